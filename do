@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The one entry script.
+#   ./do run     install what the build needs, build Release, start the program
+#   ./do test    the same set-up, then build and run every test through CTest
+#   ./do bench   build and run the benchmarks
+#   ./do fuzz [seconds]  build the fuzz targets with clang and run each a while
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+
+# Every Debian package the build, the tests and the program need: one list.
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config clang
+  qt6-base-dev libgl-dev
+  libosmesa6-dev libglu1-mesa-dev
+  libpng-dev libgif-dev zlib1g-dev
+  libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation fonts-liberation2
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+)
+
+ensure_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# A clean clone on the same machine reuses the objects of earlier builds.
+export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+JOBS=$(nproc)
+
+configure() {  # configure BUILD_DIR extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+}
+
+case "${1:-run}" in
+  run)
+    ensure_packages
+    configure build -DSURVEY_BUILD_TESTS=OFF
+    cmake --build build -j "$JOBS" --target Brantel
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "No display: running under xvfb-run."
+      exec xvfb-run -a build/bin/Brantel
+    fi
+    exec build/bin/Brantel
+    ;;
+  test)
+    ensure_packages
+    configure build -DSURVEY_BUILD_TESTS=ON
+    cmake --build build -j "$JOBS"
+    cd build
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 1200
+    ;;
+  bench)
+    ensure_packages
+    configure build -DSURVEY_BUILD_BENCH=ON
+    cmake --build build -j "$JOBS"
+    for b in build/bin/bench_*; do
+      [ -x "$b" ] && "$b" "${@:2}"
+    done
+    ;;
+  fuzz)
+    ensure_packages
+    CC=clang CXX=clang++ configure build-fuzz -DSURVEY_BUILD_TESTS=OFF -DSURVEY_BUILD_FUZZ=ON \
+      "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -g"
+    cmake --build build-fuzz -j "$JOBS"
+    secs=${2:-60}
+    for f in build-fuzz/bin/fuzz_*; do
+      [ -x "$f" ] || continue
+      name=$(basename "$f")
+      mkdir -p "build-fuzz/corpus/$name"
+      seeds=()
+      [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+      "$f" -max_total_time="$secs" -rss_limit_mb=2048 "build-fuzz/corpus/$name" "${seeds[@]}"
+    done
+    ;;
+  *)
+    echo "usage: ./do run | test | bench | fuzz [seconds]" >&2
+    exit 2
+    ;;
+esac
