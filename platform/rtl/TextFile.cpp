@@ -1,0 +1,373 @@
+#include "platform/rtl/TextFile.h"
+
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/Strings.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t BufferSize = 1 << 16;
+constexpr char CtrlZ = 0x1A;
+
+enum class TMode { Closed, Input, Output };
+
+// The run time's code for what the system reported. Writing creates the file
+// in its folder, so a missing entry then means a missing path.
+Integer CodeOfErrno(int Err, std::string_view FileName, bool Writing) {
+  switch (Err) {
+    case ENOENT: {
+      if (Writing) return ioPathNotFound;
+      const std::string Dir = ExtractFileDir(FileName);
+      return (Dir.empty() || DirectoryExists(Dir)) ? ioFileNotFound : ioPathNotFound;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return ioPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return ioAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return ioDiskFull;
+    case EMFILE:
+    case ENFILE:
+      return ioTooManyOpenFiles;
+    case EIO:
+      return Writing ? 29 : 30;
+    default:
+      return Err + 1000;  // keeps clear of the run time's codes
+  }
+}
+
+}  // namespace
+
+std::string InOutErrorMessage(Integer Code) {
+  switch (Code) {
+    case ioFileNotFound: return "File not found";
+    case ioPathNotFound: return "Path not found";
+    case ioTooManyOpenFiles: return "Too many open files";
+    case ioAccessDenied: return "Access denied";
+    case 29: return "Write fault";
+    case 30: return "Read fault";
+    case ioReadBeyondEof: return "Read beyond end of file";
+    case ioDiskFull: return "Disk full";
+    case ioFileNotAssigned: return "File not assigned";
+    case ioFileNotOpen: return "File not open";
+    case ioNotOpenForInput: return "File not open for input";
+    case ioNotOpenForOutput: return "File not open for output";
+    case ioInvalidNumericInput: return "Invalid numeric input";
+    default: break;
+  }
+  if (Code > 1000) return std::string(std::strerror(Code - 1000));
+  return "I/O error " + IntToStr(Code);
+}
+
+void RaiseInOutError(Integer Code, std::string_view FileName) {
+  std::string Msg = InOutErrorMessage(Code);
+  if (!FileName.empty()) Msg += ": \"" + std::string(FileName) + "\"";
+  throw EInOutError(Msg, Code);
+}
+
+class TTextFileBuffer {
+public:
+  int Fd = -1;
+  TMode Mode = TMode::Closed;
+  std::vector<char> Data = std::vector<char>(BufferSize);
+  size_t Pos = 0;  // reading: next byte; writing: bytes held
+  size_t Len = 0;  // reading: bytes in Data
+  bool AtEnd = false;        // the system has no more bytes
+  bool AtCtrlZ = false;      // a Ctrl+Z ended the text
+  bool DeclaredUtf8 = false; // the file began with a UTF-8 byte order mark
+};
+
+TTextFile::TTextFile() : FBuf(std::make_unique<TTextFileBuffer>()) {}
+
+TTextFile::TTextFile(std::string_view FileName) : TTextFile() { AssignFile(FileName); }
+
+TTextFile::~TTextFile() {
+  if (FBuf->Mode == TMode::Output && FBuf->Pos > 0) {
+    // Best effort only: a destructor must not throw (see the header).
+    size_t Done = 0;
+    while (Done < FBuf->Pos) {
+      const ssize_t N = ::write(FBuf->Fd, FBuf->Data.data() + Done, FBuf->Pos - Done);
+      if (N < 0 && errno == EINTR) continue;
+      if (N <= 0) break;
+      Done += static_cast<size_t>(N);
+    }
+  }
+  CloseHandle();
+}
+
+void TTextFile::AssignFile(std::string_view FileName) {
+  CloseFile();
+  FFileName = std::string(FileName);
+  FAssigned = true;
+}
+
+bool TTextFile::IsOpen() const { return FBuf->Mode != TMode::Closed; }
+
+void TTextFile::Fail(Integer Code) const { RaiseInOutError(Code, FFileName); }
+
+void TTextFile::CloseHandle() {
+  if (FBuf->Fd >= 0) ::close(FBuf->Fd);
+  FBuf->Fd = -1;
+  FBuf->Mode = TMode::Closed;
+  FBuf->Pos = FBuf->Len = 0;
+  FBuf->AtEnd = FBuf->AtCtrlZ = FBuf->DeclaredUtf8 = false;
+}
+
+void TTextFile::Reset() {
+  if (!FAssigned) Fail(ioFileNotAssigned);
+  CloseFile();
+  const int Fd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) Fail(CodeOfErrno(errno, FFileName, false));
+  struct stat St;
+  if (::fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode)) {
+    ::close(Fd);
+    Fail(ioAccessDenied);  // a folder opens on this system, but is no text
+  }
+  FBuf->Fd = Fd;
+  FBuf->Mode = TMode::Input;
+  // A UTF-8 byte order mark is no part of the first line.
+  while (FBuf->Len < 3 && !FBuf->AtEnd) {
+    const size_t Before = FBuf->Len;
+    if (!Fill() || FBuf->Len == Before) break;
+  }
+  if (FBuf->Len >= 3 && std::memcmp(FBuf->Data.data(), "\xEF\xBB\xBF", 3) == 0) {
+    FBuf->Pos = 3;
+    FBuf->DeclaredUtf8 = true;
+  }
+}
+
+void TTextFile::Rewrite() {
+  if (!FAssigned) Fail(ioFileNotAssigned);
+  CloseFile();
+  const int Fd = ::open(FFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (Fd < 0) Fail(CodeOfErrno(errno, FFileName, true));
+  FBuf->Fd = Fd;
+  FBuf->Mode = TMode::Output;
+}
+
+void TTextFile::Append() {
+  if (!FAssigned) Fail(ioFileNotAssigned);
+  CloseFile();
+  const int Fd = ::open(FFileName.c_str(), O_RDWR | O_CLOEXEC);
+  if (Fd < 0) Fail(CodeOfErrno(errno, FFileName, false));
+  // An end-of-file mark in the last block would hide what we add.
+  const off_t Size = ::lseek(Fd, 0, SEEK_END);
+  if (Size > 0) {
+    const off_t Tail = Size < 128 ? Size : 128;
+    char Block[128];
+    if (::pread(Fd, Block, static_cast<size_t>(Tail), Size - Tail) == Tail) {
+      for (off_t I = 0; I < Tail; ++I)
+        if (Block[I] == CtrlZ) {
+          if (::ftruncate(Fd, Size - Tail + I) != 0) {
+            const int Err = errno;
+            ::close(Fd);
+            Fail(CodeOfErrno(Err, FFileName, false));
+          }
+          break;
+        }
+    }
+  }
+  ::lseek(Fd, 0, SEEK_END);
+  FBuf->Fd = Fd;
+  FBuf->Mode = TMode::Output;
+}
+
+void TTextFile::CloseFile() {
+  if (FBuf->Mode == TMode::Closed) return;
+  if (FBuf->Mode == TMode::Output) {
+    try {
+      FlushBuffer();
+    } catch (...) {
+      CloseHandle();
+      throw;
+    }
+    const int Fd = FBuf->Fd;
+    FBuf->Fd = -1;
+    CloseHandle();
+    if (::close(Fd) != 0 && errno != EINTR) Fail(CodeOfErrno(errno, FFileName, true));
+    return;
+  }
+  CloseHandle();
+}
+
+void TTextFile::Flush() {
+  CheckOutput();
+  FlushBuffer();
+}
+
+void TTextFile::CheckInput() const {
+  if (FBuf->Mode == TMode::Closed) Fail(ioFileNotOpen);
+  if (FBuf->Mode != TMode::Input) Fail(ioNotOpenForInput);
+}
+
+void TTextFile::CheckOutput() const {
+  if (FBuf->Mode == TMode::Closed) Fail(ioFileNotOpen);
+  if (FBuf->Mode != TMode::Output) Fail(ioNotOpenForOutput);
+}
+
+// Reads the next block after what is unread; false when no byte came.
+bool TTextFile::Fill() {
+  TTextFileBuffer& B = *FBuf;
+  if (B.AtEnd || B.AtCtrlZ) return false;
+  if (B.Pos > 0) {
+    std::memmove(B.Data.data(), B.Data.data() + B.Pos, B.Len - B.Pos);
+    B.Len -= B.Pos;
+    B.Pos = 0;
+  }
+  for (;;) {
+    const ssize_t N = ::read(B.Fd, B.Data.data() + B.Len, B.Data.size() - B.Len);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) Fail(CodeOfErrno(errno, FFileName, false));
+    if (N == 0) {
+      B.AtEnd = true;
+      return false;
+    }
+    B.Len += static_cast<size_t>(N);
+    return true;
+  }
+}
+
+bool TTextFile::Eof() {
+  CheckInput();
+  TTextFileBuffer& B = *FBuf;
+  if (B.AtCtrlZ) return true;
+  if (B.Pos >= B.Len && !Fill()) return true;
+  if (B.Data[B.Pos] == CtrlZ) B.AtCtrlZ = true;
+  return B.AtCtrlZ;
+}
+
+void TTextFile::ReadLn(std::string& Line) {
+  CheckInput();
+  TTextFileBuffer& B = *FBuf;
+  Line.clear();
+  for (;;) {
+    if (B.AtCtrlZ) break;
+    if (B.Pos >= B.Len && !Fill()) break;
+    const char* P = B.Data.data() + B.Pos;
+    const char* End = B.Data.data() + B.Len;
+    const char* Q = P;
+    while (Q < End && *Q != '\n' && *Q != '\r' && *Q != CtrlZ) ++Q;
+    Line.append(P, static_cast<size_t>(Q - P));
+    B.Pos += static_cast<size_t>(Q - P);
+    if (Q == End) continue;  // the line goes on in the next block
+    if (*Q == CtrlZ) {
+      B.AtCtrlZ = true;
+      break;
+    }
+    ++B.Pos;
+    if (*Q == '\r') {
+      // CR LF may straddle two blocks.
+      if (B.Pos >= B.Len) Fill();
+      if (B.Pos < B.Len && B.Data[B.Pos] == '\n') ++B.Pos;
+    }
+    break;
+  }
+  if (FCodePage == TextAutoCodePage) {
+    if (IsValidUtf8(Line)) return;
+    Line = CodePageToUtf8(Line, B.DeclaredUtf8 ? CP_UTF8 : 1251);
+  } else if (FCodePage != CP_UTF8) {
+    Line = CodePageToUtf8(Line, FCodePage);
+  }
+}
+
+std::string TTextFile::ReadLn() {
+  std::string Line;
+  ReadLn(Line);
+  return Line;
+}
+
+void TTextFile::FlushBuffer() {
+  TTextFileBuffer& B = *FBuf;
+  size_t Done = 0;
+  while (Done < B.Pos) {
+    const ssize_t N = ::write(B.Fd, B.Data.data() + Done, B.Pos - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) {
+      const int Err = N < 0 ? errno : ENOSPC;
+      B.Pos = 0;  // what could not be written is lost; say so once
+      Fail(CodeOfErrno(Err, FFileName, true));
+    }
+    Done += static_cast<size_t>(N);
+  }
+  B.Pos = 0;
+}
+
+void TTextFile::WriteBytes(std::string_view Bytes) {
+  TTextFileBuffer& B = *FBuf;
+  while (!Bytes.empty()) {
+    if (B.Pos == B.Data.size()) FlushBuffer();
+    const size_t N = std::min(Bytes.size(), B.Data.size() - B.Pos);
+    std::memcpy(B.Data.data() + B.Pos, Bytes.data(), N);
+    B.Pos += N;
+    Bytes.remove_prefix(N);
+  }
+}
+
+void TTextFile::Write(std::string_view S) {
+  CheckOutput();
+  if (FCodePage == TextAutoCodePage || FCodePage == CP_UTF8)
+    WriteBytes(S);
+  else
+    WriteBytes(Utf8ToCodePage(S, FCodePage));
+}
+
+void TTextFile::WriteLn(std::string_view S) {
+  Write(S);
+  WriteBytes("\r\n");
+}
+
+// --- Whole files ------------------------------------------------------------
+
+std::string ReadAllBytes(std::string_view FileName) {
+  const std::string Name(FileName);
+  const int Fd = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) RaiseInOutError(CodeOfErrno(errno, Name, false), Name);
+  struct stat St;
+  if (::fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode)) {
+    ::close(Fd);
+    RaiseInOutError(ioAccessDenied, Name);
+  }
+  std::string Bytes;
+  if (St.st_size > 0) Bytes.reserve(static_cast<size_t>(St.st_size));
+  char Block[BufferSize];
+  for (;;) {
+    const ssize_t N = ::read(Fd, Block, sizeof Block);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) {
+      const int Err = errno;
+      ::close(Fd);
+      RaiseInOutError(CodeOfErrno(Err, Name, false), Name);
+    }
+    if (N == 0) break;
+    Bytes.append(Block, static_cast<size_t>(N));
+  }
+  ::close(Fd);
+  return Bytes;
+}
+
+std::string ReadAllText(std::string_view FileName) {
+  return TextFromFileBytes(ReadAllBytes(FileName));
+}
+
+void WriteAllText(std::string_view FileName, std::string_view Text) {
+  TTextFile F(FileName);
+  F.SetCodePage(CP_UTF8);
+  F.Rewrite();
+  F.Write(Text);
+  F.CloseFile();
+}

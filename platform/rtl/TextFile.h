@@ -1,0 +1,98 @@
+#pragma once
+// Text files read and written line by line as the run time does: reading
+// takes CR LF, LF and a lone CR as line ends and stops at a Ctrl+Z byte;
+// writing ends lines with CR LF. Errors raise EInOutError with the run time's
+// code and message and the file's name ("File not found: "/data/a.dat"").
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The run time's I/O error codes.
+inline constexpr Integer ioFileNotFound = 2;
+inline constexpr Integer ioPathNotFound = 3;
+inline constexpr Integer ioTooManyOpenFiles = 4;
+inline constexpr Integer ioAccessDenied = 5;
+inline constexpr Integer ioReadBeyondEof = 100;
+inline constexpr Integer ioDiskFull = 101;
+inline constexpr Integer ioFileNotAssigned = 102;
+inline constexpr Integer ioFileNotOpen = 103;
+inline constexpr Integer ioNotOpenForInput = 104;
+inline constexpr Integer ioNotOpenForOutput = 105;
+inline constexpr Integer ioInvalidNumericInput = 106;
+
+// "File not found", "Disk full", ... ("I/O error N" for others).
+std::string InOutErrorMessage(Integer Code);
+// Raises EInOutError "<message>: "<FileName>"" (no name part when it is empty).
+[[noreturn]] void RaiseInOutError(Integer Code, std::string_view FileName);
+
+// Reading with the automatic code page: a line that is valid UTF-8 is kept, any
+// other is read as Windows-1251; a file that starts with a UTF-8 byte order
+// mark is UTF-8 throughout.
+inline constexpr Integer TextAutoCodePage = -1;
+
+class TTextFileBuffer;
+
+class TTextFile {
+public:
+  TTextFile();
+  explicit TTextFile(std::string_view FileName);
+  // Closes the file. A write error found here cannot be reported: call
+  // CloseFile to see it.
+  ~TTextFile();
+  TTextFile(const TTextFile&) = delete;
+  TTextFile& operator=(const TTextFile&) = delete;
+
+  void AssignFile(std::string_view FileName);
+  const std::string& FileName() const { return FFileName; }
+
+  // Code page of the file's bytes: TextAutoCodePage (the default), 65001 for
+  // bytes as they stand, or a page of CodePages.h to convert through.
+  Integer CodePage() const { return FCodePage; }
+  void SetCodePage(Integer Value) { FCodePage = Value; }
+
+  // Opens for reading (closing first when open).
+  void Reset();
+  // Creates or empties the file and opens it for writing.
+  void Rewrite();
+  // Opens an existing file for writing at its end; a Ctrl+Z that ends the
+  // file is removed first.
+  void Append();
+  // Writes what is buffered and closes; nothing happens when not open.
+  void CloseFile();
+  void Flush();
+  bool IsOpen() const;
+
+  // The next line without its line end; "" at the end of the file.
+  std::string ReadLn();
+  void ReadLn(std::string& Line);
+  // True at the end of the file or at a Ctrl+Z.
+  bool Eof();
+
+  void Write(std::string_view S);
+  void WriteLn(std::string_view S = {});
+
+private:
+  [[noreturn]] void Fail(Integer Code) const;
+  void CheckInput() const;
+  void CheckOutput() const;
+  bool Fill();
+  void WriteBytes(std::string_view Bytes);
+  void FlushBuffer();
+  void CloseHandle();
+
+  std::string FFileName;
+  bool FAssigned = false;
+  Integer FCodePage = TextAutoCodePage;
+  std::unique_ptr<TTextFileBuffer> FBuf;
+};
+
+// The whole file's text (UTF-8, UTF-16 with a byte order mark, otherwise
+// Windows-1251, as TextFromFileBytes reads it).
+std::string ReadAllText(std::string_view FileName);
+// The whole file's bytes as they stand.
+std::string ReadAllBytes(std::string_view FileName);
+// Writes Text's bytes as they stand, replacing the file.
+void WriteAllText(std::string_view FileName, std::string_view Text);
