@@ -18,7 +18,6 @@ using NativeUInt = uintptr_t;
 using Single = float;
 using Double = double;
 using Extended = long double;
-using Currency = int64_t;  // fixed point, four decimals (value * 10000)
 using TDateTime = double;  // days since 1899-12-30, time as the fraction
 using WideString = std::u16string;
 
