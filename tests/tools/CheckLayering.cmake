@@ -1,7 +1,8 @@
+# Later entries win: app/core is the survey data core below the views.
 # Fails when a Qt header is included outside platform/*.cpp and qt_* headers,
 # or when a folder includes from a layer above its own.
 set(_ranks "platform=0" "chart/engine=1" "grid=1" "cad/io=1" "cad/model=1" "ui=1" "i18n=1"
-           "chart/series=2" "chart/editors=3" "views=4" "app=5")
+           "chart/series=2" "chart/editors=3" "views=4" "app=5" "app/core=1")
 function(_rank_of PATH OUT)
   set(_best -1)
   foreach(_entry ${_ranks})

@@ -1,0 +1,109 @@
+#pragma once
+// The data the application units share: the survey record and its slots, the
+// no-data value, the dynamic array types, and the globals of the main window
+// and the map views (UTM zone, language, captions, saved view strings).
+#include "platform/rtl/Types.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A complex value (real, imaginary); also serves as a point (x, y).
+struct TComplex {
+  Double Re = 0.0;
+  Double Im = 0.0;
+  friend bool operator==(const TComplex&, const TComplex&) = default;
+};
+
+using arofdoubleM = std::vector<Double>;
+using ararofdoubleM = std::vector<arofdoubleM>;
+using arofintM = std::vector<Integer>;
+using arofboolM = std::vector<bool>;
+using arofstrM = std::vector<std::string>;
+using arofcomplexM = std::vector<TComplex>;
+using ararofcomplexM = std::vector<arofcomplexM>;
+
+// Marks an empty value in records, coordinates, points and user limits.
+// Always tested by exact equality.
+inline constexpr Double NoDataValue = 123456789.0;
+
+// a + b, or NoDataValue when either is empty: turns a receiver offset into an
+// absolute coordinate without losing "empty".
+constexpr Double SumOrNoData(Double A, Double B) {
+  return (A == NoDataValue || B == NoDataValue) ? NoDataValue : A + B;
+}
+
+// One measurement: SurveyRecordLength doubles, indexed by the Slot constants.
+using TSurveyRecord = arofdoubleM;
+// The record table; the main window owns it, in the order of the file's rows.
+using TSurveyRecords = ararofdoubleM;
+
+inline constexpr Integer SurveyRecordLength = 41;
+
+namespace Slot {
+inline constexpr size_t Line = 0;       // line value; the 0-based line index after the line editor
+inline constexpr size_t Station = 1;    // station; the 0-based position in its line after ordering
+inline constexpr size_t East = 2;       // station X, metres
+inline constexpr size_t North = 3;      // station Y, metres
+inline constexpr size_t Value = 4;      // |measured value|
+inline constexpr size_t AX = 5;         // source electrodes, absolute
+inline constexpr size_t AY = 6;
+inline constexpr size_t BX = 7;
+inline constexpr size_t BY = 8;
+inline constexpr size_t Frequency = 9;  // Hz, never below 1e-4
+inline constexpr size_t MX = 10;        // receiver electrodes, offsets from the station
+inline constexpr size_t MY = 11;        // (absolute when the receiver line said "fix")
+inline constexpr size_t NX = 12;
+inline constexpr size_t NY = 13;
+inline constexpr size_t Rho = 14;       // apparent resistivity, ohm m
+inline constexpr size_t Sigma = 15;     // apparent conductivity, 1 / Rho
+inline constexpr size_t FourElectrodeSource = 20;  // 1.0 closed loop A-B-C-D, 0.0 wire A-B
+inline constexpr size_t CX = 21;
+inline constexpr size_t CY = 22;
+inline constexpr size_t DX = 23;
+inline constexpr size_t DY = 24;
+inline constexpr size_t OX = 25;
+inline constexpr size_t OY = 26;
+inline constexpr size_t PX = 27;
+inline constexpr size_t PY = 28;
+inline constexpr size_t RhoColumn = 32;  // |"ro_a" column| when the file has one
+inline constexpr size_t DirX = 38;       // direction cosines of the line ("alongline" files)
+inline constexpr size_t DirY = 39;
+inline constexpr size_t Elevation = 40;  // station Z; 0.0 when the file has none
+}  // namespace Slot
+
+// A record with every slot NoDataValue.
+TSurveyRecord NewSurveyRecord();
+
+// Three strings per displayed quantity, kept by the main window between views.
+struct strcnf {
+  std::string AxisRange;        // element 0 only: SavedAxisRange
+  std::string ContourSettings;  // the contour map's settings string
+  std::string GraphSettings;    // the plan graphs' settings string
+};
+
+// Per displayed quantity (0 measured value, 1 apparent resistivity,
+// 2 apparent conductivity); all empty at start.
+extern std::array<strcnf, 3> SavedViewSettings;
+// The axis range of the last view: "leftmin bottommin leftmax bottommax".
+// It is the first string of SavedViewSettings[0].
+extern std::string& SavedAxisRange;
+
+// Empties all nine saved view strings (after every file read).
+void ClearSavedViewSettings();
+
+// The current UTM zone: 30 at start, negative in the southern hemisphere.
+extern Integer UtmZone;
+
+// 0 English (never changed), 1 Russian.
+extern Integer LanguageIndex;
+
+// English/Russian caption pairs: pair k is entries 2k (English) and 2k + 1.
+inline constexpr Integer CaptionPairCount = 98;
+extern const std::array<std::string_view, 2 * CaptionPairCount> CaptionTable;
+
+// Caption of pair K in the current language; ERangeError outside 0..97.
+std::string CaptionText(Integer K);
+
+// LogScaleFlags lives with the plan-graph renderer in views/.
