@@ -323,8 +323,8 @@ Currency Currency::FromDouble(Double Value) {
 
 // ---- Variant -------------------------------------------------------------
 
-constinit const Variant Unassigned(TVarSpecial::Empty);
-constinit const Variant Null(TVarSpecial::Null);
+const Variant Unassigned(TVarSpecial::Empty);
+const Variant Null(TVarSpecial::Null);
 
 Variant::Variant(bool Value) : FType(varBoolean), FInt(Value ? 1 : 0) {}
 Variant::Variant(ShortInt Value) : FType(varShortInt), FInt(Value) {}

@@ -117,8 +117,8 @@ private:
 };
 
 // The empty and the null variant.
-extern constinit const Variant Unassigned;
-extern constinit const Variant Null;
+extern const Variant Unassigned;
+extern const Variant Null;
 
 Variant VarFromDateTime(TDateTime DateTime);
 TVarType VarType(const Variant& V);
