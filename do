@@ -73,7 +73,7 @@ case "${1:-run}" in
   fuzz)
     ensure_packages
     CC=clang CXX=clang++ configure build-fuzz -DSURVEY_BUILD_TESTS=OFF -DSURVEY_BUILD_FUZZ=ON \
-      "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -g"
+      "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -g -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
     cmake --build build-fuzz -j "$JOBS"
     secs=${2:-60}
     for f in build-fuzz/bin/fuzz_*; do
