@@ -56,15 +56,24 @@ bool IsDoubleByte(Integer CodePage) {
          CodePage == 1361;
 }
 
-// Converters stay open for the life of the process: opening one costs far more
-// than a typical conversion, and the program is single-threaded.
+// Converters stay open until the process ends: opening one costs far more
+// than a typical conversion, and the program is single-threaded. They are
+// closed at exit so that leak checkers see nothing left behind.
+struct TConverterCache {
+  std::map<std::pair<std::string, std::string>, iconv_t> Open;
+  ~TConverterCache() {
+    for (auto& Entry : Open)
+      if (Entry.second != reinterpret_cast<iconv_t>(-1)) iconv_close(Entry.second);
+  }
+};
+
 iconv_t Converter(const char* To, const char* From) {
-  static std::map<std::pair<std::string, std::string>, iconv_t> Cache;
+  static TConverterCache Cache;
   auto Key = std::make_pair(std::string(To), std::string(From));
-  auto It = Cache.find(Key);
-  if (It != Cache.end()) return It->second;
+  auto It = Cache.Open.find(Key);
+  if (It != Cache.Open.end()) return It->second;
   iconv_t Cd = iconv_open(To, From);
-  Cache.emplace(Key, Cd);
+  Cache.Open.emplace(Key, Cd);
   return Cd;
 }
 

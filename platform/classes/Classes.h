@@ -1,0 +1,15 @@
+#pragma once
+// Everything of the object model in one include.
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Collection.h"
+#include "platform/classes/Component.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/IniFiles.h"
+#include "platform/classes/Lists.h"
+#include "platform/classes/Object.h"
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Registry.h"
+#include "platform/classes/Resources.h"
+#include "platform/classes/Streams.h"
+#include "platform/classes/StringList.h"
+#include "platform/classes/TypInfo.h"

@@ -1,0 +1,488 @@
+#include "platform/classes/IniFiles.h"
+
+#include "platform/classes/StringList.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Strings.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Settings files are small; anything larger is not one and is refused
+// rather than read into memory.
+constexpr Int64 MaxIniFileSize = 64 * 1024 * 1024;
+
+bool IsComment(const std::string& Trimmed) { return !Trimmed.empty() && Trimmed[0] == ';'; }
+
+// "[Name]" (anything after the closing bracket is ignored).
+bool ParseSection(const std::string& Line, std::string& Name) {
+  std::string T = TrimLeft(Line);
+  if (T.empty() || T[0] != '[') return false;
+  size_t Close = T.find(']');
+  if (Close == std::string::npos) return false;
+  Name = Trim(T.substr(1, Close - 1));
+  return true;
+}
+
+// "key = value": blanks around both trimmed, the value is all after the first "=".
+bool ParseKey(const std::string& Line, std::string& Key, std::string& Value) {
+  std::string T = TrimLeft(Line);
+  if (T.empty() || IsComment(T) || T[0] == '[') return false;
+  size_t Eq = T.find('=');
+  if (Eq == std::string::npos) return false;
+  Key = Trim(T.substr(0, Eq));
+  Value = Trim(T.substr(Eq + 1));
+  return !Key.empty();
+}
+
+bool HasLineBreak(const std::string& S) { return S.find_first_of("\r\n") != std::string::npos; }
+
+// What identifies one version of the file on disk.
+struct TFileStamp {
+  bool Exists = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  Int64 MTimeNs = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::string& FileName) {
+  TFileStamp S;
+  struct stat St;
+  if (::stat(FileName.c_str(), &St) != 0) return S;
+  S.Exists = true;
+  S.Device = St.st_dev;
+  S.Inode = St.st_ino;
+  S.Size = St.st_size;
+  S.MTimeNs = static_cast<Int64>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
+  return S;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason) {
+  std::string Dir = ExtractFilePath(FileName);
+  std::string Temp = (Dir.empty() ? std::string("./") : Dir) + "." + ExtractFileName(FileName) + ".XXXXXX";
+  std::vector<char> Name(Temp.begin(), Temp.end());
+  Name.push_back('\0');
+  int Fd = ::mkstemp(Name.data());
+  if (Fd < 0) {
+    Reason = std::strerror(errno);
+    return false;
+  }
+  auto Fail = [&](int Error) {
+    Reason = std::strerror(Error);
+    ::close(Fd);
+    ::unlink(Name.data());
+    return false;
+  };
+  size_t Done = 0;
+  while (Done < Bytes.size()) {
+    ssize_t N = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return Fail(N < 0 ? errno : EIO);
+    Done += static_cast<size_t>(N);
+  }
+  // Keep the permissions of the file we replace; a new file gets the usual ones.
+  struct stat St;
+  mode_t Mode = ::stat(FileName.c_str(), &St) == 0 ? (St.st_mode & 07777) : 0644;
+  if (::fchmod(Fd, Mode) != 0) return Fail(errno);
+  if (::fsync(Fd) != 0) return Fail(errno);
+  if (::close(Fd) != 0) {
+    Reason = std::strerror(errno);
+    ::unlink(Name.data());
+    return false;
+  }
+  if (::rename(Name.data(), FileName.c_str()) != 0) {
+    Reason = std::strerror(errno);
+    ::unlink(Name.data());
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- TCustomIniFile
+
+TCustomIniFile::TCustomIniFile(const std::string& FileName) : FFileName(FileName) {}
+
+TCustomIniFile::~TCustomIniFile() = default;
+
+bool TCustomIniFile::SectionExists(const std::string& Section) {
+  TStringList Keys;
+  ReadSection(Section, &Keys);
+  return Keys.Count() > 0;
+}
+
+bool TCustomIniFile::ValueExists(const std::string& Section, const std::string& Ident) {
+  TStringList Keys;
+  ReadSection(Section, &Keys);
+  return Keys.IndexOf(Ident) >= 0;
+}
+
+Integer TCustomIniFile::ReadInteger(const std::string& Section, const std::string& Ident, Integer Default) {
+  return StrToIntDef(ReadString(Section, Ident, ""), Default);
+}
+
+void TCustomIniFile::WriteInteger(const std::string& Section, const std::string& Ident, Integer Value) {
+  WriteString(Section, Ident, IntToStr(Value));
+}
+
+bool TCustomIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
+  std::string S = ReadString(Section, Ident, "");
+  Integer N;
+  if (TryStrToInt(S, N)) return N != 0;
+  // Hand-edited files say so in words.
+  if (SameText(S, "true")) return true;
+  if (SameText(S, "false")) return false;
+  return Default;
+}
+
+void TCustomIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
+  WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+Double TCustomIniFile::ReadFloat(const std::string& Section, const std::string& Ident, Double Default) {
+  Double Value;
+  return TryStrToFloat(ReadString(Section, Ident, ""), Value) ? Value : Default;
+}
+
+void TCustomIniFile::WriteFloat(const std::string& Section, const std::string& Ident, Double Value) {
+  if (!std::isfinite(Value))
+    throw EConvertError("Cannot write " + FloatToStr(Value) + " to [" + Section + "] " + Ident +
+                        " of " + FFileName + ": not a finite number");
+  WriteString(Section, Ident, FloatToStr(Value));
+}
+
+TDateTime TCustomIniFile::ReadDate(const std::string& Section, const std::string& Ident, TDateTime Default) {
+  TDateTime Value;
+  return TryStrToDate(ReadString(Section, Ident, ""), Value) ? Value : Default;
+}
+
+TDateTime TCustomIniFile::ReadDateTime(const std::string& Section, const std::string& Ident,
+                                       TDateTime Default) {
+  TDateTime Value;
+  return TryStrToDateTime(ReadString(Section, Ident, ""), Value) ? Value : Default;
+}
+
+TDateTime TCustomIniFile::ReadTime(const std::string& Section, const std::string& Ident, TDateTime Default) {
+  TDateTime Value;
+  return TryStrToTime(ReadString(Section, Ident, ""), Value) ? Value : Default;
+}
+
+void TCustomIniFile::WriteDate(const std::string& Section, const std::string& Ident, TDateTime Value) {
+  WriteString(Section, Ident, DateToStr(Value));
+}
+
+void TCustomIniFile::WriteDateTime(const std::string& Section, const std::string& Ident, TDateTime Value) {
+  WriteString(Section, Ident, DateTimeToStr(Value));
+}
+
+void TCustomIniFile::WriteTime(const std::string& Section, const std::string& Ident, TDateTime Value) {
+  WriteString(Section, Ident, TimeToStr(Value));
+}
+
+// ---------------------------------------------------------------- TIniFile
+
+// The file's lines as they stand, so that a rewrite keeps comments, blank
+// lines and anything else it does not understand.
+class TIniFileData {
+public:
+  std::vector<std::string> Lines;
+  std::string LineBreak = "\r\n";
+  bool Bom = false;
+  // The file exists but could not be read: writing would destroy it.
+  std::string ReadFailure;
+  TFileStamp Stamp;
+  bool Loaded = false;
+
+  // [First, Last) of the lines of the first section named Name (header
+  // excluded); false when there is none.
+  bool FindSection(const std::string& Name, size_t& Header, size_t& First, size_t& Last) const {
+    std::string S;
+    for (size_t I = 0; I < Lines.size(); ++I) {
+      if (!ParseSection(Lines[I], S) || !AnsiSameText(S, Name)) continue;
+      Header = I;
+      First = I + 1;
+      Last = First;
+      while (Last < Lines.size() && !ParseSection(Lines[Last], S)) ++Last;
+      return true;
+    }
+    return false;
+  }
+
+  // Index of the key line, or npos.
+  size_t FindKey(size_t First, size_t Last, const std::string& Ident, std::string* Value) const {
+    std::string K, V, Name = Trim(Ident);
+    for (size_t I = First; I < Last; ++I)
+      if (ParseKey(Lines[I], K, V) && AnsiSameText(K, Name)) {
+        if (Value) *Value = V;
+        return I;
+      }
+    return std::string::npos;
+  }
+
+  void Parse(const std::string& Bytes) {
+    Lines.clear();
+    Bom = Bytes.size() >= 3 && Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::string Text = TextFromFileBytes(Bytes);
+    size_t Break = Text.find_first_of("\r\n");
+    LineBreak = Break == std::string::npos || (Text[Break] == '\r' && Break + 1 < Text.size() &&
+                                               Text[Break + 1] == '\n')
+                    ? "\r\n"
+                    : Text.substr(Break, 1);
+    size_t P = 0, N = Text.size();
+    while (P < N) {
+      size_t Start = P;
+      while (P < N && Text[P] != '\r' && Text[P] != '\n') ++P;
+      Lines.push_back(Text.substr(Start, P - Start));
+      if (P < N && Text[P] == '\r') {
+        ++P;
+        if (P < N && Text[P] == '\n') ++P;
+      } else if (P < N) {
+        ++P;
+      }
+    }
+  }
+
+  std::string Bytes() const {
+    std::string Result = Bom ? "\xEF\xBB\xBF" : "";
+    for (const auto& L : Lines) Result += L + LineBreak;
+    return Result;
+  }
+};
+
+namespace {
+
+// Bytes of the file; "" with Failure empty when it does not exist.
+std::string ReadWholeFile(const std::string& FileName, std::string& Failure) {
+  Failure.clear();
+  int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) {
+    if (errno != ENOENT) Failure = std::strerror(errno);
+    return {};
+  }
+  std::string Result;
+  struct stat St;
+  if (::fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode)) {
+    Failure = S_ISDIR(St.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
+    ::close(Fd);
+    return {};
+  }
+  if (St.st_size > MaxIniFileSize) {
+    ::close(Fd);
+    throw EIniFileException(FileName + ": " + std::to_string(St.st_size) +
+                            " bytes is too large for a settings file");
+  }
+  char Buffer[65536];
+  for (;;) {
+    ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) {
+      Failure = std::strerror(errno);
+      Result.clear();
+      break;
+    }
+    if (N == 0) break;
+    Result.append(Buffer, static_cast<size_t>(N));
+    if (static_cast<Int64>(Result.size()) > MaxIniFileSize) {
+      ::close(Fd);
+      throw EIniFileException(FileName + ": too large for a settings file");
+    }
+  }
+  ::close(Fd);
+  return Result;
+}
+
+std::string ResolveIniName(const std::string& FileName) {
+  // A bare name means a file kept beside the program.
+  if (!FileName.empty() && ExtractFilePath(FileName).empty()) return ExeDir() + FileName;
+  return FileName;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const std::string& FileName)
+    : TCustomIniFile(ResolveIniName(FileName)), FData(std::make_unique<TIniFileData>()) {}
+
+TIniFile::~TIniFile() = default;
+
+TIniFileData& TIniFile::Data() {
+  TFileStamp Now = StampOf(FileName());
+  if (!FData->Loaded || !(Now == FData->Stamp)) {
+    std::string Failure;
+    std::string Bytes = ReadWholeFile(FileName(), Failure);
+    FData->Parse(Bytes);
+    FData->ReadFailure = Failure;
+    FData->Stamp = Now;
+    FData->Loaded = true;
+  }
+  return *FData;
+}
+
+void TIniFile::Save() {
+  if (!FData->ReadFailure.empty()) {
+    FData->Loaded = false;
+    throw EIniFileException("Unable to write to " + FileName() + ". " + FData->ReadFailure);
+  }
+  std::string Reason;
+  if (!WriteFileAtomically(FileName(), FData->Bytes(), Reason)) {
+    // What is on disk is what counts: read it again next time.
+    FData->Loaded = false;
+    throw EIniFileException("Unable to write to " + FileName() + ". " + Reason);
+  }
+  FData->Stamp = StampOf(FileName());
+}
+
+std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) {
+  TIniFileData& D = Data();
+  size_t Header, First, Last;
+  std::string Value;
+  if (!D.FindSection(Section, Header, First, Last)) return Default;
+  return D.FindKey(First, Last, Ident, &Value) == std::string::npos ? Default : Value;
+}
+
+void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  std::string Key = Trim(Ident);
+  if (HasLineBreak(Section) || Section.find(']') != std::string::npos)
+    throw EIniFileException("Unable to write to " + FileName() + ": section name \"" + Section +
+                            "\" cannot be stored");
+  if (Key.empty() || HasLineBreak(Key) || Key.find('=') != std::string::npos || Key[0] == ';' ||
+      Key[0] == '[')
+    throw EIniFileException("Unable to write to " + FileName() + ": key name \"" + Ident +
+                            "\" cannot be stored");
+  if (HasLineBreak(Value))
+    throw EIniFileException("Unable to write to " + FileName() + ": the value of [" + Section + "] " +
+                            Ident + " holds a line break");
+  TIniFileData& D = Data();
+  size_t Header, First, Last;
+  if (!D.FindSection(Section, Header, First, Last)) {
+    D.Lines.push_back("[" + Section + "]");
+    D.Lines.push_back(Key + "=" + Value);
+  } else {
+    std::string Old;
+    size_t I = D.FindKey(First, Last, Key, &Old);
+    if (I != std::string::npos) {
+      // The key keeps the spelling it has in the file.
+      std::string K, V;
+      ParseKey(D.Lines[I], K, V);
+      D.Lines[I] = K + "=" + Value;
+    } else {
+      // After the last key of the section, so that comments and blank lines
+      // that close it stay where they are.
+      size_t At = First;
+      std::string K, V;
+      for (size_t J = First; J < Last; ++J)
+        if (ParseKey(D.Lines[J], K, V)) At = J + 1;
+      D.Lines.insert(D.Lines.begin() + static_cast<ptrdiff_t>(At), Key + "=" + Value);
+    }
+  }
+  Save();
+}
+
+void TIniFile::ReadSection(const std::string& Section, TStrings* Strings) {
+  if (!Strings) return;
+  TIniFileData& D = Data();
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    size_t Header, First, Last;
+    if (D.FindSection(Section, Header, First, Last)) {
+      std::string K, V;
+      for (size_t I = First; I < Last; ++I)
+        if (ParseKey(D.Lines[I], K, V)) Strings->Add(K);
+    }
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+void TIniFile::ReadSections(TStrings* Strings) {
+  if (!Strings) return;
+  TIniFileData& D = Data();
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    std::vector<std::string> Seen;
+    std::string S;
+    for (const auto& Line : D.Lines) {
+      if (!ParseSection(Line, S)) continue;
+      bool Known = false;
+      for (const auto& N : Seen) Known = Known || AnsiSameText(N, S);
+      if (Known) continue;
+      Seen.push_back(S);
+      Strings->Add(S);
+    }
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
+  if (!Strings) return;
+  TIniFileData& D = Data();
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    size_t Header, First, Last;
+    if (D.FindSection(Section, Header, First, Last)) {
+      std::string K, V;
+      for (size_t I = First; I < Last; ++I)
+        if (ParseKey(D.Lines[I], K, V)) Strings->Add(K + "=" + V);
+    }
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+void TIniFile::EraseSection(const std::string& Section) {
+  TIniFileData& D = Data();
+  size_t Header, First, Last;
+  bool Changed = false;
+  // Every section of that name goes: a later duplicate would otherwise
+  // take the erased one's place.
+  while (D.FindSection(Section, Header, First, Last)) {
+    D.Lines.erase(D.Lines.begin() + static_cast<ptrdiff_t>(Header),
+                  D.Lines.begin() + static_cast<ptrdiff_t>(Last));
+    Changed = true;
+  }
+  if (Changed) Save();
+}
+
+void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+  TIniFileData& D = Data();
+  size_t Header, First, Last;
+  if (!D.FindSection(Section, Header, First, Last)) return;
+  size_t I = D.FindKey(First, Last, Ident, nullptr);
+  if (I == std::string::npos) return;
+  D.Lines.erase(D.Lines.begin() + static_cast<ptrdiff_t>(I));
+  Save();
+}
+
+bool TIniFile::SectionExists(const std::string& Section) {
+  size_t Header, First, Last;
+  return Data().FindSection(Section, Header, First, Last);
+}
+
+bool TIniFile::ValueExists(const std::string& Section, const std::string& Ident) {
+  TIniFileData& D = Data();
+  size_t Header, First, Last;
+  return D.FindSection(Section, Header, First, Last) &&
+         D.FindKey(First, Last, Ident, nullptr) != std::string::npos;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// Settings files of sections and "key=value" lines. TCustomIniFile gives the
+// typed reads and writes over a few string operations; TIniFile keeps them in
+// a file on disk.
+#include "platform/classes/Object.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
+
+#include <memory>
+#include <string>
+
+class TStrings;
+
+SURVEY_DECLARE_EXCEPTION(EIniFileException, Exception);
+
+class TCustomIniFile : public TObject {
+  SURVEY_CLASS(TCustomIniFile, TObject)
+public:
+  explicit TCustomIniFile(const std::string& FileName);
+  ~TCustomIniFile() override;
+
+  const std::string& FileName() const { return FFileName; }
+
+  virtual std::string ReadString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) = 0;
+  virtual void WriteString(const std::string& Section, const std::string& Ident,
+                           const std::string& Value) = 0;
+  // Key names of Section, in file order.
+  virtual void ReadSection(const std::string& Section, TStrings* Strings) = 0;
+  virtual void ReadSections(TStrings* Strings) = 0;
+  // "key=value" lines of Section.
+  virtual void ReadSectionValues(const std::string& Section, TStrings* Strings) = 0;
+  virtual void EraseSection(const std::string& Section) = 0;
+  virtual void DeleteKey(const std::string& Section, const std::string& Ident) = 0;
+  virtual void UpdateFile() = 0;
+  virtual bool SectionExists(const std::string& Section);
+  virtual bool ValueExists(const std::string& Section, const std::string& Ident);
+
+  // Decimal, or hex as "$1F" or "0x1F"; Default when missing or not a number.
+  Integer ReadInteger(const std::string& Section, const std::string& Ident, Integer Default);
+  void WriteInteger(const std::string& Section, const std::string& Ident, Integer Value);
+  // Written "1" or "0"; read as an integer (non-zero is true) or the words
+  // True / False; Default otherwise.
+  bool ReadBool(const std::string& Section, const std::string& Ident, bool Default);
+  void WriteBool(const std::string& Section, const std::string& Ident, bool Value);
+  // Written with FloatToStr; Default when missing or not a number. Writing
+  // NaN or an infinity raises EConvertError: no file gets such a value.
+  Double ReadFloat(const std::string& Section, const std::string& Ident, Double Default);
+  void WriteFloat(const std::string& Section, const std::string& Ident, Double Value);
+  // Dates and times in the short date and long time formats of FormatSettings;
+  // Default when missing or unreadable.
+  TDateTime ReadDate(const std::string& Section, const std::string& Ident, TDateTime Default);
+  TDateTime ReadDateTime(const std::string& Section, const std::string& Ident, TDateTime Default);
+  TDateTime ReadTime(const std::string& Section, const std::string& Ident, TDateTime Default);
+  void WriteDate(const std::string& Section, const std::string& Ident, TDateTime Value);
+  void WriteDateTime(const std::string& Section, const std::string& Ident, TDateTime Value);
+  void WriteTime(const std::string& Section, const std::string& Ident, TDateTime Value);
+
+private:
+  std::string FFileName;
+};
+
+class TIniFileData;
+
+// A settings file on disk. Sections and keys are found ignoring case; values
+// are read as they stand, with the blanks around key and value trimmed. Each
+// write reaches the file at once, replacing it whole (a temporary file
+// renamed over it), and keeps comments and lines it does not understand. A
+// missing file reads as empty. The file is read again when it changed on disk.
+class TIniFile : public TCustomIniFile {
+  SURVEY_CLASS(TIniFile, TCustomIniFile)
+public:
+  // A bare file name (no folder) lives in the program's folder.
+  explicit TIniFile(const std::string& FileName);
+  ~TIniFile() override;
+
+  std::string ReadString(const std::string& Section, const std::string& Ident,
+                         const std::string& Default) override;
+  // Raises EIniFileException for a name or value that cannot be stored
+  // (line breaks, "=" in a key, "]" in a section) and when the file cannot be
+  // written.
+  void WriteString(const std::string& Section, const std::string& Ident,
+                   const std::string& Value) override;
+  void ReadSection(const std::string& Section, TStrings* Strings) override;
+  void ReadSections(TStrings* Strings) override;
+  void ReadSectionValues(const std::string& Section, TStrings* Strings) override;
+  void EraseSection(const std::string& Section) override;
+  void DeleteKey(const std::string& Section, const std::string& Ident) override;
+  // Writes reach the file at once: nothing is pending.
+  void UpdateFile() override {}
+  bool SectionExists(const std::string& Section) override;
+  bool ValueExists(const std::string& Section, const std::string& Ident) override;
+
+private:
+  TIniFileData& Data();
+  void Save();
+
+  std::unique_ptr<TIniFileData> FData;
+};
+
+// Writes Bytes to FileName through a temporary file in the same folder that
+// is renamed over it, so that the old content stays whole until the new one
+// is complete. False with the system's reason when that fails.
+bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason);

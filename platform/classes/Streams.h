@@ -1,0 +1,143 @@
+#pragma once
+// Byte streams: the abstract TStream with its buffer and copy helpers, a
+// stream over an open file descriptor, files opened by name, and streams over
+// memory and over a string.
+#include "platform/classes/Object.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
+
+#include <string>
+#include <vector>
+
+enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
+// The older names of the same origins.
+constexpr TSeekOrigin soFromBeginning = soBeginning;
+constexpr TSeekOrigin soFromCurrent = soCurrent;
+constexpr TSeekOrigin soFromEnd = soEnd;
+
+// File open modes: one access mode or fmCreate, combined with a share mode.
+// Share modes are accepted and ignored (nothing here locks files).
+constexpr Word fmOpenRead = 0x0000;
+constexpr Word fmOpenWrite = 0x0001;
+constexpr Word fmOpenReadWrite = 0x0002;
+constexpr Word fmShareCompat = 0x0000;
+constexpr Word fmShareExclusive = 0x0010;
+constexpr Word fmShareDenyWrite = 0x0020;
+constexpr Word fmShareDenyRead = 0x0030;
+constexpr Word fmShareDenyNone = 0x0040;
+constexpr Word fmCreate = 0xFF00;  // create or truncate, then read and write
+
+class TStream : public TObject {
+  SURVEY_CLASS(TStream, TObject)
+public:
+  TStream() = default;
+  ~TStream() override;
+
+  // Reads up to Count bytes; answers how many were read (0 at the end).
+  virtual Int64 Read(void* Buffer, Int64 Count) = 0;
+  // Writes up to Count bytes; answers how many were written.
+  virtual Int64 Write(const void* Buffer, Int64 Count) = 0;
+  // Moves the position; answers the new position from the beginning.
+  virtual Int64 Seek(Int64 Offset, TSeekOrigin Origin) = 0;
+
+  // All Count bytes or EReadError "Stream read error".
+  void ReadBuffer(void* Buffer, Int64 Count);
+  // All Count bytes or EWriteError "Stream write error".
+  void WriteBuffer(const void* Buffer, Int64 Count);
+  // Copies Count bytes from Source's position; Count 0 copies the whole of
+  // Source from its beginning. Answers the bytes copied; a short source
+  // raises EReadError.
+  Int64 CopyFrom(TStream* Source, Int64 Count);
+
+  Int64 Position();
+  void SetPosition(Int64 Value);
+  virtual Int64 Size();
+  virtual void SetSize(Int64 NewSize);
+};
+
+// A stream over an open file descriptor; the descriptor stays the caller's.
+class THandleStream : public TStream {
+  SURVEY_CLASS(THandleStream, TStream)
+public:
+  explicit THandleStream(int AHandle);
+  int Handle() const { return FHandle; }
+
+  Int64 Read(void* Buffer, Int64 Count) override;
+  Int64 Write(const void* Buffer, Int64 Count) override;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  void SetSize(Int64 NewSize) override;
+
+protected:
+  int FHandle = -1;
+};
+
+// A file opened by name. Raises EFCreateError / EFOpenError with the reason
+// the system gives.
+class TFileStream : public THandleStream {
+  SURVEY_CLASS(TFileStream, THandleStream)
+public:
+  TFileStream(const std::string& AFileName, Word Mode);
+  ~TFileStream() override;
+  const std::string& FileName() const { return FFileName; }
+
+private:
+  std::string FFileName;
+};
+
+// A stream over a block of memory it does not manage itself; descendants
+// supply the block.
+class TCustomMemoryStream : public TStream {
+  SURVEY_CLASS(TCustomMemoryStream, TStream)
+public:
+  Int64 Read(void* Buffer, Int64 Count) override;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  Int64 Size() override { return FSize; }
+  void SaveToStream(TStream* Stream);
+  void SaveToFile(const std::string& FileName);
+  void* Memory() const { return FMemory; }
+
+protected:
+  void SetPointer(void* Ptr, Int64 ASize);
+  Int64 FPosition = 0;
+
+private:
+  void* FMemory = nullptr;
+  Int64 FSize = 0;
+};
+
+// A growable stream in memory.
+class TMemoryStream : public TCustomMemoryStream {
+  SURVEY_CLASS(TMemoryStream, TCustomMemoryStream)
+public:
+  TMemoryStream() = default;
+  ~TMemoryStream() override;
+  Int64 Write(const void* Buffer, Int64 Count) override;
+  void SetSize(Int64 NewSize) override;
+  void Clear();
+  void LoadFromStream(TStream* Stream);
+  void LoadFromFile(const std::string& FileName);
+
+private:
+  std::vector<Byte> FData;
+};
+
+// A stream over a string of bytes.
+class TStringStream : public TStream {
+  SURVEY_CLASS(TStringStream, TStream)
+public:
+  explicit TStringStream(const std::string& AString = std::string());
+  const std::string& DataString() const { return FDataString; }
+
+  Int64 Read(void* Buffer, Int64 Count) override;
+  Int64 Write(const void* Buffer, Int64 Count) override;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  Int64 Size() override { return static_cast<Int64>(FDataString.size()); }
+  void SetSize(Int64 NewSize) override;
+  // Up to Count bytes from the position.
+  std::string ReadString(Int64 Count);
+  void WriteString(const std::string& AString);
+
+private:
+  std::string FDataString;
+  Int64 FPosition = 0;
+};
