@@ -1,0 +1,51 @@
+// A survey data file is outside bytes: reading, grouping, ordering and the
+// resistivity pass must neither crash nor hang, and never store a non-finite
+// resistivity. The line editor answers with one line through every point.
+#include "app/core/SurveyReader.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/TextFile.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+class TFuzzHost : public TSurveyReaderHost {
+public:
+  void ShowProgress(const std::string&) override {}
+  void ProcessMessages() override {}
+  void SetQuantityControlsVisible(bool) override {}
+  bool EditSurveyLines(std::vector<TLineEditorPoint>& Points,
+                       std::vector<TLineEditorLine>& Lines) override {
+    TLineEditorLine Line;
+    Line.Name = "1";
+    for (size_t I = 0; I < Points.size(); ++I) {
+      Line.PointIndexes.push_back(static_cast<Integer>(I));
+      Line.Positions.push_back(static_cast<Double>(I));
+    }
+    Lines.push_back(Line);
+    return true;
+  }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  if (Size > 200000) return 0;  // the pass per record is what costs, not the size
+  static const std::string FileName =
+      GetTempDir() + "fuzz_survey_" + std::to_string(getpid()) + ".dat";
+  WriteAllText(FileName, std::string(reinterpret_cast<const char*>(Data), Size));
+  TSurveyRecords Records;
+  TFuzzHost Host;
+  try {
+    LoadSurveyFile(FileName, Records, Host);
+  } catch (const Exception&) {
+    return 0;
+  }
+  for (const auto& R : Records)
+    for (Double V : R)
+      if (!std::isfinite(V)) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,246 @@
+// Paths: figures recorded in device units between BeginPath and EndPath, then
+// stroked, filled, widened, flattened or turned into a clip or a region.
+#include "platform/graphics/qt_Gdi.h"
+
+#include <cmath>
+
+namespace gdi {
+
+void TPathData::MoveTo(TPointF P) {
+  Points.push_back(P);
+  Types.push_back(PT_MOVETO);
+}
+
+void TPathData::LineTo(TPointF P) {
+  if (Points.empty()) {
+    MoveTo(P);
+    return;
+  }
+  Points.push_back(P);
+  Types.push_back(PT_LINETO);
+}
+
+void TPathData::BezierTo(TPointF C1, TPointF C2, TPointF P) {
+  if (Points.empty()) MoveTo(C1);
+  for (const TPointF& Q : {C1, C2, P}) {
+    Points.push_back(Q);
+    Types.push_back(PT_BEZIERTO);
+  }
+}
+
+void TPathData::CloseFigure() {
+  if (!Types.empty() && Types.back() != PT_MOVETO) Types.back() |= PT_CLOSEFIGURE;
+}
+
+void TPathData::AddQtPath(const QPainterPath& Path) {
+  for (int I = 0; I < Path.elementCount(); ++I) {
+    const QPainterPath::Element E = Path.elementAt(I);
+    if (E.isMoveTo()) {
+      // A new subpath closes the previous one: glyph contours are closed.
+      CloseFigure();
+      MoveTo({E.x, E.y});
+    } else if (E.isLineTo()) {
+      LineTo({E.x, E.y});
+    } else if (E.isCurveTo() && I + 2 < Path.elementCount()) {
+      const QPainterPath::Element C2 = Path.elementAt(I + 1), P = Path.elementAt(I + 2);
+      BezierTo({E.x, E.y}, {C2.x, C2.y}, {P.x, P.y});
+      I += 2;
+    }
+  }
+  CloseFigure();
+}
+
+QPainterPath TPathData::ToQtPath(bool Winding) const {
+  QPainterPath Path;
+  Path.setFillRule(Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  for (size_t I = 0; I < Points.size(); ++I) {
+    const Byte T = Types[I] & ~PT_CLOSEFIGURE;
+    if (T == PT_MOVETO) Path.moveTo(Points[I].X, Points[I].Y);
+    else if (T == PT_LINETO) Path.lineTo(Points[I].X, Points[I].Y);
+    else if (T == PT_BEZIERTO && I + 2 < Points.size()) {
+      Path.cubicTo(Points[I].X, Points[I].Y, Points[I + 1].X, Points[I + 1].Y, Points[I + 2].X, Points[I + 2].Y);
+      I += 2;
+    }
+    if (I < Types.size() && (Types[I] & PT_CLOSEFIGURE)) Path.closeSubpath();
+  }
+  return Path;
+}
+
+std::vector<std::vector<TPointF>> TPathData::Flatten(std::vector<bool>* ClosedFlags) const {
+  std::vector<std::vector<TPointF>> Out;
+  if (ClosedFlags) ClosedFlags->clear();
+  for (size_t I = 0; I < Points.size(); ++I) {
+    const Byte T = Types[I] & ~PT_CLOSEFIGURE;
+    if (T == PT_MOVETO || Out.empty()) {
+      Out.push_back({Points[I]});
+      if (ClosedFlags) ClosedFlags->push_back(false);
+    } else if (T == PT_LINETO) {
+      Out.back().push_back(Points[I]);
+    } else if (T == PT_BEZIERTO && I + 2 < Points.size()) {
+      const TPointF P0 = Out.back().back(), P1 = Points[I], P2 = Points[I + 1], P3 = Points[I + 2];
+      const double Len = std::hypot(P1.X - P0.X, P1.Y - P0.Y) + std::hypot(P2.X - P1.X, P2.Y - P1.Y) +
+                         std::hypot(P3.X - P2.X, P3.Y - P2.Y);
+      const int N = std::clamp(static_cast<int>(Len / 2), 2, 2000);
+      for (int K = 1; K <= N; ++K) {
+        const double S = double(K) / N, U = 1 - S;
+        Out.back().push_back({U * U * U * P0.X + 3 * U * U * S * P1.X + 3 * U * S * S * P2.X + S * S * S * P3.X,
+                              U * U * U * P0.Y + 3 * U * U * S * P1.Y + 3 * U * S * S * P2.Y + S * S * S * P3.Y});
+      }
+      I += 2;
+    }
+    if (I < Types.size() && (Types[I] & PT_CLOSEFIGURE) && ClosedFlags && !ClosedFlags->empty())
+      ClosedFlags->back() = true;
+  }
+  return Out;
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+namespace {
+
+TDc* PathDc(HDC Dc, const char* Name) {
+  TDc* D = LookupDc(Dc);
+  if (D) Record(*D, {Name});
+  return D;
+}
+
+// A finished path is needed by the calls that consume one.
+bool Ready(TDc* D) { return D && !D->InPath && D->Path.Closed && !D->Path.Points.empty(); }
+
+TRegionData PathArea(TDc& D) {
+  std::vector<bool> Closed;
+  auto Figures = D.Path.Flatten(&Closed);
+  TRegionBuilder B;
+  FillPolygons(Figures, D.S.PolyFillMode == WINDING, {-(1 << 28), -(1 << 28), 1 << 28, 1 << 28}, B);
+  return B.Take();
+}
+
+void Consume(TDc& D) { D.Path = TPathData{}; }
+
+std::vector<std::vector<TPointF>> Rounded(std::vector<std::vector<TPointF>> F) {
+  for (auto& L : F)
+    for (auto& P : L) P = {std::round(P.X), std::round(P.Y)};
+  return F;
+}
+
+}  // namespace
+
+bool BeginPath(HDC Dc) {
+  TDc* D = PathDc(Dc, "BeginPath");
+  if (!D) return false;
+  D->Path = TPathData{};
+  D->InPath = true;
+  return true;
+}
+
+bool EndPath(HDC Dc) {
+  TDc* D = PathDc(Dc, "EndPath");
+  if (!D || !D->InPath) return false;
+  D->InPath = false;
+  D->Path.Closed = true;
+  return true;
+}
+
+bool CloseFigure(HDC Dc) {
+  TDc* D = PathDc(Dc, "CloseFigure");
+  if (!D || !D->InPath) return false;
+  D->Path.CloseFigure();
+  return true;
+}
+
+bool AbortPath(HDC Dc) {
+  TDc* D = PathDc(Dc, "AbortPath");
+  if (!D) return false;
+  D->InPath = false;
+  Consume(*D);
+  return true;
+}
+
+bool StrokePath(HDC Dc) {
+  TDc* D = PathDc(Dc, "StrokePath");
+  if (!Ready(D)) return false;
+  std::vector<bool> Closed;
+  auto Figures = Rounded(D->Path.Flatten(&Closed));
+  StrokePolylines(*D, Figures, Closed);
+  D->FlushDirty();
+  Consume(*D);
+  return true;
+}
+
+bool FillPath(HDC Dc) {
+  TDc* D = PathDc(Dc, "FillPath");
+  if (!Ready(D)) return false;
+  PaintRegion(*D, PathArea(*D), BrushInk(*D, D->Brush()));
+  D->FlushDirty();
+  Consume(*D);
+  return true;
+}
+
+bool StrokeAndFillPath(HDC Dc) {
+  TDc* D = PathDc(Dc, "StrokeAndFillPath");
+  if (!Ready(D)) return false;
+  std::vector<bool> Closed;
+  auto Figures = D->Path.Flatten(&Closed);
+  // Every figure is closed for the fill; the outline closes them too.
+  FillAndStroke(*D, PathArea(*D), Rounded(Figures), std::vector<bool>(Figures.size(), true));
+  D->FlushDirty();
+  Consume(*D);
+  return true;
+}
+
+bool WidenPath(HDC Dc) {
+  TDc* D = PathDc(Dc, "WidenPath");
+  if (!Ready(D)) return false;
+  TPenObject* Pen = D->Pen();
+  if (!Pen) return false;
+  const QPainterPath Wide = WidenQtPath(*D, Pen, D->Path.ToQtPath(D->S.PolyFillMode == WINDING));
+  D->Path = TPathData{};
+  D->Path.AddQtPath(Wide.simplified());
+  D->Path.Closed = true;
+  return true;
+}
+
+bool FlattenPath(HDC Dc) {
+  TDc* D = PathDc(Dc, "FlattenPath");
+  if (!Ready(D)) return false;
+  std::vector<bool> Closed;
+  auto Figures = D->Path.Flatten(&Closed);
+  D->Path = TPathData{};
+  for (size_t I = 0; I < Figures.size(); ++I) {
+    D->Path.MoveTo(Figures[I][0]);
+    for (size_t J = 1; J < Figures[I].size(); ++J) D->Path.LineTo(Figures[I][J]);
+    if (Closed[I]) D->Path.CloseFigure();
+  }
+  D->Path.Closed = true;
+  return true;
+}
+
+bool SelectClipPath(HDC Dc, Integer Mode) {
+  TDc* D = LookupDc(Dc);
+  if (!Ready(D) || Mode < RGN_AND || Mode > RGN_COPY) return false;
+  Record(*D, {"SelectClipPath", {Mode}});
+  CombineClipRegion(*D, PathArea(*D), Mode);
+  Consume(*D);
+  return true;
+}
+
+HRGN PathToRegion(HDC Dc) {
+  TDc* D = PathDc(Dc, "PathToRegion");
+  if (!Ready(D)) return nullptr;
+  auto R = std::make_unique<TRegionObject>();
+  R->Data = PathArea(*D);
+  Consume(*D);
+  return AddObject(std::move(R));
+}
+
+Integer GetPath(HDC Dc, std::vector<TPoint>& Points, std::vector<Byte>& Types) {
+  TDc* D = LookupDc(Dc);
+  if (!D || D->InPath || !D->Path.Closed) return -1;
+  Points.clear();
+  for (const auto& P : D->Path.Points)
+    Points.push_back({static_cast<Integer>(std::lround(P.X)), static_cast<Integer>(std::lround(P.Y))});
+  Types = D->Path.Types;
+  return static_cast<Integer>(Points.size());
+}

@@ -1,0 +1,1437 @@
+// The rasteriser: spans painted through the binary raster operations and the
+// clip, one-pixel lines, wide pens, filled shapes, and the drawing calls.
+//
+// Everything is drawn by our own code onto the DIB pixels rather than through
+// QPainter: the calls must leave out end pixels, paint each pixel of a shape
+// once under xor, and apply all sixteen raster operations exactly, which the
+// painter's composition modes do not give. Qt's path stroker still provides
+// the outlines of wide pens.
+#include "platform/graphics/qt_Gdi.h"
+
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace gdi {
+
+namespace {
+
+const Byte HatchBits[6][8] = {
+    {0xFF, 0, 0, 0, 0, 0, 0, 0},                              // horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},         // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},         // forward diagonal "\"
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},         // backward diagonal "/"
+    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},         // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},         // diagonal cross
+};
+
+Integer Mod(Int64 A, Integer B) {
+  const Int64 R = A % B;
+  return static_cast<Integer>(R < 0 ? R + B : R);
+}
+
+bool StandardMasks32(const TDibImage& I) {
+  return I.BitCount == 32 && I.RedMask == 0xFF0000 && I.GreenMask == 0xFF00 && I.BlueMask == 0xFF;
+}
+
+}  // namespace
+
+bool TInk::ColorAt(Integer X, Integer Y, COLORREF& C) const {
+  if (None) return false;
+  if (Solid) {
+    C = Color;
+    return true;
+  }
+  if (IsHatch) {
+    const Integer Px = Mod(static_cast<Int64>(X) - Origin.X, 8), Py = Mod(static_cast<Int64>(Y) - Origin.Y, 8);
+    const bool On = (Hatch[Py] >> (7 - Px)) & 1;
+    if (On) {
+      C = Fore;
+      return true;
+    }
+    if (Transparent) return false;
+    C = Back;
+    return true;
+  }
+  if (!Pattern || Pattern->Width == 0 || Pattern->Height == 0) return false;
+  const Integer Px = Mod(static_cast<Int64>(X) - Origin.X, Pattern->Width);
+  const Integer Py = Mod(static_cast<Int64>(Y) - Origin.Y, Pattern->Height);
+  if (Mono) {
+    const bool Bit = (Pattern->Row(Py)[Px / 8] >> (7 - (Px & 7))) & 1;
+    C = Bit ? Back : Fore;
+    return true;
+  }
+  C = Pattern->GetColor(Px, Py);
+  return true;
+}
+
+TInk BrushInk(TDc& Dc, TBrushObject* B) {
+  TInk Ink;
+  Ink.Rop = Dc.S.Rop2;
+  Ink.Origin = Dc.S.BrushOrg;
+  if (!B || B->Style == BS_NULL) {
+    Ink.None = true;
+    return Ink;
+  }
+  switch (B->Style) {
+    case BS_HATCHED:
+      Ink.Solid = false;
+      Ink.IsHatch = true;
+      std::memcpy(Ink.Hatch, HatchBits[std::clamp(B->Hatch, 0, 5)], 8);
+      Ink.Fore = ResolveColor(B->Color);
+      Ink.Back = ResolveColor(Dc.S.BkColor);
+      Ink.Transparent = Dc.S.BkMode == TRANSPARENT;
+      break;
+    case BS_PATTERN: case BS_DIBPATTERN: case BS_PATTERN8X8: case BS_DIBPATTERN8X8:
+      Ink.Solid = false;
+      Ink.Pattern = B->Pattern.get();
+      Ink.Mono = B->MonoPattern;
+      // A monochrome pattern takes the text colour for 0 bits and the
+      // background colour for 1 bits.
+      Ink.Fore = ResolveColor(Dc.S.TextColor);
+      Ink.Back = ResolveColor(Dc.S.BkColor);
+      break;
+    default:
+      Ink.Color = ResolveColor(B->DcBrush ? Dc.S.DcBrushColor : B->Color);
+  }
+  return Ink;
+}
+
+TInk PenInk(TDc& Dc, TPenObject* P) {
+  TInk Ink;
+  Ink.Rop = Dc.S.Rop2;
+  if (!P || (P->Style & PS_STYLE_MASK) == PS_NULL) {
+    Ink.None = true;
+    return Ink;
+  }
+  Ink.Color = ResolveColor(P->DcPen ? Dc.S.DcPenColor : P->Color);
+  return Ink;
+}
+
+namespace {
+
+void PaintRaw(TDibImage& Img, Integer Y, Integer X0, Integer X1, const TInk& Ink) {
+  if (Ink.Solid && StandardMasks32(Img)) {
+    auto* Row = reinterpret_cast<Cardinal*>(Img.Row(Y));
+    const Cardinal Px = SwapRB(Ink.Color);
+    if (Ink.Rop == R2_COPYPEN) {
+      std::fill(Row + X0, Row + X1, Px);
+      return;
+    }
+    for (Integer X = X0; X < X1; ++X) Row[X] = ApplyRop2(Ink.Rop, Px, Row[X] & 0xFFFFFF);
+    return;
+  }
+  if (Img.BitCount == 24 && Ink.Solid && Ink.Rop == R2_COPYPEN) {
+    Byte* Row = Img.Row(Y);
+    for (Integer X = X0; X < X1; ++X) {
+      Row[3 * X] = GetBValue(Ink.Color);
+      Row[3 * X + 1] = GetGValue(Ink.Color);
+      Row[3 * X + 2] = GetRValue(Ink.Color);
+    }
+    return;
+  }
+  for (Integer X = X0; X < X1; ++X) {
+    COLORREF C;
+    if (!Ink.ColorAt(X, Y, C)) continue;
+    if (Ink.Rop == R2_COPYPEN) Img.SetColor(X, Y, C);
+    else if (Ink.Rop != R2_NOP) Img.SetColor(X, Y, ApplyRop2(Ink.Rop, C, Img.GetColor(X, Y)));
+  }
+}
+
+}  // namespace
+
+void PaintSpan(TDc& Dc, Integer Y, Integer X0, Integer X1, const TInk& Ink) {
+  if (Ink.None || X0 >= X1) return;
+  TDibImage* Img = Dc.Image();
+  if (!Img) return;
+  const TBand* B = Dc.Visible().BandAt(Y, Dc.VisibleHint);
+  if (!B) return;
+  for (const TSpan& S : B->Spans) {
+    if (S.X0 >= X1) break;
+    const Integer A = std::max(X0, S.X0), E = std::min(X1, S.X1);
+    if (A >= E) continue;
+    PaintRaw(*Img, Y, A, E, Ink);
+    Dc.AddDirty(Y, A, E);
+  }
+}
+
+void PaintPixel(TDc& Dc, Integer X, Integer Y, const TInk& Ink) {
+  PaintSpan(Dc, Y, X, X + 1, Ink);
+}
+
+void PaintRegion(TDc& Dc, const TRegionData& Region, const TInk& Ink) {
+  if (Ink.None) return;
+  TDibImage* Img = Dc.Image();
+  if (!Img) return;
+  const TRegionData& V = Dc.Visible();
+  if (V.Bands.size() == 1 && V.Bands[0].Spans.size() == 1) {
+    // A plain rectangle to clip to: no region arithmetic needed.
+    const TRect R{V.Bands[0].Spans[0].X0, V.Bands[0].Top, V.Bands[0].Spans[0].X1, V.Bands[0].Bottom};
+    for (const TBand& B : Region.Bands) {
+      const Integer Y0 = std::max(B.Top, R.Top), Y1 = std::min(B.Bottom, R.Bottom);
+      for (const TSpan& S : B.Spans) {
+        const Integer X0 = std::max(S.X0, R.Left), X1 = std::min(S.X1, R.Right);
+        if (X0 >= X1 || Y0 >= Y1) continue;
+        for (Integer Y = Y0; Y < Y1; ++Y) PaintRaw(*Img, Y, X0, X1, Ink);
+        Dc.AddDirty(Y0, X0, X1);
+        Dc.AddDirty(Y1 - 1, X0, X1);
+      }
+    }
+    return;
+  }
+  const TRegionData Clipped = CombineRegions(Region, V, RGN_AND);
+  for (const TBand& B : Clipped.Bands)
+    for (Integer Y = B.Top; Y < B.Bottom; ++Y)
+      for (const TSpan& S : B.Spans) {
+        PaintRaw(*Img, Y, S.X0, S.X1, Ink);
+        Dc.AddDirty(Y, S.X0, S.X1);
+      }
+}
+
+TRect DeviceBounds(TDc& Dc) {
+  const TRegionData& V = Dc.Visible();
+  if (V.Empty()) return {0, 0, 0, 0};
+  return V.Box();
+}
+
+// --- Thin lines -------------------------------------------------------------
+
+TLineStyle CosmeticStyle(const TPenObject* Pen) {
+  TLineStyle S;
+  if (!Pen) return S;
+  const Cardinal Style = Pen->Style & PS_STYLE_MASK;
+  // Wide pens of the plain creation call draw solid; one-pixel ones keep their style.
+  switch (Style) {
+    case PS_DASH: S.Pattern = {18, 6}; break;
+    case PS_DOT: S.Pattern = {3, 3}; break;
+    case PS_DASHDOT: S.Pattern = {9, 6, 3, 6}; break;
+    case PS_DASHDOTDOT: S.Pattern = {9, 3, 3, 3, 3, 3}; break;
+    case PS_ALTERNATE: S.Pattern = {1, 1}; break;
+    case PS_USERSTYLE: {
+      // A zero-length dash still shows as one pixel (a dot), taken from the gap after it.
+      for (size_t I = 0; I < Pen->UserStyle.size(); ++I) {
+        Integer V = static_cast<Integer>(std::min<Cardinal>(Pen->UserStyle[I], 1 << 20));
+        S.Pattern.push_back(V);
+      }
+      if (S.Pattern.size() % 2) {
+        const auto Copy = S.Pattern;
+        S.Pattern.insert(S.Pattern.end(), Copy.begin(), Copy.end());
+      }
+      for (size_t I = 0; I + 1 < S.Pattern.size(); I += 2)
+        if (S.Pattern[I] == 0) {
+          S.Pattern[I] = 1;
+          S.Pattern[I + 1] = std::max(0, S.Pattern[I + 1] - 1);
+        }
+      Integer Total = 0;
+      for (Integer V : S.Pattern) Total += V;
+      if (Total == 0) S.Pattern.clear();
+      break;
+    }
+    default: break;
+  }
+  return S;
+}
+
+namespace {
+
+// Whether the pixel at style position Pos is "on".
+bool StyleOn(const TLineStyle& S, Int64 Pos) {
+  if (S.Pattern.empty()) return true;
+  Int64 Total = 0;
+  for (Integer V : S.Pattern) Total += V;
+  Int64 P = Pos % Total;
+  for (size_t I = 0; I < S.Pattern.size(); ++I) {
+    if (P < S.Pattern[I]) return (I % 2) == 0;
+    P -= S.Pattern[I];
+  }
+  return true;
+}
+
+}  // namespace
+
+void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, TLineStyle& Style,
+              const TInk* GapInk, bool IncludeLast) {
+  const Int64 Dx = X1 - X0, Dy = Y1 - Y0;
+  const Int64 Adx = Dx < 0 ? -Dx : Dx, Ady = Dy < 0 ? -Dy : Dy;
+  const Int64 Steps = std::max(Adx, Ady) + (IncludeLast ? 1 : 0);
+  if (Steps == 0) return;
+  const TRect Box = DeviceBounds(Dc);
+  const bool XMajor = Adx >= Ady;
+  const Int64 Major = XMajor ? Adx : Ady, Minor = XMajor ? Ady : Adx;
+  const Int64 SMajor = XMajor ? (Dx < 0 ? -1 : 1) : (Dy < 0 ? -1 : 1);
+  const Int64 SMinor = XMajor ? (Dy < 0 ? -1 : 1) : (Dx < 0 ? -1 : 1);
+  const Int64 M0 = XMajor ? X0 : Y0, N0 = XMajor ? Y0 : X0;
+  // Visible steps along the major axis.
+  const Int64 Lo = XMajor ? Box.Left : Box.Top, Hi = XMajor ? Box.Right : Box.Bottom;
+  Int64 IStart = 0, IEnd = Steps;  // [IStart, IEnd)
+  if (SMajor > 0) {
+    IStart = std::max<Int64>(IStart, Lo - M0);
+    IEnd = std::min<Int64>(IEnd, Hi - M0);
+  } else {
+    IStart = std::max<Int64>(IStart, M0 - (Hi - 1));
+    IEnd = std::min<Int64>(IEnd, M0 - Lo + 1);
+  }
+  if (IStart >= IEnd || Box.Right <= Box.Left) {
+    Style.Position += static_cast<Integer>(Steps % 1000000);
+    return;
+  }
+  // Minor offset at step i: floor((2 i Minor + Major) / (2 Major)).
+  const Int64 Den = 2 * std::max<Int64>(Major, 1);
+  __int128 Num = static_cast<__int128>(2) * IStart * Minor + Major;
+  Int64 Q = static_cast<Int64>(Num / Den);
+  Int64 R = static_cast<Int64>(Num % Den);
+  const Int64 Inc = 2 * Minor;
+  const Int64 BoxMinLo = XMajor ? Box.Top : Box.Left, BoxMinHi = XMajor ? Box.Bottom : Box.Right;
+  const bool Styled = !Style.Pattern.empty();
+  Int64 Pos = Style.Position + IStart;
+  TDibImage* Img = Dc.Image();
+  const TRegionData& V = Dc.Visible();
+  if (!Styled && Img && Ink.Solid && StandardMasks32(*Img) && V.Bands.size() == 1 && V.Bands[0].Spans.size() == 1) {
+    // The common case: a solid thin line inside a plain rectangle, written
+    // straight into the pixels. Box is that rectangle.
+    const Cardinal Px = SwapRB(Ink.Color);
+    Int64 MinX = INT64_MAX, MaxX = INT64_MIN, MinY = INT64_MAX, MaxY = INT64_MIN;
+    for (Int64 I = IStart; I < IEnd; ++I) {
+      const Int64 M = M0 + SMajor * I, N = N0 + SMinor * Q;
+      if (N >= BoxMinLo && N < BoxMinHi) {
+        const Int64 X = XMajor ? M : N, Y = XMajor ? N : M;
+        Cardinal& P = reinterpret_cast<Cardinal*>(Img->Row(static_cast<Integer>(Y)))[X];
+        P = Ink.Rop == R2_COPYPEN ? Px : ApplyRop2(Ink.Rop, Px, P & 0xFFFFFF);
+        MinX = std::min(MinX, X);
+        MaxX = std::max(MaxX, X);
+        MinY = std::min(MinY, Y);
+        MaxY = std::max(MaxY, Y);
+      }
+      R += Inc;
+      if (R >= Den) {
+        R -= Den;
+        ++Q;
+      }
+    }
+    if (MinX <= MaxX) {
+      Dc.AddDirty(static_cast<Integer>(MinY), static_cast<Integer>(MinX), static_cast<Integer>(MaxX + 1));
+      Dc.AddDirty(static_cast<Integer>(MaxY), static_cast<Integer>(MinX), static_cast<Integer>(MaxX + 1));
+    }
+    Style.Position += static_cast<Integer>(Steps % 1000000);
+    return;
+  }
+  for (Int64 I = IStart; I < IEnd; ++I, ++Pos) {
+    const Int64 M = M0 + SMajor * I, N = N0 + SMinor * Q;
+    if (N >= BoxMinLo && N < BoxMinHi) {
+      const Integer X = static_cast<Integer>(XMajor ? M : N), Y = static_cast<Integer>(XMajor ? N : M);
+      if (!Styled || StyleOn(Style, Pos)) PaintPixel(Dc, X, Y, Ink);
+      else if (GapInk) PaintPixel(Dc, X, Y, *GapInk);
+    }
+    R += Inc;
+    if (R >= Den) {
+      R -= Den;
+      ++Q;
+    }
+  }
+  Style.Position += static_cast<Integer>(Steps % 1000000);
+}
+
+// --- Wide pens --------------------------------------------------------------
+
+double PenDeviceWidth(TDc& Dc, const TPenObject* Pen) {
+  if (!Pen) return 0;
+  if (Pen->Kind == TObjKind::ExtPen && (Pen->Style & PS_TYPE_MASK) == PS_COSMETIC) return 1;
+  const double Scale = Dc.XfIdentity ? 1 : std::sqrt(std::abs(Dc.Xf.M11 * Dc.Xf.M22 - Dc.Xf.M12 * Dc.Xf.M21));
+  return Pen->Width * Scale;
+}
+
+namespace {
+
+bool IsThin(TDc& Dc, const TPenObject* Pen) { return PenDeviceWidth(Dc, Pen) < 1.5; }
+
+void MakeStroker(TDc& Dc, const TPenObject* Pen, QPainterPathStroker& S) {
+  const double W = std::max(1.0, PenDeviceWidth(Dc, Pen));
+  S.setWidth(W);
+  Qt::PenCapStyle Cap = Qt::RoundCap;
+  Qt::PenJoinStyle Join = Qt::RoundJoin;
+  if (Pen->Kind == TObjKind::ExtPen) {
+    switch (Pen->Style & PS_ENDCAP_MASK) {
+      case PS_ENDCAP_SQUARE: Cap = Qt::SquareCap; break;
+      case PS_ENDCAP_FLAT: Cap = Qt::FlatCap; break;
+      default: break;
+    }
+    switch (Pen->Style & PS_JOIN_MASK) {
+      case PS_JOIN_BEVEL: Join = Qt::BevelJoin; break;
+      case PS_JOIN_MITER: Join = Qt::MiterJoin; break;
+      default: break;
+    }
+  }
+  S.setCapStyle(Cap);
+  S.setJoinStyle(Join);
+  S.setMiterLimit(Dc.S.MiterLimit);
+  // Styles of wide pens: only the extended pens keep them.
+  if (Pen->Kind == TObjKind::ExtPen) {
+    QVector<qreal> Dashes;
+    switch (Pen->Style & PS_STYLE_MASK) {
+      case PS_DASH: Dashes = {3, 1}; break;
+      case PS_DOT: Dashes = {1, 1}; break;
+      case PS_DASHDOT: Dashes = {3, 1, 1, 1}; break;
+      case PS_DASHDOTDOT: Dashes = {3, 1, 1, 1, 1, 1}; break;
+      case PS_USERSTYLE:
+        for (Cardinal V : Pen->UserStyle) Dashes.push_back(std::max(1e-3, double(V) / W));
+        if (Dashes.size() % 2) Dashes.push_back(Dashes.back());
+        break;
+      default: break;
+    }
+    if (!Dashes.isEmpty()) {
+      // Round and square caps lengthen each dash; the gaps shrink to match.
+      if (Cap != Qt::FlatCap)
+        for (int I = 0; I < Dashes.size(); ++I) Dashes[I] = I % 2 ? Dashes[I] + 1 : std::max(1e-3, Dashes[I] - 1);
+      S.setDashPattern(Dashes);
+    }
+  }
+}
+
+void FillQtPath(const QPainterPath& Path, bool Winding, const TRect& Bounds, TRegionBuilder& Out) {
+  std::vector<std::vector<TPointF>> Polys;
+  for (const QPolygonF& Poly : Path.toSubpathPolygons()) {
+    std::vector<TPointF> P;
+    P.reserve(static_cast<size_t>(Poly.size()));
+    for (const QPointF& Q : Poly) P.push_back({Q.x(), Q.y()});
+    Polys.push_back(std::move(P));
+  }
+  FillPolygons(Polys, Winding, Bounds, Out);
+}
+
+QPainterPath LinesToQtPath(const std::vector<std::vector<TPointF>>& Lines, const std::vector<bool>& Closed,
+                           double Shift) {
+  QPainterPath Path;
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    const auto& L = Lines[I];
+    if (L.empty()) continue;
+    Path.moveTo(L[0].X + Shift, L[0].Y + Shift);
+    for (size_t J = 1; J < L.size(); ++J) Path.lineTo(L[J].X + Shift, L[J].Y + Shift);
+    if (L.size() == 1) Path.lineTo(L[0].X + Shift, L[0].Y + Shift);
+    if (I < Closed.size() && Closed[I]) Path.closeSubpath();
+  }
+  return Path;
+}
+
+}  // namespace
+
+QPainterPath WidenQtPath(TDc& Dc, const TPenObject* Pen, const QPainterPath& Path) {
+  QPainterPathStroker S;
+  MakeStroker(Dc, Pen, S);
+  return S.createStroke(Path);
+}
+
+void WidePenArea(TDc& Dc, const TPenObject* Pen, const std::vector<std::vector<TPointF>>& Lines,
+                 const std::vector<bool>& Closed, TRegionBuilder& Out) {
+  // Points are pixel indices; the stroke runs through the pixel centres.
+  const QPainterPath Stroke = WidenQtPath(Dc, Pen, LinesToQtPath(Lines, Closed, 0.5));
+  FillQtPath(Stroke, true, DeviceBounds(Dc), Out);
+}
+
+TRegionData ThinPenArea(const std::vector<std::vector<TPointF>>& Lines, const std::vector<bool>& Closed,
+                        const TRect& Bounds) {
+  // The same pixels ThinLine paints, collected per row.
+  std::vector<std::vector<TSpan>> Rows(static_cast<size_t>(std::max(0, Bounds.Bottom - Bounds.Top)));
+  auto Put = [&](Int64 X, Int64 Y) {
+    if (Y < Bounds.Top || Y >= Bounds.Bottom || X < Bounds.Left || X >= Bounds.Right) return;
+    Rows[static_cast<size_t>(Y - Bounds.Top)].push_back({static_cast<Integer>(X), static_cast<Integer>(X + 1)});
+  };
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    const auto& L = Lines[I];
+    const bool C = I < Closed.size() && Closed[I];
+    const size_t N = L.size();
+    for (size_t J = 0; J + 1 < N + (C ? 1 : 0); ++J) {
+      const Int64 X0 = std::llround(L[J].X), Y0 = std::llround(L[J].Y);
+      const Int64 X1 = std::llround(L[(J + 1) % N].X), Y1 = std::llround(L[(J + 1) % N].Y);
+      const Int64 Dx = X1 - X0, Dy = Y1 - Y0;
+      const Int64 Adx = std::llabs(Dx), Ady = std::llabs(Dy);
+      const Int64 Steps = std::max(Adx, Ady);
+      const bool XMajor = Adx >= Ady;
+      const Int64 Major = std::max<Int64>(XMajor ? Adx : Ady, 1), Minor = XMajor ? Ady : Adx;
+      const Int64 Sx = Dx < 0 ? -1 : 1, Sy = Dy < 0 ? -1 : 1;
+      if (Steps > 100000) continue;  // far outside any surface; the painter clips it
+      for (Int64 K = 0; K < Steps; ++K) {
+        const Int64 Q = (2 * K * Minor + Major) / (2 * Major);
+        if (XMajor) Put(X0 + Sx * K, Y0 + Sy * Q);
+        else Put(X0 + Sx * Q, Y0 + Sy * K);
+      }
+    }
+    if (!C && N == 1) Put(std::llround(L[0].X), std::llround(L[0].Y));
+  }
+  TRegionBuilder B;
+  for (size_t R = 0; R < Rows.size(); ++R) {
+    auto& Row = Rows[R];
+    if (Row.empty()) continue;
+    std::sort(Row.begin(), Row.end(), [](const TSpan& A, const TSpan& Bs) { return A.X0 < Bs.X0; });
+    B.AddRow(Bounds.Top + static_cast<Integer>(R), Row);
+  }
+  return B.Take();
+}
+
+void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, const std::vector<bool>& Closed) {
+  TPenObject* Pen = Dc.Pen();
+  TInk Ink = PenInk(Dc, Pen);
+  if (Ink.None) return;
+  if (!IsThin(Dc, Pen)) {
+    TRegionBuilder B;
+    WidePenArea(Dc, Pen, Lines, Closed, B);
+    PaintRegion(Dc, B.Take(), Ink);
+    return;
+  }
+  TInk Gap = Ink;
+  Gap.Color = ResolveColor(Dc.S.BkColor);
+  const TInk* GapInk = Dc.S.BkMode == OPAQUE ? &Gap : nullptr;
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    const auto& L = Lines[I];
+    const bool C = I < Closed.size() && Closed[I];
+    TLineStyle Style = CosmeticStyle(Pen);
+    const size_t N = L.size();
+    for (size_t J = 0; J + 1 < N + (C ? 1 : 0); ++J) {
+      const TPointF& A = L[J];
+      const TPointF& B = L[(J + 1) % N];
+      ThinLine(Dc, std::llround(A.X), std::llround(A.Y), std::llround(B.X), std::llround(B.Y), Ink, Style,
+               GapInk, false);
+    }
+  }
+}
+
+namespace {
+
+bool RopIsIdempotentCopy(Integer Rop) {
+  return Rop == R2_COPYPEN || Rop == R2_NOTCOPYPEN || Rop == R2_BLACK || Rop == R2_WHITE || Rop == R2_NOP;
+}
+
+}  // namespace
+
+void FillAndStroke(TDc& Dc, const TRegionData& Fill, const std::vector<std::vector<TPointF>>& Outline,
+                   const std::vector<bool>& Closed) {
+  TPenObject* Pen = Dc.Pen();
+  const TInk PInk = PenInk(Dc, Pen);
+  const TInk BInk = BrushInk(Dc, Dc.Brush());
+  if (PInk.None) {
+    PaintRegion(Dc, Fill, BInk);
+    return;
+  }
+  const TRect Bounds = DeviceBounds(Dc);
+  if (!IsThin(Dc, Pen)) {
+    TRegionBuilder B;
+    WidePenArea(Dc, Pen, Outline, Closed, B);
+    const TRegionData Area = B.Take();
+    if (!BInk.None) PaintRegion(Dc, CombineRegions(Fill, Area, RGN_DIFF), BInk);
+    PaintRegion(Dc, Area, PInk);
+    return;
+  }
+  if (!BInk.None) {
+    // Under a copy mode the outline simply covers the fill; under the other
+    // modes each pixel must be painted once.
+    if (RopIsIdempotentCopy(Dc.S.Rop2) && CosmeticStyle(Pen).Pattern.empty())
+      PaintRegion(Dc, Fill, BInk);
+    else
+      PaintRegion(Dc, CombineRegions(Fill, ThinPenArea(Outline, Closed, Bounds), RGN_DIFF), BInk);
+  }
+  StrokePolylines(Dc, Outline, Closed);
+}
+
+}  // namespace gdi
+
+// --- The drawing calls ------------------------------------------------------
+
+using namespace gdi;
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+struct TCall {
+  TDc* D;
+  explicit TCall(HDC Dc) : D(LookupDc(Dc)) {}
+  ~TCall() {
+    if (D) D->FlushDirty();
+  }
+};
+
+TPointF Dev(TDc& D, double X, double Y) { return D.ToDevice(X, Y); }
+
+std::vector<TPointF> DevPoints(TDc& D, const TPoint* P, Integer N) {
+  std::vector<TPointF> Out;
+  Out.reserve(static_cast<size_t>(std::max(0, N)));
+  for (Integer I = 0; I < N; ++I) Out.push_back(Dev(D, P[I].X, P[I].Y));
+  return Out;
+}
+
+void RecordPoints(TDc& D, const char* Name, const TPoint* P, Integer N, std::vector<Integer> Counts = {}) {
+  if (!Recording(D)) return;
+  TGdiCall C{Name};
+  C.Points.assign(P, P + std::max(0, N));
+  C.Counts = std::move(Counts);
+  Record(D, C);
+}
+
+void RecordInts(TDc& D, const char* Name, std::vector<Integer> Ints) {
+  if (!Recording(D)) return;
+  TGdiCall C{Name};
+  C.Ints = std::move(Ints);
+  Record(D, C);
+}
+
+void Draw(TDc& D, const std::vector<std::vector<TPointF>>& Lines, const std::vector<bool>& Closed) {
+  StrokePolylines(D, Lines, Closed);
+}
+
+// Pixel box of a rectangle call in device units: [L, R) x [T, B).
+TRect DeviceBox(TDc& D, Integer L, Integer T, Integer R, Integer B) {
+  TPoint A = D.ToDevicePoint(L, T), C = D.ToDevicePoint(R, B);
+  TRect Box{std::min(A.X, C.X), std::min(A.Y, C.Y), std::max(A.X, C.X), std::max(A.Y, C.Y)};
+  return Box;
+}
+
+// A pen of the inside-frame style keeps a wide outline inside the box.
+TRect InsideFrame(TDc& D, TRect Box) {
+  TPenObject* Pen = D.Pen();
+  if (!Pen || (Pen->Style & PS_STYLE_MASK) != PS_INSIDEFRAME) return Box;
+  const Integer W = static_cast<Integer>(std::lround(PenDeviceWidth(D, Pen)));
+  if (W < 2) return Box;
+  const Integer In = W / 2;
+  Box.Left += In;
+  Box.Top += In;
+  Box.Right -= W - 1 - In;
+  Box.Bottom -= W - 1 - In;
+  return Box;
+}
+
+TRegionData Erode(const TRegionData& R) {
+  TRegionData Out = R;
+  for (auto [Dx, Dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+    TRegionData S = R;
+    S.Offset(Dx, Dy);
+    Out = CombineRegions(Out, S, RGN_AND);
+  }
+  return Out;
+}
+
+// Rectangles, rounded rectangles and ellipses under a plain scale transform:
+// exact pixel sets, the outline being the shape's border pixels.
+void BoxShape(TDc& D, TRect Box, Integer Cw, Integer Ch, bool Ellipse) {
+  TPenObject* Pen = D.Pen();
+  const TInk PInk = PenInk(D, Pen);
+  const TInk BInk = BrushInk(D, D.Brush());
+  if (Ellipse) {
+    Cw = Box.Right - Box.Left;
+    Ch = Box.Bottom - Box.Top;
+  }
+  const TRect Bounds = DeviceBounds(D);
+  // The shape covers [L, R-1) x [T, B-1) ... with the outline on its border
+  // pixels; without a pen only the inside of that is filled.
+  TRect Pix = Box;
+  Pix.Right -= 1;
+  Pix.Bottom -= 1;
+  if (PInk.None) {
+    if (Pix.Right <= Pix.Left || Pix.Bottom <= Pix.Top) return;
+    TRowSpans Rows;
+    RoundRectRows(Pix.Left, Pix.Top, Pix.Right, Pix.Bottom, Ellipse ? Pix.Right - Pix.Left : Cw,
+                  Ellipse ? Pix.Bottom - Pix.Top : Ch, Bounds, Rows);
+    PaintRegion(D, Rows.ToRegion(), BInk);
+    return;
+  }
+  if (!IsThin(D, Pen)) {
+    Box = InsideFrame(D, Box);
+    QPainterPath Path;
+    const QRectF R(Box.Left + 0.5, Box.Top + 0.5, Box.Right - Box.Left - 1, Box.Bottom - Box.Top - 1);
+    if (Ellipse) Path.addEllipse(R);
+    else if (Cw > 1 && Ch > 1) Path.addRoundedRect(R, (Cw - 1) / 2.0, (Ch - 1) / 2.0);
+    else Path.addRect(R);
+    TRegionBuilder Sb;
+    FillQtPath(WidenQtPath(D, Pen, Path), true, Bounds, Sb);
+    const TRegionData Stroke = Sb.Take();
+    if (!BInk.None) {
+      TRowSpans Rows;
+      RoundRectRows(Box.Left, Box.Top, Box.Right, Box.Bottom, Cw, Ch, Bounds, Rows);
+      PaintRegion(D, CombineRegions(Rows.ToRegion(), Stroke, RGN_DIFF), BInk);
+    }
+    PaintRegion(D, Stroke, PInk);
+    return;
+  }
+  if (Box.Right <= Box.Left || Box.Bottom <= Box.Top) return;
+  TRect Grow = Bounds;  // one pixel more so that the border is found at the edges
+  Grow.Left -= 1;
+  Grow.Top -= 1;
+  Grow.Right += 1;
+  Grow.Bottom += 1;
+  TRowSpans Rows;
+  RoundRectRows(Box.Left, Box.Top, Box.Right, Box.Bottom, Cw, Ch, Grow, Rows);
+  const TRegionData Shape = Rows.ToRegion();
+  const TRegionData Inside = Erode(Shape);
+  const TRegionData Border = CombineRegions(Shape, Inside, RGN_DIFF);
+  const TLineStyle Style = CosmeticStyle(Pen);
+  if (!BInk.None) PaintRegion(D, Inside, BInk);
+  if (Style.Pattern.empty()) {
+    PaintRegion(D, Border, PInk);
+    return;
+  }
+  // A styled outline runs round the border; take it as a polygon.
+  std::vector<TPointF> Outline;
+  if (!Ellipse && (Cw <= 1 || Ch <= 1)) {
+    Outline = {{double(Box.Left), double(Box.Top)}, {double(Box.Right - 1), double(Box.Top)},
+               {double(Box.Right - 1), double(Box.Bottom - 1)}, {double(Box.Left), double(Box.Bottom - 1)}};
+  } else {
+    const double Cx = (Box.Left + Box.Right - 1) / 2.0, Cy = (Box.Top + Box.Bottom - 1) / 2.0;
+    const double Rx = (Box.Right - Box.Left - 1) / 2.0, Ry = (Box.Bottom - Box.Top - 1) / 2.0;
+    const int N = std::clamp(static_cast<int>((Rx + Ry) * 2), 8, 4000);
+    for (int I = 0; I < N; ++I) {
+      const double A = 2 * Pi * I / N;
+      Outline.push_back({std::round(Cx + Rx * std::cos(A)), std::round(Cy - Ry * std::sin(A))});
+    }
+  }
+  Draw(D, {Outline}, {true});
+}
+
+// A shape given as a polygon in device units (pixel centres): filled with the
+// brush, outlined with the pen.
+void PolyShape(TDc& D, const std::vector<TPointF>& Pts, bool Closed, bool Fill) {
+  if (Pts.empty()) return;
+  if (!Fill) {
+    Draw(D, {Pts}, {Closed});
+    return;
+  }
+  std::vector<TPointF> Centres;
+  for (const auto& P : Pts) Centres.push_back({P.X + 0.5, P.Y + 0.5});
+  TRegionBuilder B;
+  FillPolygons({Centres}, D.S.PolyFillMode == WINDING, DeviceBounds(D), B);
+  FillAndStroke(D, B.Take(), {Pts}, {true});
+}
+
+std::vector<TPointF> RoundPoints(std::vector<TPointF> P) {
+  for (auto& Q : P) Q = {std::round(Q.X), std::round(Q.Y)};
+  return P;
+}
+
+// Points of an ellipse arc in logical units from the ray through (Xs, Ys) to
+// the ray through (Xe, Ye), in the DC's arc direction.
+std::vector<TPointF> ArcPoints(TDc& D, double L, double T, double R, double B, double Xs, double Ys,
+                               double Xe, double Ye, bool Full = false) {
+  if (L > R) std::swap(L, R);
+  if (T > B) std::swap(T, B);
+  const double Cx = (L + R - 1) / 2.0, Cy = (T + B - 1) / 2.0;
+  const double Rx = std::max(0.0, (R - L - 1) / 2.0), Ry = std::max(0.0, (B - T - 1) / 2.0);
+  auto Param = [&](double X, double Y) {
+    // Ellipse parameter of the point where the ray meets the ellipse; y grows downwards.
+    const double Phi = std::atan2(-(Y - Cy), X - Cx);
+    return std::atan2(std::sin(Phi) / std::max(Ry, 1e-9), std::cos(Phi) / std::max(Rx, 1e-9));
+  };
+  double A0 = Param(Xs, Ys), A1 = Param(Xe, Ye);
+  const bool Ccw = D.S.ArcDirection == AD_COUNTERCLOCKWISE;
+  double Sweep = Ccw ? A1 - A0 : A0 - A1;
+  while (Sweep <= 1e-12) Sweep += 2 * Pi;
+  if (Full) Sweep = 2 * Pi;
+  // Device-space length decides the number of points.
+  const double Scale = D.XfIdentity ? 1 : std::sqrt(std::abs(D.Xf.M11 * D.Xf.M22 - D.Xf.M12 * D.Xf.M21));
+  const int N = std::clamp(static_cast<int>(Sweep * std::max(Rx, Ry) * Scale / 1.5) + 2, 2, 20000);
+  std::vector<TPointF> Out;
+  Out.reserve(static_cast<size_t>(N) + 1);
+  for (int I = 0; I <= N; ++I) {
+    const double A = A0 + (Ccw ? 1 : -1) * Sweep * I / N;
+    const TPointF P = Dev(D, Cx + Rx * std::cos(A), Cy - Ry * std::sin(A));
+    Out.push_back({std::round(P.X), std::round(P.Y)});
+  }
+  // Drop repeated pixels so that a thin arc paints each once.
+  std::vector<TPointF> Unique;
+  for (const auto& P : Out)
+    if (Unique.empty() || Unique.back().X != P.X || Unique.back().Y != P.Y) Unique.push_back(P);
+  return Unique;
+}
+
+// Outline of a box shape as a polygon in logical units (rotated transforms).
+std::vector<TPointF> BoxPolygon(TDc& D, double L, double T, double R, double B, double Cw, double Ch,
+                                bool Ellipse) {
+  if (L > R) std::swap(L, R);
+  if (T > B) std::swap(T, B);
+  std::vector<TPointF> P;
+  if (Ellipse) return ArcPoints(D, L, T, R, B, R, (T + B) / 2, R, (T + B) / 2, true);
+  R -= 1;
+  B -= 1;
+  if (Cw <= 1 || Ch <= 1) {
+    for (auto Q : {TPointF{L, T}, TPointF{R, T}, TPointF{R, B}, TPointF{L, B}}) P.push_back(Dev(D, Q.X, Q.Y));
+    return RoundPoints(P);
+  }
+  const double Rx = (Cw - 1) / 2.0, Ry = (Ch - 1) / 2.0;
+  const double Cs[4][3] = {{R - Rx, T + Ry, 0}, {L + Rx, T + Ry, Pi / 2}, {L + Rx, B - Ry, Pi}, {R - Rx, B - Ry, 3 * Pi / 2}};
+  for (const auto& C : Cs)
+    for (int I = 0; I <= 8; ++I) {
+      const double A = C[2] + Pi / 2 * I / 8;
+      P.push_back(Dev(D, C[0] + Rx * std::cos(A), C[1] - Ry * std::sin(A)));
+    }
+  return RoundPoints(P);
+}
+
+// --- Path bracket -----------------------------------------------------------
+
+void PathPolyline(TDc& D, const std::vector<TPointF>& P, bool Closed, bool ContinueFigure) {
+  if (P.empty()) return;
+  if (ContinueFigure) D.Path.LineTo(P[0]);
+  else D.Path.MoveTo(P[0]);
+  for (size_t I = 1; I < P.size(); ++I) D.Path.LineTo(P[I]);
+  if (Closed) D.Path.CloseFigure();
+}
+
+}  // namespace
+
+bool MoveToEx(HDC Dc, Integer X, Integer Y, TPoint* Old) {
+  TCall C(Dc);
+  if (!C.D) return false;
+  RecordInts(*C.D, "MoveToEx", {X, Y});
+  if (Old) *Old = C.D->S.CurPos;
+  C.D->S.CurPos = {X, Y};
+  if (C.D->InPath) C.D->Path.MoveTo(Dev(*C.D, X, Y));
+  return true;
+}
+
+bool GetCurrentPositionEx(HDC Dc, TPoint* Position) {
+  TDc* D = LookupDc(Dc);
+  if (!D || !Position) return false;
+  *Position = D->S.CurPos;
+  return true;
+}
+
+bool LineTo(HDC Dc, Integer X, Integer Y) {
+  TCall C(Dc);
+  if (!C.D) return false;
+  TDc& D = *C.D;
+  RecordInts(D, "LineTo", {X, Y});
+  const TPoint From = D.S.CurPos;
+  D.S.CurPos = {X, Y};
+  if (D.InPath) {
+    D.Path.LineTo(Dev(D, X, Y));
+    return true;
+  }
+  TPenObject* Pen = D.Pen();
+  if (D.XfIdentity && Pen && IsThin(D, Pen)) {
+    // The common case, kept short: one thin segment.
+    const TInk Ink = PenInk(D, Pen);
+    if (Ink.None) return true;
+    TLineStyle Style = CosmeticStyle(Pen);
+    TInk Gap = Ink;
+    Gap.Color = ResolveColor(D.S.BkColor);
+    ThinLine(D, From.X, From.Y, X, Y, Ink, Style, D.S.BkMode == OPAQUE ? &Gap : nullptr, false);
+    return true;
+  }
+  Draw(D, {RoundPoints({Dev(D, From.X, From.Y), Dev(D, X, Y)})}, {false});
+  return true;
+}
+
+bool Polyline(HDC Dc, const TPoint* Points, Integer Count) {
+  TCall C(Dc);
+  if (!C.D || Count < 0 || (Count > 0 && !Points)) return false;
+  TDc& D = *C.D;
+  RecordPoints(D, "Polyline", Points, Count);
+  if (Count < 2) return Count == 0 ? false : true;
+  if (D.InPath) {
+    PathPolyline(D, DevPoints(D, Points, Count), false, false);
+    return true;
+  }
+  Draw(D, {RoundPoints(DevPoints(D, Points, Count))}, {false});
+  return true;
+}
+
+bool PolylineTo(HDC Dc, const TPoint* Points, Integer Count) {
+  TCall C(Dc);
+  if (!C.D || Count < 0 || (Count > 0 && !Points)) return false;
+  TDc& D = *C.D;
+  RecordPoints(D, "PolylineTo", Points, Count);
+  if (Count == 0) return true;
+  std::vector<TPointF> P{Dev(D, D.S.CurPos.X, D.S.CurPos.Y)};
+  for (Integer I = 0; I < Count; ++I) P.push_back(Dev(D, Points[I].X, Points[I].Y));
+  D.S.CurPos = Points[Count - 1];
+  if (D.InPath) {
+    for (size_t I = 1; I < P.size(); ++I) D.Path.LineTo(P[I]);
+    return true;
+  }
+  Draw(D, {RoundPoints(P)}, {false});
+  return true;
+}
+
+bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Polylines) {
+  TCall C(Dc);
+  if (!C.D || Polylines < 0 || (Polylines > 0 && (!Points || !Counts))) return false;
+  TDc& D = *C.D;
+  std::vector<std::vector<TPointF>> Lines;
+  Integer K = 0;
+  for (Integer I = 0; I < Polylines; ++I) {
+    if (Counts[I] < 2) return false;
+    Lines.push_back(DevPoints(D, Points + K, Counts[I]));
+    K += Counts[I];
+  }
+  RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
+  if (D.InPath) {
+    for (const auto& L : Lines) PathPolyline(D, L, false, false);
+    return true;
+  }
+  for (auto& L : Lines) L = RoundPoints(L);
+  Draw(D, Lines, std::vector<bool>(Lines.size(), false));
+  return true;
+}
+
+namespace {
+
+std::vector<TPointF> BezierPoints(TDc& D, TPointF P0, const TPoint* Points, Integer Count) {
+  std::vector<TPointF> Out{P0};
+  for (Integer I = 0; I + 2 < Count; I += 3) {
+    const TPointF P1 = Dev(D, Points[I].X, Points[I].Y), P2 = Dev(D, Points[I + 1].X, Points[I + 1].Y),
+                  P3 = Dev(D, Points[I + 2].X, Points[I + 2].Y);
+    const double Len = std::hypot(P1.X - P0.X, P1.Y - P0.Y) + std::hypot(P2.X - P1.X, P2.Y - P1.Y) +
+                       std::hypot(P3.X - P2.X, P3.Y - P2.Y);
+    const int N = std::clamp(static_cast<int>(Len / 2), 2, 2000);
+    for (int K = 1; K <= N; ++K) {
+      const double T = double(K) / N, U = 1 - T;
+      Out.push_back({U * U * U * P0.X + 3 * U * U * T * P1.X + 3 * U * T * T * P2.X + T * T * T * P3.X,
+                     U * U * U * P0.Y + 3 * U * U * T * P1.Y + 3 * U * T * T * P2.Y + T * T * T * P3.Y});
+    }
+    P0 = P3;
+  }
+  return Out;
+}
+
+bool DoBezier(HDC Dc, const TPoint* Points, Integer Count, bool To) {
+  TCall C(Dc);
+  if (!C.D || Count < 0 || (Count > 0 && !Points)) return false;
+  TDc& D = *C.D;
+  if ((To ? Count : Count - 1) % 3 != 0) return false;
+  RecordPoints(D, To ? "PolyBezierTo" : "PolyBezier", Points, Count);
+  if (Count == 0) return true;
+  const TPoint Start = To ? D.S.CurPos : Points[0];
+  const TPoint* Rest = To ? Points : Points + 1;
+  const Integer N = To ? Count : Count - 1;
+  if (D.InPath) {
+    if (!To) D.Path.MoveTo(Dev(D, Start.X, Start.Y));
+    for (Integer I = 0; I + 2 < N; I += 3)
+      D.Path.BezierTo(Dev(D, Rest[I].X, Rest[I].Y), Dev(D, Rest[I + 1].X, Rest[I + 1].Y),
+                      Dev(D, Rest[I + 2].X, Rest[I + 2].Y));
+  } else {
+    Draw(D, {RoundPoints(BezierPoints(D, Dev(D, Start.X, Start.Y), Rest, N))}, {false});
+  }
+  if (To && N > 0) D.S.CurPos = Rest[N - 1];
+  return true;
+}
+
+}  // namespace
+
+bool PolyBezier(HDC Dc, const TPoint* Points, Integer Count) { return DoBezier(Dc, Points, Count, false); }
+bool PolyBezierTo(HDC Dc, const TPoint* Points, Integer Count) { return DoBezier(Dc, Points, Count, true); }
+
+bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Polygons) {
+  TCall C(Dc);
+  if (!C.D || Polygons < 0 || (Polygons > 0 && (!Points || !Counts))) return false;
+  TDc& D = *C.D;
+  std::vector<std::vector<TPointF>> Polys;
+  Integer K = 0;
+  for (Integer I = 0; I < Polygons; ++I) {
+    if (Counts[I] < 2) return false;
+    Polys.push_back(DevPoints(D, Points + K, Counts[I]));
+    K += Counts[I];
+  }
+  RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
+  if (D.InPath) {
+    for (const auto& P : Polys) PathPolyline(D, P, true, false);
+    return true;
+  }
+  // The fill covers the pixels whose centres lie inside; the outline runs
+  // through the vertex pixels.
+  TRegionBuilder B;
+  FillPolygons(Polys, D.S.PolyFillMode == WINDING, DeviceBounds(D), B);
+  for (auto& P : Polys) P = RoundPoints(P);
+  FillAndStroke(D, B.Take(), Polys, std::vector<bool>(Polys.size(), true));
+  return true;
+}
+
+bool Polygon(HDC Dc, const TPoint* Points, Integer Count) {
+  if (Count < 2) return false;
+  return PolyPolygon(Dc, Points, &Count, 1);
+}
+
+bool Rectangle(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom) {
+  TCall C(Dc);
+  if (!C.D) return false;
+  TDc& D = *C.D;
+  RecordInts(D, "Rectangle", {Left, Top, Right, Bottom});
+  if (D.InPath || !D.Xf.IsScaleOnly()) {
+    auto P = BoxPolygon(D, Left, Top, Right, Bottom, 0, 0, false);
+    if (D.InPath) PathPolyline(D, P, true, false);
+    else PolyShape(D, P, true, true);
+    return true;
+  }
+  BoxShape(D, DeviceBox(D, Left, Top, Right, Bottom), 0, 0, false);
+  return true;
+}
+
+bool RoundRect(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom, Integer CornerWidth,
+               Integer CornerHeight) {
+  TCall C(Dc);
+  if (!C.D) return false;
+  TDc& D = *C.D;
+  RecordInts(D, "RoundRect", {Left, Top, Right, Bottom, CornerWidth, CornerHeight});
+  if (D.InPath || !D.Xf.IsScaleOnly()) {
+    auto P = BoxPolygon(D, Left, Top, Right, Bottom, CornerWidth, CornerHeight, false);
+    if (D.InPath) PathPolyline(D, P, true, false);
+    else PolyShape(D, P, true, true);
+    return true;
+  }
+  const double Sx = std::abs(D.Xf.M11), Sy = std::abs(D.Xf.M22);
+  BoxShape(D, DeviceBox(D, Left, Top, Right, Bottom), static_cast<Integer>(std::lround(CornerWidth * Sx)),
+           static_cast<Integer>(std::lround(CornerHeight * Sy)), false);
+  return true;
+}
+
+bool Ellipse(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom) {
+  TCall C(Dc);
+  if (!C.D) return false;
+  TDc& D = *C.D;
+  RecordInts(D, "Ellipse", {Left, Top, Right, Bottom});
+  if (D.InPath) {
+    // Curves, as a path holds them.
+    double L = std::min(Left, Right), R = std::max(Left, Right) - 1;
+    double T = std::min(Top, Bottom), B = std::max(Top, Bottom) - 1;
+    const double Cx = (L + R) / 2, Cy = (T + B) / 2, Rx = (R - L) / 2, Ry = (B - T) / 2, K = 0.5522847498;
+    D.Path.MoveTo(Dev(D, R, Cy));
+    D.Path.BezierTo(Dev(D, R, Cy - K * Ry), Dev(D, Cx + K * Rx, T), Dev(D, Cx, T));
+    D.Path.BezierTo(Dev(D, Cx - K * Rx, T), Dev(D, L, Cy - K * Ry), Dev(D, L, Cy));
+    D.Path.BezierTo(Dev(D, L, Cy + K * Ry), Dev(D, Cx - K * Rx, B), Dev(D, Cx, B));
+    D.Path.BezierTo(Dev(D, Cx + K * Rx, B), Dev(D, R, Cy + K * Ry), Dev(D, R, Cy));
+    D.Path.CloseFigure();
+    return true;
+  }
+  if (!D.Xf.IsScaleOnly()) {
+    PolyShape(D, BoxPolygon(D, Left, Top, Right, Bottom, 0, 0, true), true, true);
+    return true;
+  }
+  BoxShape(D, DeviceBox(D, Left, Top, Right, Bottom), 0, 0, true);
+  return true;
+}
+
+namespace {
+
+enum class TArcKind { Arc, ArcTo, Pie, Chord };
+
+bool ArcShape(HDC Dc, TArcKind Kind, Integer L, Integer T, Integer R, Integer B, Integer Xs, Integer Ys,
+              Integer Xe, Integer Ye) {
+  TCall C(Dc);
+  if (!C.D) return false;
+  TDc& D = *C.D;
+  static const char* const Names[] = {"Arc", "ArcTo", "Pie", "Chord"};
+  RecordInts(D, Names[static_cast<int>(Kind)], {L, T, R, B, Xs, Ys, Xe, Ye});
+  if (L == R || T == B) return true;
+  std::vector<TPointF> P = ArcPoints(D, L, T, R, B, Xs, Ys, Xe, Ye);
+  if (P.empty()) return true;
+  if (Kind == TArcKind::ArcTo) {
+    // A line from the current position to the arc's start, then the arc.
+    P.insert(P.begin(), RoundPoints({Dev(D, D.S.CurPos.X, D.S.CurPos.Y)})[0]);
+    TPointF E = P.back();
+    TMatrix Inv;
+    if (D.Xf.Invert(Inv)) {
+      const TPointF Lp = Inv.Map(E.X, E.Y);
+      D.S.CurPos = {static_cast<Integer>(std::lround(Lp.X)), static_cast<Integer>(std::lround(Lp.Y))};
+    }
+  }
+  if (Kind == TArcKind::Pie) {
+    const TPointF Centre = Dev(D, (std::min(L, R) + std::max(L, R) - 1) / 2.0, (std::min(T, B) + std::max(T, B) - 1) / 2.0);
+    P.push_back({std::round(Centre.X), std::round(Centre.Y)});
+  }
+  const bool Closed = Kind == TArcKind::Pie || Kind == TArcKind::Chord;
+  if (D.InPath) {
+    PathPolyline(D, P, Closed, Kind == TArcKind::ArcTo);
+    return true;
+  }
+  if (Closed) PolyShape(D, P, true, true);
+  else Draw(D, {P}, {false});
+  return true;
+}
+
+}  // namespace
+
+bool Arc(HDC Dc, Integer L, Integer T, Integer R, Integer B, Integer Xs, Integer Ys, Integer Xe, Integer Ye) {
+  return ArcShape(Dc, TArcKind::Arc, L, T, R, B, Xs, Ys, Xe, Ye);
+}
+bool ArcTo(HDC Dc, Integer L, Integer T, Integer R, Integer B, Integer Xs, Integer Ys, Integer Xe, Integer Ye) {
+  return ArcShape(Dc, TArcKind::ArcTo, L, T, R, B, Xs, Ys, Xe, Ye);
+}
+bool Pie(HDC Dc, Integer L, Integer T, Integer R, Integer B, Integer Xs, Integer Ys, Integer Xe, Integer Ye) {
+  return ArcShape(Dc, TArcKind::Pie, L, T, R, B, Xs, Ys, Xe, Ye);
+}
+bool Chord(HDC Dc, Integer L, Integer T, Integer R, Integer B, Integer Xs, Integer Ys, Integer Xe, Integer Ye) {
+  return ArcShape(Dc, TArcKind::Chord, L, T, R, B, Xs, Ys, Xe, Ye);
+}
+
+bool AngleArc(HDC Dc, Integer X, Integer Y, Cardinal Radius, Single StartAngle, Single SweepAngle) {
+  TDc* D = LookupDc(Dc);
+  if (!D) return false;
+  const double R = Radius, A0 = StartAngle * Pi / 180, A1 = (StartAngle + SweepAngle) * Pi / 180;
+  const TPoint S{static_cast<Integer>(std::lround(X + R * std::cos(A0))), static_cast<Integer>(std::lround(Y - R * std::sin(A0)))};
+  const TPoint E{static_cast<Integer>(std::lround(X + R * std::cos(A1))), static_cast<Integer>(std::lround(Y - R * std::sin(A1)))};
+  LineTo(Dc, S.X, S.Y);
+  const Integer Old = D->S.ArcDirection;
+  D->S.ArcDirection = SweepAngle >= 0 ? AD_COUNTERCLOCKWISE : AD_CLOCKWISE;
+  const Integer Ri = static_cast<Integer>(Radius);
+  const bool Ok = std::abs(SweepAngle) >= 360
+                      ? Arc(Dc, X - Ri, Y - Ri, X + Ri + 1, Y + Ri + 1, S.X, S.Y, S.X, S.Y)
+                      : Arc(Dc, X - Ri, Y - Ri, X + Ri + 1, Y + Ri + 1, S.X, S.Y, E.X, E.Y);
+  D->S.ArcDirection = Old;
+  D->S.CurPos = E;
+  return Ok;
+}
+
+namespace {
+
+// Fills a logical rectangle with an ink (no outline), device pixels [L, R) x [T, B).
+void FillBox(TDc& D, const TRect& R, const TInk& Ink) {
+  if (D.Xf.IsScaleOnly()) {
+    TRect Box = DeviceBox(D, R.Left, R.Top, R.Right, R.Bottom);
+    PaintRegion(D, TRegionData::FromRect(Box), Ink);
+    return;
+  }
+  std::vector<TPointF> P{Dev(D, R.Left, R.Top), Dev(D, R.Right, R.Top), Dev(D, R.Right, R.Bottom), Dev(D, R.Left, R.Bottom)};
+  TRegionBuilder B;
+  FillPolygons({P}, false, DeviceBounds(D), B);
+  PaintRegion(D, B.Take(), Ink);
+}
+
+}  // namespace
+
+Integer FillRect(HDC Dc, const TRect& Rect, HBRUSH Brush) {
+  TCall C(Dc);
+  if (!C.D) return 0;
+  TDc& D = *C.D;
+  auto* B = LookupAs<TBrushObject>(Brush, TObjKind::Brush);
+  if (!B) return 0;
+  if (Recording(D)) {
+    TGdiCall Call{"FillRect", {Rect.Left, Rect.Top, Rect.Right, Rect.Bottom}};
+    Call.Object = Brush;
+    Record(D, Call);
+  }
+  TInk Ink = BrushInk(D, B);
+  Ink.Rop = R2_COPYPEN;  // FillRect ignores the mix mode
+  FillBox(D, Rect, Ink);
+  return 1;
+}
+
+Integer FrameRect(HDC Dc, const TRect& Rect, HBRUSH Brush) {
+  TCall C(Dc);
+  if (!C.D) return 0;
+  TDc& D = *C.D;
+  auto* B = LookupAs<TBrushObject>(Brush, TObjKind::Brush);
+  if (!B) return 0;
+  if (Recording(D)) {
+    TGdiCall Call{"FrameRect", {Rect.Left, Rect.Top, Rect.Right, Rect.Bottom}};
+    Call.Object = Brush;
+    Record(D, Call);
+  }
+  if (Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) return 1;
+  TInk Ink = BrushInk(D, B);
+  Ink.Rop = R2_COPYPEN;
+  const TRect Box = DeviceBox(D, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
+  const TRegionData Outer = TRegionData::FromRect(Box);
+  const TRegionData Inner = TRegionData::FromRect({Box.Left + 1, Box.Top + 1, Box.Right - 1, Box.Bottom - 1});
+  PaintRegion(D, CombineRegions(Outer, Inner, RGN_DIFF), Ink);
+  return 1;
+}
+
+bool InvertRect(HDC Dc, const TRect& Rect) {
+  TCall C(Dc);
+  if (!C.D) return false;
+  TDc& D = *C.D;
+  RecordInts(D, "InvertRect", {Rect.Left, Rect.Top, Rect.Right, Rect.Bottom});
+  TInk Ink;
+  Ink.Rop = R2_NOT;
+  FillBox(D, Rect, Ink);
+  return true;
+}
+
+bool DrawFocusRect(HDC Dc, const TRect& Rect) {
+  TCall C(Dc);
+  if (!C.D) return false;
+  TDc& D = *C.D;
+  RecordInts(D, "DrawFocusRect", {Rect.Left, Rect.Top, Rect.Right, Rect.Bottom});
+  // A dotted frame drawn by xor: every other pixel, so a second call removes it.
+  const TRect Box = DeviceBox(D, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
+  if (Box.Right <= Box.Left || Box.Bottom <= Box.Top) return true;
+  TInk Ink;
+  Ink.Color = 0xFFFFFF;
+  Ink.Rop = R2_XORPEN;
+  for (Integer X = Box.Left; X < Box.Right; ++X) {
+    if (((X - Box.Left) & 1) == 0) PaintPixel(D, X, Box.Top, Ink);
+    if (Box.Bottom - 1 > Box.Top && ((X - Box.Left + Box.Bottom - 1 - Box.Top) & 1) == 0)
+      PaintPixel(D, X, Box.Bottom - 1, Ink);
+  }
+  for (Integer Y = Box.Top + 1; Y < Box.Bottom - 1; ++Y) {
+    if (((Y - Box.Top) & 1) == 0) PaintPixel(D, Box.Left, Y, Ink);
+    if (Box.Right - 1 > Box.Left && ((Box.Right - 1 - Box.Left + Y - Box.Top) & 1) == 0)
+      PaintPixel(D, Box.Right - 1, Y, Ink);
+  }
+  return true;
+}
+
+COLORREF SetPixel(HDC Dc, Integer X, Integer Y, COLORREF Color) {
+  TCall C(Dc);
+  if (!C.D) return CLR_INVALID;
+  TDc& D = *C.D;
+  RecordInts(D, "SetPixel", {X, Y, static_cast<Integer>(Color)});
+  const TPoint P = D.ToDevicePoint(X, Y);
+  TInk Ink;
+  Ink.Color = ResolveColor(Color);
+  TDibImage* Img = D.Image();
+  if (!Img || !D.Visible().Contains(P.X, P.Y)) return CLR_INVALID;
+  PaintPixel(D, P.X, P.Y, Ink);
+  return Img->GetColor(P.X, P.Y);
+}
+
+bool SetPixelV(HDC Dc, Integer X, Integer Y, COLORREF Color) { return SetPixel(Dc, X, Y, Color) != CLR_INVALID; }
+
+COLORREF GetPixel(HDC Dc, Integer X, Integer Y) {
+  TDc* D = LookupDc(Dc);
+  if (!D) return CLR_INVALID;
+  const TPoint P = D->ToDevicePoint(X, Y);
+  TDibImage* Img = D->Image();
+  if (!Img || !D->Visible().Contains(P.X, P.Y)) return CLR_INVALID;
+  return Img->GetColor(P.X, P.Y);
+}
+
+bool ExtFloodFill(HDC Dc, Integer X, Integer Y, COLORREF Color, Cardinal Type) {
+  TCall C(Dc);
+  if (!C.D) return false;
+  TDc& D = *C.D;
+  RecordInts(D, "ExtFloodFill", {X, Y, static_cast<Integer>(Color), static_cast<Integer>(Type)});
+  TDibImage* Img = D.Image();
+  const TPoint P = D.ToDevicePoint(X, Y);
+  const TRegionData& V = D.Visible();
+  if (!Img || !V.Contains(P.X, P.Y)) return false;
+  const COLORREF Key = ResolveColor(Color);
+  auto Inside = [&](Integer Px, Integer Py) {
+    const COLORREF Cp = Img->GetColor(Px, Py);
+    return Type == FLOODFILLSURFACE ? Cp == Key : Cp != Key;
+  };
+  if (!Inside(P.X, P.Y)) return false;
+  // Collect the area first, then paint it once: the brush may contain the key colour.
+  const Integer W = Img->Width, H = Img->Height;
+  std::vector<Byte> Seen(static_cast<size_t>(W) * H, 0);
+  std::vector<TPoint> Stack{P};
+  std::vector<std::vector<TSpan>> Rows(static_cast<size_t>(H));
+  while (!Stack.empty()) {
+    TPoint Q = Stack.back();
+    Stack.pop_back();
+    if (Seen[static_cast<size_t>(Q.Y) * W + Q.X]) continue;
+    Integer X0 = Q.X, X1 = Q.X;
+    while (X0 > 0 && !Seen[static_cast<size_t>(Q.Y) * W + X0 - 1] && V.Contains(X0 - 1, Q.Y) && Inside(X0 - 1, Q.Y)) --X0;
+    while (X1 + 1 < W && !Seen[static_cast<size_t>(Q.Y) * W + X1 + 1] && V.Contains(X1 + 1, Q.Y) && Inside(X1 + 1, Q.Y)) ++X1;
+    for (Integer Xi = X0; Xi <= X1; ++Xi) Seen[static_cast<size_t>(Q.Y) * W + Xi] = 1;
+    Rows[static_cast<size_t>(Q.Y)].push_back({X0, X1 + 1});
+    for (Integer Ny : {Q.Y - 1, Q.Y + 1}) {
+      if (Ny < 0 || Ny >= H) continue;
+      for (Integer Xi = X0; Xi <= X1; ++Xi)
+        if (!Seen[static_cast<size_t>(Ny) * W + Xi] && V.Contains(Xi, Ny) && Inside(Xi, Ny)) Stack.push_back({Xi, Ny});
+    }
+  }
+  TRegionBuilder B;
+  for (Integer Y0 = 0; Y0 < H; ++Y0) {
+    auto& R = Rows[static_cast<size_t>(Y0)];
+    if (R.empty()) continue;
+    std::sort(R.begin(), R.end(), [](const TSpan& A, const TSpan& Bs) { return A.X0 < Bs.X0; });
+    B.AddRow(Y0, R);
+  }
+  PaintRegion(D, B.Take(), BrushInk(D, D.Brush()));
+  return true;
+}
+
+bool FloodFill(HDC Dc, Integer X, Integer Y, COLORREF Color) {
+  return ExtFloodFill(Dc, X, Y, Color, FLOODFILLBORDER);
+}
+
+// --- Region painting and clipping -------------------------------------------
+
+namespace {
+
+TRegionObject* RgnObj(HRGN H) { return LookupAs<TRegionObject>(H, TObjKind::Region); }
+
+// Region calls take device units; a region handed to a DC under a page
+// origin is still in device units, as callers expect.
+void RecordRegion(TDc& D, const char* Name, HRGN Region, std::vector<Integer> Ints = {}) {
+  if (!Recording(D)) return;
+  TGdiCall C{Name};
+  C.Object = Region;
+  C.Ints = std::move(Ints);
+  Record(D, C);
+}
+
+}  // namespace
+
+bool FillRgn(HDC Dc, HRGN Region, HBRUSH Brush) {
+  TCall C(Dc);
+  TRegionObject* R = RgnObj(Region);
+  auto* B = LookupAs<TBrushObject>(Brush, TObjKind::Brush);
+  if (!C.D || !R || !B) return false;
+  RecordRegion(*C.D, "FillRgn", Region);
+  TInk Ink = BrushInk(*C.D, B);
+  Ink.Rop = R2_COPYPEN;
+  PaintRegion(*C.D, R->Data, Ink);
+  return true;
+}
+
+bool PaintRgn(HDC Dc, HRGN Region) {
+  TCall C(Dc);
+  TRegionObject* R = RgnObj(Region);
+  if (!C.D || !R) return false;
+  RecordRegion(*C.D, "PaintRgn", Region);
+  PaintRegion(*C.D, R->Data, BrushInk(*C.D, C.D->Brush()));
+  return true;
+}
+
+bool FrameRgn(HDC Dc, HRGN Region, HBRUSH Brush, Integer Width, Integer Height) {
+  TCall C(Dc);
+  TRegionObject* R = RgnObj(Region);
+  auto* B = LookupAs<TBrushObject>(Brush, TObjKind::Brush);
+  if (!C.D || !R || !B) return false;
+  RecordRegion(*C.D, "FrameRgn", Region, {Width, Height});
+  // The frame is the region less the region shrunk by the widths.
+  TRegionData Inner = R->Data;
+  for (Integer Dx = -Width; Dx <= Width; Dx += std::max(1, Width)) {
+    for (Integer Dy = -Height; Dy <= Height; Dy += std::max(1, Height)) {
+      TRegionData S = R->Data;
+      S.Offset(Dx, Dy);
+      Inner = CombineRegions(Inner, S, RGN_AND);
+    }
+  }
+  TInk Ink = BrushInk(*C.D, B);
+  Ink.Rop = R2_COPYPEN;
+  PaintRegion(*C.D, CombineRegions(R->Data, Inner, RGN_DIFF), Ink);
+  return true;
+}
+
+bool InvertRgn(HDC Dc, HRGN Region) {
+  TCall C(Dc);
+  TRegionObject* R = RgnObj(Region);
+  if (!C.D || !R) return false;
+  RecordRegion(*C.D, "InvertRgn", Region);
+  TInk Ink;
+  Ink.Rop = R2_NOT;
+  PaintRegion(*C.D, R->Data, Ink);
+  return true;
+}
+
+namespace {
+
+Integer ClipResult(TDc& D) { return D.S.Clip ? D.S.Clip->Complexity() : SIMPLEREGION; }
+
+void SetClip(TDc& D, std::shared_ptr<const TRegionData> Clip) {
+  D.S.Clip = std::move(Clip);
+  D.InvalidateVisible();
+}
+
+// The clip, or the whole device when there is none.
+TRegionData CurrentClip(TDc& D) {
+  if (D.S.Clip) return *D.S.Clip;
+  TDibImage* Img = D.Image();
+  const TSize Sz = Img ? TSize{Img->Width, Img->Height} : TSize{1920, 1080};
+  return TRegionData::FromRect({0, 0, Sz.cx, Sz.cy});
+}
+
+Integer CombineClip(TDc& D, const TRegionData& R, Integer Mode) {
+  if (Mode == RGN_COPY) SetClip(D, std::make_shared<TRegionData>(R));
+  else SetClip(D, std::make_shared<TRegionData>(CombineRegions(CurrentClip(D), R, Mode)));
+  return ClipResult(D);
+}
+
+// A logical rectangle as a device region (a polygon under rotation).
+TRegionData LogicalRect(TDc& D, Integer L, Integer T, Integer R, Integer B) {
+  if (D.Xf.IsScaleOnly()) return TRegionData::FromRect(DeviceBox(D, L, T, R, B));
+  TRegionBuilder Bld;
+  FillPolygons({{Dev(D, L, T), Dev(D, R, T), Dev(D, R, B), Dev(D, L, B)}}, false,
+               {-(1 << 28), -(1 << 28), 1 << 28, 1 << 28}, Bld);
+  return Bld.Take();
+}
+
+}  // namespace
+
+Integer ExtSelectClipRgn(HDC Dc, HRGN Region, Integer Mode) {
+  TDc* D = LookupDc(Dc);
+  if (!D) return RGN_ERROR;
+  RecordRegion(*D, "ExtSelectClipRgn", Region, {Mode});
+  TRegionObject* R = RgnObj(Region);
+  if (!R) {
+    if (Mode != RGN_COPY) return RGN_ERROR;
+    SetClip(*D, nullptr);
+    return SIMPLEREGION;
+  }
+  if (Mode < RGN_AND || Mode > RGN_COPY) return RGN_ERROR;
+  return CombineClip(*D, R->Data, Mode);
+}
+
+Integer SelectClipRgn(HDC Dc, HRGN Region) { return ExtSelectClipRgn(Dc, Region, RGN_COPY); }
+
+Integer GetClipRgn(HDC Dc, HRGN Region) {
+  TDc* D = LookupDc(Dc);
+  TRegionObject* R = RgnObj(Region);
+  if (!D || !R) return -1;
+  if (!D->S.Clip) return 0;
+  R->Data = *D->S.Clip;
+  return 1;
+}
+
+Integer GetClipBox(HDC Dc, TRect* Rect) {
+  TDc* D = LookupDc(Dc);
+  if (!D || !Rect) return RGN_ERROR;
+  const TRegionData V = D->Image() ? D->Visible() : CurrentClip(*D);
+  TRect Box = V.Box();
+  TMatrix Inv;
+  if (!D->XfIdentity && D->Xf.Invert(Inv)) {
+    const TPointF A = Inv.Map(Box.Left, Box.Top), B = Inv.Map(Box.Right, Box.Bottom);
+    Box = {static_cast<Integer>(std::lround(std::min(A.X, B.X))), static_cast<Integer>(std::lround(std::min(A.Y, B.Y))),
+           static_cast<Integer>(std::lround(std::max(A.X, B.X))), static_cast<Integer>(std::lround(std::max(A.Y, B.Y)))};
+  }
+  *Rect = Box;
+  return V.Complexity();
+}
+
+Integer IntersectClipRect(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom) {
+  TDc* D = LookupDc(Dc);
+  if (!D) return RGN_ERROR;
+  RecordInts(*D, "IntersectClipRect", {Left, Top, Right, Bottom});
+  return CombineClip(*D, LogicalRect(*D, Left, Top, Right, Bottom), RGN_AND);
+}
+
+Integer ExcludeClipRect(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom) {
+  TDc* D = LookupDc(Dc);
+  if (!D) return RGN_ERROR;
+  RecordInts(*D, "ExcludeClipRect", {Left, Top, Right, Bottom});
+  return CombineClip(*D, LogicalRect(*D, Left, Top, Right, Bottom), RGN_DIFF);
+}
+
+Integer OffsetClipRgn(HDC Dc, Integer X, Integer Y) {
+  TDc* D = LookupDc(Dc);
+  if (!D) return RGN_ERROR;
+  RecordInts(*D, "OffsetClipRgn", {X, Y});
+  if (!D->S.Clip) return SIMPLEREGION;
+  auto R = std::make_shared<TRegionData>(*D->S.Clip);
+  const double Sx = D->XfIdentity ? 1 : D->Xf.M11, Sy = D->XfIdentity ? 1 : D->Xf.M22;
+  R->Offset(static_cast<Integer>(std::lround(X * Sx)), static_cast<Integer>(std::lround(Y * Sy)));
+  SetClip(*D, std::move(R));
+  return ClipResult(*D);
+}
+
+bool RectVisible(HDC Dc, const TRect& Rect) {
+  TDc* D = LookupDc(Dc);
+  if (!D) return false;
+  const TRegionData R = LogicalRect(*D, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
+  const TRegionData V = D->Image() ? D->Visible() : CurrentClip(*D);
+  return !CombineRegions(R, V, RGN_AND).Empty();
+}
+
+bool PtVisible(HDC Dc, Integer X, Integer Y) {
+  TDc* D = LookupDc(Dc);
+  if (!D) return false;
+  const TPoint P = D->ToDevicePoint(X, Y);
+  const TRegionData V = D->Image() ? D->Visible() : CurrentClip(*D);
+  return V.Contains(P.X, P.Y);
+}
+
+// Used by the path unit: selects a device region into the clip.
+namespace gdi {
+Integer CombineClipRegion(TDc& D, const TRegionData& R, Integer Mode) { return CombineClip(D, R, Mode); }
+}  // namespace gdi

@@ -1,0 +1,349 @@
+#pragma once
+// Private to platform/graphics: the objects behind GDI handles, the device
+// context's state and the rasteriser the drawing calls share.
+#include "platform/graphics/Gdi.h"
+
+#include <QFont>
+#include <QPainterPath>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace gdi {
+
+// --- Regions: bands of rows sharing the same sorted, disjoint x-spans ------
+
+struct TSpan {
+  Integer X0, X1;  // [X0, X1)
+  friend bool operator==(const TSpan&, const TSpan&) = default;
+};
+struct TBand {
+  Integer Top, Bottom;  // [Top, Bottom)
+  std::vector<TSpan> Spans;
+};
+
+class TRegionData {
+public:
+  std::vector<TBand> Bands;
+
+  static TRegionData FromRect(const TRect& R);
+  bool Empty() const { return Bands.empty(); }
+  TRect Box() const;
+  bool Contains(Integer X, Integer Y) const;
+  bool IntersectsRect(const TRect& R) const;
+  Integer Complexity() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION
+  void Offset(Integer Dx, Integer Dy);
+  std::vector<TRect> Rects() const;
+  // The band holding row Y, or null; Hint speeds up scans in row order.
+  const TBand* BandAt(Integer Y, size_t& Hint) const;
+  friend bool operator==(const TRegionData& A, const TRegionData& B);
+};
+TRegionData CombineRegions(const TRegionData& A, const TRegionData& B, Integer Mode);
+
+// Builds a region row by row (rows in increasing order, spans sorted and
+// disjoint within a row); equal neighbouring rows merge into one band.
+class TRegionBuilder {
+public:
+  void AddRow(Integer Y, const std::vector<TSpan>& Spans);
+  TRegionData Take();
+
+private:
+  TRegionData FData;
+};
+
+// --- Geometry ---------------------------------------------------------------
+
+struct TPointF {
+  double X = 0, Y = 0;
+};
+struct TMatrix {  // x' = M11 x + M21 y + Dx, y' = M12 x + M22 y + Dy
+  double M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
+  TPointF Map(double X, double Y) const { return {M11 * X + M21 * Y + Dx, M12 * X + M22 * Y + Dy}; }
+  bool IsScaleOnly() const { return M12 == 0 && M21 == 0; }
+  TMatrix Then(const TMatrix& B) const;  // this first, then B
+  bool Invert(TMatrix& Out) const;
+};
+
+// Row spans of a filled area, rows increasing.
+struct TRowSpans {
+  Integer Top = 0;
+  std::vector<std::vector<TSpan>> Rows;
+  TRegionData ToRegion() const;
+};
+
+// Fills polygons (device units, a pixel's centre at +0.5) with the centre
+// rule, limited to the rows and columns of Bounds.
+void FillPolygons(const std::vector<std::vector<TPointF>>& Polygons, bool Winding,
+                  const TRect& Bounds, TRegionBuilder& Out);
+// The pixels of an ellipse or rounded rectangle inscribed in the pixel box
+// [L, R) x [T, B) (corner sizes 0: a rectangle; corner = box: an ellipse).
+void RoundRectRows(Integer L, Integer T, Integer R, Integer B, Integer CornerW, Integer CornerH,
+                   const TRect& Bounds, TRowSpans& Out);
+
+// --- Objects behind handles -------------------------------------------------
+
+enum class TObjKind { Pen, ExtPen, Brush, Font, Region, Bitmap, Palette, Dc };
+
+class TGdiObject {
+public:
+  explicit TGdiObject(TObjKind Kind) : Kind(Kind) {}
+  virtual ~TGdiObject() = default;
+  TObjKind Kind;
+  bool Stock = false;
+  Integer Selections = 0;  // DCs that have it selected
+};
+
+struct TPenObject : TGdiObject {
+  TPenObject() : TGdiObject(TObjKind::Pen) {}
+  Cardinal Style = PS_SOLID;  // includes type, end cap and join
+  Integer Width = 0;
+  COLORREF Color = 0;
+  bool DcPen = false;
+  Cardinal BrushStyle = BS_SOLID;
+  std::vector<Cardinal> UserStyle;
+};
+
+struct TBrushObject : TGdiObject {
+  TBrushObject() : TGdiObject(TObjKind::Brush) {}
+  Cardinal Style = BS_SOLID;
+  COLORREF Color = 0;
+  Integer Hatch = 0;
+  bool DcBrush = false;
+  std::shared_ptr<TDibImage> Pattern;  // a copy, so the bitmap may be deleted
+  bool MonoPattern = false;            // 1-bit: text colour for 0, background for 1
+};
+
+struct TFontObject : TGdiObject {
+  TFontObject() : TGdiObject(TObjKind::Font) {}
+  LOGFONTW Log;
+  // Resolved on first use.
+  bool Resolved = false;
+  QFont Font;
+  bool Symbol = false;  // the "Symbol" face: Latin letters draw as Greek
+  double Ascent = 0, Descent = 0;
+  Integer TmHeight = 0, TmAscent = 0, TmDescent = 0, TmInternalLeading = 0,
+          TmExternalLeading = 0, TmAveCharWidth = 0, TmMaxCharWidth = 0;
+  void Resolve();
+  // Advance of one code point in whole pixels.
+  Integer Advance(char32_t C);
+  std::vector<std::pair<char32_t, Integer>> AdvanceCache;
+};
+
+struct TRegionObject : TGdiObject {
+  TRegionObject() : TGdiObject(TObjKind::Region) {}
+  TRegionData Data;
+};
+
+struct TBitmapObject : TGdiObject {
+  TBitmapObject() : TGdiObject(TObjKind::Bitmap) {}
+  std::shared_ptr<TDibImage> Image;
+  bool DibSection = false;
+  bool TopDown = false;  // a DIB section made with a negative height
+  class TDc* SelectedInto = nullptr;
+};
+
+struct TPaletteObject : TGdiObject {
+  TPaletteObject() : TGdiObject(TObjKind::Palette) {}
+  std::vector<PALETTEENTRY> Entries;
+};
+
+// --- Device contexts --------------------------------------------------------
+
+struct TPathData {
+  // Device units; each figure is points with PT_* types.
+  std::vector<TPointF> Points;
+  std::vector<Byte> Types;
+  bool Closed = false;  // EndPath called
+  void MoveTo(TPointF P);
+  void LineTo(TPointF P);
+  void BezierTo(TPointF C1, TPointF C2, TPointF P);
+  void CloseFigure();
+  void AddQtPath(const QPainterPath& Path);
+  QPainterPath ToQtPath(bool Winding) const;
+  std::vector<std::vector<TPointF>> Flatten(std::vector<bool>* ClosedFlags) const;
+};
+
+struct TDcState {
+  HGDIOBJ Pen = nullptr, Brush = nullptr, Font = nullptr, Palette = nullptr;
+  COLORREF TextColor = 0, BkColor = 0xFFFFFF;
+  Integer BkMode = OPAQUE, Rop2 = R2_COPYPEN, PolyFillMode = ALTERNATE,
+          StretchMode = BLACKONWHITE, ArcDirection = AD_COUNTERCLOCKWISE, CharExtra = 0,
+          GraphicsMode = GM_COMPATIBLE, MapMode = MM_TEXT;
+  Cardinal TextAlign = 0;
+  TPoint BrushOrg, CurPos;
+  COLORREF DcBrushColor = 0xFFFFFF, DcPenColor = 0;
+  TMatrix World;
+  TPoint WindowOrg, ViewportOrg;
+  TSize WindowExt{1, 1}, ViewportExt{1, 1};
+  std::shared_ptr<const TRegionData> Clip;  // device units; null: none
+  double MiterLimit = 10;
+};
+
+class TDc : public TGdiObject {
+public:
+  TDc() : TGdiObject(TObjKind::Dc) {}
+  ~TDc() override;
+  TGdiSurface* Surface = nullptr;
+  std::unique_ptr<TGdiSurface> OwnedSurface;
+  bool Memory = false;
+  HBITMAP Bitmap = nullptr;  // selected bitmap of a memory DC
+  TDcState S;
+  std::vector<TDcState> Saved;
+  TGdiRecorder* Recorder = nullptr;
+  bool InPath = false;
+  TPathData Path;
+  HDC Handle = nullptr;
+
+  // Logical -> device transform (world, then page), kept up to date.
+  TMatrix Xf;
+  bool XfIdentity = true;
+  void UpdateTransform();
+  TPointF ToDevice(double X, double Y) const { return XfIdentity ? TPointF{X, Y} : Xf.Map(X, Y); }
+  TPoint ToDevicePoint(Integer X, Integer Y) const;
+
+  TDibImage* Image() { return Surface ? Surface->Image() : nullptr; }
+  // Visible area: clip region within the image, rebuilt when either changes.
+  const TRegionData& Visible();
+  void InvalidateVisible() { FVisibleValid = false; }
+  void Touch(const TRect& DeviceArea);
+  // Area painted by the current call, reported to the surface when it ends.
+  TRect Dirty{0, 0, 0, 0};
+  bool HasDirty = false;
+  size_t VisibleHint = 0;
+  void AddDirty(Integer Y, Integer X0, Integer X1);
+  void FlushDirty();
+
+  TPenObject* Pen();
+  TBrushObject* Brush();
+  TFontObject* Font();
+
+private:
+  TRegionData FVisible;
+  bool FVisibleValid = false;
+  Integer FVisibleW = -1, FVisibleH = -1;
+  const void* FVisibleImage = nullptr;
+};
+
+// Looking handles up; null for an unknown or deleted handle or another kind.
+TGdiObject* Lookup(const void* Handle);
+TDc* LookupDc(HDC Dc);
+template <class T>
+T* LookupAs(HGDIOBJ Handle, TObjKind Kind) {
+  TGdiObject* O = Lookup(Handle);
+  return O && O->Kind == Kind ? static_cast<T*>(O) : nullptr;
+}
+HGDIOBJ AddObject(std::unique_ptr<TGdiObject> Object);
+void SelectInto(TDc& Dc, HGDIOBJ Object);  // without recording
+void Record(TDc& Dc, const TGdiCall& Call);
+inline bool Recording(const TDc& Dc) { return Dc.Recorder != nullptr; }
+
+// Resolves palette-index and other marked colours to plain RGB.
+COLORREF ResolveColor(COLORREF Color);
+// 0x00RRGGBB (pixel order) <-> 0x00BBGGRR.
+inline Cardinal SwapRB(Cardinal C) {
+  return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+}
+// The 16 binary raster operations on 24-bit colours.
+inline Cardinal ApplyRop2(Integer Rop, Cardinal Pen, Cardinal Dest) {
+  const Cardinal Code = static_cast<Cardinal>(Rop - 1) & 15;
+  Cardinal R = 0;
+  if (Code & 1) R |= ~Pen & ~Dest;
+  if (Code & 2) R |= ~Pen & Dest;
+  if (Code & 4) R |= Pen & ~Dest;
+  if (Code & 8) R |= Pen & Dest;
+  return R & 0xFFFFFF;
+}
+// A ternary raster operation on 24-bit colours.
+inline Cardinal ApplyRop3(Cardinal Rop, Cardinal P, Cardinal S, Cardinal D) {
+  const Cardinal Code = (Rop >> 16) & 0xFF;
+  Cardinal R = 0;
+  for (Cardinal I = 0; I < 8; ++I)
+    if (Code & (1u << I))
+      R |= ((I & 4) ? P : ~P) & ((I & 2) ? S : ~S) & ((I & 1) ? D : ~D);
+  return R & 0xFFFFFF;
+}
+
+// --- Painting ---------------------------------------------------------------
+
+// What a span is painted with: a solid colour or a brush pattern, through a
+// binary raster operation.
+struct TInk {
+  bool None = false;       // a null brush or pen
+  bool Solid = true;
+  COLORREF Color = 0;      // 0x00BBGGRR
+  Integer Rop = R2_COPYPEN;
+  // Patterns (hatches and pattern brushes), tiled from the brush origin.
+  const TDibImage* Pattern = nullptr;
+  bool Mono = false;       // 1-bit pattern or hatch: colours below
+  COLORREF Fore = 0, Back = 0xFFFFFF;
+  bool Transparent = false;  // hatch in transparent mode: 0 bits are skipped
+  Byte Hatch[8] = {};
+  bool IsHatch = false;
+  TPoint Origin;
+  // Colour at device (X, Y); false where nothing is painted.
+  bool ColorAt(Integer X, Integer Y, COLORREF& C) const;
+};
+TInk BrushInk(TDc& Dc, TBrushObject* Brush);
+TInk PenInk(TDc& Dc, TPenObject* Pen);
+
+// Paints one span (device units) clipped to the DC's visible area.
+void PaintSpan(TDc& Dc, Integer Y, Integer X0, Integer X1, const TInk& Ink);
+void PaintRegion(TDc& Dc, const TRegionData& Region, const TInk& Ink);
+void PaintPixel(TDc& Dc, Integer X, Integer Y, const TInk& Ink);
+
+// Thin (one-pixel) polyline in device units; the last point is left out
+// unless IncludeLast. Style state carries across calls of one figure.
+struct TLineStyle {
+  std::vector<Integer> Pattern;  // on, off, on, off ... lengths in pixels; empty: solid
+  Integer Position = 0;
+};
+void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink,
+              TLineStyle& Style, const TInk* GapInk, bool IncludeLast);
+TLineStyle CosmeticStyle(const TPenObject* Pen);
+
+// Strokes polylines with the DC's pen (thin or wide), device units.
+void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines,
+                     const std::vector<bool>& Closed);
+// Device width of the pen (0 or 1: a thin line).
+double PenDeviceWidth(TDc& Dc, const TPenObject* Pen);
+// The area a wide pen covers along the polylines.
+void WidePenArea(TDc& Dc, const TPenObject* Pen, const std::vector<std::vector<TPointF>>& Lines,
+                 const std::vector<bool>& Closed, TRegionBuilder& Out);
+QPainterPath WidenQtPath(TDc& Dc, const TPenObject* Pen, const QPainterPath& Path);
+// The area of a thin pen along the polylines (for subtracting from fills).
+TRegionData ThinPenArea(const std::vector<std::vector<TPointF>>& Lines,
+                        const std::vector<bool>& Closed, const TRect& Bounds);
+// Fills a filled shape and then its outline so that every pixel is painted once.
+void FillAndStroke(TDc& Dc, const TRegionData& Fill, const std::vector<std::vector<TPointF>>& Outline,
+                   const std::vector<bool>& Closed);
+TRect DeviceBounds(TDc& Dc);  // the visible box, for limiting rasterisation
+
+// Combines a device region with the DC's clip (RGN_AND ... RGN_COPY).
+Integer CombineClipRegion(TDc& Dc, const TRegionData& Region, Integer Mode);
+
+// An image from a DIB's header, colour table and bits (BI_RGB, BI_BITFIELDS,
+// BI_RLE8, BI_RLE4); every size is checked against Size. Null with Error set
+// when the data is not a usable bitmap.
+std::shared_ptr<TDibImage> ImageFromDib(const BITMAPINFOHEADER& Header, const std::vector<RGBQUAD>& Colors,
+                                        const Byte* Bits, size_t Size, std::string& Error);
+// Copies (stretching) Src's pixels [Sx, Sx + Sw) x [Sy, Sy + Sh) to the device
+// box [X, X + W) x [Y, Y + H) of Dest through a ternary raster operation. A
+// negative W or H mirrors. SrcBk decides colour-to-monochrome transfers;
+// Transparent, when given, is a source colour left out.
+void BlitImage(TDc& Dest, Integer X, Integer Y, Integer W, Integer H, const TDibImage& Src, Integer Sx, Integer Sy,
+               Integer Sw, Integer Sh, Cardinal Rop, COLORREF SrcBk, const COLORREF* Transparent);
+
+// Text drawing into the path (glyph outlines), from the text unit.
+void AddTextToPath(TDc& Dc, Integer X, Integer Y, std::u16string_view Text, const Integer* Dx);
+
+// The Qt application that fonts need; created on first use when the program
+// has none yet.
+void EnsureGuiApplication();
+
+std::u16string Utf8ToUtf16(std::string_view S);
+std::string Utf16ToUtf8(std::u16string_view S);
+
+}  // namespace gdi

@@ -1,0 +1,356 @@
+#include "GdiTestSupport.h"
+
+#include <vector>
+
+namespace {
+
+constexpr COLORREF White = 0xFFFFFF, Black = 0, Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00;
+
+TEST(GdiLines, LeaveOutTheirEndPixel) {
+  const struct {
+    TPoint From, To, Between;
+  } Cases[] = {
+      {{1, 5}, {10, 5}, {5, 5}},   // right
+      {{10, 6}, {1, 6}, {5, 6}},   // left
+      {{3, 1}, {3, 12}, {3, 7}},   // down
+      {{4, 12}, {4, 1}, {4, 7}},   // up
+      {{1, 1}, {9, 9}, {5, 5}},    // diagonal
+      {{12, 2}, {2, 7}, {8, 4}},   // shallow, leftwards
+  };
+  for (const auto& C : Cases) {
+    TTestSurface S(16, 16);
+    MoveToEx(S.Dc, C.From.X, C.From.Y);
+    LineTo(S.Dc, C.To.X, C.To.Y);
+    EXPECT_EQ(S.At(C.From.X, C.From.Y), Black) << C.From.X << "," << C.From.Y;
+    EXPECT_EQ(S.At(C.Between.X, C.Between.Y), Black) << C.Between.X << "," << C.Between.Y;
+    EXPECT_EQ(S.At(C.To.X, C.To.Y), White) << "end " << C.To.X << "," << C.To.Y;
+    TPoint Pos;
+    GetCurrentPositionEx(S.Dc, &Pos);
+    EXPECT_EQ(Pos, C.To);
+  }
+}
+
+TEST(GdiLines, PolylineJoinsWithoutGapsAndLeavesOutTheLastPoint) {
+  TTestSurface S(12, 12);
+  const TPoint P[] = {{1, 1}, {8, 1}, {8, 8}, {1, 8}};
+  Polyline(S.Dc, P, 4);
+  EXPECT_EQ(S.At(8, 1), Black);  // inner corners are drawn by the next segment
+  EXPECT_EQ(S.At(8, 8), Black);
+  EXPECT_EQ(S.At(1, 8), White);  // the last point
+  EXPECT_EQ(S.At(1, 1), Black);
+  // A polygon closes the figure, so every vertex is drawn.
+  TTestSurface T(12, 12);
+  TScopedBrush B(T.Dc, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+  Polygon(T.Dc, P, 4);
+  EXPECT_EQ(T.At(1, 8), Black);
+  EXPECT_EQ(T.At(1, 4), Black);
+  EXPECT_EQ(T.At(4, 4), White);
+}
+
+TEST(GdiLines, WidthZeroAndOneDrawTheSamePixels) {
+  const TPoint P[] = {{2, 3}, {17, 9}, {5, 18}, {14, 1}};
+  TTestSurface A(20, 20), B(20, 20);
+  {
+    TScopedPen Pen(A.Dc, CreatePen(PS_SOLID, 0, Black));
+    Polyline(A.Dc, P, 4);
+  }
+  {
+    TScopedPen Pen(B.Dc, CreatePen(PS_SOLID, 1, Black));
+    Polyline(B.Dc, P, 4);
+  }
+  EXPECT_EQ(A.Picture(), B.Picture());
+  EXPECT_NE(A.Picture().find('#'), std::string::npos);
+}
+
+TEST(GdiLines, NothingIsAntiAliased) {
+  TTestSurface S(40, 40);
+  TScopedPen Pen(S.Dc, CreatePen(PS_SOLID, 5, Red));
+  TScopedBrush Br(S.Dc, CreateSolidBrush(Blue));
+  MoveToEx(S.Dc, 3, 5);
+  LineTo(S.Dc, 37, 29);
+  Ellipse(S.Dc, 5, 20, 30, 38);
+  for (Integer Y = 0; Y < 40; ++Y)
+    for (Integer X = 0; X < 40; ++X) {
+      const COLORREF C = S.At(X, Y);
+      EXPECT_TRUE(C == White || C == Red || C == Blue) << X << "," << Y << " " << std::hex << C;
+    }
+}
+
+TEST(GdiShapes, RectangleAndEllipseLeaveOutRightAndBottomEdges) {
+  TTestSurface S(20, 20);
+  TScopedPen Pen(S.Dc, CreatePen(PS_SOLID, 1, Red));
+  TScopedBrush Br(S.Dc, CreateSolidBrush(Blue));
+  Rectangle(S.Dc, 2, 3, 9, 8);
+  const struct {
+    Integer X, Y;
+    COLORREF C;
+  } Rect[] = {{2, 3, Red}, {8, 3, Red}, {8, 7, Red}, {2, 7, Red}, {5, 5, Blue}, {3, 4, Blue},
+              {9, 5, White}, {5, 8, White}, {1, 5, White}, {5, 2, White}};
+  for (const auto& P : Rect) EXPECT_EQ(S.At(P.X, P.Y), P.C) << "rectangle " << P.X << "," << P.Y;
+
+  TTestSurface E(20, 20);
+  TScopedPen EPen(E.Dc, CreatePen(PS_SOLID, 1, Red));
+  TScopedBrush EBr(E.Dc, CreateSolidBrush(Blue));
+  Ellipse(E.Dc, 0, 0, 11, 11);
+  const struct {
+    Integer X, Y;
+    COLORREF C;
+  } Ell[] = {{0, 5, Red}, {10, 5, Red}, {5, 0, Red}, {5, 10, Red}, {5, 5, Blue},
+             {11, 5, White}, {5, 11, White}, {0, 0, White}, {10, 10, White}};
+  for (const auto& P : Ell) EXPECT_EQ(E.At(P.X, P.Y), P.C) << "ellipse " << P.X << "," << P.Y;
+  EXPECT_EQ(E.InkBox(), (TRect{0, 0, 11, 11}));
+}
+
+TEST(GdiShapes, NullPenRectangleFillsOnePixelLess) {
+  TTestSurface S(12, 12);
+  TScopedPen Pen(S.Dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));
+  TScopedBrush Br(S.Dc, CreateSolidBrush(Blue));
+  Rectangle(S.Dc, 1, 1, 6, 6);
+  EXPECT_EQ(S.InkBox(), (TRect{1, 1, 5, 5}));
+}
+
+TEST(GdiRop2, AllSixteenModesOnPenAndDestinationBits) {
+  // Pen bits 1100 and destination bits 1010 in every nibble: mode m leaves
+  // the nibble pattern m - 1, so mode m gives 0x11 * (m - 1) per channel.
+  const COLORREF Expected[16] = {0x000000, 0x111111, 0x222222, 0x333333, 0x444444, 0x555555,
+                                 0x666666, 0x777777, 0x888888, 0x999999, 0xAAAAAA, 0xBBBBBB,
+                                 0xCCCCCC, 0xDDDDDD, 0xEEEEEE, 0xFFFFFF};
+  for (Integer Mode = R2_BLACK; Mode <= R2_WHITE; ++Mode) {
+    TTestSurface S(8, 8, 0xAAAAAA);
+    TScopedPen Pen(S.Dc, CreatePen(PS_SOLID, 1, 0xCCCCCC));
+    SetROP2(S.Dc, Mode);
+    MoveToEx(S.Dc, 1, 2);
+    LineTo(S.Dc, 6, 2);
+    EXPECT_EQ(S.At(3, 2), Expected[Mode - 1]) << "mode " << Mode;
+    EXPECT_EQ(S.At(3, 3), 0xAAAAAAu) << "mode " << Mode;
+  }
+}
+
+// Draws once, then again, and expects the background back pixel for pixel.
+void ExpectSelfErasing(Integer Mode, const char* What, void (*Draw)(HDC)) {
+  TTestSurface S(40, 40);
+  // A background with several colours, so that xor is visible everywhere.
+  for (Integer Y = 0; Y < 40; ++Y)
+    for (Integer X = 0; X < 40; ++X) SetPixel(S.Dc, X, Y, RGB(X * 6, Y * 6, (X * Y) & 0xFF));
+  const std::string Before = S.Picture(0x123456);
+  std::vector<COLORREF> Pixels;
+  for (Integer Y = 0; Y < 40; ++Y)
+    for (Integer X = 0; X < 40; ++X) Pixels.push_back(S.At(X, Y));
+  SetROP2(S.Dc, Mode);
+  Draw(S.Dc);
+  bool Changed = false;
+  for (Integer Y = 0; Y < 40; ++Y)
+    for (Integer X = 0; X < 40; ++X) Changed |= S.At(X, Y) != Pixels[static_cast<size_t>(Y * 40 + X)];
+  EXPECT_TRUE(Changed) << What << " drew nothing";
+  Draw(S.Dc);
+  for (Integer Y = 0; Y < 40; ++Y)
+    for (Integer X = 0; X < 40; ++X)
+      ASSERT_EQ(S.At(X, Y), Pixels[static_cast<size_t>(Y * 40 + X)]) << What << " mode " << Mode << " at " << X << "," << Y;
+}
+
+TEST(GdiRop2, XorAndNotXorPensEraseThemselves) {
+  const struct {
+    const char* Name;
+    void (*Draw)(HDC);
+  } Shapes[] = {
+      {"polyline", [](HDC D) {
+         TScopedPen P(D, CreatePen(PS_SOLID, 1, 0x00FF80));
+         const TPoint Pts[] = {{2, 2}, {30, 5}, {5, 30}, {35, 35}, {2, 2}};
+         Polyline(D, Pts, 5);
+       }},
+      {"rubber band", [](HDC D) {
+         TScopedPen P(D, CreatePen(PS_DOT, 1, 0x00FF00));
+         TScopedBrush B(D, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+         Rectangle(D, 3, 4, 33, 28);
+       }},
+      {"filled ellipse", [](HDC D) {
+         TScopedPen P(D, CreatePen(PS_SOLID, 1, 0x0000FF));
+         TScopedBrush B(D, CreateSolidBrush(0xFF00FF));
+         Ellipse(D, 5, 5, 36, 30);
+       }},
+      {"wide line", [](HDC D) {
+         TScopedPen P(D, CreatePen(PS_SOLID, 7, 0xFF8000));
+         MoveToEx(D, 4, 30);
+         LineTo(D, 34, 8);
+       }},
+      {"filled polygon", [](HDC D) {
+         TScopedPen P(D, CreatePen(PS_SOLID, 1, 0x00FFFF));
+         TScopedBrush B(D, CreateHatchBrush(HS_DIAGCROSS, 0x808080));
+         const TPoint Pts[] = {{2, 20}, {20, 2}, {38, 20}, {20, 38}, {10, 10}};
+         Polygon(D, Pts, 5);
+       }},
+      {"pie", [](HDC D) {
+         TScopedPen P(D, CreatePen(PS_SOLID, 1, 0x00FFFF));
+         TScopedBrush B(D, CreateSolidBrush(0x404040));
+         Pie(D, 2, 2, 38, 38, 38, 20, 20, 2);
+       }},
+  };
+  for (Integer Mode : {R2_XORPEN, R2_NOTXORPEN, R2_NOT})
+    for (const auto& Sh : Shapes) ExpectSelfErasing(Mode, Sh.Name, Sh.Draw);
+}
+
+TEST(GdiArcs, RunCounterClockwiseFromTheStartRay) {
+  // A circle in the box (0,0)-(21,21), centre (10,10). From the ray east to
+  // the ray north counter-clockwise is the upper-right quarter.
+  const struct {
+    Integer Direction;
+    TPoint On, Off;
+  } Cases[] = {
+      {AD_COUNTERCLOCKWISE, {17, 3}, {17, 17}},
+      {AD_CLOCKWISE, {17, 17}, {17, 3}},
+  };
+  // Clockwise from east to north is the other three quarters.
+  for (const auto& C : Cases) {
+    TTestSurface S(24, 24);
+    SetArcDirection(S.Dc, C.Direction);
+    Arc(S.Dc, 0, 0, 21, 21, 20, 10, 10, 0);
+    const TRect Near{C.On.X - 1, C.On.Y - 1, C.On.X + 2, C.On.Y + 2};
+    bool Found = false;
+    for (Integer Y = Near.Top; Y < Near.Bottom; ++Y)
+      for (Integer X = Near.Left; X < Near.Right; ++X) Found |= S.At(X, Y) == Black;
+    EXPECT_TRUE(Found) << "direction " << C.Direction;
+    for (Integer Y = C.Off.Y - 1; Y <= C.Off.Y + 1; ++Y)
+      for (Integer X = C.Off.X - 1; X <= C.Off.X + 1; ++X)
+        EXPECT_EQ(S.At(X, Y), White) << "direction " << C.Direction << " at " << X << "," << Y;
+    // Counter-clockwise the arc stays right of the centre; clockwise it
+    // runs round through the south and west.
+    EXPECT_EQ(S.At(0, 10), C.Direction == AD_COUNTERCLOCKWISE ? White : Black);
+  }
+}
+
+TEST(GdiShapes, PieFillsItsSectorOnly) {
+  TTestSurface S(24, 24);
+  TScopedBrush B(S.Dc, CreateSolidBrush(Blue));
+  Pie(S.Dc, 0, 0, 21, 21, 20, 10, 10, 0);  // upper-right quarter
+  EXPECT_EQ(S.At(14, 6), Blue);
+  EXPECT_EQ(S.At(6, 14), White);
+  EXPECT_EQ(S.At(6, 6), White);
+  EXPECT_EQ(S.At(14, 14), White);
+}
+
+TEST(GdiBrushes, MonochromePatternTakesTextColourForZeroBits) {
+  // Rows alternate 0xF0 / 0x0F: the left half of row 0 is 1 bits.
+  const Byte Bits[16] = {0xF0, 0, 0x0F, 0, 0xF0, 0, 0x0F, 0, 0xF0, 0, 0x0F, 0, 0xF0, 0, 0x0F, 0};
+  HBITMAP Pattern = CreateBitmap(8, 8, 1, 1, Bits);
+  TTestSurface S(16, 16);
+  SetTextColor(S.Dc, Red);
+  SetBkColor(S.Dc, Blue);
+  HBRUSH Brush = CreatePatternBrush(Pattern);
+  FillRect(S.Dc, {0, 0, 16, 16}, Brush);
+  EXPECT_EQ(S.At(0, 0), Blue);  // 1 bit: background colour
+  EXPECT_EQ(S.At(5, 0), Red);   // 0 bit: text colour
+  EXPECT_EQ(S.At(0, 1), Red);
+  EXPECT_EQ(S.At(5, 1), Blue);
+  EXPECT_EQ(S.At(8, 0), Blue);  // tiles
+  // A monochrome bitmap blitted onto colour follows the same rule.
+  HDC Mono = CreateCompatibleDC(S.Dc);
+  HGDIOBJ Old = SelectObject(Mono, Pattern);
+  BitBlt(S.Dc, 0, 8, 8, 8, Mono, 0, 0, SRCCOPY);
+  EXPECT_EQ(S.At(0, 8), Blue);
+  EXPECT_EQ(S.At(5, 8), Red);
+  SelectObject(Mono, Old);
+  DeleteDC(Mono);
+  DeleteObject(Brush);
+  DeleteObject(Pattern);
+}
+
+TEST(GdiBrushes, HatchesFollowTheBackgroundMode) {
+  TTestSurface S(16, 8, Green);
+  {
+    TScopedBrush B(S.Dc, CreateHatchBrush(HS_HORIZONTAL, Red));
+    TScopedPen P(S.Dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));
+    SetBkColor(S.Dc, Blue);
+    SetBkMode(S.Dc, OPAQUE);
+    Rectangle(S.Dc, 0, 0, 9, 9);
+    SetBkMode(S.Dc, TRANSPARENT);
+    Rectangle(S.Dc, 8, 0, 17, 9);
+  }
+  EXPECT_EQ(S.At(3, 0), Red);
+  EXPECT_EQ(S.At(3, 3), Blue);
+  EXPECT_EQ(S.At(11, 0), Red);
+  EXPECT_EQ(S.At(11, 3), Green);
+}
+
+TEST(GdiBrushes, DcBrushAndPenTakeTheirColoursAtDrawingTime) {
+  TTestSurface S(10, 10);
+  SelectObject(S.Dc, GetStockObject(DC_BRUSH));
+  SelectObject(S.Dc, GetStockObject(DC_PEN));
+  SetDCBrushColor(S.Dc, Green);
+  SetDCPenColor(S.Dc, Red);
+  Rectangle(S.Dc, 0, 0, 6, 6);
+  EXPECT_EQ(S.At(0, 0), Red);
+  EXPECT_EQ(S.At(2, 2), Green);
+  SelectObject(S.Dc, GetStockObject(BLACK_PEN));
+  SelectObject(S.Dc, GetStockObject(WHITE_BRUSH));
+}
+
+TEST(GdiPens, StylesDashAndExtendedPensKeepCapsAndUserDashes) {
+  // Cosmetic alternate: every other pixel.
+  TTestSurface S(20, 6);
+  LOGBRUSH Lb{BS_SOLID, Black, 0};
+  {
+    TScopedPen P(S.Dc, ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, Lb));
+    MoveToEx(S.Dc, 0, 1);
+    LineTo(S.Dc, 20, 1);
+  }
+  for (Integer X = 0; X < 8; ++X) EXPECT_EQ(S.At(X, 1), X % 2 ? White : Black) << X;
+  // Geometric width 1 with the dash pattern (0, 4): one dot every 4 pixels.
+  const Cardinal Dots[] = {0, 4};
+  {
+    TScopedPen P(S.Dc, ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 1, Lb, 2, Dots));
+    MoveToEx(S.Dc, 0, 3);
+    LineTo(S.Dc, 20, 3);
+  }
+  for (Integer X = 0; X < 12; ++X) EXPECT_EQ(S.At(X, 3), X % 4 ? White : Black) << X;
+  // Width 3 flat caps end at the end point; round caps reach beyond it.
+  TTestSurface W(30, 20);
+  {
+    TScopedPen P(W.Dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 3, Lb));
+    MoveToEx(W.Dc, 5, 5);
+    LineTo(W.Dc, 20, 5);
+  }
+  EXPECT_EQ(W.InkBox(), (TRect{5, 4, 20, 7}));
+  {
+    TScopedPen P(W.Dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND, 3, Lb));
+    MoveToEx(W.Dc, 5, 15);
+    LineTo(W.Dc, 20, 15);
+  }
+  EXPECT_EQ(W.At(4, 15), Black);
+  EXPECT_EQ(W.At(20, 15), Black);
+}
+
+TEST(GdiFill, PolyFillModesDifferOnlyInOverlaps) {
+  // A five-pointed star: its centre is inside for winding, outside for alternate.
+  const TPoint Star[] = {{20, 2}, {31, 36}, {2, 14}, {38, 14}, {9, 36}};
+  const struct {
+    Integer Mode;
+    COLORREF Centre;
+  } Cases[] = {{ALTERNATE, White}, {WINDING, Blue}};
+  for (const auto& C : Cases) {
+    TTestSurface S(40, 40);
+    TScopedPen P(S.Dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));
+    TScopedBrush B(S.Dc, CreateSolidBrush(Blue));
+    SetPolyFillMode(S.Dc, C.Mode);
+    Polygon(S.Dc, Star, 5);
+    EXPECT_EQ(S.At(20, 20), C.Centre) << "mode " << C.Mode;
+    EXPECT_EQ(S.At(20, 8), Blue);  // a point of the star
+  }
+}
+
+TEST(GdiFill, FloodFillStopsAtTheBorderColour) {
+  TTestSurface S(20, 20);
+  TScopedPen P(S.Dc, CreatePen(PS_SOLID, 1, Red));
+  TScopedBrush Nb(S.Dc, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+  Rectangle(S.Dc, 2, 2, 12, 12);
+  HBRUSH Fill = CreateSolidBrush(Green);
+  SelectObject(S.Dc, Fill);
+  EXPECT_TRUE(FloodFill(S.Dc, 5, 5, Red));
+  SelectObject(S.Dc, GetStockObject(NULL_BRUSH));
+  DeleteObject(Fill);
+  EXPECT_EQ(S.At(5, 5), Green);
+  EXPECT_EQ(S.At(10, 10), Green);
+  EXPECT_EQ(S.At(2, 2), Red);
+  EXPECT_EQ(S.At(15, 15), White);
+}
+
+}  // namespace

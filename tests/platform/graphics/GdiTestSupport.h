@@ -1,0 +1,80 @@
+#pragma once
+// A small 32-bit bitmap selected into a memory DC, for reading back pixels.
+#include "platform/graphics/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+struct TTestSurface {
+  HDC Dc = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ OldBitmap = nullptr;
+  Integer Width, Height;
+
+  TTestSurface(Integer W, Integer H, COLORREF Background = 0xFFFFFF) : Width(W), Height(H) {
+    Dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO Info;
+    Info.bmiHeader.biWidth = W;
+    Info.bmiHeader.biHeight = H;
+    Info.bmiHeader.biBitCount = 32;
+    Bitmap = CreateDIBSection(Dc, Info, DIB_RGB_COLORS, nullptr);
+    OldBitmap = SelectObject(Dc, Bitmap);
+    Clear(Background);
+  }
+  ~TTestSurface() {
+    SelectObject(Dc, OldBitmap);
+    DeleteDC(Dc);
+    DeleteObject(Bitmap);
+  }
+  void Clear(COLORREF C) {
+    HBRUSH B = CreateSolidBrush(C);
+    FillRect(Dc, {0, 0, Width, Height}, B);
+    DeleteObject(B);
+  }
+  COLORREF At(Integer X, Integer Y) const { return GetPixel(Dc, X, Y); }
+  // Rows of the picture as characters: '.' for Background, '#' otherwise.
+  std::string Picture(COLORREF Background = 0xFFFFFF) const {
+    std::string S;
+    for (Integer Y = 0; Y < Height; ++Y) {
+      for (Integer X = 0; X < Width; ++X) S += At(X, Y) == Background ? '.' : '#';
+      S += '\n';
+    }
+    return S;
+  }
+  // Bounding box of the pixels that differ from Background.
+  TRect InkBox(COLORREF Background = 0xFFFFFF) const {
+    TRect R{Width, Height, -1, -1};
+    for (Integer Y = 0; Y < Height; ++Y)
+      for (Integer X = 0; X < Width; ++X)
+        if (At(X, Y) != Background) {
+          R.Left = std::min(R.Left, X);
+          R.Top = std::min(R.Top, Y);
+          R.Right = std::max(R.Right, X + 1);
+          R.Bottom = std::max(R.Bottom, Y + 1);
+        }
+    return R;
+  }
+};
+
+// Selects a pen for the lifetime of the object and deletes it afterwards.
+struct TScopedPen {
+  HDC Dc;
+  HPEN Pen;
+  HGDIOBJ Old;
+  TScopedPen(HDC D, HPEN P) : Dc(D), Pen(P), Old(SelectObject(D, P)) {}
+  ~TScopedPen() {
+    SelectObject(Dc, Old);
+    DeleteObject(Pen);
+  }
+};
+struct TScopedBrush {
+  HDC Dc;
+  HBRUSH Brush;
+  HGDIOBJ Old;
+  TScopedBrush(HDC D, HBRUSH B) : Dc(D), Brush(B), Old(SelectObject(D, B)) {}
+  ~TScopedBrush() {
+    SelectObject(Dc, Old);
+    DeleteObject(Brush);
+  }
+};
