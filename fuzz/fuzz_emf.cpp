@@ -1,0 +1,49 @@
+// libFuzzer target: the enhanced-metafile reader and player on arbitrary
+// bytes. A file that loads must play onto a bitmap, scaled and mirrored,
+// and convert to the placeable 16-bit metafile form.
+#include "platform/graphics/Metafile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+struct TTarget {
+  HDC Dc = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ Old = nullptr;
+  TTarget() {
+    Dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO Info;
+    Info.bmiHeader.biWidth = 48;
+    Info.bmiHeader.biHeight = 48;
+    Info.bmiHeader.biBitCount = 32;
+    Bitmap = CreateDIBSection(Dc, Info, DIB_RGB_COLORS, nullptr);
+    Old = SelectObject(Dc, Bitmap);
+  }
+  ~TTarget() {
+    SelectObject(Dc, Old);
+    DeleteDC(Dc);
+    DeleteObject(Bitmap);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  HENHMETAFILE Mf = SetEnhMetaFileBits(static_cast<Cardinal>(Size > 0xFFFFFFFFu ? 0 : Size), Data);
+  if (!Mf) return 0;
+  {
+    TTarget T;
+    PlayEnhMetaFile(T.Dc, Mf, {0, 0, 48, 48});
+    PlayEnhMetaFile(T.Dc, Mf, {40, 45, 3, -7});
+  }
+  const std::vector<Byte> Wmf = EnhMetaFileToPlaceableWmf(Mf);
+  if (Wmf.size() < 40) __builtin_trap();
+  DeleteEnhMetaFile(Mf);
+  return 0;
+}
+
+// The font database the text records load lives as long as the process;
+// fontconfig's share of it is not a leak of the reader.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

@@ -1,0 +1,176 @@
+#pragma once
+// The enhanced-metafile file layout: record types, the header, and the
+// little-endian byte writer and bounded reader that the metafile writer,
+// reader and player share. Multi-byte values are little-endian in the file.
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// A picture file that cannot be read: wrong signature, truncated, or a size,
+// count or offset that does not fit the data. Graphics.h declares it too.
+#ifndef SURVEY_EINVALIDGRAPHIC_DECLARED
+#define SURVEY_EINVALIDGRAPHIC_DECLARED
+SURVEY_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
+#endif
+
+namespace emf {
+
+enum : Cardinal {
+  EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
+  EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9,
+  EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETVIEWPORTORGEX = 12,
+  EMR_SETBRUSHORGEX = 13, EMR_EOF = 14, EMR_SETPIXELV = 15, EMR_SETMAPPERFLAGS = 16,
+  EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19, EMR_SETROP2 = 20,
+  EMR_SETSTRETCHBLTMODE = 21, EMR_SETTEXTALIGN = 22, EMR_SETCOLORADJUSTMENT = 23,
+  EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_OFFSETCLIPRGN = 26, EMR_MOVETOEX = 27,
+  EMR_SETMETARGN = 28, EMR_EXCLUDECLIPRECT = 29, EMR_INTERSECTCLIPRECT = 30,
+  EMR_SCALEVIEWPORTEXTEX = 31, EMR_SCALEWINDOWEXTEX = 32, EMR_SAVEDC = 33, EMR_RESTOREDC = 34,
+  EMR_SETWORLDTRANSFORM = 35, EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37,
+  EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ANGLEARC = 41,
+  EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_ARC = 45, EMR_CHORD = 46,
+  EMR_PIE = 47, EMR_SELECTPALETTE = 48, EMR_CREATEPALETTE = 49, EMR_SETPALETTEENTRIES = 50,
+  EMR_RESIZEPALETTE = 51, EMR_REALIZEPALETTE = 52, EMR_EXTFLOODFILL = 53, EMR_LINETO = 54,
+  EMR_ARCTO = 55, EMR_POLYDRAW = 56, EMR_SETARCDIRECTION = 57, EMR_SETMITERLIMIT = 58,
+  EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
+  EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_FLATTENPATH = 65, EMR_WIDENPATH = 66,
+  EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68, EMR_GDICOMMENT = 70, EMR_FILLRGN = 71,
+  EMR_FRAMERGN = 72, EMR_INVERTRGN = 73, EMR_PAINTRGN = 74, EMR_EXTSELECTCLIPRGN = 75,
+  EMR_BITBLT = 76, EMR_STRETCHBLT = 77, EMR_MASKBLT = 78, EMR_PLGBLT = 79,
+  EMR_SETDIBITSTODEVICE = 80, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82,
+  EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84, EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86,
+  EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90,
+  EMR_POLYPOLYGON16 = 91, EMR_POLYDRAW16 = 92, EMR_CREATEMONOBRUSH = 93,
+  EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_POLYTEXTOUTA = 96,
+  EMR_POLYTEXTOUTW = 97, EMR_SETICMMODE = 98, EMR_ALPHABLEND = 114, EMR_SETLAYOUT = 115,
+  EMR_TRANSPARENTBLT = 116, EMR_GRADIENTFILL = 118, EMR_SMALLTEXTOUT = 108
+};
+
+constexpr Cardinal ENHMETA_SIGNATURE = 0x464D4520;  // " EMF"
+constexpr Cardinal ENHMETA_VERSION = 0x10000;
+constexpr Cardinal ENHMETA_STOCK_OBJECT = 0x80000000;
+// The header we write: the base record plus the pixel-format and
+// micrometre extensions.
+constexpr Cardinal HeaderSize = 108;
+constexpr Cardinal MinHeaderSize = 88;
+
+// --- Writing ----------------------------------------------------------------
+
+class TByteWriter {
+public:
+  std::vector<Byte> Data;
+  size_t Size() const { return Data.size(); }
+  void U8(Byte V) { Data.push_back(V); }
+  void U16(Word V) {
+    Data.push_back(static_cast<Byte>(V));
+    Data.push_back(static_cast<Byte>(V >> 8));
+  }
+  void U32(Cardinal V) {
+    for (int I = 0; I < 4; ++I) Data.push_back(static_cast<Byte>(V >> (8 * I)));
+  }
+  void I16(SmallInt V) { U16(static_cast<Word>(V)); }
+  void I32(Integer V) { U32(static_cast<Cardinal>(V)); }
+  void F32(Single V) {
+    Cardinal U;
+    std::memcpy(&U, &V, 4);
+    U32(U);
+  }
+  void Bytes(const void* P, size_t N) {
+    const Byte* B = static_cast<const Byte*>(P);
+    Data.insert(Data.end(), B, B + N);
+  }
+  void Pad4() {
+    while (Data.size() % 4) Data.push_back(0);
+  }
+  void PutU32At(size_t Offset, Cardinal V) {
+    for (int I = 0; I < 4; ++I) Data[Offset + I] = static_cast<Byte>(V >> (8 * I));
+  }
+};
+
+// --- Reading ----------------------------------------------------------------
+
+// Reads one record's bytes; every read is checked against the record's end
+// and fails with the record's file offset and type in the message.
+class TRecordReader {
+public:
+  TRecordReader(const Byte* Data, Cardinal Size, size_t FileOffset, Cardinal Type)
+      : FData(Data), FSize(Size), FFileOffset(FileOffset), FType(Type) {}
+  Cardinal Size() const { return FSize; }
+  Cardinal Position() const { return FPos; }
+  Cardinal Remaining() const { return FSize - FPos; }
+  void Seek(Cardinal Pos) {
+    if (Pos > FSize) Fail("offset " + std::to_string(Pos) + " beyond the record's " + std::to_string(FSize) + " bytes");
+    FPos = Pos;
+  }
+  void Need(Cardinal N) const {
+    if (N > FSize - FPos)
+      Fail("needs " + std::to_string(N) + " bytes at offset " + std::to_string(FPos) + ", record has " +
+           std::to_string(FSize));
+  }
+  Cardinal U32() {
+    Need(4);
+    const Byte* P = FData + FPos;
+    FPos += 4;
+    return Cardinal(P[0]) | (Cardinal(P[1]) << 8) | (Cardinal(P[2]) << 16) | (Cardinal(P[3]) << 24);
+  }
+  Word U16() {
+    Need(2);
+    const Byte* P = FData + FPos;
+    FPos += 2;
+    return static_cast<Word>(P[0] | (P[1] << 8));
+  }
+  Byte U8() {
+    Need(1);
+    return FData[FPos++];
+  }
+  Integer I32() { return static_cast<Integer>(U32()); }
+  SmallInt I16() { return static_cast<SmallInt>(U16()); }
+  Single F32() {
+    const Cardinal U = U32();
+    Single V;
+    std::memcpy(&V, &U, 4);
+    return V;
+  }
+  TRect Rect() {
+    TRect R;
+    R.Left = I32();
+    R.Top = I32();
+    R.Right = I32();
+    R.Bottom = I32();
+    return R;
+  }
+  TPoint Point() {
+    TPoint P;
+    P.X = I32();
+    P.Y = I32();
+    return P;
+  }
+  // A block of Size bytes at Offset from the record's start.
+  const Byte* Block(Cardinal Offset, Cardinal Size) const {
+    if (Offset > FSize || Size > FSize - Offset)
+      Fail("block of " + std::to_string(Size) + " bytes at offset " + std::to_string(Offset) +
+           " outside the record's " + std::to_string(FSize) + " bytes");
+    return FData + Offset;
+  }
+  // Count items of ItemSize bytes must fit in what remains (checked by
+  // division, so that the check cannot wrap).
+  void NeedItems(Cardinal Count, Cardinal ItemSize) const {
+    if (Count > Remaining() / ItemSize)
+      Fail(std::to_string(Count) + " items announced, record holds " + std::to_string(Remaining() / ItemSize));
+  }
+  [[noreturn]] void Fail(const std::string& What) const {
+    throw EInvalidGraphic("Invalid metafile: record " + std::to_string(FType) + " at offset " +
+                          std::to_string(FFileOffset) + ": " + What);
+  }
+
+private:
+  const Byte* FData;
+  Cardinal FSize;
+  Cardinal FPos = 0;
+  size_t FFileOffset;
+  Cardinal FType;
+};
+
+}  // namespace emf

@@ -1,0 +1,363 @@
+#include "platform/graphics/Metafile.h"
+
+#include "platform/graphics/EmfInternal.h"
+#include "platform/graphics/EmfWriter.h"
+#include "platform/graphics/qt_Gdi.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+
+namespace emf {
+
+namespace {
+
+std::unordered_map<TEnhMetaFileTag*, std::unique_ptr<TEnhMetaFileTag>>& MetaFiles() {
+  static std::unordered_map<TEnhMetaFileTag*, std::unique_ptr<TEnhMetaFileTag>> Table;
+  return Table;
+}
+
+struct TRecording {
+  std::unique_ptr<TEmfWriter> Writer;
+  std::string FileName;
+};
+
+std::unordered_map<HDC, TRecording>& Recordings() {
+  static std::unordered_map<HDC, TRecording> Table;
+  return Table;
+}
+
+bool WriteFile(std::string_view FileName, const std::vector<Byte>& Bytes) {
+  std::ofstream Out{std::string(FileName), std::ios::binary | std::ios::trunc};
+  if (!Out) return false;
+  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  return static_cast<bool>(Out);
+}
+
+}  // namespace
+
+HENHMETAFILE AddMetaFile(std::unique_ptr<TEnhMetaFileTag> MetaFile) {
+  TEnhMetaFileTag* H = MetaFile.get();
+  MetaFiles().emplace(H, std::move(MetaFile));
+  return H;
+}
+
+TEnhMetaFileTag* LookupMetaFile(HENHMETAFILE MetaFile) {
+  auto& T = MetaFiles();
+  auto It = T.find(MetaFile);
+  return It == T.end() ? nullptr : It->second.get();
+}
+
+TEmfWriter* WriterOf(HDC Dc) {
+  auto& T = Recordings();
+  auto It = T.find(Dc);
+  return It == T.end() ? nullptr : It->second.Writer.get();
+}
+
+}  // namespace emf
+
+using namespace emf;
+
+HDC CreateEnhMetaFile(HDC Ref, std::string_view FileName, const TRect* Frame, std::string_view Description) {
+  auto Writer = std::make_unique<TEmfWriter>(Ref, Frame, gdi::Utf8ToUtf16(Description));
+  HDC Dc = Writer->Dc();
+  Recordings()[Dc] = {std::move(Writer), std::string(FileName)};
+  return Dc;
+}
+
+HENHMETAFILE CloseEnhMetaFile(HDC Dc) {
+  auto& T = Recordings();
+  auto It = T.find(Dc);
+  if (It == T.end()) return nullptr;
+  TRecording Rec = std::move(It->second);
+  T.erase(It);
+  std::vector<Byte> Bytes = Rec.Writer->Finish();
+  if (!Rec.FileName.empty() && !WriteFile(Rec.FileName, Bytes)) return nullptr;
+  return AddMetaFile(Parse(std::move(Bytes), false));
+}
+
+bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect) {
+  TEnhMetaFileTag* M = LookupMetaFile(MetaFile);
+  if (!M || !Dc) return false;
+  if (Rect.Right == Rect.Left || Rect.Bottom == Rect.Top) return true;
+  Play(Dc, *M, Rect);
+  return true;
+}
+
+Cardinal GetEnhMetaFileHeader(HENHMETAFILE MetaFile, Cardinal Size, ENHMETAHEADER* Header) {
+  TEnhMetaFileTag* M = LookupMetaFile(MetaFile);
+  if (!M) return 0;
+  if (Header && Size >= sizeof(ENHMETAHEADER)) *Header = M->Header;
+  return M->Header.nSize;
+}
+
+std::string GetEnhMetaFileDescription(HENHMETAFILE MetaFile) {
+  TEnhMetaFileTag* M = LookupMetaFile(MetaFile);
+  return M ? gdi::Utf16ToUtf8(M->Description) : std::string();
+}
+
+Cardinal GetEnhMetaFileBits(HENHMETAFILE MetaFile, Cardinal Size, Byte* Buffer) {
+  TEnhMetaFileTag* M = LookupMetaFile(MetaFile);
+  if (!M) return 0;
+  const Cardinal N = static_cast<Cardinal>(M->Bytes.size());
+  if (!Buffer) return N;
+  if (Size < N) return 0;
+  std::copy(M->Bytes.begin(), M->Bytes.end(), Buffer);
+  return N;
+}
+
+HENHMETAFILE ReadEnhMetaFileBits(const Byte* Data, size_t Size) {
+  if (!Data && Size) throw EInvalidGraphic("Invalid metafile: no data");
+  return AddMetaFile(Parse(std::vector<Byte>(Data, Data + Size)));
+}
+
+HENHMETAFILE SetEnhMetaFileBits(Cardinal Size, const Byte* Data) {
+  try {
+    return ReadEnhMetaFileBits(Data, Size);
+  } catch (const EInvalidGraphic&) {
+    return nullptr;
+  }
+}
+
+HENHMETAFILE GetEnhMetaFile(std::string_view FileName) {
+  std::ifstream In{std::string(FileName), std::ios::binary};
+  if (!In) return nullptr;
+  std::vector<Byte> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  try {
+    return AddMetaFile(Parse(std::move(Bytes)));
+  } catch (const EInvalidGraphic&) {
+    return nullptr;
+  }
+}
+
+HENHMETAFILE CopyEnhMetaFile(HENHMETAFILE MetaFile, std::string_view FileName) {
+  TEnhMetaFileTag* M = LookupMetaFile(MetaFile);
+  if (!M) return nullptr;
+  if (!FileName.empty() && !WriteFile(FileName, M->Bytes)) return nullptr;
+  return AddMetaFile(std::make_unique<TEnhMetaFileTag>(*M));
+}
+
+bool DeleteEnhMetaFile(HENHMETAFILE MetaFile) { return MetaFiles().erase(MetaFile) != 0; }
+
+// --- TMetafile ---------------------------------------------------------------
+
+namespace {
+
+Integer ScreenPpi() {
+  static const Integer Ppi = [] {
+    HDC Dc = GetDC(nullptr);
+    const Integer V = std::max(1, GetDeviceCaps(Dc, LOGPIXELSX));
+    ReleaseDC(nullptr, Dc);
+    return V;
+  }();
+  return Ppi;
+}
+
+Integer PixelsToMM(Integer Pixels) { return static_cast<Integer>(std::lround(Pixels * 2540.0 / ScreenPpi())); }
+Integer MMToPixels(Integer MM) { return static_cast<Integer>(std::lround(MM * static_cast<double>(ScreenPpi()) / 2540.0)); }
+
+bool EndsWithWmf(const std::string& FileName) {
+  if (FileName.size() < 4) return false;
+  std::string Ext = FileName.substr(FileName.size() - 4);
+  for (char& C : Ext) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return Ext == ".wmf";
+}
+
+}  // namespace
+
+TMetafile::TMetafile() = default;
+
+TMetafile::~TMetafile() {
+  if (FHandle) DeleteEnhMetaFile(FHandle);
+}
+
+void TMetafile::Assign(TPersistent* Source) {
+  if (!Source) {
+    Clear();
+    return;
+  }
+  if (auto* M = dynamic_cast<TMetafile*>(Source)) {
+    if (M == this) return;
+    HENHMETAFILE Copy = M->FHandle ? CopyEnhMetaFile(M->FHandle, {}) : nullptr;
+    if (FHandle) DeleteEnhMetaFile(FHandle);
+    FHandle = Copy;
+    FMMWidth = M->FMMWidth;
+    FMMHeight = M->FMMHeight;
+    FEnhanced = M->FEnhanced;
+    FInch = M->FInch;
+    Changed(this);
+    return;
+  }
+  TGraphic::Assign(Source);
+}
+
+void TMetafile::AssignTo(TPersistent* Dest) {
+  if (auto* B = dynamic_cast<TBitmap*>(Dest)) {
+    B->SetSize(Width(), Height());
+    B->Canvas()->Brush()->SetColor(clWhite);
+    B->Canvas()->Brush()->SetStyle(bsSolid);
+    B->Canvas()->FillRect({0, 0, Width(), Height()});
+    B->Canvas()->StretchDraw({0, 0, Width(), Height()}, this);
+    return;
+  }
+  TGraphic::AssignTo(Dest);
+}
+
+void TMetafile::Clear() {
+  if (!FHandle && !FMMWidth && !FMMHeight) return;
+  if (FHandle) DeleteEnhMetaFile(FHandle);
+  FHandle = nullptr;
+  FMMWidth = FMMHeight = 0;
+  Changed(this);
+}
+
+Integer TMetafile::Width() const { return MMToPixels(FMMWidth); }
+Integer TMetafile::Height() const { return MMToPixels(FMMHeight); }
+void TMetafile::SetWidth(Integer Value) { SetMMWidth(PixelsToMM(Value)); }
+void TMetafile::SetHeight(Integer Value) { SetMMHeight(PixelsToMM(Value)); }
+
+void TMetafile::SetMMWidth(Integer Value) {
+  if (FMMWidth == Value) return;
+  FMMWidth = Value;
+  Changed(this);
+}
+
+void TMetafile::SetMMHeight(Integer Value) {
+  if (FMMHeight == Value) return;
+  FMMHeight = Value;
+  Changed(this);
+}
+
+void TMetafile::SetEnhanced(bool Value) {
+  if (FEnhanced == Value) return;
+  FEnhanced = Value;
+  Changed(this);
+}
+
+void TMetafile::SetInch(Integer Value) {
+  if (Value < 0 || Value > 0xFFFF) throw ERangeError("metafile units per inch " + std::to_string(Value) + " outside 0..65535");
+  if (FInch == Value) return;
+  FInch = Value;
+  Changed(this);
+}
+
+std::string TMetafile::CreatedBy() const {
+  const std::string D = FHandle ? GetEnhMetaFileDescription(FHandle) : std::string();
+  return D.substr(0, D.find('\0'));
+}
+
+std::string TMetafile::Description() const {
+  const std::string D = FHandle ? GetEnhMetaFileDescription(FHandle) : std::string();
+  const size_t Nul = D.find('\0');
+  if (Nul == std::string::npos) return {};
+  std::string Rest = D.substr(Nul + 1);
+  return Rest.substr(0, Rest.find('\0'));
+}
+
+void TMetafile::SetHandle(HENHMETAFILE Value) {
+  if (FHandle == Value) return;
+  if (FHandle) DeleteEnhMetaFile(FHandle);
+  FHandle = Value;
+  if (FHandle) {
+    ENHMETAHEADER H;
+    GetEnhMetaFileHeader(FHandle, sizeof H, &H);
+    const TSize Size = PictureSizeMM(H);
+    FMMWidth = Size.cx;
+    FMMHeight = Size.cy;
+  }
+  Changed(this);
+}
+
+HENHMETAFILE TMetafile::ReleaseHandle() {
+  HENHMETAFILE H = FHandle;
+  FHandle = nullptr;
+  Changed(this);
+  return H;
+}
+
+// The file image, its frame following a size set after the recording.
+std::vector<Byte> TMetafile::FileImage() const {
+  std::vector<Byte> B(GetEnhMetaFileBits(FHandle, 0, nullptr));
+  GetEnhMetaFileBits(FHandle, static_cast<Cardinal>(B.size()), B.data());
+  ENHMETAHEADER H;
+  GetEnhMetaFileHeader(FHandle, sizeof H, &H);
+  if (B.size() >= 40 && (Int64(H.rclFrame.Right) - H.rclFrame.Left != FMMWidth ||
+                         Int64(H.rclFrame.Bottom) - H.rclFrame.Top != FMMHeight)) {
+    TByteWriter W;
+    W.I32(static_cast<Integer>(std::min<Int64>(Int64(H.rclFrame.Left) + FMMWidth, INT32_MAX)));
+    W.I32(static_cast<Integer>(std::min<Int64>(Int64(H.rclFrame.Top) + FMMHeight, INT32_MAX)));
+    std::copy(W.Data.begin(), W.Data.end(), B.begin() + 32);
+  }
+  return B;
+}
+
+void TMetafile::LoadFromStream(TStream* Stream) {
+  const Int64 Left = Stream->Size() - Stream->Position();
+  if (Left < 0 || Left > 0x7FFFFFFF) throw EInvalidGraphic("Invalid metafile: stream of " + std::to_string(Left) + " bytes");
+  std::vector<Byte> B(static_cast<size_t>(Left));
+  if (Left) Stream->ReadBuffer(B.data(), Left);
+  if (B.size() >= 4 && B[0] == 0xD7 && B[1] == 0xCD && B[2] == 0xC6 && B[3] == 0x9A)
+    throw EInvalidGraphic("Invalid metafile: 16-bit metafiles (.wmf) are saved but not read; use an enhanced metafile (.emf)");
+  SetHandle(ReadEnhMetaFileBits(B.data(), B.size()));
+}
+
+void TMetafile::SaveToStream(TStream* Stream) {
+  if (!FHandle) return;
+  const std::vector<Byte> B = FEnhanced ? FileImage() : EnhMetaFileToPlaceableWmf(FHandle, FInch);
+  if (!B.empty()) Stream->WriteBuffer(B.data(), static_cast<Int64>(B.size()));
+}
+
+void TMetafile::SaveToFile(const std::string& FileName) {
+  const bool Saved = FEnhanced;
+  if (EndsWithWmf(FileName)) FEnhanced = false;
+  try {
+    TGraphic::SaveToFile(FileName);
+  } catch (...) {
+    FEnhanced = Saved;
+    throw;
+  }
+  FEnhanced = Saved;
+}
+
+void TMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
+  if (!FHandle || !Canvas) return;
+  PlayEnhMetaFile(Canvas->Handle(), FHandle, Rect);
+}
+
+// --- TMetafileCanvas ---------------------------------------------------------
+
+TMetafileCanvas::TMetafileCanvas(TMetafile* Metafile, HDC ReferenceDevice)
+    : TMetafileCanvas(Metafile, ReferenceDevice, {}, {}) {}
+
+TMetafileCanvas::TMetafileCanvas(TMetafile* Metafile, HDC ReferenceDevice, const std::string& CreatedBy,
+                                 const std::string& Description)
+    : FMetafile(Metafile) {
+  if (!FMetafile) throw EInvalidOperation("A metafile canvas needs a metafile");
+  std::string Desc;
+  if (!CreatedBy.empty() || !Description.empty()) {
+    Desc = CreatedBy;
+    Desc.push_back('\0');
+    Desc += Description;
+  }
+  const TRect Frame{0, 0, FMetafile->MMWidth(), FMetafile->MMHeight()};
+  const bool Sized = Frame.Right > 0 && Frame.Bottom > 0;
+  FDc = CreateEnhMetaFile(ReferenceDevice, {}, Sized ? &Frame : nullptr, Desc);
+  SetHandle(FDc);
+  if (FMetafile->Handle())
+    PlayEnhMetaFile(FDc, FMetafile->Handle(), {0, 0, FMetafile->Width(), FMetafile->Height()});
+}
+
+TMetafileCanvas::~TMetafileCanvas() {
+  SetHandle(nullptr);
+  // A destructor cannot raise: a recording that fails to close leaves the
+  // metafile as it was.
+  try {
+    HENHMETAFILE H = CloseEnhMetaFile(FDc);
+    if (H) FMetafile->SetHandle(H);
+  } catch (const Exception&) {
+  }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Private to platform/graphics: the codecs' pictures as DIB images, so that
+// the picture classes need not see the codecs' own records.
+#include "platform/graphics/Gdi.h"
+
+#include <memory>
+#include <vector>
+
+struct TCodecPicture {
+  std::shared_ptr<TDibImage> Image;  // 32 bits, straight alpha in the top byte
+  bool HasAlpha = false;
+  Integer BitDepth = 8;     // bits per sample (or index) of the source
+  bool Indexed = false;     // the source had a colour table
+  Cardinal XPixelsPerMetre = 0, YPixelsPerMetre = 0;
+};
+
+enum class TCodecFormat { Png, Gif, Jpeg };
+
+// Decoders raise EInvalidGraphic "<format> image: ..." on bad data.
+TCodecPicture DecodeCodecPicture(TCodecFormat Format, const Byte* Data, size_t Size);
+// PNG colour types as the file names them: 2 RGB, 3 indexed, 6 RGBA.
+std::vector<Byte> EncodePngPicture(const TDibImage& Image, bool Alpha, Integer ColorType, Integer BitDepth,
+                                   Cardinal XPixelsPerMetre, Cardinal YPixelsPerMetre);
+std::vector<Byte> EncodeGifPicture(const TDibImage& Image, bool Alpha);
+// Which codec a file image starts like, if any.
+bool LooksLike(TCodecFormat Format, const Byte* Data, size_t Size);

@@ -1,0 +1,655 @@
+#include "platform/graphics/Metafile.h"
+
+#include "GdiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<Byte> BitsOf(HENHMETAFILE Mf) {
+  std::vector<Byte> B(GetEnhMetaFileBits(Mf, 0, nullptr));
+  GetEnhMetaFileBits(Mf, static_cast<Cardinal>(B.size()), B.data());
+  return B;
+}
+
+Cardinal U32At(const std::vector<Byte>& B, size_t At) {
+  return Cardinal(B[At]) | (Cardinal(B[At + 1]) << 8) | (Cardinal(B[At + 2]) << 16) | (Cardinal(B[At + 3]) << 24);
+}
+Integer I32At(const std::vector<Byte>& B, size_t At) { return static_cast<Integer>(U32At(B, At)); }
+void PutU32(std::vector<Byte>& B, size_t At, Cardinal V) {
+  for (int I = 0; I < 4; ++I) B[At + I] = static_cast<Byte>(V >> (8 * I));
+}
+
+struct TRec {
+  Cardinal Type, Size;
+  size_t Offset;
+};
+// Walks the records as a reader of the format would: from the header's size
+// on, each record's size leads to the next.
+std::vector<TRec> Walk(const std::vector<Byte>& B) {
+  std::vector<TRec> R;
+  size_t At = 0;
+  while (At + 8 <= B.size()) {
+    const Cardinal Type = U32At(B, At), Size = U32At(B, At + 4);
+    R.push_back({Type, Size, At});
+    if (Size < 8) break;
+    At += Size;
+    if (Type == 14) break;
+  }
+  return R;
+}
+
+// 0.01 mm of a pixel count on the 96-pixels-per-inch reference screen.
+Integer HundredthsMm(Integer Pixels) { return static_cast<Integer>(std::lround(Pixels * 2540.0 / 96)); }
+
+std::string TempName(const char* Name) {
+  std::string File = "survey-mf-";
+  File += Name;
+  return (std::filesystem::temp_directory_path() / File).string();
+}
+
+// A scene that touches the kinds of record a chart or contour map writes.
+void DrawScene(HDC Dc) {
+  HBRUSH Back = CreateSolidBrush(RGB(250, 248, 235));
+  FillRect(Dc, {0, 0, 160, 120}, Back);
+  DeleteObject(Back);
+
+  HPEN Red = CreatePen(PS_SOLID, 1, RGB(200, 0, 0));
+  HBRUSH Blue = CreateSolidBrush(RGB(30, 60, 200));
+  HGDIOBJ OldPen = SelectObject(Dc, Red);
+  HGDIOBJ OldBrush = SelectObject(Dc, Blue);
+  const TPoint Tri[] = {{10, 10}, {60, 20}, {25, 50}};
+  Polygon(Dc, Tri, 3);
+  const TPoint Two[] = {{70, 10}, {100, 10}, {100, 40}, {70, 40}, {80, 20}, {120, 25}, {90, 45}};
+  const Integer Counts[] = {4, 3};
+  SetPolyFillMode(Dc, WINDING);
+  PolyPolygon(Dc, Two, Counts, 2);
+
+  HPEN Wide = CreatePen(PS_SOLID, 3, RGB(0, 150, 0));
+  SelectObject(Dc, Wide);
+  const TPoint Line[] = {{5, 60}, {40, 70}, {20, 90}, {60, 100}};
+  Polyline(Dc, Line, 4);
+
+  HPEN Dash = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+  SelectObject(Dc, Dash);
+  SetBkMode(Dc, TRANSPARENT);
+  MoveToEx(Dc, 5, 115, nullptr);
+  LineTo(Dc, 155, 105);
+  SetBkMode(Dc, OPAQUE);
+
+  SelectObject(Dc, Red);
+  HBRUSH Hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(120, 0, 120));
+  SelectObject(Dc, Hatch);
+  Rectangle(Dc, 110, 50, 150, 80);
+  SelectObject(Dc, GetStockObject(GRAY_BRUSH));
+  Ellipse(Dc, 60, 55, 100, 85);
+  RoundRect(Dc, 125, 85, 155, 100, 8, 6);
+  Pie(Dc, 10, 95, 40, 118, 40, 100, 10, 100);
+  Chord(Dc, 40, 95, 70, 118, 70, 110, 40, 100);
+  Arc(Dc, 120, 5, 155, 45, 155, 25, 120, 25);
+
+  // Clipping and saved states.
+  SaveDC(Dc);
+  IntersectClipRect(Dc, 75, 60, 95, 80);
+  SetViewportOrgEx(Dc, 5, 3, nullptr);
+  SelectObject(Dc, GetStockObject(NULL_PEN));
+  SelectObject(Dc, GetStockObject(BLACK_BRUSH));
+  Ellipse(Dc, 60, 50, 100, 90);
+  RestoreDC(Dc, -1);
+
+  HRGN Round = CreateEllipticRgn(20, 20, 50, 45);
+  SelectClipRgn(Dc, Round);
+  HBRUSH Yellow = CreateSolidBrush(RGB(240, 220, 0));
+  FillRect(Dc, {0, 0, 160, 120}, Yellow);
+  SelectClipRgn(Dc, nullptr);
+  DeleteObject(Round);
+
+  // World transform and a scaled page.
+  SetGraphicsMode(Dc, GM_ADVANCED);
+  const double A = 0.5;
+  XFORM X;
+  X.eM11 = static_cast<Single>(std::cos(A));
+  X.eM12 = static_cast<Single>(std::sin(A));
+  X.eM21 = static_cast<Single>(-std::sin(A));
+  X.eM22 = static_cast<Single>(std::cos(A));
+  X.eDx = 100;
+  X.eDy = 85;
+  SetWorldTransform(Dc, X);
+  SelectObject(Dc, Red);
+  SelectObject(Dc, Yellow);
+  Rectangle(Dc, -10, -5, 12, 6);
+  ModifyWorldTransform(Dc, nullptr, MWT_IDENTITY);
+  SetGraphicsMode(Dc, GM_COMPATIBLE);
+
+  SetMapMode(Dc, MM_ANISOTROPIC);
+  SetWindowExtEx(Dc, 100, 100, nullptr);
+  SetViewportExtEx(Dc, 50, 25, nullptr);
+  Rectangle(Dc, 10, 10, 60, 60);
+  SetMapMode(Dc, MM_TEXT);
+
+  SelectObject(Dc, GetStockObject(DC_BRUSH));
+  SetDCBrushColor(Dc, RGB(0, 200, 200));
+  Rectangle(Dc, 140, 100, 158, 118);
+  for (Integer I = 0; I < 5; ++I) SetPixel(Dc, 150 + I, 2, RGB(255, 0, I * 50));
+
+  HFONT Font = CreateFontW(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+  HGDIOBJ OldFont = SelectObject(Dc, Font);
+  SetTextColor(Dc, RGB(0, 0, 128));
+  SetBkMode(Dc, TRANSPARENT);
+  TextOutW(Dc, 64, 2, u"Ωhm 1.5");
+  TRect Box{20, 70, 110, 95};
+  SetBkMode(Dc, OPAQUE);
+  SetBkColor(Dc, RGB(220, 255, 220));
+  DrawTextW(Dc, u"Line && one\nsecond", Box, DT_CENTER);
+  SelectObject(Dc, OldFont);
+  DeleteObject(Font);
+
+  BeginPath(Dc);
+  MoveToEx(Dc, 45, 60, nullptr);
+  LineTo(Dc, 58, 62);
+  LineTo(Dc, 50, 75);
+  CloseFigure(Dc);
+  EndPath(Dc);
+  StrokeAndFillPath(Dc);
+
+  SelectObject(Dc, OldPen);
+  SelectObject(Dc, OldBrush);
+  for (HGDIOBJ O : {static_cast<HGDIOBJ>(Red), Wide, Dash, Blue, Hatch, Yellow}) DeleteObject(O);
+}
+
+Integer CountDifferences(const TTestSurface& A, const TTestSurface& B, std::string& First) {
+  Integer N = 0;
+  for (Integer Y = 0; Y < A.Height; ++Y)
+    for (Integer X = 0; X < A.Width; ++X)
+      if (A.At(X, Y) != B.At(X, Y) && N++ == 0) {
+        std::ostringstream S;
+        S << "(" << X << ", " << Y << "): " << std::hex << A.At(X, Y) << " vs " << B.At(X, Y);
+        First = S.str();
+      }
+  return N;
+}
+
+}  // namespace
+
+TEST(Metafile, SceneSavedAndReloadedReplaysPixelForPixel) {
+  const Integer W = 160, H = 120;
+  TTestSurface Direct(W, H);
+  DrawScene(Direct.Dc);
+
+  const std::string File = TempName("scene.emf");
+  const TRect Frame{0, 0, HundredthsMm(W), HundredthsMm(H)};
+  HDC Rec = CreateEnhMetaFile(nullptr, File, &Frame, std::string_view("Survey\0Scene", 12));
+  ASSERT_NE(Rec, nullptr);
+  DrawScene(Rec);
+  HENHMETAFILE Recorded = CloseEnhMetaFile(Rec);
+  ASSERT_NE(Recorded, nullptr);
+  DeleteEnhMetaFile(Recorded);
+
+  HENHMETAFILE Loaded = GetEnhMetaFile(File);
+  ASSERT_NE(Loaded, nullptr);
+  TTestSurface Played(W, H);
+  ASSERT_TRUE(PlayEnhMetaFile(Played.Dc, Loaded, {0, 0, W, H}));
+  std::string First;
+  EXPECT_EQ(CountDifferences(Direct, Played, First), 0) << "first difference at " << First;
+  EXPECT_EQ(Direct.InkBox(), (TRect{0, 0, W, H}));  // the scene is not blank
+  DeleteEnhMetaFile(Loaded);
+  std::remove(File.c_str());
+}
+
+TEST(Metafile, HeaderAndRecordsFollowTheFileLayout) {
+  const TRect Frame{0, 0, 5000, 4000};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame, std::string_view("App\0Pic", 7));
+  HPEN Pen = CreatePen(PS_SOLID, 2, RGB(1, 2, 3));
+  HBRUSH Brush = CreateSolidBrush(RGB(4, 5, 6));
+  SelectObject(Rec, Pen);
+  SelectObject(Rec, Brush);
+  const TPoint Small[] = {{10, 10}, {50, 10}, {30, 40}};
+  Polygon(Rec, Small, 3);
+  const TPoint Far[] = {{0, 0}, {40000, 100}};
+  Polyline(Rec, Far, 2);
+  const TPoint Two[] = {{1, 1}, {5, 1}, {3, 4}, {6, 6}, {9, 6}, {9, 9}, {6, 9}};
+  const Integer Counts[] = {3, 4};
+  PolyPolygon(Rec, Two, Counts, 2);
+  Rectangle(Rec, 20, 30, 70, 90);
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  ASSERT_NE(Mf, nullptr);
+  const std::vector<Byte> B = BitsOf(Mf);
+
+  // The header: type, size, bounds, frame, signature, version, sizes.
+  ASSERT_GE(B.size(), 108u);
+  EXPECT_EQ(U32At(B, 0), 1u);
+  const Cardinal HeaderSize = U32At(B, 4);
+  EXPECT_EQ(HeaderSize, 108u + 20u);  // "App\0Pic\0\0" as UTF-16, padded to 4
+  EXPECT_LE(I32At(B, 8), 0);          // bounds hold the drawing
+  EXPECT_GE(I32At(B, 16), 40000);
+  EXPECT_EQ(I32At(B, 24), 0);
+  EXPECT_EQ(I32At(B, 32), 5000);
+  EXPECT_EQ(I32At(B, 36), 4000);
+  EXPECT_EQ(U32At(B, 40), 0x464D4520u);
+  EXPECT_EQ(U32At(B, 44), 0x10000u);
+  EXPECT_EQ(U32At(B, 48), B.size());
+  EXPECT_EQ(U32At(B, 60), 9u);    // description characters with both terminators
+  EXPECT_EQ(U32At(B, 64), 108u);  // it follows the header fields
+  EXPECT_EQ(I32At(B, 72), 1920);
+  EXPECT_EQ(I32At(B, 76), 1080);
+  EXPECT_EQ(I32At(B, 80), 508);
+  EXPECT_EQ(I32At(B, 84), 286);
+  EXPECT_EQ(I32At(B, 100), 508000);
+  EXPECT_EQ(I32At(B, 104), 285750);
+  EXPECT_EQ(B[108], 'A');
+  EXPECT_EQ(B[108 + 8], 'P');
+
+  const std::vector<TRec> R = Walk(B);
+  ASSERT_FALSE(R.empty());
+  EXPECT_EQ(U32At(B, 52), R.size());  // record count, header and end included
+  Cardinal MaxObject = 0;
+  for (const TRec& Q : R) {
+    EXPECT_EQ(Q.Size % 4, 0u) << "record " << Q.Type;
+    if (Q.Type == 38 || Q.Type == 39 || Q.Type == 82) MaxObject = std::max(MaxObject, U32At(B, Q.Offset + 8));
+  }
+  EXPECT_EQ(U32At(B, 56) & 0xFFFF, MaxObject + 1);  // handle count, slot 0 included
+  EXPECT_EQ(R.back().Type, 14u);
+  EXPECT_EQ(R.back().Offset + R.back().Size, B.size());
+  EXPECT_EQ(R.back().Size, 20u);
+  EXPECT_EQ(U32At(B, R.back().Offset + 16), 20u);
+
+  // Sizes of the records by the format: type -> size.
+  const struct { Cardinal Type, Size; } Expected[] = {
+      {38, 28},        // CREATEPEN
+      {39, 24},        // CREATEBRUSHINDIRECT
+      {37, 12},        // SELECTOBJECT
+      {86, 28 + 3 * 4},  // POLYGON16, three points
+      {4, 28 + 2 * 8},   // POLYLINE with a coordinate beyond 16 bits
+      {91, 32 + 2 * 4 + 7 * 4},  // POLYPOLYGON16
+      {43, 24},        // RECTANGLE
+  };
+  for (const auto& E : Expected) {
+    bool Found = false;
+    for (const TRec& Q : R)
+      if (Q.Type == E.Type) {
+        EXPECT_EQ(Q.Size, E.Size) << "record type " << E.Type;
+        Found = true;
+        break;
+      }
+    EXPECT_TRUE(Found) << "no record of type " << E.Type;
+  }
+  // The 32-bit polyline keeps its far point.
+  for (const TRec& Q : R)
+    if (Q.Type == 4) {
+      EXPECT_EQ(U32At(B, Q.Offset + 24), 2u);
+      EXPECT_EQ(I32At(B, Q.Offset + 36), 40000);
+      EXPECT_EQ(I32At(B, Q.Offset + 40), 100);
+    }
+  DeleteEnhMetaFile(Mf);
+  DeleteObject(Pen);
+  DeleteObject(Brush);
+}
+
+// The contour map records at a million units a side and replays scaled.
+TEST(Metafile, MillionUnitCoordinatesRecordAndReplayExactly) {
+  const Integer Side = 1000000;
+  const TRect Frame{0, 0, HundredthsMm(Side), HundredthsMm(Side)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  SelectObject(Rec, GetStockObject(NULL_PEN));
+  SelectObject(Rec, GetStockObject(BLACK_BRUSH));
+  const TPoint Square[] = {{250000, 250000}, {750000, 250000}, {750000, 750000}, {250000, 750000}};
+  Polygon(Rec, Square, 4);
+  HPEN Pen = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+  SelectObject(Rec, Pen);
+  MoveToEx(Rec, 999960, 999961, nullptr);
+  LineTo(Rec, 999990, 999961);
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  ASSERT_NE(Mf, nullptr);
+
+  const std::vector<Byte> B = BitsOf(Mf);
+  bool Seen = false;
+  for (const TRec& Q : Walk(B))
+    if (Q.Type == 3) {  // POLYGON, 32-bit
+      Seen = true;
+      ASSERT_EQ(U32At(B, Q.Offset + 24), 4u);
+      for (Integer I = 0; I < 4; ++I) {
+        EXPECT_EQ(I32At(B, Q.Offset + 28 + 8 * I), Square[I].X);
+        EXPECT_EQ(I32At(B, Q.Offset + 32 + 8 * I), Square[I].Y);
+      }
+    }
+  EXPECT_TRUE(Seen);
+
+  // Scaled down: the square covers the middle half.
+  TTestSurface Small(100, 100);
+  PlayEnhMetaFile(Small.Dc, Mf, {0, 0, 100, 100});
+  EXPECT_EQ(Small.InkBox(), (TRect{25, 25, 75, 75}));
+
+  // At scale 1, shifted so that the far corner is in view: the line lands
+  // on exact pixels.
+  TTestSurface Corner(50, 50);
+  PlayEnhMetaFile(Corner.Dc, Mf, {-999950, -999950, -999950 + Side, -999950 + Side});
+  EXPECT_EQ(Corner.At(10, 11), RGB(255, 0, 0));
+  EXPECT_EQ(Corner.At(39, 11), RGB(255, 0, 0));
+  EXPECT_EQ(Corner.At(40, 11), RGB(255, 255, 255));  // the end pixel is left out
+  EXPECT_EQ(Corner.At(10, 10), RGB(255, 255, 255));
+  DeleteEnhMetaFile(Mf);
+  DeleteObject(Pen);
+}
+
+namespace {
+
+// A small metafile with the record kinds whose counts and offsets a broken
+// file can get wrong.
+std::vector<Byte> SampleFile() {
+  const TRect Frame{0, 0, 2000, 2000};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  const TPoint Tri[] = {{1, 1}, {30, 5}, {10, 40}};
+  Polygon(Rec, Tri, 3);
+  const TPoint Two[] = {{1, 1}, {5, 1}, {3, 4}, {6, 6}, {9, 6}, {9, 9}};
+  const Integer Counts[] = {3, 3};
+  PolyPolygon(Rec, Two, Counts, 2);
+  HRGN Rgn = CreateRectRgn(2, 2, 20, 20);
+  SelectClipRgn(Rec, Rgn);
+  DeleteObject(Rgn);
+  TextOutW(Rec, 3, 3, u"ab");
+  TTestSurface Src(4, 4, RGB(9, 9, 9));
+  BitBlt(Rec, 0, 0, 4, 4, Src.Dc, 0, 0, SRCCOPY);
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  std::vector<Byte> B = BitsOf(Mf);
+  DeleteEnhMetaFile(Mf);
+  return B;
+}
+
+size_t Find(const std::vector<Byte>& B, Cardinal Type) {
+  for (const TRec& R : Walk(B))
+    if (R.Type == Type) return R.Offset;
+  ADD_FAILURE() << "no record of type " << Type;
+  return 0;
+}
+
+}  // namespace
+
+TEST(Metafile, MalformedFilesRaiseAClearError) {
+  const std::vector<Byte> Good = SampleFile();
+  ASSERT_NE(SetEnhMetaFileBits(static_cast<Cardinal>(Good.size()), Good.data()), nullptr);
+  const struct {
+    const char* What;
+    void (*Break)(std::vector<Byte>&);
+    const char* Message;
+  } Cases[] = {
+      {"short header", [](std::vector<Byte>& B) { B.resize(60); }, "88-byte header"},
+      {"signature", [](std::vector<Byte>& B) { B[40] = 'X'; }, "signature"},
+      {"announced size", [](std::vector<Byte>& B) { PutU32(B, 48, static_cast<Cardinal>(B.size()) + 4); }, "announces"},
+      {"record past the end", [](std::vector<Byte>& B) { PutU32(B, Find(B, 86) + 4, 0x7FFFFFF0); }, "bytes remain"},
+      {"record size not aligned", [](std::vector<Byte>& B) { PutU32(B, Find(B, 86) + 4, 13); }, "has size 13"},
+      {"no end record",
+       [](std::vector<Byte>& B) {
+         B.resize(Find(B, 14));
+         PutU32(B, 48, static_cast<Cardinal>(B.size()));
+       },
+       "end-of-file"},
+      {"point count", [](std::vector<Byte>& B) { PutU32(B, Find(B, 86) + 24, 0x40000000); }, "items announced"},
+      {"figure counts", [](std::vector<Byte>& B) { PutU32(B, Find(B, 91) + 32, 4); }, "figures hold"},
+      {"region rectangles", [](std::vector<Byte>& B) { PutU32(B, Find(B, 75) + 24, 0x1000000); }, "rectangles"},
+      {"text length", [](std::vector<Byte>& B) { PutU32(B, Find(B, 84) + 44, 0x10000000); }, "outside the record"},
+      {"bitmap width", [](std::vector<Byte>& B) { PutU32(B, Find(B, 76) + 100 + 4, 100000); }, "bitmap of"},
+      {"bitmap bits", [](std::vector<Byte>& B) { PutU32(B, Find(B, 76) + 96, 4); }, "bitmap needs"},
+  };
+  for (const auto& C : Cases) {
+    std::vector<Byte> B = Good;
+    C.Break(B);
+    EXPECT_EQ(SetEnhMetaFileBits(static_cast<Cardinal>(B.size()), B.data()), nullptr) << C.What;
+    try {
+      ReadEnhMetaFileBits(B.data(), B.size());
+      ADD_FAILURE() << C.What << ": no error";
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_NE(E.Message().find(C.Message), std::string::npos) << C.What << ": " << E.Message();
+      EXPECT_EQ(E.Message().rfind("Invalid metafile", 0), 0u) << E.Message();
+    }
+  }
+}
+
+TEST(Metafile, UnknownRecordsAreSkipped) {
+  std::vector<Byte> B = SampleFile();
+  HENHMETAFILE Plain = SetEnhMetaFileBits(static_cast<Cardinal>(B.size()), B.data());
+  // A record of a kind nobody knows, before the end record.
+  const size_t At = Find(B, 14);
+  const Byte Unknown[] = {0x77, 0x77, 0, 0, 16, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+  B.insert(B.begin() + static_cast<std::ptrdiff_t>(At), std::begin(Unknown), std::end(Unknown));
+  PutU32(B, 48, static_cast<Cardinal>(B.size()));
+  PutU32(B, 52, U32At(B, 52) + 1);
+  HENHMETAFILE WithUnknown = SetEnhMetaFileBits(static_cast<Cardinal>(B.size()), B.data());
+  ASSERT_NE(WithUnknown, nullptr);
+  TTestSurface A(40, 40), C(40, 40);
+  PlayEnhMetaFile(A.Dc, Plain, {0, 0, 40, 40});
+  PlayEnhMetaFile(C.Dc, WithUnknown, {0, 0, 40, 40});
+  EXPECT_EQ(A.Picture(), C.Picture());
+  EXPECT_NE(A.InkBox().Right, -1);
+  DeleteEnhMetaFile(Plain);
+  DeleteEnhMetaFile(WithUnknown);
+}
+
+// A contour map selects the same few colours over and over: the file holds
+// one object per colour, not one per selection.
+TEST(Metafile, RepeatedObjectsAreWrittenOnce) {
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, nullptr);
+  HBRUSH Brushes[3] = {CreateSolidBrush(RGB(255, 0, 0)), CreateSolidBrush(RGB(0, 255, 0)),
+                       CreateSolidBrush(RGB(255, 0, 0))};  // same colour as the first
+  for (Integer I = 0; I < 300; ++I) {
+    SelectObject(Rec, Brushes[I % 3]);
+    Rectangle(Rec, I, 0, I + 5, 5);
+  }
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  const std::vector<Byte> B = BitsOf(Mf);
+  Integer Creates = 0;
+  for (const TRec& R : Walk(B)) Creates += R.Type == 39;
+  EXPECT_EQ(Creates, 2);
+  ENHMETAHEADER H;
+  GetEnhMetaFileHeader(Mf, sizeof H, &H);
+  EXPECT_EQ(H.nHandles, 3);
+  // Without a frame the picture's extent follows what was drawn.
+  EXPECT_EQ(H.rclBounds, (TRect{0, 0, 303, 4}));
+  DeleteEnhMetaFile(Mf);
+  for (HBRUSH Br : Brushes) DeleteObject(Br);
+}
+
+namespace {
+
+void CanvasScene(TCanvas* C) {
+  C->Brush()->SetColor(TColor(RGB(240, 240, 255)));
+  C->FillRect({0, 0, 120, 80});
+  C->Pen()->SetColor(clMaroon);
+  C->Pen()->SetWidth(2);
+  C->Brush()->SetColor(clLime);
+  C->Polygon({{5, 5}, {60, 12}, {30, 45}});
+  C->Brush()->SetStyle(bsCross);
+  C->Ellipse(50, 20, 110, 70);
+  C->Pen()->SetStyle(psDot);
+  C->Pen()->SetWidth(1);
+  C->MoveTo(0, 79);
+  C->LineTo(119, 50);
+  C->Font()->SetName("Arial");
+  C->Font()->SetSize(9);
+  C->Font()->SetColor(clNavy);
+  C->Brush()->SetStyle(bsClear);
+  C->TextOut(8, 55, "Contour 12.5");
+}
+
+}  // namespace
+
+TEST(Metafile, CanvasRecordingSavedAndLoadedDrawsLikeTheBitmap) {
+  TBitmap Direct(120, 80);
+  CanvasScene(Direct.Canvas());
+
+  TMetafile Mf;
+  Mf.SetWidth(120);
+  Mf.SetHeight(80);
+  {
+    TMetafileCanvas Canvas(&Mf, nullptr, "Survey", "scene");
+    CanvasScene(&Canvas);
+    EXPECT_TRUE(Mf.Empty());  // complete only when the canvas is freed
+  }
+  ASSERT_FALSE(Mf.Empty());
+  EXPECT_EQ(Mf.Width(), 120);
+  EXPECT_EQ(Mf.Height(), 80);
+  EXPECT_EQ(Mf.CreatedBy(), "Survey");
+  EXPECT_EQ(Mf.Description(), "scene");
+
+  const std::string File = TempName("canvas.emf");
+  Mf.SaveToFile(File);
+  TMetafile Loaded;
+  Loaded.LoadFromFile(File);
+  std::remove(File.c_str());
+  EXPECT_EQ(Loaded.MMWidth(), Mf.MMWidth());
+  TBitmap Played(120, 80);
+  Played.Canvas()->Draw(0, 0, &Loaded);
+  Integer Diff = 0;
+  for (Integer Y = 0; Y < 80; ++Y)
+    for (Integer X = 0; X < 120; ++X) Diff += Played.Canvas()->Pixels(X, Y) != Direct.Canvas()->Pixels(X, Y);
+  EXPECT_EQ(Diff, 0);
+}
+
+// The contour map measures the metafile's unit once: a metafile given a size
+// and recorded through a canvas reads back that size.
+TEST(Metafile, SizeSurvivesARecording) {
+  for (Integer Side : {1, 100000, 1000000}) {
+    TMetafile Mf;
+    Mf.SetWidth(Side);
+    Mf.SetHeight(Side);
+    { TMetafileCanvas Canvas(&Mf, nullptr); }
+    EXPECT_EQ(Mf.Width(), Side);
+    EXPECT_EQ(Mf.Height(), Side);
+  }
+}
+
+TEST(Metafile, ASecondCanvasAddsToThePictureAndClearEmptiesIt) {
+  TMetafile Mf;
+  Mf.SetWidth(20);
+  Mf.SetHeight(20);
+  {
+    TMetafileCanvas C(&Mf, nullptr);
+    C.Brush()->SetColor(clRed);
+    C.FillRect({0, 0, 10, 20});
+  }
+  {
+    TMetafileCanvas C(&Mf, nullptr);
+    C.Brush()->SetColor(clBlue);
+    C.FillRect({10, 0, 20, 20});
+  }
+  TBitmap B(20, 20);
+  B.Canvas()->Draw(0, 0, &Mf);
+  EXPECT_EQ(B.Canvas()->Pixels(5, 5), clRed);
+  EXPECT_EQ(B.Canvas()->Pixels(15, 5), clBlue);
+
+  TMetafile Copy;
+  Copy.Assign(&Mf);
+  Mf.Clear();
+  EXPECT_TRUE(Mf.Empty());
+  EXPECT_FALSE(Copy.Empty());
+  EXPECT_EQ(Copy.Width(), 20);
+}
+
+// The export dialog saves a chart as ".wmf": a placeable 16-bit metafile.
+TEST(Metafile, WmfNameSavesAPlaceableMetafile) {
+  TMetafile Mf;
+  Mf.SetMMWidth(2540);  // one inch by half an inch
+  Mf.SetMMHeight(1270);
+  {
+    TMetafileCanvas C(&Mf, nullptr);
+    C.Pen()->SetColor(clRed);
+    C.Brush()->SetColor(clBlue);
+    C.Polygon({{0, 0}, {96, 0}, {48, 48}});
+    C.Font()->SetName("Arial");
+    C.TextOut(10, 10, "Wm");
+  }
+  const std::string File = TempName("chart.wmf");
+  Mf.SaveToFile(File);
+  EXPECT_TRUE(Mf.Enhanced());  // the name chose the format for this save only
+  std::vector<Byte> B;
+  {
+    std::FILE* F = std::fopen(File.c_str(), "rb");
+    ASSERT_NE(F, nullptr);
+    Byte Buf[4096];
+    size_t N;
+    while ((N = std::fread(Buf, 1, sizeof Buf, F)) > 0) B.insert(B.end(), Buf, Buf + N);
+    std::fclose(F);
+  }
+  std::remove(File.c_str());
+  auto U16 = [&](size_t At) { return static_cast<Cardinal>(B[At] | (B[At + 1] << 8)); };
+  ASSERT_GE(B.size(), 40u);
+  EXPECT_EQ(U32At(B, 0), 0x9AC6CDD7u);
+  const Cardinal Inch = U16(14);
+  EXPECT_EQ(Inch, 1440u);
+  EXPECT_EQ(U16(10), 1440u);  // right: one inch
+  EXPECT_EQ(U16(12), 720u);   // bottom: half an inch
+  Cardinal Sum = 0;
+  for (size_t I = 0; I < 20; I += 2) Sum ^= U16(I);
+  EXPECT_EQ(U16(20), Sum);
+  // The 16-bit header and the records, ending in the end record.
+  EXPECT_EQ(U16(22), 1u);
+  EXPECT_EQ(U16(24), 9u);
+  EXPECT_EQ(U32At(B, 28) * 2, B.size() - 22);
+  size_t At = 22 + 18;
+  bool Polygon = false, Text = false, End = false;
+  while (At + 6 <= B.size()) {
+    const Cardinal Words = U32At(B, At), Function = U16(At + 4);
+    ASSERT_GE(Words, 3u);
+    if (Function == 0x0324) {
+      Polygon = true;
+      EXPECT_EQ(U16(At + 6), 3u);
+      EXPECT_EQ(U16(At + 8 + 4), 1440u);  // 96 pixels are one inch
+    }
+    Text |= Function == 0x0A32;
+    if (Function == 0) {
+      End = true;
+      EXPECT_EQ(At + Words * 2, B.size());
+      break;
+    }
+    At += Words * 2;
+  }
+  EXPECT_TRUE(Polygon);
+  EXPECT_TRUE(Text);
+  EXPECT_TRUE(End);
+}
+
+// Found by fuzzing: a pie a billion units tall took the DC layer minutes,
+// and so did a gradient as wide, a pie drawn with a pen as wide, a clip
+// region of thousands of overlapping rectangles and a path a billion units
+// tall on the large device of the 16-bit form. A shape or pen far beyond any
+// device is left out; the rest still draws. The last two overflowed integers
+// of the DC layer (a blit and a line far outside the device).
+TEST(Metafile, FuzzFindingsPlayQuickly) {
+  for (const char* Name : {"emf-huge-pie.emf", "emf-huge-gradient.emf", "emf-wide-pen.emf", "emf-big-region.emf",
+                           "emf-huge-path.emf", "emf-blit-overflow.emf", "emf-thinline-overflow.emf"}) {
+    HENHMETAFILE Mf = GetEnhMetaFile(std::string(SURVEY_TEST_DATA) + "/graphics/" + Name);
+    ASSERT_NE(Mf, nullptr) << Name;
+    TTestSurface S(48, 48);
+    EXPECT_TRUE(PlayEnhMetaFile(S.Dc, Mf, {0, 0, 48, 48})) << Name;
+    EXPECT_GE(EnhMetaFileToPlaceableWmf(Mf).size(), 40u) << Name;
+    DeleteEnhMetaFile(Mf);
+  }
+}
+
+TEST(Metafile, ClipRegionsScaleWithThePicture) {
+  const TRect Frame{0, 0, HundredthsMm(40), HundredthsMm(40)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  HRGN Round = CreateEllipticRgn(0, 0, 40, 40);
+  SelectClipRgn(Rec, Round);
+  HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(Rec, {0, 0, 40, 40}, Red);
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  for (Integer Size : {20, 40, 100}) {
+    TTestSurface S(Size, Size);
+    PlayEnhMetaFile(S.Dc, Mf, {0, 0, Size, Size});
+    EXPECT_EQ(S.At(Size / 2, Size / 2), RGB(255, 0, 0)) << Size;
+    EXPECT_EQ(S.At(Size / 2, 1), RGB(255, 0, 0)) << Size;
+    EXPECT_EQ(S.At(0, 0), RGB(255, 255, 255)) << Size;
+    EXPECT_EQ(S.At(Size - 1, Size - 1), RGB(255, 255, 255)) << Size;
+  }
+  DeleteEnhMetaFile(Mf);
+  DeleteObject(Round);
+  DeleteObject(Red);
+}
