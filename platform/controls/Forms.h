@@ -1,67 +1,372 @@
 #pragma once
-// Forms and the application object. This is the first, small cut: a top-level
-// window with a caption and the message loop that runs until it closes.
+// Forms, the hint window, the screen and the application object.
+//
+// A form class with a stored form file ("TForm1" in Unit1.form) is created
+// through Application->CreateForm or CreateForm<T>(Owner): after its C++
+// constructor the stored description is read into it (components created,
+// properties set, events and fields bound), then OnCreate fires. A form
+// made with plain `new` reads it the first time it is shown.
+#include "platform/controls/Controls.h"
+#include "platform/controls/DialogAnswers.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
-class TFormImpl;
+class TStrings;
+class TMainMenu;
 
-class TForm {
+SURVEY_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
+            poDesktopCenter, poMainFormCenter, poOwnerFormCenter);
+SURVEY_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized);
+SURVEY_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop);
+SURVEY_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp);
+using TBorderIcons = TSet<TBorderIcon>;
+SURVEY_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize);
+
+using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
+using TShortCutEvent = TEvent<void(TMessage& Msg, bool& Handled)>;
+
+// A windowed control that may scroll its contents (forms, scroll boxes).
+class TScrollingWinControl : public TWinControl {
+  SURVEY_CLASS(TScrollingWinControl, TWinControl)
 public:
-  TForm();
-  virtual ~TForm();
-  TForm(const TForm&) = delete;
-  TForm& operator=(const TForm&) = delete;
-
-  const std::string& Caption() const { return FCaption; }
-  void SetCaption(const std::string& Value);
-  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
-  int Width() const;
-  int Height() const;
-  bool Visible() const;
-  void Show();
-  void Hide();
-  void Close();
+  explicit TScrollingWinControl(TComponent* AOwner);
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool Value) { FAutoScroll = Value; }
 
 private:
-  std::unique_ptr<TFormImpl> FImpl;
-  std::string FCaption;
+  bool FAutoScroll = false;
 };
 
-class TApplication {
+// ---------------------------------------------------------------------------------
+class TCustomForm : public TScrollingWinControl {
+  SURVEY_CLASS(TCustomForm, TScrollingWinControl)
 public:
-  TApplication();
-  ~TApplication();
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
 
-  // Starts the windowing system; call once before any form is created.
+  // Reads the stored description (once) and fires OnCreate.
+  virtual void AfterConstruction();
+
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle Value);
+  TBorderIcons BorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons Value);
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition Value) { FPosition = Value; }
+  TWindowState WindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState Value);
+  TFormStyle FormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle Value);
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* Control);
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* Value) { FMenu = Value; }
+  TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult Value) { FModalResult = Value; }
+  bool KeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+  bool Active() const { return FActive; }
+  bool Modal() const { return FModal; }
+  TCanvas* Canvas() { return ControlCanvas(); }
+
+  void Show();
+  void Hide();
+  // Shows the form and runs a nested event loop until ModalResult is set
+  // (a queued dialog answer is taken instead of waiting); answers it.
+  virtual TModalResult ShowModal();
+  // OnCloseQuery, then OnClose with the close action: hide, free, minimize
+  // or nothing. Closing the main form ends the application.
+  void Close();
+  virtual bool CloseQuery();
+  // Frees the form once the messages queued before are handled.
+  void Release();
+  void SetFocus() override;
+  // Makes Control the active control, activating the form.
+  void FocusControl(TWinControl* Control);
+  // Moves focus within the form to Control: exit and enter events run for
+  // the controls left and entered. Answers false when an event refused.
+  bool SetFocusedControl(TWinControl* Control);
+  // OnShortCut (and the menu's short cuts): true when the key was taken.
+  virtual bool IsShortCut(TMessage& Message);
+  // Forgets a control that leaves the form.
+  void ControlRemoved(TWinControl* Control);
+
+  const TNotifyEvent& OnCreate() const { return FOnCreate; }
+  void SetOnCreate(TNotifyEvent Value) { FOnCreate = std::move(Value); }
+  const TNotifyEvent& OnDestroy() const { return FOnDestroy; }
+  void SetOnDestroy(TNotifyEvent Value) { FOnDestroy = std::move(Value); }
+  const TNotifyEvent& OnShow() const { return FOnShow; }
+  void SetOnShow(TNotifyEvent Value) { FOnShow = std::move(Value); }
+  const TNotifyEvent& OnHide() const { return FOnHide; }
+  void SetOnHide(TNotifyEvent Value) { FOnHide = std::move(Value); }
+  const TCloseEvent& OnClose() const { return FOnClose; }
+  void SetOnClose(TCloseEvent Value) { FOnClose = std::move(Value); }
+  const TCloseQueryEvent& OnCloseQuery() const { return FOnCloseQuery; }
+  void SetOnCloseQuery(TCloseQueryEvent Value) { FOnCloseQuery = std::move(Value); }
+  const TNotifyEvent& OnActivate() const { return FOnActivate; }
+  void SetOnActivate(TNotifyEvent Value) { FOnActivate = std::move(Value); }
+  const TNotifyEvent& OnDeactivate() const { return FOnDeactivate; }
+  void SetOnDeactivate(TNotifyEvent Value) { FOnDeactivate = std::move(Value); }
+  const TNotifyEvent& OnPaint() const { return FOnPaint; }
+  void SetOnPaint(TNotifyEvent Value) { FOnPaint = std::move(Value); }
+  const TShortCutEvent& OnShortCut() const { return FOnShortCut; }
+  void SetOnShortCut(TShortCutEvent Value) { FOnShortCut = std::move(Value); }
+
+  void Dispatch(TMessage& Message) override;
+  // Owned components without a parent first, then the controls.
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+  static void Publish(TPublisher<TCustomForm>& P);
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void PaintWindow(HDC Dc) override;
+  void Loaded() override;
+  virtual void DoCreate();
+  virtual void DoDestroy();
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& Action);
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual void Paint();
+
+private:
+  void VisibleChanged();
+  void PlaceOnFirstShow();
+  void UpdateWindowStyles();
+  void CloseModal();
+  void FocusActiveControl();
+
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TBorderIcons FBorderIcons = {biSystemMenu, biMinimize, biMaximize};
+  TPosition FPosition = poDesigned;
+  TWindowState FWindowState = wsNormal;
+  TRect FNormalBounds;
+  TFormStyle FFormStyle = fsNormal;
+  TWinControl* FActiveControl = nullptr;
+  TWinControl* FFocusedControl = nullptr;
+  TMainMenu* FMenu = nullptr;
+  TModalResult FModalResult = mrNone;
+  bool FKeyPreview = false;
+  bool FActive = false;
+  bool FModal = false;
+  bool FConstructed = false;
+  bool FPlaced = false;
+  bool FShowAfterLoad = false;
+  TNotifyEvent FOnCreate, FOnDestroy, FOnShow, FOnHide, FOnActivate, FOnDeactivate, FOnPaint;
+  TCloseEvent FOnClose;
+  TCloseQueryEvent FOnCloseQuery;
+  TShortCutEvent FOnShortCut;
+};
+
+class TForm : public TCustomForm {
+  SURVEY_CLASS(TForm, TCustomForm)
+public:
+  explicit TForm(TComponent* AOwner);
+};
+
+// Creates a form of class T owned by AOwner and reads its stored description.
+template <class T>
+T* CreateForm(TComponent* AOwner) {
+  auto* Form = new T(AOwner);
+  try {
+    Form->AfterConstruction();
+  } catch (...) {
+    delete Form;
+    throw;
+  }
+  return Form;
+}
+
+// ---------------------------------------------------------------------------------
+// The small window that shows a hint near the mouse.
+class THintWindow : public TCustomControl {
+  SURVEY_CLASS(THintWindow, TCustomControl)
+public:
+  explicit THintWindow(TComponent* AOwner);
+  // Shows Hint in Rect (screen coordinates) without taking focus.
+  virtual void ActivateHint(TRect Rect, const std::string& Hint);
+  void ReleaseHandle();
+  // The window size a hint needs, lines broken at MaxWidth.
+  virtual TRect CalcHintRect(Integer MaxWidth, const std::string& Hint);
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void Paint() override;
+};
+
+// ---------------------------------------------------------------------------------
+class TScreen : public TComponent {
+  SURVEY_CLASS(TScreen, TComponent)
+public:
+  explicit TScreen(TComponent* AOwner);
+  ~TScreen() override;
+
+  Integer Width() const { return 1920; }
+  Integer Height() const { return 1080; }
+  TRect WorkAreaRect() const { return {0, 0, 1920, 1080}; }
+  Integer WorkAreaWidth() const { return 1920; }
+  Integer WorkAreaHeight() const { return 1080; }
+  TRect DesktopRect() const { return {0, 0, 1920, 1080}; }
+  Integer PixelsPerInch() const { return 96; }
+  // A cursor for the whole application; crDefault lets each control's show.
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor Value);
+  // The cursor registered under an id (stock ids are always there); the
+  // default arrow for an unknown id.
+  HCURSOR Cursors(Integer Index);
+  void SetCursors(Integer Index, HCURSOR Handle);
+  // Installed font families, sorted.
+  TStrings* Fonts();
+  TCustomForm* ActiveForm() const { return FActiveForm; }
+  TWinControl* ActiveControl() const;
+  Integer FormCount() const { return static_cast<Integer>(FForms.size()); }
+  TCustomForm* Forms(Integer Index) const;
+  const TNotifyEvent& OnActiveFormChange() const { return FOnActiveFormChange; }
+  void SetOnActiveFormChange(TNotifyEvent Value) { FOnActiveFormChange = std::move(Value); }
+  // Shows the cursor of what is under the mouse again.
+  void RefreshCursor();
+
+private:
+  friend class TCustomForm;
+  void AddForm(TCustomForm* Form);
+  void RemoveForm(TCustomForm* Form);
+  void SetActiveForm(TCustomForm* Form);
+
+  TCursor FCursor = crDefault;
+  std::vector<std::pair<Integer, HCURSOR>> FCursors;
+  std::unique_ptr<TStrings> FFonts;
+  std::vector<TCustomForm*> FForms;
+  TCustomForm* FActiveForm = nullptr;
+  TNotifyEvent FOnActiveFormChange;
+};
+
+// ---------------------------------------------------------------------------------
+using TExceptionEvent = TEvent<void(TObject* Sender, Exception& E)>;
+using TIdleEvent = TEvent<void(TObject* Sender, bool& Done)>;
+using TShowHintEvent = TEvent<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+
+class TApplication : public TComponent {
+  SURVEY_CLASS(TApplication, TComponent)
+public:
+  explicit TApplication(TComponent* AOwner);
+  ~TApplication() override;
+
+  // Starts the window system; windows also start it on first use.
   void Initialize();
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value);
-
-  // Creates a form owned by the application; the first one becomes the main form.
-  template <class T> void CreateForm(T*& Reference) {
-    auto Form = std::make_unique<T>();
-    Reference = Form.get();
-    if (!FMainForm) FMainForm = Form.get();
-    FForms.push_back(std::move(Form));
-  }
-  TForm* MainForm() const { return FMainForm; }
-
-  // Runs the message loop; returns when the main form has closed.
-  void Run();
-  // Handles every pending message and returns when the queue is empty.
-  void ProcessMessages();
-  void Terminate();
-  bool Terminated() const { return FTerminated; }
   // Full path of the running executable.
   std::string ExeName() const;
 
+  // Creates a form owned by the application and reads its stored
+  // description; the first form created becomes the main form.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    T* Form = ::CreateForm<T>(this);
+    Reference = Form;
+    if (!FMainForm) FMainForm = Form;
+  }
+  TCustomForm* MainForm() const { return FMainForm; }
+  void SetMainForm(TCustomForm* Value) { FMainForm = Value; }
+  bool ShowMainForm() const { return FShowMainForm; }
+  void SetShowMainForm(bool Value) { FShowMainForm = Value; }
+
+  // Runs the event loop until the main form closes (or Terminate).
+  void Run();
+  // Handles what is waiting and returns when the queue is empty.
+  void ProcessMessages();
+  // Handles one turn of the loop, waiting for an event when idle.
+  void HandleMessage();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  // The current exception (call inside a catch block): EAbort is silent;
+  // otherwise OnException, or a message box with the exception's message.
+  void HandleException(TObject* Sender);
+  void ShowException(const Exception& E);
+  // A message box (answered by a queued dialog answer first); answers the
+  // button id (IDOK, IDYES ...).
+  Integer MessageBox(const std::string& Text, const std::string& Caption, Cardinal Flags = MB_OK);
+
+  // Hints.
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& Value);
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool Value);
+  TColor HintColor() const { return FHintColor; }
+  void SetHintColor(TColor Value) { FHintColor = Value; }
+  Integer HintPause() const { return FHintPause; }
+  void SetHintPause(Integer Value) { FHintPause = Value; }
+  Integer HintShortPause() const { return FHintShortPause; }
+  void SetHintShortPause(Integer Value) { FHintShortPause = Value; }
+  Integer HintHidePause() const { return FHintHidePause; }
+  void SetHintHidePause(Integer Value) { FHintHidePause = Value; }
+  // Shows the hint of the control under a screen point now.
+  void ActivateHint(TPoint CursorPos);
+  void CancelHint();
+  THintWindow* HintWindow() const { return FHintWindow; }
+  bool HintShowing() const;
+
+  bool Active() const { return FActive; }
+
+  const TExceptionEvent& OnException() const { return FOnException; }
+  void SetOnException(TExceptionEvent Value) { FOnException = std::move(Value); }
+  const TIdleEvent& OnIdle() const { return FOnIdle; }
+  void SetOnIdle(TIdleEvent Value) { FOnIdle = std::move(Value); }
+  const TNotifyEvent& OnHint() const { return FOnHint; }
+  void SetOnHint(TNotifyEvent Value) { FOnHint = std::move(Value); }
+  const TShowHintEvent& OnShowHint() const { return FOnShowHint; }
+  void SetOnShowHint(TShowHintEvent Value) { FOnShowHint = std::move(Value); }
+  const TNotifyEvent& OnActivate() const { return FOnActivate; }
+  void SetOnActivate(TNotifyEvent Value) { FOnActivate = std::move(Value); }
+  const TNotifyEvent& OnDeactivate() const { return FOnDeactivate; }
+  void SetOnDeactivate(TNotifyEvent Value) { FOnDeactivate = std::move(Value); }
+
+  // Hooks the controls call.
+  void ControlDestroyed(TControl* Control);
+  bool PopupControlMenu(TControl* Control, TPoint ScreenPos);
+  bool ExecuteAction(TComponent* Action);
+  void AppActivated(bool Active);
+  // Mouse tracking (enter/leave, hints) after each mouse message.
+  void MouseMovedTo(TPoint ScreenPoint, bool OverProgram);
+  // The application's look at a message before its window gets it.
+  bool PreTranslate(MSG& Msg);
+
 private:
+  void Idle();
+  void HintTimerExpired();
+  void StartHintTimer(Integer Pause);
+  void StopHintTimer();
+
   std::string FTitle;
-  TForm* FMainForm = nullptr;
-  std::vector<std::unique_ptr<TForm>> FForms;
+  TCustomForm* FMainForm = nullptr;
+  bool FShowMainForm = true;
   bool FTerminated = false;
+  bool FActive = false;
+  bool FHandlingException = false;
+  std::string FHint;
+  bool FShowHint = true;
+  TColor FHintColor = clInfoBk;
+  Integer FHintPause = 500;
+  Integer FHintShortPause = 50;
+  Integer FHintHidePause = 2500;
+  THintWindow* FHintWindow = nullptr;
+  TControl* FHintControl = nullptr;
+  TRect FHintCursorRect;
+  NativeUInt FHintTimer = 0;
+  bool FHintHideTimer = false;
+  TExceptionEvent FOnException;
+  TIdleEvent FOnIdle;
+  TNotifyEvent FOnHint, FOnActivate, FOnDeactivate;
+  TShowHintEvent FOnShowHint;
 };
 
 extern TApplication* Application;
+extern TScreen* Screen;
+
+// Registers the form classes with the streaming; called once at start-up.
+void RegisterFormsClasses();

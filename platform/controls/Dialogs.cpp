@@ -1,0 +1,535 @@
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/DialogAnswers.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/Strings.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+std::vector<std::string> SplitLines(const std::string& Text) {
+  std::vector<std::string> Result;
+  size_t Start = 0;
+  for (;;) {
+    const size_t End = Text.find('\n', Start);
+    std::string Part = Text.substr(Start, End == std::string::npos ? std::string::npos : End - Start);
+    if (!Part.empty() && Part.back() == '\r') Part.pop_back();
+    if (!Part.empty()) Result.push_back(Part);
+    if (End == std::string::npos) break;
+    Start = End + 1;
+  }
+  return Result;
+}
+
+std::vector<std::string> SplitAt(const std::string& Text, char Sep) {
+  std::vector<std::string> Result;
+  size_t Start = 0;
+  for (;;) {
+    const size_t End = Text.find(Sep, Start);
+    Result.push_back(Text.substr(Start, End == std::string::npos ? std::string::npos : End - Start));
+    if (End == std::string::npos) break;
+    Start = End + 1;
+  }
+  return Result;
+}
+
+std::string ApplicationTitle() { return Application ? Application->Title() : std::string(); }
+
+Integer AppMessageBox(const std::string& Text, const std::string& Caption, Cardinal Flags) {
+  if (Application) return Application->MessageBox(Text, Caption, Flags);
+  return IDCANCEL;
+}
+}  // namespace
+
+// --- TCommonDialog --------------------------------------------------------------------
+
+TCommonDialog::TCommonDialog(TComponent* AOwner) : TComponent(AOwner) {}
+
+void TCommonDialog::Publish(TPublisher<TCommonDialog>& P) {
+  P.Property("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D).Default(true);
+  P.Property("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0);
+  P.Property("OnClose", &TCommonDialog::OnClose, &TCommonDialog::SetOnClose);
+  P.Property("OnShow", &TCommonDialog::OnShow, &TCommonDialog::SetOnShow);
+}
+
+// --- TOpenDialog ----------------------------------------------------------------------
+
+TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner), FFiles(std::make_unique<TStringList>()) {}
+TOpenDialog::~TOpenDialog() = default;
+
+void TOpenDialog::SetDefaultExt(const std::string& Value) {
+  FDefaultExt = (!Value.empty() && Value[0] == '.') ? Value.substr(1) : Value;
+}
+
+Integer TOpenDialog::FilterCount() const {
+  if (FFilter.empty()) return 0;
+  return static_cast<Integer>((SplitAt(FFilter, '|').size() + 1) / 2);
+}
+
+std::vector<std::string> TOpenDialog::FilterPatterns(Integer Index) const {
+  const auto Parts = SplitAt(FFilter, '|');
+  const size_t K = static_cast<size_t>(Index) * 2 - 1;
+  if (Index < 1 || K >= Parts.size()) return {};
+  std::vector<std::string> Result;
+  for (const std::string& P : SplitAt(Parts[K], ';')) {
+    const std::string T = Trim(P);
+    if (!T.empty()) Result.push_back(T);
+  }
+  return Result;
+}
+
+bool TOpenDialog::AcceptNames(std::vector<std::string>& Names) {
+  if (Names.empty()) return false;
+  if (!FOptions.Contains(ofAllowMultiSelect) && Names.size() > 1) Names.resize(1);
+  const std::string Caption = FTitle.empty() ? (Saving() ? "Save As" : "Open") : FTitle;
+  for (std::string& Name : Names) {
+    if (!FInitialDir.empty() && !std::filesystem::path(Name).is_absolute())
+      Name = IncludeTrailingPathDelimiter(FInitialDir) + Name;
+    if (ExtractFileExt(Name).empty() && !FDefaultExt.empty()) Name += "." + FDefaultExt;
+    const bool Exists = FileExists(Name);
+    const std::string Dir = ExtractFileDir(Name);
+    if ((FOptions.Contains(ofPathMustExist) || FOptions.Contains(ofFileMustExist)) && !Dir.empty() &&
+        !DirectoryExists(Dir)) {
+      AppMessageBox(Name + "\nPath does not exist.\nCheck the path and try again.", Caption,
+                    MB_OK | MB_ICONWARNING);
+      return false;
+    }
+    if (FOptions.Contains(ofFileMustExist) && !Exists) {
+      AppMessageBox(Name + "\nFile not found.\nCheck the file name and try again.", Caption,
+                    MB_OK | MB_ICONWARNING);
+      return false;
+    }
+    if (Saving() && FOptions.Contains(ofOverwritePrompt) && Exists &&
+        AppMessageBox(Name + " already exists.\nDo you want to replace it?", Caption,
+                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+      return false;
+    if (!Saving() && FOptions.Contains(ofCreatePrompt) && !Exists &&
+        AppMessageBox(Name + "\nThis file does not exist.\nDo you want to create it?", Caption,
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return false;
+  }
+  const std::string OldName = FFileName;
+  FFileName = Names.front();
+  bool CanClose = true;
+  FOnCanClose(this, CanClose);
+  if (!CanClose) {
+    FFileName = OldName;
+    return false;
+  }
+  return true;
+}
+
+bool TOpenDialog::RunNative(std::vector<std::string>& Names) {
+  QFileDialog Dlg;
+  Dlg.setWindowTitle(QString::fromStdString(FTitle));
+  Dlg.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  Dlg.setFileMode(Saving() ? QFileDialog::AnyFile
+                  : FOptions.Contains(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+                  : FOptions.Contains(ofFileMustExist)    ? QFileDialog::ExistingFile
+                                                          : QFileDialog::AnyFile);
+  // Our own prompts run after the dialog, as for answered dialogs.
+  Dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  QStringList Filters;
+  for (Integer I = 1; I <= FilterCount(); ++I) {
+    const auto Parts = SplitAt(FFilter, '|');
+    QStringList Pats;
+    for (const auto& P : FilterPatterns(I)) Pats << QString::fromStdString(P);
+    Filters << QString::fromStdString(Parts[static_cast<size_t>(I) * 2 - 2]) + " (" + Pats.join(' ') + ")";
+  }
+  if (!Filters.isEmpty()) {
+    Dlg.setNameFilters(Filters);
+    if (FFilterIndex >= 1 && FFilterIndex <= Filters.size()) Dlg.selectNameFilter(Filters[FFilterIndex - 1]);
+  }
+  if (!FInitialDir.empty()) Dlg.setDirectory(QString::fromStdString(FInitialDir));
+  if (!FFileName.empty()) Dlg.selectFile(QString::fromStdString(FFileName));
+  if (!FDefaultExt.empty()) Dlg.setDefaultSuffix(QString::fromStdString(FDefaultExt));
+  if (Dlg.exec() != QDialog::Accepted) return false;
+  Names.clear();
+  for (const QString& F : Dlg.selectedFiles()) Names.push_back(F.toStdString());
+  const Integer Sel = static_cast<Integer>(Filters.indexOf(Dlg.selectedNameFilter()));
+  if (Sel >= 0 && Sel + 1 != FFilterIndex) {
+    FFilterIndex = Sel + 1;
+    FOnTypeChange(this);
+  }
+  return !Names.empty();
+}
+
+bool TOpenDialog::Execute() {
+  DoShow();
+  bool Ok = false;
+  std::vector<std::string> Names;
+  for (;;) {
+    TDialogAnswer Answer;
+    if (TakeDialogAnswer(Answer)) {
+      if (Answer.Action) Answer.Action(this);
+      if (Answer.Result != IDOK) break;
+      Names = SplitLines(Answer.Text.empty() ? FFileName : Answer.Text);
+      if (AcceptNames(Names)) {
+        Ok = true;
+        break;
+      }
+      continue;  // the dialog stays open for the next answer
+    }
+    if (DialogsUnattended()) break;
+    if (!RunNative(Names)) break;
+    if (AcceptNames(Names)) {
+      Ok = true;
+      break;
+    }
+  }
+  if (Ok) {
+    FFiles->Clear();
+    for (const std::string& N : Names) FFiles->Add(N);
+    FFileName = Names.front();
+  }
+  RecordShownDialog({Saving() ? "SaveDialog" : "OpenDialog", FTitle, Ok ? FFileName : "", Ok ? IDOK : IDCANCEL});
+  DoClose();
+  return Ok;
+}
+
+void TOpenDialog::Publish(TPublisher<TOpenDialog>& P) {
+  P.Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt);
+  P.Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName);
+  P.Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter);
+  P.Property("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex).Default(1);
+  P.Property("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir);
+  P.Property("Options", &TOpenDialog::Options, &TOpenDialog::SetOptions)
+      .Default(TOpenOptions{ofHideReadOnly, ofEnableSizing});
+  P.Property("Title", &TOpenDialog::Title, &TOpenDialog::SetTitle);
+  P.Property("OnCanClose", &TOpenDialog::OnCanClose, &TOpenDialog::SetOnCanClose);
+  P.Property("OnTypeChange", &TOpenDialog::OnTypeChange, &TOpenDialog::SetOnTypeChange);
+}
+
+TSaveDialog::TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
+
+// --- TColorDialog ---------------------------------------------------------------------
+
+namespace {
+// "ColorA=RRGGBB": red first, as people write colours.
+bool ParseCustomColor(const std::string& Value, TColor& Color) {
+  if (Value.size() != 6) return false;
+  unsigned V = 0;
+  for (char C : Value) {
+    V <<= 4;
+    if (C >= '0' && C <= '9') V |= static_cast<unsigned>(C - '0');
+    else if (C >= 'A' && C <= 'F') V |= static_cast<unsigned>(C - 'A' + 10);
+    else if (C >= 'a' && C <= 'f') V |= static_cast<unsigned>(C - 'a' + 10);
+    else return false;
+  }
+  Color = static_cast<TColor>(RGB(static_cast<Byte>(V >> 16), static_cast<Byte>(V >> 8), static_cast<Byte>(V)));
+  return true;
+}
+
+std::string CustomColorText(TColor Color) {
+  const COLORREF C = static_cast<COLORREF>(ColorToRGB(Color));
+  char Buf[8];
+  std::snprintf(Buf, sizeof Buf, "%02X%02X%02X", GetRValue(C), GetGValue(C), GetBValue(C));
+  return Buf;
+}
+}  // namespace
+
+TColorDialog::TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner), FCustomColors(std::make_unique<TStringList>()) {}
+TColorDialog::~TColorDialog() = default;
+
+bool TColorDialog::Execute() {
+  DoShow();
+  bool Ok = false;
+  TDialogAnswer Answer;
+  if (TakeDialogAnswer(Answer)) {
+    if (Answer.Action) Answer.Action(this);
+    if (Answer.Result == IDOK) {
+      if (!Answer.Text.empty()) FColor = StringToColor(Answer.Text);
+      Ok = true;
+    }
+  } else if (!DialogsUnattended()) {
+    QColorDialog Dlg;
+    for (Integer I = 0; I < 16; ++I) {
+      TColor C;
+      const std::string Key = std::string("Color") + static_cast<char>('A' + I);
+      if (ParseCustomColor(FCustomColors->Values(Key), C))
+        Dlg.setCustomColor(I, QColor(GetRValue(C), GetGValue(C), GetBValue(C)));
+    }
+    const COLORREF Cur = static_cast<COLORREF>(ColorToRGB(FColor));
+    Dlg.setCurrentColor(QColor(GetRValue(Cur), GetGValue(Cur), GetBValue(Cur)));
+    if (Dlg.exec() == QDialog::Accepted) {
+      const QColor Q = Dlg.selectedColor();
+      FColor = static_cast<TColor>(RGB(static_cast<Byte>(Q.red()), static_cast<Byte>(Q.green()), static_cast<Byte>(Q.blue())));
+      for (Integer I = 0; I < 16; ++I) {
+        const QColor CC = QColorDialog::customColor(I);
+        const std::string Key = std::string("Color") + static_cast<char>('A' + I);
+        FCustomColors->SetValues(Key, CustomColorText(static_cast<TColor>(
+                                          RGB(static_cast<Byte>(CC.red()), static_cast<Byte>(CC.green()),
+                                              static_cast<Byte>(CC.blue())))));
+      }
+      Ok = true;
+    }
+  }
+  RecordShownDialog({"ColorDialog", "Color", Ok ? ColorToString(FColor) : "", Ok ? IDOK : IDCANCEL});
+  DoClose();
+  return Ok;
+}
+
+void TColorDialog::Publish(TPublisher<TColorDialog>& P) {
+  P.Property("Color", &TColorDialog::Color, &TColorDialog::SetColor).Type(TColorTypeInfo()).Default(clBlack);
+  P.Property("CustomColors", &TColorDialog::CustomColors, &TColorDialog::SetCustomColors);
+  P.Property("Options", &TColorDialog::Options, &TColorDialog::SetOptions).Default(TColorDialogOptions{});
+}
+
+// --- TFontDialog ----------------------------------------------------------------------
+
+TFontDialog::TFontDialog(TComponent* AOwner) : TCommonDialog(AOwner), FFont(std::make_unique<TFont>()) {}
+TFontDialog::~TFontDialog() = default;
+
+bool TFontDialog::Execute() {
+  DoShow();
+  bool Ok = false;
+  TDialogAnswer Answer;
+  if (TakeDialogAnswer(Answer)) {
+    if (Answer.Action) Answer.Action(this);
+    if (Answer.Result == IDOK) {
+      if (!Answer.Text.empty()) {
+        const auto Parts = SplitAt(Answer.Text, ',');
+        if (!Trim(Parts[0]).empty()) FFont->SetName(Trim(Parts[0]));
+        if (Parts.size() > 1 && !Trim(Parts[1]).empty()) FFont->SetSize(StrToInt(Trim(Parts[1])));
+        TFontStyles Styles;
+        for (size_t I = 2; I < Parts.size(); ++I) {
+          const std::string S = Trim(Parts[I]);
+          if (SameText(S, "bold")) Styles.Include(fsBold);
+          else if (SameText(S, "italic")) Styles.Include(fsItalic);
+          else if (SameText(S, "underline")) Styles.Include(fsUnderline);
+          else if (SameText(S, "strikeout")) Styles.Include(fsStrikeOut);
+          else throw EConvertError("Font dialog answer: unknown style \"" + S + "\"");
+        }
+        if (Parts.size() > 2) FFont->SetStyle(Styles);
+      }
+      Ok = true;
+    }
+  } else if (!DialogsUnattended()) {
+    QFont Initial(QString::fromStdString(FFont->Name()), FFont->Size());
+    Initial.setBold(FFont->Style().Contains(fsBold));
+    Initial.setItalic(FFont->Style().Contains(fsItalic));
+    Initial.setUnderline(FFont->Style().Contains(fsUnderline));
+    Initial.setStrikeOut(FFont->Style().Contains(fsStrikeOut));
+    bool Accepted = false;
+    const QFont F = QFontDialog::getFont(&Accepted, Initial);
+    if (Accepted) {
+      FFont->SetName(F.family().toStdString());
+      if (F.pointSize() > 0) FFont->SetSize(F.pointSize());
+      TFontStyles S;
+      if (F.bold()) S.Include(fsBold);
+      if (F.italic()) S.Include(fsItalic);
+      if (F.underline()) S.Include(fsUnderline);
+      if (F.strikeOut()) S.Include(fsStrikeOut);
+      FFont->SetStyle(S);
+      Ok = true;
+    }
+  }
+  if (Ok && FOptions.Contains(fdLimitSize)) {
+    if (FMinFontSize > 0 && FFont->Size() < FMinFontSize) FFont->SetSize(FMinFontSize);
+    if (FMaxFontSize > 0 && FFont->Size() > FMaxFontSize) FFont->SetSize(FMaxFontSize);
+  }
+  RecordShownDialog({"FontDialog", "Font", Ok ? FFont->Name() : "", Ok ? IDOK : IDCANCEL});
+  DoClose();
+  return Ok;
+}
+
+void TFontDialog::Publish(TPublisher<TFontDialog>& P) {
+  P.Property("Device", &TFontDialog::Device, &TFontDialog::SetDevice).Default(fdScreen);
+  P.Property("Font", &TFontDialog::Font, &TFontDialog::SetFont);
+  P.Property("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0);
+  P.Property("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0);
+  P.Property("Options", &TFontDialog::Options, &TFontDialog::SetOptions).Default(TFontDialogOptions{fdEffects});
+  P.Property("OnApply", &TFontDialog::OnApply, &TFontDialog::SetOnApply);
+}
+
+// --- TPrintDialog ---------------------------------------------------------------------
+
+TPrintDialog::TPrintDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+
+bool TPrintDialog::Execute() {
+  DoShow();
+  bool Ok = false;
+  for (;;) {
+    TDialogAnswer Answer;
+    if (!TakeDialogAnswer(Answer)) {
+      // The printing service shows the real printer choice; here there is
+      // no printer to choose from, so an unanswered dialog is cancelled.
+      break;
+    }
+    if (Answer.Action) Answer.Action(this);
+    if (Answer.Result != IDOK) break;
+    if (!Answer.Text.empty()) {
+      const auto Parts = SplitAt(Answer.Text, '-');
+      Integer From = 0, To = 0;
+      if (Parts.size() != 2 || !TryStrToInt(Trim(Parts[0]), From) || !TryStrToInt(Trim(Parts[1]), To))
+        throw EConvertError("Print dialog answer: \"" + Answer.Text + "\" is not a page range From-To");
+      FFromPage = From;
+      FToPage = To;
+      FPrintRange = prPageNums;
+    }
+    if (FPrintRange == prPageNums &&
+        (FFromPage > FToPage || ((FMinPage || FMaxPage) && (FFromPage < FMinPage || FToPage > FMaxPage)))) {
+      // As the dialog does: refuse the range and stay open.
+      AppMessageBox("This value is not within the page range.\nEnter a number between " + IntToStr(FMinPage) +
+                        " and " + IntToStr(FMaxPage) + ".",
+                    "Print", MB_OK | MB_ICONWARNING);
+      continue;
+    }
+    Ok = true;
+    break;
+  }
+  RecordShownDialog({"PrintDialog", "Print",
+                     Ok && FPrintRange == prPageNums ? IntToStr(FFromPage) + "-" + IntToStr(FToPage) : "",
+                     Ok ? IDOK : IDCANCEL});
+  DoClose();
+  return Ok;
+}
+
+void TPrintDialog::Publish(TPublisher<TPrintDialog>& P) {
+  P.Property("Collate", &TPrintDialog::Collate, &TPrintDialog::SetCollate).Default(false);
+  P.Property("Copies", &TPrintDialog::Copies, &TPrintDialog::SetCopies).Default(1);
+  P.Property("FromPage", &TPrintDialog::FromPage, &TPrintDialog::SetFromPage).Default(0);
+  P.Property("MaxPage", &TPrintDialog::MaxPage, &TPrintDialog::SetMaxPage).Default(0);
+  P.Property("MinPage", &TPrintDialog::MinPage, &TPrintDialog::SetMinPage).Default(0);
+  P.Property("Options", &TPrintDialog::Options, &TPrintDialog::SetOptions).Default(TPrintDialogOptions{});
+  P.Property("PrintRange", &TPrintDialog::PrintRange, &TPrintDialog::SetPrintRange).Default(prAllPages);
+  P.Property("PrintToFile", &TPrintDialog::PrintToFile, &TPrintDialog::SetPrintToFile).Default(false);
+  P.Property("ToPage", &TPrintDialog::ToPage, &TPrintDialog::SetToPage).Default(0);
+}
+
+TPrinterSetupDialog::TPrinterSetupDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+
+bool TPrinterSetupDialog::Execute() {
+  DoShow();
+  TDialogAnswer Answer;
+  bool Ok = false;
+  if (TakeDialogAnswer(Answer)) {
+    if (Answer.Action) Answer.Action(this);
+    Ok = Answer.Result == IDOK;
+  }
+  RecordShownDialog({"PrinterSetupDialog", "Print Setup", "", Ok ? IDOK : IDCANCEL});
+  DoClose();
+  return Ok;
+}
+
+// --- Message dialogs --------------------------------------------------------------------
+
+namespace {
+struct TBtnInfo {
+  TMsgDlgBtn Btn;
+  const char* Caption;
+  Integer Result;
+};
+const TBtnInfo BtnInfos[] = {
+    {mbYes, "&Yes", mrYes},       {mbNo, "&No", mrNo},         {mbOK, "OK", mrOk},
+    {mbCancel, "Cancel", mrCancel}, {mbAbort, "&Abort", mrAbort}, {mbRetry, "&Retry", mrRetry},
+    {mbIgnore, "&Ignore", mrIgnore}, {mbAll, "&All", mrAll},    {mbNoToAll, "N&o to All", mrNoToAll},
+    {mbYesToAll, "Yes to &All", mrYesToAll}, {mbHelp, "&Help", 0},
+};
+
+const char* DlgCaption(TMsgDlgType T) {
+  switch (T) {
+    case mtWarning: return "Warning";
+    case mtError: return "Error";
+    case mtInformation: return "Information";
+    case mtConfirmation: return "Confirm";
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+Integer MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx,
+                      Integer X, Integer Y) {
+  (void)HelpCtx;
+  const char* C = DlgCaption(DlgType);
+  const std::string Caption = C ? C : ApplicationTitle();
+  if (Buttons.Empty()) Buttons = {mbOK};
+  // Enter presses OK or Yes when there is one, else the first button.
+  Integer Default = 0;
+  for (const TBtnInfo& B : BtnInfos)
+    if (Buttons.Contains(B.Btn) && B.Result && !Default) Default = B.Result;
+  if (Buttons.Contains(mbOK)) Default = mrOk;
+  else if (Buttons.Contains(mbYes)) Default = mrYes;
+  Integer Result = Default;
+  TDialogAnswer Answer;
+  if (TakeDialogAnswer(Answer)) {
+    if (Answer.Action) Answer.Action(nullptr);
+    Result = Answer.Result;
+  } else if (!DialogsUnattended()) {
+    QMessageBox Box;
+    Box.setWindowTitle(QString::fromStdString(Caption));
+    Box.setText(QString::fromStdString(Msg));
+    switch (DlgType) {
+      case mtWarning: Box.setIcon(QMessageBox::Warning); break;
+      case mtError: Box.setIcon(QMessageBox::Critical); break;
+      case mtInformation: Box.setIcon(QMessageBox::Information); break;
+      case mtConfirmation: Box.setIcon(QMessageBox::Question); break;
+      default: break;
+    }
+    std::map<QAbstractButton*, Integer> Ids;
+    for (const TBtnInfo& B : BtnInfos) {
+      if (!Buttons.Contains(B.Btn) || !B.Result) continue;
+      QPushButton* Btn = Box.addButton(QString::fromUtf8(B.Caption), QMessageBox::ActionRole);
+      Ids[Btn] = B.Result;
+      if (B.Result == Default) Box.setDefaultButton(Btn);
+      if (B.Result == mrCancel || B.Result == mrNo) Box.setEscapeButton(Btn);
+    }
+    if (X >= 0 && Y >= 0) Box.move(X, Y);
+    Box.exec();
+    auto It = Ids.find(Box.clickedButton());
+    Result = It == Ids.end() ? mrCancel : It->second;
+  }
+  RecordShownDialog({"MessageDlg", Caption, Msg, Result});
+  return Result;
+}
+
+Integer MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx) {
+  return MessageDlgPos(Msg, DlgType, Buttons, HelpCtx, -1, -1);
+}
+
+void ShowMessage(const std::string& Msg) { MessageDlgPos(Msg, mtCustom, {mbOK}, 0, -1, -1); }
+
+void ShowMessagePos(const std::string& Msg, Integer X, Integer Y) { MessageDlgPos(Msg, mtCustom, {mbOK}, 0, X, Y); }
+
+Integer MessageBox(HWND, const std::string& Text, const std::string& Caption, Cardinal Flags) {
+  return AppMessageBox(Text, Caption, Flags);
+}
+
+bool InputQuery(const std::string& ACaption, const std::string& APrompt, std::string& Value) {
+  bool Ok = false;
+  std::string Typed = Value;
+  TDialogAnswer Answer;
+  if (TakeDialogAnswer(Answer)) {
+    if (Answer.Action) Answer.Action(nullptr);
+    Ok = Answer.Result == IDOK;
+    if (Ok) Typed = Answer.Text;
+  } else if (!DialogsUnattended()) {
+    bool Accepted = false;
+    const QString T = QInputDialog::getText(nullptr, QString::fromStdString(ACaption), QString::fromStdString(APrompt),
+                                            QLineEdit::Normal, QString::fromStdString(Value), &Accepted);
+    if (Accepted) {
+      Ok = true;
+      Typed = T.toStdString();
+    }
+  }
+  RecordShownDialog({"InputQuery", ACaption, APrompt, Ok ? IDOK : IDCANCEL});
+  if (Ok) Value = Typed;
+  return Ok;
+}
+
+std::string InputBox(const std::string& ACaption, const std::string& APrompt, const std::string& ADefault) {
+  std::string Value = ADefault;
+  InputQuery(ACaption, APrompt, Value);
+  return Value;
+}
+
+void Beep() { MessageBeep(0); }

@@ -1,0 +1,1285 @@
+// Windows: the handle records, their geometry, the widgets that show them,
+// painting and device contexts on the retained surfaces, scroll bars.
+#include "platform/controls/WinApi.h"
+#include "platform/controls/qt_Window.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace win {
+
+namespace {
+std::unordered_set<HWND>& LiveSet() {
+  static auto* S = new std::unordered_set<HWND>;
+  return *S;
+}
+std::vector<HWND>& TopLevels() {
+  static auto* V = new std::vector<HWND>;
+  return *V;
+}
+// DCs handed out on window surfaces, so that a window going away while one
+// is still in use keeps its surface alive.
+std::unordered_map<HDC, HWND>& OpenDCs() {
+  static auto* M = new std::unordered_map<HDC, HWND>;
+  return *M;
+}
+std::vector<std::unique_ptr<TWindowSurface>>& OrphanSurfaces() {
+  static auto* V = new std::vector<std::unique_ptr<TWindowSurface>>;
+  return *V;
+}
+constexpr Integer ScrollBarSize = 17;
+constexpr Integer CaptionHeight = 19;
+constexpr Integer ToolCaptionHeight = 15;
+
+bool IsTopLevel(HWND W) { return !(W->Style & WS_CHILD) || !W->Parent; }
+
+TSize ClientSize(HWND W) {
+  const TRect E = ExternalInsets(W), I = InternalInsets(W);
+  return {std::max(0, W->Rect.Width() - E.Left - E.Right - I.Left - I.Right),
+          std::max(0, W->Rect.Height() - E.Top - E.Bottom - I.Top - I.Bottom)};
+}
+
+HRGN ClientRegion(HWND W) {
+  const TSize S = ClientSize(W);
+  return CreateRectRgn(0, 0, S.cx, S.cy);
+}
+
+void RemoveFromZOrder(HWND W) {
+  auto& V = W->Parent && (W->Style & WS_CHILD) ? W->Parent->Children : TopLevels();
+  V.erase(std::remove(V.begin(), V.end(), W), V.end());
+}
+
+void InsertInZOrder(HWND W, bool Top) {
+  auto& V = W->Parent && (W->Style & WS_CHILD) ? W->Parent->Children : TopLevels();
+  if (Top) V.insert(V.begin(), W);
+  else V.push_back(W);
+}
+
+Qt::WindowFlags TopLevelFlags(HWND W) {
+  Qt::WindowFlags F = Qt::Window;
+  if ((W->Style & WS_POPUP) && (W->Style & WS_CAPTION) != WS_CAPTION) {
+    F = (W->ExStyle & WS_EX_TOOLWINDOW) ? Qt::ToolTip : Qt::Popup;
+    F |= Qt::FramelessWindowHint;
+    if (F & Qt::Popup) F = Qt::Tool | Qt::FramelessWindowHint;  // popups that do not grab input
+  } else if ((W->Style & WS_CAPTION) != WS_CAPTION) {
+    F |= Qt::FramelessWindowHint;
+  } else if (W->ExStyle & WS_EX_TOOLWINDOW) {
+    F = Qt::Tool;
+  }
+  // Without a window manager the hint only makes Qt complain on every show.
+  const bool Offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+  if ((W->ExStyle & WS_EX_TOPMOST) && !Offscreen) F |= Qt::WindowStaysOnTopHint;
+  return F;
+}
+
+void ClientSizeMaybeChanged(HWND W, TSize Old) {
+  const TSize New = ClientSize(W);
+  if (New == Old) return;
+  W->Surface->Resize(New.cx, New.cy);
+  InvalidateRect(W, nullptr, true);
+  SendMessage(W, WM_SIZE, SIZE_RESTORED, MAKELPARAM(New.cx, New.cy));
+}
+
+void PlaceScrollBars(HWND W) {
+  if (!W->Widget) return;
+  const TRect E = ExternalInsets(W);
+  const Integer Wd = W->Rect.Width() - E.Left - E.Right, Ht = W->Rect.Height() - E.Top - E.Bottom;
+  const TRect I = InternalInsets(W);
+  for (Integer Bar = 0; Bar < 2; ++Bar) {
+    TScrollBarState& S = W->Bars[Bar];
+    if (!S.Shown) {
+      if (S.Widget) S.Widget->hide();
+      continue;
+    }
+    if (!S.Widget) {
+      S.Widget = new QScrollBar(Bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, W->Widget);
+      HWND Owner = W;
+      QObject::connect(S.Widget, &QAbstractSlider::actionTriggered, S.Widget, [Owner, Bar](int Action) {
+        Guarded([&] {
+          if (!Live(Owner)) return;
+          QScrollBar* B = Owner->Bars[Bar].Widget;
+          Word Code = SB_ENDSCROLL;
+          switch (Action) {
+            case QAbstractSlider::SliderSingleStepAdd: Code = SB_LINEDOWN; break;
+            case QAbstractSlider::SliderSingleStepSub: Code = SB_LINEUP; break;
+            case QAbstractSlider::SliderPageStepAdd: Code = SB_PAGEDOWN; break;
+            case QAbstractSlider::SliderPageStepSub: Code = SB_PAGEUP; break;
+            case QAbstractSlider::SliderToMinimum: Code = SB_TOP; break;
+            case QAbstractSlider::SliderToMaximum: Code = SB_BOTTOM; break;
+            case QAbstractSlider::SliderMove: Code = SB_THUMBTRACK; break;
+            default: return;
+          }
+          const Integer Pos = B->sliderPosition();
+          if (Code == SB_THUMBTRACK) Owner->Bars[Bar].Info.nTrackPos = Pos;
+          SendMessage(Owner, Bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(Code, Pos), 0);
+          if (Code != SB_THUMBTRACK && Live(Owner)) {
+            SendMessage(Owner, Bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+          }
+        });
+        // The window decides the position; the bar shows what it set.
+        if (Live(Owner) && Action != QAbstractSlider::SliderMove) {
+          QScrollBar* B = Owner->Bars[Bar].Widget;
+          QSignalBlocker Block(B);
+          B->setSliderPosition(Owner->Bars[Bar].Info.nPos);
+        }
+      });
+      QObject::connect(S.Widget, &QAbstractSlider::sliderReleased, S.Widget, [Owner, Bar] {
+        Guarded([&] {
+          if (!Live(Owner)) return;
+          const Integer Pos = Owner->Bars[Bar].Info.nTrackPos;
+          const UINT Msg = Bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+          SendMessage(Owner, Msg, MAKEWPARAM(SB_THUMBPOSITION, Pos), 0);
+          if (Live(Owner)) SendMessage(Owner, Msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+        });
+      });
+    }
+    QScrollBar* B = S.Widget;
+    QSignalBlocker Block(B);
+    const SCROLLINFO& In = S.Info;
+    const Integer Page = static_cast<Integer>(In.nPage);
+    B->setRange(In.nMin, std::max(In.nMin, In.nMax - std::max(Page - 1, 0)));
+    B->setPageStep(std::max(Page, 1));
+    B->setSingleStep(1);
+    B->setValue(In.nPos);
+    B->setEnabled(S.Enabled);
+    if (Bar == SB_VERT)
+      B->setGeometry(Wd - I.Right, I.Top, ScrollBarSize, Ht - I.Top - I.Bottom);
+    else
+      B->setGeometry(I.Left, Ht - I.Bottom, Wd - I.Left - I.Right, ScrollBarSize);
+    B->show();
+  }
+}
+
+QRegion ToQRegion(HRGN R, Integer Dx, Integer Dy) {
+  QRegion Q;
+  for (const TRect& Rc : GetRegionRects(R))
+    Q += QRect(Rc.Left + Dx, Rc.Top + Dy, Rc.Width(), Rc.Height());
+  return Q;
+}
+
+// The update region and erase flag are dropped; answers the region (owned).
+HRGN TakeUpdateRegion(HWND W) {
+  HRGN R = W->UpdateRgn;
+  W->UpdateRgn = nullptr;
+  return R;
+}
+
+void PaintTree(HWND W) {
+  if (!Live(W) || !W->Visible || W->RedrawOff) return;
+  if (W->UpdateRgn) UpdateWindow(W);
+  if (!Live(W)) return;
+  const std::vector<HWND> Kids = W->Children;
+  for (HWND C : Kids) PaintTree(C);
+}
+
+bool PaintScheduled = false;
+}  // namespace
+
+HWND Live(HWND Wnd) { return Wnd && LiveSet().count(Wnd) ? Wnd : nullptr; }
+
+void EnsureWidgetApplication() {
+  if (auto* App = QCoreApplication::instance()) {
+    if (!qobject_cast<QApplication*>(App))
+      throw EInvalidOperation("windows need the widget application, but a plain one was started first");
+    return;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int Argc = 1;
+  static char Name[] = "Brantel";
+  static char* Argv[] = {Name, nullptr};
+  // The off-screen platform reports every raise of a tool tip or frameless
+  // window; it has no stacking to change, so the note says nothing.
+  static QtMessageHandler Previous = qInstallMessageHandler(
+      [](QtMsgType Type, const QMessageLogContext& Context, const QString& Msg) {
+        if (Msg.startsWith(QLatin1String("This plugin does not support raise()"))) return;
+        if (Previous) Previous(Type, Context, Msg);
+      });
+  // Lives to the end of the run, as the drawing layer's fonts expect.
+  auto* App = new QApplication(Argc, Argv);
+  App->setQuitOnLastWindowClosed(false);
+  QObject::connect(App, &QGuiApplication::applicationStateChanged, App, [](Qt::ApplicationState S) {
+    Guarded([&] { SetApplicationActive(S == Qt::ApplicationActive); });
+  });
+}
+
+namespace {
+bool HasWindowManager(QWidget* Widget) {
+  static const bool Offscreen = QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                                QGuiApplication::platformName() == QLatin1String("minimal");
+  return !(Offscreen && Widget->isWindow());
+}
+}  // namespace
+
+void RaiseWidget(QWidget* Widget) {
+  if (HasWindowManager(Widget)) Widget->raise();
+}
+void LowerWidget(QWidget* Widget) {
+  if (HasWindowManager(Widget)) Widget->lower();
+}
+void ActivateWidget(QWidget* Widget) {
+  if (HasWindowManager(Widget) && Widget->isVisible() && !Widget->isActiveWindow()) Widget->activateWindow();
+}
+
+TRect ExternalInsets(HWND W) {
+  if (!IsTopLevel(W) || (W->Style & WS_CAPTION) != WS_CAPTION) return {};
+  Integer Frame = (W->Style & WS_THICKFRAME) ? 4 : 3;
+  Integer Caption = (W->ExStyle & WS_EX_TOOLWINDOW) ? ToolCaptionHeight : CaptionHeight;
+  return {Frame, Frame + Caption, Frame, Frame};
+}
+
+TRect InternalInsets(HWND W) {
+  Integer B = 0;
+  if (W->ExStyle & WS_EX_CLIENTEDGE) B += 2;
+  if (W->ExStyle & WS_EX_STATICEDGE) B += 1;
+  if ((W->Style & WS_BORDER) && ExternalInsets(W) == TRect{}) B += 1;
+  if (!IsTopLevel(W) && (W->Style & WS_DLGFRAME) && !(W->Style & WS_BORDER)) B += 3;
+  TRect R{B, B, B, B};
+  if (W->Bars[SB_VERT].Shown) R.Right += ScrollBarSize;
+  if (W->Bars[SB_HORZ].Shown) R.Bottom += ScrollBarSize;
+  return R;
+}
+
+TRect ScreenRect(HWND W) {
+  if (IsTopLevel(W)) return W->Rect;
+  const TPoint O = ClientOrigin(W->Parent);
+  return {W->Rect.Left + O.X, W->Rect.Top + O.Y, W->Rect.Right + O.X, W->Rect.Bottom + O.Y};
+}
+
+TPoint ClientOrigin(HWND W) {
+  const TRect S = ScreenRect(W), E = ExternalInsets(W), I = InternalInsets(W);
+  return {S.Left + E.Left + I.Left, S.Top + E.Top + I.Top};
+}
+
+void SyncWidget(HWND W) {
+  if (!W->Widget) return;
+  TWindowWidget* Wd = W->Widget;
+  Wd->Placing = true;
+  const TRect E = ExternalInsets(W);
+  if (IsTopLevel(W)) {
+    Wd->setGeometry(W->Rect.Left + E.Left, W->Rect.Top + E.Top,
+                    std::max(0, W->Rect.Width() - E.Left - E.Right),
+                    std::max(0, W->Rect.Height() - E.Top - E.Bottom));
+    Wd->setWindowTitle(QString::fromStdString(W->Text));
+  } else {
+    const TRect PI = InternalInsets(W->Parent);
+    Wd->setGeometry(W->Rect.Left + PI.Left, W->Rect.Top + PI.Top, W->Rect.Width(), W->Rect.Height());
+  }
+  if (W->WindowRgn) Wd->setMask(ToQRegion(W->WindowRgn, -E.Left, -E.Top));
+  else Wd->clearMask();
+  PlaceScrollBars(W);
+  Wd->setEnabled(true);  // input is routed by this layer, enabled or not
+  if (Wd->isVisible() != W->Visible) Wd->setVisible(W->Visible);
+  Wd->Placing = false;
+}
+
+void TWindowSurface::Resize(Integer Width, Integer Height) {
+  if (FImage && FImage->Width == Width && FImage->Height == Height) return;
+  auto Img = TDibImage::Create(Width, Height, 32);
+  std::fill(Img->Bits.begin(), Img->Bits.end(), Byte(0xFF));
+  if (FImage) {
+    const Integer W = std::min(Width, FImage->Width), H = std::min(Height, FImage->Height);
+    for (Integer Y = 0; Y < H; ++Y) std::memcpy(Img->Row(Y), FImage->Row(Y), static_cast<size_t>(W) * 4);
+  }
+  FImage = std::move(Img);
+}
+
+void TWindowSurface::Changed(const TRect& Area) {
+  HWND W = Live(FOwner);
+  if (!W || !W->Widget || W->Surface.get() != this) return;
+  const TRect I = InternalInsets(W);
+  W->Widget->update(QRect(Area.Left + I.Left, Area.Top + I.Top, Area.Width(), Area.Height()));
+}
+
+// --- The widget ---------------------------------------------------------------
+
+TWindowWidget::TWindowWidget(HWND Wnd, QWidget* Parent, Qt::WindowFlags Flags)
+    : QWidget(Parent, Flags), FWnd(Wnd) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  setFocusPolicy(Parent ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+void TWindowWidget::paintEvent(QPaintEvent* Event) {
+  HWND W = Live(FWnd);
+  if (!W) return;
+  if (W->UpdateRgn && !W->RedrawOff) Guarded([&] { UpdateWindow(W); });
+  if (!Live(W)) return;
+  QPainter P(this);
+  const TRect I = InternalInsets(W);
+  const QRect All = rect();
+  // Borders drawn by the layer: a client edge is sunken, a plain border black.
+  Integer Edge = 0;
+  if (W->ExStyle & WS_EX_CLIENTEDGE) {
+    P.setPen(QColor(160, 160, 160));
+    P.drawLine(0, 0, All.width() - 1, 0);
+    P.drawLine(0, 0, 0, All.height() - 1);
+    P.setPen(QColor(255, 255, 255));
+    P.drawLine(0, All.height() - 1, All.width() - 1, All.height() - 1);
+    P.drawLine(All.width() - 1, 0, All.width() - 1, All.height() - 1);
+    P.setPen(QColor(105, 105, 105));
+    P.drawRect(1, 1, All.width() - 3, All.height() - 3);
+    Edge = 2;
+  }
+  if ((W->Style & WS_BORDER) && ExternalInsets(W) == TRect{}) {
+    P.setPen(Qt::black);
+    P.drawRect(Edge, Edge, All.width() - 1 - 2 * Edge, All.height() - 1 - 2 * Edge);
+  }
+  if (W->Bars[SB_VERT].Shown && W->Bars[SB_HORZ].Shown)
+    P.fillRect(All.width() - I.Right, All.height() - I.Bottom, I.Right - Edge, I.Bottom - Edge,
+               QColor(240, 240, 240));
+  const TDibImage* Img = W->Surface ? W->Surface->Image() : nullptr;
+  if (!Img || Img->Width == 0 || Img->Height == 0) return;
+  const QRect Client(I.Left, I.Top, Img->Width, Img->Height);
+  const QRect Need = Event->rect().intersected(Client);
+  if (Need.isEmpty()) return;
+  QImage Part(Need.width(), Need.height(), QImage::Format_RGB32);
+  for (Integer Y = 0; Y < Need.height(); ++Y) {
+    const Byte* Src = Img->Row(Need.top() - I.Top + Y) + static_cast<size_t>(Need.left() - I.Left) * 4;
+    std::memcpy(Part.scanLine(Y), Src, static_cast<size_t>(Need.width()) * 4);
+  }
+  P.drawImage(Need.topLeft(), Part);
+}
+
+namespace {
+WPARAM QtKeys(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Mods) {
+  WPARAM K = 0;
+  if (Buttons & Qt::LeftButton) K |= MK_LBUTTON;
+  if (Buttons & Qt::RightButton) K |= MK_RBUTTON;
+  if (Buttons & Qt::MiddleButton) K |= MK_MBUTTON;
+  if (Mods & Qt::ShiftModifier) K |= MK_SHIFT;
+  if (Mods & Qt::ControlModifier) K |= MK_CONTROL;
+  return K;
+}
+TPoint GlobalPoint(const QPointF& P) { return {static_cast<Integer>(P.x()), static_cast<Integer>(P.y())}; }
+UINT ButtonMsg(Qt::MouseButton B, UINT Left, UINT Right, UINT Middle) {
+  switch (B) {
+    case Qt::LeftButton: return Left;
+    case Qt::RightButton: return Right;
+    case Qt::MiddleButton: return Middle;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void TWindowWidget::mousePressEvent(QMouseEvent* E) {
+  const UINT M = ButtonMsg(E->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+  if (M) RouteMouse(M, GlobalPoint(E->globalPosition()), QtKeys(E->buttons(), E->modifiers()), 0);
+}
+void TWindowWidget::mouseReleaseEvent(QMouseEvent* E) {
+  const UINT M = ButtonMsg(E->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
+  if (M) RouteMouse(M, GlobalPoint(E->globalPosition()), QtKeys(E->buttons(), E->modifiers()), 0);
+}
+void TWindowWidget::mouseDoubleClickEvent(QMouseEvent* E) {
+  const UINT M = ButtonMsg(E->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK);
+  if (M) RouteMouse(M, GlobalPoint(E->globalPosition()), QtKeys(E->buttons(), E->modifiers()), 0);
+}
+void TWindowWidget::mouseMoveEvent(QMouseEvent* E) {
+  RouteMouse(WM_MOUSEMOVE, GlobalPoint(E->globalPosition()), QtKeys(E->buttons(), E->modifiers()), 0);
+}
+void TWindowWidget::wheelEvent(QWheelEvent* E) {
+  const Integer Delta = E->angleDelta().y();
+  if (Delta != 0)
+    RouteMouse(WM_MOUSEWHEEL, GlobalPoint(E->globalPosition()), QtKeys(E->buttons(), E->modifiers()), Delta);
+  E->accept();
+}
+void TWindowWidget::leaveEvent(QEvent*) {
+  if (!IsTopLevel(FWnd)) return;
+  const QPoint G = QCursor::pos();
+  RouteMouse(WM_MOUSELEAVE, {G.x(), G.y()}, 0, 0);
+}
+
+namespace {
+Word QtKeyToVk(const QKeyEvent* E) {
+  const int K = E->key();
+  const bool Pad = E->modifiers() & Qt::KeypadModifier;
+  if (Pad && K >= Qt::Key_0 && K <= Qt::Key_9) return static_cast<Word>(VK_NUMPAD0 + (K - Qt::Key_0));
+  if (K >= Qt::Key_A && K <= Qt::Key_Z) return static_cast<Word>('A' + (K - Qt::Key_A));
+  if (K >= Qt::Key_0 && K <= Qt::Key_9) return static_cast<Word>('0' + (K - Qt::Key_0));
+  if (K >= Qt::Key_F1 && K <= Qt::Key_F12) return static_cast<Word>(VK_F1 + (K - Qt::Key_F1));
+  switch (K) {
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_Plus: return Pad ? VK_ADD : 0xBB;
+    case Qt::Key_Minus: return Pad ? VK_SUBTRACT : 0xBD;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Slash: return Pad ? VK_DIVIDE : 0xBF;
+    case Qt::Key_Period: return Pad ? VK_DECIMAL : 0xBE;
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_Semicolon: return 0xBA;
+    case Qt::Key_Equal: return 0xBB;
+    case Qt::Key_QuoteLeft: return 0xC0;
+    case Qt::Key_BracketLeft: return 0xDB;
+    case Qt::Key_Backslash: return 0xDC;
+    case Qt::Key_BracketRight: return 0xDD;
+    case Qt::Key_Apostrophe: return 0xDE;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void TWindowWidget::keyPressEvent(QKeyEvent* E) {
+  const Word Vk = QtKeyToVk(E);
+  const QString T = E->text();
+  std::u16string Text(reinterpret_cast<const char16_t*>(T.utf16()), static_cast<size_t>(T.size()));
+  if (Vk) RouteKey(Vk, true, Text);
+  E->accept();
+}
+void TWindowWidget::keyReleaseEvent(QKeyEvent* E) {
+  const Word Vk = QtKeyToVk(E);
+  if (Vk && !E->isAutoRepeat()) RouteKey(Vk, false, u"");
+  E->accept();
+}
+
+void TWindowWidget::closeEvent(QCloseEvent* E) {
+  E->ignore();  // the window's own close handling decides
+  HWND W = FWnd;
+  Guarded([&] { SendMessage(W, WM_CLOSE, 0, 0); });
+}
+
+void TWindowWidget::TopLevelGeometryChanged() {
+  HWND W = Live(FWnd);
+  if (!W || Placing || !IsTopLevel(W) || !isVisible()) return;
+  const TRect E = ExternalInsets(W);
+  const QRect G = geometry();
+  const TRect R{G.x() - E.Left, G.y() - E.Top, G.x() + G.width() + E.Right, G.y() + G.height() + E.Bottom};
+  if (R == W->Rect) return;
+  Guarded([&] {
+    SetWindowPos(W, nullptr, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  });
+}
+void TWindowWidget::resizeEvent(QResizeEvent*) { TopLevelGeometryChanged(); }
+void TWindowWidget::moveEvent(QMoveEvent*) { TopLevelGeometryChanged(); }
+
+void TWindowWidget::changeEvent(QEvent* E) {
+  if (E->type() == QEvent::ActivationChange && isWindow() && isActiveWindow()) {
+    HWND W = FWnd;
+    Guarded([&] {
+      if (Live(W) && GetActiveWindow() != W) SetActiveWindow(W);
+    });
+  }
+  QWidget::changeEvent(E);
+}
+
+}  // namespace win
+
+using namespace win;
+
+// --- Creation and destruction ------------------------------------------------------
+
+HWND CreateWindowEx(Cardinal ExStyle, const std::string& Caption, Cardinal Style, Integer X,
+                    Integer Y, Integer Width, Integer Height, HWND Parent, TWndProc Proc) {
+  EnsureWidgetApplication();
+  if (Parent && !Live(Parent)) throw EInvalidOperation("parent window is gone");
+  if ((Style & WS_CHILD) && !Parent) throw EInvalidOperation("a child window needs a parent");
+  auto* W = new TWndHandleTag;
+  W->Proc = std::move(Proc);
+  W->Parent = Parent;
+  W->Style = Style & ~WS_VISIBLE;
+  W->ExStyle = ExStyle;
+  W->Rect = Bounds(X, Y, std::max(0, Width), std::max(0, Height));
+  W->Enabled = !(Style & WS_DISABLED);
+  W->Text = Caption;
+  LiveSet().insert(W);
+  InsertInZOrder(W, true);
+  W->Surface = std::make_unique<TWindowSurface>(W);
+  const TSize S = ClientSize(W);
+  W->Surface->Resize(S.cx, S.cy);
+  QWidget* ParentWidget = (Style & WS_CHILD) ? Parent->Widget : nullptr;
+  W->Widget = new TWindowWidget(W, ParentWidget, ParentWidget ? Qt::Widget : TopLevelFlags(W));
+  SyncWidget(W);
+  InvalidateRect(W, nullptr, true);
+  SendMessage(W, WM_CREATE, 0, 0);
+  if (Live(W) && (Style & WS_VISIBLE)) ShowWindow(W, SW_SHOW);
+  return W;
+}
+
+HWND AllocateHWnd(std::function<void(TMessage& Message)> Method) {
+  auto* W = new TWndHandleTag;
+  W->MessageOnly = true;
+  W->Proc = [Method = std::move(Method)](HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) -> LRESULT {
+    TMessage M{Msg, WParam, LParam, 0};
+    if (Method) Method(M);
+    else return DefWindowProc(Wnd, Msg, WParam, LParam);
+    return M.Result;
+  };
+  LiveSet().insert(W);
+  return W;
+}
+
+void DeallocateHWnd(HWND Wnd) { DestroyWindow(Wnd); }
+
+bool DestroyWindow(HWND Wnd) {
+  HWND W = Live(Wnd);
+  if (!W || W->Destroying) return false;
+  W->Destroying = true;
+  CallHooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(W), 0);
+  if (GetCapture() == W) ReleaseCapture();
+  SendMessage(W, WM_DESTROY, 0, 0);
+  const std::vector<HWND> Kids = W->Children;
+  for (HWND C : Kids) DestroyWindow(C);
+  for (auto& [Id, T] : W->Timers) delete T.Timer;
+  W->Timers.clear();
+  if (!W->MessageOnly) RemoveFromZOrder(W);
+  // Owned top-level windows go with their owner.
+  const std::vector<HWND> Tops = TopLevels();
+  for (HWND T : Tops)
+    if (Live(T) && T->Parent == W) DestroyWindow(T);
+  ForgetWindow(W);
+  LiveSet().erase(W);
+  if (W->Widget) {
+    W->Widget->hide();
+    delete W->Widget;
+    W->Widget = nullptr;
+  }
+  if (W->UpdateRgn) DeleteObject(W->UpdateRgn);
+  if (W->WindowRgn) DeleteObject(W->WindowRgn);
+  bool InUse = false;
+  for (auto& [Dc, Owner] : OpenDCs())
+    if (Owner == W) InUse = true;
+  if (InUse && W->Surface) OrphanSurfaces().push_back(std::move(W->Surface));
+  delete W;
+  return true;
+}
+
+bool IsWindow(HWND Wnd) { return Live(Wnd) != nullptr; }
+
+bool IsChild(HWND Parent, HWND Wnd) {
+  HWND W = Live(Wnd);
+  while (W && (W->Style & WS_CHILD)) {
+    W = W->Parent;
+    if (W == Parent) return true;
+  }
+  return false;
+}
+
+HWND GetParent(HWND Wnd) {
+  HWND W = Live(Wnd);
+  return W ? W->Parent : nullptr;
+}
+
+HWND SetParent(HWND Wnd, HWND NewParent) {
+  HWND W = Live(Wnd);
+  if (!W || (NewParent && !Live(NewParent))) return nullptr;
+  HWND Old = W->Parent;
+  if (Old == NewParent) return Old;
+  RemoveFromZOrder(W);
+  W->Parent = NewParent;
+  if (NewParent) W->Style |= WS_CHILD;
+  else W->Style &= ~WS_CHILD;
+  InsertInZOrder(W, true);
+  if (W->Widget) {
+    W->Widget->Placing = true;
+    if (NewParent && NewParent->Widget) W->Widget->setParent(NewParent->Widget, Qt::Widget);
+    else W->Widget->setParent(nullptr, TopLevelFlags(W));
+    W->Widget->Placing = false;
+    SyncWidget(W);
+  }
+  return Old;
+}
+
+std::vector<HWND> GetTopLevelWindows() { return TopLevels(); }
+std::vector<HWND> GetChildWindows(HWND Parent) {
+  HWND W = Live(Parent);
+  return W ? W->Children : std::vector<HWND>{};
+}
+Cardinal GetWindowStyle(HWND Wnd) {
+  HWND W = Live(Wnd);
+  return W ? (W->Style | (W->Visible ? WS_VISIBLE : 0u) | (W->Enabled ? 0u : WS_DISABLED)) : 0;
+}
+Cardinal GetWindowExStyle(HWND Wnd) {
+  HWND W = Live(Wnd);
+  return W ? W->ExStyle : 0;
+}
+
+void SetWindowStyle(HWND Wnd, Cardinal Style, Cardinal ExStyle) {
+  HWND W = Live(Wnd);
+  if (!W) return;
+  const TSize Old = ClientSize(W);
+  W->Style = (Style & ~(WS_VISIBLE | WS_DISABLED)) | (W->Style & WS_CHILD);
+  W->ExStyle = ExStyle;
+  if (W->Widget && IsTopLevel(W)) {
+    const bool Shown = W->Widget->isVisible();
+    W->Widget->Placing = true;
+    W->Widget->setWindowFlags(TopLevelFlags(W));
+    W->Widget->Placing = false;
+    if (Shown) W->Widget->show();
+  }
+  SyncWidget(W);
+  ClientSizeMaybeChanged(W, Old);
+  if (W->Widget) W->Widget->update();
+}
+
+LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  HWND W = Live(Wnd);
+  if (!W) return 0;
+  switch (Msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT Ps;
+      BeginPaint(W, &Ps);
+      EndPaint(W, &Ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: return 0;
+    case WM_SETTEXT:
+      W->Text = LParam ? reinterpret_cast<const char*>(LParam) : "";
+      if (W->Widget && IsTopLevel(W)) W->Widget->setWindowTitle(QString::fromStdString(W->Text));
+      return 1;
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(W->Text.size());
+    case WM_GETTEXT: {
+      if (!LParam || WParam == 0) return 0;
+      const size_t N = std::min<size_t>(W->Text.size(), WParam - 1);
+      std::memcpy(reinterpret_cast<char*>(LParam), W->Text.data(), N);
+      reinterpret_cast<char*>(LParam)[N] = 0;
+      return static_cast<LRESULT>(N);
+    }
+    case WM_CLOSE: DestroyWindow(W); return 0;
+    case WM_SETREDRAW: W->RedrawOff = WParam == 0; return 0;
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_SETCURSOR:
+      if (W->Parent && (W->Style & WS_CHILD) && SendMessage(W->Parent, WM_SETCURSOR, WParam, LParam)) return 1;
+      if (LOWORD(static_cast<NativeUInt>(LParam)) == HTCLIENT) {
+        SetCursor(LoadCursor(0, IDC_ARROW));
+        return 1;
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (W->Parent && (W->Style & WS_CHILD)) return SendMessage(W->Parent, Msg, WParam, LParam);
+      return 0;
+    case WM_GETDLGCODE: return 0;
+    default: return 0;
+  }
+}
+
+bool ShowWindow(HWND Wnd, Integer Cmd) {
+  HWND W = Live(Wnd);
+  if (!W || W->MessageOnly) return false;
+  const bool Was = W->Visible;
+  const bool Show = Cmd != SW_HIDE;
+  if (Was == Show) return Was;
+  W->Visible = Show;
+  SendMessage(W, WM_SHOWWINDOW, Show ? 1 : 0, 0);
+  if (!Live(W)) return Was;
+  SyncWidget(W);
+  if (Show && IsTopLevel(W) && W->Widget) RaiseWidget(W->Widget);
+  if (Show) {
+    RemoveFromZOrder(W);
+    InsertInZOrder(W, true);
+    InvalidateRect(W, nullptr, true);
+  } else if (W->Parent && (W->Style & WS_CHILD)) {
+    // What the window covered shows its parent again.
+    TRect R = W->Rect;
+    InvalidateRect(W->Parent, &R, true);
+  }
+  if (!Show) {
+    if (GetCapture() == W || IsChild(W, GetCapture())) ReleaseCapture();
+  }
+  WINDOWPOS Pos{W, nullptr, W->Rect.Left, W->Rect.Top, W->Rect.Width(), W->Rect.Height(),
+                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (Show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)};
+  SendMessage(W, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&Pos));
+  return Was;
+}
+
+bool IsWindowVisible(HWND Wnd) {
+  HWND W = Live(Wnd);
+  while (W) {
+    if (!W->Visible) return false;
+    if (!(W->Style & WS_CHILD)) return true;
+    W = W->Parent;
+  }
+  return false;
+}
+
+bool EnableWindow(HWND Wnd, bool Enable) {
+  HWND W = Live(Wnd);
+  if (!W) return false;
+  const bool WasDisabled = !W->Enabled;
+  if (W->Enabled == Enable) return WasDisabled;
+  W->Enabled = Enable;
+  if (!Enable) {
+    if (GetCapture() == W) ReleaseCapture();
+    if (GetFocus() == W || IsChild(W, GetFocus())) SetFocus(nullptr);
+  }
+  SendMessage(W, WM_ENABLE, Enable ? 1 : 0, 0);
+  return WasDisabled;
+}
+
+bool IsWindowEnabled(HWND Wnd) {
+  HWND W = Live(Wnd);
+  return W && W->Enabled;
+}
+
+bool SetWindowText(HWND Wnd, const std::string& Text) {
+  if (!Live(Wnd)) return false;
+  return SendMessage(Wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.c_str())) != 0;
+}
+
+std::string GetWindowText(HWND Wnd) {
+  HWND W = Live(Wnd);
+  return W ? W->Text : std::string();
+}
+
+// --- Geometry ---------------------------------------------------------------------
+
+bool GetWindowRect(HWND Wnd, TRect* Rect) {
+  HWND W = Live(Wnd);
+  if (!W || !Rect) return false;
+  *Rect = ScreenRect(W);
+  return true;
+}
+
+bool GetClientRect(HWND Wnd, TRect* Rect) {
+  HWND W = Live(Wnd);
+  if (!W || !Rect) return false;
+  const TSize S = W->MessageOnly ? TSize{} : ClientSize(W);
+  *Rect = {0, 0, S.cx, S.cy};
+  return true;
+}
+
+bool SetWindowPos(HWND Wnd, HWND InsertAfter, Integer X, Integer Y, Integer Cx, Integer Cy,
+                  Cardinal Flags) {
+  HWND W = Live(Wnd);
+  if (!W || W->MessageOnly) return false;
+  TRect R = W->Rect;
+  if (!(Flags & SWP_NOMOVE)) R = Bounds(X, Y, R.Width(), R.Height());
+  if (!(Flags & SWP_NOSIZE)) R = Bounds(R.Left, R.Top, std::max(0, Cx), std::max(0, Cy));
+  const bool Moved = R.Left != W->Rect.Left || R.Top != W->Rect.Top;
+  const bool Sized = R.Width() != W->Rect.Width() || R.Height() != W->Rect.Height();
+  if (!(Flags & SWP_NOZORDER)) {
+    if (InsertAfter == HWND_TOPMOST) W->ExStyle |= WS_EX_TOPMOST;
+    else if (InsertAfter == HWND_NOTOPMOST) W->ExStyle &= ~WS_EX_TOPMOST;
+    RemoveFromZOrder(W);
+    if (InsertAfter == HWND_BOTTOM) {
+      InsertInZOrder(W, false);
+      if (W->Widget) LowerWidget(W->Widget);
+    } else if (InsertAfter == HWND_TOP || InsertAfter == HWND_TOPMOST || InsertAfter == HWND_NOTOPMOST ||
+               !Live(InsertAfter)) {
+      InsertInZOrder(W, true);
+      if (W->Widget) RaiseWidget(W->Widget);
+    } else {
+      auto& V = W->Parent && (W->Style & WS_CHILD) ? W->Parent->Children : TopLevels();
+      auto It = std::find(V.begin(), V.end(), InsertAfter);
+      V.insert(It == V.end() ? V.end() : It + 1, W);
+      if (W->Widget && InsertAfter->Widget) W->Widget->stackUnder(InsertAfter->Widget);
+    }
+  }
+  if (!Moved && !Sized) {
+    if (Flags & SWP_SHOWWINDOW) ShowWindow(W, SW_SHOW);
+    if (Flags & SWP_HIDEWINDOW) ShowWindow(W, SW_HIDE);
+    return true;
+  }
+  const TSize OldClient = ClientSize(W);
+  const TRect OldRect = W->Rect;
+  W->Rect = R;
+  SyncWidget(W);
+  if (W->Parent && (W->Style & WS_CHILD) && W->Visible && !(Flags & SWP_NOREDRAW)) {
+    InvalidateRect(W->Parent, &OldRect, true);
+  }
+  WINDOWPOS Pos{W, InsertAfter, R.Left, R.Top, R.Width(), R.Height(), Flags};
+  SendMessage(W, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&Pos));
+  if (!Live(W)) return true;
+  if (Moved) {
+    const TRect E = ExternalInsets(W), I = InternalInsets(W);
+    SendMessage(W, WM_MOVE, 0, MAKELPARAM(R.Left + E.Left + I.Left, R.Top + E.Top + I.Top));
+  }
+  if (Live(W)) {
+    const TSize New = ClientSize(W);
+    if (New != OldClient) {
+      W->Surface->Resize(New.cx, New.cy);
+      InvalidateRect(W, nullptr, true);
+      SendMessage(W, WM_SIZE, SIZE_RESTORED, MAKELPARAM(New.cx, New.cy));
+    }
+  }
+  if (Live(W) && (Flags & SWP_SHOWWINDOW)) ShowWindow(W, SW_SHOW);
+  if (Live(W) && (Flags & SWP_HIDEWINDOW)) ShowWindow(W, SW_HIDE);
+  return true;
+}
+
+bool MoveWindow(HWND Wnd, Integer X, Integer Y, Integer Width, Integer Height, bool Repaint) {
+  return SetWindowPos(Wnd, nullptr, X, Y, Width, Height, SWP_NOZORDER | (Repaint ? 0u : SWP_NOREDRAW));
+}
+
+bool ClientToScreen(HWND Wnd, TPoint* Point) {
+  HWND W = Live(Wnd);
+  if (!W || !Point) return false;
+  const TPoint O = ClientOrigin(W);
+  Point->X += O.X;
+  Point->Y += O.Y;
+  return true;
+}
+
+bool ScreenToClient(HWND Wnd, TPoint* Point) {
+  HWND W = Live(Wnd);
+  if (!W || !Point) return false;
+  const TPoint O = ClientOrigin(W);
+  Point->X -= O.X;
+  Point->Y -= O.Y;
+  return true;
+}
+
+Integer MapWindowPoints(HWND From, HWND To, TPoint* Points, Integer Count) {
+  TPoint A = From && Live(From) ? ClientOrigin(From) : TPoint{};
+  TPoint B = To && Live(To) ? ClientOrigin(To) : TPoint{};
+  const Integer Dx = A.X - B.X, Dy = A.Y - B.Y;
+  for (Integer I = 0; I < Count; ++I) {
+    Points[I].X += Dx;
+    Points[I].Y += Dy;
+  }
+  return MAKELPARAM(Dx, Dy);
+}
+
+namespace {
+bool Contains(const TRect& R, TPoint P) {
+  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+}
+bool HitsWindow(HWND W, TPoint Screen) {
+  const TRect R = ScreenRect(W);
+  if (!Contains(R, Screen)) return false;
+  if (W->WindowRgn) return PtInRegion(W->WindowRgn, Screen.X - R.Left, Screen.Y - R.Top);
+  return true;
+}
+HWND ChildAt(HWND W, TPoint Screen) {
+  for (HWND C : W->Children) {
+    if (!C->Visible || !HitsWindow(C, Screen)) continue;
+    if (!C->Enabled) return W;
+    return ChildAt(C, Screen);
+  }
+  return W;
+}
+}  // namespace
+
+HWND WindowFromPoint(TPoint Point) {
+  for (HWND T : TopLevels()) {
+    if (!T->Visible || T->MessageOnly || !HitsWindow(T, Point)) continue;
+    if (!T->Enabled) return nullptr;
+    return ChildAt(T, Point);
+  }
+  return nullptr;
+}
+
+Integer SetWindowRgn(HWND Wnd, HRGN Region, bool Redraw) {
+  HWND W = Live(Wnd);
+  if (!W) return 0;
+  if (W->WindowRgn) DeleteObject(W->WindowRgn);
+  W->WindowRgn = Region;
+  SyncWidget(W);
+  if (Redraw) InvalidateRect(W, nullptr, true);
+  return 1;
+}
+
+Integer GetWindowRgn(HWND Wnd, HRGN Region) {
+  HWND W = Live(Wnd);
+  if (!W || !W->WindowRgn || !Region) return RGN_ERROR;
+  return CombineRgn(Region, W->WindowRgn, nullptr, RGN_COPY);
+}
+
+bool AdjustWindowRectEx(TRect* Rect, Cardinal Style, bool Menu, Cardinal ExStyle) {
+  if (!Rect) return false;
+  TWndHandleTag Probe;
+  Probe.Style = Style;
+  Probe.ExStyle = ExStyle;
+  Probe.Parent = (Style & WS_CHILD) ? &Probe : nullptr;  // only tells child from top-level
+  const TRect E = ExternalInsets(&Probe), I = InternalInsets(&Probe);
+  Rect->Left -= E.Left + I.Left;
+  Rect->Top -= E.Top + I.Top + (Menu ? GetSystemMetrics(SM_CYMENU) : 0);
+  Rect->Right += E.Right + I.Right;
+  Rect->Bottom += E.Bottom + I.Bottom;
+  return true;
+}
+
+Integer GetSystemMetrics(Integer Index) {
+  switch (Index) {
+    case SM_CXSCREEN: case SM_CXFULLSCREEN: return 1920;
+    case SM_CYSCREEN: return 1080;
+    case SM_CYFULLSCREEN: return 1080 - CaptionHeight;
+    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL:
+    case SM_CYVTHUMB: case SM_CXHTHUMB: return ScrollBarSize;
+    case SM_CYCAPTION: return CaptionHeight;
+    case SM_CXBORDER: case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME: case SM_CYFRAME: return 4;
+    case SM_CXEDGE: case SM_CYEDGE: return 2;
+    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
+    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    case SM_CYMENU: return 19;
+    case SM_CXSIZE: case SM_CYSIZE: return 18;
+    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
+    case SM_CXDRAG: case SM_CYDRAG: return 4;
+    case SM_MOUSEWHEELPRESENT: case SM_CMONITORS: return 1;
+    default: return 0;
+  }
+}
+
+// --- Painting -----------------------------------------------------------------------
+
+bool InvalidateRect(HWND Wnd, const TRect* Rect, bool Erase) {
+  HWND W = Live(Wnd);
+  if (!W || W->MessageOnly) return false;
+  HRGN Add = Rect ? CreateRectRgnIndirect(*Rect) : ClientRegion(W);
+  HRGN Client = ClientRegion(W);
+  CombineRgn(Add, Add, Client, RGN_AND);
+  DeleteObject(Client);
+  TRect Box;
+  if (GetRgnBox(Add, &Box) == NULLREGION) {
+    DeleteObject(Add);
+    return true;
+  }
+  if (W->UpdateRgn) {
+    CombineRgn(W->UpdateRgn, W->UpdateRgn, Add, RGN_OR);
+    DeleteObject(Add);
+  } else {
+    W->UpdateRgn = Add;
+  }
+  W->EraseNeeded = W->EraseNeeded || Erase;
+  if (!PaintScheduled) {
+    PaintScheduled = true;
+    WakeLoop();
+  }
+  return true;
+}
+
+bool InvalidateRgn(HWND Wnd, HRGN Region, bool Erase) {
+  HWND W = Live(Wnd);
+  if (!W) return false;
+  if (!Region) return InvalidateRect(W, nullptr, Erase);
+  for (const TRect& R : GetRegionRects(Region)) InvalidateRect(W, &R, Erase);
+  return true;
+}
+
+bool ValidateRect(HWND Wnd, const TRect* Rect) {
+  HWND W = Live(Wnd);
+  if (!W) return false;
+  if (!W->UpdateRgn) return true;
+  if (!Rect) {
+    DeleteObject(TakeUpdateRegion(W));
+    W->EraseNeeded = false;
+    return true;
+  }
+  HRGN Sub = CreateRectRgnIndirect(*Rect);
+  if (CombineRgn(W->UpdateRgn, W->UpdateRgn, Sub, RGN_DIFF) == NULLREGION) {
+    DeleteObject(TakeUpdateRegion(W));
+    W->EraseNeeded = false;
+  }
+  DeleteObject(Sub);
+  return true;
+}
+
+bool GetUpdateRect(HWND Wnd, TRect* Rect, bool) {
+  HWND W = Live(Wnd);
+  if (!W || !W->UpdateRgn) {
+    if (Rect) *Rect = {};
+    return false;
+  }
+  TRect Box;
+  GetRgnBox(W->UpdateRgn, &Box);
+  if (Rect) *Rect = Box;
+  return true;
+}
+
+bool UpdateWindow(HWND Wnd) {
+  HWND W = Live(Wnd);
+  if (!W || W->MessageOnly) return false;
+  if (!W->UpdateRgn) return true;
+  SendMessage(W, WM_PAINT, 0, 0);
+  // A window that did not paint is still taken as painted: no endless repaint.
+  if (Live(W) && W->UpdateRgn) ValidateRect(W, nullptr);
+  return true;
+}
+
+bool RedrawWindow(HWND Wnd, const TRect* Update, HRGN UpdateRgn, Cardinal Flags) {
+  HWND W = Live(Wnd);
+  if (!W) return false;
+  if (Flags & RDW_INVALIDATE) {
+    const bool Erase = (Flags & RDW_ERASE) != 0;
+    if (UpdateRgn) InvalidateRgn(W, UpdateRgn, Erase);
+    else InvalidateRect(W, Update, Erase);
+    if (Flags & RDW_ALLCHILDREN)
+      for (HWND C : W->Children) RedrawWindow(C, nullptr, nullptr, Flags & ~RDW_UPDATENOW);
+  }
+  if (Flags & RDW_VALIDATE) ValidateRect(W, Update);
+  if (Flags & RDW_UPDATENOW) {
+    if (Flags & RDW_ALLCHILDREN) PaintTree(W);
+    else UpdateWindow(W);
+  }
+  return true;
+}
+
+void UpdateAllWindows() {
+  PaintScheduled = false;
+  const std::vector<HWND> Tops = TopLevels();
+  for (HWND T : Tops) PaintTree(T);
+}
+
+namespace {
+// Client area minus the visible children, for DCs that leave children out.
+void ClipChildren(HWND W, HDC Dc, HRGN Base) {
+  HRGN Clip = Base ? Base : ClientRegion(W);
+  for (HWND C : W->Children) {
+    if (!C->Visible) continue;
+    HRGN Cr = CreateRectRgnIndirect(C->Rect);
+    CombineRgn(Clip, Clip, Cr, RGN_DIFF);
+    DeleteObject(Cr);
+  }
+  SelectClipRgn(Dc, Clip);
+  if (!Base) DeleteObject(Clip);
+}
+
+HDC SurfaceDC(HWND W) {
+  HDC Dc = CreateSurfaceDC(W->Surface.get());
+  OpenDCs()[Dc] = W;
+  return Dc;
+}
+}  // namespace
+
+HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint) {
+  HWND W = Live(Wnd);
+  if (!W || W->MessageOnly || !Paint) return nullptr;
+  HRGN Update = TakeUpdateRegion(W);
+  const bool Erase = W->EraseNeeded;
+  W->EraseNeeded = false;
+  if (!Update) Update = CreateRectRgn(0, 0, 0, 0);
+  HDC Dc = SurfaceDC(W);
+  if (W->Style & WS_CLIPCHILDREN) ClipChildren(W, Dc, Update);
+  else SelectClipRgn(Dc, Update);
+  TRect Box;
+  GetRgnBox(Update, &Box);
+  DeleteObject(Update);
+  Paint->hdc = Dc;
+  Paint->rcPaint = Box;
+  Paint->fErase = Erase;
+  if (Erase && SendMessage(W, WM_ERASEBKGND, reinterpret_cast<WPARAM>(Dc), 0) != 0)
+    Paint->fErase = false;
+  return Dc;
+}
+
+bool EndPaint(HWND, const PAINTSTRUCT* Paint) {
+  if (!Paint || !Paint->hdc) return false;
+  OpenDCs().erase(Paint->hdc);
+  return DeleteDC(Paint->hdc);
+}
+
+HDC GetDC(HWND Wnd) { return GetDCEx(Wnd, nullptr, 0); }
+
+HDC GetDCEx(HWND Wnd, HRGN Clip, Cardinal Flags) {
+  if (!Wnd) return GetDC(static_cast<void*>(nullptr));
+  HWND W = Live(Wnd);
+  if (!W || W->MessageOnly) return nullptr;
+  HDC Dc = SurfaceDC(W);
+  HRGN Base = nullptr;
+  if (Clip && (Flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
+    Base = ClientRegion(W);
+    CombineRgn(Base, Base, Clip, (Flags & DCX_INTERSECTRGN) ? RGN_AND : RGN_DIFF);
+    DeleteObject(Clip);
+  }
+  if ((Flags & DCX_CLIPCHILDREN) || (W->Style & WS_CLIPCHILDREN)) ClipChildren(W, Dc, Base);
+  else if (Base) SelectClipRgn(Dc, Base);
+  if (Base) DeleteObject(Base);
+  return Dc;
+}
+
+HDC GetWindowDC(HWND Wnd) { return GetDCEx(Wnd, nullptr, 0); }
+
+Integer ReleaseDC(HWND Wnd, HDC Dc) {
+  if (!Dc) return 0;
+  auto It = OpenDCs().find(Dc);
+  if (It == OpenDCs().end()) return ReleaseDC(static_cast<void*>(Wnd), Dc);
+  OpenDCs().erase(It);
+  return DeleteDC(Dc) ? 1 : 0;
+}
+
+std::shared_ptr<TDibImage> GetWindowImage(HWND Wnd) {
+  HWND W = Live(Wnd);
+  if (!W || !W->Surface || !W->Surface->Image()) return TDibImage::Create(0, 0, 32);
+  return std::make_shared<TDibImage>(*W->Surface->Image());
+}
+
+bool ScrollWindow(HWND Wnd, Integer Dx, Integer Dy, const TRect* Rect, const TRect* Clip) {
+  HWND W = Live(Wnd);
+  if (!W || !W->Surface || !W->Surface->Image()) return false;
+  TDibImage& Img = *W->Surface->Image();
+  TRect Area = Rect ? *Rect : TRect{0, 0, Img.Width, Img.Height};
+  if (Clip) {
+    Area.Left = std::max(Area.Left, Clip->Left);
+    Area.Top = std::max(Area.Top, Clip->Top);
+    Area.Right = std::min(Area.Right, Clip->Right);
+    Area.Bottom = std::min(Area.Bottom, Clip->Bottom);
+  }
+  Area.Left = std::max(Area.Left, 0);
+  Area.Top = std::max(Area.Top, 0);
+  Area.Right = std::min(Area.Right, Img.Width);
+  Area.Bottom = std::min(Area.Bottom, Img.Height);
+  if (Area.Width() <= 0 || Area.Height() <= 0) return true;
+  const TDibImage Copy = Img;
+  for (Integer Y = Area.Top; Y < Area.Bottom; ++Y) {
+    const Integer Sy = Y - Dy;
+    if (Sy < Area.Top || Sy >= Area.Bottom) continue;
+    for (Integer X = Area.Left; X < Area.Right; ++X) {
+      const Integer Sx = X - Dx;
+      if (Sx < Area.Left || Sx >= Area.Right) continue;
+      std::memcpy(Img.Row(Y) + X * 4, Copy.Row(Sy) + Sx * 4, 4);
+    }
+  }
+  W->Surface->Changed(Area);
+  // The strips the scroll uncovered are painted again.
+  if (Dx > 0) { TRect R{Area.Left, Area.Top, std::min(Area.Right, Area.Left + Dx), Area.Bottom}; InvalidateRect(W, &R, true); }
+  if (Dx < 0) { TRect R{std::max(Area.Left, Area.Right + Dx), Area.Top, Area.Right, Area.Bottom}; InvalidateRect(W, &R, true); }
+  if (Dy > 0) { TRect R{Area.Left, Area.Top, Area.Right, std::min(Area.Bottom, Area.Top + Dy)}; InvalidateRect(W, &R, true); }
+  if (Dy < 0) { TRect R{Area.Left, std::max(Area.Top, Area.Bottom + Dy), Area.Right, Area.Bottom}; InvalidateRect(W, &R, true); }
+  if (!Rect)
+    for (HWND C : W->Children) {
+      SetWindowPos(C, nullptr, C->Rect.Left + Dx, C->Rect.Top + Dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+  return true;
+}
+
+// --- Scroll bars ------------------------------------------------------------------
+
+namespace {
+TScrollBarState* Bar(HWND Wnd, Integer Which) {
+  HWND W = Live(Wnd);
+  if (!W || W->MessageOnly || (Which != SB_HORZ && Which != SB_VERT)) return nullptr;
+  return &W->Bars[Which];
+}
+Integer MaxPos(const SCROLLINFO& I) {
+  return std::max(I.nMin, I.nMax - std::max(static_cast<Integer>(I.nPage) - 1, 0));
+}
+void SetShown(HWND W, Integer Which, bool Show) {
+  if (W->Bars[Which].Shown == Show) return;
+  const TSize Old = ClientSize(W);
+  W->Bars[Which].Shown = Show;
+  if (Show) W->Style |= (Which == SB_HORZ ? WS_HSCROLL : WS_VSCROLL);
+  else W->Style &= ~(Which == SB_HORZ ? WS_HSCROLL : WS_VSCROLL);
+  SyncWidget(W);
+  ClientSizeMaybeChanged(W, Old);
+}
+}  // namespace
+
+Integer SetScrollInfo(HWND Wnd, Integer Which, const SCROLLINFO& Info, bool) {
+  TScrollBarState* S = Bar(Wnd, Which);
+  if (!S) return 0;
+  SCROLLINFO& I = S->Info;
+  if (Info.fMask & SIF_RANGE) {
+    I.nMin = Info.nMin;
+    I.nMax = std::max(Info.nMin, Info.nMax);
+  }
+  if (Info.fMask & SIF_PAGE) I.nPage = std::min<Cardinal>(Info.nPage, static_cast<Cardinal>(I.nMax - I.nMin + 1));
+  if (Info.fMask & SIF_POS) I.nPos = Info.nPos;
+  I.nPos = std::clamp(I.nPos, I.nMin, MaxPos(I));
+  const bool HasRange = I.nMax > I.nMin && static_cast<Integer>(I.nPage) <= I.nMax - I.nMin;
+  if (Info.fMask & SIF_DISABLENOSCROLL) {
+    S->Enabled = HasRange;
+    SetShown(Wnd, Which, true);
+  } else if (Info.fMask & (SIF_RANGE | SIF_PAGE)) {
+    S->Enabled = true;
+    SetShown(Wnd, Which, HasRange);
+  }
+  PlaceScrollBars(Wnd);
+  return I.nPos;
+}
+
+bool GetScrollInfo(HWND Wnd, Integer Which, SCROLLINFO& Info) {
+  TScrollBarState* S = Bar(Wnd, Which);
+  if (!S) return false;
+  const SCROLLINFO& I = S->Info;
+  if (Info.fMask & SIF_RANGE) {
+    Info.nMin = I.nMin;
+    Info.nMax = I.nMax;
+  }
+  if (Info.fMask & SIF_PAGE) Info.nPage = I.nPage;
+  if (Info.fMask & SIF_POS) Info.nPos = I.nPos;
+  if (Info.fMask & SIF_TRACKPOS) Info.nTrackPos = I.nTrackPos;
+  return true;
+}
+
+bool ShowScrollBar(HWND Wnd, Integer Which, bool Show) {
+  HWND W = Live(Wnd);
+  if (!W) return false;
+  if (Which == SB_BOTH) {
+    SetShown(W, SB_HORZ, Show);
+    SetShown(W, SB_VERT, Show);
+    return true;
+  }
+  if (!Bar(W, Which)) return false;
+  SetShown(W, Which, Show);
+  return true;
+}
+
+Integer SetScrollPos(HWND Wnd, Integer Which, Integer Pos, bool Redraw) {
+  TScrollBarState* S = Bar(Wnd, Which);
+  if (!S) return 0;
+  const Integer Old = S->Info.nPos;
+  SCROLLINFO I;
+  I.fMask = SIF_POS;
+  I.nPos = Pos;
+  SetScrollInfo(Wnd, Which, I, Redraw);
+  return Old;
+}
+
+Integer GetScrollPos(HWND Wnd, Integer Which) {
+  TScrollBarState* S = Bar(Wnd, Which);
+  return S ? S->Info.nPos : 0;
+}
+
+bool SetScrollRange(HWND Wnd, Integer Which, Integer Min, Integer Max, bool Redraw) {
+  SCROLLINFO I;
+  I.fMask = SIF_RANGE;
+  I.nMin = Min;
+  I.nMax = Max;
+  return Bar(Wnd, Which) && (SetScrollInfo(Wnd, Which, I, Redraw), true);
+}
+
+bool GetScrollRange(HWND Wnd, Integer Which, Integer* Min, Integer* Max) {
+  TScrollBarState* S = Bar(Wnd, Which);
+  if (!S) return false;
+  if (Min) *Min = S->Info.nMin;
+  if (Max) *Max = S->Info.nMax;
+  return true;
+}
+
+bool EnableScrollBar(HWND Wnd, Integer Which, bool Enable) {
+  TScrollBarState* S = Bar(Wnd, Which);
+  if (!S) return false;
+  S->Enabled = Enable;
+  PlaceScrollBars(Wnd);
+  return true;
+}
+
+bool ScrollBarVisible(HWND Wnd, Integer Which) {
+  TScrollBarState* S = Bar(Wnd, Which);
+  return S && S->Shown;
+}

@@ -1,0 +1,240 @@
+// The application: exceptions reaching the loop, posted message order,
+// timers, hints, message boxes and the hooks.
+#include "ControlsTestSupport.h"
+#include "platform/controls/ExtCtrls.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using App = ControlsTest;
+
+TEST_F(App, ExceptionInAClickHandlerIsShownAndTheProgramGoesOn) {
+  TForm* F = NewForm();
+  Application->SetTitle("Brantel");
+  auto* Box = new TPaintBox(F);
+  Box->SetParent(F);
+  Box->SetBounds(0, 0, 50, 50);
+  int Clicks = 0;
+  bool Fail = true;
+  Box->SetOnClick([&](TObject*) {
+    ++Clicks;
+    if (Fail) throw EConvertError("'abc' is not a valid number");
+  });
+  F->Show();
+  Click(Box, 10, 10);
+  ASSERT_EQ(ShownDialogs().size(), 1u);
+  EXPECT_EQ(ShownDialogs()[0].Kind, "MessageBox");
+  EXPECT_EQ(ShownDialogs()[0].Text, "'abc' is not a valid number.");
+  EXPECT_EQ(ShownDialogs()[0].Caption, "Brantel");
+  Fail = false;
+  Click(Box, 10, 10);
+  EXPECT_EQ(Clicks, 2);
+  // A silent abort shows nothing; OnException takes over when assigned.
+  Box->SetOnClick([](TObject*) { Abort(); });
+  Click(Box, 10, 10);
+  EXPECT_EQ(ShownDialogs().size(), 1u);
+  std::string Seen;
+  Application->SetOnException([&](TObject*, Exception& E) { Seen = E.Message(); });
+  Box->SetOnClick([](TObject*) { throw Exception("handled elsewhere"); });
+  Click(Box, 10, 10);
+  Application->SetOnException(nullptr);
+  EXPECT_EQ(Seen, "handled elsewhere");
+  EXPECT_EQ(ShownDialogs().size(), 1u);
+}
+
+TEST_F(App, PostedMessagesRunFromTheLoopInOrder) {
+  std::vector<int> Order;
+  HWND W = nullptr;
+  W = AllocateHWnd([&](TMessage& M) {
+    if (M.Msg < WM_USER) return;
+    Order.push_back(static_cast<int>(M.Msg - WM_USER));
+    if (M.Msg == WM_USER + 2) {
+      PostMessage(W, WM_USER + 9);          // after the ones already queued
+      SendMessage(W, WM_USER + 5);          // now
+    }
+  });
+  PostMessage(W, WM_USER + 1);
+  PostMessage(W, WM_USER + 2);
+  PostMessage(W, WM_USER + 3);
+  EXPECT_TRUE(Order.empty());
+  Application->ProcessMessages();
+  EXPECT_EQ(Order, (std::vector<int>{1, 2, 5, 3, 9}));
+  EXPECT_EQ(QueuedMessageCount(), 0u);
+  // Messages for a window that went away are dropped.
+  PostMessage(W, WM_USER + 4);
+  DeallocateHWnd(W);
+  Application->ProcessMessages();
+  EXPECT_EQ(Order.size(), 5u);
+  EXPECT_FALSE(PostMessage(W, WM_USER + 4));
+}
+
+TEST_F(App, TimersDeliverTimerMessagesUntilKilled) {
+  int Ticks = 0;
+  HWND W = AllocateHWnd([&](TMessage& M) {
+    if (M.Msg == WM_TIMER && M.WParam == 7) ++Ticks;
+  });
+  ASSERT_EQ(SetTimer(W, 7, 5), 7u);
+  EXPECT_TRUE(PumpUntil([&] { return Ticks >= 3; }));
+  EXPECT_TRUE(KillTimer(W, 7));
+  const int At = Ticks;
+  PumpUntil([] { return false; }, 60);
+  EXPECT_EQ(Ticks, At);
+  EXPECT_FALSE(KillTimer(W, 7));
+  DeallocateHWnd(W);
+
+  TTimer T(nullptr);
+  int Fired = 0;
+  T.SetInterval(5);
+  T.SetOnTimer([&](TObject* Sender) {
+    EXPECT_EQ(Sender, &T);
+    if (++Fired == 2) T.SetEnabled(false);
+  });
+  EXPECT_TRUE(PumpUntil([&] { return Fired >= 2; }));
+  PumpUntil([] { return false; }, 40);
+  EXPECT_EQ(Fired, 2);
+}
+
+TEST_F(App, HintShowsNearTheMouseWithItsLinesAndCanBeVetoed) {
+  TForm* F = NewForm();
+  auto* Box = new TPaintBox(F);
+  Box->SetParent(F);
+  Box->SetBounds(10, 10, 80, 40);
+  Box->SetHint("First line\nSecond line|Status text");
+  Box->SetShowHint(true);
+  F->Show();
+  const TPoint P = ScreenOf(Box, 5, 5);
+  Application->ActivateHint(P);
+  ASSERT_TRUE(Application->HintShowing());
+  THintWindow* H = Application->HintWindow();
+  EXPECT_EQ(H->Caption(), "First line\nSecond line");
+  const Integer TwoLines = H->Height();
+  Box->SetHint("One line");
+  Application->ActivateHint(P);
+  EXPECT_LT(H->Height(), TwoLines);
+  EXPECT_GT(H->Top(), P.Y);
+  Application->CancelHint();
+  EXPECT_FALSE(Application->HintShowing());
+  Application->SetOnShowHint([](std::string& S, bool& CanShow, THintInfo& Info) {
+    CanShow = S != "veto";
+    S += "!";
+    Info.HintColor = clYellow;
+  });
+  Application->ActivateHint(P);
+  EXPECT_EQ(H->Caption(), "One line!");
+  EXPECT_EQ(H->Color(), clYellow);
+  Box->SetHint("veto");
+  Application->ActivateHint(P);
+  EXPECT_FALSE(Application->HintShowing());
+  Application->SetOnShowHint(nullptr);
+}
+
+TEST_F(App, HintAppearsAfterThePauseAndTheLongHintGoesToOnHint) {
+  TForm* F = NewForm();
+  auto* Box = new TPaintBox(F);
+  Box->SetParent(F);
+  Box->SetBounds(10, 10, 80, 40);
+  Box->SetHint("Short|Long text");
+  Box->SetShowHint(true);
+  F->Show();
+  std::string StatusText;
+  Application->SetOnHint([&](TObject*) { StatusText = Application->Hint(); });
+  Application->SetHintPause(10);
+  SendMouseInput(WM_MOUSEMOVE, ScreenOf(F, 300, 200));
+  SendMouseInput(WM_MOUSEMOVE, ScreenOf(Box, 5, 5));
+  EXPECT_EQ(StatusText, "Long text");
+  EXPECT_FALSE(Application->HintShowing());
+  EXPECT_TRUE(PumpUntil([] { return Application->HintShowing(); }));
+  EXPECT_EQ(Application->HintWindow()->Caption(), "Short");
+  SendMouseInput(WM_LBUTTONDOWN, ScreenOf(Box, 5, 5), MK_LBUTTON);  // a click hides it
+  EXPECT_FALSE(Application->HintShowing());
+  SendMouseInput(WM_LBUTTONUP, ScreenOf(Box, 5, 5));
+  Application->SetOnHint(nullptr);
+  Application->SetHintPause(500);
+}
+
+TEST_F(App, MessageBoxTakesQueuedAnswersThenItsDefaultButton) {
+  QueueDialogAnswer(IDNO);
+  EXPECT_EQ(Application->MessageBox("Save changes?", "Survey", MB_YESNOCANCEL), IDNO);
+  EXPECT_EQ(Application->MessageBox("Save changes?", "Survey", MB_YESNOCANCEL), IDYES);
+  EXPECT_EQ(Application->MessageBox("Delete?", "Survey", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  ASSERT_EQ(ShownDialogs().size(), 3u);
+  EXPECT_EQ(ShownDialogs()[0].Text, "Save changes?");
+}
+
+// The hooks: what a client of the application-wide hooks is told.
+std::vector<std::string>* HookLog = nullptr;
+HHOOK CallWndHook = nullptr, CbtHook = nullptr, GetMsgHook = nullptr;
+LRESULT CALLBACK_CallWnd(Integer Code, WPARAM W, LPARAM L) {
+  const auto* C = reinterpret_cast<const CWPSTRUCT*>(L);
+  if (Code == HC_ACTION && C->message == WM_WINDOWPOSCHANGED) HookLog->push_back("pos");
+  if (Code == HC_ACTION && C->message == WM_ACTIVATEAPP) HookLog->push_back(C->wParam ? "app on" : "app off");
+  return CallNextHookEx(CallWndHook, Code, W, L);
+}
+LRESULT CALLBACK_Cbt(Integer Code, WPARAM W, LPARAM L) {
+  if (Code == HCBT_DESTROYWND) HookLog->push_back("destroy");
+  return CallNextHookEx(CbtHook, Code, W, L);
+}
+LRESULT CALLBACK_GetMsg(Integer Code, WPARAM W, LPARAM L) {
+  if (Code == HC_ACTION && reinterpret_cast<const MSG*>(L)->message == WM_MOUSEMOVE) HookLog->push_back("move");
+  return CallNextHookEx(GetMsgHook, Code, W, L);
+}
+
+TEST_F(App, HooksHearOfMovesActivationMouseAndDestruction) {
+  std::vector<std::string> Log;
+  HookLog = &Log;
+  TForm* F = NewForm();
+  F->Show();
+  CallWndHook = SetWindowsHookEx(WH_CALLWNDPROC, CALLBACK_CallWnd, 0, GetCurrentThreadId());
+  CbtHook = SetWindowsHookEx(WH_CBT, CALLBACK_Cbt, 0, GetCurrentThreadId());
+  GetMsgHook = SetWindowsHookEx(WH_GETMESSAGE, CALLBACK_GetMsg, 0, GetCurrentThreadId());
+  F->SetLeft(F->Left() + 10);
+  SendMouseInput(WM_MOUSEMOVE, ScreenOf(F, 5, 5));
+  SetApplicationActive(false);
+  SetApplicationActive(true);
+  HWND W = AllocateHWnd(nullptr);
+  DestroyWindow(W);
+  // Every top-level window hears of the activation: keep one of each in a row.
+  Log.erase(std::unique(Log.begin(), Log.end()), Log.end());
+  EXPECT_EQ(Log, (std::vector<std::string>{"pos", "move", "app off", "app on", "destroy"}));
+  EXPECT_TRUE(UnhookWindowsHookEx(CallWndHook));
+  EXPECT_TRUE(UnhookWindowsHookEx(CbtHook));
+  EXPECT_TRUE(UnhookWindowsHookEx(GetMsgHook));
+  EXPECT_FALSE(UnhookWindowsHookEx(GetMsgHook));
+  Log.clear();
+  F->SetLeft(F->Left() + 10);
+  EXPECT_TRUE(Log.empty());
+  HookLog = nullptr;
+}
+
+TEST_F(App, ScrollBarsKeepTheirInfoAndTakeFromTheClientArea) {
+  TForm* F = NewForm();
+  auto* C = new TCustomControl(F);
+  C->SetParent(F);
+  C->SetBounds(0, 0, 200, 100);
+  F->Show();
+  const Integer Before = C->ClientWidth();
+  SCROLLINFO Si;
+  Si.fMask = SIF_ALL;
+  Si.nMin = 0;
+  Si.nMax = 99;
+  Si.nPage = 10;
+  Si.nPos = 200;  // beyond the end: clamped
+  EXPECT_EQ(SetScrollInfo(C->Handle(), SB_VERT, Si, true), 90);
+  EXPECT_TRUE(ScrollBarVisible(C->Handle(), SB_VERT));
+  EXPECT_EQ(C->ClientWidth(), Before - GetSystemMetrics(SM_CXVSCROLL));
+  SCROLLINFO Out;
+  Out.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(C->Handle(), SB_VERT, Out));
+  EXPECT_EQ(Out.nMax, 99);
+  EXPECT_EQ(Out.nPage, 10u);
+  EXPECT_EQ(Out.nPos, 90);
+  Si.nMax = 5;  // everything fits: the bar goes
+  EXPECT_EQ(SetScrollInfo(C->Handle(), SB_VERT, Si, true), 0);
+  EXPECT_FALSE(ScrollBarVisible(C->Handle(), SB_VERT));
+  EXPECT_EQ(C->ClientWidth(), Before);
+}
+
+}  // namespace

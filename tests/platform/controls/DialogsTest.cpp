@@ -1,0 +1,173 @@
+// Common dialogs and message dialogs answered from the test.
+#include "StdControlsTestSupport.h"
+#include "platform/rtl/FileNames.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using Dialogs = StdControlsTest;
+
+std::string TempDir() {
+  const auto Dir = std::filesystem::temp_directory_path() / "survey_dialogs_test";
+  std::filesystem::create_directories(Dir);
+  return Dir.string();
+}
+
+std::string MakeFile(const std::string& Name) {
+  const std::string Path = TempDir() + "/" + Name;
+  std::ofstream(Path) << "x";
+  return Path;
+}
+
+TEST_F(Dialogs, OpenDialogTakesTheQueuedFileName) {
+  TOpenDialog D(nullptr);
+  D.SetFilter("Data files|*.dat|All files|*.*");
+  const std::string File = MakeFile("line1.dat");
+  QueueDialogAnswer(IDOK, File);
+  ASSERT_TRUE(D.Execute());
+  EXPECT_EQ(D.FileName(), File);
+  EXPECT_EQ(D.Files()->Count(), 1);
+  EXPECT_EQ(D.FilterCount(), 2);
+  EXPECT_EQ(D.FilterPatterns(2), std::vector<std::string>{"*.*"});
+  ASSERT_FALSE(ShownDialogs().empty());
+  EXPECT_EQ(ShownDialogs().back().Kind, "OpenDialog");
+  // Cancelled, the file name stays as it was; unanswered off screen, the same.
+  QueueDialogAnswer(IDCANCEL);
+  EXPECT_FALSE(D.Execute());
+  EXPECT_FALSE(D.Execute());
+  EXPECT_EQ(D.FileName(), File);
+}
+
+TEST_F(Dialogs, OpenDialogRefusesAMissingFileAndWaitsForTheNextAnswer) {
+  TOpenDialog D(nullptr);
+  D.SetOptions({ofFileMustExist});
+  D.SetDefaultExt(".dat");
+  const std::string Good = MakeFile("good.dat");
+  QueueDialogAnswer(IDOK, TempDir() + "/missing.dat");
+  QueueDialogAnswer(IDOK);  // the message saying why
+  QueueDialogAnswer(IDOK, TempDir() + "/good");  // the default extension completes it
+  ASSERT_TRUE(D.Execute());
+  EXPECT_EQ(D.FileName(), Good);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  bool Told = false;
+  for (const TShownDialog& S : ShownDialogs())
+    if (S.Kind == "MessageBox" && S.Text.find("File not found") != std::string::npos) Told = true;
+  EXPECT_TRUE(Told) << "the user hears why the name was refused";
+}
+
+TEST_F(Dialogs, OpenDialogTakesSeveralFilesWhenAllowedAndTheFilterChosen) {
+  TOpenDialog D(nullptr);
+  D.SetFilter("A|*.a|B|*.b");
+  D.SetOptions({ofAllowMultiSelect});
+  TDialogAnswer A;
+  A.Result = IDOK;
+  A.Text = "one.b\ntwo.b";
+  A.Action = [](TObject* Dlg) { static_cast<TOpenDialog*>(Dlg)->SetFilterIndex(2); };
+  D.SetInitialDir(TempDir());
+  QueueDialogAnswer(A);
+  ASSERT_TRUE(D.Execute());
+  ASSERT_EQ(D.Files()->Count(), 2);
+  EXPECT_EQ(D.Files()->Strings(1), IncludeTrailingPathDelimiter(TempDir()) + "two.b");
+  EXPECT_EQ(D.FilterIndex(), 2);
+  D.SetOptions({});
+  QueueDialogAnswer(IDOK, "one.b\ntwo.b");
+  ASSERT_TRUE(D.Execute());
+  EXPECT_EQ(D.Files()->Count(), 1) << "without multi-select only the first counts";
+}
+
+TEST_F(Dialogs, SaveDialogAsksBeforeOverwriting) {
+  TSaveDialog D(nullptr);
+  D.SetOptions({ofOverwritePrompt});
+  const std::string Existing = MakeFile("exists.bmp");
+  QueueDialogAnswer(IDOK, Existing);
+  QueueDialogAnswer(IDNO);  // do not replace: the dialog stays open
+  QueueDialogAnswer(IDOK, Existing);
+  QueueDialogAnswer(IDYES);
+  ASSERT_TRUE(D.Execute());
+  EXPECT_EQ(D.FileName(), Existing);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  // Unanswered, the prompt takes its default button: No.
+  QueueDialogAnswer(IDOK, Existing);
+  EXPECT_FALSE(D.Execute());
+}
+
+TEST_F(Dialogs, ColorFontAndPrintDialogsTakeTheirAnswers) {
+  TColorDialog C(nullptr);
+  QueueDialogAnswer(IDOK, "clRed");
+  ASSERT_TRUE(C.Execute());
+  EXPECT_EQ(C.Color(), clRed);
+  QueueDialogAnswer(IDOK, "$00FF00");
+  ASSERT_TRUE(C.Execute());
+  EXPECT_EQ(C.Color(), static_cast<TColor>(0x00FF00));
+
+  TFontDialog F(nullptr);
+  QueueDialogAnswer(IDOK, "Arial,14,bold,italic");
+  ASSERT_TRUE(F.Execute());
+  EXPECT_EQ(F.Font()->Name(), "Arial");
+  EXPECT_EQ(F.Font()->Size(), 14);
+  EXPECT_EQ(F.Font()->Style(), (TFontStyles{fsBold, fsItalic}));
+  QueueDialogAnswer(IDOK, "Arial,14,shiny");
+  EXPECT_THROW(F.Execute(), EConvertError);
+
+  TPrintDialog P(nullptr);
+  P.SetMinPage(1);
+  P.SetMaxPage(9);
+  QueueDialogAnswer(IDOK, "3-12");  // outside the document: refused, the dialog stays
+  QueueDialogAnswer(IDOK);          // the message saying so
+  QueueDialogAnswer(IDOK, "2-5");
+  ASSERT_TRUE(P.Execute());
+  EXPECT_EQ(P.PrintRange(), prPageNums);
+  EXPECT_EQ(P.FromPage(), 2);
+  EXPECT_EQ(P.ToPage(), 5);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  TPrinterSetupDialog S(nullptr);
+  EXPECT_FALSE(S.Execute());
+}
+
+TEST_F(Dialogs, MessageDialogsAnswerWithTheButtonPressed) {
+  QueueDialogAnswer(mrNo);
+  EXPECT_EQ(MessageDlg("Save changes?", mtConfirmation, mbYesNoCancel, 0), mrNo);
+  ASSERT_FALSE(ShownDialogs().empty());
+  EXPECT_EQ(ShownDialogs().back().Caption, "Confirm");
+  EXPECT_EQ(ShownDialogs().back().Text, "Save changes?");
+  // Unanswered off screen, the default button: Yes (or OK) when there is one.
+  EXPECT_EQ(MessageDlg("Go on?", mtWarning, mbYesNoCancel, 0), mrYes);
+  EXPECT_EQ(MessageDlg("Stop", mtError, {mbAbort, mbIgnore}, 0), mrAbort);
+  ShowMessage("Done");
+  EXPECT_EQ(ShownDialogs().back().Result, mrOk);
+  QueueDialogAnswer(IDRETRY);
+  EXPECT_EQ(MessageBox(nullptr, "Disk busy", "Copy", MB_RETRYCANCEL), IDRETRY);
+}
+
+TEST_F(Dialogs, InputQueryChangesTheValueOnlyWhenConfirmed) {
+  std::string Value = "10";
+  QueueDialogAnswer(IDOK, "25");
+  EXPECT_TRUE(InputQuery("Levels", "Number of levels", Value));
+  EXPECT_EQ(Value, "25");
+  QueueDialogAnswer(IDCANCEL, "99");
+  EXPECT_FALSE(InputQuery("Levels", "Number of levels", Value));
+  EXPECT_EQ(Value, "25");
+  QueueDialogAnswer(IDCANCEL);
+  EXPECT_EQ(InputBox("Zone", "UTM zone", "30"), "30");
+}
+
+TEST_F(Dialogs, ShowAndCloseEventsFrameTheDialog) {
+  TOpenDialog D(nullptr);
+  std::vector<std::string> Events;
+  D.SetOnShow([&](TObject*) { Events.push_back("show"); });
+  D.SetOnClose([&](TObject*) { Events.push_back("close"); });
+  D.SetOnCanClose([&](TObject*, bool& CanClose) {
+    Events.push_back("canclose");
+    CanClose = D.FileName().find("bad") == std::string::npos;
+  });
+  QueueDialogAnswer(IDOK, "bad.txt");
+  QueueDialogAnswer(IDOK, "good.txt");
+  EXPECT_TRUE(D.Execute());
+  EXPECT_EQ(D.FileName(), "good.txt");
+  EXPECT_EQ(Events, (std::vector<std::string>{"show", "canclose", "canclose", "close"}));
+}
+
+}  // namespace
