@@ -1,0 +1,26 @@
+#include "ui/uireg.h"
+
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Resources.h"
+#include "platform/controls/Forms.h"
+#include "ui/uihooks.h"
+#include "ui/uisplit.h"
+#include "ui/uitctls.h"
+
+void RegisterUiResources();  // generated from ui/CMakeLists.txt
+
+void RegisterUiClasses() {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
+  RegisterUiResources();
+  RegisterClasses({TuiToolbarButton::StaticClass(), TuiSMultiSplit::StaticClass(), TuiSplitPane::StaticClass(),
+                   TuiScrollingSplitPane::StaticClass()});
+  if (Screen)
+    if (HCURSOR C = LoadCursor(HInstance, std::string("UICRSIZE"))) Screen->SetCursors(crSplitAll, C);
+}
+
+void FinalizeUiClasses() {
+  ShutdownHookClients();
+  if (Screen) Screen->SetCursors(crSplitAll, nullptr);
+}
