@@ -1,14 +1,22 @@
-// Program entry: initialise the application, create the main window, run the
-// message loop until the main window closes.
+// Program entry: register the classes and stored forms, create the forms from
+// their form files (the main window first), run the message loop until the
+// main window closes.
+#include "app/AppResources.h"
+#include "app/Unit1.h"
+#include "views/ViewsResources.h"
+#include "views/schem.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
 
 int main() {
   Application->Initialize();
+  RegisterFormsClasses();
+  RegisterStdControlsClasses();
+  RegisterViewsResources();
+  RegisterAppResources();
   Application->SetTitle("Brantel");
-  TForm* MainWindow = nullptr;
-  Application->CreateForm(MainWindow);
-  MainWindow->SetCaption("Brantel");
-  MainWindow->Show();
+  Application->CreateForm(Form1);
+  Application->CreateForm(Formsurv);
   Application->Run();
   return 0;
 }

@@ -76,6 +76,20 @@ inline constexpr size_t Elevation = 40;  // station Z; 0.0 when the file has non
 // A record with every slot NoDataValue.
 TSurveyRecord NewSurveyRecord();
 
+// One station of a plan-graph line: position, displayed value, optional
+// second value (NoDataValue for none), a spare, and the index of its record
+// in the table.
+struct TPlanGraphPoint {
+  Double X = 0.0;
+  Double Y = 0.0;
+  Double Value = 0.0;
+  Double SecondValue = 0.0;
+  Double Spare = 0.0;
+  Integer RecordIndex = 0;
+};
+// The stations of one survey line, in station order.
+using aroffloat3dM1 = std::vector<TPlanGraphPoint>;
+
 // Three strings per displayed quantity, kept by the main window between views.
 struct strcnf {
   std::string AxisRange;        // element 0 only: SavedAxisRange

@@ -13,20 +13,7 @@
 #include <string_view>
 #include <vector>
 
-// ---- Plan-graph points -----------------------------------------------------
-
-// One station of a plan-graph line: position, displayed value, optional
-// second value, a spare, and the index of its record in the table.
-struct TPlanGraphPoint {
-  Double X = 0.0;
-  Double Y = 0.0;
-  Double Value = 0.0;
-  Double SecondValue = 0.0;
-  Double Spare = 0.0;
-  Integer RecordIndex = 0;
-};
-// The stations of one survey line, in station order.
-using aroffloat3dM1 = std::vector<TPlanGraphPoint>;
+// ---- Survey lines -----------------------------------------------------------
 
 // The survey lines as the plan-graph renderer takes them.
 struct TSurveyLines {

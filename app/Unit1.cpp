@@ -1,0 +1,184 @@
+#include "app/Unit1.h"
+
+#include "app/core/Resistivity.h"
+#include "app/core/Supermath2d.h"
+#include "app/core/SurveyReader.h"
+#include "views/Graph112.h"
+#include "views/schem.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/Menus.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+TForm1* Form1 = nullptr;
+
+// What the survey reader asks of the window: progress in status-bar panel 1,
+// message pumping, the quantity controls, and the survey-line editor.
+class TForm1::TReaderHost : public TSurveyReaderHost {
+public:
+  explicit TReaderHost(TForm1& Form) : FForm(Form) {}
+
+  void ShowProgress(const std::string& Text) override { FForm.SetStatusText(1, Text); }
+  void ProcessMessages() override { Application->ProcessMessages(); }
+  void SetQuantityControlsVisible(bool Visible) override { FForm.SetQuantityControlsVisible(Visible); }
+
+  bool EditSurveyLines(std::vector<TLineEditorPoint>& Points,
+                       std::vector<TLineEditorLine>& Lines) override {
+    if (!Formsurv) Formsurv = CreateForm<TFormsurv>(Application);
+    TFormsurv& Editor = *Formsurv;
+    adata& EditorPoints = Editor.Points();
+    EditorPoints.assign(Points.size(), fdata());
+    for (size_t J = 0; J < Points.size(); ++J) {
+      fdata& P = EditorPoints[J];
+      P.X = Points[J].X;
+      P.Y = Points[J].Y;
+      P.Z = Points[J].Z;
+      P.Value = Points[J].Value;
+      P.PointIndex = static_cast<Integer>(J);
+    }
+    Editor.LineVertices().clear();
+    Editor.Lines().clear();
+    Editor.ResetEditor(0);
+    if (Editor.ShowModal() != mrOk) return false;
+    // The editor holds the same points; it may have converted their
+    // coordinates, so they are taken back.
+    if (EditorPoints.size() != Points.size())
+      throw ERangeError("survey-line editor holds " + std::to_string(EditorPoints.size()) +
+                        " points for " + std::to_string(Points.size()) + " records");
+    for (size_t J = 0; J < Points.size(); ++J) {
+      Points[J].X = EditorPoints[J].X;
+      Points[J].Y = EditorPoints[J].Y;
+      Points[J].Z = EditorPoints[J].Z;
+      EditorPoints[J].LineIndex = NoLineIndex;
+    }
+    const size_t LineCount = Editor.Lines().size();
+    Lines.assign(LineCount, {});
+    for (size_t I = 0; I < LineCount; ++I) {
+      const Integer Line = static_cast<Integer>(I);
+      Editor.SelectLinePoints(Line);
+      Editor.ProjectPointsOnActiveLine();
+      Lines[I].Name = Editor.Lines()[I].Name;
+      for (size_t J = 0; J < EditorPoints.size(); ++J) {
+        if (EditorPoints[J].LineIndex != Line) continue;
+        Lines[I].PointIndexes.push_back(static_cast<Integer>(J));
+        Lines[I].Positions.push_back(EditorPoints[J].Position);
+      }
+    }
+    return true;
+  }
+
+private:
+  TForm1& FForm;
+};
+
+TForm1::TForm1(TComponent* AOwner) : TForm(AOwner), FPlanGraphs(std::make_unique<setting>()) {}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::Publish(TPublisher<TForm1>& P) {
+  P.Field("ToolBar1", &TForm1::ToolBar1);
+  P.Field("SpeedButton9", &TForm1::SpeedButton9);
+  P.Field("SpeedButton7", &TForm1::SpeedButton7);
+  P.Field("SpeedButton8", &TForm1::SpeedButton8);
+  P.Field("StatusBar1", &TForm1::StatusBar1);
+  P.Field("MainMenu1", &TForm1::MainMenu1);
+  P.Field("Options1", &TForm1::Options1);
+  P.Field("Valtage1", &TForm1::Valtage1);
+  P.Field("Apparentresistivity1", &TForm1::Apparentresistivity1);
+  P.Field("Apparentconductivity1", &TForm1::Apparentconductivity1);
+  P.Method("FormCreate", &TForm1::FormCreate);
+}
+
+void TForm1::FormCreate(TObject*) { FillGaussTables(GaussNodes, GaussWeights); }
+
+void TForm1::SetStatusText(Integer Panel, const std::string& Text) {
+  if (StatusBar1) StatusBar1->Panels()->Items(Panel)->SetText(Text);
+}
+
+void TForm1::SetQuantityControlsVisible(bool Visible) {
+  for (TSpeedButton* B : {SpeedButton9, SpeedButton7, SpeedButton8})
+    if (B) B->SetVisible(Visible);
+  for (TMenuItem* M : {Valtage1, Apparentresistivity1, Apparentconductivity1})
+    if (M) M->SetVisible(Visible);
+}
+
+void TForm1::LoadSurveyData(const std::string& FileName) {
+  TReaderHost Host(*this);
+  TSurveyLoadResult Result;
+  try {
+    Result = LoadSurveyFile(FileName, SurveyRecords, Host);
+  } catch (...) {
+    // The old lines name records of the old table.
+    FPlanGraphs->ClearLines();
+    throw;
+  }
+  // After a cancelled line editor the lines are empty as well: the renderer
+  // must not keep lines that point into the previous file's table.
+  FPlanGraphs->SetLines(std::move(Result.Lines.Points), std::move(Result.Lines.Names));
+  LogScaleFlags[0] = Result.LogScaleFlag0;
+
+  // A new file starts at the measured value in plan graphs, with no saved views.
+  DisplayQuantity = 0;
+  ClearSavedViewSettings();
+  DisplayMode = 0;
+  RestoreViewState();
+  if (SpeedButton9) SpeedButton9->SetFlat(true);
+  if (SpeedButton7) SpeedButton7->SetFlat(false);
+  if (SpeedButton8) SpeedButton8->SetFlat(false);
+}
+
+void TForm1::RestoreViewState() {
+  if (SavedAxisRange.empty()) {
+    ComputeDataExtent();
+    const setting& S = *FPlanGraphs;
+    SavedAxisRange = NumberToText(S.MinY(), 3, true) + " " + NumberToText(S.MinX(), 3, true) + " " +
+                     NumberToText(S.MaxY(), 3, true) + " " + NumberToText(S.MaxX(), 3, true);
+  }
+  if (DisplayMode != 1 && SavedViewSettings[static_cast<size_t>(DisplayQuantity)].GraphSettings.empty()) {
+    FPlanGraphs->SetQuantity(DisplayQuantity);
+    FillGraphValues(DisplayQuantity);
+  }
+}
+
+void TForm1::ComputeDataExtent() {
+  Double MinX = 1e19, MaxX = -1e19, MinY = 1e19, MaxY = -1e19;
+  for (const TSurveyRecord& R : SurveyRecords) {
+    MinX = std::min(MinX, R[Slot::East]);
+    MaxX = std::max(MaxX, R[Slot::East]);
+    MinY = std::min(MinY, R[Slot::North]);
+    MaxY = std::max(MaxY, R[Slot::North]);
+  }
+  FPlanGraphs->SetMinX(MinX);
+  FPlanGraphs->SetMaxX(MaxX);
+  FPlanGraphs->SetMinY(MinY);
+  FPlanGraphs->SetMaxY(MaxY);
+}
+
+Double TForm1::GetDisplayValue(Integer Quantity, Integer Index) const {
+  if (Quantity < 0 || Quantity > 2)
+    throw ERangeError("displayed quantity " + std::to_string(Quantity) + " outside 0..2");
+  if (Index < 0 || static_cast<size_t>(Index) >= SurveyRecords.size())
+    throw ERangeError("record " + std::to_string(Index) + " outside 0.." +
+                      std::to_string(static_cast<Integer>(SurveyRecords.size()) - 1));
+  static constexpr size_t Slots[] = {Slot::Value, Slot::Rho, Slot::Sigma};
+  const Double V = SurveyRecords[static_cast<size_t>(Index)][Slots[Quantity]];
+  if (DisplayMode == 1 || !LogScaleFlags[static_cast<size_t>(Quantity)]) return V;
+  // An empty value is no number to take the logarithm of; neither is a
+  // value of zero or below.
+  if (V == NoDataValue || !(V > 0.0)) return NoDataValue;
+  return std::log10(V);
+}
+
+void TForm1::FillGraphValues(Integer Quantity) {
+  for (aroffloat3dM1& Points : FPlanGraphs->LinePoints())
+    for (TPlanGraphPoint& P : Points) {
+      P.Value = GetDisplayValue(Quantity, P.RecordIndex);
+      P.SecondValue = NoDataValue;
+    }
+}
