@@ -1,0 +1,8 @@
+#include "chart/engine/PlotRussian.h"
+
+TObject* RussianChartLanguage = nullptr;
+
+void PlotRussianShutdown() {
+  delete RussianChartLanguage;
+  RussianChartLanguage = nullptr;
+}

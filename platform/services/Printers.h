@@ -1,0 +1,114 @@
+#pragma once
+// The printer: the installed printers, the current one's page size,
+// resolution and orientation, and the print job (BeginDoc, NewPage, EndDoc,
+// Abort) drawn through a canvas.
+//
+// Each page is drawn into a bitmap at the printer's resolution and handed to
+// the printer when the page is finished. Besides the installed printers the
+// list always holds a printer that writes a PDF file; with no printer
+// installed it is the only one and the default. Setting OutputFileName sends
+// the job to that PDF file whatever printer is selected.
+#include "platform/classes/Classes.h"
+#include "platform/graphics/Graphics.h"
+
+#include <memory>
+#include <string>
+
+SURVEY_DECLARE_EXCEPTION(EPrinter, Exception);
+
+SURVEY_ENUM(TPrinterOrientation, poPortrait, poLandscape);
+
+// The name the PDF printer has in the printer list.
+extern const char* const PdfPrinterName;
+
+class TPrinterJob;
+class TPrinterPage;
+
+class TPrinter : public TObject {
+  SURVEY_CLASS(TPrinter, TObject)
+public:
+  TPrinter();
+  ~TPrinter() override;
+
+  // The installed printers, then the PDF printer ("Name on Port" forms are
+  // not used: the names as the print system gives them).
+  TStrings* Printers();
+  // Re-reads the installed printers (after a printer setup); the selection
+  // stays on the same name when it still exists, else the default.
+  void Refresh();
+  // 0-based index into Printers; -1 selects the default printer.
+  Integer PrinterIndex();
+  void SetPrinterIndex(Integer Value);
+  // True for the PDF printer (or an OutputFileName set).
+  bool PrintsToFile();
+
+  // Page geometry of the current printer and orientation, in printer pixels.
+  Integer PageWidth();
+  Integer PageHeight();
+  // Pixels per inch, both directions (300 unless set).
+  Integer Resolution() const { return FResolution; }
+  void SetResolution(Integer Value);
+  // The paper in millimetres, portrait (A4 unless the printer says otherwise).
+  Double PaperWidthMM();
+  Double PaperHeightMM();
+  void SetPaperSizeMM(Double Width, Double Height);
+  TPrinterOrientation Orientation() const { return FOrientation; }
+  void SetOrientation(TPrinterOrientation Value);
+  Integer Copies() const { return FCopies; }
+  void SetCopies(Integer Value);
+
+  // The job's title (the print queue shows it; the PDF's title).
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& Value) { FTitle = Value; }
+  // A PDF file to print into; empty: the selected printer (the PDF printer
+  // then asks for a file name through the save dialog).
+  const std::string& OutputFileName() const { return FOutputFileName; }
+  void SetOutputFileName(const std::string& Value);
+
+  // The job. BeginDoc raises EPrinter when a job is running already;
+  // NewPage and EndDoc when none is. Abort throws the job away (a partly
+  // written PDF file is removed).
+  void BeginDoc();
+  void NewPage();
+  void EndDoc();
+  void Abort();
+  bool Printing() const { return FPrinting; }
+  bool Aborted() const { return FAborted; }
+  // 1-based number of the page being drawn.
+  Integer PageNumber() const { return FPageNumber; }
+  // Pages handed to the printer by the last (or current) job.
+  Integer PagesPrinted() const { return FPagesPrinted; }
+
+  // The canvas over the current page, at the printer's resolution. Outside a
+  // job it answers the page's metrics and what it draws is dropped.
+  TCanvas* Canvas();
+  HDC Handle() { return Canvas()->Handle(); }
+
+private:
+  void CheckPrinting(bool Value, const char* Operation);
+  void EnsurePrinters();
+  void NewSurface();
+  void FlushPage();
+  void ReadPaperOfPrinter();
+
+  std::unique_ptr<TStrings> FPrinters;
+  Integer FPrinterIndex = -1;
+  Integer FDefaultIndex = 0;
+  Integer FResolution = 300;
+  Double FPaperW = 210, FPaperH = 297;
+  bool FPaperSet = false;
+  TPrinterOrientation FOrientation = poPortrait;
+  Integer FCopies = 1;
+  std::string FTitle;
+  std::string FOutputFileName;
+  bool FPrinting = false, FAborted = false;
+  Integer FPageNumber = 0, FPagesPrinted = 0;
+  std::unique_ptr<TPrinterPage> FPage;
+  std::unique_ptr<TCanvas> FCanvas;
+  std::unique_ptr<TPrinterJob> FJob;
+};
+
+// The program's one printer, created on first use.
+TPrinter* Printer();
+// Puts another printer in its place (the old one is freed); answers the new.
+TPrinter* SetPrinter(TPrinter* NewPrinter);

@@ -1,0 +1,79 @@
+// The library's text tables and the translation of captions.
+#include "chart/engine/PlotConst.h"
+#include "chart/engine/PlotProCo.h"
+#include "chart/engine/PlotTranslate.h"
+
+#include "platform/classes/StringList.h"
+#include "platform/controls/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(PlotTexts, TablesFillInOrderAndEmptyAtShutdown) {
+  PlotConstStartup();
+  PlotProCoStartup();
+  ASSERT_EQ(PlotConstTexts().size(), 274u);
+  ASSERT_EQ(PlotProCoTexts().size(), 223u);
+  EXPECT_EQ(*PlotConstTexts().front(), "Test...");
+  EXPECT_EQ(*PlotConstTexts().back(), "SubFoot");
+  EXPECT_EQ(*PlotProCoTexts().front(), "Polar");
+  EXPECT_EQ(*PlotProCoTexts().back(), "Data Table");
+  EXPECT_EQ(MsgDefaultValueFormat, "#,##0.###");
+  EXPECT_EQ(MsgAxisExponentFormat, "#.0 \"x10\" E+0");
+  EXPECT_EQ(MsgShowPageOfTwoLines, "%s\rof %s");
+  EXPECT_EQ(MsgInvalidChartInPwkFile, "Invalid Chart in *.pwk file");
+  EXPECT_EQ(MsgPlotwickFilesPwkPwk, "Plotwick files (*.pwk)|*.pwk");
+  PlotFileExtension = "tch";
+  PlotConstStartup();
+  EXPECT_EQ(MsgWrongPwkFileFormat, "Wrong *.tch file format");
+  PlotFileExtension = "pwk";
+  PlotConstShutdown();
+  EXPECT_TRUE(MsgDefaultValueFormat.empty());
+  PlotConstStartup();
+}
+
+TEST(PlotTranslate, CaptionsThroughTheList) {
+  auto List = std::make_unique<TStringList>();
+  List->Add("EDIT CHART=Diagramm bearbeiten");
+  List->Add("PRINT PREVIEW=Druckvorschau");
+  List->Add("AXIS=Achse");
+  TranslationList = List.get();
+  const struct {
+    bool Suffix;
+    const char* In;
+    const char* Used;
+    const char* Out;
+  } Cases[] = {
+      {false, "E&dit Chart...", "", "&Diagramm bearbeiten..."},
+      {false, "E&dit Chart...", "D", "D&iagramm bearbeiten..."},  // D taken by another caption
+      {true, "&Print Preview...", "", "Druckvorschau(&P)..."},
+      {false, "Axis:", "", "Achse:"},
+      {false, "Unknown", "", "Unknown"},
+      {false, "?", "", "?"},
+  };
+  for (const auto& C : Cases) {
+    HotkeyAsSuffix = C.Suffix;
+    std::string Text = C.In, Used = C.Used;
+    TranslateText(Text, Used);
+    EXPECT_EQ(Text, C.Out) << C.In;
+  }
+  HotkeyAsSuffix = false;
+  TranslationList = nullptr;
+}
+
+TEST(PlotTranslate, NoListLeavesCaptionsAlone) {
+  PlotTranslateStartup();
+  TComponent Form(nullptr);
+  auto* Label = new TLabel(&Form);
+  Label->SetCaption("E&dit Chart...");
+  TranslationList = nullptr;
+  CallTranslationHook(&Form, nullptr, -1);
+  EXPECT_EQ(Label->Caption(), "E&dit Chart...");
+  auto List = std::make_unique<TStringList>();
+  List->Add("EDIT CHART=Bearbeiten");
+  TranslationList = List.get();
+  CallTranslationHook(&Form, nullptr, -1);
+  EXPECT_EQ(Label->Caption(), "&Bearbeiten...");
+  TranslationList = nullptr;
+}
