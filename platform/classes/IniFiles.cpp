@@ -263,26 +263,37 @@ public:
 
 namespace {
 
-// Bytes of the file; "" with Failure empty when it does not exist.
-std::string ReadWholeFile(const std::string& FileName, std::string& Failure) {
+std::string ResolveIniName(const std::string& FileName) {
+  // A bare name means a file kept beside the program.
+  if (!FileName.empty() && ExtractFilePath(FileName).empty()) return ExeDir() + FileName;
+  return FileName;
+}
+
+}  // namespace
+
+std::string ReadSettingsFile(const std::string& FileName, Int64 MaxSize, std::string& Failure,
+                             bool& TooLarge) {
   Failure.clear();
+  TooLarge = false;
   int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (Fd < 0) {
     if (errno != ENOENT) Failure = std::strerror(errno);
     return {};
   }
-  std::string Result;
-  struct stat St;
-  if (::fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode)) {
-    Failure = S_ISDIR(St.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
+  struct stat St {};
+  if (::fstat(Fd, &St) != 0)
+    Failure = std::strerror(errno);
+  else if (S_ISDIR(St.st_mode))
+    Failure = std::strerror(EISDIR);
+  else if (!S_ISREG(St.st_mode))
+    Failure = "not a regular file";  // a pipe or device could block or never end
+  else if (St.st_size > MaxSize)
+    TooLarge = true;
+  if (!Failure.empty() || TooLarge) {
     ::close(Fd);
     return {};
   }
-  if (St.st_size > MaxIniFileSize) {
-    ::close(Fd);
-    throw EIniFileException(FileName + ": " + std::to_string(St.st_size) +
-                            " bytes is too large for a settings file");
-  }
+  std::string Result;
   char Buffer[65536];
   for (;;) {
     ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
@@ -294,22 +305,15 @@ std::string ReadWholeFile(const std::string& FileName, std::string& Failure) {
     }
     if (N == 0) break;
     Result.append(Buffer, static_cast<size_t>(N));
-    if (static_cast<Int64>(Result.size()) > MaxIniFileSize) {
-      ::close(Fd);
-      throw EIniFileException(FileName + ": too large for a settings file");
+    if (static_cast<Int64>(Result.size()) > MaxSize) {  // grew while being read
+      TooLarge = true;
+      Result.clear();
+      break;
     }
   }
   ::close(Fd);
   return Result;
 }
-
-std::string ResolveIniName(const std::string& FileName) {
-  // A bare name means a file kept beside the program.
-  if (!FileName.empty() && ExtractFilePath(FileName).empty()) return ExeDir() + FileName;
-  return FileName;
-}
-
-}  // namespace
 
 TIniFile::TIniFile(const std::string& FileName)
     : TCustomIniFile(ResolveIniName(FileName)), FData(std::make_unique<TIniFileData>()) {}
@@ -320,7 +324,11 @@ TIniFileData& TIniFile::Data() {
   TFileStamp Now = StampOf(FileName());
   if (!FData->Loaded || !(Now == FData->Stamp)) {
     std::string Failure;
-    std::string Bytes = ReadWholeFile(FileName(), Failure);
+    bool TooLarge = false;
+    std::string Bytes = ReadSettingsFile(FileName(), MaxIniFileSize, Failure, TooLarge);
+    if (TooLarge)
+      throw EIniFileException(FileName() + ": too large for a settings file (more than " +
+                              std::to_string(MaxIniFileSize) + " bytes)");
     FData->Parse(Bytes);
     FData->ReadFailure = Failure;
     FData->Stamp = Now;

@@ -102,3 +102,9 @@ private:
 // is renamed over it, so that the old content stays whole until the new one
 // is complete. False with the system's reason when that fails.
 bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason);
+
+// Bytes of a settings file (ini file, registry store) of at most MaxSize
+// bytes; "" with Failure empty when it does not exist. Failure says why it
+// could not be read; TooLarge is set (and "" returned) when it holds more.
+std::string ReadSettingsFile(const std::string& FileName, Int64 MaxSize, std::string& Failure,
+                             bool& TooLarge);

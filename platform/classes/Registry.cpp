@@ -279,44 +279,10 @@ void WriteNode(const TRegistry::TNode& Node, std::vector<std::string>& Path, std
 }
 
 std::string ReadStoreFile(const std::string& FileName, std::string& Failure) {
-  Failure.clear();
-  int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) {
-    if (errno != ENOENT) Failure = std::strerror(errno);
-    return {};
-  }
-  struct stat St {};
-  if (::fstat(Fd, &St) != 0) {
-    Failure = std::strerror(errno);
-  } else if (!S_ISREG(St.st_mode)) {
-    Failure = "not a regular file";
-  } else if (St.st_size > MaxStoreSize) {
-    Failure = "the store is too large";
-  }
-  if (!Failure.empty()) {
-    ::close(Fd);
-    return {};
-  }
-  std::string Result;
-  char Buffer[65536];
-  for (;;) {
-    ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
-    if (N < 0 && errno == EINTR) continue;
-    if (N < 0) {
-      Failure = std::strerror(errno);
-      Result.clear();
-      break;
-    }
-    if (N == 0) break;
-    Result.append(Buffer, static_cast<size_t>(N));
-    if (static_cast<Int64>(Result.size()) > MaxStoreSize) {
-      Failure = "the store is too large";
-      Result.clear();
-      break;
-    }
-  }
-  ::close(Fd);
-  return Result;
+  bool TooLarge = false;
+  std::string Bytes = ReadSettingsFile(FileName, MaxStoreSize, Failure, TooLarge);
+  if (TooLarge) Failure = "the store is too large";
+  return Bytes;
 }
 
 std::map<std::string, std::unique_ptr<TRegistry::TStore>>& Stores() {
