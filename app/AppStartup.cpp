@@ -1,0 +1,41 @@
+#include "app/AppStartup.h"
+
+#include "app/AppResources.h"
+#include "chart/engine/PlotCanvas.h"
+#include "chart/engine/PlotConst.h"
+#include "chart/engine/PlotHtml.h"
+#include "chart/engine/PlotProCo.h"
+#include "chart/engine/PlotProcs.h"
+#include "chart/engine/PlotRussian.h"
+#include "chart/engine/PlotTranslate.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Picture.h"
+#include "ui/uireg.h"
+#include "views/ViewsResources.h"
+
+void StartUnits() {
+  RegisterFormsClasses();
+  RegisterStdControlsClasses();
+  RegisterPictureClasses();
+  RegisterUiClasses();
+  PlotCanvasStartup();
+  PlotProcsStartup();
+  PlotHtmlStartup();
+  PlotConstStartup();
+  PlotProCoStartup();
+  PlotTranslateStartup();
+  RegisterViewsResources();
+  RegisterAppResources();
+}
+
+void FinishUnits() {
+  PlotRussianShutdown();
+  PlotTranslateShutdown();
+  PlotProCoShutdown();
+  PlotConstShutdown();
+  PlotHtmlShutdown();
+  PlotProcsShutdown();
+  PlotCanvasShutdown();
+  FinalizeUiClasses();
+}
