@@ -2,7 +2,6 @@
 // A panel whose bevels can be limited to chosen edges and which can paint
 // transparently over its parent.
 #include "platform/controls/ExtCtrls.h"
-#include "ui/uicompat.h"
 
 class TuiCustomEdgePanel : public TCustomPanel {
   SURVEY_CLASS(TuiCustomEdgePanel, TCustomPanel)

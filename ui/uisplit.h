@@ -76,12 +76,12 @@ public:
   void SetOnSplitMoveV(TNotifyEvent Value) { FOnSplitMoveV = std::move(Value); }
 
   // The frame settings recompute the inset and the bars.
-  void SetBevelOuter(TBevelCut Value);
-  void SetBevelInner(TBevelCut Value);
+  void SetBevelOuter(TBevelCut Value) override;
+  void SetBevelInner(TBevelCut Value) override;
   // At least 1 and at least 0: ERangeError otherwise, before anything changes.
-  void SetBevelWidth(Integer Value);
-  void SetBorderWidth(Integer Value);
-  void SetBorderStyle(TBorderStyle Value);
+  void SetBevelWidth(Integer Value) override;
+  void SetBorderWidth(Integer Value) override;
+  void SetBorderStyle(TBorderStyle Value) override;
 
   Integer FrameInset() const { return FFrameInset; }
   Integer HBarStart() const { return FHBarStart; }

@@ -1035,16 +1035,16 @@ void TuiToolbarButton::Click() {
 }
 
 void TuiToolbarButton::RemovePendingClicks() {
-  // The queue has no filtered peek here: take everything, drop the presses
-  // over this button (the click that closed the menu over it must not start
-  // a new press) and post the rest again in the order taken.
+  // Take the pending mouse-button messages, drop the presses over this
+  // button (the click that closed the menu over it must not start a new
+  // press) and post the rest again in the order taken.
   std::vector<MSG> Keep;
   bool Quit = false;
   Integer ExitCode = 0;
   const TRect Screen{ClientToScreen({0, 0}).X, ClientToScreen({0, 0}).Y, ClientToScreen({Width(), Height()}).X,
                      ClientToScreen({Width(), Height()}).Y};
   MSG M;
-  while (PeekMessage(M, true)) {
+  while (PeekMessage(M, nullptr, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, PM_REMOVE | PM_NOYIELD)) {
     if (!M.hwnd && M.message == WM_QUIT) {
       Quit = true;
       ExitCode = static_cast<Integer>(M.wParam);

@@ -3,12 +3,12 @@
 // caption, flat look with hover tracking shared by all buttons, latching in
 // groups, auto-repeat and drop-down menus; and its glyph engine, whose state
 // images live in image lists shared through a process-wide cache.
+#include "platform/controls/Buttons.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/ImgList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/uicompat.h"
 #include "ui/uihooks.h"
 
 #include <memory>
@@ -159,8 +159,6 @@ public:
   void SetGlyphMask(TBitmap* Value);
   Integer GroupIndex() const { return FGroupIndex; }
   void SetGroupIndex(Integer Value);
-  Integer HelpContext() const { return FHelpContext; }
-  void SetHelpContext(Integer Value) { FHelpContext = Value; }
   bool HighlightWhenDown() const { return FHighlightWhenDown; }
   void SetHighlightWhenDown(bool Value);
   Integer ImageIndex() const { return FGlyph->ImageIndex(); }
@@ -246,7 +244,7 @@ private:
   Integer FDropdownArrowWidth = 9;
   TPopupMenu* FDropdownMenu = nullptr;
   bool FFlat = true, FNoBorder = false, FOpaque = true, FHighlightWhenDown = true;
-  Integer FGroupIndex = 0, FHelpContext = 0;
+  Integer FGroupIndex = 0;
   TButtonLayout FLayout = blGlyphLeft;
   Integer FMargin = -1, FSpacing = 4;
   TModalResult FModalResult = 0;

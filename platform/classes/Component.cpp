@@ -25,6 +25,25 @@ void TComponent::Publish(TPublisher<TComponent>& P) {
   P.Property("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0);
 }
 
+void TComponent::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  // Both halves are 16-bit: a stored value outside -32768..32767 keeps only
+  // its low bits, as the packed form always did.
+  auto Pack = [](Integer Lo, Integer Hi) {
+    return static_cast<Integer>((static_cast<Cardinal>(Lo) & 0xFFFFu) | ((static_cast<Cardinal>(Hi) & 0xFFFFu) << 16));
+  };
+  auto Left = [this] { return static_cast<Integer>(static_cast<SmallInt>(FDesignInfo & 0xFFFF)); };
+  auto Top = [this] { return static_cast<Integer>(static_cast<SmallInt>((static_cast<Cardinal>(FDesignInfo) >> 16) & 0xFFFF)); };
+  bool HasData = FDesignInfoSet;
+  if (auto* A = dynamic_cast<TComponent*>(Filer->Ancestor())) HasData = HasData && A->FDesignInfo != FDesignInfo;
+  Filer->DefineProperty(
+      "Left", [this, Pack, Top](TReader* R) { SetDesignInfo(Pack(R->ReadInteger(), Top())); },
+      [Left](TWriter* W) { W->WriteInteger(Left()); }, HasData);
+  Filer->DefineProperty(
+      "Top", [this, Pack, Left](TReader* R) { SetDesignInfo(Pack(Left(), R->ReadInteger())); },
+      [Top](TWriter* W) { W->WriteInteger(Top()); }, HasData);
+}
+
 TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
 }

@@ -45,6 +45,15 @@ public:
   virtual void SetName(const std::string& NewName);
   NativeInt Tag() const { return FTag; }
   void SetTag(NativeInt Value) { FTag = Value; }
+  // Where a form file placed a non-visual component on its form (stored as
+  // "Left" and "Top" beside its properties): Left in the low 16 bits, Top
+  // in the high 16 bits. Kept and written back only once set.
+  Integer DesignInfo() const { return FDesignInfo; }
+  void SetDesignInfo(Integer Value) {
+    FDesignInfo = Value;
+    FDesignInfoSet = true;
+  }
+  bool DesignInfoSet() const { return FDesignInfoSet; }
 
   TComponentState ComponentState() const { return FComponentState; }
   TComponentStyle ComponentStyle() const { return FComponentStyle; }
@@ -100,6 +109,8 @@ protected:
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName,
                               const std::string& NewName);
   virtual void ValidateInsert(TComponent*) {}
+  // "Left" and "Top" of the design position (a control publishes its own).
+  void DefineProperties(TFiler* Filer) override;
   virtual void SetChildOrder(TComponent* Child, Integer Order);
   // Owner and parent of the children read from a stream.
   virtual TComponent* GetChildOwner() { return nullptr; }
@@ -119,6 +130,8 @@ private:
   TComponent* FOwner = nullptr;
   std::string FName;
   NativeInt FTag = 0;
+  Integer FDesignInfo = 0;
+  bool FDesignInfoSet = false;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
 };

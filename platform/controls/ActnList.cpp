@@ -4,7 +4,6 @@
 #include "platform/controls/Menus.h"
 
 #include <algorithm>
-#include <map>
 
 // --- TBasicActionLink ----------------------------------------------------------------
 
@@ -28,7 +27,9 @@ bool TBasicActionLink::Execute(TComponent* AComponent) {
     TBasicAction* A;
     ~TReset() { A->SetActionComponent(nullptr); }
   } Reset{FAction};
-  return FAction->Execute();
+  // Through the application, which runs it (the list's and the action's
+  // handlers); without one, straight.
+  return Application ? Application->ExecuteAction(FAction) : FAction->Execute();
 }
 
 void TBasicActionLink::ActionChanged() { FOnChange(FAction); }
@@ -129,7 +130,7 @@ void TContainedAction::SetIndex(Integer Value) {
 }
 
 bool TContainedAction::Execute() {
-  // The list, then the application, may take the action before its own handler.
+  // The list may take the action before its own handler.
   if (FActionList && FActionList->ExecuteAction(this)) return true;
   return TBasicAction::Execute();
 }
@@ -380,6 +381,9 @@ bool TControlActionLink::IsCaptionLinked() {
 bool TControlActionLink::IsEnabledLinked() {
   return TActionLink::IsEnabledLinked() && FControl->Enabled() == CustomAction()->Enabled();
 }
+bool TControlActionLink::IsHelpContextLinked() {
+  return TActionLink::IsHelpContextLinked() && FControl->HelpContext() == CustomAction()->HelpContext();
+}
 bool TControlActionLink::IsHintLinked() {
   return TActionLink::IsHintLinked() && FControl->Hint() == CustomAction()->Hint();
 }
@@ -395,6 +399,9 @@ void TControlActionLink::SetCaption(const std::string& Value) {
 void TControlActionLink::SetEnabled(bool Value) {
   if (IsEnabledLinked()) FControl->SetEnabled(Value);
 }
+void TControlActionLink::SetHelpContext(Integer Value) {
+  if (IsHelpContextLinked()) FControl->SetHelpContext(Value);
+}
 void TControlActionLink::SetHint(const std::string& Value) {
   if (IsHintLinked()) FControl->SetHint(Value);
 }
@@ -406,38 +413,12 @@ void TControlActionLink::ActionChanged() {
   TActionLink::ActionChanged();
 }
 
-namespace {
-std::map<TControl*, std::unique_ptr<TControlActionLink>>& ControlLinks() {
-  static std::map<TControl*, std::unique_ptr<TControlActionLink>> M;
-  return M;
-}
-}  // namespace
-
 void LinkControlAction(TControl* Control) {
-  if (!Control) return;
-  auto& M = ControlLinks();
-  auto* Action = dynamic_cast<TBasicAction*>(Control->Action());
-  auto It = M.find(Control);
-  if (!Action) {
-    if (It != M.end()) M.erase(It);
-    return;
-  }
-  if (It == M.end()) It = M.emplace(Control, std::make_unique<TControlActionLink>(Control)).first;
-  if (It->second->Action() == Action) return;
-  It->second->SetAction(Action);
-  // The control takes the action's values when it is assigned.
-  if (auto* CA = dynamic_cast<TCustomAction*>(Action)) {
-    Control->SetCaption(CA->Caption());
-    Control->SetEnabled(CA->Enabled());
-    Control->SetHint(CA->Hint());
-    Control->SetVisible(CA->Visible());
-  }
+  if (Control && Control->Action()) Control->ActionChange(Control->Action(), false);
 }
 
-TControlActionLink* ControlActionLink(TControl* Control) {
-  auto& M = ControlLinks();
-  auto It = M.find(Control);
-  return It == M.end() ? nullptr : It->second.get();
-}
+TControlActionLink* ControlActionLink(TControl* Control) { return Control ? Control->ActionLink() : nullptr; }
 
-void UnlinkControlAction(TControl* Control) { ControlLinks().erase(Control); }
+void UnlinkControlAction(TControl* Control) {
+  if (Control) Control->SetAction(nullptr);
+}

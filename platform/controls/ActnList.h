@@ -249,8 +249,9 @@ protected:
   TCustomAction* CustomAction() const;
 };
 
-// The link of a control: caption, enabled state, hint, visibility and the
-// click handler follow the action.
+// The link of a control (made by TControl::SetAction through its
+// CreateActionLink): caption, enabled state, help context, hint, visibility
+// and the click follow the action.
 class TControlActionLink : public TActionLink {
   SURVEY_CLASS(TControlActionLink, TActionLink)
 public:
@@ -259,11 +260,13 @@ public:
 
   bool IsCaptionLinked() override;
   bool IsEnabledLinked() override;
+  bool IsHelpContextLinked() override;
   bool IsHintLinked() override;
   bool IsVisibleLinked() override;
   bool IsOnExecuteLinked() override;
   void SetCaption(const std::string& Value) override;
   void SetEnabled(bool Value) override;
+  void SetHelpContext(Integer Value) override;
   void SetHint(const std::string& Value) override;
   void SetVisible(bool Value) override;
 
@@ -274,11 +277,10 @@ private:
   TControl* FControl;
 };
 
-// Brings a control's action link in line with its Action: creates, moves or
-// drops the link and lets the control take over the action's values. The
-// control classes call it when Action is set and after loading.
+// The control takes over its action's values again (SetAction links the
+// control itself).
 void LinkControlAction(TControl* Control);
 // The control's current link, or null.
 TControlActionLink* ControlActionLink(TControl* Control);
-// Forgets the link of a control that is going away.
+// Drops the control's action (SetAction(nullptr)).
 void UnlinkControlAction(TControl* Control);

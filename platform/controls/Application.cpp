@@ -1,6 +1,8 @@
 // The application object: the event loop, exceptions that reach it, message
 // boxes, hints and the mouse tracking behind enter and leave.
 #include "platform/controls/Forms.h"
+#include "platform/controls/ActnList.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/qt_Window.h"
 
 #include <QAbstractEventDispatcher>
@@ -343,9 +345,11 @@ void TApplication::ControlDestroyed(TControl* Control) {
   if (FHintWindow == Control) FHintWindow = nullptr;
 }
 
-bool TApplication::PopupControlMenu(TControl*, TPoint) { return false; }
+bool TApplication::PopupControlMenu(TControl* Control, TPoint ScreenPos) {
+  return ::PopupControlMenu(Control, ScreenPos);
+}
 
-bool TApplication::ExecuteAction(TComponent*) { return false; }
+bool TApplication::ExecuteAction(TBasicAction* Action) { return Action && Action->Execute(); }
 
 void TApplication::AppActivated(bool Active) {
   if (FActive == Active) return;

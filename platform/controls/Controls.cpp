@@ -1,7 +1,9 @@
 // TControl and its windowless and windowed descendants.
 #include "platform/controls/Controls.h"
 #include "platform/classes/ClassRegistry.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -221,12 +223,18 @@ void TControlCanvas::CreateHandle() {
   if (!FControl) return;
   HWND Wnd = nullptr;
   HDC Dc = nullptr;
-  if (auto* W = dynamic_cast<TWinControl*>(FControl)) {
+  auto* W = dynamic_cast<TWinControl*>(FControl);
+  TWinControl* Host = W ? W : FControl->Parent();
+  if (!Host || !Host->HandleAllocated()) {
+    // No window yet: the canvas measures (and draws to nothing) on the
+    // screen DC rather than creating the window before its time; the window
+    // frees this DC when it comes.
+    Dc = GetDC(nullptr);
+  } else if (W) {
     Wnd = W->Handle();
     Dc = GetDCEx(Wnd, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
   } else {
     TWinControl* P = FControl->Parent();
-    if (!P) throw EInvalidOperation("Control '" + FControl->Name() + "' has no parent window");
     Wnd = P->Handle();
     Dc = GetDCEx(Wnd, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
     SetViewportOrgEx(Dc, FControl->Left(), FControl->Top());
@@ -272,6 +280,8 @@ TControl::~TControl() {
   }
   if (MouseCtl == this) MouseCtl = nullptr;
   if (Application) Application->ControlDestroyed(this);
+  // The action forgets this client before the control is gone.
+  FActionLink.reset();
   FCanvas.reset();
   if (FParent) FParent->RemoveControl(this);
 }
@@ -446,16 +456,49 @@ void TControl::SetCursor(TCursor Value) {
   Perform(CM_CURSORCHANGED);
 }
 
-void TControl::SetAction(TComponent* Value) {
-  if (FAction == Value) return;
-  if (FAction) FAction->RemoveFreeNotification(this);
-  FAction = Value;
-  if (FAction) FAction->FreeNotification(this);
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  if (FPopupMenu == Value) return;
+  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  FPopupMenu = Value;
+  if (FPopupMenu) FPopupMenu->FreeNotification(this);
+}
+
+TBasicAction* TControl::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+
+void TControl::SetAction(TBasicAction* Value) {
+  if (Action() == Value) return;
+  if (TBasicAction* Old = Action()) Old->RemoveFreeNotification(this);
+  if (!Value) {
+    FActionLink.reset();
+    return;
+  }
+  if (!FActionLink) FActionLink = CreateActionLink();
+  FActionLink->SetAction(Value);
+  Value->FreeNotification(this);
+  ActionChange(Value, FComponentState.Contains(csLoading));
+}
+
+std::unique_ptr<TControlActionLink> TControl::CreateActionLink() {
+  return std::make_unique<TControlActionLink>(this);
+}
+
+void TControl::ActionChange(TBasicAction* Sender, bool CheckDefaults) {
+  auto* A = dynamic_cast<TCustomAction*>(Sender);
+  if (!A) return;
+  // While loading, what the form file stored for the control wins.
+  if (!CheckDefaults || FText.empty()) SetCaption(A->Caption());
+  if (!CheckDefaults || FEnabled) SetEnabled(A->Enabled());
+  if (!CheckDefaults || FHint.empty()) SetHint(A->Hint());
+  if (!CheckDefaults || FVisible) SetVisible(A->Visible());
+  if (!CheckDefaults || FHelpContext == 0) SetHelpContext(A->HelpContext());
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FAction) FAction = nullptr;
+  if (Operation != opRemove) return;
+  if (AComponent == FPopupMenu) FPopupMenu = nullptr;
+  // A freed action has already emptied the link.
+  if (FActionLink && (!FActionLink->Action() || AComponent == FActionLink->Action())) FActionLink.reset();
 }
 
 void TControl::Invalidate() {
@@ -686,11 +729,18 @@ void TControl::DoContextPopup(TPoint MousePos, bool& Handled) {
 void TControl::CMHintShow(TMessage& Message) { Message.Result = 0; }
 
 void TControl::Click() {
-  if (FOnClick) {
+  TBasicAction* A = Action();
+  // A handler of the control's own wins over the action; one that is the
+  // action's handler runs as the action (with the control as its component).
+  if (FOnClick && (!A || !(FOnClick == A->OnExecute()))) {
     FOnClick(this);
     return;
   }
-  if (FAction && Application) Application->ExecuteAction(FAction);
+  if (A) {
+    FActionLink->Execute(this);
+    return;
+  }
+  FOnClick(this);
 }
 
 void TControl::DblClick() { FOnDblClick(this); }
@@ -802,6 +852,7 @@ void TControl::DragOver(TObject* Source, Integer X, Integer Y, TDragState State,
 }
 
 void TControl::Publish(TPublisher<TControl>& P) {
+  P.Property("Action", &TControl::Action, &TControl::SetAction);
   P.Property("Left", &TControl::Left, &TControl::SetLeft).Default(0);
   P.Property("Top", &TControl::Top, &TControl::SetTop).Default(0);
   P.Property("Width", &TControl::Width, &TControl::SetWidth).NoDefault();
@@ -819,9 +870,11 @@ void TControl::Publish(TPublisher<TControl>& P) {
   P.Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Type(TCursorTypeInfo()).Default(crDrag);
   P.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
   P.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+  P.Property("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext).Default(0);
   P.Property("Hint", &TControl::Hint, &TControl::SetHint);
   P.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
   P.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false);
+  P.Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
   P.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
   P.Property("OnClick", &TControl::OnClick, &TControl::SetOnClick);
   P.Property("OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
@@ -873,6 +926,10 @@ void TWinControl::CreateHandle() {
     throw;
   }
   FCreatingHandle = false;
+  // Canvases that measured on the screen DC draw on the window from now on.
+  if (FCanvas) FCanvas->FreeHandle();
+  for (TControl* C : FControls)
+    if (C->FCanvas) C->FCanvas->FreeHandle();
   // Children that show get their windows with their parent's.
   const std::vector<TControl*> Kids = FControls;
   for (TControl* C : Kids)
@@ -975,6 +1032,10 @@ void TWinControl::InsertControl(TControl* AControl) {
   if (AControl->FParentFont) AControl->Perform(CM_PARENTFONTCHANGED);
   if (AControl->FParentColor) AControl->Perform(CM_PARENTCOLORCHANGED);
   if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
+  if (auto* W = dynamic_cast<TWinControl*>(AControl); W && W->FParentCtl3D) {
+    W->SetCtl3D(FCtl3D);
+    W->FParentCtl3D = true;
+  }
   if (auto* W = dynamic_cast<TWinControl*>(AControl); W && FHandle && W->FVisible) W->HandleNeeded();
   AControl->Invalidate();
   AControl->RequestAlign();
@@ -1051,6 +1112,26 @@ void TWinControl::SetTabOrder(Integer Value) {
 }
 
 void TWinControl::SetTabStop(bool Value) { FTabStop = Value; }
+
+void TWinControl::SetCtl3D(bool Value) {
+  FParentCtl3D = false;
+  if (FCtl3D == Value) return;
+  FCtl3D = Value;
+  for (TControl* C : FControls)
+    if (auto* W = dynamic_cast<TWinControl*>(C); W && W->FParentCtl3D) {
+      W->SetCtl3D(Value);
+      W->FParentCtl3D = true;
+    }
+}
+
+void TWinControl::SetParentCtl3D(bool Value) {
+  if (FParentCtl3D == Value) return;
+  FParentCtl3D = Value;
+  if (Value && FParent) {
+    SetCtl3D(FParent->FCtl3D);
+    FParentCtl3D = true;
+  }
+}
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) {
   for (TWinControl* W : FTabList) {
@@ -1579,7 +1660,11 @@ void TWinControl::DoExit() { FOnExit(this); }
 void TWinControl::Publish(TPublisher<TWinControl>& P) {
   P.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
   P.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+  P.Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);
   P.Property("DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
+  P.Property("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
+  P.Property("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName);
+  P.Property("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
   P.Property("OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
   P.Property("OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
   P.Property("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);

@@ -22,6 +22,8 @@
 class TWinControl;
 class TCustomForm;
 class TPopupMenu;
+class TBasicAction;
+class TControlActionLink;
 
 SURVEY_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom);
 SURVEY_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom);
@@ -42,6 +44,16 @@ SURVEY_ENUM(TDragMode, dmManual, dmAutomatic);
 SURVEY_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove);
 SURVEY_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin);
 using TBorderStyle = TFormBorderStyle;  // controls use bsNone and bsSingle
+// Bevels: how an edge is cut, and which edges of a control carry one.
+SURVEY_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace);
+SURVEY_ENUM(TBevelEdge, beLeft, beTop, beRight, beBottom);
+using TBevelEdges = TSet<TBevelEdge>;
+SURVEY_ENUM(TBevelKind, bkNone, bkTile, bkSoft, bkFlat);
+SURVEY_ENUM(TScrollBarKind, sbHorizontal, sbVertical);
+// Input-method modes a form file may store; this layer keeps them only.
+SURVEY_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
+            imChinese, imSHanguel, imHanguel);
+using TImeName = std::string;
 
 constexpr Integer mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT,
                   mrRetry = IDRETRY, mrIgnore = IDIGNORE, mrYes = IDYES, mrNo = IDNO,
@@ -138,7 +150,8 @@ class TControl;
 
 // A canvas over a control: outside a paint it draws through the control's
 // window DC (a graphic control's part of its parent), so what it draws shows
-// at once on the retained surface.
+// at once on the retained surface. Before that window exists it measures on
+// the screen DC instead of creating the window early.
 class TControlCanvas : public TCanvas {
   SURVEY_CLASS(TControlCanvas, TCanvas)
 public:
@@ -252,11 +265,19 @@ public:
   void SetParentShowHint(bool Value);
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor Value);
+  // The menu a right click shows (owned elsewhere; forgotten when freed).
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
-  void SetPopupMenu(TPopupMenu* Value) { FPopupMenu = Value; }
-  // The action component bound to the control (owned elsewhere).
-  TComponent* Action() const { return FAction; }
-  void SetAction(TComponent* Value);
+  void SetPopupMenu(TPopupMenu* Value);
+  // The action the control shows and runs on a click (owned elsewhere). Set,
+  // the control takes over the action's caption, enabled state, hint,
+  // visibility and help context; while loading only the values still at
+  // their defaults. Null drops the link.
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* Value);
+  // The control's link to its action, null without one.
+  TControlActionLink* ActionLink() const { return FActionLink.get(); }
+  Integer HelpContext() const { return FHelpContext; }
+  void SetHelpContext(Integer Value) { FHelpContext = Value; }
   TDragMode DragMode() const { return FDragMode; }
   void SetDragMode(TDragMode Value) { FDragMode = Value; }
   TCursor DragCursor() const { return FDragCursor; }
@@ -338,12 +359,14 @@ public:
 
   static void Publish(TPublisher<TControl>& P);
 
-  // Runs the control's click behaviour (OnClick, or the action's execution).
+  // Runs the control's click behaviour: OnClick when it is the control's own
+  // handler, otherwise the action through the application.
   virtual void Click();
 
 protected:
   friend class TWinControl;
   friend class TControlCanvas;
+  friend void LinkControlAction(TControl* Control);
   virtual void DblClick();
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
@@ -357,6 +380,12 @@ protected:
   virtual bool CanResize(Integer& NewWidth, Integer& NewHeight);
   virtual void Changed() {}
   virtual void Loaded() override;
+  // The link SetAction makes; a descendant returns a link of its own class
+  // to take over more of the action's values.
+  virtual std::unique_ptr<TControlActionLink> CreateActionLink();
+  // The control takes over the action's values (CheckDefaults: only those
+  // still at their defaults).
+  virtual void ActionChange(TBasicAction* Sender, bool CheckDefaults);
   // Paints the control into a DC (graphic controls get their parent's).
   virtual void PaintControl(HDC Dc) { (void)Dc; }
   // The default popup handling of a right click.
@@ -393,7 +422,8 @@ protected:
   bool FParentShowHint = true;
   TCursor FCursor = crDefault;
   TPopupMenu* FPopupMenu = nullptr;
-  TComponent* FAction = nullptr;
+  std::unique_ptr<TControlActionLink> FActionLink;
+  Integer FHelpContext = 0;
   TDragMode FDragMode = dmManual;
   TCursor FDragCursor = crDrag;
   TControlStyle FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
@@ -467,6 +497,17 @@ public:
   TBrush* Brush() const { return FBrush.get(); }
   bool DoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+  // The 3-D look flag: stored and passed to children that follow their
+  // parent (ParentCtl3D); every control here draws the same either way.
+  bool Ctl3D() const { return FCtl3D; }
+  void SetCtl3D(bool Value);
+  bool ParentCtl3D() const { return FParentCtl3D; }
+  void SetParentCtl3D(bool Value);
+  // Input-method settings, kept for the form files that store them.
+  TImeMode ImeMode() const { return FImeMode; }
+  void SetImeMode(TImeMode Value) { FImeMode = Value; }
+  const TImeName& ImeName() const { return FImeName; }
+  void SetImeName(const TImeName& Value) { FImeName = Value; }
   bool ShowingWindow() const;
   bool Showing() const override;
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
@@ -551,6 +592,9 @@ protected:
   bool FTabStop = false;
   std::unique_ptr<TBrush> FBrush;
   bool FDoubleBuffered = false;
+  bool FCtl3D = true, FParentCtl3D = true;
+  TImeMode FImeMode = imDontCare;
+  TImeName FImeName;
   Integer FAlignLevel = 0;
   TSize FAnchorBase{-1, -1};  // the client size the anchored children were placed for
   bool FCreatingHandle = false;

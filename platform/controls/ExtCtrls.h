@@ -46,7 +46,7 @@ void RegisterExtCtrlsClasses();
 // bottom and right in BottomColor; Rect shrinks by the frame.
 void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, Integer Width);
 
-SURVEY_ENUM(TPanelBevel, bvNone, bvLowered, bvRaised, bvSpace);
+using TPanelBevel = TBevelCut;
 using TBevelWidth = Integer;
 using TBorderWidth = Integer;
 
@@ -58,16 +58,18 @@ public:
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
   TPanelBevel BevelInner() const { return FBevelInner; }
-  void SetBevelInner(TPanelBevel Value);
+  // The frame setters are virtual: a descendant that lays out by the
+  // frame's width follows each change.
+  virtual void SetBevelInner(TPanelBevel Value);
   TPanelBevel BevelOuter() const { return FBevelOuter; }
-  void SetBevelOuter(TPanelBevel Value);
+  virtual void SetBevelOuter(TPanelBevel Value);
   TBevelWidth BevelWidth() const { return FBevelWidth; }
   // At least 1.
-  void SetBevelWidth(TBevelWidth Value);
+  virtual void SetBevelWidth(TBevelWidth Value);
   TBorderWidth BorderWidth() const { return FBorderWidth; }
-  void SetBorderWidth(TBorderWidth Value);
+  virtual void SetBorderWidth(TBorderWidth Value);
   TBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TBorderStyle Value);
+  virtual void SetBorderStyle(TBorderStyle Value);
   bool FullRepaint() const { return FFullRepaint; }
   void SetFullRepaint(bool Value) { FFullRepaint = Value; }
   bool Locked() const { return FLocked; }
@@ -272,65 +274,19 @@ public:
   static void Publish(TPublisher<TRadioGroup>& P);
 };
 
-// A scroll bar of a scrolling control: the range it scrolls over and the position.
-class TControlScrollBar : public TPersistent {
-  SURVEY_CLASS(TControlScrollBar, TPersistent)
-public:
-  TControlScrollBar(TScrollingWinControl* Control, TScrollBarKind Kind) : FControl(Control), FKind(Kind) {}
-  void Assign(TPersistent* Source) override;
-  TScrollBarKind Kind() const { return FKind; }
-  // Client pixels the contents span (0: from the children).
-  Integer Range() const { return FRange; }
-  void SetRange(Integer Value);
-  Integer Position() const { return FPosition; }
-  // Moves the contents; clamped to 0..Range - client size.
-  void SetPosition(Integer Value);
-  Integer Increment() const { return FIncrement; }
-  void SetIncrement(Integer Value) { FIncrement = Value < 1 ? 1 : Value; }
-  bool Visible() const { return FVisible; }
-  void SetVisible(bool Value);
-  bool Tracking() const { return FTracking; }
-  void SetTracking(bool Value) { FTracking = Value; }
-  bool IsScrollBarVisible() const;
-  static void Publish(TPublisher<TControlScrollBar>& P);
-
-private:
-  friend class TScrollBox;
-  TScrollingWinControl* FControl;
-  TScrollBarKind FKind;
-  Integer FRange = 0, FPosition = 0, FIncrement = 8, FCalcRange = 0;
-  bool FVisible = true, FTracking = false;
-};
-
 // A control whose children may lie beyond its client area, scrolled into view.
 class TScrollBox : public TScrollingWinControl {
   SURVEY_CLASS(TScrollBox, TScrollingWinControl)
 public:
   explicit TScrollBox(TComponent* AOwner);
   ~TScrollBox() override;
-  TControlScrollBar* HorzScrollBar() const { return FHorz.get(); }
-  void SetHorzScrollBar(TControlScrollBar* Value) { FHorz->Assign(Value); }
-  TControlScrollBar* VertScrollBar() const { return FVert.get(); }
-  void SetVertScrollBar(TControlScrollBar* Value) { FVert->Assign(Value); }
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
-  // Moves every child by (DeltaX, DeltaY).
-  void ScrollBy(Integer DeltaX, Integer DeltaY);
-  // Scrolls so that Control is fully in view.
-  void ScrollInView(TControl* Control);
-  // Recomputes the ranges and the scroll bars (after children moved).
-  void UpdateScrollBars();
-  void Dispatch(TMessage& Message) override;
   static void Publish(TPublisher<TScrollBox>& P);
 
 protected:
-  friend class TControlScrollBar;
   void CreateParams(TCreateParams& Params) override;
-  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
-  void Scrolled(TControlScrollBar* Bar, Integer NewPos);
 
 private:
-  std::unique_ptr<TControlScrollBar> FHorz, FVert;
   TBorderStyle FBorderStyle = bsSingle;
-  bool FUpdatingBars = false;
 };

@@ -3,7 +3,9 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Resources.h"
 #include "platform/classes/StringList.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/qt_Window.h"
 #include "platform/rtl/Strings.h"
 
@@ -14,7 +16,251 @@
 
 // --- TScrollingWinControl -------------------------------------------------------------
 
-TScrollingWinControl::TScrollingWinControl(TComponent* AOwner) : TWinControl(AOwner) {}
+void TControlScrollBar::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TControlScrollBar*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FIncrement = S->FIncrement;
+  FVisible = S->FVisible;
+  FTracking = S->FTracking;
+  FSmooth = S->FSmooth;
+  FSize = S->FSize;
+  FButtonSize = S->FButtonSize;
+  FThumbSize = S->FThumbSize;
+  FMargin = S->FMargin;
+  FStyle = S->FStyle;
+  FColor = S->FColor;
+  FParentColor = S->FParentColor;
+  SetRange(S->FRange);
+  SetPosition(S->FPosition);
+}
+
+void TControlScrollBar::SetRange(Integer Value) {
+  if (Value < 0) Value = 0;
+  if (FRange == Value) return;
+  FRange = Value;
+  FControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::SetVisible(bool Value) {
+  if (FVisible == Value) return;
+  FVisible = Value;
+  FControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::SetPosition(Integer Value) {
+  // While loading the children may not all be there: the range they span is
+  // known only afterwards, so the stored position waits for Loaded.
+  if (FControl->ComponentState().Contains(csLoading)) {
+    FPosition = std::max(0, Value);
+    return;
+  }
+  const Integer Client = FKind == sbHorizontal ? FControl->ClientWidth() : FControl->ClientHeight();
+  Value = std::clamp(Value, 0, std::max(0, ScrollRange() - Client));
+  if (Value == FPosition) return;
+  FControl->Scrolled(this, Value);
+}
+
+bool TControlScrollBar::IsScrollBarVisible() const {
+  if (!FVisible) return false;
+  const Integer Client = FKind == sbHorizontal ? FControl->ClientWidth() : FControl->ClientHeight();
+  return ScrollRange() > Client;
+}
+
+void TControlScrollBar::Publish(TPublisher<TControlScrollBar>& P) {
+  P.Property("ButtonSize", &TControlScrollBar::ButtonSize, &TControlScrollBar::SetButtonSize).Default(0);
+  P.Property("Color", &TControlScrollBar::Color, &TControlScrollBar::SetColor)
+      .Type(TColorTypeInfo())
+      .Default(clBtnHighlight);
+  P.Property("Increment", &TControlScrollBar::Increment, &TControlScrollBar::SetIncrement).Default(8);
+  P.Property("Margin", &TControlScrollBar::Margin, &TControlScrollBar::SetMargin).Default(0);
+  P.Property("ParentColor", &TControlScrollBar::ParentColor, &TControlScrollBar::SetParentColor).Default(true);
+  // The range before the position, which it bounds.
+  P.Property("Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange).Default(0);
+  P.Property("Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition).Default(0);
+  P.Property("Size", &TControlScrollBar::Size, &TControlScrollBar::SetSize).Default(0);
+  P.Property("Smooth", &TControlScrollBar::Smooth, &TControlScrollBar::SetSmooth).Default(false);
+  P.Property("Style", &TControlScrollBar::Style, &TControlScrollBar::SetStyle).Default(ssRegular);
+  P.Property("ThumbSize", &TControlScrollBar::ThumbSize, &TControlScrollBar::SetThumbSize).Default(0);
+  P.Property("Tracking", &TControlScrollBar::Tracking, &TControlScrollBar::SetTracking).Default(false);
+  P.Property("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible).Default(true);
+}
+
+TScrollingWinControl::TScrollingWinControl(TComponent* AOwner)
+    : TWinControl(AOwner),
+      FHorz(std::make_unique<TControlScrollBar>(this, sbHorizontal)),
+      FVert(std::make_unique<TControlScrollBar>(this, sbVertical)) {}
+
+TScrollingWinControl::~TScrollingWinControl() = default;
+
+void TScrollingWinControl::SetAutoScroll(bool Value) {
+  if (FAutoScroll == Value) return;
+  FAutoScroll = Value;
+  UpdateScrollBars();
+}
+
+void TScrollingWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
+  if (DeltaX == 0 && DeltaY == 0) return;
+  DisableAlign();
+  try {
+    for (Integer I = 0; I < ControlCount(); ++I) {
+      TControl* C = Controls(I);
+      C->SetBounds(C->Left() + DeltaX, C->Top() + DeltaY, C->Width(), C->Height());
+    }
+  } catch (...) {
+    EnableAlign();
+    throw;
+  }
+  EnableAlign();
+  Invalidate();
+}
+
+void TScrollingWinControl::Scrolled(TControlScrollBar* Bar, Integer NewPos) {
+  const Integer Delta = Bar->FPosition - NewPos;
+  Bar->FPosition = NewPos;
+  if (Bar->FKind == sbHorizontal) ScrollBy(Delta, 0);
+  else ScrollBy(0, Delta);
+  UpdateScrollBars();
+}
+
+void TScrollingWinControl::ScrollInView(TControl* Control) {
+  if (!Control || Control->Parent() != this) return;
+  const TRect R = Control->BoundsRect();
+  const Integer CW = ClientWidth(), CH = ClientHeight();
+  if (R.Left < 0) FHorz->SetPosition(FHorz->Position() + R.Left);
+  else if (R.Right > CW) FHorz->SetPosition(FHorz->Position() + std::min(R.Right - CW, R.Left));
+  if (R.Top < 0) FVert->SetPosition(FVert->Position() + R.Top);
+  else if (R.Bottom > CH) FVert->SetPosition(FVert->Position() + std::min(R.Bottom - CH, R.Top));
+}
+
+void TScrollingWinControl::CalcAutoRange() {
+  // The children's extent in unscrolled coordinates; aligned children fill
+  // the client area and add nothing.
+  Integer MaxX = 0, MaxY = 0;
+  if (FAutoScroll)
+    for (Integer I = 0; I < ControlCount(); ++I) {
+      TControl* C = Controls(I);
+      if (!C->Visible() || C->Align() != alNone) continue;
+      MaxX = std::max(MaxX, C->Left() + C->Width() + FHorz->FPosition);
+      MaxY = std::max(MaxY, C->Top() + C->Height() + FVert->FPosition);
+    }
+  FHorz->FCalcRange = MaxX;
+  FVert->FCalcRange = MaxY;
+}
+
+void TScrollingWinControl::ApplyScrollInfo(TControlScrollBar* Bar) {
+  const Integer Which = Bar->FKind == sbHorizontal ? SB_HORZ : SB_VERT;
+  const bool Shows = Bar->IsScrollBarVisible();
+  const Integer Client = Bar->FKind == sbHorizontal ? ClientWidth() : ClientHeight();
+  SCROLLINFO SI;
+  SI.fMask = SIF_ALL;
+  SI.nMin = 0;
+  SI.nMax = Shows ? Bar->ScrollRange() - 1 : 0;
+  SI.nPage = Shows ? static_cast<Cardinal>(std::max(Client, 0)) : 0;
+  SI.nPos = Bar->FPosition;
+  SetScrollInfo(Handle(), Which, SI, true);
+}
+
+void TScrollingWinControl::UpdateScrollBars() {
+  if (FUpdatingBars || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
+  FUpdatingBars = true;
+  try {
+    // Showing one bar narrows the client area, which may call for the other:
+    // settle in a few rounds.
+    for (Integer Round = 0; Round < 3; ++Round) {
+      const TSize Before{ClientWidth(), ClientHeight()};
+      CalcAutoRange();
+      // A range that shrank (children moved or gone, the area grown) takes
+      // the position back with it.
+      for (TControlScrollBar* B : {FHorz.get(), FVert.get()}) {
+        const Integer Client = B->FKind == sbHorizontal ? ClientWidth() : ClientHeight();
+        const Integer Max = B->FVisible ? std::max(0, B->ScrollRange() - Client) : 0;
+        if (B->FPosition > Max) Scrolled(B, Max);
+      }
+      if (HandleAllocated()) {
+        ApplyScrollInfo(FHorz.get());
+        ApplyScrollInfo(FVert.get());
+      }
+      if (Before.cx == ClientWidth() && Before.cy == ClientHeight()) break;
+    }
+  } catch (...) {
+    FUpdatingBars = false;
+    throw;
+  }
+  FUpdatingBars = false;
+}
+
+void TScrollingWinControl::CreateWnd() {
+  TWinControl::CreateWnd();
+  UpdateScrollBars();
+}
+
+void TScrollingWinControl::Loaded() {
+  // The children were stored where they lie unscrolled: the stored
+  // positions scroll them now that they are all there.
+  const Integer X = FHorz->FPosition, Y = FVert->FPosition;
+  FHorz->FPosition = 0;
+  FVert->FPosition = 0;
+  TWinControl::Loaded();
+  UpdateScrollBars();
+  if (X) FHorz->SetPosition(X);
+  if (Y) FVert->SetPosition(Y);
+}
+
+void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
+  TWinControl::AlignControls(AControl, Rect);
+  UpdateScrollBars();
+}
+
+bool TScrollingWinControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
+  if (TWinControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  TControlScrollBar* B = Shift.Contains(ssShift) ? FHorz.get() : FVert.get();
+  if (!B->IsScrollBarVisible()) return false;
+  B->SetPosition(B->Position() - (WheelDelta > 0 ? 1 : -1) * B->Increment() * 3);
+  return true;
+}
+
+void TScrollingWinControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+      // Only the control's own bars; a scroll-bar control's notification
+      // (LParam its window) is not ours to act on.
+      if (Message.LParam != 0) break;
+      TControlScrollBar* B = Message.Msg == WM_HSCROLL ? FHorz.get() : FVert.get();
+      const Integer Client = B->FKind == sbHorizontal ? ClientWidth() : ClientHeight();
+      Integer Pos = B->FPosition;
+      switch (LOWORD(Message.WParam)) {
+        case SB_LINEUP: Pos -= B->FIncrement; break;
+        case SB_LINEDOWN: Pos += B->FIncrement; break;
+        case SB_PAGEUP: Pos -= Client; break;
+        case SB_PAGEDOWN: Pos += Client; break;
+        case SB_THUMBTRACK:
+          if (!B->FTracking) {
+            Message.Result = 0;
+            return;
+          }
+          Pos = static_cast<SmallInt>(HIWORD(Message.WParam));
+          break;
+        case SB_THUMBPOSITION: Pos = static_cast<SmallInt>(HIWORD(Message.WParam)); break;
+        case SB_TOP: Pos = 0; break;
+        case SB_BOTTOM: Pos = 1 << 30; break;
+        default: break;
+      }
+      B->SetPosition(Pos);
+      Message.Result = 0;
+      return;
+    }
+    case WM_SIZE:
+      TWinControl::Dispatch(Message);
+      UpdateScrollBars();
+      return;
+    default: break;
+  }
+  TWinControl::Dispatch(Message);
+}
 
 // --- TCustomForm -------------------------------------------------------------------
 
@@ -197,7 +443,28 @@ void TCustomForm::ControlRemoved(TWinControl* Control) {
 bool TCustomForm::IsShortCut(TMessage& Message) {
   bool Handled = false;
   FOnShortCut(Message, Handled);
-  return Handled;
+  if (Handled) return true;
+  if (FMenu && FMenu->IsShortCut(Message)) return true;
+  TShiftState Shift = GetShiftState();
+  if (Message.LParam & KF_ALTDOWN_LPARAM) Shift.Include(ssAlt);
+  const TShortCut Key = ShortCut(static_cast<Word>(Message.WParam & 0xFFFF), Shift);
+  if (Key == 0) return false;
+  // A handler may free components of the form: look each list up again.
+  for (Integer I = 0; I < ComponentCount(); ++I)
+    if (auto* List = dynamic_cast<TCustomActionList*>(Components(I)); List && List->IsShortCut(Key)) return true;
+  return false;
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (FMenu == Value) return;
+  if (FMenu) FMenu->RemoveFreeNotification(this);
+  FMenu = Value;
+  if (FMenu) FMenu->FreeNotification(this);
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TScrollingWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FMenu) FMenu = nullptr;
 }
 
 void TCustomForm::Show() {
@@ -485,7 +752,11 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& P) {
   P.Property("Color", &TCustomForm::Color, &TCustomForm::SetColor).Type(TColorTypeInfo()).Default(clBtnFace);
   P.Property("ParentFont", &TCustomForm::ParentFont, &TCustomForm::SetParentFont).Default(false);
   P.Property("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+  P.Property("AutoScroll", &TCustomForm::AutoScroll, &TCustomForm::SetAutoScroll).Default(false);
+  P.Property("HorzScrollBar", &TCustomForm::HorzScrollBar, &TCustomForm::SetHorzScrollBar);
+  P.Property("VertScrollBar", &TCustomForm::VertScrollBar, &TCustomForm::SetVertScrollBar);
   P.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
+  P.Property("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
   P.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
   P.Property("Visible", &TCustomForm::Visible, &TCustomForm::SetVisible).Default(false);
   P.Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
@@ -613,13 +884,15 @@ HCURSOR TScreen::Cursors(Integer Index) {
 }
 
 void TScreen::SetCursors(Integer Index, HCURSOR Handle) {
-  for (auto& E : FCursors)
-    if (E.first == Index) {
-      E.second = Handle;
-      RefreshCursor();
-      return;
-    }
-  if (Handle) FCursors.emplace_back(Index, Handle);
+  // A null handle unregisters the id: it shows the stock cursor (or the
+  // arrow) again.
+  auto It = std::find_if(FCursors.begin(), FCursors.end(), [Index](const auto& E) { return E.first == Index; });
+  if (It != FCursors.end()) {
+    if (Handle) It->second = Handle;
+    else FCursors.erase(It);
+  } else if (Handle) {
+    FCursors.emplace_back(Index, Handle);
+  }
   RefreshCursor();
 }
 

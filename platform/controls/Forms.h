@@ -15,6 +15,7 @@
 
 class TStrings;
 class TMainMenu;
+class TBasicAction;
 
 SURVEY_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
             poDesktopCenter, poMainFormCenter, poOwnerFormCenter);
@@ -28,16 +29,107 @@ using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
 using TShortCutEvent = TEvent<void(TMessage& Msg, bool& Handled)>;
 
-// A windowed control that may scroll its contents (forms, scroll boxes).
+class TScrollingWinControl;
+using TScrollBarIncrement = Integer;
+SURVEY_ENUM(TScrollBarStyle, ssRegular, ssFlat, ssHotTrack);
+
+// A scroll bar of a scrolling control: the range its contents span and the
+// position they are scrolled to. Moving the position moves the children.
+class TControlScrollBar : public TPersistent {
+  SURVEY_CLASS(TControlScrollBar, TPersistent)
+public:
+  TControlScrollBar(TScrollingWinControl* Control, TScrollBarKind Kind) : FControl(Control), FKind(Kind) {}
+  void Assign(TPersistent* Source) override;
+  TScrollBarKind Kind() const { return FKind; }
+  // Client pixels the contents span; 0 takes the children's extent when the
+  // control scrolls automatically.
+  Integer Range() const { return FRange; }
+  void SetRange(Integer Value);
+  // The range in force: Range, or the children's extent.
+  Integer ScrollRange() const { return FRange > 0 ? FRange : FCalcRange; }
+  Integer Position() const { return FPosition; }
+  // Moves the contents; clamped to 0..range - client size.
+  void SetPosition(Integer Value);
+  // Pixels a line step scrolls (at least 1).
+  TScrollBarIncrement Increment() const { return FIncrement; }
+  void SetIncrement(TScrollBarIncrement Value) { FIncrement = Value < 1 ? 1 : Value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  bool Tracking() const { return FTracking; }
+  void SetTracking(bool Value) { FTracking = Value; }
+  // Whether the bar shows: visible and the range exceeds the client size.
+  bool IsScrollBarVisible() const;
+  // The look of the bar, stored for the form files; the window system's
+  // bars here keep one width and style.
+  Integer Size() const { return FSize; }
+  void SetSize(Integer Value) { FSize = Value < 0 ? 0 : Value; }
+  Integer ButtonSize() const { return FButtonSize; }
+  void SetButtonSize(Integer Value) { FButtonSize = Value < 0 ? 0 : Value; }
+  Integer ThumbSize() const { return FThumbSize; }
+  void SetThumbSize(Integer Value) { FThumbSize = Value < 0 ? 0 : Value; }
+  Integer Margin() const { return FMargin; }
+  void SetMargin(Integer Value) { FMargin = Value < 0 ? 0 : Value; }
+  bool Smooth() const { return FSmooth; }
+  void SetSmooth(bool Value) { FSmooth = Value; }
+  TScrollBarStyle Style() const { return FStyle; }
+  void SetStyle(TScrollBarStyle Value) { FStyle = Value; }
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value) {
+    FColor = Value;
+    FParentColor = false;
+  }
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool Value) { FParentColor = Value; }
+  static void Publish(TPublisher<TControlScrollBar>& P);
+
+private:
+  friend class TScrollingWinControl;
+  TScrollingWinControl* FControl;
+  TScrollBarKind FKind;
+  Integer FRange = 0, FPosition = 0, FIncrement = 8, FCalcRange = 0;
+  bool FVisible = true, FTracking = false, FSmooth = false, FParentColor = true;
+  Integer FSize = 0, FButtonSize = 0, FThumbSize = 0, FMargin = 0;
+  TScrollBarStyle FStyle = ssRegular;
+  TColor FColor = clBtnHighlight;
+};
+
+// A windowed control that may scroll its contents (forms, scroll boxes):
+// a horizontal and a vertical bar; with AutoScroll their ranges follow the
+// children as they are added, moved, sized or removed.
 class TScrollingWinControl : public TWinControl {
   SURVEY_CLASS(TScrollingWinControl, TWinControl)
 public:
   explicit TScrollingWinControl(TComponent* AOwner);
+  ~TScrollingWinControl() override;
   bool AutoScroll() const { return FAutoScroll; }
-  void SetAutoScroll(bool Value) { FAutoScroll = Value; }
+  void SetAutoScroll(bool Value);
+  TControlScrollBar* HorzScrollBar() const { return FHorz.get(); }
+  void SetHorzScrollBar(TControlScrollBar* Value) { FHorz->Assign(Value); }
+  TControlScrollBar* VertScrollBar() const { return FVert.get(); }
+  void SetVertScrollBar(TControlScrollBar* Value) { FVert->Assign(Value); }
+  // Moves every child by (DeltaX, DeltaY).
+  void ScrollBy(Integer DeltaX, Integer DeltaY);
+  // Scrolls so that Control is fully in view.
+  void ScrollInView(TControl* Control);
+  // Recomputes the ranges and the window's scroll bars.
+  void UpdateScrollBars();
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  friend class TControlScrollBar;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void CreateWnd() override;
+  void Loaded() override;
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+  // Moves a bar's position to NewPos, scrolling the children.
+  void Scrolled(TControlScrollBar* Bar, Integer NewPos);
 
 private:
+  void CalcAutoRange();
+  void ApplyScrollInfo(TControlScrollBar* Bar);
   bool FAutoScroll = false;
+  std::unique_ptr<TControlScrollBar> FHorz, FVert;
+  bool FUpdatingBars = false;
 };
 
 // ---------------------------------------------------------------------------------
@@ -62,8 +154,10 @@ public:
   void SetFormStyle(TFormStyle Value);
   TWinControl* ActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* Control);
+  // The form's main menu (owned elsewhere; forgotten when freed). Its short
+  // cuts work while the form has focus.
   TMainMenu* Menu() const { return FMenu; }
-  void SetMenu(TMainMenu* Value) { FMenu = Value; }
+  void SetMenu(TMainMenu* Value);
   TModalResult ModalResult() const { return FModalResult; }
   void SetModalResult(TModalResult Value) { FModalResult = Value; }
   bool KeyPreview() const { return FKeyPreview; }
@@ -89,7 +183,8 @@ public:
   // Moves focus within the form to Control: exit and enter events run for
   // the controls left and entered. Answers false when an event refused.
   bool SetFocusedControl(TWinControl* Control);
-  // OnShortCut (and the menu's short cuts): true when the key was taken.
+  // A key message as a short cut: OnShortCut, then the main menu's items,
+  // then the actions of the form's action lists; true when one took it.
   virtual bool IsShortCut(TMessage& Message);
   // Forgets a control that leaves the form.
   void ControlRemoved(TWinControl* Control);
@@ -124,6 +219,7 @@ protected:
   void CreateParams(TCreateParams& Params) override;
   void PaintWindow(HDC Dc) override;
   void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual void DoCreate();
   virtual void DoDestroy();
   virtual void DoShow();
@@ -218,6 +314,8 @@ public:
   // The cursor registered under an id (stock ids are always there); the
   // default arrow for an unknown id.
   HCURSOR Cursors(Integer Index);
+  // Registers Handle under Index (replacing what was there); a null Handle
+  // unregisters the id.
   void SetCursors(Integer Index, HCURSOR Handle);
   // Installed font families, sorted.
   TStrings* Fonts();
@@ -328,8 +426,11 @@ public:
 
   // Hooks the controls call.
   void ControlDestroyed(TControl* Control);
+  // Shows the control's popup menu at a screen point; false when it has none
+  // (or the menu does not pop up by itself).
   bool PopupControlMenu(TControl* Control, TPoint ScreenPos);
-  bool ExecuteAction(TComponent* Action);
+  // Runs an action (its list's handler, then its own); false when nothing ran.
+  bool ExecuteAction(TBasicAction* Action);
   void AppActivated(bool Active);
   // Mouse tracking (enter/leave, hints) after each mouse message.
   void MouseMovedTo(TPoint ScreenPoint, bool OverProgram);

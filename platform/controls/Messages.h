@@ -64,6 +64,7 @@ enum : Cardinal {
   WM_ACTIVATEAPP = 0x001C, WM_CANCELMODE = 0x001F, WM_SETCURSOR = 0x0020,
   WM_MOUSEACTIVATE = 0x0021, WM_GETMINMAXINFO = 0x0024, WM_SETFONT = 0x0030,
   WM_GETFONT = 0x0031, WM_WINDOWPOSCHANGING = 0x0046, WM_WINDOWPOSCHANGED = 0x0047,
+  WM_DRAWITEM = 0x002B, WM_MEASUREITEM = 0x002C,
   WM_CONTEXTMENU = 0x007B, WM_NCCALCSIZE = 0x0083, WM_NCHITTEST = 0x0084,
   WM_NCPAINT = 0x0085, WM_GETDLGCODE = 0x0087,
   WM_KEYFIRST = 0x0100, WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
@@ -112,7 +113,8 @@ enum : Cardinal {
   CN_COMMAND = CN_BASE + WM_COMMAND, CN_KEYDOWN = CN_BASE + WM_KEYDOWN,
   CN_KEYUP = CN_BASE + WM_KEYUP, CN_CHAR = CN_BASE + WM_CHAR,
   CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN, CN_SYSCHAR = CN_BASE + WM_SYSCHAR,
-  CN_HSCROLL = CN_BASE + WM_HSCROLL, CN_VSCROLL = CN_BASE + WM_VSCROLL
+  CN_HSCROLL = CN_BASE + WM_HSCROLL, CN_VSCROLL = CN_BASE + WM_VSCROLL,
+  CN_DRAWITEM = CN_BASE + WM_DRAWITEM, CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM
 };
 
 // WM_SIZE codes.
@@ -171,6 +173,37 @@ enum : Cardinal {
   WS_EX_DLGMODALFRAME = 0x1, WS_EX_TOPMOST = 0x8, WS_EX_TRANSPARENT = 0x20,
   WS_EX_TOOLWINDOW = 0x80, WS_EX_WINDOWEDGE = 0x100, WS_EX_CLIENTEDGE = 0x200,
   WS_EX_STATICEDGE = 0x20000, WS_EX_APPWINDOW = 0x40000, WS_EX_LAYERED = 0x80000
+};
+// Button styles in the low bits of the window style; BS_OWNERDRAW set in
+// CreateParams makes a button owner-drawn as its OwnerDraw property does.
+enum : Cardinal { BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_OWNERDRAW = 0xB, BS_TYPEMASK = 0xF };
+// Owner-draw requests (WM_DRAWITEM, WM_MEASUREITEM and their CN_ forms):
+// the kind of control, what to draw, the item's state, and the records the
+// LParam points at.
+enum : Cardinal { ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4 };
+enum : Cardinal { ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4 };
+enum : Cardinal {
+  ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10,
+  ODS_DEFAULT = 0x20, ODS_COMBOBOXEDIT = 0x1000
+};
+struct DRAWITEMSTRUCT {
+  Cardinal CtlType = 0;
+  Cardinal CtlID = 0;
+  Integer itemID = -1;  // the item; -1 for an empty list
+  Cardinal itemAction = ODA_DRAWENTIRE;
+  Cardinal itemState = 0;
+  HWND hwndItem = nullptr;
+  HDC hDC = nullptr;
+  TRect rcItem;
+  NativeUInt itemData = 0;
+};
+struct MEASUREITEMSTRUCT {
+  Cardinal CtlType = 0;
+  Cardinal CtlID = 0;
+  Integer itemID = -1;
+  Integer itemWidth = 0;
+  Integer itemHeight = 0;
+  NativeUInt itemData = 0;
 };
 // ShowWindow commands.
 enum : Integer {

@@ -26,44 +26,11 @@ SURVEY_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth);
 SURVEY_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed);
 SURVEY_ENUM(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw);
 SURVEY_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable);
-SURVEY_ENUM(TScrollBarKind, sbHorizontal, sbVertical);
 SURVEY_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom,
             scEndScroll);
 SURVEY_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault,
             odHotLight, odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit);
 using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
-
-// Owner-draw requests.
-constexpr Cardinal WM_DRAWITEM = 0x002B, WM_MEASUREITEM = 0x002C;
-constexpr Cardinal CN_DRAWITEM = CN_BASE + WM_DRAWITEM, CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM;
-// Button styles in the low bits of the window style; BS_OWNERDRAW set in
-// CreateParams makes a button owner-drawn as OwnerDraw does.
-enum : Cardinal { BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_OWNERDRAW = 0xB, BS_TYPEMASK = 0xF };
-enum : Cardinal { ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4 };
-enum : Cardinal { ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4 };
-enum : Cardinal {
-  ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10,
-  ODS_DEFAULT = 0x20, ODS_COMBOBOXEDIT = 0x1000
-};
-struct DRAWITEMSTRUCT {
-  Cardinal CtlType = 0;
-  Cardinal CtlID = 0;
-  Integer itemID = -1;  // the item; -1 for an empty list
-  Cardinal itemAction = ODA_DRAWENTIRE;
-  Cardinal itemState = 0;
-  HWND hwndItem = nullptr;
-  HDC hDC = nullptr;
-  TRect rcItem;
-  NativeUInt itemData = 0;
-};
-struct MEASUREITEMSTRUCT {
-  Cardinal CtlType = 0;
-  Cardinal CtlID = 0;
-  Integer itemID = -1;
-  Integer itemWidth = 0;
-  Integer itemHeight = 0;
-  NativeUInt itemData = 0;
-};
 
 using TDrawItemEvent = TEvent<void(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State)>;
 using TMeasureItemEvent = TEvent<void(TWinControl* Control, Integer Index, Integer& Height)>;

@@ -93,6 +93,14 @@ void PostQuitMessage(Integer ExitCode);
 // Takes the next queued message (posted or input), false when the queue is
 // empty; with Remove false the message stays queued.
 bool PeekMessage(MSG& Msg, bool Remove = true);
+// PeekMessage flags; the queue never yields to other programs here, so
+// PM_NOYIELD changes nothing.
+enum : UINT { PM_NOREMOVE = 0x0, PM_REMOVE = 0x1, PM_NOYIELD = 0x2 };
+// The first queued message that passes the filters: Wnd null takes any
+// window's and thread messages, a window its own and its children's;
+// MsgFilterMin..MsgFilterMax (both 0: every id) bound the id. WM_QUIT passes
+// any id range. Messages passed over keep their places and order.
+bool PeekMessage(MSG& Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT RemoveMsg);
 // Delivers a message taken from the queue to its window.
 LRESULT DispatchMessage(const MSG& Msg);
 // Messages waiting in the queue.

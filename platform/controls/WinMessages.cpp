@@ -318,6 +318,20 @@ bool PeekMessage(MSG& Msg, bool Remove) {
   return true;
 }
 
+bool PeekMessage(MSG& Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT RemoveMsg) {
+  auto& Q = Queue();
+  const bool AnyId = MsgFilterMin == 0 && MsgFilterMax == 0;
+  for (auto It = Q.begin(); It != Q.end(); ++It) {
+    if (Wnd && It->hwnd != Wnd && !(It->hwnd && IsChild(Wnd, It->hwnd))) continue;
+    const bool Quit = !It->hwnd && It->message == WM_QUIT;
+    if (!AnyId && !Quit && (It->message < MsgFilterMin || It->message > MsgFilterMax)) continue;
+    Msg = *It;
+    if (RemoveMsg & PM_REMOVE) Q.erase(It);
+    return true;
+  }
+  return false;
+}
+
 LRESULT DispatchMessage(const MSG& Msg) {
   HWND W = Live(Msg.hwnd);
   if (!W || !W->Proc) return 0;

@@ -43,12 +43,42 @@ const TTypeInfo* TColorTypeInfo() {
   return &Info;
 }
 
+namespace {
+const TIdentMapEntry CharsetNames[] = {
+    {ANSI_CHARSET, "ANSI_CHARSET"},         {DEFAULT_CHARSET, "DEFAULT_CHARSET"},
+    {SYMBOL_CHARSET, "SYMBOL_CHARSET"},     {MAC_CHARSET, "MAC_CHARSET"},
+    {SHIFTJIS_CHARSET, "SHIFTJIS_CHARSET"}, {HANGEUL_CHARSET, "HANGEUL_CHARSET"},
+    {JOHAB_CHARSET, "JOHAB_CHARSET"},       {GB2312_CHARSET, "GB2312_CHARSET"},
+    {CHINESEBIG5_CHARSET, "CHINESEBIG5_CHARSET"}, {GREEK_CHARSET, "GREEK_CHARSET"},
+    {TURKISH_CHARSET, "TURKISH_CHARSET"},   {VIETNAMESE_CHARSET, "VIETNAMESE_CHARSET"},
+    {HEBREW_CHARSET, "HEBREW_CHARSET"},     {ARABIC_CHARSET, "ARABIC_CHARSET"},
+    {BALTIC_CHARSET, "BALTIC_CHARSET"},     {RUSSIAN_CHARSET, "RUSSIAN_CHARSET"},
+    {THAI_CHARSET, "THAI_CHARSET"},         {EASTEUROPE_CHARSET, "EASTEUROPE_CHARSET"},
+    {OEM_CHARSET, "OEM_CHARSET"}};
+}  // namespace
+
+const TTypeInfo* TFontCharsetTypeInfo() {
+  static const TTypeInfo Info = MakeIntegerTypeInfo("TFontCharset", 0, 255);
+  return &Info;
+}
+
+bool CharsetToIdent(Integer Charset, std::string& Ident) {
+  return IntToIdent(Charset, Ident, CharsetNames, std::size(CharsetNames));
+}
+
+bool IdentToCharset(const std::string& Ident, Integer& Charset) {
+  return IdentToInt(Ident, Charset, CharsetNames, std::size(CharsetNames));
+}
+
 void RegisterGraphicsClasses() {
   RegisterClasses({TPen::StaticClass(), TBrush::StaticClass(), TFont::StaticClass(), TBitmap::StaticClass(),
                    TIcon::StaticClass()});
   RegisterIntegerConsts(
       TColorTypeInfo(), [](const std::string& Ident, Integer& Value) { return IdentToColor(Ident, Value); },
       [](Integer Value, std::string& Ident) { return ColorToIdent(Value, Ident); });
+  RegisterIntegerConsts(
+      TFontCharsetTypeInfo(), [](const std::string& Ident, Integer& Value) { return IdentToCharset(Ident, Value); },
+      [](Integer Value, std::string& Ident) { return CharsetToIdent(Value, Ident); });
 }
 
 // --- TGraphicsObject --------------------------------------------------------
@@ -358,7 +388,7 @@ void TFont::SetHandle(HFONT Value) {
 }
 
 void TFont::Publish(TPublisher<TFont>& P) {
-  P.Property("Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET);
+  P.Property("Charset", &TFont::Charset, &TFont::SetCharset).Type(TFontCharsetTypeInfo()).Default(DEFAULT_CHARSET);
   P.Property("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText).Type(TColorTypeInfo());
   P.Property("Height", &TFont::Height, &TFont::SetHeight).NoDefault();
   P.Property("Name", &TFont::Name, &TFont::SetName);
@@ -471,7 +501,56 @@ void TCanvas::MoveTo(Integer X, Integer Y) { MoveToEx(Handle(), X, Y); }
     Changed();            \
   } while (false)
 
-void TCanvas::LineTo(Integer X, Integer Y) { SURVEY_DRAW(::LineTo(FHandle, X, Y)); }
+namespace {
+// The dot a wide pen leaves for a line whose ends meet: the device-context
+// layer strokes nothing for it, the original platform draws the pen's end
+// cap (round for plain pens). One-pixel pens leave nothing, as there.
+void DrawZeroLengthDot(HDC Dc, Integer X, Integer Y) {
+  HGDIOBJ Pen = GetCurrentObject(Dc, OBJ_PEN);
+  Integer Width = 0;
+  Cardinal Style = PS_SOLID;
+  COLORREF Color = 0;
+  EXTLOGPEN Ext;
+  LOGPEN Plain;
+  if (GetObjectType(Pen) == OBJ_EXTPEN && GetExtLogPen(Pen, Ext)) {
+    if ((Ext.elpPenStyle & PS_TYPE_MASK) != PS_GEOMETRIC || Ext.elpBrushStyle != BS_SOLID) return;
+    Width = static_cast<Integer>(Ext.elpWidth);
+    Style = Ext.elpPenStyle;
+    Color = Ext.elpColor;
+  } else if (GetLogPen(Pen, Plain)) {
+    Width = Plain.lopnWidth.x;
+    Style = Plain.lopnStyle;
+    Color = Plain.lopnColor;
+  } else {
+    return;
+  }
+  if (Width < 2 || (Style & PS_STYLE_MASK) == PS_NULL) return;
+  const Cardinal Cap = Style & PS_ENDCAP_MASK;
+  if (Cap == PS_ENDCAP_FLAT) return;
+  const Integer L = X - Width / 2, T = Y - Width / 2;
+  HBRUSH Ink = CreateSolidBrush(Color);
+  HGDIOBJ OldBrush = SelectObject(Dc, Ink);
+  HGDIOBJ OldPen = SelectObject(Dc, GetStockObject(NULL_PEN));
+  // Without a pen a shape's right and bottom edges stay out: one more pixel
+  // each way makes the dot the pen's width across.
+  if (Cap == PS_ENDCAP_SQUARE) ::Rectangle(Dc, L, T, L + Width + 1, T + Width + 1);
+  else ::Ellipse(Dc, L, T, L + Width + 1, T + Width + 1);
+  SelectObject(Dc, OldPen);
+  SelectObject(Dc, OldBrush);
+  DeleteObject(Ink);
+  MoveToEx(Dc, X, Y);
+}
+}  // namespace
+
+void TCanvas::LineTo(Integer X, Integer Y) {
+  Changing();
+  RequiredState();
+  TPoint From;
+  GetCurrentPositionEx(FHandle, &From);
+  if (From.X == X && From.Y == Y) DrawZeroLengthDot(FHandle, X, Y);
+  else ::LineTo(FHandle, X, Y);
+  Changed();
+}
 void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
   SURVEY_DRAW(::Rectangle(FHandle, X1, Y1, X2, Y2));
 }

@@ -48,7 +48,13 @@ constexpr TCopyMode cmBlackness = BLACKNESS, cmDstInvert = DSTINVERT, cmMergeCop
 Integer PenModeToRop2(TPenMode Mode);
 // The type information of TColor, so that published colours store as "clRed".
 const TTypeInfo* TColorTypeInfo();
-// Registers the colour identifiers with the streaming; called once at start-up.
+// The type information of TFontCharset, so that charsets store as "SYMBOL_CHARSET".
+const TTypeInfo* TFontCharsetTypeInfo();
+// "SYMBOL_CHARSET" for a named charset; false for any other value.
+bool CharsetToIdent(Integer Charset, std::string& Ident);
+bool IdentToCharset(const std::string& Ident, Integer& Charset);
+// Registers the colour and charset identifiers with the streaming; called
+// once at start-up.
 void RegisterGraphicsClasses();
 
 class TCanvas;
@@ -234,6 +240,9 @@ public:
   // Copies Source's rectangle of Canvas to Dest with CopyMode.
   void CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source);
   void Refresh();
+  // Selects the pen, brush and font into the DC and sets the colours and
+  // modes they imply, for code that then draws through the DC itself.
+  void RequiredState();
   void Lock() {}
   void Unlock() {}
 
@@ -248,9 +257,6 @@ protected:
   virtual void CreateHandle();
   virtual void Changing();
   virtual void Changed();
-  // Selects the pen, brush and font into the DC and sets the colours and
-  // modes they imply.
-  void RequiredState();
 
 private:
   void ObjectChanged(TObject* Sender);
