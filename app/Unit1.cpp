@@ -5,6 +5,10 @@
 #include "app/core/SurveyReader.h"
 #include "views/Graph112.h"
 #include "views/schem.h"
+#include "ui/uisplit.h"
+#include "ui/uitctls.h"
+#include "platform/classes/Resources.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Menus.h"
@@ -83,9 +87,24 @@ TForm1::~TForm1() {
 
 void TForm1::Publish(TPublisher<TForm1>& P) {
   P.Field("ToolBar1", &TForm1::ToolBar1);
+  P.Field("SpeedButton1", &TForm1::SpeedButton1);
+  P.Field("SpeedButton2", &TForm1::SpeedButton2);
+  P.Field("ToolButton1", &TForm1::ToolButton1);
+  P.Field("SpeedButton3", &TForm1::SpeedButton3);
+  P.Field("SpeedButton5", &TForm1::SpeedButton5);
+  P.Field("uiToolbarButton1", &TForm1::uiToolbarButton1);
+  P.Field("ToolButton2", &TForm1::ToolButton2);
+  P.Field("SpeedButton4", &TForm1::SpeedButton4);
+  P.Field("SpeedButton6", &TForm1::SpeedButton6);
+  P.Field("ToolButton3", &TForm1::ToolButton3);
   P.Field("SpeedButton9", &TForm1::SpeedButton9);
   P.Field("SpeedButton7", &TForm1::SpeedButton7);
   P.Field("SpeedButton8", &TForm1::SpeedButton8);
+  P.Field("uiSMultiSplit1", &TForm1::uiSMultiSplit1);
+  P.Field("uiScrollingSplitPane1", &TForm1::uiScrollingSplitPane1);
+  P.Field("uiScrollingSplitPane2", &TForm1::uiScrollingSplitPane2);
+  P.Field("uiScrollingSplitPane3", &TForm1::uiScrollingSplitPane3);
+  P.Field("uiScrollingSplitPane4", &TForm1::uiScrollingSplitPane4);
   P.Field("StatusBar1", &TForm1::StatusBar1);
   P.Field("MainMenu1", &TForm1::MainMenu1);
   P.Field("Options1", &TForm1::Options1);
@@ -95,7 +114,21 @@ void TForm1::Publish(TPublisher<TForm1>& P) {
   P.Method("FormCreate", &TForm1::FormCreate);
 }
 
-void TForm1::FormCreate(TObject*) { FillGaussTables(GaussNodes, GaussWeights); }
+void TForm1::FormCreate(TObject*) {
+  // The tool-bar pictures are resources of the ui library, not stored in the form.
+  const std::pair<TuiToolbarButton*, const char*> Glyphs[] = {
+      {SpeedButton1, "GLYPH_OPENDATA"},     {SpeedButton2, "GLYPH_SAVEDATA"},
+      {SpeedButton3, "GLYPH_GRAPHICS"},     {SpeedButton5, "GLYPH_CONTOURMAP"},
+      {uiToolbarButton1, "GLYPH_POINTSMAP"}, {SpeedButton4, "GLYPH_SETTINGS"},
+      {SpeedButton6, "GLYPH_EQUALSCALE"}};
+  for (const auto& [Button, Name] : Glyphs) {
+    TResourceStream Stream(HInstance, Name, RT_BITMAP);
+    TBitmap Picture;
+    Picture.LoadFromStream(&Stream);
+    Button->SetGlyph(&Picture);
+  }
+  FillGaussTables(GaussNodes, GaussWeights);
+}
 
 void TForm1::SetStatusText(Integer Panel, const std::string& Text) {
   if (StatusBar1) StatusBar1->Panels()->Items(Panel)->SetText(Text);

@@ -13,6 +13,10 @@ class TMenuItem;
 class TSpeedButton;
 class TStatusBar;
 class TToolBar;
+class TToolButton;
+class TuiScrollingSplitPane;
+class TuiSMultiSplit;
+class TuiToolbarButton;
 class setting;
 
 class TForm1 : public TForm {
@@ -23,9 +27,24 @@ public:
 
   // Components of the stored form.
   TToolBar* ToolBar1 = nullptr;
+  TuiToolbarButton* SpeedButton1 = nullptr;      // "Open data"
+  TuiToolbarButton* SpeedButton2 = nullptr;      // "Save data"
+  TToolButton* ToolButton1 = nullptr;
+  TuiToolbarButton* SpeedButton3 = nullptr;      // "Display graphics"
+  TuiToolbarButton* SpeedButton5 = nullptr;      // "Display contour map"
+  TuiToolbarButton* uiToolbarButton1 = nullptr;  // "Display points map"
+  TToolButton* ToolButton2 = nullptr;
+  TuiToolbarButton* SpeedButton4 = nullptr;      // "Settings"
+  TuiToolbarButton* SpeedButton6 = nullptr;      // "Equal XY scale"
+  TToolButton* ToolButton3 = nullptr;
   TSpeedButton* SpeedButton9 = nullptr;  // "U": measured value
   TSpeedButton* SpeedButton7 = nullptr;  // "r": apparent resistivity
   TSpeedButton* SpeedButton8 = nullptr;  // "s": apparent conductivity
+  TuiSMultiSplit* uiSMultiSplit1 = nullptr;
+  TuiScrollingSplitPane* uiScrollingSplitPane1 = nullptr;  // the one shown: chart and status bar
+  TuiScrollingSplitPane* uiScrollingSplitPane2 = nullptr;
+  TuiScrollingSplitPane* uiScrollingSplitPane3 = nullptr;
+  TuiScrollingSplitPane* uiScrollingSplitPane4 = nullptr;
   TStatusBar* StatusBar1 = nullptr;
   TMainMenu* MainMenu1 = nullptr;
   TMenuItem* Options1 = nullptr;

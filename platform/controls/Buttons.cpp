@@ -7,6 +7,9 @@
 void DrawButtonGlyph(TCanvas* Canvas, TRect R, TBitmap* Glyph, TNumGlyphs NumGlyphs, TButtonState State,
                      const std::string& Caption, TButtonLayout Layout, Integer Margin, Integer Spacing,
                      bool Enabled, TColor TextColor) {
+  // The caption is measured and drawn on the device context itself, so the
+  // canvas's font must be selected into it first.
+  Canvas->RequiredState();
   HDC Dc = Canvas->Handle();
   NumGlyphs = std::clamp(NumGlyphs, 1, 4);
   const bool HasGlyph = Glyph && !Glyph->Empty();

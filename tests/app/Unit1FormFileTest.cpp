@@ -5,8 +5,14 @@
 #include "views/ViewsResources.h"
 
 #include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+
+#include "tests/app/AppTestSupport.h"
+#include "ui/uisplit.h"
+#include "ui/uitctls.h"
+#include "platform/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +21,37 @@
 namespace {
 
 TEST(MainWindowFormFile, NamesItsMenuAndTheSymbolCharset) {
-  RegisterFormsClasses();
-  RegisterStdControlsClasses();
-  RegisterViewsResources();
-  RegisterAppResources();
+  StartUnitsOnce();
   std::unique_ptr<TForm1> Form(CreateForm<TForm1>(nullptr));
   ASSERT_NE(Form->MainMenu1, nullptr);
   EXPECT_EQ(Form->Menu(), Form->MainMenu1);
   EXPECT_EQ(Form->SpeedButton7->Font()->Charset(), SYMBOL_CHARSET);
+  EXPECT_EQ(Form->SpeedButton7->Font()->Name(), "Symbol");
   EXPECT_EQ(Form->SpeedButton8->Font()->Charset(), SYMBOL_CHARSET);
   EXPECT_EQ(Form->SpeedButton9->Font()->Charset(), DEFAULT_CHARSET);
+}
+
+TEST(MainWindowFormFile, HoldsTheToolBarButtonsWithTheirPicturesAndTheSplitPane) {
+  StartUnitsOnce();
+  std::unique_ptr<TForm1> Form(CreateForm<TForm1>(nullptr));
+  const std::pair<TuiToolbarButton*, const char*> Buttons[] = {
+      {Form->SpeedButton1, "Open data"},           {Form->SpeedButton2, "Save data"},
+      {Form->SpeedButton3, "Display graphics"},    {Form->SpeedButton5, "Display contour map"},
+      {Form->uiToolbarButton1, "Display points map"}, {Form->SpeedButton4, "Settings"},
+      {Form->SpeedButton6, "Equal XY scale"}};
+  for (const auto& [Button, Hint] : Buttons) {
+    ASSERT_NE(Button, nullptr) << Hint;
+    EXPECT_EQ(Button->Hint(), Hint);
+    EXPECT_EQ(Button->Parent(), Form->ToolBar1) << Hint;
+    EXPECT_EQ(Button->Glyph()->Width(), 16) << Hint;  // loaded in FormCreate
+  }
+  // Only the button of the starting view, plan graphs, is flat.
+  EXPECT_TRUE(Form->SpeedButton3->Flat());
+  EXPECT_FALSE(Form->SpeedButton5->Flat());
+  EXPECT_FALSE(Form->uiToolbarButton1->Flat());
+  ASSERT_NE(Form->uiScrollingSplitPane1, nullptr);
+  EXPECT_EQ(Form->uiScrollingSplitPane1->Parent(), Form->uiSMultiSplit1);
+  EXPECT_EQ(Form->StatusBar1->Parent(), Form->uiScrollingSplitPane1);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Exceptions.h"
 
+#include "tests/app/AppTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,10 +29,7 @@ protected:
   void SetUp() override {
     static bool Registered = false;
     if (!Registered) {
-      RegisterFormsClasses();
-      RegisterStdControlsClasses();
-      RegisterViewsResources();
-      RegisterAppResources();
+      StartUnitsOnce();
       Registered = true;
     }
     ClearDialogAnswers();

@@ -366,3 +366,36 @@ TEST_F(ComCtrls, LabelFitsItsCaptionAndImageDrawsOnItsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComCtrls, SpeedButtonCaptionInTheSymbolFaceShowsGreek) {
+  // The main window's "r" and "s" buttons rely on this to show rho and sigma.
+  TForm* F = NewForm(100, 100, 200, 100);
+  auto MakeButton = [F](Integer Left, const char* Face, const char* Caption) {
+    auto* B = new TSpeedButton(F);
+    B->SetParent(F);
+    B->SetBounds(Left, 10, 23, 22);
+    B->Font()->SetName(Face);
+    B->Font()->SetHeight(-13);
+    B->SetCaption(Caption);
+    return B;
+  };
+  MakeButton(10, "Symbol", "r");
+  MakeButton(50, "DejaVu Sans", "\xCF\x81");  // rho
+  MakeButton(90, "DejaVu Sans", "r");
+  F->Show();
+  Application->ProcessMessages();
+  auto Image = CaptureControlImage(F);
+  ASSERT_TRUE(Image);
+  auto SameFace = [&](Integer A, Integer B) {
+    for (Integer Y = 10; Y < 32; ++Y)
+      for (Integer X = 0; X < 23; ++X)
+        if (Image->GetColor(A + X, Y) != Image->GetColor(B + X, Y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(SameFace(10, 50));
+  EXPECT_FALSE(SameFace(10, 90));
+}
+
+}  // namespace
