@@ -1,0 +1,230 @@
+#include "chart/series/PlotTools.h"
+
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Metafile.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::string MsgImageTool = "Image";
+
+namespace {
+
+Integer Width(const TRect& R) { return std::abs(R.Left - R.Right); }
+Integer Height(const TRect& R) { return std::abs(R.Top - R.Bottom); }
+
+}  // namespace
+
+TChartImageTool::TChartImageTool(TComponent* AOwner) : TPlotCustomToolSeries(AOwner) {
+  FPicture = std::make_unique<TPicture>();
+  FPicture->SetOnChange(TNotifyEvent(this, &TCustomChartElement::OwnedStyleChanged));
+  FWorkBitmap = std::make_unique<TBitmap>();
+  FWorkBitmap->SetPixelFormat(pf24bit);
+}
+
+TChartImageTool::~TChartImageTool() { FPicture->SetOnChange(nullptr); }
+
+void TChartImageTool::SetSeries(TChartSeries* Value) {
+  TPlotCustomToolSeries::SetSeries(Value);
+  RepaintParent();
+}
+
+// --- conversions ---------------------------------------------------------------------------
+
+Double TChartImageTool::XValueToImagePixel(Double Value) const {
+  if (!FSeries) return 0;
+  return FSeries->XValueToScreen(Value) - std::min(PictureRect.Left, PictureRect.Right);
+}
+
+Double TChartImageTool::YValueToImagePixel(Double Value) const {
+  if (!FSeries) return 0;
+  return FSeries->YValueToScreen(Value) - std::min(PictureRect.Top, PictureRect.Bottom);
+}
+
+Double TChartImageTool::XPixelToValue(Double Pixel) const {
+  if (!FSeries || !FSeries->ActiveHorizAxis) return 0;
+  return FSeries->ActiveHorizAxis->FloatPixelToValue(Pixel);
+}
+
+Double TChartImageTool::YPixelToValue(Double Pixel) const {
+  if (!FSeries || !FSeries->ActiveVertAxis) return 0;
+  return FSeries->ActiveVertAxis->FloatPixelToValue(Pixel);
+}
+
+// --- painting ------------------------------------------------------------------------------
+
+TRect TChartImageTool::ComputeRect() {
+  TRect R{0, 0, 0, 0};
+  if (FSeries) {
+    R.Left = FSeries->XValueToScreen(FSeries->LowestX());
+    R.Right = FSeries->XValueToScreen(FSeries->HighestX());
+    if (HorizInverted) std::swap(R.Left, R.Right);
+    R.Top = FSeries->YValueToScreen(FSeries->HighestY());
+    R.Bottom = FSeries->YValueToScreen(FSeries->LowestY());
+    if (VertInverted) std::swap(R.Top, R.Bottom);
+  } else {
+    if (TChartAxis* H = ToolHorizAxis()) {
+      R.Left = H->CalcXPosValue(H->Minimum());
+      R.Right = H->CalcXPosValue(H->Maximum());
+    }
+    if (TChartAxis* V = ToolVertAxis()) {
+      R.Top = V->CalcYPosValue(V->Maximum());
+      R.Bottom = V->CalcYPosValue(V->Minimum());
+    }
+  }
+  if (FixedVertPixels) {
+    R.Top = FixedTopPixel;
+    R.Bottom = FixedBottomPixel;
+  }
+  if (FixedHorizPixels) {
+    R.Left = FixedLeftPixel;
+    R.Right = FixedRightPixel;
+  }
+  return R;
+}
+
+void TChartImageTool::ApplyRotation() {
+  HDC Dc = FParentChart->Canvas3D()->DeviceContext();
+  SetGraphicsMode(Dc, GM_ADVANCED);
+  if (!FSeries || FSeries->PointCount() < 2) return;
+  const Double X0 = FSeries->XValueAt(0), X1 = FSeries->XValueAt(1);
+  const Double Y0 = FSeries->YValueAt(0), Y1 = FSeries->YValueAt(1);
+  const Double XC = (X0 + X1) / 2, H = std::fabs(Y1 - Y0), A = Angle / 180 * M_PI;
+  auto Px = [&](Double X, Double Y) {
+    return std::pair<Double, Double>(FSeries->XValueToScreen(X), FSeries->YValueToScreen(Y));
+  };
+  const auto P0 = Px(XC, Y0), P1 = Px(XC, Y0 + H), P2 = Px(XC + std::fabs(std::sin(A)) * H, Y0 + std::cos(A) * H);
+  const Double D02 = std::hypot(P2.first - P0.first, P2.second - P0.second);
+  const Double D01 = std::hypot(P1.first - P0.first, P1.second - P0.second);
+  if (D02 == 0 || D01 == 0) return;
+  const Double Sign = Angle > 0 ? 1 : (Angle < 0 ? -1 : 0);
+  const Double Theta = Sign * std::acos(std::clamp((P2.second - P0.second) / D02, -1.0, 1.0));
+  Double K = D02 / D01;
+  // A metafile scales like a bitmap: its pixel height fills the rectangle.
+  if (TGraphic* G = FPicture->Graphic(); G && G->Height() != 0)
+    K = Height(PictureRect) * K / std::abs(G->Height());
+  const Double W2 = Width(PictureRect) / 2.0;
+  XFORM Scale;
+  Scale.eM11 = 1;
+  Scale.eM12 = 0;
+  Scale.eM21 = 0;
+  Scale.eM22 = static_cast<Single>(K);
+  Scale.eDx = static_cast<Single>(-W2);
+  Scale.eDy = 0;
+  SetWorldTransform(Dc, Scale);
+  XFORM Turn;
+  Turn.eM11 = static_cast<Single>(std::cos(Theta));
+  Turn.eM12 = static_cast<Single>(std::sin(Theta));
+  Turn.eM21 = static_cast<Single>(-std::sin(Theta));
+  Turn.eM22 = static_cast<Single>(std::cos(Theta));
+  Turn.eDx = static_cast<Single>(PictureRect.Left + W2);
+  Turn.eDy = static_cast<Single>(PictureRect.Top);
+  ModifyWorldTransform(Dc, &Turn, MWT_RIGHTMULTIPLY);
+}
+
+void TChartImageTool::BufferTheMetafile(bool SizeChanged) {
+  auto* Meta = dynamic_cast<TMetafile*>(FPicture->Graphic());
+  if (!BufferMetafile || !Meta || !(Meta->Modified() || SizeChanged)) return;
+  const Integer W = Width(PictureRect), H = Height(PictureRect);
+  FWorkBitmap->SetSize(W, H);
+  HDC Dc = FWorkBitmap->Canvas()->Handle();
+  PatBlt(Dc, 0, 0, W, H, WHITENESS);
+  if (!Meta->Empty()) PlayEnhMetaFile(Dc, Meta->Handle(), {0, 0, W, H});
+  Meta->SetModified(false);
+}
+
+// Metafiles replay through the platform's playback; bitmaps are blended
+// with the tool's transparency in one pass, so they need no saved background.
+void TChartImageTool::DrawGraphic(const TRect& Rect, TGraphic* Graphic) {
+  if (!Graphic || Graphic->Empty()) return;
+  TPlotCanvas3D* C = FParentChart->Canvas3D();
+  C->SyncObjects();
+  HDC Dc = C->DeviceContext();
+  if (auto* Bmp = dynamic_cast<TBitmap*>(Graphic);
+      Bmp && Rect.Right > Rect.Left && Rect.Bottom > Rect.Top && !C->Metafiling()) {
+    BLENDFUNCTION Blend;
+    const Integer Opacity = 100 - std::clamp(Transparency, 0, 100);
+    Blend.SourceConstantAlpha = static_cast<Byte>((255 * Opacity + 50) / 100);
+    if (AlphaBlend(Dc, Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top, Bmp->Canvas()->Handle(), 0,
+                   0, Bmp->Width(), Bmp->Height(), Blend))
+      return;
+  }
+  TPlotBlend* Blend = Transparency > 0 ? C->StartBlend(NormalizedRect(Rect), Transparency) : nullptr;
+  if (auto* Meta = dynamic_cast<TMetafile*>(Graphic)) PlayEnhMetaFile(Dc, Meta->Handle(), Rect);
+  else C->StretchGraphic(Rect, Graphic);
+  if (Blend) C->FinishBlend(Blend);
+}
+
+void TChartImageTool::Paint() {
+  TPlotCanvas3D* C = FParentChart->Canvas3D();
+  const TRect Previous = PictureRect;
+  PictureRect = ComputeRect();
+  const bool SizeChanged = PictureRect.Left - PictureRect.Right != Previous.Left - Previous.Right ||
+                           PictureRect.Top - PictureRect.Bottom != Previous.Top - Previous.Bottom;
+  if (Angle != 0) ApplyRotation();
+  BufferTheMetafile(SizeChanged);
+  if (SizeChanged) {
+    OnSizeChanged(this);
+    OnBeforeDrawResized(this);
+  }
+  OnBeforeDrawImage(this);
+  if (!FParentChart) return;  // a handler took the tool off its chart
+  const Integer Depth = FParentChart->DepthPixels;
+  if (Angle == 0 && FParentChart->ClippingAllowed()) C->ClipToBox3D(FParentChart->PlotRect, 0, Depth);
+  TGraphic* G = FPicture->Graphic();
+  try {
+    if (FParentChart->View3D() && !FParentChart->View3DOptions()->Orthogonal()) {
+      if (G) C->DrawImageProjected(PictureRect, G, Depth);
+    } else if (BufferMetafile && dynamic_cast<TMetafile*>(G)) {
+      DrawGraphic(C->ProjectRect(PictureRect, Depth), FWorkBitmap.get());
+    } else if (Angle != 0) {
+      if (G) DrawGraphic({0, 0, G->Width(), G->Height()}, G);
+    } else {
+      DrawGraphic(C->ProjectRect(PictureRect, Depth), G);
+    }
+  } catch (...) {
+    C->RestoreClip();
+    throw;
+  }
+  C->RestoreClip();
+  if (SizeChanged) OnAfterDrawResized(this);
+  OnAfterDrawImage(this);
+}
+
+void TChartImageTool::ReactToChartEvent(Integer Stage) {
+  TPlotCustomToolSeries::ReactToChartEvent(Stage);
+  if (!FParentChart) return;
+  TCustomAxisPanel* Chart = FParentChart;
+  const bool Rotated = Angle != 0;
+  if (Stage == (LateDrawing ? 4 : 1)) {
+    try {
+      Paint();
+    } catch (...) {
+      if (Rotated) ModifyWorldTransform(Chart->Canvas3D()->DeviceContext(), nullptr, MWT_IDENTITY);
+      throw;
+    }
+  }
+  // A turned picture must never leave its transform to the rest of the chart.
+  if (Rotated) ModifyWorldTransform(Chart->Canvas3D()->DeviceContext(), nullptr, MWT_IDENTITY);
+}
+
+void TChartImageTool::ReactToChartMouse(Integer Event, TMouseButton Button, TShiftState Shift, Integer X,
+                                        Integer Y) {
+  TPlotCustomToolSeries::ReactToChartMouse(Event, Button, Shift, X, Y);
+  const TRect& R = PictureRect;
+  const bool Inside = std::min(R.Left, R.Right) < X && X < std::max(R.Left, R.Right) &&
+                      std::min(R.Top, R.Bottom) < Y && Y < std::max(R.Top, R.Bottom);
+  if (!Inside) return;
+  switch (Event) {
+    case 0: OnImageMouseDown(this, Button, Shift, X, Y); break;
+    case 1: OnImageMouseMove(this, Button, Shift, X, Y); break;
+    case 2: OnImageMouseUp(this); break;
+    default: break;
+  }
+}
+
+void TChartImageTool::Publish(TPublisher<TChartImageTool>& P) {
+  P.Property("Picture", &TChartImageTool::Picture, &TChartImageTool::SetPicture);
+}
+
+void RegisterPlotToolsClasses() { RegisterToolClasses({TChartImageTool::StaticClass()}); }

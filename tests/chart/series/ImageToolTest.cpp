@@ -1,0 +1,189 @@
+// Tools at their drawing stages, and the picture background tool: the picture
+// behind a series at the extent of its own series, blended, replayed from a
+// metafile, drawn late, and the mouse inside its rectangle.
+#include "SeriesTestSupport.h"
+
+#include "platform/graphics/Metafile.h"
+
+#include <vector>
+
+namespace {
+
+class TStageRecorder : public TPlotCustomTool {
+  SURVEY_CLASS(TStageRecorder, TPlotCustomTool)
+public:
+  explicit TStageRecorder(TComponent* AOwner) : TPlotCustomTool(AOwner) {}
+  void ReactToChartEvent(Integer Stage) override { Stages.push_back(Stage); }
+  std::vector<Integer> Stages;
+};
+
+// A chart with a red line across the plot and an image tool bound to a
+// hidden series spanning (2, 2)-(8, 8): pixels (50, 50)-(170, 170).
+struct TImageRig : TChartRig {
+  TImageRig() {
+    Line = Add<TLineSeries>();
+    Line->SetSeriesColor(clRed);
+    Line->AppendXY(0, 5);
+    Line->AppendXY(10, 5);
+    Extent = Add<TPointSeries>();
+    Extent->AppendXY(2, 2);
+    Extent->AppendXY(8, 8);
+    Extent->SetActive(false);
+    Tool = new TChartImageTool(Chart.get());
+    Chart->Tools()->AddTool(Tool);
+    Tool->SetSeries(Extent);
+  }
+  void LoadBitmap(TColor Colour) {
+    TBitmap B;
+    B.SetPixelFormat(pf24bit);
+    B.SetSize(8, 8);
+    B.Canvas()->Brush()->SetColor(Colour);
+    B.Canvas()->FillRect({0, 0, 8, 8});
+    Tool->Picture()->SetGraphic(&B);
+  }
+  TLineSeries* Line;
+  TPointSeries* Extent;
+  TChartImageTool* Tool;
+};
+
+}  // namespace
+
+TEST(Tools, TheChartCallsToolsAtItsStagesInOrder) {
+  TChartRig Rig;
+  auto* T = new TStageRecorder(Rig.Chart.get());
+  Rig.Chart->Tools()->AddTool(T);
+  Rig.Draw();
+  EXPECT_EQ(T->Stages, (std::vector<Integer>{2, 3, 1, 4, 0}));
+  T->Stages.clear();
+  T->SetActive(false);
+  Rig.Draw();
+  EXPECT_TRUE(T->Stages.empty());
+}
+
+TEST(ImageTool, APictureLiesBehindTheSeriesAtItsSeriesExtent) {
+  TImageRig Rig;
+  Rig.LoadBitmap(clBlue);
+  Rig.Draw();
+  EXPECT_EQ(Rig.Tool->PictureRect, (TRect{50, 50, 170, 170}));
+  EXPECT_EQ(Rig.Px(60, 60), clBlue);
+  EXPECT_EQ(Rig.Px(160, 160), clBlue);
+  EXPECT_EQ(Rig.Px(40, 60), clWhite);
+  EXPECT_EQ(Rig.Px(60, 180), clWhite);
+  EXPECT_EQ(Rig.Px(100, 110), clRed) << "the series is drawn over the picture";
+
+  // Drawn after the series, the picture covers the line.
+  Rig.Tool->LateDrawing = true;
+  Rig.Draw();
+  EXPECT_EQ(Rig.Px(100, 110), clBlue);
+  EXPECT_EQ(Rig.Px(30, 110), clRed);
+
+  // Half transparent: half blue, half the white behind it.
+  Rig.Tool->LateDrawing = false;
+  Rig.Tool->Transparency = 50;
+  Rig.Draw();
+  EXPECT_TRUE(ColorNear(Rig.Px(60, 60), static_cast<TColor>(RGB(127, 127, 255)), 3));
+}
+
+TEST(ImageTool, InvertedAxesAndPinnedEdgesShapeTheRectangle) {
+  TImageRig Rig;
+  Rig.LoadBitmap(clBlue);
+  Rig.Chart->LeftAxis()->SetInverted(true);
+  Rig.Tool->VertInverted = true;
+  Rig.Draw();
+  // Top takes the lowest Y, which an inverted axis puts at the top.
+  EXPECT_EQ(Rig.Tool->PictureRect, (TRect{50, 50, 170, 170}));
+
+  Rig.Tool->SetSeries(nullptr);
+  Rig.Tool->FixedVertPixels = true;
+  Rig.Tool->FixedTopPixel = 20;
+  Rig.Tool->FixedBottomPixel = 40;
+  Rig.Draw();
+  // Left and right follow the bottom axis (0..10); top and bottom stay pinned.
+  EXPECT_EQ(Rig.Tool->PictureRect, (TRect{10, 20, 210, 40}));
+  EXPECT_EQ(Rig.Px(100, 30), clBlue);
+  EXPECT_EQ(Rig.Px(100, 60), clWhite);
+}
+
+TEST(ImageTool, AMetafileIsReplayedIntoTheRectangle) {
+  for (bool Buffered : {false, true}) {
+    TImageRig Rig;
+    TMetafile Meta;
+    Meta.SetWidth(40);
+    Meta.SetHeight(40);
+    {
+      TMetafileCanvas MC(&Meta, nullptr);
+      MC.Brush()->SetColor(clGreen);
+      MC.FillRect({0, 0, 40, 40});
+    }
+    Rig.Tool->Picture()->SetGraphic(&Meta);
+    Rig.Tool->BufferMetafile = Buffered;
+    Rig.Draw();
+    EXPECT_EQ(Rig.Px(60, 60), clGreen) << (Buffered ? "buffered" : "played");
+    EXPECT_EQ(Rig.Px(160, 160), clGreen) << (Buffered ? "buffered" : "played");
+    EXPECT_EQ(Rig.Px(40, 40), clWhite) << (Buffered ? "buffered" : "played");
+    if (Buffered) {
+      EXPECT_EQ(Rig.Tool->WorkBitmap()->Width(), 120);
+    }
+  }
+}
+
+TEST(ImageTool, SizeEventsFireOnlyWhenTheSizeChanges) {
+  TImageRig Rig;
+  Rig.LoadBitmap(clBlue);
+  std::vector<std::string> Log;
+  Rig.Tool->OnSizeChanged = [&](TObject*) { Log.push_back("size"); };
+  Rig.Tool->OnBeforeDrawResized = [&](TObject*) { Log.push_back("before resized"); };
+  Rig.Tool->OnBeforeDrawImage = [&](TObject*) { Log.push_back("before"); };
+  Rig.Tool->OnAfterDrawResized = [&](TObject*) { Log.push_back("after resized"); };
+  Rig.Tool->OnAfterDrawImage = [&](TObject*) { Log.push_back("after"); };
+  Rig.Draw();
+  EXPECT_EQ(Log, (std::vector<std::string>{"size", "before resized", "before", "after resized", "after"}));
+  Log.clear();
+  Rig.Chart->BottomAxis()->SetFixedRange(1, 11);  // moves the picture, same size
+  Rig.Draw();
+  EXPECT_EQ(Log, (std::vector<std::string>{"before", "after"}));
+  Log.clear();
+  Rig.Chart->BottomAxis()->SetFixedRange(0, 20);  // a zoom out halves the width
+  Rig.Draw();
+  EXPECT_EQ(Log, (std::vector<std::string>{"size", "before resized", "before", "after resized", "after"}));
+}
+
+TEST(ImageTool, MouseEventsInsideTheRectangleOnly) {
+  TImageRig Rig;
+  Rig.Draw();
+  std::vector<std::string> Log;
+  Rig.Tool->OnImageMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
+    Log.push_back("down " + std::to_string(X) + "," + std::to_string(Y));
+  };
+  Rig.Tool->OnImageMouseMove = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { Log.push_back("move"); };
+  Rig.Tool->OnImageMouseUp = [&](TObject*) { Log.push_back("up"); };
+  Rig.Tool->ReactToChartMouse(0, mbLeft, {}, 60, 70);
+  Rig.Tool->ReactToChartMouse(1, mbLeft, {}, 61, 70);
+  Rig.Tool->ReactToChartMouse(2, mbLeft, {}, 61, 70);
+  Rig.Tool->ReactToChartMouse(0, mbLeft, {}, 50, 70);   // on the border
+  Rig.Tool->ReactToChartMouse(0, mbLeft, {}, 171, 70);  // outside
+  EXPECT_EQ(Log, (std::vector<std::string>{"down 60,70", "move", "up"}));
+  EXPECT_FALSE(Rig.Chart->MouseHandled);
+}
+
+TEST(ImageTool, ConvertsBetweenValuesAndPicturePixels) {
+  TImageRig Rig;
+  Rig.Draw();
+  EXPECT_EQ(Rig.Tool->XValueToImagePixel(5), 60);   // pixel 110 less the left edge 50
+  EXPECT_EQ(Rig.Tool->YValueToImagePixel(8), 0);    // the top edge
+  EXPECT_DOUBLE_EQ(Rig.Tool->XPixelToValue(110), 5);
+  EXPECT_DOUBLE_EQ(Rig.Tool->YPixelToValue(50), 8);
+  Rig.Tool->SetSeries(nullptr);
+  EXPECT_EQ(Rig.Tool->XValueToImagePixel(5), 0);
+  EXPECT_EQ(Rig.Tool->YPixelToValue(50), 0);
+}
+
+TEST(ImageTool, ARotatedPictureLeavesNoTransformBehind) {
+  TImageRig Rig;
+  Rig.LoadBitmap(clBlue);
+  Rig.Tool->Angle = 30;
+  Rig.Draw();
+  // The red line drawn after the picture is where it belongs: no turn leaked into it.
+  EXPECT_EQ(Rig.Px(20, 110), clRed);
+  EXPECT_EQ(Rig.Px(205, 110), clRed);
+}
