@@ -153,9 +153,8 @@ void TSeriesPointer::DrawStyledShape(TCanvas3D* Canvas, bool Is3D, Integer X, In
     case psDownTriangle: {
       const Integer D = Style == psTriangle ? V : -V;
       if (Is3D && FDraw3D) {
-        // Apex up for the triangle, down for the down-triangle.
-        if (Style == psTriangle) Canvas->PyramidShape(true, Left, Y - D, Right, Y + D, Z0, Z1, FDark3D);
-        else Canvas->PyramidShape(true, Left, Y - D, Right, Y + D, Z0, Z1, FDark3D);
+        // The sign of D turns the apex up (triangle) or down (down-triangle).
+        Canvas->PyramidShape(true, Left, Y - D, Right, Y + D, Z0, Z1, FDark3D);
       } else {
         Poly({{Left, Y + D}, {Right, Y + D}, {X, Y - D}});
       }
