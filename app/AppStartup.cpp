@@ -3,11 +3,14 @@
 #include "app/AppResources.h"
 #include "chart/engine/PlotCanvas.h"
 #include "chart/engine/PlotConst.h"
+#include "chart/engine/PlotEngine.h"
+#include "chart/engine/PlotFunci.h"
 #include "chart/engine/PlotHtml.h"
 #include "chart/engine/PlotProCo.h"
 #include "chart/engine/PlotProcs.h"
 #include "chart/engine/PlotRussian.h"
 #include "chart/engine/PlotTranslate.h"
+#include "chart/series/Series.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
@@ -25,11 +28,18 @@ void StartUnits() {
   PlotConstStartup();
   PlotProCoStartup();
   PlotTranslateStartup();
+  PlotEngineSeriesStartup();
+  PlotEngineStartup();
+  PlotFunciStartup();
+  RegisterChartSeriesClasses();
   RegisterViewsResources();
   RegisterAppResources();
 }
 
 void FinishUnits() {
+  PlotFunciShutdown();
+  PlotEngineShutdown();
+  PlotEngineSeriesShutdown();
   PlotRussianShutdown();
   PlotTranslateShutdown();
   PlotProCoShutdown();
