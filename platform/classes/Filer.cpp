@@ -945,29 +945,20 @@ void TWriter::WriteWideChar(char16_t Value) { WriteWideString(WideString(1, Valu
 
 void TWriter::WriteInteger(Integer Value) { WriteInteger(static_cast<Int64>(Value)); }
 
-void TWriter::WriteInteger(Int64 Value) {
+void TWriter::WriteTagged(TValueType Type, UInt64 Bits, int Size) {
+  WriteValue(Type);
   Byte B[8];
-  if (Value >= INT8_MIN && Value <= INT8_MAX) {
-    WriteValue(vaInt8);
-    B[0] = static_cast<Byte>(static_cast<int8_t>(Value));
-    WriteBytes(B, 1);
-  } else if (Value >= INT16_MIN && Value <= INT16_MAX) {
-    WriteValue(vaInt16);
-    auto U = static_cast<uint16_t>(Value);
-    B[0] = static_cast<Byte>(U);
-    B[1] = static_cast<Byte>(U >> 8);
-    WriteBytes(B, 2);
-  } else if (Value >= INT32_MIN && Value <= INT32_MAX) {
-    WriteValue(vaInt32);
-    auto U = static_cast<uint32_t>(Value);
-    for (int I = 0; I < 4; ++I) B[I] = static_cast<Byte>(U >> (8 * I));
-    WriteBytes(B, 4);
-  } else {
-    WriteValue(vaInt64);
-    auto U = static_cast<UInt64>(Value);
-    for (int I = 0; I < 8; ++I) B[I] = static_cast<Byte>(U >> (8 * I));
-    WriteBytes(B, 8);
-  }
+  for (int I = 0; I < Size; ++I) B[I] = static_cast<Byte>(Bits >> (8 * I));
+  WriteBytes(B, Size);
+}
+
+void TWriter::WriteInteger(Int64 Value) {
+  // Two's complement: the low bytes of the 64-bit pattern are the narrow value's.
+  const auto U = static_cast<UInt64>(Value);
+  if (Value >= INT8_MIN && Value <= INT8_MAX) WriteTagged(vaInt8, U, 1);
+  else if (Value >= INT16_MIN && Value <= INT16_MAX) WriteTagged(vaInt16, U, 2);
+  else if (Value >= INT32_MIN && Value <= INT32_MAX) WriteTagged(vaInt32, U, 4);
+  else WriteTagged(vaInt64, U, 8);
 }
 
 namespace {
@@ -987,26 +978,20 @@ void TWriter::WriteFloat(Extended Value) {
 
 void TWriter::WriteSingle(Single Value) {
   RequireFinite(Value);
-  WriteValue(vaSingle);
-  Byte B[4];
-  std::memcpy(B, &Value, 4);
-  WriteBytes(B, 4);
+  uint32_t Bits;
+  std::memcpy(&Bits, &Value, 4);
+  WriteTagged(vaSingle, Bits, 4);
 }
 
 void TWriter::WriteDate(Double Value) {
   RequireFinite(Value);
-  WriteValue(vaDate);
-  Byte B[8];
-  std::memcpy(B, &Value, 8);
-  WriteBytes(B, 8);
+  UInt64 Bits;
+  std::memcpy(&Bits, &Value, 8);
+  WriteTagged(vaDate, Bits, 8);
 }
 
 void TWriter::WriteCurrency(Int64 TenThousandths) {
-  WriteValue(vaCurrency);
-  Byte B[8];
-  auto U = static_cast<UInt64>(TenThousandths);
-  for (int I = 0; I < 8; ++I) B[I] = static_cast<Byte>(U >> (8 * I));
-  WriteBytes(B, 8);
+  WriteTagged(vaCurrency, static_cast<UInt64>(TenThousandths), 8);
 }
 
 namespace {

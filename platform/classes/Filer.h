@@ -256,6 +256,8 @@ public:
 
 private:
   void WriteBytes(const void* Buffer, Int64 Count);
+  // A type tag and the low Size bytes of Bits, least significant first.
+  void WriteTagged(TValueType Type, UInt64 Bits, int Size);
   void WriteProperty(TPersistent* Instance, PPropInfo Prop);
   void WritePropName(const std::string& Name);
   bool IsDefaultValue(TPersistent* Instance, PPropInfo Prop, TPersistent* Ancestor);

@@ -231,6 +231,16 @@ public:
     return std::string::npos;
   }
 
+  // Fn(Key, Value) for each key line of the first section named Section.
+  template <class F>
+  void ForEachKey(const std::string& Section, F Fn) const {
+    size_t Header, First, Last;
+    if (!FindSection(Section, Header, First, Last)) return;
+    std::string K, V;
+    for (size_t I = First; I < Last; ++I)
+      if (ParseKey(Lines[I], K, V)) Fn(K, V);
+  }
+
   void Parse(const std::string& Bytes) {
     Lines.clear();
     Bom = Bytes.size() >= 3 && Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
@@ -267,6 +277,20 @@ std::string ResolveIniName(const std::string& FileName) {
   // A bare name means a file kept beside the program.
   if (!FileName.empty() && ExtractFilePath(FileName).empty()) return ExeDir() + FileName;
   return FileName;
+}
+
+// Strings cleared and filled by Fill within one update, ended also on failure.
+template <class F>
+void Refill(TStrings* Strings, F Fill) {
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    Fill();
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
 }
 
 }  // namespace
@@ -401,28 +425,15 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
 void TIniFile::ReadSection(const std::string& Section, TStrings* Strings) {
   if (!Strings) return;
   TIniFileData& D = Data();
-  Strings->BeginUpdate();
-  try {
-    Strings->Clear();
-    size_t Header, First, Last;
-    if (D.FindSection(Section, Header, First, Last)) {
-      std::string K, V;
-      for (size_t I = First; I < Last; ++I)
-        if (ParseKey(D.Lines[I], K, V)) Strings->Add(K);
-    }
-  } catch (...) {
-    Strings->EndUpdate();
-    throw;
-  }
-  Strings->EndUpdate();
+  Refill(Strings, [&] {
+    D.ForEachKey(Section, [&](const std::string& K, const std::string& /*Value*/) { Strings->Add(K); });
+  });
 }
 
 void TIniFile::ReadSections(TStrings* Strings) {
   if (!Strings) return;
   TIniFileData& D = Data();
-  Strings->BeginUpdate();
-  try {
-    Strings->Clear();
+  Refill(Strings, [&] {
     std::vector<std::string> Seen;
     std::string S;
     for (const auto& Line : D.Lines) {
@@ -433,30 +444,15 @@ void TIniFile::ReadSections(TStrings* Strings) {
       Seen.push_back(S);
       Strings->Add(S);
     }
-  } catch (...) {
-    Strings->EndUpdate();
-    throw;
-  }
-  Strings->EndUpdate();
+  });
 }
 
 void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
   if (!Strings) return;
   TIniFileData& D = Data();
-  Strings->BeginUpdate();
-  try {
-    Strings->Clear();
-    size_t Header, First, Last;
-    if (D.FindSection(Section, Header, First, Last)) {
-      std::string K, V;
-      for (size_t I = First; I < Last; ++I)
-        if (ParseKey(D.Lines[I], K, V)) Strings->Add(K + "=" + V);
-    }
-  } catch (...) {
-    Strings->EndUpdate();
-    throw;
-  }
-  Strings->EndUpdate();
+  Refill(Strings, [&] {
+    D.ForEachKey(Section, [&](const std::string& K, const std::string& V) { Strings->Add(K + "=" + V); });
+  });
 }
 
 void TIniFile::EraseSection(const std::string& Section) {

@@ -7,6 +7,22 @@
 
 #include <algorithm>
 
+namespace {
+// Points Images at Value: the old list's changes and freeing are no longer
+// heard of through Link and Self, the new one's are.
+void ChangeImages(TComponent* Self, TCustomImageList*& Images, TCustomImageList* Value, TChangeLink* Link) {
+  if (Images) {
+    Images->UnRegisterChanges(Link);
+    Images->RemoveFreeNotification(Self);
+  }
+  Images = Value;
+  if (Images) {
+    Images->RegisterChanges(Link);
+    Images->FreeNotification(Self);
+  }
+}
+}  // namespace
+
 // --- TCustomTabControl ----------------------------------------------------------------
 
 TCustomTabControl::TCustomTabControl(TComponent* AOwner)
@@ -22,15 +38,7 @@ TCustomTabControl::~TCustomTabControl() { SetImages(nullptr); }
 
 void TCustomTabControl::SetImages(TCustomImageList* Value) {
   if (FImages == Value) return;
-  if (FImages) {
-    FImages->UnRegisterChanges(FImageChangeLink.get());
-    FImages->RemoveFreeNotification(this);
-  }
-  FImages = Value;
-  if (FImages) {
-    FImages->RegisterChanges(FImageChangeLink.get());
-    FImages->FreeNotification(this);
-  }
+  ChangeImages(this, FImages, Value, FImageChangeLink.get());
   TabsChanged();
 }
 
@@ -968,15 +976,7 @@ void TToolBar::SetButtonWidth(Integer Value) {
 
 void TToolBar::SetImages(TCustomImageList* Value) {
   if (FImages == Value) return;
-  if (FImages) {
-    FImages->UnRegisterChanges(FImageChangeLink.get());
-    FImages->RemoveFreeNotification(this);
-  }
-  FImages = Value;
-  if (FImages) {
-    FImages->RegisterChanges(FImageChangeLink.get());
-    FImages->FreeNotification(this);
-  }
+  ChangeImages(this, FImages, Value, FImageChangeLink.get());
   Invalidate();
 }
 

@@ -561,13 +561,7 @@ void TCustomTreeView::FullCollapse() {
 void TCustomTreeView::Paint() {
   TCanvas* C = Canvas();
   HDC Dc = C->Handle();
-  TRect R = ClientRect();
-  ctl::FillSolid(Dc, R, Color());
-  if (FBorderStyle == bsSingle) {
-    TRect E = R;
-    DrawEdge(Dc, E, EDGE_SUNKEN, BF_RECT);
-    R = ctl::Inflate(R, -2, -2);
-  }
+  const TRect R = ctl::DrawSunkenBox(Dc, ClientRect(), Color(), FBorderStyle == bsSingle);
   SaveDC(Dc);
   IntersectClipRect(Dc, R.Left, R.Top, R.Right, R.Bottom);
   const auto Rows = VisibleNodes();

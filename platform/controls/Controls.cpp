@@ -1612,43 +1612,36 @@ void TWinControl::CNSysChar(TMessage& Message) {
 void TWinControl::CMDialogKey(TMessage& Message) { Broadcast(Message); }
 void TWinControl::CMDialogChar(TMessage& Message) { Broadcast(Message); }
 
-bool TWinControl::DoKeyDown(TMessage& Message) {
-  TCustomForm* Form = GetParentForm();
-  if (Form && Form != this && Form->KeyPreview() && static_cast<TWinControl*>(Form)->DoKeyDown(Message))
+namespace {
+// A key goes to the form first when it previews keys, then to the control's
+// key event; a key the event sets to 0 is used up.
+template <typename TKey, typename TEvent>
+bool DispatchKey(TWinControl* Self, TMessage& Message, bool (TWinControl::*FormHandler)(TMessage&), bool StdEvents,
+                 TEvent Event) {
+  TCustomForm* Form = Self->GetParentForm();
+  if (Form && Form != Self && Form->KeyPreview() && (static_cast<TWinControl*>(Form)->*FormHandler)(Message))
     return true;
-  if (!FControlStyle.Contains(csNoStdEvents)) {
-    Word Key = static_cast<Word>(Message.WParam);
-    KeyDown(Key, KeyDataToShiftState(Message.LParam));
-    Message.WParam = Key;
-    if (Key == 0) return true;
-  }
-  return false;
+  if (!StdEvents) return false;
+  TKey Key = static_cast<TKey>(Message.WParam);
+  Event(Key);
+  Message.WParam = Key;
+  return Key == 0;
+}
+}  // namespace
+
+bool TWinControl::DoKeyDown(TMessage& Message) {
+  return DispatchKey<Word>(this, Message, &TWinControl::DoKeyDown, !FControlStyle.Contains(csNoStdEvents),
+                           [&](Word& Key) { KeyDown(Key, KeyDataToShiftState(Message.LParam)); });
 }
 
 bool TWinControl::DoKeyUp(TMessage& Message) {
-  TCustomForm* Form = GetParentForm();
-  if (Form && Form != this && Form->KeyPreview() && static_cast<TWinControl*>(Form)->DoKeyUp(Message))
-    return true;
-  if (!FControlStyle.Contains(csNoStdEvents)) {
-    Word Key = static_cast<Word>(Message.WParam);
-    KeyUp(Key, KeyDataToShiftState(Message.LParam));
-    Message.WParam = Key;
-    if (Key == 0) return true;
-  }
-  return false;
+  return DispatchKey<Word>(this, Message, &TWinControl::DoKeyUp, !FControlStyle.Contains(csNoStdEvents),
+                           [&](Word& Key) { KeyUp(Key, KeyDataToShiftState(Message.LParam)); });
 }
 
 bool TWinControl::DoKeyPress(TMessage& Message) {
-  TCustomForm* Form = GetParentForm();
-  if (Form && Form != this && Form->KeyPreview() && static_cast<TWinControl*>(Form)->DoKeyPress(Message))
-    return true;
-  if (!FControlStyle.Contains(csNoStdEvents)) {
-    char16_t Ch = static_cast<char16_t>(Message.WParam);
-    KeyPress(Ch);
-    Message.WParam = Ch;
-    if (Ch == 0) return true;
-  }
-  return false;
+  return DispatchKey<char16_t>(this, Message, &TWinControl::DoKeyPress, !FControlStyle.Contains(csNoStdEvents),
+                               [&](char16_t& Key) { KeyPress(Key); });
 }
 
 void TWinControl::KeyDown(Word& Key, TShiftState Shift) { FOnKeyDown(this, Key, Shift); }

@@ -48,6 +48,13 @@ Integer AppMessageBox(const std::string& Text, const std::string& Caption, Cardi
   if (Application) return Application->MessageBox(Text, Caption, Flags);
   return IDCANCEL;
 }
+// A queued answer for Dialog, its action already run on the dialog; false
+// when none is queued.
+bool TakeAnswerFor(TObject* Dialog, TDialogAnswer& Answer) {
+  if (!TakeDialogAnswer(Answer)) return false;
+  if (Answer.Action) Answer.Action(Dialog);
+  return true;
+}
 }  // namespace
 
 // --- TCommonDialog --------------------------------------------------------------------
@@ -169,8 +176,7 @@ bool TOpenDialog::Execute() {
   std::vector<std::string> Names;
   for (;;) {
     TDialogAnswer Answer;
-    if (TakeDialogAnswer(Answer)) {
-      if (Answer.Action) Answer.Action(this);
+    if (TakeAnswerFor(this, Answer)) {
       if (Answer.Result != IDOK) break;
       Names = SplitLines(Answer.Text.empty() ? FFileName : Answer.Text);
       if (AcceptNames(Names)) {
@@ -244,8 +250,7 @@ bool TColorDialog::Execute() {
   DoShow();
   bool Ok = false;
   TDialogAnswer Answer;
-  if (TakeDialogAnswer(Answer)) {
-    if (Answer.Action) Answer.Action(this);
+  if (TakeAnswerFor(this, Answer)) {
     if (Answer.Result == IDOK) {
       if (!Answer.Text.empty()) FColor = StringToColor(Answer.Text);
       Ok = true;
@@ -293,8 +298,7 @@ bool TFontDialog::Execute() {
   DoShow();
   bool Ok = false;
   TDialogAnswer Answer;
-  if (TakeDialogAnswer(Answer)) {
-    if (Answer.Action) Answer.Action(this);
+  if (TakeAnswerFor(this, Answer)) {
     if (Answer.Result == IDOK) {
       if (!Answer.Text.empty()) {
         const auto Parts = SplitAt(Answer.Text, ',');
@@ -360,12 +364,11 @@ bool TPrintDialog::Execute() {
   bool Ok = false;
   for (;;) {
     TDialogAnswer Answer;
-    if (!TakeDialogAnswer(Answer)) {
+    if (!TakeAnswerFor(this, Answer)) {
       // The printing service shows the real printer choice; here there is
       // no printer to choose from, so an unanswered dialog is cancelled.
       break;
     }
-    if (Answer.Action) Answer.Action(this);
     if (Answer.Result != IDOK) break;
     if (!Answer.Text.empty()) {
       const auto Parts = SplitAt(Answer.Text, '-');
@@ -412,8 +415,7 @@ bool TPrinterSetupDialog::Execute() {
   DoShow();
   TDialogAnswer Answer;
   bool Ok = false;
-  if (TakeDialogAnswer(Answer)) {
-    if (Answer.Action) Answer.Action(this);
+  if (TakeAnswerFor(this, Answer)) {
     Ok = Answer.Result == IDOK;
   }
   RecordShownDialog({"PrinterSetupDialog", "Print Setup", "", Ok ? IDOK : IDCANCEL});
@@ -461,8 +463,7 @@ Integer MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButton
   else if (Buttons.Contains(mbYes)) Default = mrYes;
   Integer Result = Default;
   TDialogAnswer Answer;
-  if (TakeDialogAnswer(Answer)) {
-    if (Answer.Action) Answer.Action(nullptr);
+  if (TakeAnswerFor(nullptr, Answer)) {
     Result = Answer.Result;
   } else if (!DialogsUnattended()) {
     QMessageBox Box;
@@ -508,8 +509,7 @@ bool InputQuery(const std::string& ACaption, const std::string& APrompt, std::st
   bool Ok = false;
   std::string Typed = Value;
   TDialogAnswer Answer;
-  if (TakeDialogAnswer(Answer)) {
-    if (Answer.Action) Answer.Action(nullptr);
+  if (TakeAnswerFor(nullptr, Answer)) {
     Ok = Answer.Result == IDOK;
     if (Ok) Typed = Answer.Text;
   } else if (!DialogsUnattended()) {

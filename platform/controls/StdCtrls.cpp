@@ -457,30 +457,9 @@ void TCustomEdit::Paint() {
   IntersectClipRect(Dc, TR.Left, TR.Top, TR.Right, TR.Bottom);
   const bool ShowSel = FEdit.SelLength() > 0 && (Focused() || !FHideSelection);
   const Integer S0 = FEdit.SelStart(), S1 = S0 + FEdit.SelLength();
-  Integer X = TR.Left - FScrollX;
-  auto Segment = [&](Integer From, Integer To, bool Sel) {
-    if (To <= From) return;
-    const std::string Part = WideToUtf8(T.substr(static_cast<size_t>(From), static_cast<size_t>(To - From)));
-    const Integer W = C->TextWidth(Part);
-    if (Sel) {
-      C->Brush()->SetColor(clHighlight);
-      C->FillRect({X, Y, X + W, Y + H});
-      C->Font()->SetColor(clHighlightText);
-    } else {
-      C->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
-    }
-    C->Brush()->SetStyle(bsClear);
-    C->TextOut(X, Y, Part);
-    C->Brush()->SetStyle(bsSolid);
-    X += W;
-  };
-  if (ShowSel) {
-    Segment(0, S0, false);
-    Segment(S0, S1, true);
-    Segment(S1, static_cast<Integer>(T.size()), false);
-  } else {
-    Segment(0, static_cast<Integer>(T.size()), false);
-  }
+  const Integer Len = static_cast<Integer>(T.size());
+  ctl::DrawEditText(C, T, ShowSel ? S0 : Len, ShowSel ? S1 : Len, Enabled() ? Font()->Color() : clGrayText,
+                    TR.Left - FScrollX, Y, H);
   if (Focused() && FEdit.SelLength() == 0) {
     const Integer CX = TR.Left + CaretX - FScrollX;
     PatBlt(Dc, CX, Y, 1, H, DSTINVERT);
@@ -949,30 +928,11 @@ void TCustomMemo::Paint() {
     Integer X = TR.Left;
     if (FAlignment == taRightJustify) X = TR.Right - LineW;
     else if (FAlignment == taCenter) X = TR.Left + (TR.Width() - LineW) / 2;
-    const Integer X0 = X;
-    auto Segment = [&](Integer From, Integer To, bool Sel) {
-      if (To <= From) return;
-      const std::string Part = WideToUtf8(Line.substr(static_cast<size_t>(From), static_cast<size_t>(To - From)));
-      const Integer W = C->TextWidth(Part);
-      if (Sel) {
-        C->Brush()->SetColor(clHighlight);
-        C->FillRect({X, Y, X + W, Y + LH});
-        C->Font()->SetColor(clHighlightText);
-      } else {
-        C->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
-      }
-      C->Brush()->SetStyle(bsClear);
-      C->TextOut(X, Y, Part);
-      C->Brush()->SetStyle(bsSolid);
-      X += W;
-    };
     const Integer A = ShowSel ? std::clamp(S0 - RW.Start, 0, RW.Length) : RW.Length;
     const Integer B = ShowSel ? std::clamp(S1 - RW.Start, 0, RW.Length) : RW.Length;
-    Segment(0, A, false);
-    Segment(A, B, true);
-    Segment(B, RW.Length, false);
+    ctl::DrawEditText(C, Line, A, B, Enabled() ? Font()->Color() : clGrayText, X, Y, LH);
     if (Focused() && FEdit.SelLength() == 0 && Row == CaretRow) {
-      const Integer CX = X0 + C->TextWidth(WideToUtf8(Line.substr(0, static_cast<size_t>(FEdit.Caret - RW.Start))));
+      const Integer CX = X + C->TextWidth(WideToUtf8(Line.substr(0, static_cast<size_t>(FEdit.Caret - RW.Start))));
       PatBlt(Dc, CX, Y, 1, LH, DSTINVERT);
     }
   }

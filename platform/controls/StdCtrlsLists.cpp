@@ -61,6 +61,37 @@ void WithCanvasOn(TCanvas* C, HDC Dc, F Fn) {
   }
   C->SetHandle(nullptr);
 }
+
+// CN_DRAWITEM: Draw(Index, Rect, State) on the request's DC, or for no item
+// the rectangle filled in Back (SelectedBack when selected). False when the
+// message carries no request.
+template <class F>
+bool HandleDrawItem(TMessage& Message, TCanvas* C, Integer Count, TColor Back, TColor SelectedBack, F Draw) {
+  auto* DI = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
+  if (!DI) return false;
+  WithCanvasOn(C, DI->hDC, [&] {
+    if (DI->itemID >= 0 && DI->itemID < Count) Draw(DI->itemID, DI->rcItem, OdsToState(DI->itemState));
+    else {
+      C->Brush()->SetColor(DI->itemState & ODS_SELECTED ? SelectedBack : Back);
+      C->FillRect(DI->rcItem);
+    }
+  });
+  Message.Result = 1;
+  return true;
+}
+
+// CN_MEASUREITEM: Measure(Index, Height) sets the item's height. False when
+// the message carries no request.
+template <class F>
+bool HandleMeasureItem(TMessage& Message, F Measure) {
+  auto* MI = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+  if (!MI) return false;
+  Integer H = MI->itemHeight;
+  Measure(MI->itemID, H);
+  MI->itemHeight = H;
+  Message.Result = 1;
+  return true;
+}
 }  // namespace
 
 // --- TListBoxStrings ------------------------------------------------------------------
@@ -322,13 +353,7 @@ void TCustomListBox::MeasureItem(Integer Index, Integer& Height) { FOnMeasureIte
 void TCustomListBox::Paint() {
   TCanvas* C = Canvas();
   HDC Dc = C->Handle();
-  TRect R = ClientRect();
-  ctl::FillSolid(Dc, R, Color());
-  if (FBorderStyle == bsSingle) {
-    TRect E = R;
-    DrawEdge(Dc, E, EDGE_SUNKEN, BF_RECT);
-    R = ctl::Inflate(R, -2, -2);
-  }
+  const TRect R = ctl::DrawSunkenBox(Dc, ClientRect(), Color(), FBorderStyle == bsSingle);
   SaveDC(Dc);
   IntersectClipRect(Dc, R.Left, R.Top, R.Right, R.Bottom);
   Integer Y = R.Top;
@@ -461,28 +486,14 @@ bool TCustomListBox::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint 
 
 void TCustomListBox::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case CN_DRAWITEM: {
-      auto* DI = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
-      if (!DI) break;
-      WithCanvasOn(Canvas(), DI->hDC, [&] {
-        if (DI->itemID >= 0 && DI->itemID < Count()) DrawItem(DI->itemID, DI->rcItem, OdsToState(DI->itemState));
-        else {
-          Canvas()->Brush()->SetColor(Color());
-          Canvas()->FillRect(DI->rcItem);
-        }
-      });
-      Message.Result = 1;
+    case CN_DRAWITEM:
+      if (!HandleDrawItem(Message, Canvas(), Count(), Color(), Color(),
+                          [&](Integer Index, TRect R, TOwnerDrawState State) { DrawItem(Index, R, State); }))
+        break;
       return;
-    }
-    case CN_MEASUREITEM: {
-      auto* MI = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
-      if (!MI) break;
-      Integer H = MI->itemHeight;
-      MeasureItem(MI->itemID, H);
-      MI->itemHeight = H;
-      Message.Result = 1;
+    case CN_MEASUREITEM:
+      if (!HandleMeasureItem(Message, [&](Integer Index, Integer& H) { MeasureItem(Index, H); })) break;
       return;
-    }
     case WM_VSCROLL: {
       const Integer MaxTop = std::max(0, Count() - VisibleCount());
       Integer Top = FTopIndex;
@@ -811,32 +822,13 @@ void TCustomComboBox::Paint() {
     const std::u16string& T = FEdit.Text;
     const Integer H = C->TextHeight("Wg");
     const Integer Y = Inner.Top + std::max(0, (Inner.Height() - H) / 2);
-    Integer X = Inner.Left + 1;
+    const Integer X = Inner.Left + 1;
     const bool ShowSel = Focused() && FEdit.SelLength() > 0;
     const Integer S0 = FEdit.SelStart(), S1 = S0 + FEdit.SelLength();
     SaveDC(Dc);
     IntersectClipRect(Dc, Inner.Left, Inner.Top, Inner.Right, Inner.Bottom);
-    auto Segment = [&](Integer From, Integer To, bool Sel) {
-      if (To <= From) return;
-      const std::string Part = WideToUtf8(T.substr(static_cast<size_t>(From), static_cast<size_t>(To - From)));
-      const Integer W = C->TextWidth(Part);
-      if (Sel) {
-        C->Brush()->SetColor(clHighlight);
-        C->FillRect({X, Y, X + W, Y + H});
-      }
-      C->Font()->SetColor(Sel ? clHighlightText : Enabled() ? Font()->Color() : clGrayText);
-      C->Brush()->SetStyle(bsClear);
-      C->TextOut(X, Y, Part);
-      C->Brush()->SetStyle(bsSolid);
-      X += W;
-    };
-    if (ShowSel) {
-      Segment(0, S0, false);
-      Segment(S0, S1, true);
-      Segment(S1, static_cast<Integer>(T.size()), false);
-    } else {
-      Segment(0, static_cast<Integer>(T.size()), false);
-    }
+    const Integer Len = static_cast<Integer>(T.size());
+    ctl::DrawEditText(C, T, ShowSel ? S0 : Len, ShowSel ? S1 : Len, Enabled() ? Font()->Color() : clGrayText, X, Y, H);
     if (Focused() && !ShowSel) {
       const Integer CX = Inner.Left + 1 + C->TextWidth(WideToUtf8(T.substr(0, static_cast<size_t>(FEdit.Caret))));
       PatBlt(Dc, CX, Y, 1, H, DSTINVERT);
@@ -987,28 +979,14 @@ void TCustomComboBox::DoExit() {
 
 void TCustomComboBox::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case CN_DRAWITEM: {
-      auto* DI = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
-      if (!DI) break;
-      WithCanvasOn(Canvas(), DI->hDC, [&] {
-        if (DI->itemID >= 0 && DI->itemID < FItems->Count()) DrawItem(DI->itemID, DI->rcItem, OdsToState(DI->itemState));
-        else {
-          Canvas()->Brush()->SetColor(DI->itemState & ODS_SELECTED ? clHighlight : Color());
-          Canvas()->FillRect(DI->rcItem);
-        }
-      });
-      Message.Result = 1;
+    case CN_DRAWITEM:
+      if (!HandleDrawItem(Message, Canvas(), FItems->Count(), Color(), clHighlight,
+                          [&](Integer Index, TRect R, TOwnerDrawState State) { DrawItem(Index, R, State); }))
+        break;
       return;
-    }
-    case CN_MEASUREITEM: {
-      auto* MI = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
-      if (!MI) break;
-      Integer H = MI->itemHeight;
-      MeasureItem(MI->itemID, H);
-      MI->itemHeight = H;
-      Message.Result = 1;
+    case CN_MEASUREITEM:
+      if (!HandleMeasureItem(Message, [&](Integer Index, Integer& H) { MeasureItem(Index, H); })) break;
       return;
-    }
     case CM_TEXTCHANGED:
       if (!FSettingText) {
         SyncEditFromText();

@@ -1,4 +1,5 @@
 #include "platform/controls/StdDraw.h"
+#include "platform/rtl/Strings.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,6 +10,37 @@ void FillSolid(HDC Dc, const TRect& R, TColor Color) {
   HBRUSH B = CreateSolidBrush(Rgb(Color));
   FillRect(Dc, R, B);
   DeleteObject(B);
+}
+
+TRect DrawSunkenBox(HDC Dc, const TRect& R, TColor Color, bool Sunken) {
+  FillSolid(Dc, R, Color);
+  if (!Sunken) return R;
+  TRect E = R;
+  DrawEdge(Dc, E, EDGE_SUNKEN, BF_RECT);
+  return Inflate(R, -2, -2);
+}
+
+void DrawEditText(TCanvas* C, const std::u16string& Text, Integer SelStart, Integer SelEnd, TColor TextColor, Integer X,
+                  Integer Y, Integer H) {
+  auto Segment = [&](Integer From, Integer To, bool Sel) {
+    if (To <= From) return;
+    const std::string Part = WideToUtf8(Text.substr(static_cast<size_t>(From), static_cast<size_t>(To - From)));
+    const Integer W = C->TextWidth(Part);
+    if (Sel) {
+      C->Brush()->SetColor(clHighlight);
+      C->FillRect({X, Y, X + W, Y + H});
+      C->Font()->SetColor(clHighlightText);
+    } else {
+      C->Font()->SetColor(TextColor);
+    }
+    C->Brush()->SetStyle(bsClear);
+    C->TextOut(X, Y, Part);
+    C->Brush()->SetStyle(bsSolid);
+    X += W;
+  };
+  Segment(0, SelStart, false);
+  Segment(SelStart, SelEnd, true);
+  Segment(SelEnd, static_cast<Integer>(Text.size()), false);
 }
 
 void Line(HDC Dc, Integer X1, Integer Y1, Integer X2, Integer Y2, TColor Color) {

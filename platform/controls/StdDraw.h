@@ -26,6 +26,13 @@ void DrawArrow(HDC Dc, const TRect& R, char Direction, TColor Color);
 // Text with "&" accelerators (DT_* flags), greyed and embossed when disabled.
 void DrawCaptionText(HDC Dc, const std::string& Text, TRect R, Cardinal Flags, bool Enabled, TColor Color);
 void FillSolid(HDC Dc, const TRect& R, TColor Color);
+// R filled in Color, with a sunken 2-pixel edge when Sunken; returns the area
+// inside the edge.
+TRect DrawSunkenBox(HDC Dc, const TRect& R, TColor Color, bool Sunken);
+// One line of edit text from X on the row Y..Y+H: Text[SelStart, SelEnd)
+// highlighted, the rest in TextColor. The canvas's brush is left solid.
+void DrawEditText(TCanvas* C, const std::u16string& Text, Integer SelStart, Integer SelEnd, TColor TextColor, Integer X,
+                  Integer Y, Integer H);
 void Line(HDC Dc, Integer X1, Integer Y1, Integer X2, Integer Y2, TColor Color);
 
 // Text measured with a font on the screen's DC: usable before a control has

@@ -864,15 +864,7 @@ private:
         const ENHMETAHEADER& H = FMf.Header;
         // Metric modes count in the reference device's pixels.
         const double PpiX = FramePixelsX(H) * 2540, PpiY = FramePixelsY(H) * 2540;
-        double Units = 0;
-        switch (Mode) {
-          case MM_LOMETRIC: Units = 254; break;
-          case MM_HIMETRIC: Units = 2540; break;
-          case MM_LOENGLISH: Units = 100; break;
-          case MM_HIENGLISH: Units = 1000; break;
-          case MM_TWIPS: Units = 1440; break;
-          default: break;
-        }
+        const double Units = gdi::MetricUnitsPerInch(static_cast<Integer>(Mode));
         if (Mode == MM_TEXT || ((Mode == MM_ISOTROPIC || Mode == MM_ANISOTROPIC) && Old == MM_TEXT)) {
           FPage.WindowExtX = FPage.WindowExtY = FPage.ViewportExtX = FPage.ViewportExtY = 1;
         } else if (Units) {

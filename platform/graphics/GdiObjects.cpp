@@ -1170,15 +1170,8 @@ namespace {
 // Fixed metric modes: window extents in logical units per the device's inch.
 void FixedExtents(TDc& D, Integer Mode) {
   const Integer Ppi = D.Surface ? D.Surface->PixelsPerInch() : 96;
-  Integer Units = 0;
-  switch (Mode) {
-    case MM_LOMETRIC: Units = 254; break;
-    case MM_HIMETRIC: Units = 2540; break;
-    case MM_LOENGLISH: Units = 100; break;
-    case MM_HIENGLISH: Units = 1000; break;
-    case MM_TWIPS: Units = 1440; break;
-    default: return;
-  }
+  const Integer Units = MetricUnitsPerInch(Mode);
+  if (!Units) return;
   D.S.WindowExt = {Units, Units};
   D.S.ViewportExt = {Ppi, -Ppi};
 }
@@ -1242,6 +1235,15 @@ bool SetExtField(HDC Dc, const char* Name, TSize TDcState::*Field, Integer X, In
   D->UpdateTransform();
   return true;
 }
+
+// The Get...Ex calls: a copy of one field of the DC's state.
+template <typename T>
+bool GetField(HDC Dc, T TDcState::*Field, T* Out) {
+  TDc* D = LookupDc(Dc);
+  if (!D || !Out) return false;
+  *Out = D->S.*Field;
+  return true;
+}
 }  // namespace
 
 bool SetWindowOrgEx(HDC Dc, Integer X, Integer Y, TPoint* Old) {
@@ -1262,30 +1264,10 @@ bool SetWindowExtEx(HDC Dc, Integer X, Integer Y, TSize* Old) {
 bool SetViewportExtEx(HDC Dc, Integer X, Integer Y, TSize* Old) {
   return SetExtField(Dc, "SetViewportExtEx", &TDcState::ViewportExt, X, Y, Old);
 }
-bool GetWindowOrgEx(HDC Dc, TPoint* Origin) {
-  TDc* D = LookupDc(Dc);
-  if (!D || !Origin) return false;
-  *Origin = D->S.WindowOrg;
-  return true;
-}
-bool GetViewportOrgEx(HDC Dc, TPoint* Origin) {
-  TDc* D = LookupDc(Dc);
-  if (!D || !Origin) return false;
-  *Origin = D->S.ViewportOrg;
-  return true;
-}
-bool GetWindowExtEx(HDC Dc, TSize* Extent) {
-  TDc* D = LookupDc(Dc);
-  if (!D || !Extent) return false;
-  *Extent = D->S.WindowExt;
-  return true;
-}
-bool GetViewportExtEx(HDC Dc, TSize* Extent) {
-  TDc* D = LookupDc(Dc);
-  if (!D || !Extent) return false;
-  *Extent = D->S.ViewportExt;
-  return true;
-}
+bool GetWindowOrgEx(HDC Dc, TPoint* Origin) { return GetField(Dc, &TDcState::WindowOrg, Origin); }
+bool GetViewportOrgEx(HDC Dc, TPoint* Origin) { return GetField(Dc, &TDcState::ViewportOrg, Origin); }
+bool GetWindowExtEx(HDC Dc, TSize* Extent) { return GetField(Dc, &TDcState::WindowExt, Extent); }
+bool GetViewportExtEx(HDC Dc, TSize* Extent) { return GetField(Dc, &TDcState::ViewportExt, Extent); }
 
 bool LPtoDP(HDC Dc, TPoint* Points, Integer Count) {
   TDc* D = LookupDc(Dc);

@@ -851,17 +851,27 @@ bool PolylineTo(HDC Dc, const TPoint* Points, Integer Count) {
   return true;
 }
 
+namespace {
+// The figures of a poly-call in device units, and in Total the points they
+// use; false when a figure has fewer than two points.
+bool DevFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integer Figures,
+                std::vector<std::vector<TPointF>>& Out, Integer& Total) {
+  for (Integer I = 0; I < Figures; ++I) {
+    if (Counts[I] < 2) return false;
+    Out.push_back(DevPoints(D, Points + Total, Counts[I]));
+    Total += Counts[I];
+  }
+  return true;
+}
+}  // namespace
+
 bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Polylines) {
   TCall C(Dc);
   if (!C.D || Polylines < 0 || (Polylines > 0 && (!Points || !Counts))) return false;
   TDc& D = *C.D;
   std::vector<std::vector<TPointF>> Lines;
   Integer K = 0;
-  for (Integer I = 0; I < Polylines; ++I) {
-    if (Counts[I] < 2) return false;
-    Lines.push_back(DevPoints(D, Points + K, Counts[I]));
-    K += Counts[I];
-  }
+  if (!DevFigures(D, Points, Counts, Polylines, Lines, K)) return false;
   RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
   if (D.InPath) {
     for (const auto& L : Lines) PathPolyline(D, L, false, false);
@@ -925,11 +935,7 @@ bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Po
   TDc& D = *C.D;
   std::vector<std::vector<TPointF>> Polys;
   Integer K = 0;
-  for (Integer I = 0; I < Polygons; ++I) {
-    if (Counts[I] < 2) return false;
-    Polys.push_back(DevPoints(D, Points + K, Counts[I]));
-    K += Counts[I];
-  }
+  if (!DevFigures(D, Points, Counts, Polygons, Polys, K)) return false;
   RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
   if (D.InPath) {
     for (const auto& P : Polys) PathPolyline(D, P, true, false);

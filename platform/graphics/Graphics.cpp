@@ -674,6 +674,13 @@ void TGraphic::SetModified(bool Value) {
   else FModified = false;
 }
 
+void TGraphic::DrawOnWhite(TBitmap* Bitmap) {
+  Bitmap->Canvas()->Brush()->SetColor(clWhite);
+  Bitmap->Canvas()->Brush()->SetStyle(bsSolid);
+  Bitmap->Canvas()->FillRect({0, 0, Width(), Height()});
+  Bitmap->Canvas()->StretchDraw({0, 0, Width(), Height()}, this);
+}
+
 void TGraphic::Changed(TObject*) {
   FModified = true;
   if (FOnChange) FOnChange(this);

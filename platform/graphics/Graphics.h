@@ -298,6 +298,8 @@ protected:
   friend class TCanvas;
   virtual void Draw(TCanvas* Canvas, const TRect& Rect) = 0;
   virtual void Changed(TObject* Sender);
+  // Bitmap, already sized, filled white with this graphic stretched over it.
+  void DrawOnWhite(TBitmap* Bitmap);
   bool FTransparent = false;
 
 private:

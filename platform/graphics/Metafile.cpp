@@ -198,10 +198,7 @@ void TMetafile::Assign(TPersistent* Source) {
 void TMetafile::AssignTo(TPersistent* Dest) {
   if (auto* B = dynamic_cast<TBitmap*>(Dest)) {
     B->SetSize(Width(), Height());
-    B->Canvas()->Brush()->SetColor(clWhite);
-    B->Canvas()->Brush()->SetStyle(bsSolid);
-    B->Canvas()->FillRect({0, 0, Width(), Height()});
-    B->Canvas()->StretchDraw({0, 0, Width(), Height()}, this);
+    DrawOnWhite(B);
     return;
   }
   TGraphic::AssignTo(Dest);

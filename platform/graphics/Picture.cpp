@@ -163,10 +163,7 @@ void TAlphaImage::AssignTo(TPersistent* Dest) {
     // Transparent parts come out white, as the picture shows on paper.
     B->SetSize(Width(), Height());
     B->SetPixelFormat(pf32bit);
-    B->Canvas()->Brush()->SetColor(clWhite);
-    B->Canvas()->Brush()->SetStyle(bsSolid);
-    B->Canvas()->FillRect({0, 0, Width(), Height()});
-    B->Canvas()->StretchDraw({0, 0, Width(), Height()}, this);
+    DrawOnWhite(B);
     return;
   }
   TGraphic::AssignTo(Dest);

@@ -152,6 +152,18 @@ struct TPaletteObject : TGdiObject {
 
 // --- Device contexts --------------------------------------------------------
 
+// Logical units per inch of a fixed metric mapping mode; 0 for the others.
+inline Integer MetricUnitsPerInch(Integer MapMode) {
+  switch (MapMode) {
+    case MM_LOMETRIC: return 254;
+    case MM_HIMETRIC: return 2540;
+    case MM_LOENGLISH: return 100;
+    case MM_HIENGLISH: return 1000;
+    case MM_TWIPS: return 1440;
+    default: return 0;
+  }
+}
+
 struct TPathData {
   // Device units; each figure is points with PT_* types.
   std::vector<TPointF> Points;

@@ -105,16 +105,16 @@ TEST_F(DemoForm, ToolBarButtonsComeFromTheStoredFormWithTheirGlyphs) {
   // The contour glyph's dark centre shows inside the non-flat button.
   auto Img = GetWindowImage(F->ToolPanel->Handle());
   const TuiToolbarButton* C = F->ContourButton;
-  EXPECT_EQ(PixelOf(Img, C->Left() + 5 + 7, C->Top() + 5 + 7), RGB(128, 0, 0));
+  EXPECT_EQ(PixelAt(Img, C->Left() + 5 + 7, C->Top() + 5 + 7), RGB(128, 0, 0));
   // The disabled "Save data" button shows its generated image: no maroon, no olive.
   EXPECT_EQ(F->SaveButton->State(), atsDisabled);
 }
 
 TEST_F(DemoForm, ButtonsFireTheirCommandsAndMarkTheActiveView) {
-  ClickAt(F->OpenButton, 10, 10);
-  ClickAt(F->SaveButton, 10, 10);  // disabled
-  ClickAt(F->ContourButton, 10, 10);
-  ClickAt(F->SettingsButton, 10, 10);
+  Click(F->OpenButton, 10, 10);
+  Click(F->SaveButton, 10, 10);  // disabled
+  Click(F->ContourButton, 10, 10);
+  Click(F->SettingsButton, 10, 10);
   EXPECT_EQ(F->Commands, (std::vector<std::string>{"open", "mode Display contour map", "settings"}));
   EXPECT_TRUE(F->ContourButton->Flat());
   EXPECT_FALSE(F->GraphicsButton->Flat());

@@ -17,16 +17,16 @@ TEST_F(EdgePanel, BevelOnlyOnTheChosenEdges) {
   Application->ProcessMessages();
   auto Img = GetWindowImage(P->Handle());
   const COLORREF Light = ColorToRGB(clBtnHighlight), Dark = ColorToRGB(clBtnShadow), Face = ColorToRGB(clBtnFace);
-  EXPECT_EQ(PixelOf(Img, 30, 0), Light);
-  EXPECT_EQ(PixelOf(Img, 30, 39), Dark);
-  EXPECT_EQ(PixelOf(Img, 0, 20), Face);
-  EXPECT_EQ(PixelOf(Img, 59, 20), Face);
+  EXPECT_EQ(PixelAt(Img, 30, 0), Light);
+  EXPECT_EQ(PixelAt(Img, 30, 39), Dark);
+  EXPECT_EQ(PixelAt(Img, 0, 20), Face);
+  EXPECT_EQ(PixelAt(Img, 59, 20), Face);
   // All four edges: the standard panel look, sides included.
   P->SetBevelEdges({beLeft, beTop, beRight, beBottom});
   Application->ProcessMessages();
   Img = GetWindowImage(P->Handle());
-  EXPECT_EQ(PixelOf(Img, 0, 20), Light);
-  EXPECT_EQ(PixelOf(Img, 59, 20), Dark);
+  EXPECT_EQ(PixelAt(Img, 0, 20), Light);
+  EXPECT_EQ(PixelAt(Img, 59, 20), Dark);
 }
 
 TEST_F(EdgePanel, TransparentPanelDoesNotEraseItsBackground) {

@@ -184,14 +184,14 @@ TEST_F(Splitter, BarsPaintRidgesAndTheSplitColour) {
   Form->Show();
   Application->ProcessMessages();
   auto Img = GetWindowImage(S->Handle());
-  EXPECT_EQ(PixelOf(Img, 48, 30), static_cast<COLORREF>(ColorToRGB(clBtnHighlight)));
-  EXPECT_EQ(PixelOf(Img, 49, 30), RGB(255, 255, 255));
-  EXPECT_EQ(PixelOf(Img, 50, 30), RGB(255, 255, 255));
-  EXPECT_EQ(PixelOf(Img, 51, 30), static_cast<COLORREF>(ColorToRGB(clBtnShadow)));
+  EXPECT_EQ(PixelAt(Img, 48, 30), static_cast<COLORREF>(ColorToRGB(clBtnHighlight)));
+  EXPECT_EQ(PixelAt(Img, 49, 30), RGB(255, 255, 255));
+  EXPECT_EQ(PixelAt(Img, 50, 30), RGB(255, 255, 255));
+  EXPECT_EQ(PixelAt(Img, 51, 30), static_cast<COLORREF>(ColorToRGB(clBtnShadow)));
   S->SetLayout(mslSingle);
   Application->ProcessMessages();
   Img = GetWindowImage(S->Handle());
-  EXPECT_EQ(PixelOf(Img, 49, 30), static_cast<COLORREF>(ColorToRGB(clBtnFace))) << "no bar in the single layout";
+  EXPECT_EQ(PixelAt(Img, 49, 30), static_cast<COLORREF>(ColorToRGB(clBtnFace))) << "no bar in the single layout";
 }
 
 TEST_F(Splitter, DragOutlineIsDrawnOnTheParentAndErasedByDrawingItAgain) {
@@ -207,20 +207,20 @@ TEST_F(Splitter, DragOutlineIsDrawnOnTheParentAndErasedByDrawingItAgain) {
   MoveTo(S, 120, 40, MK_LBUTTON);
   auto During = GetWindowImage(Form->Handle());
   // The band at x 119..120 of the splitter (139..140 of the form) is inverted.
-  EXPECT_EQ(PixelOf(During, 20 + 119, 40), PixelOf(Before, 20 + 119, 40) ^ 0xFFFFFF);
-  EXPECT_EQ(PixelOf(During, 20 + 122, 40), PixelOf(Before, 20 + 122, 40));
+  EXPECT_EQ(PixelAt(During, 20 + 119, 40), PixelAt(Before, 20 + 119, 40) ^ 0xFFFFFF);
+  EXPECT_EQ(PixelAt(During, 20 + 122, 40), PixelAt(Before, 20 + 122, 40));
   EXPECT_EQ(PaneBounds(S, 1), Pane1) << "panes do not move while the outline is dragged";
   MoveTo(S, 140, 40, MK_LBUTTON);
   auto Later = GetWindowImage(Form->Handle());
-  EXPECT_EQ(PixelOf(Later, 20 + 119, 40), PixelOf(Before, 20 + 119, 40)) << "the old outline is gone";
-  EXPECT_EQ(PixelOf(Later, 20 + 139, 40), PixelOf(Before, 20 + 139, 40) ^ 0xFFFFFF);
+  EXPECT_EQ(PixelAt(Later, 20 + 119, 40), PixelAt(Before, 20 + 119, 40)) << "the old outline is gone";
+  EXPECT_EQ(PixelAt(Later, 20 + 139, 40), PixelAt(Before, 20 + 139, 40) ^ 0xFFFFFF);
   Release(S, 140, 40);
   EXPECT_FALSE(S->Dragging());
   EXPECT_EQ(S->SplitHPos(), 140);
   EXPECT_EQ(PaneBounds(S, 1).Left, S->HBarEnd() + 1);
   Application->ProcessMessages();
   auto After = GetWindowImage(Form->Handle());
-  EXPECT_EQ(PixelOf(After, 20 + 119, 40), PixelOf(Before, 20 + 119, 40)) << "no outline left behind";
+  EXPECT_EQ(PixelAt(After, 20 + 119, 40), PixelAt(Before, 20 + 119, 40)) << "no outline left behind";
 }
 
 TEST_F(Splitter, ImmediateStyleMovesThePanesLiveAndNoLineWaitsForTheRelease) {
@@ -241,7 +241,7 @@ TEST_F(Splitter, ImmediateStyleMovesThePanesLiveAndNoLineWaitsForTheRelease) {
   Press(S, 100, 89);
   MoveTo(S, 100, 40, MK_LBUTTON);
   EXPECT_EQ(S->SplitVPos(), 90);
-  EXPECT_EQ(PixelOf(GetWindowImage(Form->Handle()), 100, 40), PixelOf(Before, 100, 40));
+  EXPECT_EQ(PixelAt(GetWindowImage(Form->Handle()), 100, 40), PixelAt(Before, 100, 40));
   Release(S, 100, 40);
   EXPECT_EQ(S->SplitVPos(), 40);
 }

@@ -30,20 +30,20 @@ TEST_F(ToolbarButton, FlatButtonShowsItsBorderOnlyWhileHot) {
   F->Show();
   Application->ProcessMessages();
   const COLORREF Face = ColorToRGB(clBtnFace), Light = ColorToRGB(clBtnHighlight);
-  EXPECT_EQ(PixelOf(GetWindowImage(F->Handle()), 10, 10), Face);
+  EXPECT_EQ(PixelAt(GetWindowImage(F->Handle()), 10, 10), Face);
   MoveTo(B, 5, 5);
   EXPECT_TRUE(B->InHover());
   EXPECT_EQ(B->State(), atsHot);
   EXPECT_EQ(TuiToolbarButton::HotButton(), B);
   Application->ProcessMessages();
-  EXPECT_EQ(PixelOf(GetWindowImage(F->Handle()), 10, 10), Light);
+  EXPECT_EQ(PixelAt(GetWindowImage(F->Handle()), 10, 10), Light);
   // Elsewhere on the form: the hook notices without a message to the button.
   MoveTo(F, 200, 200);
   EXPECT_FALSE(B->InHover());
   EXPECT_EQ(B->State(), atsUp);
   EXPECT_EQ(TuiToolbarButton::HotButton(), nullptr);
   Application->ProcessMessages();
-  EXPECT_EQ(PixelOf(GetWindowImage(F->Handle()), 10, 10), Face);
+  EXPECT_EQ(PixelAt(GetWindowImage(F->Handle()), 10, 10), Face);
 }
 
 TEST_F(ToolbarButton, DeactivatingTheApplicationDropsTheHoverUnlessAskedToKeepIt) {
@@ -90,7 +90,7 @@ TEST_F(ToolbarButton, PressTracksTheMouseAndOnlyAReleaseInsideClicks) {
   Release(B, 60, 5);
   EXPECT_EQ(ClicksOf(B), 0);
   EXPECT_EQ(B->State(), atsUp);
-  ClickAt(B, 5, 5);
+  Click(B, 5, 5);
   EXPECT_EQ(ClicksOf(B), 1);
   EXPECT_EQ(B->State(), atsUp);
   EXPECT_FALSE(B->MouseCapture());
@@ -130,15 +130,15 @@ TEST_F(ToolbarButton, GroupLatchesOneButtonAndShares_AllowAllUp) {
   TuiToolbarButton* Loner = NewButton(F, 100);
   for (TuiToolbarButton* X : {A, B, C}) X->SetGroupIndex(1);
   F->Show();
-  ClickAt(A, 5, 5);
+  Click(A, 5, 5);
   EXPECT_TRUE(A->Down());
   EXPECT_EQ(A->State(), atsExclusive);
-  ClickAt(B, 5, 5);
+  Click(B, 5, 5);
   EXPECT_TRUE(B->Down());
   EXPECT_FALSE(A->Down());
   EXPECT_EQ(A->State(), atsUp);
   // Without AllowAllUp a latched button stays down when clicked again.
-  ClickAt(B, 5, 5);
+  Click(B, 5, 5);
   EXPECT_TRUE(B->Down());
   B->SetDown(false);
   EXPECT_TRUE(B->Down());
@@ -147,7 +147,7 @@ TEST_F(ToolbarButton, GroupLatchesOneButtonAndShares_AllowAllUp) {
   EXPECT_TRUE(B->AllowAllUp());
   EXPECT_TRUE(C->AllowAllUp());
   EXPECT_FALSE(Loner->AllowAllUp());
-  ClickAt(B, 5, 5);
+  Click(B, 5, 5);
   EXPECT_FALSE(B->Down());
   // No group: Down cannot stick.
   Loner->SetDown(true);
@@ -162,7 +162,7 @@ TEST_F(ToolbarButton, DisablingShowsTheDisabledStateAndIgnoresTheMouse) {
   F->Show();
   B->SetEnabled(false);
   EXPECT_EQ(B->State(), atsDisabled);
-  ClickAt(B, 5, 5);
+  Click(B, 5, 5);
   EXPECT_EQ(ClicksOf(B), 0);
   EXPECT_FALSE(B->InHover());
   B->SetEnabled(true);
@@ -196,7 +196,7 @@ TEST_F(DropdownButton, ComboArrowDropsTheMenuUnderTheButtonAndTheBodyClicks) {
   B->SetDropdownCombo(true);
   EXPECT_EQ(B->Width(), 23 + 9 + 2);
   QueueDialogAnswer(IDOK, "First");
-  ClickAt(B, B->Width() - 3, 5);
+  Click(B, B->Width() - 3, 5);
   EXPECT_EQ(Dropdowns, 1);
   EXPECT_EQ(ClicksOf(B), 0);
   EXPECT_EQ(Menu->PopupPoint(), B->ClientToScreen({0, B->Height()}));
@@ -205,7 +205,7 @@ TEST_F(DropdownButton, ComboArrowDropsTheMenuUnderTheButtonAndTheBodyClicks) {
   EXPECT_EQ(ItemClicks, 0) << "the chosen command runs from the event loop";
   Application->ProcessMessages();
   EXPECT_EQ(ItemClicks, 1);
-  ClickAt(B, 5, 5);
+  Click(B, 5, 5);
   EXPECT_EQ(ClicksOf(B), 1);
   EXPECT_EQ(Dropdowns, 1);
 }
@@ -222,7 +222,7 @@ TEST_F(DropdownButton, ClickingTheButtonWhileItsMenuIsOpenDoesNotReopenIt) {
     PostMessage(F->Handle(), WM_LBUTTONUP, 0, PointToLParam(P));
   };
   QueueDialogAnswer(Answer);
-  ClickAt(B, 5, 5);
+  Click(B, 5, 5);
   EXPECT_EQ(Dropdowns, 1);
   EXPECT_EQ(ClicksOf(B), 1) << "a plain drop-down button clicks too";
   PumpFor(50);
@@ -245,7 +245,7 @@ TEST_F(DropdownButton, FreedMenuIsForgotten) {
   delete Menu;
   EXPECT_EQ(B->DropdownMenu(), nullptr);
   EXPECT_FALSE(B->HasDropdown());
-  ClickAt(B, 5, 5);
+  Click(B, 5, 5);
   EXPECT_EQ(ClicksOf(B), 1);
 }
 

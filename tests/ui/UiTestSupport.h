@@ -1,62 +1,39 @@
 #pragma once
 // Shared by the ui tests: a fixture with a quiet event loop, forms freed
 // after each test, and helpers for mouse input, pumping and pixels.
-#include "platform/controls/Forms.h"
+#include "tests/platform/controls/ControlsTestSupport.h"
 #include "ui/uireg.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class UiTest : public ::testing::Test {
+// The controls fixture with the ui classes registered and the application
+// active.
+class UiTest : public ControlsTest {
 protected:
   void SetUp() override {
+    ControlsTest::SetUp();
     static bool Registered = false;
     if (!Registered) {
-      RegisterFormsClasses();
       RegisterUiClasses();
       Registered = true;
     }
-    ClearDialogAnswers();
-    ReleaseCapture();
     SetApplicationActive(true);
     Application->ProcessMessages();
   }
-  void TearDown() override {
-    for (auto It = FForms.rbegin(); It != FForms.rend(); ++It) delete *It;
-    FForms.clear();
-    Application->ProcessMessages();
-    ClearDialogAnswers();
-  }
+  // A shown form at (100, 100), freed after the test.
   template <class T = TForm>
   T* NewForm(Integer Width = 400, Integer Height = 300) {
-    T* F = CreateForm<T>(nullptr);
-    FForms.push_back(F);
-    F->SetBounds(100, 100, Width, Height);
-    return F;
+    return ControlsTest::NewForm<T>(100, 100, Width, Height);
   }
-  static bool PumpUntil(const std::function<bool()>& Done, int Ms = 2000) {
-    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    const NativeUInt Tick = SetTimer(nullptr, 0, 5, [](HWND, UINT, NativeUInt, Cardinal) {});
-    bool Result = true;
-    while (!Done()) {
-      if (std::chrono::steady_clock::now() > End) {
-        Result = false;
-        break;
-      }
-      Application->ProcessMessages();
-      if (!Done()) Application->HandleMessage();
-    }
-    KillTimer(nullptr, Tick);
-    return Result;
-  }
+  // A finer tick than the controls tests': waits here end close to their deadline.
+  static bool PumpUntil(const std::function<bool()>& Done, int Ms = 2000) { return ControlsTest::PumpUntil(Done, Ms, 5); }
   static void PumpFor(int Ms) {
     PumpUntil([] { return false; }, Ms);
   }
-  static TPoint ScreenOf(TControl* C, Integer X, Integer Y) { return C->ClientToScreen({X, Y}); }
   static void MoveTo(TControl* C, Integer X, Integer Y, WPARAM Keys = 0) {
     SendMouseInput(WM_MOUSEMOVE, ScreenOf(C, X, Y), Keys);
   }
@@ -64,13 +41,6 @@ protected:
     SendMouseInput(WM_LBUTTONDOWN, ScreenOf(C, X, Y), MK_LBUTTON);
   }
   static void Release(TControl* C, Integer X, Integer Y) { SendMouseInput(WM_LBUTTONUP, ScreenOf(C, X, Y)); }
-  static void ClickAt(TControl* C, Integer X, Integer Y) {
-    MoveTo(C, X, Y);
-    Press(C, X, Y);
-    Release(C, X, Y);
-  }
-
-  std::vector<TCustomForm*> FForms;
 };
 
 // A 24-bit bitmap drawn from rows of characters, one colour per character.
@@ -88,8 +58,3 @@ inline std::unique_ptr<TBitmap> BitmapFromRows(const std::vector<std::string>& R
 
 // Whether a monochrome (or any) bitmap's pixel is set (white).
 inline bool IsSet(TBitmap* B, Integer X, Integer Y) { return (ColorToRGB(B->Canvas()->Pixels(X, Y)) & 0xFFFFFF) == 0xFFFFFF; }
-
-inline COLORREF PixelOf(const std::shared_ptr<TDibImage>& Image, Integer X, Integer Y) {
-  if (!Image || X < 0 || Y < 0 || X >= Image->Width || Y >= Image->Height) return CLR_INVALID;
-  return Image->GetColor(X, Y);
-}

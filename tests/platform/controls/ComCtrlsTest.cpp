@@ -7,16 +7,6 @@ namespace {
 
 using ComCtrls = StdControlsTest;
 
-TDemoForm* ShownDemo(std::vector<TCustomForm*>& Forms) {
-  RegisterClass<TDemoForm>();
-  auto* F = CreateForm<TDemoForm>(nullptr);
-  Forms.push_back(F);
-  F->Show();
-  Application->ProcessMessages();
-  F->Log.clear();
-  return F;
-}
-
 TEST_F(ComCtrls, ClickingATabSwitchesPagesUnlessRefused) {
   TDemoForm* F = ShownDemo(FForms);
   TPageControl* P = F->PageControl1;

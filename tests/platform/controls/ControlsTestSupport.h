@@ -37,10 +37,10 @@ protected:
     return F;
   }
   // Runs the loop until Done answers true or Ms milliseconds pass.
-  static bool PumpUntil(const std::function<bool()>& Done, int Ms = 2000) {
+  static bool PumpUntil(const std::function<bool()>& Done, int Ms = 2000, int TickMs = 20) {
     const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
     // A ticking timer keeps the waiting loop from sleeping past the deadline.
-    const NativeUInt Tick = SetTimer(nullptr, 0, 20, [](HWND, UINT, NativeUInt, Cardinal) {});
+    const NativeUInt Tick = SetTimer(nullptr, 0, static_cast<Cardinal>(TickMs), [](HWND, UINT, NativeUInt, Cardinal) {});
     bool Result = true;
     while (!Done()) {
       if (std::chrono::steady_clock::now() > End) {

@@ -3,6 +3,7 @@
 // clipboard: the control fixture with this layer's classes registered, and
 // the demonstration form read from tests/data/controls/Demo.form.
 #include "ControlsTestSupport.h"
+#include "platform/classes/ClassRegistry.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
@@ -156,3 +157,14 @@ public:
 #undef DEMO_METHOD
   }
 };
+
+// The demonstration form, shown, with its log of events emptied; Forms frees it.
+inline TDemoForm* ShownDemo(std::vector<TCustomForm*>& Forms) {
+  RegisterClass<TDemoForm>();
+  auto* F = CreateForm<TDemoForm>(nullptr);
+  Forms.push_back(F);
+  F->Show();
+  Application->ProcessMessages();
+  F->Log.clear();
+  return F;
+}

@@ -13,16 +13,6 @@ void FillSolidForTest(HDC Dc, const TRect& R) {
   DeleteObject(B);
 }
 
-TDemoForm* ShownDemo(std::vector<TCustomForm*>& Forms) {
-  RegisterClass<TDemoForm>();
-  auto* F = CreateForm<TDemoForm>(nullptr);
-  Forms.push_back(F);
-  F->Show();
-  Application->ProcessMessages();
-  F->Log.clear();
-  return F;
-}
-
 TEST_F(StdCtrls, EditTakesTypedTextWithinItsLimitsAndReportsEachChange) {
   TDemoForm* F = ShownDemo(FForms);
   TEdit* E = F->Edit1;
