@@ -790,6 +790,8 @@ void TChart::Publish(TPublisher<TChart>& P) {
   P.Property("BottomWall", &TChart::BottomWall, nullptr);
   P.Property("Chart3DPercent", &TChart::Chart3DPercent, &TChart::SetChart3DPercent).Default(15);
   P.Property("ClipPoints", &TChart::ClipPoints, &TChart::SetClipPoints).Default(true);
+  // Before the series: their "CustomHorizAxis" / "CustomVertAxis" index into it.
+  P.Property("CustomAxes", &TChart::CustomAxes, &TChart::SetCustomAxes);
   P.Property("DepthAxis", &TChart::DepthAxis, &TChart::SetDepthAxis);
   P.Property("DepthTopAxis", &TChart::DepthTopAxis, &TChart::SetDepthTopAxis);
   P.Property("LeftAxis", &TChart::LeftAxis, &TChart::SetLeftAxis);

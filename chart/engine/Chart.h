@@ -44,6 +44,14 @@ using TOnGetLegendText =
 // Opens the series editor of the chart editors (installed by them; none: nothing happens).
 using TEditSeriesProc = void (*)(TComponent* Owner, TChartSeries* Series);
 extern TEditSeriesProc EditSeriesHook;
+// Opens the axis editor on Axis of Chart, modally (installed by the chart
+// editors; none: nothing happens).
+using TShowAxisEditorProc = void (*)(TCustomChart* Chart, TChartAxis* Axis);
+extern TShowAxisEditorProc ShowAxisEditorHook;
+// Opens the legend editor on the chart's legend with Caption, modally, and
+// releases it (installed by the chart editors; none: nothing happens).
+using TEditLegendProc = void (*)(TCustomChart* Chart, TChartLegend* Legend, const std::string& Caption);
+extern TEditLegendProc EditLegendHook;
 
 class TCustomChart : public TCustomAxisPanel {
   SURVEY_CLASS(TCustomChart, TCustomAxisPanel)
@@ -117,10 +125,33 @@ public:
   // Names of the value lists of a series whose data source is a series.
   void EnumerateSourceValueNames(TChartSeries* Series, const std::function<void(const std::string&)>& Proc);
 
-  // The popup menus (installed by the menu unit); the base does nothing.
-  virtual void ShowLegendPopup(Integer X, Integer Y) { (void)X; (void)Y; }
-  virtual void ShowAxisPopup(TChartAxis* Axis, Integer X, Integer Y) { (void)Axis; (void)X; (void)Y; }
-  virtual void ShowSeriesPopup(TChartSeries* Series, Integer X, Integer Y) { (void)Series; (void)X; (void)Y; }
+  // --- The Shift + right-click menus and stored settings (ChartPopup.cpp) ---
+  // Each builds its menu anew and shows it at the mouse cursor; the chosen
+  // command runs after the menu returns, from the event loop. X and Y are
+  // the client point clicked (the screen point when the cursor is unknown).
+  // Legend: "Options", "Visible", "X auto", "Y auto" (what the check boxes toggle).
+  virtual void ShowLegendPopup(Integer X, Integer Y);
+  // Axis (PopupAxis := Axis): "Options", "Default" (its snapshot), "Fix" (keep the range).
+  virtual void ShowAxisPopup(TChartAxis* Axis, Integer X, Integer Y);
+  // Series (PopupSeries := Series; none for EditingLocked series): "Options",
+  // "Default" (its settings at creation), "Save" (its points as a text table).
+  virtual void ShowSeriesPopup(TChartSeries* Series, Integer X, Integer Y);
+  // The menu commands by item index.
+  void LegendPopupClick(Integer Item);
+  void AxisPopupClick(Integer Item);
+  void SeriesPopupClick(Integer Item);
+  // The menu last shown (a popup menu; null before the first). Its items
+  // are read through ChartPopupItemCount / Caption / Checked (PlotPopupMenu.h).
+  TComponent* PopupMenu() const { return FPopupMenu.get(); }
+  // Keeps each of the left, right, top and bottom axes' settings string as
+  // its DefaultSettings, for the axis menu's "Default".
+  void SnapshotAxesDefaults();
+  // Applies the settings string stored for the series' type in the ini file
+  // beside the program (".in"): section Prefix + "_serie", key "ser_" + type name.
+  void LoadSeriesSettingsFromIni(const std::string& Prefix, TChartSeries* Series);
+  // Fired at the end of each legend command (sender the chart) and series
+  // command (sender the series).
+  TNotifyEvent OnAfterPopup;
 
   // The mouse entry points (also used by tests and embedding views).
   void ProcessMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
@@ -137,6 +168,8 @@ protected:
   void DefineProperties(TFiler* Filer) override;
 
   bool StartZoomOrPan(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void ShowMenu(const std::vector<std::string>& Captions, const std::vector<bool>& Checked,
+                const std::function<void(Integer)>& Click, Integer X, Integer Y);
   bool ScrollAxesBy(bool Horizontal, Integer From, Integer To);
   bool HasAxesSeries() const;
   bool SideFacesViewer(bool Left);
@@ -149,6 +182,7 @@ protected:
   std::unique_ptr<TChartLegend> FLegend;
   TPoint FPanPrevious;
   bool FPanSaved = false;
+  std::unique_ptr<TComponent> FPopupMenu;
 
 private:
   void ReadBackColor(TReader* Reader);

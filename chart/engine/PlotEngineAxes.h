@@ -298,6 +298,8 @@ public:
   bool RoundAutoRange = false;
   bool UsePresetLimits = false;
   Double PresetMinimum = 0, PresetMaximum = 0;
+  // The settings string the chart's SnapshotAxesDefaults took ("" before).
+  std::string DefaultSettings;
   bool RangeLocked = false;
   Integer EqualScale = 0;
   bool RangeChanged = false;

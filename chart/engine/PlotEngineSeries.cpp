@@ -7,6 +7,7 @@
 #include <cmath>
 
 TSeriesSettingsProc SeriesSettingsStringHook = nullptr;
+TSeriesSettingsReadProc SeriesFromSettingsStringHook = nullptr;
 
 namespace {
 const char* const DefaultValueFormatText = "#,##0.###";
@@ -792,6 +793,8 @@ void TChartSeries::Notification(TComponent* AComponent, TOperation Operation) {
 void TChartSeries::Publish(TPublisher<TChartSeries>& P) {
   P.Property("ColorEachPoint", &TChartSeries::ColorEachPoint, &TChartSeries::SetColorEachPoint).Default(false);
   P.Property("ColorSource", &TChartSeries::ColorSource, &TChartSeries::SetColorSource);
+  P.Property("DataSource", &TChartSeries::DataSource, &TChartSeries::SetDataSource)
+      .Stored(&TChartSeries::IsDataSourceStored);
   P.Property("Cursor", &TChartSeries::Cursor, &TChartSeries::SetCursor).Default(0);
   P.Property("Depth", &TChartSeries::Depth, &TChartSeries::SetDepth).Default(-1);
   P.Property("HorizAxis", &TChartSeries::HorizAxis, &TChartSeries::SetHorizAxis).Default(aBottomAxis);

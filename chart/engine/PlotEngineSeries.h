@@ -515,8 +515,21 @@ public:
 
   void GetChildren(TGetChildProc Proc, TComponent* Root) override;
   static void Publish(TPublisher<TChartSeries>& P);
+  // The single data source is the published "DataSource"; more go to "DataSources".
+  bool IsDataSourceStored() const;
+
+  // --- streaming (PlotEngineStreaming.cpp) ---
+  // The "Data" block of the points; see the layout in PlotEngineStreaming.cpp.
+  void WriteStoredData(TStream* Stream);
+  // Replaces the points by the block's; a damaged block raises EReadError
+  // (the points read before the fault stay).
+  void ReadStoredData(TStream* Stream);
 
 protected:
+  void DefineProperties(TFiler* Filer) override;
+  // Resolves the data-source names read from the stream, then refills the
+  // series from its sources and function.
+  void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   bool IsDestroying() const { return ComponentState().Contains(csDestroying); }
   bool IsLoading() const { return ComponentState().Contains(csLoading); }
@@ -1170,6 +1183,24 @@ public:
 // SnapshotDefaults keeps an empty text without it.
 using TSeriesSettingsProc = std::string (*)(TChartSeries* Series);
 extern TSeriesSettingsProc SeriesSettingsStringHook;
+// Applies a series settings string; false when refused (installed by the
+// series registration unit; without it nothing is applied).
+using TSeriesSettingsReadProc = bool (*)(TChartSeries* Series, const std::string& Text);
+extern TSeriesSettingsReadProc SeriesFromSettingsStringHook;
+
+// Which values a series must carry besides its main values, as bits:
+// 1 X values that are not the point indexes, 2 point colours of their own,
+// 4 point labels, 8 custom mark positions, 16 a label longer than 255 bytes.
+// Every point is looked at: saving and export keep all X values, colours
+// and labels, however long the series.
+enum : Byte {
+  sfXValues = 1,
+  sfColors = 2,
+  sfLabels = 4,
+  sfMarkPositions = 8,
+  sfLongLabels = 16,
+};
+Byte GetSeriesStoreFlags(TChartSeries* Series);
 
 // Start-up and shut-down of the engine unit: the persistent classes for
 // streaming, the conversion's pixel bound.

@@ -2,7 +2,13 @@
 // round trips of line and point series, and the strings a series refuses.
 #include "SeriesTestSupport.h"
 
+#include "chart/engine/Chart.h"
 #include "platform/classes/ClassRegistry.h"
+#include "platform/classes/IniFiles.h"
+#include "platform/controls/Forms.h"
+#include "platform/rtl/FileNames.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -138,7 +144,7 @@ TEST(SeriesSettingsString, RefusedStringsChangeNothingAndReportFailure) {
   EXPECT_FALSE(SeriesFromSettingsString(nullptr, FromPoint));
   EXPECT_EQ(SeriesToSettingsString(nullptr), "");
 
-  // A field that is no integer stops the reading where it stands.
+  // A field that is no integer refuses the whole string: nothing before it is applied.
   auto* Other = Rig.Add<TLineSeries>();
   std::string Broken = SeriesToSettingsString(Line);
   const size_t F5 = [&] {
@@ -149,9 +155,9 @@ TEST(SeriesSettingsString, RefusedStringsChangeNothingAndReportFailure) {
   Broken.replace(F5, Broken.find('~', F5) - F5, "x");  // field 5, the cursor
   Other->SetSeriesColor(clBlue);
   Other->SetCursor(7);
-  EXPECT_THROW(SeriesFromSettingsString(Other, Broken), EConvertError);
-  EXPECT_EQ(Other->SeriesColor(), clRed);  // fields before it were applied
-  EXPECT_EQ(Other->Cursor(), 7);           // it and the rest were not
+  EXPECT_FALSE(SeriesFromSettingsString(Other, Broken));
+  EXPECT_EQ(Other->SeriesColor(), clBlue);
+  EXPECT_EQ(Other->Cursor(), 7);
 }
 
 TEST(SeriesSettingsString, SnapshotDefaultsUsesTheSeriesString) {
@@ -159,4 +165,40 @@ TEST(SeriesSettingsString, SnapshotDefaultsUsesTheSeriesString) {
   auto* S = Rig.Add<TLineSeries>();
   S->SnapshotDefaults();
   EXPECT_EQ(S->DefaultSettings, SeriesToSettingsString(S));
+}
+
+TEST(SeriesSettingsString, TheChartRestoresSeriesFromTheirDefaultsAndTheIni) {
+  TRegisteredRig Rig;
+  TChart Chart(nullptr);
+  auto* S = new TLineSeries(&Chart);
+  S->SetParentChart(&Chart);
+  S->SetSeriesColor(clRed);
+  S->SnapshotDefaults();
+  S->SetSeriesColor(clBlue);
+  S->Marks()->SetVisible(true);
+  Chart.PopupSeries = S;
+  Chart.SeriesPopupClick(1);  // the series menu's "Default"
+  EXPECT_EQ(S->SeriesColor(), clRed);
+  EXPECT_FALSE(S->Marks()->Visible());
+
+  // The ini beside the program keeps a string per series type under the view's prefix.
+  auto* Green = new TLineSeries(&Chart);
+  Green->SetSeriesColor(clGreen);
+  Green->Pointer()->SetVisible(true);
+  const std::string IniName = ChangeFileExt(Application->ExeName(), ".in");
+  std::string Key = "ser_";
+  Key += GetSeriesTypeName(Green);
+  {
+    TIniFile Ini(IniName);
+    Ini.WriteString("res2d_ps_grid_serie", Key, SeriesToSettingsString(Green));
+    Ini.WriteString("res2d_ps_st_serie", Key, "1~2~3");
+  }
+  Chart.LoadSeriesSettingsFromIni("other_prefix", S);
+  EXPECT_EQ(S->SeriesColor(), clRed) << "no section: unchanged";
+  Chart.LoadSeriesSettingsFromIni("res2d_ps_st", S);
+  EXPECT_EQ(S->SeriesColor(), clRed) << "a string too short: ignored";
+  Chart.LoadSeriesSettingsFromIni("res2d_ps_grid", S);
+  std::remove(IniName.c_str());
+  EXPECT_EQ(S->SeriesColor(), clGreen);
+  EXPECT_TRUE(S->Pointer()->Visible());
 }
