@@ -3,6 +3,11 @@
 # A folder that has no sources yet is an interface library, so that the layers
 # above can already link it.
 set(SURVEY_WARNINGS -Wall -Wextra)
+# GCC 12 warns wrongly about overlapping copies inside std::string when short
+# literals are assigned at -O2 (a known fault of that compiler's analysis).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND SURVEY_WARNINGS -Wno-restrict)
+endif()
 
 function(survey_library NAME DIR)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${DIR}/*.cpp)

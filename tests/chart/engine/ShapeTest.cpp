@@ -61,7 +61,9 @@ TEST(PlotShape, NoShadowWithAClearBrushOrZeroSizeAndNothingWhenTransparent) {
     R.Shape->DrawShape({20, 20, 80, 60}, 0, 0);
     EXPECT_EQ(R.Px(81, 50), clWhite) << C.Name;
     EXPECT_EQ(R.Px(50, 61), clWhite) << C.Name;
-    if (C.Transparent) EXPECT_EQ(R.Px(20, 40), clWhite) << "no frame nor bevel";
+    if (C.Transparent) {
+      EXPECT_EQ(R.Px(20, 40), clWhite) << "no frame nor bevel";
+    }
   }
 }
 
