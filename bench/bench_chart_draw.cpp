@@ -1,7 +1,8 @@
 // Drawing a chart of four line series of 250,000 points each into a
-// 1600 x 1000 bitmap: axes, walls, legend and the series walk.
+// 1600 x 1000 bitmap: axes, walls, legend and the line series themselves.
 #include "chart/engine/Chart.h"
 #include "chart/engine/PlotHtml.h"
+#include "chart/series/Series.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,30 +13,6 @@ namespace {
 
 constexpr Integer PointsPerSeries = 250000;
 
-// The minimal line series: joins its points with its colour.
-class TBenchLineSeries : public TChartSeries {
-public:
-  using TChartSeries::TChartSeries;
-  void PrepareValuesDrawing() override {
-    TChartSeries::PrepareValuesDrawing();
-    TCanvas3D* C = ParentChart()->Canvas3D();
-    C->Pen()->SetStyle(psSolid);
-    C->Pen()->SetWidth(1);
-    C->Pen()->SetColor(SeriesColor());
-    FFirst = true;
-  }
-  void PaintPointAt(Integer Index) override {
-    TCanvas3D* C = ParentChart()->Canvas3D();
-    const Integer X = XValueToScreen(XValueAt(Index)), Y = YValueToScreen(YValueAt(Index));
-    if (FFirst) C->MoveTo3D(X, Y, MiddleZ);
-    else C->LineTo3D(X, Y, MiddleZ);
-    FFirst = false;
-  }
-
-private:
-  bool FFirst = true;
-};
-
 std::unique_ptr<TChart> MakeChart() {
   static bool Started = false;
   if (!Started) {
@@ -43,6 +20,7 @@ std::unique_ptr<TChart> MakeChart() {
     PlotProcsStartup();
     PlotHtmlStartup();
     PlotEngineStartup();
+    RegisterChartSeriesClasses();
     Started = true;
   }
   auto Chart = std::make_unique<TChart>(nullptr);
@@ -50,7 +28,7 @@ std::unique_ptr<TChart> MakeChart() {
   Chart->SetBounds(0, 0, 1600, 1000);
   Chart->Title()->Text()->Add("Four series of 250,000 points");
   for (Integer S = 0; S < 4; ++S) {
-    auto* Series = new TBenchLineSeries(Chart.get());
+    auto* Series = new TLineSeries(Chart.get());
     Series->SetParentChart(Chart.get());
     Series->SuspendRefresh();
     for (Integer I = 0; I < PointsPerSeries; ++I)
