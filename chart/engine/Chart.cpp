@@ -3,6 +3,7 @@
 #include "chart/engine/Chart.h"
 
 #include "chart/engine/PlotConst.h"
+#include "platform/controls/Forms.h"
 #include "platform/graphics/Colors.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -152,6 +153,45 @@ void SelectWall(TCanvas3D* C, TCustomChartWall* W, TColor Back) {
 
 }  // namespace
 
+void TCustomChart::PaintBackWall() {
+  TCanvas3D* C = Canvas3D();
+  const bool Is3D = View3D();
+  const TRect R = PlotRect;
+  const Integer D = DepthPixels;
+  TChartBackWall* W = BackWall();
+  SelectWall(C, W, Color());
+  if (!Is3D) {
+    const TRect B{R.Left, R.Top, R.Right + 1, R.Bottom + 1};
+    TPlotBlend* Blend = W->Transparency() > 0 && !W->Transparent() ? C->StartBlend(B, W->Transparency()) : nullptr;
+    if (W->HasGradient() && !W->Transparent()) {
+      W->GradientIfAny()->FillGradientRect(C, B);
+      C->Brush()->SetStyle(bsClear);
+    }
+    C->RectangleOfRect(B);
+    if (Blend) C->FinishBlend(Blend);
+  } else {
+    if (W->HasGradient() && !W->Transparent()) {
+      W->GradientIfAny()->FillQuadAtDepth(C, C->ProjectRectCorners(R, D), D);
+      C->Brush()->SetStyle(bsClear);
+    }
+    if (W->Size() < 1) {
+      C->RectangleAtDepth(R, D);
+    } else {
+      const Integer L = LeftWall()->Visible() ? LeftWall()->Size() : 0;
+      const Integer Bt = BottomWall()->Visible() ? BottomWall()->Size() : 0;
+      C->BoxShape(R.Left - L, R.Right, R.Top, R.Bottom + Bt, D, D + W->Size(), W->UsesDark3D());
+    }
+  }
+  if (HasBackImage() && BackImageInside()) {
+    TRect In = R;
+    if (W->Pen()->Visible()) {
+      ++In.Left;
+      ++In.Top;
+    }
+    DrawBackImage(In, D);
+  }
+}
+
 void TCustomChart::PaintWalls() {
   if (!HasAxesSeries()) return;
   TCanvas3D* C = Canvas3D();
@@ -169,40 +209,7 @@ void TCustomChart::PaintWalls() {
     if (Blend) C->FinishBlend(Blend);
   };
   if (Is3D && Walls3D && RightWall()->ShouldDraw() && SideFacesViewer(false)) DrawSide(RightWall(), false);
-  if (Walls3D && BackWall()->Visible() && !BackWallDrawnLast(D)) {
-    TChartBackWall* W = BackWall();
-    SelectWall(C, W, Color());
-    if (!Is3D) {
-      const TRect B{R.Left, R.Top, R.Right + 1, R.Bottom + 1};
-      TPlotBlend* Blend = W->Transparency() > 0 && !W->Transparent() ? C->StartBlend(B, W->Transparency()) : nullptr;
-      if (W->HasGradient() && !W->Transparent()) {
-        W->GradientIfAny()->FillGradientRect(C, B);
-        C->Brush()->SetStyle(bsClear);
-      }
-      C->RectangleOfRect(B);
-      if (Blend) C->FinishBlend(Blend);
-    } else {
-      if (W->HasGradient() && !W->Transparent()) {
-        W->GradientIfAny()->FillQuadAtDepth(C, C->ProjectRectCorners(R, D), D);
-        C->Brush()->SetStyle(bsClear);
-      }
-      if (W->Size() < 1) {
-        C->RectangleAtDepth(R, D);
-      } else {
-        const Integer L = LeftWall()->Visible() ? LeftWall()->Size() : 0;
-        const Integer Bt = BottomWall()->Visible() ? BottomWall()->Size() : 0;
-        C->BoxShape(R.Left - L, R.Right, R.Top, R.Bottom + Bt, D, D + W->Size(), W->UsesDark3D());
-      }
-    }
-    if (HasBackImage() && BackImageInside()) {
-      TRect In = R;
-      if (W->Pen()->Visible()) {
-        ++In.Left;
-        ++In.Top;
-      }
-      DrawBackImage(In, D);
-    }
-  }
+  if (Walls3D && BackWall()->Visible() && !BackWallDrawnLast(D)) PaintBackWall();
   if (Is3D && Walls3D) {
     if (LeftWall()->ShouldDraw() && !SideFacesViewer(true)) DrawSide(LeftWall(), true);
     if (BottomWall()->ShouldDraw()) {
@@ -257,19 +264,31 @@ void TCustomChart::PaintLegendAndTitles(bool BeforeSeries) {
       else if (Left) C->BoxShape(X - Wall->Size(), X, PlotRect.Top, PlotRect.Bottom, 0, DepthPixels, Wall->UsesDark3D());
       else C->BoxShape(X, X + Wall->Size(), PlotRect.Top, PlotRect.Bottom, 0, DepthPixels, Wall->UsesDark3D());
     }
-    if (Axis->Shown) {
-      Axis->GridBackOnly = true;
-      try {
-        Axis->Draw(true);
-      } catch (...) {
-        Axis->GridBackOnly = false;
-        throw;
-      }
-      Axis->GridBackOnly = false;
-    }
+    // The wall just covered the grid's depth lines on it; the back-wall
+    // part of each line lies behind the series and stays covered.
+    if (Axis->Shown) DrawAxisGridPart(Axis, false);
   };
   if (!SideFacesViewer(false)) RedrawSide(RightAxis(), RightWall(), false);
   if (SideFacesViewer(true)) RedrawSide(LeftAxis(), LeftWall(), true);
+  // Seen from behind, the back wall is nearest to the viewer: its grid
+  // lines and the wall itself go over the series.
+  if (BackWallDrawnLast(DepthPixels)) {
+    for (TChartAxis* A : {TopAxis(), BottomAxis()})
+      if (A->Shown) DrawAxisGridPart(A, true);
+    if (View3DWalls() && BackWall()->Visible()) PaintBackWall();
+  }
+}
+
+void TCustomChart::DrawAxisGridPart(TChartAxis* Axis, bool BackOnly) {
+  bool& Flag = BackOnly ? Axis->GridBackOnly : Axis->GridSideOnly;
+  Flag = true;
+  try {
+    Axis->Draw(true);
+  } catch (...) {
+    Flag = false;
+    throw;
+  }
+  Flag = false;
 }
 
 void TCustomChart::PaintLegendColorBox(const TRect& Rect) {
@@ -562,6 +581,9 @@ void TCustomChart::ProcessMouseMove(TShiftState Shift, Integer X, Integer Y) {
       SetHint(AxisHintText);
       ++HintCount;
       SetShowHint(true);
+      // In 2-D the axes are thin lines the mouse soon leaves: show the hint
+      // now rather than after the pause.
+      if (!View3D() && Application && HandleAllocated()) Application->ActivateHint(ClientToScreen({X, Y}));
     }
     AutoRepaint = Old;
   } else if (!MouseOverAxis && Hint().find("Shift") != std::string::npos) {
@@ -809,4 +831,24 @@ void TChart::Publish(TPublisher<TChart>& P) {
   P.Property("SubTitle", &TChart::SubTitle, &TChart::SetSubTitle);
   P.Property("Foot", &TChart::Foot, &TChart::SetFoot);
   P.Property("SubFoot", &TChart::SubFoot, &TChart::SetSubFoot);
+  // Events, so that stored forms bind them to methods of their root by name.
+  P.Property("OnAllowScroll", &TChart::OnAllowScroll, &TChart::OnAllowScroll);
+  P.Property("OnClickAxis", &TChart::OnClickAxis, &TChart::OnClickAxis);
+  P.Property("OnClickBackground", &TChart::OnClickBackground, &TChart::OnClickBackground);
+  P.Property("OnClickLegend", &TChart::OnClickLegend, &TChart::OnClickLegend);
+  P.Property("OnClickSeries", &TChart::OnClickSeries, &TChart::OnClickSeries);
+  P.Property("OnClickTitle", &TChart::OnClickTitle, &TChart::OnClickTitle);
+  P.Property("OnGetLegendPos", &TChart::OnGetLegendPos, &TChart::OnGetLegendPos);
+  P.Property("OnGetLegendRect", &TChart::OnGetLegendRect, &TChart::OnGetLegendRect);
+  P.Property("OnGetLegendText", &TChart::OnGetLegendText, &TChart::OnGetLegendText);
+  P.Property("OnScroll", &TChart::OnScroll, &TChart::OnScroll);
+  P.Property("OnZoom", &TChart::OnZoom, &TChart::OnZoom);
+  P.Property("OnUndoZoom", &TChart::OnUndoZoom, &TChart::OnUndoZoom);
+  P.Property("OnAfterDraw", &TChart::OnAfterDraw, &TChart::OnAfterDraw);
+  P.Property("OnBeforeDrawAxes", &TChart::OnBeforeDrawAxes, &TChart::OnBeforeDrawAxes);
+  P.Property("OnBeforeDrawChart", &TChart::OnBeforeDrawChart, &TChart::OnBeforeDrawChart);
+  P.Property("OnBeforeDrawSeries", &TChart::OnBeforeDrawSeries, &TChart::OnBeforeDrawSeries);
+  P.Property("OnGetAxisLabel", &TChart::OnGetAxisLabel, &TChart::OnGetAxisLabel);
+  P.Property("OnGetNextAxisLabel", &TChart::OnGetNextAxisLabel, &TChart::OnGetNextAxisLabel);
+  P.Property("OnPageChange", &TChart::OnPageChange, &TChart::OnPageChange);
 }

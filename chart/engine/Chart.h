@@ -173,6 +173,10 @@ protected:
   bool ScrollAxesBy(bool Horizontal, Integer From, Integer To);
   bool HasAxesSeries() const;
   bool SideFacesViewer(bool Left);
+  void PaintBackWall();
+  // Draws Axis again with its grid lines restricted to the back wall part
+  // (BackOnly) or to the side wall part.
+  void DrawAxisGridPart(TChartAxis* Axis, bool BackOnly);
   void DrawTitles(bool CustomOnly);
   void SendToolsMouse(Integer Kind, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
 

@@ -2,6 +2,7 @@
 // copying, and the colour palettes.
 #include "chart/engine/PlotEngine.h"
 
+#include "chart/engine/Chart.h"
 #include "chart/engine/PlotConst.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -297,9 +298,12 @@ void PlotEngineStartup() {
     ColorPalettes = new TColorPalettes();
     for (const char* N : PaletteNames) ColorPalettes->Add(N);
   }
+  // Stored forms name the chart control by its class.
+  RegisterClass(TChart::StaticClass());
 }
 
 void PlotEngineShutdown() {
+  UnRegisterClass(TChart::StaticClass());
   delete ColorPalettes;
   ColorPalettes = nullptr;
   delete RegisteredSeriesTypes;
