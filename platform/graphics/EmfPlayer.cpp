@@ -544,6 +544,39 @@ private:
     DeleteObject(Bmp);
   }
 
+  // A blit through a monochrome mask: the foreground operation where the
+  // mask has 1 bits, the background one elsewhere.
+  void MaskBltRecord(TRecordReader& R) {
+    R.Rect();
+    const Integer X = R.I32(), Y = R.I32(), W = R.I32(), H = R.I32();
+    const Cardinal Rop = R.U32();
+    const Integer XSrc = R.I32(), YSrc = R.I32();
+    for (int I = 0; I < 6; ++I) R.F32();  // source transform
+    R.U32();  // source background colour
+    R.U32();  // usage
+    const Cardinal OffBmi = R.U32(), CbBmi = R.U32(), OffBits = R.U32(), CbBits = R.U32();
+    const Integer XMask = R.I32(), YMask = R.I32();
+    R.U32();  // mask usage
+    const Cardinal MOffBmi = R.U32(), MCbBmi = R.U32(), MOffBits = R.U32(), MCbBits = R.U32();
+    if (MCbBmi == 0) return;
+    const TRecordDib M = ReadDib(R, MOffBmi, MCbBmi, MOffBits, MCbBits);
+    TRecordDib D;
+    if (CbBmi) D = ReadDib(R, OffBmi, CbBmi, OffBits, CbBits);
+    if (!FDc || !Fits(X, Y, W, H) || !Fits(XSrc, YSrc, W, H) || !Fits(XMask, YMask, W, H)) return;
+    HBITMAP MaskBmp = DibBitmap(M);
+    if (!MaskBmp) return;
+    HBITMAP Bmp = CbBmi ? DibBitmap(D) : nullptr;
+    HDC Src = Bmp ? CreateCompatibleDC(FDc) : nullptr;
+    HGDIOBJ Old = Src ? SelectObject(Src, Bmp) : nullptr;
+    MaskBlt(FDc, X, Y, W, H, Src, XSrc, YSrc, MaskBmp, XMask, YMask, Rop);
+    if (Src) {
+      SelectObject(Src, Old);
+      DeleteDC(Src);
+    }
+    if (Bmp) DeleteObject(Bmp);
+    DeleteObject(MaskBmp);
+  }
+
   void Exec(Cardinal Type, TRecordReader& R) {
     switch (Type) {
       // --- Drawing ---
@@ -693,6 +726,9 @@ private:
       }
       case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT:
         BlitRecord(R, Type);
+        return;
+      case EMR_MASKBLT:
+        MaskBltRecord(R);
         return;
       case EMR_STRETCHDIBITS: {
         R.Rect();

@@ -26,7 +26,7 @@ enum class TCallKind {
   ExcludeClipRect, OffsetClipRgn, BeginPath, EndPath, CloseFigure, AbortPath, StrokePath,
   FillPath, StrokeAndFillPath, WidenPath, FlattenPath, SelectClipPath, ExtTextOutW, TextOutW,
   BitBlt, StretchBlt, PatBlt, StretchDIBits, SetDIBitsToDevice, AlphaBlend, TransparentBlt,
-  DrawTextW, GradientFill
+  GradientFill, MaskBlt
 };
 
 TCallKind KindOf(const char* Name) {
@@ -70,7 +70,7 @@ TCallKind KindOf(const char* Name) {
       {"BitBlt", TCallKind::BitBlt}, {"StretchBlt", TCallKind::StretchBlt},
       {"PatBlt", TCallKind::PatBlt}, {"StretchDIBits", TCallKind::StretchDIBits},
       {"SetDIBitsToDevice", TCallKind::SetDIBitsToDevice}, {"AlphaBlend", TCallKind::AlphaBlend},
-      {"TransparentBlt", TCallKind::TransparentBlt}, {"DrawTextW", TCallKind::DrawTextW},
+      {"TransparentBlt", TCallKind::TransparentBlt}, {"MaskBlt", TCallKind::MaskBlt},
       {"GradientFill", TCallKind::GradientFill}};
   auto It = Kinds.find(Name ? std::string_view(Name) : std::string_view());
   return It == Kinds.end() ? TCallKind::Unknown : It->second;
@@ -548,9 +548,11 @@ void TEmfWriter::RegionRecord(Cardinal Type, HRGN Region, const TGdiCall& C) {
   // brush is written as an object of its own.
   Cardinal BrushSlot = 0;
   if (Type == EMR_FILLRGN || Type == EMR_FRAMERGN) {
-    BrushSlot = FSel[1];
+    // The brush is the call's own, not the one selected.
+    HGDIOBJ Brush = C.Object2 ? C.Object2 : GetCurrentObject(FDc, OBJ_BRUSH);
+    BrushSlot = C.Object2 ? BrushId(Brush) : FSel[1];
     LOGBRUSH Lb;
-    if ((BrushSlot & ENHMETA_STOCK_OBJECT) && GetLogBrush(GetCurrentObject(FDc, OBJ_BRUSH), Lb)) {
+    if ((BrushSlot & ENHMETA_STOCK_OBJECT) && GetLogBrush(Brush, Lb)) {
       TByteWriter B;
       B.U32(Lb.lbStyle == BS_NULL || Lb.lbStyle == BS_HATCHED ? Lb.lbStyle : static_cast<Cardinal>(BS_SOLID));
       B.U32(Lb.lbColor);
@@ -681,6 +683,60 @@ void TEmfWriter::BlitRecord(Cardinal Type, const TRect& DestIn, const TRect& Src
   AddBounds(N, false);
 }
 
+// A blit through a mask: the source and mask parts read are stored as DIBs
+// of their own, each padded with black where it runs outside its bitmap.
+void TEmfWriter::MaskBltRecord(const TGdiCall& C) {
+  const Integer W = Int(C, 2), H = Int(C, 3);
+  if (W <= 0 || H <= 0 || W > 32767 || H > 32767) {
+    ++FSkipped;
+    return;
+  }
+  auto Src = SourceImage(C.Object);
+  auto Mask = C.Object2 && GetObjectType(C.Object2) == OBJ_BITMAP ? GetBitmapImage(C.Object2) : nullptr;
+  if (!Mask) {
+    ++FSkipped;
+    return;
+  }
+  const TRect SrcArea{Int(C, 4), Int(C, 5), Sum(Int(C, 4), W), Sum(Int(C, 5), H)};
+  const TRect MaskArea{Int(C, 6), Int(C, 7), Sum(Int(C, 6), W), Sum(Int(C, 7), H)};
+  TByteWriter SrcBmi, SrcBits, MaskBmi, MaskBits;
+  if (Src) WriteDib(SrcBmi, SrcBits, *Src, &SrcArea);
+  WriteDib(MaskBmi, MaskBits, *Mask, &MaskArea);
+  constexpr Cardinal Fixed = 128;
+  const size_t S = Begin(EMR_MASKBLT);
+  const TRect N{Int(C, 0), Int(C, 1), Sum(Int(C, 0), W), Sum(Int(C, 1), H)};
+  WriteRect({N.Left, N.Top, Sum(N.Right, -1), Sum(N.Bottom, -1)});
+  FOut.I32(N.Left);
+  FOut.I32(N.Top);
+  FOut.I32(W);
+  FOut.I32(H);
+  FOut.U32(static_cast<Cardinal>(Int(C, 8)));
+  FOut.I32(0);  // the stored source starts at the part read
+  FOut.I32(0);
+  for (Single V : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) FOut.F32(V);
+  FOut.U32(GetBkColor(FDc));
+  FOut.U32(DIB_RGB_COLORS);
+  const Cardinal SrcBmiSize = static_cast<Cardinal>(SrcBmi.Size()), SrcBitsSize = static_cast<Cardinal>(SrcBits.Size());
+  FOut.U32(Src ? Fixed : 0);
+  FOut.U32(SrcBmiSize);
+  FOut.U32(Src ? Fixed + SrcBmiSize : 0);
+  FOut.U32(SrcBitsSize);
+  FOut.I32(0);  // and so does the stored mask
+  FOut.I32(0);
+  FOut.U32(DIB_RGB_COLORS);
+  const Cardinal MaskAt = Fixed + SrcBmiSize + SrcBitsSize;
+  FOut.U32(MaskAt);
+  FOut.U32(static_cast<Cardinal>(MaskBmi.Size()));
+  FOut.U32(MaskAt + static_cast<Cardinal>(MaskBmi.Size()));
+  FOut.U32(static_cast<Cardinal>(MaskBits.Size()));
+  FOut.Bytes(SrcBmi.Data.data(), SrcBmi.Size());
+  FOut.Bytes(SrcBits.Data.data(), SrcBits.Size());
+  FOut.Bytes(MaskBmi.Data.data(), MaskBmi.Size());
+  FOut.Bytes(MaskBits.Data.data(), MaskBits.Size());
+  End(S);
+  AddBounds(N, false);
+}
+
 void TEmfWriter::TextRecord(const TGdiCall& C, bool Extended) {
   const Cardinal Options = Extended ? static_cast<Cardinal>(Int(C, 2)) : 0;
   TRect Clip{0, 0, -1, -1};
@@ -689,85 +745,6 @@ void TEmfWriter::TextRecord(const TGdiCall& C, bool Extended) {
   if (!C.Counts.empty() && C.Counts.size() >= C.Text.size())
     Dx.assign(C.Counts.begin(), C.Counts.begin() + static_cast<std::ptrdiff_t>(C.Text.size()));
   WriteText(Int(C, 0), Int(C, 1), Options, Clip, C.Text, std::move(Dx));
-}
-
-// DrawText has no record of its own: its lines are written as text records,
-// laid out as the DC lays them out (top-left aligned lines, centred or
-// right-aligned within the rectangle, clipped to it unless DT_NOCLIP).
-void TEmfWriter::DrawTextRecord(const TGdiCall& C) {
-  const TRect R{Int(C, 0), Int(C, 1), Int(C, 2), Int(C, 3)};
-  const Cardinal Format = static_cast<Cardinal>(Int(C, 4));
-  std::u16string Text;
-  for (size_t I = 0; I < C.Text.size(); ++I) {
-    const char16_t Ch = C.Text[I];
-    if (Ch == u'&' && !(Format & DT_NOPREFIX)) {
-      if (I + 1 < C.Text.size() && C.Text[I + 1] == u'&') Text += u'&', ++I;
-      continue;
-    }
-    Text += Ch;
-  }
-  auto Width = [&](const std::u16string& S) {
-    TSize Sz;
-    GetTextExtentPoint32W(FDc, S, &Sz);
-    return Sz.cx;
-  };
-  std::vector<std::u16string> Lines;
-  if (Format & DT_SINGLELINE) {
-    for (char16_t& Ch : Text)
-      if (Ch == u'\r' || Ch == u'\n') Ch = u' ';
-    Lines.push_back(Text);
-  } else {
-    std::u16string Line;
-    for (char16_t Ch : Text) {
-      if (Ch == u'\r') continue;
-      if (Ch == u'\n') {
-        Lines.push_back(Line);
-        Line.clear();
-      } else {
-        Line += Ch;
-      }
-    }
-    Lines.push_back(Line);
-    if (Format & DT_WORDBREAK) {
-      std::vector<std::u16string> Broken;
-      for (const std::u16string& L : Lines) {
-        std::u16string Cur;
-        size_t I = 0;
-        while (I <= L.size()) {
-          const size_t Sp = std::min(L.find(u' ', I), L.size());
-          const std::u16string Word = L.substr(I, Sp - I);
-          const std::u16string Try = Cur.empty() ? Word : Cur + u' ' + Word;
-          if (!Cur.empty() && Width(Try) > Diff(R.Right, R.Left)) {
-            Broken.push_back(Cur);
-            Cur = Word;
-          } else {
-            Cur = Try;
-          }
-          I = Sp + 1;
-        }
-        Broken.push_back(Cur);
-      }
-      Lines = std::move(Broken);
-    }
-  }
-  TEXTMETRICW Tm;
-  GetTextMetricsW(FDc, &Tm);
-  const Integer LineH = Tm.tmHeight + ((Format & DT_EXTERNALLEADING) ? Tm.tmExternalLeading : 0);
-  Integer Top = R.Top;
-  if ((Format & DT_SINGLELINE) && (Format & DT_VCENTER)) Top = R.Top + (Diff(R.Bottom, R.Top) - LineH) / 2;
-  else if ((Format & DT_SINGLELINE) && (Format & DT_BOTTOM)) Top = Diff(R.Bottom, LineH);
-  const Cardinal OldAlign = GetTextAlign(FDc);
-  if (OldAlign != (TA_LEFT | TA_TOP)) Simple(EMR_SETTEXTALIGN, TA_LEFT | TA_TOP);
-  Integer Y = Top;
-  for (const std::u16string& L : Lines) {
-    const Integer W = Width(L);
-    Integer X = R.Left;
-    if (Format & DT_CENTER) X = R.Left + (Diff(R.Right, R.Left) - W) / 2;
-    else if (Format & DT_RIGHT) X = Diff(R.Right, W);
-    WriteText(X, Y, (Format & DT_NOCLIP) ? 0u : static_cast<Cardinal>(ETO_CLIPPED), R, L, {});
-    Y = Sum(Y, LineH);
-  }
-  if (OldAlign != (TA_LEFT | TA_TOP)) Simple(EMR_SETTEXTALIGN, OldAlign);
 }
 
 void TEmfWriter::GradientRecord(const TGdiCall& C) {
@@ -1032,7 +1009,7 @@ void TEmfWriter::Record(HDC, const TGdiCall& C) {
     case TCallKind::SelectClipPath: Simple(EMR_SELECTCLIPPATH, static_cast<Cardinal>(Int(C, 0))); return;
     case TCallKind::ExtTextOutW: TextRecord(C, true); return;
     case TCallKind::TextOutW: TextRecord(C, false); return;
-    case TCallKind::DrawTextW: DrawTextRecord(C); return;
+    case TCallKind::MaskBlt: MaskBltRecord(C); return;
     case TCallKind::GradientFill: GradientRecord(C); return;
     case TCallKind::PatBlt:
       PatRecord({Int(C, 0), Int(C, 1), Sum(Int(C, 0), Int(C, 2)), Sum(Int(C, 1), Int(C, 3))},
@@ -1067,15 +1044,18 @@ void TEmfWriter::Record(HDC, const TGdiCall& C) {
         ++FSkipped;
         return;
       }
+      // The image has its rows top first; source rows of a bottom-up DIB
+      // count from its bottom line, those of a top-down one from the top.
       if (Kind == TCallKind::StretchDIBits) {
         const TRect Dest{Int(C, 0), Int(C, 1), Sum(Int(C, 0), Int(C, 2)), Sum(Int(C, 1), Int(C, 3))};
-        // Source rows of a DIB count from its bottom line.
-        const Integer SrcTop = Diff(Diff(Img->Height, Int(C, 5)), Int(C, 7));
+        const Integer SrcTop = Int(C, 9) ? Int(C, 5) : Diff(Diff(Img->Height, Int(C, 5)), Int(C, 7));
         BlitRecord(EMR_STRETCHBLT, Dest, {Int(C, 4), SrcTop, Sum(Int(C, 4), Int(C, 6)), Sum(SrcTop, Int(C, 7))},
                    static_cast<Cardinal>(Int(C, 8)), *Img);
       } else {
+        // The image holds the scan lines from StartScan on.
         const TRect Dest{Int(C, 0), Int(C, 1), Sum(Int(C, 0), Int(C, 2)), Sum(Int(C, 1), Int(C, 3))};
-        const Integer SrcTop = Diff(Diff(Img->Height, Int(C, 5)), Int(C, 3));
+        const Integer InBlock = Diff(Int(C, 5), Int(C, 6));
+        const Integer SrcTop = Int(C, 8) ? InBlock : Diff(Diff(Img->Height, InBlock), Int(C, 3));
         BlitRecord(EMR_BITBLT, Dest, {Int(C, 4), SrcTop, Sum(Int(C, 4), Int(C, 2)), Sum(SrcTop, Int(C, 3))}, SRCCOPY, *Img);
       }
       return;

@@ -64,7 +64,7 @@ private:
   std::shared_ptr<TDibImage> SourceImage(HGDIOBJ Source);
   void BlitRecord(Cardinal Type, const TRect& Dest, const TRect& Src, Cardinal Rop, const TDibImage& Img);
   void TextRecord(const TGdiCall& C, bool Extended);
-  void DrawTextRecord(const TGdiCall& C);
+  void MaskBltRecord(const TGdiCall& C);
   void GradientRecord(const TGdiCall& C);
   void WriteText(Integer X, Integer Y, Cardinal Options, const TRect& Clip, const std::u16string& Text,
                  std::vector<Integer> Dx);

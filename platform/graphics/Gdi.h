@@ -420,6 +420,7 @@ struct TGdiCall {
   std::vector<Integer> Counts;
   std::u16string Text;
   HGDIOBJ Object = nullptr;
+  HGDIOBJ Object2 = nullptr;  // the brush of FillRgn/FrameRgn, the mask of MaskBlt
 };
 class TGdiRecorder {
 public:

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace gdi {
 
@@ -140,8 +141,8 @@ bool MonoBit(const TDibImage& I, Integer X, Integer Y) { return (I.Row(Y)[X / 8]
 
 }  // namespace
 
-void BlitImage(TDc& D, Integer X, Integer Y, Integer W, Integer H, const TDibImage& SrcIn, Integer Sx, Integer Sy,
-               Integer Sw, Integer Sh, Cardinal Rop, COLORREF SrcBk, const COLORREF* Transparent) {
+void BlitImage(TDc& D, Int64 X, Int64 Y, Int64 W, Int64 H, const TDibImage& SrcIn, Int64 Sx, Int64 Sy, Int64 Sw,
+               Int64 Sh, Cardinal Rop, COLORREF SrcBk, const COLORREF* Transparent) {
   TDibImage* Dst = D.Image();
   if (!Dst) return;
   bool MirrorX = false, MirrorY = false;
@@ -164,21 +165,29 @@ void BlitImage(TDc& D, Integer X, Integer Y, Integer W, Integer H, const TDibIma
   const TInk Pat = UsesPat ? BrushInk(D, D.Brush()) : TInk{};
   const COLORREF Fg = ResolveColor(D.S.TextColor), Bg = ResolveColor(D.S.BkColor);
   const bool SrcMono = UsesSrc && Src->BitCount == 1, DstMono = Dst->BitCount == 1;
-  const TRegionData Area = CombineRegions(D.Visible(), TRegionData::FromRect({X, Y, X + W, Y + H}), RGN_AND);
+  // Only the part on the device is worked on; the sizes may exceed 32 bits.
+  const TRect Box = DeviceBounds(D);
+  const Int64 L = std::max<Int64>(X, Box.Left), T = std::max<Int64>(Y, Box.Top);
+  const Int64 R = std::min<Int64>(X + W, Box.Right), Bm = std::min<Int64>(Y + H, Box.Bottom);
+  if (L >= R || T >= Bm) return;
+  const TRegionData Area = CombineRegions(
+      D.Visible(),
+      TRegionData::FromRect({static_cast<Integer>(L), static_cast<Integer>(T), static_cast<Integer>(R), static_cast<Integer>(Bm)}),
+      RGN_AND);
   const bool Plain = Rop == SRCCOPY && W == Sw && H == Sh && !MirrorX && !MirrorY && !Transparent &&
                      IsStandard32(*Src) && IsStandard32(*Dst);
   for (const TBand& B : Area.Bands)
     for (Integer Yd = B.Top; Yd < B.Bottom; ++Yd) {
       const Int64 Iy = Yd - Y;
-      Int64 Syp = Sy + (UsesSrc ? (2 * Iy + 1) * Sh / (2 * static_cast<Int64>(H)) : 0);
+      Int64 Syp = Sy + (UsesSrc ? static_cast<Int64>((2 * static_cast<__int128>(Iy) + 1) * Sh / (2 * H)) : 0);
       if (MirrorY) Syp = Sy + Sh - 1 - (Syp - Sy);
       const bool RowIn = !UsesSrc || (Syp >= 0 && Syp < Src->Height);
       for (const TSpan& S : B.Spans) {
         if (Plain) {
           if (!RowIn) continue;
           // Straight copy of the part of the row that exists in the source.
-          const Integer A = std::max<Integer>(S.X0, static_cast<Integer>(std::max<Int64>(X - static_cast<Int64>(Sx), S.X0)));
-          const Integer E = static_cast<Integer>(std::min<Int64>(S.X1, X + static_cast<Int64>(Src->Width) - Sx));
+          const Integer A = static_cast<Integer>(std::max<Int64>(X - Sx, S.X0));
+          const Integer E = static_cast<Integer>(std::min<Int64>(S.X1, X + Src->Width - Sx));
           if (A >= E) continue;
           std::memcpy(Dst->Row(Yd) + 4 * static_cast<size_t>(A),
                       Src->Row(static_cast<Integer>(Syp)) + 4 * static_cast<size_t>(Sx + (A - X)), 4 * static_cast<size_t>(E - A));
@@ -190,7 +199,7 @@ void BlitImage(TDc& D, Integer X, Integer Y, Integer W, Integer H, const TDibIma
           if (UsesSrc) {
             if (!RowIn) continue;
             const Int64 Ix = Xd - X;
-            Int64 Sxp = Sx + (2 * Ix + 1) * Sw / (2 * static_cast<Int64>(W));
+            Int64 Sxp = Sx + static_cast<Int64>((2 * static_cast<__int128>(Ix) + 1) * Sw / (2 * W));
             if (MirrorX) Sxp = Sx + Sw - 1 - (Sxp - Sx);
             if (Sxp < 0 || Sxp >= Src->Width) continue;
             const Integer Px = static_cast<Integer>(Sxp), Py = static_cast<Integer>(Syp);
@@ -225,12 +234,15 @@ TBitmapObject* Bmp(HBITMAP H) { return LookupAs<TBitmapObject>(H, TObjKind::Bitm
 
 // Device box of a logical rectangle given by origin and size (scale-only
 // transforms; a mirrored mapping gives a negative size).
-void DeviceRect(TDc& D, Integer X, Integer Y, Integer W, Integer H, Integer& Dx, Integer& Dy, Integer& Dw, Integer& Dh) {
-  const TPoint A = D.ToDevicePoint(X, Y), B = D.ToDevicePoint(X + W, Y + H);
-  Dx = A.X;
-  Dy = A.Y;
-  Dw = B.X - A.X;
-  Dh = B.Y - A.Y;
+// Computed in 64 bits: origin plus size may pass the 32-bit range.
+void DeviceRect(TDc& D, Integer X, Integer Y, Integer W, Integer H, Int64& Dx, Int64& Dy, Int64& Dw, Int64& Dh) {
+  const TPointF A = D.ToDevice(X, Y), B = D.ToDevice(static_cast<double>(X) + W, static_cast<double>(Y) + H);
+  // Beyond 2^40 pixels nothing differs on any device.
+  auto Round = [](double V) { return static_cast<Int64>(std::llround(std::clamp(V, -1099511627776.0, 1099511627776.0))); };
+  Dx = Round(A.X);
+  Dy = Round(A.Y);
+  Dw = Round(B.X) - Dx;
+  Dh = Round(B.Y) - Dy;
 }
 
 struct TCall {
@@ -241,12 +253,29 @@ struct TCall {
   }
 };
 
-void RecordBlit(TDc& D, const char* Name, std::vector<Integer> Ints, HDC Source) {
+void RecordBlit(TDc& D, const char* Name, std::vector<Integer> Ints, HDC Source, HGDIOBJ Second = nullptr) {
   if (!Recording(D)) return;
   TGdiCall C{Name};
   C.Ints = std::move(Ints);
   C.Object = reinterpret_cast<HGDIOBJ>(Source);
+  C.Object2 = Second;
   Record(D, C);
+}
+
+// The DIB calls hand their pixels to the recorder as a bitmap that lives for
+// the call. The image has its rows top first; TopDown tells the recorder how
+// the caller counts source rows.
+void RecordDib(TDc& D, const char* Name, std::vector<Integer> Ints, const std::shared_ptr<TDibImage>& Img, bool TopDown) {
+  if (!Recording(D) || !Img) return;
+  auto B = std::make_unique<TBitmapObject>();
+  B->Image = Img;
+  HGDIOBJ H = AddObject(std::move(B));
+  Ints.push_back(TopDown ? 1 : 0);
+  TGdiCall C{Name};
+  C.Ints = std::move(Ints);
+  C.Object = H;
+  Record(D, C);
+  DeleteObject(H);
 }
 
 }  // namespace
@@ -307,14 +336,14 @@ bool BitBlt(HDC Dest, Integer X, Integer Y, Integer Width, Integer Height, HDC S
   TCall C(Dest);
   if (!C.D) return false;
   RecordBlit(*C.D, "BitBlt", {X, Y, Width, Height, XSrc, YSrc, static_cast<Integer>(Rop)}, Source);
-  Integer Dx, Dy, Dw, Dh;
+  Int64 Dx, Dy, Dw, Dh;
   DeviceRect(*C.D, X, Y, Width, Height, Dx, Dy, Dw, Dh);
   TDc* S = LookupDc(Source);
   const Cardinal Code = (Rop >> 16) & 0xFF;
   const bool UsesSrc = ((Code >> 2) & 0x33) != (Code & 0x33);
   if (UsesSrc) {
     if (!S || !S->Image()) return false;
-    Integer Sx, Sy, Sw, Sh;
+    Int64 Sx, Sy, Sw, Sh;
     DeviceRect(*S, XSrc, YSrc, Width, Height, Sx, Sy, Sw, Sh);
     BlitImage(*C.D, Dx, Dy, Dw, Dh, *S->Image(), Sx, Sy, Sw, Sh, Rop, ResolveColor(S->S.BkColor), nullptr);
   } else {
@@ -329,7 +358,7 @@ bool StretchBlt(HDC Dest, Integer X, Integer Y, Integer Width, Integer Height, H
   TCall C(Dest);
   if (!C.D) return false;
   RecordBlit(*C.D, "StretchBlt", {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc, static_cast<Integer>(Rop)}, Source);
-  Integer Dx, Dy, Dw, Dh;
+  Int64 Dx, Dy, Dw, Dh;
   DeviceRect(*C.D, X, Y, Width, Height, Dx, Dy, Dw, Dh);
   TDc* S = LookupDc(Source);
   const Cardinal Code = (Rop >> 16) & 0xFF;
@@ -339,7 +368,7 @@ bool StretchBlt(HDC Dest, Integer X, Integer Y, Integer Width, Integer Height, H
     return true;
   }
   if (!S || !S->Image()) return false;
-  Integer Sx, Sy, Sw, Sh;
+  Int64 Sx, Sy, Sw, Sh;
   DeviceRect(*S, XSrc, YSrc, WidthSrc, HeightSrc, Sx, Sy, Sw, Sh);
   BlitImage(*C.D, Dx, Dy, Dw, Dh, *S->Image(), Sx, Sy, Sw, Sh, Rop, ResolveColor(S->S.BkColor), nullptr);
   return true;
@@ -351,7 +380,7 @@ bool PatBlt(HDC Dc, Integer X, Integer Y, Integer Width, Integer Height, Cardina
   RecordBlit(*C.D, "PatBlt", {X, Y, Width, Height, static_cast<Integer>(Rop)}, nullptr);
   const Cardinal Code = (Rop >> 16) & 0xFF;
   if (((Code >> 2) & 0x33) != (Code & 0x33)) return false;  // needs a source
-  Integer Dx, Dy, Dw, Dh;
+  Int64 Dx, Dy, Dw, Dh;
   DeviceRect(*C.D, X, Y, Width, Height, Dx, Dy, Dw, Dh);
   TDibImage Dummy;
   BlitImage(*C.D, Dx, Dy, Dw, Dh, Dummy, 0, 0, 0, 0, Rop, 0, nullptr);
@@ -362,14 +391,21 @@ bool MaskBlt(HDC Dest, Integer X, Integer Y, Integer Width, Integer Height, HDC 
              HBITMAP Mask, Integer XMask, Integer YMask, Cardinal Rop) {
   TCall C(Dest);
   if (!C.D) return false;
-  RecordBlit(*C.D, "MaskBlt", {X, Y, Width, Height, XSrc, YSrc, XMask, YMask, static_cast<Integer>(Rop)}, Source);
   const Cardinal Fore = Rop & 0x00FFFFFFu;
   const Cardinal Back = ((Rop >> 8) & 0x00FF0000u) | (Fore & 0xFFFF);
   TBitmapObject* M = Bmp(Mask);
   if (!M) return BitBlt(Dest, X, Y, Width, Height, Source, XSrc, YSrc, Fore);
+  RecordBlit(*C.D, "MaskBlt", {X, Y, Width, Height, XSrc, YSrc, XMask, YMask, static_cast<Integer>(Rop)}, Source, Mask);
   TDibImage* Dst = C.D->Image();
   TDc* S = LookupDc(Source);
-  if (!Dst) return false;
+  if (!Dst) return Recording(*C.D);
+  // The two passes below are this call's own work, not calls of the caller.
+  TGdiRecorder* Rec = std::exchange(C.D->Recorder, nullptr);
+  struct TRestore {
+    TDc* D;
+    TGdiRecorder* R;
+    ~TRestore() { D->Recorder = R; }
+  } Restore{C.D, Rec};
   // Two passes into copies, then the mask picks per pixel.
   const TDibImage Before = *Dst;
   BitBlt(Dest, X, Y, Width, Height, Source, XSrc, YSrc, Fore);
@@ -377,12 +413,15 @@ bool MaskBlt(HDC Dest, Integer X, Integer Y, Integer Width, Integer Height, HDC 
   *Dst = Before;
   BitBlt(Dest, X, Y, Width, Height, Source, XSrc, YSrc, Back);
   const TPoint P = C.D->ToDevicePoint(X, Y);
-  for (Integer J = 0; J < Height; ++J)
-    for (Integer I = 0; I < Width; ++I) {
-      const Integer Xd = P.X + I, Yd = P.Y + J, Mx = XMask + I, My = YMask + J;
-      if (Xd < 0 || Yd < 0 || Xd >= Dst->Width || Yd >= Dst->Height) continue;
+  // Only the rows and columns that land on the bitmap.
+  const Int64 J0 = std::max<Int64>(0, -static_cast<Int64>(P.Y)), J1 = std::min<Int64>(Height, Dst->Height - static_cast<Int64>(P.Y));
+  const Int64 I0 = std::max<Int64>(0, -static_cast<Int64>(P.X)), I1 = std::min<Int64>(Width, Dst->Width - static_cast<Int64>(P.X));
+  for (Int64 J = J0; J < J1; ++J)
+    for (Int64 I = I0; I < I1; ++I) {
+      const Int64 Mx = XMask + I, My = YMask + J;
+      const Integer Xd = static_cast<Integer>(P.X + I), Yd = static_cast<Integer>(P.Y + J);
       if (Mx < 0 || My < 0 || Mx >= M->Image->Width || My >= M->Image->Height) continue;
-      if (M->Image->GetColor(Mx, My) != 0) Dst->SetColor(Xd, Yd, WithFore.GetColor(Xd, Yd));
+      if (M->Image->GetColor(static_cast<Integer>(Mx), static_cast<Integer>(My)) != 0) Dst->SetColor(Xd, Yd, WithFore.GetColor(Xd, Yd));
     }
   (void)S;
   return true;
@@ -395,7 +434,7 @@ bool TransparentBlt(HDC Dest, Integer X, Integer Y, Integer Width, Integer Heigh
   if (!C.D || !S || !S->Image() || Width <= 0 || Height <= 0 || WidthSrc <= 0 || HeightSrc <= 0) return false;
   RecordBlit(*C.D, "TransparentBlt",
              {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc, static_cast<Integer>(Transparent)}, Source);
-  Integer Dx, Dy, Dw, Dh, Sx, Sy, Sw, Sh;
+  Int64 Dx, Dy, Dw, Dh, Sx, Sy, Sw, Sh;
   DeviceRect(*C.D, X, Y, Width, Height, Dx, Dy, Dw, Dh);
   DeviceRect(*S, XSrc, YSrc, WidthSrc, HeightSrc, Sx, Sy, Sw, Sh);
   const COLORREF Key = ResolveColor(Transparent);
@@ -422,19 +461,24 @@ bool AlphaBlend(HDC Dest, Integer X, Integer Y, Integer Width, Integer Height, H
       YSrc + static_cast<Int64>(HeightSrc) > Src.Height)
     return false;  // the source rectangle must lie within the source
   if (Width == 0 || Height == 0 || WidthSrc == 0 || HeightSrc == 0) return true;
-  Integer Dx, Dy, Dw, Dh;
+  Int64 Dx, Dy, Dw, Dh;
   DeviceRect(*C.D, X, Y, Width, Height, Dx, Dy, Dw, Dh);
   if (Dw < 0) { Dx += Dw; Dw = -Dw; }
   if (Dh < 0) { Dy += Dh; Dh = -Dh; }
   const Cardinal Sca = Blend.SourceConstantAlpha;
   const bool PerPixel = (Blend.AlphaFormat & AC_SRC_ALPHA) && Src.BitCount == 32;
-  const TRegionData Area = CombineRegions(C.D->Visible(), TRegionData::FromRect({Dx, Dy, Dx + Dw, Dy + Dh}), RGN_AND);
+  const TRect Box = DeviceBounds(*C.D);
+  const TRect Clip{static_cast<Integer>(std::max<Int64>(Dx, Box.Left)), static_cast<Integer>(std::max<Int64>(Dy, Box.Top)),
+                   static_cast<Integer>(std::min<Int64>(Dx + Dw, Box.Right)),
+                   static_cast<Integer>(std::min<Int64>(Dy + Dh, Box.Bottom))};
+  if (Clip.Left >= Clip.Right || Clip.Top >= Clip.Bottom) return true;
+  const TRegionData Area = CombineRegions(C.D->Visible(), TRegionData::FromRect(Clip), RGN_AND);
   for (const TBand& B : Area.Bands)
     for (Integer Yd = B.Top; Yd < B.Bottom; ++Yd) {
-      const Integer Sy = YSrc + static_cast<Integer>((2 * static_cast<Int64>(Yd - Dy) + 1) * HeightSrc / (2 * static_cast<Int64>(Dh)));
+      const Integer Sy = YSrc + static_cast<Integer>((2 * static_cast<__int128>(Yd - Dy) + 1) * HeightSrc / (2 * Dh));
       for (const TSpan& Sp : B.Spans) {
         for (Integer Xd = Sp.X0; Xd < Sp.X1; ++Xd) {
-          const Integer Sx = XSrc + static_cast<Integer>((2 * static_cast<Int64>(Xd - Dx) + 1) * WidthSrc / (2 * static_cast<Int64>(Dw)));
+          const Integer Sx = XSrc + static_cast<Integer>((2 * static_cast<__int128>(Xd - Dx) + 1) * WidthSrc / (2 * Dw));
           const COLORREF Sc = Src.GetColor(Sx, Sy), Dc = Dst.GetColor(Xd, Yd);
           Cardinal Out[3];
           const Cardinal Sv[3] = {GetRValue(Sc), GetGValue(Sc), GetBValue(Sc)};
@@ -484,18 +528,27 @@ bool GradientFill(HDC Dc, const TRIVERTEX* V, Cardinal VertexCount, const void* 
       const TRIVERTEX& A = V[Rects[I].UpperLeft];
       const TRIVERTEX& B = V[Rects[I].LowerRight];
       const TPoint Pa = D.ToDevicePoint(A.x, A.y), Pb = D.ToDevicePoint(B.x, B.y);
-      const Integer L = std::min(Pa.X, Pb.X), R = std::max(Pa.X, Pb.X), T = std::min(Pa.Y, Pb.Y), Bt = std::max(Pa.Y, Pb.Y);
+      const Int64 L = std::min(Pa.X, Pb.X), R = std::max(Pa.X, Pb.X), T = std::min(Pa.Y, Pb.Y), Bt = std::max(Pa.Y, Pb.Y);
       const bool Horz = Mode == GRADIENT_FILL_RECT_H;
       // The colour runs from the first vertex's side to the second's.
       const bool Reversed = Horz ? Pa.X > Pb.X : Pa.Y > Pb.Y;
-      const Integer Len = Horz ? R - L : Bt - T;
+      const Int64 Len = Horz ? R - L : Bt - T;
       if (Len <= 0) continue;
-      for (Integer K = 0; K < Len; ++K) {
-        const double Tt = Len > 1 ? double(Reversed ? Len - 1 - K : K) / (Len - 1) : 0.0;
+      // Only the steps on the device are painted; the colour still runs over the whole length.
+      const TRect Box = DeviceBounds(D);
+      const Int64 From = Horz ? L : T;
+      const Int64 K0 = std::max<Int64>(0, (Horz ? Box.Left : Box.Top) - From);
+      const Int64 K1 = std::min<Int64>(Len, (Horz ? Box.Right : Box.Bottom) - From);
+      const Integer Cl = static_cast<Integer>(std::max<Int64>(L, Box.Left)), Cr = static_cast<Integer>(std::min<Int64>(R, Box.Right));
+      const Integer Ct = static_cast<Integer>(std::max<Int64>(T, Box.Top)), Cb = static_cast<Integer>(std::min<Int64>(Bt, Box.Bottom));
+      if (Cl >= Cr || Ct >= Cb) continue;
+      for (Int64 K = K0; K < K1; ++K) {
+        const double Tt = Len > 1 ? double(Reversed ? Len - 1 - K : K) / double(Len - 1) : 0.0;
         Ink.Color = Colour(A.Red + (double(B.Red) - A.Red) * Tt, A.Green + (double(B.Green) - A.Green) * Tt,
                            A.Blue + (double(B.Blue) - A.Blue) * Tt);
-        if (Horz) PaintRegion(D, TRegionData::FromRect({L + K, T, L + K + 1, Bt}), Ink);
-        else PaintSpan(D, T + K, L, R, Ink);
+        const Integer At = static_cast<Integer>(From + K);
+        if (Horz) PaintRegion(D, TRegionData::FromRect({At, Ct, At + 1, Cb}), Ink);
+        else PaintSpan(D, At, Cl, Cr, Ink);
       }
     }
     return true;
@@ -546,13 +599,13 @@ Integer StretchDIBits(HDC Dc, Integer XDest, Integer YDest, Integer DestWidth, I
                       Cardinal, Cardinal Rop) {
   TCall C(Dc);
   if (!C.D) return 0;
-  RecordBlit(*C.D, "StretchDIBits", {XDest, YDest, DestWidth, DestHeight, XSrc, YSrc, SrcWidth, SrcHeight, static_cast<Integer>(Rop)},
-             nullptr);
   auto Img = ImageOfBits(Info, Bits);
   if (!Img) return 0;
+  RecordDib(*C.D, "StretchDIBits", {XDest, YDest, DestWidth, DestHeight, XSrc, YSrc, SrcWidth, SrcHeight, static_cast<Integer>(Rop)},
+            Img, Info.bmiHeader.biHeight < 0);
   // Source y counts from the bottom row of a bottom-up DIB.
-  const Integer Top = Info.bmiHeader.biHeight > 0 ? Img->Height - YSrc - SrcHeight : YSrc;
-  Integer Dx, Dy, Dw, Dh;
+  const Int64 Top = Info.bmiHeader.biHeight > 0 ? static_cast<Int64>(Img->Height) - YSrc - SrcHeight : YSrc;
+  Int64 Dx, Dy, Dw, Dh;
   DeviceRect(*C.D, XDest, YDest, DestWidth, DestHeight, Dx, Dy, Dw, Dh);
   BlitImage(*C.D, Dx, Dy, Dw, Dh, *Img, XSrc, Top, SrcWidth, SrcHeight, Rop, ResolveColor(C.D->S.BkColor), nullptr);
   return Img->Height;
@@ -563,22 +616,22 @@ Integer SetDIBitsToDevice(HDC Dc, Integer XDest, Integer YDest, Cardinal Width, 
                           Cardinal) {
   TCall C(Dc);
   if (!C.D || Lines == 0 || Lines > 32767 || Width > 32767 || Height > 32767) return 0;
-  RecordBlit(*C.D, "SetDIBitsToDevice",
-             {XDest, YDest, static_cast<Integer>(Width), static_cast<Integer>(Height), XSrc, YSrc,
-              static_cast<Integer>(StartScan), static_cast<Integer>(Lines)},
-             nullptr);
   auto Img = ImageOfBits(Info, Bits, static_cast<Integer>(Lines));
   if (!Img) return 0;
+  RecordDib(*C.D, "SetDIBitsToDevice",
+            {XDest, YDest, static_cast<Integer>(Width), static_cast<Integer>(Height), XSrc, YSrc,
+             static_cast<Integer>(std::min<Cardinal>(StartScan, 0x7FFFFFFF)), static_cast<Integer>(Lines)},
+            Img, Info.bmiHeader.biHeight < 0);
   const bool BottomUp = Info.bmiHeader.biHeight > 0;
   const Integer FullH = std::abs(Info.bmiHeader.biHeight);
   const TPoint P = C.D->ToDevicePoint(XDest, YDest);
   for (Integer J = 0; J < static_cast<Integer>(Height); ++J) {
     // Row J of the destination shows DIB row K (counted from the bottom when bottom-up).
-    const Integer K = BottomUp ? YSrc + static_cast<Integer>(Height) - 1 - J : YSrc + J;
-    const Integer InBlock = K - static_cast<Integer>(StartScan);
-    if (InBlock < 0 || InBlock >= static_cast<Integer>(Lines) || K >= FullH) continue;
-    const Integer Row = BottomUp ? static_cast<Integer>(Lines) - 1 - InBlock : InBlock;
-    BlitImage(*C.D, P.X, P.Y + J, static_cast<Integer>(Width), 1, *Img, XSrc, Row, static_cast<Integer>(Width), 1, SRCCOPY,
+    const Int64 K = BottomUp ? static_cast<Int64>(YSrc) + Height - 1 - J : static_cast<Int64>(YSrc) + J;
+    const Int64 InBlock = K - StartScan;
+    if (InBlock < 0 || InBlock >= Lines || K >= FullH) continue;
+    const Int64 Row = BottomUp ? Lines - 1 - InBlock : InBlock;
+    BlitImage(*C.D, P.X, static_cast<Int64>(P.Y) + J, static_cast<Integer>(Width), 1, *Img, XSrc, Row, static_cast<Integer>(Width), 1, SRCCOPY,
               0, nullptr);
   }
   return static_cast<Integer>(Lines);

@@ -109,12 +109,28 @@ TDc* PathDc(HDC Dc, const char* Name) {
 // A finished path is needed by the calls that consume one.
 bool Ready(TDc* D) { return D && !D->InPath && D->Path.Closed && !D->Path.Points.empty(); }
 
-TRegionData PathArea(TDc& D) {
+// The area of the path within a working area: the device for painting;
+// for clips and regions the device or the largest device (32767 pixels a
+// side) with as much room again around it. Work grows with the rows filled.
+TRegionData PathArea(TDc& D, bool ForPainting) {
   std::vector<bool> Closed;
   auto Figures = D.Path.Flatten(&Closed);
+  TRect Box = DeviceBounds(D);
+  if (ForPainting && Box.Right <= Box.Left) return {};
+  if (!ForPainting) {
+    constexpr Integer Room = 32767;
+    if (Box.Right <= Box.Left || Box.Bottom <= Box.Top) Box = {0, 0, Room, Room};
+    Box = {Box.Left - Room, Box.Top - Room, Box.Right + Room, Box.Bottom + Room};
+  }
   TRegionBuilder B;
-  FillPolygons(Figures, D.S.PolyFillMode == WINDING, {-(1 << 28), -(1 << 28), 1 << 28, 1 << 28}, B);
+  FillPolygons(Figures, D.S.PolyFillMode == WINDING, Box, B);
   return B.Take();
+}
+
+Integer ClampToInt(double V) {
+  if (!(V > -2147483647.0)) return -2147483647;
+  if (!(V < 2147483647.0)) return 2147483647;
+  return static_cast<Integer>(std::lround(V));
 }
 
 void Consume(TDc& D) { D.Path = TPathData{}; }
@@ -172,7 +188,7 @@ bool StrokePath(HDC Dc) {
 bool FillPath(HDC Dc) {
   TDc* D = PathDc(Dc, "FillPath");
   if (!Ready(D)) return false;
-  PaintRegion(*D, PathArea(*D), BrushInk(*D, D->Brush()));
+  PaintRegion(*D, PathArea(*D, true), BrushInk(*D, D->Brush()));
   D->FlushDirty();
   Consume(*D);
   return true;
@@ -184,7 +200,7 @@ bool StrokeAndFillPath(HDC Dc) {
   std::vector<bool> Closed;
   auto Figures = D->Path.Flatten(&Closed);
   // Every figure is closed for the fill; the outline closes them too.
-  FillAndStroke(*D, PathArea(*D), Rounded(Figures), std::vector<bool>(Figures.size(), true));
+  FillAndStroke(*D, PathArea(*D, true), Rounded(Figures), std::vector<bool>(Figures.size(), true));
   D->FlushDirty();
   Consume(*D);
   return true;
@@ -221,7 +237,7 @@ bool SelectClipPath(HDC Dc, Integer Mode) {
   TDc* D = LookupDc(Dc);
   if (!Ready(D) || Mode < RGN_AND || Mode > RGN_COPY) return false;
   Record(*D, {"SelectClipPath", {Mode}});
-  CombineClipRegion(*D, PathArea(*D), Mode);
+  CombineClipRegion(*D, PathArea(*D, false), Mode);
   Consume(*D);
   return true;
 }
@@ -230,7 +246,7 @@ HRGN PathToRegion(HDC Dc) {
   TDc* D = PathDc(Dc, "PathToRegion");
   if (!Ready(D)) return nullptr;
   auto R = std::make_unique<TRegionObject>();
-  R->Data = PathArea(*D);
+  R->Data = PathArea(*D, false);
   Consume(*D);
   return AddObject(std::move(R));
 }
@@ -240,7 +256,7 @@ Integer GetPath(HDC Dc, std::vector<TPoint>& Points, std::vector<Byte>& Types) {
   if (!D || D->InPath || !D->Path.Closed) return -1;
   Points.clear();
   for (const auto& P : D->Path.Points)
-    Points.push_back({static_cast<Integer>(std::lround(P.X)), static_cast<Integer>(std::lround(P.Y))});
+    Points.push_back({ClampToInt(P.X), ClampToInt(P.Y)});
   Types = D->Path.Types;
   return static_cast<Integer>(Points.size());
 }

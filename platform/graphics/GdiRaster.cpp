@@ -28,6 +28,13 @@ const Byte HatchBits[6][8] = {
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},         // diagonal cross
 };
 
+// Rounds to the nearest integer, held to the 32-bit range.
+Integer ClampRound(double V) {
+  if (!(V > -2147483647.0)) return -2147483647;
+  if (!(V < 2147483647.0)) return 2147483647;
+  return static_cast<Integer>(std::lround(V));
+}
+
 Integer Mod(Int64 A, Integer B) {
   const Int64 R = A % B;
   return static_cast<Integer>(R < 0 ? R + B : R);
@@ -250,6 +257,13 @@ bool StyleOn(const TLineStyle& S, Int64 Pos) {
   return true;
 }
 
+// Moves the style position on by Steps pixels, kept within one period.
+void Advance(TLineStyle& S, Int64 Steps) {
+  Int64 Total = 0;
+  for (Integer V : S.Pattern) Total += V;
+  S.Position = Total > 0 ? static_cast<Integer>((S.Position % Total + Steps % Total) % Total) : 0;
+}
+
 }  // namespace
 
 void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, TLineStyle& Style,
@@ -275,7 +289,7 @@ void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, 
     IEnd = std::min<Int64>(IEnd, M0 - Lo + 1);
   }
   if (IStart >= IEnd || Box.Right <= Box.Left) {
-    Style.Position += static_cast<Integer>(Steps % 1000000);
+    Advance(Style, Steps);
     return;
   }
   // Minor offset at step i: floor((2 i Minor + Major) / (2 Major)).
@@ -315,7 +329,7 @@ void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, 
       Dc.AddDirty(static_cast<Integer>(MinY), static_cast<Integer>(MinX), static_cast<Integer>(MaxX + 1));
       Dc.AddDirty(static_cast<Integer>(MaxY), static_cast<Integer>(MinX), static_cast<Integer>(MaxX + 1));
     }
-    Style.Position += static_cast<Integer>(Steps % 1000000);
+    Advance(Style, Steps);
     return;
   }
   for (Int64 I = IStart; I < IEnd; ++I, ++Pos) {
@@ -331,7 +345,7 @@ void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, 
       ++Q;
     }
   }
-  Style.Position += static_cast<Integer>(Steps % 1000000);
+  Advance(Style, Steps);
 }
 
 // --- Wide pens --------------------------------------------------------------
@@ -426,8 +440,120 @@ QPainterPath WidenQtPath(TDc& Dc, const TPenObject* Pen, const QPainterPath& Pat
 void WidePenArea(TDc& Dc, const TPenObject* Pen, const std::vector<std::vector<TPointF>>& Lines,
                  const std::vector<bool>& Closed, TRegionBuilder& Out) {
   // Points are pixel indices; the stroke runs through the pixel centres.
-  const QPainterPath Stroke = WidenQtPath(Dc, Pen, LinesToQtPath(Lines, Closed, 0.5));
-  FillQtPath(Stroke, true, DeviceBounds(Dc), Out);
+  const TRect Box = DeviceBounds(Dc);
+  // Lines reaching far beyond the device are cut to a working area around
+  // it first: the stroker's work (and its dashes) grows with their length.
+  const double W = std::max(1.0, PenDeviceWidth(Dc, Pen));
+  const double Margin = W / 2 * std::clamp(static_cast<double>(Dc.S.MiterLimit), 1.0, 64.0) + 4 + FarMargin;
+  TClippedLines Cut;
+  if (!ClipToWorkArea(Lines, Closed, TRectF::Around(Box, Margin), false, Cut)) {
+    FillQtPath(WidenQtPath(Dc, Pen, LinesToQtPath(Lines, Closed, 0.5)), true, Box, Out);
+    return;
+  }
+  QPainterPathStroker S;
+  MakeStroker(Dc, Pen, S);
+  QPainterPath Stroke;
+  if (S.dashPattern().isEmpty()) {
+    Stroke = S.createStroke(LinesToQtPath(Cut.Lines, Cut.Closed, 0.5));
+  } else {
+    // Each piece keeps the dash phase it has on the whole line.
+    for (size_t I = 0; I < Cut.Lines.size(); ++I) {
+      S.setDashOffset(Cut.Start[I] / W);
+      Stroke.addPath(S.createStroke(LinesToQtPath({Cut.Lines[I]}, {Cut.Closed[I]}, 0.5)));
+    }
+  }
+  FillQtPath(Stroke, true, Box, Out);
+}
+
+namespace {
+
+// Part [T0, T1] of the segment A-B that lies in the box; false when none.
+bool ClipRange(TPointF A, TPointF B, const TRectF& Box, double& T0, double& T1) {
+  T0 = 0;
+  T1 = 1;
+  const double Dx = B.X - A.X, Dy = B.Y - A.Y;
+  const double P[4] = {-Dx, Dx, -Dy, Dy};
+  const double Q[4] = {A.X - Box.L, Box.R - A.X, A.Y - Box.T, Box.B - A.Y};
+  for (int I = 0; I < 4; ++I) {
+    if (P[I] == 0) {
+      if (Q[I] < 0) return false;
+      continue;
+    }
+    const double R = Q[I] / P[I];
+    if (P[I] < 0) T0 = std::max(T0, R);
+    else T1 = std::min(T1, R);
+  }
+  return T0 <= T1;
+}
+
+bool Inside(TPointF P, const TRectF& Box) { return P.X >= Box.L && P.X <= Box.R && P.Y >= Box.T && P.Y <= Box.B; }
+
+}  // namespace
+
+bool ClipToWorkArea(const std::vector<std::vector<TPointF>>& Lines, const std::vector<bool>& Closed, const TRectF& Box,
+                    bool Chebyshev, TClippedLines& Out) {
+  bool Any = false;
+  for (const auto& L : Lines) {
+    for (const auto& P : L)
+      if (!Inside(P, Box)) Any = true;
+    if (Any) break;
+  }
+  if (!Any) return false;
+  auto Length = [&](TPointF A, TPointF B) {
+    const double Dx = std::abs(B.X - A.X), Dy = std::abs(B.Y - A.Y);
+    return Chebyshev ? std::max(Dx, Dy) : std::hypot(Dx, Dy);
+  };
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    const auto& L = Lines[I];
+    const bool C = I < Closed.size() && Closed[I];
+    const size_t N = L.size();
+    const size_t First = Out.Lines.size();
+    if (N == 1) {
+      if (Inside(L[0], Box)) {
+        Out.Lines.push_back(L);
+        Out.Closed.push_back(C);
+        Out.Start.push_back(0);
+      }
+      continue;
+    }
+    double Acc = 0;
+    bool Open = false, StartsAtFirst = false, EndsAtLast = false;
+    const size_t Segs = N - 1 + (C ? 1 : 0);
+    for (size_t J = 0; J < Segs; ++J) {
+      const TPointF A = L[J], B = L[(J + 1) % N];
+      const double Len = Length(A, B);
+      double T0, T1;
+      if (!ClipRange(A, B, Box, T0, T1)) {
+        Open = false;
+        Acc += Len;
+        continue;
+      }
+      const TPointF P0{A.X + (B.X - A.X) * T0, A.Y + (B.Y - A.Y) * T0};
+      const TPointF P1 = T1 >= 1 ? B : TPointF{A.X + (B.X - A.X) * T1, A.Y + (B.Y - A.Y) * T1};
+      if (Open && T0 <= 0) {
+        Out.Lines.back().push_back(P1);
+      } else {
+        if (J == 0 && T0 <= 0) StartsAtFirst = true;
+        Out.Lines.push_back({T0 <= 0 ? A : P0, P1});
+        Out.Closed.push_back(false);
+        Out.Start.push_back(Acc + Len * T0);
+      }
+      Open = T1 >= 1;
+      if (J + 1 == Segs) EndsAtLast = Open;
+      Acc += Len;
+    }
+    // A closed figure cut open: the piece through its first point continues the last one.
+    if (C && StartsAtFirst && EndsAtLast && Out.Lines.size() - First >= 2) {
+      auto& Last = Out.Lines.back();
+      Last.insert(Last.end(), Out.Lines[First].begin() + 1, Out.Lines[First].end());
+      Out.Lines[First] = std::move(Last);
+      Out.Start[First] = Out.Start.back();
+      Out.Lines.pop_back();
+      Out.Closed.pop_back();
+      Out.Start.pop_back();
+    }
+  }
+  return true;
 }
 
 TRegionData ThinPenArea(const std::vector<std::vector<TPointF>>& Lines, const std::vector<bool>& Closed,
@@ -451,9 +577,13 @@ TRegionData ThinPenArea(const std::vector<std::vector<TPointF>>& Lines, const st
       const bool XMajor = Adx >= Ady;
       const Int64 Major = std::max<Int64>(XMajor ? Adx : Ady, 1), Minor = XMajor ? Ady : Adx;
       const Int64 Sx = Dx < 0 ? -1 : 1, Sy = Dy < 0 ? -1 : 1;
-      if (Steps > 100000) continue;  // far outside any surface; the painter clips it
-      for (Int64 K = 0; K < Steps; ++K) {
-        const Int64 Q = (2 * K * Minor + Major) / (2 * Major);
+      // Only the steps whose major coordinate falls within the bounds.
+      const Int64 M0 = XMajor ? X0 : Y0, SM = XMajor ? Sx : Sy;
+      const Int64 Lo = XMajor ? Bounds.Left : Bounds.Top, Hi = XMajor ? Bounds.Right : Bounds.Bottom;
+      const Int64 K0 = std::max<Int64>(0, SM > 0 ? Lo - M0 : M0 - (Hi - 1));
+      const Int64 K1 = std::min<Int64>(Steps, SM > 0 ? Hi - M0 : M0 - Lo + 1);
+      for (Int64 K = K0; K < K1; ++K) {
+        const Int64 Q = static_cast<Int64>((2 * static_cast<__int128>(K) * Minor + Major) / (2 * Major));
         if (XMajor) Put(X0 + Sx * K, Y0 + Sy * Q);
         else Put(X0 + Sx * Q, Y0 + Sy * K);
       }
@@ -470,6 +600,37 @@ TRegionData ThinPenArea(const std::vector<std::vector<TPointF>>& Lines, const st
   return B.Take();
 }
 
+namespace {
+
+// The dot a wide pen leaves for an open figure whose points all coincide:
+// the stroker gives nothing for it; the pen's end cap shows, round or
+// square, the pen's width across. Flat caps leave nothing.
+TRegionData ZeroLengthDots(TDc& Dc, const TPenObject* Pen, const std::vector<std::vector<TPointF>>& Lines,
+                           const std::vector<bool>& Closed) {
+  TRegionData Dots;
+  const Cardinal Cap = Pen->Style & PS_ENDCAP_MASK;
+  if (Cap == PS_ENDCAP_FLAT || (Pen->Kind == TObjKind::ExtPen && Pen->BrushStyle != BS_SOLID)) return Dots;
+  const double Wd = PenDeviceWidth(Dc, Pen);
+  if (!(Wd < 1 << 20)) return Dots;
+  const Integer W = static_cast<Integer>(std::lround(Wd));
+  if (W < 2) return Dots;
+  const TRect Bounds = DeviceBounds(Dc);
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    const auto& L = Lines[I];
+    if (L.empty() || (I < Closed.size() && Closed[I])) continue;
+    bool Same = true;
+    for (const auto& P : L) Same = Same && P.X == L[0].X && P.Y == L[0].Y;
+    if (!Same || !(std::abs(L[0].X) < 1 << 30 && std::abs(L[0].Y) < 1 << 30)) continue;
+    const Integer X = static_cast<Integer>(std::lround(L[0].X)) - W / 2, Y = static_cast<Integer>(std::lround(L[0].Y)) - W / 2;
+    TRowSpans Rows;
+    RoundRectRows(X, Y, X + W, Y + W, Cap == PS_ENDCAP_SQUARE ? 0 : W, Cap == PS_ENDCAP_SQUARE ? 0 : W, Bounds, Rows);
+    Dots = CombineRegions(Dots, Rows.ToRegion(), RGN_OR);
+  }
+  return Dots;
+}
+
+}  // namespace
+
 void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, const std::vector<bool>& Closed) {
   TPenObject* Pen = Dc.Pen();
   TInk Ink = PenInk(Dc, Pen);
@@ -477,16 +638,23 @@ void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, co
   if (!IsThin(Dc, Pen)) {
     TRegionBuilder B;
     WidePenArea(Dc, Pen, Lines, Closed, B);
-    PaintRegion(Dc, B.Take(), Ink);
+    const TRegionData Dots = ZeroLengthDots(Dc, Pen, Lines, Closed);
+    PaintRegion(Dc, Dots.Empty() ? B.Take() : CombineRegions(B.Take(), Dots, RGN_OR), Ink);
     return;
   }
   TInk Gap = Ink;
   Gap.Color = ResolveColor(Dc.S.BkColor);
   const TInk* GapInk = Dc.S.BkMode == OPAQUE ? &Gap : nullptr;
-  for (size_t I = 0; I < Lines.size(); ++I) {
-    const auto& L = Lines[I];
-    const bool C = I < Closed.size() && Closed[I];
+  // Thin lines step in 64-bit integers, exactly; only points beyond 2^30
+  // pixels from the device (reached through a transform) are cut first.
+  TClippedLines Cut;
+  const bool WasCut = ClipToWorkArea(Lines, Closed, TRectF::Around(DeviceBounds(Dc), 1 << 30), true, Cut);
+  const auto& All = WasCut ? Cut.Lines : Lines;
+  for (size_t I = 0; I < All.size(); ++I) {
+    const auto& L = All[I];
+    const bool C = WasCut ? Cut.Closed[I] : I < Closed.size() && Closed[I];
     TLineStyle Style = CosmeticStyle(Pen);
+    if (WasCut) Advance(Style, std::llround(Cut.Start[I]));
     const size_t N = L.size();
     for (size_t J = 0; J + 1 < N + (C ? 1 : 0); ++J) {
       const TPointF& A = L[J];
@@ -587,11 +755,19 @@ TRect DeviceBox(TDc& D, Integer L, Integer T, Integer R, Integer B) {
   return Box;
 }
 
+// Whether a box reaches far beyond the device: such shapes are drawn as
+// polygons, which are cut to a working area, rather than pixel-exactly.
+bool FarOut(TDc& D, const TRect& Box) {
+  const TRect Dev = DeviceBounds(D);
+  return Box.Left < Dev.Left - FarMargin || Box.Top < Dev.Top - FarMargin || Box.Right > Dev.Right + FarMargin ||
+         Box.Bottom > Dev.Bottom + FarMargin;
+}
+
 // A pen of the inside-frame style keeps a wide outline inside the box.
 TRect InsideFrame(TDc& D, TRect Box) {
   TPenObject* Pen = D.Pen();
   if (!Pen || (Pen->Style & PS_STYLE_MASK) != PS_INSIDEFRAME) return Box;
-  const Integer W = static_cast<Integer>(std::lround(PenDeviceWidth(D, Pen)));
+  const Integer W = ClampRound(PenDeviceWidth(D, Pen));
   if (W < 2) return Box;
   const Integer In = W / 2;
   Box.Left += In;
@@ -727,13 +903,45 @@ std::vector<TPointF> ArcPoints(TDc& D, double L, double T, double R, double B, d
   if (Full) Sweep = 2 * Pi;
   // Device-space length decides the number of points.
   const double Scale = D.XfIdentity ? 1 : std::sqrt(std::abs(D.Xf.M11 * D.Xf.M22 - D.Xf.M12 * D.Xf.M21));
-  const int N = std::clamp(static_cast<int>(Sweep * std::max(Rx, Ry) * Scale / 1.5) + 2, 2, 20000);
+  const double Needed = Sweep * std::max(Rx, Ry) * Scale / 1.5 + 2;
   std::vector<TPointF> Out;
-  Out.reserve(static_cast<size_t>(N) + 1);
-  for (int I = 0; I <= N; ++I) {
-    const double A = A0 + (Ccw ? 1 : -1) * Sweep * I / N;
+  auto At = [&](double A) {
     const TPointF P = Dev(D, Cx + Rx * std::cos(A), Cy - Ry * std::sin(A));
-    Out.push_back({std::round(P.X), std::round(P.Y)});
+    return TPointF{std::round(P.X), std::round(P.Y)};
+  };
+  const double Dir = Ccw ? 1 : -1;
+  if (Needed <= 20000) {
+    const int N = std::max(2, static_cast<int>(Needed));
+    Out.reserve(static_cast<size_t>(N) + 1);
+    for (int I = 0; I <= N; ++I) Out.push_back(At(A0 + Dir * Sweep * I / N));
+  } else {
+    // An ellipse far larger than the device: fine steps only where the arc
+    // comes near it. A chord strays from the arc by at most M h^2 / 8, M
+    // being the largest radius on the device and h the angle it spans.
+    const double M = std::max(Rx, Ry) * Scale;
+    const TRectF Box = TRectF::Around(DeviceBounds(D), 4);
+    auto Near = [&](TPointF P, TPointF Q, double Slack) {
+      return std::max(P.X, Q.X) + Slack >= Box.L && std::min(P.X, Q.X) - Slack <= Box.R &&
+             std::max(P.Y, Q.Y) + Slack >= Box.T && std::min(P.Y, Q.Y) - Slack <= Box.B;
+    };
+    // Each step either reaches 1.5 pixels or lies away from the device.
+    std::vector<std::pair<double, double>> Todo;
+    Out.push_back(At(A0));
+    constexpr int Coarse = 4096;
+    for (int I = Coarse - 1; I >= 0; --I) Todo.push_back({Sweep * I / Coarse, Sweep * (I + 1) / Coarse});
+    while (!Todo.empty()) {
+      const auto [S0, S1] = Todo.back();
+      Todo.pop_back();
+      const TPointF P = At(A0 + Dir * S0), Q = At(A0 + Dir * S1);
+      const double H = S1 - S0;
+      if (M * H <= 1.5 || !Near(P, Q, M * H * H / 8 + 2) || H < 1e-15) {
+        Out.push_back(Q);
+        continue;
+      }
+      const double Mid = (S0 + S1) / 2;
+      Todo.push_back({Mid, S1});
+      Todo.push_back({S0, Mid});
+    }
   }
   // Drop repeated pixels so that a thin arc paints each once.
   std::vector<TPointF> Unique;
@@ -960,7 +1168,7 @@ bool Rectangle(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom)
   if (!C.D) return false;
   TDc& D = *C.D;
   RecordInts(D, "Rectangle", {Left, Top, Right, Bottom});
-  if (D.InPath || !D.Xf.IsScaleOnly()) {
+  if (D.InPath || !D.Xf.IsScaleOnly() || FarOut(D, DeviceBox(D, Left, Top, Right, Bottom))) {
     auto P = BoxPolygon(D, Left, Top, Right, Bottom, 0, 0, false);
     if (D.InPath) PathPolyline(D, P, true, false);
     else PolyShape(D, P, true, true);
@@ -976,15 +1184,15 @@ bool RoundRect(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom,
   if (!C.D) return false;
   TDc& D = *C.D;
   RecordInts(D, "RoundRect", {Left, Top, Right, Bottom, CornerWidth, CornerHeight});
-  if (D.InPath || !D.Xf.IsScaleOnly()) {
+  if (D.InPath || !D.Xf.IsScaleOnly() || FarOut(D, DeviceBox(D, Left, Top, Right, Bottom))) {
     auto P = BoxPolygon(D, Left, Top, Right, Bottom, CornerWidth, CornerHeight, false);
     if (D.InPath) PathPolyline(D, P, true, false);
     else PolyShape(D, P, true, true);
     return true;
   }
   const double Sx = std::abs(D.Xf.M11), Sy = std::abs(D.Xf.M22);
-  BoxShape(D, DeviceBox(D, Left, Top, Right, Bottom), static_cast<Integer>(std::lround(CornerWidth * Sx)),
-           static_cast<Integer>(std::lround(CornerHeight * Sy)), false);
+  BoxShape(D, DeviceBox(D, Left, Top, Right, Bottom), ClampRound(CornerWidth * Sx),
+           ClampRound(CornerHeight * Sy), false);
   return true;
 }
 
@@ -995,8 +1203,8 @@ bool Ellipse(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom) {
   RecordInts(D, "Ellipse", {Left, Top, Right, Bottom});
   if (D.InPath) {
     // Curves, as a path holds them.
-    double L = std::min(Left, Right), R = std::max(Left, Right) - 1;
-    double T = std::min(Top, Bottom), B = std::max(Top, Bottom) - 1;
+    double L = std::min(Left, Right), R = std::max(Left, Right) - 1.0;
+    double T = std::min(Top, Bottom), B = std::max(Top, Bottom) - 1.0;
     const double Cx = (L + R) / 2, Cy = (T + B) / 2, Rx = (R - L) / 2, Ry = (B - T) / 2, K = 0.5522847498;
     D.Path.MoveTo(Dev(D, R, Cy));
     D.Path.BezierTo(Dev(D, R, Cy - K * Ry), Dev(D, Cx + K * Rx, T), Dev(D, Cx, T));
@@ -1006,7 +1214,7 @@ bool Ellipse(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom) {
     D.Path.CloseFigure();
     return true;
   }
-  if (!D.Xf.IsScaleOnly()) {
+  if (!D.Xf.IsScaleOnly() || FarOut(D, DeviceBox(D, Left, Top, Right, Bottom))) {
     PolyShape(D, BoxPolygon(D, Left, Top, Right, Bottom, 0, 0, true), true, true);
     return true;
   }
@@ -1035,11 +1243,11 @@ bool ArcShape(HDC Dc, TArcKind Kind, Integer L, Integer T, Integer R, Integer B,
     TMatrix Inv;
     if (D.Xf.Invert(Inv)) {
       const TPointF Lp = Inv.Map(E.X, E.Y);
-      D.S.CurPos = {static_cast<Integer>(std::lround(Lp.X)), static_cast<Integer>(std::lround(Lp.Y))};
+      D.S.CurPos = {ClampRound(Lp.X), ClampRound(Lp.Y)};
     }
   }
   if (Kind == TArcKind::Pie) {
-    const TPointF Centre = Dev(D, (std::min(L, R) + std::max(L, R) - 1) / 2.0, (std::min(T, B) + std::max(T, B) - 1) / 2.0);
+    const TPointF Centre = Dev(D, (double(L) + R - 1) / 2.0, (double(T) + B - 1) / 2.0);
     P.push_back({std::round(Centre.X), std::round(Centre.Y)});
   }
   const bool Closed = Kind == TArcKind::Pie || Kind == TArcKind::Chord;
@@ -1071,15 +1279,18 @@ bool AngleArc(HDC Dc, Integer X, Integer Y, Cardinal Radius, Single StartAngle, 
   TDc* D = LookupDc(Dc);
   if (!D) return false;
   const double R = Radius, A0 = StartAngle * Pi / 180, A1 = (StartAngle + SweepAngle) * Pi / 180;
-  const TPoint S{static_cast<Integer>(std::lround(X + R * std::cos(A0))), static_cast<Integer>(std::lround(Y - R * std::sin(A0)))};
-  const TPoint E{static_cast<Integer>(std::lround(X + R * std::cos(A1))), static_cast<Integer>(std::lround(Y - R * std::sin(A1)))};
+  auto Round = [](double V) { return static_cast<Integer>(std::lround(std::clamp(V, -2147483647.0, 2147483647.0))); };
+  const TPoint S{Round(X + R * std::cos(A0)), Round(Y - R * std::sin(A0))};
+  const TPoint E{Round(X + R * std::cos(A1)), Round(Y - R * std::sin(A1))};
   LineTo(Dc, S.X, S.Y);
   const Integer Old = D->S.ArcDirection;
   D->S.ArcDirection = SweepAngle >= 0 ? AD_COUNTERCLOCKWISE : AD_CLOCKWISE;
-  const Integer Ri = static_cast<Integer>(Radius);
-  const bool Ok = std::abs(SweepAngle) >= 360
-                      ? Arc(Dc, X - Ri, Y - Ri, X + Ri + 1, Y + Ri + 1, S.X, S.Y, S.X, S.Y)
-                      : Arc(Dc, X - Ri, Y - Ri, X + Ri + 1, Y + Ri + 1, S.X, S.Y, E.X, E.Y);
+  // The box in 64 bits, then held to the integer range.
+  auto Side = [](Int64 V) { return static_cast<Integer>(std::clamp<Int64>(V, INT32_MIN, INT32_MAX)); };
+  const Int64 Ri = Radius;
+  const Integer Bl = Side(X - Ri), Bt = Side(Y - Ri), Br = Side(X + Ri + 1), Bb = Side(Y + Ri + 1);
+  const bool Ok = std::abs(SweepAngle) >= 360 ? Arc(Dc, Bl, Bt, Br, Bb, S.X, S.Y, S.X, S.Y)
+                                               : Arc(Dc, Bl, Bt, Br, Bb, S.X, S.Y, E.X, E.Y);
   D->S.ArcDirection = Old;
   D->S.CurPos = E;
   return Ok;
@@ -1258,10 +1469,11 @@ TRegionObject* RgnObj(HRGN H) { return LookupAs<TRegionObject>(H, TObjKind::Regi
 
 // Region calls take device units; a region handed to a DC under a page
 // origin is still in device units, as callers expect.
-void RecordRegion(TDc& D, const char* Name, HRGN Region, std::vector<Integer> Ints = {}) {
+void RecordRegion(TDc& D, const char* Name, HRGN Region, std::vector<Integer> Ints = {}, HBRUSH Brush = nullptr) {
   if (!Recording(D)) return;
   TGdiCall C{Name};
   C.Object = Region;
+  C.Object2 = Brush;
   C.Ints = std::move(Ints);
   Record(D, C);
 }
@@ -1273,7 +1485,7 @@ bool FillRgn(HDC Dc, HRGN Region, HBRUSH Brush) {
   TRegionObject* R = RgnObj(Region);
   auto* B = LookupAs<TBrushObject>(Brush, TObjKind::Brush);
   if (!C.D || !R || !B) return false;
-  RecordRegion(*C.D, "FillRgn", Region);
+  RecordRegion(*C.D, "FillRgn", Region, {}, Brush);
   TInk Ink = BrushInk(*C.D, B);
   Ink.Rop = R2_COPYPEN;
   PaintRegion(*C.D, R->Data, Ink);
@@ -1294,7 +1506,7 @@ bool FrameRgn(HDC Dc, HRGN Region, HBRUSH Brush, Integer Width, Integer Height) 
   TRegionObject* R = RgnObj(Region);
   auto* B = LookupAs<TBrushObject>(Brush, TObjKind::Brush);
   if (!C.D || !R || !B) return false;
-  RecordRegion(*C.D, "FrameRgn", Region, {Width, Height});
+  RecordRegion(*C.D, "FrameRgn", Region, {Width, Height}, Brush);
   // The frame is the region less the region shrunk by the widths.
   TRegionData Inner = R->Data;
   for (Integer Dx = -Width; Dx <= Width; Dx += std::max(1, Width)) {
@@ -1388,8 +1600,8 @@ Integer GetClipBox(HDC Dc, TRect* Rect) {
   TMatrix Inv;
   if (!D->XfIdentity && D->Xf.Invert(Inv)) {
     const TPointF A = Inv.Map(Box.Left, Box.Top), B = Inv.Map(Box.Right, Box.Bottom);
-    Box = {static_cast<Integer>(std::lround(std::min(A.X, B.X))), static_cast<Integer>(std::lround(std::min(A.Y, B.Y))),
-           static_cast<Integer>(std::lround(std::max(A.X, B.X))), static_cast<Integer>(std::lround(std::max(A.Y, B.Y)))};
+    Box = {ClampRound(std::min(A.X, B.X)), ClampRound(std::min(A.Y, B.Y)),
+           ClampRound(std::max(A.X, B.X)), ClampRound(std::max(A.Y, B.Y))};
   }
   *Rect = Box;
   return V.Complexity();
@@ -1416,7 +1628,7 @@ Integer OffsetClipRgn(HDC Dc, Integer X, Integer Y) {
   if (!D->S.Clip) return SIMPLEREGION;
   auto R = std::make_shared<TRegionData>(*D->S.Clip);
   const double Sx = D->XfIdentity ? 1 : D->Xf.M11, Sy = D->XfIdentity ? 1 : D->Xf.M22;
-  R->Offset(static_cast<Integer>(std::lround(X * Sx)), static_cast<Integer>(std::lround(Y * Sy)));
+  R->Offset(ClampRound(X * Sx), ClampRound(Y * Sy));
   SetClip(*D, std::move(R));
   return ClipResult(*D);
 }

@@ -624,17 +624,13 @@ Integer DrawTextExW(HDC Dc, std::u16string_view Text, TRect& Rect, Cardinal Form
     Rect.Bottom = Rect.Top + TotalH;
     return TotalH;
   }
-  if (Recording(*D)) {
-    TGdiCall C{"DrawTextW", {Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, static_cast<Integer>(Format)}};
-    C.Text = std::u16string(Text);
-    Record(*D, C);
-  }
   Integer Top = Rect.Top;
   if (Single && (Format & DT_VCENTER)) Top = Rect.Top + (Rect.Bottom - Rect.Top - LineH) / 2;
   else if (Single && (Format & DT_BOTTOM)) Top = Rect.Bottom - LineH;
-  // Lines are drawn with plain top-left alignment; the recorder has the call.
-  TGdiRecorder* Rec = std::exchange(D->Recorder, nullptr);
-  const Cardinal OldAlign = std::exchange(D->S.TextAlign, TA_LEFT | TA_TOP);
+  // Lines are drawn with plain top-left alignment, through the calls a
+  // recorder sees: the text calls, and a fill for each prefix underline.
+  const Cardinal OldAlign = D->S.TextAlign;
+  if (OldAlign != (TA_LEFT | TA_TOP)) SetTextAlign(Dc, TA_LEFT | TA_TOP);
   const bool Rtl = (Format & DT_RTLREADING) && !(Format & (DT_CENTER | DT_RIGHT));
   Integer Y = Top;
   for (const auto& L : Lines) {
@@ -646,16 +642,13 @@ Integer DrawTextExW(HDC Dc, std::u16string_view Text, TRect& Rect, Cardinal Form
     if (L.PrefixAt >= 0 && !(Format & DT_HIDEPREFIX) && L.PrefixAt < static_cast<Integer>(L.Text.size())) {
       const Integer Ux = X + Width(*D, std::u16string_view(L.Text).substr(0, static_cast<size_t>(L.PrefixAt)));
       const Integer Uw = Width(*D, std::u16string_view(L.Text).substr(static_cast<size_t>(L.PrefixAt), 1));
-      TInk Ink;
-      Ink.Color = ResolveColor(D->S.TextColor);
-      const TPoint A = D->ToDevicePoint(Ux, Y + F.TmAscent + 1), B = D->ToDevicePoint(Ux + Uw, Y + F.TmAscent + 2);
-      PaintRegion(*D, TRegionData::FromRect({A.X, A.Y, B.X, B.Y}), Ink);
-      D->FlushDirty();
+      HBRUSH Line = CreateSolidBrush(ResolveColor(D->S.TextColor));
+      FillRect(Dc, {Ux, Y + F.TmAscent + 1, Ux + Uw, Y + F.TmAscent + 2}, Line);
+      DeleteObject(Line);
     }
     Y += LineH;
   }
-  D->S.TextAlign = OldAlign;
-  D->Recorder = Rec;
+  if (OldAlign != (TA_LEFT | TA_TOP)) SetTextAlign(Dc, OldAlign);
   if (Params) Params->uiLengthDrawn = static_cast<Cardinal>(Text.size());
   if (Single && (Format & (DT_VCENTER | DT_BOTTOM))) return Top - Rect.Top + LineH;
   return TotalH;

@@ -501,56 +501,7 @@ void TCanvas::MoveTo(Integer X, Integer Y) { MoveToEx(Handle(), X, Y); }
     Changed();            \
   } while (false)
 
-namespace {
-// The dot a wide pen leaves for a line whose ends meet: the device-context
-// layer strokes nothing for it, the original platform draws the pen's end
-// cap (round for plain pens). One-pixel pens leave nothing, as there.
-void DrawZeroLengthDot(HDC Dc, Integer X, Integer Y) {
-  HGDIOBJ Pen = GetCurrentObject(Dc, OBJ_PEN);
-  Integer Width = 0;
-  Cardinal Style = PS_SOLID;
-  COLORREF Color = 0;
-  EXTLOGPEN Ext;
-  LOGPEN Plain;
-  if (GetObjectType(Pen) == OBJ_EXTPEN && GetExtLogPen(Pen, Ext)) {
-    if ((Ext.elpPenStyle & PS_TYPE_MASK) != PS_GEOMETRIC || Ext.elpBrushStyle != BS_SOLID) return;
-    Width = static_cast<Integer>(Ext.elpWidth);
-    Style = Ext.elpPenStyle;
-    Color = Ext.elpColor;
-  } else if (GetLogPen(Pen, Plain)) {
-    Width = Plain.lopnWidth.x;
-    Style = Plain.lopnStyle;
-    Color = Plain.lopnColor;
-  } else {
-    return;
-  }
-  if (Width < 2 || (Style & PS_STYLE_MASK) == PS_NULL) return;
-  const Cardinal Cap = Style & PS_ENDCAP_MASK;
-  if (Cap == PS_ENDCAP_FLAT) return;
-  const Integer L = X - Width / 2, T = Y - Width / 2;
-  HBRUSH Ink = CreateSolidBrush(Color);
-  HGDIOBJ OldBrush = SelectObject(Dc, Ink);
-  HGDIOBJ OldPen = SelectObject(Dc, GetStockObject(NULL_PEN));
-  // Without a pen a shape's right and bottom edges stay out: one more pixel
-  // each way makes the dot the pen's width across.
-  if (Cap == PS_ENDCAP_SQUARE) ::Rectangle(Dc, L, T, L + Width + 1, T + Width + 1);
-  else ::Ellipse(Dc, L, T, L + Width + 1, T + Width + 1);
-  SelectObject(Dc, OldPen);
-  SelectObject(Dc, OldBrush);
-  DeleteObject(Ink);
-  MoveToEx(Dc, X, Y);
-}
-}  // namespace
-
-void TCanvas::LineTo(Integer X, Integer Y) {
-  Changing();
-  RequiredState();
-  TPoint From;
-  GetCurrentPositionEx(FHandle, &From);
-  if (From.X == X && From.Y == Y) DrawZeroLengthDot(FHandle, X, Y);
-  else ::LineTo(FHandle, X, Y);
-  Changed();
-}
+void TCanvas::LineTo(Integer X, Integer Y) { SURVEY_DRAW(::LineTo(FHandle, X, Y)); }
 void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
   SURVEY_DRAW(::Rectangle(FHandle, X1, Y1, X2, Y2));
 }
@@ -650,12 +601,19 @@ void TCanvas::Refresh() {
 
 void TGraphic::LoadFromFile(const std::string& FileName) {
   TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+  Progress(this, psStarting, 0, false, {}, FileName);
   try {
     LoadFromStream(&Stream);
   } catch (Exception& E) {
     E.SetMessage(FileName + ": " + E.Message());
     throw;
   }
+  Progress(this, psEnding, 100, true, {0, 0, Width(), Height()}, FileName);
+}
+
+void TGraphic::Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow, const TRect& R,
+                        const std::string& Msg) {
+  if (FOnProgress) FOnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
 }
 
 void TGraphic::SaveToFile(const std::string& FileName) {

@@ -8,6 +8,7 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -271,6 +272,13 @@ private:
   HGDIOBJ FOldPen = nullptr, FOldBrush = nullptr, FOldFont = nullptr;
 };
 
+// How far a long load or draw has got.
+enum TProgressStage { psStarting, psRunning, psEnding };
+using TProgressEvent = std::function<void(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,
+                                          const TRect& R, const std::string& Msg)>;
+
+class TPicture;
+
 // A picture that can draw itself and load and save itself.
 class TGraphic : public TPersistent {
   SURVEY_CLASS(TGraphic, TPersistent)
@@ -293,9 +301,27 @@ public:
   void SetModified(bool Value);
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+  const TProgressEvent& OnProgress() const { return FOnProgress; }
+  void SetOnProgress(TProgressEvent Value) { FOnProgress = std::move(Value); }
+  // The colour table the picture wants realised; none for most kinds.
+  virtual HPALETTE Palette() { return nullptr; }
+  virtual void SetPalette(HPALETTE) {}
+  // Clipboard data of the format; the handle stays the caller's, the graphic
+  // takes a copy. EInvalidGraphic for a format this kind does not read.
+  virtual void LoadFromClipboardFormat(Word Format, NativeUInt Data, HPALETTE Palette);
+  // Format 0 and no data when there is nothing to give.
+  virtual void SaveToClipboardFormat(Word& Format, NativeUInt& Data, HPALETTE& Palette);
 
 protected:
   friend class TCanvas;
+  friend class TPicture;
+  // The graphic's data inside a component stream: by default a 32-bit byte
+  // count, then what SaveToStream writes.
+  virtual void ReadData(TStream* Stream);
+  virtual void WriteData(TStream* Stream);
+  // Calls OnProgress, when set.
+  virtual void Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow, const TRect& R,
+                        const std::string& Msg);
   virtual void Draw(TCanvas* Canvas, const TRect& Rect) = 0;
   virtual void Changed(TObject* Sender);
   // Bitmap, already sized, filled white with this graphic stretched over it.
@@ -305,6 +331,7 @@ protected:
 private:
   bool FModified = false;
   TNotifyEvent FOnChange;
+  TProgressEvent FOnProgress;
 };
 
 class TBitmap : public TGraphic {
@@ -339,8 +366,10 @@ public:
   // Adopts a bitmap handle (the bitmap owns it from then on).
   void SetHandle(HBITMAP Value);
   HBITMAP ReleaseHandle();
-  HPALETTE Palette();
-  void SetPalette(HPALETTE Value);
+  HPALETTE Palette() override;
+  void SetPalette(HPALETTE Value) override;
+  void LoadFromClipboardFormat(Word Format, NativeUInt Data, HPALETTE Palette) override;
+  void SaveToClipboardFormat(Word& Format, NativeUInt& Data, HPALETTE& Palette) override;
   // Frees the DC of the canvas; the pixels stay.
   void Dormant();
   void FreeImage() {}
@@ -404,6 +433,9 @@ public:
 
 protected:
   void Draw(TCanvas* Canvas, const TRect& Rect) override;
+  // Stored as the ICO file alone, without a byte count.
+  void ReadData(TStream* Stream) override;
+  void WriteData(TStream* Stream) override;
 
 private:
   std::shared_ptr<TDibImage> FImage;

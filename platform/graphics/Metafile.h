@@ -116,6 +116,9 @@ public:
   void SaveToStream(TStream* Stream) override;
   // A name ending in ".wmf" saves the placeable form whatever Enhanced says.
   void SaveToFile(const std::string& FileName) override;
+  // CF_ENHMETAFILE: a metafile handle.
+  void LoadFromClipboardFormat(Word Format, NativeUInt Data, HPALETTE Palette) override;
+  void SaveToClipboardFormat(Word& Format, NativeUInt& Data, HPALETTE& Palette) override;
 
 protected:
   void Draw(TCanvas* Canvas, const TRect& Rect) override;

@@ -387,45 +387,94 @@ bool TPicture::SupportsClipboardFormat(Word Format) {
   return false;
 }
 
-// The two built-in formats carry a bitmap or a metafile handle; the handle
-// stays the caller's, the picture takes a copy.
-void TPicture::LoadFromClipboardFormat(Word Format, NativeUInt Data, HPALETTE) {
+// --- Clipboard and stored data of the graphic kinds ---------------------------
+
+void TGraphic::LoadFromClipboardFormat(Word Format, NativeUInt, HPALETTE) {
+  throw EInvalidGraphic(std::string(ClassName()) + " does not read clipboard format " + std::to_string(Format));
+}
+
+void TGraphic::SaveToClipboardFormat(Word& Format, NativeUInt& Data, HPALETTE& Palette) {
+  Format = 0;
+  Data = 0;
+  Palette = nullptr;
+}
+
+void TGraphic::WriteData(TStream* Stream) {
+  TMemoryStream Data;
+  SaveToStream(&Data);
+  const Int64 Size = Data.Size();
+  if (Size > 0x7FFFFFFF) throw EInvalidGraphic("Picture data of " + std::to_string(Size) + " bytes is too large to store");
+  const Cardinal N = static_cast<Cardinal>(Size);
+  const Byte Prefix[4] = {static_cast<Byte>(N), static_cast<Byte>(N >> 8), static_cast<Byte>(N >> 16),
+                          static_cast<Byte>(N >> 24)};
+  Stream->WriteBuffer(Prefix, 4);
+  Data.SetPosition(0);
+  if (N) Stream->CopyFrom(&Data, N);
+}
+
+void TGraphic::ReadData(TStream* Stream) {
+  Byte Prefix[4];
+  Stream->ReadBuffer(Prefix, 4);
+  const Cardinal N =
+      Cardinal(Prefix[0]) | (Cardinal(Prefix[1]) << 8) | (Cardinal(Prefix[2]) << 16) | (Cardinal(Prefix[3]) << 24);
+  const Int64 Left = Stream->Size() - Stream->Position();
+  if (N > Left)
+    throw EInvalidGraphic("Stored " + std::string(ClassName()) + " announces " + std::to_string(N) + " bytes, " +
+                          std::to_string(Left) + " remain");
+  TMemoryStream Data;
+  if (N) Data.CopyFrom(Stream, N);
+  Data.SetPosition(0);
+  LoadFromStream(&Data);
+}
+
+void TIcon::WriteData(TStream* Stream) { SaveToStream(Stream); }
+void TIcon::ReadData(TStream* Stream) { LoadFromStream(Stream); }
+
+// The handle stays the caller's; the picture takes a copy.
+void TBitmap::LoadFromClipboardFormat(Word Format, NativeUInt Data, HPALETTE) {
+  if (Format != CF_BITMAP) TGraphic::LoadFromClipboardFormat(Format, Data, nullptr);
+  auto Img = GetBitmapImage(reinterpret_cast<HBITMAP>(Data));
+  if (!Img) throw EInvalidGraphic("Clipboard bitmap: no picture");
+  SetHandle(CreateBitmapFromImage(std::make_shared<TDibImage>(*Img)));
+}
+
+void TBitmap::SaveToClipboardFormat(Word& Format, NativeUInt& Data, HPALETTE& Palette) {
+  TGraphic::SaveToClipboardFormat(Format, Data, Palette);
+  if (!Image()) return;
+  Format = CF_BITMAP;
+  Data = reinterpret_cast<NativeUInt>(CreateBitmapFromImage(std::make_shared<TDibImage>(*Image())));
+}
+
+void TMetafile::LoadFromClipboardFormat(Word Format, NativeUInt Data, HPALETTE) {
+  if (Format != CF_ENHMETAFILE) TGraphic::LoadFromClipboardFormat(Format, Data, nullptr);
+  HENHMETAFILE H = CopyEnhMetaFile(reinterpret_cast<HENHMETAFILE>(Data), {});
+  if (!H) throw EInvalidGraphic("Clipboard metafile: no picture");
+  SetHandle(H);
+}
+
+void TMetafile::SaveToClipboardFormat(Word& Format, NativeUInt& Data, HPALETTE& Palette) {
+  TGraphic::SaveToClipboardFormat(Format, Data, Palette);
+  if (!Handle()) return;
+  Format = CF_ENHMETAFILE;
+  Data = reinterpret_cast<NativeUInt>(CopyEnhMetaFile(Handle(), {}));
+}
+
+// The registered class for the format reads the data.
+void TPicture::LoadFromClipboardFormat(Word Format, NativeUInt Data, HPALETTE Palette) {
   TClass Class = nullptr;
   for (const TClipboardFormat& F : ClipboardFormats())
     if (F.Format == Format) Class = F.GraphicClass;
   if (!Class) throw EInvalidGraphic("Unsupported clipboard format");
-  if (Format == CF_BITMAP && Class->InheritsFrom(TBitmap::StaticClass())) {
-    auto Img = GetBitmapImage(reinterpret_cast<HBITMAP>(Data));
-    if (!Img) throw EInvalidGraphic("Clipboard bitmap: no picture");
-    auto B = std::make_unique<TBitmap>();
-    B->SetHandle(CreateBitmapFromImage(std::make_shared<TDibImage>(*Img)));
-    SetOwnedGraphic(std::move(B));
-    return;
-  }
-  if (Format == CF_ENHMETAFILE && Class->InheritsFrom(TMetafile::StaticClass())) {
-    HENHMETAFILE H = CopyEnhMetaFile(reinterpret_cast<HENHMETAFILE>(Data), {});
-    if (!H) throw EInvalidGraphic("Clipboard metafile: no picture");
-    auto M = std::make_unique<TMetafile>();
-    M->SetHandle(H);
-    SetOwnedGraphic(std::move(M));
-    return;
-  }
-  throw EInvalidGraphic("Unsupported clipboard format");
+  std::unique_ptr<TGraphic> G = NewGraphic(Class);
+  G->LoadFromClipboardFormat(Format, Data, Palette);
+  SetOwnedGraphic(std::move(G));
 }
 
 void TPicture::SaveToClipboardFormat(Word& Format, NativeUInt& Data, HPALETTE& Palette) {
   Format = 0;
   Data = 0;
   Palette = nullptr;
-  if (auto* B = dynamic_cast<TBitmap*>(FGraphic.get())) {
-    if (!B->Image()) return;
-    Format = CF_BITMAP;
-    Data = reinterpret_cast<NativeUInt>(CreateBitmapFromImage(std::make_shared<TDibImage>(*B->Image())));
-  } else if (auto* M = dynamic_cast<TMetafile*>(FGraphic.get())) {
-    if (!M->Handle()) return;
-    Format = CF_ENHMETAFILE;
-    Data = reinterpret_cast<NativeUInt>(CopyEnhMetaFile(M->Handle(), {}));
-  }
+  if (FGraphic) FGraphic->SaveToClipboardFormat(Format, Data, Palette);
 }
 
 void TPicture::RegisterFileFormat(const std::string& Extension, const std::string& Description, TClass GraphicClass) {
@@ -475,21 +524,7 @@ void TPicture::WriteData(TStream* Stream) {
   const Byte Len = static_cast<Byte>(std::min<size_t>(Name.size(), 255));
   Stream->WriteBuffer(&Len, 1);
   if (Len) Stream->WriteBuffer(Name.data(), Len);
-  if (!FGraphic) return;
-  if (dynamic_cast<TIcon*>(FGraphic.get())) {
-    FGraphic->SaveToStream(Stream);
-    return;
-  }
-  TMemoryStream Data;
-  FGraphic->SaveToStream(&Data);
-  const Int64 Size = Data.Size();
-  if (Size > 0x7FFFFFFF) throw EInvalidGraphic("Picture data of " + std::to_string(Size) + " bytes is too large to store");
-  const Cardinal N = static_cast<Cardinal>(Size);
-  const Byte Prefix[4] = {static_cast<Byte>(N), static_cast<Byte>(N >> 8), static_cast<Byte>(N >> 16),
-                          static_cast<Byte>(N >> 24)};
-  Stream->WriteBuffer(Prefix, 4);
-  Data.SetPosition(0);
-  if (N) Stream->CopyFrom(&Data, N);
+  if (FGraphic) FGraphic->WriteData(Stream);
 }
 
 void TPicture::ReadData(TStream* Stream) {
@@ -504,21 +539,7 @@ void TPicture::ReadData(TStream* Stream) {
   TClass Class = GraphicClassNamed(Name);
   if (!Class) throw EInvalidGraphic("Stored picture of unknown class " + Name);
   std::unique_ptr<TGraphic> G = NewGraphic(Class);
-  if (dynamic_cast<TIcon*>(G.get())) {
-    G->LoadFromStream(Stream);
-  } else {
-    Byte Prefix[4];
-    Stream->ReadBuffer(Prefix, 4);
-    const Cardinal N = Cardinal(Prefix[0]) | (Cardinal(Prefix[1]) << 8) | (Cardinal(Prefix[2]) << 16) |
-                       (Cardinal(Prefix[3]) << 24);
-    if (N > Stream->Size() - Stream->Position())
-      throw EInvalidGraphic("Stored " + Name + " announces " + std::to_string(N) + " bytes, " +
-                            std::to_string(Stream->Size() - Stream->Position()) + " remain");
-    TMemoryStream Data;
-    if (N) Data.CopyFrom(Stream, N);
-    Data.SetPosition(0);
-    G->LoadFromStream(&Data);
-  }
+  G->ReadData(Stream);
   SetOwnedGraphic(std::move(G));
 }
 

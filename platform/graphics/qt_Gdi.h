@@ -326,6 +326,26 @@ void WidePenArea(TDc& Dc, const TPenObject* Pen, const std::vector<std::vector<T
                  const std::vector<bool>& Closed, TRegionBuilder& Out);
 QPainterPath WidenQtPath(TDc& Dc, const TPenObject* Pen, const QPainterPath& Path);
 // The area of a thin pen along the polylines (for subtracting from fills).
+// A rectangle in device units with fractional sides.
+struct TRectF {
+  double L = 0, T = 0, R = 0, B = 0;
+  static TRectF Around(const TRect& Box, double Margin) {
+    return {Box.Left - Margin, Box.Top - Margin, Box.Right + Margin, Box.Bottom + Margin};
+  }
+};
+// Polylines cut to a working area; Start is the length of the original
+// figure before each piece (for the style phase).
+struct TClippedLines {
+  std::vector<std::vector<TPointF>> Lines;
+  std::vector<bool> Closed;
+  std::vector<double> Start;
+};
+// Extra room around the device kept when shapes are cut to a working area.
+constexpr double FarMargin = 1 << 14;
+// Cuts the polylines to Box; false (and Out untouched) when all points lie
+// in it already. Lengths are Chebyshev ones for thin lines.
+bool ClipToWorkArea(const std::vector<std::vector<TPointF>>& Lines, const std::vector<bool>& Closed, const TRectF& Box,
+                    bool Chebyshev, TClippedLines& Out);
 TRegionData ThinPenArea(const std::vector<std::vector<TPointF>>& Lines,
                         const std::vector<bool>& Closed, const TRect& Bounds);
 // Fills a filled shape and then its outline so that every pixel is painted once.
@@ -345,8 +365,8 @@ std::shared_ptr<TDibImage> ImageFromDib(const BITMAPINFOHEADER& Header, const st
 // box [X, X + W) x [Y, Y + H) of Dest through a ternary raster operation. A
 // negative W or H mirrors. SrcBk decides colour-to-monochrome transfers;
 // Transparent, when given, is a source colour left out.
-void BlitImage(TDc& Dest, Integer X, Integer Y, Integer W, Integer H, const TDibImage& Src, Integer Sx, Integer Sy,
-               Integer Sw, Integer Sh, Cardinal Rop, COLORREF SrcBk, const COLORREF* Transparent);
+void BlitImage(TDc& Dest, Int64 X, Int64 Y, Int64 W, Int64 H, const TDibImage& Src, Int64 Sx, Int64 Sy, Int64 Sw,
+               Int64 Sh, Cardinal Rop, COLORREF SrcBk, const COLORREF* Transparent);
 
 // Text drawing into the path (glyph outlines), from the text unit.
 void AddTextToPath(TDc& Dc, Integer X, Integer Y, std::u16string_view Text, const Integer* Dx);

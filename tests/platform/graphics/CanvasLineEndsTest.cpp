@@ -39,6 +39,57 @@ TEST(CanvasLineEnds, ZeroLengthLineOfAWidePenLeavesADot) {
     for (Integer X = 3; X <= 7; ++X) EXPECT_EQ(B.Canvas()->Pixels(X, Y), clWhite) << X << "," << Y;
 }
 
+// The same dot from the DC calls themselves, whatever draws through them.
+TEST(CanvasLineEnds, ZeroLengthLinesOnTheDcLeaveTheSameDot) {
+  const struct {
+    const char* Name;
+    Cardinal Cap;  // ~0u: a plain pen
+    Integer Width;
+    bool Dot;
+  } Cases[] = {{"plain 7", ~0u, 7, true},
+               {"square 7", PS_ENDCAP_SQUARE, 7, true},
+               {"flat 7", PS_ENDCAP_FLAT, 7, false},
+               {"plain 1", ~0u, 1, false}};
+  for (const auto& C : Cases) {
+    TBitmap Ref(30, 30);
+    TBitmap B(30, 30);
+    for (TBitmap* Bm : {&Ref, &B}) {
+      HDC Dc = Bm->Canvas()->Handle();
+      LOGBRUSH Lb{BS_SOLID, 0, 0};
+      HPEN Pen = C.Cap == ~0u ? CreatePen(PS_SOLID, C.Width, 0)
+                              : ExtCreatePen(PS_GEOMETRIC | PS_SOLID | C.Cap, static_cast<Cardinal>(C.Width), Lb, 0, nullptr);
+      HGDIOBJ Old = SelectObject(Dc, Pen);
+      if (Bm == &Ref) {
+        MoveToEx(Dc, 15, 15, nullptr);
+        LineTo(Dc, 15, 15);
+      } else {
+        const TPoint Same[] = {{15, 15}, {15, 15}, {15, 15}};
+        Polyline(Dc, Same, 3);
+      }
+      SelectObject(Dc, Old);
+      DeleteObject(Pen);
+    }
+    EXPECT_EQ(Ref.Canvas()->Pixels(15, 15) == clBlack, C.Dot) << C.Name;
+    EXPECT_EQ(Ref.Canvas()->Pixels(12, 15) == clBlack, C.Dot) << C.Name;
+    EXPECT_EQ(Ref.Canvas()->Pixels(15, 19), clWhite) << C.Name;
+    for (Integer Y = 10; Y < 21; ++Y)
+      for (Integer X = 10; X < 21; ++X)
+        EXPECT_EQ(Ref.Canvas()->Pixels(X, Y), B.Canvas()->Pixels(X, Y)) << C.Name << " " << X << "," << Y;
+  }
+  // An xor pen paints the dot once: drawn twice it is gone.
+  TBitmap B(30, 30);
+  TCanvas* Cv = B.Canvas();
+  Cv->Pen()->SetWidth(5);
+  Cv->Pen()->SetMode(pmXor);
+  Cv->Pen()->SetColor(clWhite);
+  Cv->MoveTo(15, 15);
+  Cv->LineTo(15, 15);
+  EXPECT_EQ(Cv->Pixels(15, 15), clBlack);
+  Cv->LineTo(15, 15);
+  for (Integer Y = 10; Y < 21; ++Y)
+    for (Integer X = 10; X < 21; ++X) EXPECT_EQ(Cv->Pixels(X, Y), clWhite) << X << "," << Y;
+}
+
 // Code that draws through the DC itself first asks the canvas to put its
 // pen, brush and font into the DC.
 TEST(CanvasLineEnds, RequiredStateSelectsTheToolsWithoutDrawing) {
