@@ -48,7 +48,8 @@ void SelectExtendedPen(TPlotCanvas* Canvas, TPen* Target, TChartPen* Pen, TColor
 void TPlotCanvas::SelectChartPen(TPen* Pen, TColor Color) {
   if (!Pen || !FPen) return;
   if (IsMonochrome()) Color = clBlack;
-  auto* CP = dynamic_cast<TChartPen*>(Pen);
+  // The class chain rather than a dynamic cast: this runs for every segment.
+  auto* CP = Pen->InheritsFrom(TChartPen::StaticClass()) ? static_cast<TChartPen*>(Pen) : nullptr;
   if (CP && !CP->Visible()) {
     FPen->SetStyle(psClear);
     return;

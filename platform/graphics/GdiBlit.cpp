@@ -174,8 +174,12 @@ void BlitImage(TDc& D, Int64 X, Int64 Y, Int64 W, Int64 H, const TDibImage& SrcI
       D.Visible(),
       TRegionData::FromRect({static_cast<Integer>(L), static_cast<Integer>(T), static_cast<Integer>(R), static_cast<Integer>(Bm)}),
       RGN_AND);
-  const bool Plain = Rop == SRCCOPY && W == Sw && H == Sh && !MirrorX && !MirrorY && !Transparent &&
-                     IsStandard32(*Src) && IsStandard32(*Dst);
+  // Rows copy as bytes when both images store pixels alike: standard 32-bit
+  // or 24-bit (which has no masks).
+  const size_t PlainBytes = UsesSrc && IsStandard32(*Src) && IsStandard32(*Dst)           ? 4
+                            : UsesSrc && Src->BitCount == 24 && Dst->BitCount == 24 ? 3
+                                                                                     : 0;
+  const bool Plain = Rop == SRCCOPY && W == Sw && H == Sh && !MirrorX && !MirrorY && !Transparent && PlainBytes > 0;
   for (const TBand& B : Area.Bands)
     for (Integer Yd = B.Top; Yd < B.Bottom; ++Yd) {
       const Int64 Iy = Yd - Y;
@@ -189,8 +193,9 @@ void BlitImage(TDc& D, Int64 X, Int64 Y, Int64 W, Int64 H, const TDibImage& SrcI
           const Integer A = static_cast<Integer>(std::max<Int64>(X - Sx, S.X0));
           const Integer E = static_cast<Integer>(std::min<Int64>(S.X1, X + Src->Width - Sx));
           if (A >= E) continue;
-          std::memcpy(Dst->Row(Yd) + 4 * static_cast<size_t>(A),
-                      Src->Row(static_cast<Integer>(Syp)) + 4 * static_cast<size_t>(Sx + (A - X)), 4 * static_cast<size_t>(E - A));
+          std::memcpy(Dst->Row(Yd) + PlainBytes * static_cast<size_t>(A),
+                      Src->Row(static_cast<Integer>(Syp)) + PlainBytes * static_cast<size_t>(Sx + (A - X)),
+                      PlainBytes * static_cast<size_t>(E - A));
           D.AddDirty(Yd, A, E);
           continue;
         }

@@ -19,8 +19,6 @@ namespace {
 struct THandleTable {
   std::unordered_map<uintptr_t, std::unique_ptr<TGdiObject>> Objects;
   uintptr_t Next = 0x10;
-  uintptr_t LastKey = 0;
-  TGdiObject* LastObject = nullptr;
 };
 
 THandleTable& Table() {
@@ -40,15 +38,14 @@ HGDIOBJ AddObject(std::unique_ptr<TGdiObject> Object) {
   return reinterpret_cast<HGDIOBJ>(Key);
 }
 
-TGdiObject* Lookup(const void* Handle) {
-  THandleTable& T = Table();
-  const uintptr_t Key = reinterpret_cast<uintptr_t>(Handle);
+THandleCacheEntry HandleCache[HandleCacheSize];
+
+TGdiObject* LookupInTable(uintptr_t Key) {
   if (Key == 0) return nullptr;
-  if (Key == T.LastKey) return T.LastObject;
+  THandleTable& T = Table();
   auto It = T.Objects.find(Key);
   if (It == T.Objects.end()) return nullptr;
-  T.LastKey = Key;
-  T.LastObject = It->second.get();
+  HandleCache[HandleCacheSlot(Key)] = {Key, It->second.get()};
   return It->second.get();
 }
 
@@ -62,10 +59,8 @@ namespace {
 bool RemoveObject(const void* Handle) {
   THandleTable& T = Table();
   const uintptr_t Key = reinterpret_cast<uintptr_t>(Handle);
-  if (T.LastKey == Key) {
-    T.LastKey = 0;
-    T.LastObject = nullptr;
-  }
+  THandleCacheEntry& C = HandleCache[HandleCacheSlot(Key)];
+  if (C.Key == Key) C = {};
   return T.Objects.erase(Key) > 0;
 }
 
@@ -1021,7 +1016,7 @@ template <class T>
 T SetField(HDC Dc, const char* Name, T TDcState::*Field, T Value, T Error) {
   TDc* D = LookupDc(Dc);
   if (!D) return Error;
-  Record(*D, {Name, {static_cast<Integer>(Value)}});
+  if (Recording(*D)) Record(*D, {Name, {static_cast<Integer>(Value)}});  // builds the call only when needed
   return std::exchange(D->S.*Field, Value);
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace gdi {
 
@@ -303,17 +304,28 @@ void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, 
   Int64 Pos = Style.Position + IStart;
   TDibImage* Img = Dc.Image();
   const TRegionData& V = Dc.Visible();
-  if (!Styled && Img && Ink.Solid && StandardMasks32(*Img) && V.Bands.size() == 1 && V.Bands[0].Spans.size() == 1) {
-    // The common case: a solid thin line inside a plain rectangle, written
-    // straight into the pixels. Box is that rectangle.
+  if (!Styled && !Ink.None && Img && V.Bands.size() == 1 && V.Bands[0].Spans.size() == 1) {
+    // The common case: an unstyled thin line inside a plain rectangle, written
+    // straight into the pixels without clipping each one. Box is that rectangle.
+    const bool Direct32 = Ink.Solid && StandardMasks32(*Img);
+    const bool Direct24 = Ink.Solid && Img->BitCount == 24 && Ink.Rop == R2_COPYPEN;
     const Cardinal Px = SwapRB(Ink.Color);
     Int64 MinX = INT64_MAX, MaxX = INT64_MIN, MinY = INT64_MAX, MaxY = INT64_MIN;
     for (Int64 I = IStart; I < IEnd; ++I) {
       const Int64 M = M0 + SMajor * I, N = N0 + SMinor * Q;
       if (N >= BoxMinLo && N < BoxMinHi) {
         const Int64 X = XMajor ? M : N, Y = XMajor ? N : M;
-        Cardinal& P = reinterpret_cast<Cardinal*>(Img->Row(static_cast<Integer>(Y)))[X];
-        P = Ink.Rop == R2_COPYPEN ? Px : ApplyRop2(Ink.Rop, Px, P & 0xFFFFFF);
+        if (Direct32) {
+          Cardinal& P = reinterpret_cast<Cardinal*>(Img->Row(static_cast<Integer>(Y)))[X];
+          P = Ink.Rop == R2_COPYPEN ? Px : ApplyRop2(Ink.Rop, Px, P & 0xFFFFFF);
+        } else if (Direct24) {
+          Byte* P = Img->Row(static_cast<Integer>(Y)) + 3 * X;
+          P[0] = GetBValue(Ink.Color);
+          P[1] = GetGValue(Ink.Color);
+          P[2] = GetRValue(Ink.Color);
+        } else {
+          PaintRaw(*Img, static_cast<Integer>(Y), static_cast<Integer>(X), static_cast<Integer>(X + 1), Ink);
+        }
         MinX = std::min(MinX, X);
         MaxX = std::max(MaxX, X);
         MinY = std::min(MinY, Y);
@@ -737,10 +749,11 @@ void RecordPoints(TDc& D, const char* Name, const TPoint* P, Integer N, std::vec
   Record(D, C);
 }
 
-void RecordInts(TDc& D, const char* Name, std::vector<Integer> Ints) {
+// A list, not a vector: nothing is allocated unless the DC records.
+void RecordInts(TDc& D, const char* Name, std::initializer_list<Integer> Ints) {
   if (!Recording(D)) return;
   TGdiCall C{Name};
-  C.Ints = std::move(Ints);
+  C.Ints = Ints;
   Record(D, C);
 }
 

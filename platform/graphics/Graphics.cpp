@@ -95,16 +95,28 @@ TPen::~TPen() { FreeHandle(); }
 void TPen::FreeHandle() {
   ReleaseHandle(FHandle);
   FHandle = nullptr;
+  FHandleAdopted = false;
+}
+
+void TPen::AttributesChanged() {
+  // Line drawing switches the canvas pen to another colour and back for every
+  // segment; a made handle therefore stays until Handle() finds it stale, and
+  // is reused when the attributes have come back by then. An adopted handle
+  // is not ours to describe, so any change drops it.
+  if (FHandleAdopted) FreeHandle();
 }
 
 void TPen::Assign(TPersistent* Source) {
-  if (auto* P = dynamic_cast<TPen*>(Source)) {
+  // The class chain rather than a dynamic cast: charts assign a pen for every
+  // segment they draw.
+  if (Source && Source->InheritsFrom(TPen::StaticClass())) {
+    auto* P = static_cast<TPen*>(Source);
     if (P == this) return;
     FColor = P->FColor;
     FWidth = P->FWidth;
     FStyle = P->FStyle;
     FMode = P->FMode;
-    FreeHandle();
+    AttributesChanged();
     Changed();
     return;
   }
@@ -114,21 +126,21 @@ void TPen::Assign(TPersistent* Source) {
 void TPen::SetColor(TColor Value) {
   if (FColor == Value) return;
   FColor = Value;
-  FreeHandle();
+  AttributesChanged();
   Changed();
 }
 
 void TPen::SetWidth(Integer Value) {
   if (Value < 0 || FWidth == Value) return;
   FWidth = Value;
-  FreeHandle();
+  AttributesChanged();
   Changed();
 }
 
 void TPen::SetStyle(TPenStyle Value) {
   if (FStyle == Value) return;
   FStyle = Value;
-  FreeHandle();
+  AttributesChanged();
   Changed();
 }
 
@@ -139,8 +151,11 @@ void TPen::SetMode(TPenMode Value) {
 }
 
 HPEN TPen::Handle() {
+  // The colour is compared resolved: a system colour may have been changed.
+  const COLORREF C = ColorToColorRef(FColor);
+  if (FHandle && !FHandleAdopted && (FHandleColor != C || FHandleWidth != FWidth || FHandleStyle != FStyle))
+    FreeHandle();
   if (!FHandle) {
-    const COLORREF C = ColorToColorRef(FColor);
     if (FStyle == psAlternate || FStyle == psUserStyle) {
       LOGBRUSH B{BS_SOLID, C, 0};
       // An alternate pen is cosmetic; a user style without entries draws solid.
@@ -149,6 +164,9 @@ HPEN TPen::Handle() {
     } else {
       FHandle = CreatePen(static_cast<Integer>(FStyle), FWidth, C);
     }
+    FHandleColor = C;
+    FHandleWidth = FWidth;
+    FHandleStyle = FStyle;
   }
   return FHandle;
 }
@@ -157,6 +175,7 @@ void TPen::SetHandle(HPEN Value) {
   if (Value == FHandle) return;
   FreeHandle();
   FHandle = Value;
+  FHandleAdopted = Value != nullptr;
   LOGPEN L;
   if (GetLogPen(Value, L)) {
     FColor = static_cast<TColor>(L.lopnColor);
@@ -401,9 +420,12 @@ void TFont::Publish(TPublisher<TFont>& P) {
 
 TCanvas::TCanvas()
     : FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()), FFont(std::make_unique<TFont>()) {
-  FPen->SetOnChange(TNotifyEvent(this, &TCanvas::ObjectChanged));
-  FBrush->SetOnChange(TNotifyEvent(this, &TCanvas::ObjectChanged));
-  FFont->SetOnChange(TNotifyEvent(this, &TCanvas::ObjectChanged));
+  // A lambda rather than a member method: drawing changes the pen for every
+  // segment, and a member method checks the object's class on each call.
+  const TNotifyEvent Handler([this](TObject* Sender) { ObjectChanged(Sender); });
+  FPen->SetOnChange(Handler);
+  FBrush->SetOnChange(Handler);
+  FFont->SetOnChange(Handler);
 }
 
 TCanvas::~TCanvas() { SetHandle(nullptr); }

@@ -102,11 +102,18 @@ public:
 
 private:
   void FreeHandle();
+  // A changed attribute only marks the handle stale (see Handle()).
+  void AttributesChanged();
   TColor FColor = clBlack;
   Integer FWidth = 1;
   TPenStyle FStyle = psSolid;
   TPenMode FMode = pmCopy;
   HPEN FHandle = nullptr;
+  // What FHandle was made from; an adopted handle matches nothing.
+  COLORREF FHandleColor = 0;
+  Integer FHandleWidth = 1;
+  TPenStyle FHandleStyle = psSolid;
+  bool FHandleAdopted = false;
 };
 
 class TBrush : public TGraphicsObject {

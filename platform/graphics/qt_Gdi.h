@@ -239,8 +239,26 @@ private:
   const void* FVisibleImage = nullptr;
 };
 
+// Drawing looks up the DC, its bitmap, pen and brush in turn for every
+// primitive; this cache, indexed by the handle's serial number, answers those
+// inline. Handles are never reused, so an entry whose key matches is exact;
+// the handle table fills and clears the entries.
+struct THandleCacheEntry {
+  uintptr_t Key = 0;
+  TGdiObject* Object = nullptr;
+};
+constexpr size_t HandleCacheSize = 64;
+inline size_t HandleCacheSlot(uintptr_t Key) { return (Key >> 4) % HandleCacheSize; }
+extern THandleCacheEntry HandleCache[HandleCacheSize];
+TGdiObject* LookupInTable(uintptr_t Key);
+
 // Looking handles up; null for an unknown or deleted handle or another kind.
-TGdiObject* Lookup(const void* Handle);
+inline TGdiObject* Lookup(const void* Handle) {
+  const uintptr_t Key = reinterpret_cast<uintptr_t>(Handle);
+  const THandleCacheEntry& C = HandleCache[HandleCacheSlot(Key)];
+  if (C.Key == Key && Key != 0) return C.Object;
+  return LookupInTable(Key);
+}
 TDc* LookupDc(HDC Dc);
 template <class T>
 T* LookupAs(HGDIOBJ Handle, TObjKind Kind) {

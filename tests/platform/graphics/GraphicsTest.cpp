@@ -141,6 +141,76 @@ TEST(Canvas, DrawsWithItsPenBrushAndFont) {
   EXPECT_EQ(Changes, 1);
 }
 
+// The pen's handle outlives colour changes that are undone before the next
+// line; every line must still be drawn with the pen as it is at that moment.
+TEST(Canvas, LinesUseThePenAsItIsWhenDrawn) {
+  TBitmap B(10, 6);
+  TCanvas* C = B.Canvas();
+  TPen* P = C->Pen();
+  auto Line = [&](Integer Y) {
+    C->MoveTo(0, Y);
+    C->LineTo(10, Y);
+  };
+  P->SetColor(clRed);
+  Line(0);
+  P->SetColor(clBlue);
+  P->SetColor(clRed);  // changed and back: the same pen again
+  Line(1);
+  P->SetColor(clBlue);
+  Line(2);
+  P->SetWidth(3);
+  P->SetWidth(1);
+  P->SetColor(clGreen);
+  Line(3);
+  // An adopted handle (here an alternate pen) gives way to one made from the
+  // attributes, read back from it, as soon as one of them changes.
+  LOGBRUSH Lb{BS_SOLID, RGB(0, 0, 255), 0};
+  P->SetHandle(ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, Lb));
+  Line(4);
+  P->SetColor(clRed);
+  Line(5);
+  const struct { Integer X, Y; TColor Colour; } Cases[] = {
+      {0, 0, clRed}, {5, 1, clRed}, {5, 2, clBlue}, {5, 3, clGreen},
+      {0, 4, clBlue}, {1, 4, clWhite}, {0, 5, clRed}, {1, 5, clWhite}, {2, 5, clRed}};
+  for (const auto& Case : Cases)
+    EXPECT_EQ(C->Pixels(Case.X, Case.Y), Case.Colour) << "pixel " << Case.X << "," << Case.Y;
+}
+
+// Thin lines on 24-bit pixels inside a plain clip rectangle: mixed with the
+// pen mode and kept inside the clip.
+TEST(Canvas, ThinLinesOn24BitPixelsKeepModeAndClip) {
+  TBitmap B(12, 12);
+  B.SetPixelFormat(pf24bit);
+  TCanvas* C = B.Canvas();
+  C->Brush()->SetColor(clYellow);
+  C->FillRect({0, 0, 12, 12});
+  IntersectClipRect(C->Handle(), 2, 2, 10, 10);
+  C->Pen()->SetMode(pmXor);
+  C->Pen()->SetColor(clWhite);
+  C->MoveTo(0, 0);
+  C->LineTo(12, 12);
+  C->Pen()->SetMode(pmCopy);
+  C->Pen()->SetColor(clRed);
+  C->MoveTo(0, 5);
+  C->LineTo(12, 5);
+  SelectClipRgn(C->Handle(), nullptr);  // reading outside the clip needs it gone
+  const struct { Integer X, Y; TColor Colour; } Cases[] = {
+      {1, 1, clYellow}, {2, 2, clBlue}, {9, 9, clBlue}, {10, 10, clYellow},  // yellow xor white
+      {3, 2, clYellow}, {1, 5, clYellow}, {2, 5, clRed}, {9, 5, clRed}, {10, 5, clYellow}};
+  for (const auto& Case : Cases)
+    EXPECT_EQ(C->Pixels(Case.X, Case.Y), Case.Colour) << "pixel " << Case.X << "," << Case.Y;
+  // 24-bit to 24-bit copies, the source partly beyond its bitmap's edge.
+  TBitmap D(6, 6);
+  D.SetPixelFormat(pf24bit);
+  D.Canvas()->Brush()->SetColor(clGreen);
+  D.Canvas()->FillRect({0, 0, 6, 6});
+  D.Canvas()->CopyRect({0, 0, 4, 4}, C, {9, 4, 13, 8});
+  const struct { Integer X, Y; TColor Colour; } Copied[] = {
+      {0, 0, clYellow}, {0, 1, clRed}, {1, 1, clYellow}, {3, 1, clGreen} /* beyond the source */, {4, 1, clGreen}};
+  for (const auto& Case : Copied)
+    EXPECT_EQ(D.Canvas()->Pixels(Case.X, Case.Y), Case.Colour) << "copied pixel " << Case.X << "," << Case.Y;
+}
+
 TEST(Canvas, CopyRectAndDrawUseTheCopyMode) {
   TBitmap Src(4, 4), Dst(8, 8);
   Src.Canvas()->SetPixels(1, 1, clRed);
