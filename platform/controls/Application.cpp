@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <filesystem>
 
@@ -357,4 +358,26 @@ void TApplication::AppActivated(bool Active) {
   if (!Active) CancelHint();
   if (Active) FOnActivate(this);
   else FOnDeactivate(this);
+}
+
+namespace {
+// Off-screen runs (tests, CI) see one fixed screen on every machine; a real
+// display gives its own, so that a maximised window fits it.
+const QScreen* RealPrimaryScreen() {
+  if (!QGuiApplication::instance() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+    return nullptr;
+  return QGuiApplication::primaryScreen();
+}
+
+TRect ToRect(const QRect& R) { return {R.left(), R.top(), R.left() + R.width(), R.top() + R.height()}; }
+}  // namespace
+
+TRect PrimaryScreenRect() {
+  const QScreen* S = RealPrimaryScreen();
+  return S ? ToRect(S->geometry()) : TRect{0, 0, 1920, 1080};
+}
+
+TRect PrimaryWorkAreaRect() {
+  const QScreen* S = RealPrimaryScreen();
+  return S ? ToRect(S->availableGeometry()) : TRect{0, 0, 1920, 1080};
 }

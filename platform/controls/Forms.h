@@ -301,12 +301,14 @@ public:
   explicit TScreen(TComponent* AOwner);
   ~TScreen() override;
 
-  Integer Width() const { return 1920; }
-  Integer Height() const { return 1080; }
-  TRect WorkAreaRect() const { return {0, 0, 1920, 1080}; }
-  Integer WorkAreaWidth() const { return 1920; }
-  Integer WorkAreaHeight() const { return 1080; }
-  TRect DesktopRect() const { return {0, 0, 1920, 1080}; }
+  // The primary screen of the display; 1920 x 1080 when running off-screen,
+  // so that tests see the same screen on every machine.
+  Integer Width() const { return DesktopRect().Width(); }
+  Integer Height() const { return DesktopRect().Height(); }
+  TRect WorkAreaRect() const { return PrimaryWorkAreaRect(); }
+  Integer WorkAreaWidth() const { return WorkAreaRect().Width(); }
+  Integer WorkAreaHeight() const { return WorkAreaRect().Height(); }
+  TRect DesktopRect() const { return PrimaryScreenRect(); }
   Integer PixelsPerInch() const { return 96; }
   // A cursor for the whole application; crDefault lets each control's show.
   TCursor Cursor() const { return FCursor; }

@@ -924,9 +924,10 @@ bool AdjustWindowRectEx(TRect* Rect, Cardinal Style, bool Menu, Cardinal ExStyle
 
 Integer GetSystemMetrics(Integer Index) {
   switch (Index) {
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: return 1920;
-    case SM_CYSCREEN: return 1080;
-    case SM_CYFULLSCREEN: return 1080 - CaptionHeight;
+    case SM_CXSCREEN: return PrimaryScreenRect().Width();
+    case SM_CYSCREEN: return PrimaryScreenRect().Height();
+    case SM_CXFULLSCREEN: return PrimaryWorkAreaRect().Width();
+    case SM_CYFULLSCREEN: return PrimaryWorkAreaRect().Height() - CaptionHeight;
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL:
     case SM_CYVTHUMB: case SM_CXHTHUMB: return ScrollBarSize;
     case SM_CYCAPTION: return CaptionHeight;

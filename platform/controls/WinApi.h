@@ -77,6 +77,10 @@ Integer SetWindowRgn(HWND Wnd, HRGN Region, bool Redraw);
 Integer GetWindowRgn(HWND Wnd, HRGN Region);
 
 Integer GetSystemMetrics(Integer Index);
+// The primary screen and its work area (without task bars) in screen
+// pixels; 1920 x 1080 when running off-screen.
+TRect PrimaryScreenRect();
+TRect PrimaryWorkAreaRect();
 // Grows a client rectangle to the window rectangle of a window with these styles.
 bool AdjustWindowRectEx(TRect* Rect, Cardinal Style, bool Menu, Cardinal ExStyle);
 
