@@ -110,6 +110,21 @@ TEST_F(App, HintShowsNearTheMouseWithItsLinesAndCanBeVetoed) {
   ASSERT_TRUE(Application->HintShowing());
   THintWindow* H = Application->HintWindow();
   EXPECT_EQ(H->Caption(), "First line\nSecond line");
+  {
+    // The hint paints its own background and its text.
+    Application->ProcessMessages();
+    auto Img = CaptureControlImage(H);
+    ASSERT_TRUE(Img);
+    Integer Back = 0, Ink = 0;
+    for (Integer Y = 2; Y < Img->Height - 2; ++Y)
+      for (Integer X = 2; X < Img->Width - 2; ++X) {
+        const COLORREF C = Img->GetColor(X, Y);
+        if (C == static_cast<COLORREF>(ColorToRGB(clInfoBk))) ++Back;
+        else if (C == static_cast<COLORREF>(ColorToRGB(clInfoText))) ++Ink;
+      }
+    EXPECT_GT(Back, Ink);
+    EXPECT_GT(Ink, 20);
+  }
   const Integer TwoLines = H->Height();
   Box->SetHint("One line");
   Application->ActivateHint(P);
