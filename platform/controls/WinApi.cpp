@@ -71,9 +71,9 @@ void InsertInZOrder(HWND W, bool Top) {
 Qt::WindowFlags TopLevelFlags(HWND W) {
   Qt::WindowFlags F = Qt::Window;
   if ((W->Style & WS_POPUP) && (W->Style & WS_CAPTION) != WS_CAPTION) {
-    F = (W->ExStyle & WS_EX_TOOLWINDOW) ? Qt::ToolTip : Qt::Popup;
-    F |= Qt::FramelessWindowHint;
-    if (F & Qt::Popup) F = Qt::Tool | Qt::FramelessWindowHint;  // popups that do not grab input
+    // A tool tip's type shares the popup bit, so the two are told apart by type,
+    // not by bit. Other popups must not grab input: they become frameless tools.
+    F = ((W->ExStyle & WS_EX_TOOLWINDOW) ? Qt::ToolTip : Qt::Tool) | Qt::FramelessWindowHint;
   } else if ((W->Style & WS_CAPTION) != WS_CAPTION) {
     F |= Qt::FramelessWindowHint;
   } else if (W->ExStyle & WS_EX_TOOLWINDOW) {
@@ -340,12 +340,18 @@ void TWindowWidget::paintEvent(QPaintEvent* Event) {
     P.setPen(Qt::black);
     P.drawRect(Edge, Edge, All.width() - 1 - 2 * Edge, All.height() - 1 - 2 * Edge);
   }
+  // The widget paints opaquely: whatever the surface does not cover yet (a
+  // native window exposed before its surface is sized) is filled, not left
+  // to show stale or black pixels.
+  const TDibImage* Img = W->Surface ? W->Surface->Image() : nullptr;
+  const QRect Client(I.Left, I.Top, Img ? Img->Width : 0, Img ? Img->Height : 0);
+  const Integer Frame = Edge + (((W->Style & WS_BORDER) && ExternalInsets(W) == TRect{}) ? 1 : 0);
+  const QRegion Bare = QRegion(Event->rect().intersected(All.adjusted(Frame, Frame, -Frame, -Frame))) - Client;
+  for (const QRect& R : Bare) P.fillRect(R, Qt::white);
   if (W->Bars[SB_VERT].Shown && W->Bars[SB_HORZ].Shown)
     P.fillRect(All.width() - I.Right, All.height() - I.Bottom, I.Right - Edge, I.Bottom - Edge,
                QColor(240, 240, 240));
-  const TDibImage* Img = W->Surface ? W->Surface->Image() : nullptr;
-  if (!Img || Img->Width == 0 || Img->Height == 0) return;
-  const QRect Client(I.Left, I.Top, Img->Width, Img->Height);
+  if (Client.isEmpty()) return;
   const QRect Need = Event->rect().intersected(Client);
   if (Need.isEmpty()) return;
   QImage Part(Need.width(), Need.height(), QImage::Format_RGB32);
@@ -695,6 +701,10 @@ bool ShowWindow(HWND Wnd, Integer Cmd) {
   W->Visible = Show;
   SendMessage(W, WM_SHOWWINDOW, Show ? 1 : 0, 0);
   if (!Live(W)) return Was;
+  // A window shown without activation must not take the focus from the
+  // active one when its native window is mapped.
+  if (Show && IsTopLevel(W) && W->Widget)
+    W->Widget->setAttribute(Qt::WA_ShowWithoutActivating, Cmd == SW_SHOWNOACTIVATE || Cmd == SW_SHOWNA);
   SyncWidget(W);
   if (Show && IsTopLevel(W) && W->Widget) RaiseWidget(W->Widget);
   if (Show) {
