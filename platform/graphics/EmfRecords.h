@@ -2,19 +2,13 @@
 // The enhanced-metafile file layout: record types, the header, and the
 // little-endian byte writer and bounded reader that the metafile writer,
 // reader and player share. Multi-byte values are little-endian in the file.
+#include "platform/graphics/GraphicsErrors.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-// A picture file that cannot be read: wrong signature, truncated, or a size,
-// count or offset that does not fit the data. Graphics.h declares it too.
-#ifndef SURVEY_EINVALIDGRAPHIC_DECLARED
-#define SURVEY_EINVALIDGRAPHIC_DECLARED
-SURVEY_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
-#endif
 
 namespace emf {
 

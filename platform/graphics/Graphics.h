@@ -6,19 +6,13 @@
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/GraphicsErrors.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-// A picture that cannot be read or used.
-#ifndef SURVEY_EINVALIDGRAPHIC_DECLARED
-#define SURVEY_EINVALIDGRAPHIC_DECLARED
-SURVEY_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
-#endif
-SURVEY_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
 
 SURVEY_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame,
             psUserStyle, psAlternate);

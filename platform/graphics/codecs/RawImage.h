@@ -1,18 +1,12 @@
 #pragma once
 // The plain picture record the codecs read into and write from: no canvas,
 // no toolkit, so that each codec can be tested and fuzzed on its own.
+#include "platform/graphics/GraphicsErrors.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
 #include <cstddef>
 #include <vector>
-
-// A picture's bytes cannot be read or written in the format named. The
-// graphics headers declare it under the same guard; whichever comes first wins.
-#ifndef SURVEY_EINVALIDGRAPHIC_DECLARED
-#define SURVEY_EINVALIDGRAPHIC_DECLARED
-SURVEY_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
-#endif
 
 // What a decoder accepts before it allocates anything.
 struct TRawImageLimits {
