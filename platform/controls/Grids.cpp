@@ -1,0 +1,1366 @@
+#include "platform/controls/Grids.h"
+
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Filer.h"
+#include "platform/controls/Forms.h"
+#include "platform/rtl/Strings.h"
+
+#include <algorithm>
+
+namespace {
+// The vertical and horizontal bars run over this range whatever the count,
+// so that the thumb's position fits a 16-bit message for any grid.
+constexpr Integer ScrollRange = 127;
+const std::string EmptyCell;
+
+void CheckCount(const char* What, Integer Value) {
+  if (Value < 0) throw EInvalidGridOperation(std::string(What) + " must not be negative, got " + IntToStr(Value));
+}
+}  // namespace
+
+// ------------------------------------------------------------------- TGridAxis
+
+void TGridAxis::SetCount(Integer Value) {
+  if (Value == FCount) return;
+  if (Value < FCount) {
+    FSizes.erase(FSizes.lower_bound(Value), FSizes.end());
+    FValid = false;
+  }
+  FCount = Value;
+}
+
+void TGridAxis::SetDefaultSize(Integer Value) {
+  FDefault = Value;
+  FSizes.clear();
+  FValid = false;
+}
+
+Integer TGridAxis::Size(Integer Index) const {
+  if (FSizes.empty()) return FDefault;
+  auto It = FSizes.find(Index);
+  return It == FSizes.end() ? FDefault : It->second;
+}
+
+void TGridAxis::SetSize(Integer Index, Integer Value) {
+  if (Value == FDefault) {
+    if (FSizes.erase(Index)) FValid = false;
+    return;
+  }
+  FSizes[Index] = Value;
+  FValid = false;
+}
+
+void TGridAxis::Rebuild() const {
+  FKeys.clear();
+  FDeltas.clear();
+  Int64 Sum = 0;
+  for (const auto& [Key, Size] : FSizes) {
+    Sum += Int64(Size) - FDefault;
+    FKeys.push_back(Key);
+    FDeltas.push_back(Sum);
+  }
+  FValid = true;
+}
+
+Int64 TGridAxis::Offset(Integer Index) const {
+  Int64 Result = Int64(Index) * FDefault;
+  if (FSizes.empty()) return Result;
+  if (!FValid) Rebuild();
+  // The differences of every own size before Index.
+  auto It = std::lower_bound(FKeys.begin(), FKeys.end(), Index);
+  if (It != FKeys.begin()) Result += FDeltas[static_cast<size_t>(It - FKeys.begin()) - 1];
+  return Result;
+}
+
+void TGridAxis::Insert(Integer At, Integer N) {
+  if (N <= 0) return;
+  FCount += N;
+  if (FSizes.empty()) return;
+  std::map<Integer, Integer> Moved;
+  for (const auto& [Key, Size] : FSizes) Moved.emplace(Key >= At ? Key + N : Key, Size);
+  FSizes.swap(Moved);
+  FValid = false;
+}
+
+void TGridAxis::Remove(Integer At, Integer N) {
+  if (N <= 0) return;
+  FCount -= N;
+  if (FSizes.empty()) return;
+  std::map<Integer, Integer> Moved;
+  for (const auto& [Key, Size] : FSizes) {
+    if (Key < At) Moved.emplace(Key, Size);
+    else if (Key >= At + N) Moved.emplace(Key - N, Size);
+  }
+  FSizes.swap(Moved);
+  FValid = false;
+}
+
+void TGridAxis::Move(Integer From, Integer To) {
+  if (From == To || FSizes.empty()) return;
+  const Integer Size = this->Size(From);
+  std::map<Integer, Integer> Moved;
+  for (const auto& [Key, S] : FSizes) {
+    if (Key == From) continue;
+    Integer K = Key;
+    if (From < To && Key > From && Key <= To) --K;
+    else if (From > To && Key >= To && Key < From) ++K;
+    Moved.emplace(K, S);
+  }
+  if (Size != FDefault) Moved[To] = Size;
+  FSizes.swap(Moved);
+  FValid = false;
+}
+
+// ------------------------------------------------------------------ TInplaceEdit
+
+TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
+  FGrid = dynamic_cast<TCustomGrid*>(AOwner);
+  SetBorderStyle(bsNone);
+  SetVisible(false);
+  SetTabStop(false);
+}
+
+void TInplaceEdit::Move(const TRect& Loc) {
+  SetBounds(Loc.Left, Loc.Top, Loc.Width(), Loc.Height());
+  SetVisible(true);
+  FShown = true;
+}
+
+void TInplaceEdit::Hide() {
+  if (!FShown) return;
+  FShown = false;
+  SetVisible(false);
+}
+
+void TInplaceEdit::UpdateContents() {
+  if (!FGrid) return;
+  SetEditMask(FGrid->GetEditMask(FGrid->Col(), FGrid->Row()));
+  SetMaxLength(FGrid->GetEditLimit());
+  SetEditText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));
+}
+
+void TInplaceEdit::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_GETDLGCODE) {
+    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+    return;
+  }
+  TCustomMaskEdit::Dispatch(Message);
+}
+
+void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
+  if (!FGrid) {
+    TCustomMaskEdit::KeyDown(Key, Shift);
+    return;
+  }
+  const Integer Len = static_cast<Integer>(FEdit.Text.size());
+  const bool NoSel = SelLength() == 0;
+  bool ToGrid = false;
+  switch (Key) {
+    case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_TAB: case VK_RETURN: case VK_ESCAPE:
+      ToGrid = true;
+      break;
+    case VK_LEFT: ToGrid = NoSel && SelStart() == 0; break;
+    case VK_RIGHT: ToGrid = NoSel && SelStart() >= Len; break;
+    default: break;
+  }
+  if (ToGrid) {
+    TCustomGrid* G = FGrid;
+    G->KeyDown(Key, Shift);
+    Key = 0;
+    return;
+  }
+  TCustomMaskEdit::KeyDown(Key, Shift);
+}
+
+void TInplaceEdit::KeyPress(char16_t& Key) {
+  if (FGrid && Key != u'\b' && Key >= 32 && !FGrid->CanEditAcceptKey(Key)) {
+    Key = 0;
+    MessageBeep(0);
+    return;
+  }
+  if (Key == u'\r' || Key == u'\t' || Key == 27) {
+    Key = 0;
+    return;
+  }
+  TCustomMaskEdit::KeyPress(Key);
+}
+
+void TInplaceEdit::Change() {
+  TCustomMaskEdit::Change();
+  if (FGrid && FShown) FGrid->SetEditText(FGrid->Col(), FGrid->Row(), EditText());
+}
+
+void TInplaceEdit::DoExit() {
+  TCustomMaskEdit::DoExit();
+  if (FGrid && FShown && !FGrid->Focused()) FGrid->HideEditor();
+}
+
+// -------------------------------------------------------------------- TCustomGrid
+
+TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
+  FCols.SetDefaultSize(64);
+  FRows.SetDefaultSize(24);
+  FCols.SetCount(5);
+  FRows.SetCount(5);
+  FOptions = {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
+  FColor = clWindow;
+  FTabStop = true;
+  FControlStyle.Include(csOpaque);
+  SetBounds(0, 0, 320, 120);
+}
+
+TCustomGrid::~TCustomGrid() = default;
+
+void TCustomGrid::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  if (FScrollBars == ssVertical || FScrollBars == ssBoth) Params.Style |= WS_VSCROLL;
+  if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) Params.Style |= WS_HSCROLL;
+  if (FBorderStyle == bsSingle) Params.Style |= WS_BORDER;
+}
+
+void TCustomGrid::CreateWnd() {
+  TCustomControl::CreateWnd();
+  UpdateScrollRange();
+}
+
+void TCustomGrid::SetColCount(Integer Value) {
+  if (Value < 1) Value = 1;
+  if (Value == ColCount()) return;
+  const Integer OldCols = ColCount(), OldRows = RowCount();
+  CountChanging(Value, OldRows);
+  FCols.SetCount(Value);
+  if (FFixedCols >= Value) FFixedCols = Value - 1;
+  FCurrent.X = std::clamp(FCurrent.X, std::min(FFixedCols, Value - 1), Value - 1);
+  FAnchor.X = std::clamp(FAnchor.X, std::min(FFixedCols, Value - 1), Value - 1);
+  FTopLeft.X = std::clamp(FTopLeft.X, std::min(FFixedCols, Value - 1), std::max(FFixedCols, MaxLeftCol()));
+  SizeChanged(OldCols, OldRows);
+  UpdateScrollRange();
+  Invalidate();
+}
+
+void TCustomGrid::SetRowCount(Integer Value) {
+  if (Value < 1) Value = 1;
+  if (Value == RowCount()) return;
+  const Integer OldCols = ColCount(), OldRows = RowCount();
+  CountChanging(OldCols, Value);
+  FRows.SetCount(Value);
+  if (FFixedRows >= Value) FFixedRows = Value - 1;
+  FCurrent.Y = std::clamp(FCurrent.Y, std::min(FFixedRows, Value - 1), Value - 1);
+  FAnchor.Y = std::clamp(FAnchor.Y, std::min(FFixedRows, Value - 1), Value - 1);
+  FTopLeft.Y = std::clamp(FTopLeft.Y, std::min(FFixedRows, Value - 1), std::max(FFixedRows, MaxTopRow()));
+  SizeChanged(OldCols, OldRows);
+  UpdateScrollRange();
+  Invalidate();
+}
+
+void TCustomGrid::SetFixedCols(Integer Value) {
+  CheckCount("FixedCols", Value);
+  if (Value >= ColCount()) throw EInvalidGridOperation("Fixed column count must be less than column count");
+  if (Value == FFixedCols) return;
+  FFixedCols = Value;
+  FCurrent.X = std::max(FCurrent.X, Value);
+  FAnchor.X = std::max(FAnchor.X, Value);
+  FTopLeft.X = std::max(FTopLeft.X, Value);
+  UpdateScrollRange();
+  Invalidate();
+}
+
+void TCustomGrid::SetFixedRows(Integer Value) {
+  CheckCount("FixedRows", Value);
+  if (Value >= RowCount()) throw EInvalidGridOperation("Fixed row count must be less than row count");
+  if (Value == FFixedRows) return;
+  FFixedRows = Value;
+  FCurrent.Y = std::max(FCurrent.Y, Value);
+  FAnchor.Y = std::max(FAnchor.Y, Value);
+  FTopLeft.Y = std::max(FTopLeft.Y, Value);
+  UpdateScrollRange();
+  Invalidate();
+}
+
+void TCustomGrid::SetDefaultColWidth(Integer Value) {
+  CheckCount("DefaultColWidth", Value);
+  FCols.SetDefaultSize(Value);
+  ColWidthsChanged();
+}
+
+void TCustomGrid::SetDefaultRowHeight(Integer Value) {
+  CheckCount("DefaultRowHeight", Value);
+  FRows.SetDefaultSize(Value);
+  RowHeightsChanged();
+}
+
+Integer TCustomGrid::ColWidths(Integer Index) const {
+  if (Index < 0 || Index >= ColCount())
+    throw ERangeError("column " + IntToStr(Index) + " outside 0.." + IntToStr(ColCount() - 1));
+  return FCols.Size(Index);
+}
+
+void TCustomGrid::SetColWidths(Integer Index, Integer Value) {
+  if (Index < 0 || Index >= ColCount())
+    throw ERangeError("column " + IntToStr(Index) + " outside 0.." + IntToStr(ColCount() - 1));
+  if (Value < 0) Value = 0;
+  if (FCols.Size(Index) == Value) return;
+  FCols.SetSize(Index, Value);
+  ColWidthsChanged();
+}
+
+Integer TCustomGrid::RowHeights(Integer Index) const {
+  if (Index < 0 || Index >= RowCount())
+    throw ERangeError("row " + IntToStr(Index) + " outside 0.." + IntToStr(RowCount() - 1));
+  return FRows.Size(Index);
+}
+
+void TCustomGrid::SetRowHeights(Integer Index, Integer Value) {
+  if (Index < 0 || Index >= RowCount())
+    throw ERangeError("row " + IntToStr(Index) + " outside 0.." + IntToStr(RowCount() - 1));
+  if (Value < 0) Value = 0;
+  if (FRows.Size(Index) == Value) return;
+  FRows.SetSize(Index, Value);
+  RowHeightsChanged();
+}
+
+void TCustomGrid::ColWidthsChanged() {
+  UpdateScrollRange();
+  UpdateEdit();
+  Invalidate();
+}
+
+void TCustomGrid::RowHeightsChanged() {
+  UpdateScrollRange();
+  UpdateEdit();
+  Invalidate();
+}
+
+void TCustomGrid::SetGridLineWidth(Integer Value) {
+  CheckCount("GridLineWidth", Value);
+  if (Value == FGridLineWidth) return;
+  FGridLineWidth = Value;
+  ColWidthsChanged();
+}
+
+void TCustomGrid::SetOptions(TGridOptions Value) {
+  if (Value == FOptions) return;
+  if (Value.Contains(goRowSelect)) Value.Exclude(goAlwaysShowEditor);
+  FOptions = Value;
+  if (!FOptions.Contains(goEditing)) HideEditor();
+  else if (FOptions.Contains(goAlwaysShowEditor) && HandleAllocated()) ShowEditor();
+  Invalidate();
+}
+
+void TCustomGrid::SetFixedColor(TColor Value) {
+  if (Value == FFixedColor) return;
+  FFixedColor = Value;
+  Invalidate();
+}
+
+void TCustomGrid::SetScrollBars(TScrollStyle Value) {
+  if (Value == FScrollBars) return;
+  FScrollBars = Value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomGrid::SetDefaultDrawing(bool Value) {
+  if (Value == FDefaultDrawing) return;
+  FDefaultDrawing = Value;
+  Invalidate();
+}
+
+void TCustomGrid::SetBorderStyle(TBorderStyle Value) {
+  if (Value == FBorderStyle) return;
+  FBorderStyle = Value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+// ---------------------------------------------------------------- geometry
+
+Integer TCustomGrid::FixedWidth() const { return static_cast<Integer>(ColOffset(FFixedCols)); }
+Integer TCustomGrid::FixedHeight() const { return static_cast<Integer>(RowOffset(FFixedRows)); }
+
+Integer TCustomGrid::RowAtY(Integer Y, Integer* Top) {
+  if (Y < 0) return -1;
+  const Integer FH = FixedHeight();
+  Integer R, At;
+  if (Y < FH) {
+    R = 0;
+    At = 0;
+  } else {
+    R = FTopLeft.Y;
+    At = FH;
+  }
+  // Only the rows on screen are walked, so a tall grid costs nothing here.
+  for (; R < RowCount(); ++R) {
+    if (R == FFixedRows && Y < FH) return -1;
+    const Integer H = FRows.Size(R) + FGridLineWidth;
+    if (Y < At + H) {
+      if (Top) *Top = At;
+      return R;
+    }
+    At += H;
+    if (R == FFixedRows - 1) {
+      R = FTopLeft.Y - 1;
+      At = FH;
+    }
+  }
+  return -1;
+}
+
+Integer TCustomGrid::ColAtX(Integer X, Integer* Left) {
+  if (X < 0) return -1;
+  const Integer FW = FixedWidth();
+  Integer C, At;
+  if (X < FW) {
+    C = 0;
+    At = 0;
+  } else {
+    C = FTopLeft.X;
+    At = FW;
+  }
+  for (; C < ColCount(); ++C) {
+    const Integer W = FCols.Size(C) + FGridLineWidth;
+    if (X < At + W) {
+      if (Left) *Left = At;
+      return C;
+    }
+    At += W;
+    if (C == FFixedCols - 1) {
+      C = FTopLeft.X - 1;
+      At = FW;
+    }
+  }
+  return -1;
+}
+
+TRect TCustomGrid::CellRect(Integer ACol, Integer ARow) {
+  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return {};
+  if ((ACol >= FFixedCols && (ACol < FTopLeft.X || ACol > LastVisibleCol())) ||
+      (ARow >= FFixedRows && (ARow < FTopLeft.Y || ARow > LastVisibleRow())))
+    return {};
+  const Int64 X = ACol < FFixedCols ? ColOffset(ACol) : FixedWidth() + ColOffset(ACol) - ColOffset(FTopLeft.X);
+  const Int64 Y = ARow < FFixedRows ? RowOffset(ARow) : FixedHeight() + RowOffset(ARow) - RowOffset(FTopLeft.Y);
+  const Integer L = static_cast<Integer>(X), T = static_cast<Integer>(Y);
+  return {L, T, L + FCols.Size(ACol), T + FRows.Size(ARow)};
+}
+
+void TCustomGrid::MouseToCell(Integer X, Integer Y, Integer& ACol, Integer& ARow) {
+  ACol = ColAtX(X);
+  ARow = RowAtY(Y);
+  if (ACol < 0 || ARow < 0) ACol = ARow = -1;
+}
+
+TGridCoord TCustomGrid::MouseCoord(Integer X, Integer Y) {
+  TGridCoord C;
+  MouseToCell(X, Y, C.X, C.Y);
+  return C;
+}
+
+Integer TCustomGrid::LastVisibleRow() {
+  const Integer Client = ClientHeight();
+  Integer At = FixedHeight(), R = FTopLeft.Y;
+  for (; R < RowCount(); ++R) {
+    At += FRows.Size(R) + FGridLineWidth;
+    if (At >= Client) return R;
+  }
+  return RowCount() - 1;
+}
+
+Integer TCustomGrid::LastVisibleCol() {
+  const Integer Client = ClientWidth();
+  Integer At = FixedWidth(), C = FTopLeft.X;
+  for (; C < ColCount(); ++C) {
+    At += FCols.Size(C) + FGridLineWidth;
+    if (At >= Client) return C;
+  }
+  return ColCount() - 1;
+}
+
+Integer TCustomGrid::VisibleRowCount() {
+  const Integer Client = ClientHeight();
+  Integer At = FixedHeight(), N = 0;
+  for (Integer R = FTopLeft.Y; R < RowCount(); ++R) {
+    At += FRows.Size(R);
+    if (At > Client) break;
+    At += FGridLineWidth;
+    ++N;
+  }
+  return std::max(N, 1);
+}
+
+Integer TCustomGrid::VisibleColCount() {
+  const Integer Client = ClientWidth();
+  Integer At = FixedWidth(), N = 0;
+  for (Integer C = FTopLeft.X; C < ColCount(); ++C) {
+    At += FCols.Size(C);
+    if (At > Client) break;
+    At += FGridLineWidth;
+    ++N;
+  }
+  return std::max(N, 1);
+}
+
+Integer TCustomGrid::MaxTopRow() {
+  // Walks up from the last row while the rows still fit below the fixed ones.
+  const Integer Room = ClientHeight() - FixedHeight();
+  Integer Used = 0, R = RowCount() - 1;
+  while (R > FFixedRows) {
+    const Integer H = FRows.Size(R) + FGridLineWidth;
+    if (Used + H > Room) break;
+    Used += H;
+    --R;
+  }
+  if (R < RowCount() - 1 && Used + FRows.Size(R) + FGridLineWidth > Room) ++R;
+  return std::max(std::min(R, RowCount() - 1), FFixedRows);
+}
+
+Integer TCustomGrid::MaxLeftCol() {
+  const Integer Room = ClientWidth() - FixedWidth();
+  Integer Used = 0, C = ColCount() - 1;
+  while (C > FFixedCols) {
+    const Integer W = FCols.Size(C) + FGridLineWidth;
+    if (Used + W > Room) break;
+    Used += W;
+    --C;
+  }
+  if (C < ColCount() - 1 && Used + FCols.Size(C) + FGridLineWidth > Room) ++C;
+  return std::max(std::min(C, ColCount() - 1), FFixedCols);
+}
+
+// ---------------------------------------------------------------- scrolling
+
+void TCustomGrid::SetTopRow(Integer Value) {
+  Value = std::clamp(Value, std::min(FFixedRows, RowCount() - 1), std::max(FFixedRows, MaxTopRow()));
+  if (Value == FTopLeft.Y) return;
+  FTopLeft.Y = Value;
+  TopLeftChanged();
+}
+
+void TCustomGrid::SetLeftCol(Integer Value) {
+  Value = std::clamp(Value, std::min(FFixedCols, ColCount() - 1), std::max(FFixedCols, MaxLeftCol()));
+  if (Value == FTopLeft.X) return;
+  FTopLeft.X = Value;
+  TopLeftChanged();
+}
+
+void TCustomGrid::TopLeftChanged() {
+  UpdateScrollRange();
+  UpdateEdit();
+  Invalidate();
+  if (FOnTopLeftChanged) FOnTopLeftChanged(this);
+}
+
+void TCustomGrid::UpdateScrollRange() {
+  if (!HandleAllocated() || FUpdatingScroll) return;
+  ++FUpdatingScroll;
+  auto SetBar = [&](Integer Bar, Integer Pos, Integer First, Integer Max) {
+    SCROLLINFO SI;
+    SI.fMask = SIF_ALL;
+    SI.nMin = 0;
+    SI.nPage = 0;
+    if (Max <= First) {
+      SI.nMax = 0;
+      SI.nPos = 0;
+    } else {
+      SI.nMax = ScrollRange;
+      SI.nPos = static_cast<Integer>((Int64(Pos - First) * ScrollRange) / (Max - First));
+    }
+    SetScrollInfo(Handle(), Bar, SI, true);
+  };
+  if (FScrollBars == ssVertical || FScrollBars == ssBoth) SetBar(SB_VERT, FTopLeft.Y, FFixedRows, MaxTopRow());
+  if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) SetBar(SB_HORZ, FTopLeft.X, FFixedCols, MaxLeftCol());
+  --FUpdatingScroll;
+}
+
+void TCustomGrid::ScrollMessage(TMessage& Message, bool Vertical) {
+  const Integer First = Vertical ? FFixedRows : FFixedCols;
+  const Integer Max = Vertical ? MaxTopRow() : MaxLeftCol();
+  const Integer Page = Vertical ? VisibleRowCount() : VisibleColCount();
+  Integer Pos = Vertical ? FTopLeft.Y : FTopLeft.X;
+  const Integer Code = LOWORD(Message.WParam);
+  switch (Code) {
+    case SB_LINEUP: --Pos; break;
+    case SB_LINEDOWN: ++Pos; break;
+    case SB_PAGEUP: Pos -= Page; break;
+    case SB_PAGEDOWN: Pos += Page; break;
+    case SB_THUMBTRACK:
+      if (!FOptions.Contains(goThumbTracking)) break;
+      [[fallthrough]];
+    case SB_THUMBPOSITION: {
+      const Integer Thumb = std::clamp<Integer>(static_cast<SmallInt>(HIWORD(Message.WParam)), 0, ScrollRange);
+      Pos = First + static_cast<Integer>((Int64(Max - First) * Thumb + ScrollRange / 2) / ScrollRange);
+      break;
+    }
+    case SB_TOP: Pos = First; break;
+    case SB_BOTTOM: Pos = Max; break;
+    default: break;
+  }
+  if (Vertical) SetTopRow(Pos);
+  else SetLeftCol(Pos);
+  Message.Result = 0;
+}
+
+void TCustomGrid::ClampInView(Integer ACol, Integer ARow) {
+  if (!HandleAllocated() && Width() <= 0) return;
+  TGridCoord TL = FTopLeft;
+  if (ARow >= FFixedRows) {
+    if (ARow < TL.Y) TL.Y = ARow;
+    else {
+      // Scroll down until the row is wholly shown (or is the top row).
+      const Integer Room = ClientHeight() - FixedHeight();
+      Int64 Span = RowOffset(ARow + 1) - RowOffset(TL.Y);
+      while (Span > Room && TL.Y < ARow) {
+        Span -= FRows.Size(TL.Y) + FGridLineWidth;
+        ++TL.Y;
+      }
+    }
+  }
+  if (ACol >= FFixedCols) {
+    if (ACol < TL.X) TL.X = ACol;
+    else {
+      const Integer Room = ClientWidth() - FixedWidth();
+      Int64 Span = ColOffset(ACol + 1) - ColOffset(TL.X);
+      while (Span > Room && TL.X < ACol) {
+        Span -= FCols.Size(TL.X) + FGridLineWidth;
+        ++TL.X;
+      }
+    }
+  }
+  if (TL == FTopLeft) return;
+  FTopLeft = TL;
+  TopLeftChanged();
+}
+
+// ---------------------------------------------------------------- selection
+
+TGridRect TCustomGrid::Selection() const {
+  TGridRect R{std::min(FCurrent.X, FAnchor.X), std::min(FCurrent.Y, FAnchor.Y), std::max(FCurrent.X, FAnchor.X),
+              std::max(FCurrent.Y, FAnchor.Y)};
+  if (FOptions.Contains(goRowSelect)) {
+    R.Left = FFixedCols;
+    R.Right = ColCount() - 1;
+  }
+  return R;
+}
+
+void TCustomGrid::SetSelection(const TGridRect& Value) {
+  const TGridRect Old = Selection();
+  FAnchor = {Value.Left, Value.Top};
+  FCurrent = {Value.Right, Value.Bottom};
+  InvalidateSelection(Old);
+  InvalidateSelection(Selection());
+  ClampInView(FCurrent.X, FCurrent.Y);
+}
+
+bool TCustomGrid::SelectCell(Integer ACol, Integer ARow) {
+  bool Result = true;
+  if (FOnSelectCell) FOnSelectCell(this, ACol, ARow, Result);
+  return Result;
+}
+
+void TCustomGrid::FocusCell(Integer ACol, Integer ARow, bool MoveAnchor) { MoveCurrent(ACol, ARow, MoveAnchor, true); }
+
+void TCustomGrid::MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor, bool Show) {
+  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
+    throw EInvalidGridOperation("Grid index out of range: column " + IntToStr(ACol) + ", row " + IntToStr(ARow));
+  if (!SelectCell(ACol, ARow)) return;
+  const TGridRect Old = Selection();
+  const bool Moved = ACol != FCurrent.X || ARow != FCurrent.Y;
+  if (Moved && FEditorMode) HideEditor();
+  FCurrent = {ACol, ARow};
+  if (MoveAnchor || !FOptions.Contains(goRangeSelect)) FAnchor = FCurrent;
+  InvalidateSelection(Old);
+  InvalidateSelection(Selection());
+  if (Show) ClampInView(ACol, ARow);
+  if (Moved && FOptions.Contains(goAlwaysShowEditor) && FOptions.Contains(goEditing) && Focused()) ShowEditor();
+}
+
+void TCustomGrid::InvalidateRect(const TRect& R) {
+  if (!HandleAllocated() || R.Right <= R.Left || R.Bottom <= R.Top) return;
+  TRect Full{R.Left, R.Top, R.Right + FGridLineWidth, R.Bottom + FGridLineWidth};
+  ::InvalidateRect(Handle(), &Full, false);
+}
+
+void TCustomGrid::InvalidateSelection(const TGridRect& Sel) {
+  if (!HandleAllocated()) return;
+  const Integer R0 = std::max(Sel.Top, FTopLeft.Y), R1 = std::min(Sel.Bottom, LastVisibleRow());
+  const Integer C0 = std::max(Sel.Left, FTopLeft.X), C1 = std::min(Sel.Right, LastVisibleCol());
+  if (R0 > R1 || C0 > C1) return;
+  const TRect A = CellRect(C0, R0), B = CellRect(C1, R1);
+  InvalidateRect({A.Left, A.Top, B.Right, B.Bottom});
+}
+
+void TCustomGrid::InvalidateCell(Integer ACol, Integer ARow) { InvalidateRect(CellRect(ACol, ARow)); }
+
+void TCustomGrid::InvalidateRow(Integer ARow) {
+  if (!HandleAllocated()) return;
+  const TRect R = CellRect(0, ARow);
+  InvalidateRect({0, R.Top, ClientWidth(), R.Bottom});
+}
+
+void TCustomGrid::InvalidateCol(Integer ACol) {
+  if (!HandleAllocated()) return;
+  const TRect R = CellRect(ACol, 0);
+  InvalidateRect({R.Left, 0, R.Right, ClientHeight()});
+}
+
+// ---------------------------------------------------------------- moves
+
+void TCustomGrid::MoveColumn(Integer FromIndex, Integer ToIndex) {
+  if (FromIndex < 0 || ToIndex < 0 || FromIndex >= ColCount() || ToIndex >= ColCount())
+    throw EInvalidGridOperation("Grid index out of range: column " + IntToStr(FromIndex) + " to " + IntToStr(ToIndex));
+  if (FromIndex == ToIndex) return;
+  MoveCellContents(true, FromIndex, ToIndex);
+  ColumnMoved(FromIndex, ToIndex);
+  Invalidate();
+}
+
+void TCustomGrid::MoveRow(Integer FromIndex, Integer ToIndex) {
+  if (FromIndex < 0 || ToIndex < 0 || FromIndex >= RowCount() || ToIndex >= RowCount())
+    throw EInvalidGridOperation("Grid index out of range: row " + IntToStr(FromIndex) + " to " + IntToStr(ToIndex));
+  if (FromIndex == ToIndex) return;
+  MoveCellContents(false, FromIndex, ToIndex);
+  RowMoved(FromIndex, ToIndex);
+  Invalidate();
+}
+
+void TCustomGrid::ColumnMoved(Integer FromIndex, Integer ToIndex) {
+  if (FOnColumnMoved) FOnColumnMoved(this, FromIndex, ToIndex);
+}
+
+void TCustomGrid::RowMoved(Integer FromIndex, Integer ToIndex) {
+  if (FOnRowMoved) FOnRowMoved(this, FromIndex, ToIndex);
+}
+
+void TCustomGrid::DeleteColumn(Integer ACol) {
+  MoveColumn(ACol, ColCount() - 1);
+  SetColCount(ColCount() - 1);
+}
+
+void TCustomGrid::DeleteRow(Integer ARow) {
+  MoveRow(ARow, RowCount() - 1);
+  SetRowCount(RowCount() - 1);
+}
+
+// ---------------------------------------------------------------- editor
+
+std::string TCustomGrid::GetEditText(Integer ACol, Integer ARow) {
+  std::string Result;
+  if (FOnGetEditText) FOnGetEditText(this, ACol, ARow, Result);
+  return Result;
+}
+
+void TCustomGrid::SetEditText(Integer ACol, Integer ARow, const std::string& Value) {
+  if (FOnSetEditText) FOnSetEditText(this, ACol, ARow, Value);
+}
+
+std::string TCustomGrid::GetEditMask(Integer ACol, Integer ARow) {
+  std::string Result;
+  if (FOnGetEditMask) FOnGetEditMask(this, ACol, ARow, Result);
+  return Result;
+}
+
+bool TCustomGrid::CanEditShow() {
+  return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && FCurrent.X >= FFixedCols &&
+         FCurrent.Y >= FFixedRows && !ComponentState().Contains(csDesigning);
+}
+
+TInplaceEdit* TCustomGrid::CreateEditor() { return new TInplaceEdit(this); }
+
+void TCustomGrid::SetEditorMode(bool Value) {
+  if (Value) ShowEditor();
+  else HideEditor();
+}
+
+void TCustomGrid::ShowEditor() {
+  if (!CanEditShow()) return;
+  if (!FInplaceEdit) {
+    FInplaceEdit = CreateEditor();
+    FInplaceEdit->FGrid = this;
+    FInplaceEdit->SetParent(this);
+  }
+  FEditorMode = true;
+  FInplaceShowing = true;
+  FInplaceEdit->SetFont(Font());
+  FInplaceEdit->SetColor(Color());
+  FInplaceEdit->FShown = false;  // no SetEditText while the contents load
+  FInplaceEdit->UpdateContents();
+  ClampInView(FCurrent.X, FCurrent.Y);
+  FInplaceEdit->Move(CellRect(FCurrent.X, FCurrent.Y));
+  FInplaceEdit->SelectAll();
+  if (Focused() || (HandleAllocated() && GetFocus() == nullptr)) FInplaceEdit->SetFocus();
+  else if (Showing()) FInplaceEdit->SetFocus();
+  FInplaceShowing = false;
+}
+
+void TCustomGrid::HideEditor() {
+  if (!FEditorMode) return;
+  FEditorMode = false;
+  if (!FInplaceEdit) return;
+  const bool HadFocus = FInplaceEdit->Focused();
+  FInplaceEdit->Hide();
+  if (HadFocus && CanFocus()) SetFocus();
+}
+
+void TCustomGrid::UpdateEdit() {
+  if (!FEditorMode || !FInplaceEdit || !FInplaceEdit->FShown) return;
+  const TRect R = CellRect(FCurrent.X, FCurrent.Y);
+  if (R.Right <= R.Left) FInplaceEdit->SetBounds(0, 0, 0, 0);
+  else FInplaceEdit->SetBounds(R.Left, R.Top, R.Width(), R.Height());
+}
+
+void TCustomGrid::DoExit() {
+  TCustomControl::DoExit();
+  if (!FOptions.Contains(goAlwaysShowEditor) && FInplaceEdit && !FInplaceEdit->Focused()) HideEditor();
+}
+
+// ---------------------------------------------------------------- painting
+
+void TCustomGrid::Paint() {
+  TCanvas* C = Canvas();
+  const TRect Client = ClientRect();
+  const TGridRect Sel = Selection();
+  const bool HasFocus = Focused();
+  const TRect Clip = C->ClipRect();
+  Integer MaxX = 0, MaxY = 0;
+
+  auto PaintRows = [&](Integer RFirst, Integer RLast, Integer Y0) {
+    Integer Y = Y0;
+    for (Integer R = RFirst; R <= RLast && Y < Client.Bottom; ++R) {
+      const Integer H = FRows.Size(R);
+      if (Y + H + FGridLineWidth > Clip.Top && Y < Clip.Bottom) {
+        Integer X = 0;
+        auto PaintCol = [&](Integer Col) {
+          const Integer W = FCols.Size(Col);
+          if (X + W + FGridLineWidth > Clip.Left && X < Clip.Right) {
+            TRect Cell{X, Y, X + W, Y + H};
+            TGridDrawState State;
+            const bool Fixed = Col < FFixedCols || R < FFixedRows;
+            if (Fixed) State.Include(gdFixed);
+            else {
+              const bool Current = Col == FCurrent.X && R == FCurrent.Y;
+              if (Current && HasFocus) State.Include(gdFocused);
+              if (Sel.Contains(Col, R) && (!Current || FOptions.Contains(goDrawFocusSelected) ||
+                                           FOptions.Contains(goRowSelect)))
+                State.Include(gdSelected);
+            }
+            if (FDefaultDrawing) {
+              TBrush* B = C->Brush();
+              B->SetStyle(bsSolid);
+              B->SetColor(Fixed ? FFixedColor : State.Contains(gdSelected) ? clHighlight : Color());
+              C->FillRect(Cell);
+            }
+            DrawCell(Col, R, Cell, State);
+            if (FGridLineWidth > 0) {
+              const bool Horz = FOptions.Contains(Fixed ? goFixedHorzLine : goHorzLine);
+              const bool Vert = FOptions.Contains(Fixed ? goFixedVertLine : goVertLine);
+              TBrush* B = C->Brush();
+              B->SetStyle(bsSolid);
+              B->SetColor(Fixed ? clBlack : clSilver);
+              if (Vert) C->FillRect({X + W, Y, X + W + FGridLineWidth, Y + H + FGridLineWidth});
+              if (Horz) C->FillRect({X, Y + H, X + W + FGridLineWidth, Y + H + FGridLineWidth});
+            }
+          }
+          X += W + FGridLineWidth;
+        };
+        for (Integer Col = 0; Col < FFixedCols && X < Client.Right; ++Col) PaintCol(Col);
+        for (Integer Col = FTopLeft.X; Col < ColCount() && X < Client.Right; ++Col) PaintCol(Col);
+        MaxX = std::max(MaxX, X);
+      }
+      Y += H + FGridLineWidth;
+    }
+    MaxY = std::max(MaxY, Y);
+    return Y;
+  };
+  const Integer YAfterFixed = PaintRows(0, FFixedRows - 1, 0);
+  PaintRows(FTopLeft.Y, RowCount() - 1, YAfterFixed);
+  if (MaxX == 0) {  // no row was in the clip: the width of the columns shown
+    Integer X = FixedWidth();
+    for (Integer Col = FTopLeft.X; Col < ColCount() && X < Client.Right; ++Col) X += FCols.Size(Col) + FGridLineWidth;
+    MaxX = X;
+  }
+  // The area past the last column and row.
+  TBrush* B = C->Brush();
+  B->SetStyle(bsSolid);
+  B->SetColor(Color());
+  if (MaxX < Client.Right) C->FillRect({MaxX, 0, Client.Right, Client.Bottom});
+  if (MaxY < Client.Bottom) C->FillRect({0, MaxY, std::min(MaxX, Client.Right), Client.Bottom});
+  if (HasFocus && !FEditorMode && !FOptions.Contains(goRowSelect)) {
+    const TRect F = CellRect(FCurrent.X, FCurrent.Y);
+    if (F.Right > F.Left && FCurrent.X >= FFixedCols && FCurrent.Y >= FFixedRows) C->DrawFocusRect(F);
+  }
+}
+
+void TCustomGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
+  if (FOnDrawCell) FOnDrawCell(this, ACol, ARow, ARect, AState);
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  if (Key == 0) return;
+  const bool Ctrl = Shift.Contains(ssCtrl);
+  const bool Extend = Shift.Contains(ssShift) && FOptions.Contains(goRangeSelect);
+  TGridCoord To = FCurrent;
+  const Integer FirstCol = std::min(FFixedCols, ColCount() - 1), FirstRow = std::min(FFixedRows, RowCount() - 1);
+  const Integer LastCol = ColCount() - 1, LastRow = RowCount() - 1;
+  bool Move = true;
+  switch (Key) {
+    case VK_UP: --To.Y; break;
+    case VK_DOWN: ++To.Y; break;
+    case VK_LEFT:
+      if (FOptions.Contains(goRowSelect)) {
+        SetLeftCol(FTopLeft.X - 1);
+        Move = false;
+      } else --To.X;
+      break;
+    case VK_RIGHT:
+      if (FOptions.Contains(goRowSelect)) {
+        SetLeftCol(FTopLeft.X + 1);
+        Move = false;
+      } else ++To.X;
+      break;
+    case VK_NEXT: {
+      const Integer Page = VisibleRowCount();
+      To.Y += Page;
+      if (To.Y <= LastRow) SetTopRow(FTopLeft.Y + Page);
+      break;
+    }
+    case VK_PRIOR: {
+      const Integer Page = VisibleRowCount();
+      To.Y -= Page;
+      SetTopRow(FTopLeft.Y - Page);
+      break;
+    }
+    case VK_HOME:
+      if (Ctrl) To = {FirstCol, FirstRow};
+      else To.X = FirstCol;
+      break;
+    case VK_END:
+      if (Ctrl) To = {LastCol, LastRow};
+      else To.X = LastCol;
+      break;
+    case VK_TAB:
+      if (!FOptions.Contains(goTabs)) return;
+      if (Shift.Contains(ssShift)) {
+        if (--To.X < FirstCol) {
+          To.X = LastCol;
+          if (--To.Y < FirstRow) To.Y = LastRow;
+        }
+      } else if (++To.X > LastCol) {
+        To.X = FirstCol;
+        if (++To.Y > LastRow) To.Y = FirstRow;
+      }
+      Key = 0;
+      MoveCurrent(To.X, To.Y, true, true);
+      return;
+    case VK_F2:
+      ShowEditor();
+      Key = 0;
+      return;
+    case VK_RETURN:
+      if (FEditorMode) HideEditor();
+      else if (FOptions.Contains(goEditing)) ShowEditor();
+      Key = 0;
+      return;
+    case VK_ESCAPE:
+      if (FEditorMode && FInplaceEdit) {
+        // The text the cell had before editing goes back.
+        FInplaceEdit->FShown = false;
+        HideEditor();
+        Key = 0;
+      }
+      return;
+    default: return;
+  }
+  if (!Move) return;
+  To.X = std::clamp(To.X, FirstCol, LastCol);
+  To.Y = std::clamp(To.Y, FirstRow, LastRow);
+  if (To == FCurrent && !Extend) return;
+  MoveCurrent(To.X, To.Y, !Extend, true);
+}
+
+void TCustomGrid::KeyPress(char16_t& Key) {
+  TCustomControl::KeyPress(Key);
+  if (Key == 0 || Key < 32 || !FOptions.Contains(goEditing) || FEditorMode) return;
+  if (!CanEditShow() || !CanEditAcceptKey(Key)) return;
+  ShowEditor();
+  if (FEditorMode && FInplaceEdit) {
+    // The typed character replaces the editor's selected text.
+    FInplaceEdit->Perform(WM_CHAR, Key, 0);
+    Key = 0;
+  }
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TCustomGrid::CalcSizingState(Integer X, Integer Y, TGridState& State, Integer& Index, Integer& SizingPos,
+                                  Integer& SizingOfs) {
+  State = gsNormal;
+  Index = -1;
+  constexpr Integer Zone = 3;
+  const bool InFixedRows = Y < FixedHeight(), InFixedCols = X < FixedWidth();
+  if (FOptions.Contains(goColSizing) && InFixedRows) {
+    Integer Left = 0;
+    const Integer C = ColAtX(X, &Left);
+    if (C >= 0) {
+      const Integer Right = Left + FCols.Size(C);
+      if (X >= Right - Zone) {
+        State = gsColSizing;
+        Index = C;
+      } else if (X < Left + Zone && C > 0 && C != FTopLeft.X && C != 0) {
+        State = gsColSizing;
+        Index = C - 1;
+      }
+      if (State == gsColSizing) {
+        const TRect R = CellRect(Index, 0);
+        SizingPos = R.Right;
+        SizingOfs = X - R.Right;
+        return;
+      }
+    }
+  }
+  if (FOptions.Contains(goRowSizing) && InFixedCols) {
+    Integer Top = 0;
+    const Integer R = RowAtY(Y, &Top);
+    if (R >= 0 && Y >= Top + FRows.Size(R) - Zone) {
+      State = gsRowSizing;
+      Index = R;
+      SizingPos = Top + FRows.Size(R);
+      SizingOfs = Y - SizingPos;
+    }
+  }
+}
+
+void TCustomGrid::DrawSizingLine() {}
+
+void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (CanFocus() && !Focused() && !(FInplaceEdit && FInplaceEdit->Focused())) SetFocus();
+  if (Button == mbLeft) {
+    TGridState State;
+    Integer Index, Pos, Ofs;
+    CalcSizingState(X, Y, State, Index, Pos, Ofs);
+    if (State != gsNormal) {
+      FGridState = State;
+      FSizingIndex = Index;
+      FSizingPos = Pos;
+      FSizingOfs = Ofs;
+    } else {
+      const TGridCoord Cell = MouseCoord(X, Y);
+      if (Cell.X >= 0) {
+        if (Cell.Y < FFixedRows && Cell.X >= FFixedCols && FOptions.Contains(goColMoving)) {
+          FGridState = gsColMoving;
+          FMoveIndex = FMovePos = Cell.X;
+        } else if (Cell.X < FFixedCols && Cell.Y >= FFixedRows && FOptions.Contains(goRowMoving)) {
+          FGridState = gsRowMoving;
+          FMoveIndex = FMovePos = Cell.Y;
+        } else if (Cell.X >= FFixedCols && Cell.Y >= FFixedRows) {
+          const bool Again = Cell == FCurrent;
+          const bool Extend = Shift.Contains(ssShift) && FOptions.Contains(goRangeSelect);
+          if (Again && FOptions.Contains(goEditing) && !Extend) {
+            ShowEditor();
+          } else {
+            MoveCurrent(Cell.X, Cell.Y, !Extend, true);
+            if (FOptions.Contains(goRangeSelect)) FGridState = gsSelecting;
+          }
+        }
+      }
+    }
+    if (FGridState != gsNormal) SetMouseCapture(true);
+  }
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  switch (FGridState) {
+    case gsSelecting: {
+      const TGridCoord Cell = MouseCoord(X, Y);
+      if (Cell.X >= FFixedCols && Cell.Y >= FFixedRows && !(Cell == FCurrent)) MoveCurrent(Cell.X, Cell.Y, false, true);
+      break;
+    }
+    case gsColSizing: {
+      const TRect R = CellRect(FSizingIndex, 0);
+      if (R.Right > R.Left || R.Left == 0) SetColWidths(FSizingIndex, std::max(0, X - FSizingOfs - R.Left));
+      break;
+    }
+    case gsRowSizing: {
+      Integer Top = 0;
+      if (FSizingIndex < FFixedRows) Top = static_cast<Integer>(RowOffset(FSizingIndex));
+      else Top = CellRect(0, FSizingIndex).Top;
+      SetRowHeights(FSizingIndex, std::max(0, Y - FSizingOfs - Top));
+      break;
+    }
+    case gsColMoving: {
+      const Integer C = ColAtX(X);
+      if (C >= FFixedCols) FMovePos = C;
+      break;
+    }
+    case gsRowMoving: {
+      const Integer R = RowAtY(Y);
+      if (R >= FFixedRows) FMovePos = R;
+      break;
+    }
+    default: {
+      TGridState State;
+      Integer Index, Pos, Ofs;
+      CalcSizingState(X, Y, State, Index, Pos, Ofs);
+      ::SetCursor(LoadCursor(0, State == gsColSizing ? IDC_SIZEWE : State == gsRowSizing ? IDC_SIZENS : IDC_ARROW));
+      break;
+    }
+  }
+  TCustomControl::MouseMove(Shift, X, Y);
+}
+
+void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  const TGridState State = FGridState;
+  FGridState = gsNormal;
+  if (State != gsNormal) SetMouseCapture(false);
+  if (State == gsColMoving && FMovePos != FMoveIndex && FMovePos >= 0) MoveColumn(FMoveIndex, FMovePos);
+  if (State == gsRowMoving && FMovePos != FMoveIndex && FMovePos >= 0) MoveRow(FMoveIndex, FMovePos);
+  FMoveIndex = FMovePos = -1;
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+bool TCustomGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  if (TCustomControl::DoMouseWheelDown(Shift, MousePos)) return true;
+  if (FCurrent.Y < RowCount() - 1) MoveCurrent(FCurrent.X, FCurrent.Y + 1, true, true);
+  return true;
+}
+
+bool TCustomGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  if (TCustomControl::DoMouseWheelUp(Shift, MousePos)) return true;
+  if (FCurrent.Y > FFixedRows) MoveCurrent(FCurrent.X, FCurrent.Y - 1, true, true);
+  return true;
+}
+
+// ---------------------------------------------------------------- messages
+
+void TCustomGrid::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_GETDLGCODE:
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (FOptions.Contains(goTabs) ? DLGC_WANTTAB : 0);
+      if (FOptions.Contains(goEditing)) Message.Result |= DLGC_WANTALLKEYS;
+      return;
+    case WM_VSCROLL:
+      if (Message.LParam != 0) break;
+      ScrollMessage(Message, true);
+      return;
+    case WM_HSCROLL:
+      if (Message.LParam != 0) break;
+      ScrollMessage(Message, false);
+      return;
+    case WM_SIZE:
+      TCustomControl::Dispatch(Message);
+      SetTopRow(FTopLeft.Y);
+      SetLeftCol(FTopLeft.X);
+      UpdateScrollRange();
+      UpdateEdit();
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      TCustomControl::Dispatch(Message);
+      InvalidateCell(FCurrent.X, FCurrent.Y);
+      return;
+    case WM_LBUTTONDBLCLK:
+      TCustomControl::Dispatch(Message);
+      if (FOptions.Contains(goEditing) && !FEditorMode) ShowEditor();
+      return;
+    default: break;
+  }
+  TCustomControl::Dispatch(Message);
+}
+
+// Column widths and row heights are stored beside the published properties
+// as lists, only when some size differs from the default.
+void TCustomGrid::DefineProperties(TFiler* Filer) {
+  TCustomControl::DefineProperties(Filer);
+  auto ReadSizes = [](TReader* Reader, TGridAxis& Axis) {
+    Reader->ReadListBegin();
+    Integer I = 0;
+    while (!Reader->EndOfList()) {
+      const Integer V = Reader->ReadInteger();
+      if (I < Axis.Count()) Axis.SetSize(I, std::max(0, V));
+      ++I;
+    }
+    Reader->ReadListEnd();
+  };
+  auto WriteSizes = [](TWriter* Writer, const TGridAxis& Axis) {
+    Writer->WriteListBegin();
+    for (Integer I = 0; I < Axis.Count(); ++I) Writer->WriteInteger(Axis.Size(I));
+    Writer->WriteListEnd();
+  };
+  Filer->DefineProperty(
+      "ColWidths", [this, ReadSizes](TReader* R) { ReadSizes(R, FCols); ColWidthsChanged(); },
+      [this, WriteSizes](TWriter* W) { WriteSizes(W, FCols); }, FCols.HasOwnSizes());
+  Filer->DefineProperty(
+      "RowHeights", [this, ReadSizes](TReader* R) { ReadSizes(R, FRows); RowHeightsChanged(); },
+      [this, WriteSizes](TWriter* W) { WriteSizes(W, FRows); }, FRows.HasOwnSizes());
+}
+
+void TCustomGrid::Publish(TPublisher<TCustomGrid>& P) {
+  P.Property("ColCount", &TCustomGrid::ColCount, &TCustomGrid::SetColCount).Default(5);
+  P.Property("DefaultColWidth", &TCustomGrid::DefaultColWidth, &TCustomGrid::SetDefaultColWidth).Default(64);
+  P.Property("DefaultRowHeight", &TCustomGrid::DefaultRowHeight, &TCustomGrid::SetDefaultRowHeight).Default(24);
+  P.Property("DefaultDrawing", &TCustomGrid::DefaultDrawing, &TCustomGrid::SetDefaultDrawing).Default(true);
+  P.Property("FixedColor", &TCustomGrid::FixedColor, &TCustomGrid::SetFixedColor)
+      .Type(TColorTypeInfo())
+      .Default(clBtnFace);
+  P.Property("FixedCols", &TCustomGrid::FixedCols, &TCustomGrid::SetFixedCols).Default(1);
+  P.Property("RowCount", &TCustomGrid::RowCount, &TCustomGrid::SetRowCount).Default(5);
+  P.Property("FixedRows", &TCustomGrid::FixedRows, &TCustomGrid::SetFixedRows).Default(1);
+  P.Property("GridLineWidth", &TCustomGrid::GridLineWidth, &TCustomGrid::SetGridLineWidth).Default(1);
+  P.Property("Options", &TCustomGrid::Options, &TCustomGrid::SetOptions)
+      .Default(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect});
+  P.Property("ScrollBars", &TCustomGrid::ScrollBars, &TCustomGrid::SetScrollBars).Default(ssBoth);
+  P.Property("BorderStyle", &TCustomGrid::BorderStyle, &TCustomGrid::SetBorderStyle).Default(bsSingle);
+  P.Property("OnDrawCell", &TCustomGrid::OnDrawCell, &TCustomGrid::SetOnDrawCell);
+  P.Property("OnSelectCell", &TCustomGrid::OnSelectCell, &TCustomGrid::SetOnSelectCell);
+  P.Property("OnGetEditText", &TCustomGrid::OnGetEditText, &TCustomGrid::SetOnGetEditText);
+  P.Property("OnGetEditMask", &TCustomGrid::OnGetEditMask, &TCustomGrid::SetOnGetEditMask);
+  P.Property("OnSetEditText", &TCustomGrid::OnSetEditText, &TCustomGrid::SetOnSetEditText);
+  P.Property("OnTopLeftChanged", &TCustomGrid::OnTopLeftChanged, &TCustomGrid::SetOnTopLeftChanged);
+  P.Property("OnColumnMoved", &TCustomGrid::OnColumnMoved, &TCustomGrid::SetOnColumnMoved);
+  P.Property("OnRowMoved", &TCustomGrid::OnRowMoved, &TCustomGrid::SetOnRowMoved);
+}
+
+// ---------------------------------------------------------------- TDrawGrid
+
+TDrawGrid::TDrawGrid(TComponent* AOwner) : TCustomGrid(AOwner) {}
+
+void TDrawGrid::Publish(TPublisher<TDrawGrid>&) {}
+
+// ---------------------------------------------------------------- TStringGrid
+
+TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) { FData.resize(static_cast<size_t>(RowCount())); }
+
+TStringGrid::~TStringGrid() = default;
+
+void TStringGrid::CheckCell(Integer ACol, Integer ARow) const {
+  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
+    throw ERangeError("cell (" + IntToStr(ACol) + ", " + IntToStr(ARow) + ") outside the grid of " +
+                      IntToStr(ColCount()) + " x " + IntToStr(RowCount()));
+}
+
+const std::string& TStringGrid::Cells(Integer ACol, Integer ARow) const {
+  CheckCell(ACol, ARow);
+  const auto& Row = FData[static_cast<size_t>(ARow)].Cells;
+  return static_cast<size_t>(ACol) < Row.size() ? Row[static_cast<size_t>(ACol)] : EmptyCell;
+}
+
+void TStringGrid::SetCells(Integer ACol, Integer ARow, const std::string& Value) { SetCells(ACol, ARow, std::string(Value)); }
+
+void TStringGrid::SetCells(Integer ACol, Integer ARow, std::string&& Value) {
+  CheckCell(ACol, ARow);
+  auto& Row = FData[static_cast<size_t>(ARow)].Cells;
+  if (static_cast<size_t>(ACol) >= Row.size()) {
+    if (Value.empty()) return;
+    Row.reserve(static_cast<size_t>(ColCount()));
+    Row.resize(static_cast<size_t>(ACol) + 1);
+  }
+  Row[static_cast<size_t>(ACol)] = std::move(Value);
+  if (HandleAllocated() && !FQuietWrites) InvalidateCell(ACol, ARow);
+}
+
+TObject* TStringGrid::Objects(Integer ACol, Integer ARow) const {
+  CheckCell(ACol, ARow);
+  const auto& Objs = FData[static_cast<size_t>(ARow)].Objects;
+  if (!Objs || static_cast<size_t>(ACol) >= Objs->size()) return nullptr;
+  return (*Objs)[static_cast<size_t>(ACol)];
+}
+
+void TStringGrid::SetObjects(Integer ACol, Integer ARow, TObject* Value) {
+  CheckCell(ACol, ARow);
+  auto& Objs = FData[static_cast<size_t>(ARow)].Objects;
+  if (!Objs) {
+    if (!Value) return;
+    Objs = std::make_unique<std::vector<TObject*>>();
+  }
+  if (static_cast<size_t>(ACol) >= Objs->size()) {
+    if (!Value) return;
+    Objs->resize(static_cast<size_t>(ACol) + 1, nullptr);
+  }
+  (*Objs)[static_cast<size_t>(ACol)] = Value;
+}
+
+void TStringGrid::ForEachObject(const std::function<void(Integer, Integer, TObject*)>& Proc) const {
+  for (size_t R = 0; R < FData.size(); ++R) {
+    const auto& Objs = FData[R].Objects;
+    if (!Objs) continue;
+    for (size_t C = 0; C < Objs->size(); ++C)
+      if ((*Objs)[C]) Proc(static_cast<Integer>(C), static_cast<Integer>(R), (*Objs)[C]);
+  }
+}
+
+void TStringGrid::ClearRowRange(Integer From, Integer To) {
+  From = std::max(From, 0);
+  To = std::min(To, RowCount() - 1);
+  for (Integer R = From; R <= To; ++R) {
+    FData[static_cast<size_t>(R)].Cells.clear();
+    FData[static_cast<size_t>(R)].Objects.reset();
+  }
+  Invalidate();
+}
+
+void TStringGrid::CountChanging(Integer NewColCount, Integer NewRowCount) {
+  FData.resize(static_cast<size_t>(NewRowCount));
+  if (NewColCount < ColCount()) {
+    for (auto& Row : FData) {
+      if (Row.Cells.size() > static_cast<size_t>(NewColCount)) Row.Cells.resize(static_cast<size_t>(NewColCount));
+      if (Row.Objects && Row.Objects->size() > static_cast<size_t>(NewColCount))
+        Row.Objects->resize(static_cast<size_t>(NewColCount));
+    }
+  }
+}
+
+void TStringGrid::MoveCellContents(bool IsColumn, Integer FromIndex, Integer ToIndex) {
+  if (!IsColumn) {
+    auto First = FData.begin();
+    if (FromIndex < ToIndex) std::rotate(First + FromIndex, First + FromIndex + 1, First + ToIndex + 1);
+    else std::rotate(First + ToIndex, First + FromIndex, First + FromIndex + 1);
+    FRows.Move(FromIndex, ToIndex);
+    return;
+  }
+  const size_t N = static_cast<size_t>(ColCount());
+  for (auto& Row : FData) {
+    if (!Row.Cells.empty()) {
+      Row.Cells.resize(N);
+      auto F = Row.Cells.begin();
+      if (FromIndex < ToIndex) std::rotate(F + FromIndex, F + FromIndex + 1, F + ToIndex + 1);
+      else std::rotate(F + ToIndex, F + FromIndex, F + FromIndex + 1);
+    }
+    if (Row.Objects) {
+      Row.Objects->resize(N, nullptr);
+      auto F = Row.Objects->begin();
+      if (FromIndex < ToIndex) std::rotate(F + FromIndex, F + FromIndex + 1, F + ToIndex + 1);
+      else std::rotate(F + ToIndex, F + FromIndex, F + FromIndex + 1);
+    }
+  }
+  FCols.Move(FromIndex, ToIndex);
+}
+
+std::string TStringGrid::GetEditText(Integer ACol, Integer ARow) {
+  std::string Result = Cells(ACol, ARow);
+  if (OnGetEditText()) OnGetEditText()(this, ACol, ARow, Result);
+  return Result;
+}
+
+void TStringGrid::SetEditText(Integer ACol, Integer ARow, const std::string& Value) {
+  SetCells(ACol, ARow, Value);
+  TDrawGrid::SetEditText(ACol, ARow, Value);
+}
+
+void TStringGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
+  if (DefaultDrawing()) {
+    TCanvas* C = Canvas();
+    C->Font()->Assign(Font());
+    if (AState.Contains(gdSelected) && !AState.Contains(gdFixed)) C->Font()->SetColor(clHighlightText);
+    C->Brush()->SetStyle(bsClear);
+    C->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, Cells(ACol, ARow));
+    C->Brush()->SetStyle(bsSolid);
+  }
+  TDrawGrid::DrawCell(ACol, ARow, ARect, AState);
+}
+
+void TStringGrid::Publish(TPublisher<TStringGrid>&) {}
+
+void RegisterGridsClasses() {
+  RegisterClasses({TDrawGrid::StaticClass(), TStringGrid::StaticClass(), TInplaceEdit::StaticClass()});
+}
