@@ -1,6 +1,6 @@
 #include "chart/series/Series.h"
 
-#include "chart/engine/PlotConst.h"
+#include "chart/engine/texts/PlotConst.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
