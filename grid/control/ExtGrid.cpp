@@ -876,27 +876,15 @@ void TExtStringGrid::SetEditText(Integer ACol, Integer ARow, const std::string& 
   TBaseGrid::SetEditText(ACol, ARow, Value);
 }
 
-void TExtStringGrid::DoExit() {
-  const bool Editing = EditorMode();
-  const Integer C = Col(), R = Row();
-  TBaseGrid::DoExit();
-  if (Editing && !EditorMode()) {
-    // The edit is committed: the undo recorder learns it.
-    const std::string Now = RawCellText(C, R);
-    if (UndoRedo() && Now != FEditOrigText) UndoRedo()->RecordUndoStep(C, R, Now, FEditOrigText);
-  }
-}
-
-bool TExtStringGrid::SelectCell(Integer ACol, Integer ARow) {
-  const Integer OldCol = Col(), OldRow = Row();
-  const bool WasEditing = EditorMode();
-  const bool Result = TBaseGrid::SelectCell(ACol, ARow);
-  if (Result && WasEditing && (ACol != OldCol || ARow != OldRow)) {
-    const std::string Now = RawCellText(OldCol, OldRow);
-    if (UndoRedo() && Now != FEditOrigText) UndoRedo()->RecordUndoStep(OldCol, OldRow, Now, FEditOrigText);
-    FEditOrigText = Now;
-  }
-  return Result;
+// A kept edit is committed: the undo recorder learns it.
+void TExtStringGrid::EditorHidden(Integer ACol, Integer ARow, bool Cancelled) {
+  TBaseGrid::EditorHidden(ACol, ARow, Cancelled);
+  if (Cancelled) return;
+  const std::string Now = RawCellText(ACol, ARow);
+  if (Now == FEditOrigText) return;
+  if (UndoRedo()) UndoRedo()->RecordUndoStep(ACol, ARow, Now, FEditOrigText);
+  FLastEditedText = Now;
+  CellEdited(ACol, ARow);
 }
 
 void TExtStringGrid::CellAppearance(Integer ACol, Integer ARow, TGridDrawState& AState, bool Print, bool,

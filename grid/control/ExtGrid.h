@@ -469,19 +469,17 @@ protected:
   void CreateWnd() override;
   void Resize() override;
   bool CanEditShow() override;
-  bool SelectCell(Integer ACol, Integer ARow) override;
   void CellAppearance(Integer ACol, Integer ARow, TGridDrawState& AState, bool Print, bool Select, bool Remap,
                       TBrush* ABrush, TColor& ColorTo, TFont* AFont, TAlignment& HAlign,
                       TVAlignment& VAlign) override;
   void SetEditText(Integer ACol, Integer ARow, const std::string& Value) override;
-  void DoExit() override;
+  void EditorHidden(Integer ACol, Integer ARow, bool Cancelled) override;
 
 private:
   void LookChanged(TObject* Sender);
   void HeadersChanged(TObject* Sender);
   void RowHeadersChanged(TObject* Sender);
   void UnhookForm();
-  TSelectCellEvent FInnerSelect;
 
   std::unique_ptr<TFloatingFooter> FFloatingFooter;
   std::unique_ptr<TPrintSettings> FPrintSettings;

@@ -127,7 +127,6 @@ void TInplaceEdit::Move(const TRect& Loc) {
 }
 
 void TInplaceEdit::Hide() {
-  if (!FShown) return;
   FShown = false;
   SetVisible(false);
 }
@@ -782,6 +781,7 @@ void TCustomGrid::ShowEditor() {
   FInplaceEdit->SetColor(Color());
   FInplaceEdit->FShown = false;  // no SetEditText while the contents load
   FInplaceEdit->UpdateContents();
+  FEditOrigText = FInplaceEdit->EditText();
   ClampInView(FCurrent.X, FCurrent.Y);
   FInplaceEdit->Move(CellRect(FCurrent.X, FCurrent.Y));
   FInplaceEdit->SelectAll();
@@ -790,13 +790,19 @@ void TCustomGrid::ShowEditor() {
   FInplaceShowing = false;
 }
 
-void TCustomGrid::HideEditor() {
+void TCustomGrid::HideEditor() { CloseEditor(false); }
+
+void TCustomGrid::CloseEditor(bool Cancel) {
   if (!FEditorMode) return;
   FEditorMode = false;
   if (!FInplaceEdit) return;
   const bool HadFocus = FInplaceEdit->Focused();
+  const bool Shown = FInplaceEdit->FShown;
+  FInplaceEdit->FShown = false;
+  if (Cancel && Shown) SetEditText(FCurrent.X, FCurrent.Y, FEditOrigText);
   FInplaceEdit->Hide();
   if (HadFocus && CanFocus()) SetFocus();
+  if (Shown) EditorHidden(FCurrent.X, FCurrent.Y, Cancel);
 }
 
 void TCustomGrid::UpdateEdit() {
@@ -964,8 +970,7 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
     case VK_ESCAPE:
       if (FEditorMode && FInplaceEdit) {
         // The text the cell had before editing goes back.
-        FInplaceEdit->FShown = false;
-        HideEditor();
+        CloseEditor(true);
         Key = 0;
       }
       return;

@@ -197,7 +197,10 @@ public:
   void SetEditorMode(bool Value);
   TInplaceEdit* InplaceEditor() const { return FInplaceEdit; }
   void ShowEditor();
+  // Closes the editor keeping what was typed; CloseEditor(true) puts the
+  // cell's text from before back.
   void HideEditor();
+  void CloseEditor(bool Cancel);
 
   // Events.
   const TDrawCellEvent& OnDrawCell() const { return FOnDrawCell; }
@@ -238,6 +241,9 @@ protected:
   virtual bool CanEditModify() { return true; }
   virtual bool CanEditAcceptKey(char16_t Key) { (void)Key; return true; }
   virtual TInplaceEdit* CreateEditor();
+  // After the editor closed over a cell: kept (its text went through
+  // SetEditText) or cancelled (the cell got its text from before back).
+  virtual void EditorHidden(Integer ACol, Integer ARow, bool Cancelled) { (void)ACol; (void)ARow; (void)Cancelled; }
   virtual void TopLeftChanged();
   virtual void SizeChanged(Integer OldColCount, Integer OldRowCount) { (void)OldColCount; (void)OldRowCount; }
   virtual void ColWidthsChanged();
@@ -292,6 +298,7 @@ protected:
   bool FEditorMode = false;
   TInplaceEdit* FInplaceEdit = nullptr;
   bool FInplaceShowing = false;
+  std::string FEditOrigText;  // the cell's edit text when the editor opened
   Integer FUpdatingScroll = 0;
 
 private:
