@@ -3,6 +3,7 @@
 #include "GridTestSupport.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -29,34 +30,37 @@ bool Near(COLORREF A, COLORREF B, Integer Tol = 24) {
 
 using Painting = GridTest;
 
-TEST_F(Painting, ABlockScrolledHalfUnderTheFixedRowPaintsOnceAndNeverOverIt) {
-  Form = NewForm(100, 100, 400, 300);
-  auto* G = new TCountingGrid(Form);
-  G->SetParent(Form);
-  G->SetBorderStyle(bsNone);
-  G->SetScrollBars(ssNone);
-  G->SetBounds(0, 0, 330, 120);
-  G->SetColCount(4);
-  G->SetRowCount(30);
-  G->MergeCellRange(1, 2, 1, 4);  // rows 2..5 of column 1
-  G->EnsureCellProps(1, 2)->SetBrushColor(clRed);
-  G->Watched = {1, 2};
-  G->SetTopRow(4);  // rows 2 and 3 scroll away: the base is out of view
-  Form->Show();
-  Application->ProcessMessages();
-  G->BlockPaints = 0;
-  auto Img = Shot(G);
-  EXPECT_EQ(G->BlockPaints, 1);
-  const TRect Header = G->CellRect(1, 0);
-  const TRect Row4 = G->CellRect(1, 4);
-  EXPECT_NE(PixelAt(Img, (Header.Left + Header.Right) / 2, Header.Top + 5), RGB(255, 0, 0));
-  EXPECT_NE(PixelAt(Img, (Header.Left + Header.Right) / 2, Header.Bottom - 2), RGB(255, 0, 0));
-  EXPECT_EQ(PixelAt(Img, (Row4.Left + Row4.Right) / 2, Row4.Top + 3), RGB(255, 0, 0));
-  EXPECT_EQ(PixelAt(Img, (Row4.Left + Row4.Right) / 2, G->CellRect(1, 5).Top + 5), RGB(255, 0, 0));
-  // A second pass paints the block once again.
-  G->BlockPaints = 0;
-  Shot(G);
-  EXPECT_EQ(G->BlockPaints, 1);
+TEST_F(Painting, AMergedBlockPaintsOncePerPassAndNeverOverTheFixedRow) {
+  // Scrolled so that the base is out of view, or with the base in view.
+  for (Integer Top : {4, 1}) {
+    SCOPED_TRACE("top row " + std::to_string(Top));
+    TForm* Fm = NewForm(100, 100, 400, 300);
+    auto* G = new TCountingGrid(Fm);
+    G->SetParent(Fm);
+    G->SetBorderStyle(bsNone);
+    G->SetScrollBars(ssNone);
+    G->SetBounds(0, 0, 330, 120);
+    G->SetColCount(4);
+    G->SetRowCount(30);
+    G->MergeCellRange(1, 2, 1, 4);  // rows 2..5 of column 1
+    G->EnsureCellProps(1, 2)->SetBrushColor(clRed);
+    G->Watched = {1, 2};
+    G->SetTopRow(Top);
+    Fm->Show();
+    Application->ProcessMessages();
+    // The very first paint already shows the block, once.
+    EXPECT_EQ(G->BlockPaints, 1);
+    auto Img = CaptureControlImage(G);
+    const TRect Header = G->CellRect(1, 0), Row4 = G->CellRect(1, 4);
+    const Integer X = (Header.Left + Header.Right) / 2;
+    EXPECT_NE(PixelAt(Img, X, Header.Top + 5), RGB(255, 0, 0));
+    EXPECT_NE(PixelAt(Img, X, Header.Bottom - 2), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(Img, X, Row4.Top + 3), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(Img, X, G->CellRect(1, 5).Top + 5), RGB(255, 0, 0));
+    G->BlockPaints = 0;
+    Shot(G);
+    EXPECT_EQ(G->BlockPaints, 1);
+  }
 }
 
 TEST_F(Painting, GradientEndsLinesAndAHiddenLastRow) {
