@@ -167,8 +167,15 @@ TBaseGrid::~TBaseGrid() {
 void TBaseGrid::FreeAllCellProps() {
   std::vector<TObject*> Props;
   ForEachObject([&](Integer, Integer, TObject* Obj) { Props.push_back(Obj); });
+  DetachRowObjects(0, RowCount() - 1);
   for (TObject* Obj : Props) delete Obj;
-  for (auto& Row : FData) Row.Objects.reset();
+}
+
+void TBaseGrid::CountChanging(Integer NewColCount, Integer NewRowCount) {
+  if (NewRowCount < RowCount()) FreeCellPropsRange(0, NewRowCount, ColCount() - 1, RowCount() - 1);
+  if (NewColCount < ColCount())
+    FreeCellPropsRange(NewColCount, 0, ColCount() - 1, std::min(RowCount(), NewRowCount) - 1);
+  TStringGrid::CountChanging(NewColCount, NewRowCount);
 }
 
 void TBaseGrid::SetDefaultDrawing(bool Value) {
@@ -267,7 +274,7 @@ TObject* TBaseGrid::CellGraphicRef(Integer ACol, Integer ARow) const {
 }
 
 void TBaseGrid::SetCellGraphicRef(Integer ACol, Integer ARow, TObject* Graphic) {
-  const bool WasEmpty = Cells(ACol, ARow).empty();
+  const bool WasEmpty = CellView(ACol, ARow).empty();
   if (WasEmpty) SetCells(ACol, ARow, " ");
   EnsureCellProps(ACol, ARow)->SetGraphicRef(Graphic);
   if (WasEmpty) SetCells(ACol, ARow, "");

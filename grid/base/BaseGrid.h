@@ -201,9 +201,8 @@ public:
   // Cell text: through merges and the display hook, and as stored.
   std::string ReadCellText(Integer ACol, Integer ARow);
   void WriteCellText(Integer ACol, Integer ARow, const std::string& Value);
-  const std::string& RawCellText(Integer ACol, Integer ARow) const { return Cells(ACol, ARow); }
-  void SetRawCellText(Integer ACol, Integer ARow, const std::string& Value) { SetCells(ACol, ARow, Value); }
-  void SetRawCellText(Integer ACol, Integer ARow, std::string&& Value) { SetCells(ACol, ARow, std::move(Value)); }
+  std::string RawCellText(Integer ACol, Integer ARow) const { return Cells(ACol, ARow); }
+  void SetRawCellText(Integer ACol, Integer ARow, std::string_view Value) { SetCells(ACol, ARow, Value); }
 
   // Cell properties.
   TCellProperties* RawCellProps(Integer ACol, Integer ARow) const;
@@ -261,6 +260,8 @@ protected:
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   void TopLeftChanged() override;
+  // Rows and columns that go free their cells' properties.
+  void CountChanging(Integer NewColCount, Integer NewRowCount) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // Moves the current cell to the base cell of its block.
   void SnapToBaseCell();

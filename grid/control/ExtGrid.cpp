@@ -514,17 +514,22 @@ void TExtStringGrid::InsertRows(Integer ARow, Integer Count) {
   // are empty and take the default height.
   const Integer OldCount = RowCount();
   SetRowCount(OldCount + Count);
-  std::rotate(FData.begin() + ARow, FData.begin() + OldCount, FData.end());
+  RotateRows(ARow, OldCount, RowCount());
   FRows.Remove(OldCount, Count);
   FRows.Insert(ARow, Count);
   for (Integer R = ARow; R < ARow + Count; ++R)
     for (Integer C = 0; C < ColCount(); ++C)
       if (TCellProperties* P = RawCellProps(C, R)) P->SetOwnerRow(R);
-  for (Integer R = ARow + Count; R < RowCount(); ++R)
-    if (FData[size_t(R)].Objects)
-      for (Integer C = 0; C < ColCount(); ++C)
-        if (TCellProperties* P = RawCellProps(C, R)) P->SetOwnerRow(R);
+  RenumberProps(ARow + Count);
   Invalidate();
+}
+
+// Properties know their cell: after rows moved, those from FromRow on learn their new row.
+void TExtStringGrid::RenumberProps(Integer FromRow) {
+  ForEachObject([&](Integer, Integer R, TObject* Obj) {
+    if (R >= FromRow)
+      if (auto* P = dynamic_cast<TCellProperties*>(Obj)) P->SetOwnerRow(R);
+  });
 }
 
 void TExtStringGrid::RemoveRows(Integer ARow, Integer Count) {
@@ -542,15 +547,13 @@ void TExtStringGrid::DeleteRowRange(Integer ARow, Integer Count) {
   BeginUpdate();
   const Integer OldTop = TopRow(), OldRow = Row();
   // The rows go at once; the heights of the others stay with them.
-  FData.erase(FData.begin() + ARow, FData.begin() + ARow + Count);
-  FData.resize(FData.size() + size_t(Count));
+  // Their cell objects were handed elsewhere: they are dropped, not freed.
+  DetachRowObjects(ARow, ARow + Count - 1);
+  RotateRows(ARow, ARow + Count, RowCount());
   FRows.Remove(ARow, Count);
   FRows.Insert(FRows.Count(), Count);
   SetRowCount(RowCount() - Count);
-  for (Integer R = ARow; R < RowCount(); ++R)
-    if (FData[size_t(R)].Objects)
-      for (Integer C = 0; C < ColCount(); ++C)
-        if (TCellProperties* P = RawCellProps(C, R)) P->SetOwnerRow(R);
+  RenumberProps(ARow);
   const Integer LastNormal = RowCount() - FFixedFooters - 1;
   if (OldRow <= LastNormal) {
     const Integer NewRow = OldRow >= ARow + Count ? OldRow - Count : std::min(OldRow, LastNormal);
@@ -599,7 +602,7 @@ void TExtStringGrid::RemoveCols(Integer ACol, Integer Count) {
 
 void TExtStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
   if (ARow1 == ARow2) return;
-  std::swap(FData[size_t(ARow1)], FData[size_t(ARow2)]);
+  SwapRowContents(ARow1, ARow2);
   Invalidate();
 }
 

@@ -480,6 +480,7 @@ private:
   void HeadersChanged(TObject* Sender);
   void RowHeadersChanged(TObject* Sender);
   void UnhookForm();
+  void RenumberProps(Integer FromRow);
 
   std::unique_ptr<TFloatingFooter> FFloatingFooter;
   std::unique_ptr<TPrintSettings> FPrintSettings;

@@ -6,12 +6,14 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 // The vertical and horizontal bars run over this range whatever the count,
 // so that the thumb's position fits a 16-bit message for any grid.
 constexpr Integer ScrollRange = 127;
-const std::string EmptyCell;
 
 void CheckCount(const char* What, Integer Value) {
   if (Value < 0) throw EInvalidGridOperation(std::string(What) + " must not be negative, got " + IntToStr(Value));
@@ -1232,9 +1234,82 @@ TDrawGrid::TDrawGrid(TComponent* AOwner) : TCustomGrid(AOwner) {}
 
 void TDrawGrid::Publish(TPublisher<TDrawGrid>&) {}
 
+// ---------------------------------------------------------------- TCellText
+
+void TCellText::Assign(std::string_view S) {
+  if (S.size() <= 15) {
+    Release();
+    Clear();
+    if (!S.empty()) std::memcpy(FRaw, S.data(), S.size());
+    FRaw[15] = static_cast<char>(S.size());
+    return;
+  }
+  if (S.size() > UINT32_MAX) throw ERangeError("cell text of " + std::to_string(S.size()) + " bytes is too long");
+  char* P = static_cast<char*>(std::malloc(S.size()));
+  if (!P) throw std::bad_alloc();
+  std::memcpy(P, S.data(), S.size());
+  Release();
+  Clear();
+  FHeap.Ptr = P;
+  FHeap.Len = static_cast<uint32_t>(S.size());
+  FHeap.Tag = HeapTag;
+}
+
+namespace {
+// Large blocks come straight from the system, in huge pages where it offers
+// them: a million rows of cells then cost a few hundred page faults, not
+// tens of thousands. Small blocks use the heap.
+constexpr size_t MappedBlockBytes = size_t(4) << 20;
+
+TCellText* AllocateCells(size_t Count) {
+  const size_t Bytes = Count * sizeof(TCellText);
+  if (Bytes >= MappedBlockBytes) {
+    void* P = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (P == MAP_FAILED) throw std::bad_alloc();
+    madvise(P, Bytes, MADV_HUGEPAGE);
+    return static_cast<TCellText*>(P);
+  }
+  void* P = std::calloc(Count, sizeof(TCellText));
+  if (!P) throw std::bad_alloc();
+  return static_cast<TCellText*>(P);
+}
+
+void FreeCells(TCellText* Data, size_t Count) {
+  if (!Data) return;
+  const size_t Bytes = Count * sizeof(TCellText);
+  if (Bytes >= MappedBlockBytes) munmap(Data, Bytes);
+  else std::free(Data);
+}
+}  // namespace
+
+TCellBlock::~TCellBlock() {
+  Resize(0);
+  FreeCells(FData, FCapacity);
+}
+
+void TCellBlock::Resize(size_t N) {
+  if (N < FSize) {
+    for (size_t I = N; I < FSize; ++I) FData[I].Reset();
+    FSize = N;
+    return;
+  }
+  if (N > FCapacity) {
+    const size_t Cap = std::max(N, FCapacity + FCapacity / 2);
+    if (Cap > SIZE_MAX / sizeof(TCellText)) throw std::bad_alloc();
+    TCellText* Fresh = AllocateCells(Cap);
+    if (FSize) std::memcpy(static_cast<void*>(Fresh), static_cast<const void*>(FData), FSize * sizeof(TCellText));
+    FreeCells(FData, FCapacity);
+    FData = Fresh;
+    FCapacity = Cap;
+  } else if (N > FSize) {
+    std::memset(static_cast<void*>(FData + FSize), 0, (N - FSize) * sizeof(TCellText));
+  }
+  FSize = N;
+}
+
 // ---------------------------------------------------------------- TStringGrid
 
-TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) { FData.resize(static_cast<size_t>(RowCount())); }
+TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) { CountChanging(ColCount(), RowCount()); }
 
 TStringGrid::~TStringGrid() = default;
 
@@ -1244,105 +1319,167 @@ void TStringGrid::CheckCell(Integer ACol, Integer ARow) const {
                       IntToStr(ColCount()) + " x " + IntToStr(RowCount()));
 }
 
-const std::string& TStringGrid::Cells(Integer ACol, Integer ARow) const {
+std::string_view TStringGrid::CellView(Integer ACol, Integer ARow) const {
   CheckCell(ACol, ARow);
-  const auto& Row = FData[static_cast<size_t>(ARow)].Cells;
-  return static_cast<size_t>(ACol) < Row.size() ? Row[static_cast<size_t>(ACol)] : EmptyCell;
+  return At(ACol, ARow).View();
 }
 
-void TStringGrid::SetCells(Integer ACol, Integer ARow, const std::string& Value) { SetCells(ACol, ARow, std::string(Value)); }
-
-void TStringGrid::SetCells(Integer ACol, Integer ARow, std::string&& Value) {
+void TStringGrid::SetCells(Integer ACol, Integer ARow, std::string_view Value) {
   CheckCell(ACol, ARow);
-  auto& Row = FData[static_cast<size_t>(ARow)].Cells;
-  if (static_cast<size_t>(ACol) >= Row.size()) {
-    if (Value.empty()) return;
-    Row.reserve(static_cast<size_t>(ColCount()));
-    Row.resize(static_cast<size_t>(ACol) + 1);
-  }
-  Row[static_cast<size_t>(ACol)] = std::move(Value);
-  if (HandleAllocated() && !FQuietWrites) InvalidateCell(ACol, ARow);
+  At(ACol, ARow).Assign(Value);
+  if (!FQuietWrites && HandleAllocated()) InvalidateCell(ACol, ARow);
 }
 
 TObject* TStringGrid::Objects(Integer ACol, Integer ARow) const {
   CheckCell(ACol, ARow);
-  const auto& Objs = FData[static_cast<size_t>(ARow)].Objects;
-  if (!Objs || static_cast<size_t>(ACol) >= Objs->size()) return nullptr;
-  return (*Objs)[static_cast<size_t>(ACol)];
+  if (FObjects.empty()) return nullptr;
+  auto It = FObjects.find(ObjectKey(FRowSlot[size_t(ARow)], ACol));
+  return It == FObjects.end() ? nullptr : It->second;
 }
 
 void TStringGrid::SetObjects(Integer ACol, Integer ARow, TObject* Value) {
   CheckCell(ACol, ARow);
-  auto& Objs = FData[static_cast<size_t>(ARow)].Objects;
-  if (!Objs) {
-    if (!Value) return;
-    Objs = std::make_unique<std::vector<TObject*>>();
-  }
-  if (static_cast<size_t>(ACol) >= Objs->size()) {
-    if (!Value) return;
-    Objs->resize(static_cast<size_t>(ACol) + 1, nullptr);
-  }
-  (*Objs)[static_cast<size_t>(ACol)] = Value;
+  const Int64 Key = ObjectKey(FRowSlot[size_t(ARow)], ACol);
+  if (Value) FObjects[Key] = Value;
+  else FObjects.erase(Key);
 }
 
 void TStringGrid::ForEachObject(const std::function<void(Integer, Integer, TObject*)>& Proc) const {
-  for (size_t R = 0; R < FData.size(); ++R) {
-    const auto& Objs = FData[R].Objects;
-    if (!Objs) continue;
-    for (size_t C = 0; C < Objs->size(); ++C)
-      if ((*Objs)[C]) Proc(static_cast<Integer>(C), static_cast<Integer>(R), (*Objs)[C]);
+  if (FObjects.empty()) return;
+  std::vector<Integer> RowOfSlot(FStore.Size() / size_t(std::max(FStride, 1)), -1);
+  for (size_t R = 0; R < FRowSlot.size(); ++R) RowOfSlot[size_t(FRowSlot[R])] = static_cast<Integer>(R);
+  // A copy: Proc may change the slots.
+  std::vector<std::pair<Int64, TObject*>> All(FObjects.begin(), FObjects.end());
+  for (const auto& [Key, Obj] : All) {
+    const Integer Row = RowOfSlot[size_t(Key >> 32)];
+    if (Row >= 0) Proc(static_cast<Integer>(Key & 0xFFFFFFFF), Row, Obj);
   }
+}
+
+void TStringGrid::ClearSlot(Integer Slot) {
+  const size_t Base = size_t(Slot) * size_t(FStride);
+  for (Integer C = 0; C < FStride; ++C) FStore[Base + size_t(C)].Reset();
+  if (!FObjects.empty())
+    for (Integer C = 0; C < FStride; ++C) FObjects.erase(ObjectKey(Slot, C));
 }
 
 void TStringGrid::ClearRowRange(Integer From, Integer To) {
   From = std::max(From, 0);
   To = std::min(To, RowCount() - 1);
-  for (Integer R = From; R <= To; ++R) {
-    FData[static_cast<size_t>(R)].Cells.clear();
-    FData[static_cast<size_t>(R)].Objects.reset();
-  }
+  for (Integer R = From; R <= To; ++R) ClearSlot(FRowSlot[size_t(R)]);
   Invalidate();
 }
 
-void TStringGrid::CountChanging(Integer NewColCount, Integer NewRowCount) {
-  FData.resize(static_cast<size_t>(NewRowCount));
-  if (NewColCount < ColCount()) {
-    for (auto& Row : FData) {
-      if (Row.Cells.size() > static_cast<size_t>(NewColCount)) Row.Cells.resize(static_cast<size_t>(NewColCount));
-      if (Row.Objects && Row.Objects->size() > static_cast<size_t>(NewColCount))
-        Row.Objects->resize(static_cast<size_t>(NewColCount));
+void TStringGrid::DetachRowObjects(Integer From, Integer To) {
+  if (FObjects.empty()) return;
+  From = std::max(From, 0);
+  To = std::min(To, RowCount() - 1);
+  for (Integer R = From; R <= To; ++R)
+    for (Integer C = 0; C < FStride; ++C) FObjects.erase(ObjectKey(FRowSlot[size_t(R)], C));
+}
+
+// Lays the rows out again in display order, dropping unused slots.
+void TStringGrid::Compact() {
+  TCellBlock Store;
+  Store.Resize(FRowSlot.size() * size_t(FStride));
+  std::unordered_map<Int64, TObject*> Objects;
+  for (size_t R = 0; R < FRowSlot.size(); ++R) {
+    const Integer Old = FRowSlot[R];
+    for (Integer C = 0; C < FStride; ++C) {
+      Store[R * size_t(FStride) + size_t(C)] = std::move(FStore[size_t(Old) * size_t(FStride) + size_t(C)]);
+      if (!FObjects.empty())
+        if (auto It = FObjects.find(ObjectKey(Old, C)); It != FObjects.end())
+          Objects[ObjectKey(static_cast<Integer>(R), C)] = It->second;
     }
+    FRowSlot[R] = static_cast<Integer>(R);
   }
+  FStore.Swap(Store);
+  FObjects.swap(Objects);
+  FFreeSlots.clear();
+}
+
+void TStringGrid::CountChanging(Integer NewColCount, Integer NewRowCount) {
+  if (NewColCount != FStride) {
+    // A new row width: every row is laid out again.
+    const Integer Keep = std::min(NewColCount, FStride);
+    TCellBlock Store;
+    Store.Resize(FRowSlot.size() * size_t(NewColCount));
+    std::unordered_map<Int64, TObject*> Objects;
+    for (size_t R = 0; R < FRowSlot.size(); ++R) {
+      const Integer Old = FRowSlot[R];
+      for (Integer C = 0; C < Keep; ++C) {
+        Store[R * size_t(NewColCount) + size_t(C)] = std::move(FStore[size_t(Old) * size_t(FStride) + size_t(C)]);
+        if (!FObjects.empty())
+          if (auto It = FObjects.find(ObjectKey(Old, C)); It != FObjects.end())
+            Objects[ObjectKey(static_cast<Integer>(R), C)] = It->second;
+      }
+      FRowSlot[R] = static_cast<Integer>(R);
+    }
+    FStore.Swap(Store);
+    FObjects.swap(Objects);
+    FFreeSlots.clear();
+    FStride = NewColCount;
+  }
+  const Integer Old = static_cast<Integer>(FRowSlot.size());
+  if (NewRowCount < Old) {
+    for (Integer R = NewRowCount; R < Old; ++R) {
+      ClearSlot(FRowSlot[size_t(R)]);
+      FFreeSlots.push_back(FRowSlot[size_t(R)]);
+    }
+    FRowSlot.resize(size_t(NewRowCount));
+    // Give memory back once most of it is unused.
+    if (FStore.Size() / size_t(std::max(FStride, 1)) > 2 * size_t(NewRowCount) + 64) Compact();
+  } else if (NewRowCount > Old) {
+    FRowSlot.reserve(size_t(NewRowCount));
+    Integer Fresh = NewRowCount - Old;
+    while (Fresh > 0 && !FFreeSlots.empty()) {
+      FRowSlot.push_back(FFreeSlots.back());
+      FFreeSlots.pop_back();
+      --Fresh;
+    }
+    const Integer FirstNew = static_cast<Integer>(FStore.Size() / size_t(std::max(FStride, 1)));
+    FStore.Resize(FStore.Size() + size_t(Fresh) * size_t(FStride));
+    for (Integer I = 0; I < Fresh; ++I) FRowSlot.push_back(FirstNew + I);
+  }
+}
+
+void TStringGrid::RotateRows(Integer First, Integer Middle, Integer Last) {
+  std::rotate(FRowSlot.begin() + First, FRowSlot.begin() + Middle, FRowSlot.begin() + Last);
+}
+
+void TStringGrid::SwapRowContents(Integer Row1, Integer Row2) {
+  std::swap(FRowSlot[size_t(Row1)], FRowSlot[size_t(Row2)]);
 }
 
 void TStringGrid::MoveCellContents(bool IsColumn, Integer FromIndex, Integer ToIndex) {
   if (!IsColumn) {
-    auto First = FData.begin();
-    if (FromIndex < ToIndex) std::rotate(First + FromIndex, First + FromIndex + 1, First + ToIndex + 1);
-    else std::rotate(First + ToIndex, First + FromIndex, First + FromIndex + 1);
+    if (FromIndex < ToIndex) RotateRows(FromIndex, FromIndex + 1, ToIndex + 1);
+    else RotateRows(ToIndex, FromIndex, FromIndex + 1);
     FRows.Move(FromIndex, ToIndex);
     return;
   }
-  const size_t N = static_cast<size_t>(ColCount());
-  for (auto& Row : FData) {
-    if (!Row.Cells.empty()) {
-      Row.Cells.resize(N);
-      auto F = Row.Cells.begin();
-      if (FromIndex < ToIndex) std::rotate(F + FromIndex, F + FromIndex + 1, F + ToIndex + 1);
-      else std::rotate(F + ToIndex, F + FromIndex, F + FromIndex + 1);
+  const size_t Slots = FStore.Size() / size_t(std::max(FStride, 1));
+  for (size_t S = 0; S < Slots; ++S) {
+    auto F = FStore.begin() + static_cast<std::ptrdiff_t>(S * size_t(FStride));
+    if (FromIndex < ToIndex) std::rotate(F + FromIndex, F + FromIndex + 1, F + ToIndex + 1);
+    else std::rotate(F + ToIndex, F + FromIndex, F + FromIndex + 1);
+  }
+  if (!FObjects.empty()) {
+    std::unordered_map<Int64, TObject*> Moved;
+    const Integer Lo = std::min(FromIndex, ToIndex), Hi = std::max(FromIndex, ToIndex);
+    for (const auto& [Key, Obj] : FObjects) {
+      Integer C = static_cast<Integer>(Key & 0xFFFFFFFF);
+      if (C == FromIndex) C = ToIndex;
+      else if (C >= Lo && C <= Hi) C += FromIndex < ToIndex ? -1 : 1;
+      Moved[ObjectKey(static_cast<Integer>(Key >> 32), C)] = Obj;
     }
-    if (Row.Objects) {
-      Row.Objects->resize(N, nullptr);
-      auto F = Row.Objects->begin();
-      if (FromIndex < ToIndex) std::rotate(F + FromIndex, F + FromIndex + 1, F + ToIndex + 1);
-      else std::rotate(F + ToIndex, F + FromIndex, F + FromIndex + 1);
-    }
+    FObjects.swap(Moved);
   }
   FCols.Move(FromIndex, ToIndex);
 }
 
 std::string TStringGrid::GetEditText(Integer ACol, Integer ARow) {
-  std::string Result = Cells(ACol, ARow);
+  std::string Result(CellView(ACol, ARow));
   if (OnGetEditText()) OnGetEditText()(this, ACol, ARow, Result);
   return Result;
 }

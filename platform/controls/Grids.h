@@ -12,9 +12,13 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Mask.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A grid operation out of range (a fixed count not below the count, an index outside the grid).
@@ -320,24 +324,103 @@ public:
   static void Publish(TPublisher<TDrawGrid>& P);
 };
 
-// A grid of text cells, each with an object slot. Rows keep their cells in
-// one vector each and their objects only when one is set, so a large grid
-// of short texts costs little more than its strings.
+// The text of one cell in 16 bytes: up to 15 bytes inline, longer texts
+// on the heap.
+class TCellText {
+public:
+  TCellText() noexcept { Clear(); }
+  ~TCellText() { Release(); }
+  TCellText(TCellText&& Other) noexcept {
+    std::memcpy(FRaw, Other.FRaw, sizeof FRaw);
+    Other.Clear();
+  }
+  TCellText& operator=(TCellText&& Other) noexcept {
+    if (this != &Other) {
+      Release();
+      std::memcpy(FRaw, Other.FRaw, sizeof FRaw);
+      Other.Clear();
+    }
+    return *this;
+  }
+  TCellText(const TCellText&) = delete;
+  TCellText& operator=(const TCellText&) = delete;
+  void Assign(std::string_view S);
+  std::string_view View() const {
+    if (IsHeap()) return {FHeap.Ptr, FHeap.Len};
+    return {FRaw, static_cast<size_t>(FRaw[15])};
+  }
+  bool Empty() const { return !IsHeap() && FRaw[15] == 0; }
+  void Reset() {
+    Release();
+    Clear();
+  }
+
+private:
+  static constexpr char HeapTag = static_cast<char>(0xFF);
+  bool IsHeap() const { return FRaw[15] == HeapTag; }
+  void Clear() { std::memset(FRaw, 0, sizeof FRaw); }
+  void Release() {
+    if (IsHeap()) std::free(FHeap.Ptr);
+  }
+  struct THeap {
+    char* Ptr;
+    uint32_t Len;
+    char Pad[3];
+    char Tag;
+  };
+  union {
+    char FRaw[16];
+    THeap FHeap;
+  };
+};
+static_assert(sizeof(TCellText) == 16, "a cell text takes 16 bytes");
+
+// Cell texts in one block. Fresh room comes zeroed from the system (an empty
+// text is all zero bytes), so that a large grid touches its memory only where
+// it writes; texts move by their bytes.
+class TCellBlock {
+public:
+  TCellBlock() = default;
+  ~TCellBlock();
+  TCellBlock(const TCellBlock&) = delete;
+  TCellBlock& operator=(const TCellBlock&) = delete;
+  size_t Size() const { return FSize; }
+  // Grows with empty texts or shrinks, emptying what it drops.
+  void Resize(size_t N);
+  void Swap(TCellBlock& Other) noexcept {
+    std::swap(FData, Other.FData);
+    std::swap(FSize, Other.FSize);
+    std::swap(FCapacity, Other.FCapacity);
+  }
+  TCellText& operator[](size_t I) { return FData[I]; }
+  const TCellText& operator[](size_t I) const { return FData[I]; }
+  TCellText* begin() { return FData; }
+
+private:
+  TCellText* FData = nullptr;
+  size_t FSize = 0, FCapacity = 0;
+};
+
+// A grid of text cells, each with an object slot. The texts of all rows lie
+// in one block, row after row; a row's place in it (its slot) stays while
+// rows are inserted, removed or moved, which only reorder the slot list.
+// Objects are kept only where one is set.
 class TStringGrid : public TDrawGrid {
   SURVEY_CLASS(TStringGrid, TDrawGrid)
 public:
   explicit TStringGrid(TComponent* AOwner);
   ~TStringGrid() override;
 
-  const std::string& Cells(Integer ACol, Integer ARow) const;
-  void SetCells(Integer ACol, Integer ARow, const std::string& Value);
-  void SetCells(Integer ACol, Integer ARow, std::string&& Value);
+  std::string Cells(Integer ACol, Integer ARow) const { return std::string(CellView(ACol, ARow)); }
+  // The text without a copy; valid until the cell changes.
+  std::string_view CellView(Integer ACol, Integer ARow) const;
+  void SetCells(Integer ACol, Integer ARow, std::string_view Value);
   // The object slot (not owned by the grid).
   TObject* Objects(Integer ACol, Integer ARow) const;
   void SetObjects(Integer ACol, Integer ARow, TObject* Value);
   // Calls Proc for every cell that holds an object.
   void ForEachObject(const std::function<void(Integer ACol, Integer ARow, TObject* Obj)>& Proc) const;
-  // Empties the text and object of every cell in rows [From, To] of all columns.
+  // Empties the text and object slot of every cell in rows [From, To].
   void ClearRowRange(Integer From, Integer To);
   static void Publish(TPublisher<TStringGrid>& P);
 
@@ -348,15 +431,31 @@ protected:
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
   void MoveCellContents(bool IsColumn, Integer FromIndex, Integer ToIndex) override;
   void CountChanging(Integer NewColCount, Integer NewRowCount) override;
-  // Every cell, rows then columns, each row as written so far.
-  struct TRowData {
-    std::vector<std::string> Cells;
-    std::unique_ptr<std::vector<TObject*>> Objects;
-  };
+  // Whole rows: rotates rows [First, Last) so that Middle comes first (the
+  // rows' heights are the caller's), and swaps two rows.
+  void RotateRows(Integer First, Integer Middle, Integer Last);
+  void SwapRowContents(Integer Row1, Integer Row2);
+  // Drops the object references of rows [From, To] without freeing them.
+  void DetachRowObjects(Integer From, Integer To);
   void CheckCell(Integer ACol, Integer ARow) const;
-  std::vector<TRowData> FData;
-  // Cells are written while a Paint-free update runs (no repaint per cell).
+  // Cell writes that need no repaint (the grid has no window, or repaints whole).
   bool FQuietWrites = false;
+
+private:
+  static Int64 ObjectKey(Integer Slot, Integer ACol) { return (Int64(Slot) << 32) | Int64(Cardinal(ACol)); }
+  TCellText& At(Integer ACol, Integer ARow) {
+    return FStore[size_t(FRowSlot[size_t(ARow)]) * size_t(FStride) + size_t(ACol)];
+  }
+  const TCellText& At(Integer ACol, Integer ARow) const {
+    return FStore[size_t(FRowSlot[size_t(ARow)]) * size_t(FStride) + size_t(ACol)];
+  }
+  void ClearSlot(Integer Slot);
+  void Compact();
+  TCellBlock FStore;
+  std::vector<Integer> FRowSlot;
+  std::vector<Integer> FFreeSlots;
+  Integer FStride = 0;
+  std::unordered_map<Int64, TObject*> FObjects;
 };
 
 // Registers the grid classes with the streaming.
