@@ -262,7 +262,7 @@ void TExtStringGrid::SetWordWrap(bool Value) {
 
 void TExtStringGrid::SetVAlignment(TVAlignment Value) {
   FVAlignment = Value;
-  FVAlignFormat = Value == vtaCenter ? DT_VCENTER : Value == vtaBottom ? DT_BOTTOM : 0;
+  FVAlignFormat = Value == vtaCenter ? Integer(DT_VCENTER) : Value == vtaBottom ? Integer(DT_BOTTOM) : 0;
   if (FUpdateDepth == 0) Invalidate();
 }
 
@@ -873,6 +873,14 @@ bool TExtStringGrid::CanEditShow() {
   if (T == ctCheckBox || T == ctDataCheckBox || T == ctRadio || T == ctVirtCheckBox) return false;
   RememberEditCell(Col(), Row());
   return true;
+}
+
+// The text editor wraps and limits its text as the grid says.
+TInplaceEdit* TExtStringGrid::CreateEditor() {
+  TInplaceEdit* E = TBaseGrid::CreateEditor();
+  E->SetWordWrap(FWordWrap);
+  E->SetMaxLength(FMaxEditLength);
+  return E;
 }
 
 void TExtStringGrid::SetEditText(Integer ACol, Integer ARow, const std::string& Value) {

@@ -469,6 +469,7 @@ protected:
   void CreateWnd() override;
   void Resize() override;
   bool CanEditShow() override;
+  TInplaceEdit* CreateEditor() override;
   void CellAppearance(Integer ACol, Integer ARow, TGridDrawState& AState, bool Print, bool Select, bool Remap,
                       TBrush* ABrush, TColor& ColorTo, TFont* AFont, TAlignment& HAlign,
                       TVAlignment& VAlign) override;

@@ -3,6 +3,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/StdDraw.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -138,6 +139,92 @@ void TInplaceEdit::UpdateContents() {
   SetEditMask(FGrid->GetEditMask(FGrid->Col(), FGrid->Row()));
   SetMaxLength(FGrid->GetEditLimit());
   SetEditText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));
+}
+
+void TInplaceEdit::SetWordWrap(bool Value) {
+  if (FWordWrap == Value) return;
+  FWordWrap = Value;
+  Invalidate();
+}
+
+std::vector<std::pair<Integer, Integer>> TInplaceEdit::WrappedLines() {
+  std::vector<std::pair<Integer, Integer>> Lines;
+  const std::u16string T = DisplayText();
+  const Integer Width = std::max(TextRect().Width(), 1);
+  TCanvas* C = Canvas();
+  C->SetFont(Font());
+  auto Fits = [&](Integer From, Integer Count) {
+    return C->TextWidth(WideToUtf8(T.substr(size_t(From), size_t(Count)))) <= Width;
+  };
+  const Integer N = static_cast<Integer>(T.size());
+  Integer Start = 0;
+  while (Start < N) {
+    Integer End = Start;
+    while (End < N && T[size_t(End)] != u'\r' && T[size_t(End)] != u'\n') ++End;
+    // The longest part of the paragraph that fits, broken after a blank where there is one.
+    Integer Take = End - Start;
+    if (!Fits(Start, Take)) {
+      Integer Lo = 1, Hi = Take;
+      while (Lo < Hi) {
+        const Integer Mid = (Lo + Hi + 1) / 2;
+        if (Fits(Start, Mid)) Lo = Mid;
+        else Hi = Mid - 1;
+      }
+      Take = Lo;
+      for (Integer K = Take; K > 0; --K)
+        if (T[size_t(Start + K - 1)] == u' ') {
+          Take = K;
+          break;
+        }
+    }
+    Lines.push_back({Start, Take});
+    Start += Take;
+    if (Start == End && End < N) {
+      Start = End + 1;
+      if (T[size_t(End)] == u'\r' && Start < N && T[size_t(Start)] == u'\n') ++Start;
+      if (Start == N) Lines.push_back({N, 0});
+    }
+  }
+  if (Lines.empty()) Lines.push_back({0, 0});
+  return Lines;
+}
+
+void TInplaceEdit::Paint() {
+  if (!FWordWrap || IsMasked()) {
+    TCustomMaskEdit::Paint();
+    return;
+  }
+  TCanvas* C = Canvas();
+  const TRect R = ClientRect();
+  HDC Dc = C->Handle();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Enabled() ? Color() : clBtnFace);
+  C->FillRect(R);
+  C->SetFont(Font());
+  const TRect TR = TextRect();
+  const std::u16string T = DisplayText();
+  const Integer H = C->TextHeight("Wg");
+  const auto Lines = WrappedLines();
+  const bool ShowSel = FEdit.SelLength() > 0 && (Focused() || !HideSelection());
+  const Integer S0 = FEdit.SelStart(), S1 = S0 + FEdit.SelLength();
+  SaveDC(Dc);
+  IntersectClipRect(Dc, TR.Left, TR.Top, TR.Right, TR.Bottom);
+  Integer Y = TR.Top;
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    const auto [Start, Len] = Lines[I];
+    const std::u16string Part = T.substr(size_t(Start), size_t(Len));
+    const Integer A = ShowSel ? std::clamp(S0 - Start, 0, Len) : Len, B = ShowSel ? std::clamp(S1 - Start, 0, Len) : Len;
+    ctl::DrawEditText(C, Part, A, B, Enabled() ? Font()->Color() : clGrayText, TR.Left, Y, H);
+    const bool CaretHere = FEdit.Caret >= Start && (FEdit.Caret < Start + Len || I + 1 == Lines.size() ||
+                                                   Lines[I + 1].first > FEdit.Caret);
+    if (Focused() && FEdit.SelLength() == 0 && CaretHere) {
+      const Integer CX = TR.Left + C->TextWidth(WideToUtf8(T.substr(size_t(Start), size_t(FEdit.Caret - Start))));
+      PatBlt(Dc, CX, Y, 1, H, DSTINVERT);
+    }
+    Y += H;
+  }
+  RestoreDC(Dc, -1);
+  C->Font()->SetColor(Font()->Color());
 }
 
 void TInplaceEdit::Dispatch(TMessage& Message) {

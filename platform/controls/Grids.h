@@ -97,8 +97,11 @@ public:
   // Puts the grid's text of the current cell into the editor.
   void UpdateContents();
   void SelectAll() { TCustomMaskEdit::SelectAll(); }
+  // Without a mask the text wraps at word ends onto further lines.
   bool WordWrap() const { return FWordWrap; }
-  void SetWordWrap(bool Value) { FWordWrap = Value; }
+  void SetWordWrap(bool Value);
+  // The lines the text takes at the editor's width: start and length of each.
+  std::vector<std::pair<Integer, Integer>> WrappedLines();
 
   void Dispatch(TMessage& Message) override;
 
@@ -108,6 +111,7 @@ protected:
   void KeyPress(char16_t& Key) override;
   void Change() override;
   void DoExit() override;
+  void Paint() override;
   TCustomGrid* FGrid = nullptr;
   bool FShown = false;
   bool FWordWrap = false;

@@ -240,3 +240,45 @@ TEST_F(FormHook, AGridWithoutAFormHooksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using Editor = GridTest;
+
+TEST_F(Editor, TheTextEditorWrapsLongTextAtWordEndsOntoFurtherLines) {
+  TExtStringGrid* G = NewGrid(4, 5);
+  G->SetOptions(G->Options() + TGridOptions{goEditing});
+  G->SetDefaultRowHeight(60);
+  G->SetRawCellText(1, 1, "alpha beta gamma delta");
+  G->FocusCell(1, 1, true);
+  G->SetFocus();
+  SendKeyStroke(VK_F2);
+  Application->ProcessMessages();
+  TInplaceEdit* E = G->InplaceEditor();
+  ASSERT_TRUE(E && E->Visible());
+  ASSERT_TRUE(E->WordWrap());
+  const auto Lines = E->WrappedLines();
+  ASSERT_GE(Lines.size(), 2u);
+  EXPECT_EQ(Lines[0].first, 0);
+  const std::string Text = "alpha beta gamma delta";
+  // Every line but the last ends after a blank; together they hold the text.
+  Integer Total = 0;
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    if (I + 1 < Lines.size()) {
+      EXPECT_EQ(Text[size_t(Lines[I].first + Lines[I].second - 1)], ' ');
+    }
+    Total += Lines[I].second;
+  }
+  EXPECT_EQ(Total, Integer(Text.size()));
+  // The second line shows: ink below the first line's height.
+  auto Img = CaptureControlImage(E);
+  bool Ink = false;
+  for (Integer Y = 18; Y < 34 && !Ink; ++Y)
+    for (Integer X = 2; X < 50 && !Ink; ++X) Ink = (PixelAt(Img, X, Y) & 0xFF) < 0x60;
+  EXPECT_TRUE(Ink);
+  // The grid's setting reaches the open editor.
+  G->SetWordWrap(false);
+  EXPECT_FALSE(E->WordWrap());
+}
+
+}  // namespace
