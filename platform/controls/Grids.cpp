@@ -311,56 +311,38 @@ void TCustomGrid::CreateWnd() {
   UpdateScrollRange();
 }
 
-void TCustomGrid::SetColCount(Integer Value) {
+// Rows and columns alike: the new count, then the current cell, anchor and
+// first scrolling index kept inside it.
+void TCustomGrid::SetCount(bool Cols, Integer Value) {
   if (Value < 1) Value = 1;
-  if (Value == ColCount()) return;
+  if (Value == (Cols ? ColCount() : RowCount())) return;
   const Integer OldCols = ColCount(), OldRows = RowCount();
-  CountChanging(Value, OldRows);
-  FCols.SetCount(Value);
-  if (FFixedCols >= Value) FFixedCols = Value - 1;
-  FCurrent.X = std::clamp(FCurrent.X, std::min(FFixedCols, Value - 1), Value - 1);
-  FAnchor.X = std::clamp(FAnchor.X, std::min(FFixedCols, Value - 1), Value - 1);
-  FTopLeft.X = std::clamp(FTopLeft.X, std::min(FFixedCols, Value - 1), std::max(FFixedCols, MaxLeftCol()));
+  CountChanging(Cols ? Value : OldCols, Cols ? OldRows : Value);
+  (Cols ? FCols : FRows).SetCount(Value);
+  Integer& Fixed = Cols ? FFixedCols : FFixedRows;
+  if (Fixed >= Value) Fixed = Value - 1;
+  const Integer Low = std::min(Fixed, Value - 1);
+  auto Pick = [Cols](TGridCoord& C) -> Integer& { return Cols ? C.X : C.Y; };
+  Pick(FCurrent) = std::clamp(Pick(FCurrent), Low, Value - 1);
+  Pick(FAnchor) = std::clamp(Pick(FAnchor), Low, Value - 1);
+  Pick(FTopLeft) = std::clamp(Pick(FTopLeft), Low, std::max(Fixed, MaxFirst(View(Cols))));
   SizeChanged(OldCols, OldRows);
   UpdateScrollRange();
   Invalidate();
 }
 
-void TCustomGrid::SetRowCount(Integer Value) {
-  if (Value < 1) Value = 1;
-  if (Value == RowCount()) return;
-  const Integer OldCols = ColCount(), OldRows = RowCount();
-  CountChanging(OldCols, Value);
-  FRows.SetCount(Value);
-  if (FFixedRows >= Value) FFixedRows = Value - 1;
-  FCurrent.Y = std::clamp(FCurrent.Y, std::min(FFixedRows, Value - 1), Value - 1);
-  FAnchor.Y = std::clamp(FAnchor.Y, std::min(FFixedRows, Value - 1), Value - 1);
-  FTopLeft.Y = std::clamp(FTopLeft.Y, std::min(FFixedRows, Value - 1), std::max(FFixedRows, MaxTopRow()));
-  SizeChanged(OldCols, OldRows);
-  UpdateScrollRange();
-  Invalidate();
-}
-
-void TCustomGrid::SetFixedCols(Integer Value) {
-  CheckCount("FixedCols", Value);
-  if (Value >= ColCount()) throw EInvalidGridOperation("Fixed column count must be less than column count");
-  if (Value == FFixedCols) return;
-  FFixedCols = Value;
-  FCurrent.X = std::max(FCurrent.X, Value);
-  FAnchor.X = std::max(FAnchor.X, Value);
-  FTopLeft.X = std::max(FTopLeft.X, Value);
-  UpdateScrollRange();
-  Invalidate();
-}
-
-void TCustomGrid::SetFixedRows(Integer Value) {
-  CheckCount("FixedRows", Value);
-  if (Value >= RowCount()) throw EInvalidGridOperation("Fixed row count must be less than row count");
-  if (Value == FFixedRows) return;
-  FFixedRows = Value;
-  FCurrent.Y = std::max(FCurrent.Y, Value);
-  FAnchor.Y = std::max(FAnchor.Y, Value);
-  FTopLeft.Y = std::max(FTopLeft.Y, Value);
+void TCustomGrid::SetFixed(bool Cols, Integer Value) {
+  CheckCount(Cols ? "FixedCols" : "FixedRows", Value);
+  if (Value >= (Cols ? ColCount() : RowCount()))
+    throw EInvalidGridOperation(Cols ? "Fixed column count must be less than column count"
+                                     : "Fixed row count must be less than row count");
+  Integer& Fixed = Cols ? FFixedCols : FFixedRows;
+  if (Value == Fixed) return;
+  Fixed = Value;
+  for (TGridCoord* C : {&FCurrent, &FAnchor, &FTopLeft}) {
+    Integer& I = Cols ? C->X : C->Y;
+    I = std::max(I, Value);
+  }
   UpdateScrollRange();
   Invalidate();
 }
@@ -377,34 +359,30 @@ void TCustomGrid::SetDefaultRowHeight(Integer Value) {
   RowHeightsChanged();
 }
 
+void TCustomGrid::CheckIndex(bool Cols, Integer Index) const {
+  const Integer Count = Cols ? ColCount() : RowCount();
+  if (Index < 0 || Index >= Count)
+    throw ERangeError(std::string(Cols ? "column " : "row ") + IntToStr(Index) + " outside 0.." + IntToStr(Count - 1));
+}
+
 Integer TCustomGrid::ColWidths(Integer Index) const {
-  if (Index < 0 || Index >= ColCount())
-    throw ERangeError("column " + IntToStr(Index) + " outside 0.." + IntToStr(ColCount() - 1));
+  CheckIndex(true, Index);
   return FCols.Size(Index);
 }
 
-void TCustomGrid::SetColWidths(Integer Index, Integer Value) {
-  if (Index < 0 || Index >= ColCount())
-    throw ERangeError("column " + IntToStr(Index) + " outside 0.." + IntToStr(ColCount() - 1));
-  if (Value < 0) Value = 0;
-  if (FCols.Size(Index) == Value) return;
-  FCols.SetSize(Index, Value);
-  ColWidthsChanged();
-}
-
 Integer TCustomGrid::RowHeights(Integer Index) const {
-  if (Index < 0 || Index >= RowCount())
-    throw ERangeError("row " + IntToStr(Index) + " outside 0.." + IntToStr(RowCount() - 1));
+  CheckIndex(false, Index);
   return FRows.Size(Index);
 }
 
-void TCustomGrid::SetRowHeights(Integer Index, Integer Value) {
-  if (Index < 0 || Index >= RowCount())
-    throw ERangeError("row " + IntToStr(Index) + " outside 0.." + IntToStr(RowCount() - 1));
-  if (Value < 0) Value = 0;
-  if (FRows.Size(Index) == Value) return;
-  FRows.SetSize(Index, Value);
-  RowHeightsChanged();
+void TCustomGrid::SetSize(bool Cols, Integer Index, Integer Value) {
+  CheckIndex(Cols, Index);
+  TGridAxis& Axis = Cols ? FCols : FRows;
+  Value = std::max(Value, 0);
+  if (Axis.Size(Index) == Value) return;
+  Axis.SetSize(Index, Value);
+  if (Cols) ColWidthsChanged();
+  else RowHeightsChanged();
 }
 
 void TCustomGrid::ColWidthsChanged() {
@@ -464,59 +442,96 @@ void TCustomGrid::SetBorderStyle(TBorderStyle Value) {
 Integer TCustomGrid::FixedWidth() const { return static_cast<Integer>(ColOffset(FFixedCols)); }
 Integer TCustomGrid::FixedHeight() const { return static_cast<Integer>(RowOffset(FFixedRows)); }
 
-Integer TCustomGrid::RowAtY(Integer Y, Integer* Top) {
-  if (Y < 0) return -1;
-  const Integer FH = FixedHeight();
-  Integer R, At;
-  if (Y < FH) {
-    R = 0;
-    At = 0;
-  } else {
-    R = FTopLeft.Y;
-    At = FH;
+TCustomGrid::TAxisView TCustomGrid::View(bool Cols) {
+  return Cols ? TAxisView{FCols, FFixedCols, FTopLeft.X, ClientWidth(), FGridLineWidth}
+              : TAxisView{FRows, FFixedRows, FTopLeft.Y, ClientHeight(), FGridLineWidth};
+}
+
+// The index at a client position along one direction (-1 past the last):
+// the fixed ones first, then from the first scrolling index on. Only what
+// is on screen is walked, so a tall grid costs nothing here.
+Integer TCustomGrid::IndexAt(const TAxisView& V, Integer Pos, Integer* Start) {
+  if (Pos < 0) return -1;
+  Integer At = 0;
+  for (Integer I = 0; I < V.Fixed; ++I) {
+    const Integer S = V.Axis.Size(I) + V.Line;
+    if (Pos < At + S) {
+      if (Start) *Start = At;
+      return I;
+    }
+    At += S;
   }
-  // Only the rows on screen are walked, so a tall grid costs nothing here.
-  for (; R < RowCount(); ++R) {
-    if (R == FFixedRows && Y < FH) return -1;
-    const Integer H = FRows.Size(R) + FGridLineWidth;
-    if (Y < At + H) {
-      if (Top) *Top = At;
-      return R;
+  for (Integer I = V.First; I < V.Axis.Count(); ++I) {
+    const Integer S = V.Axis.Size(I) + V.Line;
+    if (Pos < At + S) {
+      if (Start) *Start = At;
+      return I;
     }
-    At += H;
-    if (R == FFixedRows - 1) {
-      R = FTopLeft.Y - 1;
-      At = FH;
-    }
+    At += S;
+    if (At > V.Client) break;
   }
   return -1;
 }
 
-Integer TCustomGrid::ColAtX(Integer X, Integer* Left) {
-  if (X < 0) return -1;
-  const Integer FW = FixedWidth();
-  Integer C, At;
-  if (X < FW) {
-    C = 0;
-    At = 0;
-  } else {
-    C = FTopLeft.X;
-    At = FW;
+Integer TCustomGrid::FixedExtent(const TAxisView& V) { return static_cast<Integer>(V.Axis.Offset(V.Fixed)) + V.Fixed * V.Line; }
+
+Integer TCustomGrid::LastShown(const TAxisView& V) {
+  Integer At = FixedExtent(V);
+  for (Integer I = V.First; I < V.Axis.Count(); ++I) {
+    At += V.Axis.Size(I) + V.Line;
+    if (At >= V.Client) return I;
   }
-  for (; C < ColCount(); ++C) {
-    const Integer W = FCols.Size(C) + FGridLineWidth;
-    if (X < At + W) {
-      if (Left) *Left = At;
-      return C;
-    }
-    At += W;
-    if (C == FFixedCols - 1) {
-      C = FTopLeft.X - 1;
-      At = FW;
-    }
-  }
-  return -1;
+  return V.Axis.Count() - 1;
 }
+
+Integer TCustomGrid::WhollyShown(const TAxisView& V) {
+  Integer At = FixedExtent(V), N = 0;
+  for (Integer I = V.First; I < V.Axis.Count(); ++I) {
+    At += V.Axis.Size(I);
+    if (At > V.Client) break;
+    At += V.Line;
+    ++N;
+  }
+  return std::max(N, 1);
+}
+
+// The largest first scrolling index that still fills the client: walks up
+// from the last index while the items fit beside the fixed ones.
+Integer TCustomGrid::MaxFirst(const TAxisView& V) {
+  const Integer Room = V.Client - FixedExtent(V), Last = V.Axis.Count() - 1;
+  Integer Used = 0, I = Last;
+  while (I > V.Fixed) {
+    const Integer S = V.Axis.Size(I) + V.Line;
+    if (Used + S > Room) break;
+    Used += S;
+    --I;
+  }
+  if (I < Last && Used + V.Axis.Size(I) + V.Line > Room) ++I;
+  return std::max(std::min(I, Last), V.Fixed);
+}
+
+// The first scrolling index that shows Index wholly (or as the first).
+Integer TCustomGrid::FirstToShow(const TAxisView& V, Integer Index) {
+  if (Index < V.Fixed) return V.First;
+  if (Index < V.First) return Index;
+  const Integer Room = V.Client - FixedExtent(V);
+  Integer First = V.First;
+  Int64 Span = V.Axis.Offset(Index + 1) - V.Axis.Offset(First) + Int64(Index + 1 - First) * V.Line;
+  while (Span > Room && First < Index) {
+    Span -= V.Axis.Size(First) + V.Line;
+    ++First;
+  }
+  return First;
+}
+
+Integer TCustomGrid::RowAtY(Integer Y, Integer* Top) { return IndexAt(View(false), Y, Top); }
+Integer TCustomGrid::ColAtX(Integer X, Integer* Left) { return IndexAt(View(true), X, Left); }
+Integer TCustomGrid::LastVisibleRow() { return LastShown(View(false)); }
+Integer TCustomGrid::LastVisibleCol() { return LastShown(View(true)); }
+Integer TCustomGrid::VisibleRowCount() { return WhollyShown(View(false)); }
+Integer TCustomGrid::VisibleColCount() { return WhollyShown(View(true)); }
+Integer TCustomGrid::MaxTopRow() { return MaxFirst(View(false)); }
+Integer TCustomGrid::MaxLeftCol() { return MaxFirst(View(true)); }
 
 TRect TCustomGrid::CellRect(Integer ACol, Integer ARow) {
   if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return {};
@@ -539,77 +554,6 @@ TGridCoord TCustomGrid::MouseCoord(Integer X, Integer Y) {
   TGridCoord C;
   MouseToCell(X, Y, C.X, C.Y);
   return C;
-}
-
-Integer TCustomGrid::LastVisibleRow() {
-  const Integer Client = ClientHeight();
-  Integer At = FixedHeight(), R = FTopLeft.Y;
-  for (; R < RowCount(); ++R) {
-    At += FRows.Size(R) + FGridLineWidth;
-    if (At >= Client) return R;
-  }
-  return RowCount() - 1;
-}
-
-Integer TCustomGrid::LastVisibleCol() {
-  const Integer Client = ClientWidth();
-  Integer At = FixedWidth(), C = FTopLeft.X;
-  for (; C < ColCount(); ++C) {
-    At += FCols.Size(C) + FGridLineWidth;
-    if (At >= Client) return C;
-  }
-  return ColCount() - 1;
-}
-
-Integer TCustomGrid::VisibleRowCount() {
-  const Integer Client = ClientHeight();
-  Integer At = FixedHeight(), N = 0;
-  for (Integer R = FTopLeft.Y; R < RowCount(); ++R) {
-    At += FRows.Size(R);
-    if (At > Client) break;
-    At += FGridLineWidth;
-    ++N;
-  }
-  return std::max(N, 1);
-}
-
-Integer TCustomGrid::VisibleColCount() {
-  const Integer Client = ClientWidth();
-  Integer At = FixedWidth(), N = 0;
-  for (Integer C = FTopLeft.X; C < ColCount(); ++C) {
-    At += FCols.Size(C);
-    if (At > Client) break;
-    At += FGridLineWidth;
-    ++N;
-  }
-  return std::max(N, 1);
-}
-
-Integer TCustomGrid::MaxTopRow() {
-  // Walks up from the last row while the rows still fit below the fixed ones.
-  const Integer Room = ClientHeight() - FixedHeight();
-  Integer Used = 0, R = RowCount() - 1;
-  while (R > FFixedRows) {
-    const Integer H = FRows.Size(R) + FGridLineWidth;
-    if (Used + H > Room) break;
-    Used += H;
-    --R;
-  }
-  if (R < RowCount() - 1 && Used + FRows.Size(R) + FGridLineWidth > Room) ++R;
-  return std::max(std::min(R, RowCount() - 1), FFixedRows);
-}
-
-Integer TCustomGrid::MaxLeftCol() {
-  const Integer Room = ClientWidth() - FixedWidth();
-  Integer Used = 0, C = ColCount() - 1;
-  while (C > FFixedCols) {
-    const Integer W = FCols.Size(C) + FGridLineWidth;
-    if (Used + W > Room) break;
-    Used += W;
-    --C;
-  }
-  if (C < ColCount() - 1 && Used + FCols.Size(C) + FGridLineWidth > Room) ++C;
-  return std::max(std::min(C, ColCount() - 1), FFixedCols);
 }
 
 // ---------------------------------------------------------------- scrolling
@@ -687,30 +631,7 @@ void TCustomGrid::ScrollMessage(TMessage& Message, bool Vertical) {
 
 void TCustomGrid::ClampInView(Integer ACol, Integer ARow) {
   if (!HandleAllocated() && Width() <= 0) return;
-  TGridCoord TL = FTopLeft;
-  if (ARow >= FFixedRows) {
-    if (ARow < TL.Y) TL.Y = ARow;
-    else {
-      // Scroll down until the row is wholly shown (or is the top row).
-      const Integer Room = ClientHeight() - FixedHeight();
-      Int64 Span = RowOffset(ARow + 1) - RowOffset(TL.Y);
-      while (Span > Room && TL.Y < ARow) {
-        Span -= FRows.Size(TL.Y) + FGridLineWidth;
-        ++TL.Y;
-      }
-    }
-  }
-  if (ACol >= FFixedCols) {
-    if (ACol < TL.X) TL.X = ACol;
-    else {
-      const Integer Room = ClientWidth() - FixedWidth();
-      Int64 Span = ColOffset(ACol + 1) - ColOffset(TL.X);
-      while (Span > Room && TL.X < ACol) {
-        Span -= FCols.Size(TL.X) + FGridLineWidth;
-        ++TL.X;
-      }
-    }
-  }
+  const TGridCoord TL{FirstToShow(View(true), ACol), FirstToShow(View(false), ARow)};
   if (TL == FTopLeft) return;
   FTopLeft = TL;
   TopLeftChanged();

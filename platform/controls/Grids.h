@@ -125,21 +125,21 @@ public:
 
   // Dimensions.
   Integer ColCount() const { return FCols.Count(); }
-  void SetColCount(Integer Value);
+  void SetColCount(Integer Value) { SetCount(true, Value); }
   Integer RowCount() const { return FRows.Count(); }
-  void SetRowCount(Integer Value);
+  void SetRowCount(Integer Value) { SetCount(false, Value); }
   Integer FixedCols() const { return FFixedCols; }
-  void SetFixedCols(Integer Value);
+  void SetFixedCols(Integer Value) { SetFixed(true, Value); }
   Integer FixedRows() const { return FFixedRows; }
-  void SetFixedRows(Integer Value);
+  void SetFixedRows(Integer Value) { SetFixed(false, Value); }
   Integer DefaultColWidth() const { return FCols.DefaultSize(); }
   void SetDefaultColWidth(Integer Value);
   Integer DefaultRowHeight() const { return FRows.DefaultSize(); }
   void SetDefaultRowHeight(Integer Value);
   Integer ColWidths(Integer Index) const;
-  void SetColWidths(Integer Index, Integer Value);
+  void SetColWidths(Integer Index, Integer Value) { SetSize(true, Index, Value); }
   Integer RowHeights(Integer Index) const;
-  void SetRowHeights(Integer Index, Integer Value);
+  void SetRowHeights(Integer Index, Integer Value) { SetSize(false, Index, Value); }
   // Pixels from the left of column 0 to the left of Index (top of row Index).
   Int64 ColOffset(Integer Index) const { return FCols.Offset(Index) + Int64(Index) * FGridLineWidth; }
   Int64 RowOffset(Integer Index) const { return FRows.Offset(Index) + Int64(Index) * FGridLineWidth; }
@@ -310,6 +310,23 @@ protected:
   Integer FUpdatingScroll = 0;
 
 private:
+  // One direction of the grid: sizes, fixed count, first scrolling index,
+  // client extent and line width.
+  struct TAxisView {
+    const TGridAxis& Axis;
+    Integer Fixed, First, Client, Line;
+  };
+  TAxisView View(bool Cols);
+  static Integer IndexAt(const TAxisView& V, Integer Pos, Integer* Start);
+  static Integer FixedExtent(const TAxisView& V);
+  static Integer LastShown(const TAxisView& V);
+  static Integer WhollyShown(const TAxisView& V);
+  static Integer MaxFirst(const TAxisView& V);
+  static Integer FirstToShow(const TAxisView& V, Integer Index);
+  void SetCount(bool Cols, Integer Value);
+  void SetFixed(bool Cols, Integer Value);
+  void SetSize(bool Cols, Integer Index, Integer Value);
+  void CheckIndex(bool Cols, Integer Index) const;
   void ScrollMessage(TMessage& Message, bool Vertical);
   void DrawSizingLine();
   TDrawCellEvent FOnDrawCell;
