@@ -1386,15 +1386,17 @@ void TStringGrid::DetachRowObjects(Integer From, Integer To) {
     for (Integer C = 0; C < FStride; ++C) FObjects.erase(ObjectKey(FRowSlot[size_t(R)], C));
 }
 
-// Lays the rows out again in display order, dropping unused slots.
-void TStringGrid::Compact() {
+// Lays the rows out again in display order, Stride cells each (keeping the
+// first columns), dropping unused slots.
+void TStringGrid::Relayout(Integer Stride) {
+  const Integer Keep = std::min(Stride, FStride);
   TCellBlock Store;
-  Store.Resize(FRowSlot.size() * size_t(FStride));
+  Store.Resize(FRowSlot.size() * size_t(Stride));
   std::unordered_map<Int64, TObject*> Objects;
   for (size_t R = 0; R < FRowSlot.size(); ++R) {
     const Integer Old = FRowSlot[R];
-    for (Integer C = 0; C < FStride; ++C) {
-      Store[R * size_t(FStride) + size_t(C)] = std::move(FStore[size_t(Old) * size_t(FStride) + size_t(C)]);
+    for (Integer C = 0; C < Keep; ++C) {
+      Store[R * size_t(Stride) + size_t(C)] = std::move(FStore[size_t(Old) * size_t(FStride) + size_t(C)]);
       if (!FObjects.empty())
         if (auto It = FObjects.find(ObjectKey(Old, C)); It != FObjects.end())
           Objects[ObjectKey(static_cast<Integer>(R), C)] = It->second;
@@ -1404,30 +1406,11 @@ void TStringGrid::Compact() {
   FStore.Swap(Store);
   FObjects.swap(Objects);
   FFreeSlots.clear();
+  FStride = Stride;
 }
 
 void TStringGrid::CountChanging(Integer NewColCount, Integer NewRowCount) {
-  if (NewColCount != FStride) {
-    // A new row width: every row is laid out again.
-    const Integer Keep = std::min(NewColCount, FStride);
-    TCellBlock Store;
-    Store.Resize(FRowSlot.size() * size_t(NewColCount));
-    std::unordered_map<Int64, TObject*> Objects;
-    for (size_t R = 0; R < FRowSlot.size(); ++R) {
-      const Integer Old = FRowSlot[R];
-      for (Integer C = 0; C < Keep; ++C) {
-        Store[R * size_t(NewColCount) + size_t(C)] = std::move(FStore[size_t(Old) * size_t(FStride) + size_t(C)]);
-        if (!FObjects.empty())
-          if (auto It = FObjects.find(ObjectKey(Old, C)); It != FObjects.end())
-            Objects[ObjectKey(static_cast<Integer>(R), C)] = It->second;
-      }
-      FRowSlot[R] = static_cast<Integer>(R);
-    }
-    FStore.Swap(Store);
-    FObjects.swap(Objects);
-    FFreeSlots.clear();
-    FStride = NewColCount;
-  }
+  if (NewColCount != FStride) Relayout(NewColCount);
   const Integer Old = static_cast<Integer>(FRowSlot.size());
   if (NewRowCount < Old) {
     for (Integer R = NewRowCount; R < Old; ++R) {
@@ -1436,7 +1419,7 @@ void TStringGrid::CountChanging(Integer NewColCount, Integer NewRowCount) {
     }
     FRowSlot.resize(size_t(NewRowCount));
     // Give memory back once most of it is unused.
-    if (FStore.Size() / size_t(std::max(FStride, 1)) > 2 * size_t(NewRowCount) + 64) Compact();
+    if (FStore.Size() / size_t(std::max(FStride, 1)) > 2 * size_t(NewRowCount) + 64) Relayout(FStride);
   } else if (NewRowCount > Old) {
     FRowSlot.reserve(size_t(NewRowCount));
     Integer Fresh = NewRowCount - Old;

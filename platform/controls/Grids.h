@@ -471,7 +471,7 @@ private:
     return FStore[size_t(FRowSlot[size_t(ARow)]) * size_t(FStride) + size_t(ACol)];
   }
   void ClearSlot(Integer Slot);
-  void Compact();
+  void Relayout(Integer Stride);
   TCellBlock FStore;
   std::vector<Integer> FRowSlot;
   std::vector<Integer> FFreeSlots;

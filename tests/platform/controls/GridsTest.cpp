@@ -169,6 +169,30 @@ TEST_F(Grids, TypingOpensTheEditorWhoseTextReachesTheCellEscapeRestoresIt) {
   EXPECT_TRUE(G->Focused());
 }
 
+TEST_F(Grids, TextsAndObjectsStayWithTheirCellsThroughCountChangesAndMoves) {
+  TStringGrid G(nullptr);
+  G.SetColCount(4);
+  G.SetRowCount(1000);
+  TObject Tag1, Tag2;
+  for (Integer R = 0; R < 1000; ++R) G.SetCells(R % 4, R, "r" + std::to_string(R) + std::string(R % 3 * 9, '.'));
+  G.SetObjects(2, 6, &Tag1);
+  G.SetObjects(3, 7, &Tag2);
+  G.MoveRow(6, 1);       // row 6 becomes row 1, rows 1..5 move down
+  G.MoveColumn(2, 0);    // column 2 becomes column 0
+  EXPECT_EQ(G.Cells(0, 1), "r6");
+  EXPECT_EQ(G.Objects(0, 1), &Tag1);
+  EXPECT_EQ(G.Cells(2, 6), "r5..................");
+  G.SetColCount(3);      // column 3 goes, with its object
+  EXPECT_EQ(G.Objects(2, 7), nullptr);
+  G.SetRowCount(10);     // most of the rows go: the rest is laid out anew
+  EXPECT_EQ(G.Objects(0, 1), &Tag1);
+  EXPECT_EQ(G.Cells(0, 1), "r6");
+  EXPECT_EQ(G.Cells(2, 9), "r9");
+  G.SetRowCount(12);
+  EXPECT_EQ(G.Cells(1, 11), "");  // new rows are empty
+  EXPECT_EQ(G.Cells(2, 9), "r9");
+}
+
 TEST_F(Grids, CountsRejectFixedCountsThatLeaveNoCell) {
   TStringGrid* G = NewGrid(3, 3);
   EXPECT_THROW(G->SetFixedRows(3), EInvalidGridOperation);
