@@ -17,8 +17,8 @@ namespace {
 Integer RoundToInt(Double Value) { return static_cast<Integer>(Round(Value)); }
 
 // The category axis' working range and pixel length.
-Integer AxisPixelLength(const TChartAxis* Axis) { return Axis->ScaleLength; }
-Double AxisSpan(const TChartAxis* Axis) { return Axis->ScaleMaximum - Axis->ScaleMinimum; }
+Integer AxisPixelLength(const TChartAxis* Axis) { return Axis->ScaleLength(); }
+Double AxisSpan(const TChartAxis* Axis) { return Axis->ScaleMaximum() - Axis->ScaleMinimum(); }
 
 bool IsStackedMode(TMultiBar M) { return M == mbStacked || M == mbStacked100; }
 
@@ -779,7 +779,7 @@ void TBarSeries::CalcBarBounds(Integer Index) {
     else Right = HasNeighbour ? NeighbourLeft - E / 2 + 1 : Left + BarSize - E / 2 + 1;
   }
   Integer Top = ScreenYOfPoint(Index);
-  Integer Bottom = BarOriginPixel(Index, ActiveVertAxis ? ActiveVertAxis->ScaleEnd : 0);
+  Integer Bottom = BarOriginPixel(Index, ActiveVertAxis ? ActiveVertAxis->ScaleEnd() : 0);
   if (!PenShown) {
     if (Top > Bottom) ++Top;
     else ++Bottom;
@@ -793,7 +793,7 @@ bool TBarSeries::BarContainsPoint(Integer Index, TPoint P) {
   const bool Is3D = FParentChart && FParentChart->View3D();
   if (!Is3D && (P.X < Left || P.X > Left + BarSize)) return false;
   const Integer Y0 = ScreenYOfPoint(Index);
-  const Integer Y1 = BarOriginPixel(Index, ActiveVertAxis ? ActiveVertAxis->ScaleEnd : 0);
+  const Integer Y1 = BarOriginPixel(Index, ActiveVertAxis ? ActiveVertAxis->ScaleEnd() : 0);
   const Integer Lo = std::min(Y0, Y1), Hi = std::max(Y0, Y1);
   const TBarStyle Style = BarStyleOf(Index);
   auto Triangle = [&](Integer Base, Integer Apex) {
@@ -1027,7 +1027,7 @@ void THorizBarSeries::CalcBarBounds(Integer Index) {
     Bottom = HasNeighbour ? NeighbourTop : Top + BarSize - E;
   }
   Integer Right = ScreenXOfPoint(Index);
-  Integer Left = BarOriginPixel(Index, ActiveHorizAxis ? ActiveHorizAxis->ScaleStart : 0);
+  Integer Left = BarOriginPixel(Index, ActiveHorizAxis ? ActiveHorizAxis->ScaleStart() : 0);
   if (!PenShown) {
     if (Left >= Right) {
       ++Left;
@@ -1045,7 +1045,7 @@ bool THorizBarSeries::BarContainsPoint(Integer Index, TPoint P) {
   const bool Is3D = FParentChart && FParentChart->View3D();
   if (!Is3D && (P.Y < Top || P.Y > Top + BarSize)) return false;
   const Integer X0 = ScreenXOfPoint(Index);
-  const Integer X1 = BarOriginPixel(Index, ActiveHorizAxis ? ActiveHorizAxis->ScaleStart : 0);
+  const Integer X1 = BarOriginPixel(Index, ActiveHorizAxis ? ActiveHorizAxis->ScaleStart() : 0);
   const Integer Lo = std::min(X0, X1), Hi = std::max(X0, X1);
   const TBarStyle Style = BarStyleOf(Index);
   auto Triangle = [&](Integer Base, Integer Apex) {
