@@ -318,8 +318,13 @@ protected:
   Double MinMandatoryValue(Double Base);
   // The category axis (across the bars) and the value axis.
   TChartAxis* CategoryAxis() const { return YMandatory() ? ActiveHorizAxis : ActiveVertAxis; }
-  // The pixel of a stacked value (percent of the stack with mbStacked100).
-  Integer StackedPixel(Integer ValueIndex, Double Value);
+  // The stack below point ValueIndex and the whole stack at it (YOrigin
+  // for both outside the stacked modes).
+  void StackOfPoint(Integer ValueIndex, Double& Below, Double& Total);
+  // The pixel of a stacked value (percent of Total with mbStacked100).
+  Integer StackedPixel(Double Value, Double Total);
+  // Both value-axis ends of a bar in one pass over the stack.
+  void BarEndPixels(Integer ValueIndex, Integer Default, Integer& ValueEnd, Integer& Origin);
   // Group width for the margins (BarSize x groups, halved without side margins).
   Integer GroupWidth() const;
   void SpreadSharedSettings();

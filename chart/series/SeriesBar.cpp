@@ -258,36 +258,46 @@ Integer TCustomBarSeries::GroupWidth() const {
   return W;
 }
 
-Double TCustomBarSeries::BarOriginValue(Integer ValueIndex, bool IncludeSelf) {
-  // With IncludeSelf the whole stack: the total the percentages refer to.
+void TCustomBarSeries::StackOfPoint(Integer ValueIndex, Double& Below, Double& Total) {
+  Below = Total = 0;
   if (IsStackedMode(FMultiBar)) {
-    if (!FParentChart) return 0;
+    if (!FParentChart) return;
+    // One walk gives both the stack below this bar and the whole stack (the
+    // total the percentages refer to): values of this point's sign only.
     const Double Own = MainValueAt(ValueIndex);
-    Double Sum = 0;
+    bool Reached = false;
     for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
       TChartSeries* S = FParentChart->SeriesAt(I);
-      if (S == this && !IncludeSelf) break;
+      if (S == this) Reached = true;
+      if (!S->Active() || ValueIndex >= S->PointCount()) continue;
       auto* B = dynamic_cast<TCustomBarSeries*>(S);
-      if (B && B->Active() && B->IsSameKind(this) && ValueIndex < B->PointCount() &&
-          B->FStackGroup == FStackGroup) {
-        const Double V = B->MarkValueAt(ValueIndex);
-        if (Own >= 0 ? V > 0 : V < 0) Sum += V;
+      if (!B || B->FStackGroup != FStackGroup || !B->IsSameKind(this)) continue;
+      const Double V = B->MarkValueAt(ValueIndex);
+      if (Own >= 0 ? V > 0 : V < 0) {
+        Total += V;
+        if (!Reached) Below += V;
       }
     }
-    return Sum;
+    return;
   }
   if (FMultiBar == mbSelfStack) {
     const Double* V = MandatoryValues()->Data();
-    Double Sum = 0;
-    for (Integer I = 0; I < ValueIndex; ++I) Sum += V[I];
-    return Sum;
+    for (Integer I = 0; I < ValueIndex; ++I) Below += V[I];
+    Total = Below + MainValueAt(ValueIndex);
+    return;
   }
-  return FYOrigin;
+  Below = Total = FYOrigin;
 }
 
-Integer TCustomBarSeries::StackedPixel(Integer ValueIndex, Double Value) {
+Double TCustomBarSeries::BarOriginValue(Integer ValueIndex, bool IncludeSelf) {
+  Double Below, Total;
+  StackOfPoint(ValueIndex, Below, Total);
+  if (IsStackedMode(FMultiBar) && IncludeSelf) return Total;
+  return Below;
+}
+
+Integer TCustomBarSeries::StackedPixel(Double Value, Double Total) {
   if (FMultiBar == mbStacked100) {
-    const Double Total = BarOriginValue(ValueIndex, true);
     // A zero total has no percentages: both ends sit on the axis at 0.
     if (Total == 0) return MandatoryValueToScreen(0);
     Value = Value * 100 / Total;
@@ -295,14 +305,22 @@ Integer TCustomBarSeries::StackedPixel(Integer ValueIndex, Double Value) {
   return MandatoryValueToScreen(Value);
 }
 
-Integer TCustomBarSeries::BarOriginPixel(Integer ValueIndex, Integer Default) {
-  const Double V = BarOriginValue(ValueIndex, false);
-  switch (FMultiBar) {
-    case mbStacked:
-    case mbStacked100:
-    case mbSelfStack: return StackedPixel(ValueIndex, V);
-    default: return FUseYOrigin ? MandatoryValueToScreen(V) : Default;
+void TCustomBarSeries::BarEndPixels(Integer ValueIndex, Integer Default, Integer& ValueEnd, Integer& Origin) {
+  if (FMultiBar == mbNone || FMultiBar == mbSide || FMultiBar == mbSideAll) {
+    ValueEnd = TChartSeries::MandatoryValueToScreen(MainValueAt(ValueIndex));
+    Origin = FUseYOrigin ? MandatoryValueToScreen(FYOrigin) : Default;
+    return;
   }
+  Double Below, Total;
+  StackOfPoint(ValueIndex, Below, Total);
+  ValueEnd = StackedPixel(Below + MainValueAt(ValueIndex), Total);
+  Origin = StackedPixel(Below, Total);
+}
+
+Integer TCustomBarSeries::BarOriginPixel(Integer ValueIndex, Integer Default) {
+  Integer ValueEnd, Origin;
+  BarEndPixels(ValueIndex, Default, ValueEnd, Origin);
+  return Origin;
 }
 
 Double TCustomBarSeries::MaxMandatoryValue(Double Base) {
@@ -746,7 +764,9 @@ Integer TBarSeries::ScreenXOfPoint(Integer Index) {
 Integer TBarSeries::ScreenYOfPoint(Integer Index) {
   if (FMultiBar == mbNone || FMultiBar == mbSide || FMultiBar == mbSideAll)
     return TCustomBarSeries::ScreenYOfPoint(Index);
-  return StackedPixel(Index, BarOriginValue(Index, false) + MainValueAt(Index));
+  Integer ValueEnd, Origin;
+  BarEndPixels(Index, 0, ValueEnd, Origin);
+  return ValueEnd;
 }
 
 bool TBarSeries::PaintsSeriesForward(Integer Index) {
@@ -778,8 +798,8 @@ void TBarSeries::CalcBarBounds(Integer Index) {
     if (Inverted) Right = HasNeighbour ? NeighbourLeft : Left + BarSize + E;
     else Right = HasNeighbour ? NeighbourLeft - E / 2 + 1 : Left + BarSize - E / 2 + 1;
   }
-  Integer Top = ScreenYOfPoint(Index);
-  Integer Bottom = BarOriginPixel(Index, ActiveVertAxis ? ActiveVertAxis->ScaleEnd() : 0);
+  Integer Top, Bottom;
+  BarEndPixels(Index, ActiveVertAxis ? ActiveVertAxis->ScaleEnd() : 0, Top, Bottom);
   if (!PenShown) {
     if (Top > Bottom) ++Top;
     else ++Bottom;
@@ -792,8 +812,8 @@ bool TBarSeries::BarContainsPoint(Integer Index, TPoint P) {
   const Integer Left = ScreenXOfPoint(Index);
   const bool Is3D = FParentChart && FParentChart->View3D();
   if (!Is3D && (P.X < Left || P.X > Left + BarSize)) return false;
-  const Integer Y0 = ScreenYOfPoint(Index);
-  const Integer Y1 = BarOriginPixel(Index, ActiveVertAxis ? ActiveVertAxis->ScaleEnd() : 0);
+  Integer Y0, Y1;
+  BarEndPixels(Index, ActiveVertAxis ? ActiveVertAxis->ScaleEnd() : 0, Y0, Y1);
   const Integer Lo = std::min(Y0, Y1), Hi = std::max(Y0, Y1);
   const TBarStyle Style = BarStyleOf(Index);
   auto Triangle = [&](Integer Base, Integer Apex) {
@@ -993,7 +1013,9 @@ Integer THorizBarSeries::ScreenYOfPoint(Integer Index) {
 Integer THorizBarSeries::ScreenXOfPoint(Integer Index) {
   if (FMultiBar == mbNone || FMultiBar == mbSide || FMultiBar == mbSideAll)
     return TCustomBarSeries::ScreenXOfPoint(Index);
-  return StackedPixel(Index, BarOriginValue(Index, false) + MainValueAt(Index));
+  Integer ValueEnd, Origin;
+  BarEndPixels(Index, 0, ValueEnd, Origin);
+  return ValueEnd;
 }
 
 bool THorizBarSeries::PaintsSeriesForward(Integer Index) {
@@ -1026,8 +1048,8 @@ void THorizBarSeries::CalcBarBounds(Integer Index) {
                               (NeighbourTop = ScreenYOfPoint(Neighbour)) > Top;
     Bottom = HasNeighbour ? NeighbourTop : Top + BarSize - E;
   }
-  Integer Right = ScreenXOfPoint(Index);
-  Integer Left = BarOriginPixel(Index, ActiveHorizAxis ? ActiveHorizAxis->ScaleStart() : 0);
+  Integer Right, Left;
+  BarEndPixels(Index, ActiveHorizAxis ? ActiveHorizAxis->ScaleStart() : 0, Right, Left);
   if (!PenShown) {
     if (Left >= Right) {
       ++Left;
@@ -1044,8 +1066,8 @@ bool THorizBarSeries::BarContainsPoint(Integer Index, TPoint P) {
   const Integer Top = ScreenYOfPoint(Index);
   const bool Is3D = FParentChart && FParentChart->View3D();
   if (!Is3D && (P.Y < Top || P.Y > Top + BarSize)) return false;
-  const Integer X0 = ScreenXOfPoint(Index);
-  const Integer X1 = BarOriginPixel(Index, ActiveHorizAxis ? ActiveHorizAxis->ScaleStart() : 0);
+  Integer X0, X1;
+  BarEndPixels(Index, ActiveHorizAxis ? ActiveHorizAxis->ScaleStart() : 0, X0, X1);
   const Integer Lo = std::min(X0, X1), Hi = std::max(X0, X1);
   const TBarStyle Style = BarStyleOf(Index);
   auto Triangle = [&](Integer Base, Integer Apex) {
