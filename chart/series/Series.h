@@ -281,6 +281,7 @@ public:
   void ApplyGalleryVariant(Integer Variant) override;
   void PaintLegendShape(Integer Index, const TRect& Rect) override;
   void PrepareLegendCanvas(Integer Index, TColor& BackColor, TChartBrushStyle& BrushStyle) override;
+  void PaintAllPoints() override;
   void PaintPointAt(Integer Index) override;
   Integer PointIndexAtPixel(Integer X, Integer Y) override;
   Integer AddRandomPoints(Integer Count, bool OnlyMandatory) override;
@@ -346,6 +347,12 @@ protected:
   bool FUseYOrigin = true;
   Double FYOrigin = 0;
   Integer FCustomBarWidth = 0;
+
+private:
+  // The series of this bar's stack, each with "listed before this one";
+  // valid while the series paints its points.
+  std::vector<std::pair<TCustomBarSeries*, bool>> FStackMembers;
+  bool FStackMembersValid = false;
 };
 
 class TBarSeries : public TCustomBarSeries {

@@ -265,6 +265,18 @@ void TCustomBarSeries::StackOfPoint(Integer ValueIndex, Double& Below, Double& T
     // One walk gives both the stack below this bar and the whole stack (the
     // total the percentages refer to): values of this point's sign only.
     const Double Own = MainValueAt(ValueIndex);
+    auto Add = [&](TCustomBarSeries* B, bool Before) {
+      if (ValueIndex >= B->PointCount()) return;
+      const Double V = B->MarkValueAt(ValueIndex);
+      if (Own >= 0 ? V > 0 : V < 0) {
+        Total += V;
+        if (Before) Below += V;
+      }
+    };
+    if (FStackMembersValid) {
+      for (const auto& M : FStackMembers) Add(M.first, M.second);
+      return;
+    }
     bool Reached = false;
     for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
       TChartSeries* S = FParentChart->SeriesAt(I);
@@ -272,11 +284,7 @@ void TCustomBarSeries::StackOfPoint(Integer ValueIndex, Double& Below, Double& T
       if (!S->Active() || ValueIndex >= S->PointCount()) continue;
       auto* B = dynamic_cast<TCustomBarSeries*>(S);
       if (!B || B->FStackGroup != FStackGroup || !B->IsSameKind(this)) continue;
-      const Double V = B->MarkValueAt(ValueIndex);
-      if (Own >= 0 ? V > 0 : V < 0) {
-        Total += V;
-        if (!Reached) Below += V;
-      }
+      Add(B, !Reached);
     }
     return;
   }
@@ -287,6 +295,28 @@ void TCustomBarSeries::StackOfPoint(Integer ValueIndex, Double& Below, Double& T
     return;
   }
   Below = Total = FYOrigin;
+}
+
+void TCustomBarSeries::PaintAllPoints() {
+  // The stack's members do not change while the series paints: find them
+  // once rather than for every bar.
+  FStackMembers.clear();
+  if (FParentChart && IsStackedMode(FMultiBar)) {
+    bool Reached = false;
+    for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
+      TChartSeries* S = FParentChart->SeriesAt(I);
+      if (S == this) Reached = true;
+      auto* B = dynamic_cast<TCustomBarSeries*>(S);
+      if (B && B->Active() && B->FStackGroup == FStackGroup && B->IsSameKind(this))
+        FStackMembers.emplace_back(B, !Reached);
+    }
+  }
+  struct TValidScope {
+    bool& Flag;
+    ~TValidScope() { Flag = false; }
+  } Scope{FStackMembersValid};
+  FStackMembersValid = true;
+  TChartSeries::PaintAllPoints();
 }
 
 Double TCustomBarSeries::BarOriginValue(Integer ValueIndex, bool IncludeSelf) {
