@@ -28,6 +28,9 @@ TRect TuiSuperLabel::TextArea() {
   Integer LeftTop = 0, RightBottom = 0;
   if (FBorderStyle == bsSingle) {
     if (FCtl3D) {
+      // The etched frame takes the last column and row as well.
+      --R.Right;
+      --R.Bottom;
       LeftTop = 2;
       RightBottom = 1;
     } else {
@@ -51,7 +54,9 @@ Integer TuiSuperLabel::DrawLabelText(TRect& Rect, Cardinal Flags) {
   TCanvas* C = Canvas();
   C->SetFont(Font());
   if (!Enabled()) C->Font()->SetColor(clGrayText);
-  DrawText(C->Handle(), Text, Rect, Flags);
+  HDC Dc = C->Handle();
+  SetTextColor(Dc, static_cast<COLORREF>(ColorToRGB(C->Font()->Color())));
+  DrawText(Dc, Text, Rect, Flags);
   return Rect.Height() + 1;
 }
 
