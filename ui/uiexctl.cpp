@@ -56,6 +56,7 @@ Integer TuiSuperLabel::DrawLabelText(TRect& Rect, Cardinal Flags) {
   if (!Enabled()) C->Font()->SetColor(clGrayText);
   HDC Dc = C->Handle();
   SetTextColor(Dc, static_cast<COLORREF>(ColorToRGB(C->Font()->Color())));
+  SetBkMode(Dc, TRANSPARENT);
   DrawText(Dc, Text, Rect, Flags);
   return Rect.Height() + 1;
 }
