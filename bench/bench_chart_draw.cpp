@@ -1,7 +1,7 @@
 // Drawing a chart of four line series of 250,000 points each into a
 // 1600 x 1000 bitmap: axes, walls, legend and the line series themselves.
-#include "chart/engine/Chart.h"
-#include "chart/engine/PlotHtml.h"
+#include "chart/engine/panel/Chart.h"
+#include "chart/engine/canvas/PlotHtml.h"
 #include "chart/series/Series.h"
 
 #include <benchmark/benchmark.h>

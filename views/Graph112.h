@@ -2,7 +2,7 @@
 // The plan-graph renderer of the main chart: its per-line point lists, the
 // line names and the data extent that the main window fills, the displayed
 // quantity, and the logarithmic flags of the three quantities.
-#include "app/core/DataConfig.h"
+#include "survey/DataConfig.h"
 #include "platform/classes/Object.h"
 
 #include <array>

@@ -3,8 +3,8 @@
 // shared settings codec, so every view reads one encoding.
 #include "chart/series/Series.h"
 
-#include "chart/engine/PlotConst.h"
-#include "chart/engine/PlotSettings.h"
+#include "chart/engine/texts/PlotConst.h"
+#include "chart/engine/io/PlotSettings.h"
 #include "chart/series/PlotTools.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"

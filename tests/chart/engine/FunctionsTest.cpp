@@ -1,7 +1,7 @@
-#include "chart/engine/PlotFunci.h"
+#include "chart/engine/series/PlotFunci.h"
 
 #include "ChartEngineTestSupport.h"
-#include "chart/engine/PlotConst.h"
+#include "chart/engine/texts/PlotConst.h"
 
 #include <gtest/gtest.h>
 

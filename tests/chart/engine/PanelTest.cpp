@@ -2,7 +2,7 @@
 // mouse, the zoom rectangle, and printing into a PDF file.
 #include "ChartEngineTestSupport.h"
 
-#include "chart/engine/PlotHtml.h"
+#include "chart/engine/canvas/PlotHtml.h"
 #include "platform/controls/Controls.h"
 #include "platform/services/Printers.h"
 
