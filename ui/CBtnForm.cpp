@@ -166,6 +166,9 @@ void TCCColorButtonPalette::SetOtherColor(TColor Value) {
 void TCCColorButtonPalette::SetShowColorHints(bool Value) {
   FShowColorHints = Value;
   SetShowHint(Value);
+  // The application shows hints only for controls that have one; the text
+  // is replaced cell by cell in AppShowHint.
+  SetHint(Value ? "RGB" : "");
 }
 
 void TCCColorButtonPalette::SetCurrentColor(TColor Value) {

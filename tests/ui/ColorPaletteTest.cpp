@@ -256,6 +256,15 @@ TEST_F(Palette, TheHintNamesTheColourUnderTheMouse) {
   Application->OnShowHint()(Hint, CanShow, Info);
   EXPECT_FALSE(CanShow) << "an emptied text shows no hint";
 
+  P->SetOnGetColorHintText(nullptr);
+  P->SetShowColorHints(true);
+  MoveTo(P, 40, 60);  // cell (3, 4): 255, 0, 255
+  Application->ActivateHint(P->ClientToScreen({40, 60}));
+  ASSERT_TRUE(Application->HintShowing());
+  EXPECT_EQ(Application->HintWindow()->Caption(), "RGB = 255 000 255");
+  EXPECT_EQ(Application->HintWindow()->BoundsRect().TopLeft(), P->ClientToScreen({36, 80}));
+  Application->CancelHint();
+
   MoveTo(P, 30, 95);
   CanShow = true;
   Application->OnShowHint()(Hint, CanShow, Info);
