@@ -714,18 +714,8 @@ void TuiPicBtn::DrawItem(const DRAWITEMSTRUCT& Item) {
 }
 
 void TuiPicBtn::Dispatch(TMessage& Message) {
+  if (HandleOwnerDrawRequest(this, Message, [this](const DRAWITEMSTRUCT& Item) { DrawItem(Item); })) return;
   switch (Message.Msg) {
-    case CN_DRAWITEM:
-      DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam));
-      Message.Result = 1;
-      return;
-    case CN_MEASUREITEM: {
-      auto* M = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
-      M->itemWidth = static_cast<Cardinal>(Width());
-      M->itemHeight = static_cast<Cardinal>(Height());
-      Message.Result = 1;
-      return;
-    }
     case CM_COLORCHANGED:
       FGlyph->SetFaceColor(Color());
       FGlyph->ReleaseImages();
