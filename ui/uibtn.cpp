@@ -88,12 +88,18 @@ bool TuiButtonGlyph::ValidListImage() const {
   return FImages && FImageIndex >= 0 && FImageIndex < FImages->Count();
 }
 
+namespace {
+// A strip of n square images (n < 6) holds n glyphs; any other shape one.
+TuiNumGlyphs GlyphsInStrip(Integer W, Integer H) {
+  return (W > 0 && H > 0 && W % H == 0 && W / H < 6) ? static_cast<TuiNumGlyphs>(W / H) : 1;
+}
+}  // namespace
+
 void TuiButtonGlyph::AssignPicture(TPicture* Value) {
   ReleaseImages();
   FPicture->Assign(Value);  // notifies PictureChanged
   FPictureSize = {FPicture->Width(), FPicture->Height()};
-  const Integer W = FPictureSize.X, H = FPictureSize.Y;
-  FNumGlyphs = (W > 0 && H > 0 && W % H == 0 && W / H < 6) ? static_cast<TuiNumGlyphs>(W / H) : 1;
+  FNumGlyphs = GlyphsInStrip(FPictureSize.X, FPictureSize.Y);
   Changed();
 }
 
@@ -597,7 +603,17 @@ void TuiPicBtn::SetImages(TCustomImageList* Value) {
   if (Images()) Images()->RemoveFreeNotification(this);
   FGlyph->SetImages(Value);
   if (Value) Value->FreeNotification(this);
-  FGlyph->ChangeNumGlyphs(FGlyph->NumGlyphs());
+  RederiveNumGlyphs();
+}
+
+void TuiPicBtn::SetImageIndex(Integer Value) {
+  if (Value == ImageIndex()) return;
+  FGlyph->SetImageIndex(Value);
+  RederiveNumGlyphs();
+}
+
+void TuiPicBtn::RederiveNumGlyphs() {
+  FGlyph->ChangeNumGlyphs(GlyphsInStrip(Picture()->Width(), Picture()->Height()));
 }
 
 void TuiPicBtn::SetSoundList(TuiCustomWaveList* Value) {

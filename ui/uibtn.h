@@ -141,7 +141,7 @@ public:
   bool DisabledShadow() const { return FDisabledShadow; }
   void SetDisabledShadow(bool Value);
   Integer ImageIndex() const { return FGlyph->ImageIndex(); }
-  void SetImageIndex(Integer Value) { FGlyph->SetImageIndex(Value); }
+  void SetImageIndex(Integer Value);
   TCustomImageList* Images() const { return FGlyph->Images(); }
   void SetImages(TCustomImageList* Value);
   TuiButtonLayout Layout() const { return FLayout; }
@@ -186,6 +186,8 @@ protected:
 
 private:
   void GlyphChanged(TObject* Sender);
+  // NumGlyphs again from the picture's shape (1 while a list image is used).
+  void RederiveNumGlyphs();
   void BuildCurrentImage();
   void RecheckPopupHover();
 

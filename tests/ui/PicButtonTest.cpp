@@ -80,6 +80,26 @@ TEST_F(PicButton, NumGlyphsFollowsTheStripAndIsClamped) {
   EXPECT_EQ(B->Margin(), 3);
 }
 
+TEST_F(PicButton, AnImageListImageTakesThePlaceOfThePicture) {
+  B->SetPicture(SquarePicture(64, 16, clRed).get());
+  ASSERT_EQ(B->NumGlyphs(), 4);
+  auto* List = new TImageList(F);
+  List->SetWidth(16);
+  List->SetHeight(16);
+  auto Pic = SquarePicture(16, 16, Orange);
+  List->AddMasked(Pic->Bitmap(), clFuchsia);
+  B->SetImages(List);
+  B->SetImageIndex(0);
+  EXPECT_EQ(B->NumGlyphs(), 1) << "a list image is one glyph";
+  const TPoint Pos{1 + (73 - 16 + 1) / 2, 1 + (27 - 16 + 1) / 2};
+  MoveTo(F, 300, 200);
+  EXPECT_EQ(At(B, Pos.X + 8, Pos.Y + 8), RGB(200, 50, 0));
+  B->SetImageIndex(-1);
+  EXPECT_EQ(B->NumGlyphs(), 4) << "back to the picture's strip";
+  delete List;
+  EXPECT_EQ(B->Images(), nullptr);
+}
+
 TEST_F(PicButton, HighlightModesChangeTheRestingPictureOnly) {
   // No caption: no spacing, the picture centred in the client less one pixel.
   const TPoint Client{75 - 2, 29 - 2};
