@@ -1,5 +1,6 @@
 // Series marks, their callouts, custom items and remembered positions.
 #include "chart/engine/PlotEngine.h"
+#include "chart/engine/canvas/PlotHtml.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -589,8 +590,10 @@ void TChartSeries::DrawMarks() {
       Canvas->Font()->SetSize(std::max<Integer>(1, static_cast<Integer>(Round(Canvas->Font()->Size() * V->Zoom() / 100.0))));
     Integer W, H;
     if (FMarks->TextFormat() == ttfHtml) {
-      W = Canvas->TextWidthOf(Text);
-      H = Canvas->TextHeightOf(Text);
+      // The box fits the text as drawn, not its tags.
+      const TSize Extent = HtmlTextExtent(Canvas, Text);
+      W = Extent.cx;
+      H = Extent.cy;
     } else {
       Integer Lines = 0;
       W = FParentChart->MultiLineTextWidth(Text, Lines);
