@@ -95,6 +95,7 @@ void TMarksItem::Publish(TPublisher<TMarksItem>& P) {
   P.Property("BevelWidth", &TMarksItem::BevelWidth, &TMarksItem::SetBevelWidth).Default(2);
   P.Property("Color", &TMarksItem::Color, &TMarksItem::SetColor).Default(static_cast<Integer>(MarksDefaultColor));
   P.Property("Font", &TMarksItem::Font, &TMarksItem::SetFont);
+  P.Property("Gradient", &TMarksItem::Gradient, &TMarksItem::SetGradient).Stored(&TMarksItem::IsGradientStored);
   P.Property("Shadow", &TMarksItem::Shadow, &TMarksItem::SetShadow);
   P.Property("ShapeStyle", &TMarksItem::ShapeStyle, &TMarksItem::SetShapeStyle).Default(fosRectangle);
   P.Property("Text", &TMarksItem::Text, &TMarksItem::SetText).Stored(&TMarksItem::IsTextStored);
@@ -560,6 +561,7 @@ void TSeriesMarks::Publish(TPublisher<TSeriesMarks>& P) {
   P.Property("DrawEvery", &TSeriesMarks::DrawEvery, &TSeriesMarks::SetDrawEvery).Default(1);
   P.Property("Font", &TSeriesMarks::Font, &TSeriesMarks::SetFont);
   P.Property("Frame", &TSeriesMarks::Frame, &TSeriesMarks::SetFrame);
+  P.Property("Gradient", &TSeriesMarks::Gradient, &TSeriesMarks::SetGradient).Stored(&TSeriesMarks::IsGradientStored);
   P.Property("MultiLine", &TSeriesMarks::MultiLine, &TSeriesMarks::SetMultiLine).Default(false);
   P.Property("Shadow", &TSeriesMarks::Shadow, &TSeriesMarks::SetShadow);
   P.Property("ShapeStyle", &TSeriesMarks::ShapeStyle, &TSeriesMarks::SetShapeStyle).Default(fosRectangle);
