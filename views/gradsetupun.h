@@ -3,7 +3,7 @@
 // The contour map derives its band and isoline colours from two of them.
 #include "survey/DataConfig.h"
 
-#include "platform/classes/Object.h"
+#include "platform/graphics/Graphics.h"
 
 // count + 1 colours ramped over the stops: each pair of neighbouring stops
 // fills the entries between their positions (count x position / 100),
