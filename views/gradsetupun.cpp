@@ -20,8 +20,9 @@ TRgb RgbOf(Integer Color) {
 }
 
 Integer Channel(Integer From, Integer To, Int64 Step, Int64 Steps) {
-  // The product is formed in integers and divided in floating point.
-  return static_cast<Integer>(From + Round(static_cast<Double>(Step * (To - From)) / static_cast<Double>(Steps)));
+  // The product is formed in integers and divided in floating point; the
+  // channel is rounded as a whole, halves to even.
+  return static_cast<Integer>(Round(From + static_cast<Double>(Step * (To - From)) / static_cast<Double>(Steps)));
 }
 
 }  // namespace
