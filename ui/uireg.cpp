@@ -3,6 +3,10 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Resources.h"
 #include "platform/controls/Forms.h"
+#include "ui/CBtnForm.h"
+#include "ui/CCClrBn.h"
+#include "ui/uicombo.h"
+#include "ui/uiexctl.h"
 #include "ui/uihooks.h"
 #include "ui/uisplit.h"
 #include "ui/uitctls.h"
@@ -15,7 +19,9 @@ void RegisterUiClasses() {
   Done = true;
   RegisterUiResources();
   RegisterClasses({TuiToolbarButton::StaticClass(), TuiSMultiSplit::StaticClass(), TuiSplitPane::StaticClass(),
-                   TuiScrollingSplitPane::StaticClass()});
+                   TuiScrollingSplitPane::StaticClass(), TColorArrayClass::StaticClass(),
+                   TCCColorButtonPalette::StaticClass(), TccColorButton::StaticClass(), TuiSuperLabel::StaticClass(),
+                   TuiColorComboBox::StaticClass()});
   if (Screen)
     if (HCURSOR C = LoadCursor(HInstance, std::string("UICRSIZE"))) Screen->SetCursors(crSplitAll, C);
 }
