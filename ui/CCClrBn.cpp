@@ -7,6 +7,7 @@
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "ui/uiutils.h"
 
 #include <algorithm>
 
@@ -329,25 +330,13 @@ void TccColorButton::DrawButton(const DRAWITEMSTRUCT& Item) {
 }
 
 void TccColorButton::Dispatch(TMessage& Message) {
+  if (HandleOwnerDrawRequest(this, Message, [this](const DRAWITEMSTRUCT& Item) { DrawButton(Item); })) return;
   switch (Message.Msg) {
-    case CN_DRAWITEM:
-      DrawButton(*reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam));
-      Message.Result = 1;
-      return;
-    case CN_MEASUREITEM: {
-      auto* M = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
-      M->itemWidth = static_cast<Cardinal>(Width());
-      M->itemHeight = static_cast<Cardinal>(Height());
-      Message.Result = 1;
-      return;
-    }
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
       TButton::Dispatch(Message);
       // Only a flat button changes its look with the hover.
       if (FFlat) {
-        TPoint P;
-        GetCursorPos(&P);
         const bool Inside = Message.Msg == CM_MOUSEENTER;
         if (Inside != FMouseInside) {
           FMouseInside = Inside;

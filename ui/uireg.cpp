@@ -5,11 +5,13 @@
 #include "platform/controls/Forms.h"
 #include "ui/CBtnForm.h"
 #include "ui/CCClrBn.h"
+#include "ui/uibtn.h"
 #include "ui/uicombo.h"
 #include "ui/uiexctl.h"
 #include "ui/uihooks.h"
 #include "ui/uisplit.h"
 #include "ui/uitctls.h"
+#include "ui/uiwav.h"
 
 void RegisterUiResources();  // generated from ui/CMakeLists.txt
 
@@ -21,7 +23,7 @@ void RegisterUiClasses() {
   RegisterClasses({TuiToolbarButton::StaticClass(), TuiSMultiSplit::StaticClass(), TuiSplitPane::StaticClass(),
                    TuiScrollingSplitPane::StaticClass(), TColorArrayClass::StaticClass(),
                    TCCColorButtonPalette::StaticClass(), TccColorButton::StaticClass(), TuiSuperLabel::StaticClass(),
-                   TuiColorComboBox::StaticClass()});
+                   TuiColorComboBox::StaticClass(), TuiPicBtn::StaticClass(), TuiWaveList::StaticClass()});
   if (Screen)
     if (HCURSOR C = LoadCursor(HInstance, std::string("UICRSIZE"))) Screen->SetCursors(crSplitAll, C);
 }

@@ -8,6 +8,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/controls/StdDraw.h"
 #include "ui/CCClrBn.h"
+#include "ui/uibtn.h"
 #include "ui/uicombo.h"
 #include "ui/uiexctl.h"
 
@@ -24,7 +25,15 @@ public:
   TccColorButton* btn1 = nullptr;
   TuiSuperLabel* lbl1 = nullptr;
   TuiColorComboBox* cmb1 = nullptr;
+  TuiPicBtn *btnApply = nullptr, *btnCancel = nullptr;
+  std::vector<std::string> Commands;
+  void btnApplyClick(TObject*) { Commands.push_back("apply"); }
+  void btnCancelClick(TObject*) { Commands.push_back("cancel"); }
   static void Publish(TPublisher<TUiColorSettingsForm>& P) {
+    P.Field("btnApply", &TUiColorSettingsForm::btnApply);
+    P.Field("btnCancel", &TUiColorSettingsForm::btnCancel);
+    P.Method("btnApplyClick", &TUiColorSettingsForm::btnApplyClick);
+    P.Method("btnCancelClick", &TUiColorSettingsForm::btnCancelClick);
     P.Field("pnl", &TUiColorSettingsForm::pnl);
     P.Field("btn1", &TUiColorSettingsForm::btn1);
     P.Field("lbl1", &TUiColorSettingsForm::lbl1);
@@ -117,6 +126,32 @@ TEST_F(ColorSettings, TopMarginZeroSurvivesSavingAndReading) {
   EXPECT_EQ(Copy.TopMargin(), 2);
   ReadComponent(&S, &Copy);
   EXPECT_EQ(Copy.TopMargin(), 0);
+}
+
+TEST_F(ColorSettings, ThePictureButtonsActAsPushButtonsWithTheirStoredLook) {
+  ASSERT_NE(F->btnApply, nullptr);
+  EXPECT_EQ(F->btnApply->Style(), absRecessedBlackHighlight);
+  EXPECT_EQ(F->btnApply->Font()->Name(), "Arial");
+  EXPECT_FALSE(F->btnApply->DisabledShadow());
+  Click(F->btnApply, 30, 10);
+  Click(F->btnCancel, 30, 10);
+  EXPECT_EQ(F->Commands, (std::vector<std::string>{"apply", "cancel"}));
+
+  // Stored again: DisabledShadow always, TransparentColor only once set.
+  TMemoryStream S;
+  WriteComponent(&S, F->btnApply);
+  S.SetPosition(0);
+  TStringStream Text;
+  ObjectBinaryToText(&S, &Text);
+  EXPECT_NE(Text.DataString().find("DisabledShadow = False"), std::string::npos) << Text.DataString();
+  EXPECT_EQ(Text.DataString().find("TransparentColor"), std::string::npos);
+  F->btnApply->SetTransparentColor(clLime);
+  TMemoryStream S2;
+  WriteComponent(&S2, F->btnApply);
+  S2.SetPosition(0);
+  TStringStream Text2;
+  ObjectBinaryToText(&S2, &Text2);
+  EXPECT_NE(Text2.DataString().find("TransparentColor = clLime"), std::string::npos) << Text2.DataString();
 }
 
 // --------------------------------------------------------------------------
