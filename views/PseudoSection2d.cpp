@@ -38,6 +38,21 @@ void NameFont(TPlotFont* Font, const std::string& Name, Integer Size) {
   Font->SetSize(Size);
 }
 
+// A point series of the map: black pointers of one size and shape, kept out
+// of the axes' automatic ranges.
+TPointSeries* NewMarkerSeries(TPseudoSection2d* Chart, Integer Size, TSeriesPointerStyle Style) {
+  auto* S = new TPointSeries(Chart);
+  S->SetParentChart(Chart);
+  S->Pointer()->SetVisible(true);
+  S->Pointer()->SetHorizSize(Size);
+  S->Pointer()->SetVertSize(Size);
+  S->Pointer()->SetStyle(Style);
+  S->Pointer()->ChangePointerColor(clBlack);
+  S->ExcludeFromHorizRange = true;
+  S->ExcludeFromVertRange = true;
+  return S;
+}
+
 }  // namespace
 
 TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
@@ -67,15 +82,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   BottomAxis()->SetLabelsSeparation(30);
   BottomAxis()->SetLabelStyle(talValue);
 
-  FGridNodeSeries = new TPointSeries(this);
-  FGridNodeSeries->SetParentChart(this);
-  FGridNodeSeries->Pointer()->SetVisible(true);
-  FGridNodeSeries->Pointer()->SetHorizSize(2);
-  FGridNodeSeries->Pointer()->SetVertSize(2);
-  FGridNodeSeries->Pointer()->SetStyle(psCircle);
-  FGridNodeSeries->Pointer()->ChangePointerColor(clBlack);
-  FGridNodeSeries->ExcludeFromHorizRange = true;
-  FGridNodeSeries->ExcludeFromVertRange = true;
+  FGridNodeSeries = NewMarkerSeries(this, 2, psCircle);
   TSeriesMarks* Marks = FGridNodeSeries->Marks();
   Marks->SetVisible(false);
   Marks->SetStyle(smsLabel);
@@ -90,31 +97,17 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   FGridNodeSeries->YValues()->SetOrder(loNone);
   LoadSeriesSettingsFromIni("res2d_ps_grid", FGridNodeSeries);
 
-  FStationSeries = new TPointSeries(this);
-  FStationSeries->SetParentChart(this);
+  FStationSeries = NewMarkerSeries(this, 3, psDownTriangle);
   FStationSeries->SetShowInLegend(false);
-  FStationSeries->Pointer()->SetVisible(true);
-  FStationSeries->Pointer()->SetHorizSize(3);
-  FStationSeries->Pointer()->SetVertSize(3);
-  FStationSeries->Pointer()->SetStyle(psDownTriangle);
-  FStationSeries->Pointer()->ChangePointerColor(clBlack);
   FStationSeries->SetSeriesColor(clBlack);
   FStationSeries->SetColorEachPoint(true);
-  FStationSeries->ExcludeFromHorizRange = true;
-  FStationSeries->ExcludeFromVertRange = true;
   FStationSeries->SnapshotDefaults();
   LoadSeriesSettingsFromIni("res2d_ps_st", FStationSeries);
 
-  FSpareSeries = new TPointSeries(this);
-  FSpareSeries->SetParentChart(this);
-  FSpareSeries->Pointer()->SetHorizSize(3);
-  FSpareSeries->Pointer()->SetVertSize(3);
-  FSpareSeries->Pointer()->SetStyle(psCircle);
+  FSpareSeries = NewMarkerSeries(this, 3, psCircle);
   FSpareSeries->SetSeriesColor(clBlack);
   FSpareSeries->SetColorEachPoint(true);
   FSpareSeries->SetCursor(crCross);
-  FSpareSeries->ExcludeFromHorizRange = true;
-  FSpareSeries->ExcludeFromVertRange = true;
   FSpareSeries->SnapshotDefaults();
   FGridNodeSeries->SetShowInLegend(false);
   FSpareSeries->SetShowInLegend(false);

@@ -2,6 +2,7 @@
 // triangulating them with the extent and metafile scale of the map, and the
 // grid-node series that shows the vertices.
 #include "views/PseudoSection2d.h"
+#include "views/PseudoSection2dContours.h"
 
 #include "survey/Supermath2d.h"
 
@@ -78,6 +79,10 @@ void TPseudoSection2d::RefreshGridNodes(bool Rebuild) {
 
 Integer TPseudoSection2d::TriangulatePoints(Integer N, bool Rebuild) {
   if (N < 3 || N >= static_cast<Integer>(FVertices.size())) return 0;
+  // New values renew the colour limits with or without new triangles.
+  if (RobustLimits(FVertices, N, FRobustMin, FRobustMax))
+    ChooseColorLimits(FFixedLimits, FLogColorScale, FRobustMin, FRobustMax, FUserMin, FUserMax, FColorMin,
+                      FColorMax);
   if (!Rebuild) return FTriangleCount;
   Double MinX = FVertices[1].x, MaxX = MinX, MinY = FVertices[1].y, MaxY = MinY;
   for (Integer I = 2; I <= N; ++I) {

@@ -6,6 +6,7 @@
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "survey/Supermath2d.h"
+#include "platform/classes/TypInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -218,4 +219,28 @@ TEST(MapChart, CornersKeepTheZoneAndTheStatusTextFollowsTheMouse) {
   }
   EXPECT_EQ(Calls, static_cast<Integer>(std::size(Moves)));
   EXPECT_EQ(M->FStatusText, NumberToText(M->FCursorX, 0, true) + " " + NumberToText(M->FCursorY, 0, true));
+}
+
+TEST(MapChart, TriangulationRenewsTheColourLimits) {
+  auto M = NewMap();
+  M->RestartVertices();
+  for (Integer I = 0; I < 100; ++I) M->AddPoint("", 0, I % 10, I / 10, I);
+  M->BuildTriangles(true);
+  EXPECT_LT(M->FColorMin, M->FColorMax);
+  EXPECT_GE(M->FColorMin, 0);
+  EXPECT_LE(M->FColorMax, 99);
+  // New values alone, no new triangles: the limits follow.
+  const Integer Triangles = M->FTriangleCount;
+  for (Integer I = 1; I <= 100; ++I) M->FVertices[static_cast<size_t>(I)].value += 1000;
+  M->BuildTriangles(false);
+  EXPECT_EQ(M->FTriangleCount, Triangles);
+  EXPECT_GE(M->FColorMin, 1000);
+}
+
+// Menu breaks and the bar series' multi-bar modes both name an mbNone.
+TEST(MapChart, MenuBreaksKeepTheirNames) {
+  TMenuItem Item(nullptr);
+  SetEnumProp(&Item, "Break", "mbBarBreak");
+  EXPECT_EQ(Item.Break(), TMenuBreak::mbBarBreak);
+  EXPECT_EQ(GetEnumProp(&Item, "Break"), "mbBarBreak");
 }
