@@ -365,6 +365,7 @@ public:
   ~TColorBandTool() override;
 
   void SetAxis(TChartAxis* Value) override;
+  void AxisFreed() override;
   void SetParentChart(TCustomAxisPanel* Value) override;
   TColor Color() const { return FColor; }
   void SetColor(TColor Value) { ChangeColorField(FColor, Value); }
@@ -459,6 +460,7 @@ public:
   ~TGridBandTool() override;
 
   void SetAxis(TChartAxis* Value) override;
+  void AxisFreed() override;
   TGridBandBrush* Band1() const { return FBand1.get(); }
   void SetBand1(TGridBandBrush* Value) { FBand1->Assign(Value); }
   TGridBandBrush* Band2() const { return FBand2.get(); }

@@ -52,7 +52,7 @@ Double TColorLineTool::EffectiveValue() const {
 
 Double TColorLineTool::LimitToAxisRange(Double V) const {
   if (!FAxis) return V;
-  const Double A = FAxis->PixelToValue(FAxis->ScaleStart), B = FAxis->PixelToValue(FAxis->ScaleEnd);
+  const Double A = FAxis->PixelToValue(FAxis->ScaleStart()), B = FAxis->PixelToValue(FAxis->ScaleEnd());
   const Double Lower = std::min(A, B), Upper = std::max(A, B);
   if (V < Lower) return Lower;
   if (V > Upper) return Upper;
@@ -246,6 +246,12 @@ void TColorBandTool::SetAxis(TChartAxis* Value) {
   }
 }
 
+void TColorBandTool::AxisFreed() {
+  FStartLine->AxisFreed();
+  FEndLine->AxisFreed();
+  TPlotCustomToolAxis::AxisFreed();
+}
+
 void TColorBandTool::SetParentChart(TCustomAxisPanel* Value) {
   TPlotCustomToolAxis::SetParentChart(Value);
   if (FStartLine) FStartLine->HostChart = Value;
@@ -313,12 +319,12 @@ TRect TColorBandTool::BandRect() {
   }
   if (!Visible) return {0, 0, 0, 0};
   if (FAxis->Horizontal()) {
-    R.Left = std::max(FAxis->ScaleStart, FAxis->CalcXPosValue(S));
-    R.Right = std::min(FAxis->ScaleEnd, FAxis->CalcXPosValue(E));
+    R.Left = std::max(FAxis->ScaleStart(), FAxis->CalcXPosValue(S));
+    R.Right = std::min(FAxis->ScaleEnd(), FAxis->CalcXPosValue(E));
     if (FPen->Visible()) ++R.Right;
   } else {
-    R.Top = std::max(FAxis->ScaleStart, FAxis->CalcYPosValue(E));
-    R.Bottom = std::min(FAxis->ScaleEnd, FAxis->CalcYPosValue(S));
+    R.Top = std::max(FAxis->ScaleStart(), FAxis->CalcYPosValue(E));
+    R.Bottom = std::min(FAxis->ScaleEnd(), FAxis->CalcYPosValue(S));
     ++R.Left;
     ++R.Bottom;
     if (!FPen->Visible()) {
@@ -472,6 +478,12 @@ void TGridBandTool::SetAxis(TChartAxis* Value) {
   if (FAxis) FAxis->OnBeforeGrid = TNotifyEvent(this, &TGridBandTool::DrawBands);
 }
 
+// The hook goes with the axis.
+void TGridBandTool::AxisFreed() {
+  Unhook();
+  TPlotCustomToolAxis::AxisFreed();
+}
+
 void TGridBandTool::DrawOneBand(TGridBandBrush* Band, TPlotBlend* Blend, Integer P1, Integer P2) {
   if (Band->Style() == bsClear) return;
   if (P1 > P2) std::swap(P1, P2);
@@ -515,9 +527,9 @@ void TGridBandTool::DrawBands(TObject* Sender) {
   TGridBandBrush* Band = FBand1.get();
   auto Next = [&] { Band = Band == FBand1.get() ? FBand2.get() : FBand1.get(); };
   if (A->Horizontal()) {
-    if (T.front() < A->ScaleEnd) DrawOneBand(Band, &Blend, A->ScaleEnd - 1, T.front());
+    if (T.front() < A->ScaleEnd()) DrawOneBand(Band, &Blend, A->ScaleEnd() - 1, T.front());
   } else {
-    if (T.front() > A->ScaleStart) DrawOneBand(Band, &Blend, A->ScaleStart + 1, T.front());
+    if (T.front() > A->ScaleStart()) DrawOneBand(Band, &Blend, A->ScaleStart() + 1, T.front());
   }
   Next();
   for (size_t I = 1; I < T.size(); ++I) {
@@ -525,9 +537,9 @@ void TGridBandTool::DrawBands(TObject* Sender) {
     Next();
   }
   if (A->Horizontal()) {
-    if (T.back() > A->ScaleStart) DrawOneBand(Band, &Blend, T.back(), A->ScaleStart);
+    if (T.back() > A->ScaleStart()) DrawOneBand(Band, &Blend, T.back(), A->ScaleStart());
   } else {
-    if (T.back() < A->ScaleEnd) DrawOneBand(Band, &Blend, T.back(), A->ScaleEnd);
+    if (T.back() < A->ScaleEnd()) DrawOneBand(Band, &Blend, T.back(), A->ScaleEnd());
   }
 }
 

@@ -195,7 +195,7 @@ void TDrawLineTool::ClipDrawing() {
   if (FSeries) {
     TChartAxis* H = ToolHorizAxis();
     TChartAxis* V = ToolVertAxis();
-    if (H && V) R = {H->ScaleStart, V->ScaleStart, H->ScaleEnd, V->ScaleEnd};
+    if (H && V) R = {H->ScaleStart(), V->ScaleStart(), H->ScaleEnd(), V->ScaleEnd()};
   }
   FParentChart->Canvas3D()->ClipToBox3D(R, 0, FParentChart->View3D() ? FParentChart->DepthPixels : 0);
 }

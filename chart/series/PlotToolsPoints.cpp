@@ -353,12 +353,12 @@ TRect TCursorTool::CursorArea() {
   if (WholeChartArea) return FParentChart->PlotRect;
   TRect R{0, 0, 0, 0};
   if (TChartAxis* H = ToolHorizAxis()) {
-    R.Left = H->ScaleStart;
-    R.Right = H->ScaleEnd;
+    R.Left = H->ScaleStart();
+    R.Right = H->ScaleEnd();
   }
   if (TChartAxis* V = ToolVertAxis()) {
-    R.Top = V->ScaleStart;
-    R.Bottom = V->ScaleEnd;
+    R.Top = V->ScaleStart();
+    R.Bottom = V->ScaleEnd();
   }
   OnCursorArea(this, R);
   return R;
