@@ -58,6 +58,15 @@ bool AttrValue(std::string_view Tag, size_t From, std::string_view Name, std::st
   return true;
 }
 
+std::string ReplaceAll(std::string S, std::string_view From, std::string_view To) {
+  size_t At = 0;
+  while ((At = S.find(From, At)) != std::string::npos) {
+    S.replace(At, From.size(), To);
+    At += To.size();
+  }
+  return S;
+}
+
 Integer Number(std::string_view S, Integer Limit) {
   size_t I = 0;
   while (I < S.size() && (S[I] == ' ' || S[I] == '\t')) ++I;
@@ -372,13 +381,7 @@ size_t TRenderer::LinePass(size_t Pos, size_t End, const TRect& LR, bool Second,
         if (Blank != std::string::npos && Blank < Stop) Stop = Blank + 1;
       }
       std::string Run = FText.substr(Pos, Stop - Pos);
-      for (const auto& [From, To] : {std::pair<const char*, const char*>{"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}}) {
-        size_t At = 0;
-        while ((At = Run.find(From, At)) != std::string::npos) {
-          Run.replace(At, std::string_view(From).size(), To);
-          At += 1;
-        }
-      }
+      Run = ReplaceAll(ReplaceAll(ReplaceAll(std::move(Run), "&nbsp;", " "), "&lt;", "<"), "&gt;", ">");
       if (FHidden) {
         if (!Second) FRes.StripVal += Run;
         Pos = Stop;

@@ -12,16 +12,7 @@ namespace {
 // A control without a valid "WIDTH=" gets this width (pixels).
 constexpr Integer DefaultControlWidth = 64;
 
-std::string DecodeBrackets(std::string V) {
-  for (const auto& [From, To] : {std::pair<const char*, const char*>{"&lt;", "<"}, {"&gt;", ">"}}) {
-    size_t At = 0;
-    while ((At = V.find(From, At)) != std::string::npos) {
-      V.replace(At, std::string_view(From).size(), To);
-      At += 1;
-    }
-  }
-  return V;
-}
+std::string DecodeBrackets(std::string V) { return ReplaceAll(ReplaceAll(std::move(V), "&lt;", "<"), "&gt;", ">"); }
 
 bool ValidNumber(const std::string& V) {
   size_t I = 0;
@@ -109,14 +100,7 @@ bool HtmlControl(TCanvas* C, const std::string& Tag, const std::string& UpperTag
 }
 
 bool SetHtmlControlValue(std::string& Text, const std::string& ID, const std::string& Value) {
-  std::string V = Value;
-  for (const auto& [From, To] : {std::pair<const char*, const char*>{"<", "&lt;"}, {">", "&gt;"}}) {
-    size_t At = 0;
-    while ((At = V.find(From, At)) != std::string::npos) {
-      V.replace(At, 1, To);
-      At += std::string_view(To).size();
-    }
-  }
+  const std::string V = ReplaceAll(ReplaceAll(Value, "<", "&lt;"), ">", "&gt;");
   size_t From = 0;
   for (;;) {
     const size_t At = FindNoCase(Text, "<CONTROL ", From);

@@ -11,6 +11,8 @@ size_t FindNoCase(std::string_view S, std::string_view What, size_t From);
 // The text between the first two double quotes after Name (searched from
 // From without regard to case); false when the tag lacks Name.
 bool AttrValue(std::string_view Tag, size_t From, std::string_view Name, std::string& Value);
+// Every From in S replaced by To.
+std::string ReplaceAll(std::string S, std::string_view From, std::string_view To);
 // The leading decimal integer, saturated at Limit; 0 when there is none.
 Integer Number(std::string_view S, Integer Limit);
 

@@ -2,6 +2,7 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
+#include "platform/rtl/RtlMath.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -9,12 +10,6 @@
 #include <fstream>
 
 namespace {
-
-Integer MulDivRound(Int64 A, Int64 B, Int64 C) {
-  if (C == 0) return 0;
-  const Int64 P = A * B;
-  return static_cast<Integer>((P >= 0 ? P + C / 2 : P - C / 2) / C);
-}
 
 bool IsGifData(const std::vector<Byte>& D) {
   return D.size() > 4 && D[0] == 'G' && D[1] == 'I' && D[2] == 'F' && D[3] == '8';
@@ -116,11 +111,7 @@ void THTMLPicture::LoadPictureFile(const std::string& FileName) {
 
 void THTMLPicture::ReadPictureStream(TStream* Stream) {
   if (!Stream) return;
-  const Int64 Size = std::max<Int64>(Stream->Size() - Stream->Position(), 0);
-  std::vector<Byte> Bytes(static_cast<size_t>(Size));
-  if (Size > 0) Stream->ReadBuffer(Bytes.data(), Size);
-  TakeBytes(std::move(Bytes));
-  DecodePicture();
+  ReadStoredData(Stream);
   Changed(this);
 }
 
@@ -244,17 +235,17 @@ void THTMLPicture::DecodePicture() {
   }
   FDecoded = std::move(Loaded);
   if (FHiMetricWidth == 0) {
-    FHiMetricWidth = MulDivRound(Decoded()->Width(), 2540, 96);
-    FHiMetricHeight = MulDivRound(Decoded()->Height(), 2540, 96);
+    FHiMetricWidth = MulDiv(Decoded()->Width(), 2540, 96);
+    FHiMetricHeight = MulDiv(Decoded()->Height(), 2540, 96);
   }
 }
 
 Integer THTMLPicture::ReportWidth() const {
-  return FDecoded ? MulDivRound(FHiMetricWidth, FXPelsPerInch, 2540) : 0;
+  return FDecoded ? MulDiv(FHiMetricWidth, FXPelsPerInch, 2540) : 0;
 }
 
 Integer THTMLPicture::ReportHeight() const {
-  return FDecoded ? MulDivRound(FHiMetricHeight, FYPelsPerInch, 2540) : 0;
+  return FDecoded ? MulDiv(FHiMetricHeight, FYPelsPerInch, 2540) : 0;
 }
 
 Integer THTMLPicture::FullWidth() {
@@ -275,8 +266,8 @@ void THTMLPicture::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   }
   // Natural size at the canvas's resolution.
   HDC Dc = Canvas->Handle();
-  const Integer W = MulDivRound(FHiMetricWidth, GetDeviceCaps(Dc, LOGPIXELSX), 2540);
-  const Integer H = MulDivRound(FHiMetricHeight, GetDeviceCaps(Dc, LOGPIXELSY), 2540);
+  const Integer W = MulDiv(FHiMetricWidth, GetDeviceCaps(Dc, LOGPIXELSX), 2540);
+  const Integer H = MulDiv(FHiMetricHeight, GetDeviceCaps(Dc, LOGPIXELSY), 2540);
   Canvas->StretchDraw(TRect{Rect.Left, Rect.Top, Rect.Left + W, Rect.Top + H}, Decoded());
 }
 

@@ -2,6 +2,7 @@
 // layout that both painting and the format-range render use.
 #include "platform/controls/RichEdit.h"
 
+#include "platform/rtl/RtlMath.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -9,19 +10,12 @@
 
 namespace {
 
-Integer MulDivRound(Int64 A, Int64 B, Int64 C) {
-  if (C == 0) return 0;
-  const Int64 P = A * B;
-  const Int64 Q = (P >= 0 ? P + C / 2 : P - C / 2) / C;
-  return static_cast<Integer>(std::clamp<Int64>(Q, -1000000000, 1000000000));
-}
-
 // A font of a character format at a device's vertical resolution.
 class TRunFont {
 public:
   TRunFont(HDC Dc, const TRichCharFormat& F, Integer DpiY) : FDc(Dc) {
     LOGFONTW L;
-    L.lfHeight = -std::max(1, MulDivRound(F.HalfPoints, DpiY, 144));
+    L.lfHeight = -std::max(1, MulDiv(F.HalfPoints, DpiY, 144));
     L.lfWeight = F.Style.Contains(fsBold) ? 700 : 400;
     L.lfItalic = F.Style.Contains(fsItalic) ? 1 : 0;
     L.lfUnderline = F.Style.Contains(fsUnderline) ? 1 : 0;
@@ -409,8 +403,8 @@ Integer TCustomRichEdit::FormatRange(const TFormatRange* Range, bool Render) {
   if (!Dc) return 0;
   const Integer DpiX = std::max(1, GetDeviceCaps(Dc, LOGPIXELSX));
   const Integer DpiY = std::max(1, GetDeviceCaps(Dc, LOGPIXELSY));
-  const TRect Box{MulDivRound(Range->rc.Left, DpiX, 1440), MulDivRound(Range->rc.Top, DpiY, 1440),
-                  MulDivRound(Range->rc.Right, DpiX, 1440), MulDivRound(Range->rc.Bottom, DpiY, 1440)};
+  const TRect Box{MulDiv(Range->rc.Left, DpiX, 1440), MulDiv(Range->rc.Top, DpiY, 1440),
+                  MulDiv(Range->rc.Right, DpiX, 1440), MulDiv(Range->rc.Bottom, DpiY, 1440)};
   const Integer N = FDoc.Length();
   const Integer Start = std::clamp(Range->chrg.cpMin, 0, N);
   const Integer End = Range->chrg.cpMax < 0 ? N : std::clamp(Range->chrg.cpMax, Start, N);
