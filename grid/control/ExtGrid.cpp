@@ -573,10 +573,9 @@ void TExtStringGrid::DeleteRowRange(Integer ARow, Integer Count) {
 
 void TExtStringGrid::RemoveRowsWithHidden(Integer ARow, Integer Count) {
   RemoveRows(ARow, Count);
-  for (Integer I = 0; I < FHiddenRows->Count(); ++I) {
-    auto* Item = static_cast<TGridItem*>(FHiddenRows->Items(I));
-    if (Item->Idx() > ARow) Item->SetIdx(Item->Idx() - Count);
-  }
+  for (THiddenRow& H : FHidden)
+    if (H.Idx > ARow) H.Idx -= Count;
+  FHiddenItemsStale = true;
 }
 
 // Nothing calls it; it removes the rows as RemoveRows does.
