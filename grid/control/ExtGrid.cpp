@@ -87,6 +87,8 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
 
 TExtStringGrid::~TExtStringGrid() {
   UnhookForm();
+  // Hidden rows hold cell properties and graphics too: they come back to be freed.
+  UnhideAllRows();
   ClearAllCells();
   SetCursor(FSavedCursor);
 }
