@@ -72,8 +72,10 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   FMapImage = new TChartImageTool(this);
   FMapImage->SetParentChart(this);
   FMapImage->SetSeries(FExtentSeries);
-  // The picture's first row lies at the lowest y.
+  // The picture's first row lies at the lowest y. A repaint of an unchanged
+  // map blits the tool's raster instead of replaying every triangle.
   FMapImage->VertInverted = true;
+  FMapImage->BufferMetafile = true;
 
   NameFont(Legend()->Font(), "small fonts", 7);
   if (Legend()->Shadow()) Legend()->Shadow()->SetBothSizes(0);

@@ -113,6 +113,8 @@ void TPseudoSection2d::RedrawMap(TObject* Sender) {
   UpdateMapScale();
   DrawMapMetafile();
   FMapImage->Picture()->SetGraphic(FMetafile.get());
+  // The tool keeps a raster of what the plot shows: a new map renews it.
+  if (auto* Shown = dynamic_cast<TMetafile*>(FMapImage->Picture()->Graphic())) Shown->SetModified(true);
 }
 
 void TPseudoSection2d::DrawMapMetafile() {
