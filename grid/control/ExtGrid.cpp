@@ -664,7 +664,6 @@ void TExtStringGrid::RevertCellEdit() {
   WriteCellText(Col(), Row(), CurrentCellText());
 }
 
-bool TExtStringGrid::ToggleCellCheck(Integer, Integer, bool) { return false; }
 
 void TExtStringGrid::DisplayCellText(Integer ACol, Integer ARow, std::string& Value) {
   CalcCellText(ACol, ARow, Value);

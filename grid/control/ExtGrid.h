@@ -389,6 +389,28 @@ public:
   Double ColumnAverage(Integer ACol, Integer FromRow, Integer ToRow);
   Double ColumnMin(Integer ACol, Integer FromRow, Integer ToRow);
   Double ColumnMax(Integer ACol, Integer FromRow, Integer ToRow);
+  // Typed cells: check boxes, radio groups, buttons, comments (cells by
+  // display column where noted; the base cell of a block is used).
+  TCellGraphic* CreateCellGraphic(Integer ACol, Integer ARow);
+  void PlaceCellCheckBox(Integer ACol, Integer ARow, bool State, bool Data);
+  bool GetCellCheckState(Integer ACol, Integer ARow, bool& State);
+  bool SetCellCheckState(Integer ACol, Integer ARow, bool State);
+  bool AdvanceCellRadio(Integer ACol, Integer ARow, bool ByUser);
+  bool CellIsRadio(Integer ACol, Integer ARow);
+  TStrings* RadioItemsOf(Integer ACol, Integer ARow);
+  bool RadioIndexOf(Integer ACol, Integer ARow, Integer& Index);
+  bool CellIsCheckBox(Integer ACol, Integer ARow);
+  bool CellHasCheckControl(Integer ACol, Integer ARow);
+  bool PointInCheckBox(Integer ACol, Integer ARow, Integer X, Integer Y);
+  bool CellIsButton(Integer ACol, Integer ARow);
+  void CellButtonRect(Integer ACol, Integer ARow, TRect& R);
+  void SetCellGraphicFlag(Integer ACol, Integer ARow, bool Value);
+  bool CellCommentOf(Integer ACol, Integer ARow, std::string& Comment);
+  void CellErrorRange(Integer ACol, Integer ARow, Integer& From, Integer& Len);
+  bool CellRotationOf(Integer ACol, Integer ARow, Integer& Angle);
+  // The real column of a display column (columns are not hidden yet: the same).
+  Integer RealColOf(Integer ACol) const { return ACol; }
+
   // The handler the grid installs on its owner form's resize.
   void FormResized(TObject* Sender);
 
@@ -469,6 +491,8 @@ protected:
   void CreateWnd() override;
   void Resize() override;
   bool CanEditShow() override;
+  // Rows and columns that go take their cell graphics with them.
+  void CountChanging(Integer NewColCount, Integer NewRowCount) override;
   TInplaceEdit* CreateEditor() override;
   void CellAppearance(Integer ACol, Integer ARow, TGridDrawState& AState, bool Print, bool Select, bool Remap,
                       TBrush* ABrush, TColor& ColorTo, TFont* AFont, TAlignment& HAlign,
@@ -482,6 +506,7 @@ private:
   void RowHeadersChanged(TObject* Sender);
   void UnhookForm();
   void RenumberProps(Integer FromRow);
+  TCellGraphic* BaseGraphic(Integer ACol, Integer ARow);
 
   std::unique_ptr<TFloatingFooter> FFloatingFooter;
   std::unique_ptr<TPrintSettings> FPrintSettings;
