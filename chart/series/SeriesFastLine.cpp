@@ -76,7 +76,7 @@ void TFastLineSeries::PaintPointAt(Integer Index) {
 }
 
 bool TFastLineSeries::CanMergeColumns() {
-  if (!MergeColumns || FParentChart->View3D() || FStairs || !FIgnoreNulls) return false;
+  if (!MergeColumns || FStairs || !FIgnoreNulls) return false;
   TPen* P = FParentChart->Canvas3D()->Pen();
   return P->Style() == psSolid && P->Width() <= 1 && P->Mode() == pmCopy && !LinePen()->SmallDots();
 }
@@ -117,6 +117,16 @@ void TFastLineSeries::PaintMergedColumns(Integer Start, Integer Last) {
       PX[K] = H ? H->CalcXPosValue(X[K]) : 0;
       PY[K] = V ? V->CalcYPosValue(Y[K]) : 0;
     }
+    // In 3-D each segment is the flat line between the projected points,
+    // so the runs are found among the projections.
+    if (FParentChart->View3D()) {
+      TCanvas3D* C = FParentChart->Canvas3D();
+      for (Integer K = 0; K < N; ++K) {
+        const TPoint P = C->ProjectToPoint(PX[K], PY[K], MiddleZ);
+        PX[K] = P.X;
+        PY[K] = P.Y;
+      }
+    }
   }
   TCanvas3D* C = FParentChart->Canvas3D();
   const Integer* PX = FXPixels.data();
@@ -149,7 +159,7 @@ void TFastLineSeries::PaintMergedColumns(Integer Start, Integer Last) {
     }
     A = B + 1;
   }
-  LastPoint = {PX[N - 1], PY[N - 1]};
+  LastPoint = PointPixels(Last);
 }
 
 void TFastLineSeries::NotifyPointAdded(TChartSeries* Sender, Integer Index) {

@@ -110,9 +110,12 @@ TEST(AreaSeries, AGradientReachesTheOriginBelowTheData) {
 TEST(FastLine, MergedColumnsGiveTheSamePixelsAsEverySegment) {
   const struct {
     const char* Name;
-    bool Log;
+    bool Log, View3D;
     Double Low, High;
-  } Cases[] = {{"linear", false, 0, 10}, {"linear, points off the plot", false, -5, 15}, {"log", true, 0.5, 40}};
+  } Cases[] = {{"linear", false, false, 0, 10},
+               {"linear, points off the plot", false, false, -5, 15},
+               {"log", true, false, 0.5, 40},
+               {"3-D", false, true, 0, 10}};
   for (const auto& C : Cases) {
     std::mt19937 Random(7);
     std::uniform_real_distribution<Double> Value(C.Low, C.High);
@@ -126,6 +129,7 @@ TEST(FastLine, MergedColumnsGiveTheSamePixelsAsEverySegment) {
         Rig.Chart->LeftAxis()->SetFixedRange(1, 30);
         Rig.Chart->LeftAxis()->SetLogarithmic(true);
       }
+      Rig.Chart->SetView3D(C.View3D);
       auto* S = Rig.Add<TFastLineSeries>();
       S->SetSeriesColor(clRed);
       S->MergeColumns = Pass == 0;
