@@ -12,6 +12,7 @@
 #include "chart/series/PlotTools.h"
 #include "chart/series/Series.h"
 #include "platform/controls/Menus.h"
+#include "platform/graphics/Metafile.h"
 #include "survey/DataConfig.h"
 
 #include <cstdint>
@@ -86,6 +87,28 @@ public:
   TPlotFont* FColorBarFont() const { return FBarFont.get(); }
   // Colour bar, isolines, fill colours and margins as a new chart has them.
   void SetDefaults();
+  // Levels, their band and line colours and the contouring values, from the
+  // colour limits (nothing without a level count, 3 triangles, 2 vertices).
+  void ComputeLevels();
+  // The vertices' values for contouring: those lying on a level moved off it.
+  const arofdoubleM& ContourValuesInUse() const { return FContourValues; }
+
+  // --- The map picture ---
+  TMetafile* FMapMetafile() const { return FMetafile.get(); }
+  // Map coordinates by the axes' scale modes, the extent the picture covers,
+  // the bands and isolines into the map metafile, the picture tool's picture.
+  void RedrawMap(TObject* Sender);
+  void DrawMapMetafile();
+  // The picture tool's size callback: asks for a new paint.
+  void ResizeImage(TObject* Sender);
+  // The extent of the given coordinates of vertices 1..n; false without vertices.
+  bool PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const;
+  void UpdateMapScale();
+  // The colour bar: one band per fill colour, top band highest, ticks and
+  // labels at the levels (labels that would overlap are left out), the title
+  // above, a black frame.
+  void DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title, Integer Height,
+                         Integer Width);
 
   // --- Series and tools ---
   TChartImageTool* FMapImage = nullptr;
@@ -121,6 +144,8 @@ private:
   void Say(const std::string& Text);
   std::unique_ptr<TGradPalette> FFill, FLine;
   std::unique_ptr<TPlotFont> FBarFont;
+  std::unique_ptr<TMetafile> FMetafile;
+  arofdoubleM FContourValues;
   Integer FRefusedPoints = 0;
   std::string FTriangulationNote;
 };

@@ -87,6 +87,14 @@ private:
   void DrawGraphic(const TRect& Rect, TGraphic* Graphic);
   std::unique_ptr<TPicture> FPicture;
   std::unique_ptr<TBitmap> FWorkBitmap;
+  // What the work bitmap holds: the picture rectangle it was played for and
+  // the part of it the bitmap covers (chart pixels).
+  TRect FBufferedPicture{0, 0, 0, 0}, FBufferedPart{0, 0, 0, 0};
+  // The part of the picture the buffer covers: in 2-D only what the plot
+  // shows (a deep zoom makes the whole picture far larger than the screen).
+  TRect BufferedPart() const;
+  // Where the buffer is drawn: its part, turned as the picture rectangle is.
+  TRect BufferTarget() const;
 };
 
 // =====================================================================================
