@@ -69,7 +69,9 @@ case "${1:-run}" in
     configure build-asan -DSURVEY_BUILD_TESTS=ON -DSURVEY_SANITIZE=ON
     cmake --build build-asan -j "$JOBS"
     cd build-asan
-    export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+    # Without tracking dynamic TLS: the leak checker's own scan of it crashes
+    # on the blocks of the dlopen-ed image plugins.
+    export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # Leaks inside the system's font library are its own, not ours.
     export LSAN_OPTIONS="suppressions=$ROOT/tests/tools/lsan.supp:print_suppressions=0"
