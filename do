@@ -97,6 +97,28 @@ case "${1:-run}" in
       mkdir -p "build-fuzz/corpus/$name"
       seeds=()
       [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+      # The files the tests read (and the pictures the libraries embed) are
+      # good seeds: each target starts from those of the kinds it reads.
+      case $name in
+        fuzz_bmp) kinds="bmp" ;;
+        fuzz_png) kinds="png" ;;
+        fuzz_gif) kinds="gif" ;;
+        fuzz_ico) kinds="ico cur" ;;
+        fuzz_jpeg) kinds="jpg jpeg" ;;
+        fuzz_emf) kinds="emf" ;;
+        fuzz_object_text) kinds="form" ;;
+        fuzz_survey_reader) kinds="dat" ;;
+        *) kinds="" ;;
+      esac
+      if [ -n "$kinds" ]; then
+        rm -rf "build-fuzz/seeds/$name"
+        mkdir -p "build-fuzz/seeds/$name"
+        for kind in $kinds; do
+          find tests/data ./*/res ./*/*/res -name "*.$kind" -type f \
+            -exec cp -t "build-fuzz/seeds/$name" {} + 2>/dev/null || true
+        done
+        seeds+=("build-fuzz/seeds/$name")
+      fi
       "$f" -max_total_time="$secs" -rss_limit_mb=2048 "build-fuzz/corpus/$name" "${seeds[@]}"
     done
     ;;
