@@ -90,6 +90,11 @@ void TPlotCustomToolAxis::SetAxis(TChartAxis* Value) {
   RepaintParent();
 }
 
+void TPlotCustomToolAxis::AxisFreed() {
+  FAxis = nullptr;
+  RepaintParent();
+}
+
 void TPlotCustomToolAxis::ReadAxisID(TReader* Reader) {
   const Integer Index = Reader->ReadInteger();
   if (!FParentChart) return;
