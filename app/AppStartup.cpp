@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 
 #include "app/AppResources.h"
+#include "chart/editors/ChartEditors.h"
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/PlotEngine.h"
@@ -32,11 +33,13 @@ void StartUnits() {
   PlotEngineStartup();
   PlotFunciStartup();
   RegisterChartSeriesClasses();
+  ChartEditorsStartup();
   RegisterViewsResources();
   RegisterAppResources();
 }
 
 void FinishUnits() {
+  ChartEditorsShutdown();
   PlotFunciShutdown();
   PlotEngineShutdown();
   PlotEngineSeriesShutdown();
