@@ -379,11 +379,18 @@ void TPlotPreviewPanel::StoreMargins() {
   const Integer PaperW = FPaperRect.Right - FPaperRect.Left, PaperH = FPaperRect.Bottom - FPaperRect.Top;
   // A paper without width or height has no percentages to give.
   if (!Current || PaperW <= 0 || PaperH <= 0) return;
+  TRect M{RoundPercent(FMarginRect.Left - FPaperRect.Left, PaperW),
+          RoundPercent(FMarginRect.Top - FPaperRect.Top, PaperH),
+          RoundPercent(FPaperRect.Right - FMarginRect.Right, PaperW),
+          RoundPercent(FPaperRect.Bottom - FMarginRect.Bottom, PaperH)};
+  // Rounding may still take two edges a pixel apart to margins that meet:
+  // the side being dragged gives way so that the page keeps 1 %.
+  const bool LeftMoves = FDragPart == 1 || FDragPart == 6 || FDragPart == 8;
+  const bool TopMoves = FDragPart == 2 || FDragPart == 6 || FDragPart == 7;
+  if (M.Left + M.Right > 99) (LeftMoves ? M.Left : M.Right) = 99 - (LeftMoves ? M.Right : M.Left);
+  if (M.Top + M.Bottom > 99) (TopMoves ? M.Top : M.Bottom) = 99 - (TopMoves ? M.Bottom : M.Top);
   Current->SetPrintProportional(false);
-  Current->SetPrintMargins({RoundPercent(FMarginRect.Left - FPaperRect.Left, PaperW),
-                            RoundPercent(FMarginRect.Top - FPaperRect.Top, PaperH),
-                            RoundPercent(FPaperRect.Right - FMarginRect.Right, PaperW),
-                            RoundPercent(FPaperRect.Bottom - FMarginRect.Bottom, PaperH)});
+  Current->SetPrintMargins(M);
   if (FOnChangeMargins) FOnChangeMargins(this, true, Current->PrintMargins());
 }
 
