@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 inline void StartEditorsForTests() {
   static bool Started = false;
   if (Started) return;
@@ -99,10 +101,11 @@ inline TRect InkBox(TBitmap* B, TColor Colour) {
 // A fresh folder under the system's temporary folder, removed afterwards.
 struct TTempFolder {
   TTempFolder() {
-    Path = std::filesystem::temp_directory_path() /
-           ("editors_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(Path);
+    static int Serial = 0;
+    do {
+      Path = std::filesystem::temp_directory_path() /
+             ("editors_test_" + std::to_string(::getpid()) + "_" + std::to_string(++Serial));
+    } while (!std::filesystem::create_directory(Path));
   }
   ~TTempFolder() {
     std::error_code E;
