@@ -5,6 +5,7 @@
 
 #include "chart/editors/PlotExport.h"
 #include "platform/classes/Streams.h"
+#include "platform/controls/Clipbrd.h"
 #include "platform/graphics/GraphicsErrors.h"
 
 #include <memory>
@@ -168,4 +169,23 @@ TEST(ExportFormats, AFailedSaveKeepsTheOldFile) {
   EXPECT_THROW(Format.SavePictureFile(Name), EWriteError);
   EXPECT_EQ(ReadBytes(Name), "the old picture");
   EXPECT_EQ(Dir.Count(), 1u) << "no temporary file left behind";
+}
+
+TEST(ExportFormats, CopiesGoToTheClipboardAsTheirKindAndAsPng) {
+  TLineChart C;
+  C.Line->AppendXY(0, 5);
+  C.Line->AppendXY(10, 5);
+  TBMPExportFormat Bmp;
+  Bmp.SetPanel(C.Chart.get());
+  Bmp.CopyPicture();
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+  TBitmap Back;
+  Back.Assign(Clipboard());
+  EXPECT_EQ(Back.Width(), 300);
+  EXPECT_EQ(Back.Canvas()->Pixels(150, 100), clRed);
+  TEMFExportFormat Emf;
+  Emf.SetPanel(C.Chart.get());
+  Emf.CopyPicture();
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_ENHMETAFILE));
+  EXPECT_FALSE(GetClipboardMimeData("image/png").empty());
 }
