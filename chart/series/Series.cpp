@@ -166,14 +166,10 @@ void TCustomSeries::PaintAllPoints() {
     const bool OldPointer = FPointer->Visible();
     TChartAxis* H = ActiveHorizAxis;
     TChartAxis* V = ActiveVertAxis;
-    const Integer HS = H->ScaleStart, HE = H->ScaleEnd, VS = V->ScaleStart, VE = V->ScaleEnd;
+    const Integer HS = H->ScaleStart(), HE = H->ScaleEnd(), VS = V->ScaleStart(), VE = V->ScaleEnd();
     auto Restore = [&] {
-      H->ScaleStart = HS;
-      H->ScaleEnd = HE;
-      V->ScaleStart = VS;
-      V->ScaleEnd = VE;
-      H->UpdateScaleFactors();
-      V->UpdateScaleFactors();
+      H->SetScalePixels(HS, HE);
+      V->SetScalePixels(VS, VE);
       FPointer->SetVisible(OldPointer);
       FSeriesColor = OldColor;
       DefaultColor = OldDefault;
@@ -184,12 +180,8 @@ void TCustomSeries::PaintAllPoints() {
     FParentChart->AutoRepaint = false;
     FSeriesColor = FShadow->Color();
     FPointer->SetVisible(false);
-    H->ScaleStart += FShadow->HorizSize();
-    H->ScaleEnd += FShadow->HorizSize();
-    V->ScaleStart += FShadow->VertSize();
-    V->ScaleEnd += FShadow->VertSize();
-    H->UpdateScaleFactors();
-    V->UpdateScaleFactors();
+    H->SetScalePixels(HS + FShadow->HorizSize(), HE + FShadow->HorizSize());
+    V->SetScalePixels(VS + FShadow->VertSize(), VE + FShadow->VertSize());
     try {
       TCustomLineSeries::PaintAllPoints();
     } catch (...) {

@@ -513,8 +513,8 @@ void TChartAxis::ComputeAutoRange() {
     }
     FMinimum = Lo;
     FMaximum = Hi;
-    ScaleMinimum = Lo;
-    ScaleMaximum = Hi;
+    FScaleMinimum = Lo;
+    FScaleMaximum = Hi;
     if (SignedLog) {
       const Double M = std::max(std::fabs(Lo), std::fabs(Hi));
       if (M == 0) {
@@ -533,12 +533,12 @@ void TChartAxis::ComputeAutoRange() {
       }
     }
   } else {
-    ScaleMinimum = FMinimum;
-    ScaleMaximum = FMaximum;
+    FScaleMinimum = FMinimum;
+    FScaleMaximum = FMaximum;
   }
-  RangeChanged = ScaleMinimum != FPreviousMinimum || ScaleMaximum != FPreviousMaximum;
-  FPreviousMinimum = ScaleMinimum;
-  FPreviousMaximum = ScaleMaximum;
+  RangeChanged = FScaleMinimum != FPreviousMinimum || FScaleMaximum != FPreviousMaximum;
+  FPreviousMinimum = FScaleMinimum;
+  FPreviousMaximum = FScaleMaximum;
   UpdateScaleFactors();
 }
 
@@ -587,15 +587,28 @@ Double TChartAxis::ScaleLog(Double Value) const {
   return Value > 0 ? std::log(Value) : 0;
 }
 
+void TChartAxis::SetScaleRange(Double Minimum, Double Maximum) {
+  FScaleMinimum = Minimum;
+  FScaleMaximum = Maximum;
+  UpdateScaleFactors();
+}
+
+void TChartAxis::SetScalePixels(Integer Start, Integer End) {
+  FScaleStart = Start;
+  FScaleEnd = End;
+  FScaleLength = End - Start;
+  UpdateScaleFactors();
+}
+
 void TChartAxis::UpdateScaleFactors() {
-  FRange = ScaleMaximum - ScaleMinimum;
+  FRange = FScaleMaximum - FScaleMinimum;
   FZeroRange = std::fabs(FRange) < 1e-100 || std::isnan(FRange);
-  FPixelsPerUnit = FZeroRange ? 0 : ScaleLength / FRange;
+  FPixelsPerUnit = FZeroRange ? 0 : FScaleLength / FRange;
   if (FLogarithmic) {
-    FLogMinimum = ScaleLog(ScaleMinimum);
-    FLogMaximum = ScaleLog(ScaleMaximum);
+    FLogMinimum = ScaleLog(FScaleMinimum);
+    FLogMaximum = ScaleLog(FScaleMaximum);
     FLogRange = FLogMaximum - FLogMinimum;
-    FLogPixelsPerUnit = FLogRange != 0 ? ScaleLength / FLogRange : 0;
+    FLogPixelsPerUnit = FLogRange != 0 ? FScaleLength / FLogRange : 0;
   }
   if (FParentChart) {
     const Integer Depth = IsDepthAxis ? FParentChart->PlotWidth : FParentChart->DepthPixels;
@@ -617,10 +630,10 @@ void TChartAxis::RecalcPixelRange() {
     Origin = C->PlotRect.Top;
     Side = C->PlotHeight;
   }
-  ScaleStart = ClampedAdd(Origin, Side * FStartPosition / 100);
-  ScaleEnd = ClampedAdd(Origin, Side * FEndPosition / 100);
-  ScaleLength = ScaleEnd - ScaleStart;
-  FMiddle = static_cast<Integer>((static_cast<Int64>(ScaleStart) + ScaleEnd) / 2);
+  FScaleStart = ClampedAdd(Origin, Side * FStartPosition / 100);
+  FScaleEnd = ClampedAdd(Origin, Side * FEndPosition / 100);
+  FScaleLength = FScaleEnd - FScaleStart;
+  FMiddle = static_cast<Integer>((static_cast<Int64>(FScaleStart) + FScaleEnd) / 2);
   UpdateScaleFactors();
 }
 
@@ -628,20 +641,20 @@ void TChartAxis::SetPixelRange(const TRect& Margins) {
   const Integer A = FHorizontal ? Margins.Left : Margins.Top;
   const Integer B = FHorizontal ? Margins.Right : Margins.Bottom;
   if (A == 0 && B == 0) return;
-  const Integer OldStart = ScaleStart, OldEnd = ScaleEnd;
+  const Integer OldStart = FScaleStart, OldEnd = FScaleEnd;
   // The data keep their values at the pixels moved inward by the margins;
   // the axis ends then read further out.
-  ScaleStart = OldStart + A;
-  ScaleEnd = OldEnd - B;
-  ScaleLength = ScaleEnd - ScaleStart;
+  FScaleStart = OldStart + A;
+  FScaleEnd = OldEnd - B;
+  FScaleLength = FScaleEnd - FScaleStart;
   UpdateScaleFactors();
   const Double V0 = PixelToValue(OldStart), V1 = PixelToValue(OldEnd);
-  ScaleStart = OldStart;
-  ScaleEnd = OldEnd;
-  ScaleLength = ScaleEnd - ScaleStart;
+  FScaleStart = OldStart;
+  FScaleEnd = OldEnd;
+  FScaleLength = FScaleEnd - FScaleStart;
   if (std::isfinite(V0) && std::isfinite(V1)) {
-    ScaleMinimum = std::min(V0, V1);
-    ScaleMaximum = std::max(V0, V1);
+    FScaleMinimum = std::min(V0, V1);
+    FScaleMaximum = std::max(V0, V1);
   }
   UpdateScaleFactors();
 }
@@ -660,7 +673,7 @@ Integer TChartAxis::CalcXPosValue(Double Value) const {
   switch (FScaleKind) {
     case 3:
       if (FZeroRange) return FMiddle;
-      return PixelRound(FInverted ? FPixelsPerUnit * (ScaleMaximum - Value) : (Value - ScaleMinimum) * FPixelsPerUnit);
+      return PixelRound(FInverted ? FPixelsPerUnit * (FScaleMaximum - Value) : (Value - FScaleMinimum) * FPixelsPerUnit);
     case 2: {
       if (FLogRange == 0) return FMiddle;
       Double L;
@@ -668,21 +681,21 @@ Integer TChartAxis::CalcXPosValue(Double Value) const {
         L = SignedLogScale(SignedLogConstant, Value);
       } else {
         if (Value == 0) return 0;
-        if (Value < 0) return FInverted ? ScaleEnd : ScaleStart;
+        if (Value < 0) return FInverted ? FScaleEnd : FScaleStart;
         L = std::log(Value);
       }
-      if (FInverted) return ClampedAdd(ScaleStart, std::nearbyint(FLogPixelsPerUnit * (FLogMaximum - L)));
-      return ClampedAdd(ScaleStart, std::nearbyint((L - FLogMinimum) * FLogPixelsPerUnit));
+      if (FInverted) return ClampedAdd(FScaleStart, std::nearbyint(FLogPixelsPerUnit * (FLogMaximum - L)));
+      return ClampedAdd(FScaleStart, std::nearbyint((L - FLogMinimum) * FLogPixelsPerUnit));
     }
     case 1: {
       if (FZeroRange) return FMiddle;
-      const Double D = std::nearbyint((Value - ScaleMinimum) * FPixelsPerUnit);
-      return FInverted ? ClampedAdd(ScaleEnd, -D) : ClampedAdd(ScaleStart, D);
+      const Double D = std::nearbyint((Value - FScaleMinimum) * FPixelsPerUnit);
+      return FInverted ? ClampedAdd(FScaleEnd, -D) : ClampedAdd(FScaleStart, D);
     }
     default: {
       if (FZeroRange) return FMiddle;
-      const Double D = (Value - ScaleMinimum) * FPixelsPerUnit;
-      Double R = FInverted ? ScaleEnd - D : ScaleStart + D;
+      const Double D = (Value - FScaleMinimum) * FPixelsPerUnit;
+      Double R = FInverted ? FScaleEnd - D : FScaleStart + D;
       const Double Bound = AxisPixelBound;
       if (R > Bound) R = Bound;
       else if (R < -Bound) R = -Bound;
@@ -702,21 +715,21 @@ Integer TChartAxis::CalcYPosValue(Double Value) const {
         if (std::isnan(Value) || FLogPixelsPerUnit > 1e9) return PixelRound(FLogMaximum);
         L = SignedLogScale(SignedLogConstant, Value);
       } else {
-        if (Value <= 0) return FInverted ? ScaleStart : ScaleEnd;
+        if (Value <= 0) return FInverted ? FScaleStart : FScaleEnd;
         L = std::log(Value);
       }
-      if (FInverted) return ClampedAdd(ScaleEnd, -std::nearbyint(FLogPixelsPerUnit * (FLogMaximum - L)));
-      return ClampedAdd(ScaleEnd, -std::nearbyint((L - FLogMinimum) * FLogPixelsPerUnit));
+      if (FInverted) return ClampedAdd(FScaleEnd, -std::nearbyint(FLogPixelsPerUnit * (FLogMaximum - L)));
+      return ClampedAdd(FScaleEnd, -std::nearbyint((L - FLogMinimum) * FLogPixelsPerUnit));
     }
     case 1: {
       if (FZeroRange) return FMiddle;
-      const Double D = std::nearbyint((Value - ScaleMinimum) * FPixelsPerUnit);
-      return FInverted ? ClampedAdd(ScaleStart, D) : ClampedAdd(ScaleEnd, -D);
+      const Double D = std::nearbyint((Value - FScaleMinimum) * FPixelsPerUnit);
+      return FInverted ? ClampedAdd(FScaleStart, D) : ClampedAdd(FScaleEnd, -D);
     }
     default: {
       if (FZeroRange) return FMiddle;
-      const Double D = (Value - ScaleMinimum) * FPixelsPerUnit;
-      Double R = FInverted ? ScaleStart + D : ScaleEnd - D;
+      const Double D = (Value - FScaleMinimum) * FPixelsPerUnit;
+      Double R = FInverted ? FScaleStart + D : FScaleEnd - D;
       const Double Bound = AxisPixelBound;
       if (R > Bound) R = Bound;
       else if (R < -Bound) R = -Bound;
@@ -728,34 +741,34 @@ Integer TChartAxis::CalcYPosValue(Double Value) const {
 Double TChartAxis::ValueToFloatPixel(Double Value) const {
   if (IsDepthAxis) {
     if (FZeroRange) return FMiddle;
-    return FInverted ? FPixelsPerUnit * (ScaleMaximum - Value) : (Value - ScaleMinimum) * FPixelsPerUnit;
+    return FInverted ? FPixelsPerUnit * (FScaleMaximum - Value) : (Value - FScaleMinimum) * FPixelsPerUnit;
   }
   if (FLogarithmic) {
     if (FLogRange == 0) return FMiddle;
     const Double L = ScaleLog(Value);
     const Double T = FInverted ? FLogPixelsPerUnit * (FLogMaximum - L) : (L - FLogMinimum) * FLogPixelsPerUnit;
-    return FHorizontal ? ScaleStart + T : ScaleEnd - T;
+    return FHorizontal ? FScaleStart + T : FScaleEnd - T;
   }
   if (FZeroRange) return FMiddle;
-  const Double D = (Value - ScaleMinimum) * FPixelsPerUnit;
-  if (FHorizontal) return FInverted ? ScaleEnd - D : ScaleStart + D;
-  return FInverted ? ScaleStart + D : ScaleEnd - D;
+  const Double D = (Value - FScaleMinimum) * FPixelsPerUnit;
+  if (FHorizontal) return FInverted ? FScaleEnd - D : FScaleStart + D;
+  return FInverted ? FScaleStart + D : FScaleEnd - D;
 }
 
 Double TChartAxis::FloatPixelToValue(Double Pixel) const {
   if (FLogarithmic && !IsDepthAxis) {
     const bool MinAtStart = (FHorizontal && !FInverted) || (!FHorizontal && FInverted);
-    if (Pixel == ScaleStart) return MinAtStart ? ScaleMinimum : ScaleMaximum;
-    if (Pixel == ScaleEnd) return MinAtStart ? ScaleMaximum : ScaleMinimum;
-    if (FLogRange == 0 || ScaleLength == 0) return ScaleMinimum;
-    const Double T = (FInverted ? ScaleEnd - Pixel : Pixel - ScaleStart) * FLogRange / ScaleLength;
+    if (Pixel == FScaleStart) return MinAtStart ? FScaleMinimum : FScaleMaximum;
+    if (Pixel == FScaleEnd) return MinAtStart ? FScaleMaximum : FScaleMinimum;
+    if (FLogRange == 0 || FScaleLength == 0) return FScaleMinimum;
+    const Double T = (FInverted ? FScaleEnd - Pixel : Pixel - FScaleStart) * FLogRange / FScaleLength;
     const Double L = FHorizontal ? FLogMinimum + T : FLogMaximum - T;
     return SignedLog ? SignedLogUnscale(SignedLogConstant, L) : std::exp(L);
   }
-  if (ScaleLength < 1) return 0;
-  const Double T = (FInverted ? ScaleEnd - Pixel : Pixel - ScaleStart) * FRange / ScaleLength;
-  if (IsDepthAxis) return ScaleMinimum + T;
-  return FHorizontal ? ScaleMinimum + T : ScaleMaximum - T;
+  if (FScaleLength < 1) return 0;
+  const Double T = (FInverted ? FScaleEnd - Pixel : Pixel - FScaleStart) * FRange / FScaleLength;
+  if (IsDepthAxis) return FScaleMinimum + T;
+  return FHorizontal ? FScaleMinimum + T : FScaleMaximum - T;
 }
 
 Integer TChartAxis::SpanToPixelCount(Double Span) const {

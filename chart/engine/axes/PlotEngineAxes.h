@@ -283,8 +283,15 @@ public:
   TAxisDrawLabelEvent OnDrawLabel;
 
   // --- Unpublished scale fields ---
-  Double ScaleMinimum = 0, ScaleMaximum = 0;  // the working range
-  Integer ScaleStart = 0, ScaleEnd = 0, ScaleLength = 0;
+  // The working range and the pixel span it maps to; the setters keep the
+  // length and the cached scale factors in step.
+  Double ScaleMinimum() const { return FScaleMinimum; }
+  Double ScaleMaximum() const { return FScaleMaximum; }
+  void SetScaleRange(Double Minimum, Double Maximum);
+  Integer ScaleStart() const { return FScaleStart; }
+  Integer ScaleEnd() const { return FScaleEnd; }
+  Integer ScaleLength() const { return FScaleLength; }
+  void SetScalePixels(Integer Start, Integer End);
   bool IsDateTime = false;
   bool IsDepthAxis = false;
   Double LabelValueOffset = 0;
@@ -319,7 +326,7 @@ public:
   bool Shown = true;
   Integer MiddlePixel() const { return FMiddle; }
   // Kept so that the chart's pixel-margin step can widen the range.
-  Integer RangeWidth() const { return ScaleLength; }
+  Integer RangeWidth() const { return FScaleLength; }
 
   // --- Scale operations ---
   void ComputeAutoRange();
@@ -413,6 +420,8 @@ protected:
   }
 
   TCustomAxisPanel* FParentChart = nullptr;
+  Double FScaleMinimum = 0, FScaleMaximum = 0;
+  Integer FScaleStart = 0, FScaleEnd = 0, FScaleLength = 0;
   bool FAutomatic = true, FAutomaticMinimum = true, FAutomaticMaximum = true;
   Double FMinimum = 0, FMaximum = 0, FIncrement = 0;
   bool FLogarithmic = false;

@@ -116,7 +116,7 @@ Integer TChartAxis::MaxLabelsWidth() {
     case talValue: {
       C->ApplyFont(LabelsFont());
       FSuppressLabelHook = true;
-      Double Lo = ScaleMinimum, Hi = ScaleMaximum;
+      Double Lo = FScaleMinimum, Hi = FScaleMaximum;
       if ((IsDateTime && FExactDateTime) || FRoundFirstLabel) {
         const Double S = LabelSpacingIncrement();
         if (S > 0 && std::isfinite(S)) {
@@ -256,7 +256,7 @@ void TChartAxis::DrawValueLabels() {
   const std::vector<TLabelValue> Values = LabelValues();
   for (const TLabelValue& L : Values) {
     const Integer P = L.Pixel;
-    if (!(FLabelsOnAxis || (P > ScaleStart && P < ScaleEnd))) continue;
+    if (!(FLabelsOnAxis || (P > FScaleStart && P < FScaleEnd))) continue;
     if (!FTickOnLabelsOnly) TickPositions.push_back(P);
     if (FLabels) DrawLabel(P, L.Text, nullptr);
   }
@@ -291,7 +291,7 @@ void TChartAxis::DrawSeriesLabels(bool Marks) {
     if (FParentChart->OnGetAxisLabel) FParentChart->OnGetAxisLabel(this, Src, Index, Text);
     if (Text.empty()) continue;
     const Double V = FHorizontal ? Src->XValueAt(Index) : Src->YValueAt(Index);
-    if (V < ScaleMinimum || V > ScaleMaximum) continue;
+    if (V < FScaleMinimum || V > FScaleMaximum) continue;
     const Integer P = CalcPosValue(V);
     Integer Lines = 0;
     const Integer W = FParentChart->MultiLineTextWidth(Text, Lines);
@@ -311,10 +311,10 @@ void TChartAxis::DrawSeriesLabels(bool Marks) {
 }
 
 void TChartAxis::DrawDepthSeriesNames() {
-  const Integer V0 = static_cast<Integer>(std::trunc(std::clamp(ScaleMinimum, -1e6, 1e6)));
-  const Integer V1 = static_cast<Integer>(std::trunc(std::clamp(ScaleMaximum, -1e6, 1e6)));
+  const Integer V0 = static_cast<Integer>(std::trunc(std::clamp(FScaleMinimum, -1e6, 1e6)));
+  const Integer V1 = static_cast<Integer>(std::trunc(std::clamp(FScaleMaximum, -1e6, 1e6)));
   for (Integer V = V0; V <= V1; ++V) {
-    const Integer P = CalcYPosValue(ScaleMaximum - V - 0.5);
+    const Integer P = CalcYPosValue(FScaleMaximum - V - 0.5);
     if (!FTickOnLabelsOnly) TickPositions.push_back(P);
     if (!FLabels) continue;
     std::string Text;
@@ -557,7 +557,7 @@ void TChartAxis::DrawTicks(const TAxisTicks& Ticks, TChartPen* Pen, Integer Leng
   const Integer End = MovePosition(Start, Length);
   const Integer Z = ZPositionPixels;
   for (Integer P : Ticks) {
-    if (P < ScaleStart - 2 || P > ScaleEnd + 2) continue;
+    if (P < FScaleStart - 2 || P > FScaleEnd + 2) continue;
     if (IsDepthAxis) C->HorizontalLine3D(Start, End, DepthLabelsPosition(), P);
     else if (FHorizontal) C->VerticalLine3D(P, Start, End, Z);
     else C->HorizontalLine3D(Start, End, P, Z);
@@ -602,7 +602,7 @@ void TChartAxis::DrawMinor(bool Grid) {
       if (!std::isfinite(N) || N <= V) continue;
       for (Integer K = 1; K <= FMinorTickCount; ++K) {
         const Double M = V + K * (N - V) / (FMinorTickCount + 1);
-        if (M >= ScaleMinimum && M <= ScaleMaximum) Positions.push_back(CalcPosValue(M));
+        if (M >= FScaleMinimum && M <= FScaleMaximum) Positions.push_back(CalcPosValue(M));
       }
     }
   }
@@ -610,14 +610,14 @@ void TChartAxis::DrawMinor(bool Grid) {
   C->ApplyPen(Pen);
   if (Grid) {
     for (Integer P : Positions)
-      if (P > ScaleStart && P < ScaleEnd) DrawGridLine(P);
+      if (P > FScaleStart && P < FScaleEnd) DrawGridLine(P);
     return;
   }
   const Integer Wall = (FHorizontal && FOtherSide) ? 0 : FParentChart->WallSizeForAxis(this);
   const Integer Start = MovePosition(AxisPosition, Wall);
   const Integer End = MovePosition(Start, FMinorTickLength);
   for (Integer P : Positions) {
-    if (!(P > ScaleStart && P < ScaleEnd)) continue;
+    if (!(P > FScaleStart && P < FScaleEnd)) continue;
     if (FHorizontal) C->VerticalLine3D(P, Start, End, ZPositionPixels);
     else C->HorizontalLine3D(Start, End, P, ZPositionPixels);
   }
@@ -641,7 +641,7 @@ void TChartAxis::DrawGrid() {
 }
 
 void TChartAxis::DrawGridLine(Integer P) {
-  if (P < ScaleStart - 2 || P > ScaleEnd + 2) return;
+  if (P < FScaleStart - 2 || P > FScaleEnd + 2) return;
   TCanvas3D* C = FParentChart->Canvas3D();
   const TRect& R = FParentChart->PlotRect;
   const Integer Depth = FParentChart->DepthPixels;
@@ -700,10 +700,10 @@ void TChartAxis::DrawAxisLine() {
   if (IsDepthAxis) {
     const Integer Y = DepthLabelsPosition();
     if (Solid) {
-      C->BoxShape(LabelsPosition - Half, LabelsPosition + Half, Y - Half, Y + Half, ScaleStart, ScaleEnd, true);
+      C->BoxShape(LabelsPosition - Half, LabelsPosition + Half, Y - Half, Y + Half, FScaleStart, FScaleEnd, true);
     } else {
-      C->MoveTo3D(LabelsPosition, Y, ScaleStart);
-      C->LineTo3D(LabelsPosition, Y, ScaleEnd);
+      C->MoveTo3D(LabelsPosition, Y, FScaleStart);
+      C->LineTo3D(LabelsPosition, Y, FScaleEnd);
     }
     C->Brush()->SetStyle(bsClear);
     return;
@@ -713,14 +713,14 @@ void TChartAxis::DrawAxisLine() {
       TChartAxis* L = FParentChart->LeftAxis();
       TChartAxis* Rt = FParentChart->RightAxis();
       const Integer Y = AxisPosition + FParentChart->WallSizeForAxis(this);
-      Segment(ScaleStart - FParentChart->WallSizeForAxis(L), Y, ScaleEnd + FParentChart->WallSizeForAxis(Rt), Y);
+      Segment(FScaleStart - FParentChart->WallSizeForAxis(L), Y, FScaleEnd + FParentChart->WallSizeForAxis(Rt), Y);
     } else {
-      Segment(ScaleStart, AxisPosition, ScaleEnd, AxisPosition);
+      Segment(FScaleStart, AxisPosition, FScaleEnd, AxisPosition);
     }
   } else {
     const Integer W = FParentChart->WallSizeForAxis(this);
     const Integer X = FOtherSide ? AxisPosition + W : AxisPosition - W;
-    Segment(X, ScaleStart, X, ScaleEnd + FParentChart->WallSizeForAxis(FParentChart->BottomAxis()));
+    Segment(X, FScaleStart, X, FScaleEnd + FParentChart->WallSizeForAxis(FParentChart->BottomAxis()));
   }
   C->Brush()->SetStyle(bsClear);
 }
@@ -735,8 +735,8 @@ TRect TChartAxis::AxisRect() const {
     A0 = AxisPosition - 3;
     A1 = LabelsPosition;
   }
-  if (FHorizontal) return {ScaleStart, A0, ScaleEnd, A1};
-  return {A0, ScaleStart, A1, ScaleEnd};
+  if (FHorizontal) return {FScaleStart, A0, FScaleEnd, A1};
+  return {A0, FScaleStart, A1, FScaleEnd};
 }
 
 bool TChartAxis::IsPointOnAxis(Integer X, Integer Y) {

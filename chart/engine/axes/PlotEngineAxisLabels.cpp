@@ -36,7 +36,7 @@ bool TChartAxis::HasFewPoints(Integer N) {
 }
 
 Double TChartAxis::NumericIncrement(Integer N) {
-  const Double Range = ScaleMaximum - ScaleMinimum;
+  const Double Range = FScaleMaximum - FScaleMinimum;
   // A range that is not a number has no sensible step; one unit keeps the loops finite.
   if (std::isnan(Range)) return 1;
   Double Step;
@@ -74,7 +74,7 @@ Double TChartAxis::NumericIncrement(Integer N) {
 }
 
 Double TChartAxis::DateTimeIncrement(Integer N) {
-  const Double Range = ScaleMaximum - ScaleMinimum;
+  const Double Range = FScaleMaximum - FScaleMinimum;
   Double Step = std::max(FIncrement, DateTimeStep[0]);
   if (Step > 0 && N > 0 && std::isfinite(Range)) {
     if (Range / Step > 1000000) Step = Range / 1000000;
@@ -102,7 +102,7 @@ Double TChartAxis::CalcIncrementForLabelSize(Integer Size) {
   if (Size > 0) {
     Int64 S = Size;
     if (FLabelsSeparation > 0) S += static_cast<Int64>(std::nearbyint(FLabelsSeparation * static_cast<Double>(Size) / 100));
-    N = static_cast<Integer>(std::nearbyint(static_cast<Double>(ScaleLength) / static_cast<Double>(S)));
+    N = static_cast<Integer>(std::nearbyint(static_cast<Double>(FScaleLength) / static_cast<Double>(S)));
   }
   return CalcIncrement(N);
 }
@@ -119,7 +119,7 @@ Integer TChartAxis::LabelSize(Double Value) {
 
 Double TChartAxis::LabelSpacingIncrement() {
   if (FParentChart) FParentChart->Canvas3D()->ApplyFont(LabelsFont());
-  Double Lo = ScaleMinimum, Hi = ScaleMaximum;
+  Double Lo = FScaleMinimum, Hi = FScaleMaximum;
   if (!FLogarithmic) {
     const Double F = std::fabs(LabelValueFactor);
     Lo = (Lo + LabelValueOffset) * F;
@@ -150,7 +150,7 @@ std::string TChartAxis::LabelTextOfValue(Double Value) {
   if (IsDateTime) {
     if (Value >= 0) {
       const std::string Fmt =
-          FDateTimeFormat.empty() ? DateTimeFormatFor(ScaleMaximum - ScaleMinimum) : FDateTimeFormat;
+          FDateTimeFormat.empty() ? DateTimeFormatFor(FScaleMaximum - FScaleMinimum) : FDateTimeFormat;
       Text = FormatDateTime(Fmt, Value);
     }
   } else {
@@ -173,7 +173,7 @@ std::vector<TChartAxis::TLabelValue> TChartAxis::LabelValues() {
       while (S > DateTimeStep[static_cast<size_t>(StepIndex)] && StepIndex < 26) ++StepIndex;
   }
   if (!(S > 0 || (StepIndex > 19 && StepIndex <= 26))) return Out;
-  if (ScaleMaximum < ScaleMinimum) return Out;
+  if (FScaleMaximum < FScaleMinimum) return Out;
 
   const Double F = std::fabs(LabelValueFactor);
   const bool Negate = LabelValueFactor < 0;
@@ -189,9 +189,9 @@ std::vector<TChartAxis::TLabelValue> TChartAxis::LabelValues() {
 
   auto DefaultSequence = [&]() {
     if (FLogarithmic && FIncrement == 0) {
-      if (ScaleMinimum == ScaleMaximum) return;
-      Double Lo = ScaleMinimum;
-      const Double Hi = ScaleMaximum;
+      if (FScaleMinimum == FScaleMaximum) return;
+      Double Lo = FScaleMinimum;
+      const Double Hi = FScaleMaximum;
       if (!SignedLog) {
         if (Lo < 0) Lo = LogRound(1e-10);
         else if (Lo == 0) Lo = 0.1;
@@ -218,13 +218,13 @@ std::vector<TChartAxis::TLabelValue> TChartAxis::LabelValues() {
       }
       return;
     }
-    Double Lo = ScaleMinimum, Hi = ScaleMaximum;
+    Double Lo = FScaleMinimum, Hi = FScaleMaximum;
     if (!FLogarithmic) {
       Lo = (Lo + LabelValueOffset) * F;
       Hi = (Hi + LabelValueOffset) * F;
     }
     const Double A = F * S;
-    const Double Range = ScaleMaximum - ScaleMinimum;
+    const Double Range = FScaleMaximum - FScaleMinimum;
     if (!(std::fabs(Range / S) < 10000)) return;
     if (!(A > 0)) {
       Add(Hi);
@@ -240,7 +240,7 @@ std::vector<TChartAxis::TLabelValue> TChartAxis::LabelValues() {
       Add(V);
       return;
     }
-    const Double Limit = ScaleMinimum >= 0 ? (Lo - 1e-12) / (1 + 1e-12) : Lo;
+    const Double Limit = FScaleMinimum >= 0 ? (Lo - 1e-12) / (1 + 1e-12) : Lo;
     for (Integer Guard = 0; V >= Limit && Guard < MaxStepLoops; ++Guard) {
       Add(V);
       // The value at the limit is the last one: floating noise must not add another.
@@ -250,7 +250,7 @@ std::vector<TChartAxis::TLabelValue> TChartAxis::LabelValues() {
   };
 
   if (FParentChart && FParentChart->OnGetNextAxisLabel) {
-    Double Value = ScaleMinimum;
+    Double Value = FScaleMinimum;
     for (Integer Index = 0; Index <= 2000; ++Index) {
       bool Stop = true;
       FParentChart->OnGetNextAxisLabel(this, Index, Value, Stop);
@@ -258,7 +258,7 @@ std::vector<TChartAxis::TLabelValue> TChartAxis::LabelValues() {
         if (Index == 0) DefaultSequence();
         break;
       }
-      if (Value >= ScaleMinimum - 1e-7 && Value <= ScaleMaximum + 1e-7) Add(Value);
+      if (Value >= FScaleMinimum - 1e-7 && Value <= FScaleMaximum + 1e-7) Add(Value);
       else break;
     }
   } else {

@@ -712,31 +712,26 @@ void TCustomAxisPanel::ApplyAxisMargins() {
 void TCustomAxisPanel::ApplyEqualScale(std::vector<std::pair<TChartAxis*, Double>>& SavedIncrements) {
   TChartAxis* L = FLeftAxis;
   TChartAxis* B = FBottomAxis;
-  auto Units = [](TChartAxis* A) { return (A->ScaleMaximum - A->ScaleMinimum) / A->ScaleLength; };
+  auto Units = [](TChartAxis* A) { return (A->ScaleMaximum() - A->ScaleMinimum()) / A->ScaleLength(); };
   auto LogUnits = [](TChartAxis* A) {
-    return (std::log(A->ScaleMaximum) - std::log(A->ScaleMinimum)) / A->ScaleLength;
+    return (std::log(A->ScaleMaximum()) - std::log(A->ScaleMinimum())) / A->ScaleLength();
   };
-  if (L->EqualScale == 1 && B->EqualScale == 0 && !L->Logarithmic() && !B->Logarithmic() && B->ScaleLength != 0) {
-    L->ScaleMaximum = L->ScaleMinimum + L->ScaleLength * Units(B);
-    L->UpdateScaleFactors();
+  if (L->EqualScale == 1 && B->EqualScale == 0 && !L->Logarithmic() && !B->Logarithmic() && B->ScaleLength() != 0) {
+    L->SetScaleRange(L->ScaleMinimum(), L->ScaleMinimum() + L->ScaleLength() * Units(B));
     return;
   }
-  if (L->EqualScale == 1 && B->EqualScale == 1 && !L->Logarithmic() && !B->Logarithmic() && L->ScaleLength != 0 &&
-      B->ScaleLength != 0) {
+  if (L->EqualScale == 1 && B->EqualScale == 1 && !L->Logarithmic() && !B->Logarithmic() && L->ScaleLength() != 0 &&
+      B->ScaleLength() != 0) {
     const Double UL = Units(L), UB = Units(B);
     if (UL == 0 && UB == 0) return;
     const bool WidenLeft = UB >= UL;
     TChartAxis* W = WidenLeft ? L : B;
     const Double U = std::max(UL, UB);
-    const Double E = (W->ScaleLength * U - (W->ScaleMaximum - W->ScaleMinimum)) / 2;
-    W->ScaleMaximum += E;
-    W->ScaleMinimum -= E;
-    W->UpdateScaleFactors();
+    const Double E = (W->ScaleLength() * U - (W->ScaleMaximum() - W->ScaleMinimum())) / 2;
+    W->SetScaleRange(W->ScaleMinimum() - E, W->ScaleMaximum() + E);
     TChartAxis* Twin = WidenLeft ? FRightAxis : FTopAxis;
     if (Twin->Visible() && Twin->EqualScale == 1) {
-      Twin->ScaleMinimum = W->ScaleMinimum;
-      Twin->ScaleMaximum = W->ScaleMaximum;
-      Twin->UpdateScaleFactors();
+      Twin->SetScaleRange(W->ScaleMinimum(), W->ScaleMaximum());
     }
     const Double S = std::max(L->LabelSpacingIncrement(), B->LabelSpacingIncrement());
     if (S < 1e10) {
@@ -751,14 +746,12 @@ void TCustomAxisPanel::ApplyEqualScale(std::vector<std::pair<TChartAxis*, Double
   }
   TChartAxis* Other = B->EqualScale == 1 ? B : FTopAxis;
   if (L->EqualScale == 1 && Other->EqualScale == 1 && L->Logarithmic() && Other->Logarithmic() &&
-      L->ScaleLength != 0 && Other->ScaleLength != 0 && L->ScaleMinimum > 0 && Other->ScaleMinimum > 0) {
+      L->ScaleLength() != 0 && Other->ScaleLength() != 0 && L->ScaleMinimum() > 0 && Other->ScaleMinimum() > 0) {
     const Double UL = LogUnits(L), UO = LogUnits(Other);
     TChartAxis* W = UL < UO ? L : Other;
     const Double U = std::max(UL, UO);
-    const Double E = (W->ScaleLength * U - (std::log(W->ScaleMaximum) - std::log(W->ScaleMinimum))) / 2;
-    W->ScaleMaximum = std::exp(std::log(W->ScaleMaximum) + E);
-    W->ScaleMinimum = std::exp(std::log(W->ScaleMinimum) - E);
-    W->UpdateScaleFactors();
+    const Double E = (W->ScaleLength() * U - (std::log(W->ScaleMaximum()) - std::log(W->ScaleMinimum()))) / 2;
+    W->SetScaleRange(std::exp(std::log(W->ScaleMinimum()) - E), std::exp(std::log(W->ScaleMaximum()) + E));
   }
 }
 

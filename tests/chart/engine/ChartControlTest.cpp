@@ -66,8 +66,8 @@ TEST(ChartControl, FailureWhileDrawingRestoresRepaintAndIncrements) {
   Rig.Draw();
   EXPECT_EQ(C->LeftAxis()->Increment(), 0) << "the equal-scale step is for one drawing only";
   // Equal scale: one unit is as many pixels on both axes.
-  const Double UL = (C->LeftAxis()->ScaleMaximum - C->LeftAxis()->ScaleMinimum) / C->LeftAxis()->ScaleLength;
-  const Double UB = (C->BottomAxis()->ScaleMaximum - C->BottomAxis()->ScaleMinimum) / C->BottomAxis()->ScaleLength;
+  const Double UL = (C->LeftAxis()->ScaleMaximum() - C->LeftAxis()->ScaleMinimum()) / C->LeftAxis()->ScaleLength();
+  const Double UB = (C->BottomAxis()->ScaleMaximum() - C->BottomAxis()->ScaleMinimum()) / C->BottomAxis()->ScaleLength();
   EXPECT_NEAR(UL, UB, 1e-12);
 }
 
@@ -183,7 +183,7 @@ TEST(ChartControl, ZoomAndUndoZoomByMouse) {
   EXPECT_DOUBLE_EQ(C->LeftAxis()->Minimum(), Y0);
   EXPECT_DOUBLE_EQ(C->LeftAxis()->Maximum(), Y1);
   Rig.Draw();
-  EXPECT_DOUBLE_EQ(C->BottomAxis()->ScaleMinimum, X0) << "the zoom survives a redraw";
+  EXPECT_DOUBLE_EQ(C->BottomAxis()->ScaleMinimum(), X0) << "the zoom survives a redraw";
 
   // A drag smaller than MinimumPixels changes nothing.
   Rig.Drag(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, A, {A.X + 10, A.Y + 10});
@@ -194,8 +194,8 @@ TEST(ChartControl, ZoomAndUndoZoomByMouse) {
   EXPECT_TRUE(C->AxesAutomatic);
   EXPECT_TRUE(C->BottomAxis()->Automatic());
   Rig.Draw();
-  EXPECT_EQ(C->BottomAxis()->ScaleMinimum, 0);
-  EXPECT_EQ(C->BottomAxis()->ScaleMaximum, 10);
+  EXPECT_EQ(C->BottomAxis()->ScaleMinimum(), 0);
+  EXPECT_EQ(C->BottomAxis()->ScaleMaximum(), 10);
 }
 
 TEST(ChartControl, LimitZoomRefusesTinyAndHugeRanges) {
@@ -232,7 +232,7 @@ TEST(ChartControl, PanningAndWheelScroll) {
   TCustomChart* C = Rig.Chart.get();
   const TRect P = C->PlotRect;
   TChartAxis* B = C->BottomAxis();
-  const Double PerPixel = (B->ScaleMaximum - B->ScaleMinimum) / B->ScaleLength;
+  const Double PerPixel = (B->ScaleMaximum() - B->ScaleMinimum()) / B->ScaleLength();
   Integer Scrolls = 0;
   C->OnScroll = [&](TObject*) { ++Scrolls; };
   Rig.Drag(WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, {P.Left + 100, P.Top + 50}, {P.Left + 60, P.Top + 50});
