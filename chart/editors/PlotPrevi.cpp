@@ -47,16 +47,12 @@ void SetMarginOf(TRect& R, Integer Side, Integer Value) {
 
 TChartPreview::TChartPreview(TComponent* AOwner) : TForm(AOwner) {}
 
+// The set-up dialog and the navigator are owned by the window and go with
+// it. (No OnDestroy handler: the form's own destructor runs it after this
+// class's part is gone.)
 TChartPreview::~TChartPreview() = default;
 
 void TChartPreview::FormCreate(TObject*) { FSetupDialog = new TPrinterSetupDialog(this); }
-
-void TChartPreview::FormDestroy(TObject*) {
-  delete FSetupDialog;
-  FSetupDialog = nullptr;
-  delete FPageNavigator;
-  FPageNavigator = nullptr;
-}
 
 void TChartPreview::Panel1Resize(TObject*) {
   if (CBPrinters && Panel3) CBPrinters->SetWidth(Panel3->Left() - CBPrinters->Left());
@@ -295,7 +291,6 @@ void TChartPreview::Publish(TPublisher<TChartPreview>& P) {
   P.Field("PlotPreviewPanel1", &TChartPreview::PlotPreviewPanel1);
   P.Method("FormCreate", &TChartPreview::FormCreate);
   P.Method("FormShow", &TChartPreview::FormShow);
-  P.Method("FormDestroy", &TChartPreview::FormDestroy);
   P.Method("Panel1Resize", &TChartPreview::Panel1Resize);
   P.Method("PlotPreviewPanel1ChangeMargins", &TChartPreview::PlotPreviewPanel1ChangeMargins);
   P.Method("SETopMaChange", &TChartPreview::SETopMaChange);

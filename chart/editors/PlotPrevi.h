@@ -70,7 +70,6 @@ public:
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
-  void FormDestroy(TObject* Sender);
   void Panel1Resize(TObject* Sender);
   void PlotPreviewPanel1ChangeMargins(TObject* Sender, bool DisableProportional, const TRect& NewMargins);
   void SETopMaChange(TObject* Sender);

@@ -103,8 +103,11 @@ TEST_F(PreviewWindowTest, ShowPanelPrintPreviewStartsWithProportionalMargins) {
     Checked = true;
   };
   QueueDialogAnswer(Answer);
+  ClearShownDialogs();
   ShowPanelPrintPreview(nullptr, Chart.Chart.get());
   EXPECT_TRUE(Checked);
+  // The window came and went without an error box.
+  for (const TShownDialog& D : ShownDialogs()) EXPECT_NE(D.Kind, "MessageBox") << D.Text;
   EXPECT_TRUE(Chart.Chart->PrintProportional());
 }
 
