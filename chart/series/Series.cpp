@@ -628,6 +628,9 @@ void TLineSeries::Publish(TPublisher<TLineSeries>& P) {
   P.Property("ColorEachLine", &TLineSeries::ColorEachLine, &TLineSeries::SetColorEachLine).Default(true);
   P.Property("Dark3D", &TLineSeries::Dark3D, &TLineSeries::SetDark3D).Default(true);
   P.Property("InvertedStairs", &TLineSeries::InvertedStairs, &TLineSeries::SetInvertedStairs).Default(false);
+  P.Property("LineBrush", &TLineSeries::LineBrush, &TLineSeries::SetLineBrush)
+      .Type(TChartBrushStyleTypeInfo())
+      .Default(bsSolid);
   P.Property("LineHeight", &TLineSeries::LineHeight, &TLineSeries::SetLineHeight).Default(0);
   P.Property("OutLine", &TLineSeries::OutLine, &TLineSeries::SetOutLine);
   P.Property("Pointer", &TLineSeries::Pointer, &TLineSeries::SetPointer);

@@ -188,6 +188,8 @@ void TAxisItem::SetValue(Double Value) {
 void TAxisItem::Publish(TPublisher<TAxisItem>& P) {
   P.Property("Text", &TAxisItem::Text, &TAxisItem::SetText);
   P.Property("Value", &TAxisItem::Value, &TAxisItem::SetValue);
+  PublishShapeSettings(P);
+  P.Property("Transparency", &TAxisItem::Transparency, &TAxisItem::SetTransparency).Default(0);
 }
 
 TAxisItems::TAxisItems(TChartAxis* Axis)
@@ -840,6 +842,7 @@ void TChartAxis::Publish(TPublisher<TChartAxis>& P) {
   P.Property("Increment", &TChartAxis::Increment, &TChartAxis::SetIncrement);
   P.Property("Inverted", &TChartAxis::Inverted, &TChartAxis::SetInverted).Default(false);
   P.Property("Labels", &TChartAxis::Labels, &TChartAxis::SetLabels).Default(true);
+  P.Property("LabelsAlign", &TChartAxis::LabelsAlign, &TChartAxis::SetLabelsAlign).Default(alDefault);
   P.Property("LabelsAngle", &TChartAxis::LabelsAngle, &TChartAxis::SetLabelsAngle).Default(0);
   P.Property("LabelsAlternate", &TChartAxis::LabelsAlternate, &TChartAxis::SetLabelsAlternate).Default(false);
   P.Property("LabelsExponent", &TChartAxis::LabelsExponent, &TChartAxis::SetLabelsExponent).Default(false);
@@ -876,4 +879,5 @@ void TChartAxis::Publish(TPublisher<TChartAxis>& P) {
   P.Property("TitleSize", &TChartAxis::TitleSize, &TChartAxis::SetTitleSize).Default(0);
   P.Property("Visible", &TChartAxis::Visible, &TChartAxis::SetVisible).Default(true);
   P.Property("ZPosition", &TChartAxis::ZPosition, &TChartAxis::SetZPosition).Stored(&TChartAxis::IsZPositionStored);
+  P.Property("OnDrawLabel", &TChartAxis::OnDrawLabel, &TChartAxis::OnDrawLabel);
 }

@@ -192,12 +192,14 @@ std::vector<TChartAxis::TLabelValue> TChartAxis::LabelValues() {
       if (FScaleMinimum == FScaleMaximum) return;
       Double Lo = FScaleMinimum;
       const Double Hi = FScaleMaximum;
-      if (!SignedLog) {
-        if (Lo < 0) Lo = LogRound(1e-10);
-        else if (Lo == 0) Lo = 0.1;
-        if (FLogarithmicBase <= 1) return;
+      if (!SignedLog && Lo <= 0) {
+        // The scale itself starts there, and the remembered end follows so
+        // that the next layout does not take it for a change of range.
+        Lo = Lo < 0 ? LogRound(1e-10) : 0.1;
+        SetScaleRange(Lo, Hi);
+        FPreviousMinimum = Lo;
       }
-      if (Hi > 1e300) return;
+      if (FLogarithmicBase <= 1 || Hi > 1e300) return;
       Double V = LogRound(Lo);
       for (Integer Guard = 0; V <= Hi && Guard < MaxStepLoops; ++Guard) {
         if (V >= Lo) Add(V);

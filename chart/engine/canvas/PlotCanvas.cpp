@@ -471,13 +471,15 @@ Double TView3DOptions::OrthoDepthRatio() const {
 }
 
 void TView3DOptions::Publish(TPublisher<TView3DOptions>& P) {
-  P.Property("Elevation", &TView3DOptions::ElevationDegrees, &TView3DOptions::SetElevationDegrees);
+  P.Property("Elevation", &TView3DOptions::ElevationDegrees, &TView3DOptions::SetElevationDegrees)
+      .Stored(&TView3DOptions::IsElevationStored);
   P.Property("FontZoom", &TView3DOptions::FontZoom, &TView3DOptions::SetFontZoom).Default(100);
   P.Property("HorizOffset", &TView3DOptions::HorizOffset, &TView3DOptions::SetHorizOffset).Default(0);
   P.Property("OrthoAngle", &TView3DOptions::OrthoAngle, &TView3DOptions::SetOrthoAngle).Default(45);
   P.Property("Orthogonal", &TView3DOptions::Orthogonal, &TView3DOptions::SetOrthogonal).Default(true);
   P.Property("Perspective", &TView3DOptions::Perspective, &TView3DOptions::SetPerspective).Default(15);
-  P.Property("Rotation", &TView3DOptions::RotationDegrees, &TView3DOptions::SetRotationDegrees);
+  P.Property("Rotation", &TView3DOptions::RotationDegrees, &TView3DOptions::SetRotationDegrees)
+      .Stored(&TView3DOptions::IsRotationStored);
   P.Property("Tilt", &TView3DOptions::Tilt, &TView3DOptions::SetTilt).Default(0);
   P.Property("VertOffset", &TView3DOptions::VertOffset, &TView3DOptions::SetVertOffset).Default(0);
   P.Property("Zoom", &TView3DOptions::Zoom, &TView3DOptions::SetZoom).Default(100);

@@ -367,6 +367,9 @@ public:
   Integer Elevation() const;
   void SetElevation(Integer Value) { SetElevationDegrees(Value); }
   Double ElevationDegrees() const { return FElevation; }
+  // Elevation and Rotation are stored only away from their default, 345.
+  bool IsElevationStored() const { return FElevation != 345; }
+  bool IsRotationStored() const { return FRotation != 345; }
   void SetElevationDegrees(Double Value);
   Integer Rotation() const;
   void SetRotation(Integer Value) { SetRotationDegrees(Value); }
@@ -879,8 +882,10 @@ class TComboFlat : public TComboBox {
   SURVEY_CLASS(TComboFlat, TComboBox)
 public:
   explicit TComboFlat(TComponent* AOwner);
-  Integer DropDownWidth();
+  Integer DropDownWidth() const;
   void SetDropDownWidth(Integer Value);
+  // Stored only when the list is not as wide as the box.
+  bool IsDropDownWidthStored() const { return DropDownWidth() != Width(); }
   bool Inside() const { return FInside; }
   void Dispatch(TMessage& Message) override;
   static void Publish(TPublisher<TComboFlat>& P);

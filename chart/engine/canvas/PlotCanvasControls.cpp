@@ -124,7 +124,7 @@ TComboFlat::TComboFlat(TComponent* AOwner) : TComboBox(AOwner) {
   SetStyle(csDropDownList);
 }
 
-Integer TComboFlat::DropDownWidth() {
+Integer TComboFlat::DropDownWidth() const {
   const Integer W = TComboBox::DropDownWidth();
   return W > 0 ? W : Width();
 }
@@ -166,7 +166,8 @@ void TComboFlat::Paint() {
 }
 
 void TComboFlat::Publish(TPublisher<TComboFlat>& P) {
-  P.Property("DropDownWidth", &TComboFlat::DropDownWidth, &TComboFlat::SetDropDownWidth);
+  P.Property("DropDownWidth", &TComboFlat::DropDownWidth, &TComboFlat::SetDropDownWidth)
+      .Stored(&TComboFlat::IsDropDownWidthStored);
   P.Property("Height", &TComboFlat::Height, &TComboFlat::SetHeight).Default(21);
   P.Property("ItemHeight", &TComboFlat::StoredItemHeight, &TComboFlat::SetItemHeight).Default(13);
   P.Property("ItemIndex", &TComboFlat::ItemIndex, &TComboFlat::SetItemIndex).Default(-1);

@@ -257,10 +257,12 @@ void TPlotCanvas3D::PieSlice3D(Integer XC, Integer YC, Integer XRadius, Integer 
       break;
     }
   if (Open == 0) return;
+  // A run takes in the first point that turns back left: the wall reaches
+  // the arc's rightmost step instead of stopping one step short.
   Integer End = 0;
   for (Integer J = Open + 2; J < N; ++J)
     if (X(J) < X(J - 1)) {
-      End = J - 1;
+      End = J;
       break;
     }
   bool EndedAtN = false;

@@ -303,8 +303,12 @@ void TCustomChart::PaintLegendColorBox(const TRect& Rect) {
 std::string TCustomChart::LegendTextOf(TChartSeries* Series, Integer Index) {
   if (!Series) return std::string();
   std::string T = FLegend->ValueItemText(Series, Index);
-  OnGetLegendText(this, FLegend->EffectiveStyle, Index, T);
+  FilterLegendText(Index, T);
   return T;
+}
+
+void TCustomChart::FilterLegendText(Integer Index, std::string& Text) {
+  OnGetLegendText(this, FLegend->EffectiveStyle, Index, Text);
 }
 
 bool TCustomChart::IsColorUnused(TColor Color, bool CheckBackground, TChartSeries* Series) {
@@ -805,6 +809,40 @@ void TCustomChart::DefineProperties(TFiler* Filer) {
 }
 
 void TChart::Publish(TPublisher<TChart>& P) {
+  // The panel underneath: frame, colour, margins, 3-D view, zoom and the back image.
+  P.Property("BevelInner", &TChart::BevelInner, &TChart::SetBevelInner).Default(bvNone);
+  P.Property("BevelOuter", &TChart::BevelOuter, &TChart::SetBevelOuter).Default(bvRaised);
+  P.Property("BevelWidth", &TChart::BevelWidth, &TChart::SetBevelWidth).Default(1);
+  P.Property("BorderWidth", &TChart::BorderWidth, &TChart::SetBorderWidth).Default(0);
+  P.Property("AllowPanning", &TChart::AllowPanning, &TChart::SetAllowPanning).Default(pmBoth);
+  P.Property("BackImage", &TChart::BackImage, &TChart::SetBackImage).Stored(&TChart::IsBackImageStored);
+  // Reading the mode must not create the picture holder the writer then stores.
+  P.Property(
+       "BackImageInside", [](TChart* C) { return C->BackImageInside(); }, &TChart::SetBackImageInside)
+      .Default(false);
+  P.Property(
+       "BackImageMode",
+       [](TChart* C) { return C->BackImageIfAny() ? C->BackImageIfAny()->Mode() : pbmStretch; },
+       &TChart::SetBackImageMode)
+      .Default(pbmStretch);
+  P.Property(
+       "BackImageTransp", [](TChart* C) { return C->BackImageTransp(); }, &TChart::SetBackImageTransp)
+      .Default(false);
+  P.Property("Border", &TChart::Border, &TChart::SetBorder);
+  P.Property("BorderRound", &TChart::BorderRound, &TChart::SetBorderRound).Default(0);
+  P.Property("Gradient", &TChart::Gradient, &TChart::SetGradient).Stored(&TChart::IsGradientStored);
+  P.Property("MarginBottom", &TChart::MarginBottom, &TChart::SetMarginBottom).Default(4);
+  P.Property("MarginLeft", &TChart::MarginLeft, &TChart::SetMarginLeft).Default(3);
+  P.Property("MarginRight", &TChart::MarginRight, &TChart::SetMarginRight).Default(3);
+  P.Property("MarginTop", &TChart::MarginTop, &TChart::SetMarginTop).Default(4);
+  P.Property("MarginUnits", &TChart::MarginUnits, &TChart::SetMarginUnits).Default(muPercent);
+  P.Property("Monochrome", &TChart::Monochrome, &TChart::SetMonochrome).Default(false);
+  P.Property("PrintProportional", &TChart::PrintProportional, &TChart::SetPrintProportional).Default(true);
+  P.Property("Shadow", &TChart::Shadow, &TChart::SetShadow);
+  P.Property("View3D", &TChart::View3D, &TChart::SetView3D).Default(true);
+  P.Property("View3DOptions", &TChart::View3DOptions, &TChart::SetView3DOptions);
+  P.Property("Zoom", &TChart::Zoom, &TChart::SetZoom);
+  P.Property("OnBeforePrint", &TChart::OnBeforePrint, &TChart::SetOnBeforePrint);
   P.Property("AxisBehind", &TChart::AxisBehind, &TChart::SetAxisBehind).Default(true);
   P.Property("AxisVisible", &TChart::AxisVisible, &TChart::SetAxisVisible).Default(true);
   P.Property("BackWall", &TChart::BackWall, nullptr);

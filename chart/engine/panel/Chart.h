@@ -105,6 +105,7 @@ public:
   void PaintLegendColorBox(const TRect& Rect) override;
   void PaintWalls() override;
   std::string LegendTextOf(TChartSeries* Series, Integer Index) override;
+  void FilterLegendText(Integer Index, std::string& Text) override;
   bool IsColorUnused(TColor Color, bool CheckBackground, TChartSeries* Series) override;
   void UndoZoomDone() override;
 

@@ -101,6 +101,9 @@ void TLegendSymbol::Publish(TPublisher<TLegendSymbol>& P) {
   P.Property("Visible", &TLegendSymbol::Visible, &TLegendSymbol::SetVisible).Default(true);
   P.Property("Width", &TLegendSymbol::Width, &TLegendSymbol::SetWidth).Default(20);
   P.Property("WidthUnits", &TLegendSymbol::WidthUnits, &TLegendSymbol::SetWidthUnits).Default(lcsPercent);
+  P.Property("Gradient", &TLegendSymbol::Gradient, &TLegendSymbol::SetGradient);
+  P.Property("Pen", &TLegendSymbol::Pen, &TLegendSymbol::SetPen);
+  P.Property("OnDraw", &TLegendSymbol::OnDraw, &TLegendSymbol::OnDraw);
 }
 
 TLegendItems::~TLegendItems() = default;
@@ -162,7 +165,9 @@ void TLegendTitle::TakeSettingsFrom(TPersistent* Source) {
 }
 
 void TLegendTitle::Publish(TPublisher<TLegendTitle>& P) {
+  P.Property("Text", &TLegendTitle::Text, &TLegendTitle::SetText);
   P.Property("TextAlignment", &TLegendTitle::TextAlignment, &TLegendTitle::SetTextAlignment).Default(taLeftJustify);
+  P.Property("TextFormat", &TLegendTitle::TextFormat, &TLegendTitle::SetTextFormat).Default(ttfNormal);
 }
 
 TChartLegendGradient::TChartLegendGradient(TNotifyEvent ChangeHandler) : TPlotGradient(std::move(ChangeHandler)) {
@@ -172,6 +177,16 @@ TChartLegendGradient::TChartLegendGradient(TNotifyEvent ChangeHandler) : TPlotGr
   SetEndColor(clWhite);
   SetStartColor(clSilver);
   SetOnChange(H);
+}
+
+void TChartLegendGradient::Publish(TPublisher<TChartLegendGradient>& P) {
+  P.Property("Direction", &TChartLegendGradient::Direction, &TChartLegendGradient::SetDirection).Default(gdRightLeft);
+  P.Property("EndColor", &TChartLegendGradient::EndColor, &TChartLegendGradient::SetEndColor)
+      .Default(clWhite)
+      .Type(TColorTypeInfo());
+  P.Property("StartColor", &TChartLegendGradient::StartColor, &TChartLegendGradient::SetStartColor)
+      .Default(clSilver)
+      .Type(TColorTypeInfo());
 }
 
 // --- The legend: settings ---------------------------------------------------------------------------
@@ -407,7 +422,10 @@ std::string TCustomChartLegend::ItemText(Integer Index) {
     }
     default: {
       TChartSeries* S = LegendSeriesOfItem(Index, FCheckBoxes);
-      return S ? SeriesDisplayTitle(S) : std::string();
+      if (!S) return std::string();
+      std::string T = SeriesDisplayTitle(S);
+      FChart->FilterLegendText(Index, T);
+      return T;
     }
   }
 }
@@ -944,6 +962,19 @@ void TCustomChartLegend::PaintSeriesLegendSymbol(TChartSeries* Series, TCanvas* 
 
 void TChartLegend::Publish(TPublisher<TChartLegend>& P) {
   P.Property("Alignment", &TChartLegend::Alignment, &TChartLegend::SetAlignment).Default(laRight);
+  PublishShapeSettings(P);
+  PublishShapeTextSettings(P);
+  P.Property("ColorWidth", &TChartLegend::ColorWidth, &TChartLegend::SetColorWidth).Default(20);
+  P.Property("CustomPosition", &TChartLegend::CustomPosition, &TChartLegend::SetCustomPosition)
+      .Stored(&TChartLegend::IsCustomPositionStored);
+  P.Property("DividingLines", &TChartLegend::DividingLines, &TChartLegend::SetDividingLines);
+  P.Property("Left", &TChartLegend::Left, &TChartLegend::SetLeft).Stored(&TChartLegend::IsPositionStored);
+  P.Property("LeftPercent", &TChartLegend::LeftPercent, &TChartLegend::SetLeftPercent).Default(0);
+  P.Property("PositionUnits", &TChartLegend::PositionUnits, &TChartLegend::SetPositionUnits).Default(muPixels);
+  P.Property("Symbol", &TChartLegend::Symbol, &TChartLegend::SetSymbol);
+  P.Property("Title", &TChartLegend::Title, &TChartLegend::SetTitle);
+  P.Property("Top", &TChartLegend::Top, &TChartLegend::SetTop).Stored(&TChartLegend::IsPositionStored);
+  P.Property("TopPercent", &TChartLegend::TopPercent, &TChartLegend::SetTopPercent).Default(0);
   P.Property("CheckBoxes", &TChartLegend::CheckBoxes, &TChartLegend::SetCheckBoxes).Default(false);
   P.Property("CheckBoxesStyle", &TChartLegend::CheckBoxesStyle, &TChartLegend::SetCheckBoxesStyle).Default(cbsCheck);
   P.Property("CurrentPage", &TChartLegend::CurrentPage, &TChartLegend::SetCurrentPage).Default(true);

@@ -712,12 +712,13 @@ void TCustomAxisPanel::ApplyAxisMargins() {
 void TCustomAxisPanel::ApplyEqualScale(std::vector<std::pair<TChartAxis*, Double>>& SavedIncrements) {
   TChartAxis* L = FLeftAxis;
   TChartAxis* B = FBottomAxis;
-  auto Units = [](TChartAxis* A) { return (A->ScaleMaximum() - A->ScaleMinimum()) / A->ScaleLength(); };
-  auto LogUnits = [](TChartAxis* A) {
-    return (std::log(A->ScaleMaximum()) - std::log(A->ScaleMinimum())) / A->ScaleLength();
-  };
+  // Units per pixel come from the axis range itself, not from the working
+  // range the margins and offsets widened: both directions then agree on
+  // what a pixel is worth whatever their margins.
+  auto Units = [](TChartAxis* A) { return (A->Maximum() - A->Minimum()) / A->ScaleLength(); };
+  auto LogUnits = [](TChartAxis* A) { return (std::log(A->Maximum()) - std::log(A->Minimum())) / A->ScaleLength(); };
   if (L->EqualScale == 1 && B->EqualScale == 0 && !L->Logarithmic() && !B->Logarithmic() && B->ScaleLength() != 0) {
-    L->SetScaleRange(L->ScaleMinimum(), L->ScaleMinimum() + L->ScaleLength() * Units(B));
+    L->SetScaleRange(L->ScaleMinimum(), L->Minimum() + L->ScaleLength() * Units(B));
     return;
   }
   if (L->EqualScale == 1 && B->EqualScale == 1 && !L->Logarithmic() && !B->Logarithmic() && L->ScaleLength() != 0 &&
@@ -727,8 +728,8 @@ void TCustomAxisPanel::ApplyEqualScale(std::vector<std::pair<TChartAxis*, Double
     const bool WidenLeft = UB >= UL;
     TChartAxis* W = WidenLeft ? L : B;
     const Double U = std::max(UL, UB);
-    const Double E = (W->ScaleLength() * U - (W->ScaleMaximum() - W->ScaleMinimum())) / 2;
-    W->SetScaleRange(W->ScaleMinimum() - E, W->ScaleMaximum() + E);
+    const Double E = (W->ScaleLength() * U - (W->Maximum() - W->Minimum())) / 2;
+    W->SetScaleRange(W->Minimum() - E, W->Maximum() + E);
     TChartAxis* Twin = WidenLeft ? FRightAxis : FTopAxis;
     if (Twin->Visible() && Twin->EqualScale == 1) {
       Twin->SetScaleRange(W->ScaleMinimum(), W->ScaleMaximum());
@@ -746,12 +747,12 @@ void TCustomAxisPanel::ApplyEqualScale(std::vector<std::pair<TChartAxis*, Double
   }
   TChartAxis* Other = B->EqualScale == 1 ? B : FTopAxis;
   if (L->EqualScale == 1 && Other->EqualScale == 1 && L->Logarithmic() && Other->Logarithmic() &&
-      L->ScaleLength() != 0 && Other->ScaleLength() != 0 && L->ScaleMinimum() > 0 && Other->ScaleMinimum() > 0) {
+      L->ScaleLength() != 0 && Other->ScaleLength() != 0 && L->Minimum() > 0 && Other->Minimum() > 0) {
     const Double UL = LogUnits(L), UO = LogUnits(Other);
     TChartAxis* W = UL < UO ? L : Other;
     const Double U = std::max(UL, UO);
-    const Double E = (W->ScaleLength() * U - (std::log(W->ScaleMaximum()) - std::log(W->ScaleMinimum()))) / 2;
-    W->SetScaleRange(std::exp(std::log(W->ScaleMinimum()) - E), std::exp(std::log(W->ScaleMaximum()) + E));
+    const Double E = (W->ScaleLength() * U - (std::log(W->Maximum()) - std::log(W->Minimum()))) / 2;
+    W->SetScaleRange(std::exp(std::log(W->Minimum()) - E), std::exp(std::log(W->Maximum()) + E));
   }
 }
 

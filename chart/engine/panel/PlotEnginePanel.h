@@ -175,6 +175,11 @@ public:
     (void)Index;
     return std::string();
   }
+  // The chart's last word on a legend item's text (its OnGetLegendText).
+  virtual void FilterLegendText(Integer Index, std::string& Text) {
+    (void)Index;
+    (void)Text;
+  }
   virtual bool IsColorUnused(TColor Color, bool CheckBackground, TChartSeries* Series);
   virtual void DetachSeriesSource(TChartSeries* Series, TComponent* Source);
   virtual bool ValidateSeriesSource(TChartSeries* Series, TComponent* Source);
@@ -230,6 +235,8 @@ public:
   void SetCustomPosition(bool Value);
   bool DefaultCustomPosition() const { return FDefaultCustomPosition; }
   bool IsCustomPositionStored() const { return FCustomPosition != FDefaultCustomPosition; }
+  // Left and Top are stored only for a box placed by hand.
+  bool IsPositionStored() const { return FCustomPosition; }
   Integer Left() const { return ShapeBounds.Left; }
   void SetLeft(Integer Value);
   Integer Top() const { return ShapeBounds.Top; }
@@ -254,6 +261,8 @@ public:
   TColor DefaultColor() const { return FDefaultColor; }
   void SetColorAndDefault(TColor Value);
   bool IsColorStored() const { return Color() != FDefaultColor; }
+  // The right wall is hidden by default.
+  bool IsVisibleStored() const { return Visible() != FDefaultVisible; }
   void TakeSettingsFrom(TPersistent* Source) override;
   bool UsesDark3D();
   bool HasGradient() const;
@@ -268,6 +277,7 @@ protected:
   bool FAutoHide = false, FDark3D = true;
   Integer FSize = 0;
   TColor FDefaultColor = clDefault;
+  bool FDefaultVisible = true;
 };
 
 class TChartWall : public TCustomChartWall {
@@ -446,10 +456,12 @@ private:
   TAlignment FTextAlignment = taLeftJustify;
 };
 
+// The legend's gradient: right to left, silver to white.
 class TChartLegendGradient : public TPlotGradient {
   SURVEY_CLASS(TChartLegendGradient, TPlotGradient)
 public:
   explicit TChartLegendGradient(TNotifyEvent ChangeHandler = nullptr);
+  static void Publish(TPublisher<TChartLegendGradient>& P);
 };
 
 class TCustomChartLegend : public TPlotCustomShapePosition {
@@ -549,6 +561,7 @@ public:
                                       TCustomAxisPanel* Chart);
 
 protected:
+  TPlotGradient* NewGradient(TNotifyEvent Handler) override { return new TChartLegendGradient(std::move(Handler)); }
   Integer FrameWidth() const;
   Integer MeasureColumns();
   void BuildItemTexts();

@@ -114,7 +114,7 @@ void TChartWall::Publish(TPublisher<TChartWall>& P) {
   P.Property("Transparency", &TChartWall::Transparency, &TChartWall::SetTransparency).Default(0);
   P.Property("Transparent", &TChartWall::Transparent, &TChartWall::SetTransparent)
       .Stored(&TChartWall::IsTransparentStored);
-  P.Property("Visible", &TChartWall::Visible, &TChartWall::SetVisible).Default(true);
+  P.Property("Visible", &TChartWall::Visible, &TChartWall::SetVisible).Stored(&TChartWall::IsVisibleStored);
 }
 
 TChartBackWall::TChartBackWall(TCustomAxisPanel* Chart) : TChartWall(Chart) {
@@ -125,6 +125,7 @@ TChartBackWall::TChartBackWall(TCustomAxisPanel* Chart) : TChartWall(Chart) {
 
 TChartRightWall::TChartRightWall(TCustomAxisPanel* Chart) : TChartWall(Chart) {
   SetColorAndDefault(clSilver);
+  FDefaultVisible = false;
   SetVisible(false);
 }
 
@@ -281,12 +282,13 @@ void TChartTitle::DrawTitle() {
 void TChartTitle::Publish(TPublisher<TChartTitle>& P) {
   P.Property("AdjustFrame", &TChartTitle::AdjustFrame, &TChartTitle::SetAdjustFrame).Default(true);
   P.Property("Alignment", &TChartTitle::Alignment, &TChartTitle::SetAlignment).Default(taCenter);
+  PublishShapeSettings(P);
+  PublishShapeTextSettings(P);
   P.Property("CustomPosition", &TChartTitle::CustomPosition, &TChartTitle::SetCustomPosition)
       .Stored(&TChartTitle::IsCustomPositionStored);
-  P.Property("Font", &TChartTitle::Font, &TChartTitle::SetFont);
+  P.Property("Left", &TChartTitle::Left, &TChartTitle::SetLeft).Stored(&TChartTitle::IsPositionStored);
+  P.Property("Top", &TChartTitle::Top, &TChartTitle::SetTop).Stored(&TChartTitle::IsPositionStored);
   P.Property("Text", &TChartTitle::Text, &TChartTitle::SetText);
-  P.Property("Transparent", &TChartTitle::Transparent, &TChartTitle::SetTransparent)
-      .Stored(&TChartTitle::IsTransparentStored);
   P.Property("Visible", &TChartTitle::Visible, &TChartTitle::SetVisible).Default(true);
 }
 

@@ -362,7 +362,10 @@ public:
   void ChangeIntegerField(Integer& Field, Integer Value);
   void ChangeBooleanField(bool& Field, bool Value);
 
-  void InvalidateWindow();
+  // Forces the next paint to draw anew (the kept buffer is stale), then
+  // invalidates the window; nothing while AutoRepaint is off.
+  void InvalidateWindow() { Invalidate(); }
+  void Invalidate() override;
   void DrawToClientRect();
   void PaintBuffered(TCanvas* Canvas, const TRect& Rect);
   void PaintUnbuffered(TCanvas* Canvas, const TRect& Rect);
@@ -534,6 +537,8 @@ public:
   TBackImage* BackImage();
   void SetBackImage(TBackImage* Value);
   TBackImage* BackImageIfAny() const { return FBackImage.get(); }
+  bool IsBackImageStored() const { return FBackImage != nullptr; }
+  bool IsGradientStored() const { return FGradient != nullptr; }
   bool BackImageInside() const;
   void SetBackImageInside(bool Value) { BackImage()->SetInside(Value); }
   TPlotBackImageMode BackImageMode() { return BackImage()->Mode(); }
@@ -673,3 +678,27 @@ public:
   explicit TPlotShape(TCustomPlotPanel* Panel = nullptr) : TPlotCustomShape(Panel) {}
   static void Publish(TPublisher<TPlotShape>& P);
 };
+
+// The published settings every framed box shares (a shape and the chart
+// elements drawn as one: titles, the legend).
+template <class T>
+void PublishShapeSettings(TPublisher<T>& P) {
+  P.Property("Bevel", &T::Bevel, &T::SetBevel).Default(bvNone);
+  P.Property("BevelWidth", &T::BevelWidth, &T::SetBevelWidth).Default(2);
+  P.Property("Color", &T::Color, &T::SetColor).Type(TColorTypeInfo()).Default(clWhite);
+  P.Property("Font", &T::Font, &T::SetFont);
+  P.Property("Gradient", &T::Gradient, &T::SetGradient).Stored(&T::IsGradientStored);
+  P.Property("Shadow", &T::Shadow, &T::SetShadow);
+  P.Property("ShapeStyle", &T::ShapeStyle, &T::SetShapeStyle).Default(fosRectangle);
+  P.Property("Transparent", &T::Transparent, &T::SetTransparent).Stored(&T::IsTransparentStored);
+}
+
+// What boxes holding text publish beyond the shape: brush, frame, the
+// blend and the text format.
+template <class T>
+void PublishShapeTextSettings(TPublisher<T>& P) {
+  P.Property("Brush", &T::Brush, &T::SetBrush);
+  P.Property("Frame", &T::Frame, &T::SetFrame);
+  P.Property("TextFormat", &T::TextFormat, &T::SetTextFormat).Default(ttfNormal);
+  P.Property("Transparency", &T::Transparency, &T::SetTransparency).Default(0);
+}

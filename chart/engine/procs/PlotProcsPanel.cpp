@@ -214,10 +214,10 @@ void TCustomPlotPanel::ChangeBooleanField(bool& Field, bool Value) {
   InvalidateWindow();
 }
 
-void TCustomPlotPanel::InvalidateWindow() {
+void TCustomPlotPanel::Invalidate() {
   if (!AutoRepaint) return;
   if (FCanvas3D) FCanvas3D->ForceRedraw();
-  Invalidate();
+  TCustomPanelNoCaption::Invalidate();
 }
 
 TRect TCustomPlotPanel::DrawingBounds() {
@@ -605,6 +605,9 @@ void TCustomPlotPanel::Loaded() {
 void TCustomPlotPanel::Resize() {
   if (!ComponentState().Contains(csLoading) && FBorderRound > 0) ApplyRoundOutline();
   TCustomPanelNoCaption::Resize();
+  // The window system repaints a grown window without asking the control,
+  // and the kept buffer still holds the old size.
+  if (!ComponentState().Contains(csLoading)) Invalidate();
   if (OnResizeDone) OnResizeDone(this);
 }
 

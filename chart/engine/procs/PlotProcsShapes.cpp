@@ -285,15 +285,4 @@ void TPlotCustomShape::DefineProperties(TFiler* Filer) {
       nullptr, false);
 }
 
-void TPlotShape::Publish(TPublisher<TPlotShape>& P) {
-  P.Property("Bevel", &TPlotShape::Bevel, &TPlotShape::SetBevel).Default(bvNone);
-  P.Property("BevelWidth", &TPlotShape::BevelWidth, &TPlotShape::SetBevelWidth).Default(2);
-  P.Property("Color", &TPlotShape::Color, &TPlotShape::SetColor).Type(TColorTypeInfo()).Default(clWhite);
-  P.Property("Font", &TPlotShape::Font, &TPlotShape::SetFont);
-  P.Property("Gradient", &TPlotShape::Gradient, &TPlotShape::SetGradient)
-      .Stored(&TPlotShape::IsGradientStored);
-  P.Property("Shadow", &TPlotShape::Shadow, &TPlotShape::SetShadow);
-  P.Property("ShapeStyle", &TPlotShape::ShapeStyle, &TPlotShape::SetShapeStyle).Default(fosRectangle);
-  P.Property("Transparent", &TPlotShape::Transparent, &TPlotShape::SetTransparent)
-      .Stored(&TPlotShape::IsTransparentStored);
-}
+void TPlotShape::Publish(TPublisher<TPlotShape>& P) { PublishShapeSettings(P); }

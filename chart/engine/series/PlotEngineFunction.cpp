@@ -155,6 +155,7 @@ void TPlotFunction::ComputeByPeriods(TChartSeries* Source, TChartValueList* XLis
     }
     bool HeldPoints = true;
     if (Last < N) {
+      using enum TFunctionPeriodAlign;
       const Double XPos = FPeriodAlign == paFirst  ? PeriodStart
                           : FPeriodAlign == paLast ? PeriodEnd
                                                    : (PeriodStart + PeriodEnd) / 2;
@@ -198,7 +199,7 @@ void TPlotFunction::SetParentComponent(TComponent* Value) {
 
 void TPlotFunction::Publish(TPublisher<TPlotFunction>& P) {
   P.Property("Period", &TPlotFunction::Period, &TPlotFunction::SetPeriod);
-  P.Property("PeriodAlign", &TPlotFunction::PeriodAlign, &TPlotFunction::SetPeriodAlign).Default(paCenter);
+  P.Property("PeriodAlign", &TPlotFunction::PeriodAlign, &TPlotFunction::SetPeriodAlign).Default(TFunctionPeriodAlign::paCenter);
   P.Property("PeriodStyle", &TPlotFunction::PeriodStyle, &TPlotFunction::SetPeriodStyle).Default(psNumPoints);
 }
 

@@ -3,7 +3,10 @@
 #include "chart/engine/series/PlotEngineChartSeries.h"
 
 SURVEY_ENUM(TFunctionPeriodStyle, psNumPoints, psRange);
-SURVEY_ENUM(TFunctionPeriodAlign, paFirst, paCenter, paLast);
+// Scoped: the popup menu's alignment has a paCenter of its own; users
+// bring the names in with `using enum TFunctionPeriodAlign`.
+enum class TFunctionPeriodAlign { paFirst, paCenter, paLast };
+SURVEY_ENUM_NAMES(TFunctionPeriodAlign, "paFirst", "paCenter", "paLast");
 
 class TPlotFunction : public TComponent {
   SURVEY_CLASS(TPlotFunction, TComponent)
@@ -60,7 +63,7 @@ protected:
   TChartSeries* FResultSeries = nullptr;
   Double FPeriod = 0;
   TFunctionPeriodStyle FPeriodStyle = psNumPoints;
-  TFunctionPeriodAlign FPeriodAlign = paCenter;
+  TFunctionPeriodAlign FPeriodAlign = TFunctionPeriodAlign::paCenter;
 };
 
 class TPlotMovingFunction : public TPlotFunction {

@@ -1,5 +1,6 @@
 // Series marks, their callouts, custom items and remembered positions.
 #include "chart/engine/PlotEngine.h"
+#include "chart/engine/canvas/PlotHtml.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -94,6 +95,7 @@ void TMarksItem::Publish(TPublisher<TMarksItem>& P) {
   P.Property("BevelWidth", &TMarksItem::BevelWidth, &TMarksItem::SetBevelWidth).Default(2);
   P.Property("Color", &TMarksItem::Color, &TMarksItem::SetColor).Default(static_cast<Integer>(MarksDefaultColor));
   P.Property("Font", &TMarksItem::Font, &TMarksItem::SetFont);
+  P.Property("Gradient", &TMarksItem::Gradient, &TMarksItem::SetGradient).Stored(&TMarksItem::IsGradientStored);
   P.Property("Shadow", &TMarksItem::Shadow, &TMarksItem::SetShadow);
   P.Property("ShapeStyle", &TMarksItem::ShapeStyle, &TMarksItem::SetShapeStyle).Default(fosRectangle);
   P.Property("Text", &TMarksItem::Text, &TMarksItem::SetText).Stored(&TMarksItem::IsTextStored);
@@ -559,6 +561,7 @@ void TSeriesMarks::Publish(TPublisher<TSeriesMarks>& P) {
   P.Property("DrawEvery", &TSeriesMarks::DrawEvery, &TSeriesMarks::SetDrawEvery).Default(1);
   P.Property("Font", &TSeriesMarks::Font, &TSeriesMarks::SetFont);
   P.Property("Frame", &TSeriesMarks::Frame, &TSeriesMarks::SetFrame);
+  P.Property("Gradient", &TSeriesMarks::Gradient, &TSeriesMarks::SetGradient).Stored(&TSeriesMarks::IsGradientStored);
   P.Property("MultiLine", &TSeriesMarks::MultiLine, &TSeriesMarks::SetMultiLine).Default(false);
   P.Property("Shadow", &TSeriesMarks::Shadow, &TSeriesMarks::SetShadow);
   P.Property("ShapeStyle", &TSeriesMarks::ShapeStyle, &TSeriesMarks::SetShapeStyle).Default(fosRectangle);
@@ -589,8 +592,10 @@ void TChartSeries::DrawMarks() {
       Canvas->Font()->SetSize(std::max<Integer>(1, static_cast<Integer>(Round(Canvas->Font()->Size() * V->Zoom() / 100.0))));
     Integer W, H;
     if (FMarks->TextFormat() == ttfHtml) {
-      W = Canvas->TextWidthOf(Text);
-      H = Canvas->TextHeightOf(Text);
+      // The box fits the text as drawn, not its tags.
+      const TSize Extent = HtmlTextExtent(Canvas, Text);
+      W = Extent.cx;
+      H = Extent.cy;
     } else {
       Integer Lines = 0;
       W = FParentChart->MultiLineTextWidth(Text, Lines);

@@ -528,7 +528,7 @@ void TChartSeries::FindVisibleRange() {
   const Integer Count = PointCount();
   if (Count == 0) return;
   TChartAxis* Axis = FYMandatory ? ActiveHorizAxis : ActiveVertAxis;
-  if (!OrderedClipping || FNotMandatory->Order() != loAscending || !Axis || !FParentChart) {
+  if (!OrderedClipping || FNotMandatory->Order() == loNone || !Axis || !FParentChart) {
     VisibleFirst = 0;
     VisibleLast = Count - 1;
     return;
@@ -544,8 +544,17 @@ void TChartSeries::FindVisibleRange() {
   }
   const Double NearValue = Axis->CalcPosPoint(NearPx);
   const Double FarValue = Axis->CalcPosPoint(FarPx);
-  // The list is ascending: binary searches give the same indexes as a scan.
   const Double* V = FNotMandatory->Data();
+  if (FNotMandatory->Order() == loDescending) {
+    // The first value is the largest and the last the smallest: the points
+    // are either all left of the plot, all right of it, or drawn whole.
+    if (V[0] < NearValue) return;
+    VisibleFirst = 0;
+    if (V[Count - 1] > FarValue) VisibleLast = ExtendVisibleRange || V[0] <= FarValue ? 0 : -1;
+    else VisibleLast = Count - 1;
+    return;
+  }
+  // The list is ascending: binary searches give the same indexes as a scan.
   const Double* First = std::lower_bound(V, V + Count, NearValue);
   if (First == V + Count) return;
   VisibleFirst = static_cast<Integer>(First - V);
