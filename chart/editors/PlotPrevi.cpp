@@ -1,5 +1,6 @@
 #include "chart/editors/PlotPrevi.h"
 
+#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotNavigator.h"
 #include "chart/engine/texts/PlotTranslate.h"
@@ -17,13 +18,6 @@
 
 namespace {
 
-template <class F>
-struct TFinally {
-  F Fn;
-  ~TFinally() { Fn(); }
-};
-template <class F>
-TFinally(F) -> TFinally<F>;
 
 Integer MarginOf(const TRect& R, Integer Side) {
   switch (Side) {

@@ -1,5 +1,6 @@
 #include "chart/editors/PlotPreviewPanel.h"
 
+#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "platform/controls/Forms.h"
@@ -17,14 +18,6 @@ namespace {
 constexpr TCursor DragCursors[10] = {crDefault, crHSplit,   crVSplit,   crHSplit,   crVSplit,
                                      crPlotHand, crSizeNWSE, crSizeNESW, crSizeNESW, crSizeNWSE};
 
-// Restores a value when the scope ends, also when drawing fails.
-template <class F>
-struct TFinally {
-  F Fn;
-  ~TFinally() { Fn(); }
-};
-template <class F>
-TFinally(F) -> TFinally<F>;
 
 Integer RoundPercent(Integer Pixels, Integer Extent) {
   return static_cast<Integer>(Round(static_cast<Double>(Pixels) * 100 / Extent));
