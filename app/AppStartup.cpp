@@ -16,6 +16,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
 #include "ui/uireg.h"
+#include "views/PseudoSection2d.h"
 #include "views/ViewsResources.h"
 
 void StartUnits() {
@@ -34,6 +35,7 @@ void StartUnits() {
   PlotFunciStartup();
   RegisterChartSeriesClasses();
   ChartEditorsStartup();
+  RegisterPseudoSection2dClasses();
   RegisterViewsResources();
   RegisterAppResources();
 }

@@ -227,4 +227,11 @@ void TChartImageTool::Publish(TPublisher<TChartImageTool>& P) {
   P.Property("Picture", &TChartImageTool::Picture, &TChartImageTool::SetPicture);
 }
 
-void RegisterPlotToolsClasses() { RegisterToolClasses({TChartImageTool::StaticClass()}); }
+// In the order of the tool gallery; the tool types still to come take their
+// places between these.
+void RegisterPlotToolsClasses() {
+  RegisterToolClasses({TCursorTool::StaticClass(), TDragMarksTool::StaticClass(), TDrawLineTool::StaticClass(),
+                       TNearestTool::StaticClass(), TColorBandTool::StaticClass(), TColorLineTool::StaticClass(),
+                       TChartImageTool::StaticClass(), TMarksTipTool::StaticClass(), TAnnotationTool::StaticClass(),
+                       TGridBandTool::StaticClass(), TRectangleTool::StaticClass()});
+}
