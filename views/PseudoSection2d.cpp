@@ -58,6 +58,7 @@ TPointSeries* NewMarkerSeries(TPseudoSection2d* Chart, Integer Size, TSeriesPoin
 TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   if (ComponentState().Contains(csDesigning)) return;
   MetafileUnitFactor = MeasureMetafileUnitFactor();
+  FNamedColours = BuildNamedColours();
   FFill = std::make_unique<TGradPalette>();
   FLine = std::make_unique<TGradPalette>();
   FBarFont = std::make_unique<TPlotFont>();

@@ -5,6 +5,7 @@
 // (PseudoSection2d.cpp) and its vertices and triangles
 // (PseudoSection2dTriangles.cpp, over the triangulation of
 // PseudoSection2dTriangulation.h).
+#include "views/PseudoSection2dFiles.h"
 #include "views/PseudoSection2dTriangulation.h"
 #include "views/gradsetupun.h"
 
@@ -85,6 +86,8 @@ public:
   arofintM FFillColors, FLineColors;
   std::string FColorBarTitle;
   TPlotFont* FColorBarFont() const { return FBarFont.get(); }
+  // The 99 named colours of level files and the level dialog.
+  std::vector<scr> FNamedColours;
   // Colour bar, isolines, fill colours and margins as a new chart has them.
   void SetDefaults();
   // Levels, their band and line colours and the contouring values, from the
@@ -92,6 +95,14 @@ public:
   void ComputeLevels();
   // The vertices' values for contouring: those lying on a level moved off it.
   const arofdoubleM& ContourValuesInUse() const { return FContourValues; }
+
+  // --- The settings string: palettes, level count, margins, flags, grid
+  // nodes and user limits as one line ("-999" first; "*" for an unset limit).
+  std::string SettingsToString();
+  // Applies a string from SettingsToString (or its older form without the
+  // marker) and recomputes the levels. A string that does not parse whole
+  // changes nothing and gives false.
+  bool SettingsFromString(const std::string& Text);
 
   // --- The map picture ---
   TMetafile* FMapMetafile() const { return FMetafile.get(); }

@@ -253,11 +253,12 @@ void TChartImageTool::Publish(TPublisher<TChartImageTool>& P) {
   P.Property("Picture", &TChartImageTool::Picture, &TChartImageTool::SetPicture);
 }
 
-// In the order of the tool gallery; the tool types still to come take their
-// places between these.
+// In the order of the tool gallery.
 void RegisterPlotToolsClasses() {
-  RegisterToolClasses({TCursorTool::StaticClass(), TDragMarksTool::StaticClass(), TDrawLineTool::StaticClass(),
-                       TNearestTool::StaticClass(), TColorBandTool::StaticClass(), TColorLineTool::StaticClass(),
-                       TChartImageTool::StaticClass(), TMarksTipTool::StaticClass(), TAnnotationTool::StaticClass(),
-                       TGridBandTool::StaticClass(), TRectangleTool::StaticClass()});
+  RegisterToolClasses({TCursorTool::StaticClass(), TDragMarksTool::StaticClass(), TAxisArrowTool::StaticClass(),
+                       TDrawLineTool::StaticClass(), TNearestTool::StaticClass(), TColorBandTool::StaticClass(),
+                       TColorLineTool::StaticClass(), TRotateTool::StaticClass(), TChartImageTool::StaticClass(),
+                       TMarksTipTool::StaticClass(), TAnnotationTool::StaticClass(),
+                       TSeriesAnimationTool::StaticClass(), TGridBandTool::StaticClass(),
+                       TAxisScrollTool::StaticClass(), TRectangleTool::StaticClass(), TClipSeriesTool::StaticClass()});
 }
