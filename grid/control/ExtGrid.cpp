@@ -90,6 +90,14 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
 
 TExtStringGrid::~TExtStringGrid() {
   UnhookForm();
+  if (FColumnSize->Save()) {
+    try {
+      StoreColumnWidths();
+    } catch (const Exception& E) {
+      // A destructor cannot pass it on: the user is told, the grid goes.
+      if (Application) Application->ShowException(E);
+    }
+  }
   // Hidden rows hold cell properties and graphics too: they come back to be freed.
   UnhideAllRows();
   ClearAllCells();
@@ -143,6 +151,7 @@ void TExtStringGrid::Loaded() {
     FLookColorFrom = clSilver;
     FLookColorTo = clWhite;
   }
+  if (FColumnSize->Save()) LoadColumnWidths();
   FLoadedFixedRows = TBaseGrid::FixedRows();
   if (Options().Contains(goAlwaysShowEditor)) {
     FNavigation->SetAlwaysEdit(true);
@@ -161,6 +170,7 @@ void TExtStringGrid::CreateWnd() {
   FRichConverter->SetBounds(0, 0, 0, 0);
   FRichConverter->SetBorderStyle(bsNone);
   FRichConverter->SetTransparent(true);
+  if (FColumnSize->Save()) LoadColumnWidths();
   SetTimer(Handle(), 111, 500);
 }
 
@@ -178,7 +188,13 @@ void TExtStringGrid::Invalidate() {
   TBaseGrid::Invalidate();
 }
 
+// With IntegralHeight the height snaps to whole rows (none with a row height of 0).
 void TExtStringGrid::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  const Integer D = DefaultRowHeight();
+  if (FIntegralHeight && FUpdateDepth == 0 && D > 0) {
+    if (VisibleColCount() + TBaseGrid::FixedCols() < ColCount()) AHeight = AHeight - AHeight % D - 1;
+    else AHeight = AHeight + D - AHeight % D - GetSystemMetrics(SM_CYHSCROLL) - 1;
+  }
   TBaseGrid::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
