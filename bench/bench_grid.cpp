@@ -1,7 +1,9 @@
 // The data grid with 1,000,000 x 10 cells of short numbers: filling it as
 // stored text and through the merge-aware writer (with the bytes each cell
 // costs), and painting one 1600 x 1000 screen at the top, the middle and the
-// last page.
+// last page; contracting and expanding 100,000 nodes of 10 rows (each within
+// 0.5 s) and mapping display and real rows with 500,000 rows hidden (under a
+// microsecond each).
 //
 // Peer figure, measured by hand on this machine: numpy.loadtxt reads the same
 // 1,000,000 rows of 10 short numbers from a text file in 483 ms. The fills are
@@ -122,5 +124,67 @@ void BM_PaintScreen(benchmark::State& State) {
   State.counters["top_row"] = G->TopRow();
 }
 BENCHMARK(BM_PaintScreen)->Arg(0)->Arg(500000)->Arg(-1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// 1,000,000 rows in 100,000 nodes of 10 rows each.
+TExtStringGrid* NodeGrid() {
+  static TExtStringGrid* G = [] {
+    auto* Grid = new TExtStringGrid(nullptr);
+    Fill(*Grid, [](TExtStringGrid& T, Integer C, Integer R, const std::string& S) { T.SetRawCellText(C, R, S); });
+    for (Integer R = 1; R + 10 <= Rows; R += 10) {
+      TCellGraphic* N = Grid->CreateCellGraphic(0, R);
+      N->SetCellType(ctNode);
+      N->SetCellIndex(10);
+      Grid->EnsureCellProps(0, R)->SetNodeLevel(1);
+    }
+    return Grid;
+  }();
+  return G;
+}
+
+void BM_ContractAllNodes(benchmark::State& State) {
+  TExtStringGrid* G = NodeGrid();
+  for (auto _ : State) {
+    G->ContractAllNodes();
+    State.PauseTiming();
+    G->UnhideAllRows();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ContractAllNodes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExpandAllNodes(benchmark::State& State) {
+  TExtStringGrid* G = NodeGrid();
+  for (auto _ : State) {
+    State.PauseTiming();
+    G->ContractAllNodes();
+    State.ResumeTiming();
+    G->ExpandAllNodes();
+  }
+}
+BENCHMARK(BM_ExpandAllNodes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every other row hidden: 500,000 hidden rows.
+void BM_RowMapping(benchmark::State& State) {
+  static TExtStringGrid* G = [] {
+    auto* Grid = new TExtStringGrid(nullptr);
+    Grid->SetColCount(Cols);
+    Grid->SetRowCount(Rows);
+    std::vector<Integer> Odd;
+    for (Integer R = 1; R < Rows; R += 2) Odd.push_back(R);
+    Grid->HideRowList(Odd);
+    return Grid;
+  }();
+  Integer K = 0, Sum = 0;
+  for (auto _ : State) {
+    K = (K + 7919) % (Rows / 2 - 1);
+    Sum += G->RealRowOf(K) + G->DisplayRowOf(2 * K);
+  }
+  benchmark::DoNotOptimize(Sum);
+}
+BENCHMARK(BM_RowMapping);
 
 }  // namespace

@@ -58,6 +58,7 @@ TPointSeries* NewMarkerSeries(TPseudoSection2d* Chart, Integer Size, TSeriesPoin
 TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   if (ComponentState().Contains(csDesigning)) return;
   MetafileUnitFactor = MeasureMetafileUnitFactor();
+  FNamedColours = BuildNamedColours();
   FFill = std::make_unique<TGradPalette>();
   FLine = std::make_unique<TGradPalette>();
   FBarFont = std::make_unique<TPlotFont>();
@@ -72,8 +73,10 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   FMapImage = new TChartImageTool(this);
   FMapImage->SetParentChart(this);
   FMapImage->SetSeries(FExtentSeries);
-  // The picture's first row lies at the lowest y.
+  // The picture's first row lies at the lowest y. A repaint of an unchanged
+  // map blits the tool's raster instead of replaying every triangle.
   FMapImage->VertInverted = true;
+  FMapImage->BufferMetafile = true;
 
   NameFont(Legend()->Font(), "small fonts", 7);
   if (Legend()->Shadow()) Legend()->Shadow()->SetBothSizes(0);
@@ -169,8 +172,19 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   FTriangleCount = 0;
   SetDefaults();
 
+  // A new range on either axis, or a legend mode changed from its menu,
+  // draws the map again.
+  OnAfterPopup = TNotifyEvent(this, &TPseudoSection2d::RedrawMap);
+  LeftAxis()->OnRangeRefreshed = TNotifyEvent(this, &TPseudoSection2d::RedrawMap);
+  BottomAxis()->OnRangeRefreshed = TNotifyEvent(this, &TPseudoSection2d::RedrawMap);
   OnAfterDraw = TNotifyEvent(this, &TPseudoSection2d::AfterDrawMap);
   SetOnMouseMove(TMouseMoveEvent(this, &TPseudoSection2d::ChartMouseMove));
+
+  FMetafile = std::make_unique<TMetafile>();
+  FMetafile->SetWidth(FMetafileWidth);
+  FMetafile->SetHeight(FMetafileHeight);
+  FMapImage->OnSizeChanged = TNotifyEvent(this, &TPseudoSection2d::ResizeImage);
+  ResizeImage(this);
   Title()->Text()->Clear();
 }
 
@@ -256,6 +270,9 @@ void TPseudoSection2d::AfterDrawMap(TObject* Sender) {
   (void)Sender;
   const bool Background = FBackgroundImage && FBackgroundImage->Active() && FChartKind <= 1;
   FMapImage->Transparency = Background ? 50 : 0;
+  if (FChartKind <= 1 && FNextVertex - 1 >= 2 && FShowColorBar && Canvas3D()->Canvas())
+    DrawLevelColorBar(PlotRect.Right + 10, PlotRect.Top, Canvas3D()->Canvas(), FColorBarTitle,
+                      PlotRect.Bottom - PlotRect.Top, 15);
 }
 
 void TPseudoSection2d::ApplyChartKind() {
@@ -277,6 +294,8 @@ void TPseudoSection2d::ApplyChartKind() {
     FExtentSeries->ClearPoints();
   }
   FMapImage->SetActive(FChartKind != 3);
+  FMapImage->OnSizeChanged =
+      FChartKind == 3 ? TNotifyEvent() : TNotifyEvent(this, &TPseudoSection2d::ResizeImage);
   LeftAxis()->Title()->SetCaption("Y, m");
   BottomAxis()->Title()->SetCaption("X, m");
   LeftAxis()->TitlePlacementOn = true;

@@ -5,6 +5,7 @@
 // (PseudoSection2d.cpp) and its vertices and triangles
 // (PseudoSection2dTriangles.cpp, over the triangulation of
 // PseudoSection2dTriangulation.h).
+#include "views/PseudoSection2dFiles.h"
 #include "views/PseudoSection2dTriangulation.h"
 #include "views/gradsetupun.h"
 
@@ -12,6 +13,7 @@
 #include "chart/series/PlotTools.h"
 #include "chart/series/Series.h"
 #include "platform/controls/Menus.h"
+#include "platform/graphics/Metafile.h"
 #include "survey/DataConfig.h"
 
 #include <cstdint>
@@ -84,8 +86,40 @@ public:
   arofintM FFillColors, FLineColors;
   std::string FColorBarTitle;
   TPlotFont* FColorBarFont() const { return FBarFont.get(); }
+  // The 99 named colours of level files and the level dialog.
+  std::vector<scr> FNamedColours;
   // Colour bar, isolines, fill colours and margins as a new chart has them.
   void SetDefaults();
+  // Levels, their band and line colours and the contouring values, from the
+  // colour limits (nothing without a level count, 3 triangles, 2 vertices).
+  void ComputeLevels();
+  // The vertices' values for contouring: those lying on a level moved off it.
+  const arofdoubleM& ContourValuesInUse() const { return FContourValues; }
+
+  // --- The settings string: palettes, level count, margins, flags, grid
+  // nodes and user limits as one line ("-999" first; "*" for an unset limit).
+  std::string SettingsToString();
+  // Applies a string from SettingsToString (or its older form without the
+  // marker) and recomputes the levels. A string that does not parse whole
+  // changes nothing and gives false.
+  bool SettingsFromString(const std::string& Text);
+
+  // --- The map picture ---
+  TMetafile* FMapMetafile() const { return FMetafile.get(); }
+  // Map coordinates by the axes' scale modes, the extent the picture covers,
+  // the bands and isolines into the map metafile, the picture tool's picture.
+  void RedrawMap(TObject* Sender);
+  void DrawMapMetafile();
+  // The picture tool's size callback: asks for a new paint.
+  void ResizeImage(TObject* Sender);
+  // The extent of the given coordinates of vertices 1..n; false without vertices.
+  bool PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const;
+  void UpdateMapScale();
+  // The colour bar: one band per fill colour, top band highest, ticks and
+  // labels at the levels (labels that would overlap are left out), the title
+  // above, a black frame.
+  void DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title, Integer Height,
+                         Integer Width);
 
   // --- Series and tools ---
   TChartImageTool* FMapImage = nullptr;
@@ -121,6 +155,8 @@ private:
   void Say(const std::string& Text);
   std::unique_ptr<TGradPalette> FFill, FLine;
   std::unique_ptr<TPlotFont> FBarFont;
+  std::unique_ptr<TMetafile> FMetafile;
+  arofdoubleM FContourValues;
   Integer FRefusedPoints = 0;
   std::string FTriangulationNote;
 };

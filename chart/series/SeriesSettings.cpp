@@ -7,6 +7,8 @@
 
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/io/PlotSettings.h"
+#include "chart/series/PlotDragPoint.h"
+#include "chart/series/PlotLegendScrollBar.h"
 #include "chart/series/PlotTools.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -260,21 +262,27 @@ bool SeriesFromSettingsString(TChartSeries* Series, const std::string& Text) {
 // --- registration ------------------------------------------------------------------------
 
 void RegisterSeriesClasses() {
-  // One list in the gallery's order; the area, pie and fast line entries
-  // join at their places once those types exist.
+  // One list in the gallery's order; the pie joins at its place once it exists.
   RegisterStandardSeriesClass(TLineSeries::StaticClass(), &MsgLine);
   RegisterStandardSeriesClass(TBarSeries::StaticClass(), &MsgBar);
   RegisterStandardSeriesClass(THorizBarSeries::StaticClass(), &MsgHorizontalBar);
+  RegisterStandardSeriesClass(TAreaSeries::StaticClass(), &MsgArea);
   RegisterStandardSeriesClass(TPointSeries::StaticClass(), &MsgPoint);
+  RegisterStandardSeriesClass(TFastLineSeries::StaticClass(), &MsgFastLine);
   RegisterSeriesClass(THorizLineSeries::StaticClass(), &MsgHorizontalLine, &MsgStandard, 1);
+  RegisterSeriesClass(THorizAreaSeries::StaticClass(), &MsgHorizontalArea, &MsgStandard, 1);
 }
 
 void RegisterChartSeriesClasses() {
   RegisterClasses({TLineSeries::StaticClass(), THorizLineSeries::StaticClass(), TPointSeries::StaticClass(),
-                   TBarSeries::StaticClass(), THorizBarSeries::StaticClass(), TChartImageTool::StaticClass()});
+                   TBarSeries::StaticClass(), THorizBarSeries::StaticClass(), TAreaSeries::StaticClass(),
+                   THorizAreaSeries::StaticClass(), TFastLineSeries::StaticClass(), TChartImageTool::StaticClass()});
   RegisterSeriesClasses();
   ErrorBarStartup();
+  // The units start in this order: the tools, the legend scroll bar, the drag point.
   RegisterPlotToolsClasses();
+  RegisterLegendScrollBarClasses();
+  RegisterDragPointClasses();
   SeriesSettingsStringHook = &SeriesToSettingsString;
   SeriesFromSettingsStringHook = &SeriesFromSettingsString;
 }

@@ -87,6 +87,8 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
 
 TExtStringGrid::~TExtStringGrid() {
   UnhookForm();
+  // Hidden rows hold cell properties and graphics too: they come back to be freed.
+  UnhideAllRows();
   ClearAllCells();
   SetCursor(FSavedCursor);
 }
@@ -573,10 +575,9 @@ void TExtStringGrid::DeleteRowRange(Integer ARow, Integer Count) {
 
 void TExtStringGrid::RemoveRowsWithHidden(Integer ARow, Integer Count) {
   RemoveRows(ARow, Count);
-  for (Integer I = 0; I < FHiddenRows->Count(); ++I) {
-    auto* Item = static_cast<TGridItem*>(FHiddenRows->Items(I));
-    if (Item->Idx() > ARow) Item->SetIdx(Item->Idx() - Count);
-  }
+  for (THiddenRow& H : FHidden)
+    if (H.Idx > ARow) H.Idx -= Count;
+  FHiddenItemsStale = true;
 }
 
 // Nothing calls it; it removes the rows as RemoveRows does.

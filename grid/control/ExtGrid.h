@@ -179,7 +179,8 @@ public:
   void SetBackGround(TBackGround* Value);
   TFilter* Filter() const { return FFilter.get(); }
   void SetFilter(TFilter* Value) { FFilter->Assign(Value); }
-  TOwnedCollection* HiddenRows() const { return FHiddenRows.get(); }
+  // The hidden rows as collection items (made from the grid's own store when asked).
+  TOwnedCollection* HiddenRows() const;
   TFooterPanel* FooterPanel() const { return FFooterPanel; }
 
   // Header lists, lookup words, fonts and pictures.
@@ -408,8 +409,33 @@ public:
   bool CellCommentOf(Integer ACol, Integer ARow, std::string& Comment);
   void CellErrorRange(Integer ACol, Integer ARow, Integer& From, Integer& Len);
   bool CellRotationOf(Integer ACol, Integer ARow, Integer& Angle);
-  // The real column of a display column (columns are not hidden yet: the same).
+  // Display and real indexes: hidden rows leave the grid; no column is hidden.
   Integer RealColOf(Integer ACol) const { return ACol; }
+  Integer DisplayColOf(Integer ACol) const { return ACol; }
+  Integer CurrentRealCol() const { return Col(); }
+  bool IsHiddenColumn(Integer) const { return false; }
+  Integer RealRowOf(Integer DisplayRow) const;
+  Integer DisplayRowOf(Integer RealRow) const;
+  bool IsHiddenRow(Integer RealRow) const;
+  Integer HiddenRowCount() const { return static_cast<Integer>(FHidden.size()); }
+  // Hiding and showing rows: a hidden row keeps its texts, height and cell
+  // properties and comes back whole at its place.
+  void HideRowRange(Integer FromReal, Integer ToReal);
+  void HideRowList(const std::vector<Integer>& DisplayRows);
+  void UnhideRowRange(Integer FromReal, Integer ToReal);
+  void UnhideAllRows();
+  // Outline nodes (display rows unless named real).
+  bool IsNodeRow(Integer ARow);
+  bool IsSummaryRow(Integer ARow);
+  bool NodeContracted(Integer ARow);
+  Integer NodeLevelOf(Integer ARow);
+  Integer NodeSpanOf(Integer ARow);
+  bool PointOnNodeGlyph(Integer ARow, Integer X);
+  Integer NodeLineKind(Integer ARow);
+  void ExpandNode(Integer RealRow);
+  void ContractNode(Integer RealRow);
+  void ExpandAllNodes();
+  void ContractAllNodes();
 
   // The handler the grid installs on its owner form's resize.
   void FormResized(TObject* Sender);
@@ -507,6 +533,16 @@ private:
   void UnhookForm();
   void RenumberProps(Integer FromRow);
   TCellGraphic* BaseGraphic(Integer ACol, Integer ARow);
+  struct THiddenRow {
+    Integer Idx, Height, Slot;
+  };
+  // Hides shown real rows (ascending, unique).
+  void HideRealRows(const std::vector<Integer>& Rows);
+  TCellGraphic* NodeGraphic(Integer ARow);
+  void SetNodeContracted(Integer ARow, bool Value);
+  Integer NextNodeRow(Integer ARow);
+  std::vector<THiddenRow> FHidden;  // sorted by Idx, unique
+  mutable bool FHiddenItemsStale = false;
 
   std::unique_ptr<TFloatingFooter> FFloatingFooter;
   std::unique_ptr<TPrintSettings> FPrintSettings;
@@ -523,7 +559,7 @@ private:
   std::unique_ptr<TGrouping> FGrouping;
   std::unique_ptr<TBackGround> FBackGround;
   std::unique_ptr<TFilter> FFilter;
-  std::unique_ptr<TOwnedCollection> FHiddenRows;
+  mutable std::unique_ptr<TOwnedCollection> FHiddenRows;
   std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems;
   std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
   std::unique_ptr<TBitmap> FRowIndicator;

@@ -114,6 +114,36 @@ void TGridAxis::Move(Integer From, Integer To) {
   FValid = false;
 }
 
+void TGridAxis::Filter(const std::vector<char>& Keep) {
+  Integer Kept = 0;
+  std::vector<Integer> Rank(Keep.size());
+  for (size_t I = 0; I < Keep.size(); ++I) {
+    Rank[I] = Kept;
+    if (Keep[I]) ++Kept;
+  }
+  std::map<Integer, Integer> Sizes;
+  for (const auto& [Key, Size] : FSizes)
+    if (size_t(Key) < Keep.size() && Keep[size_t(Key)]) Sizes.emplace_hint(Sizes.end(), Rank[size_t(Key)], Size);
+  FSizes.swap(Sizes);
+  FCount = Kept;
+  FValid = false;
+}
+
+void TGridAxis::Merge(const std::vector<Integer>& Positions, const std::vector<Integer>& Sizes) {
+  std::map<Integer, Integer> Result;
+  // An old item moves down by the number of new items placed before it.
+  size_t J = 0;
+  for (const auto& [Key, Size] : FSizes) {
+    while (J < Positions.size() && Positions[J] - Integer(J) <= Key) ++J;
+    Result.emplace_hint(Result.end(), Key + Integer(J), Size);
+  }
+  for (size_t I = 0; I < Positions.size(); ++I)
+    if (Sizes[I] != FDefault) Result[Positions[I]] = Sizes[I];
+  FSizes.swap(Result);
+  FCount += static_cast<Integer>(Positions.size());
+  FValid = false;
+}
+
 // ------------------------------------------------------------------ TInplaceEdit
 
 TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
@@ -577,6 +607,18 @@ void TCustomGrid::TopLeftChanged() {
   UpdateEdit();
   Invalidate();
   if (FOnTopLeftChanged) FOnTopLeftChanged(this);
+}
+
+void TCustomGrid::RowsRearranged() {
+  const Integer N = RowCount();
+  if (FFixedRows >= N) FFixedRows = N - 1;
+  const Integer Low = std::min(FFixedRows, N - 1);
+  FCurrent.Y = std::clamp(FCurrent.Y, Low, N - 1);
+  FAnchor.Y = std::clamp(FAnchor.Y, Low, N - 1);
+  FTopLeft.Y = std::clamp(FTopLeft.Y, Low, std::max(FFixedRows, MaxTopRow()));
+  UpdateScrollRange();
+  UpdateEdit();
+  Invalidate();
 }
 
 void TCustomGrid::UpdateScrollRange() {
@@ -1151,7 +1193,7 @@ bool TCustomGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 void TCustomGrid::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_GETDLGCODE:
-      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (FOptions.Contains(goTabs) ? DLGC_WANTTAB : 0);
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (FOptions.Contains(goTabs) ? Cardinal(DLGC_WANTTAB) : 0u);
       if (FOptions.Contains(goEditing)) Message.Result |= DLGC_WANTALLKEYS;
       return;
     case WM_VSCROLL:
@@ -1376,6 +1418,43 @@ void TStringGrid::ClearRowRange(Integer From, Integer To) {
   To = std::min(To, RowCount() - 1);
   for (Integer R = From; R <= To; ++R) ClearSlot(FRowSlot[size_t(R)]);
   Invalidate();
+}
+
+void TStringGrid::TakeRowsOut(const std::vector<Integer>& Rows, std::vector<Integer>& Slots,
+                              std::vector<Integer>& Heights) {
+  std::vector<char> Keep(FRowSlot.size(), 1);
+  for (Integer R : Rows) {
+    Keep[size_t(R)] = 0;
+    Slots.push_back(FRowSlot[size_t(R)]);
+    Heights.push_back(FRows.Size(R));
+  }
+  size_t Out = 0;
+  for (size_t I = 0; I < FRowSlot.size(); ++I)
+    if (Keep[I]) FRowSlot[Out++] = FRowSlot[I];
+  FRowSlot.resize(Out);
+  FRows.Filter(Keep);
+  RowsRearranged();
+}
+
+void TStringGrid::PutRowsBack(const std::vector<Integer>& Positions, const std::vector<Integer>& Slots,
+                              const std::vector<Integer>& Heights) {
+  std::vector<Integer> Merged;
+  Merged.reserve(FRowSlot.size() + Slots.size());
+  size_t J = 0, Old = 0;
+  while (Old < FRowSlot.size() || J < Slots.size()) {
+    if (J < Slots.size() && Positions[J] == static_cast<Integer>(Merged.size())) Merged.push_back(Slots[J++]);
+    else if (Old < FRowSlot.size()) Merged.push_back(FRowSlot[Old++]);
+    else Merged.push_back(Slots[J++]);  // positions past the end come last, in order
+  }
+  FRowSlot.swap(Merged);
+  FRows.Merge(Positions, Heights);
+  RowsRearranged();
+}
+
+std::string TStringGrid::SlotText(Integer Slot, Integer ACol) const {
+  if (Slot < 0 || ACol < 0 || ACol >= FStride || size_t(Slot) >= FStore.Size() / size_t(std::max(FStride, 1)))
+    return {};
+  return std::string(FStore[size_t(Slot) * size_t(FStride) + size_t(ACol)].View());
 }
 
 void TStringGrid::DetachRowObjects(Integer From, Integer To) {

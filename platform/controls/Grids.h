@@ -69,6 +69,10 @@ public:
   void Remove(Integer At, Integer N);
   void Move(Integer From, Integer To);
   bool HasOwnSizes() const { return !FSizes.empty(); }
+  // Keeps the items whose flag is set, in order, in one pass.
+  void Filter(const std::vector<char>& Keep);
+  // Inserts items at their final positions (ascending) with their sizes, in one pass.
+  void Merge(const std::vector<Integer>& Positions, const std::vector<Integer>& Sizes);
 
 private:
   void Rebuild() const;
@@ -270,6 +274,9 @@ protected:
   void MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor, bool Show);
   void ClampInView(Integer ACol, Integer ARow);
   void UpdateScrollRange();
+  // After rows were taken out or put back directly: the current cell, the
+  // anchor and the top row stay inside the rows there are.
+  void RowsRearranged();
   void UpdateEdit();
   void InvalidateRect(const TRect& R);
   void InvalidateSelection(const TGridRect& Sel);
@@ -456,6 +463,14 @@ protected:
   // rows' heights are the caller's), and swaps two rows.
   void RotateRows(Integer First, Integer Middle, Integer Last);
   void SwapRowContents(Integer Row1, Integer Row2);
+  // Takes the display rows listed (ascending) out of the grid: their slots
+  // and heights go to Slots and Heights, their texts and objects stay there.
+  void TakeRowsOut(const std::vector<Integer>& Rows, std::vector<Integer>& Slots, std::vector<Integer>& Heights);
+  // Puts rows kept aside back at their final display positions (ascending).
+  void PutRowsBack(const std::vector<Integer>& Positions, const std::vector<Integer>& Slots,
+                   const std::vector<Integer>& Heights);
+  // The text of a cell of a row kept aside.
+  std::string SlotText(Integer Slot, Integer ACol) const;
   // Drops the object references of rows [From, To] without freeing them.
   void DetachRowObjects(Integer From, Integer To);
   void CheckCell(Integer ACol, Integer ARow) const;

@@ -158,6 +158,7 @@ TEST(MapChart, BuiltAsTheMainWindowBuildsIt) {
   EXPECT_TRUE(M->FShowColorBar);
   EXPECT_EQ(M->FMetafileWidth, 1000000);
   EXPECT_EQ(M->FVertices.size(), 15001u);
+  EXPECT_EQ(M->FNamedColours.size(), 99u);
   EXPECT_EQ(M->FMapImage->Series(), M->FExtentSeries);
   EXPECT_TRUE(M->FMapImage->VertInverted);
   EXPECT_NEAR(MetafileUnitFactor, 1.0, 1e-4) << "every map coordinate is multiplied by it";
