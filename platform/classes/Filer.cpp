@@ -75,15 +75,6 @@ bool IsAscii(const std::string& S) {
   return std::all_of(S.begin(), S.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
 }
 
-// Runs Fn when the scope ends (leaving a nesting level, restoring state).
-template <class F>
-struct TScopeExit {
-  F Fn;
-  ~TScopeExit() { Fn(); }
-};
-template <class F>
-TScopeExit(F) -> TScopeExit<F>;
-
 TFindGlobalComponent& GlobalFinder() {
   static TFindGlobalComponent F;
   return F;
@@ -403,7 +394,7 @@ std::vector<Byte> TReader::ReadBinary() {
 
 void TReader::SkipValue() {
   Enter();
-  TScopeExit Guard{[this] { Leave(); }};
+  TScopeGuard Depth([this] { Leave(); });
   TValueType V = ReadValue();
   switch (V) {
     case vaNull: case vaFalse: case vaTrue: case vaNil: break;
@@ -519,7 +510,7 @@ TMethod TReader::FindMethodValue(const std::string& Name) {
 
 TComponent* TReader::ReadComponent(TComponent* Component) {
   Enter();
-  TScopeExit Guard{[this] { Leave(); }};
+  TScopeGuard Depth([this] { Leave(); });
   TFilerFlags Flags;
   Integer ChildPos = 0;
   ReadPrefix(Flags, ChildPos);
@@ -869,7 +860,7 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
 
 void TReader::ReadCollection(TCollection* Collection) {
   Enter();
-  TScopeExit Guard{[this] { Leave(); }};
+  TScopeGuard Depth([this] { Leave(); });
   size_t StackSize = FItemStack.size();
   Collection->BeginUpdate();
   try {
@@ -1112,13 +1103,13 @@ std::string TWriter::ComponentRefName(TComponent* Value) const {
 
 void TWriter::WriteComponent(TComponent* Component) {
   Enter();
-  TScopeExit Guard{[this] { Leave(); }};
+  TScopeGuard Depth([this] { Leave(); });
   TFilerFlags Flags;
   auto* AncestorComponent = dynamic_cast<TComponent*>(FAncestor);
   if (AncestorComponent && Component != FRoot) Flags.Include(ffInherited);
   if (Component->ComponentState().Contains(csInline)) Flags.Include(ffInline);
   Component->FComponentState.Include(csWriting);
-  TScopeGuard Guard([&] { Component->FComponentState.Exclude(csWriting); });
+  TScopeGuard Writing([&] { Component->FComponentState.Exclude(csWriting); });
   WritePrefix(Flags, 0);
   WriteStr(Component->ClassName());
   WriteStr(Component->Name());
