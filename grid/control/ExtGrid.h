@@ -4,6 +4,7 @@
 // row operations the program's dialogs use to fill it.
 #include "grid/base/BaseGrid.h"
 #include "grid/control/ExtGridOptions.h"
+#include "grid/html/PictureContainer.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/ImgList.h"
 
@@ -80,6 +81,9 @@ class TFooterPanel : public TPanel {
 public:
   explicit TFooterPanel(TComponent* AOwner);
 };
+
+class TCustomRichEdit;
+class TExtRichEdit;
 
 class TExtStringGrid : public TBaseGrid {
   SURVEY_CLASS(TExtStringGrid, TBaseGrid)
@@ -265,6 +269,19 @@ public:
   void SetHovering(bool Value) { FHovering = Value; }
   TImageList* GridImages() const { return FGridImages; }
   void SetGridImages(TImageList* Value);
+  // Named pictures for the mark-up's image tags; cleared when it is freed.
+  TPictureContainer* PictureContainer() const { return FPictureContainer; }
+  void SetPictureContainer(TPictureContainer* Value);
+  // Pictures the mark-up names by address, loaded on first use.
+  THTMLPictureCache* PictureCache() const { return FPictureCache.get(); }
+  // The hidden rich-edit that measures and converts rich-text cells, and
+  // the rich-text in-place editor.
+  TExtRichEdit* RichConverter() const { return FRichConverter; }
+  TExtRichEdit* RichEditor() const { return FRichEditor; }
+  // The cell's text loaded as rich text (an empty cell clears the control),
+  // and the control's content saved as rich text (empty when it is empty).
+  void LoadRichTextIntoEditor(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit);
+  std::string RichTextFromEditor(TCustomRichEdit* RichEdit);
 
   // Plain stored settings.
   bool AnchorHint() const { return FAnchorHint; }
@@ -437,6 +454,17 @@ public:
   void ExpandAllNodes();
   void ContractAllNodes();
 
+  // Column widths kept in an ini file or the registry, "Col0", "Col1" ...
+  // in ColumnSize.Section of ColumnSize.Key (nothing without both).
+  void StoreColumnWidths();
+  void LoadColumnWidths();
+  // Gives column ACol (-1: the last) the client width the others leave.
+  void StretchColumnToFit(Integer ACol);
+  // Within 4 pixels of a column border in the header rows, or of a row border in the header columns.
+  bool AtSizingBorder(Integer X, Integer Y);
+  bool LayoutMoved() const { return FLayoutMoved; }
+  void SetLayoutMoved(bool Value) { FLayoutMoved = Value; }
+
   // The handler the grid installs on its owner form's resize.
   void FormResized(TObject* Sender);
 
@@ -525,6 +553,10 @@ protected:
                       TVAlignment& VAlign) override;
   void SetEditText(Integer ACol, Integer ARow, const std::string& Value) override;
   void EditorHidden(Integer ACol, Integer ARow, bool Cancelled) override;
+  void ColWidthsChanged() override;
+  void RowHeightsChanged() override;
+  void SizeChanged(Integer OldColCount, Integer OldRowCount) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
 private:
   void LookChanged(TObject* Sender);
@@ -542,6 +574,9 @@ private:
   void SetNodeContracted(Integer ARow, bool Value);
   Integer NextNodeRow(Integer ARow);
   std::vector<THiddenRow> FHidden;  // sorted by Idx, unique
+  std::unique_ptr<TObject> OpenWidthStore();
+  bool FStretchSuspend = true, FColSizing = false, FRowSizing = false, FLayoutMoved = false;
+  Integer FColSizingCol = -1, FRowSizingRow = -1, FSizingOrigWidth = 0, FSizingOrigHeight = 0;
   mutable bool FHiddenItemsStale = false;
 
   std::unique_ptr<TFloatingFooter> FFloatingFooter;
@@ -565,6 +600,10 @@ private:
   std::unique_ptr<TBitmap> FRowIndicator;
   TFooterPanel* FFooterPanel = nullptr;
   TImageList* FGridImages = nullptr;
+  TPictureContainer* FPictureContainer = nullptr;
+  std::unique_ptr<THTMLPictureCache> FPictureCache = std::make_unique<THTMLPictureCache>();
+  TExtRichEdit* FRichConverter = nullptr;
+  TExtRichEdit* FRichEditor = nullptr;
 
   bool FIsWinXP = false;
   UINT FWheelMsgId = 0;
