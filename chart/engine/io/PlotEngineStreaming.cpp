@@ -13,6 +13,7 @@
 #include "chart/engine/PlotEngine.h"
 
 #include "chart/engine/texts/PlotConst.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cstring>
@@ -185,7 +186,8 @@ void TChartSeries::ReadStoredData(TStream* Stream) {
                      IntToStr(R.Remaining() / RecordSize));
   const bool Swapped = FMandatory != FY;
   SuspendRefresh();
-  try {
+  {
+    TScopeGuard Guard([&] { ResumeRefresh(); });
     for (Integer I = 0; I < N; ++I) {
       Double X = (Flags & sfXValues) ? R.Float64("X value") : Double(I);
       Double Y = R.Float64("value");
@@ -216,11 +218,7 @@ void TChartSeries::ReadStoredData(TStream* Stream) {
         Slot->HasCustomPosition = P.HasCustomPosition;
       }
     }
-  } catch (...) {
-    ResumeRefresh();
-    throw;
   }
-  ResumeRefresh();
   DataFromStream = true;
 }
 
