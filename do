@@ -14,6 +14,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libosmesa6-dev libglu1-mesa-dev
   libpng-dev libgif-dev zlib1g-dev
+  libasound2-dev
   libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

@@ -1,8 +1,8 @@
 #include "app/Unit1.h"
 
-#include "app/core/Resistivity.h"
-#include "app/core/Supermath2d.h"
-#include "app/core/SurveyReader.h"
+#include "survey/Resistivity.h"
+#include "survey/Supermath2d.h"
+#include "survey/SurveyReader.h"
 #include "views/Graph112.h"
 #include "views/schem.h"
 #include "ui/uisplit.h"

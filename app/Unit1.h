@@ -2,7 +2,7 @@
 // The main window: holds the survey record table and the Gauss-Legendre
 // tables, reads survey data files into them and hands the lines to the
 // plan-graph renderer.
-#include "app/core/DataConfig.h"
+#include "survey/DataConfig.h"
 #include "platform/controls/Forms.h"
 
 #include <memory>

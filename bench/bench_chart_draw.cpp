@@ -1,7 +1,10 @@
-// Drawing a chart of four line series of 250,000 points each into a
-// 1600 x 1000 bitmap: axes, walls, legend and the line series themselves.
-#include "chart/engine/Chart.h"
-#include "chart/engine/PlotHtml.h"
+// Drawing charts into a 1600 x 1000 bitmap: four line series of 250,000
+// points each (axes, walls, legend and the lines themselves), and eight bar
+// series of 50,000 points stacked to 100 %, where every bar walks the series
+// list for its stack. Target: the bar frame at most twice the line frame
+// (measured here: see the notes of the bar series).
+#include "chart/engine/panel/Chart.h"
+#include "chart/engine/canvas/PlotHtml.h"
 #include "chart/series/Series.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +16,7 @@ namespace {
 
 constexpr Integer PointsPerSeries = 250000;
 
-std::unique_ptr<TChart> MakeChart() {
+void StartChartLibrary() {
   static bool Started = false;
   if (!Started) {
     PlotCanvasStartup();
@@ -23,6 +26,10 @@ std::unique_ptr<TChart> MakeChart() {
     RegisterChartSeriesClasses();
     Started = true;
   }
+}
+
+std::unique_ptr<TChart> MakeChart() {
+  StartChartLibrary();
   auto Chart = std::make_unique<TChart>(nullptr);
   Chart->SetView3D(false);
   Chart->SetBounds(0, 0, 1600, 1000);
@@ -47,5 +54,30 @@ void BM_DrawFourLineSeries(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * 4 * PointsPerSeries);
 }
 BENCHMARK(BM_DrawFourLineSeries)->Unit(benchmark::kMillisecond);
+
+constexpr Integer BarSeriesCount = 8;
+constexpr Integer PointsPerBarSeries = 50000;
+
+void BM_DrawStacked100Bars(benchmark::State& State) {
+  StartChartLibrary();
+  auto Chart = std::make_unique<TChart>(nullptr);
+  Chart->SetView3D(false);
+  Chart->SetBounds(0, 0, 1600, 1000);
+  for (Integer S = 0; S < BarSeriesCount; ++S) {
+    auto* Series = new TBarSeries(Chart.get());
+    Series->SetParentChart(Chart.get());
+    Series->Marks()->SetVisible(false);
+    Series->SuspendRefresh();
+    for (Integer I = 0; I < PointsPerBarSeries; ++I) Series->AppendXY(I, 1 + (I * 7919 + S * 104729) % 97);
+    Series->ResumeRefresh();
+  }
+  static_cast<TBarSeries*>(Chart->SeriesAt(0))->SetMultiBar(mbStacked100);
+  for (auto _ : State) {
+    std::unique_ptr<TBitmap> Bmp(Chart->RenderBitmap(clWhite, {0, 0, 1600, 1000}, pf24bit));
+    benchmark::DoNotOptimize(Bmp.get());
+  }
+  State.SetItemsProcessed(State.iterations() * BarSeriesCount * PointsPerBarSeries);
+}
+BENCHMARK(BM_DrawStacked100Bars)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,7 @@
 // per second: the whole pass as a file open runs it (every core), and one
 // record after another on one core. Each record differs a little in position
 // so that nothing is computed once for all.
-#include "app/core/Resistivity.h"
+#include "survey/Resistivity.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // (rows/s and MB/s of the file); the whole open takes its resistivity from a
 // "ro_a" column so that the reader's own work shows. The chain orders one
 // line of 100,000 stations given without a station column.
-#include "app/core/SurveyReader.h"
+#include "survey/SurveyReader.h"
 
 #include "platform/rtl/TextFile.h"
 

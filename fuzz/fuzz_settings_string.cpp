@@ -1,10 +1,10 @@
 // Settings strings come back from ini files and saved views: whatever text
 // they hold, the readers must neither crash nor hang, and a string they
 // refuse must leave the axis or series exactly as it was.
-#include "chart/engine/Chart.h"
-#include "chart/engine/PlotConst.h"
-#include "chart/engine/PlotHtml.h"
-#include "chart/engine/PlotSettings.h"
+#include "chart/engine/panel/Chart.h"
+#include "chart/engine/texts/PlotConst.h"
+#include "chart/engine/canvas/PlotHtml.h"
+#include "chart/engine/io/PlotSettings.h"
 #include "chart/series/Series.h"
 #include "platform/classes/Classes.h"
 

@@ -1,7 +1,7 @@
 // A survey data file is outside bytes: reading, grouping, ordering and the
 // resistivity pass must neither crash nor hang, and never store a non-finite
 // resistivity. The line editor answers with one line through every point.
-#include "app/core/SurveyReader.h"
+#include "survey/SurveyReader.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/TextFile.h"
 

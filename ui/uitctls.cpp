@@ -1159,6 +1159,79 @@ void TuiToolbarButton::Notification(TComponent* AComponent, TOperation Operation
   }
 }
 
+// --- The action link ---------------------------------------------------------------
+
+TuiToolbarButtonActionLink::TuiToolbarButtonActionLink(TuiToolbarButton* AClient)
+    : TControlActionLink(AClient), FButton(AClient) {}
+
+bool TuiToolbarButtonActionLink::IsCheckedLinked() {
+  return TControlActionLink::IsCheckedLinked() && FButton->Down() == CustomAction()->Checked();
+}
+
+bool TuiToolbarButtonActionLink::IsImageIndexLinked() {
+  return TControlActionLink::IsImageIndexLinked() && FButton->ImageIndex() == CustomAction()->ImageIndex();
+}
+
+void TuiToolbarButtonActionLink::SetChecked(bool Value) {
+  if (IsCheckedLinked()) FButton->SetDown(Value);
+}
+
+void TuiToolbarButtonActionLink::SetHelpContext(Integer Value) {
+  if (IsHelpContextLinked()) FButton->SetHelpContext(Value);
+}
+
+void TuiToolbarButtonActionLink::SetImageIndex(Integer Value) {
+  if (IsImageIndexLinked()) FButton->SetImageIndex(Value);
+}
+
+std::unique_ptr<TControlActionLink> TuiToolbarButton::CreateActionLink() {
+  return std::make_unique<TuiToolbarButtonActionLink>(this);
+}
+
+void TuiToolbarButton::ActionChange(TBasicAction* Sender, bool CheckDefaults) {
+  TGraphicControl::ActionChange(Sender, CheckDefaults);
+  auto* A = dynamic_cast<TCustomAction*>(Sender);
+  if (!A) return;
+  // While loading, what the form stored for the button wins.
+  if (!CheckDefaults || !Down()) SetDown(A->Checked());
+  if (!CheckDefaults || ImageIndex() == -1) SetImageIndex(A->ImageIndex());
+}
+
+void TuiToolbarButton::AssignTo(TPersistent* Dest) {
+  auto* A = dynamic_cast<TCustomAction*>(Dest);
+  if (!A) {
+    TGraphicControl::AssignTo(Dest);
+    return;
+  }
+  A->SetCaption(Caption());
+  A->SetEnabled(Enabled());
+  A->SetHint(Hint());
+  A->SetHelpContext(HelpContext());
+  A->SetVisible(Visible());
+  A->SetChecked(Down());
+}
+
+namespace {
+TuiToolbarButtonActionLink* ButtonLink(const TuiToolbarButton* B) {
+  return dynamic_cast<TuiToolbarButtonActionLink*>(B->ActionLink());
+}
+}  // namespace
+
+bool TuiToolbarButton::IsDownStored() const {
+  auto* L = ButtonLink(this);
+  return !L || !L->IsCheckedLinked();
+}
+
+bool TuiToolbarButton::IsHelpContextStored() const {
+  auto* L = ButtonLink(this);
+  return !L || !L->IsHelpContextLinked();
+}
+
+bool TuiToolbarButton::IsImageIndexStored() const {
+  auto* L = ButtonLink(this);
+  return !L || !L->IsImageIndexLinked();
+}
+
 void TuiToolbarButton::Publish(TPublisher<TuiToolbarButton>& P) {
   using B = TuiToolbarButton;
   P.Property("Alignment", &B::Alignment, &B::SetAlignment).Default(taCenter);
@@ -1169,7 +1242,7 @@ void TuiToolbarButton::Publish(TPublisher<TuiToolbarButton>& P) {
   P.Property("DisplayMode", &B::DisplayMode, &B::SetDisplayMode).Default(admBoth);
   // The group first: a stored Down needs its group to stick.
   P.Property("GroupIndex", &B::GroupIndex, &B::SetGroupIndex).Default(0);
-  P.Property("Down", &B::Down, &B::SetDown).Default(false);
+  P.Property("Down", &B::Down, &B::SetDown).Default(false).Stored(&B::IsDownStored);
   P.Property("DropdownAlways", &B::DropdownAlways, &B::SetDropdownAlways).Default(false);
   P.Property("DropdownArrow", &B::DropdownArrow, &B::SetDropdownArrow).Default(true);
   P.Property("DropdownArrowWidth", &B::DropdownArrowWidth, &B::SetDropdownArrowWidth).Default(9);
@@ -1178,10 +1251,10 @@ void TuiToolbarButton::Publish(TPublisher<TuiToolbarButton>& P) {
   P.Property("Flat", &B::Flat, &B::SetFlat).Default(true);
   P.Property("Glyph", &B::Glyph, &B::SetGlyph);
   P.Property("GlyphMask", &B::GlyphMask, &B::SetGlyphMask);
-  P.Property("HelpContext", &B::HelpContext, &B::SetHelpContext).Default(0);
+  P.Property("HelpContext", &B::HelpContext, &B::SetHelpContext).Default(0).Stored(&B::IsHelpContextStored);
   P.Property("HighlightWhenDown", &B::HighlightWhenDown, &B::SetHighlightWhenDown).Default(true);
   P.Property("Images", &B::Images, &B::SetImages);
-  P.Property("ImageIndex", &B::ImageIndex, &B::SetImageIndex).Default(-1);
+  P.Property("ImageIndex", &B::ImageIndex, &B::SetImageIndex).Default(-1).Stored(&B::IsImageIndexStored);
   P.Property("Layout", &B::Layout, &B::SetLayout).Default(blGlyphLeft);
   P.Property("Margin", &B::Margin, &B::SetMargin).Default(-1);
   P.Property("ModalResult", &B::ModalResult, &B::SetModalResult).Default(0);

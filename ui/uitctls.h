@@ -123,6 +123,25 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+class TuiToolbarButton;
+
+// The link of a toolbar button: besides the control's values, Down follows
+// the action's checked state and the glyph its image, each only while the
+// button still shows the action's value.
+class TuiToolbarButtonActionLink : public TControlActionLink {
+  SURVEY_CLASS(TuiToolbarButtonActionLink, TControlActionLink)
+public:
+  explicit TuiToolbarButtonActionLink(TuiToolbarButton* AClient);
+  bool IsCheckedLinked() override;
+  bool IsImageIndexLinked() override;
+  void SetChecked(bool Value) override;
+  void SetHelpContext(Integer Value) override;
+  void SetImageIndex(Integer Value) override;
+
+private:
+  TuiToolbarButton* FButton;
+};
+
 class TuiToolbarButton : public TGraphicControl {
   SURVEY_CLASS(TuiToolbarButton, TGraphicControl)
 public:
@@ -204,9 +223,17 @@ public:
 
   void Click() override;
   void Dispatch(TMessage& Message) override;
+  // An action assigned from the button takes its Down as its checked state.
+  void AssignTo(TPersistent* Dest) override;
+  // Down, HelpContext and ImageIndex are stored only while no action supplies them.
+  bool IsDownStored() const;
+  bool IsHelpContextStored() const;
+  bool IsImageIndexStored() const;
   static void Publish(TPublisher<TuiToolbarButton>& P);
 
 protected:
+  std::unique_ptr<TControlActionLink> CreateActionLink() override;
+  void ActionChange(TBasicAction* Sender, bool CheckDefaults) override;
   void Paint() override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;

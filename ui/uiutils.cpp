@@ -195,3 +195,18 @@ void GrayFromRed(TBitmap* Bitmap) {
       C->SetPixels(X, Y, (P & 0xFF) * 0x010101);
     }
 }
+
+bool HandleOwnerDrawRequest(TControl* Button, TMessage& Message,
+                            const std::function<void(const DRAWITEMSTRUCT&)>& Draw) {
+  if (Message.Msg == CN_DRAWITEM) {
+    Draw(*reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam));
+  } else if (Message.Msg == CN_MEASUREITEM) {
+    auto* M = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+    M->itemWidth = static_cast<Cardinal>(Button->Width());
+    M->itemHeight = static_cast<Cardinal>(Button->Height());
+  } else {
+    return false;
+  }
+  Message.Result = 1;
+  return true;
+}

@@ -3,8 +3,10 @@
 // panel: monochrome masks from key colours, painting a mask in a colour,
 // bitmap copies through device-independent bits, greying, and selective
 // nested frames.
+#include "platform/controls/Controls.h"
 #include "platform/graphics/Graphics.h"
 
+#include <functional>
 #include <vector>
 
 // Sides of FrameSides, one bit each.
@@ -35,3 +37,9 @@ TBitmap* CopyBitmapAsDIB(TBitmap* Source);
 
 // Greys Bitmap in place: every pixel becomes the grey of its red channel.
 void GrayFromRed(TBitmap* Bitmap);
+
+// The requests an owner-drawn button sends itself: CN_DRAWITEM goes to
+// Draw, CN_MEASUREITEM answers the button's width and height. True when
+// Message was one of them (and is answered).
+bool HandleOwnerDrawRequest(TControl* Button, TMessage& Message,
+                            const std::function<void(const DRAWITEMSTRUCT&)>& Draw);

@@ -2,16 +2,43 @@
 // The plan-graph renderer of the main chart: its per-line point lists, the
 // line names and the data extent that the main window fills, the displayed
 // quantity, and the logarithmic flags of the three quantities.
-#include "app/core/DataConfig.h"
+#include "survey/DataConfig.h"
 #include "platform/classes/Object.h"
+#include "platform/graphics/Graphics.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 // Per displayed quantity (0 measured value, 1 apparent resistivity,
 // 2 apparent conductivity): 1 when the quantity is shown as log10 values.
 // 0, 1, 1 at start.
 extern std::array<Byte, 3> LogScaleFlags;
+
+// The six key colours of the plan-graph ramp sit at 0, 0.25, 0.5, 0.5, 0.75
+// and 1: keys 2 and 3 share the origin, so the ramp may jump there.
+inline constexpr Integer PlanGraphKeyCount = 6;
+// Defaults: blue, green, white, white, yellow, red.
+extern const std::array<TColor, 6> DefaultPlanGraphKeys;
+
+// A ramp of N + 1 colours through the enabled keys, linear in red, green and
+// blue between neighbouring enabled keys; black below the first and above
+// the last enabled key (all black with fewer than two).
+arofintM BuildColorRamp(Integer N, const arofintM& Keys, const std::vector<bool>& Enabled);
+// Red, green and blue over 255 and alpha 1.
+void ColorToGLRGBA(TColor Colour, float Rgba[4]);
+
+// A corner of a band polygon: map coordinates and the value it stands for
+// (the origin on the survey line itself).
+struct TBandVertex {
+  Double X = 0, Y = 0, Value = 0;
+};
+using TBandPolygon = std::vector<TBandVertex>;
+// The outer edge of a band where it left the last station.
+struct TBandEdge {
+  Double X = 0, Y = 0, Value = 0;
+  bool Valid = false;  // false before the first station and after one without a value
+};
 
 class setting : public TPersistent {
   SURVEY_CLASS(setting, TPersistent)
@@ -46,6 +73,70 @@ public:
   // ERangeError outside 0..2: the quantity indexes LogScaleFlags.
   void SetQuantity(Integer Value);
 
+  // --- appearance -----------------------------------------------------------------
+  // 0 plan graphs (bands), 1 points map.
+  Integer Mode() const { return FMode; }
+  void SetMode(Integer Value);
+  // Gives the keys, point size, transparency and second colour their
+  // defaults the first time (the chart's first switch to these views).
+  void EnsureDefaults();
+  const arofintM& KeyColors() const { return FKeyColors; }
+  const std::vector<bool>& KeyEnabled() const { return FKeyEnabled; }
+  // Index 0..5 (ERangeError otherwise); the ramp follows.
+  void SetKeyColor(Integer Index, TColor Value);
+  void SetKeyEnabled(Integer Index, bool Value);
+  Integer PointSize() const { return FPointSize; }
+  void SetPointSize(Integer Value);  // held to 2..40
+  Integer Transparency() const { return FTransparency; }
+  void SetTransparency(Integer Value);  // held to 0..100
+  TColor SecondColor() const { return FSecondColor; }
+  void SetSecondColor(TColor Value) { FSecondColor = Value; }
+
+  // --- value range and colours ------------------------------------------------------
+  Double Origin() const { return FOrigin; }
+  Double RangeMin() const { return FRangeMin; }
+  Double RangeMax() const { return FRangeMax; }
+  Double BandScale() const { return FBandScale; }
+  void SetRange(Double Minimum, Double Origin, Double Maximum);
+  void SetBandScale(Double Value) { FBandScale = Value; }
+  // The 257 ramp colours, index 0 at the range minimum.
+  const arofintM& RampColors() const { return FRampColors; }
+  void RebuildRamp();
+  // Origin, range and band scale from the stations' values: the median and
+  // twice the mean deviation from it each way, rounded by the deviation's
+  // size. Stations without a value take no part; with none the range is
+  // -1..1 around 0.
+  void ComputeValueRange(Integer Quantity);
+  // The ramp colour of a value; clNone for a station without a value.
+  TColor ColorOfValue(Double Value) const;
+  // The 1-D texture coordinate of a value (not held to 0..1: the texture
+  // clamps).
+  Double TextureCoordinate(Double Value) const;
+
+  // --- settings string ----------------------------------------------------------------
+  // " k0 .. k5 e0 .. e5 size transparency min max origin scale minx maxx miny maxy second";
+  // nothing before the defaults are set.
+  void SettingsToString(std::string& Text) const;
+  // Fewer than 22 tokens change nothing; a token that does not read raises
+  // EConvertError naming it, and changes nothing.
+  void SettingsFromString(const std::string& Text);
+
+  // One wheel step: the points map's point size by one (2..40), the bands'
+  // scale by 1.2. False when nothing changed.
+  bool WheelStep(bool Up);
+
+  // --- band geometry -------------------------------------------------------------------
+  // Smoothed directions (tx, ty) along line Line in pixel proportions, given
+  // the axis units per pixel.
+  std::vector<std::pair<Double, Double>> LineDirections(Integer Line, Double UnitsPerPixelX,
+                                                        Double UnitsPerPixelY) const;
+  // The band polygons of line Line for its values (Second: its second
+  // values), in map coordinates: per segment a quadrilateral, or two
+  // triangles meeting on the line where the values cross the origin. A
+  // station without a value draws no band; the next one starts afresh.
+  std::vector<TBandPolygon> LineBands(Integer Line, Double UnitsPerPixelX, Double UnitsPerPixelY,
+                                      bool Second = false) const;
+
 private:
   std::vector<aroffloat3dM1> FLinePoints;
   arofstrM FLineNames;
@@ -54,4 +145,12 @@ private:
   Double FMinY = 0.0;
   Double FMaxY = 0.0;
   Integer FQuantity = 0;
+  Integer FMode = 0;
+  Double FOrigin = 0, FBandScale = 0, FRangeMax = 0, FRangeMin = 0;
+  arofintM FRampColors;
+  Integer FTransparency = 0;
+  arofintM FKeyColors;
+  TColor FSecondColor = 0;
+  std::vector<bool> FKeyEnabled;
+  Integer FPointSize = 0;
 };

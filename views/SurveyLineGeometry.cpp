@@ -1,6 +1,6 @@
 #include "views/SurveyLineGeometry.h"
 
-#include "app/core/Supermath2d.h"
+#include "survey/Supermath2d.h"
 
 #include <algorithm>
 #include <cmath>

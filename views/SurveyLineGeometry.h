@@ -3,7 +3,7 @@
 // records, the projection of stations onto a drawn polyline (nearest place
 // on the line and its along-line position), the selection polygon around a
 // polyline and the point-in-polygon test. Points are complex values (x, y).
-#include "app/core/DataConfig.h"
+#include "survey/DataConfig.h"
 
 #include <string>
 #include <vector>

@@ -4,6 +4,6 @@
 // titles and the legend. The unit is large, so its declarations are split by
 // topic; include this header to get all of them.
 #include "chart/engine/PlotEngineFwd.h"
-#include "chart/engine/PlotEngineSeries.h"
-#include "chart/engine/PlotEngineAxes.h"
-#include "chart/engine/PlotEnginePanel.h"
+#include "chart/engine/series/PlotEngineSeries.h"
+#include "chart/engine/axes/PlotEngineAxes.h"
+#include "chart/engine/panel/PlotEnginePanel.h"

@@ -1,6 +1,6 @@
 #include "chart/series/Series.h"
 
-#include "chart/engine/PlotConst.h"
+#include "chart/engine/texts/PlotConst.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -166,14 +166,10 @@ void TCustomSeries::PaintAllPoints() {
     const bool OldPointer = FPointer->Visible();
     TChartAxis* H = ActiveHorizAxis;
     TChartAxis* V = ActiveVertAxis;
-    const Integer HS = H->ScaleStart, HE = H->ScaleEnd, VS = V->ScaleStart, VE = V->ScaleEnd;
+    const Integer HS = H->ScaleStart(), HE = H->ScaleEnd(), VS = V->ScaleStart(), VE = V->ScaleEnd();
     auto Restore = [&] {
-      H->ScaleStart = HS;
-      H->ScaleEnd = HE;
-      V->ScaleStart = VS;
-      V->ScaleEnd = VE;
-      H->UpdateScaleFactors();
-      V->UpdateScaleFactors();
+      H->SetScalePixels(HS, HE);
+      V->SetScalePixels(VS, VE);
       FPointer->SetVisible(OldPointer);
       FSeriesColor = OldColor;
       DefaultColor = OldDefault;
@@ -184,12 +180,8 @@ void TCustomSeries::PaintAllPoints() {
     FParentChart->AutoRepaint = false;
     FSeriesColor = FShadow->Color();
     FPointer->SetVisible(false);
-    H->ScaleStart += FShadow->HorizSize();
-    H->ScaleEnd += FShadow->HorizSize();
-    V->ScaleStart += FShadow->VertSize();
-    V->ScaleEnd += FShadow->VertSize();
-    H->UpdateScaleFactors();
-    V->UpdateScaleFactors();
+    H->SetScalePixels(HS + FShadow->HorizSize(), HE + FShadow->HorizSize());
+    V->SetScalePixels(VS + FShadow->VertSize(), VE + FShadow->VertSize());
     try {
       TCustomLineSeries::PaintAllPoints();
     } catch (...) {
@@ -636,6 +628,9 @@ void TLineSeries::Publish(TPublisher<TLineSeries>& P) {
   P.Property("ColorEachLine", &TLineSeries::ColorEachLine, &TLineSeries::SetColorEachLine).Default(true);
   P.Property("Dark3D", &TLineSeries::Dark3D, &TLineSeries::SetDark3D).Default(true);
   P.Property("InvertedStairs", &TLineSeries::InvertedStairs, &TLineSeries::SetInvertedStairs).Default(false);
+  P.Property("LineBrush", &TLineSeries::LineBrush, &TLineSeries::SetLineBrush)
+      .Type(TChartBrushStyleTypeInfo())
+      .Default(bsSolid);
   P.Property("LineHeight", &TLineSeries::LineHeight, &TLineSeries::SetLineHeight).Default(0);
   P.Property("OutLine", &TLineSeries::OutLine, &TLineSeries::SetOutLine);
   P.Property("Pointer", &TLineSeries::Pointer, &TLineSeries::SetPointer);

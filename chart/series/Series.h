@@ -1,8 +1,9 @@
 #pragma once
 // Line and point series: values drawn as connected lines (straight, as
 // stairs, as 3-D ribbons) and as free-standing pointers, with error whiskers,
-// click tests, legend symbols, shadow and outline; the registration of the
-// standard series types and the series settings string.
+// click tests, legend symbols, shadow and outline; bar series side by side
+// or stacked, in their bar styles; the registration of the standard series
+// types and the series settings string.
 #include "chart/engine/PlotEngine.h"
 
 #include <memory>
@@ -176,6 +177,232 @@ public:
 
 private:
   void ApplyPointDefaults();
+};
+
+// --- Bar series (SeriesBar.cpp) --------------------------------------------------------------
+
+SURVEY_ENUM(TBarStyle, bsRectangle, bsPyramid, bsInvPyramid, bsCilinder, bsEllipse, bsArrow, bsRectGradient, bsCone,
+            bsBevel, bsSlantCube, bsDiamond, bsInvArrow, bsInvCone);
+SURVEY_ENUM(TMultiBar, mbNone, mbSide, mbStacked, mbStacked100, mbSideAll, mbSelfStack);
+
+class TCustomBarSeries;
+using TGetBarStyleEvent = TEvent<void(TCustomBarSeries* Sender, Integer ValueIndex, TBarStyle& TheBarStyle)>;
+
+// The gradient of gradient bars; its end colour is each bar's own colour.
+class TBarSeriesGradient : public TCustomPlotGradient {
+  SURVEY_CLASS(TBarSeriesGradient, TCustomPlotGradient)
+public:
+  explicit TBarSeriesGradient(TNotifyEvent ChangeHandler = nullptr);
+  void Assign(TPersistent* Source) override;
+  // The end colour runs from StartColor to the bar colour by the bar's value.
+  bool Relative() const { return FRelative; }
+  void SetRelative(bool Value);
+  static void Publish(TPublisher<TBarSeriesGradient>& P);
+
+private:
+  bool FRelative = false;
+};
+
+// Bars from an origin to each value; several bar series of one chart share
+// a position side by side or stacked (MultiBar).
+class TCustomBarSeries : public TChartSeries {
+  SURVEY_CLASS(TCustomBarSeries, TChartSeries)
+public:
+  explicit TCustomBarSeries(TComponent* AOwner);
+  ~TCustomBarSeries() override;
+
+  // --- settings ---
+  bool AutoBarSize() const { return FAutoBarSize; }
+  void SetAutoBarSize(bool Value) { ChangeBooleanField(FAutoBarSize, Value); }
+  bool AutoMarkPosition() const { return FAutoMarkPosition; }
+  void SetAutoMarkPosition(bool Value) { ChangeBooleanField(FAutoMarkPosition, Value); }
+  TChartBrush* BarBrush() const { return Brush(); }
+  void SetBarBrush(TChartBrush* Value) { SetBrush(Value); }
+  TChartPen* BarPen() const { return Pen(); }
+  void SetBarPen(TChartPen* Value) { SetPen(Value); }
+  TBarStyle BarStyle() const { return FBarStyle; }
+  void SetBarStyle(TBarStyle Value);
+  Integer BarWidthPercent() const { return FBarWidthPercent; }
+  void SetBarWidthPercent(Integer Value) { ChangeIntegerField(FBarWidthPercent, Value); }
+  Integer BevelSize() const { return FBevelSize; }
+  void SetBevelSize(Integer Value) { ChangeIntegerField(FBevelSize, Value); }
+  bool Dark3D() const { return FDark3D; }
+  void SetDark3D(bool Value) { ChangeBooleanField(FDark3D, Value); }
+  Integer DepthPercent() const { return FDepthPercent; }
+  void SetDepthPercent(Integer Value) { ChangeIntegerField(FDepthPercent, Value); }
+  TBarSeriesGradient* Gradient() const { return FGradient.get(); }
+  void SetGradient(TBarSeriesGradient* Value) { FGradient->Assign(Value); }
+  TMultiBar MultiBar() const { return FMultiBar; }
+  // Also sets MultiBar and SideMargins of every same-kind series of the chart.
+  void SetMultiBar(TMultiBar Value);
+  Integer OffsetPercent() const { return FOffsetPercent; }
+  void SetOffsetPercent(Integer Value) { ChangeIntegerField(FOffsetPercent, Value); }
+  bool SideMargins() const { return FSideMargins; }
+  void SetSideMargins(bool Value);
+  Integer StackGroup() const { return FStackGroup; }
+  void SetStackGroup(Integer Value) { ChangeIntegerField(FStackGroup, Value); }
+  TChartHiddenPen* TickLines() const { return FTickLines.get(); }
+  void SetTickLines(TChartHiddenPen* Value) { FTickLines->Assign(Value); }
+  Byte BarTransparency() const { return FBarTransparency; }
+  void SetBarTransparency(Byte Percent);
+  bool UseYOrigin() const { return FUseYOrigin; }
+  void SetUseYOrigin(bool Value) { ChangeBooleanField(FUseYOrigin, Value); }
+  Double YOrigin() const { return FYOrigin; }
+  void SetYOrigin(Double Value) { ChangeDoubleField(FYOrigin, Value); }
+  Integer CustomBarWidth() const { return FCustomBarWidth; }
+  void SetCustomBarWidth(Integer Value) { ChangeIntegerField(FCustomBarWidth, Value); }
+
+  TGetBarStyleEvent OnGetBarStyle;
+
+  // --- operations ---
+  TBarStyle BarStyleOf(Integer ValueIndex);
+  virtual Integer MarkTextExtent(Integer ValueIndex) { (void)ValueIndex; return 0; }
+  virtual bool BarContainsPoint(Integer ValueIndex, TPoint P) { (void)ValueIndex; (void)P; return false; }
+  virtual bool OffersStackGalleryVariants() const { return true; }
+  // The value a bar starts from: the stack below it, or YOrigin.
+  virtual Double BarOriginValue(Integer ValueIndex, bool IncludeSelf);
+  // Paints the bar of ValueIndex between the value-axis pixels A < B.
+  virtual void PaintBar(Integer ValueIndex, Integer A, Integer B) { (void)ValueIndex; (void)A; (void)B; }
+  // Pixel of the bar's start on the value axis; Default without UseYOrigin.
+  Integer BarOriginPixel(Integer ValueIndex, Integer Default);
+  // Computes BarSize from the layout and the category axis.
+  void CalcBarSize();
+  // The index of the series in its chart's list (-1 without a chart).
+  Integer IndexInChart() const;
+
+  // --- series base overrides ---
+  std::string EditorClassName() const override { return "TBarSeriesEditor"; }
+  void SetParentChart(TCustomAxisPanel* Value) override;
+  void PrepareBeforeChartDraw() override;
+  void FindVisibleRange() override;
+  void AssignZOrder() override;
+  void ComputeDepthRange() override;
+  std::vector<std::string> ListGalleryVariants() const override;
+  void ApplyGalleryVariant(Integer Variant) override;
+  void PaintLegendShape(Integer Index, const TRect& Rect) override;
+  void PrepareLegendCanvas(Integer Index, TColor& BackColor, TChartBrushStyle& BrushStyle) override;
+  void PaintAllPoints() override;
+  void PaintPointAt(Integer Index) override;
+  Integer PointIndexAtPixel(Integer X, Integer Y) override;
+  Integer AddRandomPoints(Integer Count, bool OnlyMandatory) override;
+  void PrepareGalleryPreview(bool Colorful) override;
+  Integer DefaultSampleCount() const override;
+  void TakeSettingsFrom(TPersistent* Source) override;
+
+  // --- layout and drawing state (rewritten before each paint and bar) ---
+  TRect BarBounds;
+  Integer BarGroupCount = 0;
+  Integer MaxBarSlots = -1;
+  Integer BarOrder = 1;
+  Integer PointsBefore = 0;
+  Integer BarSize = 0;
+  TColor BarColor = clDefault;
+  // A data carrier: paints nothing, clicks find the nearest point.
+  bool PointsOnly = false;
+
+  static void Publish(TPublisher<TCustomBarSeries>& P);
+
+protected:
+  // Fills BarBounds for ValueIndex.
+  virtual void CalcBarBounds(Integer ValueIndex) { (void)ValueIndex; }
+  // Tick lines across the current bar at pixel P.
+  virtual void DrawTickLine(Integer P, TBarStyle Style) { (void)P; (void)Style; }
+  void DrawTickLines(Integer A, Integer B, TBarStyle Style);
+  void PrepareBarCanvas();
+  void PaintBarRectangle(Integer Left, Integer Top, Integer Right, Integer Bottom);
+  void PaintGradientBar(Integer ValueIndex, TRect R);
+  void PaintBevel();
+  TColor RelativeGradientColor(Integer ValueIndex);
+  // Pixels of the marks beside the bars (0 without marks).
+  Integer MarksExtent(Integer ValueIndex);
+  Double MaxMandatoryValue(Double Base);
+  Double MinMandatoryValue(Double Base);
+  // The category axis (across the bars) and the value axis.
+  TChartAxis* CategoryAxis() const { return YMandatory() ? ActiveHorizAxis : ActiveVertAxis; }
+  // The stack below point ValueIndex and the whole stack at it (YOrigin
+  // for both outside the stacked modes).
+  void StackOfPoint(Integer ValueIndex, Double& Below, Double& Total);
+  // The pixel of a stacked value (percent of Total with mbStacked100).
+  Integer StackedPixel(Double Value, Double Total);
+  // Both value-axis ends of a bar in one pass over the stack.
+  void BarEndPixels(Integer ValueIndex, Integer Default, Integer& ValueEnd, Integer& Origin);
+  // Group width for the margins (BarSize x groups, halved without side margins).
+  Integer GroupWidth() const;
+  void SpreadSharedSettings();
+
+  bool FAutoBarSize = false;
+  bool FAutoMarkPosition = true;
+  TBarStyle FBarStyle = bsRectangle;
+  Integer FBarWidthPercent = 70;
+  Integer FBevelSize = 1;
+  bool FDark3D = true;
+  Integer FDepthPercent = 100;
+  std::unique_ptr<TBarSeriesGradient> FGradient;
+  TMultiBar FMultiBar = mbSide;
+  Integer FOffsetPercent = 0;
+  bool FSideMargins = true;
+  Integer FStackGroup = 0;
+  std::unique_ptr<TChartHiddenPen> FTickLines;
+  Byte FBarTransparency = 0;
+  bool FUseYOrigin = true;
+  Double FYOrigin = 0;
+  Integer FCustomBarWidth = 0;
+
+private:
+  // The series of this bar's stack, each with "listed before this one";
+  // valid while the series paints its points.
+  std::vector<std::pair<TCustomBarSeries*, bool>> FStackMembers;
+  bool FStackMembersValid = false;
+};
+
+class TBarSeries : public TCustomBarSeries {
+  SURVEY_CLASS(TBarSeries, TCustomBarSeries)
+public:
+  explicit TBarSeries(TComponent* AOwner);
+  void HorizMarginsNeeded(Integer& Left, Integer& Right) override;
+  void VertMarginsNeeded(Integer& Top, Integer& Bottom) override;
+  void PaintPointMark(Integer Index, const std::string& Text, TSeriesMarkPosition* Position) override;
+  bool ZOrderShared() override;
+  Double HighestX() override;
+  Double HighestY() override;
+  Double LowestX() override;
+  Double LowestY() override;
+  Integer ScreenXOfPoint(Integer Index) override;
+  Integer ScreenYOfPoint(Integer Index) override;
+  bool PaintsSeriesForward(Integer Index) override;
+  Integer MarkTextExtent(Integer ValueIndex) override;
+  bool BarContainsPoint(Integer ValueIndex, TPoint P) override;
+  void PaintBar(Integer ValueIndex, Integer A, Integer B) override;
+  static void Publish(TPublisher<TBarSeries>& P);
+
+protected:
+  void CalcBarBounds(Integer ValueIndex) override;
+  void DrawTickLine(Integer P, TBarStyle Style) override;
+};
+
+// Bars along X at each Y position; X is the mandatory list.
+class THorizBarSeries : public TCustomBarSeries {
+  SURVEY_CLASS(THorizBarSeries, TCustomBarSeries)
+public:
+  explicit THorizBarSeries(TComponent* AOwner);
+  void HorizMarginsNeeded(Integer& Left, Integer& Right) override;
+  void VertMarginsNeeded(Integer& Top, Integer& Bottom) override;
+  void PaintPointMark(Integer Index, const std::string& Text, TSeriesMarkPosition* Position) override;
+  Double HighestX() override;
+  Double HighestY() override;
+  Double LowestX() override;
+  Double LowestY() override;
+  Integer ScreenXOfPoint(Integer Index) override;
+  Integer ScreenYOfPoint(Integer Index) override;
+  bool PaintsSeriesForward(Integer Index) override;
+  Integer MarkTextExtent(Integer ValueIndex) override;
+  bool BarContainsPoint(Integer ValueIndex, TPoint P) override;
+  void PaintBar(Integer ValueIndex, Integer A, Integer B) override;
+  static void Publish(TPublisher<THorizBarSeries>& P);
+
+protected:
+  void CalcBarBounds(Integer ValueIndex) override;
+  void DrawTickLine(Integer P, TBarStyle Style) override;
 };
 
 // --- Registration and the settings string -----------------------------------------------------

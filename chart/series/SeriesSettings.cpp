@@ -3,8 +3,10 @@
 // shared settings codec, so every view reads one encoding.
 #include "chart/series/Series.h"
 
-#include "chart/engine/PlotConst.h"
-#include "chart/engine/PlotSettings.h"
+#include "chart/series/ErrorBar.h"
+
+#include "chart/engine/texts/PlotConst.h"
+#include "chart/engine/io/PlotSettings.h"
 #include "chart/series/PlotTools.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -122,9 +124,22 @@ std::string SeriesToSettingsString(TChartSeries* Series) {
   F.push_back(S(Series->SinglePointResult));
   F.push_back(S(M->Transparent()));
   F.push_back(GetSeriesTypeName(Series));
-  // The error-bar and high-low tails belong to their series' units; every
-  // other class ends its class part with "0".
-  if (IsLineOrPoint(Series)) {
+  // The class tail: line and point series write their pen and pointer,
+  // error-bar and high-low series their own pens and settings.
+  if (auto* EB = dynamic_cast<TErrorBarSeries*>(Series); EB && !IsLineOrPoint(Series)) {
+    F.push_back(PenToSettingsString(EB->ErrorPen()));
+    F.push_back(S(static_cast<Integer>(EB->ErrorStyle())));
+    F.push_back(S(EB->ErrorWidth()));
+    F.push_back(S(static_cast<Integer>(EB->ErrorWidthUnits())));
+    F.push_back("0");
+  } else if (auto* HL = dynamic_cast<THighLowSeries*>(Series)) {
+    F.push_back(BrushToSettingsString(HL->HighBrush()));
+    F.push_back(PenToSettingsString(HL->HighPen()));
+    F.push_back(BrushToSettingsString(HL->LowBrush()));
+    F.push_back(PenToSettingsString(HL->LowPen()));
+    F.push_back(S(HL->Transparency()));
+    F.push_back("0");
+  } else if (IsLineOrPoint(Series)) {
     auto* CS = static_cast<TCustomSeries*>(Series);
     TSeriesPointer* P = CS->Pointer();
     F.push_back(PenToSettingsString(CS->LinePen()));
@@ -206,9 +221,16 @@ bool SeriesFromSettingsString(TChartSeries* Series, const std::string& Text) {
     Later([=, V = R.Bool(39)] { Series->SinglePointResult = V; });
     Later([=, V = R.Bool(40)] { M->SetTransparent(V); });
 
-    // The error-bar and high-low tails are read by their own units, which are
-    // not part of this library; their strings stop here like any other class.
-    if (IsLineOrPoint(Series)) {
+    // Error-bar strings never get here (refused by their type name above);
+    // a high-low tail is read whole before anything is applied.
+    if (auto* HL = dynamic_cast<THighLowSeries*>(Series)) {
+      Later([=, V = R.Brush(42)] { HL->SetHighBrush(V.get()); });
+      Later([=, V = R.Pen(43)] { HL->SetHighPen(V.get()); });
+      Later([=, V = R.Brush(44)] { HL->SetLowBrush(V.get()); });
+      Later([=, V = R.Pen(45)] { HL->SetLowPen(V.get()); });
+      Later([=, V = R.Int(46, 0, 100)] { HL->SetTransparency(V); });
+      if (48 < T.size()) Later([=, V = R.Size(48)] { M->SetDrawEvery(V); });
+    } else if (IsLineOrPoint(Series)) {
       auto* CS = static_cast<TCustomSeries*>(Series);
       Later([=, V = R.Pen(42)] { CS->SetLinePen(V.get()); });
       size_t Pos = 43;
@@ -238,17 +260,20 @@ bool SeriesFromSettingsString(TChartSeries* Series, const std::string& Text) {
 // --- registration ------------------------------------------------------------------------
 
 void RegisterSeriesClasses() {
-  // The other standard types (bar, area, pie, fast line and their horizontal
-  // forms) are entered by their own units in the gallery order.
+  // One list in the gallery's order; the area, pie and fast line entries
+  // join at their places once those types exist.
   RegisterStandardSeriesClass(TLineSeries::StaticClass(), &MsgLine);
+  RegisterStandardSeriesClass(TBarSeries::StaticClass(), &MsgBar);
+  RegisterStandardSeriesClass(THorizBarSeries::StaticClass(), &MsgHorizontalBar);
   RegisterStandardSeriesClass(TPointSeries::StaticClass(), &MsgPoint);
   RegisterSeriesClass(THorizLineSeries::StaticClass(), &MsgHorizontalLine, &MsgStandard, 1);
 }
 
 void RegisterChartSeriesClasses() {
   RegisterClasses({TLineSeries::StaticClass(), THorizLineSeries::StaticClass(), TPointSeries::StaticClass(),
-                   TChartImageTool::StaticClass()});
+                   TBarSeries::StaticClass(), THorizBarSeries::StaticClass(), TChartImageTool::StaticClass()});
   RegisterSeriesClasses();
+  ErrorBarStartup();
   RegisterPlotToolsClasses();
   SeriesSettingsStringHook = &SeriesToSettingsString;
   SeriesFromSettingsStringHook = &SeriesFromSettingsString;

@@ -1180,7 +1180,9 @@ bool TWriter::IsDefaultValue(TPersistent* Instance, PPropInfo Prop, TPersistent*
     case tkFloat: {
       Extended V = Prop->GetFloat(Instance);
       if (HasAncestor) return V == Prop->GetFloat(Ancestor);
-      return V == 0;
+      // A float whose own predicate decides storing has a default other
+      // than 0: a 0 it stores must be written.
+      return !Prop->StoredFn && V == 0;
     }
     case tkString: case tkLString: case tkUString: {
       std::string V = Prop->GetStr(Instance);

@@ -352,6 +352,25 @@ bool TApplication::PopupControlMenu(TControl* Control, TPoint ScreenPos) {
 
 bool TApplication::ExecuteAction(TBasicAction* Action) { return Action && Action->Execute(); }
 
+void TApplication::NormalizeTopMosts() {
+  if (FTopMostLevel++ > 0) return;
+  FTopMostList.clear();
+  for (HWND W : GetTopLevelWindows())
+    if (IsWindowVisible(W) && (GetWindowExStyle(W) & WS_EX_TOPMOST)) {
+      FTopMostList.push_back(W);
+      SetWindowPos(W, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+void TApplication::RestoreTopMosts() {
+  if (FTopMostLevel == 0 || --FTopMostLevel > 0) return;
+  // Back in their old order: the last of the list first, so the first ends on top.
+  for (auto It = FTopMostList.rbegin(); It != FTopMostList.rend(); ++It)
+    if (IsWindow(*It))
+      SetWindowPos(*It, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  FTopMostList.clear();
+}
+
 void TApplication::AppActivated(bool Active) {
   if (FActive == Active) return;
   FActive = Active;

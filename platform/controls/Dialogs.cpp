@@ -220,9 +220,11 @@ TSaveDialog::TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
 // --- TColorDialog ---------------------------------------------------------------------
 
 namespace {
-// "ColorA=RRGGBB": red first, as people write colours.
+// "ColorA=RRGGBB": red first, as people write colours. "ColorA=00BBGGRR":
+// eight digits are the colour's own value, blue first, as the colour button's
+// palette writes them; a value with its top byte set marks an unused slot.
 bool ParseCustomColor(const std::string& Value, TColor& Color) {
-  if (Value.size() != 6) return false;
+  if (Value.size() != 6 && Value.size() != 8) return false;
   unsigned V = 0;
   for (char C : Value) {
     V <<= 4;
@@ -231,14 +233,21 @@ bool ParseCustomColor(const std::string& Value, TColor& Color) {
     else if (C >= 'a' && C <= 'f') V |= static_cast<unsigned>(C - 'a' + 10);
     else return false;
   }
+  if (Value.size() == 8) {
+    if (V > 0xFFFFFF) return false;
+    Color = static_cast<TColor>(V);
+    return true;
+  }
   Color = static_cast<TColor>(RGB(static_cast<Byte>(V >> 16), static_cast<Byte>(V >> 8), static_cast<Byte>(V)));
   return true;
 }
 
-std::string CustomColorText(TColor Color) {
+// A line goes back in the form it came in.
+std::string CustomColorText(TColor Color, bool ValueForm) {
   const COLORREF C = static_cast<COLORREF>(ColorToRGB(Color));
-  char Buf[8];
-  std::snprintf(Buf, sizeof Buf, "%02X%02X%02X", GetRValue(C), GetGValue(C), GetBValue(C));
+  char Buf[12];
+  if (ValueForm) std::snprintf(Buf, sizeof Buf, "%08X", static_cast<unsigned>(C));
+  else std::snprintf(Buf, sizeof Buf, "%02X%02X%02X", GetRValue(C), GetGValue(C), GetBValue(C));
   return Buf;
 }
 }  // namespace
@@ -271,9 +280,10 @@ bool TColorDialog::Execute() {
       for (Integer I = 0; I < 16; ++I) {
         const QColor CC = QColorDialog::customColor(I);
         const std::string Key = std::string("Color") + static_cast<char>('A' + I);
+        const bool ValueForm = FCustomColors->Values(Key).size() == 8;
         FCustomColors->SetValues(Key, CustomColorText(static_cast<TColor>(
                                           RGB(static_cast<Byte>(CC.red()), static_cast<Byte>(CC.green()),
-                                              static_cast<Byte>(CC.blue())))));
+                                              static_cast<Byte>(CC.blue()))), ValueForm));
       }
       Ok = true;
     }

@@ -413,6 +413,13 @@ public:
 
   bool Active() const { return FActive; }
 
+  // Stay-on-top windows of the program stop staying on top (while a popup
+  // of the program must show above them) until the matching
+  // RestoreTopMosts; nested calls are counted, the outermost pair acts.
+  void NormalizeTopMosts();
+  void RestoreTopMosts();
+  Integer TopMostLevel() const { return FTopMostLevel; }
+
   const TExceptionEvent& OnException() const { return FOnException; }
   void SetOnException(TExceptionEvent Value) { FOnException = std::move(Value); }
   const TIdleEvent& OnIdle() const { return FOnIdle; }
@@ -466,6 +473,8 @@ private:
   TIdleEvent FOnIdle;
   TNotifyEvent FOnHint, FOnActivate, FOnDeactivate;
   TShowHintEvent FOnShowHint;
+  Integer FTopMostLevel = 0;
+  std::vector<HWND> FTopMostList;
 };
 
 extern TApplication* Application;

@@ -163,6 +163,11 @@ HWND GetActiveWindow();
 HWND GetForegroundWindow();
 bool SetForegroundWindow(HWND Wnd);
 bool BringWindowToTop(HWND Wnd);
+// Flashes a top-level window's caption: with Invert its look swaps between
+// active and inactive, without it the look goes back to the window's real
+// state. Answers whether the caption looked active before the call. The
+// desktop draws captions here, so the look is kept as state only.
+bool FlashWindow(HWND Wnd, bool Invert);
 // Whether the application is the active one (WM_ACTIVATEAPP went out last
 // with "activated").
 bool ApplicationActive();

@@ -439,6 +439,14 @@ HWND SetActiveWindow(HWND Wnd) {
 HWND GetActiveWindow() { return Live(ActiveWnd); }
 HWND GetForegroundWindow() { return AppActive ? Live(ActiveWnd) : nullptr; }
 bool SetForegroundWindow(HWND Wnd) { return SetActiveWindow(Wnd), Live(Wnd) != nullptr; }
+bool FlashWindow(HWND Wnd, bool Invert) {
+  HWND W = Live(Wnd);
+  if (!W) return false;
+  const bool Active = AppActive && Live(ActiveWnd) == W;
+  const bool LookedActive = Active != W->CaptionFlashed;
+  W->CaptionFlashed = Invert ? !W->CaptionFlashed : false;
+  return LookedActive;
+}
 bool BringWindowToTop(HWND Wnd) {
   return SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }

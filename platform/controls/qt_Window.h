@@ -62,6 +62,7 @@ struct TWndHandleTag {
   bool Enabled = true;
   bool MessageOnly = false;
   bool Destroying = false;
+  bool CaptionFlashed = false;  // FlashWindow swapped the caption's look
   std::string Text;
   win::TWindowWidget* Widget = nullptr;  // null for message-only windows
   std::unique_ptr<win::TWindowSurface> Surface;

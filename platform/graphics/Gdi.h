@@ -355,7 +355,7 @@ enum : Cardinal {
   DFCS_BUTTONRADIO = 4, DFCS_BUTTON3STATE = 8, DFCS_BUTTONPUSH = 0x10,
   DFCS_SCROLLUP = 0, DFCS_SCROLLDOWN = 1, DFCS_SCROLLLEFT = 2, DFCS_SCROLLRIGHT = 3,
   DFCS_SCROLLCOMBOBOX = 5, DFCS_INACTIVE = 0x100, DFCS_PUSHED = 0x200,
-  DFCS_CHECKED = 0x400, DFCS_FLAT = 0x4000, DFCS_MONO = 0x8000
+  DFCS_CHECKED = 0x400, DFCS_ADJUSTRECT = 0x2000, DFCS_FLAT = 0x4000, DFCS_MONO = 0x8000
 };
 // Glyph outline formats.
 enum : Cardinal { GGO_METRICS = 0, GGO_BITMAP = 1, GGO_NATIVE = 2, GGO_BEZIER = 3, GGO_GLYPH_INDEX = 0x80 };
@@ -572,6 +572,10 @@ bool InvertRect(HDC Dc, const TRect& Rect);
 bool DrawFocusRect(HDC Dc, const TRect& Rect);
 bool DrawEdge(HDC Dc, TRect& Rect, Cardinal Edge, Cardinal Flags);
 bool DrawFrameControl(HDC Dc, const TRect& Rect, Cardinal Type, Cardinal State);
+// The same; with DFCS_ADJUSTRECT a push button's Rect becomes the face inside
+// its frame. DFCS_FLAT and DFCS_MONO draw a push button's frame flat or in
+// one colour.
+bool DrawFrameControl(HDC Dc, TRect& Rect, Cardinal Type, Cardinal State);
 COLORREF SetPixel(HDC Dc, Integer X, Integer Y, COLORREF Color);
 bool SetPixelV(HDC Dc, Integer X, Integer Y, COLORREF Color);
 COLORREF GetPixel(HDC Dc, Integer X, Integer Y);

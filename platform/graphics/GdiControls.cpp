@@ -97,6 +97,11 @@ void Arrow(HDC Dc, const TRect& R, Cardinal Kind, COLORREF Color) {
 }  // namespace
 
 bool DrawFrameControl(HDC Dc, const TRect& Rect, Cardinal Type, Cardinal State) {
+  TRect R = Rect;
+  return DrawFrameControl(Dc, R, Type, State & ~Cardinal(DFCS_ADJUSTRECT));
+}
+
+bool DrawFrameControl(HDC Dc, TRect& Rect, Cardinal Type, Cardinal State) {
   if (!gdi::LookupDc(Dc)) return false;
   TRect R = Rect;
   const bool Inactive = State & DFCS_INACTIVE, Pushed = State & DFCS_PUSHED, Checked = State & DFCS_CHECKED;
@@ -104,7 +109,9 @@ bool DrawFrameControl(HDC Dc, const TRect& Rect, Cardinal Type, Cardinal State) 
   if (Type == DFC_BUTTON) {
     const Cardinal Kind = State & 0xFF;
     if (Kind & DFCS_BUTTONPUSH) {
-      DrawEdge(Dc, R, Pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+      const Cardinal Look = (State & DFCS_MONO) ? BF_MONO : (State & DFCS_FLAT) ? BF_FLAT : 0;
+      DrawEdge(Dc, R, Pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST | Look);
+      if (State & DFCS_ADJUSTRECT) Rect = R;
       return true;
     }
     // Check boxes and radio buttons: a square box of the smaller side.

@@ -818,6 +818,10 @@ void BoxShape(TDc& D, TRect Box, Integer Cw, Integer Ch, bool Ellipse) {
   Pix.Bottom -= 1;
   if (PInk.None) {
     if (Pix.Right <= Pix.Left || Pix.Bottom <= Pix.Top) return;
+    if (!Ellipse && Cw == 0 && Ch == 0) {
+      PaintRegion(D, TRegionData::FromRect(Pix), BInk);
+      return;
+    }
     TRowSpans Rows;
     RoundRectRows(Pix.Left, Pix.Top, Pix.Right, Pix.Bottom, Ellipse ? Pix.Right - Pix.Left : Cw,
                   Ellipse ? Pix.Bottom - Pix.Top : Ch, Bounds, Rows);
@@ -848,12 +852,31 @@ void BoxShape(TDc& D, TRect Box, Integer Cw, Integer Ch, bool Ellipse) {
   Grow.Top -= 1;
   Grow.Right += 1;
   Grow.Bottom += 1;
+  const TLineStyle Style = CosmeticStyle(Pen);
+  if (!Ellipse && Cw == 0 && Ch == 0 && Style.Pattern.empty()) {
+    // A plain box with a solid one-pixel outline: the same pixels as the
+    // row-span path below (the inside is the box less its border ring), with
+    // no region built row by row. Charts draw many thousands of these.
+    const TRect S{std::max(Box.Left, Grow.Left), std::max(Box.Top, Grow.Top), std::min(Box.Right, Grow.Right),
+                  std::min(Box.Bottom, Grow.Bottom)};
+    if (S.Right <= S.Left || S.Bottom <= S.Top) return;
+    const TRect In{S.Left + 1, S.Top + 1, S.Right - 1, S.Bottom - 1};
+    if (In.Right <= In.Left || In.Bottom <= In.Top) {
+      PaintRegion(D, TRegionData::FromRect(S), PInk);
+      return;
+    }
+    if (!BInk.None) PaintRegion(D, TRegionData::FromRect(In), BInk);
+    for (const TRect& Edge : {TRect{S.Left, S.Top, S.Right, S.Top + 1}, TRect{S.Left, S.Bottom - 1, S.Right, S.Bottom},
+                              TRect{S.Left, S.Top + 1, S.Left + 1, S.Bottom - 1},
+                              TRect{S.Right - 1, S.Top + 1, S.Right, S.Bottom - 1}})
+      PaintRegion(D, TRegionData::FromRect(Edge), PInk);
+    return;
+  }
   TRowSpans Rows;
   RoundRectRows(Box.Left, Box.Top, Box.Right, Box.Bottom, Cw, Ch, Grow, Rows);
   const TRegionData Shape = Rows.ToRegion();
   const TRegionData Inside = Erode(Shape);
   const TRegionData Border = CombineRegions(Shape, Inside, RGN_DIFF);
-  const TLineStyle Style = CosmeticStyle(Pen);
   if (!BInk.None) PaintRegion(D, Inside, BInk);
   if (Style.Pattern.empty()) {
     PaintRegion(D, Border, PInk);

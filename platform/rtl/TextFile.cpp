@@ -342,11 +342,14 @@ std::string ReadAllBytes(std::string_view FileName) {
     ::close(Fd);
     RaiseInOutError(ioAccessDenied, Name);
   }
+  // Read straight into the string, sized as the file is; a file that grows
+  // meanwhile goes on in steps.
   std::string Bytes;
-  if (St.st_size > 0) Bytes.reserve(static_cast<size_t>(St.st_size));
-  char Block[BufferSize];
+  size_t Have = 0;
+  Bytes.resize(St.st_size > 0 ? static_cast<size_t>(St.st_size) : size_t{BufferSize});
   for (;;) {
-    const ssize_t N = ::read(Fd, Block, sizeof Block);
+    if (Have == Bytes.size()) Bytes.resize(Bytes.size() + BufferSize);
+    const ssize_t N = ::read(Fd, Bytes.data() + Have, Bytes.size() - Have);
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) {
       const int Err = errno;
@@ -354,9 +357,10 @@ std::string ReadAllBytes(std::string_view FileName) {
       RaiseInOutError(CodeOfErrno(Err, Name, false), Name);
     }
     if (N == 0) break;
-    Bytes.append(Block, static_cast<size_t>(N));
+    Have += static_cast<size_t>(N);
   }
   ::close(Fd);
+  Bytes.resize(Have);
   return Bytes;
 }
 

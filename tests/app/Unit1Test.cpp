@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/app/" + Name; }
+std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 
 class MainWindow : public ::testing::Test {
 protected:

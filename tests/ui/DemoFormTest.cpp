@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-void RegisterUiTestResources();  // generated: the embedded form files
-
 namespace {
 
 class TUiDemoForm : public TForm {
@@ -75,12 +73,7 @@ class DemoForm : public UiTest {
 protected:
   void SetUp() override {
     UiTest::SetUp();
-    static bool Registered = false;
-    if (!Registered) {
-      RegisterExtCtrlsClasses();
-      RegisterUiTestResources();
-      Registered = true;
-    }
+    RegisterUiTestForms();
     F = CreateForm<TUiDemoForm>(nullptr);
     FForms.push_back(F);
     F->Show();

@@ -1,6 +1,7 @@
 // Toolbar buttons driven by the mouse and keys: hover, press, release
 // outside, repeat, group latching and drop-down menus.
 #include "UiTestSupport.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/controls/Menus.h"
 #include "ui/uitctls.h"
 
@@ -250,3 +251,43 @@ TEST_F(DropdownButton, FreedMenuIsForgotten) {
 }
 
 }  // namespace
+
+namespace {
+bool Stored(TObject* Instance, const char* Name) { return IsStoredProp(Instance, GetPropInfo(Instance, Name)); }
+}  // namespace
+
+TEST_F(ToolbarButton, FollowsItsActionWhileItShowsTheActionsValues) {
+  TForm* F = NewForm();
+  TuiToolbarButton* B = NewButton(F, 10);
+  B->SetGroupIndex(1);
+  B->SetAllowAllUp(true);
+  auto* A = new TAction(F);
+  A->SetImageIndex(3);
+  A->SetHelpContext(7);
+  B->SetAction(A);
+  EXPECT_EQ(B->ImageIndex(), 3);
+  EXPECT_EQ(B->HelpContext(), 7);
+  // While the action supplies them, the button's copies are not stored.
+  for (const char* Name : {"Down", "HelpContext", "ImageIndex"}) EXPECT_FALSE(Stored(B, Name)) << Name;
+
+  A->SetChecked(true);
+  EXPECT_TRUE(B->Down()) << "Down follows Checked";
+  A->SetImageIndex(4);
+  EXPECT_EQ(B->ImageIndex(), 4);
+  A->SetChecked(false);
+  EXPECT_FALSE(B->Down());
+
+  // A value changed on the button is its own: the action no longer moves it,
+  // and the form keeps it.
+  B->SetImageIndex(9);
+  A->SetImageIndex(5);
+  EXPECT_EQ(B->ImageIndex(), 9);
+  EXPECT_TRUE(Stored(B, "ImageIndex"));
+  EXPECT_FALSE(Stored(B, "Down"));
+
+  // An action assigned from the button takes its Down as checked.
+  B->SetDown(true);
+  auto* Other = new TAction(F);
+  Other->Assign(B);
+  EXPECT_TRUE(Other->Checked());
+}

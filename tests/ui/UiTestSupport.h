@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the ui tests: a fixture with a quiet event loop, forms freed
 // after each test, and helpers for mouse input, pumping and pixels.
+#include "platform/controls/ExtCtrls.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 #include "ui/uireg.h"
 
@@ -42,6 +43,17 @@ protected:
   }
   static void Release(TControl* C, Integer X, Integer Y) { SendMouseInput(WM_LBUTTONUP, ScreenOf(C, X, Y)); }
 };
+
+void RegisterUiTestResources();  // generated: the embedded form files
+
+// The stored test forms and the panel classes they hold, registered once.
+inline void RegisterUiTestForms() {
+  static bool Registered = false;
+  if (Registered) return;
+  Registered = true;
+  RegisterExtCtrlsClasses();
+  RegisterUiTestResources();
+}
 
 // A 24-bit bitmap drawn from rows of characters, one colour per character.
 inline std::unique_ptr<TBitmap> BitmapFromRows(const std::vector<std::string>& Rows,

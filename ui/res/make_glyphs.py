@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the tool-bar glyphs (16 x 16, 24-bit BMP, olive background as the
+"""Writes the tool-bar glyphs, the colour button's arrows (16 x 16, 24-bit BMP, olive background as the
 transparent colour) and the four-way split cursor (UICRSIZE.cur) from the
 pictures drawn below. Run it from this folder after changing a picture."""
 import struct
@@ -189,7 +189,14 @@ def write_cursor():
         f.write(head + entry + image)
 
 
+# The colour button's drop-down arrows (7 x 5): black, and gray when disabled.
+ARROWS = {
+    'CC_ARROW': [".......", ".kkkkk.", "..kkk..", "...k...", "......."],
+    'CC_ARROW_DISABLED': [".......", ".ggggg.", "..ggg..", "...g...", "......."],
+}
+
+
 if __name__ == '__main__':
-    for n, rows in GLYPHS.items():
+    for n, rows in list(GLYPHS.items()) + list(ARROWS.items()):
         write_bmp(n, rows)
     write_cursor()

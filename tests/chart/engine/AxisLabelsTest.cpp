@@ -135,3 +135,43 @@ TEST(AxisLabels, DatesStepByCalendarMonths) {
   B->SetLabelsMultiLine(true);
   EXPECT_EQ(B->LabelTextOfValue(EncodeDate(2024, 3, 5)), "5\rMar");
 }
+
+TEST(AxisLabels, LogarithmicRangeFromZeroOrBelowStartsAboveZero) {
+  TLabelRig Rig;
+  TChartAxis* L = Rig.Chart->LeftAxis();
+  L->SetLogarithmic(true);
+  const struct {
+    Double Lo;
+    Double Start;
+  } Cases[] = {{0, 0.1}, {-5, 1e-10}};
+  for (const auto& C : Cases) {
+    // A working range that reaches 0 or below while the scale is plainly
+    // logarithmic (the signed scale takes over only for such axis ranges).
+    Rig.Range(L, 1, 1000);
+    ASSERT_FALSE(L->SignedLog);
+    L->SetScaleRange(C.Lo, 1000);
+    const auto Values = L->LabelValues();
+    ASSERT_GE(Values.size(), 4u) << C.Lo;
+    EXPECT_DOUBLE_EQ(Values.front().Value, C.Start) << C.Lo;
+    EXPECT_EQ(Values.back().Text, "1,000") << C.Lo;
+    // The scale itself starts there, so the decades spread over the axis.
+    EXPECT_DOUBLE_EQ(L->ScaleMinimum(), C.Start) << C.Lo;
+    const Integer Bottom = Values.front().Pixel, Top = Values.back().Pixel;
+    EXPECT_GT(Bottom - Top, 100) << C.Lo;
+    for (size_t I = 1; I < Values.size(); ++I) EXPECT_LT(Values[I].Pixel, Values[I - 1].Pixel) << C.Lo;
+  }
+}
+
+TEST(AxisLabels, LogarithmicBaseBelowOneLabelsNothingInEitherMode) {
+  TLabelRig Rig;
+  Rig.AddLine({{0, -50}, {1, 2000}});
+  TChartAxis* L = Rig.Chart->LeftAxis();
+  L->SetLogarithmic(true);
+  L->SetLogarithmicBase(0.5);
+  for (bool Signed : {false, true}) {
+    L->SignedLog = Signed;
+    Rig.Range(L, Signed ? -50 : 1, 2000);
+    const auto Values = L->LabelValues();
+    EXPECT_TRUE(Values.empty()) << (Signed ? "signed" : "plain") << ": " << Values.size() << " labels";
+  }
+}

@@ -76,17 +76,17 @@ TEST(AxisScale, RangesComeFromTheSeriesOfEachAxis) {
   S->SetActive(false);
   PlaceAxes(C);
   // The only series is inactive: it still gives its range.
-  EXPECT_EQ(C->BottomAxis()->ScaleMinimum, 1);
-  EXPECT_EQ(C->BottomAxis()->ScaleMaximum, 4);
-  EXPECT_EQ(C->LeftAxis()->ScaleMinimum, -2);
-  EXPECT_EQ(C->LeftAxis()->ScaleMaximum, 10);
+  EXPECT_EQ(C->BottomAxis()->ScaleMinimum(), 1);
+  EXPECT_EQ(C->BottomAxis()->ScaleMaximum(), 4);
+  EXPECT_EQ(C->LeftAxis()->ScaleMinimum(), -2);
+  EXPECT_EQ(C->LeftAxis()->ScaleMaximum(), 10);
 
   S->SetActive(true);
   TTestLineSeries* Wide = Rig.AddLine({{-100, 50}, {100, 60}});
   Wide->ExcludeFromHorizRange = true;
   PlaceAxes(C);
-  EXPECT_EQ(C->BottomAxis()->ScaleMinimum, 1) << "excluded from the horizontal range";
-  EXPECT_EQ(C->LeftAxis()->ScaleMaximum, 60) << "still widens the vertical axis";
+  EXPECT_EQ(C->BottomAxis()->ScaleMinimum(), 1) << "excluded from the horizontal range";
+  EXPECT_EQ(C->LeftAxis()->ScaleMaximum(), 60) << "still widens the vertical axis";
   EXPECT_FALSE(C->IsAxisShown(C->TopAxis())) << "no series on the top axis";
   EXPECT_TRUE(C->IsAxisShown(C->BottomAxis()));
 
@@ -94,8 +94,8 @@ TEST(AxisScale, RangesComeFromTheSeriesOfEachAxis) {
   C->AxesAutomatic = false;
   C->BottomAxis()->SetFixedRange(2, 3);
   PlaceAxes(C);
-  EXPECT_EQ(C->BottomAxis()->ScaleMinimum, 2);
-  EXPECT_EQ(C->BottomAxis()->ScaleMaximum, 3);
+  EXPECT_EQ(C->BottomAxis()->ScaleMinimum(), 2);
+  EXPECT_EQ(C->BottomAxis()->ScaleMaximum(), 3);
 }
 
 TEST(AxisScale, EmptyChartShowsEverySideAxis) {
@@ -117,8 +117,8 @@ TEST(AxisScale, LastPageIsStretchedUnlessScaled) {
   EXPECT_EQ(C->Page(), 1);
   C->SetPage(5);
   PlaceAxes(C);
-  EXPECT_EQ(C->BottomAxis()->ScaleMinimum, 40);
-  EXPECT_EQ(C->BottomAxis()->ScaleMaximum, 48) << "40 + 4 x 10 / 5";
+  EXPECT_EQ(C->BottomAxis()->ScaleMinimum(), 40);
+  EXPECT_EQ(C->BottomAxis()->ScaleMaximum(), 48) << "40 + 4 x 10 / 5";
   EXPECT_THROW(C->SetMaxPointsPerPage(-1), ChartException);
   EXPECT_THROW(C->SetChart3DPercent(0), Exception);
 }
@@ -131,12 +131,12 @@ TEST(AxisScale, RoundAutoRange) {
   B->RoundAutoRange = true;
   B->SetIncrement(3);
   PlaceAxes(C);
-  EXPECT_EQ(B->ScaleMinimum, 0);
-  EXPECT_EQ(B->ScaleMaximum, 12);
+  EXPECT_EQ(B->ScaleMinimum(), 0);
+  EXPECT_EQ(B->ScaleMaximum(), 12);
   S->StoreXValue(1, 9.0000000001);
   S->XValues()->RecalcStats();
   PlaceAxes(C);
-  EXPECT_DOUBLE_EQ(B->ScaleMaximum, 9) << "within 1e-10 of a multiple";
+  EXPECT_DOUBLE_EQ(B->ScaleMaximum(), 9) << "within 1e-10 of a multiple";
 
   const struct {
     Double Lo, Hi, ExpLo, ExpHi;
@@ -148,8 +148,8 @@ TEST(AxisScale, RoundAutoRange) {
     S->StoreXValue(1, L.Hi);
     S->XValues()->RecalcStats();
     PlaceAxes(C);
-    EXPECT_NEAR(B->ScaleMinimum, L.ExpLo, 1e-9) << L.Lo << ".." << L.Hi;
-    EXPECT_NEAR(B->ScaleMaximum, L.ExpHi, 1e-9) << L.Lo << ".." << L.Hi;
+    EXPECT_NEAR(B->ScaleMinimum(), L.ExpLo, 1e-9) << L.Lo << ".." << L.Hi;
+    EXPECT_NEAR(B->ScaleMaximum(), L.ExpHi, 1e-9) << L.Lo << ".." << L.Hi;
   }
 }
 
@@ -165,13 +165,13 @@ TEST(AxisScale, SignedLogSwitchesOnForZeroAndNegativeValues) {
   // Both ways through the pixels.
   for (Double V : {-50.0, -1.0, 0.0, 3.0, 2000.0}) {
     const Integer P = L->CalcPosValue(V);
-    EXPECT_GE(P, L->ScaleStart);
-    EXPECT_LE(P, L->ScaleEnd);
+    EXPECT_GE(P, L->ScaleStart());
+    EXPECT_LE(P, L->ScaleEnd());
     const Double Back = L->FloatPixelToValue(L->ValueToFloatPixel(V));
     EXPECT_NEAR(Back, V, 1e-9 * std::max(1.0, std::fabs(V)));
   }
-  EXPECT_EQ(L->CalcPosValue(2000), L->ScaleStart);
-  EXPECT_EQ(L->CalcPosValue(-50), L->ScaleEnd);
+  EXPECT_EQ(L->CalcPosValue(2000), L->ScaleStart());
+  EXPECT_EQ(L->CalcPosValue(-50), L->ScaleEnd());
   EXPECT_LT(L->CalcPosValue(1), L->CalcPosValue(0)) << "values grow upward through zero";
 }
 
@@ -183,8 +183,8 @@ TEST(AxisScale, LinearAndLogConversions) {
   B->SetFixedRange(0, 100);
   L->SetFixedRange(0, 100);
   PlaceAxes(C);
-  ASSERT_EQ(B->ScaleStart, 100);
-  ASSERT_EQ(B->ScaleEnd, 300);
+  ASSERT_EQ(B->ScaleStart(), 100);
+  ASSERT_EQ(B->ScaleEnd(), 300);
   EXPECT_EQ(B->CalcPosValue(25), 150);
   EXPECT_EQ(L->CalcPosValue(25), 200);
   EXPECT_DOUBLE_EQ(B->PixelToValue(150), 25);
@@ -210,13 +210,13 @@ TEST(AxisScale, LinearAndLogConversions) {
   EXPECT_EQ(L->CalcPosValue(100), 150);
   EXPECT_NEAR(B->PixelToValue(200), 100, 1e-9);
   EXPECT_NEAR(L->PixelToValue(150), 100, 1e-9);
-  EXPECT_EQ(B->PixelToValue(B->ScaleStart), 1);
-  EXPECT_EQ(L->PixelToValue(L->ScaleStart), 10000);
+  EXPECT_EQ(B->PixelToValue(B->ScaleStart()), 1);
+  EXPECT_EQ(L->PixelToValue(L->ScaleStart()), 10000);
   // Values a logarithmic scale cannot take go to the ends.
   EXPECT_EQ(B->CalcPosValue(0), 0);
-  EXPECT_EQ(B->CalcPosValue(-1), B->ScaleStart);
-  EXPECT_EQ(L->CalcPosValue(0), L->ScaleEnd);
-  EXPECT_EQ(L->CalcPosValue(-1), L->ScaleEnd);
+  EXPECT_EQ(B->CalcPosValue(-1), B->ScaleStart());
+  EXPECT_EQ(L->CalcPosValue(0), L->ScaleEnd());
+  EXPECT_EQ(L->CalcPosValue(-1), L->ScaleEnd());
 
   // A zero range puts everything in the middle.
   B->SetLogarithmic(false);

@@ -66,8 +66,8 @@ TEST(ChartControl, FailureWhileDrawingRestoresRepaintAndIncrements) {
   Rig.Draw();
   EXPECT_EQ(C->LeftAxis()->Increment(), 0) << "the equal-scale step is for one drawing only";
   // Equal scale: one unit is as many pixels on both axes.
-  const Double UL = (C->LeftAxis()->ScaleMaximum - C->LeftAxis()->ScaleMinimum) / C->LeftAxis()->ScaleLength;
-  const Double UB = (C->BottomAxis()->ScaleMaximum - C->BottomAxis()->ScaleMinimum) / C->BottomAxis()->ScaleLength;
+  const Double UL = (C->LeftAxis()->ScaleMaximum() - C->LeftAxis()->ScaleMinimum()) / C->LeftAxis()->ScaleLength();
+  const Double UB = (C->BottomAxis()->ScaleMaximum() - C->BottomAxis()->ScaleMinimum()) / C->BottomAxis()->ScaleLength();
   EXPECT_NEAR(UL, UB, 1e-12);
 }
 
@@ -183,7 +183,7 @@ TEST(ChartControl, ZoomAndUndoZoomByMouse) {
   EXPECT_DOUBLE_EQ(C->LeftAxis()->Minimum(), Y0);
   EXPECT_DOUBLE_EQ(C->LeftAxis()->Maximum(), Y1);
   Rig.Draw();
-  EXPECT_DOUBLE_EQ(C->BottomAxis()->ScaleMinimum, X0) << "the zoom survives a redraw";
+  EXPECT_DOUBLE_EQ(C->BottomAxis()->ScaleMinimum(), X0) << "the zoom survives a redraw";
 
   // A drag smaller than MinimumPixels changes nothing.
   Rig.Drag(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, A, {A.X + 10, A.Y + 10});
@@ -194,8 +194,8 @@ TEST(ChartControl, ZoomAndUndoZoomByMouse) {
   EXPECT_TRUE(C->AxesAutomatic);
   EXPECT_TRUE(C->BottomAxis()->Automatic());
   Rig.Draw();
-  EXPECT_EQ(C->BottomAxis()->ScaleMinimum, 0);
-  EXPECT_EQ(C->BottomAxis()->ScaleMaximum, 10);
+  EXPECT_EQ(C->BottomAxis()->ScaleMinimum(), 0);
+  EXPECT_EQ(C->BottomAxis()->ScaleMaximum(), 10);
 }
 
 TEST(ChartControl, LimitZoomRefusesTinyAndHugeRanges) {
@@ -232,7 +232,7 @@ TEST(ChartControl, PanningAndWheelScroll) {
   TCustomChart* C = Rig.Chart.get();
   const TRect P = C->PlotRect;
   TChartAxis* B = C->BottomAxis();
-  const Double PerPixel = (B->ScaleMaximum - B->ScaleMinimum) / B->ScaleLength;
+  const Double PerPixel = (B->ScaleMaximum() - B->ScaleMinimum()) / B->ScaleLength();
   Integer Scrolls = 0;
   C->OnScroll = [&](TObject*) { ++Scrolls; };
   Rig.Drag(WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, {P.Left + 100, P.Top + 50}, {P.Left + 60, P.Top + 50});
@@ -310,4 +310,66 @@ TEST(ChartControl, SeriesSharingADepthSlotPaintPointByPoint) {
     EXPECT_NE(Order[I][0], Order[I + 1][0]) << "interleaved: " << Order[I] << " " << Order[I + 1];
   EXPECT_GT(Rig.Chart->DepthPixels, 0);
   EXPECT_EQ(Rig.Chart->MaxZOrder, 0) << "one shared slot";
+}
+
+TEST(ChartControl, EqualScaleMeasuresUnitsOnTheAxisRangeNotItsMargins) {
+  TChartRig Rig(500, 300);
+  Rig.AddLine({{0, 0}, {100, 50}});
+  TCustomChart* C = Rig.Chart.get();
+  TChartAxis* L = C->LeftAxis();
+  TChartAxis* B = C->BottomAxis();
+  B->SetFixedRange(0, 100);
+  L->SetFixedRange(0, 50);
+  // A pixel margin above the left range widens its working range upwards.
+  L->SetMaximumOffset(40);
+  L->EqualScale = 1;
+  B->EqualScale = 1;
+  Rig.Draw();
+  const Double UL = (L->ScaleMaximum() - L->ScaleMinimum()) / L->ScaleLength();
+  const Double UB = (B->ScaleMaximum() - B->ScaleMinimum()) / B->ScaleLength();
+  EXPECT_NEAR(UL, UB, 1e-12) << "one unit is as many pixels both ways";
+  // The left axis is widened round its own range, 0 to 50, on both sides alike.
+  EXPECT_NEAR((L->ScaleMinimum() + L->ScaleMaximum()) / 2, 25, 1e-9);
+  EXPECT_LT(L->ScaleMinimum(), 0);
+}
+
+TEST(ChartControl, LegendTextHandlerSeesEverySeriesItem) {
+  TChartRig Rig;
+  Rig.AddLine({{0, 1}, {1, 2}})->SetTitle("North");
+  Rig.AddLine({{0, 3}, {1, 1}})->SetTitle("South");
+  std::vector<std::pair<TLegendStyle, Integer>> Calls;
+  Rig.Chart->OnGetLegendText = [&](TCustomChart*, TLegendStyle Style, Integer Index, std::string& Text) {
+    Calls.emplace_back(Style, Index);
+    Text = "[" + Text + "]";
+  };
+  Rig.Draw();
+  ASSERT_GE(Calls.size(), 2u);
+  EXPECT_EQ(Calls[0], std::make_pair(lsSeries, 0));
+  EXPECT_EQ(Calls[1], std::make_pair(lsSeries, 1));
+  TLegendItem* Second = Rig.Chart->Legend()->Items()->Find(1);
+  ASSERT_NE(Second, nullptr);
+  EXPECT_EQ(Second->Text, "[South]");
+}
+
+TEST(ChartControl, DescendingSeriesAreDrawnWholeOrNotAtAll) {
+  const struct {
+    std::initializer_list<std::pair<Double, Double>> Points;
+    bool Drawn;
+  } Cases[] = {
+      {{{9, 1}, {7, 2}, {5, 3}, {3, 4}, {1, 5}}, true},
+      {{{25, 1}, {20, 2}, {15, 3}}, false},  // all right of the plot
+      {{{-5, 1}, {-8, 2}}, false},           // all left of it
+  };
+  for (const auto& K : Cases) {
+    TChartRig Rig;
+    TTestLineSeries* S = Rig.AddLine({});
+    S->XValues()->SetOrder(loDescending);
+    for (const auto& [X, Y] : K.Points) S->AppendXY(X, Y);
+    Rig.Chart->BottomAxis()->SetFixedRange(0, 10);
+    Rig.Chart->LeftAxis()->SetFixedRange(0, 6);
+    Rig.Draw();
+    S->FindVisibleRange();
+    const Integer Shown = S->VisibleFirst < 0 ? 0 : S->VisibleLast - S->VisibleFirst + 1;
+    EXPECT_EQ(Shown, K.Drawn ? S->PointCount() : 0) << K.Points.begin()->first;
+  }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the chart engine tests: the library's start-up once per run, and
 // a chart canvas drawing on a white 24-bit bitmap.
-#include "chart/engine/PlotCanvas.h"
-#include "chart/engine/PlotProcs.h"
+#include "chart/engine/canvas/PlotCanvas.h"
+#include "chart/engine/procs/PlotProcs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // answered through the dialog-answer queue, and the axis defaults they restore.
 #include "ChartTestSeries.h"
 
-#include "chart/engine/PlotPopupMenu.h"
-#include "chart/engine/PlotSettings.h"
+#include "chart/engine/panel/PlotPopupMenu.h"
+#include "chart/engine/io/PlotSettings.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/FileNames.h"

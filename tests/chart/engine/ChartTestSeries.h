@@ -4,8 +4,8 @@
 // fail while it paints.
 #include "ChartEngineTestSupport.h"
 
-#include "chart/engine/Chart.h"
-#include "chart/engine/PlotHtml.h"
+#include "chart/engine/panel/Chart.h"
+#include "chart/engine/canvas/PlotHtml.h"
 
 #include <cstdlib>
 #include <stdexcept>

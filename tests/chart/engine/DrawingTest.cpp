@@ -407,3 +407,18 @@ TEST(Solids, PieSliceAndDonutFillTheirFaces) {
   EXPECT_EQ(Flat.Px(50, 40), clWhite) << "in the hole";
   EXPECT_EQ(Flat.Px(50, 70), clWhite) << "below the half ring";
 }
+
+TEST(Solids, PieWallRunReachesThePointWhereTheArcTurnsLeft) {
+  // Three quarters round from 90 degrees: the outer wall shows from the left
+  // end through the bottom to the right end, where the arc turns back left.
+  // The wall behind the face (z0 = 20: 20 right, 20 up) must reach the first
+  // point that turns left, 366.6 degrees here.
+  TCanvasRig Rig(500, 500);
+  Rig.Frame(true);
+  SolidRed(Rig);
+  Rig.Canvas.PieSlice3D(230, 250, 200, 200, 20, 0, std::numbers::pi / 2, 2.5 * std::numbers::pi, false, false, 0,
+                        nullptr);
+  EXPECT_EQ(Rig.Px(440, 222), Red) << "the last step of the wall, outside the face";
+  EXPECT_EQ(Rig.Px(440, 262), Red) << "the wall beside the face, inside the run";
+  EXPECT_EQ(Rig.Px(440, 190), clWhite) << "past the run";
+}

@@ -1,7 +1,9 @@
-#include "chart/engine/PlotFunci.h"
+#include "chart/engine/series/PlotFunci.h"
 
 #include "ChartEngineTestSupport.h"
-#include "chart/engine/PlotConst.h"
+#include "chart/engine/texts/PlotConst.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/controls/Menus.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +65,7 @@ TEST(Functions, RangePeriodsEmitZeroForEmptyPeriods) {
   TChartSeries* Src = Rig.NewSeries({{0, 4}, {1, 6}, {25, 8}});
   auto* F = new TAddPlotFunction(Rig.Chart.get());
   F->SetPeriodStyle(psRange);
-  F->SetPeriodAlign(paFirst);
+  F->SetPeriodAlign(TFunctionPeriodAlign::paFirst);
   F->SetPeriod(10);
   TChartSeries* R = Rig.Result(F, {Src});
   EXPECT_EQ(PointsOf(R), (TPoints{{0, 10}, {10, 0}, {20, 8}}));
@@ -159,4 +161,22 @@ TEST(Functions, MovingWindowAndFormula) {
   TChartSeries* Q = Rig.NewSeries();
   G->SetResultSeries(Q);
   EXPECT_EQ(PointsOf(Q), (TPoints{{1, 1}, {2, 4}, {3, 9}}));
+}
+
+// The popup menu's alignment and a function's period alignment both name a
+// paCenter: a source sees both and each keeps its meaning and stored name.
+TEST(Functions, PeriodAlignmentAndPopupAlignmentLiveSideBySide) {
+  TFunctionRig Rig;
+  auto* F = new TAddPlotFunction(Rig.Chart.get());
+  TPopupMenu Menu(nullptr);
+  Menu.SetAlignment(paCenter);
+  EXPECT_EQ(Menu.Alignment(), paCenter);
+  {
+    using enum TFunctionPeriodAlign;
+    EXPECT_EQ(F->PeriodAlign(), paCenter);
+    F->SetPeriodAlign(paLast);
+  }
+  EXPECT_EQ(GetEnumProp(F, "PeriodAlign"), "paLast");
+  SetEnumProp(F, "PeriodAlign", "paFirst");
+  EXPECT_EQ(F->PeriodAlign(), TFunctionPeriodAlign::paFirst);
 }

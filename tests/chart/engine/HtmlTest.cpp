@@ -2,7 +2,7 @@
 // pictures, errors, and texts that leave tags open.
 #include "ChartEngineTestSupport.h"
 
-#include "chart/engine/PlotHtml.h"
+#include "chart/engine/canvas/PlotHtml.h"
 
 #include <gtest/gtest.h>
 

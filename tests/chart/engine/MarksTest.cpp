@@ -1,7 +1,8 @@
 #include "chart/engine/PlotEngine.h"
 
 #include "ChartEngineTestSupport.h"
-#include "chart/engine/PlotConst.h"
+#include "chart/engine/texts/PlotConst.h"
+#include "chart/engine/canvas/PlotHtml.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,40 @@ TEST(MarkDrawing, MarksAreDrawnAtTheirPoints) {
     EXPECT_EQ(P->BoxOrigin.Y + P->BoxHeight - 1, P->ArrowEnd.Y);
     EXPECT_EQ(Pic.Px(P->BoxOrigin.X + 2, P->BoxOrigin.Y + P->BoxHeight / 2), clYellow) << "mark " << I;
   }
+}
+
+TEST(MarkDrawing, HtmlMarksGetABoxAroundTheTextAsDrawn) {
+  TMarksRig Rig;
+  PlotHtmlStartup();
+  TCanvasRig Pic(300, 200);
+  Pic.Frame(false);
+  TCustomAxisPanel* C = Rig.Chart.get();
+  C->SetView3D(false);
+  C->Canvas3D()->BindCanvas(Pic.Bmp.Canvas());
+  C->Canvas3D()->ApplyBuffered(false);
+  C->Canvas3D()->BeginFrame(Pic.Bmp.Canvas(), C->View3DOptions(), {0, 0, 300, 200}, false, clWhite);
+  C->PlotRect = {20, 20, 280, 180};
+  C->RecalcPlotRectSize();
+  const std::string Text = "<b>Mark</b> <font color=\"#FF0000\">one</font>";
+  Rig.S->AppendXY(5, 5, Text);
+  for (TChartAxis* A : {C->BottomAxis(), C->LeftAxis()}) {
+    A->SetFixedRange(0, 10);
+    A->ComputeAutoRange();
+    A->RecalcPixelRange();
+  }
+  TSeriesMarks* M = Rig.S->Marks();
+  M->SetVisible(true);
+  M->SetTextFormat(ttfHtml);
+  Rig.S->FindVisibleRange();
+  Rig.S->DrawMarks();
+  TSeriesMarkPosition* P = M->Positions()->PositionAt(0);
+  ASSERT_NE(P, nullptr);
+  TPlotCanvas3D* Canvas = C->Canvas3D();
+  Canvas->ApplyFont(M->Font());
+  const TSize Drawn = HtmlTextExtent(Canvas, Text);
+  const Integer Raw = Canvas->TextWidthOf(Text);
+  ASSERT_LT(Drawn.cx * 2, Raw) << "the tags are wider than the text they mark up";
+  EXPECT_GE(P->BoxWidth, Drawn.cx);
+  EXPECT_LT(P->BoxWidth, Drawn.cx + Canvas->TextWidthOf("W") + 4) << "box of " << P->BoxWidth << " px";
+  EXPECT_LT(P->BoxHeight, Drawn.cy + 4);
 }

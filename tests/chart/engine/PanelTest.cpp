@@ -2,14 +2,16 @@
 // mouse, the zoom rectangle, and printing into a PDF file.
 #include "ChartEngineTestSupport.h"
 
-#include "chart/engine/PlotHtml.h"
+#include "chart/engine/canvas/PlotHtml.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/Forms.h"
 #include "platform/services/Printers.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -297,4 +299,76 @@ TEST(PlotPanel, PrintsIntoAOnePagePdf) {
   EXPECT_EQ(std::distance(std::sregex_iterator(Pdf.begin(), Pdf.end(), Page), std::sregex_iterator()), 1);
   SetPrinter(nullptr);
   std::filesystem::remove(File);
+}
+
+namespace {
+
+// A form filled by a red-plot panel, shown and painted once.
+struct TShownPanelRig {
+  TShownPanelRig() {
+    StartChartEngineForTests();
+    PlotHtmlStartup();
+    Form = CreateForm<TForm>(nullptr);
+    Form->SetBounds(50, 50, 500, 380);
+    Panel = new TRedPlotPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetAlign(alClient);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  ~TShownPanelRig() {
+    delete Form;
+    Application->ProcessMessages();
+  }
+  // The rightmost red column the panel shows (-1 when none).
+  Integer RedRight() {
+    auto Img = CaptureControlImage(Panel);
+    Integer Right = -1;
+    for (Integer Y = 0; Y < Img->Height; ++Y)
+      for (Integer X = Right + 1; X < Img->Width; ++X)
+        if (static_cast<TColor>(Img->GetColor(X, Y)) == clRed) Right = X;
+    return Right;
+  }
+  TForm* Form;
+  TRedPlotPanel* Panel;
+};
+
+}  // namespace
+
+TEST(PlotPanel, AGrownPanelPaintsItsNewSize) {
+  TShownPanelRig Rig;
+  const Integer Before = Rig.RedRight();
+  ASSERT_GT(Before, 0);
+  ASSERT_LT(Before, 500);
+  Rig.Form->SetBounds(50, 50, 700, 530);
+  Application->ProcessMessages();
+  ASSERT_GT(Rig.Panel->Width(), 600);
+  // The plot keeps its percent margins of the new width.
+  EXPECT_GT(Rig.RedRight(), Rig.Panel->Width() * 9 / 10) << "painted " << Before << " before";
+}
+
+TEST(PlotPanel, ViewSettingsAndResizingForceANewDrawing) {
+  TShownPanelRig Rig;
+  TPlotCanvas3D* C = Rig.Panel->Canvas3D();
+  const struct {
+    const char* What;
+    std::function<void()> Change;
+  } Cases[] = {
+      {"orthogonal off", [&] { Rig.Panel->View3DOptions()->SetOrthogonal(false); }},
+      {"rotation", [&] { Rig.Panel->View3DOptions()->SetRotation(300); }},
+      {"zoom", [&] { Rig.Panel->View3DOptions()->SetZoom(80); }},
+      {"resize", [&] { Rig.Form->SetBounds(50, 50, 520, 400); }},
+  };
+  for (const auto& K : Cases) {
+    Application->ProcessMessages();
+    ASSERT_FALSE(C->RedrawNeeded()) << K.What << ": the paint kept its buffer";
+    K.Change();
+    EXPECT_TRUE(C->RedrawNeeded()) << K.What;
+  }
+  // While AutoRepaint is off nothing is forced.
+  Application->ProcessMessages();
+  Rig.Panel->AutoRepaint = false;
+  Rig.Panel->View3DOptions()->SetTilt(10);
+  EXPECT_FALSE(C->RedrawNeeded());
+  Rig.Panel->AutoRepaint = true;
 }

@@ -1,7 +1,7 @@
 #include "chart/engine/PlotEngine.h"
 
 #include "ChartEngineTestSupport.h"
-#include "chart/engine/PlotConst.h"
+#include "chart/engine/texts/PlotConst.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // string with its order of application and its refusal of bad strings.
 #include "ChartTestSeries.h"
 
-#include "chart/engine/PlotConst.h"
-#include "chart/engine/PlotSettings.h"
+#include "chart/engine/texts/PlotConst.h"
+#include "chart/engine/io/PlotSettings.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>

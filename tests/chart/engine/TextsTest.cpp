@@ -1,7 +1,7 @@
 // The library's text tables and the translation of captions.
-#include "chart/engine/PlotConst.h"
-#include "chart/engine/PlotProCo.h"
-#include "chart/engine/PlotTranslate.h"
+#include "chart/engine/texts/PlotConst.h"
+#include "chart/engine/texts/PlotProCo.h"
+#include "chart/engine/texts/PlotTranslate.h"
 
 #include "platform/classes/StringList.h"
 #include "platform/controls/StdCtrls.h"

@@ -2,6 +2,8 @@
 // points, pointers and error whiskers; the click test on lines and pointers.
 #include "SeriesTestSupport.h"
 
+#include "platform/classes/TypInfo.h"
+
 #include <vector>
 
 namespace {
@@ -212,4 +214,15 @@ TEST(LineSeries, ShadowAndOutlineAreDrawnUnderTheLine) {
     EXPECT_EQ(S->SeriesColor(), clRed);
     EXPECT_EQ(S->LinePen()->Width(), 1);
   }
+}
+
+TEST(LineSeries, LineBrushIsPublishedAsTheBrushStyle) {
+  TLineSeries S(nullptr);
+  PPropInfo P = GetPropInfo(&S, "LineBrush");
+  ASSERT_NE(P, nullptr);
+  EXPECT_TRUE(P->HasDefault && P->Default == bsSolid) << "a solid line brush is not written";
+  SetOrdProp(&S, P, bsCross);
+  EXPECT_EQ(S.Brush()->Style(), bsCross);
+  S.Brush()->SetStyle(bsClear);
+  EXPECT_EQ(GetOrdProp(&S, P), bsClear);
 }

@@ -2,9 +2,9 @@
 // Shared by the series tests: the chart library's start-up once per run and a
 // flat chart whose plot rectangle is (10, 10)-(210, 210) with both axes fixed
 // to 0..10, so value v lies at pixel 10 + 20 v across and 210 - 20 v down.
-#include "chart/engine/PlotConst.h"
+#include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/PlotEngine.h"
-#include "chart/engine/PlotHtml.h"
+#include "chart/engine/canvas/PlotHtml.h"
 #include "chart/series/PlotTools.h"
 #include "chart/series/Series.h"
 

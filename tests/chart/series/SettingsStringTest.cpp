@@ -2,7 +2,7 @@
 // round trips of line and point series, and the strings a series refuses.
 #include "SeriesTestSupport.h"
 
-#include "chart/engine/Chart.h"
+#include "chart/engine/panel/Chart.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/IniFiles.h"
 #include "platform/controls/Forms.h"

@@ -252,4 +252,42 @@ TEST_F(App, ScrollBarsKeepTheirInfoAndTakeFromTheClientArea) {
   EXPECT_EQ(C->ClientWidth(), Before);
 }
 
+TEST_F(App, NormalizingTopMostsIsCountedAndPutsThemBack) {
+  TForm* Top = NewForm(50, 50, 100, 100);
+  Top->SetFormStyle(fsStayOnTop);
+  Top->Show();
+  TForm* Plain = NewForm(300, 50, 100, 100);
+  Plain->Show();
+  auto TopMost = [](TForm* F) { return (GetWindowExStyle(F->Handle()) & WS_EX_TOPMOST) != 0; };
+  ASSERT_TRUE(TopMost(Top));
+  Application->NormalizeTopMosts();
+  Application->NormalizeTopMosts();
+  EXPECT_FALSE(TopMost(Top));
+  Application->RestoreTopMosts();
+  EXPECT_FALSE(TopMost(Top)) << "the outer call still holds";
+  Application->RestoreTopMosts();
+  EXPECT_TRUE(TopMost(Top));
+  EXPECT_FALSE(TopMost(Plain));
+  Application->RestoreTopMosts();  // unmatched: nothing happens
+  EXPECT_EQ(Application->TopMostLevel(), 0);
+  EXPECT_TRUE(TopMost(Top));
+}
+
+TEST_F(App, FlashWindowSwapsTheCaptionLookAndReportsTheOldOne) {
+  TForm* Owner = NewForm();
+  Owner->Show();
+  TForm* Other = NewForm(600, 100, 100, 100);
+  Other->Show();
+  SetActiveWindow(Other->Handle());
+  const HWND W = Owner->Handle();
+  EXPECT_FALSE(FlashWindow(W, true)) << "inactive before";
+  EXPECT_TRUE(FlashWindow(W, true)) << "looked active after the first flash";
+  EXPECT_FALSE(FlashWindow(W, true));
+  EXPECT_TRUE(FlashWindow(W, false));
+  EXPECT_FALSE(FlashWindow(W, false)) << "back to its real, inactive look";
+  SetActiveWindow(W);
+  EXPECT_TRUE(FlashWindow(W, false));
+  EXPECT_FALSE(FlashWindow(nullptr, true));
+}
+
 }  // namespace

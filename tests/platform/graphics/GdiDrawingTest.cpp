@@ -101,6 +101,29 @@ TEST(GdiShapes, RectangleAndEllipseLeaveOutRightAndBottomEdges) {
   EXPECT_EQ(E.InkBox(), (TRect{0, 0, 11, 11}));
 }
 
+TEST(GdiShapes, ThinAndClippedRectanglesPaintEachPixelOnce) {
+  // Under an xor pen a pixel painted twice would turn back to white.
+  const struct {
+    TRect Box;
+    std::vector<TPoint> Border, Inside, Outside;
+  } Cases[] = {
+      {{2, 2, 4, 8}, {{2, 2}, {3, 5}, {2, 7}, {3, 7}}, {}, {{4, 5}, {2, 8}}},           // two pixels wide
+      {{5, 1, 6, 4}, {{5, 1}, {5, 3}}, {}, {{6, 2}, {5, 4}}},                            // one pixel wide
+      {{-5, 3, 6, 9}, {{5, 3}, {5, 8}, {0, 3}, {0, 8}}, {{0, 5}, {4, 7}}, {{6, 5}, {0, 9}}},  // beyond the left edge
+      {{7, 7, 20, 20}, {{7, 7}, {11, 7}, {7, 11}}, {{8, 8}, {11, 11}}, {{6, 8}}},        // beyond right and bottom
+  };
+  for (const auto& C : Cases) {
+    TTestSurface S(12, 12);
+    TScopedPen Pen(S.Dc, CreatePen(PS_SOLID, 1, Red));
+    TScopedBrush Br(S.Dc, CreateSolidBrush(Blue));
+    SetROP2(S.Dc, R2_XORPEN);
+    Rectangle(S.Dc, C.Box.Left, C.Box.Top, C.Box.Right, C.Box.Bottom);
+    for (TPoint P : C.Border) EXPECT_EQ(S.At(P.X, P.Y), White ^ Red) << C.Box.Left << " border " << P.X << "," << P.Y;
+    for (TPoint P : C.Inside) EXPECT_EQ(S.At(P.X, P.Y), White ^ Blue) << C.Box.Left << " inside " << P.X << "," << P.Y;
+    for (TPoint P : C.Outside) EXPECT_EQ(S.At(P.X, P.Y), White) << C.Box.Left << " outside " << P.X << "," << P.Y;
+  }
+}
+
 TEST(GdiShapes, NullPenRectangleFillsOnePixelLess) {
   TTestSurface S(12, 12);
   TScopedPen Pen(S.Dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));

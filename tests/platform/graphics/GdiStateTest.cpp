@@ -543,6 +543,32 @@ TEST(GdiFrames, EdgesUseTheClassicColours) {
   EXPECT_EQ(C.At(0, 0), GetSysColor(COLOR_BTNSHADOW));
 }
 
+// A push button's frame: the adjusted rectangle is the face inside it, and
+// the flat and mono looks draw one-colour rings.
+TEST(GdiFrames, PushButtonFrameAdjustsItsRectangle) {
+  const struct {
+    Cardinal State;
+    COLORREF Outer, Inner;
+  } Cases[] = {
+      {0, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNHIGHLIGHT)},
+      {DFCS_PUSHED, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_3DDKSHADOW)},
+      {DFCS_FLAT, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE)},
+      {DFCS_MONO, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_BTNFACE)},
+  };
+  for (const auto& C : Cases) {
+    TTestSurface S(12, 10);
+    TRect R{0, 0, 12, 10};
+    EXPECT_TRUE(DrawFrameControl(S.Dc, R, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT | C.State));
+    const TRect Want = (C.State & DFCS_MONO) ? TRect{1, 1, 11, 9} : TRect{2, 2, 10, 8};
+    EXPECT_EQ(R, Want) << std::hex << C.State;
+    EXPECT_EQ(S.At(0, 5), C.Outer) << std::hex << C.State;
+    EXPECT_EQ(S.At(1, 5), C.Inner) << std::hex << C.State;
+    TRect Kept{0, 0, 12, 10};
+    DrawFrameControl(S.Dc, Kept, DFC_BUTTON, DFCS_BUTTONPUSH | C.State);
+    EXPECT_EQ(Kept, (TRect{0, 0, 12, 10})) << "without the flag the rectangle stays";
+  }
+}
+
 // A recorder sees the calls and their arguments.
 TEST(GdiDevice, RecorderSeesEveryCall) {
   struct TLog : TGdiRecorder {

@@ -1,0 +1,104 @@
+// The contour map from points to a 2000 x 2000 PNG: triangulation, robust
+// limits and 19 levels (20 bands), bands and smoothed isolines into the map
+// metafile (1,000,000 units a side), the metafile drawn into a bitmap, the
+// PNG written. Random points of a smooth field with noise.
+//
+// Peer: matplotlib's tricontourf (Agg) of the same points with the same
+// levels to a PNG of the same size, timed side by side in one minute on this
+// machine, CPU seconds (the machine was loaded: only the ratios count).
+// The counters give the metafile's size and the peak memory of the process.
+//   points      ours / matplotlib   metafile   peak memory
+//   10,000          1.2               4 MB       120 MB
+//   100,000         0.9              26 MB       235 MB
+//   1,000,000       0.5             237 MB       1.05 GB
+// At 10,000 points the fixed cost of the 2000 x 2000 picture (drawing the
+// metafile, the PNG encoding) is most of the time; at a million, recording
+// the two million triangles' bands into the metafile is.
+#include "platform/classes/Streams.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/graphics/Picture.h"
+#include "survey/DataConfig.h"
+#include "views/PseudoSection2dContours.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+ar3d SmoothField(size_t Count) {
+  ar3d V(Count + 1);
+  std::mt19937_64 Random(17);
+  std::uniform_real_distribution<Double> U(0, 1);
+  for (size_t I = 1; I <= Count; ++I) {
+    const Double X = U(Random), Y = U(Random);
+    V[I].x = 500000.0 + 1000.0 * X;
+    V[I].y = 6000000.0 + 1000.0 * Y;
+    V[I].value = std::sin(6 * X) * std::cos(4 * Y) + 0.05 * (U(Random) - 0.5);
+  }
+  return V;
+}
+
+void BM_ContourMapToPng(benchmark::State& State) {
+  const auto Count = static_cast<Integer>(State.range(0));
+  const ar3d V = SmoothField(static_cast<size_t>(Count));
+  std::vector<TColor> Fill, Lines(19, clBlack);
+  for (int I = 0; I < 20; ++I) Fill.push_back(RGB(12 * I, 255 - 12 * I, 128));
+  int64_t MetafileBytes = 0;
+  for (auto _ : State) {
+    TMapTriangles T;
+    const Integer Triangles = TriangulateMapVertices(V, Count, T);
+    Double RobustMin = 0, RobustMax = 0, UserMin = NoDataValue, UserMax = NoDataValue, Min = 0, Max = 0;
+    RobustLimits(V, Count, RobustMin, RobustMax);
+    ChooseColorLimits(false, false, RobustMin, RobustMax, UserMin, UserMax, Min, Max);
+    const std::vector<Double> Levels = EvenLevels(Min, Max, 19, false);
+    const std::vector<Double> Values = ContourValues(V, Count, Levels);
+    Double XMin = 1e300, XMax = -1e300, YMin = 1e300, YMax = -1e300;
+    for (Integer I = 1; I <= Count; ++I) {
+      XMin = std::min(XMin, V[I].x), XMax = std::max(XMax, V[I].x);
+      YMin = std::min(YMin, V[I].y), YMax = std::max(YMax, V[I].y);
+    }
+    TContourMap Map{&V, &Values, &T, Triangles, &Levels, {XMin, YMin, 1e6 / (XMax - XMin), 1e6 / (YMax - YMin)}};
+    TMetafile Metafile;
+    Metafile.SetWidth(1000000);
+    Metafile.SetHeight(1000000);
+    {
+      TMetafileCanvas Canvas(&Metafile, nullptr);
+      FillAllBands(Map, Fill, &Canvas);
+      DrawIsolines(Map, {}, Lines, &Canvas);
+    }
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(2000, 2000);
+    Bitmap.Canvas()->StretchDraw(TRect{0, 0, 2000, 2000}, &Metafile);
+    TPngImage Png;
+    Png.Assign(&Bitmap);
+    TMemoryStream Out;
+    Png.SaveToStream(&Out);
+    TMemoryStream Emf;
+    Metafile.SaveToStream(&Emf);
+    MetafileBytes = Emf.Size();
+    benchmark::DoNotOptimize(Out.Size());
+  }
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  State.counters["metafile_MB"] = static_cast<double>(MetafileBytes) / (1024 * 1024);
+  State.counters["peak_MB"] = static_cast<double>(Usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_ContourMapToPng)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LimitsAndLevels(benchmark::State& State) {
+  const ar3d V = SmoothField(1000000);
+  for (auto _ : State) {
+    Double Lo = 0, Hi = 0;
+    RobustLimits(V, 1000000, Lo, Hi);
+    benchmark::DoNotOptimize(ContourValues(V, 1000000, EvenLevels(Lo, Hi, 19, false)));
+  }
+}
+BENCHMARK(BM_LimitsAndLevels)->Unit(benchmark::kMillisecond);
+
+}  // namespace

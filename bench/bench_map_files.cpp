@@ -1,0 +1,46 @@
+// The contour map's point tables: 1,000,000 rows written and read.
+//
+// Peer: numpy.loadtxt of the same file (numpy.savetxt for the writing), timed
+// side by side in one minute on this machine, CPU seconds (the machine was
+// loaded: only the ratios count):
+//   1,000,000 rows    ours / numpy
+//   read                 3.3  (the time goes to first touches of fresh memory, dear on
+//                             this machine: the text, the points at 80 bytes each)
+//   write                0.5
+#include "views/PseudoSection2dFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+std::string TableFile() { return (std::filesystem::temp_directory_path() / "bench_map_points.dat").string(); }
+
+ar3d Points(size_t Count) {
+  ar3d V(Count + 1);
+  std::mt19937_64 Random(3);
+  std::uniform_real_distribution<Double> U(0, 1);
+  for (size_t I = 1; I <= Count; ++I) {
+    V[I].x = 500000.0 + 10000.0 * U(Random);
+    V[I].y = 6000000.0 + 10000.0 * U(Random);
+    V[I].value = 100.0 * U(Random);
+  }
+  return V;
+}
+
+void BM_WriteXYZ(benchmark::State& State) {
+  const ar3d V = Points(1000000);
+  for (auto _ : State) WriteXYZFile(TableFile(), V, 1000000);
+}
+BENCHMARK(BM_WriteXYZ)->Unit(benchmark::kMillisecond);
+
+void BM_ReadXYZ(benchmark::State& State) {
+  WriteXYZFile(TableFile(), Points(1000000), 1000000);
+  for (auto _ : State) benchmark::DoNotOptimize(ReadXYZFile(TableFile()).size());
+  std::filesystem::remove(TableFile());
+}
+BENCHMARK(BM_ReadXYZ)->Unit(benchmark::kMillisecond);
+
+}  // namespace

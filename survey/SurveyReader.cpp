@@ -1,0 +1,855 @@
+// Reading survey data files, grouping their stations into lines, ordering
+// the stations and placing the receivers of "alongline" files.
+#include "survey/SurveyReader.h"
+
+#include "survey/Resistivity.h"
+#include "survey/Supermath2d.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+TSurveyReaderHost::~TSurveyReaderHost() = default;
+
+namespace {
+
+constexpr Double LineTolerance = 0.00001;
+constexpr Double MinValue = 1e-8;       // smaller measured values are no reading
+constexpr Double MinFrequency = 1e-4;
+constexpr Integer ProgressStep = 99;    // records between progress texts
+constexpr Double ChainFarDistance = 1e10;  // the chain takes only nearer points
+
+bool Contains(std::string_view Text, std::string_view Part) {
+  return Text.find(Part) != std::string_view::npos;
+}
+
+bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+
+void ToLowerAscii(std::string& S) {
+  // Keywords are ASCII; bytes of other letters stay as they are.
+  for (char& C : S)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+}
+
+// The blank- or tab-separated tokens of Line, as TextToStringArray splits
+// them, without copying. False as soon as there are more than Limit.
+bool SplitTokens(std::string_view Line, size_t Limit, std::vector<std::string_view>& Tokens) {
+  Tokens.clear();
+  size_t I = 0;
+  while (I < Line.size()) {
+    while (I < Line.size() && IsBlank(Line[I])) ++I;
+    if (I >= Line.size()) break;
+    const size_t Start = I;
+    while (I < Line.size() && !IsBlank(Line[I])) ++I;
+    if (Tokens.size() == Limit) return false;
+    Tokens.push_back(Line.substr(Start, I - Start));
+  }
+  return true;
+}
+
+Double NumberAt(const arofdoubleM& Numbers, size_t Index) {
+  return Index < Numbers.size() ? Numbers[Index] : NoDataValue;
+}
+
+// A file's line for a message: at most 80 characters (a binary file must not
+// flood the message box), as UTF-8 (the line was read as bytes).
+std::string ShortQuote(std::string_view Text) {
+  constexpr size_t Limit = 80;
+  std::string S = IsValidUtf8(Text) ? std::string(Text) : CodePageToUtf8(Text, 1251);
+  if (S.size() <= Limit) return "\"" + S + "\"";
+  size_t Cut = Limit;
+  while (Cut > 0 && (static_cast<unsigned char>(S[Cut]) & 0xC0) == 0x80) --Cut;
+  return "\"" + S.substr(0, Cut) + "...\"";
+}
+
+void CheckRecordIndex(Integer Index, size_t Count) {
+  if (Index < 0 || static_cast<size_t>(Index) >= Count)
+    throw ERangeError("plan-graph point refers to record " + std::to_string(Index) +
+                      ", the table holds 0.." + std::to_string(static_cast<Integer>(Count) - 1));
+}
+
+// ---- Nearest-neighbour chain -------------------------------------------------
+
+// The distance the chain compares, written once so that every path computes
+// the same bits.
+inline Double ChainDistance(Double X1, Double Y1, Double X2, Double Y2) {
+  const Double Dx = X2 - X1;
+  const Double Dy = Y2 - Y1;
+  return std::sqrt(Dx * Dx + Dy * Dy);
+}
+
+// The start of the chain: the first point at the minimum X when the points
+// spread more along X, else the first at the minimum Y.
+size_t ChainStart(const arofdoubleM& X, const arofdoubleM& Y) {
+  const auto [MinX, MaxX] = std::minmax_element(X.begin(), X.end());
+  const auto [MinY, MaxY] = std::minmax_element(Y.begin(), Y.end());
+  if (*MaxX - *MinX > *MaxY - *MinY) return static_cast<size_t>(MinX - X.begin());
+  return static_cast<size_t>(MinY - Y.begin());
+}
+
+// The chain as stated, O(n^2): kept for coordinates that are not finite, on
+// which the tree's boxes mean nothing.
+std::vector<Integer> PlainChain(const arofdoubleM& X, const arofdoubleM& Y) {
+  const size_t N = X.size();
+  std::vector<Integer> Perm(N);
+  std::iota(Perm.begin(), Perm.end(), 0);
+  if (N < 2) return Perm;
+  std::swap(Perm[0], Perm[ChainStart(X, Y)]);
+  for (size_t J = 0; J + 1 < N; ++J) {
+    const Double Px = X[static_cast<size_t>(Perm[J])], Py = Y[static_cast<size_t>(Perm[J])];
+    Double Best = ChainFarDistance;
+    size_t BestK = N;
+    for (size_t K = J + 1; K < N; ++K) {
+      const Double D =
+          ChainDistance(Px, Py, X[static_cast<size_t>(Perm[K])], Y[static_cast<size_t>(Perm[K])]);
+      if (D < Best) {
+        Best = D;
+        BestK = K;
+      }
+    }
+    if (BestK < N) std::swap(Perm[J + 1], Perm[BestK]);
+  }
+  return Perm;
+}
+
+// The same chain over a k-d tree of the distinct positions ("sites"). A query
+// finds the least (distance, current position) among the points not yet
+// chained, which is the point the plain scan takes: it takes strictly nearer
+// points only, so of equally near ones the first in current order wins.
+// Points at one site are equally near to everything, so a site keeps its
+// points in a heap by current position; a swap that moves a point pushes its
+// new position and leaves the old entry to be skipped. Boxes prune only when
+// their lower bound exceeds the best distance: the bound is computed with the
+// same monotone operations as the distance, so nothing that could tie is cut.
+class TChainTree {
+public:
+  TChainTree(const arofdoubleM& X, const arofdoubleM& Y) : FX(X), FY(Y) {}
+  std::vector<Integer> Run();
+
+private:
+  struct TNode {
+    Double X0, Y0, X1, Y1;  // box of the sites below
+    Integer Lo, Hi;         // sites FOrder[Lo, Hi)
+    Integer Left = -1, Right = -1, Parent = -1;
+    Integer Alive = 0;      // sites below that still hold unchained points
+  };
+  using TEntry = std::pair<Integer, Integer>;  // (position, point)
+
+  void BuildSites();
+  Integer Build(Integer Lo, Integer Hi, Integer Parent);
+  Integer TopOf(Integer Site);
+  void Search(Integer Node, Double Px, Double Py);
+  void MoveTo(size_t Position, Integer Point);
+  void Chain(Integer Point);
+
+  const arofdoubleM& FX;
+  const arofdoubleM& FY;
+  std::vector<Integer> FPerm;   // point at each position
+  std::vector<Integer> FPos;    // position of each point
+  std::vector<char> FChained;
+  std::vector<Integer> FSiteOf;
+  std::vector<Double> FSiteX, FSiteY;
+  std::vector<Integer> FSiteAlive;
+  std::vector<std::vector<TEntry>> FHeaps;
+  std::vector<Integer> FOrder;  // sites in tree order
+  std::vector<Integer> FSiteLeaf;
+  std::vector<TNode> FNodes;
+  // The best candidate of the running search.
+  Double FBestD = 0;
+  Integer FBestPos = 0;
+  Integer FBestPoint = -1;
+};
+
+void TChainTree::BuildSites() {
+  const size_t N = FX.size();
+  std::vector<Integer> ById(N);
+  std::iota(ById.begin(), ById.end(), 0);
+  std::sort(ById.begin(), ById.end(), [this](Integer A, Integer B) {
+    const size_t I = static_cast<size_t>(A), J = static_cast<size_t>(B);
+    if (FX[I] != FX[J]) return FX[I] < FX[J];
+    if (FY[I] != FY[J]) return FY[I] < FY[J];
+    return A < B;
+  });
+  FSiteOf.assign(N, 0);
+  for (size_t K = 0; K < N; ++K) {
+    const size_t I = static_cast<size_t>(ById[K]);
+    const bool NewSite = K == 0 || FX[I] != FSiteX.back() || FY[I] != FSiteY.back();
+    if (NewSite) {
+      FSiteX.push_back(FX[I]);
+      FSiteY.push_back(FY[I]);
+      FSiteAlive.push_back(0);
+      FHeaps.emplace_back();
+    }
+    const Integer Site = static_cast<Integer>(FSiteX.size()) - 1;
+    FSiteOf[I] = Site;
+    ++FSiteAlive[static_cast<size_t>(Site)];
+    // Ids ascend within a site, so the entries are already a min-heap.
+    FHeaps[static_cast<size_t>(Site)].push_back({static_cast<Integer>(I), static_cast<Integer>(I)});
+  }
+}
+
+Integer TChainTree::Build(Integer Lo, Integer Hi, Integer Parent) {
+  constexpr Integer LeafSize = 8;
+  const Integer Index = static_cast<Integer>(FNodes.size());
+  FNodes.push_back({});
+  TNode Node;
+  Node.Lo = Lo;
+  Node.Hi = Hi;
+  Node.Parent = Parent;
+  Node.Alive = Hi - Lo;
+  Node.X0 = Node.Y0 = std::numeric_limits<Double>::infinity();
+  Node.X1 = Node.Y1 = -std::numeric_limits<Double>::infinity();
+  for (Integer K = Lo; K < Hi; ++K) {
+    const size_t S = static_cast<size_t>(FOrder[static_cast<size_t>(K)]);
+    Node.X0 = std::min(Node.X0, FSiteX[S]);
+    Node.X1 = std::max(Node.X1, FSiteX[S]);
+    Node.Y0 = std::min(Node.Y0, FSiteY[S]);
+    Node.Y1 = std::max(Node.Y1, FSiteY[S]);
+  }
+  if (Hi - Lo <= LeafSize) {
+    for (Integer K = Lo; K < Hi; ++K)
+      FSiteLeaf[static_cast<size_t>(FOrder[static_cast<size_t>(K)])] = Index;
+  } else {
+    const bool ByX = Node.X1 - Node.X0 >= Node.Y1 - Node.Y0;
+    const Integer Mid = Lo + (Hi - Lo) / 2;
+    const std::vector<Double>& Key = ByX ? FSiteX : FSiteY;
+    std::nth_element(FOrder.begin() + Lo, FOrder.begin() + Mid, FOrder.begin() + Hi,
+                     [&Key](Integer A, Integer B) {
+                       return Key[static_cast<size_t>(A)] < Key[static_cast<size_t>(B)];
+                     });
+    Node.Left = Build(Lo, Mid, Index);
+    Node.Right = Build(Mid, Hi, Index);
+  }
+  FNodes[static_cast<size_t>(Index)] = Node;
+  return Index;
+}
+
+// The unchained point of a site with the least current position.
+Integer TChainTree::TopOf(Integer Site) {
+  auto& Heap = FHeaps[static_cast<size_t>(Site)];
+  for (;;) {
+    const TEntry Top = Heap.front();
+    const size_t P = static_cast<size_t>(Top.second);
+    if (!FChained[P] && FPos[P] == Top.first) return Top.second;
+    std::pop_heap(Heap.begin(), Heap.end(), std::greater<>());
+    Heap.pop_back();
+  }
+}
+
+void TChainTree::Search(Integer NodeIndex, Double Px, Double Py) {
+  const TNode& Node = FNodes[static_cast<size_t>(NodeIndex)];
+  if (Node.Alive == 0) return;
+  const Double Dx = std::max({0.0, Node.X0 - Px, Px - Node.X1});
+  const Double Dy = std::max({0.0, Node.Y0 - Py, Py - Node.Y1});
+  if (std::sqrt(Dx * Dx + Dy * Dy) > FBestD) return;
+  if (Node.Left < 0) {
+    for (Integer K = Node.Lo; K < Node.Hi; ++K) {
+      const Integer Site = FOrder[static_cast<size_t>(K)];
+      const size_t S = static_cast<size_t>(Site);
+      if (FSiteAlive[S] == 0) continue;
+      const Double D = ChainDistance(Px, Py, FSiteX[S], FSiteY[S]);
+      if (D > FBestD) continue;
+      const Integer Point = TopOf(Site);
+      const Integer Pos = FPos[static_cast<size_t>(Point)];
+      if (D < FBestD || (FBestPoint >= 0 && Pos < FBestPos)) {
+        FBestD = D;
+        FBestPos = Pos;
+        FBestPoint = Point;
+      }
+    }
+    return;
+  }
+  // The nearer child first, so that the far one is mostly pruned.
+  const TNode& L = FNodes[static_cast<size_t>(Node.Left)];
+  const Double Lx = std::max({0.0, L.X0 - Px, Px - L.X1});
+  const Double Ly = std::max({0.0, L.Y0 - Py, Py - L.Y1});
+  const TNode& R = FNodes[static_cast<size_t>(Node.Right)];
+  const Double Rx = std::max({0.0, R.X0 - Px, Px - R.X1});
+  const Double Ry = std::max({0.0, R.Y0 - Py, Py - R.Y1});
+  const Integer Left = Node.Left, Right = Node.Right;
+  if (Lx * Lx + Ly * Ly <= Rx * Rx + Ry * Ry) {
+    Search(Left, Px, Py);
+    Search(Right, Px, Py);
+  } else {
+    Search(Right, Px, Py);
+    Search(Left, Px, Py);
+  }
+}
+
+// Swaps Point into Position; the point that stood there takes Point's place.
+void TChainTree::MoveTo(size_t Position, Integer Point) {
+  const size_t From = static_cast<size_t>(FPos[static_cast<size_t>(Point)]);
+  if (From == Position) return;
+  const Integer Other = FPerm[Position];
+  FPerm[Position] = Point;
+  FPerm[From] = Other;
+  FPos[static_cast<size_t>(Point)] = static_cast<Integer>(Position);
+  FPos[static_cast<size_t>(Other)] = static_cast<Integer>(From);
+  auto& Heap = FHeaps[static_cast<size_t>(FSiteOf[static_cast<size_t>(Other)])];
+  Heap.push_back({static_cast<Integer>(From), Other});
+  std::push_heap(Heap.begin(), Heap.end(), std::greater<>());
+}
+
+void TChainTree::Chain(Integer Point) {
+  FChained[static_cast<size_t>(Point)] = 1;
+  const size_t Site = static_cast<size_t>(FSiteOf[static_cast<size_t>(Point)]);
+  if (--FSiteAlive[Site] > 0) return;
+  for (Integer Node = FSiteLeaf[Site]; Node >= 0; Node = FNodes[static_cast<size_t>(Node)].Parent)
+    --FNodes[static_cast<size_t>(Node)].Alive;
+}
+
+std::vector<Integer> TChainTree::Run() {
+  const size_t N = FX.size();
+  FPerm.resize(N);
+  std::iota(FPerm.begin(), FPerm.end(), 0);
+  if (N < 2) return FPerm;
+  FPos = FPerm;
+  FChained.assign(N, 0);
+  BuildSites();
+  FOrder.resize(FSiteX.size());
+  std::iota(FOrder.begin(), FOrder.end(), 0);
+  FSiteLeaf.assign(FSiteX.size(), -1);
+  FNodes.reserve(FSiteX.size() / 4 + 1);
+  Build(0, static_cast<Integer>(FSiteX.size()), -1);
+
+  MoveTo(0, static_cast<Integer>(ChainStart(FX, FY)));
+  Chain(FPerm[0]);
+  for (size_t J = 0; J + 1 < N; ++J) {
+    const size_t Here = static_cast<size_t>(FPerm[J]);
+    FBestD = ChainFarDistance;
+    FBestPos = std::numeric_limits<Integer>::max();
+    FBestPoint = -1;
+    Search(0, FX[Here], FY[Here]);
+    // Nothing near enough: the point after j stays where it is, as in the scan.
+    if (FBestPoint >= 0) MoveTo(J + 1, FBestPoint);
+    Chain(FPerm[J + 1]);
+  }
+  return FPerm;
+}
+
+std::vector<Integer> NearestNeighbourChain(const arofdoubleM& X, const arofdoubleM& Y) {
+  const auto Finite = [](Double V) { return std::isfinite(V); };
+  if (!std::all_of(X.begin(), X.end(), Finite) || !std::all_of(Y.begin(), Y.end(), Finite))
+    return PlainChain(X, Y);
+  return TChainTree(X, Y).Run();
+}
+
+template <typename T>
+void Permute(std::vector<T>& Values, const std::vector<Integer>& Perm) {
+  std::vector<T> Out;
+  Out.reserve(Values.size());
+  for (Integer I : Perm) Out.push_back(Values[static_cast<size_t>(I)]);
+  Values = std::move(Out);
+}
+
+// ---- Along-line directions ---------------------------------------------------
+
+struct TDirection {
+  Double X = NoDataValue;
+  Double Y = NoDataValue;
+  bool Valid() const { return X != NoDataValue; }
+};
+
+// Unit direction from station From to station To; none when either position
+// is empty or both are the same place (a repeated reading has no direction).
+TDirection StepDirection(const TSurveyRecord& From, const TSurveyRecord& To) {
+  const Double X0 = From[Slot::East], Y0 = From[Slot::North];
+  const Double X1 = To[Slot::East], Y1 = To[Slot::North];
+  if (X0 == NoDataValue || Y0 == NoDataValue || X1 == NoDataValue || Y1 == NoDataValue) return {};
+  const Double D = std::hypot(X1 - X0, Y1 - Y0);
+  if (!(D > 0) || !std::isfinite(D)) return {};
+  return {(X1 - X0) / D, (Y1 - Y0) / D};
+}
+
+}  // namespace
+
+// ---- Header and lines ----------------------------------------------------------
+
+TSurveyHeader ParseSurveyHeader(std::string_view LowerLine) {
+  TSurveyHeader H;
+  bool AnyUser = false;
+  bool UserField = false;
+  const arofstrM Tokens = TextToStringArray(LowerLine, 0);
+  H.TokenCount = static_cast<Integer>(Tokens.size());
+  for (size_t I = 0; I < Tokens.size(); ++I) {
+    const std::string_view T = Tokens[I];
+    const Integer Column = static_cast<Integer>(I);
+    const bool Field = Contains(T, "field");
+    const bool Data = Contains(T, "data");
+    if (Contains(T, "line")) H.LineColumn = Column;
+    if (Contains(T, "station")) H.StationColumn = Column;
+    if (Contains(T, "east") || T == "x") H.EastColumn = Column;
+    if (Contains(T, "north") || T == "y") H.NorthColumn = Column;
+    if (Contains(T, "elevation") || T == "z") H.ElevationColumn = Column;
+    if (Field || Data) H.ValueColumn = Column;
+    if (Contains(T, "ro_a") && !Contains(T, "log")) H.RhoColumn = Column;
+    if (Contains(T, "user") && (Field || Data)) {
+      H.UserData = true;
+      AnyUser = true;
+      if (Field) UserField = true;
+    }
+  }
+  // User values given as "data" are shown as they are; field values and
+  // everything else on a logarithmic scale.
+  H.LogScaleFlag0 = (UserField || !AnyUser) ? 1 : 0;
+  return H;
+}
+
+TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
+  size_t First = 0;
+  while (First < LowerLine.size() && IsBlank(LowerLine[First])) ++First;
+  size_t End = First;
+  while (End < LowerLine.size() && !IsBlank(LowerLine[End])) ++End;
+  // The keyword is looked for in the first word only ("ab=", "mn", "m:"):
+  // anywhere on the line it would also be found in a note ("# measured ...")
+  // or in a row with a word for a value ("missing", "abc"), and that line
+  // would silently replace the geometry of every row after it.
+  const std::string_view Word = LowerLine.substr(First, End - First);
+  if (!Word.empty() &&
+      (Word[0] == '#' || Word[0] == ';' || Word[0] == '%' || Word[0] == '!' || Word.starts_with("//")))
+    return TSurveyLineKind::Comment;
+  // One pass over the word: most lines are data rows starting with a number.
+  bool HasAb = false, HasM = false;
+  for (size_t I = 0; I < Word.size(); ++I) {
+    if (Word[I] == 'm') HasM = true;
+    if (Word[I] == 'a' && I + 1 < Word.size() && Word[I + 1] == 'b') HasAb = true;
+  }
+  if (HasAb && Contains(Word, "abcd")) return TSurveyLineKind::FourElectrodeSource;
+  if (HasAb) return TSurveyLineKind::TwoElectrodeSource;
+  // "mn" and "mnop" both hold an "m".
+  if (HasM) return TSurveyLineKind::Receiver;
+  return TSurveyLineKind::Other;
+}
+
+// ---- Distinct line values ------------------------------------------------------
+
+void TLineValueIndex::Add(Double Value) {
+  if (Value == NoDataValue || IndexOf(Value) >= 0) return;
+  FSorted.emplace(Value, static_cast<Integer>(FValues.size()));
+  FValues.push_back(Value);
+}
+
+Integer TLineValueIndex::IndexOf(Double Value) const {
+  if (!(FTolerance > 0) || FSorted.empty()) return -1;
+  // Every listed value within the tolerance lies in this window; the window
+  // is twice as wide so that rounding of its ends cannot cut one off.
+  Integer Best = -1;
+  for (auto It = FSorted.lower_bound(Value - 2 * FTolerance);
+       It != FSorted.end() && It->first <= Value + 2 * FTolerance; ++It)
+    if (std::fabs(It->first - Value) < FTolerance && (Best < 0 || It->second < Best))
+      Best = It->second;
+  return Best;
+}
+
+// ---- Reading -------------------------------------------------------------------
+
+TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
+                               TSurveyReaderHost& Host) {
+  // The old records' storage serves the new ones: opening one large file
+  // after another then costs no allocation per row.
+  TSurveyRecords Spare;
+  Spare.swap(Records);
+  Records.reserve(Spare.size());
+  Host.SetQuantityControlsVisible(true);
+  TTextFile File(FileName);
+  // Only numbers and ASCII keywords are taken from the file: its bytes are
+  // read as they stand, whatever their code page.
+  File.SetCodePage(CP_UTF8);
+  File.Reset();
+
+  TSurveyFileInfo Info;
+  std::string Line;
+  if (!File.Eof()) File.ReadLn(Line);
+  ToLowerAscii(Line);
+  Info.Header = ParseSurveyHeader(Line);
+  const TSurveyHeader& H = Info.Header;
+  std::string Missing;
+  const auto Need = [&Missing](Integer Column, const char* Name) {
+    if (Column >= 0) return;
+    if (!Missing.empty()) Missing += ", ";
+    Missing += Name;
+  };
+  Need(H.EastColumn, "east");
+  Need(H.NorthColumn, "north");
+  Need(H.ValueColumn, "value");
+  if (!Missing.empty())
+    throw EConvertError(std::string(FileName) + ": the header line " + ShortQuote(Line) +
+                        " has no " + Missing +
+                        " column (expected \"east\" or \"x\", \"north\" or \"y\", and \"field\" "
+                        "or \"data\")");
+
+  enum class TSource { None, Two, Four } Source = TSource::None;
+  arofdoubleM SourceNumbers, ReceiverNumbers;
+  const size_t TokenCount = static_cast<size_t>(H.TokenCount);
+  std::vector<std::string_view> Tokens;
+  Tokens.reserve(TokenCount + 1);
+  const auto Column = [&Tokens](Integer C) {
+    return C >= 0 ? TextToNumber(Tokens[static_cast<size_t>(C)]) : NoDataValue;
+  };
+
+  while (!File.Eof()) {
+    File.ReadLn(Line);
+    ToLowerAscii(Line);
+    switch (ClassifySurveyLine(Line)) {
+      case TSurveyLineKind::Comment:
+        continue;
+      case TSurveyLineKind::FourElectrodeSource:
+        Source = TSource::Four;
+        SourceNumbers = TextToDoubleArray(Line, 0);
+        continue;
+      case TSurveyLineKind::TwoElectrodeSource:
+        Source = TSource::Two;
+        SourceNumbers = TextToDoubleArray(Line, 0);
+        continue;
+      case TSurveyLineKind::Receiver:
+        ReceiverNumbers = TextToDoubleArray(Line, 0);
+        Info.FixedReceivers = Contains(Line, "fix");
+        continue;
+      case TSurveyLineKind::Other:
+        break;
+    }
+    if (Contains(Line, "alongline")) Info.AlongLine = true;
+    if (!SplitTokens(Line, TokenCount, Tokens) || Tokens.size() != TokenCount) continue;
+
+    const Double Value = std::fabs(Column(H.ValueColumn));
+    if (Value <= MinValue) continue;  // no reading at this station
+    TSurveyRecord R;
+    if (!Spare.empty()) {
+      R = std::move(Spare.back());
+      Spare.pop_back();
+    }
+    R.assign(SurveyRecordLength, NoDataValue);
+    R[Slot::Line] = Column(H.LineColumn);
+    R[Slot::Station] = Column(H.StationColumn);
+    R[Slot::Elevation] = H.ElevationColumn >= 0 ? Column(H.ElevationColumn) : 0.0;
+    R[Slot::East] = Column(H.EastColumn);
+    R[Slot::North] = Column(H.NorthColumn);
+    R[Slot::Value] = Value;
+    if (H.RhoColumn >= 0) R[Slot::RhoColumn] = std::fabs(Column(H.RhoColumn));
+    if (!H.UserData) {
+      const arofdoubleM& S = SourceNumbers;
+      // Before any source line the source stays empty: no resistivity for it.
+      if (Source == TSource::Two) {
+        R[Slot::FourElectrodeSource] = 0.0;
+        R[Slot::AX] = NumberAt(S, 0);
+        R[Slot::AY] = NumberAt(S, 1);
+        R[Slot::BX] = NumberAt(S, 2);
+        R[Slot::BY] = NumberAt(S, 3);
+        R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 4));
+        R[Slot::CX] = R[Slot::CY] = R[Slot::DX] = R[Slot::DY] = 0.0;
+      } else if (Source == TSource::Four) {
+        R[Slot::FourElectrodeSource] = 1.0;
+        R[Slot::AX] = NumberAt(S, 0);
+        R[Slot::AY] = NumberAt(S, 1);
+        R[Slot::BX] = NumberAt(S, 2);
+        R[Slot::BY] = NumberAt(S, 3);
+        R[Slot::CX] = NumberAt(S, 4);
+        R[Slot::CY] = NumberAt(S, 5);
+        R[Slot::DX] = NumberAt(S, 6);
+        R[Slot::DY] = NumberAt(S, 7);
+        R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 8));
+      }
+      const arofdoubleM& Rc = ReceiverNumbers;
+      if (Info.AlongLine && !Rc.empty()) R[Slot::MX] = Rc[0];
+      if (Rc.size() >= 2) {
+        R[Slot::MX] = Rc[0];
+        R[Slot::MY] = Rc[1];
+      }
+      if (Rc.size() >= 4) {
+        R[Slot::NX] = Rc[2];
+        R[Slot::NY] = Rc[3];
+      }
+      if (Rc.size() >= 8) {
+        R[Slot::OX] = Rc[4];
+        R[Slot::OY] = Rc[5];
+        R[Slot::PX] = Rc[6];
+        R[Slot::PY] = Rc[7];
+      }
+    }
+    Records.push_back(std::move(R));
+    const size_t Index = Records.size() - 1;
+    if (Index % ProgressStep == 0) {
+      Host.ProcessMessages();
+      Host.ShowProgress(std::to_string(Index + 1) + " records loaded");
+    }
+  }
+  File.CloseFile();
+  return Info;
+}
+
+// ---- Grouping ------------------------------------------------------------------
+
+TSurveyLines GroupByLineColumn(const TSurveyRecords& Records) {
+  // A value's line is known as soon as the value has been listed: values
+  // listed later come after every match it already has. Only the empty value
+  // must wait, since a later line may lie within the tolerance of it.
+  constexpr Integer Pending = -2;
+  TLineValueIndex Index(LineTolerance);
+  std::vector<Integer> LineOf(Records.size());
+  Double Last = NoDataValue;
+  Integer LastLine = Pending;
+  for (size_t J = 0; J < Records.size(); ++J) {
+    const Double V = Records[J][Slot::Line];
+    // Rows of one line mostly follow each other: the same value, the same line.
+    if (J == 0 || V != Last) {
+      Last = V;
+      Index.Add(V);
+      LastLine = V == NoDataValue ? Pending : Index.IndexOf(V);
+    }
+    LineOf[J] = LastLine;
+  }
+  const Integer EmptyLine = Index.IndexOf(NoDataValue);
+  TSurveyLines Lines;
+  const arofdoubleM& Values = Index.Values();
+  Lines.Points.resize(Values.size());
+  Lines.Names.reserve(Values.size());
+  for (Double V : Values) Lines.Names.push_back(NumberToText(V, 0, true));
+  std::vector<size_t> Counts(Values.size(), 0);
+  for (Integer& L : LineOf) {
+    if (L == Pending) L = EmptyLine;
+    if (L >= 0) ++Counts[static_cast<size_t>(L)];
+  }
+  for (size_t I = 0; I < Values.size(); ++I) Lines.Points[I].reserve(Counts[I]);
+  for (size_t J = 0; J < Records.size(); ++J) {
+    if (LineOf[J] < 0) continue;
+    TPlanGraphPoint P;
+    P.X = Records[J][Slot::East];
+    P.Y = Records[J][Slot::North];
+    P.RecordIndex = static_cast<Integer>(J);
+    Lines.Points[static_cast<size_t>(LineOf[J])].push_back(P);
+  }
+  return Lines;
+}
+
+bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurveyLines& Lines,
+                       std::vector<arofdoubleM>& Positions) {
+  std::vector<TLineEditorPoint> Points(Records.size());
+  for (size_t J = 0; J < Records.size(); ++J) {
+    const TSurveyRecord& R = Records[J];
+    Points[J] = {R[Slot::East], R[Slot::North], R[Slot::Elevation], R[Slot::Value]};
+  }
+  std::vector<TLineEditorLine> Drawn;
+  if (!Host.EditSurveyLines(Points, Drawn)) return false;
+  if (Points.size() != Records.size())
+    throw ERangeError("survey-line editor returned " + std::to_string(Points.size()) +
+                      " points for " + std::to_string(Records.size()) + " records");
+  for (size_t I = 0; I < Drawn.size(); ++I) {
+    const TLineEditorLine& L = Drawn[I];
+    if (L.PointIndexes.size() != L.Positions.size())
+      throw ERangeError("survey-line editor line " + std::to_string(I) + " has " +
+                        std::to_string(L.PointIndexes.size()) + " points but " +
+                        std::to_string(L.Positions.size()) + " positions");
+    for (Integer J : L.PointIndexes)
+      if (J < 0 || static_cast<size_t>(J) >= Points.size())
+        throw ERangeError("survey-line editor line " + std::to_string(I) + " names point " +
+                          std::to_string(J) + ", the editor holds 0.." +
+                          std::to_string(static_cast<Integer>(Points.size()) - 1));
+  }
+  // The editor may have converted the coordinates (geographic to UTM).
+  for (size_t J = 0; J < Records.size(); ++J) {
+    TSurveyRecord& R = Records[J];
+    R[Slot::East] = Points[J].X;
+    R[Slot::North] = Points[J].Y;
+    R[Slot::Elevation] = Points[J].Z;
+    R[Slot::Line] = NoDataValue;
+  }
+  Lines.Points.assign(Drawn.size(), {});
+  Lines.Names.resize(Drawn.size());
+  Positions.assign(Drawn.size(), {});
+  for (size_t I = 0; I < Drawn.size(); ++I) {
+    const TLineEditorLine& L = Drawn[I];
+    Lines.Names[I] = L.Name;
+    Positions[I] = L.Positions;
+    for (size_t K = 0; K < L.PointIndexes.size(); ++K) {
+      const size_t J = static_cast<size_t>(L.PointIndexes[K]);
+      TSurveyRecord& R = Records[J];
+      R[Slot::Line] = static_cast<Double>(I);
+      R[Slot::Station] = L.Positions[K];
+      TPlanGraphPoint P;
+      P.X = R[Slot::East];
+      P.Y = R[Slot::North];
+      P.RecordIndex = static_cast<Integer>(J);
+      Lines.Points[I].push_back(P);
+    }
+  }
+  return true;
+}
+
+// ---- Station ordering ----------------------------------------------------------
+
+void OrderByNearestNeighbour(aroffloat3dM1& Points) {
+  arofdoubleM X(Points.size()), Y(Points.size());
+  for (size_t K = 0; K < Points.size(); ++K) {
+    X[K] = Points[K].X;
+    Y[K] = Points[K].Y;
+  }
+  Permute(Points, NearestNeighbourChain(X, Y));
+}
+
+void OrderStations(TSurveyRecords& Records, TSurveyLines& Lines, bool HasStationColumn,
+                   const std::vector<arofdoubleM>* Positions) {
+  if (Positions && Positions->size() != Lines.Points.size())
+    throw ERangeError("station positions for " + std::to_string(Positions->size()) +
+                      " lines, " + std::to_string(Lines.Points.size()) + " lines given");
+  for (size_t I = 0; I < Lines.Points.size(); ++I) {
+    aroffloat3dM1& Points = Lines.Points[I];
+    for (const TPlanGraphPoint& P : Points) CheckRecordIndex(P.RecordIndex, Records.size());
+    arofdoubleM Keys;
+    if (Positions) {
+      Keys = (*Positions)[I];
+      if (Keys.size() != Points.size())
+        throw ERangeError("line " + std::to_string(I) + " has " + std::to_string(Points.size()) +
+                          " points but " + std::to_string(Keys.size()) + " positions");
+    }
+    if (!HasStationColumn) {
+      arofdoubleM X(Points.size()), Y(Points.size());
+      for (size_t K = 0; K < Points.size(); ++K) {
+        X[K] = Points[K].X;
+        Y[K] = Points[K].Y;
+      }
+      const std::vector<Integer> Perm = NearestNeighbourChain(X, Y);
+      Permute(Points, Perm);
+      if (Positions) Permute(Keys, Perm);
+    }
+    if (!Positions) {
+      Keys.resize(Points.size());
+      for (size_t K = 0; K < Points.size(); ++K)
+        Keys[K] = Records[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station];
+    }
+    // Stable: a station read twice keeps its readings in file order, and
+    // without stations (all empty) the chain's order stands.
+    std::vector<Integer> Order(Points.size());
+    std::iota(Order.begin(), Order.end(), 0);
+    std::stable_sort(Order.begin(), Order.end(), [&Keys](Integer A, Integer B) {
+      return Keys[static_cast<size_t>(A)] < Keys[static_cast<size_t>(B)];
+    });
+    Permute(Points, Order);
+    for (size_t K = 0; K < Points.size(); ++K)
+      Records[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station] = static_cast<Double>(K);
+  }
+}
+
+// ---- Along-line receivers ------------------------------------------------------
+
+void ComputeAlongLineReceivers(TSurveyRecords& Records) {
+  const size_t N = Records.size();
+  std::vector<TDirection> Dir(N);
+  for (size_t I = 0; I < N; ++I) {
+    const TSurveyRecord& R = Records[I];
+    TDirection Back, Fwd;
+    if (I > 0 && Records[I - 1][Slot::Line] == R[Slot::Line])
+      Back = StepDirection(Records[I - 1], R);
+    if (I + 1 < N && Records[I + 1][Slot::Line] == R[Slot::Line])
+      Fwd = StepDirection(R, Records[I + 1]);
+    if (Back.Valid() && Fwd.Valid()) {
+      // A bend of more than about 26 degrees leaves the station to its
+      // neighbours. The angle is taken from both components, so that a line
+      // running north is judged as one running east.
+      if (1.0 - (Back.X * Fwd.X + Back.Y * Fwd.Y) < 0.1)
+        Dir[I] = {(Back.X + Fwd.X) / 2, (Back.Y + Fwd.Y) / 2};
+    } else if (Back.Valid()) {
+      Dir[I] = Back;
+    } else if (Fwd.Valid()) {
+      Dir[I] = Fwd;
+    }
+  }
+  // Runs without a direction take the nearer neighbour's (the later one on a
+  // tie); a run at either end of the table takes the one neighbour it has.
+  for (size_t S = 0; S < N;) {
+    if (Dir[S].Valid()) {
+      ++S;
+      continue;
+    }
+    size_t E = S;
+    while (E + 1 < N && !Dir[E + 1].Valid()) ++E;
+    const bool HasBefore = S > 0;
+    const bool HasAfter = E + 1 < N;
+    for (size_t J = S; J <= E; ++J) {
+      if (HasBefore && (!HasAfter || J - S < E - J))
+        Dir[J] = Dir[S - 1];
+      else if (HasAfter)
+        Dir[J] = Dir[E + 1];
+    }
+    S = E + 1;
+  }
+  for (size_t I = 0; I < N; ++I) {
+    TSurveyRecord& R = Records[I];
+    R[Slot::DirX] = Dir[I].X;
+    R[Slot::DirY] = Dir[I].Y;
+    const Double A = R[Slot::MX];  // the M-N spacing from the receiver line
+    if (A == NoDataValue || !Dir[I].Valid()) {
+      // No spacing or no direction: the receiver cannot be placed.
+      R[Slot::MX] = R[Slot::MY] = R[Slot::NX] = R[Slot::NY] = NoDataValue;
+      continue;
+    }
+    R[Slot::MX] = -A / 2 * Dir[I].X;
+    R[Slot::MY] = -A / 2 * Dir[I].Y;
+    R[Slot::NX] = A / 2 * Dir[I].X;
+    R[Slot::NY] = A / 2 * Dir[I].Y;
+  }
+}
+
+// ---- The whole reading ---------------------------------------------------------
+
+std::string ProcessDataText(Integer RecordCount, Integer LineCount) {
+  return "Process data,  points -" + std::to_string(RecordCount) + ", lines - " +
+         std::to_string(LineCount);
+}
+
+TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Records,
+                                 TSurveyReaderHost& Host) {
+  TSurveyLoadResult Result;
+  const TSurveyFileInfo Info = ReadSurveyRows(FileName, Records, Host);
+  Result.UserData = Info.Header.UserData;
+  Result.AlongLine = Info.AlongLine;
+  Result.FixedReceivers = Info.FixedReceivers;
+  Result.HasLineColumn = Info.Header.LineColumn >= 0;
+  Result.HasStationColumn = Info.Header.StationColumn >= 0;
+  Result.LogScaleFlag0 = Info.Header.LogScaleFlag0;
+
+  std::vector<arofdoubleM> Positions;
+  bool FromEditor = false;
+  if (Result.HasLineColumn) {
+    Result.Lines = GroupByLineColumn(Records);
+  } else if (GroupByLineEditor(Records, Host, Result.Lines, Positions)) {
+    FromEditor = true;
+    Result.HasStationColumn = true;  // the along-line positions
+  } else {
+    // The old lines refer to the old table: the new file has no lines.
+    Result.LinesCancelled = true;
+  }
+  Host.ShowProgress("Sorting...");
+  OrderStations(Records, Result.Lines, Result.HasStationColumn, FromEditor ? &Positions : nullptr);
+  Host.ProcessMessages();
+
+  if (Result.AlongLine) ComputeAlongLineReceivers(Records);
+
+  if (Result.UserData) {
+    Host.SetQuantityControlsVisible(false);
+  } else {
+    Result.FailedCount =
+        ComputeApparentResistivity(Records, Result.FixedReceivers, [&Host](const std::string& Text) {
+          Host.ShowProgress(Text);
+          Host.ProcessMessages();
+        });
+    Host.ProcessMessages();
+    Host.ShowProgress(ResistivityDoneText(Result.FailedCount));
+  }
+
+  Result.RecordCount = static_cast<Integer>(Records.size());
+  Result.LineCount = static_cast<Integer>(Result.Lines.Points.size());
+  std::vector<char> InLine(Records.size(), 0);
+  for (const aroffloat3dM1& Points : Result.Lines.Points)
+    for (const TPlanGraphPoint& P : Points) InLine[static_cast<size_t>(P.RecordIndex)] = 1;
+  Result.UnassignedCount =
+      static_cast<Integer>(std::count(InLine.begin(), InLine.end(), static_cast<char>(0)));
+  Host.ProcessMessages();
+  Host.ShowProgress(ProcessDataText(Result.RecordCount, Result.LineCount));
+  return Result;
+}

@@ -1,0 +1,199 @@
+#pragma once
+// The survey data file reader, free of any window: reads the keyword header,
+// the electrode-geometry lines and the data rows into the record table, groups
+// the records into survey lines (from the line column, or through the
+// survey-line editor), orders the stations of every line, works out the
+// receivers of "alongline" files and computes the apparent resistivity. What
+// it needs of the main window (status text, message pumping, the quantity
+// buttons, the line editor) it asks through TSurveyReaderHost.
+#include "survey/DataConfig.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Survey lines -----------------------------------------------------------
+
+// The survey lines as the plan-graph renderer takes them.
+struct TSurveyLines {
+  std::vector<aroffloat3dM1> Points;  // one list per line
+  arofstrM Names;                     // parallel to Points
+};
+
+// ---- What the reader asks of the main window -------------------------------
+
+// A station as the survey-line editor gets it.
+struct TLineEditorPoint {
+  Double X = 0.0;  // east
+  Double Y = 0.0;  // north
+  Double Z = 0.0;  // elevation
+  Double Value = 0.0;
+};
+
+// A line drawn in the editor: its name and the stations assigned to it, each
+// with its along-line position.
+struct TLineEditorLine {
+  std::string Name;
+  arofintM PointIndexes;  // 0-based indexes into the editor's points
+  arofdoubleM Positions;  // parallel to PointIndexes
+};
+
+class TSurveyReaderHost {
+public:
+  virtual ~TSurveyReaderHost();
+  // Shows Text in status-bar panel 1.
+  virtual void ShowProgress(const std::string& Text) = 0;
+  // Lets the window repaint and handle input during long loops.
+  virtual void ProcessMessages() = 0;
+  // Shows or hides the "U", "r" and "s" buttons and the three quantity menu
+  // items; hidden for user data, which has only its own value.
+  virtual void SetQuantityControlsVisible(bool Visible) = 0;
+  // Hands the stations of a file without a line column to the survey-line
+  // editor (emptied of lines and reset first) and shows it modally. Returns
+  // false when the user cancels; Points and Lines are then left as they came.
+  // With OK, Points holds the stations' coordinates as the editor left them
+  // (it may have converted them; the count must not change) and Lines one
+  // entry per editor line in order: for line i, after the editor selected the
+  // line's points and projected them on it, every point whose line index is
+  // now i, in point order, with its along-line position.
+  virtual bool EditSurveyLines(std::vector<TLineEditorPoint>& Points,
+                               std::vector<TLineEditorLine>& Lines) = 0;
+};
+
+// ---- The file header and its lines -----------------------------------------
+
+// The columns the header names (0-based token positions, -1 when absent).
+struct TSurveyHeader {
+  Integer TokenCount = 0;
+  Integer LineColumn = -1;
+  Integer StationColumn = -1;
+  Integer EastColumn = -1;
+  Integer NorthColumn = -1;
+  Integer ElevationColumn = -1;
+  Integer ValueColumn = -1;
+  Integer RhoColumn = -1;
+  bool UserData = false;
+  // LogScaleFlags[0] as the file asks: 0 for user data given as "data",
+  // 1 otherwise.
+  Byte LogScaleFlag0 = 1;
+};
+
+// Reads the column roles from a header line (already lower case). When
+// several tokens fit one role, the last one wins.
+TSurveyHeader ParseSurveyHeader(std::string_view LowerLine);
+
+enum class TSurveyLineKind {
+  FourElectrodeSource,  // "abcd": xA yA xB yB xC yC xD yD frequency
+  TwoElectrodeSource,   // "ab": xA yA xB yB frequency
+  Receiver,             // "mn", "m", "mnop": xM yM [xN yN [xO yO xP yP]], "fix"
+  Comment,              // a note: the first word starts with "#", ";", "%", "!" or "//"
+  Other                 // a data row when it has the header's token count
+};
+
+// The kind of a line (already lower case), by the first test that succeeds;
+// the keywords are looked for in the line's first word.
+TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine);
+
+// ---- Distinct line values --------------------------------------------------
+
+// The distinct line values of a file, in order of first appearance, found
+// within a tolerance. Lookups cost a logarithm of the number of lines.
+class TLineValueIndex {
+public:
+  explicit TLineValueIndex(Double Tolerance) : FTolerance(Tolerance) {}
+  // Appends Value unless it is NoDataValue or a listed value lies within the
+  // tolerance (|listed - value| < tolerance).
+  void Add(Double Value);
+  // The index of the first listed value within the tolerance; -1 for none.
+  Integer IndexOf(Double Value) const;
+  const arofdoubleM& Values() const { return FValues; }
+
+private:
+  Double FTolerance;
+  arofdoubleM FValues;
+  std::map<Double, Integer> FSorted;  // listed value -> index in FValues
+};
+
+// ---- The steps of reading --------------------------------------------------
+
+// What reading the rows found out about the file.
+struct TSurveyFileInfo {
+  TSurveyHeader Header;
+  bool AlongLine = false;       // an "alongline" line was met
+  bool FixedReceivers = false;  // the last receiver line said "fix"
+};
+
+// Empties Records (reusing the storage of its old records), shows the
+// quantity controls and reads the header and the data rows of FileName into
+// Records, showing "<n> records loaded" every 99 records. Lines are matched
+// in lower case; bytes are taken as they stand, whatever the code page. EConvertError naming the missing columns, with Records empty, when
+// the header has no east, north or value column. EInOutError with the run
+// time's message when the file cannot be opened or read; Records then holds
+// what was read so far.
+TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
+                               TSurveyReaderHost& Host);
+
+// One line per distinct line value (within 0.00001), named by the value, with
+// every record in table order. Records whose line value matches no line
+// (an unreadable line value) belong to no line.
+TSurveyLines GroupByLineColumn(const TSurveyRecords& Records);
+
+// Hands the records to the survey-line editor. With OK, copies the edited
+// coordinates back, gives every record on line i Line = i and Station = its
+// along-line position (the last line wins for a record on several lines),
+// fills Lines and returns true; Positions then holds, per line, each point's
+// position on that very line. Cancelled: nothing changes and false is returned.
+// ERangeError when the editor's answer does not fit the records.
+bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurveyLines& Lines,
+                       std::vector<arofdoubleM>& Positions);
+
+// Orders every line's stations and then sets each record's Station to its
+// 0-based position in its line. Without a station column a line is first
+// chained by nearest neighbours (OrderByNearestNeighbour); then it is sorted
+// by station (stable, ascending), taken from Positions when given (one array
+// per line, parallel to its points), else from the records' Station.
+void OrderStations(TSurveyRecords& Records, TSurveyLines& Lines, bool HasStationColumn,
+                   const std::vector<arofdoubleM>* Positions = nullptr);
+
+// The greedy nearest-neighbour chain over the points' X, Y: the start is the
+// first point at the minimum X when the X extent exceeds the Y extent (else at
+// the minimum Y); then each next point is the nearest (sqrt(dx^2 + dy^2)) of
+// those not yet chained, the first in current order among equally near ones,
+// where the chain swaps each chosen point forward. A point is taken only below
+// a distance of 1e10. Same result as the plain O(n^2) chain, in about
+// O(n log n) for survey lines.
+void OrderByNearestNeighbour(aroffloat3dM1& Points);
+
+// Direction cosines and M, N offsets of "alongline" files, in table order: M
+// and N lie symmetric about the station along the line, the M-N spacing being
+// the MX read from the receiver line. A record whose direction cannot be
+// found keeps M and N empty.
+void ComputeAlongLineReceivers(TSurveyRecords& Records);
+
+// ---- The whole reading -----------------------------------------------------
+
+struct TSurveyLoadResult {
+  TSurveyLines Lines;
+  bool UserData = false;
+  bool AlongLine = false;
+  bool FixedReceivers = false;    // fix flag of the last receiver line
+  bool HasLineColumn = false;
+  bool HasStationColumn = false;  // true after the line editor answered OK
+  bool LinesCancelled = false;    // the line editor was cancelled: no lines
+  Byte LogScaleFlag0 = 1;         // the value for LogScaleFlags[0]
+  Integer RecordCount = 0;
+  Integer LineCount = 0;
+  Integer UnassignedCount = 0;    // records in no line
+  Integer FailedCount = 0;        // records whose resistivity could not be computed
+};
+
+// Reads FileName into Records and does everything up to the computed
+// resistivities, showing the progress texts through Host. The caller shows
+// the result (lines into the renderer, LogScaleFlags[0], the view). Errors as
+// ReadSurveyRows; after one, no lines exist for Records.
+TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Records,
+                                 TSurveyReaderHost& Host);
+
+// "Process data,  points -<records>, lines - <lines>".
+std::string ProcessDataText(Integer RecordCount, Integer LineCount);

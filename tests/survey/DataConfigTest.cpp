@@ -1,0 +1,57 @@
+#include "survey/DataConfig.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+TEST(SurveyRecord, FreshRecordIsEmptyInEverySlot) {
+  const TSurveyRecord R = NewSurveyRecord();
+  ASSERT_EQ(R.size(), 41u);
+  for (size_t I = 0; I < R.size(); ++I) EXPECT_EQ(R[I], 123456789.0) << "slot " << I;
+}
+
+TEST(SumOrNoData, EmptyOperandGivesEmpty) {
+  const struct { Double A, B, Sum; } Cases[] = {
+      {NoDataValue, 5, NoDataValue}, {5, NoDataValue, NoDataValue},
+      {NoDataValue, NoDataValue, NoDataValue}, {2, 3, 5}, {-2.5, 2.5, 0}};
+  for (const auto& C : Cases) EXPECT_EQ(SumOrNoData(C.A, C.B), C.Sum) << C.A << " + " << C.B;
+}
+
+TEST(SharedGlobals, StartValues) {
+  EXPECT_EQ(UtmZone, 30);
+  EXPECT_EQ(LanguageIndex, 0);
+}
+
+TEST(SavedViewSettings, AxisRangeIsTheFirstStringOfQuantityZero) {
+  SavedAxisRange = "1 2 3 4";
+  EXPECT_EQ(SavedViewSettings[0].AxisRange, "1 2 3 4");
+  SavedViewSettings[2].GraphSettings = "x";
+  ClearSavedViewSettings();
+  for (const auto& S : SavedViewSettings) {
+    EXPECT_TRUE(S.AxisRange.empty());
+    EXPECT_TRUE(S.ContourSettings.empty());
+    EXPECT_TRUE(S.GraphSettings.empty());
+  }
+  EXPECT_TRUE(SavedAxisRange.empty());
+}
+
+TEST(CaptionTable, PopupMenuPairsInBothLanguages) {
+  const struct { Integer K; const char* En; const char* Ru; } Cases[] = {
+      {1, "Log data scale", " Логарифмическая шкала"},
+      {69, "Smooth mode", "Гладкий режим"},
+      {2, "Display grid point", "Показывать точки"},
+      {3, "Display ColorBar", "Показывать цветовую шкалу"},
+      {4, "Setup", "Настройки"},
+      {5, "Print preview", "Предосмотр печати"},
+      {6, "Save picture", "Сохранить изображение"},
+      {7, "Save XYZ file", "Сохранить XYZ файл"}};
+  EXPECT_EQ(CaptionTable.size(), 196u);
+  for (const auto& C : Cases) {
+    EXPECT_EQ(CaptionText(C.K), C.En);
+    LanguageIndex = 1;
+    EXPECT_EQ(CaptionText(C.K), C.Ru);
+    LanguageIndex = 0;
+  }
+  EXPECT_THROW(CaptionText(98), ERangeError);
+  EXPECT_THROW(CaptionText(-1), ERangeError);
+}

@@ -1,0 +1,590 @@
+#include "survey/SurveyReader.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <random>
+
+namespace {
+
+std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
+
+using TEditor = std::function<bool(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>&)>;
+
+// Records what the reader asks of the window; the line editor answers as told.
+class TFakeHost : public TSurveyReaderHost {
+public:
+  std::vector<std::string> Texts;
+  std::vector<bool> ControlsVisible;
+  Integer Pumps = 0;
+  Integer EditorCalls = 0;
+  std::vector<TLineEditorPoint> EditorGot;
+  TEditor Editor;
+
+  void ShowProgress(const std::string& Text) override { Texts.push_back(Text); }
+  void ProcessMessages() override { ++Pumps; }
+  void SetQuantityControlsVisible(bool Visible) override { ControlsVisible.push_back(Visible); }
+  bool EditSurveyLines(std::vector<TLineEditorPoint>& Points,
+                       std::vector<TLineEditorLine>& Lines) override {
+    ++EditorCalls;
+    EditorGot = Points;
+    return Editor ? Editor(Points, Lines) : false;
+  }
+  bool Shown(const std::string& Text) const {
+    return std::find(Texts.begin(), Texts.end(), Text) != Texts.end();
+  }
+};
+
+std::vector<Integer> RecordOrder(const aroffloat3dM1& Points) {
+  std::vector<Integer> Out;
+  for (const TPlanGraphPoint& P : Points) Out.push_back(P.RecordIndex);
+  return Out;
+}
+
+TSurveyRecord Station(Double Line, Double X, Double Y) {
+  TSurveyRecord R = NewSurveyRecord();
+  R[Slot::Line] = Line;
+  R[Slot::East] = X;
+  R[Slot::North] = Y;
+  return R;
+}
+
+// ---- Header and line kinds ------------------------------------------------------
+
+TEST(SurveyHeader, ColumnRolesFromTokens) {
+  const struct {
+    const char* Header;
+    Integer Line, Station, East, North, Elevation, Value, Rho;
+  } Cases[] = {
+      {"line station x y field", 0, 1, 2, 3, -1, 4, -1},
+      {"line station east north elevation data ro_a", 0, 1, 2, 3, 4, 5, 6},
+      {"x y z field log(ro_a)", -1, -1, 0, 1, 2, 3, -1},
+      // Matches are substrings, and the last token of a role wins.
+      {"profile_line easting northing x field data", 0, -1, 3, 2, -1, 5, -1},
+      {"xx yy field", -1, -1, -1, -1, -1, 2, -1},
+  };
+  for (const auto& C : Cases) {
+    const TSurveyHeader H = ParseSurveyHeader(C.Header);
+    EXPECT_EQ(H.LineColumn, C.Line) << C.Header;
+    EXPECT_EQ(H.StationColumn, C.Station) << C.Header;
+    EXPECT_EQ(H.EastColumn, C.East) << C.Header;
+    EXPECT_EQ(H.NorthColumn, C.North) << C.Header;
+    EXPECT_EQ(H.ElevationColumn, C.Elevation) << C.Header;
+    EXPECT_EQ(H.ValueColumn, C.Value) << C.Header;
+    EXPECT_EQ(H.RhoColumn, C.Rho) << C.Header;
+  }
+}
+
+TEST(SurveyHeader, UserDataAndLogScaleFlag) {
+  const struct {
+    const char* Header;
+    bool UserData;
+    Byte Flag;
+  } Cases[] = {
+      {"line station east north field", false, 1},
+      {"line station east north data_user", true, 0},
+      {"line station east north user_field_log", true, 1},
+      {"line station east north user", false, 1},  // "user" alone marks nothing
+  };
+  for (const auto& C : Cases) {
+    const TSurveyHeader H = ParseSurveyHeader(C.Header);
+    EXPECT_EQ(H.UserData, C.UserData) << C.Header;
+    EXPECT_EQ(H.LogScaleFlag0, C.Flag) << C.Header;
+  }
+}
+
+TEST(SurveyLineKind, FirstMatchingTestDecides) {
+  const struct {
+    const char* Line;
+    TSurveyLineKind Kind;
+  } Cases[] = {
+      {"abcd= 0 0 1 0 1 1 0 1 8", TSurveyLineKind::FourElectrodeSource},
+      {"ab= 0 0 1 0 8", TSurveyLineKind::TwoElectrodeSource},
+      {"mnop= 0 0 1 0 1 1 0 1", TSurveyLineKind::Receiver},
+      {"mn 0 0 10 0 fix", TSurveyLineKind::Receiver},
+      {"m 10", TSurveyLineKind::Receiver},
+      {"1 2 3.5e-3 4", TSurveyLineKind::Other},
+      {"alongline", TSurveyLineKind::Other},
+      {"", TSurveyLineKind::Other},
+      {"# made by the field crew", TSurveyLineKind::Comment},
+      {"  ; ab 0 0 1 0", TSurveyLineKind::Comment},
+      {"// m 10", TSurveyLineKind::Comment},
+      // A word for a value is no keyword, nor is one after the first word.
+      {"1 3 120 50 abc", TSurveyLineKind::Other},
+      {"1 3 120 50 missing", TSurveyLineKind::Other},
+      {"source ab 0 0 1 0 8", TSurveyLineKind::Other},
+      {"  source_ab: 0 0 1 0 8", TSurveyLineKind::TwoElectrodeSource},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(ClassifySurveyLine(C.Line), C.Kind) << C.Line;
+}
+
+// ---- Distinct line values -------------------------------------------------------
+
+TEST(LineValueIndex, ValuesWithinToleranceAreOneLine) {
+  TLineValueIndex Index(0.00001);
+  for (Double V : {1.000001, 1.000004, 1.0, 1.1, NoDataValue, 2.0, 1.1}) Index.Add(V);
+  EXPECT_EQ(Index.Values(), (arofdoubleM{1.000001, 1.1, 2.0}));
+  EXPECT_EQ(Index.IndexOf(1.000004), 0);
+  EXPECT_EQ(Index.IndexOf(1.10000999), 1);
+  EXPECT_EQ(Index.IndexOf(1.1000101), -1);
+  EXPECT_EQ(Index.IndexOf(NoDataValue), -1);
+}
+
+TEST(LineValueIndex, FirstListedValueWithinToleranceWins) {
+  TLineValueIndex Index(0.00001);
+  Index.Add(1.000015);  // listed first, but larger
+  Index.Add(1.0);
+  EXPECT_EQ(Index.IndexOf(1.0000075), 0);
+  EXPECT_EQ(Index.IndexOf(0.999995), 1);
+}
+
+// ---- Whole files ----------------------------------------------------------------
+
+TEST(SurveyFile, TwoElectrodeSurvey) {
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult Result = LoadSurveyFile(DataFile("two_electrode.dat"), Records, Host);
+
+  ASSERT_EQ(Records.size(), 5u);  // the row with a value of 0 is dropped
+  const TSurveyRecord& R = Records[4];
+  EXPECT_EQ(R[Slot::Value], 1.8e-4);  // the absolute value
+  EXPECT_EQ(R[Slot::AX], -500);
+  EXPECT_EQ(R[Slot::BX], 500);
+  EXPECT_EQ(R[Slot::Frequency], 2.5);  // "2,5"
+  EXPECT_EQ(R[Slot::FourElectrodeSource], 0.0);
+  EXPECT_EQ(R[Slot::CX], 0.0);
+  EXPECT_EQ(R[Slot::DY], 0.0);
+  EXPECT_EQ(R[Slot::MX], -5);
+  EXPECT_EQ(R[Slot::NX], 5);
+  EXPECT_EQ(R[Slot::OX], NoDataValue);
+  EXPECT_EQ(R[Slot::Elevation], 0.0);
+  for (const TSurveyRecord& Rec : Records) {
+    EXPECT_NE(Rec[Slot::Rho], NoDataValue);
+    EXPECT_DOUBLE_EQ(Rec[Slot::Sigma], 1 / Rec[Slot::Rho]);
+  }
+
+  EXPECT_EQ(Result.Lines.Names, (arofstrM{"1", "2"}));
+  // Line 1 is ordered by station (10, 20, 30), the stations becoming positions.
+  EXPECT_EQ(RecordOrder(Result.Lines.Points[0]), (std::vector<Integer>{0, 2, 1}));
+  EXPECT_EQ(RecordOrder(Result.Lines.Points[1]), (std::vector<Integer>{3, 4}));
+  EXPECT_EQ(Records[1][Slot::Station], 2);
+  EXPECT_EQ(Records[2][Slot::Station], 1);
+  EXPECT_EQ(Records[1][Slot::Line], 1);  // the file's value stays
+  const TPlanGraphPoint& P = Result.Lines.Points[0][1];
+  EXPECT_EQ(P.X, -80);
+  EXPECT_EQ(P.Y, 200);
+  EXPECT_EQ(P.Value, 0.0);
+
+  EXPECT_FALSE(Result.UserData);
+  EXPECT_EQ(Result.LogScaleFlag0, 1);
+  EXPECT_EQ(Result.RecordCount, 5);
+  EXPECT_EQ(Result.LineCount, 2);
+  EXPECT_EQ(Host.ControlsVisible, std::vector<bool>{true});
+  ASSERT_GE(Host.Texts.size(), 4u);
+  EXPECT_EQ(Host.Texts.front(), "1 records loaded");
+  EXPECT_TRUE(Host.Shown("Sorting..."));
+  EXPECT_EQ(Host.Texts[Host.Texts.size() - 2], "Apparent resistivity calculation  100%  done");
+  EXPECT_EQ(Host.Texts.back(), "Process data,  points -5, lines - 2");
+  EXPECT_EQ(Host.EditorCalls, 0);
+}
+
+TEST(SurveyFile, FourElectrodeSurveyWithResistivityColumn) {
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult Result = LoadSurveyFile(DataFile("four_electrode.dat"), Records, Host);
+
+  ASSERT_EQ(Records.size(), 3u);
+  const TSurveyRecord& R = Records[0];
+  EXPECT_EQ(R[Slot::FourElectrodeSource], 1.0);
+  EXPECT_EQ(R[Slot::CX], 1000);
+  EXPECT_EQ(R[Slot::CY], 1000);
+  EXPECT_EQ(R[Slot::DY], 1000);
+  EXPECT_EQ(R[Slot::Frequency], 8);
+  EXPECT_EQ(R[Slot::PX], 0);
+  EXPECT_EQ(R[Slot::PY], 10);
+  EXPECT_EQ(R[Slot::Elevation], 12);
+  EXPECT_EQ(R[Slot::Value], 3.5e-5);
+  EXPECT_TRUE(Result.FixedReceivers);
+  // The resistivity comes from the "ro_a" column, as an absolute value.
+  EXPECT_EQ(Records[1][Slot::RhoColumn], 130);
+  EXPECT_EQ(Records[1][Slot::Rho], 130);
+  // A later "AB" line replaces the source for the rows after it, and a
+  // frequency of 0 is raised to the least one.
+  EXPECT_EQ(Records[2][Slot::FourElectrodeSource], 0.0);
+  EXPECT_EQ(Records[2][Slot::CX], 0.0);
+  EXPECT_EQ(Records[2][Slot::Frequency], 1e-4);
+  EXPECT_EQ(Records[2][Slot::MX], 0);  // the receiver line still holds
+}
+
+TEST(SurveyFile, UserDataHasNoGeometryAndHidesTheQuantities) {
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult Result = LoadSurveyFile(DataFile("user_data.dat"), Records, Host);
+
+  ASSERT_EQ(Records.size(), 3u);
+  EXPECT_TRUE(Result.UserData);
+  EXPECT_EQ(Result.LogScaleFlag0, 0);
+  EXPECT_EQ(Host.ControlsVisible, (std::vector<bool>{true, false}));
+  for (const TSurveyRecord& R : Records) {
+    EXPECT_EQ(R[Slot::AX], NoDataValue);
+    EXPECT_EQ(R[Slot::FourElectrodeSource], NoDataValue);
+    EXPECT_EQ(R[Slot::Rho], NoDataValue);
+  }
+  EXPECT_FALSE(Host.Shown("Apparent resistivity calculation  100%  done"));
+  EXPECT_EQ(Host.Texts.back(), "Process data,  points -3, lines - 1");
+}
+
+TEST(SurveyFile, AlongLineReceiversFollowTheLine) {
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult Result = LoadSurveyFile(DataFile("alongline.dat"), Records, Host);
+
+  ASSERT_EQ(Records.size(), 7u);
+  EXPECT_TRUE(Result.AlongLine);
+  // A station inside the straight east-west line.
+  EXPECT_EQ(Records[1][Slot::MX], -5);
+  EXPECT_EQ(Records[1][Slot::MY], 0);
+  EXPECT_EQ(Records[1][Slot::NX], 5);
+  EXPECT_EQ(Records[1][Slot::NY], 0);
+  // The line's last station has only the step behind it.
+  EXPECT_EQ(Records[3][Slot::DirX], 1);
+  // A line running north with a little sideways wander is no bend: the
+  // receiver lies along it, nearly north-south.
+  EXPECT_NEAR(Records[5][Slot::DirY], 0.9994, 1e-4);
+  EXPECT_NEAR(Records[5][Slot::NY], 4.997, 1e-3);
+  EXPECT_NEAR(Records[5][Slot::NX], 0.125, 1e-3);
+  EXPECT_EQ(Records[4][Slot::NY], 5);  // the first station of line 2 looks ahead
+}
+
+TEST(SurveyFile, NotesBlankLinesUnreadableNumbersAndAnUnterminatedLastLine) {
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult Result = LoadSurveyFile(DataFile("messy.dat"), Records, Host);
+
+  // The short row is no data row; the note with the header's token count is a note.
+  ASSERT_EQ(Records.size(), 4u);
+  // A note holding "m" and numbers does not replace the receiver line.
+  for (const TSurveyRecord& R : Records) {
+    EXPECT_EQ(R[Slot::MX], 0);
+    EXPECT_EQ(R[Slot::NX], 10);
+  }
+  EXPECT_EQ(Records[1][Slot::East], NoDataValue);  // "1O0"
+  EXPECT_EQ(Records[2][Slot::Value], NoDataValue);  // "abc": the row stays a row
+  EXPECT_EQ(Records[3][Slot::Value], 1.5e-3);       // the last line, without its line end
+  EXPECT_EQ(Records[3][Slot::Station], 3);
+  // The two incomplete records cannot be computed, and the user is told.
+  EXPECT_EQ(Result.FailedCount, 2);
+  EXPECT_EQ(Records[2][Slot::Rho], NoDataValue);
+  EXPECT_TRUE(Host.Shown("Apparent resistivity calculation  100%  done, 2 records could not be computed"));
+}
+
+TEST(SurveyFile, MissingColumnsAreNamed) {
+  const struct {
+    const char* Content;
+    const char* Missing;
+  } Cases[] = {
+      {"Line Station X Field\n1 1 0 1e-3\n", "has no north column"},
+      {"Line Station East North\n1 1 0 0\n", "has no value column"},
+      {"", "has no east, north, value column"},
+  };
+  const std::string Path = ::testing::TempDir() + "survey_missing_columns.dat";
+  for (const auto& C : Cases) {
+    WriteAllText(Path, C.Content);
+    TFakeHost Host;
+    TSurveyRecords Records{NewSurveyRecord()};
+    try {
+      LoadSurveyFile(Path, Records, Host);
+      ADD_FAILURE() << "no error for \"" << C.Content << "\"";
+    } catch (const EConvertError& E) {
+      EXPECT_NE(std::string(E.Message()).find(C.Missing), std::string::npos) << E.Message();
+      EXPECT_NE(std::string(E.Message()).find(Path), std::string::npos) << E.Message();
+    }
+    EXPECT_TRUE(Records.empty());
+  }
+  std::remove(Path.c_str());
+}
+
+TEST(SurveyFile, MissingFileRaisesTheRunTimeMessage) {
+  TFakeHost Host;
+  TSurveyRecords Records{NewSurveyRecord()};
+  try {
+    LoadSurveyFile(DataFile("no_such_file.dat"), Records, Host);
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& E) {
+    EXPECT_NE(std::string(E.Message()).find("File not found"), std::string::npos) << E.Message();
+  }
+  EXPECT_TRUE(Records.empty());
+}
+
+TEST(SurveyFile, ProgressEvery99Records) {
+  std::string Text = "line east north data_user\n";
+  for (Integer I = 0; I < 200; ++I) Text += "1 " + std::to_string(I) + " 0 1\n";
+  const std::string Path = ::testing::TempDir() + "survey_progress.dat";
+  WriteAllText(Path, Text);
+  TFakeHost Host;
+  TSurveyRecords Records;
+  LoadSurveyFile(Path, Records, Host);
+  std::remove(Path.c_str());
+  const std::vector<std::string> First(Host.Texts.begin(), Host.Texts.begin() + 3);
+  EXPECT_EQ(First, (std::vector<std::string>{"1 records loaded", "100 records loaded",
+                                             "199 records loaded"}));
+  EXPECT_EQ(Host.Texts[3], "Sorting...");
+}
+
+// ---- Hand-over to the survey-line editor ----------------------------------------
+
+TEST(SurveyLineEditor, OkAssignsLinesAndPositions) {
+  TFakeHost Host;
+  Host.Editor = [](std::vector<TLineEditorPoint>& Points, std::vector<TLineEditorLine>& Lines) {
+    for (TLineEditorPoint& P : Points) P.X += 1000;  // as a coordinate conversion would
+    // Line "South" runs west from point 2; point 2 also lies on "North", at 15.
+    Lines = {{"South", {0, 1, 2}, {20, 10, 0}}, {"North", {2, 3, 4}, {15, 0, 10}}};
+    return true;
+  };
+  TSurveyRecords Records;
+  const TSurveyLoadResult Result = LoadSurveyFile(DataFile("no_line_column.dat"), Records, Host);
+
+  ASSERT_EQ(Host.EditorGot.size(), 5u);
+  EXPECT_EQ(Host.EditorGot[1].X, 10);
+  EXPECT_EQ(Host.EditorGot[1].Value, 2e-3);
+  EXPECT_EQ(Host.EditorGot[1].Z, 0);
+  EXPECT_EQ(Result.Lines.Names, (arofstrM{"South", "North"}));
+  // Each line in the order of its own positions, even for the point on both.
+  EXPECT_EQ(RecordOrder(Result.Lines.Points[0]), (std::vector<Integer>{2, 1, 0}));
+  EXPECT_EQ(RecordOrder(Result.Lines.Points[1]), (std::vector<Integer>{3, 4, 2}));
+  EXPECT_EQ(Records[2][Slot::Line], 1);  // the last line wins
+  EXPECT_EQ(Records[2][Slot::Station], 2);
+  EXPECT_EQ(Records[0][Slot::Line], 0);
+  EXPECT_EQ(Records[0][Slot::East], 1000);
+  EXPECT_EQ(Result.Lines.Points[0][0].X, 1020);
+  EXPECT_TRUE(Result.HasStationColumn);
+  EXPECT_FALSE(Result.LinesCancelled);
+  EXPECT_EQ(Result.UnassignedCount, 0);
+  EXPECT_EQ(Host.Texts.back(), "Process data,  points -5, lines - 2");
+}
+
+TEST(SurveyLineEditor, CancelLeavesTheRecordsWithoutLines) {
+  TFakeHost Host;
+  Host.Editor = [](std::vector<TLineEditorPoint>& Points, std::vector<TLineEditorLine>& Lines) {
+    Points.clear();  // whatever a cancelled editor did is ignored
+    Lines = {{"x", {0}, {0}}};
+    return false;
+  };
+  TSurveyRecords Records;
+  const TSurveyLoadResult Result = LoadSurveyFile(DataFile("no_line_column.dat"), Records, Host);
+
+  EXPECT_EQ(Host.EditorCalls, 1);
+  EXPECT_TRUE(Result.LinesCancelled);
+  EXPECT_TRUE(Result.Lines.Points.empty());
+  EXPECT_EQ(Result.UnassignedCount, 5);
+  ASSERT_EQ(Records.size(), 5u);
+  EXPECT_EQ(Records[3][Slot::North], 100);
+  EXPECT_EQ(Records[3][Slot::Line], NoDataValue);
+  EXPECT_EQ(Records[3][Slot::Station], NoDataValue);
+  EXPECT_NE(Records[3][Slot::Rho], NoDataValue);  // the resistivity is still computed
+  EXPECT_EQ(Host.Texts.back(), "Process data,  points -5, lines - 0");
+}
+
+TEST(SurveyLineEditor, AnAnswerThatDoesNotFitIsRefused) {
+  const TEditor Answers[] = {
+      [](std::vector<TLineEditorPoint>& Points, std::vector<TLineEditorLine>&) {
+        Points.pop_back();
+        return true;
+      },
+      [](std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>& Lines) {
+        Lines = {{"a", {0, 5}, {0, 1}}};
+        return true;
+      },
+      [](std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>& Lines) {
+        Lines = {{"a", {0, 1}, {0}}};
+        return true;
+      },
+  };
+  for (const TEditor& Answer : Answers) {
+    TFakeHost Host;
+    Host.Editor = Answer;
+    TSurveyRecords Records;
+    EXPECT_THROW(LoadSurveyFile(DataFile("no_line_column.dat"), Records, Host), ERangeError);
+  }
+}
+
+// ---- Station ordering -----------------------------------------------------------
+
+TEST(StationOrder, WithoutStationsTheChainStartsAtTheLowEnd) {
+  const struct {
+    std::vector<std::pair<Double, Double>> Points;
+    std::vector<Integer> Order;
+  } Cases[] = {
+      // Along X: from the smallest X by nearest neighbours.
+      {{{30, 0}, {0, 1}, {10, 0}, {20, 1}, {40, 0}}, {1, 2, 3, 0, 4}},
+      // Along Y: from the smallest Y.
+      {{{0, 30}, {1, 0}, {0, 10}, {0, 20}}, {1, 2, 3, 0}},
+      // Equally near points: the first in the current order wins, and a swap
+      // has moved point 1 behind point 3 by then.
+      {{{0, 0}, {1, 5}, {20, 0}, {1, -5}, {1, 0}}, {0, 4, 3, 1, 2}},
+      // A repeated station.
+      {{{5, 0}, {0, 0}, {5, 0}, {10, 0}}, {1, 0, 2, 3}},
+  };
+  for (const auto& C : Cases) {
+    TSurveyRecords Records;
+    TSurveyLines Lines;
+    Lines.Points.resize(1);
+    Lines.Names = {"1"};
+    for (const auto& [X, Y] : C.Points) {
+      Lines.Points[0].push_back({X, Y, 0, 0, 0, static_cast<Integer>(Records.size())});
+      Records.push_back(Station(1, X, Y));
+    }
+    OrderStations(Records, Lines, false);
+    EXPECT_EQ(RecordOrder(Lines.Points[0]), C.Order);
+    for (size_t K = 0; K < C.Order.size(); ++K)
+      EXPECT_EQ(Records[static_cast<size_t>(C.Order[K])][Slot::Station], static_cast<Double>(K));
+  }
+}
+
+TEST(StationOrder, ByStationKeepsTiesInFileOrder) {
+  TSurveyRecords Records;
+  TSurveyLines Lines;
+  Lines.Points.resize(1);
+  const Double Stations[] = {20, 10, NoDataValue, 20, 10, -5};
+  for (Double S : Stations) {
+    TSurveyRecord R = Station(1, 0, 0);
+    R[Slot::Station] = S;
+    Lines.Points[0].push_back({0, 0, 0, 0, 0, static_cast<Integer>(Records.size())});
+    Records.push_back(R);
+  }
+  OrderStations(Records, Lines, true);
+  EXPECT_EQ(RecordOrder(Lines.Points[0]), (std::vector<Integer>{5, 1, 4, 0, 3, 2}));
+}
+
+TEST(StationOrder, PointOutsideTheTableIsRefused) {
+  TSurveyRecords Records{Station(1, 0, 0)};
+  TSurveyLines Lines;
+  Lines.Points = {{{0, 0, 0, 0, 0, 1}}};
+  EXPECT_THROW(OrderStations(Records, Lines, true), ERangeError);
+}
+
+// The chain as stated: scan all later points, take a strictly nearer one,
+// swap it forward.
+std::vector<Integer> PlainChain(const std::vector<std::pair<Double, Double>>& P) {
+  std::vector<Integer> Perm(P.size());
+  std::iota(Perm.begin(), Perm.end(), 0);
+  if (P.size() < 2) return Perm;
+  Double MinX = P[0].first, MaxX = MinX, MinY = P[0].second, MaxY = MinY;
+  for (const auto& [X, Y] : P) {
+    MinX = std::min(MinX, X);
+    MaxX = std::max(MaxX, X);
+    MinY = std::min(MinY, Y);
+    MaxY = std::max(MaxY, Y);
+  }
+  size_t Start = 0;
+  if (MaxX - MinX > MaxY - MinY) {
+    while (P[Start].first != MinX) ++Start;
+  } else {
+    while (P[Start].second != MinY) ++Start;
+  }
+  std::swap(Perm[0], Perm[Start]);
+  for (size_t J = 0; J + 1 < P.size(); ++J) {
+    const auto& A = P[static_cast<size_t>(Perm[J])];
+    Double Best = 1e10;
+    size_t BestK = 0;
+    for (size_t K = J + 1; K < P.size(); ++K) {
+      const auto& B = P[static_cast<size_t>(Perm[K])];
+      const Double Dx = B.first - A.first, Dy = B.second - A.second;
+      const Double D = std::sqrt(Dx * Dx + Dy * Dy);
+      if (D < Best) {
+        Best = D;
+        BestK = K;
+      }
+    }
+    if (BestK > 0) std::swap(Perm[J + 1], Perm[BestK]);
+  }
+  return Perm;
+}
+
+TEST(StationOrder, FastChainEqualsThePlainChain) {
+  std::mt19937_64 Random(20240611);
+  for (Integer Trial = 0; Trial < 400; ++Trial) {
+    const size_t N = std::uniform_int_distribution<size_t>(0, 400)(Random);
+    const Integer Kind = Trial % 5;
+    std::vector<std::pair<Double, Double>> P;
+    for (size_t I = 0; I < N; ++I) {
+      Double X, Y;
+      if (Kind == 0) {  // a small lattice: many duplicates and equal distances
+        X = std::uniform_int_distribution<Integer>(0, 6)(Random);
+        Y = std::uniform_int_distribution<Integer>(0, 6)(Random);
+      } else if (Kind == 1) {  // scattered
+        X = std::uniform_real_distribution<Double>(-1000, 1000)(Random);
+        Y = std::uniform_real_distribution<Double>(-1000, 1000)(Random);
+      } else if (Kind == 2) {  // a line walked with jitter, stations read twice
+        X = 10.0 * static_cast<Double>(I / 2) + std::uniform_int_distribution<Integer>(0, 2)(Random);
+        Y = std::uniform_int_distribution<Integer>(-1, 1)(Random);
+      } else if (Kind == 3) {  // a line with empty and far-off positions
+        const Integer R = std::uniform_int_distribution<Integer>(0, 20)(Random);
+        X = R == 0 ? NoDataValue : R == 1 ? 3e10 : static_cast<Double>(I % 37);
+        Y = R == 0 ? NoDataValue : static_cast<Double>(I % 5) * 0.5;
+      } else {  // two clusters far apart, all on the same spot within each
+        X = (I % 3 == 0) ? 0.0 : 1e6;
+        Y = 0.0;
+      }
+      P.push_back({X, Y});
+    }
+    aroffloat3dM1 Points;
+    for (size_t I = 0; I < N; ++I)
+      Points.push_back({P[I].first, P[I].second, 0, 0, 0, static_cast<Integer>(I)});
+    OrderByNearestNeighbour(Points);
+    ASSERT_EQ(RecordOrder(Points), PlainChain(P)) << "trial " << Trial << ", kind " << Kind;
+  }
+}
+
+// ---- Along-line receivers -------------------------------------------------------
+
+TEST(AlongLine, DirectionsAtEndsBendsAndRepeatedStations) {
+  const struct {
+    const char* Name;
+    std::vector<std::array<Double, 3>> Stations;  // line, east, north
+    std::vector<std::pair<Double, Double>> Dirs;
+  } Cases[] = {
+      {"straight", {{1, 0, 0}, {1, 10, 0}, {1, 20, 0}}, {{1, 0}, {1, 0}, {1, 0}}},
+      // A right-angle corner takes the direction after it (ties go forward).
+      {"corner", {{1, 0, 0}, {1, 10, 0}, {1, 10, 10}}, {{1, 0}, {0, 1}, {0, 1}}},
+      // A station read twice at one place: the zero step gives no direction.
+      {"repeated", {{1, 0, 0}, {1, 0, 0}, {1, 10, 0}}, {{1, 0}, {1, 0}, {1, 0}}},
+      // One-station lines at the table's start take the first direction found.
+      {"lone start", {{1, 0, 0}, {2, 5, 5}, {2, 5, 15}}, {{0, 1}, {0, 1}, {0, 1}}},
+  };
+  for (const auto& C : Cases) {
+    TSurveyRecords Records;
+    for (const auto& S : C.Stations) {
+      Records.push_back(Station(S[0], S[1], S[2]));
+      Records.back()[Slot::MX] = 10;
+    }
+    ComputeAlongLineReceivers(Records);
+    for (size_t I = 0; I < Records.size(); ++I) {
+      EXPECT_EQ(Records[I][Slot::DirX], C.Dirs[I].first) << C.Name << " " << I;
+      EXPECT_EQ(Records[I][Slot::DirY], C.Dirs[I].second) << C.Name << " " << I;
+      EXPECT_EQ(Records[I][Slot::MX], -5 * C.Dirs[I].first) << C.Name << " " << I;
+      EXPECT_EQ(Records[I][Slot::NY], 5 * C.Dirs[I].second) << C.Name << " " << I;
+    }
+  }
+}
+
+TEST(AlongLine, WithoutAnyDirectionTheReceiverStaysEmpty) {
+  TSurveyRecords Records{Station(1, 0, 0), Station(2, 10, 0), Station(3, NoDataValue, 0)};
+  for (TSurveyRecord& R : Records) R[Slot::MX] = 10;
+  ComputeAlongLineReceivers(Records);
+  for (const TSurveyRecord& R : Records) {
+    EXPECT_EQ(R[Slot::DirX], NoDataValue);
+    EXPECT_EQ(R[Slot::MX], NoDataValue);
+    EXPECT_EQ(R[Slot::NY], NoDataValue);
+  }
+}
+
+}  // namespace
