@@ -3,6 +3,7 @@
 #   ./do run     install what the build needs, build Release, start the program
 #   ./do test    the same set-up, then build and run every test through CTest
 #   ./do bench   build and run the benchmarks
+#   ./do asan    build with AddressSanitizer and UBSan in build-asan, run every test
 #   ./do fuzz [seconds]  build the fuzz targets with clang and run each a while
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -63,6 +64,17 @@ case "${1:-run}" in
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 1200
     ;;
+  asan)
+    ensure_packages
+    configure build-asan -DSURVEY_BUILD_TESTS=ON -DSURVEY_SANITIZE=ON
+    cmake --build build-asan -j "$JOBS"
+    cd build-asan
+    export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # Leaks inside the system's font library are its own, not ours.
+    export LSAN_OPTIONS="suppressions=$ROOT/tests/tools/lsan.supp:print_suppressions=0"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 3600
+    ;;
   bench)
     ensure_packages
     configure build -DSURVEY_BUILD_BENCH=ON
@@ -87,7 +99,7 @@ case "${1:-run}" in
     done
     ;;
   *)
-    echo "usage: ./do run | test | bench | fuzz [seconds]" >&2
+    echo "usage: ./do run | test | asan | bench | fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -15,6 +15,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
 #include "ui/uireg.h"
+#include "views/PseudoSection2d.h"
 #include "views/ViewsResources.h"
 
 void StartUnits() {
@@ -32,6 +33,7 @@ void StartUnits() {
   PlotEngineStartup();
   PlotFunciStartup();
   RegisterChartSeriesClasses();
+  RegisterPseudoSection2dClasses();
   RegisterViewsResources();
   RegisterAppResources();
 }

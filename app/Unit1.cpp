@@ -4,6 +4,7 @@
 #include "survey/Supermath2d.h"
 #include "survey/SurveyReader.h"
 #include "views/Graph112.h"
+#include "views/PseudoSection2d.h"
 #include "views/schem.h"
 #include "ui/uisplit.h"
 #include "ui/uitctls.h"
@@ -105,6 +106,7 @@ void TForm1::Publish(TPublisher<TForm1>& P) {
   P.Field("uiScrollingSplitPane2", &TForm1::uiScrollingSplitPane2);
   P.Field("uiScrollingSplitPane3", &TForm1::uiScrollingSplitPane3);
   P.Field("uiScrollingSplitPane4", &TForm1::uiScrollingSplitPane4);
+  P.Field("Chart1", &TForm1::Chart1);
   P.Field("StatusBar1", &TForm1::StatusBar1);
   P.Field("MainMenu1", &TForm1::MainMenu1);
   P.Field("Options1", &TForm1::Options1);
@@ -128,6 +130,9 @@ void TForm1::FormCreate(TObject*) {
     Button->SetGlyph(&Picture);
   }
   FillGaussTables(GaussNodes, GaussWeights);
+  // What the map has to say (cursor position, why it shows nothing) goes
+  // to the first panel of the status bar.
+  if (Chart1) Chart1->FOnStatusText = [this](TObject*) { SetStatusText(0, Chart1->FStatusText); };
 }
 
 void TForm1::SetStatusText(Integer Panel, const std::string& Text) {

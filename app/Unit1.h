@@ -15,6 +15,7 @@ class TStatusBar;
 class TToolBar;
 class TToolButton;
 class TuiScrollingSplitPane;
+class TPseudoSection2d;
 class TuiSMultiSplit;
 class TuiToolbarButton;
 class setting;
@@ -45,6 +46,7 @@ public:
   TuiScrollingSplitPane* uiScrollingSplitPane2 = nullptr;
   TuiScrollingSplitPane* uiScrollingSplitPane3 = nullptr;
   TuiScrollingSplitPane* uiScrollingSplitPane4 = nullptr;
+  TPseudoSection2d* Chart1 = nullptr;  // the map and graphs
   TStatusBar* StatusBar1 = nullptr;
   TMainMenu* MainMenu1 = nullptr;
   TMenuItem* Options1 = nullptr;

@@ -122,14 +122,40 @@ void TChartImageTool::ApplyRotation() {
   ModifyWorldTransform(Dc, &Turn, MWT_RIGHTMULTIPLY);
 }
 
+TRect TChartImageTool::BufferedPart() const {
+  const TRect N = NormalizedRect(PictureRect);
+  if (!FParentChart || FParentChart->View3D()) return N;
+  const TRect& P = FParentChart->PlotRect;
+  TRect V{std::max(N.Left, P.Left), std::max(N.Top, P.Top), std::min(N.Right, P.Right), std::min(N.Bottom, P.Bottom)};
+  if (V.Right < V.Left) V.Right = V.Left;
+  if (V.Bottom < V.Top) V.Bottom = V.Top;
+  return V;
+}
+
+TRect TChartImageTool::BufferTarget() const {
+  TRect T = FBufferedPart;
+  if (PictureRect.Left > PictureRect.Right) std::swap(T.Left, T.Right);
+  if (PictureRect.Top > PictureRect.Bottom) std::swap(T.Top, T.Bottom);
+  return T;
+}
+
 void TChartImageTool::BufferTheMetafile(bool SizeChanged) {
   auto* Meta = dynamic_cast<TMetafile*>(FPicture->Graphic());
-  if (!BufferMetafile || !Meta || !(Meta->Modified() || SizeChanged)) return;
-  const Integer W = Width(PictureRect), H = Height(PictureRect);
+  if (!BufferMetafile || !Meta) return;
+  const TRect Part = BufferedPart();
+  if (!(Meta->Modified() || SizeChanged || !(PictureRect == FBufferedPicture) || !(Part == FBufferedPart))) return;
+  FBufferedPicture = PictureRect;
+  FBufferedPart = Part;
+  const Integer W = Width(Part), H = Height(Part);
   FWorkBitmap->SetSize(W, H);
   HDC Dc = FWorkBitmap->Canvas()->Handle();
   PatBlt(Dc, 0, 0, W, H, WHITENESS);
-  if (!Meta->Empty()) PlayEnhMetaFile(Dc, Meta->Handle(), {0, 0, W, H});
+  // The metafile is played upright at full size, shifted so that the part
+  // shown lands on the bitmap; a turned picture shows its other end there.
+  const TRect N = NormalizedRect(PictureRect);
+  const Integer X0 = PictureRect.Left > PictureRect.Right ? Part.Right - N.Right : N.Left - Part.Left;
+  const Integer Y0 = PictureRect.Top > PictureRect.Bottom ? Part.Bottom - N.Bottom : N.Top - Part.Top;
+  if (!Meta->Empty() && W > 0 && H > 0) PlayEnhMetaFile(Dc, Meta->Handle(), {X0, Y0, X0 + Width(N), Y0 + Height(N)});
   Meta->SetModified(false);
 }
 
@@ -176,7 +202,7 @@ void TChartImageTool::Paint() {
     if (FParentChart->View3D() && !FParentChart->View3DOptions()->Orthogonal()) {
       if (G) C->DrawImageProjected(PictureRect, G, Depth);
     } else if (BufferMetafile && dynamic_cast<TMetafile*>(G)) {
-      DrawGraphic(C->ProjectRect(PictureRect, Depth), FWorkBitmap.get());
+      DrawGraphic(C->ProjectRect(BufferTarget(), Depth), FWorkBitmap.get());
     } else if (Angle != 0) {
       if (G) DrawGraphic({0, 0, G->Width(), G->Height()}, G);
     } else {
@@ -227,4 +253,12 @@ void TChartImageTool::Publish(TPublisher<TChartImageTool>& P) {
   P.Property("Picture", &TChartImageTool::Picture, &TChartImageTool::SetPicture);
 }
 
-void RegisterPlotToolsClasses() { RegisterToolClasses({TChartImageTool::StaticClass()}); }
+// In the order of the tool gallery.
+void RegisterPlotToolsClasses() {
+  RegisterToolClasses({TCursorTool::StaticClass(), TDragMarksTool::StaticClass(), TAxisArrowTool::StaticClass(),
+                       TDrawLineTool::StaticClass(), TNearestTool::StaticClass(), TColorBandTool::StaticClass(),
+                       TColorLineTool::StaticClass(), TRotateTool::StaticClass(), TChartImageTool::StaticClass(),
+                       TMarksTipTool::StaticClass(), TAnnotationTool::StaticClass(),
+                       TSeriesAnimationTool::StaticClass(), TGridBandTool::StaticClass(),
+                       TAxisScrollTool::StaticClass(), TRectangleTool::StaticClass(), TClipSeriesTool::StaticClass()});
+}

@@ -7,6 +7,8 @@
 
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/io/PlotSettings.h"
+#include "chart/series/PlotDragPoint.h"
+#include "chart/series/PlotLegendScrollBar.h"
 #include "chart/series/PlotTools.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -274,7 +276,10 @@ void RegisterChartSeriesClasses() {
                    TBarSeries::StaticClass(), THorizBarSeries::StaticClass(), TChartImageTool::StaticClass()});
   RegisterSeriesClasses();
   ErrorBarStartup();
+  // The units start in this order: the tools, the legend scroll bar, the drag point.
   RegisterPlotToolsClasses();
+  RegisterLegendScrollBarClasses();
+  RegisterDragPointClasses();
   SeriesSettingsStringHook = &SeriesToSettingsString;
   SeriesFromSettingsStringHook = &SeriesFromSettingsString;
 }

@@ -491,7 +491,7 @@ bool TMenuItem::IsOnClickStored() const { return !FActionLink || !FActionLink->I
 void TMenuItem::Publish(TPublisher<TMenuItem>& P) {
   P.Property("Action", &TMenuItem::Action, &TMenuItem::SetAction);
   P.Property("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(false);
-  P.Property("Break", &TMenuItem::Break, &TMenuItem::SetBreak).Default(mbNone);
+  P.Property("Break", &TMenuItem::Break, &TMenuItem::SetBreak).Default(TMenuBreak::mbNone);
   P.Property("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption).Stored(&TMenuItem::IsCaptionStored);
   P.Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(false).Stored(&TMenuItem::IsCheckedStored);
   P.Property("Default", &TMenuItem::Default, &TMenuItem::SetDefault).Default(false);

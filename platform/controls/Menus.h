@@ -39,7 +39,9 @@ std::string StripHotkey(const std::string& Text);
 // The accelerator character (upper case), 0 when none.
 char GetHotkey(const std::string& Text);
 
-SURVEY_ENUM(TMenuBreak, mbNone, mbBreak, mbBarBreak);
+// Scoped: the chart's bar series name an mbNone of their own.
+enum class TMenuBreak { mbNone, mbBreak, mbBarBreak };
+SURVEY_ENUM_NAMES(TMenuBreak, "mbNone", "mbBreak", "mbBarBreak");
 SURVEY_ENUM(TPopupAlignment, paLeft, paRight, paCenter);
 SURVEY_ENUM(TTrackButton, tbRightButton, tbLeftButton);
 SURVEY_ENUM(TFindItemKind, fkCommand, fkHandle, fkShortCut);
@@ -190,7 +192,7 @@ private:
   TShortCut FShortCut = 0;
   Integer FHelpContext = 0;
   Integer FImageIndex = -1;
-  TMenuBreak FBreak = mbNone;
+  TMenuBreak FBreak = TMenuBreak::mbNone;
   Word FCommand = 0;
   std::vector<TMenuItem*> FItems;
   TMenuItem* FParent = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/controls/ImgList.h"
 #include "platform/controls/Mask.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/RichEdit.h"
 #include "platform/controls/Spin.h"
 
 void RegisterStdControlsClasses() {
@@ -16,7 +17,7 @@ void RegisterStdControlsClasses() {
       // Standard controls.
       TLabel::StaticClass(), TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
       TCheckBox::StaticClass(), TRadioButton::StaticClass(), TListBox::StaticClass(), TComboBox::StaticClass(),
-      TGroupBox::StaticClass(), TScrollBar::StaticClass(),
+      TGroupBox::StaticClass(), TScrollBar::StaticClass(), TRichEdit::StaticClass(),
       // Panels and pictures.
       TPanel::StaticClass(), TBevel::StaticClass(), TSplitter::StaticClass(), TImage::StaticClass(),
       TShape::StaticClass(), TRadioGroup::StaticClass(), TScrollBox::StaticClass(),

@@ -291,9 +291,11 @@ void TWindowSurface::Resize(Integer Width, Integer Height) {
   if (FImage && FImage->Width == Width && FImage->Height == Height) return;
   auto Img = TDibImage::Create(Width, Height, 32);
   std::fill(Img->Bits.begin(), Img->Bits.end(), Byte(0xFF));
+  // A surface of no width has no rows to copy (and no pixel memory at all).
   if (FImage) {
     const Integer W = std::min(Width, FImage->Width), H = std::min(Height, FImage->Height);
-    for (Integer Y = 0; Y < H; ++Y) std::memcpy(Img->Row(Y), FImage->Row(Y), static_cast<size_t>(W) * 4);
+    if (W > 0)
+      for (Integer Y = 0; Y < H; ++Y) std::memcpy(Img->Row(Y), FImage->Row(Y), static_cast<size_t>(W) * 4);
   }
   FImage = std::move(Img);
 }

@@ -287,17 +287,24 @@ void TFont::FreeHandle() {
 void TFont::Assign(TPersistent* Source) {
   if (auto* F = dynamic_cast<TFont*>(Source)) {
     if (F == this) return;
-    FName = F->FName;
     // The size carries over in points, so that fonts of devices of different
     // resolution match.
-    FHeight = FPixelsPerInch == F->FPixelsPerInch ? F->FHeight : -MulDivRound(F->Size(), FPixelsPerInch, 72);
+    const Integer Height =
+        FPixelsPerInch == F->FPixelsPerInch ? F->FHeight : -MulDivRound(F->Size(), FPixelsPerInch, 72);
+    // The colour is not part of the handle: a font that differs only in
+    // colour, or not at all, keeps its handle (painters assign fonts per cell).
+    const bool SameFace = FName == F->FName && FHeight == Height && FStyle == F->FStyle && FPitch == F->FPitch &&
+                          FCharset == F->FCharset && FOrientation == F->FOrientation && FQuality == F->FQuality;
+    if (SameFace && FColor == F->FColor) return;
+    FName = F->FName;
+    FHeight = Height;
     FColor = F->FColor;
     FStyle = F->FStyle;
     FPitch = F->FPitch;
     FCharset = F->FCharset;
     FOrientation = F->FOrientation;
     FQuality = F->FQuality;
-    FreeHandle();
+    if (!SameFace) FreeHandle();
     Changed();
     return;
   }

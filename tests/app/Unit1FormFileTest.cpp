@@ -2,6 +2,7 @@
 // buttons' charset, written as identifiers.
 #include "app/Unit1.h"
 #include "app/AppResources.h"
+#include "views/PseudoSection2d.h"
 #include "views/ViewsResources.h"
 
 #include "platform/controls/Buttons.h"
@@ -55,3 +56,17 @@ TEST(MainWindowFormFile, HoldsTheToolBarButtonsWithTheirPicturesAndTheSplitPane)
 }
 
 }  // namespace
+
+TEST(MainWindowFormFile, TheChartIsTheContourMapChartOverTheStatusBar) {
+  StartUnitsOnce();
+  std::unique_ptr<TForm1> Form(CreateForm<TForm1>(nullptr));
+  ASSERT_NE(Form->Chart1, nullptr);
+  EXPECT_EQ(Form->Chart1->Parent(), Form->uiScrollingSplitPane1);
+  EXPECT_EQ(Form->Chart1->Align(), alClient);
+  EXPECT_EQ(Form->Chart1->FChartKind, 0);
+  // The map's status text reaches the status bar's first panel.
+  Form->Chart1->PlotRect = {10, 10, 100, 100};
+  Form->Chart1->ChartMouseMove(Form->Chart1, TShiftState{}, 50, 50);
+  ASSERT_FALSE(Form->Chart1->FStatusText.empty());
+  EXPECT_EQ(Form->StatusBar1->Panels()->Items(0)->Text(), Form->Chart1->FStatusText);
+}

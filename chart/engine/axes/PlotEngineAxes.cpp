@@ -262,6 +262,13 @@ TChartAxis::~TChartAxis() {
       if (S->CustomVertAxis() == this) S->AssignCustomVertAxis(nullptr);
     }
   }
+  // Axis tools let go of it (a custom axis deleted under them).
+  if (TChartTools* Tools = FParentChart->Tools()) {
+    std::vector<TPlotCustomToolAxis*> Users;
+    for (Integer I = 0; I < Tools->Count(); ++I)
+      if (auto* T = dynamic_cast<TPlotCustomToolAxis*>(Tools->ToolAt(I)); T && T->Axis() == this) Users.push_back(T);
+    for (TPlotCustomToolAxis* T : Users) T->AxisFreed();
+  }
   if (FParentChart->Axes()) FParentChart->Axes()->Remove(this);
 }
 

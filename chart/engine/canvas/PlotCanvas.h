@@ -685,6 +685,9 @@ public:
   TRect BeginFrame(TCanvas* Canvas, TView3DOptions* Options, const TRect& Rect, bool Is3D,
                    TColor BackColor) override;
   void CenterProjection(Integer Depth, const TRect& Rect) override;
+  // A 3-D projection with perspective for the view's present angles, outside
+  // a frame (the wire box a rotation draws while the mouse moves).
+  void ProjectFor(Integer Depth, const TRect& Rect);
   void PresentBuffer(TCanvas* Destination, TCanvas* BindAfter, TPoint Origin) override;
   bool RepaintFromBuffer() override;
   void Arrow3D(bool Filled, TPoint From, TPoint To, Integer HeadWidth, Integer HeadLength, Integer Z,

@@ -279,6 +279,13 @@ void TPlotCanvas3D::CalcTrigValues() {
   d6 = static_cast<Double>(c1 * c3 * s2 + s1 * s3);
 }
 
+void TPlotCanvas3D::ProjectFor(Integer Depth, const TRect& Rect) {
+  FIs3D = true;
+  FOrthogonalActive = false;
+  CalcTrigValues();
+  CenterProjection(Depth, Rect);
+}
+
 void TPlotCanvas3D::CenterProjection(Integer Depth, const TRect& Rect) {
   FXCenter = R((Rect.Left + Rect.Right) / 2 + RotationCenterX);
   FYCenter = R((Rect.Top + Rect.Bottom) / 2 + RotationCenterY);

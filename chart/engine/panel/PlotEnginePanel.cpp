@@ -64,8 +64,11 @@ TCustomAxisPanel::TCustomAxisPanel(TComponent* AOwner) : TCustomPlotPanelExtende
 
 TCustomAxisPanel::~TCustomAxisPanel() {
   AutoRepaint = false;
-  for (Integer I = 0; I < FTools->Count(); ++I)
-    if (auto* T = dynamic_cast<TPlotCustomToolAxis*>(FTools->ToolAt(I))) T->SetAxis(nullptr);
+  // Leaving its axis takes a tool off the list: walk a copy.
+  std::vector<TPlotCustomTool*> Tools;
+  for (Integer I = 0; I < FTools->Count(); ++I) Tools.push_back(FTools->ToolAt(I));
+  for (TPlotCustomTool* Tool : Tools)
+    if (auto* T = dynamic_cast<TPlotCustomToolAxis*>(Tool)) T->SetAxis(nullptr);
   FreeSeriesOfClass(nullptr);
   FAxes->Clear();
   FBottomAxis = FTopAxis = FLeftAxis = FRightAxis = nullptr;

@@ -528,7 +528,9 @@ void TChartSeries::FindVisibleRange() {
   const Integer Count = PointCount();
   if (Count == 0) return;
   TChartAxis* Axis = FYMandatory ? ActiveHorizAxis : ActiveVertAxis;
-  if (!OrderedClipping || FNotMandatory->Order() == loNone || !Axis || !FParentChart) {
+  // A list whose order a stored value broke is walked whole until it is sorted again.
+  if (!OrderedClipping || FNotMandatory->Order() == loNone || FNotMandatory->OrderBroken() || !Axis ||
+      !FParentChart) {
     VisibleFirst = 0;
     VisibleLast = Count - 1;
     return;

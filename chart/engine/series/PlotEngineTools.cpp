@@ -90,6 +90,11 @@ void TPlotCustomToolAxis::SetAxis(TChartAxis* Value) {
   RepaintParent();
 }
 
+void TPlotCustomToolAxis::AxisFreed() {
+  FAxis = nullptr;
+  RepaintParent();
+}
+
 void TPlotCustomToolAxis::ReadAxisID(TReader* Reader) {
   const Integer Index = Reader->ReadInteger();
   if (!FParentChart) return;
@@ -158,7 +163,11 @@ void TCustomSeriesList::ActivateAll(bool Value) {
 
 // --- the chart's lists ---------------------------------------------------------------------------
 
-TChartTools::~TChartTools() = default;
+TChartTools::~TChartTools() {
+  // The chart is being destroyed; tools owned elsewhere outlive it and must
+  // not reach back into it when they go.
+  for (TPlotCustomTool* Tool : FItems) Tool->TCustomChartElement::SetParentChart(nullptr);
+}
 
 TPlotCustomTool* TChartTools::ToolAt(Integer Index) const {
   CheckIndex(Index, Count(), "tool");

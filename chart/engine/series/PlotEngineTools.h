@@ -44,6 +44,9 @@ public:
   std::string EditorClassName() const override { return "TAxisToolEditor"; }
   TChartAxis* Axis() const { return FAxis; }
   virtual void SetAxis(TChartAxis* Value);
+  // Called by Axis while it is freed (still whole): the tool lets go of it
+  // and stays on its chart.
+  virtual void AxisFreed();
 
 protected:
   void DefineProperties(TFiler* Filer) override;

@@ -58,6 +58,11 @@ void TChartValueList::SetValueAt(Integer Index, Double Value) {
   CheckIndex(Index, FCount, "value");
   FValues[static_cast<size_t>(Index)] = Value;
   FModified = true;
+  if (FOrder != loNone && !FOrderBroken) {
+    const Double Before = Index > 0 ? FValues[static_cast<size_t>(Index) - 1] : Value;
+    const Double After = Index + 1 < FCount ? FValues[static_cast<size_t>(Index) + 1] : Value;
+    FOrderBroken = FOrder == loAscending ? (Before > Value || Value > After) : (Before < Value || Value < After);
+  }
 }
 
 Integer TChartValueList::StoreValue(Double Value) {
@@ -110,6 +115,7 @@ void TChartValueList::RemoveRange(Integer Start, Integer Quantity) {
 
 void TChartValueList::EmptyValues() {
   FCount = 0;
+  FOrderBroken = false;
   TChartValues().swap(FValues);
   FModified = true;
 }
@@ -191,6 +197,7 @@ Integer TChartValueList::CompareValues(Integer A, Integer B) const {
 }
 
 void TChartValueList::SortByOrder() {
+  FOrderBroken = false;
   if (FOrder == loNone || FCount < 2) return;
   if (!FOwner) {
     if (FOrder == loAscending) std::stable_sort(FValues.begin(), FValues.begin() + FCount);

@@ -81,6 +81,10 @@ public:
   void Assign(TPersistent* Source) override;
   void MarkModified() { FModified = true; }
   bool Modified() const { return FModified; }
+  // Set once SetValueAt stored a value out of the list's order (a point
+  // dragged past its neighbour); cleared by sorting or emptying the list.
+  // Searches that rely on the order must not trust the list meanwhile.
+  bool OrderBroken() const { return FOrderBroken; }
   void RecalcStats(Integer From = 0);
   // Reorders the values: new value i := old value Perm[i].
   void ApplyPermutation(const std::vector<Integer>& Perm);
@@ -116,6 +120,7 @@ private:
   TChartValues FValues;
   Integer FCount = 0;
   bool FModified = true;
+  bool FOrderBroken = false;
   Double FMaximum = 0, FMinimum = 0, FSum = 0, FAbsSum = 0;
 };
 

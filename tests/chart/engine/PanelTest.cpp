@@ -2,6 +2,7 @@
 // mouse, the zoom rectangle, and printing into a PDF file.
 #include "ChartEngineTestSupport.h"
 
+#include "chart/engine/PlotEngine.h"
 #include "chart/engine/canvas/PlotHtml.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
@@ -371,4 +372,21 @@ TEST(PlotPanel, ViewSettingsAndResizingForceANewDrawing) {
   Rig.Panel->View3DOptions()->SetTilt(10);
   EXPECT_FALSE(C->RedrawNeeded());
   Rig.Panel->AutoRepaint = true;
+}
+
+TEST(ChartTools, AToolOutlivingItsChartForgetsIt) {
+  StartChartEngineForTests();
+  // Tools owned by the chart go with it; one owned elsewhere stays behind,
+  // and when freed later it must not reach back into the freed chart.
+  TComponent Form(nullptr);
+  auto* Kept = new TPlotCustomTool(&Form);
+  {
+    auto Chart = std::make_unique<TCustomAxisPanel>(nullptr);
+    new TPlotCustomTool(Chart.get());
+    Chart->Tools()->AddTool(new TPlotCustomTool(Chart.get()));
+    Chart->Tools()->AddTool(Kept);
+    ASSERT_EQ(Chart->Tools()->Count(), 2);
+    EXPECT_EQ(Kept->ParentChart(), Chart.get());
+  }
+  EXPECT_EQ(Kept->ParentChart(), nullptr);
 }

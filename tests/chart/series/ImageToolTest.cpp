@@ -187,3 +187,45 @@ TEST(ImageTool, ARotatedPictureLeavesNoTransformBehind) {
   EXPECT_EQ(Rig.Px(20, 110), clRed);
   EXPECT_EQ(Rig.Px(205, 110), clRed);
 }
+
+// Deep in a zoom the picture is far larger than the plot: the buffer holds
+// only what the plot shows, and shows it as the replayed metafile would.
+TEST(ImageTool, ABufferedMetafileIsBoundedToThePlotAndMatchesTheReplay) {
+  auto MakeMeta = [](TMetafile& Meta) {
+    Meta.SetWidth(40);
+    Meta.SetHeight(40);
+    TMetafileCanvas MC(&Meta, nullptr);
+    const struct {
+      TRect R;
+      TColor C;
+    } Quarters[] = {{{0, 0, 20, 20}, clGreen}, {{20, 0, 40, 20}, clBlue}, {{0, 20, 20, 40}, clYellow},
+                    {{20, 20, 40, 40}, clFuchsia}};
+    for (const auto& Q : Quarters) {
+      MC.Brush()->SetColor(Q.C);
+      MC.FillRect(Q.R);
+    }
+  };
+  for (bool Inverted : {false, true}) {
+    std::vector<TColor> Seen[2];
+    for (bool Buffered : {false, true}) {
+      TImageRig Rig;
+      TMetafile Meta;
+      MakeMeta(Meta);
+      Rig.Tool->Picture()->SetGraphic(&Meta);
+      Rig.Tool->VertInverted = Inverted;
+      Rig.Tool->BufferMetafile = Buffered;
+      // The picture spans 2..8 on both axes; the plot shows 4.95..5.05 of it.
+      Rig.Chart->BottomAxis()->SetFixedRange(4.95, 5.05);
+      Rig.Chart->LeftAxis()->SetFixedRange(4.95, 5.05);
+      Rig.Draw();
+      if (Buffered) {
+        EXPECT_LE(Rig.Tool->WorkBitmap()->Width(), 201) << "not the picture's 12000 pixels";
+        EXPECT_LE(Rig.Tool->WorkBitmap()->Height(), 201);
+      }
+      for (Integer Y : {20, 100, 200})
+        for (Integer X : {20, 100, 200}) Seen[Buffered].push_back(Rig.Px(X, Y));
+    }
+    EXPECT_EQ(Seen[1], Seen[0]) << (Inverted ? "inverted" : "upright");
+    EXPECT_EQ(Seen[1].front(), Inverted ? clYellow : clGreen) << "the top-left quarter shows top left";
+  }
+}

@@ -2,6 +2,8 @@
 #include "StdControlsTestSupport.h"
 #include "platform/classes/ClassRegistry.h"
 
+#include <memory>
+
 namespace {
 
 using Menus = StdControlsTest;
@@ -53,7 +55,10 @@ TEST_F(Menus, ItemsAreAddedInsertedFoundAndFreedWithTheirParent) {
   EXPECT_EQ(B->Parent(), Root);
   EXPECT_EQ(B->GetParentMenu(), &Menu);
   EXPECT_THROW(Root->Insert(0, B), EMenuError) << "an item lives in one menu";
-  EXPECT_THROW(Root->Insert(9, NewLine()), EMenuError);
+  // An item refused stays its creator's to free.
+  std::unique_ptr<TMenuItem> Refused(NewLine());
+  EXPECT_THROW(Root->Insert(9, Refused.get()), EMenuError);
+  EXPECT_EQ(Refused->Parent(), nullptr);
   EXPECT_THROW(Root->Items(3), EMenuError);
   C->SetMenuIndex(0);
   EXPECT_EQ(Root->Items(0), C);

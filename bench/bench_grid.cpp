@@ -1,0 +1,190 @@
+// The data grid with 1,000,000 x 10 cells of short numbers: filling it as
+// stored text and through the merge-aware writer (with the bytes each cell
+// costs), and painting one 1600 x 1000 screen at the top, the middle and the
+// last page; contracting and expanding 100,000 nodes of 10 rows (each within
+// 0.5 s) and mapping display and real rows with 500,000 rows hidden (under a
+// microsecond each).
+//
+// Peer figure, measured by hand on this machine: numpy.loadtxt reads the same
+// 1,000,000 rows of 10 short numbers from a text file in 483 ms. The fills are
+// held to 2x (SetRawCellText) and 3x (WriteCellText) of that; a cell may cost
+// at most 48 bytes; a screen paints in at most 15 ms wherever it is scrolled.
+#include "grid/control/ExtGrid.h"
+#include "platform/controls/Forms.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Windows here need no display.
+const bool Offscreen = [] {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  return true;
+}();
+
+constexpr Integer Rows = 1000000;
+constexpr Integer Cols = 10;
+
+// Short numbers as a text table holds them: "0.137", "12.5", "-3.08" ...
+const std::vector<std::string>& Numbers() {
+  static const std::vector<std::string> N = [] {
+    std::vector<std::string> V;
+    unsigned Seed = 12345;
+    for (int I = 0; I < 4096; ++I) {
+      Seed = Seed * 1103515245u + 12345u;
+      char Buf[32];
+      std::snprintf(Buf, sizeof Buf, "%.3g", (int(Seed >> 8) % 200000 - 100000) / 997.0);
+      V.emplace_back(Buf);
+    }
+    return V;
+  }();
+  return N;
+}
+
+// Resident bytes of the process: the cells' memory shows there whether it
+// comes from the heap or straight from the system.
+size_t ResidentBytes() {
+  long Pages = 0, Resident = 0;
+  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
+    std::fclose(F);
+  }
+  return size_t(Resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+template <class Write>
+void Fill(TExtStringGrid& G, Write&& W) {
+  G.SetColCount(Cols);
+  G.SetRowCount(Rows);
+  const auto& N = Numbers();
+  size_t K = 0;
+  for (Integer R = 0; R < Rows; ++R)
+    for (Integer C = 0; C < Cols; ++C) W(G, C, R, N[K++ & 4095]);
+}
+
+void BM_FillRawCellText(benchmark::State& State) {
+  for (auto _ : State) {
+    const size_t Before = ResidentBytes();
+    TExtStringGrid G(nullptr);
+    Fill(G, [](TExtStringGrid& Grid, Integer C, Integer R, const std::string& S) { Grid.SetRawCellText(C, R, S); });
+    State.counters["bytes_per_cell"] = double(ResidentBytes() - Before) / (double(Rows) * Cols);
+    State.PauseTiming();  // freeing the grid is not filling it
+    G.SetRowCount(1);
+    State.ResumeTiming();
+  }
+  State.counters["rows_per_s"] = benchmark::Counter(double(Rows) * State.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FillRawCellText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FillWriteCellText(benchmark::State& State) {
+  for (auto _ : State) {
+    TExtStringGrid G(nullptr);
+    Fill(G, [](TExtStringGrid& Grid, Integer C, Integer R, const std::string& S) { Grid.WriteCellText(C, R, S); });
+    State.PauseTiming();
+    G.SetRowCount(1);
+    State.ResumeTiming();
+  }
+  State.counters["rows_per_s"] = benchmark::Counter(double(Rows) * State.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FillWriteCellText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One filled grid on a 1600 x 1000 form, shared by the paint cases.
+TExtStringGrid* ScreenGrid() {
+  static TExtStringGrid* G = [] {
+    RegisterFormsClasses();
+    RegisterGridClasses();
+    auto* F = new TForm(nullptr);
+    F->SetBorderStyle(bsNone);
+    F->SetBounds(0, 0, 1600, 1000);
+    auto* Grid = new TExtStringGrid(F);
+    Grid->SetParent(F);
+    Grid->SetBorderStyle(bsNone);
+    Grid->SetAlign(alClient);
+    Grid->SetDefaultColWidth(158);
+    Fill(*Grid, [](TExtStringGrid& G, Integer C, Integer R, const std::string& S) { G.SetRawCellText(C, R, S); });
+    F->Show();
+    Application->ProcessMessages();
+    return Grid;
+  }();
+  return G;
+}
+
+void BM_PaintScreen(benchmark::State& State) {
+  TExtStringGrid* G = ScreenGrid();
+  const Integer Top = State.range(0) < 0 ? Rows : static_cast<Integer>(State.range(0));
+  G->SetTopRow(Top);
+  for (auto _ : State) G->Repaint();
+  State.counters["top_row"] = G->TopRow();
+}
+BENCHMARK(BM_PaintScreen)->Arg(0)->Arg(500000)->Arg(-1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// 1,000,000 rows in 100,000 nodes of 10 rows each.
+TExtStringGrid* NodeGrid() {
+  static TExtStringGrid* G = [] {
+    auto* Grid = new TExtStringGrid(nullptr);
+    Fill(*Grid, [](TExtStringGrid& T, Integer C, Integer R, const std::string& S) { T.SetRawCellText(C, R, S); });
+    for (Integer R = 1; R + 10 <= Rows; R += 10) {
+      TCellGraphic* N = Grid->CreateCellGraphic(0, R);
+      N->SetCellType(ctNode);
+      N->SetCellIndex(10);
+      Grid->EnsureCellProps(0, R)->SetNodeLevel(1);
+    }
+    return Grid;
+  }();
+  return G;
+}
+
+void BM_ContractAllNodes(benchmark::State& State) {
+  TExtStringGrid* G = NodeGrid();
+  for (auto _ : State) {
+    G->ContractAllNodes();
+    State.PauseTiming();
+    G->UnhideAllRows();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ContractAllNodes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExpandAllNodes(benchmark::State& State) {
+  TExtStringGrid* G = NodeGrid();
+  for (auto _ : State) {
+    State.PauseTiming();
+    G->ContractAllNodes();
+    State.ResumeTiming();
+    G->ExpandAllNodes();
+  }
+}
+BENCHMARK(BM_ExpandAllNodes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every other row hidden: 500,000 hidden rows.
+void BM_RowMapping(benchmark::State& State) {
+  static TExtStringGrid* G = [] {
+    auto* Grid = new TExtStringGrid(nullptr);
+    Grid->SetColCount(Cols);
+    Grid->SetRowCount(Rows);
+    std::vector<Integer> Odd;
+    for (Integer R = 1; R < Rows; R += 2) Odd.push_back(R);
+    Grid->HideRowList(Odd);
+    return Grid;
+  }();
+  Integer K = 0, Sum = 0;
+  for (auto _ : State) {
+    K = (K + 7919) % (Rows / 2 - 1);
+    Sum += G->RealRowOf(K) + G->DisplayRowOf(2 * K);
+  }
+  benchmark::DoNotOptimize(Sum);
+}
+BENCHMARK(BM_RowMapping);
+
+}  // namespace

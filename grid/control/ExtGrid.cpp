@@ -1,0 +1,1091 @@
+#include "grid/control/ExtGrid.h"
+
+#include "grid/support/GridTheme.h"
+#include "platform/classes/ClassRegistry.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/ImgList.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---------------------------------------------------------------- TFooterPanel
+
+TFooterPanel::TFooterPanel(TComponent* AOwner) : TPanel(AOwner) {
+  SetAlign(alBottom);
+  SetHeight(0);
+  SetBorderWidth(0);
+  SetBevelOuter(bvNone);
+  SetVisible(false);
+}
+
+// ---------------------------------------------------------------- construction
+
+TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
+  FControlStyle.Include(csAcceptsControls);
+  FFooterPanel = new TFooterPanel(this);
+  FFloatingFooter = std::make_unique<TFloatingFooter>(this);
+  FPrintSettings = std::make_unique<TPrintSettings>(this);
+  FHTMLSettings = std::make_unique<THTMLSettings>();
+  FSortSettings = std::make_unique<TSortSettings>(this);
+  FDragDropSettings = std::make_unique<TDragDropSettings>(this);
+  FControlLook = std::make_unique<TControlLook>(this);
+  FNavigation = std::make_unique<TNavigation>();
+  FColumnSize = std::make_unique<TColumnSize>(this);
+  FCellNode = std::make_unique<TCellNode>(this);
+  FBands = std::make_unique<TBands>(this);
+  FSizeWhileTyping = std::make_unique<TSizeWhileTyping>();
+  FMouseActions = std::make_unique<TMouseActions>(this);
+  FGrouping = std::make_unique<TGrouping>(this);
+  FColumnHeaders = std::make_unique<TStringList>();
+  FColumnHeaders->SetOnChange(TNotifyEvent(this, &TExtStringGrid::HeadersChanged));
+  FRowHeaders = std::make_unique<TStringList>();
+  FRowHeaders->SetOnChange(TNotifyEvent(this, &TExtStringGrid::RowHeadersChanged));
+  FLookupItems = std::make_unique<TStringList>();
+  FFixedFont = std::make_unique<TFont>();
+  FFixedFont->SetName("Tahoma");
+  FFixedFont->SetStyle({fsBold});
+  FFixedFont->SetOnChange(TNotifyEvent(this, &TExtStringGrid::LookChanged));
+  Font()->SetName("Tahoma");
+  FActiveCellFont = std::make_unique<TFont>();
+  FActiveCellFont->SetStyle({fsBold});
+  FActiveCellFont->SetOnChange(TNotifyEvent(this, &TExtStringGrid::LookChanged));
+  FRowIndicator = std::make_unique<TBitmap>();
+  FBackGround = std::make_unique<TBackGround>(this);
+  FHiddenRows = std::make_unique<TOwnedCollection>(this, TGridItem::StaticClass());
+  FFilter = std::make_unique<TFilter>(this);
+  FSelectionColor = static_cast<TColor>(RGB(182, 202, 234));
+  FFooterCalcMode = -1;
+
+  // The owner form's resize handler chains through the grid.
+  if (auto* Form = dynamic_cast<TCustomForm*>(AOwner); Form && !ComponentState().Contains(csDesigning)) {
+    FHookedForm = Form;
+    FSavedFormResize = Form->OnResize();
+    Form->SetOnResize(TNotifyEvent(this, &TExtStringGrid::FormResized));
+    FFormWidth = Form->Width();
+    FFormHeight = Form->Height();
+  }
+
+  FColumnVisible.set();
+  SetDefaultRowHeight(21);
+  FLook = glXP;
+  FLookColorFrom = clWhite;
+  FLookColorTo = static_cast<TColor>(ColorToRGB(clBtnFace));
+  FScrollType = ssNormal;
+  FScrollColor = clNone;
+  FScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+
+  Integer Major = 0, Minor = 0;
+  GetPlatformVersion(Major, Minor);
+  FIsWinXP = (Major > 5 || (Major == 5 && Minor >= 1)) && ThemeLibraryLoaded && IsThemeActiveProc &&
+             IsThemeActiveProc();
+  FWheelMsgId = WM_MOUSEWHEEL;
+  FWheelScrollLines = Mouse ? Mouse->WheelScrollLines() : 3;
+}
+
+TExtStringGrid::~TExtStringGrid() {
+  UnhookForm();
+  // Hidden rows hold cell properties and graphics too: they come back to be freed.
+  UnhideAllRows();
+  ClearAllCells();
+  SetCursor(FSavedCursor);
+}
+
+// Takes the grid's handler out of the form's resize chain wherever it sits:
+// a grid freed while a later grid's handler is above it leaves that grid's
+// saved handler pointing here, which would call freed memory.
+void TExtStringGrid::UnhookForm() {
+  if (!FHookedForm) return;
+  TControl* Form = FHookedForm;
+  FHookedForm = nullptr;
+  if (Form->ComponentState().Contains(csDestroying)) return;
+  const TNotifyEvent Mine(this, &TExtStringGrid::FormResized);
+  if (Form->OnResize() == Mine) {
+    Form->SetOnResize(FSavedFormResize);
+    return;
+  }
+  const TNotifyEvent* Link = &Form->OnResize();
+  while (*Link) {
+    auto* Above = dynamic_cast<TExtStringGrid*>(Link->Data());
+    if (!Above || !(*Link == TNotifyEvent(Above, &TExtStringGrid::FormResized))) return;
+    if (Above->FSavedFormResize == Mine) {
+      Above->FSavedFormResize = FSavedFormResize;
+      return;
+    }
+    Link = &Above->FSavedFormResize;
+  }
+}
+
+void TExtStringGrid::FormResized(TObject* Sender) {
+  if (FHookedForm && FSizeWithForm && !ComponentState().Contains(csDesigning)) {
+    const Integer DW = FHookedForm->Width() - FFormWidth, DH = FHookedForm->Height() - FFormHeight;
+    SetBounds(Left(), Top(), Width() + DW, Height() + DH);
+  }
+  if (FHookedForm) {
+    FFormWidth = FHookedForm->Width();
+    FFormHeight = FHookedForm->Height();
+  }
+  // The handler the form had before keeps running.
+  if (FSavedFormResize) FSavedFormResize(Sender);
+}
+
+void TExtStringGrid::Loaded() {
+  TBaseGrid::Loaded();
+  FSavedCursor = Cursor();
+  ApplyColumnHeaders();
+  ApplyRowHeaders();
+  if (FLook == glQol) {
+    FLookColorFrom = clSilver;
+    FLookColorTo = clWhite;
+  }
+  FLoadedFixedRows = TBaseGrid::FixedRows();
+  if (Options().Contains(goAlwaysShowEditor)) {
+    FNavigation->SetAlwaysEdit(true);
+    SetOptions(Options() - TGridOptions{goAlwaysShowEditor});
+  }
+}
+
+void TExtStringGrid::CreateWnd() {
+  TBaseGrid::CreateWnd();
+  if (!Parent()) return;
+  FFooterPanel->SetParent(this);
+  FFooterPanel->SetVisible(FFloatingFooter->Visible());
+  SetTimer(Handle(), 111, 500);
+}
+
+void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent == FGridImages) FGridImages = nullptr;
+  TBaseGrid::Notification(AComponent, Operation);
+}
+
+void TExtStringGrid::Invalidate() {
+  if (FSkipNextInvalidate) {
+    FSkipNextInvalidate = false;
+    return;
+  }
+  TBaseGrid::Invalidate();
+}
+
+void TExtStringGrid::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  TBaseGrid::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TExtStringGrid::Resize() { TBaseGrid::Resize(); }
+
+void TExtStringGrid::LookChanged(TObject*) { Invalidate(); }
+
+void TExtStringGrid::EndUpdate() {
+  if (FUpdateDepth > 0 && --FUpdateDepth == 0) Invalidate();
+}
+
+// ---------------------------------------------------------------- dimensions
+
+Integer TExtStringGrid::FixedRows() const {
+  const Integer N = TBaseGrid::FixedRows();
+  return N == 0 && FFixedRowAlways ? 1 : N;
+}
+
+Integer TExtStringGrid::FixedCols() const {
+  const Integer N = TBaseGrid::FixedCols();
+  return N == 0 && FFixedColAlways ? 1 : N;
+}
+
+void TExtStringGrid::SetRowCount(Integer Value) {
+  if (RowCount() == FixedRows() && FFixedRowAlways) UnparkSelection();
+  TBaseGrid::SetRowCount(Value);
+  if (FFixedRowAlways && FLoadedFixedRows < RowCount()) TBaseGrid::SetFixedRows(FLoadedFixedRows);
+  SetBaseRowCount(RowCount());
+  FFooterPanel->Invalidate();
+}
+
+void TExtStringGrid::SetColCount(Integer Value) {
+  TBaseGrid::SetColCount(Value);
+  if (ColCount() > 1 && FFixedColAlways) TBaseGrid::SetFixedCols(1);
+  FFooterPanel->Invalidate();
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TExtStringGrid::SetDefaultRowHeight(Integer Value) {
+  TBaseGrid::SetDefaultRowHeight(Value);
+  if (ComponentState().Contains(csDesigning)) FFixedRowHeight = Value;
+  FFloatingFooter->SetHeight(Value);
+}
+
+void TExtStringGrid::SetFixedColWidth(Integer Value) {
+  // Only the designer sets it; at run time the stored widths hold.
+  if (!ComponentState().Contains(csDesigning) || Value == DefaultColWidth()) return;
+  for (Integer C = 0; C < TBaseGrid::FixedCols(); ++C) SetColWidths(C, Value);
+}
+
+void TExtStringGrid::SetFixedRowHeight(Integer Value) {
+  FFixedRowHeight = Value;
+  if (!ComponentState().Contains(csDesigning)) return;
+  if (Value == DefaultRowHeight()) SetDefaultRowHeight(Value);
+  else
+    for (Integer R = 0; R < TBaseGrid::FixedRows(); ++R) SetRowHeights(R, Value);
+}
+
+void TExtStringGrid::SetFixedFooters(Integer Value) {
+  FFixedFooters = Value;
+  Invalidate();
+}
+
+void TExtStringGrid::SetFixedRightCols(Integer Value) {
+  FFixedRightCols = Value;
+  Invalidate();
+}
+
+// ---------------------------------------------------------------- look setters
+
+void TExtStringGrid::SetActiveCellShow(bool Value) {
+  FActiveCellShow = Value;
+  Invalidate();
+}
+
+void TExtStringGrid::SetActiveCellColor(TColor Value) {
+  FActiveCellColor = Value;
+  Invalidate();
+}
+
+void TExtStringGrid::SetLook(TGridLook Value) {
+  if (FLook == Value) return;
+  FLook = Value;
+  Invalidate();
+  if (!ComponentState().Contains(csLoading)) FFooterPanel->Invalidate();
+}
+
+void TExtStringGrid::SetWordWrap(bool Value) {
+  FWordWrap = Value;
+  if (InplaceEditor()) InplaceEditor()->SetWordWrap(Value);
+  if (FUpdateDepth == 0) Invalidate();
+}
+
+void TExtStringGrid::SetVAlignment(TVAlignment Value) {
+  FVAlignment = Value;
+  FVAlignFormat = Value == vtaCenter ? Integer(DT_VCENTER) : Value == vtaBottom ? Integer(DT_BOTTOM) : 0;
+  if (FUpdateDepth == 0) Invalidate();
+}
+
+void TExtStringGrid::SetSelectionColor(TColor Value) {
+  FSelectionColor = Value;
+  Invalidate();
+}
+
+void TExtStringGrid::SetSelectionTextColor(TColor Value) {
+  FSelectionTextColor = Value;
+  Invalidate();
+}
+
+void TExtStringGrid::SetSelectionRectangle(bool Value) {
+  FSelectionRectangle = Value;
+  Invalidate();
+}
+
+void TExtStringGrid::SetSelectionResizer(bool Value) {
+  FSelectionResizer = Value;
+  Invalidate();
+}
+
+void TExtStringGrid::SetShowSelection(bool Value) {
+  if (FShowSelection == Value) return;
+  FShowSelection = Value;
+  Invalidate();
+}
+
+void TExtStringGrid::SetFlat(bool Value) {
+  FFlat = Value;
+  if (!ComponentState().Contains(csLoading)) Invalidate();
+}
+
+void TExtStringGrid::SetAutoSize(bool Value) {
+  // Sizing columns to their contents comes with the column sizing code.
+  FAutoSize = Value;
+}
+
+void TExtStringGrid::SetMaxEditLength(Integer Value) {
+  FMaxEditLength = Value;
+  if (InplaceEditor()) InplaceEditor()->SetMaxLength(Value);
+}
+
+void TExtStringGrid::SetURLColor(TColor Value) {
+  FURLColor = Value;
+  if (FURLShow) Invalidate();
+}
+
+void TExtStringGrid::SetURLShow(bool Value) {
+  FURLShow = Value;
+  Invalidate();
+}
+
+void TExtStringGrid::SetURLFull(bool Value) {
+  FURLFull = Value;
+  if (FURLShow) Invalidate();
+}
+
+void TExtStringGrid::SetGridImages(TImageList* Value) {
+  if (FGridImages == Value) return;
+  if (FGridImages) FGridImages->RemoveFreeNotification(this);
+  FGridImages = Value;
+  if (FGridImages) FGridImages->FreeNotification(this);
+  Invalidate();
+}
+
+void TExtStringGrid::SetBackGround(TBackGround* Value) {
+  FBackGround->Assign(Value);
+  Invalidate();
+}
+
+void TExtStringGrid::SetRowIndicator(TBitmap* Value) {
+  FRowIndicator->Assign(Value);
+  InvalidateCell(0, Row());
+}
+
+void TExtStringGrid::SetLookupItems(TStringList* Value) {
+  if (Value) FLookupItems->Assign(Value);
+}
+
+// ---------------------------------------------------------------- headers
+
+void TExtStringGrid::SetColumnHeaders(TStringList* Value) {
+  // The list's change notification writes the headers.
+  FColumnHeaders->Assign(Value);
+}
+
+void TExtStringGrid::SetRowHeaders(TStringList* Value) { FRowHeaders->Assign(Value); }
+
+void TExtStringGrid::HeadersChanged(TObject*) {
+  if (TBaseGrid::FixedRows() > 0) ClearHeaderRow();
+  ApplyColumnHeaders();
+}
+
+void TExtStringGrid::RowHeadersChanged(TObject*) {
+  if (ComponentState().Contains(csDesigning) && TBaseGrid::FixedCols() > 0) ClearHeaderColumn();
+  ApplyRowHeaders();
+}
+
+void TExtStringGrid::ApplyColumnHeaders() {
+  if (TBaseGrid::FixedRows() <= 0) return;
+  for (Integer I = 0; I < FColumnHeaders->Count() && I < ColCount(); ++I)
+    WriteCellText(I, 0, StringReplace(FColumnHeaders->Strings(I), "\\n", "\r", {rfReplaceAll}));
+}
+
+void TExtStringGrid::ApplyRowHeaders() {
+  if (TBaseGrid::FixedCols() <= 0) return;
+  for (Integer I = 0; I < FRowHeaders->Count() && I < RowCount(); ++I)
+    WriteCellText(0, I, StringReplace(FRowHeaders->Strings(I), "\\n", "\r", {rfReplaceAll}));
+}
+
+void TExtStringGrid::ClearHeaderRow() {
+  for (Integer C = 0; C < ColCount(); ++C) WriteCellText(C, 0, "");
+}
+
+void TExtStringGrid::ClearHeaderColumn() {
+  for (Integer R = 0; R < RowCount(); ++R) WriteCellText(0, R, "");
+}
+
+// ---------------------------------------------------------------- small operations
+
+void TExtStringGrid::CellAtScreenPos(TPoint ScreenPoint, Integer& ACol, Integer& ARow) {
+  const TPoint P = ScreenToClient(ScreenPoint);
+  MouseToCell(P.X, P.Y, ACol, ARow);
+}
+
+void TExtStringGrid::ParkSelection() {
+  FSavedSelection = Selection();
+  FAnchor = FCurrent = {ColCount(), RowCount()};
+  FSelectionParked = true;
+}
+
+void TExtStringGrid::UnparkSelection() {
+  if (!FSelectionParked) return;
+  FSelectionParked = false;
+  FAnchor = {std::min(FSavedSelection.Left, ColCount() - 1), std::min(FSavedSelection.Top, RowCount() - 1)};
+  FCurrent = {std::min(FSavedSelection.Right, ColCount() - 1), std::min(FSavedSelection.Bottom, RowCount() - 1)};
+  Invalidate();
+}
+
+bool TExtStringGrid::CellIsPassword(Integer ACol, Integer ARow) {
+  bool Result = false;
+  IsPasswordCell(ACol, ARow, Result);
+  return Result;
+}
+
+bool TExtStringGrid::CellEditable(Integer ACol, Integer ARow) {
+  if (!Options().Contains(goEditing) && !FMouseActions->RangeSelectAndEdit()) return false;
+  if (!CellIsBase(ACol, ARow)) return false;
+  bool CanEdit = true;
+  CanEditCell(ACol, ARow, CanEdit);
+  if (!CanEdit) return false;
+  bool Fixed = false;
+  IsFixed(ACol, ARow, Fixed);
+  return !Fixed;
+}
+
+TControl* TExtStringGrid::CellControlOf(Integer ACol, Integer ARow) const {
+  const TCellProperties* P = RawCellProps(ACol, ARow);
+  return P ? P->Control() : nullptr;
+}
+
+bool TExtStringGrid::GetCellReadOnly(Integer ACol, Integer ARow) const {
+  const TCellProperties* P = RawCellProps(ACol, ARow);
+  return P && P->ReadOnly();
+}
+
+TAlignment TExtStringGrid::CellAlignmentOf(Integer ACol, Integer ARow) const {
+  const TCellProperties* P = RawCellProps(ACol, ARow);
+  return P ? P->Alignment() : taLeftJustify;
+}
+
+namespace {
+Double CellNumber(TExtStringGrid* G, Integer ACol, Integer ARow) {
+  Double V = 0;
+  if (!TryStrToFloat(Trim(G->ReadCellText(ACol, ARow)), V) || !std::isfinite(V)) return 0;
+  return V;
+}
+}  // namespace
+
+Double TExtStringGrid::ColumnSum(Integer ACol, Integer FromRow, Integer ToRow) {
+  Double Sum = 0;
+  for (Integer R = FromRow; R <= ToRow; ++R) Sum += CellNumber(this, ACol, R);
+  return Sum;
+}
+
+Double TExtStringGrid::ColumnAverage(Integer ACol, Integer FromRow, Integer ToRow) {
+  const Integer N = ToRow - FromRow + 1;
+  return N > 0 ? ColumnSum(ACol, FromRow, ToRow) / N : 0.0;
+}
+
+Double TExtStringGrid::ColumnMin(Integer ACol, Integer FromRow, Integer ToRow) {
+  Double M = CellNumber(this, ACol, FromRow);
+  for (Integer R = FromRow + 1; R <= ToRow; ++R) M = std::min(M, CellNumber(this, ACol, R));
+  return M;
+}
+
+Double TExtStringGrid::ColumnMax(Integer ACol, Integer FromRow, Integer ToRow) {
+  Double M = CellNumber(this, ACol, FromRow);
+  for (Integer R = FromRow + 1; R <= ToRow; ++R) M = std::max(M, CellNumber(this, ACol, R));
+  return M;
+}
+
+// ---------------------------------------------------------------- rows
+
+void TExtStringGrid::ClearRect(Integer ACol1, Integer ARow1, Integer ACol2, Integer ARow2) {
+  const bool Destroying = ComponentState().Contains(csDestroying);
+  for (Integer R = ARow1; R <= ARow2; ++R)
+    for (Integer C = ACol1; C <= ACol2; ++C) {
+      if (TCellProperties* P = RawCellProps(C, R)) {
+        auto* G = dynamic_cast<TCellGraphic*>(P->GraphicRef());
+        // A virtual check box's graphic is shared: only detached.
+        if (G && G->CellType() != ctVirtCheckBox) delete G;
+        P->SetGraphicRef(nullptr);
+        SetObjects(C, R, nullptr);
+        delete P;
+      }
+      if (!Destroying && !Cells(C, R).empty()) SetCells(C, R, std::string());
+    }
+  if (!Destroying) CellsChanged({ACol1, ARow1, ACol2, ARow2});
+}
+
+void TExtStringGrid::ClearRows(Integer ARow, Integer Count) {
+  if (RowCount() <= 0 || ColCount() <= 0 || Count <= 0) return;
+  ClearRect(0, ARow, ColCount() + HiddenColCount() - 1, std::min(ARow + Count - 1, RowCount() - 1));
+}
+
+void TExtStringGrid::ClearCols(Integer ACol, Integer Count) {
+  if (RowCount() <= 0 || ColCount() <= 0 || Count <= 0) return;
+  ClearRect(ACol, 0, std::min(ACol + Count - 1, ColCount() - 1), RowCount() - 1);
+}
+
+void TExtStringGrid::ClearAllCells() {
+  if (RowCount() > 0 && ColCount() > 0) ClearRect(0, 0, ColCount() + HiddenColCount() - 1, RowCount() - 1);
+  FLastEditedText.clear();
+}
+
+void TExtStringGrid::AddRow() {
+  if (FFloatingFooter->Visible()) InsertRows(RowCount() - 1, 1);
+  else InsertRows(RowCount(), 1);
+}
+
+void TExtStringGrid::InsertRows(Integer ARow, Integer Count) {
+  if (Count <= 0) return;
+  if (ARow < 0 || ARow > RowCount())
+    throw EExtGridError("cannot insert rows at " + IntToStr(ARow) + " of a grid of " + IntToStr(RowCount()) + " rows");
+  // Whole rows move (texts, properties and heights together): the new rows
+  // are empty and take the default height.
+  const Integer OldCount = RowCount();
+  SetRowCount(OldCount + Count);
+  RotateRows(ARow, OldCount, RowCount());
+  FRows.Remove(OldCount, Count);
+  FRows.Insert(ARow, Count);
+  for (Integer R = ARow; R < ARow + Count; ++R)
+    for (Integer C = 0; C < ColCount(); ++C)
+      if (TCellProperties* P = RawCellProps(C, R)) P->SetOwnerRow(R);
+  RenumberProps(ARow + Count);
+  Invalidate();
+}
+
+// Properties know their cell: after rows moved, those from FromRow on learn their new row.
+void TExtStringGrid::RenumberProps(Integer FromRow) {
+  ForEachObject([&](Integer, Integer R, TObject* Obj) {
+    if (R >= FromRow)
+      if (auto* P = dynamic_cast<TCellProperties*>(Obj)) P->SetOwnerRow(R);
+  });
+}
+
+void TExtStringGrid::RemoveRows(Integer ARow, Integer Count) {
+  if (Count <= 0 || ARow < 0 || ARow >= RowCount()) return;
+  Count = std::min(Count, RowCount() - ARow);
+  ClearRect(0, ARow, ColCount() - 1, ARow + Count - 1);
+  DeleteRowRange(ARow, Count);
+}
+
+void TExtStringGrid::DeleteRowRange(Integer ARow, Integer Count) {
+  if (ARow >= RowCount() || Count <= 0) return;
+  Count = std::min(Count, RowCount() - ARow);
+  const bool Footer = FFloatingFooter->Visible();
+  if (Footer) FFloatingFooter->SetVisible(false);
+  BeginUpdate();
+  const Integer OldTop = TopRow(), OldRow = Row();
+  // The rows go at once; the heights of the others stay with them.
+  // Their cell objects were handed elsewhere: they are dropped, not freed.
+  DetachRowObjects(ARow, ARow + Count - 1);
+  RotateRows(ARow, ARow + Count, RowCount());
+  FRows.Remove(ARow, Count);
+  FRows.Insert(FRows.Count(), Count);
+  SetRowCount(RowCount() - Count);
+  RenumberProps(ARow);
+  const Integer LastNormal = RowCount() - FFixedFooters - 1;
+  if (OldRow <= LastNormal) {
+    const Integer NewRow = OldRow >= ARow + Count ? OldRow - Count : std::min(OldRow, LastNormal);
+    FCurrent.Y = FAnchor.Y = std::max(NewRow, std::min(TBaseGrid::FixedRows(), RowCount() - 1));
+    SetTopRow(OldTop);
+  } else if (LastNormal >= TBaseGrid::FixedRows()) {
+    FCurrent.Y = FAnchor.Y = LastNormal;
+  } else {
+    FCurrent = FAnchor = {std::min(TBaseGrid::FixedCols(), ColCount() - 1), std::min(TBaseGrid::FixedRows(), RowCount() - 1)};
+  }
+  EndUpdate();
+  CellsChanged({0, ARow, ColCount() - 1, ARow + Count});
+  if (TopRow() >= RowCount() - 1) SetTopRow(RowCount() - 1);
+  if (Footer) FFloatingFooter->SetVisible(true);
+  Invalidate();
+}
+
+void TExtStringGrid::RemoveRowsWithHidden(Integer ARow, Integer Count) {
+  RemoveRows(ARow, Count);
+  for (THiddenRow& H : FHidden)
+    if (H.Idx > ARow) H.Idx -= Count;
+  FHiddenItemsStale = true;
+}
+
+// Nothing calls it; it removes the rows as RemoveRows does.
+void TExtStringGrid::RemoveRowsShifted(Integer ARow, Integer Count) { RemoveRows(ARow, Count); }
+
+void TExtStringGrid::InsertCols(Integer ACol, Integer Count) {
+  if (Count <= 0) return;
+  const Integer Old = ColCount();
+  SetColCount(Old + Count);
+  for (Integer I = ColCount() - 1; I >= ACol + Count; --I) MoveColumnRaw(I - Count, I);
+  for (Integer C = ACol; C < ACol + Count; ++C) SetColWidths(C, DefaultColWidth());
+  ClearCols(ACol, Count);
+}
+
+void TExtStringGrid::RemoveCols(Integer ACol, Integer Count) {
+  if (Count <= 0 || ACol < 0 || ACol >= ColCount()) return;
+  Count = std::min(Count, ColCount() - ACol);
+  ClearCols(ACol, Count);
+  for (Integer I = 0; I < Count; ++I) MoveColumnRaw(ACol, ColCount() - 1);
+  SetColCount(ColCount() - Count);
+  CellsChanged({ACol, 0, ACol + Count, RowCount() - 1});
+}
+
+void TExtStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
+  if (ARow1 == ARow2) return;
+  SwapRowContents(ARow1, ARow2);
+  Invalidate();
+}
+
+// ---------------------------------------------------------------- virtual slots
+
+void TExtStringGrid::CalcFooter(Integer ACol) {
+  if (!FFloatingFooter->Visible() || FFloatingFooter->FooterStyle() != fsFixedLastRow) return;
+  const Integer Last = RowCount() - 1;
+  const Integer First = TBaseGrid::FixedRows(), LastData = RowCount() - 2;
+  const Integer N = LastData - First + 1;
+  auto One = [&](Integer C) {
+    TCellProperties* P = RawCellProps(C, Last);
+    if (!P) return;
+    Double V = 0;
+    switch (P->FooterCalcKind()) {
+      case 1: V = ColumnSum(C, First, LastData); break;
+      case 2:
+        // No data rows: no average (0 / 0), the footer cell stays empty.
+        if (N <= 0) {
+          WriteCellText(C, Last, "");
+          return;
+        }
+        V = ColumnSum(C, First, LastData) / N;
+        break;
+      case 3: V = std::max(N, 0); break;
+      case 4: case 5:
+        // Without data rows the footer row itself would be taken as the first value.
+        if (N <= 0) {
+          WriteCellText(C, Last, "");
+          return;
+        }
+        V = P->FooterCalcKind() == 4 ? ColumnMin(C, First, LastData) : ColumnMax(C, First, LastData);
+        break;
+      default: WriteCellText(C, Last, ""); return;
+    }
+    WriteCellText(C, Last, std::isfinite(V) ? Format(FFloatFormat, {V}) : std::string());
+  };
+  if (ACol == -1)
+    for (Integer C = 0; C < ColCount() + HiddenColCount(); ++C) One(C);
+  else if (ACol >= 0 && ACol < ColCount())
+    One(ACol);
+}
+
+void TExtStringGrid::CommitCellText(Integer ACol, Integer ARow, const std::string& Value) {
+  TBaseGrid::SetEditText(ACol, ARow, Value);
+  WriteCellText(ACol, ARow, Value);
+}
+
+void TExtStringGrid::WriteDisplayCell(Integer ACol, Integer ARow, const std::string& Value) {
+  WriteCellText(ACol, ARow, Value);
+}
+
+std::string TExtStringGrid::CurrentCellText() { return RawCellText(Col(), Row()); }
+
+void TExtStringGrid::SetCurrentCellText(const std::string& Value) { WriteCellText(Col(), Row(), Value); }
+
+void TExtStringGrid::RevertCellEdit() {
+  WriteCellText(Col(), Row(), FEditOrigText);
+  WriteCellText(Col(), Row(), CurrentCellText());
+}
+
+
+void TExtStringGrid::DisplayCellText(Integer ACol, Integer ARow, std::string& Value) {
+  CalcCellText(ACol, ARow, Value);
+  bool IsFloat = false;
+  std::string Fmt = FFloatFormat;
+  if (FOnGetFloatFormat) FOnGetFloatFormat(this, ACol, ARow, IsFloat, Fmt);
+  Double V = 0;
+  if (IsFloat && TryStrToFloat(Value, V) && std::isfinite(V)) Value = Format(Fmt, {V});
+}
+
+TCellType TExtStringGrid::CellTypeOf(Integer ACol, Integer ARow) {
+  TCellGraphic* G = CellGraphicOf(ACol, ARow);
+  return G ? G->CellType() : ctEmpty;
+}
+
+TCellGraphic* TExtStringGrid::CellGraphicOf(Integer ACol, Integer ARow) {
+  return dynamic_cast<TCellGraphic*>(CellGraphicRef(ACol, ARow));
+}
+
+TPoint TExtStringGrid::CellGraphicSize(Integer, Integer) { return {0, 0}; }
+TPoint TExtStringGrid::CellGraphicPrintSize(Integer, Integer) { return {0, 0}; }
+
+void TExtStringGrid::SelectionChanged(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom) {
+  if (FOnSelectionChanged) FOnSelectionChanged(this, ALeft, ATop, ARight, ABottom);
+}
+
+void TExtStringGrid::EditorTextProgress() {}
+
+void TExtStringGrid::AutoInsertRow(Integer ARow) {
+  InsertRows(ARow, 1);
+  if (FOnAutoInsertRow) FOnAutoInsertRow(this, ARow);
+}
+
+void TExtStringGrid::AutoDeleteRow(Integer ARow) {
+  if (RowCount() - TBaseGrid::FixedRows() - FFixedFooters == 1 && !FFixedRowAlways) ClearRows(ARow, 1);
+  else RemoveRows(ARow, 1);
+  if (FOnAutoDeleteRow) FOnAutoDeleteRow(this, ARow);
+}
+
+void TExtStringGrid::UpdateColumnSize(Integer ACol, Integer& AWidth) {
+  if (FOnUpdateColumnSize) FOnUpdateColumnSize(this, ACol, AWidth);
+}
+
+void TExtStringGrid::UpdateAutoColumnSize(Integer ACol, Integer& AWidth) {
+  if (FOnUpdateColumnSize) FOnUpdateColumnSize(this, ACol, AWidth);
+}
+
+void TExtStringGrid::ColumnsResized() {}
+
+void TExtStringGrid::EllipsisClick(const std::string& Text, std::string& Result) {
+  Result = Text;
+  if (!FOnEllipsClick) return;
+  std::string S = Text;
+  FOnEllipsClick(this, Col(), Row(), S);
+  Result = S;
+}
+
+bool TExtStringGrid::RowPassesFilter(Integer) { return true; }
+
+void TExtStringGrid::AfterPasteHook(TPoint, TGridRect, bool) {}
+
+void TExtStringGrid::CalcCellText(Integer ACol, Integer ARow, std::string& Value) { Value = ReadCellText(ACol, ARow); }
+
+void TExtStringGrid::ExportCellText(Integer ACol, Integer ARow, std::string& Value) { CalcCellText(ACol, ARow, Value); }
+
+void TExtStringGrid::ImportCellText(Integer ACol, Integer ARow, const std::string& Value) {
+  SetRawCellText(ACol, ARow, Value);
+}
+
+void TExtStringGrid::CellEdited(Integer, Integer) {}
+void TExtStringGrid::RememberEditCell(Integer ACol, Integer ARow) { FEditOrigText = RawCellText(ACol, ARow); }
+
+void TExtStringGrid::CellsChanged(TRect R) {
+  if (FOnCellsChanged) FOnCellsChanged(this, R);
+}
+
+void TExtStringGrid::AllCellsChanged() { CellsChanged({0, 0, ColCount() - 1, RowCount() - 1}); }
+
+void TExtStringGrid::GetCellHint(Integer ACol, Integer ARow, std::string& Hint) {
+  if (FOnGridHint) FOnGridHint(this, ARow, ACol, Hint);
+}
+
+void TExtStringGrid::GetCellColor(Integer ACol, Integer ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont) {
+  if (FActiveCellShow) {
+    const bool RowHeader = ARow == Row() && ACol == 0 && TBaseGrid::FixedCols() > 0;
+    const bool ColHeader = ACol == Col() && ARow == 0 && TBaseGrid::FixedRows() > 0;
+    if (RowHeader || ColHeader) {
+      AFont->Assign(FActiveCellFont.get());
+      ABrush->SetColor(FActiveCellColor);
+    }
+  }
+  if (const TCellProperties* P = RawCellProps(ACol, ARow)) {
+    if (P->BrushColor() != clNone) ABrush->SetColor(P->BrushColor());
+    if (P->FontColor() != clNone) AFont->SetColor(P->FontColor());
+    if (!P->FontStyle().Empty()) AFont->SetStyle(P->FontStyle());
+    if (P->FontSize() != 0) AFont->SetSize(P->FontSize());
+    if (!P->FontName().empty()) AFont->SetName(P->FontName());
+  }
+  if (FOnGetCellColor) FOnGetCellColor(this, ARow, ACol, AState, ABrush, AFont);
+}
+
+void TExtStringGrid::GetCellPrintColor(Integer ACol, Integer ARow, TGridDrawState AState, TBrush* ABrush,
+                                       TFont* AFont) {
+  if (FOnGetCellPrintColor) FOnGetCellPrintColor(this, ARow, ACol, AState, ABrush, AFont);
+}
+
+void TExtStringGrid::GetCellBorder(Integer ACol, Integer ARow, TPen* APen, TCellBorders& Borders) {
+  if (FOnGetCellBorder) FOnGetCellBorder(this, ARow, ACol, APen, Borders);
+}
+
+void TExtStringGrid::GetCellPrintBorder(Integer ACol, Integer ARow, TPen* APen, TCellBorders& Borders) {
+  if (FOnGetCellPrintBorder) FOnGetCellPrintBorder(this, ARow, ACol, APen, Borders);
+}
+
+void TExtStringGrid::GetCellAlignment(Integer ACol, Integer ARow, TAlignment& HAlign, TVAlignment& VAlign) {
+  if (FOnGetAlignment) FOnGetAlignment(this, ARow, ACol, HAlign, VAlign);
+}
+
+void TExtStringGrid::GetColumnFormat(Integer ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix) {
+  if (FOnGetFormat) FOnGetFormat(this, ACol, AStyle, APrefix, ASuffix);
+}
+
+void TExtStringGrid::GetCellEditor(Integer ACol, Integer ARow, TEditorType& AEditor) {
+  if (FOnGetEditorType) FOnGetEditorType(this, ACol, ARow, AEditor);
+}
+
+void TExtStringGrid::IsFixed(Integer ACol, Integer ARow, bool& Fixed) {
+  Fixed = Fixed || (FFixedRowAlways && ARow <= FLoadedFixedRows && RowCount() == FLoadedFixedRows) ||
+          (FFixedColAlways && ACol == 0 && ColCount() == 1) || ACol < TBaseGrid::FixedCols() ||
+          ARow < TBaseGrid::FixedRows();
+  if (!Fixed && FOnIsFixedCell) FOnIsFixedCell(this, ARow, ACol, Fixed);
+}
+
+void TExtStringGrid::CanEditCell(Integer ACol, Integer ARow, bool& CanEdit) {
+  if (const TCellProperties* P = RawCellProps(ACol, ARow); P && Options().Contains(goEditing))
+    CanEdit = !P->ReadOnly();
+  if (FOnCanEditCell) {
+    const TPoint B = BaseCellOf(ACol, ARow);
+    FOnCanEditCell(this, B.Y, B.X, CanEdit);
+  }
+}
+
+void TExtStringGrid::IsPasswordCell(Integer ACol, Integer ARow, bool& IsPassword) {
+  if (FOnIsPasswordCell) FOnIsPasswordCell(this, ARow, ACol, IsPassword);
+}
+
+void TExtStringGrid::GetCheckTrue(Integer ACol, Integer ARow, std::string& Value) {
+  Value = FCheckTrueText;
+  if (FOnGetCheckTrue) FOnGetCheckTrue(this, ACol, ARow, Value);
+}
+
+void TExtStringGrid::GetCheckFalse(Integer ACol, Integer ARow, std::string& Value) {
+  Value = FCheckFalseText;
+  if (FOnGetCheckFalse) FOnGetCheckFalse(this, ACol, ARow, Value);
+}
+
+bool TExtStringGrid::HasFilterButton(Integer) { return false; }
+
+void TExtStringGrid::CanAddRow(bool& CanAdd) {
+  if (FOnCanAddRow) FOnCanAddRow(this, CanAdd);
+}
+
+void TExtStringGrid::CanInsertRow(Integer ARow, bool& CanInsert) {
+  if (FOnCanInsertRow) FOnCanInsertRow(this, ARow, CanInsert);
+}
+
+Integer TExtStringGrid::VersionNumber() { return 1 << 24; }
+
+std::string TExtStringGrid::VersionText() {
+  const Integer V = VersionNumber();
+  return IntToStr((V >> 24) & 0xFF) + "." + IntToStr((V >> 16) & 0xFF) + "." + IntToStr((V >> 8) & 0xFF) + "." +
+         IntToStr(V & 0xFF) + " December, 2026";
+}
+
+// No edit is pending until the editing code commits one: nothing to refuse.
+bool TExtStringGrid::ValidateCell(const std::string&) { return true; }
+bool TExtStringGrid::ValidateCellWide(const WideString&) { return true; }
+
+// Sorting arrives with its own code; until then the rows keep their order.
+void TExtStringGrid::SortByColumn() {}
+void TExtStringGrid::SortByIndexes() {}
+void TExtStringGrid::SortGroups() {}
+void TExtStringGrid::RestoreUnsortedOrder() {}
+
+void TExtStringGrid::FooterChanged(Integer ACol) { CalcFooter(ACol); }
+
+bool TExtStringGrid::DrawAsFixed(Integer ACol, Integer ARow) {
+  const TPoint B = BaseCellOf(ACol, ARow);
+  if (ARow >= RowCount() - FFixedFooters) return true;
+  if (FFixedRightCols > 0 && ACol >= ColCount() - FFixedRightCols + HiddenColCount()) return true;
+  bool Fixed = false;
+  IsFixed(B.X, B.Y, Fixed);
+  return Fixed;
+}
+
+void TExtStringGrid::LastRowChanged() { FFooterPanel->Invalidate(); }
+
+// ---------------------------------------------------------------- editing
+
+bool TExtStringGrid::CanEditShow() {
+  if (!TBaseGrid::CanEditShow()) return false;
+  if (ComponentState().Contains(csDesigning)) return true;
+  if (!CellEditable(Col(), Row())) return false;
+  const TPoint B = BaseCellOf(Col(), Row());
+  const TCellType T = CellTypeOf(B.X, B.Y);
+  if (T == ctCheckBox || T == ctDataCheckBox || T == ctRadio || T == ctVirtCheckBox) return false;
+  RememberEditCell(Col(), Row());
+  return true;
+}
+
+// The text editor wraps and limits its text as the grid says.
+TInplaceEdit* TExtStringGrid::CreateEditor() {
+  TInplaceEdit* E = TBaseGrid::CreateEditor();
+  E->SetWordWrap(FWordWrap);
+  E->SetMaxLength(FMaxEditLength);
+  return E;
+}
+
+void TExtStringGrid::SetEditText(Integer ACol, Integer ARow, const std::string& Value) {
+  TBaseGrid::SetEditText(ACol, ARow, Value);
+}
+
+// A kept edit is committed: the undo recorder learns it.
+void TExtStringGrid::EditorHidden(Integer ACol, Integer ARow, bool Cancelled) {
+  TBaseGrid::EditorHidden(ACol, ARow, Cancelled);
+  if (Cancelled) return;
+  const std::string Now = RawCellText(ACol, ARow);
+  if (Now == FEditOrigText) return;
+  if (UndoRedo()) UndoRedo()->RecordUndoStep(ACol, ARow, Now, FEditOrigText);
+  FLastEditedText = Now;
+  CellEdited(ACol, ARow);
+}
+
+void TExtStringGrid::CellAppearance(Integer ACol, Integer ARow, TGridDrawState& AState, bool Print, bool,
+                                    bool, TBrush* ABrush, TColor& ColorTo, TFont* AFont, TAlignment& HAlign,
+                                    TVAlignment& VAlign) {
+  if (AState.Contains(gdFixed)) {
+    AFont->Assign(FFixedFont.get());
+    ABrush->SetColor(FixedColor());
+  } else if (AState.Contains(gdSelected) && FShowSelection) {
+    ABrush->SetColor(FSelectionColor);
+    AFont->SetColor(FSelectionTextColor);
+  }
+  if (const TCellProperties* P = RawCellProps(ACol, ARow)) {
+    HAlign = P->Alignment();
+    VAlign = P->VAlignment();
+    if (P->BrushColorTo() != clNone) ColorTo = P->BrushColorTo();
+  } else {
+    VAlign = FVAlignment;
+  }
+  if (Print) GetCellPrintColor(ACol, ARow, AState, ABrush, AFont);
+  else GetCellColor(ACol, ARow, AState, ABrush, AFont);
+  GetCellAlignment(ACol, ARow, HAlign, VAlign);
+}
+
+// ---------------------------------------------------------------- streaming
+
+void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
+  using T = TExtStringGrid;
+  P.Property("ActiveCellShow", &T::ActiveCellShow, &T::SetActiveCellShow).Default(false);
+  P.Property("ActiveCellFont", &T::ActiveCellFont, &T::SetActiveCellFont);
+  P.Property("ActiveCellColor", &T::ActiveCellColor, &T::SetActiveCellColor).Type(TColorTypeInfo()).Default(clGray);
+  P.Property("AnchorHint", &T::AnchorHint, &T::SetAnchorHint).Default(false);
+  P.Property("Bands", &T::Bands, &T::SetBands);
+  P.Property("AutoNumAlign", &T::AutoNumAlign, &T::SetAutoNumAlign).Default(false);
+  P.Property("AutoSize", &T::AutoSize, &T::SetAutoSize).Default(false);
+  P.Property("VAlignment", &T::VAlignment, &T::SetVAlignment).Default(vtaTop);
+  P.Property("EnhTextSize", &T::EnhTextSize, &T::SetEnhTextSize).Default(false);
+  P.Property("EditWithTags", &T::EditWithTags, &T::SetEditWithTags).Default(false);
+  P.Property("EnhRowColMove", &T::EnhRowColMove, &T::SetEnhRowColMove).Default(true);
+  P.Property("SizeWithForm", &T::SizeWithForm, &T::SetSizeWithForm).Default(false);
+  P.Property("Multilinecells", &T::Multilinecells, &T::SetMultilinecells).Default(false);
+  P.Property("DragDropSettings", &T::DragDropSettings, &T::SetDragDropSettings);
+  P.Property("SortSettings", &T::SortSettings, &T::SetSortSettings);
+  P.Property("FloatingFooter", &T::FloatingFooter, &T::SetFloatingFooter);
+  P.Property("ControlLook", &T::ControlLook, &T::SetControlLook);
+  P.Property("EnableBlink", &T::EnableBlink, &T::SetEnableBlink).Default(false);
+  P.Property("EnableHTML", &T::EnableHTML, &T::SetEnableHTML).Default(true);
+  P.Property("EnableWheel", &T::EnableWheel, &T::SetEnableWheel).Default(true);
+  P.Property("ExcelStyleDecimalSeparator", &T::ExcelStyleDecimalSeparator, &T::SetExcelStyleDecimalSeparator)
+      .Default(false);
+  P.Property("Flat", &T::Flat, &T::SetFlat).Default(false);
+  P.Property("Look", &T::Look, &T::SetLook).Default(glXP);
+  P.Property("HintColor", &T::HintColor, &T::SetHintColor).Type(TColorTypeInfo()).Default(clInfoBk);
+  P.Property("SelectionColor", &T::SelectionColor, &T::SetSelectionColor).Type(TColorTypeInfo()).NoDefault();
+  P.Property("SelectionTextColor", &T::SelectionTextColor, &T::SetSelectionTextColor)
+      .Type(TColorTypeInfo())
+      .Default(clBlack);
+  P.Property("SelectionRectangle", &T::SelectionRectangle, &T::SetSelectionRectangle).Default(false);
+  P.Property("SelectionResizer", &T::SelectionResizer, &T::SetSelectionResizer).Default(false);
+  P.Property("SelectionRTFKeep", &T::SelectionRTFKeep, &T::SetSelectionRTFKeep).Default(false);
+  P.Property("HintShowCells", &T::HintShowCells, &T::SetHintShowCells).Default(false);
+  P.Property("HintShowLargeText", &T::HintShowLargeText, &T::SetHintShowLargeText).Default(false);
+  P.Property("HintShowSizing", &T::HintShowSizing, &T::SetHintShowSizing).Default(false);
+  P.Property("HTMLHint", &T::HTMLHint, &T::SetHTMLHint).Default(false);
+  P.Property("PrintSettings", &T::PrintSettings, &T::SetPrintSettings);
+  P.Property("HTMLSettings", &T::HTMLSettings, &T::SetHTMLSettings);
+  P.Property("Navigation", &T::Navigation, &T::SetNavigation);
+  P.Property("ColumnSize", &T::ColumnSize, &T::SetColumnSize);
+  P.Property("CellNode", &T::CellNode, &T::SetCellNode);
+  P.Property("SizeWhileTyping", &T::SizeWhileTyping, &T::SetSizeWhileTyping);
+  P.Property("MaxEditLength", &T::MaxEditLength, &T::SetMaxEditLength).Default(0);
+  P.Property("MouseActions", &T::MouseActions, &T::SetMouseActions);
+  P.Property("Grouping", &T::Grouping, &T::SetGrouping);
+  P.Property("GridImages", &T::GridImages, &T::SetGridImages);
+  P.Property("IntelliPan", &T::IntelliPan, &T::SetIntelliPan).Default(false);
+  P.Property("IntelliZoom", &T::IntelliZoom, &T::SetIntelliZoom).Default(true);
+  P.Property("URLColor", &T::URLColor, &T::SetURLColor).Type(TColorTypeInfo()).Default(clBlue);
+  P.Property("URLShow", &T::URLShow, &T::SetURLShow).Default(false);
+  P.Property("URLFull", &T::URLFull, &T::SetURLFull).Default(false);
+  P.Property("URLEdit", &T::URLEdit, &T::SetURLEdit).Default(false);
+  P.Property("ScrollType", &T::ScrollType, &T::SetScrollType).Default(ssNormal);
+  P.Property("ScrollColor", &T::ScrollColor, &T::SetScrollColor).Type(TColorTypeInfo()).Default(clNone);
+  P.Property("ScrollWidth", &T::ScrollWidth, &T::SetScrollWidth).NoDefault();
+  P.Property("ScrollSynch", &T::ScrollSynch, &T::SetScrollSynch).Default(false);
+  P.Property("ScrollProportional", &T::ScrollProportional, &T::SetScrollProportional).Default(false);
+  P.Property("ScrollHints", &T::ScrollHints, &T::SetScrollHints).Default(false);
+  P.Property("OemConvert", &T::OemConvert, &T::SetOemConvert).Default(false);
+  P.Property("FixedFooters", &T::FixedFooters, &T::SetFixedFooters).Default(0);
+  P.Property("FixedRightCols", &T::FixedRightCols, &T::SetFixedRightCols).Default(0);
+  P.Property("FixedColWidth", &T::FixedColWidth, &T::SetFixedColWidth).NoDefault();
+  P.Property("FixedRowHeight", &T::FixedRowHeight, &T::SetFixedRowHeight).NoDefault();
+  P.Property("FixedRowAlways", &T::FixedRowAlways, &T::SetFixedRowAlways).Default(false);
+  P.Property("FixedColAlways", &T::FixedColAlways, &T::SetFixedColAlways).Default(false);
+  P.Property("FixedFont", &T::FixedFont, &T::SetFixedFont);
+  P.Property("RowCount", &T::RowCount, &T::SetRowCount).Default(5);
+  P.Property("FixedRows", &T::FixedRows, &T::SetFixedRows).Default(1);
+  P.Property("ColCount", &T::ColCount, &T::SetColCount).Default(5);
+  P.Property("FixedCols", &T::FixedCols, &T::SetFixedCols).Default(1);
+  P.Property("FixedAsButtons", &T::FixedAsButtons, &T::SetFixedAsButtons).Default(false);
+  P.Property("FloatFormat", &T::FloatFormat, &T::SetFloatFormat);
+  P.Property("IntegralHeight", &T::IntegralHeight, &T::SetIntegralHeight).Default(false);
+  P.Property("WordWrap", &T::WordWrap, &T::SetWordWrap).Default(true);
+  P.Property("ColumnHeaders", &T::ColumnHeaders, &T::SetColumnHeaders);
+  P.Property("RowHeaders", &T::RowHeaders, &T::SetRowHeaders);
+  P.Property("LookupItems", &T::LookupItems, &T::SetLookupItems);
+  P.Property("Lookup", &T::Lookup, &T::SetLookup).Default(false);
+  P.Property("LookupCaseSensitive", &T::LookupCaseSensitive, &T::SetLookupCaseSensitive).Default(false);
+  P.Property("LookupHistory", &T::LookupHistory, &T::SetLookupHistory).Default(false);
+  P.Property("ShowSelection", &T::ShowSelection, &T::SetShowSelection).Default(true);
+  P.Property("HideFocusRect", &T::HideFocusRect, &T::SetHideFocusRect).Default(false);
+  P.Property("RowIndicator", &T::RowIndicator, &T::SetRowIndicator);
+  P.Property("BackGround", &T::BackGround, &T::SetBackGround);
+  P.Property("Hovering", &T::Hovering, &T::SetHovering).Default(false);
+  P.Property("Filter", &T::Filter, &T::SetFilter);
+  P.Property("FilterActive", &T::FilterActive, &T::SetFilterActive).Default(false);
+  P.Property("DefaultRowHeight", &T::DefaultRowHeight, &T::SetDefaultRowHeight).Default(21);
+
+  P.Property("OnCustomCellDraw", &T::OnCustomCellDraw, &T::SetOnCustomCellDraw);
+  P.Property("OnGetCellColor", &T::OnGetCellColor, &T::SetOnGetCellColor);
+  P.Property("OnGetCellPrintColor", &T::OnGetCellPrintColor, &T::SetOnGetCellPrintColor);
+  P.Property("OnGetCellBorder", &T::OnGetCellBorder, &T::SetOnGetCellBorder);
+  P.Property("OnGetCellPrintBorder", &T::OnGetCellPrintBorder, &T::SetOnGetCellPrintBorder);
+  P.Property("OnGetAlignment", &T::OnGetAlignment, &T::SetOnGetAlignment);
+  P.Property("OnGetFormat", &T::OnGetFormat, &T::SetOnGetFormat);
+  P.Property("OnGetCheckTrue", &T::OnGetCheckTrue, &T::SetOnGetCheckTrue);
+  P.Property("OnGetCheckFalse", &T::OnGetCheckFalse, &T::SetOnGetCheckFalse);
+  P.Property("OnGridHint", &T::OnGridHint, &T::SetOnGridHint);
+  P.Property("OnRowChanging", &T::OnRowChanging, &T::SetOnRowChanging);
+  P.Property("OnColChanging", &T::OnColChanging, &T::SetOnColChanging);
+  P.Property("OnCellChanging", &T::OnCellChanging, &T::SetOnCellChanging);
+  P.Property("OnCanAddRow", &T::OnCanAddRow, &T::SetOnCanAddRow);
+  P.Property("OnAutoAddRow", &T::OnAutoAddRow, &T::SetOnAutoAddRow);
+  P.Property("OnCanInsertRow", &T::OnCanInsertRow, &T::SetOnCanInsertRow);
+  P.Property("OnAutoInsertRow", &T::OnAutoInsertRow, &T::SetOnAutoInsertRow);
+  P.Property("OnAutoInsertCol", &T::OnAutoInsertCol, &T::SetOnAutoInsertCol);
+  P.Property("OnCanDeleteRow", &T::OnCanDeleteRow, &T::SetOnCanDeleteRow);
+  P.Property("OnAutoDeleteRow", &T::OnAutoDeleteRow, &T::SetOnAutoDeleteRow);
+  P.Property("OnClickSort", &T::OnClickSort, &T::SetOnClickSort);
+  P.Property("OnCanSort", &T::OnCanSort, &T::SetOnCanSort);
+  P.Property("OnExpandNode", &T::OnExpandNode, &T::SetOnExpandNode);
+  P.Property("OnContractNode", &T::OnContractNode, &T::SetOnContractNode);
+  P.Property("OnBeforeExpandNode", &T::OnBeforeExpandNode, &T::SetOnBeforeExpandNode);
+  P.Property("OnBeforeContractNode", &T::OnBeforeContractNode, &T::SetOnBeforeContractNode);
+  P.Property("OnCustomCompare", &T::OnCustomCompare, &T::SetOnCustomCompare);
+  P.Property("OnRawCompare", &T::OnRawCompare, &T::SetOnRawCompare);
+  P.Property("OnClickCell", &T::OnClickCell, &T::SetOnClickCell);
+  P.Property("OnRightClickCell", &T::OnRightClickCell, &T::SetOnRightClickCell);
+  P.Property("OnComboCloseUp", &T::OnComboCloseUp, &T::SetOnComboCloseUp);
+  P.Property("OnDblClickCell", &T::OnDblClickCell, &T::SetOnDblClickCell);
+  P.Property("OnCanEditCell", &T::OnCanEditCell, &T::SetOnCanEditCell);
+  P.Property("OnIsFixedCell", &T::OnIsFixedCell, &T::SetOnIsFixedCell);
+  P.Property("OnIsPasswordCell", &T::OnIsPasswordCell, &T::SetOnIsPasswordCell);
+  P.Property("OnClipboardPaste", &T::OnClipboardPaste, &T::SetOnClipboardPaste);
+  P.Property("OnClipboardCopy", &T::OnClipboardCopy, &T::SetOnClipboardCopy);
+  P.Property("OnClipboardCut", &T::OnClipboardCut, &T::SetOnClipboardCut);
+  P.Property("OnCellValidate", &T::OnCellValidate, &T::SetOnCellValidate);
+  P.Property("OnCellValidateWide", &T::OnCellValidateWide, &T::SetOnCellValidateWide);
+  P.Property("OnCellsChanged", &T::OnCellsChanged, &T::SetOnCellsChanged);
+  P.Property("OnGetEditorType", &T::OnGetEditorType, &T::SetOnGetEditorType);
+  P.Property("OnGetFloatFormat", &T::OnGetFloatFormat, &T::SetOnGetFloatFormat);
+  P.Property("OnEllipsClick", &T::OnEllipsClick, &T::SetOnEllipsClick);
+  P.Property("OnButtonClick", &T::OnButtonClick, &T::SetOnButtonClick);
+  P.Property("OnCheckBoxClick", &T::OnCheckBoxClick, &T::SetOnCheckBoxClick);
+  P.Property("OnCheckBoxMouseUp", &T::OnCheckBoxMouseUp, &T::SetOnCheckBoxMouseUp);
+  P.Property("OnRadioClick", &T::OnRadioClick, &T::SetOnRadioClick);
+  P.Property("OnRadioMouseUp", &T::OnRadioMouseUp, &T::SetOnRadioMouseUp);
+  P.Property("OnRichEditSelectionChange", &T::OnRichEditSelectionChange, &T::SetOnRichEditSelectionChange);
+  P.Property("OnEditingDone", &T::OnEditingDone, &T::SetOnEditingDone);
+  P.Property("OnSelectionChanged", &T::OnSelectionChanged, &T::SetOnSelectionChanged);
+  P.Property("OnScrollHint", &T::OnScrollHint, &T::SetOnScrollHint);
+  P.Property("OnColumnSize", &T::OnColumnSize, &T::SetOnColumnSize);
+  P.Property("OnColumnMove", &T::OnColumnMove, &T::SetOnColumnMove);
+  P.Property("OnRowSize", &T::OnRowSize, &T::SetOnRowSize);
+  P.Property("OnRowMove", &T::OnRowMove, &T::SetOnRowMove);
+  P.Property("OnEndColumnSize", &T::OnEndColumnSize, &T::SetOnEndColumnSize);
+  P.Property("OnUpdateColumnSize", &T::OnUpdateColumnSize, &T::SetOnUpdateColumnSize);
+  P.Property("OnEndRowSize", &T::OnEndRowSize, &T::SetOnEndRowSize);
+}
+
+void AddTransparentStyle(HWND Window) {
+  if (!Window) return;
+  SetWindowStyle(Window, GetWindowStyle(Window), GetWindowExStyle(Window) | WS_EX_TRANSPARENT);
+}
+
+void RegisterGridClasses() {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
+  RegisterGridsClasses();
+  LoadThemeLibrary();
+  RegisterClasses({TBaseGrid::StaticClass(), TExtStringGrid::StaticClass(), TExtGridUndoRedo::StaticClass(),
+                   TFooterPanel::StaticClass()});
+}

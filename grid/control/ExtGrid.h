@@ -1,0 +1,633 @@
+#pragma once
+// The data grid control: the grid base with typed cells, option objects,
+// header lists, fonts, footer, events turned into virtual methods, and the
+// row operations the program's dialogs use to fill it.
+#include "grid/base/BaseGrid.h"
+#include "grid/control/ExtGridOptions.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/ImgList.h"
+
+#include <bitset>
+#include <memory>
+#include <string>
+#include <vector>
+
+SURVEY_ENUM(TGridLook, glStandard, glSoft, glClassic, glQol, glXP);
+// The scroll-bar kinds; the stored forms name them "ssNormal", "ssFlat" and
+// "ssEncarta" (the middle name is taken by the scroll-bar style here).
+enum TScrollType { ssNormal, ssFlatBars, ssEncarta };
+SURVEY_ENUM_NAMES(TScrollType, "ssNormal", "ssFlat", "ssEncarta");
+SURVEY_ENUM(TSortStyle, ssAutomatic, ssAlphabetic, ssNumeric, ssDate, ssAlphaNoCase, ssAlphaCase, ssShortDateEU,
+            ssShortDateUS, ssCustom, ssFinancial, ssAnsiAlphaCase, ssAnsiAlphaNoCase, ssRaw, ssHTML, ssImages,
+            ssCheckBox, ssUnicode);
+SURVEY_ENUM(TCellBorder, cbTop, cbLeft, cbRight, cbBottom);
+using TCellBorders = TSet<TCellBorder>;
+
+// Events (the sender first, as every event).
+using TGridCellEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol)>;
+using TGridColEvent = TEvent<void(TObject* Sender, Integer ACol)>;
+using TGridRowEvent = TEvent<void(TObject* Sender, Integer ARow)>;
+using TGridColorEvent =
+    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, TGridDrawState AState, TBrush* ABrush, TFont* AFont)>;
+using TGridBorderEvent =
+    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, TPen* APen, TCellBorders& Borders)>;
+using TGridAlignEvent =
+    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, TAlignment& HAlign, TVAlignment& VAlign)>;
+using TGridFormatEvent =
+    TEvent<void(TObject* Sender, Integer ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix)>;
+using TGridCheckTextEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value)>;
+using TGridHintEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, std::string& HintStr)>;
+using TGridChangingEvent = TEvent<void(TObject* Sender, Integer OldIndex, Integer NewIndex, bool& Allow)>;
+using TGridCellChangingEvent =
+    TEvent<void(TObject* Sender, Integer OldRow, Integer OldCol, Integer NewRow, Integer NewCol, bool& Allow)>;
+using TGridBoolEvent = TEvent<void(TObject* Sender, bool& Allow)>;
+using TGridRowBoolEvent = TEvent<void(TObject* Sender, Integer ARow, bool& Allow)>;
+using TGridColBoolEvent = TEvent<void(TObject* Sender, Integer ACol, bool& Allow)>;
+using TGridCellBoolEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, bool& Value)>;
+using TGridValidateEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value, bool& Valid)>;
+using TGridValidateWideEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, WideString& Value, bool& Valid)>;
+using TGridRectEvent = TEvent<void(TObject* Sender, TRect R)>;
+using TGridEditorTypeEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, TEditorType& AEditor)>;
+using TGridFloatFormatEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, bool& IsFloat, std::string& FloatFormat)>;
+using TGridEllipsEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, std::string& S)>;
+using TGridClickCellEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow)>;
+using TGridCheckEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, bool State)>;
+using TGridRadioEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, Integer AIdx)>;
+using TGridSelectionEvent =
+    TEvent<void(TObject* Sender, Integer ALeft, Integer ATop, Integer ARight, Integer ABottom)>;
+using TGridNodeEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ARowReal)>;
+using TGridBeforeNodeEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ARowReal, bool& Allow)>;
+using TGridCompareEvent = TEvent<void(TObject* Sender, const std::string& Str1, const std::string& Str2, Integer& Res)>;
+using TGridRawCompareEvent = TEvent<void(TObject* Sender, Integer ACol, Integer Row1, Integer Row2, Integer& Res)>;
+using TGridColumnSizeEvent = TEvent<void(TObject* Sender, Integer ACol, Integer& AWidth)>;
+using TGridCustomCellDrawEvent = TEvent<void(TObject* Sender, TCanvas* Canvas, Integer ACol, Integer ARow,
+                                             TGridDrawState AState, TRect ARect, bool Printing)>;
+
+#define GRID_EVENT(Type, Name)                                  \
+public:                                                         \
+  const Type& Name() const { return F##Name; }                  \
+  void Set##Name(Type Value) { F##Name = std::move(Value); }    \
+                                                                \
+private:                                                        \
+  Type F##Name;
+
+// The panel at the grid's bottom that shows the floating footer.
+class TFooterPanel : public TPanel {
+  SURVEY_CLASS(TFooterPanel, TPanel)
+public:
+  explicit TFooterPanel(TComponent* AOwner);
+};
+
+class TExtStringGrid : public TBaseGrid {
+  SURVEY_CLASS(TExtStringGrid, TBaseGrid)
+  GRID_EVENT(TGridCustomCellDrawEvent, OnCustomCellDraw)
+  GRID_EVENT(TGridColorEvent, OnGetCellColor)
+  GRID_EVENT(TGridColorEvent, OnGetCellPrintColor)
+  GRID_EVENT(TGridBorderEvent, OnGetCellBorder)
+  GRID_EVENT(TGridBorderEvent, OnGetCellPrintBorder)
+  GRID_EVENT(TGridAlignEvent, OnGetAlignment)
+  GRID_EVENT(TGridFormatEvent, OnGetFormat)
+  GRID_EVENT(TGridCheckTextEvent, OnGetCheckTrue)
+  GRID_EVENT(TGridCheckTextEvent, OnGetCheckFalse)
+  GRID_EVENT(TGridHintEvent, OnGridHint)
+  GRID_EVENT(TGridChangingEvent, OnRowChanging)
+  GRID_EVENT(TGridChangingEvent, OnColChanging)
+  GRID_EVENT(TGridCellChangingEvent, OnCellChanging)
+  GRID_EVENT(TGridBoolEvent, OnCanAddRow)
+  GRID_EVENT(TGridRowEvent, OnAutoAddRow)
+  GRID_EVENT(TGridRowBoolEvent, OnCanInsertRow)
+  GRID_EVENT(TGridRowEvent, OnAutoInsertRow)
+  GRID_EVENT(TGridColEvent, OnAutoInsertCol)
+  GRID_EVENT(TGridRowBoolEvent, OnCanDeleteRow)
+  GRID_EVENT(TGridRowEvent, OnAutoDeleteRow)
+  GRID_EVENT(TGridColEvent, OnClickSort)
+  GRID_EVENT(TGridColBoolEvent, OnCanSort)
+  GRID_EVENT(TGridNodeEvent, OnExpandNode)
+  GRID_EVENT(TGridNodeEvent, OnContractNode)
+  GRID_EVENT(TGridBeforeNodeEvent, OnBeforeExpandNode)
+  GRID_EVENT(TGridBeforeNodeEvent, OnBeforeContractNode)
+  GRID_EVENT(TGridCompareEvent, OnCustomCompare)
+  GRID_EVENT(TGridRawCompareEvent, OnRawCompare)
+  GRID_EVENT(TGridCellEvent, OnClickCell)
+  GRID_EVENT(TGridCellEvent, OnRightClickCell)
+  GRID_EVENT(TGridCellEvent, OnComboCloseUp)
+  GRID_EVENT(TGridCellEvent, OnDblClickCell)
+  GRID_EVENT(TGridCellBoolEvent, OnCanEditCell)
+  GRID_EVENT(TGridCellBoolEvent, OnIsFixedCell)
+  GRID_EVENT(TGridCellBoolEvent, OnIsPasswordCell)
+  GRID_EVENT(TGridBoolEvent, OnClipboardPaste)
+  GRID_EVENT(TGridBoolEvent, OnClipboardCopy)
+  GRID_EVENT(TGridBoolEvent, OnClipboardCut)
+  GRID_EVENT(TGridValidateEvent, OnCellValidate)
+  GRID_EVENT(TGridValidateWideEvent, OnCellValidateWide)
+  GRID_EVENT(TGridRectEvent, OnCellsChanged)
+  GRID_EVENT(TGridEditorTypeEvent, OnGetEditorType)
+  GRID_EVENT(TGridFloatFormatEvent, OnGetFloatFormat)
+  GRID_EVENT(TGridEllipsEvent, OnEllipsClick)
+  GRID_EVENT(TGridClickCellEvent, OnButtonClick)
+  GRID_EVENT(TGridCheckEvent, OnCheckBoxClick)
+  GRID_EVENT(TGridCheckEvent, OnCheckBoxMouseUp)
+  GRID_EVENT(TGridRadioEvent, OnRadioClick)
+  GRID_EVENT(TGridRadioEvent, OnRadioMouseUp)
+  GRID_EVENT(TNotifyEvent, OnRichEditSelectionChange)
+  GRID_EVENT(TNotifyEvent, OnEditingDone)
+  GRID_EVENT(TGridSelectionEvent, OnSelectionChanged)
+  GRID_EVENT(TGridHintEvent, OnScrollHint)
+  GRID_EVENT(TGridColBoolEvent, OnColumnSize)
+  GRID_EVENT(TGridColBoolEvent, OnColumnMove)
+  GRID_EVENT(TGridRowBoolEvent, OnRowSize)
+  GRID_EVENT(TGridRowBoolEvent, OnRowMove)
+  GRID_EVENT(TGridColEvent, OnEndColumnSize)
+  GRID_EVENT(TGridColumnSizeEvent, OnUpdateColumnSize)
+  GRID_EVENT(TGridRowEvent, OnEndRowSize)
+
+public:
+  explicit TExtStringGrid(TComponent* AOwner);
+  ~TExtStringGrid() override;
+
+  // Option objects.
+  TFloatingFooter* FloatingFooter() const { return FFloatingFooter.get(); }
+  void SetFloatingFooter(TFloatingFooter* Value) { FFloatingFooter->Assign(Value); }
+  TPrintSettings* PrintSettings() const { return FPrintSettings.get(); }
+  void SetPrintSettings(TPrintSettings* Value) { FPrintSettings->Assign(Value); }
+  THTMLSettings* HTMLSettings() const { return FHTMLSettings.get(); }
+  void SetHTMLSettings(THTMLSettings* Value) { FHTMLSettings->Assign(Value); }
+  TSortSettings* SortSettings() const { return FSortSettings.get(); }
+  void SetSortSettings(TSortSettings* Value) { FSortSettings->Assign(Value); }
+  TDragDropSettings* DragDropSettings() const { return FDragDropSettings.get(); }
+  void SetDragDropSettings(TDragDropSettings* Value) { FDragDropSettings->Assign(Value); }
+  TControlLook* ControlLook() const { return FControlLook.get(); }
+  void SetControlLook(TControlLook* Value) { FControlLook->Assign(Value); }
+  TNavigation* Navigation() const { return FNavigation.get(); }
+  void SetNavigation(TNavigation* Value) { FNavigation->Assign(Value); }
+  TColumnSize* ColumnSize() const { return FColumnSize.get(); }
+  void SetColumnSize(TColumnSize* Value) { FColumnSize->Assign(Value); }
+  TCellNode* CellNode() const { return FCellNode.get(); }
+  void SetCellNode(TCellNode* Value) { FCellNode->Assign(Value); }
+  TBands* Bands() const { return FBands.get(); }
+  void SetBands(TBands* Value) { FBands->Assign(Value); }
+  TSizeWhileTyping* SizeWhileTyping() const { return FSizeWhileTyping.get(); }
+  void SetSizeWhileTyping(TSizeWhileTyping* Value) { FSizeWhileTyping->Assign(Value); }
+  TMouseActions* MouseActions() const { return FMouseActions.get(); }
+  void SetMouseActions(TMouseActions* Value) { FMouseActions->Assign(Value); }
+  TGrouping* Grouping() const { return FGrouping.get(); }
+  void SetGrouping(TGrouping* Value) { FGrouping->Assign(Value); }
+  TBackGround* BackGround() const { return FBackGround.get(); }
+  void SetBackGround(TBackGround* Value);
+  TFilter* Filter() const { return FFilter.get(); }
+  void SetFilter(TFilter* Value) { FFilter->Assign(Value); }
+  // The hidden rows as collection items (made from the grid's own store when asked).
+  TOwnedCollection* HiddenRows() const;
+  TFooterPanel* FooterPanel() const { return FFooterPanel; }
+
+  // Header lists, lookup words, fonts and pictures.
+  TStringList* ColumnHeaders() const { return FColumnHeaders.get(); }
+  void SetColumnHeaders(TStringList* Value);
+  TStringList* RowHeaders() const { return FRowHeaders.get(); }
+  void SetRowHeaders(TStringList* Value);
+  TStringList* LookupItems() const { return FLookupItems.get(); }
+  void SetLookupItems(TStringList* Value);
+  TFont* FixedFont() const { return FFixedFont.get(); }
+  void SetFixedFont(TFont* Value) { FFixedFont->Assign(Value); }
+  TFont* ActiveCellFont() const { return FActiveCellFont.get(); }
+  void SetActiveCellFont(TFont* Value) { FActiveCellFont->Assign(Value); }
+  TBitmap* RowIndicator() const { return FRowIndicator.get(); }
+  void SetRowIndicator(TBitmap* Value);
+
+  // Dimensions (the framework's, with the fixed-row and fixed-column rules).
+  Integer RowCount() const { return TBaseGrid::RowCount(); }
+  void SetRowCount(Integer Value);
+  Integer ColCount() const { return TBaseGrid::ColCount(); }
+  void SetColCount(Integer Value);
+  Integer FixedRows() const;
+  void SetFixedRows(Integer Value) { TBaseGrid::SetFixedRows(Value); }
+  Integer FixedCols() const;
+  void SetFixedCols(Integer Value) { TBaseGrid::SetFixedCols(Value); }
+  Integer DefaultRowHeight() const { return TBaseGrid::DefaultRowHeight(); }
+  void SetDefaultRowHeight(Integer Value);
+  Integer FixedColWidth() const { return ColWidths(0); }
+  void SetFixedColWidth(Integer Value);
+  Integer FixedRowHeight() const { return FFixedRowHeight; }
+  void SetFixedRowHeight(Integer Value);
+  Integer FixedFooters() const { return FFixedFooters; }
+  void SetFixedFooters(Integer Value);
+  Integer FixedRightCols() const { return FFixedRightCols; }
+  void SetFixedRightCols(Integer Value);
+  bool FixedRowAlways() const { return FFixedRowAlways; }
+  void SetFixedRowAlways(bool Value) { FFixedRowAlways = Value; }
+  bool FixedColAlways() const { return FFixedColAlways; }
+  void SetFixedColAlways(bool Value) { FFixedColAlways = Value; }
+
+  // Look.
+  bool ActiveCellShow() const { return FActiveCellShow; }
+  void SetActiveCellShow(bool Value);
+  TColor ActiveCellColor() const { return FActiveCellColor; }
+  void SetActiveCellColor(TColor Value);
+  TGridLook Look() const { return FLook; }
+  void SetLook(TGridLook Value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+  TVAlignment VAlignment() const { return FVAlignment; }
+  void SetVAlignment(TVAlignment Value);
+  Integer VAlignFormat() const { return FVAlignFormat; }
+  TColor SelectionColor() const { return FSelectionColor; }
+  void SetSelectionColor(TColor Value);
+  TColor SelectionTextColor() const { return FSelectionTextColor; }
+  void SetSelectionTextColor(TColor Value);
+  bool SelectionRectangle() const { return FSelectionRectangle; }
+  void SetSelectionRectangle(bool Value);
+  bool SelectionResizer() const { return FSelectionResizer; }
+  void SetSelectionResizer(bool Value);
+  bool ShowSelection() const { return FShowSelection; }
+  void SetShowSelection(bool Value);
+  bool Flat() const { return FFlat; }
+  void SetFlat(bool Value);
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value);
+  Integer MaxEditLength() const { return FMaxEditLength; }
+  void SetMaxEditLength(Integer Value);
+  TColor URLColor() const { return FURLColor; }
+  void SetURLColor(TColor Value);
+  bool URLShow() const { return FURLShow; }
+  void SetURLShow(bool Value);
+  bool URLFull() const { return FURLFull; }
+  void SetURLFull(bool Value);
+  TScrollType ScrollType() const { return FScrollType; }
+  void SetScrollType(TScrollType Value) { FScrollType = Value; }
+  TColor ScrollColor() const { return FScrollColor; }
+  void SetScrollColor(TColor Value) { FScrollColor = Value; }
+  Integer ScrollWidth() const { return FScrollWidth; }
+  void SetScrollWidth(Integer Value) { FScrollWidth = Value; }
+  bool Hovering() const { return FHovering; }
+  void SetHovering(bool Value) { FHovering = Value; }
+  TImageList* GridImages() const { return FGridImages; }
+  void SetGridImages(TImageList* Value);
+
+  // Plain stored settings.
+  bool AnchorHint() const { return FAnchorHint; }
+  void SetAnchorHint(bool V) { FAnchorHint = V; }
+  bool AutoNumAlign() const { return FAutoNumAlign; }
+  void SetAutoNumAlign(bool V) { FAutoNumAlign = V; }
+  bool EnhTextSize() const { return FEnhTextSize; }
+  void SetEnhTextSize(bool V) { FEnhTextSize = V; }
+  bool EditWithTags() const { return FEditWithTags; }
+  void SetEditWithTags(bool V) { FEditWithTags = V; }
+  bool EnhRowColMove() const { return FEnhRowColMove; }
+  void SetEnhRowColMove(bool V) { FEnhRowColMove = V; }
+  bool SizeWithForm() const { return FSizeWithForm; }
+  void SetSizeWithForm(bool V) { FSizeWithForm = V; }
+  bool Multilinecells() const { return FMultilinecells; }
+  void SetMultilinecells(bool V) { FMultilinecells = V; }
+  bool EnableBlink() const { return FEnableBlink; }
+  void SetEnableBlink(bool V) { FEnableBlink = V; }
+  bool EnableHTML() const { return FEnableHTML; }
+  void SetEnableHTML(bool V) { FEnableHTML = V; }
+  bool EnableWheel() const { return FEnableWheel; }
+  void SetEnableWheel(bool V) { FEnableWheel = V; }
+  bool ExcelStyleDecimalSeparator() const { return FExcelStyleDecimalSeparator; }
+  void SetExcelStyleDecimalSeparator(bool V) { FExcelStyleDecimalSeparator = V; }
+  TColor HintColor() const { return FHintColor; }
+  void SetHintColor(TColor V) { FHintColor = V; }
+  bool SelectionRTFKeep() const { return FSelectionRTFKeep; }
+  void SetSelectionRTFKeep(bool V) { FSelectionRTFKeep = V; }
+  bool HintShowCells() const { return FHintShowCells; }
+  void SetHintShowCells(bool V) { FHintShowCells = V; }
+  bool HintShowLargeText() const { return FHintShowLargeText; }
+  void SetHintShowLargeText(bool V) { FHintShowLargeText = V; }
+  bool HintShowSizing() const { return FHintShowSizing; }
+  void SetHintShowSizing(bool V) { FHintShowSizing = V; }
+  bool HTMLHint() const { return FHTMLHint; }
+  void SetHTMLHint(bool V) { FHTMLHint = V; }
+  bool IntelliPan() const { return FIntelliPan; }
+  void SetIntelliPan(bool V) { FIntelliPan = V; }
+  bool IntelliZoom() const { return FIntelliZoom; }
+  void SetIntelliZoom(bool V) { FIntelliZoom = V; }
+  bool URLEdit() const { return FURLEdit; }
+  void SetURLEdit(bool V) { FURLEdit = V; }
+  bool ScrollSynch() const { return FScrollSynch; }
+  void SetScrollSynch(bool V) { FScrollSynch = V; }
+  bool ScrollProportional() const { return FScrollProportional; }
+  void SetScrollProportional(bool V) { FScrollProportional = V; }
+  bool ScrollHints() const { return FScrollHints; }
+  void SetScrollHints(bool V) { FScrollHints = V; }
+  bool OemConvert() const { return FOemConvert; }
+  void SetOemConvert(bool V) { FOemConvert = V; }
+  bool FixedAsButtons() const { return FFixedAsButtons; }
+  void SetFixedAsButtons(bool V) { FFixedAsButtons = V; }
+  const std::string& FloatFormat() const { return FFloatFormat; }
+  void SetFloatFormat(const std::string& V) { FFloatFormat = V; }
+  bool IntegralHeight() const { return FIntegralHeight; }
+  void SetIntegralHeight(bool V) { FIntegralHeight = V; }
+  bool Lookup() const { return FLookup; }
+  void SetLookup(bool V) { FLookup = V; }
+  bool LookupCaseSensitive() const { return FLookupCaseSensitive; }
+  void SetLookupCaseSensitive(bool V) { FLookupCaseSensitive = V; }
+  bool LookupHistory() const { return FLookupHistory; }
+  void SetLookupHistory(bool V) { FLookupHistory = V; }
+  bool HideFocusRect() const { return FHideFocusRect; }
+  void SetHideFocusRect(bool V) { FHideFocusRect = V; }
+  bool FilterActive() const { return FFilterActive; }
+  void SetFilterActive(bool V) { FFilterActive = V; }
+
+  // State other parts of the grid read.
+  bool IsWinXP() const { return FIsWinXP; }
+  UINT WheelMsgId() const { return FWheelMsgId; }
+  Integer WheelScrollLines() const { return FWheelScrollLines; }
+  const std::string& CheckTrueText() const { return FCheckTrueText; }
+  const std::string& CheckFalseText() const { return FCheckFalseText; }
+  char PasswordChar() const { return FPasswordChar; }
+  TPoint CellMargin() const { return FCellMargin; }
+  TColor LookColorFrom() const { return FLookColorFrom; }
+  TColor LookColorTo() const { return FLookColorTo; }
+  Integer LoadedFixedRows() const { return FLoadedFixedRows; }
+  bool IncludeFixedCells() const { return FIncludeFixedCells; }
+  void SetIncludeFixedCells(bool V) { FIncludeFixedCells = V; }
+  Integer FooterCalcMode() const { return FFooterCalcMode; }
+  bool ColumnVisible(Integer Index) const { return Index >= 0 && Index < 512 && FColumnVisible[size_t(Index)]; }
+  bool SelectionParked() const { return FSelectionParked; }
+  bool SkipNextInvalidate() const { return FSkipNextInvalidate; }
+  void SetSkipNextInvalidate(bool V) { FSkipNextInvalidate = V; }
+  Integer HiddenColCount() const { return 0; }
+
+  // Operations used across the grid.
+  void CellAtScreenPos(TPoint ScreenPoint, Integer& ACol, Integer& ARow);
+  void ParkSelection();
+  void UnparkSelection();
+  void MoveColumnRaw(Integer FromIndex, Integer ToIndex) { TBaseGrid::MoveColumn(FromIndex, ToIndex); }
+  void MoveRowRaw(Integer FromIndex, Integer ToIndex) { TBaseGrid::MoveRow(FromIndex, ToIndex); }
+  Integer FirstDataCol() const { return FIncludeFixedCells ? 0 : FixedCols(); }
+  Integer FirstDataRow() const { return FIncludeFixedCells ? 0 : FixedRows(); }
+  Integer LastDataCol() const { return FIncludeFixedCells ? ColCount() - 1 : ColCount() - FFixedRightCols - 1; }
+  Integer LastDataRow() const { return FIncludeFixedCells ? RowCount() - 1 : RowCount() - FFixedFooters - 1; }
+  bool CellIsPassword(Integer ACol, Integer ARow);
+  bool CellEditable(Integer ACol, Integer ARow);
+  void ApplyColumnHeaders();
+  void ApplyRowHeaders();
+  void ClearHeaderRow();
+  void ClearHeaderColumn();
+  // The update bracket: no repaint of look setters while open.
+  void BeginUpdate() { ++FUpdateDepth; }
+  void EndUpdate();
+  Integer UpdateDepth() const { return FUpdateDepth; }
+
+  // Row and cell operations.
+  void ClearRows(Integer ARow, Integer Count);
+  void ClearCols(Integer ACol, Integer Count);
+  void ClearAllCells();
+  void AddRow();
+  void RemoveRows(Integer ARow, Integer Count);
+  void DeleteRowRange(Integer ARow, Integer Count);
+  TControl* CellControlOf(Integer ACol, Integer ARow) const;
+  // The cell's read-only flag; a cell without properties is not read-only.
+  bool GetCellReadOnly(Integer ACol, Integer ARow) const;
+  TAlignment CellAlignmentOf(Integer ACol, Integer ARow) const;
+  // Sums and extremes of the numeric cells of a column over rows [FromRow, ToRow]
+  // (every row counts; text that is no number counts as 0).
+  Double ColumnSum(Integer ACol, Integer FromRow, Integer ToRow);
+  Double ColumnAverage(Integer ACol, Integer FromRow, Integer ToRow);
+  Double ColumnMin(Integer ACol, Integer FromRow, Integer ToRow);
+  Double ColumnMax(Integer ACol, Integer FromRow, Integer ToRow);
+  // Typed cells: check boxes, radio groups, buttons, comments (cells by
+  // display column where noted; the base cell of a block is used).
+  TCellGraphic* CreateCellGraphic(Integer ACol, Integer ARow);
+  void PlaceCellCheckBox(Integer ACol, Integer ARow, bool State, bool Data);
+  bool GetCellCheckState(Integer ACol, Integer ARow, bool& State);
+  bool SetCellCheckState(Integer ACol, Integer ARow, bool State);
+  bool AdvanceCellRadio(Integer ACol, Integer ARow, bool ByUser);
+  bool CellIsRadio(Integer ACol, Integer ARow);
+  TStrings* RadioItemsOf(Integer ACol, Integer ARow);
+  bool RadioIndexOf(Integer ACol, Integer ARow, Integer& Index);
+  bool CellIsCheckBox(Integer ACol, Integer ARow);
+  bool CellHasCheckControl(Integer ACol, Integer ARow);
+  bool PointInCheckBox(Integer ACol, Integer ARow, Integer X, Integer Y);
+  bool CellIsButton(Integer ACol, Integer ARow);
+  void CellButtonRect(Integer ACol, Integer ARow, TRect& R);
+  void SetCellGraphicFlag(Integer ACol, Integer ARow, bool Value);
+  bool CellCommentOf(Integer ACol, Integer ARow, std::string& Comment);
+  void CellErrorRange(Integer ACol, Integer ARow, Integer& From, Integer& Len);
+  bool CellRotationOf(Integer ACol, Integer ARow, Integer& Angle);
+  // Display and real indexes: hidden rows leave the grid; no column is hidden.
+  Integer RealColOf(Integer ACol) const { return ACol; }
+  Integer DisplayColOf(Integer ACol) const { return ACol; }
+  Integer CurrentRealCol() const { return Col(); }
+  bool IsHiddenColumn(Integer) const { return false; }
+  Integer RealRowOf(Integer DisplayRow) const;
+  Integer DisplayRowOf(Integer RealRow) const;
+  bool IsHiddenRow(Integer RealRow) const;
+  Integer HiddenRowCount() const { return static_cast<Integer>(FHidden.size()); }
+  // Hiding and showing rows: a hidden row keeps its texts, height and cell
+  // properties and comes back whole at its place.
+  void HideRowRange(Integer FromReal, Integer ToReal);
+  void HideRowList(const std::vector<Integer>& DisplayRows);
+  void UnhideRowRange(Integer FromReal, Integer ToReal);
+  void UnhideAllRows();
+  // Outline nodes (display rows unless named real).
+  bool IsNodeRow(Integer ARow);
+  bool IsSummaryRow(Integer ARow);
+  bool NodeContracted(Integer ARow);
+  Integer NodeLevelOf(Integer ARow);
+  Integer NodeSpanOf(Integer ARow);
+  bool PointOnNodeGlyph(Integer ARow, Integer X);
+  Integer NodeLineKind(Integer ARow);
+  void ExpandNode(Integer RealRow);
+  void ContractNode(Integer RealRow);
+  void ExpandAllNodes();
+  void ContractAllNodes();
+
+  // The handler the grid installs on its owner form's resize.
+  void FormResized(TObject* Sender);
+
+  // The virtual methods of the grid control, in slot order.
+  virtual void CalcFooter(Integer ACol);
+  virtual void CommitCellText(Integer ACol, Integer ARow, const std::string& Value);
+  virtual void WriteDisplayCell(Integer ACol, Integer ARow, const std::string& Value);
+  virtual std::string CurrentCellText();
+  virtual void SetCurrentCellText(const std::string& Value);
+  virtual void RevertCellEdit();
+  virtual bool ToggleCellCheck(Integer ACol, Integer ARow, bool ByUser);
+  virtual void DisplayCellText(Integer ACol, Integer ARow, std::string& Value);
+  virtual TCellType CellTypeOf(Integer ACol, Integer ARow);
+  virtual TCellGraphic* CellGraphicOf(Integer ACol, Integer ARow);
+  virtual TPoint CellGraphicSize(Integer ACol, Integer ARow);
+  virtual TPoint CellGraphicPrintSize(Integer ACol, Integer ARow);
+  virtual void SelectionChanged(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom);
+  virtual void EditorTextProgress();
+  virtual void AutoInsertRow(Integer ARow);
+  virtual void AutoDeleteRow(Integer ARow);
+  virtual void UpdateColumnSize(Integer ACol, Integer& AWidth);
+  virtual void UpdateAutoColumnSize(Integer ACol, Integer& AWidth);
+  virtual void ColumnsResized();
+  virtual void EllipsisClick(const std::string& Text, std::string& Result);
+  virtual bool RowPassesFilter(Integer ARow);
+  virtual void AfterPasteHook(TPoint Origin, TGridRect Range, bool LastWasCopy);
+  virtual void CalcCellText(Integer ACol, Integer ARow, std::string& Value);
+  virtual void ExportCellText(Integer ACol, Integer ARow, std::string& Value);
+  virtual void ImportCellText(Integer ACol, Integer ARow, const std::string& Value);
+  virtual void CellEdited(Integer ACol, Integer ARow);
+  virtual void RememberEditCell(Integer ACol, Integer ARow);
+  virtual void CellsChanged(TRect R);
+  virtual void AllCellsChanged();
+  virtual void GetCellHint(Integer ACol, Integer ARow, std::string& Hint);
+  virtual void GetCellColor(Integer ACol, Integer ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
+  virtual void GetCellPrintColor(Integer ACol, Integer ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
+  virtual void GetCellBorder(Integer ACol, Integer ARow, TPen* APen, TCellBorders& Borders);
+  virtual void GetCellPrintBorder(Integer ACol, Integer ARow, TPen* APen, TCellBorders& Borders);
+  virtual void GetCellAlignment(Integer ACol, Integer ARow, TAlignment& HAlign, TVAlignment& VAlign);
+  virtual void GetColumnFormat(Integer ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix);
+  virtual void GetCellEditor(Integer ACol, Integer ARow, TEditorType& AEditor);
+  virtual void IsFixed(Integer ACol, Integer ARow, bool& IsFixed);
+  virtual void CanEditCell(Integer ACol, Integer ARow, bool& CanEdit);
+  virtual void IsPasswordCell(Integer ACol, Integer ARow, bool& IsPassword);
+  virtual void GetCheckTrue(Integer ACol, Integer ARow, std::string& Value);
+  virtual void GetCheckFalse(Integer ACol, Integer ARow, std::string& Value);
+  virtual bool HasFilterButton(Integer ACol);
+  virtual void CanAddRow(bool& CanAdd);
+  virtual void CanInsertRow(Integer ARow, bool& CanInsert);
+  virtual Integer VersionNumber();
+  virtual std::string VersionText();
+  virtual bool ValidateCell(const std::string& Value);
+  virtual bool ValidateCellWide(const WideString& Value);
+  virtual void InsertRows(Integer ARow, Integer Count);
+  virtual void RemoveRowsWithHidden(Integer ARow, Integer Count);
+  virtual void RemoveRowsShifted(Integer ARow, Integer Count);
+  virtual void InsertCols(Integer ACol, Integer Count);
+  virtual void RemoveCols(Integer ACol, Integer Count);
+  virtual void SwapRows(Integer ARow1, Integer ARow2);
+  virtual void ClearRect(Integer ACol1, Integer ARow1, Integer ACol2, Integer ARow2);
+  virtual void SortByColumn();
+  virtual void SortByIndexes();
+  virtual void SortGroups();
+  virtual void RestoreUnsortedOrder();
+  virtual void FooterChanged(Integer ACol);
+
+  // Overrides of the grid base.
+  bool DrawAsFixed(Integer ACol, Integer ARow) override;
+  void LastRowChanged() override;
+  void Invalidate() override;
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+
+  static void Publish(TPublisher<TExtStringGrid>& P);
+
+protected:
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void CreateWnd() override;
+  void Resize() override;
+  bool CanEditShow() override;
+  // Rows and columns that go take their cell graphics with them.
+  void CountChanging(Integer NewColCount, Integer NewRowCount) override;
+  TInplaceEdit* CreateEditor() override;
+  void CellAppearance(Integer ACol, Integer ARow, TGridDrawState& AState, bool Print, bool Select, bool Remap,
+                      TBrush* ABrush, TColor& ColorTo, TFont* AFont, TAlignment& HAlign,
+                      TVAlignment& VAlign) override;
+  void SetEditText(Integer ACol, Integer ARow, const std::string& Value) override;
+  void EditorHidden(Integer ACol, Integer ARow, bool Cancelled) override;
+
+private:
+  void LookChanged(TObject* Sender);
+  void HeadersChanged(TObject* Sender);
+  void RowHeadersChanged(TObject* Sender);
+  void UnhookForm();
+  void RenumberProps(Integer FromRow);
+  TCellGraphic* BaseGraphic(Integer ACol, Integer ARow);
+  struct THiddenRow {
+    Integer Idx, Height, Slot;
+  };
+  // Hides shown real rows (ascending, unique).
+  void HideRealRows(const std::vector<Integer>& Rows);
+  TCellGraphic* NodeGraphic(Integer ARow);
+  void SetNodeContracted(Integer ARow, bool Value);
+  Integer NextNodeRow(Integer ARow);
+  std::vector<THiddenRow> FHidden;  // sorted by Idx, unique
+  mutable bool FHiddenItemsStale = false;
+
+  std::unique_ptr<TFloatingFooter> FFloatingFooter;
+  std::unique_ptr<TPrintSettings> FPrintSettings;
+  std::unique_ptr<THTMLSettings> FHTMLSettings;
+  std::unique_ptr<TSortSettings> FSortSettings;
+  std::unique_ptr<TDragDropSettings> FDragDropSettings;
+  std::unique_ptr<TControlLook> FControlLook;
+  std::unique_ptr<TNavigation> FNavigation;
+  std::unique_ptr<TColumnSize> FColumnSize;
+  std::unique_ptr<TCellNode> FCellNode;
+  std::unique_ptr<TBands> FBands;
+  std::unique_ptr<TSizeWhileTyping> FSizeWhileTyping;
+  std::unique_ptr<TMouseActions> FMouseActions;
+  std::unique_ptr<TGrouping> FGrouping;
+  std::unique_ptr<TBackGround> FBackGround;
+  std::unique_ptr<TFilter> FFilter;
+  mutable std::unique_ptr<TOwnedCollection> FHiddenRows;
+  std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems;
+  std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
+  std::unique_ptr<TBitmap> FRowIndicator;
+  TFooterPanel* FFooterPanel = nullptr;
+  TImageList* FGridImages = nullptr;
+
+  bool FIsWinXP = false;
+  UINT FWheelMsgId = 0;
+  Integer FWheelScrollLines = 3;
+  std::string FCheckTrueText = "Y", FCheckFalseText = "N";
+  char FPasswordChar = '*';
+  TPoint FCellMargin{2, 2};
+  TColor FLookColorFrom = clWhite, FLookColorTo = clWhite;
+  Integer FUpdateDepth = 0;
+  bool FSkipNextInvalidate = false;
+  TCursor FSavedCursor = crDefault;
+  Integer FLoadedFixedRows = 1;
+  bool FIncludeFixedCells = true;
+  bool FSelectionParked = false;
+  TGridRect FSavedSelection;
+  TNotifyEvent FSavedFormResize;
+  TControl* FHookedForm = nullptr;
+  Integer FFormWidth = 0, FFormHeight = 0;
+  Integer FFooterCalcMode = -1;
+  std::bitset<512> FColumnVisible;
+  std::string FLastEditedText;
+  std::string FEditOrigText;
+
+  Integer FFixedRowHeight = 21, FFixedFooters = 0, FFixedRightCols = 0;
+  bool FFixedRowAlways = false, FFixedColAlways = false;
+  bool FActiveCellShow = false;
+  TColor FActiveCellColor = clGray;
+  TGridLook FLook = glXP;
+  bool FWordWrap = true;
+  TVAlignment FVAlignment = vtaTop;
+  Integer FVAlignFormat = 0;
+  TColor FSelectionColor = 0, FSelectionTextColor = clBlack;
+  bool FSelectionRectangle = false, FSelectionResizer = false, FShowSelection = true, FFlat = false;
+  bool FAutoSize = false;
+  Integer FMaxEditLength = 0;
+  TColor FURLColor = clBlue;
+  bool FURLShow = false, FURLFull = false;
+  TScrollType FScrollType = ssNormal;
+  TColor FScrollColor = clNone;
+  Integer FScrollWidth = 16;
+  bool FHovering = false;
+  bool FAnchorHint = false, FAutoNumAlign = false, FEnhTextSize = false, FEditWithTags = false;
+  bool FEnhRowColMove = true, FSizeWithForm = false, FMultilinecells = false, FEnableBlink = false;
+  bool FEnableHTML = true, FEnableWheel = true, FExcelStyleDecimalSeparator = false;
+  TColor FHintColor = clInfoBk;
+  bool FSelectionRTFKeep = false, FHintShowCells = false, FHintShowLargeText = false, FHintShowSizing = false;
+  bool FHTMLHint = false, FIntelliPan = false, FIntelliZoom = true, FURLEdit = false;
+  bool FScrollSynch = false, FScrollProportional = false, FScrollHints = false, FOemConvert = false;
+  bool FFixedAsButtons = false;
+  std::string FFloatFormat = "%.2f";
+  bool FIntegralHeight = false, FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
+  bool FHideFocusRect = false, FFilterActive = false;
+};
+
+#undef GRID_EVENT
+
+// The high 32 bits of a file's version (major in the upper half), or -1
+// when the file has no version resource or a malformed one.
+Integer ReadFileVersionHigh(const std::string& FileName);
+// The same over the bytes of a program image.
+Integer ReadFileVersionHighFromBytes(const Byte* Data, size_t Size);
+// Adds the transparent extended style to a window, keeping its other styles.
+void AddTransparentStyle(HWND Window);
+
+// Registers the grid's classes with the streaming; called once at start-up.
+void RegisterGridClasses();

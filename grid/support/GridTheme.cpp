@@ -1,0 +1,27 @@
+#include "grid/support/GridTheme.h"
+
+bool ThemeLibraryLoaded = false;
+HTHEME (*OpenThemeDataProc)(HWND, const std::string&) = nullptr;
+Integer (*CloseThemeDataProc)(HTHEME) = nullptr;
+Integer (*DrawThemeBackgroundProc)(HTHEME, HDC, Integer, Integer, const TRect*, const TRect*) = nullptr;
+bool (*IsThemeActiveProc)() = nullptr;
+
+void LoadThemeLibrary() {
+  if (ThemeLibraryLoaded) return;
+  // The platform layer always draws themed parts; of its theme calls the
+  // grid needs only these four.
+  OpenThemeDataProc = &OpenThemeData;
+  CloseThemeDataProc = &CloseThemeData;
+  DrawThemeBackgroundProc = &DrawThemeBackground;
+  IsThemeActiveProc = &IsThemeActive;
+  ThemeLibraryLoaded = true;
+}
+
+void ReleaseThemeLibrary() {
+  if (!ThemeLibraryLoaded) return;
+  OpenThemeDataProc = nullptr;
+  CloseThemeDataProc = nullptr;
+  DrawThemeBackgroundProc = nullptr;
+  IsThemeActiveProc = nullptr;
+  ThemeLibraryLoaded = false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Shared by the grid tests: the controls fixture with the grid classes
+// registered, a shown grid on a form, and pixel helpers.
+#include "grid/control/ExtGrid.h"
+#include "tests/platform/controls/ControlsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+class GridTest : public ControlsTest {
+protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    static bool Registered = false;
+    if (!Registered) {
+      RegisterStdControlsClasses();
+      RegisterGridClasses();
+      Registered = true;
+    }
+  }
+  // A shown grid without border or scroll bars at (0, 0) of a form, with
+  // 64 x 21 cells: Cols x Rows, one fixed row and column.
+  TExtStringGrid* NewGrid(Integer Cols, Integer Rows, Integer W = 330, Integer H = 200) {
+    Form = NewForm(100, 100, W + 40, H + 60);
+    Form->SetColor(clWhite);
+    auto* G = new TExtStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBorderStyle(bsNone);
+    G->SetScrollBars(ssNone);
+    G->SetBounds(0, 0, W, H);
+    G->SetColCount(Cols);
+    G->SetRowCount(Rows);
+    Form->Show();
+    Application->ProcessMessages();
+    return G;
+  }
+  static std::shared_ptr<TDibImage> Shot(TControl* C) {
+    C->Repaint();
+    return CaptureControlImage(C);
+  }
+  TForm* Form = nullptr;
+};

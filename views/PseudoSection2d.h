@@ -1,0 +1,170 @@
+#pragma once
+// The main window's chart: a contour map of scattered stations (kind 1), the
+// plan graphs (2) or the points map (3) of the survey lines. This unit holds
+// the chart class with its construction, kinds, popup menu and mouse zones
+// (PseudoSection2d.cpp) and its vertices and triangles
+// (PseudoSection2dTriangles.cpp, over the triangulation of
+// PseudoSection2dTriangulation.h).
+#include "views/PseudoSection2dFiles.h"
+#include "views/PseudoSection2dTriangulation.h"
+#include "views/gradsetupun.h"
+
+#include "chart/engine/panel/Chart.h"
+#include "chart/series/PlotTools.h"
+#include "chart/series/Series.h"
+#include "platform/controls/Menus.h"
+#include "platform/graphics/Metafile.h"
+#include "survey/DataConfig.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// --- The chart ---------------------------------------------------------------------------
+
+class TPseudoSection2d;
+using TStatusTextEvent = TNotifyEvent;
+
+// Where the mouse was at its last move, relative to the plot rectangle.
+enum TMapMouseZone : Byte { mzInside = 0, mzLeft = 1, mzRight = 2, mzAbove = 3, mzBelow = 4 };
+
+class TPseudoSection2d : public TChart {
+  SURVEY_CLASS(TPseudoSection2d, TChart)
+public:
+  explicit TPseudoSection2d(TComponent* AOwner);
+  ~TPseudoSection2d() override;
+
+  // --- Kinds: 0 after construction, 1 contour plan map, 2 plan graphs, 3 points map.
+  Integer FChartKind = 0;
+  void ApplyChartKind();
+
+  // --- Vertices (1-based) and triangles (1-based) ---
+  ar3d FVertices;
+  Integer FNextVertex = 1;
+  bool FPointsChanged = false;
+  TMapTriangles FTriangles;
+  Integer FTriangleCount = 0;
+  Integer FTriangleCountWork = 0;
+  // Appends a vertex; refuses (and counts) one whose position or value is
+  // not finite or whose value is the no-data value.
+  void AddPoint(const std::string& Label, Byte Flag, Double X, Double Y, Double Value);
+  // Vertices refused by AddPoint since the set restarted.
+  Integer RefusedPoints() const { return FRefusedPoints; }
+  // Starts a new vertex set (the main window's restart).
+  void RestartVertices();
+  void BuildTriangles(bool Rebuild);
+  // Triangulates vertices 1..N (with Rebuild: the extent, the metafile
+  // scale and the triangles with their links) and renews the limits; the
+  // triangle count.
+  Integer TriangulatePoints(Integer N, bool Rebuild);
+  // Neighbour links and hull flags of triangles 1..Count from their corners
+  // (the triangulation makes its own; this serves triangles made elsewhere).
+  void LinkTriangleNeighbours(Integer Count);
+
+  // --- Extent and metafile scale of the last triangulation ---
+  Double FMapMinX = 0, FMapMaxX = 0, FMapMinY = 0, FMapMaxY = 0, FMapSpanX = 0, FMapSpanY = 0;
+  Double FScaleX = 0, FScaleY = 0;
+  Integer FMetafileWidth = 1000000, FMetafileHeight = 1000000;
+
+  // --- Colours and levels ---
+  TGradPalette* FFillPalette() const { return FFill.get(); }
+  TGradPalette* FLinePalette() const { return FLine.get(); }
+  Integer FLevelCount = 15;
+  Double FColorMax = 0, FColorMin = 0;
+  Double FUserMax = NoDataValue, FUserMin = NoDataValue;
+  Double FRobustMax = 0, FRobustMin = 0;
+  bool FFixedLimits = false;
+  bool FShowIsolines = true;
+  bool FLogColorScale = false;
+  bool FShowColorBar = true;
+  bool FCustomLevels = false;
+  bool FUseOpenGL = false;
+  bool FEqualScale = false;
+  arofdoubleM FLevels;
+  std::vector<bool> FLevelLines;
+  arofintM FFillColors, FLineColors;
+  std::string FColorBarTitle;
+  TPlotFont* FColorBarFont() const { return FBarFont.get(); }
+  // The 99 named colours of level files and the level dialog.
+  std::vector<scr> FNamedColours;
+  // Colour bar, isolines, fill colours and margins as a new chart has them.
+  void SetDefaults();
+  // Levels, their band and line colours and the contouring values, from the
+  // colour limits (nothing without a level count, 3 triangles, 2 vertices).
+  void ComputeLevels();
+  // The vertices' values for contouring: those lying on a level moved off it.
+  const arofdoubleM& ContourValuesInUse() const { return FContourValues; }
+
+  // --- The settings string: palettes, level count, margins, flags, grid
+  // nodes and user limits as one line ("-999" first; "*" for an unset limit).
+  std::string SettingsToString();
+  // Applies a string from SettingsToString (or its older form without the
+  // marker) and recomputes the levels. A string that does not parse whole
+  // changes nothing and gives false.
+  bool SettingsFromString(const std::string& Text);
+
+  // --- The map picture ---
+  TMetafile* FMapMetafile() const { return FMetafile.get(); }
+  // Map coordinates by the axes' scale modes, the extent the picture covers,
+  // the bands and isolines into the map metafile, the picture tool's picture.
+  void RedrawMap(TObject* Sender);
+  void DrawMapMetafile();
+  // The picture tool's size callback: asks for a new paint.
+  void ResizeImage(TObject* Sender);
+  // The extent of the given coordinates of vertices 1..n; false without vertices.
+  bool PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const;
+  void UpdateMapScale();
+  // The colour bar: one band per fill colour, top band highest, ticks and
+  // labels at the levels (labels that would overlap are left out), the title
+  // above, a black frame.
+  void DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title, Integer Height,
+                         Integer Width);
+
+  // --- Series and tools ---
+  TChartImageTool* FMapImage = nullptr;
+  TChartImageTool* FBackgroundImage = nullptr;
+  TPointSeries* FExtentSeries = nullptr;
+  TPointSeries* FBackgroundSeries = nullptr;
+  TPointSeries* FStationSeries = nullptr;
+  TPointSeries* FGridNodeSeries = nullptr;
+  TPointSeries* FSpareSeries = nullptr;
+
+  // --- Mouse, status text and the popup menu ---
+  TMapMouseZone FMouseZone = mzInside;
+  Double FCursorX = 0, FCursorY = 0;
+  std::string FStatusText;
+  TStatusTextEvent FOnStatusText;
+  TPopupMenu* FMapMenu = nullptr;
+  TPseudoSection2d* FPopupChart = nullptr;
+  void UpdateMouseZone(Integer X, Integer Y);
+  // Sets the items' visibility and check marks for the current state;
+  // false when the zone shows no menu (the mouse was last inside the plot).
+  bool PrepareMapMenu();
+  void PlaceLegend(TObject* Sender);
+  void AfterDrawMap(TObject* Sender);
+  void ChartMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  // Why the last triangulation made no triangles ("" when it made some).
+  const std::string& TriangulationNote() const { return FTriangulationNote; }
+
+  static void Publish(TPublisher<TPseudoSection2d>& P);
+
+private:
+  void BuildMapMenu();
+  void RefreshGridNodes(bool Rebuild);
+  void Say(const std::string& Text);
+  std::unique_ptr<TGradPalette> FFill, FLine;
+  std::unique_ptr<TPlotFont> FBarFont;
+  std::unique_ptr<TMetafile> FMetafile;
+  arofdoubleM FContourValues;
+  Integer FRefusedPoints = 0;
+  std::string FTriangulationNote;
+};
+
+// Metafile units per requested unit of our metafiles (1 here): every map
+// coordinate is multiplied by it. 1 until the first chart is built.
+extern Double MetafileUnitFactor;
+Double MeasureMetafileUnitFactor();
+
+// The chart class for stored forms.
+void RegisterPseudoSection2dClasses();
