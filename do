@@ -69,7 +69,9 @@ case "${1:-run}" in
     configure build-asan -DSURVEY_BUILD_TESTS=ON -DSURVEY_SANITIZE=ON
     cmake --build build-asan -j "$JOBS"
     cd build-asan
-    export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+    # Without tracking dynamic TLS: the leak checker's own scan of it crashes
+    # on the blocks of the dlopen-ed image plugins.
+    export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # Leaks inside the system's font library are its own, not ours.
     export LSAN_OPTIONS="suppressions=$ROOT/tests/tools/lsan.supp:print_suppressions=0"
@@ -95,6 +97,28 @@ case "${1:-run}" in
       mkdir -p "build-fuzz/corpus/$name"
       seeds=()
       [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+      # The files the tests read (and the pictures the libraries embed) are
+      # good seeds: each target starts from those of the kinds it reads.
+      case $name in
+        fuzz_bmp) kinds="bmp" ;;
+        fuzz_png) kinds="png" ;;
+        fuzz_gif) kinds="gif" ;;
+        fuzz_ico) kinds="ico cur" ;;
+        fuzz_jpeg) kinds="jpg jpeg" ;;
+        fuzz_emf) kinds="emf" ;;
+        fuzz_object_text) kinds="form" ;;
+        fuzz_survey_reader) kinds="dat" ;;
+        *) kinds="" ;;
+      esac
+      if [ -n "$kinds" ]; then
+        rm -rf "build-fuzz/seeds/$name"
+        mkdir -p "build-fuzz/seeds/$name"
+        for kind in $kinds; do
+          find tests/data ./*/res ./*/*/res -name "*.$kind" -type f \
+            -exec cp -t "build-fuzz/seeds/$name" {} + 2>/dev/null || true
+        done
+        seeds+=("build-fuzz/seeds/$name")
+      fi
       "$f" -max_total_time="$secs" -rss_limit_mb=2048 "build-fuzz/corpus/$name" "${seeds[@]}"
     done
     ;;

@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 
 #include "app/AppResources.h"
+#include "chart/editors/ChartEditors.h"
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/PlotEngine.h"
@@ -33,12 +34,14 @@ void StartUnits() {
   PlotEngineStartup();
   PlotFunciStartup();
   RegisterChartSeriesClasses();
+  ChartEditorsStartup();
   RegisterPseudoSection2dClasses();
   RegisterViewsResources();
   RegisterAppResources();
 }
 
 void FinishUnits() {
+  ChartEditorsShutdown();
   PlotFunciShutdown();
   PlotEngineShutdown();
   PlotEngineSeriesShutdown();

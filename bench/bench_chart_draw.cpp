@@ -80,4 +80,36 @@ void BM_DrawStacked100Bars(benchmark::State& State) {
 }
 BENCHMARK(BM_DrawStacked100Bars)->Unit(benchmark::kMillisecond);
 
+// A fast line of 1,000,000 points (a noisy sine and a random walk), drawn
+// flat with a one-pixel pen, flat with a three-pixel pen, and in 3-D.
+// Target: at most 30 ms a frame flat with the thin pen, at least four times
+// faster than the four line series above (the same number of points).
+constexpr Integer FastLinePoints = 1000000;
+
+void BM_DrawFastLine(benchmark::State& State) {
+  StartChartLibrary();
+  auto Chart = std::make_unique<TChart>(nullptr);
+  Chart->SetView3D(State.range(1) != 0);
+  Chart->SetBounds(0, 0, 1600, 1000);
+  auto* Series = new TFastLineSeries(Chart.get());
+  Series->SetParentChart(Chart.get());
+  Series->LinePen()->SetWidth(static_cast<Integer>(State.range(0)));
+  Series->SuspendRefresh();
+  Double Walk = 0;
+  Cardinal Seed = 12345;
+  for (Integer I = 0; I < FastLinePoints; ++I) {
+    Seed = Seed * 1103515245u + 12345u;
+    const Double Noise = static_cast<Double>((Seed >> 16) % 1000) / 1000.0 - 0.5;
+    Walk += Noise;
+    Series->AppendXY(I, (I % 2 == 0 ? 100 * std::sin(I * 0.00002) + 20 * Noise : Walk));
+  }
+  Series->ResumeRefresh();
+  for (auto _ : State) {
+    std::unique_ptr<TBitmap> Bmp(Chart->RenderBitmap(clWhite, {0, 0, 1600, 1000}, pf24bit));
+    benchmark::DoNotOptimize(Bmp.get());
+  }
+  State.SetItemsProcessed(State.iterations() * FastLinePoints);
+}
+BENCHMARK(BM_DrawFastLine)->Args({1, 0})->Args({3, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -359,6 +359,8 @@ void DrawIsoline(TCanvas* Canvas, const TMapToMeta& ToMeta, const std::vector<TM
 
 void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const std::vector<TColor>& LineColors,
                   TCanvas* Canvas) {
+  // The bands leave the pen clear: isolines need a solid line.
+  if (Canvas->Pen()->Style() == psClear) Canvas->Pen()->SetStyle(psSolid);
   Integer PenLevel = -1;
   TraceIsolines(Map, LevelLines, [&](const std::vector<TMapPoint>& Points, bool Closed, Integer Level) {
     if (Level != PenLevel) {

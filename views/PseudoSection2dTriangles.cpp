@@ -24,10 +24,12 @@ void TPseudoSection2d::AddPoint(const std::string& Label, Byte Flag, Double X, D
     ++FRefusedPoints;
     return;
   }
-  // The store grows geometrically; the slots after the last vertex stay
-  // free for the triangulation's needs.
-  if (static_cast<Integer>(FVertices.size()) <= FNextVertex + 3)
-    FVertices.resize(std::max<size_t>(FVertices.size() * 2, static_cast<size_t>(FNextVertex) + 4));
+  // The store's capacity grows geometrically (the vector doubles it); only
+  // the slots in use and three after them are made.
+  if (static_cast<Integer>(FVertices.size()) <= FNextVertex + 3) {
+    if (FVertices.capacity() < static_cast<size_t>(FNextVertex) + 4) FVertices.reserve(2 * FVertices.capacity() + 8);
+    FVertices.resize(static_cast<size_t>(FNextVertex) + 4);
+  }
   dVertex3d& V = FVertices[static_cast<size_t>(FNextVertex)];
   if (!FPointsChanged && (V.x != X || V.y != Y)) FPointsChanged = true;
   V.x = X;

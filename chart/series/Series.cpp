@@ -108,19 +108,6 @@ bool TCustomSeries::PointerHitTest(Integer ValueIndex, Integer PointX, Integer C
   return std::abs(PointX - ClickX) < FPointer->HorizSize() && std::abs(PointY - ClickY) < FPointer->VertSize();
 }
 
-Integer TCustomSeries::AreaOriginPosition(Integer ValueIndex) {
-  (void)ValueIndex;
-  if (!FParentChart) return 0;
-  return YMandatory() ? FParentChart->PlotRect.Bottom : FParentChart->PlotRect.Left;
-}
-
-void TCustomSeries::DrawAreaSegment(Integer X, Integer Y, Integer ValueIndex, TColor Colour) {
-  (void)X;
-  (void)Y;
-  (void)ValueIndex;
-  (void)Colour;
-}
-
 // --- margins -------------------------------------------------------------------------------
 
 void TCustomSeries::HorizMarginsNeeded(Integer& Left, Integer& Right) {
@@ -363,7 +350,7 @@ void TCustomSeries::DrawSegment(Integer X, Integer Y, Integer ValueIndex, TColor
       }
     }
     if (FDrawArea) {
-      DrawAreaSegment(X, Y, ValueIndex, Colour);
+      DrawAreaSegment(X, Y, ValueIndex, Colour, IsLast);
     } else if (!Is3D && FLinksPoints) {
       TColor Line = SeriesColor();
       if (FColorEachPoint && FColorEachLine) Line = Colour == clNone ? PreviousColor : Colour;

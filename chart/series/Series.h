@@ -84,9 +84,16 @@ public:
   virtual bool PointerHitTest(Integer ValueIndex, Integer PointX, Integer ClickY, Integer ClickX, Integer PointY);
   // Called before the pointer of ValueIndex is hit-tested.
   virtual void PreparePointerForIndex(Integer ValueIndex) { (void)ValueIndex; }
-  // Pixel where the fill of ValueIndex starts (the plot's bottom, or its
-  // left edge for horizontal series, until stacking is added).
+  // Pixel where the fill of ValueIndex starts: the top of the stack below,
+  // else the end of the mandatory axis.
   virtual Integer AreaOriginPosition(Integer ValueIndex);
+  // The sum of the same-sign values at ValueIndex of the same-kind series
+  // listed before this one (every one of them with IncludeSelf).
+  Double StackedBelow(Integer ValueIndex, bool IncludeSelf);
+  // The pixel of Value stacked on the series below (percent of the whole
+  // stack with cssStack100), on the mandatory axis.
+  Integer StackedPixel(Integer ValueIndex, Double Value);
+  bool IsStacked() const { return FStacked == cssStack || FStacked == cssStack100; }
   virtual void DrawPointerAt(Integer X, Integer Y, Integer ValueIndex, TColor Colour);
   TColor AreaColorOf(TColor Colour) const;
   static TBrushStyle BrushPatternOfIndex(Integer Index);
@@ -102,6 +109,13 @@ public:
   void PaintPointAt(Integer Index) override;
   Integer PointIndexAtPixel(Integer X, Integer Y) override;
   void TakeSettingsFrom(TPersistent* Source) override;
+  void AssignZOrder() override;
+  Double HighestX() override;
+  Double HighestY() override;
+  Double LowestX() override;
+  Double LowestY() override;
+  Integer ScreenXOfPoint(Integer Index) override;
+  Integer ScreenYOfPoint(Integer Index) override;
 
   // Drawing state, rewritten by every PaintPointAt.
   Integer OriginPixel = 0, PreviousOriginPixel = 0;
@@ -112,9 +126,11 @@ public:
   static void Publish(TPublisher<TCustomSeries>& P);
 
 protected:
-  // The area fill between the previous point and (X, Y); drawn by the area
-  // series, nothing here.
-  virtual void DrawAreaSegment(Integer X, Integer Y, Integer ValueIndex, TColor Colour);
+  // The area fill between the previous point and (X, Y), down to the origin.
+  virtual void DrawAreaSegment(Integer X, Integer Y, Integer ValueIndex, TColor Colour, bool IsLast);
+  // The extremes of the mandatory values with the stacking applied.
+  Double StackedHighest(Double Base);
+  Double StackedLowest(Double Base);
   void DrawSegment(Integer X, Integer Y, Integer ValueIndex, TColor Colour, bool IsLast);
   void DrawWhiskers(Integer X, Integer ValueIndex);
   Integer EdgeYOfEnteringSegment(Integer Index, Integer EdgePixel);
@@ -177,6 +193,118 @@ public:
 
 private:
   void ApplyPointDefaults();
+};
+
+// --- Area series (SeriesArea.cpp) -------------------------------------------------------------
+
+SURVEY_ENUM(TMultiArea, maNone, maStacked, maStacked100);
+
+// Lines filled down to an origin: the axis end, YOrigin, or the series
+// stacked below.
+class TAreaSeries : public TCustomSeries {
+  SURVEY_CLASS(TAreaSeries, TCustomSeries)
+public:
+  explicit TAreaSeries(TComponent* AOwner);
+  bool UseYOrigin() const { return FUseYOrigin; }
+  void SetUseYOrigin(bool Value) { ChangeBooleanField(FUseYOrigin, Value); }
+  Double YOrigin() const { return FYOrigin; }
+  void SetYOrigin(Double Value) { ChangeDoubleField(FYOrigin, Value); }
+  // A view of Stacked.
+  TMultiArea MultiArea() const;
+  void SetMultiArea(TMultiArea Value);
+
+  std::string EditorClassName() const override { return "TAreaSeriesEditor"; }
+  std::vector<std::string> ListGalleryVariants() const override;
+  void ApplyGalleryVariant(Integer Variant) override;
+  void PaintLegendShape(Integer Index, const TRect& Rect) override;
+  void PrepareLegendCanvas(Integer Index, TColor& BackColor, TChartBrushStyle& BrushStyle) override;
+  Double HighestX() override;
+  Double HighestY() override;
+  Double LowestX() override;
+  Double LowestY() override;
+  bool PaintsSeriesForward(Integer Index) override;
+  Integer AreaOriginPosition(Integer ValueIndex) override;
+  void PrepareGalleryPreview(bool Colorful) override;
+  void TakeSettingsFrom(TPersistent* Source) override;
+  static void Publish(TPublisher<TAreaSeries>& P);
+
+protected:
+  bool FUseYOrigin = false;
+  Double FYOrigin = 0;
+};
+
+// The horizontal area: X is the mandatory list, points ordered by Y.
+class THorizAreaSeries : public TAreaSeries {
+  SURVEY_CLASS(THorizAreaSeries, TAreaSeries)
+public:
+  explicit THorizAreaSeries(TComponent* AOwner);
+  void PaintPointMark(Integer Index, const std::string& Text, TSeriesMarkPosition* Position) override;
+  Integer DefaultSampleCount() const override { return 10; }
+};
+
+// --- Fast line series (SeriesFastLine.cpp) ----------------------------------------------------
+
+// All points as one polyline with one pen: no pointers, areas or point colours.
+class TFastLineSeries : public TCustomLineSeries {
+  SURVEY_CLASS(TFastLineSeries, TCustomLineSeries)
+public:
+  explicit TFastLineSeries(TComponent* AOwner);
+
+  // Off: an appended point draws its segment at once instead of repainting.
+  bool AutoRepaint() const { return FAutoRepaint; }
+  void SetAutoRepaint(bool Value) { ChangeBooleanField(FAutoRepaint, Value); }
+  // Off: a point on the pixel of the last drawn one is skipped.
+  bool DrawAllPoints() const { return FDrawAllPoints; }
+  void SetDrawAllPoints(bool Value) { ChangeBooleanField(FDrawAllPoints, Value); }
+  // Off: a null point breaks the line.
+  bool IgnoreNulls() const { return FIgnoreNulls; }
+  void SetIgnoreNulls(bool Value) { ChangeBooleanField(FIgnoreNulls, Value); }
+  bool InvertedStairs() const { return FInvertedStairs; }
+  void SetInvertedStairs(bool Value) { ChangeBooleanField(FInvertedStairs, Value); }
+  bool Stairs() const { return FStairs; }
+  void SetStairs(bool Value) { ChangeBooleanField(FStairs, Value); }
+
+  // The series colour and the line pen's colour go together.
+  void SetSeriesColor(TColor Value) override;
+  void SetPen(TChartPen* Value) override;
+
+  std::string EditorClassName() const override { return "TFastLineSeriesEditor"; }
+  void HorizMarginsNeeded(Integer& Left, Integer& Right) override;
+  void VertMarginsNeeded(Integer& Top, Integer& Bottom) override;
+  void PaintAllPoints() override;
+  void PaintLegendShape(Integer Index, const TRect& Rect) override;
+  void PaintPointMark(Integer Index, const std::string& Text, TSeriesMarkPosition* Position) override;
+  void PaintPointAt(Integer Index) override;
+  void NotifyPointAdded(TChartSeries* Sender, Integer Index) override;
+  void PrepareLegendCanvas(Integer Index, TColor& BackColor, TChartBrushStyle& BrushStyle) override;
+  std::vector<std::string> ListGalleryVariants() const override;
+  void ApplyGalleryVariant(Integer Variant) override;
+  Integer PointIndexAtPixel(Integer X, Integer Y) override;
+  void TakeSettingsFrom(TPersistent* Source) override;
+
+  // The pixels of point Index (ERangeError outside the lists).
+  TPoint PointPixels(Integer Index);
+  // The last point drawn and where this paint's polyline began.
+  TPoint LastPoint, StartPoint;
+  // Cleared, every segment is drawn on its own (the merged drawing must
+  // give the same pixels).
+  bool MergeColumns = true;
+
+  static void Publish(TPublisher<TFastLineSeries>& P);
+
+private:
+  void PrepareLineCanvas();
+  void MoveToPixel(TPoint P);
+  void LineToPixel(TPoint P);
+  bool CanMergeColumns();
+  void PaintMergedColumns(Integer Start, Integer Last);
+
+  bool FAutoRepaint = true;
+  bool FDrawAllPoints = true;
+  bool FIgnoreNulls = true;
+  bool FInvertedStairs = false;
+  bool FStairs = false;
+  std::vector<Integer> FXPixels, FYPixels;
 };
 
 // --- Bar series (SeriesBar.cpp) --------------------------------------------------------------

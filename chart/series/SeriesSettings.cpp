@@ -262,18 +262,21 @@ bool SeriesFromSettingsString(TChartSeries* Series, const std::string& Text) {
 // --- registration ------------------------------------------------------------------------
 
 void RegisterSeriesClasses() {
-  // One list in the gallery's order; the area, pie and fast line entries
-  // join at their places once those types exist.
+  // One list in the gallery's order; the pie joins at its place once it exists.
   RegisterStandardSeriesClass(TLineSeries::StaticClass(), &MsgLine);
   RegisterStandardSeriesClass(TBarSeries::StaticClass(), &MsgBar);
   RegisterStandardSeriesClass(THorizBarSeries::StaticClass(), &MsgHorizontalBar);
+  RegisterStandardSeriesClass(TAreaSeries::StaticClass(), &MsgArea);
   RegisterStandardSeriesClass(TPointSeries::StaticClass(), &MsgPoint);
+  RegisterStandardSeriesClass(TFastLineSeries::StaticClass(), &MsgFastLine);
   RegisterSeriesClass(THorizLineSeries::StaticClass(), &MsgHorizontalLine, &MsgStandard, 1);
+  RegisterSeriesClass(THorizAreaSeries::StaticClass(), &MsgHorizontalArea, &MsgStandard, 1);
 }
 
 void RegisterChartSeriesClasses() {
   RegisterClasses({TLineSeries::StaticClass(), THorizLineSeries::StaticClass(), TPointSeries::StaticClass(),
-                   TBarSeries::StaticClass(), THorizBarSeries::StaticClass(), TChartImageTool::StaticClass()});
+                   TBarSeries::StaticClass(), THorizBarSeries::StaticClass(), TAreaSeries::StaticClass(),
+                   THorizAreaSeries::StaticClass(), TFastLineSeries::StaticClass(), TChartImageTool::StaticClass()});
   RegisterSeriesClasses();
   ErrorBarStartup();
   // The units start in this order: the tools, the legend scroll bar, the drag point.

@@ -87,6 +87,14 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
 
 TExtStringGrid::~TExtStringGrid() {
   UnhookForm();
+  if (FColumnSize->Save()) {
+    try {
+      StoreColumnWidths();
+    } catch (const Exception& E) {
+      // A destructor cannot pass it on: the user is told, the grid goes.
+      if (Application) Application->ShowException(E);
+    }
+  }
   // Hidden rows hold cell properties and graphics too: they come back to be freed.
   UnhideAllRows();
   ClearAllCells();
@@ -140,6 +148,7 @@ void TExtStringGrid::Loaded() {
     FLookColorFrom = clSilver;
     FLookColorTo = clWhite;
   }
+  if (FColumnSize->Save()) LoadColumnWidths();
   FLoadedFixedRows = TBaseGrid::FixedRows();
   if (Options().Contains(goAlwaysShowEditor)) {
     FNavigation->SetAlwaysEdit(true);
@@ -152,6 +161,7 @@ void TExtStringGrid::CreateWnd() {
   if (!Parent()) return;
   FFooterPanel->SetParent(this);
   FFooterPanel->SetVisible(FFloatingFooter->Visible());
+  if (FColumnSize->Save()) LoadColumnWidths();
   SetTimer(Handle(), 111, 500);
 }
 
@@ -168,7 +178,13 @@ void TExtStringGrid::Invalidate() {
   TBaseGrid::Invalidate();
 }
 
+// With IntegralHeight the height snaps to whole rows (none with a row height of 0).
 void TExtStringGrid::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  const Integer D = DefaultRowHeight();
+  if (FIntegralHeight && FUpdateDepth == 0 && D > 0) {
+    if (VisibleColCount() + TBaseGrid::FixedCols() < ColCount()) AHeight = AHeight - AHeight % D - 1;
+    else AHeight = AHeight + D - AHeight % D - GetSystemMetrics(SM_CYHSCROLL) - 1;
+  }
   TBaseGrid::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 

@@ -437,6 +437,17 @@ public:
   void ExpandAllNodes();
   void ContractAllNodes();
 
+  // Column widths kept in an ini file or the registry, "Col0", "Col1" ...
+  // in ColumnSize.Section of ColumnSize.Key (nothing without both).
+  void StoreColumnWidths();
+  void LoadColumnWidths();
+  // Gives column ACol (-1: the last) the client width the others leave.
+  void StretchColumnToFit(Integer ACol);
+  // Within 4 pixels of a column border in the header rows, or of a row border in the header columns.
+  bool AtSizingBorder(Integer X, Integer Y);
+  bool LayoutMoved() const { return FLayoutMoved; }
+  void SetLayoutMoved(bool Value) { FLayoutMoved = Value; }
+
   // The handler the grid installs on its owner form's resize.
   void FormResized(TObject* Sender);
 
@@ -525,6 +536,10 @@ protected:
                       TVAlignment& VAlign) override;
   void SetEditText(Integer ACol, Integer ARow, const std::string& Value) override;
   void EditorHidden(Integer ACol, Integer ARow, bool Cancelled) override;
+  void ColWidthsChanged() override;
+  void RowHeightsChanged() override;
+  void SizeChanged(Integer OldColCount, Integer OldRowCount) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
 private:
   void LookChanged(TObject* Sender);
@@ -542,6 +557,9 @@ private:
   void SetNodeContracted(Integer ARow, bool Value);
   Integer NextNodeRow(Integer ARow);
   std::vector<THiddenRow> FHidden;  // sorted by Idx, unique
+  std::unique_ptr<TObject> OpenWidthStore();
+  bool FStretchSuspend = true, FColSizing = false, FRowSizing = false, FLayoutMoved = false;
+  Integer FColSizingCol = -1, FRowSizingRow = -1, FSizingOrigWidth = 0, FSizingOrigHeight = 0;
   mutable bool FHiddenItemsStale = false;
 
   std::unique_ptr<TFloatingFooter> FFloatingFooter;

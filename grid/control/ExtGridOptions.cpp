@@ -196,9 +196,8 @@ void TCellNode::Publish(TPublisher<TCellNode>& P) {
 // ---------------------------------------------------------------- TColumnSize
 
 void TColumnSize::SetStretch(bool Value) {
-  // Stretching the chosen column to the grid's width comes with the column
-  // sizing code; the choice is kept.
   FStretch = Value;
+  if (FGrid) FGrid->StretchColumnToFit(FStretchColumn);
 }
 
 void TColumnSize::Publish(TPublisher<TColumnSize>& P) {

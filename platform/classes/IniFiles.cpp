@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -311,6 +312,68 @@ std::string ReadSettingsFile(const std::string& FileName, Int64 MaxSize, std::st
   return Result;
 }
 
+std::string FollowFileLinks(const std::string& FileName) {
+  std::string Name = FileName;
+  // As many links as the system itself follows before it gives up on a loop.
+  for (int Hop = 0; Hop < 40; ++Hop) {
+    struct stat St;
+    if (::lstat(Name.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return Name;
+    std::vector<char> Link(static_cast<size_t>(St.st_size > 0 ? St.st_size : 255) + 1);
+    ssize_t N = ::readlink(Name.c_str(), Link.data(), Link.size());
+    if (N < 0 || static_cast<size_t>(N) >= Link.size()) return Name;  // changed under us
+    std::string To(Link.data(), static_cast<size_t>(N));
+    Name = !To.empty() && To[0] == '/' ? To : ExtractFilePath(Name) + To;
+  }
+  return Name;
+}
+
+TSettingsFileLock::TSettingsFileLock(const std::string& FileName) : FTarget(FollowFileLinks(FileName)) {
+  // A writer renames a new file over the old one, so the file locked may no
+  // longer be the one the name stands for: lock again until they agree.
+  for (int Attempt = 0; Attempt < 1000; ++Attempt) {
+    FCreated = false;
+    int Fd = ::open(FTarget.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0 && errno == ENOENT) {
+      Fd = ::open(FTarget.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      FCreated = Fd >= 0;
+      if (Fd < 0 && errno == EEXIST) continue;  // another writer made it first
+    }
+    if (Fd < 0) return;
+    int Locked;
+    do Locked = ::flock(Fd, LOCK_EX);
+    while (Locked != 0 && errno == EINTR);
+    struct stat Held, Named;
+    if (Locked != 0 || ::fstat(Fd, &Held) != 0) {
+      ::close(Fd);
+      return;
+    }
+    if (::stat(FTarget.c_str(), &Named) == 0 && Named.st_dev == Held.st_dev && Named.st_ino == Held.st_ino) {
+      FHandle = Fd;
+      return;
+    }
+    ::close(Fd);
+  }
+}
+
+TSettingsFileLock::~TSettingsFileLock() {
+  if (FHandle < 0) return;
+  // The empty file made only to be locked goes again when nothing was written
+  // to it; a waiting writer sees it gone and locks anew.
+  struct stat Held, Named;
+  if (FCreated && ::fstat(FHandle, &Held) == 0 && Held.st_size == 0 &&
+      ::stat(FTarget.c_str(), &Named) == 0 && Named.st_dev == Held.st_dev && Named.st_ino == Held.st_ino)
+    ::unlink(FTarget.c_str());
+  ::close(FHandle);
+}
+
+bool KeepDamagedCopy(const std::string& FileName, const std::string& Bytes, std::string& Reason) {
+  std::string Copy = FileName + ".damaged";
+  struct stat St;
+  for (int N = 2; N < 1000 && ::lstat(Copy.c_str(), &St) == 0; ++N)
+    Copy = FileName + ".damaged-" + std::to_string(N);
+  return WriteFileAtomically(Copy, Bytes, Reason);
+}
+
 TIniFile::TIniFile(const std::string& FileName)
     : TCustomIniFile(ResolveIniName(FileName)), FData(std::make_unique<TIniFileData>()) {}
 
@@ -333,13 +396,22 @@ TIniFileData& TIniFile::Data() {
   return *FData;
 }
 
-void TIniFile::Save() {
+template <class F>
+void TIniFile::Change(F Edit) {
+  TSettingsFileLock Lock(FileName());
+  // Another program may have changed the file since it was read, within the
+  // same tick of the clock: read it again now that nobody else can write.
+  FData->Loaded = false;
+  if (Edit(Data())) Save(Lock.Target());
+}
+
+void TIniFile::Save(const std::string& Target) {
   if (!FData->ReadFailure.empty()) {
     FData->Loaded = false;
     throw EIniFileException("Unable to write to " + FileName() + ". " + FData->ReadFailure);
   }
   std::string Reason;
-  if (!WriteFileAtomically(FileName(), FData->Bytes(), Reason)) {
+  if (!WriteFileAtomically(Target, FData->Bytes(), Reason)) {
     // What is on disk is what counts: read it again next time.
     FData->Loaded = false;
     throw EIniFileException("Unable to write to " + FileName() + ". " + Reason);
@@ -368,12 +440,13 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
   if (HasLineBreak(Value))
     throw EIniFileException("Unable to write to " + FileName() + ": the value of [" + Section + "] " +
                             Ident + " holds a line break");
-  TIniFileData& D = Data();
-  size_t Header, First, Last;
-  if (!D.FindSection(Section, Header, First, Last)) {
-    D.Lines.push_back("[" + Section + "]");
-    D.Lines.push_back(Key + "=" + Value);
-  } else {
+  Change([&](TIniFileData& D) {
+    size_t Header, First, Last;
+    if (!D.FindSection(Section, Header, First, Last)) {
+      D.Lines.push_back("[" + Section + "]");
+      D.Lines.push_back(Key + "=" + Value);
+      return true;
+    }
     std::string Old;
     size_t I = D.FindKey(First, Last, Key, &Old);
     if (I != std::string::npos) {
@@ -390,8 +463,8 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
         if (ParseKey(D.Lines[J], K, V)) At = J + 1;
       D.Lines.insert(D.Lines.begin() + static_cast<ptrdiff_t>(At), Key + "=" + Value);
     }
-  }
-  Save();
+    return true;
+  });
 }
 
 void TIniFile::ReadSection(const std::string& Section, TStrings* Strings) {
@@ -428,27 +501,31 @@ void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) 
 }
 
 void TIniFile::EraseSection(const std::string& Section) {
-  TIniFileData& D = Data();
-  size_t Header, First, Last;
-  bool Changed = false;
-  // Every section of that name goes: a later duplicate would otherwise
-  // take the erased one's place.
-  while (D.FindSection(Section, Header, First, Last)) {
-    D.Lines.erase(D.Lines.begin() + static_cast<ptrdiff_t>(Header),
-                  D.Lines.begin() + static_cast<ptrdiff_t>(Last));
-    Changed = true;
-  }
-  if (Changed) Save();
+  if (!SectionExists(Section)) return;  // nothing to lock the file for
+  Change([&](TIniFileData& D) {
+    size_t Header, First, Last;
+    bool Changed = false;
+    // Every section of that name goes: a later duplicate would otherwise
+    // take the erased one's place.
+    while (D.FindSection(Section, Header, First, Last)) {
+      D.Lines.erase(D.Lines.begin() + static_cast<ptrdiff_t>(Header),
+                    D.Lines.begin() + static_cast<ptrdiff_t>(Last));
+      Changed = true;
+    }
+    return Changed;
+  });
 }
 
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
-  TIniFileData& D = Data();
-  size_t Header, First, Last;
-  if (!D.FindSection(Section, Header, First, Last)) return;
-  size_t I = D.FindKey(First, Last, Ident, nullptr);
-  if (I == std::string::npos) return;
-  D.Lines.erase(D.Lines.begin() + static_cast<ptrdiff_t>(I));
-  Save();
+  if (!ValueExists(Section, Ident)) return;
+  Change([&](TIniFileData& D) {
+    size_t Header, First, Last;
+    if (!D.FindSection(Section, Header, First, Last)) return false;
+    size_t I = D.FindKey(First, Last, Ident, nullptr);
+    if (I == std::string::npos) return false;
+    D.Lines.erase(D.Lines.begin() + static_cast<ptrdiff_t>(I));
+    return true;
+  });
 }
 
 bool TIniFile::SectionExists(const std::string& Section) {

@@ -93,7 +93,11 @@ public:
 
 private:
   TIniFileData& Data();
-  void Save();
+  // Reads the file again under its lock, applies Edit (which answers whether
+  // it changed anything) and writes the result before the lock is let go.
+  template <class F>
+  void Change(F Edit);
+  void Save(const std::string& Target);
 
   std::unique_ptr<TIniFileData> FData;
 };
@@ -102,6 +106,40 @@ private:
 // is renamed over it, so that the old content stays whole until the new one
 // is complete. False with the system's reason when that fails.
 bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason);
+
+// An advisory lock (flock) on a settings file, held for one read-modify-write
+// so that two programs changing the same file at once lose neither's change.
+// The lock is taken on the file itself and follows it when a writer renames a
+// new version over it. A file that is a symbolic link is locked, and is to be
+// written, at the link's target, so that the link stays a link. The file is
+// created empty to be locked when missing, and removed again when the lock is
+// let go with nothing written. When the file cannot be opened at all no lock
+// is held, and the write that follows reports why it failed.
+class TSettingsFileLock {
+public:
+  explicit TSettingsFileLock(const std::string& FileName);
+  ~TSettingsFileLock();
+  TSettingsFileLock(const TSettingsFileLock&) = delete;
+  TSettingsFileLock& operator=(const TSettingsFileLock&) = delete;
+
+  // The file to read and to write: FileName with its symbolic links followed.
+  const std::string& Target() const { return FTarget; }
+
+private:
+  std::string FTarget;
+  int FHandle = -1;
+  bool FCreated = false;
+};
+
+// FileName with the symbolic links of its last part followed, to the file
+// that would be written through them.
+std::string FollowFileLinks(const std::string& FileName);
+
+// Keeps Bytes, the content of a settings file that held lines that could not
+// be read, beside FileName as "<FileName>.damaged" (or the first free
+// "<FileName>.damaged-N"), before the file is rewritten without them. False
+// with the system's reason when the copy could not be written.
+bool KeepDamagedCopy(const std::string& FileName, const std::string& Bytes, std::string& Reason);
 
 // Bytes of a settings file (ini file, registry store) of at most MaxSize
 // bytes; "" with Failure empty when it does not exist. Failure says why it

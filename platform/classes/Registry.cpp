@@ -25,7 +25,8 @@
 //   b:Data=0aff                     binary, in hex
 // Names, paths and texts escape "%", "=", "[", "]" and control characters
 // as %XX, so every value stays on its line. Lines that do not read are
-// skipped: a damaged store loses those values, not the rest.
+// skipped: a damaged store loses those values, not the rest, and the damaged
+// file is kept beside the store before it is first rewritten without them.
 
 struct TRegistry::TValue {
   std::string Name;
@@ -56,6 +57,8 @@ struct TRegistry::TStore {
   bool Loaded = false;
   // The file exists but could not be read: writing would destroy it.
   std::string ReadFailure;
+  // The bytes read, when some of their lines did not read.
+  std::string Damaged;
   struct stat Stamp {};
   bool StampValid = false;
 };
@@ -206,7 +209,9 @@ TRegistry::TNode* FindNode(TRegistry::TNode& Root, const std::vector<std::string
   return N;
 }
 
-void ParseStore(const std::string& Text, TRegistry::TNode& Root) {
+// Answers the number of lines that did not read.
+size_t ParseStore(const std::string& Text, TRegistry::TNode& Root) {
+  size_t Skipped = 0;
   TRegistry::TNode* Current = &Root;
   size_t P = 0;
   std::string Name, Data;
@@ -217,12 +222,15 @@ void ParseStore(const std::string& Text, TRegistry::TNode& Root) {
     P = E + 1;
     if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
     if (Line.empty() || Line[0] == ';') continue;
+    ++Skipped;  // until it proves readable
     if (Line[0] == '[') {
       std::string Path;
       Current = nullptr;  // the values of a key that does not read are skipped
       if (Line.back() != ']' || !Unescape(Line.substr(1, Line.size() - 2), Path)) continue;
       std::vector<std::string> Parts = SplitKey(Path);
-      if (ValidPath(Parts)) Current = FindNode(Root, Parts, true);
+      if (!ValidPath(Parts)) continue;
+      Current = FindNode(Root, Parts, true);
+      --Skipped;
       continue;
     }
     if (!Current || Line.size() < 2 || Line[1] != ':') continue;
@@ -251,6 +259,7 @@ void ParseStore(const std::string& Text, TRegistry::TNode& Root) {
       default:
         continue;
     }
+    --Skipped;
     if (TRegistry::TValue* V = Current->Value(Name)) {
       V->Type = Type;
       V->Data = Data;
@@ -258,6 +267,7 @@ void ParseStore(const std::string& Text, TRegistry::TNode& Root) {
       Current->Values.push_back({Name, Type, Data});
     }
   }
+  return Skipped;
 }
 
 void WriteNode(const TRegistry::TNode& Node, std::vector<std::string>& Path, std::string& Out) {
@@ -334,8 +344,10 @@ void TRegistry::SetRootKey(HKEY Value) {
 
 std::string TRegistry::CurrentPath() const { return FKeyOpen ? JoinKey(FCurrentPath) : std::string(); }
 
-TRegistry::TStore& TRegistry::Store() {
-  std::string FileName = BaseFolder() + "/" + RootName(FRootKey) + ".reg";
+std::string TRegistry::StoreFileName() const { return BaseFolder() + "/" + RootName(FRootKey) + ".reg"; }
+
+TRegistry::TStore& TRegistry::Store(bool Reread) {
+  std::string FileName = StoreFileName();
   auto& Slot = Stores()[FileName];
   if (!Slot) {
     Slot = std::make_unique<TStore>();
@@ -347,9 +359,10 @@ TRegistry::TStore& TRegistry::Store() {
   // Read again whenever the file changed: another program, or another
   // store object, may have written it.
   bool Same = S.Loaded && (Exists ? S.StampValid && SameStamp(Now, S.Stamp) : !S.StampValid);
-  if (!Same) {
+  if (Reread || !Same) {
     S.Root = TNode();
-    ParseStore(ReadStoreFile(FileName, S.ReadFailure), S.Root);
+    std::string Bytes = ReadStoreFile(FileName, S.ReadFailure);
+    S.Damaged = ParseStore(Bytes, S.Root) > 0 ? std::move(Bytes) : std::string();
     S.Stamp = Now;
     S.StampValid = Exists;
     S.Loaded = true;
@@ -357,7 +370,20 @@ TRegistry::TStore& TRegistry::Store() {
   return S;
 }
 
-void TRegistry::Save(TStore& S, const std::string& Failure) {
+template <class F>
+bool TRegistry::Change(const std::string& Failure, F Edit) {
+  // The folder first, so that a store not yet written can be locked.
+  ForceDirectories(BaseFolder());
+  TSettingsFileLock Lock(StoreFileName());
+  // Another program may have changed the store since it was read, within
+  // the same tick of the clock: read it again now that nobody else can write.
+  TStore& S = Store(true);
+  if (!Edit(S)) return false;
+  Save(S, Lock.Target(), Failure);
+  return true;
+}
+
+void TRegistry::Save(TStore& S, const std::string& Target, const std::string& Failure) {
   if (!S.ReadFailure.empty()) {
     S.Loaded = false;
     throw ERegistryException(Failure + ". The store " + S.FileName + " cannot be read: " + S.ReadFailure);
@@ -367,7 +393,10 @@ void TRegistry::Save(TStore& S, const std::string& Failure) {
   WriteNode(S.Root, Path, Text);
   std::string Reason;
   if (!ForceDirectories(BaseFolder())) Reason = "cannot create the folder " + BaseFolder();
-  if (Reason.empty() && WriteFileAtomically(S.FileName, Text, Reason)) {
+  if (Reason.empty() && !S.Damaged.empty() && !KeepDamagedCopy(Target, S.Damaged, Reason))
+    Reason = "cannot keep a copy of the damaged store: " + Reason;
+  if (Reason.empty()) S.Damaged.clear();
+  if (Reason.empty() && WriteFileAtomically(Target, Text, Reason)) {
     S.StampValid = ::stat(S.FileName.c_str(), &S.Stamp) == 0;
     return;
   }
@@ -386,11 +415,13 @@ std::vector<std::string> TRegistry::FullPath(const std::string& Key) const {
 bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
   std::vector<std::string> Path = FullPath(Key);
   if (!ValidPath(Path)) return false;
-  TStore& S = Store();
-  if (!FindNode(S.Root, Path, false)) {
+  if (!FindNode(Store().Root, Path, false)) {
     if (!CanCreate) return false;
-    FindNode(S.Root, Path, true);
-    Save(S, "Failed to create key " + Key);
+    Change("Failed to create key " + Key, [&](TStore& S) {
+      if (FindNode(S.Root, Path, false)) return false;
+      FindNode(S.Root, Path, true);
+      return true;
+    });
   }
   FCurrentPath = std::move(Path);
   FKeyOpen = true;
@@ -416,25 +447,27 @@ void TRegistry::CloseKey() {
 bool TRegistry::CreateKey(const std::string& Key) {
   std::vector<std::string> Path = FullPath(Key);
   if (!ValidPath(Path)) throw ERegistryException("Failed to create key " + Key);
-  TStore& S = Store();
-  if (FindNode(S.Root, Path, false)) return true;
-  FindNode(S.Root, Path, true);
-  Save(S, "Failed to create key " + Key);
+  if (FindNode(Store().Root, Path, false)) return true;
+  Change("Failed to create key " + Key, [&](TStore& S) {
+    if (FindNode(S.Root, Path, false)) return false;
+    FindNode(S.Root, Path, true);
+    return true;
+  });
   return true;
 }
 
 bool TRegistry::DeleteKey(const std::string& Key) {
   std::vector<std::string> Path = FullPath(Key);
-  if (Path.empty() || !ValidPath(Path)) return false;
-  TStore& S = Store();
-  TNode* Parent = FindNode(S.Root, std::vector<std::string>(Path.begin(), Path.end() - 1), false);
-  if (!Parent) return false;
-  auto It = std::find_if(Parent->Keys.begin(), Parent->Keys.end(),
-                         [&](const auto& K) { return AnsiSameText(K->Name, Path.back()); });
-  if (It == Parent->Keys.end()) return false;
-  Parent->Keys.erase(It);
-  Save(S, "Failed to delete key " + Key);
-  return true;
+  if (Path.empty() || !ValidPath(Path) || !FindNode(Store().Root, Path, false)) return false;
+  return Change("Failed to delete key " + Key, [&](TStore& S) {
+    TNode* Parent = FindNode(S.Root, std::vector<std::string>(Path.begin(), Path.end() - 1), false);
+    if (!Parent) return false;
+    auto It = std::find_if(Parent->Keys.begin(), Parent->Keys.end(),
+                           [&](const auto& K) { return AnsiSameText(K->Name, Path.back()); });
+    if (It == Parent->Keys.end()) return false;
+    Parent->Keys.erase(It);
+    return true;
+  });
 }
 
 bool TRegistry::KeyExists(const std::string& Key) {
@@ -484,14 +517,16 @@ const TRegistry::TValue* TRegistry::FindValue(const std::string& Name) {
 bool TRegistry::ValueExists(const std::string& Name) { return FindValue(Name) != nullptr; }
 
 bool TRegistry::DeleteValue(const std::string& Name) {
-  TNode* N = OpenNode();
-  if (!N || !(FKeyAccess & KEY_SET_VALUE)) return false;
-  auto It = std::find_if(N->Values.begin(), N->Values.end(),
-                         [&](const TValue& V) { return AnsiSameText(V.Name, Name); });
-  if (It == N->Values.end()) return false;
-  N->Values.erase(It);
-  Save(Store(), "Failed to delete value '" + Name + "'");
-  return true;
+  if (!(FKeyAccess & KEY_SET_VALUE) || !FindValue(Name)) return false;
+  return Change("Failed to delete value '" + Name + "'", [&](TStore& S) {
+    TNode* N = FindNode(S.Root, FCurrentPath, false);
+    if (!N) return false;
+    auto It = std::find_if(N->Values.begin(), N->Values.end(),
+                           [&](const TValue& V) { return AnsiSameText(V.Name, Name); });
+    if (It == N->Values.end()) return false;
+    N->Values.erase(It);
+    return true;
+  });
 }
 
 bool TRegistry::GetDataInfo(const std::string& ValueName, TRegDataInfo& Value) {
@@ -526,17 +561,19 @@ const TRegistry::TValue& TRegistry::GetValue(const std::string& Name, TRegDataTy
 }
 
 void TRegistry::PutValue(const std::string& Name, TRegDataType Type, std::string Data) {
-  TStore& S = Store();
-  TNode* N = OpenNode();
-  if (!N || !(FKeyAccess & KEY_SET_VALUE) || Name.size() > MaxValueNameLength)
+  if (!OpenNode() || !(FKeyAccess & KEY_SET_VALUE) || Name.size() > MaxValueNameLength)
     RegError("Failed to set data for", Name);
-  if (TValue* V = N->Value(Name)) {
-    V->Type = Type;
-    V->Data = std::move(Data);
-  } else {
-    N->Values.push_back({Name, Type, std::move(Data)});
-  }
-  Save(S, "Failed to set data for '" + Name + "'");
+  Change("Failed to set data for '" + Name + "'", [&](TStore& S) {
+    TNode* N = FindNode(S.Root, FCurrentPath, false);
+    if (!N) RegError("Failed to set data for", Name);  // deleted by another program meanwhile
+    if (TValue* V = N->Value(Name)) {
+      V->Type = Type;
+      V->Data = std::move(Data);
+    } else {
+      N->Values.push_back({Name, Type, std::move(Data)});
+    }
+    return true;
+  });
 }
 
 std::string TRegistry::ReadString(const std::string& Name) {

@@ -127,14 +127,20 @@ public:
   struct TStore;
 
 private:
-  TStore& Store();
+  std::string StoreFileName() const;
+  // The store of the root, read again when it changed on disk or Reread.
+  TStore& Store(bool Reread = false);
   // The key a path names, from the open key or the root.
   std::vector<std::string> FullPath(const std::string& Key) const;
   TNode* OpenNode();
   const TValue* FindValue(const std::string& Name);
   const TValue& GetValue(const std::string& Name, TRegDataType Type, Integer Size);
   void PutValue(const std::string& Name, TRegDataType Type, std::string Data);
-  void Save(TStore& S, const std::string& Failure);
+  // Locks the store, reads it again and applies Edit, which answers whether
+  // it changed anything; a change is written before the lock is let go.
+  template <class F>
+  bool Change(const std::string& Failure, F Edit);
+  void Save(TStore& S, const std::string& Target, const std::string& Failure);
 
 protected:
   HKEY FRootKey = HKEY_CURRENT_USER;

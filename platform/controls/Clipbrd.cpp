@@ -6,6 +6,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/Strings.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -221,6 +222,52 @@ bool EmptyClipboard() {
   return true;
 }
 
+// --- Pictures for other programs ------------------------------------------------------
+
+namespace {
+
+// Programs on this desktop paste pictures as PNG; the bitmap and metafile
+// formats go out beside it for this program's own paste.
+QByteArray PngOfImage(const TDibImage& Img) {
+  QImage Q(Img.Width, Img.Height, QImage::Format_RGB32);
+  for (Integer Y = 0; Y < Img.Height; ++Y) {
+    auto* Line = reinterpret_cast<QRgb*>(Q.scanLine(Y));
+    for (Integer X = 0; X < Img.Width; ++X) {
+      const COLORREF C = Img.GetColor(X, Y);
+      Line[X] = qRgb(GetRValue(C), GetGValue(C), GetBValue(C));
+    }
+  }
+  QByteArray Out;
+  QBuffer Buf(&Out);
+  Buf.open(QIODevice::WriteOnly);
+  Q.save(&Buf, "PNG");
+  return Out;
+}
+
+// A metafile drawn on white at its own size (at most 8192 pixels a side).
+QByteArray PngOfMetafile(HENHMETAFILE H) {
+  ENHMETAHEADER Header;
+  if (!GetEnhMetaFileHeader(H, sizeof Header, &Header)) return {};
+  const TRect& F = Header.rclFrame;
+  // 0.01 mm to screen pixels, to the nearest.
+  Integer W = static_cast<Integer>(((Int64(F.Right) - F.Left) * 96 + 1270) / 2540);
+  Integer Hgt = static_cast<Integer>(((Int64(F.Bottom) - F.Top) * 96 + 1270) / 2540);
+  if (W <= 0 || Hgt <= 0) {
+    W = Header.rclBounds.Right - Header.rclBounds.Left + 1;
+    Hgt = Header.rclBounds.Bottom - Header.rclBounds.Top + 1;
+  }
+  if (W <= 0 || Hgt <= 0) return {};
+  W = std::min(W, 8192);
+  Hgt = std::min(Hgt, 8192);
+  TBitmap B;
+  B.SetPixelFormat(pf24bit);
+  B.SetSize(W, Hgt);
+  PlayEnhMetaFile(B.Canvas()->Handle(), H, {0, 0, W, Hgt});
+  return PngOfImage(*B.Image());
+}
+
+}  // namespace
+
 HANDLE SetClipboardData(Word Format, HANDLE Data) {
   if (!Data || Format == 0) return nullptr;
   QClipboard* Cb = QtClipboard();
@@ -254,6 +301,7 @@ HANDLE SetClipboardData(Word Format, HANDLE Data) {
       }
       const std::vector<Byte> Bmp = WriteBmp(*Img);
       Md->setData(MimeOf(CF_BITMAP), QByteArray(reinterpret_cast<const char*>(Bmp.data()), static_cast<qsizetype>(Bmp.size())));
+      Md->setData(QStringLiteral("image/png"), PngOfImage(*Img));
       DeleteObject(static_cast<HGDIOBJ>(Data));
       break;
     }
@@ -263,6 +311,8 @@ HANDLE SetClipboardData(Word Format, HANDLE Data) {
       std::vector<Byte> Bits(Size);
       if (Size) GetEnhMetaFileBits(H, Size, Bits.data());
       Md->setData(MimeOf(CF_ENHMETAFILE), QByteArray(reinterpret_cast<const char*>(Bits.data()), static_cast<qsizetype>(Bits.size())));
+      const QByteArray Png = PngOfMetafile(H);
+      if (!Png.isEmpty()) Md->setData(QStringLiteral("image/png"), Png);
       DeleteEnhMetaFile(H);
       break;
     }
@@ -339,6 +389,14 @@ HANDLE GetClipboardData(Word Format) {
   }
   if (Result) Handed().push_back({Format, Result});
   return Result;
+}
+
+std::vector<Byte> GetClipboardMimeData(const std::string& MimeType) {
+  const QMimeData* Md = QtClipboard()->mimeData();
+  const QString Type = QString::fromStdString(MimeType);
+  if (!Md || !Md->hasFormat(Type)) return {};
+  const QByteArray B = Md->data(Type);
+  return std::vector<Byte>(B.begin(), B.end());
 }
 
 bool IsClipboardFormatAvailable(Word Format) { return MimeHas(QtClipboard()->mimeData(), Format); }

@@ -65,6 +65,9 @@ HANDLE SetClipboardData(Word Format, HANDLE Data);
 // clipboard changes); null when the format is not there.
 HANDLE GetClipboardData(Word Format);
 bool IsClipboardFormatAvailable(Word Format);
+// What the desktop's clipboard holds under a MIME type ("image/png"), as
+// other programs paste it; empty when it holds nothing of that type.
+std::vector<Byte> GetClipboardMimeData(const std::string& MimeType);
 Integer CountClipboardFormats();
 // The next format after Format (0 starts), 0 after the last.
 Word EnumClipboardFormats(Word Format);

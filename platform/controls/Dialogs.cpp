@@ -4,12 +4,21 @@
 #include "platform/rtl/Strings.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cstdio>
@@ -369,14 +378,161 @@ void TFontDialog::Publish(TPublisher<TFontDialog>& P) {
 
 TPrintDialog::TPrintDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
 
+// --- Print and printer set-up dialogs -----------------------------------------------------
+
+namespace {
+
+TPrinterDialogLink& PrinterLink() {
+  static TPrinterDialogLink Link;
+  return Link;
+}
+
+struct TPaperChoice {
+  const char* Name;
+  Double W, H;
+};
+constexpr TPaperChoice Papers[] = {{"A4 (210 x 297 mm)", 210, 297},      {"A3 (297 x 420 mm)", 297, 420},
+                                   {"A5 (148 x 210 mm)", 148, 210},      {"Letter (8.5 x 11 in)", 215.9, 279.4},
+                                   {"Legal (8.5 x 14 in)", 215.9, 355.6}};
+
+// The page range part of the print dialog; null for the set-up dialog.
+struct TPageRangeChoice {
+  bool Ranged = false;
+  Integer From = 1, To = 1, Min = 1, Max = 9999;
+};
+
+// The printer's own dialog: printer (with a file name for the printer that
+// writes files), paper, orientation, copies and, when asked, the pages.
+bool RunPrinterDialog(const std::string& Title, TPrinterDialogSettings& S, TPageRangeChoice* Range) {
+  QDialog Dlg;
+  Dlg.setWindowTitle(QString::fromStdString(Title));
+  auto* Form = new QFormLayout(&Dlg);
+  auto* Printers = new QComboBox;
+  for (const std::string& P : S.Printers) Printers->addItem(QString::fromStdString(P));
+  Printers->setCurrentIndex(S.PrinterIndex);
+  Form->addRow(QStringLiteral("&Name:"), Printers);
+  auto* FileRow = new QWidget;
+  auto* FileLayout = new QHBoxLayout(FileRow);
+  FileLayout->setContentsMargins(0, 0, 0, 0);
+  auto* File = new QLineEdit(QString::fromStdString(S.FileName));
+  auto* Browse = new QPushButton(QStringLiteral("&Browse..."));
+  FileLayout->addWidget(File);
+  FileLayout->addWidget(Browse);
+  Form->addRow(QStringLiteral("&File:"), FileRow);
+  auto UpdateFile = [&] { FileRow->setEnabled(Printers->currentIndex() == S.FilePrinterIndex); };
+  UpdateFile();
+  QObject::connect(Printers, &QComboBox::currentIndexChanged, &Dlg, [&](int) { UpdateFile(); });
+  QObject::connect(Browse, &QPushButton::clicked, &Dlg, [&] {
+    const QString Name =
+        QFileDialog::getSaveFileName(&Dlg, QStringLiteral("Print to file"), File->text(), QStringLiteral("PDF files (*.pdf)"));
+    if (!Name.isEmpty()) File->setText(Name);
+  });
+  auto* Paper = new QComboBox;
+  Integer PaperIndex = -1;
+  for (const TPaperChoice& P : Papers) {
+    Paper->addItem(QString::fromUtf8(P.Name));
+    if (std::abs(P.W - S.PaperWidthMM) < 0.5 && std::abs(P.H - S.PaperHeightMM) < 0.5)
+      PaperIndex = Paper->count() - 1;
+  }
+  if (PaperIndex < 0) {
+    Paper->addItem(QStringLiteral("Custom (%1 x %2 mm)").arg(S.PaperWidthMM).arg(S.PaperHeightMM));
+    PaperIndex = Paper->count() - 1;
+  }
+  Paper->setCurrentIndex(PaperIndex);
+  Form->addRow(QStringLiteral("Pa&per:"), Paper);
+  auto* OrientationRow = new QWidget;
+  auto* OrientationLayout = new QHBoxLayout(OrientationRow);
+  OrientationLayout->setContentsMargins(0, 0, 0, 0);
+  auto* Portrait = new QRadioButton(QStringLiteral("P&ortrait"));
+  auto* Landscape = new QRadioButton(QStringLiteral("&Landscape"));
+  (S.Landscape ? Landscape : Portrait)->setChecked(true);
+  OrientationLayout->addWidget(Portrait);
+  OrientationLayout->addWidget(Landscape);
+  Form->addRow(QStringLiteral("Orientation:"), OrientationRow);
+  auto* Copies = new QSpinBox;
+  Copies->setRange(1, 999);
+  Copies->setValue(std::max(1, S.Copies));
+  Form->addRow(QStringLiteral("&Copies:"), Copies);
+  QRadioButton* Pages = nullptr;
+  QSpinBox *From = nullptr, *To = nullptr;
+  if (Range) {
+    auto* RangeRow = new QWidget;
+    auto* RangeLayout = new QHBoxLayout(RangeRow);
+    RangeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* All = new QRadioButton(QStringLiteral("&All"));
+    Pages = new QRadioButton(QStringLiteral("Pa&ges"));
+    From = new QSpinBox;
+    To = new QSpinBox;
+    for (QSpinBox* B : {From, To}) B->setRange(Range->Min, std::max(Range->Min, Range->Max));
+    From->setValue(Range->From);
+    To->setValue(Range->To);
+    (Range->Ranged ? Pages : All)->setChecked(true);
+    for (QWidget* W : std::initializer_list<QWidget*>{All, Pages, From, new QLabel(QStringLiteral("to")), To})
+      RangeLayout->addWidget(W);
+    Form->addRow(QStringLiteral("Print range:"), RangeRow);
+  }
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dlg, [&] {
+    if (Pages && Pages->isChecked() && From->value() > To->value()) {
+      QMessageBox::warning(&Dlg, QStringLiteral("Print"), QStringLiteral("The first page comes after the last."));
+      return;
+    }
+    Dlg.accept();
+  });
+  QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dlg, &QDialog::reject);
+  Form->addRow(Buttons);
+  if (Dlg.exec() != QDialog::Accepted) return false;
+  S.PrinterIndex = Printers->currentIndex();
+  S.FileName = File->text().toStdString();
+  S.Landscape = Landscape->isChecked();
+  if (Paper->currentIndex() < static_cast<int>(std::size(Papers))) {
+    S.PaperWidthMM = Papers[Paper->currentIndex()].W;
+    S.PaperHeightMM = Papers[Paper->currentIndex()].H;
+  }
+  S.Copies = Copies->value();
+  if (Range) {
+    Range->Ranged = Pages->isChecked();
+    Range->From = From->value();
+    Range->To = To->value();
+  }
+  return true;
+}
+
+// Reads the printer, runs its dialog, writes the choice back.
+bool RunLinkedPrinterDialog(const std::string& Title, Integer& Copies, TPageRangeChoice* Range) {
+  TPrinterDialogSettings S;
+  S.Copies = Copies;
+  if (PrinterLink().Read) PrinterLink().Read(S);
+  if (!RunPrinterDialog(Title, S, Range)) return false;
+  if (PrinterLink().Write) PrinterLink().Write(S);
+  Copies = S.Copies;
+  return true;
+}
+
+}  // namespace
+
+void SetPrinterDialogLink(TPrinterDialogLink Link) { PrinterLink() = std::move(Link); }
+
 bool TPrintDialog::Execute() {
   DoShow();
   bool Ok = false;
   for (;;) {
     TDialogAnswer Answer;
     if (!TakeAnswerFor(this, Answer)) {
-      // The printing service shows the real printer choice; here there is
-      // no printer to choose from, so an unanswered dialog is cancelled.
+      if (DialogsUnattended()) break;  // no one to answer: cancelled
+      TPageRangeChoice Range;
+      Range.Ranged = FPrintRange == prPageNums;
+      Range.From = std::max(1, FFromPage);
+      Range.To = std::max(Range.From, FToPage);
+      if (FMinPage || FMaxPage) {
+        Range.Min = FMinPage;
+        Range.Max = FMaxPage;
+      }
+      if (!RunLinkedPrinterDialog("Print", FCopies, &Range)) break;
+      FPrintRange = Range.Ranged ? prPageNums : prAllPages;
+      FFromPage = Range.From;
+      FToPage = Range.To;
+      Ok = true;
       break;
     }
     if (Answer.Result != IDOK) break;
@@ -427,6 +583,9 @@ bool TPrinterSetupDialog::Execute() {
   bool Ok = false;
   if (TakeAnswerFor(this, Answer)) {
     Ok = Answer.Result == IDOK;
+  } else if (!DialogsUnattended()) {
+    Integer Copies = 1;
+    Ok = RunLinkedPrinterDialog("Print Setup", Copies, nullptr);
   }
   RecordShownDialog({"PrinterSetupDialog", "Print Setup", "", Ok ? IDOK : IDCANCEL});
   DoClose();

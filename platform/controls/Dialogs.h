@@ -23,6 +23,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Graphics.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,6 +182,25 @@ private:
   Integer FMinFontSize = 0, FMaxFontSize = 0;
   TNotifyEvent FOnApply;
 };
+
+// What the print and printer set-up dialogs show of the printer and change
+// in it. The printer service links itself here (the dialogs sit below it).
+struct TPrinterDialogSettings {
+  std::vector<std::string> Printers;
+  Integer PrinterIndex = 0;
+  // The printer that writes a file, and the file it writes.
+  Integer FilePrinterIndex = -1;
+  std::string FileName;
+  bool Landscape = false;
+  Double PaperWidthMM = 210, PaperHeightMM = 297;
+  Integer Copies = 1;
+};
+struct TPrinterDialogLink {
+  std::function<void(TPrinterDialogSettings& Settings)> Read;
+  std::function<void(const TPrinterDialogSettings& Settings)> Write;
+};
+// Without a link the dialogs offer only what they hold themselves.
+void SetPrinterDialogLink(TPrinterDialogLink Link);
 
 SURVEY_ENUM(TPrintRange, prAllPages, prSelection, prPageNums);
 SURVEY_ENUM(TPrintDialogOption, poPrintToFile, poPageNums, poSelection, poWarning, poHelp,

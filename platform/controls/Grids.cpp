@@ -1098,7 +1098,7 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
     if (State != gsNormal) {
       FGridState = State;
       FSizingIndex = Index;
-      FSizingPos = Pos;
+      FSizingPos = State == gsColSizing ? X : Y;
       FSizingOfs = Ofs;
     } else {
       const TGridCoord Cell = MouseCoord(X, Y);
@@ -1133,18 +1133,9 @@ void TCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       if (Cell.X >= FFixedCols && Cell.Y >= FFixedRows && !(Cell == FCurrent)) MoveCurrent(Cell.X, Cell.Y, false, true);
       break;
     }
-    case gsColSizing: {
-      const TRect R = CellRect(FSizingIndex, 0);
-      if (R.Right > R.Left || R.Left == 0) SetColWidths(FSizingIndex, std::max(0, X - FSizingOfs - R.Left));
-      break;
-    }
-    case gsRowSizing: {
-      Integer Top = 0;
-      if (FSizingIndex < FFixedRows) Top = static_cast<Integer>(RowOffset(FSizingIndex));
-      else Top = CellRect(0, FSizingIndex).Top;
-      SetRowHeights(FSizingIndex, std::max(0, Y - FSizingOfs - Top));
-      break;
-    }
+    // The new size applies when the button is released.
+    case gsColSizing: FSizingPos = X; break;
+    case gsRowSizing: FSizingPos = Y; break;
     case gsColMoving: {
       const Integer C = ColAtX(X);
       if (C >= FFixedCols) FMovePos = C;
@@ -1173,6 +1164,15 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Int
   if (State == gsColMoving && FMovePos != FMoveIndex && FMovePos >= 0) MoveColumn(FMoveIndex, FMovePos);
   if (State == gsRowMoving && FMovePos != FMoveIndex && FMovePos >= 0) MoveRow(FMoveIndex, FMovePos);
   FMoveIndex = FMovePos = -1;
+  if (State == gsColSizing && FSizingIndex >= 0 && FSizingIndex < ColCount()) {
+    const Integer Left = FSizingIndex < FFixedCols ? static_cast<Integer>(ColOffset(FSizingIndex))
+                                                   : CellRect(FSizingIndex, 0).Left;
+    SetColWidths(FSizingIndex, std::max(0, FSizingPos - FSizingOfs - Left));
+  } else if (State == gsRowSizing && FSizingIndex >= 0 && FSizingIndex < RowCount()) {
+    const Integer Top = FSizingIndex < FFixedRows ? static_cast<Integer>(RowOffset(FSizingIndex))
+                                                  : CellRect(0, FSizingIndex).Top;
+    SetRowHeights(FSizingIndex, std::max(0, FSizingPos - FSizingOfs - Top));
+  }
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 

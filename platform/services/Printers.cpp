@@ -129,7 +129,30 @@ private:
 
 // --- TPrinter -------------------------------------------------------------------------------
 
-TPrinter::TPrinter() = default;
+TPrinter::TPrinter() {
+  // The print and set-up dialogs show and change the program's printer.
+  SetPrinterDialogLink({[](TPrinterDialogSettings& S) {
+                          TPrinter* P = Printer();
+                          S.Printers.clear();
+                          for (Integer I = 0; I < P->Printers()->Count(); ++I)
+                            S.Printers.push_back(P->Printers()->Strings(I));
+                          S.PrinterIndex = P->PrinterIndex();
+                          S.FilePrinterIndex = P->Printers()->IndexOf(PdfPrinterName);
+                          S.FileName = P->OutputFileName();
+                          S.Landscape = P->Orientation() == poLandscape;
+                          S.PaperWidthMM = P->PaperWidthMM();
+                          S.PaperHeightMM = P->PaperHeightMM();
+                          S.Copies = P->Copies();
+                        },
+                        [](const TPrinterDialogSettings& S) {
+                          TPrinter* P = Printer();
+                          P->SetPrinterIndex(S.PrinterIndex);
+                          P->SetOutputFileName(S.PrinterIndex == S.FilePrinterIndex ? S.FileName : std::string());
+                          P->SetOrientation(S.Landscape ? poLandscape : poPortrait);
+                          P->SetPaperSizeMM(S.PaperWidthMM, S.PaperHeightMM);
+                          P->SetCopies(S.Copies);
+                        }});
+}
 
 TPrinter::~TPrinter() {
   if (FPrinting && FJob) {

@@ -43,8 +43,9 @@ public:
   bool PrintsToFile();
 
   // Page geometry of the current printer and orientation, in printer pixels.
-  Integer PageWidth();
-  Integer PageHeight();
+  // Virtual so that a test printer can stand for a printer that fails.
+  virtual Integer PageWidth();
+  virtual Integer PageHeight();
   // Pixels per inch, both directions (300 unless set).
   Integer Resolution() const { return FResolution; }
   void SetResolution(Integer Value);

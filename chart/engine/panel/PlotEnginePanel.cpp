@@ -69,6 +69,9 @@ TCustomAxisPanel::~TCustomAxisPanel() {
   for (Integer I = 0; I < FTools->Count(); ++I) Tools.push_back(FTools->ToolAt(I));
   for (TPlotCustomTool* Tool : Tools)
     if (auto* T = dynamic_cast<TPlotCustomToolAxis*>(Tool)) T->SetAxis(nullptr);
+  // Tools outlive the chart when another component owns them, and those the
+  // chart owns are freed after this body: none may keep a link to it.
+  for (TPlotCustomTool* Tool : Tools) Tool->SetParentChart(nullptr);
   FreeSeriesOfClass(nullptr);
   FAxes->Clear();
   FBottomAxis = FTopAxis = FLeftAxis = FRightAxis = nullptr;

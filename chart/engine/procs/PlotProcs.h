@@ -294,6 +294,11 @@ public:
   Integer PlotWidth = 0, PlotHeight = 0, PlotCenterX = 0, PlotCenterY = 0;
   // The cursor the panel had when created or loaded; restored when the mouse leaves.
   TCursor DesignCursor = crDefault;
+  // Where a print preview last drew the panel (only the preview uses it).
+  TRect PreviewRect;
+  // Set while a mouse action on the panel is to be abandoned; cleared when
+  // the button goes up in a print preview.
+  bool CancelMouse = false;
 
   TChartHiddenPen* Border() const { return FBorder.get(); }
   void SetBorder(TChartHiddenPen* Value) { FBorder->Assign(Value); }

@@ -266,3 +266,21 @@ TEST(Tools, TheRegistryListsEveryToolInTheGalleryOrder) {
   }
   EXPECT_EQ(RegisteredToolTypes->IndexOf(TPlotScrollBar::StaticClass()), -1);
 }
+
+TEST(Tools, ToolsOwnedElsewhereOutliveTheirChart) {
+  StartSeriesLibraryForTests();
+  auto Form = std::make_unique<TComponent>(nullptr);
+  auto Chart = std::make_unique<TChart>(nullptr);
+  auto* Bar = new TLegendScrollBar(Form.get());
+  auto* Rotate = new TRotateTool(Form.get());
+  auto* Note = new TAnnotationTool(Form.get());
+  auto* Band = new TColorBandTool(Form.get());
+  for (TPlotCustomTool* T : std::initializer_list<TPlotCustomTool*>{Bar, Rotate, Note, Band})
+    Chart->Tools()->AddTool(T);
+  Band->SetAxis(Chart->LeftAxis());
+  Chart.reset();
+  for (TPlotCustomTool* T : std::initializer_list<TPlotCustomTool*>{Bar, Rotate, Note, Band})
+    EXPECT_EQ(T->ParentChart(), nullptr) << T->ClassName();
+  EXPECT_EQ(Band->StartLine()->HostChart, nullptr);
+  Form.reset();  // frees the tools
+}

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the small PNG and GIF files the codec tests read.
+"""Writes the small PNG, GIF, BMP and ICO files the codec tests read.
 
 Made here, byte by byte, so that the decoder is checked against files our own
 encoder did not write. Run from this folder; the files are kept with the tests.
@@ -138,6 +138,52 @@ def gif_two_frames():
     return gif(4, 2, 2, GLOBAL, first + second)
 
 
+# ---- BMP and ICO ----
+
+def bmp_file(info, pixels):
+    off = 14 + len(info)
+    return b"BM" + struct.pack("<IHHI", off + len(pixels), 0, 0, off) + info
+
+
+def bmp_core1():
+    # OS/2 core header, 1 bit, 3 x 2: row 0 (top) black white black, row 1 white black white.
+    header = struct.pack("<IHHHH", 12, 3, 2, 1, 1)
+    table = bytes([0, 0, 0, 255, 255, 255])  # three bytes an entry
+    rows = bytes([0b10100000, 0, 0, 0]) + bytes([0b01000000, 0, 0, 0])  # bottom-up
+    return bmp_file(header + table, rows) + rows
+
+
+def bmp_rle8():
+    # 4 x 2, RLE8: bottom row a run of red, top row green, blue, then a delta-free end.
+    header = struct.pack("<IiiHHIIiiII", 40, 4, 2, 1, 8, 1, 0, 0, 0, 3, 0)
+    table = bytes([0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0])  # red, green, blue
+    data = bytes([4, 0, 0, 0]) + bytes([2, 1, 2, 2, 0, 1])
+    return bmp_file(header + table, data) + data
+
+
+def ico_entry(w, h, bits, size, offset):
+    return struct.pack("<BBBBHHII", w, h, 0, 0, 1, bits, size, offset)
+
+
+def ico_pal4_mask():
+    # 2 x 2, 4 bits: red, green / blue, white; the mask hides the white pixel.
+    header = struct.pack("<IiiHHIIiiII", 40, 2, 4, 1, 4, 0, 0, 0, 0, 4, 0)
+    table = bytes([0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0])
+    colour = bytes([0x23, 0, 0, 0]) + bytes([0x01, 0, 0, 0])  # bottom row first
+    mask = bytes([0x40, 0, 0, 0]) + bytes([0x00, 0, 0, 0])
+    image = header + table + colour + mask
+    return struct.pack("<HHH", 0, 1, 1) + ico_entry(2, 2, 4, len(image), 22) + image
+
+
+def ico_png():
+    # The 16-bit PNG above inside an icon, beside a smaller 1 x 1 image it wins over.
+    inner = rgba16()
+    small = struct.pack("<IiiHHIIiiII", 40, 1, 2, 1, 32, 0, 0, 0, 0, 0, 0) + bytes(4) + bytes(4)
+    first = 6 + 2 * 16
+    return (struct.pack("<HHH", 0, 1, 2) + ico_entry(1, 1, 32, len(small), first) +
+            ico_entry(2, 2, 32, len(inner), first + len(small)) + small + inner)
+
+
 FILES = {
     "png_rgba16.png": rgba16,
     "png_palette_trns.png": palette_trns,
@@ -150,6 +196,10 @@ FILES = {
     "png_too_wide.png": lambda: header_only(70000, 1),
     "gif_interlaced_local.gif": gif_interlaced_local,
     "gif_two_frames.gif": gif_two_frames,
+    "bmp_core1.bmp": bmp_core1,
+    "bmp_rle8.bmp": bmp_rle8,
+    "ico_pal4_mask.ico": ico_pal4_mask,
+    "ico_png.ico": ico_png,
 }
 
 if __name__ == "__main__":

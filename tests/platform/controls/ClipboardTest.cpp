@@ -119,6 +119,43 @@ TEST_F(ClipboardTests, EnhancedMetafilesRoundTripByHandle) {
   EXPECT_NE(dynamic_cast<TMetafile*>(Pic.Graphic()), nullptr);
 }
 
+TEST_F(ClipboardTests, PicturesAreOfferedAsPngToOtherPrograms) {
+  // A bitmap, and a plain metafile (it goes out as an enhanced one).
+  TBitmap B;
+  B.SetPixelFormat(pf24bit);
+  B.SetSize(40, 30);
+  B.Canvas()->Brush()->SetColor(clRed);
+  B.Canvas()->FillRect(Rect(0, 0, 40, 30));
+  TMetafile M;
+  M.SetEnhanced(false);
+  M.SetWidth(40);
+  M.SetHeight(30);
+  {
+    TMetafileCanvas C(&M, nullptr);
+    C.Brush()->SetColor(clRed);
+    C.FillRect(Rect(0, 0, 40, 30));
+  }
+  for (TGraphic* G : {static_cast<TGraphic*>(&B), static_cast<TGraphic*>(&M)}) {
+    Clipboard()->Assign(G);
+    const std::vector<Byte> Png = GetClipboardMimeData("image/png");
+    ASSERT_FALSE(Png.empty()) << G->ClassName();
+    TMemoryStream S;
+    S.WriteBuffer(Png.data(), static_cast<Int64>(Png.size()));
+    S.SetPosition(0);
+    TPicture Pic;
+    Pic.LoadFromStream(&S);
+    EXPECT_EQ(Pic.Width(), 40) << G->ClassName();
+    EXPECT_EQ(Pic.Height(), 30) << G->ClassName();
+    TBitmap Back;
+    Back.SetPixelFormat(pf24bit);
+    Back.SetSize(40, 30);
+    Back.Canvas()->Draw(0, 0, Pic.Graphic());
+    EXPECT_EQ(Back.Canvas()->Pixels(20, 15), clRed) << G->ClassName();
+    EXPECT_EQ(Clipboard()->HasFormat(CF_ENHMETAFILE), G == &M);
+    EXPECT_EQ(Clipboard()->HasFormat(CF_BITMAP), G == &B);
+  }
+}
+
 TEST_F(ClipboardTests, DroppedFileListsAndRichText) {
   Clipboard()->SetFiles({"/data/line 1.dat", "/data/\u0442\u043e\u0447\u043a\u0438.dat"});
   EXPECT_TRUE(Clipboard()->HasFormat(CF_HDROP));

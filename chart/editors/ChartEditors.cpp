@@ -1,0 +1,26 @@
+#include "chart/editors/ChartEditors.h"
+
+#include "chart/editors/PlotExport.h"
+#include "chart/editors/PlotNavigator.h"
+#include "chart/editors/PlotPrevi.h"
+#include "chart/editors/PlotPreviewPanel.h"
+#include "platform/classes/ClassRegistry.h"
+
+void RegisterChartEditorsResources();
+
+void ChartEditorsStartup() {
+  RegisterChartEditorsResources();
+  RegisterExportFormat(TEMFExportFormat::StaticClass());
+  RegisterExportFormat(TBMPExportFormat::StaticClass());
+  ExportPictureHook = &CreateGraphicForExtension;
+  RegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),
+                   TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass()});
+}
+
+void ChartEditorsShutdown() {
+  UnRegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),
+                     TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass()});
+  if (ExportPictureHook == &CreateGraphicForExtension) ExportPictureHook = nullptr;
+  UnregisterExportFormat(TBMPExportFormat::StaticClass());
+  UnregisterExportFormat(TEMFExportFormat::StaticClass());
+}

@@ -1,0 +1,170 @@
+#pragma once
+// Picture export formats: a format turns a chart panel into a picture of a
+// chosen size and puts it on the clipboard or writes it to a stream or file.
+// Formats are classes kept in a registry (metafile first, then bitmap); the
+// export dialog lists one instance of each, the print preview renders panels
+// through the bitmap format, and the registry tells the engine's formatted
+// text which picture class reads a file extension.
+#include "chart/engine/procs/PlotProcs.h"
+#include "platform/controls/Forms.h"
+
+#include <string>
+#include <vector>
+
+class TCheckBox;
+class TComboBox;
+class TLabel;
+
+// Largest picture a format makes: per side, and in all.
+constexpr Integer MaxExportSide = 32767;
+constexpr Int64 MaxExportPixels = 100000000;
+
+class TPlotExportFormat : public TObject {
+  SURVEY_CLASS(TPlotExportFormat, TObject)
+public:
+  TPlotExportFormat() = default;
+  ~TPlotExportFormat() override;
+
+  // The panel to export (not owned).
+  TCustomPlotPanel* Panel() const { return FPanel; }
+  void SetPanel(TCustomPlotPanel* Value) { FPanel = Value; }
+  // Picture size in pixels; 0 takes the panel's. ERangeError below 0 or
+  // above MaxExportSide.
+  Integer Width() const { return FWidth; }
+  void SetWidth(Integer Value);
+  Integer Height() const { return FHeight; }
+  void SetHeight(Integer Value);
+
+  virtual void PutOnClipboard() = 0;
+  // 1-based position of the format's (current) entry in a dialog filter.
+  virtual Integer DialogFilterIndex() const { return FFilterIndex; }
+  // Takes the next entries of a filter being built: Counter counts them.
+  virtual void TakeFilterIndex(Integer& Counter);
+  virtual bool OwnsFilterIndex(Integer Index);
+  virtual std::string ListCaption() = 0;
+  // Without the dot.
+  virtual std::string DefaultExtension() = 0;
+  // Pairs of description and pattern joined by "|".
+  virtual std::string DialogFilter() = 0;
+  // The picture class that reads the format's files; null in the base.
+  virtual TClass PictureClass() { return nullptr; }
+  virtual void WriteToStream(TStream* Stream) = 0;
+  // The options form, created on demand when Create is true; null in the base.
+  virtual TForm* OptionsForm(bool Create) {
+    (void)Create;
+    return nullptr;
+  }
+
+  // Refuses a missing panel, fills the default size and puts the picture
+  // on the clipboard.
+  void CopyPicture();
+  // Writes the picture to FileName; the old file stays whole when anything
+  // fails, and no partial file is left.
+  void SavePictureFile(const std::string& FileName);
+  // Width and Height 0 become the panel's size; raises when the size is
+  // beyond the limits above.
+  void FillDefaultSize();
+
+protected:
+  void CheckPanel() const;
+  TCustomPlotPanel* FPanel = nullptr;
+  Integer FFilterIndex = 0;
+  Integer FWidth = 0, FHeight = 0;
+};
+
+// The options page of the bitmap format: monochrome and the colour depth.
+class TBMPOptions : public TForm {
+  SURVEY_CLASS(TBMPOptions, TForm)
+public:
+  explicit TBMPOptions(TComponent* AOwner);
+  TLabel* Label1 = nullptr;
+  TCheckBox* CBMono = nullptr;
+  TComboBox* CBColors = nullptr;
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void CBMonoClick(TObject* Sender);
+  static void Publish(TPublisher<TBMPOptions>& P);
+};
+
+class TEMFOptions : public TForm {
+  SURVEY_CLASS(TEMFOptions, TForm)
+public:
+  explicit TEMFOptions(TComponent* AOwner);
+  TCheckBox* CBEnhanced = nullptr;
+  static void Publish(TPublisher<TEMFOptions>& P);
+};
+
+class TBMPExportFormat : public TPlotExportFormat {
+  SURVEY_CLASS(TBMPExportFormat, TPlotExportFormat)
+public:
+  TBMPExportFormat() = default;
+  ~TBMPExportFormat() override;
+  void PutOnClipboard() override;
+  std::string ListCaption() override;
+  std::string DefaultExtension() override { return "bmp"; }
+  std::string DialogFilter() override;
+  TClass PictureClass() override;
+  void WriteToStream(TStream* Stream) override;
+  TForm* OptionsForm(bool Create) override;
+  TBMPOptions* Options() const { return FOptions; }
+  // A new bitmap of the panel at the format's size and colour depth (the
+  // caller frees it). Fewer than 16 bits per pixel map each colour to the
+  // nearest entry of the palette.
+  TBitmap* MakeBitmap();
+
+private:
+  TBMPOptions* FOptions = nullptr;
+};
+
+class TEMFExportFormat : public TPlotExportFormat {
+  SURVEY_CLASS(TEMFExportFormat, TPlotExportFormat)
+public:
+  TEMFExportFormat() = default;
+  ~TEMFExportFormat() override;
+  void PutOnClipboard() override;
+  Integer DialogFilterIndex() const override;
+  void TakeFilterIndex(Integer& Counter) override;
+  bool OwnsFilterIndex(Integer Index) override;
+  std::string ListCaption() override;
+  std::string DefaultExtension() override { return Enhanced() ? "emf" : "wmf"; }
+  std::string DialogFilter() override;
+  TClass PictureClass() override;
+  void WriteToStream(TStream* Stream) override;
+  TForm* OptionsForm(bool Create) override;
+  TEMFOptions* Options() const { return FOptions; }
+  // True while no options form exists.
+  bool Enhanced() const;
+  // A new metafile of the panel (the caller frees it).
+  TMetafile* MakeMetafile();
+
+private:
+  TEMFOptions* FOptions = nullptr;
+};
+
+// The registered format classes, in order of registration.
+class TPlotExportFormats : public TObject {
+  SURVEY_CLASS(TPlotExportFormats, TObject)
+public:
+  Integer Count() const { return static_cast<Integer>(FItems.size()); }
+  // ERangeError outside 0..Count-1.
+  TClass FormatClassAt(Integer Index) const;
+  void Add(TClass FormatClass) { FItems.push_back(FormatClass); }
+  void Remove(TClass FormatClass);
+
+private:
+  std::vector<TClass> FItems;
+};
+
+// Null until the first registration.
+TPlotExportFormats* PlotExportFormats();
+// EInvalidOperation unless FormatClass derives from TPlotExportFormat.
+void RegisterExportFormat(TClass FormatClass);
+void UnregisterExportFormat(TClass FormatClass);
+// Ext is upper case with its dot (".BMP"). A new, empty picture of the first
+// registered format whose default extension matches, or null.
+TGraphic* CreateGraphicForExtension(const std::string& Ext);
+
+// Writes a file through a temporary one in the target's folder renamed over
+// it: Write fills the stream; when it or the rename fails the old file stays
+// and the error names the file and the reason.
+void SaveFileSafely(const std::string& FileName, const std::function<void(TStream* Stream)>& Write);

@@ -1,0 +1,409 @@
+// Area fills and stacking of the line-series family, and the area series:
+// each segment fills the band between the line and its origin (the axis
+// end, YOrigin, or the top of the series stacked below).
+#include "chart/series/Series.h"
+
+#include "chart/engine/texts/PlotConst.h"
+#include "platform/rtl/RtlMath.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A blend begun over a fill is finished on every exit.
+class TAreaBlend {
+public:
+  TAreaBlend(TCanvas3D* Canvas, const TRect& Rect, Integer Transparency) : FCanvas(Canvas) {
+    if (Transparency > 0) FBlend = Canvas->StartBlend(Rect, Transparency);
+  }
+  ~TAreaBlend() {
+    if (FBlend) FCanvas->FinishBlend(FBlend);
+  }
+  TAreaBlend(const TAreaBlend&) = delete;
+  TAreaBlend& operator=(const TAreaBlend&) = delete;
+
+private:
+  TCanvas3D* FCanvas;
+  TPlotBlend* FBlend = nullptr;
+};
+
+}  // namespace
+
+// =====================================================================================
+// TCustomSeries: stacking and the area origin
+// =====================================================================================
+
+Double TCustomSeries::StackedBelow(Integer ValueIndex, bool IncludeSelf) {
+  if (!FParentChart) return 0;
+  const Double Own = MainValueAt(ValueIndex);
+  Double Sum = 0;
+  for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
+    TChartSeries* S = FParentChart->SeriesAt(I);
+    if (S == this && !IncludeSelf) break;
+    if (!S->Active() || ValueIndex >= S->PointCount() || !S->IsSameKind(this)) continue;
+    const Double V = S->MarkValueAt(ValueIndex);
+    if (Own >= 0 ? V > 0 : V < 0) Sum += V;
+  }
+  return Sum;
+}
+
+Integer TCustomSeries::StackedPixel(Integer ValueIndex, Double Value) {
+  TChartAxis* Axis = MandatoryAxis();
+  if (!Axis) return 0;
+  const Integer End = Axis->ScaleEnd();
+  if (FStacked == cssStack100) {
+    const Double Total = StackedBelow(ValueIndex, true);
+    if (Total == 0) return End;
+    return MandatoryValueToScreen((StackedBelow(ValueIndex, false) + Value) * 100 / Total);
+  }
+  return std::min(MandatoryValueToScreen(StackedBelow(ValueIndex, false) + Value), End);
+}
+
+Integer TCustomSeries::ScreenYOfPoint(Integer Index) {
+  if (YMandatory() && IsStacked()) return StackedPixel(Index, YValueAt(Index));
+  return TCustomLineSeries::ScreenYOfPoint(Index);
+}
+
+Integer TCustomSeries::ScreenXOfPoint(Integer Index) {
+  if (!YMandatory() && IsStacked()) return StackedPixel(Index, XValueAt(Index));
+  return TCustomLineSeries::ScreenXOfPoint(Index);
+}
+
+Double TCustomSeries::StackedHighest(Double Base) {
+  if (FStacked == cssStack100) return 100;
+  if (FStacked != cssStack) return Base;
+  for (Integer I = 0; I < PointCount(); ++I) Base = std::max(Base, StackedBelow(I, false) + MainValueAt(I));
+  return Base;
+}
+
+Double TCustomSeries::StackedLowest(Double Base) {
+  if (FStacked == cssStack100) return 0;
+  if (FStacked != cssStack) return Base;
+  for (Integer I = 0; I < PointCount(); ++I) Base = std::min(Base, StackedBelow(I, false) + MainValueAt(I));
+  return Base;
+}
+
+Double TCustomSeries::HighestY() {
+  const Double M = TCustomLineSeries::HighestY();
+  return YMandatory() ? StackedHighest(M) : M;
+}
+
+Double TCustomSeries::LowestY() {
+  const Double M = TCustomLineSeries::LowestY();
+  return YMandatory() ? StackedLowest(M) : M;
+}
+
+Double TCustomSeries::HighestX() {
+  const Double M = TCustomLineSeries::HighestX();
+  return YMandatory() ? M : StackedHighest(M);
+}
+
+Double TCustomSeries::LowestX() {
+  const Double M = TCustomLineSeries::LowestX();
+  return YMandatory() ? M : StackedLowest(M);
+}
+
+void TCustomSeries::AssignZOrder() {
+  // Stacked series share the depth slot of the series placed before them.
+  if (FParentChart && FStacked != cssNone && FZOrder == -1 && FParentChart->MaxZOrder >= 0) {
+    for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
+      TChartSeries* S = FParentChart->SeriesAt(I);
+      if (S == this) break;
+      if (S->Active() && S->IsSameKind(this)) {
+        AutoZOrder = FParentChart->MaxZOrder;
+        return;
+      }
+    }
+  }
+  TCustomLineSeries::AssignZOrder();
+}
+
+Integer TCustomSeries::AreaOriginPosition(Integer ValueIndex) {
+  if (IsStacked()) return StackedPixel(ValueIndex, 0);
+  TChartAxis* Axis = MandatoryAxis();
+  if (!Axis) return 0;
+  // The value axis' low end: the bottom of an upright vertical axis, the
+  // left of a horizontal one.
+  if (YMandatory()) return Axis->Inverted() ? Axis->ScaleStart() : Axis->ScaleEnd();
+  return Axis->Inverted() ? Axis->ScaleEnd() : Axis->ScaleStart();
+}
+
+// =====================================================================================
+// TCustomSeries: the area fill of one segment
+// =====================================================================================
+
+void TCustomSeries::DrawAreaSegment(Integer X, Integer Y, Integer ValueIndex, TColor Colour, bool IsLast) {
+  (void)ValueIndex;
+  TCanvas3D* C = FParentChart->Canvas3D();
+  const bool Is3D = FParentChart->View3D();
+  const bool Vertical = YMandatory();
+  const TColor Fill = AreaColorOf(Colour);
+  if (FAreaLinesPen->Visible() && FAreaLinesPen->Color() != clDefault) C->ApplyPen(FAreaLinesPen.get());
+  else C->SelectChartPen(FAreaLinesPen.get(), Colour);
+  TColor Back = FAreaChartBrush->Color() == clDefault ? SeriesColor() : FAreaChartBrush->Color();
+  if (FAreaChartBrush->HasImage() && Back == Fill) Back = clWhite;
+  FParentChart->ApplyBrushContrast(Fill, FAreaChartBrush.get(), Back);
+
+  if (Is3D && IsLast) {
+    if (Vertical) C->SidePlane3D(X, Y, OriginPixel, StartZ, EndZ);
+    else C->HorizontalPlane3D(OriginPixel, Y, X, StartZ, EndZ);
+  }
+  auto TopLine = [&](Integer X0, Integer Y0, Integer X1, Integer Y1) { C->Line3D(X0, Y0, X1, Y1, StartZ); };
+
+  if (FStairs) {
+    TRect R;
+    if (Vertical) {
+      R = FInvertedStairs ? TRect{PreviousX, Y, X + 1, OriginPixel}
+                          : TRect{PreviousX, PreviousY, X + 1, PreviousOriginPixel};
+    } else {
+      const Integer Level = FInvertedStairs ? X : PreviousX;
+      R = {FInvertedStairs ? OriginPixel : PreviousOriginPixel, PreviousY + 1, Level + 1, Y};
+    }
+    R = NormalizedRect(R);
+    {
+      const TAreaBlend Blend(C, Is3D ? C->ProjectedRectBounds(R, StartZ) : R, FTransparency);
+      if (Is3D) {
+        C->RectangleAtDepth(R, StartZ);
+      } else if (FGradient->Visible()) {
+        FGradient->FillGradientRect(C, R);
+        if (C->Pen()->Style() != psClear) {
+          C->Brush()->SetStyle(bsClear);
+          C->RectangleOfRect(R);
+        }
+      } else {
+        C->RectangleOfRect(R);
+      }
+    }
+    if (LinePen()->Visible() && !FAreaLinesPen->Visible()) {
+      C->ApplyPen(LinePen());
+      const bool Normal = !FInvertedStairs;
+      if (Vertical) {
+        if (Normal) {
+          TopLine(PreviousX, PreviousY, X, PreviousY);
+          TopLine(X - 1, PreviousY, X - 1, Y);
+        } else {
+          TopLine(PreviousX, PreviousY, PreviousX, Y);
+          TopLine(PreviousX, Y, X, Y);
+        }
+      } else if (Normal) {
+        TopLine(PreviousX, PreviousY, PreviousX, Y);
+        TopLine(PreviousX, Y - 1, X, Y - 1);
+      } else {
+        TopLine(PreviousX, PreviousY, X, PreviousY);
+        TopLine(X, PreviousY, X, Y);
+      }
+    }
+    return;
+  }
+
+  const TFourPoints Quad = Vertical ? TFourPoints{TPoint{PreviousX, PreviousOriginPixel}, TPoint{PreviousX, PreviousY},
+                                                  TPoint{X, Y}, TPoint{X, OriginPixel}}
+                                    : TFourPoints{TPoint{PreviousOriginPixel, PreviousY}, TPoint{PreviousX, PreviousY},
+                                                  TPoint{X, Y}, TPoint{OriginPixel, Y}};
+  TPoint P[4] = {Quad[0], Quad[1], Quad[2], Quad[3]};
+  TRect Bounds = PolygonBounds(P, 4);
+  if (Is3D) Bounds = C->ProjectedRectBounds(Bounds, StartZ);
+  {
+    const TAreaBlend Blend(C, Bounds, FTransparency);
+    if (Is3D) {
+      const Integer Rot = FParentChart->View3DOptions()->Rotation();
+      const Integer Z = Rot < 91 || Rot > 269 ? StartZ : EndZ;
+      if (FGradient->Visible()) FGradient->FillQuadAtDepth(C, Quad, Z);
+      else C->QuadAtDepth(Quad, Z);
+    } else if (FGradient->Visible()) {
+      // The gradient spans the series' whole value range, and reaches the
+      // segment's origin too where that lies beyond the range: no band of
+      // the quadrilateral may stay unpainted.
+      TChartValueList* L = MandatoryValues();
+      const Integer A = MandatoryValueToScreen(L->HighestValue()), B = MandatoryValueToScreen(L->LowestValue());
+      TRect G;
+      if (Vertical) {
+        G = {std::min(PreviousX, X), std::min({A, B, PreviousOriginPixel, OriginPixel}), std::max(PreviousX, X),
+             std::max({A, B, PreviousOriginPixel, OriginPixel})};
+      } else {
+        G = {std::min({A, B, PreviousOriginPixel, OriginPixel}), std::min(PreviousY, Y),
+             std::max({A, B, PreviousOriginPixel, OriginPixel}), std::max(PreviousY, Y)};
+      }
+      TPoint Clip[4] = {Quad[0], Quad[1], Quad[2], Quad[3]};
+      C->ClipToPolygon(Clip, 4);
+      try {
+        FGradient->FillGradientRect(C, G);
+      } catch (...) {
+        C->RestoreClip();
+        throw;
+      }
+      C->RestoreClip();
+      if (C->Pen()->Style() != psClear) {
+        C->Brush()->SetStyle(bsClear);
+        if (Vertical) C->VerticalLine(PreviousX, PreviousY, PreviousOriginPixel);
+        else C->HorizontalLine(PreviousX, PreviousOriginPixel, PreviousY);
+      }
+    } else {
+      C->PolygonPoints(P, 3);
+    }
+  }
+  if (LinePen()->Visible()) {
+    C->ApplyPen(LinePen());
+    TopLine(PreviousX, PreviousY, X, Y);
+  }
+}
+
+// =====================================================================================
+// TAreaSeries, THorizAreaSeries
+// =====================================================================================
+
+TAreaSeries::TAreaSeries(TComponent* AOwner) : TCustomSeries(AOwner) {
+  FDrawArea = true;
+  FLinksPoints = true;
+  SinglePointResult = false;
+  FPointer->SetVisible(false);
+}
+
+TMultiArea TAreaSeries::MultiArea() const {
+  if (FStacked == cssStack) return maStacked;
+  if (FStacked == cssStack100) return maStacked100;
+  return maNone;
+}
+
+void TAreaSeries::SetMultiArea(TMultiArea Value) {
+  if (Value == MultiArea()) return;
+  SetStacked(Value == maStacked ? cssStack : Value == maStacked100 ? cssStack100 : cssNone);
+}
+
+void TAreaSeries::TakeSettingsFrom(TPersistent* Source) {
+  TCustomSeries::TakeSettingsFrom(Source);
+  FDrawArea = true;
+  FLinksPoints = true;
+  if (auto* Other = dynamic_cast<TAreaSeries*>(Source); Other && Other != this) {
+    FUseYOrigin = Other->FUseYOrigin;
+    FYOrigin = Other->FYOrigin;
+  } else if (Source && Source != this) {
+    FPointer->SetVisible(false);
+  }
+}
+
+Integer TAreaSeries::AreaOriginPosition(Integer ValueIndex) {
+  if (FUseYOrigin) return MandatoryValueToScreen(FYOrigin);
+  return TCustomSeries::AreaOriginPosition(ValueIndex);
+}
+
+Double TAreaSeries::HighestY() {
+  const Double M = TCustomSeries::HighestY();
+  return YMandatory() && FUseYOrigin ? std::max(M, FYOrigin) : M;
+}
+
+Double TAreaSeries::LowestY() {
+  const Double M = TCustomSeries::LowestY();
+  return YMandatory() && FUseYOrigin ? std::min(M, FYOrigin) : M;
+}
+
+Double TAreaSeries::HighestX() {
+  const Double M = TCustomSeries::HighestX();
+  return !YMandatory() && FUseYOrigin ? std::max(M, FYOrigin) : M;
+}
+
+Double TAreaSeries::LowestX() {
+  const Double M = TCustomSeries::LowestX();
+  return !YMandatory() && FUseYOrigin ? std::min(M, FYOrigin) : M;
+}
+
+bool TAreaSeries::PaintsSeriesForward(Integer Index) {
+  if (MultiArea() != maNone) {
+    TChartAxis* Axis = MandatoryAxis();
+    return !(Axis && Axis->Inverted());
+  }
+  return TCustomSeries::PaintsSeriesForward(Index);
+}
+
+std::vector<std::string> TAreaSeries::ListGalleryVariants() const {
+  return {MsgNormal, MsgStairs, MsgMarks, MsgColors, MsgHollow, MsgNoLines, MsgStack, MsgStack100, MsgPoints,
+          MsgGradient};
+}
+
+void TAreaSeries::ApplyGalleryVariant(Integer Variant) {
+  switch (Variant) {
+    case 1: SetStairs(true); break;
+    case 2: Marks()->SetVisible(true); break;
+    case 3: SetColorEachPoint(true); break;
+    case 4: SetAreaBrush(bsClear); break;
+    case 5: FAreaLinesPen->SetVisible(false); break;
+    case 6: SetMultiArea(maStacked); break;
+    case 7: SetMultiArea(maStacked100); break;
+    case 8: FPointer->SetVisible(true); break;
+    case 9: FGradient->SetVisible(true); break;
+    default: break;
+  }
+}
+
+void TAreaSeries::PrepareGalleryPreview(bool Colorful) {
+  TCustomSeries::PrepareGalleryPreview(Colorful);
+  FGradient->SetVisible(true);
+  FGradient->SetEndColor(SeriesColor());
+}
+
+void TAreaSeries::PaintLegendShape(Integer Index, const TRect& Rect) {
+  if (!FParentChart) return;
+  TCanvas3D* C = FParentChart->Canvas3D();
+  if (FGradient->Visible()) {
+    FGradient->FillGradientRect(C, Rect);
+    return;
+  }
+  if (FAreaChartBrush->HasImage()) {
+    TColor Colour = FAreaChartBrush->Color();
+    if (Colour == clDefault) Colour = Index == -1 ? SeriesColor() : ColorOfLegendItem(Index);
+    TColor Back = AreaColorOf(C->Brush()->Color());
+    if (Back == Colour) Back = clWhite;
+    C->ApplyBrushColor(FAreaChartBrush.get(), Colour, Back);
+  }
+  TCustomSeries::PaintLegendShape(Index, Rect);
+}
+
+void TAreaSeries::PrepareLegendCanvas(Integer Index, TColor& BackColor, TChartBrushStyle& BrushStyle) {
+  (void)Index;
+  if (!FParentChart) return;
+  TCanvas3D* C = FParentChart->Canvas3D();
+  BackColor = AreaColorOf(C->Brush()->Color());
+  C->ApplyPen(FAreaLinesPen.get());
+  BrushStyle = FAreaChartBrush->Style();
+}
+
+void TAreaSeries::Publish(TPublisher<TAreaSeries>& P) {
+  using S = TAreaSeries;
+  P.Property("AreaBrush", &S::AreaBrush, &S::SetAreaBrush).Default(bsSolid);
+  P.Property("AreaChartBrush", &S::AreaChartBrush, &S::SetAreaChartBrush);
+  P.Property("AreaColor", &S::AreaColor, &S::SetAreaColor).Default(clDefault).Type(TColorTypeInfo());
+  P.Property("AreaLinesPen", &S::AreaLinesPen, &S::SetAreaLinesPen);
+  P.Property("ClickableLine", &S::ClickableLine, &S::SetClickableLine).Default(true);
+  P.Property("ColorEachLine", &S::ColorEachLine, &S::SetColorEachLine).Default(true);
+  P.Property("Dark3D", &S::Dark3D, &S::SetDark3D).Default(true);
+  P.Property("DrawArea", &S::DrawArea, &S::SetDrawArea).Default(false);
+  P.Property("Gradient", &S::Gradient, &S::SetGradient);
+  P.Property("InvertedStairs", &S::InvertedStairs, &S::SetInvertedStairs).Default(false);
+  P.Property("MultiArea", &S::MultiArea, &S::SetMultiArea).Default(maNone);
+  P.Property("Pointer", &S::Pointer, &S::SetPointer);
+  P.Property("Stairs", &S::Stairs, &S::SetStairs).Default(false);
+  P.Property("Transparency", &S::Transparency, &S::SetTransparency).Default(0);
+  P.Property("UseYOrigin", &S::UseYOrigin, &S::SetUseYOrigin).Default(false);
+  P.Property("YOrigin", &S::YOrigin, &S::SetYOrigin);
+  P.Property("OnClickPointer", &S::OnClickPointer, &S::OnClickPointer);
+}
+
+THorizAreaSeries::THorizAreaSeries(TComponent* AOwner) : TAreaSeries(AOwner) {
+  MakeXMandatory();
+  XValues()->SetOrder(loNone);
+  YValues()->SetOrder(loAscending);
+  FGradient->SetDirection(gdRightLeft);
+}
+
+void THorizAreaSeries::PaintPointMark(Integer Index, const std::string& Text, TSeriesMarkPosition* Position) {
+  TMarksCallout* Callout = Marks()->Callout();
+  const Integer D = Callout->Length() + Callout->Distance();
+  Position->BoxOrigin.Y = Position->ArrowEnd.Y - Position->BoxHeight / 2;
+  Position->BoxOrigin.X += D + Position->BoxWidth / 2;
+  Position->ArrowEnd.X += D;
+  Position->ArrowStart.Y = Position->ArrowEnd.Y;
+  Position->ArrowStart.X += Callout->Distance();
+  TCustomSeries::PaintPointMark(Index, Text, Position);
+}
