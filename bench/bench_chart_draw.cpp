@@ -112,4 +112,27 @@ void BM_DrawFastLine(benchmark::State& State) {
 }
 BENCHMARK(BM_DrawFastLine)->Args({1, 0})->Args({3, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
+// Ten area series of 100,000 points stacked to 100 %: every point walks the
+// series list for its stack. Target: at most three times the line frame.
+void BM_DrawStacked100Areas(benchmark::State& State) {
+  StartChartLibrary();
+  auto Chart = std::make_unique<TChart>(nullptr);
+  Chart->SetView3D(false);
+  Chart->SetBounds(0, 0, 1600, 1000);
+  for (Integer S = 0; S < 10; ++S) {
+    auto* Series = new TAreaSeries(Chart.get());
+    Series->SetParentChart(Chart.get());
+    Series->SuspendRefresh();
+    for (Integer I = 0; I < 100000; ++I) Series->AppendXY(I, 1 + (I * 7919 + S * 104729) % 97);
+    Series->ResumeRefresh();
+  }
+  static_cast<TAreaSeries*>(Chart->SeriesAt(0))->SetMultiArea(maStacked100);
+  for (auto _ : State) {
+    std::unique_ptr<TBitmap> Bmp(Chart->RenderBitmap(clWhite, {0, 0, 1600, 1000}, pf24bit));
+    benchmark::DoNotOptimize(Bmp.get());
+  }
+  State.SetItemsProcessed(State.iterations() * 10 * 100000);
+}
+BENCHMARK(BM_DrawStacked100Areas)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "chart/editors/ChartEditors.h"
 
 #include "chart/editors/PlotExport.h"
+#include "chart/editors/PlotGradientEditor.h"
+#include "chart/editors/PlotPenBrush.h"
 #include "chart/editors/PlotNavigator.h"
 #include "chart/editors/PlotPrevi.h"
 #include "chart/editors/PlotPreviewPanel.h"
@@ -14,12 +16,19 @@ void ChartEditorsStartup() {
   RegisterExportFormat(TBMPExportFormat::StaticClass());
   ExportPictureHook = &CreateGraphicForExtension;
   RegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),
-                   TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass()});
+                   TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass(), TPenDialog::StaticClass(),
+                   TBrushDialog::StaticClass(), TPlotGradientEditor::StaticClass(), TButtonPen::StaticClass(),
+                   TButtonGradient::StaticClass(), TPreviewGradient::StaticClass(),
+                   // The engine's controls that the editors' stored forms name.
+                   TButtonColor::StaticClass(), TComboFlat::StaticClass()});
 }
 
 void ChartEditorsShutdown() {
   UnRegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),
-                     TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass()});
+                     TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass(), TPenDialog::StaticClass(),
+                     TBrushDialog::StaticClass(), TPlotGradientEditor::StaticClass(), TButtonPen::StaticClass(),
+                     TButtonGradient::StaticClass(), TPreviewGradient::StaticClass(), TButtonColor::StaticClass(),
+                     TComboFlat::StaticClass()});
   if (ExportPictureHook == &CreateGraphicForExtension) ExportPictureHook = nullptr;
   UnregisterExportFormat(TBMPExportFormat::StaticClass());
   UnregisterExportFormat(TEMFExportFormat::StaticClass());

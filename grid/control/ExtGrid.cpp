@@ -1,5 +1,6 @@
 #include "grid/control/ExtGrid.h"
 
+#include "grid/control/ExtRichEdit.h"
 #include "grid/support/GridTheme.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Forms.h"
@@ -26,6 +27,8 @@ TFooterPanel::TFooterPanel(TComponent* AOwner) : TPanel(AOwner) {
 TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
+  FRichConverter = new TExtRichEdit(this);
+  FRichEditor = new TExtRichEdit(this);
   FFloatingFooter = std::make_unique<TFloatingFooter>(this);
   FPrintSettings = std::make_unique<TPrintSettings>(this);
   FHTMLSettings = std::make_unique<THTMLSettings>();
@@ -161,12 +164,19 @@ void TExtStringGrid::CreateWnd() {
   if (!Parent()) return;
   FFooterPanel->SetParent(this);
   FFooterPanel->SetVisible(FFloatingFooter->Visible());
+  // The converter lives in the grid unseen: no size, no border, no background.
+  FRichConverter->SetParent(this);
+  FRichConverter->SetVisible(false);
+  FRichConverter->SetBounds(0, 0, 0, 0);
+  FRichConverter->SetBorderStyle(bsNone);
+  FRichConverter->SetTransparent(true);
   if (FColumnSize->Save()) LoadColumnWidths();
   SetTimer(Handle(), 111, 500);
 }
 
 void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == FGridImages) FGridImages = nullptr;
+  if (Operation == opRemove && AComponent == FPictureContainer) FPictureContainer = nullptr;
   TBaseGrid::Notification(AComponent, Operation);
 }
 
@@ -986,6 +996,7 @@ void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
   P.Property("MouseActions", &T::MouseActions, &T::SetMouseActions);
   P.Property("Grouping", &T::Grouping, &T::SetGrouping);
   P.Property("GridImages", &T::GridImages, &T::SetGridImages);
+  P.Property("PictureContainer", &T::PictureContainer, &T::SetPictureContainer);
   P.Property("IntelliPan", &T::IntelliPan, &T::SetIntelliPan).Default(false);
   P.Property("IntelliZoom", &T::IntelliZoom, &T::SetIntelliZoom).Default(true);
   P.Property("URLColor", &T::URLColor, &T::SetURLColor).Type(TColorTypeInfo()).Default(clBlue);
@@ -1103,5 +1114,6 @@ void RegisterGridClasses() {
   RegisterGridsClasses();
   LoadThemeLibrary();
   RegisterClasses({TBaseGrid::StaticClass(), TExtStringGrid::StaticClass(), TExtGridUndoRedo::StaticClass(),
-                   TFooterPanel::StaticClass()});
+                   TFooterPanel::StaticClass(), TExtRichEdit::StaticClass()});
+  RegisterPictureContainerClasses();
 }

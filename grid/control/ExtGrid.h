@@ -4,6 +4,7 @@
 // row operations the program's dialogs use to fill it.
 #include "grid/base/BaseGrid.h"
 #include "grid/control/ExtGridOptions.h"
+#include "grid/html/PictureContainer.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/ImgList.h"
 
@@ -80,6 +81,9 @@ class TFooterPanel : public TPanel {
 public:
   explicit TFooterPanel(TComponent* AOwner);
 };
+
+class TCustomRichEdit;
+class TExtRichEdit;
 
 class TExtStringGrid : public TBaseGrid {
   SURVEY_CLASS(TExtStringGrid, TBaseGrid)
@@ -265,6 +269,19 @@ public:
   void SetHovering(bool Value) { FHovering = Value; }
   TImageList* GridImages() const { return FGridImages; }
   void SetGridImages(TImageList* Value);
+  // Named pictures for the mark-up's image tags; cleared when it is freed.
+  TPictureContainer* PictureContainer() const { return FPictureContainer; }
+  void SetPictureContainer(TPictureContainer* Value);
+  // Pictures the mark-up names by address, loaded on first use.
+  THTMLPictureCache* PictureCache() const { return FPictureCache.get(); }
+  // The hidden rich-edit that measures and converts rich-text cells, and
+  // the rich-text in-place editor.
+  TExtRichEdit* RichConverter() const { return FRichConverter; }
+  TExtRichEdit* RichEditor() const { return FRichEditor; }
+  // The cell's text loaded as rich text (an empty cell clears the control),
+  // and the control's content saved as rich text (empty when it is empty).
+  void LoadRichTextIntoEditor(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit);
+  std::string RichTextFromEditor(TCustomRichEdit* RichEdit);
 
   // Plain stored settings.
   bool AnchorHint() const { return FAnchorHint; }
@@ -583,6 +600,10 @@ private:
   std::unique_ptr<TBitmap> FRowIndicator;
   TFooterPanel* FFooterPanel = nullptr;
   TImageList* FGridImages = nullptr;
+  TPictureContainer* FPictureContainer = nullptr;
+  std::unique_ptr<THTMLPictureCache> FPictureCache = std::make_unique<THTMLPictureCache>();
+  TExtRichEdit* FRichConverter = nullptr;
+  TExtRichEdit* FRichEditor = nullptr;
 
   bool FIsWinXP = false;
   UINT FWheelMsgId = 0;

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-bool IsWinXPOrLater = true;
-
 namespace html {
 
 std::string Upper(std::string_view S) {

@@ -3,6 +3,8 @@
 // and the rewriting of a control's value in the mark-up.
 #include "grid/html/GrdHTMLEInternal.h"
 
+#include "grid/support/GridTheme.h"
+
 #include <algorithm>
 
 using namespace html;
@@ -41,7 +43,22 @@ void Frame(TCanvas* C, const TRect& R) {
   C->Brush()->SetStyle(St);
 }
 
+// Draws a themed part, or answers false when no theme draws it.
+bool DrawThemed(HWND Wnd, HDC Dc, const char* ClassName, Integer Part, Integer State, const TRect& R) {
+  HTHEME Theme = OpenThemeDataProc(Wnd, ClassName);
+  if (!Theme) return false;
+  DrawThemeBackgroundProc(Theme, Dc, Part, State, &R, nullptr);
+  CloseThemeDataProc(Theme);
+  return true;
+}
+
 }  // namespace
+
+bool IsWinXPOrLater = [] {
+  Integer Major = 0, Minor = 0;
+  GetPlatformVersion(Major, Minor);
+  return Major > 5 || (Major == 5 && Minor >= 1);
+}();
 
 bool HtmlControl(TCanvas* C, const std::string& Tag, const std::string& UpperTag, THtmlControlPlace& P,
                  const THtmlRenderOptions& O, THtmlRenderResult& R, bool Draw, bool Second, bool& Hit) {
@@ -60,25 +77,38 @@ bool HtmlControl(TCanvas* C, const std::string& Tag, const std::string& UpperTag
   const Integer Left = P.PenX, Bottom = P.Base, LineH = P.LineHeight;
   const bool Hot = Left - 2 < O.X && O.X < Left + W - 2 && Bottom - H - 2 < O.Y && O.Y < Bottom - 2;
   const bool Checked = Upper(Value) == "TRUE";
+  const bool Themed = IsWinXPOrLater && ThemeLibraryLoaded && IsThemeActiveProc && IsThemeActiveProc() &&
+                      OpenThemeDataProc && DrawThemeBackgroundProc && CloseThemeDataProc;
   if (Draw) {
     HDC Dc = C->Handle();
+    const HWND Wnd = O.WinHandle;
     if (Type == "EDIT") {
       Frame(C, {Left, Bottom - LineH + 3, Left + W, Bottom + 1});
       DrawValue(C, Value, {Left + 2, Bottom - LineH + 4, Left + W, Bottom}, DT_LEFT | DT_TOP);
     } else if (Type == "COMBO") {
       Frame(C, {Left, Bottom - LineH + 3, Left + W, Bottom + 1});
       DrawValue(C, Value, {Left + 2, Bottom - LineH + 6, Left + W - 17, Bottom}, DT_LEFT | DT_TOP);
-      DrawFrameControl(Dc, TRect{Left + W - 19, Bottom - LineH + 6, Left + W - 3, Bottom - 2}, DFC_SCROLL,
-                       DFCS_SCROLLCOMBOBOX);
+      const TRect Btn{Left + W - 19, Bottom - LineH + 6, Left + W - 3, Bottom - 2};
+      if (!Themed || !DrawThemed(Wnd, Dc, "combobox", CP_DROPDOWNBUTTON, Hot ? CBXS_HOT : CBXS_NORMAL, Btn))
+        DrawFrameControl(Dc, Btn, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
     } else if (Type == "CHECK") {
-      DrawFrameControl(Dc, TRect{Left + 2, Bottom - 15, Left + 15, Bottom}, DFC_BUTTON,
-                       DFCS_BUTTONCHECK | DFCS_FLAT | (Checked ? Cardinal(DFCS_CHECKED) : 0u));
+      // A check box is never drawn hot or pressed.
+      const TRect Box{Left + 2, Bottom - 15, Left + 15, Bottom};
+      if (!Themed ||
+          !DrawThemed(Wnd, Dc, "button", BP_CHECKBOX, Checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL, Box))
+        DrawFrameControl(Dc, Box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (Checked ? Cardinal(DFCS_CHECKED) : 0u));
     } else if (Type == "RADIO") {
-      DrawFrameControl(Dc, TRect{Left + 2, Bottom - 14, Left + 14, Bottom}, DFC_BUTTON,
-                       DFCS_BUTTONRADIO | DFCS_FLAT | (Checked ? Cardinal(DFCS_CHECKED) : 0u));
+      const TRect Box{Left + 2, Bottom - 14, Left + 14, Bottom};
+      const Integer State = (Checked ? RBS_CHECKEDNORMAL : RBS_UNCHECKEDNORMAL) + (Hot ? (O.ControlDown ? 2 : 1) : 0);
+      if (!Themed || !DrawThemed(Wnd, Dc, "button", BP_RADIOBUTTON, State, Box))
+        DrawFrameControl(Dc, Box, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_FLAT | (Checked ? Cardinal(DFCS_CHECKED) : 0u));
     } else if (Type == "BUTTON") {
       TRect Face{Left + 2, Bottom - 20, Left + W - 2, Bottom};
-      DrawFrameControl(Dc, Face, DFC_BUTTON, DFCS_BUTTONPUSH | (Hot && O.ControlDown ? Cardinal(DFCS_PUSHED) : 0u));
+      // Themed, the pressed input alone shows the button pressed; classic, the
+      // point must be over it too.
+      const Integer State = O.ControlDown ? PBS_PRESSED : Hot ? PBS_HOT : PBS_NORMAL;
+      if (!Themed || !DrawThemed(Wnd, Dc, "button", BP_PUSHBUTTON, State, Face))
+        DrawFrameControl(Dc, Face, DFC_BUTTON, DFCS_BUTTONPUSH | (Hot && O.ControlDown ? Cardinal(DFCS_PUSHED) : 0u));
       DrawValue(C, Value, {Face.Left + 2, Face.Top + 2, Face.Right - 2, Face.Bottom - 2}, DT_CENTER | DT_VCENTER);
     }
   }

@@ -1,5 +1,6 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/DialogAnswers.h"
+#include "platform/graphics/Picture.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
 
@@ -377,6 +378,13 @@ void TFontDialog::Publish(TPublisher<TFontDialog>& P) {
 // --- TPrintDialog ---------------------------------------------------------------------
 
 TPrintDialog::TPrintDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+
+// --- TOpenPictureDialog -------------------------------------------------------------------
+
+TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner) {
+  SetFilter(GraphicFilter(TGraphic::StaticClass()));
+  SetOptions(Options() + TOpenOptions{ofFileMustExist});
+}
 
 // --- Print and printer set-up dialogs -----------------------------------------------------
 

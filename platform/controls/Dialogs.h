@@ -124,6 +124,14 @@ protected:
   bool Saving() const override { return true; }
 };
 
+// An open dialog for pictures: its filter lists the registered picture
+// formats (GraphicFilter of every graphic class).
+class TOpenPictureDialog : public TOpenDialog {
+  SURVEY_CLASS(TOpenPictureDialog, TOpenDialog)
+public:
+  explicit TOpenPictureDialog(TComponent* AOwner);
+};
+
 SURVEY_ENUM(TColorDialogOption, cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor);
 using TColorDialogOptions = TSet<TColorDialogOption>;
 

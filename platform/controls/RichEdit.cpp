@@ -176,11 +176,47 @@ Integer VisibleWidth(HDC Dc, const TRichDocument& Doc, const TLine& L, Integer D
   return W;
 }
 
-void DrawLine(HDC Dc, const TRichDocument& Doc, const TLine& L, const TRect& Box, Integer Y, Integer DpiY) {
+// Where a line starts by its alignment.
+Integer LineLeft(HDC Dc, const TRichDocument& Doc, const TLine& L, const TRect& Box, Integer DpiY) {
   const Integer W = VisibleWidth(Dc, Doc, L, DpiY);
-  Integer X = Box.Left;
-  if (L.Alignment == taRightJustify) X = Box.Right - W;
-  else if (L.Alignment == taCenter) X = Box.Left + (Box.Width() - W) / 2;
+  if (L.Alignment == taRightJustify) return Box.Right - W;
+  if (L.Alignment == taCenter) return Box.Left + (Box.Width() - W) / 2;
+  return Box.Left;
+}
+
+// The x of the character position Pos on a line that starts at X.
+Integer XOfPosition(HDC Dc, const TRichDocument& Doc, const TLine& L, Integer X, Integer Pos, Integer DpiY) {
+  for (const TPiece& P : L.Pieces) {
+    if (Pos < P.Start + P.Length && !P.Break && !P.Tab && Pos > P.Start) {
+      TRunFont F(Dc, Doc.FormatAt(P.Start), DpiY);
+      TSize Sz;
+      GetTextExtentPoint32W(Dc, std::u16string_view(Doc.Text()).substr(static_cast<size_t>(P.Start), static_cast<size_t>(Pos - P.Start)), &Sz);
+      return X + Sz.cx;
+    }
+    if (Pos <= P.Start || P.Break) return X;
+    X += P.Width;
+  }
+  return X;
+}
+
+// The character position nearest X on a line that starts at X0.
+Integer PositionOfX(HDC Dc, const TRichDocument& Doc, const TLine& L, Integer X0, Integer X, Integer DpiY) {
+  Integer Best = L.Start, BestDist = std::abs(X - X0);
+  for (const TPiece& P : L.Pieces) {
+    if (P.Break) break;
+    for (Integer K = 1; K <= P.Length; ++K) {
+      const Integer Px = XOfPosition(Dc, Doc, L, X0, P.Start + K, DpiY);
+      if (std::abs(X - Px) < BestDist) {
+        BestDist = std::abs(X - Px);
+        Best = P.Start + K;
+      }
+    }
+  }
+  return Best;
+}
+
+void DrawLine(HDC Dc, const TRichDocument& Doc, const TLine& L, const TRect& Box, Integer Y, Integer DpiY) {
+  Integer X = LineLeft(Dc, Doc, L, Box, DpiY);
   for (const TPiece& P : L.Pieces) {
     if (P.Break) break;
     if (!P.Tab) {
@@ -427,7 +463,7 @@ TRect TCustomRichEdit::RequestedRect() {
 }
 
 void TCustomRichEdit::RequestSize() {
-  if (FComponentState.Contains(csLoading) || !FOnResizeRequest) return;
+  if (FComponentState.Contains(csLoading) || (!FOnResizeRequest && !(FEventMask & ENM_REQUESTRESIZE))) return;
   RequestSizeNotice(RequestedRect());
 }
 
@@ -442,6 +478,10 @@ void TCustomRichEdit::Dispatch(TMessage& Message) {
       return;
     case EM_REQUESTRESIZE:
       RequestSize();
+      return;
+    case EM_SETEVENTMASK:
+      Message.Result = static_cast<LRESULT>(FEventMask);
+      FEventMask = static_cast<Cardinal>(Message.LParam);
       return;
     case EM_SETSEL:
     case EM_EXSETSEL: {
@@ -467,19 +507,58 @@ void TCustomRichEdit::Dispatch(TMessage& Message) {
 
 void TCustomRichEdit::Paint() {
   TCanvas* C = Canvas();
-  const TRect R = ClientRect();
+  TRect R = ClientRect();
   if (!FTransparent) {
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Color());
     C->FillRect(R);
   }
-  if (BorderStyle() == bsSingle) DrawEdge(C->Handle(), const_cast<TRect&>(R), EDGE_SUNKEN, BF_RECT);
-  TRect Box = TextRect();
+  if (BorderStyle() == bsSingle) DrawEdge(C->Handle(), R, EDGE_SUNKEN, BF_RECT);
+  const TRect Box = TextRect();
   HDC Dc = C->Handle();
   SaveDC(Dc);
   IntersectClipRect(Dc, Box.Left, Box.Top, Box.Right, Box.Bottom);
   RenderDocument(Dc, FDoc, Box, 0, FDoc.Length(), WordWrap(), true);
+  // The selection inverted, or the caret.
+  const bool ShowSel = FEdit.SelLength() > 0 && (Focused() || !HideSelection());
+  if (ShowSel || Focused()) {
+    const Integer DpiY = std::max(1, GetDeviceCaps(Dc, LOGPIXELSY));
+    const auto Lines = LayoutLines(Dc, FDoc, 0, FDoc.Length(), std::max(1, Box.Width()), WordWrap(),
+                                   std::max(1, GetDeviceCaps(Dc, LOGPIXELSX)), DpiY);
+    const Integer A = FEdit.SelStart(), B = A + FEdit.SelLength();
+    Integer Y = Box.Top;
+    for (size_t I = 0; I < Lines.size() && Y < Box.Bottom; ++I) {
+      const TLine& L = Lines[I];
+      const bool Last = I + 1 == Lines.size();
+      const Integer X0 = LineLeft(Dc, FDoc, L, Box, DpiY);
+      if (ShowSel && A < L.End && B > L.Start) {
+        const Integer Xa = XOfPosition(Dc, FDoc, L, X0, std::max(A, L.Start), DpiY);
+        const Integer Xb = B >= L.End && !Last ? X0 + L.Width : XOfPosition(Dc, FDoc, L, X0, std::min(B, L.End), DpiY);
+        PatBlt(Dc, Xa, Y, std::max(1, Xb - Xa), L.Height(), DSTINVERT);
+      } else if (!ShowSel && FEdit.Caret >= L.Start && (FEdit.Caret < L.End || Last)) {
+        PatBlt(Dc, XOfPosition(Dc, FDoc, L, X0, FEdit.Caret, DpiY), Y, 1, L.Height(), DSTINVERT);
+      }
+      Y += L.Height();
+    }
+  }
   RestoreDC(Dc, -1);
+}
+
+Integer TCustomRichEdit::CharAtPos(TPoint Pos) {
+  const TRect Box = TextRect();
+  TCanvas* C = Canvas();
+  HDC Dc = C->Handle();
+  const Integer DpiY = std::max(1, GetDeviceCaps(Dc, LOGPIXELSY));
+  const auto Lines = LayoutLines(Dc, FDoc, 0, FDoc.Length(), std::max(1, Box.Width()), WordWrap(),
+                                 std::max(1, GetDeviceCaps(Dc, LOGPIXELSX)), DpiY);
+  Integer Y = Box.Top;
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    const TLine& L = Lines[I];
+    if (Pos.Y < Y + L.Height() || I + 1 == Lines.size())
+      return PositionOfX(Dc, FDoc, L, LineLeft(Dc, FDoc, L, Box, DpiY), Pos.X, DpiY);
+    Y += L.Height();
+  }
+  return FDoc.Length();
 }
 
 TRichEdit::TRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwner) {}

@@ -179,12 +179,16 @@ public:
   Integer FormatRange(const TFormatRange* Range, bool Render);
   // The size the content needs at the control's width (or, without word
   // wrap, at its widest line): the rectangle the resize request reports.
+  // The request goes out on every change of the content while the event
+  // mask holds ENM_REQUESTRESIZE or OnResizeRequest is set.
   TRect RequestedRect();
   void RequestSize();
 
   const TRichEditResizeEvent& OnResizeRequest() const { return FOnResizeRequest; }
   void SetOnResizeRequest(TRichEditResizeEvent Value) { FOnResizeRequest = std::move(Value); }
 
+  // The character position nearest a client point, by the rich layout.
+  Integer CharAtPos(TPoint Pos) override;
   void Dispatch(TMessage& Message) override;
 
 protected:
@@ -207,6 +211,7 @@ private:
   std::unique_ptr<TTextAttributes> FSelAttributes, FDefAttributes;
   std::unique_ptr<TParaAttributes> FParagraph;
   bool FPlainText = false, FTransparent = false;
+  Cardinal FEventMask = 0;
   TRichEditResizeEvent FOnResizeRequest;
 };
 

@@ -30,6 +30,7 @@ void RegisterStdControlsClasses() {
       // Menus, actions, images, dialogs.
       TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(), TActionList::StaticClass(),
       TAction::StaticClass(), TImageList::StaticClass(), TOpenDialog::StaticClass(), TSaveDialog::StaticClass(),
+      TOpenPictureDialog::StaticClass(),
       TColorDialog::StaticClass(), TFontDialog::StaticClass(), TPrintDialog::StaticClass(),
       TPrinterSetupDialog::StaticClass(),
   });

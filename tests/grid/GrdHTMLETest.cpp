@@ -1,6 +1,7 @@
 // The cell mark-up renderer on bitmaps: layout rules, anchors and controls
 // under the point, pictures, entities and the text without tags.
 #include "grid/html/GrdHTMLE.h"
+#include "grid/support/GridTheme.h"
 #include "platform/rtl/Strings.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,12 @@ TEST(HtmlCell, ControlValuesRoundTripAndCheckBoxesDrawChecked) {
         if ((C.C()->Pixels(X, Y) & 0xFF) < 90) ++N;
     return N;
   };
-  EXPECT_GT(Ink("true"), Ink("false") + 5);
+  EXPECT_GT(Ink("true"), Ink("false") + 5) << "classic look";
+  const bool WasLoaded = ThemeLibraryLoaded;
+  LoadThemeLibrary();
+  ASSERT_TRUE(ThemeLibraryLoaded);
+  EXPECT_GT(Ink("true"), Ink("false") + 5) << "themed look";
+  if (!WasLoaded) ReleaseThemeLibrary();
 }
 
 TEST(HtmlCell, TextFromCellsNeverRaises) {

@@ -12,283 +12,292 @@
 // are composed with it at start-up.
 extern std::string PlotFileExtension;
 
-extern std::string MsgTest;
-extern std::string MsgFirstLegendValueMustBe0;
-extern std::string MsgLegendColorWidthMustBe0;
-extern std::string MsgNoParentChartToValidateDataSource;
-extern std::string MsgNoValidDataSourceS;
-extern std::string MsgFillSampleValuesNumValuesMustBe0;
-extern std::string MsgDateTimeAxisCannotBeLogarithmic;
-extern std::string MsgLogarithmicAxisMinAndMaxValues;
-extern std::string MsgLabelsSeparationMustBeGreaterThan;
-extern std::string MsgAxisIncrementMustBe0;
-extern std::string MsgAxisMinimumValueMustBeMaximum;
-extern std::string MsgAxisMaximumValueMustBeMinimum;
-extern std::string MsgAxisLogarithmicBaseShouldBe1;
-extern std::string MsgMaxPointsPerPageMustBe0;
-extern std::string MsgN3DEffectPercentMustBeBetween;
-extern std::string MsgCircularSeriesDependencesAreNotAllowed;
-extern std::string MsgN16kColorOrGreaterRequiredTo;
-extern std::string MsgShowPageOf;
-extern std::string MsgShowPageOfTwoLines;
-extern std::string MsgDefaultPercentFormat;
-extern std::string MsgDefaultValueFormat;
-extern std::string MsgAxisExponentFormat;
-extern std::string MsgAxisTitle;
-extern std::string MsgAxisLabels;
-extern std::string MsgRefreshIntervalMustBeBetween0;
-extern std::string MsgSeriesParentChartIsNotMyself;
-extern std::string MsgLine;
-extern std::string MsgPoint;
-extern std::string MsgArea;
-extern std::string MsgBar;
-extern std::string MsgHorizontalBar;
-extern std::string MsgStack;
-extern std::string MsgPie;
-extern std::string MsgCircled;
-extern std::string MsgFastLine;
-extern std::string MsgHorizontalLine;
-extern std::string MsgCars;
-extern std::string MsgPhones;
-extern std::string MsgTables;
-extern std::string MsgMonitors;
-extern std::string MsgLamps;
-extern std::string MsgKeyboards;
-extern std::string MsgBikes;
-extern std::string MsgChairs;
-extern std::string MsgCourierNew;
-extern std::string MsgEditingS;
-extern std::string MsgStandard;
-extern std::string MsgExtended;
-extern std::string MsgFunctions;
-extern std::string MsgEditChart;
-extern std::string MsgPrintPreview;
-extern std::string MsgExportChart;
-extern std::string MsgCustomAxes;
-extern std::string MsgSInvalidEditorClassS;
-extern std::string MsgSHasNoEditorDialog;
-extern std::string MsgArrow;
-extern std::string MsgFinish;
-extern std::string MsgNext;
-extern std::string MsgGantt;
-extern std::string MsgDesign;
-extern std::string MsgPrototyping;
-extern std::string MsgDevelopment;
-extern std::string MsgSales;
-extern std::string MsgMarketing;
-extern std::string MsgTesting;
-extern std::string MsgManufac;
-extern std::string MsgDebugging;
-extern std::string MsgNewVersion;
-extern std::string MsgBanking;
-extern std::string MsgChangeSeriesTitle;
-extern std::string MsgNewSeriesTitle;
-extern std::string MsgDateTime;
-extern std::string MsgTopAxis;
-extern std::string MsgBottomAxis;
-extern std::string MsgLeftAxis;
-extern std::string MsgRightAxis;
-extern std::string MsgDeleteS;
-extern std::string MsgDateTimeFormat;
-extern std::string MsgDefault;
-extern std::string MsgValuesFormat;
-extern std::string MsgMaximum;
-extern std::string MsgMinimum;
-extern std::string MsgDesiredSIncrement;
-extern std::string MsgIncorrectValueReasonS;
-extern std::string MsgEnterNumberOfDaysHhNn;
-extern std::string MsgApplyChanges;
-extern std::string MsgSelectedSeries;
-extern std::string MsgRefreshData;
-extern std::string MsgN8;
-extern std::string MsgN414;
-extern std::string MsgN347;
-extern std::string MsgAdd;
-extern std::string MsgSubtract;
-extern std::string MsgMultiply;
-extern std::string MsgDivide;
-extern std::string MsgHigh;
-extern std::string MsgLow;
-extern std::string MsgAverage;
-extern std::string MsgShape;
-extern std::string MsgBubble;
-extern std::string MsgCopy;
-extern std::string MsgNone;
-extern std::string MsgPrivateDeclarations;
-extern std::string MsgPublicDeclarations;
-extern std::string MsgArial;
-extern std::string MsgPointerSizeMustBeGreaterThan;
-extern std::string MsgAdditional;
-extern std::string MsgDataControls;
-extern std::string MsgQReport;
-extern std::string MsgDataset;
-extern std::string MsgDataset2;
-extern std::string MsgSingleRecord;
-extern std::string MsgDataSource;
-extern std::string MsgSummary;
-extern std::string MsgFunctionPeriodShouldBe0;
-extern std::string MsgBusiness;
-extern std::string MsgPlotwickWizard;
-extern std::string MsgClear;
-extern std::string MsgBrowse;
-extern std::string MsgAreYouSureThatYouWant;
-extern std::string MsgFieldSDoesNotExist;
-extern std::string MsgDepthRight;
-extern std::string MsgOther;
-extern std::string MsgAbc;
-extern std::string MsgN123;
-extern std::string MsgX;
-extern std::string MsgY;
-extern std::string MsgPie2;
-extern std::string MsgBar2;
-extern std::string MsgAngle;
-extern std::string MsgStart;
-extern std::string MsgEnd;
-extern std::string MsgNextTask;
-extern std::string MsgRadius;
-extern std::string MsgEndX;
-extern std::string MsgEndY;
-extern std::string MsgLegend;
-extern std::string MsgTitle;
-extern std::string MsgFooter;
-extern std::string MsgPeriod;
-extern std::string MsgPeriodRange;
-extern std::string MsgCalculateSEvery;
-extern std::string MsgSmallDots;
-extern std::string MsgInvalidChartInPwkFile;
-extern std::string MsgWrongPwkFileFormat;
-extern std::string MsgEmptyPwkFile;
-extern std::string MsgChartAxes;
-extern std::string MsgChartAxesPropertiesAndEvents;
-extern std::string MsgChartWalls;
-extern std::string MsgChartWallsPropertiesAndEvents;
-extern std::string MsgChartTitles;
-extern std::string MsgChartTitlesPropertiesAndEvents;
-extern std::string MsgChart3D;
-extern std::string MsgChart3DPropertiesAndEvents;
-extern std::string MsgCustom;
-extern std::string MsgSeries;
-extern std::string MsgSeries2;
-extern std::string MsgPageDOfD;
-extern std::string MsgDBytes;
-extern std::string MsgFirst;
-extern std::string MsgPrior;
-extern std::string MsgNext2;
-extern std::string MsgLast;
-extern std::string MsgInsert;
-extern std::string MsgDelete;
-extern std::string MsgEdit;
-extern std::string MsgPost;
-extern std::string MsgCancel;
-extern std::string MsgAll;
-extern std::string MsgIndex;
-extern std::string MsgText;
-extern std::string MsgAsBitmap;
-extern std::string MsgBitmapsBmpBmp;
-extern std::string MsgAsMetafile;
-extern std::string MsgEnhancedMetafilesEmfEmfMetafilesWmf;
-extern std::string MsgPanelPropertyIsNotSetIn;
-extern std::string MsgNormal;
-extern std::string MsgNoBorder;
-extern std::string MsgDotted;
-extern std::string MsgColors;
-extern std::string MsgFilled;
-extern std::string MsgMarks;
-extern std::string MsgStairs;
-extern std::string MsgPoints;
-extern std::string MsgHeight;
-extern std::string MsgHollow;
-extern std::string MsgPoint2D;
-extern std::string MsgTriangle;
-extern std::string MsgStar;
-extern std::string MsgCircle;
-extern std::string MsgDownTri;
-extern std::string MsgCross;
-extern std::string MsgDiamond;
-extern std::string MsgNoLines;
-extern std::string MsgStack100;
-extern std::string MsgPyramid;
-extern std::string MsgEllipse;
-extern std::string MsgInvPyramid;
-extern std::string MsgSides;
-extern std::string MsgSideAll;
-extern std::string MsgPatterns;
-extern std::string MsgExploded;
-extern std::string MsgShadow;
-extern std::string MsgSemiPie;
-extern std::string MsgRectangle;
-extern std::string MsgVertLine;
-extern std::string MsgHorizLine;
-extern std::string MsgLine2;
-extern std::string MsgCube;
-extern std::string MsgDiagCross;
-extern std::string MsgCanNotFindTempFolder;
-extern std::string MsgCanNotCreateTempFile;
-extern std::string MsgCanNotEmailPlotwickMapiError;
-extern std::string MsgSeriesDeleteValueIndexDOutOf;
-extern std::string MsgNoSeriesSelected;
-extern std::string MsgErrorCodeDDownloadingChartFrom;
-extern std::string MsgErrorCodeDDownloadingSeriesData;
-extern std::string MsgAsJPEG;
-extern std::string MsgJPEGFilesJpgJpg;
-extern std::string MsgAsGIF;
-extern std::string MsgGIFFilesGifGif;
-extern std::string MsgAsPNG;
-extern std::string MsgPNGFilesPngPng;
-extern std::string MsgAsPCX;
-extern std::string MsgPCXFilesPcxPcx;
-extern std::string MsgAsVMLHTM;
-extern std::string MsgVMLFilesHtmHtm;
-extern std::string MsgLanguage;
-extern std::string MsgGradient;
-extern std::string MsgDoYouWantToSaveS;
-extern std::string MsgPlotwickFilesPwkPwk;
-extern std::string MsgProperty;
-extern std::string MsgValue;
-extern std::string MsgYes;
-extern std::string MsgNo;
-extern std::string MsgImage;
-extern std::string MsgYFX;
-extern std::string MsgAsPDF;
-extern std::string MsgPDFFilesPdfPdf;
-extern std::string MsgAsPostScript;
-extern std::string MsgPostScriptFilesEpsEps;
-extern std::string MsgHorizontalArea;
-extern std::string MsgSelfStacked;
-extern std::string MsgDarkBorder;
-extern std::string MsgSelectDatabaseFolder;
-extern std::string MsgAlias;
-extern std::string MsgConnection;
-extern std::string MsgApply;
-extern std::string MsgAddNewGroup;
-extern std::string MsgChangeGroupName;
-extern std::string MsgGroupName;
-extern std::string MsgMedian;
-extern std::string MsgMode;
-extern std::string MsgOptions;
-extern std::string MsgDepthTop;
-extern std::string MsgN2D;
-extern std::string MsgOutline;
-extern std::string MsgSpaceDelimitedTextFilesTxtTxt;
-extern std::string MsgTabDelimitedTextFilesTxtTxt;
-extern std::string MsgCommaDelimitedTextFilesCsvCsv;
-extern std::string MsgColonDelimitedTextFilesTxtTxt;
-extern std::string MsgCustomDelimitedTextFilesTxtTxt;
-extern std::string MsgXMLFilesXmlXml;
-extern std::string MsgHTMLFilesHtmHtm;
-extern std::string MsgMicrosoftExcelFilesXlsXls;
-extern std::string MsgOrthoRight;
-extern std::string MsgOrthoLeft;
-extern std::string MsgN3DFront;
-extern std::string MsgN3DRight;
-extern std::string MsgN3DLeft;
-extern std::string MsgAsSVG;
-extern std::string MsgSVGFilesSvgSvg;
-extern std::string MsgSubTitle;
-extern std::string MsgSubFoot;
+// The table in order: each text variable with its English text. The one list
+// from which the variables, the table and the start-up follow.
+#define PLOT_CONST_TEXTS(X) \
+  X(MsgTest, "Test...") \
+  X(MsgFirstLegendValueMustBe0, "First Legend Value must be > 0") \
+  X(MsgLegendColorWidthMustBe0, "Legend Color Width must be > 0%") \
+  X(MsgNoParentChartToValidateDataSource, "No ParentChart to validate DataSource") \
+  X(MsgNoValidDataSourceS, "No valid DataSource: %s") \
+  X(MsgFillSampleValuesNumValuesMustBe0, "FillSampleValues NumValues must be > 0") \
+  X(MsgDateTimeAxisCannotBeLogarithmic, "DateTime Axis cannot be Logarithmic") \
+  X(MsgLogarithmicAxisMinAndMaxValues, "Logarithmic Axis Min and Max values should be >= 0") \
+  X(MsgLabelsSeparationMustBeGreaterThan, "Labels Separation % must be greater than 0") \
+  X(MsgAxisIncrementMustBe0, "Axis increment must be >= 0") \
+  X(MsgAxisMinimumValueMustBeMaximum, "Axis Minimum Value must be <= Maximum") \
+  X(MsgAxisMaximumValueMustBeMinimum, "Axis Maximum Value must be >= Minimum") \
+  X(MsgAxisLogarithmicBaseShouldBe1, "Axis Logarithmic Base should be <> 1 and > 0") \
+  X(MsgMaxPointsPerPageMustBe0, "MaxPointsPerPage must be >= 0") \
+  X(MsgN3DEffectPercentMustBeBetween, "3D effect percent must be between %d and %d") \
+  X(MsgCircularSeriesDependencesAreNotAllowed, "Circular Series dependences are not allowed") \
+  X(MsgN16kColorOrGreaterRequiredTo, "16k Color or greater required to get better look") \
+  X(MsgShowPageOf, "%s of %s") \
+  X(MsgShowPageOfTwoLines, "%s\rof %s") \
+  X(MsgDefaultPercentFormat, "##0.## %") \
+  X(MsgDefaultValueFormat, "#,##0.###") \
+  X(MsgAxisExponentFormat, "#.0 \"x10\" E+0") \
+  X(MsgAxisTitle, "Axis Title") \
+  X(MsgAxisLabels, "Axis Labels") \
+  X(MsgRefreshIntervalMustBeBetween0, "Refresh Interval must be between 0 and 60") \
+  X(MsgSeriesParentChartIsNotMyself, "Series.ParentChart is not myself!") \
+  X(MsgLine, "Line") \
+  X(MsgPoint, "Point") \
+  X(MsgArea, "Area") \
+  X(MsgBar, "Bar") \
+  X(MsgHorizontalBar, "Horizontal\rBar") \
+  X(MsgStack, "Stack") \
+  X(MsgPie, "Pie") \
+  X(MsgCircled, "Circled") \
+  X(MsgFastLine, "Fast Line") \
+  X(MsgHorizontalLine, "Horizontal\rLine") \
+  X(MsgCars, "Cars") \
+  X(MsgPhones, "Phones") \
+  X(MsgTables, "Tables") \
+  X(MsgMonitors, "Monitors") \
+  X(MsgLamps, "Lamps") \
+  X(MsgKeyboards, "Keyboards") \
+  X(MsgBikes, "Bikes") \
+  X(MsgChairs, "Chairs") \
+  X(MsgCourierNew, "Courier New") \
+  X(MsgEditingS, "Editing %s") \
+  X(MsgStandard, "Standard") \
+  X(MsgExtended, "Extended") \
+  X(MsgFunctions, "Functions") \
+  X(MsgEditChart, "E&dit Chart...") \
+  X(MsgPrintPreview, "&Print Preview...") \
+  X(MsgExportChart, "E&xport Chart...") \
+  X(MsgCustomAxes, "Custom Axes...") \
+  X(MsgSInvalidEditorClassS, "%s: Invalid Editor Class: %s") \
+  X(MsgSHasNoEditorDialog, "%s: has no Editor Dialog") \
+  X(MsgArrow, "Arrow") \
+  X(MsgFinish, "&Finish") \
+  X(MsgNext, "&Next >") \
+  X(MsgGantt, "Gantt") \
+  X(MsgDesign, "Design") \
+  X(MsgPrototyping, "Prototyping") \
+  X(MsgDevelopment, "Development") \
+  X(MsgSales, "Sales") \
+  X(MsgMarketing, "Marketing") \
+  X(MsgTesting, "Testing") \
+  X(MsgManufac, "Manufac.") \
+  X(MsgDebugging, "Debugging") \
+  X(MsgNewVersion, "New Version") \
+  X(MsgBanking, "Banking") \
+  X(MsgChangeSeriesTitle, "Change Series Title") \
+  X(MsgNewSeriesTitle, "New Series Title:") \
+  X(MsgDateTime, "DateTime") \
+  X(MsgTopAxis, "Top Axis") \
+  X(MsgBottomAxis, "Bottom Axis") \
+  X(MsgLeftAxis, "Left Axis") \
+  X(MsgRightAxis, "Right Axis") \
+  X(MsgDeleteS, "Delete %s ?") \
+  X(MsgDateTimeFormat, "DateTime For&mat:") \
+  X(MsgDefault, "Default") \
+  X(MsgValuesFormat, "Values For&mat:") \
+  X(MsgMaximum, "Maximum") \
+  X(MsgMinimum, "Minimum") \
+  X(MsgDesiredSIncrement, "Desired %s Increment") \
+  X(MsgIncorrectValueReasonS, "Incorrect value. Reason: %s") \
+  X(MsgEnterNumberOfDaysHhNn, "Enter [Number of Days] [hh:nn:ss]") \
+  X(MsgApplyChanges, "Apply Changes ?") \
+  X(MsgSelectedSeries, "(Selected Series)") \
+  X(MsgRefreshData, "&Refresh Data") \
+  X(MsgN8, "8") \
+  X(MsgN414, "414") \
+  X(MsgN347, "347") \
+  X(MsgAdd, "Add") \
+  X(MsgSubtract, "Subtract") \
+  X(MsgMultiply, "Multiply") \
+  X(MsgDivide, "Divide") \
+  X(MsgHigh, "High") \
+  X(MsgLow, "Low") \
+  X(MsgAverage, "Average") \
+  X(MsgShape, "Shape") \
+  X(MsgBubble, "Bubble") \
+  X(MsgCopy, "Copy") \
+  X(MsgNone, "(none)") \
+  X(MsgPrivateDeclarations, "{ Private declarations }") \
+  X(MsgPublicDeclarations, "{ Public declarations }") \
+  X(MsgArial, "Arial") \
+  X(MsgPointerSizeMustBeGreaterThan, "Pointer size must be greater than zero") \
+  X(MsgAdditional, "Additional") \
+  X(MsgDataControls, "Data Controls") \
+  X(MsgQReport, "QReport") \
+  X(MsgDataset, "Dataset") \
+  X(MsgDataset2, "&Dataset:") \
+  X(MsgSingleRecord, "Single Record") \
+  X(MsgDataSource, "&DataSource:") \
+  X(MsgSummary, "Summary") \
+  X(MsgFunctionPeriodShouldBe0, "Function Period should be >= 0") \
+  X(MsgBusiness, "Business") \
+  X(MsgPlotwickWizard, "Plotwick Wizard") \
+  X(MsgClear, "Clea&r") \
+  X(MsgBrowse, "B&rowse...") \
+  X(MsgAreYouSureThatYouWant, "Are you sure that you want to close the Plotwick Wizard ?") \
+  X(MsgFieldSDoesNotExist, "Field %s does not exist") \
+  X(MsgDepthRight, "Depth Right") \
+  X(MsgOther, "Other") \
+  X(MsgAbc, "abc") \
+  X(MsgN123, "123") \
+  X(MsgX, "X") \
+  X(MsgY, "Y") \
+  X(MsgPie2, "Pie") \
+  X(MsgBar2, "Bar") \
+  X(MsgAngle, "Angle") \
+  X(MsgStart, "Start") \
+  X(MsgEnd, "End") \
+  X(MsgNextTask, "NextTask") \
+  X(MsgRadius, "Radius") \
+  X(MsgEndX, "EndX") \
+  X(MsgEndY, "EndY") \
+  X(MsgLegend, "Legend") \
+  X(MsgTitle, "Title") \
+  X(MsgFooter, "Footer") \
+  X(MsgPeriod, "Period") \
+  X(MsgPeriodRange, "Period range") \
+  X(MsgCalculateSEvery, "Calculate %s every:") \
+  X(MsgSmallDots, "Small Dots") \
+  X(MsgInvalidChartInPwkFile, "Invalid Chart in *." + PlotFileExtension + " file") \
+  X(MsgWrongPwkFileFormat, "Wrong *." + PlotFileExtension + " file format") \
+  X(MsgEmptyPwkFile, "Empty *." + PlotFileExtension + " file") \
+  X(MsgChartAxes, "Chart Axes") \
+  X(MsgChartAxesPropertiesAndEvents, "Chart Axes properties and events") \
+  X(MsgChartWalls, "Chart Walls") \
+  X(MsgChartWallsPropertiesAndEvents, "Chart Walls properties and events") \
+  X(MsgChartTitles, "Chart Titles") \
+  X(MsgChartTitlesPropertiesAndEvents, "Chart Titles properties and events") \
+  X(MsgChart3D, "Chart 3D") \
+  X(MsgChart3DPropertiesAndEvents, "Chart 3D properties and events") \
+  X(MsgCustom, "Custom ") \
+  X(MsgSeries, "Series") \
+  X(MsgSeries2, "Series...") \
+  X(MsgPageDOfD, "Page %d of %d") \
+  X(MsgDBytes, "%d bytes") \
+  X(MsgFirst, "First") \
+  X(MsgPrior, "Prior") \
+  X(MsgNext2, "Next") \
+  X(MsgLast, "Last") \
+  X(MsgInsert, "Insert") \
+  X(MsgDelete, "Delete") \
+  X(MsgEdit, "Edit") \
+  X(MsgPost, "Post") \
+  X(MsgCancel, "Cancel") \
+  X(MsgAll, "(all)") \
+  X(MsgIndex, "Index") \
+  X(MsgText, "Text") \
+  X(MsgAsBitmap, "as &Bitmap") \
+  X(MsgBitmapsBmpBmp, "Bitmaps (*.bmp)|*.bmp") \
+  X(MsgAsMetafile, "as &Metafile") \
+  X(MsgEnhancedMetafilesEmfEmfMetafilesWmf, "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf") \
+  X(MsgPanelPropertyIsNotSetIn, "Panel property is not set in Export format") \
+  X(MsgNormal, "Normal") \
+  X(MsgNoBorder, "No Border") \
+  X(MsgDotted, "Dotted") \
+  X(MsgColors, "Colors") \
+  X(MsgFilled, "Filled") \
+  X(MsgMarks, "Marks") \
+  X(MsgStairs, "Stairs") \
+  X(MsgPoints, "Points") \
+  X(MsgHeight, "Height") \
+  X(MsgHollow, "Hollow") \
+  X(MsgPoint2D, "Point 2D") \
+  X(MsgTriangle, "Triangle") \
+  X(MsgStar, "Star") \
+  X(MsgCircle, "Circle") \
+  X(MsgDownTri, "Down Tri.") \
+  X(MsgCross, "Cross") \
+  X(MsgDiamond, "Diamond") \
+  X(MsgNoLines, "No Lines") \
+  X(MsgStack100, "Stack 100%") \
+  X(MsgPyramid, "Pyramid") \
+  X(MsgEllipse, "Ellipse") \
+  X(MsgInvPyramid, "Inv. Pyramid") \
+  X(MsgSides, "Sides") \
+  X(MsgSideAll, "Side All") \
+  X(MsgPatterns, "Patterns") \
+  X(MsgExploded, "Exploded") \
+  X(MsgShadow, "Shadow") \
+  X(MsgSemiPie, "Semi Pie") \
+  X(MsgRectangle, "Rectangle") \
+  X(MsgVertLine, "Vert.Line") \
+  X(MsgHorizLine, "Horiz.Line") \
+  X(MsgLine2, "Line") \
+  X(MsgCube, "Cube") \
+  X(MsgDiagCross, "Diag.Cross") \
+  X(MsgCanNotFindTempFolder, "Can not find Temp folder") \
+  X(MsgCanNotCreateTempFile, "Can not create Temp file") \
+  X(MsgCanNotEmailPlotwickMapiError, "Can not email Plotwick. Mapi Error: %d") \
+  X(MsgSeriesDeleteValueIndexDOutOf, "Series Delete: ValueIndex %d out of bounds (0 to %d).") \
+  X(MsgNoSeriesSelected, "No Series selected") \
+  X(MsgErrorCodeDDownloadingChartFrom, "Error code: %d downloading Chart from URL: %s") \
+  X(MsgErrorCodeDDownloadingSeriesData, "Error code: %d downloading Series data from URL: %s") \
+  X(MsgAsJPEG, "as &JPEG") \
+  X(MsgJPEGFilesJpgJpg, "JPEG files (*.jpg)|*.jpg") \
+  X(MsgAsGIF, "as &GIF") \
+  X(MsgGIFFilesGifGif, "GIF files (*.gif)|*.gif") \
+  X(MsgAsPNG, "as &PNG") \
+  X(MsgPNGFilesPngPng, "PNG files (*.png)|*.png") \
+  X(MsgAsPCX, "as PC&X") \
+  X(MsgPCXFilesPcxPcx, "PCX files (*.pcx)|*.pcx") \
+  X(MsgAsVMLHTM, "as &VML (HTM)") \
+  X(MsgVMLFilesHtmHtm, "VML files (*.htm)|*.htm") \
+  X(MsgLanguage, "&Language...") \
+  X(MsgGradient, "Gradient") \
+  X(MsgDoYouWantToSaveS, "Do you want to save %s?") \
+  X(MsgPlotwickFilesPwkPwk, "Plotwick files " + ("(*." + PlotFileExtension + ")|*." + PlotFileExtension)) \
+  X(MsgProperty, "Property") \
+  X(MsgValue, "Value") \
+  X(MsgYes, "Yes") \
+  X(MsgNo, "No") \
+  X(MsgImage, "(image)") \
+  X(MsgYFX, "y = f(x)") \
+  X(MsgAsPDF, "as &PDF") \
+  X(MsgPDFFilesPdfPdf, "PDF files (*.pdf)|*.pdf") \
+  X(MsgAsPostScript, "as PostScript") \
+  X(MsgPostScriptFilesEpsEps, "PostScript files (*.eps)|*.eps") \
+  X(MsgHorizontalArea, "Horizontal\rArea") \
+  X(MsgSelfStacked, "Self Stacked") \
+  X(MsgDarkBorder, "Dark Border") \
+  X(MsgSelectDatabaseFolder, "Select database folder") \
+  X(MsgAlias, "&Alias:") \
+  X(MsgConnection, "&Connection:") \
+  X(MsgApply, "&Apply") \
+  X(MsgAddNewGroup, "Add new group") \
+  X(MsgChangeGroupName, "Change group name") \
+  X(MsgGroupName, "Group name:") \
+  X(MsgMedian, "Median") \
+  X(MsgMode, "Mode") \
+  X(MsgOptions, "&Options...") \
+  X(MsgDepthTop, "Depth Top") \
+  X(MsgN2D, "2D") \
+  X(MsgOutline, "Outline") \
+  X(MsgSpaceDelimitedTextFilesTxtTxt, "Space delimited text files (*.txt)|*.txt") \
+  X(MsgTabDelimitedTextFilesTxtTxt, "Tab delimited text files (*.txt)|*.txt") \
+  X(MsgCommaDelimitedTextFilesCsvCsv, "Comma delimited text files (*.csv)|*.csv") \
+  X(MsgColonDelimitedTextFilesTxtTxt, "Colon delimited text files (*.txt)|*.txt") \
+  X(MsgCustomDelimitedTextFilesTxtTxt, "Custom delimited text files (*.txt)|*.txt") \
+  X(MsgXMLFilesXmlXml, "XML files (*.xml)|*.xml") \
+  X(MsgHTMLFilesHtmHtm, "HTML files (*.htm)|*.htm") \
+  X(MsgMicrosoftExcelFilesXlsXls, "Microsoft Excel files (*.xls)|*.xls") \
+  X(MsgOrthoRight, "Ortho Right") \
+  X(MsgOrthoLeft, "Ortho Left") \
+  X(MsgN3DFront, "3D Front") \
+  X(MsgN3DRight, "3D Right") \
+  X(MsgN3DLeft, "3D Left") \
+  X(MsgAsSVG, "as &SVG") \
+  X(MsgSVGFilesSvgSvg, "SVG files (*.svg)|*.svg") \
+  X(MsgSubTitle, "SubTitle") \
+  X(MsgSubFoot, "SubFoot")
+
+#define PLOT_CONST_TEXTS_DECLARE(Name, Text) extern std::string Name;
+PLOT_CONST_TEXTS(PLOT_CONST_TEXTS_DECLARE)
+#undef PLOT_CONST_TEXTS_DECLARE
 
 // The number of texts of the table.
-constexpr int PlotConstTextCount = 274;
+#define PLOT_CONST_TEXTS_COUNT(Name, Text) +1
+constexpr int PlotConstTextCount = 0 PLOT_CONST_TEXTS(PLOT_CONST_TEXTS_COUNT);
+#undef PLOT_CONST_TEXTS_COUNT
 // The text variables in table order.
 const std::vector<std::string*>& PlotConstTexts();
 void PlotConstStartup();

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 TEST(PlotTexts, TablesFillInOrderAndEmptyAtShutdown) {
   PlotConstStartup();
@@ -31,6 +34,33 @@ TEST(PlotTexts, TablesFillInOrderAndEmptyAtShutdown) {
   PlotConstShutdown();
   EXPECT_TRUE(MsgDefaultValueFormat.empty());
   PlotConstStartup();
+}
+
+TEST(PlotTexts, EveryEntryHasItsOwnVariableAndTextAndStartUpRestoresIt) {
+  const struct {
+    const char* Table;
+    const std::vector<std::string*>& (*Texts)();
+    void (*Startup)();
+    int Count;
+  } Tables[] = {{"PlotConst", PlotConstTexts, PlotConstStartup, PlotConstTextCount},
+                {"PlotProCo", PlotProCoTexts, PlotProCoStartup, PlotProCoTextCount}};
+  for (const auto& T : Tables) {
+    SCOPED_TRACE(T.Table);
+    T.Startup();
+    const std::vector<std::string*>& Texts = T.Texts();
+    ASSERT_EQ(static_cast<int>(Texts.size()), T.Count);
+    std::set<const std::string*> Variables(Texts.begin(), Texts.end());
+    EXPECT_EQ(Variables.size(), Texts.size()) << "a variable listed twice";
+    std::vector<std::string> English;
+    for (size_t I = 0; I < Texts.size(); ++I) {
+      EXPECT_FALSE(Texts[I]->empty()) << "entry " << I;
+      English.push_back(*Texts[I]);
+    }
+    // A translation replaces the texts; the start-up brings every one back.
+    for (std::string* Text : Texts) *Text = "translated";
+    T.Startup();
+    for (size_t I = 0; I < Texts.size(); ++I) EXPECT_EQ(*Texts[I], English[I]) << "entry " << I;
+  }
 }
 
 TEST(PlotTranslate, CaptionsThroughTheList) {

@@ -228,3 +228,29 @@ TEST(FastLine, WithoutAutoRepaintAnAppendedPointDrawsOneSegmentAtOnce) {
   EXPECT_GE(Changed, 39u);
   EXPECT_EQ(ScreenPx(90, 170), clRed);
 }
+
+TEST(FastLine, ItsSettingsStringAppliesDespiteTheBlankInItsTypeName) {
+  TChartRig Rig;
+  PlotEngineStartup();
+  RegisterChartSeriesClasses();
+  auto* A = Rig.Add<TFastLineSeries>();
+  A->SetSeriesColor(clGreen);
+  A->Marks()->SetAngle(30);
+  auto* B = Rig.Add<TFastLineSeries>();
+  B->SetSeriesColor(clRed);
+  EXPECT_TRUE(SeriesFromSettingsString(B, SeriesToSettingsString(A)));
+  EXPECT_EQ(B->SeriesColor(), clGreen);
+  EXPECT_EQ(B->LinePen()->Color(), clGreen);
+  EXPECT_EQ(B->Marks()->Angle(), 30);
+
+  // The gallery's standard entries in their order (the pie joins later).
+  std::vector<TClass> Standard;
+  for (Integer I = 0; I < RegisteredSeriesTypes->Count(); ++I)
+    if (*RegisteredSeriesTypes->SeriesTypeAt(I)->GalleryPage == "Standard")
+      Standard.push_back(RegisteredSeriesTypes->SeriesTypeAt(I)->SeriesClass);
+  const std::vector<TClass> Expected{TLineSeries::StaticClass(),      TBarSeries::StaticClass(),
+                                     THorizBarSeries::StaticClass(),  TAreaSeries::StaticClass(),
+                                     TPointSeries::StaticClass(),     TFastLineSeries::StaticClass(),
+                                     THorizLineSeries::StaticClass(), THorizAreaSeries::StaticClass()};
+  EXPECT_EQ(Standard, Expected);
+}

@@ -1,5 +1,6 @@
 // Common dialogs and message dialogs answered from the test.
 #include "StdControlsTestSupport.h"
+#include "platform/graphics/Picture.h"
 #include "platform/rtl/FileNames.h"
 
 #include <cstdio>
@@ -39,6 +40,21 @@ TEST_F(Dialogs, OpenDialogTakesTheQueuedFileName) {
   EXPECT_FALSE(D.Execute());
   EXPECT_FALSE(D.Execute());
   EXPECT_EQ(D.FileName(), File);
+}
+
+TEST_F(Dialogs, OpenPictureDialogOffersTheRegisteredPictureFormats) {
+  RegisterPictureClasses();
+  TOpenPictureDialog D(nullptr);
+  for (const char* Ext : {"*.bmp", "*.png", "*.emf", "*.gif"})
+    EXPECT_NE(D.Filter().find(Ext), std::string::npos) << Ext << " in " << D.Filter();
+  const std::string File = MakeFile("picture.png");
+  QueueDialogAnswer(IDOK, File);
+  ASSERT_TRUE(D.Execute());
+  EXPECT_EQ(D.FileName(), File);
+  // Only existing files: a missing one is refused (and the user told why).
+  QueueDialogAnswer(IDOK, TempDir() + "/missing.png");
+  QueueDialogAnswer(IDOK);
+  EXPECT_FALSE(D.Execute());
 }
 
 TEST_F(Dialogs, OpenDialogRefusesAMissingFileAndWaitsForTheNextAnswer) {

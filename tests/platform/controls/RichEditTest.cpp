@@ -167,6 +167,27 @@ TEST_F(RichEdit, StreamsRoundTripAndResizeRequestReportsTheNeededSize) {
   EXPECT_EQ(R->Text(), Rtf);
 }
 
+TEST_F(RichEdit, ClicksFindCharactersByTheRichLayout) {
+  TForm* F = NewForm();
+  auto* R = new TRichEdit(F);
+  R->SetParent(F);
+  R->SetBounds(0, 0, 380, 100);
+  F->Show();
+  R->SetRichText(R"({\rtf1{\fonttbl{\f0 Arial;}}\f0\fs40 AAAA BBBB\par\fs20 small line})");
+  TBitmap Probe(10, 10);
+  Probe.Canvas()->Font()->SetName("Arial");
+  Probe.Canvas()->Font()->SetSize(20);
+  const Integer X = Probe.Canvas()->TextWidth("AAAA B");
+  // The text starts a little inside the border; a click just past "AAAA B" in
+  // the large first line lands after that "B", not where the control's own
+  // small font would put it.
+  const Integer At = R->CharAtPos({X + 4, 12});
+  EXPECT_GE(At, 6);
+  EXPECT_LE(At, 7);
+  const Integer Second = R->CharAtPos({4, Probe.Canvas()->TextHeight("A") + 6});
+  EXPECT_EQ(Second, 11) << "the start of the second paragraph";
+}
+
 // Renders the control's text into Dc in the pixel rectangle Box.
 Integer RenderInto(TCustomRichEdit* R, HDC Dc, const TRect& Box, bool Render = true) {
   const Integer Dpi = GetDeviceCaps(Dc, LOGPIXELSX);

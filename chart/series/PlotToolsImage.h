@@ -1,0 +1,93 @@
+#pragma once
+// The tool texts and the picture background tool.
+#include "chart/engine/PlotEngine.h"
+#include "platform/classes/Collection.h"
+#include "platform/controls/Controls.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Picture.h"
+
+#include <memory>
+#include <string>
+
+// The tools' descriptions (library texts; translations replace them).
+extern std::string MsgImageTool;
+extern std::string MsgNearestTool;
+extern std::string MsgMarksTipTool;
+extern std::string MsgCursorTool;
+extern std::string MsgDragMarksTool;
+extern std::string MsgColorLineTool;
+extern std::string MsgColorBandTool;
+extern std::string MsgGridBandTool;
+extern std::string MsgDrawLineTool;
+extern std::string MsgAnnotationTool;
+extern std::string MsgRectangleTool;
+extern std::string MsgAxisArrowTool;
+extern std::string MsgAxisScrollTool;
+extern std::string MsgRotateTool;
+extern std::string MsgSeriesAnimationTool;
+extern std::string MsgClipSeriesTool;
+
+class TChartImageTool : public TPlotCustomToolSeries {
+  SURVEY_CLASS(TChartImageTool, TPlotCustomToolSeries)
+public:
+  explicit TChartImageTool(TComponent* AOwner);
+  ~TChartImageTool() override;
+
+  TPicture* Picture() const { return FPicture.get(); }
+  // Copies Value into the tool's picture (null empties it).
+  void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+  void SetSeries(TChartSeries* Value) override;
+
+  // Paints at stage 1 (stage 4 with LateDrawing).
+  void ReactToChartEvent(Integer Stage) override;
+  // Reports mouse actions strictly inside PictureRect; never consumes them.
+  void ReactToChartMouse(Integer Event, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  std::string ToolDescription() const override { return MsgImageTool; }
+  std::string EditorClassName() const override { return "TChartImageToolEditor"; }
+
+  // Value to pixel inside the picture, and chart pixel to value; 0 without a series.
+  Double XValueToImagePixel(Double Value) const;
+  Double YValueToImagePixel(Double Value) const;
+  Double XPixelToValue(Double Pixel) const;
+  Double YPixelToValue(Double Pixel) const;
+
+  bool VertInverted = false;
+  bool HorizInverted = false;
+  bool BufferMetafile = false;
+  // The rectangle of the last painting, in chart pixels (zero at creation).
+  TRect PictureRect{0, 0, 0, 0};
+  std::string ImageTag;
+  bool FixedVertPixels = false;
+  bool FixedHorizPixels = false;
+  // Degrees; 0 draws without rotation.
+  Double Angle = 0;
+  Integer FixedTopPixel = 0, FixedBottomPixel = 0, FixedLeftPixel = 0, FixedRightPixel = 0;
+  // Scratch bitmap (24 bits) of the buffered metafile.
+  TBitmap* WorkBitmap() const { return FWorkBitmap.get(); }
+  // Percent 0..100 of the background showing through the picture.
+  Integer Transparency = 0;
+
+  TNotifyEvent OnImageMouseUp, OnSizeChanged, OnAfterDrawResized, OnBeforeDrawResized, OnBeforeDrawImage,
+      OnAfterDrawImage;
+  TMouseEvent OnImageMouseDown, OnImageMouseMove;
+
+  static void Publish(TPublisher<TChartImageTool>& P);
+
+private:
+  TRect ComputeRect();
+  void ApplyRotation();
+  void BufferTheMetafile(bool SizeChanged);
+  void Paint();
+  void DrawGraphic(const TRect& Rect, TGraphic* Graphic);
+  std::unique_ptr<TPicture> FPicture;
+  std::unique_ptr<TBitmap> FWorkBitmap;
+  // What the work bitmap holds: the picture rectangle it was played for and
+  // the part of it the bitmap covers (chart pixels).
+  TRect FBufferedPicture{0, 0, 0, 0}, FBufferedPart{0, 0, 0, 0};
+  // The part of the picture the buffer covers: in 2-D only what the plot
+  // shows (a deep zoom makes the whole picture far larger than the screen).
+  TRect BufferedPart() const;
+  // Where the buffer is drawn: its part, turned as the picture rectangle is.
+  TRect BufferTarget() const;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The grid's rich-edit control: one hidden instance measures and converts
+// rich-text cells, another edits them in place.
+#include "platform/controls/RichEdit.h"
+
+class TExtStringGrid;
+
+class TExtRichEdit : public TCustomRichEdit {
+  SURVEY_CLASS(TExtRichEdit, TCustomRichEdit)
+public:
+  // Owned by the grid it serves.
+  explicit TExtRichEdit(TExtStringGrid* AGrid);
+  TExtStringGrid* Grid() const { return FGrid; }
+  // While locked, the editor does not grow its row as the text grows.
+  void LockSize() { FLocked = true; }
+  void UnlockSize() { FLocked = false; }
+  bool Locked() const { return FLocked; }
+  // The size the content asked for at the last resize request.
+  Integer ReqWidth() const { return FReqWidth; }
+  Integer ReqHeight() const { return FReqHeight; }
+
+protected:
+  void RequestSizeNotice(const TRect& Rect) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+
+private:
+  TExtStringGrid* FGrid;
+  bool FLocked = false;
+  Integer FReqWidth = 0, FReqHeight = 0;
+};
