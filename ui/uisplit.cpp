@@ -2,6 +2,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -758,15 +759,10 @@ void TuiSMultiSplit::PaneScrolledV(Integer Code, Integer Pos, TWinControl* Sende
 void TuiSMultiSplit::Replay(Cardinal Msg, Integer Code, Integer Pos, TWinControl* Sender) {
   // The mark keeps the replayed messages from being replayed again.
   FSyncing = true;
-  try {
-    const std::vector<TWinControl*> Panes = FPanes;
-    for (TWinControl* P : Panes)
-      if (P != Sender && IndexOfPane(P) >= 0) P->Perform(Msg, MAKEWPARAM(Code, Pos), 0);
-  } catch (...) {
-    FSyncing = false;
-    throw;
-  }
-  FSyncing = false;
+  TScopeGuard Guard([&] { FSyncing = false; });
+  const std::vector<TWinControl*> Panes = FPanes;
+  for (TWinControl* P : Panes)
+    if (P != Sender && IndexOfPane(P) >= 0) P->Perform(Msg, MAKEWPARAM(Code, Pos), 0);
 }
 
 void TuiSMultiSplit::Publish(TPublisher<TuiSMultiSplit>& P) {

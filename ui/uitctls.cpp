@@ -1,6 +1,7 @@
 #include "ui/uitctls.h"
 
 #include "platform/controls/Forms.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "ui/uiutils.h"
 
 #include <algorithm>
@@ -910,30 +911,25 @@ void TuiToolbarButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer
   }
   HotEnter();
   FArrowPressed = HasDropdown() && (!FDropdownCombo || X >= Width() - FDropdownArrowWidth - 2);
-  try {
-    if (!FDown) {
-      FState = atsDown;
-      RedrawButton(true);
-    } else if (FAllowAllUp) {
-      RedrawButton(true);
-    }
-    if (!FArrowPressed) FPressTracking = true;
-    inherited::MouseDown(Button, Shift, X, Y);
-    if (FArrowPressed) {
-      Click();
-    } else if (FRepeating) {
-      Click();
-      if (!FRepeatTimer) FRepeatTimer = std::make_unique<TTimer>(nullptr);
-      FRepeatTimer->SetEnabled(false);
-      FRepeatTimer->SetInterval(static_cast<Cardinal>(std::max(1, FRepeatDelay)));
-      FRepeatTimer->SetOnTimer(TNotifyEvent(this, &TuiToolbarButton::RepeatTimerTick));
-      FRepeatTimer->SetEnabled(true);
-    }
-  } catch (...) {
-    FArrowPressed = false;
-    throw;
+  TScopeGuard Guard([&] { FArrowPressed = false; });
+  if (!FDown) {
+    FState = atsDown;
+    RedrawButton(true);
+  } else if (FAllowAllUp) {
+    RedrawButton(true);
   }
-  FArrowPressed = false;
+  if (!FArrowPressed) FPressTracking = true;
+  inherited::MouseDown(Button, Shift, X, Y);
+  if (FArrowPressed) {
+    Click();
+  } else if (FRepeating) {
+    Click();
+    if (!FRepeatTimer) FRepeatTimer = std::make_unique<TTimer>(nullptr);
+    FRepeatTimer->SetEnabled(false);
+    FRepeatTimer->SetInterval(static_cast<Cardinal>(std::max(1, FRepeatDelay)));
+    FRepeatTimer->SetOnTimer(TNotifyEvent(this, &TuiToolbarButton::RepeatTimerTick));
+    FRepeatTimer->SetEnabled(true);
+  }
 }
 
 void TuiToolbarButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
@@ -963,16 +959,12 @@ void TuiToolbarButton::RepeatTimerTick(TObject*) {
   FRepeatTimer->SetInterval(static_cast<Cardinal>(std::max(1, FRepeatInterval)));
   const TPoint P = ScreenToClient(CursorPos());
   FInRepeatTick = true;
-  try {
-    if (FRepeating && FPressTracking && MouseCapture() && InPressArea(P.X, P.Y)) Click();
-    else FRepeatTimer->SetEnabled(false);
-  } catch (...) {
+  TScopeGuard Guard([&] {
     FInRepeatTick = false;
     if (FFreeTimerAfterTick) FreeRepeatTimer();
-    throw;
-  }
-  FInRepeatTick = false;
-  if (FFreeTimerAfterTick) FreeRepeatTimer();
+  });
+  if (FRepeating && FPressTracking && MouseCapture() && InPressArea(P.X, P.Y)) Click();
+  else FRepeatTimer->SetEnabled(false);
 }
 
 void TuiToolbarButton::FreeRepeatTimer() {
@@ -992,46 +984,41 @@ void TuiToolbarButton::Click() {
     return;
   }
   FClickRunning = true;
-  try {
-    if (FGroupIndex != 0 && !FArrowPressed) SetDown(!FDown);
-    const bool DropAction = HasDropdown() && (!FDropdownCombo || FArrowPressed);
-    if (FState == atsUp || FState == atsHot) {
-      FState = atsDown;  // looks pressed while the click runs
-      RedrawButton(true);
-    }
-    HotLeave();
-    if (!DropAction) {
-      if (TCustomForm* F = GetParentForm()) F->SetModalResult(FModalResult);
-      inherited::Click();
-    } else {
-      if (!FDropdownCombo) inherited::Click();
-      if (MouseCapture()) SetMouseCapture(false);
-      bool ShowMenu = FDropdownMenu != nullptr, RemoveClicks = true;
-      if (FOnDropdown) FOnDropdown(this, ShowMenu, RemoveClicks);
-      if (TPopupMenu* Menu = FDropdownMenu; Menu && ShowMenu) {
-        const TPopupAlignment OldAlignment = Menu->Alignment();
-        const TTrackButton OldTrack = Menu->TrackButton();
-        Menu->SetAlignment(paLeft);
-        Menu->SetTrackButton(tbRightButton);
-        Menu->SetPopupComponent(this);
-        const TPoint P = ClientToScreen({0, Height()});
-        try {
-          Menu->Popup(P.X, P.Y);
-        } catch (...) {
-          Menu->SetAlignment(OldAlignment);
-          Menu->SetTrackButton(OldTrack);
-          throw;
-        }
+  TScopeGuard Guard([&] { EndClick(); });
+  if (FGroupIndex != 0 && !FArrowPressed) SetDown(!FDown);
+  const bool DropAction = HasDropdown() && (!FDropdownCombo || FArrowPressed);
+  if (FState == atsUp || FState == atsHot) {
+    FState = atsDown;  // looks pressed while the click runs
+    RedrawButton(true);
+  }
+  HotLeave();
+  if (!DropAction) {
+    if (TCustomForm* F = GetParentForm()) F->SetModalResult(FModalResult);
+    inherited::Click();
+  } else {
+    if (!FDropdownCombo) inherited::Click();
+    if (MouseCapture()) SetMouseCapture(false);
+    bool ShowMenu = FDropdownMenu != nullptr, RemoveClicks = true;
+    if (FOnDropdown) FOnDropdown(this, ShowMenu, RemoveClicks);
+    if (TPopupMenu* Menu = FDropdownMenu; Menu && ShowMenu) {
+      const TPopupAlignment OldAlignment = Menu->Alignment();
+      const TTrackButton OldTrack = Menu->TrackButton();
+      Menu->SetAlignment(paLeft);
+      Menu->SetTrackButton(tbRightButton);
+      Menu->SetPopupComponent(this);
+      const TPoint P = ClientToScreen({0, Height()});
+      try {
+        Menu->Popup(P.X, P.Y);
+      } catch (...) {
         Menu->SetAlignment(OldAlignment);
         Menu->SetTrackButton(OldTrack);
+        throw;
       }
-      if (RemoveClicks) RemovePendingClicks();
+      Menu->SetAlignment(OldAlignment);
+      Menu->SetTrackButton(OldTrack);
     }
-  } catch (...) {
-    EndClick();
-    throw;
+    if (RemoveClicks) RemovePendingClicks();
   }
-  EndClick();
 }
 
 void TuiToolbarButton::RemovePendingClicks() {

@@ -4,6 +4,7 @@
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <string>
@@ -43,13 +44,8 @@ void TFormsurv::SetActiveLineValue(Integer Value) {
   // Only the user's changes select a line's stations; the editor's own
   // steps select what they need themselves.
   FSettingActiveLine = true;
-  try {
-    SpinEdit2->SetValue(Value);
-  } catch (...) {
-    FSettingActiveLine = false;
-    throw;
-  }
-  FSettingActiveLine = false;
+  TScopeGuard Guard([&] { FSettingActiveLine = false; });
+  SpinEdit2->SetValue(Value);
 }
 
 Integer TFormsurv::ActiveLineIndex() const {
@@ -62,13 +58,8 @@ void TFormsurv::ShowLineName(Integer Line) {
   const bool Exists = Line >= 0 && Line < static_cast<Integer>(FLines.size());
   // Showing a name is not an edit: the line keeps it.
   FShowingName = true;
-  try {
-    Edit1->SetText(Exists ? FLines[static_cast<size_t>(Line)].Name : std::string());
-  } catch (...) {
-    FShowingName = false;
-    throw;
-  }
-  FShowingName = false;
+  TScopeGuard Guard([&] { FShowingName = false; });
+  Edit1->SetText(Exists ? FLines[static_cast<size_t>(Line)].Name : std::string());
 }
 
 // ---- Editing -------------------------------------------------------------------

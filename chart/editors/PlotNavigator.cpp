@@ -3,6 +3,7 @@
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/classes/Resources.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/ScopeGuard.h"
 
 namespace {
 
@@ -193,15 +194,10 @@ void TCustomPlotNavigator::SetBounds(Integer ALeft, Integer ATop, Integer AWidth
     return;
   }
   FLayingOut = true;
-  try {
-    Integer W = AWidth, H = AHeight;
-    LayoutButtons(W, H);
-    TCustomPanelNoCaption::SetBounds(ALeft, ATop, W, H);
-  } catch (...) {
-    FLayingOut = false;
-    throw;
-  }
-  FLayingOut = false;
+  TScopeGuard Guard([&] { FLayingOut = false; });
+  Integer W = AWidth, H = AHeight;
+  LayoutButtons(W, H);
+  TCustomPanelNoCaption::SetBounds(ALeft, ATop, W, H);
 }
 
 void TCustomPlotNavigator::Resize() {
@@ -282,4 +278,3 @@ void TCustomPlotNavigator::Dispatch(TMessage& Message) {
     default: TCustomPanelNoCaption::Dispatch(Message);
   }
 }
-

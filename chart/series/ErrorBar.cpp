@@ -4,6 +4,7 @@
 #include "chart/engine/texts/PlotProCo.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -364,20 +365,15 @@ void THighLowSeries::PaintPointAt(Integer Index) {
           for (Integer K = 0; K < 4; ++K) P[K] = C->ProjectPoint(Quad[static_cast<size_t>(K)], MiddleZ);
           Blend = C->StartBlend(PolygonBounds(P, 4), FTransparency);
         }
-        try {
-          C->ApplyBrushColor(Band, PrevColour, FParentChart->EffectiveBackColor());
-          C->Pen()->SetStyle(psClear);
-          if (Is3D) {
-            C->QuadAtDepth(Quad, MiddleZ);
-          } else {
-            const TPoint P[4] = {Quad[0], Quad[1], Quad[2], Quad[3]};
-            C->PolygonPoints(P, 3);
-          }
-        } catch (...) {
-          if (Blend) C->FinishBlend(Blend);
-          throw;
+        TScopeGuard Guard([&] { if (Blend) C->FinishBlend(Blend); });
+        C->ApplyBrushColor(Band, PrevColour, FParentChart->EffectiveBackColor());
+        C->Pen()->SetStyle(psClear);
+        if (Is3D) {
+          C->QuadAtDepth(Quad, MiddleZ);
+        } else {
+          const TPoint P[4] = {Quad[0], Quad[1], Quad[2], Quad[3]};
+          C->PolygonPoints(P, 3);
         }
-        if (Blend) C->FinishBlend(Blend);
       }
       auto Edge = [&](TChartPen* Pen, Integer Y0, Integer Y1) {
         if (!Pen->Visible()) return;

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,7 +199,8 @@ void TChartImageTool::Paint() {
   const Integer Depth = FParentChart->DepthPixels;
   if (Angle == 0 && FParentChart->ClippingAllowed()) C->ClipToBox3D(FParentChart->PlotRect, 0, Depth);
   TGraphic* G = FPicture->Graphic();
-  try {
+  {
+    TScopeGuard Guard([&] { C->RestoreClip(); });
     if (FParentChart->View3D() && !FParentChart->View3DOptions()->Orthogonal()) {
       if (G) C->DrawImageProjected(PictureRect, G, Depth);
     } else if (BufferMetafile && dynamic_cast<TMetafile*>(G)) {
@@ -208,11 +210,7 @@ void TChartImageTool::Paint() {
     } else {
       DrawGraphic(C->ProjectRect(PictureRect, Depth), G);
     }
-  } catch (...) {
-    C->RestoreClip();
-    throw;
   }
-  C->RestoreClip();
   if (SizeChanged) OnAfterDrawResized(this);
   OnAfterDrawImage(this);
 }

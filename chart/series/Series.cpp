@@ -1,6 +1,7 @@
 #include "chart/series/Series.h"
 
 #include "chart/engine/texts/PlotConst.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -169,15 +170,11 @@ void TCustomSeries::PaintAllPoints() {
     FPointer->SetVisible(false);
     H->SetScalePixels(HS + FShadow->HorizSize(), HE + FShadow->HorizSize());
     V->SetScalePixels(VS + FShadow->VertSize(), VE + FShadow->VertSize());
-    try {
-      TCustomLineSeries::PaintAllPoints();
-    } catch (...) {
+    TScopeGuard Guard([&] {
       Restore();
       FParentChart->AutoRepaint = OldAuto;
-      throw;
-    }
-    Restore();
-    FParentChart->AutoRepaint = OldAuto;
+    });
+    TCustomLineSeries::PaintAllPoints();
   }
   if (FOutLine->Visible()) {
     TChartPen Saved;
@@ -196,13 +193,8 @@ void TCustomSeries::PaintAllPoints() {
     FPen->Assign(FOutLine.get());
     FSeriesColor = FOutLine->Color();
     FPen->SetWidth(2 * Saved.Width() + FOutLine->Width() + 1);
-    try {
-      TCustomLineSeries::PaintAllPoints();
-    } catch (...) {
-      Restore();
-      throw;
-    }
-    Restore();
+    TScopeGuard Guard([&] { Restore(); });
+    TCustomLineSeries::PaintAllPoints();
   }
   TCustomLineSeries::PaintAllPoints();
 }
@@ -280,19 +272,14 @@ void TCustomSeries::DrawPointerAt(Integer X, Integer Y, Integer ValueIndex, TCol
     Br->SetOnChange(BrushChange);
     FParentChart->AutoRepaint = OldAuto;
   };
-  try {
-    FParentChart->AutoRepaint = false;
-    const TSeriesPointerStyle Style = OnGetPointerStyle(this, ValueIndex);
-    FParentChart->AutoRepaint = OldAuto;
-    C->Pen()->SetWidth(Pen->Width());
-    C->Pen()->SetColor(Pen->Color() == clDefault ? Colour : Pen->Color());
-    if (Br->Style() < 8) C->Brush()->SetStyle(static_cast<TBrushStyle>(Br->Style()));
-    FPointer->DrawOnParentChart(X, Y, Colour, Style);
-  } catch (...) {
-    Restore();
-    throw;
-  }
-  Restore();
+  TScopeGuard Guard([&] { Restore(); });
+  FParentChart->AutoRepaint = false;
+  const TSeriesPointerStyle Style = OnGetPointerStyle(this, ValueIndex);
+  FParentChart->AutoRepaint = OldAuto;
+  C->Pen()->SetWidth(Pen->Width());
+  C->Pen()->SetColor(Pen->Color() == clDefault ? Colour : Pen->Color());
+  if (Br->Style() < 8) C->Brush()->SetStyle(static_cast<TBrushStyle>(Br->Style()));
+  FPointer->DrawOnParentChart(X, Y, Colour, Style);
 }
 
 void TCustomSeries::DrawSegment(Integer X, Integer Y, Integer ValueIndex, TColor Colour, bool IsLast) {

@@ -5,6 +5,7 @@
 
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -228,13 +229,10 @@ void TCustomSeries::DrawAreaSegment(Integer X, Integer Y, Integer ValueIndex, TC
       }
       TPoint Clip[4] = {Quad[0], Quad[1], Quad[2], Quad[3]};
       C->ClipToPolygon(Clip, 4);
-      try {
+      {
+        TScopeGuard Guard([&] { C->RestoreClip(); });
         FGradient->FillGradientRect(C, G);
-      } catch (...) {
-        C->RestoreClip();
-        throw;
       }
-      C->RestoreClip();
       if (C->Pen()->Style() != psClear) {
         C->Brush()->SetStyle(bsClear);
         if (Vertical) C->VerticalLine(PreviousX, PreviousY, PreviousOriginPixel);

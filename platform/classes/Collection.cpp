@@ -1,5 +1,7 @@
 #include "platform/classes/Collection.h"
 
+#include "platform/rtl/ScopeGuard.h"
+
 #include <algorithm>
 
 // ---------------------------------------------------------------------------
@@ -89,13 +91,8 @@ void TCollection::Delete(Integer Index) {
 void TCollection::Clear() {
   if (FItems.empty()) return;
   BeginUpdate();
-  try {
-    while (!FItems.empty()) delete FItems.back();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TScopeGuard Guard([&] { EndUpdate(); });
+  while (!FItems.empty()) delete FItems.back();
 }
 
 void TCollection::BeginUpdate() { ++FUpdateCount; }
@@ -139,14 +136,9 @@ void TCollection::Assign(TPersistent* Source) {
   }
   if (Other == this) return;
   BeginUpdate();
-  try {
-    Clear();
-    for (TCollectionItem* I : Other->FItems) Add()->Assign(I);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TScopeGuard Guard([&] { EndUpdate(); });
+  Clear();
+  for (TCollectionItem* I : Other->FItems) Add()->Assign(I);
 }
 
 std::string TCollection::GetNamePath() const {

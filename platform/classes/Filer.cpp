@@ -5,6 +5,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -73,15 +74,6 @@ std::string EightBitToUtf8(const std::string& Bytes) {
 bool IsAscii(const std::string& S) {
   return std::all_of(S.begin(), S.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
 }
-
-// Runs Fn when the scope ends (leaving a nesting level, restoring state).
-template <class F>
-struct TScopeExit {
-  F Fn;
-  ~TScopeExit() { Fn(); }
-};
-template <class F>
-TScopeExit(F) -> TScopeExit<F>;
 
 TFindGlobalComponent& GlobalFinder() {
   static TFindGlobalComponent F;
@@ -394,7 +386,7 @@ std::vector<Byte> TReader::ReadBinary() {
 
 void TReader::SkipValue() {
   Enter();
-  TScopeExit Guard{[this] { Leave(); }};
+  TScopeGuard Depth([this] { Leave(); });
   TValueType V = ReadValue();
   switch (V) {
     case vaNull: case vaFalse: case vaTrue: case vaNil: break;
@@ -509,7 +501,7 @@ TMethod TReader::FindMethodValue(const std::string& Name) {
 
 TComponent* TReader::ReadComponent(TComponent* Component) {
   Enter();
-  TScopeExit Guard{[this] { Leave(); }};
+  TScopeGuard Depth([this] { Leave(); });
   TFilerFlags Flags;
   Integer ChildPos = 0;
   ReadPrefix(Flags, ChildPos);
@@ -572,16 +564,12 @@ void TReader::ReadData(TComponent* Instance) {
   FOwner = Instance->GetChildOwner();
   if (!FOwner) FOwner = FRoot ? FRoot : Instance;
   FParent = Instance->GetChildParent();
-  try {
-    while (!EndOfList()) ReadComponent(nullptr);
-    ReadListEnd();
-  } catch (...) {
+  TScopeGuard Guard([&] {
     FOwner = OldOwner;
     FParent = OldParent;
-    throw;
-  }
-  FOwner = OldOwner;
-  FParent = OldParent;
+  });
+  while (!EndOfList()) ReadComponent(nullptr);
+  ReadListEnd();
 }
 
 void TReader::ReadComponents(TComponent* AOwner, TComponent* AParent, const TGetChildProc& Proc) {
@@ -591,23 +579,18 @@ void TReader::ReadComponents(TComponent* AOwner, TComponent* AParent, const TGet
   FRoot = AOwner;
   FOwner = AOwner;
   FParent = AParent;
-  try {
-    while (!EndOfList()) {
-      ReadSignature();
-      TComponent* C = ReadComponent(nullptr);
-      if (Proc) Proc(C);
-    }
-    ReadListEnd();
-    FixupReferences();
-  } catch (...) {
+  TScopeGuard Guard([&] {
     FRoot = OldRoot;
     FOwner = OldOwner;
     FParent = OldParent;
-    throw;
+  });
+  while (!EndOfList()) {
+    ReadSignature();
+    TComponent* C = ReadComponent(nullptr);
+    if (Proc) Proc(C);
   }
-  FRoot = OldRoot;
-  FOwner = OldOwner;
-  FParent = OldParent;
+  ReadListEnd();
+  FixupReferences();
 }
 
 TComponent* TReader::ReadRootComponent(TComponent* Root) {
@@ -868,7 +851,7 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
 
 void TReader::ReadCollection(TCollection* Collection) {
   Enter();
-  TScopeExit Guard{[this] { Leave(); }};
+  TScopeGuard Depth([this] { Leave(); });
   size_t StackSize = FItemStack.size();
   Collection->BeginUpdate();
   try {
@@ -1111,22 +1094,17 @@ std::string TWriter::ComponentRefName(TComponent* Value) const {
 
 void TWriter::WriteComponent(TComponent* Component) {
   Enter();
-  TScopeExit Guard{[this] { Leave(); }};
+  TScopeGuard Depth([this] { Leave(); });
   TFilerFlags Flags;
   auto* AncestorComponent = dynamic_cast<TComponent*>(FAncestor);
   if (AncestorComponent && Component != FRoot) Flags.Include(ffInherited);
   if (Component->ComponentState().Contains(csInline)) Flags.Include(ffInline);
   Component->FComponentState.Include(csWriting);
-  try {
-    WritePrefix(Flags, 0);
-    WriteStr(Component->ClassName());
-    WriteStr(Component->Name());
-    Component->WriteState(this);
-  } catch (...) {
-    Component->FComponentState.Exclude(csWriting);
-    throw;
-  }
-  Component->FComponentState.Exclude(csWriting);
+  TScopeGuard Writing([&] { Component->FComponentState.Exclude(csWriting); });
+  WritePrefix(Flags, 0);
+  WriteStr(Component->ClassName());
+  WriteStr(Component->Name());
+  Component->WriteState(this);
 }
 
 void TWriter::WriteData(TComponent* Instance) {
@@ -1243,13 +1221,10 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo Prop) {
       WritePropName(Prop->Name);
       TPersistent* OldAncestor = FAncestor;
       FAncestor = AncestorCollection;
-      try {
+      {
+        TScopeGuard Guard([&] { FAncestor = OldAncestor; });
         WriteCollection(Collection);
-      } catch (...) {
-        FAncestor = OldAncestor;
-        throw;
       }
-      FAncestor = OldAncestor;
       return;
     }
     if (auto* Nested = dynamic_cast<TPersistent*>(Value)) {
@@ -1259,17 +1234,12 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo Prop) {
       TPersistent* OldAncestor = FAncestor;
       FPropPath = OldPath + Prop->Name + ".";
       FAncestor = dynamic_cast<TPersistent*>(AncestorValue);
-      try {
-        WriteProperties(Nested);
-      } catch (...) {
+      TScopeGuard Guard([&] {
         FPropPath = OldPath;
         FAncestor = OldAncestor;
         Leave();
-        throw;
-      }
-      FPropPath = OldPath;
-      FAncestor = OldAncestor;
-      Leave();
+      });
+      WriteProperties(Nested);
     }
     return;
   }
@@ -1357,24 +1327,19 @@ void TWriter::WriteCollection(TCollection* Value) {
   TPersistent* OldAncestor = FAncestor;
   auto* AncestorCollection = dynamic_cast<TCollection*>(FAncestor);
   FPropPath.clear();
-  try {
-    WriteValue(vaCollection);
-    for (Integer I = 0; I < Value->Count(); ++I) {
-      WriteListBegin();
-      FAncestor = AncestorCollection && I < AncestorCollection->Count() ? AncestorCollection->Items(I) : nullptr;
-      WriteProperties(Value->Items(I));
-      WriteListEnd();
-    }
-    WriteListEnd();
-  } catch (...) {
+  TScopeGuard Guard([&] {
     FPropPath = OldPath;
     FAncestor = OldAncestor;
     Leave();
-    throw;
+  });
+  WriteValue(vaCollection);
+  for (Integer I = 0; I < Value->Count(); ++I) {
+    WriteListBegin();
+    FAncestor = AncestorCollection && I < AncestorCollection->Count() ? AncestorCollection->Items(I) : nullptr;
+    WriteProperties(Value->Items(I));
+    WriteListEnd();
   }
-  FPropPath = OldPath;
-  FAncestor = OldAncestor;
-  Leave();
+  WriteListEnd();
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/FloatText.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <cerrno>
@@ -256,14 +257,9 @@ std::string ResolveIniName(const std::string& FileName) {
 template <class F>
 void Refill(TStrings* Strings, F Fill) {
   Strings->BeginUpdate();
-  try {
-    Strings->Clear();
-    Fill();
-  } catch (...) {
-    Strings->EndUpdate();
-    throw;
-  }
-  Strings->EndUpdate();
+  TScopeGuard Guard([&] { Strings->EndUpdate(); });
+  Strings->Clear();
+  Fill();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/classes/IniFiles.h"
 #include "platform/classes/StringList.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -659,13 +660,10 @@ bool TRegIniFile::InSection(const std::string& Section, bool Create, F Action) {
     return false;
   }
   FKeyAccess = OldAccess;
-  try {
+  {
+    TScopeGuard Guard([&] { Restore(); });
     Action();
-  } catch (...) {
-    Restore();
-    throw;
   }
-  Restore();
   return true;
 }
 

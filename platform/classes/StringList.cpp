@@ -3,6 +3,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -128,13 +129,8 @@ void TStrings::AddStrings(const TStrings* Strings) {
   for (Integer I = 0, N = Strings->Count(); I < N; ++I)
     Items.emplace_back(Strings->Get(I), Strings->GetObject(I));
   BeginUpdate();
-  try {
-    for (auto& [S, O] : Items) AddObject(S, O);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TScopeGuard Guard([&] { EndUpdate(); });
+  for (auto& [S, O] : Items) AddObject(S, O);
 }
 
 void TStrings::Assign(TPersistent* Source) {
@@ -145,18 +141,13 @@ void TStrings::Assign(TPersistent* Source) {
   }
   if (Src == this) return;
   BeginUpdate();
-  try {
-    Clear();
-    FNameValueSeparator = Src->FNameValueSeparator;
-    FDelimiter = Src->FDelimiter;
-    FQuoteChar = Src->FQuoteChar;
-    FStrictDelimiter = Src->FStrictDelimiter;
-    AddStrings(Src);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TScopeGuard Guard([&] { EndUpdate(); });
+  Clear();
+  FNameValueSeparator = Src->FNameValueSeparator;
+  FDelimiter = Src->FDelimiter;
+  FQuoteChar = Src->FQuoteChar;
+  FStrictDelimiter = Src->FStrictDelimiter;
+  AddStrings(Src);
 }
 
 bool TStrings::Equals(const TStrings* Strings) const {
@@ -257,37 +248,32 @@ std::string TStrings::GetDelimited(char Delim, char Quote, bool Strict) const {
 
 void TStrings::SetDelimited(const std::string& Value, char Delim, char Quote, bool Strict) {
   BeginUpdate();
-  try {
-    Clear();
-    size_t P = 0, N = Value.size();
-    auto SkipBlanks = [&] {
-      if (!Strict)
-        while (P < N && IsBlank(Value[P])) ++P;
-    };
-    SkipBlanks();
-    while (P < N) {
-      std::string S;
-      if (Value[P] == Quote) {
-        S = ExtractQuoted(Value, P, Quote);
-      } else {
-        size_t Start = P;
-        while (P < N && Value[P] != Delim && (Strict || !IsBlank(Value[P]))) ++P;
-        S = Value.substr(Start, P - Start);
-      }
-      Add(S);
-      SkipBlanks();
-      if (P < N && Value[P] == Delim) {
-        // A delimiter at the very end stands before one more, empty, item.
-        if (P + 1 == N) Add(std::string());
-        ++P;
-        SkipBlanks();
-      }
+  TScopeGuard Guard([&] { EndUpdate(); });
+  Clear();
+  size_t P = 0, N = Value.size();
+  auto SkipBlanks = [&] {
+    if (!Strict)
+      while (P < N && IsBlank(Value[P])) ++P;
+  };
+  SkipBlanks();
+  while (P < N) {
+    std::string S;
+    if (Value[P] == Quote) {
+      S = ExtractQuoted(Value, P, Quote);
+    } else {
+      size_t Start = P;
+      while (P < N && Value[P] != Delim && (Strict || !IsBlank(Value[P]))) ++P;
+      S = Value.substr(Start, P - Start);
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
+    Add(S);
+    SkipBlanks();
+    if (P < N && Value[P] == Delim) {
+      // A delimiter at the very end stands before one more, empty, item.
+      if (P + 1 == N) Add(std::string());
+      ++P;
+      SkipBlanks();
+    }
   }
-  EndUpdate();
 }
 
 std::string TStrings::DelimitedText() const {
@@ -313,25 +299,20 @@ std::string TStrings::Text() const {
 
 void TStrings::SetText(const std::string& Value) {
   BeginUpdate();
-  try {
-    Clear();
-    size_t P = 0, N = Value.size();
-    while (P < N) {
-      size_t Start = P;
-      while (P < N && Value[P] != '\r' && Value[P] != '\n') ++P;
-      Add(Value.substr(Start, P - Start));
-      if (P < N && Value[P] == '\r') {
-        ++P;
-        if (P < N && Value[P] == '\n') ++P;
-      } else if (P < N) {
-        ++P;
-      }
+  TScopeGuard Guard([&] { EndUpdate(); });
+  Clear();
+  size_t P = 0, N = Value.size();
+  while (P < N) {
+    size_t Start = P;
+    while (P < N && Value[P] != '\r' && Value[P] != '\n') ++P;
+    Add(Value.substr(Start, P - Start));
+    if (P < N && Value[P] == '\r') {
+      ++P;
+      if (P < N && Value[P] == '\n') ++P;
+    } else if (P < N) {
+      ++P;
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 void TStrings::LoadFromFile(const std::string& FileName) {
@@ -389,15 +370,10 @@ void TStrings::DefineProperties(TFiler* Filer) {
 void TStrings::ReadData(TReader* Reader) {
   Reader->ReadListBegin();
   BeginUpdate();
-  try {
-    Clear();
-    while (!Reader->EndOfList()) Add(Reader->ReadString());
-    Reader->ReadListEnd();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TScopeGuard Guard([&] { EndUpdate(); });
+  Clear();
+  while (!Reader->EndOfList()) Add(Reader->ReadString());
+  Reader->ReadListEnd();
 }
 
 void TStrings::WriteData(TWriter* Writer) {

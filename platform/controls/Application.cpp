@@ -4,6 +4,7 @@
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/qt_Window.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -109,28 +110,23 @@ void TApplication::HandleException(TObject* Sender) {
   if (!Current) return;
   if (FHandlingException) return;  // an error while reporting one: do not recurse
   FHandlingException = true;
+  TScopeGuard Guard([&] { FHandlingException = false; });
   try {
-    try {
-      std::rethrow_exception(Current);
-    } catch (const EAbort&) {
-      // Silent by design.
-    } catch (Exception& E) {
-      if (FOnException) FOnException(Sender, E);
-      else ShowException(E);
-    } catch (const std::exception& E) {
-      Exception Wrapped(E.what());
-      if (FOnException) FOnException(Sender, Wrapped);
-      else ShowException(Wrapped);
-    } catch (...) {
-      Exception Wrapped("Unknown error");
-      if (FOnException) FOnException(Sender, Wrapped);
-      else ShowException(Wrapped);
-    }
+    std::rethrow_exception(Current);
+  } catch (const EAbort&) {
+    // Silent by design.
+  } catch (Exception& E) {
+    if (FOnException) FOnException(Sender, E);
+    else ShowException(E);
+  } catch (const std::exception& E) {
+    Exception Wrapped(E.what());
+    if (FOnException) FOnException(Sender, Wrapped);
+    else ShowException(Wrapped);
   } catch (...) {
-    FHandlingException = false;
-    throw;
+    Exception Wrapped("Unknown error");
+    if (FOnException) FOnException(Sender, Wrapped);
+    else ShowException(Wrapped);
   }
-  FHandlingException = false;
 }
 
 void TApplication::ShowException(const Exception& E) {

@@ -1,11 +1,12 @@
 // TControl and its windowless and windowed descendants: shared state, cursors,
 // size constraints, control canvases, graphic and custom controls, capture.
 #include "platform/controls/Controls.h"
-#include "platform/controls/ControlsInternal.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/ControlsInternal.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -39,7 +40,6 @@ const TIdentMapEntry CursorNames[] = {
     {crAppStart, "crAppStart"}, {crHelp, "crHelp"},         {crHandPoint, "crHandPoint"},
     {crNone, "crNone"},         {crSize, "crSize"}};  // crSize: the older name of crSizeAll
 }  // namespace
-
 
 TMouse* Mouse = [] {
   static TMouse TheMouse;
@@ -269,13 +269,8 @@ void TGraphicControl::PaintControl(HDC Dc) {
   TControlCanvas* C = ControlCanvas();
   C->FreeHandle();
   C->SetHandle(Dc);
-  try {
-    Paint();
-  } catch (...) {
-    C->SetHandle(nullptr);
-    throw;
-  }
-  C->SetHandle(nullptr);
+  TScopeGuard Guard([&] { C->SetHandle(nullptr); });
+  Paint();
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
@@ -286,15 +281,11 @@ void TCustomControl::PaintWindow(HDC Dc) {
   C->FreeHandle();
   C->SetHandle(Dc);
   FControlState.Include(csCustomPaint);
-  try {
-    Paint();
-  } catch (...) {
+  TScopeGuard Guard([&] {
     C->SetHandle(nullptr);
     FControlState.Exclude(csCustomPaint);
-    throw;
-  }
-  C->SetHandle(nullptr);
-  FControlState.Exclude(csCustomPaint);
+  });
+  Paint();
 }
 
 TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -402,4 +393,3 @@ void RegisterControlsClasses() {
   RegisterClasses({TControl::StaticClass(), TWinControl::StaticClass(), TGraphicControl::StaticClass(),
                    TCustomControl::StaticClass(), TPaintBox::StaticClass(), TSizeConstraints::StaticClass()});
 }
-

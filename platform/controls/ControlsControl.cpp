@@ -1,10 +1,11 @@
 // TControl: bounds, visibility, fonts, mouse, drag and drop, messages.
 #include "platform/controls/Controls.h"
-#include "platform/controls/ControlsInternal.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/ControlsInternal.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -390,13 +391,8 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_PARENTFONTCHANGED:
       if (FParentFont && FParent) {
         ApplyingParentFont = true;
-        try {
-          FFont->Assign(FParent->Font());
-        } catch (...) {
-          ApplyingParentFont = false;
-          throw;
-        }
-        ApplyingParentFont = false;
+        TScopeGuard Guard([&] { ApplyingParentFont = false; });
+        FFont->Assign(FParent->Font());
       }
       return;
     case CM_PARENTSHOWHINTCHANGED:
@@ -647,4 +643,3 @@ void TControl::Publish(TPublisher<TControl>& P) {
   P.Property("OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
   P.Property("OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
 }
-

@@ -1,10 +1,11 @@
 // TWinControl: handles, children, alignment, focus, keys and painting.
 #include "platform/controls/Controls.h"
-#include "platform/controls/ControlsInternal.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/ControlsInternal.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -38,13 +39,10 @@ HWND TWinControl::Handle() {
 void TWinControl::CreateHandle() {
   if (FHandle || FCreatingHandle) return;
   FCreatingHandle = true;
-  try {
+  {
+    TScopeGuard Guard([&] { FCreatingHandle = false; });
     CreateWnd();
-  } catch (...) {
-    FCreatingHandle = false;
-    throw;
   }
-  FCreatingHandle = false;
   // Canvases that measured on the screen DC draw on the window from now on.
   if (FCanvas) FCanvas->FreeHandle();
   for (TControl* C : FControls)
@@ -400,13 +398,8 @@ void TWinControl::Realign() {
   TRect R = ClientRect();
   AdjustClientRect(R);
   ++FAlignLevel;
-  try {
-    AlignControls(nullptr, R);
-  } catch (...) {
-    --FAlignLevel;
-    throw;
-  }
-  --FAlignLevel;
+  TScopeGuard Guard([&] { --FAlignLevel; });
+  AlignControls(nullptr, R);
 }
 
 void TWinControl::AlignControls(TControl*, TRect& Rect) {
@@ -513,16 +506,11 @@ void TWinControl::PaintHandler(TMessage& Message) {
   const bool Own = !Dc;
   if (Own) Dc = BeginPaint(FHandle, &Ps);
   if (!Dc) return;
-  try {
-    const Integer Saved = SaveDC(Dc);
-    PaintWindow(Dc);
-    RestoreDC(Dc, Saved);
-    PaintControls(Dc, nullptr);
-  } catch (...) {
-    if (Own) EndPaint(FHandle, &Ps);
-    throw;
-  }
-  if (Own) EndPaint(FHandle, &Ps);
+  TScopeGuard Guard([&] { if (Own) EndPaint(FHandle, &Ps); });
+  const Integer Saved = SaveDC(Dc);
+  PaintWindow(Dc);
+  RestoreDC(Dc, Saved);
+  PaintControls(Dc, nullptr);
 }
 
 void TWinControl::PaintControls(HDC Dc, TControl* First) {
@@ -783,4 +771,3 @@ void TWinControl::Publish(TPublisher<TWinControl>& P) {
   P.Property("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
   P.Property("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
 }
-

@@ -1,6 +1,7 @@
 // Panels, bevels, splitters, images, shapes, radio groups and scroll boxes.
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -460,13 +461,8 @@ void TImage::Paint() {
   TGraphic* G = FPicture->Graphic();
   if (!G || G->Empty()) return;
   FDrawing = true;
-  try {
-    C->StretchDraw(DestRect(), G);
-  } catch (...) {
-    FDrawing = false;
-    throw;
-  }
-  FDrawing = false;
+  TScopeGuard Guard([&] { FDrawing = false; });
+  C->StretchDraw(DestRect(), G);
 }
 
 void TImage::Publish(TPublisher<TImage>& P) {

@@ -7,6 +7,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/qt_Window.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <QApplication>
@@ -104,16 +105,13 @@ void TScrollingWinControl::SetAutoScroll(bool Value) {
 void TScrollingWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
   if (DeltaX == 0 && DeltaY == 0) return;
   DisableAlign();
-  try {
+  {
+    TScopeGuard Guard([&] { EnableAlign(); });
     for (Integer I = 0; I < ControlCount(); ++I) {
       TControl* C = Controls(I);
       C->SetBounds(C->Left() + DeltaX, C->Top() + DeltaY, C->Width(), C->Height());
     }
-  } catch (...) {
-    EnableAlign();
-    throw;
   }
-  EnableAlign();
   Invalidate();
 }
 
@@ -621,7 +619,8 @@ TModalResult TCustomForm::ShowModal() {
     if (FVisible) Hide();
     if (IsWindow(PreviousActive)) ::SetActiveWindow(PreviousActive);
   };
-  try {
+  {
+    TScopeGuard Guard([&] { Restore(); });
     Show();
     if (Answered) {
       if (Answer.Action) Answer.Action(this);
@@ -636,11 +635,7 @@ TModalResult TCustomForm::ShowModal() {
         if (FModalResult != mrNone) CloseModal();
       }
     }
-  } catch (...) {
-    Restore();
-    throw;
   }
-  Restore();
   RecordShownDialog({"ShowModal", FText, ClassName(), FModalResult});
   return FModalResult;
 }
@@ -649,13 +644,8 @@ void TCustomForm::PaintWindow(HDC Dc) {
   TControlCanvas* C = ControlCanvas();
   C->FreeHandle();
   C->SetHandle(Dc);
-  try {
-    Paint();
-  } catch (...) {
-    C->SetHandle(nullptr);
-    throw;
-  }
-  C->SetHandle(nullptr);
+  TScopeGuard Guard([&] { C->SetHandle(nullptr); });
+  Paint();
 }
 
 void TCustomForm::Paint() { FOnPaint(this); }

@@ -1,4 +1,5 @@
 #include "platform/controls/Mask.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -109,13 +110,10 @@ void TCustomMaskEdit::Store(const std::u16string& Shown) {
   if (!IsMasked()) return;
   FShown = Shown;
   FStoring = true;
-  try {
+  {
+    TScopeGuard Guard([&] { FStoring = false; });
     SetText(WideToUtf8(Unmasked(Shown)));
-  } catch (...) {
-    FStoring = false;
-    throw;
   }
-  FStoring = false;
   FEdit.Text = FShown;
   FEdit.MoveTo(std::min(FEdit.Caret, static_cast<Integer>(FShown.size())), false);
   Invalidate();

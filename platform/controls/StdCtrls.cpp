@@ -2,6 +2,7 @@
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -358,13 +359,10 @@ void TCustomEdit::Undo() {
 void TCustomEdit::UserEdited() {
   FModified = true;
   FSyncing = true;
-  try {
+  {
+    TScopeGuard Guard([&] { FSyncing = false; });
     SetText(WideToUtf8(FEdit.Text));
-  } catch (...) {
-    FSyncing = false;
-    throw;
   }
-  FSyncing = false;
   Invalidate();
 }
 

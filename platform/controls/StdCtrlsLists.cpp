@@ -2,6 +2,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -53,13 +54,8 @@ void WithCanvasOn(TCanvas* C, HDC Dc, F Fn) {
   }
   if (auto* CC = dynamic_cast<TControlCanvas*>(C)) CC->FreeHandle();
   C->SetHandle(Dc);
-  try {
-    Fn();
-  } catch (...) {
-    C->SetHandle(nullptr);
-    throw;
-  }
-  C->SetHandle(nullptr);
+  TScopeGuard Guard([&] { C->SetHandle(nullptr); });
+  Fn();
 }
 
 // CN_DRAWITEM: Draw(Index, Rect, State) on the request's DC, or for no item
@@ -652,13 +648,10 @@ void TCustomComboBox::SetItemIndex(Integer Value) {
   if (Value < -1 || Value >= FItems->Count()) Value = -1;
   FItemIndex = Value;
   FSettingText = true;
-  try {
+  {
+    TScopeGuard Guard([&] { FSettingText = false; });
     SetText(Value >= 0 ? FItems->Strings(Value) : std::string());
-  } catch (...) {
-    FSettingText = false;
-    throw;
   }
-  FSettingText = false;
   SyncEditFromText();
   FEdit.Select(0, static_cast<Integer>(FEdit.Text.size()));
   Invalidate();

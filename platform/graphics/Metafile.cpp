@@ -3,6 +3,7 @@
 #include "platform/graphics/EmfInternal.h"
 #include "platform/graphics/EmfWriter.h"
 #include "platform/graphics/qt_Gdi.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -311,13 +312,8 @@ void TMetafile::SaveToStream(TStream* Stream) {
 void TMetafile::SaveToFile(const std::string& FileName) {
   const bool Saved = FEnhanced;
   if (EndsWithWmf(FileName)) FEnhanced = false;
-  try {
-    TGraphic::SaveToFile(FileName);
-  } catch (...) {
-    FEnhanced = Saved;
-    throw;
-  }
-  FEnhanced = Saved;
+  TScopeGuard Guard([&] { FEnhanced = Saved; });
+  TGraphic::SaveToFile(FileName);
 }
 
 void TMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {

@@ -2,6 +2,7 @@
 // grids, the axis line and the title.
 #include "chart/engine/PlotEngine.h"
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -125,14 +126,11 @@ Integer TChartAxis::MaxLabelsWidth() {
         }
       }
       Integer W = 0;
-      try {
+      {
+        TScopeGuard Guard([&] { FSuppressLabelHook = false; });
         W = std::max(FParentChart->MultiLineTextWidth(LabelTextOfValue(Lo), Lines),
                      FParentChart->MultiLineTextWidth(LabelTextOfValue(Hi), Lines));
-      } catch (...) {
-        FSuppressLabelHook = false;
-        throw;
       }
-      FSuppressLabelHook = false;
       return W + C->TextWidthOf(" ");
     }
     case talMark:

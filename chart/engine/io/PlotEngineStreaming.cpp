@@ -14,6 +14,7 @@
 
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/classes/ByteReader.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cstring>
@@ -142,7 +143,8 @@ void TChartSeries::ReadStoredData(TStream* Stream) {
                      IntToStr(static_cast<Int64>(R.Remaining() / static_cast<UInt64>(RecordSize))));
   const bool Swapped = FMandatory != FY;
   SuspendRefresh();
-  try {
+  {
+    TScopeGuard Guard([&] { ResumeRefresh(); });
     for (Integer I = 0; I < N; ++I) {
       Double X = (Flags & sfXValues) ? R.F64() : Double(I);
       Double Y = R.F64();
@@ -174,11 +176,7 @@ void TChartSeries::ReadStoredData(TStream* Stream) {
         Slot->HasCustomPosition = P.HasCustomPosition;
       }
     }
-  } catch (...) {
-    ResumeRefresh();
-    throw;
   }
-  ResumeRefresh();
   DataFromStream = true;
 }
 

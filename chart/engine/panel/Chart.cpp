@@ -5,6 +5,7 @@
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Colors.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -234,7 +235,8 @@ void TCustomChart::DrawTitles(bool CustomOnly) {
 void TCustomChart::PaintLegendAndTitles(bool BeforeSeries) {
   TCanvas3D* C = Canvas3D();
   C->BeginFlatSection();
-  try {
+  {
+    TScopeGuard Guard([&] { C->EndFlatSection(); });
     if (BeforeSeries) {
       if (FLegend->CustomPosition() || !FLegend->NeedsDrawing()) {
         DrawTitles(false);
@@ -250,11 +252,7 @@ void TCustomChart::PaintLegendAndTitles(bool BeforeSeries) {
       if (FLegend->CustomPosition() && FLegend->NeedsDrawing()) FLegend->DrawLegend();
       DrawTitles(true);
     }
-  } catch (...) {
-    C->EndFlatSection();
-    throw;
   }
-  C->EndFlatSection();
   if (BeforeSeries || !View3D() || !HasAxesSeries()) return;
   auto RedrawSide = [&](TChartAxis* Axis, TCustomChartWall* Wall, bool Left) {
     if (Wall->ShouldDraw() && View3DWalls()) {
@@ -282,13 +280,8 @@ void TCustomChart::PaintLegendAndTitles(bool BeforeSeries) {
 void TCustomChart::DrawAxisGridPart(TChartAxis* Axis, bool BackOnly) {
   bool& Flag = BackOnly ? Axis->GridBackOnly : Axis->GridSideOnly;
   Flag = true;
-  try {
-    Axis->Draw(true);
-  } catch (...) {
-    Flag = false;
-    throw;
-  }
-  Flag = false;
+  TScopeGuard Guard([&] { Flag = false; });
+  Axis->Draw(true);
 }
 
 void TCustomChart::PaintLegendColorBox(const TRect& Rect) {

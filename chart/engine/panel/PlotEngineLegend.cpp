@@ -1,8 +1,9 @@
 // The legend: its symbol, title, items, layout, drawing, hit test and check boxes.
 #include "chart/engine/PlotEngine.h"
 
-#include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/canvas/PlotHtml.h"
+#include "chart/engine/texts/PlotConst.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -938,26 +939,21 @@ void TCustomChartLegend::PaintSeriesLegendSymbol(TChartSeries* Series, TCanvas* 
     Series->SetParentChart(Chart);
   }
   TCustomAxisPanel* C = Series->ParentChart();
-  try {
-    TCanvas3D* C3 = C->Canvas3D();
-    if (!C3->HandlesFullRotation()) {
-      TCanvas* Old = C3->Canvas();
-      C3->BindCanvas(Canvas);
-      try {
-        C3->Brush()->SetStyle(bsSolid);
-        C3->Brush()->SetColor(C->LegendColor);
-        Series->PaintLegendItem(-1, Rect);
-      } catch (...) {
-        C3->BindCanvas(Old);
-        throw;
-      }
+  TScopeGuard Guard([&] { if (Attach) Series->SetParentChart(nullptr); });
+  TCanvas3D* C3 = C->Canvas3D();
+  if (!C3->HandlesFullRotation()) {
+    TCanvas* Old = C3->Canvas();
+    C3->BindCanvas(Canvas);
+    try {
+      C3->Brush()->SetStyle(bsSolid);
+      C3->Brush()->SetColor(C->LegendColor);
+      Series->PaintLegendItem(-1, Rect);
+    } catch (...) {
       C3->BindCanvas(Old);
+      throw;
     }
-  } catch (...) {
-    if (Attach) Series->SetParentChart(nullptr);
-    throw;
+    C3->BindCanvas(Old);
   }
-  if (Attach) Series->SetParentChart(nullptr);
 }
 
 void TChartLegend::Publish(TPublisher<TChartLegend>& P) {

@@ -3,6 +3,7 @@
 #include "chart/engine/PlotEngine.h"
 
 #include "chart/engine/texts/PlotConst.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/services/Printers.h"
 
@@ -186,13 +187,10 @@ void TCustomAxisPanel::MoveSeriesAtToLast(Integer Index) {
   if (Index < 0 || Index >= SeriesTotal()) return;
   const bool Old = SuppressSeriesEvents;
   SuppressSeriesEvents = true;
-  try {
+  {
+    TScopeGuard Guard([&] { SuppressSeriesEvents = Old; });
     for (Integer I = Index; I + 1 < SeriesTotal(); ++I) ExchangeSeriesAt(I, I + 1);
-  } catch (...) {
-    SuppressSeriesEvents = Old;
-    throw;
   }
-  SuppressSeriesEvents = Old;
   SendSeriesEvent(nullptr, 4);
   InvalidateWindow();
 }
@@ -528,14 +526,9 @@ void TCustomAxisPanel::RefreshSeriesFromSource(TChartSeries* Series) {
     PS->LoadIfActive();
   } else if (Series->CalcFunction() && Series->CalcFunction()->NoSourceRequired) {
     Series->SuspendRefresh();
-    try {
-      Series->ClearPoints();
-      Series->CalcFunction()->RecalcFromSeries(nullptr);
-    } catch (...) {
-      Series->ResumeRefresh();
-      throw;
-    }
-    Series->ResumeRefresh();
+    TScopeGuard Guard([&] { Series->ResumeRefresh(); });
+    Series->ClearPoints();
+    Series->CalcFunction()->RecalcFromSeries(nullptr);
   }
 }
 
@@ -839,13 +832,8 @@ void TCustomAxisPanel::DrawMarksOf(TChartSeries* Series) {
   TCanvas3D* C = Canvas3D();
   const bool Clip = Series->Marks()->Clip() && ClippingAllowed();
   if (Clip) C->ClipToBox3D({PlotRect.Left, PlotRect.Top, PlotRect.Right, PlotRect.Bottom + 1}, 0, DepthPixels);
-  try {
-    Series->DrawMarks();
-  } catch (...) {
-    if (Clip) C->RestoreClip();
-    throw;
-  }
-  if (Clip) C->RestoreClip();
+  TScopeGuard Guard([&] { if (Clip) C->RestoreClip(); });
+  Series->DrawMarks();
 }
 
 void TCustomAxisPanel::DrawSeries(TChartSeries* Series) {
@@ -855,13 +843,10 @@ void TCustomAxisPanel::DrawSeries(TChartSeries* Series) {
   TCanvas3D* C = Canvas3D();
   const bool Clip = Series->UsesAxes() && FClipPoints && ClippingAllowed();
   if (Clip) C->ClipToBox3D({PlotRect.Left, PlotRect.Top, PlotRect.Right, PlotRect.Bottom + 1}, 0, DepthPixels);
-  try {
+  {
+    TScopeGuard Guard([&] { if (Clip) C->RestoreClip(); });
     Series->PaintAllPoints();
-  } catch (...) {
-    if (Clip) C->RestoreClip();
-    throw;
   }
-  if (Clip) C->RestoreClip();
   DrawMarksOf(Series);
   Series->FinishValuesDrawing();
 }
@@ -888,7 +873,8 @@ void TCustomAxisPanel::DrawSharedSlot(TChartSeries* First) {
   TCanvas3D* C = Canvas3D();
   const bool Clip = FClipPoints && ClippingAllowed();
   if (Clip) C->ClipToBox3D({PlotRect.Left, PlotRect.Top, PlotRect.Right, PlotRect.Bottom + 1}, 0, DepthPixels);
-  try {
+  {
+    TScopeGuard Guard([&] { if (Clip) C->RestoreClip(); });
     const bool Forward = First->PaintsValuesForward();
     const Integer From = Forward ? MaxFirst : MaxLast, To = Forward ? MaxLast : MaxFirst;
     const Integer Step = Forward ? 1 : -1;
@@ -902,11 +888,7 @@ void TCustomAxisPanel::DrawSharedSlot(TChartSeries* First) {
           if (I < (*It)->PointCount()) (*It)->PaintPointAt(I);
       }
     }
-  } catch (...) {
-    if (Clip) C->RestoreClip();
-    throw;
   }
-  if (Clip) C->RestoreClip();
   for (TChartSeries* S : Drawn) {
     DrawMarksOf(S);
     S->FinishValuesDrawing();

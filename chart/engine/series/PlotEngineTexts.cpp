@@ -2,6 +2,7 @@
 #include "chart/engine/PlotEngine.h"
 
 #include "chart/engine/texts/PlotConst.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -105,33 +106,28 @@ void TChartSeries::PaintLegendItem(Integer Index, const TRect& Rect) {
   TCustomAxisPanel* Chart = FParentChart;
   const bool OldAutoRepaint = Chart->AutoRepaint;
   Chart->AutoRepaint = false;
-  try {
-    const TColor Colour = Index == -1 ? SeriesColor() : ColorOfLegendItem(Index);
-    TPlotCanvas3D* Canvas = Chart->Canvas3D();
-    Canvas->Brush()->SetColor(Colour);
-    if (Colour != clNone) {
-      TColor Back = Chart->LegendColor;
-      TChartBrushStyle Style = FBrush->Style();
-      Canvas->ApplyPen(FPen.get());
-      PrepareLegendCanvas(Index, Back, Style);
-      if (Chart->LegendPen) Canvas->ApplyPen(Chart->LegendPen);
-      if (Back == clDefault) {
-        Back = Chart->LegendColor;
-        if (Back == clDefault) Back = Chart->Color();
-      }
-      const TChartBrushStyle OldStyle = FBrush->Style();
-      const bool Swap = OldStyle != Style && (!FBrush->HasImage() || !FBrush->ImageIfAny()->Graphic() ||
-                                              FBrush->ImageIfAny()->Graphic()->Empty());
-      if (Swap) FBrush->SetStyle(Style);
-      Chart->ApplyBrushContrast(Colour, FBrush.get(), Back);
-      PaintLegendShape(Index, Rect);
-      if (Swap) FBrush->SetStyle(OldStyle);
+  TScopeGuard Guard([&] { Chart->AutoRepaint = OldAutoRepaint; });
+  const TColor Colour = Index == -1 ? SeriesColor() : ColorOfLegendItem(Index);
+  TPlotCanvas3D* Canvas = Chart->Canvas3D();
+  Canvas->Brush()->SetColor(Colour);
+  if (Colour != clNone) {
+    TColor Back = Chart->LegendColor;
+    TChartBrushStyle Style = FBrush->Style();
+    Canvas->ApplyPen(FPen.get());
+    PrepareLegendCanvas(Index, Back, Style);
+    if (Chart->LegendPen) Canvas->ApplyPen(Chart->LegendPen);
+    if (Back == clDefault) {
+      Back = Chart->LegendColor;
+      if (Back == clDefault) Back = Chart->Color();
     }
-  } catch (...) {
-    Chart->AutoRepaint = OldAutoRepaint;
-    throw;
+    const TChartBrushStyle OldStyle = FBrush->Style();
+    const bool Swap = OldStyle != Style && (!FBrush->HasImage() || !FBrush->ImageIfAny()->Graphic() ||
+                                            FBrush->ImageIfAny()->Graphic()->Empty());
+    if (Swap) FBrush->SetStyle(Style);
+    Chart->ApplyBrushContrast(Colour, FBrush.get(), Back);
+    PaintLegendShape(Index, Rect);
+    if (Swap) FBrush->SetStyle(OldStyle);
   }
-  Chart->AutoRepaint = OldAutoRepaint;
 }
 
 // --- data links ----------------------------------------------------------------------------------
@@ -260,20 +256,15 @@ void TChartSeries::RefreshFromSource() {
 void TChartSeries::CopyAllValuesFrom(TChartSeries* Source) {
   if (!Source) return;
   SuspendRefresh();
-  try {
-    ClearPoints();
-    if (FFunction) {
-      FX->SetDateTime(Source->XValues()->DateTime());
-      FY->SetDateTime(Source->YValues()->DateTime());
-      FFunction->RecalcFromSeries(Source);
-    } else if (AcceptsSourceSeries(Source)) {
-      for (Integer I = 0; I < Source->PointCount(); ++I) SourcePointAdded(Source, I);
-    }
-  } catch (...) {
-    ResumeRefresh();
-    throw;
+  TScopeGuard Guard([&] { ResumeRefresh(); });
+  ClearPoints();
+  if (FFunction) {
+    FX->SetDateTime(Source->XValues()->DateTime());
+    FY->SetDateTime(Source->YValues()->DateTime());
+    FFunction->RecalcFromSeries(Source);
+  } else if (AcceptsSourceSeries(Source)) {
+    for (Integer I = 0; I < Source->PointCount(); ++I) SourcePointAdded(Source, I);
   }
-  ResumeRefresh();
 }
 
 void TChartSeries::SourcePointAdded(TChartSeries* Source, Integer Index) {
@@ -407,14 +398,11 @@ void TChartSeries::FillSampleValues(Integer Count) {
   ClearPoints();
   RandSeed = Random(7774444);
   SuspendRefresh();
-  try {
+  {
+    TScopeGuard Guard([&] { ResumeRefresh(); });
     AddRandomPoints(Count, false);
     SortAfterSampleFill();
-  } catch (...) {
-    ResumeRefresh();
-    throw;
   }
-  ResumeRefresh();
   DataFromStream = false;
 }
 
