@@ -1,15 +1,11 @@
 #include "survey/Resistivity.h"
 
 #include "survey/Supermath2d.h"
+#include "platform/classes/Workers.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <numbers>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -515,90 +511,10 @@ constexpr Integer ProgressStep = 50;
 // Below this many records a second thread costs more than it saves.
 constexpr Integer ParallelFrom = 2000;
 
-Integer SerialPass(TSurveyRecords& Records, TRecordPass& Pass, const TResistivityProgress& Progress) {
-  const Integer Count = static_cast<Integer>(Records.size());
-  Integer Failed = 0;
-  for (Integer I = 0; I < Count; ++I) {
-    if (I % ProgressStep == 0 && Progress) Progress(ResistivityProgressText(I, Count));
-    TSurveyRecord& R = Records[static_cast<size_t>(I)];
-    if (!Pass.Compute(R, R[Slot::Rho], R[Slot::Sigma])) ++Failed;
-  }
-  return Failed;
-}
-
-// Workers take blocks of 50 records and keep their results apart, so that a
-// repaint run by the progress callback never reads a record while it is
-// written. The calling thread shows the progress text of block b once the
-// blocks before it are done, as the serial pass would, and stores the results
-// at the end. Each record is computed alone, so the values are the serial ones.
-// Returns -1, with nothing changed, when no thread could be started.
-Integer ParallelPass(TSurveyRecords& Records, const TTrialConductivities& Sigmas, bool Fixed,
-                     const TResistivityProgress& Progress, unsigned Workers) {
-  const Integer Count = static_cast<Integer>(Records.size());
-  const Integer Blocks = (Count + ProgressStep - 1) / ProgressStep;
-  std::vector<std::pair<Double, Double>> Results(Records.size());
-  std::vector<std::atomic<bool>> Done(static_cast<size_t>(Blocks));
-  std::atomic<Integer> NextBlock{0};
-  std::atomic<bool> Stop{false};
-  std::mutex Lock;
-  std::condition_variable BlockDone;
-
-  auto Work = [&] {
-    TRecordPass Pass{Sigmas, Fixed};
-    for (;;) {
-      const Integer B = NextBlock.fetch_add(1);
-      if (B >= Blocks || Stop.load()) return;
-      const Integer End = std::min(Count, (B + 1) * ProgressStep);
-      for (Integer I = B * ProgressStep; I < End; ++I) {
-        auto& [Rho, Sigma] = Results[static_cast<size_t>(I)];
-        Pass.Compute(Records[static_cast<size_t>(I)], Rho, Sigma);
-      }
-      {
-        std::lock_guard<std::mutex> Guard(Lock);
-        Done[static_cast<size_t>(B)].store(true);
-      }
-      BlockDone.notify_one();
-    }
-  };
-
-  std::vector<std::thread> Threads;
-  Threads.reserve(Workers);
-  auto JoinAll = [&] {
-    Stop.store(true);
-    for (auto& T : Threads) T.join();
-  };
-  try {
-    for (unsigned W = 0; W < Workers; ++W) Threads.emplace_back(Work);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for still finish the pass; none at all cannot.
-    if (Threads.empty()) return -1;
-  }
-  try {
-    for (Integer B = 0; B < Blocks; ++B) {
-      if (B > 0) {
-        std::unique_lock<std::mutex> Guard(Lock);
-        BlockDone.wait(Guard, [&] { return Done[static_cast<size_t>(B - 1)].load(); });
-      }
-      if (Progress) Progress(ResistivityProgressText(B * ProgressStep, Count));
-    }
-  } catch (...) {
-    JoinAll();
-    throw;
-  }
-  JoinAll();
-  Integer Failed = 0;
-  for (size_t I = 0; I < Records.size(); ++I) {
-    Records[I][Slot::Rho] = Results[I].first;
-    Records[I][Slot::Sigma] = Results[I].second;
-    if (Results[I].first == NoDataValue) ++Failed;
-  }
-  return Failed;
-}
-
 }  // namespace
 
 Integer ComputeApparentResistivity(TSurveyRecords& Records, bool FixedReceivers,
-                                   const TResistivityProgress& Progress) {
+                                   const TResistivityProgress& Progress, unsigned Workers) {
   const Integer Count = CheckedInt(static_cast<Int64>(Records.size()));
   // Refuse a short record before any record changes.
   for (Integer I = 0; I < Count; ++I) {
@@ -607,14 +523,34 @@ Integer ComputeApparentResistivity(TSurveyRecords& Records, bool FixedReceivers,
       throw ERangeError("survey record " + std::to_string(I) + " has " + std::to_string(Size) +
                         " slots, at least " + std::to_string(Slot::RhoColumn + 1) + " needed");
   }
+  if (Workers == 0) Workers = Count < ParallelFrom ? 1 : MachineWorkers();
   const TTrialConductivities Sigmas = SurveyTrialConductivities();
-  const unsigned Cores = std::thread::hardware_concurrency();
-  if (Count < ParallelFrom || Cores < 2) {
-    TRecordPass Pass{Sigmas, FixedReceivers};
-    return SerialPass(Records, Pass, Progress);
+  // Blocks of 50 records, each record computed alone, so that the values do
+  // not depend on the number of workers. The results are kept apart and
+  // stored at the end: a repaint run by the progress callback never reads a
+  // record while it is written, and an abort leaves the table as it was.
+  const Integer Blocks = (Count + ProgressStep - 1) / ProgressStep;
+  std::vector<std::pair<Double, Double>> Results(Records.size());
+  const unsigned Used = std::clamp<unsigned>(Workers, 1, static_cast<unsigned>(std::max(Blocks, 1)));
+  std::vector<TRecordPass> Passes(Used, TRecordPass{Sigmas, FixedReceivers});
+  RunBlocks(
+      Blocks, Used,
+      [&](Integer B, unsigned Worker) {
+        TRecordPass& Pass = Passes[Worker];
+        const Integer End = std::min(Count, (B + 1) * ProgressStep);
+        for (Integer I = B * ProgressStep; I < End; ++I) {
+          auto& [Rho, Sigma] = Results[static_cast<size_t>(I)];
+          Pass.Compute(Records[static_cast<size_t>(I)], Rho, Sigma);
+        }
+      },
+      [&](Integer B) {
+        if (Progress) Progress(ResistivityProgressText(B * ProgressStep, Count));
+      });
+  Integer Failed = 0;
+  for (size_t I = 0; I < Records.size(); ++I) {
+    Records[I][Slot::Rho] = Results[I].first;
+    Records[I][Slot::Sigma] = Results[I].second;
+    if (Results[I].first == NoDataValue) ++Failed;
   }
-  const Integer Failed = ParallelPass(Records, Sigmas, FixedReceivers, Progress, Cores);
-  if (Failed >= 0) return Failed;
-  TRecordPass Pass{Sigmas, FixedReceivers};
-  return SerialPass(Records, Pass, Progress);
+  return Failed;
 }

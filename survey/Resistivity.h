@@ -81,12 +81,15 @@ using TResistivityProgress = std::function<void(const std::string& Text)>;
 // record has one, else computed; Sigma = 1 / Rho. A record whose values would
 // not be finite keeps NoDataValue in both. Returns how many records could not
 // be computed. ERangeError, with no record changed, for a record too short to
-// hold the slots. Large tables are computed on every core with the values of
-// the serial pass; Progress is always called on the calling thread, in order,
-// and the records change only after the last call. The table must not change
-// while the pass runs (Progress must not let a handler replace it).
+// hold the slots. The records are computed by Workers threads (0: one per
+// core for large tables, the calling thread alone for small ones) with the
+// same values whatever their number; Progress is always called on the calling
+// thread, in order, and the records change only after the last call, so that
+// an exception from Progress (an abort) or from a worker leaves them as they
+// were. The table must not change while the pass runs (Progress must not let
+// a handler replace it).
 Integer ComputeApparentResistivity(TSurveyRecords& Records, bool FixedReceivers,
-                                   const TResistivityProgress& Progress = nullptr);
+                                   const TResistivityProgress& Progress = nullptr, unsigned Workers = 0);
 
 // "Apparent resistivity calculation  <percent>%  done" for record Index of Count.
 std::string ResistivityProgressText(Integer Index, Integer Count);

@@ -110,11 +110,8 @@ struct TReader::TFixup {
   std::vector<TCollectionItem*> Items;
 };
 
-TReader::TReader(TStream* Stream, Integer BufSize) : TFiler(Stream, BufSize) {
-  FPos = Stream->Position();
-  FEnd = Stream->Size();
-  if (FEnd < FPos) FEnd = FPos;
-}
+TReader::TReader(TStream* Stream, Integer BufSize)
+    : TFiler(Stream, BufSize), FBytes(Stream, "Stream read error") {}
 
 TReader::~TReader() = default;
 
@@ -126,15 +123,13 @@ void TReader::Enter() {
   if (++FDepth > MaxFilerDepth) {
     --FDepth;
     ReadError("Stream nested deeper than " + std::to_string(MaxFilerDepth) + " levels at offset " +
-              std::to_string(FPos));
+              std::to_string(Position()));
   }
 }
 
 void TReader::ReadBytes(void* Buffer, Int64 Count) {
-  if (Count < 0 || Count > Remaining()) ReadError("Stream read error");
-  if (Count == 0) return;
-  FStream->ReadBuffer(Buffer, Count);
-  FPos += Count;
+  if (Count < 0) ReadError("Stream read error");
+  FBytes.Read(Buffer, static_cast<size_t>(Count));
 }
 
 Byte TReader::ReadByte() {
@@ -150,7 +145,7 @@ Int64 TReader::ReadCount(Int64 UnitSize) {
   Int64 Count = static_cast<Integer>(static_cast<Cardinal>(B[0]) | (static_cast<Cardinal>(B[1]) << 8) |
                                      (static_cast<Cardinal>(B[2]) << 16) | (static_cast<Cardinal>(B[3]) << 24));
   if (Count < 0 || Count > Remaining() / UnitSize)
-    ReadError("Length " + std::to_string(Count) + " at offset " + std::to_string(FPos - 4) +
+    ReadError("Length " + std::to_string(Count) + " at offset " + std::to_string(Position() - 4) +
               " runs past the end of the stream");
   return Count;
 }
@@ -159,30 +154,27 @@ TValueType TReader::ReadValue() {
   Byte B = ReadByte();
   if (B > vaLast)
     ReadError("Invalid stream format: value type " + std::to_string(B) + " at offset " +
-              std::to_string(FPos - 1));
+              std::to_string(Position() - 1));
   return static_cast<TValueType>(B);
 }
 
 TValueType TReader::NextValue() {
   TValueType V = ReadValue();
-  FStream->Seek(-1, soCurrent);
-  --FPos;
+  Unread();
   return V;
 }
 
 void TReader::CheckValue(TValueType Value) {
   if (ReadValue() != Value) {
-    FStream->Seek(-1, soCurrent);
-    --FPos;
-    ReadError("Invalid property value at offset " + std::to_string(FPos));
+    Unread();
+    ReadError("Invalid property value at offset " + std::to_string(Position()));
   }
 }
 
 bool TReader::EndOfList() {
   // A raw look: the next byte may be a component's prefix, not a value.
   Byte B = ReadByte();
-  FStream->Seek(-1, soCurrent);
-  --FPos;
+  Unread();
   return B == vaNull;
 }
 void TReader::ReadListBegin() { CheckValue(vaList); }
@@ -199,7 +191,7 @@ bool TReader::ReadBoolean() {
   TValueType V = ReadValue();
   if (V == vaTrue) return true;
   if (V == vaFalse) return false;
-  ReadError("Invalid property value at offset " + std::to_string(FPos - 1));
+  ReadError("Invalid property value at offset " + std::to_string(Position() - 1));
 }
 
 Int64 TReader::ReadInt64() {
@@ -228,12 +220,12 @@ Int64 TReader::ReadInt64() {
       return static_cast<Int64>(U);
     }
     default:
-      ReadError("Invalid property value at offset " + std::to_string(FPos - 1));
+      ReadError("Invalid property value at offset " + std::to_string(Position() - 1));
   }
 }
 
 Integer TReader::ReadInteger() {
-  if (NextValue() == vaInt64) ReadError("Invalid property value at offset " + std::to_string(FPos));
+  if (NextValue() == vaInt64) ReadError("Invalid property value at offset " + std::to_string(Position()));
   return static_cast<Integer>(ReadInt64());
 }
 
@@ -252,10 +244,10 @@ Extended TReader::ReadFloat() {
     case vaDate: Result = ReadDate(); break;
     case vaCurrency: Result = static_cast<Extended>(ReadCurrency()) / 10000; break;
     case vaInt8: case vaInt16: case vaInt32: case vaInt64: Result = static_cast<Extended>(ReadInt64()); break;
-    default: ReadError("Invalid property value at offset " + std::to_string(FPos));
+    default: ReadError("Invalid property value at offset " + std::to_string(Position()));
   }
   // No infinity or NaN enters the program from a file.
-  if (!std::isfinite(Result)) ReadError("Invalid floating point value at offset " + std::to_string(FPos));
+  if (!std::isfinite(Result)) ReadError("Invalid floating point value at offset " + std::to_string(Position()));
   return Result;
 }
 
@@ -263,7 +255,7 @@ Single TReader::ReadSingle() {
   TValueType V = NextValue();
   if (V != vaSingle) {
     Extended E = ReadFloat();
-    if (std::fabs(E) > 3.4028234663852886e38L) ReadError("Invalid floating point value at offset " + std::to_string(FPos));
+    if (std::fabs(E) > 3.4028234663852886e38L) ReadError("Invalid floating point value at offset " + std::to_string(Position()));
     return static_cast<Single>(E);
   }
   ReadValue();
@@ -271,7 +263,7 @@ Single TReader::ReadSingle() {
   ReadBytes(B, 4);
   Single S;
   std::memcpy(&S, B, 4);
-  if (!std::isfinite(S)) ReadError("Invalid floating point value at offset " + std::to_string(FPos));
+  if (!std::isfinite(S)) ReadError("Invalid floating point value at offset " + std::to_string(Position()));
   return S;
 }
 
@@ -283,7 +275,7 @@ Double TReader::ReadDate() {
   ReadBytes(B, 8);
   Double D;
   std::memcpy(&D, B, 8);
-  if (!std::isfinite(D)) ReadError("Invalid floating point value at offset " + std::to_string(FPos));
+  if (!std::isfinite(D)) ReadError("Invalid floating point value at offset " + std::to_string(Position()));
   return D;
 }
 
@@ -291,7 +283,7 @@ Int64 TReader::ReadCurrency() {
   TValueType V = NextValue();
   if (V != vaCurrency) {
     Extended E = ReadFloat() * 10000;
-    if (std::fabs(E) >= 9.2e18L) ReadError("Invalid property value at offset " + std::to_string(FPos));
+    if (std::fabs(E) >= 9.2e18L) ReadError("Invalid property value at offset " + std::to_string(Position()));
     return static_cast<Int64>(std::llround(E));
   }
   ReadValue();
@@ -318,7 +310,7 @@ std::string TReader::ReadRawString(TValueType Kind) {
       return S;
     }
     default:
-      ReadError("Invalid property value at offset " + std::to_string(FPos - 1));
+      ReadError("Invalid property value at offset " + std::to_string(Position() - 1));
   }
 }
 
@@ -336,7 +328,7 @@ std::string TReader::ReadString() {
       return WideToUtf8(W);
     }
     default:
-      ReadError("Invalid property value at offset " + std::to_string(FPos - 1));
+      ReadError("Invalid property value at offset " + std::to_string(Position() - 1));
   }
 }
 
@@ -355,13 +347,13 @@ WideString TReader::ReadWideString() {
 
 char TReader::ReadChar() {
   std::string S = ReadString();
-  if (S.size() != 1) ReadError("Invalid property value at offset " + std::to_string(FPos));
+  if (S.size() != 1) ReadError("Invalid property value at offset " + std::to_string(Position()));
   return S[0];
 }
 
 char16_t TReader::ReadWideChar() {
   WideString W = ReadWideString();
-  if (W.size() != 1) ReadError("Invalid property value at offset " + std::to_string(FPos));
+  if (W.size() != 1) ReadError("Invalid property value at offset " + std::to_string(Position()));
   return W[0];
 }
 
@@ -373,7 +365,7 @@ std::string TReader::ReadIdent() {
     case vaTrue: return "True";
     case vaNil: return "nil";
     case vaNull: return "Null";
-    default: ReadError("Invalid property value at offset " + std::to_string(FPos - 1));
+    default: ReadError("Invalid property value at offset " + std::to_string(Position() - 1));
   }
 }
 
@@ -468,8 +460,7 @@ void TReader::ReadPrefix(TFilerFlags& Flags, Integer& AChildPos) {
     Flags = TFilerFlags::FromBits(B & 0x07);
     if (Flags.Contains(ffChildPos)) AChildPos = ReadInteger();
   } else {
-    FStream->Seek(-1, soCurrent);
-    --FPos;
+    Unread();
   }
 }
 
@@ -699,7 +690,7 @@ void TReader::FixupReferences() {
 
 void TReader::ReadProperty(TPersistent* AInstance) {
   std::string Name = ReadStr();
-  Int64 Start = FPos;
+  Int64 Start = Position();
   try {
     ReadPropPath(AInstance, Name);
   } catch (const EReadError& E) {
@@ -710,12 +701,12 @@ void TReader::ReadProperty(TPersistent* AInstance) {
     if (Message.rfind("Error reading ", 0) != 0)
       Message = "Error reading " + Prefix + (Prefix.empty() ? "" : ".") + Name + ": " + Message;
     if (FPropName.empty() && Error(Message)) {
-      if (FPos == Start) SkipValue();
+      if (Position() == Start) SkipValue();
       return;
     }
     if (!FPropName.empty() && Error(Message)) {
       FPropName.clear();
-      if (FPos == Start) SkipValue();
+      if (Position() == Start) SkipValue();
       return;
     }
     FPropName.clear();

@@ -4,6 +4,7 @@
 // (signature "TPF0"); TReader reads it back, creating components by
 // registered class name, binding events to the root's published methods and
 // fixing up references to other components by name once all are read.
+#include "platform/classes/ByteReader.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Object.h"
 
@@ -151,7 +152,7 @@ public:
   TComponent* Parent() const { return FParent; }
   void SetParent(TComponent* Value) { FParent = Value; }
   // Offset in the stream of the next value (for error messages).
-  Int64 Position() const { return FPos; }
+  Int64 Position() const { return static_cast<Int64>(FBytes.Position()); }
 
   const TFindMethodEvent& OnFindMethod() const { return FOnFindMethod; }
   void SetOnFindMethod(TFindMethodEvent Value) { FOnFindMethod = std::move(Value); }
@@ -170,7 +171,9 @@ private:
   struct TFixup;
   void ReadBytes(void* Buffer, Int64 Count);
   Byte ReadByte();
-  Int64 Remaining() const { return FEnd - FPos; }
+  Int64 Remaining() const { return static_cast<Int64>(FBytes.Remaining()); }
+  // Steps back over the byte just looked at.
+  void Unread() { FBytes.Seek(FBytes.Position() - 1); }
   Int64 ReadCount(Int64 UnitSize);
   [[noreturn]] void ReadError(const std::string& Message) const;
   void Enter();
@@ -183,8 +186,7 @@ private:
   TComponent* ResolveReference(const std::string& Name);
   bool Error(const std::string& Message);
 
-  Int64 FPos = 0;
-  Int64 FEnd = 0;
+  TByteReader FBytes;
   Integer FDepth = 0;
   TComponent* FOwner = nullptr;
   TComponent* FParent = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/classes/IniFiles.h"
 
 #include "platform/classes/StringList.h"
+#include "platform/classes/Streams.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileNames.h"
@@ -73,44 +74,15 @@ TFileStamp StampOf(const std::string& FileName) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason) {
-  std::string Dir = ExtractFilePath(FileName);
-  std::string Temp = (Dir.empty() ? std::string("./") : Dir) + "." + ExtractFileName(FileName) + ".XXXXXX";
-  std::vector<char> Name(Temp.begin(), Temp.end());
-  Name.push_back('\0');
-  int Fd = ::mkstemp(Name.data());
-  if (Fd < 0) {
-    Reason = std::strerror(errno);
+  try {
+    TAtomicFileStream Stream(FileName);
+    Stream.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+    Stream.Commit();
+    return true;
+  } catch (const EFWriteError& E) {
+    Reason = E.Reason();
     return false;
   }
-  auto Fail = [&](int Error) {
-    Reason = std::strerror(Error);
-    ::close(Fd);
-    ::unlink(Name.data());
-    return false;
-  };
-  size_t Done = 0;
-  while (Done < Bytes.size()) {
-    ssize_t N = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) return Fail(N < 0 ? errno : EIO);
-    Done += static_cast<size_t>(N);
-  }
-  // Keep the permissions of the file we replace; a new file gets the usual ones.
-  struct stat St;
-  mode_t Mode = ::stat(FileName.c_str(), &St) == 0 ? (St.st_mode & 07777) : 0644;
-  if (::fchmod(Fd, Mode) != 0) return Fail(errno);
-  if (::fsync(Fd) != 0) return Fail(errno);
-  if (::close(Fd) != 0) {
-    Reason = std::strerror(errno);
-    ::unlink(Name.data());
-    return false;
-  }
-  if (::rename(Name.data(), FileName.c_str()) != 0) {
-    Reason = std::strerror(errno);
-    ::unlink(Name.data());
-    return false;
-  }
-  return true;
 }
 
 // ---------------------------------------------------------------- TCustomIniFile

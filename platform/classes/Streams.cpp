@@ -1,5 +1,7 @@
 #include "platform/classes/Streams.h"
 
+#include "platform/rtl/FileNames.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -274,4 +276,125 @@ std::string TStringStream::ReadString(Int64 Count) {
 
 void TStringStream::WriteString(const std::string& AString) {
   Write(AString.data(), static_cast<Int64>(AString.size()));
+}
+
+// ---------------------------------------------------------------- TAtomicFileStream
+
+namespace {
+
+// Writes go to the system in blocks of this size; larger writes pass straight through.
+constexpr size_t AtomicBufferSize = 1 << 20;
+
+// All of Count bytes to the file, or the system's error code (EIO when it
+// takes nothing and names no error).
+int WriteAll(int Handle, const Byte* Data, size_t Count) {
+  while (Count > 0) {
+    const ssize_t N = ::write(Handle, Data, Count);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return N < 0 ? errno : EIO;
+    Data += N;
+    Count -= static_cast<size_t>(N);
+  }
+  return 0;
+}
+
+}  // namespace
+
+TAtomicFileStream::TAtomicFileStream(const std::string& AFileName) : FFileName(AFileName) {
+  const std::string Dir = ExtractFilePath(AFileName);
+  FTempName = (Dir.empty() ? std::string("./") : Dir) + "." + ExtractFileName(AFileName) + ".XXXXXX";
+  FHandle = ::mkostemp(FTempName.data(), O_CLOEXEC);
+  if (FHandle < 0) Fail("create", errno);
+  FBuffer.reserve(AtomicBufferSize);
+}
+
+TAtomicFileStream::~TAtomicFileStream() {
+  if (FHandle < 0) return;
+  ::close(FHandle);
+  ::unlink(FTempName.c_str());
+}
+
+void TAtomicFileStream::Fail(const char* Doing, int Error) const {
+  const std::string Reason = SystemReason(Error);
+  throw EFWriteError("Cannot " + std::string(Doing) + " file \"" + FFileName + "\". " + Reason, Reason);
+}
+
+void TAtomicFileStream::CheckOpen() const {
+  if (FHandle < 0) throw EStreamError("The file \"" + FFileName + "\" is already committed");
+}
+
+int TAtomicFileStream::WriteBuffered() {
+  if (FBuffer.empty()) return 0;
+  const int Error = WriteAll(FHandle, FBuffer.data(), FBuffer.size());
+  FPosition += static_cast<Int64>(FBuffer.size());
+  FBuffer.clear();
+  return Error;
+}
+
+void TAtomicFileStream::Flush() {
+  if (const int Error = WriteBuffered()) Fail("write", Error);
+}
+
+Int64 TAtomicFileStream::Read(void* Buffer, Int64 Count) {
+  CheckOpen();
+  Flush();
+  if (Count <= 0) return 0;
+  ssize_t N;
+  do N = ::read(FHandle, Buffer, static_cast<size_t>(Count));
+  while (N < 0 && errno == EINTR);
+  if (N <= 0) return 0;
+  FPosition += N;
+  return N;
+}
+
+Int64 TAtomicFileStream::Write(const void* Buffer, Int64 Count) {
+  CheckOpen();
+  if (Count <= 0) return 0;
+  const auto* P = static_cast<const Byte*>(Buffer);
+  const size_t N = static_cast<size_t>(Count);
+  if (FBuffer.size() + N > AtomicBufferSize) Flush();
+  if (N >= AtomicBufferSize) {
+    if (const int Error = WriteAll(FHandle, P, N)) Fail("write", Error);
+    FPosition += Count;
+  } else {
+    FBuffer.insert(FBuffer.end(), P, P + N);
+  }
+  return Count;
+}
+
+Int64 TAtomicFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+  CheckOpen();
+  // Asking for the position must not cost a write.
+  if (Origin == soCurrent && Offset == 0) return FPosition + static_cast<Int64>(FBuffer.size());
+  Flush();
+  const int Whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
+  const off_t R = ::lseek(FHandle, static_cast<off_t>(Offset), Whence);
+  if (R < 0) throw EStreamError("Seek failed. " + SystemReason(errno));
+  FPosition = R;
+  return R;
+}
+
+void TAtomicFileStream::SetSize(Int64 NewSize) {
+  CheckOpen();
+  if (NewSize < 0) throw EStreamError("Stream size cannot be negative");
+  Flush();
+  if (::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0) Fail("write", errno);
+  if (FPosition > NewSize) Seek(NewSize, soBeginning);
+}
+
+void TAtomicFileStream::Commit() {
+  CheckOpen();
+  int Error = WriteBuffered();
+  // The file we replace keeps its permissions; a new file gets the usual ones.
+  struct stat St;
+  const mode_t Mode = ::stat(FFileName.c_str(), &St) == 0 ? (St.st_mode & 07777) : 0644;
+  if (!Error && ::fchmod(FHandle, Mode) != 0) Error = errno;
+  if (!Error && ::fsync(FHandle) != 0) Error = errno;
+  if (::close(FHandle) != 0 && !Error) Error = errno;
+  FHandle = -1;
+  if (!Error && ::rename(FTempName.c_str(), FFileName.c_str()) != 0) Error = errno;
+  if (Error) {
+    ::unlink(FTempName.c_str());
+    Fail("write", Error);
+  }
 }

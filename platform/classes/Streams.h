@@ -84,6 +84,55 @@ private:
   std::string FFileName;
 };
 
+// A file that could not be written whole. The message names the file; Reason
+// holds the system's words alone, for callers that word their own message.
+class EFWriteError : public EFCreateError {
+public:
+  EFWriteError(std::string Msg, std::string AReason) : EFCreateError(std::move(Msg)), FReason(std::move(AReason)) {}
+  const char* ClassName() const override { return "EFWriteError"; }
+  const std::string& Reason() const { return FReason; }
+
+private:
+  std::string FReason;
+};
+
+// Writes a file whole or not at all. The bytes go to a temporary file in the
+// target's folder; Commit flushes it to disk and renames it over the target,
+// which keeps its permissions. Destroyed without Commit, the temporary file is
+// removed and the target stays as it was. Writes are buffered, so that files
+// of any size stream through in large blocks. Every failure raises
+// EFWriteError naming the target.
+class TAtomicFileStream : public TStream {
+  SURVEY_CLASS(TAtomicFileStream, TStream)
+public:
+  explicit TAtomicFileStream(const std::string& AFileName);
+  ~TAtomicFileStream() override;
+  TAtomicFileStream(const TAtomicFileStream&) = delete;
+  TAtomicFileStream& operator=(const TAtomicFileStream&) = delete;
+
+  const std::string& FileName() const { return FFileName; }
+  // Reads back what was written so far.
+  Int64 Read(void* Buffer, Int64 Count) override;
+  Int64 Write(const void* Buffer, Int64 Count) override;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  void SetSize(Int64 NewSize) override;
+  // Puts the written bytes in the target's place; the stream is closed after.
+  void Commit();
+
+private:
+  // Hands the buffered bytes to the system: 0, or the system's error code.
+  int WriteBuffered();
+  void Flush();
+  void CheckOpen() const;
+  [[noreturn]] void Fail(const char* Doing, int Error) const;
+
+  std::string FFileName;
+  std::string FTempName;
+  int FHandle = -1;
+  Int64 FPosition = 0;        // the file's own position, where the buffer starts
+  std::vector<Byte> FBuffer;  // written bytes not yet handed to the system
+};
+
 // A stream over a block of memory it does not manage itself; descendants
 // supply the block.
 class TCustomMemoryStream : public TStream {

@@ -3,6 +3,7 @@
 // little-endian byte writer and bounded reader that the metafile writer,
 // reader and player share. Multi-byte values are little-endian in the file.
 #include "platform/graphics/GraphicsErrors.h"
+#include "platform/classes/ByteReader.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
@@ -87,45 +88,11 @@ public:
 
 // Reads one record's bytes; every read is checked against the record's end
 // and fails with the record's file offset and type in the message.
-class TRecordReader {
+class TRecordReader : public TByteReader {
 public:
   TRecordReader(const Byte* Data, Cardinal Size, size_t FileOffset, Cardinal Type)
-      : FData(Data), FSize(Size), FFileOffset(FileOffset), FType(Type) {}
-  Cardinal Size() const { return FSize; }
-  Cardinal Position() const { return FPos; }
-  Cardinal Remaining() const { return FSize - FPos; }
-  void Seek(Cardinal Pos) {
-    if (Pos > FSize) Fail("offset " + std::to_string(Pos) + " beyond the record's " + std::to_string(FSize) + " bytes");
-    FPos = Pos;
-  }
-  void Need(Cardinal N) const {
-    if (N > FSize - FPos)
-      Fail("needs " + std::to_string(N) + " bytes at offset " + std::to_string(FPos) + ", record has " +
-           std::to_string(FSize));
-  }
-  Cardinal U32() {
-    Need(4);
-    const Byte* P = FData + FPos;
-    FPos += 4;
-    return Cardinal(P[0]) | (Cardinal(P[1]) << 8) | (Cardinal(P[2]) << 16) | (Cardinal(P[3]) << 24);
-  }
-  Word U16() {
-    Need(2);
-    const Byte* P = FData + FPos;
-    FPos += 2;
-    return static_cast<Word>(P[0] | (P[1] << 8));
-  }
-  Byte U8() {
-    Need(1);
-    return FData[FPos++];
-  }
-  Integer I32() { return static_cast<Integer>(U32()); }
-  SmallInt I16() { return static_cast<SmallInt>(U16()); }
-  Single F32() {
-    const Cardinal U = U32();
-    Single V;
-    std::memcpy(&V, &U, 4);
-    return V;
+      : TByteReader(Data, Size, std::string(), RaiseInvalidGraphic), FFileOffset(FileOffset), FType(Type) {
+    SetWhole("record");
   }
   TRect Rect() {
     TRect R;
@@ -141,28 +108,14 @@ public:
     P.Y = I32();
     return P;
   }
-  // A block of Size bytes at Offset from the record's start.
-  const Byte* Block(Cardinal Offset, Cardinal Size) const {
-    if (Offset > FSize || Size > FSize - Offset)
-      Fail("block of " + std::to_string(Size) + " bytes at offset " + std::to_string(Offset) +
-           " outside the record's " + std::to_string(FSize) + " bytes");
-    return FData + Offset;
-  }
-  // Count items of ItemSize bytes must fit in what remains (checked by
-  // division, so that the check cannot wrap).
-  void NeedItems(Cardinal Count, Cardinal ItemSize) const {
-    if (Count > Remaining() / ItemSize)
-      Fail(std::to_string(Count) + " items announced, record holds " + std::to_string(Remaining() / ItemSize));
-  }
-  [[noreturn]] void Fail(const std::string& What) const {
-    throw EInvalidGraphic("Invalid metafile: record " + std::to_string(FType) + " at offset " +
-                          std::to_string(FFileOffset) + ": " + What);
+
+protected:
+  // Made only when a read fails: a metafile is read record by record.
+  std::string Context() const override {
+    return "Invalid metafile: record " + std::to_string(FType) + " at offset " + std::to_string(FFileOffset);
   }
 
 private:
-  const Byte* FData;
-  Cardinal FSize;
-  Cardinal FPos = 0;
   size_t FFileOffset;
   Cardinal FType;
 };

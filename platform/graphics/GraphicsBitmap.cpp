@@ -4,6 +4,7 @@
 #include "platform/graphics/Graphics.h"
 
 #include "platform/graphics/qt_Gdi.h"
+#include "platform/classes/ByteReader.h"
 
 #include <QImage>
 
@@ -16,32 +17,6 @@ namespace {
 // Pictures beyond this many bytes of pixels are refused rather than allocated.
 constexpr size_t MaxPixelBytes = size_t(256) << 20;
 
-class TBytes {
-public:
-  TBytes(const Byte* Data, size_t Size, const char* What) : FData(Data), FSize(Size), FWhat(What) {}
-  size_t Size() const { return FSize; }
-  Cardinal U8(size_t At) const { return Need(At, 1), FData[At]; }
-  Cardinal U16(size_t At) const { return Need(At, 2), static_cast<Cardinal>(FData[At] | (FData[At + 1] << 8)); }
-  Cardinal U32(size_t At) const {
-    Need(At, 4);
-    return static_cast<Cardinal>(FData[At]) | (static_cast<Cardinal>(FData[At + 1]) << 8) |
-           (static_cast<Cardinal>(FData[At + 2]) << 16) | (static_cast<Cardinal>(FData[At + 3]) << 24);
-  }
-  Integer S32(size_t At) const { return static_cast<Integer>(U32(At)); }
-  void Need(size_t At, size_t Count) const {
-    if (At > FSize || Count > FSize - At)
-      throw EInvalidGraphic(std::string(FWhat) + ": " + std::to_string(Count) + " bytes wanted at offset " +
-                            std::to_string(At) + ", the data holds " + std::to_string(FSize));
-  }
-  [[noreturn]] void Fail(const std::string& Why) const { throw EInvalidGraphic(std::string(FWhat) + ": " + Why); }
-  const Byte* At(size_t Offset) const { return FData + Offset; }
-
-private:
-  const Byte* FData;
-  size_t FSize;
-  const char* FWhat;
-};
-
 void Put16(std::vector<Byte>& B, Cardinal V) {
   B.push_back(static_cast<Byte>(V));
   B.push_back(static_cast<Byte>(V >> 8));
@@ -50,7 +25,7 @@ void Put32(std::vector<Byte>& B, Cardinal V) {
   for (int I = 0; I < 4; ++I) B.push_back(static_cast<Byte>(V >> (8 * I)));
 }
 
-void CheckPixelBytes(const TBytes& R, Int64 Width, Int64 Height, Integer Bpp) {
+void CheckPixelBytes(const TByteReader& R, Int64 Width, Int64 Height, Integer Bpp) {
   if (Width <= 0 || Height <= 0 || Width > 32767 || Height > 32767)
     R.Fail("size " + std::to_string(Width) + " x " + std::to_string(Height) + " outside 1..32767");
   const UInt64 Bytes = static_cast<UInt64>(DibRowBytes(static_cast<Integer>(Width), std::max(Bpp, 1))) * static_cast<UInt64>(Height);
@@ -77,7 +52,7 @@ TPixelFormat FormatOf(const TDibImage& I) {
 // --- BMP files --------------------------------------------------------------
 
 std::shared_ptr<TDibImage> ReadBmp(const Byte* Data, size_t Size, TBmpInfo* Info) {
-  const TBytes R(Data, Size, "BMP image");
+  const TByteReader R(Data, Size, "BMP image", RaiseInvalidGraphic);
   if (Size < 14 + 12) R.Fail("file of " + std::to_string(Size) + " bytes is too short");
   if (Data[0] != 'B' || Data[1] != 'M') R.Fail("no BM signature");
   const Cardinal OffBits = R.U32(10);
@@ -125,9 +100,9 @@ std::shared_ptr<TDibImage> ReadBmp(const Byte* Data, size_t Size, TBmpInfo* Info
     Cardinal N = Core || H.biClrUsed == 0 ? Max : H.biClrUsed;
     if (N > 256) R.Fail(std::to_string(N) + " colour table entries announced, at most 256");
     const size_t Entry = Core ? 3 : 4;
-    R.Need(At, N * Entry);
+    const Byte* Table = R.Block(At, N * Entry);
     for (Cardinal I = 0; I < N; ++I) {
-      const Byte* E = R.At(At + I * Entry);
+      const Byte* E = Table + I * Entry;
       Colors.push_back({E[0], E[1], E[2], 0});
     }
     At += N * Entry;
@@ -138,7 +113,7 @@ std::shared_ptr<TDibImage> ReadBmp(const Byte* Data, size_t Size, TBmpInfo* Info
   if (Offset < 14 + static_cast<size_t>(HeaderSize) || Offset >= Size) Offset = At;
   if (Offset >= Size) R.Fail("no pixel data");
   std::string Error;
-  auto Image = gdi::ImageFromDib(H, Colors, R.At(Offset), Size - Offset, Error);
+  auto Image = gdi::ImageFromDib(H, Colors, R.Block(Offset, Size - Offset), Size - Offset, Error);
   if (!Image) R.Fail(Error);
   if (Info) {
     Info->XPelsPerMeter = H.biXPelsPerMeter;
@@ -195,7 +170,7 @@ std::vector<Byte> WriteBmp(const TDibImage& I, const TBmpInfo& Info) {
 // --- ICO files --------------------------------------------------------------
 
 std::shared_ptr<TDibImage> ReadIco(const Byte* Data, size_t Size) {
-  const TBytes R(Data, Size, "Icon image");
+  const TByteReader R(Data, Size, "Icon image", RaiseInvalidGraphic);
   if (Size < 6) R.Fail("file of " + std::to_string(Size) + " bytes is too short");
   const Cardinal Type = R.U16(2), Count = R.U16(4);
   if (R.U16(0) != 0 || (Type != 1 && Type != 2)) R.Fail("not an icon file");
@@ -217,14 +192,14 @@ std::shared_ptr<TDibImage> ReadIco(const Byte* Data, size_t Size) {
   if (Best < 0) R.Fail("no image lies within the file");
   const size_t E = 6 + 16 * static_cast<size_t>(Best);
   const size_t Offset = R.U32(E + 12), Bytes = R.U32(E + 8);
-  const TBytes Img(R.At(Offset), Bytes, "Icon image");
+  const TByteReader Img = R.Part(Offset, Bytes);
   static const Byte PngSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (Bytes >= 8 && std::memcmp(Img.At(0), PngSig, 8) == 0) {
+  if (Bytes >= 8 && std::memcmp(Img.Block(0, 8), PngSig, 8) == 0) {
     const Cardinal W = Img.U32(16), H = Img.U32(20);
     const auto Be = [](Cardinal V) { return (V >> 24) | ((V >> 8) & 0xFF00) | ((V << 8) & 0xFF0000) | (V << 24); };
     if (Bytes < 24 || Be(W) == 0 || Be(H) == 0 || Be(W) > 1024 || Be(H) > 1024) Img.Fail("PNG image size out of range");
     gdi::EnsureGuiApplication();
-    QImage Q = QImage::fromData(Img.At(0), static_cast<int>(Bytes), "PNG");
+    QImage Q = QImage::fromData(Img.Block(0, Bytes), static_cast<int>(Bytes), "PNG");
     if (Q.isNull()) Img.Fail("embedded PNG image does not decode");
     Q = Q.convertToFormat(QImage::Format_ARGB32);
     auto Out = TDibImage::Create(Q.width(), Q.height(), 32);
@@ -251,8 +226,8 @@ std::shared_ptr<TDibImage> ReadIco(const Byte* Data, size_t Size) {
   if (H.biBitCount <= 8) {
     const Cardinal N = H.biClrUsed ? H.biClrUsed : (1u << H.biBitCount);
     if (N > 256) Img.Fail(std::to_string(N) + " colour table entries announced, at most 256");
-    Img.Need(At, 4 * N);
-    for (Cardinal K = 0; K < N; ++K) Colors.push_back({Img.At(At)[4 * K], Img.At(At)[4 * K + 1], Img.At(At)[4 * K + 2], 0});
+    const Byte* Table = Img.Block(At, 4 * N);
+    for (Cardinal K = 0; K < N; ++K) Colors.push_back({Table[4 * K], Table[4 * K + 1], Table[4 * K + 2], 0});
     At += 4 * N;
   } else if (H.biCompression == BI_BITFIELDS) {
     for (int K = 0; K < 3; ++K) {
@@ -263,14 +238,14 @@ std::shared_ptr<TDibImage> ReadIco(const Byte* Data, size_t Size) {
   }
   if (At >= Bytes) Img.Fail("no pixel data");
   std::string Error;
-  auto Colour = gdi::ImageFromDib(H, Colors, Img.At(At), Bytes - At, Error);
+  auto Colour = gdi::ImageFromDib(H, Colors, Img.Block(At, Bytes - At), Bytes - At, Error);
   if (!Colour) Img.Fail(Error);
   const Integer W = Colour->Width, Ht = Colour->Height;
   const size_t ColourBytes = static_cast<size_t>(DibRowBytes(W, H.biBitCount)) * static_cast<size_t>(Ht);
   const size_t MaskStride = static_cast<size_t>(DibRowBytes(W, 1));
   const bool HasMask = H.biCompression == BI_RGB && ColourBytes <= Bytes - At &&
                        MaskStride * static_cast<size_t>(Ht) <= Bytes - At - ColourBytes;
-  const Byte* Mask = HasMask ? Img.At(At + ColourBytes) : nullptr;
+  const Byte* Mask = HasMask ? Img.Block(At + ColourBytes, MaskStride * static_cast<size_t>(Ht)) : nullptr;
   auto Out = TDibImage::Create(W, Ht, 32);
   Out->AlphaUsed = true;
   bool AnyAlpha = false;

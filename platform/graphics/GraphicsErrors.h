@@ -6,3 +6,6 @@
 SURVEY_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 // An operation a picture class does not support (saving a JPEG picture).
 SURVEY_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
+
+// Raises EInvalidGraphic: the error of a TByteReader over picture data.
+[[noreturn]] inline void RaiseInvalidGraphic(const std::string& Message) { throw EInvalidGraphic(Message); }

@@ -1,5 +1,7 @@
 #include "platform/services/Sound.h"
 
+#include "platform/classes/ByteReader.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -13,49 +15,7 @@
 
 namespace {
 
-// Reads little-endian values from an image, every read checked against the
-// bytes left.
-class TWaveCursor {
-public:
-  TWaveCursor(const Byte* Data, size_t Size) : FData(Data), FSize(Size) {}
-  size_t Offset() const { return FPos; }
-  size_t Remaining() const { return FSize - FPos; }
-  void Need(size_t Count, const char* What) const {
-    if (Count > Remaining())
-      throw EWaveError("wave image truncated at offset " + std::to_string(FPos) + ": " + What + " needs " +
-                       std::to_string(Count) + " bytes, " + std::to_string(Remaining()) + " left");
-  }
-  std::string Tag(const char* What) {
-    Need(4, What);
-    std::string S(reinterpret_cast<const char*>(FData + FPos), 4);
-    FPos += 4;
-    return S;
-  }
-  Cardinal U32(const char* What) {
-    Need(4, What);
-    const Byte* P = FData + FPos;
-    FPos += 4;
-    return Cardinal(P[0]) | Cardinal(P[1]) << 8 | Cardinal(P[2]) << 16 | Cardinal(P[3]) << 24;
-  }
-  Word U16(const char* What) {
-    Need(2, What);
-    const Byte* P = FData + FPos;
-    FPos += 2;
-    return static_cast<Word>(P[0] | P[1] << 8);
-  }
-  const Byte* Bytes(size_t Count, const char* What) {
-    Need(Count, What);
-    const Byte* P = FData + FPos;
-    FPos += Count;
-    return P;
-  }
-  void Skip(size_t Count, const char* What) { Bytes(Count, What); }
-
-private:
-  const Byte* FData;
-  size_t FSize;
-  size_t FPos = 0;
-};
+void RaiseWaveError(const std::string& Message) { throw EWaveError(Message); }
 
 [[noreturn]] void Malformed(size_t Offset, const std::string& What) {
   throw EWaveError("wave image malformed at offset " + std::to_string(Offset) + ": " + What);
@@ -65,39 +25,39 @@ private:
 
 TWaveSound ReadWaveImage(const Byte* Data, size_t Size) {
   if (!Data) throw EWaveError("no wave image");
-  TWaveCursor C(Data, Size);
-  if (C.Tag("RIFF tag") != "RIFF") Malformed(0, "no RIFF tag");
-  const Cardinal RiffSize = C.U32("RIFF size");
-  if (C.Tag("WAVE tag") != "WAVE") Malformed(8, "not a WAVE image");
+  TByteReader C(Data, Size, "wave image", RaiseWaveError);
+  if (C.Text(4) != "RIFF") Malformed(0, "no RIFF tag");
+  const Cardinal RiffSize = C.U32();
+  if (C.Text(4) != "WAVE") Malformed(8, "not a WAVE image");
   // The RIFF size bounds the chunks; a writer that left it short or zero is
   // not trusted past the image either.
-  const size_t End = RiffSize >= 4 && RiffSize - 4 <= C.Remaining() ? C.Offset() + (RiffSize - 4) : Size;
+  const size_t End = RiffSize >= 4 && RiffSize - 4 <= C.Remaining() ? C.Position() + (RiffSize - 4) : Size;
   TWaveSound Sound;
   bool HaveFormat = false;
-  while (C.Offset() + 8 <= End) {
-    const size_t ChunkAt = C.Offset();
-    const std::string Id = C.Tag("chunk id");
-    const Cardinal Length = C.U32("chunk size");
+  while (C.Position() + 8 <= End) {
+    const size_t ChunkAt = C.Position();
+    const std::string Id = C.Text(4);
+    const Cardinal Length = C.U32();
     if (Length > C.Remaining())
       throw EWaveError("wave image truncated at offset " + std::to_string(ChunkAt) + ": chunk \"" + Id + "\" of " +
                        std::to_string(Length) + " bytes, " + std::to_string(C.Remaining()) + " left");
     if (Id == "fmt ") {
       if (Length < 16) Malformed(ChunkAt, "\"fmt \" chunk of " + std::to_string(Length) + " bytes, 16 needed");
-      Sound.FormatTag = C.U16("format tag");
-      Sound.Channels = C.U16("channels");
-      Sound.SamplesPerSec = C.U32("sample rate");
-      C.U32("byte rate");
-      Sound.BlockAlign = C.U16("block align");
-      Sound.BitsPerSample = C.U16("bits per sample");
+      Sound.FormatTag = C.U16();
+      Sound.Channels = C.U16();
+      Sound.SamplesPerSec = C.U32();
+      C.U32();  // byte rate
+      Sound.BlockAlign = C.U16();
+      Sound.BitsPerSample = C.U16();
       Cardinal Used = 16;
       if (Sound.FormatTag == WAVE_FORMAT_EXTENSIBLE) {
         if (Length < 40) Malformed(ChunkAt, "extensible \"fmt \" chunk of " + std::to_string(Length) + " bytes, 40 needed");
-        C.Skip(8, "extension");  // size, valid bits, channel mask
-        Sound.FormatTag = C.U16("sub-format");
-        C.Skip(14, "sub-format GUID");
+        C.Skip(8);  // size, valid bits, channel mask
+        Sound.FormatTag = C.U16();
+        C.Skip(14);  // the rest of the sub-format GUID
         Used = 40;
       }
-      C.Skip(Length - Used, "\"fmt \" chunk");
+      C.Skip(Length - Used);
       HaveFormat = true;
     } else if (Id == "data") {
       if (!HaveFormat) Malformed(ChunkAt, "\"data\" before \"fmt \"");
@@ -113,16 +73,16 @@ TWaveSound ReadWaveImage(const Byte* Data, size_t Size) {
         Malformed(ChunkAt, "sample rate " + std::to_string(Sound.SamplesPerSec));
       if (Sound.BlockAlign != Sound.Channels * (Sound.BitsPerSample / 8))
         Malformed(ChunkAt, "block align " + std::to_string(Sound.BlockAlign));
-      const Byte* P = C.Bytes(Length, "\"data\" chunk");
+      const Byte* P = C.Block(C.Position(), Length);
       const size_t Whole = Length - Length % Sound.BlockAlign;
       Sound.Samples.assign(P, P + Whole);
       return Sound;
     } else {
-      C.Skip(Length, "chunk");
+      C.Skip(Length);
     }
-    if ((Length & 1) && C.Remaining() > 0) C.Skip(1, "pad byte");
+    if ((Length & 1) && C.Remaining() > 0) C.Skip(1);
   }
-  Malformed(C.Offset(), HaveFormat ? "no \"data\" chunk" : "no \"fmt \" chunk");
+  Malformed(C.Position(), HaveFormat ? "no \"data\" chunk" : "no \"fmt \" chunk");
 }
 
 std::vector<Byte> WriteWaveImage(const TWaveSound& Sound) {

@@ -235,3 +235,44 @@ TEST(ApparentResistivity, LargeTableGivesTheSerialValuesAndProgress) {
     EXPECT_EQ(Records[static_cast<size_t>(I)][Slot::Rho], 1 / std::fabs(std::exp(S))) << I;
   }
 }
+
+// The pass gives the same values and progress with any number of workers,
+// and an abort from the progress callback leaves the table as it was.
+TEST(ApparentResistivity, WorkerCountsGiveTheSameValuesAndAnAbortChangesNothing) {
+  TSurveyRecords Input;
+  for (Integer I = 0; I < 523; ++I) {
+    TSurveyRecord R = WireRecord({-500, 0}, {500, 0}, {-300 + I * 1.5, 150.0 + I % 7}, {-5, 0}, {5, 0},
+                                 1e-4 * (1 + I % 3), I % 2 ? 1.0 : 4.0);
+    if (I == 77) R[Slot::BX] = -500;  // A = B: cannot be computed
+    Input.push_back(R);
+  }
+  TSurveyRecords Serial = Input;
+  std::vector<std::string> SerialTexts;
+  ASSERT_EQ(ComputeApparentResistivity(Serial, false, [&](const std::string& T) { SerialTexts.push_back(T); }, 1),
+            1);
+  ASSERT_EQ(SerialTexts.size(), 11u);
+  for (unsigned Workers : {2u, 4u, 16u}) {
+    TSurveyRecords Records = Input;
+    std::vector<std::string> Texts;
+    EXPECT_EQ(ComputeApparentResistivity(Records, false, [&](const std::string& T) { Texts.push_back(T); }, Workers),
+              1);
+    EXPECT_EQ(Texts, SerialTexts) << Workers << " workers";
+    for (size_t I = 0; I < Records.size(); ++I) {
+      ASSERT_EQ(Records[I][Slot::Rho], Serial[I][Slot::Rho]) << I << ", " << Workers << " workers";
+      ASSERT_EQ(Records[I][Slot::Sigma], Serial[I][Slot::Sigma]) << I << ", " << Workers << " workers";
+    }
+  }
+  for (unsigned Workers : {1u, 4u}) {
+    TSurveyRecords Records = Input;
+    Integer Calls = 0;
+    EXPECT_THROW(ComputeApparentResistivity(
+                     Records, false,
+                     [&](const std::string&) {
+                       if (++Calls == 3) throw EAbort();
+                     },
+                     Workers),
+                 EAbort);
+    EXPECT_EQ(Calls, 3) << Workers << " workers";
+    EXPECT_TRUE(Records == Input) << Workers << " workers";
+  }
+}

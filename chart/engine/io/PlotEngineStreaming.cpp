@@ -13,6 +13,7 @@
 #include "chart/engine/PlotEngine.h"
 
 #include "chart/engine/texts/PlotConst.h"
+#include "platform/classes/ByteReader.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -48,50 +49,6 @@ public:
 private:
   TStream* FStream;
   std::vector<Byte> FBuf;
-};
-
-// Every read is checked against the bytes left in the block.
-class TBlockReader {
-public:
-  explicit TBlockReader(TStream* Stream) : FStream(Stream) {}
-  Int64 Remaining() { return FStream->Size() - FStream->Position(); }
-  void Need(Int64 Count, const char* What) {
-    if (Count > Remaining())
-      throw EReadError("series data: " + std::string(What) + " at byte " + IntToStr(FStream->Position()) +
-                       " needs " + IntToStr(Count) + " bytes, " + IntToStr(Remaining()) + " left");
-  }
-  Byte Byte1(const char* What) {
-    Need(1, What);
-    Byte B = 0;
-    FStream->ReadBuffer(&B, 1);
-    return B;
-  }
-  Integer Int32(const char* What) {
-    Need(4, What);
-    Byte B[4];
-    FStream->ReadBuffer(B, 4);
-    return static_cast<Integer>(uint32_t(B[0]) | uint32_t(B[1]) << 8 | uint32_t(B[2]) << 16 | uint32_t(B[3]) << 24);
-  }
-  Double Float64(const char* What) {
-    Need(8, What);
-    Byte B[8];
-    FStream->ReadBuffer(B, 8);
-    uint64_t U = 0;
-    for (Integer K = 7; K >= 0; --K) U = U << 8 | B[K];
-    Double V = 0;
-    std::memcpy(&V, &U, sizeof V);
-    return V;
-  }
-  std::string Text(Int64 Length, const char* What) {
-    if (Length < 0) throw EReadError("series data: negative " + std::string(What) + " length");
-    Need(Length, What);
-    std::string S(static_cast<size_t>(Length), '\0');
-    if (Length > 0) FStream->ReadBuffer(S.data(), Length);
-    return S;
-  }
-
-private:
-  TStream* FStream;
 };
 
 }  // namespace
@@ -169,11 +126,11 @@ void TChartSeries::WriteStoredData(TStream* Stream) {
 
 void TChartSeries::ReadStoredData(TStream* Stream) {
   ClearPoints();
-  TBlockReader R(Stream);
-  const Byte Flags = R.Byte1("flags");
+  TByteReader R(Stream, "series data");
+  const Byte Flags = R.U8();
   if (Flags & ~Byte(sfXValues | sfColors | sfLabels | sfMarkPositions | sfLongLabels))
     throw EReadError("series data: unknown flags " + IntToStr(Flags));
-  const Integer N = R.Int32("point count");
+  const Integer N = R.I32();
   const Integer Lists = FValueLists->Count();
   Int64 RecordSize = 8 + 8 * Int64(Lists > 2 ? Lists - 2 : 0);
   if (Flags & sfXValues) RecordSize += 8;
@@ -181,37 +138,38 @@ void TChartSeries::ReadStoredData(TStream* Stream) {
   if (Flags & sfLabels) RecordSize += (Flags & sfLongLabels) ? 4 : 1;
   if (Flags & sfMarkPositions) RecordSize += MarkPositionBytes;
   // Divide, so that the bound cannot overflow: a count beyond the block is damage.
-  if (N < 0 || N > R.Remaining() / RecordSize)
+  if (N < 0 || static_cast<UInt64>(N) > R.Remaining() / static_cast<UInt64>(RecordSize))
     throw EReadError("series data: " + IntToStr(N) + " points announced, the block holds at most " +
-                     IntToStr(R.Remaining() / RecordSize));
+                     IntToStr(static_cast<Int64>(R.Remaining() / static_cast<UInt64>(RecordSize))));
   const bool Swapped = FMandatory != FY;
   SuspendRefresh();
   {
     TScopeGuard Guard([&] { ResumeRefresh(); });
     for (Integer I = 0; I < N; ++I) {
-      Double X = (Flags & sfXValues) ? R.Float64("X value") : Double(I);
-      Double Y = R.Float64("value");
+      Double X = (Flags & sfXValues) ? R.F64() : Double(I);
+      Double Y = R.F64();
       if (Swapped) std::swap(X, Y);
-      const TColor Colour = (Flags & sfColors) ? static_cast<TColor>(R.Int32("colour")) : clDefault;
+      const TColor Colour = (Flags & sfColors) ? static_cast<TColor>(R.I32()) : clDefault;
       std::string Label;
       if (Flags & sfLabels) {
-        const Int64 Length = (Flags & sfLongLabels) ? Int64(R.Int32("label length")) : Int64(R.Byte1("label length"));
-        Label = R.Text(Length, "label");
+        const Int64 Length = (Flags & sfLongLabels) ? Int64(R.I32()) : Int64(R.U8());
+        if (Length < 0) R.Fail("negative label length");
+        Label = R.Text(static_cast<size_t>(Length));
       }
-      for (Integer K = 2; K < Lists; ++K) FValueLists->ValueListAt(K)->PendingValue = R.Float64("extra value");
+      for (Integer K = 2; K < Lists; ++K) FValueLists->ValueListAt(K)->PendingValue = R.F64();
       AppendXY(X, Y, Label, Colour);
       if (Flags & sfMarkPositions) {
         TSeriesMarkPosition P;
-        P.ArrowStart.X = R.Int32("mark position");
-        P.ArrowStart.Y = R.Int32("mark position");
-        P.ArrowStartFixed = R.Byte1("mark position") != 0;
-        P.ArrowEnd.X = R.Int32("mark position");
-        P.ArrowEnd.Y = R.Int32("mark position");
-        P.HasCustomPosition = R.Byte1("mark position") != 0;
-        P.BoxHeight = R.Int32("mark position");
-        P.BoxOrigin.X = R.Int32("mark position");
-        P.BoxOrigin.Y = R.Int32("mark position");
-        P.BoxWidth = R.Int32("mark position");
+        P.ArrowStart.X = R.I32();
+        P.ArrowStart.Y = R.I32();
+        P.ArrowStartFixed = R.U8() != 0;
+        P.ArrowEnd.X = R.I32();
+        P.ArrowEnd.Y = R.I32();
+        P.HasCustomPosition = R.U8() != 0;
+        P.BoxHeight = R.I32();
+        P.BoxOrigin.X = R.I32();
+        P.BoxOrigin.Y = R.I32();
+        P.BoxWidth = R.I32();
         TSeriesMarkPosition* Slot = FMarks->Positions()->EnsurePosition(I);
         Slot->CopyPosition(&P);
         Slot->ArrowStartFixed = P.ArrowStartFixed;

@@ -1,5 +1,7 @@
 #include "platform/graphics/codecs/GifCodec.h"
 
+#include "platform/classes/ByteReader.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -8,19 +10,11 @@
 
 namespace {
 
-struct TGifSource {
-  const Byte* Data;
-  size_t Size;
-  size_t Pos;
-};
-
+// giflib pulls the bytes; a short read at the end is its "file truncated".
 int ReadFromMemory(GifFileType* Gif, GifByteType* Out, int Count) {
-  auto* Source = static_cast<TGifSource*>(Gif->UserData);
+  auto* Source = static_cast<TByteReader*>(Gif->UserData);
   if (Count <= 0) return 0;
-  const size_t N = std::min(size_t(Count), Source->Size - Source->Pos);
-  std::memcpy(Out, Source->Data + Source->Pos, N);
-  Source->Pos += N;
-  return int(N);  // short: giflib reports the file truncated
+  return int(Source->ReadUpTo(Out, size_t(Count)));
 }
 
 std::string GifErrorText(int Code) {
@@ -47,8 +41,8 @@ std::string GifErrorText(int Code) {
 
 struct TGifReader {
   GifFileType* Gif = nullptr;
-  TGifSource Source;
-  TGifReader(const Byte* Data, size_t Size) : Source{Data, Size, 0} {
+  TByteReader Source;
+  TGifReader(const Byte* Data, size_t Size) : Source(Data, Size, "GIF image", RaiseInvalidGraphic) {
     if (!IsGif(Data, Size)) Fail("the data is not a GIF file");
     int Error = 0;
     Gif = DGifOpen(&Source, ReadFromMemory, &Error);

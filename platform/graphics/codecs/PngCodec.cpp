@@ -1,5 +1,7 @@
 #include "platform/graphics/codecs/PngCodec.h"
 
+#include "platform/classes/ByteReader.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -36,17 +38,12 @@ void OnPngWarning(png_structp, png_const_charp) {}
   throw EInvalidGraphic(std::string("PNG image: ") + Error.Text);
 }
 
-struct TPngSource {
-  const Byte* Data;
-  size_t Size;
-  size_t Pos;
-};
-
+// libpng pulls the bytes. No exception may cross it: a short file is
+// reported its own way, before the reader could raise.
 void ReadFromMemory(png_structp Png, png_bytep Out, png_size_t Count) {
-  auto* Source = static_cast<TPngSource*>(png_get_io_ptr(Png));
-  if (Count > Source->Size - Source->Pos) png_error(Png, "file truncated");
-  std::memcpy(Out, Source->Data + Source->Pos, Count);
-  Source->Pos += Count;
+  auto* Source = static_cast<TByteReader*>(png_get_io_ptr(Png));
+  if (Count > Source->Remaining()) png_error(Png, "file truncated");
+  Source->Read(Out, Count);
 }
 
 struct TPngHeader {
@@ -143,7 +140,7 @@ TRawImage DecodePng(const std::vector<Byte>& Data, const TRawImageLimits& Limits
 TRawImage DecodePng(const Byte* Data, size_t Size, const TRawImageLimits& Limits) {
   if (!IsPng(Data, Size)) throw EInvalidGraphic("PNG image: the data has no PNG signature");
   TPngError Error{};
-  TPngSource Source{Data, Size, 0};
+  TByteReader Source(Data, Size, "PNG image", RaiseInvalidGraphic);
   TPngReader Reader;
   Reader.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &Error, OnPngError, OnPngWarning);
   if (!Reader.Png) throw EInvalidGraphic("PNG image: out of memory");

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -161,4 +163,94 @@ TEST_F(StreamFiles, MemoryStreamFileRoundTrip) {
   EXPECT_EQ(L.Position(), 0);
   EXPECT_EQ(std::string(static_cast<char*>(L.Memory()), 5), std::string(Bytes, 5));
   EXPECT_THROW(L.LoadFromFile(Path("none.bin")), EFOpenError);
+}
+
+namespace {
+
+std::vector<std::string> FolderEntries(const fs::path& Dir) {
+  std::vector<std::string> Names;
+  for (const auto& E : fs::directory_iterator(Dir)) Names.push_back(E.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+}  // namespace
+
+TEST_F(StreamFiles, AtomicStreamReplacesTheFileOnCommit) {
+  const std::string Name = Path("data.bin");
+  std::ofstream(Name, std::ios::binary) << "old content";
+  fs::permissions(Name, fs::perms::owner_read | fs::perms::owner_write);
+  // Small writes that fill the buffer, one larger than it, and a header
+  // patched at the end, as writers that learn a size last do.
+  std::string Expected(4, '\0');
+  for (Integer I = 0; I < 300000; ++I) Expected += static_cast<char>(I * 13);
+  Expected += std::string(3 << 20, 'L');
+  Expected += "tail";
+  {
+    TAtomicFileStream S(Name);
+    S.WriteBuffer("\0\0\0\0", 4);
+    for (size_t I = 4; I < 300004; ++I) S.WriteBuffer(&Expected[I], 1);
+    S.WriteBuffer(Expected.data() + 300004, 3 << 20);
+    S.WriteBuffer("tail", 4);
+    EXPECT_EQ(S.Position(), static_cast<Int64>(Expected.size()));
+    EXPECT_EQ(S.Size(), static_cast<Int64>(Expected.size()));
+    S.SetPosition(0);
+    S.WriteBuffer("HEAD", 4);
+    S.SetPosition(0);
+    char Back[4];
+    S.ReadBuffer(Back, 4);
+    EXPECT_EQ(std::string(Back, 4), "HEAD");
+    EXPECT_EQ(FileText(Name), "old content");  // nothing shows before Commit
+    S.Commit();
+    EXPECT_THROW(S.WriteBuffer("x", 1), EStreamError);
+  }
+  Expected.replace(0, 4, "HEAD");
+  EXPECT_TRUE(FileText(Name) == Expected);
+  EXPECT_EQ(fs::status(Name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(FolderEntries(FDir), std::vector<std::string>{"data.bin"});
+
+  // A file that did not exist is made.
+  {
+    TAtomicFileStream S(Path("new.txt"));
+    S.WriteBuffer("made", 4);
+    S.Commit();
+  }
+  EXPECT_EQ(FileText(Path("new.txt")), "made");
+}
+
+TEST_F(StreamFiles, AtomicStreamWithoutCommitLeavesTheOldFileWhole) {
+  const std::string Name = Path("keep.txt");
+  std::ofstream(Name, std::ios::binary) << "old content";
+  { TAtomicFileStream S(Name); S.WriteBuffer(std::string(2 << 20, 'x').data(), 2 << 20); }
+  // A writer that fails half way unwinds through the stream.
+  try {
+    TAtomicFileStream S(Path("keep.txt"));
+    S.WriteBuffer("partial", 7);
+    throw EConvertError("the writer failed");
+  } catch (const EConvertError&) {
+  }
+  // Nor is a file made that was not there.
+  { TAtomicFileStream S(Path("never.txt")); S.WriteBuffer("x", 1); }
+  EXPECT_EQ(FileText(Name), "old content");
+  EXPECT_EQ(FolderEntries(FDir), std::vector<std::string>{"keep.txt"});
+}
+
+TEST_F(StreamFiles, AtomicStreamFailuresNameTheFile) {
+  const std::string InMissingFolder = Path("no/such.txt");
+  EXPECT_EQ(MessageOf<EFCreateError>([&] { TAtomicFileStream S(InMissingFolder); }),
+            "Cannot create file \"" + InMissingFolder + "\". No such file or directory");
+  // A folder in the target's place cannot be replaced: the commit fails and
+  // takes its temporary file away.
+  fs::create_directory(FDir / "folder");
+  const std::string Folder = Path("folder");
+  try {
+    TAtomicFileStream S(Folder);
+    S.WriteBuffer("data", 4);
+    S.Commit();
+    FAIL() << "no error raised";
+  } catch (const EFWriteError& E) {
+    EXPECT_EQ(E.Message(), "Cannot write file \"" + Folder + "\". Is a directory");
+    EXPECT_EQ(E.Reason(), "Is a directory");
+  }
+  EXPECT_EQ(FolderEntries(FDir), std::vector<std::string>{"folder"});
 }

@@ -1,0 +1,26 @@
+#pragma once
+// Worker threads for heavy computation whose results must not depend on how
+// many threads share it: the work is cut into numbered blocks, each block is
+// computed on its own, and what the user sees happens on the calling thread,
+// in block order.
+#include "platform/rtl/Types.h"
+
+#include <functional>
+
+// Computes one block; Worker numbers the thread (0 .. workers - 1), so that
+// each thread may keep its own scratch state.
+using TBlockWork = std::function<void(Integer Block, unsigned Worker)>;
+// Runs on the calling thread before a block's results are needed in order.
+using TBlockStep = std::function<void(Integer Block)>;
+
+// Runs Work for the blocks 0 .. Blocks - 1 on up to Workers threads; with one
+// worker (or when no thread can be started) all of it runs on the calling
+// thread. Step(B), when given, runs on the calling thread, in order, once
+// every block before B is done: the place for progress texts, and for an
+// abort. The first exception of a worker or of Step stops the blocks not yet
+// started and is raised again on the calling thread, after every worker has
+// finished.
+void RunBlocks(Integer Blocks, unsigned Workers, const TBlockWork& Work, const TBlockStep& Step = nullptr);
+
+// The workers worth starting on this machine: one per core, at least one.
+unsigned MachineWorkers();
