@@ -1,0 +1,295 @@
+// Writing survey data files, XYZ tables and the resolution of bitmap files.
+#include "survey/SurveyWriter.h"
+
+#include "platform/classes/Streams.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr const char* Eol = "\r\n";
+// A file is handed to the stream in pieces of about this size.
+constexpr size_t ChunkBytes = 1 << 20;
+
+bool IsWhole(Double V) { return std::isfinite(V) && V == std::floor(V) && std::fabs(V) < 1e15; }
+
+// A line or station value: an integer as an integer, anything else as a real,
+// so that lines 1.1 and 1.4 stay two lines when the file is read again.
+void AppendIndexField(std::string& Out, Double V) {
+  if (IsWhole(V)) {
+    char Buf[24];
+    const auto R = std::to_chars(Buf, Buf + sizeof(Buf), static_cast<long long>(V));
+    Out.append(Buf, R.ptr);
+  } else {
+    AppendRealField(Out, V);
+  }
+}
+
+void AppendReals(std::string& Out, const TSurveyRecord& R, std::initializer_list<size_t> Slots) {
+  for (size_t S : Slots) {
+    Out += ' ';
+    AppendRealField(Out, R[S]);
+  }
+}
+
+bool SameSlots(const TSurveyRecord& A, const TSurveyRecord& B, std::initializer_list<size_t> Slots) {
+  for (size_t S : Slots)
+    if (A[S] != B[S]) return false;
+  return true;
+}
+
+void CheckRecord(const TSurveyRecord& R, size_t Index) {
+  if (R.size() < static_cast<size_t>(SurveyRecordLength))
+    throw ERangeError("record " + std::to_string(Index) + " holds " + std::to_string(R.size()) +
+                      " slots, " + std::to_string(SurveyRecordLength) + " needed");
+}
+
+// Produces a text piece by piece (Piece returns false after the last) and
+// writes it through an atomic stream: the target is replaced only when all
+// of it was written.
+void WriteInPieces(const std::string& FileName, const std::function<bool(std::string&)>& Piece) {
+  TAtomicFileStream Stream(FileName);
+  std::string Buffer;
+  Buffer.reserve(ChunkBytes + 4096);
+  bool More = true;
+  while (More) {
+    Buffer.clear();
+    More = Piece(Buffer);
+    if (!Buffer.empty()) Stream.WriteBuffer(Buffer.data(), static_cast<Int64>(Buffer.size()));
+  }
+  Stream.Commit();
+}
+
+constexpr std::initializer_list<size_t> SourceSlots = {Slot::AX, Slot::AY, Slot::BX, Slot::BY,
+                                                       Slot::CX, Slot::CY, Slot::DX, Slot::DY,
+                                                       Slot::FourElectrodeSource, Slot::Frequency};
+constexpr std::initializer_list<size_t> ReceiverSlots = {Slot::MX, Slot::MY, Slot::NX, Slot::NY,
+                                                         Slot::OX, Slot::OY, Slot::PX, Slot::PY};
+
+class TSurveyTextWriter {
+public:
+  TSurveyTextWriter(const TSurveyRecords& Records, const TSurveyWriteOptions& Options)
+      : FRecords(Records), FOptions(Options) {
+    for (size_t I = 0; I < Records.size(); ++I) {
+      CheckRecord(Records[I], I);
+      const Double Z = Records[I][Slot::Elevation];
+      if (Z != 0.0 && Z != NoDataValue) FElevation = true;
+    }
+  }
+
+  // Appends the next piece; false when the text is complete.
+  bool Next(std::string& Out) {
+    if (!FHeaderDone) {
+      Header(Out);
+      FHeaderDone = true;
+    }
+    while (FNext < FRecords.size() && Out.size() < ChunkBytes) Row(Out, FNext++);
+    return FNext < FRecords.size();
+  }
+
+private:
+  void Header(std::string& Out) const {
+    Out += "Line Station East North";
+    if (FElevation) Out += " Elevation";
+    if (!FOptions.UserData) Out += " Field  ro_a";
+    // "User_Data" reads back as values shown as they are; "User_Field" would
+    // come back on a logarithmic scale.
+    else Out += FOptions.LogScaleFlag0 ? " User_Field_log" : " User_Data";
+    Out += Eol;
+  }
+
+  void Row(std::string& Out, size_t I) const {
+    const TSurveyRecord& R = FRecords[I];
+    if (!FOptions.UserData) {
+      const TSurveyRecord* Prev = I > 0 ? &FRecords[I - 1] : nullptr;
+      if (!Prev || !SameSlots(R, *Prev, SourceSlots)) Source(Out, R);
+      if (!Prev || !SameSlots(R, *Prev, ReceiverSlots)) Receiver(Out, R);
+    }
+    AppendIndexField(Out, R[Slot::Line]);
+    Out += ' ';
+    AppendIndexField(Out, R[Slot::Station]);
+    AppendReals(Out, R, {Slot::East, Slot::North});
+    if (FElevation) AppendReals(Out, R, {Slot::Elevation});
+    AppendReals(Out, R, {Slot::Value});
+    if (!FOptions.UserData) AppendReals(Out, R, {Slot::Rho});
+    Out += Eol;
+  }
+
+  static void Source(std::string& Out, const TSurveyRecord& R) {
+    const Double Kind = R[Slot::FourElectrodeSource];
+    if (Kind == 1.0) {
+      Out += "ABCD=";
+      AppendReals(Out, R, {Slot::AX, Slot::AY, Slot::BX, Slot::BY, Slot::CX, Slot::CY, Slot::DX,
+                           Slot::DY, Slot::Frequency});
+    } else if (Kind == 0.0) {
+      Out += "AB=";
+      AppendReals(Out, R, {Slot::AX, Slot::AY, Slot::BX, Slot::BY, Slot::Frequency});
+    } else {
+      // Rows before any source line had no source: an empty one keeps it so.
+      Out += "AB=";
+    }
+    Out += Eol;
+  }
+
+  void Receiver(std::string& Out, const TSurveyRecord& R) const {
+    if (R[Slot::NX] == NoDataValue) {
+      Out += "M=";
+      AppendReals(Out, R, {Slot::MX, Slot::MY});
+    } else if (R[Slot::OX] == NoDataValue) {
+      Out += "MN=";
+      AppendReals(Out, R, {Slot::MX, Slot::MY, Slot::NX, Slot::NY});
+    } else {
+      Out += "MN=";
+      AppendReals(Out, R, {Slot::MX, Slot::MY, Slot::NX, Slot::NY, Slot::OX, Slot::OY, Slot::PX, Slot::PY});
+    }
+    // Absolute receivers must not come back as offsets from the station.
+    if (FOptions.FixedReceivers) Out += " fix";
+    Out += Eol;
+  }
+
+  const TSurveyRecords& FRecords;
+  const TSurveyWriteOptions& FOptions;
+  bool FElevation = false;
+  bool FHeaderDone = false;
+  size_t FNext = 0;
+};
+
+class TXyzTextWriter {
+public:
+  TXyzTextWriter(const TSurveyRecords& Records, bool UserData) : FRecords(Records), FUserData(UserData) {
+    for (size_t I = 0; I < Records.size(); ++I) CheckRecord(Records[I], I);
+  }
+
+  bool Next(std::string& Out) {
+    if (!FHeaderDone) {
+      Out += FUserData ? "East North data" : "East North ro_a  log10(ro_a)";
+      Out += Eol;
+      FHeaderDone = true;
+    }
+    while (FNext < FRecords.size() && Out.size() < ChunkBytes) {
+      const TSurveyRecord& R = FRecords[FNext++];
+      const Double E = R[Slot::East], N = R[Slot::North];
+      const Double V = FUserData ? R[Slot::Value] : R[Slot::Rho];
+      const bool Usable = E != NoDataValue && N != NoDataValue && std::isfinite(E) &&
+                          std::isfinite(N) && V != NoDataValue && std::isfinite(V) &&
+                          (FUserData || V > 0.0);
+      if (!Usable) {
+        ++FSkipped;
+        continue;
+      }
+      AppendRealField(Out, E);
+      Out += ' ';
+      AppendRealField(Out, N);
+      Out += ' ';
+      AppendRealField(Out, V);
+      if (!FUserData) {
+        Out += ' ';
+        AppendRealField(Out, std::log10(V));
+      }
+      Out += Eol;
+    }
+    return FNext < FRecords.size();
+  }
+  Integer Skipped() const { return FSkipped; }
+
+private:
+  const TSurveyRecords& FRecords;
+  bool FUserData;
+  bool FHeaderDone = false;
+  size_t FNext = 0;
+  Integer FSkipped = 0;
+};
+
+}  // namespace
+
+void AppendRealField(std::string& Out, Double Value) {
+  if (!std::isfinite(Value)) Value = NoDataValue;
+  char Buf[40];
+  Buf[0] = Value < 0 ? '-' : ' ';
+  // "1.23450000000000e+02" from to_chars; the exponent gets four digits.
+  const auto R = std::to_chars(Buf + 1, Buf + sizeof(Buf), std::fabs(Value), std::chars_format::scientific, 14);
+  char* E = std::find(Buf + 1, R.ptr, 'e');
+  const size_t MantissaEnd = static_cast<size_t>(E - Buf);
+  Out.append(Buf, MantissaEnd);
+  Out += 'E';
+  Out += E[1];  // sign
+  const char* Digits = E + 2;
+  const size_t Count = static_cast<size_t>(R.ptr - Digits);
+  for (size_t K = Count; K < 4; ++K) Out += '0';
+  Out.append(Digits, Count);
+}
+
+std::string SurveyDataText(const TSurveyRecords& Records, const TSurveyWriteOptions& Options) {
+  TSurveyTextWriter Writer(Records, Options);
+  std::string Out;
+  while (Writer.Next(Out)) {
+  }
+  return Out;
+}
+
+void SaveSurveyData(const std::string& FileName, const TSurveyRecords& Records,
+                    const TSurveyWriteOptions& Options) {
+  TSurveyTextWriter Writer(Records, Options);
+  WriteInPieces(FileName, [&Writer](std::string& Out) { return Writer.Next(Out); });
+}
+
+std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, Integer* Skipped) {
+  TXyzTextWriter Writer(Records, UserData);
+  std::string Out;
+  while (Writer.Next(Out)) {
+  }
+  if (Skipped) *Skipped = Writer.Skipped();
+  return Out;
+}
+
+void SaveSurferXYZ(const std::string& FileName, const TSurveyRecords& Records, bool UserData,
+                   Integer* Skipped) {
+  TXyzTextWriter Writer(Records, UserData);
+  WriteInPieces(FileName, [&Writer](std::string& Out) { return Writer.Next(Out); });
+  if (Skipped) *Skipped = Writer.Skipped();
+}
+
+namespace {
+Cardinal ReadU32(const std::vector<Byte>& B, size_t At) {
+  return static_cast<Cardinal>(B[At]) | static_cast<Cardinal>(B[At + 1]) << 8 |
+         static_cast<Cardinal>(B[At + 2]) << 16 | static_cast<Cardinal>(B[At + 3]) << 24;
+}
+void WriteU32(std::vector<Byte>& B, size_t At, Cardinal V) {
+  for (size_t K = 0; K < 4; ++K) B[At + K] = static_cast<Byte>(V >> (8 * K));
+}
+}  // namespace
+
+bool SetBitmapResolution(std::vector<Byte>& Bitmap, Double Dpi) {
+  // File header 14 bytes, then the info header size; a 40-byte info header
+  // holds width, height, planes, bit count, compression, image size and
+  // then the two resolutions at offsets 38 and 42.
+  constexpr size_t InfoAt = 14, XResAt = 38, YResAt = 42;
+  if (Bitmap.size() < YResAt + 4 || Bitmap[0] != 'B' || Bitmap[1] != 'M') return false;
+  if (ReadU32(Bitmap, InfoAt) != 40) return false;
+  const Double PerMetre = std::nearbyint(Dpi * 39.37007874);
+  if (!(PerMetre >= 0 && PerMetre <= 2147483647.0)) return false;
+  const Cardinal V = static_cast<Cardinal>(PerMetre);
+  WriteU32(Bitmap, XResAt, V);
+  WriteU32(Bitmap, YResAt, V);
+  return true;
+}
+
+bool SetBitmapResolution(const std::string& FileName, Double Dpi) {
+  std::vector<Byte> Bytes;
+  {
+    TFileStream In(FileName, fmOpenRead);
+    const Int64 Size = In.Size();
+    Bytes.resize(static_cast<size_t>(Size));
+    if (Size > 0) In.ReadBuffer(Bytes.data(), Size);
+  }
+  if (!SetBitmapResolution(Bytes, Dpi)) return false;
+  TAtomicFileStream Out(FileName);
+  Out.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+  Out.Commit();
+  return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The survey data writers: the record table as a survey data file that the
+// reader takes back, the XYZ table for the outside contouring program, and
+// the print resolution of a bitmap picture. Text files put each real in a
+// 23-character scientific field, separate fields by one blank and end lines
+// with CR LF. Every file is written whole or not at all: a failed save keeps
+// the file that was there.
+#include "survey/DataConfig.h"
+
+#include <string>
+#include <vector>
+
+// A real as " 1.23450000000000E+0002" (23 characters, "-" in place of the
+// leading blank for a negative value) appended to Out. Values that are not
+// finite are written as the no-data value.
+void AppendRealField(std::string& Out, Double Value);
+
+// How the table came from its file: what the writer must carry for the
+// reader to give the same records back.
+struct TSurveyWriteOptions {
+  bool UserData = false;        // no electrode geometry, no resistivity
+  Byte LogScaleFlag0 = 1;       // user data: 1 shown as log10 ("User_Field_log"), 0 as read
+  bool FixedReceivers = false;  // receiver coordinates are absolute ("fix")
+};
+
+// The survey data file of Records as text: a header, a source line and a
+// receiver line wherever the electrodes change, and one row per record. A
+// line or station value that is not an integer is written as a real, and an
+// elevation column is written when any record has an elevation other than 0.
+std::string SurveyDataText(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
+// Writes SurveyDataText to FileName, in pieces (large tables need not fit in
+// memory twice). The file's error (with its name) when it cannot be written.
+void SaveSurveyData(const std::string& FileName, const TSurveyRecords& Records,
+                    const TSurveyWriteOptions& Options);
+
+// The XYZ table: "East North ro_a  log10(ro_a)" with one row per record that
+// has a resistivity above 0 (user data: "East North data" with the value).
+// Records without a position or a value are left out: the contouring program
+// would take the no-data value for a real one. The count left out goes to
+// Skipped when given.
+std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, Integer* Skipped = nullptr);
+void SaveSurferXYZ(const std::string& FileName, const TSurveyRecords& Records, bool UserData,
+                   Integer* Skipped = nullptr);
+
+// Writes Dpi as pixels per metre (Dpi * 39.37007874, rounded) into both
+// resolution fields of a BMP file image with a 40-byte info header; other
+// headers are left as they are. False when it did not patch.
+bool SetBitmapResolution(std::vector<Byte>& Bitmap, Double Dpi);
+// The same on a file: read, patched, written back whole.
+bool SetBitmapResolution(const std::string& FileName, Double Dpi);

@@ -1,0 +1,220 @@
+// The survey data writers: files that read back to the same records and
+// lines, the XYZ table, the bitmap resolution, and saves that fail without
+// harming the old file.
+#include "survey/SurveyWriter.h"
+#include "survey/SurveyReader.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
+std::string TempFile(const std::string& Name) { return ::testing::TempDir() + "survey_writer_" + Name; }
+
+class TQuietHost : public TSurveyReaderHost {
+public:
+  void ShowProgress(const std::string&) override {}
+  void ProcessMessages() override {}
+  void SetQuantityControlsVisible(bool) override {}
+  bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>&) override { return false; }
+};
+
+struct TLoaded {
+  TSurveyRecords Records;
+  TSurveyLoadResult Result;
+};
+
+TLoaded Load(const std::string& FileName) {
+  TLoaded L;
+  TQuietHost Host;
+  L.Result = LoadSurveyFile(FileName, L.Records, Host);
+  return L;
+}
+
+void WriteText(const std::string& FileName, const std::string& Text) {
+  std::ofstream(FileName, std::ios::binary) << Text;
+}
+
+std::string ReadText(const std::string& FileName) {
+  std::ifstream In(FileName, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+Integer CountLinesStartingWith(const std::string& Text, const std::string& Prefix) {
+  Integer N = 0;
+  std::istringstream In(Text);
+  for (std::string L; std::getline(In, L);)
+    if (L.rfind(Prefix, 0) == 0) ++N;
+  return N;
+}
+
+TSurveyWriteOptions OptionsOf(const TLoaded& L) {
+  TSurveyWriteOptions O;
+  O.UserData = L.Result.UserData;
+  O.LogScaleFlag0 = L.Result.LogScaleFlag0;
+  O.FixedReceivers = L.Result.FixedReceivers;
+  return O;
+}
+
+// Writes what was read, reads it back, and compares every slot a survey file
+// carries and the lines with their stations.
+void ExpectRoundTrip(const TLoaded& A, const std::string& Name) {
+  const std::string Out = TempFile(Name);
+  SaveSurveyData(Out, A.Records, OptionsOf(A));
+  const TLoaded B = Load(Out);
+  ASSERT_EQ(B.Records.size(), A.Records.size()) << Name;
+  EXPECT_EQ(B.Result.UserData, A.Result.UserData) << Name;
+  EXPECT_EQ(B.Result.LogScaleFlag0, A.Result.LogScaleFlag0) << Name;
+  EXPECT_EQ(B.Result.FixedReceivers, A.Result.FixedReceivers) << Name;
+  const size_t Slots[] = {Slot::Line, Slot::Station, Slot::East, Slot::North, Slot::Value, Slot::AX,
+                          Slot::AY, Slot::BX, Slot::BY, Slot::Frequency, Slot::MX, Slot::MY, Slot::NX,
+                          Slot::NY, Slot::FourElectrodeSource, Slot::CX, Slot::CY, Slot::DX, Slot::DY,
+                          Slot::OX, Slot::OY, Slot::PX, Slot::PY, Slot::Rho, Slot::Elevation};
+  for (size_t I = 0; I < A.Records.size(); ++I)
+    for (size_t S : Slots) {
+      const Double X = A.Records[I][S], Y = B.Records[I][S];
+      if (X == NoDataValue || X == 0) EXPECT_EQ(Y, X) << Name << " record " << I << " slot " << S;
+      else EXPECT_NEAR(Y, X, std::fabs(X) * 1e-13) << Name << " record " << I << " slot " << S;
+    }
+  EXPECT_EQ(B.Result.Lines.Names, A.Result.Lines.Names) << Name;
+  ASSERT_EQ(B.Result.Lines.Points.size(), A.Result.Lines.Points.size()) << Name;
+  for (size_t L = 0; L < A.Result.Lines.Points.size(); ++L) {
+    ASSERT_EQ(B.Result.Lines.Points[L].size(), A.Result.Lines.Points[L].size()) << Name;
+    for (size_t K = 0; K < A.Result.Lines.Points[L].size(); ++K)
+      EXPECT_EQ(B.Result.Lines.Points[L][K].RecordIndex, A.Result.Lines.Points[L][K].RecordIndex)
+          << Name << " line " << L;
+  }
+}
+
+TEST(RealField, TwentyThreeCharactersWithFourExponentDigits) {
+  const struct {
+    Double In;
+    const char* Out;
+  } Cases[] = {{123.45, " 1.23450000000000E+0002"},
+               {-0.00125, "-1.25000000000000E-0003"},
+               {0.0, " 0.00000000000000E+0000"},
+               {9.999999999999999e99, " 1.00000000000000E+0100"},
+               {NoDataValue, " 1.23456789000000E+0008"},
+               {std::nan(""), " 1.23456789000000E+0008"}};
+  for (const auto& C : Cases) {
+    std::string S;
+    AppendRealField(S, C.In);
+    EXPECT_EQ(S, C.Out) << C.In;
+    EXPECT_EQ(S.size(), 23u);
+  }
+}
+
+TEST(SurveyDataFile, RoundTripsKeepRecordsAndLines) {
+  for (const char* Name : {"two_electrode.dat", "four_electrode.dat", "alongline.dat", "user_data.dat"})
+    ExpectRoundTrip(Load(DataFile(Name)), Name);
+}
+
+TEST(SurveyDataFile, FractionalLinesElevationsFixAndUserDataFlagsSurvive) {
+  const struct {
+    const char* Name;
+    const char* Text;
+    const char* HeaderHas;
+  } Cases[] = {
+      {"fractional.dat",
+       "Line Station East North Field\r\nAB= 0 0 100 0 1\r\nMN= 0 0 1 0\r\n"
+       "1.1 1 0 10 1e-3\r\n1.4 1 0 20 2e-3\r\n1.1 2 5 10 3e-3\r\n",
+       "Field"},
+      {"elevation.dat",
+       "Line Station East North Elevation Field\r\nAB= 0 0 100 0 1\r\nMN= 0 0 1 0\r\n"
+       "1 1 0 10 7.5 1e-3\r\n1 2 5 10 0 2e-3\r\n",
+       "Elevation"},
+      {"fix.dat",
+       "Line Station East North Field\r\nAB= 0 0 100 0 1\r\nMN= 40 10 60 10 fix\r\n"
+       "1 1 0 10 1e-3\r\n1 2 5 10 2e-3\r\n",
+       "Field"},
+      {"user_field.dat", "line station east north user_field\r\n1 1 0 0 5\r\n1 2 1 0 6\r\n", "User_Field_log"},
+      {"user_data.dat", "line station east north data_user\r\n1 1 0 0 5\r\n1 2 1 0 6\r\n", "User_Data"},
+  };
+  for (const auto& C : Cases) {
+    const std::string In = TempFile(std::string("in_") + C.Name);
+    WriteText(In, C.Text);
+    const TLoaded A = Load(In);
+    ExpectRoundTrip(A, C.Name);
+    const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_NE(Text.substr(0, Text.find('\r')).find(C.HeaderHas), std::string::npos) << C.Name << ": " << Text;
+  }
+}
+
+TEST(SurveyDataFile, GeometryLinesOnlyWhereTheElectrodesChange) {
+  TLoaded A = Load(DataFile("two_electrode.dat"));
+  std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+  EXPECT_EQ(CountLinesStartingWith(Text, "AB="), 1) << Text;
+  EXPECT_EQ(CountLinesStartingWith(Text, "MN="), 1) << Text;
+  EXPECT_EQ(Text.substr(0, Text.find('\n') + 1), "Line Station East North Field  ro_a\r\n");
+  // A record whose receiver offsets differ gets a new "MN=" line, the source
+  // staying the same.
+  A.Records[2][Slot::NX] = 7;
+  Text = SurveyDataText(A.Records, OptionsOf(A));
+  EXPECT_EQ(CountLinesStartingWith(Text, "AB="), 1);
+  EXPECT_EQ(CountLinesStartingWith(Text, "MN="), 3);  // before records 0, 2 and 3
+}
+
+TEST(XyzTable, LeavesOutRecordsWithoutResistivity) {
+  TLoaded A = Load(DataFile("two_electrode.dat"));
+  A.Records[1][Slot::Rho] = NoDataValue;
+  A.Records[2][Slot::Rho] = -3;
+  A.Records[3][Slot::Rho] = 100;
+  Integer Skipped = -1;
+  const std::string Text = SurferXyzText(A.Records, false, &Skipped);
+  EXPECT_EQ(Skipped, 2);
+  EXPECT_EQ(CountLinesStartingWith(Text, "-"), 3) << Text;  // every East is negative
+  EXPECT_EQ(Text.find("E+0008"), std::string::npos) << "no no-data value in the table";
+  EXPECT_EQ(Text.find("nan"), std::string::npos);
+  EXPECT_NE(Text.find(" 1.00000000000000E+0002  2.00000000000000E+0000\r\n"), std::string::npos) << Text;
+}
+
+TEST(BitmapResolution, DpiBecomesPixelsPerMetreInBothFields) {
+  std::vector<Byte> Bmp(54, 0);
+  Bmp[0] = 'B';
+  Bmp[1] = 'M';
+  Bmp[14] = 40;
+  ASSERT_TRUE(SetBitmapResolution(Bmp, 254));
+  for (size_t At : {38u, 42u})
+    EXPECT_EQ(Bmp[At] | Bmp[At + 1] << 8 | Bmp[At + 2] << 16 | Bmp[At + 3] << 24, 10000) << At;
+  // Another info header keeps what the picture holds.
+  Bmp[14] = 108;
+  Bmp[38] = 1;
+  EXPECT_FALSE(SetBitmapResolution(Bmp, 100));
+  EXPECT_EQ(Bmp[38], 1);
+  std::vector<Byte> Short(20, 0);
+  EXPECT_FALSE(SetBitmapResolution(Short, 100));
+}
+
+TEST(SurveyDataFile, AFailedSaveKeepsTheOldFile) {
+  const TLoaded A = Load(DataFile("two_electrode.dat"));
+  // A folder in place of the file: the save fails and says which file.
+  const std::string Folder = TempFile("folder_target");
+  std::filesystem::create_directories(Folder);
+  try {
+    SaveSurveyData(Folder, A.Records, OptionsOf(A));
+    FAIL() << "no error writing over a folder";
+  } catch (const Exception& E) {
+    EXPECT_NE(std::string(E.Message()).find(Folder), std::string::npos) << E.Message();
+  }
+  // A record too short to write stops the save before the old file is touched.
+  const std::string Out = TempFile("kept.dat");
+  WriteText(Out, "old contents");
+  TSurveyRecords Bad = A.Records;
+  Bad[3].resize(5);
+  EXPECT_THROW(SaveSurveyData(Out, Bad, OptionsOf(A)), ERangeError);
+  EXPECT_EQ(ReadText(Out), "old contents");
+  EXPECT_TRUE(std::filesystem::exists(Out));
+  for (const auto& E : std::filesystem::directory_iterator(::testing::TempDir()))
+    EXPECT_EQ(E.path().filename().string().find("kept.dat."), std::string::npos) << "temporary file left";
+}
+
+}  // namespace
