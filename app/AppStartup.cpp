@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 
 #include "app/AppResources.h"
+#include "app/FileMO.h"
 #include "chart/editors/ChartEditors.h"
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "chart/engine/texts/PlotConst.h"
@@ -37,6 +38,7 @@ void StartUnits() {
   ChartEditorsStartup();
   RegisterPseudoSection2dClasses();
   RegisterViewsResources();
+  RegisterFileMOClasses();
   RegisterAppResources();
 }
 

@@ -1,35 +1,104 @@
 #include "app/Unit1.h"
 
+#include "app/FileMO.h"
 #include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
 #include "survey/SurveyReader.h"
+#include "survey/SurveyWriter.h"
 #include "views/Graph112.h"
 #include "views/PseudoSection2d.h"
 #include "views/schem.h"
 #include "ui/uisplit.h"
 #include "ui/uitctls.h"
+#include "chart/engine/panel/PlotEnginePanel.h"
 #include "platform/classes/Resources.h"
+#include "platform/classes/Streams.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/Menus.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 TForm1* Form1 = nullptr;
 
+namespace {
+
+constexpr Integer ModeGraphs = 0, ModeContour = 1, ModePoints = 2;
+// Vertices nearer than this to an earlier one are the same station.
+constexpr Double SamePosition = 0.01;
+// A picture larger than this on a side would take gigabytes.
+constexpr Integer MaxPictureSide = 20000;
+
+const char* const ChartTitles[3] = {"Field data", "Apparent resistivity data", "Apparent Conductivity data"};
+const char* const ValueCaptions[3] = {"<font name=arial>U<font name=arial size=-3>obs",
+                                      "<font name=symbol>r<font name=arial size=-3>a",
+                                      "<font name=symbol>s<font name=arial size=-3>a"};
+
+// The first vertex within SamePosition of a position, found in a hash grid
+// of SamePosition cells: a vertex within the distance lies in one of the
+// nine cells around the position's own.
+class TVertexGrid {
+public:
+  bool NearAny(Double X, Double Y) const {
+    const long long Cx = Cell(X), Cy = Cell(Y);
+    for (long long Dx = -1; Dx <= 1; ++Dx)
+      for (long long Dy = -1; Dy <= 1; ++Dy) {
+        auto It = FCells.find(Key(Cx + Dx, Cy + Dy));
+        if (It == FCells.end()) continue;
+        for (const auto& [Px, Py] : It->second)
+          if (std::hypot(Px - X, Py - Y) < SamePosition) return true;
+      }
+    return false;
+  }
+  void Add(Double X, Double Y) { FCells[Key(Cell(X), Cell(Y))].emplace_back(X, Y); }
+
+private:
+  static long long Cell(Double V) { return static_cast<long long>(std::floor(V / SamePosition)); }
+  static unsigned long long Key(long long X, long long Y) {
+    return static_cast<unsigned long long>(X) * 0x9E3779B97F4A7C15ull ^ static_cast<unsigned long long>(Y);
+  }
+  std::unordered_map<unsigned long long, std::vector<std::pair<Double, Double>>> FCells;
+};
+
+bool HasPosition(const TSurveyRecord& R) {
+  const Double E = R[Slot::East], N = R[Slot::North];
+  return E != NoDataValue && N != NoDataValue && std::isfinite(E) && std::isfinite(N);
+}
+
+std::string ForceExtension(const std::string& FileName, const std::string& Ext) {
+  return ChangeFileExt(FileName, Ext);
+}
+
+Double PositiveNumber(const std::string& Text, const char* What) {
+  const Double V = TextToNumber(Text);
+  if (V == NoDataValue || !(V > 0) || !std::isfinite(V))
+    throw EConvertError(std::string("The picture's ") + What + " \"" + Text + "\" is not a positive number");
+  return V;
+}
+
+}  // namespace
+
 // What the survey reader asks of the window: progress in status-bar panel 1,
-// message pumping, the quantity controls, and the survey-line editor.
+// message pumping, the quantity controls, and the survey-line editor. The
+// quantity controls change only when the file was read: a failed open leaves
+// the window as it was.
 class TForm1::TReaderHost : public TSurveyReaderHost {
 public:
   explicit TReaderHost(TForm1& Form) : FForm(Form) {}
 
+  bool QuantityVisible = true;
+
   void ShowProgress(const std::string& Text) override { FForm.SetStatusText(1, Text); }
   void ProcessMessages() override { Application->ProcessMessages(); }
-  void SetQuantityControlsVisible(bool Visible) override { FForm.SetQuantityControlsVisible(Visible); }
+  void SetQuantityControlsVisible(bool Visible) override { QuantityVisible = Visible; }
 
   bool EditSurveyLines(std::vector<TLineEditorPoint>& Points,
                        std::vector<TLineEditorLine>& Lines) override {
@@ -109,12 +178,42 @@ void TForm1::Publish(TPublisher<TForm1>& P) {
   P.Field("Chart1", &TForm1::Chart1);
   P.Field("StatusBar1", &TForm1::StatusBar1);
   P.Field("MainMenu1", &TForm1::MainMenu1);
+  P.Field("File1", &TForm1::File1);
+  P.Field("Opendata1", &TForm1::Opendata1);
+  P.Field("Exporttextexcel1", &TForm1::Exporttextexcel1);
+  P.Field("Savedata1", &TForm1::Savedata1);
+  P.Field("Lastopened1", &TForm1::Lastopened1);
+  P.Field("N1", &TForm1::N1);
+  P.Field("Exit1", &TForm1::Exit1);
   P.Field("Options1", &TForm1::Options1);
+  P.Field("Settings1", &TForm1::Settings1);
+  P.Field("Equalscale1", &TForm1::Equalscale1);
+  P.Field("N2", &TForm1::N2);
+  P.Field("Graphics1", &TForm1::Graphics1);
+  P.Field("Contourmap1", &TForm1::Contourmap1);
+  P.Field("Pointsmap1", &TForm1::Pointsmap1);
+  P.Field("N3", &TForm1::N3);
   P.Field("Valtage1", &TForm1::Valtage1);
   P.Field("Apparentresistivity1", &TForm1::Apparentresistivity1);
   P.Field("Apparentconductivity1", &TForm1::Apparentconductivity1);
+  P.Field("OpenDialog1", &TForm1::OpenDialog1);
+  P.Field("SaveDialog1", &TForm1::SaveDialog1);
+  P.Field("FileMenuOpens1", &TForm1::FileMenuOpens1);
   P.Method("FormCreate", &TForm1::FormCreate);
+  P.Method("SpeedButton1Click", &TForm1::SpeedButton1Click);
+  P.Method("SpeedButton2Click", &TForm1::SpeedButton2Click);
+  P.Method("SpeedButton3Click", &TForm1::SpeedButton3Click);
+  P.Method("SpeedButton5Click", &TForm1::SpeedButton5Click);
+  P.Method("uiToolbarButton1Click", &TForm1::uiToolbarButton1Click);
+  P.Method("SpeedButton9Click", &TForm1::SpeedButton9Click);
+  P.Method("SpeedButton7Click", &TForm1::SpeedButton7Click);
+  P.Method("SpeedButton8Click", &TForm1::SpeedButton8Click);
+  P.Method("Exit1Click", &TForm1::Exit1Click);
+  P.Method("Options1Click", &TForm1::Options1Click);
+  P.Method("FileMenuOpens1Action", &TForm1::FileMenuOpens1Action);
 }
+
+// ---- Start-up ---------------------------------------------------------------------
 
 void TForm1::FormCreate(TObject*) {
   // The tool-bar pictures are resources of the ui library, not stored in the form.
@@ -129,10 +228,76 @@ void TForm1::FormCreate(TObject*) {
     Picture.LoadFromStream(&Stream);
     Button->SetGlyph(&Picture);
   }
-  FillGaussTables(GaussNodes, GaussWeights);
+
   // What the map has to say (cursor position, why it shows nothing) goes
   // to the first panel of the status bar.
-  if (Chart1) Chart1->FOnStatusText = [this](TObject*) { SetStatusText(0, Chart1->FStatusText); };
+  Chart1->FOnStatusText = [this](TObject*) { SetStatusText(0, Chart1->FStatusText); };
+  // The chart's own point series: small marks on Series1, the picture tool
+  // on Series2; neither shows in the legend.
+  Series1 = new TPointSeries(this);
+  Series1->SetParentChart(Chart1);
+  Series1->Pointer()->SetVisible(false);
+  Series1->SetShowInLegend(false);
+  Series1->Marks()->Font()->SetSize(7);
+  Series1->Marks()->Font()->SetCharset(RUSSIAN_CHARSET);
+  Series1->XValues()->SetOrder(loNone);
+  Series1->YValues()->SetOrder(loNone);
+  Series2 = new TPointSeries(this);
+  Series2->SetParentChart(Chart1);
+  Series2->Pointer()->SetVisible(false);
+  Series2->SetShowInLegend(false);
+  ChartTool1 = new TChartImageTool(this);
+  ChartTool1->SetParentChart(Chart1);
+  ChartTool1->SetSeries(Series2);
+  ChartTool1->SetActive(false);
+  // The electrode layout of a pressed station: receivers blue, sources red.
+  const struct {
+    TLineSeries** Series;
+    TColor Colour;
+    TSeriesPointerStyle Style;
+  } Layout[] = {{&Series3, static_cast<TColor>(0xFF0000), psCircle},
+                {&Series4, static_cast<TColor>(0x0000FF), psRectangle}};
+  for (const auto& L : Layout) {
+    auto* S = new TLineSeries(this);
+    S->SetParentChart(Chart1);
+    S->SetSeriesColor(L.Colour);
+    S->SetColorEachPoint(L.Series == &Series3);
+    S->Pointer()->SetVisible(true);
+    S->Pointer()->SetStyle(L.Style);
+    S->Pointer()->SetHorizSize(2);
+    S->Pointer()->SetVertSize(2);
+    S->SetShowInLegend(false);
+    S->XValues()->SetOrder(loNone);
+    S->YValues()->SetOrder(loNone);
+    S->ExcludeFromHorizRange = true;
+    S->ExcludeFromVertRange = true;
+    *L.Series = S;
+  }
+  Chart1->FGridNodeSeries->XValues()->SetOrder(loNone);
+  Chart1->FGridNodeSeries->YValues()->SetOrder(loNone);
+
+  FillGaussTables(GaussNodes, GaussWeights);
+  SpeedButton2->SetEnabled(true);
+  Savedata1->SetEnabled(true);
+  WheelScrollEnabled = false;
+  Chart1->LimitZoom = true;
+
+  // Not offered yet: the import wizard, the map's setup dialog and the
+  // equal-scale command.
+  for (TControl* C : std::initializer_list<TControl*>{SpeedButton4, SpeedButton6, ToolButton3}) C->SetVisible(false);
+  for (TMenuItem* M : {Exporttextexcel1, Settings1, Equalscale1, N2}) M->SetVisible(false);
+
+  // The chart shows once a file has been read.
+  Chart1->SetVisible(false);
+  MarkModeButtons();
+  MarkQuantityButtons();
+  Lastopened1->SetEnabled(!FileMenuOpens1->CreatedItems().empty());
+  ShowStorageError();
+}
+
+void TForm1::ShowStorageError() {
+  const std::string Error = FileMenuOpens1 ? FileMenuOpens1->TakeStorageError() : "";
+  if (!Error.empty()) SetStatusText(0, Error);
 }
 
 void TForm1::SetStatusText(Integer Panel, const std::string& Text) {
@@ -142,51 +307,206 @@ void TForm1::SetStatusText(Integer Panel, const std::string& Text) {
 void TForm1::SetQuantityControlsVisible(bool Visible) {
   for (TSpeedButton* B : {SpeedButton9, SpeedButton7, SpeedButton8})
     if (B) B->SetVisible(Visible);
-  for (TMenuItem* M : {Valtage1, Apparentresistivity1, Apparentconductivity1})
+  for (TMenuItem* M : {Valtage1, Apparentresistivity1, Apparentconductivity1, N3})
     if (M) M->SetVisible(Visible);
 }
 
-void TForm1::LoadSurveyData(const std::string& FileName) {
-  TReaderHost Host(*this);
-  TSurveyLoadResult Result;
+bool TForm1::QuantityControlsVisible() const { return SpeedButton9 && SpeedButton9->Visible(); }
+
+void TForm1::MarkModeButtons() {
+  SpeedButton3->SetFlat(DisplayMode == ModeGraphs);
+  SpeedButton5->SetFlat(DisplayMode == ModeContour);
+  uiToolbarButton1->SetFlat(DisplayMode == ModePoints);
+}
+
+void TForm1::MarkQuantityButtons() {
+  SpeedButton9->SetFlat(DisplayQuantity == 0);
+  SpeedButton7->SetFlat(DisplayQuantity == 1);
+  SpeedButton8->SetFlat(DisplayQuantity == 2);
+}
+
+bool TForm1::RefuseWhileBusy() {
+  if (!FBusy) return false;
+  SetStatusText(0, "Busy reading a file: wait until it is done");
+  return true;
+}
+
+// ---- Commands -----------------------------------------------------------------------
+
+void TForm1::SpeedButton1Click(TObject*) {
+  if (RefuseWhileBusy()) return;
+  const bool Chosen = OpenDialog1->Execute();
+  WheelScrollEnabled = false;
+  if (!Chosen) return;
+  OpenSurveyFile(OpenDialog1->FileName());
+}
+
+void TForm1::FileMenuOpens1Action(TObject* Sender) {
+  if (RefuseWhileBusy()) return;
+  // The name comes from the item's key: its caption has "&" doubled.
+  const std::string Name = FileMenuOpens1->FileOfItem(Sender);
+  if (Name.empty()) return;
+  if (OpenSurveyFile(Name)) Chart1->ResizeImage(this);
+}
+
+bool TForm1::OpenSurveyFile(const std::string& FileName) {
+  if (RefuseWhileBusy()) return false;
+  const std::array<Byte, 3> OldFlags = LogScaleFlags;
+  LogScaleFlags = {1, 1, 1};
   try {
-    Result = LoadSurveyFile(FileName, SurveyRecords, Host);
+    LoadSurveyData(FileName);
   } catch (...) {
-    // The old lines name records of the old table.
-    FPlanGraphs->ClearLines();
+    LogScaleFlags = OldFlags;
     throw;
   }
+  FileMenuOpens1->AddFile(FileName);
+  Lastopened1->SetEnabled(!FileMenuOpens1->CreatedItems().empty());
+  ShowStorageError();
+  SpeedButton8->SetCaption("s");
+  Apparentconductivity1->SetCaption("Apparent conductivity");
+  SetCaption("Brantel [" + ExtractFileName(FileName) + "]");
+  WheelScrollEnabled = false;
+  return true;
+}
+
+void TForm1::Exit1Click(TObject*) { Close(); }
+
+void TForm1::Options1Click(TObject*) {
+  const std::pair<TMenuItem*, TControl*> Marks[] = {
+      {Valtage1, SpeedButton9},    {Apparentresistivity1, SpeedButton7}, {Apparentconductivity1, SpeedButton8},
+      {Graphics1, SpeedButton3},   {Contourmap1, SpeedButton5},          {Pointsmap1, uiToolbarButton1}};
+  for (const auto& [Item, Button] : Marks) {
+    bool Flat = false;
+    if (auto* S = dynamic_cast<TSpeedButton*>(Button)) Flat = S->Flat();
+    else if (auto* T = dynamic_cast<TuiToolbarButton*>(Button)) Flat = T->Flat();
+    Item->SetChecked(Flat);
+  }
+}
+
+void TForm1::SpeedButton3Click(TObject*) { SwitchMode(ModeGraphs); }
+void TForm1::SpeedButton5Click(TObject*) { SwitchMode(ModeContour); }
+void TForm1::uiToolbarButton1Click(TObject*) { SwitchMode(ModePoints); }
+void TForm1::SpeedButton9Click(TObject*) { SwitchQuantity(0); }
+void TForm1::SpeedButton7Click(TObject*) { SwitchQuantity(1); }
+void TForm1::SpeedButton8Click(TObject*) { SwitchQuantity(2); }
+
+void TForm1::SwitchMode(Integer Mode) {
+  if (Mode < 0 || Mode > 2) throw ERangeError("display mode " + std::to_string(Mode) + " outside 0..2");
+  if (RefuseWhileBusy() || SurveyRecords.empty() || Mode == DisplayMode) return;
+  SaveViewState();
+  DisplayMode = Mode;
+  RestoreViewState();
+  MarkModeButtons();
+  ShowData();
+}
+
+void TForm1::SwitchQuantity(Integer Quantity) {
+  if (Quantity < 0 || Quantity > 2)
+    throw ERangeError("displayed quantity " + std::to_string(Quantity) + " outside 0..2");
+  if (RefuseWhileBusy() || SurveyRecords.empty() || Quantity == DisplayQuantity) return;
+  SaveViewState();
+  DisplayQuantity = Quantity;
+  RestoreViewState();
+  MarkQuantityButtons();
+  ShowData();
+}
+
+// ---- Reading ------------------------------------------------------------------------
+
+void TForm1::LoadSurveyData(const std::string& FileName) {
+  if (FBusy) throw EInvalidOperation("A survey file is being read: " + FileName + " waits until it is done");
+  FBusy = true;
+  TScopeGuard NotBusy([this] { FBusy = false; });
+  TReaderHost Host(*this);
+  // A new table: the one shown stays whole until the file has been read.
+  TSurveyRecords Records;
+  TSurveyLoadResult Result = LoadSurveyFile(FileName, Records, Host);
+
+  SurveyRecords.swap(Records);
+  FixedReceivers = Result.FixedReceivers;
+  SetQuantityControlsVisible(Host.QuantityVisible);
   // After a cancelled line editor the lines are empty as well: the renderer
   // must not keep lines that point into the previous file's table.
   FPlanGraphs->SetLines(std::move(Result.Lines.Points), std::move(Result.Lines.Names));
   LogScaleFlags[0] = Result.LogScaleFlag0;
+  ClearStationLayout();
 
   // A new file starts at the measured value in plan graphs, with no saved views.
   DisplayQuantity = 0;
   ClearSavedViewSettings();
-  DisplayMode = 0;
+  DisplayMode = ModeGraphs;
   RestoreViewState();
-  if (SpeedButton9) SpeedButton9->SetFlat(true);
-  if (SpeedButton7) SpeedButton7->SetFlat(false);
-  if (SpeedButton8) SpeedButton8->SetFlat(false);
+  MarkModeButtons();
+  MarkQuantityButtons();
+  Chart1->SetVisible(true);
+  FBusy = false;
+  ShowData();
+}
+
+// ---- Views ----------------------------------------------------------------------------
+
+void TForm1::SaveViewState() {
+  SavedAxisRange = NumberToText(Chart1->LeftAxis()->Minimum(), 3, true) + " " +
+                   NumberToText(Chart1->BottomAxis()->Minimum(), 3, true) + " " +
+                   NumberToText(Chart1->LeftAxis()->Maximum(), 3, true) + " " +
+                   NumberToText(Chart1->BottomAxis()->Maximum(), 3, true);
+  strcnf& Saved = SavedViewSettings[static_cast<size_t>(DisplayQuantity)];
+  if (DisplayMode == ModeContour) Saved.ContourSettings = Chart1->SettingsToString();
+  else FPlanGraphs->SettingsToString(Saved.GraphSettings);
 }
 
 void TForm1::RestoreViewState() {
-  if (SavedAxisRange.empty()) {
+  arofdoubleM Range;
+  if (!SavedAxisRange.empty()) Range = TextToDoubleArray(SavedAxisRange, 0);
+  if (Range.size() != 4 || std::any_of(Range.begin(), Range.end(), [](Double V) { return V == NoDataValue; })) {
     ComputeDataExtent();
     const setting& S = *FPlanGraphs;
-    SavedAxisRange = NumberToText(S.MinY(), 3, true) + " " + NumberToText(S.MinX(), 3, true) + " " +
-                     NumberToText(S.MaxY(), 3, true) + " " + NumberToText(S.MaxX(), 3, true);
+    Range = {S.MinY(), S.MinX(), S.MaxY(), S.MaxX()};
+    // A single station (or one row of them) still needs an axis of some length.
+    for (size_t Lo : {0u, 1u})
+      if (!(Range[Lo + 2] > Range[Lo])) {
+        if (Range[Lo] > Range[Lo + 2]) Range[Lo] = Range[Lo + 2] = 0;
+        Range[Lo] -= 1;
+        Range[Lo + 2] += 1;
+      }
+    SavedAxisRange = NumberToText(Range[0], 3, true) + " " + NumberToText(Range[1], 3, true) + " " +
+                     NumberToText(Range[2], 3, true) + " " + NumberToText(Range[3], 3, true);
   }
-  if (DisplayMode != 1 && SavedViewSettings[static_cast<size_t>(DisplayQuantity)].GraphSettings.empty()) {
-    FPlanGraphs->SetQuantity(DisplayQuantity);
-    FillGraphValues(DisplayQuantity);
+  Chart1->LeftAxis()->SetFixedRange(Range[0], Range[2]);
+  Chart1->BottomAxis()->SetFixedRange(Range[1], Range[3]);
+
+  strcnf& Saved = SavedViewSettings[static_cast<size_t>(DisplayQuantity)];
+  if (DisplayMode == ModeContour) {
+    // A saved string that does not apply counts as none.
+    if (Saved.ContourSettings.empty() || !Chart1->SettingsFromString(Saved.ContourSettings)) {
+      Chart1->FLogColorScale = LogScaleFlags[static_cast<size_t>(DisplayQuantity)] != 0;
+      Chart1->FFixedLimits = false;
+      Chart1->FCustomLevels = false;
+      Saved.ContourSettings = Chart1->SettingsToString();
+    }
+    return;
   }
+  // The values first, in every case: a saved appearance is drawn over the
+  // values of its own quantity.
+  FPlanGraphs->SetQuantity(DisplayQuantity);
+  FillGraphValues(DisplayQuantity);
+  bool Applied = false;
+  if (!Saved.GraphSettings.empty()) {
+    try {
+      FPlanGraphs->SettingsFromString(Saved.GraphSettings);
+      Applied = true;
+    } catch (const EConvertError&) {
+      Applied = false;
+    }
+  }
+  if (!Applied) FPlanGraphs->ComputeValueRange(DisplayQuantity);
 }
 
 void TForm1::ComputeDataExtent() {
   Double MinX = 1e19, MaxX = -1e19, MinY = 1e19, MaxY = -1e19;
   for (const TSurveyRecord& R : SurveyRecords) {
+    // An empty position would stretch the map to 123456789.
+    if (!HasPosition(R)) continue;
     MinX = std::min(MinX, R[Slot::East]);
     MaxX = std::max(MaxX, R[Slot::East]);
     MinY = std::min(MinY, R[Slot::North]);
@@ -206,7 +526,7 @@ Double TForm1::GetDisplayValue(Integer Quantity, Integer Index) const {
                       std::to_string(static_cast<Integer>(SurveyRecords.size()) - 1));
   static constexpr size_t Slots[] = {Slot::Value, Slot::Rho, Slot::Sigma};
   const Double V = SurveyRecords[static_cast<size_t>(Index)][Slots[Quantity]];
-  if (DisplayMode == 1 || !LogScaleFlags[static_cast<size_t>(Quantity)]) return V;
+  if (DisplayMode == ModeContour || !LogScaleFlags[static_cast<size_t>(Quantity)]) return V;
   // An empty value is no number to take the logarithm of; neither is a
   // value of zero or below.
   if (V == NoDataValue || !(V > 0.0)) return NoDataValue;
@@ -219,4 +539,226 @@ void TForm1::FillGraphValues(Integer Quantity) {
       P.Value = GetDisplayValue(Quantity, P.RecordIndex);
       P.SecondValue = NoDataValue;
     }
+}
+
+void TForm1::ShowData() {
+  const Integer Q = QuantityControlsVisible() ? DisplayQuantity : 0;
+  Chart1->Title()->Text()->Clear();
+  Chart1->Title()->Text()->Add(ChartTitles[Q]);
+  Chart1->FColorBarTitle = ValueCaptions[Q];
+  if (DisplayMode == ModeContour) ShowContourMap();
+  else ShowLineGraphs(DisplayMode == ModeGraphs ? 2 : 3);
+}
+
+void TForm1::ShowLineGraphs(Integer Kind) {
+  if (Chart1->FChartKind != Kind) {
+    Chart1->FChartKind = Kind;
+    Chart1->ApplyChartKind();
+  }
+  FPlanGraphs->SetMode(Kind == 2 ? 0 : 1);
+  FillGraphValues(DisplayQuantity);
+  Chart1->Invalidate();
+}
+
+void TForm1::ShowContourMap() {
+  if (Chart1->FChartKind != 1) {
+    Chart1->FChartKind = 1;
+    Chart1->ApplyChartKind();
+  }
+  Chart1->OnClickSeries = TChartClickSeriesEvent(this, &TForm1::Chart1ClickSeries);
+  Chart1->SetOnMouseUp(TMouseEvent(this, &TForm1::Chart1MouseUp));
+  const Integer Before = Chart1->FNextVertex;
+  Chart1->RestartVertices();
+  FOmittedVertices = 0;
+  TVertexGrid Added;
+  for (size_t I = 0; I < SurveyRecords.size(); ++I) {
+    const TSurveyRecord& R = SurveyRecords[I];
+    const Double V = GetDisplayValue(DisplayQuantity, static_cast<Integer>(I));
+    if (!HasPosition(R) || V == NoDataValue || !std::isfinite(V)) {
+      ++FOmittedVertices;
+      continue;
+    }
+    const Double E = R[Slot::East], N = R[Slot::North];
+    if (Added.NearAny(E, N)) continue;
+    Added.Add(E, N);
+    Chart1->AddPoint(std::to_string(I), 0, E, N, V);
+  }
+  Chart1->BuildTriangles(Chart1->FNextVertex != Before || Chart1->FPointsChanged);
+  Chart1->ComputeLevels();
+  Chart1->RedrawMap(this);
+  if (FOmittedVertices > 0)
+    SetStatusText(0, std::to_string(FOmittedVertices) + " record(s) without a position or " +
+                         (DisplayQuantity == 0 ? "value" : DisplayQuantity == 1 ? "resistivity" : "conductivity") +
+                         " left out of the map");
+}
+
+// ---- Station layout -------------------------------------------------------------------
+
+void TForm1::ClearStationLayout() {
+  if (Series3) Series3->ClearPoints();
+  if (Series4) Series4->ClearPoints();
+}
+
+void TForm1::Chart1ClickSeries(TCustomChart*, TChartSeries* Series, Integer ValueIndex, TMouseButton Button,
+                               TShiftState, Integer, Integer) {
+  if (!SpeedButton5->Flat() || !QuantityControlsVisible() || Button != mbLeft ||
+      Series != Chart1->FGridNodeSeries)
+    return;
+  ClearStationLayout();
+  if (ValueIndex < 0 || ValueIndex >= Series->PointCount()) return;
+  // The vertex is labelled with the first record at its position.
+  const Double X = Series->XValues()->ValueAt(ValueIndex), Y = Series->YValues()->ValueAt(ValueIndex);
+  const TSurveyRecord* Found = nullptr;
+  for (const TSurveyRecord& R : SurveyRecords)
+    if (std::fabs(R[Slot::East] - X) <= 1e-5 && std::fabs(R[Slot::North] - Y) <= 1e-5) {
+      Found = &R;
+      break;
+    }
+  if (!Found) return;
+  const TSurveyRecord& R = *Found;
+  Chart1->MoveSeriesToLast(Series3);
+  Chart1->MoveSeriesToLast(Series4);
+  const Double E = R[Slot::East], N = R[Slot::North];
+  // Receivers are offsets from the station, unless the file gave them as
+  // absolute coordinates ("fix"). An electrode the file did not give is not drawn.
+  const auto Receiver = [&](size_t SX, size_t SY) {
+    const Double X0 = FixedReceivers ? R[SX] : SumOrNoData(E, R[SX]);
+    const Double Y0 = FixedReceivers ? R[SY] : SumOrNoData(N, R[SY]);
+    if (X0 != NoDataValue && Y0 != NoDataValue) Series3->AppendXY(X0, Y0, "", static_cast<TColor>(0xFF0000));
+  };
+  const auto Source = [&](size_t SX, size_t SY) {
+    if (R[SX] != NoDataValue && R[SY] != NoDataValue)
+      Series4->AppendXY(R[SX], R[SY], "", static_cast<TColor>(0x0000FF));
+  };
+  Receiver(Slot::MX, Slot::MY);
+  if (R[Slot::NX] != NoDataValue) Receiver(Slot::NX, Slot::NY);
+  if (R[Slot::OX] != NoDataValue) {
+    Receiver(Slot::OX, Slot::OY);
+    Receiver(Slot::PX, Slot::PY);
+    Receiver(Slot::MX, Slot::MY);
+  }
+  Source(Slot::AX, Slot::AY);
+  Source(Slot::BX, Slot::BY);
+  if (R[Slot::FourElectrodeSource] == 1.0) {
+    Source(Slot::CX, Slot::CY);
+    Source(Slot::DX, Slot::DY);
+    Source(Slot::AX, Slot::AY);
+  }
+}
+
+void TForm1::Chart1MouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer) { ClearStationLayout(); }
+
+// ---- Saving -----------------------------------------------------------------------------
+
+void TForm1::SpeedButton2Click(TObject*) {
+  if (RefuseWhileBusy()) return;
+  if (!SaveDialog1->Execute()) return;
+  const std::string Chosen = SaveDialog1->FileName();
+  switch (SaveDialog1->FilterIndex()) {
+    case 1: {
+      const std::string Name = ForceExtension(Chosen, ".bmp");
+      if (ConfirmForcedName(Chosen, Name)) SaveChartBitmap(Name);
+      break;
+    }
+    case 2: {
+      const std::string Name = ForceExtension(Chosen, ".dat");
+      if (ConfirmForcedName(Chosen, Name)) SaveSurveyDataFile(Name);
+      break;
+    }
+    case 3: {
+      const std::string Name = ForceExtension(Chosen, ".dat");
+      if (ConfirmForcedName(Chosen, Name)) SaveSurferXYZFile(Name);
+      break;
+    }
+    default: break;
+  }
+}
+
+bool TForm1::ConfirmForcedName(const std::string& Chosen, const std::string& Forced) {
+  // The dialog asked about the name the user typed; the file actually
+  // written may be another one.
+  if (Forced == Chosen || !FileExists(Forced)) return true;
+  return MessageDlg(Forced + " already exists.\nDo you want to replace it?", mtConfirmation, {mbYes, mbNo}, 0) ==
+         mrYes;
+}
+
+void TForm1::SaveSurveyDataFile(const std::string& FileName) {
+  TSurveyWriteOptions Options;
+  Options.UserData = !QuantityControlsVisible();
+  Options.LogScaleFlag0 = LogScaleFlags[0];
+  Options.FixedReceivers = FixedReceivers;
+  SaveSurveyData(ForceExtension(FileName, ".dat"), SurveyRecords, Options);
+  SetStatusText(0, "Data saved to " + ExtractFileName(FileName));
+}
+
+void TForm1::SaveSurferXYZFile(const std::string& FileName) {
+  Integer Skipped = 0;
+  SaveSurferXYZ(ForceExtension(FileName, ".dat"), SurveyRecords, !QuantityControlsVisible(), &Skipped);
+  std::string Text = "XYZ table saved to " + ExtractFileName(FileName);
+  if (Skipped > 0) Text += "; " + std::to_string(Skipped) + " record(s) without a position or value left out";
+  SetStatusText(0, Text);
+}
+
+void TForm1::SaveChartBitmap(const std::string& FileName) {
+  const std::string Name = ForceExtension(FileName, ".bmp");
+  TRect Rect{0, 0, Chart1->Width(), Chart1->Height()};
+  Double Dpi = 0;
+  std::vector<std::pair<TPlotFont*, Integer>> Enlarged;
+  const bool LegendWas = Chart1->Legend()->Visible();
+  // Fonts and legend come back however the save ends.
+  TScopeGuard Restore([&] {
+    for (auto It = Enlarged.rbegin(); It != Enlarged.rend(); ++It) It->first->SetSize(It->second);
+    Chart1->Legend()->SetVisible(LegendWas);
+    Chart1->Invalidate();
+  });
+  Chart1->Legend()->SetVisible(false);
+  if (!OutputSettings.Automatic) {
+    Dpi = PositiveNumber(OutputSettings.PrintResolution, "print resolution");
+    const Double H = PositiveNumber(OutputSettings.HorizontalScale, "horizontal scale");
+    const Double V = PositiveNumber(OutputSettings.VerticalScale, "vertical scale");
+    const Integer N = OutputSettings.FontSize;
+    if (N != 0) {
+      std::vector<TPlotFont*> Fonts;
+      for (TChartAxis* A : {Chart1->LeftAxis(), Chart1->TopAxis(), Chart1->BottomAxis(), Chart1->RightAxis()}) {
+        Fonts.push_back(A->LabelsFont());
+        Fonts.push_back(A->Title()->Font());
+      }
+      Fonts.push_back(Chart1->Title()->Font());
+      Fonts.push_back(Chart1->Legend()->Font());
+      for (Integer I = 0; I < Chart1->SeriesList()->Count(); ++I)
+        Fonts.push_back((*Chart1->SeriesList())[I]->Marks()->Font());
+      Fonts.push_back(Chart1->FColorBarFont());
+      for (TPlotFont* F : Fonts) {
+        Enlarged.emplace_back(F, F->Size());
+        F->SetSize(F->Size() + N);
+      }
+      Application->ProcessMessages();
+      Chart1->Repaint();
+    }
+    const Double C = Dpi / 2.54;  // pixels per centimetre
+    TChartAxis* B = Chart1->BottomAxis();
+    TChartAxis* L = Chart1->LeftAxis();
+    const Double W = std::abs(B->CalcPosValue(B->Maximum()) - B->CalcPosValue(B->Minimum()));
+    const Double Hgt = std::abs(L->CalcPosValue(L->Maximum()) - L->CalcPosValue(L->Minimum()));
+    const Double Width = (B->Maximum() - B->Minimum()) / H * C + (Chart1->Width() - W);
+    const Double Height = (L->Maximum() - L->Minimum()) / V * C + (Chart1->Height() - Hgt);
+    if (!(Width >= 1 && Height >= 1 && Width <= MaxPictureSide && Height <= MaxPictureSide))
+      throw EInvalidOperation(Name + ": a picture of " + std::to_string(std::lround(std::min(Width, 1e9))) + " x " +
+                              std::to_string(std::lround(std::min(Height, 1e9))) + " pixels at " +
+                              OutputSettings.PrintResolution + " dpi is outside 1.." +
+                              std::to_string(MaxPictureSide) + " pixels a side");
+    Rect = {0, 0, static_cast<Integer>(std::lround(Width)), static_cast<Integer>(std::lround(Height))};
+    Application->ProcessMessages();
+  }
+  std::unique_ptr<TBitmap> Picture(Chart1->RenderBitmap(clWhite, Rect, pfDevice));
+  TMemoryStream Bytes;
+  Picture->SaveToStream(&Bytes);
+  std::vector<Byte> Data(static_cast<const Byte*>(Bytes.Memory()),
+                         static_cast<const Byte*>(Bytes.Memory()) + Bytes.Size());
+  if (!OutputSettings.Automatic) SetBitmapResolution(Data, Dpi);
+  // The header is right before the file takes the old one's place.
+  TAtomicFileStream Out(Name);
+  Out.WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
+  Out.Commit();
+  SetStatusText(0, "Picture saved to " + ExtractFileName(Name));
 }

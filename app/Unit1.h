@@ -1,15 +1,24 @@
 #pragma once
 // The main window: holds the survey record table and the Gauss-Legendre
-// tables, reads survey data files into them and hands the lines to the
-// plan-graph renderer.
+// tables, reads survey data files into them, shows them as plan graphs, a
+// contour map or a points map of one quantity, keeps each view's appearance
+// over switches, and saves the chart picture, the data and the XYZ table.
 #include "survey/DataConfig.h"
 #include "platform/controls/Forms.h"
 
 #include <memory>
 #include <string>
 
+class TChartImageTool;
+class TChartSeries;
+class TCustomChart;
+class TFileMenuOpens;
+class TLineSeries;
 class TMainMenu;
 class TMenuItem;
+class TOpenDialog;
+class TPointSeries;
+class TSaveDialog;
 class TSpeedButton;
 class TStatusBar;
 class TToolBar;
@@ -19,6 +28,16 @@ class TPseudoSection2d;
 class TuiSMultiSplit;
 class TuiToolbarButton;
 class setting;
+
+// What the picture export takes from the "Settings" form's "Output
+// settings" page; until that form exists, the values it is stored with.
+struct TOutputSettings {
+  bool Automatic = true;               // save the chart at its own size
+  std::string VerticalScale = "50";    // 1:n
+  std::string HorizontalScale = "50";  // 1:n
+  std::string PrintResolution = "100"; // dots per inch
+  Integer FontSize = 0;                // added to every font of the picture
+};
 
 class TForm1 : public TForm {
   SURVEY_CLASS(TForm1, TForm)
@@ -49,10 +68,35 @@ public:
   TPseudoSection2d* Chart1 = nullptr;  // the map and graphs
   TStatusBar* StatusBar1 = nullptr;
   TMainMenu* MainMenu1 = nullptr;
+  TMenuItem* File1 = nullptr;
+  TMenuItem* Opendata1 = nullptr;
+  TMenuItem* Exporttextexcel1 = nullptr;  // "Import text/excel"
+  TMenuItem* Savedata1 = nullptr;
+  TMenuItem* Lastopened1 = nullptr;
+  TMenuItem* N1 = nullptr;
+  TMenuItem* Exit1 = nullptr;
   TMenuItem* Options1 = nullptr;
+  TMenuItem* Settings1 = nullptr;
+  TMenuItem* Equalscale1 = nullptr;
+  TMenuItem* N2 = nullptr;
+  TMenuItem* Graphics1 = nullptr;
+  TMenuItem* Contourmap1 = nullptr;
+  TMenuItem* Pointsmap1 = nullptr;
+  TMenuItem* N3 = nullptr;
   TMenuItem* Valtage1 = nullptr;                // "Voltage"
   TMenuItem* Apparentresistivity1 = nullptr;    // "Apparent resistivity"
   TMenuItem* Apparentconductivity1 = nullptr;   // "Apparent conductivity"
+  TOpenDialog* OpenDialog1 = nullptr;
+  TSaveDialog* SaveDialog1 = nullptr;
+  TFileMenuOpens* FileMenuOpens1 = nullptr;
+  // Made by FormCreate: the chart's point series (Series1 with small marks,
+  // Series2 under the picture tool) and the electrode layout of a pressed
+  // station (Series3 receivers, Series4 sources).
+  TPointSeries* Series1 = nullptr;
+  TPointSeries* Series2 = nullptr;
+  TLineSeries* Series3 = nullptr;
+  TLineSeries* Series4 = nullptr;
+  TChartImageTool* ChartTool1 = nullptr;
 
   // The record table, in the order of the file's rows.
   TSurveyRecords SurveyRecords;
@@ -63,18 +107,50 @@ public:
   Integer DisplayMode = 0;
   // 0 measured value, 1 apparent resistivity, 2 apparent conductivity.
   Integer DisplayQuantity = 0;
+  // The receivers of the file read last are absolute coordinates ("fix").
+  bool FixedReceivers = false;
+  // The picture export's settings.
+  TOutputSettings OutputSettings;
 
   // The plan-graph renderer that shows the survey lines.
   setting* PlanGraphs() const { return FPlanGraphs.get(); }
 
+  // --- Event handlers of the stored form ---
   void FormCreate(TObject* Sender);
+  void SpeedButton1Click(TObject* Sender);  // "Open data"
+  void SpeedButton2Click(TObject* Sender);  // "Save data"
+  void SpeedButton3Click(TObject* Sender);  // plan graphs
+  void SpeedButton5Click(TObject* Sender);  // contour map
+  void uiToolbarButton1Click(TObject* Sender);  // points map
+  void SpeedButton9Click(TObject* Sender);  // measured value
+  void SpeedButton7Click(TObject* Sender);  // apparent resistivity
+  void SpeedButton8Click(TObject* Sender);  // apparent conductivity
+  void Exit1Click(TObject* Sender);
+  void Options1Click(TObject* Sender);
+  void FileMenuOpens1Action(TObject* Sender);
+  void Chart1ClickSeries(TCustomChart* Sender, TChartSeries* Series, Integer ValueIndex, TMouseButton Button,
+                         TShiftState Shift, Integer X, Integer Y);
+  void Chart1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+
+  // Opens a survey file as "Open data" and a recent file do: on success the
+  // file is listed first under "Last opened" and named in the caption; on
+  // failure the survey and view shown before stay, and the error (naming
+  // the file) reaches the caller. False when another command is running.
+  bool OpenSurveyFile(const std::string& FileName);
 
   // Reads a survey data file into SurveyRecords: groups the records into
   // lines (through the survey-line editor when the file has no line column),
   // orders the stations, computes the apparent resistivity and conductivity,
-  // hands the lines to the renderer and resets the view to the measured value.
-  // Errors of reading reach the caller; the renderer then holds no lines.
+  // hands the lines to the renderer and resets the view to the measured
+  // value in plan graphs. The file is read into a new table: an error leaves
+  // the table, the lines and the view as they were, and reaches the caller.
   void LoadSurveyData(const std::string& FileName);
+
+  // Switches the display mode (0..2) or the quantity (0..2): the view left
+  // is saved, the one entered restored and shown. Nothing without records,
+  // for the current value, or while a file is read.
+  void SwitchMode(Integer Mode);
+  void SwitchQuantity(Integer Quantity);
 
   // Value, Rho or Sigma of record Index for quantity 0, 1, 2; its log10 when
   // the view is not the contour map and the quantity is shown
@@ -83,10 +159,22 @@ public:
   Double GetDisplayValue(Integer Quantity, Integer Index) const;
   // Every renderer point's displayed value for Quantity; no second value.
   void FillGraphValues(Integer Quantity);
-  // The renderer's extent: the smallest and largest East and North.
+  // The renderer's extent: the smallest and largest East and North of the
+  // records that have both.
   void ComputeDataExtent();
+  // The axis range and the appearance of the current view into the saved strings.
+  void SaveViewState();
   // Restores the view state of the current mode and quantity.
   void RestoreViewState();
+  // Shows the records in the current mode and quantity.
+  void ShowData();
+  // Records left out of the contour map for an empty position or value.
+  Integer OmittedVertexCount() const { return FOmittedVertices; }
+
+  // The writers of "Save data"; the extension is forced (".bmp", ".dat").
+  void SaveChartBitmap(const std::string& FileName);
+  void SaveSurveyDataFile(const std::string& FileName);
+  void SaveSurferXYZFile(const std::string& FileName);
 
   static void Publish(TPublisher<TForm1>& P);
 
@@ -94,8 +182,19 @@ private:
   class TReaderHost;
   void SetStatusText(Integer Panel, const std::string& Text);
   void SetQuantityControlsVisible(bool Visible);
+  bool QuantityControlsVisible() const;
+  void MarkModeButtons();
+  void MarkQuantityButtons();
+  void ShowContourMap();
+  void ShowLineGraphs(Integer Kind);
+  void ClearStationLayout();
+  bool RefuseWhileBusy();
+  void ShowStorageError();
+  bool ConfirmForcedName(const std::string& Chosen, const std::string& Forced);
 
   std::unique_ptr<setting> FPlanGraphs;  // owned here until the window has its chart
+  bool FBusy = false;                    // a file is being read
+  Integer FOmittedVertices = 0;
 };
 
 extern TForm1* Form1;

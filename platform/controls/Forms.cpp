@@ -458,6 +458,12 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
   if (FMenu) FMenu->RemoveFreeNotification(this);
   FMenu = Value;
   if (FMenu) FMenu->FreeNotification(this);
+  if (HandleAllocated()) ShowMenuBar(FHandle, FMenu);
+}
+
+void TCustomForm::CreateWnd() {
+  TScrollingWinControl::CreateWnd();
+  if (FMenu) ShowMenuBar(FHandle, FMenu);
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {

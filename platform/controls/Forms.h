@@ -216,6 +216,8 @@ public:
   static void Publish(TPublisher<TCustomForm>& P);
 
 protected:
+  // A form with a main menu shows it as a bar above its client area.
+  void CreateWnd() override;
   void CreateParams(TCreateParams& Params) override;
   void PaintWindow(HDC Dc) override;
   void Loaded() override;

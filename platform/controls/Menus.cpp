@@ -5,8 +5,12 @@
 #include "platform/controls/ImgList.h"
 #include "platform/rtl/Strings.h"
 
+#include "platform/controls/qt_Window.h"
+
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -640,7 +644,7 @@ TMenuItem* FindByPath(TMenuItem* Parent, const std::vector<std::string>& Parts, 
   return nullptr;
 }
 
-void BuildQMenu(QMenu* Menu, TMenuItem* Parent, std::map<QAction*, TMenuItem*>& Actions) {
+void BuildQMenu(QMenu* Menu, TMenuItem* Parent, std::map<QAction*, TMenuItem*>& Actions, bool KeysAsText = false) {
   for (Integer I = 0; I < Parent->Count(); ++I) {
     TMenuItem* Item = Parent->Items(I);
     if (!Item->Visible()) continue;
@@ -654,16 +658,19 @@ void BuildQMenu(QMenu* Menu, TMenuItem* Parent, std::map<QAction*, TMenuItem*>& 
       QMenu* Sub = Menu->addMenu(Text);
       Sub->setEnabled(Item->Enabled());
       Item->Click();  // opening a submenu runs its OnClick
-      BuildQMenu(Sub, Item, Actions);
+      BuildQMenu(Sub, Item, Actions, KeysAsText);
       continue;
     }
-    QAction* A = Menu->addAction(Text);
+    // In a menu bar the form's own short-cut handling runs the item: the
+    // key is only shown, or it would run twice.
+    const std::string Keys = Item->ShortCut() ? ShortCutToText(Item->ShortCut()) : "";
+    QAction* A = Menu->addAction(KeysAsText && !Keys.empty() ? Text + "\t" + QString::fromStdString(Keys) : Text);
     A->setEnabled(Item->Enabled());
     if (Item->Checked() || Item->RadioItem()) {
       A->setCheckable(true);
       A->setChecked(Item->Checked());
     }
-    if (Item->ShortCut()) A->setShortcut(QKeySequence(QString::fromStdString(ShortCutToText(Item->ShortCut()))));
+    if (!Keys.empty() && !KeysAsText) A->setShortcut(QKeySequence(QString::fromStdString(Keys)));
     if (Item->Default()) {
       QFont F = A->font();
       F.setBold(true);
@@ -672,7 +679,90 @@ void BuildQMenu(QMenu* Menu, TMenuItem* Parent, std::map<QAction*, TMenuItem*>& 
     Actions[A] = Item;
   }
 }
+
+// The windows whose menu bar shows a main menu.
+std::map<TMainMenu*, HWND>& MenuBarWindows() {
+  static std::map<TMainMenu*, HWND> M;
+  return M;
+}
+
+void FillMenuBar(QMenuBar* Bar, TMainMenu* Menu) {
+  for (Integer I = 0; I < Menu->Items()->Count(); ++I) {
+    TMenuItem* Top = Menu->Items()->Items(I);
+    if (!Top->Visible() || Top->IsLine()) continue;
+    QMenu* List = Bar->addMenu(QString::fromStdString(Top->Caption()));
+    List->setEnabled(Top->Enabled());
+    auto Actions = std::make_shared<std::map<QAction*, TMenuItem*>>();
+    const Word Command = Top->Command();
+    // The item may be gone by the time its list opens: look it up again.
+    QObject::connect(List, &QMenu::aboutToShow, List, [List, Actions, Command] {
+      List->clear();
+      Actions->clear();
+      TMenuItem* Item = ItemOfCommand(Command);
+      if (!Item) return;
+      win::Guarded([&] {
+        Item->Click();
+        Item->InitiateAction();
+      });
+      if (ItemOfCommand(Command) == Item) BuildQMenu(List, Item, *Actions, true);
+    });
+    QObject::connect(List, &QMenu::triggered, List, [Actions](QAction* A) {
+      auto It = Actions->find(A);
+      if (It != Actions->end() && ItemOfCommand(It->second->Command()) == It->second && It->second->Enabled())
+        PostMessage(PopupListWindow(), WM_COMMAND, It->second->Command(), 0);
+    });
+  }
+}
 }  // namespace
+
+void ShowMenuBar(HWND Wnd, TMainMenu* Menu) {
+  HWND W = win::Live(Wnd);
+  if (!W || !W->Widget) return;
+  for (auto It = MenuBarWindows().begin(); It != MenuBarWindows().end();)
+    It = It->second == W ? MenuBarWindows().erase(It) : std::next(It);
+  if (!Menu) {
+    win::SetMenuBarWidget(W, nullptr, 0);
+    return;
+  }
+  auto* Bar = new QMenuBar(W->Widget);
+  Bar->setNativeMenuBar(false);
+  FillMenuBar(Bar, Menu);
+  MenuBarWindows()[Menu] = W;
+  win::SetMenuBarWidget(W, Bar, Bar->sizeHint().height());
+}
+
+TMainMenu::~TMainMenu() {
+  auto It = MenuBarWindows().find(this);
+  if (It == MenuBarWindows().end()) return;
+  const HWND W = It->second;
+  MenuBarWindows().erase(It);
+  if (win::Live(W)) win::SetMenuBarWidget(W, nullptr, 0);
+}
+
+void TMainMenu::MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {
+  TMenu::MenuChanged(Sender, Source, Rebuild);
+  if (MenuBarWindows().find(this) == MenuBarWindows().end()) return;
+  // Rebuilt from the event loop: the change may come from a handler that
+  // runs while one of the bar's lists is open.
+  if (FBarRefreshPending) return;
+  FBarRefreshPending = true;
+  TMainMenu* Self = this;
+  QTimer::singleShot(0, [Self] {
+    auto It = MenuBarWindows().find(Self);
+    if (It == MenuBarWindows().end()) return;
+    Self->FBarRefreshPending = false;
+    HWND W = win::Live(It->second);
+    if (!W || !W->MenuBar) return;
+    auto* Bar = static_cast<QMenuBar*>(W->MenuBar);
+    if (Bar->activeAction()) {
+      // A list is open: its items are built as it opens; the titles wait.
+      Self->MenuChanged(Self, nullptr, false);
+      return;
+    }
+    Bar->clear();
+    FillMenuBar(Bar, Self);
+  });
+}
 
 void TPopupMenu::Popup(Integer X, Integer Y) {
   FPopupPoint = {X, Y};

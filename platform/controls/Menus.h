@@ -246,12 +246,18 @@ class TMainMenu : public TMenu {
   SURVEY_CLASS(TMainMenu, TMenu)
 public:
   explicit TMainMenu(TComponent* AOwner);
+  ~TMainMenu() override;
   bool AutoMerge() const { return FAutoMerge; }
   void SetAutoMerge(bool Value) { FAutoMerge = Value; }
   static void Publish(TPublisher<TMainMenu>& P);
 
+protected:
+  // A shown menu bar follows the items' captions and visibility.
+  void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) override;
+
 private:
   bool FAutoMerge = false;
+  bool FBarRefreshPending = false;
 };
 
 class TPopupMenu : public TMenu {
@@ -294,6 +300,11 @@ private:
   Integer FHelpContext = 0;
   TNotifyEvent FOnPopup;
 };
+
+// Shows Menu as the menu bar of a top-level window, above its client area,
+// or removes the bar (Menu null). Each top item runs its OnClick as its list
+// opens (so it can set check marks); a chosen item runs from the event loop.
+void ShowMenuBar(HWND Wnd, TMainMenu* Menu);
 
 // Shows a control's popup menu for a right click at a screen point: sets
 // PopupComponent and pops it up. False when the control has no menu or the

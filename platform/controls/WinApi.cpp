@@ -249,6 +249,7 @@ TRect InternalInsets(HWND W) {
   if ((W->Style & WS_BORDER) && ExternalInsets(W) == TRect{}) B += 1;
   if (!IsTopLevel(W) && (W->Style & WS_DLGFRAME) && !(W->Style & WS_BORDER)) B += 3;
   TRect R{B, B, B, B};
+  if (W->MenuBar && IsTopLevel(W)) R.Top += W->MenuBarHeight;
   if (W->Bars[SB_VERT].Shown) R.Right += ScrollBarSize;
   if (W->Bars[SB_HORZ].Shown) R.Bottom += ScrollBarSize;
   return R;
@@ -279,12 +280,27 @@ void SyncWidget(HWND W) {
     const TRect PI = InternalInsets(W->Parent);
     Wd->setGeometry(W->Rect.Left + PI.Left, W->Rect.Top + PI.Top, W->Rect.Width(), W->Rect.Height());
   }
+  if (W->MenuBar) W->MenuBar->setGeometry(0, 0, std::max(0, W->Rect.Width() - E.Left - E.Right), W->MenuBarHeight);
   if (W->WindowRgn) Wd->setMask(ToQRegion(W->WindowRgn, -E.Left, -E.Top));
   else Wd->clearMask();
   PlaceScrollBars(W);
   Wd->setEnabled(true);  // input is routed by this layer, enabled or not
   if (Wd->isVisible() != W->Visible) Wd->setVisible(W->Visible);
   Wd->Placing = false;
+}
+
+void SetMenuBarWidget(HWND Wnd, QWidget* Bar, Integer Height) {
+  HWND W = Live(Wnd);
+  if (!W || !IsTopLevel(W)) return;
+  const TSize Old = ClientSize(W);
+  if (W->MenuBar && W->MenuBar != Bar) W->MenuBar->deleteLater();
+  W->MenuBar = Bar;
+  W->MenuBarHeight = Bar ? Height : 0;
+  SyncWidget(W);
+  if (Bar) Bar->show();
+  // The children keep their client coordinates, which now lie lower.
+  for (HWND C : W->Children) SyncWidget(C);
+  ClientSizeMaybeChanged(W, Old);
 }
 
 void TWindowSurface::Resize(Integer Width, Integer Height) {

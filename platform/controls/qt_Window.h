@@ -72,6 +72,9 @@ struct TWndHandleTag {
   bool RedrawOff = false;
   win::TScrollBarState Bars[2];
   std::map<NativeUInt, win::TTimerEntry> Timers;
+  // A form's main menu shown as a bar above the client area (top-level only).
+  QWidget* MenuBar = nullptr;
+  Integer MenuBarHeight = 0;
 };
 
 namespace win {
@@ -91,6 +94,9 @@ TPoint ClientOrigin(HWND Wnd);
 TRect ScreenRect(HWND Wnd);
 // Re-places the widget and its scroll bars after a change of rectangle or styles.
 void SyncWidget(HWND Wnd);
+// Puts a menu bar widget (or none) above a top-level window's client area:
+// the client area shrinks by its height and the children move down.
+void SetMenuBarWidget(HWND Wnd, QWidget* Bar, Integer Height);
 // Stacking and activation of a widget's window, left out where the
 // platform has no window manager (off-screen): the layer keeps its own order.
 void RaiseWidget(QWidget* Widget);

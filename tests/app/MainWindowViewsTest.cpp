@@ -1,0 +1,280 @@
+// The main window's commands: switching views and quantities with their
+// saved appearance, the contour map's vertices, the electrode layout of a
+// pressed station, opening (and failing to open) files, the menu, and the
+// "Save data" writers.
+#include "app/Unit1.h"
+#include "app/FileMO.h"
+#include "survey/SurveyReader.h"
+#include "views/Graph112.h"
+#include "views/PseudoSection2d.h"
+#include "views/schem.h"
+
+#include "chart/series/Series.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/Menus.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileNames.h"
+#include "ui/uitctls.h"
+
+#include "tests/app/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
+std::string TempFile(const std::string& Name) { return ::testing::TempDir() + "main_window_" + Name; }
+
+class MainWindowCommands : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartUnitsOnce();
+    ClearDialogAnswers();
+    Form.reset(CreateForm<TForm1>(nullptr));
+    Form->FileMenuOpens1->SetIniFileName(TempFile("recent.in"));
+    Editor.reset(CreateForm<TFormsurv>(nullptr));
+    Formsurv = Editor.get();
+  }
+  void TearDown() override {
+    ClearDialogAnswers();
+    Editor.reset();
+    Form.reset();
+  }
+  TPseudoSection2d* Chart() const { return Form->Chart1; }
+  std::vector<std::pair<Double, Double>> Points(TChartSeries* S) const {
+    std::vector<std::pair<Double, Double>> Out;
+    for (Integer I = 0; I < S->PointCount(); ++I) Out.emplace_back(S->XValues()->ValueAt(I), S->YValues()->ValueAt(I));
+    return Out;
+  }
+
+  std::unique_ptr<TForm1> Form;
+  std::unique_ptr<TFormsurv> Editor;
+};
+
+TEST_F(MainWindowCommands, ASecondContourClickSavesNothing) {
+  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->SpeedButton5->Click();
+  ASSERT_EQ(Form->DisplayMode, 1);
+  EXPECT_EQ(Chart()->FChartKind, 1);
+  EXPECT_TRUE(Form->SpeedButton5->Flat());
+  EXPECT_FALSE(Form->SpeedButton3->Flat());
+  const std::string Saved = SavedViewSettings[0].ContourSettings;
+  Chart()->FLevelCount = 7;
+  Form->SpeedButton5->Click();
+  EXPECT_EQ(SavedViewSettings[0].ContourSettings, Saved);
+  EXPECT_EQ(Chart()->FLevelCount, 7);
+}
+
+TEST_F(MainWindowCommands, EachQuantityKeepsItsAppearanceAndTheAxisRange) {
+  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->SwitchMode(1);
+  Chart()->FLevelCount = 9;
+  Chart()->LeftAxis()->SetFixedRange(150, 350);
+  Chart()->BottomAxis()->SetFixedRange(-120, -20);
+  Form->SwitchQuantity(1);
+  EXPECT_TRUE(Form->SpeedButton7->Flat());
+  EXPECT_FALSE(Form->SpeedButton9->Flat());
+  Chart()->FLevelCount = 20;
+  Form->SwitchQuantity(0);
+  EXPECT_EQ(Chart()->FLevelCount, 9);
+  EXPECT_EQ(Chart()->LeftAxis()->Minimum(), 150);
+  EXPECT_EQ(Chart()->LeftAxis()->Maximum(), 350);
+  EXPECT_EQ(Chart()->BottomAxis()->Minimum(), -120);
+  Form->SwitchQuantity(1);
+  EXPECT_EQ(Chart()->FLevelCount, 20);
+}
+
+TEST_F(MainWindowCommands, PlanGraphsShowTheirOwnQuantityAfterAContourDetour) {
+  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->SwitchQuantity(1);
+  Form->SwitchMode(1);
+  Form->SwitchQuantity(0);
+  Form->SwitchMode(0);
+  const setting& S = *Form->PlanGraphs();
+  EXPECT_EQ(S.Quantity(), 0);
+  for (const aroffloat3dM1& Line : S.LinePoints())
+    for (const TPlanGraphPoint& P : Line)
+      EXPECT_DOUBLE_EQ(P.Value, std::log10(Form->SurveyRecords[static_cast<size_t>(P.RecordIndex)][Slot::Value]))
+          << "record " << P.RecordIndex;
+}
+
+TEST_F(MainWindowCommands, OneVertexPerPositionAndNoneWithoutAPosition) {
+  Form->LoadSurveyData(DataFile("repeated_positions.dat"));
+  Form->SwitchMode(1);
+  ASSERT_EQ(Chart()->FNextVertex - 1, 5);
+  const char* Labels[] = {"0", "1", "3", "4", "6"};
+  for (Integer I = 1; I <= 5; ++I) EXPECT_EQ(Chart()->FVertices[static_cast<size_t>(I)].label, Labels[I - 1]);
+  EXPECT_EQ(Form->OmittedVertexCount(), 1);
+  EXPECT_NE(Form->StatusBar1->Panels()->Items(0)->Text().find("1 record(s)"), std::string::npos);
+  // The empty position does not stretch the map.
+  EXPECT_EQ(Form->PlanGraphs()->MaxX(), 20);
+  EXPECT_LT(Chart()->FColorMax, 1);
+}
+
+TEST_F(MainWindowCommands, APressedStationShowsItsElectrodesUntilTheMouseIsReleased) {
+  using TPoints = std::vector<std::pair<Double, Double>>;
+  const struct {
+    const char* File;
+    TPoints Receivers, Sources;
+  } Cases[] = {
+      {"two_electrode.dat", {{-105, 200}, {-95, 200}}, {{-500, 0}, {500, 0}}},
+      // Absolute receivers ("fix") stay where the file put them.
+      {"four_electrode.dat",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+       {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}},
+      {"user_data.dat", {}, {}},
+  };
+  for (const auto& C : Cases) {
+    Form->LoadSurveyData(DataFile(C.File));
+    Form->SwitchMode(1);
+    ASSERT_EQ(Form->DisplayMode, 1) << C.File;
+    Form->Chart1ClickSeries(Chart(), Chart()->FGridNodeSeries, 0, mbLeft, {}, 0, 0);
+    EXPECT_EQ(Points(Form->Series3), C.Receivers) << C.File;
+    EXPECT_EQ(Points(Form->Series4), C.Sources) << C.File;
+    Form->Chart1MouseUp(Chart(), mbLeft, {}, 0, 0);
+    EXPECT_EQ(Form->Series3->PointCount(), 0);
+    EXPECT_EQ(Form->Series4->PointCount(), 0);
+  }
+}
+
+TEST_F(MainWindowCommands, MenuItemsActAndShowTheActiveView) {
+  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->Pointsmap1->Click();
+  EXPECT_EQ(Form->DisplayMode, 2);
+  EXPECT_TRUE(Form->uiToolbarButton1->Flat());
+  Form->Apparentresistivity1->Click();
+  EXPECT_EQ(Form->DisplayQuantity, 1);
+  Form->Options1->Click();
+  EXPECT_TRUE(Form->Pointsmap1->Checked());
+  EXPECT_FALSE(Form->Graphics1->Checked());
+  EXPECT_TRUE(Form->Apparentresistivity1->Checked());
+  EXPECT_FALSE(Form->Valtage1->Checked());
+  // Not built yet, so not offered.
+  EXPECT_FALSE(Form->Exporttextexcel1->Visible());
+  EXPECT_FALSE(Form->SpeedButton4->Visible());
+  Form->Show();
+  Form->Exit1->Click();
+  EXPECT_FALSE(Form->Visible());
+}
+
+TEST_F(MainWindowCommands, OpenDataThroughTheDialogListsTheFile) {
+  QueueDialogAnswer(IDOK, DataFile("two_electrode.dat"));
+  Form->SpeedButton1->Click();
+  EXPECT_EQ(Form->SurveyRecords.size(), 5u);
+  EXPECT_EQ(Form->Caption(), "Brantel [two_electrode.dat]");
+  EXPECT_EQ(Form->FileMenuOpens1->FileAt(1), DataFile("two_electrode.dat"));
+  EXPECT_TRUE(Form->Chart1->Visible());
+  // Cancelled: nothing changes.
+  QueueDialogAnswer(IDCANCEL);
+  Form->Opendata1->Click();
+  EXPECT_EQ(Form->SurveyRecords.size(), 5u);
+}
+
+TEST_F(MainWindowCommands, AFailedOpenKeepsTheSurveyAndTheView) {
+  Form->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Form->SwitchMode(1);
+  const std::string Caption = Form->Caption();
+  for (const char* Bad : {"no_such_file.dat", "missing_columns.dat"}) {
+    try {
+      Form->OpenSurveyFile(DataFile(Bad));
+      FAIL() << "no error for " << Bad;
+    } catch (const Exception& E) {
+      EXPECT_NE(std::string(E.Message()).find(Bad), std::string::npos) << E.Message();
+    }
+    EXPECT_EQ(Form->SurveyRecords.size(), 5u) << Bad;
+    EXPECT_EQ(Form->PlanGraphs()->LineCount(), 2) << Bad;
+    EXPECT_EQ(Form->DisplayMode, 1) << Bad;
+    EXPECT_EQ(Form->Caption(), Caption) << Bad;
+    EXPECT_EQ(Form->FileMenuOpens1->FileAt(1), DataFile("two_electrode.dat")) << Bad;
+  }
+}
+
+TEST_F(MainWindowCommands, ARecentFileWithAnAmpersandReopens) {
+  const std::string Name = TempFile("R&D line.dat");
+  std::filesystem::copy_file(DataFile("four_electrode.dat"), Name, std::filesystem::copy_options::overwrite_existing);
+  Form->OpenSurveyFile(Name);
+  Form->OpenSurveyFile(DataFile("two_electrode.dat"));
+  ASSERT_EQ(Form->SurveyRecords.size(), 5u);
+  TMenuItem* Item = Form->Lastopened1->Items(1);
+  EXPECT_EQ(Item->Caption(), TempFile("R&&D line.dat"));
+  Item->Click();
+  EXPECT_EQ(Form->SurveyRecords.size(), 3u);
+  EXPECT_EQ(Form->Caption(), "Brantel [R&D line.dat]");
+}
+
+TEST_F(MainWindowCommands, SaveDataWritesTheChosenKind) {
+  Form->OpenSurveyFile(DataFile("two_electrode.dat"));
+  const auto Save = [this](Integer Filter, const std::string& Name) {
+    TDialogAnswer A;
+    A.Result = IDOK;
+    A.Text = Name;
+    A.Action = [Filter](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(Filter); };
+    QueueDialogAnswer(A);
+    Form->SpeedButton2->Click();
+  };
+  const std::string Base = TempFile("saved");
+  for (const char* Ext : {".bmp", ".dat"}) DeleteFile(Base + Ext);
+  Save(2, Base);
+  TSurveyRecords Back;
+  class : public TSurveyReaderHost {
+    void ShowProgress(const std::string&) override {}
+    void ProcessMessages() override {}
+    void SetQuantityControlsVisible(bool) override {}
+    bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>&) override { return false; }
+  } Host;
+  ASSERT_TRUE(FileExists(Base + ".dat"));
+  LoadSurveyFile(Base + ".dat", Back, Host);
+  EXPECT_EQ(Back.size(), 5u);
+  // The XYZ table under the same name: the user is asked first, and says no.
+  QueueDialogAnswer(mrNo);
+  Save(3, Base);
+  LoadSurveyFile(Base + ".dat", Back, Host);
+  EXPECT_EQ(Back.size(), 5u) << "the data file was kept";
+  Save(1, Base + ".png");
+  EXPECT_TRUE(FileExists(Base + ".bmp"));
+}
+
+TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBack) {
+  Form->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Form->SwitchMode(1);
+  Form->Chart1->SetBounds(0, 0, 600, 400);
+  Form->Chart1->Legend()->SetVisible(true);
+  Form->OutputSettings.Automatic = false;
+  Form->OutputSettings.PrintResolution = "254";
+  Form->OutputSettings.HorizontalScale = "1000";
+  Form->OutputSettings.VerticalScale = "1000";
+  Form->OutputSettings.FontSize = 2;
+  const Integer TitleSize = Form->Chart1->Title()->Font()->Size();
+  const Integer LabelSize = Form->Chart1->LeftAxis()->LabelsFont()->Size();
+  const std::string Name = TempFile("scaled.bmp");
+  Form->SaveChartBitmap(Name);
+  std::ifstream In(Name, std::ios::binary);
+  std::vector<unsigned char> Head(54);
+  In.read(reinterpret_cast<char*>(Head.data()), 54);
+  ASSERT_TRUE(In.good());
+  EXPECT_EQ(Head[38] | Head[39] << 8 | Head[40] << 16 | Head[41] << 24, 10000);
+  EXPECT_EQ(Form->Chart1->Title()->Font()->Size(), TitleSize);
+  EXPECT_EQ(Form->Chart1->LeftAxis()->LabelsFont()->Size(), LabelSize);
+  EXPECT_TRUE(Form->Chart1->Legend()->Visible());
+
+  // A folder in the file's place: the save fails, the fonts and legend come back.
+  const std::string Folder = TempFile("folder.bmp");
+  std::filesystem::create_directories(Folder);
+  EXPECT_THROW(Form->SaveChartBitmap(Folder), Exception);
+  EXPECT_EQ(Form->Chart1->Title()->Font()->Size(), TitleSize);
+  EXPECT_TRUE(Form->Chart1->Legend()->Visible());
+  // Scales that would make an enormous picture are refused with a message.
+  Form->OutputSettings.HorizontalScale = "0,001";
+  EXPECT_THROW(Form->SaveChartBitmap(Name), EInvalidOperation);
+  Form->OutputSettings.HorizontalScale = "-5";
+  EXPECT_THROW(Form->SaveChartBitmap(Name), EConvertError);
+}
+
+}  // namespace
