@@ -182,6 +182,8 @@ TEST_F(PlanChart, RebuildsWhenTheLineCountChanged) {
 TEST_F(PlanChart, BandsLieNorthOfEastWestLinesInTheirRampColour) {
   Show(2);
   R->LineSeries()[2]->SetActive(false);  // "C" unchecked in the legend
+  // The white of the band image lets the chart show through.
+  M->SetColor(clYellow);
   auto B = Paint();
   ASSERT_TRUE(R->RenderError().empty()) << R->RenderError();
   EXPECT_GT(R->ImageWidth(), 0);
@@ -189,11 +191,11 @@ TEST_F(PlanChart, BandsLieNorthOfEastWestLinesInTheirRampColour) {
   // on the line to the top colour 20 pixels north of it.
   EXPECT_NEAR(RampIndex(At(B.get(), 30, 0, 10)), 192, 8) << "north of line B, half way out";
   EXPECT_GE(RampIndex(At(B.get(), 30, 0, 17)), 230);
-  EXPECT_EQ(At(B.get(), 30, 0, -10), clWhite) << "nothing south of it";
-  EXPECT_EQ(At(B.get(), 30, 0, 30), clWhite) << "nothing beyond its width";
+  EXPECT_EQ(At(B.get(), 30, 0, -10), clYellow) << "nothing south of it";
+  EXPECT_EQ(At(B.get(), 30, 0, 30), clYellow) << "nothing beyond its width";
   EXPECT_NEAR(RampIndex(At(B.get(), 20, -60, 10)), 192, 8) << "line A away from its gap";
-  EXPECT_EQ(At(B.get(), 50, -60, 10), clWhite) << "no band at a station without a value";
-  EXPECT_EQ(At(B.get(), 30, 60, 10), clWhite) << "no band on an unchecked line";
+  EXPECT_EQ(At(B.get(), 50, -60, 10), clYellow) << "no band at a station without a value";
+  EXPECT_EQ(At(B.get(), 30, 60, 10), clYellow) << "no band on an unchecked line";
   EXPECT_EQ(R->LabelSeries()->PointLabel(1), "B");
   EXPECT_EQ(R->LabelSeries()->PointLabel(2), "") << "a hidden line has no name shown";
 
