@@ -148,7 +148,10 @@ void TPseudoSection2d::DrawMapMetafile() {
 
 void TPseudoSection2d::ResizeImage(TObject* Sender) {
   (void)Sender;
-  if (FChartKind > 1) return;
+  if (FChartKind > 1) {
+    FPlanGraphs->ResizeImage();
+    return;
+  }
   // Called from the picture tool's own painting, before it draws the
   // picture: Smooth mode renders the fill again at the new size (the
   // triangles and levels stay). Then ask for a new paint, never paint from
