@@ -149,7 +149,9 @@ private:
   TForm1& FForm;
 };
 
-TForm1::TForm1(TComponent* AOwner) : TForm(AOwner), FPlanGraphs(std::make_unique<setting>()) {}
+TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {}
+
+setting* TForm1::PlanGraphs() const { return Chart1->FPlanGraphs.get(); }
 
 TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
@@ -366,6 +368,8 @@ bool TForm1::OpenSurveyFile(const std::string& FileName) {
   Apparentconductivity1->SetCaption("Apparent conductivity");
   SetCaption("Brantel [" + ExtractFileName(FileName) + "]");
   WheelScrollEnabled = false;
+  // Nothing is dropped without a word.
+  if (!FReadNotes.empty()) MessageDlg(FileName + ":\n" + FReadNotes, mtWarning, {mbOK}, 0);
   return true;
 }
 
@@ -424,10 +428,11 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
 
   SurveyRecords.swap(Records);
   FixedReceivers = Result.FixedReceivers;
+  FReadNotes = SurveyReadNotes(Result);
   SetQuantityControlsVisible(Host.QuantityVisible);
   // After a cancelled line editor the lines are empty as well: the renderer
   // must not keep lines that point into the previous file's table.
-  FPlanGraphs->SetLines(std::move(Result.Lines.Points), std::move(Result.Lines.Names));
+  PlanGraphs()->SetLines(std::move(Result.Lines.Points), std::move(Result.Lines.Names));
   LogScaleFlags[0] = Result.LogScaleFlag0;
   ClearStationLayout();
 
@@ -452,7 +457,7 @@ void TForm1::SaveViewState() {
                    NumberToText(Chart1->BottomAxis()->Maximum(), 3, true);
   strcnf& Saved = SavedViewSettings[static_cast<size_t>(DisplayQuantity)];
   if (DisplayMode == ModeContour) Saved.ContourSettings = Chart1->SettingsToString();
-  else FPlanGraphs->SettingsToString(Saved.GraphSettings);
+  else PlanGraphs()->SettingsToString(Saved.GraphSettings);
 }
 
 void TForm1::RestoreViewState() {
@@ -460,7 +465,7 @@ void TForm1::RestoreViewState() {
   if (!SavedAxisRange.empty()) Range = TextToDoubleArray(SavedAxisRange, 0);
   if (Range.size() != 4 || std::any_of(Range.begin(), Range.end(), [](Double V) { return V == NoDataValue; })) {
     ComputeDataExtent();
-    const setting& S = *FPlanGraphs;
+    const setting& S = *PlanGraphs();
     Range = {S.MinY(), S.MinX(), S.MaxY(), S.MaxX()};
     // A single station (or one row of them) still needs an axis of some length.
     for (size_t Lo : {0u, 1u})
@@ -488,18 +493,18 @@ void TForm1::RestoreViewState() {
   }
   // The values first, in every case: a saved appearance is drawn over the
   // values of its own quantity.
-  FPlanGraphs->SetQuantity(DisplayQuantity);
+  PlanGraphs()->SetQuantity(DisplayQuantity);
   FillGraphValues(DisplayQuantity);
   bool Applied = false;
   if (!Saved.GraphSettings.empty()) {
     try {
-      FPlanGraphs->SettingsFromString(Saved.GraphSettings);
+      PlanGraphs()->SettingsFromString(Saved.GraphSettings);
       Applied = true;
     } catch (const EConvertError&) {
       Applied = false;
     }
   }
-  if (!Applied) FPlanGraphs->ComputeValueRange(DisplayQuantity);
+  if (!Applied) PlanGraphs()->ComputeValueRange(DisplayQuantity);
 }
 
 void TForm1::ComputeDataExtent() {
@@ -512,10 +517,10 @@ void TForm1::ComputeDataExtent() {
     MinY = std::min(MinY, R[Slot::North]);
     MaxY = std::max(MaxY, R[Slot::North]);
   }
-  FPlanGraphs->SetMinX(MinX);
-  FPlanGraphs->SetMaxX(MaxX);
-  FPlanGraphs->SetMinY(MinY);
-  FPlanGraphs->SetMaxY(MaxY);
+  PlanGraphs()->SetMinX(MinX);
+  PlanGraphs()->SetMaxX(MaxX);
+  PlanGraphs()->SetMinY(MinY);
+  PlanGraphs()->SetMaxY(MaxY);
 }
 
 Double TForm1::GetDisplayValue(Integer Quantity, Integer Index) const {
@@ -534,7 +539,7 @@ Double TForm1::GetDisplayValue(Integer Quantity, Integer Index) const {
 }
 
 void TForm1::FillGraphValues(Integer Quantity) {
-  for (aroffloat3dM1& Points : FPlanGraphs->LinePoints())
+  for (aroffloat3dM1& Points : PlanGraphs()->LinePoints())
     for (TPlanGraphPoint& P : Points) {
       P.Value = GetDisplayValue(Quantity, P.RecordIndex);
       P.SecondValue = NoDataValue;
@@ -551,13 +556,19 @@ void TForm1::ShowData() {
 }
 
 void TForm1::ShowLineGraphs(Integer Kind) {
-  if (Chart1->FChartKind != Kind) {
+  setting& S = *PlanGraphs();
+  // The values of the quantity shown go in before the series are built
+  // from them, whichever kind the chart showed before.
+  FillGraphValues(DisplayQuantity);
+  if (Chart1->FChartKind == Kind) {
+    S.BuildLineSeries(true, false);
+  } else {
     Chart1->FChartKind = Kind;
     Chart1->ApplyChartKind();
+    S.BuildLineSeries(true, true);
   }
-  FPlanGraphs->SetMode(Kind == 2 ? 0 : 1);
-  FillGraphValues(DisplayQuantity);
-  Chart1->Invalidate();
+  S.ResizeImage();
+  S.PlaceLineLabels();
 }
 
 void TForm1::ShowContourMap() {

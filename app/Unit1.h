@@ -112,8 +112,8 @@ public:
   // The picture export's settings.
   TOutputSettings OutputSettings;
 
-  // The plan-graph renderer that shows the survey lines.
-  setting* PlanGraphs() const { return FPlanGraphs.get(); }
+  // The plan-graph renderer that shows the survey lines (the chart's).
+  setting* PlanGraphs() const;
 
   // --- Event handlers of the stored form ---
   void FormCreate(TObject* Sender);
@@ -168,6 +168,8 @@ public:
   void RestoreViewState();
   // Shows the records in the current mode and quantity.
   void ShowData();
+  // What the last file read did not take ("" when it took everything).
+  const std::string& ReadNotes() const { return FReadNotes; }
   // Records left out of the contour map for an empty position or value.
   Integer OmittedVertexCount() const { return FOmittedVertices; }
 
@@ -192,9 +194,9 @@ private:
   void ShowStorageError();
   bool ConfirmForcedName(const std::string& Chosen, const std::string& Forced);
 
-  std::unique_ptr<setting> FPlanGraphs;  // owned here until the window has its chart
   bool FBusy = false;                    // a file is being read
   Integer FOmittedVertices = 0;
+  std::string FReadNotes;
 };
 
 extern TForm1* Form1;

@@ -414,6 +414,8 @@ TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
   if (!Word.empty() &&
       (Word[0] == '#' || Word[0] == ';' || Word[0] == '%' || Word[0] == '!' || Word.starts_with("//")))
     return TSurveyLineKind::Comment;
+  // A row that starts with a number is data, never geometry.
+  if (!Word.empty() && TextToNumber(Word) != NoDataValue) return TSurveyLineKind::Other;
   // One pass over the word: most lines are data rows starting with a number.
   bool HasAb = false, HasM = false;
   for (size_t I = 0; I < Word.size(); ++I) {
@@ -465,6 +467,8 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
 
   TSurveyFileInfo Info;
   std::string Line;
+  Integer LineNumber = 1;
+  bool AnyFix = false, AnyOffset = false;
   if (!File.Eof()) File.ReadLn(Line);
   ToLowerAscii(Line);
   Info.Header = ParseSurveyHeader(Line);
@@ -495,6 +499,7 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
 
   while (!File.Eof()) {
     File.ReadLn(Line);
+    ++LineNumber;
     ToLowerAscii(Line);
     switch (ClassifySurveyLine(Line)) {
       case TSurveyLineKind::Comment:
@@ -510,15 +515,24 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
       case TSurveyLineKind::Receiver:
         ReceiverNumbers = TextToDoubleArray(Line, 0);
         Info.FixedReceivers = Contains(Line, "fix");
+        (Info.FixedReceivers ? AnyFix : AnyOffset) = true;
         continue;
       case TSurveyLineKind::Other:
         break;
     }
     if (Contains(Line, "alongline")) Info.AlongLine = true;
-    if (!SplitTokens(Line, TokenCount, Tokens) || Tokens.size() != TokenCount) continue;
+    if (!SplitTokens(Line, TokenCount, Tokens) || Tokens.size() != TokenCount) {
+      // Blank lines and the "alongline" keyword line are no rows.
+      if (!Tokens.empty() && !(Tokens.size() == 1 && Contains(Line, "alongline")))
+        Info.WrongFieldCount.Add(LineNumber);
+      continue;
+    }
 
     const Double Value = std::fabs(Column(H.ValueColumn));
-    if (Value <= MinValue) continue;  // no reading at this station
+    if (Value <= MinValue) {  // no reading at this station
+      Info.NoReading.Add(LineNumber);
+      continue;
+    }
     TSurveyRecord R;
     if (!Spare.empty()) {
       R = std::move(Spare.back());
@@ -579,6 +593,8 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
       Host.ShowProgress(std::to_string(Index + 1) + " records loaded");
     }
   }
+  if (File.TextAfterCtrlZ()) Info.CtrlZLine = LineNumber + 1;
+  Info.MixedReceivers = AnyFix && AnyOffset;
   File.CloseFile();
   return Info;
 }
@@ -797,6 +813,30 @@ void ComputeAlongLineReceivers(TSurveyRecords& Records) {
 
 // ---- The whole reading ---------------------------------------------------------
 
+std::string SurveyReadNotes(const TSurveyLoadResult& R) {
+  std::string Text;
+  const auto Add = [&Text](const std::string& S) { Text += (Text.empty() ? "" : "\n") + S; };
+  const auto Rows = [](Integer N) { return std::to_string(N) + (N == 1 ? " row" : " rows"); };
+  if (R.WrongFieldCount.Count > 0)
+    Add(Rows(R.WrongFieldCount.Count) + " with another number of fields than the header were not read (first: line " +
+        std::to_string(R.WrongFieldCount.FirstLine) + ").");
+  if (R.NoReading.Count > 0)
+    Add(Rows(R.NoReading.Count) + " with a value of 0 were not read (first: line " +
+        std::to_string(R.NoReading.FirstLine) + ").");
+  if (R.CtrlZLine > 0)
+    Add("The text ends at a Ctrl+Z in line " + std::to_string(R.CtrlZLine) + ": what follows it was not read.");
+  if (R.FailedCount > 0)
+    Add(std::to_string(R.FailedCount) + " record(s) have no apparent resistivity: their geometry cannot be computed.");
+  if (R.EdgeCount > 0)
+    Add(std::to_string(R.EdgeCount) + " record(s) have an apparent resistivity at the end of the range 0.01 .. 10^5.25 "
+        "ohm m: the true value lies beyond (first: record " + std::to_string(R.FirstEdgeRecord + 1) + ").");
+  if (R.UnassignedCount > 0 && !R.LinesCancelled)
+    Add(std::to_string(R.UnassignedCount) + " record(s) belong to no survey line and are not shown in the plan graphs.");
+  if (R.MixedReceivers)
+    Add("Receiver lines with and without \"fix\": the last one's kind is taken for every record.");
+  return Text;
+}
+
 std::string ProcessDataText(Integer RecordCount, Integer LineCount) {
   return "Process data,  points -" + std::to_string(RecordCount) + ", lines - " +
          std::to_string(LineCount);
@@ -812,6 +852,10 @@ TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Reco
   Result.HasLineColumn = Info.Header.LineColumn >= 0;
   Result.HasStationColumn = Info.Header.StationColumn >= 0;
   Result.LogScaleFlag0 = Info.Header.LogScaleFlag0;
+  Result.MixedReceivers = Info.MixedReceivers;
+  Result.WrongFieldCount = Info.WrongFieldCount;
+  Result.NoReading = Info.NoReading;
+  Result.CtrlZLine = Info.CtrlZLine;
 
   std::vector<arofdoubleM> Positions;
   bool FromEditor = false;
@@ -840,6 +884,16 @@ TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Reco
         });
     Host.ProcessMessages();
     Host.ShowProgress(ResistivityDoneText(Result.FailedCount));
+    // The trial range ends at 0.01 and 10^5.25 ohm m: a computed value there
+    // only says that the true one lies beyond.
+    for (size_t I = 0; I < Records.size(); ++I) {
+      const TSurveyRecord& R = Records[I];
+      const Double Rho = R[Slot::Rho];
+      if (R[Slot::RhoColumn] != NoDataValue || Rho == NoDataValue) continue;
+      if (Rho <= 0.01 * (1 + 1e-9) || Rho >= std::pow(10.0, 5.25) * (1 - 1e-9)) {
+        if (Result.EdgeCount++ == 0) Result.FirstEdgeRecord = static_cast<Integer>(I);
+      }
+    }
   }
 
   Result.RecordCount = static_cast<Integer>(Records.size());

@@ -117,11 +117,25 @@ private:
 
 // ---- The steps of reading --------------------------------------------------
 
+// Rows of one kind that were not taken: how many, and the first one's line
+// number in the file (1 is the header).
+struct TSkippedRows {
+  Integer Count = 0;
+  Integer FirstLine = 0;
+  void Add(Integer Line) {
+    if (Count++ == 0) FirstLine = Line;
+  }
+};
+
 // What reading the rows found out about the file.
 struct TSurveyFileInfo {
   TSurveyHeader Header;
   bool AlongLine = false;       // an "alongline" line was met
   bool FixedReceivers = false;  // the last receiver line said "fix"
+  bool MixedReceivers = false;  // receiver lines with and without "fix"
+  TSkippedRows WrongFieldCount;  // rows whose field count is not the header's
+  TSkippedRows NoReading;        // rows with |value| <= 1e-8
+  Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
 };
 
 // Empties Records (reusing the storage of its old records), shows the
@@ -186,7 +200,17 @@ struct TSurveyLoadResult {
   Integer LineCount = 0;
   Integer UnassignedCount = 0;    // records in no line
   Integer FailedCount = 0;        // records whose resistivity could not be computed
+  Integer EdgeCount = 0;          // computed resistivities at an end of the trial range
+  Integer FirstEdgeRecord = -1;   // 0-based
+  bool MixedReceivers = false;
+  TSkippedRows WrongFieldCount, NoReading;
+  Integer CtrlZLine = 0;
 };
+
+// What the reader did not take or could not compute, for the user: "" when
+// it took everything, else one sentence per kind with its count and first
+// line (or record).
+std::string SurveyReadNotes(const TSurveyLoadResult& Result);
 
 // Reads FileName into Records and does everything up to the computed
 // resistivities, showing the progress texts through Host. The caller shows

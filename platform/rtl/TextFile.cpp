@@ -251,6 +251,24 @@ bool TTextFile::Eof() {
   return B.AtCtrlZ;
 }
 
+bool TTextFile::TextAfterCtrlZ() {
+  CheckInput();
+  TTextFileBuffer& B = *FBuf;
+  if (!B.AtCtrlZ) return false;
+  const auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == CtrlZ; };
+  for (size_t I = B.Pos; I < B.Len; ++I)
+    if (!Blank(B.Data[I])) return true;
+  if (B.AtEnd) return false;
+  char Block[65536];
+  for (;;) {
+    const ssize_t N = ::read(B.Fd, Block, sizeof(Block));
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return false;
+    for (ssize_t I = 0; I < N; ++I)
+      if (!Blank(Block[I])) return true;
+  }
+}
+
 void TTextFile::ReadLn(std::string& Line) {
   CheckInput();
   TTextFileBuffer& B = *FBuf;

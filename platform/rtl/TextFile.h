@@ -70,6 +70,9 @@ public:
   void ReadLn(std::string& Line);
   // True at the end of the file or at a Ctrl+Z.
   bool Eof();
+  // After reading stopped at a Ctrl+Z: true when anything but blanks, line
+  // ends and further Ctrl+Z bytes follows it (text that was not read).
+  bool TextAfterCtrlZ();
 
   void Write(std::string_view S);
   void WriteLn(std::string_view S = {});

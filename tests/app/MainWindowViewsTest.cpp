@@ -38,6 +38,7 @@ protected:
     StartUnitsOnce();
     ClearDialogAnswers();
     Form.reset(CreateForm<TForm1>(nullptr));
+    DeleteFile(TempFile("recent.in"));
     Form->FileMenuOpens1->SetIniFileName(TempFile("recent.in"));
     Editor.reset(CreateForm<TFormsurv>(nullptr));
     Formsurv = Editor.get();
@@ -202,22 +203,26 @@ TEST_F(MainWindowCommands, ARecentFileWithAnAmpersandReopens) {
   Form->OpenSurveyFile(Name);
   Form->OpenSurveyFile(DataFile("two_electrode.dat"));
   ASSERT_EQ(Form->SurveyRecords.size(), 5u);
+  ASSERT_EQ(Form->Lastopened1->Count(), 2);
   TMenuItem* Item = Form->Lastopened1->Items(1);
   EXPECT_EQ(Item->Caption(), TempFile("R&&D line.dat"));
   Item->Click();
   EXPECT_EQ(Form->SurveyRecords.size(), 3u);
-  EXPECT_EQ(Form->Caption(), "Brantel [R&D line.dat]");
+  EXPECT_EQ(Form->Caption(), "Brantel [main_window_R&D line.dat]");
 }
 
 TEST_F(MainWindowCommands, SaveDataWritesTheChosenKind) {
   Form->OpenSurveyFile(DataFile("two_electrode.dat"));
-  const auto Save = [this](Integer Filter, const std::string& Name) {
+  // The save dialog's answer, then (Confirm > 0) the answer to "replace it?".
+  const auto Save = [this](Integer Filter, const std::string& Name, Integer Confirm = 0) {
     TDialogAnswer A;
     A.Result = IDOK;
     A.Text = Name;
     A.Action = [Filter](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(Filter); };
     QueueDialogAnswer(A);
+    if (Confirm > 0) QueueDialogAnswer(Confirm);
     Form->SpeedButton2->Click();
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
   };
   const std::string Base = TempFile("saved");
   for (const char* Ext : {".bmp", ".dat"}) DeleteFile(Base + Ext);
@@ -233,8 +238,7 @@ TEST_F(MainWindowCommands, SaveDataWritesTheChosenKind) {
   LoadSurveyFile(Base + ".dat", Back, Host);
   EXPECT_EQ(Back.size(), 5u);
   // The XYZ table under the same name: the user is asked first, and says no.
-  QueueDialogAnswer(mrNo);
-  Save(3, Base);
+  Save(3, Base, mrNo);
   LoadSurveyFile(Base + ".dat", Back, Host);
   EXPECT_EQ(Back.size(), 5u) << "the data file was kept";
   Save(1, Base + ".png");

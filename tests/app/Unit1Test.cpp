@@ -147,7 +147,7 @@ TEST_F(MainWindow, UserDataHidesTheQuantityControlsUntilTheNextFile) {
   EXPECT_EQ(LogScaleFlags[0], 1);
 }
 
-TEST_F(MainWindow, FileWithoutAnEastColumnRaisesAndLeavesNoLines) {
+TEST_F(MainWindow, FileWithoutAnEastColumnRaisesAndKeepsTheSurveyShown) {
   Form->LoadSurveyData(DataFile("two_electrode.dat"));
   try {
     Form->LoadSurveyData(DataFile("missing_columns.dat"));
@@ -155,8 +155,9 @@ TEST_F(MainWindow, FileWithoutAnEastColumnRaisesAndLeavesNoLines) {
   } catch (const EConvertError& E) {
     EXPECT_NE(std::string(E.Message()).find("has no north column"), std::string::npos) << E.Message();
   }
-  EXPECT_TRUE(Form->SurveyRecords.empty());
-  EXPECT_EQ(Form->PlanGraphs()->LineCount(), 0);
+  // The file is read into a table of its own: the survey shown stays whole.
+  EXPECT_EQ(Form->SurveyRecords.size(), 5u);
+  EXPECT_EQ(Form->PlanGraphs()->LineCount(), 2);
 }
 
 TEST_F(MainWindow, LineEditorAnsweredOkGivesTheDrawnLines) {

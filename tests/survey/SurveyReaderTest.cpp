@@ -286,6 +286,45 @@ TEST(SurveyFile, NotesBlankLinesUnreadableNumbersAndAnUnterminatedLastLine) {
   EXPECT_TRUE(Host.Shown("Apparent resistivity calculation  100%  done, 2 records could not be computed"));
 }
 
+TEST(SurveyFile, WhatIsNotTakenIsCountedWithItsFirstLine) {
+  const std::string Name = ::testing::TempDir() + "survey_reader_not_taken.dat";
+  {
+    std::FILE* F = std::fopen(Name.c_str(), "wb");
+    ASSERT_NE(F, nullptr);
+    const char Text[] =
+        "Line Station East North Field\r\n"   // line 1
+        "AB= 0 0 1000 0 4\r\nMN= 0 0 10 0\r\n"  // 2, 3
+        "1 1 100 50 2e-3\r\n"                  // 4
+        "1 2 110 50\r\n"                       // 5: a field short
+        "1 3 120 50 0\r\n"                     // 6: no reading
+        "\r\n"                                 // 7: blank, no row
+        "1 4 130 50 3e-3 7\r\n"                // 8: a field too many
+        "MN= 500 50 510 50 fix\r\n"            // 9: absolute after offsets
+        "1 5 140 50 1e-11\r\n"                 // 10: no reading
+        "1 6 150 50 4e-3\r\n"                  // 11
+        "\x1a" "1 7 160 50 5e-3\r\n";  // 12: after a Ctrl+Z
+    std::fwrite(Text, 1, sizeof(Text) - 1, F);
+    std::fclose(F);
+  }
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult R = LoadSurveyFile(Name, Records, Host);
+  EXPECT_EQ(Records.size(), 2u);
+  EXPECT_EQ(R.WrongFieldCount.Count, 2);
+  EXPECT_EQ(R.WrongFieldCount.FirstLine, 5);
+  EXPECT_EQ(R.NoReading.Count, 2);
+  EXPECT_EQ(R.NoReading.FirstLine, 6);
+  EXPECT_EQ(R.CtrlZLine, 12);
+  EXPECT_TRUE(R.MixedReceivers);
+  const std::string Notes = SurveyReadNotes(R);
+  for (const char* Part : {"2 rows with another number of fields than the header were not read (first: line 5)",
+                           "2 rows with a value of 0 were not read (first: line 6)", "Ctrl+Z in line 12", "\"fix\""})
+    EXPECT_NE(Notes.find(Part), std::string::npos) << Part << " in\n" << Notes;
+  // A clean file has nothing to say.
+  TSurveyRecords Clean;
+  EXPECT_EQ(SurveyReadNotes(LoadSurveyFile(DataFile("four_electrode.dat"), Clean, Host)), "");
+}
+
 TEST(SurveyFile, MissingColumnsAreNamed) {
   const struct {
     const char* Content;
