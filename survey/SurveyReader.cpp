@@ -817,11 +817,12 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
   std::string Text;
   const auto Add = [&Text](const std::string& S) { Text += (Text.empty() ? "" : "\n") + S; };
   const auto Rows = [](Integer N) { return std::to_string(N) + (N == 1 ? " row" : " rows"); };
+  const auto Were = [](Integer N) { return N == 1 ? " was" : " were"; };
   if (R.WrongFieldCount.Count > 0)
-    Add(Rows(R.WrongFieldCount.Count) + " with another number of fields than the header were not read (first: line " +
+    Add(Rows(R.WrongFieldCount.Count) + " with another number of fields than the header" + Were(R.WrongFieldCount.Count) + " not read (first: line " +
         std::to_string(R.WrongFieldCount.FirstLine) + ").");
   if (R.NoReading.Count > 0)
-    Add(Rows(R.NoReading.Count) + " with a value of 0 were not read (first: line " +
+    Add(Rows(R.NoReading.Count) + " with a value of 0" + Were(R.NoReading.Count) + " not read (first: line " +
         std::to_string(R.NoReading.FirstLine) + ").");
   if (R.CtrlZLine > 0)
     Add("The text ends at a Ctrl+Z in line " + std::to_string(R.CtrlZLine) + ": what follows it was not read.");
