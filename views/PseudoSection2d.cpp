@@ -223,6 +223,8 @@ void TPseudoSection2d::BuildMapMenu() {
     }
     FMapMenu->Items()->Add(Item);
   }
+  FMapMenu->Items()->Items(miPrintPreview)->SetOnClick([this](TObject*) { ShowMapPrintPreview(); });
+  FMapMenu->Items()->Items(miSavePicture)->SetOnClick([this](TObject*) { SaveMapPicture(); });
 }
 
 bool TPseudoSection2d::PrepareMapMenu() {

@@ -149,6 +149,11 @@ public:
   void PlaceLegend(TObject* Sender);
   void AfterDrawMap(TObject* Sender);
   void ChartMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  // "Print preview": the preview of the chart the menu was last opened on.
+  void ShowMapPrintPreview();
+  // "Save picture": the chart at its own size as a BMP or a PNG file, by the
+  // save dialog's filter; false when the dialog was cancelled.
+  bool SaveMapPicture();
   // Why the last triangulation made no triangles ("" when it made some).
   const std::string& TriangulationNote() const { return FTriangulationNote; }
 
