@@ -195,7 +195,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   Title()->Text()->Clear();
 }
 
-TPseudoSection2d::~TPseudoSection2d() = default;
+TPseudoSection2d::~TPseudoSection2d() { ReleaseMapGLContext(); }
 
 void TPseudoSection2d::SetDefaults() {
   FShowColorBar = true;
