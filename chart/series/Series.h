@@ -162,6 +162,15 @@ protected:
   TPlotTransparency FTransparency = 0;
   std::unique_ptr<TPlotGradient> FGradient;
   bool FClickableLine = true;
+
+private:
+  // While the series paints its points: the active series of its stack in
+  // chart order (with their point counts) and the stack sums of the last
+  // point asked, so that a point's pixel and origin walk the stack once.
+  std::vector<std::pair<TChartSeries*, Integer>> FStackMembers;
+  Integer FStackSelf = -1, FStackIndex = -1;
+  Double FStackBelow = 0, FStackTotal = 0;
+  bool FStackCached = false;
 };
 
 class TLineSeries : public TCustomSeries {

@@ -20,6 +20,23 @@
 
 Double TCustomSeries::StackedBelow(Integer ValueIndex, bool IncludeSelf) {
   if (!FParentChart) return 0;
+  if (FStackCached) {
+    if (FStackIndex != ValueIndex) {
+      const Double Own = MainValueAt(ValueIndex);
+      FStackBelow = FStackTotal = 0;
+      for (Integer K = 0; K < static_cast<Integer>(FStackMembers.size()); ++K) {
+        const auto& M = FStackMembers[static_cast<size_t>(K)];
+        if (ValueIndex >= M.second) continue;
+        const Double V = M.first->MarkValueAt(ValueIndex);
+        if (Own >= 0 ? V > 0 : V < 0) {
+          FStackTotal += V;
+          if (K < FStackSelf) FStackBelow += V;
+        }
+      }
+      FStackIndex = ValueIndex;
+    }
+    return IncludeSelf ? FStackTotal : FStackBelow;
+  }
   const Double Own = MainValueAt(ValueIndex);
   Double Sum = 0;
   for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
@@ -393,6 +410,19 @@ void THorizAreaSeries::PaintPointMark(Integer Index, const std::string& Text, TS
 // =====================================================================================
 
 void TCustomSeries::PaintVisiblePoints() {
+  // The stack does not change while the points are painted.
+  if (IsStacked() && FParentChart) {
+    FStackMembers.clear();
+    FStackSelf = -1;
+    for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
+      TChartSeries* S = FParentChart->SeriesAt(I);
+      if (S == this) FStackSelf = static_cast<Integer>(FStackMembers.size());
+      if (S == this || (S->Active() && S->IsSameKind(this))) FStackMembers.push_back({S, S->PointCount()});
+    }
+    FStackIndex = -1;
+    FStackCached = true;
+  }
+  TScopeGuard Guard([this] { FStackCached = false; });
   if (CanMergeAreaColumns()) PaintMergedAreaColumns();
   else TCustomLineSeries::PaintAllPoints();
 }
