@@ -59,6 +59,15 @@ std::vector<Double> ValuesAcross(TPlotFunction* F, TDataSourcesList* Sources, In
   return V;
 }
 
+// The value list of that name, or null (ValueListByName falls back to Y).
+TChartValueList* NamedList(TChartSeries* S, const std::string& Name) {
+  if (!S) return nullptr;
+  TChartValueLists* Lists = S->ValueLists();
+  for (Integer K = 0; K < Lists->Count(); ++K)
+    if (SameText(Lists->ValueListAt(K)->Name(), Name)) return Lists->ValueListAt(K);
+  return nullptr;
+}
+
 }  // namespace
 
 // =====================================================================================
@@ -262,7 +271,7 @@ TStochasticFunction::TStochasticFunction(TComponent* AOwner) : TPlotMovingFuncti
 }
 
 bool TStochasticFunction::AcceptsSource(TChartSeries* Series) {
-  return Series && Series->ValueListByName("Low") && Series->ValueListByName("High");
+  return NamedList(Series, "Low") && NamedList(Series, "High");
 }
 
 void TStochasticFunction::RecalcFromSeries(TChartSeries* Source) {
@@ -273,8 +282,8 @@ void TStochasticFunction::RecalcFromSeries(TChartSeries* Source) {
 
 Double TStochasticFunction::CalcRangeValue(TChartSeries* Source, Integer First, Integer Last) {
   TChartValueList* L = SourceValueList(Source);
-  TChartValueList* Low = Source->ValueListByName("Low");
-  TChartValueList* High = Source->ValueListByName("High");
+  TChartValueList* Low = NamedList(Source, "Low");
+  TChartValueList* High = NamedList(Source, "High");
   if (!L || !Low || !High) return 0;
   WholeIfUnset(L, First, Last);
   Last = std::min({Last, Low->ValueCount() - 1, High->ValueCount() - 1});
