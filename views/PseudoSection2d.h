@@ -5,6 +5,8 @@
 // (PseudoSection2d.cpp) and its vertices and triangles
 // (PseudoSection2dTriangles.cpp, over the triangulation of
 // PseudoSection2dTriangulation.h).
+#include "views/Graph112.h"
+#include "views/Multigraphics.h"
 #include "views/PseudoSection2dFiles.h"
 #include "views/PseudoSection2dTriangulation.h"
 #include "views/gradsetupun.h"
@@ -38,6 +40,9 @@ public:
   // --- Kinds: 0 after construction, 1 contour plan map, 2 plan graphs, 3 points map.
   Integer FChartKind = 0;
   void ApplyChartKind();
+  // The renderer of kinds 2 and 3, and the two multi-curve configurations.
+  std::unique_ptr<setting> FPlanGraphs;
+  std::unique_ptr<multigraph> FCurves1, FCurves2;
 
   // --- Vertices (1-based) and triangles (1-based) ---
   ar3d FVertices;

@@ -145,6 +145,7 @@ void TPseudoSection2d::ResizeImage(TObject* Sender) {
   // Called from the picture tool's own painting: ask for a new paint, never
   // paint from inside one.
   if (FChartKind <= 1) Invalidate();
+  else FPlanGraphs->ResizeImage();
 }
 
 void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title,
