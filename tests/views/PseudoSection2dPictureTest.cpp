@@ -69,7 +69,7 @@ protected:
 TEST_F(MapPictureCommands, SavePictureWritesTheKindTheFilterNames) {
   // The PNG filter with a ".bmp" name writes "map.png", a PNG of the chart's size.
   Answer(File("map.bmp"), 2);
-  EXPECT_TRUE(M->SaveMapPicture());
+  M->ExecuteCommand(6);
   EXPECT_FALSE(std::filesystem::exists(File("map.bmp")));
   EXPECT_EQ(Head(File("map.png"), 8), "\x89PNG\r\n\x1a\n");
   TPicture Back;
@@ -78,7 +78,7 @@ TEST_F(MapPictureCommands, SavePictureWritesTheKindTheFilterNames) {
   EXPECT_EQ(Back.Height(), 240);
   // The bitmap filter with a ".png" name writes "map2.bmp".
   Answer(File("map2.png"), 1);
-  EXPECT_TRUE(M->SaveMapPicture());
+  M->ExecuteCommand(6);
   EXPECT_EQ(Head(File("map2.bmp"), 2), "BM");
   EXPECT_FALSE(std::filesystem::exists(File("map2.png")));
   // Cancelled: nothing written. The menu item runs the same command.
