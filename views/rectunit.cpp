@@ -27,4 +27,6 @@ void Trectfrm::FormKeyPress(TObject*, char16_t& Key) {
 void Trectfrm::SetTopographyRowVisible(bool Visible) {
   if (uiSuperLabel5) uiSuperLabel5->SetVisible(Visible);
   if (CheckBox1) CheckBox1->SetVisible(Visible);
+  // Without the row the dialog ends below the four fields.
+  if (Edit4) SetClientHeight(Visible ? 176 : Edit4->Top() + Edit4->Height() + 8);
 }

@@ -131,7 +131,13 @@ bool TFormsurv::Drawing() const { return SpeedButton1 && SpeedButton1->Flat(); }
 
 void TFormsurv::SetDrawing(bool Value) {
   if (SpeedButton1) SpeedButton1->SetFlat(Value);
-  if (!Value && Series4) Series4->ClearPoints();  // no rubber band outside drawing
+  if (Value) return;
+  // Neither the rubber band nor the drawing hint outlives the drawing.
+  if (Series4) Series4->ClearPoints();
+  if (Chart1 && !Chart1->Hint().empty()) {
+    Chart1->SetHint(std::string());
+    if (Application) Application->CancelHint();
+  }
 }
 
 void TFormsurv::SetActiveLineRange(Integer MaxValue) {
@@ -388,6 +394,9 @@ void TFormsurv::Setlinecoordinates1Click(TObject*) {
   TEdit* const Fields[4] = {Dialog->Edit1, Dialog->Edit2, Dialog->Edit3, Dialog->Edit4};
   const char* const Names[4] = {"Left", "Top", "Right", "Bottom"};
   for (TEdit* E : Fields) E->SetText("0");
+  // The dialog has no buttons: Enter closes it as well as its close box.
+  Trectfrm* Shown = Dialog.get();
+  Dialog->OnEnterPressed = [Shown](TObject*) { Shown->SetModalResult(mrOk); };
   Dialog->ShowModal();
   Double V[4];
   for (Integer K = 0; K < 4; ++K) {

@@ -469,6 +469,11 @@ TEST_F(LineEditorChart, SetLineCoordinatesNeedsFourNumbers) {
       R->Edit2->SetText(C.Fields[1]);
       R->Edit3->SetText(C.Fields[2]);
       R->Edit4->SetText(C.Fields[3]);
+      EXPECT_FALSE(R->CheckBox1->Visible());  // no "Insert topography" here
+      // Enter closes the dialog.
+      char16_t Key = u'\r';
+      R->FormKeyPress(nullptr, Key);
+      EXPECT_EQ(R->ModalResult(), mrOk);
     };
     QueueDialogAnswer(Fill);
     ClearShownDialogs();
