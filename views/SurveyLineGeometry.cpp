@@ -30,72 +30,100 @@ Double PointLineDistance(TComplex P, TComplex A, TComplex B) {
          ComplexAbs(ComplexSub(B, A));
 }
 
-Double ProjectOnSegment(TComplex A, TComplex B, TComplex P, Integer& Sign, Integer SegmentIndex,
-                        bool EndSegment, bool SingleSegment, TComplex& Foot) {
-  Sign = 1;
+TPreparedSegment PrepareSegment(TComplex A, TComplex B, Integer SegmentIndex, bool EndSegment, bool SingleSegment) {
+  TPreparedSegment S;
+  S.A = A;
+  S.B = B;
+  S.First = SegmentIndex == 0;
   const Double Length = ComplexAbs(ComplexSub(B, A));
   // Without a direction there is neither an extension nor a foot; the point
   // then falls to the nearest vertex instead of getting NaN coordinates.
-  if (Length == 0.0 || !std::isfinite(Length)) {
-    Foot = A;
+  S.Valid = Length != 0.0 && std::isfinite(Length);
+  if (!S.Valid) return S;
+  const TComplex Unit = ComplexScale(ComplexSub(B, A), 1.0 / Length);
+  S.A1 = A;
+  S.B1 = B;
+  if (EndSegment && SegmentIndex == 0) {
+    S.A1 = ComplexSub(A, ComplexScale(Unit, SegmentExtension));
+    if (SingleSegment) S.B1 = ComplexAdd(B, ComplexScale(Unit, SegmentExtension));
+  } else if (EndSegment) {
+    S.B1 = ComplexAdd(B, ComplexScale(Unit, SegmentExtension));
+  }
+  S.Dx = S.B1.Re - S.A1.Re;
+  S.Dy = S.B1.Im - S.A1.Im;
+  S.C2 = S.A1.Re * S.Dy - S.Dx * S.A1.Im;
+  S.Det = -S.Dx * S.Dx - S.Dy * S.Dy;
+  S.Length1 = ComplexAbs(ComplexSub(S.B1, S.A1));
+  return S;
+}
+
+Double ProjectOnPreparedSegment(const TPreparedSegment& S, TComplex P, Integer& Sign, TComplex& Foot) {
+  Sign = 1;
+  if (!S.Valid) {
+    Foot = S.A;
     return OffSegmentDistance;
   }
-  const TComplex Unit = ComplexScale(ComplexSub(B, A), 1.0 / Length);
-  TComplex A1 = A;
-  TComplex B1 = B;
-  if (EndSegment && SegmentIndex == 0) {
-    A1 = ComplexSub(A, ComplexScale(Unit, SegmentExtension));
-    if (SingleSegment) B1 = ComplexAdd(B, ComplexScale(Unit, SegmentExtension));
-  } else if (EndSegment) {
-    B1 = ComplexAdd(B, ComplexScale(Unit, SegmentExtension));
-  }
-  Foot = PerpendicularFoot(P, A1, B1);
-  const bool First = SegmentIndex == 0;
-  const bool BeforeX = StrictlyBetween(Foot.Re, A.Re, A1.Re) || (A.Re == A1.Re && First);
-  const bool BeforeY = StrictlyBetween(Foot.Im, A.Im, A1.Im) || (A.Im == A1.Im && First);
+  // The same arithmetic as PerpendicularFoot and PointLineDistance, with the
+  // segment's own terms computed once.
+  const Double C1 = S.Dx * P.Re + S.Dy * P.Im;
+  Foot = {(-S.Dx * C1 - S.Dy * S.C2) / S.Det, (S.Dx * S.C2 - S.Dy * C1) / S.Det};
+  const bool BeforeX = StrictlyBetween(Foot.Re, S.A.Re, S.A1.Re) || (S.A.Re == S.A1.Re && S.First);
+  const bool BeforeY = StrictlyBetween(Foot.Im, S.A.Im, S.A1.Im) || (S.A.Im == S.A1.Im && S.First);
   if (BeforeX && BeforeY) Sign = -1;
   const Double Tol = 1e-7;
-  const bool Inside = Foot.Re >= std::min(A1.Re, B1.Re) - Tol && Foot.Re <= std::max(A1.Re, B1.Re) + Tol &&
-                      Foot.Im >= std::min(A1.Im, B1.Im) - Tol && Foot.Im <= std::max(A1.Im, B1.Im) + Tol;
-  if (Inside) return PointLineDistance(P, A1, B1);
+  const bool Inside = Foot.Re >= std::min(S.A1.Re, S.B1.Re) - Tol && Foot.Re <= std::max(S.A1.Re, S.B1.Re) + Tol &&
+                      Foot.Im >= std::min(S.A1.Im, S.B1.Im) - Tol && Foot.Im <= std::max(S.A1.Im, S.B1.Im) + Tol;
+  if (Inside) return std::fabs((P.Re - S.A1.Re) * S.Dy - (P.Im - S.A1.Im) * S.Dx) / S.Length1;
   Sign = 1;
   return OffSegmentDistance;
 }
 
-void ProjectPointOnPolyline(fdata& Point, Integer Index, const arofcomplexM& Vertices, Integer Line) {
-  Point.Position = 0.0;
-  Point.Distance = NotProjectedDistance;
-  const TComplex P{Point.X, Point.Y};
+Double ProjectOnSegment(TComplex A, TComplex B, TComplex P, Integer& Sign, Integer SegmentIndex,
+                        bool EndSegment, bool SingleSegment, TComplex& Foot) {
+  return ProjectOnPreparedSegment(PrepareSegment(A, B, SegmentIndex, EndSegment, SingleSegment), P, Sign, Foot);
+}
+
+TPolylineProjector::TPolylineProjector(const arofcomplexM& Vertices) : FVertices(Vertices) {
   const size_t Count = Vertices.size();
   const bool SingleSegment = Count == 2;
   Double Along = 0.0;
   for (size_t K = 0; K + 1 < Count; ++K) {
+    const bool EndSegment = K == 0 || K + 2 == Count;
+    FSegments.push_back(
+        PrepareSegment(Vertices[K], Vertices[K + 1], static_cast<Integer>(K), EndSegment, SingleSegment));
+    FAlong.push_back(Along);
+    Along += ComplexAbs(ComplexSub(Vertices[K + 1], Vertices[K]));
+  }
+}
+
+void TPolylineProjector::Project(fdata& Point, Integer Index, Integer Line) const {
+  Point.Position = 0.0;
+  Point.Distance = NotProjectedDistance;
+  const TComplex P{Point.X, Point.Y};
+  for (size_t K = 0; K < FSegments.size(); ++K) {
     Integer Sign = 1;
     TComplex Foot;
-    const bool EndSegment = K == 0 || K + 2 == Count;
-    const Double D = ProjectOnSegment(Vertices[K], Vertices[K + 1], P, Sign, static_cast<Integer>(K),
-                                      EndSegment, SingleSegment, Foot);
+    const Double D = ProjectOnPreparedSegment(FSegments[K], P, Sign, Foot);
     if (D < Point.Distance) {
       Point.Distance = D;
       Point.FootX = Foot.Re;
       Point.FootY = Foot.Im;
       Point.LineIndex = Line;
       Point.PointIndex = Index;
-      Point.Position = ComplexAbs(ComplexSub(Foot, Vertices[K])) * Sign + Along;
+      Point.Position = ComplexAbs(ComplexSub(Foot, FVertices[K])) * Sign + FAlong[K];
     }
-    Along += ComplexAbs(ComplexSub(Vertices[K + 1], Vertices[K]));
   }
   // Only feet outside their segments (beside an inner bend): the nearest
   // vertex stands in, at its length along the line.
   if (Point.Distance > 1e98) {
-    Along = 0.0;
-    for (size_t K = 0; K < Count; ++K) {
-      if (K > 0) Along += ComplexAbs(ComplexSub(Vertices[K], Vertices[K - 1]));
-      const Double D = ComplexAbs(ComplexSub(P, Vertices[K]));
+    Double Along = 0.0;
+    for (size_t K = 0; K < FVertices.size(); ++K) {
+      if (K > 0) Along += ComplexAbs(ComplexSub(FVertices[K], FVertices[K - 1]));
+      const Double D = ComplexAbs(ComplexSub(P, FVertices[K]));
       if (D < Point.Distance) {
         Point.Distance = D;
-        Point.FootX = Vertices[K].Re;
-        Point.FootY = Vertices[K].Im;
+        Point.FootX = FVertices[K].Re;
+        Point.FootY = FVertices[K].Im;
         Point.LineIndex = Line;
         Point.PointIndex = Index;
         Point.Position = Along;
@@ -104,10 +132,15 @@ void ProjectPointOnPolyline(fdata& Point, Integer Index, const arofcomplexM& Ver
   }
 }
 
+void ProjectPointOnPolyline(fdata& Point, Integer Index, const arofcomplexM& Vertices, Integer Line) {
+  TPolylineProjector(Vertices).Project(Point, Index, Line);
+}
+
 void ProjectPointsOnPolyline(adata& Points, const arofcomplexM& Vertices, Integer Line) {
   for (fdata& P : Points) P.FootX = NoDataValue;
+  const TPolylineProjector Projector(Vertices);
   for (size_t I = 0; I < Points.size(); ++I)
-    if (Points[I].Selected) ProjectPointOnPolyline(Points[I], static_cast<Integer>(I), Vertices, Line);
+    if (Points[I].Selected) Projector.Project(Points[I], static_cast<Integer>(I), Line);
 }
 
 TComplex OffsetSegmentEnd(TComplex A, TComplex B, bool AtStart, Double Distance) {

@@ -58,6 +58,32 @@ Double PointLineDistance(TComplex P, TComplex A, TComplex B);
 Double ProjectOnSegment(TComplex A, TComplex B, TComplex P, Integer& Sign, Integer SegmentIndex,
                         bool EndSegment, bool SingleSegment, TComplex& Foot);
 
+// A segment of a polyline readied for projecting many points: its ends, the
+// ends as extended (see ProjectOnSegment) and the terms of the foot and the
+// distance that do not depend on the point.
+struct TPreparedSegment {
+  TComplex A, B, A1, B1;
+  bool Valid = false;  // has a direction
+  bool First = false;  // the polyline's first segment
+  Double Dx = 0, Dy = 0, C2 = 0, Det = 0, Length1 = 0;
+};
+TPreparedSegment PrepareSegment(TComplex A, TComplex B, Integer SegmentIndex, bool EndSegment, bool SingleSegment);
+// ProjectOnSegment on a readied segment, with the same results.
+Double ProjectOnPreparedSegment(const TPreparedSegment& S, TComplex P, Integer& Sign, TComplex& Foot);
+
+// Projects points on one polyline (see ProjectPointOnPolyline), its segments
+// readied once. Keeps a reference to Vertices, which must outlive it.
+class TPolylineProjector {
+public:
+  explicit TPolylineProjector(const arofcomplexM& Vertices);
+  void Project(fdata& Point, Integer Index, Integer Line) const;
+
+private:
+  const arofcomplexM& FVertices;
+  std::vector<TPreparedSegment> FSegments;
+  std::vector<Double> FAlong;  // length of the polyline up to each segment's start
+};
+
 // Projects one point on polyline Vertices (line number Line): the nearest
 // segment (the first of equally near ones) gives its foot, distance and
 // along-line position; when the foot falls outside every segment, the nearest

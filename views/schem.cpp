@@ -215,10 +215,11 @@ void TFormsurv::BuildActiveLine(Integer NewLine) {
   Line.Positions.clear();
   const arofcomplexM& Vertices = FLineVertices[static_cast<size_t>(R)];
   if (!Vertices.empty()) {
+    const TPolylineProjector Projector(Vertices);
     for (size_t I = 0; I < FPoints.size(); ++I) {
       fdata& P = FPoints[I];
       if (!P.Selected) continue;
-      ProjectPointOnPolyline(P, static_cast<Integer>(I), Vertices, R);
+      Projector.Project(P, static_cast<Integer>(I), R);
       Line.PointIndexes.push_back(static_cast<Integer>(I));
       Line.Positions.push_back(P.Position);
     }

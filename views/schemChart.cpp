@@ -22,6 +22,10 @@ namespace {
 constexpr TColor SelectedColor = static_cast<TColor>(0xFF0000);  // blue
 constexpr TColor ActiveLineColor = static_cast<TColor>(255);     // red
 
+// Above this many stations their names and round markers would only cover
+// each other: plain square markers keep the map legible and quick to draw.
+constexpr size_t ManyStations = 2000;
+
 const char* const DrawingHint = "Use mouse left click to add lines nodes. Use right click to close line";
 const char* const DrawingNextHint = "Add point to line or close line by right click";
 
@@ -82,7 +86,6 @@ void TFormsurv::FormCreate(TObject*) {
   // Projections of the selected stations.
   Series3->SetSeriesColor(clLime);
   Series3->Pointer()->SetVisible(true);
-  Series3->Pointer()->SetStyle(psCircle);
   Series3->Pointer()->SetHorizSize(2);
   Series3->Pointer()->SetVertSize(2);
   Series4->SetSeriesColor(ActiveLineColor);
@@ -158,6 +161,9 @@ void TFormsurv::DrawPointsAndLines() {
   for (TChartSeries* S : {static_cast<TChartSeries*>(Series1), static_cast<TChartSeries*>(Series2),
                           static_cast<TChartSeries*>(Series3), static_cast<TChartSeries*>(Series5)})
     S->ClearPoints();
+  const bool Many = FPoints.size() > ManyStations;
+  Series1->Marks()->SetVisible(!Many);
+  Series1->Pointer()->SetStyle(Many ? psRectangle : psCircle);
   const Integer Active = ActiveLineValue();
   for (const fdata& P : FPoints) Series1->AppendXY(P.X, P.Y, P.Name, P.Selected ? SelectedColor : clWhite);
   for (const fdata& P : FPoints)
