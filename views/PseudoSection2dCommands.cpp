@@ -87,6 +87,9 @@ void TPseudoSection2d::ExecuteCommand(Integer Command) {
       BottomAxis()->EqualScale = FEqualScale ? 1 : 0;
       Invalidate();
       break;
+    case miSurfer:
+      SendToSurfer();
+      break;
     default:
       break;
   }
