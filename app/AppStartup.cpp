@@ -13,6 +13,7 @@
 #include "chart/engine/texts/PlotRussian.h"
 #include "chart/engine/texts/PlotTranslate.h"
 #include "chart/series/Series.h"
+#include "chart/series/StatChar.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
@@ -35,6 +36,7 @@ void StartUnits() {
   PlotEngineStartup();
   PlotFunciStartup();
   RegisterChartSeriesClasses();
+  StatCharStartup();
   ChartEditorsStartup();
   RegisterPseudoSection2dClasses();
   RegisterViewsResources();
@@ -44,6 +46,7 @@ void StartUnits() {
 
 void FinishUnits() {
   ChartEditorsShutdown();
+  StatCharShutdown();
   PlotFunciShutdown();
   PlotEngineShutdown();
   PlotEngineSeriesShutdown();

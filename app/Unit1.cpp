@@ -103,46 +103,7 @@ public:
   bool EditSurveyLines(std::vector<TLineEditorPoint>& Points,
                        std::vector<TLineEditorLine>& Lines) override {
     if (!Formsurv) Formsurv = CreateForm<TFormsurv>(Application);
-    TFormsurv& Editor = *Formsurv;
-    adata& EditorPoints = Editor.Points();
-    EditorPoints.assign(Points.size(), fdata());
-    for (size_t J = 0; J < Points.size(); ++J) {
-      fdata& P = EditorPoints[J];
-      P.X = Points[J].X;
-      P.Y = Points[J].Y;
-      P.Z = Points[J].Z;
-      P.Value = Points[J].Value;
-      P.PointIndex = static_cast<Integer>(J);
-    }
-    Editor.LineVertices().clear();
-    Editor.Lines().clear();
-    Editor.ResetEditor(0);
-    if (Editor.ShowModal() != mrOk) return false;
-    // The editor holds the same points; it may have converted their
-    // coordinates, so they are taken back.
-    if (EditorPoints.size() != Points.size())
-      throw ERangeError("survey-line editor holds " + std::to_string(EditorPoints.size()) +
-                        " points for " + std::to_string(Points.size()) + " records");
-    for (size_t J = 0; J < Points.size(); ++J) {
-      Points[J].X = EditorPoints[J].X;
-      Points[J].Y = EditorPoints[J].Y;
-      Points[J].Z = EditorPoints[J].Z;
-      EditorPoints[J].LineIndex = NoLineIndex;
-    }
-    const size_t LineCount = Editor.Lines().size();
-    Lines.assign(LineCount, {});
-    for (size_t I = 0; I < LineCount; ++I) {
-      const Integer Line = static_cast<Integer>(I);
-      Editor.SelectLinePoints(Line);
-      Editor.ProjectPointsOnActiveLine();
-      Lines[I].Name = Editor.Lines()[I].Name;
-      for (size_t J = 0; J < EditorPoints.size(); ++J) {
-        if (EditorPoints[J].LineIndex != Line) continue;
-        Lines[I].PointIndexes.push_back(static_cast<Integer>(J));
-        Lines[I].Positions.push_back(EditorPoints[J].Position);
-      }
-    }
-    return true;
+    return Formsurv->EditSurveyLines(Points, Lines);
   }
 
 private:
@@ -211,6 +172,7 @@ void TForm1::Publish(TPublisher<TForm1>& P) {
   P.Method("SpeedButton7Click", &TForm1::SpeedButton7Click);
   P.Method("SpeedButton8Click", &TForm1::SpeedButton8Click);
   P.Method("Exit1Click", &TForm1::Exit1Click);
+  P.Method("SpeedButton6Click", &TForm1::SpeedButton6Click);
   P.Method("Options1Click", &TForm1::Options1Click);
   P.Method("FileMenuOpens1Action", &TForm1::FileMenuOpens1Action);
 }
@@ -284,10 +246,9 @@ void TForm1::FormCreate(TObject*) {
   WheelScrollEnabled = false;
   Chart1->LimitZoom = true;
 
-  // Not offered yet: the import wizard, the map's setup dialog and the
-  // equal-scale command.
-  for (TControl* C : std::initializer_list<TControl*>{SpeedButton4, SpeedButton6, ToolButton3}) C->SetVisible(false);
-  for (TMenuItem* M : {Exporttextexcel1, Settings1, Equalscale1, N2}) M->SetVisible(false);
+  // Not offered yet: the import wizard and the map's setup dialog.
+  SpeedButton4->SetVisible(false);
+  for (TMenuItem* M : {Exporttextexcel1, Settings1}) M->SetVisible(false);
 
   // The chart shows once a file has been read.
   Chart1->SetVisible(false);
@@ -374,6 +335,8 @@ bool TForm1::OpenSurveyFile(const std::string& FileName) {
 }
 
 void TForm1::Exit1Click(TObject*) { Close(); }
+
+void TForm1::SpeedButton6Click(TObject*) { Chart1->ExecuteCommand(miEqualScale); }
 
 void TForm1::Options1Click(TObject*) {
   const std::pair<TMenuItem*, TControl*> Marks[] = {

@@ -126,6 +126,7 @@ public:
   void SpeedButton7Click(TObject* Sender);  // apparent resistivity
   void SpeedButton8Click(TObject* Sender);  // apparent conductivity
   void Exit1Click(TObject* Sender);
+  void SpeedButton6Click(TObject* Sender);  // "Equal XY scale": the map's X:Y = 1:1
   void Options1Click(TObject* Sender);
   void FileMenuOpens1Action(TObject* Sender);
   void Chart1ClickSeries(TCustomChart* Sender, TChartSeries* Series, Integer ValueIndex, TMouseButton Button,

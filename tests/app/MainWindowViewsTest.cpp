@@ -157,6 +157,8 @@ TEST_F(MainWindowCommands, MenuItemsActAndShowTheActiveView) {
   EXPECT_FALSE(Form->Graphics1->Checked());
   EXPECT_TRUE(Form->Apparentresistivity1->Checked());
   EXPECT_FALSE(Form->Valtage1->Checked());
+  Form->Equalscale1->Click();
+  EXPECT_TRUE(Form->Chart1->FEqualScale);
   // Not built yet, so not offered.
   EXPECT_FALSE(Form->Exporttextexcel1->Visible());
   EXPECT_FALSE(Form->SpeedButton4->Visible());
