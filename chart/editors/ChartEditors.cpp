@@ -1,11 +1,15 @@
 #include "chart/editors/ChartEditors.h"
 
 #include "chart/editors/PlotExport.h"
+#include "chart/editors/PlotFormatEditor.h"
+#include "chart/editors/PlotGalleryPanel.h"
 #include "chart/editors/PlotGradientEditor.h"
 #include "chart/editors/PlotPenBrush.h"
 #include "chart/editors/PlotNavigator.h"
 #include "chart/editors/PlotPrevi.h"
 #include "chart/editors/PlotPreviewPanel.h"
+#include "chart/editors/PlotShapeEditors.h"
+#include "chart/editors/PlotToolEditors.h"
 #include "platform/classes/ClassRegistry.h"
 
 void RegisterChartEditorsResources();
@@ -19,6 +23,11 @@ void ChartEditorsStartup() {
                    TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass(), TPenDialog::StaticClass(),
                    TBrushDialog::StaticClass(), TPlotGradientEditor::StaticClass(), TButtonPen::StaticClass(),
                    TButtonGradient::StaticClass(), TPreviewGradient::StaticClass(),
+                   TChartGalleryPanel::StaticClass(), TGalleryChart::StaticClass(),
+                   // The tools' settings forms, in the order of their tools' units.
+                   TScrollbarEditor::StaticClass(), TSeriesToolEditor::StaticClass(),
+                   TDragPointToolEdit::StaticClass(), TPlotShadowEditor::StaticClass(),
+                   TPlotFontEditor::StaticClass(), TFormPlotShape::StaticClass(), TFormatEditor::StaticClass(),
                    // The engine's controls that the editors' stored forms name.
                    TButtonColor::StaticClass(), TComboFlat::StaticClass()});
 }
@@ -27,7 +36,12 @@ void ChartEditorsShutdown() {
   UnRegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),
                      TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass(), TPenDialog::StaticClass(),
                      TBrushDialog::StaticClass(), TPlotGradientEditor::StaticClass(), TButtonPen::StaticClass(),
-                     TButtonGradient::StaticClass(), TPreviewGradient::StaticClass(), TButtonColor::StaticClass(),
+                     TButtonGradient::StaticClass(), TPreviewGradient::StaticClass(),
+                     TChartGalleryPanel::StaticClass(), TGalleryChart::StaticClass(),
+                     TScrollbarEditor::StaticClass(), TSeriesToolEditor::StaticClass(),
+                     TDragPointToolEdit::StaticClass(), TPlotShadowEditor::StaticClass(),
+                     TPlotFontEditor::StaticClass(), TFormPlotShape::StaticClass(), TFormatEditor::StaticClass(),
+                     TButtonColor::StaticClass(),
                      TComboFlat::StaticClass()});
   if (ExportPictureHook == &CreateGraphicForExtension) ExportPictureHook = nullptr;
   UnregisterExportFormat(TBMPExportFormat::StaticClass());
