@@ -1,5 +1,7 @@
 #include "chart/editors/ChartEditors.h"
 
+#include "chart/editors/PlotAxisDialogs.h"
+#include "chart/editors/PlotAxisEditor.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotFormatEditor.h"
 #include "chart/editors/PlotGalleryPanel.h"
@@ -19,6 +21,7 @@ void ChartEditorsStartup() {
   RegisterExportFormat(TEMFExportFormat::StaticClass());
   RegisterExportFormat(TBMPExportFormat::StaticClass());
   ExportPictureHook = &CreateGraphicForExtension;
+  ShowAxisEditorHook = &ShowAxisEditor;
   RegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),
                    TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass(), TPenDialog::StaticClass(),
                    TBrushDialog::StaticClass(), TPlotGradientEditor::StaticClass(), TButtonPen::StaticClass(),
@@ -28,6 +31,7 @@ void ChartEditorsStartup() {
                    TScrollbarEditor::StaticClass(), TSeriesToolEditor::StaticClass(),
                    TDragPointToolEdit::StaticClass(), TPlotShadowEditor::StaticClass(),
                    TPlotFontEditor::StaticClass(), TFormPlotShape::StaticClass(), TFormatEditor::StaticClass(),
+                   TAxisMaxMin::StaticClass(), TAxisIncrement::StaticClass(), TFormPlotAxis::StaticClass(),
                    // The engine's controls that the editors' stored forms name.
                    TButtonColor::StaticClass(), TComboFlat::StaticClass()});
 }
@@ -41,9 +45,11 @@ void ChartEditorsShutdown() {
                      TScrollbarEditor::StaticClass(), TSeriesToolEditor::StaticClass(),
                      TDragPointToolEdit::StaticClass(), TPlotShadowEditor::StaticClass(),
                      TPlotFontEditor::StaticClass(), TFormPlotShape::StaticClass(), TFormatEditor::StaticClass(),
+                     TAxisMaxMin::StaticClass(), TAxisIncrement::StaticClass(), TFormPlotAxis::StaticClass(),
                      TButtonColor::StaticClass(),
                      TComboFlat::StaticClass()});
   if (ExportPictureHook == &CreateGraphicForExtension) ExportPictureHook = nullptr;
+  if (ShowAxisEditorHook == &ShowAxisEditor) ShowAxisEditorHook = nullptr;
   UnregisterExportFormat(TBMPExportFormat::StaticClass());
   UnregisterExportFormat(TEMFExportFormat::StaticClass());
 }
