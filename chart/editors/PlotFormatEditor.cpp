@@ -7,6 +7,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <memory>
@@ -28,6 +29,14 @@ bool RemoveFirst(std::string& Text, const std::string& What) {
   if (P == std::string::npos) return false;
   Text.erase(P, What.size());
   return true;
+}
+
+// What the edit shows, within its up-down's range; the up-down's position
+// does not follow what is typed.
+Integer EditPosition(TEdit* Edit, TUpDown* UpDown) {
+  Integer V = 0;
+  if (!TryStrToInt(Trim(Edit->Text()), V)) return UpDown->Position();
+  return std::clamp<Integer>(V, UpDown->Min(), UpDown->Max());
 }
 
 }  // namespace
@@ -141,7 +150,7 @@ void TFormatEditor::CBGeoChange(TObject*) { TheFormat = CBGeo->Text(); }
 std::string TFormatEditor::BuildFormat() const {
   if (CBCustom->Enabled()) return CBCustom->Text();
   if (RBInteger->Checked()) {
-    const Integer D = UpDown2->Position(), K = UpDown1->Position();
+    const Integer D = EditPosition(Edit2, UpDown2), K = EditPosition(Edit1, UpDown1);
     const bool Thousands = CBThousands->Checked();
     const std::string T(1, FormatSettings.ThousandSeparator);
     std::string S = CBCurrency->Checked() ? FormatSettings.CurrencyString : std::string();

@@ -58,6 +58,14 @@ TEST_F(FormatEditorTest, ChoicesBuildTheFormat) {
       {5, true, false, "00,000"}, {0, false, false, "#"}, {0, true, false, "#,###"},
       {2, true, true, "$#,#00"},  {3, false, false, "000"},
   };
+  // Typed into the edits rather than stepped with the arrows.
+  EXPECT_EQ(Run("0", true,
+                [](TFormatEditor* E) {
+                  E->Edit2->SetText("2");
+                  E->Edit1->SetText("3");
+                  E->CBFixedDecimals->SetChecked(true);
+                }),
+            "00.000");
   for (const auto& C : Cases)
     EXPECT_EQ(Run("0", true,
                   [&](TFormatEditor* E) {
