@@ -125,6 +125,21 @@ void BM_PaintScreen(benchmark::State& State) {
 }
 BENCHMARK(BM_PaintScreen)->Arg(0)->Arg(500000)->Arg(-1)->Unit(benchmark::kMillisecond);
 
+// A page down through the scroll bar and the repaint, with proportional thumbs.
+void BM_PageDownProportional(benchmark::State& State) {
+  TExtStringGrid* G = ScreenGrid();
+  G->SetScrollProportional(State.range(0) != 0);
+  G->SetTopRow(1);
+  for (auto _ : State) {
+    SendMessage(G->Handle(), WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    G->Repaint();
+  }
+  State.counters["top_row"] = G->TopRow();
+  State.counters["h_bar"] = ScrollBarVisible(G->Handle(), SB_HORZ);
+  G->SetScrollProportional(false);
+}
+BENCHMARK(BM_PageDownProportional)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 }  // namespace
 
 namespace {

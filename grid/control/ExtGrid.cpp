@@ -59,6 +59,8 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FBackGround = std::make_unique<TBackGround>(this);
   FHiddenRows = std::make_unique<TOwnedCollection>(this, TGridItem::StaticClass());
   FFilter = std::make_unique<TFilter>(this);
+  FAutoMergedColumns = std::make_unique<TIntList>(0, 0);
+  FAutoMergedColumns->SetOnChange(TIntList::TChangeEvent([this](TObject*, Integer, Integer) { RemergeColumns(); }));
   FSelectionColor = static_cast<TColor>(RGB(182, 202, 234));
   FFooterCalcMode = -1;
 
@@ -172,6 +174,10 @@ void TExtStringGrid::CreateWnd() {
   FRichConverter->SetTransparent(true);
   if (FColumnSize->Save()) LoadColumnWidths();
   SetTimer(Handle(), 111, 500);
+  if (FScrollType != ssNormal) {
+    InitFlatScroll();
+    UpdateFlatScroll();
+  }
 }
 
 void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
@@ -224,6 +230,8 @@ void TExtStringGrid::SetRowCount(Integer Value) {
   if (FFixedRowAlways && FLoadedFixedRows < RowCount()) TBaseGrid::SetFixedRows(FLoadedFixedRows);
   SetBaseRowCount(RowCount());
   FFooterPanel->Invalidate();
+  UpdateProportionalVScroll();
+  UpdateProportionalHScroll();
 }
 
 void TExtStringGrid::SetColCount(Integer Value) {
@@ -231,6 +239,8 @@ void TExtStringGrid::SetColCount(Integer Value) {
   if (ColCount() > 1 && FFixedColAlways) TBaseGrid::SetFixedCols(1);
   FFooterPanel->Invalidate();
   SetBounds(Left(), Top(), Width(), Height());
+  UpdateProportionalHScroll();
+  UpdateProportionalVScroll();
 }
 
 void TExtStringGrid::SetDefaultRowHeight(Integer Value) {
@@ -326,8 +336,8 @@ void TExtStringGrid::SetFlat(bool Value) {
 }
 
 void TExtStringGrid::SetAutoSize(bool Value) {
-  // Sizing columns to their contents comes with the column sizing code.
   FAutoSize = Value;
+  if (Value) AutoSizeColumns(false, 10);
 }
 
 void TExtStringGrid::SetMaxEditLength(Integer Value) {
@@ -1008,7 +1018,7 @@ void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
   P.Property("ScrollWidth", &T::ScrollWidth, &T::SetScrollWidth).NoDefault();
   P.Property("ScrollSynch", &T::ScrollSynch, &T::SetScrollSynch).Default(false);
   P.Property("ScrollProportional", &T::ScrollProportional, &T::SetScrollProportional).Default(false);
-  P.Property("ScrollHints", &T::ScrollHints, &T::SetScrollHints).Default(false);
+  P.Property("ScrollHints", &T::ScrollHints, &T::SetScrollHints).Default(shNone);
   P.Property("OemConvert", &T::OemConvert, &T::SetOemConvert).Default(false);
   P.Property("FixedFooters", &T::FixedFooters, &T::SetFixedFooters).Default(0);
   P.Property("FixedRightCols", &T::FixedRightCols, &T::SetFixedRightCols).Default(0);
