@@ -702,15 +702,6 @@ void TExtStringGrid::RevertCellEdit() {
 }
 
 
-void TExtStringGrid::DisplayCellText(Integer ACol, Integer ARow, std::string& Value) {
-  CalcCellText(ACol, ARow, Value);
-  bool IsFloat = false;
-  std::string Fmt = FFloatFormat;
-  if (FOnGetFloatFormat) FOnGetFloatFormat(this, ACol, ARow, IsFloat, Fmt);
-  Double V = 0;
-  if (IsFloat && TryStrToFloat(Value, V) && std::isfinite(V)) Value = Format(Fmt, {V});
-}
-
 TCellType TExtStringGrid::CellTypeOf(Integer ACol, Integer ARow) {
   TCellGraphic* G = CellGraphicOf(ACol, ARow);
   return G ? G->CellType() : ctEmpty;
@@ -758,13 +749,9 @@ void TExtStringGrid::EllipsisClick(const std::string& Text, std::string& Result)
   Result = S;
 }
 
-bool TExtStringGrid::RowPassesFilter(Integer) { return true; }
-
 void TExtStringGrid::AfterPasteHook(TPoint, TGridRect, bool) {}
 
 void TExtStringGrid::CalcCellText(Integer ACol, Integer ARow, std::string& Value) { Value = ReadCellText(ACol, ARow); }
-
-void TExtStringGrid::ExportCellText(Integer ACol, Integer ARow, std::string& Value) { CalcCellText(ACol, ARow, Value); }
 
 void TExtStringGrid::ImportCellText(Integer ACol, Integer ARow, const std::string& Value) {
   SetRawCellText(ACol, ARow, Value);

@@ -7,6 +7,7 @@
 #include "grid/control/ExtGridTypes.h"
 #include "grid/html/PictureContainer.h"
 #include "grid/support/ZizIvi.h"
+#include "grid/text/VovAdor.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/ImgList.h"
 
@@ -78,6 +79,7 @@ class TExtStringGrid : public TBaseGrid {
   GRID_EVENT(TGridRectEvent, OnCellsChanged)
   GRID_EVENT(TGridEditorTypeEvent, OnGetEditorType)
   GRID_EVENT(TGridFloatFormatEvent, OnGetFloatFormat)
+  GRID_EVENT(TGridProgressEvent, OnFilterProgress)
   GRID_EVENT(TGridEllipsEvent, OnEllipsClick)
   GRID_EVENT(TGridClickCellEvent, OnButtonClick)
   GRID_EVENT(TGridCheckEvent, OnCheckBoxClick)
@@ -313,8 +315,24 @@ public:
   void SetLookupHistory(bool V) { FLookupHistory = V; }
   bool HideFocusRect() const { return FHideFocusRect; }
   void SetHideFocusRect(bool V) { FHideFocusRect = V; }
+  // The row filter: switching it on hides every normal row that fails the
+  // Filter items (into the hidden-row store); switching it off brings them back.
   bool FilterActive() const { return FFilterActive; }
-  void SetFilterActive(bool V) { FFilterActive = V; }
+  void SetFilterActive(bool Value);
+  void ApplyFilter();
+  Integer FilterSavedFixedRows() const { return FFilterSavedFixedRows; }
+  // Typed cell values (through ReadCellText and WriteCellText).
+  Integer CellAsInteger(Integer ACol, Integer ARow);
+  Extended CellAsFloat(Integer ACol, Integer ARow);
+  // A NaN or an infinity writes an empty cell.
+  void SetCellAsFloat(Integer ACol, Integer ARow, Double Value);
+  void SetCellAsDate(Integer ACol, Integer ARow, Double Value);
+  bool ZeroDateShown() const { return FZeroDateShown; }
+  void SetZeroDateShown(bool V) { FZeroDateShown = V; }
+  bool CopyDisplayText() const { return FCopyDisplayText; }
+  void SetCopyDisplayText(bool V) { FCopyDisplayText = V; }
+  bool CopyHTMLTags() const { return FCopyHTMLTags; }
+  void SetCopyHTMLTags(bool V) { FCopyHTMLTags = V; }
 
   // State other parts of the grid read.
   bool IsWinXP() const { return FIsWinXP; }
@@ -652,6 +670,10 @@ private:
   std::string FFloatFormat = "%.2f";
   bool FIntegralHeight = false, FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
   bool FHideFocusRect = false, FFilterActive = false;
+  Integer FFilterSavedFixedRows = 0;
+  bool FZeroDateShown = true, FCopyDisplayText = true, FCopyHTMLTags = true;
+  // The Filter items read once for a filter run (empty outside one).
+  std::vector<TFilterCondition> FFilterConditions;
 };
 
 #undef GRID_EVENT

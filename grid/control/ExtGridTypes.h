@@ -31,6 +31,7 @@ using TGridAlignEvent =
 using TGridFormatEvent =
     TEvent<void(TObject* Sender, Integer ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix)>;
 using TGridCheckTextEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value)>;
+using TGridProgressEvent = TEvent<void(TObject* Sender, SmallInt Progress)>;
 using TGridScrollHintEvent = TEvent<void(TObject* Sender, Integer ANr, std::string& HintStr)>;
 using TGridHintEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, std::string& HintStr)>;
 using TGridChangingEvent = TEvent<void(TObject* Sender, Integer OldIndex, Integer NewIndex, bool& Allow)>;
