@@ -133,6 +133,8 @@ void TForm1::FormCreate(TObject*) {
   // What the map has to say (cursor position, why it shows nothing) goes
   // to the first panel of the status bar.
   if (Chart1) Chart1->FOnStatusText = [this](TObject*) { SetStatusText(0, Chart1->FStatusText); };
+  // "Equal XY scale" is the map's X:Y = 1:1 command.
+  if (Chart1 && SpeedButton6) SpeedButton6->SetOnClick([this](TObject*) { Chart1->ExecuteCommand(miEqualScale); });
 }
 
 void TForm1::SetStatusText(Integer Panel, const std::string& Text) {

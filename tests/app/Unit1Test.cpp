@@ -5,6 +5,7 @@
 #include "app/AppResources.h"
 #include "views/Graph112.h"
 #include "views/ViewsResources.h"
+#include "views/PseudoSection2d.h"
 #include "views/schem.h"
 
 #include "platform/controls/Buttons.h"
@@ -14,6 +15,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include "tests/app/AppTestSupport.h"
+#include "ui/uitctls.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,15 @@ TEST_F(MainWindow, IsReadFromItsFormFile) {
   // FormCreate filled the five Gauss-Legendre rules, 3 to 7 points.
   ASSERT_EQ(Form->GaussNodes.size(), 5u);
   EXPECT_EQ(Form->GaussNodes[4].size(), 7u);
+}
+
+TEST_F(MainWindow, EqualScaleButtonSwitchesTheMapsOneToOneScale) {
+  ASSERT_NE(Form->Chart1, nullptr);
+  Form->SpeedButton6->Click();
+  EXPECT_EQ(Form->Chart1->LeftAxis()->EqualScale, 1);
+  EXPECT_EQ(Form->Chart1->BottomAxis()->EqualScale, 1);
+  Form->SpeedButton6->Click();
+  EXPECT_EQ(Form->Chart1->LeftAxis()->EqualScale, 0);
 }
 
 TEST_F(MainWindow, FileWithALineColumnOpensIntoGroupedOrderedRecords) {
