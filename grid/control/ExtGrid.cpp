@@ -711,7 +711,6 @@ TCellGraphic* TExtStringGrid::CellGraphicOf(Integer ACol, Integer ARow) {
   return dynamic_cast<TCellGraphic*>(CellGraphicRef(ACol, ARow));
 }
 
-TPoint TExtStringGrid::CellGraphicSize(Integer, Integer) { return {0, 0}; }
 TPoint TExtStringGrid::CellGraphicPrintSize(Integer, Integer) { return {0, 0}; }
 
 void TExtStringGrid::SelectionChanged(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom) {
@@ -919,28 +918,6 @@ void TExtStringGrid::EditorHidden(Integer ACol, Integer ARow, bool Cancelled) {
   if (UndoRedo()) UndoRedo()->RecordUndoStep(ACol, ARow, Now, FEditOrigText);
   FLastEditedText = Now;
   CellEdited(ACol, ARow);
-}
-
-void TExtStringGrid::CellAppearance(Integer ACol, Integer ARow, TGridDrawState& AState, bool Print, bool,
-                                    bool, TBrush* ABrush, TColor& ColorTo, TFont* AFont, TAlignment& HAlign,
-                                    TVAlignment& VAlign) {
-  if (AState.Contains(gdFixed)) {
-    AFont->Assign(FFixedFont.get());
-    ABrush->SetColor(FixedColor());
-  } else if (AState.Contains(gdSelected) && FShowSelection) {
-    ABrush->SetColor(FSelectionColor);
-    AFont->SetColor(FSelectionTextColor);
-  }
-  if (const TCellProperties* P = RawCellProps(ACol, ARow)) {
-    HAlign = P->Alignment();
-    VAlign = P->VAlignment();
-    if (P->BrushColorTo() != clNone) ColorTo = P->BrushColorTo();
-  } else {
-    VAlign = FVAlignment;
-  }
-  if (Print) GetCellPrintColor(ACol, ARow, AState, ABrush, AFont);
-  else GetCellColor(ACol, ARow, AState, ABrush, AFont);
-  GetCellAlignment(ACol, ARow, HAlign, VAlign);
 }
 
 // ---------------------------------------------------------------- streaming

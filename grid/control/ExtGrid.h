@@ -411,6 +411,18 @@ public:
   bool CellCommentOf(Integer ACol, Integer ARow, std::string& Comment);
   void CellErrorRange(Integer ACol, Integer ARow, Integer& From, Integer& Len);
   bool CellRotationOf(Integer ACol, Integer ARow, Integer& Angle);
+  // Frees the cell's graphic (a virtual check box's is not the grid's); false without one.
+  bool RemoveCellGraphic(Integer ACol, Integer ARow);
+  // The image indexes of a ctImages cell, else null.
+  TIntList* CellImageList(Integer ACol, Integer ARow);
+  // The graphic with the size the painter gives it, whether text is painted
+  // beside it, and its alignment.
+  TCellGraphic* CellGraphicLayout(Integer ACol, Integer ARow, Integer& Width, Integer& Height, bool& TextToo,
+                                  TCellHAlign& HAlign, TCellVAlign& VAlign);
+  // The pixel size of the cell's text with its margins (within the column's width when asked).
+  void CellTextExtent(Integer ACol, Integer ARow, bool LimitToColumn, TPoint& Size);
+  // Left, or right for a number with AutoNumAlign; the cell's own alignment; then OnGetAlignment.
+  void ResolveCellAlignment(Integer ACol, Integer ARow, TAlignment& HAlign, TVAlignment& VAlign);
   // Display and real indexes: hidden rows leave the grid; no column is hidden.
   Integer RealColOf(Integer ACol) const { return ACol; }
   Integer DisplayColOf(Integer ACol) const { return ACol; }
