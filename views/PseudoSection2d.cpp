@@ -229,9 +229,9 @@ bool TPseudoSection2d::PrepareMapMenu() {
   if (FMouseZone == mzInside) return false;
   const bool Map = FChartKind <= 1;
   for (Integer I : {miLogScale, miSmooth, miGridPoints, miColorBar, miSaveXyz}) Show(I, Map);
-  // Items whose commands are still to come stay hidden: the backgrounds,
-  // the hand-over and the contour map's setup dialog.
-  Show(miSurfer, false);
+  // Items whose commands are still to come stay hidden: the backgrounds and
+  // the contour map's setup dialog.
+  Show(miSurfer, Map);
   Show(miSetup, !Map);
   for (Integer I : {miPrintPreview, miSavePicture, miEqualScale}) Show(I, true);
   Items->Items(miEqualScale)->SetChecked(LeftAxis()->EqualScale == 1);
