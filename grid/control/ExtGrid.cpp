@@ -1,4 +1,5 @@
 #include "grid/control/ExtGrid.h"
+#include "grid/support/ZizIviControls.h"
 
 #include "grid/control/ExtRichEdit.h"
 #include "grid/support/GridTheme.h"
@@ -1081,13 +1082,17 @@ void AddTransparentStyle(HWND Window) {
   SetWindowStyle(Window, GetWindowStyle(Window), GetWindowExStyle(Window) | WS_EX_TRANSPARENT);
 }
 
+void RegisterGridResources();  // generated from grid/CMakeLists.txt
+
 void RegisterGridClasses() {
   static bool Done = false;
   if (Done) return;
   Done = true;
+  RegisterGridResources();
   RegisterGridsClasses();
   LoadThemeLibrary();
   RegisterClasses({TBaseGrid::StaticClass(), TExtStringGrid::StaticClass(), TExtGridUndoRedo::StaticClass(),
                    TFooterPanel::StaticClass(), TExtRichEdit::StaticClass()});
   RegisterPictureContainerClasses();
+  RegisterGridSupportClasses();
 }
