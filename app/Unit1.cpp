@@ -542,6 +542,17 @@ void TForm1::ShowContourMap() {
   Chart1->OnClickSeries = TChartClickSeriesEvent(this, &TForm1::Chart1ClickSeries);
   Chart1->SetOnMouseUp(TMouseEvent(this, &TForm1::Chart1MouseUp));
   const Integer Before = Chart1->FNextVertex;
+  AddContourVertices();
+  Chart1->BuildTriangles(Chart1->FNextVertex != Before || Chart1->FPointsChanged);
+  Chart1->ComputeLevels();
+  Chart1->RedrawMap(this);
+  if (FOmittedVertices > 0)
+    SetStatusText(0, std::to_string(FOmittedVertices) + " record(s) without a position or " +
+                         (DisplayQuantity == 0 ? "value" : DisplayQuantity == 1 ? "resistivity" : "conductivity") +
+                         " left out of the map");
+}
+
+Integer TForm1::AddContourVertices() {
   Chart1->RestartVertices();
   FOmittedVertices = 0;
   TVertexGrid Added;
@@ -557,13 +568,7 @@ void TForm1::ShowContourMap() {
     Added.Add(E, N);
     Chart1->AddPoint(std::to_string(I), 0, E, N, V);
   }
-  Chart1->BuildTriangles(Chart1->FNextVertex != Before || Chart1->FPointsChanged);
-  Chart1->ComputeLevels();
-  Chart1->RedrawMap(this);
-  if (FOmittedVertices > 0)
-    SetStatusText(0, std::to_string(FOmittedVertices) + " record(s) without a position or " +
-                         (DisplayQuantity == 0 ? "value" : DisplayQuantity == 1 ? "resistivity" : "conductivity") +
-                         " left out of the map");
+  return Chart1->FNextVertex - 1;
 }
 
 // ---- Station layout -------------------------------------------------------------------

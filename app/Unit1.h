@@ -171,6 +171,10 @@ public:
   void ShowData();
   // What the last file read did not take ("" when it took everything).
   const std::string& ReadNotes() const { return FReadNotes; }
+  // Restarts the contour map's vertices and adds the first record at each
+  // position (within 0.01) with the displayed value; records without a
+  // position or value are left out and counted. The vertex count.
+  Integer AddContourVertices();
   // Records left out of the contour map for an empty position or value.
   Integer OmittedVertexCount() const { return FOmittedVertices; }
 

@@ -2,6 +2,7 @@
 // resistivity pass must neither crash nor hang, and never store a non-finite
 // resistivity. The line editor answers with one line through every point.
 #include "survey/SurveyReader.h"
+#include "survey/SurveyWriter.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/TextFile.h"
 
@@ -39,13 +40,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   WriteAllText(FileName, std::string(reinterpret_cast<const char*>(Data), Size));
   TSurveyRecords Records;
   TFuzzHost Host;
+  TSurveyLoadResult Result;
   try {
-    LoadSurveyFile(FileName, Records, Host);
+    Result = LoadSurveyFile(FileName, Records, Host);
   } catch (const Exception&) {
     return 0;
   }
   for (const auto& R : Records)
     for (Double V : R)
       if (!std::isfinite(V)) __builtin_trap();
+  (void)SurveyReadNotes(Result);
+  // What was read, written and read again, is the same records. A value
+  // within the 14 written decimals of the reader's 1e-8 threshold may fall
+  // below it: such tables are not compared.
+  for (const auto& R : Records)
+    if (std::fabs(R[Slot::Value]) < 1.000000001e-8) return 0;
+  TSurveyWriteOptions Options;
+  Options.UserData = Result.UserData;
+  Options.LogScaleFlag0 = Result.LogScaleFlag0;
+  Options.FixedReceivers = Result.FixedReceivers;
+  WriteAllText(FileName, SurveyDataText(Records, Options));
+  TSurveyRecords Back;
+  try {
+    LoadSurveyFile(FileName, Back, Host);
+  } catch (const Exception&) {
+    if (!Records.empty()) __builtin_trap();
+    return 0;
+  }
+  if (Back.size() != Records.size()) __builtin_trap();
+  for (size_t I = 0; I < Records.size(); ++I) {
+    const Double A = Records[I][Slot::Value], B = Back[I][Slot::Value];
+    if (A != B && !(std::fabs(A - B) <= std::fabs(A) * 1e-13)) __builtin_trap();
+  }
   return 0;
 }

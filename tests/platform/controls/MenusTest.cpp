@@ -263,3 +263,33 @@ TEST_F(Menus, ControlActionLinkCarriesCaptionEnabledAndClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form's main menu is a bar above the client area: the client area and
+// the aligned children move down by its height, and back when it goes.
+TEST_F(Menus, AMainMenuTakesABarAboveTheClientArea) {
+  auto* F = new TForm(nullptr);
+  FForms.push_back(F);
+  F->SetBounds(10, 10, 400, 300);
+  auto* Panel = new TPanel(F);
+  Panel->SetParent(F);
+  Panel->SetAlign(alTop);
+  Panel->SetHeight(40);
+  F->Show();
+  const Integer Without = F->ClientHeight();
+  const TPoint PanelWithout = Panel->ClientToScreen(Point(0, 0));
+  auto* Menu = new TMainMenu(F);
+  Menu->Items()->Add(NewItem("&File", 0, false, true, nullptr, 0, "File1"));
+  F->SetMenu(Menu);
+  const Integer Bar = Without - F->ClientHeight();
+  EXPECT_GT(Bar, 10);
+  EXPECT_LT(Bar, 60);
+  EXPECT_EQ(Panel->ClientToScreen(Point(0, 0)).Y, PanelWithout.Y + Bar);
+  EXPECT_EQ(Panel->Width(), F->ClientWidth());
+  F->SetMenu(nullptr);
+  EXPECT_EQ(F->ClientHeight(), Without);
+  EXPECT_EQ(Panel->ClientToScreen(Point(0, 0)).Y, PanelWithout.Y);
+}
+
+}  // namespace
