@@ -73,18 +73,6 @@ TFileStamp StampOf(const std::string& FileName) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason) {
-  try {
-    TAtomicFileStream Stream(FileName);
-    Stream.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-    Stream.Commit();
-    return true;
-  } catch (const EFWriteError& E) {
-    Reason = E.Reason();
-    return false;
-  }
-}
-
 // ---------------------------------------------------------------- TCustomIniFile
 
 TCustomIniFile::TCustomIniFile(const std::string& FileName) : FFileName(FileName) {}
@@ -306,21 +294,6 @@ std::string ReadSettingsFile(const std::string& FileName, Int64 MaxSize, std::st
   }
   ::close(Fd);
   return Result;
-}
-
-std::string FollowFileLinks(const std::string& FileName) {
-  std::string Name = FileName;
-  // As many links as the system itself follows before it gives up on a loop.
-  for (int Hop = 0; Hop < 40; ++Hop) {
-    struct stat St;
-    if (::lstat(Name.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return Name;
-    std::vector<char> Link(static_cast<size_t>(St.st_size > 0 ? St.st_size : 255) + 1);
-    ssize_t N = ::readlink(Name.c_str(), Link.data(), Link.size());
-    if (N < 0 || static_cast<size_t>(N) >= Link.size()) return Name;  // changed under us
-    std::string To(Link.data(), static_cast<size_t>(N));
-    Name = !To.empty() && To[0] == '/' ? To : ExtractFilePath(Name) + To;
-  }
-  return Name;
 }
 
 TSettingsFileLock::TSettingsFileLock(const std::string& FileName) : FTarget(FollowFileLinks(FileName)) {

@@ -3,6 +3,7 @@
 // typed reads and writes over a few string operations; TIniFile keeps them in
 // a file on disk.
 #include "platform/classes/Object.h"
+#include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
@@ -102,11 +103,6 @@ private:
   std::unique_ptr<TIniFileData> FData;
 };
 
-// Writes Bytes to FileName through a temporary file in the same folder that
-// is renamed over it, so that the old content stays whole until the new one
-// is complete. False with the system's reason when that fails.
-bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason);
-
 // An advisory lock (flock) on a settings file, held for one read-modify-write
 // so that two programs changing the same file at once lose neither's change.
 // The lock is taken on the file itself and follows it when a writer renames a
@@ -130,10 +126,6 @@ private:
   int FHandle = -1;
   bool FCreated = false;
 };
-
-// FileName with the symbolic links of its last part followed, to the file
-// that would be written through them.
-std::string FollowFileLinks(const std::string& FileName);
 
 // Keeps Bytes, the content of a settings file that held lines that could not
 // be read, beside FileName as "<FileName>.damaged" (or the first free

@@ -1,6 +1,7 @@
 #include "platform/classes/Streams.h"
 
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/FileReplace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -153,6 +154,18 @@ TFileStream::~TFileStream() {
   if (FHandle >= 0) ::close(FHandle);
 }
 
+bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason) {
+  try {
+    TAtomicFileStream Stream(FileName);
+    Stream.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+    Stream.Commit();
+    return true;
+  } catch (const EFWriteError& E) {
+    Reason = E.Reason();
+    return false;
+  }
+}
+
 // ---------------------------------------------------------------- TCustomMemoryStream
 
 Int64 TCustomMemoryStream::Read(void* Buffer, Int64 Count) {
@@ -178,8 +191,9 @@ void TCustomMemoryStream::SaveToStream(TStream* Stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(const std::string& FileName) {
-  TFileStream Stream(FileName, fmCreate);
+  TAtomicFileStream Stream(FileName);
   SaveToStream(&Stream);
+  Stream.Commit();
 }
 
 // ---------------------------------------------------------------- TMemoryStream
@@ -301,18 +315,11 @@ int WriteAll(int Handle, const Byte* Data, size_t Count) {
 }  // namespace
 
 TAtomicFileStream::TAtomicFileStream(const std::string& AFileName) : FFileName(AFileName) {
-  const std::string Dir = ExtractFilePath(AFileName);
-  FTempName = (Dir.empty() ? std::string("./") : Dir) + "." + ExtractFileName(AFileName) + ".XXXXXX";
-  FHandle = ::mkostemp(FTempName.data(), O_CLOEXEC);
-  if (FHandle < 0) Fail("create", errno);
+  if (const int Error = BeginFileReplacement(AFileName, FFile)) Fail("create", Error);
   FBuffer.reserve(AtomicBufferSize);
 }
 
-TAtomicFileStream::~TAtomicFileStream() {
-  if (FHandle < 0) return;
-  ::close(FHandle);
-  ::unlink(FTempName.c_str());
-}
+TAtomicFileStream::~TAtomicFileStream() { AbandonFileReplacement(FFile); }
 
 void TAtomicFileStream::Fail(const char* Doing, int Error) const {
   const std::string Reason = SystemReason(Error);
@@ -320,12 +327,12 @@ void TAtomicFileStream::Fail(const char* Doing, int Error) const {
 }
 
 void TAtomicFileStream::CheckOpen() const {
-  if (FHandle < 0) throw EStreamError("The file \"" + FFileName + "\" is already committed");
+  if (FFile.Handle < 0) throw EStreamError("The file \"" + FFileName + "\" is already committed");
 }
 
 int TAtomicFileStream::WriteBuffered() {
   if (FBuffer.empty()) return 0;
-  const int Error = WriteAll(FHandle, FBuffer.data(), FBuffer.size());
+  const int Error = WriteAll(FFile.Handle, FBuffer.data(), FBuffer.size());
   FPosition += static_cast<Int64>(FBuffer.size());
   FBuffer.clear();
   return Error;
@@ -340,7 +347,7 @@ Int64 TAtomicFileStream::Read(void* Buffer, Int64 Count) {
   Flush();
   if (Count <= 0) return 0;
   ssize_t N;
-  do N = ::read(FHandle, Buffer, static_cast<size_t>(Count));
+  do N = ::read(FFile.Handle, Buffer, static_cast<size_t>(Count));
   while (N < 0 && errno == EINTR);
   if (N <= 0) return 0;
   FPosition += N;
@@ -354,7 +361,7 @@ Int64 TAtomicFileStream::Write(const void* Buffer, Int64 Count) {
   const size_t N = static_cast<size_t>(Count);
   if (FBuffer.size() + N > AtomicBufferSize) Flush();
   if (N >= AtomicBufferSize) {
-    if (const int Error = WriteAll(FHandle, P, N)) Fail("write", Error);
+    if (const int Error = WriteAll(FFile.Handle, P, N)) Fail("write", Error);
     FPosition += Count;
   } else {
     FBuffer.insert(FBuffer.end(), P, P + N);
@@ -368,7 +375,7 @@ Int64 TAtomicFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   if (Origin == soCurrent && Offset == 0) return FPosition + static_cast<Int64>(FBuffer.size());
   Flush();
   const int Whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
-  const off_t R = ::lseek(FHandle, static_cast<off_t>(Offset), Whence);
+  const off_t R = ::lseek(FFile.Handle, static_cast<off_t>(Offset), Whence);
   if (R < 0) throw EStreamError("Seek failed. " + SystemReason(errno));
   FPosition = R;
   return R;
@@ -378,23 +385,15 @@ void TAtomicFileStream::SetSize(Int64 NewSize) {
   CheckOpen();
   if (NewSize < 0) throw EStreamError("Stream size cannot be negative");
   Flush();
-  if (::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0) Fail("write", errno);
+  if (::ftruncate(FFile.Handle, static_cast<off_t>(NewSize)) != 0) Fail("write", errno);
   if (FPosition > NewSize) Seek(NewSize, soBeginning);
 }
 
 void TAtomicFileStream::Commit() {
   CheckOpen();
-  int Error = WriteBuffered();
-  // The file we replace keeps its permissions; a new file gets the usual ones.
-  struct stat St;
-  const mode_t Mode = ::stat(FFileName.c_str(), &St) == 0 ? (St.st_mode & 07777) : 0644;
-  if (!Error && ::fchmod(FHandle, Mode) != 0) Error = errno;
-  if (!Error && ::fsync(FHandle) != 0) Error = errno;
-  if (::close(FHandle) != 0 && !Error) Error = errno;
-  FHandle = -1;
-  if (!Error && ::rename(FTempName.c_str(), FFileName.c_str()) != 0) Error = errno;
-  if (Error) {
-    ::unlink(FTempName.c_str());
+  if (const int Error = WriteBuffered()) {
+    AbandonFileReplacement(FFile);
     Fail("write", Error);
   }
+  if (const int Error = CommitFileReplacement(FFile)) Fail("write", Error);
 }

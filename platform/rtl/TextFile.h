@@ -55,7 +55,9 @@ public:
 
   // Opens for reading (closing first when open).
   void Reset();
-  // Creates or empties the file and opens it for writing.
+  // Opens a new file for writing that takes the old one's place at CloseFile
+  // (or when the object goes out of scope normally). Until then, and for good
+  // when a write fails or an error leaves the scope, the old file stays whole.
   void Rewrite();
   // Opens an existing file for writing at its end; a Ctrl+Z that ends the
   // file is removed first.
