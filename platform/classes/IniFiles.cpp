@@ -73,6 +73,18 @@ TFileStamp StampOf(const std::string& FileName) {
 
 }  // namespace
 
+bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason) {
+  try {
+    TAtomicFileStream Stream(FileName);
+    Stream.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+    Stream.Commit();
+    return true;
+  } catch (const EFWriteError& E) {
+    Reason = E.Reason();
+    return false;
+  }
+}
+
 // ---------------------------------------------------------------- TCustomIniFile
 
 TCustomIniFile::TCustomIniFile(const std::string& FileName) : FFileName(FileName) {}

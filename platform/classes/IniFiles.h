@@ -3,8 +3,8 @@
 // typed reads and writes over a few string operations; TIniFile keeps them in
 // a file on disk.
 #include "platform/classes/Object.h"
-#include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Types.h"
 
 #include <memory>
@@ -102,6 +102,11 @@ private:
 
   std::unique_ptr<TIniFileData> FData;
 };
+
+// Writes Bytes to FileName through a temporary file in the same folder that
+// is renamed over it, so that the old content stays whole until the new one
+// is complete. False with the system's reason when that fails.
+bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason);
 
 // An advisory lock (flock) on a settings file, held for one read-modify-write
 // so that two programs changing the same file at once lose neither's change.

@@ -154,18 +154,6 @@ TFileStream::~TFileStream() {
   if (FHandle >= 0) ::close(FHandle);
 }
 
-bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason) {
-  try {
-    TAtomicFileStream Stream(FileName);
-    Stream.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-    Stream.Commit();
-    return true;
-  } catch (const EFWriteError& E) {
-    Reason = E.Reason();
-    return false;
-  }
-}
-
 // ---------------------------------------------------------------- TCustomMemoryStream
 
 Int64 TCustomMemoryStream::Read(void* Buffer, Int64 Count) {
@@ -315,11 +303,17 @@ int WriteAll(int Handle, const Byte* Data, size_t Count) {
 }  // namespace
 
 TAtomicFileStream::TAtomicFileStream(const std::string& AFileName) : FFileName(AFileName) {
-  if (const int Error = BeginFileReplacement(AFileName, FFile)) Fail("create", Error);
+  TFileReplacement File;
+  if (const int Error = BeginFileReplacement(AFileName, File)) Fail("create", Error);
+  FTempName = File.TempName;  // empty: a device or pipe, written directly
+  FHandle = File.Handle;
   FBuffer.reserve(AtomicBufferSize);
 }
 
-TAtomicFileStream::~TAtomicFileStream() { AbandonFileReplacement(FFile); }
+TAtomicFileStream::~TAtomicFileStream() {
+  TFileReplacement File{FFileName, FTempName, FHandle};
+  AbandonFileReplacement(File);
+}
 
 void TAtomicFileStream::Fail(const char* Doing, int Error) const {
   const std::string Reason = SystemReason(Error);
@@ -327,12 +321,12 @@ void TAtomicFileStream::Fail(const char* Doing, int Error) const {
 }
 
 void TAtomicFileStream::CheckOpen() const {
-  if (FFile.Handle < 0) throw EStreamError("The file \"" + FFileName + "\" is already committed");
+  if (FHandle < 0) throw EStreamError("The file \"" + FFileName + "\" is already committed");
 }
 
 int TAtomicFileStream::WriteBuffered() {
   if (FBuffer.empty()) return 0;
-  const int Error = WriteAll(FFile.Handle, FBuffer.data(), FBuffer.size());
+  const int Error = WriteAll(FHandle, FBuffer.data(), FBuffer.size());
   FPosition += static_cast<Int64>(FBuffer.size());
   FBuffer.clear();
   return Error;
@@ -347,7 +341,7 @@ Int64 TAtomicFileStream::Read(void* Buffer, Int64 Count) {
   Flush();
   if (Count <= 0) return 0;
   ssize_t N;
-  do N = ::read(FFile.Handle, Buffer, static_cast<size_t>(Count));
+  do N = ::read(FHandle, Buffer, static_cast<size_t>(Count));
   while (N < 0 && errno == EINTR);
   if (N <= 0) return 0;
   FPosition += N;
@@ -361,7 +355,7 @@ Int64 TAtomicFileStream::Write(const void* Buffer, Int64 Count) {
   const size_t N = static_cast<size_t>(Count);
   if (FBuffer.size() + N > AtomicBufferSize) Flush();
   if (N >= AtomicBufferSize) {
-    if (const int Error = WriteAll(FFile.Handle, P, N)) Fail("write", Error);
+    if (const int Error = WriteAll(FHandle, P, N)) Fail("write", Error);
     FPosition += Count;
   } else {
     FBuffer.insert(FBuffer.end(), P, P + N);
@@ -375,7 +369,7 @@ Int64 TAtomicFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   if (Origin == soCurrent && Offset == 0) return FPosition + static_cast<Int64>(FBuffer.size());
   Flush();
   const int Whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
-  const off_t R = ::lseek(FFile.Handle, static_cast<off_t>(Offset), Whence);
+  const off_t R = ::lseek(FHandle, static_cast<off_t>(Offset), Whence);
   if (R < 0) throw EStreamError("Seek failed. " + SystemReason(errno));
   FPosition = R;
   return R;
@@ -385,15 +379,20 @@ void TAtomicFileStream::SetSize(Int64 NewSize) {
   CheckOpen();
   if (NewSize < 0) throw EStreamError("Stream size cannot be negative");
   Flush();
-  if (::ftruncate(FFile.Handle, static_cast<off_t>(NewSize)) != 0) Fail("write", errno);
+  if (::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0) Fail("write", errno);
   if (FPosition > NewSize) Seek(NewSize, soBeginning);
 }
 
 void TAtomicFileStream::Commit() {
   CheckOpen();
-  if (const int Error = WriteBuffered()) {
-    AbandonFileReplacement(FFile);
-    Fail("write", Error);
+  const int WriteError = WriteBuffered();
+  // The target is looked up again: links are followed to where they point now.
+  TFileReplacement File{FollowFileLinks(FFileName), FTempName, FHandle};
+  FHandle = -1;
+  FTempName.clear();
+  if (WriteError) {
+    AbandonFileReplacement(File);
+    Fail("write", WriteError);
   }
-  if (const int Error = CommitFileReplacement(FFile)) Fail("write", Error);
+  if (const int Error = CommitFileReplacement(File)) Fail("write", Error);
 }

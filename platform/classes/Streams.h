@@ -4,7 +4,6 @@
 // memory and over a string.
 #include "platform/classes/Object.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Types.h"
 
 #include <string>
@@ -128,15 +127,11 @@ private:
   [[noreturn]] void Fail(const char* Doing, int Error) const;
 
   std::string FFileName;
-  TFileReplacement FFile;
+  std::string FTempName;
+  int FHandle = -1;
   Int64 FPosition = 0;        // the file's own position, where the buffer starts
   std::vector<Byte> FBuffer;  // written bytes not yet handed to the system
 };
-
-// Writes Bytes to FileName through a temporary file in the same folder that
-// takes its place, so that the old content stays whole until the new one
-// is complete. False with the system's reason when that fails.
-bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason);
 
 // A stream over a block of memory it does not manage itself; descendants
 // supply the block.

@@ -1,6 +1,6 @@
 #include "platform/graphics/Metafile.h"
 
-#include "platform/classes/Streams.h"
+#include "platform/classes/IniFiles.h"
 #include "platform/graphics/EmfInternal.h"
 #include "platform/graphics/EmfWriter.h"
 #include "platform/graphics/qt_Gdi.h"

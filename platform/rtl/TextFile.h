@@ -55,9 +55,7 @@ public:
 
   // Opens for reading (closing first when open).
   void Reset();
-  // Opens a new file for writing that takes the old one's place at CloseFile
-  // (or when the object goes out of scope normally). Until then, and for good
-  // when a write fails or an error leaves the scope, the old file stays whole.
+  // Writes a new file that replaces the old one at CloseFile (old kept whole on any failure).
   void Rewrite();
   // Opens an existing file for writing at its end; a Ctrl+Z that ends the
   // file is removed first.

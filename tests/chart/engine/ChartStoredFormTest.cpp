@@ -5,6 +5,7 @@
 #include "platform/classes/Resources.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/services/Printers.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST(ChartStoredForm, PrintingWritesOnePdfPagePerPageOfPoints) {
   Rig.Chart->SetMaxPointsPerPage(2);
   Rig.Chart->SetPage(2);
   ASSERT_EQ(Rig.Chart->PageCount(), 3);
-  const std::string File = (std::filesystem::temp_directory_path() / "chart_pages_test.pdf").string();
+  const std::string File = TestTempPath("chart_pages_test.pdf");
   std::filesystem::remove(File);
   TPrinter* P = Printer();
   P->SetOutputFileName(File);
