@@ -348,6 +348,9 @@ public:
   // Data-source names read from a stream, resolved after loading.
   std::unique_ptr<TStringList> PendingSourceNames;
   bool MouseInside = false;
+  // Cleared for the helper series a function owns: drawn in the chart,
+  // never streamed with it.
+  bool StoredWithChart = true;
 
   void GetChildren(TGetChildProc Proc, TComponent* Root) override;
   static void Publish(TPublisher<TChartSeries>& P);
