@@ -475,13 +475,24 @@ void TADXFunction::RecalcFromSeries(TChartSeries* Source) {
   const Integer N = S->PointCount();
   if (2 * FPeriod > N) return;
   const Integer P = Rnd(FPeriod);
+  FUpLine->ReservePoints(N);
+  FDownLine->ReservePoints(N);
+  FResultSeries->ReservePoints(N);
   const Double* H = S->HighValues()->Data();
   const Double* L = S->LowValues()->Data();
   const Double* C = S->CloseValues()->Data();
   const Double* X = S->DateValues()->Data();
-  std::vector<Double> Plus(static_cast<size_t>(N), 0), Minus(static_cast<size_t>(N), 0);
   Double TRSum = 0, PlusSum = 0, MinusSum = 0;
   std::vector<Double> Up, Down;
+  Up.reserve(static_cast<size_t>(N));
+  Down.reserve(static_cast<size_t>(N));
+  // One announcement per line at the end, not one per point.
+  FUpLine->SuspendRefresh();
+  FDownLine->SuspendRefresh();
+  TScopeGuard Resume([this] {
+    FUpLine->ResumeRefresh();
+    FDownLine->ResumeRefresh();
+  });
   for (Integer K = 1; K < N; ++K) {
     const Double TR = std::max({H[K] - L[K], std::fabs(H[K] - C[K - 1]), std::fabs(L[K] - C[K - 1])});
     const Double U = H[K] - H[K - 1], D = L[K - 1] - L[K];

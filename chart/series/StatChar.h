@@ -72,6 +72,8 @@ public:
   void SetWeightedIndex(bool Value);
   std::string EditorClassName() const override { return "TMovAveFuncEditor"; }
   Double CalcRangeValue(TChartSeries* Source, Integer First, Integer Last) override;
+  // The plain mean slides its window's sum along instead of adding each window anew.
+  void ComputeSingleSource(TChartSeries* Source, TChartValueList* XList) override;
   void TakeSettingsFrom(TPersistent* Source) override;
   static void Publish(TPublisher<TMovingAverageFunction>& P);
 

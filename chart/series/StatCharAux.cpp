@@ -14,7 +14,10 @@ Integer Rnd(Double X) { return static_cast<Integer>(std::nearbyint(X)); }
 
 // A series in no chart holding the average of Source computed by F.
 void AverageInto(TPlotFunction* F, TChartSeries* Source) {
-  F->ResultSeries()->ClearPoints();
+  TChartSeries* Into = F->ResultSeries();
+  Into->SuspendRefresh();
+  TScopeGuard Resume([Into] { Into->ResumeRefresh(); });
+  Into->ClearPoints();
   F->RecalcFromSeries(Source);
 }
 
@@ -79,6 +82,7 @@ void TMACDFunction::RecalcFromSeries(TChartSeries* Source) {
     AverageInto(FLongAverage, Source);
     const Integer N = std::min({Source->PointCount(), FShort->PointCount(), FLong->PointCount()});
     TChartValueList* X = Source->NotMandatoryValues();
+    FResultSeries->ReservePoints(N);
     FResultSeries->SuspendRefresh();
     {
       TScopeGuard Resume([this] { FResultSeries->ResumeRefresh(); });
@@ -98,6 +102,7 @@ void TMACDFunction::RecalcFromSeries(TChartSeries* Source) {
     FHistogram->SuspendRefresh();
     TScopeGuard Resume([this] { FHistogram->ResumeRefresh(); });
     const Integer N = std::min(FSignal->PointCount(), FResultSeries->PointCount());
+    FHistogram->ReservePoints(N);
     for (Integer K = 0; K < N; ++K)
       FHistogram->AppendXY(FSignal->XValueAt(K), FResultSeries->YValueAt(K) - FSignal->YValueAt(K));
   }
@@ -154,6 +159,7 @@ void TBollingerFunction::ComputeBand(TChartSeries* Source, TChartSeries* Band, D
   if (P < 1 || !V) return;
   const Integer N = std::min(V->ValueCount(), X->ValueCount());
   const Double* Values = V->Data();
+  Band->ReservePoints(N - P + 1);
   Band->SuspendRefresh();
   TScopeGuard Resume([Band] { Band->ResumeRefresh(); });
   for (Integer I = P; I <= N; ++I) {

@@ -219,6 +219,10 @@ public:
 
   // --- value lists ---
   TChartValueLists* ValueLists() const { return FValueLists.get(); }
+  // Room in every value list for Count points.
+  void ReservePoints(Integer Count) {
+    for (Integer K = 0; K < FValueLists->Count(); ++K) FValueLists->ValueListAt(K)->Reserve(Count);
+  }
   TChartValueList* XValues() const { return FX; }
   void SetXValues(TChartValueList* Value);
   TChartValueList* YValues() const { return FY; }
