@@ -26,7 +26,15 @@
 // --- The chart ---------------------------------------------------------------------------
 
 class TPseudoSection2d;
+struct TGLContext;
 using TStatusTextEvent = TNotifyEvent;
+
+// The map popup menu's items, which are also its command numbers.
+enum TMapCommand : Integer {
+  miLogScale = 0, miSmooth = 1, miGridPoints = 2, miColorBar = 3, miSetup = 4, miPrintPreview = 5,
+  miSavePicture = 6, miSaveXyz = 7, miEqualScale = 8, miLoadBackground = 9, miLoadWebMap = 10,
+  miRemoveBackground = 11, miSurfer = 12, MapMenuItemCount = 13
+};
 
 // Where the mouse was at its last move, relative to the plot rectangle.
 enum TMapMouseZone : Byte { mzInside = 0, mzLeft = 1, mzRight = 2, mzAbove = 3, mzBelow = 4 };
@@ -126,6 +134,45 @@ public:
   void DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title, Integer Height,
                          Integer Width);
 
+  // --- Smooth mode: the fill rendered off-screen through OpenGL, every
+  // triangle coloured by a 1-D texture of the fill palette, so that the
+  // colours run continuously across the map (PseudoSection2dSmooth.cpp).
+  // The image has the map picture's size, at most MaxSmoothImageSide a side
+  // and MaxSmoothImagePixels in all (the picture tool stretches it).
+  static constexpr Integer MaxSmoothImageSide = 16384;
+  static constexpr Int64 MaxSmoothImagePixels = 16LL * 1024 * 1024;
+  // (Re)makes the bitmap and the rendering context at the given image size;
+  // false with FSmoothError set when it cannot.
+  bool CreateGLBitmapContext(Integer Width, Integer Height);
+  // The texture colour table (kept as the fill palette's Table) and the
+  // texture from the fill palette.
+  void BuildPaletteTexture();
+  // Renders the triangles into the bitmap and copies it into the map
+  // picture (rows turned so that the first lies at the lowest y); false
+  // with FSmoothError set when there is no usable context.
+  bool RenderGL();
+  void DrawTexturedTriangles();
+  // The texture coordinate of a value: 0 at the lower colour limit, 1 at
+  // the upper (log scale: by the logarithms). Flat limits give 0.5; on the
+  // log scale a value or limit at or below 0 gives 0.
+  Double ValueToTexCoord(Double Value) const;
+  void ReleaseMapGLContext();
+  // After a resize: a new context at the picture's size, a new texture, a
+  // rendering. False (with the reason) when Smooth mode cannot be had.
+  bool RebuildGLImage();
+  // After the palette or the switch changed: the same, keeping the texture
+  // bytes to rebuild from the palette.
+  bool ResetGLImage();
+  void FreePaletteTexture();
+  // The image size for the map picture's rectangle (capped as above).
+  static void SmoothImageSize(Integer RectWidth, Integer RectHeight, Integer& Width, Integer& Height);
+  // Why Smooth mode failed last ("" when it worked).
+  const std::string& SmoothError() const { return FSmoothError; }
+  // Switches Smooth mode and redraws the map; false (Smooth mode stays off,
+  // the status text says why) when it is not available.
+  bool SetSmoothMode(bool On);
+  const std::vector<Byte>& PaletteTexture() const { return FPaletteTexture; }
+
   // --- Series and tools ---
   TChartImageTool* FMapImage = nullptr;
   TChartImageTool* FBackgroundImage = nullptr;
@@ -149,12 +196,38 @@ public:
   void PlaceLegend(TObject* Sender);
   void AfterDrawMap(TObject* Sender);
   void ChartMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  // A right click outside the plot rectangle (without Shift) pops the map
+  // menu up; the chart then starts no zoom or scroll for it.
+  void ChartMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void ShowMapMenu(TObject* Sender);
+  // The menu items' click: the command of the item's index.
+  void MapMenuClick(TObject* Sender);
+  // Runs command 0..12 (TMapCommand) on the chart; other numbers do nothing
+  // (PseudoSection2dCommands.cpp).
+  void ExecuteCommand(Integer Command);
+  // Command 12: the map's outline, levels and points written beside the
+  // executable ("tmp.bln", "tmp.lvl", "tmp.dat") and handed to the outside
+  // contouring program through its automation server
+  // (PseudoSection2dHandOver.cpp). "Surfer not found !" when it is absent.
+  void SendToSurfer();
+  // The map's levels with their colours and isoline switches.
+  TMapLevelSet LevelSet() const;
   // Why the last triangulation made no triangles ("" when it made some).
   const std::string& TriangulationNote() const { return FTriangulationNote; }
 
   static void Publish(TPublisher<TPseudoSection2d>& P);
 
 private:
+  void SaveMapPicture();
+  void SaveMapXYZFile();
+  // Smooth mode's picture: renders into a bitmap of the picture rectangle's
+  // size and draws the isolines of the map metafile over it. False when
+  // Smooth mode failed (switched off, the status text says why).
+  bool DrawSmoothPicture();
+  void SmoothModeFailed();
+  // The map picture's rectangle as the picture tool will place it at the
+  // next painting (chart pixels, not normalised).
+  TRect MapPictureRect() const;
   void BuildMapMenu();
   void RefreshGridNodes(bool Rebuild);
   void Say(const std::string& Text);
@@ -164,12 +237,33 @@ private:
   arofdoubleM FContourValues;
   Integer FRefusedPoints = 0;
   std::string FTriangulationNote;
+  // Smooth mode's off-screen target and context.
+  TGLContext* FGLContext = nullptr;
+  HDC FScreenDC = nullptr;
+  HDC FMemoryDC = nullptr;
+  HGDIOBJ FPrevBitmap = nullptr;
+  HBITMAP FDIBSection = nullptr;
+  Byte* FDIBBits = nullptr;
+  Integer FGLWidth = 0, FGLHeight = 0;
+  std::vector<Byte> FPaletteTexture;  // RGBA per texture colour; empty until built
+  std::string FSmoothError;
 };
 
 // Metafile units per requested unit of our metafiles (1 here): every map
 // coordinate is multiplied by it. 1 until the first chart is built.
 extern Double MetafileUnitFactor;
 Double MeasureMetafileUnitFactor();
+
+// The hand-over's grid size for FNextVertex (the vertex count plus one):
+// 10 x its square root within 30..200, rounded half to even.
+Integer HandOverGridSize(Integer NextVertex);
+// The class name the outside contouring program's server is registered by.
+extern const char* const ContouringServerClass;
+// Drives the outside program: grids the data file, draws the filled contour
+// map with the chart's level colours and lays the blanking outline over it.
+// False (after the message) when its server cannot be reached.
+bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const std::string& DataFile,
+                  const std::string& BlankingFile, const std::string& LevelFile, Integer ZColumn);
 
 // The chart class for stored forms.
 void RegisterPseudoSection2dClasses();
