@@ -2,6 +2,7 @@
 // map popup menu and when its items show, the mouse zones and the status
 // text, the legend's place and the picture's transparency.
 #include "views/PseudoSection2d.h"
+#include "views/DynGdiPlus.h"
 
 #include "survey/Supermath2d.h"
 
@@ -60,6 +61,8 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   FPlanGraphs = std::make_unique<setting>();
   FPlanGraphs->FChart = this;
   MetafileUnitFactor = MeasureMetafileUnitFactor();
+  AcquireGdiPlus();
+  FHoldsGdiPlus = true;
   FNamedColours = BuildNamedColours();
   FFill = std::make_unique<TGradPalette>();
   FLine = std::make_unique<TGradPalette>();
@@ -191,7 +194,10 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   Title()->Text()->Clear();
 }
 
-TPseudoSection2d::~TPseudoSection2d() { ReleaseMapGLContext(); }
+TPseudoSection2d::~TPseudoSection2d() {
+  ReleaseMapGLContext();
+  if (FHoldsGdiPlus) ReleaseGdiPlus();
+}
 
 void TPseudoSection2d::SetDefaults() {
   FShowColorBar = true;
@@ -229,9 +235,9 @@ bool TPseudoSection2d::PrepareMapMenu() {
   if (FMouseZone == mzInside) return false;
   const bool Map = FChartKind <= 1;
   for (Integer I : {miLogScale, miSmooth, miGridPoints, miColorBar, miSaveXyz}) Show(I, Map);
-  // Items whose commands are still to come stay hidden: the backgrounds,
-  // the hand-over and the contour map's setup dialog.
-  Show(miSurfer, false);
+  // Items whose commands are still to come stay hidden: the backgrounds and
+  // the contour map's setup dialog.
+  Show(miSurfer, Map);
   Show(miSetup, !Map);
   for (Integer I : {miPrintPreview, miSavePicture, miEqualScale}) Show(I, true);
   Items->Items(miEqualScale)->SetChecked(LeftAxis()->EqualScale == 1);

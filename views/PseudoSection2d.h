@@ -205,6 +205,13 @@ public:
   // Runs command 0..12 (TMapCommand) on the chart; other numbers do nothing
   // (PseudoSection2dCommands.cpp).
   void ExecuteCommand(Integer Command);
+  // Command 12: the map's outline, levels and points written beside the
+  // executable ("tmp.bln", "tmp.lvl", "tmp.dat") and handed to the outside
+  // contouring program through its automation server
+  // (PseudoSection2dHandOver.cpp). "Surfer not found !" when it is absent.
+  void SendToSurfer();
+  // The map's levels with their colours and isoline switches.
+  TMapLevelSet LevelSet() const;
   // Why the last triangulation made no triangles ("" when it made some).
   const std::string& TriangulationNote() const { return FTriangulationNote; }
 
@@ -240,12 +247,24 @@ private:
   Integer FGLWidth = 0, FGLHeight = 0;
   std::vector<Byte> FPaletteTexture;  // RGBA per texture colour; empty until built
   std::string FSmoothError;
+  bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
 };
 
 // Metafile units per requested unit of our metafiles (1 here): every map
 // coordinate is multiplied by it. 1 until the first chart is built.
 extern Double MetafileUnitFactor;
 Double MeasureMetafileUnitFactor();
+
+// The hand-over's grid size for FNextVertex (the vertex count plus one):
+// 10 x its square root within 30..200, rounded half to even.
+Integer HandOverGridSize(Integer NextVertex);
+// The class name the outside contouring program's server is registered by.
+extern const char* const ContouringServerClass;
+// Drives the outside program: grids the data file, draws the filled contour
+// map with the chart's level colours and lays the blanking outline over it.
+// False (after the message) when its server cannot be reached.
+bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const std::string& DataFile,
+                  const std::string& BlankingFile, const std::string& LevelFile, Integer ZColumn);
 
 // The chart class for stored forms.
 void RegisterPseudoSection2dClasses();

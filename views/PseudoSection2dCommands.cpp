@@ -87,6 +87,9 @@ void TPseudoSection2d::ExecuteCommand(Integer Command) {
       BottomAxis()->EqualScale = FEqualScale ? 1 : 0;
       Invalidate();
       break;
+    case miSurfer:
+      SendToSurfer();
+      break;
     default:
       break;
   }
@@ -102,10 +105,7 @@ void TPseudoSection2d::SaveMapPicture() {
   // The chart at its own size, written through a temporary file: a failed
   // save keeps the old file, and no bitmap is ever left under a PNG name.
   std::unique_ptr<TBitmap> Picture(RenderBitmap(clWhite, DrawingBounds(), pf24bit));
-  SaveFileSafely(FileName, [&](TStream* Stream) {
-    if (Png) WriteBitmapAsPng16(Picture.get(), Stream);
-    else Picture->SaveToStream(Stream);
-  });
+  SaveBitmapPicture(Picture.get(), FileName, Png);
 }
 
 void TPseudoSection2d::SaveMapXYZFile() {

@@ -337,6 +337,9 @@ public:
   TChartSeries* LinkedSeries = nullptr;
   Integer VisibleFirst = -1, VisibleLast = -1;
   bool ExcludeFromVertRange = false, ExcludeFromHorizRange = false;
+  // Kept out of the chart's click detection: its points and marks never
+  // answer a click on the chart (tools still reach them).
+  bool ExcludeFromClick = false;
   bool EditingLocked = false;
   bool HasOwnZValues = false;
   std::string DefaultSettings;
