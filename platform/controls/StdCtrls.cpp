@@ -397,6 +397,16 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     case CM_FONTCHANGED:
     case CM_ENABLEDCHANGED:
     case CM_COLORCHANGED: Invalidate(); break;
+    case EM_SETRECT: {
+      const auto* R = reinterpret_cast<const TRect*>(Message.LParam);
+      FHasFormatRect = R != nullptr;
+      if (R) FFormatRect = *R;
+      Invalidate();
+      return;
+    }
+    case EM_GETRECT:
+      if (auto* R = reinterpret_cast<TRect*>(Message.LParam)) *R = TextRect();
+      return;
     case WM_COPY: CopyToClipboard(); return;
     case WM_CUT: CutToClipboard(); return;
     case WM_PASTE: PasteFromClipboard(); return;
@@ -412,6 +422,7 @@ std::u16string TCustomEdit::DisplayText() const {
 }
 
 TRect TCustomEdit::TextRect() {
+  if (FHasFormatRect) return FFormatRect;
   TRect R = ClientRect();
   const Integer B = FBorderStyle == bsSingle ? 2 : 0;
   return {R.Left + B + 1, R.Top + B + 1, R.Right - B - 1, R.Bottom - B - 1};
