@@ -449,7 +449,7 @@ void TGrdSpinEdit::Step(Integer Sign) {
         if (T > 1) T -= 1;
       }
       // Past midnight only the time of day shows.
-      SetTimeValue(T - std::floor(T + 1e-9));
+      SetTimeValue(std::max(0.0, T - std::floor(T + 1e-9)));
       break;
     }
   }

@@ -92,9 +92,9 @@ private:
   void ButtonClick(TObject* Sender);
   void ButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void LayoutButtons();
-  TExtTimerSpeedButton* FUpButton;
-  TExtTimerSpeedButton* FDownButton;
-  TExtTimerSpeedButton* FFocusedButton;
+  TExtTimerSpeedButton* FUpButton = nullptr;
+  TExtTimerSpeedButton* FDownButton = nullptr;
+  TExtTimerSpeedButton* FFocusedButton = nullptr;
   TWinControl* FFocusControl = nullptr;
   TSpinDirection FDirection = spVertical;
   bool FIsWinXP = false;
@@ -183,7 +183,7 @@ private:
   bool IntBounded() const { return FMinValue != FMaxValue; }
   bool FloatBounded() const { return FMinFloatValue != FMaxFloatValue; }
   bool DateBounded() const { return FMinDateValue != FMaxDateValue; }
-  TGrdSpinButton* FButton;
+  TGrdSpinButton* FButton = nullptr;
   TGrdSpinType FSpinType = sptNormal;
   Integer FMinValue = 0, FMaxValue = 100, FIncrement = 1, FPrecision = 0;
   Double FMinFloatValue = 0.0, FMaxFloatValue = 100.0, FIncrementFloat = 0.0;
