@@ -1,11 +1,14 @@
 // The contour map chart's vertex store: a million stations appended as the
-// main window appends them (position, value, the record index as label).
+// main window appends them (position, value, the record index as label);
+// Smooth mode's rendering of a million-station map into 2000 x 2000 pixels.
 #include "views/PseudoSection2d.h"
 
 #include "app/AppStartup.h"
 #include "platform/controls/Forms.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 #include <memory>
 #include <random>
@@ -39,5 +42,34 @@ void BM_AddPointMillion(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_AddPointMillion)->Unit(benchmark::kMillisecond);
+
+// The fill of a map of a million stations (some two million triangles)
+// rendered again at a new size, as after a resize: context, texture,
+// triangles, the copy into the picture.
+void BM_SmoothMillion(benchmark::State& State) {
+  auto Map = std::make_unique<TPseudoSection2d>(nullptr);
+  Map->SetBounds(0, 0, 2200, 2100);
+  std::mt19937_64 Gen(7);
+  std::uniform_real_distribution<Double> U(0, 100000);
+  Map->RestartVertices();
+  for (size_t I = 0; I < 1000000; ++I) {
+    const Double X = U(Gen), Y = U(Gen);
+    Map->AddPoint("", 0, X, Y, std::sin(X / 9000) * std::cos(Y / 7000));
+  }
+  Map->FChartKind = 1;
+  Map->ApplyChartKind();
+  Map->BuildTriangles(true);
+  Map->ComputeLevels();
+  Map->FShowIsolines = false;
+  Map->RedrawMap(Map.get());
+  std::unique_ptr<TBitmap> Shot(Map->RenderBitmap(clWhite, {0, 0, 2200, 2100}, pf24bit));
+  Map->SetSmoothMode(true);
+  const TRect R = Map->FMapImage->PictureRect;
+  State.counters["width"] = std::abs(R.Right - R.Left);
+  State.counters["height"] = std::abs(R.Bottom - R.Top);
+  State.counters["triangles"] = Map->FTriangleCount;
+  for (auto _ : State) benchmark::DoNotOptimize(Map->RebuildGLImage());
+}
+BENCHMARK(BM_SmoothMillion)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The contour map's point tables: 1,000,000 rows written and read.
 //
-// Peer: numpy.loadtxt of the same file (numpy.savetxt for the writing), timed
-// side by side in one minute on this machine, CPU seconds (the machine was
-// loaded: only the ratios count):
+// Peer: numpy.loadtxt of a table of the same layout and size (73 MB; numpy
+// 1.24, numpy.savetxt for the writing), timed side by side on this machine,
+// CPU time (the machine was shared: only the ratios count):
 //   1,000,000 rows    ours / numpy
-//   read                 3.3  (the time goes to first touches of fresh memory, dear on
-//                             this machine: the text, the points at 80 bytes each)
-//   write                0.5
+//   read                 0.6  (275 ms against 450..520 ms: the file read in
+//                             1 MB blocks, 24-byte points reserved from the
+//                             file's size, the position table's slots fetched
+//                             ahead for a batch of lines)
+//   write                0.6  (1.2 s against 1.9..2.3 s)
 #include "views/PseudoSection2dFiles.h"
 
 #include <benchmark/benchmark.h>

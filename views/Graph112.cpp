@@ -7,7 +7,6 @@
 
 std::array<Byte, 3> LogScaleFlags = {0, 1, 1};
 
-setting::~setting() = default;
 
 void setting::SetLines(std::vector<aroffloat3dM1> Points, arofstrM Names) {
   if (Points.size() != Names.size())

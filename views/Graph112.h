@@ -2,13 +2,24 @@
 // The plan-graph renderer of the main chart: its per-line point lists, the
 // line names and the data extent that the main window fills, the displayed
 // quantity, and the logarithmic flags of the three quantities.
+#include "chart/engine/series/PlotEnginePointer.h"
 #include "survey/DataConfig.h"
 #include "platform/classes/Object.h"
+#include "platform/controls/Controls.h"
 #include "platform/graphics/Graphics.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TChartImageTool;
+class TChartSeries;
+class TCustomChart;
+class TPointSeries;
+class TPseudoSection2d;
+class TPlanSeriesWatch;
+struct TPlanGraphGL;
 
 // Per displayed quantity (0 measured value, 1 apparent resistivity,
 // 2 apparent conductivity): 1 when the quantity is shown as log10 values.
@@ -40,10 +51,19 @@ struct TBandEdge {
   bool Valid = false;  // false before the first station and after one without a value
 };
 
+// Set while a wheel step is being handled (its repaint included), so that a
+// wheel event arriving meanwhile does not act twice.
+extern Byte BandRenderBusy;
+
+// The largest band image: the image tool stretches a smaller one over a
+// larger picture rectangle.
+inline constexpr Integer MaxBandImageSide = 16384;
+inline constexpr Integer MaxBandImagePixels = 16 * 1024 * 1024;
+
 class setting : public TPersistent {
   SURVEY_CLASS(setting, TPersistent)
 public:
-  setting() = default;
+  setting();
   ~setting() override;
 
   // One point list per survey line, in station order; every point carries
@@ -137,7 +157,82 @@ public:
   std::vector<TBandPolygon> LineBands(Integer Line, Double UnitsPerPixelX, Double UnitsPerPixelY,
                                       bool Second = false) const;
 
+  // --- the chart -------------------------------------------------------------------------
+  // The owning chart; its map image tool and extent series are handed over
+  // before AttachToChart.
+  TPseudoSection2d* FChart = nullptr;
+  TChartImageTool* FImageTool = nullptr;
+  TPointSeries* FExtentSeries = nullptr;
+  // Defaults on first use, the chart's hooks, the image tool on the extent
+  // series, the label series; the wheel reaches the handlers below.
+  void AttachToChart();
+  // Fills (Fill) or rebuilds (Rebuild, or a changed line count) one series
+  // per line: error series carrying the bands in plan graphs, point series
+  // coloured by value in the points map.
+  void BuildLineSeries(bool Fill, bool Rebuild);
+  // The line series (null where one was freed elsewhere) and the label series.
+  const std::vector<TChartSeries*>& LineSeries() const { return FLineSeries; }
+  TPointSeries* LabelSeries() const { return FLabelSeries; }
+  // Frees the line series (the chart's kind changes), and the label series.
+  void FreeLineSeries();
+  void FreeLabelSeries();
+  // The line names as marks at the ends of the lines (empty for a hidden line).
+  void PlaceLineLabels();
+  // Follows the size of the image tool's picture rectangle: a new context at
+  // that size and the bands drawn again.
+  void ResizeImage();
+  // After the settings dialog: the points map's transparency, the texture
+  // and the bands again, and a repaint.
+  void ApplySettings();
+
+  // --- chart hooks ------------------------------------------------------------------------
+  void BeforeDrawChart(TObject* Sender);
+  void AfterDrawChart(TObject* Sender);
+  void WheelDown(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
+  void WheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
+  // A click marks its line red and on top; a second click clears the mark.
+  void HighlightClickedLine(TCustomChart* Sender, TChartSeries* Series, Integer ValueIndex, TMouseButton Button,
+                            TShiftState Shift, Integer X, Integer Y);
+  void LegendToggled(TObject* Sender);
+  // The points map's pointer: none for a station without a value.
+  TSeriesPointerStyle StationPointerStyle(TChartSeries* Sender, Integer ValueIndex);
+  // Turns the line's name along the line's last segment.
+  void LabelMarkAngle(TChartSeries* Sender, Integer ValueIndex, std::string& MarkText);
+
+  // --- band rendering -----------------------------------------------------------------------
+  // The off-screen context at FImageWidth x FImageHeight; false (and the
+  // reason in the chart's status text) when it cannot be made.
+  bool CreateGLContext();
+  void ReleaseGLContext();
+  // The ramp and its 1-D texture.
+  void BuildColorTexture();
+  // Every active plan-graph line's band into the image tool's picture.
+  void RenderBands();
+  Integer ImageWidth() const { return FImageWidth; }
+  Integer ImageHeight() const { return FImageHeight; }
+  // Axis units per pixel at the last render.
+  Double UnitsPerPixelX() const { return FUnitsPerPixelX; }
+  Double UnitsPerPixelY() const { return FUnitsPerPixelY; }
+  // Why the last context could not be made ("" when it was).
+  const std::string& RenderError() const { return FRenderError; }
+
 private:
+  friend class TPlanSeriesWatch;
+  void DrawSeriesBands(Integer Line, TChartSeries* Series);
+  void AddLinePoints(Integer Line, TChartSeries* Series);
+  void Say(const std::string& Text);
+  void WheelTurned(bool Up, bool& Handled);
+
+  std::vector<TChartSeries*> FLineSeries;
+  TPointSeries* FLabelSeries = nullptr;
+  std::unique_ptr<TPlanSeriesWatch> FWatch;
+  std::unique_ptr<TPlanGraphGL> FGL;
+  Integer FImageWidth = 0, FImageHeight = 0;
+  std::vector<Byte> FTextureBytes;
+  Integer FTextureName = 0;
+  Double FUnitsPerPixelX = 0, FUnitsPerPixelY = 0;
+  std::string FRenderError;
+
   std::vector<aroffloat3dM1> FLinePoints;
   arofstrM FLineNames;
   Double FMinX = 0.0;
@@ -154,3 +249,8 @@ private:
   std::vector<bool> FKeyEnabled;
   Integer FPointSize = 0;
 };
+
+// The colour bar beside the legend: the ramp from the maximum (top row) to
+// the minimum, at least 21 and at most 151 rows, with the maximum, origin and
+// minimum written beside it.
+void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidth, Integer YOffset);

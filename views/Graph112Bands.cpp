@@ -206,7 +206,7 @@ void setting::SettingsFromString(const std::string& Text) {
   SetMinY(Reals[6]);
   SetMaxY(Reals[7]);
   FSecondColor = static_cast<TColor>(std::nearbyint(Second));
-  RebuildRamp();
+  BuildColorTexture();
 }
 
 bool setting::WheelStep(bool Up) {

@@ -76,9 +76,11 @@ public:
   const arofintM& CurveColors() const { return FCurveColors; }
   TColor RandomColor(Integer Curve) const;
 
+  // Frees the curve series (the chart's kind changes).
+  void FreeCurveSeries();
+
 private:
   friend class TCurveSeriesWatch;
-  void FreeCurveSeries();
 
   std::vector<Integer> FRandomColors;
   Integer FCurveCount = 0;

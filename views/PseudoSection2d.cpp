@@ -57,6 +57,13 @@ TPointSeries* NewMarkerSeries(TPseudoSection2d* Chart, Integer Size, TSeriesPoin
 
 TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   if (ComponentState().Contains(csDesigning)) return;
+  for (auto* Curves : {&FCurves1, &FCurves2}) {
+    *Curves = std::make_unique<multigraph>();
+    (*Curves)->InitDefaults();
+    (*Curves)->SetChart(this);
+  }
+  FPlanGraphs = std::make_unique<setting>();
+  FPlanGraphs->FChart = this;
   MetafileUnitFactor = MeasureMetafileUnitFactor();
   FNamedColours = BuildNamedColours();
   FFill = std::make_unique<TGradPalette>();
@@ -188,7 +195,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   Title()->Text()->Clear();
 }
 
-TPseudoSection2d::~TPseudoSection2d() = default;
+TPseudoSection2d::~TPseudoSection2d() { ReleaseMapGLContext(); }
 
 void TPseudoSection2d::SetDefaults() {
   FShowColorBar = true;
@@ -276,6 +283,10 @@ void TPseudoSection2d::AfterDrawMap(TObject* Sender) {
 }
 
 void TPseudoSection2d::ApplyChartKind() {
+  FPlanGraphs->FreeLineSeries();
+  if (FChartKind == 1) FPlanGraphs->FreeLabelSeries();
+  FCurves1->FreeCurveSeries();
+  FCurves2->FreeCurveSeries();
   if (FBackgroundImage) FBackgroundImage->SetActive(true);
   LeftAxis()->SetInverted(false);
   Legend()->SetVisible(FChartKind != 1);
@@ -294,6 +305,12 @@ void TPseudoSection2d::ApplyChartKind() {
     FExtentSeries->ClearPoints();
   }
   FMapImage->SetActive(FChartKind != 3);
+  if (FChartKind == 2 || FChartKind == 3) {
+    FPlanGraphs->FImageTool = FMapImage;
+    FPlanGraphs->FExtentSeries = FExtentSeries;
+    FPlanGraphs->SetMode(FChartKind - 2);
+    FPlanGraphs->AttachToChart();
+  }
   FMapImage->OnSizeChanged =
       FChartKind == 3 ? TNotifyEvent() : TNotifyEvent(this, &TPseudoSection2d::ResizeImage);
   LeftAxis()->Title()->SetCaption("Y, m");

@@ -5,6 +5,8 @@
 // (PseudoSection2d.cpp) and its vertices and triangles
 // (PseudoSection2dTriangles.cpp, over the triangulation of
 // PseudoSection2dTriangulation.h).
+#include "views/Graph112.h"
+#include "views/Multigraphics.h"
 #include "views/PseudoSection2dFiles.h"
 #include "views/PseudoSection2dTriangulation.h"
 #include "views/gradsetupun.h"
@@ -24,6 +26,7 @@
 // --- The chart ---------------------------------------------------------------------------
 
 class TPseudoSection2d;
+struct TGLContext;
 using TStatusTextEvent = TNotifyEvent;
 
 // Where the mouse was at its last move, relative to the plot rectangle.
@@ -38,6 +41,9 @@ public:
   // --- Kinds: 0 after construction, 1 contour plan map, 2 plan graphs, 3 points map.
   Integer FChartKind = 0;
   void ApplyChartKind();
+  // The renderer of kinds 2 and 3, and the two multi-curve configurations.
+  std::unique_ptr<setting> FPlanGraphs;
+  std::unique_ptr<multigraph> FCurves1, FCurves2;
 
   // --- Vertices (1-based) and triangles (1-based) ---
   ar3d FVertices;
@@ -121,6 +127,45 @@ public:
   void DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title, Integer Height,
                          Integer Width);
 
+  // --- Smooth mode: the fill rendered off-screen through OpenGL, every
+  // triangle coloured by a 1-D texture of the fill palette, so that the
+  // colours run continuously across the map (PseudoSection2dSmooth.cpp).
+  // The image has the map picture's size, at most MaxSmoothImageSide a side
+  // and MaxSmoothImagePixels in all (the picture tool stretches it).
+  static constexpr Integer MaxSmoothImageSide = 16384;
+  static constexpr Int64 MaxSmoothImagePixels = 16LL * 1024 * 1024;
+  // (Re)makes the bitmap and the rendering context at the given image size;
+  // false with FSmoothError set when it cannot.
+  bool CreateGLBitmapContext(Integer Width, Integer Height);
+  // The texture colour table (kept as the fill palette's Table) and the
+  // texture from the fill palette.
+  void BuildPaletteTexture();
+  // Renders the triangles into the bitmap and copies it into the map
+  // picture (rows turned so that the first lies at the lowest y); false
+  // with FSmoothError set when there is no usable context.
+  bool RenderGL();
+  void DrawTexturedTriangles();
+  // The texture coordinate of a value: 0 at the lower colour limit, 1 at
+  // the upper (log scale: by the logarithms). Flat limits give 0.5; on the
+  // log scale a value or limit at or below 0 gives 0.
+  Double ValueToTexCoord(Double Value) const;
+  void ReleaseMapGLContext();
+  // After a resize: a new context at the picture's size, a new texture, a
+  // rendering. False (with the reason) when Smooth mode cannot be had.
+  bool RebuildGLImage();
+  // After the palette or the switch changed: the same, keeping the texture
+  // bytes to rebuild from the palette.
+  bool ResetGLImage();
+  void FreePaletteTexture();
+  // The image size for the map picture's rectangle (capped as above).
+  static void SmoothImageSize(Integer RectWidth, Integer RectHeight, Integer& Width, Integer& Height);
+  // Why Smooth mode failed last ("" when it worked).
+  const std::string& SmoothError() const { return FSmoothError; }
+  // Switches Smooth mode and redraws the map; false (Smooth mode stays off,
+  // the status text says why) when it is not available.
+  bool SetSmoothMode(bool On);
+  const std::vector<Byte>& PaletteTexture() const { return FPaletteTexture; }
+
   // --- Series and tools ---
   TChartImageTool* FMapImage = nullptr;
   TChartImageTool* FBackgroundImage = nullptr;
@@ -150,6 +195,14 @@ public:
   static void Publish(TPublisher<TPseudoSection2d>& P);
 
 private:
+  // Smooth mode's picture: renders into a bitmap of the picture rectangle's
+  // size and draws the isolines of the map metafile over it. False when
+  // Smooth mode failed (switched off, the status text says why).
+  bool DrawSmoothPicture();
+  void SmoothModeFailed();
+  // The map picture's rectangle as the picture tool will place it at the
+  // next painting (chart pixels, not normalised).
+  TRect MapPictureRect() const;
   void BuildMapMenu();
   void RefreshGridNodes(bool Rebuild);
   void Say(const std::string& Text);
@@ -159,6 +212,16 @@ private:
   arofdoubleM FContourValues;
   Integer FRefusedPoints = 0;
   std::string FTriangulationNote;
+  // Smooth mode's off-screen target and context.
+  TGLContext* FGLContext = nullptr;
+  HDC FScreenDC = nullptr;
+  HDC FMemoryDC = nullptr;
+  HGDIOBJ FPrevBitmap = nullptr;
+  HBITMAP FDIBSection = nullptr;
+  Byte* FDIBBits = nullptr;
+  Integer FGLWidth = 0, FGLHeight = 0;
+  std::vector<Byte> FPaletteTexture;  // RGBA per texture colour; empty until built
+  std::string FSmoothError;
 };
 
 // Metafile units per requested unit of our metafiles (1 here): every map

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -404,62 +405,162 @@ void WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N) 
   WriteText(FileName, Out);
 }
 
-ar3d ReadXYZText(std::string_view Text, TXYZReport* Report) {
-  TXYZReport Local;
-  TXYZReport& R = Report ? *Report : Local;
-  R = TXYZReport{};
-  ar3d Points;
-  // Positions seen so far: an open-addressed table of indexes into the
-  // points (a node per entry would cost more than the parsing).
-  struct TSeen {
-    std::vector<uint32_t> Slots;  // point index + 1; 0 = empty
-    size_t Mask = 0;
-    explicit TSeen(size_t Expected) {
-      size_t Capacity = 64;
-      while (Capacity < 2 * Expected) Capacity *= 2;
-      Slots.assign(Capacity, 0);
-      Mask = Capacity - 1;
+namespace {
+
+// The point table being read: points appended line by line, a position seen
+// before left out. Positions are found through an open-addressed table of
+// point indexes (a node per entry would cost more than the parsing).
+class TXYZTableReader {
+public:
+  TXYZTableReader(size_t ExpectedPoints, TXYZReport* Report) : FReport(Report ? *Report : FLocal) {
+    FReport = TXYZReport{};
+    FPoints.reserve(ExpectedPoints);
+    size_t Capacity = 64;
+    while (Capacity < 2 * ExpectedPoints) Capacity *= 2;
+    FSlots.assign(Capacity, 0);
+  }
+
+  void Line(std::string_view Line, size_t Number) {
+    Double N[3];
+    if (LineNumbers(Line, N, 3) < 3) {
+      if (!FReport.SkippedLines++) FReport.FirstSkippedLine = static_cast<Integer>(Number);
+      return;
     }
-    static uint64_t Hash(uint64_t X, uint64_t Y) {
-      uint64_t H = X * 0x9E3779B97F4A7C15ULL ^ (Y + 0x632BE59BD9B4E019ULL + (X << 6) + (X >> 2));
-      return H ^ (H >> 31);
-    }
+    // Points wait in a small batch: the slots they will probe are fetched
+    // into the cache meanwhile (the table is too large to stay there).
+    TPending& P = FPending[FPendingCount++];
+    P.Point = {N[0], N[1], N[2]};
+    P.BX = Bits(N[0]);
+    P.BY = Bits(N[1]);
+    P.Hash = Hash(P.BX, P.BY);
+    P.Number = Number;
+    __builtin_prefetch(&FSlots[P.Hash & (FSlots.size() - 1)]);
+    if (FPendingCount == BatchSize) Flush();
+  }
+
+  TXYZPoints Take() {
+    Flush();
+    return std::move(FPoints);
+  }
+
+private:
+  static constexpr size_t BatchSize = 16;
+  struct TPending {
+    TXYZPoint Point;
+    uint64_t BX, BY, Hash;
+    size_t Number;
   };
-  const size_t Lines = static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')) + 1;
-  TSeen Seen(Lines);
-  Points.reserve(Lines);
-  auto Bits = [](Double V) {
+
+  void Flush() {
+    for (size_t I = 0; I < FPendingCount; ++I) Insert(FPending[I]);
+    FPendingCount = 0;
+  }
+
+  void Insert(const TPending& P) {
+    size_t Slot = P.Hash & (FSlots.size() - 1);
+    for (; FSlots[Slot]; Slot = (Slot + 1) & (FSlots.size() - 1)) {
+      const TXYZPoint& Q = FPoints[FSlots[Slot] - 1];
+      if (Bits(Q.x) == P.BX && Bits(Q.y) == P.BY) {
+        if (!FReport.Duplicates++) FReport.FirstDuplicateLine = static_cast<Integer>(P.Number);
+        return;
+      }
+    }
+    if (FPoints.size() >= UINT32_MAX - 1) throw EConvertError("the point table holds more points than can be read");
+    FPoints.push_back(P.Point);
+    FSlots[Slot] = static_cast<uint32_t>(FPoints.size());
+    if (2 * FPoints.size() > FSlots.size()) Grow();
+  }
+
+  static uint64_t Bits(Double V) {
     if (V == 0) V = 0;  // -0 and 0 are one position
     uint64_t B;
     std::memcpy(&B, &V, sizeof B);
     return B;
-  };
-  ForEachLine(Text, [&](std::string_view Line, size_t Number) {
-    Double N[3];
-    if (LineNumbers(Line, N, 3) < 3) {
-      if (!R.SkippedLines++) R.FirstSkippedLine = static_cast<Integer>(Number);
-      return;
+  }
+  static uint64_t Hash(uint64_t X, uint64_t Y) {
+    const uint64_t H = X * 0x9E3779B97F4A7C15ULL ^ (Y + 0x632BE59BD9B4E019ULL + (X << 6) + (X >> 2));
+    return H ^ (H >> 31);
+  }
+  void Grow() {
+    std::vector<uint32_t> Old(FSlots.size() * 2, 0);
+    Old.swap(FSlots);
+    const size_t Mask = FSlots.size() - 1;
+    for (uint32_t Index : Old) {
+      if (!Index) continue;
+      const TXYZPoint& P = FPoints[Index - 1];
+      size_t Slot = Hash(Bits(P.x), Bits(P.y)) & Mask;
+      while (FSlots[Slot]) Slot = (Slot + 1) & Mask;
+      FSlots[Slot] = Index;
     }
-    const uint64_t BX = Bits(N[0]), BY = Bits(N[1]);
-    size_t Slot = TSeen::Hash(BX, BY) & Seen.Mask;
-    for (; Seen.Slots[Slot]; Slot = (Slot + 1) & Seen.Mask) {
-      const dVertex3d& Q = Points[Seen.Slots[Slot] - 1];
-      if (Bits(Q.x) == BX && Bits(Q.y) == BY) {
-        if (!R.Duplicates++) R.FirstDuplicateLine = static_cast<Integer>(Number);
-        return;
-      }
-    }
-    if (Points.size() >= UINT32_MAX - 1) throw EConvertError("the point table holds more points than can be read");
-    Seen.Slots[Slot] = static_cast<uint32_t>(Points.size() + 1);
-    dVertex3d P;
-    P.x = N[0];
-    P.y = N[1];
-    P.value = N[2];
-    Points.push_back(std::move(P));
-  });
-  return Points;
+  }
+
+  TXYZReport FLocal;
+  TXYZReport& FReport;
+  TXYZPoints FPoints;
+  std::vector<uint32_t> FSlots;  // point index + 1; 0 = empty
+  TPending FPending[BatchSize];
+  size_t FPendingCount = 0;
+};
+
+// Points a text of this many bytes may hold, judged by the lines of its
+// first part (a little over, so that the table rarely has to move).
+size_t ExpectedPoints(std::string_view Sample, Int64 TotalBytes) {
+  if (TotalBytes <= 0 || Sample.empty()) return 0;
+  const size_t Lines = static_cast<size_t>(std::count(Sample.begin(), Sample.end(), '\n')) + 1;
+  const Double PerByte = static_cast<Double>(Lines) / static_cast<Double>(Sample.size());
+  // Never more than one point per 6 bytes ("1 2 3" and its line end).
+  const Double Estimate = std::min(PerByte * 1.1, 1.0 / 6) * static_cast<Double>(TotalBytes) + 16;
+  return static_cast<size_t>(std::min(Estimate, 1e9));
 }
 
-ar3d ReadXYZFile(const std::string& FileName, TXYZReport* Report) {
-  return ReadXYZText(ReadAllBytes(FileName), Report);
+}  // namespace
+
+TXYZPoints ReadXYZText(std::string_view Text, TXYZReport* Report) {
+  TXYZTableReader Reader(ExpectedPoints(Text.substr(0, 65536), static_cast<Int64>(Text.size())), Report);
+  ForEachLine(Text, [&](std::string_view Line, size_t Number) { Reader.Line(Line, Number); });
+  return Reader.Take();
+}
+
+TXYZPoints ReadXYZBlocks(const std::function<size_t(char*, size_t)>& Read, Int64 SizeHint, TXYZReport* Report,
+                         size_t BlockSize) {
+  // The lines are taken as ForEachLine takes them from the whole text: a
+  // line end split between two blocks (CR here, LF there) is one end.
+  std::string Buffer(std::max<size_t>(BlockSize, 1), '\0');
+  size_t Have = Read(Buffer.data(), Buffer.size());
+  TXYZTableReader Reader(ExpectedPoints(std::string_view(Buffer.data(), Have), std::max<Int64>(SizeHint, 0)), Report);
+  size_t Number = 0;
+  bool End = Have == 0;
+  for (;;) {
+    const char* Data = Buffer.data();
+    size_t Start = 0;
+    for (;;) {
+      const char* Found = static_cast<const char*>(std::memchr(Data + Start, '\n', Have - Start));
+      size_t Stop = Found ? static_cast<size_t>(Found - Data) : Have;
+      if (const void* Cr = std::memchr(Data + Start, '\r', Stop - Start)) Stop = static_cast<size_t>(static_cast<const char*>(Cr) - Data);
+      if (Stop == Have) {
+        // An unended last line counts at the end of the file only.
+        if (End && Start < Have) Reader.Line(std::string_view(Data + Start, Have - Start), ++Number);
+        if (End) Start = Have;
+        break;
+      }
+      if (Data[Stop] == '\r' && Stop + 1 == Have && !End) break;  // its LF may come with the next block
+      Reader.Line(std::string_view(Data + Start, Stop - Start), ++Number);
+      if (Data[Stop] == '\r' && Stop + 1 < Have && Data[Stop + 1] == '\n') ++Stop;
+      Start = Stop + 1;
+    }
+    if (End) break;
+    std::memmove(Buffer.data(), Buffer.data() + Start, Have - Start);
+    Have -= Start;
+    if (Have == Buffer.size()) Buffer.resize(Buffer.size() * 2);  // a line longer than a block
+    const size_t Got = Read(Buffer.data() + Have, Buffer.size() - Have);
+    End = Got == 0;
+    Have += Got;
+  }
+  return Reader.Take();
+}
+
+TXYZPoints ReadXYZFile(const std::string& FileName, TXYZReport* Report) {
+  TFileBlockReader File(FileName);
+  return ReadXYZBlocks([&File](char* Buffer, size_t Count) { return File.Read(Buffer, Count); }, File.Size(),
+                       Report);
 }

@@ -10,6 +10,7 @@
 #include "platform/graphics/Graphics.h"
 #include "views/PseudoSection2dContours.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,13 +66,25 @@ void WriteBlankingFile(const std::string& FileName, const ar3d& Vertices, Intege
 // Writes vertices 1..N (their measured values) as an XYZ table.
 void WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N);
 
+// A point of an XYZ table.
+struct TXYZPoint {
+  Double x = 0, y = 0, value = 0;
+};
+using TXYZPoints = std::vector<TXYZPoint>;
+
 // The points of an XYZ table, from index 0: every line with at least three
 // numbers; a point at the position of an earlier one is left out. Skipped
-// and duplicate lines are counted in the report when one is given.
+// and duplicate lines are counted in the report when one is given. The
+// file is read in blocks, never held whole.
 struct TXYZReport {
   Integer SkippedLines = 0, FirstSkippedLine = 0;
   Integer Duplicates = 0, FirstDuplicateLine = 0;
 };
-ar3d ReadXYZFile(const std::string& FileName, TXYZReport* Report = nullptr);
-// The same from text already in memory (FileName only names it in messages).
-ar3d ReadXYZText(std::string_view Text, TXYZReport* Report = nullptr);
+TXYZPoints ReadXYZFile(const std::string& FileName, TXYZReport* Report = nullptr);
+// The same from text already in memory.
+TXYZPoints ReadXYZText(std::string_view Text, TXYZReport* Report = nullptr);
+// The same from a source read in blocks of BlockSize bytes (Read fills up
+// to Count bytes and gives how many, 0 at the end; SizeHint: the bytes it
+// is expected to give, for reserving).
+TXYZPoints ReadXYZBlocks(const std::function<size_t(char*, size_t)>& Read, Int64 SizeHint, TXYZReport* Report,
+                         size_t BlockSize = size_t{1} << 20);

@@ -112,6 +112,12 @@ void TPseudoSection2d::RedrawMap(TObject* Sender) {
   }
   UpdateMapScale();
   DrawMapMetafile();
+  if (FUseOpenGL) {
+    // The fill rendered into the picture, the isolines drawn over it; when
+    // that cannot be had the map is drawn in bands.
+    if (DrawSmoothPicture()) return;
+    DrawMapMetafile();
+  }
   FMapImage->Picture()->SetGraphic(FMetafile.get());
   // The tool keeps a raster of what the plot shows: a new map renews it.
   if (auto* Shown = dynamic_cast<TMetafile*>(FMapImage->Picture()->Graphic())) Shown->SetModified(true);
@@ -142,9 +148,19 @@ void TPseudoSection2d::DrawMapMetafile() {
 
 void TPseudoSection2d::ResizeImage(TObject* Sender) {
   (void)Sender;
-  // Called from the picture tool's own painting: ask for a new paint, never
-  // paint from inside one.
-  if (FChartKind <= 1) Invalidate();
+  if (FChartKind > 1) {
+    FPlanGraphs->ResizeImage();
+    return;
+  }
+  // Called from the picture tool's own painting, before it draws the
+  // picture: Smooth mode renders the fill again at the new size (the
+  // triangles and levels stay). Then ask for a new paint, never paint from
+  // inside one.
+  if (FUseOpenGL && FTriangleCount >= 3 && FNextVertex - 1 >= 2 && !RebuildGLImage()) {
+    DrawMapMetafile();
+    FMapImage->Picture()->SetGraphic(FMetafile.get());
+  }
+  Invalidate();
 }
 
 void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title,
@@ -157,13 +173,30 @@ void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas
   const Integer H = std::abs(Canvas->TextHeight("123"));
   const Integer N = static_cast<Integer>(FFillColors.size());
   const Double Step = static_cast<Double>(Height) / N;
+  // In Smooth mode the bar shows the texture's continuous ramp, the colour
+  // that the map gives each value (the bands until the texture is built).
+  const arofintM& Table = FFill->Table;
+  const bool Ramp = FUseOpenGL && !PaletteTexture().empty() && !Table.empty();
+  const Integer RampSize = static_cast<Integer>(Table.size());
   Double LastBottom = -10;
   for (Integer R = 0; R < N; ++R) {
     const Integer B = N - 1 - R;  // the top band is the highest
     const Integer Top = static_cast<Integer>(Round(Y0 + R * Step)), Bottom = static_cast<Integer>(Round(Y0 + (R + 1) * Step));
-    Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->Brush()->SetColor(FFillColors[static_cast<size_t>(B)]);
-    Canvas->FillRect(TRect{X0, Top, X0 + Width, Bottom});
+    if (Ramp) {
+      // Smooth mode: each row in the texture colour of its place on the bar.
+      Canvas->Pen()->SetWidth(1);
+      for (Integer Y = Top; Y < Bottom; ++Y) {
+        const Double T = 1 - (Y - Y0 + 0.5) / Height;
+        const Integer Entry = std::clamp(static_cast<Integer>(std::floor(T * RampSize)), 0, RampSize - 1);
+        Canvas->Pen()->SetColor(static_cast<TColor>(Table[static_cast<size_t>(Entry)]));
+        Canvas->MoveTo(X0, Y);
+        Canvas->LineTo(X0 + Width, Y);
+      }
+    } else {
+      Canvas->Brush()->SetStyle(bsSolid);
+      Canvas->Brush()->SetColor(FFillColors[static_cast<size_t>(B)]);
+      Canvas->FillRect(TRect{X0, Top, X0 + Width, Bottom});
+    }
     if (R == 0 || B >= static_cast<Integer>(FLineColors.size()) || B >= static_cast<Integer>(FLevels.size())) continue;
     const Double YR = Y0 + R * Step;
     const Integer Tick = static_cast<Integer>(Round(YR));

@@ -101,4 +101,5 @@ void ShowSettingsDialog(setting& Renderer) {
   Dialog->LoadFrom(Renderer);
   Dialog->ShowModal();
   Dialog->StoreTo(Renderer);
+  Renderer.ApplySettings();
 }

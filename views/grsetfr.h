@@ -43,6 +43,6 @@ public:
   static void Publish(TPublisher<Tgrsetfr>& P);
 };
 
-// Shows the dialog for the renderer and takes its values over; the caller
-// redraws.
+// Shows the dialog for the renderer, takes its values over and draws the
+// renderer's chart again.
 void ShowSettingsDialog(setting& Renderer);

@@ -167,8 +167,9 @@ void TChartImageTool::DrawGraphic(const TRect& Rect, TGraphic* Graphic) {
   TPlotCanvas3D* C = FParentChart->Canvas3D();
   C->SyncObjects();
   HDC Dc = C->DeviceContext();
+  // A bitmap with a transparent colour must let the chart show through it.
   if (auto* Bmp = dynamic_cast<TBitmap*>(Graphic);
-      Bmp && Rect.Right > Rect.Left && Rect.Bottom > Rect.Top && !C->Metafiling()) {
+      Bmp && !Bmp->Transparent() && Rect.Right > Rect.Left && Rect.Bottom > Rect.Top && !C->Metafiling()) {
     BLENDFUNCTION Blend;
     const Integer Opacity = 100 - std::clamp(Transparency, 0, 100);
     Blend.SourceConstantAlpha = static_cast<Byte>((255 * Opacity + 50) / 100);

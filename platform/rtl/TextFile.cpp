@@ -364,6 +364,31 @@ std::string ReadAllBytes(std::string_view FileName) {
   return Bytes;
 }
 
+TFileBlockReader::TFileBlockReader(std::string_view FileName) : FName(FileName) {
+  FFd = ::open(FName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (FFd < 0) RaiseInOutError(CodeOfErrno(errno, FName, false), FName);
+  struct stat St;
+  if (::fstat(FFd, &St) == 0) {
+    if (S_ISDIR(St.st_mode)) {
+      ::close(FFd);
+      RaiseInOutError(ioAccessDenied, FName);
+    }
+    FSize = St.st_size;
+  }
+}
+
+TFileBlockReader::~TFileBlockReader() {
+  if (FFd >= 0) ::close(FFd);
+}
+
+size_t TFileBlockReader::Read(char* Buffer, size_t Count) {
+  for (;;) {
+    const ssize_t N = ::read(FFd, Buffer, Count);
+    if (N >= 0) return static_cast<size_t>(N);
+    if (errno != EINTR) RaiseInOutError(CodeOfErrno(errno, FName, false), FName);
+  }
+}
+
 std::string ReadAllText(std::string_view FileName) {
   return TextFromFileBytes(ReadAllBytes(FileName));
 }

@@ -94,5 +94,24 @@ private:
 std::string ReadAllText(std::string_view FileName);
 // The whole file's bytes as they stand.
 std::string ReadAllBytes(std::string_view FileName);
+// A file's bytes read block by block into the caller's memory, for long
+// tables that need not be held whole. Errors raise EInOutError as
+// ReadAllBytes does.
+class TFileBlockReader {
+public:
+  explicit TFileBlockReader(std::string_view FileName);
+  ~TFileBlockReader();
+  TFileBlockReader(const TFileBlockReader&) = delete;
+  TFileBlockReader& operator=(const TFileBlockReader&) = delete;
+  // The file's size when it was opened (it may grow or shrink meanwhile).
+  Int64 Size() const { return FSize; }
+  // Up to Count bytes into Buffer; 0 at the end of the file.
+  size_t Read(char* Buffer, size_t Count);
+
+private:
+  std::string FName;
+  int FFd = -1;
+  Int64 FSize = 0;
+};
 // Writes Text's bytes as they stand, replacing the file.
 void WriteAllText(std::string_view FileName, std::string_view Text);

@@ -24,6 +24,7 @@ namespace {
 
 TGLContext* Current = nullptr;
 std::string LastError;
+std::string Refusal;
 
 bool Fail(const std::string& Why) {
   LastError = Why;
@@ -156,9 +157,15 @@ bool SetPixelFormat(HDC Dc, Integer Format, const PIXELFORMATDESCRIPTOR*) {
   return true;
 }
 
+void SetOpenGLRefusal(const std::string& Reason) { Refusal = Reason; }
+
 HGLRC wglCreateContext(HDC Dc) {
   if (!Dc) {
     Fail("OpenGL: no device context to render into");
+    return nullptr;
+  }
+  if (!Refusal.empty()) {
+    Fail(Refusal);
     return nullptr;
   }
   OSMesaContext Mesa = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);

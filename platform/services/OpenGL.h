@@ -58,6 +58,10 @@ bool wglMakeCurrent(HDC Dc, HGLRC Context);
 bool wglDeleteContext(HGLRC Context);
 // Why the last context call failed; "" after one that succeeded.
 std::string OpenGLError();
+// Refuses every new context with the reason given ("" accepts them again):
+// a machine without the off-screen renderer, for the tests of what the
+// views then show.
+void SetOpenGLRefusal(const std::string& Reason);
 
 // The largest image a context renders, a side.
 inline constexpr Integer MaxOpenGLImageSide = 16384;

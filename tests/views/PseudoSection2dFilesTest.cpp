@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -147,7 +149,7 @@ TEST(MapXYZFiles, PointsRoundTripAndDuplicatesAreLeftOut) {
   const std::string Name = TempFile("points.dat");
   WriteRaw(Name, "X Y Z\n1 2 3\n1 2 9\n\n4 5 6\n");
   TXYZReport Report;
-  const ar3d P = ReadXYZFile(Name, &Report);
+  const TXYZPoints P = ReadXYZFile(Name, &Report);
   ASSERT_EQ(P.size(), 2u);
   EXPECT_EQ(P[0].value, 3);
   EXPECT_EQ(P[1].x, 4);
@@ -164,13 +166,50 @@ TEST(MapXYZFiles, PointsRoundTripAndDuplicatesAreLeftOut) {
     V[I].value = U(Random) * 1e-3;
   }
   WriteXYZFile(Name, V, 1000);
-  const ar3d Back = ReadXYZFile(Name);
+  EXPECT_THROW(ReadXYZFile(TempFile("missing.dat")), EInOutError);
+  const TXYZPoints Back = ReadXYZFile(Name);
   ASSERT_EQ(Back.size(), 1000u);
   for (size_t I = 0; I < 1000; ++I) {
     EXPECT_NEAR(Back[I].x, V[I + 1].x, 1e-8);
     EXPECT_NEAR(Back[I].value, V[I + 1].value, 1e-17);
   }
   std::filesystem::remove(Name);
+}
+
+TEST(MapXYZFiles, BlocksOfAnySizeReadAsTheWholeText) {
+  // Line ends of every kind, split between blocks anywhere; a line longer
+  // than a block; no end after the last line.
+  const std::string Texts[] = {
+      "X\tY\tZ\r\n1 2 3\r\n4 5 6\r\n1 2 7\r\n",
+      "1 2 3\r4 5 6\r\r\n7 8 9\n\n10 11 12",
+      "a\r\n-1.5e+0002 2,5 3 99 99 99 99 99 99 99 99\r\n2 2\r\n8 8 8\r",
+  };
+  for (const std::string& Text : Texts) {
+    TXYZReport Whole;
+    const TXYZPoints Expected = ReadXYZText(Text, &Whole);
+    ASSERT_FALSE(Expected.empty());
+    for (size_t Block = 1; Block <= 9; ++Block) {
+      size_t At = 0;
+      TXYZReport Report;
+      const TXYZPoints Got = ReadXYZBlocks(
+          [&](char* Buffer, size_t Count) {
+            const size_t N = std::min({Count, Text.size() - At, Block});
+            std::memcpy(Buffer, Text.data() + At, N);
+            At += N;
+            return N;
+          },
+          static_cast<Int64>(Text.size()), &Report, Block);
+      ASSERT_EQ(Got.size(), Expected.size()) << Block;
+      for (size_t I = 0; I < Got.size(); ++I) {
+        EXPECT_EQ(Got[I].x, Expected[I].x);
+        EXPECT_EQ(Got[I].y, Expected[I].y);
+        EXPECT_EQ(Got[I].value, Expected[I].value);
+      }
+      EXPECT_EQ(Report.SkippedLines, Whole.SkippedLines) << Block;
+      EXPECT_EQ(Report.FirstSkippedLine, Whole.FirstSkippedLine) << Block;
+      EXPECT_EQ(Report.FirstDuplicateLine, Whole.FirstDuplicateLine) << Block;
+    }
+  }
 }
 
 ar3d Square() {
