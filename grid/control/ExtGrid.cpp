@@ -1,6 +1,8 @@
 #include "grid/control/ExtGrid.h"
 
 #include "grid/control/ExtRichEdit.h"
+#include "grid/dragdrop/GrdDD.h"
+#include "grid/editors/GridEditors.h"
 #include "grid/support/GridTheme.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Forms.h"
@@ -1111,9 +1113,11 @@ void RegisterGridClasses() {
   static bool Done = false;
   if (Done) return;
   Done = true;
+  StartGridDragDrop();
   RegisterGridsClasses();
   LoadThemeLibrary();
   RegisterClasses({TBaseGrid::StaticClass(), TExtStringGrid::StaticClass(), TExtGridUndoRedo::StaticClass(),
                    TFooterPanel::StaticClass(), TExtRichEdit::StaticClass()});
   RegisterPictureContainerClasses();
+  RegisterGridEditorClasses();
 }

@@ -3,7 +3,6 @@
 
 #include "grid/html/GrdHTMLE.h"
 #include "grid/support/GridTheme.h"
-#include "platform/classes/ClassRegistry.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatSettings.h"
@@ -606,4 +605,3 @@ void TGrdSpinEdit::Publish(TPublisher<TGrdSpinEdit>& P) {
   P.Property("OnChange", &TGrdSpinEdit::OnChange, &TGrdSpinEdit::SetOnChange);
 }
 
-void RegisterGrdSpinClasses() { RegisterClasses({TGrdSpinEdit::StaticClass()}); }

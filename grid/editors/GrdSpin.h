@@ -192,5 +192,3 @@ private:
   bool FEditorEnabled = true, FReturnIsTab = false;
 };
 
-// Registers the spin editor's classes for stored forms.
-void RegisterGrdSpinClasses();

@@ -7,6 +7,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Streams.h"
+#include "platform/rtl/Strings.h"
 
 #include <gtest/gtest.h>
 
