@@ -3,6 +3,7 @@
 
 #include "grid/html/GrdHTMLE.h"
 #include "grid/support/GridTheme.h"
+#include "platform/controls/EditRect.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/rtl/Strings.h"
 

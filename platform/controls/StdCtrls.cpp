@@ -1,11 +1,13 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/EditRect.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <map>
 #include <cwctype>
 
 // --- TTextEditState -------------------------------------------------------------------
@@ -249,7 +251,15 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TCustomControl(AOwner) {
   FCursor = crIBeam;
 }
 
-TCustomEdit::~TCustomEdit() = default;
+namespace {
+// The formatting rectangles set with EM_SETRECT, by edit (few edits set one).
+std::map<const TCustomEdit*, TRect>& FormatRects() {
+  static std::map<const TCustomEdit*, TRect> M;
+  return M;
+}
+}  // namespace
+
+TCustomEdit::~TCustomEdit() { FormatRects().erase(this); }
 
 void TCustomEdit::SetMaxLength(Integer Value) {
   if (Value < 0) Value = 0;
@@ -398,9 +408,8 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     case CM_ENABLEDCHANGED:
     case CM_COLORCHANGED: Invalidate(); break;
     case EM_SETRECT: {
-      const auto* R = reinterpret_cast<const TRect*>(Message.LParam);
-      FHasFormatRect = R != nullptr;
-      if (R) FFormatRect = *R;
+      if (const auto* R = reinterpret_cast<const TRect*>(Message.LParam)) FormatRects()[this] = *R;
+      else FormatRects().erase(this);
       Invalidate();
       return;
     }
@@ -422,7 +431,10 @@ std::u16string TCustomEdit::DisplayText() const {
 }
 
 TRect TCustomEdit::TextRect() {
-  if (FHasFormatRect) return FFormatRect;
+  if (!FormatRects().empty()) {
+    const auto It = FormatRects().find(this);
+    if (It != FormatRects().end()) return It->second;
+  }
   TRect R = ClientRect();
   const Integer B = FBorderStyle == bsSingle ? 2 : 0;
   return {R.Left + B + 1, R.Top + B + 1, R.Right - B - 1, R.Bottom - B - 1};

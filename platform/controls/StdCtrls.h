@@ -108,10 +108,6 @@ public:
 
 // --- Edits ------------------------------------------------------------------------
 
-// The formatting rectangle of an edit's text (LParam: a TRect*, client
-// coordinates; EM_SETRECT with none puts the default back).
-enum : Cardinal { EM_GETRECT = 0x00B2, EM_SETRECT = 0x00B3 };
-
 class TCustomEdit : public TCustomControl {
   SURVEY_CLASS(TCustomEdit, TCustomControl)
 public:
@@ -192,8 +188,6 @@ private:
   bool FCanUndo = false;
   std::u16string FUndoText;
   bool FSyncing = false;
-  bool FHasFormatRect = false;
-  TRect FFormatRect;
   TNotifyEvent FOnChange;
 };
 

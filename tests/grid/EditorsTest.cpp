@@ -1,8 +1,10 @@
 // The edit-button, unit, flat combo and Unicode editors.
 #include "grid/editors/GrdEditBtn.h"
+#include "grid/editors/GrdSpin.h"
 #include "grid/editors/GrdUni.h"
 
 #include "GridTestSupport.h"
+#include "platform/controls/EditRect.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/InputMethod.h"
 
@@ -155,6 +157,46 @@ TEST_F(Editors, UnicodeComboKeepsItsTextAndEnterClosesTheList) {
   Char(C, u'\r');
   EXPECT_FALSE(C->DroppedDown());
   EXPECT_TRUE(Seen.empty()) << "the key goes no further";
+}
+
+// Whether a pixel of Colour lies in R of the image.
+bool AnyPixel(const std::shared_ptr<TDibImage>& Img, const TRect& R, COLORREF Colour) {
+  for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+    for (Integer X = R.Left; X < R.Right; ++X)
+      if (PixelAt(Img, X, Y) == Colour) return true;
+  return false;
+}
+
+TEST_F(Editors, ArrowsUnitTextAndFlatBorderAreDrawn) {
+  Form->SetColor(TColor(0x336699));
+  auto* Spin = Make<TGrdSpinEdit>(10);
+  auto* Unit = Make<TGrdUnitEditBtn>(50);
+  Unit->SetUnitID("cm");
+  auto* Combo = Make<TGRDComboBox>(90);
+  Form->Show();
+  Application->ProcessMessages();
+
+  // The spin edit's arrows: black triangles on the two buttons.
+  TGrdSpinButton* Pair = Spin->Button();
+  const auto SpinShot = Shot(Pair);
+  const TRect Up = Pair->UpButton()->BoundsRect(), Down = Pair->DownButton()->BoundsRect();
+  EXPECT_TRUE(AnyPixel(SpinShot, Up, RGB(0, 0, 0)));
+  EXPECT_TRUE(AnyPixel(SpinShot, Down, RGB(0, 0, 0)));
+
+  // The unit between the text and the button.
+  const auto UnitShot = Shot(Unit);
+  const Integer Right = Unit->Button()->Left() - 3;
+  EXPECT_TRUE(AnyPixel(UnitShot, {Right - 20, 4, Right, Unit->Height() - 4}, RGB(0, 0, 0)));
+
+  // Flat: the outer rings take the parent's colour; highlighted, a sunken edge.
+  const auto Flat = Shot(Combo);
+  EXPECT_EQ(PixelAt(Flat, 0, Combo->Height() / 2), RGB(0x99, 0x66, 0x33));
+  EXPECT_EQ(PixelAt(Flat, 1, Combo->Height() / 2), RGB(0x99, 0x66, 0x33));
+  Combo->SetFocusBorder(true);
+  Combo->SetFocus();
+  Application->ProcessMessages();
+  const auto Sunken = Shot(Combo);
+  EXPECT_NE(PixelAt(Sunken, 0, Combo->Height() / 2), RGB(0x99, 0x66, 0x33));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "grid/editors/GrdSpin.h"
 
 #include "GridTestSupport.h"
+#include "platform/controls/EditRect.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
