@@ -263,7 +263,8 @@ void TGrdUnitEditBtn::Paint() {
   C->SetFont(Font());
   C->Brush()->SetStyle(bsClear);
   TRect R{Right - FUnitSpace, 2, Right, ClientHeight()};
-  DrawText(C->Handle(), FUnitID, R, DT_LEFT | DT_SINGLELINE | DT_EDITCONTROL | DT_NOPREFIX);
+  // Centred in the height as the edit centres its text.
+  DrawText(C->Handle(), FUnitID, R, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_EDITCONTROL | DT_NOPREFIX);
 }
 
 void TGrdUnitEditBtn::Publish(TPublisher<TGrdUnitEditBtn>& P) {
