@@ -12,6 +12,7 @@
 #include "chart/engine/texts/PlotRussian.h"
 #include "chart/engine/texts/PlotTranslate.h"
 #include "chart/series/Series.h"
+#include "chart/series/StatChar.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
@@ -34,6 +35,7 @@ void StartUnits() {
   PlotEngineStartup();
   PlotFunciStartup();
   RegisterChartSeriesClasses();
+  StatCharStartup();
   ChartEditorsStartup();
   RegisterPseudoSection2dClasses();
   RegisterViewsResources();
@@ -42,6 +44,7 @@ void StartUnits() {
 
 void FinishUnits() {
   ChartEditorsShutdown();
+  StatCharShutdown();
   PlotFunciShutdown();
   PlotEngineShutdown();
   PlotEngineSeriesShutdown();

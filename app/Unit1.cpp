@@ -34,46 +34,7 @@ public:
   bool EditSurveyLines(std::vector<TLineEditorPoint>& Points,
                        std::vector<TLineEditorLine>& Lines) override {
     if (!Formsurv) Formsurv = CreateForm<TFormsurv>(Application);
-    TFormsurv& Editor = *Formsurv;
-    adata& EditorPoints = Editor.Points();
-    EditorPoints.assign(Points.size(), fdata());
-    for (size_t J = 0; J < Points.size(); ++J) {
-      fdata& P = EditorPoints[J];
-      P.X = Points[J].X;
-      P.Y = Points[J].Y;
-      P.Z = Points[J].Z;
-      P.Value = Points[J].Value;
-      P.PointIndex = static_cast<Integer>(J);
-    }
-    Editor.LineVertices().clear();
-    Editor.Lines().clear();
-    Editor.ResetEditor(0);
-    if (Editor.ShowModal() != mrOk) return false;
-    // The editor holds the same points; it may have converted their
-    // coordinates, so they are taken back.
-    if (EditorPoints.size() != Points.size())
-      throw ERangeError("survey-line editor holds " + std::to_string(EditorPoints.size()) +
-                        " points for " + std::to_string(Points.size()) + " records");
-    for (size_t J = 0; J < Points.size(); ++J) {
-      Points[J].X = EditorPoints[J].X;
-      Points[J].Y = EditorPoints[J].Y;
-      Points[J].Z = EditorPoints[J].Z;
-      EditorPoints[J].LineIndex = NoLineIndex;
-    }
-    const size_t LineCount = Editor.Lines().size();
-    Lines.assign(LineCount, {});
-    for (size_t I = 0; I < LineCount; ++I) {
-      const Integer Line = static_cast<Integer>(I);
-      Editor.SelectLinePoints(Line);
-      Editor.ProjectPointsOnActiveLine();
-      Lines[I].Name = Editor.Lines()[I].Name;
-      for (size_t J = 0; J < EditorPoints.size(); ++J) {
-        if (EditorPoints[J].LineIndex != Line) continue;
-        Lines[I].PointIndexes.push_back(static_cast<Integer>(J));
-        Lines[I].Positions.push_back(EditorPoints[J].Position);
-      }
-    }
-    return true;
+    return Formsurv->EditSurveyLines(Points, Lines);
   }
 
 private:
@@ -133,6 +94,8 @@ void TForm1::FormCreate(TObject*) {
   // What the map has to say (cursor position, why it shows nothing) goes
   // to the first panel of the status bar.
   if (Chart1) Chart1->FOnStatusText = [this](TObject*) { SetStatusText(0, Chart1->FStatusText); };
+  // "Equal XY scale" is the map's X:Y = 1:1 command.
+  if (Chart1 && SpeedButton6) SpeedButton6->SetOnClick([this](TObject*) { Chart1->ExecuteCommand(miEqualScale); });
 }
 
 void TForm1::SetStatusText(Integer Panel, const std::string& Text) {

@@ -182,14 +182,14 @@ void setting::SettingsFromString(const std::string& Text) {
   Double Reals[8];
   for (int I = 0; I < 8; ++I) {
     Reals[I] = TextToNumber(Tokens[14 + I]);
-    if (Reals[I] == NoDataValue)
+    if (Reals[I] == NoDataValue || !std::isfinite(Reals[I]))
       throw EConvertError("plan-graph settings: token " + std::to_string(15 + I) + " '" + Tokens[14 + I] +
                           "' is not a number");
   }
   Double Second = FSecondColor;
   if (Tokens.size() > 22) {
     Second = TextToNumber(Tokens[22]);
-    if (Second == NoDataValue || std::fabs(Second) > 2147483647.0)
+    if (Second == NoDataValue || !(std::fabs(Second) <= 2147483647.0))
       throw EConvertError("plan-graph settings: token 23 '" + Tokens[22] + "' is not a colour");
   }
   FKeyColors.assign(Ints, Ints + 6);

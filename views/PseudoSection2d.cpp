@@ -27,11 +27,6 @@ namespace {
 constexpr Integer MapMenuCaptionPairs[8] = {1, 69, 2, 3, 4, 5, 6, 7};
 const char* const MapMenuFixedCaptions[5] = {"X:Y=1:1", "Load background", "Load orbiskmap", "Remove background",
                                               "Draw in Surfer"};
-enum : Integer {
-  miLogScale = 0, miSmooth = 1, miGridPoints = 2, miColorBar = 3, miSetup = 4, miPrintPreview = 5,
-  miSavePicture = 6, miSaveXyz = 7, miEqualScale = 8, miLoadBackground = 9, miLoadWebMap = 10,
-  miRemoveBackground = 11, miSurfer = 12, MapMenuItemCount = 13
-};
 
 void NameFont(TPlotFont* Font, const std::string& Name, Integer Size) {
   Font->SetName(Name);
@@ -186,6 +181,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   BottomAxis()->OnRangeRefreshed = TNotifyEvent(this, &TPseudoSection2d::RedrawMap);
   OnAfterDraw = TNotifyEvent(this, &TPseudoSection2d::AfterDrawMap);
   SetOnMouseMove(TMouseMoveEvent(this, &TPseudoSection2d::ChartMouseMove));
+  SetOnMouseDown(TMouseEvent(this, &TPseudoSection2d::ChartMouseDown));
 
   FMetafile = std::make_unique<TMetafile>();
   FMetafile->SetWidth(FMetafileWidth);
@@ -221,6 +217,7 @@ void TPseudoSection2d::BuildMapMenu() {
     } else {
       Item->SetCaption(MapMenuFixedCaptions[I - 8]);
     }
+    Item->SetOnClick(TNotifyEvent(this, &TPseudoSection2d::MapMenuClick));
     FMapMenu->Items()->Add(Item);
   }
 }
@@ -232,10 +229,11 @@ bool TPseudoSection2d::PrepareMapMenu() {
   if (FMouseZone == mzInside) return false;
   const bool Map = FChartKind <= 1;
   for (Integer I : {miLogScale, miSmooth, miGridPoints, miColorBar, miSaveXyz}) Show(I, Map);
-  if (FChartKind != 0)
-    for (Integer I : {miLoadBackground, miLoadWebMap, miRemoveBackground}) Show(I, true);
+  // Items whose commands are still to come stay hidden: the backgrounds and
+  // the contour map's setup dialog.
   Show(miSurfer, Map);
-  for (Integer I : {miSetup, miPrintPreview, miSavePicture, miEqualScale}) Show(I, true);
+  Show(miSetup, !Map);
+  for (Integer I : {miPrintPreview, miSavePicture, miEqualScale}) Show(I, true);
   Items->Items(miEqualScale)->SetChecked(LeftAxis()->EqualScale == 1);
   Items->Items(miLogScale)->SetChecked(FLogColorScale);
   Items->Items(miSmooth)->SetChecked(FUseOpenGL);

@@ -29,6 +29,13 @@ class TPseudoSection2d;
 struct TGLContext;
 using TStatusTextEvent = TNotifyEvent;
 
+// The map popup menu's items, which are also its command numbers.
+enum TMapCommand : Integer {
+  miLogScale = 0, miSmooth = 1, miGridPoints = 2, miColorBar = 3, miSetup = 4, miPrintPreview = 5,
+  miSavePicture = 6, miSaveXyz = 7, miEqualScale = 8, miLoadBackground = 9, miLoadWebMap = 10,
+  miRemoveBackground = 11, miSurfer = 12, MapMenuItemCount = 13
+};
+
 // Where the mouse was at its last move, relative to the plot rectangle.
 enum TMapMouseZone : Byte { mzInside = 0, mzLeft = 1, mzRight = 2, mzAbove = 3, mzBelow = 4 };
 
@@ -189,12 +196,30 @@ public:
   void PlaceLegend(TObject* Sender);
   void AfterDrawMap(TObject* Sender);
   void ChartMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  // A right click outside the plot rectangle (without Shift) pops the map
+  // menu up; the chart then starts no zoom or scroll for it.
+  void ChartMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void ShowMapMenu(TObject* Sender);
+  // The menu items' click: the command of the item's index.
+  void MapMenuClick(TObject* Sender);
+  // Runs command 0..12 (TMapCommand) on the chart; other numbers do nothing
+  // (PseudoSection2dCommands.cpp).
+  void ExecuteCommand(Integer Command);
+  // Command 12: the map's outline, levels and points written beside the
+  // executable ("tmp.bln", "tmp.lvl", "tmp.dat") and handed to the outside
+  // contouring program through its automation server
+  // (PseudoSection2dHandOver.cpp). "Surfer not found !" when it is absent.
+  void SendToSurfer();
+  // The map's levels with their colours and isoline switches.
+  TMapLevelSet LevelSet() const;
   // Why the last triangulation made no triangles ("" when it made some).
   const std::string& TriangulationNote() const { return FTriangulationNote; }
 
   static void Publish(TPublisher<TPseudoSection2d>& P);
 
 private:
+  void SaveMapPicture();
+  void SaveMapXYZFile();
   // Smooth mode's picture: renders into a bitmap of the picture rectangle's
   // size and draws the isolines of the map metafile over it. False when
   // Smooth mode failed (switched off, the status text says why).
@@ -228,6 +253,17 @@ private:
 // coordinate is multiplied by it. 1 until the first chart is built.
 extern Double MetafileUnitFactor;
 Double MeasureMetafileUnitFactor();
+
+// The hand-over's grid size for FNextVertex (the vertex count plus one):
+// 10 x its square root within 30..200, rounded half to even.
+Integer HandOverGridSize(Integer NextVertex);
+// The class name the outside contouring program's server is registered by.
+extern const char* const ContouringServerClass;
+// Drives the outside program: grids the data file, draws the filled contour
+// map with the chart's level colours and lays the blanking outline over it.
+// False (after the message) when its server cannot be reached.
+bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const std::string& DataFile,
+                  const std::string& BlankingFile, const std::string& LevelFile, Integer ZColumn);
 
 // The chart class for stored forms.
 void RegisterPseudoSection2dClasses();

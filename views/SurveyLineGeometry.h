@@ -58,6 +58,32 @@ Double PointLineDistance(TComplex P, TComplex A, TComplex B);
 Double ProjectOnSegment(TComplex A, TComplex B, TComplex P, Integer& Sign, Integer SegmentIndex,
                         bool EndSegment, bool SingleSegment, TComplex& Foot);
 
+// A segment of a polyline readied for projecting many points: its ends, the
+// ends as extended (see ProjectOnSegment) and the terms of the foot and the
+// distance that do not depend on the point.
+struct TPreparedSegment {
+  TComplex A, B, A1, B1;
+  bool Valid = false;  // has a direction
+  bool First = false;  // the polyline's first segment
+  Double Dx = 0, Dy = 0, C2 = 0, Det = 0, Length1 = 0;
+};
+TPreparedSegment PrepareSegment(TComplex A, TComplex B, Integer SegmentIndex, bool EndSegment, bool SingleSegment);
+// ProjectOnSegment on a readied segment, with the same results.
+Double ProjectOnPreparedSegment(const TPreparedSegment& S, TComplex P, Integer& Sign, TComplex& Foot);
+
+// Projects points on one polyline (see ProjectPointOnPolyline), its segments
+// readied once. Keeps a reference to Vertices, which must outlive it.
+class TPolylineProjector {
+public:
+  explicit TPolylineProjector(const arofcomplexM& Vertices);
+  void Project(fdata& Point, Integer Index, Integer Line) const;
+
+private:
+  const arofcomplexM& FVertices;
+  std::vector<TPreparedSegment> FSegments;
+  std::vector<Double> FAlong;  // length of the polyline up to each segment's start
+};
+
 // Projects one point on polyline Vertices (line number Line): the nearest
 // segment (the first of equally near ones) gives its foot, distance and
 // along-line position; when the foot falls outside every segment, the nearest
@@ -82,3 +108,31 @@ Double SelectionHalfWidth(Double LeftMin, Double LeftMax, Double BottomMin, Doub
                           Double Height);
 // Even-odd test of Q against Polygon (edges closed from the last vertex).
 bool PointInPolygon(TComplex Q, const arofcomplexM& Polygon);
+
+// ---- Geographic to UTM ------------------------------------------------------------
+
+// Latitudes and longitudes a conversion accepts (degrees): UTM covers
+// 80 S .. 84 N; longitudes may be given east of 180 up to a full turn.
+inline constexpr Double UtmMinLatitude = -80.0, UtmMaxLatitude = 84.0;
+inline constexpr Double UtmMinLongitude = -180.0, UtmMaxLongitude = 360.0;
+
+// The UTM zone (1..60) of a position in degrees: six-degree zones, with
+// zone 32 widened over 56..64 N, 3..12 E and zones 31, 33, 35, 37 over
+// 72..84 N. Longitude is first brought into -180..180.
+Integer UtmZoneOf(Double Latitude, Double Longitude);
+// WGS84 latitude and longitude (degrees) to easting and northing (metres)
+// in zone Zone (1..60); South adds the southern false northing of 10,000 km.
+void LatLongToUTMInZone(Double Latitude, Double Longitude, Integer Zone, bool South, Double& Easting,
+                        Double& Northing);
+// One position in its own zone, southern false northing south of the
+// equator; UtmZone := the zone, negative in the southern hemisphere.
+void LatLongToUTM(Double Latitude, Double Longitude, Double& Easting, Double& Northing);
+// The index of the first point whose X (latitude) or Y (longitude) lies
+// outside the accepted ranges, or is not a number; -1 when every point fits.
+Integer FirstPointNotLatLong(const adata& Points);
+// Converts every point's X (latitude) and Y (longitude) to easting and
+// northing, all in the zone and hemisphere of the first point, so that
+// distances between the points keep; UtmZone := that zone (negative when
+// south). Refuses (ERangeError naming the point, nothing changed) when a
+// point is not a latitude/longitude pair.
+void ConvertPointsToUTM(adata& Points);

@@ -1,12 +1,27 @@
+// The survey-line editor: its lines and points, the hand-over to the survey
+// reader, and the line commands. The chart side (drawing, mouse, selection
+// by click) is in schemChart.cpp.
 #include "views/schem.h"
 
+#include "views/rectunit.h"
+#include "chart/engine/panel/Chart.h"
+#include "chart/series/PlotDragPoint.h"
+#include "chart/series/PlotToolsPoints.h"
+#include "chart/series/Series.h"
+#include "survey/Supermath2d.h"
 #include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 
 TFormsurv* Formsurv = nullptr;
@@ -18,19 +33,112 @@ TFormsurv::~TFormsurv() {
 }
 
 void TFormsurv::Publish(TPublisher<TFormsurv>& P) {
-  P.Field("Edit1", &TFormsurv::Edit1);
+  P.Field("Panel1", &TFormsurv::Panel1);
+  P.Field("SpeedButton1", &TFormsurv::SpeedButton1);
+  P.Field("SpeedButton2", &TFormsurv::SpeedButton2);
+  P.Field("SpeedButton3", &TFormsurv::SpeedButton3);
   P.Field("SpeedButton4", &TFormsurv::SpeedButton4);
+  P.Field("SpeedButton5", &TFormsurv::SpeedButton5);
+  P.Field("SpeedButton6", &TFormsurv::SpeedButton6);
+  P.Field("SpeedButton7", &TFormsurv::SpeedButton7);
+  P.Field("SpinEdit1", &TFormsurv::SpinEdit1);
   P.Field("SpinEdit2", &TFormsurv::SpinEdit2);
-  P.Method("SpeedButton4Click", &TFormsurv::SpeedButton4Click);
-  P.Method("Edit1Change", &TFormsurv::Edit1Change);
-  P.Method("SpinEdit2Change", &TFormsurv::SpinEdit2Change);
+  P.Field("Label1", &TFormsurv::Label1);
+  P.Field("Edit1", &TFormsurv::Edit1);
+  P.Field("StatusBar1", &TFormsurv::StatusBar1);
+  P.Field("Chart1", &TFormsurv::Chart1);
+  P.Field("Series1", &TFormsurv::Series1);
+  P.Field("Series2", &TFormsurv::Series2);
+  P.Field("Series3", &TFormsurv::Series3);
+  P.Field("Series4", &TFormsurv::Series4);
+  P.Field("Series5", &TFormsurv::Series5);
+  P.Field("PopupMenu1", &TFormsurv::PopupMenu1);
+  P.Field("Setlinecoordinates1", &TFormsurv::Setlinecoordinates1);
+  P.Field("Cursortonearpoint1", &TFormsurv::Cursortonearpoint1);
+  P.Field("Invertline1", &TFormsurv::Invertline1);
+  P.Method("FormCreate", &TFormsurv::FormCreate);
   P.Method("FormShow", &TFormsurv::FormShow);
   P.Method("FormCloseQuery", &TFormsurv::FormCloseQuery);
+  P.Method("SpeedButton1Click", &TFormsurv::SpeedButton1Click);
+  P.Method("SpeedButton1MouseDown", &TFormsurv::SpeedButton1MouseDown);
+  P.Method("SpeedButton2Click", &TFormsurv::SpeedButton2Click);
+  P.Method("SpeedButton3Click", &TFormsurv::SpeedButton3Click);
+  P.Method("SpeedButton4Click", &TFormsurv::SpeedButton4Click);
+  P.Method("SpeedButton5Click", &TFormsurv::SpeedButton5Click);
+  P.Method("SpeedButton6Click", &TFormsurv::SpeedButton6Click);
+  P.Method("SpeedButton7Click", &TFormsurv::SpeedButton7Click);
+  P.Method("SpinEdit1Change", &TFormsurv::SpinEdit1Change);
+  P.Method("Edit1Change", &TFormsurv::Edit1Change);
+  P.Method("SpinEdit2Change", &TFormsurv::SpinEdit2Change);
+  P.Method("Chart1MouseDown", &TFormsurv::Chart1MouseDown);
+  P.Method("Chart1MouseMove", &TFormsurv::Chart1MouseMove);
+  P.Method("Chart1ClickSeries", &TFormsurv::Chart1ClickSeries);
+  P.Method("Setlinecoordinates1Click", &TFormsurv::Setlinecoordinates1Click);
+  P.Method("Cursortonearpoint1Click", &TFormsurv::Cursortonearpoint1Click);
+  P.Method("Invertline1Click", &TFormsurv::Invertline1Click);
+}
+
+// ---- The hand-over -------------------------------------------------------------
+
+bool TFormsurv::EditSurveyLines(std::vector<TLineEditorPoint>& Points, std::vector<TLineEditorLine>& Lines) {
+  FPoints.assign(Points.size(), fdata());
+  for (size_t J = 0; J < Points.size(); ++J) {
+    fdata& P = FPoints[J];
+    P.X = Points[J].X;
+    P.Y = Points[J].Y;
+    P.Z = Points[J].Z;
+    P.Value = Points[J].Value;
+    P.PointIndex = static_cast<Integer>(J);
+    // The file names no stations: each is known by its record number.
+    P.Name = std::to_string(J + 1);
+  }
+  FLineVertices.clear();
+  FLines.clear();
+  SetDrawing(false);
+  ResetEditor(0);
+  if (ShowModal() != mrOk) return false;
+  if (FPoints.size() != Points.size())
+    throw ERangeError("survey-line editor holds " + std::to_string(FPoints.size()) + " points for " +
+                      std::to_string(Points.size()) + " records");
+  // The editor may have converted the coordinates: they are taken back.
+  for (size_t J = 0; J < Points.size(); ++J) {
+    Points[J].X = FPoints[J].X;
+    Points[J].Y = FPoints[J].Y;
+    Points[J].Z = FPoints[J].Z;
+    FPoints[J].LineIndex = NoLineIndex;
+  }
+  const size_t LineCount = FLines.size();
+  Lines.assign(LineCount, {});
+  for (size_t I = 0; I < LineCount; ++I) {
+    const Integer Line = static_cast<Integer>(I);
+    SelectLinePoints(Line);
+    ProjectPointsOnActiveLine();
+    Lines[I].Name = FLines[I].Name;
+    for (size_t J = 0; J < FPoints.size(); ++J) {
+      if (FPoints[J].LineIndex != Line) continue;
+      Lines[I].PointIndexes.push_back(static_cast<Integer>(J));
+      Lines[I].Positions.push_back(FPoints[J].Position);
+    }
+  }
+  return true;
 }
 
 // ---- The active line -----------------------------------------------------------
 
 Integer TFormsurv::ActiveLineValue() const { return SpinEdit2 ? SpinEdit2->Value() : 0; }
+
+bool TFormsurv::Drawing() const { return SpeedButton1 && SpeedButton1->Flat(); }
+
+void TFormsurv::SetDrawing(bool Value) {
+  if (SpeedButton1) SpeedButton1->SetFlat(Value);
+  if (Value) return;
+  // Neither the rubber band nor the drawing hint outlives the drawing.
+  if (Series4) Series4->ClearPoints();
+  if (Chart1 && !Chart1->Hint().empty()) {
+    Chart1->SetHint(std::string());
+    if (Application) Application->CancelHint();
+  }
+}
 
 void TFormsurv::SetActiveLineRange(Integer MaxValue) {
   if (!SpinEdit2) return;
@@ -62,18 +170,29 @@ void TFormsurv::ShowLineName(Integer Line) {
   Edit1->SetText(Exists ? FLines[static_cast<size_t>(Line)].Name : std::string());
 }
 
+void TFormsurv::SetStatusText(Integer Panel, const std::string& Text) {
+  if (StatusBar1 && Panel < StatusBar1->Panels()->Count()) StatusBar1->Panels()->Items(Panel)->SetText(Text);
+}
+
+void TFormsurv::SelectAllPoints(bool Selected) {
+  for (fdata& P : FPoints) P.Selected = Selected ? 1 : 0;
+}
+
+void TFormsurv::RefreshActiveLine() {
+  const Integer Count = static_cast<Integer>(FLineVertices.size());
+  if (SpinEdit2) SpinEdit2->SetMaxValue(Count);
+  const Integer Value = std::min(ActiveLineValue(), Count);
+  SetActiveLineValue(Value);
+  SelectLinePoints(Value - 1);
+}
+
 // ---- Editing -------------------------------------------------------------------
 
 void TFormsurv::ResetEditor(Integer NewLine) {
+  SetAllAxesAutomatic();
   ProjectPointsOnActiveLine();
   DrawPointsAndLines();
   BuildActiveLine(NewLine);
-}
-
-void TFormsurv::DrawPointsAndLines() {
-  // The stations, projections and polylines go to the editor's chart once
-  // it has one; the line name is shown either way.
-  ShowLineName(ActiveLineIndex());
 }
 
 void TFormsurv::BuildActiveLine(Integer NewLine) {
@@ -96,10 +215,11 @@ void TFormsurv::BuildActiveLine(Integer NewLine) {
   Line.Positions.clear();
   const arofcomplexM& Vertices = FLineVertices[static_cast<size_t>(R)];
   if (!Vertices.empty()) {
+    const TPolylineProjector Projector(Vertices);
     for (size_t I = 0; I < FPoints.size(); ++I) {
       fdata& P = FPoints[I];
       if (!P.Selected) continue;
-      ProjectPointOnPolyline(P, static_cast<Integer>(I), Vertices, R);
+      Projector.Project(P, static_cast<Integer>(I), R);
       Line.PointIndexes.push_back(static_cast<Integer>(I));
       Line.Positions.push_back(P.Position);
     }
@@ -111,7 +231,7 @@ void TFormsurv::SelectLinePoints(Integer Line) {
   const Integer Count = static_cast<Integer>(FLineVertices.size());
   if (SpinEdit2) SpinEdit2->SetMaxValue(Count);
   SetActiveLineValue(std::min(Count, Line + 1));
-  for (fdata& P : FPoints) P.Selected = 0;
+  SelectAllPoints(false);
   if (Line < 0 || Line >= static_cast<Integer>(FLines.size())) return;
   for (Integer J : FLines[static_cast<size_t>(Line)].PointIndexes) {
     if (J < 0 || J >= static_cast<Integer>(FPoints.size()))
@@ -134,7 +254,92 @@ void TFormsurv::ProjectPointsOnLine(Integer Line) {
   for (fdata& P : FPoints) P.FootX = NoDataValue;
 }
 
+void TFormsurv::StartFirstLine() {
+  FLines.clear();
+  FLineVertices.clear();
+  BuildActiveLine(1);
+  SetActiveLineRange(static_cast<Integer>(FLineVertices.size()));
+  SetActiveLineValue(1);
+  // A new line starts with every station: its first projection covers all.
+  SelectAllPoints(true);
+  SetDrawing(true);
+  ProjectPointsOnActiveLine();
+  DrawPointsAndLines();
+}
+
+void TFormsurv::RemoveLine(Integer Index) {
+  if (Index < 0 || Index >= static_cast<Integer>(FLineVertices.size())) return;
+  if (FLineVertices.size() == 1) {
+    StartFirstLine();
+    return;
+  }
+  FLineVertices.erase(FLineVertices.begin() + Index);
+  if (Index < static_cast<Integer>(FLines.size())) FLines.erase(FLines.begin() + Index);
+  const Integer Count = static_cast<Integer>(FLineVertices.size());
+  SetActiveLineRange(Count);
+  SetActiveLineValue(std::min(std::max(ActiveLineValue(), 1), Count));
+  if (SpinEdit2 && Visible() && SpinEdit2->CanFocus()) SpinEdit2->SetFocus();
+  RefreshActiveLine();
+  ProjectPointsOnActiveLine();
+  DrawPointsAndLines();
+}
+
+void TFormsurv::EndDrawing() {
+  SetDrawing(false);
+  // The drawn line takes the stations selected for it, so that ending the
+  // drawing with the button keeps them as a right click does.
+  if (!FLineVertices.empty() && !FLineVertices.back().empty()) {
+    const Integer Last = static_cast<Integer>(FLineVertices.size());
+    if (ActiveLineValue() != Last) SetActiveLineValue(Last);
+    BuildActiveLine(0);
+  }
+}
+
+void TFormsurv::LastPolylineChanged() {
+  if (!FLineVertices.empty() && FLines.size() == FLineVertices.size())
+    FLines.back().Vertices = FLineVertices.back();
+  ProjectPointsOnActiveLine();
+  DrawPointsAndLines();
+}
+
 // ---- Handlers ------------------------------------------------------------------
+
+void TFormsurv::SpeedButton1Click(TObject*) {
+  const bool Entering = !Drawing();
+  if (Entering) SetDrawing(true);
+  else EndDrawing();
+  // A first line that has no vertex yet is still the line being drawn.
+  if (!FLineVertices.empty() && FLineVertices.front().empty()) return;
+  if (Entering) BuildActiveLine(1);
+  const Integer Count = static_cast<Integer>(FLineVertices.size());
+  if (SpinEdit2) SpinEdit2->SetMaxValue(Count);
+  SetActiveLineValue(Count);
+  RefreshActiveLine();
+  // A new line starts with every station: its first projection covers all.
+  if (Entering) SelectAllPoints(true);
+  ProjectPointsOnActiveLine();
+  DrawPointsAndLines();
+  SetActiveLineRange(Count);
+}
+
+void TFormsurv::SpeedButton1MouseDown(TObject*, TMouseButton Button, TShiftState, Integer, Integer) {
+  if (Button != mbRight || !PopupMenu1) return;
+  // "Set line coordinates" ends a drawing; "Invert line " works on a drawn line.
+  if (Setlinecoordinates1) Setlinecoordinates1->SetEnabled(Drawing());
+  if (Invertline1) Invertline1->SetEnabled(!Drawing());
+  const TPoint At = Mouse ? Mouse->CursorPos() : TPoint{0, 0};
+  PopupMenu1->Popup(At.X, At.Y);
+}
+
+void TFormsurv::SpeedButton2Click(TObject*) { StartFirstLine(); }
+
+void TFormsurv::SpeedButton3Click(TObject*) {
+  if (Drawing() || FLineVertices.empty()) return;
+  const arofcomplexM Polygon = ActiveSelectionPolygon();
+  for (fdata& P : FPoints) P.Selected = PointInPolygon({P.X, P.Y}, Polygon) ? 1 : 0;
+  BuildActiveLine(0);
+  DrawPointsAndLines();
+}
 
 void TFormsurv::SpeedButton4Click(TObject*) {
   ProjectPointsOnActiveLine();
@@ -150,6 +355,20 @@ void TFormsurv::SpeedButton4Click(TObject*) {
   if (!FLines.empty()) SetModalResult(mrOk);
 }
 
+void TFormsurv::SpeedButton5Click(TObject*) {
+  // Refuses, changing nothing, when the points are not latitude and
+  // longitude (converted already, or metres from the start).
+  ConvertPointsToUTM(FPoints);
+  StartFirstLine();
+  SetAllAxesAutomatic();
+  ProjectPointsOnActiveLine();
+  DrawPointsAndLines();
+}
+
+void TFormsurv::SpeedButton7Click(TObject*) { RemoveLine(ActiveLineValue() - 1); }
+
+void TFormsurv::SpinEdit1Change(TObject*) { DrawPointsAndLines(); }
+
 void TFormsurv::Edit1Change(TObject*) {
   if (FShowingName || !Edit1) return;
   const Integer Line = ActiveLineIndex();
@@ -163,7 +382,51 @@ void TFormsurv::SpinEdit2Change(TObject*) {
     SetActiveLineValue(1);
     return;
   }
-  SelectLinePoints(Value - 1);
+  RefreshActiveLine();
+  ProjectPointsOnActiveLine();
+  DrawPointsAndLines();
+}
+
+void TFormsurv::Setlinecoordinates1Click(TObject*) {
+  if (!Drawing()) return;
+  std::unique_ptr<Trectfrm> Dialog(CreateForm<Trectfrm>(nullptr));
+  Dialog->SetCaption("Line coordinates");
+  Dialog->SetTopographyRowVisible(false);
+  TEdit* const Fields[4] = {Dialog->Edit1, Dialog->Edit2, Dialog->Edit3, Dialog->Edit4};
+  const char* const Names[4] = {"Left", "Top", "Right", "Bottom"};
+  for (TEdit* E : Fields) E->SetText("0");
+  // The dialog has no buttons: Enter closes it as well as its close box.
+  Trectfrm* Shown = Dialog.get();
+  Dialog->OnEnterPressed = [Shown](TObject*) { Shown->SetModalResult(mrOk); };
+  Dialog->ShowModal();
+  Double V[4];
+  for (Integer K = 0; K < 4; ++K) {
+    V[K] = TextToNumber(Fields[K]->Text(), true, 0, 0);
+    if (V[K] == NoDataValue || !std::isfinite(V[K])) {
+      // Nothing is appended: a vertex at the empty value would wreck the line.
+      MessageDlg("Line coordinates: \"" + std::string(Names[K]) + "\" is \"" + Fields[K]->Text() +
+                     "\", not a number. No vertex was added.",
+                 mtError, {mbOK}, 0);
+      return;
+    }
+  }
+  if (FLineVertices.empty()) BuildActiveLine(1);
+  FLineVertices.back().push_back({V[0], V[1]});
+  FLineVertices.back().push_back({V[2], V[3]});
+  LastPolylineChanged();
+  EndDrawing();
+}
+
+void TFormsurv::Cursortonearpoint1Click(TObject*) {
+  if (Cursortonearpoint1) Cursortonearpoint1->SetChecked(!Cursortonearpoint1->Checked());
+}
+
+void TFormsurv::Invertline1Click(TObject*) {
+  const Integer Line = ActiveLineIndex();
+  if (Drawing() || Line < 0 || Line >= static_cast<Integer>(FLineVertices.size())) return;
+  arofcomplexM& V = FLineVertices[static_cast<size_t>(Line)];
+  std::reverse(V.begin(), V.end());
+  BuildActiveLine(0);
   ProjectPointsOnActiveLine();
   DrawPointsAndLines();
 }
@@ -177,7 +440,15 @@ void TFormsurv::FormShow(TObject*) {
 }
 
 void TFormsurv::FormCloseQuery(TObject*, bool& CanClose) {
-  // Until a line has a vertex there is nothing the reader could take over.
-  CanClose = std::any_of(FLineVertices.begin(), FLineVertices.end(),
-                         [](const arofcomplexM& V) { return !V.empty(); });
+  CanClose = true;
+  const bool HasVertex = std::any_of(FLineVertices.begin(), FLineVertices.end(),
+                                     [](const arofcomplexM& V) { return !V.empty(); });
+  if (HasVertex) return;
+  // Nothing the reader could take over: the user may still leave, which
+  // leaves the records without lines.
+  if (MessageDlg("Close without survey lines?", mtConfirmation, {mbYes, mbNo}, 0) == mrYes) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  CanClose = false;
 }

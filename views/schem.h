@@ -1,23 +1,46 @@
 #pragma once
 // The survey-line editor "Line settings": the user groups scattered stations
 // into survey lines by drawing polylines over the station map. The survey
-// reader fills its points, resets it and shows it modally; after OK it takes,
-// line by line, the stations projected on each line and their along-line
-// positions.
+// reader hands it the stations (EditSurveyLines); after "Goto Interpretation
+// mode" it takes, line by line, the stations projected on each line and
+// their along-line positions.
 #include "views/SurveyLineGeometry.h"
+#include "survey/SurveyReader.h"
 #include "platform/controls/Forms.h"
 
+#include <string>
 #include <vector>
 
+class TChart;
+class TChartSeries;
+class TCustomChart;
+class TDragPointTool;
 class TEdit;
+class TLabel;
+class TLineSeries;
+class TMarksTipTool;
+class TMenuItem;
+class TNearestTool;
+class TPanel;
+class TPointSeries;
+class TPopupMenu;
 class TSpeedButton;
 class TSpinEdit;
+class TStatusBar;
 
 class TFormsurv : public TForm {
   SURVEY_CLASS(TFormsurv, TForm)
 public:
   explicit TFormsurv(TComponent* AOwner);
   ~TFormsurv() override;
+
+  // The hand-over from the survey reader: the stations go into the editor
+  // (named by their 1-based record number), the editor is shown modally, and
+  // on "Goto Interpretation mode" the (possibly converted) coordinates come
+  // back into Points and Lines receives every line with its stations in
+  // along-line order. False, with nothing changed, when the user closed the
+  // editor another way.
+  bool EditSurveyLines(std::vector<TLineEditorPoint>& Points, std::vector<TLineEditorLine>& Lines);
 
   // The stations, the polyline of every line (parallel to Lines) and the
   // lines; the survey reader fills and reads them directly.
@@ -31,12 +54,15 @@ public:
   // The active line as "Active line index" shows it: its index + 1, 0 while
   // there is no line.
   Integer ActiveLineValue() const;
+  // Drawing mode: the "Add new line" button is flat while the user draws.
+  bool Drawing() const;
 
   // Prepares the editor for a new point set: projects the points on the
   // active line, shows them and, with NewLine set, starts a new line.
   void ResetEditor(Integer NewLine);
-  // Shows the points, their projections and the lines; "Line name" shows the
-  // active line's name (empty when there is none).
+  // Shows the points, their projections on the active line, every line and
+  // the selection polygon of the active line; "Line name" shows the active
+  // line's name (empty when there is none).
   void DrawPointsAndLines();
   // Starts a new line (NewLine set, or no line yet) and rebuilds the target
   // line's points from the selected points: the last line for a new one, else
@@ -51,27 +77,94 @@ public:
   // Clears every point's projection, then projects the selected points on
   // polyline Line; a line that does not exist projects nothing.
   void ProjectPointsOnLine(Integer Line);
+  // Removes line Index (0-based) with its polyline; the only line is replaced
+  // by a new empty one that the user draws at once. An index that names no
+  // line does nothing.
+  void RemoveLine(Integer Index);
+  // Appends a vertex to the last polyline at chart pixel (X, Y), or at the
+  // nearest station when "Cursor to near point" is checked; a polyline is
+  // started when there is none.
+  void AppendVertexAt(Integer X, Integer Y);
+  // The station of Series1 nearest to chart pixel (X, Y) (the first of
+  // equally near ones), as a map position; false when there is none.
+  bool SnapVertexToNearestPoint(Integer X, Integer Y, TComplex& Position);
+  // The marks tip of station Index: x, y and name separated by blanks.
+  std::string MarksTipText(Integer Index) const;
+  // The selection polygon of the active line (of the last line when the
+  // active value lies past it); empty when there is no such line.
+  arofcomplexM ActiveSelectionPolygon();
 
+  // ---- Handlers of the form's controls ----
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  // Without a vertex there is nothing to take over: the user is asked
+  // "Close without survey lines?"; Yes closes with Cancel, No stays.
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  // "Add new line": toggles drawing mode.
+  void SpeedButton1Click(TObject* Sender);
+  // Right button on "Add new line": the line popup menu.
+  void SpeedButton1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  // "Remove all lines": starts again with a new first line to draw.
+  void SpeedButton2Click(TObject* Sender);
+  // "Activate point in selection rectangle".
+  void SpeedButton3Click(TObject* Sender);
   // "Goto Interpretation mode": projects, rebuilds the active line, drops the
   // lines without points when there are several, numbers the lines and, with
   // at least one line left, closes the editor with OK.
   void SpeedButton4Click(TObject* Sender);
+  // "Transform BL coordinates to rectangular XY".
+  void SpeedButton5Click(TObject* Sender);
+  // "Change axises scale": equal X:Y scale on or off.
+  void SpeedButton6Click(TObject* Sender);
+  // "Remove active line".
+  void SpeedButton7Click(TObject* Sender);
+  // "Height of selection rectangle,%" changed: redraws.
+  void SpinEdit1Change(TObject* Sender);
   // "Line name" edited: the active line takes the text as its name.
   void Edit1Change(TObject* Sender);
   // "Active line index" changed by the user: that line becomes active with
   // exactly its stations selected, which are projected on it.
   void SpinEdit2Change(TObject* Sender);
-  void FormShow(TObject* Sender);
-  // The editor closes only once the polylines hold at least one vertex.
-  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void Chart1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void Chart1MouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  void Chart1ClickSeries(TCustomChart* Sender, TChartSeries* Series, Integer ValueIndex, TMouseButton Button,
+                         TShiftState Shift, Integer X, Integer Y);
+  void Setlinecoordinates1Click(TObject* Sender);
+  void Cursortonearpoint1Click(TObject* Sender);
+  void Invertline1Click(TObject* Sender);
+  // The drag tool moved a vertex (Index >= 0) or was released.
+  void ChartTool3DragPoint(TObject* Sender, Integer Index);
 
   static void Publish(TPublisher<TFormsurv>& P);
 
-private:
-  TEdit* Edit1 = nullptr;               // "Line name"
+  TPanel* Panel1 = nullptr;
+  TSpeedButton* SpeedButton1 = nullptr;  // "Add new line"
+  TSpeedButton* SpeedButton2 = nullptr;  // "Remove all lines"
+  TSpeedButton* SpeedButton3 = nullptr;  // "Activate point in selection rectangle"
   TSpeedButton* SpeedButton4 = nullptr;  // "Goto Interpretation mode"
+  TSpeedButton* SpeedButton5 = nullptr;  // "Transform BL coordinates to rectangular XY"
+  TSpeedButton* SpeedButton6 = nullptr;  // "Change axises scale"
+  TSpeedButton* SpeedButton7 = nullptr;  // "Remove active line"
+  TSpinEdit* SpinEdit1 = nullptr;        // "Height of selection rectangle,%"
   TSpinEdit* SpinEdit2 = nullptr;        // "Active line index"
+  TLabel* Label1 = nullptr;
+  TEdit* Edit1 = nullptr;                // "Line name"
+  TStatusBar* StatusBar1 = nullptr;
+  TChart* Chart1 = nullptr;
+  TPointSeries* Series1 = nullptr;  // the stations
+  TLineSeries* Series2 = nullptr;   // the polylines
+  TPointSeries* Series3 = nullptr;  // projections on the active line
+  TLineSeries* Series4 = nullptr;   // rubber band while drawing
+  TLineSeries* Series5 = nullptr;   // selection polygon
+  TNearestTool* ChartTool1 = nullptr;
+  TMarksTipTool* ChartTool2 = nullptr;
+  TDragPointTool* ChartTool3 = nullptr;
+  TPopupMenu* PopupMenu1 = nullptr;
+  TMenuItem* Setlinecoordinates1 = nullptr;
+  TMenuItem* Cursortonearpoint1 = nullptr;
+  TMenuItem* Invertline1 = nullptr;
 
+private:
   // The range the user may choose the active line from: 1 .. number of
   // polylines, or 0 .. 0 (disabled) while there is none.
   void SetActiveLineRange(Integer MaxValue);
@@ -79,12 +172,30 @@ private:
   // The active line's index, or -1 when the value names no line.
   Integer ActiveLineIndex() const;
   void ShowLineName(Integer Line);
+  void SetDrawing(bool Value);
+  // Leaves drawing mode; the last line takes the selected stations.
+  void EndDrawing();
+  void SetStatusText(Integer Panel, const std::string& Text);
+  void SetAllAxesAutomatic();
+  // Every point selected or not.
+  void SelectAllPoints(bool Selected);
+  // After a change of the last polyline: its line's copy, projection, drawing.
+  void LastPolylineChanged();
+  // Removes every line, starts a new first line and enters drawing mode.
+  void StartFirstLine();
+  // Refreshes the active line as a change of "Active line index" does.
+  void RefreshActiveLine();
+  // The map position under chart pixel (X, Y).
+  TComplex PixelToMap(Integer X, Integer Y) const;
 
   adata FPoints;
   ararofcomplexM FLineVertices;
   std::vector<tlines3d> FLines;
   bool FShowingName = false;
   bool FSettingActiveLine = false;
+  // The vertex being dragged (running index over all polylines), -1 when none:
+  // the drag tool's release comes after its own index was reset.
+  Integer FDragIndex = -1;
 };
 
 // The editor, created at start-up and kept until the program ends.

@@ -245,9 +245,13 @@ void TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {
   Bmp.SetPixelFormat(pf24bit);
   Bmp.SetSize(W, H);
   Bmp.Canvas()->CopyRect({0, 0, W, H}, Whole->Canvas(), Paper);
+  SaveBitmapPicture(&Bmp, FileName, Png);
+}
+
+void SaveBitmapPicture(TBitmap* Bitmap, const std::string& FileName, bool Png) {
   SaveFileSafely(FileName, [&](TStream* Stream) {
-    if (Png) WriteBitmapAsPng16(&Bmp, Stream);
-    else Bmp.SaveToStream(Stream);
+    if (Png) WriteBitmapAsPng16(Bitmap, Stream);
+    else Bitmap->SaveToStream(Stream);
   });
 }
 

@@ -1,5 +1,7 @@
 #include "chart/series/Series.h"
 
+#include "chart/series/SeriesInternal.h"
+
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
@@ -16,23 +18,6 @@ TColor DarkerColor(TColor Colour) {
   const auto Down = [](Integer V) { return static_cast<Byte>(std::max(0, V - 64)); };
   return static_cast<TColor>(RGB(Down(GetRValue(C)), Down(GetGValue(C)), Down(GetBValue(C))));
 }
-
-// The stairs and area fills honour Transparency; pens are always opaque.
-class TFillBlend {
-public:
-  TFillBlend(TCanvas3D* Canvas, const TRect& Rect, Integer Transparency) : FCanvas(Canvas) {
-    if (Transparency > 0) FBlend = Canvas->StartBlend(Rect, Transparency);
-  }
-  ~TFillBlend() {
-    if (FBlend) FCanvas->FinishBlend(FBlend);
-  }
-  TFillBlend(const TFillBlend&) = delete;
-  TFillBlend& operator=(const TFillBlend&) = delete;
-
-private:
-  TCanvas3D* FCanvas;
-  TPlotBlend* FBlend = nullptr;
-};
 
 }  // namespace
 
@@ -174,7 +159,7 @@ void TCustomSeries::PaintAllPoints() {
       Restore();
       FParentChart->AutoRepaint = OldAuto;
     });
-    TCustomLineSeries::PaintAllPoints();
+    PaintVisiblePoints();
   }
   if (FOutLine->Visible()) {
     TChartPen Saved;
@@ -194,9 +179,9 @@ void TCustomSeries::PaintAllPoints() {
     FSeriesColor = FOutLine->Color();
     FPen->SetWidth(2 * Saved.Width() + FOutLine->Width() + 1);
     TScopeGuard Guard([&] { Restore(); });
-    TCustomLineSeries::PaintAllPoints();
+    PaintVisiblePoints();
   }
-  TCustomLineSeries::PaintAllPoints();
+  PaintVisiblePoints();
 }
 
 Integer TCustomSeries::EdgeYOfEnteringSegment(Integer Index, Integer EdgePixel) {

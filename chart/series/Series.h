@@ -117,6 +117,10 @@ public:
   Integer ScreenXOfPoint(Integer Index) override;
   Integer ScreenYOfPoint(Integer Index) override;
 
+  // Cleared, every area segment is drawn on its own (the merged drawing of
+  // the segments inside one pixel column must give the same pixels).
+  bool MergeColumns = true;
+
   // Drawing state, rewritten by every PaintPointAt.
   Integer OriginPixel = 0, PreviousOriginPixel = 0;
   Integer PreviousX = 0, PreviousY = 0;
@@ -135,6 +139,11 @@ protected:
   void DrawWhiskers(Integer X, Integer ValueIndex);
   Integer EdgeYOfEnteringSegment(Integer Index, Integer EdgePixel);
   void DrawLegendLine(TColor Colour, const TRect& Rect);
+  // The points of the visible range, area segments that stay inside one
+  // pixel column merged where that gives the same pixels.
+  void PaintVisiblePoints();
+  bool CanMergeAreaColumns();
+  void PaintMergedAreaColumns();
 
   std::unique_ptr<TChartBrush> FAreaChartBrush;
   TColor FAreaColor = clDefault;
@@ -153,6 +162,15 @@ protected:
   TPlotTransparency FTransparency = 0;
   std::unique_ptr<TPlotGradient> FGradient;
   bool FClickableLine = true;
+
+private:
+  // While the series paints its points: the active series of its stack in
+  // chart order (with their point counts) and the stack sums of the last
+  // point asked, so that a point's pixel and origin walk the stack once.
+  std::vector<std::pair<TChartSeries*, Integer>> FStackMembers;
+  Integer FStackSelf = -1, FStackIndex = -1;
+  Double FStackBelow = 0, FStackTotal = 0;
+  bool FStackCached = false;
 };
 
 class TLineSeries : public TCustomSeries {
@@ -532,6 +550,10 @@ protected:
   void CalcBarBounds(Integer ValueIndex) override;
   void DrawTickLine(Integer P, TBarStyle Style) override;
 };
+
+// --- Circled and pie series (SeriesPie.cpp) ------------------------------------------------------
+
+#include "chart/series/SeriesPie.h"
 
 // --- Registration and the settings string -----------------------------------------------------
 

@@ -3,6 +3,8 @@
 // end, YOrigin, or the top of the series stacked below).
 #include "chart/series/Series.h"
 
+#include "chart/series/SeriesInternal.h"
+
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -11,26 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// A blend begun over a fill is finished on every exit.
-class TAreaBlend {
-public:
-  TAreaBlend(TCanvas3D* Canvas, const TRect& Rect, Integer Transparency) : FCanvas(Canvas) {
-    if (Transparency > 0) FBlend = Canvas->StartBlend(Rect, Transparency);
-  }
-  ~TAreaBlend() {
-    if (FBlend) FCanvas->FinishBlend(FBlend);
-  }
-  TAreaBlend(const TAreaBlend&) = delete;
-  TAreaBlend& operator=(const TAreaBlend&) = delete;
-
-private:
-  TCanvas3D* FCanvas;
-  TPlotBlend* FBlend = nullptr;
-};
-
-}  // namespace
 
 // =====================================================================================
 // TCustomSeries: stacking and the area origin
@@ -38,6 +20,23 @@ private:
 
 Double TCustomSeries::StackedBelow(Integer ValueIndex, bool IncludeSelf) {
   if (!FParentChart) return 0;
+  if (FStackCached) {
+    if (FStackIndex != ValueIndex) {
+      const Double Own = MainValueAt(ValueIndex);
+      FStackBelow = FStackTotal = 0;
+      for (Integer K = 0; K < static_cast<Integer>(FStackMembers.size()); ++K) {
+        const auto& M = FStackMembers[static_cast<size_t>(K)];
+        if (ValueIndex >= M.second) continue;
+        const Double V = M.first->MarkValueAt(ValueIndex);
+        if (Own >= 0 ? V > 0 : V < 0) {
+          FStackTotal += V;
+          if (K < FStackSelf) FStackBelow += V;
+        }
+      }
+      FStackIndex = ValueIndex;
+    }
+    return IncludeSelf ? FStackTotal : FStackBelow;
+  }
   const Double Own = MainValueAt(ValueIndex);
   Double Sum = 0;
   for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
@@ -164,7 +163,7 @@ void TCustomSeries::DrawAreaSegment(Integer X, Integer Y, Integer ValueIndex, TC
     }
     R = NormalizedRect(R);
     {
-      const TAreaBlend Blend(C, Is3D ? C->ProjectedRectBounds(R, StartZ) : R, FTransparency);
+      const TFillBlend Blend(C, Is3D ? C->ProjectedRectBounds(R, StartZ) : R, FTransparency);
       if (Is3D) {
         C->RectangleAtDepth(R, StartZ);
       } else if (FGradient->Visible()) {
@@ -207,7 +206,7 @@ void TCustomSeries::DrawAreaSegment(Integer X, Integer Y, Integer ValueIndex, TC
   TRect Bounds = PolygonBounds(P, 4);
   if (Is3D) Bounds = C->ProjectedRectBounds(Bounds, StartZ);
   {
-    const TAreaBlend Blend(C, Bounds, FTransparency);
+    const TFillBlend Blend(C, Bounds, FTransparency);
     if (Is3D) {
       const Integer Rot = FParentChart->View3DOptions()->Rotation();
       const Integer Z = Rot < 91 || Rot > 269 ? StartZ : EndZ;
@@ -404,4 +403,143 @@ void THorizAreaSeries::PaintPointMark(Integer Index, const std::string& Text, TS
   Position->ArrowStart.Y = Position->ArrowEnd.Y;
   Position->ArrowStart.X += Callout->Distance();
   TCustomSeries::PaintPointMark(Index, Text, Position);
+}
+
+// =====================================================================================
+// TCustomSeries: merged drawing of the segments inside one pixel column
+// =====================================================================================
+
+void TCustomSeries::PaintVisiblePoints() {
+  // The stack does not change while the points are painted.
+  if (IsStacked() && FParentChart) {
+    FStackMembers.clear();
+    FStackSelf = -1;
+    for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
+      TChartSeries* S = FParentChart->SeriesAt(I);
+      if (S == this) FStackSelf = static_cast<Integer>(FStackMembers.size());
+      if (S == this || (S->Active() && S->IsSameKind(this))) FStackMembers.push_back({S, S->PointCount()});
+    }
+    FStackIndex = -1;
+    FStackCached = true;
+  }
+  TScopeGuard Guard([this] { FStackCached = false; });
+  if (CanMergeAreaColumns()) PaintMergedAreaColumns();
+  else TCustomLineSeries::PaintAllPoints();
+}
+
+bool TCustomSeries::CanMergeAreaColumns() {
+  if (!MergeColumns || !FDrawArea || !YMandatory() || !FParentChart || FParentChart->View3D() || FStairs ||
+      FGradient->Visible() ||
+      FTransparency != 0 || FPointer->Visible() || ShowErrorWhiskers || FColorEachPoint || HasPointColors())
+    return false;
+  if (FParentChart->Canvas3D()->IsMonochrome()) return false;
+  if (FAreaChartBrush->Style() != bsSolid || FAreaChartBrush->HasImage()) return false;
+  auto Plain = [](TChartPen* P) {
+    return !P->Visible() || (P->Style() == psSolid && P->Width() <= 1 && P->Mode() == pmCopy && !P->SmallDots());
+  };
+  return Plain(FAreaLinesPen.get()) && Plain(LinePen());
+}
+
+namespace {
+
+// A vertical run of pixels of one column, inclusive, drawn with the area
+// outline pen (Kind 0) or the line pen (Kind 1).
+struct TColumnSpan {
+  Integer Low, High, Kind;
+};
+
+// Reduces the spans, in drawing order, to the disjoint pieces that stay
+// visible: the later span wins where two overlap.
+void VisiblePieces(const std::vector<TColumnSpan>& Spans, std::vector<TColumnSpan>& Pieces,
+                   std::vector<std::pair<Integer, Integer>>& Covered) {
+  Pieces.clear();
+  Covered.clear();
+  for (auto It = Spans.rbegin(); It != Spans.rend(); ++It) {
+    Integer From = It->Low;
+    const Integer To = It->High;
+    // Covered is sorted and disjoint; walk the gaps it leaves in From..To.
+    for (const auto& C : Covered) {
+      if (C.second < From) continue;
+      if (C.first > To) break;
+      if (C.first > From) Pieces.push_back({From, C.first - 1, It->Kind});
+      From = std::max(From, C.second + 1);
+      if (From > To) break;
+    }
+    if (From <= To) Pieces.push_back({From, To, It->Kind});
+    // Merge the span into Covered.
+    Integer Low = It->Low, High = It->High;
+    auto First = std::lower_bound(Covered.begin(), Covered.end(), Low - 1,
+                                  [](const std::pair<Integer, Integer>& C, Integer V) { return C.second < V; });
+    auto Last = First;
+    while (Last != Covered.end() && Last->first <= High + 1) {
+      Low = std::min(Low, Last->first);
+      High = std::max(High, Last->second);
+      ++Last;
+    }
+    First = Covered.erase(First, Last);
+    Covered.insert(First, {Low, High});
+  }
+}
+
+}  // namespace
+
+// Consecutive points in one pixel column make degenerate quadrilaterals: each
+// draws only its outline, the column from the lowest to the highest of its
+// four corners, and then its top line (without its end pixel). Those spans
+// are reduced to what stays visible and drawn as a few vertical lines; the
+// segments that cross columns are drawn as they are.
+void TCustomSeries::PaintMergedAreaColumns() {
+  if (VisibleFirst < 0) return;
+  TCanvas3D* C = FParentChart->Canvas3D();
+  const Integer Last = std::min(VisibleLast, PointCount() - 1);
+  const bool Forward = PaintsValuesForward();
+  const Integer Step = Forward ? 1 : -1;
+  const Integer From = Forward ? VisibleFirst : Last, To = Forward ? Last : VisibleFirst;
+  const bool Outline = FAreaLinesPen->Visible(), TopLine = LinePen()->Visible();
+  std::vector<TColumnSpan> Spans, Pieces;
+  std::vector<std::pair<Integer, Integer>> Covered;
+  Integer Column = 0;
+  auto Flush = [&] {
+    if (Spans.empty()) return;
+    VisiblePieces(Spans, Pieces, Covered);
+    Spans.clear();
+    for (Integer Kind = 0; Kind < 2; ++Kind) {
+      bool Selected = false;
+      for (const TColumnSpan& P : Pieces) {
+        if (P.Kind != Kind) continue;
+        if (!Selected) {
+          if (Kind == 1) C->ApplyPen(LinePen());
+          else if (FAreaLinesPen->Color() != clDefault) C->ApplyPen(FAreaLinesPen.get());
+          else C->SelectChartPen(FAreaLinesPen.get(), SeriesColor());
+          Selected = true;
+        }
+        C->MoveToPoint(Column, P.Low);
+        C->LineToPoint(Column, P.High + 1);
+      }
+    }
+  };
+  PaintPointAt(From);
+  for (Integer I = From + Step; Forward ? I <= To : I >= To; I += Step) {
+    const Integer X = ScreenXOfPoint(I);
+    if (X != PreviousX) {
+      Flush();
+      PaintPointAt(I);
+      continue;
+    }
+    const Integer Y = ScreenYOfPoint(I);
+    const Integer Origin = AreaOriginPosition(I);
+    if (Y == PreviousY) {
+      // Nothing drawn, but the next segment starts from this origin.
+      PreviousOriginPixel = OriginPixel = Origin;
+      continue;
+    }
+    Column = X;
+    if (Outline)
+      Spans.push_back({std::min({PreviousOriginPixel, PreviousY, Y, Origin}),
+                       std::max({PreviousOriginPixel, PreviousY, Y, Origin}), 0});
+    if (TopLine) Spans.push_back(Y > PreviousY ? TColumnSpan{PreviousY, Y - 1, 1} : TColumnSpan{Y + 1, PreviousY, 1});
+    PreviousY = Y;
+    PreviousOriginPixel = OriginPixel = Origin;
+  }
+  Flush();
 }

@@ -262,12 +262,13 @@ bool SeriesFromSettingsString(TChartSeries* Series, const std::string& Text) {
 // --- registration ------------------------------------------------------------------------
 
 void RegisterSeriesClasses() {
-  // One list in the gallery's order; the pie joins at its place once it exists.
+  // One list in the gallery's order.
   RegisterStandardSeriesClass(TLineSeries::StaticClass(), &MsgLine);
   RegisterStandardSeriesClass(TBarSeries::StaticClass(), &MsgBar);
   RegisterStandardSeriesClass(THorizBarSeries::StaticClass(), &MsgHorizontalBar);
   RegisterStandardSeriesClass(TAreaSeries::StaticClass(), &MsgArea);
   RegisterStandardSeriesClass(TPointSeries::StaticClass(), &MsgPoint);
+  RegisterSeriesClass(TPieSeries::StaticClass(), &MsgPie, &MsgStandard, 1);
   RegisterStandardSeriesClass(TFastLineSeries::StaticClass(), &MsgFastLine);
   RegisterSeriesClass(THorizLineSeries::StaticClass(), &MsgHorizontalLine, &MsgStandard, 1);
   RegisterSeriesClass(THorizAreaSeries::StaticClass(), &MsgHorizontalArea, &MsgStandard, 1);
@@ -276,7 +277,8 @@ void RegisterSeriesClasses() {
 void RegisterChartSeriesClasses() {
   RegisterClasses({TLineSeries::StaticClass(), THorizLineSeries::StaticClass(), TPointSeries::StaticClass(),
                    TBarSeries::StaticClass(), THorizBarSeries::StaticClass(), TAreaSeries::StaticClass(),
-                   THorizAreaSeries::StaticClass(), TFastLineSeries::StaticClass(), TChartImageTool::StaticClass()});
+                   THorizAreaSeries::StaticClass(), TFastLineSeries::StaticClass(), TPieSeries::StaticClass(),
+                   TChartImageTool::StaticClass()});
   RegisterSeriesClasses();
   ErrorBarStartup();
   // The units start in this order: the tools, the legend scroll bar, the drag point.

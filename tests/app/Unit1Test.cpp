@@ -5,15 +5,20 @@
 #include "app/AppResources.h"
 #include "views/Graph112.h"
 #include "views/ViewsResources.h"
+#include "views/PseudoSection2d.h"
 #include "views/schem.h"
+#include "chart/engine/panel/Chart.h"
+#include "chart/series/Series.h"
 
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 
 #include "tests/app/AppTestSupport.h"
+#include "ui/uitctls.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +108,15 @@ TEST_F(MainWindow, IsReadFromItsFormFile) {
   // FormCreate filled the five Gauss-Legendre rules, 3 to 7 points.
   ASSERT_EQ(Form->GaussNodes.size(), 5u);
   EXPECT_EQ(Form->GaussNodes[4].size(), 7u);
+}
+
+TEST_F(MainWindow, EqualScaleButtonSwitchesTheMapsOneToOneScale) {
+  ASSERT_NE(Form->Chart1, nullptr);
+  Form->SpeedButton6->Click();
+  EXPECT_EQ(Form->Chart1->LeftAxis()->EqualScale, 1);
+  EXPECT_EQ(Form->Chart1->BottomAxis()->EqualScale, 1);
+  Form->SpeedButton6->Click();
+  EXPECT_EQ(Form->Chart1->LeftAxis()->EqualScale, 0);
 }
 
 TEST_F(MainWindow, FileWithALineColumnOpensIntoGroupedOrderedRecords) {
@@ -198,6 +212,49 @@ TEST_F(MainWindow, LineEditorAnsweredOkGivesTheDrawnLines) {
     EXPECT_NE(Form->SurveyRecords[I][Slot::Rho], NoDataValue) << "record " << I;
   }
   EXPECT_EQ(Panel(1), "Process data,  points -5, lines - 2");
+}
+
+TEST_F(MainWindow, LineDrawnWithTheMouseOrdersTheStations) {
+  TDialogAnswer Answer;
+  Answer.Action = [](TObject* Dialog) {
+    auto* E = dynamic_cast<TFormsurv*>(Dialog);
+    ASSERT_NE(E, nullptr);
+    // Station labels are the record numbers.
+    EXPECT_EQ(E->Points()[4].Name, "5");
+    TChart* C = E->Chart1;
+    C->SetBounds(0, 0, 600, 400);
+    auto Paint = [C] { std::unique_ptr<TBitmap> B(C->PanelBitmap()); };
+    auto At = [E](Double X, Double Y) {
+      return TPoint{E->Series1->XValueToScreen(X), E->Series1->YValueToScreen(Y)};
+    };
+    auto Press = [&](TMouseButton Button, TPoint P) {
+      Paint();
+      C->ProcessMouseMove({}, P.X, P.Y);
+      C->ProcessMouseDown(Button, {}, P.X, P.Y);
+      C->ProcessMouseUp(Button, {}, P.X, P.Y);
+    };
+    Paint();
+    E->SpeedButton1->Click();  // "Add new line"
+    // From east to west along y = 0: a left click starts, a right click ends.
+    Press(mbLeft, At(25, 0));
+    Press(mbLeft, At(12, 0));
+    Press(mbRight, At(-5, 0));
+    ASSERT_FALSE(E->Drawing());
+    // The two northern stations leave the line.
+    Press(mbLeft, At(0, 100));
+    Press(mbLeft, At(10, 100));
+    E->Edit1->SetText("Profile A");
+    E->SpeedButton4->Click();  // "Goto Interpretation mode"
+  };
+  QueueDialogAnswer(Answer);
+  Form->LoadSurveyData(DataFile("no_line_column.dat"));
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  const setting& S = *Form->PlanGraphs();
+  ASSERT_EQ(S.LineCount(), 1);
+  EXPECT_EQ(S.LineNames(), (arofstrM{"Profile A"}));
+  EXPECT_EQ(LineRecords(0), (std::vector<std::string>{"2", "1", "0"}));
+  for (size_t I = 0; I < 3; ++I) EXPECT_EQ(Form->SurveyRecords[I][Slot::Line], 0) << "record " << I;
+  for (size_t I = 3; I < 5; ++I) EXPECT_EQ(Form->SurveyRecords[I][Slot::Line], NoDataValue) << "record " << I;
 }
 
 TEST_F(MainWindow, LineEditorCancelledLeavesTheRecordsWithoutLines) {

@@ -8,6 +8,7 @@
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/series/ErrorBar.h"
 #include "survey/Supermath2d.h"
+#include "tests/platform/controls/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -264,4 +265,74 @@ TEST_F(PlanChart, TheColourBarRunsFromTheMaximumDownAndHasAtLeast21Rows) {
   EXPECT_EQ(B.Canvas()->Pixels(X, Y0 + 20), R->RampColors().front());
   EXPECT_EQ(B.Canvas()->Pixels(X, Y0 + 21), clWhite) << "21 rows";
   EXPECT_EQ(B.Canvas()->Pixels(X, Y0 - 1), clWhite);
+}
+
+namespace {
+
+class PlanChartShown : public ControlsTest {
+protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    StartChartLibrary();
+  }
+};
+
+}  // namespace
+
+TEST_F(PlanChartShown, ShownPlanGraphsSettleAndAnswerTheMouseAndTheWheel) {
+  TForm* F = NewForm(50, 50, 640, 440);
+  auto* M = new TPseudoSection2d(F);
+  M->SetParent(F);
+  M->SetBounds(0, 0, 600, 400);
+  setting* R = M->FPlanGraphs.get();
+  aroffloat3dM1 North;  // a line walked north ends with its name turned upright
+  for (Integer I = 0; I <= 10; ++I) {
+    TPlanGraphPoint P;
+    P.X = 90;
+    P.Y = -50 + 10.0 * I;
+    P.Value = 5;
+    P.SecondValue = NoDataValue;
+    North.push_back(P);
+  }
+  R->SetLines({EastWest(0, 10), North}, {"B", "N"});
+  R->SetMinX(0);
+  R->SetMaxX(100);
+  R->SetMinY(-60);
+  R->SetMaxY(60);
+  M->FChartKind = 2;
+  M->ApplyChartKind();
+  R->BuildLineSeries(true, true);
+  R->SetRange(-10, 0, 10);
+  R->SetBandScale(2);
+  R->ResizeImage();
+  R->PlaceLineLabels();
+  F->Show();
+  ASSERT_TRUE(PumpUntil([&] { return R->ImageWidth() > 0 && M->DrawCount() > 0; }));
+  // Drawing the bands asks for no further paint.
+  PumpUntil([] { return false; }, 300);
+  const Integer Painted = M->DrawCount();
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(M->DrawCount(), Painted) << "the chart keeps repainting itself";
+
+  std::string Text = "N";
+  R->LabelMarkAngle(R->LabelSeries(), 1, Text);
+  EXPECT_EQ(R->LabelSeries()->Marks()->Angle(), 90);
+  R->LabelMarkAngle(R->LabelSeries(), 0, Text);
+  EXPECT_EQ(R->LabelSeries()->Marks()->Angle(), 0);
+  EXPECT_EQ(Text, "N") << "the text stays";
+
+  // A click on a station of line B marks it.
+  const Integer X = M->BottomAxis()->CalcXPosValue(40), Y = M->LeftAxis()->CalcYPosValue(0);
+  Click(M, X, Y);
+  Application->ProcessMessages();
+  EXPECT_EQ(R->LineSeries()[0]->SeriesColor(), clRed);
+  EXPECT_EQ(R->LineSeries()[1]->SeriesColor(), clBlack);
+
+  // The wheel widens the bands and leaves the axes where they were.
+  const Double Scale = R->BandScale(), Top = M->LeftAxis()->Maximum();
+  SendMouseInput(WM_MOUSEWHEEL, ScreenOf(M, 300, 200), 0, WHEEL_DELTA);
+  Application->ProcessMessages();
+  EXPECT_DOUBLE_EQ(R->BandScale(), Scale * 1.2);
+  EXPECT_DOUBLE_EQ(M->LeftAxis()->Maximum(), Top);
+  EXPECT_FALSE(BandRenderBusy);
 }

@@ -1,8 +1,11 @@
 #include "views/SurveyLineGeometry.h"
 
+#include "platform/rtl/Exceptions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -140,6 +143,111 @@ TEST(SelectionPolygon, HalfOpenEdges) {
   for (const auto& C : Cases)
     EXPECT_EQ(PointInPolygon({C.X, C.Y}, Square), C.Inside) << C.X << ", " << C.Y;
   EXPECT_DOUBLE_EQ(SelectionHalfWidth(0, 30, 0, 40, 15), 0.75);
+}
+
+// Reference values from an independent transverse Mercator (the sixth-order
+// series in the third flattening n), which the conversion matches within 1 mm.
+TEST(LatLongToUtm, MatchesAnIndependentProjection) {
+  const struct {
+    Double Lat, Lon;
+    Integer Zone;
+    Double E, N;
+  } Cases[] = {{0, 3, 31, 500000.000, 0.000},
+               {55.75, 37.62, 37, 413380.720, 6179118.147},
+               {60, 10.5, 32, 583661.747, 6652359.683},
+               {-33.9, 18.4, -34, 259583.222, 6245888.045},
+               {-10, 190, -2, 609600.773, 8894421.411}};
+  for (const auto& C : Cases) {
+    Double E = 0, N = 0;
+    UtmZone = 30;
+    LatLongToUTM(C.Lat, C.Lon, E, N);
+    EXPECT_NEAR(E, C.E, 0.01) << C.Lat << ", " << C.Lon;
+    EXPECT_NEAR(N, C.N, 0.01) << C.Lat << ", " << C.Lon;
+    EXPECT_EQ(UtmZone, C.Zone) << C.Lat << ", " << C.Lon;
+  }
+  UtmZone = 30;
+}
+
+TEST(LatLongToUtm, ZoneRules) {
+  const struct {
+    Double Lat, Lon;
+    Integer Zone;
+  } Cases[] = {{52, 5, 31},   {56, 3, 32},   {63.9, 11.9, 32}, {64, 5, 31},    {55.9, 5, 31},
+               {72, 8.9, 31}, {72, 9, 33},   {80, 20.9, 33},   {83.9, 21, 35}, {75, 33, 37},
+               {75, 41.9, 37}, {75, 42, 38}, {84, 5, 31},      {0, -180, 1},   {0, 179.9, 60},
+               {0, 359, 30}, {0, 181, 1}};
+  for (const auto& C : Cases) EXPECT_EQ(UtmZoneOf(C.Lat, C.Lon), C.Zone) << C.Lat << ", " << C.Lon;
+}
+
+adata LatLongPoints(std::initializer_list<std::pair<Double, Double>> LatLon) {
+  adata Points;
+  for (auto [Lat, Lon] : LatLon) {
+    fdata P;
+    P.X = Lat;
+    P.Y = Lon;
+    Points.push_back(P);
+  }
+  return Points;
+}
+
+Double Distance(const fdata& A, const fdata& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
+
+TEST(LatLongToUtm, ASetKeepsOneZoneAndOneHemisphere) {
+  // Two stations 69 m apart on either side of 12 E (a zone border), and two
+  // 220 m apart on either side of the equator: each pair keeps its distance.
+  const struct {
+    adata Points;
+    Integer Zone;
+    Double Metres;
+  } Cases[] = {{LatLongPoints({{52.0003, 11.9995}, {51.9997, 12.0005}}), 32, 95.8},
+               {LatLongPoints({{51.9997, 12.0005}, {52.0003, 11.9995}}), 33, 95.8},
+               {LatLongPoints({{0.001, 10}, {-0.001, 10}}), 32, 221.1},
+               {LatLongPoints({{-0.001, 10}, {0.001, 10}}), -32, 221.1}};
+  for (auto C : Cases) {
+    const fdata First = C.Points[0];
+    UtmZone = 30;
+    ConvertPointsToUTM(C.Points);
+    EXPECT_EQ(UtmZone, C.Zone) << First.X;
+    EXPECT_NEAR(Distance(C.Points[0], C.Points[1]), C.Metres, C.Metres * 0.001) << First.X;
+  }
+  // The first point as a single conversion gives.
+  adata Set = LatLongPoints({{52.0003, 11.9995}, {51.9997, 12.0005}});
+  ConvertPointsToUTM(Set);
+  EXPECT_NEAR(Set[0].X, 705893.228, 0.01);
+  EXPECT_NEAR(Set[1].X, 705964.611, 0.01);
+  EXPECT_NEAR(Set[1].Y, 5765256.316, 0.01);
+  UtmZone = 30;
+}
+
+TEST(LatLongToUtm, RefusesPointsThatAreNotLatitudeAndLongitude) {
+  const struct {
+    adata Points;
+    Integer Bad;
+  } Cases[] = {{LatLongPoints({{52, 12}, {5765256, 705964}}), 1},  // already in metres
+               {LatLongPoints({{-80.5, 12}}), 0},
+               {LatLongPoints({{84.5, 12}}), 0},
+               {LatLongPoints({{10, -180.5}}), 0},
+               {LatLongPoints({{10, 360.5}}), 0},
+               {LatLongPoints({{10, 12}, {10, std::nan("")}}), 1}};
+  for (auto C : Cases) {
+    EXPECT_EQ(FirstPointNotLatLong(C.Points), C.Bad);
+    const adata Before = C.Points;
+    UtmZone = 30;
+    try {
+      ConvertPointsToUTM(C.Points);
+      ADD_FAILURE() << "converted point " << C.Bad + 1;
+    } catch (const ERangeError& E) {
+      EXPECT_NE(std::string(E.Message()).find("Point " + std::to_string(C.Bad + 1)), std::string::npos)
+          << E.Message();
+    }
+    for (size_t I = 0; I < Before.size(); ++I) {
+      EXPECT_TRUE(C.Points[I].X == Before[I].X || std::isnan(Before[I].X));
+      EXPECT_TRUE(C.Points[I].Y == Before[I].Y || std::isnan(Before[I].Y));
+    }
+    EXPECT_EQ(UtmZone, 30);
+  }
+  adata Edges = LatLongPoints({{-80, -180}, {84, 360}});
+  EXPECT_EQ(FirstPointNotLatLong(Edges), -1);
 }
 
 }  // namespace

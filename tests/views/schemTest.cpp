@@ -1,14 +1,33 @@
-// The survey-line editor as the survey reader drives it: lines built from the
-// selected stations, a line made active with exactly its stations, projection
-// on the active line, and the close with OK.
+// The survey-line editor: lines built from the selected stations, a line
+// made active with exactly its stations, projection on the active line, the
+// close with OK; drawing with the mouse, selection by click and rectangle,
+// the line commands, dragged vertices and the geographic conversion, driven
+// through the chart's mouse and the dialog answers.
 #include "views/schem.h"
 #include "views/ViewsResources.h"
+#include "views/rectunit.h"
 
+#include "chart/engine/PlotEngine.h"
+#include "chart/engine/canvas/PlotCanvas.h"
+#include "chart/engine/canvas/PlotHtml.h"
+#include "chart/engine/panel/Chart.h"
+#include "chart/engine/procs/PlotProcs.h"
+#include "chart/engine/texts/PlotConst.h"
+#include "chart/series/PlotDragPoint.h"
+#include "chart/series/Series.h"
+#include "survey/Supermath2d.h"
+#include "ui/uireg.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -18,8 +37,17 @@ protected:
   void SetUp() override {
     static bool Registered = false;
     if (!Registered) {
+      Application->Initialize();
       RegisterFormsClasses();
       RegisterStdControlsClasses();
+      RegisterUiClasses();
+      PlotCanvasStartup();
+      PlotProcsStartup();
+      PlotHtmlStartup();
+      PlotConstStartup();
+      PlotEngineSeriesStartup();
+      PlotEngineStartup();
+      RegisterChartSeriesClasses();
       RegisterViewsResources();
       Registered = true;
     }
@@ -190,16 +218,31 @@ TEST_F(LineEditor, GotoInterpretationModeDropsEmptyLinesAndAnswersOk) {
   EXPECT_EQ(None->ModalResult(), mrNone);
 }
 
-TEST_F(LineEditor, ClosesOnlyOnceALineHasAVertexAndNamesTheActiveLine) {
-  bool CanClose = true;
-  Editor->FormCloseQuery(nullptr, CanClose);
-  EXPECT_FALSE(CanClose);
-  Editor->BuildActiveLine(1);
-  Editor->FormCloseQuery(nullptr, CanClose);
-  EXPECT_FALSE(CanClose);
+TEST_F(LineEditor, ClosingWithoutAVertexAsksAndYesLeavesWithoutOk) {
+  // No: the editor stays. Yes: it closes, with a result other than OK.
+  const struct {
+    Integer Answer;
+    bool CanClose;
+  } Cases[] = {{mrNo, false}, {mrYes, true}};
+  for (const auto& C : Cases) {
+    Editor->BuildActiveLine(1);
+    Editor->SetModalResult(mrOk);  // even "Goto Interpretation mode" on a line with no vertex
+    ClearShownDialogs();
+    QueueDialogAnswer(C.Answer);
+    bool CanClose = !C.CanClose;
+    Editor->FormCloseQuery(nullptr, CanClose);
+    EXPECT_EQ(CanClose, C.CanClose) << C.Answer;
+    ASSERT_EQ(ShownDialogs().size(), 1u);
+    EXPECT_EQ(ShownDialogs()[0].Text, "Close without survey lines?");
+    if (C.CanClose) EXPECT_NE(Editor->ModalResult(), mrOk);
+  }
+  // With a vertex it closes without a question.
   Editor->LineVertices()[0].push_back({1, 1});
+  ClearShownDialogs();
+  bool CanClose = false;
   Editor->FormCloseQuery(nullptr, CanClose);
   EXPECT_TRUE(CanClose);
+  EXPECT_TRUE(ShownDialogs().empty());
 
   auto* Name = dynamic_cast<TEdit*>(Editor->FindComponent("Edit1"));
   ASSERT_NE(Name, nullptr);
@@ -208,6 +251,274 @@ TEST_F(LineEditor, ClosesOnlyOnceALineHasAVertexAndNamesTheActiveLine) {
   EXPECT_EQ(Name->Text(), "1");
   Name->SetText("North");  // as the user types
   EXPECT_EQ(Editor->Lines()[0].Name, "North");
+}
+
+// ---- The chart -----------------------------------------------------------------
+
+class LineEditorChart : public LineEditor {
+protected:
+  void SetUp() override {
+    LineEditor::SetUp();
+    Editor->Chart1->SetBounds(0, 0, 600, 400);
+    FiveStations();
+    Editor->ResetEditor(0);
+    Paint();
+  }
+  void Paint() { std::unique_ptr<TBitmap> B(Editor->Chart1->PanelBitmap()); }
+  TPoint Pixel(Double X, Double Y) const {
+    return {Editor->Series1->XValueToScreen(X), Editor->Series1->YValueToScreen(Y)};
+  }
+  void Press(TMouseButton Button, TPoint P, TShiftState Shift = {}) {
+    TChart* C = Editor->Chart1;
+    Paint();  // as the screen shows the last change before the next click
+    C->ProcessMouseMove(Shift, P.X, P.Y);
+    C->ProcessMouseDown(Button, Shift, P.X, P.Y);
+    C->ProcessMouseUp(Button, Shift, P.X, P.Y);
+  }
+  std::string Panel0() const { return Editor->StatusBar1->Panels()->Items(0)->Text(); }
+  // Draws a line through stations (snapped to them), closed by a right click.
+  void DrawThrough(std::initializer_list<std::pair<Double, Double>> Stations) {
+    Editor->SpeedButton1->Click();
+    if (!Editor->Cursortonearpoint1->Checked()) Editor->Cursortonearpoint1->Click();
+    size_t K = 0;
+    for (auto [X, Y] : Stations) {
+      Press(++K == Stations.size() ? mbRight : mbLeft, Pixel(X, Y));
+      Paint();
+    }
+  }
+};
+
+TEST_F(LineEditorChart, DrawingWithTheMouse) {
+  Editor->SpeedButton1->Click();  // "Add new line"
+  EXPECT_TRUE(Editor->Drawing());
+  ASSERT_EQ(Editor->Lines().size(), 1u);
+  EXPECT_EQ(SelectedIndexes(), (std::vector<Integer>{0, 1, 2, 3, 4}));  // a new line takes every station
+
+  const TPoint A = Pixel(0, 0);
+  Editor->Chart1->ProcessMouseMove({}, A.X, A.Y);
+  EXPECT_EQ(Editor->Chart1->Hint(), "Use mouse left click to add lines nodes. Use right click to close line");
+  const Double X0 = Editor->Series1->XScreenToValue(A.X), Y0 = Editor->Series1->YScreenToValue(A.Y);
+  EXPECT_EQ(Panel0(), NumberToText(X0, 0, true) + " " + NumberToText(Y0, 0, true));
+
+  Press(mbLeft, A);
+  ASSERT_EQ(Editor->LineVertices()[0].size(), 1u);
+  const Double PixelSize = 60.0 / 300;  // far less than a pixel's worth of map units
+  EXPECT_NEAR(Editor->LineVertices()[0][0].Re, 0, PixelSize);
+  EXPECT_NEAR(Editor->LineVertices()[0][0].Im, 0, PixelSize);
+  const TPoint B = Pixel(20, 0);
+  Editor->Chart1->ProcessMouseMove({}, B.X, B.Y);
+  EXPECT_EQ(Editor->Chart1->Hint(), "Add point to line or close line by right click");
+  EXPECT_EQ(Editor->Series4->PointCount(), 2);  // the rubber band
+  EXPECT_EQ(Editor->Chart1->Zoom()->Active, false);
+  // A right click adds the last vertex and ends the drawing.
+  Press(mbRight, B);
+  EXPECT_FALSE(Editor->Drawing());
+  EXPECT_EQ(Editor->LineVertices()[0].size(), 2u);
+  EXPECT_EQ(Editor->Lines()[0].Vertices, Editor->LineVertices()[0]);
+  EXPECT_EQ(Editor->Series4->PointCount(), 0);
+  Editor->Chart1->ProcessMouseMove({}, B.X, B.Y);
+  EXPECT_EQ(Editor->Chart1->Hint(), "");
+  // Every station went onto the line.
+  EXPECT_EQ(Editor->Lines()[0].PointIndexes.size(), 5u);
+  // The polyline: vertex labels are line numbers, the end the name and "*".
+  ASSERT_EQ(Editor->Series2->PointCount(), 2);
+  EXPECT_EQ(Editor->Series2->PointLabel(0), "1");
+  EXPECT_EQ(Editor->Series2->PointLabel(1), "1*");
+  EXPECT_EQ(Editor->Series2->StoredPointColor(0), static_cast<TColor>(255));
+  EXPECT_EQ(Editor->Series2->StoredPointColor(1), clNone);
+}
+
+TEST_F(LineEditorChart, ClickTogglesTheFirstOfEqualStations) {
+  Editor->Points()[1].X = Editor->Points()[0].X;  // station 1 on station 0
+  Editor->Points()[1].Y = Editor->Points()[0].Y;
+  Editor->DrawPointsAndLines();
+  Paint();
+  Press(mbLeft, Pixel(0, 1));
+  EXPECT_EQ(SelectedIndexes(), (std::vector<Integer>{0}));
+  Press(mbLeft, Pixel(0, 1));
+  EXPECT_TRUE(SelectedIndexes().empty());
+  Press(mbLeft, Pixel(50, 5));
+  EXPECT_EQ(SelectedIndexes(), (std::vector<Integer>{3}));
+  EXPECT_EQ(Editor->Series1->StoredPointColor(3), static_cast<TColor>(0xFF0000));
+  EXPECT_EQ(Editor->Series1->StoredPointColor(0), clWhite);
+  // The marks tip: x, y and the name.
+  Editor->Points()[3].Name = "4";
+  EXPECT_EQ(Editor->MarksTipText(3), "50 5 4");
+}
+
+TEST_F(LineEditorChart, RightClickOnAStationSetsItsCoordinates) {
+  const struct {
+    std::string Answer;
+    Double X, Y, Z;
+  } Cases[] = {{"12 34 5", 12, 34, 5}, {"7 8", 12, 34, 5}, {"1,5 2 3 9", 1.5, 2, 3}};
+  for (const auto& C : Cases) {
+    Paint();
+    const fdata& P = Editor->Points()[4];
+    QueueDialogAnswer(mrOk, C.Answer);
+    ClearShownDialogs();
+    Press(mbRight, Pixel(P.X, P.Y));
+    ASSERT_EQ(ShownDialogs().size(), 1u) << C.Answer;
+    EXPECT_EQ(ShownDialogs()[0].Caption, "Set XYZ coordinates for " + P.Name);
+    EXPECT_EQ(P.X, C.X) << C.Answer;
+    EXPECT_EQ(P.Y, C.Y) << C.Answer;
+    EXPECT_EQ(P.Z, C.Z) << C.Answer;
+  }
+}
+
+TEST_F(LineEditorChart, SelectionRectangleTakesTheStationsNearTheActiveLine) {
+  DrawThrough({{0, 1}, {20, 0.5}});
+  // Stations 0-2 lie within 2 units of the line, 3 and 4 far off; the
+  // polygon's half-width is 5 % of the chart's diagonal.
+  Editor->SpinEdit1->SetValue(50);
+  Editor->SpeedButton3->Click();
+  EXPECT_EQ(SelectedIndexes(), (std::vector<Integer>{0, 1, 2}));
+  EXPECT_EQ(Editor->Lines()[0].PointIndexes, (arofintM{0, 1, 2}));
+  EXPECT_GT(Editor->Series5->PointCount(), 0);  // the polygon is drawn
+  // A closed polyline selects none.
+  Editor->LineVertices()[0] = {{0, 0}, {20, 0}, {20, 10}, {0, 0}};
+  Editor->SpeedButton3->Click();
+  EXPECT_TRUE(SelectedIndexes().empty());
+}
+
+TEST_F(LineEditorChart, InvertLineReversesThePositions) {
+  DrawThrough({{0, 1}, {20, 0.5}});
+  Select({0, 1, 2});
+  Editor->BuildActiveLine(0);
+  const arofdoubleM Before = Editor->Lines()[0].Positions;
+  QueueDialogAnswer(mrOk, "Invert line ");
+  Editor->SpeedButton1MouseDown(Editor->SpeedButton1, mbRight, {}, 2, 2);
+  Application->ProcessMessages();  // the chosen command runs from the event loop
+  const arofdoubleM After = Editor->Lines()[0].Positions;
+  ASSERT_EQ(After.size(), 3u);
+  const Double Length = std::hypot(20.0, 0.5);
+  for (size_t I = 0; I < 3; ++I) EXPECT_NEAR(After[I], Length - Before[I], 1e-9) << I;
+  EXPECT_EQ(Editor->LineVertices()[0].front(), (TComplex{20, 0.5}));
+}
+
+TEST_F(LineEditorChart, RemovingLines) {
+  DrawThrough({{0, 1}, {20, 0.5}});
+  DrawThrough({{50, 5}, {51, 15}});
+  ASSERT_EQ(Editor->Lines().size(), 2u);
+  Editor->Lines()[1].Name = "East";
+  // The active line (the second) goes; the first stays, active.
+  Editor->SpeedButton7->Click();
+  ASSERT_EQ(Editor->Lines().size(), 1u);
+  EXPECT_EQ(Editor->Lines()[0].Name, "1");
+  EXPECT_EQ(Editor->ActiveLineValue(), 1);
+  EXPECT_FALSE(Editor->Drawing());
+  // The only line goes: a new first line is drawn at once.
+  Editor->SpeedButton7->Click();
+  ASSERT_EQ(Editor->Lines().size(), 1u);
+  EXPECT_TRUE(Editor->LineVertices()[0].empty());
+  EXPECT_TRUE(Editor->Drawing());
+  EXPECT_EQ(SelectedIndexes().size(), 5u);
+  // "Remove all lines" likewise.
+  DrawThrough({{0, 1}, {20, 0.5}});
+  DrawThrough({{50, 5}, {51, 15}});
+  Editor->SpeedButton2->Click();
+  ASSERT_EQ(Editor->Lines().size(), 1u);
+  EXPECT_TRUE(Editor->LineVertices()[0].empty());
+  EXPECT_TRUE(Editor->Drawing());
+}
+
+TEST_F(LineEditorChart, WithoutALineRemovalAndRectangleDoNothing) {
+  ASSERT_TRUE(Editor->Lines().empty());
+  Select({1, 3});
+  Editor->SpeedButton7->Click();
+  Editor->SpeedButton3->Click();
+  Editor->RemoveLine(-1);
+  Editor->RemoveLine(5);
+  EXPECT_TRUE(Editor->Lines().empty());
+  EXPECT_TRUE(Editor->LineVertices().empty());
+  EXPECT_EQ(SelectedIndexes(), (std::vector<Integer>{1, 3}));
+}
+
+TEST_F(LineEditorChart, DraggedVertexMovesOnRelease) {
+  DrawThrough({{0, 1}, {20, 0.5}});
+  DrawThrough({{50, 5}, {51, 15}});
+  Editor->SelectLinePoints(0);
+  Editor->DrawPointsAndLines();
+  Paint();
+  // Running index 3 is the second vertex of the second line.
+  const TPoint From = Pixel(51, 15), To = Pixel(40, 30);
+  TChart* C = Editor->Chart1;
+  C->ProcessMouseDown(mbLeft, {}, From.X, From.Y);
+  ASSERT_EQ(Editor->ChartTool3->DragIndex, 3);
+  C->ProcessMouseMove({ssLeft}, To.X, To.Y);
+  C->ProcessMouseUp(mbLeft, {}, To.X, To.Y);
+  const TComplex Moved = Editor->LineVertices()[1][1];
+  EXPECT_NEAR(Moved.Re, Editor->Series1->XScreenToValue(To.X), 1e-9);
+  EXPECT_NEAR(Moved.Im, Editor->Series1->YScreenToValue(To.Y), 1e-9);
+  EXPECT_EQ(Editor->Lines()[1].Vertices, Editor->LineVertices()[1]);
+  EXPECT_EQ(Editor->LineVertices()[0], (arofcomplexM{{0, 1}, {20, 0.5}}));
+}
+
+TEST_F(LineEditorChart, SetLineCoordinatesNeedsFourNumbers) {
+  Editor->SpeedButton1->Click();
+  const struct {
+    const char* Fields[4];
+    bool Added;
+  } Cases[] = {{{"1", "2", "abc", "4"}, false}, {{"", "2", "3", "4"}, false}, {{"1", "2,5", "30", "4"}, true}};
+  for (const auto& C : Cases) {
+    TDialogAnswer Fill;
+    Fill.Action = [&C](TObject* Dialog) {
+      auto* R = dynamic_cast<Trectfrm*>(Dialog);
+      ASSERT_NE(R, nullptr);
+      EXPECT_EQ(R->Caption(), "Line coordinates");
+      R->Edit1->SetText(C.Fields[0]);
+      R->Edit2->SetText(C.Fields[1]);
+      R->Edit3->SetText(C.Fields[2]);
+      R->Edit4->SetText(C.Fields[3]);
+      EXPECT_FALSE(R->CheckBox1->Visible());  // no "Insert topography" here
+      // Enter closes the dialog.
+      char16_t Key = u'\r';
+      R->FormKeyPress(nullptr, Key);
+      EXPECT_EQ(R->ModalResult(), mrOk);
+    };
+    QueueDialogAnswer(Fill);
+    ClearShownDialogs();
+    Editor->Setlinecoordinates1->Click();
+    EXPECT_EQ(Editor->Drawing(), !C.Added) << C.Fields[0] << C.Fields[2];
+    if (C.Added) {
+      EXPECT_EQ(Editor->LineVertices()[0], (arofcomplexM{{1, 2.5}, {30, 4}}));
+    } else {
+      EXPECT_TRUE(Editor->LineVertices()[0].empty());
+      ASSERT_EQ(ShownDialogs().size(), 2u);
+      EXPECT_NE(ShownDialogs()[1].Text.find(C.Fields[0][0] == '1' ? "\"Right\"" : "\"Left\""), std::string::npos)
+          << ShownDialogs()[1].Text;
+    }
+  }
+}
+
+TEST_F(LineEditorChart, GeographicCoordinatesBecomeUtmOnce) {
+  adata& P = Editor->Points();
+  const struct {
+    Double Lat, Lon;
+  } Stations[] = {{52.0003, 11.9995}, {51.9997, 12.0005}, {52.0, 12.0}, {52.001, 12.0}, {52.002, 12.0}};
+  for (size_t I = 0; I < 5; ++I) {
+    P[I].X = Stations[I].Lat;
+    P[I].Y = Stations[I].Lon;
+  }
+  Editor->SpeedButton5->Click();
+  EXPECT_NEAR(P[0].X, 705893.228, 0.01);
+  EXPECT_NEAR(P[1].Y, 5765256.316, 0.01);
+  EXPECT_EQ(UtmZone, 32);
+  EXPECT_TRUE(Editor->Drawing());  // a new line starts
+  // Pressed again: the points are metres now, and nothing changes.
+  const adata Before = P;
+  EXPECT_THROW(Editor->SpeedButton5->Click(), ERangeError);
+  for (size_t I = 0; I < 5; ++I) EXPECT_EQ(P[I].X, Before[I].X);
+  UtmZone = 30;
+}
+
+TEST_F(LineEditorChart, EqualScaleToggles) {
+  EXPECT_EQ(Editor->Chart1->LeftAxis()->EqualScale, 1);
+  Editor->SpeedButton6->Click();
+  for (TChartAxis* A : {Editor->Chart1->LeftAxis(), Editor->Chart1->BottomAxis(), Editor->Chart1->RightAxis(),
+                        Editor->Chart1->TopAxis()})
+    EXPECT_EQ(A->EqualScale, 0);
+  Editor->SpeedButton6->Click();
+  EXPECT_EQ(Editor->Chart1->BottomAxis()->EqualScale, 1);
 }
 
 }  // namespace

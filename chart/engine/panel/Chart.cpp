@@ -343,7 +343,7 @@ TChartHitInfo TCustomChart::PartAtPointEx(TPoint P, bool Strict) {
   }
   for (Integer I = SeriesTotal() - 1; I >= 0; --I) {
     TChartSeries* S = SeriesAt(I);
-    if (!S->Active()) continue;
+    if (!S->Active() || S->ExcludeFromClick) continue;
     if (Strict && !(S->OnClick || S->OnDblClick || OnClickSeries || PopupRequested)) continue;
     const Integer Pt = S->PointIndexAtPixel(P.X, P.Y);
     if (Pt >= 0) {

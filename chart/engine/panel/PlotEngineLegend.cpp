@@ -368,7 +368,7 @@ Integer TCustomChartLegend::CountItems() const {
   if (!FChart) return 0;
   if (EffectiveStyle == lsValues) {
     TChartSeries* S = ValuesSeries();
-    if (S && S->ShowInLegend()) N = S->PointCount();
+    if (S && S->ShowInLegend()) N = S->LegendItemCount();
   } else {
     for (Integer I = 0; I < FChart->SeriesTotal(); ++I) {
       TChartSeries* S = FChart->SeriesAt(I);

@@ -379,6 +379,8 @@ public:
   void CopyInto(TPersistent* Destination);
   void ApplyBrushContrast(TColor Color, TChartBrush* Brush, TColor BackColor);
   bool ClippingAllowed();
+  // The shape of the drawing device's pixels: horizontal over vertical
+  // pixels per millimetre; 1 when the device does not say.
   Double DeviceAspectRatio(TCanvas3D* Canvas);
 
   void CalcPlotRect();

@@ -417,9 +417,13 @@ bool TCustomPlotPanel::ClippingAllowed() {
 }
 
 Double TCustomPlotPanel::DeviceAspectRatio(TCanvas3D* Canvas) {
+  // The device's own pixel shape: horizontal against vertical pixels per
+  // millimetre (a screen's millimetres against a printer's would distort).
   HDC Dc = Canvas->DeviceContext();
-  const Integer V = GetDeviceCaps(Dc, VERTSIZE);
-  return V == 0 ? 0.0 : static_cast<Double>(GetDeviceCaps(Dc, HORZSIZE)) / V;
+  const Integer HS = GetDeviceCaps(Dc, HORZSIZE), VS = GetDeviceCaps(Dc, VERTSIZE);
+  const Integer HR = GetDeviceCaps(Dc, HORZRES), VR = GetDeviceCaps(Dc, VERTRES);
+  if (HS <= 0 || VS <= 0 || HR <= 0 || VR <= 0) return 1.0;
+  return (static_cast<Double>(HR) / HS) / (static_cast<Double>(VR) / VS);
 }
 
 // --- Printing -------------------------------------------------------------------------------------

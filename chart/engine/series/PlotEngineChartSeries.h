@@ -165,6 +165,9 @@ public:
   virtual Integer NumberOfPoints() const;
   virtual void DeletePointAt(Integer Index);
   virtual void DeletePointRange(Integer Start, Integer Quantity, bool RemoveGap = false);
+  // The items the series lists in a legend of values, and the point each
+  // one stands for.
+  virtual Integer LegendItemCount() { return PointCount(); }
   virtual Integer ValueIndexOfLegendItem(Integer Index) { return Index; }
   virtual TColor ColorOfLegendItem(Integer Index) { return ColorOfPoint(Index); }
   virtual std::string LegendTextOfItem(Integer Index, TLegendTextStyle Style);
@@ -196,7 +199,7 @@ public:
   void ExchangePointEntries(Integer A, Integer B);
   // Reorders every column (values, colours, labels): new point i := old
   // point Perm[i]; one notification of the dependents at the end.
-  void ApplyPointPermutation(const std::vector<Integer>& Perm);
+  virtual void ApplyPointPermutation(const std::vector<Integer>& Perm);
   // The series' mark drawing loop (the chart calls it after the points).
   virtual void DrawMarks();
   // Draws mark Index with Colour at P (the base of PaintPointMark).
@@ -332,6 +335,9 @@ public:
   TChartSeries* LinkedSeries = nullptr;
   Integer VisibleFirst = -1, VisibleLast = -1;
   bool ExcludeFromVertRange = false, ExcludeFromHorizRange = false;
+  // Kept out of the chart's click detection: its points and marks never
+  // answer a click on the chart (tools still reach them).
+  bool ExcludeFromClick = false;
   bool EditingLocked = false;
   bool HasOwnZValues = false;
   std::string DefaultSettings;

@@ -80,6 +80,12 @@ public:
   void TakeSettingsFrom(TChartValueList* Other);
   void Assign(TPersistent* Source) override;
   void MarkModified() { FModified = true; }
+  // Replaces the sum of absolute values until the list changes again (a
+  // series whose points hold a value twice counts it once).
+  void OverrideAbsSum(Double Value) {
+    if (FModified) RecalcStats(0);
+    FAbsSum = Value;
+  }
   bool Modified() const { return FModified; }
   // Set once SetValueAt stored a value out of the list's order (a point
   // dragged past its neighbour); cleared by sorting or emptying the list.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -132,7 +134,9 @@ TEST(ChartStoredForm, PrintingWritesOnePdfPagePerPageOfPoints) {
   Rig.Chart->SetMaxPointsPerPage(2);
   Rig.Chart->SetPage(2);
   ASSERT_EQ(Rig.Chart->PageCount(), 3);
-  const std::string File = (std::filesystem::temp_directory_path() / "chart_pages_test.pdf").string();
+  const std::string File = (std::filesystem::temp_directory_path() /
+                            ("chart_pages_test_" + std::to_string(::getpid()) + ".pdf"))
+                               .string();  // one per process: other checkouts run these tests at the same time
   std::filesystem::remove(File);
   TPrinter* P = Printer();
   P->SetOutputFileName(File);

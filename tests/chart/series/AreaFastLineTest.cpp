@@ -107,6 +107,49 @@ TEST(AreaSeries, AGradientReachesTheOriginBelowTheData) {
   for (Integer Y : {70, 120, 180, 205}) EXPECT_NE(Rig.Px(100, Y), clWhite) << "y " << Y;
 }
 
+TEST(AreaSeries, MergedColumnsGiveTheSamePixelsAsEverySegment) {
+  // Many points to a pixel column, single and stacked, with and without the
+  // area lines and the top line, the axis inverted, values off the plot.
+  const struct {
+    const char* Name;
+    TMultiArea Stack;
+    bool AreaLines, TopLine, Inverted;
+    Double Low, High;
+  } Cases[] = {{"single", maNone, true, true, false, 1, 9},
+               {"stacked", maStacked, true, true, false, 0, 4},
+               {"stacked 100 %", maStacked100, true, true, false, 1, 97},
+               {"no area lines", maNone, false, true, false, 1, 9},
+               {"no top line, inverted axis", maNone, true, false, true, 1, 9},
+               {"off the plot", maNone, true, true, false, -5, 15}};
+  for (const auto& C : Cases) {
+    std::vector<TColor> Pictures[2];
+    for (Integer Pass = 0; Pass < 2; ++Pass) {
+      TChartRig Rig;
+      if (C.Stack == maStacked100) Rig.Chart->LeftAxis()->SetFixedRange(0, 100);
+      Rig.Chart->BottomAxis()->SetInverted(C.Inverted);
+      std::mt19937 Random(5);
+      std::uniform_real_distribution<Double> Value(C.Low, C.High);
+      for (Integer K = 0; K < 3; ++K) {
+        auto* S = Rig.Add<TAreaSeries>();
+        S->SetSeriesColor(K == 0 ? clRed : K == 1 ? clBlue : clLime);
+        S->AreaLinesPen()->SetVisible(C.AreaLines);
+        S->AreaLinesPen()->SetColor(K == 1 ? clDefault : clBlack);
+        S->LinePen()->SetVisible(C.TopLine);
+        S->LinePen()->SetColor(clYellow);
+        S->MergeColumns = Pass == 0;
+        for (Integer I = 0; I < 6000; ++I) S->AppendXY(-0.5 + 11.0 * I / 6000, Value(Random));
+        if (C.Stack == maNone) break;
+      }
+      if (C.Stack != maNone) static_cast<TAreaSeries*>(Rig.Chart->SeriesAt(0))->SetMultiArea(C.Stack);
+      Rig.Draw();
+      Pictures[Pass] = AllPixels(Rig);
+    }
+    size_t Differences = 0;
+    for (size_t I = 0; I < Pictures[0].size(); ++I) Differences += Pictures[0][I] != Pictures[1][I];
+    EXPECT_EQ(Differences, 0u) << C.Name;
+  }
+}
+
 TEST(FastLine, MergedColumnsGiveTheSamePixelsAsEverySegment) {
   const struct {
     const char* Name;
@@ -243,14 +286,15 @@ TEST(FastLine, ItsSettingsStringAppliesDespiteTheBlankInItsTypeName) {
   EXPECT_EQ(B->LinePen()->Color(), clGreen);
   EXPECT_EQ(B->Marks()->Angle(), 30);
 
-  // The gallery's standard entries in their order (the pie joins later).
+  // The gallery's nine standard entries in their order.
   std::vector<TClass> Standard;
   for (Integer I = 0; I < RegisteredSeriesTypes->Count(); ++I)
     if (*RegisteredSeriesTypes->SeriesTypeAt(I)->GalleryPage == "Standard")
       Standard.push_back(RegisteredSeriesTypes->SeriesTypeAt(I)->SeriesClass);
   const std::vector<TClass> Expected{TLineSeries::StaticClass(),      TBarSeries::StaticClass(),
                                      THorizBarSeries::StaticClass(),  TAreaSeries::StaticClass(),
-                                     TPointSeries::StaticClass(),     TFastLineSeries::StaticClass(),
-                                     THorizLineSeries::StaticClass(), THorizAreaSeries::StaticClass()};
+                                     TPointSeries::StaticClass(),     TPieSeries::StaticClass(),
+                                     TFastLineSeries::StaticClass(),  THorizLineSeries::StaticClass(),
+                                     THorizAreaSeries::StaticClass()};
   EXPECT_EQ(Standard, Expected);
 }

@@ -41,6 +41,7 @@ TEST(SeriesRegistration, StandardTypesAndTheImageToolAreRegisteredOnce) {
   } Cases[] = {
       {TLineSeries::StaticClass(), "Line", 2},
       {TPointSeries::StaticClass(), "Point", 2},
+      {TPieSeries::StaticClass(), "Pie", 1},
       {THorizLineSeries::StaticClass(), "Horizontal\rLine", 1},
   };
   for (const auto& C : Cases) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +29,8 @@ size_t PdfPageCount(const std::string& Pdf) {
 }
 
 std::string TempPdf(const char* Name) {
-  return (std::filesystem::temp_directory_path() / (std::string("printers_test_") + Name + ".pdf")).string();
+  return (std::filesystem::temp_directory_path() / (std::string("printers_test_") + Name + "_" + std::to_string(::getpid()) + ".pdf"))
+      .string();  // one per process: other checkouts run these tests at the same time
 }
 
 }  // namespace

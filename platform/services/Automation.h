@@ -1,0 +1,70 @@
+#pragma once
+// Automation clients: objects of an outside program reached by class name,
+// called early-bound (an interface's method by its place in the interface's
+// table, counted with IUnknown's three and IDispatch's four methods first)
+// or late-bound (properties and methods by name).
+//
+// This platform has no system-wide automation servers: a class name reaches
+// only a server registered in this process (RegisterAutomationServer, which
+// tests use to record what a client asks). Connecting to a class nobody
+// registered raises EOleSysError, as the system does for a program that is
+// not installed.
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+SURVEY_DECLARE_EXCEPTION(EOleError, Exception);
+// A failure of the automation system itself (no such server, no connection).
+SURVEY_DECLARE_EXCEPTION(EOleSysError, EOleError);
+// A failure result of a call, or a name the object does not know.
+SURVEY_DECLARE_EXCEPTION(EOleException, EOleError);
+
+class TAutoObject;
+using TAutoObjectPtr = std::shared_ptr<TAutoObject>;
+
+// A value passed to or returned by a call, with its variant kind.
+struct TAutoValue {
+  enum TKind { Empty, Boolean, ShortInt, Integer4, PlainInteger, Currency, Real, Text, Object };
+  TKind Kind = Empty;
+  Double Number = 0;  // Boolean 0/1, the integers, the currency and real values
+  std::string String;
+  TAutoObjectPtr Obj;
+
+  static TAutoValue Of(bool B) { return {Boolean, B ? 1.0 : 0.0, {}, {}}; }
+  static TAutoValue Byte1(Integer V) { return {ShortInt, static_cast<Double>(V), {}, {}}; }
+  static TAutoValue Int4(Integer V) { return {Integer4, static_cast<Double>(V), {}, {}}; }
+  static TAutoValue Int(Integer V) { return {PlainInteger, static_cast<Double>(V), {}, {}}; }
+  static TAutoValue Money(Double V) { return {Currency, V, {}, {}}; }
+  static TAutoValue Of(Double V) { return {Real, V, {}, {}}; }
+  static TAutoValue Of(const std::string& S) { return {Text, 0, S, {}}; }
+  static TAutoValue Of(TAutoObjectPtr O) { return {Object, 0, {}, std::move(O)}; }
+};
+using TAutoArgs = std::vector<TAutoValue>;
+
+// An object of an automation server.
+class TAutoObject {
+public:
+  virtual ~TAutoObject() = default;
+  // Method Method of the interface Iid ("{B2933401-...}").
+  virtual TAutoValue Call(const std::string& Iid, Integer Method, const TAutoArgs& Args) = 0;
+  // A property read (or a method called) by name.
+  virtual TAutoValue Get(const std::string& Name, const TAutoArgs& Args) = 0;
+  virtual void Put(const std::string& Name, const TAutoValue& Value) = 0;
+
+  // The object a call returns; EOleException when it returns none.
+  TAutoObjectPtr CallObject(const std::string& Iid, Integer Method, const TAutoArgs& Args);
+  TAutoObjectPtr GetObject(const std::string& Name, const TAutoArgs& Args = {});
+};
+
+// Makes the server's application object for a class name; null when the
+// server cannot start.
+using TAutoServerFactory = std::function<TAutoObjectPtr()>;
+void RegisterAutomationServer(const std::string& ClassName, TAutoServerFactory Factory);
+void UnregisterAutomationServer(const std::string& ClassName);
+// The application object of the class's server. EOleSysError ("Invalid class
+// string" or "Server execution failed") when it cannot be had.
+TAutoObjectPtr ConnectAutomationServer(const std::string& ClassName);
