@@ -2,6 +2,7 @@
 // map popup menu and when its items show, the mouse zones and the status
 // text, the legend's place and the picture's transparency.
 #include "views/PseudoSection2d.h"
+#include "views/DynGdiPlus.h"
 
 #include "survey/Supermath2d.h"
 
@@ -60,6 +61,8 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   FPlanGraphs = std::make_unique<setting>();
   FPlanGraphs->FChart = this;
   MetafileUnitFactor = MeasureMetafileUnitFactor();
+  AcquireGdiPlus();
+  FHoldsGdiPlus = true;
   FNamedColours = BuildNamedColours();
   FFill = std::make_unique<TGradPalette>();
   FLine = std::make_unique<TGradPalette>();
@@ -191,7 +194,10 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   Title()->Text()->Clear();
 }
 
-TPseudoSection2d::~TPseudoSection2d() { ReleaseMapGLContext(); }
+TPseudoSection2d::~TPseudoSection2d() {
+  ReleaseMapGLContext();
+  if (FHoldsGdiPlus) ReleaseGdiPlus();
+}
 
 void TPseudoSection2d::SetDefaults() {
   FShowColorBar = true;

@@ -247,6 +247,7 @@ private:
   Integer FGLWidth = 0, FGLHeight = 0;
   std::vector<Byte> FPaletteTexture;  // RGBA per texture colour; empty until built
   std::string FSmoothError;
+  bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
 };
 
 // Metafile units per requested unit of our metafiles (1 here): every map

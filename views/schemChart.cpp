@@ -140,9 +140,9 @@ void TFormsurv::SpeedButton6Click(TObject*) {
 arofcomplexM TFormsurv::ActiveSelectionPolygon() {
   if (FLineVertices.empty()) return {};
   const Integer Last = static_cast<Integer>(FLineVertices.size()) - 1;
-  Integer Line = ActiveLineValue() - 1;
-  if (Line > Last) Line = Last;
-  if (Line < 0) return {};
+  // As BuildActiveLine chooses its line: the first below the range, the
+  // last above it.
+  const Integer Line = std::max(0, std::min(ActiveLineValue() - 1, Last));
   Double Height = SpinEdit1 ? SpinEdit1->Value() : 15;
   Double HalfWidth = 0;
   if (Chart1) {

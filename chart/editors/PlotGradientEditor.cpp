@@ -2,6 +2,7 @@
 
 #include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
+#include "chart/editors/PlotGalleryPanel.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/texts/PlotTranslate.h"
 #include "platform/controls/ComCtrls.h"
@@ -72,8 +73,57 @@ void TPlotGradientEditor::FormCreate(TObject*) {
   // The list sorts the names; each entry keeps its preset number.
   for (Integer I = 0; I < 17; ++I)
     Gallery->Items()->AddObject(GradientPresets[I].Name, reinterpret_cast<TObject*>(static_cast<NativeInt>(I)));
+  BuildDirections();
   TranslateControl(this);
   PageControl1->SetActivePage(TabSheet1);
+}
+
+// Ten flat charts whose back walls show the gradient in each direction.
+void TPlotGradientEditor::BuildDirections() {
+  Directions->SetDisplaySub(false);
+  Directions->SetNumRows(2);
+  Directions->SetNumCols(5);
+  for (Integer I = 0; I < 10; ++I) {
+    auto* C = new TGalleryChart(Directions);
+    Directions->AddChart(C);
+    C->SetHint(CBDirection->Items()->Strings(I));
+    C->SetShowHint(true);
+    C->Title()->Text()->Clear();
+    C->SetView3D(false);
+    C->SetAxisVisible(false);
+    TChartBackWall* Wall = C->BackWall();
+    Wall->Gradient()->SetVisible(true);
+    Wall->SetTransparent(false);
+    C->SetMarginLeft(16);
+    C->SetMarginTop(22);
+    C->SetMarginRight(16);
+    C->SetMarginBottom(22);
+    Wall->Gradient()->SetDirection(static_cast<TGradientDirection>(I));
+  }
+  Directions->LayoutCharts();
+}
+
+void TPlotGradientEditor::RefreshDirections() {
+  if (!FGradient || !Directions) return;
+  for (Integer I = 0; I < Directions->ChartCount(); ++I) {
+    TPlotGradient* G = Directions->GalleryChartAt(I)->BackWall()->Gradient();
+    G->SetStartColor(FGradient->StartColor());
+    G->SetMidColor(FGradient->MidColor());
+    G->SetEndColor(FGradient->EndColor());
+  }
+}
+
+void TPlotGradientEditor::SelectDirection() {
+  const Integer D = FGradient ? static_cast<Integer>(FGradient->Direction()) : -1;
+  if (D >= 0 && D < Directions->ChartCount()) Directions->SelectChart(Directions->GalleryChartAt(D));
+}
+
+void TPlotGradientEditor::DirectionsChangeChart(TObject*) {
+  if (Loading || !FGradient) return;
+  const Integer D = Directions->Charts()->IndexOf(Directions->SelectedChart());
+  if (D < 0 || D == static_cast<Integer>(FGradient->Direction())) return;
+  CBDirection->SetItemIndex(D);
+  CBDirectionChange(CBDirection);
 }
 
 void TPlotGradientEditor::ShowGradient(TPlotGradient* Gradient) {
@@ -91,6 +141,7 @@ void TPlotGradientEditor::ShowGradient(TPlotGradient* Gradient) {
   EnableGeneral();
   EnableMidAndRadial();
   RefreshPreview();
+  SelectDirection();
 }
 
 void TPlotGradientEditor::RefreshControls() {
@@ -108,6 +159,7 @@ void TPlotGradientEditor::RefreshControls() {
   TrackBar2->SetPosition(FGradient->RadialY());
   LRadialY->SetCaption(IntToStr(FGradient->RadialY()));
   for (TButtonColor* B : {BStart, BMid, BEnd}) B->Invalidate();
+  RefreshDirections();
 }
 
 void TPlotGradientEditor::RefreshPreview() {
@@ -120,6 +172,7 @@ void TPlotGradientEditor::RefreshPreview() {
   G->SetEndColor(FGradient->EndColor());
   G->SetBalance(FGradient->Balance());
   FPreview->InvalidateWindow();
+  RefreshDirections();
 }
 
 void TPlotGradientEditor::EnableGeneral() {
@@ -160,6 +213,7 @@ void TPlotGradientEditor::CBDirectionChange(TObject*) {
   EnableMidAndRadial();
   if (!IsLinear(FGradient->Direction())) Gallery->SetItemIndex(-1);
   RefreshPreview();
+  SelectDirection();
   FChanged = true;
 }
 
@@ -237,6 +291,7 @@ void TPlotGradientEditor::ApplyPreset(Integer Index) {
   RefreshControls();
   EnableMidAndRadial();
   RefreshPreview();
+  SelectDirection();
   FChanged = true;
 }
 
@@ -285,6 +340,8 @@ void TPlotGradientEditor::Publish(TPublisher<TPlotGradientEditor>& P) {
   P.Field("TrackBar2", &TPlotGradientEditor::TrackBar2);
   P.Field("LRadialX", &TPlotGradientEditor::LRadialX);
   P.Field("LRadialY", &TPlotGradientEditor::LRadialY);
+  P.Field("TabSheet4", &TPlotGradientEditor::TabSheet4);
+  P.Field("Directions", &TPlotGradientEditor::Directions);
   P.Field("Panel1", &TPlotGradientEditor::Panel1);
   P.Field("BOk", &TPlotGradientEditor::BOk);
   P.Field("BCancel", &TPlotGradientEditor::BCancel);
@@ -302,6 +359,7 @@ void TPlotGradientEditor::Publish(TPublisher<TPlotGradientEditor>& P) {
   P.Method("TrackBar2Change", &TPlotGradientEditor::TrackBar2Change);
   P.Method("GalleryClick", &TPlotGradientEditor::GalleryClick);
   P.Method("BCancelClick", &TPlotGradientEditor::BCancelClick);
+  P.Method("DirectionsChangeChart", &TPlotGradientEditor::DirectionsChangeChart);
 }
 
 TPlotGradientEditor* CreateGradientEditor(TComponent* Owner, TPlotGradient* Gradient, bool NoEndColor) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class TButton;
+class TChartGalleryPanel;
 class TCheckBox;
 class TComboBox;
 class TGroupBox;
@@ -84,6 +85,8 @@ public:
   TTrackBar* TrackBar2 = nullptr;
   TLabel* LRadialX = nullptr;
   TLabel* LRadialY = nullptr;
+  TTabSheet* TabSheet4 = nullptr;
+  TChartGalleryPanel* Directions = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* BOk = nullptr;
   TButton* BCancel = nullptr;
@@ -102,10 +105,14 @@ public:
   void TrackBar2Change(TObject* Sender);
   void GalleryClick(TObject* Sender);
   void BCancelClick(TObject* Sender);
+  void DirectionsChangeChart(TObject* Sender);
   static void Publish(TPublisher<TPlotGradientEditor>& P);
 
 private:
   void EnableGeneral();
+  void BuildDirections();
+  void RefreshDirections();
+  void SelectDirection();
   void EnableMidAndRadial();
   void Restore();
   TPlotGradient* FGradient = nullptr;

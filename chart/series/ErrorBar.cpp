@@ -319,6 +319,10 @@ bool THighLowSeries::AcceptsSourceSeries(TChartSeries* Series) const {
   return Series && Series != this && Series->InheritsFrom(THighLowSeries::StaticClass());
 }
 
+bool THighLowSeries::AcceptsTypeChangeFrom(TChartSeries* Series) const {
+  return Series && Series != this && Series->ClassType() == ClassType();
+}
+
 std::vector<std::string> THighLowSeries::ListGalleryVariants() const {
   return {MsgNormal, MsgFilled, MsgNoLines, ProMsgNoHigh, ProMsgNoLow};
 }

@@ -113,6 +113,8 @@ public:
   Integer PointIndexAtPixel(Integer X, Integer Y) override;
   Integer AddRandomPoints(Integer Count, bool OnlyMandatory) override;
   bool AcceptsSourceSeries(TChartSeries* Series) const override;
+  // Only a series of its own class may be turned into a high-low series.
+  bool AcceptsTypeChangeFrom(TChartSeries* Series) const override;
   void TakeSettingsFrom(TPersistent* Source) override;
 
   // Drawing state: pixels of the previous point.

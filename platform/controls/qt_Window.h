@@ -36,12 +36,23 @@ private:
   std::shared_ptr<TDibImage> FImage;
 };
 
+// The regular width of a vertical bar and height of a horizontal one.
+constexpr Integer DefaultScrollBarSize = 17;
+
 struct TScrollBarState {
   SCROLLINFO Info;
   bool Shown = false;
   bool Enabled = true;
   QScrollBar* Widget = nullptr;
+  // Flat bars (after InitializeFlatSB): their look, background and size.
+  Integer Mode = FSB_REGULAR_MODE;
+  COLORREF Background = CLR_DEFAULT;
+  Integer Size = DefaultScrollBarSize;
 };
+
+// A window's scroll bar drawn in the regular look or, for a window with
+// flat bars, in the flat or Encarta look over its own background colour.
+QScrollBar* NewScrollBarWidget(HWND Owner, Integer Bar, QWidget* Parent);
 
 struct TTimerEntry {
   QTimer* Timer = nullptr;
@@ -71,6 +82,7 @@ struct TWndHandleTag {
   HRGN WindowRgn = nullptr;
   bool RedrawOff = false;
   win::TScrollBarState Bars[2];
+  bool FlatScrollBars = false;  // InitializeFlatSB was called
   std::map<NativeUInt, win::TTimerEntry> Timers;
 };
 

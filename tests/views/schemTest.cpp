@@ -341,9 +341,13 @@ TEST_F(LineEditorChart, ClickTogglesTheFirstOfEqualStations) {
   EXPECT_EQ(SelectedIndexes(), (std::vector<Integer>{3}));
   EXPECT_EQ(Editor->Series1->StoredPointColor(3), static_cast<TColor>(0xFF0000));
   EXPECT_EQ(Editor->Series1->StoredPointColor(0), clWhite);
-  // The marks tip: x, y and the name.
+  // The marks tip over a station: x, y and the name.
   Editor->Points()[3].Name = "4";
   EXPECT_EQ(Editor->MarksTipText(3), "50 5 4");
+  Paint();
+  const TPoint Over = Pixel(50, 5);
+  Editor->Chart1->ProcessMouseMove({}, Over.X, Over.Y);
+  EXPECT_EQ(Editor->Chart1->Hint(), "50 5 4");
 }
 
 TEST_F(LineEditorChart, RightClickOnAStationSetsItsCoordinates) {
@@ -509,6 +513,39 @@ TEST_F(LineEditorChart, GeographicCoordinatesBecomeUtmOnce) {
   EXPECT_THROW(Editor->SpeedButton5->Click(), ERangeError);
   for (size_t I = 0; I < 5; ++I) EXPECT_EQ(P[I].X, Before[I].X);
   UtmZone = 30;
+}
+
+TEST_F(LineEditorChart, PaintsSelectedStationsAndTheActiveLine) {
+  Editor->BuildActiveLine(1);
+  Editor->LineVertices()[0] = {{0, 10}, {40, 10}};
+  Editor->BuildActiveLine(1);
+  Editor->LineVertices()[1] = {{30, -1}, {30, 14}};
+  // Whether a colour shows within a pixel of P.
+  auto Shows = [](TBitmap& B, TPoint P, TColor Colour) {
+    for (Integer Dy = -1; Dy <= 1; ++Dy)
+      for (Integer Dx = -1; Dx <= 1; ++Dx)
+        if (B.Canvas()->Pixels(P.X + Dx, P.Y + Dy) == Colour) return true;
+    return false;
+  };
+  const TColor Red = static_cast<TColor>(255), Blue = static_cast<TColor>(0xFF0000);
+  const struct {
+    Integer Active;
+    TColor First, Second;
+  } Cases[] = {{0, Red, clBlack}, {1, clBlack, Red}};
+  for (const auto& C : Cases) {
+    Editor->SelectLinePoints(C.Active);
+    Select({3});
+    Editor->DrawPointsAndLines();
+    Paint();
+    std::unique_ptr<TBitmap> B(Editor->Chart1->PanelBitmap());
+    // Inside the marker, off its centre (where a name's arrow starts) and
+    // off the grid lines through it (the axes are drawn in front).
+    EXPECT_EQ(B->Canvas()->Pixels(Pixel(50, 5).X - 2, Pixel(50, 5).Y - 2), Blue) << "selected station";
+    EXPECT_EQ(B->Canvas()->Pixels(Pixel(51, 15).X - 2, Pixel(51, 15).Y - 2), clWhite) << "other station";
+    EXPECT_TRUE(Shows(*B, Pixel(20, 10), C.First)) << "line 1, active " << C.Active + 1;
+    EXPECT_FALSE(Shows(*B, Pixel(20, 10), C.Second)) << "line 1, active " << C.Active + 1;
+    EXPECT_TRUE(Shows(*B, Pixel(30, 4), C.Second)) << "line 2, active " << C.Active + 1;
+  }
 }
 
 TEST_F(LineEditorChart, EqualScaleToggles) {

@@ -1,5 +1,6 @@
 // Axes: label steps, the values that receive labels, and label texts.
 #include "chart/engine/PlotEngine.h"
+#include "chart/engine/procs/PlotValueFormat.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -154,7 +155,7 @@ std::string TChartAxis::LabelTextOfValue(Double Value) {
       Text = FormatDateTime(Fmt, Value);
     }
   } else {
-    Text = FormatFloat(FAxisValuesFormat, Value);
+    Text = FormatChartValue(FAxisValuesFormat, Value);
   }
   if (FParentChart && FParentChart->OnGetAxisLabel && !FSuppressLabelHook)
     FParentChart->OnGetAxisLabel(this, nullptr, -1, Text);

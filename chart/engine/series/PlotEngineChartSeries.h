@@ -194,6 +194,8 @@ public:
   virtual void SortAfterSampleFill();
   virtual void FillSampleValues(Integer Count = 0);
   virtual bool AcceptsSourceSeries(TChartSeries* Series) const { return Series != this; }
+  // Whether a series of this class may take the place of Series (the change-of-type gallery).
+  virtual bool AcceptsTypeChangeFrom(TChartSeries* Series) const { return Series != this; }
   virtual bool FunctionAcceptsSource(TChartSeries* Source);
   virtual Integer DefaultSampleCount() const { return 25; }
   void ExchangePointEntries(Integer A, Integer B);

@@ -1,6 +1,7 @@
 // Series texts, legend items, data links and sample values.
 #include "chart/engine/PlotEngine.h"
 
+#include "chart/engine/procs/PlotValueFormat.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
@@ -14,12 +15,14 @@ std::string TextOr(const std::string& Text, const char* Default) { return Text.e
 
 // --- texts ------------------------------------------------------------------------------------
 
-std::string TChartSeries::MarkValueText(Integer Index) { return FormatFloat(FValueFormat, MarkValueAt(Index)); }
+std::string TChartSeries::MarkValueText(Integer Index) {
+  return FormatChartValue(FValueFormat, MarkValueAt(Index));
+}
 
 std::string TChartSeries::MarkXText(Integer Index) {
   const Double V = FNotMandatory->ValueAt(Index);
   if (ActiveHorizAxis) return ActiveHorizAxis->LabelTextOfValue(V);
-  return FormatFloat(FValueFormat, V);
+  return FormatChartValue(FValueFormat, V);
 }
 
 std::string TChartSeries::PercentText(Integer Index, bool WithTotal) {
@@ -28,7 +31,7 @@ std::string TChartSeries::PercentText(Integer Index, bool WithTotal) {
   std::string Text = FormatFloat(FPercentFormat, P);
   if (WithTotal) {
     const std::string Pattern = FMarks->MultiLine() ? "%s\rof %s" : "%s of %s";
-    Text = Format(Pattern, {Text, FormatFloat(FValueFormat, Total)});
+    Text = Format(Pattern, {Text, FormatChartValue(FValueFormat, Total)});
   }
   return Text;
 }
@@ -72,7 +75,7 @@ std::string TChartSeries::LegendTextOfItem(Integer Index, TLegendTextStyle Style
   const Double V = MainValueAt(J);
   auto ValueText = [&] {
     if (FMandatory->DateTime()) return FormatDateTime(DateTimeFormatFor(V), V);
-    return FormatFloat(FValueFormat, V);
+    return FormatChartValue(FValueFormat, V);
   };
   auto PercentTextOf = [&] {
     const Double Sum = FMandatory->SumOfAbsValues();
@@ -81,7 +84,7 @@ std::string TChartSeries::LegendTextOfItem(Integer Index, TLegendTextStyle Style
   auto XText = [&] {
     const Double X = FX->ValueAt(J);
     if (ActiveHorizAxis) return ActiveHorizAxis->LabelTextOfValue(X);
-    return FormatFloat(FValueFormat, X);
+    return FormatChartValue(FValueFormat, X);
   };
   const std::string Col = Label.empty() ? std::string() : std::string(1, LegendColumnSeparator);
   const std::string Sep(1, LegendColumnSeparator);

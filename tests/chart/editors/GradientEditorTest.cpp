@@ -3,6 +3,7 @@
 // after a preset, and the swatch of a gradient button.
 #include "EditorsTestSupport.h"
 
+#include "chart/editors/PlotGalleryPanel.h"
 #include "chart/editors/PlotGradientEditor.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
@@ -151,4 +152,22 @@ TEST_F(GradientEditorTest, TheButtonSwatchShowsStartAndEndAtItsEnds) {
   EXPECT_TRUE((Reddish(AtLeft) && Bluish(AtRight)) || (Bluish(AtLeft) && Reddish(AtRight)))
       << std::hex << AtLeft << " " << AtRight;
   EXPECT_EQ(Img->GetColor(S.Left, Y) & 0xFFFFFF, 0u) << "a black outline for a visible gradient";
+}
+
+TEST_F(GradientEditorTest, TheDirectionGalleryFollowsAndSetsTheDirection) {
+  Run(false, mrOk, [&](TPlotGradientEditor* E) {
+    TChartGalleryPanel* D = E->Directions;
+    ASSERT_EQ(D->ChartCount(), 10);
+    EXPECT_EQ(D->NumRows(), 2);
+    EXPECT_EQ(D->NumCols(), 5);
+    EXPECT_EQ(D->GalleryChartAt(7)->Hint(), "Radial");
+    EXPECT_EQ(D->GalleryChartAt(3)->BackWall()->Gradient()->Direction(), gdRightLeft);
+    EXPECT_EQ(D->GalleryChartAt(0)->BackWall()->Gradient()->StartColor(), clBlue) << "the gradient's colours";
+    D->GalleryChartAt(7)->Click();
+    EXPECT_EQ(Gradient.Direction(), gdRadial);
+    EXPECT_EQ(E->CBDirection->Text(), "Radial");
+    EXPECT_TRUE(E->TrackBar1->Enabled());
+    Preset(E, "Space");
+    EXPECT_EQ(D->SelectedChart(), D->GalleryChartAt(gdFromTopLeft));
+  });
 }
