@@ -11,6 +11,7 @@
 #include "chart/engine/procs/PlotProcs.h"
 #include "chart/engine/texts/PlotRussian.h"
 #include "chart/engine/texts/PlotTranslate.h"
+#include "chart/series/CandleCh.h"
 #include "chart/series/Series.h"
 #include "chart/series/StatChar.h"
 #include "platform/controls/Forms.h"
@@ -35,6 +36,7 @@ void StartUnits() {
   PlotEngineStartup();
   PlotFunciStartup();
   RegisterChartSeriesClasses();
+  CandleChStartup();
   StatCharStartup();
   ChartEditorsStartup();
   RegisterPseudoSection2dClasses();
@@ -45,6 +47,7 @@ void StartUnits() {
 void FinishUnits() {
   ChartEditorsShutdown();
   StatCharShutdown();
+  CandleChShutdown();
   PlotFunciShutdown();
   PlotEngineShutdown();
   PlotEngineSeriesShutdown();

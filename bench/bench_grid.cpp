@@ -125,6 +125,21 @@ void BM_PaintScreen(benchmark::State& State) {
 }
 BENCHMARK(BM_PaintScreen)->Arg(0)->Arg(500000)->Arg(-1)->Unit(benchmark::kMillisecond);
 
+// A page down through the scroll bar and the repaint, with proportional thumbs.
+void BM_PageDownProportional(benchmark::State& State) {
+  TExtStringGrid* G = ScreenGrid();
+  G->SetScrollProportional(State.range(0) != 0);
+  G->SetTopRow(1);
+  for (auto _ : State) {
+    SendMessage(G->Handle(), WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    G->Repaint();
+  }
+  State.counters["top_row"] = G->TopRow();
+  State.counters["h_bar"] = ScrollBarVisible(G->Handle(), SB_HORZ);
+  G->SetScrollProportional(false);
+}
+BENCHMARK(BM_PageDownProportional)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 }  // namespace
 
 namespace {
@@ -186,5 +201,68 @@ void BM_RowMapping(benchmark::State& State) {
   benchmark::DoNotOptimize(Sum);
 }
 BENCHMARK(BM_RowMapping);
+
+}  // namespace
+
+namespace {
+
+// 1,000,000 x 10 cells; column 1 holds row mod 1000, so that ">500" hides half the rows.
+TExtStringGrid* FilterGrid() {
+  static TExtStringGrid* G = [] {
+    auto* Grid = new TExtStringGrid(nullptr);
+    Fill(*Grid, [](TExtStringGrid& T, Integer C, Integer R, const std::string& S) { T.SetRawCellText(C, R, S); });
+    for (Integer R = 1; R < Rows; ++R) Grid->SetRawCellText(1, R, std::to_string(R % 1000));
+    return Grid;
+  }();
+  return G;
+}
+
+void SetCondition(TExtStringGrid* G, Integer Col, const std::string& Cond) {
+  G->Filter()->Clear();
+  auto* F = static_cast<TFilterData*>(G->Filter()->Add());
+  F->SetColumn(SmallInt(Col));
+  F->SetCondition(Cond);
+}
+
+// Switching the filter on (arg 0: ">500" on the numbers; 1: "*1*2*3" on the
+// short numbers) and off again, each within its limit.
+void BM_FilterOn(benchmark::State& State) {
+  TExtStringGrid* G = FilterGrid();
+  SetCondition(G, State.range(0) == 0 ? 1 : 2, State.range(0) == 0 ? ">500" : "*1*2*3");
+  for (auto _ : State) {
+    State.PauseTiming();
+    G->SetFilterActive(false);
+    State.ResumeTiming();
+    G->SetFilterActive(true);
+  }
+  State.counters["rows_left"] = G->RowCount();
+  G->SetFilterActive(false);
+}
+BENCHMARK(BM_FilterOn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FilterOff(benchmark::State& State) {
+  TExtStringGrid* G = FilterGrid();
+  SetCondition(G, 1, ">500");
+  for (auto _ : State) {
+    State.PauseTiming();
+    G->SetFilterActive(true);
+    State.ResumeTiming();
+    G->SetFilterActive(false);
+  }
+  State.counters["rows"] = G->RowCount();
+}
+BENCHMARK(BM_FilterOff)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One screen painted with half the rows filtered out, against BM_PaintScreen.
+void BM_PaintScreenFiltered(benchmark::State& State) {
+  TExtStringGrid* G = ScreenGrid();
+  SetCondition(G, 1, "<0");
+  G->SetFilterActive(true);
+  G->SetTopRow(State.range(0) < 0 ? G->RowCount() : static_cast<Integer>(State.range(0)));
+  for (auto _ : State) G->Repaint();
+  State.counters["rows_left"] = G->RowCount();
+  G->SetFilterActive(false);
+}
+BENCHMARK(BM_PaintScreenFiltered)->Arg(0)->Arg(250000)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

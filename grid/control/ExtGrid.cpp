@@ -1,6 +1,9 @@
 #include "grid/control/ExtGrid.h"
+#include "grid/support/ZizIviControls.h"
 
 #include "grid/control/ExtRichEdit.h"
+#include "grid/dragdrop/GrdDD.h"
+#include "grid/editors/GridEditors.h"
 #include "grid/support/GridTheme.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Forms.h"
@@ -59,6 +62,8 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FBackGround = std::make_unique<TBackGround>(this);
   FHiddenRows = std::make_unique<TOwnedCollection>(this, TGridItem::StaticClass());
   FFilter = std::make_unique<TFilter>(this);
+  FAutoMergedColumns = std::make_unique<TIntList>(0, 0);
+  FAutoMergedColumns->SetOnChange(TIntList::TChangeEvent([this](TObject*, Integer, Integer) { RemergeColumns(); }));
   FSelectionColor = static_cast<TColor>(RGB(182, 202, 234));
   FFooterCalcMode = -1;
 
@@ -172,6 +177,10 @@ void TExtStringGrid::CreateWnd() {
   FRichConverter->SetTransparent(true);
   if (FColumnSize->Save()) LoadColumnWidths();
   SetTimer(Handle(), 111, 500);
+  if (FScrollType != ssNormal) {
+    InitFlatScroll();
+    UpdateFlatScroll();
+  }
 }
 
 void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
@@ -224,6 +233,8 @@ void TExtStringGrid::SetRowCount(Integer Value) {
   if (FFixedRowAlways && FLoadedFixedRows < RowCount()) TBaseGrid::SetFixedRows(FLoadedFixedRows);
   SetBaseRowCount(RowCount());
   FFooterPanel->Invalidate();
+  UpdateProportionalVScroll();
+  UpdateProportionalHScroll();
 }
 
 void TExtStringGrid::SetColCount(Integer Value) {
@@ -231,6 +242,8 @@ void TExtStringGrid::SetColCount(Integer Value) {
   if (ColCount() > 1 && FFixedColAlways) TBaseGrid::SetFixedCols(1);
   FFooterPanel->Invalidate();
   SetBounds(Left(), Top(), Width(), Height());
+  UpdateProportionalHScroll();
+  UpdateProportionalVScroll();
 }
 
 void TExtStringGrid::SetDefaultRowHeight(Integer Value) {
@@ -326,8 +339,8 @@ void TExtStringGrid::SetFlat(bool Value) {
 }
 
 void TExtStringGrid::SetAutoSize(bool Value) {
-  // Sizing columns to their contents comes with the column sizing code.
   FAutoSize = Value;
+  if (Value) AutoSizeColumns(false, 10);
 }
 
 void TExtStringGrid::SetMaxEditLength(Integer Value) {
@@ -692,15 +705,6 @@ void TExtStringGrid::RevertCellEdit() {
 }
 
 
-void TExtStringGrid::DisplayCellText(Integer ACol, Integer ARow, std::string& Value) {
-  CalcCellText(ACol, ARow, Value);
-  bool IsFloat = false;
-  std::string Fmt = FFloatFormat;
-  if (FOnGetFloatFormat) FOnGetFloatFormat(this, ACol, ARow, IsFloat, Fmt);
-  Double V = 0;
-  if (IsFloat && TryStrToFloat(Value, V) && std::isfinite(V)) Value = Format(Fmt, {V});
-}
-
 TCellType TExtStringGrid::CellTypeOf(Integer ACol, Integer ARow) {
   TCellGraphic* G = CellGraphicOf(ACol, ARow);
   return G ? G->CellType() : ctEmpty;
@@ -710,7 +714,6 @@ TCellGraphic* TExtStringGrid::CellGraphicOf(Integer ACol, Integer ARow) {
   return dynamic_cast<TCellGraphic*>(CellGraphicRef(ACol, ARow));
 }
 
-TPoint TExtStringGrid::CellGraphicSize(Integer, Integer) { return {0, 0}; }
 TPoint TExtStringGrid::CellGraphicPrintSize(Integer, Integer) { return {0, 0}; }
 
 void TExtStringGrid::SelectionChanged(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom) {
@@ -748,13 +751,9 @@ void TExtStringGrid::EllipsisClick(const std::string& Text, std::string& Result)
   Result = S;
 }
 
-bool TExtStringGrid::RowPassesFilter(Integer) { return true; }
-
 void TExtStringGrid::AfterPasteHook(TPoint, TGridRect, bool) {}
 
 void TExtStringGrid::CalcCellText(Integer ACol, Integer ARow, std::string& Value) { Value = ReadCellText(ACol, ARow); }
-
-void TExtStringGrid::ExportCellText(Integer ACol, Integer ARow, std::string& Value) { CalcCellText(ACol, ARow, Value); }
 
 void TExtStringGrid::ImportCellText(Integer ACol, Integer ARow, const std::string& Value) {
   SetRawCellText(ACol, ARow, Value);
@@ -924,28 +923,6 @@ void TExtStringGrid::EditorHidden(Integer ACol, Integer ARow, bool Cancelled) {
   CellEdited(ACol, ARow);
 }
 
-void TExtStringGrid::CellAppearance(Integer ACol, Integer ARow, TGridDrawState& AState, bool Print, bool,
-                                    bool, TBrush* ABrush, TColor& ColorTo, TFont* AFont, TAlignment& HAlign,
-                                    TVAlignment& VAlign) {
-  if (AState.Contains(gdFixed)) {
-    AFont->Assign(FFixedFont.get());
-    ABrush->SetColor(FixedColor());
-  } else if (AState.Contains(gdSelected) && FShowSelection) {
-    ABrush->SetColor(FSelectionColor);
-    AFont->SetColor(FSelectionTextColor);
-  }
-  if (const TCellProperties* P = RawCellProps(ACol, ARow)) {
-    HAlign = P->Alignment();
-    VAlign = P->VAlignment();
-    if (P->BrushColorTo() != clNone) ColorTo = P->BrushColorTo();
-  } else {
-    VAlign = FVAlignment;
-  }
-  if (Print) GetCellPrintColor(ACol, ARow, AState, ABrush, AFont);
-  else GetCellColor(ACol, ARow, AState, ABrush, AFont);
-  GetCellAlignment(ACol, ARow, HAlign, VAlign);
-}
-
 // ---------------------------------------------------------------- streaming
 
 void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
@@ -1008,7 +985,7 @@ void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
   P.Property("ScrollWidth", &T::ScrollWidth, &T::SetScrollWidth).NoDefault();
   P.Property("ScrollSynch", &T::ScrollSynch, &T::SetScrollSynch).Default(false);
   P.Property("ScrollProportional", &T::ScrollProportional, &T::SetScrollProportional).Default(false);
-  P.Property("ScrollHints", &T::ScrollHints, &T::SetScrollHints).Default(false);
+  P.Property("ScrollHints", &T::ScrollHints, &T::SetScrollHints).Default(shNone);
   P.Property("OemConvert", &T::OemConvert, &T::SetOemConvert).Default(false);
   P.Property("FixedFooters", &T::FixedFooters, &T::SetFixedFooters).Default(0);
   P.Property("FixedRightCols", &T::FixedRightCols, &T::SetFixedRightCols).Default(0);
@@ -1107,13 +1084,19 @@ void AddTransparentStyle(HWND Window) {
   SetWindowStyle(Window, GetWindowStyle(Window), GetWindowExStyle(Window) | WS_EX_TRANSPARENT);
 }
 
+void RegisterGridResources();  // generated from grid/CMakeLists.txt
+
 void RegisterGridClasses() {
   static bool Done = false;
   if (Done) return;
   Done = true;
+  StartGridDragDrop();
+  RegisterGridResources();
   RegisterGridsClasses();
   LoadThemeLibrary();
   RegisterClasses({TBaseGrid::StaticClass(), TExtStringGrid::StaticClass(), TExtGridUndoRedo::StaticClass(),
                    TFooterPanel::StaticClass(), TExtRichEdit::StaticClass()});
   RegisterPictureContainerClasses();
+  RegisterGridEditorClasses();
+  RegisterGridSupportClasses();
 }

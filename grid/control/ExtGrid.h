@@ -4,7 +4,10 @@
 // row operations the program's dialogs use to fill it.
 #include "grid/base/BaseGrid.h"
 #include "grid/control/ExtGridOptions.h"
+#include "grid/control/ExtGridTypes.h"
 #include "grid/html/PictureContainer.h"
+#include "grid/support/ZizIvi.h"
+#include "grid/text/VovAdor.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/ImgList.h"
 
@@ -12,60 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-SURVEY_ENUM(TGridLook, glStandard, glSoft, glClassic, glQol, glXP);
-// The scroll-bar kinds; the stored forms name them "ssNormal", "ssFlat" and
-// "ssEncarta" (the middle name is taken by the scroll-bar style here).
-enum TScrollType { ssNormal, ssFlatBars, ssEncarta };
-SURVEY_ENUM_NAMES(TScrollType, "ssNormal", "ssFlat", "ssEncarta");
-SURVEY_ENUM(TSortStyle, ssAutomatic, ssAlphabetic, ssNumeric, ssDate, ssAlphaNoCase, ssAlphaCase, ssShortDateEU,
-            ssShortDateUS, ssCustom, ssFinancial, ssAnsiAlphaCase, ssAnsiAlphaNoCase, ssRaw, ssHTML, ssImages,
-            ssCheckBox, ssUnicode);
-SURVEY_ENUM(TCellBorder, cbTop, cbLeft, cbRight, cbBottom);
-using TCellBorders = TSet<TCellBorder>;
-
-// Events (the sender first, as every event).
-using TGridCellEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol)>;
-using TGridColEvent = TEvent<void(TObject* Sender, Integer ACol)>;
-using TGridRowEvent = TEvent<void(TObject* Sender, Integer ARow)>;
-using TGridColorEvent =
-    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, TGridDrawState AState, TBrush* ABrush, TFont* AFont)>;
-using TGridBorderEvent =
-    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, TPen* APen, TCellBorders& Borders)>;
-using TGridAlignEvent =
-    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, TAlignment& HAlign, TVAlignment& VAlign)>;
-using TGridFormatEvent =
-    TEvent<void(TObject* Sender, Integer ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix)>;
-using TGridCheckTextEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value)>;
-using TGridHintEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, std::string& HintStr)>;
-using TGridChangingEvent = TEvent<void(TObject* Sender, Integer OldIndex, Integer NewIndex, bool& Allow)>;
-using TGridCellChangingEvent =
-    TEvent<void(TObject* Sender, Integer OldRow, Integer OldCol, Integer NewRow, Integer NewCol, bool& Allow)>;
-using TGridBoolEvent = TEvent<void(TObject* Sender, bool& Allow)>;
-using TGridRowBoolEvent = TEvent<void(TObject* Sender, Integer ARow, bool& Allow)>;
-using TGridColBoolEvent = TEvent<void(TObject* Sender, Integer ACol, bool& Allow)>;
-using TGridCellBoolEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, bool& Value)>;
-using TGridValidateEvent =
-    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value, bool& Valid)>;
-using TGridValidateWideEvent =
-    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, WideString& Value, bool& Valid)>;
-using TGridRectEvent = TEvent<void(TObject* Sender, TRect R)>;
-using TGridEditorTypeEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, TEditorType& AEditor)>;
-using TGridFloatFormatEvent =
-    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, bool& IsFloat, std::string& FloatFormat)>;
-using TGridEllipsEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, std::string& S)>;
-using TGridClickCellEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow)>;
-using TGridCheckEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, bool State)>;
-using TGridRadioEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, Integer AIdx)>;
-using TGridSelectionEvent =
-    TEvent<void(TObject* Sender, Integer ALeft, Integer ATop, Integer ARight, Integer ABottom)>;
-using TGridNodeEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ARowReal)>;
-using TGridBeforeNodeEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ARowReal, bool& Allow)>;
-using TGridCompareEvent = TEvent<void(TObject* Sender, const std::string& Str1, const std::string& Str2, Integer& Res)>;
-using TGridRawCompareEvent = TEvent<void(TObject* Sender, Integer ACol, Integer Row1, Integer Row2, Integer& Res)>;
-using TGridColumnSizeEvent = TEvent<void(TObject* Sender, Integer ACol, Integer& AWidth)>;
-using TGridCustomCellDrawEvent = TEvent<void(TObject* Sender, TCanvas* Canvas, Integer ACol, Integer ARow,
-                                             TGridDrawState AState, TRect ARect, bool Printing)>;
 
 #define GRID_EVENT(Type, Name)                                  \
 public:                                                         \
@@ -130,6 +79,7 @@ class TExtStringGrid : public TBaseGrid {
   GRID_EVENT(TGridRectEvent, OnCellsChanged)
   GRID_EVENT(TGridEditorTypeEvent, OnGetEditorType)
   GRID_EVENT(TGridFloatFormatEvent, OnGetFloatFormat)
+  GRID_EVENT(TGridProgressEvent, OnFilterProgress)
   GRID_EVENT(TGridEllipsEvent, OnEllipsClick)
   GRID_EVENT(TGridClickCellEvent, OnButtonClick)
   GRID_EVENT(TGridCheckEvent, OnCheckBoxClick)
@@ -139,7 +89,7 @@ class TExtStringGrid : public TBaseGrid {
   GRID_EVENT(TNotifyEvent, OnRichEditSelectionChange)
   GRID_EVENT(TNotifyEvent, OnEditingDone)
   GRID_EVENT(TGridSelectionEvent, OnSelectionChanged)
-  GRID_EVENT(TGridHintEvent, OnScrollHint)
+  GRID_EVENT(TGridScrollHintEvent, OnScrollHint)
   GRID_EVENT(TGridColBoolEvent, OnColumnSize)
   GRID_EVENT(TGridColBoolEvent, OnColumnMove)
   GRID_EVENT(TGridRowBoolEvent, OnRowSize)
@@ -259,12 +209,37 @@ public:
   void SetURLShow(bool Value);
   bool URLFull() const { return FURLFull; }
   void SetURLFull(bool Value);
+  // Scroll bars: regular, flat or Encarta, their colour and width,
+  // proportional thumbs, hints while the thumb is dragged, tracking.
   TScrollType ScrollType() const { return FScrollType; }
-  void SetScrollType(TScrollType Value) { FScrollType = Value; }
+  void SetScrollType(TScrollType Value);
   TColor ScrollColor() const { return FScrollColor; }
-  void SetScrollColor(TColor Value) { FScrollColor = Value; }
+  void SetScrollColor(TColor Value);
   Integer ScrollWidth() const { return FScrollWidth; }
-  void SetScrollWidth(Integer Value) { FScrollWidth = Value; }
+  void SetScrollWidth(Integer Value);
+  bool ScrollProportional() const { return FScrollProportional; }
+  void SetScrollProportional(bool Value);
+  TScrollHintType ScrollHints() const { return FScrollHints; }
+  void SetScrollHints(TScrollHintType V) { FScrollHints = V; }
+  bool ScrollSynch() const { return FScrollSynch; }
+  void SetScrollSynch(bool V) { FScrollSynch = V; }
+  bool FlatScrollActive() const { return FFlatScrollActive; }
+  THintWindow* HintWindow() const { return FHintWindow; }
+  bool HintShowing() const { return FHintShowing; }
+  void InitFlatScroll();
+  void DoneFlatScroll();
+  void SetFlatScrollProp(Integer Index, Integer Value);
+  void ShowFlatScrollBar(Integer Bar, bool Show);
+  void ApplyScrollStyle();
+  void ApplyScrollColor();
+  void ApplyScrollWidth();
+  void SyncFlatVScroll();
+  void SyncFlatHScroll();
+  void UpdateFlatScroll();
+  void UpdateProportionalHScroll();
+  void UpdateProportionalVScroll();
+  // Scrolls so that the cell stands in the middle of the view (when it was out of view).
+  void ScrollCellIntoCenter(Integer ACol, Integer ARow);
   bool Hovering() const { return FHovering; }
   void SetHovering(bool Value) { FHovering = Value; }
   TImageList* GridImages() const { return FGridImages; }
@@ -324,12 +299,6 @@ public:
   void SetIntelliZoom(bool V) { FIntelliZoom = V; }
   bool URLEdit() const { return FURLEdit; }
   void SetURLEdit(bool V) { FURLEdit = V; }
-  bool ScrollSynch() const { return FScrollSynch; }
-  void SetScrollSynch(bool V) { FScrollSynch = V; }
-  bool ScrollProportional() const { return FScrollProportional; }
-  void SetScrollProportional(bool V) { FScrollProportional = V; }
-  bool ScrollHints() const { return FScrollHints; }
-  void SetScrollHints(bool V) { FScrollHints = V; }
   bool OemConvert() const { return FOemConvert; }
   void SetOemConvert(bool V) { FOemConvert = V; }
   bool FixedAsButtons() const { return FFixedAsButtons; }
@@ -346,8 +315,24 @@ public:
   void SetLookupHistory(bool V) { FLookupHistory = V; }
   bool HideFocusRect() const { return FHideFocusRect; }
   void SetHideFocusRect(bool V) { FHideFocusRect = V; }
+  // The row filter: switching it on hides every normal row that fails the
+  // Filter items (into the hidden-row store); switching it off brings them back.
   bool FilterActive() const { return FFilterActive; }
-  void SetFilterActive(bool V) { FFilterActive = V; }
+  void SetFilterActive(bool Value);
+  void ApplyFilter();
+  Integer FilterSavedFixedRows() const { return FFilterSavedFixedRows; }
+  // Typed cell values (through ReadCellText and WriteCellText).
+  Integer CellAsInteger(Integer ACol, Integer ARow);
+  Extended CellAsFloat(Integer ACol, Integer ARow);
+  // A NaN or an infinity writes an empty cell.
+  void SetCellAsFloat(Integer ACol, Integer ARow, Double Value);
+  void SetCellAsDate(Integer ACol, Integer ARow, Double Value);
+  bool ZeroDateShown() const { return FZeroDateShown; }
+  void SetZeroDateShown(bool V) { FZeroDateShown = V; }
+  bool CopyDisplayText() const { return FCopyDisplayText; }
+  void SetCopyDisplayText(bool V) { FCopyDisplayText = V; }
+  bool CopyHTMLTags() const { return FCopyHTMLTags; }
+  void SetCopyHTMLTags(bool V) { FCopyHTMLTags = V; }
 
   // State other parts of the grid read.
   bool IsWinXP() const { return FIsWinXP; }
@@ -426,6 +411,18 @@ public:
   bool CellCommentOf(Integer ACol, Integer ARow, std::string& Comment);
   void CellErrorRange(Integer ACol, Integer ARow, Integer& From, Integer& Len);
   bool CellRotationOf(Integer ACol, Integer ARow, Integer& Angle);
+  // Frees the cell's graphic (a virtual check box's is not the grid's); false without one.
+  bool RemoveCellGraphic(Integer ACol, Integer ARow);
+  // The image indexes of a ctImages cell, else null.
+  TIntList* CellImageList(Integer ACol, Integer ARow);
+  // The graphic with the size the painter gives it, whether text is painted
+  // beside it, and its alignment.
+  TCellGraphic* CellGraphicLayout(Integer ACol, Integer ARow, Integer& Width, Integer& Height, bool& TextToo,
+                                  TCellHAlign& HAlign, TCellVAlign& VAlign);
+  // The pixel size of the cell's text with its margins (within the column's width when asked).
+  void CellTextExtent(Integer ACol, Integer ARow, bool LimitToColumn, TPoint& Size);
+  // Left, or right for a number with AutoNumAlign; the cell's own alignment; then OnGetAlignment.
+  void ResolveCellAlignment(Integer ACol, Integer ARow, TAlignment& HAlign, TVAlignment& VAlign);
   // Display and real indexes: hidden rows leave the grid; no column is hidden.
   Integer RealColOf(Integer ACol) const { return ACol; }
   Integer DisplayColOf(Integer ACol) const { return ACol; }
@@ -458,6 +455,25 @@ public:
   // in ColumnSize.Section of ColumnSize.Key (nothing without both).
   void StoreColumnWidths();
   void LoadColumnWidths();
+  // Columns whose equal neighbouring cells are merged: a change of the list
+  // splits every vertical merge and merges the listed columns again, each
+  // later column only inside the groups of the ones before it.
+  TIntList* AutoMergedColumns() const { return FAutoMergedColumns.get(); }
+  void SetAutoMergedColumns(TIntList* Value);
+  void RemergeColumns();
+  // Merges runs of equal texts among the normal rows of a column; without
+  // MergeAlways only within the vertical merges already made in other columns.
+  void MergeColumnCells(Integer ACol, bool MergeAlways);
+  // Splits every merged cell of a column above the last normal row.
+  void SplitColumnCells(Integer ACol);
+  // Sizing columns to their widest cell (within MinColWidth..MaxColWidth, 0: no limit).
+  void AutoSizeColumn(Integer ACol, bool DoNotShrink);
+  void AutoSizeCol(Integer ACol) { AutoSizeColumn(ACol, false); }
+  void AutoSizeColumns(bool IncludeFixed, Integer Extra);
+  Integer MinColWidth() const { return FMinColWidth; }
+  void SetMinColWidth(Integer Value) { FMinColWidth = Value; }
+  Integer MaxColWidth() const { return FMaxColWidth; }
+  void SetMaxColWidth(Integer Value) { FMaxColWidth = Value; }
   // Gives column ACol (-1: the last) the client width the others leave.
   void StretchColumnToFit(Integer ACol);
   // Within 4 pixels of a column border in the header rows, or of a row border in the header columns.
@@ -536,6 +552,7 @@ public:
   void LastRowChanged() override;
   void Invalidate() override;
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  void Dispatch(TMessage& Message) override;
 
   static void Publish(TPublisher<TExtStringGrid>& P);
 
@@ -557,8 +574,12 @@ protected:
   void RowHeightsChanged() override;
   void SizeChanged(Integer OldColCount, Integer OldRowCount) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // After the framework set its bars: proportional thumbs and flat bars.
+  void UpdateScrollRange() override;
 
 private:
+  void GridScrollMessage(TMessage& Message, bool Vertical);
+  void ShowScrollHint(bool Vertical, Integer Index);
   void LookChanged(TObject* Sender);
   void HeadersChanged(TObject* Sender);
   void RowHeadersChanged(TObject* Sender);
@@ -596,6 +617,8 @@ private:
   std::unique_ptr<TFilter> FFilter;
   mutable std::unique_ptr<TOwnedCollection> FHiddenRows;
   std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems;
+  std::unique_ptr<TIntList> FAutoMergedColumns;
+  Integer FMinColWidth = 0, FMaxColWidth = 0;
   std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
   std::unique_ptr<TBitmap> FRowIndicator;
   TFooterPanel* FFooterPanel = nullptr;
@@ -651,11 +674,18 @@ private:
   TColor FHintColor = clInfoBk;
   bool FSelectionRTFKeep = false, FHintShowCells = false, FHintShowLargeText = false, FHintShowSizing = false;
   bool FHTMLHint = false, FIntelliPan = false, FIntelliZoom = true, FURLEdit = false;
-  bool FScrollSynch = false, FScrollProportional = false, FScrollHints = false, FOemConvert = false;
+  bool FScrollSynch = false, FScrollProportional = false, FOemConvert = false;
+  TScrollHintType FScrollHints = shNone;
+  bool FFlatScrollActive = false, FHintShowing = false;
+  THintWindow* FHintWindow = nullptr;
   bool FFixedAsButtons = false;
   std::string FFloatFormat = "%.2f";
   bool FIntegralHeight = false, FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
   bool FHideFocusRect = false, FFilterActive = false;
+  Integer FFilterSavedFixedRows = 0;
+  bool FZeroDateShown = true, FCopyDisplayText = true, FCopyHTMLTags = true;
+  // The Filter items read once for a filter run (empty outside one).
+  std::vector<TFilterCondition> FFilterConditions;
 };
 
 #undef GRID_EVENT

@@ -82,8 +82,21 @@ void TExtStringGrid::RowHeightsChanged() {
 }
 
 void TExtStringGrid::SizeChanged(Integer OldColCount, Integer OldRowCount) {
-  TBaseGrid::SizeChanged(OldColCount, OldRowCount);
+  if (!Parent()) {
+    TBaseGrid::SizeChanged(OldColCount, OldRowCount);
+    return;
+  }
   if (FColumnSize->Stretch()) StretchColumnToFit(FColumnSize->StretchColumn());
+  TBaseGrid::SizeChanged(OldColCount, OldRowCount);
+  if (FFlatScrollActive) {
+    const bool V = VisibleRowCount() + TBaseGrid::FixedRows() < RowCount();
+    ShowFlatScrollBar(SB_VERT, V);
+    if (V) SyncFlatVScroll();
+    const bool H = VisibleColCount() + TBaseGrid::FixedCols() < ColCount();
+    ShowFlatScrollBar(SB_HORZ, H);
+    if (H) SyncFlatHScroll();
+  }
+  if (FFixedFooters > 0 || FFixedRightCols > 0) Invalidate();
 }
 
 void TExtStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {

@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 Integer ClampToLimits(Integer Value, Integer Lower, Integer Upper);
 Integer LargerOf(Integer A, Integer B);
@@ -75,3 +76,31 @@ std::string ProperCaseText(std::string_view S);
 std::string EncodeWideText(std::u16string_view W);
 // The packed form back; any other text is read as UTF-8.
 std::u16string DecodeWideText(std::string_view S);
+
+// Filter conditions: terms joined by "&" (and) or ";", "^", "|" (or),
+// strictly left to right; a term is a comparison ("<", ">": numbers, then
+// dates in the short date format, then texts byte by byte) or a wildcard
+// pattern ("*", "?", "!" negates, quotes are skipped). "=" is dropped.
+bool MatchFilterCondition(std::string_view Condition, std::string_view Value, bool CaseSensitive);
+bool MatchFilterTerm(std::string_view Term, std::string_view Value, bool CaseSensitive);
+bool MatchFilterPattern(std::string_view Pattern, std::string_view Value);
+// Day, month and year in the order of the short date format, split by the
+// date separator; the year as written.
+bool TryParseShortDate(std::string_view S, TDateTime& Date);
+
+// A condition read once and matched against many values.
+class TFilterCondition {
+public:
+  TFilterCondition(std::string_view Condition, bool CaseSensitive);
+  ~TFilterCondition();
+  TFilterCondition(TFilterCondition&&) noexcept;
+  TFilterCondition& operator=(TFilterCondition&&) noexcept;
+  bool Matches(std::string_view Value) const;
+  struct TTerm;
+
+private:
+  bool FCaseSensitive;
+  bool FCompares = false;
+  std::vector<TTerm> FTerms;
+  std::vector<char> FJoins;  // 0 for the first term, else the operator before the term
+};

@@ -273,7 +273,8 @@ protected:
   // Moves the current cell by keyboard (the anchor stays with Shift and range selection).
   void MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor, bool Show);
   void ClampInView(Integer ACol, Integer ARow);
-  void UpdateScrollRange();
+  // Sets both bars from the top-left cell; descendants may refine them after.
+  virtual void UpdateScrollRange();
   // After rows were taken out or put back directly: the current cell, the
   // anchor and the top row stay inside the rows there are.
   void RowsRearranged();

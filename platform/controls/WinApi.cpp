@@ -1,11 +1,14 @@
 // Windows: the handle records, their geometry, the widgets that show them,
 // painting and device contexts on the retained surfaces, scroll bars.
 #include "platform/controls/WinApi.h"
+#include "platform/controls/InputMethod.h"
 #include "platform/controls/qt_Window.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -40,7 +43,6 @@ std::vector<std::unique_ptr<TWindowSurface>>& OrphanSurfaces() {
   static auto* V = new std::vector<std::unique_ptr<TWindowSurface>>;
   return *V;
 }
-constexpr Integer ScrollBarSize = 17;
 constexpr Integer CaptionHeight = 19;
 constexpr Integer ToolCaptionHeight = 15;
 
@@ -105,7 +107,7 @@ void PlaceScrollBars(HWND W) {
       continue;
     }
     if (!S.Widget) {
-      S.Widget = new QScrollBar(Bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, W->Widget);
+      S.Widget = NewScrollBarWidget(W, Bar, W->Widget);
       HWND Owner = W;
       QObject::connect(S.Widget, &QAbstractSlider::actionTriggered, S.Widget, [Owner, Bar](int Action) {
         Guarded([&] {
@@ -156,9 +158,10 @@ void PlaceScrollBars(HWND W) {
     B->setValue(In.nPos);
     B->setEnabled(S.Enabled);
     if (Bar == SB_VERT)
-      B->setGeometry(Wd - I.Right, I.Top, ScrollBarSize, Ht - I.Top - I.Bottom);
+      B->setGeometry(Wd - I.Right, I.Top, S.Size, Ht - I.Top - I.Bottom);
     else
-      B->setGeometry(I.Left, Ht - I.Bottom, Wd - I.Left - I.Right, ScrollBarSize);
+      B->setGeometry(I.Left, Ht - I.Bottom, Wd - I.Left - I.Right, S.Size);
+    B->update();
     B->show();
   }
 }
@@ -249,8 +252,8 @@ TRect InternalInsets(HWND W) {
   if ((W->Style & WS_BORDER) && ExternalInsets(W) == TRect{}) B += 1;
   if (!IsTopLevel(W) && (W->Style & WS_DLGFRAME) && !(W->Style & WS_BORDER)) B += 3;
   TRect R{B, B, B, B};
-  if (W->Bars[SB_VERT].Shown) R.Right += ScrollBarSize;
-  if (W->Bars[SB_HORZ].Shown) R.Bottom += ScrollBarSize;
+  if (W->Bars[SB_VERT].Shown) R.Right += W->Bars[SB_VERT].Size;
+  if (W->Bars[SB_HORZ].Shown) R.Bottom += W->Bars[SB_HORZ].Size;
   return R;
 }
 
@@ -315,6 +318,7 @@ TWindowWidget::TWindowWidget(HWND Wnd, QWidget* Parent, Qt::WindowFlags Flags)
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   setFocusPolicy(Parent ? Qt::NoFocus : Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled, Parent == nullptr);
 }
 
 void TWindowWidget::paintEvent(QPaintEvent* Event) {
@@ -468,6 +472,24 @@ void TWindowWidget::keyPressEvent(QKeyEvent* E) {
   if (Vk) RouteKey(Vk, true, Text);
   E->accept();
 }
+void TWindowWidget::inputMethodEvent(QInputMethodEvent* E) {
+  const QString T = E->commitString();
+  if (!T.isEmpty())
+    DeliverInputMethodText(std::u16string(reinterpret_cast<const char16_t*>(T.utf16()), static_cast<size_t>(T.size())));
+  E->accept();
+}
+
+QVariant TWindowWidget::inputMethodQuery(Qt::InputMethodQuery Query) const {
+  // The composition is shown by the input method itself.
+  if (Query == Qt::ImEnabled) return true;
+  return QWidget::inputMethodQuery(Query);
+}
+
+void TWindowWidget::dragEnterEvent(QDragEnterEvent* E) { HandleDragEvent(E); }
+void TWindowWidget::dragMoveEvent(QDragMoveEvent* E) { HandleDragEvent(E); }
+void TWindowWidget::dragLeaveEvent(QDragLeaveEvent* E) { HandleDragEvent(E); }
+void TWindowWidget::dropEvent(QDropEvent* E) { HandleDragEvent(E); }
+
 void TWindowWidget::keyReleaseEvent(QKeyEvent* E) {
   const Word Vk = QtKeyToVk(E);
   if (Vk && !E->isAutoRepeat()) RouteKey(Vk, false, u"");
@@ -941,7 +963,7 @@ Integer GetSystemMetrics(Integer Index) {
     case SM_CXFULLSCREEN: return PrimaryWorkAreaRect().Width();
     case SM_CYFULLSCREEN: return PrimaryWorkAreaRect().Height() - CaptionHeight;
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL:
-    case SM_CYVTHUMB: case SM_CXHTHUMB: return ScrollBarSize;
+    case SM_CYVTHUMB: case SM_CXHTHUMB: return DefaultScrollBarSize;
     case SM_CYCAPTION: return CaptionHeight;
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
@@ -1295,4 +1317,95 @@ bool EnableScrollBar(HWND Wnd, Integer Which, bool Enable) {
 bool ScrollBarVisible(HWND Wnd, Integer Which) {
   TScrollBarState* S = Bar(Wnd, Which);
   return S && S->Shown;
+}
+
+// --- Flat scroll bars -----------------------------------------------------------
+
+namespace {
+void SetBarSize(HWND W, Integer Which, Integer Size) {
+  TScrollBarState& S = W->Bars[Which];
+  if (S.Size == Size) return;
+  const TSize Old = ClientSize(W);
+  S.Size = Size;
+  SyncWidget(W);
+  ClientSizeMaybeChanged(W, Old);
+}
+}  // namespace
+
+bool InitializeFlatSB(HWND Wnd) {
+  HWND W = Live(Wnd);
+  if (!W || W->MessageOnly) return false;
+  W->FlatScrollBars = true;
+  return true;
+}
+
+bool UninitializeFlatSB(HWND Wnd) {
+  HWND W = Live(Wnd);
+  if (!W || !W->FlatScrollBars) return false;
+  W->FlatScrollBars = false;
+  for (Integer Which : {SB_HORZ, SB_VERT}) {
+    W->Bars[Which].Mode = FSB_REGULAR_MODE;
+    W->Bars[Which].Background = CLR_DEFAULT;
+    SetBarSize(W, Which, DefaultScrollBarSize);
+  }
+  PlaceScrollBars(W);
+  return true;
+}
+
+bool FlatSB_SetScrollProp(HWND Wnd, Cardinal Index, NativeInt Value, bool) {
+  HWND W = Live(Wnd);
+  if (!W || !W->FlatScrollBars) return false;
+  switch (Index) {
+    case WSB_PROP_VSTYLE:
+    case WSB_PROP_HSTYLE:
+      if (Value != FSB_REGULAR_MODE && Value != FSB_ENCARTA_MODE && Value != FSB_FLAT_MODE) return false;
+      W->Bars[Index == WSB_PROP_VSTYLE ? SB_VERT : SB_HORZ].Mode = static_cast<Integer>(Value);
+      break;
+    case WSB_PROP_VBKGCOLOR:
+    case WSB_PROP_HBKGCOLOR:
+      W->Bars[Index == WSB_PROP_VBKGCOLOR ? SB_VERT : SB_HORZ].Background = static_cast<COLORREF>(Value);
+      break;
+    case WSB_PROP_CXVSCROLL:
+    case WSB_PROP_CYHSCROLL:
+      // A bar narrower than its arrows cannot be used; one wider than a screen is no bar.
+      if (Value < 4 || Value > 200) return false;
+      SetBarSize(W, Index == WSB_PROP_CXVSCROLL ? SB_VERT : SB_HORZ, static_cast<Integer>(Value));
+      break;
+    default: return false;
+  }
+  PlaceScrollBars(W);
+  return true;
+}
+
+bool FlatSB_GetScrollProp(HWND Wnd, Cardinal Index, NativeInt* Value) {
+  HWND W = Live(Wnd);
+  if (!W || !W->FlatScrollBars || !Value) return false;
+  switch (Index) {
+    case WSB_PROP_VSTYLE: *Value = W->Bars[SB_VERT].Mode; return true;
+    case WSB_PROP_HSTYLE: *Value = W->Bars[SB_HORZ].Mode; return true;
+    case WSB_PROP_VBKGCOLOR: *Value = W->Bars[SB_VERT].Background; return true;
+    case WSB_PROP_HBKGCOLOR: *Value = W->Bars[SB_HORZ].Background; return true;
+    case WSB_PROP_CXVSCROLL: *Value = W->Bars[SB_VERT].Size; return true;
+    case WSB_PROP_CYHSCROLL: *Value = W->Bars[SB_HORZ].Size; return true;
+    default: return false;
+  }
+}
+
+Integer FlatSB_SetScrollInfo(HWND Wnd, Integer Which, const SCROLLINFO& Info, bool Redraw) {
+  return SetScrollInfo(Wnd, Which, Info, Redraw);
+}
+
+bool FlatSB_ShowScrollBar(HWND Wnd, Integer Which, bool Show) { return ShowScrollBar(Wnd, Which, Show); }
+
+std::shared_ptr<TDibImage> GetWindowFrameImage(HWND Wnd) {
+  HWND W = Live(Wnd);
+  if (!W || !W->Widget) return TDibImage::Create(0, 0, 32);
+  const QImage Img = W->Widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  auto Out = TDibImage::Create(Img.width(), Img.height(), 32);
+  for (Integer Y = 0; Y < Img.height(); ++Y) {
+    const auto* Line = reinterpret_cast<const QRgb*>(Img.constScanLine(Y));
+    for (Integer X = 0; X < Img.width(); ++X)
+      Out->SetColor(X, Y, RGB(qRed(Line[X]), qGreen(Line[X]), qBlue(Line[X])));
+  }
+  return Out;
 }

@@ -201,6 +201,27 @@ bool GetScrollRange(HWND Wnd, Integer Bar, Integer* Min, Integer* Max);
 bool EnableScrollBar(HWND Wnd, Integer Bar, bool Enable);
 bool ScrollBarVisible(HWND Wnd, Integer Bar);
 
+// Flat scroll bars: the same window scroll bars, drawn flat or in the
+// Encarta look over a background colour, with their own width and height.
+// Until InitializeFlatSB a window's bars are regular and the property call
+// fails; UninitializeFlatSB gives them back their regular look and size.
+enum : Cardinal {
+  WSB_PROP_CYVSCROLL = 0x1, WSB_PROP_CXHSCROLL = 0x2, WSB_PROP_CYHSCROLL = 0x4, WSB_PROP_CXVSCROLL = 0x8,
+  WSB_PROP_CXHTHUMB = 0x10, WSB_PROP_CYVTHUMB = 0x20, WSB_PROP_VBKGCOLOR = 0x40, WSB_PROP_HBKGCOLOR = 0x80,
+  WSB_PROP_VSTYLE = 0x100, WSB_PROP_HSTYLE = 0x200
+};
+enum : Integer { FSB_REGULAR_MODE = 0, FSB_ENCARTA_MODE = 1, FSB_FLAT_MODE = 2 };
+// "No colour set": the bar's background is the system scroll-bar colour.
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+bool InitializeFlatSB(HWND Wnd);
+bool UninitializeFlatSB(HWND Wnd);
+bool FlatSB_SetScrollProp(HWND Wnd, Cardinal Index, NativeInt Value, bool Redraw);
+bool FlatSB_GetScrollProp(HWND Wnd, Cardinal Index, NativeInt* Value);
+Integer FlatSB_SetScrollInfo(HWND Wnd, Integer Bar, const SCROLLINFO& Info, bool Redraw);
+bool FlatSB_ShowScrollBar(HWND Wnd, Integer Bar, bool Show);
+// The whole window as shown, frame and scroll bars included (what a user sees).
+std::shared_ptr<TDibImage> GetWindowFrameImage(HWND Wnd);
+
 // --- Cursors ----------------------------------------------------------------
 
 // Stock cursor ids for LoadCursor(0, ...).

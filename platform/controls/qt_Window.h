@@ -36,12 +36,23 @@ private:
   std::shared_ptr<TDibImage> FImage;
 };
 
+// The regular width of a vertical bar and height of a horizontal one.
+constexpr Integer DefaultScrollBarSize = 17;
+
 struct TScrollBarState {
   SCROLLINFO Info;
   bool Shown = false;
   bool Enabled = true;
   QScrollBar* Widget = nullptr;
+  // Flat bars (after InitializeFlatSB): their look, background and size.
+  Integer Mode = FSB_REGULAR_MODE;
+  COLORREF Background = CLR_DEFAULT;
+  Integer Size = DefaultScrollBarSize;
 };
+
+// A window's scroll bar drawn in the regular look or, for a window with
+// flat bars, in the flat or Encarta look over its own background colour.
+QScrollBar* NewScrollBarWidget(HWND Owner, Integer Bar, QWidget* Parent);
 
 struct TTimerEntry {
   QTimer* Timer = nullptr;
@@ -71,6 +82,7 @@ struct TWndHandleTag {
   HRGN WindowRgn = nullptr;
   bool RedrawOff = false;
   win::TScrollBarState Bars[2];
+  bool FlatScrollBars = false;  // InitializeFlatSB was called
   std::map<NativeUInt, win::TTimerEntry> Timers;
 };
 
@@ -111,6 +123,9 @@ extern void (*QuitReceived)(Integer ExitCode);
 void DeliverQueued();
 // Wakes the event loop so that the queue and pending paints are served.
 void WakeLoop();
+// The toolkit's drag events over a widget, handed to the drop target of the
+// window under the pointer (the drag-and-drop unit).
+void HandleDragEvent(QEvent* Event);
 // Calls the hooks of a kind.
 void CallHooks(Integer Kind, Integer Code, WPARAM WParam, LPARAM LParam);
 // Mouse routing used by the widget and by SendMouseInput.
@@ -136,6 +151,12 @@ protected:
   void wheelEvent(QWheelEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   void keyReleaseEvent(QKeyEvent* Event) override;
+  void inputMethodEvent(QInputMethodEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dragLeaveEvent(QDragLeaveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
   void leaveEvent(QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;

@@ -154,6 +154,7 @@ TEST_F(StoredGrid, TheFormShowsHeadersCellsBlocksAndLines) {
   TExtStringGrid* G = F->ExtStringGrid1;
   G->MergeCellRange(1, 1, 2, 2);
   G->EnsureCellProps(1, 1)->SetBrushColor(clRed);
+  G->FocusCell(3, 3, true);  // a selected block would show the selection colour
   auto Img = Shot(G);
   const TRect Block = G->SpannedCellRect(2, 2);
   EXPECT_EQ(Block, Rect(36, 21, 164, 63));

@@ -570,7 +570,8 @@ void TCustomAxisPanel::PaintLegendColorBox(const TRect& Rect) {
 
 void TCustomAxisPanel::GetChildren(TGetChildProc Proc, TComponent* Root) {
   TCustomPlotPanelExtended::GetChildren(Proc, Root);
-  for (Integer I = 0; I < SeriesTotal(); ++I) Proc(SeriesAt(I));
+  for (Integer I = 0; I < SeriesTotal(); ++I)
+    if (SeriesAt(I)->StoredWithChart) Proc(SeriesAt(I));
 }
 
 void TCustomAxisPanel::TakeSettingsFrom(TPersistent* Source) {

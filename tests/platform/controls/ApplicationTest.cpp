@@ -291,3 +291,57 @@ TEST_F(App, FlashWindowSwapsTheCaptionLookAndReportsTheOldOne) {
 }
 
 }  // namespace
+
+namespace {
+// Pixels of a colour down the middle of a window's right-hand vertical bar.
+Integer ColouredInVerticalBar(HWND Wnd, Integer BarWidth, COLORREF Colour) {
+  auto Img = GetWindowFrameImage(Wnd);
+  Integer N = 0;
+  for (Integer Y = 0; Y < Img->Height; ++Y)
+    if (Img->GetColor(Img->Width - BarWidth / 2 - 1, Y) == Colour) ++N;
+  return N;
+}
+}  // namespace
+
+TEST_F(App, FlatScrollBarsTakeTheirStyleColourAndWidthOnlyAfterInitialising) {
+  TForm* F = NewForm();
+  auto* C = new TCustomControl(F);
+  C->SetParent(F);
+  C->SetBounds(0, 0, 200, 120);
+  F->Show();
+  SCROLLINFO Si;
+  Si.fMask = SIF_ALL;
+  Si.nMax = 99;
+  Si.nPage = 10;
+  SetScrollInfo(C->Handle(), SB_VERT, Si, true);
+  const Integer Regular = C->ClientWidth();
+  const COLORREF Red = RGB(255, 0, 0);
+  // Until the window has flat bars the properties are refused.
+  EXPECT_FALSE(FlatSB_SetScrollProp(C->Handle(), WSB_PROP_VBKGCOLOR, Red, true));
+  EXPECT_EQ(ColouredInVerticalBar(C->Handle(), 17, Red), 0);
+
+  ASSERT_TRUE(InitializeFlatSB(C->Handle()));
+  EXPECT_TRUE(FlatSB_SetScrollProp(C->Handle(), WSB_PROP_VSTYLE, FSB_FLAT_MODE, true));
+  EXPECT_TRUE(FlatSB_SetScrollProp(C->Handle(), WSB_PROP_VBKGCOLOR, Red, true));
+  EXPECT_TRUE(FlatSB_SetScrollProp(C->Handle(), WSB_PROP_CXVSCROLL, 30, true));
+  EXPECT_FALSE(FlatSB_SetScrollProp(C->Handle(), WSB_PROP_CXVSCROLL, 0, true)) << "no bar of no width";
+  EXPECT_EQ(C->ClientWidth(), Regular - 13);
+  // The track below the thumb shows the colour over the bar's new width.
+  EXPECT_GT(ColouredInVerticalBar(C->Handle(), 30, Red), 40);
+  NativeInt Mode = -1;
+  ASSERT_TRUE(FlatSB_GetScrollProp(C->Handle(), WSB_PROP_VSTYLE, &Mode));
+  EXPECT_EQ(Mode, FSB_FLAT_MODE);
+
+  // The flat calls work on the window's own bar.
+  Si.fMask = SIF_POS;
+  Si.nPos = 40;
+  FlatSB_SetScrollInfo(C->Handle(), SB_VERT, Si, true);
+  EXPECT_EQ(GetScrollPos(C->Handle(), SB_VERT), 40);
+  FlatSB_ShowScrollBar(C->Handle(), SB_VERT, false);
+  EXPECT_FALSE(ScrollBarVisible(C->Handle(), SB_VERT));
+  FlatSB_ShowScrollBar(C->Handle(), SB_VERT, true);
+
+  ASSERT_TRUE(UninitializeFlatSB(C->Handle()));
+  EXPECT_EQ(C->ClientWidth(), Regular);
+  EXPECT_EQ(ColouredInVerticalBar(C->Handle(), 17, Red), 0);
+}

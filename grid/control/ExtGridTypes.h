@@ -1,0 +1,64 @@
+#pragma once
+// The data grid's enumerations and event types.
+#include "grid/base/BaseGrid.h"
+#include "grid/control/ExtGridOptions.h"
+
+#include <string>
+
+SURVEY_ENUM(TGridLook, glStandard, glSoft, glClassic, glQol, glXP);
+// The scroll-bar kinds; the stored forms name them "ssNormal", "ssFlat" and
+// "ssEncarta" (the middle name is taken by the scroll-bar style here).
+enum TScrollType { ssNormal, ssFlatBars, ssEncarta };
+SURVEY_ENUM_NAMES(TScrollType, "ssNormal", "ssFlat", "ssEncarta");
+// Which scroll bar shows the row or column under its thumb while dragged.
+SURVEY_ENUM(TScrollHintType, shNone, shVertical, shHorizontal, shBoth);
+SURVEY_ENUM(TSortStyle, ssAutomatic, ssAlphabetic, ssNumeric, ssDate, ssAlphaNoCase, ssAlphaCase, ssShortDateEU,
+            ssShortDateUS, ssCustom, ssFinancial, ssAnsiAlphaCase, ssAnsiAlphaNoCase, ssRaw, ssHTML, ssImages,
+            ssCheckBox, ssUnicode);
+SURVEY_ENUM(TCellBorder, cbTop, cbLeft, cbRight, cbBottom);
+using TCellBorders = TSet<TCellBorder>;
+
+// Events (the sender first, as every event).
+using TGridCellEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol)>;
+using TGridColEvent = TEvent<void(TObject* Sender, Integer ACol)>;
+using TGridRowEvent = TEvent<void(TObject* Sender, Integer ARow)>;
+using TGridColorEvent =
+    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, TGridDrawState AState, TBrush* ABrush, TFont* AFont)>;
+using TGridBorderEvent =
+    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, TPen* APen, TCellBorders& Borders)>;
+using TGridAlignEvent =
+    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, TAlignment& HAlign, TVAlignment& VAlign)>;
+using TGridFormatEvent =
+    TEvent<void(TObject* Sender, Integer ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix)>;
+using TGridCheckTextEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value)>;
+using TGridProgressEvent = TEvent<void(TObject* Sender, SmallInt Progress)>;
+using TGridScrollHintEvent = TEvent<void(TObject* Sender, Integer ANr, std::string& HintStr)>;
+using TGridHintEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, std::string& HintStr)>;
+using TGridChangingEvent = TEvent<void(TObject* Sender, Integer OldIndex, Integer NewIndex, bool& Allow)>;
+using TGridCellChangingEvent =
+    TEvent<void(TObject* Sender, Integer OldRow, Integer OldCol, Integer NewRow, Integer NewCol, bool& Allow)>;
+using TGridBoolEvent = TEvent<void(TObject* Sender, bool& Allow)>;
+using TGridRowBoolEvent = TEvent<void(TObject* Sender, Integer ARow, bool& Allow)>;
+using TGridColBoolEvent = TEvent<void(TObject* Sender, Integer ACol, bool& Allow)>;
+using TGridCellBoolEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, bool& Value)>;
+using TGridValidateEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value, bool& Valid)>;
+using TGridValidateWideEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, WideString& Value, bool& Valid)>;
+using TGridRectEvent = TEvent<void(TObject* Sender, TRect R)>;
+using TGridEditorTypeEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, TEditorType& AEditor)>;
+using TGridFloatFormatEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, bool& IsFloat, std::string& FloatFormat)>;
+using TGridEllipsEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, std::string& S)>;
+using TGridClickCellEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow)>;
+using TGridCheckEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, bool State)>;
+using TGridRadioEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, Integer AIdx)>;
+using TGridSelectionEvent =
+    TEvent<void(TObject* Sender, Integer ALeft, Integer ATop, Integer ARight, Integer ABottom)>;
+using TGridNodeEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ARowReal)>;
+using TGridBeforeNodeEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ARowReal, bool& Allow)>;
+using TGridCompareEvent = TEvent<void(TObject* Sender, const std::string& Str1, const std::string& Str2, Integer& Res)>;
+using TGridRawCompareEvent = TEvent<void(TObject* Sender, Integer ACol, Integer Row1, Integer Row2, Integer& Res)>;
+using TGridColumnSizeEvent = TEvent<void(TObject* Sender, Integer ACol, Integer& AWidth)>;
+using TGridCustomCellDrawEvent = TEvent<void(TObject* Sender, TCanvas* Canvas, Integer ACol, Integer ARow,
+                                             TGridDrawState AState, TRect ARect, bool Printing)>;
