@@ -4,7 +4,8 @@
 #   ./do test    the same set-up, then build and run every test through CTest
 #   ./do bench   build and run the benchmarks
 #   ./do asan    build with AddressSanitizer and UBSan in build-asan, run every test
-#   ./do fuzz [seconds]  build the fuzz targets with clang and run each a while
+#   ./do fuzz [seconds] [target...]  build the fuzz targets (or only those
+#                named) with clang and run each a while
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -89,11 +90,21 @@ case "${1:-run}" in
     ensure_packages
     CC=clang CXX=clang++ configure build-fuzz -DSURVEY_BUILD_TESTS=OFF -DSURVEY_BUILD_FUZZ=ON \
       "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -g -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
-    cmake --build build-fuzz -j "$JOBS"
     secs=${2:-60}
+    only=("${@:3}")
+    # The targets that draw text reach the system's font library, whose
+    # process-long caches the leak check would otherwise report as ours.
+    export LSAN_OPTIONS="suppressions=$ROOT/tests/tools/lsan.supp:print_suppressions=0"
+    export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+    if [ ${#only[@]} -gt 0 ]; then
+      cmake --build build-fuzz -j "$JOBS" --target "${only[@]}"
+    else
+      cmake --build build-fuzz -j "$JOBS"
+    fi
     for f in build-fuzz/bin/fuzz_*; do
       [ -x "$f" ] || continue
       name=$(basename "$f")
+      if [ ${#only[@]} -gt 0 ] && [[ " ${only[*]} " != *" $name "* ]]; then continue; fi
       mkdir -p "build-fuzz/corpus/$name"
       seeds=()
       [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
@@ -123,7 +134,7 @@ case "${1:-run}" in
     done
     ;;
   *)
-    echo "usage: ./do run | test | asan | bench | fuzz [seconds]" >&2
+    echo "usage: ./do run | test | asan | bench | fuzz [seconds] [target...]" >&2
     exit 2
     ;;
 esac

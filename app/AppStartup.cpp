@@ -12,6 +12,7 @@
 #include "chart/engine/procs/PlotProcs.h"
 #include "chart/engine/texts/PlotRussian.h"
 #include "chart/engine/texts/PlotTranslate.h"
+#include "chart/series/CandleCh.h"
 #include "chart/series/Series.h"
 #include "chart/series/StatChar.h"
 #include "platform/controls/Forms.h"
@@ -36,6 +37,7 @@ void StartUnits() {
   PlotEngineStartup();
   PlotFunciStartup();
   RegisterChartSeriesClasses();
+  CandleChStartup();
   StatCharStartup();
   ChartEditorsStartup();
   RegisterPseudoSection2dClasses();
@@ -47,6 +49,7 @@ void StartUnits() {
 void FinishUnits() {
   ChartEditorsShutdown();
   StatCharShutdown();
+  CandleChShutdown();
   PlotFunciShutdown();
   PlotEngineShutdown();
   PlotEngineSeriesShutdown();

@@ -273,6 +273,8 @@ void TFormsurv::RemoveLine(Integer Index) {
     StartFirstLine();
     return;
   }
+  // The line being drawn is gone: the next click must not extend another.
+  if (Drawing() && Index + 1 == static_cast<Integer>(FLineVertices.size())) SetDrawing(false);
   FLineVertices.erase(FLineVertices.begin() + Index);
   if (Index < static_cast<Integer>(FLines.size())) FLines.erase(FLines.begin() + Index);
   const Integer Count = static_cast<Integer>(FLineVertices.size());

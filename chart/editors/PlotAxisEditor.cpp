@@ -124,6 +124,13 @@ void TFormPlotAxis::PageAxisChange(TObject*) {
   BAxisPen->LinkPen(EditedAxis->Axis());
   BMinorGrid->LinkPen(EditedAxis->MinorGrid());
   TTabSheet* Page = PageAxis->ActivePage();
+  // An inner page chosen while its tab was hidden shows again with the tab.
+  for (TPageControl* Inner : {PageControlLabels, PageControlTitle})
+    if (Inner->Parent() == Page)
+      if (TTabSheet* Shown = Inner->ActivePage()) {
+        Shown->SetVisible(false);
+        Inner->SetActivePage(Shown);
+      }
   if (Page == TabScales) FillScales();
   else if (Page == TabTitle) FillTitle();
   else if (Page == TabLabels) FillLabels();

@@ -5,6 +5,7 @@
 #include "chart/series/PlotToolsInternal.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,7 +207,7 @@ void TDrawLineTool::ReactToChartEvent(Integer Stage) {
   TPlotCanvas3D* C = FParentChart->Canvas3D();
   C->ApplyBackMode(TRANSPARENT);
   ClipDrawing();
-  plot_tools::TScopeExit Restore{[C] { C->RestoreClip(); }};
+  TScopeGuard Restore([C] { C->RestoreClip(); });
   for (Integer I = 0; I < FLines->Count(); ++I) {
     TDrawLine* L = FLines->LineAt(I);
     C->ApplyPen(L->PenIfAny() ? L->PenIfAny() : FPen.get());

@@ -6,15 +6,6 @@
 
 namespace plot_tools {
 
-// Runs its function when the scope ends, however it ends.
-template <class F>
-struct TScopeExit {
-  F Fn;
-  ~TScopeExit() { Fn(); }
-};
-template <class F>
-TScopeExit(F) -> TScopeExit<F>;
-
 // The chart's canvas for drawing outside a paint: bound to the chart's screen,
 // so that what a mouse handler draws shows at once.
 inline TPlotCanvas3D* ScreenCanvas(TCustomAxisPanel* Chart) {

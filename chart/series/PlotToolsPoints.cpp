@@ -6,6 +6,7 @@
 #include "chart/series/PlotToolsInternal.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -302,11 +303,11 @@ void TMarksTipTool::ReactToChartMouse(Integer Event, TMouseButton Button, TShift
     const bool OldRepaint = Chart->AutoRepaint;
     const TSeriesMarksStyle OldStyle = S->Marks()->Style();
     Chart->AutoRepaint = false;
-    plot_tools::TScopeExit Restore{[&] {
+    TScopeGuard Restore([&] {
       // The handler may have taken the series away.
       if (FTipSeries == S) S->Marks()->SetStyle(OldStyle);
       Chart->AutoRepaint = OldRepaint;
-    }};
+    });
     S->Marks()->SetStyle(FStyle);
     Text = S->BuildMarkText(Index);
     TipIndex = Index;

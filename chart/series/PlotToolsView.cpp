@@ -7,6 +7,7 @@
 #include "chart/series/PlotToolsInternal.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -394,7 +395,7 @@ void TSeriesAnimationTool::Execute() {
   AnimationStopped = false;
   // The real values come back however the run ends, unless the series or
   // its points went meanwhile.
-  plot_tools::TScopeExit Finish{[&] {
+  TScopeGuard Finish([&] {
     AnimationStopped = true;
     if (FSeries == Series) {
       if (Series->PointCount() == Count) RestoreValues(Series);
@@ -402,7 +403,7 @@ void TSeriesAnimationTool::Execute() {
       Series->RepaintParent();
     }
     ValueCopy.reset();
-  }};
+  });
   bool Forward = true;
   do {
     AnimatePass(Forward, Series, Count);

@@ -3,6 +3,8 @@
 // click test and gallery, and the painting of the bars in their styles.
 #include "chart/series/Series.h"
 
+#include "chart/series/SeriesInternal.h"
+
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
@@ -32,23 +34,6 @@ public:
 
 private:
   Integer FSaved;
-};
-
-// A blend begun over a bar is finished on every exit.
-class TBarBlend {
-public:
-  TBarBlend(TCanvas3D* Canvas, const TRect& Rect, Integer Transparency) : FCanvas(Canvas) {
-    if (Transparency > 0) FBlend = Canvas->StartBlend(Rect, Transparency);
-  }
-  ~TBarBlend() {
-    if (FBlend) FCanvas->FinishBlend(FBlend);
-  }
-  TBarBlend(const TBarBlend&) = delete;
-  TBarBlend& operator=(const TBarBlend&) = delete;
-
-private:
-  TCanvas3D* FCanvas;
-  TPlotBlend* FBlend = nullptr;
 };
 
 TRect UnionRect(const TRect& A, const TRect& B) {
@@ -454,7 +439,7 @@ void TCustomBarSeries::PaintPointAt(Integer Index) {
   TRect BlendRect = NormalizedRect(BarBounds);
   if (FBarTransparency > 0 && FParentChart->View3D())
     BlendRect = UnionRect(C->ProjectRect(BarBounds, StartZ), C->ProjectRect(BarBounds, EndZ));
-  const TBarBlend Blend(C, BlendRect, FBarTransparency);
+  const TFillBlend Blend(C, BlendRect, FBarTransparency);
   if (YMandatory())
     PaintBar(Index, std::min(BarBounds.Top, BarBounds.Bottom), std::max(BarBounds.Top, BarBounds.Bottom));
   else

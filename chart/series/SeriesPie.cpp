@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -40,40 +41,36 @@ bool TCircledSeries::ChartIsDestroying() const {
   return FParentChart && FParentChart->ComponentState().Contains(csDestroying);
 }
 
+namespace {
+
+// Applies to Series and every series of its chart of its class.
+void ForEachOfClass(TCircledSeries* Series, const std::function<void(TCircledSeries*)>& Apply) {
+  Apply(Series);
+  TCustomAxisPanel* Chart = Series->ParentChart();
+  if (!Chart) return;
+  for (Integer I = 0; I < Chart->SeriesTotal(); ++I) {
+    auto* S = dynamic_cast<TCircledSeries*>(Chart->SeriesAt(I));
+    if (S && S != Series && S->InheritsFrom(Series->ClassType())) Apply(S);
+  }
+}
+
+}  // namespace
+
 void TCircledSeries::SetCircled(bool Value) {
-  auto Apply = [Value](TCircledSeries* S) {
+  ForEachOfClass(this, [Value](TCircledSeries* S) {
     S->FCircled = Value;
     if (!S->IsLoading()) S->FCustomXRadius = S->FCustomYRadius = 0;
-  };
-  Apply(this);
-  if (FParentChart) {
-    for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
-      auto* S = dynamic_cast<TCircledSeries*>(FParentChart->SeriesAt(I));
-      if (S && S != this && S->InheritsFrom(ClassType())) Apply(S);
-    }
-  }
+  });
   RepaintParent();
 }
 
 void TCircledSeries::SetCustomXRadius(Integer Value) {
-  FCustomXRadius = Value;
-  if (FParentChart) {
-    for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
-      auto* S = dynamic_cast<TCircledSeries*>(FParentChart->SeriesAt(I));
-      if (S && S->InheritsFrom(ClassType())) S->FCustomXRadius = Value;
-    }
-  }
+  ForEachOfClass(this, [Value](TCircledSeries* S) { S->FCustomXRadius = Value; });
   RepaintParent();
 }
 
 void TCircledSeries::SetCustomYRadius(Integer Value) {
-  FCustomYRadius = Value;
-  if (FParentChart) {
-    for (Integer I = 0; I < FParentChart->SeriesTotal(); ++I) {
-      auto* S = dynamic_cast<TCircledSeries*>(FParentChart->SeriesAt(I));
-      if (S && S->InheritsFrom(ClassType())) S->FCustomYRadius = Value;
-    }
-  }
+  ForEachOfClass(this, [Value](TCircledSeries* S) { S->FCustomYRadius = Value; });
   RepaintParent();
 }
 

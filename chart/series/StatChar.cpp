@@ -251,10 +251,13 @@ std::vector<TFunctionEntry> FunctionEntries() {
           {TMomentumDivFunction::StaticClass(), &ProMsgMomentumDivision, &ProMsgFinancial},
           {TStdDeviationFunction::StaticClass(), &ProMsgStandardDeviation, &MsgExtended},
           {TRMSFunction::StaticClass(), &ProMsgRootMeanSquare, &MsgExtended},
+          {TMACDFunction::StaticClass(), &ProMsgMACD, &ProMsgFinancial},
           {TStochasticFunction::StaticClass(), &ProMsgStochastic, &ProMsgFinancial},
+          {TBollingerFunction::StaticClass(), &ProMsgBollingerBands, &ProMsgFinancial},
           {TCrossPointsFunction::StaticClass(), &ProMsgCrossPoints, &MsgExtended},
           {TPerformanceFunction::StaticClass(), &ProMsgPerformance, &MsgExtended},
-          {TVarianceFunction::StaticClass(), &ProMsgVariance, &MsgExtended}};
+          {TVarianceFunction::StaticClass(), &ProMsgVariance, &MsgExtended},
+          {TPerimeterFunction::StaticClass(), &ProMsgPerimeter, &MsgExtended}};
 }
 
 }  // namespace

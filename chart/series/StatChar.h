@@ -1,6 +1,7 @@
 #pragma once
 // Statistical series: the histogram, bars that touch one another drawn as a
 // step outline, and its horizontal form.
+#include "chart/series/CandleCh.h"
 #include "chart/series/Series.h"
 
 class THistogramSeries : public TCustomLineSeries {
@@ -71,6 +72,8 @@ public:
   void SetWeightedIndex(bool Value);
   std::string EditorClassName() const override { return "TMovAveFuncEditor"; }
   Double CalcRangeValue(TChartSeries* Source, Integer First, Integer Last) override;
+  // The plain mean slides its window's sum along instead of adding each window anew.
+  void ComputeSingleSource(TChartSeries* Source, TChartValueList* XList) override;
   void TakeSettingsFrom(TPersistent* Source) override;
   static void Publish(TPublisher<TMovingAverageFunction>& P);
 
@@ -177,6 +180,82 @@ public:
   explicit TCrossPointsFunction(TComponent* AOwner);
   std::string EditorClassName() const override { return std::string(); }
   void RecalcFromSeries(TChartSeries* Source) override;
+};
+
+// --- Functions with lines of their own (StatCharAux.cpp) ------------------------------------
+
+// Moving average convergence/divergence: the difference of a short and a
+// long exponential average, with a signal line (its own average) and a
+// histogram of their difference.
+class TMACDFunction : public TPlotMovingFunction {
+  SURVEY_CLASS(TMACDFunction, TPlotMovingFunction)
+public:
+  explicit TMACDFunction(TComponent* AOwner);
+  ~TMACDFunction() override;
+  Integer Period2() const;
+  void SetPeriod2(Integer Value);
+  Integer Period3() const;
+  void SetPeriod3(Integer Value);
+  TChartPen* MACDPen() const { return FResultSeries ? FResultSeries->Pen() : nullptr; }
+  void SetMACDPen(TChartPen* Value) { if (FResultSeries) FResultSeries->SetPen(Value); }
+  TChartPen* MACDExpPen() const { return FSignal->LinePen(); }
+  void SetMACDExpPen(TChartPen* Value) { FSignal->SetLinePen(Value); }
+  TChartPen* HistogramPen() const { return FHistogram->LinePen(); }
+  void SetHistogramPen(TChartPen* Value) { FHistogram->SetLinePen(Value); }
+  TFastLineSeries* SignalLine() const { return FSignal; }
+  TVolumeSeries* Histogram() const { return FHistogram; }
+  std::string EditorClassName() const override { return "TMACDFuncEditor"; }
+  void RecalcFromSeries(TChartSeries* Source) override;
+  void SourceCleared() override;
+  static void Publish(TPublisher<TMACDFunction>& P);
+
+private:
+  // Owned, in no chart: the two averages.
+  TChartSeries* FShort;
+  TChartSeries* FLong;
+  TExpMovAveFunction* FShortAverage;
+  TExpMovAveFunction* FLongAverage;
+  TExpMovAveFunction* FSignalAverage;
+  TFastLineSeries* FSignal;
+  TVolumeSeries* FHistogram;
+};
+
+// Bands Deviation standard deviations above (the result series) and below
+// (a line of its own) a moving average of Period points.
+class TBollingerFunction : public TPlotFunction {
+  SURVEY_CLASS(TBollingerFunction, TPlotFunction)
+public:
+  explicit TBollingerFunction(TComponent* AOwner);
+  bool Exponential() const { return FExponential; }
+  void SetExponential(bool Value);
+  Double Deviation() const { return FDeviation; }
+  void SetDeviation(Double Value);
+  TChartPen* UpperBandPen() const { return FResultSeries ? FResultSeries->Pen() : nullptr; }
+  void SetUpperBandPen(TChartPen* Value) { if (FResultSeries) FResultSeries->SetPen(Value); }
+  TChartPen* LowBandPen() const { return FLowBand->LinePen(); }
+  void SetLowBandPen(TChartPen* Value) { FLowBand->SetLinePen(Value); }
+  TFastLineSeries* LowBand() const { return FLowBand; }
+  std::string EditorClassName() const override { return "TBollingerFuncEditor"; }
+  void RecalcFromSeries(TChartSeries* Source) override;
+  void SourceCleared() override { FLowBand->ClearPoints(); }
+  static void Publish(TPublisher<TBollingerFunction>& P);
+
+private:
+  void ComputeBand(TChartSeries* Source, TChartSeries* Band, Double K);
+  bool FExponential = true;
+  Double FDeviation = 2;
+  TFastLineSeries* FLowBand;
+};
+
+// The closed convex outline of the source's points on screen.
+class TPerimeterFunction : public TPlotFunction {
+  SURVEY_CLASS(TPerimeterFunction, TPlotFunction)
+public:
+  explicit TPerimeterFunction(TComponent* AOwner);
+  void RecalcFromSeries(TChartSeries* Source) override;
+
+private:
+  bool FRecalculating = false;
 };
 
 // Start-up of the unit: classes for streaming and the gallery entries

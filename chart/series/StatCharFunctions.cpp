@@ -5,6 +5,7 @@
 
 #include "chart/engine/procs/PlotProcs.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cmath>
@@ -118,6 +119,29 @@ Double TMovingAverageFunction::CalcRangeValue(TChartSeries* Source, Integer Firs
   return Sum / (Last - First + 1);
 }
 
+void TMovingAverageFunction::ComputeSingleSource(TChartSeries* Source, TChartValueList* XList) {
+  const Integer P = static_cast<Integer>(Round(FPeriod));
+  TChartValueList* L = SourceValueList(Source);
+  if (FWeighted || FWeightedIndex || P < 1 || !L) {
+    TPlotMovingFunction::ComputeSingleSource(Source, XList);
+    return;
+  }
+  const Integer N = std::min({Source->PointCount(), XList->ValueCount(), L->ValueCount()});
+  if (N < P) return;
+  FResultSeries->ReservePoints(FResultSeries->PointCount() + N - P + 1);
+  const Double* V = L->Data();
+  const Double* X = XList->Data();
+  // The running sum in extended precision keeps the drift far below a
+  // double's last digit.
+  Extended Sum = 0;
+  for (Integer K = 0; K < P - 1; ++K) Sum += V[K];
+  for (Integer I = P - 1; I < N; ++I) {
+    Sum += V[I];
+    AddResultPoint(Source->YMandatory(), X[I], static_cast<Double>(Sum / P));
+    Sum -= V[I - P + 1];
+  }
+}
+
 void TMovingAverageFunction::TakeSettingsFrom(TPersistent* Source) {
   TPlotMovingFunction::TakeSettingsFrom(Source);
   if (auto* F = dynamic_cast<TMovingAverageFunction*>(Source)) {
@@ -146,6 +170,7 @@ void TExpMovAveFunction::RecalcFromSeries(TChartSeries* Source) {
   const Integer N = L ? std::min(L->ValueCount(), X->ValueCount()) : 0;
   if (FPeriod <= 0 || N < 2) return;
   const Double A = 2 / (FPeriod + 1);
+  FResultSeries->ReservePoints(N);
   Double E = L->ValueAt(0);
   AddResultPoint(Source->YMandatory(), X->ValueAt(0), E);
   for (Integer K = 1; K < N; ++K) {

@@ -2,6 +2,8 @@
 #include "grid/support/ZizIviControls.h"
 
 #include "grid/control/ExtRichEdit.h"
+#include "grid/dragdrop/GrdDD.h"
+#include "grid/editors/GridEditors.h"
 #include "grid/support/GridTheme.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Forms.h"
@@ -1088,11 +1090,13 @@ void RegisterGridClasses() {
   static bool Done = false;
   if (Done) return;
   Done = true;
+  StartGridDragDrop();
   RegisterGridResources();
   RegisterGridsClasses();
   LoadThemeLibrary();
   RegisterClasses({TBaseGrid::StaticClass(), TExtStringGrid::StaticClass(), TExtGridUndoRedo::StaticClass(),
                    TFooterPanel::StaticClass(), TExtRichEdit::StaticClass()});
   RegisterPictureContainerClasses();
+  RegisterGridEditorClasses();
   RegisterGridSupportClasses();
 }

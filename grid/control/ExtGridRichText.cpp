@@ -41,6 +41,12 @@ void TExtRichEdit::KeyDown(Word& Key, TShiftState Shift) {
   TCustomRichEdit::KeyDown(Key, Shift);
 }
 
+void TExtRichEdit::SelectionChange() {
+  TCustomRichEdit::SelectionChange();
+  if (FGrid && this == FGrid->RichEditor() && FGrid->OnRichEditSelectionChange())
+    FGrid->OnRichEditSelectionChange()(FGrid);
+}
+
 void TExtStringGrid::LoadRichTextIntoEditor(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
   if (!RichEdit) return;
   const std::string Text = Cells(ACol, ARow);

@@ -22,6 +22,9 @@ public:
 protected:
   void RequestSizeNotice(const TRect& Rect) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  // The editing control's selection changes fire the grid's
+  // OnRichEditSelectionChange.
+  void SelectionChange() override;
 
 private:
   TExtStringGrid* FGrid;

@@ -43,15 +43,6 @@ void Frame(TCanvas* C, const TRect& R) {
   C->Brush()->SetStyle(St);
 }
 
-// Draws a themed part, or answers false when no theme draws it.
-bool DrawThemed(HWND Wnd, HDC Dc, const char* ClassName, Integer Part, Integer State, const TRect& R) {
-  HTHEME Theme = OpenThemeDataProc(Wnd, ClassName);
-  if (!Theme) return false;
-  DrawThemeBackgroundProc(Theme, Dc, Part, State, &R, nullptr);
-  CloseThemeDataProc(Theme);
-  return true;
-}
-
 }  // namespace
 
 bool IsWinXPOrLater = [] {
@@ -89,25 +80,25 @@ bool HtmlControl(TCanvas* C, const std::string& Tag, const std::string& UpperTag
       Frame(C, {Left, Bottom - LineH + 3, Left + W, Bottom + 1});
       DrawValue(C, Value, {Left + 2, Bottom - LineH + 6, Left + W - 17, Bottom}, DT_LEFT | DT_TOP);
       const TRect Btn{Left + W - 19, Bottom - LineH + 6, Left + W - 3, Bottom - 2};
-      if (!Themed || !DrawThemed(Wnd, Dc, "combobox", CP_DROPDOWNBUTTON, Hot ? CBXS_HOT : CBXS_NORMAL, Btn))
+      if (!Themed || !DrawGridThemePart(Wnd, Dc, "combobox", CP_DROPDOWNBUTTON, Hot ? CBXS_HOT : CBXS_NORMAL, Btn))
         DrawFrameControl(Dc, Btn, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
     } else if (Type == "CHECK") {
       // A check box is never drawn hot or pressed.
       const TRect Box{Left + 2, Bottom - 15, Left + 15, Bottom};
       if (!Themed ||
-          !DrawThemed(Wnd, Dc, "button", BP_CHECKBOX, Checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL, Box))
+          !DrawGridThemePart(Wnd, Dc, "button", BP_CHECKBOX, Checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL, Box))
         DrawFrameControl(Dc, Box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (Checked ? Cardinal(DFCS_CHECKED) : 0u));
     } else if (Type == "RADIO") {
       const TRect Box{Left + 2, Bottom - 14, Left + 14, Bottom};
       const Integer State = (Checked ? RBS_CHECKEDNORMAL : RBS_UNCHECKEDNORMAL) + (Hot ? (O.ControlDown ? 2 : 1) : 0);
-      if (!Themed || !DrawThemed(Wnd, Dc, "button", BP_RADIOBUTTON, State, Box))
+      if (!Themed || !DrawGridThemePart(Wnd, Dc, "button", BP_RADIOBUTTON, State, Box))
         DrawFrameControl(Dc, Box, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_FLAT | (Checked ? Cardinal(DFCS_CHECKED) : 0u));
     } else if (Type == "BUTTON") {
       TRect Face{Left + 2, Bottom - 20, Left + W - 2, Bottom};
       // Themed, the pressed input alone shows the button pressed; classic, the
       // point must be over it too.
       const Integer State = O.ControlDown ? PBS_PRESSED : Hot ? PBS_HOT : PBS_NORMAL;
-      if (!Themed || !DrawThemed(Wnd, Dc, "button", BP_PUSHBUTTON, State, Face))
+      if (!Themed || !DrawGridThemePart(Wnd, Dc, "button", BP_PUSHBUTTON, State, Face))
         DrawFrameControl(Dc, Face, DFC_BUTTON, DFCS_BUTTONPUSH | (Hot && O.ControlDown ? Cardinal(DFCS_PUSHED) : 0u));
       DrawValue(C, Value, {Face.Left + 2, Face.Top + 2, Face.Right - 2, Face.Bottom - 2}, DT_CENTER | DT_VCENTER);
     }

@@ -25,3 +25,12 @@ void ReleaseThemeLibrary() {
   IsThemeActiveProc = nullptr;
   ThemeLibraryLoaded = false;
 }
+
+bool DrawGridThemePart(HWND Wnd, HDC Dc, const char* ClassName, Integer Part, Integer State, const TRect& R) {
+  if (!ThemeLibraryLoaded || !OpenThemeDataProc || !DrawThemeBackgroundProc || !CloseThemeDataProc) return false;
+  HTHEME Theme = OpenThemeDataProc(Wnd, ClassName);
+  if (!Theme) return false;
+  DrawThemeBackgroundProc(Theme, Dc, Part, State, &R, nullptr);
+  CloseThemeDataProc(Theme);
+  return true;
+}

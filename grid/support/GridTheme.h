@@ -17,3 +17,8 @@ extern bool (*IsThemeActiveProc)();
 void LoadThemeLibrary();
 // Unbinds them.
 void ReleaseThemeLibrary();
+
+// Draws a part of a visual-style class through the bound entry points;
+// false when the library is not bound or no theme of that class draws it
+// (the caller then draws the classic look).
+bool DrawGridThemePart(HWND Wnd, HDC Dc, const char* ClassName, Integer Part, Integer State, const TRect& R);

@@ -308,21 +308,6 @@ std::string ReadSettingsFile(const std::string& FileName, Int64 MaxSize, std::st
   return Result;
 }
 
-std::string FollowFileLinks(const std::string& FileName) {
-  std::string Name = FileName;
-  // As many links as the system itself follows before it gives up on a loop.
-  for (int Hop = 0; Hop < 40; ++Hop) {
-    struct stat St;
-    if (::lstat(Name.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return Name;
-    std::vector<char> Link(static_cast<size_t>(St.st_size > 0 ? St.st_size : 255) + 1);
-    ssize_t N = ::readlink(Name.c_str(), Link.data(), Link.size());
-    if (N < 0 || static_cast<size_t>(N) >= Link.size()) return Name;  // changed under us
-    std::string To(Link.data(), static_cast<size_t>(N));
-    Name = !To.empty() && To[0] == '/' ? To : ExtractFilePath(Name) + To;
-  }
-  return Name;
-}
-
 TSettingsFileLock::TSettingsFileLock(const std::string& FileName) : FTarget(FollowFileLinks(FileName)) {
   // A writer renames a new file over the old one, so the file locked may no
   // longer be the one the name stands for: lock again until they agree.

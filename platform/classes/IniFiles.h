@@ -4,6 +4,7 @@
 // a file on disk.
 #include "platform/classes/Object.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Types.h"
 
 #include <memory>
@@ -130,10 +131,6 @@ private:
   int FHandle = -1;
   bool FCreated = false;
 };
-
-// FileName with the symbolic links of its last part followed, to the file
-// that would be written through them.
-std::string FollowFileLinks(const std::string& FileName);
 
 // Keeps Bytes, the content of a settings file that held lines that could not
 // be read, beside FileName as "<FileName>.damaged" (or the first free

@@ -1,6 +1,7 @@
 #include "platform/classes/Streams.h"
 
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/FileReplace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -178,8 +179,9 @@ void TCustomMemoryStream::SaveToStream(TStream* Stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(const std::string& FileName) {
-  TFileStream Stream(FileName, fmCreate);
+  TAtomicFileStream Stream(FileName);
   SaveToStream(&Stream);
+  Stream.Commit();
 }
 
 // ---------------------------------------------------------------- TMemoryStream
@@ -301,17 +303,16 @@ int WriteAll(int Handle, const Byte* Data, size_t Count) {
 }  // namespace
 
 TAtomicFileStream::TAtomicFileStream(const std::string& AFileName) : FFileName(AFileName) {
-  const std::string Dir = ExtractFilePath(AFileName);
-  FTempName = (Dir.empty() ? std::string("./") : Dir) + "." + ExtractFileName(AFileName) + ".XXXXXX";
-  FHandle = ::mkostemp(FTempName.data(), O_CLOEXEC);
-  if (FHandle < 0) Fail("create", errno);
+  TFileReplacement File;
+  if (const int Error = BeginFileReplacement(AFileName, File)) Fail("create", Error);
+  FTempName = File.TempName;  // empty: a device or pipe, written directly
+  FHandle = File.Handle;
   FBuffer.reserve(AtomicBufferSize);
 }
 
 TAtomicFileStream::~TAtomicFileStream() {
-  if (FHandle < 0) return;
-  ::close(FHandle);
-  ::unlink(FTempName.c_str());
+  TFileReplacement File{FFileName, FTempName, FHandle};
+  AbandonFileReplacement(File);
 }
 
 void TAtomicFileStream::Fail(const char* Doing, int Error) const {
@@ -384,17 +385,14 @@ void TAtomicFileStream::SetSize(Int64 NewSize) {
 
 void TAtomicFileStream::Commit() {
   CheckOpen();
-  int Error = WriteBuffered();
-  // The file we replace keeps its permissions; a new file gets the usual ones.
-  struct stat St;
-  const mode_t Mode = ::stat(FFileName.c_str(), &St) == 0 ? (St.st_mode & 07777) : 0644;
-  if (!Error && ::fchmod(FHandle, Mode) != 0) Error = errno;
-  if (!Error && ::fsync(FHandle) != 0) Error = errno;
-  if (::close(FHandle) != 0 && !Error) Error = errno;
+  const int WriteError = WriteBuffered();
+  // The target is looked up again: links are followed to where they point now.
+  TFileReplacement File{FollowFileLinks(FFileName), FTempName, FHandle};
   FHandle = -1;
-  if (!Error && ::rename(FTempName.c_str(), FFileName.c_str()) != 0) Error = errno;
-  if (Error) {
-    ::unlink(FTempName.c_str());
-    Fail("write", Error);
+  FTempName.clear();
+  if (WriteError) {
+    AbandonFileReplacement(File);
+    Fail("write", WriteError);
   }
+  if (const int Error = CommitFileReplacement(File)) Fail("write", Error);
 }

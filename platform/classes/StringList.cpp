@@ -328,8 +328,9 @@ void TStrings::LoadFromStream(TStream* Stream) {
 }
 
 void TStrings::SaveToFile(const std::string& FileName) const {
-  TFileStream Stream(FileName, fmCreate);
+  TAtomicFileStream Stream(FileName);
   SaveToStream(&Stream);
+  Stream.Commit();
 }
 
 void TStrings::SaveToStream(TStream* Stream) const {

@@ -300,14 +300,20 @@ void TCustomForm::AfterConstruction() {
 
 void TCustomForm::CreateParams(TCreateParams& Params) {
   TWinControl::CreateParams(Params);
-  Params.Style &= ~(WS_CHILD | WS_CLIPSIBLINGS);
-  Params.WndParent = nullptr;
+  // A form placed on another control (a page of an editor) is a child window
+  // of it; only a form of its own is a top-level window.
+  const bool Child = Parent() || ParentWindow();
+  if (!Child) {
+    Params.Style &= ~(WS_CHILD | WS_CLIPSIBLINGS);
+    Params.WndParent = nullptr;
+  }
+  const Cardinal Popup = Child ? 0 : WS_POPUP;
   switch (FBorderStyle) {
-    case bsNone: Params.Style |= WS_POPUP; break;
+    case bsNone: Params.Style |= Popup; break;
     case bsSingle: Params.Style |= WS_CAPTION | WS_BORDER; break;
     case bsSizeable: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
     case bsDialog:
-      Params.Style |= WS_CAPTION | WS_DLGFRAME | WS_POPUP;
+      Params.Style |= WS_CAPTION | WS_DLGFRAME | Popup;
       Params.ExStyle |= WS_EX_DLGMODALFRAME;
       break;
     case bsToolWindow:

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <map>
 
@@ -823,9 +824,28 @@ bool PopupControlMenu(TControl* Control, TPoint ScreenPos) {
 
 // --- Building menus in code -----------------------------------------------------------
 
+namespace {
+
+// The items handed to a new menu belong to it: when taking them fails, the
+// ones that went in go with the menu, and those left without a menu are freed
+// too, since the caller gave them away (one living in another menu stays there).
+void AdoptItems(TMenuItem* Parent, const std::vector<TMenuItem*>& Items) {
+  try {
+    Parent->Add(Items);
+  } catch (...) {
+    for (TMenuItem* I : Items)
+      if (I && !I->Parent()) delete I;
+    throw;
+  }
+}
+
+}  // namespace
+
+// A setter that refuses its value (a name that is no identifier) frees the
+// new item before the error leaves.
 TMenuItem* NewItem(const std::string& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled,
                    TNotifyEvent AOnClick, Integer HelpContext, const std::string& AName) {
-  auto* Item = new TMenuItem(nullptr);
+  auto Item = std::make_unique<TMenuItem>(nullptr);
   Item->SetCaption(ACaption);
   Item->SetShortCut(AShortCut);
   Item->SetChecked(AChecked);
@@ -833,32 +853,46 @@ TMenuItem* NewItem(const std::string& ACaption, TShortCut AShortCut, bool ACheck
   Item->SetOnClick(std::move(AOnClick));
   Item->SetHelpContext(HelpContext);
   Item->SetName(AName);
-  return Item;
+  return Item.release();
 }
 
 TMenuItem* NewLine() {
-  auto* Item = new TMenuItem(nullptr);
+  auto Item = std::make_unique<TMenuItem>(nullptr);
   Item->SetCaption(cLineCaption);
-  return Item;
+  return Item.release();
 }
 
 TMenuItem* NewSubMenu(const std::string& ACaption, Integer HelpContext, const std::string& AName,
                       const std::vector<TMenuItem*>& Items, bool AEnabled) {
-  auto* Item = new TMenuItem(nullptr);
-  Item->SetCaption(ACaption);
-  Item->SetHelpContext(HelpContext);
-  Item->SetName(AName);
-  Item->SetEnabled(AEnabled);
-  Item->Add(Items);
-  return Item;
+  std::unique_ptr<TMenuItem> Item;
+  try {
+    Item = std::make_unique<TMenuItem>(nullptr);
+    Item->SetCaption(ACaption);
+    Item->SetHelpContext(HelpContext);
+    Item->SetName(AName);
+    Item->SetEnabled(AEnabled);
+  } catch (...) {
+    for (TMenuItem* I : Items)
+      if (I && !I->Parent()) delete I;
+    throw;
+  }
+  AdoptItems(Item.get(), Items);
+  return Item.release();
 }
 
 TPopupMenu* NewPopupMenu(TComponent* Owner, const std::string& AName, TPopupAlignment Alignment,
                          bool AutoPopup, const std::vector<TMenuItem*>& Items) {
-  auto* Menu = new TPopupMenu(Owner);
-  Menu->SetName(AName);
-  Menu->SetAlignment(Alignment);
-  Menu->SetAutoPopup(AutoPopup);
-  Menu->Items()->Add(Items);
-  return Menu;
+  std::unique_ptr<TPopupMenu> Menu;
+  try {
+    Menu = std::make_unique<TPopupMenu>(Owner);
+    Menu->SetName(AName);
+    Menu->SetAlignment(Alignment);
+    Menu->SetAutoPopup(AutoPopup);
+  } catch (...) {
+    for (TMenuItem* I : Items)
+      if (I && !I->Parent()) delete I;
+    throw;
+  }
+  AdoptItems(Menu->Items(), Items);
+  return Menu.release();
 }

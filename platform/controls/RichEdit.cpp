@@ -471,7 +471,17 @@ void TCustomRichEdit::RequestSizeNotice(const TRect& Rect) {
   if (FOnResizeRequest) FOnResizeRequest(this, Rect);
 }
 
+void TCustomRichEdit::SelectionChange() {
+  if (FOnSelectionChange) FOnSelectionChange(this);
+}
+
 void TCustomRichEdit::Dispatch(TMessage& Message) {
+  const Integer OldStart = SelStart(), OldLength = SelLength();
+  DispatchRich(Message);
+  if (SelStart() != OldStart || SelLength() != OldLength) SelectionChange();
+}
+
+void TCustomRichEdit::DispatchRich(TMessage& Message) {
   switch (Message.Msg) {
     case EM_FORMATRANGE:
       Message.Result = FormatRange(reinterpret_cast<const TFormatRange*>(Message.LParam), Message.WParam != 0);

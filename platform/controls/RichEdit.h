@@ -184,6 +184,11 @@ public:
   TRect RequestedRect();
   void RequestSize();
 
+  // Fires after a message (typing, a click, a key, EM_SETSEL) moved the
+  // selection or the caret.
+  const TNotifyEvent& OnSelectionChange() const { return FOnSelectionChange; }
+  void SetOnSelectionChange(TNotifyEvent Value) { FOnSelectionChange = std::move(Value); }
+
   const TRichEditResizeEvent& OnResizeRequest() const { return FOnResizeRequest; }
   void SetOnResizeRequest(TRichEditResizeEvent Value) { FOnResizeRequest = std::move(Value); }
 
@@ -195,6 +200,7 @@ protected:
   void Paint() override;
   void Change() override;
   virtual void RequestSizeNotice(const TRect& Rect);
+  virtual void SelectionChange();
 
 private:
   friend class TTextAttributes;
@@ -203,6 +209,7 @@ private:
   // the typing format.
   void SelRange(Integer& Start, Integer& Count) const;
   TRichCharFormat SelFormat() const;
+  void DispatchRich(TMessage& Message);
   template <class F>
   void ApplySel(F Apply, bool Default);
 
@@ -213,6 +220,7 @@ private:
   bool FPlainText = false, FTransparent = false;
   Cardinal FEventMask = 0;
   TRichEditResizeEvent FOnResizeRequest;
+  TNotifyEvent FOnSelectionChange;
 };
 
 class TRichEdit : public TCustomRichEdit {

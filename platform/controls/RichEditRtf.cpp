@@ -361,7 +361,12 @@ private:
     if (W == "f") { ApplyFont(S, P); return; }
     if (W == "fs") { if (HasParam && P > 0) S.Format.HalfPoints = std::min(P, 3276); return; }
     if (W == "cf") { S.Format.Color = TableColor(P, clWindowText); return; }
-    if (W == "highlight" || W == "cb" || W == "chcbpat") { S.Format.BackColor = TableColor(P, clNone); return; }
+    if (W == "highlight" || W == "cb" || W == "chcbpat") {
+      // An automatic (empty) entry of the colour table is no highlight.
+      const TColor Back = TableColor(P, clNone);
+      S.Format.BackColor = Back == clWindowText ? clNone : Back;
+      return;
+    }
   }
 
   static void SetStyle(TState& S, TFontStyle Style, bool On) {

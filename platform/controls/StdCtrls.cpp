@@ -1,11 +1,13 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/EditRect.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <map>
 #include <cwctype>
 
 // --- TTextEditState -------------------------------------------------------------------
@@ -249,7 +251,15 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TCustomControl(AOwner) {
   FCursor = crIBeam;
 }
 
-TCustomEdit::~TCustomEdit() = default;
+namespace {
+// The formatting rectangles set with EM_SETRECT, by edit (few edits set one).
+std::map<const TCustomEdit*, TRect>& FormatRects() {
+  static std::map<const TCustomEdit*, TRect> M;
+  return M;
+}
+}  // namespace
+
+TCustomEdit::~TCustomEdit() { FormatRects().erase(this); }
 
 void TCustomEdit::SetMaxLength(Integer Value) {
   if (Value < 0) Value = 0;
@@ -397,6 +407,15 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     case CM_FONTCHANGED:
     case CM_ENABLEDCHANGED:
     case CM_COLORCHANGED: Invalidate(); break;
+    case EM_SETRECT: {
+      if (const auto* R = reinterpret_cast<const TRect*>(Message.LParam)) FormatRects()[this] = *R;
+      else FormatRects().erase(this);
+      Invalidate();
+      return;
+    }
+    case EM_GETRECT:
+      if (auto* R = reinterpret_cast<TRect*>(Message.LParam)) *R = TextRect();
+      return;
     case WM_COPY: CopyToClipboard(); return;
     case WM_CUT: CutToClipboard(); return;
     case WM_PASTE: PasteFromClipboard(); return;
@@ -412,6 +431,10 @@ std::u16string TCustomEdit::DisplayText() const {
 }
 
 TRect TCustomEdit::TextRect() {
+  if (!FormatRects().empty()) {
+    const auto It = FormatRects().find(this);
+    if (It != FormatRects().end()) return It->second;
+  }
   TRect R = ClientRect();
   const Integer B = FBorderStyle == bsSingle ? 2 : 0;
   return {R.Left + B + 1, R.Top + B + 1, R.Right - B - 1, R.Bottom - B - 1};

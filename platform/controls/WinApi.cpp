@@ -1,11 +1,14 @@
 // Windows: the handle records, their geometry, the widgets that show them,
 // painting and device contexts on the retained surfaces, scroll bars.
 #include "platform/controls/WinApi.h"
+#include "platform/controls/InputMethod.h"
 #include "platform/controls/qt_Window.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -331,6 +334,7 @@ TWindowWidget::TWindowWidget(HWND Wnd, QWidget* Parent, Qt::WindowFlags Flags)
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   setFocusPolicy(Parent ? Qt::NoFocus : Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled, Parent == nullptr);
 }
 
 void TWindowWidget::paintEvent(QPaintEvent* Event) {
@@ -484,6 +488,24 @@ void TWindowWidget::keyPressEvent(QKeyEvent* E) {
   if (Vk) RouteKey(Vk, true, Text);
   E->accept();
 }
+void TWindowWidget::inputMethodEvent(QInputMethodEvent* E) {
+  const QString T = E->commitString();
+  if (!T.isEmpty())
+    DeliverInputMethodText(std::u16string(reinterpret_cast<const char16_t*>(T.utf16()), static_cast<size_t>(T.size())));
+  E->accept();
+}
+
+QVariant TWindowWidget::inputMethodQuery(Qt::InputMethodQuery Query) const {
+  // The composition is shown by the input method itself.
+  if (Query == Qt::ImEnabled) return true;
+  return QWidget::inputMethodQuery(Query);
+}
+
+void TWindowWidget::dragEnterEvent(QDragEnterEvent* E) { HandleDragEvent(E); }
+void TWindowWidget::dragMoveEvent(QDragMoveEvent* E) { HandleDragEvent(E); }
+void TWindowWidget::dragLeaveEvent(QDragLeaveEvent* E) { HandleDragEvent(E); }
+void TWindowWidget::dropEvent(QDropEvent* E) { HandleDragEvent(E); }
+
 void TWindowWidget::keyReleaseEvent(QKeyEvent* E) {
   const Word Vk = QtKeyToVk(E);
   if (Vk && !E->isAutoRepeat()) RouteKey(Vk, false, u"");

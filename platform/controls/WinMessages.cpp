@@ -2,6 +2,7 @@
 // hooks, timers, capture, focus and activation, cursors, key state and the
 // routing of mouse and keyboard input.
 #include "platform/controls/WinApi.h"
+#include "platform/controls/InputMethod.h"
 #include "platform/controls/qt_Window.h"
 #include "platform/classes/Resources.h"
 #include "platform/rtl/Exceptions.h"
@@ -280,6 +281,25 @@ void RouteKey(Word Key, bool Down, const std::u16string& Text) {
 }  // namespace win
 
 using namespace win;
+
+void DeliverInputMethodText(const std::u16string& Text) {
+  for (char16_t Ch : Text) {
+    HWND T = FocusWnd ? FocusWnd : ActiveWnd;
+    if (!Live(T)) return;
+    MSG C;
+    C.hwnd = T;
+    C.message = WM_CHAR;
+    C.wParam = Ch;
+    C.lParam = 1;
+    C.time = Now();
+    C.pt = {CursorPos.X, CursorPos.Y};
+    CallHooks(WH_GETMESSAGE, HC_ACTION, 1, reinterpret_cast<LPARAM>(&C));
+    Guarded([&] {
+      if (PreTranslateMessage && PreTranslateMessage(C)) return;
+      DispatchMessage(C);
+    });
+  }
+}
 
 // --- Messages ---------------------------------------------------------------------
 

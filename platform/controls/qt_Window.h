@@ -129,6 +129,9 @@ extern void (*QuitReceived)(Integer ExitCode);
 void DeliverQueued();
 // Wakes the event loop so that the queue and pending paints are served.
 void WakeLoop();
+// The toolkit's drag events over a widget, handed to the drop target of the
+// window under the pointer (the drag-and-drop unit).
+void HandleDragEvent(QEvent* Event);
 // Calls the hooks of a kind.
 void CallHooks(Integer Kind, Integer Code, WPARAM WParam, LPARAM LParam);
 // Mouse routing used by the widget and by SendMouseInput.
@@ -154,6 +157,12 @@ protected:
   void wheelEvent(QWheelEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   void keyReleaseEvent(QKeyEvent* Event) override;
+  void inputMethodEvent(QInputMethodEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dragLeaveEvent(QDragLeaveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
   void leaveEvent(QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;

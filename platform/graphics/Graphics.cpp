@@ -646,8 +646,9 @@ void TGraphic::Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone,
 }
 
 void TGraphic::SaveToFile(const std::string& FileName) {
-  TFileStream Stream(FileName, fmCreate);
+  TAtomicFileStream Stream(FileName);
   SaveToStream(&Stream);
+  Stream.Commit();
 }
 
 void TGraphic::SetTransparent(bool Value) {

@@ -1,5 +1,6 @@
 #include "platform/graphics/Metafile.h"
 
+#include "platform/classes/IniFiles.h"
 #include "platform/graphics/EmfInternal.h"
 #include "platform/graphics/EmfWriter.h"
 #include "platform/graphics/qt_Gdi.h"
@@ -32,11 +33,10 @@ std::unordered_map<HDC, TRecording>& Recordings() {
   return Table;
 }
 
+// The old file stays whole when the new one cannot be written completely.
 bool WriteFile(std::string_view FileName, const std::vector<Byte>& Bytes) {
-  std::ofstream Out{std::string(FileName), std::ios::binary | std::ios::trunc};
-  if (!Out) return false;
-  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-  return static_cast<bool>(Out);
+  std::string Reason;
+  return WriteFileAtomically(std::string(FileName), std::string(Bytes.begin(), Bytes.end()), Reason);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Strings.h"
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +92,12 @@ public:
   bool AtEnd = false;        // the system has no more bytes
   bool AtCtrlZ = false;      // a Ctrl+Z ended the text
   bool DeclaredUtf8 = false; // the file began with a UTF-8 byte order mark
+  // Rewrite writes a new file that takes the old one's place at CloseFile, so
+  // a save that fails half-way keeps the old file whole.
+  TFileReplacement Replacement;
+  bool Replacing = false;
+  bool WriteFailed = false;       // a write was refused: the new file is incomplete
+  int ExceptionsAtOpen = 0;       // errors already leaving when Rewrite ran
 };
 
 TTextFile::TTextFile() : FBuf(std::make_unique<TTextFileBuffer>()) {}
@@ -97,8 +105,20 @@ TTextFile::TTextFile() : FBuf(std::make_unique<TTextFileBuffer>()) {}
 TTextFile::TTextFile(std::string_view FileName) : TTextFile() { AssignFile(FileName); }
 
 TTextFile::~TTextFile() {
+  // Best effort only: a destructor must not throw (see the header).
+  if (FBuf->Mode == TMode::Output && FBuf->Replacing) {
+    // Left by an error: the old file stays as it was.
+    if (std::uncaught_exceptions() > FBuf->ExceptionsAtOpen) {
+      CloseHandle();
+      return;
+    }
+    try {
+      CloseFile();
+    } catch (...) {
+    }
+    return;
+  }
   if (FBuf->Mode == TMode::Output && FBuf->Pos > 0) {
-    // Best effort only: a destructor must not throw (see the header).
     size_t Done = 0;
     while (Done < FBuf->Pos) {
       const ssize_t N = ::write(FBuf->Fd, FBuf->Data.data() + Done, FBuf->Pos - Done);
@@ -121,7 +141,11 @@ bool TTextFile::IsOpen() const { return FBuf->Mode != TMode::Closed; }
 void TTextFile::Fail(Integer Code) const { RaiseInOutError(Code, FFileName); }
 
 void TTextFile::CloseHandle() {
-  if (FBuf->Fd >= 0) ::close(FBuf->Fd);
+  if (FBuf->Replacing)
+    AbandonFileReplacement(FBuf->Replacement);
+  else if (FBuf->Fd >= 0)
+    ::close(FBuf->Fd);
+  FBuf->Replacing = FBuf->WriteFailed = false;
   FBuf->Fd = -1;
   FBuf->Mode = TMode::Closed;
   FBuf->Pos = FBuf->Len = 0;
@@ -154,10 +178,11 @@ void TTextFile::Reset() {
 void TTextFile::Rewrite() {
   if (!FAssigned) Fail(ioFileNotAssigned);
   CloseFile();
-  const int Fd = ::open(FFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (Fd < 0) Fail(CodeOfErrno(errno, FFileName, true));
-  FBuf->Fd = Fd;
+  if (const int Err = BeginFileReplacement(FFileName, FBuf->Replacement)) Fail(CodeOfErrno(Err, FFileName, true));
+  FBuf->Fd = FBuf->Replacement.Handle;
   FBuf->Mode = TMode::Output;
+  FBuf->Replacing = true;
+  FBuf->ExceptionsAtOpen = std::uncaught_exceptions();
 }
 
 void TTextFile::Append() {
@@ -195,6 +220,20 @@ void TTextFile::CloseFile() {
     } catch (...) {
       CloseHandle();
       throw;
+    }
+    if (FBuf->Replacing) {
+      // An incomplete new file never takes the old one's place; its write
+      // error was reported when it happened.
+      if (FBuf->WriteFailed) {
+        CloseHandle();
+        return;
+      }
+      const int Err = CommitFileReplacement(FBuf->Replacement);
+      FBuf->Replacing = false;
+      FBuf->Fd = -1;
+      CloseHandle();
+      if (Err) Fail(CodeOfErrno(Err, FFileName, true));
+      return;
     }
     const int Fd = FBuf->Fd;
     FBuf->Fd = -1;
@@ -318,6 +357,7 @@ void TTextFile::FlushBuffer() {
     if (N <= 0) {
       const int Err = N < 0 ? errno : ENOSPC;
       B.Pos = 0;  // what could not be written is lost; say so once
+      B.WriteFailed = true;
       Fail(CodeOfErrno(Err, FFileName, true));
     }
     Done += static_cast<size_t>(N);

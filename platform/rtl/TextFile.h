@@ -55,7 +55,7 @@ public:
 
   // Opens for reading (closing first when open).
   void Reset();
-  // Creates or empties the file and opens it for writing.
+  // Writes a new file that replaces the old one at CloseFile (old kept whole on any failure).
   void Rewrite();
   // Opens an existing file for writing at its end; a Ctrl+Z that ends the
   // file is removed first.

@@ -1,6 +1,7 @@
 #include "views/PseudoSection2dFiles.h"
 
 #include "platform/rtl/TextFile.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 namespace {
 
 std::string TempFile(const std::string& Name) {
-  return (std::filesystem::temp_directory_path() / ("map_files_test_" + Name)).string();
+  return TestTempPath("map_files_test_" + Name);
 }
 
 void WriteRaw(const std::string& FileName, const std::string& Bytes) {

@@ -416,6 +416,15 @@ TEST_F(LineEditorChart, RemovingLines) {
   EXPECT_TRUE(Editor->LineVertices()[0].empty());
   EXPECT_TRUE(Editor->Drawing());
   EXPECT_EQ(SelectedIndexes().size(), 5u);
+  // The line being drawn removed: drawing ends, the other line keeps its vertices.
+  Press(mbLeft, Pixel(0, 1));
+  Press(mbRight, Pixel(20, 0.5));
+  Editor->SpeedButton1->Click();  // a second line, removed before its first vertex
+  ASSERT_EQ(Editor->Lines().size(), 2u);
+  Editor->SpeedButton7->Click();
+  EXPECT_FALSE(Editor->Drawing());
+  Press(mbLeft, Pixel(50, 5));
+  EXPECT_EQ(Editor->LineVertices()[0].size(), 2u);
   // "Remove all lines" likewise.
   DrawThrough({{0, 1}, {20, 0.5}});
   DrawThrough({{50, 5}, {51, 15}});

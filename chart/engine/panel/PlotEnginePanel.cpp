@@ -570,7 +570,8 @@ void TCustomAxisPanel::PaintLegendColorBox(const TRect& Rect) {
 
 void TCustomAxisPanel::GetChildren(TGetChildProc Proc, TComponent* Root) {
   TCustomPlotPanelExtended::GetChildren(Proc, Root);
-  for (Integer I = 0; I < SeriesTotal(); ++I) Proc(SeriesAt(I));
+  for (Integer I = 0; I < SeriesTotal(); ++I)
+    if (SeriesAt(I)->StoredWithChart) Proc(SeriesAt(I));
 }
 
 void TCustomAxisPanel::TakeSettingsFrom(TPersistent* Source) {
@@ -624,27 +625,6 @@ void TCustomAxisPanel::PrintPageRange(Integer FromPage, Integer ToPage) {
 }
 
 // --- The drawing sequence ------------------------------------------------------------------------------
-
-namespace {
-
-// Restores what the drawing switches off or replaces, on every exit.
-struct TDrawGuard {
-  TCustomAxisPanel* Panel;
-  bool OldAutoRepaint;
-  std::vector<std::pair<TChartAxis*, Double>> Increments;
-  ~TDrawGuard() {
-    for (auto& [Axis, Value] : Increments) {
-      try {
-        Axis->SetIncrement(Value);
-      } catch (...) {
-        // A remembered increment is never negative; nothing to recover here.
-      }
-    }
-    Panel->AutoRepaint = OldAutoRepaint;
-  }
-};
-
-}  // namespace
 
 void TCustomAxisPanel::LayoutAxes() {
   const std::vector<TChartAxis*> All = [&] {
@@ -757,7 +737,19 @@ void TCustomAxisPanel::ApplyEqualScale(std::vector<std::pair<TChartAxis*, Double
 
 void TCustomAxisPanel::PaintContent(const TRect& Rect) {
   ++FDrawCount;
-  TDrawGuard Guard{this, AutoRepaint, {}};
+  // What the drawing switches off or replaces comes back on every exit.
+  const bool OldAutoRepaint = AutoRepaint;
+  std::vector<std::pair<TChartAxis*, Double>> Increments;
+  TScopeGuard Restore([&] {
+    for (auto& [Axis, Value] : Increments) {
+      try {
+        Axis->SetIncrement(Value);
+      } catch (...) {
+        // A remembered increment is never negative; nothing to recover here.
+      }
+    }
+    AutoRepaint = OldAutoRepaint;
+  });
   AutoRepaint = false;
   TCanvas3D* C = Canvas3D();
   const TView3DOptions* O = View3DOptions();
@@ -788,7 +780,7 @@ void TCustomAxisPanel::PaintContent(const TRect& Rect) {
     PaintLegendAndTitles(true);
     PlotRect = Keep;
   }
-  ApplyEqualScale(Guard.Increments);
+  ApplyEqualScale(Increments);
   const Integer W = std::abs(PlotRect.Right - PlotRect.Left), H = std::abs(PlotRect.Bottom - PlotRect.Top);
   const Integer PW = std::abs(FPreviousPlotRect.Right - FPreviousPlotRect.Left),
                 PH = std::abs(FPreviousPlotRect.Bottom - FPreviousPlotRect.Top);

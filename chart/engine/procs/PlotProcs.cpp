@@ -414,8 +414,9 @@ Integer ReadEditorInteger(const std::string& Name, Integer Default) {
 void TPlotExportData::CopyExportToClipboard() { Clipboard()->SetAsText(ExportText()); }
 
 void TPlotExportData::SaveToFile(const std::string& FileName) {
-  TFileStream Stream(FileName, fmCreate);
+  TAtomicFileStream Stream(FileName);
   SaveToStream(&Stream);
+  Stream.Commit();
 }
 
 void TPlotExportData::SaveToStream(TStream* Stream) {

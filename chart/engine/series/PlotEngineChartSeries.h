@@ -221,6 +221,10 @@ public:
 
   // --- value lists ---
   TChartValueLists* ValueLists() const { return FValueLists.get(); }
+  // Room in every value list for Count points.
+  void ReservePoints(Integer Count) {
+    for (Integer K = 0; K < FValueLists->Count(); ++K) FValueLists->ValueListAt(K)->Reserve(Count);
+  }
   TChartValueList* XValues() const { return FX; }
   void SetXValues(TChartValueList* Value);
   TChartValueList* YValues() const { return FY; }
@@ -353,6 +357,9 @@ public:
   // Data-source names read from a stream, resolved after loading.
   std::unique_ptr<TStringList> PendingSourceNames;
   bool MouseInside = false;
+  // Cleared for the helper series a function owns: drawn in the chart,
+  // never streamed with it.
+  bool StoredWithChart = true;
 
   void GetChildren(TGetChildProc Proc, TComponent* Root) override;
   static void Publish(TPublisher<TChartSeries>& P);

@@ -213,6 +213,7 @@ void TPlotMovingFunction::ComputeSingleSource(TChartSeries* Source, TChartValueL
   const Integer N = std::min(Source->PointCount(), XList->ValueCount());
   // A window of no points has no value (and would read before the source).
   if (P < 1 || N < P) return;
+  FResultSeries->ReservePoints(FResultSeries->PointCount() + N - P + 1);
   for (Integer I = P - 1; I <= N - 1; ++I)
     AddResultPoint(Source->YMandatory(), XList->ValueAt(I), CalcRangeValue(Source, I - P + 1, I));
 }

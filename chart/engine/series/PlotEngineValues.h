@@ -80,6 +80,9 @@ public:
   void TakeSettingsFrom(TChartValueList* Other);
   void Assign(TPersistent* Source) override;
   void MarkModified() { FModified = true; }
+  // Room for Count values without further growth (a function that knows
+  // how many points it will add).
+  void Reserve(Integer Count) { Grow(Count); }
   // Replaces the sum of absolute values until the list changes again (a
   // series whose points hold a value twice counts it once).
   void OverrideAbsSum(Double Value) {

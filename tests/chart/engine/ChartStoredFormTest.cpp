@@ -5,6 +5,7 @@
 #include "platform/classes/Resources.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/services/Printers.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -134,9 +135,7 @@ TEST(ChartStoredForm, PrintingWritesOnePdfPagePerPageOfPoints) {
   Rig.Chart->SetMaxPointsPerPage(2);
   Rig.Chart->SetPage(2);
   ASSERT_EQ(Rig.Chart->PageCount(), 3);
-  const std::string File = (std::filesystem::temp_directory_path() /
-                            ("chart_pages_test_" + std::to_string(::getpid()) + ".pdf"))
-                               .string();  // one per process: other checkouts run these tests at the same time
+  const std::string File = TestTempPath("chart_pages_test.pdf");
   std::filesystem::remove(File);
   TPrinter* P = Printer();
   P->SetOutputFileName(File);

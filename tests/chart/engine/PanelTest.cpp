@@ -7,6 +7,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
 #include "platform/services/Printers.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +277,7 @@ TEST(PlotPanel, ZoomRectangleAndPanningFollowTheMouse) {
 
 TEST(PlotPanel, PrintsIntoAOnePagePdf) {
   TPanelRig Rig;
-  const std::string File = (std::filesystem::temp_directory_path() / "plot_panel_print.pdf").string();
+  const std::string File = TestTempPath("plot_panel_print.pdf");
   std::filesystem::remove(File);
   auto* Pr = SetPrinter(new TPrinter);
   Pr->SetOutputFileName(File);

@@ -174,3 +174,59 @@ TEST(StatFunctions, TheGalleryListsTheFunctionsOnTheirPages) {
   }
   EXPECT_EQ(GetClass("TVarianceFunction"), TVarianceFunction::StaticClass());
 }
+
+TEST(StatFunctions, MACDAndBollingerOfAConstantSource) {
+  TFunctionRig Rig;
+  TChartSeries* Src = Rig.Source(std::vector<Double>(40, 7));
+  auto* M = new TMACDFunction(Rig.Chart.get());
+  TChartSeries* R = Rig.Result(M, {Src});
+  ASSERT_EQ(R->PointCount(), 40);
+  for (Integer I = 0; I < 40; ++I) EXPECT_NEAR(R->YValueAt(I), 0, 1e-9) << I;
+  EXPECT_EQ(M->SignalLine()->PointCount(), 40);
+  EXPECT_EQ(M->Histogram()->PointCount(), 40);
+  EXPECT_EQ(M->SignalLine()->ParentChart(), Rig.Chart.get()) << "the extra lines join the result's chart";
+
+  for (bool Exponential : {true, false}) {
+    auto* B = new TBollingerFunction(Rig.Chart.get());
+    B->SetExponential(Exponential);
+    TChartSeries* Upper = Rig.Result(B, {Src});
+    ASSERT_GT(Upper->PointCount(), 0);
+    EXPECT_EQ(Upper->PointCount(), B->LowBand()->PointCount());
+    for (Integer I = 0; I < Upper->PointCount(); ++I) {
+      EXPECT_NEAR(Upper->YValueAt(I), 7, 1e-9);
+      EXPECT_NEAR(B->LowBand()->YValueAt(I), 7, 1e-9);
+    }
+    // A period below one point gives no bands (and reads nothing before the data).
+    B->SetPeriod(0.3);
+    EXPECT_EQ(Upper->PointCount(), 0);
+  }
+
+  // A source in no chart still gets its bands.
+  TChartSeries Loose(nullptr);
+  for (Integer I = 0; I < 30; ++I) Loose.AppendXY(I, 1e9 + (I % 2));
+  auto* B = new TBollingerFunction(Rig.Chart.get());
+  auto* Upper = Rig.Add<TLineSeries>();
+  B->SetResultSeries(Upper);
+  B->RecalcFromSeries(&Loose);
+  ASSERT_GT(Upper->PointCount(), 0);
+  for (Integer I = 0; I < Upper->PointCount(); ++I) EXPECT_GT(Upper->YValueAt(I), 1e9) << I;
+  Upper->SetCalcFunction(nullptr);
+}
+
+TEST(StatFunctions, PerimeterOfASquareWithAnInnerPoint) {
+  TFunctionRig Rig;
+  auto* Src = Rig.Add<TPointSeries>();
+  Src->XValues()->SetOrder(loNone);
+  for (auto P : {std::pair<Double, Double>{2, 2}, {8, 2}, {5, 5}, {8, 8}, {2, 8}}) Src->AppendXY(P.first, P.second);
+  Rig.Draw();
+  auto* F = new TPerimeterFunction(Rig.Chart.get());
+  TChartSeries* R = Rig.Result(F, {Src});
+  ASSERT_EQ(R->PointCount(), 5) << "four corners and the first again";
+  std::vector<std::pair<Double, Double>> Corners;
+  for (Integer I = 0; I < 5; ++I) Corners.push_back({R->XValueAt(I), R->YValueAt(I)});
+  EXPECT_EQ(Corners.front(), Corners.back());
+  for (Integer I = 0; I < 4; ++I) {
+    EXPECT_TRUE(Corners[I].first == 2 || Corners[I].first == 8) << I;
+    EXPECT_TRUE(Corners[I].second == 2 || Corners[I].second == 8) << I;
+  }
+}

@@ -254,3 +254,23 @@ TEST_F(StreamFiles, AtomicStreamFailuresNameTheFile) {
   }
   EXPECT_EQ(FolderEntries(FDir), std::vector<std::string>{"folder"});
 }
+
+TEST_F(StreamFiles, AtomicStreamWritesThroughLinksAndIntoDevices) {
+  // A link keeps pointing at the file it named, which gets the new content.
+  fs::create_directory(FDir / "real");
+  std::ofstream(Path("real/target.txt"), std::ios::binary) << "old";
+  fs::create_symlink("real/target.txt", FDir / "link.txt");
+  {
+    TAtomicFileStream S(Path("link.txt"));
+    S.WriteBuffer("new", 3);
+    S.Commit();
+  }
+  EXPECT_TRUE(fs::is_symlink(FDir / "link.txt"));
+  EXPECT_EQ(FileText(Path("real/target.txt")), "new");
+  EXPECT_EQ(FolderEntries(FDir / "real"), std::vector<std::string>{"target.txt"});
+  // Nothing can take a device's place: it is written directly.
+  TAtomicFileStream Null("/dev/null");
+  Null.WriteBuffer("gone", 4);
+  Null.Commit();
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}

@@ -2,6 +2,7 @@
 #include "StdControlsTestSupport.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/FileNames.h"
+#include "tests/support/TempFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -11,11 +12,7 @@ namespace {
 
 using Dialogs = StdControlsTest;
 
-std::string TempDir() {
-  const auto Dir = std::filesystem::temp_directory_path() / "survey_dialogs_test";
-  std::filesystem::create_directories(Dir);
-  return Dir.string();
-}
+std::string TempDir() { return TestTempFolder("dialogs_test"); }
 
 std::string MakeFile(const std::string& Name) {
   const std::string Path = TempDir() + "/" + Name;

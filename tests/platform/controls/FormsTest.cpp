@@ -6,6 +6,7 @@
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Resources.h"
 #include "platform/classes/Streams.h"
+#include "platform/controls/ExtCtrls.h"
 
 #include <string>
 #include <vector>
@@ -130,6 +131,26 @@ TEST_F(Forms, PositionPlacesTheFormWhenFirstShown) {
     F->Hide();
   }
   Application->SetMainForm(nullptr);
+}
+
+TEST_F(Forms, AFormPlacedOnAControlIsAChildWindowOfIt) {
+  TForm* Main = NewForm(100, 100, 400, 300);
+  auto* Page = new TPanel(Main);
+  Page->SetParent(Main);
+  Page->SetBounds(50, 40, 300, 200);
+  Main->Show();
+  TForm* Embedded = NewForm(0, 0, 120, 80);
+  Embedded->SetBorderStyle(bsNone);
+  Embedded->SetParent(Page);
+  Embedded->SetBounds(4, 4, 120, 80);
+  Embedded->Show();
+  EXPECT_EQ(GetParent(Embedded->Handle()), Page->Handle());
+  EXPECT_EQ(Embedded->ClientToScreen({0, 0}), Page->ClientToScreen({4, 4}));
+  EXPECT_TRUE(Embedded->Showing());
+  // Taken off the page, it is a window of its own again.
+  Embedded->SetParent(nullptr);
+  Embedded->Show();
+  EXPECT_EQ(GetParent(Embedded->Handle()), nullptr);
 }
 
 TEST_F(Forms, AlignAndAnchorsFollowTheClientArea) {

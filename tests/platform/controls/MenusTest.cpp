@@ -75,6 +75,21 @@ TEST_F(Menus, ItemsAreAddedInsertedFoundAndFreedWithTheirParent) {
   EXPECT_EQ(Root->Count(), 1);
 }
 
+TEST_F(Menus, MakersThatFailFreeWhatTheyWereGiven) {
+  // A name that is no identifier is refused; nothing made or handed over stays
+  // behind (the sanitizer run checks for leaks).
+  EXPECT_THROW(NewItem("Bad", 0, false, true, nullptr, 0, "1 bad"), EComponentError);
+  EXPECT_THROW(NewSubMenu("Sub", 0, "1 bad", {NewLine(), NewLine()}, true), EComponentError);
+  TPopupMenu Other(nullptr);
+  TMenuItem* Taken = NewLine();
+  Other.Items()->Add(Taken);
+  // The second item already lives in a menu: the first, taken, goes with the
+  // new one; the one that stays in its own menu is not freed.
+  EXPECT_THROW(NewSubMenu("Sub", 0, "Sub", {NewLine(), Taken}, true), EMenuError);
+  EXPECT_EQ(Other.Items()->Count(), 1);
+  EXPECT_THROW(NewPopupMenu(nullptr, "1 bad", paLeft, true, {NewLine()}), EComponentError);
+}
+
 TEST_F(Menus, RadioItemsOfAGroupCheckOneAtATime) {
   TMainMenu Menu(nullptr);
   std::vector<TMenuItem*> Items;

@@ -103,6 +103,24 @@ TEST(RichText, WriterOutputReadsBackToTheSameDocument) {
   EXPECT_EQ(Read(WriteRichText(E)).Text(), u"x\r\n\r\n");
 }
 
+TEST(RichText, WhatWasReadWritesTheSameAfterAReadBack) {
+  // An automatic (empty) colour entry used as a highlight is no highlight,
+  // which is how the writer's \highlight0 reads back.
+  const char* const Cases[] = {
+      R"({\rtf1{\colortbl ;;}\highlight1 x\highlight0 y})",
+      "{\\rtf1\\ansi\\ansicpg1254{\\fonttbl{\\colortbl charset0 Arial;}{\\f1\\fcharset204 Ari9l;}}"
+      "{\\colortbl ;\\red\xb2" "55\\green0\\blue0;}\\p'rd\\qc\\f0\\fs20 a\\b b\\b0\\cf1 c\\highlight1 d"
+      "\\par\\qr\\f1 \\'cf\\u8364?\\t axb\\lite y\\par}",
+  };
+  for (const char* In : Cases) {
+    const TRichDocument Doc = Read(In);
+    for (Integer I = 0; I < Doc.Length(); ++I) EXPECT_EQ(Doc.FormatAt(I).BackColor, clNone) << In << " at " << I;
+    const std::string Once = WriteRichText(Doc);
+    EXPECT_EQ(WriteRichText(Read(Once)), Once) << In;
+  }
+  EXPECT_THROW(Read(""), EParserError) << "an empty input is not rich text";
+}
+
 TEST_F(RichEdit, SelectionAttributesFormatTheSelectedTextOnly) {
   TForm* F = NewForm();
   auto* R = new TRichEdit(F);

@@ -6,6 +6,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Filer.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST(GraphicKinds, ClipboardDataGoesThroughTheRegisteredKind) {
 }
 
 TEST(GraphicKinds, LoadingFromAFileReportsProgress) {
-  const std::string File = (std::filesystem::temp_directory_path() / "survey-kinds-progress.bmp").string();
+  const std::string File = TestTempPath("kinds-progress.bmp");
   TBitmap(5, 3).SaveToFile(File);
   TBitmap B;
   std::vector<TProgressStage> Stages;

@@ -1,6 +1,7 @@
 #include "platform/graphics/Metafile.h"
 
 #include "GdiTestSupport.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ Integer HundredthsMm(Integer Pixels) { return static_cast<Integer>(std::lround(P
 std::string TempName(const char* Name) {
   std::string File = "survey-mf-";
   File += Name;
-  return (std::filesystem::temp_directory_path() / File).string();
+  return TestTempPath(File);
 }
 
 // A scene that touches the kinds of record a chart or contour map writes.

@@ -3,6 +3,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Filer.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 std::string TempName(const std::string& Name) {
   std::string File = "survey-pic-";
   File += Name;
-  return (std::filesystem::temp_directory_path() / File).string();
+  return TestTempPath(File);
 }
 
 // A 6 x 4 bitmap with a few distinct pixels.

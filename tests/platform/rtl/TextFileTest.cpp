@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -97,6 +98,31 @@ TEST_F(TextFileTest, WritesCrLfAndAppends) {
   F.WriteLn("new");
   F.CloseFile();
   EXPECT_EQ(ReadAllBytes(Name), "old\r\nnew\r\n");  // the end mark no longer hides it
+}
+
+TEST_F(TextFileTest, ASaveThatFailsKeepsTheOldFile) {
+  const std::string Name = Dir + "keep.txt";
+  WriteAllText(Name, "old\r\n");
+  // A writer that fails half-way leaves through the open file.
+  try {
+    TTextFile F(Name);
+    F.Rewrite();
+    F.WriteLn(std::string(200000, 'p'));
+    throw EConvertError("the writer failed");
+  } catch (const EConvertError&) {
+  }
+  EXPECT_EQ(ReadAllBytes(Name), "old\r\n");
+  // Left without CloseFile in the normal way, the file is written.
+  {
+    TTextFile F(Name);
+    F.Rewrite();
+    F.WriteLn("new");
+  }
+  EXPECT_EQ(ReadAllBytes(Name), "new\r\n");
+  // No temporary file stays behind.
+  std::vector<std::string> Entries;
+  for (const auto& E : std::filesystem::directory_iterator(Dir)) Entries.push_back(E.path().filename().string());
+  EXPECT_EQ(Entries, std::vector<std::string>{"keep.txt"});
 }
 
 TEST_F(TextFileTest, CodePages) {

@@ -3,6 +3,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/graphics/Gdi.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,7 @@ size_t PdfPageCount(const std::string& Pdf) {
 }
 
 std::string TempPdf(const char* Name) {
-  return (std::filesystem::temp_directory_path() / (std::string("printers_test_") + Name + "_" + std::to_string(::getpid()) + ".pdf"))
-      .string();  // one per process: other checkouts run these tests at the same time
+  return TestTempPath(std::string("printers_test_") + Name + ".pdf");
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+#include "grid/editors/GridEditors.h"
+
+#include "platform/classes/ClassRegistry.h"
+
+void RegisterGridEditorClasses() {
+  RegisterClasses({TGrdSpinEdit::StaticClass(), TGrdEditBtn::StaticClass(), TGrdUnitEditBtn::StaticClass(),
+                   TExtSpeedButton::StaticClass(), TGRDComboBox::StaticClass(), TGrdUniEdit::StaticClass(),
+                   TGRDUniComboBox::StaticClass()});
+}
