@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The engine's own failure (a message for the user).
@@ -29,7 +30,26 @@ class TChartValueLists;
 // =====================================================================================
 
 SURVEY_ENUM(TChartListOrder, loNone, loAscending, loDescending);
-using TChartValues = std::vector<Double>;
+// Slots beyond a list's count are never read, so growing the array leaves them
+// as they come: a million-point recalculation does not clear megabytes first.
+template <class T>
+struct TUnclearedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUnclearedAllocator<U>;
+  };
+  TUnclearedAllocator() = default;
+  template <class U>
+  TUnclearedAllocator(const TUnclearedAllocator<U>&) noexcept {}
+  template <class U, class... A>
+  void construct(U* P, A&&... Args) {
+    if constexpr (sizeof...(A) == 0)
+      ::new (static_cast<void*>(P)) U;
+    else
+      ::new (static_cast<void*>(P)) U(std::forward<A>(Args)...);
+  }
+};
+using TChartValues = std::vector<Double, TUnclearedAllocator<Double>>;
 
 // The smallest step by which a value list grows; the list at least doubles
 // its capacity each time, so long series are filled in linear time.
