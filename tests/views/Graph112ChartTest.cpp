@@ -9,6 +9,7 @@
 #include "chart/series/ErrorBar.h"
 #include "survey/Supermath2d.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
+#include "tests/views/MapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,6 @@
 #include <string>
 
 namespace {
-
-void StartChartLibrary() {
-  static bool Started = false;
-  if (Started) return;
-  Started = true;
-  PlotCanvasStartup();
-  PlotProcsStartup();
-  PlotHtmlStartup();
-  PlotConstStartup();
-  PlotEngineStartup();
-}
 
 // An east-west line at Y from x = 0 to 100, eleven stations of one value,
 // the station at x = 50 optionally without a value.

@@ -9,6 +9,7 @@
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/services/OpenGL.h"
+#include "tests/views/MapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::unique_ptr<TPseudoSection2d> NewMap() {
-  static bool Started = false;
-  if (!Started) {
-    Started = true;
-    PlotCanvasStartup();
-    PlotProcsStartup();
-    PlotHtmlStartup();
-    PlotConstStartup();
-    PlotEngineStartup();
-  }
-  auto M = std::make_unique<TPseudoSection2d>(nullptr);
-  M->SetBounds(0, 0, 600, 400);
-  return M;
-}
 
 // A 6 x 6 grid with the value x + y + 1 (all positive), drawn once.
 void LoadMap(TPseudoSection2d* M) {

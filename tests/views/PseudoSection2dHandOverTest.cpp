@@ -11,6 +11,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/services/Automation.h"
+#include "tests/views/MapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::unique_ptr<TPseudoSection2d> NewMap() {
-  static bool Started = false;
-  if (!Started) {
-    Started = true;
-    PlotCanvasStartup();
-    PlotProcsStartup();
-    PlotHtmlStartup();
-    PlotConstStartup();
-    PlotEngineStartup();
-  }
-  auto M = std::make_unique<TPseudoSection2d>(nullptr);
-  M->SetBounds(0, 0, 600, 400);
-  return M;
-}
 
 // 25 stations of the value x + y with 4 levels, far from the origin (a
 // northing that single precision cannot hold exactly).

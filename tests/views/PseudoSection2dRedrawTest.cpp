@@ -6,6 +6,7 @@
 #include "chart/engine/PlotEngine.h"
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/engine/texts/PlotConst.h"
+#include "tests/views/MapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<TPseudoSection2d> NewMap() {
-  static bool Started = false;
-  if (!Started) {
-    Started = true;
-    PlotCanvasStartup();
-    PlotProcsStartup();
-    PlotHtmlStartup();
-    PlotConstStartup();
-    PlotEngineStartup();
-  }
-  auto M = std::make_unique<TPseudoSection2d>(nullptr);
-  M->SetBounds(0, 0, 600, 400);
-  return M;
-}
 
 // A 10 x 10 grid of stations at 1..10 with the value x + y.
 void LoadGrid(TPseudoSection2d* M) {

@@ -5,6 +5,7 @@
 #include "chart/engine/PlotEngine.h"
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/engine/texts/PlotConst.h"
+#include "tests/views/MapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,16 @@
 
 namespace {
 
-std::unique_ptr<TPseudoSection2d> NewMap() {
-  static bool Started = false;
-  if (!Started) {
-    Started = true;
-    PlotCanvasStartup();
-    PlotProcsStartup();
-    PlotHtmlStartup();
-    PlotConstStartup();
-    PlotEngineStartup();
-  }
+// The settings tests use the map unsized.
+std::unique_ptr<TPseudoSection2d> NewUnsizedMap() {
+  StartChartLibrary();
   return std::make_unique<TPseudoSection2d>(nullptr);
 }
 
 }  // namespace
 
 TEST(MapSettings, RoundTripIsExact) {
-  auto A = NewMap();
+  auto A = NewUnsizedMap();
   A->FFillPalette()->Colors = {0xFF0000, 0x008000, 0x00FFFF, 0x0000FF};
   A->FFillPalette()->Positions = {0, 100.0 / 3, 200.0 / 3, 100};  // 33.333...: more digits than the usual text
   A->FLinePalette()->Colors = {0x123456, static_cast<Integer>(0xFF000005), 0x00FF00};
@@ -50,7 +44,7 @@ TEST(MapSettings, RoundTripIsExact) {
   EXPECT_EQ(S.substr(0, 7), "-999  4") << S;
   EXPECT_EQ(S.substr(S.size() - 14), " 250 0.0500000") << "the usual text where it reads back exactly";
 
-  auto B = NewMap();
+  auto B = NewUnsizedMap();
   ASSERT_TRUE(B->SettingsFromString(S)) << S;
   EXPECT_EQ(B->FFillPalette()->Colors, A->FFillPalette()->Colors);
   EXPECT_EQ(B->FFillPalette()->Positions, A->FFillPalette()->Positions);
@@ -71,7 +65,7 @@ TEST(MapSettings, RoundTripIsExact) {
 }
 
 TEST(MapSettings, UnsetLimitsStayUnset) {
-  auto M = NewMap();
+  auto M = NewUnsizedMap();
   const std::string Base = "-999  2 255 16711680 0 100 2 0 65280 0 100 15 25 70 1 20 1 1 0 1 1";
   const struct {
     const char* Limits;
@@ -89,7 +83,7 @@ TEST(MapSettings, UnsetLimitsStayUnset) {
 }
 
 TEST(MapSettings, OlderFormAndCommas) {
-  auto M = NewMap();
+  auto M = NewUnsizedMap();
   const arofdoubleM Before = M->FFillPalette()->Positions;
   ASSERT_TRUE(M->SettingsFromString("10 11 12 13 14 15 9 25 70 1 20 0 1 0 1 1 * *"));
   EXPECT_EQ(M->FFillPalette()->Colors, (arofintM{10, 14, 15, 11}));
@@ -101,7 +95,7 @@ TEST(MapSettings, OlderFormAndCommas) {
 }
 
 TEST(MapSettings, MalformedStringsChangeNothing) {
-  auto M = NewMap();
+  auto M = NewUnsizedMap();
   const std::string Good = "-999  2 255 65280 0 100 2 0 65280 0 100 15 25 70 1 20 1 1 0 1 1 * *";
   ASSERT_TRUE(M->SettingsFromString(Good));
   const std::string Kept = M->SettingsToString();

@@ -9,6 +9,7 @@
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/services/OpenGL.h"
+#include "tests/views/MapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,6 @@
 #include <set>
 
 namespace {
-
-std::unique_ptr<TPseudoSection2d> NewMap() {
-  static bool Started = false;
-  if (!Started) {
-    Started = true;
-    PlotCanvasStartup();
-    PlotProcsStartup();
-    PlotHtmlStartup();
-    PlotConstStartup();
-    PlotEngineStartup();
-  }
-  auto M = std::make_unique<TPseudoSection2d>(nullptr);
-  M->SetBounds(0, 0, 600, 400);
-  return M;
-}
 
 // An 11 x 11 grid over 0..100 with the value y (or x), limits 0..100, no
 // isolines: every pixel of the map shows the texture colour of its value.

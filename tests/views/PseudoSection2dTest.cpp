@@ -7,6 +7,7 @@
 #include "chart/engine/texts/PlotConst.h"
 #include "survey/Supermath2d.h"
 #include "platform/classes/TypInfo.h"
+#include "tests/views/MapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +19,6 @@
 #include <set>
 
 namespace {
-
-void StartChartLibrary() {
-  static bool Started = false;
-  if (Started) return;
-  Started = true;
-  PlotCanvasStartup();
-  PlotProcsStartup();
-  PlotHtmlStartup();
-  PlotConstStartup();
-  PlotEngineStartup();
-}
-
-std::unique_ptr<TPseudoSection2d> NewMap() {
-  StartChartLibrary();
-  auto M = std::make_unique<TPseudoSection2d>(nullptr);
-  M->SetBounds(0, 0, 600, 400);
-  return M;
-}
 
 struct TPt {
   Double X, Y;
