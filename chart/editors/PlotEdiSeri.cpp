@@ -379,17 +379,14 @@ void TFormPlotSeries::CBDataSourcestyleChange(TObject*) {
   if (FSeries) {
     switch (CBDataSourcestyle->ItemIndex()) {
       case StyleManual:
-        FSeries->SetCalcFunction(nullptr);
-        // Typed values must not be recalculated from a source series, so
-        // the source goes with the function; the points stay.
-        FSeries->DataFromStream = true;
-        FSeries->SetDataSource(nullptr);
-        break;
       case StyleRandom:
-        FSeries->SetCalcFunction(nullptr);
+        // Typed or random values must not be recalculated from a source
+        // series: the source goes with the function (first, so that the
+        // function's removal copies nothing), and the points stay.
         FSeries->DataFromStream = true;
         FSeries->SetDataSource(nullptr);
-        FSeries->DataFromStream = false;
+        FSeries->SetCalcFunction(nullptr);
+        FSeries->DataFromStream = CBDataSourcestyle->ItemIndex() == StyleManual;
         break;
       default: break;
     }
@@ -586,7 +583,12 @@ void TFormPlotSeries::CBSortChange(TObject*) {
   static constexpr TChartListOrder Orders[] = {loAscending, loDescending, loNone};
   const TChartListOrder Order = Orders[CBSort->ItemIndex()];
   FSeries->MandatoryValues()->SetOrder(Order);
-  if (Order != loNone) FSeries->SortAfterSampleFill();
+  // Sorted as a whole: the other list keeps its values (renumbering it, as
+  // after sample values, would throw the user's X values away).
+  if (Order != loNone) {
+    FSeries->MandatoryValues()->SortByOrder();
+    FSeries->RepaintParent();
+  }
 }
 
 void TFormPlotSeries::RGMarkStyleClick(TObject*) {
