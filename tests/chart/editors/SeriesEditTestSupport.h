@@ -5,6 +5,7 @@
 
 #include "chart/engine/panel/Chart.h"
 #include "chart/engine/series/PlotFunci.h"
+#include "chart/engine/texts/PlotProCo.h"
 #include "chart/series/StatChar.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 
@@ -16,6 +17,7 @@ inline void StartSeriesEditingForTests() {
   static bool Started = false;
   if (Started) return;
   Started = true;
+  PlotProCoStartup();
   RegisterSeriesClasses();
   PlotFunciStartup();
   StatCharStartup();
