@@ -33,6 +33,9 @@ void TCustomSeriesEditor::FormShow(TObject*) {
     ShowControls(false, {BBrush, BOutline, GBStair, CBDark3D, LHeight, EHeight, UDHeight});
   }
   BLineColor->LinkProperty(FSeries, "SeriesColor");
+  // The stored colour is "default" until the user picks one; the swatch and
+  // the dialog show the colour the series is drawn in.
+  BLineColor->SetOnGetColor(TColorQueryEvent([this] { return FSeries ? FSeries->SeriesColor() : clBlack; }));
   if (Parent() && !FPointerPage) {
     FPointerPage = CreatePointerPage(Parent(), FSeries->Pointer(), MsgPoint);
     if (FPointerPage) FPointerPage->FreeNotification(this);

@@ -536,4 +536,16 @@ void TChartListBox::Publish(TPublisher<TChartListBox>& P) {
   P.Property("ShowSeriesColor", &TChartListBox::ShowSeriesColor, &TChartListBox::SetShowSeriesColor).Default(true);
   P.Property("ShowSeriesIcon", &TChartListBox::ShowSeriesIcon, &TChartListBox::SetShowSeriesIcon).Default(true);
   P.Property("ShowSeriesTitle", &TChartListBox::ShowSeriesTitle, &TChartListBox::SetShowSeriesTitle).Default(true);
+  P.Property("OnChangeActive", &TChartListBox::GetOnChangeActive, &TChartListBox::SetOnChangeActive);
+  P.Property("OnChangeColor", &TChartListBox::GetOnChangeColor, &TChartListBox::SetOnChangeColor);
+  P.Property("OnChangeOrder", &TChartListBox::GetOnChangeOrder, &TChartListBox::SetOnChangeOrder);
+  P.Property("OnDblClickSeries", &TChartListBox::GetOnDblClickSeries, &TChartListBox::SetOnDblClickSeries);
+  P.Property("OnOtherItemsChange", &TChartListBox::GetOnOtherItemsChange, &TChartListBox::SetOnOtherItemsChange);
+  P.Property("OnRefresh", &TChartListBox::GetOnRefresh, &TChartListBox::SetOnRefresh);
+  P.Property("OnRemovedSeries", &TChartListBox::GetOnRemovedSeries, &TChartListBox::SetOnRemovedSeries);
+  // The list box's own published properties (a stored form sets them too).
+  P.Property("Items", &TChartListBox::Items, &TChartListBox::SetItems);
+  P.Property("ItemHeight", &TChartListBox::StoredItemHeight, &TChartListBox::SetItemHeight).Default(0);
+  P.Property("MultiSelect", &TChartListBox::MultiSelect, &TChartListBox::SetMultiSelect).Default(true);
+  P.Property("TabStop", &TChartListBox::TabStop, &TChartListBox::SetTabStop).Default(true);
 }

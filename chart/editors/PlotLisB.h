@@ -103,6 +103,21 @@ public:
   TNotifyEvent OnOtherItemsChange;
   TNotifyEvent OnRefresh;
   TSeriesListEvent OnRemovedSeries;
+  // Accessors of the events for stored forms.
+  const TSeriesListEvent& GetOnChangeActive() const { return OnChangeActive; }
+  void SetOnChangeActive(TSeriesListEvent Value) { OnChangeActive = std::move(Value); }
+  const TSeriesListEvent& GetOnChangeColor() const { return OnChangeColor; }
+  void SetOnChangeColor(TSeriesListEvent Value) { OnChangeColor = std::move(Value); }
+  const TSeriesOrderEvent& GetOnChangeOrder() const { return OnChangeOrder; }
+  void SetOnChangeOrder(TSeriesOrderEvent Value) { OnChangeOrder = std::move(Value); }
+  const TSeriesRowEvent& GetOnDblClickSeries() const { return OnDblClickSeries; }
+  void SetOnDblClickSeries(TSeriesRowEvent Value) { OnDblClickSeries = std::move(Value); }
+  const TNotifyEvent& GetOnOtherItemsChange() const { return OnOtherItemsChange; }
+  void SetOnOtherItemsChange(TNotifyEvent Value) { OnOtherItemsChange = std::move(Value); }
+  const TNotifyEvent& GetOnRefresh() const { return OnRefresh; }
+  void SetOnRefresh(TNotifyEvent Value) { OnRefresh = std::move(Value); }
+  const TSeriesListEvent& GetOnRemovedSeries() const { return OnRemovedSeries; }
+  void SetOnRemovedSeries(TSeriesListEvent Value) { OnRemovedSeries = std::move(Value); }
 
   static void Publish(TPublisher<TChartListBox>& P);
 

@@ -20,7 +20,10 @@ inline void StartSeriesEditingForTests() {
   PlotProCoStartup();
   RegisterSeriesClasses();
   PlotFunciStartup();
-  StatCharStartup();
+  // Two of the statistical functions, as their unit registers them (not its
+  // histogram series, which the gallery tests would then count).
+  RegisterFunctionClass(TMovingAverageFunction::StaticClass(), &ProMsgMovingAverage, &ProMsgFinancial, 1);
+  RegisterFunctionClass(TMomentumFunction::StaticClass(), &ProMsgMomentum, &ProMsgFinancial, 1);
 }
 
 class SeriesEditTest : public ControlsTest {

@@ -79,6 +79,7 @@ TEST_F(SeriesEditorTest, ALineSeriesGetsItsFormatAndPointPagesAndItsSettingsChan
   EXPECT_FALSE(Line->ShowInLegend());
 
   ShowTab(Editor->TabMarks);
+  EXPECT_GT(Editor->TabSheet1->Height(), 100) << "the marks' style page fills its page control";
   Tick(Editor->CBMarksVisible, true);
   EXPECT_TRUE(Line->Marks()->Visible());
   Editor->RGMarkStyle->SetItemIndex(static_cast<Integer>(smsLabelValue));

@@ -46,6 +46,7 @@ TEST_F(SeriesPagesTest, TheLinePageShowsItsLineControlsOnlyForLineSeries) {
                                                       Page->BOutline})
     EXPECT_TRUE(C->Visible()) << C->Name();
   EXPECT_EQ(Page->EHeight->Text(), "7");
+  EXPECT_EQ(Page->BLineColor->SymbolColor(), Line->SeriesColor()) << "the drawn colour, not the stored default";
   EXPECT_EQ(Page->BOutline->ThePen(), Line->OutLine());
   EXPECT_FALSE(Page->CBInvStairs->Enabled()) << "inverted only with stairs";
   Page->CBStairs->SetChecked(true);
