@@ -150,9 +150,8 @@ void TFormPlotSeries::SelectEditedSeries(TChartSeries* Series) {
 }
 
 void TFormPlotSeries::CBSeriesChange(TObject*) {
-  const bool Was = FFilling;
   FFilling = true;
-  TFinally Done{[this, Was] { FFilling = Was && false; }};
+  TFinally Done{[this] { FFilling = false; }};
   const std::string Caption = PageSeries->ActivePage() ? PageSeries->ActivePage()->Caption() : std::string();
   const Integer I = CBSeries->ItemIndex();
   auto* S = I < 0 ? nullptr : dynamic_cast<TChartSeries*>(CBSeries->Items()->Objects(I));

@@ -218,6 +218,7 @@ void TChartListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
   }
   FAfterDblClick = false;
   OnOtherItemsChange(this);
+  DoRefresh();
 }
 
 void TChartListBox::MouseMove(TShiftState Shift, Integer X, Integer Y) {
