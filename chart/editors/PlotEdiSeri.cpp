@@ -26,27 +26,6 @@
 
 namespace {
 
-// An editor form class by the name a series or function class gives: the
-// chart's editor forms first, then the class registry.
-TClass EditorFormClass(const std::string& Name) {
-  if (Name.empty()) return nullptr;
-  TClass C = FindEditorFormClass(Name);
-  if (!C) C = GetClass(Name);
-  return C && C->InheritsFrom(TForm::StaticClass()) && C->CanCreateOwned() ? C : nullptr;
-}
-
-TForm* NewEditorForm(TClass FormClass, TComponent* Owner) {
-  std::unique_ptr<TObject> Made(FormClass->CreateOwned(Owner));
-  auto* Form = static_cast<TForm*>(Made.release());
-  try {
-    Form->AfterConstruction();
-  } catch (...) {
-    delete Form;
-    throw;
-  }
-  return Form;
-}
-
 bool EditInteger(TEdit* Edit, Integer Min, Integer Max, Integer& Value) {
   return TryStrToInt(Trim(Edit->Text()), Value) && Value >= Min && Value <= Max;
 }
@@ -66,18 +45,7 @@ std::string DoubleFirstAmpersand(std::string Text) {
 
 TFormPlotSeries::~TFormPlotSeries() { ListenTo(nullptr); }
 
-void TFormPlotSeries::ListenTo(TCustomAxisPanel* Chart) {
-  if (FChart == Chart) return;
-  if (FChart) {
-    FChart->RemoveListener(this);
-    FChart->RemoveFreeNotification(this);
-  }
-  FChart = Chart;
-  if (FChart) {
-    FChart->FreeNotification(this);
-    FChart->Listeners()->AddListener(this);
-  }
-}
+void TFormPlotSeries::ListenTo(TCustomAxisPanel* Chart) { ListenToChart(this, this, FChart, Chart); }
 
 void TFormPlotSeries::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);
@@ -204,8 +172,8 @@ void TFormPlotSeries::ShowSeries(const std::string& RequestedCaption) {
 
   ClearSeriesEditors();
   TheTabSheet->SetTabVisible(true);
-  if (TClass PageClass = EditorFormClass(TCustomChartElement::ElementEditorClassName(FSeries->ClassType()))) {
-    FFormatPage = NewEditorForm(PageClass, this);
+  if (TClass PageClass = FindEditorForm(TCustomChartElement::ElementEditorClassName(FSeries->ClassType()))) {
+    FFormatPage = CreateFormOfClass(PageClass, this);
     FFormatPage->FreeNotification(this);
     FFormatPage->SetAlign(alClient);
     TranslateControl(FFormatPage);
@@ -716,13 +684,13 @@ TForm* InsertSeriesEditorPage(TClass EditorClass, TWinControl* Parent, TObject* 
     Tab->SetPageControl(SeriesForm->PageSeries);
     Tab->SetPageIndex(std::min(TabIndex, SeriesForm->PageSeries->PageCount() - 1));
     Tab->SetCaption(Caption);
-    TForm* Editor = NewEditorForm(EditorClass, SeriesForm);
+    TForm* Editor = CreateFormOfClass(EditorClass, SeriesForm);
     Editor->SetAlign(alClient);
     TranslateControl(Editor);
     EmbedForm(Editor, Tab, Object);
     return Editor;
   }
-  TForm* Editor = NewEditorForm(EditorClass, Parent);
+  TForm* Editor = CreateFormOfClass(EditorClass, Parent);
   Editor->SetCaption(Caption);
   SetTagObject(Editor, Object);
   return Editor;

@@ -19,15 +19,6 @@ namespace {
 TObject* ClassAsObject(TClass C) { return reinterpret_cast<TObject*>(const_cast<TMetaClass*>(C)); }
 TClass ObjectAsClass(TObject* O) { return reinterpret_cast<TClass>(O); }
 
-// The options page class an editor name gives: the chart's editor forms
-// first, then the class registry.
-TClass OptionsPageClass(const std::string& Name) {
-  if (Name.empty()) return nullptr;
-  TClass C = FindEditorFormClass(Name);
-  if (!C) C = GetClass(Name);
-  return C && C->InheritsFrom(TForm::StaticClass()) && C->CanCreateOwned() ? C : nullptr;
-}
-
 TChartSeries* ItemSeries(TComboBox* Combo) {
   const Integer I = Combo->ItemIndex();
   return I < 0 ? nullptr : dynamic_cast<TChartSeries*>(Combo->Items()->Objects(I));
@@ -59,18 +50,7 @@ TClass TPlotFuncEditor::ChosenClass() const {
   return I < 0 ? nullptr : ObjectAsClass(CBSources->Items()->Objects(I));
 }
 
-void TPlotFuncEditor::ListenTo(TCustomAxisPanel* Chart) {
-  if (FChart == Chart) return;
-  if (FChart) {
-    FChart->RemoveListener(this);
-    FChart->RemoveFreeNotification(this);
-  }
-  FChart = Chart;
-  if (FChart) {
-    FChart->FreeNotification(this);
-    FChart->Listeners()->AddListener(this);
-  }
-}
+void TPlotFuncEditor::ListenTo(TCustomAxisPanel* Chart) { ListenToChart(this, this, FChart, Chart); }
 
 void TPlotFuncEditor::Notification(TComponent* AComponent, TOperation Operation) {
   TBaseSourceEditor::Notification(AComponent, Operation);
@@ -167,7 +147,7 @@ void TPlotFuncEditor::CBSourcesChange(TObject*) {
     Probe.reset();
     // Only registered option pages show; a function naming another editor
     // gets no "Options" tab rather than an empty one.
-    TClass PageClass = OptionsPageClass(EditorName);
+    TClass PageClass = FindEditorForm(EditorName);
     // A page still showing the series' function keeps what the user typed
     // there (moving source series comes back here).
     TPlotFunction* Current = FSeries ? FSeries->CalcFunction() : nullptr;
@@ -176,10 +156,7 @@ void TPlotFuncEditor::CBSourcesChange(TObject*) {
     if (!PageClass) {
       TabOptions->SetTabVisible(false);
     } else if (!FOptions) {
-      std::unique_ptr<TObject> Made(PageClass->CreateOwned(this));
-      auto* Page = static_cast<TForm*>(Made.release());
-      Page->AfterConstruction();
-      FOptions = Page;
+      FOptions = CreateFormOfClass(PageClass, this);
       FOptions->FreeNotification(this);
       TranslateControl(FOptions);
       EmbedFormInSheetWithTag(FOptions, TabOptions, Current);

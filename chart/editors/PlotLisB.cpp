@@ -38,21 +38,13 @@ TChartListBox::~TChartListBox() {
 
 void TChartListBox::SetChart(TCustomAxisPanel* Value) {
   if (FChart == Value) return;
+  ListenToChart(this, this, FChart, Value);
   if (FChart) {
-    FChart->RemoveListener(this);
-    FChart->RemoveFreeNotification(this);
+    FillList(nullptr);
+  } else if (!IsDestroying()) {
+    Items()->Clear();
+    if (FOtherItems) FOtherItems->Clear();
   }
-  FChart = Value;
-  if (!FChart) {
-    if (!IsDestroying()) {
-      Items()->Clear();
-      if (FOtherItems) FOtherItems->Clear();
-    }
-    return;
-  }
-  FChart->FreeNotification(this);
-  FChart->Listeners()->AddListener(this);
-  FillList(nullptr);
 }
 
 void TChartListBox::Notification(TComponent* AComponent, TOperation Operation) {

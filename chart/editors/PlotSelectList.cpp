@@ -29,29 +29,20 @@ void TSelectListForm::Changed() {
   OnChangeList(this);
 }
 
-void TSelectListForm::BRightOneClick(TObject*) {
-  MoveSelectedListItems(FromList, ToList);
-  if (FromList->Count() == 0 && ToList->CanFocus()) ToList->SetFocus();
+void TSelectListForm::MoveItems(TListBox* From, TListBox* To, bool All) {
+  if (All) MoveAllStrings(From->Items(), To->Items());
+  else MoveSelectedListItems(From, To);
+  if ((All || From->Count() == 0) && To->CanFocus()) To->SetFocus();
   Changed();
 }
 
-void TSelectListForm::BRightAllClick(TObject*) {
-  MoveAllStrings(FromList->Items(), ToList->Items());
-  if (ToList->CanFocus()) ToList->SetFocus();
-  Changed();
-}
+void TSelectListForm::BRightOneClick(TObject*) { MoveItems(FromList, ToList, false); }
 
-void TSelectListForm::BLeftOneClick(TObject*) {
-  MoveSelectedListItems(ToList, FromList);
-  if (ToList->Count() == 0 && FromList->CanFocus()) FromList->SetFocus();
-  Changed();
-}
+void TSelectListForm::BRightAllClick(TObject*) { MoveItems(FromList, ToList, true); }
 
-void TSelectListForm::BLeftAllClick(TObject*) {
-  MoveAllStrings(ToList->Items(), FromList->Items());
-  if (FromList->CanFocus()) FromList->SetFocus();
-  Changed();
-}
+void TSelectListForm::BLeftOneClick(TObject*) { MoveItems(ToList, FromList, false); }
+
+void TSelectListForm::BLeftAllClick(TObject*) { MoveItems(ToList, FromList, true); }
 
 void TSelectListForm::FromListDblClick(TObject* Sender) {
   BRightOneClick(Sender);

@@ -44,5 +44,6 @@ public:
 
 private:
   void Changed();
+  void MoveItems(TListBox* From, TListBox* To, bool All);
   void MoveCurrent(Integer Delta);
 };

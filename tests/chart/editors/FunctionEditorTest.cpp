@@ -21,11 +21,7 @@ protected:
     SeriesEditTest::SetUp();
     Voltage = AddSeries("Voltage", 10);
     Result = AddSeries("Result", 0);
-    Editor = CreateForm<TFormPlotSeries>(Form);
-    Editor->SetParent(Form);
-    Editor->SetBounds(0, 0, 420, 330);
-    Form->Show();
-    Editor->Show();
+    Editor = ShowSeriesEditor();
   }
   // The function page of Series as the series editor shows it.
   TPlotFuncEditor* Open(TChartSeries* Series) {

@@ -3,6 +3,7 @@
 // program registers at start-up, and a shown chart with titled line series.
 #include "EditorsTestSupport.h"
 
+#include "chart/editors/PlotEdiSeri.h"
 #include "chart/engine/panel/Chart.h"
 #include "chart/engine/series/PlotFunci.h"
 #include "chart/engine/texts/PlotProCo.h"
@@ -45,6 +46,15 @@ protected:
     S->SetParentChart(Chart);
     for (Integer I = 0; I < Points; ++I) S->AppendXY(I, (I * 7) % 5);
     return S;
+  }
+  // The series editor shown in the form, as the chart editor embeds it.
+  TFormPlotSeries* ShowSeriesEditor() {
+    auto* Editor = CreateForm<TFormPlotSeries>(Form);
+    Editor->SetParent(Form);
+    Editor->SetBounds(0, 0, 420, 330);
+    Form->Show();
+    Editor->Show();
+    return Editor;
   }
   TForm* Form = nullptr;
   TChart* Chart = nullptr;

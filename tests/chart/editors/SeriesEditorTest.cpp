@@ -20,11 +20,7 @@ class SeriesEditorTest : public SeriesEditTest {
 protected:
   void SetUp() override {
     SeriesEditTest::SetUp();
-    Editor = CreateForm<TFormPlotSeries>(Form);
-    Editor->SetParent(Form);
-    Editor->SetBounds(0, 0, 420, 330);
-    Form->Show();
-    Editor->Show();
+    Editor = ShowSeriesEditor();
   }
   static void Choose(TComboBox* Combo, Integer Index) {
     Combo->SetItemIndex(Index);

@@ -24,11 +24,7 @@ class SeriesPagesTest : public SeriesEditTest {
 protected:
   void SetUp() override {
     SeriesEditTest::SetUp();
-    Editor = CreateForm<TFormPlotSeries>(Form);
-    Editor->SetParent(Form);
-    Editor->SetBounds(0, 0, 420, 330);
-    Form->Show();
-    Editor->Show();
+    Editor = ShowSeriesEditor();
   }
   TFormPlotSeries* Editor = nullptr;
 };
