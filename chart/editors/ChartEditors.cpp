@@ -2,6 +2,7 @@
 
 #include "chart/editors/PlotAxisDialogs.h"
 #include "chart/editors/PlotAxisEditor.h"
+#include "chart/editors/PlotEdiSeri.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotFormatEditor.h"
 #include "chart/editors/PlotGalleryPanel.h"
@@ -34,9 +35,11 @@ void ChartEditorsStartup() {
                    TAxisMaxMin::StaticClass(), TAxisIncrement::StaticClass(), TFormPlotAxis::StaticClass(),
                    // The engine's controls that the editors' stored forms name.
                    TButtonColor::StaticClass(), TComboFlat::StaticClass()});
+  RegisterSeriesEditorClasses();
 }
 
 void ChartEditorsShutdown() {
+  UnregisterSeriesEditorClasses();
   UnRegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),
                      TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass(), TPenDialog::StaticClass(),
                      TBrushDialog::StaticClass(), TPlotGradientEditor::StaticClass(), TButtonPen::StaticClass(),

@@ -1,8 +1,10 @@
 #include "chart/editors/PlotEditorHelpers.h"
 
 #include "chart/editors/EditorsInternal.h"
+#include "chart/engine/PlotEngine.h"
 #include "chart/engine/procs/PlotProcs.h"
 #include "chart/engine/texts/PlotConst.h"
+#include "platform/classes/ClassRegistry.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
@@ -18,17 +20,46 @@ TComponent* OwnerFormOf(TComponent* Component) {
   return Component;
 }
 
-TForm* CreateEditorDialog(TClass FormClass, TComponent* Component) {
+TForm* CreateFormOfClass(TClass FormClass, TComponent* Owner) {
   if (!FormClass || !FormClass->InheritsFrom(TForm::StaticClass()) || !FormClass->CanCreateOwned())
     throw EInvalidOperation((FormClass ? FormClass->ClassName() : std::string("(none)")) +
                             " is not an editor form class");
-  TComponent* Owner = OwnerFormOf(Component);
   std::unique_ptr<TObject> Made(FormClass->CreateOwned(Owner));
   auto* Form = static_cast<TForm*>(Made.release());
   try {
     Form->AfterConstruction();
+  } catch (...) {
+    delete Form;
+    throw;
+  }
+  return Form;
+}
+
+TClass FindEditorForm(const std::string& ClassName) {
+  if (ClassName.empty()) return nullptr;
+  TClass C = FindEditorFormClass(ClassName);
+  if (!C) C = GetClass(ClassName);
+  return C && C->InheritsFrom(TForm::StaticClass()) && C->CanCreateOwned() ? C : nullptr;
+}
+
+void ListenToChart(TComponent* Self, TPlotEventListener* Listener, TCustomAxisPanel*& Field, TCustomAxisPanel* Chart) {
+  if (Field == Chart) return;
+  if (Field) {
+    Field->RemoveListener(Listener);
+    Field->RemoveFreeNotification(Self);
+  }
+  Field = Chart;
+  if (Field) {
+    Field->FreeNotification(Self);
+    Field->Listeners()->AddListener(Listener);
+  }
+}
+
+TForm* CreateEditorDialog(TClass FormClass, TComponent* Component) {
+  TForm* Form = CreateFormOfClass(FormClass, OwnerFormOf(Component));
+  try {
     Form->SetAlign(alNone);
-    Form->SetPosition(dynamic_cast<TCustomForm*>(Owner) ? poOwnerFormCenter : poScreenCenter);
+    Form->SetPosition(dynamic_cast<TCustomForm*>(Form->Owner()) ? poOwnerFormCenter : poScreenCenter);
     Form->SetBorderStyle(bsDialog);
   } catch (...) {
     delete Form;

@@ -10,7 +10,9 @@
 #include <string>
 
 class TComboBox;
+class TCustomAxisPanel;
 class TListBox;
+class TPlotEventListener;
 class TTabSheet;
 
 // The form that contains Component when it is a control on a form, else the
@@ -23,6 +25,14 @@ template <class T>
 T* CreateEditorDialog(TComponent* Component) {
   return static_cast<T*>(CreateEditorDialog(T::StaticClass(), Component));
 }
+// A form of FormClass owned by Owner, its stored description read.
+TForm* CreateFormOfClass(TClass FormClass, TComponent* Owner);
+// The editor form class an element or function names: the chart's editor
+// forms first, then the class registry; null when no form class has that name.
+TClass FindEditorForm(const std::string& ClassName);
+// Moves Listener (the component Self) from the chart in Field to Chart: it
+// hears Chart's events and Field clears when Chart is freed.
+void ListenToChart(TComponent* Self, TPlotEventListener* Listener, TCustomAxisPanel*& Field, TCustomAxisPanel* Chart);
 // Shows Form as a borderless page inside Container, with Object in its Tag
 // (TagObject reads it back). The container's visibility is kept as it was,
 // also when showing the form fails.

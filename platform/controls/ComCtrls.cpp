@@ -446,6 +446,11 @@ void TPageControl::SetActivePage(TTabSheet* Page) {
   Invalidate();
 }
 
+void TPageControl::Resize() {
+  TCustomTabControl::Resize();
+  if (FActivePage) FActivePage->SetBoundsRect(DisplayRect());
+}
+
 Integer TPageControl::ActivePageIndex() const { return FActivePage ? FActivePage->PageIndex() : -1; }
 
 void TPageControl::SetActivePageIndex(Integer Value) {

@@ -206,6 +206,9 @@ protected:
   bool SelectTab(Integer Index) override;
   void SetChildOrder(TComponent* Child, Integer Order) override;
   void Loaded() override;
+  // The active page follows the control's size (it may have been placed
+  // while the control had none, inside a hidden page).
+  void Resize() override;
   void InsertPage(TTabSheet* Page);
   void RemovePage(TTabSheet* Page);
   TTabSheet* VisibleTab(Integer Index) const;

@@ -33,6 +33,8 @@ public:
 
   // The gradient keeps its own end colour (callouts).
   bool KeepGradientEnd = false;
+  // False for pointers whose size their owner decides (editors hide the size).
+  bool SizeEditable = true;
   // The colour the series types prepared last.
   TColor LastColor = clDefault;
 
