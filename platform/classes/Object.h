@@ -299,8 +299,10 @@ public:
       if constexpr (std::is_void_v<R>) return;
       else return R{};
     }
-    return static_cast<const TTypedMethodCode<R(A...)>&>(*FMethod.Code)
-        .Invoke(FMethod.Data, std::forward<A>(Args)...);
+    // A handler may free the object that holds this event (a button whose click
+    // closes its form): the held copy keeps the handler alive until it returns.
+    const std::shared_ptr<const TMethodCode> Keep = FMethod.Code;
+    return static_cast<const TTypedMethodCode<R(A...)>&>(*Keep).Invoke(FMethod.Data, std::forward<A>(Args)...);
   }
 
   friend bool operator==(const TEvent& X, const TEvent& Y) { return X.FMethod == Y.FMethod; }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class TOther : public TComponent {
@@ -103,6 +105,31 @@ TEST(ObjectModel, EventsAreEqualForTheSameMethodOfTheSameObject) {
   using TIntEvent = TEvent<void(Integer)>;
   TIntEvent IntEvent([](Integer) {});
   EXPECT_THROW(TNotifyEvent(IntEvent.Method()), EInvalidCast);
+}
+
+TEST(ObjectModel, AHandlerThatFreesItsHolderRunsToItsEnd) {
+  // A click handler that frees the control holding it (closing its own form) must
+  // still find its captured state whole until it returns.
+  struct THolder {
+    TNotifyEvent OnClick;
+  };
+  bool ClosureGone = false;
+  struct TWitness {
+    bool* Gone;
+    ~TWitness() { *Gone = true; }
+  };
+  auto* Holder = new THolder;
+  auto Witness = std::make_shared<TWitness>(TWitness{&ClosureGone});
+  ClosureGone = false;  // the temporary copied into the shared one has gone
+  bool SeenAlive = false;
+  Holder->OnClick = TNotifyEvent([Holder, Witness, &SeenAlive, &ClosureGone](TObject*) {
+    delete Holder;
+    SeenAlive = !ClosureGone && Witness->Gone == &ClosureGone;
+  });
+  Witness.reset();
+  Holder->OnClick(nullptr);
+  EXPECT_TRUE(SeenAlive);
+  EXPECT_TRUE(ClosureGone);
 }
 
 TEST(ObjectModel, PropertiesByName) {
