@@ -22,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -117,6 +119,39 @@ TEST_F(MainWindowCommands, OneVertexPerPositionAndNoneWithoutAPosition) {
   // The empty position does not stretch the map.
   EXPECT_EQ(Form->PlanGraphs()->MaxX(), 20);
   EXPECT_LT(Chart()->FColorMax, 1);
+}
+
+// Stations crowded around the 0.01 limit, across cell borders and at
+// coordinates of either sign: the vertices are those of the plain rule, in
+// order (a record becomes a vertex unless an earlier vertex lies nearer than
+// 0.01), also for chains where B is near A and C near B but not A.
+TEST_F(MainWindowCommands, VerticesFollowThePlainNearnessRuleInCrowdedStations) {
+  std::mt19937 Random(5);
+  std::uniform_int_distribution<int> Step(-40, 40);
+  for (const Double Origin : {0.0, -3.005, 612345.5}) {
+    Form->SurveyRecords.clear();
+    for (int I = 0; I < 3000; ++I) {
+      TSurveyRecord R = NewSurveyRecord();
+      R[Slot::East] = Origin + Step(Random) * 0.0049;
+      R[Slot::North] = -Origin + Step(Random) * 0.0037;
+      R[Slot::Value] = 1.0 + I;
+      Form->SurveyRecords.push_back(R);
+    }
+    Form->DisplayMode = 1;
+    Form->DisplayQuantity = 0;
+    std::vector<std::pair<Double, Double>> Expected;
+    for (const TSurveyRecord& R : Form->SurveyRecords) {
+      const auto Near = [&R](const std::pair<Double, Double>& P) {
+        return std::hypot(P.first - R[Slot::East], P.second - R[Slot::North]) < 0.01;
+      };
+      if (std::none_of(Expected.begin(), Expected.end(), Near)) Expected.emplace_back(R[Slot::East], R[Slot::North]);
+    }
+    ASSERT_EQ(Form->AddContourVertices(), static_cast<Integer>(Expected.size())) << Origin;
+    for (size_t I = 0; I < Expected.size(); ++I) {
+      EXPECT_EQ(Chart()->FVertices[I + 1].x, Expected[I].first) << Origin << " vertex " << I;
+      EXPECT_EQ(Chart()->FVertices[I + 1].y, Expected[I].second) << Origin << " vertex " << I;
+    }
+  }
 }
 
 TEST_F(MainWindowCommands, APressedStationShowsItsElectrodesUntilTheMouseIsReleased) {
