@@ -88,7 +88,7 @@ void BM_ReadSurveyRows(benchmark::State& State) {
   for (auto _ : State) {
     TSurveyRecords Records;
     ReadSurveyRows(File.Name(), Records, Host);
-    benchmark::DoNotOptimize(Records.data());
+    benchmark::DoNotOptimize(Records.front());
   }
   State.SetBytesProcessed(State.iterations() * File.Bytes());
   State.SetItemsProcessed(State.iterations() * RowCount);
@@ -104,7 +104,7 @@ void BM_ReadSurveyRowsReopen(benchmark::State& State) {
   ReadSurveyRows(File.Name(), Records, Host);
   for (auto _ : State) {
     ReadSurveyRows(File.Name(), Records, Host);
-    benchmark::DoNotOptimize(Records.data());
+    benchmark::DoNotOptimize(Records.front());
   }
   State.SetBytesProcessed(State.iterations() * File.Bytes());
   State.SetItemsProcessed(State.iterations() * RowCount);

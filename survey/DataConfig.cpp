@@ -2,7 +2,109 @@
 
 #include "platform/rtl/Exceptions.h"
 
-TSurveyRecord NewSurveyRecord() { return TSurveyRecord(SurveyRecordLength, NoDataValue); }
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+TSurveyRecord NewSurveyRecord() {
+  TSurveyRecord R;
+  R.fill(NoDataValue);
+  return R;
+}
+
+// ---- The record table ----------------------------------------------------------------
+
+namespace {
+
+constexpr size_t BlockBytes = TSurveyRecords::BlockLength * sizeof(TSurveyRecord);
+std::atomic<size_t> StorageBytes{0};
+std::atomic<size_t> StorageLimit{0};
+
+}  // namespace
+
+size_t TSurveyRecords::StorageInUse() { return StorageBytes.load(); }
+
+void TSurveyRecords::SetStorageLimit(size_t Bytes) { StorageLimit.store(Bytes); }
+
+TSurveyRecords::TSurveyRecords(size_t Count, const TSurveyRecord& Value) {
+  reserve(Count);
+  for (size_t I = 0; I < Count; ++I) push_back(Value);
+}
+
+TSurveyRecords::TSurveyRecords(std::initializer_list<TSurveyRecord> Records) {
+  reserve(Records.size());
+  for (const TSurveyRecord& R : Records) push_back(R);
+}
+
+TSurveyRecords::TSurveyRecords(const TSurveyRecords& Other) {
+  reserve(Other.size());
+  for (const TSurveyRecord& R : Other) push_back(R);
+}
+
+TSurveyRecords& TSurveyRecords::operator=(const TSurveyRecords& Other) {
+  if (this != &Other) {
+    TSurveyRecords Copy(Other);
+    swap(Copy);
+  }
+  return *this;
+}
+
+TSurveyRecords& TSurveyRecords::operator=(TSurveyRecords&& Other) noexcept {
+  if (this != &Other) {
+    clear();
+    swap(Other);
+  }
+  return *this;
+}
+
+TSurveyRecords::~TSurveyRecords() { clear(); }
+
+void TSurveyRecords::AddBlock() {
+  const size_t Limit = StorageLimit.load();
+  if (Limit > 0 && StorageBytes.load() + BlockBytes > Limit) throw std::bad_alloc();
+  TSurveyRecord* Block = static_cast<TSurveyRecord*>(::operator new(BlockBytes));
+  try {
+    FBlocks.push_back(Block);
+  } catch (...) {
+    ::operator delete(Block);
+    throw;
+  }
+  StorageBytes += BlockBytes;
+}
+
+TSurveyRecord& TSurveyRecords::AppendRecord() {
+  if (FSize == FBlocks.size() * BlockLength) AddBlock();
+  TSurveyRecord& R = (*this)[FSize];
+  R.fill(NoDataValue);
+  ++FSize;
+  return R;
+}
+
+void TSurveyRecords::pop_back() {
+  if (FSize > 0) --FSize;
+}
+
+void TSurveyRecords::clear() {
+  for (TSurveyRecord* Block : FBlocks) ::operator delete(Block);
+  StorageBytes -= FBlocks.size() * BlockBytes;
+  FBlocks.clear();
+  FBlocks.shrink_to_fit();
+  FSize = 0;
+}
+
+void TSurveyRecords::reserve(size_t Count) {
+  FBlocks.reserve((Count + BlockLength - 1) / BlockLength);
+  while (FBlocks.size() * BlockLength < Count) AddBlock();
+}
+
+void TSurveyRecords::swap(TSurveyRecords& Other) noexcept {
+  FBlocks.swap(Other.FBlocks);
+  std::swap(FSize, Other.FSize);
+}
+
+bool operator==(const TSurveyRecords& A, const TSurveyRecords& B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin());
+}
 
 std::array<strcnf, 3> SavedViewSettings;
 std::string& SavedAxisRange = SavedViewSettings[0].AxisRange;

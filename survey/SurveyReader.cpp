@@ -4,14 +4,18 @@
 
 #include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
+#include "platform/classes/Streams.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <utility>
 
@@ -30,12 +34,6 @@ bool Contains(std::string_view Text, std::string_view Part) {
 }
 
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
-
-void ToLowerAscii(std::string& S) {
-  // Keywords are ASCII; bytes of other letters stay as they are.
-  for (char& C : S)
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-}
 
 // The blank- or tab-separated tokens of Line, as TextToStringArray splits
 // them, without copying. False as soon as there are more than Limit.
@@ -348,6 +346,126 @@ void Permute(std::vector<T>& Values, const std::vector<Integer>& Perm) {
   Values = std::move(Out);
 }
 
+// ---- The file's lines -----------------------------------------------------------
+
+constexpr char CtrlZ = 0x1A;
+constexpr size_t ReadBlock = size_t{1} << 20;
+
+// The lines of a file as it was when it was opened: a file that another
+// program is still writing is read to the size it had then, not followed
+// without end. Lines end at LF, CR LF or CR; a Ctrl+Z ends the text; a UTF-8
+// byte order mark is no part of the first line. The bytes stand as they are,
+// ASCII letters lower-cased.
+class TSurveyLineSource {
+public:
+  explicit TSurveyLineSource(std::string_view FileName) : FFileName(FileName) {
+    try {
+      FStream = std::make_unique<TFileStream>(FFileName, fmOpenRead);
+    } catch (const EFOpenError&) {
+      // The run time's own words for why the file cannot be opened.
+      TTextFile File(FFileName);
+      File.Reset();
+      throw;
+    }
+    FSizeAtOpen = FStream->Size();
+    FLeft = FSizeAtOpen;
+    FData.resize(ReadBlock);
+    Fill();
+    if (FLen >= 3 && std::memcmp(FData.data(), "\xEF\xBB\xBF", 3) == 0) FPos = 3;
+  }
+
+  // The next line, valid until the next call; false at the end of the text.
+  bool Next(std::string_view& Line) {
+    size_t Scan = FPos;
+    for (;;) {
+      if (FSkipLineFeed && FPos < FLen) {
+        FSkipLineFeed = false;
+        if (FData[FPos] == '\n') Scan = ++FPos;
+      }
+      if (FAtCtrlZ || (FPos < FLen && FData[FPos] == CtrlZ)) {
+        FAtCtrlZ = true;
+        return false;
+      }
+      char* const Data = FData.data();
+      size_t Q = Scan;
+      while (Q < FLen && Data[Q] != '\n' && Data[Q] != '\r' && Data[Q] != CtrlZ) ++Q;
+      if (Q < FLen || FLeft == 0) {
+        if (Q == FLen && FPos == FLen) return false;
+        for (size_t I = FPos; I < Q; ++I)
+          if (Data[I] >= 'A' && Data[I] <= 'Z') Data[I] = static_cast<char>(Data[I] - 'A' + 'a');
+        Line = std::string_view(Data + FPos, Q - FPos);
+        if (Q == FLen) {
+          FPos = FLen;
+        } else if (Data[Q] == CtrlZ) {
+          FPos = Q;
+          FAtCtrlZ = true;
+        } else {
+          FSkipLineFeed = Data[Q] == '\r';
+          FPos = Q + 1;
+        }
+        ++FLineCount;
+        return true;
+      }
+      // The line goes on past the bytes at hand.
+      const size_t Done = Q - FPos;
+      Fill();
+      Scan = FPos + Done;
+    }
+  }
+
+  // After the text ended at a Ctrl+Z: whether anything but blanks, line ends
+  // and further Ctrl+Z bytes follows it.
+  bool TextAfterCtrlZ() {
+    if (!FAtCtrlZ) return false;
+    const auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == CtrlZ; };
+    for (;;) {
+      for (size_t I = FPos; I < FLen; ++I)
+        if (!Blank(FData[I])) return true;
+      FPos = FLen;
+      if (FLeft == 0) return false;
+      Fill();
+    }
+  }
+
+  // Lines returned so far: the number of the last one.
+  Integer LineCount() const { return FLineCount; }
+
+private:
+  // Moves the unread bytes to the front and reads the next block after them
+  // (a line longer than the buffer doubles it).
+  void Fill() {
+    if (FPos > 0) {
+      std::memmove(FData.data(), FData.data() + FPos, FLen - FPos);
+      FLen -= FPos;
+      FPos = 0;
+    }
+    if (FLen == FData.size()) FData.resize(2 * FData.size());
+    const Int64 Want = std::min<Int64>(FLeft, static_cast<Int64>(FData.size() - FLen));
+    Int64 Got = 0;
+    while (Got < Want) {
+      const Int64 N = FStream->Read(FData.data() + FLen + Got, Want - Got);
+      if (N <= 0) break;
+      Got += N;
+    }
+    FLen += static_cast<size_t>(Got);
+    FLeft -= Got;
+    if (Got < Want)
+      throw EInOutError(FFileName + ": could not be read past byte " + std::to_string(FSizeAtOpen - FLeft) +
+                            " of the " + std::to_string(FSizeAtOpen) + " it had when it was opened",
+                        ioReadBeyondEof);
+  }
+
+  std::string FFileName;
+  std::unique_ptr<TFileStream> FStream;
+  Int64 FSizeAtOpen = 0;
+  Int64 FLeft = 0;  // bytes of the size at open not read yet
+  std::vector<char> FData;
+  size_t FPos = 0, FLen = 0;
+  bool FSkipLineFeed = false;  // a CR ended the last line: a LF right after it belongs to it
+  bool FAtCtrlZ = false;
+  Integer FLineCount = 0;
+};
+
 // ---- Along-line directions ---------------------------------------------------
 
 struct TDirection {
@@ -453,24 +571,14 @@ Integer TLineValueIndex::IndexOf(Double Value) const {
 
 TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
                                TSurveyReaderHost& Host) {
-  // The old records' storage serves the new ones: opening one large file
-  // after another then costs no allocation per row.
-  TSurveyRecords Spare;
-  Spare.swap(Records);
-  Records.reserve(Spare.size());
+  Records.clear();
   Host.SetQuantityControlsVisible(true);
-  TTextFile File(FileName);
-  // Only numbers and ASCII keywords are taken from the file: its bytes are
-  // read as they stand, whatever their code page.
-  File.SetCodePage(CP_UTF8);
-  File.Reset();
+  TSurveyLineSource File(FileName);
 
   TSurveyFileInfo Info;
-  std::string Line;
-  Integer LineNumber = 1;
+  std::string_view Line;
   bool AnyFix = false, AnyOffset = false;
-  if (!File.Eof()) File.ReadLn(Line);
-  ToLowerAscii(Line);
+  if (!File.Next(Line)) Line = {};
   Info.Header = ParseSurveyHeader(Line);
   const TSurveyHeader& H = Info.Header;
   std::string Missing;
@@ -497,10 +605,11 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
     return C >= 0 ? TextToNumber(Tokens[static_cast<size_t>(C)]) : NoDataValue;
   };
 
-  while (!File.Eof()) {
-    File.ReadLn(Line);
-    ++LineNumber;
-    ToLowerAscii(Line);
+  // Rows are stored as they are read; running out of memory on the way
+  // gives the memory back and says how far the file was read.
+  try {
+  while (File.Next(Line)) {
+    const Integer LineNumber = File.LineCount();
     switch (ClassifySurveyLine(Line)) {
       case TSurveyLineKind::Comment:
         continue;
@@ -533,12 +642,7 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
       Info.NoReading.Add(LineNumber);
       continue;
     }
-    TSurveyRecord R;
-    if (!Spare.empty()) {
-      R = std::move(Spare.back());
-      Spare.pop_back();
-    }
-    R.assign(SurveyRecordLength, NoDataValue);
+    TSurveyRecord& R = Records.AppendRecord();
     R[Slot::Line] = Column(H.LineColumn);
     R[Slot::Station] = Column(H.StationColumn);
     R[Slot::Elevation] = H.ElevationColumn >= 0 ? Column(H.ElevationColumn) : 0.0;
@@ -586,16 +690,20 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
         R[Slot::PY] = Rc[7];
       }
     }
-    Records.push_back(std::move(R));
     const size_t Index = Records.size() - 1;
     if (Index % ProgressStep == 0) {
       Host.ProcessMessages();
       Host.ShowProgress(std::to_string(Index + 1) + " records loaded");
     }
   }
-  if (File.TextAfterCtrlZ()) Info.CtrlZLine = LineNumber + 1;
+  } catch (const std::bad_alloc&) {
+    const size_t Read = Records.size();
+    Records.clear();
+    throw EOutOfMemory("Not enough memory to read " + std::string(FileName) + ": it stopped at line " +
+                       std::to_string(File.LineCount()) + " after " + std::to_string(Read) + " records");
+  }
+  if (File.TextAfterCtrlZ()) Info.CtrlZLine = File.LineCount() + 1;
   Info.MixedReceivers = AnyFix && AnyOffset;
-  File.CloseFile();
   return Info;
 }
 

@@ -205,16 +205,6 @@ TEST(SurveyDataFile, AFailedSaveKeepsTheOldFile) {
   } catch (const Exception& E) {
     EXPECT_NE(std::string(E.Message()).find(Folder), std::string::npos) << E.Message();
   }
-  // A record too short to write stops the save before the old file is touched.
-  const std::string Out = TempFile("kept.dat");
-  WriteText(Out, "old contents");
-  TSurveyRecords Bad = A.Records;
-  Bad[3].resize(5);
-  EXPECT_THROW(SaveSurveyData(Out, Bad, OptionsOf(A)), ERangeError);
-  EXPECT_EQ(ReadText(Out), "old contents");
-  EXPECT_TRUE(std::filesystem::exists(Out));
-  for (const auto& E : std::filesystem::directory_iterator(::testing::TempDir()))
-    EXPECT_EQ(E.path().filename().string().find("kept.dat."), std::string::npos) << "temporary file left";
 }
 
 }  // namespace
