@@ -608,94 +608,94 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
   // Rows are stored as they are read; running out of memory on the way
   // gives the memory back and says how far the file was read.
   try {
-  while (File.Next(Line)) {
-    const Integer LineNumber = File.LineCount();
-    switch (ClassifySurveyLine(Line)) {
-      case TSurveyLineKind::Comment:
+    while (File.Next(Line)) {
+      const Integer LineNumber = File.LineCount();
+      switch (ClassifySurveyLine(Line)) {
+        case TSurveyLineKind::Comment:
+          continue;
+        case TSurveyLineKind::FourElectrodeSource:
+          Source = TSource::Four;
+          SourceNumbers = TextToDoubleArray(Line, 0);
+          continue;
+        case TSurveyLineKind::TwoElectrodeSource:
+          Source = TSource::Two;
+          SourceNumbers = TextToDoubleArray(Line, 0);
+          continue;
+        case TSurveyLineKind::Receiver:
+          ReceiverNumbers = TextToDoubleArray(Line, 0);
+          Info.FixedReceivers = Contains(Line, "fix");
+          (Info.FixedReceivers ? AnyFix : AnyOffset) = true;
+          continue;
+        case TSurveyLineKind::Other:
+          break;
+      }
+      if (Contains(Line, "alongline")) Info.AlongLine = true;
+      if (!SplitTokens(Line, TokenCount, Tokens) || Tokens.size() != TokenCount) {
+        // Blank lines and the "alongline" keyword line are no rows.
+        if (!Tokens.empty() && !(Tokens.size() == 1 && Contains(Line, "alongline")))
+          Info.WrongFieldCount.Add(LineNumber);
         continue;
-      case TSurveyLineKind::FourElectrodeSource:
-        Source = TSource::Four;
-        SourceNumbers = TextToDoubleArray(Line, 0);
-        continue;
-      case TSurveyLineKind::TwoElectrodeSource:
-        Source = TSource::Two;
-        SourceNumbers = TextToDoubleArray(Line, 0);
-        continue;
-      case TSurveyLineKind::Receiver:
-        ReceiverNumbers = TextToDoubleArray(Line, 0);
-        Info.FixedReceivers = Contains(Line, "fix");
-        (Info.FixedReceivers ? AnyFix : AnyOffset) = true;
-        continue;
-      case TSurveyLineKind::Other:
-        break;
-    }
-    if (Contains(Line, "alongline")) Info.AlongLine = true;
-    if (!SplitTokens(Line, TokenCount, Tokens) || Tokens.size() != TokenCount) {
-      // Blank lines and the "alongline" keyword line are no rows.
-      if (!Tokens.empty() && !(Tokens.size() == 1 && Contains(Line, "alongline")))
-        Info.WrongFieldCount.Add(LineNumber);
-      continue;
-    }
+      }
 
-    const Double Value = std::fabs(Column(H.ValueColumn));
-    if (Value <= MinValue) {  // no reading at this station
-      Info.NoReading.Add(LineNumber);
-      continue;
+      const Double Value = std::fabs(Column(H.ValueColumn));
+      if (Value <= MinValue) {  // no reading at this station
+        Info.NoReading.Add(LineNumber);
+        continue;
+      }
+      TSurveyRecord& R = Records.AppendRecord();
+      R[Slot::Line] = Column(H.LineColumn);
+      R[Slot::Station] = Column(H.StationColumn);
+      R[Slot::Elevation] = H.ElevationColumn >= 0 ? Column(H.ElevationColumn) : 0.0;
+      R[Slot::East] = Column(H.EastColumn);
+      R[Slot::North] = Column(H.NorthColumn);
+      R[Slot::Value] = Value;
+      if (H.RhoColumn >= 0) R[Slot::RhoColumn] = std::fabs(Column(H.RhoColumn));
+      if (!H.UserData) {
+        const arofdoubleM& S = SourceNumbers;
+        // Before any source line the source stays empty: no resistivity for it.
+        if (Source == TSource::Two) {
+          R[Slot::FourElectrodeSource] = 0.0;
+          R[Slot::AX] = NumberAt(S, 0);
+          R[Slot::AY] = NumberAt(S, 1);
+          R[Slot::BX] = NumberAt(S, 2);
+          R[Slot::BY] = NumberAt(S, 3);
+          R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 4));
+          R[Slot::CX] = R[Slot::CY] = R[Slot::DX] = R[Slot::DY] = 0.0;
+        } else if (Source == TSource::Four) {
+          R[Slot::FourElectrodeSource] = 1.0;
+          R[Slot::AX] = NumberAt(S, 0);
+          R[Slot::AY] = NumberAt(S, 1);
+          R[Slot::BX] = NumberAt(S, 2);
+          R[Slot::BY] = NumberAt(S, 3);
+          R[Slot::CX] = NumberAt(S, 4);
+          R[Slot::CY] = NumberAt(S, 5);
+          R[Slot::DX] = NumberAt(S, 6);
+          R[Slot::DY] = NumberAt(S, 7);
+          R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 8));
+        }
+        const arofdoubleM& Rc = ReceiverNumbers;
+        if (Info.AlongLine && !Rc.empty()) R[Slot::MX] = Rc[0];
+        if (Rc.size() >= 2) {
+          R[Slot::MX] = Rc[0];
+          R[Slot::MY] = Rc[1];
+        }
+        if (Rc.size() >= 4) {
+          R[Slot::NX] = Rc[2];
+          R[Slot::NY] = Rc[3];
+        }
+        if (Rc.size() >= 8) {
+          R[Slot::OX] = Rc[4];
+          R[Slot::OY] = Rc[5];
+          R[Slot::PX] = Rc[6];
+          R[Slot::PY] = Rc[7];
+        }
+      }
+      const size_t Index = Records.size() - 1;
+      if (Index % ProgressStep == 0) {
+        Host.ProcessMessages();
+        Host.ShowProgress(std::to_string(Index + 1) + " records loaded");
+      }
     }
-    TSurveyRecord& R = Records.AppendRecord();
-    R[Slot::Line] = Column(H.LineColumn);
-    R[Slot::Station] = Column(H.StationColumn);
-    R[Slot::Elevation] = H.ElevationColumn >= 0 ? Column(H.ElevationColumn) : 0.0;
-    R[Slot::East] = Column(H.EastColumn);
-    R[Slot::North] = Column(H.NorthColumn);
-    R[Slot::Value] = Value;
-    if (H.RhoColumn >= 0) R[Slot::RhoColumn] = std::fabs(Column(H.RhoColumn));
-    if (!H.UserData) {
-      const arofdoubleM& S = SourceNumbers;
-      // Before any source line the source stays empty: no resistivity for it.
-      if (Source == TSource::Two) {
-        R[Slot::FourElectrodeSource] = 0.0;
-        R[Slot::AX] = NumberAt(S, 0);
-        R[Slot::AY] = NumberAt(S, 1);
-        R[Slot::BX] = NumberAt(S, 2);
-        R[Slot::BY] = NumberAt(S, 3);
-        R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 4));
-        R[Slot::CX] = R[Slot::CY] = R[Slot::DX] = R[Slot::DY] = 0.0;
-      } else if (Source == TSource::Four) {
-        R[Slot::FourElectrodeSource] = 1.0;
-        R[Slot::AX] = NumberAt(S, 0);
-        R[Slot::AY] = NumberAt(S, 1);
-        R[Slot::BX] = NumberAt(S, 2);
-        R[Slot::BY] = NumberAt(S, 3);
-        R[Slot::CX] = NumberAt(S, 4);
-        R[Slot::CY] = NumberAt(S, 5);
-        R[Slot::DX] = NumberAt(S, 6);
-        R[Slot::DY] = NumberAt(S, 7);
-        R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 8));
-      }
-      const arofdoubleM& Rc = ReceiverNumbers;
-      if (Info.AlongLine && !Rc.empty()) R[Slot::MX] = Rc[0];
-      if (Rc.size() >= 2) {
-        R[Slot::MX] = Rc[0];
-        R[Slot::MY] = Rc[1];
-      }
-      if (Rc.size() >= 4) {
-        R[Slot::NX] = Rc[2];
-        R[Slot::NY] = Rc[3];
-      }
-      if (Rc.size() >= 8) {
-        R[Slot::OX] = Rc[4];
-        R[Slot::OY] = Rc[5];
-        R[Slot::PX] = Rc[6];
-        R[Slot::PY] = Rc[7];
-      }
-    }
-    const size_t Index = Records.size() - 1;
-    if (Index % ProgressStep == 0) {
-      Host.ProcessMessages();
-      Host.ShowProgress(std::to_string(Index + 1) + " records loaded");
-    }
-  }
   } catch (const std::bad_alloc&) {
     const size_t Read = Records.size();
     Records.clear();
@@ -951,8 +951,10 @@ std::string ProcessDataText(Integer RecordCount, Integer LineCount) {
          std::to_string(LineCount);
 }
 
-TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Records,
-                                 TSurveyReaderHost& Host) {
+namespace {
+
+TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords& Records,
+                                      TSurveyReaderHost& Host) {
   TSurveyLoadResult Result;
   const TSurveyFileInfo Info = ReadSurveyRows(FileName, Records, Host);
   Result.UserData = Info.Header.UserData;
@@ -995,11 +997,12 @@ TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Reco
     Host.ShowProgress(ResistivityDoneText(Result.FailedCount));
     // The trial range ends at 0.01 and 10^5.25 ohm m: a computed value there
     // only says that the true one lies beyond.
+    const Double Low = 0.01 * (1 + 1e-9), High = std::pow(10.0, 5.25) * (1 - 1e-9);
     for (size_t I = 0; I < Records.size(); ++I) {
       const TSurveyRecord& R = Records[I];
       const Double Rho = R[Slot::Rho];
       if (R[Slot::RhoColumn] != NoDataValue || Rho == NoDataValue) continue;
-      if (Rho <= 0.01 * (1 + 1e-9) || Rho >= std::pow(10.0, 5.25) * (1 - 1e-9)) {
+      if (Rho <= Low || Rho >= High) {
         if (Result.EdgeCount++ == 0) Result.FirstEdgeRecord = static_cast<Integer>(I);
       }
     }
@@ -1015,4 +1018,18 @@ TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Reco
   Host.ProcessMessages();
   Host.ShowProgress(ProcessDataText(Result.RecordCount, Result.LineCount));
   return Result;
+}
+
+}  // namespace
+
+TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Records,
+                                 TSurveyReaderHost& Host) {
+  try {
+    return LoadSurveyFileSteps(FileName, Records, Host);
+  } catch (const std::bad_alloc&) {
+    const size_t Count = Records.size();
+    Records.clear();
+    throw EOutOfMemory("Not enough memory to open " + std::string(FileName) + ": its " + std::to_string(Count) +
+                       " records were read but could not be sorted into lines and computed");
+  }
 }

@@ -138,13 +138,17 @@ struct TSurveyFileInfo {
   Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
 };
 
-// Empties Records (reusing the storage of its old records), shows the
-// quantity controls and reads the header and the data rows of FileName into
-// Records, showing "<n> records loaded" every 99 records. Lines are matched
-// in lower case; bytes are taken as they stand, whatever the code page. EConvertError naming the missing columns, with Records empty, when
-// the header has no east, north or value column. EInOutError with the run
-// time's message when the file cannot be opened or read; Records then holds
-// what was read so far.
+// Empties Records, shows the quantity controls and reads the header and the
+// data rows of FileName into Records, showing "<n> records loaded" every 99
+// records. The file is read to the size it had when it was opened: rows that
+// another program appends meanwhile are not read. Lines are matched in lower
+// case; bytes are taken as they stand, whatever the code page.
+// EConvertError naming the missing columns, with Records empty, when the
+// header has no east, north or value column. EInOutError with the run time's
+// message when the file cannot be opened, or naming the file when it cannot
+// be read to its size at open; Records then holds what was read so far.
+// EOutOfMemory naming the file, the line reached and the records read when
+// the records do not fit in memory; Records is then empty.
 TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
                                TSurveyReaderHost& Host);
 
@@ -215,7 +219,9 @@ std::string SurveyReadNotes(const TSurveyLoadResult& Result);
 // Reads FileName into Records and does everything up to the computed
 // resistivities, showing the progress texts through Host. The caller shows
 // the result (lines into the renderer, LogScaleFlags[0], the view). Errors as
-// ReadSurveyRows; after one, no lines exist for Records.
+// ReadSurveyRows, and EOutOfMemory naming the file when the records were read
+// but memory ran out after (Records then empty); after an error no lines
+// exist for Records.
 TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Records,
                                  TSurveyReaderHost& Host);
 

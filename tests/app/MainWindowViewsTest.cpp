@@ -16,6 +16,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "ui/uitctls.h"
 
 #include "tests/app/AppTestSupport.h"
@@ -219,7 +220,11 @@ TEST_F(MainWindowCommands, AFailedOpenKeepsTheSurveyAndTheView) {
   Form->OpenSurveyFile(DataFile("two_electrode.dat"));
   Form->SwitchMode(1);
   const std::string Caption = Form->Caption();
-  for (const char* Bad : {"no_such_file.dat", "missing_columns.dat"}) {
+  // The last: memory runs out at the first record (no block more for records).
+  const size_t Limit = TSurveyRecords::StorageInUse();
+  TScopeGuard NoLimit([] { TSurveyRecords::SetStorageLimit(0); });
+  for (const char* Bad : {"no_such_file.dat", "missing_columns.dat", "four_electrode.dat"}) {
+    if (std::string(Bad) == "four_electrode.dat") TSurveyRecords::SetStorageLimit(Limit);
     try {
       Form->OpenSurveyFile(DataFile(Bad));
       FAIL() << "no error for " << Bad;
