@@ -80,6 +80,20 @@ TSurveyRecord& TSurveyRecords::AppendRecord() {
   return R;
 }
 
+void TSurveyRecords::AppendUnfilled(size_t Count) {
+  reserve(FSize + Count);
+  FSize += Count;
+}
+
+void TSurveyRecords::resize(size_t Count) {
+  if (Count <= FSize) {
+    FSize = Count;
+    return;
+  }
+  reserve(Count);
+  while (FSize < Count) AppendRecord();
+}
+
 void TSurveyRecords::pop_back() {
   if (FSize > 0) --FSize;
 }

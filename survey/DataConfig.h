@@ -116,6 +116,14 @@ public:
   // can be had (or the storage limit is reached); the table is then unchanged.
   TSurveyRecord& AppendRecord();
   void push_back(const TSurveyRecord& Record) { AppendRecord() = Record; }
+  // Count new last records whose slots are left unset: the caller writes
+  // every slot of each. std::bad_alloc as AppendRecord.
+  void AppendUnfilled(size_t Count);
+  // Removes the records from Count on; a larger Count appends records with
+  // every slot NoDataValue.
+  void resize(size_t Count);
+  // Records the blocks taken can hold.
+  size_t capacity() const { return FBlocks.size() * BlockLength; }
   void pop_back();
   // Removes every record and gives the blocks back.
   void clear();

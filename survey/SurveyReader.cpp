@@ -5,6 +5,7 @@
 #include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
 #include "platform/classes/Streams.h"
+#include "platform/classes/Workers.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
@@ -349,6 +350,13 @@ void Permute(std::vector<T>& Values, const std::vector<Integer>& Perm) {
 // ---- The file's lines -----------------------------------------------------------
 
 constexpr char CtrlZ = 0x1A;
+
+// Raised inside the reading when the record table can grow no further; the
+// line of the first row that found no room.
+struct TOutOfRecordMemory : std::bad_alloc {
+  explicit TOutOfRecordMemory(Integer Line) : LineNumber(Line) {}
+  Integer LineNumber;
+};
 constexpr size_t ReadBlock = size_t{1} << 20;
 
 // The lines of a file as it was when it was opened: a file that another
@@ -532,14 +540,16 @@ TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
   if (!Word.empty() &&
       (Word[0] == '#' || Word[0] == ';' || Word[0] == '%' || Word[0] == '!' || Word.starts_with("//")))
     return TSurveyLineKind::Comment;
-  // A row that starts with a number is data, never geometry.
-  if (!Word.empty() && TextToNumber(Word) != NoDataValue) return TSurveyLineKind::Other;
-  // One pass over the word: most lines are data rows starting with a number.
+  // One pass over the word: most lines are data rows starting with a number,
+  // which holds no keyword and needs no reading.
   bool HasAb = false, HasM = false;
   for (size_t I = 0; I < Word.size(); ++I) {
     if (Word[I] == 'm') HasM = true;
     if (Word[I] == 'a' && I + 1 < Word.size() && Word[I + 1] == 'b') HasAb = true;
   }
+  if (!HasAb && !HasM) return TSurveyLineKind::Other;
+  // A row that starts with a number is data, never geometry.
+  if (TextToNumber(Word) != NoDataValue) return TSurveyLineKind::Other;
   if (HasAb && Contains(Word, "abcd")) return TSurveyLineKind::FourElectrodeSource;
   if (HasAb) return TSurveyLineKind::TwoElectrodeSource;
   // "mn" and "mnop" both hold an "m".
@@ -570,7 +580,7 @@ Integer TLineValueIndex::IndexOf(Double Value) const {
 // ---- Reading -------------------------------------------------------------------
 
 TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
-                               TSurveyReaderHost& Host) {
+                               TSurveyReaderHost& Host, unsigned Workers) {
   Records.clear();
   Host.SetQuantityControlsVisible(true);
   TSurveyLineSource File(FileName);
@@ -598,15 +608,150 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
 
   enum class TSource { None, Two, Four } Source = TSource::None;
   arofdoubleM SourceNumbers, ReceiverNumbers;
-  const size_t TokenCount = static_cast<size_t>(H.TokenCount);
-  std::vector<std::string_view> Tokens;
-  Tokens.reserve(TokenCount + 1);
-  const auto Column = [&Tokens](Integer C) {
-    return C >= 0 ? TextToNumber(Tokens[static_cast<size_t>(C)]) : NoDataValue;
+  // What the geometry lines so far give every record: rebuilt when one of
+  // them (or "alongline") changes it.
+  const auto Template = [&]() {
+    TSurveyRecord R = NewSurveyRecord();
+    if (H.UserData) return R;
+    const arofdoubleM& S = SourceNumbers;
+    // Before any source line the source stays empty: no resistivity for it.
+    if (Source == TSource::Two) {
+      R[Slot::FourElectrodeSource] = 0.0;
+      R[Slot::AX] = NumberAt(S, 0);
+      R[Slot::AY] = NumberAt(S, 1);
+      R[Slot::BX] = NumberAt(S, 2);
+      R[Slot::BY] = NumberAt(S, 3);
+      R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 4));
+      R[Slot::CX] = R[Slot::CY] = R[Slot::DX] = R[Slot::DY] = 0.0;
+    } else if (Source == TSource::Four) {
+      R[Slot::FourElectrodeSource] = 1.0;
+      R[Slot::AX] = NumberAt(S, 0);
+      R[Slot::AY] = NumberAt(S, 1);
+      R[Slot::BX] = NumberAt(S, 2);
+      R[Slot::BY] = NumberAt(S, 3);
+      R[Slot::CX] = NumberAt(S, 4);
+      R[Slot::CY] = NumberAt(S, 5);
+      R[Slot::DX] = NumberAt(S, 6);
+      R[Slot::DY] = NumberAt(S, 7);
+      R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 8));
+    }
+    const arofdoubleM& Rc = ReceiverNumbers;
+    if (Info.AlongLine && !Rc.empty()) R[Slot::MX] = Rc[0];
+    if (Rc.size() >= 2) {
+      R[Slot::MX] = Rc[0];
+      R[Slot::MY] = Rc[1];
+    }
+    if (Rc.size() >= 4) {
+      R[Slot::NX] = Rc[2];
+      R[Slot::NY] = Rc[3];
+    }
+    if (Rc.size() >= 8) {
+      R[Slot::OX] = Rc[4];
+      R[Slot::OY] = Rc[5];
+      R[Slot::PX] = Rc[6];
+      R[Slot::PY] = Rc[7];
+    }
+    return R;
   };
 
-  // Rows are stored as they are read; running out of memory on the way
-  // gives the memory back and says how far the file was read.
+  // The rows are taken in batches: the lines in order on this thread (the
+  // geometry lines change what follows them), the numbers of the data rows
+  // by the workers, each row into its own record, so that the records are
+  // the same whatever the number of workers. Rows that are no record are
+  // then closed up, in order, and counted with their line numbers.
+  enum TRowState : char { IsRecord, NoRow, WrongFields, NoValue };
+  struct TRow {
+    size_t Start, Length;  // in the batch's text
+    Integer LineNumber;
+    Integer Template;      // index into Templates
+    TRowState State;
+  };
+  constexpr size_t BatchRows = 32768;
+  constexpr Integer RowsPerBlock = 1024;
+  const size_t TokenCount = static_cast<size_t>(H.TokenCount);
+  if (Workers == 0) Workers = MachineWorkers();
+  std::vector<std::vector<std::string_view>> Tokens(Workers);
+  for (auto& T : Tokens) T.reserve(TokenCount + 1);
+  std::string Text;
+  std::vector<TRow> Rows;
+  std::vector<TSurveyRecord> Templates;
+  bool TemplateStale = true;
+  Rows.reserve(BatchRows);
+
+  const auto FillRecords = [&](size_t Base) {
+    const Integer Blocks = static_cast<Integer>((Rows.size() + RowsPerBlock - 1) / RowsPerBlock);
+    RunBlocks(Blocks, std::min<unsigned>(Workers, static_cast<unsigned>(std::max(Blocks, 1))),
+              [&](Integer B, unsigned Worker) {
+                std::vector<std::string_view>& T = Tokens[Worker];
+                const auto Column = [&T](Integer C) {
+                  return C >= 0 ? TextToNumber(T[static_cast<size_t>(C)]) : NoDataValue;
+                };
+                const size_t End = std::min(Rows.size(), static_cast<size_t>(B + 1) * RowsPerBlock);
+                for (size_t I = static_cast<size_t>(B) * RowsPerBlock; I < End; ++I) {
+                  TRow& Row = Rows[I];
+                  const std::string_view Line(Text.data() + Row.Start, Row.Length);
+                  if (!SplitTokens(Line, TokenCount, T) || T.size() != TokenCount) {
+                    // Blank lines and the "alongline" keyword line are no rows.
+                    Row.State = (!T.empty() && !(T.size() == 1 && Contains(Line, "alongline"))) ? WrongFields
+                                                                                               : NoRow;
+                    continue;
+                  }
+                  const Double Value = std::fabs(Column(H.ValueColumn));
+                  if (Value <= MinValue) {  // no reading at this station
+                    Row.State = NoValue;
+                    continue;
+                  }
+                  Row.State = IsRecord;
+                  TSurveyRecord& R = Records[Base + I];
+                  R = Templates[static_cast<size_t>(Row.Template)];
+                  R[Slot::Line] = Column(H.LineColumn);
+                  R[Slot::Station] = Column(H.StationColumn);
+                  R[Slot::Elevation] = H.ElevationColumn >= 0 ? Column(H.ElevationColumn) : 0.0;
+                  R[Slot::East] = Column(H.EastColumn);
+                  R[Slot::North] = Column(H.NorthColumn);
+                  R[Slot::Value] = Value;
+                  if (H.RhoColumn >= 0) R[Slot::RhoColumn] = std::fabs(Column(H.RhoColumn));
+                }
+              });
+  };
+
+  const auto TakeBatch = [&]() {
+    if (Rows.empty()) return;
+    const size_t Base = Records.size();
+    // Out of memory: the rows that fit are still taken, so that the message
+    // can say where reading stopped.
+    Integer StoppedAt = 0;
+    try {
+      Records.reserve(Base + Rows.size());
+    } catch (const std::bad_alloc&) {
+      const size_t Fit = Records.capacity() - Base;
+      StoppedAt = Rows[Fit].LineNumber;
+      Rows.resize(Fit);
+    }
+    Records.AppendUnfilled(Rows.size());
+    FillRecords(Base);
+    size_t Kept = Base;
+    for (size_t I = 0; I < Rows.size(); ++I) {
+      const TRow& Row = Rows[I];
+      if (Row.State == WrongFields) Info.WrongFieldCount.Add(Row.LineNumber);
+      if (Row.State == NoValue) Info.NoReading.Add(Row.LineNumber);
+      if (Row.State != IsRecord) continue;
+      if (Kept != Base + I) Records[Kept] = Records[Base + I];
+      ++Kept;
+    }
+    Records.resize(Kept);
+    for (size_t Index = (Base + ProgressStep - 1) / ProgressStep * ProgressStep; Index < Kept; Index += ProgressStep) {
+      Host.ProcessMessages();
+      Host.ShowProgress(std::to_string(Index + 1) + " records loaded");
+    }
+    if (StoppedAt > 0) throw TOutOfRecordMemory{StoppedAt};
+    Rows.clear();
+    Text.clear();
+    Templates.erase(Templates.begin(), Templates.end() - 1);
+  };
+
+  // Running out of memory on the way gives the memory back and says how far
+  // the file was read.
   try {
     while (File.Next(Line)) {
       const Integer LineNumber = File.LineCount();
@@ -616,91 +761,45 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
         case TSurveyLineKind::FourElectrodeSource:
           Source = TSource::Four;
           SourceNumbers = TextToDoubleArray(Line, 0);
+          TemplateStale = true;
           continue;
         case TSurveyLineKind::TwoElectrodeSource:
           Source = TSource::Two;
           SourceNumbers = TextToDoubleArray(Line, 0);
+          TemplateStale = true;
           continue;
         case TSurveyLineKind::Receiver:
           ReceiverNumbers = TextToDoubleArray(Line, 0);
           Info.FixedReceivers = Contains(Line, "fix");
           (Info.FixedReceivers ? AnyFix : AnyOffset) = true;
+          TemplateStale = true;
           continue;
         case TSurveyLineKind::Other:
           break;
       }
-      if (Contains(Line, "alongline")) Info.AlongLine = true;
-      if (!SplitTokens(Line, TokenCount, Tokens) || Tokens.size() != TokenCount) {
-        // Blank lines and the "alongline" keyword line are no rows.
-        if (!Tokens.empty() && !(Tokens.size() == 1 && Contains(Line, "alongline")))
-          Info.WrongFieldCount.Add(LineNumber);
-        continue;
+      // Numbers hold no "g": most rows need no search for the keyword.
+      if (!Info.AlongLine && Line.find('g') != std::string_view::npos && Contains(Line, "alongline")) {
+        Info.AlongLine = true;
+        TemplateStale = true;
       }
-
-      const Double Value = std::fabs(Column(H.ValueColumn));
-      if (Value <= MinValue) {  // no reading at this station
-        Info.NoReading.Add(LineNumber);
-        continue;
+      if (TemplateStale) {
+        Templates.push_back(Template());
+        TemplateStale = false;
       }
-      TSurveyRecord& R = Records.AppendRecord();
-      R[Slot::Line] = Column(H.LineColumn);
-      R[Slot::Station] = Column(H.StationColumn);
-      R[Slot::Elevation] = H.ElevationColumn >= 0 ? Column(H.ElevationColumn) : 0.0;
-      R[Slot::East] = Column(H.EastColumn);
-      R[Slot::North] = Column(H.NorthColumn);
-      R[Slot::Value] = Value;
-      if (H.RhoColumn >= 0) R[Slot::RhoColumn] = std::fabs(Column(H.RhoColumn));
-      if (!H.UserData) {
-        const arofdoubleM& S = SourceNumbers;
-        // Before any source line the source stays empty: no resistivity for it.
-        if (Source == TSource::Two) {
-          R[Slot::FourElectrodeSource] = 0.0;
-          R[Slot::AX] = NumberAt(S, 0);
-          R[Slot::AY] = NumberAt(S, 1);
-          R[Slot::BX] = NumberAt(S, 2);
-          R[Slot::BY] = NumberAt(S, 3);
-          R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 4));
-          R[Slot::CX] = R[Slot::CY] = R[Slot::DX] = R[Slot::DY] = 0.0;
-        } else if (Source == TSource::Four) {
-          R[Slot::FourElectrodeSource] = 1.0;
-          R[Slot::AX] = NumberAt(S, 0);
-          R[Slot::AY] = NumberAt(S, 1);
-          R[Slot::BX] = NumberAt(S, 2);
-          R[Slot::BY] = NumberAt(S, 3);
-          R[Slot::CX] = NumberAt(S, 4);
-          R[Slot::CY] = NumberAt(S, 5);
-          R[Slot::DX] = NumberAt(S, 6);
-          R[Slot::DY] = NumberAt(S, 7);
-          R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 8));
-        }
-        const arofdoubleM& Rc = ReceiverNumbers;
-        if (Info.AlongLine && !Rc.empty()) R[Slot::MX] = Rc[0];
-        if (Rc.size() >= 2) {
-          R[Slot::MX] = Rc[0];
-          R[Slot::MY] = Rc[1];
-        }
-        if (Rc.size() >= 4) {
-          R[Slot::NX] = Rc[2];
-          R[Slot::NY] = Rc[3];
-        }
-        if (Rc.size() >= 8) {
-          R[Slot::OX] = Rc[4];
-          R[Slot::OY] = Rc[5];
-          R[Slot::PX] = Rc[6];
-          R[Slot::PY] = Rc[7];
-        }
-      }
-      const size_t Index = Records.size() - 1;
-      if (Index % ProgressStep == 0) {
-        Host.ProcessMessages();
-        Host.ShowProgress(std::to_string(Index + 1) + " records loaded");
-      }
+      Rows.push_back({Text.size(), Line.size(), LineNumber, static_cast<Integer>(Templates.size()) - 1, NoRow});
+      Text.append(Line);
+      if (Rows.size() == BatchRows) TakeBatch();
     }
-  } catch (const std::bad_alloc&) {
+    TakeBatch();
+  } catch (const std::exception& E) {
+    Integer Reached = 0;
+    if (const auto* Stop = dynamic_cast<const TOutOfRecordMemory*>(&E)) Reached = Stop->LineNumber;
+    else if (dynamic_cast<const std::bad_alloc*>(&E)) Reached = Rows.empty() ? File.LineCount() : Rows.front().LineNumber;
+    else throw;
     const size_t Read = Records.size();
     Records.clear();
     throw EOutOfMemory("Not enough memory to read " + std::string(FileName) + ": it stopped at line " +
-                       std::to_string(File.LineCount()) + " after " + std::to_string(Read) + " records");
+                       std::to_string(Reached) + " after " + std::to_string(Read) + " records");
   }
   if (File.TextAfterCtrlZ()) Info.CtrlZLine = File.LineCount() + 1;
   Info.MixedReceivers = AnyFix && AnyOffset;

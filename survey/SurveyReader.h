@@ -148,9 +148,11 @@ struct TSurveyFileInfo {
 // message when the file cannot be opened, or naming the file when it cannot
 // be read to its size at open; Records then holds what was read so far.
 // EOutOfMemory naming the file, the line reached and the records read when
-// the records do not fit in memory; Records is then empty.
+// the records do not fit in memory; Records is then empty. The numbers of
+// the rows are read by Workers threads (0: one per core), the records the
+// same whatever their number.
 TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
-                               TSurveyReaderHost& Host);
+                               TSurveyReaderHost& Host, unsigned Workers = 0);
 
 // One line per distinct line value (within 0.00001), named by the value, with
 // every record in table order. Records whose line value matches no line

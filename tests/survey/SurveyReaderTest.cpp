@@ -410,6 +410,42 @@ TEST(SurveyFile, LineEndsAcrossTheReadsOfALargeFile) {
   std::remove(Path.c_str());
 }
 
+// Rows are read in batches by several workers: geometry lines, rows with
+// another field count and rows without a reading anywhere in the batches
+// give the same records and notes as one worker, and each record takes the
+// geometry of the lines above it.
+TEST(SurveyFile, WorkersReadTheSameRecordsAsOne) {
+  const std::string Path = TestTempPath("survey_workers.dat");
+  std::string Text = "line station east north field\n";
+  for (Integer I = 0; I < 90000; ++I) {
+    if (I % 7000 == 0) Text += "AB= " + std::to_string(-I) + " 0 " + std::to_string(I + 100) + " 0 2,5\n";
+    if (I % 11000 == 5) Text += "MN= -" + std::to_string(1 + I % 13) + " 0 5 0\n";
+    if (I % 9973 == 17) Text += "1 2 3\n";
+    if (I % 5003 == 3) Text += "1 " + std::to_string(I) + " 0 0 0\n";
+    Text += std::to_string(I / 1000) + " " + std::to_string(I) + " " + std::to_string(I % 1000) + ".5 " +
+            std::to_string(I / 1000 * 10) + " " + std::to_string(1 + I % 17) + "e-4\n";
+  }
+  WriteAllText(Path, Text);
+  TFakeHost OneHost, ManyHost;
+  TSurveyRecords One, Many;
+  const TSurveyFileInfo A = ReadSurveyRows(Path, One, OneHost, 1);
+  const TSurveyFileInfo B = ReadSurveyRows(Path, Many, ManyHost, 4);
+  std::remove(Path.c_str());
+  ASSERT_EQ(One.size(), 90000u);
+  EXPECT_TRUE(One == Many);
+  EXPECT_EQ(OneHost.Texts, ManyHost.Texts);
+  EXPECT_EQ(A.WrongFieldCount.Count, B.WrongFieldCount.Count);
+  EXPECT_EQ(A.WrongFieldCount.FirstLine, B.WrongFieldCount.FirstLine);
+  EXPECT_EQ(A.NoReading.Count, 18);
+  EXPECT_EQ(B.NoReading.FirstLine, A.NoReading.FirstLine);
+  EXPECT_EQ(A.WrongFieldCount.Count, 10);
+  // Record 63000 follows the tenth "AB=" line, record 62999 the ninth.
+  EXPECT_EQ(Many[63000][Slot::AX], -63000);
+  EXPECT_EQ(Many[62999][Slot::AX], -56000);
+  EXPECT_EQ(Many[62999][Slot::MX], -(1 + 55005 % 13));
+  EXPECT_EQ(Many[62999][Slot::Frequency], 2.5);
+}
+
 // A file that another program still writes: the rows it appends while the
 // reader runs are not read, and the reading ends.
 TEST(SurveyFile, AFileStillBeingWrittenIsReadToItsSizeAtOpen) {
