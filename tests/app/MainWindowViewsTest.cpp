@@ -239,6 +239,44 @@ TEST_F(MainWindowCommands, AFailedOpenKeepsTheSurveyAndTheView) {
   }
 }
 
+// A file opened over another in plan graphs draws its bands on its own axes,
+// as when it is the first file: the same band picture.
+TEST_F(MainWindowCommands, PlanGraphsOfASecondFileAreDrawnOnItsOwnAxes) {
+  const std::string Name = TempFile("ten_lines.dat");
+  {
+    std::ofstream Out(Name);
+    Out << "Line Station East North Field\nAB= -1000 0 1000 0 2,5\nMN= -5 0 5 0\n";
+    for (int Line = 0; Line < 10; ++Line)
+      for (int Station = 0; Station < 20; ++Station)
+        Out << Line + 1 << ' ' << Station << ' ' << -300 + 30 * Station << ' ' << 100 + 40 * Line << ' '
+            << 1e-4 * (1.5 + ((Line * 7 + Station * 3) % 5) * 0.2) << '\n';
+  }
+  const auto Bands = [](TForm1& F) {
+    F.Chart1->Repaint();
+    TBitmap* B = F.Chart1->FMapImage->Picture()->Bitmap();
+    std::vector<TColor> Pixels;
+    for (Integer Y = 0; Y < B->Height(); Y += 3)
+      for (Integer X = 0; X < B->Width(); X += 3) Pixels.push_back(B->Canvas()->Pixels(X, Y));
+    return Pixels;
+  };
+  Form->SetBounds(0, 0, 900, 700);
+  Form->Show();
+  Form->OpenSurveyFile(Name);
+  const std::vector<TColor> First = Bands(*Form);
+  std::unique_ptr<TForm1> Other(CreateForm<TForm1>(nullptr));
+  Other->FileMenuOpens1->SetIniFileName(TempFile("recent.in"));
+  Other->SetBounds(0, 0, 900, 700);
+  Other->Show();
+  Other->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Other->OpenSurveyFile(Name);
+  const std::vector<TColor> Second = Bands(*Other);
+  DeleteFile(Name);
+  ASSERT_GT(First.size(), 1000u);
+  EXPECT_GT(std::count(First.begin(), First.end(), clWhite), 0);
+  EXPECT_LT(std::count(First.begin(), First.end(), clWhite), static_cast<std::ptrdiff_t>(First.size()));
+  EXPECT_TRUE(First == Second);
+}
+
 TEST_F(MainWindowCommands, ARecentFileWithAnAmpersandReopens) {
   const std::string Name = TempFile("R&D line.dat");
   std::filesystem::copy_file(DataFile("four_electrode.dat"), Name, std::filesystem::copy_options::overwrite_existing);
