@@ -60,6 +60,7 @@ TSurveyRecords& TSurveyRecords::operator=(TSurveyRecords&& Other) noexcept {
 TSurveyRecords::~TSurveyRecords() { clear(); }
 
 void TSurveyRecords::AddBlock() {
+  if (FBlocks.size() == 1 && FFirstCapacity < BlockLength) GrowFirstBlock(BlockLength);
   const size_t Limit = StorageLimit.load();
   if (Limit > 0 && StorageBytes.load() + BlockBytes > Limit) throw std::bad_alloc();
   TSurveyRecord* Block = static_cast<TSurveyRecord*>(::operator new(BlockBytes));
@@ -70,10 +71,41 @@ void TSurveyRecords::AddBlock() {
     throw;
   }
   StorageBytes += BlockBytes;
+  if (FBlocks.size() == 1) FFirstCapacity = BlockLength;
+}
+
+// Gives the first block room for Count records (at most BlockLength),
+// moving its records.
+void TSurveyRecords::GrowFirstBlock(size_t Count) {
+  constexpr size_t SmallestBlock = 64;
+  const size_t Capacity = std::min(BlockLength, std::max({Count, SmallestBlock, 2 * FFirstCapacity}));
+  const size_t Bytes = Capacity * sizeof(TSurveyRecord);
+  const size_t Limit = StorageLimit.load();
+  if (Limit > 0 && StorageBytes.load() + Bytes > Limit) throw std::bad_alloc();
+  TSurveyRecord* Block = static_cast<TSurveyRecord*>(::operator new(Bytes));
+  StorageBytes += Bytes;
+  if (FBlocks.empty()) {
+    try {
+      FBlocks.push_back(Block);
+    } catch (...) {
+      ::operator delete(Block);
+      StorageBytes -= Bytes;
+      throw;
+    }
+  } else {
+    std::copy(FBlocks[0], FBlocks[0] + FSize, Block);
+    ::operator delete(FBlocks[0]);
+    StorageBytes -= FFirstCapacity * sizeof(TSurveyRecord);
+    FBlocks[0] = Block;
+  }
+  FFirstCapacity = Capacity;
 }
 
 TSurveyRecord& TSurveyRecords::AppendRecord() {
-  if (FSize == FBlocks.size() * BlockLength) AddBlock();
+  if (FSize == capacity()) {
+    if (FBlocks.size() <= 1 && FFirstCapacity < BlockLength) GrowFirstBlock(FSize + 1);
+    else AddBlock();
+  }
   TSurveyRecord& R = (*this)[FSize];
   R.fill(NoDataValue);
   ++FSize;
@@ -100,19 +132,23 @@ void TSurveyRecords::pop_back() {
 
 void TSurveyRecords::clear() {
   for (TSurveyRecord* Block : FBlocks) ::operator delete(Block);
-  StorageBytes -= FBlocks.size() * BlockBytes;
+  StorageBytes -= capacity() * sizeof(TSurveyRecord);
   FBlocks.clear();
   FBlocks.shrink_to_fit();
+  FFirstCapacity = 0;
   FSize = 0;
 }
 
 void TSurveyRecords::reserve(size_t Count) {
+  if (Count <= capacity()) return;
+  if (FBlocks.size() <= 1 && FFirstCapacity < BlockLength) GrowFirstBlock(Count);
   FBlocks.reserve((Count + BlockLength - 1) / BlockLength);
-  while (FBlocks.size() * BlockLength < Count) AddBlock();
+  while (capacity() < Count) AddBlock();
 }
 
 void TSurveyRecords::swap(TSurveyRecords& Other) noexcept {
   FBlocks.swap(Other.FBlocks);
+  std::swap(FFirstCapacity, Other.FFirstCapacity);
   std::swap(FSize, Other.FSize);
 }
 

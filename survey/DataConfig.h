@@ -44,9 +44,10 @@ inline constexpr Integer SurveyRecordLength = 41;
 using TSurveyRecord = std::array<Double, SurveyRecordLength>;
 
 // The record table; the main window owns it, in the order of the file's rows.
-// The records lie side by side in blocks of a few megabytes: the table grows
-// without moving a record or holding it twice, so that its memory is its
-// records and little more, and a record stays where it is until it is removed.
+// The records lie side by side in blocks of a few megabytes: a large table
+// grows without moving a record or holding it twice, so that its memory is
+// its records and little more. Growing may move the records of a table that
+// fits in one block.
 class TSurveyRecords {
 public:
   // Records per block: a block is at most 4 MiB.
@@ -123,7 +124,7 @@ public:
   // every slot NoDataValue.
   void resize(size_t Count);
   // Records the blocks taken can hold.
-  size_t capacity() const { return FBlocks.size() * BlockLength; }
+  size_t capacity() const { return FBlocks.empty() ? 0 : FFirstCapacity + (FBlocks.size() - 1) * BlockLength; }
   void pop_back();
   // Removes every record and gives the blocks back.
   void clear();
@@ -141,7 +142,11 @@ public:
 
 private:
   void AddBlock();
+  void GrowFirstBlock(size_t Count);
   std::vector<TSurveyRecord*> FBlocks;
+  // Records the first block holds: a small table takes a small block, which
+  // grows (and moves) up to BlockLength before a second block is taken.
+  size_t FFirstCapacity = 0;
   size_t FSize = 0;
 };
 

@@ -377,7 +377,7 @@ public:
     }
     FSizeAtOpen = FStream->Size();
     FLeft = FSizeAtOpen;
-    FData.resize(ReadBlock);
+    FData.resize(static_cast<size_t>(std::clamp<Int64>(FSizeAtOpen, 4096, ReadBlock)));
     Fill();
     if (FLen >= 3 && std::memcmp(FData.data(), "\xEF\xBB\xBF", 3) == 0) FPos = 3;
   }

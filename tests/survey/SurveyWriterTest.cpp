@@ -42,12 +42,6 @@ void WriteText(const std::string& FileName, const std::string& Text) {
   std::ofstream(FileName, std::ios::binary) << Text;
 }
 
-std::string ReadText(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  std::stringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
 
 Integer CountLinesStartingWith(const std::string& Text, const std::string& Prefix) {
   Integer N = 0;
