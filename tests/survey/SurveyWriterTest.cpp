@@ -42,7 +42,6 @@ void WriteText(const std::string& FileName, const std::string& Text) {
   std::ofstream(FileName, std::ios::binary) << Text;
 }
 
-
 Integer CountLinesStartingWith(const std::string& Text, const std::string& Prefix) {
   Integer N = 0;
   std::istringstream In(Text);
