@@ -16,14 +16,6 @@
 
 namespace {
 
-class TQuietHost : public TSurveyReaderHost {
-public:
-  void ShowProgress(const std::string&) override {}
-  void ProcessMessages() override {}
-  void SetQuantityControlsVisible(bool) override {}
-  bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>&) override { return false; }
-};
-
 void MakeFile(const std::string& Name) {
   constexpr int RowCount = 1000000, PerLine = 10000;
   std::string Text = "Line Station East North Field ro_a\n";
@@ -54,7 +46,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     TSurveyRecords Records;
-    TQuietHost Host;
+    TQuietSurveyHost Host;
     const TSurveyLoadResult Result = LoadSurveyFile(argv[1], Records, Host);
     std::printf("%d records, %d lines\n", Result.RecordCount, Result.LineCount);
   } catch (const Exception& E) {

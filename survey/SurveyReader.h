@@ -61,6 +61,16 @@ public:
                                std::vector<TLineEditorLine>& Lines) = 0;
 };
 
+// Reading without a window: shows nothing, lets nothing run, and leaves a
+// file without a line column without lines.
+class TQuietSurveyHost : public TSurveyReaderHost {
+public:
+  void ShowProgress(const std::string&) override {}
+  void ProcessMessages() override {}
+  void SetQuantityControlsVisible(bool) override {}
+  bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>&) override { return false; }
+};
+
 // ---- The file header and its lines -----------------------------------------
 
 // The columns the header names (0-based token positions, -1 when absent).

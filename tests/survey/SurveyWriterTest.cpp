@@ -18,14 +18,6 @@ namespace {
 std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 std::string TempFile(const std::string& Name) { return ::testing::TempDir() + "survey_writer_" + Name; }
 
-class TQuietHost : public TSurveyReaderHost {
-public:
-  void ShowProgress(const std::string&) override {}
-  void ProcessMessages() override {}
-  void SetQuantityControlsVisible(bool) override {}
-  bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>&) override { return false; }
-};
-
 struct TLoaded {
   TSurveyRecords Records;
   TSurveyLoadResult Result;
@@ -33,7 +25,7 @@ struct TLoaded {
 
 TLoaded Load(const std::string& FileName) {
   TLoaded L;
-  TQuietHost Host;
+  TQuietSurveyHost Host;
   L.Result = LoadSurveyFile(FileName, L.Records, Host);
   return L;
 }
