@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -42,30 +41,86 @@ const char* const ValueCaptions[3] = {"<font name=arial>U<font name=arial size=-
                                       "<font name=symbol>r<font name=arial size=-3>a",
                                       "<font name=symbol>s<font name=arial size=-3>a"};
 
-// The first vertex within SamePosition of a position, found in a hash grid
-// of SamePosition cells: a vertex within the distance lies in one of the
-// nine cells around the position's own.
+// The vertices added so far, to find whether one lies within SamePosition of
+// a position. They are kept in an open-addressing hash of cells twice that
+// size, so that the nearby vertices lie in at most 2 x 2 cells; a cell holds
+// the list of its vertices.
 class TVertexGrid {
 public:
+  explicit TVertexGrid(size_t Expected) {
+    size_t Size = 1024;
+    while (Size < Expected) Size *= 2;
+    FCells.assign(Size, TCell{});
+    FX.reserve(Expected);
+    FY.reserve(Expected);
+    FNext.reserve(Expected);
+  }
+
   bool NearAny(Double X, Double Y) const {
-    const long long Cx = Cell(X), Cy = Cell(Y);
-    for (long long Dx = -1; Dx <= 1; ++Dx)
-      for (long long Dy = -1; Dy <= 1; ++Dy) {
-        auto It = FCells.find(Key(Cx + Dx, Cy + Dy));
-        if (It == FCells.end()) continue;
-        for (const auto& [Px, Py] : It->second)
-          if (std::hypot(Px - X, Py - Y) < SamePosition) return true;
+    // The window is widened a little so that rounding of the division never
+    // leaves out a cell; the distance itself decides.
+    constexpr Double Reach = SamePosition * 1.001;
+    const long long X0 = Cell(X - Reach), X1 = Cell(X + Reach);
+    const long long Y0 = Cell(Y - Reach), Y1 = Cell(Y + Reach);
+    for (long long Cx = X0; Cx <= X1; ++Cx)
+      for (long long Cy = Y0; Cy <= Y1; ++Cy) {
+        const TCell& C = FCells[Find(Cx, Cy)];
+        for (Integer V = C.Head; V >= 0; V = FNext[static_cast<size_t>(V)])
+          if (std::hypot(FX[static_cast<size_t>(V)] - X, FY[static_cast<size_t>(V)] - Y) < SamePosition) return true;
       }
     return false;
   }
-  void Add(Double X, Double Y) { FCells[Key(Cell(X), Cell(Y))].emplace_back(X, Y); }
+
+  void Add(Double X, Double Y) {
+    if (2 * (FUsed + 1) > FCells.size()) Grow();
+    const long long Cx = Cell(X), Cy = Cell(Y);
+    TCell& C = FCells[Find(Cx, Cy)];
+    if (C.Head < 0) {
+      C.Cx = Cx;
+      C.Cy = Cy;
+      ++FUsed;
+    }
+    FNext.push_back(C.Head);
+    C.Head = static_cast<Integer>(FX.size());
+    FX.push_back(X);
+    FY.push_back(Y);
+  }
 
 private:
-  static long long Cell(Double V) { return static_cast<long long>(std::floor(V / SamePosition)); }
-  static unsigned long long Key(long long X, long long Y) {
-    return static_cast<unsigned long long>(X) * 0x9E3779B97F4A7C15ull ^ static_cast<unsigned long long>(Y);
+  struct TCell {
+    long long Cx = 0, Cy = 0;
+    Integer Head = -1;  // last vertex added to the cell; -1: the slot is free
+  };
+
+  static long long Cell(Double V) {
+    // Far-off coordinates share the outermost cells; the lists still hold
+    // every vertex, so the answer stays exact.
+    constexpr Double Limit = 1e15;
+    return static_cast<long long>(std::floor(std::clamp(V / (2 * SamePosition), -Limit, Limit)));
   }
-  std::unordered_map<unsigned long long, std::vector<std::pair<Double, Double>>> FCells;
+
+  size_t Find(long long Cx, long long Cy) const {
+    unsigned long long H = static_cast<unsigned long long>(Cx) * 0x9E3779B97F4A7C15ull ^
+                           static_cast<unsigned long long>(Cy) * 0xC2B2AE3D27D4EB4Full;
+    H ^= H >> 31;
+    const size_t Mask = FCells.size() - 1;
+    for (size_t I = static_cast<size_t>(H) & Mask;; I = (I + 1) & Mask) {
+      const TCell& C = FCells[I];
+      if (C.Head < 0 || (C.Cx == Cx && C.Cy == Cy)) return I;
+    }
+  }
+
+  void Grow() {
+    std::vector<TCell> Old(FCells.size() * 2);
+    Old.swap(FCells);
+    for (const TCell& C : Old)
+      if (C.Head >= 0) FCells[Find(C.Cx, C.Cy)] = C;
+  }
+
+  std::vector<TCell> FCells;
+  size_t FUsed = 0;
+  arofdoubleM FX, FY;
+  arofintM FNext;  // the vertex added to the same cell before this one; -1 for none
 };
 
 bool HasPosition(const TSurveyRecord& R) {
@@ -409,6 +464,11 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
   Chart1->SetVisible(true);
   FBusy = false;
   ShowData();
+  // The plan graphs' bands are drawn before the chart lays out its axes: a
+  // new file changes them, so the chart is drawn once to lay them out and
+  // then again with the bands in place.
+  Chart1->Repaint();
+  Chart1->Invalidate();
 }
 
 // ---- Views ----------------------------------------------------------------------------
@@ -554,8 +614,13 @@ void TForm1::ShowContourMap() {
 
 Integer TForm1::AddContourVertices() {
   Chart1->RestartVertices();
+  Chart1->ReserveVertices(SurveyRecords.size());
   FOmittedVertices = 0;
-  TVertexGrid Added;
+  TVertexGrid Added(SurveyRecords.size());
+  // Repeated readings at one station follow each other: the last vertex
+  // added answers them without a search.
+  Double LastE = 0, LastN = 0;
+  bool AnyAdded = false;
   for (size_t I = 0; I < SurveyRecords.size(); ++I) {
     const TSurveyRecord& R = SurveyRecords[I];
     const Double V = GetDisplayValue(DisplayQuantity, static_cast<Integer>(I));
@@ -564,8 +629,12 @@ Integer TForm1::AddContourVertices() {
       continue;
     }
     const Double E = R[Slot::East], N = R[Slot::North];
+    if (AnyAdded && std::hypot(E - LastE, N - LastN) < SamePosition) continue;
     if (Added.NearAny(E, N)) continue;
     Added.Add(E, N);
+    LastE = E;
+    LastN = N;
+    AnyAdded = true;
     Chart1->AddPoint(std::to_string(I), 0, E, N, V);
   }
   return Chart1->FNextVertex - 1;

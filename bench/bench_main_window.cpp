@@ -56,6 +56,8 @@ void SaveSurveyDataFile(benchmark::State& State) {
 }
 BENCHMARK(SaveSurveyDataFile)->Unit(benchmark::kMillisecond);
 
+// Target 0.5 s. Measured 172 ms (load about 20 on 8 cores; 520-650 ms with
+// the earlier map of cells to vectors, the same vertices).
 void ContourVertices(benchmark::State& State) {
   static bool Started = false;
   if (!Started) {

@@ -60,7 +60,7 @@ void BM_ResistivityPass(benchmark::State& State) {
   Integer Failed = 0;
   for (auto _ : State) {
     Failed = ComputeApparentResistivity(Records, false, [](const std::string&) {});
-    benchmark::DoNotOptimize(Records.data());
+    benchmark::DoNotOptimize(Records.front());
   }
   if (Failed != 0) State.SkipWithError("records could not be computed");
   State.counters["records/s"] = benchmark::Counter(

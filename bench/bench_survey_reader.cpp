@@ -3,6 +3,14 @@
 // (rows/s and MB/s of the file); the whole open takes its resistivity from a
 // "ro_a" column so that the reader's own work shows. The chain orders one
 // line of 100,000 stations given without a station column.
+//
+// The first open as a whole process beside numpy.loadtxt of the same file
+// (bench/compare_survey_open.sh, run in turn on a machine at load 20-36 on 8
+// cores): wall time ratio 1.0-1.8, processor time ratio 1.9-2.0 (0.75-0.83 s
+// against 0.38-0.41 s); peak 377-378 MiB against 76, the table's payload being
+// 313 MiB (limit 391). Before the block table: ratio 1.9-2.2 wall, 412 MiB.
+// About a third of the processor time is the system's first touch of the
+// 330 MB of records, which numpy's 8-byte cells do not pay.
 #include "survey/SurveyReader.h"
 
 #include "platform/rtl/TextFile.h"
@@ -19,16 +27,6 @@ namespace {
 
 constexpr Integer RowCount = 1000000;
 constexpr Integer LineCount = 100;
-
-class TQuietHost : public TSurveyReaderHost {
-public:
-  void ShowProgress(const std::string&) override {}
-  void ProcessMessages() override {}
-  void SetQuantityControlsVisible(bool) override {}
-  bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>&) override {
-    return false;
-  }
-};
 
 // A survey file in the temporary folder, removed when the program ends.
 class TSurveyFile {
@@ -84,11 +82,11 @@ const TSurveyFile& RhoFile() {
 // the record storage (41 doubles a row, about 330 MB) is fresh memory.
 void BM_ReadSurveyRows(benchmark::State& State) {
   const TSurveyFile& File = PlainFile();
-  TQuietHost Host;
+  TQuietSurveyHost Host;
   for (auto _ : State) {
     TSurveyRecords Records;
     ReadSurveyRows(File.Name(), Records, Host);
-    benchmark::DoNotOptimize(Records.data());
+    benchmark::DoNotOptimize(Records.front());
   }
   State.SetBytesProcessed(State.iterations() * File.Bytes());
   State.SetItemsProcessed(State.iterations() * RowCount);
@@ -99,12 +97,12 @@ BENCHMARK(BM_ReadSurveyRows)->Unit(benchmark::kMillisecond);
 // file after another: the reader's own work.
 void BM_ReadSurveyRowsReopen(benchmark::State& State) {
   const TSurveyFile& File = PlainFile();
-  TQuietHost Host;
+  TQuietSurveyHost Host;
   TSurveyRecords Records;
   ReadSurveyRows(File.Name(), Records, Host);
   for (auto _ : State) {
     ReadSurveyRows(File.Name(), Records, Host);
-    benchmark::DoNotOptimize(Records.data());
+    benchmark::DoNotOptimize(Records.front());
   }
   State.SetBytesProcessed(State.iterations() * File.Bytes());
   State.SetItemsProcessed(State.iterations() * RowCount);
@@ -115,7 +113,7 @@ BENCHMARK(BM_ReadSurveyRowsReopen)->Unit(benchmark::kMillisecond);
 // by station and the resistivity from the file's column.
 void BM_LoadSurveyFile(benchmark::State& State) {
   const TSurveyFile& File = RhoFile();
-  TQuietHost Host;
+  TQuietSurveyHost Host;
   TSurveyRecords Records;
   for (auto _ : State) {
     const TSurveyLoadResult Result = LoadSurveyFile(File.Name(), Records, Host);
@@ -129,7 +127,7 @@ BENCHMARK(BM_LoadSurveyFile)->Unit(benchmark::kMillisecond);
 // Grouping alone, rows of one line following each other.
 void BM_GroupByLineColumn(benchmark::State& State) {
   TSurveyRecords Records;
-  TQuietHost Host;
+  TQuietSurveyHost Host;
   ReadSurveyRows(PlainFile().Name(), Records, Host);
   for (auto _ : State) {
     const TSurveyLines Lines = GroupByLineColumn(Records);

@@ -2,7 +2,159 @@
 
 #include "platform/rtl/Exceptions.h"
 
-TSurveyRecord NewSurveyRecord() { return TSurveyRecord(SurveyRecordLength, NoDataValue); }
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+TSurveyRecord NewSurveyRecord() {
+  TSurveyRecord R;
+  R.fill(NoDataValue);
+  return R;
+}
+
+// ---- The record table ----------------------------------------------------------------
+
+namespace {
+
+constexpr size_t BlockBytes = TSurveyRecords::BlockLength * sizeof(TSurveyRecord);
+std::atomic<size_t> StorageBytes{0};
+std::atomic<size_t> StorageLimit{0};
+
+}  // namespace
+
+size_t TSurveyRecords::StorageInUse() { return StorageBytes.load(); }
+
+void TSurveyRecords::SetStorageLimit(size_t Bytes) { StorageLimit.store(Bytes); }
+
+TSurveyRecords::TSurveyRecords(size_t Count, const TSurveyRecord& Value) {
+  reserve(Count);
+  for (size_t I = 0; I < Count; ++I) push_back(Value);
+}
+
+TSurveyRecords::TSurveyRecords(std::initializer_list<TSurveyRecord> Records) {
+  reserve(Records.size());
+  for (const TSurveyRecord& R : Records) push_back(R);
+}
+
+TSurveyRecords::TSurveyRecords(const TSurveyRecords& Other) {
+  reserve(Other.size());
+  for (const TSurveyRecord& R : Other) push_back(R);
+}
+
+TSurveyRecords& TSurveyRecords::operator=(const TSurveyRecords& Other) {
+  if (this != &Other) {
+    TSurveyRecords Copy(Other);
+    swap(Copy);
+  }
+  return *this;
+}
+
+TSurveyRecords& TSurveyRecords::operator=(TSurveyRecords&& Other) noexcept {
+  if (this != &Other) {
+    clear();
+    swap(Other);
+  }
+  return *this;
+}
+
+TSurveyRecords::~TSurveyRecords() { clear(); }
+
+void TSurveyRecords::AddBlock() {
+  if (FBlocks.size() == 1 && FFirstCapacity < BlockLength) GrowFirstBlock(BlockLength);
+  const size_t Limit = StorageLimit.load();
+  if (Limit > 0 && StorageBytes.load() + BlockBytes > Limit) throw std::bad_alloc();
+  TSurveyRecord* Block = static_cast<TSurveyRecord*>(::operator new(BlockBytes));
+  try {
+    FBlocks.push_back(Block);
+  } catch (...) {
+    ::operator delete(Block);
+    throw;
+  }
+  StorageBytes += BlockBytes;
+  if (FBlocks.size() == 1) FFirstCapacity = BlockLength;
+}
+
+// Gives the first block room for Count records (at most BlockLength),
+// moving its records.
+void TSurveyRecords::GrowFirstBlock(size_t Count) {
+  constexpr size_t SmallestBlock = 64;
+  const size_t Capacity = std::min(BlockLength, std::max({Count, SmallestBlock, 2 * FFirstCapacity}));
+  const size_t Bytes = Capacity * sizeof(TSurveyRecord);
+  const size_t Limit = StorageLimit.load();
+  if (Limit > 0 && StorageBytes.load() + Bytes > Limit) throw std::bad_alloc();
+  TSurveyRecord* Block = static_cast<TSurveyRecord*>(::operator new(Bytes));
+  StorageBytes += Bytes;
+  if (FBlocks.empty()) {
+    try {
+      FBlocks.push_back(Block);
+    } catch (...) {
+      ::operator delete(Block);
+      StorageBytes -= Bytes;
+      throw;
+    }
+  } else {
+    std::copy(FBlocks[0], FBlocks[0] + FSize, Block);
+    ::operator delete(FBlocks[0]);
+    StorageBytes -= FFirstCapacity * sizeof(TSurveyRecord);
+    FBlocks[0] = Block;
+  }
+  FFirstCapacity = Capacity;
+}
+
+TSurveyRecord& TSurveyRecords::AppendRecord() {
+  if (FSize == capacity()) {
+    if (FBlocks.size() <= 1 && FFirstCapacity < BlockLength) GrowFirstBlock(FSize + 1);
+    else AddBlock();
+  }
+  TSurveyRecord& R = (*this)[FSize];
+  R.fill(NoDataValue);
+  ++FSize;
+  return R;
+}
+
+void TSurveyRecords::AppendUnfilled(size_t Count) {
+  reserve(FSize + Count);
+  FSize += Count;
+}
+
+void TSurveyRecords::resize(size_t Count) {
+  if (Count <= FSize) {
+    FSize = Count;
+    return;
+  }
+  reserve(Count);
+  while (FSize < Count) AppendRecord();
+}
+
+void TSurveyRecords::pop_back() {
+  if (FSize > 0) --FSize;
+}
+
+void TSurveyRecords::clear() {
+  for (TSurveyRecord* Block : FBlocks) ::operator delete(Block);
+  StorageBytes -= capacity() * sizeof(TSurveyRecord);
+  FBlocks.clear();
+  FBlocks.shrink_to_fit();
+  FFirstCapacity = 0;
+  FSize = 0;
+}
+
+void TSurveyRecords::reserve(size_t Count) {
+  if (Count <= capacity()) return;
+  if (FBlocks.size() <= 1 && FFirstCapacity < BlockLength) GrowFirstBlock(Count);
+  FBlocks.reserve((Count + BlockLength - 1) / BlockLength);
+  while (capacity() < Count) AddBlock();
+}
+
+void TSurveyRecords::swap(TSurveyRecords& Other) noexcept {
+  FBlocks.swap(Other.FBlocks);
+  std::swap(FFirstCapacity, Other.FFirstCapacity);
+  std::swap(FSize, Other.FSize);
+}
+
+bool operator==(const TSurveyRecords& A, const TSurveyRecords& B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin());
+}
 
 std::array<strcnf, 3> SavedViewSettings;
 std::string& SavedAxisRange = SavedViewSettings[0].AxisRange;

@@ -5,6 +5,10 @@
 #include "platform/rtl/Types.h"
 
 #include <array>
+#include <compare>
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +38,117 @@ constexpr Double SumOrNoData(Double A, Double B) {
   return (A == NoDataValue || B == NoDataValue) ? NoDataValue : A + B;
 }
 
-// One measurement: SurveyRecordLength doubles, indexed by the Slot constants.
-using TSurveyRecord = arofdoubleM;
-// The record table; the main window owns it, in the order of the file's rows.
-using TSurveyRecords = ararofdoubleM;
-
 inline constexpr Integer SurveyRecordLength = 41;
+
+// One measurement: SurveyRecordLength doubles, indexed by the Slot constants.
+using TSurveyRecord = std::array<Double, SurveyRecordLength>;
+
+// The record table; the main window owns it, in the order of the file's rows.
+// The records lie side by side in blocks of a few megabytes: a large table
+// grows without moving a record or holding it twice, so that its memory is
+// its records and little more. Growing may move the records of a table that
+// fits in one block.
+class TSurveyRecords {
+public:
+  // Records per block: a block is at most 4 MiB.
+  static constexpr size_t BlockLength = (size_t{4} << 20) / sizeof(TSurveyRecord);
+
+  template <typename TTable, typename TRecord>
+  class TIterator {
+  public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = TSurveyRecord;
+    using difference_type = std::ptrdiff_t;
+    using pointer = TRecord*;
+    using reference = TRecord&;
+    TIterator() = default;
+    TIterator(TTable* Table, size_t Index) : FTable(Table), FIndex(Index) {}
+    operator TIterator<const TSurveyRecords, const TSurveyRecord>() const { return {FTable, FIndex}; }
+    reference operator*() const { return (*FTable)[FIndex]; }
+    pointer operator->() const { return &(*FTable)[FIndex]; }
+    reference operator[](difference_type N) const { return (*FTable)[FIndex + static_cast<size_t>(N)]; }
+    TIterator& operator++() { ++FIndex; return *this; }
+    TIterator operator++(int) { TIterator T = *this; ++FIndex; return T; }
+    TIterator& operator--() { --FIndex; return *this; }
+    TIterator operator--(int) { TIterator T = *this; --FIndex; return T; }
+    TIterator& operator+=(difference_type N) { FIndex += static_cast<size_t>(N); return *this; }
+    TIterator& operator-=(difference_type N) { FIndex -= static_cast<size_t>(N); return *this; }
+    friend TIterator operator+(TIterator I, difference_type N) { return I += N; }
+    friend TIterator operator+(difference_type N, TIterator I) { return I += N; }
+    friend TIterator operator-(TIterator I, difference_type N) { return I -= N; }
+    friend difference_type operator-(const TIterator& A, const TIterator& B) {
+      return static_cast<difference_type>(A.FIndex) - static_cast<difference_type>(B.FIndex);
+    }
+    friend bool operator==(const TIterator& A, const TIterator& B) { return A.FIndex == B.FIndex; }
+    friend auto operator<=>(const TIterator& A, const TIterator& B) { return A.FIndex <=> B.FIndex; }
+
+  private:
+    TTable* FTable = nullptr;
+    size_t FIndex = 0;
+  };
+  using iterator = TIterator<TSurveyRecords, TSurveyRecord>;
+  using const_iterator = TIterator<const TSurveyRecords, const TSurveyRecord>;
+  using value_type = TSurveyRecord;
+  using size_type = size_t;
+
+  TSurveyRecords() = default;
+  TSurveyRecords(size_t Count, const TSurveyRecord& Value);
+  TSurveyRecords(std::initializer_list<TSurveyRecord> Records);
+  TSurveyRecords(const TSurveyRecords& Other);
+  TSurveyRecords(TSurveyRecords&& Other) noexcept { swap(Other); }
+  TSurveyRecords& operator=(const TSurveyRecords& Other);
+  TSurveyRecords& operator=(TSurveyRecords&& Other) noexcept;
+  ~TSurveyRecords();
+
+  size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  TSurveyRecord& operator[](size_t I) { return FBlocks[I / BlockLength][I % BlockLength]; }
+  const TSurveyRecord& operator[](size_t I) const { return FBlocks[I / BlockLength][I % BlockLength]; }
+  TSurveyRecord& front() { return (*this)[0]; }
+  const TSurveyRecord& front() const { return (*this)[0]; }
+  TSurveyRecord& back() { return (*this)[FSize - 1]; }
+  const TSurveyRecord& back() const { return (*this)[FSize - 1]; }
+  iterator begin() { return {this, 0}; }
+  iterator end() { return {this, FSize}; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, FSize}; }
+
+  // A new last record, every slot NoDataValue. std::bad_alloc when no block
+  // can be had (or the storage limit is reached); the table is then unchanged.
+  TSurveyRecord& AppendRecord();
+  void push_back(const TSurveyRecord& Record) { AppendRecord() = Record; }
+  // Count new last records whose slots are left unset: the caller writes
+  // every slot of each. std::bad_alloc as AppendRecord.
+  void AppendUnfilled(size_t Count);
+  // Removes the records from Count on; a larger Count appends records with
+  // every slot NoDataValue.
+  void resize(size_t Count);
+  // Records the blocks taken can hold.
+  size_t capacity() const { return FBlocks.empty() ? 0 : FFirstCapacity + (FBlocks.size() - 1) * BlockLength; }
+  void pop_back();
+  // Removes every record and gives the blocks back.
+  void clear();
+  // Makes room for Count records (the blocks are taken, their pages are not
+  // touched until written).
+  void reserve(size_t Count);
+  void swap(TSurveyRecords& Other) noexcept;
+  friend bool operator==(const TSurveyRecords& A, const TSurveyRecords& B);
+
+  // Bytes held in blocks by all tables of the program.
+  static size_t StorageInUse();
+  // The most bytes all tables together may hold in blocks; 0 (at start) for
+  // no limit other than the machine's. For tests of running out of memory.
+  static void SetStorageLimit(size_t Bytes);
+
+private:
+  void AddBlock();
+  void GrowFirstBlock(size_t Count);
+  std::vector<TSurveyRecord*> FBlocks;
+  // Records the first block holds: a small table takes a small block, which
+  // grows (and moves) up to BlockLength before a second block is taken.
+  size_t FFirstCapacity = 0;
+  size_t FSize = 0;
+};
 
 namespace Slot {
 inline constexpr size_t Line = 0;       // line value; the 0-based line index after the line editor

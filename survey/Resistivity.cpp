@@ -516,13 +516,7 @@ constexpr Integer ParallelFrom = 2000;
 Integer ComputeApparentResistivity(TSurveyRecords& Records, bool FixedReceivers,
                                    const TResistivityProgress& Progress, unsigned Workers) {
   const Integer Count = CheckedInt(static_cast<Int64>(Records.size()));
-  // Refuse a short record before any record changes.
-  for (Integer I = 0; I < Count; ++I) {
-    const size_t Size = Records[static_cast<size_t>(I)].size();
-    if (Size <= Slot::RhoColumn)
-      throw ERangeError("survey record " + std::to_string(I) + " has " + std::to_string(Size) +
-                        " slots, at least " + std::to_string(Slot::RhoColumn + 1) + " needed");
-  }
+  static_assert(std::tuple_size_v<TSurveyRecord> > Slot::RhoColumn, "every record holds the resistivity column");
   if (Workers == 0) Workers = Count < ParallelFrom ? 1 : MachineWorkers();
   const TTrialConductivities Sigmas = SurveyTrialConductivities();
   // Blocks of 50 records, each record computed alone, so that the values do

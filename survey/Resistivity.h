@@ -80,8 +80,7 @@ using TResistivityProgress = std::function<void(const std::string& Text)>;
 // Fills Rho and Sigma of every record: Rho from the "ro_a" column when the
 // record has one, else computed; Sigma = 1 / Rho. A record whose values would
 // not be finite keeps NoDataValue in both. Returns how many records could not
-// be computed. ERangeError, with no record changed, for a record too short to
-// hold the slots. The records are computed by Workers threads (0: one per
+// be computed. The records are computed by Workers threads (0: one per
 // core for large tables, the calling thread alone for small ones) with the
 // same values whatever their number; Progress is always called on the calling
 // thread, in order, and the records change only after the last call, so that

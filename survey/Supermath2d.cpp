@@ -65,6 +65,10 @@ bool DecimalToDouble(std::string_view S, Double& Out) {
 
 // Reads one number with the first "," taken as the decimal point.
 bool ParseNumber(std::string_view Text, Double& Out) {
+  // A plain loop: the tokens are short, most hold no comma.
+  size_t Comma = 0;
+  while (Comma < Text.size() && Text[Comma] != ',') ++Comma;
+  if (Comma == Text.size()) return IsDecimalText(Text) && DecimalToDouble(Text, Out);
   char Buffer[128];
   std::string Long;
   char* P = Buffer;
@@ -74,10 +78,9 @@ bool ParseNumber(std::string_view Text, Double& Out) {
   } else {
     std::copy(Text.begin(), Text.end(), Buffer);
   }
-  std::string_view S(P, Text.size());
-  if (auto Comma = S.find(','); Comma != std::string_view::npos) P[Comma] = '.';
-  if (!IsDecimalText(S)) return false;
-  return DecimalToDouble(S, Out);
+  P[Comma] = '.';
+  const std::string_view S(P, Text.size());
+  return IsDecimalText(S) && DecimalToDouble(S, Out);
 }
 
 bool InBounds(Double V, bool Inclusive, Double Lower, Double Upper) {

@@ -4,14 +4,19 @@
 
 #include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
+#include "platform/classes/Streams.h"
+#include "platform/classes/Workers.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <utility>
 
@@ -30,12 +35,6 @@ bool Contains(std::string_view Text, std::string_view Part) {
 }
 
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
-
-void ToLowerAscii(std::string& S) {
-  // Keywords are ASCII; bytes of other letters stay as they are.
-  for (char& C : S)
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-}
 
 // The blank- or tab-separated tokens of Line, as TextToStringArray splits
 // them, without copying. False as soon as there are more than Limit.
@@ -348,6 +347,133 @@ void Permute(std::vector<T>& Values, const std::vector<Integer>& Perm) {
   Values = std::move(Out);
 }
 
+// ---- The file's lines -----------------------------------------------------------
+
+constexpr char CtrlZ = 0x1A;
+
+// Raised inside the reading when the record table can grow no further; the
+// line of the first row that found no room.
+struct TOutOfRecordMemory : std::bad_alloc {
+  explicit TOutOfRecordMemory(Integer Line) : LineNumber(Line) {}
+  Integer LineNumber;
+};
+constexpr size_t ReadBlock = size_t{1} << 20;
+
+// The lines of a file as it was when it was opened: a file that another
+// program is still writing is read to the size it had then, not followed
+// without end. Lines end at LF, CR LF or CR; a Ctrl+Z ends the text; a UTF-8
+// byte order mark is no part of the first line. The bytes stand as they are,
+// ASCII letters lower-cased.
+class TSurveyLineSource {
+public:
+  explicit TSurveyLineSource(std::string_view FileName) : FFileName(FileName) {
+    try {
+      FStream = std::make_unique<TFileStream>(FFileName, fmOpenRead);
+    } catch (const EFOpenError&) {
+      // The run time's own words for why the file cannot be opened.
+      TTextFile File(FFileName);
+      File.Reset();
+      throw;
+    }
+    FSizeAtOpen = FStream->Size();
+    FLeft = FSizeAtOpen;
+    FData.resize(static_cast<size_t>(std::clamp<Int64>(FSizeAtOpen, 4096, ReadBlock)));
+    Fill();
+    if (FLen >= 3 && std::memcmp(FData.data(), "\xEF\xBB\xBF", 3) == 0) FPos = 3;
+  }
+
+  // The next line, valid until the next call; false at the end of the text.
+  bool Next(std::string_view& Line) {
+    size_t Scan = FPos;
+    for (;;) {
+      if (FSkipLineFeed && FPos < FLen) {
+        FSkipLineFeed = false;
+        if (FData[FPos] == '\n') Scan = ++FPos;
+      }
+      if (FAtCtrlZ || (FPos < FLen && FData[FPos] == CtrlZ)) {
+        FAtCtrlZ = true;
+        return false;
+      }
+      char* const Data = FData.data();
+      size_t Q = Scan;
+      while (Q < FLen && Data[Q] != '\n' && Data[Q] != '\r' && Data[Q] != CtrlZ) ++Q;
+      if (Q < FLen || FLeft == 0) {
+        if (Q == FLen && FPos == FLen) return false;
+        for (size_t I = FPos; I < Q; ++I)
+          if (Data[I] >= 'A' && Data[I] <= 'Z') Data[I] = static_cast<char>(Data[I] - 'A' + 'a');
+        Line = std::string_view(Data + FPos, Q - FPos);
+        if (Q == FLen) {
+          FPos = FLen;
+        } else if (Data[Q] == CtrlZ) {
+          FPos = Q;
+          FAtCtrlZ = true;
+        } else {
+          FSkipLineFeed = Data[Q] == '\r';
+          FPos = Q + 1;
+        }
+        ++FLineCount;
+        return true;
+      }
+      // The line goes on past the bytes at hand.
+      const size_t Done = Q - FPos;
+      Fill();
+      Scan = FPos + Done;
+    }
+  }
+
+  // After the text ended at a Ctrl+Z: whether anything but blanks, line ends
+  // and further Ctrl+Z bytes follows it.
+  bool TextAfterCtrlZ() {
+    if (!FAtCtrlZ) return false;
+    const auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == CtrlZ; };
+    for (;;) {
+      for (size_t I = FPos; I < FLen; ++I)
+        if (!Blank(FData[I])) return true;
+      FPos = FLen;
+      if (FLeft == 0) return false;
+      Fill();
+    }
+  }
+
+  // Lines returned so far: the number of the last one.
+  Integer LineCount() const { return FLineCount; }
+
+private:
+  // Moves the unread bytes to the front and reads the next block after them
+  // (a line longer than the buffer doubles it).
+  void Fill() {
+    if (FPos > 0) {
+      std::memmove(FData.data(), FData.data() + FPos, FLen - FPos);
+      FLen -= FPos;
+      FPos = 0;
+    }
+    if (FLen == FData.size()) FData.resize(2 * FData.size());
+    const Int64 Want = std::min<Int64>(FLeft, static_cast<Int64>(FData.size() - FLen));
+    Int64 Got = 0;
+    while (Got < Want) {
+      const Int64 N = FStream->Read(FData.data() + FLen + Got, Want - Got);
+      if (N <= 0) break;
+      Got += N;
+    }
+    FLen += static_cast<size_t>(Got);
+    FLeft -= Got;
+    if (Got < Want)
+      throw EInOutError(FFileName + ": could not be read past byte " + std::to_string(FSizeAtOpen - FLeft) +
+                            " of the " + std::to_string(FSizeAtOpen) + " it had when it was opened",
+                        ioReadBeyondEof);
+  }
+
+  std::string FFileName;
+  std::unique_ptr<TFileStream> FStream;
+  Int64 FSizeAtOpen = 0;
+  Int64 FLeft = 0;  // bytes of the size at open not read yet
+  std::vector<char> FData;
+  size_t FPos = 0, FLen = 0;
+  bool FSkipLineFeed = false;  // a CR ended the last line: a LF right after it belongs to it
+  bool FAtCtrlZ = false;
+  Integer FLineCount = 0;
+};
+
 // ---- Along-line directions ---------------------------------------------------
 
 struct TDirection {
@@ -414,14 +540,16 @@ TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
   if (!Word.empty() &&
       (Word[0] == '#' || Word[0] == ';' || Word[0] == '%' || Word[0] == '!' || Word.starts_with("//")))
     return TSurveyLineKind::Comment;
-  // A row that starts with a number is data, never geometry.
-  if (!Word.empty() && TextToNumber(Word) != NoDataValue) return TSurveyLineKind::Other;
-  // One pass over the word: most lines are data rows starting with a number.
+  // One pass over the word: most lines are data rows starting with a number,
+  // which holds no keyword and needs no reading.
   bool HasAb = false, HasM = false;
   for (size_t I = 0; I < Word.size(); ++I) {
     if (Word[I] == 'm') HasM = true;
     if (Word[I] == 'a' && I + 1 < Word.size() && Word[I + 1] == 'b') HasAb = true;
   }
+  if (!HasAb && !HasM) return TSurveyLineKind::Other;
+  // A row that starts with a number is data, never geometry.
+  if (TextToNumber(Word) != NoDataValue) return TSurveyLineKind::Other;
   if (HasAb && Contains(Word, "abcd")) return TSurveyLineKind::FourElectrodeSource;
   if (HasAb) return TSurveyLineKind::TwoElectrodeSource;
   // "mn" and "mnop" both hold an "m".
@@ -452,25 +580,15 @@ Integer TLineValueIndex::IndexOf(Double Value) const {
 // ---- Reading -------------------------------------------------------------------
 
 TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
-                               TSurveyReaderHost& Host) {
-  // The old records' storage serves the new ones: opening one large file
-  // after another then costs no allocation per row.
-  TSurveyRecords Spare;
-  Spare.swap(Records);
-  Records.reserve(Spare.size());
+                               TSurveyReaderHost& Host, unsigned Workers) {
+  Records.clear();
   Host.SetQuantityControlsVisible(true);
-  TTextFile File(FileName);
-  // Only numbers and ASCII keywords are taken from the file: its bytes are
-  // read as they stand, whatever their code page.
-  File.SetCodePage(CP_UTF8);
-  File.Reset();
+  TSurveyLineSource File(FileName);
 
   TSurveyFileInfo Info;
-  std::string Line;
-  Integer LineNumber = 1;
+  std::string_view Line;
   bool AnyFix = false, AnyOffset = false;
-  if (!File.Eof()) File.ReadLn(Line);
-  ToLowerAscii(Line);
+  if (!File.Next(Line)) Line = {};
   Info.Header = ParseSurveyHeader(Line);
   const TSurveyHeader& H = Info.Header;
   std::string Missing;
@@ -490,112 +608,201 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
 
   enum class TSource { None, Two, Four } Source = TSource::None;
   arofdoubleM SourceNumbers, ReceiverNumbers;
-  const size_t TokenCount = static_cast<size_t>(H.TokenCount);
-  std::vector<std::string_view> Tokens;
-  Tokens.reserve(TokenCount + 1);
-  const auto Column = [&Tokens](Integer C) {
-    return C >= 0 ? TextToNumber(Tokens[static_cast<size_t>(C)]) : NoDataValue;
+  // What the geometry lines so far give every record: rebuilt when one of
+  // them (or "alongline") changes it.
+  const auto Template = [&]() {
+    TSurveyRecord R = NewSurveyRecord();
+    if (H.UserData) return R;
+    const arofdoubleM& S = SourceNumbers;
+    // Before any source line the source stays empty: no resistivity for it.
+    if (Source == TSource::Two) {
+      R[Slot::FourElectrodeSource] = 0.0;
+      R[Slot::AX] = NumberAt(S, 0);
+      R[Slot::AY] = NumberAt(S, 1);
+      R[Slot::BX] = NumberAt(S, 2);
+      R[Slot::BY] = NumberAt(S, 3);
+      R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 4));
+      R[Slot::CX] = R[Slot::CY] = R[Slot::DX] = R[Slot::DY] = 0.0;
+    } else if (Source == TSource::Four) {
+      R[Slot::FourElectrodeSource] = 1.0;
+      R[Slot::AX] = NumberAt(S, 0);
+      R[Slot::AY] = NumberAt(S, 1);
+      R[Slot::BX] = NumberAt(S, 2);
+      R[Slot::BY] = NumberAt(S, 3);
+      R[Slot::CX] = NumberAt(S, 4);
+      R[Slot::CY] = NumberAt(S, 5);
+      R[Slot::DX] = NumberAt(S, 6);
+      R[Slot::DY] = NumberAt(S, 7);
+      R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 8));
+    }
+    const arofdoubleM& Rc = ReceiverNumbers;
+    if (Info.AlongLine && !Rc.empty()) R[Slot::MX] = Rc[0];
+    if (Rc.size() >= 2) {
+      R[Slot::MX] = Rc[0];
+      R[Slot::MY] = Rc[1];
+    }
+    if (Rc.size() >= 4) {
+      R[Slot::NX] = Rc[2];
+      R[Slot::NY] = Rc[3];
+    }
+    if (Rc.size() >= 8) {
+      R[Slot::OX] = Rc[4];
+      R[Slot::OY] = Rc[5];
+      R[Slot::PX] = Rc[6];
+      R[Slot::PY] = Rc[7];
+    }
+    return R;
   };
 
-  while (!File.Eof()) {
-    File.ReadLn(Line);
-    ++LineNumber;
-    ToLowerAscii(Line);
-    switch (ClassifySurveyLine(Line)) {
-      case TSurveyLineKind::Comment:
-        continue;
-      case TSurveyLineKind::FourElectrodeSource:
-        Source = TSource::Four;
-        SourceNumbers = TextToDoubleArray(Line, 0);
-        continue;
-      case TSurveyLineKind::TwoElectrodeSource:
-        Source = TSource::Two;
-        SourceNumbers = TextToDoubleArray(Line, 0);
-        continue;
-      case TSurveyLineKind::Receiver:
-        ReceiverNumbers = TextToDoubleArray(Line, 0);
-        Info.FixedReceivers = Contains(Line, "fix");
-        (Info.FixedReceivers ? AnyFix : AnyOffset) = true;
-        continue;
-      case TSurveyLineKind::Other:
-        break;
-    }
-    if (Contains(Line, "alongline")) Info.AlongLine = true;
-    if (!SplitTokens(Line, TokenCount, Tokens) || Tokens.size() != TokenCount) {
-      // Blank lines and the "alongline" keyword line are no rows.
-      if (!Tokens.empty() && !(Tokens.size() == 1 && Contains(Line, "alongline")))
-        Info.WrongFieldCount.Add(LineNumber);
-      continue;
-    }
+  // The rows are taken in batches: the lines in order on this thread (the
+  // geometry lines change what follows them), the numbers of the data rows
+  // by the workers, each row into its own record, so that the records are
+  // the same whatever the number of workers. Rows that are no record are
+  // then closed up, in order, and counted with their line numbers.
+  enum TRowState : char { IsRecord, NoRow, WrongFields, NoValue };
+  struct TRow {
+    size_t Start, Length;  // in the batch's text
+    Integer LineNumber;
+    Integer Template;      // index into Templates
+    TRowState State;
+  };
+  constexpr size_t BatchRows = 32768;
+  constexpr Integer RowsPerBlock = 1024;
+  const size_t TokenCount = static_cast<size_t>(H.TokenCount);
+  if (Workers == 0) Workers = MachineWorkers();
+  std::vector<std::vector<std::string_view>> Tokens(Workers);
+  for (auto& T : Tokens) T.reserve(TokenCount + 1);
+  std::string Text;
+  std::vector<TRow> Rows;
+  std::vector<TSurveyRecord> Templates;
+  bool TemplateStale = true;
+  Rows.reserve(BatchRows);
 
-    const Double Value = std::fabs(Column(H.ValueColumn));
-    if (Value <= MinValue) {  // no reading at this station
-      Info.NoReading.Add(LineNumber);
-      continue;
+  const auto FillRecords = [&](size_t Base) {
+    const Integer Blocks = static_cast<Integer>((Rows.size() + RowsPerBlock - 1) / RowsPerBlock);
+    RunBlocks(Blocks, std::min<unsigned>(Workers, static_cast<unsigned>(std::max(Blocks, 1))),
+              [&](Integer B, unsigned Worker) {
+                std::vector<std::string_view>& T = Tokens[Worker];
+                const auto Column = [&T](Integer C) {
+                  return C >= 0 ? TextToNumber(T[static_cast<size_t>(C)]) : NoDataValue;
+                };
+                const size_t End = std::min(Rows.size(), static_cast<size_t>(B + 1) * RowsPerBlock);
+                for (size_t I = static_cast<size_t>(B) * RowsPerBlock; I < End; ++I) {
+                  TRow& Row = Rows[I];
+                  const std::string_view Line(Text.data() + Row.Start, Row.Length);
+                  if (!SplitTokens(Line, TokenCount, T) || T.size() != TokenCount) {
+                    // Blank lines and the "alongline" keyword line are no rows.
+                    Row.State = (!T.empty() && !(T.size() == 1 && Contains(Line, "alongline"))) ? WrongFields
+                                                                                               : NoRow;
+                    continue;
+                  }
+                  const Double Value = std::fabs(Column(H.ValueColumn));
+                  if (Value <= MinValue) {  // no reading at this station
+                    Row.State = NoValue;
+                    continue;
+                  }
+                  Row.State = IsRecord;
+                  TSurveyRecord& R = Records[Base + I];
+                  R = Templates[static_cast<size_t>(Row.Template)];
+                  R[Slot::Line] = Column(H.LineColumn);
+                  R[Slot::Station] = Column(H.StationColumn);
+                  R[Slot::Elevation] = H.ElevationColumn >= 0 ? Column(H.ElevationColumn) : 0.0;
+                  R[Slot::East] = Column(H.EastColumn);
+                  R[Slot::North] = Column(H.NorthColumn);
+                  R[Slot::Value] = Value;
+                  if (H.RhoColumn >= 0) R[Slot::RhoColumn] = std::fabs(Column(H.RhoColumn));
+                }
+              });
+  };
+
+  const auto TakeBatch = [&]() {
+    if (Rows.empty()) return;
+    const size_t Base = Records.size();
+    // Out of memory: the rows that fit are still taken, so that the message
+    // can say where reading stopped.
+    Integer StoppedAt = 0;
+    try {
+      Records.reserve(Base + Rows.size());
+    } catch (const std::bad_alloc&) {
+      const size_t Fit = Records.capacity() - Base;
+      StoppedAt = Rows[Fit].LineNumber;
+      Rows.resize(Fit);
     }
-    TSurveyRecord R;
-    if (!Spare.empty()) {
-      R = std::move(Spare.back());
-      Spare.pop_back();
+    Records.AppendUnfilled(Rows.size());
+    FillRecords(Base);
+    size_t Kept = Base;
+    for (size_t I = 0; I < Rows.size(); ++I) {
+      const TRow& Row = Rows[I];
+      if (Row.State == WrongFields) Info.WrongFieldCount.Add(Row.LineNumber);
+      if (Row.State == NoValue) Info.NoReading.Add(Row.LineNumber);
+      if (Row.State != IsRecord) continue;
+      if (Kept != Base + I) Records[Kept] = Records[Base + I];
+      ++Kept;
     }
-    R.assign(SurveyRecordLength, NoDataValue);
-    R[Slot::Line] = Column(H.LineColumn);
-    R[Slot::Station] = Column(H.StationColumn);
-    R[Slot::Elevation] = H.ElevationColumn >= 0 ? Column(H.ElevationColumn) : 0.0;
-    R[Slot::East] = Column(H.EastColumn);
-    R[Slot::North] = Column(H.NorthColumn);
-    R[Slot::Value] = Value;
-    if (H.RhoColumn >= 0) R[Slot::RhoColumn] = std::fabs(Column(H.RhoColumn));
-    if (!H.UserData) {
-      const arofdoubleM& S = SourceNumbers;
-      // Before any source line the source stays empty: no resistivity for it.
-      if (Source == TSource::Two) {
-        R[Slot::FourElectrodeSource] = 0.0;
-        R[Slot::AX] = NumberAt(S, 0);
-        R[Slot::AY] = NumberAt(S, 1);
-        R[Slot::BX] = NumberAt(S, 2);
-        R[Slot::BY] = NumberAt(S, 3);
-        R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 4));
-        R[Slot::CX] = R[Slot::CY] = R[Slot::DX] = R[Slot::DY] = 0.0;
-      } else if (Source == TSource::Four) {
-        R[Slot::FourElectrodeSource] = 1.0;
-        R[Slot::AX] = NumberAt(S, 0);
-        R[Slot::AY] = NumberAt(S, 1);
-        R[Slot::BX] = NumberAt(S, 2);
-        R[Slot::BY] = NumberAt(S, 3);
-        R[Slot::CX] = NumberAt(S, 4);
-        R[Slot::CY] = NumberAt(S, 5);
-        R[Slot::DX] = NumberAt(S, 6);
-        R[Slot::DY] = NumberAt(S, 7);
-        R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 8));
-      }
-      const arofdoubleM& Rc = ReceiverNumbers;
-      if (Info.AlongLine && !Rc.empty()) R[Slot::MX] = Rc[0];
-      if (Rc.size() >= 2) {
-        R[Slot::MX] = Rc[0];
-        R[Slot::MY] = Rc[1];
-      }
-      if (Rc.size() >= 4) {
-        R[Slot::NX] = Rc[2];
-        R[Slot::NY] = Rc[3];
-      }
-      if (Rc.size() >= 8) {
-        R[Slot::OX] = Rc[4];
-        R[Slot::OY] = Rc[5];
-        R[Slot::PX] = Rc[6];
-        R[Slot::PY] = Rc[7];
-      }
-    }
-    Records.push_back(std::move(R));
-    const size_t Index = Records.size() - 1;
-    if (Index % ProgressStep == 0) {
+    Records.resize(Kept);
+    for (size_t Index = (Base + ProgressStep - 1) / ProgressStep * ProgressStep; Index < Kept; Index += ProgressStep) {
       Host.ProcessMessages();
       Host.ShowProgress(std::to_string(Index + 1) + " records loaded");
     }
+    if (StoppedAt > 0) throw TOutOfRecordMemory{StoppedAt};
+    Rows.clear();
+    Text.clear();
+    Templates.erase(Templates.begin(), Templates.end() - 1);
+  };
+
+  // Running out of memory on the way gives the memory back and says how far
+  // the file was read.
+  try {
+    while (File.Next(Line)) {
+      const Integer LineNumber = File.LineCount();
+      switch (ClassifySurveyLine(Line)) {
+        case TSurveyLineKind::Comment:
+          continue;
+        case TSurveyLineKind::FourElectrodeSource:
+          Source = TSource::Four;
+          SourceNumbers = TextToDoubleArray(Line, 0);
+          TemplateStale = true;
+          continue;
+        case TSurveyLineKind::TwoElectrodeSource:
+          Source = TSource::Two;
+          SourceNumbers = TextToDoubleArray(Line, 0);
+          TemplateStale = true;
+          continue;
+        case TSurveyLineKind::Receiver:
+          ReceiverNumbers = TextToDoubleArray(Line, 0);
+          Info.FixedReceivers = Contains(Line, "fix");
+          (Info.FixedReceivers ? AnyFix : AnyOffset) = true;
+          TemplateStale = true;
+          continue;
+        case TSurveyLineKind::Other:
+          break;
+      }
+      // Numbers hold no "g": most rows need no search for the keyword.
+      if (!Info.AlongLine && Line.find('g') != std::string_view::npos && Contains(Line, "alongline")) {
+        Info.AlongLine = true;
+        TemplateStale = true;
+      }
+      if (TemplateStale) {
+        Templates.push_back(Template());
+        TemplateStale = false;
+      }
+      Rows.push_back({Text.size(), Line.size(), LineNumber, static_cast<Integer>(Templates.size()) - 1, NoRow});
+      Text.append(Line);
+      if (Rows.size() == BatchRows) TakeBatch();
+    }
+    TakeBatch();
+  } catch (const std::exception& E) {
+    Integer Reached = 0;
+    if (const auto* Stop = dynamic_cast<const TOutOfRecordMemory*>(&E)) Reached = Stop->LineNumber;
+    else if (dynamic_cast<const std::bad_alloc*>(&E)) Reached = Rows.empty() ? File.LineCount() : Rows.front().LineNumber;
+    else throw;
+    const size_t Read = Records.size();
+    Records.clear();
+    throw EOutOfMemory("Not enough memory to read " + std::string(FileName) + ": it stopped at line " +
+                       std::to_string(Reached) + " after " + std::to_string(Read) + " records");
   }
-  if (File.TextAfterCtrlZ()) Info.CtrlZLine = LineNumber + 1;
+  if (File.TextAfterCtrlZ()) Info.CtrlZLine = File.LineCount() + 1;
   Info.MixedReceivers = AnyFix && AnyOffset;
-  File.CloseFile();
   return Info;
 }
 
@@ -843,8 +1050,10 @@ std::string ProcessDataText(Integer RecordCount, Integer LineCount) {
          std::to_string(LineCount);
 }
 
-TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Records,
-                                 TSurveyReaderHost& Host) {
+namespace {
+
+TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords& Records,
+                                      TSurveyReaderHost& Host) {
   TSurveyLoadResult Result;
   const TSurveyFileInfo Info = ReadSurveyRows(FileName, Records, Host);
   Result.UserData = Info.Header.UserData;
@@ -887,11 +1096,12 @@ TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Reco
     Host.ShowProgress(ResistivityDoneText(Result.FailedCount));
     // The trial range ends at 0.01 and 10^5.25 ohm m: a computed value there
     // only says that the true one lies beyond.
+    const Double Low = 0.01 * (1 + 1e-9), High = std::pow(10.0, 5.25) * (1 - 1e-9);
     for (size_t I = 0; I < Records.size(); ++I) {
       const TSurveyRecord& R = Records[I];
       const Double Rho = R[Slot::Rho];
       if (R[Slot::RhoColumn] != NoDataValue || Rho == NoDataValue) continue;
-      if (Rho <= 0.01 * (1 + 1e-9) || Rho >= std::pow(10.0, 5.25) * (1 - 1e-9)) {
+      if (Rho <= Low || Rho >= High) {
         if (Result.EdgeCount++ == 0) Result.FirstEdgeRecord = static_cast<Integer>(I);
       }
     }
@@ -907,4 +1117,18 @@ TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Reco
   Host.ProcessMessages();
   Host.ShowProgress(ProcessDataText(Result.RecordCount, Result.LineCount));
   return Result;
+}
+
+}  // namespace
+
+TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Records,
+                                 TSurveyReaderHost& Host) {
+  try {
+    return LoadSurveyFileSteps(FileName, Records, Host);
+  } catch (const std::bad_alloc&) {
+    const size_t Count = Records.size();
+    Records.clear();
+    throw EOutOfMemory("Not enough memory to open " + std::string(FileName) + ": its " + std::to_string(Count) +
+                       " records were read but could not be sorted into lines and computed");
+  }
 }

@@ -61,6 +61,16 @@ public:
                                std::vector<TLineEditorLine>& Lines) = 0;
 };
 
+// Reading without a window: shows nothing, lets nothing run, and leaves a
+// file without a line column without lines.
+class TQuietSurveyHost : public TSurveyReaderHost {
+public:
+  void ShowProgress(const std::string&) override {}
+  void ProcessMessages() override {}
+  void SetQuantityControlsVisible(bool) override {}
+  bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>&) override { return false; }
+};
+
 // ---- The file header and its lines -----------------------------------------
 
 // The columns the header names (0-based token positions, -1 when absent).
@@ -138,15 +148,21 @@ struct TSurveyFileInfo {
   Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
 };
 
-// Empties Records (reusing the storage of its old records), shows the
-// quantity controls and reads the header and the data rows of FileName into
-// Records, showing "<n> records loaded" every 99 records. Lines are matched
-// in lower case; bytes are taken as they stand, whatever the code page. EConvertError naming the missing columns, with Records empty, when
-// the header has no east, north or value column. EInOutError with the run
-// time's message when the file cannot be opened or read; Records then holds
-// what was read so far.
+// Empties Records, shows the quantity controls and reads the header and the
+// data rows of FileName into Records, showing "<n> records loaded" every 99
+// records. The file is read to the size it had when it was opened: rows that
+// another program appends meanwhile are not read. Lines are matched in lower
+// case; bytes are taken as they stand, whatever the code page.
+// EConvertError naming the missing columns, with Records empty, when the
+// header has no east, north or value column. EInOutError with the run time's
+// message when the file cannot be opened, or naming the file when it cannot
+// be read to its size at open; Records then holds what was read so far.
+// EOutOfMemory naming the file, the line reached and the records read when
+// the records do not fit in memory; Records is then empty. The numbers of
+// the rows are read by Workers threads (0: one per core), the records the
+// same whatever their number.
 TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
-                               TSurveyReaderHost& Host);
+                               TSurveyReaderHost& Host, unsigned Workers = 0);
 
 // One line per distinct line value (within 0.00001), named by the value, with
 // every record in table order. Records whose line value matches no line
@@ -215,7 +231,9 @@ std::string SurveyReadNotes(const TSurveyLoadResult& Result);
 // Reads FileName into Records and does everything up to the computed
 // resistivities, showing the progress texts through Host. The caller shows
 // the result (lines into the renderer, LogScaleFlags[0], the view). Errors as
-// ReadSurveyRows; after one, no lines exist for Records.
+// ReadSurveyRows, and EOutOfMemory naming the file when the records were read
+// but memory ran out after (Records then empty); after an error no lines
+// exist for Records.
 TSurveyLoadResult LoadSurveyFile(std::string_view FileName, TSurveyRecords& Records,
                                  TSurveyReaderHost& Host);
 

@@ -43,12 +43,6 @@ bool SameSlots(const TSurveyRecord& A, const TSurveyRecord& B, std::initializer_
   return true;
 }
 
-void CheckRecord(const TSurveyRecord& R, size_t Index) {
-  if (R.size() < static_cast<size_t>(SurveyRecordLength))
-    throw ERangeError("record " + std::to_string(Index) + " holds " + std::to_string(R.size()) +
-                      " slots, " + std::to_string(SurveyRecordLength) + " needed");
-}
-
 // Produces a text piece by piece (Piece returns false after the last) and
 // writes it through an atomic stream: the target is replaced only when all
 // of it was written.
@@ -76,7 +70,6 @@ public:
   TSurveyTextWriter(const TSurveyRecords& Records, const TSurveyWriteOptions& Options)
       : FRecords(Records), FOptions(Options) {
     for (size_t I = 0; I < Records.size(); ++I) {
-      CheckRecord(Records[I], I);
       const Double Z = Records[I][Slot::Elevation];
       if (Z != 0.0 && Z != NoDataValue) FElevation = true;
     }
@@ -161,9 +154,7 @@ private:
 
 class TXyzTextWriter {
 public:
-  TXyzTextWriter(const TSurveyRecords& Records, bool UserData) : FRecords(Records), FUserData(UserData) {
-    for (size_t I = 0; I < Records.size(); ++I) CheckRecord(Records[I], I);
-  }
+  TXyzTextWriter(const TSurveyRecords& Records, bool UserData) : FRecords(Records), FUserData(UserData) {}
 
   bool Next(std::string& Out) {
     if (!FHeaderDone) {

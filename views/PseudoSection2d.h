@@ -66,6 +66,9 @@ public:
   Integer RefusedPoints() const { return FRefusedPoints; }
   // Starts a new vertex set (the main window's restart).
   void RestartVertices();
+  // Makes room for Count vertices at once, so that a large set is not
+  // moved while it grows.
+  void ReserveVertices(size_t Count);
   void BuildTriangles(bool Rebuild);
   // Triangulates vertices 1..N (with Rebuild: the extent, the metafile
   // scale and the triangles with their links) and renews the limits; the

@@ -17,6 +17,11 @@ void TPseudoSection2d::RestartVertices() {
   FRefusedPoints = 0;
 }
 
+void TPseudoSection2d::ReserveVertices(size_t Count) {
+  // Slot 0 is unused and AddPoint keeps three after the last.
+  if (FVertices.capacity() < Count + 4) FVertices.reserve(Count + 4);
+}
+
 void TPseudoSection2d::AddPoint(const std::string& Label, Byte Flag, Double X, Double Y, Double Value) {
   // A station without a usable position or value would put the no-data
   // value into the map: it is left out and counted for the status text.

@@ -16,16 +16,19 @@
 #include "platform/controls/Menus.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "ui/uitctls.h"
 
 #include "tests/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -119,6 +122,39 @@ TEST_F(MainWindowCommands, OneVertexPerPositionAndNoneWithoutAPosition) {
   EXPECT_LT(Chart()->FColorMax, 1);
 }
 
+// Stations crowded around the 0.01 limit, across cell borders and at
+// coordinates of either sign: the vertices are those of the plain rule, in
+// order (a record becomes a vertex unless an earlier vertex lies nearer than
+// 0.01), also for chains where B is near A and C near B but not A.
+TEST_F(MainWindowCommands, VerticesFollowThePlainNearnessRuleInCrowdedStations) {
+  std::mt19937 Random(5);
+  std::uniform_int_distribution<int> Step(-40, 40);
+  for (const Double Origin : {0.0, -3.005, 612345.5}) {
+    Form->SurveyRecords.clear();
+    for (int I = 0; I < 3000; ++I) {
+      TSurveyRecord R = NewSurveyRecord();
+      R[Slot::East] = Origin + Step(Random) * 0.0049;
+      R[Slot::North] = -Origin + Step(Random) * 0.0037;
+      R[Slot::Value] = 1.0 + I;
+      Form->SurveyRecords.push_back(R);
+    }
+    Form->DisplayMode = 1;
+    Form->DisplayQuantity = 0;
+    std::vector<std::pair<Double, Double>> Expected;
+    for (const TSurveyRecord& R : Form->SurveyRecords) {
+      const auto Near = [&R](const std::pair<Double, Double>& P) {
+        return std::hypot(P.first - R[Slot::East], P.second - R[Slot::North]) < 0.01;
+      };
+      if (std::none_of(Expected.begin(), Expected.end(), Near)) Expected.emplace_back(R[Slot::East], R[Slot::North]);
+    }
+    ASSERT_EQ(Form->AddContourVertices(), static_cast<Integer>(Expected.size())) << Origin;
+    for (size_t I = 0; I < Expected.size(); ++I) {
+      EXPECT_EQ(Chart()->FVertices[I + 1].x, Expected[I].first) << Origin << " vertex " << I;
+      EXPECT_EQ(Chart()->FVertices[I + 1].y, Expected[I].second) << Origin << " vertex " << I;
+    }
+  }
+}
+
 TEST_F(MainWindowCommands, APressedStationShowsItsElectrodesUntilTheMouseIsReleased) {
   using TPoints = std::vector<std::pair<Double, Double>>;
   const struct {
@@ -184,7 +220,11 @@ TEST_F(MainWindowCommands, AFailedOpenKeepsTheSurveyAndTheView) {
   Form->OpenSurveyFile(DataFile("two_electrode.dat"));
   Form->SwitchMode(1);
   const std::string Caption = Form->Caption();
-  for (const char* Bad : {"no_such_file.dat", "missing_columns.dat"}) {
+  // The last: memory runs out at the first record (no block more for records).
+  const size_t Limit = TSurveyRecords::StorageInUse();
+  TScopeGuard NoLimit([] { TSurveyRecords::SetStorageLimit(0); });
+  for (const char* Bad : {"no_such_file.dat", "missing_columns.dat", "four_electrode.dat"}) {
+    if (std::string(Bad) == "four_electrode.dat") TSurveyRecords::SetStorageLimit(Limit);
     try {
       Form->OpenSurveyFile(DataFile(Bad));
       FAIL() << "no error for " << Bad;
@@ -197,6 +237,44 @@ TEST_F(MainWindowCommands, AFailedOpenKeepsTheSurveyAndTheView) {
     EXPECT_EQ(Form->Caption(), Caption) << Bad;
     EXPECT_EQ(Form->FileMenuOpens1->FileAt(1), DataFile("two_electrode.dat")) << Bad;
   }
+}
+
+// A file opened over another in plan graphs draws its bands on its own axes,
+// as when it is the first file: the same band picture.
+TEST_F(MainWindowCommands, PlanGraphsOfASecondFileAreDrawnOnItsOwnAxes) {
+  const std::string Name = TempFile("ten_lines.dat");
+  {
+    std::ofstream Out(Name);
+    Out << "Line Station East North Field\nAB= -1000 0 1000 0 2,5\nMN= -5 0 5 0\n";
+    for (int Line = 0; Line < 10; ++Line)
+      for (int Station = 0; Station < 20; ++Station)
+        Out << Line + 1 << ' ' << Station << ' ' << -300 + 30 * Station << ' ' << 100 + 40 * Line << ' '
+            << 1e-4 * (1.5 + ((Line * 7 + Station * 3) % 5) * 0.2) << '\n';
+  }
+  const auto Bands = [](TForm1& F) {
+    F.Chart1->Repaint();
+    TBitmap* B = F.Chart1->FMapImage->Picture()->Bitmap();
+    std::vector<TColor> Pixels;
+    for (Integer Y = 0; Y < B->Height(); Y += 3)
+      for (Integer X = 0; X < B->Width(); X += 3) Pixels.push_back(B->Canvas()->Pixels(X, Y));
+    return Pixels;
+  };
+  Form->SetBounds(0, 0, 900, 700);
+  Form->Show();
+  Form->OpenSurveyFile(Name);
+  const std::vector<TColor> First = Bands(*Form);
+  std::unique_ptr<TForm1> Other(CreateForm<TForm1>(nullptr));
+  Other->FileMenuOpens1->SetIniFileName(TempFile("recent.in"));
+  Other->SetBounds(0, 0, 900, 700);
+  Other->Show();
+  Other->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Other->OpenSurveyFile(Name);
+  const std::vector<TColor> Second = Bands(*Other);
+  DeleteFile(Name);
+  ASSERT_GT(First.size(), 1000u);
+  EXPECT_GT(std::count(First.begin(), First.end(), clWhite), 0);
+  EXPECT_LT(std::count(First.begin(), First.end(), clWhite), static_cast<std::ptrdiff_t>(First.size()));
+  EXPECT_TRUE(First == Second);
 }
 
 TEST_F(MainWindowCommands, ARecentFileWithAnAmpersandReopens) {

@@ -10,6 +10,38 @@ TEST(SurveyRecord, FreshRecordIsEmptyInEverySlot) {
   for (size_t I = 0; I < R.size(); ++I) EXPECT_EQ(R[I], 123456789.0) << "slot " << I;
 }
 
+// The table grows record by record through its small first block, into
+// full blocks and across their borders, keeping every record; its memory is
+// given back whole.
+TEST(SurveyRecordTable, GrowsThroughItsBlocksKeepingEveryRecord) {
+  const size_t Before = TSurveyRecords::StorageInUse();
+  const size_t Count = 2 * TSurveyRecords::BlockLength + 5;
+  {
+    TSurveyRecords Table;
+    for (size_t I = 0; I < Count; ++I) {
+      TSurveyRecord& R = Table.AppendRecord();
+      EXPECT_EQ(R[Slot::Rho], NoDataValue);
+      R[Slot::East] = static_cast<Double>(I);
+      R[Slot::Elevation] = -static_cast<Double>(I);
+    }
+    ASSERT_EQ(Table.size(), Count);
+    EXPECT_EQ(Table.capacity(), 3 * TSurveyRecords::BlockLength);
+    for (size_t I = 0; I < Count; ++I) {
+      ASSERT_EQ(Table[I][Slot::East], static_cast<Double>(I)) << I;
+      ASSERT_EQ(Table[I][Slot::Elevation], -static_cast<Double>(I)) << I;
+    }
+    TSurveyRecords Copy = Table;
+    EXPECT_TRUE(Copy == Table);
+    Copy.resize(TSurveyRecords::BlockLength + 1);
+    EXPECT_EQ(Copy.back()[Slot::East], static_cast<Double>(TSurveyRecords::BlockLength));
+    EXPECT_FALSE(Copy == Table);
+    size_t Seen = 0;
+    for (const TSurveyRecord& R : Copy) Seen += R[Slot::East] == static_cast<Double>(Seen);
+    EXPECT_EQ(Seen, Copy.size());
+  }
+  EXPECT_EQ(TSurveyRecords::StorageInUse(), Before);
+}
+
 TEST(SumOrNoData, EmptyOperandGivesEmpty) {
   const struct { Double A, B, Sum; } Cases[] = {
       {NoDataValue, 5, NoDataValue}, {5, NoDataValue, NoDataValue},

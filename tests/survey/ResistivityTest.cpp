@@ -161,14 +161,6 @@ TEST(ApparentResistivity, RecordsThatCannotBeComputedKeepNoDataAndAreCounted) {
   EXPECT_TRUE(std::isfinite(Records.back()[Slot::Rho]));
 }
 
-TEST(ApparentResistivity, ShortRecordsAreRefusedButInstrumentRecordsOf40SlotsWork) {
-  const TSurveyRecord Good = WireRecord({0, 0}, {1000, 0}, {400, 300}, {-10, 0}, {10, 0}, 1e-3, 1);
-  TSurveyRecords Forty = {TSurveyRecord(Good.begin(), Good.begin() + 40)};
-  EXPECT_EQ(ComputeApparentResistivity(Forty, false), 0);
-  TSurveyRecords Short = {TSurveyRecord(20, 0.0)};
-  EXPECT_THROW(ComputeApparentResistivity(Short, false), ERangeError);
-}
-
 TEST(ApparentResistivity, ProgressEvery50Records) {
   const TSurveyRecord Good = WireRecord({0, 0}, {1000, 0}, {400, 300}, {-10, 0}, {10, 0}, 1e-3, 1);
   TSurveyRecords Records(101, Good);

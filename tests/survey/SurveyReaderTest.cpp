@@ -1,7 +1,9 @@
 #include "survey/SurveyReader.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TextFile.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -376,6 +379,129 @@ TEST(SurveyFile, ProgressEvery99Records) {
   EXPECT_EQ(First, (std::vector<std::string>{"1 records loaded", "100 records loaded",
                                              "199 records loaded"}));
   EXPECT_EQ(Host.Texts[3], "Sorting...");
+}
+
+// Lines are cut at LF, CR LF and CR wherever the file's bytes are read in
+// pieces: a CR LF split between two reads, a line longer than a read, a byte
+// order mark. A line number that drifts shows in the zero reading's line.
+TEST(SurveyFile, LineEndsAcrossTheReadsOfALargeFile) {
+  const std::string Path = TestTempPath("survey_read_pieces.dat");
+  for (const bool LongNote : {false, true}) {
+    // Rows of 11 bytes: one of the 11 header lengths puts a CR LF across
+    // every boundary of the reads.
+    for (Integer Pad = 0; Pad < 11; ++Pad) {
+      std::string Text = "\xEF\xBB\xBFx y data_user" + std::string(static_cast<size_t>(Pad), ' ') + "\r\n";
+      if (LongNote) Text += "# " + std::string(size_t{3} << 20, 'a') + "\r";
+      constexpr Integer Rows = 100000;
+      for (Integer I = 0; I < Rows; ++I) Text += I % 2 ? "12 345 6\r\n" : "78 9 1234\r\n";
+      Text += "1 1 0\n";
+      WriteAllText(Path, Text);
+      TFakeHost Host;
+      TSurveyRecords Records;
+      const TSurveyFileInfo Info = ReadSurveyRows(Path, Records, Host);
+      ASSERT_EQ(Records.size(), static_cast<size_t>(Rows)) << Pad << LongNote;
+      EXPECT_TRUE(Info.Header.UserData);
+      EXPECT_EQ(Records.back()[Slot::Value], 6);
+      EXPECT_EQ(Records[Rows - 2][Slot::East], 78);
+      EXPECT_EQ(Info.WrongFieldCount.Count, 0) << Pad << LongNote;
+      EXPECT_EQ(Info.NoReading.FirstLine, Rows + (LongNote ? 3 : 2)) << Pad << LongNote;
+    }
+  }
+  std::remove(Path.c_str());
+}
+
+// Rows are read in batches by several workers: geometry lines, rows with
+// another field count and rows without a reading anywhere in the batches
+// give the same records and notes as one worker, and each record takes the
+// geometry of the lines above it.
+TEST(SurveyFile, WorkersReadTheSameRecordsAsOne) {
+  const std::string Path = TestTempPath("survey_workers.dat");
+  std::string Text = "line station east north field\n";
+  for (Integer I = 0; I < 90000; ++I) {
+    if (I % 7000 == 0) Text += "AB= " + std::to_string(-I) + " 0 " + std::to_string(I + 100) + " 0 2,5\n";
+    if (I % 11000 == 5) Text += "MN= -" + std::to_string(1 + I % 13) + " 0 5 0\n";
+    if (I % 9973 == 17) Text += "1 2 3\n";
+    if (I % 5003 == 3) Text += "1 " + std::to_string(I) + " 0 0 0\n";
+    Text += std::to_string(I / 1000) + " " + std::to_string(I) + " " + std::to_string(I % 1000) + ".5 " +
+            std::to_string(I / 1000 * 10) + " " + std::to_string(1 + I % 17) + "e-4\n";
+  }
+  WriteAllText(Path, Text);
+  TFakeHost OneHost, ManyHost;
+  TSurveyRecords One, Many;
+  const TSurveyFileInfo A = ReadSurveyRows(Path, One, OneHost, 1);
+  const TSurveyFileInfo B = ReadSurveyRows(Path, Many, ManyHost, 4);
+  std::remove(Path.c_str());
+  ASSERT_EQ(One.size(), 90000u);
+  EXPECT_TRUE(One == Many);
+  EXPECT_EQ(OneHost.Texts, ManyHost.Texts);
+  EXPECT_EQ(A.WrongFieldCount.Count, B.WrongFieldCount.Count);
+  EXPECT_EQ(A.WrongFieldCount.FirstLine, B.WrongFieldCount.FirstLine);
+  EXPECT_EQ(A.NoReading.Count, 18);
+  EXPECT_EQ(B.NoReading.FirstLine, A.NoReading.FirstLine);
+  EXPECT_EQ(A.WrongFieldCount.Count, 10);
+  // Record 63000 follows the tenth "AB=" line, record 62999 the ninth.
+  EXPECT_EQ(Many[63000][Slot::AX], -63000);
+  EXPECT_EQ(Many[62999][Slot::AX], -56000);
+  EXPECT_EQ(Many[62999][Slot::MX], -(1 + 55005 % 13));
+  EXPECT_EQ(Many[62999][Slot::Frequency], 2.5);
+}
+
+// A file that another program still writes: the rows it appends while the
+// reader runs are not read, and the reading ends.
+TEST(SurveyFile, AFileStillBeingWrittenIsReadToItsSizeAtOpen) {
+  const std::string Path = TestTempPath("survey_growing.dat");
+  constexpr Integer Rows = 150000;  // more than one read
+  std::string Text = "x y data_user\n";
+  for (Integer I = 0; I < Rows; ++I) Text += std::to_string(I) + " 5 1.5\n";
+  WriteAllText(Path, Text);
+  class TWritingHost : public TFakeHost {
+  public:
+    std::string Path;
+    Integer Appends = 0;
+    void ProcessMessages() override {
+      // Bounded, so that a reader that follows the file still ends.
+      if (++Appends > 3000) return;
+      std::ofstream Out(Path, std::ios::app | std::ios::binary);
+      Out << std::string(1000, '1') << " 7 2.5\n";
+    }
+  } Host;
+  Host.Path = Path;
+  TSurveyRecords Records;
+  ReadSurveyRows(Path, Records, Host);
+  std::remove(Path.c_str());
+  EXPECT_GT(Host.Appends, 1000);
+  ASSERT_EQ(Records.size(), static_cast<size_t>(Rows));
+  EXPECT_EQ(Records.back()[Slot::East], Rows - 1);
+}
+
+// Running out of memory while the records are stored: a clear error with the
+// file, the line and the records reached, and the memory given back.
+TEST(SurveyFile, RunningOutOfMemoryNamesTheFileAndTheLineReached) {
+  const std::string Path = TestTempPath("survey_out_of_memory.dat");
+  std::string Text = "x y data_user\n# a note\n";
+  for (size_t I = 0; I < TSurveyRecords::BlockLength + 100; ++I) Text += "1 2 3\n";
+  WriteAllText(Path, Text);
+  const size_t Before = TSurveyRecords::StorageInUse();
+  TScopeGuard NoLimit([] { TSurveyRecords::SetStorageLimit(0); });
+  // Room for one block of records.
+  TSurveyRecords::SetStorageLimit(Before + TSurveyRecords::BlockLength * sizeof(TSurveyRecord));
+  TFakeHost Host;
+  TSurveyRecords Records;
+  try {
+    LoadSurveyFile(Path, Records, Host);
+    ADD_FAILURE() << "no error";
+  } catch (const EOutOfMemory& E) {
+    const std::string Expected = "Not enough memory to read " + Path + ": it stopped at line " +
+                                 std::to_string(TSurveyRecords::BlockLength + 3) + " after " +
+                                 std::to_string(TSurveyRecords::BlockLength) + " records";
+    EXPECT_EQ(E.Message(), Expected);
+  }
+  EXPECT_TRUE(Records.empty());
+  EXPECT_EQ(TSurveyRecords::StorageInUse(), Before);
+  TSurveyRecords::SetStorageLimit(0);
+  LoadSurveyFile(Path, Records, Host);
+  std::remove(Path.c_str());
+  EXPECT_EQ(Records.size(), TSurveyRecords::BlockLength + 100);
 }
 
 // ---- Hand-over to the survey-line editor ----------------------------------------

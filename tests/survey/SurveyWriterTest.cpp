@@ -18,14 +18,6 @@ namespace {
 std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 std::string TempFile(const std::string& Name) { return ::testing::TempDir() + "survey_writer_" + Name; }
 
-class TQuietHost : public TSurveyReaderHost {
-public:
-  void ShowProgress(const std::string&) override {}
-  void ProcessMessages() override {}
-  void SetQuantityControlsVisible(bool) override {}
-  bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>&) override { return false; }
-};
-
 struct TLoaded {
   TSurveyRecords Records;
   TSurveyLoadResult Result;
@@ -33,20 +25,13 @@ struct TLoaded {
 
 TLoaded Load(const std::string& FileName) {
   TLoaded L;
-  TQuietHost Host;
+  TQuietSurveyHost Host;
   L.Result = LoadSurveyFile(FileName, L.Records, Host);
   return L;
 }
 
 void WriteText(const std::string& FileName, const std::string& Text) {
   std::ofstream(FileName, std::ios::binary) << Text;
-}
-
-std::string ReadText(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  std::stringstream S;
-  S << In.rdbuf();
-  return S.str();
 }
 
 Integer CountLinesStartingWith(const std::string& Text, const std::string& Prefix) {
@@ -205,16 +190,6 @@ TEST(SurveyDataFile, AFailedSaveKeepsTheOldFile) {
   } catch (const Exception& E) {
     EXPECT_NE(std::string(E.Message()).find(Folder), std::string::npos) << E.Message();
   }
-  // A record too short to write stops the save before the old file is touched.
-  const std::string Out = TempFile("kept.dat");
-  WriteText(Out, "old contents");
-  TSurveyRecords Bad = A.Records;
-  Bad[3].resize(5);
-  EXPECT_THROW(SaveSurveyData(Out, Bad, OptionsOf(A)), ERangeError);
-  EXPECT_EQ(ReadText(Out), "old contents");
-  EXPECT_TRUE(std::filesystem::exists(Out));
-  for (const auto& E : std::filesystem::directory_iterator(::testing::TempDir()))
-    EXPECT_EQ(E.path().filename().string().find("kept.dat."), std::string::npos) << "temporary file left";
 }
 
 }  // namespace
