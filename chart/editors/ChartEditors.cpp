@@ -1,5 +1,6 @@
 #include "chart/editors/ChartEditors.h"
 
+#include "chart/editors/ChartPageEditors.h"
 #include "chart/editors/PlotAxisDialogs.h"
 #include "chart/editors/PlotAxisEditor.h"
 #include "chart/editors/PlotExport.h"
@@ -34,9 +35,11 @@ void ChartEditorsStartup() {
                    TAxisMaxMin::StaticClass(), TAxisIncrement::StaticClass(), TFormPlotAxis::StaticClass(),
                    // The engine's controls that the editors' stored forms name.
                    TButtonColor::StaticClass(), TComboFlat::StaticClass()});
+  RegisterChartPageEditors();
 }
 
 void ChartEditorsShutdown() {
+  UnregisterChartPageEditors();
   UnRegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),
                      TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass(), TPenDialog::StaticClass(),
                      TBrushDialog::StaticClass(), TPlotGradientEditor::StaticClass(), TButtonPen::StaticClass(),

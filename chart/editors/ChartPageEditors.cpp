@@ -1,0 +1,25 @@
+#include "chart/editors/ChartPageEditors.h"
+
+#include "chart/editors/PlotLegendEditor.h"
+#include "chart/engine/panel/Chart.h"
+#include "platform/classes/ClassRegistry.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<TClass> PageClasses() {
+  return {TFormPlotLegend::StaticClass(), TSymbolEditor::StaticClass()};
+}
+
+}  // namespace
+
+void RegisterChartPageEditors() {
+  for (TClass C : PageClasses()) RegisterClass(C);
+  EditLegendHook = &EditChartLegend;
+}
+
+void UnregisterChartPageEditors() {
+  if (EditLegendHook == &EditChartLegend) EditLegendHook = nullptr;
+  for (TClass C : PageClasses()) UnRegisterClass(C);
+}
