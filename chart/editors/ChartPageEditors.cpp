@@ -1,6 +1,7 @@
 #include "chart/editors/ChartPageEditors.h"
 
 #include "chart/editors/PlotLegendEditor.h"
+#include "chart/editors/PlotPanelEditors.h"
 #include "chart/engine/panel/Chart.h"
 #include "platform/classes/ClassRegistry.h"
 
@@ -9,7 +10,8 @@
 namespace {
 
 std::vector<TClass> PageClasses() {
-  return {TFormPlotLegend::StaticClass(), TSymbolEditor::StaticClass()};
+  return {TFormPlotLegend::StaticClass(), TSymbolEditor::StaticClass(), TFormPlotPanel::StaticClass(),
+          TFormPlotTitle::StaticClass(), TFormPlotWall::StaticClass()};
 }
 
 }  // namespace
