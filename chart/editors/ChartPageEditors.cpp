@@ -1,5 +1,6 @@
 #include "chart/editors/ChartPageEditors.h"
 
+#include "chart/editors/PlotGeneralEditors.h"
 #include "chart/editors/PlotLegendEditor.h"
 #include "chart/editors/PlotPanelEditors.h"
 #include "chart/engine/panel/Chart.h"
@@ -11,7 +12,8 @@ namespace {
 
 std::vector<TClass> PageClasses() {
   return {TFormPlotLegend::StaticClass(), TSymbolEditor::StaticClass(), TFormPlotPanel::StaticClass(),
-          TFormPlotTitle::StaticClass(), TFormPlotWall::StaticClass()};
+          TFormPlotTitle::StaticClass(), TFormPlotWall::StaticClass(), TFormPlotGeneral::StaticClass(),
+          TFormPlotPage::StaticClass(), TChartPageNavigator::StaticClass()};
 }
 
 }  // namespace
