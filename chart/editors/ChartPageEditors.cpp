@@ -1,5 +1,6 @@
 #include "chart/editors/ChartPageEditors.h"
 
+#include "chart/editors/Plot3DEditor.h"
 #include "chart/editors/PlotGeneralEditors.h"
 #include "chart/editors/PlotLegendEditor.h"
 #include "chart/editors/PlotPanelEditors.h"
@@ -13,7 +14,8 @@ namespace {
 std::vector<TClass> PageClasses() {
   return {TFormPlotLegend::StaticClass(), TSymbolEditor::StaticClass(), TFormPlotPanel::StaticClass(),
           TFormPlotTitle::StaticClass(), TFormPlotWall::StaticClass(), TFormPlotGeneral::StaticClass(),
-          TFormPlotPage::StaticClass(), TChartPageNavigator::StaticClass()};
+          TFormPlotPage::StaticClass(), TChartPageNavigator::StaticClass(),
+          TFormPlot3D::StaticClass()};
 }
 
 }  // namespace
