@@ -305,6 +305,16 @@ void TFormPlotLegend::MemoTextChange(TObject*) {
   FLegend->Title()->Text()->SetText(Text);
 }
 
+void TFormPlotLegend::PageControl1Change(TObject*) {
+  // The title's inner page was placed while its tab was hidden: placed
+  // again now that the tab shows.
+  if (PageControl1->ActivePage() != TabTitle) return;
+  if (TTabSheet* Shown = PageControl2->ActivePage()) {
+    Shown->SetVisible(false);
+    PageControl2->SetActivePage(Shown);
+  }
+}
+
 void TFormPlotLegend::Publish(TPublisher<TFormPlotLegend>& P) {
   P.Field("PageControl1", &TFormPlotLegend::PageControl1);
   P.Field("TabSheet1", &TFormPlotLegend::TabSheet1);
@@ -367,6 +377,7 @@ void TFormPlotLegend::Publish(TPublisher<TFormPlotLegend>& P) {
   P.Method("CBTitleVisibleClick", &TFormPlotLegend::CBTitleVisibleClick);
   P.Method("CBTextAlignChange", &TFormPlotLegend::CBTextAlignChange);
   P.Method("MemoTextChange", &TFormPlotLegend::MemoTextChange);
+  P.Method("PageControl1Change", &TFormPlotLegend::PageControl1Change);
 }
 
 void EditChartLegend(TCustomChart* Chart, TChartLegend* Legend, const std::string& Caption) {

@@ -143,6 +143,7 @@ public:
   void CBTitleVisibleClick(TObject* Sender);
   void CBTextAlignChange(TObject* Sender);
   void MemoTextChange(TObject* Sender);
+  void PageControl1Change(TObject* Sender);
   static void Publish(TPublisher<TFormPlotLegend>& P);
 
 private:

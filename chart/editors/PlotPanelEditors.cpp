@@ -27,12 +27,6 @@ TFormPlotPanel* TFormPlotPanel::CreateForPanel(TComponent* Owner, TCustomPlotPan
   Form->FPanel = Panel;
   try {
     Form->AfterConstruction();
-    if (Panel) {
-      Form->FGradientPage = TPlotGradientEditor::CreateEmbedded(Form, Panel->Gradient());
-      EmbedForm(Form->FGradientPage, Form->TabGradient, Panel->Gradient());
-      Form->FShadowPage = CreateShadowPage(Form->TabShadow);
-      Form->FShadowPage->SetShadow(Panel->Shadow());
-    }
     Form->PageControl1->SetActivePage(Form->TabBack);
   } catch (...) {
     delete Form;
@@ -43,8 +37,19 @@ TFormPlotPanel* TFormPlotPanel::CreateForPanel(TComponent* Owner, TCustomPlotPan
 
 void TFormPlotPanel::FormCreate(TObject*) { SetAlign(alClient); }
 
+void TFormPlotPanel::EmbedPages() {
+  // Made on the first show, once the page sits in its host: showing them
+  // earlier would give the page a window of its own before it is placed.
+  if (FGradientPage || !FPanel) return;
+  FGradientPage = TPlotGradientEditor::CreateEmbedded(this, FPanel->Gradient());
+  EmbedForm(FGradientPage, TabGradient, FPanel->Gradient());
+  FShadowPage = CreateShadowPage(TabShadow);
+  FShadowPage->SetShadow(FPanel->Shadow());
+}
+
 void TFormPlotPanel::FormShow(TObject*) {
   if (!FPanel) return;
+  EmbedPages();
   FFilling = true;
   TFinally Filled{[this] { FFilling = false; }};
   CBInner->SetItemIndex(static_cast<Integer>(FPanel->BevelInner()));

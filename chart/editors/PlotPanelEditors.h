@@ -36,6 +36,7 @@ public:
   explicit TFormPlotPanel(TComponent* AOwner) : TForm(AOwner) {}
   static TFormPlotPanel* CreateForPanel(TComponent* Owner, TCustomPlotPanelExtended* Panel);
   TCustomPlotPanelExtended* ThePanel() const { return FPanel; }
+  // The gradient and shadow pages (made when the page is first shown).
   TPlotGradientEditor* GradientPage() const { return FGradientPage; }
   TPlotShadowEditor* ShadowPage() const { return FShadowPage; }
 
@@ -90,6 +91,7 @@ public:
   static void Publish(TPublisher<TFormPlotPanel>& P);
 
 private:
+  void EmbedPages();
   void RefreshImageControls();
   void RefreshDefaultColor();
   TCustomPlotPanelExtended* FPanel = nullptr;
