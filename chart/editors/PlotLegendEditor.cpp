@@ -144,8 +144,14 @@ void TFormPlotLegend::FillCustomPosition() {
   Loading = true;
   TFinally Filled{[&] { Loading = WasLoading; }};
   const bool Percent = FLegend->PositionUnits() == muPercent;
-  ShowUpDownValue(UDLeft, ECustLeft, Percent ? FLegend->LeftPercent() : FLegend->Left());
-  ShowUpDownValue(UDTop, ECustTop, Percent ? FLegend->TopPercent() : FLegend->Top());
+  const Integer Left = Percent ? FLegend->LeftPercent() : FLegend->Left();
+  const Integer Top = Percent ? FLegend->TopPercent() : FLegend->Top();
+  // A legend placed further right or down than the fields reach (on a wide
+  // chart) widens them, so that they show where it really is.
+  for (auto [UpDown, Value] : {std::pair{UDLeft, Left}, std::pair{UDTop, Top}})
+    if (Value > UpDown->Max() && Value <= 32767) UpDown->SetMax(static_cast<SmallInt>(Value));
+  ShowUpDownValue(UDLeft, ECustLeft, Left);
+  ShowUpDownValue(UDTop, ECustTop, Top);
 }
 
 void TFormPlotLegend::EnablePositionControls() {
@@ -384,5 +390,11 @@ void EditChartLegend(TCustomChart* Chart, TChartLegend* Legend, const std::strin
   if (!Legend) return;
   std::unique_ptr<TFormPlotLegend> Form(TFormPlotLegend::CreateForLegend(OwnerFormOf(Chart), Legend));
   Form->SetCaption(Caption);
+  // Every change is made already: Escape just closes the dialog.
+  Form->SetKeyPreview(true);
+  TFormPlotLegend* Dialog = Form.get();
+  Form->SetOnKeyDown(TKeyEvent([Dialog](TObject*, Word& Key, TShiftState) {
+    if (Key == VK_ESCAPE) Dialog->Close();
+  }));
   Form->ShowModal();
 }

@@ -84,6 +84,17 @@ TEST_F(LegendEditorTest, ACustomPositionTurnsResizingOffAndPlacesTheLegendInItsU
   EXPECT_FALSE(L->ResizeChart());  // stays off
   EXPECT_TRUE(Page->CBResizeChart->Enabled());
   EXPECT_FALSE(Page->ECustLeft->Enabled());
+
+  // A legend placed beyond the fields' reach on a wide chart shows where it is.
+  L->SetPositionUnits(muPixels);
+  L->SetCustomPosition(true);
+  L->SetLeft(1215);
+  Page->Hide();
+  Page->Show();
+  EXPECT_EQ(Page->ECustLeft->Text(), "1215");
+  Page->ECustTop->SetText("300");
+  EXPECT_EQ(L->Left(), 1215);
+  EXPECT_EQ(L->Top(), 300);
 }
 
 TEST_F(LegendEditorTest, TheCheckBoxCombosSetTheBoxesAndTheirStyle) {
