@@ -36,14 +36,8 @@ void ShowTrackValue(TLabel* Label, TTrackBar* Bar, const char* Suffix = "") {
 }  // namespace
 
 TFormPlot3D* TFormPlot3D::CreateForChart(TComponent* Owner, TCustomChart* Chart) {
-  auto* Form = new TFormPlot3D(Owner);
+  auto* Form = CreateForm<TFormPlot3D>(Owner);
   Form->FChart = Chart;
-  try {
-    Form->AfterConstruction();
-  } catch (...) {
-    delete Form;
-    throw;
-  }
   return Form;
 }
 

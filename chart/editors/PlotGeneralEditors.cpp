@@ -87,14 +87,8 @@ void ShowChartPrintPreview(TComponent* Owner, TCustomChart* Chart) {
 // --- TFormPlotGeneral -----------------------------------------------------------------------
 
 TFormPlotGeneral* TFormPlotGeneral::CreateForChart(TComponent* Owner, TCustomChart* Chart) {
-  auto* Form = new TFormPlotGeneral(Owner);
+  auto* Form = CreateForm<TFormPlotGeneral>(Owner);
   Form->FChart = Chart;
-  try {
-    Form->AfterConstruction();
-  } catch (...) {
-    delete Form;
-    throw;
-  }
   return Form;
 }
 

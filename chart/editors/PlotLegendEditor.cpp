@@ -111,20 +111,13 @@ void TSymbolEditor::Publish(TPublisher<TSymbolEditor>& P) {
 // --- TFormPlotLegend ------------------------------------------------------------------------
 
 TFormPlotLegend* TFormPlotLegend::CreateForLegend(TComponent* Owner, TCustomChartLegend* Legend) {
-  auto* Form = new TFormPlotLegend(Owner);
-  Form->Loading = true;
+  std::unique_ptr<TFormPlotLegend> Form(CreateForm<TFormPlotLegend>(Owner));
   Form->FLegend = Legend;
-  try {
-    Form->AfterConstruction();
-    if (Legend) {
-      Form->FLegendShape = InsertShapePages(Form->PageControl1, Legend);
-      Form->FTitleShape = InsertShapePages(Form->PageControl2, Legend->Title());
-    }
-  } catch (...) {
-    delete Form;
-    throw;
+  if (Legend) {
+    Form->FLegendShape = InsertShapePages(Form->PageControl1, Legend);
+    Form->FTitleShape = InsertShapePages(Form->PageControl2, Legend->Title());
   }
-  return Form;
+  return Form.release();
 }
 
 TFormPlotLegend::~TFormPlotLegend() {

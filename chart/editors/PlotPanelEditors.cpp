@@ -13,6 +13,8 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 
+#include <memory>
+
 namespace {
 
 // The button-face system colour, the panel's "default" background.
@@ -23,15 +25,9 @@ constexpr TColor PanelDefaultColor = static_cast<TColor>(0xFF00000F);
 // --- TFormPlotPanel -------------------------------------------------------------------------
 
 TFormPlotPanel* TFormPlotPanel::CreateForPanel(TComponent* Owner, TCustomPlotPanelExtended* Panel) {
-  auto* Form = new TFormPlotPanel(Owner);
+  auto* Form = CreateForm<TFormPlotPanel>(Owner);
   Form->FPanel = Panel;
-  try {
-    Form->AfterConstruction();
-    Form->PageControl1->SetActivePage(Form->TabBack);
-  } catch (...) {
-    delete Form;
-    throw;
-  }
+  Form->PageControl1->SetActivePage(Form->TabBack);
   return Form;
 }
 
@@ -224,18 +220,11 @@ void TFormPlotPanel::Publish(TPublisher<TFormPlotPanel>& P) {
 // --- TFormPlotTitle -------------------------------------------------------------------------
 
 TFormPlotTitle* TFormPlotTitle::CreateForTitle(TComponent* Owner, TChartTitle* Title, TCustomChart* Chart) {
-  auto* Form = new TFormPlotTitle(Owner);
-  Form->Loading = true;
+  std::unique_ptr<TFormPlotTitle> Form(CreateForm<TFormPlotTitle>(Owner));
   Form->FTitle = Title;
   Form->FChart = Chart;
-  try {
-    Form->AfterConstruction();
-    if (Title) Form->FShape = InsertShapePages(Form->PageControlTitle, Title);
-  } catch (...) {
-    delete Form;
-    throw;
-  }
-  return Form;
+  if (Title) Form->FShape = InsertShapePages(Form->PageControlTitle, Title);
+  return Form.release();
 }
 
 TFormPlotTitle::~TFormPlotTitle() { delete FShape; }
@@ -373,14 +362,8 @@ void TFormPlotTitle::Publish(TPublisher<TFormPlotTitle>& P) {
 // --- TFormPlotWall --------------------------------------------------------------------------
 
 TFormPlotWall* TFormPlotWall::CreateForWall(TComponent* Owner, TChartWall* Wall) {
-  auto* Form = new TFormPlotWall(Owner);
+  auto* Form = CreateForm<TFormPlotWall>(Owner);
   Form->FWall = Wall;
-  try {
-    Form->AfterConstruction();
-  } catch (...) {
-    delete Form;
-    throw;
-  }
   return Form;
 }
 

@@ -10,6 +10,9 @@
 #include "platform/controls/ExtCtrls.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 
+#include <memory>
+#include <vector>
+
 class ChartPagesTest : public ControlsTest {
 protected:
   void SetUp() override {
@@ -26,8 +29,21 @@ protected:
     for (Integer I = 0; I < 5; ++I) Line->AppendXY(I, I * I);
   }
   void TearDown() override {
+    Pages.clear();
     ControlsTest::TearDown();
     Chart.reset();
+  }
+  // Page placed on a shown host form, as the chart editor embeds it; freed
+  // after the test.
+  template <class T>
+  T* Shown(T* Page, Integer Width = 400, Integer Height = 300) {
+    Pages.emplace_back(Page);
+    Host = NewForm(100, 100, Width, Height);
+    Page->SetParent(Host);
+    Page->SetBorderStyle(bsNone);
+    Host->Show();
+    Page->Show();
+    return Page;
   }
   // The user picks item Index of a combo.
   static void Choose(TComboBox* Combo, Integer Index) {
@@ -48,4 +64,6 @@ protected:
   }
   std::unique_ptr<TChart> Chart;
   TLineSeries* Line = nullptr;
+  TForm* Host = nullptr;
+  std::vector<std::unique_ptr<TForm>> Pages;
 };

@@ -12,15 +12,6 @@ namespace {
 
 class GeneralPagesTest : public ChartPagesTest {
 protected:
-  template <class T>
-  T* Shown(T* Page) {
-    Host = NewForm();
-    Page->SetParent(Host);
-    Page->SetBorderStyle(bsNone);
-    Host->Show();
-    Page->Show();
-    return Page;
-  }
   // Pages of one point each: as many pages as points.
   void MakePages(Integer Count) {
     Line->ClearPoints();
@@ -32,7 +23,6 @@ protected:
     for (TPlotNavigateBtn B : {nbFirst, nbPrior, nbNext, nbLast}) E.push_back(N->Buttons(B)->Enabled());
     return E;
   }
-  TForm* Host = nullptr;
 };
 
 }  // namespace
@@ -41,7 +31,6 @@ TEST_F(GeneralPagesTest, PercentMarginsMustLeaveRoomAndPixelMarginsRunToTwoThous
   Chart->SetMarginUnits(muPercent);
   Chart->SetMarginRight(50);
   TFormPlotGeneral* G = Shown(TFormPlotGeneral::CreateForChart(nullptr, Chart.get()));
-  std::unique_ptr<TFormPlotGeneral> Owned(G);
   G->SELeftMa->SetText("40");
   EXPECT_EQ(Chart->MarginLeft(), 40);
   G->SELeftMa->SetText("60");  // 60 + 50 leaves no room
@@ -63,7 +52,6 @@ TEST_F(GeneralPagesTest, PercentMarginsMustLeaveRoomAndPixelMarginsRunToTwoThous
 
 TEST_F(GeneralPagesTest, TheGeneralPageSetsCursorZoomAndScrolling) {
   TFormPlotGeneral* G = Shown(TFormPlotGeneral::CreateForChart(nullptr, Chart.get()));
-  std::unique_ptr<TFormPlotGeneral> Owned(G);
   const Integer Hand = G->CBCursor->Items()->IndexOf("HandPoint");
   ASSERT_GE(Hand, 0);
   Choose(G->CBCursor, Hand);
@@ -92,7 +80,6 @@ TEST_F(GeneralPagesTest, TheGeneralPageSetsCursorZoomAndScrolling) {
 TEST_F(GeneralPagesTest, TheNavigatorFollowsThePages) {
   MakePages(1);
   TFormPlotPage* P = Shown(TFormPlotPage::CreateForChart(nullptr, Chart.get()));
-  std::unique_ptr<TFormPlotPage> Owned(P);
   TChartPageNavigator* N = P->ChartPageNavigator1;
   EXPECT_EQ(ButtonsEnabled(N), (std::vector<bool>{false, false, false, false}));
 
@@ -151,7 +138,6 @@ TEST_F(GeneralPagesTest, PrintingOnePageAsksNothingAndARangePrintsItsPages) {
 TEST_F(GeneralPagesTest, PrintPreviewStepsThroughThePagesWithItsNavigator) {
   MakePages(3);
   TFormPlotGeneral* G = Shown(TFormPlotGeneral::CreateForChart(nullptr, Chart.get()));
-  std::unique_ptr<TFormPlotGeneral> Owned(G);
   std::vector<Integer> Seen;
   TDialogAnswer Preview;
   Preview.Result = mrCancel;

@@ -14,19 +14,7 @@ namespace {
 class LegendEditorTest : public ChartPagesTest {
 protected:
   // The page on the chart's legend, embedded and shown as the chart editor does.
-  TFormPlotLegend* ShowPage() {
-    Host = NewForm();
-    Page = TFormPlotLegend::CreateForLegend(Host, Chart->Legend());
-    EmbedPage();
-    return Page;
-  }
-  void EmbedPage() {
-    Page->SetParent(Host);
-    Page->SetBorderStyle(bsNone);
-    Host->Show();
-    Page->Show();
-  }
-  TForm* Host = nullptr;
+  TFormPlotLegend* ShowPage() { return Page = Shown(TFormPlotLegend::CreateForLegend(nullptr, Chart->Legend())); }
   TFormPlotLegend* Page = nullptr;
 };
 

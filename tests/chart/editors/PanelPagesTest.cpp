@@ -10,27 +10,13 @@
 
 namespace {
 
-class PanelPagesTest : public ChartPagesTest {
-protected:
-  // Page shown on a host form, as the chart editor embeds it.
-  template <class T>
-  T* Shown(T* Page) {
-    Host = NewForm();
-    Page->SetParent(Host);
-    Page->SetBorderStyle(bsNone);
-    Host->Show();
-    Page->Show();
-    return Page;
-  }
-  TForm* Host = nullptr;
-};
+using PanelPagesTest = ChartPagesTest;
 
 }  // namespace
 
 TEST_F(PanelPagesTest, TheDefaultBoxIsCheckedAndDisabledOnlyForTheButtonFace) {
   Chart->SetColor(clBtnFace);
   TFormPlotPanel* P = Shown(TFormPlotPanel::CreateForPanel(nullptr, Chart.get()));
-  std::unique_ptr<TFormPlotPanel> Owned(P);
   EXPECT_TRUE(P->CBColorDef->Checked());
   EXPECT_FALSE(P->CBColorDef->Enabled());
   // The colour button shows the colour resolved.
@@ -66,7 +52,6 @@ TEST_F(PanelPagesTest, TheBackImageControlsWaitForAPicture) {
   WriteBytes(Dir.File("broken.png"), "\x89PNG not a picture");
 
   TFormPlotPanel* P = Shown(TFormPlotPanel::CreateForPanel(nullptr, Chart.get()));
-  std::unique_ptr<TFormPlotPanel> Owned(P);
   auto ImageControlsEnabled = [&] { return P->RGBitmap->Enabled() && P->CBImageInside->Enabled(); };
   EXPECT_FALSE(ImageControlsEnabled());
   EXPECT_FALSE(P->CBTransp->Enabled());
@@ -111,7 +96,6 @@ TEST_F(PanelPagesTest, SwitchingTitlesFillsTheMemoWithoutWritingIt) {
   Chart->Foot()->Text()->SetText("Foot one\r\nFoot two");
   Chart->Foot()->SetAlignment(taRightJustify);
   TFormPlotTitle* T = Shown(TFormPlotTitle::CreateForTitle(nullptr, Chart->Title(), Chart.get()));
-  std::unique_ptr<TFormPlotTitle> Owned(T);
   EXPECT_EQ(T->CBTitles->ItemIndex(), 0);
   EXPECT_EQ(T->MText->Lines()->Strings(0), "Survey 12");
 
@@ -140,7 +124,6 @@ TEST_F(PanelPagesTest, SwitchingTitlesFillsTheMemoWithoutWritingIt) {
 
 TEST_F(PanelPagesTest, TheWallPageSizesAllWallsHidesAutoHideOnTheBottomAndOpensAGradientWall) {
   TFormPlotWall* W = Shown(TFormPlotWall::CreateForWall(nullptr, Chart->LeftWall()));
-  std::unique_ptr<TFormPlotWall> Owned(W);
   EXPECT_EQ(W->TabSubWalls->TabIndex(), 0);
   EXPECT_TRUE(W->CBAutoHide->Visible());
   W->TabSubWalls->SetTabIndex(2);

@@ -11,15 +11,7 @@ namespace {
 
 class Plot3DPageTest : public ChartPagesTest {
 protected:
-  TFormPlot3D* ShowPage() {
-    Host = NewForm(100, 100, 420, 260);
-    Page = TFormPlot3D::CreateForChart(Host, Chart.get());
-    Page->SetParent(Host);
-    Page->SetBorderStyle(bsNone);
-    Host->Show();
-    Page->Show();
-    return Page;
-  }
+  TFormPlot3D* ShowPage() { return Page = Shown(TFormPlot3D::CreateForChart(nullptr, Chart.get()), 420, 260); }
   void OpenViews() { Choose(Page->PageControl1, Page->TabViews); }
   std::string SelectedView() {
     TGalleryChart* C = Page->ChartGalleryPanel1->SelectedChart();
@@ -31,7 +23,6 @@ protected:
         return Page->ChartGalleryPanel1->GalleryChartAt(I);
     return nullptr;
   }
-  TForm* Host = nullptr;
   TFormPlot3D* Page = nullptr;
 };
 
