@@ -1,5 +1,6 @@
 #include "chart/editors/ChartEditors.h"
 
+#include "chart/editors/ChartPageEditors.h"
 #include "chart/editors/PlotAxisDialogs.h"
 #include "chart/editors/PlotAxisEditor.h"
 #include "chart/editors/PlotEdiSeri.h"
@@ -36,9 +37,11 @@ void ChartEditorsStartup() {
                    // The engine's controls that the editors' stored forms name.
                    TButtonColor::StaticClass(), TComboFlat::StaticClass()});
   RegisterSeriesEditorClasses();
+  RegisterChartPageEditors();
 }
 
 void ChartEditorsShutdown() {
+  UnregisterChartPageEditors();
   UnregisterSeriesEditorClasses();
   UnRegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),
                      TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass(), TPenDialog::StaticClass(),

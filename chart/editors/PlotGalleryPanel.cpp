@@ -361,6 +361,11 @@ void TChartGalleryPanel::ClearCharts() {
   FCharts->Clear();
 }
 
+void TChartGalleryPanel::UnselectChart() {
+  FSelectedChart = nullptr;
+  for (Integer I = 0; I < ChartCount(); ++I) SetFocusedLook(GalleryChartAt(I), false);
+}
+
 void TChartGalleryPanel::FillGalleryPage(const std::string& Page) {
   auto Matches = [&](TPlotSeriesType* T) {
     return T->GalleryPage && *T->GalleryPage == Page && (T->FunctionClass != nullptr) == FunctionsGallery;

@@ -114,6 +114,8 @@ public:
   Integer FillVariants(TClass SeriesClass);
   // Frees every chart; nothing stays focused.
   void ClearCharts();
+  // Leaves no chart selected (each gets its normal look); no event fires.
+  void UnselectChart();
   virtual void SelectChart(TGalleryChart* Chart);
   void LayoutCharts();
   // Focuses the first enabled chart when none is, and gives every chart

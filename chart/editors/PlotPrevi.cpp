@@ -310,8 +310,9 @@ void TChartPreview::Publish(TPublisher<TChartPreview>& P) {
 
 // --- Routines ----------------------------------------------------------------------------------
 
-void ShowPanelPrintPreview(TComponent* Owner, TCustomPlotPanel* Panel) {
+void ShowPanelPrintPreview(TComponent* Owner, TCustomPlotPanel* Panel, TClass NavigatorClass) {
   std::unique_ptr<TChartPreview> Form(CreateForm<TChartPreview>(Owner));
+  Form->PageNavigatorClass = NavigatorClass;
   TFinally Repaint{[Panel] {
     if (Panel) Panel->InvalidateWindow();
   }};

@@ -108,7 +108,8 @@ private:
 
 // Opens the print preview on Panel (proportional margins recomputed from a
 // cleared print rectangle), modally; frees it and repaints the panel after.
-void ShowPanelPrintPreview(TComponent* Owner, TCustomPlotPanel* Panel);
+// With a NavigatorClass the window shows pages through that navigator.
+void ShowPanelPrintPreview(TComponent* Owner, TCustomPlotPanel* Panel, TClass NavigatorClass = nullptr);
 // Hides the close button's panel (the chart editor embeds the window).
 void HidePreviewClosePanel(TChartPreview* Preview);
 // Rewrites the BMP file FileName as a PNG of 16-bit RGB samples under the
