@@ -11,6 +11,7 @@
 #include "chart/editors/PlotPrevi.h"
 #include "chart/editors/PlotPreviewPanel.h"
 #include "chart/editors/PlotShapeEditors.h"
+#include "chart/editors/PlotStore.h"
 #include "chart/editors/PlotToolEditors.h"
 #include "platform/classes/ClassRegistry.h"
 
@@ -18,6 +19,7 @@ void RegisterChartEditorsResources();
 
 void ChartEditorsStartup() {
   RegisterChartEditorsResources();
+  PlotStoreStartup();
   RegisterExportFormat(TEMFExportFormat::StaticClass());
   RegisterExportFormat(TBMPExportFormat::StaticClass());
   ExportPictureHook = &CreateGraphicForExtension;
@@ -37,6 +39,7 @@ void ChartEditorsStartup() {
 }
 
 void ChartEditorsShutdown() {
+  PlotStoreShutdown();
   UnRegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),
                      TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass(), TPenDialog::StaticClass(),
                      TBrushDialog::StaticClass(), TPlotGradientEditor::StaticClass(), TButtonPen::StaticClass(),
