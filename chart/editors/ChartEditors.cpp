@@ -20,6 +20,7 @@ void RegisterChartEditorsResources();
 void ChartEditorsStartup() {
   RegisterChartEditorsResources();
   PlotStoreStartup();
+  RegisterClasses({TPlotExportFormBase::StaticClass(), TPlotExportForm::StaticClass()});
   RegisterExportFormat(TEMFExportFormat::StaticClass());
   RegisterExportFormat(TBMPExportFormat::StaticClass());
   ExportPictureHook = &CreateGraphicForExtension;
@@ -40,6 +41,7 @@ void ChartEditorsStartup() {
 
 void ChartEditorsShutdown() {
   PlotStoreShutdown();
+  UnRegisterClasses({TPlotExportFormBase::StaticClass(), TPlotExportForm::StaticClass()});
   UnRegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),
                      TPlotPreviewPanel::StaticClass(), TPlotNavButton::StaticClass(), TPenDialog::StaticClass(),
                      TBrushDialog::StaticClass(), TPlotGradientEditor::StaticClass(), TButtonPen::StaticClass(),
