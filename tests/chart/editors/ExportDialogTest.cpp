@@ -70,6 +70,7 @@ TEST(ExportDialog, ButtonsFollowThePageAndItsChoices) {
   EXPECT_FALSE(F->CBDelim->Enabled());
 
   R.Page(F->TabNative);
+  EXPECT_EQ(F->CBNativeFormat->ItemIndex(), 0) << "starts on Binary";
   EXPECT_FALSE(F->BCopy->Enabled()) << "binary cannot go to the clipboard";
   EXPECT_TRUE(F->BSave->Enabled());
   F->CBNativeFormat->SetItemIndex(1);
