@@ -92,11 +92,20 @@ public:
   void SaveDataFile(const std::string& FileName) { SaveToFile(FileName); }
 
 protected:
+  // Detects the content and takes the exported series with their value
+  // columns once, for the lines that follow.
   void PrepareContent();
   // SourceSeries alone, or every series of the chart in chart order.
   std::vector<TChartSeries*> ExportedSeries() const;
   // The lines of every point, each ended by CR LF.
   void AppendPointLines(std::string& Text);
+
+  struct TExportedSeries {
+    TChartSeries* Series;
+    // The value lists after the not-mandatory one: mandatory first.
+    std::vector<TChartValueList*> Columns;
+  };
+  std::vector<TExportedSeries> FExported;
 };
 
 class TSeriesDataText : public TSeriesData {

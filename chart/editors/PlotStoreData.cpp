@@ -49,33 +49,26 @@ std::vector<TChartValueList*> ValueColumns(TChartSeries* S) {
 
 bool HasTwoValueLists(TChartSeries* S) { return S->ValueLists()->Count() == 2; }
 
-void AppendXmlEscaped(std::string& Out, const std::string& Text) {
+// &, < and > as entities; for XML also the quote and the line breaks and
+// tabs (attribute values keep them only as references), and no other
+// control characters, which XML does not allow at all.
+void AppendEscaped(std::string& Out, const std::string& Text, bool Xml) {
   for (char C : Text) {
     switch (C) {
-      case '&': Out += "&amp;"; break;
-      case '<': Out += "&lt;"; break;
-      case '>': Out += "&gt;"; break;
-      case '"': Out += "&quot;"; break;
-      case '\t': Out += "&#9;"; break;
-      case '\n': Out += "&#10;"; break;
-      case '\r': Out += "&#13;"; break;
-      default:
-        // Other control characters are not allowed in XML at all.
-        if (static_cast<unsigned char>(C) >= 0x20) Out += C;
+      case '&': Out += "&amp;"; continue;
+      case '<': Out += "&lt;"; continue;
+      case '>': Out += "&gt;"; continue;
+      default: break;
     }
+    if (!Xml) Out += C;
+    else if (C == '"') Out += "&quot;";
+    else if (C == '\t' || C == '\n' || C == '\r') Out += "&#" + std::to_string(static_cast<int>(C)) + ";";
+    else if (static_cast<unsigned char>(C) >= 0x20) Out += C;
   }
 }
 
-void AppendHtmlEscaped(std::string& Out, const std::string& Text) {
-  for (char C : Text) {
-    switch (C) {
-      case '&': Out += "&amp;"; break;
-      case '<': Out += "&lt;"; break;
-      case '>': Out += "&gt;"; break;
-      default: Out += C;
-    }
-  }
-}
+void AppendXmlEscaped(std::string& Out, const std::string& Text) { AppendEscaped(Out, Text, true); }
+void AppendHtmlEscaped(std::string& Out, const std::string& Text) { AppendEscaped(Out, Text, false); }
 
 // A value-list name as an attribute name: only name characters, starting
 // with a letter or "_" (bytes of non-ASCII letters are kept).
@@ -141,6 +134,8 @@ void TSeriesData::DetectContent() {
 }
 
 void TSeriesData::PrepareContent() {
+  FExported.clear();
+  for (TChartSeries* S : ExportedSeries()) FExported.push_back({S, ValueColumns(S)});
   DetectContent();
   if (!AddLabels) ContentFlags &= static_cast<Byte>(~cfLabels);
   if (!AddColors) ContentFlags &= static_cast<Byte>(~cfColors);
@@ -236,24 +231,24 @@ void TSeriesDataText::PointLine(Integer Index, std::string& Text) {
     Separate();
     Text += IntToStr(Index);
   }
-  const std::vector<TChartSeries*> Series = ExportedSeries();
   if (ContentFlags & cfLabels) {
     std::string Label;
     if (SourceSeries) {
       if (Index < SourceSeries->PointCount()) Label = SourceSeries->PointLabel(Index);
     } else {
-      for (TChartSeries* S : Series)
-        if (Index < S->PointCount() && !(Label = S->PointLabel(Index)).empty()) break;
+      for (const TExportedSeries& E : FExported)
+        if (Index < E.Series->PointCount() && !(Label = E.Series->PointLabel(Index)).empty()) break;
     }
     Separate();
     if (!Label.empty()) AppendText(Text, Label);
   }
   if (ContentFlags & cfColors) {
     Separate();
-    TChartSeries* S = Series.empty() ? nullptr : Series.front();
+    TChartSeries* S = FExported.empty() ? nullptr : FExported.front().Series;
     Text += ColorToHtml(S && Index < S->PointCount() ? S->ColorOfPoint(Index) : clDefault);
   }
-  for (TChartSeries* S : Series) {
+  for (const TExportedSeries& E : FExported) {
+    TChartSeries* S = E.Series;
     const bool Has = Index < S->PointCount();
     auto Value = [&](TChartValueList* L) {
       Separate();
@@ -263,7 +258,7 @@ void TSeriesDataText::PointLine(Integer Index, std::string& Text) {
       else AppendNumber(Text, V);
     };
     if (ContentFlags & cfNotMandatory) Value(S->NotMandatoryValues());
-    for (TChartValueList* L : ValueColumns(S)) Value(L);
+    for (TChartValueList* L : E.Columns) Value(L);
   }
 }
 
@@ -381,7 +376,8 @@ std::string TSeriesDataHTML::ExportText() {
 void TSeriesDataHTML::PointLine(Integer Index, std::string& Text) {
   Text += "<tr>";
   if (AddIndex) Text += "<td>" + IntToStr(Index) + "</td>";
-  for (TChartSeries* S : ExportedSeries()) {
+  for (const TExportedSeries& E : FExported) {
+    TChartSeries* S = E.Series;
     const bool Has = Index < S->PointCount();
     if (ContentFlags & cfLabels) {
       Text += "<td>";
@@ -395,7 +391,7 @@ void TSeriesDataHTML::PointLine(Integer Index, std::string& Text) {
       Text += "</td>";
     };
     if (ContentFlags & cfNotMandatory) Value(S->NotMandatoryValues());
-    for (TChartValueList* L : ValueColumns(S)) Value(L);
+    for (TChartValueList* L : E.Columns) Value(L);
   }
   Text += "</tr>";
 }
@@ -406,14 +402,13 @@ void TSeriesDataXLS::SaveToStream(TStream* Stream) { WriteWorksheet(Stream); }
 
 void TSeriesDataXLS::WriteWorksheet(TStream* Stream) {
   PrepareContent();
-  const std::vector<TChartSeries*> Series = ExportedSeries();
   const Integer Points = std::max(0, MaxPointCount());
   const Integer Rows = Points + (AddHeader ? 1 : 0);
   Integer Columns = AddIndex ? 1 : 0;
-  for (TChartSeries* S : Series) {
+  for (const TExportedSeries& E : FExported) {
     for (Byte Bit : {cfLabels, cfColors, cfNotMandatory})
       if (ContentFlags & Bit) ++Columns;
-    Columns += static_cast<Integer>(ValueColumns(S).size());
+    Columns += static_cast<Integer>(E.Columns.size());
   }
   // Rows and columns are 16-bit fields: beyond them rows would wrap and
   // overwrite the first ones. Refuse before anything is written.
@@ -467,21 +462,19 @@ void TSeriesDataXLS::WriteWorksheet(TStream* Stream) {
     Row = -1;
     Column = 0;
     if (AddIndex) Label(MsgIndex);
-    for (TChartSeries* S : Series) {
+    for (const TExportedSeries& E : FExported) {
       if (ContentFlags & cfLabels) Label(MsgText);
       if (ContentFlags & cfColors) Label(MsgColors);
-      if (ContentFlags & cfNotMandatory) Label(S->NotMandatoryValues()->Name());
-      for (TChartValueList* L : ValueColumns(S)) Label(L->Name());
+      if (ContentFlags & cfNotMandatory) Label(E.Series->NotMandatoryValues()->Name());
+      for (TChartValueList* L : E.Columns) Label(L->Name());
     }
   }
-  std::vector<std::vector<TChartValueList*>> Columns2;
-  for (TChartSeries* S : Series) Columns2.push_back(ValueColumns(S));
   for (Row = 0; Row < Points; ++Row) {
     Column = 0;
     if (AddIndex) Number(Row);
-    for (size_t K = 0; K < Series.size(); ++K) {
-      TChartSeries* S = Series[K];
-      const auto& Values = Columns2[K];
+    for (const TExportedSeries& E : FExported) {
+      TChartSeries* S = E.Series;
+      const auto& Values = E.Columns;
       if (Row >= S->PointCount()) {
         if (ContentFlags & cfLabels) Label("");
         if (ContentFlags & cfColors) Label("");
