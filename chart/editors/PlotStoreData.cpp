@@ -423,7 +423,9 @@ void TSeriesDataXLS::WriteWorksheet(TStream* Stream) {
   PutWord(Out, 0x0200);
   PutWord(Out, 10);
   PutWord(Out, 0);
-  PutWord(Out, Rows);
+  // A full sheet's 65,536 rows do not fit the 16-bit count: 0xFFFF says
+  // "up to the last row" where 0 would say "empty".
+  PutWord(Out, std::min(Rows, 0xFFFF));
   PutWord(Out, 0);
   PutWord(Out, Columns);
   PutWord(Out, 0);

@@ -202,7 +202,9 @@ TEST(SeriesDataXLS, MoreRowsOrColumnsThanTheFormatHoldsAreRefusedAndNothingIsWri
   S->DeletePointRange(65535, S->PointCount() - 65535);
   X.AddHeader = true;
   X.SaveDataFile(Dir.File("full.xls"));
-  EXPECT_EQ(ReadBytes(Dir.File("full.xls")).substr(12, 14), Dimensions(65536, 1));
+  const std::string Full = ReadBytes(Dir.File("full.xls"));
+  EXPECT_EQ(Full.substr(12, 14), Dimensions(0xFFFF, 1)) << "not 0, which would say empty";
+  EXPECT_EQ(Full.substr(Full.size() - 4 - 19, 19), NumberCell(65535, 0, 65534)) << "the last row is 65535";
 
   TDataChart Wide;
   for (Integer I = 0; I < 257; ++I) Wide.Add("S", {{0, 1}});
