@@ -157,6 +157,7 @@ TEST_F(GalleryPanelTest, TheVariantsPopupListsNormalFirstAndNormalRecreatesPlain
   TGalleryChart* Bars = Panel->GalleryChartAt(0);
   auto* Old = static_cast<TBarSeries*>(Bars->SeriesAt(0));
   Old->SetBarStyle(bsPyramid);
+  const size_t Variants = Old->ListGalleryVariants().size();  // Old is replaced below
   // The popup would start past the screen's work area.
   Form->SetBounds(Screen->WorkAreaRect().Right - 150, Screen->WorkAreaRect().Bottom - 150, 420, 330);
   std::vector<std::string> Titles;
@@ -180,7 +181,7 @@ TEST_F(GalleryPanelTest, TheVariantsPopupListsNormalFirstAndNormalRecreatesPlain
   Key(VK_DOWN, {ssAlt});
   ASSERT_FALSE(Titles.empty());
   EXPECT_EQ(Titles[0], "Normal");
-  EXPECT_EQ(Titles.size(), Old->ListGalleryVariants().size());
+  EXPECT_EQ(Titles.size(), Variants);
   EXPECT_EQ(SubSelected, 1);
   EXPECT_EQ(Panel->SubGalleryWindow(), nullptr) << "freed after use";
   ASSERT_EQ(Bars->SeriesTotal(), 1);
