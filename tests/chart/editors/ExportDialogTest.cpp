@@ -202,5 +202,31 @@ TEST(ExportDialog, SendHandsAWholeFileInAPrivateFolderToTheMailProgram) {
   EXPECT_EQ(ExtractFileName(Native), "Plotwick.pwk");
   EXPECT_EQ(Head(Native, 4), std::string("\x60\x30\x57\x01", 4));
   EXPECT_NE(ExtractFileDir(Native), ExtractFileDir(Mail.Text)) << "every send has its own folder";
-  for (const std::string& F : {Mail.Text, Native}) std::filesystem::remove_all(ExtractFileDir(F));
+
+  // The data page mails the kind its filter entry names.
+  R.Page(R.Form->TabData);
+  R.Form->RGText->SetItemIndex(3);
+  QueueDialogAnswer(0);
+  R.Form->BSendClick(nullptr);
+  const std::string Sheet = ShownDialogs().back().Text;
+  EXPECT_EQ(ExtractFileName(Sheet), "Plotwick.xls");
+  EXPECT_EQ(Head(Sheet, 4), std::string("\x09\x08\x08\x00", 4));
+  for (const std::string& F : {Mail.Text, Native, Sheet}) std::filesystem::remove_all(ExtractFileDir(F));
+}
+
+TEST(ExportDialog, APanelThatIsNoChartHasNoDataPageAndSavesItsComponentStream) {
+  StartEditorsForTests();
+  TCustomPlotPanel Panel(nullptr);
+  Panel.SetBounds(0, 0, 200, 100);
+  Panel.SetVisible(false);
+  std::unique_ptr<TPlotExportForm> Form(CreateForm<TPlotExportForm>(nullptr));
+  SetTagObject(Form.get(), &Panel);
+  Form->Show();
+  EXPECT_FALSE(Form->TabData->TabVisible());
+  EXPECT_FALSE(Form->CBNativeData->Visible());
+  EXPECT_FALSE(Form->CanExportData());
+  TTempFolder Dir;
+  Form->SaveNativeAs(Dir.File("panel.dat"));
+  EXPECT_EQ(Head(Dir.File("panel.pwk"), 4), "TPF0");
+  EXPECT_FALSE(Panel.Visible()) << "visible only while it is written";
 }
