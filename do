@@ -20,6 +20,7 @@ PACKAGES=(
   libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  xdg-utils
 )
 
 ensure_packages() {

@@ -13,6 +13,7 @@
 #include "chart/editors/PlotPrevi.h"
 #include "chart/editors/PlotPreviewPanel.h"
 #include "chart/editors/PlotShapeEditors.h"
+#include "chart/editors/PlotStore.h"
 #include "chart/editors/PlotToolEditors.h"
 #include "platform/classes/ClassRegistry.h"
 
@@ -20,6 +21,8 @@ void RegisterChartEditorsResources();
 
 void ChartEditorsStartup() {
   RegisterChartEditorsResources();
+  PlotStoreStartup();
+  RegisterClasses({TPlotExportFormBase::StaticClass(), TPlotExportForm::StaticClass()});
   RegisterExportFormat(TEMFExportFormat::StaticClass());
   RegisterExportFormat(TBMPExportFormat::StaticClass());
   ExportPictureHook = &CreateGraphicForExtension;
@@ -41,6 +44,8 @@ void ChartEditorsStartup() {
 }
 
 void ChartEditorsShutdown() {
+  PlotStoreShutdown();
+  UnRegisterClasses({TPlotExportFormBase::StaticClass(), TPlotExportForm::StaticClass()});
   UnregisterChartPageEditors();
   UnregisterSeriesEditorClasses();
   UnRegisterClasses({TBMPOptions::StaticClass(), TEMFOptions::StaticClass(), TChartPreview::StaticClass(),

@@ -179,7 +179,11 @@ void TEMFExportFormat::TakeFilterIndex(Integer& Counter) {
 }
 
 bool TEMFExportFormat::OwnsFilterIndex(Integer Index) {
-  if (Index == FFilterIndex) return true;
+  if (Index == FFilterIndex) {
+    // The enhanced entry switches back what the plain one switched off.
+    if (FOptions && FOptions->CBEnhanced) FOptions->CBEnhanced->SetChecked(true);
+    return true;
+  }
   if (Index != FFilterIndex + 1) return false;
   OptionsForm(true);
   if (FOptions->CBEnhanced) FOptions->CBEnhanced->SetChecked(false);

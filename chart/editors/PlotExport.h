@@ -8,6 +8,7 @@
 #include "chart/engine/procs/PlotProcs.h"
 #include "platform/controls/Forms.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,3 +169,154 @@ TGraphic* CreateGraphicForExtension(const std::string& Ext);
 // it: Write fills the stream; when it or the rename fails the old file stays
 // and the error names the file and the reason.
 void SaveFileSafely(const std::string& FileName, const std::function<void(TStream* Stream)>& Write);
+
+// =====================================================================================
+// The export dialog: copies, saves or e-mails a panel as a picture of any
+// registered format or as a native file, and a chart also as series data.
+// (PlotExportForm.cpp)
+// =====================================================================================
+
+class TEdit;
+class TGroupBox;
+class TListBox;
+class TMemoryStream;
+class TPageControl;
+class TPanel;
+class TRadioGroup;
+class TSaveDialog;
+class TSeriesData;
+class TTabSheet;
+class TUpDown;
+class TButton;
+class TCustomAxisPanel;
+
+// The dialog for any drawing panel: picture and native pages. The panel to
+// export is the object in the form's Tag (SetTagObject) when it is shown.
+class TPlotExportFormBase : public TForm {
+  SURVEY_CLASS(TPlotExportFormBase, TForm)
+public:
+  explicit TPlotExportFormBase(TComponent* AOwner);
+  ~TPlotExportFormBase() override;
+
+  TPageControl* PageControl1 = nullptr;
+  TTabSheet* TabPicture = nullptr;
+  TTabSheet* TabNative = nullptr;
+  TTabSheet* TabData = nullptr;
+  TGroupBox* RGFormat = nullptr;
+  TListBox* LBFormat = nullptr;
+  TPageControl* PageOptions = nullptr;
+  TTabSheet* TabOptions = nullptr;
+  TTabSheet* TabSize = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TEdit* EWidth = nullptr;
+  TEdit* EHeight = nullptr;
+  TUpDown* UDWidth = nullptr;
+  TUpDown* UDHeight = nullptr;
+  TCheckBox* CBAspect = nullptr;
+  TCheckBox* CBNativeData = nullptr;
+  TCheckBox* CBFileSize = nullptr;
+  TLabel* LabelSize = nullptr;
+  TLabel* Label3 = nullptr;
+  TComboBox* CBNativeFormat = nullptr;
+  TPanel* Panel5 = nullptr;
+  TLabel* Label4 = nullptr;
+  TComboBox* CBSeries = nullptr;
+  TRadioGroup* RGText = nullptr;
+  TGroupBox* GroupBox1 = nullptr;
+  TCheckBox* CBIndex = nullptr;
+  TCheckBox* CBLabels = nullptr;
+  TCheckBox* CBHeader = nullptr;
+  TCheckBox* CBColors = nullptr;
+  TLabel* Label5 = nullptr;
+  TComboBox* CBDelim = nullptr;
+  TEdit* ECustom = nullptr;
+  TLabel* Label6 = nullptr;
+  TEdit* EQuotes = nullptr;
+  TButton* BCopy = nullptr;
+  TButton* BSave = nullptr;
+  TButton* BSend = nullptr;
+  TButton* BClose = nullptr;
+  TSaveDialog* SaveDialogPicture = nullptr;
+  TSaveDialog* SaveDialogData = nullptr;
+  TSaveDialog* SaveDialogNative = nullptr;
+
+  // A new exporter of the data page's choices; none in the base.
+  virtual std::unique_ptr<TSeriesData> CreateDataExporter();
+  virtual void WriteNativeFile(const std::string& FileName, bool IncludeData);
+  virtual bool CanExportData() { return false; }
+  // The native file image the Native page copies and measures.
+  virtual std::unique_ptr<TMemoryStream> NativeImageStream();
+  virtual void PrepareForPanel();
+
+  TCustomPlotPanel* ExportPanel() const { return FPanel; }
+  // The format selected in the list (null before the dialog was shown).
+  TPlotExportFormat* SelectedFormat() const;
+  Integer FormatCount() const { return static_cast<Integer>(FFormats.size()); }
+  TPlotExportFormat* FormatAt(Integer Index) const;
+  Double AspectRatio() const { return FAspectRatio; }
+  // The data page's field separator and the filter entry of its choice.
+  char CurrentDelimiter() const;
+  Integer DataFilterIndex() const;
+  // The filter of the data files, eight entries.
+  const std::string& DataFilter() const { return FDataFilter; }
+
+  // Writes a picture under FileName: the format its extension names (".emf"
+  // and ".wmf" both the metafile format), else the one of the chosen filter
+  // entry, else the selected one; a name matching neither gets the
+  // format's extension. Answers the name written.
+  std::string SavePictureAs(const std::string& FileName, Integer FilterIndex);
+  void SaveNativeAs(const std::string& FileName);
+  // The data page's filter entry FilterIndex (1..8) chooses the kind and
+  // the delimiter before the data are written.
+  void SaveDataAs(const std::string& FileName, Integer FilterIndex);
+  // Hands FileName to the mail program; raises "Can not email Plotwick.
+  // Mapi Error: %d" when it does not take it.
+  void MailFile(const std::string& FileName, const std::string& Subject);
+
+  void UpdateButtons();
+  void FormShow(TObject* Sender);
+  void RGFormatClick(TObject* Sender);
+  void EWidthChange(TObject* Sender);
+  void PageControl1Change(TObject* Sender);
+  void CBNativeFormatChange(TObject* Sender);
+  void CBFileSizeClick(TObject* Sender);
+  void RGTextClick(TObject* Sender);
+  void CBDelimChange(TObject* Sender);
+  void Panel5Resize(TObject* Sender);
+  void BCopyClick(TObject* Sender);
+  void BSaveClick(TObject* Sender);
+  void BSendClick(TObject* Sender);
+  static void Publish(TPublisher<TPlotExportFormBase>& P);
+
+private:
+  Integer EditValue(TEdit* Edit, TUpDown* UpDown) const;
+  void ApplySize(TPlotExportFormat* Format) const;
+
+  TCustomPlotPanel* FPanel = nullptr;
+  std::vector<std::unique_ptr<TPlotExportFormat>> FFormats;
+  Double FAspectRatio = 0;
+  bool FUpdating = false;
+  std::string FDataFilter;
+};
+
+// The chart version: the data page and the chart's own native writer.
+class TPlotExportForm : public TPlotExportFormBase {
+  SURVEY_CLASS(TPlotExportForm, TPlotExportFormBase)
+public:
+  explicit TPlotExportForm(TComponent* AOwner) : TPlotExportFormBase(AOwner) {}
+  std::unique_ptr<TSeriesData> CreateDataExporter() override;
+  void WriteNativeFile(const std::string& FileName, bool IncludeData) override;
+  bool CanExportData() override;
+  std::unique_ptr<TMemoryStream> NativeImageStream() override;
+  void PrepareForPanel() override;
+
+private:
+  TCustomAxisPanel* Chart() const;
+};
+
+// Whether the mail hand-off exists here; asked once.
+bool MailAvailable();
+// Shows the export dialog for Panel modally (a chart gets the data page)
+// and frees it afterwards.
+void ShowExportDialog(TCustomPlotPanel* Panel);

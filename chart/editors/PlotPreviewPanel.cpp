@@ -123,7 +123,10 @@ void TPlotPreviewPanel::AddPanel(TCustomPlotPanel* Value) {
 void TPlotPreviewPanel::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomPlotPanelExtended::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  const Integer I = FPanels.IndexOf(static_cast<TCustomPlotPanel*>(AComponent));
+  // The component is part way through its destruction: compare addresses,
+  // never cast it down to a panel.
+  Integer I = FPanels.Count() - 1;
+  while (I >= 0 && static_cast<TComponent*>(FPanels.Items(I)) != AComponent) --I;
   if (I < 0) return;
   FPanels.Delete(I);
   if (!ComponentState().Contains(csDestroying)) InvalidateWindow();
