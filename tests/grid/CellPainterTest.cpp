@@ -446,3 +446,78 @@ TEST_F(CellPainter, ProgressBarsAndCellValuesThatAreNoNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// One grid with a cell of each kind, as a dialog would fill it: mark-up,
+// rich text, a progress bar and a pie, a radio group, a button and nodes.
+TEST_F(CellPainter, TypedCellsTogether) {
+  TExtStringGrid* G = Plain(4, 7);
+  G->SetColWidths(1, 140);
+  G->SetColWidths(2, 140);
+  G->CellNode()->SetNodeType(cnXP);
+  G->ControlLook()->SetControlStyle(csWinXP);
+  G->SetCells(1, 1, "<b>Level</b> <font color=\"clRed\">12.5</font> m");
+  TRichDocument D;
+  TRichCharFormat F;
+  F.Name = "Arial";
+  F.HalfPoints = 20;
+  F.Color = clBlue;
+  D.Clear(F);
+  D.Append(u"rich ", F, taLeftJustify);
+  F.Color = clGreen;
+  D.Append(u"text", F, taLeftJustify);
+  G->SetCells(2, 1, WriteRichText(D));
+  G->SetCells(1, 2, "65");
+  TCellGraphic* P = G->CreateCellGraphic(1, 2);
+  P->SetCellType(ctProgress);
+  P->SetProgressColor(clNavy);
+  TCellGraphic* Pie = G->CreateCellGraphic(2, 2);
+  Pie->SetCellType(ctProgressPie);
+  Pie->SetCellAngle(25);
+  Pie->SetProgressColor(clRed);
+  Pie->SetCellHAlign(haCenter);
+  Pie->SetCellVAlign(vaCenter);
+  TCellGraphic* Radio = G->CreateCellGraphic(1, 3);
+  Radio->SetCellType(ctRadio);
+  Radio->SetCellBoolean(true);
+  auto* Items = new TStringList;
+  Items->Add("N");
+  Items->Add("S");
+  Radio->SetContentObject(Items);
+  Radio->SetCellCreated(true);
+  Radio->SetCellIndex(1);
+  TCellGraphic* B = G->CreateCellGraphic(2, 3);
+  B->SetCellType(ctButton);
+  B->SetCellIndex((18 << 16) | 70);
+  B->SetCellText("Apply");
+  B->SetCellHAlign(haCenter);
+  B->SetCellVAlign(vaCenter);
+  G->SetColWidths(0, 60);
+  G->CreateCellGraphic(0, 4)->SetCellType(ctNode);
+  G->EnsureCellProps(0, 4)->SetNodeLevel(1);
+  G->SetCells(0, 4, "Line 1");
+  G->EnsureCellProps(0, 5)->SetNodeLevel(1);
+  G->SetCells(0, 5, "st 1");
+  G->Bands()->SetActive(true);
+  auto Img = Shot(G);
+  HoldForLooking();
+
+  auto Has = [&](Integer Col, Integer Row, TColor Want) {
+    return Found(Ink(Img, Inner(G, Col, Row), [Want](COLORREF C) { return Is(C, Want); }));
+  };
+  EXPECT_TRUE(Has(1, 1, clRed)) << "mark-up colour";
+  EXPECT_TRUE(Has(2, 1, clBlue));
+  EXPECT_TRUE(Has(2, 1, clGreen)) << "rich text keeps its colours";
+  EXPECT_TRUE(Has(1, 2, clNavy)) << "the bar";
+  // A 25 % pie fills the upper-right quarter of its circle only.
+  const TRect PR = Ink(Img, Inner(G, 2, 2), [](COLORREF C) { return Is(C, clRed); });
+  ASSERT_TRUE(Found(PR));
+  const TRect Cell = Inner(G, 2, 2);
+  const Integer CX = Cell.Left + (Cell.Width() - 20) / 2 + 10;
+  EXPECT_GE(PR.Left, CX - 1);
+  EXPECT_TRUE(Found(Ink(Img, Inner(G, 2, 3), Dark))) << "the button's caption";
+  EXPECT_TRUE(Found(Ink(Img, Inner(G, 1, 3), Dark))) << "the radio texts";
+}
+
+}  // namespace
