@@ -493,12 +493,13 @@ TEST_F(CellPainter, TypedCellsTogether) {
   B->SetCellText("Apply");
   B->SetCellHAlign(haCenter);
   B->SetCellVAlign(vaCenter);
-  G->SetColWidths(0, 60);
+  // Nodes in the narrow first column, their texts beside it.
+  G->SetColWidths(0, 40);
   G->CreateCellGraphic(0, 4)->SetCellType(ctNode);
   G->EnsureCellProps(0, 4)->SetNodeLevel(1);
-  G->SetCells(0, 4, "Line 1");
-  G->EnsureCellProps(0, 5)->SetNodeLevel(1);
-  G->SetCells(0, 5, "st 1");
+  G->SetCells(1, 4, "Line 1");
+  G->EnsureCellProps(0, 5)->SetNodeLevel(2);
+  G->SetCells(1, 5, "station 1");
   G->Bands()->SetActive(true);
   auto Img = Shot(G);
   HoldForLooking();
