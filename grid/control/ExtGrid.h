@@ -744,7 +744,7 @@ private:
   TPopupButton* FPopupButton = nullptr;
   // Whether rows on screen hold nodes, worked out once per paint pass.
   Integer FTreePass = -1, FTreeTop = -1;
-  bool FTreeShown = false;
+  bool FTreeShown = false, FPainting = false;
 };
 
 #undef GRID_EVENT

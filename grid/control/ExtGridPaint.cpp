@@ -4,6 +4,7 @@
 #include "grid/control/ExtGridPaint.h"
 
 #include "grid/text/VovAdorDraw.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 
@@ -26,10 +27,10 @@ void TExtStringGrid::SetCommentColor(TColor Value) {
 }
 
 // The grid holds no node count of its own: whether tree lines show is
-// decided from the rows on screen, once per paint pass (a walk over them,
-// not over the grid).
+// decided from the rows on screen (a walk over them, not over the grid),
+// once per paint while painting.
 bool TExtStringGrid::TreeLinesShown() {
-  if (FTreePass == PaintPass() && FTreeTop == TopRow()) return FTreeShown;
+  if (FPainting && FTreePass == PaintPass() && FTreeTop == TopRow()) return FTreeShown;
   FTreePass = PaintPass();
   FTreeTop = TopRow();
   FTreeShown = false;
@@ -252,7 +253,12 @@ void TExtStringGrid::DrawTiledBackground(TCanvas* C, const TRect& R) {
 
 void TExtStringGrid::Paint() {
   Canvas()->Pen()->SetStyle(psSolid);
-  TBaseGrid::Paint();
+  FPainting = true;
+  FTreePass = -1;
+  {
+    TScopeGuard Done([this] { FPainting = false; });
+    TBaseGrid::Paint();
+  }
   if (FEditPending) {
     const bool Lines = Options().Contains(goVertLine) || Options().Contains(goHorzLine);
     Canvas()->Pen()->SetColor(GridLineWidth() < 1 || !Lines ? Color() : GridLineColor());

@@ -196,7 +196,7 @@ void TExtStringGrid::DrawSortIndicator(TCanvas* C, Integer ACol, Integer X, Inte
     if (Pos < 0) return;
     const bool Descending = TSortIndexList::Descending(FSortIndexes->Values(Pos));
     C->Brush()->SetColor(S->IndexColor());
-    C->Pen()->SetColor(clBlack);
+    C->Pen()->SetColor(S->IndexColor());  // no outline: the number stands out alone
     const bool Glyphs = !S->IndexUpGlyph()->Empty() && !S->IndexDownGlyph()->Empty();
     if (Glyphs)
       DrawBitmapTransparent(C, Descending ? S->IndexUpGlyph() : S->IndexDownGlyph(), C->Brush()->Color(),

@@ -5,6 +5,7 @@
 #include "GridTestSupport.h"
 
 #include "grid/control/ExtRichEdit.h"
+#include "grid/text/VovAdor.h"
 #include "grid/text/VovAdorDraw.h"
 #include "platform/controls/RichEdit.h"
 
@@ -219,6 +220,7 @@ TEST_F(CellPainter, PlainTextMarginsLinksEllipsisAndPasswords) {
   G->SetEnhTextSize(true);
   G->SetCells(3, 1, "WWWWWWWWWWWWWWWWWWWWWWWW");
   G->SetCells(1, 2, "abc");
+  G->SetCells(2, 2, EncodeWideText(u"\u0416\u0416"));  // wide text in its packed form
   G->SetOnIsPasswordCell(TGridCellBoolEvent([](TObject*, Integer ARow, Integer ACol, bool& P) { P = ARow == 2 && ACol == 1; }));
   auto Img = Shot(G);
   TCanvas* C = G->Canvas();
@@ -250,6 +252,20 @@ TEST_F(CellPainter, PlainTextMarginsLinksEllipsisAndPasswords) {
   // One password character per character.
   const TRect P = Ink(Img, Inner(G, 1, 2), Dark);
   EXPECT_NEAR(P.Width(), C->TextWidth("***"), 2);
+  EXPECT_NEAR(Ink(Img, Inner(G, 2, 2), Dark).Width(), C->TextWidth("\u0416\u0416"), 2) << "wide text as its letters";
+
+  // A drop-down button on every cell only where OnGetEditorType asks for a combo.
+  G->ControlLook()->SetDropDownAlwaysVisible(true);
+  const TRect Free = Inner(G, 3, 3);
+  auto ButtonInk = [&] {
+    return Found(Ink(Shot(G), {Free.Right - 16, Free.Top, Free.Right, Free.Bottom},
+                     [](COLORREF P) { return !Near(P, RGB(255, 255, 255), 8); }));
+  };
+  EXPECT_FALSE(ButtonInk());
+  G->SetOnGetEditorType(TGridEditorTypeEvent([](TObject*, Integer ACol, Integer ARow, TEditorType& E) {
+    if (ACol == 3 && ARow == 3) E = edComboList;
+  }));
+  EXPECT_TRUE(ButtonInk());
 }
 
 TEST_F(CellPainter, SortIndicatorsBesideTheHeaderText) {
@@ -275,12 +291,18 @@ TEST_F(CellPainter, SortIndicatorsBesideTheHeaderText) {
   G->SortIndexes()->AddSortColumn(2, false);
   G->SortSettings()->SetIndexShow(true);
   Img = Shot(G);
+  std::string Digits[2];
   for (Integer Col : {1, 2}) {
     const TRect R = Inner(G, Col, 0);
     const TRect Y = Ink(Img, R, [](COLORREF P) { return Is(P, clYellow); });
     ASSERT_TRUE(Found(Y)) << Col;
-    EXPECT_TRUE(Found(Ink(Img, Y, Dark))) << "the number " << Col;
+    // The number's pixels inside the mark, as a pattern: "1" and "2" differ.
+    const TRect D = Ink(Img, Y, Dark);
+    ASSERT_TRUE(Found(D)) << "the number " << Col;
+    for (Integer Yy = D.Top; Yy < D.Bottom; ++Yy)
+      for (Integer X = D.Left; X < D.Right; ++X) Digits[Col - 1] += Dark(PixelAt(Img, X, Yy)) ? '#' : '.';
   }
+  EXPECT_NE(Digits[0], Digits[1]);
 }
 
 TEST_F(CellPainter, SelectionFrameAndResizer) {
