@@ -522,6 +522,10 @@ TEST_F(CellPainter, TypedCellsTogether) {
   G->SetCells(1, 4, "Line 1");
   G->EnsureCellProps(0, 5)->SetNodeLevel(2);
   G->SetCells(1, 5, "station 1");
+  G->SetRowHeights(6, 70);
+  G->SetCells(2, 6, "Rotated");
+  G->CreateCellGraphic(2, 6)->SetCellType(ctRotated);
+  G->CellGraphicOf(2, 6)->SetCellAngle(90);
   G->Bands()->SetActive(true);
   auto Img = Shot(G);
   HoldForLooking();
@@ -541,6 +545,9 @@ TEST_F(CellPainter, TypedCellsTogether) {
   EXPECT_GE(PR.Left, CX - 1);
   EXPECT_TRUE(Found(Ink(Img, Inner(G, 2, 3), Dark))) << "the button's caption";
   EXPECT_TRUE(Found(Ink(Img, Inner(G, 1, 3), Dark))) << "the radio texts";
+  const TRect Turned = Ink(Img, Inner(G, 2, 6), Dark);
+  ASSERT_TRUE(Found(Turned));
+  EXPECT_GT(Turned.Height(), 2 * Turned.Width()) << "text turned upright";
 }
 
 }  // namespace
