@@ -23,6 +23,18 @@ struct TExtStringGrid::TCellPaint {
   THtmlRenderResult Html;
 };
 
+// The mark-up renderer's settings for a cell of the grid: its pictures,
+// image list, link colour and wrapping.
+inline THtmlRenderOptions CellHtmlOptions(TExtStringGrid* G, TColor LinkColor) {
+  THtmlRenderOptions O;
+  O.Pictures = G->PictureContainer();
+  O.PictureCache = G->PictureCache();
+  O.Images = G->GridImages();
+  O.URLColor = LinkColor;
+  O.WordWrap = !G->EnhTextSize();
+  return O;
+}
+
 // The text-format values of the horizontal and vertical alignments.
 inline Cardinal HAlignFormat(TAlignment A) {
   return A == taRightJustify ? DT_RIGHT : A == taCenter ? DT_CENTER : DT_LEFT;

@@ -102,13 +102,8 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
     // 9. Mark-up.
     if (Filter) T.Right -= 18;
     if (SortMarkShown(P.RealCol, P.Row)) T.Right -= 10;
-    THtmlRenderOptions O;
+    THtmlRenderOptions O = CellHtmlOptions(this, LinkColor);
     O.WinHandle = HandleAllocated() ? Handle() : nullptr;
-    O.Pictures = FPictureContainer;
-    O.PictureCache = FPictureCache.get();
-    O.Images = FGridImages;
-    O.URLColor = LinkColor;
-    O.WordWrap = !FEnhTextSize;
     O.ControlDown = FHtmlButtonDown;
     O.Blink = FBlinkPhase;
     O.Selected = ShowsSelected;

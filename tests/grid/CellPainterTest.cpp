@@ -38,6 +38,20 @@ TRect Ink(const std::shared_ptr<TDibImage>& Img, const TRect& R, const std::func
 }
 bool Found(const TRect& B) { return B.Right > B.Left; }
 
+// Rich text of coloured runs in Arial.
+std::string RichRuns(std::initializer_list<std::pair<std::u16string, TColor>> Runs, Integer HalfPoints) {
+  TRichDocument D;
+  TRichCharFormat F;
+  F.Name = "Arial";
+  F.HalfPoints = HalfPoints;
+  D.Clear(F);
+  for (const auto& [Text, Color] : Runs) {
+    F.Color = Color;
+    D.Append(Text, F, taLeftJustify);
+  }
+  return WriteRichText(D);
+}
+
 // A white grid of 4 x 5 cells 100 x 24 with plain colours and no bands.
 class CellPainter : public GridTest {
 protected:
@@ -331,14 +345,7 @@ TEST_F(CellPainter, SelectionFrameAndResizer) {
 
 TEST_F(CellPainter, SelectedRichTextTakesTheSelectionTextColourUnlessKept) {
   TExtStringGrid* G = Plain();
-  TRichDocument D;
-  TRichCharFormat F;
-  F.Name = "Arial";
-  F.HalfPoints = 24;
-  F.Color = clRed;
-  D.Clear(F);
-  D.Append(u"REDRED", F, taLeftJustify);
-  G->SetCells(1, 1, WriteRichText(D));
+  G->SetCells(1, 1, RichRuns({{u"REDRED", clRed}}, 24));
   G->SetSelectionColor(clWhite);
   G->SetSelectionTextColor(clBlue);
   G->SetOptions(G->Options() + TGridOptions{goRangeSelect});
@@ -480,16 +487,7 @@ TEST_F(CellPainter, TypedCellsTogether) {
   G->CellNode()->SetNodeType(cnXP);
   G->ControlLook()->SetControlStyle(csWinXP);
   G->SetCells(1, 1, "<b>Level</b> <font color=\"clRed\">12.5</font> m");
-  TRichDocument D;
-  TRichCharFormat F;
-  F.Name = "Arial";
-  F.HalfPoints = 20;
-  F.Color = clBlue;
-  D.Clear(F);
-  D.Append(u"rich ", F, taLeftJustify);
-  F.Color = clGreen;
-  D.Append(u"text", F, taLeftJustify);
-  G->SetCells(2, 1, WriteRichText(D));
+  G->SetCells(2, 1, RichRuns({{u"rich ", clBlue}, {u"text", clGreen}}, 20));
   G->SetCells(1, 2, "65");
   TCellGraphic* P = G->CreateCellGraphic(1, 2);
   P->SetCellType(ctProgress);
