@@ -104,7 +104,7 @@ void TExtStringGrid::DrawCellGraphic(TCellPaint& P) {
       break;
     case ctDataImage: {
       Integer V = 0;
-      if (FGridImages && CellNumber(this, P.RealCol, P.Row, V) && V >= 0 && V + G->CellIndex() >= 0 &&
+      if (FGridImages && CellNumber(this, P.RealCol, P.Row, V) && V + G->CellIndex() >= 0 &&
           V + G->CellIndex() < FGridImages->Count())
         FGridImages->Draw(C, B.Left, B.Top, V + G->CellIndex());
       break;

@@ -468,8 +468,11 @@ TEST_F(CellPainter, ProgressBarsAndCellValuesThatAreNoNumbers) {
   G->CreateCellGraphic(2, 1)->SetCellType(ctDataImage);
   G->SetCells(2, 2, "0");
   G->CreateCellGraphic(2, 2)->SetCellType(ctDataImage);
+  G->SetCells(2, 3, "-1");
+  G->CreateCellGraphic(2, 3)->SetCellType(ctDataImage);
   auto Img = Shot(G);
   EXPECT_FALSE(Found(Ink(Img, Inner(G, 2, 1), [](COLORREF C) { return Is(C, clRed); })));
+  EXPECT_FALSE(Found(Ink(Img, Inner(G, 2, 3), [](COLORREF C) { return Is(C, clRed); }))) << "a negative index";
   EXPECT_TRUE(Found(Ink(Img, Inner(G, 2, 2), [](COLORREF C) { return Is(C, clRed); })));
   G->SetGridImages(nullptr);
 }
