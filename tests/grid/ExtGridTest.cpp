@@ -1,6 +1,7 @@
 // The grid control: read from a stored form with its defaults, editing with
 // the undo recorder, footer calculations, and the owner form's resize chain.
 #include "GridTestSupport.h"
+#include "grid/support/ZizIviControls.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/Strings.h"
 
@@ -101,6 +102,16 @@ TEST_F(StoredGrid, TheGridHasTheStoredLayoutAndTheControlDefaults) {
       {"own default drawing off", G->DefaultDrawing() ? "on" : "off", "off"},
       {"undo link", G->UndoRedo() == F->ExtGridUndoRedo1 && F->ExtGridUndoRedo1->Grid() == G ? "linked" : "not",
        "linked"},
+      {"move arrows and popup button (made, hidden, disabled)", [&] {
+         std::string S;
+         for (Integer I = 0; I < 4; ++I) {
+           TWinControl* A = G->MoveArrow(I);
+           S += A && A->Parent() == G && !A->Visible() && !A->Enabled() ? "a" : "-";
+         }
+         TWinControl* B = G->PopupButton();
+         return S + (B && B->Parent() == G && !B->Visible() && !B->Enabled() ? "b" : "-");
+       }(),
+       "aaaab"},
   };
   for (const auto& C : Cases) EXPECT_EQ(C.Got, C.Want) << C.What;
   // A grid made in code draws its focused cell as selected.
