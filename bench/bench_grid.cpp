@@ -293,6 +293,12 @@ TExtStringGrid* DecoratedGrid() {
 // Arg: the top row (-1: the last page); with a second arg of 1, half the
 // rows filtered out first. Held to 35 ms, and the four places within 10 %
 // of each other.
+//
+// Measured on this machine at a load of 25-30 (8 cores), CPU time: the
+// plain screen 12.1-13.3 ms at every place, filtered or not; this one
+// 15.1-17.9 ms unfiltered and 17.4-19.0 ms filtered. Half of such a screen
+// went to asking the font database for the same family on every new font
+// until the platform kept the answers (then ~42 ms).
 void BM_PaintScreenDecorated(benchmark::State& State) {
   TExtStringGrid* G = DecoratedGrid();
   const bool Filtered = State.range(1) != 0;
