@@ -294,11 +294,12 @@ TExtStringGrid* DecoratedGrid() {
 // rows filtered out first. Held to 35 ms, and the four places within 10 %
 // of each other.
 //
-// Measured on this machine at a load of 25-30 (8 cores), CPU time: the
-// plain screen 12.1-13.3 ms at every place, filtered or not; this one
-// 15.1-17.9 ms unfiltered and 17.4-19.0 ms filtered. Half of such a screen
-// went to asking the font database for the same family on every new font
-// until the platform kept the answers (then ~42 ms).
+// Measured on this machine at a load of 20-30 (8 cores), medians of five,
+// CPU time: the plain screen 11.9-12.5 ms at every place, filtered or not;
+// this one 14.9-16.2 ms (the filtered screen the slowest, 8 % above the
+// fastest; up to 15 % in busier runs). Half of such a screen went to asking
+// the font database for the same family on every new font until the
+// platform kept the answers (then ~42 ms).
 void BM_PaintScreenDecorated(benchmark::State& State) {
   TExtStringGrid* G = DecoratedGrid();
   const bool Filtered = State.range(1) != 0;
