@@ -101,8 +101,10 @@ void TExtStringGrid::DrawCellContent(TCanvas* C, Integer ACol, Integer ARow, TRe
   TRect R{ARect.Left - 1, ARect.Top - 1, ARect.Right + 1, ARect.Bottom + 1};
   DrawCellBorders(C, P.RealCol, ARow, R);
   if (Indicator) R.Left -= FRowIndicator->Width();
-  // 12.
+  // 12. Measured from the cell without its own grid line (drawn inside the
+  // cell's right and bottom edge here), so that every edge stays in the cell.
   if (P.FixedLook && !FFlat) {
+    const TRect L{R.Left, R.Top, R.Right - 1, R.Bottom - 1};
     const TColor Dark = HalveColor(FixedColor());
     auto Line = [C](TColor Color, std::initializer_list<TPoint> Points) {
       C->Pen()->SetColor(Color);
@@ -110,13 +112,13 @@ void TExtStringGrid::DrawCellContent(TCanvas* C, Integer ACol, Integer ARow, TRe
       C->Polyline(std::vector<TPoint>(Points));
     };
     if (FLook == glClassic) {
-      TRect E = R;
+      TRect E = L;
       DrawEdge(C->Handle(), E, BDR_RAISEDINNER, BF_LEFT | BF_TOP);
-      E = R;
+      E = L;
       DrawEdge(C->Handle(), E, BDR_RAISEDINNER | BDR_RAISEDOUTER, BF_RIGHT | BF_BOTTOM);
-      Line(clBlack, {{R.Right - 1, R.Top}, {R.Right - 1, R.Bottom - 1}, {R.Left - 1, R.Bottom - 1}});
+      Line(clBlack, {{L.Right - 1, L.Top}, {L.Right - 1, L.Bottom - 1}, {L.Left - 1, L.Bottom - 1}});
     } else if (FLook == glQol || FLook == glXP || FLook == glSoft) {
-      const TRect E{R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom};
+      const TRect E{L.Left - 1, L.Top - 1, L.Right + 1, L.Bottom};
       const bool Horz = FLook != glSoft || Options().Contains(goFixedHorzLine);
       if (Horz) {
         Line(Dark, {{E.Left, E.Bottom - 1}, {E.Right - 1, E.Bottom - 1}});

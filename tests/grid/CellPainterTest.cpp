@@ -83,14 +83,15 @@ TEST_F(CellPainter, FixedCellsShowTheXPLookUnlessFlat) {
   // (ten bands: the last one stops a tenth short of the face colour)
   const Integer Low = GetGValue(PixelAt(Img, X, H.Bottom - 4)), FaceG = GetGValue(Face);
   EXPECT_LE(Low - FaceG, (255 - FaceG) / 4);
-  EXPECT_TRUE(Is(PixelAt(Img, X, H.Bottom - 1), HalveColor(G->FixedColor())));
-  EXPECT_EQ(PixelAt(Img, X, H.Top + 1), RGB(255, 255, 255));
+  EXPECT_TRUE(Is(PixelAt(Img, X, H.Bottom - 2), HalveColor(G->FixedColor())));
+  EXPECT_EQ(PixelAt(Img, X, H.Top), RGB(255, 255, 255));
+  EXPECT_EQ(PixelAt(Img, H.Left, (H.Top + H.Bottom) / 2), RGB(255, 255, 255));
 
   G->SetFlat(true);
   Img = Shot(G);
   const COLORREF Fixed = ColorToColorRef(G->FixedColor());
   for (Integer Y : {H.Top + 3, (H.Top + H.Bottom) / 2, H.Bottom - 4}) EXPECT_EQ(PixelAt(Img, X, Y), Fixed) << Y;
-  EXPECT_FALSE(Is(PixelAt(Img, X, H.Bottom - 1), HalveColor(G->FixedColor())));
+  EXPECT_FALSE(Is(PixelAt(Img, X, H.Bottom - 2), HalveColor(G->FixedColor())));
 }
 
 TEST_F(CellPainter, BordersComeFromTheEventsWithTheirOwnPens) {
@@ -549,6 +550,95 @@ TEST_F(CellPainter, TypedCellsTogether) {
   const TRect Turned = Ink(Img, Inner(G, 2, 6), Dark);
   ASSERT_TRUE(Found(Turned));
   EXPECT_GT(Turned.Height(), 2 * Turned.Width()) << "text turned upright";
+}
+
+}  // namespace
+
+namespace {
+
+// A grid whose second column offers a filter button in its header.
+class TFilterGrid : public TExtStringGrid {
+  SURVEY_CLASS(TFilterGrid, TExtStringGrid)
+public:
+  using TExtStringGrid::TExtStringGrid;
+  bool HasFilterButton(Integer ACol) override { return ACol == 1; }
+};
+
+TEST_F(CellPainter, LooksOfFixedCellsFixedRightColumnsAndHeaderExtras) {
+  TExtStringGrid* G = Plain();
+  const TRect H = G->CellRect(2, 0);
+  const Integer MidY = (H.Top + H.Bottom) / 2, MidX = (H.Left + H.Right) / 2;
+  // Classic: a black line at the right edge; soft with vertical fixed lines: white just inside it.
+  G->SetLook(glClassic);
+  auto Img = Shot(G);
+  EXPECT_EQ(PixelAt(Img, H.Right - 2, MidY), RGB(0, 0, 0));
+  G->SetLook(glSoft);
+  Img = Shot(G);
+  EXPECT_EQ(PixelAt(Img, H.Right - 1, MidY), RGB(255, 255, 255));
+  EXPECT_TRUE(Is(PixelAt(Img, H.Right - 2, MidY), HalveColor(G->FixedColor())));
+  EXPECT_EQ(PixelAt(Img, MidX, H.Top), RGB(255, 255, 255)) << "and the XP-like top line";
+
+  // A flat grid frames its fixed right column in black.
+  G->SetLook(glXP);
+  G->SetFlat(true);
+  G->SetFixedRightCols(1);
+  Img = Shot(G);
+  const TRect Right = G->CellRect(3, 2);
+  EXPECT_EQ(PixelAt(Img, Right.Left - 1, (Right.Top + Right.Bottom) / 2), RGB(0, 0, 0));
+  EXPECT_NE(PixelAt(Img, G->CellRect(2, 2).Left - 1, (Right.Top + Right.Bottom) / 2), RGB(0, 0, 0));
+
+  // A background picture placed at a fixed spot shows only where it lies.
+  G->SetFixedRightCols(0);
+  TBitmap Pic(40, 30);
+  Pic.Canvas()->Brush()->SetColor(clFuchsia);
+  Pic.Canvas()->FillRect({0, 0, 40, 30});
+  G->BackGround()->SetDisplay(bdFixed);
+  G->BackGround()->SetLeft(G->CellRect(1, 2).Left + 10);
+  G->BackGround()->SetTop(G->CellRect(1, 2).Top + 5);
+  G->BackGround()->SetBitmap(&Pic);
+  Img = Shot(G);
+  const TRect Shown = Ink(Img, {0, 0, G->Width(), G->Height()}, [](COLORREF P) { return Is(P, clFuchsia); });
+  ASSERT_TRUE(Found(Shown));
+  EXPECT_EQ(Shown.Left, G->BackGround()->Left());
+  EXPECT_EQ(Shown.Top, G->BackGround()->Top());
+  EXPECT_LE(Shown.Right, G->BackGround()->Left() + 40);
+  EXPECT_LE(Shown.Bottom, G->BackGround()->Top() + 30);
+}
+
+TEST_F(CellPainter, FilterButtonAndRowIndicator) {
+  Form = NewForm(100, 100, 460, 260);
+  auto* G = new TFilterGrid(Form);
+  G->SetParent(Form);
+  G->SetBorderStyle(bsNone);
+  G->SetScrollBars(ssNone);
+  G->SetBounds(0, 0, 420, 200);
+  G->SetColCount(4);
+  G->SetRowCount(5);
+  G->SetDefaultColWidth(100);
+  TBitmap Arrow(8, 8);
+  Arrow.Canvas()->Brush()->SetColor(clWhite);  // the corner pixel's colour shows the background
+  Arrow.Canvas()->FillRect({0, 0, 8, 8});
+  Arrow.Canvas()->Brush()->SetColor(clRed);
+  Arrow.Canvas()->FillRect({2, 2, 6, 6});
+  G->SetRowIndicator(&Arrow);
+  Form->Show();
+  G->FocusCell(1, 2, true);
+  Application->ProcessMessages();
+  auto Img = Shot(G);
+  // The filter glyph fills the 16 pixels at the right of the header only.
+  const TRect F = Inner(G, 1, 0), N = Inner(G, 2, 0);
+  auto Glyph = [&](const TRect& R) {
+    return Found(Ink(Img, {R.Right - 16, R.Top, R.Right, R.Top + 16},
+                     [&](COLORREF P) { return !Near(P, ColorToColorRef(G->FixedColor()), 40) && !Near(P, RGB(255, 255, 255), 40); }));
+  };
+  EXPECT_TRUE(Glyph(F));
+  EXPECT_FALSE(Glyph(N));
+  // The row indicator stands at the left of the current row's fixed cell.
+  const TRect I = Inner(G, 0, 2);
+  const TRect Red = Ink(Img, I, [](COLORREF P) { return Is(P, clRed); });
+  ASSERT_TRUE(Found(Red));
+  EXPECT_EQ(Red.Left, I.Left + 2);
+  EXPECT_FALSE(Found(Ink(Img, Inner(G, 0, 3), [](COLORREF P) { return Is(P, clRed); })));
 }
 
 }  // namespace
