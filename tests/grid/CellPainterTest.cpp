@@ -642,3 +642,26 @@ TEST_F(CellPainter, FilterButtonAndRowIndicator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CellPainter, TheColumnSizingLineGoesAwayWhenDrawnAgain) {
+  TExtStringGrid* G = Plain();
+  G->SetCells(1, 1, "Hill");
+  const Integer X = G->CellRect(1, 1).Left + 20;
+  auto Before = Shot(G);
+  G->DrawColumnSizingLine(X);
+  auto Shown = CaptureControlImage(G);
+  G->DrawColumnSizingLine(X);
+  auto After = CaptureControlImage(G);
+  Integer Changed = 0, Back = 0;
+  for (Integer Y = 0; Y < G->ClientHeight(); ++Y) {
+    Changed += PixelAt(Shown, X, Y) != PixelAt(Before, X, Y);
+    Back += PixelAt(After, X, Y) == PixelAt(Before, X, Y);
+  }
+  EXPECT_GT(Changed, G->ClientHeight() / 3) << "a dotted line down the grid";
+  EXPECT_EQ(Back, G->ClientHeight());
+  EXPECT_EQ(PixelAt(Shown, X + 1, 30), PixelAt(Before, X + 1, 30)) << "one pixel wide";
+}
+
+}  // namespace
