@@ -300,6 +300,17 @@ TEST_F(CellPainter, SortIndicatorsBesideTheHeaderText) {
                          [](COLORREF P) { return Is(P, TColor(0x808080)); });
   ASSERT_TRUE(Found(Grey));
   EXPECT_NEAR((Grey.Left + Grey.Right) / 2, X, 1);
+  // Right-aligned header text: the mark stands 10 pixels left of where the text begins.
+  G->SortSettings()->SetColumn(2);
+  G->SetCells(2, 0, "Ab");
+  G->EnsureCellProps(2, 0)->SetAlignment(taRightJustify);
+  Img = Shot(G);
+  const TRect H2 = Inner(G, 2, 0);
+  const TRect Grey2 = Ink(Img, {H2.Left, H2.Top, H2.Right - C->TextWidth("Ab") - 2, H2.Bottom},
+                          [](COLORREF P) { return Is(P, TColor(0x808080)); });
+  ASSERT_TRUE(Found(Grey2));
+  EXPECT_NEAR((Grey2.Left + Grey2.Right) / 2, H2.Right - C->TextWidth("Ab") - 10, 1);
+  G->SortSettings()->SetColumn(1);
 
   // With the index shown, each listed column carries its number on a yellow mark.
   G->SortIndexes()->AddSortColumn(1, true);
