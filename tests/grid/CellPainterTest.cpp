@@ -5,6 +5,8 @@
 #include "GridTestSupport.h"
 
 #include "grid/control/ExtRichEdit.h"
+#include "grid/support/GridTheme.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "grid/text/VovAdor.h"
 #include "grid/text/VovAdorDraw.h"
 #include "platform/controls/RichEdit.h"
@@ -673,6 +675,33 @@ TEST_F(CellPainter, TheColumnSizingLineGoesAwayWhenDrawnAgain) {
   EXPECT_GT(Changed, G->ClientHeight() / 3) << "a dotted line down the grid";
   EXPECT_EQ(Back, G->ClientHeight());
   EXPECT_EQ(PixelAt(Shown, X + 1, 30), PixelAt(Before, X + 1, 30)) << "one pixel wide";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CellPainter, ThemedBoxesNeedVisualStyles) {
+  TScopeGuard Restore([] { LoadThemeLibrary(); });
+  for (bool Themes : {true, false}) {
+    SCOPED_TRACE(Themes);
+    if (!Themes) ReleaseThemeLibrary();
+    TExtStringGrid* G = Plain();
+    ASSERT_EQ(G->IsWinXP(), Themes);
+    G->ControlLook()->SetControlStyle(csTheme);
+    G->SetCells(1, 1, "");
+    G->PlaceCellCheckBox(1, 1, true, false);
+    TCellGraphic* Radio = G->CreateCellGraphic(2, 1);
+    Radio->SetCellType(ctRadio);
+    auto* Items = new TStringList;
+    Items->Add("");
+    Radio->SetContentObject(Items);
+    Radio->SetCellCreated(true);
+    auto Img = Shot(G);
+    for (Integer Col : {1, 2})
+      EXPECT_EQ(Found(Ink(Img, Inner(G, Col, 1), [](COLORREF P) { return !Near(P, RGB(255, 255, 255), 8); })), Themes)
+          << Col;
+  }
 }
 
 }  // namespace
