@@ -260,6 +260,9 @@ public:
   // and the control's content saved as rich text (empty when it is empty).
   void LoadRichTextIntoEditor(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit);
   std::string RichTextFromEditor(TCustomRichEdit* RichEdit);
+  // The same for painting and measuring: a cell whose rich text does not
+  // read shows its stored text as plain text (false) instead of raising.
+  bool LoadRichTextForDisplay(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit);
 
   // Plain stored settings.
   bool AnchorHint() const { return FAnchorHint; }

@@ -173,7 +173,7 @@ void TExtStringGrid::CellTextExtent(Integer ACol, Integer ARow, bool LimitToColu
   }
   if (Kind == 2 && FRichConverter) {
     // Measured as the converter's plain lines in the cell's font.
-    LoadRichTextIntoEditor(ACol, ARow, FRichConverter);
+    LoadRichTextForDisplay(ACol, ARow, FRichConverter);
     Text = FRichConverter->Text();
   }
   if (Kind == 5) Text = WideToUtf8(DecodeWideText(Text));  // all text is Unicode here

@@ -234,7 +234,7 @@ void TExtStringGrid::DrawSortIndicator(TCanvas* C, Integer ACol, Integer X, Inte
 // Rich text through the hidden converter, laid out in twips of the canvas.
 void TExtStringGrid::PaintRTFCell(Integer ACol, Integer ARow, TCanvas* C, const TRect& R) {
   if (!FRichConverter) return;
-  LoadRichTextIntoEditor(ACol, ARow, FRichConverter);
+  LoadRichTextForDisplay(ACol, ARow, FRichConverter);
   FRichConverter->SetTransparent(true);
   const TGridRect Sel = Selection();
   const bool Current = ACol == Col() && ARow == Row();

@@ -705,3 +705,31 @@ TEST_F(CellPainter, ThemedBoxesNeedVisualStyles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever a cell holds, painting it raises nothing.
+TEST_F(CellPainter, NoCellContentMakesThePaintRaise) {
+  TExtStringGrid* G = Plain();
+  const char* Texts[] = {"{\\rtf1{", "{\\rtf", "{\\rtf1\\ansi{\\fonttbl", "<b><i><font color=\"#zz\" size=99999>x",
+                         "<img src=\"FILE:///nonexistent.bmp\">", "|\\", "|\\\x01", "=1/0",
+                         "{\\b not rich text}", "{\\rtf1\\'zz}"};
+  Integer Col = 1, Row = 1;
+  for (const char* T : Texts) {
+    G->SetCells(Col, Row, T);
+    if (++Col == G->ColCount()) {
+      Col = 1;
+      ++Row;
+    }
+  }
+  // Painted straight onto a bitmap, so that an error would reach the test.
+  TBitmap B(100, 24);
+  for (Integer R = 1; R < G->RowCount(); ++R)
+    for (Integer C = 1; C < G->ColCount(); ++C) {
+      TPoint Size;
+      EXPECT_NO_THROW(G->DrawCellContent(B.Canvas(), C, R, {1, 1, 99, 23}, {})) << C << "," << R;
+      EXPECT_NO_THROW(G->CellTextExtent(C, R, true, Size)) << C << "," << R;
+    }
+}
+
+}  // namespace
