@@ -266,3 +266,58 @@ void BM_PaintScreenFiltered(benchmark::State& State) {
 BENCHMARK(BM_PaintScreenFiltered)->Arg(0)->Arg(250000)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The screen grid dressed as the program's dialogs dress theirs: bands,
+// a check-box column, a progress column and a column of mark-up, on every
+// row. Made once, after the plain screens above were measured.
+TExtStringGrid* DecoratedGrid() {
+  static TExtStringGrid* G = [] {
+    TExtStringGrid* Grid = ScreenGrid();
+    Grid->Bands()->SetActive(true);
+    Grid->Bands()->SetPrimaryColor(clInfoBk);
+    Grid->Bands()->SetSecondaryColor(clWindow);
+    for (Integer R = Grid->FixedRows(); R < Rows; ++R) {
+      Grid->PlaceCellCheckBox(3, R, R % 3 == 0, false);
+      Grid->SetRawCellText(5, R, std::to_string(R % 101));
+      TCellGraphic* P = Grid->CreateCellGraphic(5, R);
+      P->SetCellType(ctProgress);
+      Grid->SetRawCellText(7, R, "<b>" + std::to_string(R % 1000) + "</b> <font color=\"clRed\">m</font>");
+    }
+    return Grid;
+  }();
+  return G;
+}
+
+// Arg: the top row (-1: the last page); with a second arg of 1, half the
+// rows filtered out first. Held to 35 ms, and the four places within 10 %
+// of each other.
+//
+// Measured on this machine at a load of 20-30 (8 cores), medians of five,
+// CPU time: the plain screen 11.9-12.5 ms at every place, filtered or not;
+// this one 14.9-16.2 ms (the filtered screen the slowest, 8 % above the
+// fastest; up to 15 % in busier runs). Half of such a screen went to asking
+// the font database for the same family on every new font until the
+// platform kept the answers (then ~42 ms).
+void BM_PaintScreenDecorated(benchmark::State& State) {
+  TExtStringGrid* G = DecoratedGrid();
+  const bool Filtered = State.range(1) != 0;
+  if (Filtered) {
+    SetCondition(G, 1, "<0");
+    G->SetFilterActive(true);
+  }
+  G->SetTopRow(State.range(0) < 0 ? G->RowCount() : static_cast<Integer>(State.range(0)));
+  for (auto _ : State) G->Repaint();
+  State.counters["top_row"] = G->TopRow();
+  State.counters["rows_left"] = G->RowCount();
+  if (Filtered) G->SetFilterActive(false);
+}
+BENCHMARK(BM_PaintScreenDecorated)
+    ->Args({0, 0})
+    ->Args({500000, 0})
+    ->Args({-1, 0})
+    ->Args({250000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

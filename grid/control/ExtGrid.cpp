@@ -91,6 +91,17 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
              IsThemeActiveProc();
   FWheelMsgId = WM_MOUSEWHEEL;
   FWheelScrollLines = Mouse ? Mouse->WheelScrollLines() : 3;
+
+  // The column-move arrows and the popup caption button, hidden until used.
+  if (!ComponentState().Contains(csDesigning)) {
+    for (Integer I = 0; I < 4; ++I) {
+      FMoveArrows[I] = new TArrowWindow(this, I);
+      FMoveArrows[I]->SetEnabled(false);
+    }
+    FPopupButton = new TPopupButton(this);
+    FPopupButton->SetVisible(false);
+    FPopupButton->SetParent(this);
+  }
 }
 
 TExtStringGrid::~TExtStringGrid() {
@@ -155,6 +166,10 @@ void TExtStringGrid::Loaded() {
   if (FLook == glQol) {
     FLookColorFrom = clSilver;
     FLookColorTo = clWhite;
+    if (FPopupButton) {
+      FPopupButton->SetGradFrom(FLookColorFrom);
+      FPopupButton->SetGradTo(FLookColorTo);
+    }
   }
   if (FColumnSize->Save()) LoadColumnWidths();
   FLoadedFixedRows = TBaseGrid::FixedRows();

@@ -33,6 +33,8 @@ public:
 
 class TCustomRichEdit;
 class TExtRichEdit;
+class TArrowWindow;
+class TPopupButton;
 
 class TExtStringGrid : public TBaseGrid {
   SURVEY_CLASS(TExtStringGrid, TBaseGrid)
@@ -41,6 +43,7 @@ class TExtStringGrid : public TBaseGrid {
   GRID_EVENT(TGridColorEvent, OnGetCellPrintColor)
   GRID_EVENT(TGridBorderEvent, OnGetCellBorder)
   GRID_EVENT(TGridBorderEvent, OnGetCellPrintBorder)
+  GRID_EVENT(TGridBorderPropEvent, OnGetCellBorderProp)
   GRID_EVENT(TGridAlignEvent, OnGetAlignment)
   GRID_EVENT(TGridFormatEvent, OnGetFormat)
   GRID_EVENT(TGridCheckTextEvent, OnGetCheckTrue)
@@ -257,6 +260,9 @@ public:
   // and the control's content saved as rich text (empty when it is empty).
   void LoadRichTextIntoEditor(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit);
   std::string RichTextFromEditor(TCustomRichEdit* RichEdit);
+  // The same for painting and measuring: a cell whose rich text does not
+  // read shows its stored text as plain text (false) instead of raising.
+  bool LoadRichTextForDisplay(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit);
 
   // Plain stored settings.
   bool AnchorHint() const { return FAnchorHint; }
@@ -333,6 +339,46 @@ public:
   void SetCopyDisplayText(bool V) { FCopyDisplayText = V; }
   bool CopyHTMLTags() const { return FCopyHTMLTags; }
   void SetCopyHTMLTags(bool V) { FCopyHTMLTags = V; }
+
+  // Painting: every cell through DrawCellContent in a fixed order of layers
+  // (background look, row indicator, drop-down button, text, borders, 3-D
+  // edges, tree lines, graphic, the drawing events, focus rectangle).
+  Integer ZoomDelta() const { return FZoomDelta; }
+  void SetZoomDelta(Integer Value);
+  TColor SelectionFrameColor() const { return FSelectionFrameColor; }
+  // The corner mark of comment cells; clNone shows none.
+  TColor CommentColor() const { return FCommentColor; }
+  void SetCommentColor(TColor Value);
+  void SetSelectionFrameColor(TColor Value);
+  // An edit of the current cell is pending: the paint frames the cell.
+  bool EditPending() const { return FEditPending; }
+  void SetEditPending(bool Value) { FEditPending = Value; }
+  // Blinking mark-up text is shown in the on phase; an inline mark-up button is held.
+  bool BlinkPhase() const { return FBlinkPhase; }
+  void SetBlinkPhase(bool Value) { FBlinkPhase = Value; }
+  bool HtmlButtonDown() const { return FHtmlButtonDown; }
+  void SetHtmlButtonDown(bool Value) { FHtmlButtonDown = Value; }
+  // The columns sorted on, in order (bit 31 set for descending).
+  TSortIndexList* SortIndexes() const { return FSortIndexes.get(); }
+  // The column-move indicators (0 up, 1 down, 2 right, 3 left) and the
+  // popup caption button; none in design mode.
+  TArrowWindow* MoveArrow(Integer Index) const { return Index >= 0 && Index < 4 ? FMoveArrows[Index] : nullptr; }
+  TPopupButton* PopupButton() const { return FPopupButton; }
+  void DrawCheckBox(TCanvas* Canvas, const TRect& R, bool Checked, bool Enabled, TGridControlStyle Style);
+  void DrawRadioGroup(TCanvas* Canvas, const TRect& R, TGridDrawState State, Integer Count, Integer Selected,
+                      bool Horizontal, bool Disabled, const std::string& CellText, const TStrings* Items);
+  void DrawSortIndicator(TCanvas* Canvas, Integer ACol, Integer X, Integer Y);
+  void PaintRTFCell(Integer ACol, Integer ARow, TCanvas* Canvas, const TRect& R);
+  void DrawFixedBackground(TCanvas* Canvas, const TRect& R);
+  void DrawTiledBackground(TCanvas* Canvas, const TRect& R);
+  // A dotted line drawn by exclusive or: drawing it twice removes it.
+  void DrawColumnSizingLine(Integer X);
+  // The single-line format of non-wrapped text: none with Multilinecells (this grid only).
+  Cardinal SingleLineFormat() const { return FMultilinecells ? 0 : 0x20; }
+  // Rows on screen hold outline nodes (tree lines are drawn and column 0 indented).
+  bool TreeLinesShown() override;
+  Integer RowIndent(Integer ARow) override;
+  void DrawCellContent(TCanvas* ACanvas, Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
 
   // State other parts of the grid read.
   bool IsWinXP() const { return FIsWinXP; }
@@ -565,6 +611,8 @@ protected:
   // Rows and columns that go take their cell graphics with them.
   void CountChanging(Integer NewColCount, Integer NewRowCount) override;
   TInplaceEdit* CreateEditor() override;
+  // The cells, then the frame round a cell whose edit is pending.
+  void Paint() override;
   void CellAppearance(Integer ACol, Integer ARow, TGridDrawState& AState, bool Print, bool Select, bool Remap,
                       TBrush* ABrush, TColor& ColorTo, TFont* AFont, TAlignment& HAlign,
                       TVAlignment& VAlign) override;
@@ -578,6 +626,11 @@ protected:
   void UpdateScrollRange() override;
 
 private:
+  struct TCellPaint;
+  void DrawCellText(TCellPaint& P);
+  void DrawCellGraphic(TCellPaint& P);
+  void DrawCellBorders(TCanvas* C, Integer ACol, Integer ARow, TRect R);
+  bool SortMarkShown(Integer ACol, Integer ARow);
   void GridScrollMessage(TMessage& Message, bool Vertical);
   void ShowScrollHint(bool Vertical, Integer Index);
   void LookChanged(TObject* Sender);
@@ -686,6 +739,15 @@ private:
   bool FZeroDateShown = true, FCopyDisplayText = true, FCopyHTMLTags = true;
   // The Filter items read once for a filter run (empty outside one).
   std::vector<TFilterCondition> FFilterConditions;
+  Integer FZoomDelta = 0;
+  TColor FSelectionFrameColor = clBlack, FCommentColor = clRed;
+  bool FEditPending = false, FBlinkPhase = true, FHtmlButtonDown = false;
+  std::unique_ptr<TSortIndexList> FSortIndexes = std::make_unique<TSortIndexList>();
+  TArrowWindow* FMoveArrows[4] = {};
+  TPopupButton* FPopupButton = nullptr;
+  // Whether rows on screen hold nodes, worked out once per paint pass.
+  Integer FTreePass = -1, FTreeTop = -1;
+  bool FTreeShown = false, FPainting = false;
 };
 
 #undef GRID_EVENT

@@ -1,6 +1,7 @@
 // Cell graphics as the painter and the sizing code see them, and the pixel
 // size of a cell's content.
 #include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridPaint.h"
 
 #include "grid/control/ExtRichEdit.h"
 #include "grid/html/GrdHTMLE.h"
@@ -162,12 +163,7 @@ void TExtStringGrid::CellTextExtent(Integer ACol, Integer ARow, bool LimitToColu
   const TPoint M = FCellMargin;
 
   if (Kind == 1) {
-    THtmlRenderOptions O;
-    O.Pictures = FPictureContainer;
-    O.PictureCache = FPictureCache.get();
-    O.Images = FGridImages;
-    O.URLColor = FURLColor;
-    O.WordWrap = !FEnhTextSize;
+    THtmlRenderOptions O = CellHtmlOptions(this, FURLColor);
     O.MeasureOnly = true;
     THtmlRenderResult R;
     const Integer W = LimitToColumn ? ColWidths(ACol) - 4 : 65535;
@@ -177,7 +173,7 @@ void TExtStringGrid::CellTextExtent(Integer ACol, Integer ARow, bool LimitToColu
   }
   if (Kind == 2 && FRichConverter) {
     // Measured as the converter's plain lines in the cell's font.
-    LoadRichTextIntoEditor(ACol, ARow, FRichConverter);
+    LoadRichTextForDisplay(ACol, ARow, FRichConverter);
     Text = FRichConverter->Text();
   }
   if (Kind == 5) Text = WideToUtf8(DecodeWideText(Text));  // all text is Unicode here

@@ -316,6 +316,8 @@ void TCellGraphic::Assign(TPersistent* Source) {
   FCellErrLen = S->FCellErrLen;
   FCellText = S->FCellText;
   FCellCreated = S->FCellCreated;
+  FProgressColor = S->FProgressColor;
+  FProgressBackColor = S->FProgressBackColor;
 }
 
 void TCellGraphic::SetCheckBox(bool State, bool Data, TCellVAlign VAlign, TCellHAlign HAlign, bool Transparent) {

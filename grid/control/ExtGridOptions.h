@@ -302,6 +302,9 @@ class TCellGraphic : public TPersistent {
   GRID_FIELD(SmallInt, CellErrFrom, 0)
   GRID_FIELD(SmallInt, CellErrLen, 0)
   GRID_TEXT(CellText)
+  // The bar and background colours of a progress cell (the bar colour fills a pie).
+  GRID_FIELD(TColor, ProgressColor, clHighlight)
+  GRID_FIELD(TColor, ProgressBackColor, clWindow)
 public:
   TCellGraphic() = default;
   ~TCellGraphic() override;

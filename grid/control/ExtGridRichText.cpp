@@ -60,6 +60,19 @@ void TExtStringGrid::LoadRichTextIntoEditor(Integer ACol, Integer ARow, TCustomR
   RichEdit->LoadFromStream(&S);
 }
 
+bool TExtStringGrid::LoadRichTextForDisplay(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
+  if (!RichEdit) return false;
+  try {
+    LoadRichTextIntoEditor(ACol, ARow, RichEdit);
+    return true;
+  } catch (const EParserError&) {
+    // Painting and measuring never raise: the stored text is shown as it is.
+    RichEdit->Clear();
+    RichEdit->SetText(Cells(ACol, ARow));
+    return false;
+  }
+}
+
 std::string TExtStringGrid::RichTextFromEditor(TCustomRichEdit* RichEdit) {
   if (!RichEdit || RichEdit->Document().Length() == 0) return std::string();
   TMemoryStream S;

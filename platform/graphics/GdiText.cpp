@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace gdi {
 
@@ -26,9 +28,21 @@ std::string Lower(std::string S) {
   return S;
 }
 
+// Asking the font database walks the system's font configuration (a large
+// share of a screen of cells whose fonts change); the installed families do
+// not change while the program runs, so each answer is kept.
 bool HasFamily(const QString& Family) {
+  static std::mutex Lock;
+  static std::unordered_map<QString, bool> Known;
+  {
+    std::lock_guard<std::mutex> Guard(Lock);
+    if (auto It = Known.find(Family); It != Known.end()) return It->second;
+  }
   EnsureGuiApplication();
-  return QFontDatabase::hasFamily(Family);
+  const bool Has = QFontDatabase::hasFamily(Family);
+  std::lock_guard<std::mutex> Guard(Lock);
+  Known.emplace(Family, Has);
+  return Has;
 }
 
 // The Greek letters of the symbol encoding, for "A".."Z" and "a".."z".

@@ -2,6 +2,7 @@
 // selection, alignment, print fonts), the shared drawing routines on
 // bitmaps, and the small support windows and the file picture.
 #include "GridTestSupport.h"
+#include "tests/support/TempFiles.h"
 #include "grid/support/ZizIviControls.h"
 #include "grid/text/VovAdorDraw.h"
 #include "platform/rtl/FileNames.h"
@@ -212,7 +213,7 @@ TEST(SupportWindows, ArrowShapesAndAFilePictureThatWentAway) {
   TArrowWindow::ArrowPoints(7, P);
   for (const TPoint& Q : P) EXPECT_EQ(Q, (TPoint{0, 0}));
 
-  const std::string File = GetTempDir() + "grid_file_picture_test.bmp";
+  const std::string File = TestTempPath("grid_file_picture_test.bmp");
   {
     TBitmap B(12, 8);
     B.SaveToFile(File);

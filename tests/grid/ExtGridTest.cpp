@@ -1,6 +1,7 @@
 // The grid control: read from a stored form with its defaults, editing with
 // the undo recorder, footer calculations, and the owner form's resize chain.
 #include "GridTestSupport.h"
+#include "grid/support/ZizIviControls.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/Strings.h"
 
@@ -101,6 +102,16 @@ TEST_F(StoredGrid, TheGridHasTheStoredLayoutAndTheControlDefaults) {
       {"own default drawing off", G->DefaultDrawing() ? "on" : "off", "off"},
       {"undo link", G->UndoRedo() == F->ExtGridUndoRedo1 && F->ExtGridUndoRedo1->Grid() == G ? "linked" : "not",
        "linked"},
+      {"move arrows and popup button (made, hidden, disabled)", [&] {
+         std::string S;
+         for (Integer I = 0; I < 4; ++I) {
+           TWinControl* A = G->MoveArrow(I);
+           S += A && A->Parent() == G && !A->Visible() && !A->Enabled() ? "a" : "-";
+         }
+         TWinControl* B = G->PopupButton();
+         return S + (B && B->Parent() == G && !B->Visible() && !B->Enabled() ? "b" : "-");
+       }(),
+       "aaaab"},
   };
   for (const auto& C : Cases) EXPECT_EQ(C.Got, C.Want) << C.What;
   // A grid made in code draws its focused cell as selected.
@@ -171,6 +182,58 @@ TEST_F(StoredGrid, TheFormShowsHeadersCellsBlocksAndLines) {
   EXPECT_TRUE(HasInk(G->CellRect(3, 0)));
   EXPECT_TRUE(HasInk(G->CellRect(3, 2)));
   EXPECT_FALSE(HasInk(G->CellRect(4, 2)));
+}
+
+// Dressed as the dialog dresses it: XP headers, centred numbers, banded
+// rows, check boxes in column 4 and colour cells drawn by OnDrawCell.
+TEST_F(StoredGrid, PaintsAsTheDialogDressesIt) {
+  TExtStringGrid* G = F->ExtStringGrid1;
+  G->SetRowCount(8);
+  G->Bands()->SetActive(true);
+  G->Bands()->SetPrimaryColor(clInfoBk);
+  G->Bands()->SetSecondaryColor(clWhite);
+  G->ControlLook()->SetControlStyle(csWinXP);
+  const TColor Levels[] = {clBlue, clLime, clYellow, clRed, clFuchsia, clAqua, clNavy};
+  for (Integer R = 1; R < G->RowCount(); ++R) {
+    G->WriteCellText(0, R, IntToStr(R));
+    G->WriteCellText(3, R, IntToStr(R * 10));
+    G->PlaceCellCheckBox(4, R, R % 2 == 1, false);
+  }
+  G->SetOnDrawCell(TDrawCellEvent([&](TObject*, Integer ACol, Integer ARow, TRect R, TGridDrawState) {
+    if ((ACol != 1 && ACol != 2) || ARow < 1) return;
+    TCanvas* C = G->Canvas();
+    C->Brush()->SetColor(Levels[(ARow - 1 + ACol) % 7]);
+    C->FillRect({R.Left + 3, R.Top + 3, R.Right - 4, R.Bottom - 4});
+  }));
+  G->FocusCell(3, 7, true);
+  auto Img = Shot(G);
+  HoldForLooking();
+  const TRect H = G->CellRect(3, 0);
+  EXPECT_EQ(PixelAt(Img, (H.Left + H.Right) / 2, H.Top + 1), RGB(255, 255, 255)) << "the XP header's white edge";
+  EXPECT_NE(PixelAt(Img, (H.Left + H.Right) / 2, H.Top + 3), PixelAt(Img, (H.Left + H.Right) / 2, H.Bottom - 4))
+      << "a gradient";
+  // Centred numbers: the ink of "20" lies around the middle of its cell.
+  const TRect N = G->CellRect(3, 2);
+  Integer L = N.Right, Rt = N.Left;
+  for (Integer Y = N.Top + 2; Y < N.Bottom - 2; ++Y)
+    for (Integer X = N.Left + 2; X < N.Right - 2; ++X)
+      if ((PixelAt(Img, X, Y) & 0xFF) < 0x60) {
+        L = std::min(L, X);
+        Rt = std::max(Rt, X + 1);
+      }
+  ASSERT_LT(L, Rt);
+  EXPECT_NEAR((L + Rt) / 2, (N.Left + N.Right) / 2, 3);
+  // Bands from the first normal row; colour cells from the event; a check box glyph.
+  EXPECT_EQ(PixelAt(Img, N.Right - 4, N.Top + 3), ColorToColorRef(clWhite)) << "row 2: second band";
+  EXPECT_EQ(PixelAt(Img, N.Right - 4, G->CellRect(3, 1).Top + 3), ColorToColorRef(clInfoBk));
+  const TRect Cc = G->CellRect(1, 1);
+  EXPECT_EQ(PixelAt(Img, (Cc.Left + Cc.Right) / 2, (Cc.Top + Cc.Bottom) / 2), ColorToColorRef(Levels[1]));
+  const TRect Cb = G->CellRect(4, 1);
+  Integer Glyph = 0;
+  for (Integer Y = Cb.Top; Y < Cb.Bottom; ++Y)
+    for (Integer X = Cb.Left; X < Cb.Right; ++X)
+      Glyph += PixelAt(Img, X, Y) != ColorToColorRef(clInfoBk) && PixelAt(Img, X, Y) != RGB(192, 192, 192);
+  EXPECT_GT(Glyph, 40) << "a check box drawn";
 }
 
 using Footer = GridTest;

@@ -164,10 +164,12 @@ TEST_F(GrdSpin, HeldArrowRepeatsAndAHandlerMayFreeTheEditor) {
   Integer Clicks = 0;
   TGrdSpinEdit* Victim = Spin;
   Pair->SetOnUpClick([&](TObject*) {
-    // The second (repeated) click frees the editor and its buttons.
+    // The second (repeated) click frees the editor and its buttons, and with
+    // them this handler: nothing of it may be touched after the delete.
     if (++Clicks == 2) {
-      delete Victim;
+      TGrdSpinEdit* Dead = Victim;
       Victim = nullptr;
+      delete Dead;
     }
   });
   const TPoint P = ScreenOf(Pair, Pair->Width() / 2, 3);

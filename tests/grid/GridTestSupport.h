@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 class GridTest : public ControlsTest {
 protected:
   void SetUp() override {
@@ -36,6 +40,17 @@ protected:
   static std::shared_ptr<TDibImage> Shot(TControl* C) {
     C->Repaint();
     return CaptureControlImage(C);
+  }
+  // With SURVEY_HOLD_MS set (a run under a real display), keeps the shown
+  // forms on the screen that long, so that a person or a screenshot can look.
+  static void HoldForLooking() {
+    const char* Ms = std::getenv("SURVEY_HOLD_MS");
+    if (!Ms) return;
+    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(Ms));
+    while (std::chrono::steady_clock::now() < End) {
+      Application->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   TForm* Form = nullptr;
 };

@@ -1,6 +1,7 @@
 // Column sizing: the stretch column, proportional sizing by the mouse, the
 // sizing border, integral height, and widths kept in an ini file.
 #include "GridTestSupport.h"
+#include "tests/support/TempFiles.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/classes/IniFiles.h"
@@ -58,7 +59,7 @@ TEST_F(Sizing, TheSizingBorderAndIntegralHeight) {
 }
 
 TEST_F(Sizing, WidthsGoToAnIniFileAndComeBackIgnoringOddValues) {
-  const std::string File = GetTempDir() + "grid_widths_test.ini";
+  const std::string File = TestTempPath("grid_widths_test.ini");
   DeleteFile(File);
   {
     TExtStringGrid G(nullptr);

@@ -1,0 +1,286 @@
+// The cell painter: the layers of one cell in their order, the borders, the
+// 3-D edges of fixed cells, tree lines, the background bitmap, the frame of
+// a pending edit and the column-sizing line.
+#include "grid/control/ExtGridPaint.h"
+
+#include "grid/text/VovAdorDraw.h"
+#include "platform/rtl/ScopeGuard.h"
+
+#include <algorithm>
+
+void TExtStringGrid::SetZoomDelta(Integer Value) {
+  if (FZoomDelta == Value) return;
+  FZoomDelta = Value;
+  Invalidate();
+}
+
+void TExtStringGrid::SetSelectionFrameColor(TColor Value) {
+  if (FSelectionFrameColor == Value) return;
+  FSelectionFrameColor = Value;
+  Invalidate();
+}
+
+void TExtStringGrid::SetCommentColor(TColor Value) {
+  if (FCommentColor == Value) return;
+  FCommentColor = Value;
+  Invalidate();
+}
+
+// The grid holds no node count of its own: whether tree lines show is
+// decided from the rows on screen (a walk over them, not over the grid),
+// once per paint while painting.
+bool TExtStringGrid::TreeLinesShown() {
+  if (FPainting && FTreePass == PaintPass() && FTreeTop == TopRow()) return FTreeShown;
+  FTreePass = PaintPass();
+  FTreeTop = TopRow();
+  FTreeShown = false;
+  const Integer Last = std::min(RowCount() - 1, TopRow() + VisibleRowCount() + 1);
+  for (Integer R = TopRow(); R <= Last && !FTreeShown; ++R) {
+    const TCellProperties* P = RawCellProps(0, R);
+    FTreeShown = P && (P->NodeLevel() > 0 || IsNodeRow(R));
+  }
+  return FTreeShown;
+}
+
+Integer TExtStringGrid::RowIndent(Integer ARow) {
+  if (!TreeLinesShown()) return 0;
+  const TCellProperties* P = RawCellProps(0, ARow);
+  return P ? P->NodeLevel() * FCellNode->NodeIndent() : 0;
+}
+
+void TExtStringGrid::DrawCellContent(TCanvas* C, Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
+  TCellPaint P;
+  P.C = C;
+  // 1.-2.
+  SetCtl3D(!FFlat);
+  P.Col = ACol;
+  P.RealCol = RealColOf(ACol);
+  P.Row = ARow;
+  P.SelRow = FMouseActions->DisjunctRowSelect() && FMouseActions->RowSelectPersistent() ? RealRowOf(ARow) : ARow;
+  P.State = AState;
+  // 3.
+  TColor ColorTo = clNone;
+  CellAppearance(ACol, ARow, P.State, false, false, true, C->Brush(), ColorTo, C->Font(), P.HAlign, P.VAlign);
+  P.Graphic = CellGraphicLayout(P.RealCol, ARow, P.GW, P.GH, P.TextToo, P.GHAlign, P.GVAlign);
+  // 4.-5.
+  if (P.State.Contains(gdSelected) && !P.State.Contains(gdFocused) && FSelectionColor == clNone)
+    C->Brush()->SetColor(clHighlight);
+  if (FZoomDelta != 0) C->Font()->SetSize(C->Font()->Size() + FZoomDelta);
+  // 6.
+  const bool Indicator = P.RealCol == 0 && ARow == Row() && FixedCols() > 0 && !FRowIndicator->Empty();
+  if (Indicator) {
+    DrawBitmapTransparent(C, FRowIndicator.get(), FixedColor(), ARect);
+    ARect.Left += FRowIndicator->Width();
+  }
+  // 7.
+  const TColor KeptBrush = C->Brush()->Color(), KeptFont = C->Font()->Color();
+  // 8.
+  P.FixedLook = DrawAsFixed(ACol, ARow) || ACol < FixedCols() || ARow < FixedRows();
+  if (P.FixedLook && (FLook == glQol || FLook == glXP) && !FFlat) {
+    FillGradient(C, FLookColorFrom, FLookColorTo, 10, ARect, false);
+    C->Brush()->SetColor(KeptBrush);
+  }
+  // 9.
+  const Integer KeptRight = ARect.Right;
+  if (!DrawAsFixed(ACol, ARow) && FControlLook->DropDownAlwaysVisible()) {
+    TEditorType Editor = edNormal;
+    GetCellEditor(ACol, ARow, Editor);
+    if (Editor == edComboEdit || Editor == edComboList) {
+      DrawComboButton(C, HandleAllocated() ? Handle() : nullptr, ARect, FIsWinXP);
+      C->Brush()->SetColor(KeptBrush);
+      ARect.Right -= 16;
+    }
+  }
+  // 10.
+  P.R = ARect;
+  DrawCellText(P);
+  ARect.Right = KeptRight;
+  C->Brush()->SetColor(KeptBrush);
+  C->Font()->SetColor(KeptFont);
+  // 11.
+  TRect R{ARect.Left - 1, ARect.Top - 1, ARect.Right + 1, ARect.Bottom + 1};
+  DrawCellBorders(C, P.RealCol, ARow, R);
+  if (Indicator) R.Left -= FRowIndicator->Width();
+  // 12. Measured from the cell without its own grid line (drawn inside the
+  // cell's right and bottom edge here), so that every edge stays in the cell.
+  if (P.FixedLook && !FFlat) {
+    const TRect L{R.Left, R.Top, R.Right - 1, R.Bottom - 1};
+    const TColor Dark = HalveColor(FixedColor());
+    auto Line = [C](TColor Color, std::initializer_list<TPoint> Points) {
+      C->Pen()->SetColor(Color);
+      C->Pen()->SetWidth(1);
+      C->Polyline(std::vector<TPoint>(Points));
+    };
+    if (FLook == glClassic) {
+      TRect E = L;
+      DrawEdge(C->Handle(), E, BDR_RAISEDINNER, BF_LEFT | BF_TOP);
+      E = L;
+      DrawEdge(C->Handle(), E, BDR_RAISEDINNER | BDR_RAISEDOUTER, BF_RIGHT | BF_BOTTOM);
+      Line(clBlack, {{L.Right - 1, L.Top}, {L.Right - 1, L.Bottom - 1}, {L.Left - 1, L.Bottom - 1}});
+    } else if (FLook == glQol || FLook == glXP || FLook == glSoft) {
+      const TRect E{L.Left - 1, L.Top - 1, L.Right + 1, L.Bottom};
+      const bool Horz = FLook != glSoft || Options().Contains(goFixedHorzLine);
+      if (Horz) {
+        Line(Dark, {{E.Left, E.Bottom - 1}, {E.Right - 1, E.Bottom - 1}});
+        Line(clWhite, {{E.Right, E.Top + 1}, {E.Left + 1, E.Top + 1}, {E.Left + 1, E.Bottom - 1}});
+      }
+      if (FLook == glSoft && Options().Contains(goFixedVertLine)) {
+        Line(Dark, {{E.Right - 2, E.Top}, {E.Right - 2, E.Bottom - 1}});
+        Line(clWhite, {{E.Right - 1, E.Top}, {E.Right - 1, E.Bottom - 1}});
+      }
+    }
+  }
+  // 13.
+  if (FFixedRightCols > 0 && P.RealCol >= ColCount() + HiddenColCount() - FFixedRightCols && FLook != glClassic &&
+      !Ctl3D()) {
+    C->Pen()->SetColor(clBlack);
+    C->Pen()->SetWidth(1);
+    if (Options().Contains(goFixedHorzLine)) {
+      C->Polyline({{R.Left - 1, R.Top - 1}, {R.Right + 1, R.Top - 1}});
+      C->Polyline({{R.Left - 1, R.Bottom + 1}, {R.Right + 1, R.Bottom + 1}});
+    }
+    if (Options().Contains(goFixedVertLine)) {
+      C->Polyline({{R.Left - 1, R.Top - 1}, {R.Left - 1, R.Bottom + 1}});
+      C->Polyline({{R.Right + 1, R.Top - 1}, {R.Right + 1, R.Bottom + 1}});
+    }
+  }
+  // 14.
+  if (P.RealCol == 0 && ARow >= FixedRows() && FCellNode->ShowTree() && TreeLinesShown()) {
+    C->Pen()->SetColor(clSilver);
+    C->Pen()->SetWidth(1);
+    const Integer Indent = FCellNode->NodeIndent(), H = Indent / 2;
+    const TCellProperties* Props = RawCellProps(0, ARow);
+    const Integer Level = Props ? Props->NodeLevel() : 0;
+    const Integer Mid = R.Top + (R.Bottom - R.Top) / 2;
+    if (Level > 0) C->Polyline({{R.Left - H, Mid}, {R.Right, Mid}});
+    const Integer Kind = NodeLineKind(ARow);
+    if (Kind == 1) C->Polyline({{R.Left - H, R.Top}, {R.Left - H, Mid}});
+    else if (Kind == 2) C->Polyline({{R.Left - H, R.Top}, {R.Left - H, R.Bottom + 4}});
+    for (Integer K = 1; K <= Level; ++K) {
+      const Integer X = R.Left - H - Indent * K;
+      C->Polyline({{X, R.Top}, {X, Mid}, {X, R.Bottom + 4}});
+    }
+    C->Pen()->SetStyle(psSolid);
+  }
+  // 15.
+  if (P.Graphic) {
+    P.R = ARect;
+    DrawCellGraphic(P);
+  }
+  // 16.
+  if (OnDrawCell()) {
+    const TRect Inner{ARect.Left + 1, ARect.Top + 1, ARect.Right - GridLineWidth(), ARect.Bottom - GridLineWidth()};
+    OnDrawCell()(this, P.RealCol, ARow, Inner, AState);
+  }
+  // 17.
+  if (FOnCustomCellDraw) FOnCustomCellDraw(this, C, P.RealCol, ARow, AState, ARect, false);
+  // 18.
+  if (!FHideFocusRect && !Options().Contains(goRowSelect) && Focused()) {
+    const TPoint B = BaseCellOf(ACol, ARow);
+    if (B.X == Col() && B.Y == Row()) {
+      const Integer G = GridLineWidth() - 1;
+      const TRect F{ARect.Left - G, ARect.Top - G, ARect.Right + G - 1, ARect.Bottom + G - 1};
+      C->Brush()->SetColor(KeptBrush);
+      C->Font()->SetColor(clBlack);
+      C->DrawFocusRect(F);
+    }
+  }
+}
+
+// Only the borders OnGetCellBorder names are drawn, each with its own pen
+// (OnGetCellBorderProp); the pen is inset by half its width from the lines.
+void TExtStringGrid::DrawCellBorders(TCanvas* C, Integer ACol, Integer ARow, TRect R) {
+  TPen Kept;
+  Kept.Assign(C->Pen());
+  TCellBorders Borders;
+  GetCellBorder(ACol, ARow, C->Pen(), Borders);
+  if (Borders.Empty()) {
+    C->Pen()->Assign(&Kept);
+    return;
+  }
+  TPen Pens[4];
+  for (TPen& Pen : Pens) Pen.Assign(C->Pen());
+  if (FOnGetCellBorderProp) FOnGetCellBorderProp(this, ARow, ACol, &Pens[0], &Pens[1], &Pens[2], &Pens[3]);
+  const Integer W = C->Pen()->Width();
+  const Integer IX = Options().Contains(goVertLine) ? (W + 1) / 2 : 0;
+  const Integer IY = Options().Contains(goHorzLine) ? (W + 1) / 2 : 0;
+  R = {R.Left + IX, R.Top + IY, R.Right - IX, R.Bottom - IY};
+  auto Draw = [C](TPen& Pen, TPoint A, TPoint B) {
+    C->Pen()->Assign(&Pen);
+    C->MoveTo(A.X, A.Y);
+    C->LineTo(B.X, B.Y);
+  };
+  if (Borders.Contains(cbLeft)) Draw(Pens[0], {R.Left - 1, R.Top}, {R.Left - 1, R.Bottom});
+  if (Borders.Contains(cbRight)) Draw(Pens[2], {R.Right - 1, R.Top}, {R.Right - 1, R.Bottom});
+  if (Borders.Contains(cbTop)) Draw(Pens[1], {R.Left, R.Top}, {R.Right, R.Top});
+  if (Borders.Contains(cbBottom)) Draw(Pens[3], {R.Left, R.Bottom - 1}, {R.Right, R.Bottom - 1});
+  C->Pen()->Assign(&Kept);
+}
+
+void TExtStringGrid::DrawFixedBackground(TCanvas* C, const TRect& R) {
+  TBitmap* B = FBackGround->Bitmap();
+  const TRect Pic{FBackGround->Left(), FBackGround->Top(), FBackGround->Left() + B->Width(),
+                  FBackGround->Top() + B->Height()};
+  const TRect D{std::max(R.Left, Pic.Left), std::max(R.Top, Pic.Top), std::min(R.Right, Pic.Right),
+                std::min(R.Bottom, Pic.Bottom)};
+  if (D.Right <= D.Left || D.Bottom <= D.Top) return;
+  SetBkMode(C->Handle(), TRANSPARENT);
+  const TRect S{D.Left - Pic.Left, D.Top - Pic.Top, D.Right - Pic.Left, D.Bottom - Pic.Top};
+  C->CopyRect(D, B->Canvas(), S);
+}
+
+// The tile offsets come from the prefix sums of the column widths and row
+// heights: the same offsets as summing every size before the cell, without
+// a walk over the rows above.
+void TExtStringGrid::DrawTiledBackground(TCanvas* C, const TRect& R) {
+  TBitmap* B = FBackGround->Bitmap();
+  const Integer BW = B->Width(), BH = B->Height();
+  if (BW <= 0 || BH <= 0) return;
+  const auto Cell = MouseCoord(R.Left + 1, R.Top + 1);
+  if (Cell.X < 0 || Cell.Y < 0) return;
+  const bool Normal = FBackGround->Cells() == bcNormal;
+  const Int64 X0 = ColOffset(Cell.X) - (Normal ? ColOffset(FixedCols()) : 0);
+  const Int64 Y0 = RowOffset(Cell.Y) - (Normal ? RowOffset(FixedRows()) : 0);
+  const Integer OX = Integer(((X0 % BW) + BW) % BW), OY = Integer(((Y0 % BH) + BH) % BH);
+  for (Integer Y = R.Top - 1, SY = OY; Y < R.Bottom; SY = 0) {
+    const Integer TH = std::min(BH - SY, R.Bottom - Y);
+    for (Integer X = R.Left - 1, SX = OX; X < R.Right; SX = 0) {
+      const Integer TW = std::min(BW - SX, R.Right - X);
+      C->CopyRect({X, Y, X + TW, Y + TH}, B->Canvas(), {SX, SY, SX + TW, SY + TH});
+      X += TW;
+    }
+    Y += TH;
+  }
+}
+
+void TExtStringGrid::Paint() {
+  Canvas()->Pen()->SetStyle(psSolid);
+  FPainting = true;
+  FTreePass = -1;
+  {
+    TScopeGuard Done([this] { FPainting = false; });
+    TBaseGrid::Paint();
+  }
+  if (FEditPending) {
+    const bool Lines = Options().Contains(goVertLine) || Options().Contains(goHorzLine);
+    Canvas()->Pen()->SetColor(GridLineWidth() < 1 || !Lines ? Color() : GridLineColor());
+    Canvas()->Brush()->SetStyle(bsClear);
+    Canvas()->Rectangle(CellRect(Col(), Row()));
+    Canvas()->Brush()->SetStyle(bsSolid);
+  }
+  Canvas()->Pen()->SetColor(clBlack);
+}
+
+void TExtStringGrid::DrawColumnSizingLine(Integer X) {
+  TCanvas* C = Canvas();
+  TPen Kept;
+  Kept.Assign(C->Pen());
+  C->Pen()->SetColor(clBlack);
+  C->Pen()->SetStyle(psDot);
+  C->Pen()->SetMode(pmXor);
+  C->Pen()->SetWidth(1);
+  const Integer Bottom = std::max(Height(), CellRect(0, RowCount() - 1).Bottom);
+  C->MoveTo(X, 0);
+  C->LineTo(X, Bottom);
+  C->Pen()->Assign(&Kept);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// What the cell painter keeps for its layers while it paints one cell.
+#include "grid/control/ExtGrid.h"
+#include "grid/html/GrdHTMLE.h"
+
+struct TExtStringGrid::TCellPaint {
+  TCanvas* C = nullptr;
+  Integer Col = 0, RealCol = 0, Row = 0, SelRow = 0;
+  TRect R;
+  TGridDrawState State;
+  TAlignment HAlign = taLeftJustify;
+  TVAlignment VAlign = vtaTop;
+  // The cell's graphic and the room the painter gives it.
+  TCellGraphic* Graphic = nullptr;
+  Integer GW = 0, GH = 0;
+  bool TextToo = true;
+  TCellHAlign GHAlign = haLeft;
+  TCellVAlign GVAlign = vaTop;
+  bool FixedLook = false;
+  // The text as drawn: its width + 2 (0 when none was drawn) and line height.
+  Integer TextWidth = 0, TextHeight = 0;
+  std::string Text;
+  THtmlRenderResult Html;
+};
+
+// The mark-up renderer's settings for a cell of the grid: its pictures,
+// image list, link colour and wrapping.
+inline THtmlRenderOptions CellHtmlOptions(TExtStringGrid* G, TColor LinkColor) {
+  THtmlRenderOptions O;
+  O.Pictures = G->PictureContainer();
+  O.PictureCache = G->PictureCache();
+  O.Images = G->GridImages();
+  O.URLColor = LinkColor;
+  O.WordWrap = !G->EnhTextSize();
+  return O;
+}
+
+// The text-format values of the horizontal and vertical alignments.
+inline Cardinal HAlignFormat(TAlignment A) {
+  return A == taRightJustify ? DT_RIGHT : A == taCenter ? DT_CENTER : DT_LEFT;
+}
+inline Cardinal VAlignFormatOf(TVAlignment A) {
+  return A == vtaCenter ? DT_VCENTER : A == vtaBottom ? DT_BOTTOM : DT_TOP;
+}

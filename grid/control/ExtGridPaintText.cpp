@@ -1,0 +1,263 @@
+// The text layer of the cell painter: selection colours, the background
+// bitmap, the selection frame, plain, mark-up, rich and wide text placed
+// beside the cell's graphic, links, error marks and the sort indicator.
+#include "grid/control/ExtGridPaint.h"
+
+#include "grid/control/ExtRichEdit.h"
+#include "grid/text/VovAdor.h"
+#include "grid/text/VovAdorDraw.h"
+#include "platform/rtl/Strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The header of the sort column, or of a column in the sort list, in the sort row.
+bool TExtStringGrid::SortMarkShown(Integer ACol, Integer ARow) {
+  const TSortSettings* S = FSortSettings.get();
+  if (!S->Show() || ARow != S->Row() || RowCount() <= 2 || FixedRows() == 0) return false;
+  if (ACol != S->Column() && FSortIndexes->FindSortColumn(ACol) < 0) return false;
+  return ACol >= FixedCols() || S->FixedCols();
+}
+
+void TExtStringGrid::DrawCellText(TCellPaint& P) {
+  TCanvas* C = P.C;
+  TRect R = P.R;
+  // 1. Selection colours.
+  const bool Selected = P.State.Contains(gdSelected);
+  TColor LinkColor = FURLColor;
+  const bool ShowsSelected =
+      Selected && (!P.State.Contains(gdFocused) || Options().Contains(goDrawFocusSelected)) && FShowSelection;
+  if (ShowsSelected) {
+    if (FSelectionColor != clNone) C->Brush()->SetColor(FSelectionColor);
+    if (FSelectionTextColor != clNone) C->Font()->SetColor(FSelectionTextColor);
+    LinkColor = FSelectionTextColor;
+  }
+  // 2. The text as shown.
+  std::string Text;
+  DisplayCellText(P.RealCol, P.Row, Text);
+  const Integer Kind = CellTextKind(Text, FEnableHTML);
+  if (Kind == 3) CalcCellText(P.RealCol, P.Row, Text);
+  Integer ErrFrom = 0, ErrLen = 0;
+  CellErrorRange(P.RealCol, P.Row, ErrFrom, ErrLen);
+  if (CellIsPassword(P.RealCol, P.Row)) Text.assign(size_t(Utf8Length(Text)), FPasswordChar);
+  // 3. Filter button.
+  const bool Filter = P.Row == 0 && HasFilterButton(P.RealCol);
+  if (Filter) DrawResourceBitmap(C, FixedColor(), {R.Right - 16, R.Top, R.Right, R.Top + 16}, "GRDFILT");
+  // 4. The disjunct selection modes keep their marks with the mouse code;
+  // until then their cells show as the range selection says.
+  // 5. Background bitmap.
+  if (!FBackGround->Bitmap()->Empty()) {
+    const TCellProperties* Props = RawCellProps(P.RealCol, P.Row);
+    const bool OwnColor = Props && Props->BrushColor() != clNone;
+    const TBackGroundCells Cells = FBackGround->Cells();
+    const bool Fixed = P.State.Contains(gdFixed);
+    if (!OwnColor && (((Cells == bcFixed || Cells == bcAll) && Fixed) || ((Cells == bcNormal || Cells == bcAll) && !Fixed)) &&
+        !ShowsSelected) {
+      if (FBackGround->Display() == bdFixed) DrawFixedBackground(C, R);
+      else DrawTiledBackground(C, R);
+    }
+  }
+  // 6. Selection frame and resizer.
+  const TGridRect Sel = Selection();
+  if (FSelectionRectangle && Sel.Contains(P.Col, P.Row) && !P.FixedLook) {
+    const Integer G = GridLineWidth();
+    C->Pen()->SetWidth(2);
+    C->Pen()->SetColor(FSelectionFrameColor);
+    const bool RightCol = P.Col == Sel.Right;
+    const Integer RightEnd = RightCol ? R.Right - 1 : R.Right;
+    if (P.Col == Sel.Left) C->Polyline({{R.Left - G + 1, R.Bottom}, {R.Left - G + 1, R.Top - G}});
+    if (RightCol) C->Polyline({{R.Right - 1, R.Bottom}, {R.Right - 1, R.Top - G}});
+    if (P.Row == Sel.Top) C->Polyline({{R.Left - G, R.Top - G + 1}, {RightEnd, R.Top - G + 1}});
+    if (P.Row == Sel.Bottom) C->Polyline({{R.Left - G, R.Bottom - 1}, {RightEnd, R.Bottom - 1}});
+    if (FSelectionResizer && RightCol && P.Row == Sel.Bottom) {
+      const TColor KeptBrush = C->Brush()->Color();
+      C->Brush()->SetColor(FSelectionFrameColor);
+      C->FillRect({R.Right - 4, R.Bottom - 4, R.Right, R.Bottom});
+      C->Brush()->SetColor(KeptBrush);
+    }
+    C->Pen()->SetWidth(1);
+  }
+  // 7.
+  if (P.Graphic && !P.TextToo) return;
+  // 8. The text's room beside the graphic.
+  TRect T{R.Left + FCellMargin.X, R.Top + FCellMargin.Y, R.Right - FCellMargin.X, R.Bottom};
+  Integer Indent = 0;
+  if (P.Graphic) {
+    const bool Left = P.HAlign == taLeftJustify, Right = P.HAlign == taRightJustify;
+    if ((Left || Right) && P.GHAlign == haBeforeText) T.Left += P.GW;
+    if ((Left || Right) && P.GHAlign == haAfterText) T.Right -= P.GW;
+    if (P.GVAlign == vaAboveText) T.Top += P.GH;
+    if (P.GVAlign == vaUnderText) T.Bottom -= P.GH;
+    if (P.GHAlign == haLeft || (P.GHAlign == haBeforeText && Left)) Indent = P.GW;
+  }
+  const bool SortMark = SortMarkShown(P.RealCol, P.Row) &&
+                        (FSortIndexes->FindSortColumn(P.RealCol) < 1 || FSortSettings->IndexShow());
+  auto SortY = [&](const TRect& Box) {
+    return P.VAlign == vtaTop      ? Box.Top + 8
+           : P.VAlign == vtaCenter ? Box.Top + (Box.Bottom - Box.Top) / 2
+                                   : Box.Bottom - 8;
+  };
+
+  if (Kind == 1) {
+    // 9. Mark-up.
+    if (Filter) T.Right -= 18;
+    if (SortMarkShown(P.RealCol, P.Row)) T.Right -= 10;
+    THtmlRenderOptions O = CellHtmlOptions(this, LinkColor);
+    O.WinHandle = HandleAllocated() ? Handle() : nullptr;
+    O.ControlDown = FHtmlButtonDown;
+    O.Blink = FBlinkPhase;
+    O.Selected = ShowsSelected;
+    RenderHtmlCell(C, Text, T, O, P.Html);
+    if (SortMark) DrawSortIndicator(C, P.RealCol, T.Right + 2, SortY(P.R));
+    P.TextWidth = P.Html.XSize + 2;
+    return;
+  }
+  if (Kind == 2) {
+    // 10. Rich text.
+    C->Pen()->SetColor(C->Brush()->Color());
+    if (!(Selected && !P.State.Contains(gdFocused) && FSelectionColor == clNone)) C->Rectangle(T);
+    C->Brush()->SetStyle(bsClear);
+    PaintRTFCell(P.RealCol, P.Row, C, T);
+    C->Brush()->SetStyle(bsSolid);
+    C->Font()->SetColor(clBlack);
+    return;
+  }
+  const HDC Dc = C->Handle();
+  if (Kind == 5) {
+    // 11. Wide text (all text is Unicode here: drawn as UTF-8).
+    C->Pen()->SetColor(C->Brush()->Color());
+    if (!(Selected && !P.State.Contains(gdFocused) && FSelectionColor == clNone)) C->Rectangle(T);
+    const std::string Wide = WideToUtf8(DecodeWideText(Text));
+    Cardinal Flags = VAlignFormatOf(P.VAlign) | HAlignFormat(P.HAlign) | DT_NOPREFIX;
+    Flags |= FWordWrap || FMultilinecells ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS;
+    C->RequiredState();
+    SetBkMode(Dc, TRANSPARENT);
+    DrawText(Dc, Wide, T, Flags);
+    return;
+  }
+  // 12. Plain text.
+  if (P.HAlign == taCenter && SortMarkShown(P.RealCol, P.Row)) T.Left += 10;
+  const Integer SortGap =
+      P.Row == 0 && P.RealCol == FSortSettings->Column() && FSortSettings->Show() ? 14 : 0;
+  const bool Link = FURLShow && IsLinkText(Text);
+  if (Link) {
+    if (!FURLFull) StripLinkProtocol(Text);
+    C->Font()->SetStyle(C->Font()->Style() + TFontStyles{fsUnderline});
+    C->Font()->SetColor(LinkColor);
+  }
+  Cardinal Flags = DT_EDITCONTROL;
+  if (!FWordWrap && CountTextLines(Text, FMultilinecells) == 1) {
+    std::string Rest = Text;
+    TakeFirstLine(Rest, FMultilinecells, Text);
+    Flags = FEnhTextSize ? DT_SINGLELINE | DT_END_ELLIPSIS : DT_SINGLELINE;
+  }
+  FVAlignFormat = Integer(VAlignFormatOf(P.VAlign));
+  Flags |= DT_NOPREFIX | DT_EXPANDTABS;
+  Flags |= FWordWrap ? DT_WORDBREAK | DT_EDITCONTROL : SingleLineFormat();
+  Flags |= HAlignFormat(P.HAlign) | Cardinal(FVAlignFormat);
+  C->Brush()->SetStyle(bsClear);
+  C->RequiredState();
+  SetBkMode(Dc, TRANSPARENT);
+  if (P.HAlign == taLeftJustify) T.Right -= SortGap;
+  else T.Left += SortGap;
+  if (Filter) T.Right -= 16;
+  if (P.Graphic && !Text.empty()) {
+    TRect M = T;
+    DrawText(Dc, Text, M, Flags | DT_CALCRECT);
+    P.TextWidth = M.Width() + 2;
+  }
+  DrawText(Dc, Text, T, Flags);
+  C->Brush()->SetStyle(bsSolid);
+  if (ErrLen > 0) DrawErrorUnderline(this, C, Text, T, 0, ErrFrom, ErrLen);
+  P.TextHeight = C->TextHeight("hg");
+  if (SortMark) {
+    TRect B = P.R;
+    if (Filter) B.Right -= 16;
+    const Integer Width = C->TextWidth(Text);
+    const Integer Room = std::max(0, std::min(B.Right - B.Left - 16, Width));
+    const Integer X = P.HAlign == taLeftJustify    ? B.Left + Room + Indent + 10
+                      : P.HAlign == taRightJustify ? B.Right - Room - 10
+                                                   : B.Left + 8;
+    DrawSortIndicator(C, P.RealCol, X, SortY(B));
+  }
+  if (Link) C->Font()->SetStyle(C->Font()->Style() - TFontStyles{fsUnderline});
+}
+
+void TExtStringGrid::DrawSortIndicator(TCanvas* C, Integer ACol, Integer X, Integer Y) {
+  const TSortSettings* S = FSortSettings.get();
+  C->Pen()->SetWidth(1);
+  if (S->IndexShow()) {
+    const Integer Pos = FSortIndexes->FindSortColumn(ACol);
+    if (Pos < 0) return;
+    const bool Descending = TSortIndexList::Descending(FSortIndexes->Values(Pos));
+    C->Brush()->SetColor(S->IndexColor());
+    C->Pen()->SetColor(S->IndexColor());  // no outline: the number stands out alone
+    const bool Glyphs = !S->IndexUpGlyph()->Empty() && !S->IndexDownGlyph()->Empty();
+    if (Glyphs)
+      DrawBitmapTransparent(C, Descending ? S->IndexUpGlyph() : S->IndexDownGlyph(), C->Brush()->Color(),
+                            {X - 7, Y - 7, X + 7, Y + 7});
+    else if (Descending) C->Polygon({{X - 7, Y - 5}, {X + 7, Y - 5}, {X, Y + 8}});
+    else C->Polygon({{X - 6, Y + 8}, {X + 6, Y + 8}, {X, Y - 4}});
+    TFont Saved;
+    Saved.Assign(C->Font());
+    C->Font()->SetColor(clBlack);
+    C->Font()->SetSize(6);
+    C->Brush()->SetStyle(bsClear);
+    C->TextOut(X - 2, Descending ? Y - 4 : Y - 2, IntToStr(Pos + 1));
+    C->Brush()->SetStyle(bsSolid);
+    C->Font()->Assign(&Saved);
+    return;
+  }
+  const bool Glyphs = !S->UpGlyph()->Empty() && !S->DownGlyph()->Empty();
+  if (S->Direction() == sdDescending) {
+    if (Glyphs) {
+      DrawBitmapTransparent(C, S->DownGlyph(), FixedColor(), {X - 4, Y - 4, X + 4, Y + 4});
+      return;
+    }
+    C->Pen()->SetColor(clWhite);
+    C->Polyline({{X + 4, Y - 4}, {X, Y + 4}});
+    C->Pen()->SetColor(TColor(0x808080));
+    C->Polyline({{X, Y + 4}, {X - 4, Y - 4}, {X + 4, Y - 4}});
+  } else {
+    if (Glyphs) {
+      DrawBitmapTransparent(C, S->UpGlyph(), FixedColor(), {X - 4, Y - 4, X + 4, Y + 4});
+      return;
+    }
+    C->Pen()->SetColor(clWhite);
+    C->Polyline({{X - 4, Y + 4}, {X + 4, Y + 4}, {X, Y - 4}});
+    C->Pen()->SetColor(TColor(0x808080));
+    C->Polyline({{X, Y - 4}, {X - 4, Y + 4}});
+  }
+  C->Pen()->SetColor(clBlack);
+}
+
+// Rich text through the hidden converter, laid out in twips of the canvas.
+void TExtStringGrid::PaintRTFCell(Integer ACol, Integer ARow, TCanvas* C, const TRect& R) {
+  if (!FRichConverter) return;
+  LoadRichTextForDisplay(ACol, ARow, FRichConverter);
+  FRichConverter->SetTransparent(true);
+  const TGridRect Sel = Selection();
+  const bool Current = ACol == Col() && ARow == Row();
+  const bool ShowsSelected = Sel.Contains(ACol, ARow) && ARow >= FixedRows() && ACol >= FixedCols() &&
+                             (!Current || Options().Contains(goDrawFocusSelected));
+  const HDC Dc = C->Handle();
+  if (ShowsSelected && !FSelectionRTFKeep && GetMapMode(Dc) == MM_TEXT) {
+    FRichConverter->SelectAll();
+    FRichConverter->SelAttributes()->SetColor(FSelectionTextColor);
+  }
+  const Integer PX = std::max(1, GetDeviceCaps(Dc, LOGPIXELSX)), PY = std::max(1, GetDeviceCaps(Dc, LOGPIXELSY));
+  const Integer IX = FCellMargin.X * PX / 96, IY = FCellMargin.Y * PY / 96;
+  auto Twips = [](Integer V, Integer Res) { return Integer(std::lround(Double(V) / Res * 1440)); };
+  TFormatRange F;
+  F.hdc = F.hdcTarget = Dc;
+  F.chrg = {0, -1};
+  F.rc.Left = Twips(R.Left + IX, PX);
+  F.rc.Top = Twips(R.Top + IY, PY);
+  F.rc.Right = F.rc.Left + Twips(R.Width() - 2 * IX, PX);
+  F.rc.Bottom = F.rc.Top + Twips(R.Height() - 2 * IY, PY);
+  F.rcPage = F.rc;
+  const Integer OldMode = SetMapMode(Dc, MM_TEXT);
+  FRichConverter->Perform(EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&F));
+  FRichConverter->Perform(EM_FORMATRANGE, 0, 0);
+  SetMapMode(Dc, OldMode);
+}
