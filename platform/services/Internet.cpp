@@ -168,7 +168,7 @@ HINTERNET InternetOpenUrl(HINTERNET Internet, const std::string& Url, const std:
   (void)Flags;
   (void)Context;
   if (!IsRoot(Internet)) return Fail<HINTERNET>(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, "not an internet handle", nullptr);
-  const QUrl Address(QString::fromStdString(Url), QUrl::StrictMode);
+  const QUrl Address(QString::fromStdString(Url), QUrl::TolerantMode);
   if (!Address.isValid() || Address.host().isEmpty())
     return Fail<HINTERNET>(ERROR_INTERNET_INVALID_URL, "the address is not a valid URL", nullptr);
   const QString Scheme = Address.scheme().toLower();
