@@ -19,6 +19,13 @@ void Tutmfrm::Publish(TPublisher<Tutmfrm>& P) {
   P.Field("CheckBox1", &Tutmfrm::CheckBox1);
   P.Method("FormCreate", &Tutmfrm::FormCreate);
   P.Method("SpinEdit1Change", &Tutmfrm::SpinEdit1Change);
+  P.Method("FormKeyPress", &Tutmfrm::FormKeyPress);
+}
+
+void Tutmfrm::FormKeyPress(TObject*, char16_t& Key) {
+  if (Key != u'\r' && Key != u'\x1b') return;
+  Key = 0;
+  SetModalResult(mrOk);
 }
 
 void Tutmfrm::FormCreate(TObject*) { DrawZones(); }

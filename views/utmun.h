@@ -2,7 +2,8 @@
 // "UTM zone": the zone the map's coordinates belong to (1..60 north of the
 // equator, -1..-60 south of it) and whether they are kilometres, over a
 // picture of the world's 60 numbered zones. It has no buttons: whoever shows
-// it reads the zone and the box however it was closed.
+// it reads the zone and the box however it was closed (its window, Enter or
+// Escape).
 #include "platform/controls/Forms.h"
 
 class TCheckBox;
@@ -23,6 +24,8 @@ public:
   // grid of 30 degrees, the equator red, the zone shown marked.
   void DrawZones();
   void SpinEdit1Change(TObject* Sender);
+  // Enter and Escape close the dialog.
+  void FormKeyPress(TObject* Sender, char16_t& Key);
 
   static void Publish(TPublisher<Tutmfrm>& P);
 };
