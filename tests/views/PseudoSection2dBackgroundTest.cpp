@@ -3,20 +3,16 @@
 // rectangle in the zone the user confirms, kilometre maps, and every failure
 // leaving the background as it was.
 #include "views/PseudoSection2d.h"
-#include "views/ViewsResources.h"
 #include "views/orbiskmaps.h"
 #include "views/utmun.h"
 
 #include "platform/controls/DialogAnswers.h"
-#include "platform/controls/Forms.h"
 #include "platform/controls/Spin.h"
-#include "platform/controls/StdCtrls.h"
-#include "platform/graphics/Picture.h"
-#include "platform/classes/Streams.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
 #include "tests/views/MapTestSupport.h"
+#include "tests/views/WebMapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,32 +25,20 @@
 
 namespace {
 
-std::string GifOf(TBitmap* B) {
-  TGIFImage Gif;
-  Gif.Assign(B);
-  TMemoryStream S;
-  Gif.SaveToStream(&S);
-  return std::string(static_cast<const char*>(S.Memory()), static_cast<size_t>(S.Size()));
-}
-
 // A road map with the marker path from (10 %, 10 %) to (90 %, 80 %), and a
 // plain green satellite picture, both W x H.
 struct TPictures {
   std::string Road, Sky;
   Integer PathWidth = 0, PathHeight = 0;
   TPictures(Integer W, Integer H) {
-    TBitmap B;
-    B.SetPixelFormat(pf24bit);
-    B.SetSize(W, H);
-    B.Canvas()->Brush()->SetColor(clWhite);
-    B.Canvas()->FillRect({0, 0, W, H});
+    const auto B = BlankPicture(W, H);
     const Integer X0 = W / 10, Y0 = H / 10, X1 = W * 9 / 10, Y1 = H * 8 / 10;
     for (Integer I = 0; I <= 1000; ++I)
-      B.Image()->SetColor(X0 + (X1 - X0) * I / 1000, Y0 + (Y1 - Y0) * I / 1000, StaticMapMarker);
-    Road = GifOf(&B);
-    B.Canvas()->Brush()->SetColor(static_cast<TColor>(0x30A040));
-    B.Canvas()->FillRect({0, 0, W, H});
-    Sky = GifOf(&B);
+      B->Image()->SetColor(X0 + (X1 - X0) * I / 1000, Y0 + (Y1 - Y0) * I / 1000, StaticMapMarker);
+    Road = GifBytes(B.get());
+    B->Canvas()->Brush()->SetColor(static_cast<TColor>(0x30A040));
+    B->Canvas()->FillRect({0, 0, W, H});
+    Sky = GifBytes(B.get());
     PathWidth = X1 - X0;
     PathHeight = Y1 - Y0;
   }
@@ -63,14 +47,7 @@ struct TPictures {
 class WebMapCommand : public ::testing::Test {
 protected:
   void SetUp() override {
-    static bool Registered = false;
-    if (!Registered) {
-      Application->Initialize();
-      RegisterFormsClasses();
-      RegisterStdControlsClasses();
-      RegisterViewsResources();
-      Registered = true;
-    }
+    RegisterViewForms();
     ClearDialogAnswers();
     ClearShownDialogs();
     Map = NewMap();

@@ -3,12 +3,11 @@
 // request's size and zoom, and the marker path's ends in drawn road maps.
 #include "views/orbiskmaps.h"
 
-#include "platform/classes/Streams.h"
-#include "platform/graphics/Picture.h"
 #include "platform/services/Internet.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
+#include "tests/views/WebMapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -132,22 +131,7 @@ TEST(StaticMap, MarkerPathEndsPlaceTheRectangle) {
 
 namespace {
 
-std::string GifBytes(TBitmap* B) {
-  TGIFImage Gif;
-  Gif.Assign(B);
-  TMemoryStream S;
-  Gif.SaveToStream(&S);
-  return std::string(static_cast<const char*>(S.Memory()), static_cast<size_t>(S.Size()));
-}
-
-std::unique_ptr<TBitmap> Blank(Integer W, Integer H) {
-  auto B = std::make_unique<TBitmap>();
-  B->SetPixelFormat(pf24bit);
-  B->SetSize(W, H);
-  B->Canvas()->Brush()->SetColor(clWhite);
-  B->Canvas()->FillRect({0, 0, W, H});
-  return B;
-}
+std::unique_ptr<TBitmap> Blank(Integer W, Integer H) { return BlankPicture(W, H); }
 
 // A satellite picture whose colour tells where a pixel lies (blocks of 64).
 std::unique_ptr<TBitmap> Satellite(Integer W, Integer H) {

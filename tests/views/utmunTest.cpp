@@ -1,23 +1,20 @@
 // The "UTM zone" dialog as stored: its zone range and hint, and its picture
 // of the numbered zones with the equator and the zone shown marked.
 #include "views/utmun.h"
-#include "views/ViewsResources.h"
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
+#include "tests/views/WebMapTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 TEST(UtmZoneDialog, StoredFormAndItsPictureOfTheZones) {
-  Application->Initialize();
-  RegisterFormsClasses();
-  RegisterStdControlsClasses();
-  RegisterViewsResources();
+  RegisterViewForms();
   std::unique_ptr<Tutmfrm> F(CreateForm<Tutmfrm>(nullptr));
   EXPECT_EQ(F->Caption(), "UTM zone");
   EXPECT_EQ(F->SpinEdit1->MinValue(), -60);
