@@ -136,6 +136,7 @@ TEST_F(WebMapCommand, ThePictureGoesBehindTheMapOverThePlottedRectangle) {
   // The picture spans the plotted rectangle.
   TPointSeries* S = Map->FBackgroundSeries;
   ASSERT_EQ(S->PointCount(), 2);
+  EXPECT_TRUE(S->ExcludeFromHorizRange && S->ExcludeFromVertRange);  // the axes keep to the survey
   EXPECT_DOUBLE_EQ(S->XValues()->ValueAt(0), Map->BottomAxis()->PixelToValue(Map->PlotRect.Left));
   EXPECT_DOUBLE_EQ(S->YValues()->ValueAt(0), Map->LeftAxis()->PixelToValue(Map->PlotRect.Top));
   EXPECT_DOUBLE_EQ(S->XValues()->ValueAt(1), Map->BottomAxis()->PixelToValue(Map->PlotRect.Right));
