@@ -21,12 +21,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// The satellite picture's colours: north (its upper half) and south.
+constexpr Cardinal North = 0x30A040, South = 0xA04030;
+
 // A road map with the marker path from (10 %, 10 %) to (90 %, 80 %), and a
-// plain green satellite picture, both W x H.
+// satellite picture of two halves, both W x H.
 struct TPictures {
   std::string Road, Sky;
   Integer PathWidth = 0, PathHeight = 0;
@@ -36,8 +40,10 @@ struct TPictures {
     for (Integer I = 0; I <= 1000; ++I)
       B->Image()->SetColor(X0 + (X1 - X0) * I / 1000, Y0 + (Y1 - Y0) * I / 1000, StaticMapMarker);
     Road = GifBytes(B.get());
-    B->Canvas()->Brush()->SetColor(static_cast<TColor>(0x30A040));
-    B->Canvas()->FillRect({0, 0, W, H});
+    B->Canvas()->Brush()->SetColor(static_cast<TColor>(North));
+    B->Canvas()->FillRect({0, 0, W, H / 2});
+    B->Canvas()->Brush()->SetColor(static_cast<TColor>(South));
+    B->Canvas()->FillRect({0, H / 2, W, H});
     Sky = GifBytes(B.get());
     PathWidth = X1 - X0;
     PathHeight = Y1 - Y0;
@@ -142,19 +148,24 @@ TEST_F(WebMapCommand, ThePictureGoesBehindTheMapOverThePlottedRectangle) {
   EXPECT_DOUBLE_EQ(S->XValues()->ValueAt(1), Map->BottomAxis()->PixelToValue(Map->PlotRect.Right));
   EXPECT_DOUBLE_EQ(S->YValues()->ValueAt(1), Map->LeftAxis()->PixelToValue(Map->PlotRect.Bottom));
   EXPECT_EQ(Map->FMapImage->Transparency, 50);
-  // The satellite's colour shows through the map's bands: half of each.
-  auto Middle = [&] {
+  // The satellite's colours show through the map's bands, half of each,
+  // north up: at a fifth of the plot's height the picture's upper half, at
+  // nine tenths its lower half.
+  auto Pixels = [&] {
     std::unique_ptr<TBitmap> Shot(Map->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit));
     const TRect& R = Map->PlotRect;
-    return static_cast<Cardinal>(Shot->Image()->GetColor((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+    const Integer X = (R.Left + R.Right) / 2, H = R.Bottom - R.Top;
+    return std::pair<Cardinal, Cardinal>{Shot->Image()->GetColor(X, R.Top + H / 5),
+                                         Shot->Image()->GetColor(X, R.Top + H * 9 / 10)};
   };
-  const Cardinal Over = Middle();
+  const auto Over = Pixels();
   Map->FBackgroundImage->SetActive(false);
   Map->AfterDrawMap(Map.get());
-  const Cardinal Alone = Middle();
+  const auto Alone = Pixels();
   for (const Integer Shift : {0, 8, 16}) {
-    const Integer Sky = (0x30A040 >> Shift) & 0xFF, Band = (Alone >> Shift) & 0xFF;
-    EXPECT_NEAR(static_cast<Integer>((Over >> Shift) & 0xFF), (Sky + Band) / 2, 3) << std::hex << Over << " " << Alone;
+    auto Channel = [Shift](Cardinal C) { return static_cast<Integer>((C >> Shift) & 0xFF); };
+    EXPECT_NEAR(Channel(Over.first), (Channel(North) + Channel(Alone.first)) / 2, 3) << std::hex << Over.first;
+    EXPECT_NEAR(Channel(Over.second), (Channel(South) + Channel(Alone.second)) / 2, 3) << std::hex << Over.second;
   }
   Map->FBackgroundImage->SetActive(true);
   Map->AfterDrawMap(Map.get());
