@@ -114,7 +114,7 @@ case "${1:-run}" in
       case $name in
         fuzz_bmp) kinds="bmp" ;;
         fuzz_png) kinds="png" ;;
-        fuzz_gif) kinds="gif" ;;
+        fuzz_gif|fuzz_static_map) kinds="gif" ;;
         fuzz_ico) kinds="ico cur" ;;
         fuzz_jpeg) kinds="jpg jpeg" ;;
         fuzz_emf) kinds="emf" ;;

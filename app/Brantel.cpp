@@ -4,6 +4,7 @@
 #include "app/AppStartup.h"
 #include "app/Unit1.h"
 #include "views/schem.h"
+#include "views/utmun.h"
 #include "platform/controls/Forms.h"
 
 int main() {
@@ -12,6 +13,7 @@ int main() {
   Application->SetTitle("Brantel");
   Application->CreateForm(Form1);
   Application->CreateForm(Formsurv);
+  Application->CreateForm(utmfrm);
   Application->Run();
   Application->DestroyComponents();  // the forms go before the units they use
   FinishUnits();

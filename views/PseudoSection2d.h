@@ -208,6 +208,15 @@ public:
   // Runs command 0..12 (TMapCommand) on the chart; other numbers do nothing
   // (PseudoSection2dCommands.cpp).
   void ExecuteCommand(Integer Command);
+  // The background picture's tool and series, made on first use (the tool
+  // first of the chart's tools, so that it draws behind everything), the
+  // tool turned as the left axis is and the series emptied
+  // (PseudoSection2dBackground.cpp).
+  void PrepareBackgroundTool();
+  // Command 10: the static web map of the plotted rectangle as background,
+  // in the UTM zone the user confirms. The background changes only when
+  // the picture came; otherwise a message says why.
+  void LoadStaticMap();
   // Command 12: the map's outline, levels and points written beside the
   // executable ("tmp.bln", "tmp.lvl", "tmp.dat") and handed to the outside
   // contouring program through its automation server

@@ -7,6 +7,7 @@
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotPrevi.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/Forms.h"
 #include "platform/rtl/FileNames.h"
 
 #include <memory>
@@ -85,6 +86,22 @@ void TPseudoSection2d::ExecuteCommand(Integer Command) {
       FEqualScale = !FEqualScale;
       LeftAxis()->EqualScale = FEqualScale ? 1 : 0;
       BottomAxis()->EqualScale = FEqualScale ? 1 : 0;
+      Invalidate();
+      break;
+    case miLoadWebMap:
+      // A failed request is reported as the event loop reports errors; the
+      // background stays as it was.
+      try {
+        LoadStaticMap();
+      } catch (...) {
+        Application->HandleException(this);
+      }
+      AfterDrawMap(this);
+      Invalidate();
+      break;
+    case miRemoveBackground:
+      if (FBackgroundImage) FBackgroundImage->SetActive(false);
+      AfterDrawMap(this);
       Invalidate();
       break;
     case miSurfer:

@@ -242,7 +242,7 @@ void TPngImage::CreateBlank(Cardinal ColorType, Integer BitDepth, Integer Width,
 }
 
 void TPngImage::Decode(const std::vector<Byte>& Data) {
-  const TCodecPicture P = DecodeCodecPicture(TCodecFormat::Png, Data.data(), Data.size());
+  const TCodecPicture P = DecodeCodecPicture(TCodecFormat::Png, Data.data(), Data.size(), FMaxSide, FMaxPixels);
   TakePicture(P);
   FColorType = P.Indexed ? 3 : P.HasAlpha ? 6 : 2;
   FBitDepth = P.BitDepth == 16 ? 16 : 8;
@@ -260,7 +260,7 @@ void TPngImage::SaveToStream(TStream* Stream) {
 TGIFImage::TGIFImage() = default;
 
 void TGIFImage::Decode(const std::vector<Byte>& Data) {
-  TakePicture(DecodeCodecPicture(TCodecFormat::Gif, Data.data(), Data.size()));
+  TakePicture(DecodeCodecPicture(TCodecFormat::Gif, Data.data(), Data.size(), FMaxSide, FMaxPixels));
 }
 
 void TGIFImage::SaveToStream(TStream* Stream) {
@@ -272,7 +272,7 @@ void TGIFImage::SaveToStream(TStream* Stream) {
 TJPEGImage::TJPEGImage() = default;
 
 void TJPEGImage::Decode(const std::vector<Byte>& Data) {
-  TakePicture(DecodeCodecPicture(TCodecFormat::Jpeg, Data.data(), Data.size()));
+  TakePicture(DecodeCodecPicture(TCodecFormat::Jpeg, Data.data(), Data.size(), FMaxSide, FMaxPixels));
 }
 
 void TJPEGImage::SaveToStream(TStream*) {

@@ -33,6 +33,13 @@ public:
   TBitmap* Bitmap() const { return FBitmap.get(); }
   TCanvas* Canvas();
   void LoadFromStream(TStream* Stream) override;
+  // What a load accepts (pictures from outside, such as downloads, get
+  // tighter bounds): EInvalidGraphic past MaxSide pixels a side or
+  // MaxPixels in all, before anything is allocated.
+  void SetDecodeLimits(Integer MaxSide, Int64 MaxPixels) {
+    FMaxSide = MaxSide;
+    FMaxPixels = MaxPixels;
+  }
 
 protected:
   void Draw(TCanvas* Canvas, const TRect& Rect) override;
@@ -44,6 +51,8 @@ protected:
   bool FHasAlpha = false;
   Integer FBitDepth = 8;
   Cardinal FXPixelsPerMetre = 0, FYPixelsPerMetre = 0;
+  Integer FMaxSide = 32767;
+  Int64 FMaxPixels = Int64(1) << 27;
 };
 
 // PNG pictures (read and written through the PNG codec).

@@ -5,6 +5,8 @@
 #include "platform/graphics/codecs/JpegCodec.h"
 #include "platform/graphics/codecs/PngCodec.h"
 
+#include <algorithm>
+
 namespace {
 
 std::shared_ptr<TDibImage> ToDib(const TRawImage& Raw, bool Alpha) {
@@ -41,11 +43,12 @@ TRawImage ToRaw(const TDibImage& Img, bool Alpha) {
 
 }  // namespace
 
-TCodecPicture DecodeCodecPicture(TCodecFormat Format, const Byte* Data, size_t Size) {
+TCodecPicture DecodeCodecPicture(TCodecFormat Format, const Byte* Data, size_t Size, Integer MaxSide,
+                                 Int64 MaxPixels) {
   // Pictures are kept as DIBs, whose sides stop at 32767 pixels.
   TRawImageLimits Limits;
-  Limits.MaxDimension = 32767;
-  Limits.MaxPixels = Int64(1) << 27;
+  Limits.MaxDimension = std::min<Integer>(MaxSide, 32767);
+  Limits.MaxPixels = std::min<Int64>(MaxPixels, Int64(1) << 27);
   TRawImage Raw;
   switch (Format) {
     case TCodecFormat::Png: Raw = DecodePng(Data, Size, Limits); break;
