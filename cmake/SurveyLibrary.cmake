@@ -41,6 +41,10 @@ function(survey_tests NAME DIR)
   # One CTest entry per executable: starting a process per case would cost more
   # than the cases themselves.
   add_test(NAME ${NAME} COMMAND ${NAME} --gtest_brief=1)
+  # Each executable writes its scratch files in a folder of its own inside the
+  # build: two checkouts testing at the same time never share a file name.
+  set(_scratch "${CMAKE_BINARY_DIR}/test-scratch/${NAME}/")
+  file(MAKE_DIRECTORY "${_scratch}")
   set_tests_properties(${NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 900)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TEST_TMPDIR=${_scratch}" TIMEOUT 900)
 endfunction()
