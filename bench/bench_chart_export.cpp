@@ -134,6 +134,7 @@ void BM_ConvertBitmapFileToPng2000(benchmark::State& State) {
     State.ResumeTiming();
     ConvertBitmapFileToPng(Name);
   }
+  State.counters["png_MB"] = static_cast<double>(std::filesystem::file_size(Name)) / (1024 * 1024);
   std::remove(Name.c_str());
 }
 BENCHMARK(BM_ConvertBitmapFileToPng2000)->Unit(benchmark::kMillisecond);
