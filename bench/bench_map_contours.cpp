@@ -26,6 +26,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <random>
 
 namespace {
@@ -43,12 +45,32 @@ ar3d SmoothField(size_t Count) {
   return V;
 }
 
+// With MAP_BENCH_PEER_DIR set, the points (x, y, value) and the levels go
+// there as little-endian doubles, points_<n>.f64 and levels_<n>.f64, for the
+// peer script (bench/peers/tricontourf_png.py) to draw the same map.
+void DumpForPeer(const ar3d& V, Integer Count, const std::vector<Double>& Levels) {
+  const char* Dir = std::getenv("MAP_BENCH_PEER_DIR");
+  if (!Dir) return;
+  const std::string Suffix = std::to_string(Count) + ".f64";
+  if (std::FILE* F = std::fopen((std::string(Dir) + "/points_" + Suffix).c_str(), "wb")) {
+    for (Integer I = 1; I <= Count; ++I) {
+      const Double P[3] = {V[I].x, V[I].y, V[I].value};
+      std::fwrite(P, sizeof P, 1, F);
+    }
+    std::fclose(F);
+  }
+  if (std::FILE* F = std::fopen((std::string(Dir) + "/levels_" + Suffix).c_str(), "wb")) {
+    std::fwrite(Levels.data(), sizeof(Double), Levels.size(), F);
+    std::fclose(F);
+  }
+}
+
 void BM_ContourMapToPng(benchmark::State& State) {
   const auto Count = static_cast<Integer>(State.range(0));
   const ar3d V = SmoothField(static_cast<size_t>(Count));
   std::vector<TColor> Fill, Lines(19, clBlack);
   for (int I = 0; I < 20; ++I) Fill.push_back(RGB(12 * I, 255 - 12 * I, 128));
-  int64_t MetafileBytes = 0;
+  int64_t MetafileBytes = 0, PngBytes = 0;
   for (auto _ : State) {
     TMapTriangles T;
     const Integer Triangles = TriangulateMapVertices(V, Count, T);
@@ -56,6 +78,7 @@ void BM_ContourMapToPng(benchmark::State& State) {
     RobustLimits(V, Count, RobustMin, RobustMax);
     ChooseColorLimits(false, false, RobustMin, RobustMax, UserMin, UserMax, Min, Max);
     const std::vector<Double> Levels = EvenLevels(Min, Max, 19, false);
+    DumpForPeer(V, Count, Levels);
     const std::vector<Double> Values = ContourValues(V, Count, Levels);
     Double XMin = 1e300, XMax = -1e300, YMin = 1e300, YMax = -1e300;
     for (Integer I = 1; I <= Count; ++I) {
@@ -82,11 +105,13 @@ void BM_ContourMapToPng(benchmark::State& State) {
     TMemoryStream Emf;
     Metafile.SaveToStream(&Emf);
     MetafileBytes = Emf.Size();
+    PngBytes = Out.Size();
     benchmark::DoNotOptimize(Out.Size());
   }
   rusage Usage{};
   getrusage(RUSAGE_SELF, &Usage);
   State.counters["metafile_MB"] = static_cast<double>(MetafileBytes) / (1024 * 1024);
+  State.counters["png_MB"] = static_cast<double>(PngBytes) / (1024 * 1024);
   State.counters["peak_MB"] = static_cast<double>(Usage.ru_maxrss) / 1024;
 }
 BENCHMARK(BM_ContourMapToPng)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
