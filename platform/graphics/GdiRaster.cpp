@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_map>
 
 namespace gdi {
 
@@ -459,7 +460,25 @@ void WidePenArea(TDc& Dc, const TPenObject* Pen, const std::vector<std::vector<T
   const double Margin = W / 2 * std::clamp(static_cast<double>(Dc.S.MiterLimit), 1.0, 64.0) + 4 + FarMargin;
   TClippedLines Cut;
   if (!ClipToWorkArea(Lines, Closed, TRectF::Around(Box, Margin), false, Cut)) {
-    FillQtPath(WidenQtPath(Dc, Pen, LinesToQtPath(Lines, Closed, 0.5)), true, Box, Out);
+    // Stroked relative to the first point's pixel and moved back: the
+    // stroker's rounding then depends on the shape alone, so the same
+    // segment gives the same pixels wherever it lies.
+    TPointF Origin;
+    for (const auto& L : Lines)
+      if (!L.empty()) {
+        Origin = {std::round(L[0].X), std::round(L[0].Y)};
+        break;
+      }
+    std::vector<std::vector<TPointF>> Local = Lines;
+    for (auto& L : Local)
+      for (auto& P : L) P = {P.X - Origin.X, P.Y - Origin.Y};
+    const Integer Ox = static_cast<Integer>(Origin.X), Oy = static_cast<Integer>(Origin.Y);
+    TRegionBuilder Shape;
+    FillQtPath(WidenQtPath(Dc, Pen, LinesToQtPath(Local, Closed, 0.5)), true,
+               {Box.Left - Ox, Box.Top - Oy, Box.Right - Ox, Box.Bottom - Oy}, Shape);
+    TRegionData Area = Shape.Take();
+    Area.Offset(Ox, Oy);
+    Out.AddRegion(Area);
     return;
   }
   QPainterPathStroker S;
@@ -618,7 +637,7 @@ namespace {
 // the stroker gives nothing for it; the pen's end cap shows, round or
 // square, the pen's width across. Flat caps leave nothing.
 TRegionData ZeroLengthDots(TDc& Dc, const TPenObject* Pen, const std::vector<std::vector<TPointF>>& Lines,
-                           const std::vector<bool>& Closed) {
+                           const std::vector<bool>& Closed, const TRect& Bounds) {
   TRegionData Dots;
   const Cardinal Cap = Pen->Style & PS_ENDCAP_MASK;
   if (Cap == PS_ENDCAP_FLAT || (Pen->Kind == TObjKind::ExtPen && Pen->BrushStyle != BS_SOLID)) return Dots;
@@ -626,7 +645,6 @@ TRegionData ZeroLengthDots(TDc& Dc, const TPenObject* Pen, const std::vector<std
   if (!(Wd < 1 << 20)) return Dots;
   const Integer W = static_cast<Integer>(std::lround(Wd));
   if (W < 2) return Dots;
-  const TRect Bounds = DeviceBounds(Dc);
   for (size_t I = 0; I < Lines.size(); ++I) {
     const auto& L = Lines[I];
     if (L.empty() || (I < Closed.size() && Closed[I])) continue;
@@ -643,6 +661,66 @@ TRegionData ZeroLengthDots(TDc& Dc, const TPenObject* Pen, const std::vector<std
 
 }  // namespace
 
+namespace {
+
+// The pixels of one wide segment depend only on the pen and on the step from
+// its start to its end (both whole pixels); a chart's line of many short
+// segments repeats a few steps over and over. Each area is kept relative to
+// the segment's start.
+struct TWideStepKey {
+  double Width, MiterLimit;
+  Cardinal Style;
+  bool Extended;
+  Integer Dx, Dy;
+  bool operator==(const TWideStepKey&) const = default;
+};
+struct TWideStepHash {
+  size_t operator()(const TWideStepKey& K) const {
+    size_t H = std::hash<double>()(K.Width) ^ (std::hash<double>()(K.MiterLimit) << 1);
+    H ^= (size_t(K.Style) << 7) ^ (size_t(K.Extended) << 3);
+    return H ^ (size_t(uint32_t(K.Dx)) * 0x9E3779B1u) ^ (size_t(uint32_t(K.Dy)) << 17);
+  }
+};
+
+bool WideSegmentFromCache(TDc& Dc, TPenObject* Pen, TPointF A, TPointF B) {
+  constexpr Integer Longest = 256;
+  if (Pen->Kind == TObjKind::ExtPen &&
+      ((Pen->Style & PS_STYLE_MASK) != PS_SOLID || Pen->BrushStyle != BS_SOLID))
+    return false;
+  const TRect Dev = DeviceBounds(Dc);
+  for (const TPointF& P : {A, B})
+    if (!(P.X > Dev.Left - FarMargin && P.X < Dev.Right + FarMargin && P.Y > Dev.Top - FarMargin &&
+          P.Y < Dev.Bottom + FarMargin))
+      return false;
+  const double Dx = B.X - A.X, Dy = B.Y - A.Y;
+  if (std::abs(Dx) > Longest || std::abs(Dy) > Longest) return false;
+  const TInk Ink = PenInk(Dc, Pen);
+  const TWideStepKey Key{PenDeviceWidth(Dc, Pen), Dc.S.MiterLimit, Pen->Style, Pen->Kind == TObjKind::ExtPen,
+                         static_cast<Integer>(Dx), static_cast<Integer>(Dy)};
+  if (!(Key.Width < 4 * Longest)) return false;
+  thread_local std::unordered_map<TWideStepKey, TRegionData, TWideStepHash> Areas;
+  auto It = Areas.find(Key);
+  if (It == Areas.end()) {
+    if (Areas.size() > 4096) Areas.clear();
+    // What WidePenArea computes for the segment (relative to its start),
+    // unclipped.
+    const Integer Reach = 2 * Longest + static_cast<Integer>(Key.Width) * 64 + 8;
+    const TRect Around{-Reach, -Reach, Reach, Reach};
+    const std::vector<std::vector<TPointF>> Line{{{0, 0}, {Dx, Dy}}};
+    TRegionBuilder Builder;
+    FillQtPath(WidenQtPath(Dc, Pen, LinesToQtPath(Line, {false}, 0.5)), true, Around, Builder);
+    const TRegionData Dots = ZeroLengthDots(Dc, Pen, Line, {false}, Around);
+    It = Areas.emplace(Key, Dots.Empty() ? Builder.Take() : CombineRegions(Builder.Take(), Dots, RGN_OR)).first;
+  }
+  if (Ink.None) return true;
+  TRegionData Area = It->second;
+  Area.Offset(static_cast<Integer>(A.X), static_cast<Integer>(A.Y));
+  PaintRegion(Dc, Area, Ink);
+  return true;
+}
+
+}  // namespace
+
 void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, const std::vector<bool>& Closed) {
   TPenObject* Pen = Dc.Pen();
   TInk Ink = PenInk(Dc, Pen);
@@ -650,7 +728,7 @@ void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, co
   if (!IsThin(Dc, Pen)) {
     TRegionBuilder B;
     WidePenArea(Dc, Pen, Lines, Closed, B);
-    const TRegionData Dots = ZeroLengthDots(Dc, Pen, Lines, Closed);
+    const TRegionData Dots = ZeroLengthDots(Dc, Pen, Lines, Closed, DeviceBounds(Dc));
     PaintRegion(Dc, Dots.Empty() ? B.Take() : CombineRegions(B.Take(), Dots, RGN_OR), Ink);
     return;
   }
@@ -1060,7 +1138,9 @@ bool LineTo(HDC Dc, Integer X, Integer Y) {
     ThinLine(D, From.X, From.Y, X, Y, Ink, Style, D.S.BkMode == OPAQUE ? &Gap : nullptr, false);
     return true;
   }
-  Draw(D, {RoundPoints({Dev(D, From.X, From.Y), Dev(D, X, Y)})}, {false});
+  const std::vector<TPointF> Segment = RoundPoints({Dev(D, From.X, From.Y), Dev(D, X, Y)});
+  if (Pen && !IsThin(D, Pen) && WideSegmentFromCache(D, Pen, Segment[0], Segment[1])) return true;
+  Draw(D, {Segment}, {false});
   return true;
 }
 
