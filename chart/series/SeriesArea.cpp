@@ -462,13 +462,15 @@ bool TCustomSeries::PaintRepeatedPointers() {
   TChartAxis* H = ActiveHorizAxis;
   TChartAxis* V = ActiveVertAxis;
   if (!H || !V) return false;
-  const Double* XS = XValues()->Data();
-  const Double* YS = YValues()->Data();
-  std::vector<TPoint> Points(static_cast<size_t>(Last - VisibleFirst + 1));
+  const Integer N = Last - VisibleFirst + 1;
+  std::vector<Integer> PX(static_cast<size_t>(N)), PY(static_cast<size_t>(N));
+  H->CalcXPosValues(XValues()->Data() + VisibleFirst, N, PX.data());
+  V->CalcYPosValues(YValues()->Data() + VisibleFirst, N, PY.data());
+  std::vector<TPoint> Points(static_cast<size_t>(N));
   const bool Forward = PaintsValuesForward();
-  for (Integer K = VisibleFirst; K <= Last; ++K) {
-    const Integer I = Forward ? K : Last - (K - VisibleFirst);
-    Points[static_cast<size_t>(K - VisibleFirst)] = {H->CalcXPosValue(XS[I]), V->CalcYPosValue(YS[I])};
+  for (Integer K = 0; K < N; ++K) {
+    const size_t I = static_cast<size_t>(Forward ? K : N - 1 - K);
+    Points[static_cast<size_t>(K)] = {PX[I], PY[I]};
   }
   const TPoint First = Points.front();
   const Integer FirstIndex = Forward ? VisibleFirst : Last;
