@@ -3,17 +3,22 @@
 // metafile (1,000,000 units a side), the metafile drawn into a bitmap, the
 // PNG written. Random points of a smooth field with noise.
 //
-// Peer: matplotlib's tricontourf (Agg) of the same points with the same
-// levels to a PNG of the same size, timed side by side in one minute on this
-// machine, CPU seconds (the machine was loaded: only the ratios count).
-// The counters give the metafile's size and the peak memory of the process.
-//   points      ours / matplotlib   metafile   peak memory
-//   10,000          1.2               4 MB       120 MB
-//   100,000         0.9              26 MB       235 MB
-//   1,000,000       0.5             237 MB       1.05 GB
+// Peer: matplotlib 3.6 (Debian python3-matplotlib), tricontourf and
+// tricontour (Agg) of the same points with the same levels and band colours
+// to a PNG of the same size: bench/peers/tricontourf_png.py, fed with the
+// points and levels this benchmark writes when MAP_BENCH_PEER_DIR is set.
+// Both run one after the other, twice, in one minute on this machine (shared
+// by eight builds, load average about 26: only the ratios count); CPU time,
+// the better of the two runs of each.
+//   points      ours      matplotlib   ratio   metafile   PNG       peak memory (ours / peer)
+//   10,000       238 ms     312 ms     0.76      4 MB     0.16 MB   120 MB / 97 MB
+//   100,000      822 ms    1153 ms     0.71     26 MB     0.32 MB   234 MB / 141 MB
+//   1,000,000   7026 ms   15529 ms     0.45    237 MB     0.58 MB   1.05 GB / 721 MB
 // At 10,000 points the fixed cost of the 2000 x 2000 picture (drawing the
 // metafile, the PNG encoding) is most of the time; at a million, recording
-// the two million triangles' bands into the metafile is.
+// the two million triangles' bands into the metafile is. The PNG rows take
+// the Up filter alone: libpng's trial of every filter on each row cost as much
+// as the compression (1.2x matplotlib at 10,000 points before).
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"

@@ -1812,7 +1812,7 @@ bool RepeatShape(HDC Dc, TPoint At, Integer Reach, const std::function<void()>& 
   if (!Img || Recording(*D) || D->InPath) return false;
   const bool Is32 = StandardMasks32(*Img);
   if (!Is32 && Img->BitCount != 24) return false;
-  const TMatrix& Xf = D->Xf;
+  const TMatrix Xf = D->Xf;
   if (Xf.M11 != 1 || Xf.M22 != 1 || Xf.M12 != 0 || Xf.M21 != 0 || Xf.Dx != std::floor(Xf.Dx) ||
       Xf.Dy != std::floor(Xf.Dy) || std::abs(Xf.Dx) > 1e9 || std::abs(Xf.Dy) > 1e9)
     return false;
@@ -1857,7 +1857,10 @@ bool RepeatShape(HDC Dc, TPoint At, Integer Reach, const std::function<void()>& 
     }
     Restore();
   }
-  if (D->S.Rop2 != R2_COPYPEN || !PlainInks(*D) || D->Xf.M11 != Xf.M11 || D->Xf.Dx != Xf.Dx || D->Xf.Dy != Xf.Dy)
+  // What Draw left selected is what it drew with; a mode or a transform it
+  // changed makes the copy unsafe.
+  if (D->S.Rop2 != R2_COPYPEN || !PlainInks(*D) || D->Xf.M11 != Xf.M11 || D->Xf.M22 != Xf.M22 ||
+      D->Xf.M12 != Xf.M12 || D->Xf.M21 != Xf.M21 || D->Xf.Dx != Xf.Dx || D->Xf.Dy != Xf.Dy)
     return false;
 
   std::vector<TStampRun> Runs;
