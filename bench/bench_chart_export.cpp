@@ -2,6 +2,15 @@
 // 250,000 points: one preview paint beside one chart frame of the same size,
 // a step of a margin drag, printing A4 at 300 dpi to the PDF printer, and
 // rewriting a 2000 x 2000 BMP file as a 16-bit PNG.
+//
+// Figures on this machine, shared by eight builds (load average 25-40), CPU:
+//   preview paint / chart frame   1.05 (4.07 G / 3.89 G instructions, callgrind;
+//                                 wall times under the load swing both ways)
+//   margin drag step              45-66 us          (limit 1 ms)
+//   PrintPanels, A4 at 300 dpi    0.37-0.41 s       (limit 2 s; 2.1 s before wide
+//                                 pens kept the area of each step)
+//   ConvertBitmapFileToPng        136-144 ms        (limit 250 ms; 337 ms before the
+//                                 byte-wise blits and the Up filter), PNG 0.155 MB
 #include "chart/editors/ChartEditors.h"
 #include "chart/editors/PlotPrevi.h"
 #include "chart/editors/PlotPreviewPanel.h"
@@ -134,6 +143,7 @@ void BM_ConvertBitmapFileToPng2000(benchmark::State& State) {
     State.ResumeTiming();
     ConvertBitmapFileToPng(Name);
   }
+  State.counters["png_MB"] = static_cast<double>(std::filesystem::file_size(Name)) / (1024 * 1024);
   std::remove(Name.c_str());
 }
 BENCHMARK(BM_ConvertBitmapFileToPng2000)->Unit(benchmark::kMillisecond);

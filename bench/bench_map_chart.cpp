@@ -53,7 +53,11 @@ BENCHMARK(BM_AddPointMillion)->Unit(benchmark::kMillisecond);
 // whole 1600 x 1000 chart with nothing changed: the picture tool blits the
 // raster it keeps instead of replaying the two million triangles' bands.
 // Argument 1 shows the grid points ("Display grid point"): a million
-// markers drawn by their series at every paint.
+// markers drawn by their series at every paint. The markers are all alike:
+// the series draws one and has its pixels repeated at every point (merged row
+// by row), which took 2.5 s per repaint when each marker was drawn on its own.
+// Figures on this machine under load (average about 26), CPU per repaint:
+// grid points hidden 17 ms, shown 32-37 ms (limit 50 ms).
 void BM_UnchangedRepaintMillion(benchmark::State& State) {
   Start();
   auto Map = std::make_unique<TPseudoSection2d>(nullptr);

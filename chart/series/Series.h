@@ -144,6 +144,7 @@ protected:
   void PaintVisiblePoints();
   bool CanMergeAreaColumns();
   void PaintMergedAreaColumns();
+  bool PaintRepeatedPointers();
 
   std::unique_ptr<TChartBrush> FAreaChartBrush;
   TColor FAreaColor = clDefault;

@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <cmath>
 
 
@@ -424,7 +425,63 @@ void TCustomSeries::PaintVisiblePoints() {
   }
   TScopeGuard Guard([this] { FStackCached = false; });
   if (CanMergeAreaColumns()) PaintMergedAreaColumns();
-  else TCustomLineSeries::PaintAllPoints();
+  else if (!PaintRepeatedPointers()) TCustomLineSeries::PaintAllPoints();
+}
+
+// A series that draws nothing but its pointers, all alike (one colour, no
+// per-point style, no blending, 2-D), draws the pointer once and has its
+// pixels repeated at every point: a million grid nodes take milliseconds, not
+// seconds. The picture is the one the point-by-point loop paints. False when
+// that cannot be had; the caller then paints point by point.
+bool TCustomSeries::PaintRepeatedPointers() {
+  // Series kinds whose points or pointers are placed or drawn otherwise keep
+  // their own loop.
+  if (typeid(*this) != typeid(TPointSeries) && typeid(*this) != typeid(TLineSeries) &&
+      typeid(*this) != typeid(THorizLineSeries))
+    return false;
+  if (!FParentChart || FParentChart->View3D() || FLinksPoints || FDrawArea || !FPointer->Visible() ||
+      OnGetPointerStyle || ShowErrorWhiskers || FPointer->Transparency() != 0 || FPointer->Gradient()->Visible() ||
+      IsStacked() || VisibleFirst < 0)
+    return false;
+  const Integer Last = std::min(VisibleLast, PointCount() - 1);
+  // A few points gain nothing.
+  if (Last - VisibleFirst < 64) return false;
+  TCanvas3D* C = FParentChart->Canvas3D();
+  const HDC Dc = C->DeviceContext();
+  if (!Dc || C->IsMonochrome()) return false;
+  // Every point in the series colour (a stored colour other than it, clNone
+  // for a gap included, ends this path).
+  if (FColorEachPoint) return false;
+  const TColor Colour = SeriesColor();
+  if (Colour == clNone) return false;
+  if (HasPointColors())
+    for (Integer I = VisibleFirst; I <= Last; ++I) {
+      const TColor Own = StoredPointColor(I);
+      if (Own != clDefault && Own != Colour) return false;
+    }
+  TChartAxis* H = ActiveHorizAxis;
+  TChartAxis* V = ActiveVertAxis;
+  if (!H || !V) return false;
+  const Integer N = Last - VisibleFirst + 1;
+  std::vector<Integer> PX(static_cast<size_t>(N)), PY(static_cast<size_t>(N));
+  H->CalcXPosValues(XValues()->Data() + VisibleFirst, N, PX.data());
+  V->CalcYPosValues(YValues()->Data() + VisibleFirst, N, PY.data());
+  std::vector<TPoint> Points(static_cast<size_t>(N));
+  const bool Forward = PaintsValuesForward();
+  for (Integer K = 0; K < N; ++K) {
+    const size_t I = static_cast<size_t>(Forward ? K : N - 1 - K);
+    Points[static_cast<size_t>(K)] = {PX[I], PY[I]};
+  }
+  const TPoint First = Points.front();
+  const Integer FirstIndex = Forward ? VisibleFirst : Last;
+  const Integer Reach = std::max(FPointer->HorizSize(), FPointer->VertSize()) + FPointer->Pen()->Width() + 2;
+  if (!RepeatShape(Dc, First, Reach, [&] { DrawPointerAt(First.X, First.Y, FirstIndex, Colour); }, Points.data(),
+                   static_cast<Integer>(Points.size())))
+    return false;
+  PreviousX = Points.back().X;
+  PreviousY = Points.back().Y;
+  PreviousColor = Colour;
+  return true;
 }
 
 bool TCustomSeries::CanMergeAreaColumns() {

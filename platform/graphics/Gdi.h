@@ -13,6 +13,7 @@
 #include "platform/graphics/Colors.h"
 #include "platform/rtl/Types.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -435,6 +436,18 @@ HDC CreateSurfaceDC(TGdiSurface* Surface);
 void SetDCRecorder(HDC Dc, TGdiRecorder* Recorder);
 // The image a DC draws on (the selected bitmap of a memory DC), or null.
 TDibImage* GetDCImage(HDC Dc);
+// Paints the shape Draw paints round the logical point At again at each of
+// Points (logical), pixel for pixel as drawing it there would: Draw runs
+// twice into a scratch image of 2 * Reach + 1 pixels a side centred on At,
+// and the pixels it set are copied to every point, clipped as Dc clips. Of
+// points at the same place only the last is copied, so the result is the same
+// as drawing in order. Returns false, having painted nothing on Dc, where a
+// copy could differ from drawing the shape (a recording DC, an open path, a
+// transform other than a whole-pixel shift, a raster operation other than
+// copy, a patterned or hatched brush or pen, a target other than 24 or 32 bits
+// per pixel, a shape reaching beyond Reach): the caller then draws each shape.
+bool RepeatShape(HDC Dc, TPoint At, Integer Reach, const std::function<void()>& Draw, const TPoint* Points,
+                 Integer Count);
 // The image behind a bitmap handle, or null.
 std::shared_ptr<TDibImage> GetBitmapImage(HBITMAP Bitmap);
 // A bitmap handle over an existing image (shared, not copied).

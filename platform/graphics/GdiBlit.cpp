@@ -180,6 +180,13 @@ void BlitImage(TDc& D, Int64 X, Int64 Y, Int64 W, Int64 H, const TDibImage& SrcI
                             : UsesSrc && Src->BitCount == 24 && Dst->BitCount == 24 ? 3
                                                                                      : 0;
   const bool Plain = Rop == SRCCOPY && W == Sw && H == Sh && !MirrorX && !MirrorY && !Transparent && PlainBytes > 0;
+  // 24-bit to standard 32-bit and back, unstretched: the bytes of each pixel
+  // move, as SetColor would write them.
+  const bool Widen = UsesSrc && Src->BitCount == 24 && IsStandard32(*Dst);
+  const bool Narrow = UsesSrc && IsStandard32(*Src) && Dst->BitCount == 24;
+  const bool Convert =
+      Rop == SRCCOPY && W == Sw && H == Sh && !MirrorX && !MirrorY && !Transparent && (Widen || Narrow);
+  const Byte Alpha = Dst->AlphaUsed ? 255 : 0;
   for (const TBand& B : Area.Bands)
     for (Integer Yd = B.Top; Yd < B.Bottom; ++Yd) {
       const Int64 Iy = Yd - Y;
@@ -187,6 +194,30 @@ void BlitImage(TDc& D, Int64 X, Int64 Y, Int64 W, Int64 H, const TDibImage& SrcI
       if (MirrorY) Syp = Sy + Sh - 1 - (Syp - Sy);
       const bool RowIn = !UsesSrc || (Syp >= 0 && Syp < Src->Height);
       for (const TSpan& S : B.Spans) {
+        if (Convert) {
+          if (!RowIn) continue;
+          const Integer A = static_cast<Integer>(std::max<Int64>(X - Sx, S.X0));
+          const Integer E = static_cast<Integer>(std::min<Int64>(S.X1, X + Src->Width - Sx));
+          if (A >= E) continue;
+          Byte* To = Dst->Row(Yd) + (Widen ? 4 : 3) * static_cast<size_t>(A);
+          const Byte* From = Src->Row(static_cast<Integer>(Syp)) + (Widen ? 3 : 4) * static_cast<size_t>(Sx + (A - X));
+          if (Widen) {
+            for (Integer K = A; K < E; ++K, To += 4, From += 3) {
+              To[0] = From[0];
+              To[1] = From[1];
+              To[2] = From[2];
+              To[3] = Alpha;
+            }
+          } else {
+            for (Integer K = A; K < E; ++K, To += 3, From += 4) {
+              To[0] = From[0];
+              To[1] = From[1];
+              To[2] = From[2];
+            }
+          }
+          D.AddDirty(Yd, A, E);
+          continue;
+        }
         if (Plain) {
           if (!RowIn) continue;
           // Straight copy of the part of the row that exists in the source.

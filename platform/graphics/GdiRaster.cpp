@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_map>
 
 namespace gdi {
 
@@ -459,7 +460,25 @@ void WidePenArea(TDc& Dc, const TPenObject* Pen, const std::vector<std::vector<T
   const double Margin = W / 2 * std::clamp(static_cast<double>(Dc.S.MiterLimit), 1.0, 64.0) + 4 + FarMargin;
   TClippedLines Cut;
   if (!ClipToWorkArea(Lines, Closed, TRectF::Around(Box, Margin), false, Cut)) {
-    FillQtPath(WidenQtPath(Dc, Pen, LinesToQtPath(Lines, Closed, 0.5)), true, Box, Out);
+    // Stroked relative to the first point's pixel and moved back: the
+    // stroker's rounding then depends on the shape alone, so the same
+    // segment gives the same pixels wherever it lies.
+    TPointF Origin;
+    for (const auto& L : Lines)
+      if (!L.empty()) {
+        Origin = {std::round(L[0].X), std::round(L[0].Y)};
+        break;
+      }
+    std::vector<std::vector<TPointF>> Local = Lines;
+    for (auto& L : Local)
+      for (auto& P : L) P = {P.X - Origin.X, P.Y - Origin.Y};
+    const Integer Ox = static_cast<Integer>(Origin.X), Oy = static_cast<Integer>(Origin.Y);
+    TRegionBuilder Shape;
+    FillQtPath(WidenQtPath(Dc, Pen, LinesToQtPath(Local, Closed, 0.5)), true,
+               {Box.Left - Ox, Box.Top - Oy, Box.Right - Ox, Box.Bottom - Oy}, Shape);
+    TRegionData Area = Shape.Take();
+    Area.Offset(Ox, Oy);
+    Out.AddRegion(Area);
     return;
   }
   QPainterPathStroker S;
@@ -618,7 +637,7 @@ namespace {
 // the stroker gives nothing for it; the pen's end cap shows, round or
 // square, the pen's width across. Flat caps leave nothing.
 TRegionData ZeroLengthDots(TDc& Dc, const TPenObject* Pen, const std::vector<std::vector<TPointF>>& Lines,
-                           const std::vector<bool>& Closed) {
+                           const std::vector<bool>& Closed, const TRect& Bounds) {
   TRegionData Dots;
   const Cardinal Cap = Pen->Style & PS_ENDCAP_MASK;
   if (Cap == PS_ENDCAP_FLAT || (Pen->Kind == TObjKind::ExtPen && Pen->BrushStyle != BS_SOLID)) return Dots;
@@ -626,7 +645,6 @@ TRegionData ZeroLengthDots(TDc& Dc, const TPenObject* Pen, const std::vector<std
   if (!(Wd < 1 << 20)) return Dots;
   const Integer W = static_cast<Integer>(std::lround(Wd));
   if (W < 2) return Dots;
-  const TRect Bounds = DeviceBounds(Dc);
   for (size_t I = 0; I < Lines.size(); ++I) {
     const auto& L = Lines[I];
     if (L.empty() || (I < Closed.size() && Closed[I])) continue;
@@ -643,6 +661,66 @@ TRegionData ZeroLengthDots(TDc& Dc, const TPenObject* Pen, const std::vector<std
 
 }  // namespace
 
+namespace {
+
+// The pixels of one wide segment depend only on the pen and on the step from
+// its start to its end (both whole pixels); a chart's line of many short
+// segments repeats a few steps over and over. Each area is kept relative to
+// the segment's start.
+struct TWideStepKey {
+  double Width, MiterLimit;
+  Cardinal Style;
+  bool Extended;
+  Integer Dx, Dy;
+  bool operator==(const TWideStepKey&) const = default;
+};
+struct TWideStepHash {
+  size_t operator()(const TWideStepKey& K) const {
+    size_t H = std::hash<double>()(K.Width) ^ (std::hash<double>()(K.MiterLimit) << 1);
+    H ^= (size_t(K.Style) << 7) ^ (size_t(K.Extended) << 3);
+    return H ^ (size_t(uint32_t(K.Dx)) * 0x9E3779B1u) ^ (size_t(uint32_t(K.Dy)) << 17);
+  }
+};
+
+bool WideSegmentFromCache(TDc& Dc, TPenObject* Pen, TPointF A, TPointF B) {
+  constexpr Integer Longest = 256;
+  if (Pen->Kind == TObjKind::ExtPen &&
+      ((Pen->Style & PS_STYLE_MASK) != PS_SOLID || Pen->BrushStyle != BS_SOLID))
+    return false;
+  const TRect Dev = DeviceBounds(Dc);
+  for (const TPointF& P : {A, B})
+    if (!(P.X > Dev.Left - FarMargin && P.X < Dev.Right + FarMargin && P.Y > Dev.Top - FarMargin &&
+          P.Y < Dev.Bottom + FarMargin))
+      return false;
+  const double Dx = B.X - A.X, Dy = B.Y - A.Y;
+  if (std::abs(Dx) > Longest || std::abs(Dy) > Longest) return false;
+  const TInk Ink = PenInk(Dc, Pen);
+  const TWideStepKey Key{PenDeviceWidth(Dc, Pen), Dc.S.MiterLimit, Pen->Style, Pen->Kind == TObjKind::ExtPen,
+                         static_cast<Integer>(Dx), static_cast<Integer>(Dy)};
+  if (!(Key.Width < 4 * Longest)) return false;
+  thread_local std::unordered_map<TWideStepKey, TRegionData, TWideStepHash> Areas;
+  auto It = Areas.find(Key);
+  if (It == Areas.end()) {
+    if (Areas.size() > 4096) Areas.clear();
+    // What WidePenArea computes for the segment (relative to its start),
+    // unclipped.
+    const Integer Reach = 2 * Longest + static_cast<Integer>(Key.Width) * 64 + 8;
+    const TRect Around{-Reach, -Reach, Reach, Reach};
+    const std::vector<std::vector<TPointF>> Line{{{0, 0}, {Dx, Dy}}};
+    TRegionBuilder Builder;
+    FillQtPath(WidenQtPath(Dc, Pen, LinesToQtPath(Line, {false}, 0.5)), true, Around, Builder);
+    const TRegionData Dots = ZeroLengthDots(Dc, Pen, Line, {false}, Around);
+    It = Areas.emplace(Key, Dots.Empty() ? Builder.Take() : CombineRegions(Builder.Take(), Dots, RGN_OR)).first;
+  }
+  if (Ink.None) return true;
+  TRegionData Area = It->second;
+  Area.Offset(static_cast<Integer>(A.X), static_cast<Integer>(A.Y));
+  PaintRegion(Dc, Area, Ink);
+  return true;
+}
+
+}  // namespace
+
 void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, const std::vector<bool>& Closed) {
   TPenObject* Pen = Dc.Pen();
   TInk Ink = PenInk(Dc, Pen);
@@ -650,7 +728,7 @@ void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, co
   if (!IsThin(Dc, Pen)) {
     TRegionBuilder B;
     WidePenArea(Dc, Pen, Lines, Closed, B);
-    const TRegionData Dots = ZeroLengthDots(Dc, Pen, Lines, Closed);
+    const TRegionData Dots = ZeroLengthDots(Dc, Pen, Lines, Closed, DeviceBounds(Dc));
     PaintRegion(Dc, Dots.Empty() ? B.Take() : CombineRegions(B.Take(), Dots, RGN_OR), Ink);
     return;
   }
@@ -1060,7 +1138,9 @@ bool LineTo(HDC Dc, Integer X, Integer Y) {
     ThinLine(D, From.X, From.Y, X, Y, Ink, Style, D.S.BkMode == OPAQUE ? &Gap : nullptr, false);
     return true;
   }
-  Draw(D, {RoundPoints({Dev(D, From.X, From.Y), Dev(D, X, Y)})}, {false});
+  const std::vector<TPointF> Segment = RoundPoints({Dev(D, From.X, From.Y), Dev(D, X, Y)});
+  if (Pen && !IsThin(D, Pen) && WideSegmentFromCache(D, Pen, Segment[0], Segment[1])) return true;
+  Draw(D, {Segment}, {false});
   return true;
 }
 
@@ -1689,3 +1769,288 @@ bool PtVisible(HDC Dc, Integer X, Integer Y) {
 namespace gdi {
 Integer CombineClipRegion(TDc& D, const TRegionData& R, Integer Mode) { return CombineClip(D, R, Mode); }
 }  // namespace gdi
+
+// --- One shape at many places -------------------------------------------------
+
+namespace {
+
+// The scratch image a repeated shape is drawn into.
+class TStampSurface : public TGdiSurface {
+public:
+  explicit TStampSurface(Integer Size) : FImage(TDibImage::Create(Size, Size, 32)) {}
+  TDibImage* Image() override { return FImage.get(); }
+
+private:
+  std::shared_ptr<TDibImage> FImage;
+};
+
+// A run of painted pixels of the shape: row Dy, columns Dx0..Dx0 + size - 1
+// relative to the shape's point, with their colours in pixel order.
+struct TStampRun {
+  Integer Dy, Dx0;
+  std::vector<Cardinal> Pixels;
+};
+
+bool PlainInks(TDc& D) {
+  if (const TPenObject* P = D.Pen()) {
+    const Cardinal Style = P->Style & PS_STYLE_MASK;
+    if (Style != PS_SOLID && Style != PS_NULL && Style != PS_INSIDEFRAME) return false;
+    if (P->Kind == TObjKind::ExtPen && Style != PS_NULL && P->BrushStyle != BS_SOLID) return false;
+  }
+  if (const TBrushObject* B = D.Brush())
+    if (B->Style != BS_SOLID && B->Style != BS_NULL) return false;
+  return true;
+}
+
+}  // namespace
+
+bool RepeatShape(HDC Dc, TPoint At, Integer Reach, const std::function<void()>& Draw, const TPoint* Points,
+                 Integer Count) {
+  TDc* D = LookupDc(Dc);
+  if (!D || Count <= 0 || Reach < 0 || Reach > 512) return false;
+  TDibImage* Img = D->Image();
+  if (!Img || Recording(*D) || D->InPath) return false;
+  const bool Is32 = StandardMasks32(*Img);
+  if (!Is32 && Img->BitCount != 24) return false;
+  const TMatrix Xf = D->Xf;
+  if (Xf.M11 != 1 || Xf.M22 != 1 || Xf.M12 != 0 || Xf.M21 != 0 || Xf.Dx != std::floor(Xf.Dx) ||
+      Xf.Dy != std::floor(Xf.Dy) || std::abs(Xf.Dx) > 1e9 || std::abs(Xf.Dy) > 1e9)
+    return false;
+  const Integer ShiftX = static_cast<Integer>(Xf.Dx), ShiftY = static_cast<Integer>(Xf.Dy);
+
+  // The shape, drawn on black and on white: the pixels it sets read the same
+  // on both.
+  const Integer Size = 2 * Reach + 1;
+  const TPoint Centre{At.X + ShiftX, At.Y + ShiftY};
+  TStampSurface Scratch(Size);
+  TDibImage& S = *Scratch.Image();
+  std::vector<Byte> OnBlack;
+  {
+    TGdiSurface* const SavedSurface = D->Surface;
+    const std::shared_ptr<const TRegionData> SavedClip = D->S.Clip;
+    const TPoint SavedOrigin = D->S.ViewportOrg;
+    const bool SavedHasDirty = D->HasDirty;
+    const TRect SavedDirty = D->Dirty;
+    auto Restore = [&] {
+      D->Surface = SavedSurface;
+      D->S.Clip = SavedClip;
+      D->S.ViewportOrg = SavedOrigin;
+      D->HasDirty = SavedHasDirty;
+      D->Dirty = SavedDirty;
+      D->UpdateTransform();
+      D->InvalidateVisible();
+    };
+    D->Surface = &Scratch;
+    D->S.Clip = nullptr;
+    D->S.ViewportOrg.X -= Centre.X - Reach;
+    D->S.ViewportOrg.Y -= Centre.Y - Reach;
+    D->UpdateTransform();
+    D->InvalidateVisible();
+    try {
+      Draw();
+      OnBlack = S.Bits;
+      std::fill(S.Bits.begin(), S.Bits.end(), Byte(0xFF));
+      Draw();
+    } catch (...) {
+      Restore();
+      throw;
+    }
+    Restore();
+  }
+  // What Draw left selected is what it drew with; a mode or a transform it
+  // changed makes the copy unsafe.
+  if (D->S.Rop2 != R2_COPYPEN || !PlainInks(*D) || D->Xf.M11 != Xf.M11 || D->Xf.M22 != Xf.M22 ||
+      D->Xf.M12 != Xf.M12 || D->Xf.M21 != Xf.M21 || D->Xf.Dx != Xf.Dx || D->Xf.Dy != Xf.Dy)
+    return false;
+
+  std::vector<TStampRun> Runs;
+  for (Integer Y = 0; Y < Size; ++Y) {
+    const auto* A = reinterpret_cast<const Cardinal*>(OnBlack.data() + (S.Row(Y) - S.Bits.data()));
+    const auto* B = reinterpret_cast<const Cardinal*>(S.Row(Y));
+    for (Integer X = 0; X < Size;) {
+      if ((A[X] & 0xFFFFFF) != (B[X] & 0xFFFFFF)) {
+        ++X;
+        continue;
+      }
+      // A pixel on the scratch border: the shape may reach further.
+      if (X == 0 || Y == 0 || Y == Size - 1) return false;
+      TStampRun Run{Y - Reach, X - Reach, {}};
+      while (X < Size && (A[X] & 0xFFFFFF) == (B[X] & 0xFFFFFF)) {
+        const Cardinal C = B[X] & 0xFFFFFF;
+        Run.Pixels.push_back(Is32 ? C : SwapRB(C));  // 24-bit: kept as 0x00BBGGRR
+        ++X;
+      }
+      if (X == Size) return false;
+      Runs.push_back(std::move(Run));
+    }
+  }
+  if (Runs.empty()) return true;
+
+  // Points whose shape cannot touch the visible area are dropped; the others
+  // are marked on a grid of the places a shape can start from.
+  const TRegionData& V = D->Visible();
+  if (V.Empty()) return true;
+  const TRect Box = V.Box();
+  const Int64 GL = Int64(Box.Left) - Reach, GT = Int64(Box.Top) - Reach;
+  const Int64 GW = Int64(Box.Right - Box.Left) + 2 * Reach, GH = Int64(Box.Bottom - Box.Top) + 2 * Reach;
+  const Int64 RowWords = (GW + 63) / 64;
+  std::vector<uint64_t> Seen(static_cast<size_t>(RowWords * GH), 0);
+  auto Mark = [&](const TPoint& P, Int64& X, Int64& Y) {
+    X = Int64(P.X) + ShiftX - GL;
+    Y = Int64(P.Y) + ShiftY - GT;
+    if (X < 0 || Y < 0 || X >= GW || Y >= GH) return false;
+    uint64_t& Word = Seen[static_cast<size_t>(Y * RowWords + (X >> 6))];
+    const uint64_t Bit = uint64_t(1) << (X & 63);
+    const bool New = !(Word & Bit);
+    Word |= Bit;
+    return New;
+  };
+
+  bool OneColour = true;
+  for (const TStampRun& R : Runs)
+    for (const Cardinal C : R.Pixels) OneColour = OneColour && C == Runs.front().Pixels.front();
+  if (OneColour) {
+    // Shapes of one colour give the same pixels in any order: each row of
+    // the result is the union of the grid rows shifted by the shape's runs.
+    Int64 X, Y;
+    for (Integer I = 0; I < Count; ++I) Mark(Points[I], X, Y);
+    const Cardinal Ink = Runs.front().Pixels.front();
+    const Int64 BoxWords = (Int64(Box.Right - Box.Left) + 63) / 64;
+    std::vector<uint64_t> Row(static_cast<size_t>(BoxWords));
+    TRect Touched{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    size_t Hint = 0;
+    for (Integer Yd = Box.Top; Yd < Box.Bottom; ++Yd) {
+      std::fill(Row.begin(), Row.end(), 0);
+      bool Any = false;
+      for (const TStampRun& R : Runs) {
+        const Int64 Gy = Int64(Yd) - R.Dy - GT;
+        if (Gy < 0 || Gy >= GH) continue;
+        const uint64_t* Src = Seen.data() + Gy * RowWords;
+        // The shape's pixel at Dx from a point in grid column g lands in box
+        // column g + Dx - Reach: box column b takes grid column b + Back.
+        for (Integer K = 0; K < static_cast<Integer>(R.Pixels.size()); ++K) {
+          const Int64 Back = Int64(Reach) - (R.Dx0 + K);  // 0 .. 2 * Reach
+          const Int64 WordShift = Back >> 6, BitShift = Back & 63;
+          for (Int64 W = 0; W < BoxWords; ++W) {
+            const Int64 S0 = W + WordShift;
+            if (S0 >= RowWords) break;
+            uint64_t V0 = Src[S0] >> BitShift;
+            if (BitShift && S0 + 1 < RowWords) V0 |= Src[S0 + 1] << (64 - BitShift);
+            Row[static_cast<size_t>(W)] |= V0;
+            Any = Any || V0;
+          }
+        }
+      }
+      if (!Any) continue;
+      const TBand* Band = V.BandAt(Yd, Hint);
+      if (!Band) continue;
+      Byte* Line = Img->Row(Yd);
+      auto Fill = [&](Integer X0, Integer X1) {
+        if (Is32) {
+          std::fill(reinterpret_cast<Cardinal*>(Line) + X0, reinterpret_cast<Cardinal*>(Line) + X1, Ink);
+        } else {
+          for (Byte* P = Line + 3 * X0; P < Line + 3 * X1; P += 3) {
+            P[0] = Byte(Ink >> 16);
+            P[1] = Byte(Ink >> 8);
+            P[2] = Byte(Ink);
+          }
+        }
+        Touched.Left = std::min(Touched.Left, X0);
+        Touched.Right = std::max(Touched.Right, X1);
+        Touched.Top = std::min(Touched.Top, Yd);
+        Touched.Bottom = Yd + 1;
+      };
+      for (const TSpan& Sp : Band->Spans) {
+        // Runs of set bits within the span, in box columns.
+        Integer B = Sp.X0 - Box.Left;
+        const Integer E = Sp.X1 - Box.Left;
+        while (B < E) {
+          const uint64_t Set = Row[static_cast<size_t>(B >> 6)] >> (B & 63);
+          if (!Set) {
+            B = (B | 63) + 1;
+            continue;
+          }
+          B += __builtin_ctzll(Set);
+          if (B >= E) break;
+          Integer C = B;
+          while (C < E) {
+            const uint64_t Clear = ~Row[static_cast<size_t>(C >> 6)] >> (C & 63);
+            if (Clear) {
+              C += __builtin_ctzll(Clear);
+              break;
+            }
+            C = (C | 63) + 1;
+          }
+          C = std::min(C, E);
+          Fill(Box.Left + B, Box.Left + C);
+          B = C;
+        }
+      }
+    }
+    if (Touched.Right > Touched.Left) D->Touch(Touched);
+    return true;
+  }
+
+  // Of points at one place only the last is drawn (every copy there is the
+  // same); the others keep their order.
+  std::vector<TPoint> Kept;
+  for (Integer I = Count - 1; I >= 0; --I) {
+    Int64 X, Y;
+    if (Mark(Points[I], X, Y)) Kept.push_back({static_cast<Integer>(X + GL), static_cast<Integer>(Y + GT)});
+  }
+  if (Kept.empty()) return true;
+  Integer MinDy = Runs.front().Dy, MaxDy = Runs.back().Dy, MinDx = INT32_MAX, MaxDx = INT32_MIN;
+  for (const TStampRun& R : Runs) {
+    MinDx = std::min(MinDx, R.Dx0);
+    MaxDx = std::max(MaxDx, R.Dx0 + static_cast<Integer>(R.Pixels.size()));
+  }
+  // Where a shape lies wholly inside, no clipping is needed.
+  const TRect Inner = V.Bands.size() == 1 && V.Bands[0].Spans.size() == 1
+                          ? TRect{Box.Left - MinDx, Box.Top - MinDy, Box.Right - MaxDx + 1, Box.Bottom - MaxDy}
+                          : TRect{0, 0, 0, 0};
+  TRect Touched{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  size_t Hint = 0;
+  auto Put = [&](Integer Y, Integer X0, Integer X1, const Cardinal* From) {
+    if (Is32) {
+      Cardinal* To = reinterpret_cast<Cardinal*>(Img->Row(Y)) + X0;
+      for (Integer X = X0; X < X1; ++X) *To++ = *From++;
+    } else {
+      Byte* P = Img->Row(Y) + 3 * X0;
+      for (Integer X = X0; X < X1; ++X, P += 3, ++From) {
+        P[0] = Byte(*From >> 16);
+        P[1] = Byte(*From >> 8);
+        P[2] = Byte(*From);
+      }
+    }
+  };
+  for (auto It = Kept.rbegin(); It != Kept.rend(); ++It) {
+    const TPoint P = *It;
+    Touched.Left = std::min(Touched.Left, P.X + MinDx);
+    Touched.Right = std::max(Touched.Right, P.X + MaxDx);
+    Touched.Top = std::min(Touched.Top, P.Y + MinDy);
+    Touched.Bottom = std::max(Touched.Bottom, P.Y + MaxDy + 1);
+    if (P.X >= Inner.Left && P.X < Inner.Right && P.Y >= Inner.Top && P.Y < Inner.Bottom) {
+      for (const TStampRun& R : Runs)
+        Put(P.Y + R.Dy, P.X + R.Dx0, P.X + R.Dx0 + static_cast<Integer>(R.Pixels.size()), R.Pixels.data());
+      continue;
+    }
+    for (const TStampRun& R : Runs) {
+      const Integer Y = P.Y + R.Dy;
+      const Integer X0 = P.X + R.Dx0, X1 = X0 + static_cast<Integer>(R.Pixels.size());
+      if (Y < Box.Top || Y >= Box.Bottom || X1 <= Box.Left || X0 >= Box.Right) continue;
+      const TBand* Band = V.BandAt(Y, Hint);
+      if (!Band) continue;
+      for (const TSpan& Sp : Band->Spans) {
+        if (Sp.X0 >= X1) break;
+        const Integer A = std::max(X0, Sp.X0), E = std::min(X1, Sp.X1);
+        if (A < E) Put(Y, A, E, R.Pixels.data() + (A - X0));
+      }
+    }
+  }
+  Touched.Left = std::max(Touched.Left, Box.Left);
+  Touched.Top = std::max(Touched.Top, Box.Top);
+  Touched.Right = std::min(Touched.Right, Box.Right);
+  Touched.Bottom = std::min(Touched.Bottom, Box.Bottom);
+  if (Touched.Right > Touched.Left) D->Touch(Touched);
+  return true;
+}

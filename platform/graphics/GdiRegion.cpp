@@ -166,6 +166,10 @@ void TRegionBuilder::AddRow(Integer Y, const std::vector<TSpan>& Spans) {
   AppendBand(FData, Y, Y + 1, std::move(Clean));
 }
 
+void TRegionBuilder::AddRegion(const TRegionData& Region) {
+  for (const TBand& B : Region.Bands) AppendBand(FData, B.Top, B.Bottom, std::vector<TSpan>(B.Spans));
+}
+
 TRegionData TRegionBuilder::Take() { return std::move(FData); }
 
 TRegionData TRowSpans::ToRegion() const {

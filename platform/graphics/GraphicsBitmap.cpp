@@ -339,10 +339,29 @@ void TBitmap::NewImage(Integer Width, Integer Height, Integer BitCount, const TD
     const Integer W = std::min(Width, From->Width), H = std::min(Height, From->Height);
     const bool Same = From->BitCount == BitCount && From->RedMask == I->RedMask && From->GreenMask == I->GreenMask &&
                       From->BlueMask == I->BlueMask && BitCount >= 8;
+    auto Standard32 = [](const TDibImage& D) {
+      return D.BitCount == 32 && D.RedMask == 0xFF0000 && D.GreenMask == 0xFF00 && D.BlueMask == 0xFF;
+    };
+    // 24 bits to standard 32 and back: the colour bytes move as they are
+    // (SetColor's alpha byte included).
+    const bool Widen = From->BitCount == 24 && Standard32(*I), Narrow = Standard32(*From) && BitCount == 24;
+    const Byte Alpha = I->AlphaUsed ? 255 : 0;
     for (Integer Y = 0; Y < H; ++Y) {
-      if (Same) std::memcpy(I->Row(Y), From->Row(Y), static_cast<size_t>(W) * BitCount / 8);
-      else
+      if (Same) {
+        std::memcpy(I->Row(Y), From->Row(Y), static_cast<size_t>(W) * BitCount / 8);
+      } else if (Widen || Narrow) {
+        const Byte* P = From->Row(Y);
+        Byte* Q = I->Row(Y);
+        const Integer In = Widen ? 3 : 4, Out = Widen ? 4 : 3;
+        for (Integer X = 0; X < W; ++X, P += In, Q += Out) {
+          Q[0] = P[0];
+          Q[1] = P[1];
+          Q[2] = P[2];
+          if (Widen) Q[3] = Alpha;
+        }
+      } else {
         for (Integer X = 0; X < W; ++X) I->SetColor(X, Y, From->GetColor(X, Y));
+      }
     }
   }
   AdoptImage(std::move(I));

@@ -29,6 +29,21 @@ std::shared_ptr<TDibImage> ToDib(const TRawImage& Raw, bool Alpha) {
 TRawImage ToRaw(const TDibImage& Img, bool Alpha) {
   TRawImage Raw;
   Raw.SetSize(Img.Width, Img.Height);
+  const bool Standard32 = Img.BitCount == 32 && Img.RedMask == 0xFF0000 && Img.GreenMask == 0xFF00 &&
+                          Img.BlueMask == 0xFF;
+  if (Img.BitCount == 24 || Standard32) {
+    // Rows as stored: blue, green, red (and alpha) bytes.
+    const Integer Step = Img.BitCount / 8;
+    const bool OwnAlpha = Alpha && Standard32;
+    for (Integer Y = 0; Y < Img.Height; ++Y) {
+      const Byte* P = Img.Row(Y);
+      uint32_t* Out = Raw.Pixels.data() + static_cast<size_t>(Y) * static_cast<size_t>(Img.Width);
+      for (Integer X = 0; X < Img.Width; ++X, P += Step)
+        Out[X] = (uint32_t(OwnAlpha ? P[3] : 0xFF) << 24) | (uint32_t(P[2]) << 16) | (uint32_t(P[1]) << 8) | P[0];
+    }
+    Raw.HasAlpha = Alpha;
+    return Raw;
+  }
   for (Integer Y = 0; Y < Img.Height; ++Y)
     for (Integer X = 0; X < Img.Width; ++X) {
       const COLORREF C = Img.GetColor(X, Y);

@@ -48,6 +48,8 @@ TRegionData CombineRegions(const TRegionData& A, const TRegionData& B, Integer M
 class TRegionBuilder {
 public:
   void AddRow(Integer Y, const std::vector<TSpan>& Spans);
+  // Appends the bands of a region lying below every row added so far.
+  void AddRegion(const TRegionData& Region);
   TRegionData Take();
 
 private:

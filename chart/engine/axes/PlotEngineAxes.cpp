@@ -713,6 +713,14 @@ Integer TChartAxis::CalcXPosValue(Double Value) const {
   }
 }
 
+void TChartAxis::CalcXPosValues(const Double* Values, Integer Count, Integer* Out) const {
+  for (Integer I = 0; I < Count; ++I) Out[I] = CalcXPosValue(Values[I]);
+}
+
+void TChartAxis::CalcYPosValues(const Double* Values, Integer Count, Integer* Out) const {
+  for (Integer I = 0; I < Count; ++I) Out[I] = CalcYPosValue(Values[I]);
+}
+
 Integer TChartAxis::CalcYPosValue(Double Value) const {
   switch (FScaleKind) {
     case 3:

@@ -348,6 +348,9 @@ public:
   Integer CalcPosValue(Double Value) const;
   Integer CalcXPosValue(Double Value) const;
   Integer CalcYPosValue(Double Value) const;
+  // The same for Count values at once, into Out.
+  void CalcXPosValues(const Double* Values, Integer Count, Integer* Out) const;
+  void CalcYPosValues(const Double* Values, Integer Count, Integer* Out) const;
   // Pixel to value.
   Double CalcPosPoint(Integer Pixel) const { return PixelToValue(Pixel); }
   Double PixelToValue(Integer Pixel) const { return FloatPixelToValue(Pixel); }

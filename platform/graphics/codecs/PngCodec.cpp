@@ -265,6 +265,10 @@ bool WritePngImage(png_structp Png, png_infop Info, const TPngWriteJob* Job) {
     case TPngPixelFormat::Palette8: ColourType = PNG_COLOR_TYPE_PALETTE; break;
   }
   png_set_compression_level(Png, Job->Level);
+  // Colour rows take the Up filter alone. Trying every filter on each row
+  // (libpng's default) costs about as much as the compression itself and on
+  // charts and maps gives no smaller files; indexed rows keep no filter.
+  if (Job->Format != TPngPixelFormat::Palette8) png_set_filter(Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_IHDR(Png, Info, Job->Width, Job->Height, Depth, ColourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (Job->Format == TPngPixelFormat::Palette8) {

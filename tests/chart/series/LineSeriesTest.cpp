@@ -103,6 +103,57 @@ TEST(PointSeries, ANullPointKeepsItsPointerInThePreviousColour) {
   EXPECT_EQ(Rig.Px(110, 110), clGreen);
 }
 
+// Many pointers alike are drawn once and repeated; the picture must be the
+// one drawing them point by point gives (a pointer-style event forces that),
+// pointers partly outside the plot and points on one pixel included.
+TEST(PointSeries, ManyPointersAlikeGiveThePicturePointByPoint) {
+  const struct {
+    const char* Name;
+    TSeriesPointerStyle Style;
+    Integer Size, PenWidth;
+    TColor Pen;
+    bool Gap;
+  } Cases[] = {
+      {"small circles, black outline", psCircle, 2, 1, clBlack, false},
+      {"squares, wide outline", psRectangle, 3, 2, clNavy, false},
+      {"triangles, outline in the fill colour", psTriangle, 4, 1, clDefault, false},
+      {"a gap among the points", psCircle, 2, 1, clBlack, true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::unique_ptr<TBitmap> Pictures[2];
+    for (Integer Pass = 0; Pass < 2; ++Pass) {
+      TChartRig Rig;
+      auto* S = Rig.Add<TPointSeries>();
+      S->SetSeriesColor(clRed);
+      S->XValues()->SetOrder(loNone);
+      S->Pointer()->SetStyle(C.Style);
+      S->Pointer()->SetHorizSize(C.Size);
+      S->Pointer()->SetVertSize(C.Size);
+      S->Pointer()->Pen()->SetWidth(C.PenWidth);
+      S->Pointer()->Pen()->SetColor(C.Pen);
+      for (Integer I = 0; I < 3000; ++I) {
+        const Double X = -0.5 + 11 * ((I * 7919) % 3001) / 3000.0, Y = -0.5 + 11 * ((I * 104729) % 2999) / 2998.0;
+        S->AppendXY(X, Y);
+        if (I % 5 == 0) S->AppendXY(X, Y);  // the same pixel again
+      }
+      if (C.Gap) S->AppendNullXY(5, 5);
+      if (Pass == 1) S->OnGetPointerStyle = [&](TChartSeries*, Integer) { return C.Style; };
+      Rig.Draw();
+      Pictures[Pass] = std::move(Rig.Bmp);
+    }
+    Integer Differ = 0, Red = 0;
+    for (Integer Y = 0; Y < 220; ++Y)
+      for (Integer X = 0; X < 220; ++X) {
+        const COLORREF A = Pictures[0]->Image()->GetColor(X, Y), B = Pictures[1]->Image()->GetColor(X, Y);
+        Differ += A != B;
+        Red += B == static_cast<COLORREF>(clRed);
+      }
+    EXPECT_EQ(Differ, 0);
+    EXPECT_GT(Red, 100);
+  }
+}
+
 TEST(PointSeries, ErrorWhiskersSpanLowToHighWithCaps) {
   TChartRig Rig;
   auto* S = Rig.Add<TPointSeries>();

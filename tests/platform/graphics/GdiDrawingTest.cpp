@@ -1,5 +1,7 @@
 #include "GdiTestSupport.h"
 
+#include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -374,6 +376,70 @@ TEST(GdiFill, FloodFillStopsAtTheBorderColour) {
   EXPECT_EQ(S.At(10, 10), Green);
   EXPECT_EQ(S.At(2, 2), Red);
   EXPECT_EQ(S.At(15, 15), White);
+}
+
+
+// Wide segments drawn one LineTo after another (a chart's line printed at a
+// larger scale) give the pixels of the same segments drawn as two-point
+// polylines: round, square and flat ends, a clip, steps of every direction,
+// zero-length steps and steps leaving the picture.
+TEST(GdiLines, WideLineToStepsGiveThePixelsOfEachSegment) {
+  const struct {
+    const char* Name;
+    std::function<HPEN()> Pen;
+    Integer Scale;  // tenths
+  } Pens[] = {
+      {"plain pen of 1 at 31/10", [] { return CreatePen(PS_SOLID, 1, Blue); }, 31},
+      {"plain pen of 2 at 31/10", [] { return CreatePen(PS_SOLID, 2, Red); }, 31},
+      {"plain pen of 2, unscaled", [] { return CreatePen(PS_SOLID, 2, Red); }, 10},
+      {"plain pen of 5, unscaled", [] { return CreatePen(PS_SOLID, 5, Red); }, 10},
+      {"flat ends", [] { return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 2, LOGBRUSH{BS_SOLID, Green, 0}); },
+       31},
+      {"square ends", [] { return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE, 1, LOGBRUSH{BS_SOLID, Black, 0}); },
+       31},
+  };
+  std::mt19937 Random(3);
+  std::uniform_int_distribution<Integer> Step(-6, 6), Start(-5, 70);
+  std::vector<TPoint> Points{{10, 10}};
+  for (Integer I = 0; I < 600; ++I) {
+    TPoint P = Points.back();
+    if (I % 50 == 0) P = {Start(Random), Start(Random)};
+    else P = {P.X + Step(Random) * (I % 7 == 0 ? 0 : 1), P.Y + Step(Random)};
+    Points.push_back(P);
+  }
+  for (const auto& C : Pens) {
+    SCOPED_TRACE(C.Name);
+    TTestSurface Steps(200, 200), Segments(200, 200);
+    for (TTestSurface* S : {&Steps, &Segments}) {
+      SetMapMode(S->Dc, MM_ANISOTROPIC);
+      SetWindowExtEx(S->Dc, 10, 10);
+      SetViewportExtEx(S->Dc, C.Scale, C.Scale);
+      SelectObject(S->Dc, C.Pen());
+      HRGN Clip = CreateRectRgn(8, 8, 190, 150);
+      SelectClipRgn(S->Dc, Clip);
+      DeleteObject(Clip);
+    }
+    MoveToEx(Steps.Dc, Points[0].X, Points[0].Y);
+    for (size_t I = 1; I < Points.size(); ++I) {
+      LineTo(Steps.Dc, Points[I].X, Points[I].Y);
+      const TPoint Two[] = {Points[I - 1], Points[I]};
+      if (Two[0] == Two[1]) {
+        MoveToEx(Segments.Dc, Two[0].X, Two[0].Y);
+        LineTo(Segments.Dc, Two[1].X, Two[1].Y);  // a dot: no two-point polyline form
+      } else {
+        Polyline(Segments.Dc, Two, 2);
+      }
+    }
+    Integer Differ = 0, Inked = 0;
+    for (Integer Y = 0; Y < 200; ++Y)
+      for (Integer X = 0; X < 200; ++X) {
+        Differ += Steps.At(X, Y) != Segments.At(X, Y);
+        Inked += Segments.At(X, Y) != White;
+      }
+    EXPECT_EQ(Differ, 0);
+    EXPECT_GT(Inked, 2000);
+    for (TTestSurface* S : {&Steps, &Segments}) DeleteObject(SelectObject(S->Dc, GetStockObject(BLACK_PEN)));
+  }
 }
 
 }  // namespace

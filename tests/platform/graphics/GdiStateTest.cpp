@@ -1,6 +1,8 @@
 #include "GdiTestSupport.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -394,6 +396,51 @@ TEST(GdiBlits, TernaryRopsMonochromeAndMasks) {
   SelectObject(MonoDc, Old);
   DeleteDC(MonoDc);
   DeleteObject(Mono);
+}
+
+// Copies between 24-bit and 32-bit pictures, unstretched, through a clip
+// and from a source that ends inside the target: each pixel as it was, the
+// rest untouched, no alpha in a picture that uses none.
+TEST(GdiBlits, CopiesBetween24And32BitsPixelForPixel) {
+  auto MakeDib = [](Integer W, Integer H, Integer Bits, HDC& Dc) {
+    Dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO Info;
+    Info.bmiHeader.biWidth = W;
+    Info.bmiHeader.biHeight = H;
+    Info.bmiHeader.biBitCount = static_cast<Word>(Bits);
+    HBITMAP B = CreateDIBSection(Dc, Info, DIB_RGB_COLORS, nullptr);
+    SelectObject(Dc, B);
+    PatBlt(Dc, 0, 0, W, H, WHITENESS);
+    return B;
+  };
+  for (const auto [From, To] : {std::pair{24, 32}, std::pair{32, 24}}) {
+    SCOPED_TRACE(std::to_string(From) + " to " + std::to_string(To) + " bits");
+    HDC Src, Dst;
+    HBITMAP SB = MakeDib(20, 10, From, Src), DB = MakeDib(24, 16, To, Dst);
+    for (Integer Y = 0; Y < 10; ++Y)
+      for (Integer X = 0; X < 20; ++X) SetPixel(Src, X, Y, RGB(10 * X, 20 * Y, 255 - 5 * X - 3 * Y));
+    HRGN Clip = CreateRectRgn(0, 0, 12, 16), Other = CreateRectRgn(14, 5, 24, 9);
+    CombineRgn(Clip, Clip, Other, RGN_OR);
+    SelectClipRgn(Dst, Clip);
+    BitBlt(Dst, 3, 2, 20, 10, Src, 4, 1, SRCCOPY);
+    for (Integer Y = 0; Y < 16; ++Y)
+      for (Integer X = 0; X < 24; ++X) {
+        const Integer Sx = X - 3 + 4, Sy = Y - 2 + 1;
+        const bool Copied = PtInRegion(Clip, X, Y) && X >= 3 && Y >= 2 && Y < 12 && Sx < 20 && Sy < 10;
+        const COLORREF Want = Copied ? GetPixel(Src, Sx, Sy) : RGB(255, 255, 255);
+        ASSERT_EQ(GetDCImage(Dst)->GetColor(X, Y), Want) << X << "," << Y;  // the clip hides pixels from GetPixel
+      }
+    if (To == 32) {
+      const TDibImage* I = GetDCImage(Dst);
+      EXPECT_EQ(I->Row(5)[4 * 5 + 3], 0);
+    }
+    DeleteObject(Clip);
+    DeleteObject(Other);
+    DeleteDC(Src);
+    DeleteDC(Dst);
+    DeleteObject(SB);
+    DeleteObject(DB);
+  }
 }
 
 TEST(GdiBlits, StretchTransparentAlphaAndGradient) {

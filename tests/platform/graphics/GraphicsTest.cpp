@@ -419,6 +419,20 @@ TEST(Bitmap, PixelFormatConversionAndMonochrome) {
   Copy.Canvas()->SetPixels(0, 0, clRed);
   EXPECT_EQ(B.Canvas()->Pixels(0, 0), clBlack);  // a real copy
   EXPECT_EQ(Copy.TransparentColor(), clWhite);   // bottom-left pixel
+
+  // 24 bits to 32 and back keeps every colour (rows of 5 pixels are padded)
+  // and sets no alpha.
+  TBitmap C;
+  C.SetPixelFormat(pf24bit);
+  C.SetSize(5, 3);
+  for (Integer Y = 0; Y < 3; ++Y)
+    for (Integer X = 0; X < 5; ++X) C.Canvas()->SetPixels(X, Y, static_cast<TColor>(RGB(50 * X, 80 * Y, 7 + X * Y)));
+  C.SetPixelFormat(pf32bit);
+  EXPECT_EQ(C.Image()->Row(2)[4 * 4 + 3], 0);
+  C.SetPixelFormat(pf24bit);
+  for (Integer Y = 0; Y < 3; ++Y)
+    for (Integer X = 0; X < 5; ++X)
+      EXPECT_EQ(C.Canvas()->Pixels(X, Y), static_cast<TColor>(RGB(50 * X, 80 * Y, 7 + X * Y))) << X << "," << Y;
 }
 
 TEST(Icon, ReadsTheImageWithItsMask) {
