@@ -4,6 +4,7 @@
 #include "chart/editors/PlotAxisDialogs.h"
 #include "chart/editors/PlotAxisEditor.h"
 #include "chart/editors/PlotEdiSeri.h"
+#include "chart/editors/PlotEditCha.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotFormatEditor.h"
 #include "chart/editors/PlotGalleryPanel.h"
@@ -41,9 +42,11 @@ void ChartEditorsStartup() {
                    TButtonColor::StaticClass(), TComboFlat::StaticClass()});
   RegisterSeriesEditorClasses();
   RegisterChartPageEditors();
+  RegisterChartEditForm();
 }
 
 void ChartEditorsShutdown() {
+  UnregisterChartEditForm();
   PlotStoreShutdown();
   UnRegisterClasses({TPlotExportFormBase::StaticClass(), TPlotExportForm::StaticClass()});
   UnregisterChartPageEditors();
