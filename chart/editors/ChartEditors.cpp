@@ -5,6 +5,7 @@
 #include "chart/editors/PlotAxisEditor.h"
 #include "chart/editors/PlotEdiSeri.h"
 #include "chart/editors/PlotEditCha.h"
+#include "chart/editors/PlotGally.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotFormatEditor.h"
 #include "chart/editors/PlotGalleryPanel.h"
@@ -43,9 +44,11 @@ void ChartEditorsStartup() {
   RegisterSeriesEditorClasses();
   RegisterChartPageEditors();
   RegisterChartEditForm();
+  PlotGallyStartup();
 }
 
 void ChartEditorsShutdown() {
+  PlotGallyShutdown();
   UnregisterChartEditForm();
   PlotStoreShutdown();
   UnRegisterClasses({TPlotExportFormBase::StaticClass(), TPlotExportForm::StaticClass()});
