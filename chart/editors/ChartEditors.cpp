@@ -5,6 +5,7 @@
 #include "chart/editors/PlotAxisEditor.h"
 #include "chart/editors/PlotEdiSeri.h"
 #include "chart/editors/PlotEditCha.h"
+#include "chart/editors/PlotEditTools.h"
 #include "chart/editors/PlotGally.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotFormatEditor.h"
@@ -43,6 +44,7 @@ void ChartEditorsStartup() {
                    TButtonColor::StaticClass(), TComboFlat::StaticClass()});
   RegisterSeriesEditorClasses();
   RegisterChartPageEditors();
+  RegisterToolsPage();
   RegisterChartEditForm();
   PlotGallyStartup();
 }
@@ -50,6 +52,7 @@ void ChartEditorsStartup() {
 void ChartEditorsShutdown() {
   PlotGallyShutdown();
   UnregisterChartEditForm();
+  UnregisterToolsPage();
   PlotStoreShutdown();
   UnRegisterClasses({TPlotExportFormBase::StaticClass(), TPlotExportForm::StaticClass()});
   UnregisterChartPageEditors();

@@ -4,6 +4,7 @@
 #include "chart/editors/Plot3DEditor.h"
 #include "chart/editors/PlotAxisEditor.h"
 #include "chart/editors/PlotEdiSeri.h"
+#include "chart/editors/PlotEditTools.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotGeneralEditors.h"
@@ -73,9 +74,7 @@ void TChartEditForm::FormCreate(TObject*) {
   FRememberPosition = ReadEditorBool("RememberPosition", true);
   FRememberSize = ReadEditorBool("RememberSize", true);
   Tree->SetVisible(ReadEditorBool("TreeMode", false));
-  // The export page is there to be chosen only once the chart is known.
   TabData->SetTabVisible(false);
-  TabTools->SetTabVisible(false);
 }
 
 void TChartEditForm::SetChart(TCustomChart* Value) {
@@ -146,7 +145,7 @@ void TChartEditForm::FormShow(TObject*) {
   LoadArrowGlyphs(BMoveUP->Glyph(), BMoveDown->Glyph());
   LBSeries->SetChart(FChart);
   if (Caption().empty()) SetCaption(Format("Editing %s", {FChart->Name()}));
-  TabExport->SetTabVisible(true);
+  TabTools->SetTabVisible(RegisteredToolTypes && RegisteredToolTypes->Count() > 0);
   if (Tree->Visible()) BuildTree();
   for (TButton* B : {BGroupPlus, BGroupMinus, BGroupMore}) B->SetVisible(false);
   CBNames->SetLeft(LBSeries->Left());
@@ -239,6 +238,20 @@ void TChartEditForm::MainPageChange(TObject*) {
   if (!Sheet || !FChart) return;
   if (Sheet == TabSeries) {
     EnsureSeriesEditor();
+  } else if (Sheet == TabTools) {
+    if (!FToolsPage) {
+      FToolsPage = CreateForm<TFormPlotTools>(this);
+      FToolsPage->OnToolAdded = [this](TPlotCustomTool* Tool) {
+        if (FToolsNode) Tree->Items()->AddChildObject(FToolsNode, Tool->ToolDescription(), Tool);
+      };
+      FToolsPage->OnToolRemoved = [this](TPlotCustomTool* Tool) {
+        if (TTreeNode* N = NodeOf(Tool)) Tree->Items()->Delete(N);
+      };
+      EmbedForm(FToolsPage, TabTools, FChart);
+      FToolsPage->SetAlign(alClient);
+    } else {
+      FToolsPage->RefreshToolsPage();
+    }
   } else if (Sheet == TabExport) {
     if (!FExportForm) {
       FExportForm = CreateForm<TPlotExportForm>(this);
@@ -428,7 +441,11 @@ void TChartEditForm::BuildTree() {
     TTabSheet* P = MainPage->Pages(I);
     if (!P->TabVisible()) continue;
     TTreeNode* N = Tree->Items()->AddObject(nullptr, P->Caption(), P);
-    if (P == TabTools) FToolsNode = N;
+    if (P != TabTools) continue;
+    FToolsNode = N;
+    for (Integer K = 0; K < FChart->Tools()->Count(); ++K)
+      if (TPlotCustomTool* T = FChart->Tools()->ToolAt(K); T->ShowInEditor())
+        Tree->Items()->AddChildObject(N, T->ToolDescription(), T);
   }
   Tree->SetSelected(FSeriesNode);
   if (Tree->CanFocus()) Tree->SetFocus();
@@ -444,6 +461,12 @@ void TChartEditForm::TreeChange(TObject*, TTreeNode* Node) {
 void TChartEditForm::ShowTreeNode(TTreeNode* Node) {
   FFillingTree = true;
   TFinally Done{[this] { FFillingTree = false; }};
+  // Opened on one series, the window shows the series editor alone; a
+  // node of the tree brings the pages back.
+  if (!MainPage->Visible()) {
+    if (FSeriesEditor) FSeriesEditor->SetParent(TabSeries);
+    MainPage->SetVisible(true);
+  }
   void* Data = Node->Data();
   auto ShowSub = [this](TTabSheet* Sheet) {
     MainPage->SetActivePage(TabChart);
@@ -456,6 +479,10 @@ void TChartEditForm::ShowTreeNode(TTreeNode* Node) {
     LBSeries->Invalidate();
   } else if (Data == SubPage) {
     ShowSub(SubPage->ActivePage() ? SubPage->ActivePage() : TabSeriesList);
+  } else if (FToolsNode && Node->Parent() == FToolsNode) {
+    MainPage->SetActivePage(TabTools);
+    MainPageChange(MainPage);
+    if (FToolsPage) FToolsPage->SelectTool(static_cast<TPlotCustomTool*>(Data));
   } else if (Node->Parent() == FSeriesNode) {
     LBSeries->SelectSeries(static_cast<TChartSeries*>(Data));
     bool Allow = true;

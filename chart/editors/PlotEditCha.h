@@ -19,6 +19,7 @@ class TCustomChart;
 class TFormPlotAxis;
 class TFormPlotSeries;
 class TFormPlotTitle;
+class TFormPlotTools;
 class TFormPlot3D;
 class TPageControl;
 class TPanel;
@@ -47,6 +48,8 @@ public:
   TFormPlotSeries* SeriesEditor() const { return FSeriesEditor; }
   TChartPreview* Preview() const { return FPreview; }
   TPlotExportForm* ExportForm() const { return FExportForm; }
+  TFormPlotTools* ToolsPage() const { return FToolsPage; }
+  TTreeNode* ToolsNode() const { return FToolsNode; }
   bool RememberPosition() const { return FRememberPosition; }
   bool RememberSize() const { return FRememberSize; }
   // The page a tab of SubPage holds (null until it is first shown).
@@ -138,6 +141,7 @@ private:
   TFormPlotSeries* FSeriesEditor = nullptr;
   TChartPreview* FPreview = nullptr;
   TPlotExportForm* FExportForm = nullptr;
+  TFormPlotTools* FToolsPage = nullptr;
   TFormPlotAxis* FAxisPage = nullptr;
   TFormPlotTitle* FTitlePage = nullptr;
   TTreeNode* FSeriesNode = nullptr;

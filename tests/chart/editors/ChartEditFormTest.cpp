@@ -3,6 +3,7 @@
 #include "SeriesEditTestSupport.h"
 
 #include "chart/editors/PlotEditCha.h"
+#include "chart/editors/PlotEditTools.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotPrevi.h"
 #include "chart/editors/PlotLineSeriesEditor.h"
@@ -194,10 +195,13 @@ TEST_F(ChartEditFormTest, EveryChartPageOpensOnceAndExportAndPrintEmbedTheirForm
     F->SubPageChange(F->SubPage);
     EXPECT_EQ(F->SubPageForm(Sheet), Page) << "made once: " << Sheet->Caption();
   }
-  for (TTabSheet* Sheet : {F->TabSeries, F->TabExport, F->TabPrint}) {
+  for (TTabSheet* Sheet : {F->TabSeries, F->TabTools, F->TabExport, F->TabPrint}) {
     F->MainPage->SetActivePage(Sheet);
     F->MainPageChange(F->MainPage);
   }
+  ASSERT_NE(F->ToolsPage(), nullptr);
+  EXPECT_EQ(F->ToolsPage()->Parent(), F->TabTools);
+  EXPECT_EQ(F->ToolsPage()->Chart(), Chart);
   ASSERT_NE(F->ExportForm(), nullptr);
   EXPECT_EQ(F->ExportForm()->Parent(), F->TabExport);
   EXPECT_FALSE(F->ExportForm()->BClose->Visible());
