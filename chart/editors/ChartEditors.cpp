@@ -4,6 +4,7 @@
 #include "chart/editors/PlotAxisDialogs.h"
 #include "chart/editors/PlotAxisEditor.h"
 #include "chart/editors/PlotEdiSeri.h"
+#include "chart/editors/PlotChartGrid.h"
 #include "chart/editors/PlotEditCha.h"
 #include "chart/editors/PlotEditTools.h"
 #include "chart/editors/PlotGally.h"
@@ -45,6 +46,7 @@ void ChartEditorsStartup() {
   RegisterSeriesEditorClasses();
   RegisterChartPageEditors();
   RegisterToolsPage();
+  RegisterChartGridClasses();
   RegisterChartEditForm();
   PlotGallyStartup();
 }
@@ -53,6 +55,7 @@ void ChartEditorsShutdown() {
   PlotGallyShutdown();
   UnregisterChartEditForm();
   UnregisterToolsPage();
+  UnregisterChartGridClasses();
   PlotStoreShutdown();
   UnRegisterClasses({TPlotExportFormBase::StaticClass(), TPlotExportForm::StaticClass()});
   UnregisterChartPageEditors();
