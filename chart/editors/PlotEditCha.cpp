@@ -3,6 +3,7 @@
 #include "chart/editors/EditorsInternal.h"
 #include "chart/editors/Plot3DEditor.h"
 #include "chart/editors/PlotAxisEditor.h"
+#include "chart/editors/PlotChartGrid.h"
 #include "chart/editors/PlotEdiSeri.h"
 #include "chart/editors/PlotEditTools.h"
 #include "chart/editors/PlotEditorHelpers.h"
@@ -74,7 +75,9 @@ void TChartEditForm::FormCreate(TObject*) {
   FRememberPosition = ReadEditorBool("RememberPosition", true);
   FRememberSize = ReadEditorBool("RememberSize", true);
   Tree->SetVisible(ReadEditorBool("TreeMode", false));
-  TabData->SetTabVisible(false);
+  ChartGridNavigator1->SetGrid(ChartGrid1);
+  // The grid has no three-value mode yet.
+  SBGrid3D->SetVisible(false);
 }
 
 void TChartEditForm::SetChart(TCustomChart* Value) {
@@ -238,6 +241,17 @@ void TChartEditForm::MainPageChange(TObject*) {
   if (!Sheet || !FChart) return;
   if (Sheet == TabSeries) {
     EnsureSeriesEditor();
+  } else if (Sheet == TabData) {
+    ChartGrid1->SetChart(FChart);
+    TChartSeries* First = FChart->SeriesList()->Count() > 0 ? (*FChart->SeriesList())[0] : nullptr;
+    ChartGrid1->SetShowColors(First && First->HasPointColors());
+    ChartGrid1->RecalcDimensions();
+    SBGridCol->SetDown(ChartGrid1->ShowColors());
+    SBGridText->SetDown(ChartGrid1->ShowLabels());
+    SBGrid3D->SetDown(false);
+    SBGrid3D->SetEnabled(false);
+    SBGridX->SetDown(ChartGrid1->ShownSeries().size() > 0 && ChartGrid1->XColumnShown(0));
+    if (!Tree->Visible() && ChartGrid1->CanFocus()) ChartGrid1->SetFocus();
   } else if (Sheet == TabTools) {
     if (!FToolsPage) {
       FToolsPage = CreateForm<TFormPlotTools>(this);
@@ -521,6 +535,11 @@ void TChartEditForm::FormResize(TObject*) {
   if (Tree->Visible() && FWidthWithoutTree > 0) FWidthWithoutTree = Width() - Tree->Width() - TreeSplitter->Width();
 }
 
+void TChartEditForm::SBGridTextClick(TObject*) { ChartGrid1->SetShowLabels(SBGridText->Down()); }
+void TChartEditForm::SBGridColClick(TObject*) { ChartGrid1->SetShowColors(SBGridCol->Down()); }
+void TChartEditForm::SBGrid3DClick(TObject*) {}
+void TChartEditForm::SBGridXClick(TObject*) { ChartGrid1->SetShowXValues(SBGridX->Down() ? cgsYes : cgsNo); }
+
 void TChartEditForm::ButtonHelpClick(TObject*) {}
 
 void TChartEditForm::BCloseClick(TObject*) { SetModalResult(mrCancel); }
@@ -591,6 +610,13 @@ void TChartEditForm::Publish(TPublisher<TChartEditForm>& P) {
   P.Field("BGroupPlus", &TChartEditForm::BGroupPlus);
   P.Field("BGroupMinus", &TChartEditForm::BGroupMinus);
   P.Field("BGroupMore", &TChartEditForm::BGroupMore);
+  P.Field("PanGridButtons", &TChartEditForm::PanGridButtons);
+  P.Field("SBGridText", &TChartEditForm::SBGridText);
+  P.Field("SBGridCol", &TChartEditForm::SBGridCol);
+  P.Field("SBGrid3D", &TChartEditForm::SBGrid3D);
+  P.Field("SBGridX", &TChartEditForm::SBGridX);
+  P.Field("ChartGrid1", &TChartEditForm::ChartGrid1);
+  P.Field("ChartGridNavigator1", &TChartEditForm::ChartGridNavigator1);
   P.Field("PanBottom", &TChartEditForm::PanBottom);
   P.Field("ButtonHelp", &TChartEditForm::ButtonHelp);
   P.Field("PanClose", &TChartEditForm::PanClose);
@@ -615,6 +641,10 @@ void TChartEditForm::Publish(TPublisher<TChartEditForm>& P) {
   P.Method("LBSeriesEditSeries", &TChartEditForm::LBSeriesEditSeries);
   P.Method("LBSeriesOtherItemsChange", &TChartEditForm::LBSeriesOtherItemsChange);
   P.Method("LBSeriesRefreshButtons", &TChartEditForm::LBSeriesRefreshButtons);
+  P.Method("SBGridTextClick", &TChartEditForm::SBGridTextClick);
+  P.Method("SBGridColClick", &TChartEditForm::SBGridColClick);
+  P.Method("SBGrid3DClick", &TChartEditForm::SBGrid3DClick);
+  P.Method("SBGridXClick", &TChartEditForm::SBGridXClick);
   P.Method("ButtonHelpClick", &TChartEditForm::ButtonHelpClick);
   P.Method("BCloseClick", &TChartEditForm::BCloseClick);
 }

@@ -10,6 +10,8 @@
 
 class TButton;
 class TChartAxis;
+class TChartGrid;
+class TChartGridNavigator;
 class TChartListBox;
 class TChartPreview;
 class TChartTitle;
@@ -93,6 +95,13 @@ public:
   TButton* BGroupPlus = nullptr;
   TButton* BGroupMinus = nullptr;
   TButton* BGroupMore = nullptr;
+  TPanel* PanGridButtons = nullptr;
+  TSpeedButton* SBGridText = nullptr;
+  TSpeedButton* SBGridCol = nullptr;
+  TSpeedButton* SBGrid3D = nullptr;
+  TSpeedButton* SBGridX = nullptr;
+  TChartGrid* ChartGrid1 = nullptr;
+  TChartGridNavigator* ChartGridNavigator1 = nullptr;
   TPanel* PanBottom = nullptr;
   TButton* ButtonHelp = nullptr;
   TPanel* PanClose = nullptr;
@@ -118,6 +127,10 @@ public:
   void LBSeriesEditSeries(TObject* Sender, Integer Index);
   void LBSeriesOtherItemsChange(TObject* Sender);
   void LBSeriesRefreshButtons(TObject* Sender);
+  void SBGridTextClick(TObject* Sender);
+  void SBGridColClick(TObject* Sender);
+  void SBGrid3DClick(TObject* Sender);
+  void SBGridXClick(TObject* Sender);
   void ButtonHelpClick(TObject* Sender);
   void BCloseClick(TObject* Sender);
   static void Publish(TPublisher<TChartEditForm>& P);

@@ -2,6 +2,7 @@
 // of pages, the stored window place and the series list's buttons.
 #include "SeriesEditTestSupport.h"
 
+#include "chart/editors/PlotChartGrid.h"
 #include "chart/editors/PlotEditCha.h"
 #include "chart/editors/PlotEditTools.h"
 #include "chart/editors/PlotExport.h"
@@ -195,10 +196,16 @@ TEST_F(ChartEditFormTest, EveryChartPageOpensOnceAndExportAndPrintEmbedTheirForm
     F->SubPageChange(F->SubPage);
     EXPECT_EQ(F->SubPageForm(Sheet), Page) << "made once: " << Sheet->Caption();
   }
-  for (TTabSheet* Sheet : {F->TabSeries, F->TabTools, F->TabExport, F->TabPrint}) {
+  for (TTabSheet* Sheet : {F->TabSeries, F->TabData, F->TabTools, F->TabExport, F->TabPrint}) {
     F->MainPage->SetActivePage(Sheet);
     F->MainPageChange(F->MainPage);
   }
+  // The data tab edits the chart's points.
+  EXPECT_EQ(F->ChartGrid1->Chart(), Chart);
+  EXPECT_EQ(F->ChartGrid1->RowCount(), 5);
+  EXPECT_EQ(F->ChartGridNavigator1->Grid(), F->ChartGrid1);
+  F->ChartGrid1->SetEditText(2, 2, "9");
+  EXPECT_EQ((*Chart->SeriesList())[0]->YValues()->ValueAt(0), 9);
   ASSERT_NE(F->ToolsPage(), nullptr);
   EXPECT_EQ(F->ToolsPage()->Parent(), F->TabTools);
   EXPECT_EQ(F->ToolsPage()->Chart(), Chart);

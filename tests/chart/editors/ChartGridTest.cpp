@@ -3,6 +3,7 @@
 
 #include "chart/editors/PlotChartGrid.h"
 #include "platform/controls/DialogAnswers.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/Grids.h"
 
 namespace {
@@ -171,6 +172,21 @@ TEST_F(ChartGridTest, TheNavigatorFollowsTheRowAndDrivesEditing) {
   EXPECT_TRUE(Nav->Buttons(nbCancel)->Enabled());
   Nav->ButtonClicked(nbCancel);
   EXPECT_FALSE(Grid->EditorMode());
+}
+
+TEST_F(ChartGridTest, TheSeriesEditorsManualSourceEditsThePointsInTheGrid) {
+  TLineSeries* S = AddSeries("s", 4);
+  TFormPlotSeries* Editor = ShowSeriesEditor();
+  Editor->SelectEditedSeries(S);
+  Editor->CBDataSourcestyle->SetItemIndex(TFormPlotSeries::StyleManual);
+  Editor->CBDataSourcestyleChange(Editor->CBDataSourcestyle);
+  EXPECT_EQ(Editor->ChartGrid1->Series(), S);
+  EXPECT_TRUE(Editor->ChartGrid1->Visible() && Editor->ChartGridNavigator1->Visible());
+  EXPECT_EQ(Editor->ChartGrid1->RowCount(), 6);
+  Editor->CBDataSourcestyle->SetItemIndex(TFormPlotSeries::StyleRandom);
+  Editor->CBDataSourcestyleChange(Editor->CBDataSourcestyle);
+  EXPECT_FALSE(Editor->ChartGrid1->Visible());
+  EXPECT_EQ(Editor->ChartGrid1->Series(), nullptr);
 }
 
 }  // namespace
