@@ -12,6 +12,7 @@
 #include "chart/editors/PlotLegendEditor.h"
 #include "chart/editors/PlotLineSeriesEditor.h"
 #include "chart/editors/PlotLisB.h"
+#include "chart/editors/PlotPenBrush.h"
 #include "chart/editors/PlotPanelEditors.h"
 #include "chart/editors/PlotPrevi.h"
 #include "chart/editors/PlotPreviewPanel.h"
@@ -23,6 +24,7 @@
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/SysUtils.h"
@@ -540,6 +542,52 @@ void TChartEditForm::SBGridColClick(TObject*) { ChartGrid1->SetShowColors(SBGrid
 void TChartEditForm::SBGrid3DClick(TObject*) {}
 void TChartEditForm::SBGridXClick(TObject*) { ChartGrid1->SetShowXValues(SBGridX->Down() ? cgsYes : cgsNo); }
 
+// The point of the grid's current cell, in the first series shown.
+namespace {
+
+struct TGridPoint {
+  TChartSeries* Series = nullptr;
+  Integer Index = -1;
+  TColor Color = clNone;
+};
+
+TGridPoint CurrentGridPoint(TChartGrid* Grid) {
+  TGridPoint P;
+  P.Series = Grid->CurrentColorSeries();
+  P.Index = Grid->Row() - TCustomChartGrid::HeaderRows;
+  if (!P.Series || P.Index < 0 || P.Index >= P.Series->PointCount()) P.Series = nullptr;
+  else P.Color = P.Series->StoredPointColor(P.Index);
+  return P;
+}
+
+}  // namespace
+
+void TChartEditForm::PopupDataPopup(TObject*) {
+  const TGridPoint P = CurrentGridPoint(ChartGrid1);
+  EditColor1->SetVisible(P.Series != nullptr);
+  N1->SetVisible(P.Series != nullptr);
+  DefaultColor1->SetVisible(P.Series && P.Color != clDefault);
+  Makenullpoint1->SetVisible(P.Series && P.Color != clNone);
+}
+
+void TChartEditForm::EditColor1Click(TObject*) {
+  const TGridPoint P = CurrentGridPoint(ChartGrid1);
+  if (!P.Series) return;
+  TColor C = P.Series->ColorOfPoint(P.Index);
+  if (EditColorByDialog(this, C)) ChartGrid1->SetCurrentPointColor(C);
+}
+
+void TChartEditForm::DefaultColor1Click(TObject*) { ChartGrid1->SetCurrentPointColor(clDefault); }
+void TChartEditForm::Makenullpoint1Click(TObject*) { ChartGrid1->SetCurrentPointColor(clNone); }
+void TChartEditForm::Insertrow1Click(TObject*) { ChartGrid1->InsertRow(); }
+void TChartEditForm::Deleterow1Click(TObject*) { ChartGrid1->DeleteRow(); }
+
+void TChartEditForm::extfont1Click(TObject*) {
+  if (!EditFontWithDialog(this, ChartGrid1->Font())) return;
+  ChartGrid1->Canvas()->Font()->Assign(ChartGrid1->Font());
+  ChartGrid1->SetDefaultRowHeight(ChartGrid1->Canvas()->TextHeight("W") + 2);
+}
+
 void TChartEditForm::ButtonHelpClick(TObject*) {}
 
 void TChartEditForm::BCloseClick(TObject*) { SetModalResult(mrCancel); }
@@ -617,6 +665,15 @@ void TChartEditForm::Publish(TPublisher<TChartEditForm>& P) {
   P.Field("SBGridX", &TChartEditForm::SBGridX);
   P.Field("ChartGrid1", &TChartEditForm::ChartGrid1);
   P.Field("ChartGridNavigator1", &TChartEditForm::ChartGridNavigator1);
+  P.Field("PopupData", &TChartEditForm::PopupData);
+  P.Field("EditColor1", &TChartEditForm::EditColor1);
+  P.Field("DefaultColor1", &TChartEditForm::DefaultColor1);
+  P.Field("Makenullpoint1", &TChartEditForm::Makenullpoint1);
+  P.Field("N1", &TChartEditForm::N1);
+  P.Field("Insertrow1", &TChartEditForm::Insertrow1);
+  P.Field("Deleterow1", &TChartEditForm::Deleterow1);
+  P.Field("N2", &TChartEditForm::N2);
+  P.Field("extfont1", &TChartEditForm::extfont1);
   P.Field("PanBottom", &TChartEditForm::PanBottom);
   P.Field("ButtonHelp", &TChartEditForm::ButtonHelp);
   P.Field("PanClose", &TChartEditForm::PanClose);
@@ -645,6 +702,13 @@ void TChartEditForm::Publish(TPublisher<TChartEditForm>& P) {
   P.Method("SBGridColClick", &TChartEditForm::SBGridColClick);
   P.Method("SBGrid3DClick", &TChartEditForm::SBGrid3DClick);
   P.Method("SBGridXClick", &TChartEditForm::SBGridXClick);
+  P.Method("PopupDataPopup", &TChartEditForm::PopupDataPopup);
+  P.Method("EditColor1Click", &TChartEditForm::EditColor1Click);
+  P.Method("DefaultColor1Click", &TChartEditForm::DefaultColor1Click);
+  P.Method("Makenullpoint1Click", &TChartEditForm::Makenullpoint1Click);
+  P.Method("Insertrow1Click", &TChartEditForm::Insertrow1Click);
+  P.Method("Deleterow1Click", &TChartEditForm::Deleterow1Click);
+  P.Method("extfont1Click", &TChartEditForm::extfont1Click);
   P.Method("ButtonHelpClick", &TChartEditForm::ButtonHelpClick);
   P.Method("BCloseClick", &TChartEditForm::BCloseClick);
 }

@@ -15,6 +15,7 @@
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/DialogAnswers.h"
+#include "platform/controls/Menus.h"
 
 namespace {
 
@@ -206,6 +207,19 @@ TEST_F(ChartEditFormTest, EveryChartPageOpensOnceAndExportAndPrintEmbedTheirForm
   EXPECT_EQ(F->ChartGridNavigator1->Grid(), F->ChartGrid1);
   F->ChartGrid1->SetEditText(2, 2, "9");
   EXPECT_EQ((*Chart->SeriesList())[0]->YValues()->ValueAt(0), 9);
+  // The grid's menu: a null point offers its colour back, not another null.
+  TChartSeries* First = (*Chart->SeriesList())[0];
+  F->ChartGrid1->FocusCell(2, 3, true);
+  F->Makenullpoint1Click(F->Makenullpoint1);
+  EXPECT_TRUE(First->PointIsNull(1));
+  F->PopupDataPopup(F->PopupData);
+  EXPECT_TRUE(F->EditColor1->Visible() && F->DefaultColor1->Visible());
+  EXPECT_FALSE(F->Makenullpoint1->Visible());
+  F->DefaultColor1Click(F->DefaultColor1);
+  EXPECT_FALSE(First->PointIsNull(1));
+  F->PopupDataPopup(F->PopupData);
+  EXPECT_FALSE(F->DefaultColor1->Visible());
+  EXPECT_TRUE(F->Makenullpoint1->Visible());
   ASSERT_NE(F->ToolsPage(), nullptr);
   EXPECT_EQ(F->ToolsPage()->Parent(), F->TabTools);
   EXPECT_EQ(F->ToolsPage()->Chart(), Chart);
