@@ -4,6 +4,10 @@
 #include "chart/editors/PlotAxisDialogs.h"
 #include "chart/editors/PlotAxisEditor.h"
 #include "chart/editors/PlotEdiSeri.h"
+#include "chart/editors/PlotChartGrid.h"
+#include "chart/editors/PlotEditCha.h"
+#include "chart/editors/PlotEditTools.h"
+#include "chart/editors/PlotGally.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotFormatEditor.h"
 #include "chart/editors/PlotGalleryPanel.h"
@@ -41,9 +45,17 @@ void ChartEditorsStartup() {
                    TButtonColor::StaticClass(), TComboFlat::StaticClass()});
   RegisterSeriesEditorClasses();
   RegisterChartPageEditors();
+  RegisterToolsPage();
+  RegisterChartGridClasses();
+  RegisterChartEditForm();
+  PlotGallyStartup();
 }
 
 void ChartEditorsShutdown() {
+  PlotGallyShutdown();
+  UnregisterChartEditForm();
+  UnregisterToolsPage();
+  UnregisterChartGridClasses();
   PlotStoreShutdown();
   UnRegisterClasses({TPlotExportFormBase::StaticClass(), TPlotExportForm::StaticClass()});
   UnregisterChartPageEditors();

@@ -1,6 +1,7 @@
 #include "chart/editors/PlotEdiSeri.h"
 
 #include "chart/editors/EditorsInternal.h"
+#include "chart/editors/PlotChartGrid.h"
 #include "chart/editors/PlotBaseFuncEdit.h"
 #include "chart/editors/PlotEdiPeri.h"
 #include "chart/editors/PlotEditorHelpers.h"
@@ -373,9 +374,13 @@ void TFormPlotSeries::RebuildDataSource() {
   }
   const Integer Style = CBDataSourcestyle->ItemIndex();
   FSourceStyle = Style;
-  ShowControls(false, {NewDataButton, EditDataButton, DeleteDataButton, Panel4});
+  ShowControls(false, {NewDataButton, EditDataButton, DeleteDataButton, Panel4, ChartGrid1, ChartGridNavigator1});
+  ChartGrid1->SetSeries(Style == StyleManual ? FSeries : nullptr);
   if (!FSeries) return;
-  if (Style == StyleRandom) {
+  if (Style == StyleManual) {
+    ChartGridNavigator1->SetGrid(ChartGrid1);
+    ShowControls(true, {ChartGridNavigator1, ChartGrid1});
+  } else if (Style == StyleRandom) {
     Panel4->SetVisible(true);
     const bool Was = FFilling;
     FFilling = true;
@@ -658,6 +663,7 @@ void TFormPlotSeries::Publish(TPublisher<TFormPlotSeries>& P) {
   FIELD(SEArrowLength); FIELD(UDArrowsLength); FIELD(EArrowDist); FIELD(UDArrowDist); FIELD(CBHead); FIELD(Edit1);
   FIELD(UDHeadSize); FIELD(BCalloutPointer); FIELD(TabSymbol); FIELD(PanTop); FIELD(CBDataSourcestyle);
   FIELD(NewDataButton); FIELD(EditDataButton); FIELD(DeleteDataButton); FIELD(Panel2); FIELD(Panel4);
+  FIELD(ChartGrid1); FIELD(ChartGridNavigator1);
   FIELD(ESamples); FIELD(CBSamplesDefault); FIELD(BApplyRandom); FIELD(Button3); FIELD(Timer1);
 #undef FIELD
 #define METHOD(N) P.Method(#N, &TFormPlotSeries::N)

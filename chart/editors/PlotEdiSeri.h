@@ -11,6 +11,8 @@
 
 class TButton;
 class TButtonPen;
+class TChartGrid;
+class TChartGridNavigator;
 class TChartListBox;
 class TCheckBox;
 class TComboBox;
@@ -122,6 +124,9 @@ public:
   TButton* DeleteDataButton = nullptr;
   TPanel* Panel2 = nullptr;
   TPanel* Panel4 = nullptr;
+  // "Manual": the series' points.
+  TChartGrid* ChartGrid1 = nullptr;
+  TChartGridNavigator* ChartGridNavigator1 = nullptr;
   TEdit* ESamples = nullptr;
   TCheckBox* CBSamplesDefault = nullptr;
   TButton* BApplyRandom = nullptr;

@@ -193,6 +193,12 @@ void TChartTools::Clear() {
   }
 }
 
+void TChartTools::Exchange(Integer A, Integer B) {
+  CheckIndex(A, Count(), "tool");
+  CheckIndex(B, Count(), "tool");
+  std::swap(FItems[static_cast<size_t>(A)], FItems[static_cast<size_t>(B)]);
+}
+
 void TChartTools::AppendRaw(TPlotCustomTool* Tool) {
   if (IndexOf(Tool) < 0) FItems.push_back(Tool);
 }

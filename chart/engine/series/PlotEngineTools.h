@@ -73,6 +73,8 @@ public:
   Integer IndexOf(const TPlotCustomTool* Tool) const;
   // Frees every tool.
   void Clear();
+  // Swaps the places of the tools at A and B.
+  void Exchange(Integer A, Integer B);
   // List maintenance only (the tools' ParentChart setter uses them).
   void AppendRaw(TPlotCustomTool* Tool);
   void RemoveRaw(const TPlotCustomTool* Tool);

@@ -1,0 +1,192 @@
+// The chart data grid: layout, typed values, rows and the navigator.
+#include "SeriesEditTestSupport.h"
+
+#include "chart/editors/PlotChartGrid.h"
+#include "platform/controls/DialogAnswers.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/Grids.h"
+
+namespace {
+
+// The grid with its key handling reachable.
+class TTestChartGrid : public TChartGrid {
+public:
+  using TChartGrid::TChartGrid;
+  void Key(Word K, TShiftState Shift = {}) { KeyDown(K, Shift); }
+};
+
+class ChartGridTest : public SeriesEditTest {
+protected:
+  void SetUp() override {
+    SeriesEditTest::SetUp();
+    ClearDialogAnswers();
+    Grid = new TTestChartGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 160, 500, 240);
+    Form->Show();
+  }
+  void TearDown() override {
+    ClearDialogAnswers();
+    SeriesEditTest::TearDown();
+  }
+  // Types Text into the cell as the user does and closes the editor.
+  void Type(Integer Col, Integer Row, const std::string& Text) {
+    Grid->FocusCell(Col, Row, true);
+    Grid->SetEditorMode(true);
+    ASSERT_TRUE(Grid->EditorMode());
+    Grid->InplaceEditor()->SetText(Text);
+    Grid->HideEditor();
+  }
+  TTestChartGrid* Grid = nullptr;
+};
+
+TEST_F(ChartGridTest, TwoSeriesLieSideBySideWithEmptyCellsBelowTheShorter) {
+  AddSeries("short", 3);
+  AddSeries("long", 5);
+  Grid->SetChart(Chart);
+  EXPECT_EQ(Grid->RowCount(), 7);
+  EXPECT_EQ(Grid->ColCount(), 4) << "index, labels, one Y column per series";
+  const struct { Integer Col, Row; std::string Text; } Cells[] = {
+      {0, 1, "#"}, {0, 4, "2"}, {1, 1, "Text"}, {2, 1, "Y"}, {2, 4, "4"}, {2, 5, ""}, {2, 6, ""}, {3, 6, "3"}};
+  for (const auto& C : Cells) EXPECT_EQ(Grid->CellText(C.Col, C.Row), C.Text) << C.Col << "," << C.Row;
+}
+
+TEST_F(ChartGridTest, TypedValuesAppendNullPointsAndClearedCellsBecomeNull) {
+  TLineSeries* S = AddSeries("s", 3);
+  Grid->SetChart(Chart);
+  Grid->SetEditText(2, 9, "7.5");
+  ASSERT_EQ(S->PointCount(), 8);
+  EXPECT_EQ(S->YValues()->ValueAt(7), 7.5);
+  for (Integer P = 3; P < 7; ++P) EXPECT_TRUE(S->PointIsNull(P)) << P;
+  EXPECT_FALSE(S->PointIsNull(7));
+  EXPECT_EQ(S->StoredPointColor(7), clDefault);
+  // Cleared: null; a number again: the default colour.
+  Grid->SetEditText(2, 3, "");
+  EXPECT_TRUE(S->PointIsNull(1));
+  Type(2, 3, "2.25");
+  EXPECT_EQ(S->YValues()->ValueAt(1), 2.25);
+  EXPECT_EQ(S->StoredPointColor(1), clDefault);
+}
+
+TEST_F(ChartGridTest, PostingAnUnchangedCellKeepsTheValueExactly) {
+  TLineSeries* S = AddSeries("s", 0);
+  S->AppendXY(0, 1234.56789);
+  S->SetValueFormat("#,##0.###");
+  Grid->SetChart(Chart);
+  EXPECT_EQ(Grid->CellText(2, 2), "1,234.568");
+  Grid->FocusCell(2, 2, true);
+  Grid->SetEditorMode(true);
+  EXPECT_EQ(Grid->InplaceEditor()->Text(), "1234.56789");
+  Grid->HideEditor();
+  EXPECT_EQ(S->YValues()->ValueAt(0), 1234.56789);
+  // A comma is a decimal separator in a text without a point.
+  Type(2, 2, "12,5");
+  EXPECT_EQ(S->YValues()->ValueAt(0), 12.5);
+}
+
+TEST_F(ChartGridTest, ATextThatIsNoNumberIsRefusedAndAppendsNothing) {
+  TLineSeries* S = AddSeries("s", 3);
+  Grid->SetChart(Chart);
+  Grid->SetRowCount(8);
+  QueueDialogAnswer(IDOK);
+  Type(2, 7, "abc");
+  EXPECT_EQ(PendingDialogAnswers(), 0u) << "a message named the text";
+  ASSERT_FALSE(ShownDialogs().empty());
+  EXPECT_NE(ShownDialogs().back().Text.find("\"abc\""), std::string::npos);
+  EXPECT_EQ(S->PointCount(), 3);
+  EXPECT_TRUE(Grid->EditorMode()) << "the editor stays open";
+  EXPECT_EQ(Grid->InplaceEditor()->Text(), "abc");
+}
+
+TEST_F(ChartGridTest, RowsAreAddedRemovedAndDeletedAcrossSeries) {
+  TLineSeries* A = AddSeries("a", 3);
+  TLineSeries* B = AddSeries("b", 2);
+  Grid->SetChart(Chart);
+  // Down on the last row appends a null point; Up on it, empty and unlabelled, takes it away.
+  Grid->FocusCell(2, Grid->RowCount() - 1, true);
+  Grid->Key(VK_DOWN);
+  EXPECT_EQ(A->PointCount(), 4);
+  EXPECT_EQ(Grid->Row(), 5);
+  Grid->Key(VK_UP);
+  EXPECT_EQ(A->PointCount(), 3);
+  EXPECT_EQ(Grid->RowCount(), 5);
+  // Ctrl+Delete removes the point of the row from every series that has it.
+  Grid->FocusCell(2, 3, true);
+  Grid->Key(VK_DELETE, {ssCtrl});
+  EXPECT_EQ(A->PointCount(), 2);
+  EXPECT_EQ(B->PointCount(), 1);
+  EXPECT_EQ(A->XValues()->ValueAt(1), 1) << "index X values are numbered again";
+}
+
+TEST_F(ChartGridTest, RealXValuesSurviveDeletesAndInsertsStayLast) {
+  TLineSeries* S = AddSeries("s", 0);
+  for (Double X : {100.0, 200.0, 300.0}) S->AppendXY(X, X / 10);
+  Grid->SetShowXValues(cgsNo);
+  Grid->SetChart(Chart);
+  Grid->FocusCell(1, 2, true);
+  Grid->DeleteRow();
+  ASSERT_EQ(S->PointCount(), 2);
+  EXPECT_EQ(S->XValues()->ValueAt(0), 200);
+  EXPECT_EQ(S->XValues()->ValueAt(1), 300);
+  // Inserting makes the new, last row current; typing fills the new point.
+  Grid->InsertRow();
+  ASSERT_EQ(S->PointCount(), 3);
+  EXPECT_EQ(Grid->Row(), 4);
+  Type(2, Grid->Row(), "5");
+  const Integer Last = S->PointCount() - 1;
+  EXPECT_GT(S->XValues()->ValueAt(Last), 300);
+  EXPECT_EQ(S->YValues()->ValueAt(Last), 5);
+  EXPECT_EQ(S->YValues()->ValueAt(1), 30) << "300's value stays";
+}
+
+TEST_F(ChartGridTest, XColumnsFollowShowXValuesAndManySeriesLayOut) {
+  AddSeries("s", 3);
+  Grid->SetShowXValues(cgsYes);
+  Grid->SetChart(Chart);
+  EXPECT_EQ(Grid->CellText(2, 1), "X");
+  EXPECT_EQ(Grid->CellText(2, 4), "2");
+  Grid->SetShowXValues(cgsAuto);
+  EXPECT_EQ(Grid->CellText(2, 1), "Y");
+  for (Integer I = 1; I < 1200; ++I) AddSeries("s", 1);
+  Grid->SetShowXValues(cgsYes);
+  EXPECT_EQ(Grid->ColCount(), 2 + 2 * 1200);
+  EXPECT_NE(Grid->SeriesOfColumn(Grid->ColCount() - 1), nullptr);
+}
+
+TEST_F(ChartGridTest, TheNavigatorFollowsTheRowAndDrivesEditing) {
+  AddSeries("s", 3);
+  Grid->SetChart(Chart);
+  auto* Nav = new TChartGridNavigator(Form);
+  Nav->SetParent(Form);
+  Nav->SetGrid(Grid);
+  Grid->FocusCell(1, 2, true);
+  Nav->EnableButtons();
+  EXPECT_FALSE(Nav->Buttons(nbFirst)->Enabled());
+  EXPECT_TRUE(Nav->Buttons(nbLast)->Enabled());
+  EXPECT_TRUE(Nav->Buttons(nbInsert)->Enabled());
+  EXPECT_FALSE(Nav->Buttons(nbPost)->Enabled());
+  Nav->ButtonClicked(nbLast);
+  EXPECT_EQ(Grid->Row(), 4);
+  Nav->ButtonClicked(nbEdit);
+  EXPECT_TRUE(Grid->EditorMode());
+  EXPECT_TRUE(Nav->Buttons(nbCancel)->Enabled());
+  Nav->ButtonClicked(nbCancel);
+  EXPECT_FALSE(Grid->EditorMode());
+}
+
+TEST_F(ChartGridTest, TheSeriesEditorsManualSourceEditsThePointsInTheGrid) {
+  TLineSeries* S = AddSeries("s", 4);
+  TFormPlotSeries* Editor = ShowSeriesEditor();
+  Editor->SelectEditedSeries(S);
+  Editor->CBDataSourcestyle->SetItemIndex(TFormPlotSeries::StyleManual);
+  Editor->CBDataSourcestyleChange(Editor->CBDataSourcestyle);
+  EXPECT_EQ(Editor->ChartGrid1->Series(), S);
+  EXPECT_TRUE(Editor->ChartGrid1->Visible() && Editor->ChartGridNavigator1->Visible());
+  EXPECT_EQ(Editor->ChartGrid1->RowCount(), 6);
+  Editor->CBDataSourcestyle->SetItemIndex(TFormPlotSeries::StyleRandom);
+  Editor->CBDataSourcestyleChange(Editor->CBDataSourcestyle);
+  EXPECT_FALSE(Editor->ChartGrid1->Visible());
+  EXPECT_EQ(Editor->ChartGrid1->Series(), nullptr);
+}
+
+}  // namespace
