@@ -97,6 +97,7 @@ class TExtStringGrid : public TBaseGrid {
   GRID_EVENT(TGridColEvent, OnEndColumnSize)
   GRID_EVENT(TGridColumnSizeEvent, OnUpdateColumnSize)
   GRID_EVENT(TGridRowEvent, OnEndRowSize)
+  GRID_EVENT(TGridProgressEvent, OnFileProgress)
 
 public:
   explicit TExtStringGrid(TComponent* AOwner);
@@ -353,6 +354,17 @@ public:
   bool SkipNextInvalidate() const { return FSkipNextInvalidate; }
   void SetSkipNextInvalidate(bool V) { FSkipNextInvalidate = V; }
   Integer HiddenColCount() const { return 0; }
+
+  // Delimited text: Delimiter #0 finds the separator from the first two
+  // lines for the one call; Append adds the rows after the last one.
+  char Delimiter() const { return FDelimiter; }
+  void SetDelimiter(char Value) { FDelimiter = Value; }
+  bool TildeAsLineBreak() const { return FTildeAsLineBreak; }
+  void SetTildeAsLineBreak(bool V) { FTildeAsLineBreak = V; }
+  void ImportDelimitedText(const std::string& FileName, bool Append);
+  void LoadDelimitedText(const std::string& FileName) { ImportDelimitedText(FileName, false); }
+  // After cells were loaded: the footer is calculated again and the grid repainted.
+  void CellsLoaded();
 
   // Operations used across the grid.
   void CellAtScreenPos(TPoint ScreenPoint, Integer& ACol, Integer& ARow);
@@ -680,6 +692,8 @@ private:
   THintWindow* FHintWindow = nullptr;
   bool FFixedAsButtons = false;
   std::string FFloatFormat = "%.2f";
+  char FDelimiter = 0;
+  bool FTildeAsLineBreak = false;
   bool FIntegralHeight = false, FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
   bool FHideFocusRect = false, FFilterActive = false;
   Integer FFilterSavedFixedRows = 0;

@@ -578,6 +578,7 @@ void TGridItem::Publish(TPublisher<TGridItem>& P) {
 void TFloatingFooter::Apply() {
   if (!FGrid) return;
   FGrid->SetLastRowHidden(FVisible && FFooterStyle == fsFixedLastRow);
+  FGrid->SetFixedFooters(FVisible && FFooterStyle == fsFixedLastRow ? 1 : 0);
   if (TFooterPanel* Panel = FGrid->FooterPanel()) {
     Panel->SetHeight(FVisible ? FHeight : 0);
     Panel->SetVisible(FVisible);

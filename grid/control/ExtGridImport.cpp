@@ -1,0 +1,179 @@
+// Loading tables into the grid: delimited text files and worksheets of
+// spreadsheet workbooks.
+#include "grid/control/ExtGrid.h"
+
+#include "grid/text/DelimitedText.h"
+#include "platform/controls/Forms.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/TextFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace {
+
+// A quoted field may hold line breaks; past this many lines its quote is
+// taken as never closed.
+constexpr size_t MaxRecordLines = 1000;
+
+// Lines of a text file with look-ahead, joined into records where a quoted
+// field goes on in the next line.
+class TRecordReader {
+public:
+  TRecordReader(TTextFile& F, char Delimiter) : FFile(F), FDelimiter(Delimiter) {}
+  // The next record and the number of lines it took; false at the end.
+  bool Next(std::string& Record, Integer& Lines) {
+    if (!NextLine(Record)) return false;
+    Lines = 1;
+    if (!RecordQuoteOpen(Record, FDelimiter)) return true;
+    std::string Joined = Record;
+    std::vector<std::string> Taken;
+    std::string Line;
+    while (Taken.size() < MaxRecordLines && NextLine(Line)) {
+      Joined += '\n';
+      Joined += Line;
+      Taken.push_back(std::move(Line));
+      if (!RecordQuoteOpen(Joined, FDelimiter)) {
+        Record = std::move(Joined);
+        Lines += Integer(Taken.size());
+        return true;
+      }
+    }
+    // Never closed: the line stands alone and the lines read ahead follow.
+    for (auto It = Taken.rbegin(); It != Taken.rend(); ++It) FPending.push_front(std::move(*It));
+    return true;
+  }
+
+private:
+  bool NextLine(std::string& Line) {
+    if (!FPending.empty()) {
+      Line = std::move(FPending.front());
+      FPending.pop_front();
+      return true;
+    }
+    if (FFile.Eof()) return false;
+    FFile.ReadLn(Line);
+    return true;
+  }
+  TTextFile& FFile;
+  char FDelimiter;
+  std::deque<std::string> FPending;
+};
+
+void OpenForReading(TTextFile& F, const std::string& FileName, bool Oem) {
+  F.AssignFile(FileName);
+  if (Oem) F.SetCodePage(866);
+  try {
+    F.Reset();
+  } catch (const EInOutError&) {
+    throw EExtGridError("Cannot open file " + FileName);
+  }
+}
+
+}  // namespace
+
+void TExtStringGrid::CellsLoaded() {
+  CalcFooter(-1);
+  Invalidate();
+}
+
+void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Append) {
+  TTextFile F;
+  OpenForReading(F, FileName, FOemConvert);
+  const Integer C0 = FIncludeFixedCells ? 0 : FixedCols();
+  const Integer R0 = FIncludeFixedCells ? 0 : FixedRows();
+  // The floating footer's last row stays the last row: its texts (when
+  // appending) and its cell properties move below the imported rows.
+  const bool FooterRow = FFloatingFooter->Visible() && FFixedFooters == 1 && RowCount() > R0;
+  std::vector<std::string> FooterTexts;
+  std::vector<TCellProperties*> FooterProps;
+  Integer R = Append ? RowCount() : R0;
+  if (FooterRow) {
+    const Integer Last = RowCount() - 1;
+    for (Integer C = 0; C < ColCount(); ++C) {
+      FooterTexts.push_back(Append ? RawCellText(C, Last) : std::string());
+      FooterProps.push_back(RawCellProps(C, Last));
+      SetRawCellProps(C, Last, nullptr);
+      SetRawCellText(C, Last, {});
+    }
+    if (Append) R = Last;
+  }
+
+  const char OldDelimiter = FDelimiter;
+  const bool OldQuiet = FQuietWrites;
+  FQuietWrites = true;
+  const TCursor OldCursor = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  // On every exit, also after a read error: the separator as it was, the
+  // padding rows gone, the footer row back in place.
+  TScopeGuard Finish([&] {
+    FDelimiter = OldDelimiter;
+    FQuietWrites = OldQuiet;
+    {
+      // Dropping the padding rows is no change of the imported cells.
+      TGridRectEvent Changed = std::move(FOnCellsChanged);
+      FOnCellsChanged = nullptr;
+      SetRowCount(std::max(R + FFixedFooters, 1));
+      FOnCellsChanged = std::move(Changed);
+    }
+    if (FooterRow) {
+      const Integer Last = RowCount() - 1;
+      for (Integer C = 0; C < Integer(FooterTexts.size()) && C < ColCount(); ++C) {
+        SetRawCellText(C, Last, FooterTexts[size_t(C)]);
+        if (TCellProperties* P = FooterProps[size_t(C)]) {
+          if (TCellProperties* Old = RawCellProps(C, Last)) delete Old;
+          P->SetOwnerRow(Last);
+          SetRawCellProps(C, Last, P);
+        }
+      }
+    }
+    Screen->SetCursor(OldCursor);
+    CellsChanged({0, 0, ColCount(), RowCount()});
+    CellsLoaded();
+  });
+
+  if (FDelimiter == 0) {
+    TTextFile Head;
+    OpenForReading(Head, FileName, FOemConvert);
+    std::string L1, L2;
+    if (!Head.Eof()) Head.ReadLn(L1);
+    if (!Head.Eof()) Head.ReadLn(L2);
+    FDelimiter = DetectDelimiter(L1, L2);
+  }
+
+  Integer Total = 0;
+  if (FOnFileProgress) {
+    TTextFile Count;
+    OpenForReading(Count, FileName, FOemConvert);
+    std::string Line;
+    while (!Count.Eof()) {
+      Count.ReadLn(Line);
+      ++Total;
+    }
+    SetRowCount(Append ? RowCount() + Total : R0 + Total + FFixedFooters);
+  }
+
+  TRecordReader Reader(F, FDelimiter);
+  std::vector<std::string> Fields;
+  std::string Record;
+  Integer Lines = 0, Done = 0, LastReported = -1;
+  while (Reader.Next(Record, Lines)) {
+    // Rows grow by half the table at a time (at least a thousand) and are
+    // trimmed at the end.
+    if (R >= RowCount() - FFixedFooters) SetRowCount(R + FFixedFooters + std::max<Integer>(1000, R / 2));
+    const size_t N = SplitDelimitedRecord(Record, FDelimiter, FTildeAsLineBreak, Fields);
+    if (N > 0 && C0 + Integer(N) > ColCount()) SetColCount(C0 + Integer(N));
+    for (size_t I = 0; I < N; ++I) SetRawCellText(C0 + Integer(I), R, Fields[I]);
+    ++R;
+    if (FOnFileProgress && Total > 0) {
+      Done += Lines;
+      const Integer P = std::min<Integer>(100, Integer(std::lround(Done * 100.0 / Total)));
+      if (P != LastReported) {
+        LastReported = P;
+        FOnFileProgress(this, SmallInt(P));
+      }
+    }
+  }
+  F.CloseFile();
+}
