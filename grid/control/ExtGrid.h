@@ -29,6 +29,9 @@ class TFooterPanel : public TPanel {
   SURVEY_CLASS(TFooterPanel, TPanel)
 public:
   explicit TFooterPanel(TComponent* AOwner);
+
+protected:
+  void Paint() override;
 };
 
 class TCustomRichEdit;
@@ -399,7 +402,8 @@ public:
   bool GetCellReadOnly(Integer ACol, Integer ARow) const;
   TAlignment CellAlignmentOf(Integer ACol, Integer ARow) const;
   // Sums and extremes of the numeric cells of a column over rows [FromRow, ToRow]
-  // (every row counts; text that is no number counts as 0).
+  // (every row counts, an empty cell as 0; a text that is no number raises
+  // EExtGridError). An empty range or a column outside the grid gives 0.
   Double ColumnSum(Integer ACol, Integer FromRow, Integer ToRow);
   Double ColumnAverage(Integer ACol, Integer FromRow, Integer ToRow);
   Double ColumnMin(Integer ACol, Integer FromRow, Integer ToRow);
@@ -712,5 +716,8 @@ Integer ReadFileVersionHighFromBytes(const Byte* Data, size_t Size);
 // Adds the transparent extended style to a window, keeping its other styles.
 void AddTransparentStyle(HWND Window);
 
-// Registers the grid's classes with the streaming; called once at start-up.
+// The grid's private clipboard format "TExtStringGrid Cells" (0 before start-up).
+Word GridCellsClipboardFormat();
+// Registers the grid's classes with the streaming and its clipboard format;
+// called once at start-up.
 void RegisterGridClasses();
