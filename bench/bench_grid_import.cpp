@@ -29,13 +29,15 @@ const bool Offscreen = [] {
 constexpr Integer Rows = 1000000;
 
 // The CSV, written once per run into the temporary folder; SURVEY_BENCH_CSV
-// names it so that the peer can read the same bytes.
+// names a file to write it to (or to read it from when it exists), so that
+// the peer reads the same bytes.
 const std::string& CsvFile() {
   static const std::string Path = [] {
     const char* Given = std::getenv("SURVEY_BENCH_CSV");
     std::string P = Given ? Given
                           : (std::filesystem::temp_directory_path() /
                              ("survey-bench-" + std::to_string(::getpid()) + ".csv")).string();
+    if (Given && std::filesystem::exists(P)) return P;
     std::string Text;
     Text.reserve(size_t(Rows) * 40);
     unsigned Seed = 12345;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -154,13 +156,30 @@ void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Appen
     SetRowCount(Append ? RowCount() + Total : R0 + Total + FFixedFooters);
   }
 
+  // Without the counting pass the rows are sized once from the file's size
+  // and the length of its first records; past that they grow by half the
+  // table at a time (at least a thousand). The padding is trimmed at the end.
+  std::error_code SizeError;
+  const Int64 FileSize = Int64(std::filesystem::file_size(FileName, SizeError));
+  bool Sized = FOnFileProgress != nullptr || SizeError;
+  Int64 BytesSeen = 0;
+  Integer Records = 0;
+
   TRecordReader Reader(F, FDelimiter);
   std::vector<std::string> Fields;
   std::string Record;
   Integer Lines = 0, Done = 0, LastReported = -1;
   while (Reader.Next(Record, Lines)) {
-    // Rows grow by half the table at a time (at least a thousand) and are
-    // trimmed at the end.
+    if (!Sized) {
+      BytesSeen += Int64(Record.size()) + Lines;
+      if (++Records == 256) {
+        Sized = true;
+        const double Average = double(BytesSeen) / Records;
+        const Int64 Rest = std::max<Int64>(FileSize - BytesSeen, 0);
+        const Int64 Wanted = R + Int64(double(Rest) / Average * 1.02) + 64 + FFixedFooters;
+        if (Wanted > RowCount() && Wanted < Int64(std::numeric_limits<Integer>::max())) SetRowCount(Integer(Wanted));
+      }
+    }
     if (R >= RowCount() - FFixedFooters) SetRowCount(R + FFixedFooters + std::max<Integer>(1000, R / 2));
     const size_t N = SplitDelimitedRecord(Record, FDelimiter, FTildeAsLineBreak, Fields);
     if (N > 0 && C0 + Integer(N) > ColCount()) SetColCount(C0 + Integer(N));
