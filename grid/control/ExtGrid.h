@@ -366,6 +366,10 @@ public:
   void SetTildeAsLineBreak(bool V) { FTildeAsLineBreak = V; }
   void ImportDelimitedText(const std::string& FileName, bool Append);
   void LoadDelimitedText(const std::string& FileName) { ImportDelimitedText(FileName, false); }
+  // The used range of the named worksheet (the active one when the name is
+  // empty), read through the "excel.application" automation server.
+  void ImportExcelSheet(const std::string& FileName, const std::string& SheetName);
+  void ImportExcelWorkbook(const std::string& FileName) { ImportExcelSheet(FileName, std::string()); }
   // After cells were loaded: the footer is calculated again and the grid repainted.
   void CellsLoaded();
 
@@ -715,6 +719,12 @@ Integer ReadFileVersionHigh(const std::string& FileName);
 Integer ReadFileVersionHighFromBytes(const Byte* Data, size_t Size);
 // Adds the transparent extended style to a window, keeping its other styles.
 void AddTransparentStyle(HWND Window);
+
+// A range address in A1 form ("$B$3:$D$5", "C5", "$1:$4" for whole rows,
+// which span columns 1 to 256) as first and last column and row, from 1;
+// false when it does not parse. Any number of column letters is read.
+bool ParseRangeAddress(std::string_view Address, Integer& FirstCol, Integer& FirstRow, Integer& LastCol,
+                       Integer& LastRow);
 
 // The grid's private clipboard format "TExtStringGrid Cells" (0 before start-up).
 Word GridCellsClipboardFormat();

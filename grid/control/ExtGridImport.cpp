@@ -4,10 +4,15 @@
 
 #include "grid/text/DelimitedText.h"
 #include "platform/controls/Forms.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Strings.h"
+#include "platform/services/Automation.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TextFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -195,4 +200,143 @@ void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Appen
     }
   }
   F.CloseFile();
+}
+
+// ---------------------------------------------------------------- workbooks
+
+namespace {
+
+// One corner of a range: column letters (none for a whole row) and a row
+// number (none for a whole column), each with an optional "$".
+bool ParseCorner(std::string_view S, Integer& Col, Integer& Row) {
+  size_t I = 0;
+  if (I < S.size() && S[I] == '$') ++I;
+  Col = 0;
+  while (I < S.size() && std::isalpha(static_cast<unsigned char>(S[I]))) {
+    Col = Col * 26 + (std::toupper(static_cast<unsigned char>(S[I])) - 'A' + 1);
+    if (Col > 16384) return false;  // past XFD
+    ++I;
+  }
+  if (I < S.size() && S[I] == '$') ++I;
+  Row = 0;
+  const size_t Digits = I;
+  while (I < S.size() && S[I] >= '0' && S[I] <= '9') {
+    Row = Row * 10 + (S[I] - '0');
+    if (Row > 1048576) return false;
+    ++I;
+  }
+  return I == S.size() && (Col > 0 || I > Digits) && !(I > Digits && Row == 0);
+}
+
+std::string ColumnLetters(Integer Col) {
+  std::string S;
+  for (; Col > 0; Col = (Col - 1) / 26) S.insert(S.begin(), char('A' + (Col - 1) % 26));
+  return S;
+}
+
+// The standard conversion of a value to cell text.
+std::string AutoValueText(const TAutoValue& V) {
+  switch (V.Kind) {
+    case TAutoValue::Text: return V.String;
+    case TAutoValue::Boolean: return V.Number != 0 ? "True" : "False";
+    case TAutoValue::Date:
+      return V.Number == std::floor(V.Number) ? DateToStr(V.Number) : DateTimeToStr(V.Number);
+    case TAutoValue::ShortInt: case TAutoValue::Integer4: case TAutoValue::PlainInteger: case TAutoValue::Currency:
+    case TAutoValue::Real: return FloatToStr(V.Number);
+    default: return {};
+  }
+}
+
+}  // namespace
+
+bool ParseRangeAddress(std::string_view Address, Integer& FirstCol, Integer& FirstRow, Integer& LastCol,
+                       Integer& LastRow) {
+  const size_t Colon = Address.find(':');
+  const std::string_view Left = Address.substr(0, Colon);
+  const std::string_view Right = Colon == std::string_view::npos ? Left : Address.substr(Colon + 1);
+  if (!ParseCorner(Left, FirstCol, FirstRow) || !ParseCorner(Right, LastCol, LastRow)) return false;
+  if (FirstCol == 0 && LastCol == 0) {  // whole rows
+    FirstCol = 1;
+    LastCol = 256;
+  }
+  if (FirstRow == 0 && LastRow == 0) {  // whole columns: the rows come from the values
+    FirstRow = 1;
+    LastRow = 0;
+  }
+  if (FirstCol == 0 || LastCol == 0 || (FirstRow == 0) != (LastRow == 0)) return false;
+  if (LastCol < FirstCol || (LastRow != 0 && LastRow < FirstRow)) return false;
+  return true;
+}
+
+void TExtStringGrid::ImportExcelSheet(const std::string& FileName, const std::string& SheetName) {
+  const TCursor OldCursor = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  TAutoObjectPtr App, Workbook;
+  // Closed, quit, released and the cursor back on every exit.
+  TScopeGuard Release([&] {
+    if (Workbook) {
+      try {
+        Workbook->Get("Close", {TAutoValue::Of(false)});
+      } catch (const EOleError&) {
+      }
+    }
+    Workbook.reset();
+    if (App) {
+      try {
+        App->Get("Quit", {});
+      } catch (const EOleError&) {
+      }
+    }
+    App.reset();
+    Screen->SetCursor(OldCursor);
+  });
+  try {
+    App = ConnectAutomationServer("excel.application");
+  } catch (const EOleError&) {
+    throw EExtGridError("Excel OLE server not found");
+  }
+  Workbook = App->GetObject("WorkBooks")->GetObject("Open", {TAutoValue::Of(FileName)});
+  TAutoObjectPtr Sheet;
+  if (SheetName.empty()) {
+    Sheet = Workbook->GetObject("ActiveSheet");
+  } else {
+    TAutoObjectPtr Sheets = Workbook->GetObject("Sheets");
+    const Integer Count = Integer(Sheets->Get("Count", {}).Number);
+    for (Integer I = 1; I <= Count; ++I) {
+      TAutoObjectPtr S = Sheets->GetObject("Item", {TAutoValue::Int(I)});
+      if (S->Get("Name", {}).String == SheetName) Sheet = S;
+    }
+    if (!Sheet) throw EExtGridError("Excel worksheet " + SheetName + " not found");
+  }
+  const std::string Address = Sheet->GetObject("UsedRange")->Get("Address", {}).String;
+  Integer FC = 0, FR = 0, LC = 0, LR = 0;
+  if (!ParseRangeAddress(Address, FC, FR, LC, LR))
+    throw EExtGridError("Excel worksheet range \"" + Address + "\" of " + FileName + " not understood");
+  std::string Plain = ColumnLetters(FC) + (FR > 0 ? IntToStr(FR) : std::string());
+  if (LC != FC || LR != FR) Plain += ":" + ColumnLetters(LC) + (LR > 0 ? IntToStr(LR) : std::string());
+  const TAutoValue Values = Sheet->GetObject("Range", {TAutoValue::Of(Plain)})->Get("Value", {});
+  // The table is the array the server gave (a single value for one cell).
+  const bool IsArray = Values.Kind == TAutoValue::Array && Values.Items;
+  const Integer Rows = IsArray ? Values.Rows : 1, Cols = IsArray ? Values.Cols : 1;
+
+  const Integer OldFixedCols = FixedCols(), OldFixedRows = FixedRows();
+  const Integer ColOffset = FIncludeFixedCells ? 0 : OldFixedCols;
+  const Integer RowOffset = FIncludeFixedCells ? 0 : OldFixedRows;
+  SetColCount(std::max(Cols + ColOffset, 1));
+  SetRowCount(std::max(Rows + RowOffset, 1));
+  if (OldFixedCols < ColCount()) SetFixedCols(OldFixedCols);
+  if (OldFixedRows < RowCount()) SetFixedRows(OldFixedRows);
+  const bool OldQuiet = FQuietWrites;
+  FQuietWrites = true;
+  for (Integer I = 1; I <= Rows; ++I)
+    for (Integer J = 1; J <= Cols; ++J) {
+      const TAutoValue& V = IsArray ? Values.At(I, J) : Values;
+      if (V.Kind == TAutoValue::Empty || V.Kind == TAutoValue::Object || V.Kind == TAutoValue::Error ||
+          V.Kind == TAutoValue::Array)
+        continue;
+      SetRawCellText(J - 1 + ColOffset, I - 1 + RowOffset, AutoValueText(V));
+    }
+  FQuietWrites = OldQuiet;
+  CellsChanged({0, 0, ColCount(), RowCount()});
+  CellsLoaded();
 }

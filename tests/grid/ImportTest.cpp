@@ -3,7 +3,10 @@
 // progress, the floating footer's row and the errors.
 #include "GridTestSupport.h"
 #include "grid/text/DelimitedText.h"
+#include "platform/controls/Forms.h"
+#include "platform/rtl/FloatText.h"
 #include "platform/rtl/Strings.h"
+#include "platform/services/Automation.h"
 #include "platform/rtl/TextFile.h"
 #include "tests/support/TempFiles.h"
 
@@ -204,6 +207,176 @@ TEST_F(DelimitedImport, AMissingFileLeavesTheGridAsItWas) {
   // A set separator is used as it stands.
   G->LoadDelimitedText(WriteFile("set.csv", "a,b;c\n"));
   EXPECT_EQ(Row(G.get(), 0), (Strings{"a,b", "c"}));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- workbooks
+
+namespace {
+
+// A workbook server that records what the import asks: one sheet per name,
+// each with a used-range address and the values of that range.
+struct TFakeServer {
+  struct TSheet {
+    std::string Name, Address;
+    TAutoValue Values;
+  };
+  std::vector<TSheet> Sheets;
+  Integer Active = 0;
+  std::vector<std::string> Calls;
+  Integer Alive = 0;  // objects not yet released
+};
+
+class TFakeObject : public TAutoObject {
+public:
+  TFakeObject(TFakeServer& S, std::string Kind, Integer Sheet = 0) : FS(S), FKind(std::move(Kind)), FSheet(Sheet) {
+    ++FS.Alive;
+  }
+  ~TFakeObject() override { --FS.Alive; }
+  TAutoValue Call(const std::string&, Integer, const TAutoArgs&) override { return {}; }
+  void Put(const std::string&, const TAutoValue&) override {}
+  TAutoValue Get(const std::string& Name, const TAutoArgs& Args) override {
+    FS.Calls.push_back(FKind + "." + Name + (Args.empty() ? "" : "(" + Args[0].String + ")"));
+    auto Make = [&](const std::string& Kind, Integer Sheet = 0) {
+      return TAutoValue::Of(TAutoObjectPtr(std::make_shared<TFakeObject>(FS, Kind, Sheet)));
+    };
+    if (Name == "WorkBooks") return Make("Books");
+    if (Name == "Open") return Make("Book");
+    if (Name == "ActiveSheet") return Make("Sheet", FS.Active);
+    if (Name == "Sheets") return Make("Sheets");
+    if (Name == "Count") return TAutoValue::Int(Integer(FS.Sheets.size()));
+    if (Name == "Item") return Make("Sheet", Integer(Args[0].Number) - 1);
+    if (Name == "Name") return TAutoValue::Of(FS.Sheets[size_t(FSheet)].Name);
+    if (Name == "UsedRange" || Name == "Range") return Make(Name, FSheet);
+    if (Name == "Address") return TAutoValue::Of(FS.Sheets[size_t(FSheet)].Address);
+    if (Name == "Value") return FS.Sheets[size_t(FSheet)].Values;
+    return {};
+  }
+
+private:
+  TFakeServer& FS;
+  std::string FKind;
+  Integer FSheet;
+};
+
+// Rows x Cols numbers R*100+C, with gaps where (R + C) % 4 == 0 and one error.
+TAutoValue Table(Integer Rows, Integer Cols) {
+  std::vector<TAutoValue> V;
+  for (Integer R = 1; R <= Rows; ++R)
+    for (Integer C = 1; C <= Cols; ++C)
+      V.push_back((R + C) % 4 == 0 ? TAutoValue() : TAutoValue::Of(Double(R * 100 + C)));
+  if (Rows > 1 && Cols > 1) V[1] = TAutoValue::ErrorOf("#DIV/0!");
+  return TAutoValue::ArrayOf(Rows, Cols, std::move(V));
+}
+
+class WorkbookImport : public GridTest {
+protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    RegisterAutomationServer("excel.application",
+                             [this] { return std::make_shared<TFakeObject>(Server, "App"); });
+  }
+  void TearDown() override {
+    UnregisterAutomationServer("excel.application");
+    GridTest::TearDown();
+  }
+  TFakeServer Server;
+};
+
+TEST_F(WorkbookImport, UsedRangesOfEveryShape) {
+  const struct {
+    const char* Address;
+    TAutoValue Values;
+    Integer Cols, Rows;
+    const char* RangeAsked;
+  } Cases[] = {
+      {"$B$3:$D$5", Table(3, 3), 3, 3, "Range(B3:D5)"},
+      {"$1:$4", Table(4, 256), 256, 4, "Range(A1:IV4)"},
+      {"$C$5", TAutoValue::Of(7.5), 1, 1, "Range(C5)"},
+      {"$AA$1:$XFD$2", Table(2, 16358), 16358, 2, "Range(AA1:XFD2)"},
+  };
+  for (const auto& C : Cases) {
+    Server.Sheets = {{"Data", C.Address, C.Values}};
+    Server.Calls.clear();
+    auto G = EmptyGrid();
+    G->SetCells(1, 0, "before");
+    G->ImportExcelWorkbook("/data/survey.xlsx");
+    EXPECT_EQ(G->ColCount(), C.Cols) << C.Address;
+    EXPECT_EQ(G->RowCount(), C.Rows) << C.Address;
+    EXPECT_NE(std::find(Server.Calls.begin(), Server.Calls.end(), "Range." + std::string("Value")), Server.Calls.end());
+    EXPECT_NE(std::find(Server.Calls.begin(), Server.Calls.end(), std::string("Sheet.") + C.RangeAsked),
+              Server.Calls.end())
+        << C.Address;
+    if (C.Values.Kind == TAutoValue::Array) {
+      EXPECT_EQ(G->Cells(0, 0), "101") << C.Address;
+      EXPECT_EQ(G->Cells(1, 0), "before") << "an error value leaves the cell as it was";
+      EXPECT_EQ(G->Cells(2, 0), "") << "a gap stays empty";
+      const Integer R = C.Rows, Col = (C.Rows + C.Cols) % 4 == 0 ? C.Cols - 1 : C.Cols;
+      EXPECT_EQ(G->Cells(Col - 1, R - 1), IntToStr(R * 100 + Col)) << C.Address;
+    } else {
+      EXPECT_EQ(G->Cells(0, 0), FloatToStr(7.5)) << "one value fills the first cell";
+    }
+    EXPECT_EQ(Server.Calls.back(), "App.Quit");
+    EXPECT_EQ(Server.Alive, 0) << "every object released";
+  }
+}
+
+TEST_F(WorkbookImport, NamedSheetsBelowTheFixedCells) {
+  Server.Sheets = {{"Profile 1", "$A$1:$B$2", Table(2, 2)}, {"Profile 2", "$A$1:$C$3", Table(3, 3)}};
+  auto G = EmptyGrid();
+  G->SetFixedRows(1);
+  G->SetFixedCols(1);
+  G->SetIncludeFixedCells(false);
+  G->ImportExcelSheet("/data/survey.xlsx", "Profile 2");
+  EXPECT_EQ(G->ColCount(), 4);
+  EXPECT_EQ(G->RowCount(), 4);
+  EXPECT_EQ(G->FixedRows(), 1);
+  EXPECT_EQ(G->Cells(1, 1), "101");
+  EXPECT_EQ(G->Cells(3, 3), "303");
+}
+
+TEST_F(WorkbookImport, ErrorsRestoreTheCursorAndReleaseTheServer) {
+  Server.Sheets = {{"Data", "$A$1:$B$2", Table(2, 2)}};
+  auto G = EmptyGrid();
+  Screen->SetCursor(crCross);
+  try {
+    G->ImportExcelSheet("/data/survey.xlsx", "Missing");
+    ADD_FAILURE() << "no error";
+  } catch (const EExtGridError& E) {
+    EXPECT_STREQ(E.what(), "Excel worksheet Missing not found");
+  }
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  EXPECT_EQ(Server.Alive, 0);
+  EXPECT_EQ(Server.Calls.back(), "App.Quit");
+  EXPECT_NE(std::find(Server.Calls.begin(), Server.Calls.end(), "Book.Close()"), Server.Calls.end());
+  UnregisterAutomationServer("excel.application");
+  try {
+    G->ImportExcelWorkbook("/data/survey.xlsx");
+    ADD_FAILURE() << "no error";
+  } catch (const EExtGridError& E) {
+    EXPECT_STREQ(E.what(), "Excel OLE server not found");
+  }
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  Screen->SetCursor(crDefault);
+}
+
+TEST(RangeAddress, Parses) {
+  const struct {
+    const char* Address;
+    bool Ok;
+    Integer FC, FR, LC, LR;
+  } Cases[] = {
+      {"$B$3:$D$5", true, 2, 3, 4, 5}, {"$C$5", true, 3, 5, 3, 5},      {"$1:$4", true, 1, 1, 256, 4},
+      {"$AA$1:$XFD$2", true, 27, 1, 16384, 2}, {"A1:IV65536", true, 1, 1, 256, 65536},
+      {"", false, 0, 0, 0, 0},         {"$A$0", false, 0, 0, 0, 0},     {"$XFE$1", false, 0, 0, 0, 0},
+      {"B3:A1", false, 0, 0, 0, 0},    {"#REF!", false, 0, 0, 0, 0},
+  };
+  for (const auto& C : Cases) {
+    Integer FC = 0, FR = 0, LC = 0, LR = 0;
+    EXPECT_EQ(ParseRangeAddress(C.Address, FC, FR, LC, LR), C.Ok) << C.Address;
+    if (C.Ok) EXPECT_EQ((std::vector<Integer>{FC, FR, LC, LR}), (std::vector<Integer>{C.FC, C.FR, C.LC, C.LR})) << C.Address;
+  }
 }
 
 }  // namespace
