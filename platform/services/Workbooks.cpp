@@ -282,7 +282,9 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
     X.Read(Zip, "xl/styles.xml", Name);
   }
 
-  for (const auto& [SheetName, Id] : SheetIds) {
+  for (const auto& Entry : SheetIds) {
+    const std::string& SheetName = Entry.first;
+    const std::string& Id = Entry.second;
     TWorkbookSheet Sheet;
     Sheet.Name = SheetName;
     const auto T = Targets.find(Id);

@@ -375,7 +375,9 @@ TEST(RangeAddress, Parses) {
   for (const auto& C : Cases) {
     Integer FC = 0, FR = 0, LC = 0, LR = 0;
     EXPECT_EQ(ParseRangeAddress(C.Address, FC, FR, LC, LR), C.Ok) << C.Address;
-    if (C.Ok) EXPECT_EQ((std::vector<Integer>{FC, FR, LC, LR}), (std::vector<Integer>{C.FC, C.FR, C.LC, C.LR})) << C.Address;
+    if (C.Ok) {
+      EXPECT_EQ((std::vector<Integer>{FC, FR, LC, LR}), (std::vector<Integer>{C.FC, C.FR, C.LC, C.LR})) << C.Address;
+    }
   }
 }
 
