@@ -6,9 +6,6 @@
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -99,13 +96,8 @@ TEST_F(Footer, ThePanelShowsTheLastRowsLiveTotals) {
     for (Integer Y = 0; Y < H; ++Y)
       if (GetRValue(PixelAt(Img, X, Y)) < 100 && GetBValue(PixelAt(Img, X, Y)) < 100) ++Dark;
   EXPECT_GT(Dark, 10) << "the total is drawn in column 1";
-  if (const char* Show = std::getenv("GRID_IMPORT_SHOW_SECONDS")) {
-    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(Show));
-    while (std::chrono::steady_clock::now() < Until) {
-      Application->ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
+  KeepShownWhenAsked();
+
 }
 
 }  // namespace

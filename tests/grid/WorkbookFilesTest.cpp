@@ -7,9 +7,6 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/services/Workbooks.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -94,13 +91,8 @@ TEST_F(WorkbookFiles, AnImportedGridOnAForm) {
     for (Integer Y = R.Top; Y < R.Bottom; ++Y)
       if (GetRValue(PixelAt(Img, X, Y)) < 90) ++Dark;
   EXPECT_GT(Dark, 10) << "the first cell's text is drawn";
-  if (const char* Show = std::getenv("GRID_IMPORT_SHOW_SECONDS")) {
-    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(Show));
-    while (std::chrono::steady_clock::now() < Until) {
-      Application->ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
+  KeepShownWhenAsked();
+
 }
 
 }  // namespace
