@@ -392,7 +392,7 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
   }
   TXmlReader X;
   TWorkbookSheet* Sheet = nullptr;
-  Integer Row = 0, Col = 0, RowRepeat = 1, CellRepeat = 1, Depth = 0;
+  Integer Row = 0, Col = 0, RowRepeat = 1, CellRepeat = 1;
   // The cells of the current row, added once the row's repeat is known.
   std::vector<std::pair<Integer, TAutoValue>> RowCells;
   TAutoValue Value;
@@ -444,7 +444,6 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
       if (!FirstP) Text += '\n';
       FirstP = false;
       InP = true;
-      ++Depth;
     } else if (InP && N == "s") {
       const char* C = Attr(A, "c");
       Text.append(size_t(C ? std::clamp(std::atoi(C), 1, 1000) : 1), ' ');
