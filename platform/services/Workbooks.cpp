@@ -6,10 +6,15 @@
 #include "platform/rtl/TextFile.h"
 
 #include <expat.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <freexl.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -493,7 +498,7 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
 
 // ---------------------------------------------------------------- .xls
 
-TWorkbookData ReadXls(const std::string& FileName) {
+TWorkbookData ReadXlsHere(const std::string& FileName) {
   const void* H = nullptr;
   const int Rc = freexl_open(FileName.c_str(), &H);
   std::unique_ptr<const void, int (*)(const void*)> Close(H, freexl_close);
@@ -544,6 +549,120 @@ TWorkbookData ReadXls(const std::string& FileName) {
     Book.Sheets.push_back(std::move(Sheet));
   }
   return Book;
+}
+
+// The library of the older format reads out of bounds on some crafted
+// files: it runs in a child process whose result comes back through a pipe,
+// so that such a file is reported as damaged and harms nothing.
+void PutU32(std::string& S, uint32_t V) { S.append(reinterpret_cast<const char*>(&V), 4); }
+void PutText(std::string& S, const std::string& T) {
+  PutU32(S, uint32_t(T.size()));
+  S += T;
+}
+
+std::string Serialize(const TWorkbookData& B) {
+  std::string S;
+  PutU32(S, uint32_t(B.Sheets.size()));
+  PutU32(S, uint32_t(B.ActiveSheet));
+  for (const TWorkbookSheet& Sh : B.Sheets) {
+    PutText(S, Sh.Name);
+    PutU32(S, uint32_t(Sh.Cells.size()));
+    for (const TWorkbookCell& C : Sh.Cells) {
+      PutU32(S, uint32_t(C.Row));
+      PutU32(S, uint32_t(C.Col));
+      S += char(C.Value.Kind);
+      S.append(reinterpret_cast<const char*>(&C.Value.Number), sizeof(Double));
+      PutText(S, C.Value.String);
+    }
+  }
+  return S;
+}
+
+class TUnpacker {
+public:
+  TUnpacker(std::string_view S, const std::string& Name) : FS(S), FName(Name) {}
+  uint32_t U32() {
+    uint32_t V;
+    std::memcpy(&V, Take(4).data(), 4);
+    return V;
+  }
+  std::string_view Take(size_t N) {
+    if (N > FS.size()) Fail(FName, "damaged (its reader stopped)");
+    const std::string_view R = FS.substr(0, N);
+    FS.remove_prefix(N);
+    return R;
+  }
+
+private:
+  std::string_view FS;
+  const std::string& FName;
+};
+
+TWorkbookData Deserialize(std::string_view S, const std::string& Name) {
+  TUnpacker U(S, Name);
+  TWorkbookData B;
+  const uint32_t Sheets = U.U32();
+  B.ActiveSheet = Integer(U.U32());
+  for (uint32_t I = 0; I < Sheets; ++I) {
+    TWorkbookSheet Sh;
+    Sh.Name = std::string(U.Take(U.U32()));
+    const uint32_t Cells = U.U32();
+    for (uint32_t K = 0; K < Cells; ++K) {
+      const Integer Row = Integer(U.U32()), Col = Integer(U.U32());
+      TAutoValue V;
+      V.Kind = TAutoValue::TKind(U.Take(1)[0]);
+      std::memcpy(&V.Number, U.Take(sizeof(Double)).data(), sizeof(Double));
+      V.String = std::string(U.Take(U.U32()));
+      Sh.Add(Row, Col, std::move(V));
+    }
+    B.Sheets.push_back(std::move(Sh));
+  }
+  return B;
+}
+
+TWorkbookData ReadXls(const std::string& FileName) {
+  int Fds[2];
+  if (::pipe2(Fds, O_CLOEXEC) != 0) Fail(FileName, "no pipe for its reader");
+  const pid_t Pid = ::fork();
+  if (Pid < 0) {
+    ::close(Fds[0]);
+    ::close(Fds[1]);
+    Fail(FileName, "its reader could not start");
+  }
+  if (Pid == 0) {
+    ::close(Fds[0]);
+    std::string Out;
+    try {
+      Out = "K" + Serialize(ReadXlsHere(FileName));
+    } catch (const EWorkbookError& E) {
+      Out = "E" + E.Message();
+    } catch (...) {
+      Out = "E";
+    }
+    for (size_t Done = 0; Done < Out.size();) {
+      const ssize_t N = ::write(Fds[1], Out.data() + Done, Out.size() - Done);
+      if (N <= 0) _exit(1);
+      Done += size_t(N);
+    }
+    _exit(0);
+  }
+  ::close(Fds[1]);
+  std::string In;
+  char Block[65536];
+  for (;;) {
+    const ssize_t N = ::read(Fds[0], Block, sizeof Block);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) break;
+    In.append(Block, size_t(N));
+  }
+  ::close(Fds[0]);
+  int Status = 0;
+  while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || In.empty())
+    Fail(FileName, "not a workbook or damaged (its reader stopped)");
+  if (In[0] == 'E') throw EWorkbookError(In.size() > 1 ? In.substr(1) : "Cannot read workbook \"" + FileName + "\"");
+  return Deserialize(std::string_view(In).substr(1), FileName);
 }
 
 }  // namespace

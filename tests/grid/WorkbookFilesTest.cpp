@@ -57,6 +57,7 @@ TEST_F(WorkbookFiles, DamagedAndUnsupportedFilesNameTheFileAndTheProblem) {
     const char *Name, *Problem;
   } Cases[] = {
       {"damaged.xlsx", "is damaged"},
+      {"crafted.xls", "damaged"},  // found by fuzzing: its library reads out of bounds
       {"binary.xlsb", "(.xlsb) are not read"},
       {"not-a-workbook.xlsx", "not a workbook"},
       {"entities.xlsx", "declares a document type"},
