@@ -551,6 +551,12 @@ TWorkbookData ReadXlsHere(const std::string& FileName) {
   return Book;
 }
 
+}  // namespace
+
+extern "C" void __sanitizer_set_death_callback(void (*)(void)) __attribute__((weak));
+
+namespace {
+
 // The library of the older format reads out of bounds on some crafted
 // files: it runs in a child process whose result comes back through a pipe,
 // so that such a file is reported as damaged and harms nothing.
@@ -630,6 +636,9 @@ TWorkbookData ReadXls(const std::string& FileName) {
     Fail(FileName, "its reader could not start");
   }
   if (Pid == 0) {
+    // A sanitizer report in the child is the child's end alone: hooks that
+    // the parent installed (a fuzzer saving its input) must not run.
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
     ::close(Fds[0]);
     std::string Out;
     try {
