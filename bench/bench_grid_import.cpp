@@ -6,7 +6,10 @@
 // one thread, OPENBLAS_CORETYPE unset):
 //   python3 -c "import numpy,time; t=time.perf_counter();
 //               numpy.loadtxt('<file>', delimiter=','); print(time.perf_counter()-t)"
-// See the figures in the notes of the import below (ours / numpy).
+// Side by side on 2026-12-12 (8 cores, load average 30-48 from other builds),
+// CPU time of one import: ours 316-372 ms (with a progress handler 339-401 ms),
+// numpy 1.24 296-318 ms: ours / numpy = 1.1-1.2 (wall 340-435 ms against
+// 313-350 ms). The column sum takes 28 ms.
 #include "grid/control/ExtGrid.h"
 #include "platform/rtl/TextFile.h"
 

@@ -11,13 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > 65536) return 0;
   const std::string_view Text(reinterpret_cast<const char*>(Data), Size);
-  std::vector<std::string> Fields;
+  TDelimitedSplitter Splitter;
   for (char D : {',', ';', '#', '\t', '|', '\0'}) {
     (void)RecordQuoteOpen(Text, D);
-    const size_t N = SplitDelimitedRecord(Text, D, (Size & 1) != 0, Fields);
-    if (N > Fields.size()) __builtin_trap();
     size_t Bytes = 0;
-    for (size_t I = 0; I < N; ++I) Bytes += Fields[I].size();
+    for (std::string_view F : Splitter.Split(Text, D, (Size & 1) != 0)) Bytes += F.size();
     // Fields only lose quotes and separators; only line breaks grow (LF or ~ to CR LF).
     if (Bytes > 2 * Size) __builtin_trap();
   }

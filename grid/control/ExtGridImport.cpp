@@ -171,7 +171,7 @@ void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Appen
   Integer Records = 0;
 
   TRecordReader Reader(F, FDelimiter);
-  std::vector<std::string> Fields;
+  TDelimitedSplitter Splitter;
   std::string Record;
   Integer Lines = 0, Done = 0, LastReported = -1;
   while (Reader.Next(Record, Lines)) {
@@ -186,7 +186,8 @@ void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Appen
       }
     }
     if (R >= RowCount() - FFixedFooters) SetRowCount(R + FFixedFooters + std::max<Integer>(1000, R / 2));
-    const size_t N = SplitDelimitedRecord(Record, FDelimiter, FTildeAsLineBreak, Fields);
+    const std::vector<std::string_view>& Fields = Splitter.Split(Record, FDelimiter, FTildeAsLineBreak);
+    const size_t N = Fields.size();
     if (N > 0 && C0 + Integer(N) > ColCount()) SetColCount(C0 + Integer(N));
     for (size_t I = 0; I < N; ++I) SetRawCellText(C0 + Integer(I), R, Fields[I]);
     ++R;

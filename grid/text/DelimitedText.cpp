@@ -23,38 +23,6 @@ size_t ClosingQuote(std::string_view S, size_t From) {
   }
 }
 
-// Field text with quote pairs collapsed (single quotes dropped) and line
-// breaks as CR LF.
-void FinishField(std::string_view Raw, bool Tilde, std::string& Out) {
-  Out.clear();
-  if (Raw.find_first_of(Tilde ? "\"~\n" : "\"\n") == std::string_view::npos) {
-    Out.assign(Raw);
-    return;
-  }
-  Out.reserve(Raw.size() + 8);
-  for (size_t I = 0; I < Raw.size(); ++I) {
-    const char C = Raw[I];
-    if (C == Quote) {
-      if (I + 1 < Raw.size() && Raw[I + 1] == Quote) {
-        Out += Quote;
-        ++I;
-      }
-    } else if (C == '\n') {
-      if (Out.empty() || Out.back() != '\r') Out += '\r';
-      Out += '\n';
-    } else if (C == '~' && Tilde) {
-      Out += "\r\n";
-    } else {
-      Out += C;
-    }
-  }
-}
-
-std::string& Slot(std::vector<std::string>& Fields, size_t N) {
-  if (Fields.size() <= N) Fields.resize(N + 1);
-  return Fields[N];
-}
-
 }  // namespace
 
 char DetectDelimiter(std::string_view Line1, std::string_view Line2) {
@@ -108,8 +76,36 @@ bool RecordQuoteOpen(std::string_view S, char D) {
   return false;
 }
 
-size_t SplitDelimitedRecord(std::string_view S, char D, bool Tilde, std::vector<std::string>& Fields) {
-  size_t N = 0, Pos = 0;
+// Field text with quote pairs collapsed (single quotes dropped) and line
+// breaks as CR LF; a field that needs no change is Raw itself.
+std::string_view TDelimitedSplitter::Finish(std::string_view Raw, bool Tilde) {
+  if (Raw.find_first_of(Tilde ? "\"~\n" : "\"\n") == std::string_view::npos) return Raw;
+  if (FUsed == FChanged.size()) FChanged.emplace_back();
+  std::string& Out = FChanged[FUsed++];
+  Out.clear();
+  for (size_t I = 0; I < Raw.size(); ++I) {
+    const char C = Raw[I];
+    if (C == Quote) {
+      if (I + 1 < Raw.size() && Raw[I + 1] == Quote) {
+        Out += Quote;
+        ++I;
+      }
+    } else if (C == '\n') {
+      if (Out.empty() || Out.back() != '\r') Out += '\r';
+      Out += '\n';
+    } else if (C == '~' && Tilde) {
+      Out += "\r\n";
+    } else {
+      Out += C;
+    }
+  }
+  return Out;
+}
+
+const std::vector<std::string_view>& TDelimitedSplitter::Split(std::string_view S, char D, bool Tilde) {
+  FFields.clear();
+  FUsed = 0;
+  size_t Pos = 0;
   while (Pos < S.size()) {
     const size_t Sep = D == 0 ? std::string_view::npos : S.find(D, Pos);
     if (Sep == std::string_view::npos) {
@@ -117,7 +113,7 @@ size_t SplitDelimitedRecord(std::string_view S, char D, bool Tilde, std::vector<
       std::string_view Rest = S.substr(Pos);
       if (!Rest.empty() && Rest.front() == Quote) Rest.remove_prefix(1);
       if (!Rest.empty() && Rest.back() == Quote) Rest.remove_suffix(1);
-      if (!Rest.empty()) FinishField(Rest, Tilde, Slot(Fields, N++));
+      if (!Rest.empty()) FFields.push_back(Finish(Rest, Tilde));
       break;
     }
     if (S[Pos] == Quote) {
@@ -132,11 +128,11 @@ size_t SplitDelimitedRecord(std::string_view S, char D, bool Tilde, std::vector<
       const size_t Next = S.find(D, After);
       Pos = Next == std::string_view::npos ? After : Next + 1;
       if (Next == std::string_view::npos && Close == std::string_view::npos) Pos = S.size();
-      FinishField(Field, Tilde, Slot(Fields, N++));
+      FFields.push_back(Finish(Field, Tilde));
     } else {
-      FinishField(S.substr(Pos, Sep - Pos), Tilde, Slot(Fields, N++));
+      FFields.push_back(Finish(S.substr(Pos, Sep - Pos), Tilde));
       Pos = Sep + 1;
     }
   }
-  return N;
+  return FFields;
 }

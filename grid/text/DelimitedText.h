@@ -5,6 +5,7 @@
 // line breaks are text, so one record may span several lines.
 #include "platform/rtl/Types.h"
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,12 +23,21 @@ char DetectDelimiter(std::string_view Line1, std::string_view Line2);
 // it, so that the record goes on in the next line.
 bool RecordQuoteOpen(std::string_view Record, char Delimiter);
 
-// Splits one record into Fields (entries are reused; the count of fields is
-// returned and entries past it are left as they are). Quotes are removed and
-// doubled quotes collapsed; an unquoted field drops single quotes. A line
-// break in a field becomes CR LF, as does "~" with TildeAsLineBreak. A field
-// that opens with a quote never closed is empty and the record goes on after
-// the next separator. A separator at the end adds no empty field. Delimiter
-// #0 makes the whole record one field.
-size_t SplitDelimitedRecord(std::string_view Record, char Delimiter, bool TildeAsLineBreak,
-                            std::vector<std::string>& Fields);
+// Splits records into fields. Quotes are removed and doubled quotes
+// collapsed; an unquoted field drops single quotes. A line break in a field
+// becomes CR LF, as does "~" with TildeAsLineBreak. A field that opens with a
+// quote never closed is empty and the record goes on after the next
+// separator. A separator at the end adds no empty field. Delimiter #0 makes
+// the whole record one field.
+class TDelimitedSplitter {
+public:
+  // The fields of Record: views into Record, or into the splitter for fields
+  // that changed; valid until the next call and while Record lives.
+  const std::vector<std::string_view>& Split(std::string_view Record, char Delimiter, bool TildeAsLineBreak);
+
+private:
+  std::string_view Finish(std::string_view Raw, bool Tilde);
+  std::vector<std::string_view> FFields;
+  std::deque<std::string> FChanged;  // a deque: texts keep their place as it grows
+  size_t FUsed = 0;
+};

@@ -16,9 +16,9 @@
 namespace {
 
 std::vector<std::string> Split(std::string_view Record, char D, bool Tilde = false) {
-  std::vector<std::string> Fields;
-  Fields.resize(SplitDelimitedRecord(Record, D, Tilde, Fields));
-  return Fields;
+  TDelimitedSplitter Splitter;
+  const auto& Fields = Splitter.Split(Record, D, Tilde);
+  return std::vector<std::string>(Fields.begin(), Fields.end());
 }
 
 std::string WriteFile(const std::string& Name, const std::string& Bytes) {
