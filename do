@@ -17,6 +17,7 @@ PACKAGES=(
   libosmesa6-dev libglu1-mesa-dev
   libpng-dev libgif-dev zlib1g-dev
   libasound2-dev
+  libzip-dev libexpat1-dev libfreexl-dev
   libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

@@ -18,6 +18,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
+#include "platform/services/Workbooks.h"
 #include "ui/uireg.h"
 #include "views/PseudoSection2d.h"
 #include "views/ViewsResources.h"
@@ -44,6 +45,7 @@ void StartUnits() {
   RegisterViewsResources();
   RegisterFileMOClasses();
   RegisterAppResources();
+  RegisterWorkbookServer();
 }
 
 void FinishUnits() {

@@ -6,6 +6,7 @@
 #include "grid/editors/GridEditors.h"
 #include "grid/support/GridTheme.h"
 #include "platform/classes/ClassRegistry.h"
+#include "platform/controls/Clipbrd.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ImgList.h"
 #include "platform/rtl/FloatText.h"
@@ -173,6 +174,7 @@ void TExtStringGrid::Loaded() {
   }
   if (FColumnSize->Save()) LoadColumnWidths();
   FLoadedFixedRows = TBaseGrid::FixedRows();
+  FSortSettings->CheckRow();
   if (Options().Contains(goAlwaysShowEditor)) {
     FNavigation->SetAlwaysEdit(true);
     SetOptions(Options() - TGridOptions{goAlwaysShowEditor});
@@ -492,37 +494,6 @@ TAlignment TExtStringGrid::CellAlignmentOf(Integer ACol, Integer ARow) const {
   return P ? P->Alignment() : taLeftJustify;
 }
 
-namespace {
-Double CellNumber(TExtStringGrid* G, Integer ACol, Integer ARow) {
-  Double V = 0;
-  if (!TryStrToFloat(Trim(G->ReadCellText(ACol, ARow)), V) || !std::isfinite(V)) return 0;
-  return V;
-}
-}  // namespace
-
-Double TExtStringGrid::ColumnSum(Integer ACol, Integer FromRow, Integer ToRow) {
-  Double Sum = 0;
-  for (Integer R = FromRow; R <= ToRow; ++R) Sum += CellNumber(this, ACol, R);
-  return Sum;
-}
-
-Double TExtStringGrid::ColumnAverage(Integer ACol, Integer FromRow, Integer ToRow) {
-  const Integer N = ToRow - FromRow + 1;
-  return N > 0 ? ColumnSum(ACol, FromRow, ToRow) / N : 0.0;
-}
-
-Double TExtStringGrid::ColumnMin(Integer ACol, Integer FromRow, Integer ToRow) {
-  Double M = CellNumber(this, ACol, FromRow);
-  for (Integer R = FromRow + 1; R <= ToRow; ++R) M = std::min(M, CellNumber(this, ACol, R));
-  return M;
-}
-
-Double TExtStringGrid::ColumnMax(Integer ACol, Integer FromRow, Integer ToRow) {
-  Double M = CellNumber(this, ACol, FromRow);
-  for (Integer R = FromRow + 1; R <= ToRow; ++R) M = std::max(M, CellNumber(this, ACol, R));
-  return M;
-}
-
 // ---------------------------------------------------------------- rows
 
 void TExtStringGrid::ClearRect(Integer ACol1, Integer ARow1, Integer ACol2, Integer ARow2) {
@@ -672,6 +643,8 @@ void TExtStringGrid::CalcFooter(Integer ACol) {
     TCellProperties* P = RawCellProps(C, Last);
     if (!P) return;
     Double V = 0;
+    // A text that is no number in the column leaves its total empty.
+    try {
     switch (P->FooterCalcKind()) {
       case 1: V = ColumnSum(C, First, LastData); break;
       case 2:
@@ -692,6 +665,10 @@ void TExtStringGrid::CalcFooter(Integer ACol) {
         V = P->FooterCalcKind() == 4 ? ColumnMin(C, First, LastData) : ColumnMax(C, First, LastData);
         break;
       default: WriteCellText(C, Last, ""); return;
+    }
+    } catch (const EExtGridError&) {
+      WriteCellText(C, Last, "");
+      return;
     }
     WriteCellText(C, Last, std::isfinite(V) ? Format(FFloatFormat, {V}) : std::string());
   };
@@ -1101,6 +1078,12 @@ void AddTransparentStyle(HWND Window) {
 
 void RegisterGridResources();  // generated from grid/CMakeLists.txt
 
+namespace {
+Word CellsFormatId = 0;
+}
+
+Word GridCellsClipboardFormat() { return CellsFormatId; }
+
 void RegisterGridClasses() {
   static bool Done = false;
   if (Done) return;
@@ -1112,6 +1095,7 @@ void RegisterGridClasses() {
   RegisterClasses({TBaseGrid::StaticClass(), TExtStringGrid::StaticClass(), TExtGridUndoRedo::StaticClass(),
                    TFooterPanel::StaticClass(), TExtRichEdit::StaticClass()});
   RegisterPictureContainerClasses();
+  CellsFormatId = RegisterClipboardFormat("TExtStringGrid Cells");
   RegisterGridEditorClasses();
   RegisterGridSupportClasses();
 }

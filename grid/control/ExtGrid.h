@@ -29,6 +29,9 @@ class TFooterPanel : public TPanel {
   SURVEY_CLASS(TFooterPanel, TPanel)
 public:
   explicit TFooterPanel(TComponent* AOwner);
+
+protected:
+  void Paint() override;
 };
 
 class TCustomRichEdit;
@@ -100,6 +103,7 @@ class TExtStringGrid : public TBaseGrid {
   GRID_EVENT(TGridColEvent, OnEndColumnSize)
   GRID_EVENT(TGridColumnSizeEvent, OnUpdateColumnSize)
   GRID_EVENT(TGridRowEvent, OnEndRowSize)
+  GRID_EVENT(TGridProgressEvent, OnFileProgress)
 
 public:
   explicit TExtStringGrid(TComponent* AOwner);
@@ -400,6 +404,21 @@ public:
   void SetSkipNextInvalidate(bool V) { FSkipNextInvalidate = V; }
   Integer HiddenColCount() const { return 0; }
 
+  // Delimited text: Delimiter #0 finds the separator from the first two
+  // lines for the one call; Append adds the rows after the last one.
+  char Delimiter() const { return FDelimiter; }
+  void SetDelimiter(char Value) { FDelimiter = Value; }
+  bool TildeAsLineBreak() const { return FTildeAsLineBreak; }
+  void SetTildeAsLineBreak(bool V) { FTildeAsLineBreak = V; }
+  void ImportDelimitedText(const std::string& FileName, bool Append);
+  void LoadDelimitedText(const std::string& FileName) { ImportDelimitedText(FileName, false); }
+  // The used range of the named worksheet (the active one when the name is
+  // empty), read through the "excel.application" automation server.
+  void ImportExcelSheet(const std::string& FileName, const std::string& SheetName);
+  void ImportExcelWorkbook(const std::string& FileName) { ImportExcelSheet(FileName, std::string()); }
+  // After cells were loaded: the footer is calculated again and the grid repainted.
+  void CellsLoaded();
+
   // Operations used across the grid.
   void CellAtScreenPos(TPoint ScreenPoint, Integer& ACol, Integer& ARow);
   void ParkSelection();
@@ -433,7 +452,8 @@ public:
   bool GetCellReadOnly(Integer ACol, Integer ARow) const;
   TAlignment CellAlignmentOf(Integer ACol, Integer ARow) const;
   // Sums and extremes of the numeric cells of a column over rows [FromRow, ToRow]
-  // (every row counts; text that is no number counts as 0).
+  // (every row counts, an empty cell as 0; a text that is no number raises
+  // EExtGridError). An empty range or a column outside the grid gives 0.
   Double ColumnSum(Integer ACol, Integer FromRow, Integer ToRow);
   Double ColumnAverage(Integer ACol, Integer FromRow, Integer ToRow);
   Double ColumnMin(Integer ACol, Integer FromRow, Integer ToRow);
@@ -733,6 +753,8 @@ private:
   THintWindow* FHintWindow = nullptr;
   bool FFixedAsButtons = false;
   std::string FFloatFormat = "%.2f";
+  char FDelimiter = 0;
+  bool FTildeAsLineBreak = false;
   bool FIntegralHeight = false, FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
   bool FHideFocusRect = false, FFilterActive = false;
   Integer FFilterSavedFixedRows = 0;
@@ -760,5 +782,14 @@ Integer ReadFileVersionHighFromBytes(const Byte* Data, size_t Size);
 // Adds the transparent extended style to a window, keeping its other styles.
 void AddTransparentStyle(HWND Window);
 
-// Registers the grid's classes with the streaming; called once at start-up.
+// A range address in A1 form ("$B$3:$D$5", "C5", "$1:$4" for whole rows,
+// which span columns 1 to 256) as first and last column and row, from 1;
+// false when it does not parse. Any number of column letters is read.
+bool ParseRangeAddress(std::string_view Address, Integer& FirstCol, Integer& FirstRow, Integer& LastCol,
+                       Integer& LastRow);
+
+// The grid's private clipboard format "TExtStringGrid Cells" (0 before start-up).
+Word GridCellsClipboardFormat();
+// Registers the grid's classes with the streaming and its clipboard format;
+// called once at start-up.
 void RegisterGridClasses();

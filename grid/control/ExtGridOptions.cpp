@@ -3,6 +3,7 @@
 #include "grid/control/ExtGrid.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/Strings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -465,8 +466,14 @@ TSortSettings::TSortSettings(TExtStringGrid* AGrid)
 TSortSettings::~TSortSettings() = default;
 
 void TSortSettings::SetRow(Integer Value) {
-  if (FGrid && Value >= FGrid->FixedRows()) throw Exception("Sort row should be smaller than number of fixed rows");
+  // While the form is read the fixed rows may come later: the grid's Loaded checks.
+  if (FGrid && !FGrid->ComponentState().Contains(csLoading) && Value >= FGrid->FixedRows())
+    throw Exception("Sort row should be smaller than number of fixed rows");
   FRow = Value;
+}
+
+void TSortSettings::CheckRow() {
+  if (FGrid && FRow != 0 && FRow >= FGrid->FixedRows()) FRow = 0;
 }
 
 void TSortSettings::Publish(TPublisher<TSortSettings>& P) {
@@ -579,11 +586,19 @@ void TGridItem::Publish(TPublisher<TGridItem>& P) {
 
 void TFloatingFooter::Apply() {
   if (!FGrid) return;
-  FGrid->SetLastRowHidden(FVisible && FFooterStyle == fsFixedLastRow);
+  const bool LastRow = FVisible && FFooterStyle == fsFixedLastRow;
+  FGrid->SetLastRowHidden(LastRow);
+  FGrid->SetFixedFooters(LastRow ? 1 : 0);
   if (TFooterPanel* Panel = FGrid->FooterPanel()) {
-    Panel->SetHeight(FVisible ? FHeight : 0);
+    Panel->SetHeight(FVisible ? std::max(FHeight - 1, 0) : 0);
     Panel->SetVisible(FVisible);
+    Panel->Invalidate();
   }
+  FGrid->Invalidate();
+}
+
+void TFloatingFooter::RepaintPanel() {
+  if (FGrid && FGrid->FooterPanel()) FGrid->FooterPanel()->Invalidate();
 }
 
 void TFloatingFooter::SetVisible(bool Value) {
@@ -598,12 +613,49 @@ void TFloatingFooter::SetFooterStyle(TFooterStyle Value) {
   Apply();
 }
 
+void TFloatingFooter::SetColor(TColor Value) {
+  FColor = Value;
+  RepaintPanel();
+}
+
+void TFloatingFooter::SetColumn(Integer Value) {
+  FColumn = Value;
+  RepaintPanel();
+}
+
+void TFloatingFooter::SetCustomTemplate(const std::string& Value) {
+  FCustomTemplate = Value;
+  RepaintPanel();
+}
+
 void TFloatingFooter::SetHeight(Integer Value) {
   FHeight = std::max(Value, 0);
-  if (FVisible && FGrid && FGrid->FooterPanel()) FGrid->FooterPanel()->SetHeight(FHeight);
+  if (FVisible && FGrid && FGrid->FooterPanel()) FGrid->FooterPanel()->SetHeight(std::max(FHeight - 1, 0));
 }
 
 void TFloatingFooter::Publish(TPublisher<TFloatingFooter>& P) {
-  P.Property("Visible", &TFloatingFooter::Visible, &TFloatingFooter::SetVisible).Default(false);
-  P.Property("FooterStyle", &TFloatingFooter::FooterStyle, &TFloatingFooter::SetFooterStyle).Default(fsFixedLastRow);
+  using T = TFloatingFooter;
+  P.Property("Color", &T::Color, &T::SetColor).Default(clBtnFace);
+  P.Property("Column", &T::Column, &T::SetColumn).Default(0);
+  P.Property("CustomTemplate", &T::CustomTemplate, &T::SetCustomTemplate);
+  P.Property("FooterStyle", &T::FooterStyle, &T::SetFooterStyle).Default(fsFixedLastRow);
+  P.Property("Visible", &T::Visible, &T::SetVisible).Default(false);
+}
+
+std::string ExpandFooterTemplate(std::string_view Template, const std::vector<std::string>& Texts) {
+  std::string Out;
+  for (;;) {
+    const size_t Open = Template.find("<#");
+    if (Open == std::string_view::npos) break;
+    const size_t Close = Template.find('>', Open + 2);
+    if (Close == std::string_view::npos) break;
+    Out.append(Template.substr(0, Open));
+    Integer N = -1;
+    if (TryStrToInt(std::string(Template.substr(Open + 2, Close - Open - 2)), N) && N >= 0 &&
+        N < Integer(Texts.size()))
+      Out += Texts[size_t(N)];
+    Template.remove_prefix(Close + 1);
+  }
+  Out.append(Template);
+  return Out;
 }

@@ -398,6 +398,8 @@ public:
   // The sort row lies among the fixed rows.
   Integer Row() const { return FRow; }
   void SetRow(Integer Value);
+  // After the form was read: a stored row that is not a fixed row becomes 0.
+  void CheckRow();
   TBitmap* UpGlyph() const { return FUpGlyph.get(); }
   void SetUpGlyph(TBitmap* Value) { FUpGlyph->Assign(Value); }
   TBitmap* DownGlyph() const { return FDownGlyph.get(); }
@@ -531,7 +533,8 @@ private:
   std::unique_ptr<TStringList> FItems;
 };
 
-// The footer that can show the grid's last row in a panel of its own.
+// The footer strip under the cells: the grid's last row kept in view (for
+// totals), one column of the current row, or a template of its texts.
 class TFloatingFooter : public TPersistent {
   SURVEY_CLASS(TFloatingFooter, TPersistent)
 public:
@@ -541,17 +544,35 @@ public:
   void SetVisible(bool Value);
   TFooterStyle FooterStyle() const { return FFooterStyle; }
   void SetFooterStyle(TFooterStyle Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  // The column the column preview shows.
+  Integer Column() const { return FColumn; }
+  void SetColumn(Integer Value);
+  // "<#N>" stands for the text of column N of the current row.
+  const std::string& CustomTemplate() const { return FCustomTemplate; }
+  void SetCustomTemplate(const std::string& Value);
+  // The footer's height: the grid's default row height.
   Integer Height() const { return FHeight; }
   void SetHeight(Integer Value);
   static void Publish(TPublisher<TFloatingFooter>& P);
 
 private:
   void Apply();
+  void RepaintPanel();
   TExtStringGrid* FGrid;
   bool FVisible = false;
   TFooterStyle FFooterStyle = fsFixedLastRow;
+  TColor FColor = clBtnFace;
+  Integer FColumn = 0;
+  std::string FCustomTemplate;
   Integer FHeight = 21;
 };
+
+// A footer template with each "<#N>" replaced by Texts[N] (nothing for a
+// number that is not an integer or names no column); a "<#" without ">" and
+// the rest after it stay as text.
+std::string ExpandFooterTemplate(std::string_view Template, const std::vector<std::string>& Texts);
 
 #undef GRID_FIELD
 #undef GRID_TEXT

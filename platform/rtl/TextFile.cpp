@@ -92,6 +92,7 @@ public:
   bool AtEnd = false;        // the system has no more bytes
   bool AtCtrlZ = false;      // a Ctrl+Z ended the text
   bool DeclaredUtf8 = false; // the file began with a UTF-8 byte order mark
+  bool Decoded = false;      // the text was UTF-16, held decoded in Data
   // Rewrite writes a new file that takes the old one's place at CloseFile, so
   // a save that fails half-way keeps the old file whole.
   TFileReplacement Replacement;
@@ -149,7 +150,7 @@ void TTextFile::CloseHandle() {
   FBuf->Fd = -1;
   FBuf->Mode = TMode::Closed;
   FBuf->Pos = FBuf->Len = 0;
-  FBuf->AtEnd = FBuf->AtCtrlZ = FBuf->DeclaredUtf8 = false;
+  FBuf->AtEnd = FBuf->AtCtrlZ = FBuf->DeclaredUtf8 = FBuf->Decoded = false;
 }
 
 void TTextFile::Reset() {
@@ -172,6 +173,21 @@ void TTextFile::Reset() {
   if (FBuf->Len >= 3 && std::memcmp(FBuf->Data.data(), "\xEF\xBB\xBF", 3) == 0) {
     FBuf->Pos = 3;
     FBuf->DeclaredUtf8 = true;
+  } else if (FBuf->Len >= 2 && (std::memcmp(FBuf->Data.data(), "\xFF\xFE", 2) == 0 ||
+                                std::memcmp(FBuf->Data.data(), "\xFE\xFF", 2) == 0)) {
+    // UTF-16 with its mark (spreadsheets' "Unicode text"): its line ends are
+    // two bytes wide, so the whole file is decoded to UTF-8 at once and read
+    // from memory.
+    for (;;) {
+      if (FBuf->Len == FBuf->Data.size()) FBuf->Data.resize(FBuf->Data.size() * 2);
+      if (!Fill()) break;
+    }
+    std::string Text = TextFromFileBytes(std::string_view(FBuf->Data.data(), FBuf->Len));
+    FBuf->Data.assign(Text.begin(), Text.end());
+    FBuf->Len = Text.size();
+    if (FBuf->Data.size() < BufferSize) FBuf->Data.resize(BufferSize);
+    FBuf->Pos = 0;
+    FBuf->DeclaredUtf8 = FBuf->Decoded = true;
   }
 }
 
@@ -334,6 +350,7 @@ void TTextFile::ReadLn(std::string& Line) {
     }
     break;
   }
+  if (B.Decoded) return;
   if (FCodePage == TextAutoCodePage) {
     if (IsValidUtf8(Line)) return;
     Line = CodePageToUtf8(Line, B.DeclaredUtf8 ? CP_UTF8 : 1251);

@@ -30,7 +30,8 @@ std::string InOutErrorMessage(Integer Code);
 
 // Reading with the automatic code page: a line that is valid UTF-8 is kept, any
 // other is read as Windows-1251; a file that starts with a UTF-8 byte order
-// mark is UTF-8 throughout.
+// mark is UTF-8 throughout, and one that starts with a UTF-16 mark is decoded
+// from UTF-16 (whatever code page is set).
 inline constexpr Integer TextAutoCodePage = -1;
 
 class TTextFileBuffer;

@@ -38,3 +38,12 @@ TAutoObjectPtr ConnectAutomationServer(const std::string& ClassName) {
   if (!App) throw EOleSysError("Server execution failed");
   return App;
 }
+
+TAutoValue TAutoValue::ArrayOf(Integer Rows, Integer Cols, std::vector<TAutoValue> Items) {
+  TAutoValue V;
+  V.Kind = Array;
+  V.Rows = Rows;
+  V.Cols = Cols;
+  V.Items = std::make_shared<const std::vector<TAutoValue>>(std::move(Items));
+  return V;
+}

@@ -28,20 +28,36 @@ using TAutoObjectPtr = std::shared_ptr<TAutoObject>;
 
 // A value passed to or returned by a call, with its variant kind.
 struct TAutoValue {
-  enum TKind { Empty, Boolean, ShortInt, Integer4, PlainInteger, Currency, Real, Text, Object };
+  enum TKind { Empty, Boolean, ShortInt, Integer4, PlainInteger, Currency, Real, Text, Object, Date, Error, Array };
   TKind Kind = Empty;
-  Double Number = 0;  // Boolean 0/1, the integers, the currency and real values
-  std::string String;
+  Double Number = 0;  // Boolean 0/1, the integers, the currency and real values, a date's day count
+  std::string String; // a text, or an error value's text ("#DIV/0!")
   TAutoObjectPtr Obj;
+  // An array: Rows x Cols values row after row (the server's indexes 1..Rows, 1..Cols).
+  Integer Rows = 0, Cols = 0;
+  std::shared_ptr<const std::vector<TAutoValue>> Items;
 
-  static TAutoValue Of(bool B) { return {Boolean, B ? 1.0 : 0.0, {}, {}}; }
-  static TAutoValue Byte1(Integer V) { return {ShortInt, static_cast<Double>(V), {}, {}}; }
-  static TAutoValue Int4(Integer V) { return {Integer4, static_cast<Double>(V), {}, {}}; }
-  static TAutoValue Int(Integer V) { return {PlainInteger, static_cast<Double>(V), {}, {}}; }
-  static TAutoValue Money(Double V) { return {Currency, V, {}, {}}; }
-  static TAutoValue Of(Double V) { return {Real, V, {}, {}}; }
-  static TAutoValue Of(const std::string& S) { return {Text, 0, S, {}}; }
-  static TAutoValue Of(TAutoObjectPtr O) { return {Object, 0, {}, std::move(O)}; }
+  static TAutoValue Make(TKind K, Double N = 0, std::string S = {}, TAutoObjectPtr O = {}) {
+    TAutoValue V;
+    V.Kind = K;
+    V.Number = N;
+    V.String = std::move(S);
+    V.Obj = std::move(O);
+    return V;
+  }
+  static TAutoValue Of(bool B) { return Make(Boolean, B ? 1.0 : 0.0); }
+  static TAutoValue Byte1(Integer V) { return Make(ShortInt, static_cast<Double>(V)); }
+  static TAutoValue Int4(Integer V) { return Make(Integer4, static_cast<Double>(V)); }
+  static TAutoValue Int(Integer V) { return Make(PlainInteger, static_cast<Double>(V)); }
+  static TAutoValue Money(Double V) { return Make(Currency, V); }
+  static TAutoValue Of(Double V) { return Make(Real, V); }
+  static TAutoValue Of(const std::string& S) { return Make(Text, 0, S); }
+  static TAutoValue Of(TAutoObjectPtr O) { return Make(Object, 0, {}, std::move(O)); }
+  static TAutoValue DateOf(Double Days) { return Make(Date, Days); }
+  static TAutoValue ErrorOf(const std::string& Text) { return Make(Error, 0, Text); }
+  static TAutoValue ArrayOf(Integer Rows, Integer Cols, std::vector<TAutoValue> Items);
+  // Item (Row, Col) of an array, from 1.
+  const TAutoValue& At(Integer Row, Integer Col) const { return (*Items)[size_t(Row - 1) * size_t(Cols) + size_t(Col - 1)]; }
 };
 using TAutoArgs = std::vector<TAutoValue>;
 

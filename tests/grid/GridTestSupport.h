@@ -37,6 +37,17 @@ protected:
     Application->ProcessMessages();
     return G;
   }
+  // With GRID_IMPORT_SHOW_SECONDS set, keeps the form on the screen that long
+  // (for a look at it under a virtual display).
+  static void KeepShownWhenAsked() {
+    const char* Show = std::getenv("GRID_IMPORT_SHOW_SECONDS");
+    if (!Show) return;
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(Show));
+    while (std::chrono::steady_clock::now() < Until) {
+      Application->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
   static std::shared_ptr<TDibImage> Shot(TControl* C) {
     C->Repaint();
     return CaptureControlImage(C);

@@ -2,6 +2,7 @@
 // version text, and themed check boxes drawn through the grid's binding.
 #include "GridTestSupport.h"
 #include "grid/support/GridTheme.h"
+#include "platform/controls/Clipbrd.h"
 #include "platform/graphics/Picture.h"
 
 #include <string>
@@ -134,6 +135,40 @@ TEST_F(Options, ThemedCheckBoxesCheckedAndUncheckedDiffer) {
   EXPECT_EQ(CloseThemeDataProc(Theme), S_OK);
   EXPECT_EQ(CloseThemeDataProc(Theme), E_HANDLE);
   EXPECT_EQ(OpenThemeDataProc(nullptr, "tab"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Options, DefaultsAfterConstruction) {
+  TExtStringGrid G(nullptr);
+  const struct {
+    const char* Name;
+    Integer Value, Expected;
+  } Cases[] = {
+      {"Bands.Active", G.Bands()->Active(), false},
+      {"Bands.PrimaryColor", G.Bands()->PrimaryColor(), clInfoBk},
+      {"Bands.SecondaryColor", G.Bands()->SecondaryColor(), clWindow},
+      {"Bands.Period", G.Bands()->Period(), 2},
+      {"SortSettings.IndexColor", G.SortSettings()->IndexColor(), 0x0000FFFF},
+      {"SortSettings.Full", G.SortSettings()->Full(), true},
+      {"SortSettings.AutoFormat", G.SortSettings()->AutoFormat(), true},
+      {"SortSettings.BlankPos", G.SortSettings()->BlankPos(), blFirst},
+      {"ControlLook.CheckSize", G.ControlLook()->CheckSize(), 15},
+      {"ControlLook.RadioSize", G.ControlLook()->RadioSize(), 10},
+      {"ControlLook.ControlStyle", G.ControlLook()->ControlStyle(), csWinXP},
+      {"ControlLook.ProgressMarginY", G.ControlLook()->ProgressMarginY(), 2},
+      {"DragDrop.OleAcceptFiles", G.DragDropSettings()->OleAcceptFiles(), true},
+      {"DragDrop.OleAcceptText", G.DragDropSettings()->OleAcceptText(), true},
+      {"DragDrop.OleDropTarget", G.DragDropSettings()->OleDropTarget(), false},
+      {"Grouping.HeaderColor", G.Grouping()->HeaderColor(), clNone},
+      {"Grouping.Summary", G.Grouping()->Summary(), false},
+      {"FloatingFooter.Color", G.FloatingFooter()->Color(), clBtnFace},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(C.Value, C.Expected) << C.Name;
+  EXPECT_NE(GridCellsClipboardFormat(), 0) << "registered at start-up";
+  EXPECT_EQ(GridCellsClipboardFormat(), RegisterClipboardFormat("TExtStringGrid Cells"));
 }
 
 }  // namespace

@@ -1,0 +1,343 @@
+// Loading tables into the grid: delimited text files and worksheets of
+// spreadsheet workbooks.
+#include "grid/control/ExtGrid.h"
+
+#include "grid/text/DelimitedText.h"
+#include "platform/controls/Forms.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Strings.h"
+#include "platform/services/Automation.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/TextFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+// A quoted field may hold line breaks; past this many lines its quote is
+// taken as never closed.
+constexpr size_t MaxRecordLines = 1000;
+
+// Lines of a text file with look-ahead, joined into records where a quoted
+// field goes on in the next line.
+class TRecordReader {
+public:
+  TRecordReader(TTextFile& F, char Delimiter) : FFile(F), FDelimiter(Delimiter) {}
+  // The next record and the number of lines it took; false at the end.
+  bool Next(std::string& Record, Integer& Lines) {
+    if (!NextLine(Record)) return false;
+    Lines = 1;
+    if (!RecordQuoteOpen(Record, FDelimiter)) return true;
+    std::string Joined = Record;
+    std::vector<std::string> Taken;
+    std::string Line;
+    while (Taken.size() < MaxRecordLines && NextLine(Line)) {
+      Joined += '\n';
+      Joined += Line;
+      Taken.push_back(std::move(Line));
+      if (!RecordQuoteOpen(Joined, FDelimiter)) {
+        Record = std::move(Joined);
+        Lines += Integer(Taken.size());
+        return true;
+      }
+    }
+    // Never closed: the line stands alone and the lines read ahead follow.
+    for (auto It = Taken.rbegin(); It != Taken.rend(); ++It) FPending.push_front(std::move(*It));
+    return true;
+  }
+
+private:
+  bool NextLine(std::string& Line) {
+    if (!FPending.empty()) {
+      Line = std::move(FPending.front());
+      FPending.pop_front();
+      return true;
+    }
+    if (FFile.Eof()) return false;
+    FFile.ReadLn(Line);
+    return true;
+  }
+  TTextFile& FFile;
+  char FDelimiter;
+  std::deque<std::string> FPending;
+};
+
+void OpenForReading(TTextFile& F, const std::string& FileName, bool Oem) {
+  F.AssignFile(FileName);
+  if (Oem) F.SetCodePage(866);
+  try {
+    F.Reset();
+  } catch (const EInOutError&) {
+    throw EExtGridError("Cannot open file " + FileName);
+  }
+}
+
+}  // namespace
+
+void TExtStringGrid::CellsLoaded() {
+  CalcFooter(-1);
+  Invalidate();
+}
+
+void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Append) {
+  TTextFile F;
+  OpenForReading(F, FileName, FOemConvert);
+  const Integer C0 = FIncludeFixedCells ? 0 : FixedCols();
+  const Integer R0 = FIncludeFixedCells ? 0 : FixedRows();
+  // The floating footer's last row stays the last row: its texts (when
+  // appending) and its cell properties move below the imported rows.
+  const bool FooterRow = FFloatingFooter->Visible() && FFixedFooters == 1 && RowCount() > R0;
+  std::vector<std::string> FooterTexts;
+  std::vector<TCellProperties*> FooterProps;
+  Integer R = Append ? RowCount() : R0;
+  if (FooterRow) {
+    const Integer Last = RowCount() - 1;
+    for (Integer C = 0; C < ColCount(); ++C) {
+      FooterTexts.push_back(Append ? RawCellText(C, Last) : std::string());
+      FooterProps.push_back(RawCellProps(C, Last));
+      SetRawCellProps(C, Last, nullptr);
+      SetRawCellText(C, Last, {});
+    }
+    if (Append) R = Last;
+  }
+
+  const char OldDelimiter = FDelimiter;
+  const bool OldQuiet = FQuietWrites;
+  FQuietWrites = true;
+  const TCursor OldCursor = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  // On every exit, also after a read error: the separator as it was, the
+  // padding rows gone, the footer row back in place.
+  TScopeGuard Finish([&] {
+    FDelimiter = OldDelimiter;
+    FQuietWrites = OldQuiet;
+    {
+      // Dropping the padding rows is no change of the imported cells.
+      TGridRectEvent Changed = std::move(FOnCellsChanged);
+      FOnCellsChanged = nullptr;
+      SetRowCount(std::max(R + FFixedFooters, 1));
+      FOnCellsChanged = std::move(Changed);
+    }
+    if (FooterRow) {
+      const Integer Last = RowCount() - 1;
+      for (Integer C = 0; C < Integer(FooterTexts.size()) && C < ColCount(); ++C) {
+        SetRawCellText(C, Last, FooterTexts[size_t(C)]);
+        if (TCellProperties* P = FooterProps[size_t(C)]) {
+          if (TCellProperties* Old = RawCellProps(C, Last)) delete Old;
+          P->SetOwnerRow(Last);
+          SetRawCellProps(C, Last, P);
+        }
+      }
+    }
+    Screen->SetCursor(OldCursor);
+    CellsChanged({0, 0, ColCount(), RowCount()});
+    CellsLoaded();
+  });
+
+  if (FDelimiter == 0) {
+    TTextFile Head;
+    OpenForReading(Head, FileName, FOemConvert);
+    std::string L1, L2;
+    if (!Head.Eof()) Head.ReadLn(L1);
+    if (!Head.Eof()) Head.ReadLn(L2);
+    FDelimiter = DetectDelimiter(L1, L2);
+  }
+
+  Integer Total = 0;
+  if (FOnFileProgress) {
+    TTextFile Count;
+    OpenForReading(Count, FileName, FOemConvert);
+    std::string Line;
+    while (!Count.Eof()) {
+      Count.ReadLn(Line);
+      ++Total;
+    }
+    SetRowCount(Append ? RowCount() + Total : R0 + Total + FFixedFooters);
+  }
+
+  // Without the counting pass the rows are sized once from the file's size
+  // and the length of its first records; past that they grow by half the
+  // table at a time (at least a thousand). The padding is trimmed at the end.
+  std::error_code SizeError;
+  const Int64 FileSize = Int64(std::filesystem::file_size(FileName, SizeError));
+  bool Sized = FOnFileProgress != nullptr || SizeError;
+  Int64 BytesSeen = 0;
+  Integer Records = 0;
+
+  TRecordReader Reader(F, FDelimiter);
+  TDelimitedSplitter Splitter;
+  std::string Record;
+  Integer Lines = 0, Done = 0, LastReported = -1;
+  while (Reader.Next(Record, Lines)) {
+    if (!Sized) {
+      BytesSeen += Int64(Record.size()) + Lines;
+      if (++Records == 256) {
+        Sized = true;
+        const double Average = double(BytesSeen) / Records;
+        const Int64 Rest = std::max<Int64>(FileSize - BytesSeen, 0);
+        const Int64 Wanted = R + Int64(double(Rest) / Average * 1.02) + 64 + FFixedFooters;
+        if (Wanted > RowCount() && Wanted < Int64(std::numeric_limits<Integer>::max())) SetRowCount(Integer(Wanted));
+      }
+    }
+    if (R >= RowCount() - FFixedFooters) SetRowCount(R + FFixedFooters + std::max<Integer>(1000, R / 2));
+    const std::vector<std::string_view>& Fields = Splitter.Split(Record, FDelimiter, FTildeAsLineBreak);
+    const size_t N = Fields.size();
+    if (N > 0 && C0 + Integer(N) > ColCount()) SetColCount(C0 + Integer(N));
+    for (size_t I = 0; I < N; ++I) SetRawCellText(C0 + Integer(I), R, Fields[I]);
+    ++R;
+    if (FOnFileProgress && Total > 0) {
+      Done += Lines;
+      const Integer P = std::min<Integer>(100, Integer(std::lround(Done * 100.0 / Total)));
+      if (P != LastReported) {
+        LastReported = P;
+        FOnFileProgress(this, SmallInt(P));
+      }
+    }
+  }
+  F.CloseFile();
+}
+
+// ---------------------------------------------------------------- workbooks
+
+namespace {
+
+// One corner of a range: column letters (none for a whole row) and a row
+// number (none for a whole column), each with an optional "$".
+bool ParseCorner(std::string_view S, Integer& Col, Integer& Row) {
+  size_t I = 0;
+  if (I < S.size() && S[I] == '$') ++I;
+  Col = 0;
+  while (I < S.size() && std::isalpha(static_cast<unsigned char>(S[I]))) {
+    Col = Col * 26 + (std::toupper(static_cast<unsigned char>(S[I])) - 'A' + 1);
+    if (Col > 16384) return false;  // past XFD
+    ++I;
+  }
+  if (I < S.size() && S[I] == '$') ++I;
+  Row = 0;
+  const size_t Digits = I;
+  while (I < S.size() && S[I] >= '0' && S[I] <= '9') {
+    Row = Row * 10 + (S[I] - '0');
+    if (Row > 1048576) return false;
+    ++I;
+  }
+  return I == S.size() && (Col > 0 || I > Digits) && !(I > Digits && Row == 0);
+}
+
+std::string ColumnLetters(Integer Col) {
+  std::string S;
+  for (; Col > 0; Col = (Col - 1) / 26) S.insert(S.begin(), char('A' + (Col - 1) % 26));
+  return S;
+}
+
+// The standard conversion of a value to cell text.
+std::string AutoValueText(const TAutoValue& V) {
+  switch (V.Kind) {
+    case TAutoValue::Text: return V.String;
+    case TAutoValue::Boolean: return V.Number != 0 ? "True" : "False";
+    case TAutoValue::Date:
+      return V.Number == std::floor(V.Number) ? DateToStr(V.Number) : DateTimeToStr(V.Number);
+    case TAutoValue::ShortInt: case TAutoValue::Integer4: case TAutoValue::PlainInteger: case TAutoValue::Currency:
+    case TAutoValue::Real: return FloatToStr(V.Number);
+    default: return {};
+  }
+}
+
+}  // namespace
+
+bool ParseRangeAddress(std::string_view Address, Integer& FirstCol, Integer& FirstRow, Integer& LastCol,
+                       Integer& LastRow) {
+  const size_t Colon = Address.find(':');
+  const std::string_view Left = Address.substr(0, Colon);
+  const std::string_view Right = Colon == std::string_view::npos ? Left : Address.substr(Colon + 1);
+  if (!ParseCorner(Left, FirstCol, FirstRow) || !ParseCorner(Right, LastCol, LastRow)) return false;
+  if (FirstCol == 0 && LastCol == 0) {  // whole rows
+    FirstCol = 1;
+    LastCol = 256;
+  }
+  if (FirstRow == 0 && LastRow == 0) {  // whole columns: the rows come from the values
+    FirstRow = 1;
+    LastRow = 0;
+  }
+  if (FirstCol == 0 || LastCol == 0 || (FirstRow == 0) != (LastRow == 0)) return false;
+  if (LastCol < FirstCol || (LastRow != 0 && LastRow < FirstRow)) return false;
+  return true;
+}
+
+void TExtStringGrid::ImportExcelSheet(const std::string& FileName, const std::string& SheetName) {
+  const TCursor OldCursor = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  TAutoObjectPtr App, Workbook;
+  // Closed, quit, released and the cursor back on every exit.
+  TScopeGuard Release([&] {
+    if (Workbook) {
+      try {
+        Workbook->Get("Close", {TAutoValue::Of(false)});
+      } catch (const EOleError&) {
+      }
+    }
+    Workbook.reset();
+    if (App) {
+      try {
+        App->Get("Quit", {});
+      } catch (const EOleError&) {
+      }
+    }
+    App.reset();
+    Screen->SetCursor(OldCursor);
+  });
+  try {
+    App = ConnectAutomationServer("excel.application");
+  } catch (const EOleError&) {
+    throw EExtGridError("Excel OLE server not found");
+  }
+  Workbook = App->GetObject("WorkBooks")->GetObject("Open", {TAutoValue::Of(FileName)});
+  TAutoObjectPtr Sheet;
+  if (SheetName.empty()) {
+    Sheet = Workbook->GetObject("ActiveSheet");
+  } else {
+    TAutoObjectPtr Sheets = Workbook->GetObject("Sheets");
+    const Integer Count = Integer(Sheets->Get("Count", {}).Number);
+    for (Integer I = 1; I <= Count; ++I) {
+      TAutoObjectPtr S = Sheets->GetObject("Item", {TAutoValue::Int(I)});
+      if (S->Get("Name", {}).String == SheetName) Sheet = S;
+    }
+    if (!Sheet) throw EExtGridError("Excel worksheet " + SheetName + " not found");
+  }
+  const std::string Address = Sheet->GetObject("UsedRange")->Get("Address", {}).String;
+  Integer FC = 0, FR = 0, LC = 0, LR = 0;
+  if (!ParseRangeAddress(Address, FC, FR, LC, LR))
+    throw EExtGridError("Excel worksheet range \"" + Address + "\" of " + FileName + " not understood");
+  std::string Plain = ColumnLetters(FC) + (FR > 0 ? IntToStr(FR) : std::string());
+  if (LC != FC || LR != FR) Plain += ":" + ColumnLetters(LC) + (LR > 0 ? IntToStr(LR) : std::string());
+  const TAutoValue Values = Sheet->GetObject("Range", {TAutoValue::Of(Plain)})->Get("Value", {});
+  // The table is the array the server gave (a single value for one cell).
+  const bool IsArray = Values.Kind == TAutoValue::Array && Values.Items;
+  const Integer Rows = IsArray ? Values.Rows : 1, Cols = IsArray ? Values.Cols : 1;
+
+  const Integer OldFixedCols = FixedCols(), OldFixedRows = FixedRows();
+  const Integer ColOffset = FIncludeFixedCells ? 0 : OldFixedCols;
+  const Integer RowOffset = FIncludeFixedCells ? 0 : OldFixedRows;
+  SetColCount(std::max(Cols + ColOffset, 1));
+  SetRowCount(std::max(Rows + RowOffset, 1));
+  if (OldFixedCols < ColCount()) SetFixedCols(OldFixedCols);
+  if (OldFixedRows < RowCount()) SetFixedRows(OldFixedRows);
+  const bool OldQuiet = FQuietWrites;
+  FQuietWrites = true;
+  for (Integer I = 1; I <= Rows; ++I)
+    for (Integer J = 1; J <= Cols; ++J) {
+      const TAutoValue& V = IsArray ? Values.At(I, J) : Values;
+      if (V.Kind == TAutoValue::Empty || V.Kind == TAutoValue::Object || V.Kind == TAutoValue::Error ||
+          V.Kind == TAutoValue::Array)
+        continue;
+      SetRawCellText(J - 1 + ColOffset, I - 1 + RowOffset, AutoValueText(V));
+    }
+  FQuietWrites = OldQuiet;
+  CellsChanged({0, 0, ColCount(), RowCount()});
+  CellsLoaded();
+}

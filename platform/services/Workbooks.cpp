@@ -1,0 +1,722 @@
+#include "platform/services/Workbooks.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
+
+#include <expat.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <freexl.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr Integer MaxRows = 1048576, MaxCols = 16384;
+// No part of a workbook is read past this many bytes.
+constexpr zip_uint64_t MaxPartSize = zip_uint64_t(1) << 30;
+// Repeated cells of a document are expanded to at most this many values.
+constexpr size_t MaxCells = 50000000;
+
+[[noreturn]] void Fail(const std::string& Name, const std::string& Problem) {
+  throw EWorkbookError("Cannot read workbook \"" + Name + "\": " + Problem);
+}
+
+// ---------------------------------------------------------------- zip parts
+
+// A zip archive in memory whose parts are read in bounded blocks: never past
+// the size a part declares, never past MaxPartSize.
+class TZipParts {
+public:
+  TZipParts(std::string_view Bytes, const std::string& Name) : FName(Name) {
+    zip_error_t Err;
+    zip_error_init(&Err);
+    zip_source_t* Src = zip_source_buffer_create(Bytes.data(), Bytes.size(), 0, &Err);
+    if (Src) FZip = zip_open_from_source(Src, ZIP_RDONLY, &Err);
+    if (!FZip) {
+      if (Src) zip_source_free(Src);
+      zip_error_fini(&Err);
+      Fail(Name, "not a workbook");
+    }
+    zip_error_fini(&Err);
+  }
+  ~TZipParts() {
+    if (FZip) zip_discard(FZip);
+  }
+  TZipParts(const TZipParts&) = delete;
+  TZipParts& operator=(const TZipParts&) = delete;
+
+  bool Has(const std::string& Part) const { return zip_name_locate(FZip, Part.c_str(), ZIP_FL_NOCASE) >= 0; }
+
+  // Feeds the part's bytes to Consume block by block.
+  void Stream(const std::string& Part, const std::function<void(const char*, size_t, bool)>& Consume) {
+    const zip_int64_t Index = zip_name_locate(FZip, Part.c_str(), ZIP_FL_NOCASE);
+    if (Index < 0) Fail(FName, "part " + Part + " is missing");
+    zip_stat_t St;
+    zip_stat_init(&St);
+    if (zip_stat_index(FZip, zip_uint64_t(Index), 0, &St) != 0 || !(St.valid & ZIP_STAT_SIZE))
+      Fail(FName, "part " + Part + " is damaged");
+    if (St.encryption_method != ZIP_EM_NONE) Fail(FName, "it is encrypted");
+    if (St.size > MaxPartSize) Fail(FName, "part " + Part + " is too large");
+    zip_file_t* F = zip_fopen_index(FZip, zip_uint64_t(Index), 0);
+    if (!F) Fail(FName, "part " + Part + " is damaged");
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> Close(F, zip_fclose);
+    std::vector<char> Block(1 << 16);
+    zip_uint64_t Total = 0;
+    for (;;) {
+      const zip_int64_t N = zip_fread(F, Block.data(), Block.size());
+      if (N < 0) Fail(FName, "part " + Part + " is damaged");
+      if (N == 0) break;
+      Total += zip_uint64_t(N);
+      if (Total > St.size) Fail(FName, "part " + Part + " is damaged (longer than declared)");
+      Consume(Block.data(), size_t(N), false);
+    }
+    Consume(nullptr, 0, true);
+  }
+
+private:
+  std::string FName;
+  zip_t* FZip = nullptr;
+};
+
+// ---------------------------------------------------------------- XML
+
+std::string_view LocalName(const char* Name) {
+  const char* Colon = std::strrchr(Name, ':');
+  return Colon ? std::string_view(Colon + 1) : std::string_view(Name);
+}
+
+const char* Attr(const char** Atts, std::string_view Local) {
+  for (; *Atts; Atts += 2)
+    if (LocalName(Atts[0]) == Local) return Atts[1];
+  return nullptr;
+}
+
+// A streamed XML part: handlers get local names; document type
+// declarations (and so entities of any kind) are refused.
+class TXmlReader {
+public:
+  std::function<void(std::string_view, const char**)> OnStart;
+  std::function<void(std::string_view)> OnEnd;
+  std::function<void(const char*, int)> OnText;
+
+  void Read(TZipParts& Zip, const std::string& Part, const std::string& Name) {
+    XML_Parser P = XML_ParserCreate("UTF-8");
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> Free(P, XML_ParserFree);
+    XML_SetUserData(P, this);
+    XML_SetElementHandler(
+        P,
+        [](void* U, const XML_Char* N, const XML_Char** A) {
+          auto* R = static_cast<TXmlReader*>(U);
+          if (R->OnStart) R->OnStart(LocalName(N), A);
+        },
+        [](void* U, const XML_Char* N) {
+          auto* R = static_cast<TXmlReader*>(U);
+          if (R->OnEnd) R->OnEnd(LocalName(N));
+        });
+    XML_SetCharacterDataHandler(P, [](void* U, const XML_Char* S, int Len) {
+      auto* R = static_cast<TXmlReader*>(U);
+      if (R->OnText) R->OnText(S, Len);
+    });
+    FParser = P;
+    XML_SetStartDoctypeDeclHandler(P, [](void* U, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+      auto* R = static_cast<TXmlReader*>(U);
+      R->FDoctype = true;
+      XML_StopParser(R->FParser, XML_FALSE);
+    });
+    Zip.Stream(Part, [&](const char* Data, size_t Len, bool Last) {
+      if (XML_Parse(P, Data, int(Len), Last ? 1 : 0) == XML_STATUS_ERROR) {
+        if (FDoctype) Fail(Name, "part " + Part + " declares a document type");
+        Fail(Name, "part " + Part + " is damaged (" + std::string(XML_ErrorString(XML_GetErrorCode(P))) + ")");
+      }
+    });
+  }
+
+private:
+  XML_Parser FParser = nullptr;
+  bool FDoctype = false;
+};
+
+// ---------------------------------------------------------------- values
+
+// Text with the "_xHHHH_" escapes of Office Open XML decoded.
+std::string DecodeEscapes(std::string S) {
+  if (S.find("_x") == std::string::npos) return S;
+  std::string Out;
+  for (size_t I = 0; I < S.size(); ++I) {
+    if (S[I] == '_' && I + 6 < S.size() && S[I + 1] == 'x' && S[I + 6] == '_' &&
+        std::all_of(S.begin() + long(I) + 2, S.begin() + long(I) + 6, [](char C) { return std::isxdigit(static_cast<unsigned char>(C)); })) {
+      const unsigned Code = unsigned(std::stoul(S.substr(I + 2, 4), nullptr, 16));
+      Out += WideToUtf8(std::u16string(1, char16_t(Code)));
+      I += 6;
+    } else {
+      Out += S[I];
+    }
+  }
+  return Out;
+}
+
+bool ParseNumber(std::string_view S, Double& V) {
+  const std::string T(S);
+  char* End = nullptr;
+  V = std::strtod(T.c_str(), &End);
+  return !T.empty() && End == T.c_str() + T.size() && std::isfinite(V);
+}
+
+// "2024-05-01", "2024-05-01T12:30:00[.5]" as a date value.
+bool ParseIsoDate(std::string_view S, Double& V) {
+  int Y = 0, Mo = 0, D = 0, H = 0, Mi = 0;
+  double Sec = 0;
+  const std::string T(S);
+  const int N = std::sscanf(T.c_str(), "%d-%d-%dT%d:%d:%lf", &Y, &Mo, &D, &H, &Mi, &Sec);
+  TDateTime Date = 0;
+  if (N < 3 || Y < 1 || Y > 9999 || !TryEncodeDate(Word(Y), Word(Mo), Word(D), Date)) return false;
+  V = Date + (H * 3600 + Mi * 60 + Sec) / 86400.0;
+  return true;
+}
+
+// Whether a number format code shows dates or times.
+bool IsDateFormatCode(std::string_view Code) {
+  bool InQuote = false;
+  int Bracket = 0;
+  for (size_t I = 0; I < Code.size(); ++I) {
+    const char C = Code[I];
+    if (C == '"') InQuote = !InQuote;
+    else if (InQuote) continue;
+    else if (C == '\\' || C == '_' || C == '*') ++I;
+    else if (C == '[') ++Bracket;
+    else if (C == ']') Bracket = std::max(Bracket - 1, 0);
+    else if (Bracket == 0 && std::strchr("dDmMyYhHsS", C)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- .xlsx
+
+TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
+  if (Zip.Has("xl/workbook.bin")) Fail(Name, "binary workbooks (.xlsb) are not read; save it as .xlsx");
+  if (!Zip.Has("xl/workbook.xml")) Fail(Name, "not a workbook");
+  TWorkbookData Book;
+  bool Date1904 = false;
+  std::vector<std::pair<std::string, std::string>> SheetIds;  // name, relation id
+  {
+    TXmlReader X;
+    X.OnStart = [&](std::string_view N, const char** A) {
+      if (N == "workbookPr") {
+        const char* D = Attr(A, "date1904");
+        Date1904 = D && (std::strcmp(D, "1") == 0 || std::strcmp(D, "true") == 0);
+      } else if (N == "workbookView") {
+        if (const char* T = Attr(A, "activeTab")) Book.ActiveSheet = std::max(0, std::atoi(T));
+      } else if (N == "sheet") {
+        const char* SN = Attr(A, "name");
+        const char* Id = Attr(A, "id");
+        SheetIds.emplace_back(SN ? SN : "", Id ? Id : "");
+      }
+    };
+    X.Read(Zip, "xl/workbook.xml", Name);
+  }
+  std::map<std::string, std::string> Targets;
+  if (Zip.Has("xl/_rels/workbook.xml.rels")) {
+    TXmlReader X;
+    X.OnStart = [&](std::string_view N, const char** A) {
+      if (N != "Relationship") return;
+      const char* Id = Attr(A, "Id");
+      const char* T = Attr(A, "Target");
+      if (Id && T) {
+        std::string P = T;
+        P = P.rfind('/', 0) == 0 ? P.substr(1) : "xl/" + P;
+        Targets[Id] = P;
+      }
+    };
+    X.Read(Zip, "xl/_rels/workbook.xml.rels", Name);
+  }
+  std::vector<std::string> Shared;
+  if (Zip.Has("xl/sharedStrings.xml")) {
+    TXmlReader X;
+    std::string Cur;
+    bool InT = false, InPhonetic = false;
+    X.OnStart = [&](std::string_view N, const char**) {
+      if (N == "si") Cur.clear();
+      else if (N == "rPh") InPhonetic = true;
+      else if (N == "t" && !InPhonetic) InT = true;
+    };
+    X.OnEnd = [&](std::string_view N) {
+      if (N == "si") Shared.push_back(DecodeEscapes(Cur));
+      else if (N == "rPh") InPhonetic = false;
+      else if (N == "t") InT = false;
+    };
+    X.OnText = [&](const char* S, int L) {
+      if (InT) Cur.append(S, size_t(L));
+    };
+    X.Read(Zip, "xl/sharedStrings.xml", Name);
+  }
+  std::vector<bool> DateStyle;
+  if (Zip.Has("xl/styles.xml")) {
+    TXmlReader X;
+    std::map<Integer, bool> CustomDate;
+    bool InCellXfs = false;
+    X.OnStart = [&](std::string_view N, const char** A) {
+      if (N == "numFmt") {
+        const char* Id = Attr(A, "numFmtId");
+        const char* Code = Attr(A, "formatCode");
+        if (Id && Code) CustomDate[std::atoi(Id)] = IsDateFormatCode(Code);
+      } else if (N == "cellXfs") {
+        InCellXfs = true;
+      } else if (N == "xf" && InCellXfs) {
+        const char* Id = Attr(A, "numFmtId");
+        const Integer F = Id ? std::atoi(Id) : 0;
+        const auto It = CustomDate.find(F);
+        DateStyle.push_back(It != CustomDate.end() ? It->second
+                                                   : ((F >= 14 && F <= 22) || (F >= 45 && F <= 47)));
+      }
+    };
+    X.OnEnd = [&](std::string_view N) {
+      if (N == "cellXfs") InCellXfs = false;
+    };
+    X.Read(Zip, "xl/styles.xml", Name);
+  }
+
+  for (const auto& Entry : SheetIds) {
+    const std::string& SheetName = Entry.first;
+    const std::string& Id = Entry.second;
+    TWorkbookSheet Sheet;
+    Sheet.Name = SheetName;
+    const auto T = Targets.find(Id);
+    if (T == Targets.end() || !Zip.Has(T->second)) Fail(Name, "the part of sheet " + SheetName + " is missing");
+    TXmlReader X;
+    Integer Row = 0, Col = 0;
+    std::string Type, Text;
+    Integer Style = -1;
+    bool InValue = false, InInline = false, HasValue = false;
+    X.OnStart = [&](std::string_view N, const char** A) {
+      if (N == "row") {
+        const char* R = Attr(A, "r");
+        Row = R ? std::atoi(R) : Row + 1;
+        Col = 0;
+      } else if (N == "c") {
+        Integer C = 0, R = 0;
+        const char* Ref = Attr(A, "r");
+        if (Ref) {
+          const char* P = Ref;
+          while (std::isalpha(static_cast<unsigned char>(*P))) C = C * 26 + (std::toupper(*P++) - 'A' + 1);
+          R = std::atoi(P);
+        }
+        Col = C > 0 ? C : Col + 1;
+        if (R > 0) Row = R;
+        const char* Ty = Attr(A, "t");
+        Type = Ty ? Ty : "n";
+        const char* St = Attr(A, "s");
+        Style = St ? std::atoi(St) : -1;
+        Text.clear();
+        HasValue = false;
+      } else if (N == "v") {
+        InValue = true;
+        HasValue = true;
+      } else if (N == "is") {
+        InInline = true;
+        HasValue = true;
+      }
+    };
+    X.OnText = [&](const char* S, int L) {
+      if (InValue || InInline) Text.append(S, size_t(L));
+    };
+    X.OnEnd = [&](std::string_view N) {
+      if (N == "v") InValue = false;
+      else if (N == "is") InInline = false;
+      else if (N != "c" || !HasValue) return;
+      else if (Row < 1 || Row > MaxRows || Col < 1 || Col > MaxCols) Fail(Name, "a cell of sheet " + SheetName + " lies outside the sheet");
+      else {
+        TAutoValue V;
+        Double D = 0;
+        if (Type == "s") {
+          const Integer I = std::atoi(Text.c_str());
+          if (I >= 0 && I < Integer(Shared.size())) V = TAutoValue::Of(Shared[size_t(I)]);
+        } else if (Type == "str" || Type == "inlineStr") {
+          V = TAutoValue::Of(DecodeEscapes(Text));
+        } else if (Type == "b") {
+          V = TAutoValue::Of(Text == "1" || Text == "true");
+        } else if (Type == "e") {
+          V = TAutoValue::ErrorOf(Text);
+        } else if (Type == "d") {
+          if (ParseIsoDate(Text, D)) V = TAutoValue::DateOf(D);
+        } else if (ParseNumber(Text, D)) {
+          const bool IsDate = Style >= 0 && Style < Integer(DateStyle.size()) && DateStyle[size_t(Style)];
+          V = IsDate ? TAutoValue::DateOf(D + (Date1904 ? 1462 : 0)) : TAutoValue::Of(D);
+        }
+        if (V.Kind != TAutoValue::Empty && !(V.Kind == TAutoValue::Text && V.String.empty()))
+          Sheet.Add(Row, Col, std::move(V));
+      }
+    };
+    X.Read(Zip, T->second, Name);
+    Book.Sheets.push_back(std::move(Sheet));
+  }
+  if (Book.Sheets.empty()) Fail(Name, "it has no sheets");
+  if (Book.ActiveSheet >= Integer(Book.Sheets.size())) Book.ActiveSheet = 0;
+  return Book;
+}
+
+// ---------------------------------------------------------------- .ods
+
+// "PT12H30M05S" as a fraction of a day.
+bool ParseDuration(std::string_view S, Double& V) {
+  int H = 0, M = 0;
+  double Sec = 0;
+  const std::string T(S);
+  if (std::sscanf(T.c_str(), "PT%dH%dM%lfS", &H, &M, &Sec) < 2) return false;
+  V = (H * 3600 + M * 60 + Sec) / 86400.0;
+  return true;
+}
+
+TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
+  if (!Zip.Has("content.xml")) Fail(Name, "not a workbook");
+  TWorkbookData Book;
+  std::string ActiveName;
+  if (Zip.Has("settings.xml")) {
+    TXmlReader X;
+    bool InActive = false;
+    X.OnStart = [&](std::string_view N, const char** A) {
+      const char* CN = Attr(A, "name");
+      InActive = N == "config-item" && CN && std::strcmp(CN, "ActiveTable") == 0 && ActiveName.empty();
+    };
+    X.OnEnd = [&](std::string_view) { InActive = false; };
+    X.OnText = [&](const char* S, int L) {
+      if (InActive) ActiveName.append(S, size_t(L));
+    };
+    X.Read(Zip, "settings.xml", Name);
+  }
+  TXmlReader X;
+  TWorkbookSheet* Sheet = nullptr;
+  Integer Row = 0, Col = 0, RowRepeat = 1, CellRepeat = 1;
+  // The cells of the current row, added once the row's repeat is known.
+  std::vector<std::pair<Integer, TAutoValue>> RowCells;
+  TAutoValue Value;
+  std::string Text;
+  bool InCell = false, InP = false, FirstP = true, InNote = false, IsError = false;
+  size_t Cells = 0;
+  auto Count = [&](size_t N) {
+    Cells += N;
+    if (Cells > MaxCells) Fail(Name, "it has too many cells");
+  };
+  X.OnStart = [&](std::string_view N, const char** A) {
+    if (N == "table") {
+      Book.Sheets.emplace_back();
+      Sheet = &Book.Sheets.back();
+      const char* TN = Attr(A, "name");
+      Sheet->Name = TN ? TN : "";
+      Row = 0;
+    } else if (N == "table-row" && Sheet) {
+      const char* R = Attr(A, "number-rows-repeated");
+      RowRepeat = R ? std::clamp(std::atoi(R), 1, MaxRows) : 1;
+      ++Row;
+      Col = 0;
+      RowCells.clear();
+    } else if ((N == "table-cell" || N == "covered-table-cell") && Sheet) {
+      const char* R = Attr(A, "number-columns-repeated");
+      CellRepeat = R ? std::clamp(std::atoi(R), 1, MaxCols) : 1;
+      ++Col;
+      InCell = true;
+      FirstP = true;
+      Text.clear();
+      Value = {};
+      const char* Type = Attr(A, "value-type");
+      const char* CalcType = nullptr;
+      for (const char** P = A; *P; P += 2)
+        if (std::strcmp(P[0], "calcext:value-type") == 0) CalcType = P[1];
+      IsError = CalcType && std::strcmp(CalcType, "error") == 0;
+      Double D = 0;
+      if (Type && !IsError) {
+        const std::string_view T = Type;
+        const char* V = Attr(A, T == "date" ? "date-value" : T == "time" ? "time-value" : T == "boolean" ? "boolean-value" : "value");
+        if ((T == "float" || T == "percentage" || T == "currency") && V && ParseNumber(V, D)) Value = TAutoValue::Of(D);
+        else if (T == "date" && V && ParseIsoDate(V, D)) Value = TAutoValue::DateOf(D);
+        else if (T == "time" && V && ParseDuration(V, D)) Value = TAutoValue::DateOf(D);
+        else if (T == "boolean" && V) Value = TAutoValue::Of(std::strcmp(V, "true") == 0);
+      }
+    } else if (N == "annotation") {
+      InNote = true;
+    } else if (InCell && !InNote && N == "p") {
+      if (!FirstP) Text += '\n';
+      FirstP = false;
+      InP = true;
+    } else if (InP && N == "s") {
+      const char* C = Attr(A, "c");
+      Text.append(size_t(C ? std::clamp(std::atoi(C), 1, 1000) : 1), ' ');
+    } else if (InP && N == "tab") {
+      Text += '\t';
+    } else if (InP && N == "line-break") {
+      Text += '\n';
+    }
+  };
+  X.OnText = [&](const char* S, int L) {
+    if (InP && !InNote) Text.append(S, size_t(L));
+  };
+  X.OnEnd = [&](std::string_view N) {
+    if (N == "annotation") {
+      InNote = false;
+    } else if (N == "p" && InP) {
+      InP = false;
+    } else if ((N == "table-cell" || N == "covered-table-cell") && Sheet) {
+      InCell = false;
+      if (IsError) Value = TAutoValue::ErrorOf(Text);
+      else if (Value.Kind == TAutoValue::Empty && !Text.empty()) Value = TAutoValue::Of(Text);
+      if (Value.Kind != TAutoValue::Empty) {
+        if (Col + CellRepeat - 1 > MaxCols) Fail(Name, "a row of sheet " + Sheet->Name + " is too long");
+        Count(size_t(CellRepeat));
+        for (Integer K = 0; K < CellRepeat; ++K) RowCells.emplace_back(Col + K, Value);
+      }
+      // Empty repeats only move on: a row's trailing blank run adds nothing.
+      Col += CellRepeat - 1;
+    } else if (N == "table-row" && Sheet) {
+      if (!RowCells.empty()) {
+        if (Row + RowRepeat - 1 > MaxRows) Fail(Name, "sheet " + Sheet->Name + " is too long");
+        Count(RowCells.size() * size_t(RowRepeat - 1));
+        for (Integer K = 0; K < RowRepeat; ++K)
+          for (const auto& [C, V] : RowCells) Sheet->Add(Row + K, C, V);
+      }
+      Row += RowRepeat - 1;
+    } else if (N == "table") {
+      Sheet = nullptr;
+    }
+  };
+  X.Read(Zip, "content.xml", Name);
+  if (Book.Sheets.empty()) Fail(Name, "it has no sheets");
+  for (size_t I = 0; I < Book.Sheets.size(); ++I)
+    if (Book.Sheets[I].Name == ActiveName) Book.ActiveSheet = Integer(I);
+  return Book;
+}
+
+// ---------------------------------------------------------------- .xls
+
+TWorkbookData ReadXlsHere(const std::string& FileName) {
+  const void* H = nullptr;
+  const int Rc = freexl_open(FileName.c_str(), &H);
+  std::unique_ptr<const void, int (*)(const void*)> Close(H, freexl_close);
+  if (Rc != FREEXL_OK || !H) Fail(FileName, "not a workbook or damaged");
+  unsigned Info = 0;
+  if (freexl_get_info(H, FREEXL_BIFF_PASSWORD, &Info) == FREEXL_OK && Info == FREEXL_BIFF_OBFUSCATED)
+    Fail(FileName, "it is encrypted");
+  unsigned Count = 0;
+  if (freexl_get_info(H, FREEXL_BIFF_SHEET_COUNT, &Count) != FREEXL_OK || Count == 0) Fail(FileName, "it has no sheets");
+  TWorkbookData Book;
+  for (unsigned S = 0; S < Count; ++S) {
+    TWorkbookSheet Sheet;
+    const char* SN = nullptr;
+    if (freexl_get_worksheet_name(H, (unsigned short)S, &SN) == FREEXL_OK && SN) Sheet.Name = SN;
+    unsigned Rows = 0;
+    unsigned short Cols = 0;
+    if (freexl_select_active_worksheet(H, (unsigned short)S) != FREEXL_OK ||
+        freexl_worksheet_dimensions(H, &Rows, &Cols) != FREEXL_OK)
+      Fail(FileName, "sheet " + Sheet.Name + " is damaged");
+    for (unsigned R = 0; R < Rows; ++R)
+      for (unsigned C = 0; C < Cols; ++C) {
+        FreeXL_CellValue V;
+        if (freexl_get_cell_value(H, R, (unsigned short)C, &V) != FREEXL_OK) continue;
+        TAutoValue Out;
+        Double D = 0;
+        switch (V.type) {
+          case FREEXL_CELL_INT: Out = TAutoValue::Of(Double(V.value.int_value)); break;
+          case FREEXL_CELL_DOUBLE: Out = TAutoValue::Of(V.value.double_value); break;
+          case FREEXL_CELL_TEXT: case FREEXL_CELL_SST_TEXT:
+            if (V.value.text_value && *V.value.text_value) Out = TAutoValue::Of(std::string(V.value.text_value));
+            break;
+          case FREEXL_CELL_DATE: case FREEXL_CELL_DATETIME: {
+            std::string T = V.value.text_value ? V.value.text_value : "";
+            std::replace(T.begin(), T.end(), ' ', 'T');
+            if (ParseIsoDate(T, D)) Out = TAutoValue::DateOf(D);
+            break;
+          }
+          case FREEXL_CELL_TIME: {
+            int Hh = 0, Mm = 0, Ss = 0;
+            if (V.value.text_value && std::sscanf(V.value.text_value, "%d:%d:%d", &Hh, &Mm, &Ss) == 3)
+              Out = TAutoValue::DateOf((Hh * 3600 + Mm * 60 + Ss) / 86400.0);
+            break;
+          }
+          default: break;
+        }
+        if (Out.Kind != TAutoValue::Empty) Sheet.Add(Integer(R) + 1, Integer(C) + 1, std::move(Out));
+      }
+    Book.Sheets.push_back(std::move(Sheet));
+  }
+  return Book;
+}
+
+}  // namespace
+
+extern "C" void __sanitizer_set_death_callback(void (*)(void)) __attribute__((weak));
+
+namespace {
+
+// The library of the older format reads out of bounds on some crafted
+// files: it runs in a child process whose result comes back through a pipe,
+// so that such a file is reported as damaged and harms nothing.
+void PutU32(std::string& S, uint32_t V) { S.append(reinterpret_cast<const char*>(&V), 4); }
+void PutText(std::string& S, const std::string& T) {
+  PutU32(S, uint32_t(T.size()));
+  S += T;
+}
+
+std::string Serialize(const TWorkbookData& B) {
+  std::string S;
+  PutU32(S, uint32_t(B.Sheets.size()));
+  PutU32(S, uint32_t(B.ActiveSheet));
+  for (const TWorkbookSheet& Sh : B.Sheets) {
+    PutText(S, Sh.Name);
+    PutU32(S, uint32_t(Sh.Cells.size()));
+    for (const TWorkbookCell& C : Sh.Cells) {
+      PutU32(S, uint32_t(C.Row));
+      PutU32(S, uint32_t(C.Col));
+      S += char(C.Value.Kind);
+      S.append(reinterpret_cast<const char*>(&C.Value.Number), sizeof(Double));
+      PutText(S, C.Value.String);
+    }
+  }
+  return S;
+}
+
+class TUnpacker {
+public:
+  TUnpacker(std::string_view S, const std::string& Name) : FS(S), FName(Name) {}
+  uint32_t U32() {
+    uint32_t V;
+    std::memcpy(&V, Take(4).data(), 4);
+    return V;
+  }
+  std::string_view Take(size_t N) {
+    if (N > FS.size()) Fail(FName, "damaged (its reader stopped)");
+    const std::string_view R = FS.substr(0, N);
+    FS.remove_prefix(N);
+    return R;
+  }
+
+private:
+  std::string_view FS;
+  const std::string& FName;
+};
+
+TWorkbookData Deserialize(std::string_view S, const std::string& Name) {
+  TUnpacker U(S, Name);
+  TWorkbookData B;
+  const uint32_t Sheets = U.U32();
+  B.ActiveSheet = Integer(U.U32());
+  for (uint32_t I = 0; I < Sheets; ++I) {
+    TWorkbookSheet Sh;
+    Sh.Name = std::string(U.Take(U.U32()));
+    const uint32_t Cells = U.U32();
+    for (uint32_t K = 0; K < Cells; ++K) {
+      const Integer Row = Integer(U.U32()), Col = Integer(U.U32());
+      TAutoValue V;
+      V.Kind = TAutoValue::TKind(U.Take(1)[0]);
+      std::memcpy(&V.Number, U.Take(sizeof(Double)).data(), sizeof(Double));
+      V.String = std::string(U.Take(U.U32()));
+      Sh.Add(Row, Col, std::move(V));
+    }
+    B.Sheets.push_back(std::move(Sh));
+  }
+  return B;
+}
+
+TWorkbookData ReadXls(const std::string& FileName) {
+  int Fds[2];
+  if (::pipe2(Fds, O_CLOEXEC) != 0) Fail(FileName, "no pipe for its reader");
+  const pid_t Pid = ::fork();
+  if (Pid < 0) {
+    ::close(Fds[0]);
+    ::close(Fds[1]);
+    Fail(FileName, "its reader could not start");
+  }
+  if (Pid == 0) {
+    // A sanitizer report in the child is the child's end alone: hooks that
+    // the parent installed (a fuzzer saving its input) must not run.
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
+    ::close(Fds[0]);
+    std::string Out;
+    try {
+      Out = "K" + Serialize(ReadXlsHere(FileName));
+    } catch (const EWorkbookError& E) {
+      Out = "E" + E.Message();
+    } catch (...) {
+      Out = "E";
+    }
+    for (size_t Done = 0; Done < Out.size();) {
+      const ssize_t N = ::write(Fds[1], Out.data() + Done, Out.size() - Done);
+      if (N <= 0) _exit(1);
+      Done += size_t(N);
+    }
+    _exit(0);
+  }
+  ::close(Fds[1]);
+  std::string In;
+  char Block[65536];
+  for (;;) {
+    const ssize_t N = ::read(Fds[0], Block, sizeof Block);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) break;
+    In.append(Block, size_t(N));
+  }
+  ::close(Fds[0]);
+  int Status = 0;
+  while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || In.empty())
+    Fail(FileName, "not a workbook or damaged (its reader stopped)");
+  if (In[0] == 'E') throw EWorkbookError(In.size() > 1 ? In.substr(1) : "Cannot read workbook \"" + FileName + "\"");
+  return Deserialize(std::string_view(In).substr(1), FileName);
+}
+
+}  // namespace
+
+void TWorkbookSheet::Add(Integer Row, Integer Col, TAutoValue Value) {
+  if (Cells.empty()) {
+    FirstRow = LastRow = Row;
+    FirstCol = LastCol = Col;
+  } else {
+    FirstRow = std::min(FirstRow, Row);
+    LastRow = std::max(LastRow, Row);
+    FirstCol = std::min(FirstCol, Col);
+    LastCol = std::max(LastCol, Col);
+  }
+  Cells.push_back({Row, Col, std::move(Value)});
+}
+
+TWorkbookData ReadXlsxBytes(std::string_view Bytes, const std::string& Name) {
+  TZipParts Zip(Bytes, Name);
+  return ReadXlsx(Zip, Name);
+}
+
+TWorkbookData ReadOdsBytes(std::string_view Bytes, const std::string& Name) {
+  TZipParts Zip(Bytes, Name);
+  return ReadOds(Zip, Name);
+}
+
+TWorkbookData ReadXlsFile(const std::string& FileName) { return ReadXls(FileName); }
+
+TWorkbookData ReadWorkbookFile(const std::string& FileName) {
+  std::string Bytes;
+  try {
+    Bytes = ReadAllBytes(FileName);
+  } catch (const EInOutError& E) {
+    throw EWorkbookError("Cannot read workbook \"" + FileName + "\": " + E.Message());
+  }
+  if (Bytes.size() >= 8 && std::memcmp(Bytes.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
+    // A compound file: an older workbook, or a newer one encrypted inside one.
+    if (Bytes.find(std::string("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e", 31)) != std::string::npos)
+      Fail(FileName, "it is encrypted");
+    Bytes.clear();
+    return ReadXls(FileName);
+  }
+  if (Bytes.size() < 4 || std::memcmp(Bytes.data(), "PK", 2) != 0) Fail(FileName, "not a workbook");
+  TZipParts Zip(Bytes, FileName);
+  if (Zip.Has("content.xml") && Zip.Has("mimetype")) return ReadOds(Zip, FileName);
+  return ReadXlsx(Zip, FileName);
+}
