@@ -1007,15 +1007,11 @@ void TuiToolbarButton::Click() {
       Menu->SetTrackButton(tbRightButton);
       Menu->SetPopupComponent(this);
       const TPoint P = ClientToScreen({0, Height()});
-      try {
-        Menu->Popup(P.X, P.Y);
-      } catch (...) {
+      TScopeGuard RestoreMenu([&] {
         Menu->SetAlignment(OldAlignment);
         Menu->SetTrackButton(OldTrack);
-        throw;
-      }
-      Menu->SetAlignment(OldAlignment);
-      Menu->SetTrackButton(OldTrack);
+      });
+      Menu->Popup(P.X, P.Y);
     }
     if (RemoveClicks) RemovePendingClicks();
   }

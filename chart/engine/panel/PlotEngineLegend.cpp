@@ -944,15 +944,10 @@ void TCustomChartLegend::PaintSeriesLegendSymbol(TChartSeries* Series, TCanvas* 
   if (!C3->HandlesFullRotation()) {
     TCanvas* Old = C3->Canvas();
     C3->BindCanvas(Canvas);
-    try {
-      C3->Brush()->SetStyle(bsSolid);
-      C3->Brush()->SetColor(C->LegendColor);
-      Series->PaintLegendItem(-1, Rect);
-    } catch (...) {
-      C3->BindCanvas(Old);
-      throw;
-    }
-    C3->BindCanvas(Old);
+    TScopeGuard Rebind([&] { C3->BindCanvas(Old); });
+    C3->Brush()->SetStyle(bsSolid);
+    C3->Brush()->SetColor(C->LegendColor);
+    Series->PaintLegendItem(-1, Rect);
   }
 }
 
