@@ -406,7 +406,7 @@ void TPlotCanvas3D::FillBands(const TRect& N, TColor Start, TColor End, TGradien
 
 TPlotShadow::TPlotShadow(TNotifyEvent ChangeHandler) : FOnChange(std::move(ChangeHandler)) {}
 
-TPlotShadow::~TPlotShadow() { delete FBlend; }
+TPlotShadow::~TPlotShadow() = default;
 
 void TPlotShadow::Changed() {
   if (FOnChange) FOnChange(this);
@@ -458,17 +458,13 @@ bool TPlotShadow::Prepare(TCanvas3D* Canvas, const TRect& Rect, Integer Z) {
   if (FTransparency != 0) {
     const TRect Moved{Rect.Left + FHorizSize, Rect.Top + FVertSize, Rect.Right + FHorizSize,
                       Rect.Bottom + FVertSize};
-    FBlend = Canvas->StartBlend(Canvas->ProjectedRectBounds(Moved, Z), FTransparency);
+    FBlend.reset(Canvas->StartBlend(Canvas->ProjectedRectBounds(Moved, Z), FTransparency));
   }
   return true;
 }
 
 void TPlotShadow::Finish(TCanvas3D* Canvas) {
-  if (FBlend) {
-    TPlotBlend* B = FBlend;
-    FBlend = nullptr;
-    Canvas->FinishBlend(B);
-  }
+  if (FBlend) Canvas->FinishBlend(FBlend.release());
 }
 
 void TPlotShadow::DrawForRectAtDepth(TCanvas3D* Canvas, const TRect& Rc, Integer Z) {
