@@ -3,19 +3,12 @@
 // a chart canvas drawing on a white 24-bit bitmap.
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "chart/engine/procs/PlotProcs.h"
+#include "tests/support/ChartLibrary.h"
 #include "tests/support/InkBounds.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-inline void StartChartEngineForTests() {
-  static bool Started = false;
-  if (Started) return;
-  Started = true;
-  PlotCanvasStartup();
-  PlotProcsStartup();
-}
 
 struct TCanvasRig {
   explicit TCanvasRig(Integer W = 200, Integer H = 200) : Width(W), Height(H) {
