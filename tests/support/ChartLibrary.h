@@ -6,49 +6,38 @@
 #include "chart/engine/PlotEngine.h"
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/engine/texts/PlotConst.h"
+#include "tests/support/RunOnce.h"
 
 #include <memory>
 
 // Drawing and the procedures.
 inline void StartChartEngineForTests() {
-  static const bool Started = [] {
+  RunOnce([] {
     PlotCanvasStartup();
     PlotProcsStartup();
-    return true;
-  }();
-  (void)Started;
+  });
 }
 
 // The engine with the library's message texts (marks, legends, titles).
 inline void StartChartTextsForTests() {
   StartChartEngineForTests();
-  static const bool Started = [] {
-    PlotConstStartup();
-    return true;
-  }();
-  (void)Started;
+  RunOnce([] { PlotConstStartup(); });
 }
 
 // Everything the series draw with: the engine, HTML text and the texts.
 inline void StartSeriesLibraryForTests() {
   StartChartEngineForTests();
-  static const bool Started = [] {
+  RunOnce([] {
     PlotHtmlStartup();
     PlotConstStartup();
-    return true;
-  }();
-  (void)Started;
+  });
 }
 
 // The whole library as the program starts it: the series' needs and the
 // registries of series types, tools and palettes.
 inline void StartChartLibraryForTests() {
   StartSeriesLibraryForTests();
-  static const bool Started = [] {
-    PlotEngineStartup();
-    return true;
-  }();
-  (void)Started;
+  RunOnce([] { PlotEngineStartup(); });
 }
 
 // A chart without a window and plain series on it, with the texts started.

@@ -12,6 +12,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/services/Printers.h"
 #include "tests/support/InkBounds.h"
+#include "tests/support/RunOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,16 @@
 #include <unistd.h>
 
 inline void StartEditorsForTests() {
-  static bool Started = false;
-  if (Started) return;
-  Started = true;
-  RegisterFormsClasses();
-  RegisterStdControlsClasses();
-  RegisterPictureClasses();
-  PlotCanvasStartup();
-  PlotProcsStartup();
-  PlotHtmlStartup();
-  PlotConstStartup();
-  ChartEditorsStartup();
+  RunOnce([] {
+    RegisterFormsClasses();
+    RegisterStdControlsClasses();
+    RegisterPictureClasses();
+    PlotCanvasStartup();
+    PlotProcsStartup();
+    PlotHtmlStartup();
+    PlotConstStartup();
+    ChartEditorsStartup();
+  });
 }
 
 // A printer whose page is W x H printer pixels; with Fail set, asking for
