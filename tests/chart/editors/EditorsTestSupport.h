@@ -11,6 +11,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
 #include "platform/services/Printers.h"
+#include "tests/support/ChartLibrary.h"
 #include "tests/support/InkBounds.h"
 #include "tests/support/RunOnce.h"
 
@@ -27,10 +28,7 @@ inline void StartEditorsForTests() {
     RegisterFormsClasses();
     RegisterStdControlsClasses();
     RegisterPictureClasses();
-    PlotCanvasStartup();
-    PlotProcsStartup();
-    PlotHtmlStartup();
-    PlotConstStartup();
+    StartSeriesLibraryForTests();
     ChartEditorsStartup();
   });
 }
