@@ -199,7 +199,10 @@ HRESULT RunToolkitDrag(IDataObject* Data, IDropSource* Source, Cardinal OkEffect
   auto* Drag = new QDrag(Host);
   Drag->setMimeData(ToMime(Data));
   TDragSourceWatch Watch(Source);
-  QObject::connect(Drag, &QDrag::actionChanged, Drag, [&Watch](Qt::DropAction A) { Watch.EffectChanged(EffectOfAction(A)); });
+  // The toolkit frees the drag object later: the connection ends with this call.
+  QObject Listening;
+  QObject::connect(Drag, &QDrag::actionChanged, &Listening,
+                   [&Watch](Qt::DropAction A) { Watch.EffectChanged(EffectOfAction(A)); });
   QTimer Looks;
   Looks.setInterval(30);
   QObject::connect(&Looks, &QTimer::timeout, [&Watch] {
