@@ -5,6 +5,7 @@
 #include "platform/controls/StdDraw.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <memory>
@@ -365,7 +366,8 @@ void TCCColorButtonPalette::btnOtherClick(TObject*) {
     }
   bool Confirmed = false;
   FInColorDialog = true;
-  try {
+  {
+    TScopeGuard InDialog([&] { FInColorDialog = false; });
     Confirmed = Dialog->Execute();
     if (Confirmed) {
       FOtherColor = Dialog->Color();
@@ -387,11 +389,7 @@ void TCCColorButtonPalette::btnOtherClick(TObject*) {
         FCustomColors->SetItems(Slot % 8 + 1, Slot / 8 + 1, Value);
       }
     }
-  } catch (...) {
-    FInColorDialog = false;
-    throw;
   }
-  FInColorDialog = false;
   Dialog.reset();
   if (Confirmed) {
     Invalidate();

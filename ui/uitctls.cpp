@@ -11,7 +11,7 @@
 
 namespace {
 
-TuiGlyphCache* TheCache = nullptr;
+std::unique_ptr<TuiGlyphCache> TheCache;
 
 Integer PixelBits(TPixelFormat F) {
   switch (F) {
@@ -130,11 +130,11 @@ void TuiGlyphCache::ReleaseList(TuiGlyphList* List) {
   if (It != FLists.end()) FLists.erase(It);
 }
 
-TuiGlyphCache* GlyphCache() { return TheCache; }
+TuiGlyphCache* GlyphCache() { return TheCache.get(); }
 
 static TuiGlyphCache* EnsureCache() {
-  if (!TheCache) TheCache = new TuiGlyphCache;
-  return TheCache;
+  if (!TheCache) TheCache = std::make_unique<TuiGlyphCache>();
+  return TheCache.get();
 }
 
 // ===========================================================================
@@ -150,10 +150,7 @@ TuiTBButtonGlyph::TuiTBButtonGlyph()
 TuiTBButtonGlyph::~TuiTBButtonGlyph() {
   FImageChangeLink.reset();  // leaves the list it is registered with, if that still lives
   ReleaseImages();
-  if (TheCache && TheCache->ListCount() == 0) {
-    delete TheCache;
-    TheCache = nullptr;
-  }
+  if (TheCache && TheCache->ListCount() == 0) TheCache.reset();
 }
 
 void TuiTBButtonGlyph::AssignGlyphStrip(TBitmap* Value) {
@@ -504,16 +501,16 @@ TRect TuiTBButtonGlyph::DrawFace(TCanvas* Canvas, const TRect& Client, TuiTBButt
 namespace {
 
 TuiToolbarButton* Hot = nullptr;
-TTimer* HotTrackTimer = nullptr;
+std::unique_ptr<TTimer> HotTrackTimer;
 Integer ToolbarButtonCount = 0;
-TBitmap* DownPattern = nullptr;
+std::unique_ptr<TBitmap> DownPattern;
 TColor PatternFace = 0, PatternHighlight = 0;
 
 TBitmap* GetDownPattern() {
   if (!DownPattern) {
     PatternFace = ColorToRGB(clBtnFace);
     PatternHighlight = ColorToRGB(clBtnHighlight);
-    DownPattern = new TBitmap(8, 8);
+    DownPattern = std::make_unique<TBitmap>(8, 8);
     TCanvas* C = DownPattern->Canvas();
     C->Brush()->SetColor(clBtnFace);
     C->FillRect({0, 0, 8, 8});
@@ -521,7 +518,7 @@ TBitmap* GetDownPattern() {
       for (Integer X = 0; X < 8; ++X)
         if ((X & 1) == (Y & 1)) C->SetPixels(X, Y, clBtnHighlight);
   }
-  return DownPattern;
+  return DownPattern.get();
 }
 
 TPoint CursorPos() { return Mouse ? Mouse->CursorPos() : TPoint{}; }
@@ -539,7 +536,7 @@ TuiToolbarButton::TuiToolbarButton(TComponent* AOwner) : TGraphicControl(AOwner)
   FGlyph = std::make_unique<TuiTBButtonGlyph>();
   FGlyph->SetOnChange(TNotifyEvent(this, &TuiToolbarButton::GlyphChanged));
   if (!HotTrackTimer) {
-    HotTrackTimer = new TTimer(nullptr);
+    HotTrackTimer = std::make_unique<TTimer>(nullptr);
     HotTrackTimer->SetEnabled(false);
     HotTrackTimer->SetInterval(125);
     HotTrackTimer->SetOnTimer(TNotifyEvent([](TObject* Sender) { HotTimerTick(Sender); }));
@@ -555,10 +552,8 @@ TuiToolbarButton::~TuiToolbarButton() {
   FGlyph.reset();
   UnregisterHookClient(&TuiToolbarButton::ToolbarHookClient);
   if (--ToolbarButtonCount == 0) {
-    delete DownPattern;
-    DownPattern = nullptr;
-    delete HotTrackTimer;
-    HotTrackTimer = nullptr;
+    DownPattern.reset();
+    HotTrackTimer.reset();
   }
 }
 
@@ -1007,15 +1002,11 @@ void TuiToolbarButton::Click() {
       Menu->SetTrackButton(tbRightButton);
       Menu->SetPopupComponent(this);
       const TPoint P = ClientToScreen({0, Height()});
-      try {
-        Menu->Popup(P.X, P.Y);
-      } catch (...) {
+      TScopeGuard RestoreMenu([&] {
         Menu->SetAlignment(OldAlignment);
         Menu->SetTrackButton(OldTrack);
-        throw;
-      }
-      Menu->SetAlignment(OldAlignment);
-      Menu->SetTrackButton(OldTrack);
+      });
+      Menu->Popup(P.X, P.Y);
     }
     if (RemoveClicks) RemovePendingClicks();
   }
@@ -1101,10 +1092,8 @@ void TuiToolbarButton::Dispatch(TMessage& Message) {
       return;
     case CM_SYSCOLORCHANGE:
       inherited::Dispatch(Message);
-      if (DownPattern && (ColorToRGB(clBtnFace) != PatternFace || ColorToRGB(clBtnHighlight) != PatternHighlight)) {
-        delete DownPattern;
-        DownPattern = nullptr;
-      }
+      if (DownPattern && (ColorToRGB(clBtnFace) != PatternFace || ColorToRGB(clBtnHighlight) != PatternHighlight))
+        DownPattern.reset();
       FGlyph->ReleaseImages();
       FGlyph->GetStateImage(FState);
       return;

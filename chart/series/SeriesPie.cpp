@@ -8,6 +8,7 @@
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/classes/Filer.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -700,13 +701,8 @@ void TPieSeries::PaintAllPoints() {
     }
     if (TChartLegend* L = FOtherSlice->LegendIfAny(); L && L->Visible()) {
       FDrawingOtherLegend = true;
-      try {
-        L->DrawLegend();
-      } catch (...) {
-        FDrawingOtherLegend = false;
-        throw;
-      }
-      FDrawingOtherLegend = false;
+      TScopeGuard DrawingOther([&] { FDrawingOtherLegend = false; });
+      L->DrawLegend();
     }
   } catch (...) {
     RestoreChartRect();

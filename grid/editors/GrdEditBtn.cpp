@@ -132,12 +132,6 @@ void TGrdEditBtn::SetButtonWidth(Integer Value) {
   LayoutButton();
 }
 
-void TGrdEditBtn::SetRightAlign(bool Value) {
-  if (FRightAlign == Value) return;
-  FRightAlign = Value;
-  Invalidate();
-}
-
 Integer TGrdEditBtn::MinHeight() {
   TBitmap Probe(1, 1);
   TCanvas* C = Probe.Canvas();

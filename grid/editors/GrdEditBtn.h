@@ -68,8 +68,9 @@ public:
   // Characters may be typed, pasted and cut only with it.
   bool EditorEnabled() const { return FEditorEnabled; }
   void SetEditorEnabled(bool Value) { FEditorEnabled = Value; }
-  bool RightAlign() const { return FRightAlign; }
-  void SetRightAlign(bool Value);
+  // The edit's text right-aligned (the edit's Alignment).
+  bool RightAlign() const { return Alignment() == taRightJustify; }
+  void SetRightAlign(bool Value) { SetAlignment(Value ? taRightJustify : taLeftJustify); }
   bool IsWinXP() const { return FButton->Button()->IsWinXP(); }
   void SetIsWinXP(bool Value) { FButton->Button()->SetIsWinXP(Value); }
   TGrdEditButton* Button() const { return FButton; }
@@ -96,7 +97,7 @@ private:
   Integer MinHeight();
   TGrdEditButton* FButton = nullptr;
   Integer FButtonWidth = 0;
-  bool FEditorEnabled = true, FRightAlign = false;
+  bool FEditorEnabled = true;
   TNotifyEvent FOnClickBtn;
 };
 

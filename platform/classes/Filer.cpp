@@ -1123,22 +1123,17 @@ void TWriter::WriteChildren(TComponent* Instance) {
                                    FRootAncestor ? FRootAncestor : AncestorComponent);
   std::vector<TComponent*> Children;
   Instance->GetChildren([&](TComponent* C) { Children.push_back(C); }, FRoot);
-  try {
-    for (TComponent* Child : Children) {
-      TComponent* ChildAncestor = nullptr;
-      for (TComponent* A : AncestorChildren)
-        if (SameIdent(A->Name(), Child->Name())) {
-          ChildAncestor = A;
-          break;
-        }
-      FAncestor = ChildAncestor;
-      WriteComponent(Child);
-    }
-  } catch (...) {
-    FAncestor = OldAncestor;
-    throw;
+  TScopeGuard RestoreAncestor([&] { FAncestor = OldAncestor; });
+  for (TComponent* Child : Children) {
+    TComponent* ChildAncestor = nullptr;
+    for (TComponent* A : AncestorChildren)
+      if (SameIdent(A->Name(), Child->Name())) {
+        ChildAncestor = A;
+        break;
+      }
+    FAncestor = ChildAncestor;
+    WriteComponent(Child);
   }
-  FAncestor = OldAncestor;
 }
 
 void TWriter::WriteProperties(TPersistent* Instance) {

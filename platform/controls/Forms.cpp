@@ -164,30 +164,25 @@ void TScrollingWinControl::ApplyScrollInfo(TControlScrollBar* Bar) {
 void TScrollingWinControl::UpdateScrollBars() {
   if (FUpdatingBars || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
   FUpdatingBars = true;
-  try {
-    // Showing one bar narrows the client area, which may call for the other:
-    // settle in a few rounds.
-    for (Integer Round = 0; Round < 3; ++Round) {
-      const TSize Before{ClientWidth(), ClientHeight()};
-      CalcAutoRange();
-      // A range that shrank (children moved or gone, the area grown) takes
-      // the position back with it.
-      for (TControlScrollBar* B : {FHorz.get(), FVert.get()}) {
-        const Integer Client = B->FKind == sbHorizontal ? ClientWidth() : ClientHeight();
-        const Integer Max = B->FVisible ? std::max(0, B->ScrollRange() - Client) : 0;
-        if (B->FPosition > Max) Scrolled(B, Max);
-      }
-      if (HandleAllocated()) {
-        ApplyScrollInfo(FHorz.get());
-        ApplyScrollInfo(FVert.get());
-      }
-      if (Before.cx == ClientWidth() && Before.cy == ClientHeight()) break;
+  TScopeGuard Updating([&] { FUpdatingBars = false; });
+  // Showing one bar narrows the client area, which may call for the other:
+  // settle in a few rounds.
+  for (Integer Round = 0; Round < 3; ++Round) {
+    const TSize Before{ClientWidth(), ClientHeight()};
+    CalcAutoRange();
+    // A range that shrank (children moved or gone, the area grown) takes
+    // the position back with it.
+    for (TControlScrollBar* B : {FHorz.get(), FVert.get()}) {
+      const Integer Client = B->FKind == sbHorizontal ? ClientWidth() : ClientHeight();
+      const Integer Max = B->FVisible ? std::max(0, B->ScrollRange() - Client) : 0;
+      if (B->FPosition > Max) Scrolled(B, Max);
     }
-  } catch (...) {
-    FUpdatingBars = false;
-    throw;
+    if (HandleAllocated()) {
+      ApplyScrollInfo(FHorz.get());
+      ApplyScrollInfo(FVert.get());
+    }
+    if (Before.cx == ClientWidth() && Before.cy == ClientHeight()) break;
   }
-  FUpdatingBars = false;
 }
 
 void TScrollingWinControl::CreateWnd() {

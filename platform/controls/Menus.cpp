@@ -515,15 +515,14 @@ void TMenuItem::Publish(TPublisher<TMenuItem>& P) {
 
 // --- TMenu ----------------------------------------------------------------------------
 
-TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner) {
-  FItems = new TMenuItem(nullptr);
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {
   FItems->FMenu = this;
 }
 
 TMenu::~TMenu() {
   Destroying();
   SetImages(nullptr);
-  delete FItems;
+  FItems.reset();
 }
 
 void TMenu::SetImages(TCustomImageList* Value) {
@@ -548,7 +547,7 @@ TMenuItem* FindIn(TMenuItem* Parent, NativeUInt Value, TFindItemKind Kind) {
 
 TMenuItem* TMenu::FindItem(NativeUInt Value, TFindItemKind Kind) const {
   if (Kind == fkHandle) return nullptr;
-  return FindIn(FItems, Value, Kind);
+  return FindIn(FItems.get(), Value, Kind);
 }
 
 bool TMenu::IsShortCut(TMessage& Message) {
@@ -561,7 +560,7 @@ bool TMenu::IsShortCut(TMessage& Message) {
   // The parents open first (their OnClick updates the sub-items), as when
   // the user walks down to the item.
   std::vector<TMenuItem*> Chain;
-  for (TMenuItem* P = Item->Parent(); P && P != FItems; P = P->Parent()) Chain.insert(Chain.begin(), P);
+  for (TMenuItem* P = Item->Parent(); P && P != FItems.get(); P = P->Parent()) Chain.insert(Chain.begin(), P);
   for (TMenuItem* P : Chain) {
     if (!P->Enabled() || !P->Visible()) return false;
     P->InitiateAction();
@@ -778,7 +777,7 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
       for (size_t Bar; (Bar = Answer.Text.find('|', Start)) != std::string::npos; Start = Bar + 1)
         Parts.push_back(Answer.Text.substr(Start, Bar - Start));
       Parts.push_back(Answer.Text.substr(Start));
-      Chosen = FindByPath(FItems, Parts, 0);
+      Chosen = FindByPath(FItems.get(), Parts, 0);
       // A test that names an item the menu does not show is wrong: say so.
       if (!Chosen) throw EMenuError("Popup menu " + Name() + " has no item \"" + Answer.Text + "\"");
     }
@@ -786,7 +785,7 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
   } else if (!DialogsUnattended()) {
     QMenu Menu;
     std::map<QAction*, TMenuItem*> Actions;
-    BuildQMenu(&Menu, FItems, Actions);
+    BuildQMenu(&Menu, FItems.get(), Actions);
     QPoint At(X, Y);
     const QSize Size = Menu.sizeHint();
     if (FAlignment == paRight) At.rx() -= Size.width();

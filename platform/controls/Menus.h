@@ -11,6 +11,7 @@
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Controls.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,7 @@ public:
   ~TMenu() override;
 
   // The invisible root item whose sub-items are the menu's items.
-  TMenuItem* Items() const { return FItems; }
+  TMenuItem* Items() const { return FItems.get(); }
   TCustomImageList* Images() const { return FImages; }
   void SetImages(TCustomImageList* Value);
   bool OwnerDraw() const { return FOwnerDraw; }
@@ -234,7 +235,7 @@ protected:
   TComponent* GetChildParent() override { return this; }
   virtual void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild);
 
-  TMenuItem* FItems;
+  std::unique_ptr<TMenuItem> FItems;
 
 private:
   TCustomImageList* FImages = nullptr;

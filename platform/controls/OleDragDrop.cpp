@@ -9,7 +9,9 @@
 #include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -170,6 +172,19 @@ HRESULT RunScript(const std::vector<TDragStep>& Steps, IDataObject* Data, IDropS
 }
 
 QMimeData* ToMime(IDataObject* Data);
+Cardinal EffectOfAction(Qt::DropAction A);
+
+// The keys and buttons held now, as MK_* bits.
+Cardinal KeyStateNow() {
+  Cardinal K = 0;
+  const Qt::KeyboardModifiers M = QGuiApplication::keyboardModifiers();
+  const Qt::MouseButtons B = QGuiApplication::mouseButtons();
+  if (M & Qt::ControlModifier) K |= MK_CONTROL;
+  if (M & Qt::ShiftModifier) K |= MK_SHIFT;
+  if (B & Qt::LeftButton) K |= MK_LBUTTON;
+  if (B & Qt::RightButton) K |= MK_RBUTTON;
+  return K;
+}
 
 HRESULT RunToolkitDrag(IDataObject* Data, IDropSource* Source, Cardinal OkEffects, Cardinal& Effect) {
   Effect = DROPEFFECT_NONE;
@@ -183,18 +198,38 @@ HRESULT RunToolkitDrag(IDataObject* Data, IDropSource* Source, Cardinal OkEffect
   if (OkEffects & DROPEFFECT_LINK) Allowed |= Qt::LinkAction;
   auto* Drag = new QDrag(Host);
   Drag->setMimeData(ToMime(Data));
+  TDragSourceWatch Watch(Source);
+  // The toolkit frees the drag object later: the connection ends with this call.
+  QObject Listening;
+  QObject::connect(Drag, &QDrag::actionChanged, &Listening,
+                   [&Watch](Qt::DropAction A) { Watch.EffectChanged(EffectOfAction(A)); });
+  QTimer Looks;
+  Looks.setInterval(30);
+  QObject::connect(&Looks, &QTimer::timeout, [&Watch] {
+    const QPoint P = QCursor::pos();
+    if (!Watch.Look({P.x(), P.y()}, KeyStateNow())) QDrag::cancel();
+  });
+  Looks.start();
   const Qt::DropAction Done = Drag->exec(Allowed, (OkEffects & DROPEFFECT_MOVE) ? Qt::MoveAction : Qt::CopyAction);
-  Source->GiveFeedback(Done == Qt::IgnoreAction ? DROPEFFECT_NONE : DROPEFFECT_COPY);
-  switch (Done) {
-    case Qt::CopyAction: Effect = DROPEFFECT_COPY; break;
-    case Qt::MoveAction: Effect = DROPEFFECT_MOVE; break;
-    case Qt::LinkAction: Effect = DROPEFFECT_LINK; break;
-    default: return DRAGDROP_S_CANCEL;
-  }
-  return DRAGDROP_S_DROP;
+  Looks.stop();
+  Effect = EffectOfAction(Done);
+  return Effect == DROPEFFECT_NONE ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
 }
 
 }  // namespace
+
+void TDragSourceWatch::EffectChanged(Cardinal Effect) {
+  FEffect = Effect;
+  FSource->GiveFeedback(Effect);
+}
+
+bool TDragSourceWatch::Look(TPoint Pointer, Cardinal KeyState) {
+  if (FSource->QueryContinueDrag(false, KeyState) == DRAGDROP_S_CANCEL) return false;
+  if (!FLooked || Pointer != FPointer) FSource->GiveFeedback(FEffect);
+  FLooked = true;
+  FPointer = Pointer;
+  return true;
+}
 
 HRESULT DoDragDrop(IDataObject* Data, IDropSource* Source, Cardinal OkEffects, Cardinal& Effect) {
   Effect = DROPEFFECT_NONE;
@@ -473,6 +508,15 @@ Cardinal KeyStateOf(const QDropEvent* E) {
   if (B & Qt::LeftButton) K |= MK_LBUTTON;
   if (B & Qt::RightButton) K |= MK_RBUTTON;
   return K;
+}
+
+Cardinal EffectOfAction(Qt::DropAction A) {
+  switch (A) {
+    case Qt::CopyAction: return DROPEFFECT_COPY;
+    case Qt::MoveAction: return DROPEFFECT_MOVE;
+    case Qt::LinkAction: return DROPEFFECT_LINK;
+    default: return DROPEFFECT_NONE;
+  }
 }
 
 Cardinal EffectsOf(Qt::DropActions A) {

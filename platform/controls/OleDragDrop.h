@@ -115,6 +115,28 @@ IDropTarget* DropTargetAt(HWND Wnd);
 // DRAGDROP_S_CANCEL); Effect is what the target chose on a drop.
 HRESULT DoDragDrop(IDataObject* Data, IDropSource* Source, Cardinal OkEffects, Cardinal& Effect);
 
+// The drop source's part in a drag the toolkit runs. The toolkit reports a
+// new proposed action (what the target under the pointer chose) and nothing
+// else while the pointer moves, and it asks the source no questions: the
+// drag looks at the pointer every few milliseconds instead. The source is
+// asked whether to go on at each look, and shown the current effect when the
+// action changed and at each look that finds the pointer moved.
+class TDragSourceWatch {
+public:
+  explicit TDragSourceWatch(IDropSource* Source) : FSource(Source) {}
+  void EffectChanged(Cardinal Effect);
+  // False when the source cancels the drag. The toolkit drops on the
+  // button's release itself, so a source's DRAGDROP_S_DROP changes nothing.
+  bool Look(TPoint Pointer, Cardinal KeyState);
+  Cardinal Effect() const { return FEffect; }
+
+private:
+  IDropSource* FSource;
+  Cardinal FEffect = DROPEFFECT_NONE;
+  TPoint FPointer{};
+  bool FLooked = false;
+};
+
 // One step of a scripted drag: the pointer at a screen point with the key
 // and button state, the Escape key, or the release of the button.
 struct TDragStep {

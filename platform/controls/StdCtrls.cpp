@@ -251,16 +251,6 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TCustomControl(AOwner) {
   FCursor = crIBeam;
 }
 
-namespace {
-// The formatting rectangles set with EM_SETRECT, by edit (few edits set one).
-std::map<const TCustomEdit*, TRect>& FormatRects() {
-  static std::map<const TCustomEdit*, TRect> M;
-  return M;
-}
-}  // namespace
-
-TCustomEdit::~TCustomEdit() { FormatRects().erase(this); }
-
 void TCustomEdit::SetMaxLength(Integer Value) {
   if (Value < 0) Value = 0;
   FMaxLength = Value;
@@ -289,6 +279,12 @@ void TCustomEdit::SetPasswordChar(char16_t Value) {
 void TCustomEdit::SetHideSelection(bool Value) {
   if (FHideSelection == Value) return;
   FHideSelection = Value;
+  Invalidate();
+}
+
+void TCustomEdit::SetAlignment(TAlignment Value) {
+  if (FAlignment == Value) return;
+  FAlignment = Value;
   Invalidate();
 }
 
@@ -408,8 +404,9 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     case CM_ENABLEDCHANGED:
     case CM_COLORCHANGED: Invalidate(); break;
     case EM_SETRECT: {
-      if (const auto* R = reinterpret_cast<const TRect*>(Message.LParam)) FormatRects()[this] = *R;
-      else FormatRects().erase(this);
+      const auto* R = reinterpret_cast<const TRect*>(Message.LParam);
+      FHasFormatRect = R != nullptr;
+      if (R) FFormatRect = *R;
       Invalidate();
       return;
     }
@@ -431,13 +428,17 @@ std::u16string TCustomEdit::DisplayText() const {
 }
 
 TRect TCustomEdit::TextRect() {
-  if (!FormatRects().empty()) {
-    const auto It = FormatRects().find(this);
-    if (It != FormatRects().end()) return It->second;
-  }
+  if (FHasFormatRect) return FFormatRect;
   TRect R = ClientRect();
   const Integer B = FBorderStyle == bsSingle ? 2 : 0;
   return {R.Left + B + 1, R.Top + B + 1, R.Right - B - 1, R.Bottom - B - 1};
+}
+
+Integer TCustomEdit::AlignedLeft(const TRect& R, Integer TextWidth) const {
+  // One column stays free on the right for the caret after the last character.
+  const Integer Slack = R.Width() - 1 - TextWidth;
+  if (Slack <= 0 || FAlignment == taLeftJustify) return R.Left;
+  return R.Left + (FAlignment == taRightJustify ? Slack : Slack / 2);
 }
 
 Integer TCustomEdit::CharAtPos(TPoint Pos) {
@@ -445,7 +446,7 @@ Integer TCustomEdit::CharAtPos(TPoint Pos) {
   C->SetFont(Font());
   const TRect R = TextRect();
   const std::u16string T = DisplayText();
-  const Integer X = Pos.X - R.Left + FScrollX;
+  const Integer X = Pos.X - AlignedLeft(R, C->TextWidth(WideToUtf8(T))) + FScrollX;
   // The boundary nearest the point.
   Integer Prev = 0;
   for (size_t I = 1; I <= T.size(); ++I) {
@@ -470,19 +471,21 @@ void TCustomEdit::Paint() {
   const Integer H = C->TextHeight("Wg");
   const Integer Y = TR.Top + std::max(0, (TR.Height() - H) / 2);
   const Integer CaretX = C->TextWidth(WideToUtf8(T.substr(0, static_cast<size_t>(FEdit.Caret))));
-  // Keep the caret in view.
+  const Integer TextW = C->TextWidth(WideToUtf8(T));
+  // Keep the caret in view; a line that fits needs no scrolling.
   if (CaretX - FScrollX > TR.Width() - 1) FScrollX = CaretX - TR.Width() + 1;
   if (CaretX < FScrollX) FScrollX = CaretX;
-  if (FScrollX < 0) FScrollX = 0;
+  if (FScrollX < 0 || TextW <= TR.Width() - 1) FScrollX = 0;
+  const Integer Left = AlignedLeft(TR, TextW);
   SaveDC(Dc);
   IntersectClipRect(Dc, TR.Left, TR.Top, TR.Right, TR.Bottom);
   const bool ShowSel = FEdit.SelLength() > 0 && (Focused() || !FHideSelection);
   const Integer S0 = FEdit.SelStart(), S1 = S0 + FEdit.SelLength();
   const Integer Len = static_cast<Integer>(T.size());
   ctl::DrawEditText(C, T, ShowSel ? S0 : Len, ShowSel ? S1 : Len, Enabled() ? Font()->Color() : clGrayText,
-                    TR.Left - FScrollX, Y, H);
+                    Left - FScrollX, Y, H);
   if (Focused() && FEdit.SelLength() == 0) {
-    const Integer CX = TR.Left + CaretX - FScrollX;
+    const Integer CX = Left + CaretX - FScrollX;
     PatBlt(Dc, CX, Y, 1, H, DSTINVERT);
   }
   RestoreDC(Dc, -1);
@@ -629,6 +632,7 @@ void TCustomEdit::DoExit() {
 TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
 
 void TEdit::Publish(TPublisher<TEdit>& P) {
+  P.Property("Alignment", &TEdit::Alignment, &TEdit::SetAlignment).Default(taLeftJustify);
   P.Property("AutoSelect", &TEdit::AutoSelect, &TEdit::SetAutoSelect).Default(true);
   P.Property("BorderStyle", &TEdit::BorderStyle, &TEdit::SetBorderStyle).Default(bsSingle);
   P.Property("CharCase", &TEdit::CharCase, &TEdit::SetCharCase).Default(ecNormal);
@@ -781,12 +785,6 @@ void TCustomMemo::SetWordWrap(bool Value) {
   if (FWordWrap == Value) return;
   FWordWrap = Value;
   if (HandleAllocated()) RecreateWnd();
-  Invalidate();
-}
-
-void TCustomMemo::SetAlignment(TAlignment Value) {
-  if (FAlignment == Value) return;
-  FAlignment = Value;
   Invalidate();
 }
 

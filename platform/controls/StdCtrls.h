@@ -112,7 +112,6 @@ class TCustomEdit : public TCustomControl {
   SURVEY_CLASS(TCustomEdit, TCustomControl)
 public:
   explicit TCustomEdit(TComponent* AOwner);
-  ~TCustomEdit() override;
 
   // Characters beyond MaxLength are refused (0: no limit).
   Integer MaxLength() const { return FMaxLength; }
@@ -132,6 +131,10 @@ public:
   void SetBorderStyle(TBorderStyle Value);
   bool Modified() const { return FModified; }
   void SetModified(bool Value) { FModified = Value; }
+  // Where a line shorter than the text rectangle sits in it; a longer line
+  // scrolls with the caret whatever the alignment.
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
 
   // The selection in characters (UTF-16 units) of Text.
   Integer SelStart() const { return FEdit.SelStart(); }
@@ -171,15 +174,22 @@ protected:
   virtual bool MultiLine() const { return false; }
   // Takes a typed character (after CharCase); false when refused.
   virtual bool AcceptChar(char16_t Ch);
+  // The formatting rectangle (EM_SETRECT) when one is set, else the client
+  // area inside the border.
   TRect TextRect();
   std::u16string DisplayText() const;
 
   TTextEditState FEdit;
   Integer FScrollX = 0;
   bool FSelecting = false;
+  TAlignment FAlignment = taLeftJustify;
 
 private:
   void SyncFromText();
+  // The left edge of a single line TextWidth wide in the text rectangle R.
+  Integer AlignedLeft(const TRect& R, Integer TextWidth) const;
+  bool FHasFormatRect = false;
+  TRect FFormatRect;
   Integer FMaxLength = 0;
   bool FReadOnly = false, FAutoSelect = true, FHideSelection = true, FModified = false;
   TEditCharCase FCharCase = ecNormal;
@@ -241,8 +251,6 @@ public:
   void SetWantReturns(bool Value) { FWantReturns = Value; }
   bool WantTabs() const { return FWantTabs; }
   void SetWantTabs(bool Value) { FWantTabs = Value; }
-  TAlignment Alignment() const { return FAlignment; }
-  void SetAlignment(TAlignment Value);
   // The caret's line and column (0-based, in the text's own lines).
   TPoint CaretPos() const;
   void SetCaretPos(TPoint Value);
@@ -275,7 +283,6 @@ private:
   std::unique_ptr<TMemoStrings> FLines;
   TScrollStyle FScrollBars = ssNone;
   bool FWordWrap = true, FWantReturns = true, FWantTabs = false;
-  TAlignment FAlignment = taLeftJustify;
   Integer FTopLine = 0;
   Integer FGoalX = -1;
 };

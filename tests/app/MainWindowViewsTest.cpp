@@ -20,6 +20,7 @@
 #include "ui/uitctls.h"
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,8 @@ protected:
   }
 
   std::unique_ptr<TForm1> Form;
+  // The line editor the main window reaches through the global, set in SetUp.
+  TRestore<TFormsurv*> KeepFormsurv{Formsurv};
   std::unique_ptr<TFormsurv> Editor;
 };
 

@@ -19,6 +19,7 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "ui/uitctls.h"
+#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,8 @@ protected:
   }
 
   std::unique_ptr<TForm1> Form;
+  // The line editor the main window reaches through the global, set in SetUp.
+  TRestore<TFormsurv*> KeepFormsurv{Formsurv};
   std::unique_ptr<TFormsurv> Editor;
 };
 

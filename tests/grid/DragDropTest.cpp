@@ -163,6 +163,44 @@ TEST_F(DragDrop, DragsEndWithCancelOnEscapeOrWithoutATarget) {
   EXPECT_TRUE(Drag->NoEffect());
 }
 
+// A source that records what it is told; it gives up when Stop is set.
+class TRecordingSource : public TGRDDropSource {
+public:
+  std::vector<Cardinal> Shown;
+  Integer Asked = 0;
+  bool Stop = false;
+  HRESULT QueryContinueDrag(bool EscapePressed, Cardinal KeyState) override {
+    ++Asked;
+    return Stop ? DRAGDROP_S_CANCEL : TGRDDropSource::QueryContinueDrag(EscapePressed, KeyState);
+  }
+
+protected:
+  void EffectChanged(Cardinal Effect) override { Shown.push_back(Effect); }
+};
+
+// In a drag the toolkit runs, the source hears of each new effect as it comes
+// and again as the pointer moves on, not only when the drag is over.
+TEST(DragSourceWatch, ShowsTheEffectAsTheDragMovesAndLetsTheSourceCancel) {
+  auto* Source = new TRecordingSource;
+  Source->AddRef();
+  TDragSourceWatch Watch(Source);
+  EXPECT_TRUE(Watch.Look({10, 10}, MK_LBUTTON));
+  EXPECT_TRUE(Watch.Look({10, 10}, MK_LBUTTON));  // nothing moved: nothing new to show
+  Watch.EffectChanged(DROPEFFECT_MOVE);
+  EXPECT_TRUE(Watch.Look({12, 10}, MK_LBUTTON));
+  EXPECT_TRUE(Watch.Look({14, 10}, MK_LBUTTON | MK_CONTROL));
+  Watch.EffectChanged(DROPEFFECT_NONE);
+  EXPECT_TRUE(Source->NoEffect());
+  EXPECT_EQ(Source->Shown, (std::vector<Cardinal>{DROPEFFECT_NONE, DROPEFFECT_MOVE, DROPEFFECT_MOVE, DROPEFFECT_MOVE,
+                                                  DROPEFFECT_NONE}));
+  EXPECT_EQ(Source->Asked, 4) << "asked to go on at every look";
+  // A released button is the toolkit's drop to make; the watch goes on.
+  EXPECT_TRUE(Watch.Look({14, 10}, 0));
+  Source->Stop = true;
+  EXPECT_FALSE(Watch.Look({16, 10}, MK_LBUTTON)) << "the source cancels";
+  Source->Release();
+}
+
 TEST(GridDataObject, OffersItsFormatsAndBlocks) {
   EXPECT_NE(RichTextFormat(), 0) << "registered before any drop";
   EXPECT_NE(GridColumnFormat(), 0);

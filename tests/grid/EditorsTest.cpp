@@ -68,6 +68,7 @@ TEST_F(Editors, EditButtonFiresWithItsSenderAndEditorEnabledBlocksOnlyTyping) {
 TEST_F(Editors, UnitMenuPicksAUnitAndAnEmptyMenuKeepsIt) {
   auto* U = Make<TGrdUnitEditBtn>();
   Form->Show();
+  EXPECT_EQ(U->Alignment(), taRightJustify) << "a unit edit draws its number right-aligned";
   bool Fired = false;
   U->SetOnClickBtn([&](TObject*) { Fired = true; });
   U->SetUnitID("m");

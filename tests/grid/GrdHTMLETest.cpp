@@ -3,6 +3,7 @@
 #include "grid/html/GrdHTMLE.h"
 #include "grid/support/GridTheme.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -194,9 +195,11 @@ TEST(HtmlCell, ControlValuesRoundTripAndCheckBoxesDrawChecked) {
   EXPECT_GT(Ink("true"), Ink("false") + 5) << "classic look";
   const bool WasLoaded = ThemeLibraryLoaded;
   LoadThemeLibrary();
+  TScopeGuard Release([&] {
+    if (!WasLoaded) ReleaseThemeLibrary();
+  });
   ASSERT_TRUE(ThemeLibraryLoaded);
   EXPECT_GT(Ink("true"), Ink("false") + 5) << "themed look";
-  if (!WasLoaded) ReleaseThemeLibrary();
 }
 
 TEST(HtmlCell, TextFromCellsNeverRaises) {

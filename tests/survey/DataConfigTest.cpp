@@ -1,6 +1,7 @@
 #include "survey/DataConfig.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +81,8 @@ TEST(CaptionTable, PopupMenuPairsInBothLanguages) {
   EXPECT_EQ(CaptionTable.size(), 196u);
   for (const auto& C : Cases) {
     EXPECT_EQ(CaptionText(C.K), C.En);
-    LanguageIndex = 1;
+    TRestore KeepLanguage(LanguageIndex, 1);
     EXPECT_EQ(CaptionText(C.K), C.Ru);
-    LanguageIndex = 0;
   }
   EXPECT_THROW(CaptionText(98), ERangeError);
   EXPECT_THROW(CaptionText(-1), ERangeError);

@@ -4,6 +4,7 @@
 #include "platform/classes/Registry.h"
 #include "platform/controls/Dialogs.h"
 #include "ui/CCClrBn.h"
+#include "tests/support/TempFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -149,7 +150,7 @@ TEST_F(ColorButton, TheOwnerFormsCaptionLooksActiveWhileThePaletteShows) {
 }
 
 TEST_F(ColorButton, CustomColoursComeBackFromTheColourDialogAndGoToTheRegistry) {
-  const std::string Folder = ::testing::TempDir() + "colour_button_registry";
+  const std::string Folder = TestTempPath("colour_button_registry");
   std::filesystem::remove_all(Folder);
   std::filesystem::create_directories(Folder);
   TRegistry::SetBaseFolder(Folder);
@@ -205,7 +206,7 @@ TEST_F(ColorButton, CustomColoursComeBackFromTheColourDialogAndGoToTheRegistry) 
 }
 
 TEST_F(ColorButton, AFailedSaveWhileTheButtonIsFreedIsReportedNotThrown) {
-  const std::string NotAFolder = ::testing::TempDir() + "colour_button_plain_file";
+  const std::string NotAFolder = TestTempPath("colour_button_plain_file");
   { std::ofstream(NotAFolder) << "x"; }
   TRegistry::SetBaseFolder(NotAFolder + "/inside");
   auto* Doomed = new TccColorButton(F);

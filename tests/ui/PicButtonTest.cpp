@@ -6,6 +6,7 @@
 #include "platform/services/Sound.h"
 #include "ui/uibtn.h"
 #include "ui/uiwav.h"
+#include "tests/support/TempFiles.h"
 
 #include <cmath>
 #include <filesystem>
@@ -366,7 +367,7 @@ TEST_F(Waves, PlayModesSetTheFlagsAndSwitchingStopsALoop) {
 }
 
 TEST_F(Waves, AWaveListPlaysItsFilesByIndex) {
-  const std::string Dir = ::testing::TempDir() + "wave_list";
+  const std::string Dir = TestTempPath("wave_list");
   std::filesystem::create_directories(Dir);
   const std::vector<Byte> Image = ToneImage(200);
   std::ofstream(Dir + "/a.wav", std::ios::binary).write(reinterpret_cast<const char*>(Image.data()),

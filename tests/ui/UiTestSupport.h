@@ -4,6 +4,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 #include "ui/uireg.h"
+#include "tests/support/RunOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ class UiTest : public ControlsTest {
 protected:
   void SetUp() override {
     ControlsTest::SetUp();
-    static bool Registered = false;
-    if (!Registered) {
-      RegisterUiClasses();
-      Registered = true;
-    }
+    RunOnce([] { RegisterUiClasses(); });
     SetApplicationActive(true);
     Application->ProcessMessages();
   }
@@ -48,11 +45,10 @@ void RegisterUiTestResources();  // generated: the embedded form files
 
 // The stored test forms and the panel classes they hold, registered once.
 inline void RegisterUiTestForms() {
-  static bool Registered = false;
-  if (Registered) return;
-  Registered = true;
-  RegisterExtCtrlsClasses();
-  RegisterUiTestResources();
+  RunOnce([] {
+    RegisterExtCtrlsClasses();
+    RegisterUiTestResources();
+  });
 }
 
 // A 24-bit bitmap drawn from rows of characters, one colour per character.

@@ -4,20 +4,12 @@
 #include "chart/engine/PlotEngine.h"
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/engine/texts/PlotConst.h"
+#include "tests/support/ChartLibrary.h"
 #include "views/PseudoSection2d.h"
 
 #include <memory>
 
-inline void StartChartLibrary() {
-  static bool Started = false;
-  if (Started) return;
-  Started = true;
-  PlotCanvasStartup();
-  PlotProcsStartup();
-  PlotHtmlStartup();
-  PlotConstStartup();
-  PlotEngineStartup();
-}
+inline void StartChartLibrary() { StartChartLibraryForTests(); }
 
 // A map of 600 x 400 pixels, not shown.
 inline std::unique_ptr<TPseudoSection2d> NewMap() {

@@ -1,6 +1,7 @@
 #include "views/SurveyLineGeometry.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,7 @@ TEST(SelectionPolygon, HalfOpenEdges) {
 // Reference values from an independent transverse Mercator (the sixth-order
 // series in the third flattening n), which the conversion matches within 1 mm.
 TEST(LatLongToUtm, MatchesAnIndependentProjection) {
+  TRestore KeepZone(UtmZone);
   const struct {
     Double Lat, Lon;
     Integer Zone;
@@ -165,7 +167,6 @@ TEST(LatLongToUtm, MatchesAnIndependentProjection) {
     EXPECT_NEAR(N, C.N, 0.01) << C.Lat << ", " << C.Lon;
     EXPECT_EQ(UtmZone, C.Zone) << C.Lat << ", " << C.Lon;
   }
-  UtmZone = 30;
 }
 
 TEST(LatLongToUtm, ZoneRules) {
@@ -193,6 +194,7 @@ adata LatLongPoints(std::initializer_list<std::pair<Double, Double>> LatLon) {
 Double Distance(const fdata& A, const fdata& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
 
 TEST(LatLongToUtm, ASetKeepsOneZoneAndOneHemisphere) {
+  TRestore KeepZone(UtmZone);
   // Two stations 69 m apart on either side of 12 E (a zone border), and two
   // 220 m apart on either side of the equator: each pair keeps its distance.
   const struct {
@@ -216,10 +218,10 @@ TEST(LatLongToUtm, ASetKeepsOneZoneAndOneHemisphere) {
   EXPECT_NEAR(Set[0].X, 705893.228, 0.01);
   EXPECT_NEAR(Set[1].X, 705964.611, 0.01);
   EXPECT_NEAR(Set[1].Y, 5765256.316, 0.01);
-  UtmZone = 30;
 }
 
 TEST(LatLongToUtm, RefusesPointsThatAreNotLatitudeAndLongitude) {
+  TRestore KeepZone(UtmZone);
   const struct {
     adata Points;
     Integer Bad;

@@ -24,6 +24,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -504,6 +505,7 @@ TEST_F(LineEditorChart, SetLineCoordinatesNeedsFourNumbers) {
 }
 
 TEST_F(LineEditorChart, GeographicCoordinatesBecomeUtmOnce) {
+  TRestore KeepZone(UtmZone);
   adata& P = Editor->Points();
   const struct {
     Double Lat, Lon;
@@ -521,7 +523,6 @@ TEST_F(LineEditorChart, GeographicCoordinatesBecomeUtmOnce) {
   const adata Before = P;
   EXPECT_THROW(Editor->SpeedButton5->Click(), ERangeError);
   for (size_t I = 0; I < 5; ++I) EXPECT_EQ(P[I].X, Before[I].X);
-  UtmZone = 30;
 }
 
 TEST_F(LineEditorChart, PaintsSelectedStationsAndTheActiveLine) {

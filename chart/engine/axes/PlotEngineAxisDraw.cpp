@@ -517,33 +517,28 @@ void TChartAxis::DrawAxisTitle(Integer X, Integer Y) {
   }
   const bool OldExp = FLabelsExponent;
   FLabelsExponent = false;
-  try {
-    if (TitlePlacementOn) {
-      const std::string& Cap = FTitle->Caption();
-      const Integer W = C->TextWidthOf(Cap), H = C->TextHeightOf(Cap);
-      const TRect& R = FParentChart->PlotRect;
-      Integer Px = X, Py = Y;
-      switch (TitlePlacement) {
-        case 0:
-          if (FHorizontal) Py = FParentChart->Height() - LabelSize(11);
-          else Px = X / 2;
-          break;
-        case 1: Px = R.Left - W - 3; Py = R.Top - H - 3; break;
-        case 2: Px = R.Right + 3; Py = R.Top - H - 3; break;
-        case 3: Px = R.Right + 3; Py = R.Bottom + 3; break;
-        case 4: Px = R.Left - W - 3; Py = R.Bottom + 3; break;
-        default: break;
-      }
-      C->ApplyTextAlign(TA_LEFT);
-      C->TextAt(Px, Py, Cap);
-    } else {
-      DrawLabelText(X, Y, FTitle->Caption(), FTitle.get(), FTitle->Angle());
+  TScopeGuard RestoreExponent([&] { FLabelsExponent = OldExp; });
+  if (TitlePlacementOn) {
+    const std::string& Cap = FTitle->Caption();
+    const Integer W = C->TextWidthOf(Cap), H = C->TextHeightOf(Cap);
+    const TRect& R = FParentChart->PlotRect;
+    Integer Px = X, Py = Y;
+    switch (TitlePlacement) {
+      case 0:
+        if (FHorizontal) Py = FParentChart->Height() - LabelSize(11);
+        else Px = X / 2;
+        break;
+      case 1: Px = R.Left - W - 3; Py = R.Top - H - 3; break;
+      case 2: Px = R.Right + 3; Py = R.Top - H - 3; break;
+      case 3: Px = R.Right + 3; Py = R.Bottom + 3; break;
+      case 4: Px = R.Left - W - 3; Py = R.Bottom + 3; break;
+      default: break;
     }
-  } catch (...) {
-    FLabelsExponent = OldExp;
-    throw;
+    C->ApplyTextAlign(TA_LEFT);
+    C->TextAt(Px, Py, Cap);
+  } else {
+    DrawLabelText(X, Y, FTitle->Caption(), FTitle.get(), FTitle->Angle());
   }
-  FLabelsExponent = OldExp;
 }
 
 void TChartAxis::DrawTicks(const TAxisTicks& Ticks, TChartPen* Pen, Integer Length) {

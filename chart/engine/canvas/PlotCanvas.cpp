@@ -426,19 +426,29 @@ void TView3DOptions::SetRotationDegrees(Double Value) {
   Repaint();
 }
 
-#define SURVEY_VIEW_SETTER(Name, Field, Type) \
-  void TView3DOptions::Set##Name(Type Value) { \
-    if (Field == Value) return;                \
-    Field = Value;                             \
-    Repaint();                                 \
-  }
-SURVEY_VIEW_SETTER(FontZoom, FFontZoom, Integer)
-SURVEY_VIEW_SETTER(Perspective, FPerspective, Integer)
-SURVEY_VIEW_SETTER(Tilt, FTilt, Integer)
-SURVEY_VIEW_SETTER(OrthoAngle, FOrthoAngle, Integer)
-SURVEY_VIEW_SETTER(Orthogonal, FOrthogonal, bool)
-SURVEY_VIEW_SETTER(ZoomText, FZoomText, bool)
-#undef SURVEY_VIEW_SETTER
+void TView3DOptions::SetFontZoom(Integer Value) {
+  if (plotcanvas::Store(FFontZoom, Value)) Repaint();
+}
+
+void TView3DOptions::SetPerspective(Integer Value) {
+  if (plotcanvas::Store(FPerspective, Value)) Repaint();
+}
+
+void TView3DOptions::SetTilt(Integer Value) {
+  if (plotcanvas::Store(FTilt, Value)) Repaint();
+}
+
+void TView3DOptions::SetOrthoAngle(Integer Value) {
+  if (plotcanvas::Store(FOrthoAngle, Value)) Repaint();
+}
+
+void TView3DOptions::SetOrthogonal(bool Value) {
+  if (plotcanvas::Store(FOrthogonal, Value)) Repaint();
+}
+
+void TView3DOptions::SetZoomText(bool Value) {
+  if (plotcanvas::Store(FZoomText, Value)) Repaint();
+}
 
 void TView3DOptions::SetHorizOffset(Integer Value) {
   if (FHorizOffset == Value) return;

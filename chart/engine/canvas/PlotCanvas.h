@@ -325,7 +325,7 @@ private:
   Integer FHorizSize = 0, FVertSize = 0, FDefaultSize = 0;
   bool FSmooth = true;
   TPlotTransparency FTransparency = 0;
-  TPlotBlend* FBlend = nullptr;
+  std::unique_ptr<TPlotBlend> FBlend;
 };
 
 // A transparent drawing in progress: the background under the rectangle,

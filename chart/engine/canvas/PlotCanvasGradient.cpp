@@ -184,20 +184,33 @@ void TCustomPlotGradient::Assign(TPersistent* Source) {
   FVisible = G->FVisible;
 }
 
-#define SURVEY_GRADIENT_SETTER(Name, Field, Type) \
-  void TCustomPlotGradient::Set##Name(Type Value) { \
-    if (Field == Value) return;                     \
-    Field = Value;                                  \
-    Changed();                                      \
-  }
-SURVEY_GRADIENT_SETTER(Balance, FBalance, Integer)
-SURVEY_GRADIENT_SETTER(Direction, FDirection, TGradientDirection)
-SURVEY_GRADIENT_SETTER(EndColor, FEndColor, TColor)
-SURVEY_GRADIENT_SETTER(RadialX, FRadialX, Integer)
-SURVEY_GRADIENT_SETTER(RadialY, FRadialY, Integer)
-SURVEY_GRADIENT_SETTER(StartColor, FStartColor, TColor)
-SURVEY_GRADIENT_SETTER(Visible, FVisible, bool)
-#undef SURVEY_GRADIENT_SETTER
+void TCustomPlotGradient::SetBalance(Integer Value) {
+  if (plotcanvas::Store(FBalance, Value)) Changed();
+}
+
+void TCustomPlotGradient::SetDirection(TGradientDirection Value) {
+  if (plotcanvas::Store(FDirection, Value)) Changed();
+}
+
+void TCustomPlotGradient::SetEndColor(TColor Value) {
+  if (plotcanvas::Store(FEndColor, Value)) Changed();
+}
+
+void TCustomPlotGradient::SetRadialX(Integer Value) {
+  if (plotcanvas::Store(FRadialX, Value)) Changed();
+}
+
+void TCustomPlotGradient::SetRadialY(Integer Value) {
+  if (plotcanvas::Store(FRadialY, Value)) Changed();
+}
+
+void TCustomPlotGradient::SetStartColor(TColor Value) {
+  if (plotcanvas::Store(FStartColor, Value)) Changed();
+}
+
+void TCustomPlotGradient::SetVisible(bool Value) {
+  if (plotcanvas::Store(FVisible, Value)) Changed();
+}
 
 void TCustomPlotGradient::SetMidColor(TColor Value) {
   if (FHasMidColor) {
@@ -393,7 +406,7 @@ void TPlotCanvas3D::FillBands(const TRect& N, TColor Start, TColor End, TGradien
 
 TPlotShadow::TPlotShadow(TNotifyEvent ChangeHandler) : FOnChange(std::move(ChangeHandler)) {}
 
-TPlotShadow::~TPlotShadow() { delete FBlend; }
+TPlotShadow::~TPlotShadow() = default;
 
 void TPlotShadow::Changed() {
   if (FOnChange) FOnChange(this);
@@ -412,17 +425,21 @@ void TPlotShadow::Assign(TPersistent* Source) {
   FVertSize = S->FVertSize;
 }
 
-#define SURVEY_SHADOW_SETTER(Name, Field, Type) \
-  void TPlotShadow::Set##Name(Type Value) {     \
-    if (Field == Value) return;                 \
-    Field = Value;                              \
-    Changed();                                  \
-  }
-SURVEY_SHADOW_SETTER(Color, FColor, TColor)
-SURVEY_SHADOW_SETTER(HorizSize, FHorizSize, Integer)
-SURVEY_SHADOW_SETTER(VertSize, FVertSize, Integer)
-SURVEY_SHADOW_SETTER(Smooth, FSmooth, bool)
-#undef SURVEY_SHADOW_SETTER
+void TPlotShadow::SetColor(TColor Value) {
+  if (plotcanvas::Store(FColor, Value)) Changed();
+}
+
+void TPlotShadow::SetHorizSize(Integer Value) {
+  if (plotcanvas::Store(FHorizSize, Value)) Changed();
+}
+
+void TPlotShadow::SetVertSize(Integer Value) {
+  if (plotcanvas::Store(FVertSize, Value)) Changed();
+}
+
+void TPlotShadow::SetSmooth(bool Value) {
+  if (plotcanvas::Store(FSmooth, Value)) Changed();
+}
 
 void TPlotShadow::SetTransparency(TPlotTransparency Value) {
   if (Value < 0 || Value > 100)
@@ -441,17 +458,13 @@ bool TPlotShadow::Prepare(TCanvas3D* Canvas, const TRect& Rect, Integer Z) {
   if (FTransparency != 0) {
     const TRect Moved{Rect.Left + FHorizSize, Rect.Top + FVertSize, Rect.Right + FHorizSize,
                       Rect.Bottom + FVertSize};
-    FBlend = Canvas->StartBlend(Canvas->ProjectedRectBounds(Moved, Z), FTransparency);
+    FBlend.reset(Canvas->StartBlend(Canvas->ProjectedRectBounds(Moved, Z), FTransparency));
   }
   return true;
 }
 
 void TPlotShadow::Finish(TCanvas3D* Canvas) {
-  if (FBlend) {
-    TPlotBlend* B = FBlend;
-    FBlend = nullptr;
-    Canvas->FinishBlend(B);
-  }
+  if (FBlend) Canvas->FinishBlend(FBlend.release());
 }
 
 void TPlotShadow::DrawForRectAtDepth(TCanvas3D* Canvas, const TRect& Rc, Integer Z) {

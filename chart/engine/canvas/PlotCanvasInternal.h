@@ -13,6 +13,13 @@ void ClipWithRegion(HDC Dc, HRGN Region);
 // Nearest integer, halves to even.
 Integer R(Double V);
 Integer RL(Extended V);
+// Stores Value in Field; true when that changed it (the setters then tell).
+template <class T>
+bool Store(T& Field, const T& Value) {
+  if (Field == Value) return false;
+  Field = Value;
+  return true;
+}
 // Degrees to radians as the projection converts them.
 constexpr Double DegToRadFactor = 0.017453292519943295;
 }  // namespace plotcanvas

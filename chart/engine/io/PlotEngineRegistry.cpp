@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <array>
 
-TPlotSeriesTypes* RegisteredSeriesTypes = nullptr;
-TPlotToolTypes* RegisteredToolTypes = nullptr;
-TColorPalettes* ColorPalettes = nullptr;
+std::unique_ptr<TPlotSeriesTypes> RegisteredSeriesTypes;
+std::unique_ptr<TPlotToolTypes> RegisteredToolTypes;
+std::unique_ptr<TColorPalettes> ColorPalettes;
 bool WheelScrollEnabled = true;
 
 namespace {
@@ -56,47 +56,45 @@ const std::vector<TColor>& PaletteTable(Integer Index) {
 TPlotSeriesType* TPlotSeriesTypes::SeriesTypeAt(Integer Index) const {
   if (Index < 0 || Index >= Count())
     throw ERangeError("series type index " + IntToStr(Index) + " outside 0.." + IntToStr(Count() - 1));
-  return FItems[static_cast<size_t>(Index)];
+  return FItems[static_cast<size_t>(Index)].get();
 }
 
 TPlotSeriesType* TPlotSeriesTypes::FindSeriesType(TClass SeriesClass) const {
-  for (TPlotSeriesType* T : FItems)
-    if (T->SeriesClass == SeriesClass && !T->FunctionClass) return T;
+  for (const auto& T : FItems)
+    if (T->SeriesClass == SeriesClass && !T->FunctionClass) return T.get();
   return nullptr;
 }
 
-Integer TPlotSeriesTypes::Add(TPlotSeriesType* Entry) {
-  FItems.push_back(Entry);
+Integer TPlotSeriesTypes::Add(std::unique_ptr<TPlotSeriesType> Entry) {
+  FItems.push_back(std::move(Entry));
   return Count() - 1;
 }
 
 void TPlotSeriesTypes::Delete(Integer Index) {
   if (Index < 0 || Index >= Count()) return;
-  delete FItems[static_cast<size_t>(Index)];
   FItems.erase(FItems.begin() + Index);
 }
 
 void TPlotSeriesTypes::Clear() {
-  for (TPlotSeriesType* T : FItems) delete T;
   FItems.clear();
 }
 
 Integer RegisterSeriesTypeEntry(TClass SeriesClass, TClass FunctionClass, const std::string* Description,
                                 Integer NumGallerySeries, const std::string* GalleryPage) {
-  if (!RegisteredSeriesTypes) RegisteredSeriesTypes = new TPlotSeriesTypes();
+  if (!RegisteredSeriesTypes) RegisteredSeriesTypes = std::make_unique<TPlotSeriesTypes>();
   if (SeriesClass) RegisterClass(SeriesClass);
   if (FunctionClass) RegisterClass(FunctionClass);
   for (Integer I = 0; I < RegisteredSeriesTypes->Count(); ++I) {
     TPlotSeriesType* T = RegisteredSeriesTypes->SeriesTypeAt(I);
     if (T->SeriesClass == SeriesClass && T->FunctionClass == FunctionClass) return I;
   }
-  auto* T = new TPlotSeriesType();
+  auto T = std::make_unique<TPlotSeriesType>();
   T->SeriesClass = SeriesClass;
   T->FunctionClass = FunctionClass;
   T->Description = Description;
   T->GalleryPage = GalleryPage;
   T->NumGallerySeries = NumGallerySeries;
-  return RegisteredSeriesTypes->Add(T);
+  return RegisteredSeriesTypes->Add(std::move(T));
 }
 
 void RegisterSeriesClass(TClass SeriesClass, const std::string* Description, const std::string* GalleryPage,
@@ -156,7 +154,7 @@ void TPlotToolTypes::Remove(TClass Class) {
 }
 
 void RegisterToolClasses(const std::vector<TClass>& Classes) {
-  if (!RegisteredToolTypes) RegisteredToolTypes = new TPlotToolTypes();
+  if (!RegisteredToolTypes) RegisteredToolTypes = std::make_unique<TPlotToolTypes>();
   for (TClass C : Classes) {
     if (!C || RegisteredToolTypes->IndexOf(C) >= 0) continue;
     RegisterClass(C);
@@ -293,9 +291,9 @@ void SetDefaultChartColors(const TColor* Colors, Integer HighIndex) {
 
 void PlotEngineStartup() {
   Randomize();
-  if (!RegisteredToolTypes) RegisteredToolTypes = new TPlotToolTypes();
+  if (!RegisteredToolTypes) RegisteredToolTypes = std::make_unique<TPlotToolTypes>();
   if (!ColorPalettes) {
-    ColorPalettes = new TColorPalettes();
+    ColorPalettes = std::make_unique<TColorPalettes>();
     for (const char* N : PaletteNames) ColorPalettes->Add(N);
   }
   // Stored forms name the chart control by its class.
@@ -304,10 +302,7 @@ void PlotEngineStartup() {
 
 void PlotEngineShutdown() {
   UnRegisterClass(TChart::StaticClass());
-  delete ColorPalettes;
-  ColorPalettes = nullptr;
-  delete RegisteredSeriesTypes;
-  RegisteredSeriesTypes = nullptr;
-  delete RegisteredToolTypes;
-  RegisteredToolTypes = nullptr;
+  ColorPalettes.reset();
+  RegisteredSeriesTypes.reset();
+  RegisteredToolTypes.reset();
 }

@@ -242,19 +242,22 @@ void TCustomChartLegend::SetFirstValue(Integer Value) {
   else FFirstValue = Value;
 }
 
-#define LEGEND_INT_SETTER(Name, Field)                        \
-  void TCustomChartLegend::Set##Name(Integer Value) {         \
-    if (FChart) FChart->ChangeIntegerField(Field, Value);     \
-    else Field = Value;                                       \
-  }
-LEGEND_INT_SETTER(HorizMargin, FHorizMargin)
-LEGEND_INT_SETTER(VertMargin, FVertMargin)
-LEGEND_INT_SETTER(LeftPercent, FLeftPercent)
-LEGEND_INT_SETTER(TopPercent, FTopPercent)
-LEGEND_INT_SETTER(TopPos, FTopPos)
-LEGEND_INT_SETTER(MaxNumRows, FMaxNumRows)
-LEGEND_INT_SETTER(VertSpacing, FVertSpacing)
-#undef LEGEND_INT_SETTER
+namespace {
+// A legend on a chart changes a number through it (the chart repaints);
+// one without a chart just keeps it.
+void SetThroughChart(TCustomAxisPanel* Chart, Integer& Field, Integer Value) {
+  if (Chart) Chart->ChangeIntegerField(Field, Value);
+  else Field = Value;
+}
+}  // namespace
+
+void TCustomChartLegend::SetHorizMargin(Integer Value) { SetThroughChart(FChart, FHorizMargin, Value); }
+void TCustomChartLegend::SetVertMargin(Integer Value) { SetThroughChart(FChart, FVertMargin, Value); }
+void TCustomChartLegend::SetLeftPercent(Integer Value) { SetThroughChart(FChart, FLeftPercent, Value); }
+void TCustomChartLegend::SetTopPercent(Integer Value) { SetThroughChart(FChart, FTopPercent, Value); }
+void TCustomChartLegend::SetTopPos(Integer Value) { SetThroughChart(FChart, FTopPos, Value); }
+void TCustomChartLegend::SetMaxNumRows(Integer Value) { SetThroughChart(FChart, FMaxNumRows, Value); }
+void TCustomChartLegend::SetVertSpacing(Integer Value) { SetThroughChart(FChart, FVertSpacing, Value); }
 
 void TCustomChartLegend::SetFontSeriesColor(bool Value) {
   if (FChart) FChart->ChangeBooleanField(FFontSeriesColor, Value);
@@ -944,15 +947,10 @@ void TCustomChartLegend::PaintSeriesLegendSymbol(TChartSeries* Series, TCanvas* 
   if (!C3->HandlesFullRotation()) {
     TCanvas* Old = C3->Canvas();
     C3->BindCanvas(Canvas);
-    try {
-      C3->Brush()->SetStyle(bsSolid);
-      C3->Brush()->SetColor(C->LegendColor);
-      Series->PaintLegendItem(-1, Rect);
-    } catch (...) {
-      C3->BindCanvas(Old);
-      throw;
-    }
-    C3->BindCanvas(Old);
+    TScopeGuard Rebind([&] { C3->BindCanvas(Old); });
+    C3->Brush()->SetStyle(bsSolid);
+    C3->Brush()->SetColor(C->LegendColor);
+    Series->PaintLegendItem(-1, Rect);
   }
 }
 

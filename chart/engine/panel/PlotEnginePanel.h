@@ -632,12 +632,12 @@ public:
   Integer Count() const { return static_cast<Integer>(FItems.size()); }
   TPlotSeriesType* SeriesTypeAt(Integer Index) const;
   TPlotSeriesType* FindSeriesType(TClass SeriesClass) const;
-  Integer Add(TPlotSeriesType* Entry);
+  Integer Add(std::unique_ptr<TPlotSeriesType> Entry);
   void Delete(Integer Index);
   void Clear();
 
 private:
-  std::vector<TPlotSeriesType*> FItems;  // owned
+  std::vector<std::unique_ptr<TPlotSeriesType>> FItems;
 };
 
 class TPlotToolTypes : public TObject {
@@ -662,9 +662,9 @@ public:
   static TColorArray PaletteColors(Integer Index);
 };
 
-extern TPlotSeriesTypes* RegisteredSeriesTypes;
-extern TPlotToolTypes* RegisteredToolTypes;
-extern TColorPalettes* ColorPalettes;
+extern std::unique_ptr<TPlotSeriesTypes> RegisteredSeriesTypes;
+extern std::unique_ptr<TPlotToolTypes> RegisteredToolTypes;
+extern std::unique_ptr<TColorPalettes> ColorPalettes;
 // Cleared by the main window: the wheel scrolls the vertical axes only while set.
 extern bool WheelScrollEnabled;
 

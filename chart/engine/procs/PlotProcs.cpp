@@ -5,6 +5,7 @@
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -300,14 +301,8 @@ template <class F>
 auto WithSeparator(const std::string& Separator, F Action) {
   const std::string Saved = FieldListSeparator;
   FieldListSeparator = Separator;
-  try {
-    auto Result = Action();
-    FieldListSeparator = Saved;
-    return Result;
-  } catch (...) {
-    FieldListSeparator = Saved;
-    throw;
-  }
+  TScopeGuard Restore([&] { FieldListSeparator = Saved; });
+  return Action();
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "chart/engine/PlotEngine.h"
 
 #include "chart/engine/texts/PlotConst.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -440,17 +441,12 @@ std::string SeriesDisplayTitle(const TChartSeries* Series) {
 void ListSeriesInStrings(TStrings* Strings, const TCustomSeriesList* List, bool UseTitles) {
   if (!Strings || !List) return;
   Strings->BeginUpdate();
-  try {
-    for (Integer I = 0; I < List->Count(); ++I) {
-      TChartSeries* S = List->SeriesAt(I);
-      if (!S->ShowInEditor()) continue;
-      Strings->AddObject(UseTitles ? SeriesDisplayTitle(S) : S->Name(), S);
-    }
-  } catch (...) {
-    Strings->EndUpdate();
-    throw;
+  TScopeGuard EndUpdate([&] { Strings->EndUpdate(); });
+  for (Integer I = 0; I < List->Count(); ++I) {
+    TChartSeries* S = List->SeriesAt(I);
+    if (!S->ShowInEditor()) continue;
+    Strings->AddObject(UseTitles ? SeriesDisplayTitle(S) : S->Name(), S);
   }
-  Strings->EndUpdate();
 }
 
 void DrawSeriesClassIcon(TCanvas* Canvas, TChartSeries* Series, Integer X, Integer Y) {

@@ -11,6 +11,9 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
 #include "platform/services/Printers.h"
+#include "tests/support/ChartLibrary.h"
+#include "tests/support/InkBounds.h"
+#include "tests/support/RunOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +24,13 @@
 #include <unistd.h>
 
 inline void StartEditorsForTests() {
-  static bool Started = false;
-  if (Started) return;
-  Started = true;
-  RegisterFormsClasses();
-  RegisterStdControlsClasses();
-  RegisterPictureClasses();
-  PlotCanvasStartup();
-  PlotProcsStartup();
-  PlotHtmlStartup();
-  PlotConstStartup();
-  ChartEditorsStartup();
+  RunOnce([] {
+    RegisterFormsClasses();
+    RegisterStdControlsClasses();
+    RegisterPictureClasses();
+    StartSeriesLibraryForTests();
+    ChartEditorsStartup();
+  });
 }
 
 // A printer whose page is W x H printer pixels; with Fail set, asking for
@@ -86,16 +85,7 @@ inline TColor PixelOf(TBitmap* B, Integer X, Integer Y) { return static_cast<TCo
 
 // The bounding box of the pixels of Colour (empty when none).
 inline TRect InkBox(TBitmap* B, TColor Colour) {
-  TRect R{B->Width(), B->Height(), -1, -1};
-  for (Integer Y = 0; Y < B->Height(); ++Y)
-    for (Integer X = 0; X < B->Width(); ++X)
-      if (PixelOf(B, X, Y) == Colour) {
-        R.Left = std::min(R.Left, X);
-        R.Top = std::min(R.Top, Y);
-        R.Right = std::max(R.Right, X + 1);
-        R.Bottom = std::max(R.Bottom, Y + 1);
-      }
-  return R;
+  return InkBounds(B->Width(), B->Height(), [&](Integer X, Integer Y) { return PixelOf(B, X, Y) == Colour; });
 }
 
 // A fresh folder under the system's temporary folder, removed afterwards.

@@ -47,13 +47,13 @@ protected:
     for (Integer I = 0; I < Count; ++I) {
       Names.push_back(std::make_unique<std::string>("Type\r" + std::to_string(Names.size())));
       // Straight into the list: registering dismisses a second type of one class.
-      if (!RegisteredSeriesTypes) RegisteredSeriesTypes = new TPlotSeriesTypes();
-      auto* T = new TPlotSeriesType();
+      if (!RegisteredSeriesTypes) RegisteredSeriesTypes = std::make_unique<TPlotSeriesTypes>();
+      auto T = std::make_unique<TPlotSeriesType>();
       T->SeriesClass = Class;
       T->Description = Names.back().get();
       T->GalleryPage = &TestPage;
       T->NumGallerySeries = 1;
-      RegisteredSeriesTypes->Add(T);
+      RegisteredSeriesTypes->Add(std::move(T));
     }
   }
   void ClearTypes() {

@@ -3,6 +3,7 @@
 #include "ChartTestSeries.h"
 
 #include "platform/controls/Messages.h"
+#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -248,9 +249,10 @@ TEST(ChartControl, PanningAndWheelScroll) {
   EXPECT_DOUBLE_EQ(L->Maximum(), 103);
   C->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(P.Left + 5, P.Top + 5));
   EXPECT_NEAR(L->Minimum(), 0, 1e-9);
-  WheelScrollEnabled = false;
-  C->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(P.Left + 5, P.Top + 5));
-  WheelScrollEnabled = true;
+  {
+    TRestore KeepWheel(WheelScrollEnabled, false);
+    C->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(P.Left + 5, P.Top + 5));
+  }
   EXPECT_NEAR(L->Minimum(), 0, 1e-9) << "the main window can switch the wheel off";
 }
 

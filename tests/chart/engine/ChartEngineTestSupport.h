@@ -3,18 +3,12 @@
 // a chart canvas drawing on a white 24-bit bitmap.
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "chart/engine/procs/PlotProcs.h"
+#include "tests/support/ChartLibrary.h"
+#include "tests/support/InkBounds.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-inline void StartChartEngineForTests() {
-  static bool Started = false;
-  if (Started) return;
-  Started = true;
-  PlotCanvasStartup();
-  PlotProcsStartup();
-}
 
 struct TCanvasRig {
   explicit TCanvasRig(Integer W = 200, Integer H = 200) : Width(W), Height(H) {
@@ -33,16 +27,7 @@ struct TCanvasRig {
   TColor Px(Integer X, Integer Y) { return static_cast<TColor>(Bmp.Image()->GetColor(X, Y)); }
   // The bounding box of the pixels that are not white (empty when none).
   TRect InkBounds() {
-    TRect R{Width, Height, -1, -1};
-    for (Integer Y = 0; Y < Height; ++Y)
-      for (Integer X = 0; X < Width; ++X)
-        if (Px(X, Y) != clWhite) {
-          R.Left = std::min(R.Left, X);
-          R.Top = std::min(R.Top, Y);
-          R.Right = std::max(R.Right, X + 1);
-          R.Bottom = std::max(R.Bottom, Y + 1);
-        }
-    return R;
+    return ::InkBounds(Width, Height, [this](Integer X, Integer Y) { return Px(X, Y) != clWhite; });
   }
   Integer Width, Height;
   TBitmap Bmp;

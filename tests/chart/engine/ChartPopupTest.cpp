@@ -8,6 +8,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/TextFile.h"
+#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -79,12 +80,13 @@ TEST(ChartPopup, LegendMenuSwitchesWhatTheCheckBoxesControl) {
   Rig.RightClick(Legend, "");  // cancelled: nothing changes
   EXPECT_EQ(C->LegendCheckMode, 2);
 
-  EditLegendHook = [](TCustomChart*, TChartLegend* L, const std::string& Caption) {
-    EditedLegend = L;
-    EditedLegendCaption = Caption;
-  };
-  Rig.RightClick(Legend, "Options");
-  EditLegendHook = nullptr;
+  {
+    TRestore KeepHook(EditLegendHook, [](TCustomChart*, TChartLegend* L, const std::string& Caption) {
+      EditedLegend = L;
+      EditedLegendCaption = Caption;
+    });
+    Rig.RightClick(Legend, "Options");
+  }
   EXPECT_EQ(EditedLegend, C->Legend());
   EXPECT_EQ(EditedLegendCaption, "Legend options");
   EXPECT_FALSE(C->Panning()->Active);
@@ -117,9 +119,10 @@ TEST(ChartPopup, AxisMenuFixesRestoresAndEdits) {
   EXPECT_EQ(Left->Minimum(), Min);
   EXPECT_EQ(Left->Maximum(), Max);
 
-  ShowAxisEditorHook = [](TCustomChart*, TChartAxis* A) { EditedAxis = A; };
-  Rig.RightClick(OnAxis, "Options");
-  ShowAxisEditorHook = nullptr;
+  {
+    TRestore KeepHook(ShowAxisEditorHook, [](TCustomChart*, TChartAxis* A) { EditedAxis = A; });
+    Rig.RightClick(OnAxis, "Options");
+  }
   EXPECT_EQ(EditedAxis, Left);
 }
 
@@ -154,15 +157,16 @@ TEST(ChartPopup, SeriesMenuSavesRestoresAndEdits) {
 
   // "Default" hands the series' own snapshot to the series settings reader.
   Rig.Line->DefaultSettings = "the snapshot";
-  SeriesFromSettingsStringHook = [](TChartSeries*, const std::string& Text) {
-    AppliedSettings = Text;
-    return true;
-  };
-  Rig.RightClick(OnSeries, "Default");
-  SeriesFromSettingsStringHook = nullptr;
+  {
+    TRestore KeepHook(SeriesFromSettingsStringHook, [](TChartSeries*, const std::string& Text) {
+      AppliedSettings = Text;
+      return true;
+    });
+    Rig.RightClick(OnSeries, "Default");
+  }
   EXPECT_EQ(AppliedSettings, "the snapshot");
 
-  EditSeriesHook = [](TComponent*, TChartSeries* S) { EditedSeries = S; };
+  TRestore KeepHook(EditSeriesHook, [](TComponent*, TChartSeries* S) { EditedSeries = S; });
   Rig.RightClick(OnSeries, "Options");
   EXPECT_EQ(EditedSeries, Rig.Line);
 
@@ -173,7 +177,6 @@ TEST(ChartPopup, SeriesMenuSavesRestoresAndEdits) {
   QueueDialogAnswer(IdOk, "Options");
   C->ProcessMouseDown(mbRight, TShiftState{ssShift, ssRight}, OnSeries.X, OnSeries.Y);
   Application->ProcessMessages();
-  EditSeriesHook = nullptr;
   EXPECT_EQ(EditedSeries, nullptr);
   EXPECT_EQ(PendingDialogAnswers(), 1u) << "no menu took the answer";
 }

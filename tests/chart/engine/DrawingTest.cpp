@@ -1,6 +1,7 @@
 // Solids, gradients, shadows, blending, text and clipping, checked by
 // decisive pixels on a white bitmap.
 #include "ChartEngineTestSupport.h"
+#include "tests/support/Restore.h"
 
 #include <numbers>
 #include <set>
@@ -206,6 +207,7 @@ TEST(Shadows, SolidShadowInAFlatSectionAndNoColourDrawsNothing) {
 }
 
 TEST(Blending, HalfTransparentRectangleShowsHalfTheBackground) {
+  TRestore KeepBlend(PlotAlphaBlendUsable);
   for (bool Platform : {true, false}) {
     PlotAlphaBlendUsable = Platform;
     TCanvasRig Rig(60, 60);
@@ -218,7 +220,6 @@ TEST(Blending, HalfTransparentRectangleShowsHalfTheBackground) {
     EXPECT_EQ(Rig.Px(55, 30), Black) << "outside the blend rectangle";
     EXPECT_EQ(Rig.Px(5, 5), clWhite);
   }
-  PlotAlphaBlendUsable = true;
 }
 
 TEST(Blending, BufferedFrameBlendsInTheBufferAndMetafileSwitchStaysOpaque) {

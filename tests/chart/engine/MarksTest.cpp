@@ -10,20 +10,9 @@
 #include <string>
 
 namespace {
-struct TMarksRig {
-  TMarksRig() {
-    StartChartEngineForTests();
-    static bool Texts = false;
-    if (!Texts) {
-      Texts = true;
-      PlotConstStartup();
-    }
-    Chart = std::make_unique<TCustomAxisPanel>(nullptr);
-    S = new TChartSeries(Chart.get());
-    S->SetParentChart(Chart.get());
-  }
-  std::unique_ptr<TCustomAxisPanel> Chart;
-  TChartSeries* S;
+// One plain series on a chart.
+struct TMarksRig : TSeriesRig {
+  TChartSeries* S = NewSeries();
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "platform/classes/Registry.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/support/Restore.h"
 
 #include <filesystem>
 
@@ -157,14 +158,13 @@ TEST(Texts, FieldsSeparatorsAndNames) {
   EXPECT_EQ(ReplaceCharacter("a-b-c", '-', '+'), "a+b+c");
   EXPECT_EQ(ReplaceCharacter("a-b-c", '-', '\0'), "abc");
 
-  const TFormatSettings Saved = FormatSettings;
+  TRestore KeepSettings(FormatSettings);
   FormatSettings.ThousandSeparator = '.';
   FormatSettings.DecimalSeparator = ',';
   EXPECT_EQ(NumberTextToLocal("1,234.5"), "1.234,5");
   EXPECT_EQ(NumberTextToNeutral("1.234,5"), "1,234.5");
   FormatSettings.ThousandSeparator = ',';
   EXPECT_EQ(NumberTextToLocal("1,234.5"), "1,234.5") << "equal separators leave the text";
-  FormatSettings = Saved;
 
   TComponent Owner(nullptr);
   EXPECT_EQ(UniqueComponentName(nullptr, "Series"), "Series1");

@@ -9,23 +9,6 @@
 #include <vector>
 
 namespace {
-struct TSeriesRig {
-  TSeriesRig() {
-    StartChartEngineForTests();
-    static bool Texts = false;
-    if (!Texts) {
-      Texts = true;
-      PlotConstStartup();
-    }
-    Chart = std::make_unique<TCustomAxisPanel>(nullptr);
-  }
-  TChartSeries* NewSeries() {
-    auto* S = new TChartSeries(Chart.get());
-    S->SetParentChart(Chart.get());
-    return S;
-  }
-  std::unique_ptr<TCustomAxisPanel> Chart;
-};
 
 std::vector<Double> XsOf(TChartSeries* S) {
   std::vector<Double> V;

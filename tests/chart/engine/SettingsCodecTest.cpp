@@ -5,6 +5,7 @@
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/io/PlotSettings.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,10 @@ std::string WithField(std::string Text, char Separator, size_t I, const std::str
   return Text.replace(Start, (End == std::string::npos ? Text.size() : End) - Start, Value);
 }
 
-// Restores the process-wide decimal separator a test changed.
+// A comma as the process-wide decimal separator while it lives.
 struct TCommaLocale {
   TCommaLocale() { FormatSettings.DecimalSeparator = ','; }
-  ~TCommaLocale() { FormatSettings.DecimalSeparator = '.'; }
+  TRestore<TFormatSettings> Keep{FormatSettings};
 };
 
 }  // namespace

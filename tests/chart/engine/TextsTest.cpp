@@ -5,6 +5,7 @@
 
 #include "platform/classes/StringList.h"
 #include "platform/controls/StdCtrls.h"
+#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,11 @@ TEST(PlotTexts, TablesFillInOrderAndEmptyAtShutdown) {
   EXPECT_EQ(MsgShowPageOfTwoLines, "%s\rof %s");
   EXPECT_EQ(MsgInvalidChartInPwkFile, "Invalid Chart in *.pwk file");
   EXPECT_EQ(MsgPlotwickFilesPwkPwk, "Plotwick files (*.pwk)|*.pwk");
-  PlotFileExtension = "tch";
-  PlotConstStartup();
-  EXPECT_EQ(MsgWrongPwkFileFormat, "Wrong *.tch file format");
-  PlotFileExtension = "pwk";
+  {
+    TRestore KeepExtension(PlotFileExtension, "tch");
+    PlotConstStartup();
+    EXPECT_EQ(MsgWrongPwkFileFormat, "Wrong *.tch file format");
+  }
   PlotConstShutdown();
   EXPECT_TRUE(MsgDefaultValueFormat.empty());
   PlotConstStartup();
@@ -68,7 +70,8 @@ TEST(PlotTranslate, CaptionsThroughTheList) {
   List->Add("EDIT CHART=Diagramm bearbeiten");
   List->Add("PRINT PREVIEW=Druckvorschau");
   List->Add("AXIS=Achse");
-  TranslationList = List.get();
+  TRestore KeepList(TranslationList, List.get());
+  TRestore KeepSuffix(HotkeyAsSuffix);
   const struct {
     bool Suffix;
     const char* In;
@@ -88,8 +91,6 @@ TEST(PlotTranslate, CaptionsThroughTheList) {
     TranslateText(Text, Used);
     EXPECT_EQ(Text, C.Out) << C.In;
   }
-  HotkeyAsSuffix = false;
-  TranslationList = nullptr;
 }
 
 TEST(PlotTranslate, NoListLeavesCaptionsAlone) {
@@ -97,7 +98,7 @@ TEST(PlotTranslate, NoListLeavesCaptionsAlone) {
   TComponent Form(nullptr);
   auto* Label = new TLabel(&Form);
   Label->SetCaption("E&dit Chart...");
-  TranslationList = nullptr;
+  TRestore KeepList(TranslationList, nullptr);
   CallTranslationHook(&Form, nullptr, -1);
   EXPECT_EQ(Label->Caption(), "E&dit Chart...");
   auto List = std::make_unique<TStringList>();
@@ -105,5 +106,4 @@ TEST(PlotTranslate, NoListLeavesCaptionsAlone) {
   TranslationList = List.get();
   CallTranslationHook(&Form, nullptr, -1);
   EXPECT_EQ(Label->Caption(), "&Bearbeiten...");
-  TranslationList = nullptr;
 }

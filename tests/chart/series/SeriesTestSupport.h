@@ -7,21 +7,12 @@
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/series/PlotTools.h"
 #include "chart/series/Series.h"
+#include "tests/support/ChartLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
-
-inline void StartSeriesLibraryForTests() {
-  static bool Started = false;
-  if (Started) return;
-  Started = true;
-  PlotCanvasStartup();
-  PlotProcsStartup();
-  PlotHtmlStartup();
-  PlotConstStartup();
-}
 
 struct TChartRig {
   TChartRig() {

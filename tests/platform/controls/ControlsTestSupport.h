@@ -2,6 +2,7 @@
 // Shared by the control tests: a fixture that starts from a quiet state and
 // helpers to pump the loop and read pixels.
 #include "platform/controls/Forms.h"
+#include "tests/support/RunOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,7 @@
 class ControlsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    static bool Registered = false;
-    if (!Registered) {
-      RegisterFormsClasses();
-      Registered = true;
-    }
+    RunOnce([] { RegisterFormsClasses(); });
     ClearDialogAnswers();
     ClearShownDialogs();
     ReleaseCapture();

@@ -15,6 +15,7 @@
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
+#include "tests/support/RunOnce.h"
 
 #include <string>
 #include <vector>
@@ -25,13 +26,11 @@ class StdControlsTest : public ControlsTest {
 protected:
   void SetUp() override {
     ControlsTest::SetUp();
-    static bool Registered = false;
-    if (!Registered) {
+    RunOnce([] {
       RegisterPictureClasses();
       RegisterStdControlsClasses();
       RegisterControlsTestResources();
-      Registered = true;
-    }
+    });
   }
   // Types text into the focused control, one key per character.
   static void Type(const std::u16string& Text) {

@@ -2,6 +2,8 @@
 #include "StdControlsTestSupport.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/EditRect.h"
+#include "tests/support/InkBounds.h"
 
 namespace {
 
@@ -57,6 +59,70 @@ TEST_F(StdCtrls, ReadOnlyEditRefusesTypingButCopies) {
   SendKeyStroke('C', {VK_CONTROL});
   EXPECT_EQ(Clipboard()->AsText(), "LINE");
   EXPECT_TRUE(F->Log.empty());
+}
+
+// Where an edit's text lands: the ink of its black text inside the text rectangle.
+TRect EditTextInk(TEdit* E) {
+  const auto Img = GetWindowFrameImage(E->Handle());
+  TRect R{};
+  E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&R));
+  const TRect Ink = InkBounds(R.Width(), R.Height(), [&](Integer X, Integer Y) {
+    return PixelAt(Img, R.Left + X, R.Top + Y) == RGB(0, 0, 0);
+  });
+  return {Ink.Left + R.Left, Ink.Top + R.Top, Ink.Right + R.Left, Ink.Bottom + R.Top};
+}
+
+TEST_F(StdCtrls, EditAlignsAShortLineAndScrollsALongOneAsLeftAligned) {
+  TForm* F = NewForm();
+  auto* E = new TEdit(F);
+  E->SetParent(F);
+  E->SetBounds(10, 10, 200, 24);
+  E->SetText("1234");
+  F->Show();
+  Application->ProcessMessages();
+  TRect Text{};
+  E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+  const TRect Left = EditTextInk(E);
+  ASSERT_LT(Left.Left, Text.Left + 3) << "left-aligned by default";
+  const Integer Width = Left.Width();
+
+  E->SetAlignment(taRightJustify);
+  Application->ProcessMessages();
+  const TRect Right = EditTextInk(E);
+  EXPECT_GT(Right.Right, Text.Right - 4) << "the text ends at the right edge";
+  EXPECT_LT(Right.Right, Text.Right) << "leaving a column for the caret";
+  EXPECT_EQ(Right.Width(), Width);
+  // A click left of the text puts the caret before it, one on its last digit
+  // after the digit's middle behind it.
+  Click(E, Text.Left + 2, 12);
+  EXPECT_EQ(E->SelStart(), 0);
+  Click(E, Right.Right - 1, 12);
+  EXPECT_EQ(E->SelStart(), 4);
+
+  E->SetAlignment(taCenter);
+  Application->ProcessMessages();
+  const TRect Centre = EditTextInk(E);
+  EXPECT_NEAR(Centre.Left - Text.Left, Text.Right - Centre.Right, 3);
+
+  // A line wider than the edit starts at the left edge whatever the alignment.
+  E->SetAlignment(taRightJustify);
+  E->SetText(std::string(60, '8'));
+  E->SetSelStart(0);
+  Application->ProcessMessages();
+  EXPECT_LT(EditTextInk(E).Left, Text.Left + 3);
+
+  // The formatting rectangle moves the aligned text with it.
+  E->SetText("1234");
+  TRect Narrow = Text;
+  Narrow.Right -= 50;
+  E->Perform(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&Narrow));
+  Application->ProcessMessages();
+  EXPECT_LT(EditTextInk(E).Right, Narrow.Right);
+  EXPECT_GT(EditTextInk(E).Right, Narrow.Right - 4);
+  E->Perform(EM_SETRECT, 0, 0);
+  TRect Back{};
+  E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Back));
+  EXPECT_EQ(Back, Text) << "no rectangle gives the default back";
 }
 
 TEST_F(StdCtrls, MemoLinesAndTextAreOneAndEnterBreaksTheLine) {

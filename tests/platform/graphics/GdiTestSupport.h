@@ -1,6 +1,7 @@
 #pragma once
 // A small 32-bit bitmap selected into a memory DC, for reading back pixels.
 #include "platform/graphics/Gdi.h"
+#include "tests/support/InkBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,7 @@ struct TTestSurface {
   }
   // Bounding box of the pixels that differ from Background.
   TRect InkBox(COLORREF Background = 0xFFFFFF) const {
-    TRect R{Width, Height, -1, -1};
-    for (Integer Y = 0; Y < Height; ++Y)
-      for (Integer X = 0; X < Width; ++X)
-        if (At(X, Y) != Background) {
-          R.Left = std::min(R.Left, X);
-          R.Top = std::min(R.Top, Y);
-          R.Right = std::max(R.Right, X + 1);
-          R.Bottom = std::max(R.Bottom, Y + 1);
-        }
-    return R;
+    return InkBounds(Width, Height, [&](Integer X, Integer Y) { return At(X, Y) != Background; });
   }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -321,8 +322,7 @@ TEST(StrToDateTime, FailuresNameTheTextAndDefaultsStandIn) {
       {[](const std::string& T) { return StrToTime(T); }, "'31/12' is not a valid time"},
       {[](const std::string& T) { return StrToDateTime(T); },
        "'31/12' is not a valid date and time"}};
-  const TFormatSettings Saved = FormatSettings;
-  FormatSettings = TFormatSettings{};
+  TRestore KeepSettings(FormatSettings, TFormatSettings{});
   for (const auto& C : Cases) {
     try {
       C.Parse("31/12");
@@ -335,7 +335,6 @@ TEST(StrToDateTime, FailuresNameTheTextAndDefaultsStandIn) {
   EXPECT_EQ(StrToTimeDef("x", 0.5), 0.5);
   EXPECT_EQ(StrToDateTimeDef("x", 2), 2);
   EXPECT_EQ(StrToDateDef("1/2/2000", 7), EncodeDate(2000, 1, 2));
-  FormatSettings = Saved;
 }
 
 TEST(DateTime, NowIsOnTheLocalClock) {

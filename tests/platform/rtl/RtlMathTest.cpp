@@ -1,4 +1,5 @@
 #include "platform/rtl/RtlMath.h"
+#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST(MathFunctions, RoundToPowersOfTen) {
 
 TEST(Random, SeededSequenceIsTheRunTimes) {
   // Values worked out by hand from Seed := Seed * 134775813 + 1 (mod 2^32).
-  RandSeed = 42;
+  TRestore KeepSeed(RandSeed, 42);
   const Integer Expected[] = {31, 87, 20, 15, 1};
   for (Integer E : Expected) EXPECT_EQ(Random(100), E);
 

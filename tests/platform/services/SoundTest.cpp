@@ -1,6 +1,7 @@
 // Wave images and the sound service: reading, refusing malformed images,
 // playing into ALSA's file device, asynchronous and looping sounds.
 #include "platform/services/Sound.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ std::string CaptureDevice(const std::string& File) { return "file:'" + File + "'
 class Sound : public ::testing::Test {
 protected:
   void SetUp() override {
-    Capture = ::testing::TempDir() + "sound_capture.raw";
+    Capture = TestTempPath("sound_capture.raw");
     std::filesystem::remove(Capture);
   }
   void TearDown() override {
