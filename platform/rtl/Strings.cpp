@@ -358,6 +358,34 @@ bool AnsiSameText(std::string_view S1, std::string_view S2) {
 }
 bool AnsiSameStr(std::string_view S1, std::string_view S2) { return S1 == S2; }
 
+// The key: the primary weights (each + 1, so that the end of a shorter text
+// sorts first), a zero, the accent weights, the case weights and, for the
+// case-sensitive order, the bytes themselves.
+std::string AnsiSortKey(std::string_view S, bool CaseSensitive) {
+  std::string Primary, Secondary, Tertiary;
+  Primary.reserve(S.size() * 4 + 4);
+  auto Put = [](std::string& To, uint32_t V) {
+    To.push_back(char(V >> 24));
+    To.push_back(char(V >> 16));
+    To.push_back(char(V >> 8));
+    To.push_back(char(V));
+  };
+  size_t I = 0;
+  while (I < S.size()) {
+    const TCollationKey K = CollationKey(S, I);
+    Put(Primary, K.Primary + 1);
+    Put(Secondary, K.Secondary);
+    Tertiary.push_back(char(K.Tertiary));
+  }
+  Put(Primary, 0);
+  Primary += Secondary;
+  if (CaseSensitive) {
+    Primary += Tertiary;
+    Primary += S;
+  }
+  return Primary;
+}
+
 // --- Trimming ---------------------------------------------------------------
 
 namespace {
