@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -319,5 +320,71 @@ BENCHMARK(BM_PaintScreenDecorated)
     ->Args({-1, 0})
     ->Args({250000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- row operations and sorting
+//
+// A fresh 1,000,000 x 10 grid each round (filling it is not timed): sorting
+// by a numeric column (under 0.5 s), by texts byte-wise (under 1 s) and by
+// the locale without case (under 2 s), putting the first order back (under
+// 0.3 s) and removing every other row (under 0.3 s).
+
+std::unique_ptr<TExtStringGrid> SortGrid() {
+  auto G = std::make_unique<TExtStringGrid>(nullptr);
+  G->SetColCount(Cols);
+  G->SetRowCount(Rows + 1);
+  Fill(*G, [](TExtStringGrid& Grid, Integer C, Integer R, const std::string& S) { Grid.SetRawCellText(C, R, S); });
+  return G;
+}
+
+void BM_SortByColumn(benchmark::State& State) {
+  const auto Style = static_cast<TSortStyle>(State.range(0));
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto G = SortGrid();
+    G->SetOnGetFormat([Style](TObject*, Integer, TSortStyle& S, std::string&, std::string&) { S = Style; });
+    G->SortSettings()->SetColumn(1);
+    State.ResumeTiming();
+    G->SortByColumn();
+    State.PauseTiming();
+    G.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SortByColumn)
+    ->Arg(ssNumeric)
+    ->Arg(ssAlphabetic)
+    ->Arg(ssAnsiAlphaNoCase)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+void BM_RestoreUnsortedOrder(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto G = SortGrid();
+    G->SortSettings()->SetColumn(1);
+    G->SortByColumn();
+    State.ResumeTiming();
+    G->RestoreUnsortedOrder();
+    State.PauseTiming();
+    G.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RestoreUnsortedOrder)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_RemoveEveryOtherRow(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto G = SortGrid();
+    G->MouseActions()->SetDisjunctRowSelect(true);
+    for (Integer R = 1; R <= Rows; R += 2) G->SetRowSelected(R, true);
+    State.ResumeTiming();
+    G->RemoveSelectedRows();
+    State.PauseTiming();
+    G.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RemoveEveryOtherRow)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
