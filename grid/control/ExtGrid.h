@@ -35,6 +35,7 @@ class TCustomRichEdit;
 class TExtRichEdit;
 class TArrowWindow;
 class TPopupButton;
+class TStream;
 
 class TExtStringGrid : public TBaseGrid {
   SURVEY_CLASS(TExtStringGrid, TBaseGrid)
@@ -461,6 +462,12 @@ public:
   // Columns (X) and rows (Y) of a clipboard text.
   static TPoint MeasureClipboardText(const std::string& Text);
   virtual void StorePastedCell(Integer ACol, Integer ARow, const std::string& Value);
+  // The grid's own cell records of a range, and their paste with the
+  // range's top-left at Origin (the range's size back; EExtGridError for a
+  // damaged block, which changes nothing).
+  void SaveCellsToStream(TGridRect Range, TStream* Stream);
+  TPoint LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64* SourceId = nullptr);
+  Int64 CellBlockId() const;
   TPoint CopyOrigin() const { return FCopyOrigin; }
   bool LastWasCopy() const { return FLastWasCopy; }
   GRID_EVENT(TGridPasteCellEvent, OnClipboardBeforePasteCell)

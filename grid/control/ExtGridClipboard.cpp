@@ -6,6 +6,7 @@
 
 #include "grid/html/GrdHTMLE.h"
 #include "grid/control/ExtRichEdit.h"
+#include "platform/classes/Streams.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
@@ -105,6 +106,11 @@ HGLOBAL BlockOfBytes(const void* Data, size_t Size) {
   return H;
 }
 
+Word CellsFormat() {
+  static const Word Id = RegisterClipboardFormat("TExtStringGrid Cells");
+  return Id;
+}
+
 std::string ReadClipboardText() {
   if (!OpenClipboard(nullptr)) return {};
   std::string Text;
@@ -180,6 +186,11 @@ void TExtStringGrid::CopyRangeToClipboard(TGridRect Range, bool Disjunct) {
     HGLOBAL H = BlockOfBytes(Text.c_str(), Text.size() + 1);
     if (!H || !SetClipboardData(CF_TEXT, H))
       throw EExtGridError("The copied cells (" + IntToStr(Integer(Text.size())) + " bytes) did not fit the clipboard");
+    if (FNavigation->AllowFmtClipboard()) {
+      TMemoryStream Block;
+      SaveCellsToStream(Range, &Block);
+      if (HGLOBAL B = BlockOfBytes(Block.Memory(), size_t(Block.Size()))) SetClipboardData(CellsFormat(), B);
+    }
     if (FNavigation->AllowRTFClipboard()) {
       const std::string Top = Cells(Range.Left, Range.Top);
       if (Top.find("{\\") != std::string::npos)
@@ -279,6 +290,18 @@ Integer TExtStringGrid::PasteTextAtCell(Integer ACol, Integer ARow, const std::s
 }
 
 Integer TExtStringGrid::PasteClipboardAtCell(Integer ACol, Integer ARow) {
+  if (FNavigation->AllowFmtClipboard() && IsClipboardFormatAvailable(CellsFormat())) {
+    const std::vector<Byte> Bytes = Clipboard()->GetBuffer(CellsFormat());
+    TMemoryStream Block;
+    if (!Bytes.empty()) Block.WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+    Block.SetPosition(0);
+    Int64 Source = 0;
+    const TPoint Size = LoadCellsFromStream({ACol, ARow}, &Block, &Source);
+    const TGridRect Range{ACol, ARow, ACol + Size.X - 1, ARow + Size.Y - 1};
+    NotifyPasted(Source == CellBlockId() ? FCopyOrigin : TPoint{-1, -1}, Range, FLastWasCopy);
+    CellsChanged({Range.Left, Range.Top, Range.Right, Range.Bottom});
+    return Size.X * Size.Y;
+  }
   if (FNavigation->AllowRTFClipboard() && IsClipboardFormatAvailable(CF_RTF()) &&
       !IsClipboardFormatAvailable(CF_TEXT)) {
     const std::vector<Byte> B = Clipboard()->GetBuffer(CF_RTF());

@@ -3,11 +3,13 @@
 // keeps its cells when the clipboard is taken, and smart fills.
 #include "GridTestSupport.h"
 
+#include "platform/classes/Streams.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,113 @@ TEST_F(GridClipboard, SmartPasteContinuesSeries) {
     EXPECT_EQ(C.AsRow ? G->RawCellText(1, 2) : G->RawCellText(2, 1), "") << C.Text;
   }
   FormatSettings = Kept;
+}
+
+}  // namespace
+
+namespace {
+
+// Remembers what the paste reports.
+class TNotedGrid : public TExtStringGrid {
+public:
+  using TExtStringGrid::TExtStringGrid;
+  void NotifyPasted(TPoint Origin, TGridRect Range, bool LastWasCopy) override {
+    Origins.push_back(Origin);
+    LastRange = Range;
+    (void)LastWasCopy;
+  }
+  std::vector<TPoint> Origins;
+  TGridRect LastRange{};
+};
+
+std::unique_ptr<TNotedGrid> FmtGrid(Integer Cols, Integer Rows) {
+  auto G = std::make_unique<TNotedGrid>(nullptr);
+  G->SetColCount(Cols);
+  G->SetRowCount(Rows);
+  G->SetFixedRows(0);
+  G->SetFixedCols(0);
+  G->SetOptions(G->Options() + TGridOptions{goEditing});
+  G->Navigation()->SetAllowFmtClipboard(true);
+  return G;
+}
+
+TEST_F(GridClipboard, AFormattedRangeTravelsBetweenGrids) {
+  auto A = FmtGrid(4, 40000);
+  A->SetRawCellText(1, 1, "red");
+  TCellProperties* P = A->EnsureCellProps(1, 1);
+  P->SetBrushColor(clRed);
+  P->SetFontName("Courier New");
+  P->SetFontSize(14);
+  A->MergeCellRange(2, 1, 2, 2);
+  A->SetRawCellText(2, 1, "merged");
+  A->PlaceCellCheckBox(1, 2, true, false);
+  A->SetRawCellText(1, 39000, "far");  // beyond a 16-bit row
+  A->SetColWidths(2, 111);
+  A->SetSelection({0, 1, 3, 39000});  // column 0 is empty: the range still starts there
+  A->CopySelectedCellsToClipboard();
+
+  auto B = FmtGrid(6, 10);
+  EXPECT_EQ(B->PasteClipboardAtCell(1, 3), 4 * 39000);
+  EXPECT_EQ(B->RawCellText(2, 3), "red");
+  ASSERT_TRUE(B->CellPropsAssigned(2, 3));
+  EXPECT_EQ(B->RawCellProps(2, 3)->BrushColor(), clRed);
+  EXPECT_EQ(B->RawCellProps(2, 3)->FontName(), "Courier New");
+  EXPECT_EQ(B->RawCellProps(2, 3)->FontSize(), 14);
+  EXPECT_EQ(B->MergedCellSpan(3, 3), (TPoint{1, 1}));
+  EXPECT_EQ(B->RawCellText(3, 3), "merged");
+  bool State = false;
+  EXPECT_TRUE(B->GetCellCheckState(2, 4, State));
+  EXPECT_TRUE(State);
+  ASSERT_GE(B->RowCount(), 39003);  // grown to the far cell, not wrapped
+  EXPECT_EQ(B->RawCellText(2, 39002), "far");
+  EXPECT_EQ(B->Origins, (std::vector<TPoint>{{-1, -1}}));
+
+  // Pasted into its own grid the copy origin comes back.
+  A->PasteClipboardAtCell(0, 5);
+  EXPECT_EQ(A->Origins.back(), (TPoint{0, 1}));
+}
+
+TEST_F(GridClipboard, ADamagedBlockChangesNothing) {
+  auto A = FmtGrid(3, 3);
+  for (Integer R = 0; R < 3; ++R)
+    for (Integer C = 0; C < 3; ++C) A->SetRawCellText(C, R, "v" + std::to_string(C) + std::to_string(R));
+  A->EnsureCellProps(1, 1)->SetBrushColor(clBlue);
+  TMemoryStream Whole;
+  A->SaveCellsToStream({0, 0, 2, 2}, &Whole);  // the full grid
+  const auto* Bytes = static_cast<const Byte*>(Whole.Memory());
+  const std::vector<Byte> Good(Bytes, Bytes + Whole.Size());
+
+  auto B = FmtGrid(5, 5);
+  B->SetRawCellText(4, 4, "kept");
+  const std::vector<size_t> Cuts = {Good.size() - 3, Good.size() / 2, 10};
+  for (size_t Cut : Cuts) {
+    TMemoryStream S;
+    S.WriteBuffer(Good.data(), Int64(Cut));
+    S.SetPosition(0);
+    EXPECT_THROW(B->LoadCellsFromStream({0, 0}, &S), EExtGridError) << Cut;
+    EXPECT_EQ(B->RowCount(), 5);
+    EXPECT_EQ(B->RawCellText(4, 4), "kept");
+  }
+  // A value of the wrong kind for its property.
+  std::vector<Byte> Bad = Good;
+  const std::string Name = "CellProperties.BrushColor";
+  auto At = std::search(Bad.begin(), Bad.end(), Name.begin(), Name.end());
+  ASSERT_NE(At, Bad.end());
+  *(At + std::ptrdiff_t(Name.size())) = 'S';
+  TMemoryStream S;
+  S.WriteBuffer(Bad.data(), Int64(Bad.size()));
+  S.SetPosition(0);
+  EXPECT_THROW(B->LoadCellsFromStream({0, 0}, &S), EExtGridError);
+  EXPECT_EQ(B->RawCellText(4, 4), "kept");
+
+  // The whole block reads: the full grid replaces the grid.
+  TMemoryStream Ok;
+  Ok.WriteBuffer(Good.data(), Int64(Good.size()));
+  Ok.SetPosition(0);
+  EXPECT_EQ(B->LoadCellsFromStream({0, 0}, &Ok), (TPoint{3, 3}));
+  EXPECT_EQ(B->RowCount(), 3);
+  EXPECT_EQ(B->RawCellText(2, 2), "v22");
+  EXPECT_EQ(B->RawCellProps(1, 1)->BrushColor(), clBlue);
 }
 
 }  // namespace
