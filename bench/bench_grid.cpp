@@ -333,6 +333,15 @@ std::unique_ptr<TExtStringGrid> SortGrid() {
   G->SetColCount(Cols);
   G->SetRowCount(Rows + 1);
   Fill(*G, [](TExtStringGrid& Grid, Integer C, Integer R, const std::string& S) { Grid.SetRawCellText(C, R, S); });
+  // The sort column holds a reading per row, as a survey's do (the filled
+  // table repeats whole rows every 2048 rows: every column would tie).
+  unsigned Seed = 777;
+  char Buf[32];
+  for (Integer R = 1; R < Rows; ++R) {
+    Seed = Seed * 1103515245u + 12345u;
+    std::snprintf(Buf, sizeof Buf, "%.4f", double(Seed % 100000000u) / 997.0 - 50000.0);
+    G->SetRawCellText(1, R, Buf);
+  }
   return G;
 }
 

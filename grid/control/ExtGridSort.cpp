@@ -11,6 +11,7 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numeric>
 
@@ -130,8 +131,23 @@ static TSortStyle ResolveStyle(TExtStringGrid* G, Integer ACol, std::string& Pre
   return ssAlphabetic;
 }
 
+// The common case without prefix, suffix or separators read at once.
+static bool QuickNumber(std::string_view T, Double& V) {
+  if (T.empty() || T.size() > 64) return false;
+  const char* End = T.data() + T.size();
+  const auto R = std::from_chars(T.data(), End, V);
+  return R.ec == std::errc() && R.ptr == End && std::isfinite(V);
+}
+
 static TKey CellKey(TExtStringGrid* G, const TColumnKeys& K, Integer ARow) {
   TKey Key;
+  if ((K.Style == ssNumeric || K.Style == ssFinancial) && K.Prefix.empty() && K.Suffix.empty() &&
+      FormatSettings.DecimalSeparator == '.') {
+    const std::string_view V = G->CellView(K.Col, ARow);
+    Key.Empty = V.empty();
+    if (QuickNumber(V, Key.Num) && (K.Style == ssNumeric || V.find(FormatSettings.ThousandSeparator) == V.npos))
+      return Key;
+  }
   const std::string T = G->Cells(K.Col, ARow);
   Key.Empty = T.empty();
   switch (K.Style) {
@@ -281,16 +297,48 @@ static std::vector<Integer> SortedUnits(TExtStringGrid* G, const std::vector<Int
     }
     return K.Keys[Unit];
   };
-  std::vector<size_t> Index(Starts.size());
-  std::iota(Index.begin(), Index.end(), size_t(0));
-  std::stable_sort(Index.begin(), Index.end(), [&](size_t A, size_t B) {
-    for (size_t L = 0; L < Cols.size(); ++L) {
+  // The first column's keys sit in the sorted entries themselves; further
+  // columns are looked up only on ties.
+  struct TEntry {
+    Double Num;
+    uint32_t Unit;
+    bool Failed, Empty;
+  };
+  std::vector<TEntry> Entries(Starts.size());
+  const bool Decides = !Keys.empty() && Keys[0].Col >= 0 && Keys[0].Col < G->ColCount();
+  if (Decides)
+    for (size_t U = 0; U < Starts.size(); ++U) {
+      const TKey& K = KeyOf(0, U);
+      Entries[U] = {K.Num, uint32_t(U), K.Failed, K.Empty};
+    }
+  else
+    for (size_t U = 0; U < Starts.size(); ++U) Entries[U] = {0, uint32_t(U), false, false};
+  const bool Blanks = S->IgnoreBlanks();
+  const Integer BlankSign = (S->BlankPos() == blFirst ? -1 : 1) * (S->Direction() == sdAscending ? 1 : -1);
+  const bool FirstNumeric = Decides && Keys[0].Numeric(), FirstText = Decides && !Keys[0].Numeric() && !Keys[0].ByEvent();
+  const Integer FirstDir = Cols.empty() ? 1 : Cols[0].second;
+  std::stable_sort(Entries.begin(), Entries.end(), [&](const TEntry& A, const TEntry& B) {
+    if (!Decides) return false;
+    Integer R = 0;
+    if (Blanks && A.Empty != B.Empty) {
+      R = A.Empty ? BlankSign : -BlankSign;
+    } else if (FirstNumeric) {
+      if (!(A.Failed && B.Failed)) R = A.Num < B.Num ? -1 : A.Num > B.Num ? 1 : 0;
+    } else if (FirstText) {
+      R = Sign(Keys[0].Keys[A.Unit].Text.compare(Keys[0].Keys[B.Unit].Text));
+    } else {
+      R = CompareKeys(G, Keys[0], KeyOf(0, A.Unit), KeyOf(0, B.Unit), Starts[A.Unit], Starts[B.Unit]);
+    }
+    if (R != 0) return R * FirstDir < 0;
+    for (size_t L = 1; L < Cols.size(); ++L) {
       if (Keys[L].Col < 0 || Keys[L].Col >= G->ColCount()) break;
-      const Integer R = CompareKeys(G, Keys[L], KeyOf(L, A), KeyOf(L, B), Starts[A], Starts[B]);
+      R = CompareKeys(G, Keys[L], KeyOf(L, A.Unit), KeyOf(L, B.Unit), Starts[A.Unit], Starts[B.Unit]);
       if (R != 0) return R * Cols[L].second < 0;
     }
     return false;
   });
+  std::vector<size_t> Index(Entries.size());
+  for (size_t I = 0; I < Entries.size(); ++I) Index[I] = Entries[I].Unit;
   std::vector<Integer> Order;
   Order.reserve(Starts.empty() ? 0 : size_t(End - Starts.front()));
   for (size_t I : Index) {
