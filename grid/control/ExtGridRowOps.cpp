@@ -295,6 +295,14 @@ void TExtStringGrid::ApplyRowOrder(Integer First, const std::vector<Integer>& Or
     Moves = Moves || Order[I] != First + Integer(I);
   }
   if (!Moves) return;
+  // A vertical merge whose rows do not stay together and in order is split.
+  std::vector<Integer> NewPos(static_cast<size_t>(N));
+  for (Integer R = 0; R < N; ++R) NewPos[size_t(Full[size_t(R)])] = R;
+  SplitCutMerges(this, true, [&](Integer Top, Integer Bottom) {
+    for (Integer R = Top + 1; R <= std::min(Bottom, N - 1); ++R)
+      if (NewPos[size_t(R)] != NewPos[size_t(R - 1)] + 1) return true;
+    return false;
+  });
   PermuteRows(Full);
   auto Permute = [&](auto& List) {
     if (List.size() != size_t(N)) return;

@@ -131,4 +131,29 @@ TEST_F(RowOps, ColumnsMoveWithWidthsPropertiesAndMarks) {
   EXPECT_TRUE(G->ColSelected(4));
 }
 
+TEST_F(RowOps, AColouredMergeShowsAtItsNewPlaceAfterInsertAndSort) {
+  TExtStringGrid* G = NewGrid(4, 8, 330, 200);
+  for (Integer R = 1; R < 8; ++R) G->SetRawCellText(2, R, std::to_string(9 - R));
+  G->MergeCellRange(1, 2, 1, 2);  // rows 2 and 3 of column 1
+  G->EnsureCellProps(1, 2)->SetBrushColor(clRed);
+  G->InsertRows(1, 2);  // the block moves to rows 4 and 5
+  auto Img = Shot(G);
+  const Integer X = (G->CellRect(1, 0).Left + G->CellRect(1, 0).Right) / 2;
+  EXPECT_EQ(PixelAt(Img, X, G->CellRect(1, 4).Top + 3), RGB(255, 0, 0));
+  EXPECT_EQ(PixelAt(Img, X, G->CellRect(1, 5).Bottom - 3), RGB(255, 0, 0));
+  EXPECT_NE(PixelAt(Img, X, G->CellRect(1, 2).Top + 3), RGB(255, 0, 0));
+  // Sorting by column 2 (the two new empty rows, then "8" down to "2")
+  // turns the block's rows round: it is split, its colour stays with its row.
+  G->SortSettings()->SetColumn(2);
+  G->SortByColumn();
+  EXPECT_EQ(G->RawCellText(2, 3), "2");
+  EXPECT_EQ(G->RawCellText(2, 8), "7");
+  EXPECT_FALSE(G->CellIsMerged(1, 8));
+  EXPECT_FALSE(G->CellIsMerged(1, 7));
+  Img = Shot(G);
+  EXPECT_EQ(PixelAt(Img, X, G->CellRect(1, 8).Top + 3), RGB(255, 0, 0));
+  EXPECT_NE(PixelAt(Img, X, G->CellRect(1, 7).Top + 3), RGB(255, 0, 0));
+  HoldForLooking();
+}
+
 }  // namespace
