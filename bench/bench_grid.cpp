@@ -396,4 +396,34 @@ void BM_RemoveEveryOtherRow(benchmark::State& State) {
 }
 BENCHMARK(BM_RemoveEveryOtherRow)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Copying the whole grid as text (to the clipboard) under 1 s, and pasting
+// that text into an empty grid under 1.5 s.
+void BM_CopyAllAsText(benchmark::State& State) {
+  auto G = SortGrid();
+  G->SetSelection({0, 0, Cols - 1, Rows - 1});
+  for (auto _ : State) G->CopySelectedCellsToClipboard();
+  State.counters["bytes"] = double(G->ClipboardTextOfRange({0, 0, Cols - 1, Rows - 1}, false).size());
+}
+BENCHMARK(BM_CopyAllAsText)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_PasteTextIntoEmptyGrid(benchmark::State& State) {
+  const std::string Text = SortGrid()->ClipboardTextOfRange({0, 0, Cols - 1, Rows - 1}, false);
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto G = std::make_unique<TExtStringGrid>(nullptr);
+    G->SetColCount(2);
+    G->SetRowCount(2);
+    G->SetFixedRows(0);
+    G->SetFixedCols(0);
+    G->SetOptions(G->Options() + TGridOptions{goEditing});
+    State.ResumeTiming();
+    G->PasteTextAtCell(0, 0, Text);
+    State.PauseTiming();
+    if (G->RowCount() != Rows) State.SkipWithError("rows lost");
+    G.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PasteTextIntoEmptyGrid)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace

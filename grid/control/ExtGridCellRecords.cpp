@@ -188,7 +188,8 @@ bool ValueFits(PPropInfo P, const TValue& V) {
     case tkEnumeration:
       if (V.Tag == 'B') return P->PropType == TypeInfoBoolean();
       return V.Tag == 'I' && V.I >= 0 && V.I < 1024 && !GetEnumName(P->PropType, Integer(V.I)).empty();
-    case tkInteger: case tkSet: case tkInt64: return V.Tag == 'I' && V.I >= INT32_MIN && V.I <= INT32_MAX;
+    case tkSet: return V.Tag == 'I' && V.I >= 0 && V.I < 0x10000;
+    case tkInteger: case tkInt64: return V.Tag == 'I' && V.I >= INT32_MIN && V.I <= INT32_MAX;
     default: return false;
   }
 }
@@ -370,23 +371,30 @@ TPoint TExtStringGrid::LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64
     Origin = {0, 0};
   }
   const bool Always = Full || FNavigation->AllowClipboardAlways();
-  Integer NeedCols = 0, NeedRows = 0;
+  // Where a cell lands; cells outside the block's own range are dropped.
+  auto Target = [&](const TCellRecord& Cell, Int64& TC, Int64& TR) {
+    TC = Int64(Cell.Col) - First.X + Origin.X;
+    TR = Int64(Cell.Row) - First.Y + Origin.Y;
+    return TC >= Origin.X && TR >= Origin.Y && TC < Int64(Origin.X) + Size.X && TR < Int64(Origin.Y) + Size.Y;
+  };
+  Int64 NeedCols = 0, NeedRows = 0;
   for (const TCellRecord& Cell : Cells) {
-    NeedCols = std::max<Integer>(NeedCols, Cell.Col - First.X + Origin.X + 1);
-    NeedRows = std::max<Integer>(NeedRows, Cell.Row - First.Y + Origin.Y + 1);
+    Int64 TC = 0, TR = 0;
+    if (!Target(Cell, TC, TR)) continue;
+    NeedCols = std::max(NeedCols, TC + 1);
+    NeedRows = std::max(NeedRows, TR + 1);
   }
-  if (FNavigation->AllowClipboardColGrow() && NeedCols > ColCount() && NeedCols <= Origin.X + Size.X)
-    SetColCount(NeedCols);
-  if (FNavigation->AllowClipboardRowGrow() && NeedRows > RowCount() && NeedRows <= Origin.Y + Size.Y)
-    SetRowCount(NeedRows);
+  if (FNavigation->AllowClipboardColGrow() && NeedCols > ColCount()) SetColCount(Integer(NeedCols));
+  if (FNavigation->AllowClipboardRowGrow() && NeedRows > RowCount()) SetRowCount(Integer(NeedRows));
   struct TMerge {
     Integer Col, Row, SX, SY;
   };
   std::vector<TMerge> Merges;
   BeginUpdate();
   for (const TCellRecord& Cell : Cells) {
-    const Integer TC = Cell.Col - First.X + Origin.X, TR = Cell.Row - First.Y + Origin.Y;
-    if (TC < 0 || TR < 0 || TC >= ColCount() || TR >= RowCount()) continue;
+    Int64 C64 = 0, R64 = 0;
+    if (!Target(Cell, C64, R64) || C64 >= ColCount() || R64 >= RowCount()) continue;
+    const Integer TC = Integer(C64), TR = Integer(R64);
     if (!Always && !CellEditable(TC, TR)) continue;
     StorePastedCell(TC, TR, Cell.Text);
     if (!Cell.Props) continue;

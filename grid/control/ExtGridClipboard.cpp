@@ -98,14 +98,6 @@ void ParseClipboardText(const std::string& Text, FieldProc&& Field) {
   }
 }
 
-HGLOBAL BlockOfBytes(const void* Data, size_t Size) {
-  HGLOBAL H = GlobalAlloc(GHND, Size);
-  if (!H) return nullptr;
-  if (Size) std::memcpy(GlobalLock(H), Data, Size);
-  GlobalUnlock(H);
-  return H;
-}
-
 Word CellsFormat() {
   static const Word Id = RegisterClipboardFormat("TExtStringGrid Cells");
   return Id;
@@ -183,18 +175,18 @@ void TExtStringGrid::CopyRangeToClipboard(TGridRect Range, bool Disjunct) {
     throw EExtGridError("The clipboard is in use by another program: nothing was copied");
   try {
     EmptyClipboard();
-    HGLOBAL H = BlockOfBytes(Text.c_str(), Text.size() + 1);
+    HGLOBAL H = GlobalAllocCopy(Text.c_str(), Text.size() + 1);
     if (!H || !SetClipboardData(CF_TEXT, H))
       throw EExtGridError("The copied cells (" + IntToStr(Integer(Text.size())) + " bytes) did not fit the clipboard");
     if (FNavigation->AllowFmtClipboard()) {
       TMemoryStream Block;
       SaveCellsToStream(Range, &Block);
-      if (HGLOBAL B = BlockOfBytes(Block.Memory(), size_t(Block.Size()))) SetClipboardData(CellsFormat(), B);
+      if (HGLOBAL B = GlobalAllocCopy(Block.Memory(), size_t(Block.Size()))) SetClipboardData(CellsFormat(), B);
     }
     if (FNavigation->AllowRTFClipboard()) {
       const std::string Top = Cells(Range.Left, Range.Top);
       if (Top.find("{\\") != std::string::npos)
-        if (HGLOBAL R = BlockOfBytes(Top.c_str(), Top.size() + 1)) SetClipboardData(CF_RTF(), R);
+        if (HGLOBAL R = GlobalAllocCopy(Top.c_str(), Top.size() + 1)) SetClipboardData(CF_RTF(), R);
     }
   } catch (...) {
     CloseClipboard();

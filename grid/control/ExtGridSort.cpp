@@ -395,7 +395,7 @@ void TExtStringGrid::SortGroups() {
     for (Integer C = FixedRows(); C <= Last; ++C) {
       if (!IsNodeRow(C) || NodeContracted(C)) continue;
       const Integer Span = NodeSpanOf(C) > 0 ? NodeSpanOf(C) : NextNodeRow(C) - C;
-      const Integer End = std::min(C + Span, Last + 1);  // one past the group's last child
+      const Integer End = Integer(std::min<Int64>(Int64(C) + Span, Last + 1));  // one past the group's last child
       if (Span <= 2) continue;
       // A child node moves together with its own children.
       std::vector<Integer> Starts;
