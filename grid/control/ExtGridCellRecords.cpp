@@ -305,7 +305,7 @@ TPoint TExtStringGrid::LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64
   const TRecord& H = Records[0];
   const Int64 BlockCols = H.Int("ColCount"), BlockRows = H.Int("RowCount");
   const bool Full = H.Int("FullGrid") != 0;
-  if (BlockCols < 1 || BlockRows < 1 || BlockCols > 16384 || BlockCols * BlockRows > 20000000)
+  if (BlockCols < 1 || BlockRows < 1 || BlockCols > 16384 || BlockRows > 20000000 / BlockCols)
     throw Damaged("a range of " + std::to_string(BlockCols) + " x " + std::to_string(BlockRows) + " cells");
   std::vector<Integer> Widths, Heights;
   auto Sizes = [&](const std::string& Text, std::vector<Integer>& Out, Int64 Count) {

@@ -10,6 +10,7 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,20 @@ TEST_F(GridClipboard, ADamagedBlockChangesNothing) {
   S.SetPosition(0);
   EXPECT_THROW(B->LoadCellsFromStream({0, 0}, &S), EExtGridError);
   EXPECT_EQ(B->RawCellText(4, 4), "kept");
+
+  // A range too large for any grid (its cell count once overflowed the check).
+  for (const Int64 Rows : {Int64(7596446671467184130), Int64(20000001), Int64(0)}) {
+    std::vector<Byte> Huge = Good;
+    const std::string Key = "RowCount";
+    auto K = std::search(Huge.begin(), Huge.end(), Key.begin(), Key.end());
+    ASSERT_NE(K, Huge.end());
+    std::memcpy(&*(K + std::ptrdiff_t(Key.size()) + 1), &Rows, 8);
+    TMemoryStream H;
+    H.WriteBuffer(Huge.data(), Int64(Huge.size()));
+    H.SetPosition(0);
+    EXPECT_THROW(B->LoadCellsFromStream({0, 0}, &H), EExtGridError) << Rows;
+    EXPECT_EQ(B->RowCount(), 5);
+  }
 
   // The whole block reads: the full grid replaces the grid.
   TMemoryStream Ok;
