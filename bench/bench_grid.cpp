@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -319,5 +320,110 @@ BENCHMARK(BM_PaintScreenDecorated)
     ->Args({-1, 0})
     ->Args({250000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- row operations and sorting
+//
+// A fresh 1,000,000 x 10 grid each round (filling it is not timed): sorting
+// by a numeric column (under 0.5 s), by texts byte-wise (under 1 s) and by
+// the locale without case (under 2 s), putting the first order back (under
+// 0.3 s) and removing every other row (under 0.3 s).
+
+std::unique_ptr<TExtStringGrid> SortGrid() {
+  auto G = std::make_unique<TExtStringGrid>(nullptr);
+  G->SetColCount(Cols);
+  G->SetRowCount(Rows + 1);
+  Fill(*G, [](TExtStringGrid& Grid, Integer C, Integer R, const std::string& S) { Grid.SetRawCellText(C, R, S); });
+  // The sort column holds a reading per row, as a survey's do (the filled
+  // table repeats whole rows every 2048 rows: every column would tie).
+  unsigned Seed = 777;
+  char Buf[32];
+  for (Integer R = 1; R < Rows; ++R) {
+    Seed = Seed * 1103515245u + 12345u;
+    std::snprintf(Buf, sizeof Buf, "%.4f", double(Seed % 100000000u) / 997.0 - 50000.0);
+    G->SetRawCellText(1, R, Buf);
+  }
+  return G;
+}
+
+void BM_SortByColumn(benchmark::State& State) {
+  const auto Style = static_cast<TSortStyle>(State.range(0));
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto G = SortGrid();
+    G->SetOnGetFormat([Style](TObject*, Integer, TSortStyle& S, std::string&, std::string&) { S = Style; });
+    G->SortSettings()->SetColumn(1);
+    State.ResumeTiming();
+    G->SortByColumn();
+    State.PauseTiming();
+    G.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SortByColumn)
+    ->Arg(ssNumeric)
+    ->Arg(ssAlphabetic)
+    ->Arg(ssAnsiAlphaNoCase)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+void BM_RestoreUnsortedOrder(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto G = SortGrid();
+    G->SortSettings()->SetColumn(1);
+    G->SortByColumn();
+    State.ResumeTiming();
+    G->RestoreUnsortedOrder();
+    State.PauseTiming();
+    G.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RestoreUnsortedOrder)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_RemoveEveryOtherRow(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto G = SortGrid();
+    G->MouseActions()->SetDisjunctRowSelect(true);
+    for (Integer R = 1; R <= Rows; R += 2) G->SetRowSelected(R, true);
+    State.ResumeTiming();
+    G->RemoveSelectedRows();
+    State.PauseTiming();
+    G.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RemoveEveryOtherRow)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Copying the whole grid as text (to the clipboard) under 1 s, and pasting
+// that text into an empty grid under 1.5 s.
+void BM_CopyAllAsText(benchmark::State& State) {
+  auto G = SortGrid();
+  G->SetSelection({0, 0, Cols - 1, Rows - 1});
+  for (auto _ : State) G->CopySelectedCellsToClipboard();
+  State.counters["bytes"] = double(G->ClipboardTextOfRange({0, 0, Cols - 1, Rows - 1}, false).size());
+}
+BENCHMARK(BM_CopyAllAsText)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_PasteTextIntoEmptyGrid(benchmark::State& State) {
+  const std::string Text = SortGrid()->ClipboardTextOfRange({0, 0, Cols - 1, Rows - 1}, false);
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto G = std::make_unique<TExtStringGrid>(nullptr);
+    G->SetColCount(2);
+    G->SetRowCount(2);
+    G->SetFixedRows(0);
+    G->SetFixedCols(0);
+    G->SetOptions(G->Options() + TGridOptions{goEditing});
+    State.ResumeTiming();
+    G->PasteTextAtCell(0, 0, Text);
+    State.PauseTiming();
+    if (G->RowCount() != Rows) State.SkipWithError("rows lost");
+    G.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PasteTextIntoEmptyGrid)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

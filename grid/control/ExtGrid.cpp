@@ -528,110 +528,6 @@ void TExtStringGrid::ClearAllCells() {
   FLastEditedText.clear();
 }
 
-void TExtStringGrid::AddRow() {
-  if (FFloatingFooter->Visible()) InsertRows(RowCount() - 1, 1);
-  else InsertRows(RowCount(), 1);
-}
-
-void TExtStringGrid::InsertRows(Integer ARow, Integer Count) {
-  if (Count <= 0) return;
-  if (ARow < 0 || ARow > RowCount())
-    throw EExtGridError("cannot insert rows at " + IntToStr(ARow) + " of a grid of " + IntToStr(RowCount()) + " rows");
-  // Whole rows move (texts, properties and heights together): the new rows
-  // are empty and take the default height.
-  const Integer OldCount = RowCount();
-  SetRowCount(OldCount + Count);
-  RotateRows(ARow, OldCount, RowCount());
-  FRows.Remove(OldCount, Count);
-  FRows.Insert(ARow, Count);
-  for (Integer R = ARow; R < ARow + Count; ++R)
-    for (Integer C = 0; C < ColCount(); ++C)
-      if (TCellProperties* P = RawCellProps(C, R)) P->SetOwnerRow(R);
-  RenumberProps(ARow + Count);
-  Invalidate();
-}
-
-// Properties know their cell: after rows moved, those from FromRow on learn their new row.
-void TExtStringGrid::RenumberProps(Integer FromRow) {
-  ForEachObject([&](Integer, Integer R, TObject* Obj) {
-    if (R >= FromRow)
-      if (auto* P = dynamic_cast<TCellProperties*>(Obj)) P->SetOwnerRow(R);
-  });
-}
-
-void TExtStringGrid::RemoveRows(Integer ARow, Integer Count) {
-  if (Count <= 0 || ARow < 0 || ARow >= RowCount()) return;
-  Count = std::min(Count, RowCount() - ARow);
-  ClearRect(0, ARow, ColCount() - 1, ARow + Count - 1);
-  DeleteRowRange(ARow, Count);
-}
-
-void TExtStringGrid::DeleteRowRange(Integer ARow, Integer Count) {
-  if (ARow >= RowCount() || Count <= 0) return;
-  Count = std::min(Count, RowCount() - ARow);
-  const bool Footer = FFloatingFooter->Visible();
-  if (Footer) FFloatingFooter->SetVisible(false);
-  BeginUpdate();
-  const Integer OldTop = TopRow(), OldRow = Row();
-  // The rows go at once; the heights of the others stay with them.
-  // Their cell objects were handed elsewhere: they are dropped, not freed.
-  DetachRowObjects(ARow, ARow + Count - 1);
-  RotateRows(ARow, ARow + Count, RowCount());
-  FRows.Remove(ARow, Count);
-  FRows.Insert(FRows.Count(), Count);
-  SetRowCount(RowCount() - Count);
-  RenumberProps(ARow);
-  const Integer LastNormal = RowCount() - FFixedFooters - 1;
-  if (OldRow <= LastNormal) {
-    const Integer NewRow = OldRow >= ARow + Count ? OldRow - Count : std::min(OldRow, LastNormal);
-    FCurrent.Y = FAnchor.Y = std::max(NewRow, std::min(TBaseGrid::FixedRows(), RowCount() - 1));
-    SetTopRow(OldTop);
-  } else if (LastNormal >= TBaseGrid::FixedRows()) {
-    FCurrent.Y = FAnchor.Y = LastNormal;
-  } else {
-    FCurrent = FAnchor = {std::min(TBaseGrid::FixedCols(), ColCount() - 1), std::min(TBaseGrid::FixedRows(), RowCount() - 1)};
-  }
-  EndUpdate();
-  CellsChanged({0, ARow, ColCount() - 1, ARow + Count});
-  if (TopRow() >= RowCount() - 1) SetTopRow(RowCount() - 1);
-  if (Footer) FFloatingFooter->SetVisible(true);
-  Invalidate();
-}
-
-void TExtStringGrid::RemoveRowsWithHidden(Integer ARow, Integer Count) {
-  RemoveRows(ARow, Count);
-  for (THiddenRow& H : FHidden)
-    if (H.Idx > ARow) H.Idx -= Count;
-  FHiddenItemsStale = true;
-}
-
-// Nothing calls it; it removes the rows as RemoveRows does.
-void TExtStringGrid::RemoveRowsShifted(Integer ARow, Integer Count) { RemoveRows(ARow, Count); }
-
-void TExtStringGrid::InsertCols(Integer ACol, Integer Count) {
-  if (Count <= 0) return;
-  const Integer Old = ColCount();
-  SetColCount(Old + Count);
-  for (Integer I = ColCount() - 1; I >= ACol + Count; --I) MoveColumnRaw(I - Count, I);
-  for (Integer C = ACol; C < ACol + Count; ++C) SetColWidths(C, DefaultColWidth());
-  ClearCols(ACol, Count);
-}
-
-void TExtStringGrid::RemoveCols(Integer ACol, Integer Count) {
-  if (Count <= 0 || ACol < 0 || ACol >= ColCount()) return;
-  Count = std::min(Count, ColCount() - ACol);
-  ClearCols(ACol, Count);
-  for (Integer I = 0; I < Count; ++I) MoveColumnRaw(ACol, ColCount() - 1);
-  SetColCount(ColCount() - Count);
-  CellsChanged({ACol, 0, ACol + Count, RowCount() - 1});
-}
-
-void TExtStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
-  if (ARow1 == ARow2) return;
-  SwapRowContents(ARow1, ARow2);
-  Invalidate();
-}
-
 // ---------------------------------------------------------------- virtual slots
 
 void TExtStringGrid::CalcFooter(Integer ACol) {
@@ -743,7 +639,7 @@ void TExtStringGrid::EllipsisClick(const std::string& Text, std::string& Result)
   Result = S;
 }
 
-void TExtStringGrid::AfterPasteHook(TPoint, TGridRect, bool) {}
+void TExtStringGrid::NotifyPasted(TPoint, TGridRect, bool) {}
 
 void TExtStringGrid::CalcCellText(Integer ACol, Integer ARow, std::string& Value) { Value = ReadCellText(ACol, ARow); }
 
@@ -861,10 +757,6 @@ bool TExtStringGrid::ValidateCell(const std::string&) { return true; }
 bool TExtStringGrid::ValidateCellWide(const WideString&) { return true; }
 
 // Sorting arrives with its own code; until then the rows keep their order.
-void TExtStringGrid::SortByColumn() {}
-void TExtStringGrid::SortByIndexes() {}
-void TExtStringGrid::SortGroups() {}
-void TExtStringGrid::RestoreUnsortedOrder() {}
 
 void TExtStringGrid::FooterChanged(Integer ACol) { CalcFooter(ACol); }
 

@@ -38,6 +38,7 @@ class TCustomRichEdit;
 class TExtRichEdit;
 class TArrowWindow;
 class TPopupButton;
+class TStream;
 
 class TExtStringGrid : public TBaseGrid {
   SURVEY_CLASS(TExtStringGrid, TBaseGrid)
@@ -447,6 +448,66 @@ public:
   void AddRow();
   void RemoveRows(Integer ARow, Integer Count);
   void DeleteRowRange(Integer ARow, Integer Count);
+  // Row and column operations, the selection marks of rows and columns and
+  // the order of the rows before sorting; all kept in step with row moves.
+  void RemoveSelectedRows();
+  bool IsWideCell(Integer ACol, Integer ARow);
+  bool RowSelected(Integer ARow) const;
+  void SetRowSelected(Integer ARow, bool Value);
+  bool ColSelected(Integer ACol) const;
+  void SetColSelected(Integer ACol, bool Value);
+  void ClearRowSelected();
+  void ClearColSelected();
+  // Marks the normal rows that lie in the selection rectangle, and only those.
+  void SelectRowsInSelection();
+  // Sorting: cells and rows compared by the column's sort style (-1, 0, 1).
+  Integer CompareCells(Integer ACol, Integer ARow1, Integer ARow2);
+  Integer CompareRows(Integer ACol, Integer ARow1, Integer ARow2);
+  Integer CompareRowsIndexed(Integer Depth, Integer ARow1, Integer ARow2);
+  void ResetUnsortedOrder();
+  // Per row, the row's index before any sort.
+  const std::vector<Integer>& UnsortedOrder() const { return FUnsortedOrder; }
+  // The tracked current row of a running sort (-1 outside one).
+  Integer SortTrackedRow() const { return FTrackedRow; }
+  // Clipboard: TAB and line-end text, rich text and the grid's own cell records.
+  void CopySelectedCellsToClipboard();
+  void CutSelectionToClipboard();
+  void PasteClipboardIntoSelection();
+  Integer PasteClipboardAtCell(Integer ACol, Integer ARow);
+  Integer PasteTextAtCell(Integer ACol, Integer ARow, const std::string& Text);
+  void CopyRangeToClipboard(TGridRect Range, bool Disjunct);
+  // The text a copy of the range puts on the clipboard.
+  std::string ClipboardTextOfRange(TGridRect Range, bool Disjunct);
+  // Columns (X) and rows (Y) of a clipboard text.
+  static TPoint MeasureClipboardText(const std::string& Text);
+  virtual void StorePastedCell(Integer ACol, Integer ARow, const std::string& Value);
+  // The grid's own cell records of a range, and their paste with the
+  // range's top-left at Origin (the range's size back; EExtGridError for a
+  // damaged block, which changes nothing).
+  void SaveCellsToStream(TGridRect Range, TStream* Stream);
+  TPoint LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64* SourceId = nullptr);
+  Int64 CellBlockId() const;
+  TPoint CopyOrigin() const { return FCopyOrigin; }
+  bool LastWasCopy() const { return FLastWasCopy; }
+  GRID_EVENT(TGridPasteCellEvent, OnClipboardBeforePasteCell)
+  GRID_EVENT(TGridPasteWideCellEvent, OnClipboardBeforePasteWideCell)
+
+private:
+  // Row I of [First, First + Order.size()) takes row Order[I] (absolute
+  // indexes) with everything that travels with a row.
+  void ApplyRowOrder(Integer First, const std::vector<Integer>& Order);
+  // Removes the flagged rows (Going has RowCount entries) in one pass.
+  void RemoveRowSet(const std::vector<char>& Going, bool FreeObjects);
+  void SplitMergesCutByRows(Integer First, Integer Last);
+  void SortRowRange(Integer Lo, Integer Hi, Integer Depth, bool Indexed);
+  template <typename Body> void SortBracket(Body&& Run);
+  std::vector<char> FRowMarks, FColMarks;
+  std::vector<Integer> FUnsortedOrder;
+  Integer FTrackedRow = -1;
+  TPoint FCopyOrigin{-1, -1};
+  bool FLastWasCopy = true;
+
+public:
   TControl* CellControlOf(Integer ACol, Integer ARow) const;
   // The cell's read-only flag; a cell without properties is not read-only.
   bool GetCellReadOnly(Integer ACol, Integer ARow) const;
@@ -572,7 +633,7 @@ public:
   virtual void ColumnsResized();
   virtual void EllipsisClick(const std::string& Text, std::string& Result);
   virtual bool RowPassesFilter(Integer ARow);
-  virtual void AfterPasteHook(TPoint Origin, TGridRect Range, bool LastWasCopy);
+  virtual void NotifyPasted(TPoint Origin, TGridRect Range, bool LastWasCopy);
   virtual void CalcCellText(Integer ACol, Integer ARow, std::string& Value);
   virtual void ExportCellText(Integer ACol, Integer ARow, std::string& Value);
   virtual void ImportCellText(Integer ACol, Integer ARow, const std::string& Value);

@@ -48,6 +48,10 @@ using TGridValidateEvent =
 using TGridValidateWideEvent =
     TEvent<void(TObject* Sender, Integer ACol, Integer ARow, WideString& Value, bool& Valid)>;
 using TGridRectEvent = TEvent<void(TObject* Sender, TRect R)>;
+using TGridPasteCellEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value, bool& Allow)>;
+using TGridPasteWideCellEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, WideString& Value, bool& Allow)>;
 using TGridEditorTypeEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, TEditorType& AEditor)>;
 using TGridFloatFormatEvent =
     TEvent<void(TObject* Sender, Integer ACol, Integer ARow, bool& IsFloat, std::string& FloatFormat)>;

@@ -84,14 +84,16 @@ size_t GlobalSize(HGLOBAL Mem) {
   return B ? B->Data.size() : 0;
 }
 
-namespace {
-HGLOBAL BlockOf(const void* Data, size_t Size) {
+HGLOBAL GlobalAllocCopy(const void* Data, size_t Size) {
   HGLOBAL H = GlobalAlloc(GHND, Size);
   if (!H) return nullptr;
   if (Size) std::memcpy(GlobalLock(H), Data, Size);
   GlobalUnlock(H);
   return H;
 }
+
+namespace {
+HGLOBAL BlockOf(const void* Data, size_t Size) { return GlobalAllocCopy(Data, Size); }
 
 std::vector<Byte> BytesOf(HGLOBAL H) {
   TBlock* B = FindBlock(H);

@@ -35,6 +35,8 @@ bool GlobalUnlock(HGLOBAL Mem);
 // Null on success; the handle back when it is unknown.
 HGLOBAL GlobalFree(HGLOBAL Mem);
 size_t GlobalSize(HGLOBAL Mem);
+// A new block holding a copy of Size bytes at Data; null when it cannot be had.
+HGLOBAL GlobalAllocCopy(const void* Data, size_t Size);
 
 // --- Formats --------------------------------------------------------------------------
 

@@ -129,6 +129,15 @@ void TGridAxis::Filter(const std::vector<char>& Keep) {
   FValid = false;
 }
 
+void TGridAxis::Permute(const std::vector<Integer>& Order) {
+  if (FSizes.empty()) return;
+  std::map<Integer, Integer> Sizes;
+  for (size_t I = 0; I < Order.size(); ++I)
+    if (auto It = FSizes.find(Order[I]); It != FSizes.end()) Sizes.emplace_hint(Sizes.end(), Integer(I), It->second);
+  FSizes.swap(Sizes);
+  FValid = false;
+}
+
 void TGridAxis::Merge(const std::vector<Integer>& Positions, const std::vector<Integer>& Sizes) {
   std::map<Integer, Integer> Result;
   // An old item moves down by the number of new items placed before it.
@@ -1515,6 +1524,17 @@ void TStringGrid::CountChanging(Integer NewColCount, Integer NewRowCount) {
 
 void TStringGrid::RotateRows(Integer First, Integer Middle, Integer Last) {
   std::rotate(FRowSlot.begin() + First, FRowSlot.begin() + Middle, FRowSlot.begin() + Last);
+}
+
+void TStringGrid::PermuteRows(const std::vector<Integer>& Order) {
+  if (Order.size() != FRowSlot.size())
+    throw EInvalidGridOperation("Grid row order of " + IntToStr(Integer(Order.size())) + " rows for a grid of " +
+                                IntToStr(RowCount()));
+  std::vector<Integer> Slots(Order.size());
+  for (size_t I = 0; I < Order.size(); ++I) Slots[I] = FRowSlot[size_t(Order[I])];
+  FRowSlot.swap(Slots);
+  FRows.Permute(Order);
+  RowsRearranged();
 }
 
 void TStringGrid::SwapRowContents(Integer Row1, Integer Row2) {

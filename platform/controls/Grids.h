@@ -71,6 +71,8 @@ public:
   bool HasOwnSizes() const { return !FSizes.empty(); }
   // Keeps the items whose flag is set, in order, in one pass.
   void Filter(const std::vector<char>& Keep);
+  // Item I takes the size item Order[I] had (Order a permutation of 0 .. Count - 1), in one pass.
+  void Permute(const std::vector<Integer>& Order);
   // Inserts items at their final positions (ascending) with their sizes, in one pass.
   void Merge(const std::vector<Integer>& Positions, const std::vector<Integer>& Sizes);
 
@@ -464,6 +466,9 @@ protected:
   // rows' heights are the caller's), and swaps two rows.
   void RotateRows(Integer First, Integer Middle, Integer Last);
   void SwapRowContents(Integer Row1, Integer Row2);
+  // Row I takes the texts, objects and height that row Order[I] had
+  // (Order a permutation of 0 .. RowCount - 1), in one pass.
+  void PermuteRows(const std::vector<Integer>& Order);
   // Takes the display rows listed (ascending) out of the grid: their slots
   // and heights go to Slots and Heights, their texts and objects stay there.
   void TakeRowsOut(const std::vector<Integer>& Rows, std::vector<Integer>& Slots, std::vector<Integer>& Heights);

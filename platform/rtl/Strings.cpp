@@ -358,6 +358,43 @@ bool AnsiSameText(std::string_view S1, std::string_view S2) {
 }
 bool AnsiSameStr(std::string_view S1, std::string_view S2) { return S1 == S2; }
 
+// The key: the primary weights (each + 1, so that the end of a shorter text
+// sorts first), a zero, then the accent weights and, for the case-sensitive
+// order, the case weights and the bytes themselves. An accent or case
+// section that holds only zeros is written as one zero byte, a section with
+// some weight as 1 and the weights: texts equal up to there have the same
+// number of characters, so the sections line up.
+std::string AnsiSortKey(std::string_view S, bool CaseSensitive) {
+  thread_local std::string Secondary, Tertiary;
+  Secondary.clear();
+  Tertiary.clear();
+  std::string Key;
+  Key.reserve(S.size() * 4 + 8);
+  auto Put = [](std::string& To, uint32_t V) {
+    const char B[4] = {char(V >> 24), char(V >> 16), char(V >> 8), char(V)};
+    To.append(B, 4);
+  };
+  bool AnySecondary = false, AnyTertiary = false;
+  size_t I = 0;
+  while (I < S.size()) {
+    const TCollationKey K = CollationKey(S, I);
+    Put(Key, K.Primary + 1);
+    Put(Secondary, K.Secondary);
+    Tertiary.push_back(char(K.Tertiary));
+    AnySecondary = AnySecondary || K.Secondary != 0;
+    AnyTertiary = AnyTertiary || K.Tertiary != 0;
+  }
+  Put(Key, 0);
+  Key.push_back(AnySecondary ? 1 : 0);
+  if (AnySecondary) Key += Secondary;
+  if (CaseSensitive) {
+    Key.push_back(AnyTertiary ? 1 : 0);
+    if (AnyTertiary) Key += Tertiary;
+    Key += S;
+  }
+  return Key;
+}
+
 // --- Trimming ---------------------------------------------------------------
 
 namespace {

@@ -37,6 +37,10 @@ Integer AnsiCompareStr(std::string_view S1, std::string_view S2);
 Integer AnsiCompareText(std::string_view S1, std::string_view S2);
 bool AnsiSameText(std::string_view S1, std::string_view S2);
 bool AnsiSameStr(std::string_view S1, std::string_view S2);
+// A byte string whose byte order (CompareStr) is the order of AnsiCompareStr
+// (CaseSensitive) or AnsiCompareText over the texts: a text's key is taken
+// once and then compared many times, as a sort does.
+std::string AnsiSortKey(std::string_view S, bool CaseSensitive);
 
 // --- Trimming ---------------------------------------------------------------
 

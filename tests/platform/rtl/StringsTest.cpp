@@ -194,6 +194,19 @@ TEST(Strings, AnsiCaseAndCompareKnowLettersBeyondAscii) {
   EXPECT_LT(Sign(AnsiCompareText("abc", "abcd")), 0);
 }
 
+TEST(Strings, SortKeysOrderAsTheLocaleComparison) {
+  const std::vector<std::string> Words = {"", "a", "A", "b", "B", "ab", "aB", "Ab", "côte", "cote", "Côte", "cotf",
+                                          "ель", "ёж", "Ёж", "жук", "_x", "1", "9", "10", "a b", "a-b", "\xFF",
+                                          "a\xFF", "Профиль", "пРОФИЛЬ", "straße", "strasse", "abcd", "abc"};
+  for (const std::string& A : Words)
+    for (const std::string& B : Words) {
+      EXPECT_EQ(Sign(CompareStr(AnsiSortKey(A, true), AnsiSortKey(B, true))), Sign(AnsiCompareStr(A, B)))
+          << A << " / " << B;
+      EXPECT_EQ(Sign(CompareStr(AnsiSortKey(A, false), AnsiSortKey(B, false))), Sign(AnsiCompareText(A, B)))
+          << A << " / " << B;
+    }
+}
+
 TEST(Strings, StartsEndsContains) {
   EXPECT_TRUE(StartsText("LINE", "line 12"));
   EXPECT_FALSE(StartsStr("LINE", "line 12"));

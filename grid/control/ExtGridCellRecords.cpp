@@ -1,0 +1,426 @@
+// The grid's own clipboard block: a range's texts with their cell
+// properties, cell graphics and sizes as a sequence of records, so that one
+// grid hands a formatted range to another. Each record is "TPF0", its class
+// name, an empty name, then its properties as name, type tag and value, and
+// two zero bytes. A block is outside data: it is read and checked whole
+// before any cell changes.
+#include "grid/control/ExtGrid.h"
+
+#include "platform/classes/Streams.h"
+#include "platform/classes/StringList.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/rtl/Strings.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace {
+
+struct TValue {
+  char Tag = 0;  // 'I' integer, 'S' string, 'B' Boolean, 'F' floating point
+  Int64 I = 0;
+  Double F = 0;
+  std::string S;
+};
+
+struct TRecord {
+  std::string Class;
+  std::vector<std::pair<std::string, TValue>> Props;
+  const TValue* Find(const std::string& Name) const {
+    for (const auto& [N, V] : Props)
+      if (N == Name) return &V;
+    return nullptr;
+  }
+  Int64 Int(const std::string& Name) const {
+    const TValue* V = Find(Name);
+    return V ? V->I : 0;
+  }
+  std::string Str(const std::string& Name) const {
+    const TValue* V = Find(Name);
+    return V ? V->S : std::string();
+  }
+};
+
+class TRecordWriter {
+public:
+  explicit TRecordWriter(TStream* S) : FStream(S) {}
+  void Begin(const std::string& Class) {
+    Bytes("TPF0", 4);
+    Short(Class);
+    Short("");
+  }
+  void Int(const std::string& Name, Int64 V) {
+    Short(Name);
+    Byte1('I');
+    Bytes(&V, 8);
+  }
+  void Bool(const std::string& Name, bool V) {
+    Short(Name);
+    Byte1('B');
+    Byte1(V ? 1 : 0);
+  }
+  void Float(const std::string& Name, Double V) {
+    Short(Name);
+    Byte1('F');
+    Bytes(&V, 8);
+  }
+  void Str(const std::string& Name, const std::string& V) {
+    Short(Name);
+    Byte1('S');
+    const uint32_t N = uint32_t(V.size());
+    Bytes(&N, 4);
+    Bytes(V.data(), V.size());
+  }
+  void End() {
+    Byte1(0);
+    Byte1(0);
+  }
+
+private:
+  void Bytes(const void* P, size_t N) { FStream->WriteBuffer(P, Int64(N)); }
+  void Byte1(unsigned char B) { Bytes(&B, 1); }
+  void Short(const std::string& S) {
+    Byte1(static_cast<unsigned char>(S.size()));
+    Bytes(S.data(), S.size());
+  }
+  TStream* FStream;
+};
+
+// Reads records from a block; every length is checked against the bytes left.
+class TRecordReader {
+public:
+  TRecordReader(const Byte* P, size_t N) : FData(P), FSize(N) {}
+  bool AtEnd() const { return FSize - FPos <= 1; }
+  TRecord Next() {
+    TRecord R;
+    if (Take(4) != "TPF0") Fail("no record signature");
+    R.Class = Short();
+    if (!Short().empty()) Fail("a named record");
+    for (;;) {
+      const std::string Name = Short();
+      if (Name.empty()) break;
+      TValue V;
+      V.Tag = Take(1)[0];
+      switch (V.Tag) {
+        case 'I': std::memcpy(&V.I, Take(8).data(), 8); break;
+        case 'F': std::memcpy(&V.F, Take(8).data(), 8); break;
+        case 'B': V.I = Take(1)[0] != 0; break;
+        case 'S': {
+          uint32_t Len = 0;
+          std::memcpy(&Len, Take(4).data(), 4);
+          V.S = Take(Len);
+          break;
+        }
+        default: Fail("an unknown value type");
+      }
+      R.Props.emplace_back(Name, std::move(V));
+    }
+    if (Take(1)[0] != 0) Fail("owned components");
+    return R;
+  }
+
+private:
+  [[noreturn]] void Fail(const std::string& What) const {
+    throw EExtGridError("The pasted cells are damaged (" + What + " at byte " + IntToStr(Integer(FPos)) +
+                        "): nothing was pasted");
+  }
+  std::string Take(size_t N) {
+    if (N > FSize - FPos) Fail("a value past the end");
+    std::string S(reinterpret_cast<const char*>(FData + FPos), N);
+    FPos += N;
+    return S;
+  }
+  std::string Short() { return Take(static_cast<unsigned char>(Take(1)[0])); }
+  const Byte* FData;
+  size_t FSize, FPos = 0;
+};
+
+// The cell properties that travel, in order; spans and owner cells are the
+// merge's, which the reader makes anew.
+const char* const PropNames[] = {"IsBaseCell", "CellSpanX",  "CellSpanY", "OwnerCol",   "OwnerRow",
+                                 "Alignment",  "BorderColor", "BorderWidth", "BrushColor", "BrushColorTo",
+                                 "BrushStyle", "FontColor",  "FontName",  "FontSize",   "FontStyle",
+                                 "Editor",     "ReadOnly",   "VAlignment", "WordWrap",  "NodeLevel"};
+const char* const GraphicNames[] = {"CellType",  "CellVAlign", "CellHAlign",  "CellIndex",
+                                    "CellTransparent", "CellCreated", "CellBoolean", "CellAngle",
+                                    "CellValue", "CellErrFrom", "CellErrLen",  "CellText"};
+
+bool MergeProp(const std::string& N) {
+  return N == "IsBaseCell" || N == "CellSpanX" || N == "CellSpanY" || N == "OwnerCol" || N == "OwnerRow";
+}
+
+// Graphics that hold pictures do not travel; a virtual check box's graphic is not the cell's.
+bool GraphicTravels(TCellType T) {
+  return T != ctBitmap && T != ctBitButton && T != ctIcon && T != ctPicture && T != ctFilePicture &&
+         T != ctVirtCheckBox;
+}
+
+void WriteProps(TRecordWriter& W, TObject* Obj, const std::string& Prefix, const char* const* Names, size_t Count) {
+  for (size_t I = 0; I < Count; ++I) {
+    PPropInfo P = GetPropInfo(Obj, Names[I]);
+    if (!P) continue;
+    const std::string Name = Prefix + Names[I];
+    switch (P->Kind()) {
+      case tkFloat: W.Float(Name, Double(GetFloatProp(Obj, P))); break;
+      case tkString: case tkLString: case tkUString: case tkWString: case tkChar: case tkWChar:
+        W.Str(Name, GetStrProp(Obj, P));
+        break;
+      case tkEnumeration:
+        if (P->PropType == TypeInfoBoolean()) {
+          W.Bool(Name, GetOrdProp(Obj, P) != 0);
+          break;
+        }
+        [[fallthrough]];
+      default: W.Int(Name, GetOrdProp(Obj, P)); break;
+    }
+  }
+}
+
+// Checks a value against the property it is for: its kind, and for an
+// enumeration that it names one of its values.
+bool ValueFits(PPropInfo P, const TValue& V) {
+  switch (P->Kind()) {
+    case tkFloat: return V.Tag == 'F';
+    case tkString: case tkLString: case tkUString: case tkWString: case tkChar: case tkWChar: return V.Tag == 'S';
+    case tkEnumeration:
+      if (V.Tag == 'B') return P->PropType == TypeInfoBoolean();
+      return V.Tag == 'I' && V.I >= 0 && V.I < 1024 && !GetEnumName(P->PropType, Integer(V.I)).empty();
+    case tkSet: return V.Tag == 'I' && V.I >= 0 && V.I < 0x10000;
+    case tkInteger: case tkInt64: return V.Tag == 'I' && V.I >= INT32_MIN && V.I <= INT32_MAX;
+    default: return false;
+  }
+}
+
+void ApplyProps(TObject* Obj, const TRecord& R, const std::string& Prefix) {
+  for (const auto& [Name, V] : R.Props) {
+    if (Name.compare(0, Prefix.size(), Prefix) != 0) continue;
+    const std::string Short = Name.substr(Prefix.size());
+    if (MergeProp(Short)) continue;
+    PPropInfo P = GetPropInfo(Obj, Short);
+    if (!P || !P->Writable()) continue;
+    if (V.Tag == 'F') SetFloatProp(Obj, P, V.F);
+    else if (V.Tag == 'S') SetStrProp(Obj, P, V.S);
+    else SetOrdProp(Obj, P, V.I);
+  }
+}
+
+// Checks that every property of the record is known with a fitting value.
+void CheckProps(TObject* Probe, const TRecord& R, const std::string& Prefix) {
+  for (const auto& [Name, V] : R.Props) {
+    if (Name.compare(0, Prefix.size(), Prefix) != 0) continue;
+    const std::string Short = Name.substr(Prefix.size());
+    PPropInfo P = GetPropInfo(Probe, Short);
+    if (P && !ValueFits(P, V))
+      throw EExtGridError("The pasted cells are damaged (a wrong value for " + Short + "): nothing was pasted");
+  }
+}
+
+// One cell of a block, read and checked.
+struct TCellRecord {
+  Integer Col = 0, Row = 0;
+  std::string Text;
+  const TRecord* Props = nullptr;
+  const TRecord* Graphic = nullptr;
+  const TRecord* Object = nullptr;
+};
+
+}  // namespace
+
+// Tells this grid's blocks from those of other grids, also of other programs.
+Int64 TExtStringGrid::CellBlockId() const { return (Int64(getpid()) << 40) ^ Int64(reinterpret_cast<uintptr_t>(this)); }
+
+void TExtStringGrid::SaveCellsToStream(TGridRect Range, TStream* Stream) {
+  TRecordWriter W(Stream);
+  std::string Widths, Heights;
+  for (Integer C = Range.Left; C <= Range.Right; ++C) Widths += (C > Range.Left ? "," : "") + IntToStr(ColWidths(C));
+  for (Integer R = Range.Top; R <= Range.Bottom; ++R)
+    Heights += (R > Range.Top ? "," : "") + IntToStr(RowHeights(R));
+  const bool Full = FIncludeFixedCells
+                        ? Range.Left == 0 && Range.Top == 0 && Range.Right == ColCount() - 1 &&
+                              Range.Bottom == RowCount() - 1
+                        : Range.Left == FixedCols() && Range.Top == FixedRows() && Range.Right == ColCount() - 1 &&
+                              Range.Bottom == RowCount() - 1;
+  W.Begin("TGridPropIO");
+  W.Int("ColCount", Range.Right - Range.Left + 1);
+  W.Int("RowCount", Range.Bottom - Range.Top + 1);
+  W.Str("ColWidths", Widths);
+  W.Str("RowHeights", Heights);
+  W.Bool("FullGrid", Full);
+  W.Int("ID", CellBlockId());
+  // The range's own top-left: its first record need not stand there.
+  W.Int("Left", Range.Left);
+  W.Int("Top", Range.Top);
+  W.End();
+  for (Integer R = Range.Top; R <= Range.Bottom; ++R)
+    for (Integer C = Range.Left; C <= Range.Right; ++C) {
+      TCellProperties* P = RawCellProps(C, R);
+      const std::string_view T = CellView(C, R);
+      if (T.empty() && !P) continue;
+      W.Begin("TGridCellIO");
+      W.Int("Col", C);
+      W.Int("Row", R);
+      W.Str("Cell", std::string(T));
+      W.Bool("HasProp", P != nullptr);
+      W.End();
+      if (!P) continue;
+      auto* G = dynamic_cast<TCellGraphic*>(P->GraphicRef());
+      const bool HasGraphic = G && G->CellType() != ctEmpty && GraphicTravels(G->CellType());
+      W.Begin("TGridCellPropIO");
+      WriteProps(W, P, "CellProperties.", PropNames, std::size(PropNames));
+      W.Bool("HasGraphic", HasGraphic);
+      W.End();
+      if (!HasGraphic) continue;
+      W.Begin("TGridGraphicIO");
+      WriteProps(W, G, "CellGraphic.", GraphicNames, std::size(GraphicNames));
+      W.End();
+      if (G->CellType() == ctRadio || G->CellType() == ctImages) {
+        std::string Items;
+        if (auto* S = dynamic_cast<TStrings*>(G->ContentObject())) {
+          Items = S->Text();
+        } else if (auto* L = dynamic_cast<TIntList*>(G->ContentObject())) {
+          for (Integer I = 0; I < L->Count(); ++I) Items += (I ? "," : "") + IntToStr(L->Values(I));
+        }
+        W.Begin("TGridSLIO");
+        W.Str("Strings", Items);
+        W.End();
+      }
+    }
+}
+
+TPoint TExtStringGrid::LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64* SourceId) {
+  // The whole block first: records, their order, values and sizes.
+  const Int64 Left = Stream->Size() - Stream->Position();
+  std::vector<Byte> Data(size_t(std::max<Int64>(Left, 0)));
+  if (!Data.empty()) Stream->ReadBuffer(Data.data(), Int64(Data.size()));
+  TRecordReader In(Data.data(), Data.size());
+  std::vector<TRecord> Records;
+  while (!In.AtEnd()) Records.push_back(In.Next());
+  auto Damaged = [](const std::string& What) {
+    return EExtGridError("The pasted cells are damaged (" + What + "): nothing was pasted");
+  };
+  if (Records.empty() || Records[0].Class != "TGridPropIO") throw Damaged("no header");
+  const TRecord& H = Records[0];
+  const Int64 BlockCols = H.Int("ColCount"), BlockRows = H.Int("RowCount");
+  const bool Full = H.Int("FullGrid") != 0;
+  if (BlockCols < 1 || BlockRows < 1 || BlockCols > 16384 || BlockRows > 20000000 / BlockCols)
+    throw Damaged("a range of " + std::to_string(BlockCols) + " x " + std::to_string(BlockRows) + " cells");
+  std::vector<Integer> Widths, Heights;
+  auto Sizes = [&](const std::string& Text, std::vector<Integer>& Out, Int64 Count) {
+    if (Text.empty()) return;
+    for (const std::string& Item : SplitString(Text, ",")) {
+      Integer V = 0;
+      if (!TryStrToInt(Item, V) || V < 0 || V > 100000) throw Damaged("a size \"" + Item + "\"");
+      Out.push_back(V);
+    }
+    if (Int64(Out.size()) > Count) throw Damaged("more sizes than the range has");
+  };
+  Sizes(H.Str("ColWidths"), Widths, BlockCols);
+  Sizes(H.Str("RowHeights"), Heights, BlockRows);
+  TCellProperties PropProbe;
+  TCellGraphic GraphicProbe;
+  std::vector<TCellRecord> Cells;
+  for (size_t I = 1; I < Records.size(); ++I) {
+    const TRecord& R = Records[I];
+    if (R.Class != "TGridCellIO") throw Damaged("a " + R.Class + " record where a cell belongs");
+    TCellRecord Cell;
+    const Int64 C = R.Int("Col"), Rw = R.Int("Row");
+    if (C < 0 || Rw < 0 || C > INT32_MAX || Rw > INT32_MAX) throw Damaged("a cell outside any grid");
+    Cell.Col = Integer(C);
+    Cell.Row = Integer(Rw);
+    Cell.Text = R.Str("Cell");
+    if (R.Int("HasProp")) {
+      if (++I >= Records.size() || Records[I].Class != "TGridCellPropIO") throw Damaged("missing cell properties");
+      Cell.Props = &Records[I];
+      CheckProps(&PropProbe, *Cell.Props, "CellProperties.");
+      if (Cell.Props->Int("HasGraphic")) {
+        if (++I >= Records.size() || Records[I].Class != "TGridGraphicIO") throw Damaged("a missing cell graphic");
+        Cell.Graphic = &Records[I];
+        CheckProps(&GraphicProbe, *Cell.Graphic, "CellGraphic.");
+        const auto Type = static_cast<TCellType>(Cell.Graphic->Int("CellGraphic.CellType"));
+        if (!GraphicTravels(Type)) throw Damaged("a picture cell");
+        if (Type == ctRadio || Type == ctImages) {
+          if (++I >= Records.size() || Records[I].Class != "TGridSLIO") throw Damaged("missing cell items");
+          Cell.Object = &Records[I];
+          if (Type == ctImages)
+            for (const std::string& Item : SplitString(Cell.Object->Str("Strings"), ",")) {
+              Integer V = 0;
+              if (!Item.empty() && !TryStrToInt(Item, V)) throw Damaged("an image index \"" + Item + "\"");
+            }
+        }
+      }
+    }
+    Cells.push_back(std::move(Cell));
+  }
+  const TPoint Size{Integer(BlockCols), Integer(BlockRows)};
+  if (SourceId) *SourceId = H.Int("ID");
+
+  // Then the grid changes.
+  TPoint First = Cells.empty() ? Origin : TPoint{Cells[0].Col, Cells[0].Row};
+  if (H.Find("Left") && H.Find("Top"))
+    First = {Integer(std::clamp<Int64>(H.Int("Left"), 0, INT32_MAX)), Integer(std::clamp<Int64>(H.Int("Top"), 0, INT32_MAX))};
+  if (Full) First = {0, 0};
+  if (Full) {
+    ClearAllCells();
+    SetColCount(Size.X);
+    SetRowCount(Size.Y);
+    for (size_t C = 0; C < Widths.size(); ++C) SetColWidths(Integer(C), Widths[C]);
+    for (size_t R = 0; R < Heights.size(); ++R) SetRowHeights(Integer(R), Heights[R]);
+    Origin = {0, 0};
+  }
+  const bool Always = Full || FNavigation->AllowClipboardAlways();
+  // Where a cell lands; cells outside the block's own range are dropped.
+  auto Target = [&](const TCellRecord& Cell, Int64& TC, Int64& TR) {
+    TC = Int64(Cell.Col) - First.X + Origin.X;
+    TR = Int64(Cell.Row) - First.Y + Origin.Y;
+    return TC >= Origin.X && TR >= Origin.Y && TC < Int64(Origin.X) + Size.X && TR < Int64(Origin.Y) + Size.Y;
+  };
+  Int64 NeedCols = 0, NeedRows = 0;
+  for (const TCellRecord& Cell : Cells) {
+    Int64 TC = 0, TR = 0;
+    if (!Target(Cell, TC, TR)) continue;
+    NeedCols = std::max(NeedCols, TC + 1);
+    NeedRows = std::max(NeedRows, TR + 1);
+  }
+  if (FNavigation->AllowClipboardColGrow() && NeedCols > ColCount()) SetColCount(Integer(NeedCols));
+  if (FNavigation->AllowClipboardRowGrow() && NeedRows > RowCount()) SetRowCount(Integer(NeedRows));
+  struct TMerge {
+    Integer Col, Row, SX, SY;
+  };
+  std::vector<TMerge> Merges;
+  BeginUpdate();
+  for (const TCellRecord& Cell : Cells) {
+    Int64 C64 = 0, R64 = 0;
+    if (!Target(Cell, C64, R64) || C64 >= ColCount() || R64 >= RowCount()) continue;
+    const Integer TC = Integer(C64), TR = Integer(R64);
+    if (!Always && !CellEditable(TC, TR)) continue;
+    StorePastedCell(TC, TR, Cell.Text);
+    if (!Cell.Props) continue;
+    ApplyProps(EnsureCellProps(TC, TR), *Cell.Props, "CellProperties.");
+    if (Cell.Props->Int("CellProperties.IsBaseCell") &&
+        (Cell.Props->Int("CellProperties.CellSpanX") > 0 || Cell.Props->Int("CellProperties.CellSpanY") > 0))
+      Merges.push_back({TC, TR, Integer(std::clamp<Int64>(Cell.Props->Int("CellProperties.CellSpanX"), 0, 16384)),
+                        Integer(std::clamp<Int64>(Cell.Props->Int("CellProperties.CellSpanY"), 0, INT32_MAX - 1))});
+    if (!Cell.Graphic) continue;
+    TCellGraphic* G = CreateCellGraphic(TC, TR);
+    ApplyProps(G, *Cell.Graphic, "CellGraphic.");
+    if (Cell.Object && G->CellType() == ctRadio) {
+      auto* Items = new TStringList;
+      Items->SetText(Cell.Object->Str("Strings"));
+      G->SetContentObject(Items);
+      G->SetCellCreated(true);
+    } else if (Cell.Object && G->CellType() == ctImages) {
+      auto* List = new TIntList(TC, TR);
+      for (const std::string& Item : SplitString(Cell.Object->Str("Strings"), ","))
+        if (!Item.empty()) List->AddValue(StrToInt(Item));
+      G->SetContentObject(List);
+    }
+  }
+  // Merged blocks are made anew where they fit.
+  for (const TMerge& M : Merges)
+    if (M.SX < ColCount() - M.Col && M.SY < RowCount() - M.Row) MergeCellRange(M.Col, M.Row, M.SX + 1, M.SY + 1);
+  EndUpdate();
+  return Size;
+}
