@@ -39,6 +39,11 @@ std::unordered_map<HDC, HWND>& OpenDCs() {
   static auto* M = new std::unordered_map<HDC, HWND>;
   return *M;
 }
+// The DCs among them that GetWindowDC gave out.
+std::unordered_set<HDC>& WindowDCs() {
+  static auto* S = new std::unordered_set<HDC>;
+  return *S;
+}
 std::vector<std::unique_ptr<TGdiSurface>>& OrphanSurfaces() {
   static auto* V = new std::vector<std::unique_ptr<TGdiSurface>>;
   return *V;
@@ -394,15 +399,27 @@ void TFrameSurface::Changed(const TRect& Area) {
   if (In.Width() > 0 && In.Height() > 0 && W->Surface && W->Surface->Image()) {
     CopyPixels(*FImage, In.Left, In.Top, *W->Surface->Image(), In.Left - C.Left, In.Top - C.Top, In.Width(),
                In.Height());
+    FWritingBack = true;
     W->Surface->Changed({In.Left - C.Left, In.Top - C.Top, In.Right - C.Left, In.Bottom - C.Top});
+    FWritingBack = false;
   }
   const TRect E = ExternalInsets(W);
   W->Widget->update(QRect(Area.Left - E.Left, Area.Top - E.Top, Area.Width(), Area.Height()));
 }
 
+void TFrameSurface::ClientChanged(const TRect& Area) {
+  HWND W = Live(FOwner);
+  const TDibImage* Client = W && W->Surface ? W->Surface->Image() : nullptr;
+  if (WindowDCsOpen <= 0 || FWritingBack || !FImage || !Client) return;
+  const TRect C = ClientRectInWindow(W);
+  CopyPixels(*Client, Area.Left, Area.Top, *FImage, C.Left + Area.Left, C.Top + Area.Top, Area.Width(),
+             Area.Height());
+}
+
 void TWindowSurface::Changed(const TRect& Area) {
   HWND W = Live(FOwner);
   if (!W || !W->Widget || W->Surface.get() != this) return;
+  if (W->Frame) W->Frame->ClientChanged(Area);
   const TRect I = InternalInsets(W);
   W->Widget->update(QRect(Area.Left + I.Left, Area.Top + I.Top, Area.Width(), Area.Height()));
 }
@@ -1294,6 +1311,8 @@ HDC GetWindowDC(HWND Wnd) {
   W->Frame->TakeClient();
   HDC Dc = CreateSurfaceDC(W->Frame.get());
   OpenDCs()[Dc] = W;
+  WindowDCs().insert(Dc);
+  ++W->Frame->WindowDCsOpen;
   if (W->Style & WS_CLIPCHILDREN) {
     const TRect C = ClientRectInWindow(W);
     HRGN Clip = CreateRectRgn(0, 0, W->Rect.Width(), W->Rect.Height());
@@ -1314,6 +1333,7 @@ Integer ReleaseDC(HWND Wnd, HDC Dc) {
   if (!Dc) return 0;
   auto It = OpenDCs().find(Dc);
   if (It == OpenDCs().end()) return ReleaseDC(static_cast<void*>(Wnd), Dc);
+  if (WindowDCs().erase(Dc) && Live(It->second) && It->second->Frame) --It->second->Frame->WindowDCsOpen;
   OpenDCs().erase(It);
   return DeleteDC(Dc) ? 1 : 0;
 }

@@ -39,7 +39,8 @@ private:
 // The pixels of the whole window for drawing its frame (window coordinates,
 // origin at the window's top left). Only the part outside the client area is
 // shown from here; what a drawing puts inside the client area goes to the
-// client surface at once.
+// client surface at once, and while a window DC is open the client's own
+// drawing comes here too, so both stay alike.
 class TFrameSurface : public TGdiSurface {
 public:
   explicit TFrameSurface(HWND Owner) : FOwner(Owner) {}
@@ -53,10 +54,15 @@ public:
   // Takes over the current client pixels, so that a drawing reading them
   // (exclusive or, blending) sees what is shown.
   void TakeClient();
+  // Copies an area of the client surface (client coordinates) while a window
+  // DC is open.
+  void ClientChanged(const TRect& Area);
+  Integer WindowDCsOpen = 0;
 
 private:
   HWND FOwner;
   std::shared_ptr<TDibImage> FImage;
+  bool FWritingBack = false;
 };
 
 // The regular width of a vertical bar and height of a horizontal one.

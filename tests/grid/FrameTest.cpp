@@ -65,6 +65,7 @@ TEST_F(GridFrame, EachLookShowsItsBorder) {
     }
     // The cells start right inside the frame.
     EXPECT_EQ(PixelAt(Img, 2, 2), PixelAt(CaptureControlImage(G), 0, 0)) << Name;
+    if (C.Look == glStandard || C.Look == glXP) HoldForLooking();
     delete G;
   }
 }

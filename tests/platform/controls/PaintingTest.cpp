@@ -280,6 +280,18 @@ TEST_F(Painting, TheWindowDcDrawsOnTheFrameAndTheClientInWindowCoordinates) {
   EXPECT_EQ(PixelAt(Client, 8, 8), Magenta);
   EXPECT_EQ(PixelAt(Client, 7, 7), Green);
   EXPECT_EQ(PixelAt(W.Shown(), 10, 10), Magenta);
+  // A window DC held while the client is drawn on reads and keeps that drawing.
+  Dc = GetWindowDC(W.Wnd);
+  HDC ClientDc = GetDC(W.Wnd);
+  HBRUSH Blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(ClientDc, Rect(20, 20, 30, 30), Blue);
+  DeleteObject(Blue);
+  ReleaseDC(W.Wnd, ClientDc);
+  PatBlt(Dc, 22, 22, 4, 4, DSTINVERT);  // client (20, 20) to (24, 24)
+  ReleaseDC(W.Wnd, Dc);
+  Client = GetWindowImage(W.Wnd);
+  EXPECT_EQ(PixelAt(Client, 21, 21), RGB(255, 255, 0)) << "blue inverted";
+  EXPECT_EQ(PixelAt(Client, 26, 26), RGB(0, 0, 255)) << "the rest of the blue square stays";
   // A window DC of a window that is gone is none.
   HWND Gone = W.Wnd;
   DestroyWindow(Gone);
