@@ -46,8 +46,6 @@ public:
   explicit TFrameSurface(HWND Owner) : FOwner(Owner) {}
   TDibImage* Image() override { return FImage.get(); }
   void Changed(const TRect& Area) override;
-  Integer PixelsPerInch() const override { return 96; }
-  Integer Technology() const override { return DT_RASDISPLAY; }
   TSize DeviceSize() override { return {1920, 1080}; }
   // Sized to the window; a new size starts white.
   void Fit(Integer Width, Integer Height);
