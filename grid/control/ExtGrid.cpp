@@ -222,6 +222,7 @@ void TExtStringGrid::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Inte
     else AHeight = AHeight + D - AHeight % D - GetSystemMetrics(SM_CYHSCROLL) - 1;
   }
   TBaseGrid::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (Parent() && Parent()->HandleAllocated()) RepaintFrame();
 }
 
 void TExtStringGrid::Resize() { TBaseGrid::Resize(); }
@@ -229,7 +230,10 @@ void TExtStringGrid::Resize() { TBaseGrid::Resize(); }
 void TExtStringGrid::LookChanged(TObject*) { Invalidate(); }
 
 void TExtStringGrid::EndUpdate() {
-  if (FUpdateDepth > 0 && --FUpdateDepth == 0) Invalidate();
+  if (FUpdateDepth > 0 && --FUpdateDepth == 0) {
+    Invalidate();
+    RepaintFrame();
+  }
 }
 
 // ---------------------------------------------------------------- dimensions
@@ -309,6 +313,7 @@ void TExtStringGrid::SetLook(TGridLook Value) {
   if (FLook == Value) return;
   FLook = Value;
   Invalidate();
+  RepaintFrame();
   if (!ComponentState().Contains(csLoading)) FFooterPanel->Invalidate();
 }
 
@@ -352,6 +357,9 @@ void TExtStringGrid::SetShowSelection(bool Value) {
 
 void TExtStringGrid::SetFlat(bool Value) {
   FFlat = Value;
+  // The 3-D look follows at once: the border changes between the sunken
+  // edge and a plain line here, not in the middle of a paint.
+  SetCtl3D(!Value);
   if (!ComponentState().Contains(csLoading)) Invalidate();
 }
 

@@ -378,6 +378,11 @@ public:
   void DrawTiledBackground(TCanvas* Canvas, const TRect& R);
   // A dotted line drawn by exclusive or: drawing it twice removes it.
   void DrawColumnSizingLine(Integer X);
+  // The flat frame of the soft, Qol and XP looks: a grey line over the sunken
+  // edge of a bordered grid, its outermost pixels in the parent's colour.
+  void DrawFlatFrame();
+  // Repaints the border now (the platform's, then the flat frame).
+  void RepaintFrame();
   // The single-line format of non-wrapped text: none with Multilinecells (this grid only).
   Cardinal SingleLineFormat() const { return FMultilinecells ? 0 : 0x20; }
   // Rows on screen hold outline nodes (tree lines are drawn and column 0 indented).
@@ -680,6 +685,7 @@ public:
   void Invalidate() override;
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void Dispatch(TMessage& Message) override;
+  void WMNCPaint(TMessage& Message);
 
   static void Publish(TPublisher<TExtStringGrid>& P);
 

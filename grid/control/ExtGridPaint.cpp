@@ -271,6 +271,40 @@ void TExtStringGrid::Paint() {
   Canvas()->Pen()->SetColor(clBlack);
 }
 
+void TExtStringGrid::DrawFlatFrame() {
+  if ((FLook != glSoft && FLook != glQol && FLook != glXP) || BorderStyle() != bsSingle || FFlat ||
+      !HandleAllocated())
+    return;
+  HDC Dc = GetWindowDC(Handle());
+  if (!Dc) return;
+  const Integer W = Width(), H = Height();
+  auto Outline = [Dc](COLORREF Colour, const TPoint (&Points)[5]) {
+    HPEN Pen = CreatePen(PS_SOLID, 1, Colour);
+    HGDIOBJ Old = SelectObject(Dc, Pen);
+    Polyline(Dc, Points, 5);
+    SelectObject(Dc, Old);
+    DeleteObject(Pen);
+  };
+  Outline(0x808080, {{1, H}, {1, 1}, {W - 2, 1}, {W - 2, H - 2}, {1, H - 2}});
+  if (Parent())
+    Outline(COLORREF(ColorToRGB(Parent()->Brush()->Color())),
+            {{0, H}, {0, 0}, {W - 1, 0}, {W - 1, H - 1}, {0, H - 1}});
+  ReleaseDC(Handle(), Dc);
+}
+
+void TExtStringGrid::RepaintFrame() {
+  if (HandleAllocated()) Perform(WM_NCPAINT, 1, 0);
+}
+
+// The platform paints its border first; the flat frame goes over it unless
+// an update bracket is open.
+void TExtStringGrid::WMNCPaint(TMessage& Message) {
+  TBaseGrid::Dispatch(Message);
+  if (FUpdateDepth > 0) return;
+  DrawFlatFrame();
+  Message.Result = 0;
+}
+
 void TExtStringGrid::DrawColumnSizingLine(Integer X) {
   TCanvas* C = Canvas();
   TPen Kept;

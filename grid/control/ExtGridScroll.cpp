@@ -276,6 +276,10 @@ void TExtStringGrid::Dispatch(TMessage& Message) {
     GridScrollMessage(Message, Message.Msg == WM_VSCROLL);
     return;
   }
+  if (Message.Msg == WM_NCPAINT) {
+    WMNCPaint(Message);
+    return;
+  }
   TBaseGrid::Dispatch(Message);
 }
 

@@ -497,8 +497,9 @@ public:
   TBrush* Brush() const { return FBrush.get(); }
   bool DoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
-  // The 3-D look flag: stored and passed to children that follow their
-  // parent (ParentCtl3D); every control here draws the same either way.
+  // The 3-D look flag, passed to children that follow their parent
+  // (ParentCtl3D). A control whose frame depends on it (a grid's sunken edge)
+  // gets its new frame at once, without a new window.
   bool Ctl3D() const { return FCtl3D; }
   void SetCtl3D(bool Value);
   bool ParentCtl3D() const { return FParentCtl3D; }

@@ -230,10 +230,29 @@ void TWinControl::SetTabOrder(Integer Value) {
 
 void TWinControl::SetTabStop(bool Value) { FTabStop = Value; }
 
+namespace {
+constexpr Cardinal FrameStyles = WS_BORDER | WS_DLGFRAME | WS_THICKFRAME;
+constexpr Cardinal FrameExStyles = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME;
+}  // namespace
+
 void TWinControl::SetCtl3D(bool Value) {
   FParentCtl3D = false;
   if (FCtl3D == Value) return;
   FCtl3D = Value;
+  if (FHandle) {
+    // Only the frame styles follow; a window whose frame does not depend on
+    // the flag is left alone.
+    TCreateParams Params;
+    CreateParams(Params);
+    const Cardinal Style = GetWindowStyle(FHandle), ExStyle = GetWindowExStyle(FHandle);
+    if ((Style & FrameStyles) != (Params.Style & FrameStyles) ||
+        (ExStyle & FrameExStyles) != (Params.ExStyle & FrameExStyles)) {
+      SetWindowStyle(FHandle, (Style & ~FrameStyles) | (Params.Style & FrameStyles),
+                     (ExStyle & ~FrameExStyles) | (Params.ExStyle & FrameExStyles));
+      SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+  }
   for (TControl* C : FControls)
     if (auto* W = dynamic_cast<TWinControl*>(C); W && W->FParentCtl3D) {
       W->SetCtl3D(Value);

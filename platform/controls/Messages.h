@@ -213,7 +213,7 @@ enum : Integer {
 // SetWindowPos flags and the record WM_WINDOWPOSCHANGED points at.
 enum : Cardinal {
   SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_NOREDRAW = 0x8,
-  SWP_NOACTIVATE = 0x10, SWP_SHOWWINDOW = 0x40, SWP_HIDEWINDOW = 0x80
+  SWP_NOACTIVATE = 0x10, SWP_FRAMECHANGED = 0x20, SWP_SHOWWINDOW = 0x40, SWP_HIDEWINDOW = 0x80
 };
 struct WINDOWPOS {
   HWND hwnd = nullptr;

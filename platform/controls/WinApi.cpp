@@ -39,8 +39,13 @@ std::unordered_map<HDC, HWND>& OpenDCs() {
   static auto* M = new std::unordered_map<HDC, HWND>;
   return *M;
 }
-std::vector<std::unique_ptr<TWindowSurface>>& OrphanSurfaces() {
-  static auto* V = new std::vector<std::unique_ptr<TWindowSurface>>;
+// The DCs among them that GetWindowDC gave out.
+std::unordered_set<HDC>& WindowDCs() {
+  static auto* S = new std::unordered_set<HDC>;
+  return *S;
+}
+std::vector<std::unique_ptr<TGdiSurface>>& OrphanSurfaces() {
+  static auto* V = new std::vector<std::unique_ptr<TGdiSurface>>;
   return *V;
 }
 constexpr Integer CaptionHeight = 19;
@@ -182,13 +187,53 @@ HRGN TakeUpdateRegion(HWND W) {
 
 void PaintTree(HWND W) {
   if (!Live(W) || !W->Visible || W->RedrawOff) return;
-  if (W->UpdateRgn) UpdateWindow(W);
+  if (W->UpdateRgn || W->FramePending) UpdateWindow(W);
   if (!Live(W)) return;
   const std::vector<HWND> Kids = W->Children;
   for (HWND C : Kids) PaintTree(C);
 }
 
 bool PaintScheduled = false;
+
+void SchedulePaint() {
+  if (PaintScheduled) return;
+  PaintScheduled = true;
+  WakeLoop();
+}
+
+// The frame waits for WM_NCPAINT, sent before the next WM_PAINT of the window.
+void InvalidateFrame(HWND W) {
+  if (!W->Widget) return;
+  W->FramePending = true;
+  SchedulePaint();
+}
+
+// Copies Source (image coordinates) of a 32-bit image onto the painter at Dest.
+void DrawDibPart(QPainter& P, const TDibImage& Img, const QRect& Source, QPoint Dest) {
+  const QRect S = Source.intersected(QRect(0, 0, Img.Width, Img.Height));
+  if (S.isEmpty()) return;
+  QImage Part(S.width(), S.height(), QImage::Format_RGB32);
+  for (Integer Y = 0; Y < S.height(); ++Y)
+    std::memcpy(Part.scanLine(Y), Img.Row(S.top() + Y) + static_cast<size_t>(S.left()) * 4,
+                static_cast<size_t>(S.width()) * 4);
+  P.drawImage(Dest + (S.topLeft() - Source.topLeft()), Part);
+}
+
+// Copies a rectangle of pixels between two 32-bit images of a window: From at
+// (Sx, Sy) onto To at (Dx, Dy), clipped to both.
+void CopyPixels(const TDibImage& From, Integer Sx, Integer Sy, TDibImage& To, Integer Dx, Integer Dy,
+                Integer Width, Integer Height) {
+  if (Sx < 0) { Dx -= Sx; Width += Sx; Sx = 0; }
+  if (Sy < 0) { Dy -= Sy; Height += Sy; Sy = 0; }
+  if (Dx < 0) { Sx -= Dx; Width += Dx; Dx = 0; }
+  if (Dy < 0) { Sy -= Dy; Height += Dy; Dy = 0; }
+  Width = std::min({Width, From.Width - Sx, To.Width - Dx});
+  Height = std::min({Height, From.Height - Sy, To.Height - Dy});
+  if (Width <= 0 || Height <= 0) return;
+  for (Integer Y = 0; Y < Height; ++Y)
+    std::memcpy(To.Row(Dy + Y) + static_cast<size_t>(Dx) * 4, From.Row(Sy + Y) + static_cast<size_t>(Sx) * 4,
+                static_cast<size_t>(Width) * 4);
+}
 }  // namespace
 
 HWND Live(HWND Wnd) { return Wnd && LiveSet().count(Wnd) ? Wnd : nullptr; }
@@ -245,12 +290,17 @@ TRect ExternalInsets(HWND W) {
   return {Frame, Frame + Caption, Frame, Frame};
 }
 
-TRect InternalInsets(HWND W) {
+Integer BorderWidth(HWND W) {
   Integer B = 0;
   if (W->ExStyle & WS_EX_CLIENTEDGE) B += 2;
   if (W->ExStyle & WS_EX_STATICEDGE) B += 1;
   if ((W->Style & WS_BORDER) && ExternalInsets(W) == TRect{}) B += 1;
   if (!IsTopLevel(W) && (W->Style & WS_DLGFRAME) && !(W->Style & WS_BORDER)) B += 3;
+  return B;
+}
+
+TRect InternalInsets(HWND W) {
+  const Integer B = BorderWidth(W);
   TRect R{B, B, B, B};
   if (W->MenuBar && IsTopLevel(W)) R.Top += W->MenuBarHeight;
   if (W->Bars[SB_VERT].Shown) R.Right += W->Bars[SB_VERT].Size;
@@ -262,6 +312,12 @@ TRect ScreenRect(HWND W) {
   if (IsTopLevel(W)) return W->Rect;
   const TPoint O = ClientOrigin(W->Parent);
   return {W->Rect.Left + O.X, W->Rect.Top + O.Y, W->Rect.Right + O.X, W->Rect.Bottom + O.Y};
+}
+
+TRect ClientRectInWindow(HWND W) {
+  const TRect E = ExternalInsets(W), I = InternalInsets(W);
+  const TSize S = ClientSize(W);
+  return Bounds(E.Left + I.Left, E.Top + I.Top, S.cx, S.cy);
 }
 
 TPoint ClientOrigin(HWND W) {
@@ -319,9 +375,51 @@ void TWindowSurface::Resize(Integer Width, Integer Height) {
   FImage = std::move(Img);
 }
 
+void TFrameSurface::Fit(Integer Width, Integer Height) {
+  if (FImage && FImage->Width == Width && FImage->Height == Height) return;
+  FImage = TDibImage::Create(std::max(0, Width), std::max(0, Height), 32);
+  std::fill(FImage->Bits.begin(), FImage->Bits.end(), Byte(0xFF));
+}
+
+void TFrameSurface::TakeClient() {
+  HWND W = Live(FOwner);
+  const TDibImage* Client = W && W->Surface ? W->Surface->Image() : nullptr;
+  if (!FImage || !Client) return;
+  const TRect C = ClientRectInWindow(W);
+  CopyPixels(*Client, 0, 0, *FImage, C.Left, C.Top, C.Width(), C.Height());
+}
+
+void TFrameSurface::Changed(const TRect& Area) {
+  HWND W = Live(FOwner);
+  if (!W || !W->Widget || W->Frame.get() != this || !FImage) return;
+  // What landed in the client area belongs to the client surface.
+  const TRect C = ClientRectInWindow(W);
+  const TRect In{std::max(Area.Left, C.Left), std::max(Area.Top, C.Top), std::min(Area.Right, C.Right),
+                 std::min(Area.Bottom, C.Bottom)};
+  if (In.Width() > 0 && In.Height() > 0 && W->Surface && W->Surface->Image()) {
+    CopyPixels(*FImage, In.Left, In.Top, *W->Surface->Image(), In.Left - C.Left, In.Top - C.Top, In.Width(),
+               In.Height());
+    FWritingBack = true;
+    W->Surface->Changed({In.Left - C.Left, In.Top - C.Top, In.Right - C.Left, In.Bottom - C.Top});
+    FWritingBack = false;
+  }
+  const TRect E = ExternalInsets(W);
+  W->Widget->update(QRect(Area.Left - E.Left, Area.Top - E.Top, Area.Width(), Area.Height()));
+}
+
+void TFrameSurface::ClientChanged(const TRect& Area) {
+  HWND W = Live(FOwner);
+  const TDibImage* Client = W && W->Surface ? W->Surface->Image() : nullptr;
+  if (WindowDCsOpen <= 0 || FWritingBack || !FImage || !Client) return;
+  const TRect C = ClientRectInWindow(W);
+  CopyPixels(*Client, Area.Left, Area.Top, *FImage, C.Left + Area.Left, C.Top + Area.Top, Area.Width(),
+             Area.Height());
+}
+
 void TWindowSurface::Changed(const TRect& Area) {
   HWND W = Live(FOwner);
   if (!W || !W->Widget || W->Surface.get() != this) return;
+  if (W->Frame) W->Frame->ClientChanged(Area);
   const TRect I = InternalInsets(W);
   W->Widget->update(QRect(Area.Left + I.Left, Area.Top + I.Top, Area.Width(), Area.Height()));
 }
@@ -340,48 +438,33 @@ TWindowWidget::TWindowWidget(HWND Wnd, QWidget* Parent, Qt::WindowFlags Flags)
 void TWindowWidget::paintEvent(QPaintEvent* Event) {
   HWND W = Live(FWnd);
   if (!W) return;
-  if (W->UpdateRgn && !W->RedrawOff) Guarded([&] { UpdateWindow(W); });
+  if ((W->UpdateRgn || W->FramePending) && !W->RedrawOff) Guarded([&] { UpdateWindow(W); });
   if (!Live(W)) return;
   QPainter P(this);
-  const TRect I = InternalInsets(W);
+  const TRect I = InternalInsets(W), E = ExternalInsets(W);
   const QRect All = rect();
-  // Borders drawn by the layer: a client edge is sunken, a plain border black.
-  Integer Edge = 0;
-  if (W->ExStyle & WS_EX_CLIENTEDGE) {
-    P.setPen(QColor(160, 160, 160));
-    P.drawLine(0, 0, All.width() - 1, 0);
-    P.drawLine(0, 0, 0, All.height() - 1);
-    P.setPen(QColor(255, 255, 255));
-    P.drawLine(0, All.height() - 1, All.width() - 1, All.height() - 1);
-    P.drawLine(All.width() - 1, 0, All.width() - 1, All.height() - 1);
-    P.setPen(QColor(105, 105, 105));
-    P.drawRect(1, 1, All.width() - 3, All.height() - 3);
-    Edge = 2;
+  const QRect Want = Event->rect().intersected(All);
+  const TSize Cs = ClientSize(W);
+  const QRect ClientArea(I.Left, I.Top, Cs.cx, Cs.cy);
+  // The frame as WM_NCPAINT drew it (white before it first did).
+  const TDibImage* FrameImg = W->Frame ? W->Frame->Image() : nullptr;
+  for (const QRect& R : QRegion(Want) - ClientArea) {
+    if (FrameImg) DrawDibPart(P, *FrameImg, R.translated(E.Left, E.Top), R.topLeft());
+    else P.fillRect(R, Qt::white);
   }
-  if ((W->Style & WS_BORDER) && ExternalInsets(W) == TRect{}) {
-    P.setPen(Qt::black);
-    P.drawRect(Edge, Edge, All.width() - 1 - 2 * Edge, All.height() - 1 - 2 * Edge);
-  }
+  const Integer Border = BorderWidth(W);
+  if (W->Bars[SB_VERT].Shown && W->Bars[SB_HORZ].Shown)
+    P.fillRect(All.width() - I.Right, All.height() - I.Bottom, I.Right - Border, I.Bottom - Border,
+               QColor(240, 240, 240));
   // The widget paints opaquely: whatever the surface does not cover yet (a
   // native window exposed before its surface is sized) is filled, not left
   // to show stale or black pixels.
   const TDibImage* Img = W->Surface ? W->Surface->Image() : nullptr;
   const QRect Client(I.Left, I.Top, Img ? Img->Width : 0, Img ? Img->Height : 0);
-  const Integer Frame = Edge + (((W->Style & WS_BORDER) && ExternalInsets(W) == TRect{}) ? 1 : 0);
-  const QRegion Bare = QRegion(Event->rect().intersected(All.adjusted(Frame, Frame, -Frame, -Frame))) - Client;
-  for (const QRect& R : Bare) P.fillRect(R, Qt::white);
-  if (W->Bars[SB_VERT].Shown && W->Bars[SB_HORZ].Shown)
-    P.fillRect(All.width() - I.Right, All.height() - I.Bottom, I.Right - Edge, I.Bottom - Edge,
-               QColor(240, 240, 240));
-  if (Client.isEmpty()) return;
-  const QRect Need = Event->rect().intersected(Client);
+  for (const QRect& R : QRegion(Want.intersected(ClientArea)) - Client) P.fillRect(R, Qt::white);
+  const QRect Need = Want.intersected(Client);
   if (Need.isEmpty()) return;
-  QImage Part(Need.width(), Need.height(), QImage::Format_RGB32);
-  for (Integer Y = 0; Y < Need.height(); ++Y) {
-    const Byte* Src = Img->Row(Need.top() - I.Top + Y) + static_cast<size_t>(Need.left() - I.Left) * 4;
-    std::memcpy(Part.scanLine(Y), Src, static_cast<size_t>(Need.width()) * 4);
-  }
-  P.drawImage(Need.topLeft(), Part);
+  DrawDibPart(P, *Img, Need.translated(-I.Left, -I.Top), Need.topLeft());
 }
 
 namespace {
@@ -570,6 +653,7 @@ HWND CreateWindowEx(Cardinal ExStyle, const std::string& Caption, Cardinal Style
   W->Widget = new TWindowWidget(W, ParentWidget, ParentWidget ? Qt::Widget : TopLevelFlags(W));
   SyncWidget(W);
   InvalidateRect(W, nullptr, true);
+  InvalidateFrame(W);
   SendMessage(W, WM_CREATE, 0, 0);
   if (Live(W) && (Style & WS_VISIBLE)) ShowWindow(W, SW_SHOW);
   return W;
@@ -619,6 +703,7 @@ bool DestroyWindow(HWND Wnd) {
   for (auto& [Dc, Owner] : OpenDCs())
     if (Owner == W) InUse = true;
   if (InUse && W->Surface) OrphanSurfaces().push_back(std::move(W->Surface));
+  if (InUse && W->Frame) OrphanSurfaces().push_back(std::move(W->Frame));
   delete W;
   return true;
 }
@@ -688,8 +773,49 @@ void SetWindowStyle(HWND Wnd, Cardinal Style, Cardinal ExStyle) {
   }
   SyncWidget(W);
   ClientSizeMaybeChanged(W, Old);
+  if (!Live(W)) return;
+  InvalidateFrame(W);
   if (W->Widget) W->Widget->update();
 }
+
+namespace {
+// The frame this layer draws for a window: everything between the window's
+// edge and its client area white, then a sunken client edge (grey and white
+// outside, dark grey inside) and a plain black border inside that.
+void DrawDefaultFrame(HWND W) {
+  const Integer Border = BorderWidth(W);
+  const TRect Client = ClientRectInWindow(W);
+  const TRect E = ExternalInsets(W);
+  const TRect R{E.Left, E.Top, W->Rect.Width() - E.Right, W->Rect.Height() - E.Bottom};
+  if (R.Width() <= 0 || R.Height() <= 0 || Border == 0) return;
+  HDC Dc = GetWindowDC(W);
+  if (!Dc) return;
+  auto Fill = [Dc](const TRect& Rc, COLORREF Colour) {
+    HBRUSH B = CreateSolidBrush(Colour);
+    FillRect(Dc, Rc, B);
+    DeleteObject(B);
+  };
+  auto Frame = [&](Integer Inset, COLORREF Colour) {
+    const TRect F{R.Left + Inset, R.Top + Inset, R.Right - Inset, R.Bottom - Inset};
+    if (F.Width() <= 0 || F.Height() <= 0) return;
+    Fill({F.Left, F.Top, F.Right, F.Top + 1}, Colour);
+    Fill({F.Left, F.Bottom - 1, F.Right, F.Bottom}, Colour);
+    Fill({F.Left, F.Top, F.Left + 1, F.Bottom}, Colour);
+    Fill({F.Right - 1, F.Top, F.Right, F.Bottom}, Colour);
+  };
+  ExcludeClipRect(Dc, Client.Left, Client.Top, Client.Right, Client.Bottom);
+  Fill(R, RGB(255, 255, 255));
+  Integer Edge = 0;
+  if (W->ExStyle & WS_EX_CLIENTEDGE) {
+    Fill({R.Left, R.Top, R.Right - 1, R.Top + 1}, RGB(160, 160, 160));
+    Fill({R.Left, R.Top, R.Left + 1, R.Bottom - 1}, RGB(160, 160, 160));
+    Frame(1, RGB(105, 105, 105));
+    Edge = 2;
+  }
+  if ((W->Style & WS_BORDER) && E == TRect{}) Frame(Edge, RGB(0, 0, 0));
+  ReleaseDC(W, Dc);
+}
+}  // namespace
 
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   HWND W = Live(Wnd);
@@ -702,6 +828,7 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
       return 0;
     }
     case WM_ERASEBKGND: return 0;
+    case WM_NCPAINT: DrawDefaultFrame(W); return 0;
     case WM_SETTEXT:
       W->Text = LParam ? reinterpret_cast<const char*>(LParam) : "";
       if (W->Widget && IsTopLevel(W)) W->Widget->setWindowTitle(QString::fromStdString(W->Text));
@@ -751,6 +878,7 @@ bool ShowWindow(HWND Wnd, Integer Cmd) {
     RemoveFromZOrder(W);
     InsertInZOrder(W, true);
     InvalidateRect(W, nullptr, true);
+    InvalidateFrame(W);
   } else if (W->Parent && (W->Style & WS_CHILD)) {
     // What the window covered shows its parent again.
     TRect R = W->Rect;
@@ -848,6 +976,7 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, Integer X, Integer Y, Integer Cx, 
       if (W->Widget && InsertAfter->Widget) W->Widget->stackUnder(InsertAfter->Widget);
     }
   }
+  if (Flags & SWP_FRAMECHANGED) InvalidateFrame(W);
   if (!Moved && !Sized) {
     if (Flags & SWP_SHOWWINDOW) ShowWindow(W, SW_SHOW);
     if (Flags & SWP_HIDEWINDOW) ShowWindow(W, SW_HIDE);
@@ -857,6 +986,7 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, Integer X, Integer Y, Integer Cx, 
   const TRect OldRect = W->Rect;
   W->Rect = R;
   SyncWidget(W);
+  if (Sized) InvalidateFrame(W);
   if (W->Parent && (W->Style & WS_CHILD) && W->Visible && !(Flags & SWP_NOREDRAW)) {
     InvalidateRect(W->Parent, &OldRect, true);
   }
@@ -1065,6 +1195,11 @@ bool GetUpdateRect(HWND Wnd, TRect* Rect, bool) {
 bool UpdateWindow(HWND Wnd) {
   HWND W = Live(Wnd);
   if (!W || W->MessageOnly) return false;
+  if (W->FramePending) {
+    W->FramePending = false;
+    SendMessage(W, WM_NCPAINT, 1, 0);
+    if (!Live(W)) return true;
+  }
   if (!W->UpdateRgn) return true;
   SendMessage(W, WM_PAINT, 0, 0);
   // A window that did not paint is still taken as painted: no endless repaint.
@@ -1075,6 +1210,7 @@ bool UpdateWindow(HWND Wnd) {
 bool RedrawWindow(HWND Wnd, const TRect* Update, HRGN UpdateRgn, Cardinal Flags) {
   HWND W = Live(Wnd);
   if (!W) return false;
+  if ((Flags & RDW_INVALIDATE) && (Flags & RDW_FRAME)) InvalidateFrame(W);
   if (Flags & RDW_INVALIDATE) {
     const bool Erase = (Flags & RDW_ERASE) != 0;
     if (UpdateRgn) InvalidateRgn(W, UpdateRgn, Erase);
@@ -1150,6 +1286,10 @@ HDC GetDCEx(HWND Wnd, HRGN Clip, Cardinal Flags) {
   if (!Wnd) return GetDC(static_cast<void*>(nullptr));
   HWND W = Live(Wnd);
   if (!W || W->MessageOnly) return nullptr;
+  if (Flags & DCX_WINDOW) {
+    if (Clip) DeleteObject(Clip);
+    return GetWindowDC(W);
+  }
   HDC Dc = SurfaceDC(W);
   HRGN Base = nullptr;
   if (Clip && (Flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
@@ -1163,12 +1303,37 @@ HDC GetDCEx(HWND Wnd, HRGN Clip, Cardinal Flags) {
   return Dc;
 }
 
-HDC GetWindowDC(HWND Wnd) { return GetDCEx(Wnd, nullptr, 0); }
+HDC GetWindowDC(HWND Wnd) {
+  HWND W = Live(Wnd);
+  if (!W || W->MessageOnly || !W->Widget) return nullptr;
+  if (!W->Frame) W->Frame = std::make_unique<TFrameSurface>(W);
+  W->Frame->Fit(W->Rect.Width(), W->Rect.Height());
+  W->Frame->TakeClient();
+  HDC Dc = CreateSurfaceDC(W->Frame.get());
+  OpenDCs()[Dc] = W;
+  WindowDCs().insert(Dc);
+  ++W->Frame->WindowDCsOpen;
+  if (W->Style & WS_CLIPCHILDREN) {
+    const TRect C = ClientRectInWindow(W);
+    HRGN Clip = CreateRectRgn(0, 0, W->Rect.Width(), W->Rect.Height());
+    for (HWND Child : W->Children) {
+      if (!Child->Visible) continue;
+      HRGN Cr = CreateRectRgn(Child->Rect.Left + C.Left, Child->Rect.Top + C.Top, Child->Rect.Right + C.Left,
+                              Child->Rect.Bottom + C.Top);
+      CombineRgn(Clip, Clip, Cr, RGN_DIFF);
+      DeleteObject(Cr);
+    }
+    SelectClipRgn(Dc, Clip);
+    DeleteObject(Clip);
+  }
+  return Dc;
+}
 
 Integer ReleaseDC(HWND Wnd, HDC Dc) {
   if (!Dc) return 0;
   auto It = OpenDCs().find(Dc);
   if (It == OpenDCs().end()) return ReleaseDC(static_cast<void*>(Wnd), Dc);
+  if (WindowDCs().erase(Dc) && Live(It->second) && It->second->Frame) --It->second->Frame->WindowDCsOpen;
   OpenDCs().erase(It);
   return DeleteDC(Dc) ? 1 : 0;
 }

@@ -8,6 +8,13 @@
 // WM_PAINT draws on it through BeginPaint; a DC from GetDC/GetDCEx draws on
 // the same pixels outside a paint and the window shows them at once, so an
 // xor figure drawn twice is gone.
+//
+// The frame of a bordered window (client edge, static edge, plain border,
+// the dialog frame of a child) is painted by WM_NCPAINT (WParam 1: the whole
+// frame) on GetWindowDC; DefWindowProc draws the plain frame. It is sent
+// before the window's next WM_PAINT after creation, showing, a size or style
+// change, SetWindowPos with SWP_FRAMECHANGED and RedrawWindow with RDW_FRAME
+// and RDW_INVALIDATE; a client invalidation alone leaves the frame.
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Gdi.h"
 
@@ -41,7 +48,8 @@ std::vector<HWND> GetTopLevelWindows();
 std::vector<HWND> GetChildWindows(HWND Parent);
 Cardinal GetWindowStyle(HWND Wnd);
 Cardinal GetWindowExStyle(HWND Wnd);
-// Changes the styles; the non-client area (borders, scroll bars) follows.
+// Changes the styles; the non-client area (borders, scroll bars) follows and
+// its frame is painted again.
 void SetWindowStyle(HWND Wnd, Cardinal Style, Cardinal ExStyle);
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
@@ -142,7 +150,10 @@ inline HDC GetDC(std::nullptr_t) { return GetDC(static_cast<void*>(nullptr)); }
 // DCX_CLIPCHILDREN leaves the children out; DCX_INTERSECTRGN/DCX_EXCLUDERGN
 // clip with Clip (client coordinates; the DC takes it over).
 HDC GetDCEx(HWND Wnd, HRGN Clip, Cardinal Flags);
-// A DC on the whole window; this layer answers the client DC.
+// A DC on the whole window, frame included, in window coordinates (origin at
+// the window's top left): what it draws outside the client area is the
+// window's frame, what it draws inside lands on the client surface. Also
+// GetDCEx with DCX_WINDOW. Released with ReleaseDC.
 HDC GetWindowDC(HWND Wnd);
 Integer ReleaseDC(HWND Wnd, HDC Dc);
 inline Integer ReleaseDC(std::nullptr_t, HDC Dc) { return ReleaseDC(static_cast<void*>(nullptr), Dc); }

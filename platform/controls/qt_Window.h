@@ -36,6 +36,33 @@ private:
   std::shared_ptr<TDibImage> FImage;
 };
 
+// The pixels of the whole window for drawing its frame (window coordinates,
+// origin at the window's top left). Only the part outside the client area is
+// shown from here; what a drawing puts inside the client area goes to the
+// client surface at once, and while a window DC is open the client's own
+// drawing comes here too, so both stay alike.
+class TFrameSurface : public TGdiSurface {
+public:
+  explicit TFrameSurface(HWND Owner) : FOwner(Owner) {}
+  TDibImage* Image() override { return FImage.get(); }
+  void Changed(const TRect& Area) override;
+  TSize DeviceSize() override { return {1920, 1080}; }
+  // Sized to the window; a new size starts white.
+  void Fit(Integer Width, Integer Height);
+  // Takes over the current client pixels, so that a drawing reading them
+  // (exclusive or, blending) sees what is shown.
+  void TakeClient();
+  // Copies an area of the client surface (client coordinates) while a window
+  // DC is open.
+  void ClientChanged(const TRect& Area);
+  Integer WindowDCsOpen = 0;
+
+private:
+  HWND FOwner;
+  std::shared_ptr<TDibImage> FImage;
+  bool FWritingBack = false;
+};
+
 // The regular width of a vertical bar and height of a horizontal one.
 constexpr Integer DefaultScrollBarSize = 17;
 
@@ -78,6 +105,10 @@ struct TWndHandleTag {
   win::TWindowWidget* Widget = nullptr;  // null for message-only windows
   std::unique_ptr<win::TWindowSurface> Surface;
   HRGN UpdateRgn = nullptr;    // client coordinates; null when valid
+  // The frame's pixels (made at the first window DC) and whether the frame
+  // waits for WM_NCPAINT.
+  std::unique_ptr<win::TFrameSurface> Frame;
+  bool FramePending = false;
   bool EraseNeeded = false;
   HRGN WindowRgn = nullptr;
   bool RedrawOff = false;
@@ -100,6 +131,11 @@ HWND Live(HWND Wnd);
 // part inside the widget (borders, scroll bars).
 TRect ExternalInsets(HWND Wnd);
 TRect InternalInsets(HWND Wnd);
+// The width of the borders this layer draws inside the widget (client edge,
+// static edge, plain border, dialog frame of a child), without scroll bars.
+Integer BorderWidth(HWND Wnd);
+// The client rectangle in window coordinates.
+TRect ClientRectInWindow(HWND Wnd);
 // The client rectangle's origin in screen coordinates.
 TPoint ClientOrigin(HWND Wnd);
 // Window rect in screen coordinates.

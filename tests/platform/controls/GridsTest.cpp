@@ -69,6 +69,28 @@ TEST_F(Grids, CellRectAndMouseToCellAgreeAcrossFixedAndScrolledCells) {
   }
 }
 
+TEST_F(Grids, ASingleBorderIsASunkenEdgeIn3DAndAPlainLineWithoutOnTheSameWindow) {
+  TStringGrid* G = NewGrid(3, 3);
+  G->SetBorderStyle(bsSingle);
+  Application->ProcessMessages();
+  const HWND Wnd = G->Handle();
+  EXPECT_TRUE(GetWindowExStyle(Wnd) & WS_EX_CLIENTEDGE);
+  EXPECT_FALSE(GetWindowStyle(Wnd) & WS_BORDER);
+  EXPECT_EQ(G->ClientWidth(), 296);
+  EXPECT_EQ(PixelAt(GetWindowFrameImage(Wnd), 1, 1), RGB(105, 105, 105));
+
+  G->SetCtl3D(false);
+  EXPECT_EQ(G->Handle(), Wnd) << "the frame changes without a new window";
+  EXPECT_FALSE(GetWindowExStyle(Wnd) & WS_EX_CLIENTEDGE);
+  EXPECT_TRUE(GetWindowStyle(Wnd) & WS_BORDER);
+  EXPECT_EQ(G->ClientWidth(), 298);
+  Application->ProcessMessages();
+  auto Img = GetWindowFrameImage(Wnd);
+  EXPECT_EQ(PixelAt(Img, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(PixelAt(Img, 299, 199), RGB(0, 0, 0));
+  EXPECT_NE(PixelAt(Img, 1, 1), RGB(105, 105, 105));
+}
+
 TEST_F(Grids, AMillionRowsScrollAtOnceThroughABarOf128Steps) {
   TStringGrid* G = NewGrid(3, 1000000);
   G->SetScrollBars(ssVertical);
