@@ -669,7 +669,7 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
   constexpr size_t BatchRows = 32768;
   constexpr Integer RowsPerBlock = 1024;
   const size_t TokenCount = static_cast<size_t>(H.TokenCount);
-  if (Workers == 0) Workers = MachineWorkers();
+  if (Workers == 0) Workers = IdleWorkers();
   std::vector<std::vector<std::string_view>> Tokens(Workers);
   for (auto& T : Tokens) T.reserve(TokenCount + 1);
   std::string Text;
