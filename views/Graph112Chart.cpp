@@ -70,6 +70,9 @@ void setting::AttachToChart() {
   }
   FWatch->Watch(FImageTool);
   FImageTool->SetParentChart(C);
+  // The bands are drawn when the tool is about to show them: by then the
+  // chart has laid out its axes and the tool its picture for this paint.
+  FImageTool->OnBeforeDrawImage = FMode == 0 ? TNotifyEvent(this, &setting::BeforeDrawImage) : TNotifyEvent();
   if (FExtentSeries) {
     FWatch->Watch(FExtentSeries);
     FExtentSeries->SetParentChart(C);
@@ -305,6 +308,12 @@ void setting::WheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool&
 // --- drawing hooks ---------------------------------------------------------------------------------
 
 void setting::BeforeDrawChart(TObject* Sender) {
+  (void)Sender;
+  // Only the names: the axes of this paint are not laid out yet.
+  PlaceLineLabels();
+}
+
+void setting::BeforeDrawImage(TObject* Sender) {
   (void)Sender;
   RenderBands();
 }
