@@ -153,15 +153,17 @@ void setting::BuildLineSeries(bool Fill, bool Rebuild) {
   if (FExtentSeries) FExtentSeries->SetActive(true);
   if (!Fill && !Rebuild) return;
 
+  // The picture covers the lines of now, also when their series are only
+  // refilled: a new survey may keep the old number of lines.
+  Double SpanX = std::fabs(FMinX - FMaxX), SpanY = std::fabs(FMinY - FMaxY);
+  if (SpanX == 0) SpanX = SpanY;
+  if (SpanY == 0) SpanY = SpanX;
+  if (FExtentSeries) {
+    FExtentSeries->ClearPoints();
+    FExtentSeries->AppendXY(FMinX - 0.3 * SpanX, FMinY - 0.3 * SpanY, "", clDefault);
+    FExtentSeries->AppendXY(FMaxX + 0.3 * SpanX, FMaxY + 0.3 * SpanY, "", clDefault);
+  }
   if (Rebuild || FLineSeries.size() != FLinePoints.size()) {
-    Double SpanX = std::fabs(FMinX - FMaxX), SpanY = std::fabs(FMinY - FMaxY);
-    if (SpanX == 0) SpanX = SpanY;
-    if (SpanY == 0) SpanY = SpanX;
-    if (FExtentSeries) {
-      FExtentSeries->ClearPoints();
-      FExtentSeries->AppendXY(FMinX - 0.3 * SpanX, FMinY - 0.3 * SpanY, "", clDefault);
-      FExtentSeries->AppendXY(FMaxX + 0.3 * SpanX, FMaxY + 0.3 * SpanY, "", clDefault);
-    }
     FreeLineSeries();
     FLineSeries.assign(FLinePoints.size(), nullptr);
     for (size_t I = 0; I < FLinePoints.size(); ++I) {
