@@ -464,11 +464,6 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
   Chart1->SetVisible(true);
   FBusy = false;
   ShowData();
-  // The plan graphs' bands are drawn before the chart lays out its axes: a
-  // new file changes them, so the chart is drawn once to lay them out and
-  // then again with the bands in place.
-  Chart1->Repaint();
-  Chart1->Invalidate();
 }
 
 // ---- Views ----------------------------------------------------------------------------

@@ -5,6 +5,13 @@
 # Prints wall time, processor time (user + system) and peak resident memory
 # of each, and the ratios of the times.
 #   bench/compare_survey_open.sh [BUILD_DIR] [RUNS]
+#
+# Measured side by side on the 8-core development machine at load 22 (other
+# builds running), six runs: processor time 1.4-2.1 times numpy.loadtxt's
+# (median 1.9; it was 1.8-2.8, median 2.25, before the reader kept to the
+# idle cores), wall time 1.4-2.3 times; peak memory 378 MiB against the
+# table's 313 MiB of records (numpy 76 MiB). About a fifth of our processor
+# time is the system clearing the fresh pages of the 41-double records.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

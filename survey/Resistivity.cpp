@@ -5,6 +5,8 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -513,11 +515,19 @@ constexpr Integer ParallelFrom = 2000;
 
 }  // namespace
 
+unsigned IdleWorkers() {
+  const unsigned Cores = MachineWorkers();
+  double Load = 0.0;
+  if (getloadavg(&Load, 1) != 1) return Cores;
+  const double Idle = std::floor(static_cast<double>(Cores) - Load + 0.5);
+  return static_cast<unsigned>(std::clamp(Idle, 1.0, static_cast<double>(Cores)));
+}
+
 Integer ComputeApparentResistivity(TSurveyRecords& Records, bool FixedReceivers,
                                    const TResistivityProgress& Progress, unsigned Workers) {
   const Integer Count = CheckedInt(static_cast<Int64>(Records.size()));
   static_assert(std::tuple_size_v<TSurveyRecord> > Slot::RhoColumn, "every record holds the resistivity column");
-  if (Workers == 0) Workers = Count < ParallelFrom ? 1 : MachineWorkers();
+  if (Workers == 0) Workers = Count < ParallelFrom ? 1 : IdleWorkers();
   const TTrialConductivities Sigmas = SurveyTrialConductivities();
   // Blocks of 50 records, each record computed alone, so that the values do
   // not depend on the number of workers. The results are kept apart and

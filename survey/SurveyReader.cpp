@@ -395,12 +395,15 @@ public:
         return false;
       }
       char* const Data = FData.data();
+      // One pass finds the line's end and lowers its letters.
       size_t Q = Scan;
-      while (Q < FLen && Data[Q] != '\n' && Data[Q] != '\r' && Data[Q] != CtrlZ) ++Q;
+      for (; Q < FLen; ++Q) {
+        const char C = Data[Q];
+        if (C == '\n' || C == '\r' || C == CtrlZ) break;
+        if (C >= 'A' && C <= 'Z') Data[Q] = static_cast<char>(C - 'A' + 'a');
+      }
       if (Q < FLen || FLeft == 0) {
         if (Q == FLen && FPos == FLen) return false;
-        for (size_t I = FPos; I < Q; ++I)
-          if (Data[I] >= 'A' && Data[I] <= 'Z') Data[I] = static_cast<char>(Data[I] - 'A' + 'a');
         Line = std::string_view(Data + FPos, Q - FPos);
         if (Q == FLen) {
           FPos = FLen;
@@ -669,7 +672,7 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
   constexpr size_t BatchRows = 32768;
   constexpr Integer RowsPerBlock = 1024;
   const size_t TokenCount = static_cast<size_t>(H.TokenCount);
-  if (Workers == 0) Workers = MachineWorkers();
+  if (Workers == 0) Workers = IdleWorkers();
   std::vector<std::vector<std::string_view>> Tokens(Workers);
   for (auto& T : Tokens) T.reserve(TokenCount + 1);
   std::string Text;

@@ -159,7 +159,7 @@ struct TSurveyFileInfo {
 // be read to its size at open; Records then holds what was read so far.
 // EOutOfMemory naming the file, the line reached and the records read when
 // the records do not fit in memory; Records is then empty. The numbers of
-// the rows are read by Workers threads (0: one per core), the records the
+// the rows are read by Workers threads (0: one per idle core), the records the
 // same whatever their number.
 TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
                                TSurveyReaderHost& Host, unsigned Workers = 0);

@@ -187,6 +187,8 @@ public:
 
   // --- chart hooks ------------------------------------------------------------------------
   void BeforeDrawChart(TObject* Sender);
+  // The image tool's hook, after the axes of the paint are laid out.
+  void BeforeDrawImage(TObject* Sender);
   void AfterDrawChart(TObject* Sender);
   void WheelDown(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
   void WheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);

@@ -70,6 +70,9 @@ void setting::AttachToChart() {
   }
   FWatch->Watch(FImageTool);
   FImageTool->SetParentChart(C);
+  // The bands are drawn when the tool is about to show them: by then the
+  // chart has laid out its axes and the tool its picture for this paint.
+  FImageTool->OnBeforeDrawImage = FMode == 0 ? TNotifyEvent(this, &setting::BeforeDrawImage) : TNotifyEvent();
   if (FExtentSeries) {
     FWatch->Watch(FExtentSeries);
     FExtentSeries->SetParentChart(C);
@@ -150,15 +153,17 @@ void setting::BuildLineSeries(bool Fill, bool Rebuild) {
   if (FExtentSeries) FExtentSeries->SetActive(true);
   if (!Fill && !Rebuild) return;
 
+  // The picture covers the lines of now, also when their series are only
+  // refilled: a new survey may keep the old number of lines.
+  Double SpanX = std::fabs(FMinX - FMaxX), SpanY = std::fabs(FMinY - FMaxY);
+  if (SpanX == 0) SpanX = SpanY;
+  if (SpanY == 0) SpanY = SpanX;
+  if (FExtentSeries) {
+    FExtentSeries->ClearPoints();
+    FExtentSeries->AppendXY(FMinX - 0.3 * SpanX, FMinY - 0.3 * SpanY, "", clDefault);
+    FExtentSeries->AppendXY(FMaxX + 0.3 * SpanX, FMaxY + 0.3 * SpanY, "", clDefault);
+  }
   if (Rebuild || FLineSeries.size() != FLinePoints.size()) {
-    Double SpanX = std::fabs(FMinX - FMaxX), SpanY = std::fabs(FMinY - FMaxY);
-    if (SpanX == 0) SpanX = SpanY;
-    if (SpanY == 0) SpanY = SpanX;
-    if (FExtentSeries) {
-      FExtentSeries->ClearPoints();
-      FExtentSeries->AppendXY(FMinX - 0.3 * SpanX, FMinY - 0.3 * SpanY, "", clDefault);
-      FExtentSeries->AppendXY(FMaxX + 0.3 * SpanX, FMaxY + 0.3 * SpanY, "", clDefault);
-    }
     FreeLineSeries();
     FLineSeries.assign(FLinePoints.size(), nullptr);
     for (size_t I = 0; I < FLinePoints.size(); ++I) {
@@ -305,6 +310,12 @@ void setting::WheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool&
 // --- drawing hooks ---------------------------------------------------------------------------------
 
 void setting::BeforeDrawChart(TObject* Sender) {
+  (void)Sender;
+  // Only the names: the axes of this paint are not laid out yet.
+  PlaceLineLabels();
+}
+
+void setting::BeforeDrawImage(TObject* Sender) {
   (void)Sender;
   RenderBands();
 }

@@ -311,6 +311,7 @@ void TPseudoSection2d::ApplyChartKind() {
     FExtentSeries->ClearPoints();
   }
   FMapImage->SetActive(FChartKind != 3);
+  FMapImage->OnBeforeDrawImage = TNotifyEvent();  // the plan graphs set theirs again
   if (FChartKind == 2 || FChartKind == 3) {
     FPlanGraphs->FImageTool = FMapImage;
     FPlanGraphs->FExtentSeries = FExtentSeries;

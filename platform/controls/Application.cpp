@@ -180,15 +180,12 @@ Integer TApplication::MessageBox(const std::string& Text, const std::string& Cap
     const Integer Def = DefaultButton();
     for (const TB& B : Bs)
       if (B.Id == Def) Box.setDefaultButton(B.Q);
-    // The program's windows wait while the box is up.
-    std::vector<HWND> Disabled;
-    for (HWND W : GetTopLevelWindows())
-      if (IsWindowVisible(W) && IsWindowEnabled(W)) {
-        EnableWindow(W, false);
-        Disabled.push_back(W);
-      }
-    const int Clicked = Box.exec();
-    for (HWND W : Disabled) EnableWindow(W, true);
+    int Clicked;
+    {
+      // The program's windows wait while the box is up.
+      TOtherWindowsDisabled Others;
+      Clicked = Box.exec();
+    }
     Result = IDCANCEL;
     for (const TB& B : Bs)
       if (B.Q == Clicked) Result = B.Id;

@@ -169,7 +169,7 @@ bool TOpenDialog::RunNative(std::vector<std::string>& Names) {
   if (!FInitialDir.empty()) Dlg.setDirectory(QString::fromStdString(FInitialDir));
   if (!FFileName.empty()) Dlg.selectFile(QString::fromStdString(FFileName));
   if (!FDefaultExt.empty()) Dlg.setDefaultSuffix(QString::fromStdString(FDefaultExt));
-  if (Dlg.exec() != QDialog::Accepted) return false;
+  if (TOtherWindowsDisabled Others; Dlg.exec() != QDialog::Accepted) return false;
   Names.clear();
   for (const QString& F : Dlg.selectedFiles()) Names.push_back(F.toStdString());
   const Integer Sel = static_cast<Integer>(Filters.indexOf(Dlg.selectedNameFilter()));
@@ -284,7 +284,7 @@ bool TColorDialog::Execute() {
     }
     const COLORREF Cur = static_cast<COLORREF>(ColorToRGB(FColor));
     Dlg.setCurrentColor(QColor(GetRValue(Cur), GetGValue(Cur), GetBValue(Cur)));
-    if (Dlg.exec() == QDialog::Accepted) {
+    if (TOtherWindowsDisabled Others; Dlg.exec() == QDialog::Accepted) {
       const QColor Q = Dlg.selectedColor();
       FColor = static_cast<TColor>(RGB(static_cast<Byte>(Q.red()), static_cast<Byte>(Q.green()), static_cast<Byte>(Q.blue())));
       for (Integer I = 0; I < 16; ++I) {
@@ -344,7 +344,11 @@ bool TFontDialog::Execute() {
     Initial.setUnderline(FFont->Style().Contains(fsUnderline));
     Initial.setStrikeOut(FFont->Style().Contains(fsStrikeOut));
     bool Accepted = false;
-    const QFont F = QFontDialog::getFont(&Accepted, Initial);
+    QFont F;
+    {
+      TOtherWindowsDisabled Others;
+      F = QFontDialog::getFont(&Accepted, Initial);
+    }
     if (Accepted) {
       FFont->SetName(F.family().toStdString());
       if (F.pointSize() > 0) FFont->SetSize(F.pointSize());
@@ -489,7 +493,7 @@ bool RunPrinterDialog(const std::string& Title, TPrinterDialogSettings& S, TPage
   });
   QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dlg, &QDialog::reject);
   Form->addRow(Buttons);
-  if (Dlg.exec() != QDialog::Accepted) return false;
+  if (TOtherWindowsDisabled Others; Dlg.exec() != QDialog::Accepted) return false;
   S.PrinterIndex = Printers->currentIndex();
   S.FileName = File->text().toStdString();
   S.Landscape = Landscape->isChecked();
@@ -662,7 +666,11 @@ Integer MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButton
       if (B.Result == mrCancel || B.Result == mrNo) Box.setEscapeButton(Btn);
     }
     if (X >= 0 && Y >= 0) Box.move(X, Y);
-    Box.exec();
+    {
+      // The program's windows wait while the box is up.
+      TOtherWindowsDisabled Others;
+      Box.exec();
+    }
     auto It = Ids.find(Box.clickedButton());
     Result = It == Ids.end() ? mrCancel : It->second;
   }
@@ -691,8 +699,12 @@ bool InputQuery(const std::string& ACaption, const std::string& APrompt, std::st
     if (Ok) Typed = Answer.Text;
   } else if (!DialogsUnattended()) {
     bool Accepted = false;
-    const QString T = QInputDialog::getText(nullptr, QString::fromStdString(ACaption), QString::fromStdString(APrompt),
-                                            QLineEdit::Normal, QString::fromStdString(Value), &Accepted);
+    QString T;
+    {
+      TOtherWindowsDisabled Others;
+      T = QInputDialog::getText(nullptr, QString::fromStdString(ACaption), QString::fromStdString(APrompt),
+                                QLineEdit::Normal, QString::fromStdString(Value), &Accepted);
+    }
     if (Accepted) {
       Ok = true;
       Typed = T.toStdString();

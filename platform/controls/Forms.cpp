@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 
 #include <algorithm>
+#include <optional>
 
 // --- TScrollingWinControl -------------------------------------------------------------
 
@@ -610,19 +611,14 @@ TModalResult TCustomForm::ShowModal() {
   ::ReleaseCapture();
   HWND PreviousActive = ::GetActiveWindow();
   // The other windows wait while the modal form is up.
-  std::vector<HWND> Disabled;
-  for (HWND W : GetTopLevelWindows())
-    if (W != FHandle && IsWindowVisible(W) && IsWindowEnabled(W)) {
-      EnableWindow(W, false);
-      Disabled.push_back(W);
-    }
+  std::optional<TOtherWindowsDisabled> Others(std::in_place, FHandle);
   FModal = true;
   FModalResult = mrNone;
   TDialogAnswer Answer;
   const bool Answered = TakeDialogAnswer(Answer);
   auto Restore = [&] {
     FModal = false;
-    for (HWND W : Disabled) EnableWindow(W, true);
+    Others.reset();
     if (FVisible) Hide();
     if (IsWindow(PreviousActive)) ::SetActiveWindow(PreviousActive);
   };

@@ -8,8 +8,10 @@
 #include "platform/controls/qt_Window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -706,7 +708,10 @@ void FillMenuBar(QMenuBar* Bar, TMainMenu* Menu) {
       });
       if (ItemOfCommand(Command) == Item) BuildQMenu(List, Item, *Actions, true);
     });
-    QObject::connect(List, &QMenu::triggered, List, [Actions](QAction* A) {
+    QObject::connect(List, &QMenu::triggered, List, [Actions, Menu](QAction* A) {
+      // A list left open when a modal window came up runs nothing until it is gone.
+      const auto Shown = MenuBarWindows().find(Menu);
+      if (Shown == MenuBarWindows().end() || !IsWindowEnabled(Shown->second)) return;
       auto It = Actions->find(A);
       if (It != Actions->end() && ItemOfCommand(It->second->Command()) == It->second && It->second->Enabled())
         PostMessage(PopupListWindow(), WM_COMMAND, It->second->Command(), 0);
@@ -729,6 +734,43 @@ void ShowMenuBar(HWND Wnd, TMainMenu* Menu) {
   FillMenuBar(Bar, Menu);
   MenuBarWindows()[Menu] = W;
   win::SetMenuBarWidget(W, Bar, Bar->sizeHint().height());
+}
+
+namespace {
+void ClickAt(QWidget* Target, QPoint At, QEvent::Type Type) {
+  QMouseEvent E(Type, QPointF(At), Target->mapToGlobal(QPointF(At)), Qt::LeftButton,
+                Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Target, &E);
+}
+}  // namespace
+
+bool ClickMenuBarItem(TMenuItem* Item) {
+  TMenuItem* Top = Item ? Item->Parent() : nullptr;
+  auto* Menu = Top ? dynamic_cast<TMainMenu*>(Top->GetParentMenu()) : nullptr;
+  const auto Shown = MenuBarWindows().find(Menu);
+  if (Shown == MenuBarWindows().end()) return false;
+  HWND W = win::Live(Shown->second);
+  if (!W || !W->MenuBar) return false;
+  auto* Bar = static_cast<QMenuBar*>(W->MenuBar);
+  QAction* Title = nullptr;
+  for (QAction* A : Bar->actions())
+    if (A->text() == QString::fromStdString(Top->Caption())) Title = A;
+  if (!Title || !Title->menu()) return false;
+  // Delivered as the window system delivers it: a disabled bar ignores it.
+  ClickAt(Bar, Bar->actionGeometry(Title).center(), QEvent::MouseButtonPress);
+  QMenu* List = Title->menu();
+  if (!List->isVisible()) return false;
+  QAction* Pick = nullptr;
+  for (QAction* A : List->actions())
+    if (A->text().section(QLatin1Char('\t'), 0, 0) == QString::fromStdString(Item->Caption())) Pick = A;
+  if (!Pick) {
+    List->close();
+    return false;
+  }
+  const QPoint At = List->actionGeometry(Pick).center();
+  ClickAt(List, At, QEvent::MouseButtonPress);
+  ClickAt(List, At, QEvent::MouseButtonRelease);
+  return true;
 }
 
 TMainMenu::~TMainMenu() {

@@ -305,7 +305,15 @@ private:
 // Shows Menu as the menu bar of a top-level window, above its client area,
 // or removes the bar (Menu null). Each top item runs its OnClick as its list
 // opens (so it can set check marks); a chosen item runs from the event loop.
+// The bar takes no input while its window is disabled (a modal form or
+// message box is up).
 void ShowMenuBar(HWND Wnd, TMainMenu* Menu);
+
+// A user's click on Item in a shown menu bar, for tests: presses the title of
+// Item's top-level parent and, when its list opens, clicks Item there (it
+// runs from the event loop). False when the bar takes no input, the list did
+// not open or it has no such item.
+bool ClickMenuBarItem(TMenuItem* Item);
 
 // Shows a control's popup menu for a right click at a screen point: sets
 // PopupComponent and pops it up. False when the control has no menu or the

@@ -355,6 +355,7 @@ void SetMenuBarWidget(HWND Wnd, QWidget* Bar, Integer Height) {
   if (W->MenuBar && W->MenuBar != Bar) W->MenuBar->deleteLater();
   W->MenuBar = Bar;
   W->MenuBarHeight = Bar ? Height : 0;
+  if (Bar) Bar->setEnabled(W->Enabled);
   SyncWidget(W);
   if (Bar) Bar->show();
   // The children keep their client coordinates, which now lie lower.
@@ -909,12 +910,26 @@ bool EnableWindow(HWND Wnd, bool Enable) {
   const bool WasDisabled = !W->Enabled;
   if (W->Enabled == Enable) return WasDisabled;
   W->Enabled = Enable;
+  // The menu bar is a widget of its own: it takes input unless told not to.
+  if (W->MenuBar) W->MenuBar->setEnabled(Enable);
   if (!Enable) {
     if (GetCapture() == W) ReleaseCapture();
     if (GetFocus() == W || IsChild(W, GetFocus())) SetFocus(nullptr);
   }
   SendMessage(W, WM_ENABLE, Enable ? 1 : 0, 0);
   return WasDisabled;
+}
+
+TOtherWindowsDisabled::TOtherWindowsDisabled(HWND Except) {
+  for (HWND W : GetTopLevelWindows())
+    if (W != Except && IsWindowVisible(W) && IsWindowEnabled(W)) {
+      EnableWindow(W, false);
+      FDisabled.push_back(W);
+    }
+}
+
+TOtherWindowsDisabled::~TOtherWindowsDisabled() {
+  for (HWND W : FDisabled) EnableWindow(W, true);
 }
 
 bool IsWindowEnabled(HWND Wnd) {

@@ -57,6 +57,19 @@ bool ShowWindow(HWND Wnd, Integer Cmd);
 bool IsWindowVisible(HWND Wnd);  // the window and all its parents shown
 bool EnableWindow(HWND Wnd, bool Enable);
 bool IsWindowEnabled(HWND Wnd);
+// A modal loop's hold on the other windows: disables every visible, enabled
+// top-level window but Except (their menu bars too) while it lives, and
+// enables them again when it ends.
+class TOtherWindowsDisabled {
+public:
+  explicit TOtherWindowsDisabled(HWND Except = nullptr);
+  ~TOtherWindowsDisabled();
+  TOtherWindowsDisabled(const TOtherWindowsDisabled&) = delete;
+  TOtherWindowsDisabled& operator=(const TOtherWindowsDisabled&) = delete;
+
+private:
+  std::vector<HWND> FDisabled;
+};
 bool SetWindowText(HWND Wnd, const std::string& Text);
 std::string GetWindowText(HWND Wnd);
 

@@ -209,6 +209,32 @@ TEST_F(PlanChart, BandsLieNorthOfEastWestLinesInTheirRampColour) {
   EXPECT_DOUBLE_EQ(R->BandScale(), Scale * 1.2);
 }
 
+// A new survey with as many lines as the old one refills the series the
+// chart keeps (as the main window does while the kind stays): the picture
+// must cover the new lines, not the old ones.
+TEST_F(PlanChart, RefilledLinesFarFromTheOldOnesGetTheirBands) {
+  Show(2);
+  Paint();
+  std::vector<aroffloat3dM1> Lines;
+  for (Double Y : {4940.0, 5000.0, 5060.0}) {
+    aroffloat3dM1 Line = EastWest(Y, 10);
+    for (TPlanGraphPoint& P : Line) P.X += 3000;
+    Lines.push_back(Line);
+  }
+  R->SetLines(Lines, {"A", "B", "C"});
+  R->SetMinX(3000);
+  R->SetMaxX(3100);
+  R->SetMinY(4940);
+  R->SetMaxY(5060);
+  R->BuildLineSeries(true, false);
+  R->ResizeImage();
+  R->PlaceLineLabels();
+  auto B = Paint();
+  ASSERT_TRUE(R->RenderError().empty()) << R->RenderError();
+  EXPECT_NEAR(RampIndex(At(B.get(), 3030, 5000, 10)), 192, 8) << "north of the middle line, half way out";
+  EXPECT_EQ(At(B.get(), 3030, 5000, -10), clWhite) << "nothing south of it";
+}
+
 TEST_F(PlanChart, ThePointsMapLeavesStationsWithoutAValueUnpainted) {
   Show(3);
   auto B = Paint();

@@ -307,4 +307,40 @@ TEST_F(Menus, AMainMenuTakesABarAboveTheClientArea) {
   EXPECT_EQ(Panel->ClientToScreen(Point(0, 0)).Y, PanelWithout.Y);
 }
 
+// While a modal form is up the main window's bar takes no input, so that
+// none of its items runs inside the modal loop; afterwards it runs again.
+TEST_F(Menus, AMenuBarItemDoesNotRunWhileAModalFormIsUp) {
+  auto* F = new TForm(nullptr);
+  FForms.push_back(F);
+  F->SetBounds(10, 10, 400, 300);
+  F->Show();
+  auto* Menu = new TMainMenu(F);
+  int Runs = 0;
+  TMenuItem* Open = NewItem("&Open data", 0, false, true, [&](TObject*) { ++Runs; }, 0, "Open1");
+  Menu->Items()->Add(NewSubMenu("&File", 0, "File1", {Open}));
+  F->SetMenu(Menu);
+  Application->ProcessMessages();
+
+  auto* Dlg = new TForm(nullptr);
+  FForms.push_back(Dlg);
+  Dlg->SetBounds(100, 100, 200, 100);
+  bool Clicked = true;
+  HWND Helper = AllocateHWnd([&](TMessage& M) {
+    if (M.Msg != WM_USER + 1) return;
+    Clicked = ClickMenuBarItem(Open);
+    Application->ProcessMessages();
+    Dlg->SetModalResult(mrOk);
+  });
+  PostMessage(Helper, WM_USER + 1);
+  EXPECT_EQ(Dlg->ShowModal(), mrOk);
+  DeallocateHWnd(Helper);
+  EXPECT_FALSE(Clicked) << "the bar opened its list under a modal form";
+  Application->ProcessMessages();
+  EXPECT_EQ(Runs, 0);
+
+  ASSERT_TRUE(ClickMenuBarItem(Open));
+  Application->ProcessMessages();
+  EXPECT_EQ(Runs, 1);
+}
+
 }  // namespace
