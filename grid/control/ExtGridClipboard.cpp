@@ -99,8 +99,9 @@ void ParseClipboardText(const std::string& Text, FieldProc&& Field) {
 }
 
 Word CellsFormat() {
-  static const Word Id = RegisterClipboardFormat("TExtStringGrid Cells");
-  return Id;
+  // Registered at the grid library's start-up; a grid used before it registers it here.
+  const Word Id = GridCellsClipboardFormat();
+  return Id ? Id : RegisterClipboardFormat("TExtStringGrid Cells");
 }
 
 std::string ReadClipboardText() {
