@@ -7,6 +7,8 @@
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/series/Series.h"
 
+#include "bench/BenchChartLibrary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,17 +18,6 @@ namespace {
 
 constexpr Integer PointsPerSeries = 250000;
 
-void StartChartLibrary() {
-  static bool Started = false;
-  if (!Started) {
-    PlotCanvasStartup();
-    PlotProcsStartup();
-    PlotHtmlStartup();
-    PlotEngineStartup();
-    RegisterChartSeriesClasses();
-    Started = true;
-  }
-}
 
 std::unique_ptr<TChart> MakeChart() {
   StartChartLibrary();

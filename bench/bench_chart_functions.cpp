@@ -6,6 +6,8 @@
 #include "chart/series/CandleCh.h"
 #include "chart/series/StatChar.h"
 
+#include "bench/BenchChartLibrary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,18 +15,6 @@
 #include <memory>
 
 namespace {
-
-void StartChartLibrary() {
-  static bool Started = false;
-  if (!Started) {
-    PlotCanvasStartup();
-    PlotProcsStartup();
-    PlotHtmlStartup();
-    PlotEngineStartup();
-    RegisterChartSeriesClasses();
-    Started = true;
-  }
-}
 
 // A chart with a price series of Count points of a noisy random walk.
 struct TPriceChart {

@@ -6,6 +6,8 @@
 #include "chart/series/PlotTools.h"
 #include "chart/series/Series.h"
 
+#include "bench/BenchChartLibrary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,15 +19,7 @@ constexpr Integer PointCount = 1000000;
 
 struct TToolChart {
   TToolChart() {
-    static bool Started = false;
-    if (!Started) {
-      PlotCanvasStartup();
-      PlotProcsStartup();
-      PlotHtmlStartup();
-      PlotEngineStartup();
-      RegisterChartSeriesClasses();
-      Started = true;
-    }
+    StartChartLibrary();
     Chart = std::make_unique<TChart>(nullptr);
     Chart->SetView3D(false);
     Chart->SetBounds(0, 0, 1600, 1000);
