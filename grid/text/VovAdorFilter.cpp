@@ -65,6 +65,30 @@ Integer CompareOperands(const TOperand& Value, const TOperand& Operand) {
   return CompareBytes(Value.Text, Operand.Text);
 }
 
+// One walk of the pattern from (Pp, Vp): whether it matched, inverted when it
+// met a "!". A run of stars hands the rest to OnStar(pattern after the stars, Vp).
+template <class FStar>
+bool WalkPattern(std::string_view P, std::string_view V, size_t Pp, size_t Vp, bool Neg, FStar&& OnStar) {
+  for (;;) {
+    if (Pp == P.size()) return (Vp == V.size()) != Neg;
+    const char C = P[Pp];
+    if (C == '!') {
+      Neg = true;
+      ++Pp;
+    } else if (C == '"') {
+      ++Pp;
+    } else if (C == '*') {
+      while (Pp < P.size() && P[Pp] == '*') ++Pp;
+      return OnStar(Pp, Vp) != Neg;
+    } else if (Vp < V.size() && (C == '?' || C == V[Vp])) {
+      ++Pp;
+      ++Vp;
+    } else {
+      return Neg;  // a mismatch (the end of the value compares as a 0)
+    }
+  }
+}
+
 // The wildcard walk, memoised on where a walk after a "*" starts: each
 // (pattern position, value position) is walked once, so a pattern of many
 // stars costs pattern x value steps instead of growing with every star.
@@ -79,26 +103,8 @@ public:
 
 private:
   size_t Key(size_t Pp, size_t Vp) const { return Pp * (V.size() + 1) + Vp; }
-  // The walk from (Pp, Vp): whether it matched, inverted when it met a "!".
   bool Walk(size_t Pp, size_t Vp, bool Neg) {
-    for (;;) {
-      if (Pp == P.size()) return (Vp == V.size()) != Neg;
-      const char C = P[Pp];
-      if (C == '!') {
-        Neg = true;
-        ++Pp;
-      } else if (C == '"') {
-        ++Pp;
-      } else if (C == '*') {
-        while (Pp < P.size() && P[Pp] == '*') ++Pp;
-        return Any(Pp, Vp) != Neg;
-      } else if (Vp < V.size() && (C == '?' || C == V[Vp])) {
-        ++Pp;
-        ++Vp;
-      } else {
-        return Neg;  // a mismatch (the end of the value compares as a 0)
-      }
-    }
+    return WalkPattern(P, V, Pp, Vp, Neg, [this](size_t Rest, size_t From) { return Any(Rest, From); });
   }
   // Whether the rest of the pattern from Pp matches some suffix of the value from Vp on.
   bool Any(size_t Pp, size_t Vp) {
@@ -120,29 +126,10 @@ private:
   std::vector<char> Walked, AnyFrom;  // 0 unknown, 1 false, 2 true
 };
 
-// The quick walk for patterns without a star (no memory needed).
-bool WalkWithoutStar(std::string_view P, std::string_view V) {
-  size_t Pp = 0, Vp = 0;
-  bool Neg = false;
-  for (;;) {
-    if (Pp == P.size()) return (Vp == V.size()) != Neg;
-    const char C = P[Pp];
-    if (C == '!') {
-      Neg = true;
-      ++Pp;
-    } else if (C == '"') {
-      ++Pp;
-    } else if (Vp < V.size() && (C == '?' || C == V[Vp])) {
-      ++Pp;
-      ++Vp;
-    } else {
-      return Neg;
-    }
-  }
-}
-
 bool MatchWildcard(std::string_view Pattern, std::string_view Value) {
-  if (Pattern.find('*') == std::string_view::npos) return WalkWithoutStar(Pattern, Value);
+  // Without a star the walk needs no memory.
+  if (Pattern.find('*') == std::string_view::npos)
+    return WalkPattern(Pattern, Value, 0, 0, false, [](size_t, size_t) { return false; });
   return TWildcard(Pattern, Value).Match();
 }
 
