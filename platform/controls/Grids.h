@@ -108,6 +108,14 @@ public:
   void SetWordWrap(bool Value);
   // The lines the text takes at the editor's width: start and length of each.
   std::vector<std::pair<Integer, Integer>> WrappedLines();
+  // With word wrap (multi-line) a typed Enter breaks the line instead of
+  // going to the grid.
+  bool WantReturn() const { return FWantReturn; }
+  void SetWantReturn(bool Value) { FWantReturn = Value; }
+  // The wrapped line that holds a character (the caret place after it counts).
+  Integer LineOfChar(Integer Index);
+  Integer CharAtPos(TPoint Pos) override;
+  TPoint PosOfChar(Integer Index) override;
 
   void Dispatch(TMessage& Message) override;
 
@@ -118,9 +126,11 @@ protected:
   void Change() override;
   void DoExit() override;
   void Paint() override;
+  bool MultiLine() const override { return FWordWrap && !IsMasked(); }
   TCustomGrid* FGrid = nullptr;
   bool FShown = false;
   bool FWordWrap = false;
+  bool FWantReturn = false;
 };
 
 class TCustomGrid : public TCustomControl {
