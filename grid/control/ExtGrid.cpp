@@ -3,6 +3,7 @@
 
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
+#include "grid/editors/GrdCheck.h"
 #include "grid/editors/GridEditors.h"
 #include "grid/support/GridTheme.h"
 #include "platform/classes/ClassRegistry.h"
@@ -102,6 +103,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
     FPopupButton = new TPopupButton(this);
     FPopupButton->SetVisible(false);
     FPopupButton->SetParent(this);
+    CreateEditorControls();
   }
 }
 
@@ -203,6 +205,7 @@ void TExtStringGrid::CreateWnd() {
 void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == FGridImages) FGridImages = nullptr;
   if (Operation == opRemove && AComponent == FPictureContainer) FPictureContainer = nullptr;
+  if (Operation == opRemove && AComponent == FCellChecker) FCellChecker = nullptr;
   TBaseGrid::Notification(AComponent, Operation);
 }
 
@@ -655,15 +658,6 @@ void TExtStringGrid::ImportCellText(Integer ACol, Integer ARow, const std::strin
   SetRawCellText(ACol, ARow, Value);
 }
 
-void TExtStringGrid::CellEdited(Integer, Integer) {}
-void TExtStringGrid::RememberEditCell(Integer ACol, Integer ARow) { FEditOrigText = RawCellText(ACol, ARow); }
-
-void TExtStringGrid::CellsChanged(TRect R) {
-  if (FOnCellsChanged) FOnCellsChanged(this, R);
-}
-
-void TExtStringGrid::AllCellsChanged() { CellsChanged({0, 0, ColCount() - 1, RowCount() - 1}); }
-
 void TExtStringGrid::GetCellHint(Integer ACol, Integer ARow, std::string& Hint) {
   if (FOnGridHint) FOnGridHint(this, ARow, ACol, Hint);
 }
@@ -760,10 +754,6 @@ std::string TExtStringGrid::VersionText() {
          IntToStr(V & 0xFF) + " December, 2026";
 }
 
-// No edit is pending until the editing code commits one: nothing to refuse.
-bool TExtStringGrid::ValidateCell(const std::string&) { return true; }
-bool TExtStringGrid::ValidateCellWide(const WideString&) { return true; }
-
 // Sorting arrives with its own code; until then the rows keep their order.
 
 void TExtStringGrid::FooterChanged(Integer ACol) { CalcFooter(ACol); }
@@ -778,42 +768,6 @@ bool TExtStringGrid::DrawAsFixed(Integer ACol, Integer ARow) {
 }
 
 void TExtStringGrid::LastRowChanged() { FFooterPanel->Invalidate(); }
-
-// ---------------------------------------------------------------- editing
-
-bool TExtStringGrid::CanEditShow() {
-  if (!TBaseGrid::CanEditShow()) return false;
-  if (ComponentState().Contains(csDesigning)) return true;
-  if (!CellEditable(Col(), Row())) return false;
-  const TPoint B = BaseCellOf(Col(), Row());
-  const TCellType T = CellTypeOf(B.X, B.Y);
-  if (T == ctCheckBox || T == ctDataCheckBox || T == ctRadio || T == ctVirtCheckBox) return false;
-  RememberEditCell(Col(), Row());
-  return true;
-}
-
-// The text editor wraps and limits its text as the grid says.
-TInplaceEdit* TExtStringGrid::CreateEditor() {
-  TInplaceEdit* E = TBaseGrid::CreateEditor();
-  E->SetWordWrap(FWordWrap);
-  E->SetMaxLength(FMaxEditLength);
-  return E;
-}
-
-void TExtStringGrid::SetEditText(Integer ACol, Integer ARow, const std::string& Value) {
-  TBaseGrid::SetEditText(ACol, ARow, Value);
-}
-
-// A kept edit is committed: the undo recorder learns it.
-void TExtStringGrid::EditorHidden(Integer ACol, Integer ARow, bool Cancelled) {
-  TBaseGrid::EditorHidden(ACol, ARow, Cancelled);
-  if (Cancelled) return;
-  const std::string Now = RawCellText(ACol, ARow);
-  if (Now == FEditOrigText) return;
-  if (UndoRedo()) UndoRedo()->RecordUndoStep(ACol, ARow, Now, FEditOrigText);
-  FLastEditedText = Now;
-  CellEdited(ACol, ARow);
-}
 
 // ---------------------------------------------------------------- streaming
 

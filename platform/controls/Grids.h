@@ -97,11 +97,11 @@ public:
   explicit TInplaceEdit(TComponent* AOwner);
   TCustomGrid* Grid() const { return FGrid; }
   // Places the editor over the cell rectangle and shows it.
-  void Move(const TRect& Loc);
+  virtual void Move(const TRect& Loc);
   void Hide();
   bool Visible() const { return FShown; }
   // Puts the grid's text of the current cell into the editor.
-  void UpdateContents();
+  virtual void UpdateContents();
   void SelectAll() { TCustomMaskEdit::SelectAll(); }
   // Without a mask the text wraps at word ends onto further lines.
   bool WordWrap() const { return FWordWrap; }
