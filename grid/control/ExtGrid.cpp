@@ -5,6 +5,7 @@
 #include "grid/dragdrop/GrdDD.h"
 #include "grid/editors/GrdCheck.h"
 #include "grid/editors/GridEditors.h"
+#include "grid/editors/GridInplaceEdit.h"
 #include "grid/support/GridTheme.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Clipbrd.h"
@@ -373,7 +374,8 @@ void TExtStringGrid::SetAutoSize(bool Value) {
 
 void TExtStringGrid::SetMaxEditLength(Integer Value) {
   FMaxEditLength = Value;
-  if (InplaceEditor()) InplaceEditor()->SetMaxLength(Value);
+  // The editor's limit is 16-bit: a larger length is taken as the largest one.
+  if (ZIzuZerararAded* E = TextEditor()) E->SetLengthLimit(static_cast<SmallInt>(std::clamp(Value, 0, 32767)));
 }
 
 void TExtStringGrid::SetURLColor(TColor Value) {

@@ -1154,7 +1154,15 @@ void TCustomGrid::CalcSizingState(Integer X, Integer Y, TGridState& State, Integ
 void TCustomGrid::DrawSizingLine() {}
 
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  if (CanFocus() && !Focused() && !(FInplaceEdit && FInplaceEdit->Focused())) SetFocus();
+  if (CanFocus() && !Focused() && !(FInplaceEdit && FInplaceEdit->Focused())) {
+    SetFocus();
+    // The focus change sent the focus back into an editor of the grid's own
+    // (an edit refused as it ended reopened it): the press goes no further.
+    if (!Focused()) {
+      HWND Now = GetFocus();
+      if (Now && HandleAllocated() && IsChild(Handle(), Now)) return;
+    }
+  }
   if (Button == mbLeft) {
     TGridState State;
     Integer Index, Pos, Ofs;
