@@ -193,6 +193,17 @@ void ZIzuZerararAded::KeyPress(char16_t& Key) {
     }
   }
   TInplaceEdit::KeyPress(Key);
+  // A filled mask moves on by itself.
+  if (G && G->Navigation()->AdvanceAuto() && IsMasked() && G->EditorMode()) {
+    const std::string T = EditText();
+    if (T.find(' ') == std::string::npos && SelStart() >= static_cast<Integer>(Utf8ToWide(T).size()) &&
+        NextBlankFree())
+      G->GridKeyDown(VK_RETURN, {});
+  }
+}
+
+bool ZIzuZerararAded::NextBlankFree() const {
+  return Utf8ToWide(EditText()).find(BlankChar()) == std::u16string::npos;
 }
 
 void ZIzuZerararAded::AutoComplete() {

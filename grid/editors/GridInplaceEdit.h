@@ -51,6 +51,8 @@ private:
   // Moves the caret a line up or down in wrapped text; false on the first or last line.
   bool CaretToLine(Integer Delta);
   void SetCaret(Integer Pos, Integer Length);
+  // No slot of the mask is blank any more.
+  bool NextBlankFree() const;
   bool FVAlign = false, FLookupArmed = true;
   SmallInt FLengthLimit = 0;
 };

@@ -351,6 +351,17 @@ TEST_F(GridEdit, UpAndDownMoveInsideWrappedTextFirst) {
   EXPECT_EQ(G->Row(), 3);
 }
 
+TEST_F(GridEdit, AFilledMaskEndsTheEditWithAdvanceAuto) {
+  G->SetOnGetEditMask([](TObject*, Integer, Integer, std::string& Mask) { Mask = "000;1;_"; });
+  G->Navigation()->SetAdvanceAuto(true);
+  Open(1, 1);
+  Type(u"12");
+  EXPECT_TRUE(G->EditorMode()) << "a blank slot is left";
+  Type(u"3");
+  EXPECT_FALSE(G->EditorMode());
+  EXPECT_EQ(G->RawCellText(1, 1), "123");
+}
+
 // ---------------------------------------------------------------- editor controls
 
 TEST_F(GridEdit, ComboKeysMoveInTheTextOpenTheListAndHandSideKeysToTheGrid) {
