@@ -822,6 +822,7 @@ void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
   P.Property("Grouping", &T::Grouping, &T::SetGrouping);
   P.Property("GridImages", &T::GridImages, &T::SetGridImages);
   P.Property("PictureContainer", &T::PictureContainer, &T::SetPictureContainer);
+  P.Property("CellChecker", &T::CellChecker, &T::SetCellChecker);
   P.Property("IntelliPan", &T::IntelliPan, &T::SetIntelliPan).Default(false);
   P.Property("IntelliZoom", &T::IntelliZoom, &T::SetIntelliZoom).Default(true);
   P.Property("URLColor", &T::URLColor, &T::SetURLColor).Type(TColorTypeInfo()).Default(clBlue);

@@ -69,6 +69,7 @@ void TExtStringGrid::CreateEditorControls() {
   FEditUnitBtn = new TGridUnitEditBtn(this);
   FEditUnitBtn->SetButtonCaption("...");
   FEditUnitBtn->SetBorderStyle(bsNone);
+  FEditUnitBtn->SetIsWinXP(FIsWinXP);
   Prepare(FEditUnitBtn);
   FEditUni = new TGridUniEdit(this);
   FEditUni->SetBorderStyle(bsNone);
