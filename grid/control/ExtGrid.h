@@ -941,6 +941,9 @@ protected:
 private:
   friend class ZIzuZerararAded;
   void CreateEditorControls();
+  // The shared start and end of the two validations (false: nothing to validate).
+  bool BeginValidation();
+  void EndValidation();
   // A refused edit: Text goes into the cell, the cursor back to it, the editor reopens.
   void RefuseEdit(Integer ACol, Integer ARow, const std::string& Text, bool Restored);
   void FitComboDropWidth(TGridCombo* Combo);

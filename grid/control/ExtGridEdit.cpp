@@ -520,11 +520,24 @@ void TExtStringGrid::RefuseEdit(Integer ACol, Integer ARow, const std::string& T
   if (Restored && FValidateCol != Col() && InplaceEditor()) InplaceEditor()->Invalidate();
 }
 
-bool TExtStringGrid::ValidateCell(const std::string& Value) {
-  if (!FEditPending || FValidating) return true;
+bool TExtStringGrid::BeginValidation() {
+  if (!FEditPending || FValidating) return false;
   FEditPending = false;
   FValidating = true;
-  TScopeGuard Done([this] { FValidating = false; });
+  return true;
+}
+
+// Tracking starts again at the current cell; a refused edit stays pending.
+void TExtStringGrid::EndValidation() {
+  const bool Pending = FEditPending;
+  RememberEditCell(Col(), Row());
+  FEditPending = Pending;
+  FValidating = false;
+}
+
+bool TExtStringGrid::ValidateCell(const std::string& Value) {
+  if (!BeginValidation()) return true;
+  TScopeGuard Done([this] { EndValidation(); });
   bool Valid = true;
   const Integer C = RealColOf(FValidateCol), R = FValidateRow;
   if (Value != FValidateBaseText) {
@@ -542,18 +555,12 @@ bool TExtStringGrid::ValidateCell(const std::string& Value) {
     if (Valid) WriteCellText(C, R, Text);
     else RefuseEdit(C, R, Replaced ? Text : FValidateBaseText, !Replaced);
   }
-  FValidateBaseText = RawCellText(C, R);
-  const bool Pending = FEditPending;
-  RememberEditCell(Col(), Row());
-  FEditPending = Pending;
   return Valid;
 }
 
 bool TExtStringGrid::ValidateCellWide(const WideString& Value) {
-  if (!FEditPending || FValidating) return true;
-  FEditPending = false;
-  FValidating = true;
-  TScopeGuard Done([this] { FValidating = false; });
+  if (!BeginValidation()) return true;
+  TScopeGuard Done([this] { EndValidation(); });
   bool Valid = true;
   const Integer C = RealColOf(FValidateCol), R = FValidateRow;
   if (Value != FValidateBaseWideText) {
@@ -565,8 +572,5 @@ bool TExtStringGrid::ValidateCellWide(const WideString& Value) {
     if (Valid) SetCellWideText(DisplayColOf(C), R, Text);
     else RefuseEdit(C, R, Replaced ? EncodeWideText(Text) : EncodeWideText(FValidateBaseWideText), !Replaced);
   }
-  const bool Pending = FEditPending;
-  RememberEditCell(Col(), Row());
-  FEditPending = Pending;
   return Valid;
 }

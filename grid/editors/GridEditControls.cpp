@@ -3,6 +3,7 @@
 #include "grid/control/ExtGrid.h"
 #include "grid/text/VovAdor.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/StdDraw.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Strings.h"
 
@@ -52,6 +53,13 @@ TExtStringGrid* OwningGrid(TComponent* AOwner, const char* ClassName) {
 }
 
 bool WantsTab(TExtStringGrid* G) { return G->Options().Contains(goTabs); }
+
+// Tab and Enter are keys of the grid here, never text.
+bool SwallowTabAndEnter(char16_t& Key) {
+  if (Key != u'\t' && Key != u'\r') return false;
+  Key = 0;
+  return true;
+}
 
 // Dialog keys: the control takes Tab when the grid moves with it.
 bool AnswerSpecialKey(TExtStringGrid* G, TMessage& Message) {
@@ -238,10 +246,7 @@ void TGridSpin::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TGridSpin::KeyPress(char16_t& Key) {
-  if (Key == u'\t' || Key == u'\r') {
-    Key = 0;
-    return;
-  }
+  if (SwallowTabAndEnter(Key)) return;
   TGrdSpinEdit::KeyPress(Key);
 }
 
@@ -285,10 +290,7 @@ void TGridUniEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TGridUniEdit::KeyPress(char16_t& Key) {
-  if (Key == u'\t' || Key == u'\r') {
-    Key = 0;
-    return;
-  }
+  if (SwallowTabAndEnter(Key)) return;
   TGrdUniEdit::KeyPress(Key);
 }
 
@@ -373,10 +375,7 @@ void TGridCombo::KeyUp(Word& Key, TShiftState Shift) {
 
 void TGridCombo::KeyPress(char16_t& Key) {
   if (Key == u'\r' && FOnReturnKey) FOnReturnKey(this);
-  if (Key == u'\t' || Key == u'\r') {
-    Key = 0;
-    return;
-  }
+  if (SwallowTabAndEnter(Key)) return;
   TGRDComboBox::KeyPress(Key);
 }
 
@@ -431,10 +430,7 @@ void TGridUniCombo::KeyUp(Word& Key, TShiftState Shift) {
 
 void TGridUniCombo::KeyPress(char16_t& Key) {
   if (Key == u'\r' && FOnReturnKey) FOnReturnKey(this);
-  if (Key == u'\t' || Key == u'\r') {
-    Key = 0;
-    return;
-  }
+  if (SwallowTabAndEnter(Key)) return;
   TGRDUniComboBox::KeyPress(Key);
 }
 
@@ -464,6 +460,12 @@ void TGridDatePicker::Dispatch(TMessage& Message) {
   }
   TDateTimePicker::Dispatch(Message);
   AnswerSpecialKey(FGrid, Message);
+}
+
+void TGridDatePicker::Paint() {
+  TDateTimePicker::Paint();
+  TRect R = ClientRect();
+  ctl::Frame3D(Canvas()->Handle(), R, clWindow, clWindow, 2);
 }
 
 void TGridDatePicker::KeyDown(Word& Key, TShiftState Shift) {

@@ -138,6 +138,9 @@ public:
   void Dispatch(TMessage& Message) override;
 
 protected:
+  // The picker's sunken border is painted over in the window colour: the
+  // cell's own lines frame it.
+  void Paint() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void DoExit() override;
 

@@ -588,6 +588,10 @@ TEST_F(GridEdit, EmptyDateCellOpensTodayAndAClearedMarkEmptiesIt) {
   Open(2, 2);
   EXPECT_TRUE(P->DroppedDown());
   EXPECT_TRUE(P->CalendarOpen());
+  // No sunken border: the outer two pixels are in the window colour.
+  auto Img = Shot(P);
+  for (TPoint Px : {TPoint{0, 0}, TPoint{1, 1}, TPoint{P->Width() - 1, P->Height() / 2}})
+    EXPECT_EQ(PixelAt(Img, Px.X, Px.Y), COLORREF(ColorToRGB(clWindow))) << Px.X << "," << Px.Y;
 }
 
 TEST_F(GridEdit, AComboLeftByAClickElsewhereIsValidated) {
