@@ -451,6 +451,11 @@ void TExtStringGrid::CommitSpecialEditor(Integer ACol, Integer ARow) {
 
 void TExtStringGrid::EndCellControl() {
   if (!FControlEditorShown) return;
+  // A control that gave up its edit itself (the push button's Esc) commits nothing.
+  if (!FSpecialEditorActive) {
+    FControlEditorShown = false;
+    return;
+  }
   // Hiding the focused control hands the focus to the grid, whose exit
   // notice would end the control a second time.
   FControlEditorShown = false;
