@@ -3,10 +3,10 @@
 
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
-#include "grid/editors/GrdCheck.h"
 #include "grid/editors/GridEditors.h"
-#include "grid/editors/GridInplaceEdit.h"
 #include "grid/support/GridTheme.h"
+#include "grid/editors/GrdCheck.h"
+#include "grid/editors/GridInplaceEdit.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Forms.h"
@@ -204,9 +204,9 @@ void TExtStringGrid::CreateWnd() {
 }
 
 void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent == FCellChecker) FCellChecker = nullptr;
   if (Operation == opRemove && AComponent == FGridImages) FGridImages = nullptr;
   if (Operation == opRemove && AComponent == FPictureContainer) FPictureContainer = nullptr;
-  if (Operation == opRemove && AComponent == FCellChecker) FCellChecker = nullptr;
   TBaseGrid::Notification(AComponent, Operation);
 }
 
@@ -820,9 +820,9 @@ void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
   P.Property("MaxEditLength", &T::MaxEditLength, &T::SetMaxEditLength).Default(0);
   P.Property("MouseActions", &T::MouseActions, &T::SetMouseActions);
   P.Property("Grouping", &T::Grouping, &T::SetGrouping);
+  P.Property("CellChecker", &T::CellChecker, &T::SetCellChecker);
   P.Property("GridImages", &T::GridImages, &T::SetGridImages);
   P.Property("PictureContainer", &T::PictureContainer, &T::SetPictureContainer);
-  P.Property("CellChecker", &T::CellChecker, &T::SetCellChecker);
   P.Property("IntelliPan", &T::IntelliPan, &T::SetIntelliPan).Default(false);
   P.Property("IntelliZoom", &T::IntelliZoom, &T::SetIntelliZoom).Default(true);
   P.Property("URLColor", &T::URLColor, &T::SetURLColor).Type(TColorTypeInfo()).Default(clBlue);
