@@ -1,5 +1,6 @@
 // Up-down spinners, track bars and date-time pickers.
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/ControlsInternal.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
@@ -438,13 +439,10 @@ void TTrackBar::Publish(TPublisher<TTrackBar>& P) {
 // The drop-down month: a title with the month and year between two arrows,
 // the weekday letters, then six weeks of days from the Monday on or before
 // the first of the month.
-class TDateCalendarWindow : public TCustomControl {
-  SURVEY_CLASS(TDateCalendarWindow, TCustomControl)
+class TDateCalendarWindow : public TDropDownWindow {
+  SURVEY_CLASS(TDateCalendarWindow, TDropDownWindow)
 public:
-  explicit TDateCalendarWindow(TDateTimePicker* Picker) : TCustomControl(nullptr), FPicker(Picker) {
-    FControlStyle = {csCaptureMouse};
-    FColor = clWindow;
-  }
+  explicit TDateCalendarWindow(TDateTimePicker* Picker) : FPicker(Picker) {}
   static constexpr Integer CellW = 26, CellH = 18, TitleH = 22;
   static Integer WindowWidth() { return 7 * CellW + 2; }
   static Integer WindowHeight() { return TitleH + 7 * CellH + 2; }
@@ -463,11 +461,6 @@ public:
   }
 
 protected:
-  void CreateParams(TCreateParams& Params) override {
-    TCustomControl::CreateParams(Params);
-    Params.Style = WS_POPUP | WS_BORDER;
-    Params.WndParent = nullptr;
-  }
   void Paint() override {
     TCanvas* C = Canvas();
     HDC Dc = C->Handle();
@@ -504,7 +497,7 @@ protected:
     ctl::Frame3D(Dc, F, clWindowFrame, clWindowFrame, 1);
   }
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override {
-    TCustomControl::MouseUp(Button, Shift, X, Y);
+    TDropDownWindow::MouseUp(Button, Shift, X, Y);
     if (Button != mbLeft) return;
     TDateTimePicker* P = FPicker;
     if (Y >= 1 && Y < 1 + TitleH) {
@@ -528,9 +521,7 @@ TDateTimePicker::~TDateTimePicker() {
   FCalendar = nullptr;
 }
 
-bool TDateTimePicker::DroppedDown() const {
-  return FCalendar && FCalendar->HandleAllocated() && IsWindowVisible(FCalendar->Handle());
-}
+bool TDateTimePicker::DroppedDown() const { return FCalendar && FCalendar->Dropped(); }
 
 TWinControl* TDateTimePicker::CalendarWindow() const { return DroppedDown() ? FCalendar : nullptr; }
 
@@ -552,19 +543,14 @@ void TDateTimePicker::SetDroppedDown(bool Value) {
   FDroppedFrom = FDateTime;
   // A date without a value shows the calendar at the day it holds.
   if (FShowCheckbox && !FChecked) SetChecked(true);
-  const TPoint P = ClientToScreen({0, FHeight});
-  const Integer W = TDateCalendarWindow::WindowWidth(), H = TDateCalendarWindow::WindowHeight();
-  FCalendar->SetBounds(P.X, P.Y, W, H);
-  FCalendar->HandleNeeded();
-  SetWindowPos(FCalendar->Handle(), HWND_TOPMOST, P.X, P.Y, W, H, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  FCalendar->Invalidate();
+  FCalendar->DropBelow(this, TDateCalendarWindow::WindowWidth(), TDateCalendarWindow::WindowHeight());
   Invalidate();
   Notify(DTN_DROPDOWN);
 }
 
 void TDateTimePicker::CloseCalendar(bool Keep) {
   if (!DroppedDown()) return;
-  ShowWindow(FCalendar->Handle(), SW_HIDE);
+  FCalendar->HideDropDown();
   if (!Keep) SetDateTime(FDroppedFrom);
   Invalidate();
   Notify(DTN_CLOSEUP);

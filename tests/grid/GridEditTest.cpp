@@ -116,22 +116,6 @@ TEST_F(GridEdit, ANestedCommitPassesAtOnce) {
   EXPECT_EQ(G->RawCellText(1, 1), "x");
 }
 
-TEST_F(GridEdit, ABaseCheckerChangesNothing) {
-  auto* Check = new TExtStringGridCheck(Form);
-  Check->SetAutoCorrect(true);
-  Check->SetAutoMarkError(true);
-  G->SetCellChecker(Check);
-  std::string Seen;
-  G->SetOnCellValidate([&](TObject*, Integer, Integer, std::string& Value, bool&) { Seen = Value; });
-  Open(1, 2);
-  Type(u"Mixed Text 1");
-  SendKeyStroke(VK_RETURN);
-  EXPECT_EQ(Seen, "Mixed Text 1");
-  EXPECT_EQ(G->RawCellText(1, 2), "Mixed Text 1");
-  delete Check;
-  EXPECT_EQ(G->CellChecker(), nullptr) << "freeing the checker clears the grid's reference";
-}
-
 // A checker that corrects before the validation event and marks after it.
 class TUpperChecker : public TExtStringGridCheck {
   SURVEY_CLASS(TUpperChecker, TExtStringGridCheck)
@@ -141,18 +125,28 @@ public:
   std::string MarkCellErrors(Integer, Integer, const std::string& Value) override { return Value + "!"; }
 };
 
-TEST_F(GridEdit, ACheckerCorrectsBeforeTheEventAndMarksAfterIt) {
-  auto* Check = new TUpperChecker(Form);
-  Check->SetAutoCorrect(true);
-  Check->SetAutoMarkError(true);
-  G->SetCellChecker(Check);
-  std::string Seen;
-  G->SetOnCellValidate([&](TObject*, Integer, Integer, std::string& Value, bool&) { Seen = Value; });
-  Open(1, 2);
-  Type(u"ab");
-  SendKeyStroke(VK_RETURN);
-  EXPECT_EQ(Seen, "AB");
-  EXPECT_EQ(G->RawCellText(1, 2), "AB!");
+TEST_F(GridEdit, TheCheckerCorrectsBeforeTheEventAndMarksAfterItAndTheBaseChangesNothing) {
+  const struct {
+    bool Base;
+    const char16_t* Typed;
+    const char* Seen;
+    const char* Stored;
+  } Cases[] = {{true, u"Mixed Text 1", "Mixed Text 1", "Mixed Text 1"}, {false, u"ab", "AB", "AB!"}};
+  for (const auto& C : Cases) {
+    TExtStringGridCheck* Check = C.Base ? new TExtStringGridCheck(Form) : new TUpperChecker(Form);
+    Check->SetAutoCorrect(true);
+    Check->SetAutoMarkError(true);
+    G->SetCellChecker(Check);
+    std::string Seen;
+    G->SetOnCellValidate([&](TObject*, Integer, Integer, std::string& Value, bool&) { Seen = Value; });
+    Open(1, 2);
+    Type(C.Typed);
+    SendKeyStroke(VK_RETURN);
+    EXPECT_EQ(Seen, C.Seen);
+    EXPECT_EQ(G->RawCellText(1, 2), C.Stored);
+    delete Check;
+    EXPECT_EQ(G->CellChecker(), nullptr) << "freeing the checker clears the grid's reference";
+  }
 }
 
 // ---------------------------------------------------------------- the text editor
