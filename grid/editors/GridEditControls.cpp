@@ -321,6 +321,11 @@ bool ComboGridKey(Word Key, bool ListLike) {
 
 }  // namespace
 
+bool TGridComboState::SwallowReturnAndTab(TObject* Sender, char16_t& Key) {
+  if (Key == u'\r' && FOnReturnKey) FOnReturnKey(Sender);
+  return SwallowTabAndEnter(Key);
+}
+
 TGridCombo::TGridCombo(TComponent* AOwner) : TGRDComboBox(AOwner), FGrid(OwningGrid(AOwner, "TGridCombo")) {
   SetButtonWidth(16);
 }
@@ -374,9 +379,7 @@ void TGridCombo::KeyUp(Word& Key, TShiftState Shift) {
 }
 
 void TGridCombo::KeyPress(char16_t& Key) {
-  if (Key == u'\r' && FOnReturnKey) FOnReturnKey(this);
-  if (SwallowTabAndEnter(Key)) return;
-  TGRDComboBox::KeyPress(Key);
+  if (!SwallowReturnAndTab(this, Key)) TGRDComboBox::KeyPress(Key);
 }
 
 void TGridCombo::DoExit() {
@@ -429,9 +432,7 @@ void TGridUniCombo::KeyUp(Word& Key, TShiftState Shift) {
 }
 
 void TGridUniCombo::KeyPress(char16_t& Key) {
-  if (Key == u'\r' && FOnReturnKey) FOnReturnKey(this);
-  if (SwallowTabAndEnter(Key)) return;
-  TGRDUniComboBox::KeyPress(Key);
+  if (!SwallowReturnAndTab(this, Key)) TGRDUniComboBox::KeyPress(Key);
 }
 
 void TGridUniCombo::DoExit() {

@@ -80,40 +80,29 @@ private:
   TExtStringGrid* FGrid;
 };
 
-class TGridCombo : public TGRDComboBox {
-  SURVEY_CLASS(TGridCombo, TGRDComboBox)
+// What both combo editors keep beside their box: completion may act on the
+// next key release, the grid filled the box (cleared at every key), and the
+// Enter event.
+class TGridComboState {
 public:
-  explicit TGridCombo(TComponent* AOwner);
-  TExtStringGrid* Grid() const { return FGrid; }
   bool AutoCompleteOn() const { return FAutoCompleteOn; }
   bool ForcedValue() const { return FForcedValue; }
   void SetForcedValue(bool Value) { FForcedValue = Value; }
   const TNotifyEvent& OnReturnKey() const { return FOnReturnKey; }
   void SetOnReturnKey(TNotifyEvent Value) { FOnReturnKey = std::move(Value); }
-  void Dispatch(TMessage& Message) override;
 
 protected:
-  void KeyDown(Word& Key, TShiftState Shift) override;
-  void KeyUp(Word& Key, TShiftState Shift) override;
-  void KeyPress(char16_t& Key) override;
-  void DoExit() override;
-
-private:
-  TExtStringGrid* FGrid;
+  // Tab and Enter typed into the box are nothing (Enter fires OnReturnKey first).
+  bool SwallowReturnAndTab(TObject* Sender, char16_t& Key);
   bool FAutoCompleteOn = true, FForcedValue = false;
   TNotifyEvent FOnReturnKey;
 };
 
-class TGridUniCombo : public TGRDUniComboBox {
-  SURVEY_CLASS(TGridUniCombo, TGRDUniComboBox)
+class TGridCombo : public TGRDComboBox, public TGridComboState {
+  SURVEY_CLASS(TGridCombo, TGRDComboBox)
 public:
-  explicit TGridUniCombo(TComponent* AOwner);
+  explicit TGridCombo(TComponent* AOwner);
   TExtStringGrid* Grid() const { return FGrid; }
-  bool AutoCompleteOn() const { return FAutoCompleteOn; }
-  bool ForcedValue() const { return FForcedValue; }
-  void SetForcedValue(bool Value) { FForcedValue = Value; }
-  const TNotifyEvent& OnReturnKey() const { return FOnReturnKey; }
-  void SetOnReturnKey(TNotifyEvent Value) { FOnReturnKey = std::move(Value); }
   void Dispatch(TMessage& Message) override;
 
 protected:
@@ -124,8 +113,23 @@ protected:
 
 private:
   TExtStringGrid* FGrid;
-  bool FAutoCompleteOn = true, FForcedValue = false;
-  TNotifyEvent FOnReturnKey;
+};
+
+class TGridUniCombo : public TGRDUniComboBox, public TGridComboState {
+  SURVEY_CLASS(TGridUniCombo, TGRDUniComboBox)
+public:
+  explicit TGridUniCombo(TComponent* AOwner);
+  TExtStringGrid* Grid() const { return FGrid; }
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  void KeyPress(char16_t& Key) override;
+  void DoExit() override;
+
+private:
+  TExtStringGrid* FGrid;
 };
 
 class TGridDatePicker : public TDateTimePicker {
