@@ -712,8 +712,9 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
     FList->Hot = FItemIndex;
     FList->Top = std::clamp(FItemIndex - Rows + 1, 0, std::max(0, FItems->Count() - Rows));
     FList->DropBelow(this, std::max(FDropDownWidth, FWidth), Rows * H + 2);
+    FList->Invalidate();
   } else {
-    FList->HideDropDown();
+    ShowWindow(FList->Handle(), SW_HIDE);
     CloseUp();
   }
   Invalidate();
