@@ -707,6 +707,116 @@ public:
 
   static void Publish(TPublisher<TExtStringGrid>& P);
 
+  // ---------------------------------------------------------------- in-place editing
+  GRID_EVENT(TGridSpinClickEvent, OnSpinClick)
+  GRID_EVENT(TGridFloatSpinClickEvent, OnFloatSpinClick)
+  GRID_EVENT(TGridDateSpinClickEvent, OnDateSpinClick)
+  GRID_EVENT(TGridDateSpinClickEvent, OnTimeSpinClick)
+
+public:
+  // A cell's text as wide text (a text without the wide mark is read as
+  // UTF-8), and wide text stored in the cell's packed form.
+  WideString GetCellWideText(Integer ACol, Integer ARow);
+  void SetCellWideText(Integer ACol, Integer ARow, const WideString& Value);
+  // Kinds edited by the text editor (the others have an editor control).
+  static bool IsTextEditorKind(TEditorType Kind);
+  // Consulted at every commit of an edited text; cleared when it is freed.
+  TExtStringGridCheck* CellChecker() const { return FCellChecker; }
+  void SetCellChecker(TExtStringGridCheck* Value);
+  // The editor controls (none at design time).
+  TGridSpin* EditSpin() const { return FEditSpin; }
+  TGridCombo* EditCombo() const { return FEditCombo; }
+  TGridEditBtn* EditBtn() const { return FEditBtn; }
+  TGridCheckBox* EditCheck() const { return FEditCheck; }
+  TGridDatePicker* EditDate() const { return FEditDate; }
+  TGridButton* EditButton() const { return FEditButton; }
+  TGridUnitEditBtn* EditUnitBtn() const { return FEditUnitBtn; }
+  TGridUniEdit* EditUni() const { return FEditUni; }
+  TGridUniCombo* EditUniCombo() const { return FEditUniCombo; }
+  // The text editor once made.
+  ZIzuZerararAded* TextEditor() const;
+  // The editing state: the kind of the cell being edited, whether an editor
+  // has been chosen for it, the text the cell had when its edit began (what
+  // Esc puts back and undo records as the old value), the key that opened
+  // the editor, and the click that asks the editor to put its caret there.
+  TEditorType ActiveEditor() const { return FActiveEditor; }
+  bool SpecialEditorActive() const { return FSpecialEditorActive; }
+  void SetSpecialEditorActive(bool Value) { FSpecialEditorActive = Value; }
+  const std::string& EditOrigText() const { return FEditOrigText; }
+  char16_t PendingEditChar() const { return FPendingEditChar; }
+  void SetPendingEditChar(char16_t Value) { FPendingEditChar = Value; }
+  bool CaretFromMouse() const { return FCaretFromMouse; }
+  void SetCaretFromMouse(bool Value) { FCaretFromMouse = Value; }
+  bool EditSuppressed() const { return FEditSuppressed; }
+  // The tracked edit: the cell (display column) and its text when tracking began.
+  bool Validating() const { return FValidating; }
+  Integer ValidateCol() const { return FValidateCol; }
+  Integer ValidateRow() const { return FValidateRow; }
+  const std::string& ValidateBaseText() const { return FValidateBaseText; }
+  // Places, fills, shows and focuses the editor control of ActiveEditor on a cell.
+  void ShowSpecialEditor(Integer ACol, Integer ARow);
+  // The text the special editor was opened with (a float spin writes only a changed value).
+  const std::string& SpecialEditorText() const { return FSpecialEditorText; }
+  // Writes the editor control's value into the cell, hides it, fires OnEditingDone.
+  void CommitSpecialEditor(Integer ACol, Integer ARow);
+  // The items of the combo editor, filled before a combo cell is edited.
+  void ClearEditorComboItems();
+  void AddEditorComboItem(const std::string& Text);
+  // Ends an editor control: its value goes into the cell and the current
+  // cell is selected again (which validates the edit). Nothing without one.
+  void EndCellControl();
+  void HideControlEditor() { EndCellControl(); }
+  // A key an editor control hands back: the control ends, Tab and the arrows
+  // go to the grid's key handling, Enter advances as after an edit.
+  void CellControlKeyDown(Word Key, TShiftState Shift);
+  void EditorKeyToGrid(Word Key, TShiftState Shift) { CellControlKeyDown(Key, Shift); }
+  // Shows the text editor; the variant leaves check-box and radio cells alone.
+  void ShowTextEditor();
+  void ShowEditorUnlessControl();
+  void DoEditingDone();
+  // Tab's move from an editor (backward with Shift).
+  void TabAdvance(bool Backward);
+  // Moves one editable cell on from the current one and opens its editor
+  // (Left and Right at the ends of the editor text).
+  void WalkEditor(bool Backward);
+  // The grid's key handling, for the editors.
+  void GridKeyDown(Word Key, TShiftState Shift);
+  // The row's height for a number of text lines with the given extra.
+  void SetRowHeightForLines(Integer ARow, Integer Lines, Integer Extra);
+
+protected:
+  // The select-cell check as editing needs it: a pending edit whose editor
+  // has lost the focus is validated before the cursor may move.
+  bool SelectCell(Integer ACol, Integer ARow) override;
+
+private:
+  friend class ZIzuZerararAded;
+  void CreateEditorControls();
+  // The shared start and end of the two validations (false: nothing to validate).
+  bool BeginValidation();
+  void EndValidation();
+  // A refused edit: Text goes into the cell, the cursor back to it, the editor reopens.
+  void RefuseEdit(Integer ACol, Integer ARow, const std::string& Text, bool Restored);
+  void FitComboDropWidth(TGridCombo* Combo);
+  TExtStringGridCheck* FCellChecker = nullptr;
+  TGridSpin* FEditSpin = nullptr;
+  TGridCombo* FEditCombo = nullptr;
+  TGridEditBtn* FEditBtn = nullptr;
+  TGridCheckBox* FEditCheck = nullptr;
+  TGridDatePicker* FEditDate = nullptr;
+  TGridButton* FEditButton = nullptr;
+  TGridUnitEditBtn* FEditUnitBtn = nullptr;
+  TGridUniEdit* FEditUni = nullptr;
+  TGridUniCombo* FEditUniCombo = nullptr;
+  TEditorType FActiveEditor = edNormal;
+  bool FSpecialEditorActive = false, FControlEditorShown = false, FEditSuppressed = false;
+  bool FValidating = false, FCaretFromMouse = false, FKeyForwarding = false;
+  char16_t FPendingEditChar = 0;
+  Integer FValidateCol = -1, FValidateRow = -1;
+  std::string FValidateBaseText;
+  WideString FValidateBaseWideText;
+  std::string FSpecialEditorText;
+
 protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -855,116 +965,6 @@ private:
   // Whether rows on screen hold nodes, worked out once per paint pass.
   Integer FTreePass = -1, FTreeTop = -1;
   bool FTreeShown = false, FPainting = false;
-
-  // ---------------------------------------------------------------- in-place editing
-  GRID_EVENT(TGridSpinClickEvent, OnSpinClick)
-  GRID_EVENT(TGridFloatSpinClickEvent, OnFloatSpinClick)
-  GRID_EVENT(TGridDateSpinClickEvent, OnDateSpinClick)
-  GRID_EVENT(TGridDateSpinClickEvent, OnTimeSpinClick)
-
-public:
-  // A cell's text as wide text (a text without the wide mark is read as
-  // UTF-8), and wide text stored in the cell's packed form.
-  WideString GetCellWideText(Integer ACol, Integer ARow);
-  void SetCellWideText(Integer ACol, Integer ARow, const WideString& Value);
-  // Kinds edited by the text editor (the others have an editor control).
-  static bool IsTextEditorKind(TEditorType Kind);
-  // Consulted at every commit of an edited text; cleared when it is freed.
-  TExtStringGridCheck* CellChecker() const { return FCellChecker; }
-  void SetCellChecker(TExtStringGridCheck* Value);
-  // The editor controls (none at design time).
-  TGridSpin* EditSpin() const { return FEditSpin; }
-  TGridCombo* EditCombo() const { return FEditCombo; }
-  TGridEditBtn* EditBtn() const { return FEditBtn; }
-  TGridCheckBox* EditCheck() const { return FEditCheck; }
-  TGridDatePicker* EditDate() const { return FEditDate; }
-  TGridButton* EditButton() const { return FEditButton; }
-  TGridUnitEditBtn* EditUnitBtn() const { return FEditUnitBtn; }
-  TGridUniEdit* EditUni() const { return FEditUni; }
-  TGridUniCombo* EditUniCombo() const { return FEditUniCombo; }
-  // The text editor once made.
-  ZIzuZerararAded* TextEditor() const;
-  // The editing state: the kind of the cell being edited, whether an editor
-  // has been chosen for it, the text the cell had when its edit began (what
-  // Esc puts back and undo records as the old value), the key that opened
-  // the editor, and the click that asks the editor to put its caret there.
-  TEditorType ActiveEditor() const { return FActiveEditor; }
-  bool SpecialEditorActive() const { return FSpecialEditorActive; }
-  void SetSpecialEditorActive(bool Value) { FSpecialEditorActive = Value; }
-  const std::string& EditOrigText() const { return FEditOrigText; }
-  char16_t PendingEditChar() const { return FPendingEditChar; }
-  void SetPendingEditChar(char16_t Value) { FPendingEditChar = Value; }
-  bool CaretFromMouse() const { return FCaretFromMouse; }
-  void SetCaretFromMouse(bool Value) { FCaretFromMouse = Value; }
-  bool EditSuppressed() const { return FEditSuppressed; }
-  // The tracked edit: the cell (display column) and its text when tracking began.
-  bool Validating() const { return FValidating; }
-  Integer ValidateCol() const { return FValidateCol; }
-  Integer ValidateRow() const { return FValidateRow; }
-  const std::string& ValidateBaseText() const { return FValidateBaseText; }
-  // Places, fills, shows and focuses the editor control of ActiveEditor on a cell.
-  void ShowSpecialEditor(Integer ACol, Integer ARow);
-  // The text the special editor was opened with (a float spin writes only a changed value).
-  const std::string& SpecialEditorText() const { return FSpecialEditorText; }
-  // Writes the editor control's value into the cell, hides it, fires OnEditingDone.
-  void CommitSpecialEditor(Integer ACol, Integer ARow);
-  // The items of the combo editor, filled before a combo cell is edited.
-  void ClearEditorComboItems();
-  void AddEditorComboItem(const std::string& Text);
-  // Ends an editor control: its value goes into the cell and the current
-  // cell is selected again (which validates the edit). Nothing without one.
-  void EndCellControl();
-  void HideControlEditor() { EndCellControl(); }
-  // A key an editor control hands back: the control ends, Tab and the arrows
-  // go to the grid's key handling, Enter advances as after an edit.
-  void CellControlKeyDown(Word Key, TShiftState Shift);
-  void EditorKeyToGrid(Word Key, TShiftState Shift) { CellControlKeyDown(Key, Shift); }
-  // Shows the text editor; the variant leaves check-box and radio cells alone.
-  void ShowTextEditor();
-  void ShowEditorUnlessControl();
-  void DoEditingDone();
-  // Tab's move from an editor (backward with Shift).
-  void TabAdvance(bool Backward);
-  // Moves one editable cell on from the current one and opens its editor
-  // (Left and Right at the ends of the editor text).
-  void WalkEditor(bool Backward);
-  // The grid's key handling, for the editors.
-  void GridKeyDown(Word Key, TShiftState Shift);
-  // The row's height for a number of text lines with the given extra.
-  void SetRowHeightForLines(Integer ARow, Integer Lines, Integer Extra);
-
-protected:
-  // The select-cell check as editing needs it: a pending edit whose editor
-  // has lost the focus is validated before the cursor may move.
-  bool SelectCell(Integer ACol, Integer ARow) override;
-
-private:
-  friend class ZIzuZerararAded;
-  void CreateEditorControls();
-  // The shared start and end of the two validations (false: nothing to validate).
-  bool BeginValidation();
-  void EndValidation();
-  // A refused edit: Text goes into the cell, the cursor back to it, the editor reopens.
-  void RefuseEdit(Integer ACol, Integer ARow, const std::string& Text, bool Restored);
-  void FitComboDropWidth(TGridCombo* Combo);
-  TExtStringGridCheck* FCellChecker = nullptr;
-  TGridSpin* FEditSpin = nullptr;
-  TGridCombo* FEditCombo = nullptr;
-  TGridEditBtn* FEditBtn = nullptr;
-  TGridCheckBox* FEditCheck = nullptr;
-  TGridDatePicker* FEditDate = nullptr;
-  TGridButton* FEditButton = nullptr;
-  TGridUnitEditBtn* FEditUnitBtn = nullptr;
-  TGridUniEdit* FEditUni = nullptr;
-  TGridUniCombo* FEditUniCombo = nullptr;
-  TEditorType FActiveEditor = edNormal;
-  bool FSpecialEditorActive = false, FControlEditorShown = false, FEditSuppressed = false;
-  bool FValidating = false, FCaretFromMouse = false, FKeyForwarding = false;
-  char16_t FPendingEditChar = 0;
-  Integer FValidateCol = -1, FValidateRow = -1;
-  std::string FValidateBaseText;
-  WideString FValidateBaseWideText;
-  std::string FSpecialEditorText;
 };
 
 #undef GRID_EVENT
