@@ -150,6 +150,9 @@ TChannelLoadResult ReadChannelText(std::string_view FileName, std::string_view T
     Lines.Skip();
     for (size_t I = 0; I < K; ++I) V[I] = Lines.Numbers(2)[1];
     R[Slot::Sigma] = Chosen == 0 ? IntegralPolarizability(Result.Times, V) : V[static_cast<size_t>(Chosen) - 1];
+    for (Double X : R)
+      if (!std::isfinite(X))
+        throw EConvertError(Lines.Where(Cursor.LineNumber()) + ": the record ending here has numbers out of range");
     Table.push_back(R);
   }
   SortByLineAndStation(Table);

@@ -55,10 +55,21 @@ void SortByLineAndStation(TSurveyRecords& Records) {
   std::stable_sort(Keys.begin(), Keys.end(), [](const TKey& A, const TKey& B) {
     return A.Line < B.Line || (A.Line == B.Line && A.Station < B.Station);
   });
-  TSurveyRecords Sorted;
-  Sorted.reserve(Records.size());
-  for (const TKey& K : Keys) Sorted.push_back(Records[K.Index]);
-  Records.swap(Sorted);
+  // The records move along the cycles of the order, each once, through one
+  // spare record: no second table.
+  std::vector<bool> Placed(Keys.size(), false);
+  for (size_t I = 0; I < Keys.size(); ++I) {
+    if (Placed[I]) continue;
+    const TSurveyRecord Spare = Records[I];
+    size_t J = I;
+    while (Keys[J].Index != I) {
+      Records[J] = Records[Keys[J].Index];
+      Placed[J] = true;
+      J = Keys[J].Index;
+    }
+    Records[J] = Spare;
+    Placed[J] = true;
+  }
 }
 
 TInstrumentLoadResult ReadInstrumentText(std::string_view FileName, std::string_view Text, TSurveyRecords& Records) {
@@ -83,8 +94,19 @@ TInstrumentLoadResult ReadInstrumentText(std::string_view FileName, std::string_
   Template[Slot::MX] = -MN / 2;
   Template[Slot::NX] = MN / 2;
   Template[Slot::FourElectrodeSource] = 0.0;
+  for (Double V : Template)
+    if (!std::isfinite(V)) throw EConvertError(std::string(FileName) + ": the header's lengths are out of range");
 
-  TSurveyRecords Table;
+  // The readings first, compact and in file order, each block a run
+  // ordered by station; the records are written once, in their final order.
+  struct TReading {
+    Double Line, Station, East, North, Value;
+  };
+  std::vector<TReading> Readings;
+  // Room for readings of eight characters with their separator: one
+  // allocation for usual dumps (pages are taken only as they are written).
+  Readings.reserve(Text.size() / 9 + 16);
+  std::vector<std::pair<size_t, size_t>> Runs;  // [first, end) of each block's readings
   std::string_view Token;
   const auto ReadValue = [&](Double& V) {
     if (!Cursor.NextToken(Token)) return false;
@@ -106,6 +128,7 @@ TInstrumentLoadResult ReadInstrumentText(std::string_view FileName, std::string_
     const Integer Stations = RoundedCount(B[4]);
     if (Scale == 0) throw EConvertError(LineText(FileName, HeaderLine) + ": the block's scale is 0");
     ++Result.BlockCount;
+    const size_t First = Readings.size();
     bool Marked = false, Ended = false;
     for (Integer K = 0; K < Stations; ++K) {
       Double V = 0;
@@ -127,14 +150,12 @@ TInstrumentLoadResult ReadInstrumentText(std::string_view FileName, std::string_
                             " is out of range for the block's scale");
       // One station stands at the block's start.
       const Double T = Stations > 1 ? static_cast<Double>(K) / (Stations - 1) : 0.0;
-      TSurveyRecord& R = Table.AppendRecord();
-      R = Template;
-      R[Slot::Line] = LineValue;
-      R[Slot::Station] = K + 1;
-      R[Slot::East] = X0 + T * (X1 - X0);
-      R[Slot::North] = Y0 + T * (Y1 - Y0);
-      R[Slot::Value] = Value;
+      const Double East = X0 + T * (X1 - X0), North = Y0 + T * (Y1 - Y0);
+      if (!std::isfinite(East) || !std::isfinite(North))
+        throw EConvertError(LineText(FileName, HeaderLine) + ": the block's coordinates are out of range");
+      Readings.push_back({LineValue, static_cast<Double>(K + 1), East, North, Value});
     }
+    if (Readings.size() > First) Runs.emplace_back(First, Readings.size());
     // A block that ended by its count is followed by its 777; one that met
     // its 777 already is not.
     if (!Marked && !Ended) {
@@ -143,7 +164,42 @@ TInstrumentLoadResult ReadInstrumentText(std::string_view FileName, std::string_
       }
     }
   }
-  SortByLineAndStation(Table);
+
+  // The order by line, then station. Blocks are ordered runs: when putting
+  // whole blocks in order (stably) gives an ordered table, that is the order;
+  // otherwise (blocks of one line whose stations interleave) every reading
+  // is placed by a stable sort.
+  const auto Before = [](const TReading& A, const TReading& B) {
+    return A.Line < B.Line || (A.Line == B.Line && A.Station < B.Station);
+  };
+  std::stable_sort(Runs.begin(), Runs.end(), [&](const auto& A, const auto& B) {
+    return Before(Readings[A.first], Readings[B.first]);
+  });
+  // Strictly after the block before: equal keys in two blocks keep file order
+  // only through the sort.
+  bool RunsSuffice = true;
+  for (size_t I = 1; I < Runs.size() && RunsSuffice; ++I)
+    RunsSuffice = Before(Readings[Runs[I - 1].second - 1], Readings[Runs[I].first]);
+  const auto Store = [&Template](TSurveyRecord& R, const TReading& From) {
+    R = Template;
+    R[Slot::Line] = From.Line;
+    R[Slot::Station] = From.Station;
+    R[Slot::East] = From.East;
+    R[Slot::North] = From.North;
+    R[Slot::Value] = From.Value;
+  };
+  TSurveyRecords Table;
+  Table.AppendUnfilled(Readings.size());
+  size_t Next = 0;
+  if (RunsSuffice) {
+    for (const auto& [First, End] : Runs)
+      for (size_t I = First; I < End; ++I) Store(Table[Next++], Readings[I]);
+  } else {
+    std::vector<size_t> Order(Readings.size());
+    std::iota(Order.begin(), Order.end(), size_t{0});
+    std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Before(Readings[A], Readings[B]); });
+    for (size_t I : Order) Store(Table[Next++], Readings[I]);
+  }
   Result.RecordCount = static_cast<Integer>(Table.size());
   Records.swap(Table);
   return Result;

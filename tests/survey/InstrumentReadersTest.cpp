@@ -78,6 +78,24 @@ TEST(InstrumentReader, BlocksGiveStationsAlongTheirLinesInLineOrder) {
   EXPECT_EQ(S[Slot::Elevation], 0.0);
 }
 
+TEST(InstrumentReader, BlocksOfOneLineInterleaveByStation) {
+  // Two blocks of line 4 (the second one's first reading missing) and one
+  // of line 3: every reading finds its place, equal stations in file order.
+  const std::string Text = std::string("0 0 3 0 1000 0 100 10\n") +
+                           "4 1 0 0 3 0 20\n1 2 3\n777\n"
+                           "4 1 5 5 3 0 20\n99999 4 5\n777\n"
+                           "3 1 0 0 2 0 20\n6 7 777\n";
+  TSurveyRecords R;
+  ReadInstrumentText("lines.txt", Text, R);
+  arofdoubleM Keys, Values;
+  for (const TSurveyRecord& Rec : R) {
+    Keys.push_back(Rec[Slot::Line] * 10 + Rec[Slot::Station]);
+    Values.push_back(std::round(Rec[Slot::Value] * 1000));
+  }
+  EXPECT_EQ(Keys, (arofdoubleM{31, 32, 41, 42, 42, 43, 43}));
+  EXPECT_EQ(Values, (arofdoubleM{6, 7, 1, 2, 4, 3, 5}));
+}
+
 TEST(InstrumentReader, OneStationBlockStandsAtItsStart) {
   TSurveyRecords R;
   ReadInstrumentText("one.txt", std::string(Header) + "3 1 7 9 1 5 8\n4\n777\n", R);
