@@ -69,6 +69,8 @@ void Tlocfrm::Publish(TPublisher<Tlocfrm>& P) {
   P.Method("ExtStringGrid1GetAlignment", &Tlocfrm::ExtStringGrid1GetAlignment);
   P.Method("SpeedButton1Click", &Tlocfrm::SpeedButton1Click);
   P.Method("FormShortCut", &Tlocfrm::FormShortCut);
+  P.Method("FormKeyPress", &Tlocfrm::FormKeyPress);
+  P.Method("FormClose", &Tlocfrm::FormClose);
 }
 
 Double Tlocfrm::Coordinate(size_t Index, Integer ACol) const {
@@ -81,21 +83,66 @@ void Tlocfrm::SetCoordinate(size_t Index, Integer ACol, Double V) {
   (ACol == 1 ? P.X : ACol == 2 ? P.Y : P.Z) = V;
 }
 
+void Tlocfrm::FormKeyPress(TObject*, char16_t& Key) {
+  if (Key != u'\x1b' || ExtStringGrid1->EditorMode()) return;
+  Key = 0;
+  SetModalResult(mrOk);
+}
+
+void Tlocfrm::ShowCell(Integer ACol, Integer ARow, const std::string& Text) {
+  ExtStringGrid1->SetCells(ACol, ARow, Text);
+  if (ARow >= 1 && static_cast<size_t>(ARow) <= FShown.size() && ACol >= 1 && ACol <= 3)
+    FShown[static_cast<size_t>(ARow) - 1][static_cast<size_t>(ACol) - 1] = Text;
+}
+
 void Tlocfrm::ShowCoordinates(size_t Index, Integer Digits) {
   for (Integer C = 1; C <= 3; ++C)
-    ExtStringGrid1->SetCells(C, static_cast<Integer>(Index) + 1, NumberToText(Coordinate(Index, C), Digits, true));
+    ShowCell(C, static_cast<Integer>(Index) + 1, NumberToText(Coordinate(Index, C), Digits, true));
 }
+
+void Tlocfrm::TakeCellText(Integer ACol, Integer ARow, std::string& Text) {
+  const size_t Index = static_cast<size_t>(ARow) - 1;
+  const Double V = TextToNumber(Text);
+  if (V != NoDataValue) {
+    SetCoordinate(Index, ACol, V);
+    FMarked.erase({ACol, ARow});
+  } else {
+    // The station keeps its value, and the cell shows it.
+    Text = NumberToText(Coordinate(Index, ACol), 2, true);
+    FMarked.insert({ACol, ARow});
+  }
+  ShowCell(ACol, ARow, Text);
+}
+
+void Tlocfrm::CommitTypedCells() {
+  if (!FPoints) return;
+  bool Any = false;
+  for (size_t I = 0; I < FPoints->size() && I < FShown.size(); ++I)
+    for (Integer C = 1; C <= 3; ++C) {
+      const Integer Row = static_cast<Integer>(I) + 1;
+      std::string Text = ExtStringGrid1->Cells(C, Row);
+      if (Text == FShown[I][static_cast<size_t>(C) - 1]) continue;
+      TakeCellText(C, Row, Text);
+      Any = true;
+    }
+  if (Any) CountPositions();
+}
+
+void Tlocfrm::FormClose(TObject*, TCloseAction&) { CommitTypedCells(); }
 
 void Tlocfrm::ShowPoints(adata* Points) {
   FPoints = Points;
   FMarked.clear();
   const size_t N = Points ? Points->size() : 0;
+  FShown.assign(N, {});
   ExtStringGrid1->SetRowCount(std::max<Integer>(2, static_cast<Integer>(N) + 1));
   for (size_t I = 0; I < N; ++I) {
     const Integer Row = static_cast<Integer>(I) + 1;
     ExtStringGrid1->SetCells(NameCol, Row, (*Points)[I].Name);
     ShowCoordinates(I, 2);
-    ExtStringGrid1->PlaceCellCheckBox(CheckCol, Row, false, false);
+    // The box shows whether the station is selected (the editor selects
+    // them all before it shows the table).
+    ExtStringGrid1->PlaceCellCheckBox(CheckCol, Row, (*Points)[I].Selected != 0, false);
   }
   CountPositions();
   StatusBar1->SetSimpleText("");
@@ -116,18 +163,8 @@ bool Tlocfrm::SharesPosition(Integer Index) const {
 
 void Tlocfrm::ExtStringGrid1CellValidate(TObject*, Integer ACol, Integer ARow, std::string& Value, bool& Valid) {
   if (!FPoints || ACol < 1 || ACol > 3 || ARow < 1 || static_cast<size_t>(ARow) > FPoints->size()) return;
-  const size_t Index = static_cast<size_t>(ARow) - 1;
-  const Double V = TextToNumber(Value);
-  if (V != NoDataValue) {
-    SetCoordinate(Index, ACol, V);
-    FMarked.erase({ACol, ARow});
-    CountPositions();
-  } else {
-    // The station keeps its value, and the cell shows it.
-    Value = NumberToText(Coordinate(Index, ACol), 2, true);
-    ExtStringGrid1->SetCells(ACol, ARow, Value);
-    FMarked.insert({ACol, ARow});
-  }
+  TakeCellText(ACol, ARow, Value);
+  CountPositions();
   Valid = true;
   ExtStringGrid1->Invalidate();
 }
@@ -228,15 +265,8 @@ void Tlocfrm::PasteFromClipboard() {
       if (Now == Was) continue;
       const bool Station = static_cast<size_t>(R) <= N;
       if (C >= 1 && C <= 3 && Station) {
-        const size_t Index = static_cast<size_t>(R) - 1;
-        const Double V = TextToNumber(Now);
-        if (V != NoDataValue) {
-          SetCoordinate(Index, C, V);
-          FMarked.erase({C, R});
-        } else {
-          G->SetCells(C, R, NumberToText(Coordinate(Index, C), 2, true));
-          FMarked.insert({C, R});
-        }
+        std::string Text = Now;
+        TakeCellText(C, R, Text);
       } else {
         // Names and check boxes are not pasted into.
         G->SetCells(C, R, Was);

@@ -7,7 +7,9 @@
 #include "grid/control/ExtGridTypes.h"
 #include "platform/controls/Forms.h"
 
+#include <array>
 #include <map>
+#include <vector>
 #include <set>
 #include <string>
 #include <utility>
@@ -29,7 +31,8 @@ public:
   TStatusBar* StatusBar1 = nullptr;
 
   // The stations edited in place (the editor's own list) while the dialog
-  // runs; the table shows one row per station, unchecked.
+  // runs; the table shows one row per station, its box ticked when the
+  // station is selected.
   void ShowPoints(adata* Points);
   adata* Points() const { return FPoints; }
 
@@ -65,10 +68,21 @@ public:
   void SpeedButton1Click(TObject* Sender);
   // Ctrl+C copies the selected cells, Ctrl+V pastes, while the table has the focus.
   void FormShortCut(TMessage& Msg, bool& Handled);
+  // Cells whose text changed without passing validation (typed before the
+  // dialog closed) are taken as typed values now.
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void CommitTypedCells();
+  // Escape closes the dialog, unless it ends the editing of a cell.
+  void FormKeyPress(TObject* Sender, char16_t& Key);
 
   static void Publish(TPublisher<Tlocfrm>& P);
 
 private:
+  // Sets a coordinate cell's text and remembers it as shown.
+  void ShowCell(Integer ACol, Integer ARow, const std::string& Text);
+  // A typed or pasted coordinate text: a number is taken, anything else is
+  // replaced by the station's value and marked.
+  void TakeCellText(Integer ACol, Integer ARow, std::string& Text);
   // Shows station Index's X, Y, Z with Digits decimals.
   void ShowCoordinates(size_t Index, Integer Digits);
   // Counts the stations at each exact position (after every change of one).
@@ -80,6 +94,8 @@ private:
   adata* FPoints = nullptr;
   std::map<std::pair<Double, Double>, Integer> FPositionCount;
   std::set<std::pair<Integer, Integer>> FMarked;
+  // The coordinate texts the dialog put into the table, by row (X, Y, Z).
+  std::vector<std::array<std::string, 3>> FShown;
 };
 
 // Made at start-up and kept.

@@ -109,6 +109,11 @@ TEST_F(Locations, ShowsThePointsAndMarksSharedPositionsInBothRows) {
   EXPECT_EQ(FontColor(1, 1), clBlack);
   Form->ExtStringGrid1CheckBoxClick(Grid, 4, 2, true);
   EXPECT_EQ(Points[1].Selected, 1);
+  // Escape closes it (it has no buttons).
+  char16_t Key = u'\x1b';
+  Form->FormKeyPress(Form.get(), Key);
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Key, 0);
 }
 
 TEST_F(Locations, ATypedTextThatIsNoNumberShowsTheValueAgain) {
@@ -125,6 +130,22 @@ TEST_F(Locations, ATypedTextThatIsNoNumberShowsTheValueAgain) {
   EXPECT_EQ(Text, "1.250");
   EXPECT_EQ(Grid->Cells(1, 1), "1.250");
   EXPECT_TRUE(Form->CellMarked(1, 1));
+}
+
+TEST_F(Locations, TextsTypedWithoutValidationAreTakenWhenTheDialogCloses) {
+  // The table's editor may leave a typed text in the cell without asking
+  // for validation: closing takes it as typed, and only what changed.
+  Points = {Point("A", 1.23456789, 2), Point("B", 3, 4)};
+  Form->ShowPoints(&Points);
+  Grid->SetCells(2, 1, "8.5");
+  Grid->SetCells(3, 2, "high");
+  TCloseAction Action = caHide;
+  Form->FormClose(Form.get(), Action);
+  EXPECT_EQ(Points[0].X, 1.23456789) << "a cell nobody touched keeps the full value";
+  EXPECT_EQ(Points[0].Y, 8.5);
+  EXPECT_EQ(Points[1].Z, 0);
+  EXPECT_EQ(Grid->Cells(3, 2), "0");
+  EXPECT_TRUE(Form->CellMarked(3, 2));
 }
 
 TEST_F(Locations, LoadMatchesWholeNamesAndCountsThePointsThatGotCoordinates) {
@@ -184,6 +205,10 @@ TEST(LineEditorTable, SetCoordinatesInTableEditsTheEditorsPoints) {
     auto* L = dynamic_cast<Tlocfrm*>(Dialog);
     ASSERT_NE(L, nullptr);
     Rows = L->ExtStringGrid1->RowCount();
+    // Every point was selected, and the boxes say so.
+    bool Ticked = false;
+    EXPECT_TRUE(L->ExtStringGrid1->GetCellCheckState(4, 2, Ticked));
+    EXPECT_TRUE(Ticked);
     std::string Text = "20";
     bool Valid = false;
     L->ExtStringGrid1CellValidate(L->ExtStringGrid1, 1, 2, Text, Valid);
