@@ -17,6 +17,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 
 #include "tests/app/AppTestSupport.h"
@@ -158,6 +159,30 @@ TEST_F(SmallForms, TransparencyProfileShowsTheSurveyAndBringsTheLinesBackInOrder
     ASSERT_NE(D, nullptr);
     Bars = D->Series1->PointCount();
     LogAxis = D->Chart1->BottomAxis()->Logarithmic();
+    // Drawn: the bars in the series colour, and each line inside the axis
+    // range as a column of its pen colour.
+    D->Chart1->SetBounds(0, 0, 500, 300);
+    for (TColorLineTool* T : {D->ChartTool1, D->ChartTool2, D->ChartTool3}) T->Pen()->SetColor(clRed);
+    std::unique_ptr<TBitmap> Picture(D->Chart1->RenderBitmap(clWhite, {0, 0, 500, 300}, pf24bit));
+    const TColor BarColour = static_cast<TColor>(D->Series1->SeriesColor() & 0xFFFFFF);
+    Integer BarPixels = 0;
+    for (Integer X = 0; X < 500; ++X)
+      for (Integer Y = 0; Y < 300; ++Y)
+        if (static_cast<TColor>(Picture->Image()->GetColor(X, Y) & 0xFFFFFF) == BarColour) ++BarPixels;
+    EXPECT_GT(BarPixels, 200);
+    TChartAxis* Bottom = D->Chart1->BottomAxis();
+    const Integer Middle = (D->Chart1->LeftAxis()->CalcPosValue(0) + D->Chart1->LeftAxis()->CalcPosValue(1)) / 2;
+    Integer LinesInRange = 0;
+    for (TColorLineTool* T : {D->ChartTool1, D->ChartTool2, D->ChartTool3}) {
+      if (!(T->Value() > Bottom->Minimum() && T->Value() < Bottom->Maximum())) continue;
+      ++LinesInRange;
+      const Integer X = Bottom->CalcPosValue(T->Value());
+      bool Red = false;
+      for (Integer Dx = -1; Dx <= 1; ++Dx)
+        Red = Red || static_cast<TColor>(Picture->Image()->GetColor(X + Dx, Middle) & 0xFFFFFF) == clRed;
+      EXPECT_TRUE(Red) << "line at " << T->Value();
+    }
+    EXPECT_GT(LinesInRange, 0);
     // The user leaves the lines at 5, 1 and 3.
     D->ChartTool1->SetValue(5);
     D->ChartTool2->SetValue(1);
