@@ -22,6 +22,24 @@ constexpr Double KeyTolerance = 0.01;
 
 }  // namespace
 
+std::vector<arofstrM> NumericTableRows(const std::string& Text) {
+  std::vector<arofstrM> Rows;
+  size_t Start = 0;
+  while (Start < Text.size()) {
+    size_t End = Text.find('\n', Start);
+    if (End == std::string::npos) End = Text.size();
+    std::string Line = Text.substr(Start, End - Start);
+    Start = End + 1;
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    if (TextToDoubleArray(Line, 0).empty()) {
+      std::replace(Line.begin(), Line.end(), ',', ' ');
+      if (TextToDoubleArray(Line, 0).empty()) continue;
+    }
+    Rows.push_back(TextToStringArray(Line, 0));
+  }
+  return Rows;
+}
+
 Tcrdfrm::Tcrdfrm(TComponent* AOwner) : TForm(AOwner) {}
 
 Tcrdfrm::~Tcrdfrm() {
@@ -55,23 +73,9 @@ void Tcrdfrm::readlnf(const std::string& FileName) {
     G->SetCells(0, Row, std::to_string(Row));
     G->SetCells(1, Row, NumberToText(FTriples[I].Key, 0, true));
   }
-  // The lines with at least one number, tried again with commas as blanks.
-  FTableRows.clear();
+  FTableRows = NumericTableRows(Text);
   FTableWidth = 0;
-  size_t Start = 0;
-  while (Start < Text.size()) {
-    size_t End = Text.find('\n', Start);
-    if (End == std::string::npos) End = Text.size();
-    std::string Line = Text.substr(Start, End - Start);
-    Start = End + 1;
-    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-    if (TextToDoubleArray(Line, 0).empty()) {
-      std::replace(Line.begin(), Line.end(), ',', ' ');
-      if (TextToDoubleArray(Line, 0).empty()) continue;
-    }
-    FTableRows.push_back(TextToStringArray(Line, 0));
-    FTableWidth = std::max(FTableWidth, static_cast<Integer>(FTableRows.back().size()));
-  }
+  for (const arofstrM& Row : FTableRows) FTableWidth = std::max(FTableWidth, static_cast<Integer>(Row.size()));
   if (FTableRows.empty()) return;
   const Integer Lines = static_cast<Integer>(FTableRows.size());
   G->SetColCount(FTableWidth + FirstTableCol);

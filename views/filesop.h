@@ -21,6 +21,10 @@ struct TCoordinateTriple {
   Double NewPosition = NoDataValue;  // third
 };
 
+// The numeric lines of a table's text as tokens: a line counts when it holds
+// a number, or else when it does once its commas are blanks.
+std::vector<arofstrM> NumericTableRows(const std::string& Text);
+
 class Tcrdfrm : public TForm {
   SURVEY_CLASS(Tcrdfrm, TForm)
 public:

@@ -186,17 +186,15 @@ void Tlocfrm::ExtStringGrid1GetAlignment(TObject*, Integer ARow, Integer ACol, T
   if (ACol == CheckCol) HAlign = taCenter;
 }
 
-Integer Tlocfrm::LoadCoordinates(const std::string& FileName) {
-  if (!FPoints) return 0;
-  const std::string Text = ReadAllText(FileName);
+Integer ApplyCoordinateText(const std::string& Text, adata& Points) {
   // The stations by their lower-cased name, in list order; a station
   // without a name matches no line.
   std::unordered_map<std::string, arofintM> ByName;
-  for (size_t I = 0; I < FPoints->size(); ++I) {
-    const std::string Name = Lower((*FPoints)[I].Name);
+  for (size_t I = 0; I < Points.size(); ++I) {
+    const std::string Name = Lower(Points[I].Name);
     if (!Name.empty()) ByName[Name].push_back(static_cast<Integer>(I));
   }
-  std::vector<bool> Got(FPoints->size(), false);
+  std::vector<bool> Got(Points.size(), false);
   size_t Start = 0;
   while (Start < Text.size()) {
     size_t End = Text.find('\n', Start);
@@ -221,7 +219,7 @@ Integer Tlocfrm::LoadCoordinates(const std::string& FileName) {
         if (V != NoDataValue) Numbers.push_back(V);
       }
       if (Numbers.size() < 2) continue;
-      fdata& Point = (*FPoints)[static_cast<size_t>(P)];
+      fdata& Point = Points[static_cast<size_t>(P)];
       Point.X = Numbers[0];
       Point.Y = Numbers[1];
       if (Numbers.size() > 2) Point.Z = Numbers[2];
@@ -229,11 +227,16 @@ Integer Tlocfrm::LoadCoordinates(const std::string& FileName) {
       break;
     }
   }
+  return static_cast<Integer>(std::count(Got.begin(), Got.end(), true));
+}
+
+Integer Tlocfrm::LoadCoordinates(const std::string& FileName) {
+  if (!FPoints) return 0;
+  const Integer Count = ApplyCoordinateText(ReadAllText(FileName), *FPoints);
   for (size_t I = 0; I < FPoints->size(); ++I) ShowCoordinates(I, 1);
   FMarked.clear();
   CountPositions();
   ExtStringGrid1->Invalidate();
-  const Integer Count = static_cast<Integer>(std::count(Got.begin(), Got.end(), true));
   StatusBar1->SetSimpleText(std::to_string(Count) + " of " + std::to_string(FPoints->size()) +
                             " points got coordinates from " + FileName);
   return Count;

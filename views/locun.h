@@ -19,6 +19,10 @@ class TPanel;
 class TSpeedButton;
 class TStatusBar;
 
+// Gives the stations named in Text (a coordinates file's content) their
+// coordinates, as "Load" does; the count of stations that got coordinates.
+Integer ApplyCoordinateText(const std::string& Text, adata& Points);
+
 class Tlocfrm : public TForm {
   SURVEY_CLASS(Tlocfrm, TForm)
 public:
