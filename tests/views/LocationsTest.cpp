@@ -7,11 +7,6 @@
 #include "views/schem.h"
 #include "views/ViewsResources.h"
 
-#include "chart/engine/PlotEngine.h"
-#include "chart/engine/canvas/PlotCanvas.h"
-#include "chart/engine/canvas/PlotHtml.h"
-#include "chart/engine/procs/PlotProcs.h"
-#include "chart/engine/texts/PlotConst.h"
 #include "chart/series/Series.h"
 #include "grid/control/ExtGrid.h"
 #include "ui/uireg.h"
@@ -20,6 +15,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/support/ChartLibrary.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
 
@@ -32,22 +28,17 @@
 namespace {
 
 void RegisterOnce() {
-  static bool Registered = false;
-  if (Registered) return;
-  Application->Initialize();
-  RegisterFormsClasses();
-  RegisterStdControlsClasses();
-  RegisterUiClasses();
-  PlotCanvasStartup();
-  PlotProcsStartup();
-  PlotHtmlStartup();
-  PlotConstStartup();
-  PlotEngineSeriesStartup();
-  PlotEngineStartup();
-  RegisterChartSeriesClasses();
-  RegisterGridClasses();
-  RegisterViewsResources();
-  Registered = true;
+  StartChartLibraryForTests();
+  RunOnce([] {
+    Application->Initialize();
+    RegisterFormsClasses();
+    RegisterStdControlsClasses();
+    RegisterUiClasses();
+    PlotEngineSeriesStartup();
+    RegisterChartSeriesClasses();
+    RegisterGridClasses();
+    RegisterViewsResources();
+  });
 }
 
 fdata Point(const std::string& Name, Double X, Double Y, Double Z = 0) {
