@@ -1,6 +1,9 @@
 #include "app/Unit1.h"
 
 #include "app/FileMO.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "survey/InstrumentReaders.h"
 #include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
 #include "survey/SurveyReader.h"
@@ -452,8 +455,11 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
   // must not keep lines that point into the previous file's table.
   PlanGraphs()->SetLines(std::move(Result.Lines.Points), std::move(Result.Lines.Names));
   LogScaleFlags[0] = Result.LogScaleFlag0;
-  ClearStationLayout();
+  ShowNewTable();
+}
 
+void TForm1::ShowNewTable() {
+  ClearStationLayout();
   // A new file starts at the measured value in plan graphs, with no saved views.
   DisplayQuantity = 0;
   ClearSavedViewSettings();
@@ -464,6 +470,44 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
   Chart1->SetVisible(true);
   FBusy = false;
   ShowData();
+}
+
+void TForm1::LoadInstrumentData(const std::string& FileName) {
+  if (FBusy) throw EInvalidOperation("A survey file is being read: " + FileName + " waits until it is done");
+  FBusy = true;
+  TScopeGuard NotBusy([this] { FBusy = false; });
+  TReaderHost Host(*this);
+  TSurveyRecords Records;
+  const TInstrumentLoadResult Result = LoadInstrumentFile(FileName, Records, Host);
+  TakeForeignTable(Records, false);
+  if (Result.FailedCount > 0)
+    FReadNotes = std::to_string(Result.FailedCount) + " record(s) whose resistivity could not be found";
+}
+
+void TForm1::LoadChannelData(const std::string& FileName) {
+  if (FBusy) throw EInvalidOperation("A survey file is being read: " + FileName + " waits until it is done");
+  FBusy = true;
+  TScopeGuard NotBusy([this] { FBusy = false; });
+  if (!Form3) Form3 = CreateForm<TForm3>(Application);
+  TSurveyRecords Records;
+  const TChannelLoadResult Result =
+      LoadChannelFile(FileName, Records, [](const arofstrM& Items) { return Form3->Choose(Items); });
+  if (Result.Cancelled) return;
+  TakeForeignTable(Records, true);
+}
+
+void TForm1::TakeForeignTable(TSurveyRecords& Records, bool Polarizability) {
+  SurveyRecords.swap(Records);
+  FixedReceivers = false;
+  FReadNotes.clear();
+  SetQuantityControlsVisible(true);
+  TSurveyLines Lines = GroupByLineColumn(SurveyRecords);
+  PlanGraphs()->SetLines(std::move(Lines.Points), std::move(Lines.Names));
+  // Logarithms already: the views take no second one.
+  LogScaleFlags = {0, 0, 0};
+  SpeedButton8->SetCaption(Polarizability ? "h" : "s");
+  Apparentconductivity1->SetCaption(Polarizability ? "Apparent polarizability" : "Apparent conductivity");
+  ShowNewTable();
 }
 
 // ---- Views ----------------------------------------------------------------------------
@@ -748,6 +792,8 @@ void TForm1::SaveChartBitmap(const std::string& FileName) {
   Double Dpi = 0;
   std::vector<std::pair<TPlotFont*, Integer>> Enlarged;
   const bool LegendWas = Chart1->Legend()->Visible();
+  // The "Settings" form holds the output settings; without it, its stored values.
+  const TOutputSettings OutputSettings = Form2 ? Form2->OutputSettings() : TOutputSettings{};
   // Fonts and legend come back however the save ends.
   TScopeGuard Restore([&] {
     for (auto It = Enlarged.rbegin(); It != Enlarged.rend(); ++It) It->first->SetSize(It->second);
