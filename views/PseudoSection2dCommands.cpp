@@ -12,19 +12,6 @@
 
 #include <memory>
 
-namespace {
-
-// The file name the user chose, when it may be written: a file that is
-// already there (perhaps reached only through the extension given to the
-// name after the dialog) is replaced only when the user says so.
-bool MayWrite(const std::string& FileName) {
-  if (!FileExists(FileName)) return true;
-  return MessageDlg("The file \"" + FileName + "\" already exists. Replace it?", mtConfirmation, {mbYes, mbNo}, 0) ==
-         mrYes;
-}
-
-}  // namespace
-
 void TPseudoSection2d::ChartMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
                                       Integer Y) {
   if (Button != mbRight || Shift.Contains(ssShift)) return;
@@ -118,7 +105,7 @@ void TPseudoSection2d::SaveMapPicture() {
   if (!Dialog->Execute()) return;
   const bool Png = Dialog->FilterIndex() == 2;
   const std::string FileName = ChangeFileExt(Dialog->FileName(), Png ? ".png" : ".bmp");
-  if (!MayWrite(FileName)) return;
+  if (!MayReplaceFile(FileName)) return;
   // The chart at its own size, written through a temporary file: a failed
   // save keeps the old file, and no bitmap is ever left under a PNG name.
   std::unique_ptr<TBitmap> Picture(RenderBitmap(clWhite, DrawingBounds(), pf24bit));
@@ -130,6 +117,6 @@ void TPseudoSection2d::SaveMapXYZFile() {
   Dialog->SetFilter("XYZ files [*.dat]|*.dat");
   if (!Dialog->Execute()) return;
   const std::string FileName = ChangeFileExt(Dialog->FileName(), ".dat");
-  if (!MayWrite(FileName)) return;
+  if (!MayReplaceFile(FileName)) return;
   WriteXYZFile(FileName, FVertices, FNextVertex - 1);
 }
