@@ -15,6 +15,7 @@
 #include "chart/series/CandleCh.h"
 #include "chart/series/Series.h"
 #include "chart/series/StatChar.h"
+#include "grid/control/ExtGrid.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
@@ -42,6 +43,7 @@ void StartUnits() {
   StatCharStartup();
   ChartEditorsStartup();
   RegisterPseudoSection2dClasses();
+  RegisterGridClasses();
   RegisterViewsResources();
   RegisterFileMOClasses();
   RegisterAppResources();

@@ -2,6 +2,7 @@
 // its commands, run from the menu or by number (the main window's tool-bar
 // buttons run the settings and the equal scale this way).
 #include "views/PseudoSection2d.h"
+#include "views/PseudoSetup.h"
 #include "views/grsetfr.h"
 
 #include "chart/editors/PlotExport.h"
@@ -59,6 +60,7 @@ void TPseudoSection2d::ExecuteCommand(Integer Command) {
       break;
     case miSetup:
       if (FChartKind >= 2) ShowSettingsDialog(*FPlanGraphs);
+      else ShowContourSetup(this);
       break;
     case miPrintPreview:
       ShowPanelPrintPreview(this, FPopupChart ? FPopupChart : this);
