@@ -89,7 +89,12 @@ void TPseudosetupForm::ApplyToMap() {
   FMap->FUserMin = TextToNumber(PSExtMin->Text());
   FMap->FUserMax = TextToNumber(PSExtMax->Text());
   FMap->FCustomLevels = CheckBox1->Checked();
+  const bool NoMin = FMap->FUserMin == NoDataValue, NoMax = FMap->FUserMax == NoDataValue;
   FMap->BuildTriangles(false);
+  // The triangulation gives unset limits the robust ones to colour by; the
+  // user set none, and the dialog goes on showing none.
+  if (NoMin) FMap->FUserMin = NoDataValue;
+  if (NoMax) FMap->FUserMax = NoDataValue;
   FMap->ComputeLevels();
   FMap->RedrawMap(FMap);
 }
