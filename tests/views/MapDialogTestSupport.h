@@ -6,6 +6,7 @@
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Picture.h"
 #include "tests/support/RunOnce.h"
 #include "tests/support/TempFiles.h"
 #include "tests/views/MapTestSupport.h"
@@ -23,6 +24,9 @@ inline void RegisterMapDialogs() {
     RegisterUiClasses();
     RegisterGridClasses();
     RegisterViewsResources();
+    RegisterPictureClasses();
+    StartChartLibrary();
+    StartChartEditorsOnce();
   });
 }
 

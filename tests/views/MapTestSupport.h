@@ -1,6 +1,7 @@
 #pragma once
 // What the map tests share: the chart library started once per test program,
 // and a contour map of a fixed size to draw on.
+#include "chart/editors/ChartEditors.h"
 #include "chart/engine/PlotEngine.h"
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/engine/texts/PlotConst.h"
@@ -10,6 +11,14 @@
 #include <memory>
 
 inline void StartChartLibrary() { StartChartLibraryForTests(); }
+
+// The chart editors' forms and export formats, registered once per test program.
+inline void StartChartEditorsOnce() {
+  static bool Started = false;
+  if (Started) return;
+  Started = true;
+  ChartEditorsStartup();
+}
 
 // A map of 600 x 400 pixels, not shown.
 inline std::unique_ptr<TPseudoSection2d> NewMap() {
