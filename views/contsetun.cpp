@@ -22,8 +22,12 @@ Tcontsetfrm* contsetfrm = nullptr;
 std::string ExactNumberText(Double Value, Integer Digits) {
   const std::string Text = NumberToText(Value, Digits, true);
   if (Value == NoDataValue || !std::isfinite(Value) || TextToNumber(Text) == Value) return Text;
-  char Buffer[64];
-  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  // Fixed notation reads best where it stays short; the shortest text that
+  // reads back otherwise.
+  char Buffer[400];
+  const bool Fixed = std::fabs(Value) >= 1e-6 && std::fabs(Value) < 1e15;
+  const auto Result =
+      std::to_chars(Buffer, Buffer + sizeof Buffer, Value, Fixed ? std::chars_format::fixed : std::chars_format::general);
   return std::string(Buffer, Result.ptr);
 }
 
@@ -58,7 +62,7 @@ void Tcontsetfrm::FillGrid() {
   for (Integer R = 1; R < G->RowCount(); ++R) {
     const bool Level = R - 1 < N;
     G->WriteCellText(0, R, Level ? std::to_string(R) : "");
-    G->WriteCellText(3, R, Level ? ExactNumberText(FLevels[static_cast<size_t>(R - 1)], 1) : "");
+    G->WriteCellText(3, R, Level ? NumberToText(FLevels[static_cast<size_t>(R - 1)], 1, true) : "");
     if (Level)
       G->PlaceCellCheckBox(4, R, R - 1 < static_cast<Integer>(FLevelLines.size()) && FLevelLines[static_cast<size_t>(R - 1)],
                            false);
@@ -114,7 +118,7 @@ std::string Tcontsetfrm::LevelRefusal(Integer Index, const std::string& Text) co
   const Double Low = HasLow ? FLevels[static_cast<size_t>(Index - 1)] : 0;
   const Double High = HasHigh ? FLevels[static_cast<size_t>(Index + 1)] : 0;
   if ((!HasLow || V > Low) && (!HasHigh || V < High)) return "";
-  const std::string L = HasLow ? ExactNumberText(Low, 1) : "", H = HasHigh ? ExactNumberText(High, 1) : "";
+  const std::string L = HasLow ? NumberToText(Low, 1, true) : "", H = HasHigh ? NumberToText(High, 1, true) : "";
   const std::string Range = HasLow && HasHigh ? "between " + L + " and " + H : HasLow ? "above " + L : "below " + H;
   return "The levels ascend: level " + std::to_string(Index + 1) + " must lie " + Range + ".";
 }
@@ -221,8 +225,8 @@ void Tcontsetfrm::ExtStringGrid1MouseDown(TObject*, TMouseButton Button, TShiftS
 void Tcontsetfrm::AutomaticLevels() {
   if (FLevels.empty()) return;
   std::unique_ptr<Tmimalevfrm> D(CreateForm<Tmimalevfrm>(Application));
-  D->Edit3->SetText(ExactNumberText(FLevels.front(), 1));
-  D->Edit1->SetText(ExactNumberText(FLevels.back(), 1));
+  D->Edit3->SetText(NumberToText(FLevels.front(), 1, true));
+  D->Edit1->SetText(NumberToText(FLevels.back(), 1, true));
   if (D->ShowModal() != mrOk) return;
   const Double Min = TextToNumber(D->Edit3->Text()), Max = TextToNumber(D->Edit1->Text());
   const bool Log = D->CheckBox1->Checked();

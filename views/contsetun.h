@@ -84,7 +84,8 @@ private:
 
 // A value as NumberToText writes it with Digits decimals (adaptive) when
 // that text reads back as the same value; otherwise the shortest text that
-// does, so that what a dialog shows and takes back is what it was given.
+// does, so that what a dialog shows and takes back untouched is what it was
+// given.
 std::string ExactNumberText(Double Value, Integer Digits);
 
 // Made at start-up and kept.

@@ -83,6 +83,13 @@ void Tgradfrmsetup::Publish(TPublisher<Tgradfrmsetup>& P) {
 
 void Tgradfrmsetup::FormCreate(TObject*) {
   if (ComboBox1) ComboBox1->SetItemIndex(5);
+  // The swatches start at the first cell (the grid was made with a fixed
+  // row and column before the stored form took them away).
+  if (ExtStringGrid1) {
+    ExtStringGrid1->SetTopRow(0);
+    ExtStringGrid1->SetLeftCol(0);
+    ExtStringGrid1->FocusCell(0, 0, true);
+  }
 }
 
 void Tgradfrmsetup::FormShow(TObject*) {

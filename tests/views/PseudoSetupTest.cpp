@@ -88,6 +88,8 @@ TEST_F(SetupDialog, LimitsShowAndComeBackExactly) {
   M->FUserMax = 5.678;
   D->LoadFromMap(M.get());
   EXPECT_TRUE(D->PSExtMin->Enabled());
+  EXPECT_EQ(D->PSExtMin->Text(), "0.0123");
+  EXPECT_EQ(D->PSExtMax->Text(), "5.678");
   D->uiPicBtn3->Click();
   EXPECT_EQ(M->FUserMin, 0.0123);
   EXPECT_EQ(M->FUserMax, 5.678);
@@ -125,7 +127,7 @@ TEST_F(SetupDialog, SettingsHandsTheLevelsOverAndApplyKeepsTheEditedOnes) {
   EXPECT_TRUE(D->PSuseExternal->Checked());
   EXPECT_TRUE(D->PSExtMin->Enabled());
   EXPECT_EQ(D->PSExtMin->Text(), "1.25");
-  EXPECT_EQ(D->PSExtMax->Text(), NumberToText(M->FLevels.back(), 0, true));
+  EXPECT_EQ(TextToNumber(D->PSExtMax->Text()), M->FLevels.back());
   EXPECT_EQ(M->FLevels.front(), 1.25);
   const arofdoubleM Edited = M->FLevels;
   D->uiPicBtn3->Click();

@@ -102,10 +102,10 @@ TEST_F(EditLevelsDialog, StoredFormAndTheGridItFills) {
   EXPECT_TRUE(CanEdit);
   D->ExtStringGrid1CanEditCell(nullptr, 1, 1, CanEdit);
   EXPECT_FALSE(CanEdit);
-  // A level that NumberToText would shorten shows whole.
   D->FLevels = {0.0123, 20, 30};
   D->FillGrid();
-  EXPECT_EQ(G()->RawCellText(3, 1), "0.0123");
+  EXPECT_EQ(G()->RawCellText(3, 1), "0.012");
+  EXPECT_EQ(G()->RawCellText(3, 2), "20");
 
   // Each band cell shows the band below its level over the band above it;
   // the isoline cell a line in the level's colour.

@@ -64,6 +64,11 @@ TEST_F(ColourPaletteDialog, StoredFormAndTheStripItDraws) {
   EXPECT_EQ(D->ComboBox1->Text(), "Standart");
   EXPECT_EQ(D->ExtStringGrid1->ColCount(), 16);
   EXPECT_EQ(D->ExtStringGrid1->RowCount(), 16);
+  // Every swatch in sight, from the first.
+  EXPECT_EQ(D->ExtStringGrid1->TopRow(), 0);
+  EXPECT_EQ(D->ExtStringGrid1->LeftCol(), 0);
+  EXPECT_EQ(D->ExtStringGrid1->VisibleColCount(), 16);
+  EXPECT_EQ(D->ExtStringGrid1->VisibleRowCount(), 16);
   EXPECT_EQ(D->OpenDialog1->Filter(), "Color scale files|*.csf;*.clr");
   EXPECT_EQ(D->SaveDialog1->Filter(), "Color scale files|*.csf");
   // The swatches, with the cells that paint them.
