@@ -18,6 +18,14 @@
 
 namespace {
 
+void ControlsClick(TControl* C, Integer X, Integer Y) {
+  const TPoint P = C->ClientToScreen({X, Y});
+  SendMouseInput(WM_MOUSEMOVE, P);
+  SendMouseInput(WM_LBUTTONDOWN, P, MK_LBUTTON);
+  SendMouseInput(WM_LBUTTONUP, P);
+  Application->ProcessMessages();
+}
+
 class ColourPaletteDialog : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -149,8 +157,9 @@ TEST_F(ColourPaletteDialog, ClicksAwayFromTheMarkersSelectNothingNew) {
   // The swatch grid shows the selected stop's colour.
   Click(At(0));
   EXPECT_EQ(D->ExtStringGrid1->Row() * 16 + D->ExtStringGrid1->Col(), D->IndexOfSwatch(clRed));
-  // A swatch colours the selected stop.
-  D->ExtStringGrid1ClickCell(nullptr, 15, 15);
+  // A swatch clicked colours the selected stop.
+  const TRect Black = D->ExtStringGrid1->CellRect(15, 15);
+  ControlsClick(D->ExtStringGrid1, (Black.Left + Black.Right) / 2, (Black.Top + Black.Bottom) / 2);
   EXPECT_EQ(P.Colors[0], clBlack);
 }
 
