@@ -1,6 +1,6 @@
 #pragma once
 // What the contour map's dialog tests share: the classes their stored forms
-// hold, registered once, a map with data to set up, and per-process file
+// hold, registered once, answers for their modal forms, and per-process file
 // names (TempFiles.h).
 #include "grid/control/ExtGrid.h"
 #include "platform/controls/DialogAnswers.h"
@@ -28,19 +28,6 @@ inline void RegisterMapDialogs() {
     StartChartLibrary();
     StartChartEditorsOnce();
   });
-}
-
-// A 6 x 6 grid of stations with the value x + y + 1, triangulated, its
-// levels computed and drawn once.
-inline void LoadSmallMap(TPseudoSection2d* M) {
-  M->RestartVertices();
-  for (Integer I = 0; I < 6; ++I)
-    for (Integer J = 0; J < 6; ++J) M->AddPoint("", 0, I, J, I + J + 1);
-  M->FChartKind = 1;
-  M->ApplyChartKind();
-  M->BuildTriangles(true);
-  M->ComputeLevels();
-  M->RedrawMap(M);
 }
 
 // The next modal form shown runs Act and closes with Result.

@@ -27,3 +27,16 @@ inline std::unique_ptr<TPseudoSection2d> NewMap() {
   M->SetBounds(0, 0, 600, 400);
   return M;
 }
+
+// A 6 x 6 grid of stations with the value x + y + 1, triangulated, its
+// levels computed and drawn once.
+inline void LoadSmallMap(TPseudoSection2d* M) {
+  M->RestartVertices();
+  for (Integer I = 0; I < 6; ++I)
+    for (Integer J = 0; J < 6; ++J) M->AddPoint("", 0, I, J, I + J + 1);
+  M->FChartKind = 1;
+  M->ApplyChartKind();
+  M->BuildTriangles(true);
+  M->ComputeLevels();
+  M->RedrawMap(M);
+}
