@@ -8,6 +8,7 @@
 #include "app/distrun.h"
 #include "views/filesop.h"
 #include "views/locun.h"
+#include "views/contsetun.h"
 #include "views/schem.h"
 #include "views/utmun.h"
 #include "platform/controls/Forms.h"
@@ -21,6 +22,7 @@ int main() {
   Application->CreateForm(Form3);
   Application->CreateForm(distrfrm);
   Application->CreateForm(utmfrm);
+  Application->CreateForm(contsetfrm);
   Application->CreateForm(Formsurv);
   Application->CreateForm(crdfrm);
   Application->CreateForm(locfrm);

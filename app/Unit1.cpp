@@ -231,6 +231,8 @@ void TForm1::Publish(TPublisher<TForm1>& P) {
   P.Method("SpeedButton8Click", &TForm1::SpeedButton8Click);
   P.Method("Exit1Click", &TForm1::Exit1Click);
   P.Method("SpeedButton6Click", &TForm1::SpeedButton6Click);
+  P.Method("SpeedButton4Click", &TForm1::SpeedButton4Click);
+  P.Method("Settings1Click", &TForm1::Settings1Click);
   P.Method("Options1Click", &TForm1::Options1Click);
   P.Method("FileMenuOpens1Action", &TForm1::FileMenuOpens1Action);
 }
@@ -304,9 +306,8 @@ void TForm1::FormCreate(TObject*) {
   WheelScrollEnabled = false;
   Chart1->LimitZoom = true;
 
-  // Not offered yet: the import wizard and the map's setup dialog.
-  SpeedButton4->SetVisible(false);
-  for (TMenuItem* M : {Exporttextexcel1, Settings1}) M->SetVisible(false);
+  // Not offered yet: the import wizard.
+  Exporttextexcel1->SetVisible(false);
 
   // The chart shows once a file has been read.
   Chart1->SetVisible(false);
@@ -395,6 +396,17 @@ bool TForm1::OpenSurveyFile(const std::string& FileName) {
 void TForm1::Exit1Click(TObject*) { Close(); }
 
 void TForm1::SpeedButton6Click(TObject*) { Chart1->ExecuteCommand(miEqualScale); }
+
+void TForm1::SpeedButton4Click(TObject*) {
+  if (RefuseWhileBusy()) return;
+  if (SurveyRecords.empty()) {
+    SetStatusText(0, "Open a survey file first: the settings belong to its view");
+    return;
+  }
+  Chart1->ExecuteCommand(miSetup);
+}
+
+void TForm1::Settings1Click(TObject* Sender) { SpeedButton4Click(Sender); }
 
 void TForm1::Options1Click(TObject*) {
   const std::pair<TMenuItem*, TControl*> Marks[] = {

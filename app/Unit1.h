@@ -115,6 +115,10 @@ public:
   void SpeedButton8Click(TObject* Sender);  // apparent conductivity
   void Exit1Click(TObject* Sender);
   void SpeedButton6Click(TObject* Sender);  // "Equal XY scale": the map's X:Y = 1:1
+  // "Settings": the contour map's setup, or the plan graphs' and points
+  // map's settings (the map's command 4); nothing before a survey is read.
+  void SpeedButton4Click(TObject* Sender);
+  void Settings1Click(TObject* Sender);
   void Options1Click(TObject* Sender);
   void FileMenuOpens1Action(TObject* Sender);
   void Chart1ClickSeries(TCustomChart* Sender, TChartSeries* Series, Integer ValueIndex, TMouseButton Button,

@@ -203,10 +203,40 @@ TEST_F(MainWindowCommands, MenuItemsActAndShowTheActiveView) {
   EXPECT_TRUE(Form->Chart1->FEqualScale);
   // Not built yet, so not offered.
   EXPECT_FALSE(Form->Exporttextexcel1->Visible());
-  EXPECT_FALSE(Form->SpeedButton4->Visible());
+  EXPECT_TRUE(Form->SpeedButton4->Visible());
+  EXPECT_TRUE(Form->Settings1->Visible());
   Form->Show();
   Form->Exit1->Click();
   EXPECT_FALSE(Form->Visible());
+}
+
+TEST_F(MainWindowCommands, SettingsOpenTheDialogOfTheViewShown) {
+  // Which dialog each click showed, answered at once.
+  std::vector<std::string> Shown;
+  auto Answer = [&] {
+    TDialogAnswer A;
+    A.Result = mrCancel;
+    A.Action = [&](TObject* D) { Shown.push_back(D->ClassName()); };
+    QueueDialogAnswer(A);
+  };
+  Form->SpeedButton4->Click();  // no survey yet: nothing to set up
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+
+  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->SpeedButton5->Click();
+  Answer();
+  Form->SpeedButton4->Click();
+  Form->SpeedButton3->Click();
+  Answer();
+  Form->Settings1->Click();
+  Form->Pointsmap1->Click();
+  Answer();
+  Form->SpeedButton4->Click();
+  Form->Contourmap1->Click();
+  Answer();
+  Form->Settings1->Click();
+  EXPECT_EQ(Shown, (std::vector<std::string>{"TPseudosetupForm", "Tgrsetfr", "Tgrsetfr", "TPseudosetupForm"}));
 }
 
 TEST_F(MainWindowCommands, OpenDataThroughTheDialogListsTheFile) {
