@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
@@ -63,8 +64,75 @@ bool DecimalToDouble(std::string_view S, Double& Out) {
   return true;
 }
 
+// The plain decimals of survey files ("-2500.04", "1.318972e-04") in one
+// pass: at most 19 significant digits, the point "." or ",", and a value the
+// processor gets exactly from its digits with one rounding: a mantissa below
+// 2^53 times or divided by a power of ten up to 10^22, both exact doubles, so
+// that the one rounding of the product or quotient gives the double nearest to
+// the text, as the full reader does. False for anything else, which then takes
+// the full reader (also for a text that is no number: it decides).
+bool ParsePlainDecimal(std::string_view S, Double& Out) {
+  static constexpr Double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr uint64_t ExactMantissa = uint64_t{1} << 53;
+  const char* P = S.data();
+  const char* const End = P + S.size();
+  bool Negative = false;
+  if (P < End && (*P == '-' || *P == '+')) Negative = *P++ == '-';
+  uint64_t Mantissa = 0;
+  int Digits = 0;       // significant digits taken into Mantissa
+  int Scale = 0;        // decimal exponent of Mantissa's last digit
+  bool AnyDigit = false, Point = false;
+  for (; P < End; ++P) {
+    const char C = *P;
+    if (IsDigit(C)) {
+      AnyDigit = true;
+      if (Mantissa == 0 && C == '0') {
+        if (Point) --Scale;  // a leading zero after the point only shifts the scale
+        continue;
+      }
+      if (++Digits > 19) return false;
+      Mantissa = Mantissa * 10 + static_cast<uint64_t>(C - '0');
+      if (Point) --Scale;
+    } else if ((C == '.' || C == ',') && !Point) {
+      Point = true;
+    } else {
+      break;
+    }
+  }
+  if (!AnyDigit) return false;
+  if (P < End) {
+    if (*P != 'e' && *P != 'E') return false;
+    ++P;
+    bool NegativeExponent = false;
+    if (P < End && (*P == '-' || *P == '+')) NegativeExponent = *P++ == '-';
+    if (P == End || End - P > 4) return false;
+    int Exponent = 0;
+    for (; P < End; ++P) {
+      if (!IsDigit(*P)) return false;
+      Exponent = Exponent * 10 + (*P - '0');
+    }
+    Scale += NegativeExponent ? -Exponent : Exponent;
+  }
+  if (Mantissa >= ExactMantissa) return false;
+  Double V = static_cast<Double>(Mantissa);
+  if (Mantissa == 0) {
+    V = 0.0;
+  } else if (Scale >= 0 && Scale <= 22) {
+    V *= Powers[Scale];
+  } else if (Scale < 0 && Scale >= -22) {
+    V /= Powers[-Scale];
+  } else {
+    return false;
+  }
+  Out = Negative ? -V : V;
+  return true;
+}
+
 // Reads one number with the first "," taken as the decimal point.
 bool ParseNumber(std::string_view Text, Double& Out) {
+  if (ParsePlainDecimal(Text, Out)) return true;
   // A plain loop: the tokens are short, most hold no comma.
   size_t Comma = 0;
   while (Comma < Text.size() && Text[Comma] != ',') ++Comma;
