@@ -580,10 +580,123 @@ Integer TLineValueIndex::IndexOf(Double Value) const {
   return Best;
 }
 
+// ---- Grouping and ordering, one line at a time ---------------------------------
+
+namespace {
+
+// Workers for a pass over Count records: the calling thread alone for a small
+// table, where starting threads costs more than it saves.
+unsigned PassWorkers(size_t Count) {
+  constexpr size_t ParallelFrom = 20000;
+  return Count < ParallelFrom ? 1 : IdleWorkers();
+}
+
+// The records of every distinct line value, taken one at a time in table
+// order: the reader groups the rows as it takes them, which spares a pass
+// over the whole table.
+class TLineGrouping {
+public:
+  // Record Index, after every record added before, has the line value V.
+  void Add(Double V, Integer Index) {
+    // A value's line is known as soon as the value has been listed: values
+    // listed later come after every match it already has. Only the empty
+    // value must wait, since a later line may lie within the tolerance of it.
+    // Rows of one line mostly follow each other: the same value, the same line.
+    if (!FAny || V != FLast) {
+      FAny = true;
+      FLast = V;
+      FValues.Add(V);
+      FLastLine = V == NoDataValue ? -1 : FValues.IndexOf(V);
+      if (FLastLine >= static_cast<Integer>(FMembers.size())) FMembers.resize(static_cast<size_t>(FLastLine) + 1);
+    }
+    (FLastLine < 0 ? FEmpty : FMembers[static_cast<size_t>(FLastLine)]).push_back(Index);
+  }
+
+  // One line per distinct value, named by it, with a point for each of its
+  // records in table order. Each line's points, with the Station of their
+  // records, then go to ThenEach when given (on a worker thread; each line
+  // on its own).
+  TSurveyLines Lines(const TSurveyRecords& Records,
+                     const std::function<void(aroffloat3dM1& Points, arofdoubleM& Stations)>& ThenEach = nullptr) {
+    const arofdoubleM& Values = FValues.Values();
+    FMembers.resize(Values.size());
+    const Integer EmptyLine = FValues.IndexOf(NoDataValue);
+    if (EmptyLine >= 0 && !FEmpty.empty()) {
+      std::vector<Integer>& Members = FMembers[static_cast<size_t>(EmptyLine)];
+      std::vector<Integer> Merged(Members.size() + FEmpty.size());
+      std::merge(Members.begin(), Members.end(), FEmpty.begin(), FEmpty.end(), Merged.begin());
+      Members = std::move(Merged);
+    }
+    TSurveyLines Lines;
+    Lines.Names.reserve(Values.size());
+    for (Double V : Values) Lines.Names.push_back(NumberToText(V, 0, true));
+    Lines.Points.resize(Values.size());
+    const Integer Count = static_cast<Integer>(Values.size());
+    RunBlocks(Count, PassWorkers(Records.size()), [&](Integer I, unsigned) {
+      const std::vector<Integer>& Members = FMembers[static_cast<size_t>(I)];
+      // The points are made in a list of this thread's own and stored once.
+      aroffloat3dM1 Points(Members.size());
+      arofdoubleM Stations(ThenEach ? Members.size() : 0);
+      for (size_t K = 0; K < Members.size(); ++K) {
+        const TSurveyRecord& R = Records[static_cast<size_t>(Members[K])];
+        Points[K].X = R[Slot::East];
+        Points[K].Y = R[Slot::North];
+        Points[K].RecordIndex = Members[K];
+        if (ThenEach) Stations[K] = R[Slot::Station];
+      }
+      if (ThenEach) ThenEach(Points, Stations);
+      Lines.Points[static_cast<size_t>(I)] = std::move(Points);
+    });
+    return Lines;
+  }
+
+private:
+  TLineValueIndex FValues{LineTolerance};
+  std::vector<std::vector<Integer>> FMembers;  // per listed value, record indexes
+  std::vector<Integer> FEmpty;                 // records with an empty line value
+  Double FLast = NoDataValue;
+  Integer FLastLine = -1;
+  bool FAny = false;
+};
+
+// Orders the stations of one line and sets each record's Station to its
+// position; Keys are the stations to sort by, parallel to Points.
+void OrderLine(TSurveyRecords& Records, aroffloat3dM1& Points, bool HasStationColumn, arofdoubleM& Keys) {
+  if (!HasStationColumn) {
+    arofdoubleM X(Points.size()), Y(Points.size());
+    for (size_t K = 0; K < Points.size(); ++K) {
+      X[K] = Points[K].X;
+      Y[K] = Points[K].Y;
+    }
+    const std::vector<Integer> Perm = NearestNeighbourChain(X, Y);
+    Permute(Points, Perm);
+    Permute(Keys, Perm);
+  }
+  // Stable: a station read twice keeps its readings in file order, and
+  // without stations (all empty) the chain's order stands. Lines mostly come
+  // in station order already, which a stable sort leaves as it is.
+  if (!std::is_sorted(Keys.begin(), Keys.end())) {
+    std::vector<Integer> Order(Points.size());
+    std::iota(Order.begin(), Order.end(), 0);
+    std::stable_sort(Order.begin(), Order.end(), [&Keys](Integer A, Integer B) {
+      return Keys[static_cast<size_t>(A)] < Keys[static_cast<size_t>(B)];
+    });
+    Permute(Points, Order);
+  }
+  for (size_t K = 0; K < Points.size(); ++K)
+    Records[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station] = static_cast<Double>(K);
+}
+
+}  // namespace
+
 // ---- Reading -------------------------------------------------------------------
 
-TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
-                               TSurveyReaderHost& Host, unsigned Workers) {
+namespace {
+
+// Reads the rows as ReadSurveyRows says; with Grouping, the records of a file
+// with a line column are added to it as they are read.
+TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSurveyReaderHost& Host,
+                         unsigned Workers, TLineGrouping* Grouping) {
   Records.clear();
   Host.SetQuantityControlsVisible(true);
   TSurveyLineSource File(FileName);
@@ -663,18 +776,20 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
   // the same whatever the number of workers. Rows that are no record are
   // then closed up, in order, and counted with their line numbers.
   enum TRowState : char { IsRecord, NoRow, WrongFields, NoValue };
+  enum TRhoState : char { RhoFilled, RhoFailed, RhoLeft };
   struct TRow {
     size_t Start, Length;  // in the batch's text
     Integer LineNumber;
     Integer Template;      // index into Templates
     TRowState State;
+    TRhoState Rho;
+    Double LineValue;      // of a record, for the grouping
   };
+  if (H.LineColumn < 0) Grouping = nullptr;
   constexpr size_t BatchRows = 32768;
   constexpr Integer RowsPerBlock = 1024;
   const size_t TokenCount = static_cast<size_t>(H.TokenCount);
   if (Workers == 0) Workers = IdleWorkers();
-  std::vector<std::vector<std::string_view>> Tokens(Workers);
-  for (auto& T : Tokens) T.reserve(TokenCount + 1);
   std::string Text;
   std::vector<TRow> Rows;
   std::vector<TSurveyRecord> Templates;
@@ -684,8 +799,11 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
   const auto FillRecords = [&](size_t Base) {
     const Integer Blocks = static_cast<Integer>((Rows.size() + RowsPerBlock - 1) / RowsPerBlock);
     RunBlocks(Blocks, std::min<unsigned>(Workers, static_cast<unsigned>(std::max(Blocks, 1))),
-              [&](Integer B, unsigned Worker) {
-                std::vector<std::string_view>& T = Tokens[Worker];
+              [&](Integer B, unsigned) {
+                // The tokens in a list of this block's own: lists of the
+                // workers side by side would share their cache lines.
+                std::vector<std::string_view> T;
+                T.reserve(TokenCount + 1);
                 const auto Column = [&T](Integer C) {
                   return C >= 0 ? TextToNumber(T[static_cast<size_t>(C)]) : NoDataValue;
                 };
@@ -714,6 +832,14 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
                   R[Slot::North] = Column(H.NorthColumn);
                   R[Slot::Value] = Value;
                   if (H.RhoColumn >= 0) R[Slot::RhoColumn] = std::fabs(Column(H.RhoColumn));
+                  Row.LineValue = R[Slot::Line];
+                  // Rho from the file needs no computation: it is stored
+                  // while the record is at hand.
+                  Row.Rho = RhoLeft;
+                  if (!H.UserData && R[Slot::RhoColumn] != NoDataValue) {
+                    R[Slot::Rho] = R[Slot::RhoColumn];
+                    Row.Rho = CompleteConductivity(R[Slot::Rho], R[Slot::Sigma]) ? RhoFilled : RhoFailed;
+                  }
                 }
               });
   };
@@ -740,6 +866,9 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
       if (Row.State == NoValue) Info.NoReading.Add(Row.LineNumber);
       if (Row.State != IsRecord) continue;
       if (Kept != Base + I) Records[Kept] = Records[Base + I];
+      if (Grouping) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
+      if (Row.Rho == RhoLeft && !H.UserData) ++Info.RhoToCompute;
+      if (Row.Rho == RhoFailed) ++Info.RhoFailed;
       ++Kept;
     }
     Records.resize(Kept);
@@ -789,7 +918,8 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
         Templates.push_back(Template());
         TemplateStale = false;
       }
-      Rows.push_back({Text.size(), Line.size(), LineNumber, static_cast<Integer>(Templates.size()) - 1, NoRow});
+      Rows.push_back({Text.size(), Line.size(), LineNumber, static_cast<Integer>(Templates.size()) - 1, NoRow,
+                      RhoLeft, NoDataValue});
       Text.append(Line);
       if (Rows.size() == BatchRows) TakeBatch();
     }
@@ -809,48 +939,19 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
   return Info;
 }
 
+}  // namespace
+
+TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
+                               TSurveyReaderHost& Host, unsigned Workers) {
+  return ReadRows(FileName, Records, Host, Workers, nullptr);
+}
+
 // ---- Grouping ------------------------------------------------------------------
 
 TSurveyLines GroupByLineColumn(const TSurveyRecords& Records) {
-  // A value's line is known as soon as the value has been listed: values
-  // listed later come after every match it already has. Only the empty value
-  // must wait, since a later line may lie within the tolerance of it.
-  constexpr Integer Pending = -2;
-  TLineValueIndex Index(LineTolerance);
-  std::vector<Integer> LineOf(Records.size());
-  Double Last = NoDataValue;
-  Integer LastLine = Pending;
-  for (size_t J = 0; J < Records.size(); ++J) {
-    const Double V = Records[J][Slot::Line];
-    // Rows of one line mostly follow each other: the same value, the same line.
-    if (J == 0 || V != Last) {
-      Last = V;
-      Index.Add(V);
-      LastLine = V == NoDataValue ? Pending : Index.IndexOf(V);
-    }
-    LineOf[J] = LastLine;
-  }
-  const Integer EmptyLine = Index.IndexOf(NoDataValue);
-  TSurveyLines Lines;
-  const arofdoubleM& Values = Index.Values();
-  Lines.Points.resize(Values.size());
-  Lines.Names.reserve(Values.size());
-  for (Double V : Values) Lines.Names.push_back(NumberToText(V, 0, true));
-  std::vector<size_t> Counts(Values.size(), 0);
-  for (Integer& L : LineOf) {
-    if (L == Pending) L = EmptyLine;
-    if (L >= 0) ++Counts[static_cast<size_t>(L)];
-  }
-  for (size_t I = 0; I < Values.size(); ++I) Lines.Points[I].reserve(Counts[I]);
-  for (size_t J = 0; J < Records.size(); ++J) {
-    if (LineOf[J] < 0) continue;
-    TPlanGraphPoint P;
-    P.X = Records[J][Slot::East];
-    P.Y = Records[J][Slot::North];
-    P.RecordIndex = static_cast<Integer>(J);
-    Lines.Points[static_cast<size_t>(LineOf[J])].push_back(P);
-  }
-  return Lines;
+  TLineGrouping Grouping;
+  for (size_t J = 0; J < Records.size(); ++J) Grouping.Add(Records[J][Slot::Line], static_cast<Integer>(J));
+  return Grouping.Lines(Records);
 }
 
 bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurveyLines& Lines,
@@ -923,42 +1024,28 @@ void OrderStations(TSurveyRecords& Records, TSurveyLines& Lines, bool HasStation
   if (Positions && Positions->size() != Lines.Points.size())
     throw ERangeError("station positions for " + std::to_string(Positions->size()) +
                       " lines, " + std::to_string(Lines.Points.size()) + " lines given");
+  // Everything is checked before any line changes.
+  size_t PointCount = 0;
   for (size_t I = 0; I < Lines.Points.size(); ++I) {
-    aroffloat3dM1& Points = Lines.Points[I];
+    const aroffloat3dM1& Points = Lines.Points[I];
     for (const TPlanGraphPoint& P : Points) CheckRecordIndex(P.RecordIndex, Records.size());
+    if (Positions && (*Positions)[I].size() != Points.size())
+      throw ERangeError("line " + std::to_string(I) + " has " + std::to_string(Points.size()) +
+                        " points but " + std::to_string((*Positions)[I].size()) + " positions");
+    PointCount += Points.size();
+  }
+  RunBlocks(static_cast<Integer>(Lines.Points.size()), PassWorkers(PointCount), [&](Integer Line, unsigned) {
+    aroffloat3dM1& Points = Lines.Points[static_cast<size_t>(Line)];
     arofdoubleM Keys;
     if (Positions) {
-      Keys = (*Positions)[I];
-      if (Keys.size() != Points.size())
-        throw ERangeError("line " + std::to_string(I) + " has " + std::to_string(Points.size()) +
-                          " points but " + std::to_string(Keys.size()) + " positions");
-    }
-    if (!HasStationColumn) {
-      arofdoubleM X(Points.size()), Y(Points.size());
-      for (size_t K = 0; K < Points.size(); ++K) {
-        X[K] = Points[K].X;
-        Y[K] = Points[K].Y;
-      }
-      const std::vector<Integer> Perm = NearestNeighbourChain(X, Y);
-      Permute(Points, Perm);
-      if (Positions) Permute(Keys, Perm);
-    }
-    if (!Positions) {
+      Keys = (*Positions)[static_cast<size_t>(Line)];
+    } else {
       Keys.resize(Points.size());
       for (size_t K = 0; K < Points.size(); ++K)
         Keys[K] = Records[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station];
     }
-    // Stable: a station read twice keeps its readings in file order, and
-    // without stations (all empty) the chain's order stands.
-    std::vector<Integer> Order(Points.size());
-    std::iota(Order.begin(), Order.end(), 0);
-    std::stable_sort(Order.begin(), Order.end(), [&Keys](Integer A, Integer B) {
-      return Keys[static_cast<size_t>(A)] < Keys[static_cast<size_t>(B)];
-    });
-    Permute(Points, Order);
-    for (size_t K = 0; K < Points.size(); ++K)
-      Records[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station] = static_cast<Double>(K);
-  }
+    OrderLine(Records, Points, HasStationColumn, Keys);
+  });
 }
 
 // ---- Along-line receivers ------------------------------------------------------
@@ -1058,7 +1145,8 @@ namespace {
 TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords& Records,
                                       TSurveyReaderHost& Host) {
   TSurveyLoadResult Result;
-  const TSurveyFileInfo Info = ReadSurveyRows(FileName, Records, Host);
+  TLineGrouping Grouping;
+  const TSurveyFileInfo Info = ReadRows(FileName, Records, Host, 0, &Grouping);
   Result.UserData = Info.Header.UserData;
   Result.AlongLine = Info.AlongLine;
   Result.FixedReceivers = Info.FixedReceivers;
@@ -1073,22 +1161,34 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   std::vector<arofdoubleM> Positions;
   bool FromEditor = false;
   if (Result.HasLineColumn) {
-    Result.Lines = GroupByLineColumn(Records);
-  } else if (GroupByLineEditor(Records, Host, Result.Lines, Positions)) {
-    FromEditor = true;
-    Result.HasStationColumn = true;  // the along-line positions
+    // The reader grouped the records as it read them; each line is ordered
+    // as soon as its points are made, while its records are at hand.
+    Host.ShowProgress("Sorting...");
+    Result.Lines = Grouping.Lines(Records, [&Records, &Result](aroffloat3dM1& Points, arofdoubleM& Stations) {
+      OrderLine(Records, Points, Result.HasStationColumn, Stations);
+    });
   } else {
-    // The old lines refer to the old table: the new file has no lines.
-    Result.LinesCancelled = true;
+    if (GroupByLineEditor(Records, Host, Result.Lines, Positions)) {
+      FromEditor = true;
+      Result.HasStationColumn = true;  // the along-line positions
+    } else {
+      // The old lines refer to the old table: the new file has no lines.
+      Result.LinesCancelled = true;
+    }
+    Host.ShowProgress("Sorting...");
+    OrderStations(Records, Result.Lines, Result.HasStationColumn, FromEditor ? &Positions : nullptr);
   }
-  Host.ShowProgress("Sorting...");
-  OrderStations(Records, Result.Lines, Result.HasStationColumn, FromEditor ? &Positions : nullptr);
   Host.ProcessMessages();
 
   if (Result.AlongLine) ComputeAlongLineReceivers(Records);
 
   if (Result.UserData) {
     Host.SetQuantityControlsVisible(false);
+  } else if (Info.RhoToCompute == 0) {
+    // Every record's resistivity came from the file: the reader stored it.
+    Result.FailedCount = Info.RhoFailed;
+    Host.ProcessMessages();
+    Host.ShowProgress(ResistivityDoneText(Result.FailedCount));
   } else {
     Result.FailedCount =
         ComputeApparentResistivity(Records, Result.FixedReceivers, [&Host](const std::string& Text) {
@@ -1112,11 +1212,18 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
 
   Result.RecordCount = static_cast<Integer>(Records.size());
   Result.LineCount = static_cast<Integer>(Result.Lines.Points.size());
-  std::vector<char> InLine(Records.size(), 0);
-  for (const aroffloat3dM1& Points : Result.Lines.Points)
-    for (const TPlanGraphPoint& P : Points) InLine[static_cast<size_t>(P.RecordIndex)] = 1;
-  Result.UnassignedCount =
-      static_cast<Integer>(std::count(InLine.begin(), InLine.end(), static_cast<char>(0)));
+  if (FromEditor) {
+    // The editor may put a record on several lines.
+    std::vector<char> InLine(Records.size(), 0);
+    for (const aroffloat3dM1& Points : Result.Lines.Points)
+      for (const TPlanGraphPoint& P : Points) InLine[static_cast<size_t>(P.RecordIndex)] = 1;
+    Result.UnassignedCount =
+        static_cast<Integer>(std::count(InLine.begin(), InLine.end(), static_cast<char>(0)));
+  } else {
+    size_t Assigned = 0;
+    for (const aroffloat3dM1& Points : Result.Lines.Points) Assigned += Points.size();
+    Result.UnassignedCount = static_cast<Integer>(Records.size() - Assigned);
+  }
   Host.ProcessMessages();
   Host.ShowProgress(ProcessDataText(Result.RecordCount, Result.LineCount));
   return Result;
