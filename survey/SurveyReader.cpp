@@ -808,6 +808,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                   return C >= 0 ? TextToNumber(T[static_cast<size_t>(C)]) : NoDataValue;
                 };
                 const size_t End = std::min(Rows.size(), static_cast<size_t>(B + 1) * RowsPerBlock);
+                Records.PrepareForWriting(Base + static_cast<size_t>(B) * RowsPerBlock,
+                                          End - static_cast<size_t>(B) * RowsPerBlock);
                 for (size_t I = static_cast<size_t>(B) * RowsPerBlock; I < End; ++I) {
                   TRow& Row = Rows[I];
                   const std::string_view Line(Text.data() + Row.Start, Row.Length);
