@@ -11,6 +11,7 @@
 #include "platform/rtl/TextFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,8 @@
 #include <memory>
 #include <new>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 TSurveyReaderHost::~TSurveyReaderHost() = default;
@@ -584,6 +587,9 @@ Integer TLineValueIndex::IndexOf(Double Value) const {
 
 namespace {
 
+// Records ahead of the one at hand whose memory a pass asks for early.
+constexpr size_t PrefetchAhead = 16;
+
 // Workers for a pass over Count records: the calling thread alone for a small
 // table, where starting threads costs more than it saves.
 unsigned PassWorkers(size_t Count) {
@@ -638,6 +644,10 @@ public:
       aroffloat3dM1 Points(Members.size());
       arofdoubleM Stations(ThenEach ? Members.size() : 0);
       for (size_t K = 0; K < Members.size(); ++K) {
+        // The records lie far apart (a page holds a dozen): asking for the
+        // ones ahead early lets their loads overlap.
+        if (K + PrefetchAhead < Members.size())
+          __builtin_prefetch(&Records[static_cast<size_t>(Members[K + PrefetchAhead])][Slot::Line]);
         const TSurveyRecord& R = Records[static_cast<size_t>(Members[K])];
         Points[K].X = R[Slot::East];
         Points[K].Y = R[Slot::North];
@@ -683,8 +693,11 @@ void OrderLine(TSurveyRecords& Records, aroffloat3dM1& Points, bool HasStationCo
     });
     Permute(Points, Order);
   }
-  for (size_t K = 0; K < Points.size(); ++K)
+  for (size_t K = 0; K < Points.size(); ++K) {
+    if (K + PrefetchAhead < Points.size())
+      __builtin_prefetch(&Records[static_cast<size_t>(Points[K + PrefetchAhead].RecordIndex)][Slot::Station], 1);
     Records[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station] = static_cast<Double>(K);
+  }
 }
 
 }  // namespace
@@ -774,29 +787,39 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   // geometry lines change what follows them), the numbers of the data rows
   // by the workers, each row into its own record, so that the records are
   // the same whatever the number of workers. Rows that are no record are
-  // then closed up, in order, and counted with their line numbers.
+  // then closed up, in order, and counted with their line numbers. While the
+  // workers fill the records of one batch, this thread reads the lines of
+  // the next.
   enum TRowState : char { IsRecord, NoRow, WrongFields, NoValue };
   enum TRhoState : char { RhoFilled, RhoFailed, RhoLeft };
   struct TRow {
     size_t Start, Length;  // in the batch's text
     Integer LineNumber;
-    Integer Template;      // index into Templates
+    Integer Template;      // index into the batch's templates
     TRowState State;
     TRhoState Rho;
     Double LineValue;      // of a record, for the grouping
+  };
+  struct TBatch {
+    std::string Text;
+    std::vector<TRow> Rows;
+    std::vector<TSurveyRecord> Templates;
+    size_t Base = 0;        // the table's index of the first row's record
+    Integer StoppedAt = 0;  // the line of the first row that found no room
   };
   if (H.LineColumn < 0) Grouping = nullptr;
   constexpr size_t BatchRows = 32768;
   constexpr Integer RowsPerBlock = 1024;
   const size_t TokenCount = static_cast<size_t>(H.TokenCount);
   if (Workers == 0) Workers = IdleWorkers();
-  std::string Text;
-  std::vector<TRow> Rows;
-  std::vector<TSurveyRecord> Templates;
+  std::array<TBatch, 2> Batches;
+  TBatch* Reading = &Batches[0];  // the batch this thread adds lines to
+  TBatch* Filled = nullptr;       // the batch the workers are filling
+  for (TBatch& B : Batches) B.Rows.reserve(BatchRows);
   bool TemplateStale = true;
-  Rows.reserve(BatchRows);
 
-  const auto FillRecords = [&](size_t Base) {
+  const auto FillRecords = [&](TBatch& Batch) {
+    const std::vector<TRow>& Rows = Batch.Rows;
     const Integer Blocks = static_cast<Integer>((Rows.size() + RowsPerBlock - 1) / RowsPerBlock);
     RunBlocks(Blocks, std::min<unsigned>(Workers, static_cast<unsigned>(std::max(Blocks, 1))),
               [&](Integer B, unsigned) {
@@ -807,12 +830,13 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                 const auto Column = [&T](Integer C) {
                   return C >= 0 ? TextToNumber(T[static_cast<size_t>(C)]) : NoDataValue;
                 };
+                const size_t Base = Batch.Base;
                 const size_t End = std::min(Rows.size(), static_cast<size_t>(B + 1) * RowsPerBlock);
                 Records.PrepareForWriting(Base + static_cast<size_t>(B) * RowsPerBlock,
                                           End - static_cast<size_t>(B) * RowsPerBlock);
                 for (size_t I = static_cast<size_t>(B) * RowsPerBlock; I < End; ++I) {
-                  TRow& Row = Rows[I];
-                  const std::string_view Line(Text.data() + Row.Start, Row.Length);
+                  TRow& Row = Batch.Rows[I];
+                  const std::string_view Line(Batch.Text.data() + Row.Start, Row.Length);
                   if (!SplitTokens(Line, TokenCount, T) || T.size() != TokenCount) {
                     // Blank lines and the "alongline" keyword line are no rows.
                     Row.State = (!T.empty() && !(T.size() == 1 && Contains(Line, "alongline"))) ? WrongFields
@@ -826,7 +850,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                   }
                   Row.State = IsRecord;
                   TSurveyRecord& R = Records[Base + I];
-                  R = Templates[static_cast<size_t>(Row.Template)];
+                  R = Batch.Templates[static_cast<size_t>(Row.Template)];
                   R[Slot::Line] = Column(H.LineColumn);
                   R[Slot::Station] = Column(H.StationColumn);
                   R[Slot::Elevation] = H.ElevationColumn >= 0 ? Column(H.ElevationColumn) : 0.0;
@@ -846,24 +870,58 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
               });
   };
 
-  const auto TakeBatch = [&]() {
-    if (Rows.empty()) return;
-    const size_t Base = Records.size();
+  // The thread that hands a batch to the workers; joined before anything
+  // the workers use goes out of scope.
+  struct TBackground {
+    std::thread Thread;
+    std::exception_ptr Failure;
+    void Join() {
+      if (Thread.joinable()) Thread.join();
+    }
+    ~TBackground() { Join(); }
+  } Background;
+
+  // Takes the table's room for the batch's records and lets the workers fill
+  // them, in the background when asked.
+  const auto StartBatch = [&](TBatch& Batch, bool InBackground) {
+    Batch.Base = Records.size();
     // Out of memory: the rows that fit are still taken, so that the message
     // can say where reading stopped.
-    Integer StoppedAt = 0;
     try {
-      Records.reserve(Base + Rows.size());
+      Records.reserve(Batch.Base + Batch.Rows.size());
     } catch (const std::bad_alloc&) {
-      const size_t Fit = Records.capacity() - Base;
-      StoppedAt = Rows[Fit].LineNumber;
-      Rows.resize(Fit);
+      const size_t Fit = Records.capacity() - Batch.Base;
+      Batch.StoppedAt = Batch.Rows[Fit].LineNumber;
+      Batch.Rows.resize(Fit);
+      InBackground = false;
     }
-    Records.AppendUnfilled(Rows.size());
-    FillRecords(Base);
+    Records.AppendUnfilled(Batch.Rows.size());
+    Filled = &Batch;
+    if (InBackground) {
+      try {
+        Background.Thread = std::thread([&FillRecords, &Background, &Batch] {
+          try {
+            FillRecords(Batch);
+          } catch (...) {
+            Background.Failure = std::current_exception();
+          }
+        });
+        return;
+      } catch (const std::system_error&) {
+        // No thread to be had: the batch is filled here.
+      }
+    }
+    FillRecords(Batch);
+  };
+
+  // Waits for the workers and closes the batch's records up.
+  const auto FinishBatch = [&](TBatch& Batch) {
+    Background.Join();
+    if (Background.Failure) std::rethrow_exception(std::exchange(Background.Failure, nullptr));
+    const size_t Base = Batch.Base;
     size_t Kept = Base;
-    for (size_t I = 0; I < Rows.size(); ++I) {
-      const TRow& Row = Rows[I];
+    for (size_t I = 0; I < Batch.Rows.size(); ++I) {
+      const TRow& Row = Batch.Rows[I];
       if (Row.State == WrongFields) Info.WrongFieldCount.Add(Row.LineNumber);
       if (Row.State == NoValue) Info.NoReading.Add(Row.LineNumber);
       if (Row.State != IsRecord) continue;
@@ -874,14 +932,27 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       ++Kept;
     }
     Records.resize(Kept);
+    Filled = nullptr;
     for (size_t Index = (Base + ProgressStep - 1) / ProgressStep * ProgressStep; Index < Kept; Index += ProgressStep) {
       Host.ProcessMessages();
       Host.ShowProgress(std::to_string(Index + 1) + " records loaded");
     }
-    if (StoppedAt > 0) throw TOutOfRecordMemory{StoppedAt};
-    Rows.clear();
-    Text.clear();
-    Templates.erase(Templates.begin(), Templates.end() - 1);
+    if (Batch.StoppedAt > 0) throw TOutOfRecordMemory{Batch.StoppedAt};
+    Batch.Rows.clear();
+    Batch.Text.clear();
+    Batch.Templates.clear();
+  };
+
+  // A full batch goes to the workers once the one before is done; the next
+  // lines go to the other batch, whose rows start with the last template.
+  const auto TakeBatch = [&]() {
+    if (Filled) FinishBatch(*Filled);
+    if (Reading->Rows.empty()) return;
+    StartBatch(*Reading, true);
+    if (Reading->StoppedAt > 0) FinishBatch(*Reading);  // throws
+    TBatch& Next = Reading == &Batches[0] ? Batches[1] : Batches[0];
+    Next.Templates.push_back(Reading->Templates.back());
+    Reading = &Next;
   };
 
   // Running out of memory on the way gives the memory back and says how far
@@ -917,21 +988,26 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
         TemplateStale = true;
       }
       if (TemplateStale) {
-        Templates.push_back(Template());
+        Reading->Templates.push_back(Template());
         TemplateStale = false;
       }
-      Rows.push_back({Text.size(), Line.size(), LineNumber, static_cast<Integer>(Templates.size()) - 1, NoRow,
-                      RhoLeft, NoDataValue});
-      Text.append(Line);
-      if (Rows.size() == BatchRows) TakeBatch();
+      Reading->Rows.push_back({Reading->Text.size(), Line.size(), LineNumber,
+                               static_cast<Integer>(Reading->Templates.size()) - 1, NoRow, RhoLeft, NoDataValue});
+      Reading->Text.append(Line);
+      if (Reading->Rows.size() == BatchRows) TakeBatch();
     }
     TakeBatch();
+    if (Filled) FinishBatch(*Filled);
   } catch (const std::exception& E) {
+    Background.Join();
+    // What was read: the records of the batches done; where: the first row
+    // of the first batch not done.
+    const TBatch* Pending = Filled ? Filled : Reading;
     Integer Reached = 0;
     if (const auto* Stop = dynamic_cast<const TOutOfRecordMemory*>(&E)) Reached = Stop->LineNumber;
-    else if (dynamic_cast<const std::bad_alloc*>(&E)) Reached = Rows.empty() ? File.LineCount() : Rows.front().LineNumber;
+    else if (dynamic_cast<const std::bad_alloc*>(&E)) Reached = Pending->Rows.empty() ? File.LineCount() : Pending->Rows.front().LineNumber;
     else throw;
-    const size_t Read = Records.size();
+    const size_t Read = Filled ? Filled->Base : Records.size();
     Records.clear();
     throw EOutOfMemory("Not enough memory to read " + std::string(FileName) + ": it stopped at line " +
                        std::to_string(Reached) + " after " + std::to_string(Read) + " records");
