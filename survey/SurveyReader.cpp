@@ -398,12 +398,24 @@ public:
         return false;
       }
       char* const Data = FData.data();
-      // One pass finds the line's end and lowers its letters.
-      size_t Q = Scan;
-      for (; Q < FLen; ++Q) {
-        const char C = Data[Q];
-        if (C == '\n' || C == '\r' || C == CtrlZ) break;
-        if (C >= 'A' && C <= 'Z') Data[Q] = static_cast<char>(C - 'A' + 'a');
+      // Most lines end at a LF and hold no CR, Ctrl+Z or capital letter: the
+      // library's search finds the LF and one pass without branches checks
+      // the bytes before it. Other lines go byte by byte, which finds the
+      // end at a CR or Ctrl+Z and lowers the letters.
+      const void* Lf = std::memchr(Data + Scan, '\n', FLen - Scan);
+      const size_t Stop = Lf ? static_cast<size_t>(static_cast<const char*>(Lf) - Data) : FLen;
+      unsigned char Special = 0;
+      for (size_t I = Scan; I < Stop; ++I) {
+        const unsigned char C = static_cast<unsigned char>(Data[I]);
+        Special |= static_cast<unsigned char>((C == '\r') | (C == CtrlZ) | (static_cast<unsigned char>(C - 'A') < 26));
+      }
+      size_t Q = Stop;
+      if (Special) {
+        for (Q = Scan; Q < FLen; ++Q) {
+          const char C = Data[Q];
+          if (C == '\n' || C == '\r' || C == CtrlZ) break;
+          if (C >= 'A' && C <= 'Z') Data[Q] = static_cast<char>(C - 'A' + 'a');
+        }
       }
       if (Q < FLen || FLeft == 0) {
         if (Q == FLen && FPos == FLen) return false;
