@@ -609,78 +609,6 @@ unsigned PassWorkers(size_t Count) {
   return Count < ParallelFrom ? 1 : IdleWorkers();
 }
 
-// The records of every distinct line value, taken one at a time in table
-// order: the reader groups the rows as it takes them, which spares a pass
-// over the whole table.
-class TLineGrouping {
-public:
-  // Record Index, after every record added before, has the line value V.
-  void Add(Double V, Integer Index) {
-    // A value's line is known as soon as the value has been listed: values
-    // listed later come after every match it already has. Only the empty
-    // value must wait, since a later line may lie within the tolerance of it.
-    // Rows of one line mostly follow each other: the same value, the same line.
-    if (!FAny || V != FLast) {
-      FAny = true;
-      FLast = V;
-      FValues.Add(V);
-      FLastLine = V == NoDataValue ? -1 : FValues.IndexOf(V);
-      if (FLastLine >= static_cast<Integer>(FMembers.size())) FMembers.resize(static_cast<size_t>(FLastLine) + 1);
-    }
-    (FLastLine < 0 ? FEmpty : FMembers[static_cast<size_t>(FLastLine)]).push_back(Index);
-  }
-
-  // One line per distinct value, named by it, with a point for each of its
-  // records in table order. Each line's points, with the Station of their
-  // records, then go to ThenEach when given (on a worker thread; each line
-  // on its own).
-  TSurveyLines Lines(const TSurveyRecords& Records,
-                     const std::function<void(aroffloat3dM1& Points, arofdoubleM& Stations)>& ThenEach = nullptr) {
-    const arofdoubleM& Values = FValues.Values();
-    FMembers.resize(Values.size());
-    const Integer EmptyLine = FValues.IndexOf(NoDataValue);
-    if (EmptyLine >= 0 && !FEmpty.empty()) {
-      std::vector<Integer>& Members = FMembers[static_cast<size_t>(EmptyLine)];
-      std::vector<Integer> Merged(Members.size() + FEmpty.size());
-      std::merge(Members.begin(), Members.end(), FEmpty.begin(), FEmpty.end(), Merged.begin());
-      Members = std::move(Merged);
-    }
-    TSurveyLines Lines;
-    Lines.Names.reserve(Values.size());
-    for (Double V : Values) Lines.Names.push_back(NumberToText(V, 0, true));
-    Lines.Points.resize(Values.size());
-    const Integer Count = static_cast<Integer>(Values.size());
-    RunBlocks(Count, PassWorkers(Records.size()), [&](Integer I, unsigned) {
-      const std::vector<Integer>& Members = FMembers[static_cast<size_t>(I)];
-      // The points are made in a list of this thread's own and stored once.
-      aroffloat3dM1 Points(Members.size());
-      arofdoubleM Stations(ThenEach ? Members.size() : 0);
-      for (size_t K = 0; K < Members.size(); ++K) {
-        // The records lie far apart (a page holds a dozen): asking for the
-        // ones ahead early lets their loads overlap.
-        if (K + PrefetchAhead < Members.size())
-          __builtin_prefetch(&Records[static_cast<size_t>(Members[K + PrefetchAhead])][Slot::Line]);
-        const TSurveyRecord& R = Records[static_cast<size_t>(Members[K])];
-        Points[K].X = R[Slot::East];
-        Points[K].Y = R[Slot::North];
-        Points[K].RecordIndex = Members[K];
-        if (ThenEach) Stations[K] = R[Slot::Station];
-      }
-      if (ThenEach) ThenEach(Points, Stations);
-      Lines.Points[static_cast<size_t>(I)] = std::move(Points);
-    });
-    return Lines;
-  }
-
-private:
-  TLineValueIndex FValues{LineTolerance};
-  std::vector<std::vector<Integer>> FMembers;  // per listed value, record indexes
-  std::vector<Integer> FEmpty;                 // records with an empty line value
-  Double FLast = NoDataValue;
-  Integer FLastLine = -1;
-  bool FAny = false;
-};
-
 // Orders the stations of one line and sets each record's Station to its
 // position; Keys are the stations to sort by, parallel to Points.
 void OrderLine(TSurveyRecords& Records, aroffloat3dM1& Points, bool HasStationColumn, arofdoubleM& Keys) {
@@ -711,6 +639,86 @@ void OrderLine(TSurveyRecords& Records, aroffloat3dM1& Points, bool HasStationCo
     Records[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station] = static_cast<Double>(K);
   }
 }
+
+// The records of every distinct line value, taken one at a time in table
+// order: the reader groups the rows as it takes them, which spares a pass
+// over the whole table.
+class TLineGrouping {
+public:
+  // Record Index, after every record added before, has the line value V.
+  void Add(Double V, Integer Index) {
+    // A value's line is known as soon as the value has been listed: values
+    // listed later come after every match it already has. Only the empty
+    // value must wait, since a later line may lie within the tolerance of it.
+    // Rows of one line mostly follow each other: the same value, the same line.
+    if (!FAny || V != FLast) {
+      FAny = true;
+      FLast = V;
+      FValues.Add(V);
+      FLastLine = V == NoDataValue ? -1 : FValues.IndexOf(V);
+      if (FLastLine >= static_cast<Integer>(FMembers.size())) FMembers.resize(static_cast<size_t>(FLastLine) + 1);
+    }
+    (FLastLine < 0 ? FEmpty : FMembers[static_cast<size_t>(FLastLine)]).push_back(Index);
+  }
+
+  // One line per distinct value, named by it, with a point for each of its
+  // records in table order. With OrderIn (the same table, to be written)
+  // each line's stations are then ordered as OrderStations does, while the
+  // line's records are at hand.
+  TSurveyLines Lines(const TSurveyRecords& Records, TSurveyRecords* OrderIn = nullptr, bool HasStationColumn = false) {
+    const arofdoubleM& Values = FValues.Values();
+    FMembers.resize(Values.size());
+    const Integer EmptyLine = FValues.IndexOf(NoDataValue);
+    if (EmptyLine >= 0 && !FEmpty.empty()) {
+      std::vector<Integer>& Members = FMembers[static_cast<size_t>(EmptyLine)];
+      std::vector<Integer> Merged(Members.size() + FEmpty.size());
+      std::merge(Members.begin(), Members.end(), FEmpty.begin(), FEmpty.end(), Merged.begin());
+      Members = std::move(Merged);
+    }
+    TSurveyLines Lines;
+    Lines.Names.reserve(Values.size());
+    for (Double V : Values) Lines.Names.push_back(NumberToText(V, 0, true));
+    Lines.Points.resize(Values.size());
+    const Integer Count = static_cast<Integer>(Values.size());
+    RunBlocks(Count, PassWorkers(Records.size()), [&](Integer I, unsigned) {
+      const std::vector<Integer>& Members = FMembers[static_cast<size_t>(I)];
+      // The points are made in a list of this thread's own and stored once.
+      aroffloat3dM1 Points(Members.size());
+      arofdoubleM Stations(OrderIn ? Members.size() : 0);
+      bool InOrder = true;
+      for (size_t K = 0; K < Members.size(); ++K) {
+        // The records lie far apart (a page holds a dozen): asking for the
+        // ones ahead early lets their loads overlap.
+        if (K + PrefetchAhead < Members.size())
+          __builtin_prefetch(&Records[static_cast<size_t>(Members[K + PrefetchAhead])][Slot::Line]);
+        const size_t J = static_cast<size_t>(Members[K]);
+        const TSurveyRecord& R = Records[J];
+        Points[K].X = R[Slot::East];
+        Points[K].Y = R[Slot::North];
+        Points[K].RecordIndex = Members[K];
+        if (OrderIn) {
+          // A line read in station order keeps its order: each record's
+          // Station becomes its position now, while the record is at hand.
+          // Any other line is ordered and written again below.
+          Stations[K] = R[Slot::Station];
+          InOrder = InOrder && !(K > 0 && Stations[K] < Stations[K - 1]);
+          (*OrderIn)[J][Slot::Station] = static_cast<Double>(K);
+        }
+      }
+      if (OrderIn && !(HasStationColumn && InOrder)) OrderLine(*OrderIn, Points, HasStationColumn, Stations);
+      Lines.Points[static_cast<size_t>(I)] = std::move(Points);
+    });
+    return Lines;
+  }
+
+private:
+  TLineValueIndex FValues{LineTolerance};
+  std::vector<std::vector<Integer>> FMembers;  // per listed value, record indexes
+  std::vector<Integer> FEmpty;                 // records with an empty line value
+  Double FLast = NoDataValue;
+  Integer FLastLine = -1;
+  bool FAny = false;
+};
 
 }  // namespace
 
@@ -1254,9 +1262,7 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
     // The reader grouped the records as it read them; each line is ordered
     // as soon as its points are made, while its records are at hand.
     Host.ShowProgress("Sorting...");
-    Result.Lines = Grouping.Lines(Records, [&Records, &Result](aroffloat3dM1& Points, arofdoubleM& Stations) {
-      OrderLine(Records, Points, Result.HasStationColumn, Stations);
-    });
+    Result.Lines = Grouping.Lines(Records, &Records, Result.HasStationColumn);
   } else {
     if (GroupByLineEditor(Records, Host, Result.Lines, Positions)) {
       FromEditor = true;
