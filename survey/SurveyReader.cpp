@@ -807,9 +807,9 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   // geometry lines change what follows them), the numbers of the data rows
   // by the workers, each row into its own record, so that the records are
   // the same whatever the number of workers. Rows that are no record are
-  // then closed up, in order, and counted with their line numbers. While the
-  // workers fill the records of one batch, this thread reads the lines of
-  // the next.
+  // then closed up, in order, and counted with their line numbers. While
+  // several workers fill the records of one batch, this thread reads the
+  // lines of the next.
   enum TRowState : char { IsRecord, NoRow, WrongFields, NoValue };
   enum TRhoState : char { RhoFilled, RhoFailed, RhoLeft };
   struct TRow {
@@ -968,7 +968,10 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   const auto TakeBatch = [&]() {
     if (Filled) FinishBatch(*Filled);
     if (Reading->Rows.empty()) return;
-    StartBatch(*Reading, true);
+    // With a single worker the machine has at most one core to spare: a
+    // batch handed to another thread would wait for a core at every change
+    // of hands, which costs more than reading the lines alongside gains.
+    StartBatch(*Reading, Workers > 1);
     if (Reading->StoppedAt > 0) FinishBatch(*Reading);  // throws
     TBatch& Next = Reading == &Batches[0] ? Batches[1] : Batches[0];
     Next.Templates.push_back(Reading->Templates.back());
