@@ -17,14 +17,6 @@ namespace {
 constexpr TColor NullPointColor = clNone;       // 0x1FFFFFFF
 constexpr TColor DefaultPointColor = clDefault;  // 0x20000000
 
-// X values that are just the point indexes 0..n-1.
-bool XIsIndex(TChartSeries* S) {
-  TChartValueList* X = S->XValues();
-  for (Integer I = 0; I < X->ValueCount(); ++I)
-    if (X->ValueAt(I) != I) return false;
-  return true;
-}
-
 // A typed number: the locale's form, or "," as decimal separator when the
 // text has no ".".
 bool ParseNumber(std::string Text, Double& Value) {
@@ -146,7 +138,7 @@ void TCustomChartGrid::RecalcDimensions() {
   Integer MaxPoints = 0;
   for (size_t I = 0; I < List.size(); ++I) {
     TChartSeries* S = List[I];
-    FXShown[I] = FShowXValues == cgsYes || (FShowXValues == cgsAuto && !XIsIndex(S));
+    FXShown[I] = FShowXValues == cgsYes || (FShowXValues == cgsAuto && HasNonIndexXValues(S));
     Cols += S->ValueLists()->Count() - 1 + (FXShown[I] ? 1 : 0);
     MaxPoints = std::max(MaxPoints, S->PointCount());
   }
@@ -415,14 +407,8 @@ void TCustomChartGrid::InsertRow() {
     // A new point past the last X in the list's order, so that it stays
     // the last row.
     Double NewX = N;
-    if (N > 0 && !XIsIndex(S)) {
-      Double Hi = X->ValueAt(0), Lo = X->ValueAt(0);
-      for (Integer I = 1; I < N; ++I) {
-        Hi = std::max(Hi, X->ValueAt(I));
-        Lo = std::min(Lo, X->ValueAt(I));
-      }
-      NewX = X->Order() == loDescending ? std::floor(Lo) - 1 : std::floor(Hi) + 1;
-    }
+    if (N > 0 && !X->IsIndexSequence())
+      NewX = X->Order() == loDescending ? std::floor(X->LowestValue()) - 1 : std::floor(X->HighestValue()) + 1;
     S->AppendNullXY(NewX, 0);
   }
   RecalcDimensions();
@@ -438,7 +424,7 @@ void TCustomChartGrid::DeleteRow() {
     TChartSeries* S = List[I];
     if (Point >= S->PointCount()) continue;
     // Index X values are numbered again; real X values stay.
-    const bool Renumber = !XColumnShown(static_cast<Integer>(I)) && XIsIndex(S);
+    const bool Renumber = !XColumnShown(static_cast<Integer>(I)) && S->XValues()->IsIndexSequence();
     S->DeletePointAt(Point);
     if (Renumber) S->XValues()->FillSequence();
     S->AnnounceDataChange();

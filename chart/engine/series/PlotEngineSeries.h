@@ -36,6 +36,8 @@ enum : Byte {
   sfLongLabels = 16,
 };
 Byte GetSeriesStoreFlags(TChartSeries* Series);
+// Bit 1 of the above alone, without walking the points.
+bool HasNonIndexXValues(TChartSeries* Series);
 
 // Start-up and shut-down of the engine unit: the persistent classes for
 // streaming, the conversion's pixel bound.

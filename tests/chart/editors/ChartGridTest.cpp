@@ -147,6 +147,15 @@ TEST_F(ChartGridTest, XColumnsFollowShowXValuesAndManySeriesLayOut) {
   EXPECT_EQ(Grid->CellText(2, 4), "2");
   Grid->SetShowXValues(cgsAuto);
   EXPECT_EQ(Grid->CellText(2, 1), "Y");
+  // An X value moved off its index shows the X column at the next change.
+  TChartSeries* S = Chart->SeriesAt(0);
+  S->XValues()->SetValueAt(2, 7.5);
+  S->AnnounceDataChange();
+  EXPECT_EQ(Grid->CellText(2, 1), "X");
+  EXPECT_EQ(Grid->CellText(2, 4), "7.5");
+  S->XValues()->SetValueAt(2, 2);
+  S->AnnounceDataChange();
+  EXPECT_EQ(Grid->CellText(2, 1), "Y");
   for (Integer I = 1; I < 1200; ++I) AddSeries("s", 1);
   Grid->SetShowXValues(cgsYes);
   EXPECT_EQ(Grid->ColCount(), 2 + 2 * 1200);
