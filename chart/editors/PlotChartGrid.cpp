@@ -5,6 +5,7 @@
 #include "chart/engine/panel/Chart.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/Forms.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/SysUtils.h"
@@ -311,6 +312,7 @@ bool TCustomChartGrid::ApplyText(Integer ACol, Integer ARow, const std::string& 
   const Integer Point = ARow - HeaderRows;
   if (Point < 0) return true;
   if (ACol == LabelsColumn()) {
+    for (TChartSeries* S : List) MarkOwnData(S);
     for (TChartSeries* S : List) {
       while (S->PointCount() <= Point) S->AppendNull(0);
       S->StorePointLabel(Point, Text);
@@ -329,6 +331,7 @@ bool TCustomChartGrid::ApplyText(Integer ACol, Integer ARow, const std::string& 
       if (L->DateTime() ? !TryStrToDateTime(Trim(Text), D) : !ParseNumber(Text, V)) return false;
       if (L->DateTime()) V = D;
     }
+    for (TChartSeries* Shown : List) MarkOwnData(Shown);
     const bool Appended = S->PointCount() <= Point;
     while (S->PointCount() <= Point) S->AppendNull(0);
     if (!Blank) {
@@ -393,6 +396,7 @@ void TCustomChartGrid::AppendRow() {
   TChartSeries* S = RowSeries();
   if (!S) return;
   S->AppendNull(0);
+  MarkOwnData(S);
   RecalcDimensions();
   SetRow(RowCount() - 1);
 }
@@ -410,6 +414,7 @@ void TCustomChartGrid::InsertRow() {
     if (N > 0 && !X->IsIndexSequence())
       NewX = X->Order() == loDescending ? std::floor(X->LowestValue()) - 1 : std::floor(X->HighestValue()) + 1;
     S->AppendNullXY(NewX, 0);
+    MarkOwnData(S);
   }
   RecalcDimensions();
   SetRow(RowCount() - 1);
@@ -426,6 +431,7 @@ void TCustomChartGrid::DeleteRow() {
     // Index X values are numbered again; real X values stay.
     const bool Renumber = !XColumnShown(static_cast<Integer>(I)) && S->XValues()->IsIndexSequence();
     S->DeletePointAt(Point);
+    MarkOwnData(S);
     if (Renumber) S->XValues()->FillSequence();
     S->AnnounceDataChange();
   }
@@ -444,9 +450,40 @@ void TCustomChartGrid::SetCurrentPointColor(TColor Colour) {
   const Integer Point = Row() - HeaderRows;
   if (!S || Point < 0 || Point >= S->PointCount()) return;
   S->StorePointColor(Point, Colour);
+  MarkOwnData(S);
   S->AnnounceDataChange();
   Invalidate();
   OnChangeColor(this);
+}
+
+bool TCustomChartGrid::EditCurrentPointColor() {
+  TChartSeries* S = CurrentColorSeries();
+  const Integer Point = Row() - HeaderRows;
+  if (!S || Point < 0 || Point >= S->PointCount()) return false;
+  TColor Colour = S->ColorOfPoint(Point);
+  if (!EditColorByDialog(this, Colour)) return false;
+  SetCurrentPointColor(Colour);
+  return true;
+}
+
+bool TCustomChartGrid::IsPointColorCell(Integer ACol, Integer ARow) const {
+  const TChartSeries* S = CurrentColorSeries();
+  return ACol >= 0 && ACol == ColorsColumn() && ARow >= HeaderRows && S && ARow - HeaderRows < S->PointCount();
+}
+
+void TCustomChartGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomGrid::MouseMove(Shift, X, Y);
+  if (GridState() != gsNormal) return;
+  const TGridCoord Cell = MouseCoord(X, Y);
+  const bool Hand = CanEdit() && IsPointColorCell(Cell.X, Cell.Y);
+  SetCursor(Hand ? crHandPoint : crDefault);
+  // The platform grid has just shown its own cursor for this move.
+  if (Hand && Screen) ::SetCursor(Screen->Cursors(crHandPoint));
+}
+
+void TCustomChartGrid::DblClick() {
+  TCustomGrid::DblClick();
+  if (CanEdit() && Col() == ColorsColumn()) EditCurrentPointColor();
 }
 
 bool TCustomChartGrid::SelectCell(Integer ACol, Integer ARow) {
@@ -456,6 +493,11 @@ bool TCustomChartGrid::SelectCell(Integer ACol, Integer ARow) {
 }
 
 void TCustomChartGrid::KeyDown(Word& Key, TShiftState Shift) {
+  if (Col() == ColorsColumn() && CanEdit() && (Key == VK_RETURN || Key == VK_SPACE || Key == VK_F2)) {
+    EditCurrentPointColor();
+    Key = 0;
+    return;
+  }
   if (Shift.Contains(ssCtrl)) {
     if (Key == VK_DELETE) {
       DeleteRow();
@@ -476,6 +518,7 @@ void TCustomChartGrid::KeyDown(Word& Key, TShiftState Shift) {
         const Integer Point = Row() - HeaderRows;
         if (S && Point < S->PointCount() && S->PointIsNull(Point) && S->PointLabel(Point).empty()) {
           S->DeletePointAt(Point);
+          MarkOwnData(S);
           S->AnnounceDataChange();
           RecalcDimensions();
           Key = 0;

@@ -62,6 +62,9 @@ public:
   // The point colour of the current cell's series (first shown series).
   TChartSeries* CurrentColorSeries() const;
   void SetCurrentPointColor(TColor Color);
+  // The colour dialog on the current point of the first shown series; a
+  // changed colour is stored. Answers whether it changed.
+  bool EditCurrentPointColor();
 
   std::string GetEditText(Integer ACol, Integer ARow) override;
   void SetEditText(Integer ACol, Integer ARow, const std::string& Value) override;
@@ -77,6 +80,8 @@ protected:
   bool CanEditShow() override;
   void EditorHidden(Integer ACol, Integer ARow, bool Cancelled) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void DblClick() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
 
@@ -89,6 +94,11 @@ private:
     if (LayoutChangedHook) LayoutChangedHook();
   }
   TChartSeries* RowSeries() const;
+  // Points typed, recoloured, added or deleted here belong to the series
+  // from now on: the chart stores them with itself.
+  static void MarkOwnData(TChartSeries* S) { S->DataFromStream = true; }
+  // A data row of the colours column whose point exists in the first shown series.
+  bool IsPointColorCell(Integer ACol, Integer ARow) const;
 
   TCustomAxisPanel* FChart = nullptr;
   TCustomAxisPanel* FListened = nullptr;

@@ -570,12 +570,7 @@ void TChartEditForm::PopupDataPopup(TObject*) {
   Makenullpoint1->SetVisible(P.Series && P.Color != clNone);
 }
 
-void TChartEditForm::EditColor1Click(TObject*) {
-  const TGridPoint P = CurrentGridPoint(ChartGrid1);
-  if (!P.Series) return;
-  TColor C = P.Series->ColorOfPoint(P.Index);
-  if (EditColorByDialog(this, C)) ChartGrid1->SetCurrentPointColor(C);
-}
+void TChartEditForm::EditColor1Click(TObject*) { ChartGrid1->EditCurrentPointColor(); }
 
 void TChartEditForm::DefaultColor1Click(TObject*) { ChartGrid1->SetCurrentPointColor(clDefault); }
 void TChartEditForm::Makenullpoint1Click(TObject*) { ChartGrid1->SetCurrentPointColor(clNone); }

@@ -13,6 +13,13 @@ class TTestChartGrid : public TChartGrid {
 public:
   using TChartGrid::TChartGrid;
   void Key(Word K, TShiftState Shift = {}) { KeyDown(K, Shift); }
+  void DoubleClick() { DblClick(); }
+  // The cursor shown with the mouse over the middle of a cell.
+  TCursor CursorOver(Integer ACol, Integer ARow) {
+    const TRect R = CellRect(ACol, ARow);
+    MouseMove({}, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    return Cursor();
+  }
 };
 
 class ChartGridTest : public SeriesEditTest {
@@ -66,6 +73,7 @@ TEST_F(ChartGridTest, TypedValuesAppendNullPointsAndClearedCellsBecomeNull) {
   Type(2, 3, "2.25");
   EXPECT_EQ(S->YValues()->ValueAt(1), 2.25);
   EXPECT_EQ(S->StoredPointColor(1), clDefault);
+  EXPECT_TRUE(S->DataFromStream) << "the chart stores the typed points";
 }
 
 TEST_F(ChartGridTest, PostingAnUnchangedCellKeepsTheValueExactly) {
@@ -160,6 +168,56 @@ TEST_F(ChartGridTest, XColumnsFollowShowXValuesAndManySeriesLayOut) {
   Grid->SetShowXValues(cgsYes);
   EXPECT_EQ(Grid->ColCount(), 2 + 2 * 1200);
   EXPECT_NE(Grid->SeriesOfColumn(Grid->ColCount() - 1), nullptr);
+}
+
+TEST_F(ChartGridTest, TheColoursColumnEditsPointColoursByKeyAndDoubleClick) {
+  TLineSeries* S = AddSeries("s", 3);
+  AddSeries("longer", 5);
+  Grid->SetShowColors(true);
+  Grid->SetChart(Chart);
+  Integer Changes = 0;
+  Grid->OnChangeColor = TNotifyEvent([&](TObject*) { ++Changes; });
+  const struct { Word Key; const char* Answer; TColor Expected; } Cases[] = {
+      {VK_RETURN, "clFuchsia", clFuchsia}, {VK_SPACE, "clLime", clLime}, {VK_F2, "clBlue", clBlue}};
+  for (Integer I = 0; I < 3; ++I) {
+    Grid->FocusCell(1, 2 + I, true);
+    QueueDialogAnswer(IDOK, Cases[I].Answer);
+    Grid->Key(Cases[I].Key);
+    EXPECT_EQ(PendingDialogAnswers(), 0u) << Cases[I].Key << ": the colour dialog was shown";
+    EXPECT_EQ(S->ColorOfPoint(I), Cases[I].Expected) << Cases[I].Key;
+    EXPECT_FALSE(Grid->EditorMode()) << "no text editor on a colour";
+  }
+  EXPECT_EQ(Changes, 3);
+  EXPECT_TRUE(S->DataFromStream) << "the chart stores the recoloured points";
+  // A double click; a cancelled dialog changes nothing.
+  Grid->FocusCell(1, 2, true);
+  QueueDialogAnswer(IDCANCEL);
+  Grid->DoubleClick();
+  EXPECT_EQ(S->ColorOfPoint(0), clFuchsia);
+  QueueDialogAnswer(IDOK, "clYellow");
+  Grid->DoubleClick();
+  EXPECT_EQ(S->ColorOfPoint(0), clYellow);
+  EXPECT_EQ(Changes, 4);
+  // Below the first series' points there is no colour to edit.
+  ClearShownDialogs();
+  Grid->FocusCell(1, 5, true);
+  Grid->Key(VK_RETURN);
+  EXPECT_TRUE(ShownDialogs().empty());
+  // F2 on a value still opens the text editor.
+  Grid->FocusCell(3, 2, true);
+  Grid->Key(VK_F2);
+  EXPECT_TRUE(Grid->EditorMode());
+  Grid->CancelEditing();
+  // The hand is shown over colours that exist, and only while editing is allowed.
+  EXPECT_EQ(Grid->CursorOver(1, 3), crHandPoint);
+  EXPECT_EQ(Grid->CursorOver(1, 5), crDefault) << "no point of the first series";
+  EXPECT_EQ(Grid->CursorOver(2, 3), crDefault);
+  Grid->SetOptions(Grid->Options() - TGridOptions{goEditing});
+  EXPECT_EQ(Grid->CursorOver(1, 3), crDefault);
+  Grid->FocusCell(1, 2, true);
+  Grid->Key(VK_RETURN);
+  Grid->DoubleClick();
+  EXPECT_TRUE(ShownDialogs().empty());
 }
 
 TEST_F(ChartGridTest, TheNavigatorFollowsTheRowAndDrivesEditing) {
