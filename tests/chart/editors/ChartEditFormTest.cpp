@@ -1,5 +1,6 @@
 // The chart editor's frame: the series popup's "Graphic editor", the tree
-// of pages, the stored window place and the series list's buttons.
+// of pages, the stored window place, the series list's buttons and the
+// data tab's XYZ switch.
 #include "SeriesEditTestSupport.h"
 
 #include "chart/editors/PlotChartGrid.h"
@@ -230,6 +231,37 @@ TEST_F(ChartEditFormTest, EveryChartPageOpensOnceAndExportAndPrintEmbedTheirForm
   EXPECT_EQ(F->Preview()->Parent(), F->TabPrint);
   EXPECT_EQ(F->SeriesEditor()->TheSeries(), (*Chart->SeriesList())[0]);
   EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(ChartEditFormTest, TheXYZButtonAndAltRightClickSwitchAnXYZSeriesToItsTable) {
+  auto* S = AddSeries<TXYZSeries>("surface");
+  S->AppendXYZ(1, 5, 10);
+  S->AppendXYZ(2, 6, 20);
+  AddSeries("line", 3);
+  auto F = ShowFrame();
+  F->MainPage->SetActivePage(F->TabData);
+  F->MainPageChange(F->MainPage);
+  Application->ProcessMessages();
+  ASSERT_TRUE(F->SBGrid3D->Visible());
+  ASSERT_TRUE(F->SBGrid3D->Enabled());
+  EXPECT_FALSE(F->SBGrid3D->Down());
+  Click(F->SBGrid3D, 10, 10);
+  EXPECT_TRUE(F->SBGrid3D->Down());
+  EXPECT_TRUE(F->ChartGrid1->Grid3DShown());
+  // Alt + right-click on the grid switches back, and the button follows.
+  const TMouseEvent& Down = F->ChartGrid1->OnMouseDown();
+  ASSERT_TRUE(Down);
+  Down(F->ChartGrid1, mbRight, TShiftState{ssAlt, ssRight}, 5, 5);
+  EXPECT_FALSE(F->ChartGrid1->Grid3D());
+  EXPECT_FALSE(F->SBGrid3D->Down());
+  Down(F->ChartGrid1, mbRight, TShiftState{ssRight}, 5, 5);
+  EXPECT_FALSE(F->ChartGrid1->Grid3D()) << "without Alt the menu's click";
+  // With a series without Z values first, the mode is out of reach.
+  Chart->ExchangeSeriesAt(0, 1);
+  F->MainPageChange(F->MainPage);
+  EXPECT_FALSE(F->SBGrid3D->Enabled());
+  Down(F->ChartGrid1, mbRight, TShiftState{ssAlt, ssRight}, 5, 5);
+  EXPECT_FALSE(F->ChartGrid1->Grid3D());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The chart data grid: layout, typed values, rows and the navigator.
+// The chart data grid: layout, typed values, rows, colours, the XYZ table and the navigator.
 #include "SeriesEditTestSupport.h"
 
 #include "chart/editors/PlotChartGrid.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Grids.h"
+
+#include <array>
 
 namespace {
 
@@ -218,6 +220,54 @@ TEST_F(ChartGridTest, TheColoursColumnEditsPointColoursByKeyAndDoubleClick) {
   Grid->Key(VK_RETURN);
   Grid->DoubleClick();
   EXPECT_TRUE(ShownDialogs().empty());
+}
+
+// The three-value table: X across, Z down, Y in the cells.
+TEST_F(ChartGridTest, AnXYZSeriesShowsAsATableOfXAcrossAndZDown) {
+  auto* S = AddSeries<TXYZSeries>("surface");
+  for (const auto& P : {std::array<Double, 3>{2, 6, 10}, {1, 5, 10}, {1, 7, 20}, {1, 99, 20}}) S->AppendXYZ(P[0], P[1], P[2]);
+  AddSeries("line", 3);
+  Grid->SetShowColors(true);
+  Grid->SetGrid3D(true);
+  Grid->SetChart(Chart);
+  ASSERT_TRUE(Grid->Grid3DShown());
+  EXPECT_EQ(Grid->ColCount(), 3) << "Z, then X = 1 and X = 2; no colours or labels";
+  EXPECT_EQ(Grid->RowCount(), 4) << "Z = 10 and Z = 20";
+  const struct { Integer Col, Row; std::string Text; } Cells[] = {
+      {0, 1, "Z \\ X"}, {1, 1, "1"}, {2, 1, "2"}, {0, 2, "10"}, {0, 3, "20"},
+      {1, 2, "5"}, {2, 2, "6"}, {1, 3, "7"}, {2, 3, ""}};
+  for (const auto& C : Cells) EXPECT_EQ(Grid->CellText(C.Col, C.Row), C.Text) << C.Col << "," << C.Row;
+  // An empty cell takes a new point at its X and Z; a full one changes its Y.
+  Type(2, 3, "8.5");
+  ASSERT_EQ(S->PointCount(), 5);
+  EXPECT_EQ(Grid->CellText(2, 3), "8.5");
+  const Integer Added = Grid->CurrentPointIndex();
+  ASSERT_GE(Added, 0);
+  EXPECT_EQ(S->XValues()->ValueAt(Added), 2);
+  EXPECT_EQ(S->Z->ValueAt(Added), 20);
+  Type(1, 2, "4");
+  EXPECT_EQ(Grid->CellText(1, 2), "4");
+  EXPECT_EQ(S->PointCount(), 5);
+  // Cleared, the point is null and its cell empty.
+  Grid->SetEditText(1, 2, "");
+  EXPECT_EQ(Grid->CellText(1, 2), "");
+  EXPECT_EQ(S->PointCount(), 5);
+  EXPECT_TRUE(S->DataFromStream);
+  // No new rows: a row is a Z value; deleting one removes all its points.
+  Grid->FocusCell(1, 3, true);
+  Grid->Key(VK_INSERT);
+  EXPECT_EQ(S->PointCount(), 5);
+  Grid->Key(VK_DELETE, {ssCtrl});
+  EXPECT_EQ(S->PointCount(), 2);
+  EXPECT_EQ(Grid->RowCount(), 3);
+  EXPECT_EQ(Grid->CellText(0, 2), "10");
+  // Off again, or with another series first, the usual columns come back.
+  Grid->SetGrid3D(false);
+  EXPECT_FALSE(Grid->Grid3DShown());
+  EXPECT_EQ(Grid->CellText(1, 1), "Colors");
+  Grid->SetGrid3D(true);
+  Chart->ExchangeSeriesAt(0, 1);
+  EXPECT_FALSE(Grid->Grid3DShown());
 }
 
 TEST_F(ChartGridTest, TheNavigatorFollowsTheRowAndDrivesEditing) {
