@@ -84,7 +84,7 @@ void TChartEditForm::FormCreate(TObject*) {
     const std::vector<TChartSeries*> Shown = ChartGrid1->ShownSeries();
     if (Shown.empty() || !TCustomChartGrid::IsThreeValueSeries(Shown[0])) return;
     ChartGrid1->SetGrid3D(!ChartGrid1->Grid3D());
-    SBGrid3D->SetDown(ChartGrid1->Grid3D());
+    FollowGrid3D();
   }));
 }
 
@@ -256,8 +256,8 @@ void TChartEditForm::MainPageChange(TObject*) {
     ChartGrid1->RecalcDimensions();
     SBGridCol->SetDown(ChartGrid1->ShowColors());
     SBGridText->SetDown(ChartGrid1->ShowLabels());
-    SBGrid3D->SetDown(ChartGrid1->Grid3D());
     SBGrid3D->SetEnabled(TCustomChartGrid::IsThreeValueSeries(First));
+    FollowGrid3D();
     SBGridX->SetDown(ChartGrid1->ShownSeries().size() > 0 && ChartGrid1->XColumnShown(0));
     if (!Tree->Visible() && ChartGrid1->CanFocus()) ChartGrid1->SetFocus();
   } else if (Sheet == TabTools) {
@@ -545,7 +545,15 @@ void TChartEditForm::FormResize(TObject*) {
 
 void TChartEditForm::SBGridTextClick(TObject*) { ChartGrid1->SetShowLabels(SBGridText->Down()); }
 void TChartEditForm::SBGridColClick(TObject*) { ChartGrid1->SetShowColors(SBGridCol->Down()); }
-void TChartEditForm::SBGrid3DClick(TObject*) { ChartGrid1->SetGrid3D(SBGrid3D->Down()); }
+void TChartEditForm::SBGrid3DClick(TObject*) {
+  ChartGrid1->SetGrid3D(SBGrid3D->Down());
+  FollowGrid3D();
+}
+
+void TChartEditForm::FollowGrid3D() {
+  SBGrid3D->SetDown(ChartGrid1->Grid3D());
+  for (TSpeedButton* B : {SBGridText, SBGridCol, SBGridX}) B->SetEnabled(!ChartGrid1->Grid3DShown());
+}
 void TChartEditForm::SBGridXClick(TObject*) { ChartGrid1->SetShowXValues(SBGridX->Down() ? cgsYes : cgsNo); }
 
 // The point of the grid's current cell, in the first series shown.

@@ -248,12 +248,14 @@ TEST_F(ChartEditFormTest, TheXYZButtonAndAltRightClickSwitchAnXYZSeriesToItsTabl
   Click(F->SBGrid3D, 10, 10);
   EXPECT_TRUE(F->SBGrid3D->Down());
   EXPECT_TRUE(F->ChartGrid1->Grid3DShown());
+  EXPECT_FALSE(F->SBGridCol->Enabled()) << "no colours column in the table";
   // Alt + right-click on the grid switches back, and the button follows.
   const TMouseEvent& Down = F->ChartGrid1->OnMouseDown();
   ASSERT_TRUE(Down);
   Down(F->ChartGrid1, mbRight, TShiftState{ssAlt, ssRight}, 5, 5);
   EXPECT_FALSE(F->ChartGrid1->Grid3D());
   EXPECT_FALSE(F->SBGrid3D->Down());
+  EXPECT_TRUE(F->SBGridCol->Enabled());
   Down(F->ChartGrid1, mbRight, TShiftState{ssRight}, 5, 5);
   EXPECT_FALSE(F->ChartGrid1->Grid3D()) << "without Alt the menu's click";
   // With a series without Z values first, the mode is out of reach.
