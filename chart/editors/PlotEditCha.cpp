@@ -61,7 +61,10 @@ bool IsInherited(TChartSeries* S) { return S->ComponentState().Contains(csAncest
 
 // The form's destroy event comes after this class is gone: the place is
 // stored while the window still knows its size.
-TChartEditForm::~TChartEditForm() { FormDestroy(this); }
+TChartEditForm::~TChartEditForm() {
+  RunOnDestroyNow(this);
+  FormDestroy(this);
+}
 
 // --- Creation and the chart ----------------------------------------------------------------------
 

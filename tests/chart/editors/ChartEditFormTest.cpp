@@ -6,6 +6,9 @@
 #include "chart/editors/PlotChartGrid.h"
 #include "chart/editors/PlotEditCha.h"
 #include "chart/editors/PlotEditTools.h"
+#include "chart/editors/PlotEditorHelpers.h"
+#include "chart/editors/PlotFuncEdit.h"
+#include "chart/editors/PlotGally.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotPrevi.h"
 #include "chart/editors/PlotLineSeriesEditor.h"
@@ -231,6 +234,25 @@ TEST_F(ChartEditFormTest, EveryChartPageOpensOnceAndExportAndPrintEmbedTheirForm
   EXPECT_EQ(F->Preview()->Parent(), F->TabPrint);
   EXPECT_EQ(F->SeriesEditor()->TheSeries(), (*Chart->SeriesList())[0]);
   EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// Forms whose OnDestroy is their own method close without an error message:
+// the handler runs while the form is whole (here the frame stores its place).
+TEST_F(ChartEditFormTest, EditorFormsWithTheirOwnOnDestroyCloseQuietly) {
+  AddSeries("s", 3);
+  const std::vector<TClass> Classes = {TChartEditForm::StaticClass(), TFormPlotSeries::StaticClass(),
+                                       TCustomSeriesEditor::StaticClass(), TPlotGalleryForm::StaticClass(),
+                                       TPlotFuncEditor::StaticClass()};
+  for (TClass C : Classes) {
+    ClearShownDialogs();
+    std::unique_ptr<TForm> F(CreateFormOfClass(C, nullptr));
+    ASSERT_TRUE(F->OnDestroy()) << C->ClassName();
+    if (auto* Frame = dynamic_cast<TChartEditForm*>(F.get())) Frame->SetChart(Chart);
+    F->Show();
+    F.reset();
+    EXPECT_TRUE(ShownDialogs().empty()) << C->ClassName() << ": " << ShownDialogs().front().Text;
+  }
+  EXPECT_TRUE(Stored("Left")) << "the frame's place was stored as it closed";
 }
 
 TEST_F(ChartEditFormTest, TheXYZButtonAndAltRightClickSwitchAnXYZSeriesToItsTable) {
