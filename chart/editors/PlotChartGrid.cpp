@@ -335,8 +335,8 @@ bool TCustomChartGrid::ApplyText(Integer ACol, Integer ARow, const std::string& 
   if (FGrid3DShown) {
     if (!ApplyText3D(ACol, ARow, Text, EditorClosed)) return false;
   } else if (ACol == LabelsColumn()) {
-    for (TChartSeries* S : List) MarkOwnData(S);
     for (TChartSeries* S : List) {
+      MarkOwnData(S);
       while (S->PointCount() <= Point) S->AppendNull(0);
       S->StorePointLabel(Point, Text);
       S->AnnounceDataChange();
