@@ -3,6 +3,7 @@
 
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
+#include "grid/editors/EditLink.h"
 #include "grid/editors/GridEditors.h"
 #include "grid/support/GridTheme.h"
 #include "platform/classes/ClassRegistry.h"
@@ -107,6 +108,9 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
 
 TExtStringGrid::~TExtStringGrid() {
   UnhookForm();
+  // An editor that outlives the grid gets its own window procedure back.
+  RestoreEditorWindowProc(FHookedEditor);
+  if (FPanning) EndPanning();
   if (FColumnSize->Save()) {
     try {
       StoreColumnWidths();
@@ -203,6 +207,10 @@ void TExtStringGrid::CreateWnd() {
 void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == FGridImages) FGridImages = nullptr;
   if (Operation == opRemove && AComponent == FPictureContainer) FPictureContainer = nullptr;
+  if (Operation == opRemove && AComponent == FHookedEditor) {
+    FHookedEditor = nullptr;
+    FHookedEditorProc = nullptr;
+  }
   TBaseGrid::Notification(AComponent, Operation);
 }
 
@@ -866,7 +874,7 @@ void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
   P.Property("Grouping", &T::Grouping, &T::SetGrouping);
   P.Property("GridImages", &T::GridImages, &T::SetGridImages);
   P.Property("PictureContainer", &T::PictureContainer, &T::SetPictureContainer);
-  P.Property("IntelliPan", &T::IntelliPan, &T::SetIntelliPan).Default(false);
+  P.Property("IntelliPan", &T::IntelliPan, &T::SetIntelliPan).Default(ipVertical);
   P.Property("IntelliZoom", &T::IntelliZoom, &T::SetIntelliZoom).Default(true);
   P.Property("URLColor", &T::URLColor, &T::SetURLColor).Type(TColorTypeInfo()).Default(clBlue);
   P.Property("URLShow", &T::URLShow, &T::SetURLShow).Default(false);
@@ -997,5 +1005,6 @@ void RegisterGridClasses() {
   RegisterPictureContainerClasses();
   CellsFormatId = RegisterClipboardFormat("TExtStringGrid Cells");
   RegisterGridEditorClasses();
+  RegisterEditLinkClasses();
   RegisterGridSupportClasses();
 }
