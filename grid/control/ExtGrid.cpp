@@ -151,16 +151,20 @@ void TExtStringGrid::UnhookForm() {
 }
 
 void TExtStringGrid::FormResized(TObject* Sender) {
-  if (FHookedForm && FSizeWithForm && !ComponentState().Contains(csDesigning)) {
+  if (FHookedForm && !ComponentState().Contains(csDesigning)) {
     const Integer DW = FHookedForm->Width() - FFormWidth, DH = FHookedForm->Height() - FFormHeight;
-    SetBounds(Left(), Top(), Width() + DW, Height() + DH);
-  }
-  if (FHookedForm) {
-    FFormWidth = FHookedForm->Width();
-    FFormHeight = FHookedForm->Height();
+    // A form shrunk past the grid leaves the grid as it is and the change
+    // pending, so that the grid comes back to its size with the form's.
+    const bool Fits = Width() + DW > 0 && Height() + DH > 0;
+    if (FSizeWithForm && Fits) SetBounds(Left(), Top(), Width() + DW, Height() + DH);
+    if (!FSizeWithForm || Fits) {
+      FFormWidth = FHookedForm->Width();
+      FFormHeight = FHookedForm->Height();
+    }
   }
   // The handler the form had before keeps running.
   if (FSavedFormResize) FSavedFormResize(Sender);
+  if (FColumnSize->Stretch()) StretchColumnToFit(FColumnSize->StretchColumn());
 }
 
 void TExtStringGrid::Loaded() {
@@ -985,6 +989,7 @@ void AddTransparentStyle(HWND Window) {
 }
 
 void RegisterGridResources();  // generated from grid/CMakeLists.txt
+void RegisterGridPanResources();  // likewise
 
 namespace {
 Word CellsFormatId = 0;
@@ -998,6 +1003,7 @@ void RegisterGridClasses() {
   Done = true;
   StartGridDragDrop();
   RegisterGridResources();
+  RegisterGridPanResources();
   RegisterGridsClasses();
   LoadThemeLibrary();
   RegisterClasses({TBaseGrid::StaticClass(), TExtStringGrid::StaticClass(), TExtGridUndoRedo::StaticClass(),

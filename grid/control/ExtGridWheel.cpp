@@ -92,6 +92,10 @@ bool TExtStringGrid::GridWindowMessage(TMessage& Message) {
         return true;
       }
       return false;
+    case WM_MBUTTONUP:
+      // The release of the button that started panning keeps it going (the
+      // platform's release would give the capture back).
+      return FPanning;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_KEYDOWN:
@@ -331,8 +335,9 @@ void TExtStringGrid::PlaceCellControls() {
     }
   };
   auto Shown = [this](Integer C, Integer R) { return CellRect(C, R).Width() > 0; };
-  if (FLastTopLeft.X >= 0)
-    Visit(FLastTopLeft, [&](Integer C, Integer R, TControl* K) {
+  // Before the first scroll the grid showed its first scrolling cells.
+  if (FLastTopLeft.X < 0) FLastTopLeft = {TBaseGrid::FixedCols(), TBaseGrid::FixedRows()};
+  Visit(FLastTopLeft, [&](Integer C, Integer R, TControl* K) {
       if (Shown(C, R)) return;
       const TRect U = UnclippedCellRect(C, R);
       K->SetBounds(U.Left, U.Top, 0, 0);
