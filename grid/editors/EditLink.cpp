@@ -116,7 +116,9 @@ void TEditLink::RestoreEditorWindowProc() {
   TWinControl* E = EditorControl();
   if (!FGrid || !E) return;
   FGrid->RestoreEditorWindowProc(E);
-  if (E->HandleAllocated()) E->Perform(WM_CLOSE, 0, 0);
+  // No close message to the control: it would destroy the window of an
+  // editor that the link shows again at the next edit. A drop-down of its
+  // own is closed by the loss of focus.
 }
 
 void TEditLink::EditorExited(TObject*) {
