@@ -83,6 +83,17 @@ struct TWideLine {
   bool operator>(const TWideLine& O) const { return Estimate > O.Estimate; }
 };
 
+// The size of the cell's graphic; true when it fills the cell.
+bool GraphicOfCell(TExtStringGrid* G, Integer ACol, Integer ARow, TPoint& Size) {
+  Integer W = 0, H = 0;
+  bool TextToo = true;
+  TCellHAlign HA = haLeft;
+  TCellVAlign VA = vaTop;
+  G->CellGraphicLayout(ACol, ARow, W, H, TextToo, HA, VA);
+  Size = G->CellGraphicSize(ACol, ARow);
+  return VA == vaFull;
+}
+
 bool NeedsFullMeasure(const std::string& Text, bool Html) {
   if (Text.empty()) return false;
   if (Text[0] == '=' || Text.compare(0, 2, "|\\") == 0 || Text.compare(0, 2, "{\\") == 0) return true;
@@ -169,15 +180,10 @@ void TExtStringGrid::AutoSizeColumn(Integer ACol, bool DoNotShrink) {
       W = std::max(0, Size.X - 2 * M.X);
     }
     if (G) {
-      Integer GW = 0, GH = 0;
-      bool TextToo = true;
-      TCellHAlign HA = haLeft;
-      TCellVAlign VA = vaTop;
-      CellGraphicLayout(ACol, R, GW, GH, TextToo, HA, VA);
-      const TPoint GS = CellGraphicSize(ACol, R);
-      W += GS.X;
+      TPoint GS;
       // A graphic that fills the cell needs its own width only.
-      if (VA == vaFull) W = GS.X - (2 * Line + 2 + M.X);
+      if (GraphicOfCell(this, ACol, R, GS)) W = GS.X - (2 * Line + 2 + M.X);
+      else W += GS.X;
     }
     WidestOther = std::max(WidestOther, W);
   }
@@ -216,14 +222,9 @@ void TExtStringGrid::AutoSizeRow(Integer ARow, bool DoNotShrink) {
       H = std::max(0, Size.Y - 2 * M.Y);
     }
     if (CellGraphicOf(C, ARow)) {
-      Integer GW = 0, GH = 0;
-      bool TextToo = true;
-      TCellHAlign HA = haLeft;
-      TCellVAlign VA = vaTop;
-      CellGraphicLayout(C, ARow, GW, GH, TextToo, HA, VA);
-      const TPoint GS = CellGraphicSize(C, ARow);
-      H += GS.Y;
-      if (VA == vaFull) H = GS.Y - (2 * Line + M.Y + 2);
+      TPoint GS;
+      if (GraphicOfCell(this, C, ARow, GS)) H = GS.Y - (2 * Line + M.Y + 2);
+      else H += GS.Y;
     }
     Tallest = std::max(Tallest, H);
   }

@@ -9,6 +9,8 @@ import math
 import struct
 import zlib
 
+from make_glyphs import write_bmp
+
 OLIVE = (128, 128, 0)
 SIZE = 32
 
@@ -29,22 +31,6 @@ def write_cur(name, pixels, hot):
     entry = struct.pack('<BBBBHHII', SIZE, SIZE, 0, 0, hot[0], hot[1], len(data), 6 + 16)
     with open(name + '.cur', 'wb') as f:
         f.write(header + entry + data)
-
-
-def write_bmp(name, pixels):
-    h, w = len(pixels), len(pixels[0])
-    stride = (w * 3 + 3) & ~3
-    data = bytearray()
-    for row in reversed(pixels):
-        line = bytearray()
-        for (r, g, b) in row:
-            line += bytes((b, g, r))
-        line += b'\0' * (stride - len(line))
-        data += line
-    header = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 3780, 3780, 0, 0)
-    with open(name + '.bmp', 'wb') as f:
-        f.write(header + info + data)
 
 
 def arrow(p, cx, cy, dx, dy, colour, outline=None):
