@@ -33,8 +33,11 @@ void TExtStringGrid::HintForCell(std::string& HintText, THintInfo& HintInfo) {
       HintText = Anchor;
     }
   }
+  // A comment is what the cell has to say: the cell's own text does not
+  // replace it.
   std::string Comment;
-  if (CellCommentOf(ACol, ARow, Comment)) {
+  const bool Commented = CellCommentOf(ACol, ARow, Comment);
+  if (Commented) {
     HintText = Comment;
     Place = {R.Right, R.Top};
   }
@@ -46,9 +49,9 @@ void TExtStringGrid::HintForCell(std::string& HintText, THintInfo& HintInfo) {
     HintText = S;
     Place = {R.Left, R.Top};
   };
-  if (FHintShowCells && Normal) {
+  if (!Commented && FHintShowCells && Normal) {
     CellHint();
-  } else if (FHintShowLargeText && !Text.empty()) {
+  } else if (!Commented && FHintShowLargeText && !Text.empty()) {
     TPoint Size;
     CellTextExtent(ACol, ARow, false, Size);
     if (Size.X > ColWidths(ACol)) CellHint();

@@ -197,6 +197,19 @@ TEST_F(WheelPanZoom, CellHintsNameCommentsTextsAndFollowTheHook) {
   G->SetHTMLHint(true);
   EXPECT_EQ(HintAt(1, 1), "<b>bold</b> text");
   EXPECT_EQ(HintAt(1, 0), "") << "no cell hint over a fixed cell";
+  // A comment shows at the cell's top-right corner, also with HintShowCells.
+  TCellGraphic* Note = G->CreateCellGraphic(2, 3);
+  Note->SetCellType(ctComment);
+  Note->SetCellText("checked twice");
+  EXPECT_EQ(HintAt(2, 3, &Place), "checked twice");
+  EXPECT_EQ(Place, (TPoint{G->CellRect(2, 3).Right, G->CellRect(2, 3).Top}));
+  // An anchor under the mouse, through the hook.
+  G->SetHintShowCells(false);
+  G->SetAnchorHint(true);
+  G->SetCells(1, 4, "<a href=\"station:12\">station 12</a>");
+  G->SetOnAnchorHint([](TObject*, Integer, Integer, std::string& A) { A = "open " + A; });
+  EXPECT_EQ(HintAt(1, 4), "open station:12");
+  G->SetHintShowCells(true);
   G->SetOnGridHint([](TObject*, Integer ARow, Integer ACol, std::string& S) {
     S = "hook " + std::to_string(ARow) + "," + std::to_string(ACol) + ": " + S;
   });
