@@ -109,6 +109,17 @@ TEST_F(AutoSize, RowHeightFollowsLinesAndMergesAndLimits) {
   G->AutoSizeRow(2, false);
   EXPECT_EQ(G->RowHeights(2), 4 * Line + 4);
 
+  // The zoom grows the measured lines.
+  G->Zoom(6);
+  G->AutoSizeRow(2, false);
+  TFont Zoomed;
+  Zoomed.Assign(G->Font());
+  Zoomed.SetSize(Zoomed.Size() + 6);
+  TBitmap ZB;
+  ZB.Canvas()->Font()->Assign(&Zoomed);
+  EXPECT_EQ(G->RowHeights(2), 4 * ZB.Canvas()->TextHeight("gh") + 4);
+  G->Zoom(-6);
+
   G->SetMaxRowHeight(30);
   G->AutoSizeRow(1, false);
   EXPECT_EQ(G->RowHeights(1), 30);
