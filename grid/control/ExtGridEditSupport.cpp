@@ -8,14 +8,9 @@
 #include "platform/rtl/Strings.h"
 
 std::string TExtStringGrid::GetEditText(Integer ACol, Integer ARow) {
-  if (TInplaceEdit* E = InplaceEditor()) {
-    TAlignment HA = taLeftJustify;
-    TVAlignment VA = vtaTop;
-    GetCellAlignment(ACol, ARow, HA, VA);
-    E->SetWordWrap(E->WordWrap() || VA == vtaCenter);
-  }
   std::string Text = TBaseGrid::GetEditText(ACol, ARow);
-  if (!FEditWithTags && FEnableHTML) CellTextWithoutHTML(ACol, ARow, Text);
+  // Only text the grid paints as mark-up loses its tags: "x < 5" stays whole.
+  if (!FEditWithTags && CellTextKind(Text, FEnableHTML) == 1) Text = HtmlToPlainText(Text);
   return Text;
 }
 

@@ -5,6 +5,7 @@
 #include "grid/control/ExtGridPaint.h"
 #include "grid/html/GrdHTMLE.h"
 #include "grid/support/HTMLHintWindow.h"
+#include "grid/text/VovAdor.h"
 
 void TExtStringGrid::HintForCell(std::string& HintText, THintInfo& HintInfo) {
   HintInfo.HintColor = FHintColor;
@@ -45,7 +46,7 @@ void TExtStringGrid::HintForCell(std::string& HintText, THintInfo& HintInfo) {
                       ARow >= TBaseGrid::FixedRows() && ARow < RowCount() - FFixedFooters;
   auto CellHint = [&] {
     std::string S = ReadCellText(ACol, ARow);
-    if (!FHTMLHint && S.find('<') != std::string::npos) S = HtmlToPlainText(S);
+    if (!FHTMLHint && CellTextKind(S, FEnableHTML) == 1) S = HtmlToPlainText(S);
     HintText = S;
     Place = {R.Left, R.Top};
   };

@@ -148,6 +148,8 @@ TEST_F(EditText, TagsAreLeftOutUnlessEditedWithTags) {
   std::string S;
   G->CellTextWithoutHTML(1, 1, S);
   EXPECT_EQ(S, "bold and plain");
+  G->SetCells(2, 1, "x < 5 and y > 3");
+  EXPECT_EQ(G->GetEditText(2, 1), "x < 5 and y > 3") << "a comparison is no mark-up";
   G->SetEditWithTags(true);
   EXPECT_EQ(G->GetEditText(1, 1), "<b>bold</b> and <i>plain</i>");
 }
