@@ -139,6 +139,32 @@ TEST_F(EditLink_, AStoreIntoACellThatWentIsDropped) {
   EXPECT_EQ(G->RowCount(), 4);
 }
 
+TEST_F(EditLink_, APopupEditorOpensBelowItsCellAndStoresWhenLeft) {
+  TExtStringGrid* G = NewGrid(5, 8);
+  Link = new TBoxLink(Form);
+  Link->SetGrid(G);
+  Link->SetEditStyle(esPopup);
+  Link->SetPopupWidth(120);
+  Link->SetPopupHeight(80);
+  G->SetCells(2, 3, "before");
+  Link->OpenEditor(2, 3);
+  TCustomForm* Popup = Link->PopupForm();
+  ASSERT_NE(Popup, nullptr);
+  EXPECT_EQ(Link->Box->Parent(), Popup);
+  const TRect Cell = G->CellRect(2, 3);
+  EXPECT_EQ((TPoint{Popup->Left(), Popup->Top()}), G->ClientToScreen({Cell.Left, Cell.Bottom}));
+  EXPECT_EQ(Popup->Width(), 120);
+  EXPECT_EQ(Link->Box->Text(), "before");
+  Link->Box->SetText("from the popup");
+  // The user goes back to the grid's form: the popup loses the activation.
+  Form->SetFocus();
+  G->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(G->Cells(2, 3), "from the popup");
+  EXPECT_FALSE(Link->Editing());
+  EXPECT_EQ(Link->PopupForm(), nullptr);
+}
+
 using EditText = GridTest;
 
 TEST_F(EditText, TagsAreLeftOutUnlessEditedWithTags) {
