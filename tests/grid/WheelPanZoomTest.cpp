@@ -110,6 +110,10 @@ TEST_F(WheelPanZoom, PanningMovesTowardsTheMouseAndEndsByKeyOrLostCapture) {
   ASSERT_TRUE(G->Panning());
   EXPECT_EQ(G->Cursor(), 8000);
   EXPECT_EQ(GetCapture(), G->Handle());
+  // The origin mark: a white disc with a black centre on the cells.
+  auto Img = CaptureControlImage(G);
+  EXPECT_EQ(PixelAt(Img, Origin.X + 16, Origin.Y + 16), RGB(0, 0, 0));
+  EXPECT_EQ(PixelAt(Img, Origin.X + 16, Origin.Y + 3), RGB(255, 255, 255));
   // Below and right of the origin: with the default vertical mode only the rows move.
   SetCursorPos(G->ClientToScreen({Origin.X + 40, Origin.Y + 30}).X, G->ClientToScreen({0, Origin.Y + 30}).Y);
   const Integer Col = G->Col();
