@@ -427,3 +427,76 @@ void BM_PasteTextIntoEmptyGrid(benchmark::State& State) {
 BENCHMARK(BM_PasteTextIntoEmptyGrid)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
+
+// ---- Sizing to content and zoom
+// AutoSizeColumn over 1,000,000 cells of up to 12 characters (figure: under
+// 200 ms), AutoSizeColumns over 1,000,000 x 10 (under 2 s), and Zoom on
+// 1,000,000 rows (under 50 ms), with default heights and with every tenth row
+// of its own height. Character advances are cached per font, so a column
+// costs one measurement per distinct character and a few exact ones for the
+// widest lines.
+namespace {
+
+// Texts of 1 to 12 characters: numbers, words and a few letters outside ASCII.
+const std::vector<std::string>& SizingTexts() {
+  static const std::vector<std::string> T = [] {
+    std::vector<std::string> V;
+    unsigned Seed = 777;
+    const char* Words[] = {"line", "station", "ro_a", "Ømål", "east", "north", "Жила", "field"};
+    for (int I = 0; I < 4096; ++I) {
+      Seed = Seed * 1103515245u + 12345u;
+      std::string S = (Seed >> 9) % 3 == 0 ? Words[(Seed >> 13) % 8] : std::to_string(int(Seed >> 7) % 9999991 - 49999);
+      S += std::to_string((Seed >> 3) % 1000);
+      if (S.size() > 12) S.resize(12);
+      V.push_back(S);
+    }
+    return V;
+  }();
+  return T;
+}
+
+TExtStringGrid* SizingGrid() {
+  static TExtStringGrid* G = [] {
+    RegisterGridClasses();
+    auto* Grid = new TExtStringGrid(nullptr);
+    Grid->SetColCount(Cols);
+    Grid->SetRowCount(Rows);
+    const auto& T = SizingTexts();
+    size_t K = 0;
+    for (Integer R = 1; R < Rows; ++R)
+      for (Integer C = 0; C < Cols; ++C) Grid->SetRawCellText(C, R, T[(K++ * 7) & 4095]);
+    return Grid;
+  }();
+  return G;
+}
+
+void BM_AutoSizeColumn(benchmark::State& State) {
+  TExtStringGrid* G = SizingGrid();
+  for (auto _ : State) G->AutoSizeColumn(3, false);
+  State.counters["width"] = G->ColWidths(3);
+}
+BENCHMARK(BM_AutoSizeColumn)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AutoSizeColumns(benchmark::State& State) {
+  TExtStringGrid* G = SizingGrid();
+  for (auto _ : State) G->AutoSizeColumns(true, 0);
+}
+BENCHMARK(BM_AutoSizeColumns)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Zoom(benchmark::State& State) {
+  TExtStringGrid G(nullptr);
+  G.SetColCount(Cols);
+  G.SetRowCount(Rows);
+  if (State.range(0) == 1)
+    for (Integer R = 0; R < Rows; R += 10) G.SetRowHeights(R, 30);
+  G.RowOffset(Rows);  // the prefix sums built before timing
+  Integer Step = 1;
+  for (auto _ : State) {
+    G.Zoom(Step);
+    G.RowOffset(Rows);  // and built again after the change
+    Step = -Step;
+  }
+}
+BENCHMARK(BM_Zoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace

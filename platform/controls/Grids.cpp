@@ -138,6 +138,19 @@ void TGridAxis::Permute(const std::vector<Integer>& Order) {
   FValid = false;
 }
 
+void TGridAxis::GrowPositive(Integer Delta) {
+  auto Grows = [Delta](Integer Size) { return Size > 0 && Size + Delta > 0; };
+  const Integer NewDefault = Grows(FDefault) ? FDefault + Delta : FDefault;
+  // The keys stay; only values change, and those that meet the new default go.
+  for (auto It = FSizes.begin(); It != FSizes.end();) {
+    if (Grows(It->second)) It->second += Delta;
+    if (It->second == NewDefault) It = FSizes.erase(It);
+    else ++It;
+  }
+  FDefault = NewDefault;
+  FValid = false;
+}
+
 void TGridAxis::Merge(const std::vector<Integer>& Positions, const std::vector<Integer>& Sizes) {
   std::map<Integer, Integer> Result;
   // An old item moves down by the number of new items placed before it.

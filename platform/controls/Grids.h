@@ -75,6 +75,8 @@ public:
   void Permute(const std::vector<Integer>& Order);
   // Inserts items at their final positions (ascending) with their sizes, in one pass.
   void Merge(const std::vector<Integer>& Positions, const std::vector<Integer>& Sizes);
+  // Every size above 0 that stays above 0 grows by Delta (zero sizes stay), in one pass.
+  void GrowPositive(Integer Delta);
 
 private:
   void Rebuild() const;
