@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -365,34 +366,55 @@ bool AnsiSameStr(std::string_view S1, std::string_view S2) { return S1 == S2; }
 // some weight as 1 and the weights: texts equal up to there have the same
 // number of characters, so the sections line up.
 std::string AnsiSortKey(std::string_view S, bool CaseSensitive) {
+  std::string Key;
+  AppendAnsiSortKey(Key, S, CaseSensitive);
+  return Key;
+}
+
+void AppendAnsiSortKey(std::string& To, std::string_view S, bool CaseSensitive) {
+  // ASCII characters, most of any text, take their weights from a table.
+  static const std::array<TCollationKey, 128> Ascii = [] {
+    std::array<TCollationKey, 128> T{};
+    for (size_t C = 0; C < T.size(); ++C) {
+      const char Ch = static_cast<char>(C);
+      size_t I = 0;
+      T[C] = CollationKey(std::string_view(&Ch, 1), I);
+    }
+    return T;
+  }();
   thread_local std::string Secondary, Tertiary;
   Secondary.clear();
   Tertiary.clear();
-  std::string Key;
-  Key.reserve(S.size() * 4 + 8);
-  auto Put = [](std::string& To, uint32_t V) {
+  if (To.empty()) To.reserve(S.size() * 4 + 8);
+  auto Put = [](std::string& Out, uint32_t V) {
     const char B[4] = {char(V >> 24), char(V >> 16), char(V >> 8), char(V)};
-    To.append(B, 4);
+    Out.append(B, 4);
   };
   bool AnySecondary = false, AnyTertiary = false;
   size_t I = 0;
   while (I < S.size()) {
-    const TCollationKey K = CollationKey(S, I);
-    Put(Key, K.Primary + 1);
+    const auto B = static_cast<unsigned char>(S[I]);
+    TCollationKey K;
+    if (B < 0x80) {
+      K = Ascii[B];
+      ++I;
+    } else {
+      K = CollationKey(S, I);
+    }
+    Put(To, K.Primary + 1);
     Put(Secondary, K.Secondary);
     Tertiary.push_back(char(K.Tertiary));
     AnySecondary = AnySecondary || K.Secondary != 0;
     AnyTertiary = AnyTertiary || K.Tertiary != 0;
   }
-  Put(Key, 0);
-  Key.push_back(AnySecondary ? 1 : 0);
-  if (AnySecondary) Key += Secondary;
+  Put(To, 0);
+  To.push_back(AnySecondary ? 1 : 0);
+  if (AnySecondary) To += Secondary;
   if (CaseSensitive) {
-    Key.push_back(AnyTertiary ? 1 : 0);
-    if (AnyTertiary) Key += Tertiary;
-    Key += S;
+    To.push_back(AnyTertiary ? 1 : 0);
+    if (AnyTertiary) To += Tertiary;
+    To += S;
   }
-  return Key;
 }
 
 // --- Trimming ---------------------------------------------------------------
