@@ -427,3 +427,67 @@ void BM_PasteTextIntoEmptyGrid(benchmark::State& State) {
 BENCHMARK(BM_PasteTextIntoEmptyGrid)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
+
+namespace {
+
+// A header click on a shown 1,000,000 x 10 grid: the sort (one update
+// bracket) and the one repaint that follows, at most 0.5 s for a numeric
+// column and 2 s for a text column. Arg 0: the readings (found numeric);
+// 1: station names (found text, byte order); 2: the same names by the locale
+// without case. Each round sorts the other way round, so that every round
+// moves the rows. The repaints counter counts the paints of the top-left
+// cell per round.
+TExtStringGrid* ClickGrid(Integer& Paints) {
+  static Integer* Counter = nullptr;
+  static TExtStringGrid* G = [] {
+    RegisterFormsClasses();
+    RegisterGridClasses();
+    auto* F = new TForm(nullptr);
+    F->SetBorderStyle(bsNone);
+    F->SetBounds(0, 0, 1600, 1000);
+    auto Grid = SortGrid();
+    TExtStringGrid* Raw = Grid.release();
+    Raw->SetParent(F);
+    Raw->SetBorderStyle(bsNone);
+    Raw->SetAlign(alClient);
+    Raw->SetDefaultColWidth(158);
+    unsigned Seed = 4848;
+    char Buf[48];
+    for (Integer R = 1; R < Raw->RowCount(); ++R) {
+      Seed = Seed * 1103515245u + 12345u;
+      std::snprintf(Buf, sizeof Buf, "Line %02u station %04u", (Seed >> 8) % 60, (Seed >> 16) % 4000);
+      Raw->SetRawCellText(2, R, Buf);
+    }
+    Raw->SetOnCustomCellDraw([](TObject* Sender, TCanvas*, Integer ACol, Integer ARow, TGridDrawState, TRect, bool) {
+      auto* Me = static_cast<TExtStringGrid*>(Sender);
+      if (Counter && ACol == Me->LeftCol() && ARow == Me->TopRow()) ++*Counter;
+    });
+    F->Show();
+    Application->ProcessMessages();
+    return Raw;
+  }();
+  Counter = &Paints;
+  return G;
+}
+
+void BM_HeaderClickSort(benchmark::State& State) {
+  Integer Paints = 0;
+  TExtStringGrid* G = ClickGrid(Paints);
+  const bool Locale = State.range(0) == 2;
+  G->SetOnGetFormat([Locale](TObject*, Integer, TSortStyle& S, std::string&, std::string&) {
+    if (Locale) S = ssAnsiAlphaNoCase;
+  });
+  G->SortSettings()->SetColumn(State.range(0) == 0 ? 1 : 2);
+  bool Up = true;
+  for (auto _ : State) {
+    G->SortSettings()->SetDirection(Up ? sdAscending : sdDescending);
+    Up = !Up;
+    G->SortByColumn();
+    Application->ProcessMessages();
+  }
+  State.counters["repaints"] = double(Paints) / double(State.iterations());
+  G->SetOnGetFormat(nullptr);
+}
+BENCHMARK(BM_HeaderClickSort)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+}  // namespace

@@ -147,13 +147,12 @@ static bool QuickNumber(std::string_view T, Double& V) {
   return R.ec == std::errc() && R.ptr == End && std::isfinite(V);
 }
 
-// The number a numeric style sorts a cell by; Failed when its text is no
-// number (it then counts as 0).
-static Double NumberKey(TExtStringGrid* G, const TColumnStyle& K, Integer ARow, bool& Failed) {
+// The number a numeric style sorts a cell by (V is the cell's text); Failed
+// when its text is no number (it then counts as 0).
+static Double NumberKey(TExtStringGrid* G, const TColumnStyle& K, Integer ARow, std::string_view V, bool& Failed) {
   Failed = false;
   switch (K.Style) {
     case ssNumeric: case ssFinancial: {
-      const std::string_view V = G->CellView(K.Col, ARow);
       Double Num = 0;
       if (K.Prefix.empty() && K.Suffix.empty() && FormatSettings.DecimalSeparator == '.' && QuickNumber(V, Num) &&
           (K.Style == ssNumeric || V.find(FormatSettings.ThousandSeparator) == V.npos))
@@ -161,7 +160,7 @@ static Double NumberKey(TExtStringGrid* G, const TColumnStyle& K, Integer ARow, 
       Failed = !SortNumber(std::string(V), K.Prefix, K.Suffix, K.Style == ssFinancial, Num);
       return Num;
     }
-    case ssDate: case ssShortDateEU: case ssShortDateUS: return SortDate(K.Style, G->Cells(K.Col, ARow));
+    case ssDate: case ssShortDateEU: case ssShortDateUS: return SortDate(K.Style, std::string(V));
     case ssCheckBox: {
       bool State = false;
       return G->GetCellCheckState(K.Col, ARow, State) && State ? 1 : 0;
@@ -174,9 +173,8 @@ static Double NumberKey(TExtStringGrid* G, const TColumnStyle& K, Integer ARow, 
   }
 }
 
-// The bytes a text style sorts a cell by, appended to To.
-static void AppendTextKey(TExtStringGrid* G, const TColumnStyle& K, Integer ARow, std::string& To) {
-  const std::string_view T = G->CellView(K.Col, ARow);
+// The bytes a text style sorts a cell with the text T by, appended to To.
+static void AppendTextKey(const TColumnStyle& K, std::string_view T, std::string& To) {
   switch (K.Style) {
     case ssAlphaNoCase:
       for (const char C : T) To.push_back(C >= 'a' && C <= 'z' ? char(C - 32) : C);
@@ -191,9 +189,10 @@ static void AppendTextKey(TExtStringGrid* G, const TColumnStyle& K, Integer ARow
 
 static TKey CellKey(TExtStringGrid* G, const TColumnStyle& K, Integer ARow) {
   TKey Key;
-  Key.Empty = G->CellView(K.Col, ARow).empty();
-  if (K.Numeric()) Key.Num = NumberKey(G, K, ARow, Key.Failed);
-  else if (!K.ByEvent()) AppendTextKey(G, K, ARow, Key.Text);
+  const std::string_view T = G->CellView(K.Col, ARow);
+  Key.Empty = T.empty();
+  if (K.Numeric()) Key.Num = NumberKey(G, K, ARow, T, Key.Failed);
+  else if (!K.ByEvent()) AppendTextKey(K, T, Key.Text);
   return Key;
 }
 
@@ -384,15 +383,21 @@ private:
     FText.clear();
     FTextAt.clear();
     FEmpty.resize(N);
+    FRows.resize(N);
+    FViews.resize(N);
+    for (size_t I = 0; I < N; ++I) FRows[I] = FStarts[Units[I]];
+    FGrid->ColumnViews(L.Style.Col, FRows.data(), N, FViews.data());
+    constexpr size_t Ahead = 16;  // longer texts lie apart from their cells
     for (size_t I = 0; I < N; ++I) {
-      const Integer Row = FStarts[Units[I]];
-      FEmpty[I] = FGrid->CellView(L.Style.Col, Row).empty();
+      if (I + Ahead < N) __builtin_prefetch(FViews[I + Ahead].data());
+      const std::string_view T = FViews[I];
+      FEmpty[I] = T.empty();
       if (Numeric) {
         bool Failed = false;
-        FNumbers[I] = NumberOrderKey(NumberKey(FGrid, L.Style, Row, Failed), L.Dir < 0);
+        FNumbers[I] = NumberOrderKey(NumberKey(FGrid, L.Style, FRows[I], T, Failed), L.Dir < 0);
       } else {
         FTextAt.push_back(FText.size());
-        AppendTextKey(FGrid, L.Style, Row, FText);
+        AppendTextKey(L.Style, T, FText);
       }
     }
     FTextAt.push_back(FText.size());
@@ -436,6 +441,7 @@ private:
       const size_t N = P.End - P.Begin;
       bool Ended = true;
       for (size_t I = 0; I < N; ++I) {
+        if (I + 16 < N) __builtin_prefetch(FText.data() + FTextAt[E[I + 16].Unit] + P.Offset);
         const std::string_view T = TextOf(E[I].Unit);
         Ended = Ended && T.size() <= P.Offset;
         E[I].Key = T.size() <= P.Offset ? 0 : TextChunk(T, P.Offset);
@@ -505,6 +511,8 @@ private:
     size_t Begin, End, Offset;
   };
   std::vector<uint32_t> FUnits, FParts[2];
+  std::vector<Integer> FRows;
+  std::vector<std::string_view> FViews;
   std::vector<uint64_t> FNumbers;
   std::vector<char> FEmpty;
   std::string FText;
