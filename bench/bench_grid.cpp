@@ -96,19 +96,25 @@ void BM_FillWriteCellText(benchmark::State& State) {
 }
 BENCHMARK(BM_FillWriteCellText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A borderless 1600 x 1000 form (not shown yet) with Grid over all of it.
+TForm* FormAround(TExtStringGrid* Grid) {
+  RegisterFormsClasses();
+  RegisterGridClasses();
+  auto* F = new TForm(nullptr);
+  F->SetBorderStyle(bsNone);
+  F->SetBounds(0, 0, 1600, 1000);
+  Grid->SetParent(F);
+  Grid->SetBorderStyle(bsNone);
+  Grid->SetAlign(alClient);
+  Grid->SetDefaultColWidth(158);
+  return F;
+}
+
 // One filled grid on a 1600 x 1000 form, shared by the paint cases.
 TExtStringGrid* ScreenGrid() {
   static TExtStringGrid* G = [] {
-    RegisterFormsClasses();
-    RegisterGridClasses();
-    auto* F = new TForm(nullptr);
-    F->SetBorderStyle(bsNone);
-    F->SetBounds(0, 0, 1600, 1000);
-    auto* Grid = new TExtStringGrid(F);
-    Grid->SetParent(F);
-    Grid->SetBorderStyle(bsNone);
-    Grid->SetAlign(alClient);
-    Grid->SetDefaultColWidth(158);
+    auto* Grid = new TExtStringGrid(nullptr);
+    TForm* F = FormAround(Grid);
     Fill(*Grid, [](TExtStringGrid& G, Integer C, Integer R, const std::string& S) { G.SetRawCellText(C, R, S); });
     F->Show();
     Application->ProcessMessages();
@@ -440,17 +446,8 @@ namespace {
 TExtStringGrid* ClickGrid(Integer& Paints) {
   static Integer* Counter = nullptr;
   static TExtStringGrid* G = [] {
-    RegisterFormsClasses();
-    RegisterGridClasses();
-    auto* F = new TForm(nullptr);
-    F->SetBorderStyle(bsNone);
-    F->SetBounds(0, 0, 1600, 1000);
-    auto Grid = SortGrid();
-    TExtStringGrid* Raw = Grid.release();
-    Raw->SetParent(F);
-    Raw->SetBorderStyle(bsNone);
-    Raw->SetAlign(alClient);
-    Raw->SetDefaultColWidth(158);
+    TExtStringGrid* Raw = SortGrid().release();
+    TForm* F = FormAround(Raw);
     unsigned Seed = 4848;
     char Buf[48];
     for (Integer R = 1; R < Raw->RowCount(); ++R) {
