@@ -452,7 +452,7 @@ TExtStringGrid* ClickGrid(Integer& Paints) {
     char Buf[48];
     for (Integer R = 1; R < Raw->RowCount(); ++R) {
       Seed = Seed * 1103515245u + 12345u;
-      std::snprintf(Buf, sizeof Buf, "Line %02u station %04u", (Seed >> 8) % 60, (Seed >> 16) % 4000);
+      std::snprintf(Buf, sizeof Buf, "Survey 2026 line %02u station %04u", (Seed >> 8) % 60, (Seed >> 16) % 4000);
       Raw->SetRawCellText(2, R, Buf);
     }
     Raw->SetOnCustomCellDraw([](TObject* Sender, TCanvas*, Integer ACol, Integer ARow, TGridDrawState, TRect, bool) {

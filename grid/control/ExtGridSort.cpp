@@ -435,10 +435,11 @@ private:
     Pending.assign(1, {0, FEntries.size(), 0});
     const uint64_t Flip = Descending ? ~uint64_t(0) : 0;
     while (!Pending.empty()) {
-      const TPending P = Pending.back();
+      TPending P = Pending.back();
       Pending.pop_back();
       TSortEntry* E = FEntries.data() + P.Begin;
       const size_t N = P.End - P.Begin;
+      P.Offset += CommonRun(E, N, P.Offset);
       bool Ended = true;
       for (size_t I = 0; I < N; ++I) {
         if (I + 16 < N) __builtin_prefetch(FText.data() + FTextAt[E[I + 16].Unit] + P.Offset);
@@ -462,6 +463,21 @@ private:
         I = J;
       }
     }
+  }
+
+  // How many bytes from Offset on all texts of the entries share: a column of
+  // names with one long beginning is not read eight bytes at a time through it.
+  size_t CommonRun(const TSortEntry* E, size_t N, size_t Offset) const {
+    const std::string_view First = TextOf(E[0].Unit);
+    size_t Common = First.size() > Offset ? First.size() - Offset : 0;
+    for (size_t I = 1; I < N && Common > 0; ++I) {
+      const std::string_view T = TextOf(E[I].Unit);
+      const size_t Max = std::min(Common, T.size() > Offset ? T.size() - Offset : 0);
+      size_t K = 0;
+      while (K < Max && T[Offset + K] == First[Offset + K]) ++K;
+      Common = K;
+    }
+    return Common;
   }
 
   std::string_view TextOf(uint32_t I) const {
