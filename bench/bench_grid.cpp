@@ -333,6 +333,12 @@ BENCHMARK(BM_PaintScreenDecorated)
 // by a numeric column (under 0.5 s), by texts byte-wise (under 1 s) and by
 // the locale without case (under 2 s), putting the first order back (under
 // 0.3 s) and removing every other row (under 0.3 s).
+//
+// Measured on this machine at a load of 13-15 (8 cores), CPU time, three
+// runs: numbers 164-240 ms, byte-wise 220-252 ms, the locale 239-355 ms;
+// restore 15-21 ms, every other row 135-161 ms. Before the sort took each
+// further column's keys for all rows at the first tie and compared 48-byte
+// entries: 1013, 1383 and 3050 ms at a load of 0.5.
 
 std::unique_ptr<TExtStringGrid> SortGrid() {
   auto G = std::make_unique<TExtStringGrid>(nullptr);
@@ -443,6 +449,13 @@ namespace {
 // without case. Each round sorts the other way round, so that every round
 // moves the rows. The repaints counter counts the paints of the top-left
 // cell per round.
+//
+// Peer: numpy.loadtxt reads the 1,000,000 rows of 10 short numbers of the
+// fill above from a text file in 532-621 ms CPU, timed in the same minutes
+// as this (load 13-15, three runs): the numeric click took 206-268 ms, 0.4 of
+// that; the names 393-453 ms byte-wise and 609-724 ms by the locale. One
+// repaint per click. Before (with shorter names, "Line 07 station 0345"):
+// 801, 2493 and 4283 ms at a load of 47.
 TExtStringGrid* ClickGrid(Integer& Paints) {
   static Integer* Counter = nullptr;
   static TExtStringGrid* G = [] {
