@@ -454,8 +454,7 @@ namespace {
 // fill above from a text file in 532-621 ms CPU, timed in the same minutes
 // as this (load 13-15, three runs): the numeric click took 206-268 ms, 0.4 of
 // that; the names 393-453 ms byte-wise and 609-724 ms by the locale. One
-// repaint per click. Before (with shorter names, "Line 07 station 0345"):
-// 801, 2493 and 4283 ms at a load of 47.
+// repaint per click. Before, at a load of 17: 1073, 3837 and 4648 ms.
 TExtStringGrid* ClickGrid(Integer& Paints) {
   static Integer* Counter = nullptr;
   static TExtStringGrid* G = [] {
