@@ -442,7 +442,7 @@ private:
       P.Offset += CommonRun(E, N, P.Offset);
       bool Ended = true;
       for (size_t I = 0; I < N; ++I) {
-        if (I + 16 < N) __builtin_prefetch(FText.data() + FTextAt[E[I + 16].Unit] + P.Offset);
+        if (I + 16 < N) __builtin_prefetch(FText.data() + std::min(FTextAt[E[I + 16].Unit] + P.Offset, FText.size()));
         const std::string_view T = TextOf(E[I].Unit);
         Ended = Ended && T.size() <= P.Offset;
         E[I].Key = T.size() <= P.Offset ? 0 : TextChunk(T, P.Offset);
