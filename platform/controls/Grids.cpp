@@ -1400,6 +1400,18 @@ std::string_view TStringGrid::CellView(Integer ACol, Integer ARow) const {
   return At(ACol, ARow).View();
 }
 
+void TStringGrid::ColumnViews(Integer ACol, const Integer* Rows, size_t N, std::string_view* Out) const {
+  constexpr size_t Ahead = 16;
+  for (size_t I = 0; I < N; ++I) {
+    if (I + Ahead < N) {
+      const Integer R = Rows[I + Ahead];
+      if (ACol >= 0 && ACol < ColCount() && R >= 0 && R < RowCount()) __builtin_prefetch(&At(ACol, R));
+    }
+    CheckCell(ACol, Rows[I]);
+    Out[I] = At(ACol, Rows[I]).View();
+  }
+}
+
 void TStringGrid::SetCells(Integer ACol, Integer ARow, std::string_view Value) {
   CheckCell(ACol, ARow);
   At(ACol, ARow).Assign(Value);
