@@ -15,6 +15,7 @@
 #include "chart/series/CandleCh.h"
 #include "chart/series/Series.h"
 #include "chart/series/StatChar.h"
+#include "grid/control/ExtGrid.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
@@ -41,6 +42,7 @@ void StartUnits() {
   CandleChStartup();
   StatCharStartup();
   ChartEditorsStartup();
+  RegisterGridClasses();
   RegisterPseudoSection2dClasses();
   RegisterViewsResources();
   RegisterFileMOClasses();

@@ -3,6 +3,12 @@
 // then free the forms and shut the libraries down.
 #include "app/AppStartup.h"
 #include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "app/distrun.h"
+#include "views/filesop.h"
+#include "views/locun.h"
+#include "views/contsetun.h"
 #include "views/schem.h"
 #include "views/utmun.h"
 #include "platform/controls/Forms.h"
@@ -12,8 +18,14 @@ int main() {
   StartUnits();
   Application->SetTitle("Brantel");
   Application->CreateForm(Form1);
-  Application->CreateForm(Formsurv);
+  Application->CreateForm(Form2);
+  Application->CreateForm(Form3);
+  Application->CreateForm(distrfrm);
   Application->CreateForm(utmfrm);
+  Application->CreateForm(contsetfrm);
+  Application->CreateForm(Formsurv);
+  Application->CreateForm(crdfrm);
+  Application->CreateForm(locfrm);
   Application->Run();
   Application->DestroyComponents();  // the forms go before the units they use
   FinishUnits();

@@ -1,6 +1,9 @@
 #include "app/Unit1.h"
 
 #include "app/FileMO.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "survey/InstrumentReaders.h"
 #include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
 #include "survey/SurveyReader.h"
@@ -228,6 +231,8 @@ void TForm1::Publish(TPublisher<TForm1>& P) {
   P.Method("SpeedButton8Click", &TForm1::SpeedButton8Click);
   P.Method("Exit1Click", &TForm1::Exit1Click);
   P.Method("SpeedButton6Click", &TForm1::SpeedButton6Click);
+  P.Method("SpeedButton4Click", &TForm1::SpeedButton4Click);
+  P.Method("Settings1Click", &TForm1::Settings1Click);
   P.Method("Options1Click", &TForm1::Options1Click);
   P.Method("FileMenuOpens1Action", &TForm1::FileMenuOpens1Action);
 }
@@ -301,9 +306,8 @@ void TForm1::FormCreate(TObject*) {
   WheelScrollEnabled = false;
   Chart1->LimitZoom = true;
 
-  // Not offered yet: the import wizard and the map's setup dialog.
-  SpeedButton4->SetVisible(false);
-  for (TMenuItem* M : {Exporttextexcel1, Settings1}) M->SetVisible(false);
+  // Not offered yet: the import wizard.
+  Exporttextexcel1->SetVisible(false);
 
   // The chart shows once a file has been read.
   Chart1->SetVisible(false);
@@ -393,6 +397,17 @@ void TForm1::Exit1Click(TObject*) { Close(); }
 
 void TForm1::SpeedButton6Click(TObject*) { Chart1->ExecuteCommand(miEqualScale); }
 
+void TForm1::SpeedButton4Click(TObject*) {
+  if (RefuseWhileBusy()) return;
+  if (SurveyRecords.empty()) {
+    SetStatusText(0, "Open a survey file first: the settings belong to its view");
+    return;
+  }
+  Chart1->ExecuteCommand(miSetup);
+}
+
+void TForm1::Settings1Click(TObject* Sender) { SpeedButton4Click(Sender); }
+
 void TForm1::Options1Click(TObject*) {
   const std::pair<TMenuItem*, TControl*> Marks[] = {
       {Valtage1, SpeedButton9},    {Apparentresistivity1, SpeedButton7}, {Apparentconductivity1, SpeedButton8},
@@ -452,8 +467,11 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
   // must not keep lines that point into the previous file's table.
   PlanGraphs()->SetLines(std::move(Result.Lines.Points), std::move(Result.Lines.Names));
   LogScaleFlags[0] = Result.LogScaleFlag0;
-  ClearStationLayout();
+  ShowNewTable();
+}
 
+void TForm1::ShowNewTable() {
+  ClearStationLayout();
   // A new file starts at the measured value in plan graphs, with no saved views.
   DisplayQuantity = 0;
   ClearSavedViewSettings();
@@ -464,6 +482,44 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
   Chart1->SetVisible(true);
   FBusy = false;
   ShowData();
+}
+
+void TForm1::LoadInstrumentData(const std::string& FileName) {
+  if (FBusy) throw EInvalidOperation("A survey file is being read: " + FileName + " waits until it is done");
+  FBusy = true;
+  TScopeGuard NotBusy([this] { FBusy = false; });
+  TReaderHost Host(*this);
+  TSurveyRecords Records;
+  const TInstrumentLoadResult Result = LoadInstrumentFile(FileName, Records, Host);
+  TakeForeignTable(Records, false);
+  if (Result.FailedCount > 0)
+    FReadNotes = std::to_string(Result.FailedCount) + " record(s) whose resistivity could not be found";
+}
+
+void TForm1::LoadChannelData(const std::string& FileName) {
+  if (FBusy) throw EInvalidOperation("A survey file is being read: " + FileName + " waits until it is done");
+  FBusy = true;
+  TScopeGuard NotBusy([this] { FBusy = false; });
+  if (!Form3) Form3 = CreateForm<TForm3>(Application);
+  TSurveyRecords Records;
+  const TChannelLoadResult Result =
+      LoadChannelFile(FileName, Records, [](const arofstrM& Items) { return Form3->Choose(Items); });
+  if (Result.Cancelled) return;
+  TakeForeignTable(Records, true);
+}
+
+void TForm1::TakeForeignTable(TSurveyRecords& Records, bool Polarizability) {
+  SurveyRecords.swap(Records);
+  FixedReceivers = false;
+  FReadNotes.clear();
+  SetQuantityControlsVisible(true);
+  TSurveyLines Lines = GroupByLineColumn(SurveyRecords);
+  PlanGraphs()->SetLines(std::move(Lines.Points), std::move(Lines.Names));
+  // Logarithms already: the views take no second one.
+  LogScaleFlags = {0, 0, 0};
+  SpeedButton8->SetCaption(Polarizability ? "h" : "s");
+  Apparentconductivity1->SetCaption(Polarizability ? "Apparent polarizability" : "Apparent conductivity");
+  ShowNewTable();
 }
 
 // ---- Views ----------------------------------------------------------------------------
@@ -748,6 +804,8 @@ void TForm1::SaveChartBitmap(const std::string& FileName) {
   Double Dpi = 0;
   std::vector<std::pair<TPlotFont*, Integer>> Enlarged;
   const bool LegendWas = Chart1->Legend()->Visible();
+  // The "Settings" form holds the output settings; without it, its stored values.
+  const TOutputSettings OutputSettings = Form2 ? Form2->OutputSettings() : TOutputSettings{};
   // Fonts and legend come back however the save ends.
   TScopeGuard Restore([&] {
     for (auto It = Enlarged.rbegin(); It != Enlarged.rend(); ++It) It->first->SetSize(It->second);

@@ -29,16 +29,6 @@ class TuiSMultiSplit;
 class TuiToolbarButton;
 class setting;
 
-// What the picture export takes from the "Settings" form's "Output
-// settings" page; until that form exists, the values it is stored with.
-struct TOutputSettings {
-  bool Automatic = true;               // save the chart at its own size
-  std::string VerticalScale = "50";    // 1:n
-  std::string HorizontalScale = "50";  // 1:n
-  std::string PrintResolution = "100"; // dots per inch
-  Integer FontSize = 0;                // added to every font of the picture
-};
-
 class TForm1 : public TForm {
   SURVEY_CLASS(TForm1, TForm)
 public:
@@ -109,8 +99,6 @@ public:
   Integer DisplayQuantity = 0;
   // The receivers of the file read last are absolute coordinates ("fix").
   bool FixedReceivers = false;
-  // The picture export's settings.
-  TOutputSettings OutputSettings;
 
   // The plan-graph renderer that shows the survey lines (the chart's).
   setting* PlanGraphs() const;
@@ -127,6 +115,10 @@ public:
   void SpeedButton8Click(TObject* Sender);  // apparent conductivity
   void Exit1Click(TObject* Sender);
   void SpeedButton6Click(TObject* Sender);  // "Equal XY scale": the map's X:Y = 1:1
+  // "Settings": the contour map's setup, or the plan graphs' and points
+  // map's settings (the map's command 4); nothing before a survey is read.
+  void SpeedButton4Click(TObject* Sender);
+  void Settings1Click(TObject* Sender);
   void Options1Click(TObject* Sender);
   void FileMenuOpens1Action(TObject* Sender);
   void Chart1ClickSeries(TCustomChart* Sender, TChartSeries* Series, Integer ValueIndex, TMouseButton Button,
@@ -146,6 +138,17 @@ public:
   // value in plan graphs. The file is read into a new table: an error leaves
   // the table, the lines and the view as they were, and reaches the caller.
   void LoadSurveyData(const std::string& FileName);
+
+  // Read an instrument dump or a channel file into a new table that replaces
+  // SurveyRecords on success (an error or a cancelled choice leaves the
+  // survey shown as it was, the error reaching the caller), group the
+  // records into lines by their line value and show them as a new file.
+  // Their Value and Rho (and the instrument's Sigma) hold decimal
+  // logarithms already, so every quantity is shown as it stands. A channel
+  // file asks in "Select data type" for the quantity kept as the third one,
+  // shown as "h", "Apparent polarizability".
+  void LoadInstrumentData(const std::string& FileName);
+  void LoadChannelData(const std::string& FileName);
 
   // Switches the display mode (0..2) or the quantity (0..2): the view left
   // is saved, the one entered restored and shown. Nothing without records,
@@ -187,6 +190,11 @@ public:
 
 private:
   class TReaderHost;
+  // After a table was read: the view starts again at the measured value in
+  // plan graphs without saved views, and shows it.
+  void ShowNewTable();
+  // The readers of foreign layouts share what follows the reading.
+  void TakeForeignTable(TSurveyRecords& Records, bool Polarizability);
   void SetStatusText(Integer Panel, const std::string& Text);
   void SetQuantityControlsVisible(bool Visible);
   bool QuantityControlsVisible() const;

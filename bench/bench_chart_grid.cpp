@@ -5,11 +5,14 @@
 // the data grid's one-screen figure (bench_grid: BM_PaintScreen, at most
 // 15 ms wherever it is scrolled).
 //
-// Measured on this machine (shared, load ~37): binding 1.96 ms for 1,000
-// points and 4.52 ms for 1,000,000 (2.3x: the X values are scanned once to
-// tell whether they are the point indexes); one screen 2.4 ms at the top,
-// 2.9 ms in the middle and at the end; a jump to the last row with its
-// repaint 4.3 ms.
+// Measured on this machine (shared by eight builds, load ~21, CPU time,
+// median of 5): binding 1.93 ms for 1,000 points and 2.19 ms for 1,000,000.
+// The value list keeps up whether its X values are just the point indexes,
+// so the layout no longer walks a million X values (before: 1.98 ms against
+// 6.92 ms); what is left in both is the window redrawn as the scroll bar
+// comes back. One screen 3.1 ms at the top, 5.5 ms in the middle and 5.7 ms
+// at the end; a jump to the last row with its repaint 6.4 ms (the data
+// grid's figure for one screen is at most 15 ms).
 #include "chart/editors/ChartEditors.h"
 #include "chart/editors/PlotChartGrid.h"
 #include "chart/engine/panel/Chart.h"

@@ -96,19 +96,25 @@ void BM_FillWriteCellText(benchmark::State& State) {
 }
 BENCHMARK(BM_FillWriteCellText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A borderless 1600 x 1000 form (not shown yet) with Grid over all of it.
+TForm* FormAround(TExtStringGrid* Grid) {
+  RegisterFormsClasses();
+  RegisterGridClasses();
+  auto* F = new TForm(nullptr);
+  F->SetBorderStyle(bsNone);
+  F->SetBounds(0, 0, 1600, 1000);
+  Grid->SetParent(F);
+  Grid->SetBorderStyle(bsNone);
+  Grid->SetAlign(alClient);
+  Grid->SetDefaultColWidth(158);
+  return F;
+}
+
 // One filled grid on a 1600 x 1000 form, shared by the paint cases.
 TExtStringGrid* ScreenGrid() {
   static TExtStringGrid* G = [] {
-    RegisterFormsClasses();
-    RegisterGridClasses();
-    auto* F = new TForm(nullptr);
-    F->SetBorderStyle(bsNone);
-    F->SetBounds(0, 0, 1600, 1000);
-    auto* Grid = new TExtStringGrid(F);
-    Grid->SetParent(F);
-    Grid->SetBorderStyle(bsNone);
-    Grid->SetAlign(alClient);
-    Grid->SetDefaultColWidth(158);
+    auto* Grid = new TExtStringGrid(nullptr);
+    TForm* F = FormAround(Grid);
     Fill(*Grid, [](TExtStringGrid& G, Integer C, Integer R, const std::string& S) { G.SetRawCellText(C, R, S); });
     F->Show();
     Application->ProcessMessages();
@@ -327,6 +333,12 @@ BENCHMARK(BM_PaintScreenDecorated)
 // by a numeric column (under 0.5 s), by texts byte-wise (under 1 s) and by
 // the locale without case (under 2 s), putting the first order back (under
 // 0.3 s) and removing every other row (under 0.3 s).
+//
+// Measured on this machine at a load of 13-15 (8 cores), CPU time, three
+// runs: numbers 164-240 ms, byte-wise 220-252 ms, the locale 239-355 ms;
+// restore 15-21 ms, every other row 135-161 ms. Before the sort took each
+// further column's keys for all rows at the first tie and compared 48-byte
+// entries: 1013, 1383 and 3050 ms at a load of 0.5.
 
 std::unique_ptr<TExtStringGrid> SortGrid() {
   auto G = std::make_unique<TExtStringGrid>(nullptr);
@@ -425,5 +437,137 @@ void BM_PasteTextIntoEmptyGrid(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_PasteTextIntoEmptyGrid)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+// ---- Sizing to content and zoom
+// AutoSizeColumn over 1,000,000 cells of up to 12 characters (figure: under
+// 200 ms), AutoSizeColumns over 1,000,000 x 10 (under 2 s), and Zoom on
+// 1,000,000 rows (under 50 ms), with default heights and with every tenth row
+// of its own height. Character advances are cached per font, so a column
+// costs one measurement per distinct character and a few exact ones for the
+// widest lines.
+namespace {
+
+// Texts of 1 to 12 characters: numbers, words and a few letters outside ASCII.
+const std::vector<std::string>& SizingTexts() {
+  static const std::vector<std::string> T = [] {
+    std::vector<std::string> V;
+    unsigned Seed = 777;
+    const char* Words[] = {"line", "station", "ro_a", "Ømål", "east", "north", "Жила", "field"};
+    for (int I = 0; I < 4096; ++I) {
+      Seed = Seed * 1103515245u + 12345u;
+      std::string S = (Seed >> 9) % 3 == 0 ? Words[(Seed >> 13) % 8] : std::to_string(int(Seed >> 7) % 9999991 - 49999);
+      S += std::to_string((Seed >> 3) % 1000);
+      if (S.size() > 12) S.resize(12);
+      V.push_back(S);
+    }
+    return V;
+  }();
+  return T;
+}
+
+TExtStringGrid* SizingGrid() {
+  static TExtStringGrid* G = [] {
+    RegisterGridClasses();
+    auto* Grid = new TExtStringGrid(nullptr);
+    Grid->SetColCount(Cols);
+    Grid->SetRowCount(Rows);
+    const auto& T = SizingTexts();
+    size_t K = 0;
+    for (Integer R = 1; R < Rows; ++R)
+      for (Integer C = 0; C < Cols; ++C) Grid->SetRawCellText(C, R, T[(K++ * 7) & 4095]);
+    return Grid;
+  }();
+  return G;
+}
+
+void BM_AutoSizeColumn(benchmark::State& State) {
+  TExtStringGrid* G = SizingGrid();
+  for (auto _ : State) G->AutoSizeColumn(3, false);
+  State.counters["width"] = G->ColWidths(3);
+}
+BENCHMARK(BM_AutoSizeColumn)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AutoSizeColumns(benchmark::State& State) {
+  TExtStringGrid* G = SizingGrid();
+  for (auto _ : State) G->AutoSizeColumns(true, 0);
+}
+BENCHMARK(BM_AutoSizeColumns)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Zoom(benchmark::State& State) {
+  TExtStringGrid G(nullptr);
+  G.SetColCount(Cols);
+  G.SetRowCount(Rows);
+  if (State.range(0) == 1)
+    for (Integer R = 0; R < Rows; R += 10) G.SetRowHeights(R, 30);
+  G.RowOffset(Rows);  // the prefix sums built before timing
+  Integer Step = 1;
+  for (auto _ : State) {
+    G.Zoom(Step);
+    G.RowOffset(Rows);  // and built again after the change
+    Step = -Step;
+  }
+}
+BENCHMARK(BM_Zoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+namespace {
+
+// A header click on a shown 1,000,000 x 10 grid: the sort (one update
+// bracket) and the one repaint that follows, at most 0.5 s for a numeric
+// column and 2 s for a text column. Arg 0: the readings (found numeric);
+// 1: station names (found text, byte order); 2: the same names by the locale
+// without case. Each round sorts the other way round, so that every round
+// moves the rows. The repaints counter counts the paints of the top-left
+// cell per round.
+//
+// Peer: numpy.loadtxt reads the 1,000,000 rows of 10 short numbers of the
+// fill above from a text file in 532-621 ms CPU, timed in the same minutes
+// as this (load 13-15, three runs): the numeric click took 206-268 ms, 0.4 of
+// that; the names 393-453 ms byte-wise and 609-724 ms by the locale. One
+// repaint per click. Before, at a load of 17: 1073, 3837 and 4648 ms.
+TExtStringGrid* ClickGrid(Integer& Paints) {
+  static Integer* Counter = nullptr;
+  static TExtStringGrid* G = [] {
+    TExtStringGrid* Raw = SortGrid().release();
+    TForm* F = FormAround(Raw);
+    unsigned Seed = 4848;
+    char Buf[48];
+    for (Integer R = 1; R < Raw->RowCount(); ++R) {
+      Seed = Seed * 1103515245u + 12345u;
+      std::snprintf(Buf, sizeof Buf, "Survey 2026 line %02u station %04u", (Seed >> 8) % 60, (Seed >> 16) % 4000);
+      Raw->SetRawCellText(2, R, Buf);
+    }
+    Raw->SetOnCustomCellDraw([](TObject* Sender, TCanvas*, Integer ACol, Integer ARow, TGridDrawState, TRect, bool) {
+      auto* Me = static_cast<TExtStringGrid*>(Sender);
+      if (Counter && ACol == Me->LeftCol() && ARow == Me->TopRow()) ++*Counter;
+    });
+    F->Show();
+    Application->ProcessMessages();
+    return Raw;
+  }();
+  Counter = &Paints;
+  return G;
+}
+
+void BM_HeaderClickSort(benchmark::State& State) {
+  Integer Paints = 0;
+  TExtStringGrid* G = ClickGrid(Paints);
+  const bool Locale = State.range(0) == 2;
+  G->SetOnGetFormat([Locale](TObject*, Integer, TSortStyle& S, std::string&, std::string&) {
+    if (Locale) S = ssAnsiAlphaNoCase;
+  });
+  G->SortSettings()->SetColumn(State.range(0) == 0 ? 1 : 2);
+  bool Up = true;
+  for (auto _ : State) {
+    G->SortSettings()->SetDirection(Up ? sdAscending : sdDescending);
+    Up = !Up;
+    G->SortByColumn();
+    Application->ProcessMessages();
+  }
+  State.counters["repaints"] = double(Paints) / double(State.iterations());
+  G->SetOnGetFormat(nullptr);
+}
+BENCHMARK(BM_HeaderClickSort)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -5,12 +5,15 @@
 // line of 100,000 stations given without a station column.
 //
 // The first open as a whole process beside numpy.loadtxt of the same file
-// (bench/compare_survey_open.sh, run in turn on a machine at load 20-36 on 8
-// cores): wall time ratio 1.0-1.8, processor time ratio 1.9-2.0 (0.75-0.83 s
-// against 0.38-0.41 s); peak 377-378 MiB against 76, the table's payload being
-// 313 MiB (limit 391). Before the block table: ratio 1.9-2.2 wall, 412 MiB.
-// About a third of the processor time is the system's first touch of the
-// 330 MB of records, which numpy's 8-byte cells do not pay.
+// (bench/compare_survey_open.sh, run in turn on the shared 8-core machine):
+// at load 15-16 wall time 0.59-0.98 times numpy's (median 0.88), processor
+// time 0.75-0.92 times (median 0.84); at load 21 wall 0.53-1.11 (median 0.78),
+// processor time 0.56-0.88 (median 0.78). Peak 366-367 MiB against 76, the
+// table's payload being 313 MiB (limit 391). Before the reader grouped,
+// ordered and stored the "ro_a" resistivities as it read: wall 1.3-2.1 times
+// numpy's. About 40 % of the processor time is the system's first touch of
+// the 330 MB of records and giving them back, which numpy's 8-byte cells do
+// not pay.
 #include "survey/SurveyReader.h"
 
 #include "platform/rtl/TextFile.h"

@@ -6,12 +6,17 @@
 # of each, and the ratios of the times.
 #   bench/compare_survey_open.sh [BUILD_DIR] [RUNS]
 #
-# Measured side by side on the 8-core development machine at load 22 (other
-# builds running), six runs: processor time 1.4-2.1 times numpy.loadtxt's
-# (median 1.9; it was 1.8-2.8, median 2.25, before the reader kept to the
-# idle cores), wall time 1.4-2.3 times; peak memory 378 MiB against the
-# table's 313 MiB of records (numpy 76 MiB). About a fifth of our processor
-# time is the system clearing the fresh pages of the 41-double records.
+# Measured side by side on the 8-core development machine, shared with
+# other builds, the probe of the earlier reader, this one and numpy.loadtxt
+# in turn: at load 15-16, eight runs: wall time 0.59-0.98 times numpy's
+# (median 0.88), processor time 0.75-0.92 times (median 0.84); at load 21,
+# eight runs: wall 0.53-1.11 (median 0.78), processor time 0.56-0.88 (median
+# 0.78); the earlier reader took 1.3-2.1 times numpy's wall time at the same
+# moments. Peak memory 366-367 MiB against the table's 313 MiB of records
+# (numpy 76 MiB). About 40 % of our processor time is the system giving the
+# process the fresh pages of the 41-double records and taking them back at
+# exit; the rows are read in one pass with the lines grouped and ordered as
+# they are read.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

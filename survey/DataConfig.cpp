@@ -6,6 +6,11 @@
 #include <atomic>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 TSurveyRecord NewSurveyRecord() {
   TSurveyRecord R;
   R.fill(NoDataValue);
@@ -144,6 +149,27 @@ void TSurveyRecords::reserve(size_t Count) {
   if (FBlocks.size() <= 1 && FFirstCapacity < BlockLength) GrowFirstBlock(Count);
   FBlocks.reserve((Count + BlockLength - 1) / BlockLength);
   while (capacity() < Count) AddBlock();
+}
+
+void TSurveyRecords::PrepareForWriting(size_t First, size_t Count) {
+#if defined(__linux__)
+  // Asks the kernel to fault the pages in as a write would (since Linux
+  // 5.14; older kernels refuse the request, and the writes fault as usual).
+  constexpr int PopulateWrite = 23;  // MADV_POPULATE_WRITE
+  const uintptr_t PageMask = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)) - 1;
+  const size_t End = std::min(First + Count, FSize);
+  // The records of one block lie side by side: one request per block.
+  for (size_t J = First; J < End;) {
+    const size_t Stop = std::min(End, (J / BlockLength + 1) * BlockLength);
+    const uintptr_t From = reinterpret_cast<uintptr_t>(&(*this)[J]) & ~PageMask;
+    const uintptr_t To = (reinterpret_cast<uintptr_t>(&(*this)[Stop - 1] + 1) + PageMask) & ~PageMask;
+    madvise(reinterpret_cast<void*>(From), To - From, PopulateWrite);
+    J = Stop;
+  }
+#else
+  (void)First;
+  (void)Count;
+#endif
 }
 
 void TSurveyRecords::swap(TSurveyRecords& Other) noexcept {

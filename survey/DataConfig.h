@@ -131,6 +131,11 @@ public:
   // Makes room for Count records (the blocks are taken, their pages are not
   // touched until written).
   void reserve(size_t Count);
+  // A hint before records First .. First + Count - 1 (taken already) are
+  // written: the system makes their pages present in one request instead of
+  // one fault per page. Their contents do not change; where the system cannot,
+  // nothing happens. Several threads may give it for their own records.
+  void PrepareForWriting(size_t First, size_t Count);
   void swap(TSurveyRecords& Other) noexcept;
   friend bool operator==(const TSurveyRecords& A, const TSurveyRecords& B);
 

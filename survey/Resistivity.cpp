@@ -502,10 +502,7 @@ struct TRecordPass {
       Double S = 0;
       if (LogConductivity(R, Sigmas, Trials, FixedReceivers, S)) Rho = 1 / std::fabs(std::exp(S));
     }
-    Sigma = 1 / Rho;
-    if (Rho != NoDataValue && std::isfinite(Rho) && std::isfinite(Sigma)) return true;
-    Rho = Sigma = NoDataValue;
-    return false;
+    return CompleteConductivity(Rho, Sigma);
   }
 };
 
@@ -514,6 +511,13 @@ constexpr Integer ProgressStep = 50;
 constexpr Integer ParallelFrom = 2000;
 
 }  // namespace
+
+bool CompleteConductivity(Double& Rho, Double& Sigma) {
+  Sigma = 1 / Rho;
+  if (Rho != NoDataValue && std::isfinite(Rho) && std::isfinite(Sigma)) return true;
+  Rho = Sigma = NoDataValue;
+  return false;
+}
 
 unsigned IdleWorkers() {
   const unsigned Cores = MachineWorkers();

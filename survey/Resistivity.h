@@ -74,6 +74,11 @@ std::array<Double, TrialCount> LogModulus(const TFieldTable& F);
 bool RecordLogConductivity(const TSurveyRecord& Record, const TTrialConductivities& Sigmas,
                            bool FixedReceivers, Double& LogSigma);
 
+// Completes a record's resistivity with its conductivity, Sigma = 1 / Rho.
+// When Rho is empty or either would not be finite both become NoDataValue and
+// false is returned: the record has no apparent resistivity.
+bool CompleteConductivity(Double& Rho, Double& Sigma);
+
 // Receives the progress text, every 50 records.
 using TResistivityProgress = std::function<void(const std::string& Text)>;
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
@@ -60,6 +61,63 @@ bool DecimalToDouble(std::string_view S, Double& Out) {
   V = strtod_l(Copy.c_str(), nullptr, CLocale);
   if (!std::isfinite(V) || std::fabs(V) == HUGE_VAL) return false;
   Out = V;
+  return true;
+}
+
+// The plain decimals of survey files ("-2500.04", "1.318972e-04") in one
+// pass: at most 19 digits, the point "." or ",", and a value the processor
+// gets exactly from its digits with one rounding: a mantissa below 2^53 times
+// or divided by a power of ten up to 10^22, both exact doubles, so that the
+// one rounding of the product or quotient gives the double nearest to the
+// text, as the full reader does. False for anything else, which then takes
+// the full reader (also for a text that is no number: it decides).
+bool ParsePlainDecimal(std::string_view S, Double& Out) {
+  static constexpr Double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr uint64_t ExactMantissa = uint64_t{1} << 53;
+  constexpr ptrdiff_t MostDigits = 19;  // any 19 digits fit 64 bits
+  const char* P = S.data();
+  const char* const End = P + S.size();
+  const auto Digit = [](char C) { return static_cast<unsigned>(C - '0') < 10; };
+  bool Negative = false;
+  if (P < End && (*P == '-' || *P == '+')) Negative = *P++ == '-';
+  uint64_t Mantissa = 0;
+  const char* const Whole = P;
+  for (; P < End && Digit(*P); ++P) Mantissa = Mantissa * 10 + static_cast<uint64_t>(*P - '0');
+  ptrdiff_t Digits = P - Whole;
+  int Scale = 0;  // decimal exponent of the mantissa's last digit
+  if (P < End && (*P == '.' || *P == ',')) {
+    const char* const Fraction = ++P;
+    for (; P < End && Digit(*P); ++P) Mantissa = Mantissa * 10 + static_cast<uint64_t>(*P - '0');
+    Scale = -static_cast<int>(P - Fraction);
+    Digits += P - Fraction;
+  }
+  if (Digits == 0 || Digits > MostDigits) return false;
+  if (P < End) {
+    if (*P != 'e' && *P != 'E') return false;
+    ++P;
+    bool NegativeExponent = false;
+    if (P < End && (*P == '-' || *P == '+')) NegativeExponent = *P++ == '-';
+    if (P == End || End - P > 4) return false;
+    int Exponent = 0;
+    for (; P < End; ++P) {
+      if (!Digit(*P)) return false;
+      Exponent = Exponent * 10 + (*P - '0');
+    }
+    Scale += NegativeExponent ? -Exponent : Exponent;
+  }
+  if (Mantissa >= ExactMantissa) return false;
+  Double V = static_cast<Double>(Mantissa);
+  if (Mantissa == 0 || Scale == 0) {
+  } else if (Scale > 0 && Scale <= 22) {
+    V *= Powers[Scale];
+  } else if (Scale < 0 && Scale >= -22) {
+    V /= Powers[-Scale];
+  } else {
+    return false;
+  }
+  Out = Negative ? -V : V;
   return true;
 }
 
@@ -163,9 +221,11 @@ std::string IntegralText(Double Value) {
 // ---- Number text -----------------------------------------------------------
 
 Double TextToNumber(std::string_view Text, bool Inclusive, Double Lower, Double Upper) {
+  Double V = 0.0;
+  // Most numbers are plain decimals without blanks around them.
+  if (ParsePlainDecimal(Text, V)) return InBounds(V, Inclusive, Lower, Upper) ? V : NoDataValue;
   while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
   while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
-  Double V = 0.0;
   if (!ParseNumber(Text, V)) return NoDataValue;
   if (!InBounds(V, Inclusive, Lower, Upper)) return NoDataValue;
   return V;

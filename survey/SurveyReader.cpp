@@ -11,6 +11,7 @@
 #include "platform/rtl/TextFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,8 @@
 #include <memory>
 #include <new>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 TSurveyReaderHost::~TSurveyReaderHost() = default;
@@ -395,12 +398,24 @@ public:
         return false;
       }
       char* const Data = FData.data();
-      // One pass finds the line's end and lowers its letters.
-      size_t Q = Scan;
-      for (; Q < FLen; ++Q) {
-        const char C = Data[Q];
-        if (C == '\n' || C == '\r' || C == CtrlZ) break;
-        if (C >= 'A' && C <= 'Z') Data[Q] = static_cast<char>(C - 'A' + 'a');
+      // Most lines end at a LF and hold no CR, Ctrl+Z or capital letter: the
+      // library's search finds the LF and one pass without branches checks
+      // the bytes before it. Other lines go byte by byte, which finds the
+      // end at a CR or Ctrl+Z and lowers the letters.
+      const void* Lf = std::memchr(Data + Scan, '\n', FLen - Scan);
+      const size_t Stop = Lf ? static_cast<size_t>(static_cast<const char*>(Lf) - Data) : FLen;
+      unsigned char Special = 0;
+      for (size_t I = Scan; I < Stop; ++I) {
+        const unsigned char C = static_cast<unsigned char>(Data[I]);
+        Special |= static_cast<unsigned char>((C == '\r') | (C == CtrlZ) | (static_cast<unsigned char>(C - 'A') < 26));
+      }
+      size_t Q = Stop;
+      if (Special) {
+        for (Q = Scan; Q < FLen; ++Q) {
+          const char C = Data[Q];
+          if (C == '\n' || C == '\r' || C == CtrlZ) break;
+          if (C >= 'A' && C <= 'Z') Data[Q] = static_cast<char>(C - 'A' + 'a');
+        }
       }
       if (Q < FLen || FLeft == 0) {
         if (Q == FLen && FPos == FLen) return false;
@@ -580,10 +595,141 @@ Integer TLineValueIndex::IndexOf(Double Value) const {
   return Best;
 }
 
+// ---- Grouping and ordering, one line at a time ---------------------------------
+
+namespace {
+
+// Records ahead of the one at hand whose memory a pass asks for early.
+constexpr size_t PrefetchAhead = 16;
+
+// Workers for a pass over Count records: the calling thread alone for a small
+// table, where starting threads costs more than it saves.
+unsigned PassWorkers(size_t Count) {
+  constexpr size_t ParallelFrom = 20000;
+  return Count < ParallelFrom ? 1 : IdleWorkers();
+}
+
+// Orders the stations of one line and sets each record's Station to its
+// position; Keys are the stations to sort by, parallel to Points.
+void OrderLine(TSurveyRecords& Records, aroffloat3dM1& Points, bool HasStationColumn, arofdoubleM& Keys) {
+  if (!HasStationColumn) {
+    arofdoubleM X(Points.size()), Y(Points.size());
+    for (size_t K = 0; K < Points.size(); ++K) {
+      X[K] = Points[K].X;
+      Y[K] = Points[K].Y;
+    }
+    const std::vector<Integer> Perm = NearestNeighbourChain(X, Y);
+    Permute(Points, Perm);
+    Permute(Keys, Perm);
+  }
+  // Stable: a station read twice keeps its readings in file order, and
+  // without stations (all empty) the chain's order stands. Lines mostly come
+  // in station order already, which a stable sort leaves as it is.
+  if (!std::is_sorted(Keys.begin(), Keys.end())) {
+    std::vector<Integer> Order(Points.size());
+    std::iota(Order.begin(), Order.end(), 0);
+    std::stable_sort(Order.begin(), Order.end(), [&Keys](Integer A, Integer B) {
+      return Keys[static_cast<size_t>(A)] < Keys[static_cast<size_t>(B)];
+    });
+    Permute(Points, Order);
+  }
+  for (size_t K = 0; K < Points.size(); ++K) {
+    if (K + PrefetchAhead < Points.size())
+      __builtin_prefetch(&Records[static_cast<size_t>(Points[K + PrefetchAhead].RecordIndex)][Slot::Station], 1);
+    Records[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station] = static_cast<Double>(K);
+  }
+}
+
+// The records of every distinct line value, taken one at a time in table
+// order: the reader groups the rows as it takes them, which spares a pass
+// over the whole table.
+class TLineGrouping {
+public:
+  // Record Index, after every record added before, has the line value V.
+  void Add(Double V, Integer Index) {
+    // A value's line is known as soon as the value has been listed: values
+    // listed later come after every match it already has. Only the empty
+    // value must wait, since a later line may lie within the tolerance of it.
+    // Rows of one line mostly follow each other: the same value, the same line.
+    if (!FAny || V != FLast) {
+      FAny = true;
+      FLast = V;
+      FValues.Add(V);
+      FLastLine = V == NoDataValue ? -1 : FValues.IndexOf(V);
+      if (FLastLine >= static_cast<Integer>(FMembers.size())) FMembers.resize(static_cast<size_t>(FLastLine) + 1);
+    }
+    (FLastLine < 0 ? FEmpty : FMembers[static_cast<size_t>(FLastLine)]).push_back(Index);
+  }
+
+  // One line per distinct value, named by it, with a point for each of its
+  // records in table order. With OrderIn (the same table, to be written)
+  // each line's stations are then ordered as OrderStations does, while the
+  // line's records are at hand.
+  TSurveyLines Lines(const TSurveyRecords& Records, TSurveyRecords* OrderIn = nullptr, bool HasStationColumn = false) {
+    const arofdoubleM& Values = FValues.Values();
+    FMembers.resize(Values.size());
+    const Integer EmptyLine = FValues.IndexOf(NoDataValue);
+    if (EmptyLine >= 0 && !FEmpty.empty()) {
+      std::vector<Integer>& Members = FMembers[static_cast<size_t>(EmptyLine)];
+      std::vector<Integer> Merged(Members.size() + FEmpty.size());
+      std::merge(Members.begin(), Members.end(), FEmpty.begin(), FEmpty.end(), Merged.begin());
+      Members = std::move(Merged);
+    }
+    TSurveyLines Lines;
+    Lines.Names.reserve(Values.size());
+    for (Double V : Values) Lines.Names.push_back(NumberToText(V, 0, true));
+    Lines.Points.resize(Values.size());
+    const Integer Count = static_cast<Integer>(Values.size());
+    RunBlocks(Count, PassWorkers(Records.size()), [&](Integer I, unsigned) {
+      const std::vector<Integer>& Members = FMembers[static_cast<size_t>(I)];
+      // The points are made in a list of this thread's own and stored once.
+      aroffloat3dM1 Points(Members.size());
+      arofdoubleM Stations(OrderIn ? Members.size() : 0);
+      bool InOrder = true;
+      for (size_t K = 0; K < Members.size(); ++K) {
+        // The records lie far apart (a page holds a dozen): asking for the
+        // ones ahead early lets their loads overlap.
+        if (K + PrefetchAhead < Members.size())
+          __builtin_prefetch(&Records[static_cast<size_t>(Members[K + PrefetchAhead])][Slot::Line]);
+        const size_t J = static_cast<size_t>(Members[K]);
+        const TSurveyRecord& R = Records[J];
+        Points[K].X = R[Slot::East];
+        Points[K].Y = R[Slot::North];
+        Points[K].RecordIndex = Members[K];
+        if (OrderIn) {
+          // A line read in station order keeps its order: each record's
+          // Station becomes its position now, while the record is at hand.
+          // Any other line is ordered and written again below.
+          Stations[K] = R[Slot::Station];
+          InOrder = InOrder && !(K > 0 && Stations[K] < Stations[K - 1]);
+          (*OrderIn)[J][Slot::Station] = static_cast<Double>(K);
+        }
+      }
+      if (OrderIn && !(HasStationColumn && InOrder)) OrderLine(*OrderIn, Points, HasStationColumn, Stations);
+      Lines.Points[static_cast<size_t>(I)] = std::move(Points);
+    });
+    return Lines;
+  }
+
+private:
+  TLineValueIndex FValues{LineTolerance};
+  std::vector<std::vector<Integer>> FMembers;  // per listed value, record indexes
+  std::vector<Integer> FEmpty;                 // records with an empty line value
+  Double FLast = NoDataValue;
+  Integer FLastLine = -1;
+  bool FAny = false;
+};
+
+}  // namespace
+
 // ---- Reading -------------------------------------------------------------------
 
-TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
-                               TSurveyReaderHost& Host, unsigned Workers) {
+namespace {
+
+// Reads the rows as ReadSurveyRows says; with Grouping, the records of a file
+// with a line column are added to it as they are read.
+TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSurveyReaderHost& Host,
+                         unsigned Workers, TLineGrouping* Grouping) {
   Records.clear();
   Host.SetQuantityControlsVisible(true);
   TSurveyLineSource File(FileName);
@@ -661,38 +807,56 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
   // geometry lines change what follows them), the numbers of the data rows
   // by the workers, each row into its own record, so that the records are
   // the same whatever the number of workers. Rows that are no record are
-  // then closed up, in order, and counted with their line numbers.
+  // then closed up, in order, and counted with their line numbers. While
+  // several workers fill the records of one batch, this thread reads the
+  // lines of the next.
   enum TRowState : char { IsRecord, NoRow, WrongFields, NoValue };
+  enum TRhoState : char { RhoFilled, RhoFailed, RhoLeft };
   struct TRow {
     size_t Start, Length;  // in the batch's text
     Integer LineNumber;
-    Integer Template;      // index into Templates
+    Integer Template;      // index into the batch's templates
     TRowState State;
+    TRhoState Rho;
+    Double LineValue;      // of a record, for the grouping
   };
+  struct TBatch {
+    std::string Text;
+    std::vector<TRow> Rows;
+    std::vector<TSurveyRecord> Templates;
+    size_t Base = 0;        // the table's index of the first row's record
+    Integer StoppedAt = 0;  // the line of the first row that found no room
+  };
+  if (H.LineColumn < 0) Grouping = nullptr;
   constexpr size_t BatchRows = 32768;
   constexpr Integer RowsPerBlock = 1024;
   const size_t TokenCount = static_cast<size_t>(H.TokenCount);
   if (Workers == 0) Workers = IdleWorkers();
-  std::vector<std::vector<std::string_view>> Tokens(Workers);
-  for (auto& T : Tokens) T.reserve(TokenCount + 1);
-  std::string Text;
-  std::vector<TRow> Rows;
-  std::vector<TSurveyRecord> Templates;
+  std::array<TBatch, 2> Batches;
+  TBatch* Reading = &Batches[0];  // the batch this thread adds lines to
+  TBatch* Filled = nullptr;       // the batch the workers are filling
+  for (TBatch& B : Batches) B.Rows.reserve(BatchRows);
   bool TemplateStale = true;
-  Rows.reserve(BatchRows);
 
-  const auto FillRecords = [&](size_t Base) {
+  const auto FillRecords = [&](TBatch& Batch) {
+    const std::vector<TRow>& Rows = Batch.Rows;
     const Integer Blocks = static_cast<Integer>((Rows.size() + RowsPerBlock - 1) / RowsPerBlock);
     RunBlocks(Blocks, std::min<unsigned>(Workers, static_cast<unsigned>(std::max(Blocks, 1))),
-              [&](Integer B, unsigned Worker) {
-                std::vector<std::string_view>& T = Tokens[Worker];
+              [&](Integer B, unsigned) {
+                // The tokens in a list of this block's own: lists of the
+                // workers side by side would share their cache lines.
+                std::vector<std::string_view> T;
+                T.reserve(TokenCount + 1);
                 const auto Column = [&T](Integer C) {
                   return C >= 0 ? TextToNumber(T[static_cast<size_t>(C)]) : NoDataValue;
                 };
+                const size_t Base = Batch.Base;
                 const size_t End = std::min(Rows.size(), static_cast<size_t>(B + 1) * RowsPerBlock);
+                Records.PrepareForWriting(Base + static_cast<size_t>(B) * RowsPerBlock,
+                                          End - static_cast<size_t>(B) * RowsPerBlock);
                 for (size_t I = static_cast<size_t>(B) * RowsPerBlock; I < End; ++I) {
-                  TRow& Row = Rows[I];
-                  const std::string_view Line(Text.data() + Row.Start, Row.Length);
+                  TRow& Row = Batch.Rows[I];
+                  const std::string_view Line(Batch.Text.data() + Row.Start, Row.Length);
                   if (!SplitTokens(Line, TokenCount, T) || T.size() != TokenCount) {
                     // Blank lines and the "alongline" keyword line are no rows.
                     Row.State = (!T.empty() && !(T.size() == 1 && Contains(Line, "alongline"))) ? WrongFields
@@ -706,7 +870,7 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
                   }
                   Row.State = IsRecord;
                   TSurveyRecord& R = Records[Base + I];
-                  R = Templates[static_cast<size_t>(Row.Template)];
+                  R = Batch.Templates[static_cast<size_t>(Row.Template)];
                   R[Slot::Line] = Column(H.LineColumn);
                   R[Slot::Station] = Column(H.StationColumn);
                   R[Slot::Elevation] = H.ElevationColumn >= 0 ? Column(H.ElevationColumn) : 0.0;
@@ -714,43 +878,104 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
                   R[Slot::North] = Column(H.NorthColumn);
                   R[Slot::Value] = Value;
                   if (H.RhoColumn >= 0) R[Slot::RhoColumn] = std::fabs(Column(H.RhoColumn));
+                  Row.LineValue = R[Slot::Line];
+                  // Rho from the file needs no computation: it is stored
+                  // while the record is at hand.
+                  Row.Rho = RhoLeft;
+                  if (!H.UserData && R[Slot::RhoColumn] != NoDataValue) {
+                    R[Slot::Rho] = R[Slot::RhoColumn];
+                    Row.Rho = CompleteConductivity(R[Slot::Rho], R[Slot::Sigma]) ? RhoFilled : RhoFailed;
+                  }
                 }
               });
   };
 
-  const auto TakeBatch = [&]() {
-    if (Rows.empty()) return;
-    const size_t Base = Records.size();
+  // The thread that hands a batch to the workers; joined before anything
+  // the workers use goes out of scope.
+  struct TBackground {
+    std::thread Thread;
+    std::exception_ptr Failure;
+    void Join() {
+      if (Thread.joinable()) Thread.join();
+    }
+    ~TBackground() { Join(); }
+  } Background;
+
+  // Takes the table's room for the batch's records and lets the workers fill
+  // them, in the background when asked.
+  const auto StartBatch = [&](TBatch& Batch, bool InBackground) {
+    Batch.Base = Records.size();
     // Out of memory: the rows that fit are still taken, so that the message
     // can say where reading stopped.
-    Integer StoppedAt = 0;
     try {
-      Records.reserve(Base + Rows.size());
+      Records.reserve(Batch.Base + Batch.Rows.size());
     } catch (const std::bad_alloc&) {
-      const size_t Fit = Records.capacity() - Base;
-      StoppedAt = Rows[Fit].LineNumber;
-      Rows.resize(Fit);
+      const size_t Fit = Records.capacity() - Batch.Base;
+      Batch.StoppedAt = Batch.Rows[Fit].LineNumber;
+      Batch.Rows.resize(Fit);
+      InBackground = false;
     }
-    Records.AppendUnfilled(Rows.size());
-    FillRecords(Base);
+    Records.AppendUnfilled(Batch.Rows.size());
+    Filled = &Batch;
+    if (InBackground) {
+      try {
+        Background.Thread = std::thread([&FillRecords, &Background, &Batch] {
+          try {
+            FillRecords(Batch);
+          } catch (...) {
+            Background.Failure = std::current_exception();
+          }
+        });
+        return;
+      } catch (const std::system_error&) {
+        // No thread to be had: the batch is filled here.
+      }
+    }
+    FillRecords(Batch);
+  };
+
+  // Waits for the workers and closes the batch's records up.
+  const auto FinishBatch = [&](TBatch& Batch) {
+    Background.Join();
+    if (Background.Failure) std::rethrow_exception(std::exchange(Background.Failure, nullptr));
+    const size_t Base = Batch.Base;
     size_t Kept = Base;
-    for (size_t I = 0; I < Rows.size(); ++I) {
-      const TRow& Row = Rows[I];
+    for (size_t I = 0; I < Batch.Rows.size(); ++I) {
+      const TRow& Row = Batch.Rows[I];
       if (Row.State == WrongFields) Info.WrongFieldCount.Add(Row.LineNumber);
       if (Row.State == NoValue) Info.NoReading.Add(Row.LineNumber);
       if (Row.State != IsRecord) continue;
       if (Kept != Base + I) Records[Kept] = Records[Base + I];
+      if (Grouping) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
+      if (Row.Rho == RhoLeft && !H.UserData) ++Info.RhoToCompute;
+      if (Row.Rho == RhoFailed) ++Info.RhoFailed;
       ++Kept;
     }
     Records.resize(Kept);
+    Filled = nullptr;
     for (size_t Index = (Base + ProgressStep - 1) / ProgressStep * ProgressStep; Index < Kept; Index += ProgressStep) {
       Host.ProcessMessages();
       Host.ShowProgress(std::to_string(Index + 1) + " records loaded");
     }
-    if (StoppedAt > 0) throw TOutOfRecordMemory{StoppedAt};
-    Rows.clear();
-    Text.clear();
-    Templates.erase(Templates.begin(), Templates.end() - 1);
+    if (Batch.StoppedAt > 0) throw TOutOfRecordMemory{Batch.StoppedAt};
+    Batch.Rows.clear();
+    Batch.Text.clear();
+    Batch.Templates.clear();
+  };
+
+  // A full batch goes to the workers once the one before is done; the next
+  // lines go to the other batch, whose rows start with the last template.
+  const auto TakeBatch = [&]() {
+    if (Filled) FinishBatch(*Filled);
+    if (Reading->Rows.empty()) return;
+    // With a single worker the machine has at most one core to spare: a
+    // batch handed to another thread would wait for a core at every change
+    // of hands, which costs more than reading the lines alongside gains.
+    StartBatch(*Reading, Workers > 1);
+    if (Reading->StoppedAt > 0) FinishBatch(*Reading);  // throws
+    TBatch& Next = Reading == &Batches[0] ? Batches[1] : Batches[0];
+    Next.Templates.push_back(Reading->Templates.back());
+    Reading = &Next;
   };
 
   // Running out of memory on the way gives the memory back and says how far
@@ -786,20 +1011,26 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
         TemplateStale = true;
       }
       if (TemplateStale) {
-        Templates.push_back(Template());
+        Reading->Templates.push_back(Template());
         TemplateStale = false;
       }
-      Rows.push_back({Text.size(), Line.size(), LineNumber, static_cast<Integer>(Templates.size()) - 1, NoRow});
-      Text.append(Line);
-      if (Rows.size() == BatchRows) TakeBatch();
+      Reading->Rows.push_back({Reading->Text.size(), Line.size(), LineNumber,
+                               static_cast<Integer>(Reading->Templates.size()) - 1, NoRow, RhoLeft, NoDataValue});
+      Reading->Text.append(Line);
+      if (Reading->Rows.size() == BatchRows) TakeBatch();
     }
     TakeBatch();
+    if (Filled) FinishBatch(*Filled);
   } catch (const std::exception& E) {
+    Background.Join();
+    // What was read: the records of the batches done; where: the first row
+    // of the first batch not done.
+    const TBatch* Pending = Filled ? Filled : Reading;
     Integer Reached = 0;
     if (const auto* Stop = dynamic_cast<const TOutOfRecordMemory*>(&E)) Reached = Stop->LineNumber;
-    else if (dynamic_cast<const std::bad_alloc*>(&E)) Reached = Rows.empty() ? File.LineCount() : Rows.front().LineNumber;
+    else if (dynamic_cast<const std::bad_alloc*>(&E)) Reached = Pending->Rows.empty() ? File.LineCount() : Pending->Rows.front().LineNumber;
     else throw;
-    const size_t Read = Records.size();
+    const size_t Read = Filled ? Filled->Base : Records.size();
     Records.clear();
     throw EOutOfMemory("Not enough memory to read " + std::string(FileName) + ": it stopped at line " +
                        std::to_string(Reached) + " after " + std::to_string(Read) + " records");
@@ -809,48 +1040,19 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
   return Info;
 }
 
+}  // namespace
+
+TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
+                               TSurveyReaderHost& Host, unsigned Workers) {
+  return ReadRows(FileName, Records, Host, Workers, nullptr);
+}
+
 // ---- Grouping ------------------------------------------------------------------
 
 TSurveyLines GroupByLineColumn(const TSurveyRecords& Records) {
-  // A value's line is known as soon as the value has been listed: values
-  // listed later come after every match it already has. Only the empty value
-  // must wait, since a later line may lie within the tolerance of it.
-  constexpr Integer Pending = -2;
-  TLineValueIndex Index(LineTolerance);
-  std::vector<Integer> LineOf(Records.size());
-  Double Last = NoDataValue;
-  Integer LastLine = Pending;
-  for (size_t J = 0; J < Records.size(); ++J) {
-    const Double V = Records[J][Slot::Line];
-    // Rows of one line mostly follow each other: the same value, the same line.
-    if (J == 0 || V != Last) {
-      Last = V;
-      Index.Add(V);
-      LastLine = V == NoDataValue ? Pending : Index.IndexOf(V);
-    }
-    LineOf[J] = LastLine;
-  }
-  const Integer EmptyLine = Index.IndexOf(NoDataValue);
-  TSurveyLines Lines;
-  const arofdoubleM& Values = Index.Values();
-  Lines.Points.resize(Values.size());
-  Lines.Names.reserve(Values.size());
-  for (Double V : Values) Lines.Names.push_back(NumberToText(V, 0, true));
-  std::vector<size_t> Counts(Values.size(), 0);
-  for (Integer& L : LineOf) {
-    if (L == Pending) L = EmptyLine;
-    if (L >= 0) ++Counts[static_cast<size_t>(L)];
-  }
-  for (size_t I = 0; I < Values.size(); ++I) Lines.Points[I].reserve(Counts[I]);
-  for (size_t J = 0; J < Records.size(); ++J) {
-    if (LineOf[J] < 0) continue;
-    TPlanGraphPoint P;
-    P.X = Records[J][Slot::East];
-    P.Y = Records[J][Slot::North];
-    P.RecordIndex = static_cast<Integer>(J);
-    Lines.Points[static_cast<size_t>(LineOf[J])].push_back(P);
-  }
-  return Lines;
+  TLineGrouping Grouping;
+  for (size_t J = 0; J < Records.size(); ++J) Grouping.Add(Records[J][Slot::Line], static_cast<Integer>(J));
+  return Grouping.Lines(Records);
 }
 
 bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurveyLines& Lines,
@@ -923,42 +1125,28 @@ void OrderStations(TSurveyRecords& Records, TSurveyLines& Lines, bool HasStation
   if (Positions && Positions->size() != Lines.Points.size())
     throw ERangeError("station positions for " + std::to_string(Positions->size()) +
                       " lines, " + std::to_string(Lines.Points.size()) + " lines given");
+  // Everything is checked before any line changes.
+  size_t PointCount = 0;
   for (size_t I = 0; I < Lines.Points.size(); ++I) {
-    aroffloat3dM1& Points = Lines.Points[I];
+    const aroffloat3dM1& Points = Lines.Points[I];
     for (const TPlanGraphPoint& P : Points) CheckRecordIndex(P.RecordIndex, Records.size());
+    if (Positions && (*Positions)[I].size() != Points.size())
+      throw ERangeError("line " + std::to_string(I) + " has " + std::to_string(Points.size()) +
+                        " points but " + std::to_string((*Positions)[I].size()) + " positions");
+    PointCount += Points.size();
+  }
+  RunBlocks(static_cast<Integer>(Lines.Points.size()), PassWorkers(PointCount), [&](Integer Line, unsigned) {
+    aroffloat3dM1& Points = Lines.Points[static_cast<size_t>(Line)];
     arofdoubleM Keys;
     if (Positions) {
-      Keys = (*Positions)[I];
-      if (Keys.size() != Points.size())
-        throw ERangeError("line " + std::to_string(I) + " has " + std::to_string(Points.size()) +
-                          " points but " + std::to_string(Keys.size()) + " positions");
-    }
-    if (!HasStationColumn) {
-      arofdoubleM X(Points.size()), Y(Points.size());
-      for (size_t K = 0; K < Points.size(); ++K) {
-        X[K] = Points[K].X;
-        Y[K] = Points[K].Y;
-      }
-      const std::vector<Integer> Perm = NearestNeighbourChain(X, Y);
-      Permute(Points, Perm);
-      if (Positions) Permute(Keys, Perm);
-    }
-    if (!Positions) {
+      Keys = (*Positions)[static_cast<size_t>(Line)];
+    } else {
       Keys.resize(Points.size());
       for (size_t K = 0; K < Points.size(); ++K)
         Keys[K] = Records[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station];
     }
-    // Stable: a station read twice keeps its readings in file order, and
-    // without stations (all empty) the chain's order stands.
-    std::vector<Integer> Order(Points.size());
-    std::iota(Order.begin(), Order.end(), 0);
-    std::stable_sort(Order.begin(), Order.end(), [&Keys](Integer A, Integer B) {
-      return Keys[static_cast<size_t>(A)] < Keys[static_cast<size_t>(B)];
-    });
-    Permute(Points, Order);
-    for (size_t K = 0; K < Points.size(); ++K)
-      Records[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station] = static_cast<Double>(K);
-  }
+    OrderLine(Records, Points, HasStationColumn, Keys);
+  });
 }
 
 // ---- Along-line receivers ------------------------------------------------------
@@ -1058,7 +1246,8 @@ namespace {
 TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords& Records,
                                       TSurveyReaderHost& Host) {
   TSurveyLoadResult Result;
-  const TSurveyFileInfo Info = ReadSurveyRows(FileName, Records, Host);
+  TLineGrouping Grouping;
+  const TSurveyFileInfo Info = ReadRows(FileName, Records, Host, 0, &Grouping);
   Result.UserData = Info.Header.UserData;
   Result.AlongLine = Info.AlongLine;
   Result.FixedReceivers = Info.FixedReceivers;
@@ -1073,22 +1262,32 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   std::vector<arofdoubleM> Positions;
   bool FromEditor = false;
   if (Result.HasLineColumn) {
-    Result.Lines = GroupByLineColumn(Records);
-  } else if (GroupByLineEditor(Records, Host, Result.Lines, Positions)) {
-    FromEditor = true;
-    Result.HasStationColumn = true;  // the along-line positions
+    // The reader grouped the records as it read them; each line is ordered
+    // as soon as its points are made, while its records are at hand.
+    Host.ShowProgress("Sorting...");
+    Result.Lines = Grouping.Lines(Records, &Records, Result.HasStationColumn);
   } else {
-    // The old lines refer to the old table: the new file has no lines.
-    Result.LinesCancelled = true;
+    if (GroupByLineEditor(Records, Host, Result.Lines, Positions)) {
+      FromEditor = true;
+      Result.HasStationColumn = true;  // the along-line positions
+    } else {
+      // The old lines refer to the old table: the new file has no lines.
+      Result.LinesCancelled = true;
+    }
+    Host.ShowProgress("Sorting...");
+    OrderStations(Records, Result.Lines, Result.HasStationColumn, FromEditor ? &Positions : nullptr);
   }
-  Host.ShowProgress("Sorting...");
-  OrderStations(Records, Result.Lines, Result.HasStationColumn, FromEditor ? &Positions : nullptr);
   Host.ProcessMessages();
 
   if (Result.AlongLine) ComputeAlongLineReceivers(Records);
 
   if (Result.UserData) {
     Host.SetQuantityControlsVisible(false);
+  } else if (Info.RhoToCompute == 0) {
+    // Every record's resistivity came from the file: the reader stored it.
+    Result.FailedCount = Info.RhoFailed;
+    Host.ProcessMessages();
+    Host.ShowProgress(ResistivityDoneText(Result.FailedCount));
   } else {
     Result.FailedCount =
         ComputeApparentResistivity(Records, Result.FixedReceivers, [&Host](const std::string& Text) {
@@ -1112,11 +1311,18 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
 
   Result.RecordCount = static_cast<Integer>(Records.size());
   Result.LineCount = static_cast<Integer>(Result.Lines.Points.size());
-  std::vector<char> InLine(Records.size(), 0);
-  for (const aroffloat3dM1& Points : Result.Lines.Points)
-    for (const TPlanGraphPoint& P : Points) InLine[static_cast<size_t>(P.RecordIndex)] = 1;
-  Result.UnassignedCount =
-      static_cast<Integer>(std::count(InLine.begin(), InLine.end(), static_cast<char>(0)));
+  if (FromEditor) {
+    // The editor may put a record on several lines.
+    std::vector<char> InLine(Records.size(), 0);
+    for (const aroffloat3dM1& Points : Result.Lines.Points)
+      for (const TPlanGraphPoint& P : Points) InLine[static_cast<size_t>(P.RecordIndex)] = 1;
+    Result.UnassignedCount =
+        static_cast<Integer>(std::count(InLine.begin(), InLine.end(), static_cast<char>(0)));
+  } else {
+    size_t Assigned = 0;
+    for (const aroffloat3dM1& Points : Result.Lines.Points) Assigned += Points.size();
+    Result.UnassignedCount = static_cast<Integer>(Records.size() - Assigned);
+  }
   Host.ProcessMessages();
   Host.ShowProgress(ProcessDataText(Result.RecordCount, Result.LineCount));
   return Result;

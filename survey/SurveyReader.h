@@ -146,6 +146,12 @@ struct TSurveyFileInfo {
   TSkippedRows WrongFieldCount;  // rows whose field count is not the header's
   TSkippedRows NoReading;        // rows with |value| <= 1e-8
   Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
+  // Outside user data the reader fills Rho and Sigma of the records with a
+  // "ro_a" value as the resistivity computation would; the others it leaves
+  // to the computation. How many records it left, and how many of those it
+  // filled have no finite Rho and Sigma (both NoDataValue).
+  Integer RhoToCompute = 0;
+  Integer RhoFailed = 0;
 };
 
 // Empties Records, shows the quantity controls and reads the header and the
@@ -160,7 +166,7 @@ struct TSurveyFileInfo {
 // EOutOfMemory naming the file, the line reached and the records read when
 // the records do not fit in memory; Records is then empty. The numbers of
 // the rows are read by Workers threads (0: one per idle core), the records the
-// same whatever their number.
+// same whatever their number. Rho and Sigma as TSurveyFileInfo says.
 TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
                                TSurveyReaderHost& Host, unsigned Workers = 0);
 
@@ -179,7 +185,8 @@ bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurvey
                        std::vector<arofdoubleM>& Positions);
 
 // Orders every line's stations and then sets each record's Station to its
-// 0-based position in its line. Without a station column a line is first
+// 0-based position in its line (the lines side by side on the idle cores;
+// the result is the same as one after the other). Without a station column a line is first
 // chained by nearest neighbours (OrderByNearestNeighbour); then it is sorted
 // by station (stable, ascending), taken from Positions when given (one array
 // per line, parallel to its points), else from the records' Station.

@@ -2,6 +2,7 @@
 // its commands, run from the menu or by number (the main window's tool-bar
 // buttons run the settings and the equal scale this way).
 #include "views/PseudoSection2d.h"
+#include "views/PseudoSetup.h"
 #include "views/grsetfr.h"
 
 #include "chart/editors/PlotExport.h"
@@ -11,19 +12,6 @@
 #include "platform/rtl/FileNames.h"
 
 #include <memory>
-
-namespace {
-
-// The file name the user chose, when it may be written: a file that is
-// already there (perhaps reached only through the extension given to the
-// name after the dialog) is replaced only when the user says so.
-bool MayWrite(const std::string& FileName) {
-  if (!FileExists(FileName)) return true;
-  return MessageDlg("The file \"" + FileName + "\" already exists. Replace it?", mtConfirmation, {mbYes, mbNo}, 0) ==
-         mrYes;
-}
-
-}  // namespace
 
 void TPseudoSection2d::ChartMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
                                       Integer Y) {
@@ -72,6 +60,7 @@ void TPseudoSection2d::ExecuteCommand(Integer Command) {
       break;
     case miSetup:
       if (FChartKind >= 2) ShowSettingsDialog(*FPlanGraphs);
+      else ShowContourSetup(this);
       break;
     case miPrintPreview:
       ShowPanelPrintPreview(this, FPopupChart ? FPopupChart : this);
@@ -118,7 +107,7 @@ void TPseudoSection2d::SaveMapPicture() {
   if (!Dialog->Execute()) return;
   const bool Png = Dialog->FilterIndex() == 2;
   const std::string FileName = ChangeFileExt(Dialog->FileName(), Png ? ".png" : ".bmp");
-  if (!MayWrite(FileName)) return;
+  if (!MayReplaceFile(FileName)) return;
   // The chart at its own size, written through a temporary file: a failed
   // save keeps the old file, and no bitmap is ever left under a PNG name.
   std::unique_ptr<TBitmap> Picture(RenderBitmap(clWhite, DrawingBounds(), pf24bit));
@@ -130,6 +119,6 @@ void TPseudoSection2d::SaveMapXYZFile() {
   Dialog->SetFilter("XYZ files [*.dat]|*.dat");
   if (!Dialog->Execute()) return;
   const std::string FileName = ChangeFileExt(Dialog->FileName(), ".dat");
-  if (!MayWrite(FileName)) return;
+  if (!MayReplaceFile(FileName)) return;
   WriteXYZFile(FileName, FVertices, FNextVertex - 1);
 }

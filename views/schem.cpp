@@ -3,6 +3,7 @@
 // by click) is in schemChart.cpp.
 #include "views/schem.h"
 
+#include "views/locun.h"
 #include "views/rectunit.h"
 #include "chart/engine/panel/Chart.h"
 #include "chart/series/PlotDragPoint.h"
@@ -41,6 +42,7 @@ void TFormsurv::Publish(TPublisher<TFormsurv>& P) {
   P.Field("SpeedButton5", &TFormsurv::SpeedButton5);
   P.Field("SpeedButton6", &TFormsurv::SpeedButton6);
   P.Field("SpeedButton7", &TFormsurv::SpeedButton7);
+  P.Field("SpeedButton9", &TFormsurv::SpeedButton9);
   P.Field("SpinEdit1", &TFormsurv::SpinEdit1);
   P.Field("SpinEdit2", &TFormsurv::SpinEdit2);
   P.Field("Label1", &TFormsurv::Label1);
@@ -67,6 +69,7 @@ void TFormsurv::Publish(TPublisher<TFormsurv>& P) {
   P.Method("SpeedButton5Click", &TFormsurv::SpeedButton5Click);
   P.Method("SpeedButton6Click", &TFormsurv::SpeedButton6Click);
   P.Method("SpeedButton7Click", &TFormsurv::SpeedButton7Click);
+  P.Method("SpeedButton9Click", &TFormsurv::SpeedButton9Click);
   P.Method("SpinEdit1Change", &TFormsurv::SpinEdit1Change);
   P.Method("Edit1Change", &TFormsurv::Edit1Change);
   P.Method("SpinEdit2Change", &TFormsurv::SpinEdit2Change);
@@ -368,6 +371,22 @@ void TFormsurv::SpeedButton5Click(TObject*) {
 }
 
 void TFormsurv::SpeedButton7Click(TObject*) { RemoveLine(ActiveLineValue() - 1); }
+
+void TFormsurv::SpeedButton9Click(TObject*) {
+  SelectAllPoints(true);
+  if (FPoints.size() >= 2) EditPointTable();
+  SetAllAxesAutomatic();
+  ProjectPointsOnActiveLine();
+  DrawPointsAndLines();
+}
+
+void TFormsurv::EditPointTable() {
+  if (!locfrm) locfrm = CreateForm<Tlocfrm>(Application);
+  // The dialog edits the points in place; it lets go of them however it closes.
+  TScopeGuard Release([] { locfrm->ShowPoints(nullptr); });
+  locfrm->ShowPoints(&FPoints);
+  locfrm->ShowModal();
+}
 
 void TFormsurv::SpinEdit1Change(TObject*) { DrawPointsAndLines(); }
 

@@ -114,6 +114,12 @@ public:
   void SpeedButton4Click(TObject* Sender);
   // "Transform BL coordinates to rectangular XY".
   void SpeedButton5Click(TObject* Sender);
+  // "Set coordinates in table": selects every point and, with at least two,
+  // shows them in "Locations" (EditPointTable); then the axes are automatic
+  // again and the points are projected and drawn.
+  void SpeedButton9Click(TObject* Sender);
+  // "Locations" with the editor's own points, which it edits in place.
+  void EditPointTable();
   // "Change axises scale": equal X:Y scale on or off.
   void SpeedButton6Click(TObject* Sender);
   // "Remove active line".
@@ -145,6 +151,7 @@ public:
   TSpeedButton* SpeedButton5 = nullptr;  // "Transform BL coordinates to rectangular XY"
   TSpeedButton* SpeedButton6 = nullptr;  // "Change axises scale"
   TSpeedButton* SpeedButton7 = nullptr;  // "Remove active line"
+  TSpeedButton* SpeedButton9 = nullptr;  // "Set coordinates in table"
   TSpinEdit* SpinEdit1 = nullptr;        // "Height of selection rectangle,%"
   TSpinEdit* SpinEdit2 = nullptr;        // "Active line index"
   TLabel* Label1 = nullptr;

@@ -5,6 +5,7 @@
 #include "chart/engine/panel/Chart.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/Forms.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/SysUtils.h"
@@ -16,14 +17,6 @@ namespace {
 
 constexpr TColor NullPointColor = clNone;       // 0x1FFFFFFF
 constexpr TColor DefaultPointColor = clDefault;  // 0x20000000
-
-// X values that are just the point indexes 0..n-1.
-bool XIsIndex(TChartSeries* S) {
-  TChartValueList* X = S->XValues();
-  for (Integer I = 0; I < X->ValueCount(); ++I)
-    if (X->ValueAt(I) != I) return false;
-  return true;
-}
 
 // A typed number: the locale's form, or "," as decimal separator when the
 // text has no ".".
@@ -120,6 +113,12 @@ void TCustomChartGrid::SetShowXValues(TChartGridShow Value) {
   Rebuild();
 }
 
+void TCustomChartGrid::SetGrid3D(bool Value) {
+  if (FGrid3D == Value) return;
+  FGrid3D = Value;
+  Rebuild();
+}
+
 std::vector<TChartSeries*> TCustomChartGrid::ShownSeries() const {
   std::vector<TChartSeries*> List;
   if (FSeries) {
@@ -142,11 +141,17 @@ void TCustomChartGrid::RecalcDimensions() {
   const std::vector<TChartSeries*> List = ShownSeries();
   // One flag per series, however many series the chart holds.
   FXShown.assign(List.size(), false);
-  Integer Cols = 1 + (FShowColors ? 1 : 0) + (FShowLabels ? 1 : 0);
+  FGrid3DShown = FGrid3D && !List.empty() && IsThreeValueSeries(List[0]);
+  if (FGrid3DShown) {
+    RecalcDimensions3D(List[0]);
+    return;
+  }
+  FTable3D.Clear();
+  Integer Cols = FirstValueColumn();
   Integer MaxPoints = 0;
   for (size_t I = 0; I < List.size(); ++I) {
     TChartSeries* S = List[I];
-    FXShown[I] = FShowXValues == cgsYes || (FShowXValues == cgsAuto && !XIsIndex(S));
+    FXShown[I] = FShowXValues == cgsYes || (FShowXValues == cgsAuto && HasNonIndexXValues(S));
     Cols += S->ValueLists()->Count() - 1 + (FXShown[I] ? 1 : 0);
     MaxPoints = std::max(MaxPoints, S->PointCount());
   }
@@ -154,15 +159,21 @@ void TCustomChartGrid::RecalcDimensions() {
   SetRowCount(std::max<Integer>(3, HeaderRows + MaxPoints));
   SetFixedRows(HeaderRows);
   SetColWidths(0, 30);
-  if (FShowColors && ColCount() > 1) SetColWidths(1, 40);
+  if (ColorsColumn() > 0 && ColCount() > 1) SetColWidths(1, 40);
   if (Col() == 0 && ColCount() > 1) SetCol(1);
   LayoutChanged();
 }
 
 TChartSeries* TCustomChartGrid::SeriesOfColumn(Integer ACol, Integer* ListIndex) const {
-  Integer C = ACol - (FShowColors ? 1 : 0) - (FShowLabels ? 1 : 0);
-  if (C < 1) return nullptr;
   const std::vector<TChartSeries*> List = ShownSeries();
+  if (FGrid3DShown) {
+    // Every value column of the table holds Y values of the first series.
+    if (List.empty() || ACol < 1 || ACol > static_cast<Integer>(FTable3D.Xs.size())) return nullptr;
+    if (ListIndex) *ListIndex = List[0]->ValueLists()->IndexOf(List[0]->YValues());
+    return List[0];
+  }
+  Integer C = ACol - FirstValueColumn() + 1;
+  if (C < 1) return nullptr;
   for (size_t I = 0; I < List.size(); ++I) {
     TChartSeries* S = List[I];
     const bool X = XColumnShown(static_cast<Integer>(I));
@@ -176,7 +187,13 @@ TChartSeries* TCustomChartGrid::SeriesOfColumn(Integer ACol, Integer* ListIndex)
   return nullptr;
 }
 
+std::string TCustomChartGrid::FormatValue(TChartSeries* S, TChartValueList* L, Double V) {
+  if (L->DateTime()) return V >= 1 ? DateTimeToStr(V) : TimeToStr(V);
+  return FormatFloat(S->ValueFormat(), V);
+}
+
 std::string TCustomChartGrid::CellText(Integer ACol, Integer ARow) const {
+  if (FGrid3DShown) return CellText3D(ACol, ARow);
   const Integer Point = ARow - HeaderRows;
   if (ACol == 0) return ARow == 1 ? "#" : ARow >= HeaderRows ? IntToStr(Point) : std::string();
   if (ARow == 1) {
@@ -196,9 +213,7 @@ std::string TCustomChartGrid::CellText(Integer ACol, Integer ARow) const {
   TChartValueList* L = S->ValueLists()->ValueListAt(ListIndex);
   if (ARow == 1) return L->Name();
   if (Point < 0 || Point >= S->PointCount() || Point >= L->ValueCount()) return std::string();
-  const Double V = L->ValueAt(Point);
-  if (L->DateTime()) return V >= 1 ? DateTimeToStr(V) : TimeToStr(V);
-  return FormatFloat(S->ValueFormat(), V);
+  return FormatValue(S, L, L->ValueAt(Point));
 }
 
 void TCustomChartGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
@@ -211,8 +226,7 @@ void TCustomChartGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDr
     C->FillRect(ARect);
   }
   C->Font()->SetColor(AState.Contains(gdSelected) && !AState.Contains(gdFixed) ? clHighlightText : Font()->Color());
-  const Integer First = 1 + (FShowColors ? 1 : 0) + (FShowLabels ? 1 : 0);
-  if (ARow == 0 && ACol >= First) {
+  if (ARow == 0 && ACol >= FirstValueColumn()) {
     Integer ListIndex = 0;
     TChartSeries* S = SeriesOfColumn(ACol, &ListIndex);
     if (S && SeriesOfColumn(ACol - 1) != S) {
@@ -272,10 +286,10 @@ bool TCustomChartGrid::CanEditShow() {
 // The text the editor starts with: the value at full precision, so that an
 // unchanged cell posts its value back exactly.
 std::string TCustomChartGrid::GetEditText(Integer ACol, Integer ARow) {
-  const Integer Point = ARow - HeaderRows;
   if (ACol == LabelsColumn()) return CellText(ACol, ARow);
   Integer ListIndex = 0;
   TChartSeries* S = SeriesOfColumn(ACol, &ListIndex);
+  const Integer Point = FGrid3DShown ? PointAt3D(ACol, ARow) : ARow - HeaderRows;
   if (!S || Point < 0 || Point >= S->PointCount() || S->PointIsNull(Point)) return std::string();
   TChartValueList* L = S->ValueLists()->ValueListAt(ListIndex);
   if (L->DateTime()) return CellText(ACol, ARow);
@@ -318,8 +332,11 @@ bool TCustomChartGrid::ApplyText(Integer ACol, Integer ARow, const std::string& 
   if (List.empty()) return true;
   const Integer Point = ARow - HeaderRows;
   if (Point < 0) return true;
-  if (ACol == LabelsColumn()) {
+  if (FGrid3DShown) {
+    if (!ApplyText3D(ACol, ARow, Text, EditorClosed)) return false;
+  } else if (ACol == LabelsColumn()) {
     for (TChartSeries* S : List) {
+      MarkOwnData(S);
       while (S->PointCount() <= Point) S->AppendNull(0);
       S->StorePointLabel(Point, Text);
       S->AnnounceDataChange();
@@ -331,12 +348,9 @@ bool TCustomChartGrid::ApplyText(Integer ACol, Integer ARow, const std::string& 
     TChartValueList* L = S->ValueLists()->ValueListAt(ListIndex);
     const bool Blank = Trim(Text).empty();
     Double V = 0;
-    if (!Blank) {
-      // Converted before anything is appended: a refused text changes nothing.
-      TDateTime D = 0;
-      if (L->DateTime() ? !TryStrToDateTime(Trim(Text), D) : !ParseNumber(Text, V)) return false;
-      if (L->DateTime()) V = D;
-    }
+    // Converted before anything is appended: a refused text changes nothing.
+    if (!Blank && !TextToValue(L, Text, V)) return false;
+    for (TChartSeries* Shown : List) MarkOwnData(Shown);
     const bool Appended = S->PointCount() <= Point;
     while (S->PointCount() <= Point) S->AppendNull(0);
     if (!Blank) {
@@ -358,6 +372,14 @@ bool TCustomChartGrid::ApplyText(Integer ACol, Integer ARow, const std::string& 
   RecalcDimensions();
   InvalidateCell(ACol, ARow);
   TCustomGrid::SetEditText(ACol, ARow, Text);
+  return true;
+}
+
+bool TCustomChartGrid::TextToValue(TChartValueList* L, const std::string& Text, Double& V) {
+  if (!L->DateTime()) return ParseNumber(Text, V);
+  TDateTime D = 0;
+  if (!TryStrToDateTime(Trim(Text), D)) return false;
+  V = D;
   return true;
 }
 
@@ -397,16 +419,18 @@ TChartSeries* TCustomChartGrid::RowSeries() const {
 }
 
 void TCustomChartGrid::AppendRow() {
-  if (!CanEdit()) return;
+  if (!CanEdit() || FGrid3DShown) return;
   TChartSeries* S = RowSeries();
   if (!S) return;
   S->AppendNull(0);
+  MarkOwnData(S);
   RecalcDimensions();
   SetRow(RowCount() - 1);
 }
 
 void TCustomChartGrid::InsertRow() {
-  if (!CanEdit()) return;
+  // A row of the table is a Z value: it comes with the first value typed for it.
+  if (!CanEdit() || FGrid3DShown) return;
   const std::vector<TChartSeries*> List = ShownSeries();
   if (List.empty()) return;
   for (TChartSeries* S : List) {
@@ -415,15 +439,10 @@ void TCustomChartGrid::InsertRow() {
     // A new point past the last X in the list's order, so that it stays
     // the last row.
     Double NewX = N;
-    if (N > 0 && !XIsIndex(S)) {
-      Double Hi = X->ValueAt(0), Lo = X->ValueAt(0);
-      for (Integer I = 1; I < N; ++I) {
-        Hi = std::max(Hi, X->ValueAt(I));
-        Lo = std::min(Lo, X->ValueAt(I));
-      }
-      NewX = X->Order() == loDescending ? std::floor(Lo) - 1 : std::floor(Hi) + 1;
-    }
+    if (N > 0 && !X->IsIndexSequence())
+      NewX = X->Order() == loDescending ? std::floor(X->LowestValue()) - 1 : std::floor(X->HighestValue()) + 1;
     S->AppendNullXY(NewX, 0);
+    MarkOwnData(S);
   }
   RecalcDimensions();
   SetRow(RowCount() - 1);
@@ -431,6 +450,10 @@ void TCustomChartGrid::InsertRow() {
 
 void TCustomChartGrid::DeleteRow() {
   if (!CanEdit()) return;
+  if (FGrid3DShown) {
+    DeleteRow3D();
+    return;
+  }
   const Integer Point = Row() - HeaderRows;
   if (Point < 0) return;
   const std::vector<TChartSeries*> List = ShownSeries();
@@ -438,8 +461,9 @@ void TCustomChartGrid::DeleteRow() {
     TChartSeries* S = List[I];
     if (Point >= S->PointCount()) continue;
     // Index X values are numbered again; real X values stay.
-    const bool Renumber = !XColumnShown(static_cast<Integer>(I)) && XIsIndex(S);
+    const bool Renumber = !XColumnShown(static_cast<Integer>(I)) && S->XValues()->IsIndexSequence();
     S->DeletePointAt(Point);
+    MarkOwnData(S);
     if (Renumber) S->XValues()->FillSequence();
     S->AnnounceDataChange();
   }
@@ -453,14 +477,52 @@ TChartSeries* TCustomChartGrid::CurrentColorSeries() const {
   return List.empty() ? nullptr : List[0];
 }
 
+Integer TCustomChartGrid::CurrentPointIndex() const {
+  TChartSeries* S = CurrentColorSeries();
+  if (!S) return -1;
+  const Integer Point = FGrid3DShown ? PointAt3D(Col(), Row()) : Row() - HeaderRows;
+  return Point >= 0 && Point < S->PointCount() ? Point : -1;
+}
+
 void TCustomChartGrid::SetCurrentPointColor(TColor Colour) {
   TChartSeries* S = CurrentColorSeries();
-  const Integer Point = Row() - HeaderRows;
-  if (!S || Point < 0 || Point >= S->PointCount()) return;
+  const Integer Point = CurrentPointIndex();
+  if (Point < 0) return;
   S->StorePointColor(Point, Colour);
+  MarkOwnData(S);
   S->AnnounceDataChange();
   Invalidate();
   OnChangeColor(this);
+}
+
+bool TCustomChartGrid::EditCurrentPointColor() {
+  TChartSeries* S = CurrentColorSeries();
+  const Integer Point = CurrentPointIndex();
+  if (Point < 0) return false;
+  TColor Colour = S->ColorOfPoint(Point);
+  if (!EditColorByDialog(this, Colour)) return false;
+  SetCurrentPointColor(Colour);
+  return true;
+}
+
+bool TCustomChartGrid::IsPointColorCell(Integer ACol, Integer ARow) const {
+  const TChartSeries* S = CurrentColorSeries();
+  return ACol >= 0 && ACol == ColorsColumn() && ARow >= HeaderRows && S && ARow - HeaderRows < S->PointCount();
+}
+
+void TCustomChartGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomGrid::MouseMove(Shift, X, Y);
+  if (GridState() != gsNormal) return;
+  const TGridCoord Cell = MouseCoord(X, Y);
+  const bool Hand = CanEdit() && IsPointColorCell(Cell.X, Cell.Y);
+  SetCursor(Hand ? crHandPoint : crDefault);
+  // The platform grid has just shown its own cursor for this move.
+  if (Hand && Screen) ::SetCursor(Screen->Cursors(crHandPoint));
+}
+
+void TCustomChartGrid::DblClick() {
+  TCustomGrid::DblClick();
+  if (CanEdit() && Col() == ColorsColumn()) EditCurrentPointColor();
 }
 
 bool TCustomChartGrid::SelectCell(Integer ACol, Integer ARow) {
@@ -470,6 +532,11 @@ bool TCustomChartGrid::SelectCell(Integer ACol, Integer ARow) {
 }
 
 void TCustomChartGrid::KeyDown(Word& Key, TShiftState Shift) {
+  if (Col() == ColorsColumn() && CanEdit() && (Key == VK_RETURN || Key == VK_SPACE || Key == VK_F2)) {
+    EditCurrentPointColor();
+    Key = 0;
+    return;
+  }
   if (Shift.Contains(ssCtrl)) {
     if (Key == VK_DELETE) {
       DeleteRow();
@@ -485,11 +552,12 @@ void TCustomChartGrid::KeyDown(Word& Key, TShiftState Shift) {
       Key = 0;
       return;
     case VK_UP:
-      if (Row() == RowCount() - 1 && RowCount() > HeaderRows + 1) {
+      if (!FGrid3DShown && Row() == RowCount() - 1 && RowCount() > HeaderRows + 1) {
         TChartSeries* S = RowSeries();
         const Integer Point = Row() - HeaderRows;
         if (S && Point < S->PointCount() && S->PointIsNull(Point) && S->PointLabel(Point).empty()) {
           S->DeletePointAt(Point);
+          MarkOwnData(S);
           S->AnnounceDataChange();
           RecalcDimensions();
           Key = 0;
@@ -498,7 +566,7 @@ void TCustomChartGrid::KeyDown(Word& Key, TShiftState Shift) {
       }
       break;
     case VK_DOWN:
-      if (Row() == RowCount() - 1) {
+      if (!FGrid3DShown && Row() == RowCount() - 1) {
         AppendRow();
         Key = 0;
         return;
@@ -575,13 +643,14 @@ void TChartGridNavigator::EnableButtonsForRow(Integer Row) {
   Buttons(nbNext)->SetEnabled(Row < Last);
   Buttons(nbLast)->SetEnabled(Row < Last);
   const std::vector<TChartSeries*> List = FGrid->ShownSeries();
-  const bool Insert = (FGrid->CanEdit() && !FGrid->EditorMode() && FGrid->Chart() && !List.empty()) ||
-                      FGrid->Series() != nullptr;
+  const bool Changes = (FGrid->CanEdit() && !FGrid->EditorMode() && FGrid->Chart() && !List.empty()) ||
+                       FGrid->Series() != nullptr;
   bool HasPoints = false;
   for (TChartSeries* S : List) HasPoints = HasPoints || S->PointCount() > 0;
-  Buttons(nbInsert)->SetEnabled(Insert);
-  Buttons(nbDelete)->SetEnabled(FGrid->RowCount() > 1 && Insert && HasPoints);
-  Buttons(nbEdit)->SetEnabled(Insert);
+  // The three-value table takes new rows only through typed values.
+  Buttons(nbInsert)->SetEnabled(Changes && !FGrid->Grid3DShown());
+  Buttons(nbDelete)->SetEnabled(FGrid->RowCount() > 1 && Changes && HasPoints);
+  Buttons(nbEdit)->SetEnabled(Changes);
   Buttons(nbPost)->SetEnabled(FGrid->EditorMode());
   Buttons(nbCancel)->SetEnabled(FGrid->EditorMode());
 }

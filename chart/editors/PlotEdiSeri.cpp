@@ -44,7 +44,10 @@ std::string DoubleFirstAmpersand(std::string Text) {
 
 }  // namespace
 
-TFormPlotSeries::~TFormPlotSeries() { ListenTo(nullptr); }
+TFormPlotSeries::~TFormPlotSeries() {
+  RunOnDestroyNow(this);
+  ListenTo(nullptr);
+}
 
 void TFormPlotSeries::ListenTo(TCustomAxisPanel* Chart) { ListenToChart(this, this, FChart, Chart); }
 

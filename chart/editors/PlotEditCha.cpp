@@ -61,7 +61,10 @@ bool IsInherited(TChartSeries* S) { return S->ComponentState().Contains(csAncest
 
 // The form's destroy event comes after this class is gone: the place is
 // stored while the window still knows its size.
-TChartEditForm::~TChartEditForm() { FormDestroy(this); }
+TChartEditForm::~TChartEditForm() {
+  RunOnDestroyNow(this);
+  FormDestroy(this);
+}
 
 // --- Creation and the chart ----------------------------------------------------------------------
 
@@ -78,8 +81,14 @@ void TChartEditForm::FormCreate(TObject*) {
   FRememberSize = ReadEditorBool("RememberSize", true);
   Tree->SetVisible(ReadEditorBool("TreeMode", false));
   ChartGridNavigator1->SetGrid(ChartGrid1);
-  // The grid has no three-value mode yet.
-  SBGrid3D->SetVisible(false);
+  // Alt + right-click on the grid switches an X, Y, Z series to its table and back.
+  ChartGrid1->SetOnMouseDown(TMouseEvent([this](TObject*, TMouseButton Button, TShiftState Shift, Integer, Integer) {
+    if (Button != mbRight || !Shift.Contains(ssAlt)) return;
+    const std::vector<TChartSeries*> Shown = ChartGrid1->ShownSeries();
+    if (Shown.empty() || !TCustomChartGrid::IsThreeValueSeries(Shown[0])) return;
+    ChartGrid1->SetGrid3D(!ChartGrid1->Grid3D());
+    FollowGrid3D();
+  }));
 }
 
 void TChartEditForm::SetChart(TCustomChart* Value) {
@@ -250,8 +259,8 @@ void TChartEditForm::MainPageChange(TObject*) {
     ChartGrid1->RecalcDimensions();
     SBGridCol->SetDown(ChartGrid1->ShowColors());
     SBGridText->SetDown(ChartGrid1->ShowLabels());
-    SBGrid3D->SetDown(false);
-    SBGrid3D->SetEnabled(false);
+    SBGrid3D->SetEnabled(TCustomChartGrid::IsThreeValueSeries(First));
+    FollowGrid3D();
     SBGridX->SetDown(ChartGrid1->ShownSeries().size() > 0 && ChartGrid1->XColumnShown(0));
     if (!Tree->Visible() && ChartGrid1->CanFocus()) ChartGrid1->SetFocus();
   } else if (Sheet == TabTools) {
@@ -539,7 +548,15 @@ void TChartEditForm::FormResize(TObject*) {
 
 void TChartEditForm::SBGridTextClick(TObject*) { ChartGrid1->SetShowLabels(SBGridText->Down()); }
 void TChartEditForm::SBGridColClick(TObject*) { ChartGrid1->SetShowColors(SBGridCol->Down()); }
-void TChartEditForm::SBGrid3DClick(TObject*) {}
+void TChartEditForm::SBGrid3DClick(TObject*) {
+  ChartGrid1->SetGrid3D(SBGrid3D->Down());
+  FollowGrid3D();
+}
+
+void TChartEditForm::FollowGrid3D() {
+  SBGrid3D->SetDown(ChartGrid1->Grid3D());
+  for (TSpeedButton* B : {SBGridText, SBGridCol, SBGridX}) B->SetEnabled(!ChartGrid1->Grid3DShown());
+}
 void TChartEditForm::SBGridXClick(TObject*) { ChartGrid1->SetShowXValues(SBGridX->Down() ? cgsYes : cgsNo); }
 
 // The point of the grid's current cell, in the first series shown.
@@ -554,8 +571,8 @@ struct TGridPoint {
 TGridPoint CurrentGridPoint(TChartGrid* Grid) {
   TGridPoint P;
   P.Series = Grid->CurrentColorSeries();
-  P.Index = Grid->Row() - TCustomChartGrid::HeaderRows;
-  if (!P.Series || P.Index < 0 || P.Index >= P.Series->PointCount()) P.Series = nullptr;
+  P.Index = Grid->CurrentPointIndex();
+  if (P.Index < 0) P.Series = nullptr;
   else P.Color = P.Series->StoredPointColor(P.Index);
   return P;
 }
@@ -570,12 +587,7 @@ void TChartEditForm::PopupDataPopup(TObject*) {
   Makenullpoint1->SetVisible(P.Series && P.Color != clNone);
 }
 
-void TChartEditForm::EditColor1Click(TObject*) {
-  const TGridPoint P = CurrentGridPoint(ChartGrid1);
-  if (!P.Series) return;
-  TColor C = P.Series->ColorOfPoint(P.Index);
-  if (EditColorByDialog(this, C)) ChartGrid1->SetCurrentPointColor(C);
-}
+void TChartEditForm::EditColor1Click(TObject*) { ChartGrid1->EditCurrentPointColor(); }
 
 void TChartEditForm::DefaultColor1Click(TObject*) { ChartGrid1->SetCurrentPointColor(clDefault); }
 void TChartEditForm::Makenullpoint1Click(TObject*) { ChartGrid1->SetCurrentPointColor(clNone); }

@@ -165,6 +165,9 @@ private:
   void ShowTreeNode(TTreeNode* Node);
   // The series editor starts again on the list's selected series.
   void RestartSeriesEditor();
+  // The XYZ button follows the grid's mode; the labels, colours and X
+  // buttons have nothing to show in the XYZ table.
+  void FollowGrid3D();
 
   TCustomChart* FChart = nullptr;
   TChartSeries* FEditedSeries = nullptr;

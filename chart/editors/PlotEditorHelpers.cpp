@@ -20,6 +20,12 @@ TComponent* OwnerFormOf(TComponent* Component) {
   return Component;
 }
 
+void RunOnDestroyNow(TCustomForm* Form) {
+  const TNotifyEvent Handler = Form->OnDestroy();
+  Form->SetOnDestroy(nullptr);
+  if (Handler) Handler(Form);
+}
+
 TForm* CreateFormOfClass(TClass FormClass, TComponent* Owner) {
   if (!FormClass || !FormClass->InheritsFrom(TForm::StaticClass()) || !FormClass->CanCreateOwned())
     throw EInvalidOperation((FormClass ? FormClass->ClassName() : std::string("(none)")) +

@@ -25,6 +25,11 @@ template <class T>
 T* CreateEditorDialog(TComponent* Component) {
   return static_cast<T*>(CreateEditorDialog(T::StaticClass(), Component));
 }
+// Runs the form's OnDestroy handler now and takes it away: called first in
+// the destructor of a form whose handler is its own method, so that the
+// handler finds the form whole and the base form's call at the very end of
+// the destruction, when the form's own class is gone, runs nothing.
+void RunOnDestroyNow(TCustomForm* Form);
 // A form of FormClass owned by Owner, its stored description read.
 TForm* CreateFormOfClass(TClass FormClass, TComponent* Owner);
 // The editor form class an element or function names: the chart's editor

@@ -26,7 +26,10 @@ TChartSeries* ItemSeries(TComboBox* Combo) {
 
 }  // namespace
 
-TPlotFuncEditor::~TPlotFuncEditor() { ListenTo(nullptr); }
+TPlotFuncEditor::~TPlotFuncEditor() {
+  RunOnDestroyNow(this);
+  ListenTo(nullptr);
+}
 
 void TPlotFuncEditor::Loaded() {
   TBaseSourceEditor::Loaded();

@@ -149,6 +149,8 @@ void TPlotGalleryForm::CB3DClick(TObject*) { ChartGalleryPanel1->SetView3D(CB3D-
 void TPlotGalleryForm::CBSmoothClick(TObject*) { ChartGalleryPanel1->SetSmooth(CBSmooth->Checked()); }
 void TPlotGalleryForm::ChartGalleryPanel1SelectedChart(TObject*) { SetModalResult(mrOk); }
 
+TPlotGalleryForm::~TPlotGalleryForm() { RunOnDestroyNow(this); }
+
 void TPlotGalleryForm::FormDestroy(TObject*) {
   ChartListBox1->SetChart(nullptr);
 }

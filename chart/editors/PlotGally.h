@@ -45,6 +45,7 @@ class TPlotGalleryForm : public TForm {
   SURVEY_CLASS(TPlotGalleryForm, TForm)
 public:
   explicit TPlotGalleryForm(TComponent* AOwner) : TForm(AOwner) {}
+  ~TPlotGalleryForm() override;
 
   TPanel* Panel1 = nullptr;
   TLabel* Label1 = nullptr;

@@ -43,6 +43,8 @@ void TCustomSeriesEditor::FormShow(TObject*) {
   FShowing = true;
 }
 
+TCustomSeriesEditor::~TCustomSeriesEditor() { RunOnDestroyNow(this); }
+
 void TCustomSeriesEditor::FormDestroy(TObject*) {
   if (!FPointerPage) return;
   TSeriesPointerEditor* Page = FPointerPage;

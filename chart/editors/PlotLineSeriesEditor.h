@@ -21,6 +21,7 @@ class TCustomSeriesEditor : public TForm {
   SURVEY_CLASS(TCustomSeriesEditor, TForm)
 public:
   explicit TCustomSeriesEditor(TComponent* AOwner) : TForm(AOwner) {}
+  ~TCustomSeriesEditor() override;
   TCustomSeries* TheSeries() const { return FSeries; }
   TSeriesPointerEditor* PointerPage() const { return FPointerPage; }
 

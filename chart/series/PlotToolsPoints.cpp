@@ -23,17 +23,10 @@ using plot_tools::VisibleRange;
 
 namespace {
 
-// The Z value list of a series that has its own Z values, else null.
-TChartValueList* ZValuesOf(TChartSeries* Series) {
-  if (!Series->HasOwnZValues) return nullptr;
-  TChartValueList* Z = Series->ValueListByName("Z");
-  return Z != Series->YValues() ? Z : nullptr;
-}
-
 // The depth pixel of point Index: its Z value on the depth axis, or the series' own depth.
 Integer PointDepth(TChartSeries* Series, Integer Index) {
   TCustomAxisPanel* Chart = Series->ParentChart();
-  if (TChartValueList* Z = ZValuesOf(Series); Z && Chart && Chart->DepthAxis())
+  if (TChartValueList* Z = OwnZValues(Series); Z && Chart && Chart->DepthAxis())
     return Chart->DepthAxis()->CalcPosValue(Z->ValueAt(Index));
   return Series->StartZ;
 }
@@ -70,7 +63,7 @@ Integer TNearestTool::NearestPointIndex(TChartSeries* Series, Integer X, Integer
   if (!Series || !Series->ParentChart() || !VisibleRange(Series, First, Last)) return -1;
   TCustomAxisPanel* Chart = Series->ParentChart();
   const TRect R = Chart->PlotRect;
-  TChartValueList* Z = ZValuesOf(Series);
+  TChartValueList* Z = OwnZValues(Series);
   TPlotCanvas3D* C = Chart->Canvas3D();
   Integer Best = -1;
   // Distances compare as squares; only a candidate that may round below the

@@ -3,6 +3,7 @@
 
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
+#include "grid/editors/EditLink.h"
 #include "grid/editors/GridEditors.h"
 #include "grid/support/GridTheme.h"
 #include "grid/editors/GrdCheck.h"
@@ -110,6 +111,9 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
 
 TExtStringGrid::~TExtStringGrid() {
   UnhookForm();
+  // An editor that outlives the grid gets its own window procedure back.
+  RestoreEditorWindowProc(FHookedEditor);
+  if (FPanning) EndPanning();
   if (FColumnSize->Save()) {
     try {
       StoreColumnWidths();
@@ -150,16 +154,20 @@ void TExtStringGrid::UnhookForm() {
 }
 
 void TExtStringGrid::FormResized(TObject* Sender) {
-  if (FHookedForm && FSizeWithForm && !ComponentState().Contains(csDesigning)) {
+  if (FHookedForm && !ComponentState().Contains(csDesigning)) {
     const Integer DW = FHookedForm->Width() - FFormWidth, DH = FHookedForm->Height() - FFormHeight;
-    SetBounds(Left(), Top(), Width() + DW, Height() + DH);
-  }
-  if (FHookedForm) {
-    FFormWidth = FHookedForm->Width();
-    FFormHeight = FHookedForm->Height();
+    // A form shrunk past the grid leaves the grid as it is and the change
+    // pending, so that the grid comes back to its size with the form's.
+    const bool Fits = Width() + DW > 0 && Height() + DH > 0;
+    if (FSizeWithForm && Fits) SetBounds(Left(), Top(), Width() + DW, Height() + DH);
+    if (!FSizeWithForm || Fits) {
+      FFormWidth = FHookedForm->Width();
+      FFormHeight = FHookedForm->Height();
+    }
   }
   // The handler the form had before keeps running.
   if (FSavedFormResize) FSavedFormResize(Sender);
+  if (FColumnSize->Stretch()) StretchColumnToFit(FColumnSize->StretchColumn());
 }
 
 void TExtStringGrid::Loaded() {
@@ -207,6 +215,10 @@ void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) 
   if (Operation == opRemove && AComponent == FCellChecker) FCellChecker = nullptr;
   if (Operation == opRemove && AComponent == FGridImages) FGridImages = nullptr;
   if (Operation == opRemove && AComponent == FPictureContainer) FPictureContainer = nullptr;
+  if (Operation == opRemove && AComponent == FHookedEditor) {
+    FHookedEditor = nullptr;
+    FHookedEditorProc = nullptr;
+  }
   TBaseGrid::Notification(AComponent, Operation);
 }
 
@@ -823,7 +835,7 @@ void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
   P.Property("CellChecker", &T::CellChecker, &T::SetCellChecker);
   P.Property("GridImages", &T::GridImages, &T::SetGridImages);
   P.Property("PictureContainer", &T::PictureContainer, &T::SetPictureContainer);
-  P.Property("IntelliPan", &T::IntelliPan, &T::SetIntelliPan).Default(false);
+  P.Property("IntelliPan", &T::IntelliPan, &T::SetIntelliPan).Default(ipVertical);
   P.Property("IntelliZoom", &T::IntelliZoom, &T::SetIntelliZoom).Default(true);
   P.Property("URLColor", &T::URLColor, &T::SetURLColor).Type(TColorTypeInfo()).Default(clBlue);
   P.Property("URLShow", &T::URLShow, &T::SetURLShow).Default(false);
@@ -934,6 +946,7 @@ void AddTransparentStyle(HWND Window) {
 }
 
 void RegisterGridResources();  // generated from grid/CMakeLists.txt
+void RegisterGridPanResources();  // likewise
 
 namespace {
 Word CellsFormatId = 0;
@@ -947,6 +960,7 @@ void RegisterGridClasses() {
   Done = true;
   StartGridDragDrop();
   RegisterGridResources();
+  RegisterGridPanResources();
   RegisterGridsClasses();
   LoadThemeLibrary();
   RegisterClasses({TBaseGrid::StaticClass(), TExtStringGrid::StaticClass(), TExtGridUndoRedo::StaticClass(),
@@ -954,5 +968,6 @@ void RegisterGridClasses() {
   RegisterPictureContainerClasses();
   CellsFormatId = RegisterClipboardFormat("TExtStringGrid Cells");
   RegisterGridEditorClasses();
+  RegisterEditLinkClasses();
   RegisterGridSupportClasses();
 }

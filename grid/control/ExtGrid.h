@@ -34,6 +34,17 @@ protected:
   void Paint() override;
 };
 
+// ---- Sizing to content, rotated text, editing support, wheel, panning, zoom and hints
+class TEditLink;
+class THTMLHintWindow;
+using TGridComboChangeEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, Integer AItemIndex, const std::string& ASelection)>;
+using TGridComboObjectChangeEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, Integer AItemIndex,
+                                                const std::string& ASelection, TObject* AObject)>;
+using TGridAnchorHintEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, std::string& Anchor)>;
+SURVEY_ENUM(TIntelliPan, ipVertical, ipHorizontal, ipBoth, ipNone);
+// ---- end of the sizing, editing support and wheel block
+
 class TCustomRichEdit;
 class TExtRichEdit;
 class TArrowWindow;
@@ -322,8 +333,6 @@ public:
   void SetHintShowSizing(bool V) { FHintShowSizing = V; }
   bool HTMLHint() const { return FHTMLHint; }
   void SetHTMLHint(bool V) { FHTMLHint = V; }
-  bool IntelliPan() const { return FIntelliPan; }
-  void SetIntelliPan(bool V) { FIntelliPan = V; }
   bool IntelliZoom() const { return FIntelliZoom; }
   void SetIntelliZoom(bool V) { FIntelliZoom = V; }
   bool URLEdit() const { return FURLEdit; }
@@ -335,7 +344,8 @@ public:
   const std::string& FloatFormat() const { return FFloatFormat; }
   void SetFloatFormat(const std::string& V) { FFloatFormat = V; }
   bool IntegralHeight() const { return FIntegralHeight; }
-  void SetIntegralHeight(bool V) { FIntegralHeight = V; }
+  // Setting it applies the bounds again, so that the height snaps to whole rows.
+  void SetIntegralHeight(bool Value);
   bool Lookup() const { return FLookup; }
   void SetLookup(bool V) { FLookup = V; }
   bool LookupCaseSensitive() const { return FLookupCaseSensitive; }
@@ -742,7 +752,6 @@ public:
   TEditorType ActiveEditor() const { return FActiveEditor; }
   bool SpecialEditorActive() const { return FSpecialEditorActive; }
   void SetSpecialEditorActive(bool Value) { FSpecialEditorActive = Value; }
-  const std::string& EditOrigText() const { return FEditOrigText; }
   char16_t PendingEditChar() const { return FPendingEditChar; }
   void SetPendingEditChar(char16_t Value) { FPendingEditChar = Value; }
   bool CaretFromMouse() const { return FCaretFromMouse; }
@@ -772,7 +781,6 @@ public:
   void EditorKeyToGrid(Word Key, TShiftState Shift) { CellControlKeyDown(Key, Shift); }
   // Shows the text editor; the variant leaves check-box and radio cells alone.
   void ShowTextEditor();
-  void ShowEditorUnlessControl();
   void DoEditingDone();
   // Tab's move from an editor (backward with Shift).
   void TabAdvance(bool Backward);
@@ -781,8 +789,6 @@ public:
   void WalkEditor(bool Backward);
   // The grid's key handling, for the editors.
   void GridKeyDown(Word Key, TShiftState Shift);
-  // The row's height for a number of text lines with the given extra.
-  void SetRowHeightForLines(Integer ARow, Integer Lines, Integer Extra);
 
 protected:
   // The select-cell check as editing needs it: a pending edit whose editor
@@ -941,7 +947,7 @@ private:
   bool FEnableHTML = true, FEnableWheel = true, FExcelStyleDecimalSeparator = false;
   TColor FHintColor = clInfoBk;
   bool FSelectionRTFKeep = false, FHintShowCells = false, FHintShowLargeText = false, FHintShowSizing = false;
-  bool FHTMLHint = false, FIntelliPan = false, FIntelliZoom = true, FURLEdit = false;
+  bool FHTMLHint = false, FIntelliZoom = true, FURLEdit = false;
   bool FScrollSynch = false, FScrollProportional = false, FOemConvert = false;
   TScrollHintType FScrollHints = shNone;
   bool FFlatScrollActive = false, FHintShowing = false;
@@ -965,6 +971,104 @@ private:
   // Whether rows on screen hold nodes, worked out once per paint pass.
   Integer FTreePass = -1, FTreeTop = -1;
   bool FTreeShown = false, FPainting = false;
+
+  // ---- Sizing to content, rotated text, editing support, wheel, panning, zoom and hints
+  GRID_EVENT(TGridComboChangeEvent, OnComboChange)
+  GRID_EVENT(TGridComboObjectChangeEvent, OnComboObjectChange)
+  GRID_EVENT(TGridAnchorHintEvent, OnAnchorHint)
+
+public:
+  // Row heights sized to the tallest cell (within MinRowHeight..MaxRowHeight, 0: no limit).
+  void AutoSizeRow(Integer ARow, bool DoNotShrink);
+  void AutoSizeRowDefault(Integer ARow) { AutoSizeRow(ARow, false); }
+  Integer MinRowHeight() const { return FMinRowHeight; }
+  void SetMinRowHeight(Integer Value) { FMinRowHeight = Value; }
+  Integer MaxRowHeight() const { return FMaxRowHeight; }
+  void SetMaxRowHeight(Integer Value) { FMaxRowHeight = Value; }
+  // The row's height for Lines lines of the grid's font, plus Extra.
+  void SetRowHeightForLines(Integer ARow, Integer Lines, Integer Extra);
+  // The most lines a cell of the row holds (1 without Multilinecells).
+  Integer MaxCellLines(Integer ARow);
+  // False for fixed cells; else the row mark, the column mark or the selection.
+  bool IsCellSelected(Integer ACol, Integer ARow);
+  // Repaints, without erasing, what lies between the range's corner cells.
+  void InvalidateCellRange(TGridRect Range);
+  // Moves R's top-left corner (after a 2-pixel inset) to where Text drawn at
+  // Angle degrees starts so that it lies in R by VAlign (0 top, 1 centre,
+  // 2 bottom) and HAlign (0 left, 1 right, 2 centre); measured in the canvas font.
+  void PlaceRotatedText(TRect& R, Integer Angle, Integer VAlign, Integer HAlign, const std::string& Text);
+
+  // Zoom: -10..10, added to font sizes; every positive size grows by Delta.
+  void Zoom(Integer Delta);
+  Integer ZoomLevel() const { return FZoomDelta; }
+  TIntelliPan IntelliPan() const { return FIntelliPanMode; }
+  void SetIntelliPan(TIntelliPan Value) { FIntelliPanMode = Value; }
+  bool Panning() const { return FPanning; }
+  TPoint PanOrigin() const { return FPanOrigin; }
+  // Ends middle-button panning: capture, timer, cursor and hints back.
+  void EndPanning();
+  // The hint of the cell under the mouse (text, colour and place).
+  void HintForCell(std::string& HintText, THintInfo& HintInfo);
+  THTMLHintWindow* HTMLHintWindow() const { return FHTMLHintWindow; }
+  TPoint HintCell() const { return FHintCell; }
+
+  // Editing support: the custom editor link in use, key hand-back, rich and wide text.
+  TEditLink* ActiveEditLink() const { return FActiveEditLink; }
+  void SetActiveEditLink(TEditLink* Value) { FActiveEditLink = Value; }
+  std::string GetEditText(Integer ACol, Integer ARow) override;
+  void ShowEditorUnlessControl();
+  // The window procedure hooked into edit controls (TAB wanted with goTabs).
+  void EditorWindowProc(TMessage& Message);
+  void HookEditorWindowProc(TWinControl* Editor);
+  void RestoreEditorWindowProc(TWinControl* Editor);
+  TWinControl* HookedEditor() const { return FHookedEditor; }
+  void CellToRichEdit(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
+    LoadRichTextIntoEditor(ACol, ARow, RichEdit);
+  }
+  void RichEditToText(TCustomRichEdit* RichEdit, std::string& S) { S = RichTextFromEditor(RichEdit); }
+  void CellTextWithoutHTML(Integer ACol, Integer ARow, std::string& S);
+  WideString GetWideCell(Integer ACol, Integer ARow);
+  void SetWideCell(Integer ACol, Integer ARow, const WideString& W);
+  TControl* GetCellControl(Integer ACol, Integer ARow) const { return CellControlOf(ACol, ARow); }
+  TColor GetCellColor(Integer ACol, Integer ARow) const;
+  TAlignment GetCellAlignment(Integer ACol, Integer ARow) const { return CellAlignmentOf(ACol, ARow); }
+  Integer RealColCount() const { return ColCount(); }
+  // The text the cell had when editing began (Esc in an editor puts it back).
+  const std::string& EditOrigText() const { return FEditOrigText; }
+  void SetEditOrigText(const std::string& Value) { FEditOrigText = Value; }
+  void ForgetLastEditedText() { FLastEditedText.clear(); }
+  const std::string& LastEditedText() const { return FLastEditedText; }
+
+protected:
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  void TopLeftChanged() override;
+
+private:
+  // The grid's own handling of a window message before the platform's; true when consumed.
+  bool GridWindowMessage(TMessage& Message);
+  void StartPanning(TPoint Origin);
+  void PanTick();
+  void DrawPanMark();
+  void ErasePanMark();
+  void WheelNotch(bool TowardsUser, TShiftState Shift);
+  void ComboNotice(TMessage& Message);
+  void HideCellHint();
+  void PlaceCellControls();
+  Integer FMinRowHeight = 0, FMaxRowHeight = 0;
+  TIntelliPan FIntelliPanMode = ipVertical;
+  bool FPanning = false, FPanHintsWere = true;
+  TPoint FPanOrigin{0, 0};
+  TCursor FPanOldCursor = crDefault;
+  TWheelAccumulator FGridWheel;
+  THTMLHintWindow* FHTMLHintWindow = nullptr;
+  TPoint FHintCell{-1, -1};
+  TEditLink* FActiveEditLink = nullptr;
+  TWinControl* FHookedEditor = nullptr;
+  TWndMethod FHookedEditorProc;
+  TGridCoord FLastTopLeft{-1, -1};
+  // ---- end of the sizing, editing support and wheel block
 };
 
 #undef GRID_EVENT
@@ -988,3 +1092,12 @@ Word GridCellsClipboardFormat();
 // Registers the grid's classes with the streaming and its clipboard format;
 // called once at start-up.
 void RegisterGridClasses();
+
+// ---- Sizing to content and rotated text
+// The limit rule of automatic sizes: Value within Min..Max (0: no limit), unless Min equals Max.
+Integer CheckSizeLimits(Integer Value, Integer Min, Integer Max);
+// A font size grown by the zoom, at least 1 point.
+Integer ZoomedFontSize(Integer Size, Integer Zoom);
+// TExtStringGrid::PlaceRotatedText measuring in the given canvas's font.
+void PlaceRotatedTextIn(TCanvas* Canvas, TRect& R, Integer Angle, Integer VAlign, Integer HAlign,
+                        const std::string& Text);

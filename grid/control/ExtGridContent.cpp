@@ -159,6 +159,8 @@ void TExtStringGrid::CellTextExtent(Integer ACol, Integer ARow, bool LimitToColu
   TAlignment HA = taLeftJustify;
   TVAlignment VA = vtaTop;
   CellAppearance(ACol, ARow, State, false, true, true, C->Brush(), ColorTo, C->Font(), HA, VA);
+  // Measured as painted: the zoom grows the font.
+  if (FZoomDelta != 0) C->Font()->SetSize(ZoomedFontSize(C->Font()->Size(), FZoomDelta));
   if (Kind == 3) CalcCellText(ACol, ARow, Text);
   const TPoint M = FCellMargin;
 

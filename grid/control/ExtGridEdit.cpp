@@ -34,12 +34,10 @@ void TExtStringGrid::SetCellChecker(TExtStringGridCheck* Value) {
 
 ZIzuZerararAded* TExtStringGrid::TextEditor() const { return dynamic_cast<ZIzuZerararAded*>(InplaceEditor()); }
 
-WideString TExtStringGrid::GetCellWideText(Integer ACol, Integer ARow) {
-  return DecodeWideText(RawCellText(RealColOf(ACol), ARow));
-}
+WideString TExtStringGrid::GetCellWideText(Integer ACol, Integer ARow) { return GetWideCell(RealColOf(ACol), ARow); }
 
 void TExtStringGrid::SetCellWideText(Integer ACol, Integer ARow, const WideString& Value) {
-  WriteCellText(RealColOf(ACol), ARow, EncodeWideText(Value));
+  SetWideCell(RealColOf(ACol), ARow, Value);
 }
 
 void TExtStringGrid::CreateEditorControls() {
@@ -108,10 +106,6 @@ void TExtStringGrid::EditorHidden(Integer ACol, Integer ARow, bool Cancelled) {
 
 void TExtStringGrid::ShowTextEditor() { ShowEditor(); }
 
-void TExtStringGrid::ShowEditorUnlessControl() {
-  if (!CellHasCheckControl(Col(), Row())) ShowEditor();
-}
-
 void TExtStringGrid::DoEditingDone() {
   if (FOnEditingDone) FOnEditingDone(this);
 }
@@ -139,12 +133,6 @@ void TExtStringGrid::WalkEditor(bool Backward) {
   HideEditor();
   FocusCell(C, R, true);
   if (Col() == C && Row() == R) ShowEditorUnlessControl();
-}
-
-void TExtStringGrid::SetRowHeightForLines(Integer ARow, Integer Lines, Integer Extra) {
-  Canvas()->SetFont(Font());
-  const Integer H = Canvas()->TextHeight("gh");
-  SetRowHeights(ARow, std::max(Lines, 1) * (H + H / 8) + Extra);
 }
 
 // ---------------------------------------------------------------- choosing the editor

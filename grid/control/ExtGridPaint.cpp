@@ -65,7 +65,7 @@ void TExtStringGrid::DrawCellContent(TCanvas* C, Integer ACol, Integer ARow, TRe
   // 4.-5.
   if (P.State.Contains(gdSelected) && !P.State.Contains(gdFocused) && FSelectionColor == clNone)
     C->Brush()->SetColor(clHighlight);
-  if (FZoomDelta != 0) C->Font()->SetSize(C->Font()->Size() + FZoomDelta);
+  if (FZoomDelta != 0) C->Font()->SetSize(ZoomedFontSize(C->Font()->Size(), FZoomDelta));
   // 6.
   const bool Indicator = P.RealCol == 0 && ARow == Row() && FixedCols() > 0 && !FRowIndicator->Empty();
   if (Indicator) {

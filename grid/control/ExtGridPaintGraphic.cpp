@@ -22,26 +22,6 @@ bool CellNumber(TExtStringGrid* G, Integer ACol, Integer ARow, Integer& Value) {
 // Every bit of red, green and blue inverted.
 TColor InvertedColor(TColor C) { return TColor(ColorToRGB(C) ^ 0xFFFFFF); }
 
-// Where text drawn at Angle degrees (counter-clockwise) starts so that its
-// turned box lies in R (shrunk by 2) by the two alignments.
-TPoint RotatedOrigin(TCanvas* C, TRect R, Integer Angle, TAlignment HAlign, TVAlignment VAlign,
-                     const std::string& Text) {
-  R = {R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2};
-  const TSize S = C->TextExtent(Text);
-  const Double A = Angle * M_PI / 180, Co = std::cos(A), Si = std::sin(A);
-  // The corners of the text box turned about its top-left corner.
-  const Double XS[4] = {0, S.cx * Co, S.cy * Si, S.cx * Co + S.cy * Si};
-  const Double YS[4] = {0, -S.cx * Si, S.cy * Co, -S.cx * Si + S.cy * Co};
-  const Double MinX = *std::min_element(XS, XS + 4), MaxX = *std::max_element(XS, XS + 4);
-  const Double MinY = *std::min_element(YS, YS + 4), MaxY = *std::max_element(YS, YS + 4);
-  const Double BW = MaxX - MinX, BH = MaxY - MinY;
-  const Double Left = HAlign == taRightJustify ? R.Right - BW
-                      : HAlign == taCenter     ? R.Left + (R.Width() - BW) / 2
-                                               : R.Left;
-  const Double Top = VAlign == vtaBottom ? R.Bottom - BH : VAlign == vtaCenter ? R.Top + (R.Height() - BH) / 2 : R.Top;
-  return {Integer(std::lround(Left - MinX)), Integer(std::lround(Top - MinY))};
-}
-
 const char* const CheckNames[2][4] = {{"GRDCHK01", "GRDCHK02", "GRDCHK03", "GRDCHK04"},
                                       {"GRDCHK05", "GRDCHK06", "GRDCHK07", "GRDCHK08"}};
 const char* const RadioNames[2][4] = {{"GRDRAD01", "GRDRAD02", "GRDRAD03", "GRDRAD04"},
@@ -150,11 +130,12 @@ void TExtStringGrid::DrawCellGraphic(TCellPaint& P) {
     case ctRotated: {
       std::string Text;
       DisplayCellText(P.RealCol, P.Row, Text);
-      const TPoint O = RotatedOrigin(C, R, G->CellAngle(), P.HAlign, P.VAlign, Text);
+      TRect O = R;
+      PlaceRotatedTextIn(C, O, G->CellAngle(), Integer(P.VAlign), Integer(P.HAlign), Text);
       const Integer Kept = C->Font()->Orientation();
       C->Font()->SetOrientation(G->CellAngle() * 10);
       C->Brush()->SetStyle(bsClear);
-      C->TextRect({R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2}, O.X, O.Y, Text);
+      C->TextRect({R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2}, O.Left, O.Top, Text);
       C->Brush()->SetStyle(bsSolid);
       C->Font()->SetOrientation(Kept);
       break;

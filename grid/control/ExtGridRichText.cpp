@@ -41,6 +41,11 @@ void TExtRichEdit::KeyDown(Word& Key, TShiftState Shift) {
   TCustomRichEdit::KeyDown(Key, Shift);
 }
 
+void TExtRichEdit::DoExit() {
+  TCustomRichEdit::DoExit();
+  if (FGrid && this == FGrid->RichEditor() && FGrid->Focused()) FGrid->EndCellControl();
+}
+
 void TExtRichEdit::SelectionChange() {
   TCustomRichEdit::SelectionChange();
   if (FGrid && this == FGrid->RichEditor() && FGrid->OnRichEditSelectionChange())

@@ -2,6 +2,12 @@
 // groups, and back to the order before sorting. Each row's key is taken once
 // (number, date or collation key), an index of the rows is sorted stably and
 // then every row moves once to its place with all that belongs to it.
+//
+// The index is sorted column by column: first by the sort column alone, then
+// each group of rows that tie there by the next column, and so on, so that a
+// further column's keys are taken only for rows that tie before it. Numbers
+// sort as 64-bit keys whose unsigned order is theirs, texts by their key bytes
+// eight at a time; large runs of such keys go through a byte-wise radix sort.
 #include "grid/control/ExtGrid.h"
 
 #include "grid/html/GrdHTMLE.h"
@@ -11,9 +17,12 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -94,12 +103,11 @@ struct TKey {
   std::string Text;
 };
 
-// The keys of one column over a row range, taken once.
-struct TColumnKeys {
-  Integer Col = 0, First = 0;
+// A column's resolved style with its prefix and suffix.
+struct TColumnStyle {
+  Integer Col = 0;
   TSortStyle Style = ssAlphabetic;
   std::string Prefix, Suffix;
-  std::vector<TKey> Keys;
   bool ByEvent() const { return Style == ssCustom || Style == ssRaw; }
   bool Numeric() const {
     return Style == ssNumeric || Style == ssFinancial || Style == ssDate || Style == ssShortDateEU ||
@@ -139,44 +147,56 @@ static bool QuickNumber(std::string_view T, Double& V) {
   return R.ec == std::errc() && R.ptr == End && std::isfinite(V);
 }
 
-static TKey CellKey(TExtStringGrid* G, const TColumnKeys& K, Integer ARow) {
-  TKey Key;
-  if ((K.Style == ssNumeric || K.Style == ssFinancial) && K.Prefix.empty() && K.Suffix.empty() &&
-      FormatSettings.DecimalSeparator == '.') {
-    const std::string_view V = G->CellView(K.Col, ARow);
-    Key.Empty = V.empty();
-    if (QuickNumber(V, Key.Num) && (K.Style == ssNumeric || V.find(FormatSettings.ThousandSeparator) == V.npos))
-      return Key;
-  }
-  const std::string T = G->Cells(K.Col, ARow);
-  Key.Empty = T.empty();
+// The number a numeric style sorts a cell by (V is the cell's text); Failed
+// when its text is no number (it then counts as 0).
+static Double NumberKey(TExtStringGrid* G, const TColumnStyle& K, Integer ARow, std::string_view V, bool& Failed) {
+  Failed = false;
   switch (K.Style) {
-    case ssNumeric: case ssFinancial:
-      Key.Failed = !SortNumber(T, K.Prefix, K.Suffix, K.Style == ssFinancial, Key.Num);
-      break;
-    case ssDate: case ssShortDateEU: case ssShortDateUS: Key.Num = SortDate(K.Style, T); break;
+    case ssNumeric: case ssFinancial: {
+      Double Num = 0;
+      if (K.Prefix.empty() && K.Suffix.empty() && FormatSettings.DecimalSeparator == '.' && QuickNumber(V, Num) &&
+          (K.Style == ssNumeric || V.find(FormatSettings.ThousandSeparator) == V.npos))
+        return Num;
+      Failed = !SortNumber(std::string(V), K.Prefix, K.Suffix, K.Style == ssFinancial, Num);
+      return Num;
+    }
+    case ssDate: case ssShortDateEU: case ssShortDateUS: return SortDate(K.Style, std::string(V));
     case ssCheckBox: {
       bool State = false;
-      Key.Num = G->GetCellCheckState(K.Col, ARow, State) && State ? 1 : 0;
-      break;
+      return G->GetCellCheckState(K.Col, ARow, State) && State ? 1 : 0;
     }
     case ssImages: {
       TCellGraphic* Gr = G->RawCellProps(K.Col, ARow) ? G->CellGraphicOf(K.Col, ARow) : nullptr;
-      Key.Num = Gr ? Gr->CellIndex() : 0;
-      break;
+      return Gr ? Gr->CellIndex() : 0;
     }
-    case ssAlphaNoCase: Key.Text = UpperCase(T); break;
-    case ssAnsiAlphaCase: Key.Text = AnsiSortKey(T, true); break;
-    case ssAnsiAlphaNoCase: Key.Text = AnsiSortKey(T, false); break;
-    case ssUnicode: Key.Text = AnsiSortKey(WideToUtf8(DecodeWideText(T)), false); break;
-    case ssHTML: Key.Text = HtmlToPlainText(T); break;
-    case ssCustom: case ssRaw: break;
-    default: Key.Text = T; break;
+    default: return 0;
   }
+}
+
+// The bytes a text style sorts a cell with the text T by, appended to To.
+static void AppendTextKey(const TColumnStyle& K, std::string_view T, std::string& To) {
+  switch (K.Style) {
+    case ssAlphaNoCase:
+      for (const char C : T) To.push_back(C >= 'a' && C <= 'z' ? char(C - 32) : C);
+      break;
+    case ssAnsiAlphaCase: AppendAnsiSortKey(To, T, true); break;
+    case ssAnsiAlphaNoCase: AppendAnsiSortKey(To, T, false); break;
+    case ssUnicode: AppendAnsiSortKey(To, WideToUtf8(DecodeWideText(T)), false); break;
+    case ssHTML: To += HtmlToPlainText(std::string(T)); break;
+    default: To += T; break;
+  }
+}
+
+static TKey CellKey(TExtStringGrid* G, const TColumnStyle& K, Integer ARow) {
+  TKey Key;
+  const std::string_view T = G->CellView(K.Col, ARow);
+  Key.Empty = T.empty();
+  if (K.Numeric()) Key.Num = NumberKey(G, K, ARow, T, Key.Failed);
+  else if (!K.ByEvent()) AppendTextKey(K, T, Key.Text);
   return Key;
 }
 
-static Integer CompareKeys(TExtStringGrid* G, const TColumnKeys& K, const TKey& A, const TKey& B, Integer R1,
+static Integer CompareKeys(TExtStringGrid* G, const TColumnStyle& K, const TKey& A, const TKey& B, Integer R1,
                            Integer R2) {
   TSortSettings* S = G->SortSettings();
   if (S->IgnoreBlanks() && A.Empty != B.Empty) {
@@ -202,7 +222,7 @@ static Integer CompareKeys(TExtStringGrid* G, const TColumnKeys& K, const TKey& 
 }
 
 Integer TExtStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2) {
-  TColumnKeys K;
+  TColumnStyle K;
   K.Col = ACol;
   K.Style = ResolveStyle(this, ACol, K.Prefix, K.Suffix);
   return CompareKeys(this, K, CellKey(this, K, ARow1), CellKey(this, K, ARow2), ARow1, ARow2);
@@ -262,12 +282,270 @@ void TExtStringGrid::SortBracket(Body&& Run) {
   Invalidate();
 }
 
+namespace {
+
+// A unit in a run being sorted: its key (or eight bytes of it), the unit and
+// its place in the run before this sort (equal keys keep their order).
+struct TSortEntry {
+  uint64_t Key;
+  uint32_t Unit, Pos;
+};
+
+// Sorts entries by key, equal keys staying in their order: a short run by
+// comparison, a long one byte by byte from the lowest (each pass is stable).
+void SortEntries(TSortEntry* First, size_t N, std::vector<TSortEntry>& Scratch) {
+  if (N < 2) return;
+  if (N < 2048) {
+    std::sort(First, First + N, [](const TSortEntry& A, const TSortEntry& B) {
+      return A.Key != B.Key ? A.Key < B.Key : A.Pos < B.Pos;
+    });
+    return;
+  }
+  std::vector<std::array<uint32_t, 256>> Counts(8);
+  for (size_t I = 0; I < N; ++I)
+    for (size_t B = 0; B < 8; ++B) ++Counts[B][(First[I].Key >> (8 * B)) & 0xFF];
+  Scratch.resize(N);
+  TSortEntry *From = First, *To = Scratch.data();
+  for (size_t B = 0; B < 8; ++B) {
+    std::array<uint32_t, 256>& C = Counts[B];
+    if (C[(From[0].Key >> (8 * B)) & 0xFF] == N) continue;  // one value in this byte: nothing moves
+    uint32_t Sum = 0;
+    for (uint32_t& X : C) Sum += std::exchange(X, Sum);
+    for (size_t I = 0; I < N; ++I) To[C[(From[I].Key >> (8 * B)) & 0xFF]++] = From[I];
+    std::swap(From, To);
+  }
+  if (From != First) std::copy(From, From + N, First);
+}
+
+// A number as a key whose unsigned order is the number's order (-0 and NaN
+// count as 0), turned round for a descending column.
+uint64_t NumberOrderKey(Double V, bool Descending) {
+  if (V == 0 || std::isnan(V)) V = 0;
+  uint64_t B;
+  std::memcpy(&B, &V, sizeof B);
+  B = (B >> 63) ? ~B : B | (uint64_t(1) << 63);
+  return Descending ? ~B : B;
+}
+
+// Eight bytes of a text from At on, the first the highest, zeros past its end.
+uint64_t TextChunk(std::string_view T, size_t At) {
+  uint64_t K = 0;
+  for (size_t I = 0; I < 8; ++I) K = (K << 8) | (At + I < T.size() ? static_cast<unsigned char>(T[At + I]) : 0);
+  return K;
+}
+
+// One column that decides the order, with its direction (1 or -1).
+struct TSortLevel {
+  TColumnStyle Style;
+  Integer Dir = 1;
+};
+
+// Sorts units (each a row, or a node row with its children) column by
+// column. Perm holds the units in their sorted order; Ties the runs of it
+// [begin, end) whose units are equal in every column sorted so far.
+class TUnitSorter {
+public:
+  TUnitSorter(TExtStringGrid* G, const std::vector<Integer>& Starts, std::vector<TSortLevel> Levels)
+      : FGrid(G), FStarts(Starts), FLevels(std::move(Levels)) {
+    TSortSettings* S = G->SortSettings();
+    FBlanks = S->IgnoreBlanks();
+    FBlankSign = (S->BlankPos() == blFirst ? -1 : 1) * (S->Direction() == sdAscending ? 1 : -1);
+  }
+
+  std::vector<uint32_t> Run() {
+    std::vector<uint32_t> Perm(FStarts.size());
+    std::iota(Perm.begin(), Perm.end(), 0u);
+    std::vector<std::pair<size_t, size_t>> Ties, Next;
+    if (Perm.size() > 1) Ties.push_back({0, Perm.size()});
+    for (const TSortLevel& L : FLevels) {
+      if (Ties.empty()) break;
+      Next.clear();
+      for (const auto& [Begin, End] : Ties) SortRun(L, Perm, Begin, End, Next);
+      Ties.swap(Next);
+    }
+    return Perm;
+  }
+
+private:
+  // Sorts Perm[Begin, End) by one column; the runs that still tie go to Ties.
+  void SortRun(const TSortLevel& L, std::vector<uint32_t>& Perm, size_t Begin, size_t End,
+               std::vector<std::pair<size_t, size_t>>& Ties) {
+    std::vector<uint32_t>& Units = FUnits;
+    Units.assign(Perm.begin() + std::ptrdiff_t(Begin), Perm.begin() + std::ptrdiff_t(End));
+    const size_t N = Units.size();
+    if (L.Style.ByEvent()) {
+      SortByEvents(L, Perm, Begin, Ties);
+      return;
+    }
+    // Keys of the run's units, in run order.
+    const bool Numeric = L.Style.Numeric();
+    FNumbers.resize(Numeric ? N : 0);
+    FText.clear();
+    FTextAt.clear();
+    FEmpty.resize(N);
+    FRows.resize(N);
+    FViews.resize(N);
+    for (size_t I = 0; I < N; ++I) FRows[I] = FStarts[Units[I]];
+    FGrid->ColumnViews(L.Style.Col, FRows.data(), N, FViews.data());
+    constexpr size_t Ahead = 16;  // longer texts lie apart from their cells
+    for (size_t I = 0; I < N; ++I) {
+      if (I + Ahead < N) __builtin_prefetch(FViews[I + Ahead].data());
+      const std::string_view T = FViews[I];
+      FEmpty[I] = T.empty();
+      if (Numeric) {
+        bool Failed = false;
+        FNumbers[I] = NumberOrderKey(NumberKey(FGrid, L.Style, FRows[I], T, Failed), L.Dir < 0);
+      } else {
+        FTextAt.push_back(FText.size());
+        AppendTextKey(L.Style, T, FText);
+      }
+    }
+    FTextAt.push_back(FText.size());
+    // With blanks ignored, empty cells go first or last whatever their keys;
+    // among themselves they sort as the others do.
+    const bool BlanksFirst = FBlankSign * L.Dir < 0;
+    for (std::vector<uint32_t>& Part : FParts) Part.clear();
+    for (uint32_t I = 0; I < N; ++I) {
+      const bool Blank = FBlanks && FEmpty[I];
+      FParts[Blank == BlanksFirst ? 0 : 1].push_back(I);
+    }
+    size_t At = Begin;
+    for (const std::vector<uint32_t>& Part : FParts) {
+      if (Part.empty()) continue;
+      FEntries.resize(Part.size());
+      for (size_t I = 0; I < Part.size(); ++I) FEntries[I] = {Numeric ? FNumbers[Part[I]] : 0, Part[I], uint32_t(I)};
+      if (Numeric) SortNumbers(At, Ties);
+      else SortTexts(L.Dir < 0, At, Ties);
+      for (size_t I = 0; I < FEntries.size(); ++I) Perm[At + I] = Units[FEntries[I].Unit];
+      At += FEntries.size();
+    }
+  }
+
+  // FEntries by their keys; runs of equal keys, placed from At on, to Ties.
+  void SortNumbers(size_t At, std::vector<std::pair<size_t, size_t>>& Ties) {
+    SortEntries(FEntries.data(), FEntries.size(), FScratch);
+    AddTies(0, FEntries.size(), At, Ties);
+  }
+
+  // FEntries by their texts (FText, FTextAt), eight bytes at a time: a run
+  // whose eight bytes agree goes on with the next eight, and once every text
+  // in it has ended, by length (a shorter text is a longer one's beginning).
+  void SortTexts(bool Descending, size_t At, std::vector<std::pair<size_t, size_t>>& Ties) {
+    std::vector<TPending>& Pending = FPending;
+    Pending.assign(1, {0, FEntries.size(), 0});
+    const uint64_t Flip = Descending ? ~uint64_t(0) : 0;
+    while (!Pending.empty()) {
+      TPending P = Pending.back();
+      Pending.pop_back();
+      TSortEntry* E = FEntries.data() + P.Begin;
+      const size_t N = P.End - P.Begin;
+      P.Offset += CommonRun(E, N, P.Offset);
+      bool Ended = true;
+      for (size_t I = 0; I < N; ++I) {
+        if (I + 16 < N) __builtin_prefetch(FText.data() + std::min(FTextAt[E[I + 16].Unit] + P.Offset, FText.size()));
+        const std::string_view T = TextOf(E[I].Unit);
+        Ended = Ended && T.size() <= P.Offset;
+        E[I].Key = T.size() <= P.Offset ? 0 : TextChunk(T, P.Offset);
+        E[I].Pos = uint32_t(I);
+      }
+      if (Ended) {
+        for (size_t I = 0; I < N; ++I) E[I].Key = Flip ^ uint64_t(TextOf(E[I].Unit).size());
+        SortEntries(E, N, FScratch);
+        AddTies(P.Begin, P.End, At, Ties);
+        continue;
+      }
+      for (size_t I = 0; I < N; ++I) E[I].Key ^= Flip;
+      SortEntries(E, N, FScratch);
+      for (size_t I = 0; I < N;) {
+        size_t J = I + 1;
+        while (J < N && E[J].Key == E[I].Key) ++J;
+        if (J - I > 1) Pending.push_back({P.Begin + I, P.Begin + J, P.Offset + 8});
+        I = J;
+      }
+    }
+  }
+
+  // How many bytes from Offset on all texts of the entries share: a column of
+  // names with one long beginning is not read eight bytes at a time through it.
+  size_t CommonRun(const TSortEntry* E, size_t N, size_t Offset) const {
+    const std::string_view First = TextOf(E[0].Unit);
+    size_t Common = First.size() > Offset ? First.size() - Offset : 0;
+    for (size_t I = 1; I < N && Common > 0; ++I) {
+      const std::string_view T = TextOf(E[I].Unit);
+      const size_t Max = std::min(Common, T.size() > Offset ? T.size() - Offset : 0);
+      size_t K = 0;
+      while (K < Max && T[Offset + K] == First[Offset + K]) ++K;
+      Common = K;
+    }
+    return Common;
+  }
+
+  std::string_view TextOf(uint32_t I) const {
+    return std::string_view(FText).substr(FTextAt[I], FTextAt[I + 1] - FTextAt[I]);
+  }
+
+  // Runs of equal keys in FEntries[Begin, End) as places from At on.
+  void AddTies(size_t Begin, size_t End, size_t At, std::vector<std::pair<size_t, size_t>>& Ties) const {
+    for (size_t I = Begin; I < End;) {
+      size_t J = I + 1;
+      while (J < End && FEntries[J].Key == FEntries[I].Key) ++J;
+      if (J - I > 1) Ties.push_back({At + I, At + J});
+      I = J;
+    }
+  }
+
+  // A column compared by the application's events.
+  void SortByEvents(const TSortLevel& L, std::vector<uint32_t>& Perm, size_t Begin,
+                    std::vector<std::pair<size_t, size_t>>& Ties) {
+    const std::vector<uint32_t> Units = FUnits;  // the events may not touch the sorter's buffers
+    std::vector<TKey> Keys(Units.size());
+    std::vector<uint32_t> Order(Units.size());
+    for (size_t I = 0; I < Units.size(); ++I) {
+      Keys[I] = CellKey(FGrid, L.Style, FStarts[Units[I]]);
+      Order[I] = uint32_t(I);
+    }
+    auto Compare = [&](uint32_t A, uint32_t B) {
+      return CompareKeys(FGrid, L.Style, Keys[A], Keys[B], FStarts[Units[A]], FStarts[Units[B]]) * L.Dir;
+    };
+    std::stable_sort(Order.begin(), Order.end(), [&](uint32_t A, uint32_t B) { return Compare(A, B) < 0; });
+    for (size_t I = 0; I < Order.size();) {
+      size_t J = I + 1;
+      while (J < Order.size() && Compare(Order[I], Order[J]) == 0) ++J;
+      if (J - I > 1) Ties.push_back({Begin + I, Begin + J});
+      I = J;
+    }
+    for (size_t I = 0; I < Order.size(); ++I) Perm[Begin + I] = Units[Order[I]];
+  }
+
+  TExtStringGrid* FGrid;
+  const std::vector<Integer>& FStarts;
+  std::vector<TSortLevel> FLevels;
+  bool FBlanks = false;
+  Integer FBlankSign = 1;
+  // Buffers reused from run to run.
+  struct TPending {
+    size_t Begin, End, Offset;
+  };
+  std::vector<uint32_t> FUnits, FParts[2];
+  std::vector<Integer> FRows;
+  std::vector<std::string_view> FViews;
+  std::vector<uint64_t> FNumbers;
+  std::vector<char> FEmpty;
+  std::string FText;
+  std::vector<size_t> FTextAt;
+  std::vector<TSortEntry> FEntries, FScratch;
+  std::vector<TPending> FPending;
+};
+
+}  // namespace
+
 // Sorts the units starting at the rows of Starts (each unit runs to the next
 // start or to End) by the keys of their first rows; the rows of each unit stay together.
 static std::vector<Integer> SortedUnits(TExtStringGrid* G, const std::vector<Integer>& Starts, Integer End,
                                         Integer ACol, Integer Depth, bool Indexed) {
   TSortSettings* S = G->SortSettings();
-  // The columns that may decide, with their directions.
+  // The columns that may decide, with their directions; a column outside
+  // the grid ends the list.
   std::vector<std::pair<Integer, Integer>> Cols;
   if (Indexed) {
     for (Integer D = Depth; D < G->SortIndexes()->Count(); ++D) {
@@ -282,66 +560,19 @@ static std::vector<Integer> SortedUnits(TExtStringGrid* G, const std::vector<Int
       if (!S->Full()) break;
     }
   }
-  std::vector<TColumnKeys> Keys(Cols.size());
-  for (size_t I = 0; I < Cols.size(); ++I) {
-    Keys[I].Col = Cols[I].first;
-    if (Keys[I].Col < 0 || Keys[I].Col >= G->ColCount()) continue;
-    Keys[I].Style = ResolveStyle(G, Keys[I].Col, Keys[I].Prefix, Keys[I].Suffix);
+  std::vector<TSortLevel> Levels;
+  for (const auto& [Col, Dir] : Cols) {
+    if (Col < 0 || Col >= G->ColCount()) break;
+    TSortLevel L;
+    L.Style.Col = Col;
+    L.Style.Style = ResolveStyle(G, Col, L.Style.Prefix, L.Style.Suffix);
+    L.Dir = Dir;
+    Levels.push_back(std::move(L));
   }
-  // Keys of further columns are taken only when a tie reaches them.
-  auto KeyOf = [&](size_t Level, size_t Unit) -> const TKey& {
-    TColumnKeys& K = Keys[Level];
-    if (K.Keys.empty()) {
-      K.Keys.resize(Starts.size());
-      for (size_t U = 0; U < Starts.size(); ++U) K.Keys[U] = CellKey(G, K, Starts[U]);
-    }
-    return K.Keys[Unit];
-  };
-  // The first column's keys sit in the sorted entries themselves; further
-  // columns are looked up only on ties.
-  struct TEntry {
-    Double Num;
-    uint32_t Unit;
-    bool Failed, Empty;
-  };
-  std::vector<TEntry> Entries(Starts.size());
-  const bool Decides = !Keys.empty() && Keys[0].Col >= 0 && Keys[0].Col < G->ColCount();
-  if (Decides)
-    for (size_t U = 0; U < Starts.size(); ++U) {
-      const TKey& K = KeyOf(0, U);
-      Entries[U] = {K.Num, uint32_t(U), K.Failed, K.Empty};
-    }
-  else
-    for (size_t U = 0; U < Starts.size(); ++U) Entries[U] = {0, uint32_t(U), false, false};
-  const bool Blanks = S->IgnoreBlanks();
-  const Integer BlankSign = (S->BlankPos() == blFirst ? -1 : 1) * (S->Direction() == sdAscending ? 1 : -1);
-  const bool FirstNumeric = Decides && Keys[0].Numeric(), FirstText = Decides && !Keys[0].Numeric() && !Keys[0].ByEvent();
-  const Integer FirstDir = Cols.empty() ? 1 : Cols[0].second;
-  std::stable_sort(Entries.begin(), Entries.end(), [&](const TEntry& A, const TEntry& B) {
-    if (!Decides) return false;
-    Integer R = 0;
-    if (Blanks && A.Empty != B.Empty) {
-      R = A.Empty ? BlankSign : -BlankSign;
-    } else if (FirstNumeric) {
-      if (!(A.Failed && B.Failed)) R = A.Num < B.Num ? -1 : A.Num > B.Num ? 1 : 0;
-    } else if (FirstText) {
-      R = Sign(Keys[0].Keys[A.Unit].Text.compare(Keys[0].Keys[B.Unit].Text));
-    } else {
-      R = CompareKeys(G, Keys[0], KeyOf(0, A.Unit), KeyOf(0, B.Unit), Starts[A.Unit], Starts[B.Unit]);
-    }
-    if (R != 0) return R * FirstDir < 0;
-    for (size_t L = 1; L < Cols.size(); ++L) {
-      if (Keys[L].Col < 0 || Keys[L].Col >= G->ColCount()) break;
-      R = CompareKeys(G, Keys[L], KeyOf(L, A.Unit), KeyOf(L, B.Unit), Starts[A.Unit], Starts[B.Unit]);
-      if (R != 0) return R * Cols[L].second < 0;
-    }
-    return false;
-  });
-  std::vector<size_t> Index(Entries.size());
-  for (size_t I = 0; I < Entries.size(); ++I) Index[I] = Entries[I].Unit;
+  const std::vector<uint32_t> Index = TUnitSorter(G, Starts, std::move(Levels)).Run();
   std::vector<Integer> Order;
   Order.reserve(Starts.empty() ? 0 : size_t(End - Starts.front()));
-  for (size_t I : Index) {
+  for (const uint32_t I : Index) {
     const Integer To = I + 1 < Starts.size() ? Starts[I + 1] : End;
     for (Integer R = Starts[I]; R < To; ++R) Order.push_back(R);
   }

@@ -22,6 +22,8 @@ public:
 protected:
   void RequestSizeNotice(const TRect& Rect) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  // Losing the focus to the grid ends the cell's edit.
+  void DoExit() override;
   // The editing control's selection changes fire the grid's
   // OnRichEditSelectionChange.
   void SelectionChange() override;

@@ -80,6 +80,23 @@ TCursor StringToCursor(const std::string& S);
 // Calls Proc with every cursor name in order.
 void GetCursorValues(const std::function<void(const std::string&)>& Proc);
 
+// --- Wheel notches ----------------------------------------------------------------
+
+// Adds wheel deltas up and hands them out in whole notches of WHEEL_DELTA:
+// a touchpad sends many small deltas that together make one notch, and a
+// control that acted on each would race.
+class TWheelAccumulator {
+public:
+  // The whole notches (signed, positive away from the user) that Delta
+  // completes; the remainder is kept. A turn the other way starts afresh.
+  Integer Add(Integer Delta);
+  void Reset() { FRest = 0; }
+  Integer Rest() const { return FRest; }
+
+private:
+  Integer FRest = 0;
+};
+
 // --- Events -----------------------------------------------------------------------
 
 using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
@@ -447,6 +464,7 @@ private:
   TDragDropEvent FOnDragDrop;
   TStartDragEvent FOnStartDrag;
   TEndDragEvent FOnEndDrag;
+  TWheelAccumulator FWheelNotches;
 };
 
 // ---------------------------------------------------------------------------------

@@ -453,14 +453,27 @@ void TControl::WMMouseMove(TMessage& Message) {
 
 void TControl::WMMouseWheel(TMessage& Message) {
   const TShiftState Shift = KeysToShiftState(LOWORD(Message.WParam));
-  const Integer Delta = GET_WHEEL_DELTA_WPARAM(Message.WParam);
+  const Integer Notches = FWheelNotches.Add(GET_WHEEL_DELTA_WPARAM(Message.WParam));
   const TPoint Pos = MsgPoint(Message);
-  if (DoMouseWheel(Shift, Delta, Pos)) {
-    Message.Result = 1;
-    return;
+  // Part of a notch: kept until the rest arrives.
+  Message.Result = 1;
+  if (Notches == 0) return;
+  // One call per notch, so that a control moves by its step per notch
+  // whatever deltas the device sends.
+  const Integer Step = Notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA;
+  for (Integer I = 0; I != Notches; I += Notches > 0 ? 1 : -1) {
+    if (DoMouseWheel(Shift, Step, Pos)) continue;
+    // Unhandled: the parent may scroll.
+    if (FParent) FParent->Perform(WM_MOUSEWHEEL, MAKEWPARAM(LOWORD(Message.WParam), Step), Message.LParam);
   }
-  // Unhandled: the parent may scroll.
-  if (FParent) Message.Result = FParent->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
+}
+
+Integer TWheelAccumulator::Add(Integer Delta) {
+  if ((Delta > 0 && FRest < 0) || (Delta < 0 && FRest > 0)) FRest = 0;
+  FRest += Delta;
+  const Integer Notches = FRest / WHEEL_DELTA;
+  FRest -= Notches * WHEEL_DELTA;
+  return Notches;
 }
 
 void TControl::WMContextMenu(TMessage& Message) {

@@ -688,6 +688,9 @@ void TCustomForm::Dispatch(TMessage& Message) {
         if (Screen) Screen->SetActiveForm(this);
         Activate();
         if (FActive && FHandle && ::GetActiveWindow() == FHandle) FocusActiveControl();
+        // The active control hears that its form became active (controls
+        // that keep their scroll bars or embedded editors in step use it).
+        if (FActive && FActiveControl && FActiveControl != this) FActiveControl->Perform(CM_UIACTIVATE, 0, 0);
       }
       return;
     case WM_ACTIVATEAPP:

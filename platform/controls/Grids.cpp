@@ -138,6 +138,19 @@ void TGridAxis::Permute(const std::vector<Integer>& Order) {
   FValid = false;
 }
 
+void TGridAxis::GrowPositive(Integer Delta) {
+  auto Grows = [Delta](Integer Size) { return Size > 0 && Size + Delta > 0; };
+  const Integer NewDefault = Grows(FDefault) ? FDefault + Delta : FDefault;
+  // The keys stay; only values change, and those that meet the new default go.
+  for (auto It = FSizes.begin(); It != FSizes.end();) {
+    if (Grows(It->second)) It->second += Delta;
+    if (It->second == NewDefault) It = FSizes.erase(It);
+    else ++It;
+  }
+  FDefault = NewDefault;
+  FValid = false;
+}
+
 void TGridAxis::Merge(const std::vector<Integer>& Positions, const std::vector<Integer>& Sizes) {
   std::map<Integer, Integer> Result;
   // An old item moves down by the number of new items placed before it.
@@ -1444,6 +1457,18 @@ void TStringGrid::CheckCell(Integer ACol, Integer ARow) const {
 std::string_view TStringGrid::CellView(Integer ACol, Integer ARow) const {
   CheckCell(ACol, ARow);
   return At(ACol, ARow).View();
+}
+
+void TStringGrid::ColumnViews(Integer ACol, const Integer* Rows, size_t N, std::string_view* Out) const {
+  constexpr size_t Ahead = 16;
+  for (size_t I = 0; I < N; ++I) {
+    if (I + Ahead < N) {
+      const Integer R = Rows[I + Ahead];
+      if (ACol >= 0 && ACol < ColCount() && R >= 0 && R < RowCount()) __builtin_prefetch(&At(ACol, R));
+    }
+    CheckCell(ACol, Rows[I]);
+    Out[I] = At(ACol, Rows[I]).View();
+  }
 }
 
 void TStringGrid::SetCells(Integer ACol, Integer ARow, std::string_view Value) {

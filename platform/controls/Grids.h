@@ -75,6 +75,8 @@ public:
   void Permute(const std::vector<Integer>& Order);
   // Inserts items at their final positions (ascending) with their sizes, in one pass.
   void Merge(const std::vector<Integer>& Positions, const std::vector<Integer>& Sizes);
+  // Every size above 0 that stays above 0 grows by Delta (zero sizes stay), in one pass.
+  void GrowPositive(Integer Delta);
 
 private:
   void Rebuild() const;
@@ -455,6 +457,9 @@ public:
   std::string Cells(Integer ACol, Integer ARow) const { return std::string(CellView(ACol, ARow)); }
   // The text without a copy; valid until the cell changes.
   std::string_view CellView(Integer ACol, Integer ARow) const;
+  // CellView of column ACol for each of Rows[0, N) into Out, reading the
+  // store ahead: rows that were moved lie scattered through it.
+  void ColumnViews(Integer ACol, const Integer* Rows, size_t N, std::string_view* Out) const;
   void SetCells(Integer ACol, Integer ARow, std::string_view Value);
   // The object slot (not owned by the grid).
   TObject* Objects(Integer ACol, Integer ARow) const;

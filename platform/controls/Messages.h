@@ -157,6 +157,9 @@ struct SCROLLINFO {
   Integer nPos = 0;
   Integer nTrackPos = 0;
 };
+// Notification codes a combo box sends its parent in the high word of a
+// WM_COMMAND's WParam (LParam is the combo's window).
+enum : Word { CBN_SELCHANGE = 1, CBN_EDITCHANGE = 5, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8 };
 // Dialog codes (WM_GETDLGCODE).
 enum : LRESULT {
   DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4,

@@ -640,6 +640,8 @@ protected:
 
 private:
   void SyncEditFromText();
+  // Tells the parent window as a WM_COMMAND with the notification code.
+  void NotifyParent(Word Code);
   std::unique_ptr<TComboBoxStrings> FItems;
   Integer FItemIndex = -1;
   TComboBoxStyle FStyle = csDropDown;

@@ -715,6 +715,7 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
     FList->Invalidate();
   } else {
     ShowWindow(FList->Handle(), SW_HIDE);
+    NotifyParent(CBN_CLOSEUP);
     CloseUp();
   }
   Invalidate();
@@ -757,6 +758,13 @@ void TCustomComboBox::Select() {
   else Change();
 }
 
+// The parent hears of what the user did before the combo's own events run,
+// as a parent window does.
+void TCustomComboBox::NotifyParent(Word Code) {
+  if (!Parent() || !Parent()->HandleAllocated() || !HandleAllocated()) return;
+  SendMessage(Parent()->Handle(), WM_COMMAND, MAKEWPARAM(0, Code), reinterpret_cast<LPARAM>(Handle()));
+}
+
 void TCustomComboBox::DropDown() { FOnDropDown(this); }
 void TCustomComboBox::CloseUp() { FOnCloseUp(this); }
 
@@ -765,6 +773,7 @@ void TCustomComboBox::UserSelect(Integer Index) {
   const bool Moved = Index != FItemIndex || Text() != FItems->Strings(Index);
   SetItemIndex(Index);
   if (!Moved) return;
+  NotifyParent(CBN_SELCHANGE);
   // The choice is news to the form: select, change and click, in this order.
   if (FOnSelect) {
     FOnSelect(this);
@@ -917,6 +926,7 @@ void TCustomComboBox::KeyDown(Word& Key, TShiftState Shift) {
     SetText(WideToUtf8(FEdit.Text));
     FSettingText = false;
     FItemIndex = FItems->IndexOf(Text());
+    NotifyParent(CBN_EDITCHANGE);
     Change();
   }
   Invalidate();
@@ -958,6 +968,7 @@ void TCustomComboBox::KeyPress(char16_t& Key) {
   FSettingText = false;
   FItemIndex = FItems->IndexOf(Text());
   Invalidate();
+  NotifyParent(CBN_EDITCHANGE);
   Change();
 }
 

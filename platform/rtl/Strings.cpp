@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -358,41 +359,93 @@ bool AnsiSameText(std::string_view S1, std::string_view S2) {
 }
 bool AnsiSameStr(std::string_view S1, std::string_view S2) { return S1 == S2; }
 
-// The key: the primary weights (each + 1, so that the end of a shorter text
-// sorts first), a zero, then the accent weights and, for the case-sensitive
-// order, the case weights and the bytes themselves. An accent or case
-// section that holds only zeros is written as one zero byte, a section with
-// some weight as 1 and the weights: texts equal up to there have the same
-// number of characters, so the sections line up.
+namespace {
+
+// A primary weight as bytes whose order is the weights' order, no code
+// being the beginning of another and none starting with a zero byte (the
+// end of a text sorts first). ASCII marks, digits and the letters a to z,
+// most of any text, take one byte.
+void PutPrimary(std::string& To, uint32_t Primary) {
+  auto Tagged = [&To](uint8_t Tag, uint32_t V) {
+    const char B[4] = {char(Tag), char(V >> 16), char(V >> 8), char(V)};
+    To.append(B, 4);
+  };
+  constexpr uint32_t Digits = 0x1000000, Letters = 0x2000000, Bytes = 0x3000000;
+  constexpr uint32_t FirstLetter = 'a' * 2, LastLetter = 'z' * 2;
+  if (Primary < Digits) {  // blanks and marks: their code point
+    if (Primary < 0x80) To.push_back(char(0x01 + Primary));  // 0x01 .. 0x80
+    else Tagged(0x81, Primary);
+  } else if (Primary < Letters) {
+    To.push_back(char(0x82 + (Primary - Digits - '0')));  // 0x82 .. 0x8B
+  } else if (Primary < Bytes) {
+    const uint32_t W = Primary - Letters;
+    if (W < FirstLetter) Tagged(0x8C, W);
+    else if (W <= LastLetter) To.push_back(char(0x8D + (W - FirstLetter)));  // 0x8D .. 0xBF
+    else Tagged(0xC0, W);
+  } else {  // a byte that is no UTF-8
+    To.push_back(char(0xC1));
+    To.push_back(char(Primary - Bytes));
+  }
+}
+
+}  // namespace
+
+// The key: the primary weights (PutPrimary), a zero, then the accent weights
+// and, for the case-sensitive order, the case weights and the bytes
+// themselves. An accent or case section that holds only zeros is written as
+// one zero byte, a section with some weight as 1 and the weights: texts
+// equal up to there have the same number of characters, so the sections
+// line up.
 std::string AnsiSortKey(std::string_view S, bool CaseSensitive) {
+  std::string Key;
+  AppendAnsiSortKey(Key, S, CaseSensitive);
+  return Key;
+}
+
+void AppendAnsiSortKey(std::string& To, std::string_view S, bool CaseSensitive) {
+  // ASCII characters, most of any text, take their weights from a table.
+  static const std::array<TCollationKey, 128> Ascii = [] {
+    std::array<TCollationKey, 128> T{};
+    for (size_t C = 0; C < T.size(); ++C) {
+      const char Ch = static_cast<char>(C);
+      size_t I = 0;
+      T[C] = CollationKey(std::string_view(&Ch, 1), I);
+    }
+    return T;
+  }();
   thread_local std::string Secondary, Tertiary;
   Secondary.clear();
   Tertiary.clear();
-  std::string Key;
-  Key.reserve(S.size() * 4 + 8);
-  auto Put = [](std::string& To, uint32_t V) {
+  if (To.empty()) To.reserve(S.size() * 2 + 8);
+  auto Put = [](std::string& Out, uint32_t V) {
     const char B[4] = {char(V >> 24), char(V >> 16), char(V >> 8), char(V)};
-    To.append(B, 4);
+    Out.append(B, 4);
   };
   bool AnySecondary = false, AnyTertiary = false;
   size_t I = 0;
   while (I < S.size()) {
-    const TCollationKey K = CollationKey(S, I);
-    Put(Key, K.Primary + 1);
+    const auto B = static_cast<unsigned char>(S[I]);
+    TCollationKey K;
+    if (B < 0x80) {
+      K = Ascii[B];
+      ++I;
+    } else {
+      K = CollationKey(S, I);
+    }
+    PutPrimary(To, K.Primary);
     Put(Secondary, K.Secondary);
     Tertiary.push_back(char(K.Tertiary));
     AnySecondary = AnySecondary || K.Secondary != 0;
     AnyTertiary = AnyTertiary || K.Tertiary != 0;
   }
-  Put(Key, 0);
-  Key.push_back(AnySecondary ? 1 : 0);
-  if (AnySecondary) Key += Secondary;
+  To.push_back(0);
+  To.push_back(AnySecondary ? 1 : 0);
+  if (AnySecondary) To += Secondary;
   if (CaseSensitive) {
-    Key.push_back(AnyTertiary ? 1 : 0);
-    if (AnyTertiary) Key += Tertiary;
-    Key += S;
+    To.push_back(AnyTertiary ? 1 : 0);
+    if (AnyTertiary) To += Tertiary;
+    To += S;
   }
-  return Key;
 }
 
 // --- Trimming ---------------------------------------------------------------

@@ -41,6 +41,8 @@ bool AnsiSameStr(std::string_view S1, std::string_view S2);
 // (CaseSensitive) or AnsiCompareText over the texts: a text's key is taken
 // once and then compared many times, as a sort does.
 std::string AnsiSortKey(std::string_view S, bool CaseSensitive);
+// The same key appended to To: many keys can share one buffer.
+void AppendAnsiSortKey(std::string& To, std::string_view S, bool CaseSensitive);
 
 // --- Trimming ---------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // "Save data" writers.
 #include "app/Unit1.h"
 #include "app/FileMO.h"
+#include "app/Unit2.h"
 #include "survey/SurveyReader.h"
 #include "views/Graph112.h"
 #include "views/PseudoSection2d.h"
@@ -14,6 +15,8 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/Spin.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -200,10 +203,40 @@ TEST_F(MainWindowCommands, MenuItemsActAndShowTheActiveView) {
   EXPECT_TRUE(Form->Chart1->FEqualScale);
   // Not built yet, so not offered.
   EXPECT_FALSE(Form->Exporttextexcel1->Visible());
-  EXPECT_FALSE(Form->SpeedButton4->Visible());
+  EXPECT_TRUE(Form->SpeedButton4->Visible());
+  EXPECT_TRUE(Form->Settings1->Visible());
   Form->Show();
   Form->Exit1->Click();
   EXPECT_FALSE(Form->Visible());
+}
+
+TEST_F(MainWindowCommands, SettingsOpenTheDialogOfTheViewShown) {
+  // Which dialog each click showed, answered at once.
+  std::vector<std::string> Shown;
+  auto Answer = [&] {
+    TDialogAnswer A;
+    A.Result = mrCancel;
+    A.Action = [&](TObject* D) { Shown.push_back(D->ClassName()); };
+    QueueDialogAnswer(A);
+  };
+  Form->SpeedButton4->Click();  // no survey yet: nothing to set up
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+
+  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->SpeedButton5->Click();
+  Answer();
+  Form->SpeedButton4->Click();
+  Form->SpeedButton3->Click();
+  Answer();
+  Form->Settings1->Click();
+  Form->Pointsmap1->Click();
+  Answer();
+  Form->SpeedButton4->Click();
+  Form->Contourmap1->Click();
+  Answer();
+  Form->Settings1->Click();
+  EXPECT_EQ(Shown, (std::vector<std::string>{"TPseudosetupForm", "Tgrsetfr", "Tgrsetfr", "TPseudosetupForm"}));
 }
 
 TEST_F(MainWindowCommands, OpenDataThroughTheDialogListsTheFile) {
@@ -333,11 +366,14 @@ TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBac
   Form->SwitchMode(1);
   Form->Chart1->SetBounds(0, 0, 600, 400);
   Form->Chart1->Legend()->SetVisible(true);
-  Form->OutputSettings.Automatic = false;
-  Form->OutputSettings.PrintResolution = "254";
-  Form->OutputSettings.HorizontalScale = "1000";
-  Form->OutputSettings.VerticalScale = "1000";
-  Form->OutputSettings.FontSize = 2;
+  // The output settings come from the "Settings" form.
+  std::unique_ptr<TForm2> Settings(CreateForm<TForm2>(nullptr));
+  TRestore<TForm2*> KeepForm2(Form2, Settings.get());
+  Settings->CheckBox7->SetChecked(false);
+  Settings->Edit6->SetText("254");
+  Settings->Edit5->SetText("1000");
+  Settings->Edit4->SetText("1000");
+  Settings->SpinEdit2->SetValue(2);
   const Integer TitleSize = Form->Chart1->Title()->Font()->Size();
   const Integer LabelSize = Form->Chart1->LeftAxis()->LabelsFont()->Size();
   const std::string Name = TempFile("scaled.bmp");
@@ -358,9 +394,9 @@ TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBac
   EXPECT_EQ(Form->Chart1->Title()->Font()->Size(), TitleSize);
   EXPECT_TRUE(Form->Chart1->Legend()->Visible());
   // Scales that would make an enormous picture are refused with a message.
-  Form->OutputSettings.HorizontalScale = "0,001";
+  Settings->Edit5->SetText("0,001");
   EXPECT_THROW(Form->SaveChartBitmap(Name), EInvalidOperation);
-  Form->OutputSettings.HorizontalScale = "-5";
+  Settings->Edit5->SetText("-5");
   EXPECT_THROW(Form->SaveChartBitmap(Name), EConvertError);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/rtl/FormatSettings.h"
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <tuple>
@@ -229,6 +230,84 @@ TEST_F(Sorting, RandomRowsMatchAnIndependentOrder) {
   }
   G->RestoreUnsortedOrder();
   for (Integer R = 1; R <= 500; ++R) ASSERT_EQ(G->RawCellText(2, R), std::to_string(R));
+}
+
+// Thousands of rows, so that long runs take the radix path and short ones the
+// comparison path, against a plain stable sort by CompareRows: numbers with
+// signs, zeros and failures, texts sharing long beginnings, differing only in
+// case or accent, ending in a zero byte, and blanks; further columns with few
+// values, so that rows tie in one, two or all three columns.
+TEST_F(Sorting, LargeTablesSortAsTheRowComparisonOrdersThem) {
+  struct Case {
+    TSortStyle Style;
+    TSortDirection Direction;
+    bool IgnoreBlanks;
+    TSortBlankPosition BlankPos;
+    bool Full, Indexed;
+  };
+  const Case Cases[] = {
+      {ssNumeric, sdAscending, false, blFirst, true, false},
+      {ssNumeric, sdDescending, true, blLast, true, false},
+      {ssNumeric, sdAscending, true, blFirst, false, false},
+      {ssAlphabetic, sdAscending, false, blFirst, true, false},
+      {ssAlphabetic, sdDescending, true, blFirst, true, false},
+      {ssAlphaNoCase, sdDescending, false, blFirst, false, false},
+      {ssAnsiAlphaNoCase, sdAscending, true, blLast, true, false},
+      {ssAnsiAlphaCase, sdDescending, false, blFirst, true, false},
+      {ssCustom, sdAscending, true, blLast, true, false},
+      {ssNumeric, sdDescending, true, blFirst, true, true},
+      {ssAnsiAlphaNoCase, sdAscending, false, blFirst, true, true},
+  };
+  const std::vector<std::string> Pool = {
+      "", "0", "-0", "0.0", "12.5", "-3.25", "1e3", "1000", "abc", "Station 0000012", "Station 0000012b",
+      "station 0000012", "Station 0000013", "côte", "Côte", "cote", std::string("ab\0", 3), "ab", "AB"};
+  constexpr Integer N = 3000;
+  for (const Case& C : Cases) {
+    std::mt19937 Rng(4747);
+    auto G = std::make_unique<TExtStringGrid>(nullptr);
+    G->SetColCount(3);
+    G->SetRowCount(N + 1);
+    for (Integer R = 1; R <= N; ++R) {
+      std::string T;
+      switch (Rng() % 3) {
+        case 0: T = Pool[Rng() % Pool.size()]; break;
+        case 1: T = std::to_string(Integer(Rng() % 20001) - 10000) + "." + std::to_string(Rng() % 100); break;
+        default: T = "Line " + std::string(Rng() % 12, '0') + std::to_string(Rng() % 50); break;
+      }
+      G->SetRawCellText(0, R, T);
+      G->SetRawCellText(1, R, std::string(1, "xy"[Rng() % 2]) + (Rng() % 4 == 0 ? "" : "z"));
+      G->SetRawCellText(2, R, Rng() % 5 == 0 ? "" : std::to_string(Rng() % 2));
+    }
+    const TSortStyle Style = C.Style;
+    G->SetOnGetFormat([Style](TObject*, Integer ACol, TSortStyle& S, std::string&, std::string&) {
+      S = ACol == 0 ? Style : ssAlphabetic;
+    });
+    G->SetOnCustomCompare([](TObject*, const std::string& A, const std::string& B, Integer& Res) {
+      Res = Integer(A.size()) - Integer(B.size());
+    });
+    TSortSettings* S = G->SortSettings();
+    S->SetColumn(0);
+    S->SetDirection(C.Direction);
+    S->SetIgnoreBlanks(C.IgnoreBlanks);
+    S->SetBlankPos(C.BlankPos);
+    S->SetFull(C.Full);
+    if (C.Indexed) {
+      G->SortIndexes()->AddSortColumn(2, false);
+      G->SortIndexes()->AddSortColumn(0, C.Direction == sdAscending);
+      G->SortIndexes()->AddSortColumn(1, true);
+    }
+    std::vector<Integer> Expected(N);
+    std::iota(Expected.begin(), Expected.end(), 1);
+    const Integer Dir = C.Direction == sdAscending ? 1 : -1;
+    std::stable_sort(Expected.begin(), Expected.end(), [&](Integer A, Integer B) {
+      return C.Indexed ? G->CompareRowsIndexed(0, A, B) < 0 : G->CompareRows(0, A, B) * Dir < 0;
+    });
+    if (C.Indexed) G->SortByIndexes();
+    else G->SortByColumn();
+    const std::vector<Integer> Got(G->UnsortedOrder().begin() + 1, G->UnsortedOrder().end());
+    EXPECT_EQ(Got, Expected) << "style " << Integer(C.Style) << (C.Indexed ? ", indexed" : "")
+                             << (C.Direction == sdAscending ? ", ascending" : ", descending");
+  }
 }
 
 }  // namespace

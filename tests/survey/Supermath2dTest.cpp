@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <random>
+#include <string>
+
 TEST(TextToNumber, ReadsCommaOrPointAndRefusesEverythingElse) {
   const struct { const char* Text; Double Value; } Cases[] = {
       {"3,5", 3.5},          {"3.5", 3.5},          {"-,5", -0.5},
@@ -16,6 +22,54 @@ TEST(TextToNumber, ReadsCommaOrPointAndRefusesEverythingElse) {
       {"1e", NoDataValue},   {"--1", NoDataValue},  {"inf", NoDataValue},
       {"nan", NoDataValue},  {"0x10", NoDataValue}, {"1e400", NoDataValue}};
   for (const auto& C : Cases) EXPECT_EQ(TextToNumber(C.Text), C.Value) << '"' << C.Text << '"';
+}
+
+// Every decimal text reads as the double the standard library's reader gives
+// it, bit for bit (the sign of a zero included): short plain decimals take a
+// quicker path than long or extreme ones, and the two must never differ.
+TEST(TextToNumber, GivesTheStandardReadersDoubleForEveryDecimal) {
+  const auto Reference = [](std::string Text, Double& Value) {
+    if (const size_t Comma = Text.find(','); Comma != std::string::npos) Text[Comma] = '.';
+    const char* Begin = Text.data() + (Text[0] == '+' ? 1 : 0);
+    const auto R = std::from_chars(Begin, Text.data() + Text.size(), Value);
+    return R.ec == std::errc() && R.ptr == Text.data() + Text.size();
+  };
+  const auto Check = [&](const std::string& Text) {
+    Double Expected = 0;
+    if (!Reference(Text, Expected)) return;
+    const Double Got = TextToNumber(Text);
+    EXPECT_EQ(std::bit_cast<uint64_t>(Got), std::bit_cast<uint64_t>(Expected))
+        << '"' << Text << "\" read as " << Got << ", the standard reader gives " << Expected;
+  };
+  const char* Tricky[] = {
+      "0", "-0", "+0", "-0.0", "0e0", "-0e-5", "0.000", "00012.5000", "-,5", ",000001",
+      "9007199254740991", "9007199254740992", "9007199254740993", "18014398509481985",
+      "9999999999999999999", "99999999999999999999", "1234567890123456789e-3",
+      "0.1", "0.2", "0.3", "2.675", "1.318972e-04", "-2500.04", "100.48", "97.273",
+      "1e22", "1e23", "9e22", "1.5e22", "123456789e-22", "1e-22", "1e-23", "4.35e-23",
+      "8.98846567431158e307", "1.7976931348623157e308", "2.2250738585072014e-308",
+      "4.9406564584124654e-324", "2.4703282292062327e-324", "1e-320", "123456789.0",
+      "0.30000000000000004", "3.0000000000000004", "5e-324", "1,5E-2", "7.e3", ".5e1",
+      "1.00000000000000000000000000001", "0.00000000000000000000000000001234"};
+  for (const char* T : Tricky) Check(T);
+  std::mt19937_64 Random(27);
+  const auto Pick = [&Random](int Count) { return static_cast<int>(Random() % static_cast<uint64_t>(Count)); };
+  for (int N = 0; N < 200000; ++N) {
+    std::string Text;
+    if (Pick(3) == 0) Text += "-+"[Pick(2)];
+    const int Digits = 1 + Pick(22);
+    const int PointAt = Pick(Digits + 2) - 1;  // -1: no point
+    for (int D = 0; D < Digits; ++D) {
+      if (D == PointAt) Text += Pick(5) == 0 ? ',' : '.';
+      Text += static_cast<char>('0' + (Pick(4) == 0 ? 0 : Pick(10)));
+    }
+    if (Pick(2) == 0) {
+      Text += "eE"[Pick(2)];
+      if (Pick(2) == 0) Text += "-+"[Pick(2)];
+      Text += std::to_string(Pick(Pick(4) == 0 ? 340 : 30));
+    }
+    Check(Text);
+  }
 }
 
 TEST(TextToNumber, BoundsOfZeroAreNotTested) {

@@ -1,5 +1,7 @@
 #include "survey/SurveyReader.h"
 
+#include "survey/Resistivity.h"
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TextFile.h"
@@ -444,6 +446,63 @@ TEST(SurveyFile, WorkersReadTheSameRecordsAsOne) {
   EXPECT_EQ(Many[62999][Slot::AX], -56000);
   EXPECT_EQ(Many[62999][Slot::MX], -(1 + 55005 % 13));
   EXPECT_EQ(Many[62999][Slot::Frequency], 2.5);
+  // A record early in the third batch takes the geometry of lines read in the second.
+  EXPECT_EQ(Many[65536][Slot::AX], -63000);
+  EXPECT_EQ(Many[65536][Slot::MX], -(1 + 55005 % 13));
+}
+
+// Opening a file groups the records while they are read, orders each line as
+// soon as it is made and stores the "ro_a" resistivities as it reads them:
+// the result is the one of the steps taken one after the other over the whole
+// table. Lines are interleaved across the batches, stations come in any
+// order, unreadable line values join the line within the tolerance of the
+// empty value, and a "ro_a" of 0 gives no resistivity.
+TEST(SurveyFile, AnOpenGivesWhatTheStepsGiveOneByOne) {
+  const std::string Path = TestTempPath("survey_steps.dat");
+  for (const bool WithStations : {true, false}) {
+    std::string Text = WithStations ? "line station east north field ro_a\n" : "line east north field ro_a\n";
+    Text += "AB= -100 0 100 0 8\nMN= -5 0 5 0\n";
+    const char* LineValues[] = {"1", "2", "1.000004", "x", "123456789.000001", "3"};
+    // The line each value belongs to: 1.000004 lies within the tolerance of
+    // 1, the empty value of "x" within that of 123456789.000001.
+    const auto Kind = [](Double V) { return V == 2 ? 1 : V == 3 ? 3 : V < 2 ? 0 : 2; };
+    std::array<size_t, 4> KindCount{};
+    std::mt19937 Random(5);
+    for (Integer I = 0; I < 80000; ++I) {
+      const Integer L = static_cast<Integer>(Random() % 6);
+      ++KindCount[static_cast<size_t>(L == 2 ? 0 : L == 3 || L == 4 ? 2 : L == 5 ? 3 : L)];
+      const Integer Along = (L == 1 ? 80000 - I : I) / 3;  // line 2 runs backwards, stations repeat
+      Text += std::string(LineValues[L]) + " ";
+      if (WithStations) Text += std::to_string(Along) + " ";
+      Text += std::to_string(Along * 2 + L * 1000) + ".5 " + std::to_string(L * 50 + (I % 3)) + " 1e-3 " +
+              (I % 9001 == 0 ? "0" : std::to_string(10 + I % 300)) + "\n";
+    }
+    WriteAllText(Path, Text);
+    TFakeHost OpenHost, StepsHost;
+    TSurveyRecords Opened, Stepped;
+    const TSurveyLoadResult Result = LoadSurveyFile(Path, Opened, OpenHost);
+    ReadSurveyRows(Path, Stepped, StepsHost);
+    TSurveyLines Lines = GroupByLineColumn(Stepped);
+    OrderStations(Stepped, Lines, WithStations);
+    const Integer Failed = ComputeApparentResistivity(Stepped, false);
+    ASSERT_EQ(Opened.size(), 80000u);
+    EXPECT_TRUE(Opened == Stepped) << WithStations;
+    EXPECT_EQ(Result.Lines.Names, Lines.Names);
+    ASSERT_EQ(Result.Lines.Points.size(), 4u);
+    for (size_t I = 0; I < Lines.Points.size(); ++I) {
+      EXPECT_EQ(RecordOrder(Result.Lines.Points[I]), RecordOrder(Lines.Points[I])) << I << " " << WithStations;
+      const Integer First = Kind(Opened[static_cast<size_t>(Result.Lines.Points[I][0].RecordIndex)][Slot::Line]);
+      for (const TPlanGraphPoint& P : Result.Lines.Points[I])
+        ASSERT_EQ(Kind(Opened[static_cast<size_t>(P.RecordIndex)][Slot::Line]), First) << I;
+      EXPECT_EQ(Result.Lines.Points[I].size(), KindCount[static_cast<size_t>(First)]) << I;
+    }
+    EXPECT_EQ(Result.UnassignedCount, 0);
+    EXPECT_EQ(Result.FailedCount, Failed);
+    EXPECT_EQ(Failed, 9);
+    EXPECT_EQ(Opened[9001][Slot::Rho], NoDataValue);
+    EXPECT_EQ(Opened[9002][Slot::Sigma], 1.0 / Opened[9002][Slot::Rho]);
+  }
+  std::remove(Path.c_str());
 }
 
 // A file that another program still writes: the rows it appends while the

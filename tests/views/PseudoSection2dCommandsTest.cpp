@@ -22,16 +22,9 @@
 
 namespace {
 
-// A 6 x 6 grid with the value x + y + 1 (all positive), drawn once.
+// The small map (all values positive), drawn once.
 void LoadMap(TPseudoSection2d* M) {
-  M->RestartVertices();
-  for (Integer I = 0; I < 6; ++I)
-    for (Integer J = 0; J < 6; ++J) M->AddPoint("", 0, I, J, I + J + 1);
-  M->FChartKind = 1;
-  M->ApplyChartKind();
-  M->BuildTriangles(true);
-  M->ComputeLevels();
-  M->RedrawMap(M);
+  LoadSmallMap(M);
   std::unique_ptr<TBitmap>(M->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/graphics/Picture.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
+#include "tests/views/MapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
       PlotHtmlStartup();
       PlotConstStartup();
       PlotEngineStartup();
-      ChartEditorsStartup();
+      StartChartEditorsOnce();
     }
     Dir = std::filesystem::temp_directory_path() / ("map_picture_" + std::to_string(::getpid()));
     std::filesystem::create_directories(Dir);

@@ -53,17 +53,14 @@ private:
 
 }  // namespace
 
+bool HasNonIndexXValues(TChartSeries* Series) {
+  return Series->XValuesStored && Series->PointCount() > 0 && !Series->NotMandatoryValues()->IsIndexSequence();
+}
+
 Byte GetSeriesStoreFlags(TChartSeries* Series) {
   Byte Flags = 0;
   const Integer N = Series->PointCount();
-  if (Series->XValuesStored && N > 0) {
-    const TChartValueList* X = Series->NotMandatoryValues();
-    for (Integer I = 0; I < N; ++I)
-      if (X->ValueAt(I) != I) {
-        Flags |= sfXValues;
-        break;
-      }
-  }
+  if (HasNonIndexXValues(Series)) Flags |= sfXValues;
   // Any colour of its own is kept, also one equal to the series colour: the
   // series colour may come from the palette and differ after loading.
   for (Integer I = 0; I < std::min(N, Series->PointColorCount()); ++I)

@@ -218,6 +218,12 @@ void TChartSeries::MakeXMandatory() {
 
 Integer TChartSeries::NumberOfPoints() const { return FX->ValueCount(); }
 
+TChartValueList* OwnZValues(TChartSeries* Series) {
+  if (!Series->HasOwnZValues) return nullptr;
+  TChartValueList* Z = Series->ValueListByName("Z");
+  return Z != Series->YValues() ? Z : nullptr;
+}
+
 Double TChartSeries::XValueAt(Integer Index) const { return FX->ValueAt(Index); }
 Double TChartSeries::YValueAt(Integer Index) const { return FY->ValueAt(Index); }
 Double TChartSeries::MainValueAt(Integer Index) const { return FMandatory->ValueAt(Index); }

@@ -36,6 +36,11 @@ enum : Byte {
   sfLongLabels = 16,
 };
 Byte GetSeriesStoreFlags(TChartSeries* Series);
+// Bit 1 of the above alone, without walking the points.
+bool HasNonIndexXValues(TChartSeries* Series);
+// The Z value list of a series that carries Z values of its own (an X, Y, Z
+// series), else null.
+TChartValueList* OwnZValues(TChartSeries* Series);
 
 // Start-up and shut-down of the engine unit: the persistent classes for
 // streaming, the conversion's pixel bound.

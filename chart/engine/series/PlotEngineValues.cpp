@@ -45,8 +45,44 @@ void TChartValueList::SetValueCount(Integer Value) {
     EngineAssertionFailed("ValueList Count (" + IntToStr(Value) + ") greater than array length (" +
                               IntToStr(Capacity()) + ").",
                           __LINE__);
+  if (Value > FCount) FSequence = TSequence::Unknown;  // slots of unknown content come into use
+  else if (Value < FCount) SequenceAfterRemove(true);
   FCount = Value;
   FModified = true;
+}
+
+bool TChartValueList::IsIndexSequence() const {
+  if (FSequence == TSequence::Unknown) {
+    FSequence = TSequence::Yes;
+    for (Integer I = 0; I < FCount; ++I)
+      if (FValues[static_cast<size_t>(I)] != I) {
+        FSequence = TSequence::No;
+        break;
+      }
+  }
+  return FSequence == TSequence::Yes;
+}
+
+void TChartValueList::SequenceAfterStore(Integer Index, Double Value) {
+  if (Value != Index) FSequence = TSequence::No;
+  else if (FSequence == TSequence::No) FSequence = TSequence::Unknown;  // it may have been the only one
+}
+
+void TChartValueList::SequenceAfterInsert(Integer Index, Double Value) {
+  if (Index < FCount) {
+    // Everything from Index on moves up by one.
+    FSequence = FSequence == TSequence::Yes ? TSequence::No : TSequence::Unknown;
+  } else if (Value != Index) {
+    FSequence = TSequence::No;
+  }
+}
+
+void TChartValueList::SequenceAfterRemove(bool AtEnd) {
+  if (FSequence == TSequence::Yes) {
+    if (!AtEnd) FSequence = TSequence::No;  // the value after the gap sits one index too low
+  } else {
+    FSequence = TSequence::Unknown;
+  }
 }
 
 Double TChartValueList::ValueAt(Integer Index) const {
@@ -58,6 +94,7 @@ void TChartValueList::SetValueAt(Integer Index, Double Value) {
   CheckIndex(Index, FCount, "value");
   FValues[static_cast<size_t>(Index)] = Value;
   FModified = true;
+  SequenceAfterStore(Index, Value);
   if (FOrder != loNone && !FOrderBroken) {
     const Double Before = Index > 0 ? FValues[static_cast<size_t>(Index) - 1] : Value;
     const Double After = Index + 1 < FCount ? FValues[static_cast<size_t>(Index) + 1] : Value;
@@ -81,6 +118,7 @@ Integer TChartValueList::StoreValue(Double Value) {
   if (Index < FCount)
     std::move_backward(FValues.begin() + Index, FValues.begin() + FCount, FValues.begin() + FCount + 1);
   FValues[Index] = PendingValue;
+  SequenceAfterInsert(Index, PendingValue);
   ++FCount;
   FModified = true;
   return Index;
@@ -92,6 +130,7 @@ void TChartValueList::InsertValueAt(Integer Index, Double Value) {
   Grow(FCount + 1);
   std::move_backward(FValues.begin() + Index, FValues.begin() + FCount, FValues.begin() + FCount + 1);
   FValues[Index] = Value;
+  SequenceAfterInsert(Index, Value);
   ++FCount;
   FModified = true;
 }
@@ -99,6 +138,7 @@ void TChartValueList::InsertValueAt(Integer Index, Double Value) {
 void TChartValueList::RemoveValueAt(Integer Index) {
   CheckIndex(Index, FCount, "value");
   std::move(FValues.begin() + Index + 1, FValues.begin() + FCount, FValues.begin() + Index);
+  SequenceAfterRemove(Index == FCount - 1);
   --FCount;
   FModified = true;
 }
@@ -109,6 +149,7 @@ void TChartValueList::RemoveRange(Integer Start, Integer Quantity) {
   if (Int64(Start) + Quantity - 1 >= FCount)
     EngineAssertionFailed("Quantity of data to delete must be less than Count.", __LINE__);
   std::move(FValues.begin() + Start + Quantity, FValues.begin() + FCount, FValues.begin() + Start);
+  SequenceAfterRemove(Start + Quantity == FCount);
   FCount -= Quantity;
   FModified = true;
 }
@@ -116,6 +157,7 @@ void TChartValueList::RemoveRange(Integer Start, Integer Quantity) {
 void TChartValueList::EmptyValues() {
   FCount = 0;
   FOrderBroken = false;
+  FSequence = TSequence::Yes;
   TChartValues().swap(FValues);
   FModified = true;
 }
@@ -135,7 +177,10 @@ Integer TChartValueList::FindValueInRange(Integer First, Integer Last, Double Va
 }
 
 void TChartValueList::RecalcStats(Integer From) {
-  if (FCount > Capacity()) FCount = Capacity();
+  if (FCount > Capacity()) {
+    FCount = Capacity();
+    FSequence = TSequence::Unknown;
+  }
   if (FCount == 0) {
     FMinimum = FMaximum = FSum = FAbsSum = 0;
   } else {
@@ -179,6 +224,7 @@ Double TChartValueList::SumOfAbsValues() {
 void TChartValueList::FillSequence() {
   for (Integer I = 0; I < FCount; ++I) FValues[I] = I;
   FModified = true;
+  FSequence = TSequence::Yes;
   if (FOwner) FOwner->NotifyDependentSeries(4, 0);
 }
 
@@ -187,6 +233,7 @@ void TChartValueList::ExchangeValues(Integer A, Integer B) {
   CheckIndex(B, FCount, "value");
   std::swap(FValues[A], FValues[B]);
   FModified = true;
+  if (A != B) SequenceAfterRemove(false);
   if (FOwner) FOwner->NotifyDependentSeries(4, A);
 }
 
@@ -203,6 +250,7 @@ void TChartValueList::SortByOrder() {
     if (FOrder == loAscending) std::stable_sort(FValues.begin(), FValues.begin() + FCount);
     else std::stable_sort(FValues.begin(), FValues.begin() + FCount, std::greater<Double>());
     FModified = true;
+    FSequence = TSequence::Unknown;
     return;
   }
   // Every column of the series moves with this one. Sort a permutation once
@@ -224,12 +272,14 @@ void TChartValueList::ApplyPermutation(const std::vector<Integer>& Perm) {
   for (Integer I = 0; I < FCount; ++I) Sorted[I] = FValues[Perm[I]];
   FValues.swap(Sorted);
   FModified = true;
+  FSequence = TSequence::Unknown;
 }
 
 void TChartValueList::RotateFirstToEnd() {
   if (FCount < 2) return;
   std::rotate(FValues.begin(), FValues.begin() + 1, FValues.begin() + FCount);
   FModified = true;
+  SequenceAfterRemove(false);
 }
 
 void TChartValueList::TakeSettingsFrom(TChartValueList* Other) {

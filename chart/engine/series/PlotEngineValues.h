@@ -114,6 +114,11 @@ public:
   // dragged past its neighbour); cleared by sorting or emptying the list.
   // Searches that rely on the order must not trust the list meanwhile.
   bool OrderBroken() const { return FOrderBroken; }
+  // Whether the values are exactly 0, 1, ..., ValueCount - 1 (X values that
+  // are only the point indexes). Kept up to date by the changes themselves,
+  // so asking costs nothing however long the list; only a change that may
+  // have turned the list into the sequence leaves it to one walk when asked.
+  bool IsIndexSequence() const;
   void RecalcStats(Integer From = 0);
   // Reorders the values: new value i := old value Perm[i].
   void ApplyPermutation(const std::vector<Integer>& Perm);
@@ -141,6 +146,15 @@ protected:
 private:
   void Grow(Integer Needed);
   void ReadMultiplier(TReader* Reader);
+  // What is known of IsIndexSequence.
+  enum class TSequence : Byte { Unknown, Yes, No };
+  // Value stored at Index (after the store): whether the list still is, or
+  // cannot have become, the index sequence.
+  void SequenceAfterStore(Integer Index, Double Value);
+  // Value inserted at Index while FCount still counts the values before it.
+  void SequenceAfterInsert(Integer Index, Double Value);
+  // Values moved or removed: the sequence survives only a cut at the end.
+  void SequenceAfterRemove(bool AtEnd);
   TChartSeries* FOwner;
   std::string FName;
   TChartListOrder FOrder = loNone;
@@ -150,6 +164,7 @@ private:
   Integer FCount = 0;
   bool FModified = true;
   bool FOrderBroken = false;
+  mutable TSequence FSequence = TSequence::Yes;
   Double FMaximum = 0, FMinimum = 0, FSum = 0, FAbsSum = 0;
 };
 

@@ -1,10 +1,14 @@
 // The chart editor's frame: the series popup's "Graphic editor", the tree
-// of pages, the stored window place and the series list's buttons.
+// of pages, the stored window place, the series list's buttons and the
+// data tab's XYZ switch.
 #include "SeriesEditTestSupport.h"
 
 #include "chart/editors/PlotChartGrid.h"
 #include "chart/editors/PlotEditCha.h"
 #include "chart/editors/PlotEditTools.h"
+#include "chart/editors/PlotEditorHelpers.h"
+#include "chart/editors/PlotFuncEdit.h"
+#include "chart/editors/PlotGally.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotPrevi.h"
 #include "chart/editors/PlotLineSeriesEditor.h"
@@ -230,6 +234,58 @@ TEST_F(ChartEditFormTest, EveryChartPageOpensOnceAndExportAndPrintEmbedTheirForm
   EXPECT_EQ(F->Preview()->Parent(), F->TabPrint);
   EXPECT_EQ(F->SeriesEditor()->TheSeries(), (*Chart->SeriesList())[0]);
   EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// Forms whose OnDestroy is their own method close without an error message:
+// the handler runs while the form is whole (here the frame stores its place).
+TEST_F(ChartEditFormTest, EditorFormsWithTheirOwnOnDestroyCloseQuietly) {
+  AddSeries("s", 3);
+  const std::vector<TClass> Classes = {TChartEditForm::StaticClass(), TFormPlotSeries::StaticClass(),
+                                       TCustomSeriesEditor::StaticClass(), TPlotGalleryForm::StaticClass(),
+                                       TPlotFuncEditor::StaticClass()};
+  for (TClass C : Classes) {
+    ClearShownDialogs();
+    std::unique_ptr<TForm> F(CreateFormOfClass(C, nullptr));
+    ASSERT_TRUE(F->OnDestroy()) << C->ClassName();
+    if (auto* Frame = dynamic_cast<TChartEditForm*>(F.get())) Frame->SetChart(Chart);
+    F->Show();
+    F.reset();
+    EXPECT_TRUE(ShownDialogs().empty()) << C->ClassName() << ": " << ShownDialogs().front().Text;
+  }
+  EXPECT_TRUE(Stored("Left")) << "the frame's place was stored as it closed";
+}
+
+TEST_F(ChartEditFormTest, TheXYZButtonAndAltRightClickSwitchAnXYZSeriesToItsTable) {
+  auto* S = AddSeries<TXYZSeries>("surface");
+  S->AppendXYZ(1, 5, 10);
+  S->AppendXYZ(2, 6, 20);
+  AddSeries("line", 3);
+  auto F = ShowFrame();
+  F->MainPage->SetActivePage(F->TabData);
+  F->MainPageChange(F->MainPage);
+  Application->ProcessMessages();
+  ASSERT_TRUE(F->SBGrid3D->Visible());
+  ASSERT_TRUE(F->SBGrid3D->Enabled());
+  EXPECT_FALSE(F->SBGrid3D->Down());
+  Click(F->SBGrid3D, 10, 10);
+  EXPECT_TRUE(F->SBGrid3D->Down());
+  EXPECT_TRUE(F->ChartGrid1->Grid3DShown());
+  EXPECT_FALSE(F->SBGridCol->Enabled()) << "no colours column in the table";
+  // Alt + right-click on the grid switches back, and the button follows.
+  const TMouseEvent& Down = F->ChartGrid1->OnMouseDown();
+  ASSERT_TRUE(Down);
+  Down(F->ChartGrid1, mbRight, TShiftState{ssAlt, ssRight}, 5, 5);
+  EXPECT_FALSE(F->ChartGrid1->Grid3D());
+  EXPECT_FALSE(F->SBGrid3D->Down());
+  EXPECT_TRUE(F->SBGridCol->Enabled());
+  Down(F->ChartGrid1, mbRight, TShiftState{ssRight}, 5, 5);
+  EXPECT_FALSE(F->ChartGrid1->Grid3D()) << "without Alt the menu's click";
+  // With a series without Z values first, the mode is out of reach.
+  Chart->ExchangeSeriesAt(0, 1);
+  F->MainPageChange(F->MainPage);
+  EXPECT_FALSE(F->SBGrid3D->Enabled());
+  Down(F->ChartGrid1, mbRight, TShiftState{ssAlt, ssRight}, 5, 5);
+  EXPECT_FALSE(F->ChartGrid1->Grid3D());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The chart data grid: layout, typed values, rows and the navigator.
+// The chart data grid: layout, typed values, rows, colours, the XYZ table and the navigator.
 #include "SeriesEditTestSupport.h"
 
 #include "chart/editors/PlotChartGrid.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Grids.h"
+
+#include <array>
 
 namespace {
 
@@ -13,6 +15,13 @@ class TTestChartGrid : public TChartGrid {
 public:
   using TChartGrid::TChartGrid;
   void Key(Word K, TShiftState Shift = {}) { KeyDown(K, Shift); }
+  void DoubleClick() { DblClick(); }
+  // The cursor shown with the mouse over the middle of a cell.
+  TCursor CursorOver(Integer ACol, Integer ARow) {
+    const TRect R = CellRect(ACol, ARow);
+    MouseMove({}, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    return Cursor();
+  }
 };
 
 class ChartGridTest : public SeriesEditTest {
@@ -66,6 +75,7 @@ TEST_F(ChartGridTest, TypedValuesAppendNullPointsAndClearedCellsBecomeNull) {
   Type(2, 3, "2.25");
   EXPECT_EQ(S->YValues()->ValueAt(1), 2.25);
   EXPECT_EQ(S->StoredPointColor(1), clDefault);
+  EXPECT_TRUE(S->DataFromStream) << "the chart stores the typed points";
 }
 
 TEST_F(ChartGridTest, PostingAnUnchangedCellKeepsTheValueExactly) {
@@ -147,10 +157,117 @@ TEST_F(ChartGridTest, XColumnsFollowShowXValuesAndManySeriesLayOut) {
   EXPECT_EQ(Grid->CellText(2, 4), "2");
   Grid->SetShowXValues(cgsAuto);
   EXPECT_EQ(Grid->CellText(2, 1), "Y");
+  // An X value moved off its index shows the X column at the next change.
+  TChartSeries* S = Chart->SeriesAt(0);
+  S->XValues()->SetValueAt(2, 7.5);
+  S->AnnounceDataChange();
+  EXPECT_EQ(Grid->CellText(2, 1), "X");
+  EXPECT_EQ(Grid->CellText(2, 4), "7.5");
+  S->XValues()->SetValueAt(2, 2);
+  S->AnnounceDataChange();
+  EXPECT_EQ(Grid->CellText(2, 1), "Y");
   for (Integer I = 1; I < 1200; ++I) AddSeries("s", 1);
   Grid->SetShowXValues(cgsYes);
   EXPECT_EQ(Grid->ColCount(), 2 + 2 * 1200);
   EXPECT_NE(Grid->SeriesOfColumn(Grid->ColCount() - 1), nullptr);
+}
+
+TEST_F(ChartGridTest, TheColoursColumnEditsPointColoursByKeyAndDoubleClick) {
+  TLineSeries* S = AddSeries("s", 3);
+  AddSeries("longer", 5);
+  Grid->SetShowColors(true);
+  Grid->SetChart(Chart);
+  Integer Changes = 0;
+  Grid->OnChangeColor = TNotifyEvent([&](TObject*) { ++Changes; });
+  const struct { Word Key; const char* Answer; TColor Expected; } Cases[] = {
+      {VK_RETURN, "clFuchsia", clFuchsia}, {VK_SPACE, "clLime", clLime}, {VK_F2, "clBlue", clBlue}};
+  for (Integer I = 0; I < 3; ++I) {
+    Grid->FocusCell(1, 2 + I, true);
+    QueueDialogAnswer(IDOK, Cases[I].Answer);
+    Grid->Key(Cases[I].Key);
+    EXPECT_EQ(PendingDialogAnswers(), 0u) << Cases[I].Key << ": the colour dialog was shown";
+    EXPECT_EQ(S->ColorOfPoint(I), Cases[I].Expected) << Cases[I].Key;
+    EXPECT_FALSE(Grid->EditorMode()) << "no text editor on a colour";
+  }
+  EXPECT_EQ(Changes, 3);
+  EXPECT_TRUE(S->DataFromStream) << "the chart stores the recoloured points";
+  // A double click; a cancelled dialog changes nothing.
+  Grid->FocusCell(1, 2, true);
+  QueueDialogAnswer(IDCANCEL);
+  Grid->DoubleClick();
+  EXPECT_EQ(S->ColorOfPoint(0), clFuchsia);
+  QueueDialogAnswer(IDOK, "clYellow");
+  Grid->DoubleClick();
+  EXPECT_EQ(S->ColorOfPoint(0), clYellow);
+  EXPECT_EQ(Changes, 4);
+  // Below the first series' points there is no colour to edit.
+  ClearShownDialogs();
+  Grid->FocusCell(1, 5, true);
+  Grid->Key(VK_RETURN);
+  EXPECT_TRUE(ShownDialogs().empty());
+  // F2 on a value still opens the text editor.
+  Grid->FocusCell(3, 2, true);
+  Grid->Key(VK_F2);
+  EXPECT_TRUE(Grid->EditorMode());
+  Grid->CancelEditing();
+  // The hand is shown over colours that exist, and only while editing is allowed.
+  EXPECT_EQ(Grid->CursorOver(1, 3), crHandPoint);
+  EXPECT_EQ(Grid->CursorOver(1, 5), crDefault) << "no point of the first series";
+  EXPECT_EQ(Grid->CursorOver(2, 3), crDefault);
+  Grid->SetOptions(Grid->Options() - TGridOptions{goEditing});
+  EXPECT_EQ(Grid->CursorOver(1, 3), crDefault);
+  Grid->FocusCell(1, 2, true);
+  Grid->Key(VK_RETURN);
+  Grid->DoubleClick();
+  EXPECT_TRUE(ShownDialogs().empty());
+}
+
+// The three-value table: X across, Z down, Y in the cells.
+TEST_F(ChartGridTest, AnXYZSeriesShowsAsATableOfXAcrossAndZDown) {
+  auto* S = AddSeries<TXYZSeries>("surface");
+  for (const auto& P : {std::array<Double, 3>{2, 6, 10}, {1, 5, 10}, {1, 7, 20}, {1, 99, 20}}) S->AppendXYZ(P[0], P[1], P[2]);
+  AddSeries("line", 3);
+  Grid->SetShowColors(true);
+  Grid->SetGrid3D(true);
+  Grid->SetChart(Chart);
+  ASSERT_TRUE(Grid->Grid3DShown());
+  EXPECT_EQ(Grid->ColCount(), 3) << "Z, then X = 1 and X = 2; no colours or labels";
+  EXPECT_EQ(Grid->RowCount(), 4) << "Z = 10 and Z = 20";
+  const struct { Integer Col, Row; std::string Text; } Cells[] = {
+      {0, 1, "Z \\ X"}, {1, 1, "1"}, {2, 1, "2"}, {0, 2, "10"}, {0, 3, "20"},
+      {1, 2, "5"}, {2, 2, "6"}, {1, 3, "7"}, {2, 3, ""}};
+  for (const auto& C : Cells) EXPECT_EQ(Grid->CellText(C.Col, C.Row), C.Text) << C.Col << "," << C.Row;
+  // An empty cell takes a new point at its X and Z; a full one changes its Y.
+  Type(2, 3, "8.5");
+  ASSERT_EQ(S->PointCount(), 5);
+  EXPECT_EQ(Grid->CellText(2, 3), "8.5");
+  const Integer Added = Grid->CurrentPointIndex();
+  ASSERT_GE(Added, 0);
+  EXPECT_EQ(S->XValues()->ValueAt(Added), 2);
+  EXPECT_EQ(S->Z->ValueAt(Added), 20);
+  Type(1, 2, "4");
+  EXPECT_EQ(Grid->CellText(1, 2), "4");
+  EXPECT_EQ(S->PointCount(), 5);
+  // Cleared, the point is null and its cell empty.
+  Grid->SetEditText(1, 2, "");
+  EXPECT_EQ(Grid->CellText(1, 2), "");
+  EXPECT_EQ(S->PointCount(), 5);
+  EXPECT_TRUE(S->DataFromStream);
+  // No new rows: a row is a Z value; deleting one removes all its points.
+  Grid->FocusCell(1, 3, true);
+  Grid->Key(VK_INSERT);
+  EXPECT_EQ(S->PointCount(), 5);
+  Grid->Key(VK_DELETE, {ssCtrl});
+  EXPECT_EQ(S->PointCount(), 2);
+  EXPECT_EQ(Grid->RowCount(), 3);
+  EXPECT_EQ(Grid->CellText(0, 2), "10");
+  // Off again, or with another series first, the usual columns come back.
+  Grid->SetGrid3D(false);
+  EXPECT_FALSE(Grid->Grid3DShown());
+  EXPECT_EQ(Grid->CellText(1, 1), "Colors");
+  Grid->SetGrid3D(true);
+  Chart->ExchangeSeriesAt(0, 1);
+  EXPECT_FALSE(Grid->Grid3DShown());
 }
 
 TEST_F(ChartGridTest, TheNavigatorFollowsTheRowAndDrivesEditing) {

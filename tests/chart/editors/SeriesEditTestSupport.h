@@ -27,6 +27,20 @@ inline void StartSeriesEditingForTests() {
   RegisterFunctionClass(TMomentumFunction::StaticClass(), &ProMsgMomentum, &ProMsgFinancial, 1);
 }
 
+// A point series with Z values of its own, as a library user would make
+// one: no series class of the program carries Z values.
+class TXYZSeries : public TPointSeries {
+public:
+  explicit TXYZSeries(TComponent* AOwner) : TPointSeries(AOwner), Z(new TChartValueList(this, "Z")) {
+    HasOwnZValues = true;
+  }
+  Integer AppendXYZ(Double X, Double Y, Double ZValue) {
+    Z->PendingValue = ZValue;
+    return AppendXY(X, Y);
+  }
+  TChartValueList* Z;
+};
+
 class SeriesEditTest : public ControlsTest {
 protected:
   void SetUp() override {

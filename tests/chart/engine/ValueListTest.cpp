@@ -96,3 +96,77 @@ TEST(ValueList, FindAndRotate) {
   L.RotateFirstToEnd();
   EXPECT_EQ(ValuesOf(L), (std::vector<Double>{8, 7, 9, 7}));
 }
+
+// Whether the list holds just the point indexes is answered without a walk;
+// a long run of mixed changes, most of them keeping or restoring the index
+// sequence, must always agree with looking at every value.
+TEST(ValueList, IndexSequenceFollowsEveryChange) {
+  TChartValueList L(nullptr, "X");
+  const auto Walked = [&L] {
+    for (Integer I = 0; I < L.ValueCount(); ++I)
+      if (L.ValueAt(I) != I) return false;
+    return true;
+  };
+  uint32_t Seed = 12345;
+  const auto Next = [&Seed](uint32_t N) {
+    Seed = Seed * 1103515245u + 12345u;
+    return (Seed >> 8) % N;
+  };
+  Integer SawYes = 0, SawNo = 0;
+  for (Integer Step = 0; Step < 20000; ++Step) {
+    const Integer N = L.ValueCount();
+    const auto Index = [&](Integer Limit) { return static_cast<Integer>(Next(static_cast<uint32_t>(Limit))); };
+    // Mostly a value equal to its place, sometimes one beside it.
+    const auto ValueFor = [&](Integer Place) { return Next(4) == 0 ? Place + 1.0 : static_cast<Double>(Place); };
+    std::string Op;
+    switch (Next(12)) {
+      case 0: case 1: case 2:
+        Op = "store";
+        L.SetOrder(Next(3) == 0 ? loAscending : loNone);
+        L.StoreValue(ValueFor(N));
+        break;
+      case 3:
+        Op = "insert";
+        if (N > 0 && Next(2)) { const Integer I = Index(N + 1); L.InsertValueAt(I, ValueFor(I)); }
+        else L.InsertValueAt(N, ValueFor(N));
+        break;
+      case 4:
+        Op = "remove";
+        if (N > 0) L.RemoveValueAt(Next(2) ? N - 1 : Index(N));
+        break;
+      case 5:
+        Op = "range";
+        if (N > 1) { const Integer S = Index(N - 1); L.RemoveRange(S, Next(2) ? N - S : 1); }
+        break;
+      case 6: case 7:
+        Op = "set";
+        if (N > 0) { const Integer I = Index(N); L.SetValueAt(I, ValueFor(I)); }
+        break;
+      case 8:
+        Op = "count";
+        if (N > 0) L.SetValueCount(Next(2) ? N - 1 : std::min(L.Capacity(), N + 1));
+        break;
+      case 9:
+        Op = "exchange";
+        if (N > 1) L.ExchangeValues(Index(N), Index(N));
+        break;
+      case 10:
+        Op = Next(2) ? "rotate" : "sort";
+        if (Op == "rotate") L.RotateFirstToEnd();
+        else { L.SetOrder(Next(2) ? loAscending : loDescending); L.SortByOrder(); }
+        break;
+      default:
+        Op = Next(4) == 0 ? "empty" : "fill";
+        if (Op == "empty") L.EmptyValues();
+        else L.FillSequence();
+        break;
+    }
+    // Not asked after every change: several changes in a row must also hold.
+    if (Next(3) == 0) continue;
+    const bool Expected = Walked();
+    ASSERT_EQ(L.IsIndexSequence(), Expected) << "step " << Step << " after " << Op << " of " << L.ValueCount();
+    (Expected ? SawYes : SawNo)++;
+  }
+  EXPECT_GT(SawYes, 100);
+  EXPECT_GT(SawNo, 100);
+}

@@ -5,6 +5,8 @@
 #include "platform/controls/Grids.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -204,6 +206,14 @@ TEST_F(Grids, TextsAndObjectsStayWithTheirCellsThroughCountChangesAndMoves) {
   EXPECT_EQ(G.Cells(0, 1), "r6");
   EXPECT_EQ(G.Objects(0, 1), &Tag1);
   EXPECT_EQ(G.Cells(2, 6), "r5..................");
+  // A column read for many rows at once, in any order, as single reads give it.
+  std::vector<Integer> Rows(1000);
+  for (Integer R = 0; R < 1000; ++R) Rows[size_t(R)] = 999 - (R * 7) % 1000;
+  std::vector<std::string_view> Views(Rows.size());
+  G.ColumnViews(2, Rows.data(), Rows.size(), Views.data());
+  for (size_t I = 0; I < Rows.size(); ++I) ASSERT_EQ(Views[I], G.CellView(2, Rows[I])) << Rows[I];
+  const Integer Outside[] = {3, 1000};
+  EXPECT_THROW(G.ColumnViews(2, Outside, 2, Views.data()), ERangeError);
   G.SetColCount(3);      // column 3 goes, with its object
   EXPECT_EQ(G.Objects(2, 7), nullptr);
   G.SetRowCount(10);     // most of the rows go: the rest is laid out anew

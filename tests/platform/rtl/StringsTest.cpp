@@ -197,7 +197,10 @@ TEST(Strings, AnsiCaseAndCompareKnowLettersBeyondAscii) {
 TEST(Strings, SortKeysOrderAsTheLocaleComparison) {
   const std::vector<std::string> Words = {"", "a", "A", "b", "B", "ab", "aB", "Ab", "côte", "cote", "Côte", "cotf",
                                           "ель", "ёж", "Ёж", "жук", "_x", "1", "9", "10", "a b", "a-b", "\xFF",
-                                          "a\xFF", "Профиль", "пРОФИЛЬ", "straße", "strasse", "abcd", "abc"};
+                                          "a\xFF", "Профиль", "пРОФИЛЬ", "straße", "strasse", "abcd", "abc",
+                                          // one byte or several per character in the key, side by side
+                                          "ı", "İ", "i", "«", "a«b", "a~", "\t", "~", "z", "Z", "a1", "a!", "Ω",
+                                          "ω", "\xC3", "a\xC3b", "日本", "a日", "za", "æ", "ø"};
   for (const std::string& A : Words)
     for (const std::string& B : Words) {
       EXPECT_EQ(Sign(CompareStr(AnsiSortKey(A, true), AnsiSortKey(B, true))), Sign(AnsiCompareStr(A, B)))

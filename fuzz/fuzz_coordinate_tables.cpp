@@ -1,0 +1,27 @@
+// The text files of "Locations" (coordinates by station name) and of
+// "Coordinates" (a numeric table) are outside bytes: matching names and
+// reading the rows must neither crash nor hang, and every coordinate given
+// to a station is a finite number.
+#include "views/filesop.h"
+#include "views/locun.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  if (Size > 100000) return 0;
+  const std::string Text(reinterpret_cast<const char*>(Data), Size);
+  adata Points(5);
+  const char* const Names[] = {"1", "10", "a", "", "B2"};
+  for (size_t I = 0; I < Points.size(); ++I) Points[I].Name = Names[I];
+  const Integer Got = ApplyCoordinateText(Text, Points);
+  if (Got < 0 || Got > 4) __builtin_trap();  // the nameless station takes nothing
+  if (Points[3].X != 0 || Points[3].Y != 0) __builtin_trap();
+  for (const fdata& P : Points)
+    if (!std::isfinite(P.X) || !std::isfinite(P.Y) || !std::isfinite(P.Z)) __builtin_trap();
+  for (const arofstrM& Row : NumericTableRows(Text))
+    if (Row.empty()) __builtin_trap();
+  return 0;
+}
