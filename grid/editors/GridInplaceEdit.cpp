@@ -139,6 +139,22 @@ void ZIzuZerararAded::KeyDown(Word& Key, TShiftState Shift) {
         G->GridKeyDown(VK_RETURN, {});
         return;
       }
+      if (Ctrl && !LineFeed && MultiLine()) {
+        // Ctrl+Enter breaks the line of wrapped text; the row follows.
+        Key = 0;
+        const bool Want = WantReturn();
+        SetWantReturn(true);
+        char16_t Ch = u'\r';
+        TInplaceEdit::KeyPress(Ch);
+        SetWantReturn(Want);
+        if (G->SizeWhileTyping()->Height() && G->Multilinecells()) {
+          const Integer Lines = CountTextLines(EditText(), true);
+          if (Lines < G->MaxCellLines(G->Row())) G->AutoSizeRow(G->Row(), false);
+          else G->SetRowHeightForLines(G->Row(), Lines, 2 * G->CellMargin().Y);
+          if (G->OnEndRowSize()) G->OnEndRowSize()(G, G->Row());
+        }
+        return;
+      }
       if (LineFeed || Ctrl) break;
       if (!CommitOrReload()) {
         Key = 0;
@@ -178,8 +194,7 @@ void ZIzuZerararAded::KeyUp(Word& Key, TShiftState Shift) {
   G->EditorTextProgress();
   if (G->SizeWhileTyping()->Width()) G->AutoSizeColumn(G->Col(), true);
   if (G->SizeWhileTyping()->Height() && G->WordWrap()) {
-    const Integer Lines = std::max<Integer>(static_cast<Integer>(WrappedLines().size()), 1);
-    G->SetRowHeightForLines(G->Row(), Lines, 2 * G->CellMargin().Y);
+    G->AutoSizeRow(G->Row(), false);
     if (G->OnEndRowSize()) G->OnEndRowSize()(G, G->Row());
   }
 }

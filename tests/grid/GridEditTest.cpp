@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -354,6 +355,24 @@ TEST_F(GridEdit, AFilledMaskEndsTheEditWithAdvanceAuto) {
   Type(u"3");
   EXPECT_FALSE(G->EditorMode());
   EXPECT_EQ(G->RawCellText(1, 1), "123");
+}
+
+TEST_F(GridEdit, CtrlEnterBreaksTheLineAndTheRowGrowsWithIt) {
+  G->SetMultilinecells(true);
+  G->SizeWhileTyping()->SetHeight(true);
+  std::vector<Integer> Sized;
+  G->SetOnEndRowSize([&](TObject*, Integer R) { Sized.push_back(R); });
+  const Integer Before = G->RowHeights(2);
+  Open(1, 2);
+  Ed()->SetText("");
+  Type(u"a");
+  SendKeyStroke(VK_RETURN, {VK_CONTROL});
+  Type(u"b");
+  EXPECT_EQ(Ed()->Text(), "a\r\nb");
+  EXPECT_TRUE(G->EditorMode());
+  EXPECT_GT(G->RowHeights(2), Before);
+  ASSERT_FALSE(Sized.empty());
+  EXPECT_EQ(std::count(Sized.begin(), Sized.end(), 2), Integer(Sized.size())) << "only the edited row";
 }
 
 // ---------------------------------------------------------------- editor controls
