@@ -8,6 +8,7 @@
 #include "platform/rtl/Strings.h"
 
 #include <cwctype>
+#include <functional>
 
 TEditCharVerdict NumberCharVerdict(TNumberCharKind Kind, char16_t Ch, const std::u16string& Text, Integer SelStart,
                                    Integer SelLength) {
@@ -319,6 +320,24 @@ bool ComboGridKey(Word Key, bool ListLike) {
   }
 }
 
+// The grid's wheel message steps the box to the next item (a turn towards
+// the user) or the previous one, and the grid's combo events fire with the
+// box as sender. True when the message was the wheel's.
+template <class TCombo>
+bool ComboWheel(TExtStringGrid* G, TCombo* C, TMessage& Message, const std::function<std::string(Integer)>& ItemText,
+                const std::function<TObject*(Integer)>& ItemObject, Integer Count) {
+  if (G->WheelMsgId() == 0 || Message.Msg != G->WheelMsgId()) return false;
+  Message.Result = 0;
+  const Integer Index = C->ItemIndex();
+  const Integer Next = GET_WHEEL_DELTA_WPARAM(Message.WParam) < 0 ? Index + 1 : Index - 1;
+  if (Next < 0 || Next >= Count) return true;
+  C->SetItemIndex(Next);
+  const std::string Text = ItemText(Next);
+  if (G->OnComboChange()) G->OnComboChange()(C, G->Col(), G->Row(), Next, Text);
+  if (G->OnComboObjectChange()) G->OnComboObjectChange()(C, G->Col(), G->Row(), Next, Text, ItemObject(Next));
+  return true;
+}
+
 }  // namespace
 
 bool TGridComboState::SwallowReturnAndTab(TObject* Sender, char16_t& Key) {
@@ -391,6 +410,10 @@ void TGridCombo::DoExit() {
 }
 
 void TGridCombo::Dispatch(TMessage& Message) {
+  if (ComboWheel(
+          FGrid, this, Message, [this](Integer I) { return Items()->Strings(I); },
+          [this](Integer I) { return Items()->Objects(I); }, Items()->Count()))
+    return;
   TGRDComboBox::Dispatch(Message);
   AnswerSpecialKey(FGrid, Message);
 }
@@ -444,6 +467,10 @@ void TGridUniCombo::DoExit() {
 }
 
 void TGridUniCombo::Dispatch(TMessage& Message) {
+  if (ComboWheel(
+          FGrid, this, Message, [this](Integer I) { return WideToUtf8(WideItems()->Strings(I)); },
+          [this](Integer I) { return WideItems()->Objects(I); }, WideItems()->Count()))
+    return;
   TGRDUniComboBox::Dispatch(Message);
   AnswerSpecialKey(FGrid, Message);
 }

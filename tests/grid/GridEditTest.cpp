@@ -398,6 +398,26 @@ TEST_F(GridEdit, ComboKeysMoveInTheTextOpenTheListAndHandSideKeysToTheGrid) {
   EXPECT_EQ(G->Col(), 1) << "and moves the grid";
 }
 
+TEST_F(GridEdit, TheWheelStepsTheComboAndFiresItsEventsFromTheBox) {
+  Kind = edComboList;
+  G->ClearEditorComboItems();
+  for (const char* S : {"a", "b", "c"}) G->AddEditorComboItem(S);
+  std::vector<std::string> Log;
+  G->SetOnComboChange([&](TObject* S, Integer, Integer, Integer I, const std::string& T) {
+    Log.push_back((S == G->EditCombo() ? "box:" : "?:") + std::to_string(I) + T);
+  });
+  G->SetRawCellText(1, 1, "b");
+  Open(1, 1);
+  TGridCombo* C = G->EditCombo();
+  C->Perform(G->WheelMsgId(), MAKEWPARAM(0, -WHEEL_DELTA), 0);
+  EXPECT_EQ(C->ItemIndex(), 2);
+  C->Perform(G->WheelMsgId(), MAKEWPARAM(0, -WHEEL_DELTA), 0);
+  EXPECT_EQ(C->ItemIndex(), 2) << "no item after the last";
+  C->Perform(G->WheelMsgId(), MAKEWPARAM(0, WHEEL_DELTA), 0);
+  EXPECT_EQ(C->ItemIndex(), 1);
+  EXPECT_EQ(Log, (std::vector<std::string>{"box:2c", "box:1b"}));
+}
+
 TEST_F(GridEdit, UniComboHandsEnterToTheGridWithoutValidatingAndStoresOnHiding) {
   Kind = edUniComboEdit;
   bool Refuse = false;
