@@ -511,6 +511,8 @@ void BM_Zoom(benchmark::State& State) {
 }
 BENCHMARK(BM_Zoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+}  // namespace
+
 namespace {
 
 // A header click on a shown 1,000,000 x 10 grid: the sort (one update
