@@ -138,7 +138,8 @@ void TExtStringGrid::WMKeyDown(TMessage& Message) {
     RepaintSelectionOutline(FLastSelectionRect);
   }
 
-  TBaseGrid::Dispatch(Message);
+  // A grid showing only its fixed rows has no current cell to move.
+  if (Col() < ColCount() && Row() < RowCount()) TBaseGrid::Dispatch(Message);
 
   if ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && Options().Contains(goRowSelect) &&
       FNavigation->KeepHorizScroll())
@@ -170,8 +171,9 @@ void TExtStringGrid::WMKeyDown(TMessage& Message) {
     if (!CanInsert) return;
     if (FNavigation->InsertPosition() == pInsertBefore) {
       AutoInsertRow(Row());
-    } else if (FFixedRowAlways && TBaseGrid::FixedRows() == RowCount()) {
-      AutoInsertRow(Row());
+    } else if (FFixedRowAlways && FixedRows() >= RowCount()) {
+      // Only the fixed row: the new row comes after it.
+      AutoInsertRow(RowCount());
       SetRow(1);
     } else {
       AutoInsertRow(Row() + 1);

@@ -343,6 +343,12 @@ void TExtStringGrid::SelectColsInSelection(bool All) {
   }
 }
 
+// A mark read for painting: false outside the lists instead of an error.
+bool TExtStringGrid::MarkedAt(Integer ACol, Integer ARow, bool Rows) {
+  if (Rows) return ARow >= 0 && size_t(ARow) < FRowMarks.size() && FRowMarks[size_t(ARow)];
+  return ACol >= 0 && size_t(ACol) < FColMarks.size() && FColMarks[size_t(ACol)];
+}
+
 bool TExtStringGrid::CellDisjunctMarked(Integer ACol, Integer ARow) const {
   return std::any_of(FDisjunctCells.begin(), FDisjunctCells.end(),
                      [&](const TGridCoord& P) { return P.X == ACol && P.Y == ARow; });
