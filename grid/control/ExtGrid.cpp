@@ -183,6 +183,7 @@ void TExtStringGrid::Loaded() {
 
 void TExtStringGrid::CreateWnd() {
   TBaseGrid::CreateWnd();
+  FPrevClientWidth = ClientWidth();
   if (!Parent()) return;
   FFooterPanel->SetParent(this);
   FFooterPanel->SetVisible(FFloatingFooter->Visible());
