@@ -67,7 +67,12 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     TBaseGrid::MouseMove(Shift, X, Y);
     return;
   }
+  const TGridRect Before = Selection();
   TBaseGrid::MouseMove(Shift, X, Y);
+  if (!(Selection() == Before)) {
+    const TGridRect S = Selection();
+    SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+  }
   if (FLeftButtonDown || GridState() != gsNormal) return;
   Integer C = -1, R = -1;
   MouseToCell(X, Y, C, R);
@@ -300,6 +305,7 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
     if (!FSelectionParked) {
       const bool AlwaysEdit = FNavigation->AlwaysEdit();
       FNavigation->SetAlwaysEdit(false);
+      const TGridRect Before = Selection();
       try {
         TBaseGrid::Dispatch(Message);
       } catch (...) {
@@ -307,6 +313,10 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
         throw;
       }
       FNavigation->SetAlwaysEdit(AlwaysEdit);
+      if (!(Selection() == Before)) {
+        const TGridRect S = Selection();
+        SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+      }
     }
     if (GridState() == gsSelecting && FMouseActions->NoAutoRangeScroll() &&
         (R == TopRow() + VisibleRowCount() || C == LeftCol() + VisibleColCount()))
@@ -507,6 +517,8 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
       if (Indicator) RepaintGridCell(0, Row());
       FocusCell(C, R, true);
       if (Indicator) RepaintGridCell(0, Row());
+      const TGridRect S = Selection();
+      SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
     }
   }
   const bool Persistent = FMouseActions->RowSelectPersistent();

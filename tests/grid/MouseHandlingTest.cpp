@@ -3,6 +3,7 @@
 // and the selection resizer's fill.
 #include "GridTestSupport.h"
 
+#include "grid/editors/GridTransEdit.h"
 #include "grid/html/GrdHTMLE.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/services/Links.h"
@@ -229,6 +230,46 @@ TEST_F(MouseHandling, TheResizerFillsFromItsOwnCopy) {
   EXPECT_EQ(G->RawCellText(1, 4), "keep");
   EXPECT_EQ(G->RawCellText(1, 5), "5");
   EXPECT_EQ(Clipboard()->AsText(), "the user's own copy");
+}
+
+TEST_F(MouseHandling, FixedCellsSelectWholeRowsAndColumnsAndEditOnDoubleClick) {
+  TExtStringGrid* G = NewGrid(4, 6);
+  G->MouseActions()->SetRowSelect(true);
+  G->MouseActions()->SetColSelect(true);
+  G->MouseActions()->SetAllSelect(true);
+  const struct {
+    Integer Col, Row, Kind;
+    TGridRect Selected;
+  } Cases[] = {{0, 3, 2, {1, 3, 3, 3}}, {2, 0, 1, {2, 1, 2, 5}}, {0, 0, 3, {1, 1, 3, 5}}};
+  for (const auto& C : Cases) {
+    const TRect R = G->CellRect(C.Col, C.Row);
+    SendMouseInput(WM_MOUSEMOVE, ScreenOf(G, R.Left + 20, R.Top + 8));
+    EXPECT_EQ(G->CellCursorKind(), C.Kind);
+    // The grid shows its own picture for the zone.
+    EXPECT_NE(GetCursor(), nullptr);
+    EXPECT_EQ(CursorStockId(GetCursor()), 0u);
+    Click(G, R.Left + 20, R.Top + 8);
+    Application->ProcessMessages();
+    EXPECT_EQ(G->Selection(), C.Selected) << C.Kind;
+  }
+  SendMouseInput(WM_MOUSEMOVE, ScreenOf(G, G->CellRect(2, 2).Left + 10, G->CellRect(2, 2).Top + 8));
+  EXPECT_EQ(G->CellCursorKind(), 0);
+
+  G->MouseActions()->SetColSelect(false);
+  G->MouseActions()->SetFixedRowsEdit(fceDblClick);
+  G->SetRawCellText(2, 0, "depth");
+  const TRect H = G->CellRect(2, 0);
+  DoubleClick(G, H.Left + 20, H.Top + 8);
+  TGridTransEdit* E = G->EditTrans();
+  ASSERT_TRUE(E->Visible());
+  EXPECT_EQ(E->Col(), 2);
+  EXPECT_EQ(E->Row(), 0);
+  EXPECT_EQ(E->Text(), "depth");
+  E->SetText("Depth (m)");
+  SendKeyStroke(VK_RETURN, {}, u"\r");
+  Application->ProcessMessages();
+  EXPECT_FALSE(E->Visible());
+  EXPECT_EQ(G->RawCellText(2, 0), "Depth (m)");
 }
 
 }  // namespace
