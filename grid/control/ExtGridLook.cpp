@@ -51,7 +51,9 @@ void TExtStringGrid::CellAppearance(Integer ACol, Integer ARow, TGridDrawState& 
     ABrush->SetColor(FSelectionColor);
     AFont->SetColor(FSelectionTextColor);
   };
-  const bool Marking = Select && !Print && FShowSelection && !FixedLook && !InFixedArea;
+  // Marks show on the screen whether or not the caller applies the range
+  // selection itself: the platform's draw state knows only the range.
+  const bool Marking = !Print && FShowSelection && !FixedLook && !InFixedArea;
   const Integer SelRow = DisRows && FMouseActions->RowSelectPersistent() ? RealRowOf(ARow) : ARow;
   if (Marking && DisRows) {
     const bool Marked = MarkedAt(ACol, SelRow, true);
@@ -69,7 +71,7 @@ void TExtStringGrid::CellAppearance(Integer ACol, Integer ARow, TGridDrawState& 
       AState = TGridDrawState().Include(gdSelected);
     }
   }
-  if ((Marking && !DisRows && !DisCols && CellInSelection(ACol, ARow)) ||
+  if ((Select && Marking && !DisRows && !DisCols && CellInSelection(ACol, ARow)) ||
       (AState.Contains(gdSelected) && FPlainSelectDrag)) {
     SelectionLook();
     AState.Include(gdSelected);

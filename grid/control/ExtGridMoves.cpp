@@ -43,6 +43,10 @@ bool TExtStringGrid::NavigationMessage(TMessage& Message) {
       if (FUpdateDepth == 0) return false;
       Message.Result = 0;
       return true;
+    case WM_ERASEBKGND:
+      // The grid paints every pixel itself.
+      Message.Result = 0;
+      return true;
     case WM_SETFOCUS: WMSetFocusGrid(Message); return true;
     case WM_KILLFOCUS: WMKillFocusGrid(Message); return true;
     case CM_ENTER: CMEnterGrid(Message); return true;

@@ -213,6 +213,30 @@ TEST_F(Navigation, RowAndColumnMarksAreCheckedAndRepaintedOnChange) {
   for (Integer R = 0; R < 5; ++R) EXPECT_FALSE(G->RowSelected(R));
 }
 
+TEST_F(Navigation, MarkedRowsAndPickedCellsPaintAsSelected) {
+  TExtStringGrid* G = NewGrid(4, 6);
+  G->SetSelectionColor(clRed);
+  G->MouseActions()->SetDisjunctRowSelect(true);
+  G->FocusCell(1, 1, true);
+  G->SetRowSelected(3, true);
+  auto Centre = [&](const std::shared_ptr<TDibImage>& Img, Integer C, Integer R) {
+    const TRect X = G->CellRect(C, R);
+    return PixelAt(Img, (X.Left + X.Right) / 2, (X.Top + X.Bottom) / 2);
+  };
+  auto Img = Shot(G);
+  EXPECT_EQ(Centre(Img, 2, 3), RGB(255, 0, 0));
+  EXPECT_EQ(Centre(Img, 2, 2), RGB(255, 255, 255));
+  EXPECT_EQ(Centre(Img, 2, 1), RGB(255, 255, 255));  // the cursor's row is not marked
+
+  G->MouseActions()->SetDisjunctRowSelect(false);
+  G->ClearRowSelected();
+  G->MouseActions()->SetDisjunctCellSelect(true);
+  G->SetCellDisjunctMarked(3, 4, true);
+  Img = Shot(G);
+  EXPECT_EQ(Centre(Img, 3, 4), RGB(255, 0, 0));
+  EXPECT_EQ(Centre(Img, 2, 4), RGB(255, 255, 255));
+}
+
 // ---------------------------------------------------------------- keys
 
 class Keys : public Navigation {};
