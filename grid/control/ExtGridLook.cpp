@@ -55,22 +55,17 @@ void TExtStringGrid::CellAppearance(Integer ACol, Integer ARow, TGridDrawState& 
   // selection itself: the platform's draw state knows only the range.
   const bool Marking = !Print && FShowSelection && !FixedLook && !InFixedArea;
   const Integer SelRow = DisRows && FMouseActions->RowSelectPersistent() ? RealRowOf(ARow) : ARow;
-  if (Marking && DisRows) {
-    const bool Marked = MarkedAt(ACol, SelRow, true);
-    if (((!FPlainSelectDrag || ARow != Row()) && Marked) ||
+  // A mark selects the cell; while a plain drag runs the range shows instead
+  // (and the cursor's own row or column shows as the range says).
+  auto ShowMark = [&](bool Marked, bool OnCursorLine) {
+    if (((!FPlainSelectDrag || !OnCursorLine) && Marked) ||
         (FPlainSelectDrag && !Marked && AState.Contains(gdSelected))) {
       SelectionLook();
       AState = TGridDrawState().Include(gdSelected);
     }
-  }
-  if (Marking && DisCols) {
-    const bool Marked = MarkedAt(ACol, ARow, false);
-    if (((!FPlainSelectDrag || ACol != Col()) && Marked) ||
-        (FPlainSelectDrag && !Marked && AState.Contains(gdSelected))) {
-      SelectionLook();
-      AState = TGridDrawState().Include(gdSelected);
-    }
-  }
+  };
+  if (Marking && DisRows) ShowMark(MarkedAt(ACol, SelRow, true), ARow == Row());
+  if (Marking && DisCols) ShowMark(MarkedAt(ACol, ARow, false), ACol == Col());
   if ((Select && Marking && !DisRows && !DisCols && CellInSelection(ACol, ARow)) ||
       (AState.Contains(gdSelected) && FPlainSelectDrag)) {
     SelectionLook();

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-// ---------------------------------------------------------------- the messages of this part
+// ---------------------------------------------------------------- the messages handled here
 
 bool TExtStringGrid::NavigationMessage(TMessage& Message) {
   switch (Message.Msg) {

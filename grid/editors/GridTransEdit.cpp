@@ -2,6 +2,15 @@
 
 #include "grid/control/ExtGrid.h"
 
+namespace {
+// Enter and Escape end the editor in KeyDown; their characters go nowhere.
+bool EndKeyCharacter(char16_t& Key) {
+  if (Key != u'\r' && Key != 27) return false;
+  Key = 0;
+  return true;
+}
+}  // namespace
+
 // ---------------------------------------------------------------- TGridTransEdit
 
 TGridTransEdit::TGridTransEdit(TComponent* AOwner) : TEdit(AOwner) { SetVisible(false); }
@@ -26,11 +35,7 @@ void TGridTransEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TGridTransEdit::KeyPress(char16_t& Key) {
-  if (Key == u'\r' || Key == 27) {
-    Key = 0;
-    return;
-  }
-  TEdit::KeyPress(Key);
+  if (!EndKeyCharacter(Key)) TEdit::KeyPress(Key);
 }
 
 void TGridTransEdit::DoExit() {
@@ -70,11 +75,7 @@ void TControlEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TControlEdit::KeyPress(char16_t& Key) {
-  if (Key == u'\r' || Key == 27) {
-    Key = 0;
-    return;
-  }
-  TEdit::KeyPress(Key);
+  if (!EndKeyCharacter(Key)) TEdit::KeyPress(Key);
 }
 
 void TControlEdit::DoExit() {
