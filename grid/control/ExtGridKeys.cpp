@@ -222,8 +222,9 @@ void TExtStringGrid::WMChar(TMessage& Message) {
   if (FNavigation->AllowClipboardShortCuts() && Ctrl && (Ch == 3 || Ch == 22 || Ch == 24)) return;
   const Integer RC = CurrentRealCol();
   const bool Inside = Col() < ColCount() && Row() < RowCount();
-  const bool CheckCell = Inside && CellHasCheckControl(RC, Row());
-  if (FMouseActions->RangeSelectAndEdit() && Inside && !CheckCell && CellEditable(RC, Row())) {
+  if (!Inside) return;  // only the fixed rows: nothing to type into
+  const bool CheckCell = CellHasCheckControl(RC, Row());
+  if (FMouseActions->RangeSelectAndEdit() && !CheckCell && CellEditable(RC, Row())) {
     FPendingEditChar = Ch;
     if (!Options().Contains(goEditing)) SetOptions(TGridOptions(Options()).Include(goEditing));
     // A press on the cell opens the editor as a click would; no button is held.
@@ -260,6 +261,7 @@ void TExtStringGrid::TabAdvance(bool Backward) {
   const Integer LastRow = RowCount() - FFixedFooters - 1;
   const Integer LastCol = ColCount() - VisibleRightFixedCols() - 1;
   const Integer First = FirstNormalCol();
+  if (LastRow < FixedRows() || LastCol < First || Col() >= ColCount() || Row() >= RowCount()) return;
   const TPoint Span = MergedCellSpan(Col(), Row());
   Integer C = Col(), R = Row();
   bool PostToParent = false;

@@ -96,6 +96,7 @@ void TExtStringGrid::MarkActiveHeaders(Integer OldCol, Integer OldRow, Integer N
 
 void TExtStringGrid::AdvanceCell(Integer ACol, Integer ARow, bool Force, bool FromEditor, bool Forward) {
   if (!FNavigation->AdvanceOnEnter() && !Force) return;
+  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return;
   if (FMouseActions->RangeSelectAndEdit() && !Options().Contains(goEditing)) SetOptions(TGridOptions(Options()).Include(goEditing));
   const Integer OrigCol = ACol, OrigRow = ARow;
   FPendingEditChar = 0;
@@ -213,9 +214,11 @@ void TExtStringGrid::CharKeyPressed(char16_t& Key) {
     return;
   }
   const Integer RC = CurrentRealCol();
-  if (Key == 13 && (!Focused() || CellHasCheckControl(RC, Row()))) {
+  // A grid showing only its fixed rows has its cursor parked outside.
+  auto CheckAt = [&](Integer ARow) { return RC < ColCount() && ARow < RowCount() && CellHasCheckControl(RC, ARow); };
+  if (Key == 13 && Col() < ColCount() && Row() < RowCount() && (!Focused() || CheckAt(Row()))) {
     AdvanceCell(Col(), Row(), false, false, true);
-    if (CellHasCheckControl(RC, Row())) return;
+    if (CheckAt(Row())) return;
   }
   if (!Options().Contains(goEditing) && FNavigation->AutoGotoWhenSorted()) {
     const std::string Typed = WideToUtf8(std::u16string(1, Key));

@@ -6,6 +6,7 @@
 #include "grid/editors/GridTransEdit.h"
 #include "grid/html/GrdHTMLE.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/DialogAnswers.h"
 #include "platform/services/Links.h"
 
 #include <string>
@@ -270,6 +271,29 @@ TEST_F(MouseHandling, FixedCellsSelectWholeRowsAndColumnsAndEditOnDoubleClick) {
   Application->ProcessMessages();
   EXPECT_FALSE(E->Visible());
   EXPECT_EQ(G->RawCellText(2, 0), "Depth (m)");
+}
+
+TEST_F(MouseHandling, AGridShowingOnlyItsFixedRowTakesClicksQuietly) {
+  TExtStringGrid* G = NewGrid(4, 2);
+  G->SetFixedRowAlways(true);
+  G->SetRowCount(1);
+  G->SetOptions(TGridOptions(G->Options()).Include(goEditing).Include(goColSizing));
+  G->SortSettings()->SetShow(true);
+  G->MouseActions()->SetColSelect(true);
+  G->MouseActions()->SetFixedRowsEdit(fceDblClick);
+  ClearShownDialogs();
+  const TRect H = G->CellRect(2, 0);
+  SendMouseInput(WM_MOUSEMOVE, ScreenOf(G, H.Left + 20, H.Top + 8));
+  ClickCell(G, 2, 0, 20, 8);
+  DoubleClick(G, H.Left + 20, H.Top + 8);
+  SendKeyStroke(VK_ESCAPE);
+  const TPoint P = ScreenOf(G, H.Left + 20, H.Top + 8);
+  SendMouseInput(WM_RBUTTONDOWN, P, MK_RBUTTON);
+  SendMouseInput(WM_RBUTTONUP, P);
+  Click(G, 300, 150);  // below the only row
+  Application->ProcessMessages();
+  for (const auto& D : ShownDialogs()) ADD_FAILURE() << D.Kind << ": " << D.Text;
+  EXPECT_EQ(G->RowCount(), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // grid handles itself.
 #include "GridTestSupport.h"
 
+#include "platform/controls/DialogAnswers.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/support/Restore.h"
 
@@ -396,6 +397,24 @@ TEST_F(Keys, TheKeypadPointTypesTheDecimalSeparator) {
   Application->ProcessMessages();
   ASSERT_TRUE(G->EditorMode());
   EXPECT_EQ(G->InplaceEditor()->Text(), ".");
+}
+
+TEST_F(Keys, AGridShowingOnlyItsFixedRowTakesEveryKeyQuietly) {
+  TExtStringGrid* G = NewGrid(4, 2);
+  G->SetFixedRowAlways(true);
+  G->SetRowCount(1);
+  G->SetOptions(TGridOptions(G->Options()).Include(goTabs).Include(goEditing));
+  G->Navigation()->SetAdvanceOnEnter(true);
+  G->Navigation()->SetAutoGotoWhenSorted(true);
+  ClearShownDialogs();
+  Focus(G);
+  for (Word Key : {Word(VK_TAB), Word(VK_RETURN), Word(VK_SPACE), Word(VK_HOME), Word(VK_END), Word(VK_DOWN),
+                   Word(VK_RIGHT), Word(VK_NEXT), Word(VK_DELETE), Word('A')})
+    SendKeyStroke(Key, {}, Key == 'A' ? u"a" : Key == VK_SPACE ? u" " : Key == VK_RETURN ? u"\r" : u"");
+  SendKeyStroke('A', {VK_CONTROL});
+  Application->ProcessMessages();
+  for (const auto& D : ShownDialogs()) ADD_FAILURE() << D.Kind << ": " << D.Text;  // no error reached the user
+  EXPECT_EQ(G->RowCount(), 1);
 }
 
 }  // namespace
