@@ -167,4 +167,30 @@ TEST_F(MovesAndWindow, AHeaderSortPaintsOnce) {
   EXPECT_EQ(G->Paints, 1);
 }
 
+TEST_F(MovesAndWindow, HoveringTakesTheFocusAndAlwaysEditOpensTheEditor) {
+  TExtStringGrid* G = NewGrid(4, 5);
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(0, 220, 80, 20);
+  Other->SetFocus();
+  Application->ProcessMessages();
+  G->SetHovering(true);
+  const TRect Cell = G->CellRect(2, 3);
+  SendMouseInput(WM_MOUSEMOVE, ScreenOf(G, Cell.Left + 10, Cell.Top + 8));
+  G->Perform(WM_TIMER, 111, 0);
+  EXPECT_TRUE(G->Focused());
+  EXPECT_EQ(G->Col(), 2);
+  EXPECT_EQ(G->Row(), 3);
+
+  G->SetHovering(false);
+  G->SetOptions(TGridOptions(G->Options()).Include(goEditing));
+  G->Navigation()->SetAlwaysEdit(true);
+  Other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(G->EditorMode());
+  G->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_TRUE(G->EditorMode());
+}
+
 }  // namespace
