@@ -991,7 +991,7 @@ private:
   bool FFixedColSizing = false, FFixedColSizeZone = false, FDblClickSized = false, FSizedAll = false;
   bool FResizerPasteAllowed = false, FMoveRefused = false;
   Integer FCellCursorKind = 0, FMoveStartIndex = -1, FSelectAnchorIndex = -1, FFixedColSizeCol = -1;
-  Integer FSortDuration = 0, FPrevClientWidth = 0, FPressRow = -1;
+  Integer FSortDuration = 0, FPrevClientWidth = 0, FPressRow = -1, FFixedColSizeLineX = 0;
   TPoint FMouseDownPoint{0, 0}, FCellClickOffset{0, 0}, FHtmlControlCell{-1, -1};
   TGridCoord FPressedButtonCell{-1, -1};
   TRect FPressedFixedRect{0, 0, 0, 0};

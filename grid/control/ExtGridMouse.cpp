@@ -67,6 +67,18 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     TBaseGrid::MouseMove(Shift, X, Y);
     return;
   }
+  if (FFixedColSizing) {
+    // The sizing line of the last fixed column follows the mouse.
+    DrawColumnSizingLine(FFixedColSizeLineX);
+    FFixedColSizeLineX = X;
+    DrawColumnSizingLine(X);
+    return;
+  }
+  if (FMouseActions->SizeFixedCol() && FixedCols() > 0 && !FLeftButtonDown) {
+    const Integer Edge = Integer(ColOffset(FixedCols())) - 1;
+    FFixedColSizeZone = std::abs(X - Edge) <= 3 && Y >= FixedRowsHeight();
+    FFixedColSizeCol = FixedCols() - 1;
+  }
   const TGridRect Before = Selection();
   TBaseGrid::MouseMove(Shift, X, Y);
   if (!(Selection() == Before)) {
@@ -146,9 +158,12 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
   const TPoint B = BaseCellOf(C, R);
   C = B.X;
   R = B.Y;
-  if (FFixedColSizeZone) {
+  if (FFixedColSizeZone && FFixedColSizeCol >= 0) {
     FFixedColSizing = true;
+    FFixedColSizeLineX = X;
     DrawColumnSizingLine(X);
+    SetMouseCapture(true);
+    return;
   }
   const bool DrawFixed = DrawAsFixed(C, R);
   if (FixedClick || DrawFixed) HideControlEditor();
@@ -473,6 +488,8 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
   }
 
   if (FFixedColSizing) {
+    DrawColumnSizingLine(FFixedColSizeLineX);
+    SetMouseCapture(false);
     FFixedColSizeZone = false;
     FFixedColSizing = false;
     const Integer Col = FFixedColSizeCol;
@@ -481,6 +498,7 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
       // Released left of the column's start: the column closes, it never gets a negative width.
       SetColWidths(Col, Integer(std::max<Int64>(0, X - Left)));
     }
+    return;
   }
   if (FPressedFixedCell) {
     FPressedFixedCell = false;

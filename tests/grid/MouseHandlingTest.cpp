@@ -296,4 +296,21 @@ TEST_F(MouseHandling, AGridShowingOnlyItsFixedRowTakesClicksQuietly) {
   EXPECT_EQ(G->RowCount(), 1);
 }
 
+TEST_F(MouseHandling, TheLastFixedColumnIsSizedAlongItsEdgeAndNeverBelowZero) {
+  TExtStringGrid* G = NewGrid(4, 6);
+  G->MouseActions()->SetSizeFixedCol(true);
+  const Integer Edge = G->CellRect(0, 3).Right;
+  for (const auto& [To, Width] : {std::pair{Edge + 20, Edge + 20}, std::pair{-15, 0}}) {
+    const Integer From = G->CellRect(0, 3).Right;
+    const Integer Y = G->CellRect(0, 3).Top + 8;
+    SendMouseInput(WM_MOUSEMOVE, ScreenOf(G, From, Y));
+    SendMouseInput(WM_LBUTTONDOWN, ScreenOf(G, From, Y), MK_LBUTTON);
+    SendMouseInput(WM_MOUSEMOVE, ScreenOf(G, To, Y), MK_LBUTTON);
+    SendMouseInput(WM_LBUTTONUP, ScreenOf(G, To, Y));
+    Application->ProcessMessages();
+    EXPECT_EQ(G->ColWidths(0), Width) << To;
+    EXPECT_EQ(G->Selection(), (TGridRect{1, 1, 1, 1}));  // sizing selects nothing
+  }
+}
+
 }  // namespace
