@@ -191,6 +191,7 @@ void TExtStringGrid::Loaded() {
 
 void TExtStringGrid::CreateWnd() {
   TBaseGrid::CreateWnd();
+  FPrevClientWidth = ClientWidth();
   if (!Parent()) return;
   FFooterPanel->SetParent(this);
   FFooterPanel->SetVisible(FFloatingFooter->Visible());
@@ -489,7 +490,7 @@ bool TExtStringGrid::CellIsPassword(Integer ACol, Integer ARow) {
 }
 
 bool TExtStringGrid::CellEditable(Integer ACol, Integer ARow) {
-  if (!Options().Contains(goEditing) && !FMouseActions->RangeSelectAndEdit()) return false;
+  if (!Options().Contains(goEditing) && !FMouseActions->RangeSelectAndEdit() && !FEditToggled) return false;
   if (!CellIsBase(ACol, ARow)) return false;
   bool CanEdit = true;
   CanEditCell(ACol, ARow, CanEdit);
@@ -732,7 +733,8 @@ void TExtStringGrid::IsFixed(Integer ACol, Integer ARow, bool& Fixed) {
 }
 
 void TExtStringGrid::CanEditCell(Integer ACol, Integer ARow, bool& CanEdit) {
-  if (const TCellProperties* P = RawCellProps(ACol, ARow); P && Options().Contains(goEditing))
+  // A read-only cell stays read-only while the select-cell check has taken the editing option away.
+  if (const TCellProperties* P = RawCellProps(ACol, ARow); P && (Options().Contains(goEditing) || FEditToggled))
     CanEdit = !P->ReadOnly();
   if (FOnCanEditCell) {
     const TPoint B = BaseCellOf(ACol, ARow);
