@@ -3,6 +3,7 @@
 // then free the forms and shut the libraries down.
 #include "app/AppStartup.h"
 #include "app/Unit1.h"
+#include "app/expdata.h"
 #include "views/schem.h"
 #include "views/utmun.h"
 #include "platform/controls/Forms.h"
@@ -14,6 +15,7 @@ int main() {
   Application->CreateForm(Form1);
   Application->CreateForm(Formsurv);
   Application->CreateForm(utmfrm);
+  Application->CreateForm(expdfrm);
   Application->Run();
   Application->DestroyComponents();  // the forms go before the units they use
   FinishUnits();
