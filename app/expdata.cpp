@@ -21,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <unordered_map>
 
 Texpdfrm* expdfrm = nullptr;
 
@@ -87,28 +88,28 @@ bool HoldsNumber(std::string_view Line) {
 // Line and station texts as the survey reader takes them: numbers as they
 // stand, an empty text "*"; a column holding any other text is numbered
 // 1, 2, ... in order of first appearance, so that names like "M1" or "Lab"
-// cannot be taken for anything but a line.
+// cannot be taken for anything but a line. The texts are views of the grid's
+// cells, which do not change while a file is written.
 class TNameNumbers {
 public:
   void Scan(std::string_view Text) {
     Text = Trimmed(Text);
     if (Text.empty()) return;
-    if (!FNumbered && TextToNumber(Text) == NoDataValue) FNumbered = true;
-    const std::string Key(Text);
-    if (!FNumbers.count(Key)) FNumbers.emplace(Key, Integer(FNumbers.size()) + 1);
+    auto [It, New] = FNumbers.try_emplace(Text, Integer(FNumbers.size()) + 1);
+    if (New && !FNumbered && TextToNumber(Text) == NoDataValue) FNumbered = true;
   }
   bool Numbered() const { return FNumbered; }
   std::string Text(std::string_view Cell) const {
     Cell = Trimmed(Cell);
     if (Cell.empty()) return "*";
     if (!FNumbered) return std::string(Cell);
-    auto It = FNumbers.find(std::string(Cell));
+    auto It = FNumbers.find(Cell);
     return It == FNumbers.end() ? std::string("*") : std::to_string(It->second);
   }
 
 private:
   bool FNumbered = false;
-  std::map<std::string, Integer> FNumbers;
+  std::unordered_map<std::string_view, Integer> FNumbers;
 };
 
 }  // namespace
@@ -487,10 +488,16 @@ void Texpdfrm::ExtStringGrid1CanEditCell(TObject*, Integer ARow, Integer ACol, b
   CanEdit = ACol >= 1 && (ARow == RoleRow || (ARow == UnitRow && ColumnRole(ACol) != irNone));
 }
 
-void Texpdfrm::ExtStringGrid1GetCellColor(TObject*, Integer ARow, Integer, TGridDrawState, TBrush* ABrush, TFont*) {
-  if (ARow == RoleRow || ARow == UnitRow) ABrush->SetColor(static_cast<TColor>(0x00FFFF));
-  else if (ARow == FStartRow) ABrush->SetColor(static_cast<TColor>(0x008000));
-  else if (ARow == FEndRow) ABrush->SetColor(static_cast<TColor>(0x0000FF));
+void Texpdfrm::ExtStringGrid1GetCellColor(TObject*, Integer ARow, Integer, TGridDrawState, TBrush* ABrush,
+                                          TFont* AFont) {
+  if (ARow == RoleRow || ARow == UnitRow) {
+    ABrush->SetColor(static_cast<TColor>(0x00FFFF));
+    return;
+  }
+  if (ARow != FStartRow && ARow != FEndRow) return;
+  // White text stays readable on the dark marks.
+  ABrush->SetColor(static_cast<TColor>(ARow == FStartRow ? 0x008000 : 0x0000FF));
+  AFont->SetColor(clWhite);
 }
 
 void Texpdfrm::SelectionForRow(Integer ARow) {
