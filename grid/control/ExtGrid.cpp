@@ -107,6 +107,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
 
 TExtStringGrid::~TExtStringGrid() {
   UnhookForm();
+  RevokeOleDropTarget();
   if (FColumnSize->Save()) {
     try {
       StoreColumnWidths();
@@ -193,6 +194,7 @@ void TExtStringGrid::CreateWnd() {
   FRichConverter->SetBorderStyle(bsNone);
   FRichConverter->SetTransparent(true);
   if (FColumnSize->Save()) LoadColumnWidths();
+  UpdateOleDropTarget();
   SetTimer(Handle(), 111, 500);
   if (FScrollType != ssNormal) {
     InitFlatScroll();
