@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -31,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static const std::string In = GetTempDir() + "fuzz_import_" + std::to_string(getpid()) + ".txt";
   static const std::string Out = GetTempDir() + "fuzz_import_" + std::to_string(getpid()) + ".dat";
   WriteAllText(In, std::string(reinterpret_cast<const char*>(Data), Size));
-  std::unique_ptr<Texpdfrm> W(CreateForm<Texpdfrm>(nullptr));
+  static Texpdfrm* const W = CreateForm<Texpdfrm>(nullptr);
   W->LoadTextTable(In);
   TExtStringGrid* G = W->ExtStringGrid1;
   const char* Roles[][2] = {{"line", ""}, {"X/Longitude", "degree"}, {"Y/Latitude", "degree"}, {"data", "lin"}};
