@@ -108,6 +108,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
 
 TExtStringGrid::~TExtStringGrid() {
   UnhookForm();
+  RevokeOleDropTarget();
   // An editor that outlives the grid gets its own window procedure back.
   RestoreEditorWindowProc(FHookedEditor);
   if (FPanning) EndPanning();
@@ -202,6 +203,7 @@ void TExtStringGrid::CreateWnd() {
   FRichConverter->SetBorderStyle(bsNone);
   FRichConverter->SetTransparent(true);
   if (FColumnSize->Save()) LoadColumnWidths();
+  UpdateOleDropTarget();
   SetTimer(Handle(), 111, 500);
   if (FScrollType != ssNormal) {
     InitFlatScroll();

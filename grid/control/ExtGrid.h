@@ -129,6 +129,15 @@ class TExtStringGrid : public TBaseGrid {
   GRID_EVENT(TGridColumnSizeEvent, OnUpdateColumnSize)
   GRID_EVENT(TGridRowEvent, OnEndRowSize)
   GRID_EVENT(TGridProgressEvent, OnFileProgress)
+  // Drag and drop.
+  GRID_EVENT(TGridOleDragEvent, OnOleDrag)
+  GRID_EVENT(TGridCellEvent, OnOleDragStart)
+  GRID_EVENT(TGridOleDragStopEvent, OnOleDragStop)
+  GRID_EVENT(TGridCellBoolEvent, OnOleDragOver)
+  GRID_EVENT(TGridOleDragEvent, OnOleDrop)
+  GRID_EVENT(TGridOleDragEvent, OnOleDropFile)
+  GRID_EVENT(TGridOleDropColEvent, OnOleDropCol)
+  GRID_EVENT(TGridOleDroppedEvent, OnOleDropped)
 
 public:
   explicit TExtStringGrid(TComponent* AOwner);
@@ -525,6 +534,32 @@ public:
   GRID_EVENT(TGridPasteCellEvent, OnClipboardBeforePasteCell)
   GRID_EVENT(TGridPasteWideCellEvent, OnClipboardBeforePasteWideCell)
 
+public:
+  // Drag and drop. The grid is a drop target while DragDropSettings'
+  // OleDropTarget is set (registered with its window, now or when the window
+  // is made); a press with OleDropSource set makes a drag pending, which the
+  // next move starts with StartOleDrag.
+  void UpdateOleDropTarget();
+  bool OleDropTargetRegistered() const { return FOleRegistered; }
+  bool OleDragPending() const { return FOleDragPending; }
+  void SetOleDragPending(bool Value) { FOleDragPending = Value; }
+  // Drags the column of a header cell (in a fixed row, with
+  // OleColumnDragDrop) or the selection's text from cell (ACol, ARow);
+  // false when OnOleDrag refused and a normal selection should start.
+  bool StartOleDrag(Integer ACol, Integer ARow);
+  // The dragged range as text: cells joined by TAB, rows by CR LF.
+  void SelectionAsText(std::string& Text);
+  // The drop target's work, Point in screen coordinates.
+  void OleDragOverPoint(TPoint Point, bool& Allow, Integer DropFormats);
+  void OleDragLeft();
+  void OleTextDropped(TPoint Point, const std::string& Text);
+  void OleRichTextDropped(TPoint Point, const std::string& Text);
+  void OleFilesDropped(TPoint Point, TStrings* Files);
+  void OleColumnDropped(TPoint Point, Integer Col);
+  // The range a text drag started from (shifted by rows a drop inserted
+  // above it in this grid).
+  TGridRect OleSourceRange() const { return FOleSourceRange; }
+
 private:
   // Row I of [First, First + Order.size()) takes row Order[I] (absolute
   // indexes) with everything that travels with a row.
@@ -722,6 +757,7 @@ protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
+  void DestroyWnd() override;
   void Resize() override;
   bool CanEditShow() override;
   // Rows and columns that go take their cell graphics with them.
@@ -863,6 +899,14 @@ private:
   std::unique_ptr<TSortIndexList> FSortIndexes = std::make_unique<TSortIndexList>();
   TArrowWindow* FMoveArrows[4] = {};
   TPopupButton* FPopupButton = nullptr;
+  // Drag and drop: the registered target, the source range of a running text
+  // drag and, when it is dropped in this same grid, the cells it wrote.
+  class TGridDropTarget* FOleTarget = nullptr;
+  bool FOleRegistered = false, FOleDragPending = false, FOleDragging = false, FOleDroppedHere = false;
+  TGridRect FOleSourceRange, FOleDropRange;
+  void HideOleIndicators();
+  void ShowOleArrow(Integer Index, TPoint ClientPoint);
+  void RevokeOleDropTarget();
   // Whether rows on screen hold nodes, worked out once per paint pass.
   Integer FTreePass = -1, FTreeTop = -1;
   bool FTreeShown = false, FPainting = false;
