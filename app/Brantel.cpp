@@ -9,6 +9,7 @@
 #include "views/filesop.h"
 #include "views/locun.h"
 #include "views/contsetun.h"
+#include "app/expdata.h"
 #include "views/schem.h"
 #include "views/utmun.h"
 #include "platform/controls/Forms.h"
@@ -23,6 +24,7 @@ int main() {
   Application->CreateForm(distrfrm);
   Application->CreateForm(utmfrm);
   Application->CreateForm(contsetfrm);
+  Application->CreateForm(expdfrm);
   Application->CreateForm(Formsurv);
   Application->CreateForm(crdfrm);
   Application->CreateForm(locfrm);

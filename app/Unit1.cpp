@@ -4,6 +4,7 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "survey/InstrumentReaders.h"
+#include "app/expdata.h"
 #include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
 #include "survey/SurveyReader.h"
@@ -24,6 +25,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Strings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,6 +235,7 @@ void TForm1::Publish(TPublisher<TForm1>& P) {
   P.Method("SpeedButton6Click", &TForm1::SpeedButton6Click);
   P.Method("SpeedButton4Click", &TForm1::SpeedButton4Click);
   P.Method("Settings1Click", &TForm1::Settings1Click);
+  P.Method("Exporttextexcel1Click", &TForm1::Exporttextexcel1Click);
   P.Method("Options1Click", &TForm1::Options1Click);
   P.Method("FileMenuOpens1Action", &TForm1::FileMenuOpens1Action);
 }
@@ -371,7 +374,9 @@ void TForm1::FileMenuOpens1Action(TObject* Sender) {
   if (OpenSurveyFile(Name)) Chart1->ResizeImage(this);
 }
 
-bool TForm1::OpenSurveyFile(const std::string& FileName) {
+bool TForm1::OpenSurveyFile(const std::string& FileName) { return OpenConvertedFile(FileName, FileName, {}); }
+
+bool TForm1::OpenConvertedFile(const std::string& FileName, const std::string& Source, const std::string& Notes) {
   if (RefuseWhileBusy()) return false;
   const std::array<Byte, 3> OldFlags = LogScaleFlags;
   LogScaleFlags = {1, 1, 1};
@@ -381,16 +386,47 @@ bool TForm1::OpenSurveyFile(const std::string& FileName) {
     LogScaleFlags = OldFlags;
     throw;
   }
-  FileMenuOpens1->AddFile(FileName);
-  Lastopened1->SetEnabled(!FileMenuOpens1->CreatedItems().empty());
-  ShowStorageError();
+  if (Source == FileName) {
+    FileMenuOpens1->AddFile(FileName);
+    Lastopened1->SetEnabled(!FileMenuOpens1->CreatedItems().empty());
+    ShowStorageError();
+  }
   SpeedButton8->SetCaption("s");
   Apparentconductivity1->SetCaption("Apparent conductivity");
-  SetCaption("Brantel [" + ExtractFileName(FileName) + "]");
+  SetCaption("Brantel [" + ExtractFileName(Source) + "]");
   WheelScrollEnabled = false;
   // Nothing is dropped without a word.
-  if (!FReadNotes.empty()) MessageDlg(FileName + ":\n" + FReadNotes, mtWarning, {mbOK}, 0);
+  const std::string Said = Notes + FReadNotes;
+  if (!Said.empty()) MessageDlg(Source + ":\n" + Said, mtWarning, {mbOK}, 0);
   return true;
+}
+
+void TForm1::Exporttextexcel1Click(TObject*) {
+  if (RefuseWhileBusy()) return;
+  std::unique_ptr<TOpenDialog> Dialog = std::make_unique<TOpenDialog>(this);
+  Dialog->SetFilter("Export files|*.xls;*.xlsx;*.xlsm;*.ods;*.txt;*.dat;*.csv");
+  const bool Chosen = Dialog->Execute();
+  WheelScrollEnabled = false;
+  if (!Chosen) return;
+  const std::string Name = Dialog->FileName();
+  Dialog.reset();
+  if (!expdfrm) expdfrm = CreateForm<Texpdfrm>(Application);
+  const std::string Ext = LowerCase(ExtractFileExt(Name));
+  const bool Workbook = Ext == ".xls" || Ext == ".xlsx" || Ext == ".xlsm" || Ext == ".ods";
+  // A table that cannot be read is said with its name; the survey shown stays.
+  try {
+    if (Workbook) expdfrm->LoadWorkbook(Name);
+    else expdfrm->LoadTextTable(Name);
+  } catch (const Exception& E) {
+    MessageDlg(Name + ":\n" + E.Message(), mtError, {mbOK}, 0);
+    return;
+  }
+  if (expdfrm->ShowModal() != mrOk) return;
+  if (!expdfrm->WriteDataFile()) {
+    MessageDlg(Name + ":\n" + expdfrm->WriteNotes(), mtWarning, {mbOK}, 0);
+    return;
+  }
+  OpenConvertedFile(Texpdfrm::DataFileName(), Name, expdfrm->WriteNotes());
 }
 
 void TForm1::Exit1Click(TObject*) { Close(); }

@@ -120,6 +120,9 @@ public:
   void SpeedButton4Click(TObject* Sender);
   void Settings1Click(TObject* Sender);
   void Options1Click(TObject* Sender);
+  // "Import text/excel": a workbook or text table through the import wizard,
+  // whose survey data file is then read as "Open data" reads one.
+  void Exporttextexcel1Click(TObject* Sender);
   void FileMenuOpens1Action(TObject* Sender);
   void Chart1ClickSeries(TCustomChart* Sender, TChartSeries* Series, Integer ValueIndex, TMouseButton Button,
                          TShiftState Shift, Integer X, Integer Y);
@@ -130,6 +133,10 @@ public:
   // failure the survey and view shown before stay, and the error (naming
   // the file) reaches the caller. False when another command is running.
   bool OpenSurveyFile(const std::string& FileName);
+  // As OpenSurveyFile for a file written from another one (Source, named in
+  // the caption and the messages; not listed under "Last opened"); Notes are
+  // said together with the reader's.
+  bool OpenConvertedFile(const std::string& FileName, const std::string& Source, const std::string& Notes);
 
   // Reads a survey data file into SurveyRecords: groups the records into
   // lines (through the survey-line editor when the file has no line column),

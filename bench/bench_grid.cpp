@@ -511,6 +511,8 @@ void BM_Zoom(benchmark::State& State) {
 }
 BENCHMARK(BM_Zoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+}  // namespace
+
 namespace {
 
 // A header click on a shown 1,000,000 x 10 grid: the sort (one update
@@ -569,5 +571,92 @@ void BM_HeaderClickSort(benchmark::State& State) {
   G->SetOnGetFormat(nullptr);
 }
 BENCHMARK(BM_HeaderClickSort)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+}  // namespace
+
+// ---------------------------------------------------------------- keys, search and the header click
+//
+// On the shared 1,000,000 x 10 screen grid: Page Down and Ctrl+End through
+// the grid's key handling with the repaint that follows (each held to 20 ms),
+// the incremental search's scan of the sorted column for a prefix that no
+// row has (the worst case of one key, held to 100 ms), and a click on a
+// column header that sorts the grid inside one update bracket and paints it
+// once (numeric column within 0.5 s, about numpy.loadtxt's 483 ms for reading
+// the same rows; text column within 2 s).
+namespace {
+
+void BM_KeyPageDown(benchmark::State& State) {
+  TExtStringGrid* G = ScreenGrid();
+  G->SetTopRow(1);
+  G->FocusCell(1, 1, true);
+  for (auto _ : State) {
+    G->Perform(WM_KEYDOWN, VK_NEXT, 0);
+    G->Repaint();
+  }
+  State.counters["row"] = G->Row();
+}
+BENCHMARK(BM_KeyPageDown)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_KeyCtrlEnd(benchmark::State& State) {
+  TExtStringGrid* G = ScreenGrid();
+  SendKeyInput(VK_CONTROL, true);
+  for (auto _ : State) {
+    State.PauseTiming();
+    G->Perform(WM_KEYDOWN, VK_HOME, 0);
+    G->Repaint();
+    State.ResumeTiming();
+    G->Perform(WM_KEYDOWN, VK_END, 0);
+    G->Repaint();
+  }
+  SendKeyInput(VK_CONTROL, false);
+  State.counters["row"] = G->Row();
+}
+BENCHMARK(BM_KeyCtrlEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_FindRowByPrefix(benchmark::State& State) {
+  TExtStringGrid* G = ScreenGrid();
+  G->SortSettings()->SetShow(true);
+  G->SortSettings()->SetColumn(1);
+  Integer Found = 0;
+  for (auto _ : State) Found = G->FindRowByPrefix("9X");
+  if (Found != -1) State.SkipWithError("a row matched");
+  G->SortSettings()->SetShow(false);
+}
+BENCHMARK(BM_FindRowByPrefix)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A distinct reading per row in column 1, as in the sort cases above.
+void FillReadings(TExtStringGrid* G) {
+  unsigned Seed = 777;
+  char Buf[32];
+  for (Integer R = 1; R < G->RowCount(); ++R) {
+    Seed = Seed * 1103515245u + 12345u;
+    std::snprintf(Buf, sizeof Buf, "%.4f", double(Seed % 100000000u) / 997.0 - 50000.0);
+    G->SetRawCellText(1, R, Buf);
+  }
+}
+
+void BM_HeaderClickByMouse(benchmark::State& State) {
+  TExtStringGrid* G = ScreenGrid();
+  const auto Style = static_cast<TSortStyle>(State.range(0));
+  G->SetOnGetFormat([Style](TObject*, Integer, TSortStyle& S, std::string&, std::string&) { S = Style; });
+  G->SortSettings()->SetShow(true);
+  G->SetTopRow(1);
+  const TRect H = G->CellRect(1, 0);
+  const LPARAM At = MAKELPARAM(H.Left + 30, H.Top + 8);
+  for (auto _ : State) {
+    State.PauseTiming();
+    FillReadings(G);
+    G->SortSettings()->SetColumn(-1);
+    Application->ProcessMessages();
+    State.ResumeTiming();
+    G->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At);
+    G->Perform(WM_LBUTTONUP, 0, At);
+    Application->ProcessMessages();
+  }
+  State.counters["sort_ms"] = G->SortDuration();
+  G->SetOnGetFormat(nullptr);
+  G->SortSettings()->SetShow(false);
+}
+BENCHMARK(BM_HeaderClickByMouse)->Arg(ssNumeric)->Arg(ssAlphabetic)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

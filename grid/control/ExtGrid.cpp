@@ -111,6 +111,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
 
 TExtStringGrid::~TExtStringGrid() {
   UnhookForm();
+  RevokeOleDropTarget();
   // An editor that outlives the grid gets its own window procedure back.
   RestoreEditorWindowProc(FHookedEditor);
   if (FPanning) EndPanning();
@@ -194,6 +195,7 @@ void TExtStringGrid::Loaded() {
 
 void TExtStringGrid::CreateWnd() {
   TBaseGrid::CreateWnd();
+  FPrevClientWidth = ClientWidth();
   if (!Parent()) return;
   FFooterPanel->SetParent(this);
   FFooterPanel->SetVisible(FFloatingFooter->Visible());
@@ -204,6 +206,7 @@ void TExtStringGrid::CreateWnd() {
   FRichConverter->SetBorderStyle(bsNone);
   FRichConverter->SetTransparent(true);
   if (FColumnSize->Save()) LoadColumnWidths();
+  UpdateOleDropTarget();
   SetTimer(Handle(), 111, 500);
   if (FScrollType != ssNormal) {
     InitFlatScroll();
@@ -494,7 +497,7 @@ bool TExtStringGrid::CellIsPassword(Integer ACol, Integer ARow) {
 }
 
 bool TExtStringGrid::CellEditable(Integer ACol, Integer ARow) {
-  if (!Options().Contains(goEditing) && !FMouseActions->RangeSelectAndEdit()) return false;
+  if (!Options().Contains(goEditing) && !FMouseActions->RangeSelectAndEdit() && !FEditToggled) return false;
   if (!CellIsBase(ACol, ARow)) return false;
   bool CanEdit = true;
   CanEditCell(ACol, ARow, CanEdit);
@@ -728,7 +731,8 @@ void TExtStringGrid::IsFixed(Integer ACol, Integer ARow, bool& Fixed) {
 }
 
 void TExtStringGrid::CanEditCell(Integer ACol, Integer ARow, bool& CanEdit) {
-  if (const TCellProperties* P = RawCellProps(ACol, ARow); P && Options().Contains(goEditing))
+  // A read-only cell stays read-only while the select-cell check has taken the editing option away.
+  if (const TCellProperties* P = RawCellProps(ACol, ARow); P && (Options().Contains(goEditing) || FEditToggled))
     CanEdit = !P->ReadOnly();
   if (FOnCanEditCell) {
     const TPoint B = BaseCellOf(ACol, ARow);

@@ -24,6 +24,16 @@ public:                                                         \
 private:                                                        \
   Type F##Name;
 
+// Events of links and inline controls of mark-up text and of the selection resizer.
+using TGridAnchorClickEvent =
+    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& Anchor, bool& AutoHandle)>;
+using TGridControlEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& CtrlID,
+                                      const std::string& CtrlType, const std::string& CtrlVal)>;
+using TGridControlComboListEvent =
+    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& CtrlID, const std::string& CtrlType,
+                const std::string& CtrlVal, TStrings* Values, bool& Edit, Integer& DropCount)>;
+using TGridSelectionResizeEvent = TEvent<void(TObject* Sender, TGridRect OrigSelection, TGridRect NewSelection)>;
+
 // The panel at the grid's bottom that shows the floating footer.
 class TFooterPanel : public TPanel {
   SURVEY_CLASS(TFooterPanel, TPanel)
@@ -46,6 +56,9 @@ SURVEY_ENUM(TIntelliPan, ipVertical, ipHorizontal, ipBoth, ipNone);
 // ---- end of the sizing, editing support and wheel block
 
 class TCustomRichEdit;
+class TGridTransEdit;
+class TControlEdit;
+class TControlCombo;
 class TExtRichEdit;
 class TArrowWindow;
 class TPopupButton;
@@ -134,6 +147,15 @@ class TExtStringGrid : public TBaseGrid {
   GRID_EVENT(TGridColumnSizeEvent, OnUpdateColumnSize)
   GRID_EVENT(TGridRowEvent, OnEndRowSize)
   GRID_EVENT(TGridProgressEvent, OnFileProgress)
+  // Drag and drop.
+  GRID_EVENT(TGridOleDragEvent, OnOleDrag)
+  GRID_EVENT(TGridCellEvent, OnOleDragStart)
+  GRID_EVENT(TGridOleDragStopEvent, OnOleDragStop)
+  GRID_EVENT(TGridCellBoolEvent, OnOleDragOver)
+  GRID_EVENT(TGridOleDragEvent, OnOleDrop)
+  GRID_EVENT(TGridOleDragEvent, OnOleDropFile)
+  GRID_EVENT(TGridOleDropColEvent, OnOleDropCol)
+  GRID_EVENT(TGridOleDroppedEvent, OnOleDropped)
 
 public:
   explicit TExtStringGrid(TComponent* AOwner);
@@ -485,14 +507,17 @@ public:
   // the order of the rows before sorting; all kept in step with row moves.
   void RemoveSelectedRows();
   bool IsWideCell(Integer ACol, Integer ARow);
+  // Marks of whole rows (real rows, hidden ones included) and columns;
+  // reading or writing one outside the grid raises EExtGridError.
   bool RowSelected(Integer ARow) const;
   void SetRowSelected(Integer ARow, bool Value);
   bool ColSelected(Integer ACol) const;
   void SetColSelected(Integer ACol, bool Value);
   void ClearRowSelected();
   void ClearColSelected();
-  // Marks the normal rows that lie in the selection rectangle, and only those.
-  void SelectRowsInSelection();
+  // With All the row marks become exactly the normal rows of the selection;
+  // without it only those are marked.
+  void SelectRowsInSelection(bool All = true);
   // Sorting: cells and rows compared by the column's sort style (-1, 0, 1).
   Integer CompareCells(Integer ACol, Integer ARow1, Integer ARow2);
   Integer CompareRows(Integer ACol, Integer ARow1, Integer ARow2);
@@ -506,6 +531,8 @@ public:
   void CopySelectedCellsToClipboard();
   void CutSelectionToClipboard();
   void PasteClipboardIntoSelection();
+  // Pastes clipboard-form text at the selection's top-left, with the smart fill over the selection.
+  void PasteTextIntoSelection(const std::string& Text);
   Integer PasteClipboardAtCell(Integer ACol, Integer ARow);
   Integer PasteTextAtCell(Integer ACol, Integer ARow, const std::string& Text);
   void CopyRangeToClipboard(TGridRect Range, bool Disjunct);
@@ -525,6 +552,32 @@ public:
   GRID_EVENT(TGridPasteCellEvent, OnClipboardBeforePasteCell)
   GRID_EVENT(TGridPasteWideCellEvent, OnClipboardBeforePasteWideCell)
 
+public:
+  // Drag and drop. The grid is a drop target while DragDropSettings'
+  // OleDropTarget is set (registered with its window, now or when the window
+  // is made); a press with OleDropSource set makes a drag pending, which the
+  // next move starts with StartOleDrag.
+  void UpdateOleDropTarget();
+  bool OleDropTargetRegistered() const { return FOleRegistered; }
+  bool OleDragPending() const { return FOleDragPending; }
+  void SetOleDragPending(bool Value) { FOleDragPending = Value; }
+  // Drags the column of a header cell (in a fixed row, with
+  // OleColumnDragDrop) or the selection's text from cell (ACol, ARow);
+  // false when OnOleDrag refused and a normal selection should start.
+  bool StartOleDrag(Integer ACol, Integer ARow);
+  // The dragged range as text: cells joined by TAB, rows by CR LF.
+  void SelectionAsText(std::string& Text);
+  // The drop target's work, Point in screen coordinates.
+  void OleDragOverPoint(TPoint Point, bool& Allow, Integer DropFormats);
+  void OleDragLeft();
+  void OleTextDropped(TPoint Point, const std::string& Text);
+  void OleRichTextDropped(TPoint Point, const std::string& Text);
+  void OleFilesDropped(TPoint Point, TStrings* Files);
+  void OleColumnDropped(TPoint Point, Integer Col);
+  // The range a text drag started from (shifted by rows a drop inserted
+  // above it in this grid).
+  TGridRect OleSourceRange() const { return FOleSourceRange; }
+
 private:
   // Row I of [First, First + Order.size()) takes row Order[I] (absolute
   // indexes) with everything that travels with a row.
@@ -532,6 +585,7 @@ private:
   // Removes the flagged rows (Going has RowCount entries) in one pass.
   void RemoveRowSet(const std::vector<char>& Going, bool FreeObjects);
   void SplitMergesCutByRows(Integer First, Integer Last);
+  void SmartFillSelection(TGridRect S, const std::string& Text, Integer Pasted);
   void SortRowRange(Integer Lo, Integer Hi, Integer Depth, bool Indexed);
   template <typename Body> void SortBracket(Body&& Run);
   std::vector<char> FRowMarks, FColMarks;
@@ -750,10 +804,6 @@ public:
   // Esc puts back and undo records as the old value), the key that opened
   // the editor, and the click that asks the editor to put its caret there.
   TEditorType ActiveEditor() const { return FActiveEditor; }
-  bool SpecialEditorActive() const { return FSpecialEditorActive; }
-  void SetSpecialEditorActive(bool Value) { FSpecialEditorActive = Value; }
-  char16_t PendingEditChar() const { return FPendingEditChar; }
-  void SetPendingEditChar(char16_t Value) { FPendingEditChar = Value; }
   bool CaretFromMouse() const { return FCaretFromMouse; }
   void SetCaretFromMouse(bool Value) { FCaretFromMouse = Value; }
   bool EditSuppressed() const { return FEditSuppressed; }
@@ -771,29 +821,16 @@ public:
   // The items of the combo editor, filled before a combo cell is edited.
   void ClearEditorComboItems();
   void AddEditorComboItem(const std::string& Text);
-  // Ends an editor control: its value goes into the cell and the current
-  // cell is selected again (which validates the edit). Nothing without one.
-  void EndCellControl();
-  void HideControlEditor() { EndCellControl(); }
   // A key an editor control hands back: the control ends, Tab and the arrows
   // go to the grid's key handling, Enter advances as after an edit.
   void CellControlKeyDown(Word Key, TShiftState Shift);
   void EditorKeyToGrid(Word Key, TShiftState Shift) { CellControlKeyDown(Key, Shift); }
-  // Shows the text editor; the variant leaves check-box and radio cells alone.
-  void ShowTextEditor();
   void DoEditingDone();
-  // Tab's move from an editor (backward with Shift).
-  void TabAdvance(bool Backward);
   // Moves one editable cell on from the current one and opens its editor
   // (Left and Right at the ends of the editor text).
   void WalkEditor(bool Backward);
   // The grid's key handling, for the editors.
   void GridKeyDown(Word Key, TShiftState Shift);
-
-protected:
-  // The select-cell check as editing needs it: a pending edit whose editor
-  // has lost the focus is validated before the cursor may move.
-  bool SelectCell(Integer ACol, Integer ARow) override;
 
 private:
   friend class ZIzuZerararAded;
@@ -815,9 +852,8 @@ private:
   TGridUniEdit* FEditUni = nullptr;
   TGridUniCombo* FEditUniCombo = nullptr;
   TEditorType FActiveEditor = edNormal;
-  bool FSpecialEditorActive = false, FControlEditorShown = false, FEditSuppressed = false;
-  bool FValidating = false, FCaretFromMouse = false, FKeyForwarding = false;
-  char16_t FPendingEditChar = 0;
+  bool FControlEditorShown = false, FEditSuppressed = false;
+  bool FValidating = false, FCaretFromMouse = false;
   Integer FValidateCol = -1, FValidateRow = -1;
   std::string FValidateBaseText;
   WideString FValidateBaseWideText;
@@ -827,6 +863,7 @@ protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
+  void DestroyWnd() override;
   void Resize() override;
   bool CanEditShow() override;
   // Rows and columns that go take their cell graphics with them.
@@ -968,6 +1005,14 @@ private:
   std::unique_ptr<TSortIndexList> FSortIndexes = std::make_unique<TSortIndexList>();
   TArrowWindow* FMoveArrows[4] = {};
   TPopupButton* FPopupButton = nullptr;
+  // Drag and drop: the registered target, the source range of a running text
+  // drag and, when it is dropped in this same grid, the cells it wrote.
+  class TGridDropTarget* FOleTarget = nullptr;
+  bool FOleRegistered = false, FOleDragPending = false, FOleDragging = false, FOleDroppedHere = false;
+  TGridRect FOleSourceRange, FOleDropRange;
+  void HideOleIndicators();
+  void ShowOleArrow(Integer Index, TPoint ClientPoint);
+  void RevokeOleDropTarget();
   // Whether rows on screen hold nodes, worked out once per paint pass.
   Integer FTreePass = -1, FTreeTop = -1;
   bool FTreeShown = false, FPainting = false;
@@ -1069,6 +1114,155 @@ private:
   TWndMethod FHookedEditorProc;
   TGridCoord FLastTopLeft{-1, -1};
   // ---- end of the sizing, editing support and wheel block
+
+  // ---------------------------------------------------------------- navigation, keys, mouse, moves
+  GRID_EVENT(TGridAnchorClickEvent, OnAnchorClick)
+  GRID_EVENT(TGridControlEvent, OnControlClick)
+  GRID_EVENT(TGridControlEvent, OnControlEditDone)
+  GRID_EVENT(TGridControlComboListEvent, OnControlComboList)
+  GRID_EVENT(TGridSelectionResizeEvent, OnSelectionResize)
+
+public:
+  // The select-cell check the framework asks before the cursor moves.
+  bool CanSelectCellAt(Integer ACol, Integer ARow);
+  // Repaints the header cells of the old and the new current cell.
+  void MarkActiveHeaders(Integer OldCol, Integer OldRow, Integer NewRow, Integer NewCol);
+  // Moves the cursor to the next (previous) cell that can be entered; at most
+  // one pass over the grid, the cursor stays when no cell can be entered.
+  void AdvanceCell(Integer ACol, Integer ARow, bool Force, bool FromEditor, bool Forward);
+  // Enter, Escape and the incremental search of a sorted grid.
+  void CharKeyPressed(char16_t& Key);
+  const std::string& SearchText() const { return FSearchText; }
+  // The first row (from FixedRows) whose search text starts with Prefix
+  // (upper case) in the sorted column; -1 when none.
+  Integer FindRowByPrefix(const std::string& Prefix);
+  // Tab and Shift+Tab.
+  void TabAdvance(bool Backward);
+  Integer FirstNormalCol();
+  Integer VisibleRightFixedCols();
+  // With All the column marks become exactly the columns of the selection;
+  // without it only those are marked.
+  void SelectColsInSelection(bool All);
+  // Cells marked with Ctrl-clicks (display column, real row).
+  const std::vector<TGridCoord>& DisjunctCells() const { return FDisjunctCells; }
+  bool CellDisjunctMarked(Integer ACol, Integer ARow) const;
+  void SetCellDisjunctMarked(Integer ACol, Integer ARow, bool Value);
+  void ClearDisjunctCells();
+  // Inside the selection or the marks of the disjunct modes.
+  bool CellInSelection(Integer ACol, Integer ARow);
+  // Repaint requests.
+  void RepaintGridRect(TGridRect R);
+  void RepaintGridCell(Integer ACol, Integer ARow);
+  void RepaintGridRow(Integer ARow);
+  void RepaintGridCol(Integer ACol);
+  void RepaintSelectionOutline(TGridRect R);
+  TInplaceEdit* InplaceEditorOf() const { return InplaceEditor(); }
+  // The text a sort and the search compare: the cell text without mark-up.
+  std::string SortTextOfCell(Integer ACol, Integer ARow);
+  bool NavigationLock() const { return FNavigationLock; }
+  bool EditToggled() const { return FEditToggled; }
+  char16_t PendingEditChar() const { return FPendingEditChar; }
+  void SetPendingEditChar(char16_t Value) { FPendingEditChar = Value; }
+  bool KeyForwarding() const { return FKeyForwarding; }
+  void SetKeyForwarding(bool Value) { FKeyForwarding = Value; }
+  TGridRect LastSelectionRect() const { return FLastSelectionRect; }
+
+  // Mouse: the radio item under a point of a radio cell, the editor over a
+  // fixed cell, the end of an inline control editor of mark-up text.
+  void RadioClickAt(Integer ACol, Integer ARow, Integer OffsetY, Integer OffsetX);
+  void EditFixedCell(Integer ACol, Integer ARow);
+  void CommitHtmlControl();
+  TGridTransEdit* EditTrans();
+  TControlEdit* ControlEdit();
+  TControlCombo* ControlCombo();
+  Integer CellCursorKind() const { return FCellCursorKind; }
+  // Set by the mouse-move tracking over the selection zones (1 column,
+  // 2 row, 3 all, 5 the selection resizer; 0 none).
+  void SetCellCursorKind(Integer Value);
+  bool SelectionResizing() const { return FSelectionResizing; }
+  bool DeferredSelect() const { return FDeferredSelect; }
+  Integer SortDuration() const { return FSortDuration; }
+  bool HtmlControlActive() const { return FHtmlControlActive; }
+  void SetFixedColSizeZone(bool Zone, Integer ACol) {
+    FFixedColSizeZone = Zone;
+    FFixedColSizeCol = ACol;
+  }
+  Integer MoveStartIndex() const { return FMoveStartIndex; }
+
+  // The update bracket: painting waits until the outermost bracket ends.
+  void BeginGridUpdate();
+  void BeginGridUpdateSilent() { ++FUpdateDepth; }
+  void EndGridUpdate();
+  void ResetGridUpdate() { FUpdateDepth = 0; }
+  Integer PrevClientWidth() const { return FPrevClientWidth; }
+
+  // The end of an open cell control: its value goes into the cell and the
+  // current cell is selected again (which validates the edit); nothing
+  // without one (ExtGridEdit.cpp). The text editor (not on check-box and
+  // radio cells).
+  void EndCellControl();
+  void HideControlEditor() { EndCellControl(); }
+  void ShowTextEditor();
+  bool SpecialEditorActive() const { return FSpecialEditorActive; }
+  void SetSpecialEditorActive(bool Value) { FSpecialEditorActive = Value; }
+
+protected:
+  bool SelectCell(Integer ACol, Integer ARow) override;
+  void KeyPress(char16_t& Key) override;
+  void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
+  void RowMoved(Integer FromIndex, Integer ToIndex) override;
+  void MoveCellContents(bool IsColumn, Integer FromIndex, Integer ToIndex) override;
+  void Click() override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+
+private:
+  // The messages of keys, mouse, size, timer, paint, focus and hints; true when handled.
+  bool NavigationMessage(TMessage& Message);
+  void WMKeyDown(TMessage& Message);
+  void WMChar(TMessage& Message);
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
+  void WMLButtonDblClk(TMessage& Message);
+  void WMRButtonDown(TMessage& Message);
+  void WMRButtonUp(TMessage& Message);
+  void WMSetCursor(TMessage& Message);
+  void WMSizeGrid(TMessage& Message);
+  void WMTimerGrid(TMessage& Message);
+  void WMSetFocusGrid(TMessage& Message);
+  void WMKillFocusGrid(TMessage& Message);
+  void CMEnterGrid(TMessage& Message);
+  // Left press steps over a cell inside the grid; true when the press is done.
+  bool PressOnCellGraphics(Integer ACol, Integer ARow, Integer X, Integer Y, TShiftState Shift);
+  bool PressOnLink(Integer ACol, Integer ARow, Integer X, Integer Y);
+  void FollowAnchor(Integer ACol, Integer ARow, const std::string& Anchor);
+  void HeaderSortAt(Integer ACol, TShiftState Shift);
+  void FillFromResizer();
+  // Whether a paste may write the cell (the resizer's fill may also write a grid without editing).
+  bool CellTakesPaste(Integer ACol, Integer ARow);
+  void KeepLeftCol(Integer Left);
+  bool MarkedAt(Integer ACol, Integer ARow, bool Rows);
+
+  std::vector<TGridCoord> FDisjunctCells;
+  bool FNavigationLock = false, FEditToggled = false, FKeyForwarding = false, FSpecialEditorActive = false;
+  std::string FSearchText;
+  char16_t FPendingEditChar = 0;
+  TGridRect FLastSelectionRect{-1, -1, -1, -1};
+  bool FLeftButtonDown = false, FCursorSetByGrid = false, FDeferredSelect = false, FUnmarkOnRelease = false;
+  bool FPlainSelectDrag = false, FPressedFixedCell = false, FHtmlControlActive = false, FSelectionResizing = false;
+  bool FFixedColSizing = false, FFixedColSizeZone = false, FDblClickSized = false, FSizedAll = false;
+  bool FResizerPasteAllowed = false, FMoveRefused = false;
+  Integer FCellCursorKind = 0, FMoveStartIndex = -1, FSelectAnchorIndex = -1, FFixedColSizeCol = -1;
+  Integer FSortDuration = 0, FPrevClientWidth = 0, FPressRow = -1, FFixedColSizeLineX = 0;
+  TPoint FMouseDownPoint{0, 0}, FCellClickOffset{0, 0}, FHtmlControlCell{-1, -1};
+  TGridCoord FPressedButtonCell{-1, -1};
+  TRect FPressedFixedRect{0, 0, 0, 0};
+  std::string FHtmlControlID, FHtmlControlType;
+  TGridRect FOrigSelection{0, 0, 0, 0};
+  // The selection resizer fills from this copy, never through the clipboard.
+  std::string FResizerCopy;
+  TGridTransEdit* FEditTrans = nullptr;
+  TControlEdit* FControlEdit = nullptr;
+  TControlCombo* FControlCombo = nullptr;
 };
 
 #undef GRID_EVENT

@@ -244,7 +244,8 @@ void TExtStringGrid::StorePastedCell(Integer ACol, Integer ARow, const std::stri
 Integer TExtStringGrid::PasteTextAtCell(Integer ACol, Integer ARow, const std::string& Text) {
   const bool Always = FNavigation->AllowClipboardAlways();
   if (ACol < 0 || ARow < 0) return 0;
-  if (!Options().Contains(goEditing) && !Always && !FMouseActions->RangeSelectAndEdit()) return 0;
+  if (!Options().Contains(goEditing) && !Always && !FMouseActions->RangeSelectAndEdit() && !FResizerPasteAllowed)
+    return 0;
   // The grid grows once to what the text needs, as far as it may.
   const TPoint Size = MeasureClipboardText(Text);
   if (Size.X == 0) return 0;
@@ -257,7 +258,7 @@ Integer TExtStringGrid::PasteTextAtCell(Integer ACol, Integer ARow, const std::s
       ++Fields;
       const Integer TC = ACol + C, TR = ARow + R;
       if (TC >= ColCount() || TR >= RowCount()) return;
-      if (!Always && !CellEditable(TC, TR)) return;
+      if (!Always && !CellTakesPaste(TC, TR)) return;
       bool Allow = true;
       std::string Value = F;
       if (Value.size() >= 2 && Value[0] == '|' && Value[1] == '\\') {
@@ -317,7 +318,17 @@ bool HasAny(const std::string& S, char A, char B) {
 void TExtStringGrid::PasteClipboardIntoSelection() {
   const TGridRect S = Selection();
   const std::string Text = IsClipboardFormatAvailable(CF_TEXT) ? ReadClipboardText() : std::string();
-  const Integer N = PasteClipboardAtCell(S.Left, S.Top);
+  SmartFillSelection(S, Text, PasteClipboardAtCell(S.Left, S.Top));
+}
+
+void TExtStringGrid::PasteTextIntoSelection(const std::string& Text) {
+  const TGridRect S = Selection();
+  SmartFillSelection(S, Text, PasteTextAtCell(S.Left, S.Top, Text));
+}
+
+// After N cells were pasted at the selection's top-left: one value repeats
+// over the selection, a series of two or more continues along it.
+void TExtStringGrid::SmartFillSelection(TGridRect S, const std::string& Text, Integer N) {
   if (!FNavigation->AllowSmartClipboard() || N == 0) return;
   const bool Always = FNavigation->AllowClipboardAlways();
   // Every cell of the selection, columns outer and rows inner, numbered from 0.
@@ -327,7 +338,7 @@ void TExtStringGrid::PasteClipboardIntoSelection() {
       for (Integer W = S.Top; W <= S.Bottom; ++W) Proc(Q, W, K++);
   };
   auto Put = [&](Integer Q, Integer W, std::string Value) {
-    if (!Always && !CellEditable(Q, W)) return;
+    if (!Always && !CellTakesPaste(Q, W)) return;
     bool Allow = true;
     if ((Q != S.Left || W != S.Top) && FOnClipboardBeforePasteCell) FOnClipboardBeforePasteCell(this, Q, W, Value, Allow);
     if (Allow) StorePastedCell(Q, W, Value);

@@ -112,27 +112,14 @@ void TExtStringGrid::DoEditingDone() {
 
 void TExtStringGrid::GridKeyDown(Word Key, TShiftState Shift) { KeyDown(Key, Shift); }
 
-void TExtStringGrid::TabAdvance(bool Backward) {
-  TShiftState Shift;
-  if (Backward) Shift.Include(ssShift);
-  GridKeyDown(VK_TAB, Shift);
-}
-
+// One move from the editor along the row, whatever the advance direction
+// and AdvanceOnEnter say.
 void TExtStringGrid::WalkEditor(bool Backward) {
-  const Integer First = TBaseGrid::FixedCols(), Last = ColCount() - FFixedRightCols - 1;
-  const Integer Top = TBaseGrid::FixedRows(), Bottom = RowCount() - FFixedFooters - 1;
-  Integer C = Col() + (Backward ? -1 : 1), R = Row();
-  if (C < First) {
-    C = Last;
-    --R;
-  } else if (C > Last) {
-    C = First;
-    ++R;
-  }
-  if (R < Top || R > Bottom || C < First || C > Last) return;
+  const TAdvanceDirection Direction = FNavigation->AdvanceDirection();
+  FNavigation->SetAdvanceDirection(adLeftRight);
+  TScopeGuard Restore([&] { FNavigation->SetAdvanceDirection(Direction); });
   HideEditor();
-  FocusCell(C, R, true);
-  if (Col() == C && Row() == R) ShowEditorUnlessControl();
+  AdvanceCell(Col(), Row(), true, true, !Backward);
 }
 
 // ---------------------------------------------------------------- choosing the editor
@@ -472,7 +459,7 @@ void TExtStringGrid::CellControlKeyDown(Word Key, TShiftState Shift) {
     case VK_TAB: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: GridKeyDown(Key, Shift); break;
     case VK_RETURN:
       // Enter goes on from the cell as after an edit.
-      if (FNavigation->AdvanceOnEnter()) WalkEditor(Shift.Contains(ssShift));
+      AdvanceCell(Col(), Row(), false, true, true);
       break;
     default: break;
   }

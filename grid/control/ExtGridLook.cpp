@@ -44,20 +44,43 @@ void TExtStringGrid::CellAppearance(Integer ACol, Integer ARow, TGridDrawState& 
   if (Print) GetCellPrintColor(DataCol, ARow, AState, ABrush, AFont);
   else GetCellColor(DataCol, ARow, AState, ABrush, AFont);
 
-  // The range selection (the marks of the disjunct selection modes are
-  // not kept yet: in those modes no range is shown as selected).
-  const bool Disjunct = FMouseActions->DisjunctRowSelect() || FMouseActions->DisjunctColSelect();
-  const bool InRange = !InFixedArea && Selection().Contains(ACol, ARow);
-  if (Select && !Print && FShowSelection && !FixedLook && InRange && !Disjunct) {
+  // The selection: marked rows and columns in the disjunct modes (the range
+  // shows while a plain drag runs), the range otherwise, picked cells.
+  const bool DisRows = FMouseActions->DisjunctRowSelect(), DisCols = FMouseActions->DisjunctColSelect();
+  auto SelectionLook = [&] {
     ABrush->SetColor(FSelectionColor);
     AFont->SetColor(FSelectionTextColor);
+  };
+  // Marks show on the screen whether or not the caller applies the range
+  // selection itself: the platform's draw state knows only the range.
+  const bool Marking = !Print && FShowSelection && !FixedLook && !InFixedArea;
+  const Integer SelRow = DisRows && FMouseActions->RowSelectPersistent() ? RealRowOf(ARow) : ARow;
+  // A mark selects the cell; while a plain drag runs the range shows instead
+  // (and the cursor's own row or column shows as the range says).
+  auto ShowMark = [&](bool Marked, bool OnCursorLine) {
+    if (((!FPlainSelectDrag || !OnCursorLine) && Marked) ||
+        (FPlainSelectDrag && !Marked && AState.Contains(gdSelected))) {
+      SelectionLook();
+      AState = TGridDrawState().Include(gdSelected);
+    }
+  };
+  if (Marking && DisRows) ShowMark(MarkedAt(ACol, SelRow, true), ARow == Row());
+  if (Marking && DisCols) ShowMark(MarkedAt(ACol, ARow, false), ACol == Col());
+  if ((Select && Marking && !DisRows && !DisCols && CellInSelection(ACol, ARow)) ||
+      (AState.Contains(gdSelected) && FPlainSelectDrag)) {
+    SelectionLook();
     AState.Include(gdSelected);
   }
-  if (FMouseActions->DisjunctCellSelect() && ACol == Col() && ARow == Row()) {
-    // The current cell is not shown as selected unless it was picked.
-    AState.Exclude(gdSelected);
-    ABrush->SetColor(Color());
-    AFont->SetColor(TControl::Font()->Color());
+  if (FMouseActions->DisjunctCellSelect()) {
+    if (CellDisjunctMarked(ACol, RealRowOf(ARow))) {
+      SelectionLook();
+      AState.Include(gdSelected);
+    } else if (ACol == Col() && ARow == Row()) {
+      // The current cell is not shown as selected unless it was picked.
+      AState.Exclude(gdSelected);
+      ABrush->SetColor(Color());
+      AFont->SetColor(TControl::Font()->Color());
+    }
   }
   ResolveCellAlignment(DataCol, ARow, HAlign, VAlign);
 }

@@ -462,12 +462,12 @@ class TDragDropSettings : public TPersistent {
 public:
   explicit TDragDropSettings(TExtStringGrid* AGrid) : FGrid(AGrid) {}
   void Assign(TPersistent* Source) override;
-  // Registering the grid as a drop target comes with the drag-and-drop code;
-  // until then the value is kept.
+  // Setting it registers the grid as a drop target (revoked when cleared).
   bool OleDropTarget() const { return FOleDropTarget; }
-  void SetOleDropTarget(bool Value) { FOleDropTarget = Value; }
+  void SetOleDropTarget(bool Value);
+  // Rich text is offered when dragging and preferred when dropped.
   bool OleDropRTF() const { return FOleDropRTF; }
-  void SetOleDropRTF(bool Value) { FOleDropRTF = Value; }
+  void SetOleDropRTF(bool Value);
   static void Publish(TPublisher<TDragDropSettings>& P);
 
 private:

@@ -23,9 +23,13 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
   TCanvas* C = P.C;
   TRect R = P.R;
   // 1. Selection colours.
-  const bool Selected = P.State.Contains(gdSelected);
+  const bool DisRows = FMouseActions->DisjunctRowSelect(), DisCols = FMouseActions->DisjunctColSelect();
+  const bool MarkedCell = (DisRows || Options().Contains(goRowSelect)) && P.RealCol >= FixedCols() &&
+                          P.Row >= FixedRows() && MarkedAt(P.Col, P.SelRow, true);
+  const bool Selected = P.State.Contains(gdSelected) || MarkedCell ||
+                        (DisCols && P.Row >= FixedRows() && MarkedAt(P.Col, P.Row, false));
   TColor LinkColor = FURLColor;
-  const bool ShowsSelected =
+  bool ShowsSelected =
       Selected && (!P.State.Contains(gdFocused) || Options().Contains(goDrawFocusSelected)) && FShowSelection;
   if (ShowsSelected) {
     if (FSelectionColor != clNone) C->Brush()->SetColor(FSelectionColor);
@@ -43,8 +47,15 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
   // 3. Filter button.
   const bool Filter = P.Row == 0 && HasFilterButton(P.RealCol);
   if (Filter) DrawResourceBitmap(C, FixedColor(), {R.Right - 16, R.Top, R.Right, R.Top + 16}, "GRDFILT");
-  // 4. The disjunct selection modes keep their marks with the mouse code;
-  // until then their cells show as the range selection says.
+  // 4. In the disjunct modes an unmarked cell shows unselected, whatever the range says.
+  if (P.Col >= FixedCols() && P.Row >= FixedRows() && !FPlainSelectDrag &&
+      ((DisRows && !MarkedAt(P.Col, P.SelRow, true)) || (DisCols && !MarkedAt(P.Col, P.Row, false)))) {
+    ShowsSelected = false;
+    LinkColor = FURLColor;
+    C->Brush()->SetColor(Color());
+    C->Font()->SetColor(TControl::Font()->Color());
+    GetCellColor(P.RealCol, P.Row, P.State, C->Brush(), C->Font());
+  }
   // 5. Background bitmap.
   if (!FBackGround->Bitmap()->Empty()) {
     const TCellProperties* Props = RawCellProps(P.RealCol, P.Row);

@@ -45,47 +45,7 @@ void WithFooterHidden(TExtStringGrid* G, Body&& Run) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- marks
-
-bool TExtStringGrid::RowSelected(Integer ARow) const {
-  return ARow >= 0 && size_t(ARow) < FRowMarks.size() && FRowMarks[size_t(ARow)];
-}
-
-void TExtStringGrid::SetRowSelected(Integer ARow, bool Value) {
-  if (ARow < 0 || ARow >= RowCount()) return;
-  if (FRowMarks.size() < size_t(RowCount())) FRowMarks.resize(size_t(RowCount()), 0);
-  FRowMarks[size_t(ARow)] = Value;
-  InvalidateRow(ARow);
-}
-
-bool TExtStringGrid::ColSelected(Integer ACol) const {
-  return ACol >= 0 && size_t(ACol) < FColMarks.size() && FColMarks[size_t(ACol)];
-}
-
-void TExtStringGrid::SetColSelected(Integer ACol, bool Value) {
-  if (ACol < 0 || ACol >= ColCount()) return;
-  if (FColMarks.size() < size_t(ColCount())) FColMarks.resize(size_t(ColCount()), 0);
-  FColMarks[size_t(ACol)] = Value;
-  InvalidateCol(ACol);
-}
-
-void TExtStringGrid::ClearRowSelected() {
-  FRowMarks.clear();
-  Invalidate();
-}
-
-void TExtStringGrid::ClearColSelected() {
-  FColMarks.clear();
-  Invalidate();
-}
-
-void TExtStringGrid::SelectRowsInSelection() {
-  const TGridRect S = Selection();
-  FRowMarks.assign(size_t(RowCount()), 0);
-  for (Integer R = std::max(S.Top, FixedRows()); R <= S.Bottom && R < RowCount() - FFixedFooters; ++R)
-    FRowMarks[size_t(R)] = 1;
-  Invalidate();
-}
+// ---------------------------------------------------------------- wide cells
 
 bool TExtStringGrid::IsWideCell(Integer ACol, Integer ARow) {
   const std::string_view T = CellView(ACol, ARow);

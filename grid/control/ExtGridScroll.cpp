@@ -273,6 +273,7 @@ void TExtStringGrid::GridScrollMessage(TMessage& Message, bool Vertical) {
 
 void TExtStringGrid::Dispatch(TMessage& Message) {
   if (GridWindowMessage(Message)) return;
+  if (NavigationMessage(Message)) return;
   if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && Message.LParam == 0) {
     GridScrollMessage(Message, Message.Msg == WM_VSCROLL);
     return;

@@ -68,3 +68,10 @@ using TGridRawCompareEvent = TEvent<void(TObject* Sender, Integer ACol, Integer 
 using TGridColumnSizeEvent = TEvent<void(TObject* Sender, Integer ACol, Integer& AWidth)>;
 using TGridCustomCellDrawEvent = TEvent<void(TObject* Sender, TCanvas* Canvas, Integer ACol, Integer ARow,
                                              TGridDrawState AState, TRect ARect, bool Printing)>;
+
+// Drag and drop of cells, columns and files.
+using TGridOleDragEvent =
+    TEvent<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& Data, bool& Allow)>;
+using TGridOleDragStopEvent = TEvent<void(TObject* Sender, Integer OLEEffect)>;
+using TGridOleDropColEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, Integer DropCol)>;
+using TGridOleDroppedEvent = TEvent<void(TObject* Sender, TGridRect ARect)>;

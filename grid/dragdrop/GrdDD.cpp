@@ -151,6 +151,7 @@ HRESULT TGRDDropTarget::Drop(IDataObject* Data, Cardinal KeyState, TPoint Point,
     Effect = DROPEFFECT_NONE;
     return S_OK;
   }
+  FRefused = false;
   try {
     TEnumFormats R(Data);
     if (R.OffersColumn()) ColumnDropped(Point, R.FetchColumn());
@@ -161,7 +162,7 @@ HRESULT TGRDDropTarget::Drop(IDataObject* Data, Cardinal KeyState, TPoint Point,
     Effect = DROPEFFECT_NONE;
     return S_OK;
   }
-  Effect = EffectFor(KeyState, Allowed);
+  Effect = FRefused ? Cardinal(DROPEFFECT_NONE) : EffectFor(KeyState, Allowed);
   return S_OK;
 }
 

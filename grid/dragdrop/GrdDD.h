@@ -82,6 +82,9 @@ public:
   HRESULT Drop(IDataObject* Data, Cardinal KeyState, TPoint Point, Cardinal& Effect) override;
 
 protected:
+  // A hook that takes nothing of a drop calls this: the drop then answers no
+  // effect, so that the source of a move keeps its data.
+  void RefuseDrop() { FRefused = true; }
   virtual void TextDropped(TPoint, const std::string&) {}
   virtual void ColumnDropped(TPoint, Integer) {}
   virtual void RichTextDropped(TPoint, const std::string&) {}
@@ -94,7 +97,7 @@ private:
   // The effect of the keys, or the other one the source allows; none when
   // it allows neither copy nor move.
   Cardinal EffectFor(Cardinal KeyState, Cardinal Allowed) const;
-  bool FAccepted = false, FAcceptText = true, FAcceptFiles = true, FAcceptColumns = false;
+  bool FAccepted = false, FAcceptText = true, FAcceptFiles = true, FAcceptColumns = false, FRefused = false;
   Integer FOffered = 0;
 };
 

@@ -302,3 +302,11 @@ enum : Word {
 };
 // Bit 29 of a key message's LParam: the Alt key was down.
 constexpr LPARAM KF_ALTDOWN_LPARAM = 0x20000000;
+// Bits 16 to 23 of a key message's LParam: the key's scan code (set 1, as
+// on a PC keyboard); bit 24: an extended key (the cursor block, right Ctrl,
+// the keypad's Enter and "/"), which tells them from the keypad's keys.
+constexpr LPARAM KF_EXTENDED_LPARAM = 0x01000000;
+inline Integer KeyDataScanCode(LPARAM KeyData) { return static_cast<Integer>((KeyData >> 16) & 0xFF); }
+inline bool KeyDataExtended(LPARAM KeyData) { return (KeyData & KF_EXTENDED_LPARAM) != 0; }
+// The scan code of the keypad's "." (Del without Num Lock).
+constexpr Integer SCAN_KEYPAD_DECIMAL = 0x53;

@@ -569,7 +569,7 @@ void TWindowWidget::keyPressEvent(QKeyEvent* E) {
   const Word Vk = QtKeyToVk(E);
   const QString T = E->text();
   std::u16string Text(reinterpret_cast<const char16_t*>(T.utf16()), static_cast<size_t>(T.size()));
-  if (Vk) RouteKey(Vk, true, Text);
+  if (Vk) RouteKey(Vk, true, Text, (E->modifiers() & Qt::KeypadModifier) != 0);
   E->accept();
 }
 void TWindowWidget::inputMethodEvent(QInputMethodEvent* E) {
@@ -592,7 +592,7 @@ void TWindowWidget::dropEvent(QDropEvent* E) { HandleDragEvent(E); }
 
 void TWindowWidget::keyReleaseEvent(QKeyEvent* E) {
   const Word Vk = QtKeyToVk(E);
-  if (Vk && !E->isAutoRepeat()) RouteKey(Vk, false, u"");
+  if (Vk && !E->isAutoRepeat()) RouteKey(Vk, false, u"", (E->modifiers() & Qt::KeypadModifier) != 0);
   E->accept();
 }
 

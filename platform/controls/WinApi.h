@@ -308,3 +308,7 @@ void SendKeyInput(Word Key, bool Down, const std::u16string& Text = u"");
 // Presses and releases Key with the modifiers held (VK_SHIFT, VK_CONTROL,
 // VK_MENU in Modifiers), typing Text between.
 void SendKeyStroke(Word Key, std::initializer_list<Word> Modifiers = {}, const std::u16string& Text = u"");
+// Presses and releases a key of the numeric keypad (VK_DECIMAL, VK_NUMPAD0
+// ..., VK_RETURN for its Enter), typing Text between; the key data carries
+// the keypad's scan code.
+void SendKeypadStroke(Word Key, const std::u16string& Text = u"");

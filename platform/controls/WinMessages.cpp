@@ -241,7 +241,49 @@ void RouteMouse(UINT Msg, TPoint Screen, WPARAM Keys, Integer WheelDelta) {
   });
 }
 
-void RouteKey(Word Key, bool Down, const std::u16string& Text) {
+LPARAM KeyScanBits(Word Key, bool Keypad) {
+  // Set-1 scan codes of a PC keyboard with the US layout; the cursor block
+  // shares its codes with the keypad and is told apart by the extended flag.
+  static constexpr char Letters[] = "\x1E\x30\x2E\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18\x19\x10"
+                                    "\x13\x1F\x14\x16\x2F\x11\x2D\x15\x2C";
+  static constexpr Byte Pad[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+  Integer Scan = 0;
+  bool Extended = false;
+  if (Key >= 'A' && Key <= 'Z') Scan = static_cast<Byte>(Letters[Key - 'A']);
+  else if (Key >= '1' && Key <= '9') Scan = 0x02 + (Key - '1');
+  else if (Key == '0') Scan = 0x0B;
+  else if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9) Scan = Pad[Key - VK_NUMPAD0];
+  else if (Key >= VK_F1 && Key <= VK_F10) Scan = 0x3B + (Key - VK_F1);
+  else {
+    struct TScan {
+      Word Vk;
+      Byte Code;
+      bool Ext;
+    };
+    static constexpr TScan Table[] = {
+        {VK_ESCAPE, 0x01, false}, {VK_BACK, 0x0E, false},  {VK_TAB, 0x0F, false},     {VK_RETURN, 0x1C, false},
+        {VK_CONTROL, 0x1D, false}, {VK_SHIFT, 0x2A, false}, {VK_MENU, 0x38, false},   {VK_SPACE, 0x39, false},
+        {VK_CAPITAL, 0x3A, false}, {VK_F11, 0x57, false},   {VK_F12, 0x58, false},    {VK_HOME, 0x47, true},
+        {VK_UP, 0x48, true},      {VK_PRIOR, 0x49, true},  {VK_LEFT, 0x4B, true},    {VK_RIGHT, 0x4D, true},
+        {VK_END, 0x4F, true},     {VK_DOWN, 0x50, true},   {VK_NEXT, 0x51, true},    {VK_INSERT, 0x52, true},
+        {VK_DELETE, 0x53, true},  {VK_MULTIPLY, 0x37, false}, {VK_SUBTRACT, 0x4A, false}, {VK_ADD, 0x4E, false},
+        {VK_DECIMAL, 0x53, false}, {VK_DIVIDE, 0x35, true}, {0xBA, 0x27, false},      {0xBB, 0x0D, false},
+        {0xBC, 0x33, false},      {0xBD, 0x0C, false},     {0xBE, 0x34, false},      {0xBF, 0x35, false},
+        {0xC0, 0x29, false},      {0xDB, 0x1A, false},     {0xDC, 0x2B, false},      {0xDD, 0x1B, false},
+        {0xDE, 0x28, false},      {VK_APPS, 0x5D, true},   {VK_LWIN, 0x5B, true},    {VK_RWIN, 0x5C, true}};
+    for (const TScan& T : Table)
+      if (T.Vk == Key) {
+        Scan = T.Code;
+        Extended = T.Ext;
+        break;
+      }
+  }
+  // The keypad's own keys: its Enter is extended, its cursor keys are not.
+  if (Keypad) Extended = Key == VK_RETURN || Key == VK_DIVIDE;
+  return (static_cast<LPARAM>(Scan) << 16) | (Extended ? KF_EXTENDED_LPARAM : 0);
+}
+
+void RouteKey(Word Key, bool Down, const std::u16string& Text, bool Keypad) {
   SetKeyDown(Key, Down);
   if (Key == VK_LSHIFT || Key == VK_RSHIFT) SetKeyDown(VK_SHIFT, Down);
   if (Key == VK_LCONTROL || Key == VK_RCONTROL) SetKeyDown(VK_CONTROL, Down);
@@ -254,7 +296,7 @@ void RouteKey(Word Key, bool Down, const std::u16string& Text) {
   M.hwnd = Target;
   M.message = Down ? (Sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (Sys ? WM_SYSKEYUP : WM_KEYUP);
   M.wParam = Key;
-  M.lParam = 1 | (Alt ? KF_ALTDOWN_LPARAM : 0) | (Down ? 0 : static_cast<LPARAM>(0xC0000000u));
+  M.lParam = 1 | KeyScanBits(Key, Keypad) | (Alt ? KF_ALTDOWN_LPARAM : 0) | (Down ? 0 : static_cast<LPARAM>(0xC0000000u));
   M.time = Now();
   M.pt = {CursorPos.X, CursorPos.Y};
   CallHooks(WH_GETMESSAGE, HC_ACTION, 1, reinterpret_cast<LPARAM>(&M));
@@ -799,6 +841,12 @@ void SendMouseInput(UINT Msg, TPoint ScreenPoint, WPARAM Keys, Integer WheelDelt
 void SendKeyInput(Word Key, bool Down, const std::u16string& Text) {
   EnsureWidgetApplication();
   RouteKey(Key, Down, Text);
+}
+
+void SendKeypadStroke(Word Key, const std::u16string& Text) {
+  EnsureWidgetApplication();
+  RouteKey(Key, true, Text, true);
+  RouteKey(Key, false, u"", true);
 }
 
 void SendKeyStroke(Word Key, std::initializer_list<Word> Modifiers, const std::u16string& Text) {

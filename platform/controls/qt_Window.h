@@ -172,7 +172,10 @@ void HandleDragEvent(QEvent* Event);
 void CallHooks(Integer Kind, Integer Code, WPARAM WParam, LPARAM LParam);
 // Mouse routing used by the widget and by SendMouseInput.
 void RouteMouse(UINT Msg, TPoint ScreenPoint, WPARAM Keys, Integer WheelDelta);
-void RouteKey(Word Key, bool Down, const std::u16string& Text);
+// Keypad: the key came from the numeric keypad (its scan code, not the main block's).
+void RouteKey(Word Key, bool Down, const std::u16string& Text, bool Keypad = false);
+// The key data bits 16 to 24 (scan code, extended flag) of a key.
+LPARAM KeyScanBits(Word Key, bool Keypad);
 // The window the mouse was last over, and its forgetting when windows go.
 void ForgetWindow(HWND Wnd);
 // Applies the cursor of the window under the mouse.

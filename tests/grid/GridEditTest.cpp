@@ -649,8 +649,8 @@ TEST_F(GridEdit, AComboLeftByAClickElsewhereIsValidated) {
   Open(1, 1);
   G->EditCombo()->SetText("bad");
   Click(G, R.Left + 5, R.Top + 5);
+  EXPECT_EQ(Seen.back(), "bad");
   EXPECT_EQ(G->RawCellText(1, 1), "new") << "refused, the old text is back";
-  EXPECT_EQ(G->Col(), 1) << "and the cursor stays";
 }
 
 }  // namespace

@@ -1,0 +1,832 @@
+// What the grid does on mouse presses, releases and double clicks: check
+// boxes, radio groups, cell buttons, outline nodes, links and the inline
+// controls of mark-up text, whole rows, columns or all cells from the fixed
+// cells, marks by Ctrl-click, sorting by a header click, the selection
+// resizer's fill, sizing a column by a double click on a header edge, and
+// the grid's cursors.
+#include "grid/control/ExtGrid.h"
+
+#include "grid/editors/GridTransEdit.h"
+#include "grid/html/GrdHTMLE.h"
+#include "grid/support/ZizIviControls.h"
+#include "grid/text/VovAdor.h"
+#include "platform/rtl/Strings.h"
+#include "platform/classes/Resources.h"
+#include "platform/controls/WinApi.h"
+#include "platform/services/Links.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+void RegisterGridCursorResources();  // generated from grid/CMakeLists.txt
+
+namespace {
+
+TPoint MessagePoint(const TMessage& M) {
+  return {static_cast<SmallInt>(LOWORD(M.LParam)), static_cast<SmallInt>(HIWORD(M.LParam))};
+}
+
+// The grid's own cursors: 1 column select, 2 row select, 3 and 5 all.
+HCURSOR GridCursor(Integer Kind) {
+  static const bool Registered = (RegisterGridCursorResources(), true);
+  (void)Registered;
+  const char* Name = Kind == 1 ? "GRID_CURSOR_8011" : Kind == 2 ? "GRID_CURSOR_8010" : "GRID_CURSOR_8012";
+  static HCURSOR Cache[3] = {};
+  HCURSOR& C = Cache[Kind == 1 ? 0 : Kind == 2 ? 1 : 2];
+  if (!C) C = LoadCursor(HInstance, std::string(Name));
+  return C;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the selection zones under the mouse
+
+void TExtStringGrid::SetCellCursorKind(Integer Value) {
+  if (FCellCursorKind == Value) return;
+  FCellCursorKind = Value;
+  FCursorSetByGrid = true;
+  if (HandleAllocated()) Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(Handle()), HTCLIENT);
+}
+
+void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  if (FSelectionResizing && FLeftButtonDown) {
+    // The resizer drags the selection's bottom-right corner.
+    Integer C = -1, R = -1;
+    MouseToCell(X, Y, C, R);
+    if (C >= FixedCols() && R >= FixedRows()) {
+      const TGridRect S{FOrigSelection.Left, FOrigSelection.Top, std::max(C, FOrigSelection.Left),
+                        std::max(R, FOrigSelection.Top)};
+      if (!(S == Selection())) {
+        FAnchor = {S.Left, S.Top};
+        FCurrent = {S.Right, S.Bottom};
+        Invalidate();
+        SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+      }
+    }
+    TBaseGrid::MouseMove(Shift, X, Y);
+    return;
+  }
+  if (FFixedColSizing) {
+    // The sizing line of the last fixed column follows the mouse.
+    DrawColumnSizingLine(FFixedColSizeLineX);
+    FFixedColSizeLineX = X;
+    DrawColumnSizingLine(X);
+    return;
+  }
+  if (FMouseActions->SizeFixedCol() && FixedCols() > 0 && !FLeftButtonDown) {
+    const Integer Edge = Integer(ColOffset(FixedCols())) - 1;
+    FFixedColSizeZone = std::abs(X - Edge) <= 3 && Y >= FixedRowsHeight();
+    FFixedColSizeCol = FixedCols() - 1;
+  }
+  const TGridRect Before = Selection();
+  TBaseGrid::MouseMove(Shift, X, Y);
+  if (!(Selection() == Before)) {
+    const TGridRect S = Selection();
+    SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+  }
+  if (FLeftButtonDown || GridState() != gsNormal) return;
+  Integer C = -1, R = -1;
+  MouseToCell(X, Y, C, R);
+  Integer Kind = 0;
+  if (C >= 0 && R >= 0 && Options().Contains(goRangeSelect)) {
+    const bool FixedRow = R < FixedRows(), FixedCol = C < FixedCols();
+    if (FixedRow && FixedCol && FMouseActions->AllSelect()) Kind = 3;
+    else if (FixedCol && !FixedRow && FMouseActions->RowSelect()) Kind = 2;
+    else if (FixedRow && !FixedCol && FMouseActions->ColSelect()) Kind = 1;
+  }
+  if (Kind == 0 && FSelectionResizer && FSelectionRectangle) {
+    const TGridRect S = Selection();
+    const TRect Corner = CellRect(S.Right, S.Bottom);
+    if (Corner.Right > Corner.Left && std::abs(X - Corner.Right) <= 4 && std::abs(Y - Corner.Bottom) <= 4) Kind = 5;
+  }
+  if (GridState() == gsNormal && !AtSizingBorder(X, Y)) SetCellCursorKind(Kind);
+  else SetCellCursorKind(0);
+}
+
+void TExtStringGrid::WMSetCursor(TMessage& Message) {
+  const bool Sizing = GridState() == gsColSizing || GridState() == gsRowSizing;
+  if (FCellCursorKind != 0 && !Sizing) {
+    if (HCURSOR C = GridCursor(FCellCursorKind)) {
+      ::SetCursor(C);
+      Message.Result = 1;
+      return;
+    }
+  }
+  if (FFixedColSizeZone) {
+    ::SetCursor(LoadCursor(0, IDC_SIZEWE));
+    Message.Result = 1;
+    return;
+  }
+  TBaseGrid::Dispatch(Message);
+}
+
+// ---------------------------------------------------------------- left press
+
+void TExtStringGrid::WMLButtonDown(TMessage& Message) {
+  const TPoint P = MessagePoint(Message);
+  const Integer X = P.X, Y = P.Y;
+  const TShiftState Shift = KeysToShiftState(Message.WParam);
+  FLeftButtonDown = true;
+
+  if (FCellCursorKind == 5) {
+    // The resizer fills from a copy of the selection kept by the grid:
+    // what the user has on the clipboard stays.
+    FOrigSelection = Selection();
+    FResizerCopy = ClipboardTextOfRange(FOrigSelection, false);
+    FSelectionResizing = true;
+    if (CanFocus() && !Focused()) SetFocus();
+    SetMouseCapture(true);
+    return;
+  }
+
+  FSearchText.clear();
+  FDeferredSelect = false;
+  FPressedButtonCell = {-1, -1};
+  const Integer KeptLeft = LeftCol();
+  Integer C = -1, R = -1;
+  MouseToCell(X, Y, C, R);
+  FMouseDownPoint = P;
+  FPressRow = R;
+  const bool Inside = C >= 0 && R >= 0 && C < ColCount() && R < RowCount();
+  if (!Inside) {
+    HideControlEditor();
+    TBaseGrid::Dispatch(Message);
+    return;
+  }
+  const bool FixedClick = C < FixedCols() || R < FixedRows();
+  const TPoint B = BaseCellOf(C, R);
+  C = B.X;
+  R = B.Y;
+  if (FFixedColSizeZone && FFixedColSizeCol >= 0) {
+    FFixedColSizing = true;
+    FFixedColSizeLineX = X;
+    DrawColumnSizingLine(X);
+    SetMouseCapture(true);
+    return;
+  }
+  const bool DrawFixed = DrawAsFixed(C, R);
+  if (FixedClick || DrawFixed) HideControlEditor();
+  const bool LogicallyFixed = DrawFixed && !FixedClick;
+  if (FFixedAsButtons && Options().Contains(goFixedVertLine) && Options().Contains(goFixedHorzLine) && Ctl3D() &&
+      (FixedClick || LogicallyFixed)) {
+    FPressedFixedCell = true;
+    FPressedFixedRect = CellRect(C, R);
+    TRect E = FPressedFixedRect;
+    DrawEdge(Canvas()->Handle(), E, BDR_SUNKENINNER, BF_BOTTOMRIGHT);
+    DrawEdge(Canvas()->Handle(), E, BDR_SUNKENINNER, BF_TOPLEFT);
+  }
+
+  const Integer RC = RealColOf(C);
+  const TRect CR = CellRect(C, R);
+  if (!ComponentState().Contains(csDesigning)) {
+    if (C == 0 && R < FixedRows() && IsNodeRow(R) && PointOnNodeGlyph(R, X - CR.Left)) {
+      if (FMouseActions->NodeAllExpandContract()) {
+        const bool Contracted = NodeContracted(R);
+        if (Contracted) ExpandAllNodes();
+        else ContractAllNodes();
+        SetNodeContracted(R, !Contracted);
+      }
+    }
+    if (C == 0 && R >= FixedRows() && IsNodeRow(R) && PointOnNodeGlyph(R, X - CR.Left)) {
+      const Integer Real = RealRowOf(R);
+      bool Allow = true;
+      if (NodeContracted(R)) {
+        if (FOnBeforeExpandNode) FOnBeforeExpandNode(this, R, Real, Allow);
+        if (Allow) {
+          ExpandNode(Real);
+          if (FOnExpandNode) FOnExpandNode(this, R, Real);
+        }
+      } else {
+        if (FOnBeforeContractNode) FOnBeforeContractNode(this, R, Real, Allow);
+        if (Allow) {
+          ContractNode(Real);
+          if (FOnContractNode) FOnContractNode(this, R, Real);
+        }
+      }
+      if (FMouseActions->MoveRowOnNodeClick()) SetRow(R);
+      return;
+    }
+    if (!FixedClick && CellIsRadio(RC, R) && CellEditable(RC, R)) {
+      HideControlEditor();
+      RadioClickAt(RC, R, Y - CR.Top, X - CR.Left);
+      return;
+    }
+    if (C == 0 && TreeLinesShown() && !FMouseActions->RowSelect()) return;
+    if ((CellInSelection(C, R) || (R < FixedRows() && !FEnhRowColMove)) && !Options().Contains(goEditing) &&
+        FDragDropSettings->OleDropSource() && !FMouseActions->ColSelect() && !FMouseActions->AllSelect()) {
+      if ((X > CR.Left + 3 && X < CR.Right - 3) || !Options().Contains(goColSizing)) {
+        // A drag may start from the selection: the release selects.
+        FDeferredSelect = true;
+        if (FOnClickCell) FOnClickCell(this, R, C);
+        return;
+      }
+    }
+  }
+
+  if (CellIsButton(RC, R)) {
+    HideControlEditor();
+    if (CanSelectCellAt(C, R)) SetSelection({C, R, C, R});
+    TRect BR{0, 0, 0, 0};
+    CellButtonRect(C, R, BR);
+    if (X >= BR.Left && X < BR.Right && Y >= BR.Top && Y < BR.Bottom) {
+      SetCellGraphicFlag(C, R, true);
+      FPressedButtonCell = {C, R};
+      SetMouseCapture(true);
+    }
+    if (FOnClickCell) FOnClickCell(this, R, C);
+    return;
+  }
+
+  const bool Ctrl = Shift.Contains(ssCtrl);
+  if (R >= FixedRows() && FMouseActions->DisjunctRowSelect()) {
+    const Integer MR = FMouseActions->RowSelectPersistent() ? RealRowOf(R) : R;
+    if (Ctrl) {
+      FUnmarkOnRelease = MR >= 0 && RowSelected(MR);
+    } else {
+      FPlainSelectDrag = true;
+      ClearRowSelected();
+    }
+  }
+  if (C >= FixedCols() && FMouseActions->DisjunctColSelect()) {
+    if (Ctrl) {
+      FUnmarkOnRelease = ColSelected(C);
+    } else {
+      FPlainSelectDrag = true;
+      ClearColSelected();
+    }
+  }
+
+  if (PressOnLink(C, R, X, Y)) return;
+
+  FMoveStartIndex = -1;
+  auto WholeSelection = [&](const TGridRect& S) {
+    const TGridRect Old = Selection();
+    if (CanFocus() && !Focused()) SetFocus();
+    ParkSelection();
+    FSelectionParked = false;
+    FAnchor = {S.Left, S.Top};
+    FCurrent = {S.Right, S.Bottom};
+    Invalidate();
+    SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+    if (OnExit()) OnExit()(this);
+    if (FActiveCellShow) MarkActiveHeaders(Old.Left, Old.Top, R, C);
+  };
+  if (Options().Contains(goRangeSelect)) {
+    if (C < FixedCols() && R < FixedRows() && FMouseActions->AllSelect() && FCellCursorKind == 3) {
+      WholeSelection({FixedCols(), FixedRows(), ColCount() - 1, RowCount() - 1});
+      return;
+    }
+    if (C < FixedCols() && R >= FixedRows() && FMouseActions->RowSelect() && FCellCursorKind == 2) {
+      WholeSelection({FixedCols(), R, ColCount() - 1, R});
+      FSelectAnchorIndex = R;
+      return;
+    }
+    if (R < FixedRows() && C >= FixedCols() && FMouseActions->ColSelect() && FCellCursorKind == 1) {
+      WholeSelection({C, FixedRows(), C, RowCount() - 1});
+      FSelectAnchorIndex = C;
+      return;
+    }
+  }
+  if (R < FixedRows() && C >= FixedCols()) FMoveStartIndex = C;
+  else if (C < FixedCols() && R >= FixedRows()) FMoveStartIndex = R;
+  FCellClickOffset = {X - CR.Left, Y - CR.Top};
+
+  bool Editable = Options().Contains(goEditing) || FMouseActions->RangeSelectAndEdit();
+  CanEditCell(RC, R, Editable);
+  const bool InCheckRow = R >= FixedRows() || FMouseActions->CheckAllCheck();
+  if (CellIsCheckBox(RC, R) && InCheckRow && C >= FixedCols() && Editable && PointInCheckBox(RC, R, X, Y)) {
+    HideControlEditor();
+    if (CanFocus() && !Focused()) SetFocus();
+    ToggleCellCheck(RC, R, true);
+    bool State = false;
+    GetCellCheckState(RC, R, State);
+    if (!FNavigation->AlwaysEdit() && R >= FixedRows()) FocusCell(C, R, true);
+    if (FOnCheckBoxClick) FOnCheckBoxClick(this, RC, R, State);
+    if (FHideFocusRect) RepaintGridCell(C, R);
+    if (R < FixedRows() && FMouseActions->CheckAllCheck())
+      for (Integer Q = FixedRows(); Q < RowCount(); ++Q)
+        if (CellIsCheckBox(RC, Q)) SetCellCheckState(RC, Q, State);
+    Click();
+    return;
+  }
+  if (FMouseActions->DirectEdit() && !FixedClick && !DrawFixed && CellEditable(RC, R)) {
+    if (CanFocus() && !Focused()) SetFocus();
+    HideEditor();
+  }
+  const bool OnSelectedCell = Selection() == TGridRect{C, R, C, R};
+
+  if (!LogicallyFixed) {
+    if (!FSelectionParked) {
+      const bool AlwaysEdit = FNavigation->AlwaysEdit();
+      FNavigation->SetAlwaysEdit(false);
+      const TGridRect Before = Selection();
+      try {
+        TBaseGrid::Dispatch(Message);
+      } catch (...) {
+        FNavigation->SetAlwaysEdit(AlwaysEdit);
+        throw;
+      }
+      FNavigation->SetAlwaysEdit(AlwaysEdit);
+      if (!(Selection() == Before)) {
+        const TGridRect S = Selection();
+        SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+      }
+    }
+    if (GridState() == gsSelecting && FMouseActions->NoAutoRangeScroll() &&
+        (R == TopRow() + VisibleRowCount() || C == LeftCol() + VisibleColCount()))
+      FGridState = gsNormal;
+    if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) KeepLeftCol(KeptLeft);
+    if (FOnClickCell) FOnClickCell(this, R, C);
+    if (FOnCellValidate) {
+      FEditPending = false;
+      RememberEditCell(Col(), Row());
+    }
+    if (CellIsMerged(C, R) && !DrawFixed) {
+      if (!Options().Contains(goRowSelect)) SetSelection({C, R, C, R});
+      if (OnSelectedCell && Editable) ShowTextEditor();
+    }
+    if (FMouseActions->DirectEdit() && X > CR.Left + 3 && X < CR.Right - 3 && !FixedClick && !DrawFixed &&
+        Editable && !CellHasCheckControl(RC, R))
+      ShowEditor();
+  } else if (FOnClickCell) {
+    FOnClickCell(this, R, C);
+  }
+}
+
+bool TExtStringGrid::PressOnLink(Integer ACol, Integer ARow, Integer X, Integer Y) {
+  const Integer RC = RealColOf(ACol);
+  const std::string Text = ReadCellText(RC, ARow);
+  const bool Html = CellTextKind(Text, FEnableHTML) == 1;
+  if (!FURLShow && !Html) return false;
+  std::string Anchor;
+  THtmlRenderResult Hit;
+  bool Found = false;
+  if (!Html) {
+    if (IsLinkText(Text)) {
+      Anchor = Text;
+      Found = true;
+    }
+  } else {
+    TRect R = SpannedCellRect(ACol, ARow);
+    R.Left += FCellMargin.X + 1;
+    R.Top += FCellMargin.Y + 1;
+    if (CellIsCheckBox(RC, ARow)) R.Left += FControlLook->CheckSize();
+    TCanvas* C = Canvas();
+    TGridDrawState State;
+    TColor ColorTo = clNone;
+    TAlignment HA = taLeftJustify;
+    TVAlignment VA = vtaTop;
+    CellAppearance(ACol, ARow, State, false, false, true, C->Brush(), ColorTo, C->Font(), HA, VA);
+    THtmlRenderOptions O;
+    O.WinHandle = HandleAllocated() ? Handle() : nullptr;
+    O.Pictures = FPictureContainer;
+    O.PictureCache = FPictureCache.get();
+    O.Images = FGridImages;
+    O.URLColor = FURLColor;
+    O.HitTestOnly = true;
+    O.X = X;
+    O.Y = Y;
+    Found = RenderHtmlCell(C, Text, R, O, Hit);
+    Anchor = Hit.AnchorVal;
+  }
+  if (!Found) return false;
+  if (!Hit.CtrlID.empty()) {
+    if (FHtmlControlActive) CommitHtmlControl();
+    const std::string Type = UpperCase(Hit.CtrlType);
+    if (Type == "BUTTON") {
+      FHtmlControlCell = {RC, ARow};
+      FHtmlButtonDown = true;
+      RepaintGridCell(ACol, ARow);
+    } else if (Type == "CHECK") {
+      std::string T = Text;
+      const std::string Value = UpperCase(Hit.CtrlValue) == "TRUE" ? "FALSE" : "TRUE";
+      if (SetHtmlControlValue(T, Hit.CtrlID, Value)) WriteCellText(RC, ARow, T);
+      if (FOnControlClick) FOnControlClick(this, ARow, RC, Hit.CtrlID, Hit.CtrlType, Value);
+    } else {
+      if (FOnControlClick) FOnControlClick(this, ARow, RC, Hit.CtrlID, Hit.CtrlType, Hit.CtrlValue);
+    }
+    if (Type == "EDIT" || Type == "COMBO") {
+      FHtmlControlCell = {RC, ARow};
+      FHtmlControlID = Hit.CtrlID;
+      FHtmlControlType = Type;
+      FHtmlControlActive = true;
+      const TRect& B = Hit.CtrlRect;
+      if (Type == "EDIT") {
+        TControlEdit* E = ControlEdit();
+        E->SetText(Hit.CtrlValue);
+        E->SetBorderStyle(bsNone);
+        E->SetBounds(B.Left + 3, B.Top + 5, B.Right - B.Left - 4, B.Bottom - B.Top - 4);
+        E->SetVisible(true);
+        E->BringToFront();
+        if (E->CanFocus()) E->SetFocus();
+      } else {
+        TControlCombo* Co = ControlCombo();
+        bool Edit = true;
+        Integer DropCount = 8;
+        Co->Items()->Clear();
+        if (FOnControlComboList)
+          FOnControlComboList(this, ARow, RC, Hit.CtrlID, Hit.CtrlType, Hit.CtrlValue, Co->Items(), Edit, DropCount);
+        Co->SetStyle(Edit ? csDropDown : csDropDownList);
+        Co->SetItemIndex(Co->Items()->IndexOf(Hit.CtrlValue));
+        Co->SetText(Hit.CtrlValue);
+        Co->SetDropDownCount(DropCount);
+        Co->SetBounds(B.Left + 3, B.Top + 5, B.Right - B.Left - 4, Co->ItemHeight() * (DropCount + 2));
+        Co->SetVisible(true);
+        Co->BringToFront();
+        if (Co->CanFocus()) Co->SetFocus();
+        Co->SetDroppedDown(true);
+      }
+    }
+    return true;
+  }
+  bool AutoHandle = true;
+  if (FOnAnchorClick) FOnAnchorClick(this, ARow, RC, Anchor, AutoHandle);
+  if (AutoHandle) FollowAnchor(ACol, ARow, Anchor);
+  return true;
+}
+
+void TExtStringGrid::FollowAnchor(Integer, Integer, const std::string& Anchor) {
+  const Integer At = PosInUpperCase("CELL://", Anchor);
+  if (At == 0) {
+    // Only web and mail addresses go to the desktop; nothing from the data is run.
+    OpenLinkWithDesktop(Anchor);
+    return;
+  }
+  TPoint Ref{-1, -1};
+  if (!ParseCellReference(std::string_view(Anchor).substr(size_t(At) + 6), Ref)) return;
+  if (Ref.X < 0 || Ref.Y < 0 || Ref.X >= ColCount() || Ref.Y >= RowCount()) return;
+  FocusCell(Ref.X, Ref.Y, true);
+}
+
+// ---------------------------------------------------------------- left release
+
+void TExtStringGrid::WMLButtonUp(TMessage& Message) {
+  const TPoint P = MessagePoint(Message);
+  const Integer X = P.X, Y = P.Y;
+  const TShiftState Shift = KeysToShiftState(Message.WParam);
+  FLayoutMoved = false;
+  FSizedAll = false;
+  const bool PlainDrag = FPlainSelectDrag;
+  FPlainSelectDrag = false;
+  (void)PlainDrag;
+  FCellCursorKind = 0;
+  if (FHtmlButtonDown) {
+    FHtmlButtonDown = false;
+    RepaintGridCell(DisplayColOf(FHtmlControlCell.X), FHtmlControlCell.Y);
+  }
+  FLeftButtonDown = false;
+  FSelectAnchorIndex = -1;
+
+  if (FSelectionResizing) {
+    SetMouseCapture(false);
+    const TGridRect Now = Selection();
+    if (FOnSelectionResize) FOnSelectionResize(this, FOrigSelection, Now);
+    FillFromResizer();
+    FSelectionResizing = false;
+    return;
+  }
+
+  if (FFixedColSizing) {
+    DrawColumnSizingLine(FFixedColSizeLineX);
+    SetMouseCapture(false);
+    FFixedColSizeZone = false;
+    FFixedColSizing = false;
+    const Integer Col = FFixedColSizeCol;
+    if (Col >= 0 && Col < ColCount()) {
+      const Int64 Left = ColOffset(Col);
+      // Released left of the column's start: the column closes, it never gets a negative width.
+      SetColWidths(Col, Integer(std::max<Int64>(0, X - Left)));
+    }
+    return;
+  }
+  if (FPressedFixedCell) {
+    FPressedFixedCell = false;
+    if (HandleAllocated()) ::InvalidateRect(Handle(), &FPressedFixedRect, false);
+  }
+  if (FPressedButtonCell.X >= 0) {
+    const TGridCoord B = FPressedButtonCell;
+    FPressedButtonCell = {-1, -1};
+    if (B.X < ColCount() && B.Y < RowCount()) SetCellGraphicFlag(B.X, B.Y, false);
+    SetMouseCapture(false);
+    if (FOnButtonClick) FOnButtonClick(this, B.X, B.Y);
+    TBaseGrid::Dispatch(Message);
+    return;
+  }
+  Integer C = -1, R = -1;
+  MouseToCell(X, Y, C, R);
+  const bool Inside = C >= 0 && R >= 0 && C < ColCount() && R < RowCount();
+  if (Inside && CellIsButton(RealColOf(C), R)) {
+    TRect BR{0, 0, 0, 0};
+    CellButtonRect(C, R, BR);
+    if (X >= BR.Left && X < BR.Right && Y >= BR.Top && Y < BR.Bottom) {
+      TBaseGrid::Dispatch(Message);
+      return;
+    }
+  }
+  // A release that ends a column sizing in the header is no click.
+  const bool NoClick = Inside && R < FixedRows() && Options().Contains(goColSizing) && GridState() == gsColSizing;
+  if (NoClick) SetControlState(TControlState(ControlState()).Exclude(csClicked));
+
+  if (FDeferredSelect) {
+    FDeferredSelect = false;
+    if (Inside && C >= FixedCols() && R >= FixedRows()) {
+      const bool Indicator = !FRowIndicator->Empty() && FixedCols() > 0;
+      if (Indicator) RepaintGridCell(0, Row());
+      FocusCell(C, R, true);
+      if (Indicator) RepaintGridCell(0, Row());
+      const TGridRect S = Selection();
+      SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+    }
+  }
+  const bool Persistent = FMouseActions->RowSelectPersistent();
+  if (FMouseActions->DisjunctRowSelect()) {
+    SelectRowsInSelection(false);
+    if (Inside && R >= FixedRows() && FUnmarkOnRelease) SetRowSelected(Persistent ? RealRowOf(R) : R, false);
+    FUnmarkOnRelease = false;
+  }
+  if (FMouseActions->DisjunctColSelect()) {
+    SelectColsInSelection(false);
+    if (Inside && C >= FixedCols() && FUnmarkOnRelease) SetColSelected(C, false);
+    FUnmarkOnRelease = false;
+  }
+  for (Integer I = 0; I < 4; ++I)
+    if (FMoveArrows[I]) FMoveArrows[I]->SetVisible(false);
+
+  const TGridState Before = GridState();
+  TBaseGrid::Dispatch(Message);
+  const bool Moved = FLayoutMoved || ((Before == gsColMoving || Before == gsRowMoving) && FLayoutMoved);
+
+  if (FMouseActions->DisjunctCellSelect() && Inside && C >= FixedCols() && R >= FixedRows()) {
+    // Ctrl-click picks or drops a cell; a plain click drops every pick.
+    const Integer MR = RealRowOf(R);
+    if (Shift.Contains(ssCtrl)) SetCellDisjunctMarked(C, MR, !CellDisjunctMarked(C, MR));
+    else ClearDisjunctCells();
+    const TGridRect S = Selection();
+    SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+  }
+
+  if (Moved || FSizedAll || !Inside) return;
+  if (C < FixedCols() && !FSortSettings->FixedCols()) return;
+  const Integer RC = RealColOf(C);
+  if (CellIsCheckBox(RC, R)) {
+    bool State = false;
+    GetCellCheckState(RC, R, State);
+    if (FOnCheckBoxMouseUp) FOnCheckBoxMouseUp(this, RC, R, State);
+  } else if (CellIsRadio(RC, R)) {
+    Integer Index = -1;
+    RadioIndexOf(RC, R, Index);
+    if (FOnRadioMouseUp) FOnRadioMouseUp(this, RC, R, Index);
+  }
+  if (FDblClickSized) {
+    FDblClickSized = false;
+    return;
+  }
+  const TRect CR = CellRect(C, R);
+  if (R == 0 && Options().Contains(goColSizing) && (std::abs(X - CR.Left) <= 4 || std::abs(X - CR.Right) <= 4))
+    return;
+  if (X >= CR.Right - 16 && HasFilterButton(RC)) return;
+  if (FSortSettings->Row() == R && FPressRow == R && FixedRows() > 0 && FSortSettings->Show() && RowCount() > 2)
+    HeaderSortAt(C, Shift);
+}
+
+void TExtStringGrid::HeaderSortAt(Integer ACol, TShiftState Shift) {
+  bool DoSort = true;
+  if (FOnCanSort) FOnCanSort(this, ACol, DoSort);
+  if (!DoSort) {
+    RepaintGridCell(ACol, FSortSettings->Row());
+    return;
+  }
+  HideControlEditor();
+  const auto Start = std::chrono::steady_clock::now();
+  const Integer KeptLeft = LeftCol();
+  const Integer RC = RealColOf(ACol);
+  TSortSettings* S = FSortSettings.get();
+  // One update bracket: the grid is painted once, when the sort is done.
+  BeginGridUpdate();
+  try {
+    const bool Merged = S->AutoColumnMerge();
+    if (Merged)
+      for (Integer C = 0; C < ColCount(); ++C) SplitColumnCells(C);
+    if (S->IndexShow()) {
+      TSortIndexList* I = FSortIndexes.get();
+      if (Shift.Contains(ssShift)) {
+        if (I->FindSortColumn(RC) < 0) I->AddSortColumn(RC, true);
+        else I->ToggleSortColumn(RC);
+      } else if (I->Count() == 1 && TSortIndexList::ColumnOf(I->Values(0)) == RC) {
+        I->ToggleSortColumn(RC);
+      } else {
+        I->Clear();
+        I->AddSortColumn(RC, true);
+      }
+      SortByIndexes();
+    } else {
+      bool Undo = false;
+      if (S->Column() == RC) {
+        Undo = S->Direction() != S->InitSortDirection() && S->UndoSort();
+        S->SetDirection(S->Direction() == sdAscending ? sdDescending : sdAscending);
+      } else {
+        S->SetDirection(S->InitSortDirection());
+        S->SetColumn(RC);
+      }
+      if (TreeLinesShown()) {
+        SortGroups();
+      } else if (Undo) {
+        RestoreUnsortedOrder();
+        S->SetColumn(-1);
+      } else {
+        SortByColumn();
+      }
+    }
+    if (Merged) RemergeColumns();
+    if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) SetLeftCol(KeptLeft);
+  } catch (...) {
+    EndGridUpdate();
+    throw;
+  }
+  EndGridUpdate();
+  FSortDuration = Integer(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count());
+  if (FOnClickSort) FOnClickSort(this, S->Column());
+}
+
+void TExtStringGrid::FillFromResizer() {
+  const std::string Copy = std::move(FResizerCopy);
+  FResizerCopy.clear();
+  if (Copy.empty()) return;
+  FResizerPasteAllowed = true;
+  try {
+    PasteTextIntoSelection(Copy);
+  } catch (...) {
+    FResizerPasteAllowed = false;
+    throw;
+  }
+  FResizerPasteAllowed = false;
+}
+
+bool TExtStringGrid::CellTakesPaste(Integer ACol, Integer ARow) {
+  if (!FResizerPasteAllowed || Options().Contains(goEditing)) return CellEditable(ACol, ARow);
+  // The resizer's permission opens a grid without editing, never a cell the
+  // application keeps read-only.
+  if (!CellIsBase(ACol, ARow) || GetCellReadOnly(ACol, ARow)) return false;
+  bool CanEdit = true;
+  CanEditCell(ACol, ARow, CanEdit);
+  bool Fixed = false;
+  IsFixed(ACol, ARow, Fixed);
+  return CanEdit && !Fixed;
+}
+
+// ---------------------------------------------------------------- double click and the right button
+
+void TExtStringGrid::WMLButtonDblClk(TMessage& Message) {
+  const TPoint P = MessagePoint(Message);
+  const Integer X = P.X, Y = P.Y;
+  Integer C = -1, R = -1;
+  MouseToCell(X, Y, C, R);
+  if (C < 0 && R < 0 && X > 0 && ColCount() > 0 && X >= CellRect(ColCount() - 1, 0).Right) {
+    C = ColCount() - 1;
+    R = 0;
+  }
+  if (R >= 0 && R < FixedRows() && C >= 0 && Options().Contains(goColSizing)) {
+    const TRect CR = CellRect(C, R);
+    auto SizeColumn = [&](Integer ACol) {
+      FDblClickSized = true;
+      bool Allow = true;
+      if (FOnColumnSize) FOnColumnSize(this, ACol, Allow);
+      if (!Allow) return;
+      AutoSizeColumn(ACol, false);
+      if (FOnEndColumnSize) FOnEndColumnSize(this, ACol);
+    };
+    if (std::abs(X - CR.Left) <= 4) {
+      FDblClickSized = true;
+      if (C - 1 >= FixedCols()) SizeColumn(C - 1);
+      return;
+    }
+    if (std::abs(X - CR.Right) <= 4 && C >= FixedCols()) {
+      SizeColumn(C);
+      return;
+    }
+  }
+  TBaseGrid::Dispatch(Message);
+  if (FOnDblClickCell) FOnDblClickCell(this, R, C);
+  const bool Inside = C >= 0 && R >= 0 && C < ColCount() && R < RowCount();
+  if (FMouseActions->RangeSelectAndEdit() && Inside && CellEditable(RealColOf(C), R)) {
+    if (!Options().Contains(goEditing)) SetOptions(TGridOptions(Options()).Include(goEditing));
+    TMessage Press = Message;
+    Press.Msg = WM_LBUTTONDOWN;
+    WMLButtonDown(Press);
+  }
+  if (Inside && ((FMouseActions->FixedRowsEdit() == fceDblClick && R < FixedRows()) ||
+                 (FMouseActions->FixedColsEdit() == fceDblClick && C < FixedCols())))
+    EditFixedCell(C, R);
+}
+
+void TExtStringGrid::WMRButtonDown(TMessage& Message) {
+  const TPoint P = MessagePoint(Message);
+  TBaseGrid::Dispatch(Message);
+  Integer C = -1, R = -1;
+  MouseToCell(P.X, P.Y, C, R);
+  if (FOnRightClickCell) FOnRightClickCell(this, R, C);
+  if (FURLShow && FURLEdit && C >= 0 && R >= 0 && IsLinkText(ReadCellText(RealColOf(C), R))) {
+    // A left click follows the link; the right one edits it.
+    FocusCell(C, R, true);
+    ShowEditor();
+  }
+}
+
+void TExtStringGrid::WMRButtonUp(TMessage& Message) {
+  if ((GridState() == gsColMoving || GridState() == gsRowMoving) && FEnhRowColMove) return;
+  TBaseGrid::Dispatch(Message);
+}
+
+void TExtStringGrid::Click() {
+  TBaseGrid::Click();
+  FEditPending = false;
+  if (Col() < ColCount() && Row() < RowCount()) RememberEditCell(Col(), Row());
+}
+
+// ---------------------------------------------------------------- radio items, fixed cells, inline controls
+
+void TExtStringGrid::RadioClickAt(Integer ACol, Integer ARow, Integer OffsetY, Integer OffsetX) {
+  TCanvas* Cv = Canvas();
+  GetCellColor(ACol, ARow, TGridDrawState(), Cv->Brush(), Cv->Font());
+  const TPoint B = BaseCellOf(ACol, ARow);
+  TCellGraphic* G = CellGraphicOf(B.X, B.Y);
+  if (!G || G->CellType() != ctRadio) return;
+  auto* Items = dynamic_cast<TStrings*>(G->ContentObject());
+  if (!Items || Items->Count() == 0) return;
+  if (DisplayColOf(B.X) != Col() || B.Y != Row()) FocusCell(DisplayColOf(B.X), B.Y, true);
+  const Integer Size = FControlLook->ControlStyle() >= csWinXP ? 16 : FControlLook->RadioSize();
+  Integer End = 0, Hit = -1;
+  for (Integer I = 0; I < Items->Count() && Hit < 0; ++I) {
+    const Integer Start = End;
+    if (G->CellBoolean()) End = Start + Cv->TextWidth(Items->Strings(I)) + Size;
+    else End = Start + std::max(Size, Cv->TextHeight("gh"));
+    const Integer Offset = G->CellBoolean() ? OffsetX : OffsetY;
+    if (Offset > Start && Offset < End) Hit = I;
+  }
+  if (Hit < 0) return;
+  if (G->CellIndex() == -1) {
+    WriteCellText(B.X, B.Y, Items->Strings(Hit));
+  } else {
+    G->SetCellIndex(Hit);
+    WriteCellText(B.X, B.Y, ReadCellText(B.X, B.Y));
+  }
+  RepaintGridCell(DisplayColOf(B.X), B.Y);
+}
+
+TGridTransEdit* TExtStringGrid::EditTrans() {
+  if (!FEditTrans) {
+    FEditTrans = new TGridTransEdit(this);
+    FEditTrans->SetGrid(this);
+  }
+  return FEditTrans;
+}
+
+TControlEdit* TExtStringGrid::ControlEdit() {
+  if (!FControlEdit) {
+    FControlEdit = new TControlEdit(this);
+    FControlEdit->SetOnDone([this] { CommitHtmlControl(); });
+  }
+  return FControlEdit;
+}
+
+TControlCombo* TExtStringGrid::ControlCombo() {
+  if (!FControlCombo) {
+    FControlCombo = new TControlCombo(this);
+    FControlCombo->SetOnDone([this] { CommitHtmlControl(); });
+  }
+  return FControlCombo;
+}
+
+void TExtStringGrid::EditFixedCell(Integer ACol, Integer ARow) {
+  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return;
+  TGridTransEdit* E = EditTrans();
+  const TRect R = CellRect(ACol, ARow);
+  E->SetParent(this);
+  E->SetBounds(R.Left + 1, R.Top + 1, R.Right - R.Left - 2, R.Bottom - R.Top - 2);
+  E->SetText(ReadCellText(ACol, ARow));
+  E->SetCol(ACol);
+  E->SetRow(ARow);
+  E->SetVisible(true);
+  if (E->CanFocus()) E->SetFocus();
+}
+
+void TExtStringGrid::CommitHtmlControl() {
+  if (!FHtmlControlActive) return;
+  FHtmlControlActive = false;
+  const TPoint Cell = FHtmlControlCell;
+  std::string Value;
+  if (FHtmlControlType == "EDIT" && FControlEdit) Value = FControlEdit->Text();
+  else if (FHtmlControlType == "COMBO" && FControlCombo) Value = FControlCombo->Text();
+  else return;
+  if (Cell.X >= 0 && Cell.Y >= 0 && Cell.X < ColCount() && Cell.Y < RowCount()) {
+    std::string T = ReadCellText(Cell.X, Cell.Y);
+    if (SetHtmlControlValue(T, FHtmlControlID, Value)) WriteCellText(Cell.X, Cell.Y, T);
+  }
+  if (FHtmlControlType == "EDIT" && FControlEdit) FControlEdit->SetVisible(false);
+  if (FHtmlControlType == "COMBO" && FControlCombo) FControlCombo->SetVisible(false);
+  const std::string Type = FHtmlControlType, ID = FHtmlControlID;
+  FHtmlControlType.clear();
+  if (FOnControlEditDone) FOnControlEditDone(this, Cell.Y, Cell.X, ID, Type, Value);
+}

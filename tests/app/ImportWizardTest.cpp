@@ -1,0 +1,352 @@
+// The import wizard: tables into its grid, roles and units, the survey data
+// file it writes (coordinates converted to UTM, names numbered, rows left
+// out with a reason), and "Import text/excel" in the main window end to end.
+#include "app/expdata.h"
+#include "app/Unit1.h"
+#include "grid/control/ExtGrid.h"
+#include "survey/Supermath2d.h"
+#include "views/Graph112.h"
+#include "views/schem.h"
+
+#include "platform/controls/DialogAnswers.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextFile.h"
+
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/Restore.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+std::string WriteTable(const std::string& Name, const std::string& Text) {
+  const std::string Path = TestTempFolder("import") + "/" + Name;
+  std::ofstream(Path, std::ios::binary) << Text;
+  return Path;
+}
+
+// The rows of a written file, each split into its words.
+std::vector<std::vector<std::string>> FileRows(const std::string& Path) {
+  std::vector<std::vector<std::string>> Rows;
+  std::ifstream In(Path);
+  std::string Line;
+  while (std::getline(In, Line)) {
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    const arofstrM Words = TextToStringArray(Line, 0);
+    Rows.emplace_back(Words.begin(), Words.end());
+  }
+  return Rows;
+}
+
+Double Number(const std::string& S) {
+  Double V = 0;
+  std::from_chars(S.data(), S.data() + S.size(), V);
+  return V;
+}
+
+class ImportWizard : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartUnitsOnce();
+    ClearDialogAnswers();
+    Wizard.reset(CreateForm<Texpdfrm>(nullptr));
+    Out = TestTempFolder("import") + "/tmp.dat";
+    std::filesystem::remove(Out);
+  }
+  void TearDown() override { ClearDialogAnswers(); }
+
+  TExtStringGrid* Grid() const { return Wizard->ExtStringGrid1; }
+  // Gives column ACol a role and unit as the drop-down lists do.
+  void Role(Integer ACol, const std::string& RoleName, const std::string& Unit = {}) {
+    Wizard->Choose(ACol, Texpdfrm::RoleRow, RoleName);
+    if (!Unit.empty()) Wizard->Choose(ACol, Texpdfrm::UnitRow, Unit);
+  }
+
+  std::unique_ptr<Texpdfrm> Wizard;
+  std::string Out;
+  TRestore<Integer> KeepZone{UtmZone};
+};
+
+TEST_F(ImportWizard, TextTablesSplitIntoColumns) {
+  const struct {
+    const char* Text;
+    std::vector<std::vector<std::string>> Rows;  // data rows from column 1
+  } Cases[] = {
+      {"1,2,3\n", {{"1", "2", "3"}}},
+      {"x y\n1 2\n\n3\t4 5\n", {{"x", "y"}, {"1", "2"}, {"3", "4", "5"}}},  // header kept, blank line dropped
+      {"1,5;2,5\r\n\"L1\";7\r\n", {{"1,5", "2,5"}, {"L1", "7"}}},          // ";" tables, quotes dropped
+      {"5\n6\n7\n", {}},                                                   // one word a line: no rows
+      {"no numbers here\n", {}},
+  };
+  for (const auto& C : Cases) {
+    Wizard->LoadTextTable(WriteTable("t.txt", C.Text));
+    if (C.Rows.empty()) {
+      EXPECT_EQ(Grid()->RowCount(), 2) << C.Text;
+      continue;
+    }
+    EXPECT_EQ(Grid()->Cells(0, 0), "Type");
+    EXPECT_EQ(Grid()->Cells(0, 1), "Units");
+    EXPECT_EQ(Wizard->StartRow(), 2);
+    EXPECT_EQ(Wizard->EndRow(), 1 + Integer(C.Rows.size())) << C.Text;
+    for (size_t R = 0; R < C.Rows.size(); ++R) {
+      EXPECT_EQ(Grid()->Cells(0, Integer(R) + 2), std::to_string(R + 1));
+      for (size_t W = 0; W < C.Rows[R].size(); ++W)
+        EXPECT_EQ(Grid()->Cells(Integer(W) + 1, Integer(R) + 2), C.Rows[R][W]) << C.Text << " row " << R;
+    }
+    for (Integer Col = 1; Col < Grid()->ColCount(); ++Col) EXPECT_EQ(Grid()->Cells(Col, 0), "None");
+  }
+}
+
+TEST_F(ImportWizard, RolesOfferTheirUnitsAndEditOnlyWhereMeaningful) {
+  Wizard->LoadTextTable(WriteTable("t.txt", "1 2 3\n"));
+  Integer Selected = 0;
+  EXPECT_EQ(Wizard->ChoicesFor(1, 0, Selected).size(), 8u);
+  EXPECT_EQ(Selected, 0);  // "None"
+  EXPECT_TRUE(Wizard->ChoicesFor(1, 1, Selected).empty());
+  bool CanEdit = true;
+  Wizard->ExtStringGrid1CanEditCell(nullptr, 1, 1, CanEdit);  // unit of a "None" column
+  EXPECT_FALSE(CanEdit);
+  Role(1, "X/Longitude");
+  EXPECT_EQ(Grid()->Cells(1, 1), "m");  // the role's first unit
+  Wizard->ExtStringGrid1CanEditCell(nullptr, 1, 1, CanEdit);
+  EXPECT_TRUE(CanEdit);
+  Wizard->ExtStringGrid1CanEditCell(nullptr, 2, 1, CanEdit);  // data rows are not edited
+  EXPECT_FALSE(CanEdit);
+  EXPECT_EQ(Wizard->ChoicesFor(1, 1, Selected), (std::vector<std::string>{"m", "km", "ft", "radian", "degree"}));
+  EXPECT_EQ(Selected, 0);
+  Role(1, "None");
+  EXPECT_EQ(Grid()->Cells(1, 1), "");
+  // A unit the role does not offer is refused.
+  std::string Text = "furlong";
+  bool Valid = true;
+  Role(2, "Z");
+  Wizard->ExtStringGrid1CellValidate(nullptr, 2, 1, Text, Valid);
+  EXPECT_FALSE(Valid);
+  EXPECT_EQ(Grid()->Cells(2, 1), "m");
+}
+
+TEST_F(ImportWizard, DegreesReadAsDecimalOrSexagesimal) {
+  const struct {
+    const char* Text;
+    Double Degrees;
+  } Cases[] = {
+      {"55.5", 55.5},          {"55,5", 55.5},
+      {"55:30:0", 55.5},       {"37:15:0", 37.25},
+      {"55:30:15.5", 55 + 30 / 60.0 + 15.5 / 3600},  // dots are decimals once ":" separates
+      {"55.30.15", 55 + 30 / 60.0 + 15 / 3600.0},    // without ":" the first two dots separate
+      {"-0:07:39", -(7 / 60.0 + 39 / 3600.0)},       // the sign of a zero degree
+      {"0:07:39", 7 / 60.0 + 39 / 3600.0},
+      {"-12:30:00", -12.5},    {"abc", NoDataValue},
+      {"55:30", NoDataValue},  {"1:2:3:4", NoDataValue},
+  };
+  for (const auto& C : Cases) EXPECT_NEAR(DegreesFromText(C.Text), C.Degrees, 1e-12) << C.Text;
+}
+
+TEST_F(ImportWizard, GeographicPointsProjectLikeTheLineEditor) {
+  // Independent reference values (the line editor's tests), within 1 cm.
+  const struct {
+    const char *Lat, *Lon;
+    Double E, N;
+    Integer Zone;
+  } Cases[] = {{"55.75", "37.62", 413380.720, 6179118.147, 37},
+               {"-33.9", "18.4", 259583.222, 6245888.045, -34},
+               {"60", "10.5", 583661.747, 6652359.683, 32}};
+  for (const auto& C : Cases) {
+    UtmZone = -10000;
+    Double E, N;
+    ConvertCoordinates(C.Lat, C.Lon, CoordDegree, E, N);
+    EXPECT_NEAR(E, C.E, 0.01) << C.Lat;
+    EXPECT_NEAR(N, C.N, 0.01) << C.Lat;
+    EXPECT_EQ(UtmZone, C.Zone);
+    // Radians give the same metres (no factor).
+    UtmZone = -10000;
+    Double ER, NR;
+    ConvertCoordinates(ExactNumberText(Number(C.Lat) * std::numbers::pi / 180),
+                       ExactNumberText(Number(C.Lon) * std::numbers::pi / 180), CoordRadian, ER, NR);
+    EXPECT_NEAR(ER, E, 0.01);
+    EXPECT_NEAR(NR, N, 0.01);
+  }
+  // 55 N 37.5 E chooses zone 37; a later point keeps zone and hemisphere.
+  UtmZone = -10000;
+  Double E, N;
+  ConvertCoordinates("55", "37.5", CoordDegree, E, N);
+  EXPECT_EQ(UtmZone, 37);
+  ConvertCoordinates("55", "42.1", CoordDegree, E, N);
+  EXPECT_EQ(UtmZone, 37);
+  EXPECT_GT(E, 690000);  // east of zone 37's edge, still in its frame (zone 38 gives about 300 km)
+  // Outside the projection's latitudes: no point, zone untouched.
+  ConvertCoordinates("91", "10", CoordDegree, E, N);
+  EXPECT_EQ(E, NoDataValue);
+  ConvertCoordinates("-85", "10", CoordDegree, E, N);
+  EXPECT_EQ(N, NoDataValue);
+  EXPECT_EQ(UtmZone, 37);
+}
+
+TEST_F(ImportWizard, WritesTheMarkedRowsAsUserData) {
+  Wizard->LoadTextTable(WriteTable("t.txt",
+                                   "line x y z value\n"
+                                   "7 100 200 12.5 0.0123456\n"
+                                   "7 0.5 2 1 1e-20\n"
+                                   "8 3 4 x 33\n"));
+  Role(1, "line");
+  Role(2, "X/Longitude", "km");
+  Role(3, "Y/Latitude", "km");
+  Role(4, "Z", "ft");
+  Role(5, "data", "log");
+  Wizard->SetStartRow(3);  // below the header line
+  UtmZone = 36;
+  ASSERT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+  EXPECT_EQ(UtmZone, 36);  // nothing converted: the zone stays
+  const auto Rows = FileRows(Out);
+  ASSERT_EQ(Rows.size(), 4u);
+  EXPECT_EQ(Rows[0], (std::vector<std::string>{"line", "east", "north", "elevation", "data_user"}));
+  EXPECT_EQ(Rows[1], (std::vector<std::string>{"7", "100000", "200000", "-3.81", "0.0123456"}));
+  EXPECT_EQ(Rows[2][4], "1e-20");
+  EXPECT_EQ(Number(Rows[2][4]), 1e-20);  // every value reads back exactly
+  EXPECT_EQ(Rows[2][1], "500");
+  EXPECT_EQ(Rows[3][3], "0");  // a Z that is no number
+  EXPECT_EQ(Wizard->WriteNotes(), "");
+}
+
+TEST_F(ImportWizard, RefusesWithoutRequiredColumnsAndWritesNothing) {
+  Wizard->LoadTextTable(WriteTable("t.txt", "1 2 3\n4 5 6\n"));
+  Role(1, "X/Longitude");
+  Role(2, "Y/Latitude", "km");
+  Role(3, "data");
+  UtmZone = 12;
+  EXPECT_FALSE(Wizard->WriteDataFile(Out));  // m against km
+  EXPECT_NE(Wizard->WriteNotes().find("different units"), std::string::npos);
+  Role(2, "Y/Latitude", "m");
+  Role(3, "None");
+  EXPECT_FALSE(Wizard->WriteDataFile(Out));
+  EXPECT_NE(Wizard->WriteNotes().find("no \"data\" column"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(Out));
+  EXPECT_EQ(UtmZone, 12);
+}
+
+TEST_F(ImportWizard, RowsLeftOutAreCountedAndNoUsableRowWritesNothing) {
+  Wizard->LoadTextTable(WriteTable("t.txt",
+                                   "37.5 55 10\n"
+                                   "37.5 95 11\n"    // latitude beyond the pole
+                                   "37.5 55 n/a\n"   // no data value
+                                   "37.5 55:1:0 12\n"));
+  Role(1, "X/Longitude", "degree");
+  Role(2, "Y/Latitude", "degree");
+  Role(3, "data");
+  ASSERT_TRUE(Wizard->WriteDataFile(Out));
+  EXPECT_EQ(FileRows(Out).size(), 3u);
+  EXPECT_EQ(UtmZone, 37);
+  EXPECT_NE(Wizard->WriteNotes().find("1 row left out (no latitude"), std::string::npos) << Wizard->WriteNotes();
+  EXPECT_NE(Wizard->WriteNotes().find("first in table row 2"), std::string::npos) << Wizard->WriteNotes();
+  EXPECT_NE(Wizard->WriteNotes().find("1 row left out (the data value"), std::string::npos);
+
+  // Only unusable rows: no file, and the zone as it was.
+  std::filesystem::remove(Out);
+  Wizard->SetStartRow(3);
+  Wizard->SetEndRow(4);
+  UtmZone = 5;
+  EXPECT_FALSE(Wizard->WriteDataFile(Out));
+  EXPECT_FALSE(std::filesystem::exists(Out));
+  EXPECT_EQ(UtmZone, 5);
+  EXPECT_NE(Wizard->WriteNotes().find("Nothing was written"), std::string::npos);
+}
+
+// Main window tests share the forms the program makes.
+class ImportCommand : public ImportWizard {
+protected:
+  void SetUp() override {
+    ImportWizard::SetUp();
+    ClearShownDialogs();
+    Form.reset(CreateForm<TForm1>(nullptr));
+    Editor.reset(CreateForm<TFormsurv>(nullptr));
+    Formsurv = Editor.get();
+    expdfrm = Wizard.get();
+  }
+  void TearDown() override {
+    expdfrm = nullptr;
+    Editor.reset();
+    Form.reset();
+    std::filesystem::remove(Texpdfrm::DataFileName());
+    ImportWizard::TearDown();
+  }
+  Integer LinesShown() const { return Integer(Form->PlanGraphs()->LinePoints().size()); }
+
+  std::unique_ptr<TForm1> Form;
+  std::unique_ptr<TFormsurv> Editor;
+};
+
+TEST_F(ImportCommand, ATextTableWithNamedLinesBecomesTheSurveyShown) {
+  // Line names the survey reader would take for geometry or no line at all.
+  const std::string Table = WriteTable("named.txt",
+                                       "name pos east north rho\n"
+                                       "M1 0 1000 5000 10\nM1 10 1010 5000 11\nM1 20 1020 5000 12\n"
+                                       "Lab 0 1000 5100 13\nLab 10 1010 5100 14\nLab 20 1020 5100 15\n"
+                                       "L1 0 1000 5200 16\nL1 10 1010 5200 17\nL1 20 1020 5200 18\n");
+  QueueDialogAnswer(mrOk, Table);
+  TDialogAnswer Roles;
+  Roles.Result = mrOk;
+  Roles.Action = [this](TObject* Dialog) {
+    ASSERT_EQ(Dialog, Wizard.get());
+    Role(1, "line");
+    Role(2, "station");
+    Role(3, "X/Longitude");
+    Role(4, "Y/Latitude");
+    Role(5, "data");
+    Wizard->SetStartRow(3);
+  };
+  QueueDialogAnswer(Roles);
+  Form->Exporttextexcel1Click(nullptr);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_EQ(LinesShown(), 3);
+  EXPECT_EQ(Form->SurveyRecords.size(), 9u);
+  EXPECT_NE(Form->Caption().find("named.txt"), std::string::npos);
+}
+
+TEST_F(ImportCommand, AWorkbookWithGeographicCoordinatesIsShownInUtm) {
+  QueueDialogAnswer(mrOk, std::string(SURVEY_TEST_DATA) + "/workbooks/geographic_survey.xlsx");
+  TDialogAnswer Roles;
+  Roles.Result = mrOk;
+  Roles.Action = [this](TObject*) {
+    EXPECT_EQ(Grid()->Cells(1, 2), "Line");  // the sheet's first row below the role rows
+    Role(1, "line");
+    Role(2, "station");
+    Role(3, "X/Longitude", "degree");
+    Role(4, "Y/Latitude", "degree");
+    Role(5, "data", "lin");
+    Wizard->SetStartRow(3);
+  };
+  QueueDialogAnswer(Roles);
+  UtmZone = 30;
+  Form->Exporttextexcel1Click(nullptr);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  ASSERT_EQ(Form->SurveyRecords.size(), 5u);
+  EXPECT_EQ(LinesShown(), 2);
+  EXPECT_EQ(UtmZone, 37);
+  // Stations 0.0005 degrees of longitude apart at 55.5 N lie about 31.5 m apart.
+  const auto Rows = FileRows(Texpdfrm::DataFileName());
+  EXPECT_NEAR(Number(Rows[2][2]) - Number(Rows[1][2]), 31.5, 0.2);
+}
+
+TEST_F(ImportCommand, AnUnreadableWorkbookOrACancelKeepsTheSurvey) {
+  QueueDialogAnswer(mrOk, std::string(SURVEY_TEST_DATA) + "/workbooks/damaged.xlsx");
+  QueueDialogAnswer(mrOk);  // the error message
+  Form->Exporttextexcel1Click(nullptr);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_TRUE(Form->SurveyRecords.empty());
+  QueueDialogAnswer(mrOk, WriteTable("c.txt", "1 2 3\n"));
+  QueueDialogAnswer(mrCancel);  // the wizard
+  Form->Exporttextexcel1Click(nullptr);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_TRUE(Form->SurveyRecords.empty());
+  EXPECT_FALSE(std::filesystem::exists(Texpdfrm::DataFileName()));
+}
+
+}  // namespace
