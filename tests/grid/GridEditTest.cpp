@@ -572,6 +572,14 @@ TEST_F(GridEdit, APendingDigitReachesTheSpin) {
   EXPECT_TRUE(G->EditSpin()->Visible());
   EXPECT_EQ(G->EditSpin()->Text(), "7");
   EXPECT_EQ(G->PendingEditChar(), 0);
+  // Typed on the grid, the digit opens the spin and arrives in it.
+  G->HideControlEditor();
+  G->SetRawCellText(2, 2, "5");
+  G->SetFocus();
+  G->FocusCell(2, 2, true);
+  Type(u"8");
+  EXPECT_TRUE(G->EditSpin()->Visible());
+  EXPECT_EQ(G->EditSpin()->Text(), "8");
 }
 
 TEST_F(GridEdit, ComboListSelectsTheCellItemOrTheFirstAndCanOpenDropped) {
