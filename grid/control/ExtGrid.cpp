@@ -6,6 +6,8 @@
 #include "grid/editors/EditLink.h"
 #include "grid/editors/GridEditors.h"
 #include "grid/support/GridTheme.h"
+#include "grid/editors/GrdCheck.h"
+#include "grid/editors/GridInplaceEdit.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Forms.h"
@@ -103,6 +105,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
     FPopupButton = new TPopupButton(this);
     FPopupButton->SetVisible(false);
     FPopupButton->SetParent(this);
+    CreateEditorControls();
   }
 }
 
@@ -212,6 +215,7 @@ void TExtStringGrid::CreateWnd() {
 }
 
 void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent == FCellChecker) FCellChecker = nullptr;
   if (Operation == opRemove && AComponent == FGridImages) FGridImages = nullptr;
   if (Operation == opRemove && AComponent == FPictureContainer) FPictureContainer = nullptr;
   if (Operation == opRemove && AComponent == FHookedEditor) {
@@ -385,7 +389,8 @@ void TExtStringGrid::SetAutoSize(bool Value) {
 
 void TExtStringGrid::SetMaxEditLength(Integer Value) {
   FMaxEditLength = Value;
-  if (InplaceEditor()) InplaceEditor()->SetMaxLength(Value);
+  // The editor's limit is 16-bit: a larger length is taken as the largest one.
+  if (ZIzuZerararAded* E = TextEditor()) E->SetLengthLimit(static_cast<SmallInt>(std::clamp(Value, 0, 32767)));
 }
 
 void TExtStringGrid::SetURLColor(TColor Value) {
@@ -670,15 +675,6 @@ void TExtStringGrid::ImportCellText(Integer ACol, Integer ARow, const std::strin
   SetRawCellText(ACol, ARow, Value);
 }
 
-void TExtStringGrid::CellEdited(Integer, Integer) {}
-void TExtStringGrid::RememberEditCell(Integer ACol, Integer ARow) { FEditOrigText = RawCellText(ACol, ARow); }
-
-void TExtStringGrid::CellsChanged(TRect R) {
-  if (FOnCellsChanged) FOnCellsChanged(this, R);
-}
-
-void TExtStringGrid::AllCellsChanged() { CellsChanged({0, 0, ColCount() - 1, RowCount() - 1}); }
-
 void TExtStringGrid::GetCellHint(Integer ACol, Integer ARow, std::string& Hint) {
   if (FOnGridHint) FOnGridHint(this, ARow, ACol, Hint);
 }
@@ -776,10 +772,6 @@ std::string TExtStringGrid::VersionText() {
          IntToStr(V & 0xFF) + " December, 2026";
 }
 
-// No edit is pending until the editing code commits one: nothing to refuse.
-bool TExtStringGrid::ValidateCell(const std::string&) { return true; }
-bool TExtStringGrid::ValidateCellWide(const WideString&) { return true; }
-
 // Sorting arrives with its own code; until then the rows keep their order.
 
 void TExtStringGrid::FooterChanged(Integer ACol) { CalcFooter(ACol); }
@@ -794,42 +786,6 @@ bool TExtStringGrid::DrawAsFixed(Integer ACol, Integer ARow) {
 }
 
 void TExtStringGrid::LastRowChanged() { FFooterPanel->Invalidate(); }
-
-// ---------------------------------------------------------------- editing
-
-bool TExtStringGrid::CanEditShow() {
-  if (!TBaseGrid::CanEditShow()) return false;
-  if (ComponentState().Contains(csDesigning)) return true;
-  if (!CellEditable(Col(), Row())) return false;
-  const TPoint B = BaseCellOf(Col(), Row());
-  const TCellType T = CellTypeOf(B.X, B.Y);
-  if (T == ctCheckBox || T == ctDataCheckBox || T == ctRadio || T == ctVirtCheckBox) return false;
-  RememberEditCell(Col(), Row());
-  return true;
-}
-
-// The text editor wraps and limits its text as the grid says.
-TInplaceEdit* TExtStringGrid::CreateEditor() {
-  TInplaceEdit* E = TBaseGrid::CreateEditor();
-  E->SetWordWrap(FWordWrap);
-  E->SetMaxLength(FMaxEditLength);
-  return E;
-}
-
-void TExtStringGrid::SetEditText(Integer ACol, Integer ARow, const std::string& Value) {
-  TBaseGrid::SetEditText(ACol, ARow, Value);
-}
-
-// A kept edit is committed: the undo recorder learns it.
-void TExtStringGrid::EditorHidden(Integer ACol, Integer ARow, bool Cancelled) {
-  TBaseGrid::EditorHidden(ACol, ARow, Cancelled);
-  if (Cancelled) return;
-  const std::string Now = RawCellText(ACol, ARow);
-  if (Now == FEditOrigText) return;
-  if (UndoRedo()) UndoRedo()->RecordUndoStep(ACol, ARow, Now, FEditOrigText);
-  FLastEditedText = Now;
-  CellEdited(ACol, ARow);
-}
 
 // ---------------------------------------------------------------- streaming
 
@@ -880,6 +836,7 @@ void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
   P.Property("MaxEditLength", &T::MaxEditLength, &T::SetMaxEditLength).Default(0);
   P.Property("MouseActions", &T::MouseActions, &T::SetMouseActions);
   P.Property("Grouping", &T::Grouping, &T::SetGrouping);
+  P.Property("CellChecker", &T::CellChecker, &T::SetCellChecker);
   P.Property("GridImages", &T::GridImages, &T::SetGridImages);
   P.Property("PictureContainer", &T::PictureContainer, &T::SetPictureContainer);
   P.Property("IntelliPan", &T::IntelliPan, &T::SetIntelliPan).Default(ipVertical);

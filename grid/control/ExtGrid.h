@@ -63,6 +63,24 @@ class TExtRichEdit;
 class TArrowWindow;
 class TPopupButton;
 class TStream;
+// In-place editing: the text editor, the cell checker and the editor controls.
+class ZIzuZerararAded;
+class TExtStringGridCheck;
+class TGridSpin;
+class TGridCombo;
+class TGridEditBtn;
+class TGridCheckBox;
+class TGridDatePicker;
+class TGridButton;
+class TGridUnitEditBtn;
+class TGridUniEdit;
+class TGridUniCombo;
+using TGridSpinClickEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, Integer AValue, bool UpDown)>;
+using TGridFloatSpinClickEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, Double AValue, bool UpDown)>;
+using TGridDateSpinClickEvent =
+    TEvent<void(TObject* Sender, Integer ACol, Integer ARow, TDateTime AValue, bool UpDown)>;
 
 class TExtStringGrid : public TBaseGrid {
   SURVEY_CLASS(TExtStringGrid, TBaseGrid)
@@ -753,6 +771,94 @@ public:
 
   static void Publish(TPublisher<TExtStringGrid>& P);
 
+  // ---------------------------------------------------------------- in-place editing
+  GRID_EVENT(TGridSpinClickEvent, OnSpinClick)
+  GRID_EVENT(TGridFloatSpinClickEvent, OnFloatSpinClick)
+  GRID_EVENT(TGridDateSpinClickEvent, OnDateSpinClick)
+  GRID_EVENT(TGridDateSpinClickEvent, OnTimeSpinClick)
+
+public:
+  // A cell's text as wide text (a text without the wide mark is read as
+  // UTF-8), and wide text stored in the cell's packed form.
+  WideString GetCellWideText(Integer ACol, Integer ARow);
+  void SetCellWideText(Integer ACol, Integer ARow, const WideString& Value);
+  // Kinds edited by the text editor (the others have an editor control).
+  static bool IsTextEditorKind(TEditorType Kind);
+  // Consulted at every commit of an edited text; cleared when it is freed.
+  TExtStringGridCheck* CellChecker() const { return FCellChecker; }
+  void SetCellChecker(TExtStringGridCheck* Value);
+  // The editor controls (none at design time).
+  TGridSpin* EditSpin() const { return FEditSpin; }
+  TGridCombo* EditCombo() const { return FEditCombo; }
+  TGridEditBtn* EditBtn() const { return FEditBtn; }
+  TGridCheckBox* EditCheck() const { return FEditCheck; }
+  TGridDatePicker* EditDate() const { return FEditDate; }
+  TGridButton* EditButton() const { return FEditButton; }
+  TGridUnitEditBtn* EditUnitBtn() const { return FEditUnitBtn; }
+  TGridUniEdit* EditUni() const { return FEditUni; }
+  TGridUniCombo* EditUniCombo() const { return FEditUniCombo; }
+  // The text editor once made.
+  ZIzuZerararAded* TextEditor() const;
+  // The editing state: the kind of the cell being edited, whether an editor
+  // has been chosen for it, the text the cell had when its edit began (what
+  // Esc puts back and undo records as the old value), the key that opened
+  // the editor, and the click that asks the editor to put its caret there.
+  TEditorType ActiveEditor() const { return FActiveEditor; }
+  bool CaretFromMouse() const { return FCaretFromMouse; }
+  void SetCaretFromMouse(bool Value) { FCaretFromMouse = Value; }
+  bool EditSuppressed() const { return FEditSuppressed; }
+  // The tracked edit: the cell (display column) and its text when tracking began.
+  bool Validating() const { return FValidating; }
+  Integer ValidateCol() const { return FValidateCol; }
+  Integer ValidateRow() const { return FValidateRow; }
+  const std::string& ValidateBaseText() const { return FValidateBaseText; }
+  // Places, fills, shows and focuses the editor control of ActiveEditor on a cell.
+  void ShowSpecialEditor(Integer ACol, Integer ARow);
+  // The text the special editor was opened with (a float spin writes only a changed value).
+  const std::string& SpecialEditorText() const { return FSpecialEditorText; }
+  // Writes the editor control's value into the cell, hides it, fires OnEditingDone.
+  void CommitSpecialEditor(Integer ACol, Integer ARow);
+  // The items of the combo editor, filled before a combo cell is edited.
+  void ClearEditorComboItems();
+  void AddEditorComboItem(const std::string& Text);
+  // A key an editor control hands back: the control ends, Tab and the arrows
+  // go to the grid's key handling, Enter advances as after an edit.
+  void CellControlKeyDown(Word Key, TShiftState Shift);
+  void EditorKeyToGrid(Word Key, TShiftState Shift) { CellControlKeyDown(Key, Shift); }
+  void DoEditingDone();
+  // Moves one editable cell on from the current one and opens its editor
+  // (Left and Right at the ends of the editor text).
+  void WalkEditor(bool Backward);
+  // The grid's key handling, for the editors.
+  void GridKeyDown(Word Key, TShiftState Shift);
+
+private:
+  friend class ZIzuZerararAded;
+  void CreateEditorControls();
+  // The shared start and end of the two validations (false: nothing to validate).
+  bool BeginValidation();
+  void EndValidation();
+  // A refused edit: Text goes into the cell, the cursor back to it, the editor reopens.
+  void RefuseEdit(Integer ACol, Integer ARow, const std::string& Text, bool Restored);
+  void FitComboDropWidth(TGridCombo* Combo);
+  TExtStringGridCheck* FCellChecker = nullptr;
+  TGridSpin* FEditSpin = nullptr;
+  TGridCombo* FEditCombo = nullptr;
+  TGridEditBtn* FEditBtn = nullptr;
+  TGridCheckBox* FEditCheck = nullptr;
+  TGridDatePicker* FEditDate = nullptr;
+  TGridButton* FEditButton = nullptr;
+  TGridUnitEditBtn* FEditUnitBtn = nullptr;
+  TGridUniEdit* FEditUni = nullptr;
+  TGridUniCombo* FEditUniCombo = nullptr;
+  TEditorType FActiveEditor = edNormal;
+  bool FControlEditorShown = false, FEditSuppressed = false;
+  bool FValidating = false, FCaretFromMouse = false;
+  Integer FValidateCol = -1, FValidateRow = -1;
+  std::string FValidateBaseText;
+  WideString FValidateBaseWideText;
+  std::string FSpecialEditorText;
+
 protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -1090,7 +1196,10 @@ public:
   void ResetGridUpdate() { FUpdateDepth = 0; }
   Integer PrevClientWidth() const { return FPrevClientWidth; }
 
-  // The end of an open cell control and the text editor (see ExtGridCellControl.cpp).
+  // The end of an open cell control: its value goes into the cell and the
+  // current cell is selected again (which validates the edit); nothing
+  // without one (ExtGridEdit.cpp). The text editor (not on check-box and
+  // radio cells).
   void EndCellControl();
   void HideControlEditor() { EndCellControl(); }
   void ShowTextEditor();

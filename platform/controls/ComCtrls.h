@@ -816,6 +816,10 @@ private:
 SURVEY_ENUM(TDateTimeKind, dtkDate, dtkTime);
 SURVEY_ENUM(TDTDateFormat, dfShort, dfLong);
 SURVEY_ENUM(TDTDateMode, dmComboBox, dmUpDown);
+// The picker's notices (WM_NOTIFY codes): its calendar opened and closed.
+enum : Integer { DTN_DROPDOWN = -754, DTN_CLOSEUP = -753 };
+
+class TDateCalendarWindow;
 
 class TDateTimePicker : public TCustomControl {
   SURVEY_CLASS(TDateTimePicker, TCustomControl)
@@ -850,6 +854,16 @@ public:
   void SetFormat(const std::string& Value);
   // The text shown.
   std::string DisplayText() const;
+  // The month calendar that drops down below a date picker (F4, Alt+Down or
+  // the button). While it is open the arrows move the day, Page Up and Page
+  // Down the month; Enter takes the day, Esc puts the date back. Opening and
+  // closing send the picker DTN_DROPDOWN and DTN_CLOSEUP (CN_NOTIFY), which
+  // fire OnDropDown and OnCloseUp.
+  bool DroppedDown() const;
+  void SetDroppedDown(bool Value);
+  // The calendar window while it is open.
+  TWinControl* CalendarWindow() const;
+  ~TDateTimePicker() override;
 
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
@@ -864,9 +878,16 @@ protected:
   void Paint() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DoExit() override;
   virtual void Change();
 
 private:
+  friend class TDateCalendarWindow;
+  void Notify(Integer Code);
+  // Closes the calendar, keeping the day chosen or putting the old date back.
+  void CloseCalendar(bool Keep);
+  TDateCalendarWindow* FCalendar = nullptr;
+  TDateTime FDroppedFrom = 0;
   // Steps the field the caret is in (day, month, year; hour, minute, second).
   void StepField(Integer Delta);
   TDateTime FDateTime = 0;

@@ -1,5 +1,6 @@
 // Up-down spinners, track bars and date-time pickers.
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/ControlsInternal.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
@@ -435,6 +436,131 @@ void TTrackBar::Publish(TPublisher<TTrackBar>& P) {
 
 // --- TDateTimePicker ------------------------------------------------------------------
 
+// The drop-down month: a title with the month and year between two arrows,
+// the weekday letters, then six weeks of days from the Monday on or before
+// the first of the month.
+class TDateCalendarWindow : public TDropDownWindow {
+  SURVEY_CLASS(TDateCalendarWindow, TDropDownWindow)
+public:
+  explicit TDateCalendarWindow(TDateTimePicker* Picker) : FPicker(Picker) {}
+  static constexpr Integer CellW = 26, CellH = 18, TitleH = 22;
+  static Integer WindowWidth() { return 7 * CellW + 2; }
+  static Integer WindowHeight() { return TitleH + 7 * CellH + 2; }
+  // The first day shown (a Monday).
+  TDateTime FirstShown() const {
+    Word Y, M, D;
+    DecodeDate(FPicker->Date(), Y, M, D);
+    const TDateTime First = EncodeDate(Y, M, 1);
+    return First - ((DayOfWeek(First) + 5) % 7);
+  }
+  // The day under a client point, or 0.
+  TDateTime DayAt(Integer X, Integer Y) const {
+    const Integer C = (X - 1) / CellW, R = (Y - 1 - TitleH - CellH) / CellH;
+    if (X < 1 || Y < 1 + TitleH + CellH || C > 6 || R > 5) return 0;
+    return FirstShown() + R * 7 + C;
+  }
+
+protected:
+  void Paint() override {
+    TCanvas* C = Canvas();
+    HDC Dc = C->Handle();
+    const TRect R = ClientRect();
+    ctl::FillSolid(Dc, R, clWindow);
+    C->SetFont(FPicker->Font());
+    Word Y, M, D;
+    DecodeDate(FPicker->Date(), Y, M, D);
+    const TRect Title{1, 1, R.Right - 1, 1 + TitleH};
+    ctl::FillSolid(Dc, Title, clBtnFace);
+    DrawFrameControl(Dc, {Title.Left + 2, Title.Top + 3, Title.Left + 18, Title.Bottom - 3}, DFC_SCROLL,
+                     DFCS_SCROLLLEFT);
+    DrawFrameControl(Dc, {Title.Right - 18, Title.Top + 3, Title.Right - 2, Title.Bottom - 3}, DFC_SCROLL,
+                     DFCS_SCROLLRIGHT);
+    ctl::DrawCaptionText(Dc, FormatDateTime("mmmm yyyy", FPicker->Date()), Title,
+                         DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true, clBtnText);
+    static const char* const Letters[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+    for (Integer I = 0; I < 7; ++I)
+      ctl::DrawCaptionText(Dc, Letters[I], {1 + I * CellW, 1 + TitleH, 1 + (I + 1) * CellW, 1 + TitleH + CellH},
+                           DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true, clGrayText);
+    const TDateTime First = FirstShown(), Chosen = FPicker->Date();
+    for (Integer I = 0; I < 42; ++I) {
+      const TDateTime Day = First + I;
+      Word DY, DM, DD;
+      DecodeDate(Day, DY, DM, DD);
+      const TRect Cell{1 + (I % 7) * CellW, 1 + TitleH + CellH * (1 + I / 7), 1 + (I % 7 + 1) * CellW,
+                       1 + TitleH + CellH * (2 + I / 7)};
+      const bool Sel = Day == Chosen;
+      if (Sel) ctl::FillSolid(Dc, Cell, clHighlight);
+      ctl::DrawCaptionText(Dc, IntToStr(DD), Cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true,
+                           Sel ? clHighlightText : DM == M ? clWindowText : clGrayText);
+    }
+    TRect F = R;
+    ctl::Frame3D(Dc, F, clWindowFrame, clWindowFrame, 1);
+  }
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override {
+    TDropDownWindow::MouseUp(Button, Shift, X, Y);
+    if (Button != mbLeft) return;
+    TDateTimePicker* P = FPicker;
+    if (Y >= 1 && Y < 1 + TitleH) {
+      if (X < 20) P->SetDate(IncMonth(P->Date(), -1));
+      else if (X >= ClientWidth() - 20) P->SetDate(IncMonth(P->Date(), 1));
+      Invalidate();
+      return;
+    }
+    if (const TDateTime Day = DayAt(X, Y); Day != 0) {
+      P->SetDate(Day);
+      P->CloseCalendar(true);
+    }
+  }
+
+private:
+  TDateTimePicker* FPicker;
+};
+
+TDateTimePicker::~TDateTimePicker() {
+  delete FCalendar;
+  FCalendar = nullptr;
+}
+
+bool TDateTimePicker::DroppedDown() const { return FCalendar && FCalendar->Dropped(); }
+
+TWinControl* TDateTimePicker::CalendarWindow() const { return DroppedDown() ? FCalendar : nullptr; }
+
+void TDateTimePicker::Notify(Integer Code) {
+  NMHDR Header;
+  Header.hwndFrom = HandleAllocated() ? Handle() : nullptr;
+  Header.code = Code;
+  Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&Header));
+}
+
+void TDateTimePicker::SetDroppedDown(bool Value) {
+  if (DroppedDown() == Value) return;
+  if (!Value) {
+    CloseCalendar(true);
+    return;
+  }
+  if (FKind != dtkDate || FDateMode != dmComboBox) return;
+  if (!FCalendar) FCalendar = new TDateCalendarWindow(this);
+  FDroppedFrom = FDateTime;
+  // A date without a value shows the calendar at the day it holds.
+  if (FShowCheckbox && !FChecked) SetChecked(true);
+  FCalendar->DropBelow(this, TDateCalendarWindow::WindowWidth(), TDateCalendarWindow::WindowHeight());
+  Invalidate();
+  Notify(DTN_DROPDOWN);
+}
+
+void TDateTimePicker::CloseCalendar(bool Keep) {
+  if (!DroppedDown()) return;
+  FCalendar->HideDropDown();
+  if (!Keep) SetDateTime(FDroppedFrom);
+  Invalidate();
+  Notify(DTN_CLOSEUP);
+}
+
+void TDateTimePicker::DoExit() {
+  CloseCalendar(true);
+  TCustomControl::DoExit();
+}
+
 TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csCaptureMouse, csDoubleClicks, csFixedHeight};
   SetBounds(0, 0, 186, 21);
@@ -568,6 +694,33 @@ void TDateTimePicker::Paint() {
 
 void TDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
+  if (Key == 0) return;
+  if (DroppedDown()) {
+    switch (Key) {
+      case VK_LEFT: SetDate(Date() - 1); break;
+      case VK_RIGHT: SetDate(Date() + 1); break;
+      case VK_UP:
+        if (Shift.Contains(ssAlt)) CloseCalendar(true);
+        else SetDate(Date() - 7);
+        break;
+      case VK_DOWN: SetDate(Date() + 7); break;
+      case VK_PRIOR: SetDate(IncMonth(Date(), -1)); break;
+      case VK_NEXT: SetDate(IncMonth(Date(), 1)); break;
+      case VK_RETURN: case VK_F4: CloseCalendar(true); break;
+      case VK_ESCAPE: CloseCalendar(false); break;
+      default: return;
+    }
+    if (FCalendar) FCalendar->Invalidate();
+    Key = 0;
+    return;
+  }
+  if (Key == VK_F4 || (Key == VK_DOWN && Shift.Contains(ssAlt))) {
+    if (FKind == dtkDate && FDateMode == dmComboBox) {
+      SetDroppedDown(true);
+      Key = 0;
+    }
+    return;
+  }
   switch (Key) {
     case VK_UP: StepField(1); break;
     case VK_DOWN: StepField(-1); break;
@@ -593,16 +746,22 @@ void TDateTimePicker::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     if (X >= FWidth - 17) StepField(Y < FHeight / 2 ? 1 : -1);
     return;
   }
-  if (X >= FWidth - 2 - GetSystemMetrics(SM_CXVSCROLL)) {
-    // No calendar here: the drop-down is announced and closed again.
-    FOnDropDown(this);
-    FOnCloseUp(this);
-  }
+  if (X >= FWidth - 2 - GetSystemMetrics(SM_CXVSCROLL)) SetDroppedDown(!DroppedDown());
 }
 
 void TDateTimePicker::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS; return;
+    case WM_GETDLGCODE:
+      // An open calendar takes Enter and Esc as well.
+      Message.Result = DLGC_WANTARROWS | (DroppedDown() ? LRESULT(DLGC_WANTALLKEYS) : LRESULT(0));
+      return;
+    case CN_NOTIFY:
+      if (const auto* H = reinterpret_cast<const NMHDR*>(Message.LParam)) {
+        if (H->code == DTN_DROPDOWN) FOnDropDown(this);
+        else if (H->code == DTN_CLOSEUP) FOnCloseUp(this);
+      }
+      return;
+    case CM_CANCELMODE: CloseCalendar(true); break;
     case CM_ENABLEDCHANGED:
     case CM_FONTCHANGED: Invalidate(); break;
     default: break;

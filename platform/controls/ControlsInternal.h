@@ -29,3 +29,18 @@ inline bool Contains(const TRect& R, TPoint P) {
 
 inline TPoint MsgPoint(const TMessage& M) { return LParamToPoint(M.LParam); }
 }  // namespace ControlsDetail
+
+// A window of its own over everything, dropped below a control without
+// taking the focus (the combo box's list, the date picker's calendar).
+class TDropDownWindow : public TCustomControl {
+  SURVEY_CLASS(TDropDownWindow, TCustomControl)
+public:
+  TDropDownWindow();
+  // Shows it below the owner's client area at the given size.
+  void DropBelow(TControl* Owner, Integer AWidth, Integer AHeight);
+  void HideDropDown();
+  bool Dropped();
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+};

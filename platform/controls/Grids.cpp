@@ -241,6 +241,53 @@ std::vector<std::pair<Integer, Integer>> TInplaceEdit::WrappedLines() {
   return Lines;
 }
 
+Integer TInplaceEdit::LineOfChar(Integer Index) {
+  const auto Lines = WrappedLines();
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    const bool Last = I + 1 == Lines.size();
+    if (Index < Lines[I].first + Lines[I].second || (Index == Lines[I].first + Lines[I].second &&
+                                                     (Last || Lines[I + 1].first > Index)))
+      return static_cast<Integer>(I);
+  }
+  return static_cast<Integer>(Lines.size()) - 1;
+}
+
+Integer TInplaceEdit::CharAtPos(TPoint Pos) {
+  if (!MultiLine()) return TCustomMaskEdit::CharAtPos(Pos);
+  ctl::TMeasure C(Font());
+  C->SetFont(Font());
+  const TRect TR = TextRect();
+  const Integer H = std::max(C->TextHeight("Wg"), 1);
+  const auto Lines = WrappedLines();
+  const Integer Line = std::clamp((Pos.Y - TR.Top) / H, 0, static_cast<Integer>(Lines.size()) - 1);
+  const auto [Start, Len] = Lines[size_t(Line)];
+  const std::u16string T = DisplayText();
+  const Integer X = Pos.X - TR.Left;
+  Integer Prev = 0;
+  for (Integer I = 1; I <= Len; ++I) {
+    const Integer W = C->TextWidth(WideToUtf8(T.substr(size_t(Start), size_t(I))));
+    if (X < (Prev + W) / 2) return Start + I - 1;
+    Prev = W;
+  }
+  // The end of a line broken after a blank stands before that blank.
+  const bool Broken = Len > 0 && Line + 1 < static_cast<Integer>(Lines.size()) &&
+                      Lines[size_t(Line + 1)].first == Start + Len;
+  return Start + Len - (Broken && T[size_t(Start + Len - 1)] == u' ' ? 1 : 0);
+}
+
+TPoint TInplaceEdit::PosOfChar(Integer Index) {
+  if (!MultiLine()) return TCustomMaskEdit::PosOfChar(Index);
+  ctl::TMeasure C(Font());
+  C->SetFont(Font());
+  const TRect TR = TextRect();
+  const Integer H = C->TextHeight("Wg");
+  const Integer Line = LineOfChar(Index);
+  const Integer Start = WrappedLines()[size_t(Line)].first;
+  const std::u16string T = DisplayText();
+  return {TR.Left + C->TextWidth(WideToUtf8(T.substr(size_t(Start), size_t(std::max(Index - Start, 0))))),
+          TR.Top + Line * H};
+}
+
 void TInplaceEdit::Paint() {
   if (!FWordWrap || IsMasked()) {
     TCustomMaskEdit::Paint();
@@ -316,6 +363,10 @@ void TInplaceEdit::KeyPress(char16_t& Key) {
   if (FGrid && Key != u'\b' && Key >= 32 && !FGrid->CanEditAcceptKey(Key)) {
     Key = 0;
     MessageBeep(0);
+    return;
+  }
+  if (Key == u'\r' && FWantReturn && MultiLine()) {
+    TCustomMaskEdit::KeyPress(Key);
     return;
   }
   if (Key == u'\r' || Key == u'\t' || Key == 27) {
@@ -1116,7 +1167,15 @@ void TCustomGrid::CalcSizingState(Integer X, Integer Y, TGridState& State, Integ
 void TCustomGrid::DrawSizingLine() {}
 
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  if (CanFocus() && !Focused() && !(FInplaceEdit && FInplaceEdit->Focused())) SetFocus();
+  if (CanFocus() && !Focused() && !(FInplaceEdit && FInplaceEdit->Focused())) {
+    SetFocus();
+    // The focus change sent the focus back into an editor of the grid's own
+    // (an edit refused as it ended reopened it): the press goes no further.
+    if (!Focused()) {
+      HWND Now = GetFocus();
+      if (Now && HandleAllocated() && IsChild(Handle(), Now)) return;
+    }
+  }
   if (Button == mbLeft) {
     TGridState State;
     Integer Index, Pos, Ofs;

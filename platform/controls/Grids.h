@@ -99,17 +99,25 @@ public:
   explicit TInplaceEdit(TComponent* AOwner);
   TCustomGrid* Grid() const { return FGrid; }
   // Places the editor over the cell rectangle and shows it.
-  void Move(const TRect& Loc);
+  virtual void Move(const TRect& Loc);
   void Hide();
   bool Visible() const { return FShown; }
   // Puts the grid's text of the current cell into the editor.
-  void UpdateContents();
+  virtual void UpdateContents();
   void SelectAll() { TCustomMaskEdit::SelectAll(); }
   // Without a mask the text wraps at word ends onto further lines.
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
   // The lines the text takes at the editor's width: start and length of each.
   std::vector<std::pair<Integer, Integer>> WrappedLines();
+  // With word wrap (multi-line) a typed Enter breaks the line instead of
+  // going to the grid.
+  bool WantReturn() const { return FWantReturn; }
+  void SetWantReturn(bool Value) { FWantReturn = Value; }
+  // The wrapped line that holds a character (the caret place after it counts).
+  Integer LineOfChar(Integer Index);
+  Integer CharAtPos(TPoint Pos) override;
+  TPoint PosOfChar(Integer Index) override;
 
   void Dispatch(TMessage& Message) override;
 
@@ -120,9 +128,11 @@ protected:
   void Change() override;
   void DoExit() override;
   void Paint() override;
+  bool MultiLine() const override { return FWordWrap && !IsMasked(); }
   TCustomGrid* FGrid = nullptr;
   bool FShown = false;
   bool FWordWrap = false;
+  bool FWantReturn = false;
 };
 
 class TCustomGrid : public TCustomControl {

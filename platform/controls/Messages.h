@@ -117,6 +117,16 @@ enum : Cardinal {
   CN_DRAWITEM = CN_BASE + WM_DRAWITEM, CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM
 };
 
+// Common-control notices: WM_NOTIFY (0x004E) with LParam an NMHDR*, and the
+// copy a control receives back from its own window.
+constexpr Cardinal WM_NOTIFY = 0x004E;
+constexpr Cardinal CN_NOTIFY = CN_BASE + WM_NOTIFY;
+struct NMHDR {
+  HWND hwndFrom = nullptr;
+  NativeUInt idFrom = 0;
+  Integer code = 0;
+};
+
 // WM_SIZE codes.
 enum : WPARAM { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 // WM_ACTIVATE codes.

@@ -413,6 +413,17 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     case EM_GETRECT:
       if (auto* R = reinterpret_cast<TRect*>(Message.LParam)) *R = TextRect();
       return;
+    case EM_CHARFROMPOS: {
+      const TPoint P = LParamToPoint(Message.LParam);
+      Message.Result = ctl::Inside(TextRect(), P) ? CharAtPos(P) : -1;
+      return;
+    }
+    case EM_POSFROMCHAR: {
+      const Integer Index = static_cast<Integer>(Message.WParam);
+      Message.Result = Index < 0 || Index > static_cast<Integer>(FEdit.Text.size()) ? -1
+                                                                                    : PointToLParam(PosOfChar(Index));
+      return;
+    }
     case WM_COPY: CopyToClipboard(); return;
     case WM_CUT: CutToClipboard(); return;
     case WM_PASTE: PasteFromClipboard(); return;
@@ -420,6 +431,17 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     default: break;
   }
   TCustomControl::Dispatch(Message);
+}
+
+TPoint TCustomEdit::PosOfChar(Integer Index) {
+  ctl::TMeasure C(Font());
+  C->SetFont(Font());
+  const TRect R = TextRect();
+  const std::u16string T = DisplayText();
+  const Integer H = C->TextHeight("Wg");
+  const Integer Left = AlignedLeft(R, C->TextWidth(WideToUtf8(T)));
+  const Integer X = C->TextWidth(WideToUtf8(T.substr(0, static_cast<size_t>(std::max(Index, 0)))));
+  return {Left + X - FScrollX, R.Top + std::max(0, (R.Height() - H) / 2)};
 }
 
 std::u16string TCustomEdit::DisplayText() const {
@@ -511,7 +533,7 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
     case VK_HOME: FEdit.MoveTo(0, Ext); break;
     case VK_END: FEdit.MoveTo(static_cast<Integer>(FEdit.Text.size()), Ext); break;
     case VK_DELETE:
-      if (Ext) CutToClipboard();
+      if (Ext) Perform(WM_CUT, 0, 0);
       else if (!FReadOnly) {
         FUndoText = FEdit.Text;
         if (FEdit.DeleteForward()) {
@@ -521,23 +543,23 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
       }
       break;
     case VK_INSERT:
-      if (Ctrl) CopyToClipboard();
-      else if (Ext) PasteFromClipboard();
+      if (Ctrl) Perform(WM_COPY, 0, 0);
+      else if (Ext) Perform(WM_PASTE, 0, 0);
       break;
     case 'A':
       if (Ctrl) SelectAll();
       else Handled = false;
       break;
     case 'C':
-      if (Ctrl) CopyToClipboard();
+      if (Ctrl) Perform(WM_COPY, 0, 0);
       else Handled = false;
       break;
     case 'X':
-      if (Ctrl) CutToClipboard();
+      if (Ctrl) Perform(WM_CUT, 0, 0);
       else Handled = false;
       break;
     case 'V':
-      if (Ctrl) PasteFromClipboard();
+      if (Ctrl) Perform(WM_PASTE, 0, 0);
       else Handled = false;
       break;
     case 'Z':

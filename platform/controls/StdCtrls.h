@@ -154,6 +154,9 @@ public:
   void Undo();
   // The character position nearest a client point.
   virtual Integer CharAtPos(TPoint Pos);
+  // The client position of a character's top-left corner (Index up to the
+  // text's length: the caret place after the last character).
+  virtual TPoint PosOfChar(Integer Index);
 
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }

@@ -1,5 +1,6 @@
 // List boxes and combo boxes.
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/ControlsInternal.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -566,13 +567,10 @@ void TComboBoxStrings::Changed() {
 }
 
 // The drop-down list: a window of its own over everything, below the box.
-class TComboListWindow : public TCustomControl {
-  SURVEY_CLASS(TComboListWindow, TCustomControl)
+class TComboListWindow : public TDropDownWindow {
+  SURVEY_CLASS(TComboListWindow, TDropDownWindow)
 public:
-  explicit TComboListWindow(TCustomComboBox* Combo) : TCustomControl(nullptr), FCombo(Combo) {
-    FControlStyle = {csCaptureMouse};
-    FColor = clWindow;
-  }
+  explicit TComboListWindow(TCustomComboBox* Combo) : FCombo(Combo) {}
   Integer Hot = -1;
   Integer Top = 0;
   Integer ItemAt(Integer Y) {
@@ -581,11 +579,6 @@ public:
   }
 
 protected:
-  void CreateParams(TCreateParams& Params) override {
-    TCustomControl::CreateParams(Params);
-    Params.Style = WS_POPUP | WS_BORDER;
-    Params.WndParent = nullptr;
-  }
   void Paint() override {
     TCanvas* C = Canvas();
     HDC Dc = C->Handle();
@@ -606,10 +599,10 @@ protected:
       Hot = I;
       Invalidate();
     }
-    TCustomControl::MouseMove(Shift, X, Y);
+    TDropDownWindow::MouseMove(Shift, X, Y);
   }
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override {
-    TCustomControl::MouseUp(Button, Shift, X, Y);
+    TDropDownWindow::MouseUp(Button, Shift, X, Y);
     if (Button != mbLeft) return;
     const Integer I = ctl::Inside(ClientRect(), {X, Y}) ? ItemAt(Y) : -1;
     TCustomComboBox* Combo = FCombo;
@@ -682,7 +675,32 @@ void TCustomComboBox::SetSorted(bool Value) {
   FItems->SetSorted(Value);
 }
 
-bool TCustomComboBox::DroppedDown() const { return FList && FList->HandleAllocated() && IsWindowVisible(FList->Handle()); }
+TDropDownWindow::TDropDownWindow() : TCustomControl(nullptr) {
+  FControlStyle = {csCaptureMouse};
+  FColor = clWindow;
+}
+
+void TDropDownWindow::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  Params.Style = WS_POPUP | WS_BORDER;
+  Params.WndParent = nullptr;
+}
+
+void TDropDownWindow::DropBelow(TControl* Owner, Integer AWidth, Integer AHeight) {
+  const TPoint P = Owner->ClientToScreen({0, Owner->Height()});
+  SetBounds(P.X, P.Y, AWidth, AHeight);
+  HandleNeeded();
+  SetWindowPos(Handle(), HWND_TOPMOST, P.X, P.Y, AWidth, AHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  Invalidate();
+}
+
+void TDropDownWindow::HideDropDown() {
+  if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+}
+
+bool TDropDownWindow::Dropped() { return HandleAllocated() && IsWindowVisible(Handle()); }
+
+bool TCustomComboBox::DroppedDown() const { return FList && FList->Dropped(); }
 
 void TCustomComboBox::SetDroppedDown(bool Value) {
   if (DroppedDown() == Value || FStyle == csSimple) return;
@@ -691,13 +709,9 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
     if (!FList) FList = new TComboListWindow(this);
     const Integer H = ItemHeight();
     const Integer Rows = std::max(1, std::min(FDropDownCount, FItems->Count()));
-    const TPoint P = ClientToScreen({0, FHeight});
-    const Integer W = std::max(FDropDownWidth, FWidth);
     FList->Hot = FItemIndex;
     FList->Top = std::clamp(FItemIndex - Rows + 1, 0, std::max(0, FItems->Count() - Rows));
-    FList->SetBounds(P.X, P.Y, W, Rows * H + 2);
-    FList->HandleNeeded();
-    SetWindowPos(FList->Handle(), HWND_TOPMOST, P.X, P.Y, W, Rows * H + 2, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    FList->DropBelow(this, std::max(FDropDownWidth, FWidth), Rows * H + 2);
     FList->Invalidate();
   } else {
     ShowWindow(FList->Handle(), SW_HIDE);

@@ -277,6 +277,9 @@ bool SetCursorPos(Integer X, Integer Y);
 SmallInt GetKeyState(Integer VirtKey);
 SmallInt GetAsyncKeyState(Integer VirtKey);
 bool MessageBeep(Cardinal Type);
+// How many beeps MessageBeep has sounded since start-up: a refused key that
+// beeps and one dropped silently differ only in it.
+Integer MessageBeepCount();
 
 // --- Hooks ------------------------------------------------------------------
 

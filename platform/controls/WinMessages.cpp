@@ -783,10 +783,17 @@ SmallInt GetAsyncKeyState(Integer VirtKey) {
   return (KeyState[VirtKey] & 0x80) ? static_cast<SmallInt>(0x8000) : 0;
 }
 
+namespace {
+Integer BeepCount = 0;
+}
+
 bool MessageBeep(Cardinal) {
+  ++BeepCount;
   if (QCoreApplication::instance()) QApplication::beep();
   return true;
 }
+
+Integer MessageBeepCount() { return BeepCount; }
 
 // --- Hooks --------------------------------------------------------------------------
 
