@@ -309,8 +309,6 @@ void TForm1::FormCreate(TObject*) {
   WheelScrollEnabled = false;
   Chart1->LimitZoom = true;
 
-  // Not offered yet: the import wizard.
-  Exporttextexcel1->SetVisible(false);
 
   // The chart shows once a file has been read.
   Chart1->SetVisible(false);

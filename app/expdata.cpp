@@ -488,8 +488,9 @@ void Texpdfrm::ExtStringGrid1CanEditCell(TObject*, Integer ARow, Integer ACol, b
   CanEdit = ACol >= 1 && (ARow == RoleRow || (ARow == UnitRow && ColumnRole(ACol) != irNone));
 }
 
-void Texpdfrm::ExtStringGrid1GetCellColor(TObject*, Integer ARow, Integer, TGridDrawState, TBrush* ABrush,
+void Texpdfrm::ExtStringGrid1GetCellColor(TObject*, Integer ARow, Integer ACol, TGridDrawState, TBrush* ABrush,
                                           TFont* AFont) {
+  if (ACol < 1) return;  // the row numbers keep the fixed look
   if (ARow == RoleRow || ARow == UnitRow) {
     ABrush->SetColor(static_cast<TColor>(0x00FFFF));
     return;
@@ -520,7 +521,12 @@ void Texpdfrm::ExtStringGrid1MouseDown(TObject*, TMouseButton, TShiftState, Inte
 }
 
 void Texpdfrm::ExtStringGrid1GetEditorType(TObject*, Integer ACol, Integer ARow, TEditorType& AEditor) {
-  if (ACol >= 1 && (ARow == RoleRow || ARow == UnitRow)) AEditor = edComboList;
+  if (ACol < 1 || (ARow != RoleRow && ARow != UnitRow)) return;
+  AEditor = edComboList;
+  // The list the cell offers: the roles, or the units of the column's role.
+  Integer Selected = -1;
+  ExtStringGrid1->ClearEditorComboItems();
+  for (const std::string& Item : ChoicesFor(ACol, ARow, Selected)) ExtStringGrid1->AddEditorComboItem(Item);
 }
 
 void Texpdfrm::ExtStringGrid1CellValidate(TObject*, Integer ACol, Integer ARow, std::string& Value, bool& Valid) {

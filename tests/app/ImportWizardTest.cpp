@@ -4,6 +4,7 @@
 #include "app/expdata.h"
 #include "app/Unit1.h"
 #include "grid/control/ExtGrid.h"
+#include "grid/editors/GridEditControls.h"
 #include "survey/Supermath2d.h"
 #include "views/Graph112.h"
 #include "views/schem.h"
@@ -131,6 +132,32 @@ TEST_F(ImportWizard, RolesOfferTheirUnitsAndEditOnlyWhereMeaningful) {
   Wizard->ExtStringGrid1CellValidate(nullptr, 2, 1, Text, Valid);
   EXPECT_FALSE(Valid);
   EXPECT_EQ(Grid()->Cells(2, 1), "m");
+}
+
+TEST_F(ImportWizard, RolesAndUnitsArePickedFromTheGridsDropDownLists) {
+  Wizard->LoadTextTable(WriteTable("t.txt", "37.5 55 10\n"));
+  Wizard->Show();
+  Application->ProcessMessages();
+  TExtStringGrid* G = Grid();
+  auto Pick = [G](Integer ACol, Integer ARow, Integer Item) {
+    G->SetFocus();
+    G->FocusCell(ACol, ARow, true);
+    G->ShowEditor();
+    Application->ProcessMessages();
+    TGridCombo* C = G->EditCombo();
+    EXPECT_TRUE(C->Visible());
+    std::vector<std::string> Items;
+    for (Integer I = 0; I < C->Items()->Count(); ++I) Items.push_back(C->Items()->Strings(I));
+    C->SetItemIndex(Item);
+    G->HideControlEditor();
+    return Items;
+  };
+  EXPECT_EQ(Pick(1, 0, 2).size(), 8u);  // the roles
+  EXPECT_EQ(G->Cells(1, 0), "X/Longitude");
+  EXPECT_EQ(G->Cells(1, 1), "m");  // the role's first unit came with it
+  EXPECT_EQ(Pick(1, 1, 4), (std::vector<std::string>{"m", "km", "ft", "radian", "degree"}));
+  EXPECT_EQ(G->Cells(1, 1), "degree");
+  Wizard->Hide();
 }
 
 TEST_F(ImportWizard, DegreesReadAsDecimalOrSexagesimal) {
