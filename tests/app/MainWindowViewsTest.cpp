@@ -201,8 +201,7 @@ TEST_F(MainWindowCommands, MenuItemsActAndShowTheActiveView) {
   EXPECT_FALSE(Form->Valtage1->Checked());
   Form->Equalscale1->Click();
   EXPECT_TRUE(Form->Chart1->FEqualScale);
-  // Not built yet, so not offered.
-  EXPECT_FALSE(Form->Exporttextexcel1->Visible());
+  EXPECT_TRUE(Form->Exporttextexcel1->Visible());
   EXPECT_TRUE(Form->SpeedButton4->Visible());
   EXPECT_TRUE(Form->Settings1->Visible());
   Form->Show();
