@@ -1176,7 +1176,7 @@ protected:
                        Integer& SizingOfs) override;
 
 private:
-  void DropEditingForDrag();
+  void DropEditingForDrag(Integer X, Integer Y);
   void RestoreEditingAfterDrag();
   // A pending drag starts once the mouse is 4 pixels away; true when it ran.
   bool DragStartOnMove(Integer X, Integer Y);

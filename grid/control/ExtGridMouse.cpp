@@ -50,7 +50,7 @@ void TExtStringGrid::SetCellCursorKind(Integer Value) {
 }
 
 void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  if (FLeftButtonDown) DropEditingForDrag();
+  if (FLeftButtonDown) DropEditingForDrag(X, Y);
   if (DragStartOnMove(X, Y)) return;
   if (FSelectionResizing && FLeftButtonDown) {
     // The resizer drags the selection's bottom-right corner.

@@ -28,11 +28,21 @@ void TExtStringGrid::SetCursor(TCursor Value) {
 
 // ---------------------------------------------------------------- editing while a range is dragged
 
-void TExtStringGrid::DropEditingForDrag() {
+void TExtStringGrid::DropEditingForDrag(Integer X, Integer Y) {
   if (!FMouseActions->RangeSelectAndEdit() || !Options().Contains(goEditing)) return;
+  // Only once the mouse has left the pressed cell: a hand shaking inside the
+  // cell keeps the editor the press opened.
+  const TGridCoord Pressed = MouseCoord(FMouseDownPoint.X, FMouseDownPoint.Y);
+  if (Pressed.X < FixedCols() || Pressed.Y < FixedRows() || MouseCoord(X, Y) == Pressed) return;
+  if (FSelectionResizing || FFixedColSizing || FSelectAnchorIndex >= 0) return;
   // Dragging selects a range; the editor would take the press instead.
   SetOptions(TGridOptions(Options()).Exclude(goEditing));
   FEditingDroppedForDrag = true;
+  if (GridState() == gsNormal && Options().Contains(goRangeSelect)) {
+    // The press on the current cell opened the editor instead of selecting.
+    FGridState = gsSelecting;
+    SetMouseCapture(true);
+  }
 }
 
 void TExtStringGrid::RestoreEditingAfterDrag() {

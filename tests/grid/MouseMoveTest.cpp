@@ -1,0 +1,305 @@
+// The grid under a moving mouse: when a drag of the selection starts, the
+// editing option during a range drag, picked cells, fixed cells edited by a
+// press, whole columns and rows dragged from a header, links and anchors
+// under the mouse, and the size hint and veto while sizing.
+#include "GridTestSupport.h"
+
+#include "grid/editors/GridTransEdit.h"
+#include "grid/support/HTMLHintWindow.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class MouseMove : public GridTest {
+protected:
+  void TearDown() override {
+    SendKeyInput(VK_SHIFT, false);
+    SendKeyInput(VK_CONTROL, false);
+    GridTest::TearDown();
+  }
+  TPoint At(TExtStringGrid* G, Integer C, Integer R, Integer DX = 10, Integer DY = 8) {
+    const TRect Cell = G->CellRect(C, R);
+    return ScreenOf(G, Cell.Left + DX, Cell.Top + DY);
+  }
+  static void Press(TPoint P) {
+    SendMouseInput(WM_MOUSEMOVE, P);
+    SendMouseInput(WM_LBUTTONDOWN, P, MK_LBUTTON);
+  }
+  static void DragTo(TPoint P) { SendMouseInput(WM_MOUSEMOVE, P, MK_LBUTTON); }
+  static void Release(TPoint P) {
+    SendMouseInput(WM_LBUTTONUP, P);
+    Application->ProcessMessages();
+  }
+};
+
+TEST_F(MouseMove, ADragOfTheSelectionStartsFourPixelsFromThePress) {
+  const struct {
+    Integer DX, DY;
+    bool Starts;
+  } Cases[] = {{3, 0, false}, {0, 3, false}, {-3, 3, false}, {4, 0, true}, {0, 4, true}, {0, -4, true}};
+  for (const auto& Case : Cases) {
+    TExtStringGrid* G = NewGrid(5, 6);
+    G->DragDropSettings()->SetOleDropSource(true);
+    G->SetSelection({1, 1, 3, 3});
+    std::vector<TGridCoord> Asked;
+    // The application refuses: the press selects as an ordinary one.
+    G->SetOnOleDrag([&](TObject*, Integer ARow, Integer ACol, const std::string&, bool& Allow) {
+      Asked.push_back({ACol, ARow});
+      Allow = false;
+    });
+    const TPoint P = At(G, 2, 2, 20, 10);
+    Press(P);
+    DragTo({P.X + Case.DX, P.Y + Case.DY});
+    EXPECT_EQ(Asked.size(), Case.Starts ? 1u : 0u) << Case.DX << "," << Case.DY;
+    if (Case.Starts) {
+      EXPECT_EQ(Asked[0], (TGridCoord{2, 2}));
+      EXPECT_FALSE(G->OleDragPending());
+      // The refused drag turned into a range selection from the pressed cell.
+      DragTo(At(G, 3, 4));
+      EXPECT_EQ(G->Selection(), (TGridRect{2, 2, 3, 4}));
+    } else {
+      EXPECT_TRUE(G->OleDragPending());
+      EXPECT_EQ(G->Selection(), (TGridRect{1, 1, 3, 3}));
+    }
+    Release({P.X + Case.DX, P.Y + Case.DY});
+    EXPECT_FALSE(G->OleDragPending());
+  }
+}
+
+TEST_F(MouseMove, ARangeDragTakesEditingAwayUntilTheReleaseOrALostCapture) {
+  TExtStringGrid* G = NewGrid(5, 8);
+  G->SetOptions(TGridOptions(G->Options()).Include(goEditing).Include(goRangeSelect));
+  G->MouseActions()->SetRangeSelectAndEdit(true);
+
+  Press(At(G, 1, 1));
+  DragTo(At(G, 3, 4));
+  EXPECT_FALSE(G->Options().Contains(goEditing));
+  EXPECT_FALSE(G->EditorMode());
+  EXPECT_EQ(G->Selection(), (TGridRect{1, 1, 3, 4}));
+  Release(At(G, 3, 4));
+  EXPECT_TRUE(G->Options().Contains(goEditing));
+  EXPECT_EQ(G->Selection(), (TGridRect{1, 1, 3, 4}));
+
+  // Another window takes the mouse in the middle of a drag (a dialog, a
+  // menu): the release never comes, editing comes back all the same.
+  Press(At(G, 2, 5));
+  DragTo(At(G, 3, 6));
+  ASSERT_FALSE(G->Options().Contains(goEditing));
+  SetCapture(Form->Handle());
+  EXPECT_TRUE(G->Options().Contains(goEditing));
+  EXPECT_FALSE(G->EditingDroppedForDrag());
+  ReleaseCapture();
+  SendMouseInput(WM_LBUTTONUP, At(G, 3, 6));
+  Application->ProcessMessages();
+  EXPECT_TRUE(G->Options().Contains(goEditing));
+
+  // A grid edited without the option keeps it off: only what the drag took goes back.
+  G->SetOptions(TGridOptions(G->Options()).Exclude(goEditing));
+  Press(At(G, 1, 1));
+  DragTo(At(G, 2, 2));
+  Release(At(G, 2, 2));
+  EXPECT_FALSE(G->Options().Contains(goEditing));
+}
+
+TEST_F(MouseMove, APlainClickLeavesOnlyTheClickedCellPickedWithTheSelectedRange) {
+  TExtStringGrid* G = NewGrid(6, 8);
+  G->SetOptions(TGridOptions(G->Options()).Include(goRangeSelect));
+  G->MouseActions()->SetDisjunctCellSelect(true);
+  auto CtrlClick = [&](Integer C, Integer R) {
+    SendKeyInput(VK_CONTROL, true);
+    Press(At(G, C, R));
+    Release(At(G, C, R));
+    SendKeyInput(VK_CONTROL, false);
+  };
+  CtrlClick(1, 1);
+  CtrlClick(4, 6);
+  EXPECT_EQ(G->DisjunctCells().size(), 2u);
+  CtrlClick(1, 1);  // a picked cell: dropped again
+  EXPECT_FALSE(G->CellDisjunctMarked(1, 1));
+  EXPECT_TRUE(G->CellDisjunctMarked(4, 6));
+
+  Press(At(G, 2, 3));
+  Release(At(G, 2, 3));
+  ASSERT_EQ(G->DisjunctCells().size(), 1u);
+  EXPECT_TRUE(G->CellDisjunctMarked(2, 3));
+
+  // Shift+click: the range from (2, 3) to (3, 4) is picked, four cells.
+  SendKeyInput(VK_SHIFT, true);
+  Press(At(G, 3, 4));
+  Release(At(G, 3, 4));
+  SendKeyInput(VK_SHIFT, false);
+  EXPECT_EQ(G->DisjunctCells().size(), 4u);
+  for (const TGridCoord C : {TGridCoord{2, 3}, {3, 3}, {2, 4}, {3, 4}})
+    EXPECT_TRUE(G->CellDisjunctMarked(C.X, C.Y)) << C.X << "," << C.Y;
+}
+
+TEST_F(MouseMove, AFixedCellOpensItsEditorOnlyForTheChosenButton) {
+  const struct {
+    TGridFixedCellEdit RowsEdit, ColsEdit;
+    Integer Col, Row;
+    bool Right, Opens;
+  } Cases[] = {
+      {fceRightClick, fceNone, 2, 0, true, true},   {fceRightClick, fceNone, 2, 0, false, false},
+      {fceLeftClick, fceNone, 2, 0, true, false},   {fceLeftClick, fceNone, 2, 0, false, true},
+      {fceNone, fceLeftClick, 0, 3, false, true},   {fceNone, fceRightClick, 0, 3, true, true},
+      {fceLeftClick, fceNone, 0, 3, false, false},  {fceNone, fceLeftClick, 2, 3, false, false},
+  };
+  for (const auto& Case : Cases) {
+    TExtStringGrid* G = NewGrid(4, 6);
+    G->MouseActions()->SetFixedRowsEdit(Case.RowsEdit);
+    G->MouseActions()->SetFixedColsEdit(Case.ColsEdit);
+    G->SetRawCellText(Case.Col, Case.Row, "rho");
+    const TPoint P = At(G, Case.Col, Case.Row, 20, 8);
+    SendMouseInput(WM_MOUSEMOVE, P);
+    SendMouseInput(Case.Right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, P, Case.Right ? MK_RBUTTON : MK_LBUTTON);
+    SendMouseInput(Case.Right ? WM_RBUTTONUP : WM_LBUTTONUP, P);
+    Application->ProcessMessages();
+    const TGridTransEdit* E = G->EditTrans();
+    EXPECT_EQ(E->Visible(), Case.Opens) << Case.Col << "," << Case.Row << (Case.Right ? " right" : " left");
+    if (Case.Opens) {
+      EXPECT_EQ(E->Col(), Case.Col);
+      EXPECT_EQ(E->Row(), Case.Row);
+      EXPECT_EQ(E->Text(), "rho");
+    }
+  }
+}
+
+TEST_F(MouseMove, DraggingFromAHeaderSelectsWholeColumnsOrRows) {
+  const struct {
+    bool Cols;
+    Integer FromC, FromR, ToC, ToR;
+    TGridRect Selected;
+  } Cases[] = {{true, 3, 0, 1, 2, {1, 1, 3, 7}},   // the row under the mouse does not matter
+               {true, 2, 0, 0, 0, {1, 1, 2, 7}},   // over the fixed column: the first normal one
+               {false, 0, 2, 3, 5, {1, 2, 4, 5}},
+               {false, 0, 6, 0, 0, {1, 1, 4, 6}}};
+  for (const auto& Case : Cases) {
+    TExtStringGrid* G = NewGrid(5, 8);
+    G->SetOptions(TGridOptions(G->Options()).Include(goRangeSelect));
+    G->MouseActions()->SetColSelect(true);
+    G->MouseActions()->SetRowSelect(true);
+    std::vector<TGridRect> Reported;
+    G->SetOnSelectionChanged([&](TObject*, Integer L, Integer T, Integer R, Integer B) {
+      Reported.push_back({L, T, R, B});
+    });
+    Press(At(G, Case.FromC, Case.FromR, 20, 8));
+    DragTo(At(G, Case.ToC, Case.ToR, 20, 8));
+    EXPECT_EQ(G->Selection(), Case.Selected) << Case.Cols << " " << Case.FromC << "," << Case.FromR;
+    ASSERT_FALSE(Reported.empty());
+    EXPECT_EQ(Reported.back(), Case.Selected);
+    Release(At(G, Case.ToC, Case.ToR, 20, 8));
+    EXPECT_EQ(G->Selection(), Case.Selected);
+  }
+}
+
+TEST_F(MouseMove, LinksShowTheHandAndPlainCellsTheGridsOwnCursor) {
+  TExtStringGrid* G = NewGrid(4, 6, 500);
+  G->SetColWidths(1, 300);
+  G->SetURLShow(true);
+  G->SetCursor(crCross);
+  G->SetCells(1, 1, "https://example.org/survey");
+  G->SetCells(1, 2, "mailto:field@example.org");
+  G->SetCells(1, 3, "plain text");
+  G->SetCells(2, 2, "12.5");
+  for (const Integer R : {1, 2}) {
+    SendMouseInput(WM_MOUSEMOVE, At(G, 1, R));
+    EXPECT_EQ(G->Cursor(), crHandPoint) << R;
+    SendMouseInput(WM_MOUSEMOVE, At(G, 1, 3));
+    EXPECT_EQ(G->Cursor(), crCross) << R;
+  }
+  SendMouseInput(WM_MOUSEMOVE, At(G, 1, 1));
+  SendMouseInput(WM_MOUSEMOVE, At(G, 2, 2));
+  EXPECT_EQ(G->Cursor(), crCross);
+  EXPECT_EQ(G->OwnCursor(), crCross);
+
+  G->SetURLShow(false);
+  SendMouseInput(WM_MOUSEMOVE, At(G, 1, 1));
+  EXPECT_EQ(G->Cursor(), crCross);
+}
+
+TEST_F(MouseMove, TwoAnchorsOfOneCellAreEnteredInTurnAndLeftOnce) {
+  TExtStringGrid* G = NewGrid(4, 6, 500);
+  G->SetColWidths(1, 300);
+  G->SetCells(1, 1, "<a href=\"line1\">Line one</a><a href=\"line2\">Line two</a>");
+  G->SetCells(1, 2, "no anchors");
+  std::vector<std::string> Events;
+  G->SetOnAnchorEnter([&](TObject*, Integer ARow, Integer ACol, const std::string& A) {
+    Events.push_back("enter " + A + " " + std::to_string(ACol) + "," + std::to_string(ARow));
+  });
+  G->SetOnAnchorExit([&](TObject*, Integer, Integer, const std::string& A) { Events.push_back("exit" + A); });
+  const TRect Cell = G->CellRect(1, 1);
+  bool HandSeen = false;
+  for (Integer X = Cell.Left + 2; X < Cell.Right - 2; X += 2) {
+    SendMouseInput(WM_MOUSEMOVE, ScreenOf(G, X, Cell.Top + 8));
+    HandSeen = HandSeen || G->Cursor() == crHandPoint;
+  }
+  SendMouseInput(WM_MOUSEMOVE, At(G, 1, 2));
+  EXPECT_TRUE(HandSeen);
+  EXPECT_EQ(Events, (std::vector<std::string>{"enter line1 1,1", "enter line2 1,1", "exit"}));
+  EXPECT_EQ(G->Cursor(), crDefault);
+  EXPECT_TRUE(G->EnteredAnchor().empty());
+}
+
+TEST_F(MouseMove, SizingShowsTheNewSizeInAHintAndTheApplicationMayRefuse) {
+  TExtStringGrid* G = NewGrid(5, 6);
+  G->SetOptions(TGridOptions(G->Options()).Include(goColSizing).Include(goRowSizing));
+  G->SetHintShowSizing(true);
+  std::vector<std::string> Hints;
+  auto HintNow = [&] {
+    THTMLHintWindow* H = G->HTMLHintWindow();
+    return H && H->HandleAllocated() && H->Visible() ? H->Caption() : std::string();
+  };
+
+  // Column 2 from its right border to 85 pixels.
+  const TRect C2 = G->CellRect(2, 0);
+  Press(ScreenOf(G, C2.Right - 1, C2.Top + 8));
+  DragTo(ScreenOf(G, C2.Left + 84, C2.Top + 8));
+  EXPECT_EQ(HintNow(), "cw=<b>85</b>");
+  Release(ScreenOf(G, C2.Left + 84, C2.Top + 8));
+  EXPECT_EQ(G->ColWidths(2), 85);
+  EXPECT_EQ(HintNow(), "");
+
+  // Row 3 by its bottom border in the fixed column to 30 pixels.
+  const TRect R3 = G->CellRect(0, 3);
+  Press(ScreenOf(G, R3.Left + 10, R3.Bottom - 1));
+  DragTo(ScreenOf(G, R3.Left + 10, R3.Top + 29));
+  EXPECT_EQ(HintNow(), "rh=<b>30</b>");
+  Release(ScreenOf(G, R3.Left + 10, R3.Top + 29));
+  EXPECT_EQ(G->RowHeights(3), 30);
+
+  // Refused: the border is no sizing border, the press sizes nothing.
+  std::vector<Integer> AskedCols, AskedRows;
+  G->SetOnColumnSize([&](TObject*, Integer ACol, bool& Allow) {
+    AskedCols.push_back(ACol);
+    Allow = ACol != 1;
+  });
+  G->SetOnRowSize([&](TObject*, Integer ARow, bool& Allow) {
+    AskedRows.push_back(ARow);
+    Allow = false;
+  });
+  const Integer W1 = G->ColWidths(1), H2 = G->RowHeights(2);
+  const TRect C1 = G->CellRect(1, 0);
+  Press(ScreenOf(G, C1.Right - 1, C1.Top + 8));
+  DragTo(ScreenOf(G, C1.Right + 30, C1.Top + 8));
+  Release(ScreenOf(G, C1.Right + 30, C1.Top + 8));
+  EXPECT_EQ(G->ColWidths(1), W1);
+  ASSERT_FALSE(AskedCols.empty());
+  EXPECT_EQ(AskedCols.front(), 1);
+  const TRect R2 = G->CellRect(0, 2);
+  Press(ScreenOf(G, R2.Left + 10, R2.Bottom - 1));
+  DragTo(ScreenOf(G, R2.Left + 10, R2.Bottom + 20));
+  Release(ScreenOf(G, R2.Left + 10, R2.Bottom + 20));
+  EXPECT_EQ(G->RowHeights(2), H2);
+  ASSERT_FALSE(AskedRows.empty());
+  EXPECT_EQ(AskedRows.front(), 2);
+  // Column 2 is still allowed.
+  const Integer Right2 = G->CellRect(2, 0).Right;
+  Press(ScreenOf(G, Right2 - 1, 8));
+  DragTo(ScreenOf(G, Right2 + 9, 8));
+  Release(ScreenOf(G, Right2 + 9, 8));
+  EXPECT_EQ(G->ColWidths(2), 95);
+}
+
+}  // namespace
