@@ -1184,6 +1184,12 @@ private:
   // Hand cursor and anchor events; true when the mouse is over a link.
   bool LinkCursorOnMove(Integer X, Integer Y);
   void SizingHintOnMove(Integer X, Integer Y);
+  // Column and row moves: the veto events, the floating header button, the
+  // drop arrows and scrolling at the edges; false when the move was refused.
+  bool MoveFeedbackOnMove(Integer X, Integer Y);
+  // A sizing released beyond the control's right or bottom edge changes
+  // nothing; true when the release was such a one.
+  bool SizingReleasedOutside(const TMessage& Message);
   // The release or a lost capture ends what a move started.
   void EndMouseMoveState();
   // A press on a fixed cell opens its editor with FixedRowsEdit/FixedColsEdit set to that button.

@@ -78,6 +78,7 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     return;
   }
   HeaderSelectOnMove(X, Y);
+  if (!MoveFeedbackOnMove(X, Y)) return;
   if (FMouseActions->SizeFixedCol() && FixedCols() > 0 && !FLeftButtonDown) {
     const Integer Edge = Integer(ColOffset(FixedCols())) - 1;
     FFixedColSizeZone = std::abs(X - Edge) <= 3 && Y >= FixedRowsHeight();

@@ -6,6 +6,7 @@
 
 #include "grid/html/GrdHTMLE.h"
 #include "grid/support/HTMLHintWindow.h"
+#include "grid/support/ZizIviControls.h"
 #include "grid/text/VovAdor.h"
 
 #include <algorithm>
@@ -54,6 +55,10 @@ void TExtStringGrid::RestoreEditingAfterDrag() {
 void TExtStringGrid::EndMouseMoveState() {
   RestoreEditingAfterDrag();
   FOleDragPending = false;
+  if (!FOleDragging) {
+    HideOleIndicators();
+    if (TControl::Cursor() != FGridCursor) TControl::SetCursor(FGridCursor);
+  }
   if (FSizingHintShown) {
     FSizingHintShown = false;
     if (FHTMLHintWindow) FHTMLHintWindow->ReleaseHandle();
@@ -169,7 +174,111 @@ bool TExtStringGrid::LinkCursorOnMove(Integer X, Integer Y) {
   return Over;
 }
 
+// ---------------------------------------------------------------- moving columns and rows
+
+bool TExtStringGrid::MoveFeedbackOnMove(Integer X, Integer Y) {
+  const bool ColMove = GridState() == gsColMoving, RowMove = GridState() == gsRowMoving;
+  if ((!ColMove && !RowMove) || ComponentState().Contains(csDesigning) || FMoveIndex < 0) return true;
+  bool Allow = true;
+  if (ColMove && FOnColumnMove) FOnColumnMove(this, FMoveIndex, Allow);
+  if (RowMove && FOnRowMove) FOnRowMove(this, FMoveIndex, Allow);
+  if (!Allow) {
+    FGridState = gsNormal;
+    FMoveIndex = FMovePos = -1;
+    SetMouseCapture(false);
+    HideOleIndicators();
+    return false;
+  }
+  if (!FEnhRowColMove || FFixedColSizing || (X == FMouseDownPoint.X && Y == FMouseDownPoint.Y)) return true;
+  if (!FPopupButton) return true;
+
+  // The floating button carries the moved column's or row's caption.
+  const TPoint At = ClientToScreen({X - FCellClickOffset.X, Y - FCellClickOffset.Y});
+  if (ColMove) {
+    FPopupButton->SetCaption(Cells(FMoveIndex, 0));
+    FPopupButton->SetBounds(At.X, At.Y, ColWidths(FMoveIndex), RowHeights(0));
+  } else {
+    FPopupButton->SetCaption(Cells(0, FMoveIndex));
+    FPopupButton->SetBounds(At.X, At.Y, ColWidths(0), RowHeights(FMoveIndex));
+  }
+
+  // The arrows mark where the moved column or row would go.
+  const TGridCoord Under = MouseCoord(X, Y);
+  if (ColMove) {
+    const Integer C = Under.X;
+    const bool Shown = C >= FixedCols() && C < ColCount() - FFixedRightCols && C >= LeftCol() &&
+                       C < LeftCol() + VisibleColCount();
+    if (Shown) {
+      const TRect R = CellRect(C, 0);
+      const Integer Edge = C > FMoveIndex ? R.Right : R.Left;
+      ShowOleArrow(1, {Edge - 5, R.Top - 8});
+      ShowOleArrow(0, {Edge - 5, R.Bottom});
+    } else {
+      for (const Integer I : {0, 1})
+        if (MoveArrow(I)) MoveArrow(I)->SetVisible(false);
+    }
+    if (X < FixedWidth() && LeftCol() > FixedCols()) {
+      SetLeftCol(LeftCol() - 1);
+      Repaint();
+    } else if (X > ClientWidth() && LeftCol() + VisibleColCount() < ColCount()) {
+      SetLeftCol(LeftCol() + 1);
+      Repaint();
+    }
+  } else {
+    const Integer R = Under.Y;
+    const bool Footer = FFixedFooters > 0 && R >= RowCount() - FFixedFooters;
+    if (R >= FixedRows() && !Footer) {
+      const TRect Cell = CellRect(0, R);
+      const Integer Edge = R > FMoveIndex ? Cell.Bottom : Cell.Top;
+      const Integer RightEnd = std::min(ClientWidth(), CellRect(std::max(FixedCols(), LeftCol() + VisibleColCount() - 1), R).Right);
+      ShowOleArrow(2, {Cell.Left - 10, Edge - 5});
+      ShowOleArrow(3, {RightEnd, Edge - 5});
+    } else {
+      for (const Integer I : {2, 3})
+        if (MoveArrow(I)) MoveArrow(I)->SetVisible(false);
+    }
+    if (Y < FixedHeight() && TopRow() > FixedRows()) {
+      SetTopRow(TopRow() - 1);
+      Repaint();
+    } else if (Y > ClientHeight() && TopRow() + VisibleRowCount() < RowCount()) {
+      SetTopRow(TopRow() + 1);
+      Repaint();
+    }
+  }
+
+  if (!FPopupButton->Visible()) {
+    switch (FLook) {
+      case glQol:
+        FPopupButton->SetGradFrom(TColor(0xC0C0C0));
+        FPopupButton->SetGradTo(clWhite);
+        break;
+      case glXP:
+        FPopupButton->SetGradFrom(clWhite);
+        FPopupButton->SetGradTo(clBtnFace);
+        break;
+      default:
+        FPopupButton->SetGradFrom(clNone);
+        FPopupButton->SetGradTo(clNone);
+        break;
+    }
+    FPopupButton->SetVisible(true);
+    TControl::SetCursor(DragCursor());
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- sizing
+
+bool TExtStringGrid::SizingReleasedOutside(const TMessage& Message) {
+  const Integer X = static_cast<SmallInt>(LOWORD(Message.LParam)), Y = static_cast<SmallInt>(HIWORD(Message.LParam));
+  const bool Outside = (GridState() == gsColSizing && X > ClientWidth()) ||
+                       (GridState() == gsRowSizing && Y > ClientHeight());
+  if (!Outside) return false;
+  FLeftButtonDown = false;
+  FGridState = gsNormal;
+  SetMouseCapture(false);
+  return true;
+}
 
 void TExtStringGrid::SizingHintOnMove(Integer X, Integer Y) {
   if (!ComponentState().Contains(csDesigning) && !FHintShowSizing) return;

@@ -29,7 +29,7 @@ bool TExtStringGrid::NavigationMessage(TMessage& Message) {
       FixedCellEditOnPress(mbLeft, Message);
       return true;
     case WM_LBUTTONUP:
-      WMLButtonUp(Message);
+      if (!SizingReleasedOutside(Message)) WMLButtonUp(Message);
       EndMouseMoveState();
       return true;
     case WM_CAPTURECHANGED: EndMouseMoveState(); return false;

@@ -6,6 +6,7 @@
 
 #include "grid/editors/GridTransEdit.h"
 #include "grid/support/HTMLHintWindow.h"
+#include "grid/support/ZizIviControls.h"
 
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ protected:
     SendMouseInput(WM_LBUTTONDOWN, P, MK_LBUTTON);
   }
   static void DragTo(TPoint P) { SendMouseInput(WM_MOUSEMOVE, P, MK_LBUTTON); }
+  static TPoint TopLeft(const TControl* C) { return {C->Left(), C->Top()}; }
   static void Release(TPoint P) {
     SendMouseInput(WM_LBUTTONUP, P);
     Application->ProcessMessages();
@@ -300,6 +302,90 @@ TEST_F(MouseMove, SizingShowsTheNewSizeInAHintAndTheApplicationMayRefuse) {
   DragTo(ScreenOf(G, Right2 + 9, 8));
   Release(ScreenOf(G, Right2 + 9, 8));
   EXPECT_EQ(G->ColWidths(2), 95);
+}
+
+TEST_F(MouseMove, AMovedColumnFloatsOnAButtonWithArrowsAtItsNewPlace) {
+  TExtStringGrid* G = NewGrid(6, 5);
+  G->SetOptions(TGridOptions(G->Options()).Include(goColMoving));
+  for (Integer C = 1; C < 6; ++C) G->SetCells(C, 0, "col" + std::to_string(C));
+  G->SetCursor(crCross);
+  Press(At(G, 1, 0, 20, 8));
+  ASSERT_EQ(G->GridState(), gsColMoving);
+  DragTo(At(G, 3, 0, 20, 8));
+  TPopupButton* B = G->PopupButton();
+  ASSERT_TRUE(B->Visible());
+  EXPECT_EQ(B->Caption(), "col1");
+  EXPECT_EQ(B->Width(), G->ColWidths(1));
+  // Placed by the press offset: the button's top-left is where the header's
+  // was under the mouse (the pop-ups report places in the grid's coordinates).
+  EXPECT_EQ(TopLeft(B), (TPoint{G->CellRect(3, 0).Left, G->CellRect(3, 0).Top}));
+  // Column 3 lies right of the moved one: the arrows stand at its right edge.
+  const TRect R3 = G->CellRect(3, 0);
+  ASSERT_TRUE(G->MoveArrow(0)->Visible());
+  ASSERT_TRUE(G->MoveArrow(1)->Visible());
+  EXPECT_EQ(TopLeft(G->MoveArrow(1)), (TPoint{R3.Right - 5, R3.Top - 8}));
+  EXPECT_EQ(TopLeft(G->MoveArrow(0)), (TPoint{R3.Right - 5, R3.Bottom}));
+  EXPECT_EQ(G->Cursor(), G->DragCursor());
+  Release(At(G, 3, 0, 20, 8));
+  EXPECT_EQ(G->Cells(3, 0), "col1");
+  EXPECT_FALSE(B->Visible());
+  for (Integer I = 0; I < 4; ++I) EXPECT_FALSE(G->MoveArrow(I)->Visible()) << I;
+  EXPECT_EQ(G->Cursor(), crCross);
+
+  // Refused by the application: the move ends at the first step.
+  std::vector<Integer> Asked;
+  G->SetOnColumnMove([&](TObject*, Integer ACol, bool& Allow) {
+    Asked.push_back(ACol);
+    Allow = false;
+  });
+  Press(At(G, 2, 0, 20, 8));
+  DragTo(At(G, 4, 0, 20, 8));
+  EXPECT_EQ(G->GridState(), gsNormal);
+  EXPECT_FALSE(B->Visible());
+  Release(At(G, 4, 0, 20, 8));
+  EXPECT_EQ(Asked, std::vector<Integer>{2});
+  EXPECT_EQ(G->Cells(2, 0), "col3");
+  EXPECT_EQ(G->Cells(4, 0), "col4");
+}
+
+TEST_F(MouseMove, MovingARowPastTheEdgeScrollsAndTheArrowsFollowTheRow) {
+  TExtStringGrid* G = NewGrid(4, 40);
+  G->SetOptions(TGridOptions(G->Options()).Include(goRowMoving));
+  for (Integer R = 1; R < 40; ++R) G->SetCells(0, R, "L" + std::to_string(R));
+  Press(At(G, 0, 2, 10, 8));
+  ASSERT_EQ(G->GridState(), gsRowMoving);
+  DragTo(At(G, 0, 4, 10, 8));
+  EXPECT_EQ(G->PopupButton()->Caption(), "L2");
+  // Row 4 lies below the moved row: the arrows stand at its bottom edge.
+  const TRect R4 = G->CellRect(0, 4);
+  ASSERT_TRUE(G->MoveArrow(2)->Visible());
+  EXPECT_EQ(TopLeft(G->MoveArrow(2)), (TPoint{R4.Left - 10, R4.Bottom - 5}));
+  EXPECT_TRUE(G->MoveArrow(3)->Visible());
+  const Integer Top = G->TopRow();
+  DragTo(ScreenOf(G, 10, G->ClientHeight() + 5));
+  DragTo(ScreenOf(G, 10, G->ClientHeight() + 6));
+  EXPECT_EQ(G->TopRow(), Top + 2);
+  DragTo(ScreenOf(G, 10, 2));  // over the fixed row
+  EXPECT_EQ(G->TopRow(), Top + 1);
+  SendMouseInput(WM_LBUTTONUP, ScreenOf(G, 10, 2));
+  Application->ProcessMessages();
+  EXPECT_FALSE(G->PopupButton()->Visible());
+}
+
+TEST_F(MouseMove, AColumnSizingReleasedBeyondTheRightEdgeChangesNothing) {
+  TExtStringGrid* G = NewGrid(3, 4);
+  G->SetOptions(TGridOptions(G->Options()).Include(goColSizing));
+  const Integer W = G->ColWidths(2);
+  const TRect C2 = G->CellRect(2, 0);
+  Press(ScreenOf(G, C2.Right - 1, 8));
+  DragTo(ScreenOf(G, G->ClientWidth() + 20, 8));
+  Release(ScreenOf(G, G->ClientWidth() + 20, 8));
+  EXPECT_EQ(G->ColWidths(2), W);
+  EXPECT_EQ(G->GridState(), gsNormal);
+  Press(ScreenOf(G, C2.Right - 1, 8));
+  DragTo(ScreenOf(G, C2.Right + 9, 8));
+  Release(ScreenOf(G, C2.Right + 9, 8));
+  EXPECT_EQ(G->ColWidths(2), W + 10);
 }
 
 }  // namespace
