@@ -80,14 +80,27 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   HeaderSelectOnMove(X, Y);
   if (!MoveFeedbackOnMove(X, Y)) return;
   if (FMouseActions->SizeFixedCol() && FixedCols() > 0 && !FLeftButtonDown) {
-    const Integer Edge = Integer(ColOffset(FixedCols())) - 1;
-    FFixedColSizeZone = std::abs(X - Edge) <= 3 && Y >= FixedRowsHeight();
+    // Any fixed column is sized by its right border.
+    FFixedColSizeZone = false;
     FFixedColSizeCol = FixedCols() - 1;
+    if (Y >= FixedRowsHeight())
+      for (Integer I = 0; I < FixedCols() && !FFixedColSizeZone; ++I)
+        if (std::abs(X - (Integer(ColOffset(I + 1)) - 1)) <= 3) {
+          FFixedColSizeZone = true;
+          FFixedColSizeCol = I;
+        }
   }
+  // A grid without a normal cell has nothing to select or move.
+  if (RowCount() <= 1 || FixedCols() >= ColCount())
+    if (GridState() == gsSelecting || GridState() == gsColMoving || GridState() == gsRowMoving) FGridState = gsNormal;
   const TGridRect Before = Selection();
   TBaseGrid::MouseMove(Shift, X, Y);
   if (!(Selection() == Before)) {
     const TGridRect S = Selection();
+    if (FSelectionRectangle && GridState() == gsSelecting)
+      // The outline is drawn around the whole range: both places repaint.
+      InvalidateCellRange({std::min(S.Left, Before.Left), std::min(S.Top, Before.Top), std::max(S.Right, Before.Right),
+                           std::max(S.Bottom, Before.Bottom)});
     SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
   }
   SizingHintOnMove(X, Y);

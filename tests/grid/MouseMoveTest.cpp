@@ -388,4 +388,22 @@ TEST_F(MouseMove, AColumnSizingReleasedBeyondTheRightEdgeChangesNothing) {
   EXPECT_EQ(G->ColWidths(2), W + 10);
 }
 
+TEST_F(MouseMove, EveryFixedColumnIsSizedByItsOwnBorderAndTheHintFollowsTheLine) {
+  TExtStringGrid* G = NewGrid(5, 6, 400);
+  G->SetFixedCols(2);
+  G->MouseActions()->SetSizeFixedCol(true);
+  G->SetHintShowSizing(true);
+  const Integer W1 = G->ColWidths(1);
+  const TRect F0 = G->CellRect(0, 3);
+  Press(ScreenOf(G, F0.Right, F0.Top + 8));
+  DragTo(ScreenOf(G, 40, F0.Top + 8));
+  THTMLHintWindow* H = G->HTMLHintWindow();
+  ASSERT_NE(H, nullptr);
+  EXPECT_EQ(H->Caption(), "cw=<b>40</b>");
+  Release(ScreenOf(G, 40, F0.Top + 8));
+  EXPECT_EQ(G->ColWidths(0), 40);
+  EXPECT_EQ(G->ColWidths(1), W1);
+  EXPECT_FALSE(H->HandleAllocated() && H->Visible());
+}
+
 }  // namespace
