@@ -7,6 +7,9 @@
 #include "grid/editors/GridTransEdit.h"
 #include "grid/support/HTMLHintWindow.h"
 #include "grid/support/ZizIviControls.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Streams.h"
 
 #include <string>
 #include <vector>
@@ -219,6 +222,15 @@ TEST_F(MouseMove, LinksShowTheHandAndPlainCellsTheGridsOwnCursor) {
   G->SetURLShow(false);
   SendMouseInput(WM_MOUSEMOVE, At(G, 1, 1));
   EXPECT_EQ(G->Cursor(), crCross);
+
+  // A cursor stored with a form is the grid's own too.
+  TStringStream Text("object Grid: TExtStringGrid\n  Cursor = crHelp\nend\n");
+  TMemoryStream Binary;
+  ObjectTextToBinary(&Text, &Binary);
+  Binary.SetPosition(0);
+  TExtStringGrid Loaded(nullptr);
+  ReadComponent(&Binary, &Loaded);
+  EXPECT_EQ(Loaded.OwnCursor(), crHelp);
 }
 
 TEST_F(MouseMove, TwoAnchorsOfOneCellAreEnteredInTurnAndLeftOnce) {
