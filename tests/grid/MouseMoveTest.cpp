@@ -418,4 +418,20 @@ TEST_F(MouseMove, EveryFixedColumnIsSizedByItsOwnBorderAndTheHintFollowsTheLine)
   EXPECT_FALSE(H->HandleAllocated() && H->Visible());
 }
 
+TEST_F(MouseMove, AMoveToAnotherCellEndsTheCellsHint) {
+  TExtStringGrid* G = NewGrid(4, 6);
+  G->SetHintShowCells(true);
+  G->SetCells(2, 2, "rho 120");
+  const TRect R = G->CellRect(2, 2);
+  THintInfo Info;
+  Info.CursorPos = {R.Left + 3, R.Top + 3};
+  std::string Text;
+  G->HintForCell(Text, Info);
+  ASSERT_EQ(G->HintCell(), (TPoint{2, 2}));
+  SendMouseInput(WM_MOUSEMOVE, At(G, 2, 2, 20, 10));
+  EXPECT_EQ(G->HintCell(), (TPoint{2, 2}));
+  SendMouseInput(WM_MOUSEMOVE, At(G, 3, 2));
+  EXPECT_EQ(G->HintCell(), (TPoint{-1, -1}));
+}
+
 }  // namespace
