@@ -264,6 +264,8 @@ bool TExtStringGrid::MoveFeedbackOnMove(Integer X, Integer Y) {
     FPopupButton->SetVisible(true);
     TControl::SetCursor(DragCursor());
   }
+  // The moved column or row shows its place at once.
+  Update();
   return true;
 }
 
