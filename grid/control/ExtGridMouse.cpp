@@ -119,7 +119,9 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (C >= 0 && R >= 0 && Options().Contains(goRangeSelect)) {
     const bool FixedRow = R < FixedRows(), FixedCol = C < FixedCols();
     if (FixedRow && FixedCol && FMouseActions->AllSelect()) Kind = 3;
-    else if (FixedCol && !FixedRow && FMouseActions->RowSelect()) Kind = 2;
+    else if (FixedCol && !FixedRow && FMouseActions->RowSelect() &&
+             !(C == 0 && IsNodeRow(R) && PointOnNodeGlyph(R, X - CellRect(C, R).Left)))
+      Kind = 2;  // the node's button opens and closes the node instead
     else if (FixedRow && !FixedCol && FMouseActions->ColSelect()) Kind = 1;
   }
   if (Kind == 0 && FSelectionResizer && FSelectionRectangle) {

@@ -434,4 +434,21 @@ TEST_F(MouseMove, AMoveToAnotherCellEndsTheCellsHint) {
   EXPECT_EQ(G->HintCell(), (TPoint{-1, -1}));
 }
 
+TEST_F(MouseMove, ANodesButtonInTheFixedColumnIsNoRowSelectZone) {
+  TExtStringGrid* G = NewGrid(4, 8);
+  G->SetOptions(TGridOptions(G->Options()).Include(goRangeSelect));
+  G->MouseActions()->SetRowSelect(true);
+  TCellGraphic* N = G->CreateCellGraphic(0, 2);
+  N->SetCellType(ctNode);
+  N->SetCellIndex(3);
+  G->EnsureCellProps(0, 2)->SetNodeLevel(2);  // its button: 16 to 32 pixels from the left
+  const struct {
+    Integer Row, DX, Kind;
+  } Cases[] = {{2, 8, 2}, {2, 24, 0}, {2, 40, 2}, {3, 24, 2}};
+  for (const auto& Case : Cases) {
+    SendMouseInput(WM_MOUSEMOVE, At(G, 0, Case.Row, Case.DX, 8));
+    EXPECT_EQ(G->CellCursorKind(), Case.Kind) << Case.Row << " at " << Case.DX;
+  }
+}
+
 }  // namespace
