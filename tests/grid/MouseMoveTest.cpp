@@ -7,9 +7,6 @@
 #include "grid/editors/GridTransEdit.h"
 #include "grid/support/HTMLHintWindow.h"
 #include "grid/support/ZizIviControls.h"
-#include "platform/classes/Filer.h"
-#include "platform/classes/ObjectText.h"
-#include "platform/classes/Streams.h"
 
 #include <string>
 #include <vector>
@@ -224,12 +221,8 @@ TEST_F(MouseMove, LinksShowTheHandAndPlainCellsTheGridsOwnCursor) {
   EXPECT_EQ(G->Cursor(), crCross);
 
   // A cursor stored with a form is the grid's own too.
-  TStringStream Text("object Grid: TExtStringGrid\n  Cursor = crHelp\nend\n");
-  TMemoryStream Binary;
-  ObjectTextToBinary(&Text, &Binary);
-  Binary.SetPosition(0);
   TExtStringGrid Loaded(nullptr);
-  ReadComponent(&Binary, &Loaded);
+  ReadComponentText("object Grid: TExtStringGrid\n  Cursor = crHelp\nend\n", &Loaded);
   EXPECT_EQ(Loaded.OwnCursor(), crHelp);
 }
 
