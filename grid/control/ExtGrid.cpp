@@ -942,6 +942,10 @@ void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
   P.Property("OnEndColumnSize", &T::OnEndColumnSize, &T::SetOnEndColumnSize);
   P.Property("OnUpdateColumnSize", &T::OnUpdateColumnSize, &T::SetOnUpdateColumnSize);
   P.Property("OnEndRowSize", &T::OnEndRowSize, &T::SetOnEndRowSize);
+  // The mouse moving over the grid: its own cursor and the anchor events.
+  P.Property("Cursor", &T::Cursor, &T::SetCursor).Type(TCursorTypeInfo()).Default(0);
+  P.Property("OnAnchorEnter", &T::OnAnchorEnter, &T::SetOnAnchorEnter);
+  P.Property("OnAnchorExit", &T::OnAnchorExit, &T::SetOnAnchorExit);
 }
 
 void AddTransparentStyle(HWND Window) {

@@ -47,11 +47,13 @@ protected:
 // ---- Sizing to content, rotated text, editing support, wheel, panning, zoom and hints
 class TEditLink;
 class THTMLHintWindow;
+struct THtmlRenderResult;
 using TGridComboChangeEvent =
     TEvent<void(TObject* Sender, Integer ACol, Integer ARow, Integer AItemIndex, const std::string& ASelection)>;
 using TGridComboObjectChangeEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, Integer AItemIndex,
                                                 const std::string& ASelection, TObject* AObject)>;
 using TGridAnchorHintEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, std::string& Anchor)>;
+using TGridAnchorEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& Anchor)>;
 SURVEY_ENUM(TIntelliPan, ipVertical, ipHorizontal, ipBoth, ipNone);
 // ---- end of the sizing, editing support and wheel block
 
@@ -1263,6 +1265,49 @@ private:
   TGridTransEdit* FEditTrans = nullptr;
   TControlEdit* FControlEdit = nullptr;
   TControlCombo* FControlCombo = nullptr;
+
+  // ---- The mouse moving over the grid (ExtGridMouseMove.cpp).
+public:
+  // The grid's own cursor: what the grid shows again after a hand or drag
+  // cursor it put up for a while.
+  TCursor Cursor() const { return TControl::Cursor(); }
+  void SetCursor(TCursor Value);
+  TCursor OwnCursor() const { return FGridCursor; }
+  // Whether a range drag took the editing option away (given back at the
+  // release or when the mouse capture is lost).
+  bool EditingDroppedForDrag() const { return FEditingDroppedForDrag; }
+  const std::string& EnteredAnchor() const { return FEnteredAnchor; }
+  GRID_EVENT(TGridAnchorEvent, OnAnchorEnter)
+  GRID_EVENT(TGridAnchorEvent, OnAnchorExit)
+
+protected:
+  void CalcSizingState(Integer X, Integer Y, TGridState& State, Integer& Index, Integer& SizingPos,
+                       Integer& SizingOfs) override;
+
+private:
+  void DropEditingForDrag(Integer X, Integer Y);
+  void RestoreEditingAfterDrag();
+  // A pending drag starts once the mouse is 4 pixels away; true when it ran.
+  bool DragStartOnMove(Integer X, Integer Y);
+  void HeaderSelectOnMove(Integer X, Integer Y);
+  // Hand cursor and anchor events; true when the mouse is over a link.
+  bool LinkCursorOnMove(Integer X, Integer Y);
+  void SizingHintOnMove(Integer X, Integer Y);
+  // Column and row moves: the veto events, the floating header button, the
+  // drop arrows and scrolling at the edges; false when the move was refused.
+  bool MoveFeedbackOnMove(Integer X, Integer Y);
+  // A sizing released beyond the control's right or bottom edge changes
+  // nothing; true when the release was such a one.
+  bool SizingReleasedOutside(const TMessage& Message);
+  // The release or a lost capture ends what a move started.
+  void EndMouseMoveState();
+  // A press on a fixed cell opens its editor with FixedRowsEdit/FixedColsEdit set to that button.
+  void FixedCellEditOnPress(TMouseButton Button, const TMessage& Message);
+  // The mark-up hit under a client point of a cell (check box and margins left out).
+  bool HtmlHitAt(Integer ACol, Integer ARow, Integer X, Integer Y, THtmlRenderResult& Hit);
+  TCursor FGridCursor = crDefault;
+  bool FEditingDroppedForDrag = false, FLinkCursorShown = false, FSizingHintShown = false;
+  std::string FEnteredAnchor;
 };
 
 #undef GRID_EVENT

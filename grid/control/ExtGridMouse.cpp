@@ -50,6 +50,8 @@ void TExtStringGrid::SetCellCursorKind(Integer Value) {
 }
 
 void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  if (FLeftButtonDown) DropEditingForDrag(X, Y);
+  if (DragStartOnMove(X, Y)) return;
   if (FSelectionResizing && FLeftButtonDown) {
     // The resizer drags the selection's bottom-right corner.
     Integer C = -1, R = -1;
@@ -72,18 +74,43 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     DrawColumnSizingLine(FFixedColSizeLineX);
     FFixedColSizeLineX = X;
     DrawColumnSizingLine(X);
+    SizingHintOnMove(X, Y);
     return;
   }
+  HeaderSelectOnMove(X, Y);
+  if (!MoveFeedbackOnMove(X, Y)) return;
   if (FMouseActions->SizeFixedCol() && FixedCols() > 0 && !FLeftButtonDown) {
-    const Integer Edge = Integer(ColOffset(FixedCols())) - 1;
-    FFixedColSizeZone = std::abs(X - Edge) <= 3 && Y >= FixedRowsHeight();
+    // Any fixed column is sized by its right border.
+    FFixedColSizeZone = false;
     FFixedColSizeCol = FixedCols() - 1;
+    if (Y >= FixedRowsHeight())
+      for (Integer I = 0; I < FixedCols() && !FFixedColSizeZone; ++I)
+        if (std::abs(X - (Integer(ColOffset(I + 1)) - 1)) <= 3) {
+          FFixedColSizeZone = true;
+          FFixedColSizeCol = I;
+        }
   }
+  // A grid without a normal cell has nothing to select or move.
+  if (RowCount() <= 1 || FixedCols() >= ColCount())
+    if (GridState() == gsSelecting || GridState() == gsColMoving || GridState() == gsRowMoving) FGridState = gsNormal;
   const TGridRect Before = Selection();
   TBaseGrid::MouseMove(Shift, X, Y);
   if (!(Selection() == Before)) {
     const TGridRect S = Selection();
+    if (FSelectionRectangle && GridState() == gsSelecting)
+      // The outline is drawn around the whole range: both places repaint.
+      InvalidateCellRange({std::min(S.Left, Before.Left), std::min(S.Top, Before.Top), std::max(S.Right, Before.Right),
+                           std::max(S.Bottom, Before.Bottom)});
     SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+  }
+  SizingHintOnMove(X, Y);
+  if (FHintCell.X >= 0) {
+    // Another cell under the mouse ends the cell's hint.
+    const TGridCoord Cell = MouseCoord(X, Y);
+    if (!(Cell == TGridCoord{FHintCell.X, FHintCell.Y})) {
+      HideCellHint();
+      FHintCell = {-1, -1};
+    }
   }
   if (FLeftButtonDown || GridState() != gsNormal) return;
   Integer C = -1, R = -1;
@@ -92,7 +119,9 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (C >= 0 && R >= 0 && Options().Contains(goRangeSelect)) {
     const bool FixedRow = R < FixedRows(), FixedCol = C < FixedCols();
     if (FixedRow && FixedCol && FMouseActions->AllSelect()) Kind = 3;
-    else if (FixedCol && !FixedRow && FMouseActions->RowSelect()) Kind = 2;
+    else if (FixedCol && !FixedRow && FMouseActions->RowSelect() &&
+             !(C == 0 && IsNodeRow(R) && PointOnNodeGlyph(R, X - CellRect(C, R).Left)))
+      Kind = 2;  // the node's button opens and closes the node instead
     else if (FixedRow && !FixedCol && FMouseActions->ColSelect()) Kind = 1;
   }
   if (Kind == 0 && FSelectionResizer && FSelectionRectangle) {
@@ -102,6 +131,10 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   }
   if (GridState() == gsNormal && !AtSizingBorder(X, Y)) SetCellCursorKind(Kind);
   else SetCellCursorKind(0);
+  // The hand over links, else the grid's own cursor again.
+  const bool OverLink = LinkCursorOnMove(X, Y) && Kind == 0;
+  const TCursor Wanted = OverLink ? crHandPoint : FGridCursor;
+  if (TControl::Cursor() != Wanted) TControl::SetCursor(Wanted);
 }
 
 void TExtStringGrid::WMSetCursor(TMessage& Message) {
@@ -218,6 +251,7 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
       if ((X > CR.Left + 3 && X < CR.Right - 3) || !Options().Contains(goColSizing)) {
         // A drag may start from the selection: the release selects.
         FDeferredSelect = true;
+        FOleDragPending = true;
         if (FOnClickCell) FOnClickCell(this, R, C);
         return;
       }
@@ -368,26 +402,7 @@ bool TExtStringGrid::PressOnLink(Integer ACol, Integer ARow, Integer X, Integer 
       Found = true;
     }
   } else {
-    TRect R = SpannedCellRect(ACol, ARow);
-    R.Left += FCellMargin.X + 1;
-    R.Top += FCellMargin.Y + 1;
-    if (CellIsCheckBox(RC, ARow)) R.Left += FControlLook->CheckSize();
-    TCanvas* C = Canvas();
-    TGridDrawState State;
-    TColor ColorTo = clNone;
-    TAlignment HA = taLeftJustify;
-    TVAlignment VA = vtaTop;
-    CellAppearance(ACol, ARow, State, false, false, true, C->Brush(), ColorTo, C->Font(), HA, VA);
-    THtmlRenderOptions O;
-    O.WinHandle = HandleAllocated() ? Handle() : nullptr;
-    O.Pictures = FPictureContainer;
-    O.PictureCache = FPictureCache.get();
-    O.Images = FGridImages;
-    O.URLColor = FURLColor;
-    O.HitTestOnly = true;
-    O.X = X;
-    O.Y = Y;
-    Found = RenderHtmlCell(C, Text, R, O, Hit);
+    Found = HtmlHitAt(ACol, ARow, X, Y, Hit);
     Anchor = Hit.AnchorVal;
   }
   if (!Found) return false;
@@ -558,11 +573,22 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
   const bool Moved = FLayoutMoved || ((Before == gsColMoving || Before == gsRowMoving) && FLayoutMoved);
 
   if (FMouseActions->DisjunctCellSelect() && Inside && C >= FixedCols() && R >= FixedRows()) {
-    // Ctrl-click picks or drops a cell; a plain click drops every pick.
-    const Integer MR = RealRowOf(R);
-    if (Shift.Contains(ssCtrl)) SetCellDisjunctMarked(C, MR, !CellDisjunctMarked(C, MR));
-    else ClearDisjunctCells();
+    // Ctrl-click picks or drops a cell (a merged cell by its base cell); a
+    // plain click leaves only the clicked cell picked, with the rest of a
+    // selected range.
+    const TPoint B = BaseCellOf(C, R);
+    const Integer MR = RealRowOf(B.Y);
+    if (Shift.Contains(ssCtrl)) {
+      SetCellDisjunctMarked(B.X, MR, !CellDisjunctMarked(B.X, MR));
+    } else {
+      ClearDisjunctCells();
+      SetCellDisjunctMarked(B.X, MR, true);
+    }
     const TGridRect S = Selection();
+    if (S.Right > S.Left || S.Bottom > S.Top)
+      for (Integer Q = S.Top; Q <= S.Bottom; ++Q)
+        for (Integer P = S.Left; P <= S.Right; ++P)
+          if (P != B.X || Q != B.Y) SetCellDisjunctMarked(P, RealRowOf(Q), true);
     SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
   }
 

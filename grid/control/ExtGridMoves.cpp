@@ -24,10 +24,20 @@ bool TExtStringGrid::NavigationMessage(TMessage& Message) {
       Message.WParam = 0;
       Message.Result = 0;
       return true;
-    case WM_LBUTTONDOWN: WMLButtonDown(Message); return true;
-    case WM_LBUTTONUP: WMLButtonUp(Message); return true;
+    case WM_LBUTTONDOWN:
+      WMLButtonDown(Message);
+      FixedCellEditOnPress(mbLeft, Message);
+      return true;
+    case WM_LBUTTONUP:
+      if (!SizingReleasedOutside(Message)) WMLButtonUp(Message);
+      EndMouseMoveState();
+      return true;
+    case WM_CAPTURECHANGED: EndMouseMoveState(); return false;
     case WM_LBUTTONDBLCLK: WMLButtonDblClk(Message); return true;
-    case WM_RBUTTONDOWN: WMRButtonDown(Message); return true;
+    case WM_RBUTTONDOWN:
+      WMRButtonDown(Message);
+      FixedCellEditOnPress(mbRight, Message);
+      return true;
     case WM_RBUTTONUP: WMRButtonUp(Message); return true;
     case WM_SETCURSOR: WMSetCursor(Message); return true;
     case CM_CURSORCHANGED:

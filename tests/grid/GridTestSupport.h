@@ -2,6 +2,9 @@
 // Shared by the grid tests: the controls fixture with the grid classes
 // registered, a shown grid on a form, and pixel helpers.
 #include "grid/control/ExtGrid.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Streams.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+
+// Reads a component stored as form text into Target.
+inline void ReadComponentText(const std::string& FormText, TComponent* Target) {
+  TStringStream Text(FormText);
+  TMemoryStream Binary;
+  ObjectTextToBinary(&Text, &Binary);
+  Binary.SetPosition(0);
+  ReadComponent(&Binary, Target);
+}
 
 class GridTest : public ControlsTest {
 protected:

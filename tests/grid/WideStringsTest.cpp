@@ -119,12 +119,9 @@ TEST(WideStrings, StoredFormsKeepWideAndEightBitValues) {
   EXPECT_EQ(ItemsOf(*Target.Items()), ItemsOf(*Source.Items()));
 
   // A form whose list was stored as 8-bit strings (UTF-8) reads the same.
-  TStringStream Text("object Holder: TWideHolder\n  Items.WideStrings = (\n    'plain'\n    '\xD0\x9F\xD1\x80\xD0\xB8')\nend\n");
-  TMemoryStream Binary;
-  ObjectTextToBinary(&Text, &Binary);
-  Binary.SetPosition(0);
   TWideHolder FromText(nullptr);
-  ReadComponent(&Binary, &FromText);
+  ReadComponentText("object Holder: TWideHolder\n  Items.WideStrings = (\n    'plain'\n    '\xD0\x9F\xD1\x80\xD0\xB8')\nend\n",
+                    &FromText);
   EXPECT_EQ(ItemsOf(*FromText.Items()), (Items{u"plain", u"\u041F\u0440\u0438"}));
 }
 
