@@ -14,6 +14,7 @@
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/WinApi.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/ChartLibrary.h"
 #include "tests/support/Restore.h"
@@ -137,6 +138,55 @@ TEST_F(Locations, TextsTypedWithoutValidationAreTakenWhenTheDialogCloses) {
   EXPECT_EQ(Points[1].Z, 0);
   EXPECT_EQ(Grid->Cells(3, 2), "0");
   EXPECT_TRUE(Form->CellMarked(3, 2));
+}
+
+// Typed into the table's own editor and committed with Enter: every edit
+// passes the dialog's validation, numbers move the station at once, other
+// text shows the value again, marked; the box selects the station by mouse.
+TEST_F(Locations, EditsTypedInTheTableMoveTheStationsAtOnce) {
+  Points = {Point("A", 0, 0), Point("B", 5, 5), Point("C", 0, 0)};
+  Form->SetBounds(50, 50, 460, 300);
+  Form->ShowPoints(&Points);
+  Form->Show();
+  Application->ProcessMessages();
+  auto TypeInto = [this](Integer ACol, Integer ARow, const std::u16string& Text) {
+    Grid->SetFocus();
+    Grid->FocusCell(ACol, ARow, true);
+    Grid->ShowEditor();
+    Application->ProcessMessages();
+    ASSERT_TRUE(Grid->EditorMode());
+    SendKeyStroke('A', {VK_CONTROL});
+    for (char16_t C : Text) SendKeyStroke(Word(C >= u'a' && C <= u'z' ? C - u'a' + 'A' : C), {}, std::u16string(1, C));
+    SendKeyStroke(VK_RETURN);
+    Application->ProcessMessages();
+  };
+  EXPECT_EQ(FontColor(1, 1), clRed);
+  TypeInto(1, 3, u"7");
+  EXPECT_EQ(Points[2].X, 7);
+  EXPECT_EQ(Grid->Cells(1, 3), "7");
+  EXPECT_EQ(FontColor(1, 1), clBlack) << "A and C no longer share a position";
+  TypeInto(2, 2, u"east");
+  EXPECT_EQ(Points[1].Y, 5);
+  EXPECT_EQ(Grid->Cells(2, 2), "5");
+  EXPECT_TRUE(Form->CellMarked(2, 2));
+  TypeInto(2, 2, u"6");
+  EXPECT_EQ(Points[1].Y, 6);
+  EXPECT_FALSE(Form->CellMarked(2, 2));
+
+  const TRect R = Grid->CellRect(4, 2);
+  const TPoint P = Grid->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  const Integer Was = Points[1].Selected;
+  SendMouseInput(WM_MOUSEMOVE, P);
+  SendMouseInput(WM_LBUTTONDOWN, P, MK_LBUTTON);
+  SendMouseInput(WM_LBUTTONUP, P);
+  Application->ProcessMessages();
+  EXPECT_EQ(Points[1].Selected, Was ? 0 : 1);
+
+  // Closing takes nothing again: what was typed has been taken.
+  Points[2].X = 9;
+  TCloseAction Action = caHide;
+  Form->FormClose(Form.get(), Action);
+  EXPECT_EQ(Points[2].X, 9);
 }
 
 TEST_F(Locations, LoadMatchesWholeNamesAndCountsThePointsThatGotCoordinates) {
