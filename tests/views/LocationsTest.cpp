@@ -9,6 +9,7 @@
 
 #include "chart/series/Series.h"
 #include "grid/control/ExtGrid.h"
+#include "grid/editors/GridEditControls.h"
 #include "ui/uireg.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Clipbrd.h"
@@ -316,6 +317,49 @@ TEST_F(Coordinates, TheTableStandsBesideTheTriples) {
   TEditorType Editor = edNormal;
   Form->ExtStringGrid1GetEditorType(Grid, 3, 0, Editor);
   EXPECT_EQ(Editor, edComboList);
+}
+
+// A column's role is chosen in its header: the combo lists the role names,
+// opens on the header's role, and the role chosen is what "Insert
+// topography" reads. The columns without a role have no editor.
+TEST_F(Coordinates, RolesAreChosenInTheHeaderCombo) {
+  Triples({0, 1, 2, 3});
+  Load("0 100\n1 110\n2 120\n3 130\n");
+  Form->SetBounds(50, 50, 560, 300);
+  Form->Show();
+  Application->ProcessMessages();
+  auto OpenHeader = [this](Integer ACol) {
+    Grid->SetFocus();
+    Grid->FocusCell(ACol, 0, true);
+    Grid->ShowEditor();
+    Application->ProcessMessages();
+  };
+  TGridCombo* Box = Grid->EditCombo();
+  for (Integer ACol : {1, 3, 4}) {
+    OpenHeader(ACol);
+    ASSERT_TRUE(Box->Visible()) << "column " << ACol;
+    arofstrM Items;
+    for (Integer I = 0; I < Box->Items()->Count(); ++I) Items.push_back(Box->Items()->Strings(I));
+    EXPECT_EQ(Items, Form->RoleNames());
+    EXPECT_EQ(Box->Text(), Grid->Cells(ACol, 0));
+    Grid->HideControlEditor();
+  }
+  // Alt for column 4 (the second table column): four steps down from "None".
+  OpenHeader(4);
+  for (int I = 0; I < 4; ++I) SendKeyStroke(VK_DOWN);
+  SendKeyStroke(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_FALSE(Box->Visible());
+  EXPECT_EQ(Grid->Cells(4, 0), "Alt");
+  EXPECT_EQ(Grid->Cells(4, 1), "100") << "the data stay";
+  ASSERT_TRUE(Form->InsertTopography());
+  EXPECT_EQ(Form->FTriples[2].Altitude, 120);
+
+  for (Integer ACol : {0, 2}) {
+    OpenHeader(ACol);
+    EXPECT_FALSE(Box->Visible()) << "column " << ACol;
+    EXPECT_FALSE(Grid->EditorMode()) << "column " << ACol;
+  }
 }
 
 TEST_F(Coordinates, KnotsInterpolateLinearlyUpToFiveAndBySplineFromSix) {
