@@ -151,6 +151,16 @@ TEST_F(EditLevelsDialog, TypedLevelsMustBeNumbersBetweenTheirNeighbours) {
       EXPECT_NE(LastMessage().find(C.Says), std::string::npos) << LastMessage();
     }
   }
+  // The range names the neighbours exactly, not as the grid rounds them
+  // (0.0123 shows as "0.012", which would itself be refused).
+  D->FLevels = {0.0123, 0.02, 0.03};
+  ClearShownDialogs();
+  std::string Typed = "0.012";
+  bool Taken = true;
+  D->ExtStringGrid1CellValidate(nullptr, 3, 2, Typed, Taken);
+  EXPECT_FALSE(Taken);
+  EXPECT_NE(LastMessage().find("between 0.0123 and 0.03"), std::string::npos) << LastMessage();
+
   // Only the level column takes text.
   std::string Value = "1";
   bool Valid = true;
