@@ -118,7 +118,9 @@ std::string Tcontsetfrm::LevelRefusal(Integer Index, const std::string& Text) co
   const Double Low = HasLow ? FLevels[static_cast<size_t>(Index - 1)] : 0;
   const Double High = HasHigh ? FLevels[static_cast<size_t>(Index + 1)] : 0;
   if ((!HasLow || V > Low) && (!HasHigh || V < High)) return "";
-  const std::string L = HasLow ? NumberToText(Low, 1, true) : "", H = HasHigh ? NumberToText(High, 1, true) : "";
+  // The bounds as exact texts: the grid's rounded ones may name a value
+  // that is itself refused.
+  const std::string L = HasLow ? ExactNumberText(Low, 1) : "", H = HasHigh ? ExactNumberText(High, 1) : "";
   const std::string Range = HasLow && HasHigh ? "between " + L + " and " + H : HasLow ? "above " + L : "below " + H;
   return "The levels ascend: level " + std::to_string(Index + 1) + " must lie " + Range + ".";
 }

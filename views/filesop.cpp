@@ -56,6 +56,7 @@ void Tcrdfrm::Publish(TPublisher<Tcrdfrm>& P) {
   P.Method("ExtStringGrid1CanEditCell", &Tcrdfrm::ExtStringGrid1CanEditCell);
   P.Method("ExtStringGrid1ComboCloseUp", &Tcrdfrm::ExtStringGrid1ComboCloseUp);
   P.Method("ExtStringGrid1GetAlignment", &Tcrdfrm::ExtStringGrid1GetAlignment);
+  P.Method("ExtStringGrid1GetCellColor", &Tcrdfrm::ExtStringGrid1GetCellColor);
 }
 
 void Tcrdfrm::FormCreate(TObject*) { FRoleNames = {"None", "oldX", "newX", "X", "Alt", "#Ind", "Ind"}; }
@@ -173,7 +174,17 @@ void Tcrdfrm::SpeedButton2Click(TObject*) {
 }
 
 void Tcrdfrm::ExtStringGrid1GetEditorType(TObject*, Integer ACol, Integer ARow, TEditorType& AEditor) {
-  if (ARow == 0 && ACol >= 1) AEditor = edComboList;
+  if (ARow != 0 || ACol < 1) return;
+  // The grid has one list for all its combos: the role names go in just
+  // before the header's combo opens.
+  AEditor = edComboList;
+  ExtStringGrid1->ClearEditorComboItems();
+  for (const std::string& Role : FRoleNames) ExtStringGrid1->AddEditorComboItem(Role);
+}
+
+void Tcrdfrm::ExtStringGrid1GetCellColor(TObject*, Integer ARow, Integer, TGridDrawState, TBrush* ABrush, TFont*) {
+  // The role row is an ordinary row (so that its combos open) drawn as a header.
+  if (ARow == 0 && ABrush) ABrush->SetColor(ExtStringGrid1->FixedColor());
 }
 
 void Tcrdfrm::ExtStringGrid1CanEditCell(TObject*, Integer, Integer ACol, bool& CanEdit) {

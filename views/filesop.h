@@ -10,7 +10,9 @@
 
 #include <vector>
 
+class TBrush;
 class TExtStringGrid;
+class TFont;
 class TPanel;
 class TSpeedButton;
 
@@ -69,6 +71,8 @@ public:
   void ExtStringGrid1ComboCloseUp(TObject* Sender, Integer ARow, Integer ACol);
   void ExtStringGrid1GetAlignment(TObject* Sender, Integer ARow, Integer ACol, TAlignment& HAlign,
                                   TVAlignment& VAlign);
+  void ExtStringGrid1GetCellColor(TObject* Sender, Integer ARow, Integer ACol, TGridDrawState AState,
+                                  TBrush* ABrush, TFont* AFont);
 
   static void Publish(TPublisher<Tcrdfrm>& P);
 

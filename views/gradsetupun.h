@@ -126,8 +126,6 @@ public:
   void ExtStringGrid1GetCellColor(TObject* Sender, Integer ARow, Integer ACol, TGridDrawState AState, TBrush* ABrush,
                                   TFont* AFont);
   void ExtStringGrid1ClickCell(TObject* Sender, Integer ARow, Integer ACol);
-  // A left click on a swatch, for as long as the grid reports no cell clicks itself.
-  void ExtStringGrid1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void ComboBox1Change(TObject* Sender);
   void SpeedButton1Click(TObject* Sender);
   void SpeedButton2Click(TObject* Sender);

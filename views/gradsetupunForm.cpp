@@ -76,7 +76,6 @@ void Tgradfrmsetup::Publish(TPublisher<Tgradfrmsetup>& P) {
   P.Method("Image1MouseUp", &Tgradfrmsetup::Image1MouseUp);
   P.Method("ExtStringGrid1GetCellColor", &Tgradfrmsetup::ExtStringGrid1GetCellColor);
   P.Method("ExtStringGrid1ClickCell", &Tgradfrmsetup::ExtStringGrid1ClickCell);
-  P.Method("ExtStringGrid1MouseUp", &Tgradfrmsetup::ExtStringGrid1MouseUp);
   P.Method("ComboBox1Change", &Tgradfrmsetup::ComboBox1Change);
   P.Method("SpeedButton1Click", &Tgradfrmsetup::SpeedButton1Click);
   P.Method("SpeedButton2Click", &Tgradfrmsetup::SpeedButton2Click);
@@ -237,13 +236,6 @@ void Tgradfrmsetup::ExtStringGrid1ClickCell(TObject*, Integer ARow, Integer ACol
   if (!FPalette || I < 0 || I >= SwatchCount || SelectedStop < 0 || SelectedStop >= StopCount()) return;
   FPalette->Colors[static_cast<size_t>(SelectedStop)] = Swatches[static_cast<size_t>(I)];
   DrawStrip();
-}
-
-void Tgradfrmsetup::ExtStringGrid1MouseUp(TObject* Sender, TMouseButton Button, TShiftState, Integer X, Integer Y) {
-  if (Button != mbLeft) return;
-  Integer ACol = -1, ARow = -1;
-  ExtStringGrid1->MouseToCell(X, Y, ACol, ARow);
-  if (ACol >= 0 && ARow >= 0) ExtStringGrid1ClickCell(Sender, ARow, ACol);
 }
 
 void Tgradfrmsetup::ComboBox1Change(TObject*) {

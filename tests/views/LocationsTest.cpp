@@ -9,11 +9,13 @@
 
 #include "chart/series/Series.h"
 #include "grid/control/ExtGrid.h"
+#include "grid/editors/GridEditControls.h"
 #include "ui/uireg.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/WinApi.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/ChartLibrary.h"
 #include "tests/support/Restore.h"
@@ -137,6 +139,55 @@ TEST_F(Locations, TextsTypedWithoutValidationAreTakenWhenTheDialogCloses) {
   EXPECT_EQ(Points[1].Z, 0);
   EXPECT_EQ(Grid->Cells(3, 2), "0");
   EXPECT_TRUE(Form->CellMarked(3, 2));
+}
+
+// Typed into the table's own editor and committed with Enter: every edit
+// passes the dialog's validation, numbers move the station at once, other
+// text shows the value again, marked; the box selects the station by mouse.
+TEST_F(Locations, EditsTypedInTheTableMoveTheStationsAtOnce) {
+  Points = {Point("A", 0, 0), Point("B", 5, 5), Point("C", 0, 0)};
+  Form->SetBounds(50, 50, 460, 300);
+  Form->ShowPoints(&Points);
+  Form->Show();
+  Application->ProcessMessages();
+  auto TypeInto = [this](Integer ACol, Integer ARow, const std::u16string& Text) {
+    Grid->SetFocus();
+    Grid->FocusCell(ACol, ARow, true);
+    Grid->ShowEditor();
+    Application->ProcessMessages();
+    ASSERT_TRUE(Grid->EditorMode());
+    SendKeyStroke('A', {VK_CONTROL});
+    for (char16_t C : Text) SendKeyStroke(Word(C >= u'a' && C <= u'z' ? C - u'a' + 'A' : C), {}, std::u16string(1, C));
+    SendKeyStroke(VK_RETURN);
+    Application->ProcessMessages();
+  };
+  EXPECT_EQ(FontColor(1, 1), clRed);
+  TypeInto(1, 3, u"7");
+  EXPECT_EQ(Points[2].X, 7);
+  EXPECT_EQ(Grid->Cells(1, 3), "7");
+  EXPECT_EQ(FontColor(1, 1), clBlack) << "A and C no longer share a position";
+  TypeInto(2, 2, u"east");
+  EXPECT_EQ(Points[1].Y, 5);
+  EXPECT_EQ(Grid->Cells(2, 2), "5");
+  EXPECT_TRUE(Form->CellMarked(2, 2));
+  TypeInto(2, 2, u"6");
+  EXPECT_EQ(Points[1].Y, 6);
+  EXPECT_FALSE(Form->CellMarked(2, 2));
+
+  const TRect R = Grid->CellRect(4, 2);
+  const TPoint P = Grid->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  const Integer Was = Points[1].Selected;
+  SendMouseInput(WM_MOUSEMOVE, P);
+  SendMouseInput(WM_LBUTTONDOWN, P, MK_LBUTTON);
+  SendMouseInput(WM_LBUTTONUP, P);
+  Application->ProcessMessages();
+  EXPECT_EQ(Points[1].Selected, Was ? 0 : 1);
+
+  // Closing takes nothing again: what was typed has been taken.
+  Points[2].X = 9;
+  TCloseAction Action = caHide;
+  Form->FormClose(Form.get(), Action);
+  EXPECT_EQ(Points[2].X, 9);
 }
 
 TEST_F(Locations, LoadMatchesWholeNamesAndCountsThePointsThatGotCoordinates) {
@@ -266,6 +317,49 @@ TEST_F(Coordinates, TheTableStandsBesideTheTriples) {
   TEditorType Editor = edNormal;
   Form->ExtStringGrid1GetEditorType(Grid, 3, 0, Editor);
   EXPECT_EQ(Editor, edComboList);
+}
+
+// A column's role is chosen in its header: the combo lists the role names,
+// opens on the header's role, and the role chosen is what "Insert
+// topography" reads. The columns without a role have no editor.
+TEST_F(Coordinates, RolesAreChosenInTheHeaderCombo) {
+  Triples({0, 1, 2, 3});
+  Load("0 100\n1 110\n2 120\n3 130\n");
+  Form->SetBounds(50, 50, 560, 300);
+  Form->Show();
+  Application->ProcessMessages();
+  auto OpenHeader = [this](Integer ACol) {
+    Grid->SetFocus();
+    Grid->FocusCell(ACol, 0, true);
+    Grid->ShowEditor();
+    Application->ProcessMessages();
+  };
+  TGridCombo* Box = Grid->EditCombo();
+  for (Integer ACol : {1, 3, 4}) {
+    OpenHeader(ACol);
+    ASSERT_TRUE(Box->Visible()) << "column " << ACol;
+    arofstrM Items;
+    for (Integer I = 0; I < Box->Items()->Count(); ++I) Items.push_back(Box->Items()->Strings(I));
+    EXPECT_EQ(Items, Form->RoleNames());
+    EXPECT_EQ(Box->Text(), Grid->Cells(ACol, 0));
+    Grid->HideControlEditor();
+  }
+  // Alt for column 4 (the second table column): four steps down from "None".
+  OpenHeader(4);
+  for (int I = 0; I < 4; ++I) SendKeyStroke(VK_DOWN);
+  SendKeyStroke(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_FALSE(Box->Visible());
+  EXPECT_EQ(Grid->Cells(4, 0), "Alt");
+  EXPECT_EQ(Grid->Cells(4, 1), "100") << "the data stay";
+  ASSERT_TRUE(Form->InsertTopography());
+  EXPECT_EQ(Form->FTriples[2].Altitude, 120);
+
+  for (Integer ACol : {0, 2}) {
+    OpenHeader(ACol);
+    EXPECT_FALSE(Box->Visible()) << "column " << ACol;
+    EXPECT_FALSE(Grid->EditorMode()) << "column " << ACol;
+  }
 }
 
 TEST_F(Coordinates, KnotsInterpolateLinearlyUpToFiveAndBySplineFromSix) {

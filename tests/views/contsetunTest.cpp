@@ -151,11 +151,87 @@ TEST_F(EditLevelsDialog, TypedLevelsMustBeNumbersBetweenTheirNeighbours) {
       EXPECT_NE(LastMessage().find(C.Says), std::string::npos) << LastMessage();
     }
   }
+  // The range names the neighbours exactly, not as the grid rounds them
+  // (0.0123 shows as "0.012", which would itself be refused).
+  D->FLevels = {0.0123, 0.02, 0.03};
+  ClearShownDialogs();
+  std::string Typed = "0.012";
+  bool Taken = true;
+  D->ExtStringGrid1CellValidate(nullptr, 3, 2, Typed, Taken);
+  EXPECT_FALSE(Taken);
+  EXPECT_NE(LastMessage().find("between 0.0123 and 0.03"), std::string::npos) << LastMessage();
+
   // Only the level column takes text.
   std::string Value = "1";
   bool Valid = true;
   D->ExtStringGrid1CellValidate(nullptr, 1, 1, Value, Valid);
   EXPECT_FALSE(Valid);
+}
+
+// Typed into the grid's own editor and committed with Enter: a refused
+// level puts the shown text back, says the allowed range and reopens the
+// editor on the cell; a taken one changes the level set.
+TEST_F(EditLevelsDialog, LevelsTypedInTheGridAreRefusedOrTaken) {
+  auto TypeLevel = [this](const std::u16string& Text) {
+    G()->SetFocus();
+    G()->FocusCell(3, 2, true);
+    G()->ShowEditor();
+    Application->ProcessMessages();
+    ASSERT_TRUE(G()->EditorMode());
+    SendKeyStroke('A', {VK_CONTROL});
+    for (char16_t C : Text) SendKeyStroke(Word(C >= u'a' && C <= u'z' ? C - u'a' + 'A' : C), {}, std::u16string(1, C));
+    SendKeyStroke(VK_RETURN);
+    Application->ProcessMessages();
+  };
+  const struct {
+    const char16_t* Text;
+    const char* Says;
+  } Refused[] = {{u"35", "level 2 must lie between 10 and 30"}, {u"x", "\"x\" is not a number"}};
+  for (const auto& C : Refused) {
+    ClearShownDialogs();
+    TypeLevel(C.Text);
+    EXPECT_EQ(G()->RawCellText(3, 2), "20");
+    EXPECT_TRUE(G()->EditorMode()) << "the editor reopens on the refused cell";
+    EXPECT_EQ(G()->Col(), 3);
+    EXPECT_EQ(G()->Row(), 2);
+    EXPECT_NE(LastMessage().find(C.Says), std::string::npos) << LastMessage();
+    EXPECT_EQ(D->FLevels, (arofdoubleM{10, 20, 30}));
+    EXPECT_FALSE(D->FChanged);
+    G()->HideEditor();
+  }
+  ClearShownDialogs();
+  TypeLevel(u"25");
+  EXPECT_EQ(D->FLevels, (arofdoubleM{10, 25, 30}));
+  EXPECT_TRUE(D->FChanged);
+  EXPECT_EQ(G()->RawCellText(3, 2), "25");
+  EXPECT_EQ(LastMessage(), "");
+}
+
+// The isoline switches toggle by a click on their box; a click on the
+// header switches them all and leaves the rows in their order.
+TEST_F(EditLevelsDialog, IsolineSwitchesToggleByMouse) {
+  auto ClickBox = [this](Integer ARow) {
+    const TRect R = G()->CellRect(4, ARow);
+    const TPoint P = G()->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    SendMouseInput(WM_MOUSEMOVE, P);
+    SendMouseInput(WM_LBUTTONDOWN, P, MK_LBUTTON);
+    SendMouseInput(WM_LBUTTONUP, P);
+    Application->ProcessMessages();
+  };
+  ClickBox(2);
+  EXPECT_EQ(D->FLevelLines, (arofboolM{true, true, true}));
+  bool State = false;
+  EXPECT_TRUE(G()->GetCellCheckState(4, 2, State));
+  EXPECT_TRUE(State);
+  ClickBox(1);
+  EXPECT_EQ(D->FLevelLines, (arofboolM{false, true, true}));
+
+  D->FLevels = {30, 20, 10};  // the grid would sort these if a header click sorted
+  D->FillGrid();
+  PressIn(4, 0, WM_LBUTTONDOWN);
+  EXPECT_EQ(D->FLevelLines, (arofboolM{true, true, true}));
+  EXPECT_EQ(G()->RawCellText(3, 1), "30");
+  EXPECT_EQ(G()->RawCellText(0, 1), "1");
 }
 
 TEST_F(EditLevelsDialog, HeaderClicksSwitchEveryIsolineAndRightClicksChooseColours) {
