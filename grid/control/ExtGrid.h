@@ -54,6 +54,9 @@ using TGridComboObjectChangeEvent = TEvent<void(TObject* Sender, Integer ACol, I
 using TGridAnchorHintEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, std::string& Anchor)>;
 SURVEY_ENUM(TIntelliPan, ipVertical, ipHorizontal, ipBoth, ipNone);
 // ---- end of the sizing, editing support and wheel block
+// ---- Custom editor links of edCustom cells
+using TGridEditorPropEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, TEditLink* AEditLink)>;
+// ---- end of the custom editor link block
 
 class TCustomRichEdit;
 class TGridTransEdit;
@@ -1114,6 +1117,27 @@ private:
   TWndMethod FHookedEditorProc;
   TGridCoord FLastTopLeft{-1, -1};
   // ---- end of the sizing, editing support and wheel block
+
+  // ---- Custom editor links of edCustom cells
+  GRID_EVENT(TGridEditorPropEvent, OnGetEditorProp)
+
+public:
+  // The link that edits edCustom cells (an OnGetEditorType handler may set
+  // it per cell); forgotten when it is freed.
+  TEditLink* EditLink() const { return FEditLink; }
+  void SetEditLink(TEditLink* Value);
+  // The colour and font an editor takes over a cell (display column).
+  void EditorCellLook(Integer ACol, Integer ARow, TColor& Color, TFont* Font);
+  // Fires OnGetEditorProp for a link opening on the cell (real column).
+  virtual void GetEditorProp(Integer ACol, Integer ARow, TEditLink* Link);
+
+private:
+  // Opens the link over the cell being edited (false: no link set), and
+  // commits it into the cell it was opened on.
+  bool OpenEditLink(Integer ACol, Integer ARow);
+  void CommitEditLink();
+  TEditLink* FEditLink = nullptr;
+  // ---- end of the custom editor link block
 
   // ---------------------------------------------------------------- navigation, keys, mouse, moves
   GRID_EVENT(TGridAnchorClickEvent, OnAnchorClick)
