@@ -3,6 +3,7 @@
 #include "GridTestSupport.h"
 #include "grid/control/ExtRichEdit.h"
 #include "grid/editors/EditLink.h"
+#include "grid/editors/GridTransEdit.h"
 #include "platform/controls/StdCtrls.h"
 
 #include <string>
@@ -344,6 +345,41 @@ TEST_F(GridEditLink, EnterStoresAndMovesOnAndAScrollEndsTheEdit) {
   G->SetTopRow(2);
   EXPECT_FALSE(Link->Editing());
   EXPECT_EQ(G->Cells(1, 3), "scrolled");
+}
+
+using TransEdit = GridTest;
+
+TEST_F(TransEdit, AFixedCellEditWritesOnLeavingOnlyIntoACellThatStillExists) {
+  const struct {
+    const char* What;
+    Integer Col, Row;
+    Integer ColsMeanwhile, RowsMeanwhile;  // the grid's size while the edit is open
+    bool Written;
+  } Cases[] = {
+      {"kept", 2, 0, 5, 8, true},
+      {"column removed", 4, 0, 3, 8, false},
+      {"row removed", 0, 6, 5, 4, false},
+  };
+  for (const auto& C : Cases) {
+    TExtStringGrid* G = NewGrid(5, 8);
+    G->SetCells(C.Col, C.Row, "old");
+    G->EditFixedCell(C.Col, C.Row);
+    TGridTransEdit* E = G->EditTrans();
+    ASSERT_TRUE(E->Focused()) << C.What;
+    E->SetText("typed");
+    G->SetColCount(C.ColsMeanwhile);
+    G->SetRowCount(C.RowsMeanwhile);
+    G->SetFocus();
+    EXPECT_FALSE(E->Visible()) << C.What;
+    EXPECT_EQ(G->ColCount(), C.ColsMeanwhile) << C.What;
+    EXPECT_EQ(G->RowCount(), C.RowsMeanwhile) << C.What;
+    // Grown back, a cell that went comes back empty: nothing was kept for it.
+    G->SetColCount(5);
+    G->SetRowCount(8);
+    EXPECT_EQ(G->Cells(C.Col, C.Row), C.Written ? "typed" : "") << C.What;
+    delete Form;
+    FForms.clear();
+  }
 }
 
 using EditText = GridTest;
