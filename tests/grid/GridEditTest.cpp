@@ -661,4 +661,35 @@ TEST_F(GridEdit, AComboLeftByAClickElsewhereIsValidated) {
   EXPECT_EQ(G->RawCellText(1, 1), "new") << "refused, the old text is back";
 }
 
+TEST_F(GridEdit, AClickPutsTheCaretAtTheClickedCharacterWithCaretPositioning) {
+  G->MouseActions()->SetDirectEdit(true);
+  G->Canvas()->SetFont(G->Font());
+  // Just left of the end of the fourth character: the caret goes after it.
+  const Integer Into = 2 + G->Canvas()->TextWidth("abcd") - 1;
+  const struct {
+    Integer Col;  // 1 is the current cell (the press opens its editor), 2 is not
+    bool Positioning;
+  } Cases[] = {{1, false}, {1, true}, {2, true}};
+  for (const auto& C : Cases) {
+    G->SetColWidths(C.Col, 120);
+    G->SetRawCellText(C.Col, 1, "abcdefghij");
+    G->MouseActions()->SetCaretPositioning(C.Positioning);
+    G->SetFocus();
+    G->HideEditor();
+    G->FocusCell(1, 1, true);
+    const TRect R = G->CellRect(C.Col, 1);
+    Click(G, R.Left + Into, R.Top + 8);
+    Application->ProcessMessages();
+    ASSERT_TRUE(G->EditorMode()) << C.Col;
+    EXPECT_EQ(G->Col(), C.Col);
+    if (C.Positioning) {
+      EXPECT_EQ(Ed()->SelStart(), 4) << C.Col;
+      EXPECT_EQ(Ed()->SelLength(), 0) << C.Col;
+      EXPECT_FALSE(G->CaretFromMouse()) << "used once";
+    } else {
+      EXPECT_NE(Ed()->SelStart() + Ed()->SelLength(), 4) << "the caret goes where the editor puts it";
+    }
+  }
+}
+
 }  // namespace
