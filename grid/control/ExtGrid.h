@@ -1130,6 +1130,10 @@ public:
   void EditorCellLook(Integer ACol, Integer ARow, TColor& Color, TFont* Font);
   // Fires OnGetEditorProp for a link opening on the cell (real column).
   virtual void GetEditorProp(Integer ACol, Integer ARow, TEditLink* Link);
+  // An Enter the text editor has acted on (moving on from the cell): the
+  // character of that key, still to come, goes nowhere.
+  void SetEnterActedOn(bool Value) { FEnterActedOn = Value; }
+  bool EatEnterChar(char16_t& Key);
 
 private:
   // Opens the link over the cell being edited (false: no link set), and
@@ -1137,6 +1141,7 @@ private:
   bool OpenEditLink(Integer ACol, Integer ARow);
   void CommitEditLink();
   TEditLink* FEditLink = nullptr;
+  bool FEnterActedOn = false;
   // ---- end of the custom editor link block
 
   // ---------------------------------------------------------------- navigation, keys, mouse, moves

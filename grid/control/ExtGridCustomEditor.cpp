@@ -1,5 +1,6 @@
 // Custom editors of edCustom cells: the application's edit link, opened by
-// the grid's editing over the cell and committed into that same cell.
+// the grid's editing over the cell and committed into that same cell; and
+// the Enter the text editor moves on with.
 #include "grid/control/ExtGrid.h"
 
 #include "grid/editors/EditLink.h"
@@ -44,4 +45,11 @@ bool TExtStringGrid::OpenEditLink(Integer ACol, Integer ARow) {
 void TExtStringGrid::CommitEditLink() {
   if (FActiveEditLink) FActiveEditLink->FinishEdit();
   FSpecialEditorActive = false;
+}
+
+bool TExtStringGrid::EatEnterChar(char16_t& Key) {
+  if (!FEnterActedOn || Key != u'\r') return false;
+  FEnterActedOn = false;
+  Key = 0;
+  return true;
 }

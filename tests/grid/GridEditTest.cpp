@@ -692,4 +692,47 @@ TEST_F(GridEdit, AClickPutsTheCaretAtTheClickedCharacterWithCaretPositioning) {
   }
 }
 
+TEST_F(GridEdit, EnterInTheEditorStoresAndMovesOnWithAdvanceOnEnter) {
+  std::vector<std::string> Seen;
+  G->SetOnCellValidate([&](TObject*, Integer C, Integer R, std::string& Value, bool&) {
+    Seen.push_back(std::to_string(C) + "," + std::to_string(R) + " " + Value);
+  });
+  G->Navigation()->SetAdvanceOnEnter(true);
+  G->Navigation()->SetAdvanceDirection(adTopBottom);
+  G->PlaceCellCheckBox(1, 4, false, false);
+  Open(1, 1);
+  Type(u"abc");
+  SendKeyStroke(VK_RETURN, {}, u"\r");
+  EXPECT_EQ(G->RawCellText(1, 1), "abc");
+  EXPECT_EQ(G->Row(), 2);
+  ASSERT_TRUE(G->EditorMode()) << "the editor opens on the next cell";
+  // The Enter's character did not end the next cell's edit: it is validated too.
+  Type(u"de");
+  SendKeyStroke(VK_RETURN, {}, u"\r");
+  EXPECT_EQ(G->RawCellText(1, 2), "de");
+  EXPECT_EQ(G->Row(), 3);
+  EXPECT_EQ(Seen, (std::vector<std::string>{"1,1 abc", "1,2 de"}));
+  // Shift+Enter goes back.
+  Type(u"f");
+  SendKeyStroke(VK_RETURN, {VK_SHIFT}, u"\r");
+  EXPECT_EQ(G->RawCellText(1, 3), "f");
+  EXPECT_EQ(G->Row(), 2);
+  // Onto a check cell: it becomes current, once, and keeps its state.
+  G->FocusCell(1, 3, true);
+  G->ShowEditor();
+  SendKeyStroke(VK_RETURN, {}, u"\r");
+  Application->ProcessMessages();
+  EXPECT_EQ(G->Row(), 4);
+  bool Checked = true;
+  G->GetCellCheckState(1, 4, Checked);
+  EXPECT_FALSE(Checked);
+  // Without AdvanceOnEnter the cursor stays.
+  G->Navigation()->SetAdvanceOnEnter(false);
+  Open(2, 2);
+  Type(u"x");
+  SendKeyStroke(VK_RETURN, {}, u"\r");
+  EXPECT_EQ(G->RawCellText(2, 2), "x");
+  EXPECT_EQ(G->Row(), 2);
+}
+
 }  // namespace
