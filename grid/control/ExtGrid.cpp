@@ -218,6 +218,7 @@ void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) 
   if (Operation == opRemove && AComponent == FCellChecker) FCellChecker = nullptr;
   if (Operation == opRemove && AComponent == FGridImages) FGridImages = nullptr;
   if (Operation == opRemove && AComponent == FPictureContainer) FPictureContainer = nullptr;
+  if (Operation == opRemove && AComponent == FEditLink) FEditLink = nullptr;
   if (Operation == opRemove && AComponent == FHookedEditor) {
     FHookedEditor = nullptr;
     FHookedEditorProc = nullptr;
@@ -837,6 +838,7 @@ void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
   P.Property("MouseActions", &T::MouseActions, &T::SetMouseActions);
   P.Property("Grouping", &T::Grouping, &T::SetGrouping);
   P.Property("CellChecker", &T::CellChecker, &T::SetCellChecker);
+  P.Property("EditLink", &T::EditLink, &T::SetEditLink);
   P.Property("GridImages", &T::GridImages, &T::SetGridImages);
   P.Property("PictureContainer", &T::PictureContainer, &T::SetPictureContainer);
   P.Property("IntelliPan", &T::IntelliPan, &T::SetIntelliPan).Default(ipVertical);

@@ -56,6 +56,9 @@ using TGridAnchorHintEvent = TEvent<void(TObject* Sender, Integer ARow, Integer 
 using TGridAnchorEvent = TEvent<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& Anchor)>;
 SURVEY_ENUM(TIntelliPan, ipVertical, ipHorizontal, ipBoth, ipNone);
 // ---- end of the sizing, editing support and wheel block
+// ---- Custom editor links of edCustom cells
+using TGridEditorPropEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, TEditLink* AEditLink)>;
+// ---- end of the custom editor link block
 
 class TCustomRichEdit;
 class TGridTransEdit;
@@ -1116,6 +1119,32 @@ private:
   TWndMethod FHookedEditorProc;
   TGridCoord FLastTopLeft{-1, -1};
   // ---- end of the sizing, editing support and wheel block
+
+  // ---- Custom editor links of edCustom cells
+  GRID_EVENT(TGridEditorPropEvent, OnGetEditorProp)
+
+public:
+  // The link that edits edCustom cells (an OnGetEditorType handler may set
+  // it per cell); forgotten when it is freed.
+  TEditLink* EditLink() const { return FEditLink; }
+  void SetEditLink(TEditLink* Value);
+  // The colour and font an editor takes over a cell (display column).
+  void EditorCellLook(Integer ACol, Integer ARow, TColor& Color, TFont* Font);
+  // Fires OnGetEditorProp for a link opening on the cell (real column).
+  virtual void GetEditorProp(Integer ACol, Integer ARow, TEditLink* Link);
+  // An Enter the text editor has acted on (moving on from the cell): the
+  // character of that key, still to come, goes nowhere.
+  void SetEnterActedOn(bool Value) { FEnterActedOn = Value; }
+  bool EatEnterChar(char16_t& Key);
+
+private:
+  // Opens the link over the cell being edited (false: no link set), and
+  // commits it into the cell it was opened on.
+  bool OpenEditLink(Integer ACol, Integer ARow);
+  void CommitEditLink();
+  TEditLink* FEditLink = nullptr;
+  bool FEnterActedOn = false;
+  // ---- end of the custom editor link block
 
   // ---------------------------------------------------------------- navigation, keys, mouse, moves
   GRID_EVENT(TGridAnchorClickEvent, OnAnchorClick)

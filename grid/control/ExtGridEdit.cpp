@@ -3,6 +3,7 @@
 // editor and the editor controls.
 #include "grid/control/ExtGrid.h"
 #include "grid/control/ExtRichEdit.h"
+#include "grid/editors/EditLink.h"
 #include "grid/editors/GrdCheck.h"
 #include "grid/editors/GridEditControls.h"
 #include "grid/editors/GridInplaceEdit.h"
@@ -182,16 +183,9 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
   if (!FEditSpin) return;
   TRect R = SpannedCellRect(ACol, ARow);
   const Integer W = R.Width() - 1, H = R.Height() - 1;
-  TBrush Brush;
-  Brush.SetColor(Color());
+  TColor C = clNone;
   TFont CellFont;
-  CellFont.Assign(Font());
-  TGridDrawState State;
-  TColor ColorTo = clNone;
-  TAlignment HAlign = taLeftJustify;
-  TVAlignment VAlign = vtaTop;
-  CellAppearance(ACol, Row(), State, false, false, false, &Brush, ColorTo, &CellFont, HAlign, VAlign);
-  const TColor C = Brush.Color();
+  EditorCellLook(ACol, Row(), C, &CellFont);
   const std::string T = GetEditText(ACol, ARow);
   FSpecialEditorText = T;
   const char16_t Pending = FPendingEditChar;
@@ -344,6 +338,9 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
       if (FMouseActions->DirectComboDrop()) Box->SetDroppedDown(true);
       break;
     }
+    case edCustom:
+      if (!OpenEditLink(ACol, ARow)) FControlEditorShown = false;
+      break;
     default:
       // No control for this kind here (a data check box; a custom kind without a link).
       FControlEditorShown = false;
@@ -418,6 +415,7 @@ void TExtStringGrid::CommitSpecialEditor(Integer ACol, Integer ARow) {
       SetCellWideText(ACol, ARow, FEditUniCombo->WideText());
       Close(FEditUniCombo);
       break;
+    case edCustom: CommitEditLink(); break;
     default: break;
   }
   DoEditingDone();
@@ -437,7 +435,7 @@ void TExtStringGrid::EndCellControl() {
   bool ControlFocused = false;
   for (TWinControl* Control : std::initializer_list<TWinControl*>{
            FEditSpin, FEditCombo, FEditBtn, FEditCheck, FEditDate, FEditButton, FEditUnitBtn, FEditUni,
-           FEditUniCombo, FRichEditor})
+           FEditUniCombo, FRichEditor, FActiveEditLink ? FActiveEditLink->EditorControl() : nullptr})
     if (Control && Control->Focused()) ControlFocused = true;
   if (ControlFocused && CanFocus()) SetFocus();
   HideEditor();

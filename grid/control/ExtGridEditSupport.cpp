@@ -28,6 +28,7 @@ void TExtStringGrid::KeyUp(Word& Key, TShiftState Shift) {
   const bool Arrow = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
   if (Arrow || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || Key == VK_INSERT || Key == VK_DELETE)
     ForgetLastEditedText();
+  if (Key == VK_RETURN) SetEnterActedOn(false);
   const Word K = Key;
   TBaseGrid::KeyUp(Key, Shift);
   if (FNavigation->AlwaysEdit() && (Arrow || (K == VK_TAB && Options().Contains(goTabs))))

@@ -191,6 +191,8 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
   const TPoint B = BaseCellOf(C, R);
   C = B.X;
   R = B.Y;
+  // The editor this press opens puts its caret at the clicked character.
+  if (FMouseActions->CaretPositioning()) FCaretFromMouse = true;
   if (FFixedColSizeZone && FFixedColSizeCol >= 0) {
     FFixedColSizing = true;
     FFixedColSizeLineX = X;
@@ -380,8 +382,10 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
       if (!Options().Contains(goRowSelect)) SetSelection({C, R, C, R});
       if (OnSelectedCell && Editable) ShowTextEditor();
     }
+    // An editor the press itself opened (a click on the current cell) keeps
+    // its caret: showing it again would load the text and select it all.
     if (FMouseActions->DirectEdit() && X > CR.Left + 3 && X < CR.Right - 3 && !FixedClick && !DrawFixed &&
-        Editable && !CellHasCheckControl(RC, R))
+        Editable && !CellHasCheckControl(RC, R) && !EditorMode())
       ShowEditor();
   } else if (FOnClickCell) {
     FOnClickCell(this, R, C);

@@ -206,7 +206,9 @@ Integer TExtStringGrid::VisibleRightFixedCols() {
 
 // ---------------------------------------------------------------- character keys and the search
 
-void TExtStringGrid::KeyPress(char16_t& Key) { CharKeyPressed(Key); }
+void TExtStringGrid::KeyPress(char16_t& Key) {
+  if (!EatEnterChar(Key)) CharKeyPressed(Key);
+}
 
 void TExtStringGrid::CharKeyPressed(char16_t& Key) {
   if (Key == 27) {

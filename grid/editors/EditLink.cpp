@@ -33,40 +33,40 @@ void TEditLink::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TEditLink::OpenEditor(Integer ACol, Integer ARow) {
   if (!FGrid) throw EExtGridError("The edit link serves no grid");
-  FEditCol = ACol;
+  FEditCol = FGrid->RealColOf(ACol);
   FEditRow = ARow;
+  FCancelled = false;
+  const TRect Cell = FGrid->SpannedCellRect(ACol, ARow);
   TWinControl* Parent = FGrid;
   if (FEditStyle == esPopup) {
+    if (FAutoPopupWidth) FPopupWidth = Cell.Width();
+    // A borderless form over the cell; leaving it ends the edit.
     FPopupForm = new TForm(FGrid);
     FPopupForm->FreeNotification(this);
-    const TRect Cell = FGrid->CellRect(ACol, ARow);
-    const TPoint P = FGrid->ClientToScreen({Cell.Left, Cell.Bottom});
-    const Integer W = FAutoPopupWidth ? Cell.Width() : FPopupWidth;
+    const TPoint P = FGrid->ClientToScreen({Cell.Left, Cell.Top});
     FPopupForm->SetBorderStyle(bsNone);
-    FPopupForm->SetBounds(P.X, P.Y, W, FPopupHeight);
+    FPopupForm->SetBounds(P.X, P.Y, FPopupWidth, FPopupHeight);
     FPopupForm->SetOnDeactivate(TNotifyEvent(this, &TEditLink::PopupFormExited));
     Parent = FPopupForm;
   }
   BuildEditor(Parent);
   if (FEditStyle == esPopup) {
-    PlaceEditor(FPopupForm->ClientRect());
+    PlaceEditor({0, 0, FPopupWidth, FPopupHeight});
     FPopupForm->Show();
   } else {
-    PlaceEditor(FGrid->CellRect(ACol, ARow));
+    PlaceEditor(Cell);
   }
   ShowEditorControl(true);
-  TBrush Brush;
+  TColor Color = clNone;
   TFont Font;
-  Font.Assign(FGrid->Font());
-  Brush.SetColor(FGrid->Color());
-  FGrid->GetCellColor(ACol, ARow, TGridDrawState(), &Brush, &Font);
-  ApplyCellLook(Brush.Color(), &Font);
+  FGrid->EditorCellLook(ACol, ARow, Color, &Font);
+  ApplyCellLook(Color, &Font);
   ApplyEditorOptions();
-  const std::string Text = FGrid->Cells(ACol, ARow);
-  FGrid->SetEditOrigText(Text);
   FGrid->SetActiveEditLink(this);
   FEditing = true;
-  WriteEditorValue(Text);
+  FGrid->GetEditorProp(FEditCol, ARow, this);
+  FGrid->SetEditOrigText(FGrid->RawCellText(FEditCol, ARow));
+  WriteEditorValue(FGrid->GetEditText(ACol, ARow));
   FocusEditor(true);
 }
 
@@ -98,17 +98,33 @@ void TEditLink::StoreInCell(const std::string& S) {
   FGrid->WriteCellText(FEditCol, FEditRow, S);
 }
 
-void TEditLink::CloseEditor() {
-  if (!FEditing || FClosing || !FGrid) return;
-  FClosing = true;
-  std::string S;
-  ReadEditorValue(S);
-  StoreInCell(S);
+void TEditLink::FinishEdit() {
+  if (!FEditing || !FGrid) return;
   FEditing = false;
-  FGrid->EndCellControl();
+  std::string S;
+  if (FCancelled) S = FGrid->EditOrigText();
+  else ReadEditorValue(S);
+  FCancelled = false;
+  StoreInCell(S);
   ShowEditorControl(false);
   RestoreEditorWindowProc();
   if (FGrid->ActiveEditLink() == this) FGrid->SetActiveEditLink(nullptr);
+  // The pop-up form goes with its edit, however the edit ended.
+  if (TCustomForm* F = FPopupForm) {
+    FPopupForm = nullptr;
+    F->RemoveFreeNotification(this);
+    F->Release();
+  }
+}
+
+void TEditLink::CloseEditor() {
+  if (!FEditing || FClosing || !FGrid) return;
+  FClosing = true;
+  TExtStringGrid* G = FGrid;
+  FinishEdit();
+  // The grid's edit of the cell (if it opened the link) ends with it: the
+  // stored text passes the grid's validation there.
+  G->EndCellControl();
   FClosing = false;
 }
 
@@ -121,18 +137,12 @@ void TEditLink::RestoreEditorWindowProc() {
   // own is closed by the loss of focus.
 }
 
-void TEditLink::EditorExited(TObject*) {
-  CloseEditor();
-  if (FEditStyle == esPopup && FPopupForm) {
-    TCustomForm* F = FPopupForm;
-    FPopupForm = nullptr;
-    F->Release();
-  }
-}
+void TEditLink::EditorExited(TObject*) { CloseEditor(); }
 
 void TEditLink::PopupFormExited(TObject* Sender) {
   if (!FGrid) return;
   if (FForcedExit) {
+    if (FCancelled) return;
     std::string S;
     ReadEditorValue(S);
     StoreInCell(S);
@@ -141,7 +151,7 @@ void TEditLink::PopupFormExited(TObject* Sender) {
   EditorExited(Sender);
 }
 
-void TEditLink::HandleEditorKey(TObject*, Word& Key, TShiftState) {
+void TEditLink::HandleEditorKey(TObject*, Word& Key, TShiftState Shift) {
   if (!FGrid) return;
   bool Ends = false;
   switch (Key) {
@@ -161,16 +171,18 @@ void TEditLink::HandleEditorKey(TObject*, Word& Key, TShiftState) {
   const Word K = Key;
   Key = 0;
   TExtStringGrid* G = FGrid;
+  // Esc puts back what the cell held when editing began; the editor's
+  // value is never stored (nor validated) then.
+  if (K == VK_ESCAPE) FCancelled = true;
   FForcedExit = true;
   if (G->CanFocus()) G->SetFocus();
   FForcedExit = false;
-  // Esc puts back what the cell held when editing began.
-  if (K == VK_ESCAPE) StoreInCell(G->EditOrigText());
   CloseEditor();
   G->EndCellControl();
-  // Enter advances as after Enter in a cell; TAB, Up and Down go to the
-  // grid's own key handling (the key state tells it of Shift).
-  if (K == VK_RETURN || K == VK_TAB || K == VK_UP || K == VK_DOWN) G->Perform(WM_KEYDOWN, K, 0);
+  // Enter moves on as after Enter in a cell (Shift: back); TAB, Up and
+  // Down go to the grid's own key handling (the key state tells it of Shift).
+  if (K == VK_RETURN) G->AdvanceCell(G->Col(), G->Row(), false, true, !Shift.Contains(ssShift));
+  else if (K == VK_TAB || K == VK_UP || K == VK_DOWN) G->Perform(WM_KEYDOWN, K, 0);
 }
 
 void TEditLink::Publish(TPublisher<TEditLink>& P) {

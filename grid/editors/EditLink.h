@@ -61,7 +61,8 @@ public:
   virtual void WriteEditorValue(const std::string& S) { (void)S; }
 
   // Opens the editor over the cell: built on the pop-up form or the grid,
-  // placed, shown, given the cell's look and text, focused.
+  // placed, shown, given the cell's look, the application's settings
+  // (OnGetEditorProp) and the cell's text, focused.
   void OpenEditor(Integer ACol, Integer ARow);
   // Writes S into the cell the link was opened on: the current cell may
   // have moved on (a click on another cell moves it before the editor loses
@@ -70,6 +71,10 @@ public:
   // Stores the editor's value, ends the cell control and puts the control's
   // window procedure back.
   void CloseEditor();
+  // The grid's end of the edit: the editor's value (the cell's old text
+  // after Esc) goes into the cell the link was opened on, an in-place
+  // control hides and the window procedure comes back. Nothing once done.
+  void FinishEdit();
   void RestoreEditorWindowProc();
   void EditorExited(TObject* Sender);
   void PopupFormExited(TObject* Sender);
@@ -87,7 +92,7 @@ private:
   bool FWantKeyPriorNext = false, FWantKeyReturn = false, FWantKeyEscape = false;
   TExtStringGrid* FGrid = nullptr;
   TCustomForm* FPopupForm = nullptr;
-  bool FForcedExit = false, FEditing = false, FClosing = false;
+  bool FForcedExit = false, FEditing = false, FClosing = false, FCancelled = false;
   Integer FEditCol = -1, FEditRow = -1;
 };
 

@@ -161,6 +161,15 @@ void ZIzuZerararAded::KeyDown(Word& Key, TShiftState Shift) {
         return;
       }
       SetEditText(G->CurrentCellText());
+      if (G->Navigation()->AdvanceOnEnter()) {
+        // The edit is in: the cursor moves on (Shift: back) and the editor
+        // opens there. The key's character must not reach that editor.
+        Key = 0;
+        G->SetEnterActedOn(true);
+        G->HideEditor();
+        G->AdvanceCell(G->Col(), G->Row(), false, true, !ShiftKey);
+        return;
+      }
       break;
     case VK_LEFT: case VK_RIGHT: {
       if (!G->Navigation()->CursorWalkEditor() || SelLength() != 0 || Ctrl || ShiftKey || Alt) break;
@@ -189,6 +198,7 @@ void ZIzuZerararAded::KeyDown(Word& Key, TShiftState Shift) {
 void ZIzuZerararAded::KeyUp(Word& Key, TShiftState Shift) {
   TInplaceEdit::KeyUp(Key, Shift);
   TExtStringGrid* G = Grid();
+  if (G && Key == VK_RETURN) G->SetEnterActedOn(false);
   if (!G || Key == VK_LEFT || Key == VK_RIGHT) return;
   AutoComplete();
   G->EditorTextProgress();
@@ -201,6 +211,7 @@ void ZIzuZerararAded::KeyUp(Word& Key, TShiftState Shift) {
 
 void ZIzuZerararAded::KeyPress(char16_t& Key) {
   TExtStringGrid* G = Grid();
+  if (G && G->EatEnterChar(Key)) return;
   if (G && Key == u'\r' && !G->Navigation()->LineFeedOnEnter()) {
     if (!CommitOrReload()) {
       Key = 0;

@@ -3,6 +3,7 @@
 #include "GridTestSupport.h"
 #include "grid/control/ExtRichEdit.h"
 #include "grid/editors/EditLink.h"
+#include "grid/editors/GridTransEdit.h"
 #include "platform/controls/StdCtrls.h"
 
 #include <string>
@@ -139,7 +140,7 @@ TEST_F(EditLink_, AStoreIntoACellThatWentIsDropped) {
   EXPECT_EQ(G->RowCount(), 4);
 }
 
-TEST_F(EditLink_, APopupEditorOpensBelowItsCellAndStoresWhenLeft) {
+TEST_F(EditLink_, APopupEditorOpensOverItsCellAndStoresWhenLeft) {
   TExtStringGrid* G = NewGrid(5, 8);
   Link = new TBoxLink(Form);
   Link->SetGrid(G);
@@ -152,7 +153,7 @@ TEST_F(EditLink_, APopupEditorOpensBelowItsCellAndStoresWhenLeft) {
   ASSERT_NE(Popup, nullptr);
   EXPECT_EQ(Link->Box->Parent(), Popup);
   const TRect Cell = G->CellRect(2, 3);
-  EXPECT_EQ((TPoint{Popup->Left(), Popup->Top()}), G->ClientToScreen({Cell.Left, Cell.Bottom}));
+  EXPECT_EQ((TPoint{Popup->Left(), Popup->Top()}), G->ClientToScreen({Cell.Left, Cell.Top}));
   EXPECT_EQ(Popup->Width(), 120);
   EXPECT_EQ(Link->Box->Text(), "before");
   Link->Box->SetText("from the popup");
@@ -163,6 +164,222 @@ TEST_F(EditLink_, APopupEditorOpensBelowItsCellAndStoresWhenLeft) {
   EXPECT_EQ(G->Cells(2, 3), "from the popup");
   EXPECT_FALSE(Link->Editing());
   EXPECT_EQ(Link->PopupForm(), nullptr);
+}
+
+// ---------------------------------------------------------------- opened by the grid's editing
+
+// A box link that notes the grid's calls in order.
+class TNotingLink : public TBoxLink {
+  SURVEY_CLASS(TNotingLink, TBoxLink)
+public:
+  using TBoxLink::TBoxLink;
+  void BuildEditor(TWinControl* AParent) override {
+    Calls.push_back("build");
+    TBoxLink::BuildEditor(AParent);
+  }
+  void PlaceEditor(TRect R) override {
+    Calls.push_back("place");
+    TBoxLink::PlaceEditor(R);
+  }
+  void ShowEditorControl(bool Value) override {
+    Calls.push_back(Value ? "show" : "hide");
+    TBoxLink::ShowEditorControl(Value);
+  }
+  void ApplyCellLook(TColor AColor, TFont*) override {
+    Calls.push_back("look");
+    Look = AColor;
+  }
+  void ApplyEditorOptions() override { Calls.push_back("options"); }
+  void WriteEditorValue(const std::string& S) override {
+    Calls.push_back("write " + S);
+    TBoxLink::WriteEditorValue(S);
+  }
+  void FocusEditor(bool Value) override {
+    Calls.push_back(Value ? "focus" : "unfocus");
+    TBoxLink::FocusEditor(Value);
+  }
+  std::vector<std::string> Calls;
+  TColor Look = clNone;
+};
+
+class GridEditLink : public GridTest {
+protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    G = NewGrid(5, 8);
+    G->SetOptions(G->Options() + TGridOptions{goEditing});
+    // Column 1 edits through the link; the others as text.
+    G->SetOnGetEditorType([](TObject*, Integer ACol, Integer, TEditorType& E) {
+      if (ACol == 1) E = edCustom;
+    });
+    G->SetOnGetEditorProp([this](TObject* Sender, Integer ACol, Integer ARow, TEditLink* L) {
+      EXPECT_EQ(Sender, G);
+      EXPECT_EQ(L, Link);
+      Link->Calls.push_back("prop " + std::to_string(ACol) + "," + std::to_string(ARow));
+    });
+    G->SetOnCellValidate([this](TObject*, Integer ACol, Integer ARow, std::string& Value, bool& Valid) {
+      Validated.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + " " + Value);
+      Valid = Value != "bad";
+    });
+    Link = new TNotingLink(Form);
+    G->SetEditLink(Link);
+    G->SetCells(1, 2, "before");
+    G->SetCells(3, 5, "other");
+  }
+  // Opens the editor of a cell as F2 does.
+  void Open(Integer C, Integer R) {
+    G->SetFocus();
+    G->FocusCell(C, R, true);
+    Link->Calls.clear();
+    G->ShowEditor();
+    Application->ProcessMessages();
+  }
+  TExtStringGrid* G = nullptr;
+  TNotingLink* Link = nullptr;
+  std::vector<std::string> Validated;
+};
+
+TEST_F(GridEditLink, TheGridOpensItsLinkInOrderOverTheCell) {
+  G->EnsureCellProps(1, 2)->SetBrushColor(clYellow);
+  Open(1, 2);
+  EXPECT_EQ(Link->Calls, (std::vector<std::string>{"build", "place", "show", "look", "options", "prop 1,2",
+                                                     "write before", "focus"}));
+  EXPECT_EQ(Link->Grid(), G);
+  EXPECT_TRUE(G->SpecialEditorActive());
+  EXPECT_FALSE(G->EditorMode()) << "the text editor stays away";
+  ASSERT_TRUE(Link->Box->Focused());
+  const TRect R = G->CellRect(1, 2);
+  EXPECT_EQ(Link->Box->BoundsRect(),
+            (TRect{R.Left, R.Top, R.Right - G->GridLineWidth(), R.Bottom - G->GridLineWidth()}));
+  EXPECT_EQ(Link->Look, clYellow);
+  EXPECT_EQ(G->HookedEditor(), Link->Box);
+
+  // Without a link the kind shows nothing and leaves no edit behind.
+  G->SetFocus();
+  G->SetEditLink(nullptr);
+  Open(1, 4);
+  EXPECT_FALSE(G->SpecialEditorActive());
+  EXPECT_FALSE(G->EditorMode());
+  // A link freed is forgotten by the grid.
+  G->SetEditLink(Link);
+  delete Link;
+  Link = nullptr;
+  EXPECT_EQ(G->EditLink(), nullptr);
+}
+
+TEST_F(GridEditLink, AKeyTypedOnTheGridOpensTheLinkAndArrivesInIt) {
+  G->SetCells(1, 3, "");
+  G->SetFocus();
+  G->FocusCell(1, 3, true);
+  SendKeyStroke('7', {}, u"7");
+  ASSERT_TRUE(Link->Editing());
+  EXPECT_EQ(Link->Box->Text(), "7");
+  EXPECT_EQ(G->PendingEditChar(), 0);
+}
+
+TEST_F(GridEditLink, AnEditEndedByAClickOnAnotherCellLandsInItsOwnCellAndEscRestores) {
+  std::vector<std::string> Done;
+  G->SetOnEditingDone([&](TObject*) { Done.push_back("done"); });
+  Open(1, 2);
+  Link->Box->SetText("typed");
+  const TRect Target = G->CellRect(3, 5);
+  Click(G, Target.Left + 5, Target.Top + 5);
+  Application->ProcessMessages();
+  EXPECT_FALSE(Link->Editing());
+  EXPECT_FALSE(Link->Box->Visible());
+  EXPECT_FALSE(G->SpecialEditorActive());
+  EXPECT_EQ(G->Col(), 3);
+  EXPECT_EQ(G->Row(), 5);
+  EXPECT_EQ(G->Cells(1, 2), "typed");
+  EXPECT_EQ(G->Cells(3, 5), "other");
+  EXPECT_EQ(Validated, std::vector<std::string>{"1,2 typed"}) << "the stored text is validated once";
+  EXPECT_EQ(Done.size(), 1u);
+  EXPECT_EQ(G->HookedEditor(), nullptr) << "the window procedure is back";
+
+  // The current cell moved by the program while the link is open.
+  Open(1, 2);
+  Link->Box->SetText("second");
+  G->FocusCell(3, 6, true);
+  EXPECT_FALSE(Link->Editing());
+  EXPECT_EQ(G->Cells(1, 2), "second");
+  EXPECT_EQ(G->Cells(3, 6), "");
+
+  // Esc: the cell keeps what it had; the abandoned text is never validated.
+  Validated.clear();
+  Open(1, 2);
+  Link->Box->SetText("changed");
+  SendKeyStroke(VK_ESCAPE);
+  Application->ProcessMessages();
+  EXPECT_FALSE(Link->Editing());
+  EXPECT_FALSE(Link->Box->Visible());
+  EXPECT_EQ(G->Cells(1, 2), "second");
+  EXPECT_TRUE(Validated.empty()) << Validated.front();
+  EXPECT_TRUE(G->Focused());
+
+  // A refused text: the cell's text is back.
+  Open(1, 2);
+  Link->Box->SetText("bad");
+  Click(G, Target.Left + 5, Target.Top + 5);
+  Application->ProcessMessages();
+  EXPECT_EQ(Validated.back(), "1,2 bad");
+  EXPECT_EQ(G->Cells(1, 2), "second");
+}
+
+TEST_F(GridEditLink, EnterStoresAndMovesOnAndAScrollEndsTheEdit) {
+  G->Navigation()->SetAdvanceOnEnter(true);
+  G->Navigation()->SetAdvanceDirection(adTopBottom);
+  Open(1, 2);
+  Link->Box->SetText("entered");
+  SendKeyStroke(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_EQ(G->Cells(1, 2), "entered");
+  EXPECT_EQ(G->Row(), 3);
+  EXPECT_EQ(Link->EditRow(), 3) << "the edit goes on in the next cell";
+  SendKeyStroke(VK_ESCAPE);
+  EXPECT_FALSE(Link->Editing());
+
+  // Scrolling leaves the control behind its cell: the edit ends into it.
+  G->SetRowCount(40);
+  Open(1, 3);
+  Link->Box->SetText("scrolled");
+  G->SetTopRow(2);
+  EXPECT_FALSE(Link->Editing());
+  EXPECT_EQ(G->Cells(1, 3), "scrolled");
+}
+
+using TransEdit = GridTest;
+
+TEST_F(TransEdit, AFixedCellEditWritesOnLeavingOnlyIntoACellThatStillExists) {
+  const struct {
+    const char* What;
+    Integer Col, Row;
+    Integer ColsMeanwhile, RowsMeanwhile;  // the grid's size while the edit is open
+    bool Written;
+  } Cases[] = {
+      {"kept", 2, 0, 5, 8, true},
+      {"column removed", 4, 0, 3, 8, false},
+      {"row removed", 0, 6, 5, 4, false},
+  };
+  for (const auto& C : Cases) {
+    TExtStringGrid* G = NewGrid(5, 8);
+    G->SetCells(C.Col, C.Row, "old");
+    G->EditFixedCell(C.Col, C.Row);
+    TGridTransEdit* E = G->EditTrans();
+    ASSERT_TRUE(E->Focused()) << C.What;
+    E->SetText("typed");
+    G->SetColCount(C.ColsMeanwhile);
+    G->SetRowCount(C.RowsMeanwhile);
+    G->SetFocus();
+    EXPECT_FALSE(E->Visible()) << C.What;
+    EXPECT_EQ(G->ColCount(), C.ColsMeanwhile) << C.What;
+    EXPECT_EQ(G->RowCount(), C.RowsMeanwhile) << C.What;
+    // Grown back, a cell that went comes back empty: nothing was kept for it.
+    G->SetColCount(5);
+    G->SetRowCount(8);
+    EXPECT_EQ(G->Cells(C.Col, C.Row), C.Written ? "typed" : "") << C.What;
+    delete Form;
+    FForms.clear();
+  }
 }
 
 using EditText = GridTest;

@@ -661,4 +661,78 @@ TEST_F(GridEdit, AComboLeftByAClickElsewhereIsValidated) {
   EXPECT_EQ(G->RawCellText(1, 1), "new") << "refused, the old text is back";
 }
 
+TEST_F(GridEdit, AClickPutsTheCaretAtTheClickedCharacterWithCaretPositioning) {
+  G->MouseActions()->SetDirectEdit(true);
+  G->Canvas()->SetFont(G->Font());
+  // Just left of the end of the fourth character: the caret goes after it.
+  const Integer Into = 2 + G->Canvas()->TextWidth("abcd") - 1;
+  const struct {
+    Integer Col;  // 1 is the current cell (the press opens its editor), 2 is not
+    bool Positioning;
+  } Cases[] = {{1, false}, {1, true}, {2, true}};
+  for (const auto& C : Cases) {
+    G->SetColWidths(C.Col, 120);
+    G->SetRawCellText(C.Col, 1, "abcdefghij");
+    G->MouseActions()->SetCaretPositioning(C.Positioning);
+    G->SetFocus();
+    G->HideEditor();
+    G->FocusCell(1, 1, true);
+    const TRect R = G->CellRect(C.Col, 1);
+    Click(G, R.Left + Into, R.Top + 8);
+    Application->ProcessMessages();
+    ASSERT_TRUE(G->EditorMode()) << C.Col;
+    EXPECT_EQ(G->Col(), C.Col);
+    if (C.Positioning) {
+      EXPECT_EQ(Ed()->SelStart(), 4) << C.Col;
+      EXPECT_EQ(Ed()->SelLength(), 0) << C.Col;
+      EXPECT_FALSE(G->CaretFromMouse()) << "used once";
+    } else {
+      EXPECT_NE(Ed()->SelStart() + Ed()->SelLength(), 4) << "the caret goes where the editor puts it";
+    }
+  }
+}
+
+TEST_F(GridEdit, EnterInTheEditorStoresAndMovesOnWithAdvanceOnEnter) {
+  std::vector<std::string> Seen;
+  G->SetOnCellValidate([&](TObject*, Integer C, Integer R, std::string& Value, bool&) {
+    Seen.push_back(std::to_string(C) + "," + std::to_string(R) + " " + Value);
+  });
+  G->Navigation()->SetAdvanceOnEnter(true);
+  G->Navigation()->SetAdvanceDirection(adTopBottom);
+  G->PlaceCellCheckBox(1, 4, false, false);
+  Open(1, 1);
+  Type(u"abc");
+  SendKeyStroke(VK_RETURN, {}, u"\r");
+  EXPECT_EQ(G->RawCellText(1, 1), "abc");
+  EXPECT_EQ(G->Row(), 2);
+  ASSERT_TRUE(G->EditorMode()) << "the editor opens on the next cell";
+  // The Enter's character did not end the next cell's edit: it is validated too.
+  Type(u"de");
+  SendKeyStroke(VK_RETURN, {}, u"\r");
+  EXPECT_EQ(G->RawCellText(1, 2), "de");
+  EXPECT_EQ(G->Row(), 3);
+  EXPECT_EQ(Seen, (std::vector<std::string>{"1,1 abc", "1,2 de"}));
+  // Shift+Enter goes back.
+  Type(u"f");
+  SendKeyStroke(VK_RETURN, {VK_SHIFT}, u"\r");
+  EXPECT_EQ(G->RawCellText(1, 3), "f");
+  EXPECT_EQ(G->Row(), 2);
+  // Onto a check cell: it becomes current, once, and keeps its state.
+  G->FocusCell(1, 3, true);
+  G->ShowEditor();
+  SendKeyStroke(VK_RETURN, {}, u"\r");
+  Application->ProcessMessages();
+  EXPECT_EQ(G->Row(), 4);
+  bool Checked = true;
+  G->GetCellCheckState(1, 4, Checked);
+  EXPECT_FALSE(Checked);
+  // Without AdvanceOnEnter the cursor stays.
+  G->Navigation()->SetAdvanceOnEnter(false);
+  Open(2, 2);
+  Type(u"x");
+  SendKeyStroke(VK_RETURN, {}, u"\r");
+  EXPECT_EQ(G->RawCellText(2, 2), "x");
+  EXPECT_EQ(G->Row(), 2);
+}
+
 }  // namespace
