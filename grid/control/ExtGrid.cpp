@@ -110,6 +110,9 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
 }
 
 TExtStringGrid::~TExtStringGrid() {
+  // The editor controls go while the grid is whole: a message reaching one
+  // of them later would call into a grid half taken down.
+  FreeEditorControls();
   UnhookForm();
   RevokeOleDropTarget();
   // An editor that outlives the grid gets its own window procedure back.

@@ -840,6 +840,7 @@ public:
 private:
   friend class ZIzuZerararAded;
   void CreateEditorControls();
+  void FreeEditorControls();
   // The shared start and end of the two validations (false: nothing to validate).
   bool BeginValidation();
   void EndValidation();

@@ -78,6 +78,22 @@ void TExtStringGrid::CreateEditorControls() {
   Prepare(FEditUniCombo);
 }
 
+void TExtStringGrid::FreeEditorControls() {
+  auto Free = [](auto*& Control) {
+    delete Control;
+    Control = nullptr;
+  };
+  Free(FEditSpin);
+  Free(FEditCombo);
+  Free(FEditBtn);
+  Free(FEditCheck);
+  Free(FEditDate);
+  Free(FEditButton);
+  Free(FEditUnitBtn);
+  Free(FEditUni);
+  Free(FEditUniCombo);
+}
+
 // ---------------------------------------------------------------- the text editor
 
 TInplaceEdit* TExtStringGrid::CreateEditor() {
