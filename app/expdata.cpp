@@ -362,11 +362,13 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
     if (StationCol >= 0) StationNames.Scan(Cell(StationCol, R));
   }
 
+  // The zone of the converted points stays only with a file written; any
+  // other way out (nothing to write, a failed write) gives the old one back.
   const Integer OldZone = UtmZone;
   UtmZone = ZoneNotChosen;
-  bool Converted = false;
+  bool Converted = false, Written = false;
   TScopeGuard Zone([&] {
-    if (!Converted) UtmZone = OldZone;
+    if (!Converted || !Written) UtmZone = OldZone;
   });
 
   std::string Out;
@@ -377,7 +379,7 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
   }
   Out += "\r\n";
 
-  Integer Written = 0, Empty = 0;
+  Integer Rows = 0, Empty = 0;
   std::map<std::string, std::pair<Integer, Integer>> Skipped;  // reason -> count, first row
   auto Skip = [&Skipped](const char* Why, Integer R) {
     auto [It, New] = Skipped.try_emplace(Why, 0, R);
@@ -424,7 +426,7 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
     }
     Row.append(ExactNumberText(Value)).push_back(' ');
     Out.append(Row).append("\r\n");
-    ++Written;
+    ++Rows;
   }
 
   std::string Notes;
@@ -434,14 +436,14 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
   if (LineNames.Numbered()) Notes += "Line names are not all numbers: the lines are numbered 1, 2, ... in order of first appearance.\n";
   if (StationNames.Numbered())
     Notes += "Station names are not all numbers: the stations are numbered 1, 2, ... in order of first appearance.\n";
-  if (Written == 0) {
+  if (Rows == 0) {
     FWriteNotes = "Nothing was written: no row between the start and end rows could be used.\n" + Notes;
-    Converted = false;
     return false;
   }
   TAtomicFileStream F(FileName);
   F.Write(Out.data(), Int64(Out.size()));
   F.Commit();
+  Written = true;
   FWriteNotes = Notes;
   return true;
 }

@@ -286,6 +286,29 @@ TEST_F(ImportWizard, RowsLeftOutAreCountedAndNoUsableRowWritesNothing) {
   EXPECT_NE(Wizard->WriteNotes().find("Nothing was written"), std::string::npos);
 }
 
+TEST_F(ImportWizard, NamesWithBlanksAreNumberedAndAFailedWriteKeepsTheZone) {
+  Wizard->LoadTextTable(WriteTable("t.txt", "x 37.5 55 10\nx 37.6 55 11\n"));
+  Grid()->SetCells(1, 2, "North 1");  // as a workbook cell may hold it
+  Grid()->SetCells(1, 3, "");
+  Role(1, "line");
+  Role(2, "X/Longitude", "degree");
+  Role(3, "Y/Latitude", "degree");
+  Role(4, "data");
+  ASSERT_TRUE(Wizard->WriteDataFile(Out));
+  const auto Rows = FileRows(Out);
+  ASSERT_EQ(Rows.size(), 3u);
+  EXPECT_EQ(Rows[1].size(), 4u);  // every row keeps its field count
+  EXPECT_EQ(Rows[1][0], "1");
+  EXPECT_EQ(Rows[2][0], "*");
+  EXPECT_NE(Wizard->WriteNotes().find("Line names are not all numbers"), std::string::npos);
+  // A file that cannot be written: an error naming it, no file, the zone as it was.
+  UtmZone = 7;
+  const std::string Unwritable = TestTempFolder("import") + "/no such folder/tmp.dat";
+  EXPECT_THROW(Wizard->WriteDataFile(Unwritable), Exception);
+  EXPECT_FALSE(std::filesystem::exists(Unwritable));
+  EXPECT_EQ(UtmZone, 7);
+}
+
 // Main window tests share the forms the program makes.
 class ImportCommand : public ImportWizard {
 protected:
