@@ -42,6 +42,7 @@ void Tcontsetfrm::Publish(TPublisher<Tcontsetfrm>& P) {
   P.Field("OpenDialog1", &Tcontsetfrm::OpenDialog1);
   P.Field("SaveDialog1", &Tcontsetfrm::SaveDialog1);
   P.Method("FormCreate", &Tcontsetfrm::FormCreate);
+  P.Method("FormKeyDown", &Tcontsetfrm::FormKeyDown);
   P.Method("ExtStringGrid1DrawCell", &Tcontsetfrm::ExtStringGrid1DrawCell);
   P.Method("ExtStringGrid1MouseDown", &Tcontsetfrm::ExtStringGrid1MouseDown);
   P.Method("ExtStringGrid1MouseMove", &Tcontsetfrm::ExtStringGrid1MouseMove);
@@ -54,6 +55,14 @@ void Tcontsetfrm::Publish(TPublisher<Tcontsetfrm>& P) {
 }
 
 void Tcontsetfrm::FormCreate(TObject*) { FNamedColours = BuildNamedColours(); }
+
+void Tcontsetfrm::FormKeyDown(TObject*, Word& Key, TShiftState) {
+  if (Key != VK_ESCAPE) return;
+  TExtStringGrid* G = ExtStringGrid1;
+  if (G && (G->EditorMode() || G->SpecialEditorActive())) return;
+  Key = 0;
+  SetModalResult(mrCancel);
+}
 
 void Tcontsetfrm::FillGrid() {
   TExtStringGrid* G = ExtStringGrid1;

@@ -62,6 +62,9 @@ public:
   std::string LevelRefusal(Integer Index, const std::string& Text) const;
 
   void FormCreate(TObject* Sender);
+  // Escape closes the dialog (its changes stay, as however it is closed),
+  // unless it cancels an edit open in the grid.
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void ExtStringGrid1DrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState State);
   void ExtStringGrid1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void ExtStringGrid1MouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);

@@ -348,4 +348,19 @@ TEST_F(EditLevelsDialog, LevelFilesSavedAndLoadedThroughTheDialogs) {
   EXPECT_EQ(D->FLevels, (arofdoubleM{10, 20, 30}));
 }
 
+TEST_F(EditLevelsDialog, EscapeClosesTheDialogUnlessItCancelsAnEdit) {
+  G()->SetFocus();
+  G()->FocusCell(3, 1, true);  // a level
+  G()->ShowEditor();
+  Application->ProcessMessages();
+  ASSERT_TRUE(G()->EditorMode());
+  Word Key = VK_ESCAPE;
+  D->FormKeyDown(D.get(), Key, {});
+  EXPECT_EQ(Key, VK_ESCAPE) << "the editor's Escape";
+  EXPECT_EQ(D->ModalResult(), mrNone);
+  G()->HideEditor();
+  D->FormKeyDown(D.get(), Key, {});
+  EXPECT_EQ(D->ModalResult(), mrCancel);
+}
+
 }  // namespace
