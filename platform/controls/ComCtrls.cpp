@@ -157,7 +157,10 @@ void TCustomTabControl::Paint() {
   ctl::FillSolid(Dc, R, Color());
   TRect Frame = ctl::Inflate(DisplayRect(), 4, 4);
   if (FStyle == tsTabs) DrawEdge(Dc, Frame, EDGE_RAISED, BF_RECT);
+  // The captions are drawn on the device context itself: it must hold the
+  // control's font, the one TabRect measured them with.
   C->SetFont(Font());
+  C->RequiredState();
   const Integer Sel = SelectedTab();
   for (Integer I = 0; I < TabCount(); ++I) {
     TRect T = TabRect(I);
