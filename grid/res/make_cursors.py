@@ -4,7 +4,11 @@ black arrow with a white rim pointing right (GRDCRROW, selecting a row from
 the fixed column), down (GRDCRCOL, selecting a column from the fixed row)
 and down-right (GRDCRALL, selecting all cells from the corner and the
 selection resizer). Run it from this folder."""
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'ui', 'res'))
+from make_glyphs import write_mono_cursor  # noqa: E402  (the user-interface library's glyph script)
 
 SIZE = 32
 
@@ -43,24 +47,7 @@ def write_cursor(name, direction):
                 p = (x + dx, y + dy)
                 if p not in black and 0 <= p[0] < SIZE and 0 <= p[1] < SIZE:
                     white.add(p)
-    xor, andm = bytearray(), bytearray()
-    for y in reversed(range(SIZE)):
-        xb, ab = [0] * 4, [0xFF] * 4
-        for x in range(SIZE):
-            bit = 0x80 >> (x % 8)
-            if (x, y) in black or (x, y) in white:
-                ab[x // 8] &= ~bit & 0xFF
-            if (x, y) in white:
-                xb[x // 8] |= bit
-        xor += bytes(xb)
-        andm += bytes(ab)
-    info = struct.pack('<IiiHHIIiiII', 40, SIZE, SIZE * 2, 1, 1, 0, len(xor) + len(andm), 0, 0, 2, 0)
-    colours = bytes((0, 0, 0, 0, 255, 255, 255, 0))
-    image = info + colours + xor + andm
-    head = struct.pack('<HHH', 0, 2, 1)
-    entry = struct.pack('<BBBBHHII', SIZE, SIZE, 2, 0, hot[0], hot[1], len(image), 6 + 16)
-    with open(name + '.cur', 'wb') as f:
-        f.write(head + entry + image)
+    write_mono_cursor(name + '.cur', black, white, hot, SIZE)
 
 
 if __name__ == '__main__':

@@ -152,6 +152,29 @@ def write_bmp(name, rows):
         f.write(header + info + pixels)
 
 
+def write_mono_cursor(path, black, white, hot, size=32):
+    """A monochrome size x size .cur file: black pixels, white pixels, the
+    rest transparent; hot is the hot spot."""
+    xor, andm = bytearray(), bytearray()
+    for y in reversed(range(size)):
+        xb, ab = [0] * (size // 8), [0xFF] * (size // 8)
+        for x in range(size):
+            bit = 0x80 >> (x % 8)
+            if (x, y) in black or (x, y) in white:
+                ab[x // 8] &= ~bit & 0xFF
+            if (x, y) in white:
+                xb[x // 8] |= bit
+        xor += bytes(xb)
+        andm += bytes(ab)
+    info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 1, 0, len(xor) + len(andm), 0, 0, 2, 0)
+    colours = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    image = info + colours + xor + andm
+    head = struct.pack('<HHH', 0, 2, 1)
+    entry = struct.pack('<BBBBHHII', size, size, 2, 0, hot[0], hot[1], len(image), 6 + 16)
+    with open(path, 'wb') as f:
+        f.write(head + entry + image)
+
+
 def write_cursor():
     size, hot = 32, (10, 10)
     black = set()
@@ -169,24 +192,7 @@ def write_cursor():
                 p = (x + dx, y + dy)
                 if p not in black and 0 <= p[0] < 21 and 0 <= p[1] < 21:
                     white.add(p)
-    xor, andm = bytearray(), bytearray()
-    for y in reversed(range(size)):
-        xb, ab = [0] * 4, [0xFF] * 4
-        for x in range(size):
-            bit = 0x80 >> (x % 8)
-            if (x, y) in black or (x, y) in white:
-                ab[x // 8] &= ~bit & 0xFF
-            if (x, y) in white:
-                xb[x // 8] |= bit
-        xor += bytes(xb)
-        andm += bytes(ab)
-    info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 1, 0, len(xor) + len(andm), 0, 0, 2, 0)
-    colours = bytes((0, 0, 0, 0, 255, 255, 255, 0))
-    image = info + colours + xor + andm
-    head = struct.pack('<HHH', 0, 2, 1)
-    entry = struct.pack('<BBBBHHII', size, size, 2, 0, hot[0], hot[1], len(image), 6 + 16)
-    with open('UICRSIZE.cur', 'wb') as f:
-        f.write(head + entry + image)
+    write_mono_cursor('UICRSIZE.cur', black, white, hot, size)
 
 
 # The colour button's drop-down arrows (7 x 5): black, and gray when disabled.
