@@ -42,7 +42,7 @@ ensure_packages() {
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}  # several builds side by side share the cores
 
 configure() {  # configure BUILD_DIR extra cmake args...
   local dir=$1; shift
