@@ -44,9 +44,8 @@ bool ReadsAsZero(const std::string& Line) {
   if (C != std::string::npos) S[C] = '.';
   S.erase(std::remove(S.begin(), S.end(), ' '), S.end());
   if (S.empty()) return false;
-  char* End = nullptr;
-  const double V = std::strtod(S.c_str(), &End);
-  return End && *End == '\0' && V == 0;
+  Double V = 0;
+  return TryTextToFloat(S, V, ntoPlus) && V == 0;
 }
 
 }  // namespace
