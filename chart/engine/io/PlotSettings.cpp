@@ -68,10 +68,7 @@ Double FloatField(const char* What, const PLOTarofstr& T, size_t I) {
   return V;
 }
 
-Integer RoundedField(Double Value) {
-  if (!(std::fabs(Value) < 2147483647.0)) return 0;
-  return static_cast<Integer>(std::nearbyint(Value));
-}
+Integer RoundedField(Double Value) { return std::fabs(Value) < 2147483647.0 ? RoundInt(Value) : 0; }
 
 }  // namespace
 
