@@ -22,6 +22,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   xdg-utils
+  locales
 )
 
 ensure_packages() {
@@ -36,6 +37,28 @@ ensure_packages() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+# The suite runs once more under a German locale, and the tests read under
+# a Russian one: both must be generated.
+TEST_LOCALES=(de_DE.UTF-8 ru_RU.UTF-8)
+ensure_locales() {
+  local missing=()
+  for l in "${TEST_LOCALES[@]}"; do
+    locale -a 2>/dev/null | grep -qix "${l%%.*}.utf8" || missing+=("$l")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  echo "Generating locales: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  for l in "${missing[@]}"; do
+    if grep -q "^# *$l UTF-8" /etc/locale.gen 2>/dev/null; then
+      $sudo sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+    elif ! grep -q "^$l UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$l UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $sudo locale-gen >/dev/null
 }
 
 # A clean clone on the same machine reuses the objects of earlier builds.
@@ -62,6 +85,7 @@ case "${1:-run}" in
     ;;
   test)
     ensure_packages
+    ensure_locales
     configure build -DSURVEY_BUILD_TESTS=ON
     cmake --build build -j "$JOBS"
     cd build
@@ -69,6 +93,7 @@ case "${1:-run}" in
     ;;
   asan)
     ensure_packages
+    ensure_locales
     configure build-asan -DSURVEY_BUILD_TESTS=ON -DSURVEY_SANITIZE=ON
     cmake --build build-asan -j "$JOBS"
     cd build-asan

@@ -33,9 +33,10 @@ function(survey_tests NAME DIR)
   if(NOT _sources)
     return()
   endif()
-  add_executable(${NAME} ${_sources})
+  # The shared main pins the numeric locale as the program does.
+  add_executable(${NAME} ${_sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_compile_options(${NAME} PRIVATE ${SURVEY_WARNINGS})
-  target_link_libraries(${NAME} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${NAME} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
   target_compile_definitions(${NAME} PRIVATE
     SURVEY_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   # One CTest entry per executable: starting a process per case would cost more

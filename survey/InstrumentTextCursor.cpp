@@ -2,6 +2,7 @@
 
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatText.h"
 
 #include <charconv>
 #include <cmath>
@@ -26,32 +27,7 @@ std::string ReadWholeFile(std::string_view FileName) {
 }
 
 bool ReadNumber(std::string_view Token, Double& Value) {
-  if (Token.empty() || Token.size() > 64) return false;
-  char Buffer[65];
-  size_t N = 0;
-  size_t I = 0;
-  // from_chars takes no "+"; a "-" it does.
-  if (Token[0] == '+') {
-    I = 1;
-    if (Token.size() == 1 || Token[1] == '-' || Token[1] == '+') return false;
-  }
-  bool Comma = false;
-  for (; I < Token.size(); ++I) {
-    char C = Token[I];
-    if (C == ',' && !Comma) {
-      C = '.';
-      Comma = true;
-    }
-    // Only the characters of a decimal number: no "inf", "nan" or hex.
-    if (!((C >= '0' && C <= '9') || C == '.' || C == '-' || C == '+' || C == 'e' || C == 'E')) return false;
-    Buffer[N++] = C;
-  }
-  if (N == 0) return false;
-  Double V = 0;
-  const auto [End, Error] = std::from_chars(Buffer, Buffer + N, V, std::chars_format::general);
-  if (Error != std::errc() || End != Buffer + N || !std::isfinite(V)) return false;
-  Value = V;
-  return true;
+  return Token.size() <= 64 && TryTextToFloat(Token, Value, ntoPlus | ntoComma);
 }
 
 arofdoubleM NumbersOfLine(std::string_view Line, size_t Limit) {

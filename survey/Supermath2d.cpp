@@ -3,6 +3,7 @@
 
 #include "platform/graphics/Colors.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,23 +46,7 @@ bool IsDecimalText(std::string_view S) {
 // False when the value does not fit a double; an underflow gives 0 or a
 // subnormal, as the run time's reader does.
 bool DecimalToDouble(std::string_view S, Double& Out) {
-  std::string_view Body = S;
-  if (!Body.empty() && Body.front() == '+') Body.remove_prefix(1);
-  Double V = 0.0;
-  auto R = std::from_chars(Body.data(), Body.data() + Body.size(), V);
-  if (R.ec == std::errc() && R.ptr == Body.data() + Body.size()) {
-    Out = V;
-    return true;
-  }
-  if (R.ec != std::errc::result_out_of_range) return false;
-  // Out of range: ask the C reader in the C locale whether it over- or underflowed.
-  static locale_t CLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-  std::string Copy(Body);
-  errno = 0;
-  V = strtod_l(Copy.c_str(), nullptr, CLocale);
-  if (!std::isfinite(V) || std::fabs(V) == HUGE_VAL) return false;
-  Out = V;
-  return true;
+  return TryTextToFloat(S, Out, ntoPlus);
 }
 
 // The plain decimals of survey files ("-2500.04", "1.318972e-04") in one

@@ -25,7 +25,6 @@
 namespace {
 
 // Halves to even, as the up-downs show whole positions.
-Integer RoundToInteger(Double V) { return static_cast<Integer>(std::nearbyint(V)); }
 
 const Double E = std::exp(1.0);
 
@@ -248,7 +247,7 @@ void TFormPlotAxis::FillTicks() {
   SEInnerTicksLength->SetText(IntToStr(A->TickInnerLength()));
   CBTickOnLabels->SetChecked(A->TickOnLabelsOnly());
   CBGridCentered->SetChecked(A->GridCentered());
-  UDGridZ->SetPosition(static_cast<SmallInt>(RoundToInteger(A->Grid()->ZPosition())));
+  UDGridZ->SetPosition(static_cast<SmallInt>(RoundInt(A->Grid()->ZPosition())));
   Edit2->SetText(IntToStr(UDGridZ->Position()));
 }
 
@@ -264,7 +263,7 @@ void TFormPlotAxis::FillPositions() {
   const std::pair<TUpDown*, TEdit*> Pairs[] = {{UDPos, EPos}, {UDStart, EStart}, {UDEnd, EEnd}, {UDZ, Edit1}};
   const Double Values[] = {A->PositionPercent(), A->StartPosition(), A->EndPosition(), A->ZPosition()};
   for (Integer I = 0; I < 4; ++I) {
-    Pairs[I].first->SetPosition(static_cast<SmallInt>(RoundToInteger(Values[I])));
+    Pairs[I].first->SetPosition(static_cast<SmallInt>(RoundInt(Values[I])));
     Pairs[I].second->SetText(IntToStr(Pairs[I].first->Position()));
   }
   CBPosUnits->SetItemIndex(static_cast<Integer>(A->PositionUnits()));
@@ -531,7 +530,7 @@ void TFormPlotAxis::EStartChange(TObject*) {
   }
   const bool WasLoading = Loading;
   Loading = true;
-  UDStart->SetPosition(static_cast<SmallInt>(RoundToInteger(EditedAxis->StartPosition())));
+  UDStart->SetPosition(static_cast<SmallInt>(RoundInt(EditedAxis->StartPosition())));
   EStart->SetText(IntToStr(UDStart->Position()));
   Loading = WasLoading;
 }
@@ -545,7 +544,7 @@ void TFormPlotAxis::EEndChange(TObject*) {
   }
   const bool WasLoading = Loading;
   Loading = true;
-  UDEnd->SetPosition(static_cast<SmallInt>(RoundToInteger(EditedAxis->EndPosition())));
+  UDEnd->SetPosition(static_cast<SmallInt>(RoundInt(EditedAxis->EndPosition())));
   EEnd->SetText(IntToStr(UDEnd->Position()));
   Loading = WasLoading;
 }

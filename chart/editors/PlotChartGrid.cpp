@@ -23,14 +23,8 @@ constexpr TColor DefaultPointColor = clDefault;  // 0x20000000
 bool ParseNumber(std::string Text, Double& Value) {
   Text = Trim(Text);
   if (TryStrToFloat(Text, Value)) return true;
-  if (Text.find('.') == std::string::npos && Text.find(',') != std::string::npos) {
-    std::replace(Text.begin(), Text.end(), ',', '.');
-    TFormatSettings Dot = FormatSettings;
-    Dot.DecimalSeparator = '.';
-    Dot.ThousandSeparator = '\0';
-    return TryStrToFloat(Text, Value, Dot);
-  }
-  return false;
+  // A comma typed as the decimal point.
+  return Text.find('.') == std::string::npos && TryTextToFloat(Text, Value, ntoPlus | ntoComma);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 
 namespace {
 
-Integer Rnd(Double X) { return static_cast<Integer>(std::nearbyint(X)); }
 
 }  // namespace
 
@@ -405,7 +404,7 @@ Integer TVolumeSeries::AddRandomPoints(Integer Count, bool OnlyMandatory) {
   SampleValueRanges(Count, X, XStep, Y, YMin, R);
   Integer Last = -1;
   for (Integer I = 0; I < Count; ++I) {
-    Last = AppendXY(X, Random(Rnd(R) / 15));
+    Last = AppendXY(X, Random(RoundInt(R) / 15));
     X += XStep;
   }
   return Last;
@@ -474,7 +473,7 @@ void TADXFunction::RecalcFromSeries(TChartSeries* Source) {
   PlaceAuxiliarySeries(FDownLine, FResultSeries);
   const Integer N = S->PointCount();
   if (2 * FPeriod > N) return;
-  const Integer P = Rnd(FPeriod);
+  const Integer P = RoundInt(FPeriod);
   FUpLine->ReservePoints(N);
   FDownLine->ReservePoints(N);
   FResultSeries->ReservePoints(N);
@@ -518,7 +517,7 @@ void TADXFunction::RecalcFromSeries(TChartSeries* Source) {
     const Double U = Up[static_cast<size_t>(K - P)], D = Down[static_cast<size_t>(K - P)];
     return U + D == 0 ? 0.0 : std::fabs(U - D) * 100 / (U + D);
   };
-  const Integer G = Rnd(2 * FPeriod - 2);
+  const Integer G = RoundInt(2 * FPeriod - 2);
   if (G >= N || G < P) return;
   Double Adx = 0;
   for (Integer K = P; K <= G; ++K) Adx += DX(K);

@@ -12,7 +12,6 @@
 
 namespace {
 
-Integer RoundToInt(Double Value) { return static_cast<Integer>(Round(Value)); }
 
 }  // namespace
 
@@ -168,7 +167,7 @@ void TCustomErrorSeries::PaintBar(Integer ValueIndex, Integer A, Integer B) {
   Integer W;
   if (FErrorWidth == 0) W = BW;
   else if (FErrorWidthUnits == ewuPixels) W = FErrorWidth;
-  else W = RoundToInt(FErrorWidth * BW * 0.01);
+  else W = RoundInt(FErrorWidth * BW * 0.01);
   const Double Y = YValueAt(ValueIndex);
   Integer YP = YValueToScreen(Y);
   const Integer XP = (BarBounds.Left + BarBounds.Right) / 2;
@@ -239,7 +238,7 @@ Integer TCustomErrorSeries::AddRandomPoints(Integer Count, bool OnlyMandatory) {
   (void)OnlyMandatory;
   Double X, XStep, Y, YMin, YRange;
   SampleValueRanges(Count, X, XStep, Y, YMin, YRange);
-  const Integer R = std::max(1, RoundToInt(YRange));
+  const Integer R = std::max(1, RoundInt(YRange));
   Integer Last = -1;
   for (Integer I = 0; I < Count; ++I) {
     Last = AddXYWithError(X + I * XStep, Random(R), YRange / (20 + Random(4)), std::string(), clDefault);
@@ -431,8 +430,8 @@ Integer THighLowSeries::AddRandomPoints(Integer Count, bool OnlyMandatory) {
   (void)OnlyMandatory;
   Double X, XStep, Y, YMin, YRange;
   SampleValueRanges(Count, X, XStep, Y, YMin, YRange);
-  const Integer R = std::max(1, RoundToInt(YRange));
-  const Integer R5 = std::max(1, RoundToInt(YRange / 5));
+  const Integer R = std::max(1, RoundInt(YRange));
+  const Integer R5 = std::max(1, RoundInt(YRange / 5));
   Double V = Random(R);
   Integer Last = -1;
   for (Integer I = 0; I < Count; ++I) {

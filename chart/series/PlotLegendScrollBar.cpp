@@ -16,7 +16,6 @@ bool Contains(const TRect& R, TPoint P) {
          P.Y <= std::max(R.Top, R.Bottom);
 }
 
-Integer RoundToInteger(Double V) { return static_cast<Integer>(Round(V)); }
 
 }  // namespace
 
@@ -129,7 +128,7 @@ void TPlotScrollBar::MoveThumbBy(Double Delta, bool FromPress) {
     Target = Span > Current + Delta - 1 ? Current + Delta : Span;
   }
   const Integer Highest = std::max(MaximumPosition() - ThumbPageSize(), 0);
-  ChangePosition(std::clamp(RoundToInteger(Target), 0, Highest));
+  ChangePosition(std::clamp(RoundInt(Target), 0, Highest));
   OnScrolled(this);
   if (FromPress && FAutoRepeat) {
     if (!RepeatTimer) {
@@ -220,8 +219,8 @@ void TPlotScrollBar::DrawBar() {
   // No thumb without a maximum, nor without a track to put it on.
   if (Max <= 0 || Track <= 0) return;
   const Double Scale = static_cast<Double>(Track) / Max;
-  ThumbSize = std::max(FMinThumbSize, RoundToInteger(ThumbPageSize() * Scale));
-  ThumbStart = (HorizontalBar ? ScrollArea.Left : ScrollArea.Top) + RoundToInteger(CurrentPosition() * Scale) + S;
+  ThumbSize = std::max(FMinThumbSize, RoundInt(ThumbPageSize() * Scale));
+  ThumbStart = (HorizontalBar ? ScrollArea.Left : ScrollArea.Top) + RoundInt(CurrentPosition() * Scale) + S;
   ThumbEnd = ThumbStart + ThumbSize + 1;
   TRect Thumb = ThumbRect();
   C->ApplyPen(FPen.get());

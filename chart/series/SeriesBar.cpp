@@ -16,7 +16,6 @@
 
 namespace {
 
-Integer RoundToInt(Double Value) { return static_cast<Integer>(Round(Value)); }
 
 // The category axis' working range and pixel length.
 Integer AxisPixelLength(const TChartAxis* Axis) { return Axis->ScaleLength(); }
@@ -232,8 +231,8 @@ void TCustomBarSeries::CalcBarSize() {
     return;
   }
   const Integer Length = AxisPixelLength(Axis);
-  const Integer Slot = FAutoBarSize ? RoundToInt(Length / (AxisSpan(Axis) + 2)) : Length / MaxBarSlots;
-  BarSize = RoundToInt(FBarWidthPercent * 0.01 * Slot) / BarGroupCount;
+  const Integer Slot = FAutoBarSize ? RoundInt(Length / (AxisSpan(Axis) + 2)) : Length / MaxBarSlots;
+  BarSize = RoundInt(FBarWidthPercent * 0.01 * Slot) / BarGroupCount;
   if (BarSize % 2 != 0) ++BarSize;
 }
 
@@ -412,7 +411,7 @@ void TCustomBarSeries::AssignZOrder() {
 void TCustomBarSeries::ComputeDepthRange() {
   TChartSeries::ComputeDepthRange();
   if (FDepthPercent != 0) {
-    const Integer D = RoundToInt((EndZ - StartZ) * (100 - FDepthPercent) * 0.005);
+    const Integer D = RoundInt((EndZ - StartZ) * (100 - FDepthPercent) * 0.005);
     StartZ += D;
     EndZ -= D;
   }
@@ -482,7 +481,7 @@ TColor TCustomBarSeries::RelativeGradientColor(Integer ValueIndex) {
   const Double F = std::clamp((MainValueAt(ValueIndex) - Low) / (High - Low), 0.0, 1.0);
   const COLORREF S = static_cast<COLORREF>(ColorToRGB(FGradient->StartColor()));
   const COLORREF B = static_cast<COLORREF>(ColorToRGB(BarColor));
-  auto Mix = [F](Integer From, Integer To) { return static_cast<Byte>(From + RoundToInt(F * (To - From))); };
+  auto Mix = [F](Integer From, Integer To) { return static_cast<Byte>(From + RoundInt(F * (To - From))); };
   return static_cast<TColor>(RGB(Mix(GetRValue(S), GetRValue(B)), Mix(GetGValue(S), GetGValue(B)),
                                  Mix(GetBValue(S), GetBValue(B))));
 }
@@ -769,10 +768,10 @@ Integer TBarSeries::ScreenXOfPoint(Integer Index) {
     case mbSelfStack: X = XValueToScreen(LowestX()) - BarSize / 2; break;
     case mbNone: X = TCustomBarSeries::ScreenXOfPoint(Index) - BarSize / 2; break;
     default:
-      X = TCustomBarSeries::ScreenXOfPoint(Index) + RoundToInt((BarOrder - BarGroupCount * 0.5 - 1) * BarSize);
+      X = TCustomBarSeries::ScreenXOfPoint(Index) + RoundInt((BarOrder - BarGroupCount * 0.5 - 1) * BarSize);
       break;
   }
-  if (FOffsetPercent != 0) X += RoundToInt(FOffsetPercent * BarSize * 0.01);
+  if (FOffsetPercent != 0) X += RoundInt(FOffsetPercent * BarSize * 0.01);
   return X;
 }
 
@@ -1018,10 +1017,10 @@ Integer THorizBarSeries::ScreenYOfPoint(Integer Index) {
     case mbSelfStack: Y = YValueToScreen(LowestY()) - BarSize / 2; break;
     case mbNone: Y = TCustomBarSeries::ScreenYOfPoint(Index) - BarSize / 2; break;
     default:
-      Y = TCustomBarSeries::ScreenYOfPoint(Index) + RoundToInt((BarOrder - BarGroupCount * 0.5 - 1) * BarSize);
+      Y = TCustomBarSeries::ScreenYOfPoint(Index) + RoundInt((BarOrder - BarGroupCount * 0.5 - 1) * BarSize);
       break;
   }
-  if (FOffsetPercent != 0) Y += RoundToInt(FOffsetPercent * BarSize * 0.01);
+  if (FOffsetPercent != 0) Y += RoundInt(FOffsetPercent * BarSize * 0.01);
   return Y;
 }
 

@@ -19,7 +19,6 @@
 namespace {
 
 // Nearest integer, halves to the even neighbour.
-Integer Rnd(Double X) { return static_cast<Integer>(std::nearbyint(X)); }
 
 }  // namespace
 
@@ -85,7 +84,7 @@ void TCircledSeries::SetRotationAngle(Integer Value) {
 
 TPoint TCircledSeries::AngleToPosWith(Double Angle, Integer XRad, Integer YRad) const {
   const Double A = FRotationRadians + Angle;
-  return {CircleXCenter + Rnd(std::cos(A) * XRad), CircleYCenter - Rnd(std::sin(A) * YRad)};
+  return {CircleXCenter + RoundInt(std::cos(A) * XRad), CircleYCenter - RoundInt(std::sin(A) * YRad)};
 }
 
 TColor TCircledSeries::CircleBackColorOf() {
@@ -161,13 +160,13 @@ void TCircledSeries::ComputeCircle() {
     // Equal lengths on the device: the radii in the ratio of its pixels.
     const Double Aspect = FParentChart->DeviceAspectRatio(C);
     CalcRadius();
-    const Integer Wide = Rnd(YRadius * Aspect);
+    const Integer Wide = RoundInt(YRadius * Aspect);
     if (XRadius > Wide) {
       const Integer D = XRadius - Wide;
       CircleRect.Left += D;
       CircleRect.Right -= D;
     } else {
-      const Integer D = YRadius - Rnd(XRadius / Aspect);
+      const Integer D = YRadius - RoundInt(XRadius / Aspect);
       CircleRect.Top += D;
       CircleRect.Bottom -= D;
     }
@@ -604,12 +603,12 @@ TPoint TPieSeries::ExplodeOffset(Integer Index) {
   const Integer E = FSliceExplode.Value(Index);
   if (!IsExploded || E <= 0 || Index >= static_cast<Integer>(FPieAngles.size())) return {0, 0};
   const Double P = E / 100.0, A = FPieAngles[static_cast<size_t>(Index)].MidAngle + FRotationRadians;
-  return {Rnd(std::cos(A) * XRadius * P), Rnd(std::sin(A) * P * YRadius)};
+  return {RoundInt(std::cos(A) * XRadius * P), RoundInt(std::sin(A) * P * YRadius)};
 }
 
 Integer TPieSeries::SliceEndZ(Integer Index) {
   if (!FSliceDepthPercent.HasEntry(Index)) return EndZ;
-  return StartZ + Rnd((EndZ - StartZ) * FSliceDepthPercent.Value(Index) / 100.0);
+  return StartZ + RoundInt((EndZ - StartZ) * FSliceDepthPercent.Value(Index) / 100.0);
 }
 
 // --- drawing ------------------------------------------------------------------------------------
@@ -635,7 +634,7 @@ void TPieSeries::PrepareValuesDrawing() {
       }
       if (N >= 2) {
         const Double Root = std::sqrt(static_cast<Double>(N));
-        const Integer Cols = std::max(1, Rnd(Root)), Rows = std::max(1, Rnd(Root + 0.5));
+        const Integer Cols = std::max(1, RoundInt(Root)), Rows = std::max(1, RoundInt(Root + 0.5));
         const TRect& P = SavedChartRect;
         const Integer W = (P.Right - P.Left) / Cols, H = (P.Bottom - P.Top) / Rows;
         const Integer L = P.Left + (K % Cols) * W, T = P.Top + (K / Cols) * H;
@@ -761,7 +760,7 @@ void TPieSeries::DrawMarks() {
 void TPieSeries::PaintPointMark(Integer Index, const std::string& Text, TSeriesMarkPosition* Position) {
   if (IsGrouped(Index) || Index >= static_cast<Integer>(FPieAngles.size())) return;
   const Integer E = FSliceExplode.Value(Index);
-  const Integer XR = Rnd(XRadius * (1 + E / 100.0)), YR = Rnd(YRadius * (1 + E / 100.0));
+  const Integer XR = RoundInt(XRadius * (1 + E / 100.0)), YR = RoundInt(YRadius * (1 + E / 100.0));
   const Double Angle = FPieAngles[static_cast<size_t>(Index)].MidAngle;
   Marks()->ZPosition = SliceEndZ(Index);
   Position->ArrowStartFixed = true;

@@ -3,6 +3,7 @@
 #include "chart/series/StatChar.h"
 
 #include "chart/engine/canvas/PlotCanvas.h"
+#include "platform/rtl/RtlMath.h"
 #include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 
 namespace {
 
-Integer Rnd(Double X) { return static_cast<Integer>(std::nearbyint(X)); }
 
 // A series in no chart holding the average of Source computed by F.
 void AverageInto(TPlotFunction* F, TChartSeries* Source) {
@@ -53,7 +53,7 @@ TMACDFunction::TMACDFunction(TComponent* AOwner) : TPlotMovingFunction(AOwner) {
 
 TMACDFunction::~TMACDFunction() = default;
 
-Integer TMACDFunction::Period2() const { return Rnd(FShortAverage->Period()); }
+Integer TMACDFunction::Period2() const { return RoundInt(FShortAverage->Period()); }
 
 void TMACDFunction::SetPeriod2(Integer Value) {
   if (Value == Period2()) return;
@@ -61,7 +61,7 @@ void TMACDFunction::SetPeriod2(Integer Value) {
   Recalculate();
 }
 
-Integer TMACDFunction::Period3() const { return Rnd(FSignalAverage->Period()); }
+Integer TMACDFunction::Period3() const { return RoundInt(FSignalAverage->Period()); }
 
 void TMACDFunction::SetPeriod3(Integer Value) {
   FSignalAverage->SetPeriod(std::max(0, Value));
@@ -154,7 +154,7 @@ void TBollingerFunction::ComputeBand(TChartSeries* Source, TChartSeries* Band, D
   Band->ClearPoints();
   TChartValueList* V = Source->ValueListByName(Name);
   TChartValueList* X = Source->NotMandatoryValues();
-  const Integer P = Rnd(FPeriod);
+  const Integer P = RoundInt(FPeriod);
   // A period below one point has no window.
   if (P < 1 || !V) return;
   const Integer N = std::min(V->ValueCount(), X->ValueCount());

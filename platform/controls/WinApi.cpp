@@ -4,6 +4,7 @@
 #include "platform/controls/InputMethod.h"
 #include "platform/controls/qt_Window.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -259,6 +260,8 @@ void EnsureWidgetApplication() {
       });
   // Lives to the end of the run, as the drawing layer's fonts expect.
   auto* App = new QApplication(Argc, Argv);
+  // The toolkit took the numeric locale from the environment.
+  PinNumericLocale();
   App->setQuitOnLastWindowClosed(false);
   QObject::connect(App, &QGuiApplication::applicationStateChanged, App, [](Qt::ApplicationState S) {
     Guarded([&] { SetApplicationActive(S == Qt::ApplicationActive); });

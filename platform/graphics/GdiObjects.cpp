@@ -3,6 +3,7 @@
 #include "platform/graphics/qt_Gdi.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatText.h"
 
 #include <QGuiApplication>
 
@@ -334,6 +335,8 @@ void EnsureGuiApplication() {
   static char* Argv[] = {Name, nullptr};
   // Lives to the end of the run: fonts and pixmaps need it.
   new QGuiApplication(Argc, Argv);
+  // The toolkit took the numeric locale from the environment.
+  PinNumericLocale();
 }
 
 std::u16string Utf8ToUtf16(std::string_view S) {

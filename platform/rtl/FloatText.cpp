@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -810,6 +811,79 @@ void ValFloat(const std::string& S, Double& Value, Integer& Code) {
   Value = Result;
   Code = 0;
 }
+
+bool TryTextToFloat(std::string_view S, Double& Value, unsigned Options) {
+  size_t Used = 0;
+  return TryTextToFloat(S, Value, Options & ~unsigned(ntoTrailing), Used);
+}
+
+bool TryTextToFloat(std::string_view S, Double& Value, unsigned Options, size_t& Used) {
+  auto Blank = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
+  size_t I = 0;
+  if (Options & ntoBlanks)
+    while (I < S.size() && Blank(S[I])) ++I;
+  const size_t Start = I;
+  bool Negative = false;
+  if (I < S.size() && (S[I] == '-' || (S[I] == '+' && (Options & ntoPlus)))) Negative = S[I++] == '-';
+  double V = 0;
+  if ((Options & ntoHexadecimal) && I < S.size() &&
+      (S[I] == '$' || (S[I] == '0' && I + 1 < S.size() && (S[I + 1] == 'x' || S[I + 1] == 'X')))) {
+    I += S[I] == '$' ? 1 : 2;
+    const size_t Digits = I;
+    UInt64 N = 0;
+    for (; I < S.size() && std::isxdigit(static_cast<unsigned char>(S[I])); ++I) {
+      if (N >> 60) return false;
+      const char C = static_cast<char>(std::tolower(static_cast<unsigned char>(S[I])));
+      N = N * 16 + static_cast<UInt64>(C <= '9' ? C - '0' : C - 'a' + 10);
+    }
+    if (I == Digits) return false;
+    V = static_cast<double>(N);
+  } else {
+    // "." always; "," too where asked, but one kind of separator only.
+    size_t Point = std::string_view::npos;
+    const size_t Body = I;
+    bool Digits = false;
+    for (; I < S.size(); ++I) {
+      if (IsDigit(S[I])) Digits = true;
+      else if ((S[I] == '.' || (S[I] == ',' && (Options & ntoComma))) && Point == std::string_view::npos) Point = I;
+      else break;
+    }
+    if (!Digits) return false;
+    if (I < S.size() && (S[I] == 'e' || S[I] == 'E')) {
+      size_t E = I + 1;
+      if (E < S.size() && (S[E] == '+' || S[E] == '-')) ++E;
+      if (E < S.size() && IsDigit(S[E])) {
+        while (E < S.size() && IsDigit(S[E])) ++E;
+        I = E;
+      }
+    }
+    std::string Copy;
+    Copy.reserve(I - Body + 1);
+    if (Negative) Copy += '-';
+    Copy.append(S.substr(Body, I - Body));
+    if (Point != std::string_view::npos) Copy[Point - Body + (Negative ? 1 : 0)] = '.';
+    if (!ConvertChecked(Copy.data(), Copy.data() + Copy.size(), V)) return false;
+    Negative = false;
+  }
+  size_t End = I;
+  if (Options & ntoBlanks)
+    while (End < S.size() && Blank(S[End])) ++End;
+  if (End != S.size() && !(Options & ntoTrailing)) return false;
+  if (Start == I) return false;
+  Value = Negative ? -V : V;
+  Used = End;
+  return true;
+}
+
+std::string FloatToRoundTripText(Double Value) {
+  if (std::isnan(Value)) return "NAN";
+  if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
+  char Buf[40];
+  const auto Res = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::general, 17);
+  return std::string(Buf, Res.ptr);
+}
+
+void PinNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
 std::string FloatToStrDefault(Double Value) {
   TText Out;

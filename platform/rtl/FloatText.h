@@ -10,6 +10,7 @@
 #include "platform/rtl/Types.h"
 
 #include <string>
+#include <string_view>
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
@@ -48,6 +49,33 @@ bool TryStrToFloat(const std::string& S, Extended& Value);
 bool TryStrToFloat(const std::string& S, Single& Value);
 Double StrToFloatDef(const std::string& S, Double Default);
 Double StrToFloatDef(const std::string& S, Double Default, const TFormatSettings& Settings);
+
+// The one reader of numbers in files, cells and settings: "." is the decimal
+// point whatever the machine's language or the format settings; an optional
+// "-", digits with an optional fraction (".5" and "5." too), an optional
+// exponent. Infinities, NaN, thousand separators and values beyond the double
+// range are refused; an underflow gives 0 or a subnormal. The options widen
+// what is taken; Used (where given) receives the characters read, blanks
+// included.
+enum TNumberTextOption : unsigned {
+  ntoPlus = 1,         // a leading "+"
+  ntoComma = 2,        // "," as the decimal point too (one separator a number)
+  ntoBlanks = 4,       // blanks and control characters around the number
+  ntoHexadecimal = 8,  // integers written "0x1F", "$1F" (after the sign)
+  ntoTrailing = 16,    // text after the number (a unit) is left unread
+};
+bool TryTextToFloat(std::string_view S, Double& Value, unsigned Options = 0);
+bool TryTextToFloat(std::string_view S, Double& Value, unsigned Options, size_t& Used);
+
+// The text that reads back as Value exactly: 17 significant digits in the
+// general form of the C library ("0.10000000000000001", "1.0000000000000001e+20"),
+// written the same under any locale.
+std::string FloatToRoundTripText(Double Value);
+
+// Sets the C library's numeric locale to "C". The toolkit's start-up takes
+// the locale from the environment; the program's own numbers never depend on
+// it, and this keeps the libraries beneath it from depending on it too.
+void PinNumericLocale();
 
 // The run time's Val for reals: leading blanks, "." as decimal point, no
 // trailing characters. Code is 0 on success, else the 1-based position of the

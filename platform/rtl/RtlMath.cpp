@@ -1,5 +1,7 @@
 #include "platform/rtl/RtlMath.h"
 
+#include "platform/rtl/Exceptions.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -44,6 +46,19 @@ Integer RandSeed = 0;
 Int64 Round(Double Value) {
   const Double R = RoundHalfEven(Value);
   return FitsInt64(R) ? static_cast<Int64>(R) : IndefiniteInt64;
+}
+
+Integer RoundInt(Double Value) { return ToInteger(RoundHalfEven(Value)); }
+
+Integer RoundIntClamped(Double Value) {
+  if (std::isnan(Value)) return 0;
+  return ToInteger(RoundHalfEven(std::clamp(Value, -2147483000.0, 2147483000.0)));
+}
+
+Integer RoundIntChecked(Double Value, const char* What) {
+  const Double R = RoundHalfEven(Value);
+  if (!(R >= -2147483648.0 && R < 2147483648.0)) throw ERangeError(std::string("Range check error") + What);
+  return static_cast<Integer>(R);
 }
 
 Int64 Trunc(Double Value) {
@@ -95,6 +110,7 @@ static TValueSign SignOf(T Value) {
 TValueSign Sign(Integer Value) { return SignOf(Value); }
 TValueSign Sign(Int64 Value) { return SignOf(Value); }
 TValueSign Sign(Double Value) { return SignOf(Value); }
+Double SignNotZero(Double Value) { return Value >= 0 ? 1.0 : -1.0; }
 
 bool IsNan(Double Value) { return std::isnan(Value); }
 bool IsInfinite(Double Value) { return std::isinf(Value); }

@@ -13,6 +13,15 @@
 Int64 Round(Double Value);
 // Drops the fraction: Trunc(-2.7) = -2.
 Int64 Trunc(Double Value);
+// Round to a 32-bit integer, halves to even, in the three ways drawing and
+// settings code needs: RoundInt gives the integer indefinite (the lowest
+// Integer) for NaN and values outside the Integer range, as the processor's
+// masked conversion did; RoundIntClamped gives 0 for NaN and keeps values
+// within +-2147483000, so that a coordinate far off stays drawable;
+// RoundIntChecked raises ERangeError "Range check error<What>" instead.
+Integer RoundInt(Double Value);
+Integer RoundIntClamped(Double Value);
+Integer RoundIntChecked(Double Value, const char* What);
 // The fraction with the value's sign, and the integer part as a real.
 Double Frac(Double Value);
 Double Int(Double Value);
@@ -68,6 +77,9 @@ constexpr TValueSign PositiveValue = 1;
 TValueSign Sign(Integer Value);
 TValueSign Sign(Int64 Value);
 TValueSign Sign(Double Value);
+// 1 for zero and positive values, -1 for negative ones: a direction that is
+// never zero.
+Double SignNotZero(Double Value);
 
 inline bool InRange(Integer Value, Integer AMin, Integer AMax) {
   return Value >= AMin && Value <= AMax;

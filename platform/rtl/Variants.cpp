@@ -2,6 +2,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <charconv>
@@ -154,32 +155,8 @@ bool TextToInt64(std::string_view S, Int64& Value) {
 // Strict: sign, digits with the settings' decimal separator, exponent; blanks
 // around are allowed, nothing else (no "INF", no thousands separators).
 bool TextToDouble(std::string_view S, Double& Value) {
-  S = TrimBlanks(S);
-  std::string Plain;
-  size_t I = 0;
-  if (I < S.size() && (S[I] == '+' || S[I] == '-')) {
-    if (S[I] == '-') Plain += '-';
-    ++I;
-  }
-  size_t Digits = 0;
-  while (I < S.size() && S[I] >= '0' && S[I] <= '9') Plain += S[I++], ++Digits;
-  if (I < S.size() && S[I] == FormatSettings.DecimalSeparator) {
-    Plain += '.';
-    ++I;
-    while (I < S.size() && S[I] >= '0' && S[I] <= '9') Plain += S[I++], ++Digits;
-  }
-  if (Digits == 0) return false;
-  if (I < S.size() && (S[I] == 'e' || S[I] == 'E')) {
-    Plain += 'e';
-    ++I;
-    if (I < S.size() && (S[I] == '+' || S[I] == '-')) Plain += S[I++];
-    size_t ExpDigits = 0;
-    while (I < S.size() && S[I] >= '0' && S[I] <= '9') Plain += S[I++], ++ExpDigits;
-    if (ExpDigits == 0) return false;
-  }
-  if (I != S.size()) return false;
-  auto R = std::from_chars(Plain.data(), Plain.data() + Plain.size(), Value);
-  return R.ec == std::errc() && std::isfinite(Value);
+  // The settings' decimal separator, as the run time's conversions read it.
+  return TryStrToFloat(std::string(TrimBlanks(S)), Value, FormatSettings);
 }
 
 // The general number text: Digits significant digits, trailing zeros dropped,

@@ -4,6 +4,7 @@
 #include "platform/services/Internet.h"
 
 #include "platform/controls/qt_Window.h"
+#include "platform/rtl/FloatText.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -227,7 +228,7 @@ HINTERNET InternetOpenUrl(HINTERNET Internet, const std::string& Url, const std:
   if (TimedOut)
     return Fail<HINTERNET>(ERROR_INTERNET_TIMEOUT,
                            "the server " + Host.toStdString() + " did not answer within " +
-                               std::to_string(InternetLimits.TimeoutMs / 1000.0).substr(0, 4) + " s",
+                               FloatToStr(InternetLimits.TimeoutMs / 1000.0) + " s",
                            nullptr);
   if (TooLarge)
     return Fail<HINTERNET>(ERROR_INTERNET_REPLY_TOO_LARGE,

@@ -167,19 +167,19 @@ std::string DecodeEscapes(std::string S) {
   return Out;
 }
 
-bool ParseNumber(std::string_view S, Double& V) {
-  const std::string T(S);
-  char* End = nullptr;
-  V = std::strtod(T.c_str(), &End);
-  return !T.empty() && End == T.c_str() + T.size() && std::isfinite(V);
-}
+bool ParseNumber(std::string_view S, Double& V) { return TryTextToFloat(S, V, ntoPlus | ntoBlanks); }
 
 // "2024-05-01", "2024-05-01T12:30:00[.5]" as a date value.
 bool ParseIsoDate(std::string_view S, Double& V) {
   int Y = 0, Mo = 0, D = 0, H = 0, Mi = 0;
   double Sec = 0;
   const std::string T(S);
-  const int N = std::sscanf(T.c_str(), "%d-%d-%dT%d:%d:%lf", &Y, &Mo, &D, &H, &Mi, &Sec);
+  int SecondsAt = -1;
+  const int N = std::sscanf(T.c_str(), "%d-%d-%dT%d:%d:%n", &Y, &Mo, &D, &H, &Mi, &SecondsAt);
+  size_t Used = 0;
+  if (N == 5 && SecondsAt > 0 &&
+      !TryTextToFloat(std::string_view(T).substr(size_t(SecondsAt)), Sec, ntoPlus | ntoBlanks | ntoTrailing, Used))
+    Sec = 0;
   TDateTime Date = 0;
   if (N < 3 || Y < 1 || Y > 9999 || !TryEncodeDate(Word(Y), Word(Mo), Word(D), Date)) return false;
   V = Date + (H * 3600 + Mi * 60 + Sec) / 86400.0;
@@ -373,7 +373,12 @@ bool ParseDuration(std::string_view S, Double& V) {
   int H = 0, M = 0;
   double Sec = 0;
   const std::string T(S);
-  if (std::sscanf(T.c_str(), "PT%dH%dM%lfS", &H, &M, &Sec) < 2) return false;
+  int SecondsAt = -1;
+  if (std::sscanf(T.c_str(), "PT%dH%dM%n", &H, &M, &SecondsAt) < 2) return false;
+  size_t Used = 0;
+  if (SecondsAt > 0 &&
+      !TryTextToFloat(std::string_view(T).substr(size_t(SecondsAt)), Sec, ntoPlus | ntoBlanks | ntoTrailing, Used))
+    Sec = 0;
   V = (H * 3600 + M * 60 + Sec) / 86400.0;
   return true;
 }

@@ -14,6 +14,7 @@
 #include "platform/rtl/TextFile.h"
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/NumericLocale.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
 
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <memory>
 #include <numbers>
+#include <sstream>
 
 namespace {
 
@@ -309,6 +311,45 @@ TEST_F(ImportWizard, NamesWithBlanksAreNumberedAndAFailedWriteKeepsTheZone) {
   EXPECT_EQ(UtmZone, 7);
 }
 
+std::string FileText(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+// A comma-separated table with fractional coordinates gives the same file
+// whatever the C library's numbers are (the pin left out).
+TEST_F(ImportWizard, ATextTableReadsTheSameUnderAGermanLocale) {
+  const std::string Table = WriteTable("fractions.csv",
+                                       "line,x,y,value\n"
+                                       "1,0.61,55.75,12.5\n"
+                                       "1,0.615,55.7501,0.125\n"
+                                       "2,-1.5e-1,3.25,1e-3\n");
+  auto Import = [&] {
+    Wizard->LoadTextTable(Table);
+    Role(1, "line");
+    Role(2, "X/Longitude", "km");
+    Role(3, "Y/Latitude", "km");
+    Role(4, "data", "lin");
+    Wizard->SetStartRow(3);
+    EXPECT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+    return FileText(Out);
+  };
+  const std::string Plain = Import();
+  const auto Rows = FileRows(Out);
+  ASSERT_EQ(Rows.size(), 4u);
+  EXPECT_EQ(Rows[2][1], "615");
+  EXPECT_DOUBLE_EQ(Number(Rows[2][2]), 55750.1);
+  EXPECT_EQ(Rows[3][1], "-150");
+  EXPECT_EQ(Number(Rows[2][3]), 0.125);
+  for (const char* Name : {"de_DE.UTF-8", "ru_RU.UTF-8"}) {
+    TNumericLocale Locale(Name);
+    ASSERT_TRUE(Locale.Ok()) << TNumericLocale::Missing(Name);
+    EXPECT_EQ(Import(), Plain) << Name;
+  }
+}
+
 // Main window tests share the forms the program makes.
 class ImportCommand : public ImportWizard {
 protected:
@@ -383,6 +424,16 @@ TEST_F(ImportCommand, AWorkbookWithGeographicCoordinatesIsShownInUtm) {
   // Stations 0.0005 degrees of longitude apart at 55.5 N lie about 31.5 m apart.
   const auto Rows = FileRows(Texpdfrm::DataFileName());
   EXPECT_NEAR(Number(Rows[2][2]) - Number(Rows[1][2]), 31.5, 0.2);
+  // Every numeric cell of the workbook is taken under a German locale too.
+  const std::string Plain = FileText(Texpdfrm::DataFileName());
+  TNumericLocale Locale("de_DE.UTF-8");
+  ASSERT_TRUE(Locale.Ok()) << TNumericLocale::Missing("de_DE.UTF-8");
+  QueueDialogAnswer(mrOk, std::string(SURVEY_TEST_DATA) + "/workbooks/geographic_survey.xlsx");
+  QueueDialogAnswer(Roles);
+  Form->Exporttextexcel1Click(nullptr);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  ASSERT_EQ(Form->SurveyRecords.size(), 5u);
+  EXPECT_EQ(FileText(Texpdfrm::DataFileName()), Plain);
 }
 
 TEST_F(ImportCommand, AnUnreadableWorkbookOrACancelKeepsTheSurvey) {

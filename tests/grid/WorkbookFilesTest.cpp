@@ -6,6 +6,9 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/services/Workbooks.h"
+#include "tests/support/NumericLocale.h"
+
+#include <cmath>
 
 
 namespace {
@@ -49,6 +52,32 @@ TEST_F(WorkbookFiles, OneTableInEveryFormatGivesTheSameCells) {
     G.ImportExcelSheet(Fixture(Name), "Second");
     EXPECT_EQ(G.Cells(0, 0), "second") << Name;
     EXPECT_EQ(G.Cells(1, 1), "42") << Name;
+  }
+}
+
+// Every numeric cell is a number under a German locale as under "C", even
+// with the C library's numbers left in German.
+TEST_F(WorkbookFiles, EveryNumericCellIsReadUnderAGermanLocale) {
+  for (const char* Name : {"geographic_survey.xlsx", "table.xlsx", "table.ods"}) {
+    const TWorkbookData Plain = ReadWorkbookFile(Fixture(Name));
+    size_t Fractions = 0;
+    for (const auto& Sheet : Plain.Sheets)
+      for (const auto& Cell : Sheet.Cells)
+        if (Cell.Value.Kind == TAutoValue::Real && Cell.Value.Number != std::trunc(Cell.Value.Number)) ++Fractions;
+    EXPECT_GE(Fractions, std::string(Name) == "geographic_survey.xlsx" ? 10u : 2u) << Name;
+    TNumericLocale Locale("de_DE.UTF-8");
+    ASSERT_TRUE(Locale.Ok()) << TNumericLocale::Missing("de_DE.UTF-8");
+    const TWorkbookData German = ReadWorkbookFile(Fixture(Name));
+    ASSERT_EQ(German.Sheets.size(), Plain.Sheets.size()) << Name;
+    for (size_t S = 0; S < Plain.Sheets.size(); ++S) {
+      ASSERT_EQ(German.Sheets[S].Cells.size(), Plain.Sheets[S].Cells.size()) << Name;
+      for (size_t C = 0; C < Plain.Sheets[S].Cells.size(); ++C) {
+        const TAutoValue &A = Plain.Sheets[S].Cells[C].Value, &B = German.Sheets[S].Cells[C].Value;
+        EXPECT_EQ(B.Kind, A.Kind) << Name << " cell " << C;
+        EXPECT_EQ(B.Number, A.Number) << Name << " cell " << C;
+        EXPECT_EQ(B.String, A.String) << Name << " cell " << C;
+      }
+    }
   }
 }
 

@@ -13,7 +13,6 @@ Integer AxisPixelBound = 67108863;
 
 namespace {
 
-Double SignOf(Double X) { return X >= 0 ? 1.0 : -1.0; }
 
 // Half to even, with NaN as 0 and the result kept inside the integer range,
 // so that no pixel computation can overflow.
@@ -39,9 +38,9 @@ public:
 
 // --- Free scale functions ----------------------------------------------------------------
 
-Double SignedLogScale(Double C, Double X) { return SignOf(X) * std::log10(std::fabs(X) / C + 1.0); }
+Double SignedLogScale(Double C, Double X) { return SignNotZero(X) * std::log10(std::fabs(X) / C + 1.0); }
 
-Double SignedLogUnscale(Double C, Double Y) { return SignOf(Y) * C * (std::pow(10.0, std::fabs(Y)) - 1.0); }
+Double SignedLogUnscale(Double C, Double Y) { return SignNotZero(Y) * C * (std::pow(10.0, std::fabs(Y)) - 1.0); }
 
 Double CeilTolerant(Double X) {
   const Double R = std::nearbyint(X);
@@ -77,7 +76,7 @@ Double NextNiceStep(Double X) {
 Double SignedLogStep(Double C, Double K, Double X) {
   const Double V = SignedLogUnscale(C, SignedLogScale(C, X) + K);
   if (V == 0) return 0;
-  const Double P = SignOf(V) * std::pow(10.0, std::nearbyint(std::log10(std::fabs(V))));
+  const Double P = SignNotZero(V) * std::pow(10.0, std::nearbyint(std::log10(std::fabs(V))));
   if (6 * C > std::fabs(P)) return 0;
   return P;
 }

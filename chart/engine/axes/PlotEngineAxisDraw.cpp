@@ -10,11 +10,6 @@
 
 namespace {
 
-Integer RoundI(Double X) {
-  if (std::isnan(X)) return 0;
-  return static_cast<Integer>(std::nearbyint(std::clamp(X, -2147483000.0, 2147483000.0)));
-}
-
 Integer CountLines(const std::string& Text) {
   if (Text.empty()) return 0;
   Integer N = static_cast<Integer>(std::count(Text.begin(), Text.end(), '\r'));
@@ -44,9 +39,8 @@ bool ReadsAsZero(const std::string& Line) {
   if (C != std::string::npos) S[C] = '.';
   S.erase(std::remove(S.begin(), S.end(), ' '), S.end());
   if (S.empty()) return false;
-  char* End = nullptr;
-  const double V = std::strtod(S.c_str(), &End);
-  return End && *End == '\0' && V == 0;
+  Double V = 0;
+  return TryTextToFloat(S, V, ntoPlus) && V == 0;
 }
 
 }  // namespace
@@ -150,9 +144,9 @@ Integer TChartAxis::MovePosition(Integer Position, Integer Amount) const {
 
 Integer TChartAxis::PositionShift() const {
   if (FPositionPercent == 0 || !FParentChart) return 0;
-  if (FPositionUnits == muPixels) return RoundI(FPositionPercent);
+  if (FPositionUnits == muPixels) return RoundIntClamped(FPositionPercent);
   const Integer Side = FHorizontal ? FParentChart->PlotHeight : FParentChart->PlotWidth;
-  return RoundI(FPositionPercent / 100 * Side);
+  return RoundIntClamped(FPositionPercent / 100 * Side);
 }
 
 void TChartAxis::OffsetAcross() { LabelsPosition = MovePosition(AxisPosition, AxisLineSize()); }
@@ -378,7 +372,7 @@ void TChartAxis::DrawLabelText(Integer X, Integer Y, const std::string& Text, TP
           X -= W;
           Y -= W;
         } else {
-          const Integer D = RoundI(C->TextWidthOf(Text) * std::sin(M_PI / 4));
+          const Integer D = RoundIntClamped(C->TextWidthOf(Text) * std::sin(M_PI / 4));
           X -= D;
           Y += D;
         }
@@ -418,9 +412,9 @@ void TChartAxis::DrawLabelText(Integer X, Integer Y, const std::string& Text, TP
     if (FHorizontal) {
       if (Angle == 0) Y0 -= Other ? N * Lh : Lh;
       else if (Angle == 180) Y0 -= Other ? Lh : N * Lh;
-      else if (Angle == 90 || Angle == 270) X0 -= RoundI(Lh * (N + 1) / 2.0);
+      else if (Angle == 90 || Angle == 270) X0 -= RoundIntClamped(Lh * (N + 1) / 2.0);
     } else {
-      if (Angle == 0 || Angle == 180) Y0 -= RoundI(Lh * (N + 1) / 2.0);
+      if (Angle == 0 || Angle == 180) Y0 -= RoundIntClamped(Lh * (N + 1) / 2.0);
       else if (Angle == 90) X0 -= Other ? Lh : N * Lh;
       else if (Angle == 270) X0 -= Other ? N * Lh : Lh;
     }
@@ -568,11 +562,11 @@ void TChartAxis::DrawMinor(bool Grid) {
     const Double S0 = static_cast<Double>(T[1] - T[0]) / (FMinorTickCount + 1);
     for (size_t I = 0; I + 1 < T.size(); ++I) {
       const Double S = static_cast<Double>(T[I + 1] - T[I]) / (FMinorTickCount + 1);
-      for (Integer K = 1; K <= FMinorTickCount; ++K) Positions.push_back(T[I] + RoundI(K * S));
+      for (Integer K = 1; K <= FMinorTickCount; ++K) Positions.push_back(T[I] + RoundIntClamped(K * S));
     }
     for (Integer K = 1; K <= FMinorTickCount; ++K) {
-      Positions.push_back(T.front() - RoundI(K * S0));
-      Positions.push_back(T.back() + RoundI(K * S0));
+      Positions.push_back(T.front() - RoundIntClamped(K * S0));
+      Positions.push_back(T.back() + RoundIntClamped(K * S0));
     }
   } else {
     std::vector<Double> Decades;
@@ -659,7 +653,7 @@ void TChartAxis::DrawGridLine(Integer P) {
     else C->HorizontalLine3D(R.Left + 1, R.Right, P, Depth);
   }
   if (!GridBackOnly) {
-    const Integer Z0 = RoundI(Depth * FGrid->ZPosition() / 100);
+    const Integer Z0 = RoundIntClamped(Depth * FGrid->ZPosition() / 100);
     if (Z0 != Depth) {
       if (FHorizontal) C->DepthLine3D(P, AxisPosition, Z0, Depth);
       else C->DepthLine3D(AxisPosition, P, Z0, Depth);

@@ -9,7 +9,6 @@
 
 namespace {
 
-Double SignOf(Double X) { return X >= 0 ? 1.0 : -1.0; }
 
 // Bounds every label loop: a broken handler or a pathological range cannot hang a paint.
 constexpr Integer MaxStepLoops = 100000;
@@ -20,7 +19,7 @@ Double TChartAxis::LogRound(Double X) const {
   if (SignedLog) return SignedLogStep(SignedLogConstant, 0, X);
   const Double B = FLogarithmicBase;
   if (X == 0) return 0;
-  return SignOf(X) * std::pow(B, std::nearbyint(std::log(std::fabs(X)) / std::log(B)));
+  return SignNotZero(X) * std::pow(B, std::nearbyint(std::log(std::fabs(X)) / std::log(B)));
 }
 
 bool TChartAxis::HasFewPoints(Integer N) {

@@ -22,9 +22,8 @@ const TFormatSettings& PointSettings() {
   return Settings;
 }
 
-bool TryReadNumber(std::string Text, Double& Value) {
-  if (const auto P = Text.find(','); P != std::string::npos) Text[P] = '.';
-  return TryStrToFloat(Text, Value, PointSettings()) && std::isfinite(Value);
+bool TryReadNumber(const std::string& Text, Double& Value) {
+  return TryTextToFloat(Text, Value, ntoPlus | ntoComma | ntoBlanks);
 }
 
 std::string S(Integer V) { return IntToStr(V); }
@@ -69,10 +68,7 @@ Double FloatField(const char* What, const PLOTarofstr& T, size_t I) {
   return V;
 }
 
-Integer RoundedField(Double Value) {
-  if (!(std::fabs(Value) < 2147483647.0)) return 0;
-  return static_cast<Integer>(std::nearbyint(Value));
-}
+Integer RoundedField(Double Value) { return std::fabs(Value) < 2147483647.0 ? RoundInt(Value) : 0; }
 
 }  // namespace
 
@@ -133,9 +129,7 @@ std::string SettingsFloatText(Double Value) {
   std::string Text = FloatToStr(Value, PointSettings());
   Double Back = 0;
   if (TryReadNumber(Text, Back) && Back == Value) return Text;
-  char Buf[40];
-  std::snprintf(Buf, sizeof Buf, "%.17g", Value);
-  return Buf;
+  return FloatToRoundTripText(Value);
 }
 
 std::string JoinSettingsFields(const std::vector<std::string>& Fields, char Separator) {

@@ -11,11 +11,6 @@
 
 namespace {
 
-Integer RoundI(Double X) {
-  if (std::isnan(X)) return 0;
-  return static_cast<Integer>(std::nearbyint(std::clamp(X, -2147483000.0, 2147483000.0)));
-}
-
 bool LooksHtml(const std::string& S) {
   return S.find('<') != std::string::npos || LowerCase(S).find("font") != std::string::npos;
 }
@@ -396,7 +391,7 @@ Integer TCustomChartLegend::SymbolWidth(Integer TextWidth) {
   if (!FSymbol->Visible()) return 0;
   if (FSymbol->Squared()) return ItemHeight() - 5;
   if (FSymbol->WidthUnits() == lcsPixels) return FSymbol->Width();
-  return RoundI(TextWidth * FSymbol->Width() * 0.01);
+  return RoundIntClamped(TextWidth * FSymbol->Width() * 0.01);
 }
 
 Integer TCustomChartLegend::FrameWidth() const {
@@ -507,8 +502,8 @@ void TCustomChartLegend::DrawLegend() {
   FFrameW = FrameWidth();
   if (FCustomPosition && FPositionUnits == muPercent) {
     const Integer W = ShapeBounds.Right - ShapeBounds.Left, H = ShapeBounds.Bottom - ShapeBounds.Top;
-    ShapeBounds.Left = RoundI(FLeftPercent * (P->PanelRect.Right - P->PanelRect.Left) * 0.01);
-    ShapeBounds.Top = RoundI(FTopPercent * (P->PanelRect.Bottom - P->PanelRect.Top) * 0.01);
+    ShapeBounds.Left = RoundIntClamped(FLeftPercent * (P->PanelRect.Right - P->PanelRect.Left) * 0.01);
+    ShapeBounds.Top = RoundIntClamped(FTopPercent * (P->PanelRect.Bottom - P->PanelRect.Top) * 0.01);
     ShapeBounds.Right = ShapeBounds.Left + W;
     ShapeBounds.Bottom = ShapeBounds.Top + H;
   }
@@ -544,7 +539,7 @@ void TCustomChartLegend::DrawLegend() {
   Integer TW = 0;
   if (IsVerticalLayout()) {
     if (!FCustomPosition) {
-      const Integer T = P->PanelRect.Top + RoundI(FTopPos * (P->PanelRect.Bottom - P->PanelRect.Top) * 0.01);
+      const Integer T = P->PanelRect.Top + RoundIntClamped(FTopPos * (P->PanelRect.Bottom - P->PanelRect.Top) * 0.01);
       ShapeBounds.Bottom += T - ShapeBounds.Top;
       ShapeBounds.Top = T;
     }
@@ -583,7 +578,7 @@ void TCustomChartLegend::DrawLegend() {
     LastIndex = std::min(ItemCount, Columns * Rows) + FFirstValue - 1;
   }
   if (LastIndex >= FFirstValue) {
-    const Integer TopMargin = RoundI(H * 0.1);
+    const Integer TopMargin = RoundIntClamped(H * 0.1);
     Integer BH = H * Rows + 2;
     if (TitleShown) {
       BH += FTitleHeight + 2 * TopMargin + 2;
@@ -641,7 +636,8 @@ void TCustomChartLegend::DrawLegend() {
       const Integer Half = std::min(P->PlotWidth, W) / 2;
       if (!FCustomPosition)
         ShapeBounds.Left =
-            P->PlotCenterX + RoundI(FTopPos * (P->PanelRect.Right - P->PanelRect.Left - 2 * Half) * 0.01) - Half;
+            P->PlotCenterX + RoundIntClamped(FTopPos * (P->PanelRect.Right - P->PanelRect.Left - 2 * Half) * 0.01) -
+            Half;
       ShapeBounds.Right = ShapeBounds.Left + 2 * Half;
       Integer X0 = ShapeBounds.Left;
       if (CheckBoxesShown()) {
@@ -860,7 +856,7 @@ void TCustomChartLegend::ShrinkPlotRect() {
 }
 
 Integer TCustomChartLegend::RowAt(Integer Y, Integer H) const {
-  const Integer Top = ItemsTop() + RoundI(H * 0.1);
+  const Integer Top = ItemsTop() + RoundIntClamped(H * 0.1);
   for (Integer R = 0; R < Rows; ++R) {
     const Integer A = Top + R * H + 1;
     if (Y >= A && Y <= A + H) return FInverted ? Rows - R - 1 : R;

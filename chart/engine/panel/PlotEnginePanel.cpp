@@ -13,11 +13,6 @@
 
 namespace {
 
-Integer RoundI(Double X) {
-  if (std::isnan(X)) return 0;
-  return static_cast<Integer>(std::nearbyint(std::clamp(X, -2147483000.0, 2147483000.0)));
-}
-
 }  // namespace
 
 // --- Construction ---------------------------------------------------------------------------------
@@ -362,10 +357,10 @@ void TCustomAxisPanel::ComputeSeriesDepth() {
     return;
   }
   const Double Factor = View3DOptions()->Orthogonal() ? 1.0 : 2.0;
-  SeriesDepth = RoundI(PlotWidth * FChart3DPercent * Factor / 1000);
+  SeriesDepth = RoundIntClamped(PlotWidth * FChart3DPercent * Factor / 1000);
   const Double R = View3DOptions()->OrthoDepthRatio();
-  if (R > 1) SeriesDepth = RoundI(SeriesDepth / R);
-  SeriesDepthY = RoundI(SeriesDepth * R);
+  if (R > 1) SeriesDepth = RoundIntClamped(SeriesDepth / R);
+  SeriesDepthY = RoundIntClamped(SeriesDepth * R);
   const Integer N = std::max(1, MaxZOrder + 1);
   DepthPixelsY = N * SeriesDepthY;
   DepthPixels = N * SeriesDepth;

@@ -25,12 +25,6 @@ Integer Checked(Int64 V, const char* What) {
   return static_cast<Integer>(V);
 }
 
-Integer RoundChecked(Double V, const char* What) {
-  if (!(V >= std::numeric_limits<Integer>::min() - 0.5 && V <= std::numeric_limits<Integer>::max() + 0.5))
-    throw ERangeError(std::string("Range check error in ") + What);
-  return Checked(Round(V), What);
-}
-
 // Restores a value when the scope ends, also when drawing fails.
 template <class F>
 struct TFinally {
@@ -446,7 +440,7 @@ TRect TCustomPlotPanel::CalcProportionalMargins() {
     Ratio = 1;
   }
   auto Margin = [Ratio](Double A, Double Bv, Double S) {
-    return RoundChecked((Bv - (A - A * 30 * 0.01) * S * Ratio) * 100 / Bv, "the print margins") / 2;
+    return RoundIntChecked((Bv - (A - A * 30 * 0.01) * S * Ratio) * 100 / Bv, " in the print margins") / 2;
   };
   if (W <= 0 || H <= 0) return {15, 15, 15, 15};
   if (H < W) {
@@ -461,11 +455,11 @@ TRect TCustomPlotPanel::PrintMarginsToRect() {
   if (FPrintProportional) FPrintMargins = CalcProportionalMargins();
   TPrinter* P = Printer();
   const Double W = P->PageWidth(), H = P->PageHeight();
-  return {RoundChecked(W * FPrintMargins.Left / 100, "the print rectangle"),
-          RoundChecked(H * FPrintMargins.Top / 100, "the print rectangle"),
-          Checked(Int64(W) - RoundChecked(W * FPrintMargins.Right / 100, "the print rectangle"),
+  return {RoundIntChecked(W * FPrintMargins.Left / 100, " in the print rectangle"),
+          RoundIntChecked(H * FPrintMargins.Top / 100, " in the print rectangle"),
+          Checked(Int64(W) - RoundIntChecked(W * FPrintMargins.Right / 100, " in the print rectangle"),
                   "the print rectangle"),
-          Checked(Int64(H) - RoundChecked(H * FPrintMargins.Bottom / 100, "the print rectangle"),
+          Checked(Int64(H) - RoundIntChecked(H * FPrintMargins.Bottom / 100, " in the print rectangle"),
                   "the print rectangle")};
 }
 

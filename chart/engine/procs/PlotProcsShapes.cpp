@@ -12,12 +12,7 @@
 namespace {
 
 constexpr Integer RoundCorner = 16;
-
-Integer RoundToInt(Double V) {
-  if (!(V >= std::numeric_limits<Integer>::min() - 0.5 && V <= std::numeric_limits<Integer>::max() + 0.5))
-    throw ERangeError("Range check error: a rotated corner lies outside the coordinate range");
-  return static_cast<Integer>(Round(V));
-}
+constexpr const char* CornerOutside = ": a rotated corner lies outside the coordinate range";
 
 }  // namespace
 
@@ -180,7 +175,8 @@ TFourPoints TPlotCustomShape::RotatedCorners(const TRect& Rect, Integer Angle) {
   TFourPoints P;
   for (size_t I = 0; I < 4; ++I) {
     const Double DX = Double(Corners[I].X) - CX, DY = Double(Corners[I].Y) - CY;
-    P[I] = {RoundToInt(CX + DX * C + DY * S), RoundToInt(CY - DX * S + DY * C)};
+    P[I] = {RoundIntChecked(CX + DX * C + DY * S, CornerOutside),
+            RoundIntChecked(CY - DX * S + DY * C, CornerOutside)};
   }
   return P;
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -209,7 +211,7 @@ TEST_F(IniFiles, WhatCannotBeStoredIsRefused) {
     FAIL();
   } catch (const EIniFileException& E) {
     EXPECT_EQ(E.Message(), "Unable to write to " + (FDir / "no" / "such.ini").string() +
-                               ". No such file or directory");
+                               ". " + std::string(std::strerror(ENOENT)));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -142,13 +144,13 @@ TEST_F(StreamFiles, CreateOpenAndModes) {
 TEST_F(StreamFiles, OpenErrorsCarryTheNameAndTheReason) {
   std::string Missing = Path("missing.bin");
   EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream F(Missing, fmOpenRead); }),
-            "Cannot open file \"" + Missing + "\". No such file or directory");
+            "Cannot open file \"" + Missing + "\". " + std::string(std::strerror(ENOENT)));
   std::string InMissingFolder = Path("no/such/folder.bin");
   EXPECT_EQ(MessageOf<EFCreateError>([&] { TFileStream F(InMissingFolder, fmCreate); }),
-            "Cannot create file \"" + InMissingFolder + "\". No such file or directory");
+            "Cannot create file \"" + InMissingFolder + "\". " + std::string(std::strerror(ENOENT)));
   // A folder is not a file to read.
   EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream F(FDir.string(), fmOpenRead); }),
-            "Cannot open file \"" + FDir.string() + "\". Is a directory");
+            "Cannot open file \"" + FDir.string() + "\". " + std::string(std::strerror(EISDIR)));
 }
 
 TEST_F(StreamFiles, MemoryStreamFileRoundTrip) {
@@ -238,7 +240,7 @@ TEST_F(StreamFiles, AtomicStreamWithoutCommitLeavesTheOldFileWhole) {
 TEST_F(StreamFiles, AtomicStreamFailuresNameTheFile) {
   const std::string InMissingFolder = Path("no/such.txt");
   EXPECT_EQ(MessageOf<EFCreateError>([&] { TAtomicFileStream S(InMissingFolder); }),
-            "Cannot create file \"" + InMissingFolder + "\". No such file or directory");
+            "Cannot create file \"" + InMissingFolder + "\". " + std::string(std::strerror(ENOENT)));
   // A folder in the target's place cannot be replaced: the commit fails and
   // takes its temporary file away.
   fs::create_directory(FDir / "folder");
@@ -249,8 +251,8 @@ TEST_F(StreamFiles, AtomicStreamFailuresNameTheFile) {
     S.Commit();
     FAIL() << "no error raised";
   } catch (const EFWriteError& E) {
-    EXPECT_EQ(E.Message(), "Cannot write file \"" + Folder + "\". Is a directory");
-    EXPECT_EQ(E.Reason(), "Is a directory");
+    EXPECT_EQ(E.Message(), "Cannot write file \"" + Folder + "\". " + std::string(std::strerror(EISDIR)));
+    EXPECT_EQ(E.Reason(), std::strerror(EISDIR));
   }
   EXPECT_EQ(FolderEntries(FDir), std::vector<std::string>{"folder"});
 }

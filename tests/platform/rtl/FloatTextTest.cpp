@@ -1,10 +1,13 @@
 #include "platform/rtl/FloatText.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/NumericLocale.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -257,4 +260,77 @@ TEST(StrFloat, WidthAndDecimals) {
   for (const auto& C : Cases)
     EXPECT_EQ(StrFloat(C.In, C.Width, C.Decimals), C.Out)
         << C.In << ":" << C.Width << ":" << C.Decimals;
+}
+
+TEST(TryTextToFloat, OneReaderWithItsVariants) {
+  const unsigned Plus = ntoPlus, Comma = ntoComma, Blanks = ntoBlanks, Hex = ntoHexadecimal;
+  const struct { const char* In; unsigned Options; bool Ok; double Out; } Cases[] = {
+      {"1.5", 0, true, 1.5},          {"-0.125", 0, true, -0.125},     {".5", 0, true, 0.5},
+      {"5.", 0, true, 5},             {"1E3", 0, true, 1000},          {"2.5e-3", 0, true, 0.0025},
+      {"1e-400", 0, true, 0},         {"1e400", 0, false, 0},          {"inf", 0, false, 0},
+      {"nan", 0, false, 0},           {"", 0, false, 0},               {".", 0, false, 0},
+      {"-", 0, false, 0},             {"1e", 0, false, 0},             {"1,5", 0, false, 0},
+      {"1,5", Comma, true, 1.5},      {"-1,5e2", Comma, true, -150},   {"1,5.3", Comma, false, 0},
+      {"1.000,5", Comma, false, 0},   {"+2", 0, false, 0},             {"+2", Plus, true, 2},
+      {"+-2", Plus, false, 0},        {" 7 ", 0, false, 0},            {" 7\t", Blanks, true, 7},
+      {"0x1F", 0, false, 0},          {"0x1F", Hex, true, 31},         {"-$ff", Hex, true, -255},
+      {"$", Hex, false, 0},           {"1,000", 0, false, 0},          {"3 m", 0, false, 0},
+  };
+  for (const auto& C : Cases) {
+    double V = -99;
+    EXPECT_EQ(TryTextToFloat(C.In, V, C.Options), C.Ok) << C.In;
+    EXPECT_EQ(V, C.Ok ? C.Out : -99) << C.In;
+  }
+  // A unit after the number: Used tells where it starts.
+  double V = 0;
+  size_t Used = 0;
+  ASSERT_TRUE(TryTextToFloat("12.5 m", V, ntoBlanks | ntoTrailing, Used));
+  EXPECT_EQ(V, 12.5);
+  EXPECT_EQ(Used, 5u);
+  ASSERT_TRUE(TryTextToFloat("4e2x", V, ntoTrailing, Used));
+  EXPECT_EQ(V, 400);
+  EXPECT_EQ(Used, 3u);
+  ASSERT_TRUE(TryTextToFloat("4ex", V, ntoTrailing, Used));  // "e" without digits is not an exponent
+  EXPECT_EQ(Used, 1u);
+}
+
+TEST(FloatToRoundTripText, SeventeenDigitsReadBackExactly) {
+  EXPECT_EQ(FloatToRoundTripText(0.1), "0.10000000000000001");
+  EXPECT_EQ(FloatToRoundTripText(2.5), "2.5");
+  EXPECT_EQ(FloatToRoundTripText(1e20 + 1e5), "1.000000000000001e+20");
+  for (double X : {0.1, 1.0 / 3, -2.718281828459045, 5e-324, 1.7976931348623157e308}) {
+    double Back = 0;
+    ASSERT_TRUE(TryTextToFloat(FloatToRoundTripText(X), Back)) << X;
+    EXPECT_EQ(Back, X);
+  }
+}
+
+// The run under a German locale needs that locale: a missing one would let
+// the run pass while testing nothing.
+TEST(NumberLocale, TheLocaleOfTheRunIsInstalled) {
+  const char* Wanted = std::getenv("LC_ALL");
+  if (!Wanted || !*Wanted || std::string(Wanted).rfind("C", 0) == 0 || std::string(Wanted) == "POSIX")
+    GTEST_SKIP() << "the run names no language";
+  EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), Wanted) << TNumericLocale::Missing(Wanted);
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C") << "the test main pins numbers to \"C\"";
+}
+
+// Even with the C library's numbers in German (the pin left out), the run
+// time writes and reads the same text.
+TEST(NumberLocale, TextAndNumbersDoNotFollowTheCLibrarysLocale) {
+  for (const char* Name : {"de_DE.UTF-8", "ru_RU.UTF-8"}) {
+    const std::string Pinned = FloatToStr(2.5) + FloatToStrF(1234.5, ffNumber, 15, 2) + FormatFloat("0.000", -0.5) +
+                               FloatToStrDefault(1.5) + FloatToRoundTripText(0.1) + StrFloat(3.25, 8, 2);
+    TNumericLocale Locale(Name);
+    ASSERT_TRUE(Locale.Ok()) << TNumericLocale::Missing(Name);
+    ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));  // the C library's own text would differ
+    EXPECT_EQ(FloatToStr(2.5) + FloatToStrF(1234.5, ffNumber, 15, 2) + FormatFloat("0.000", -0.5) +
+                  FloatToStrDefault(1.5) + FloatToRoundTripText(0.1) + StrFloat(3.25, 8, 2),
+              Pinned)
+        << Name;
+    double V = 0;
+    EXPECT_TRUE(TryTextToFloat("1.5", V));
+    EXPECT_EQ(V, 1.5);
+    EXPECT_EQ(StrToFloat("-0.25"), -0.25);
+  }
 }

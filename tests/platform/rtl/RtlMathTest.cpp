@@ -1,4 +1,5 @@
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,35 @@ TEST(Round, TruncFracFloorCeil) {
   EXPECT_EQ(Ceil(-2.5), -2);
   EXPECT_EQ(Ceil(2.5), 3);
   EXPECT_EQ(Floor(3e9), std::numeric_limits<Integer>::min());
+}
+
+// The three ways to a 32-bit integer: all halve to even; they differ only in
+// what NaN and values beyond the Integer range give.
+TEST(Round, ToIntegerIndefiniteClampedOrChecked) {
+  constexpr Integer Low = std::numeric_limits<Integer>::min();
+  const struct { double In; Integer Plain, Clamped; bool Raises; } Cases[] = {
+      {2.5, 2, 2, false},          {3.5, 4, 4, false},           {-2.5, -2, -2, false},
+      {-0.4, 0, 0, false},         {2147483647.0, 2147483647, 2147483000, false},
+      {-2147483648.0, Low, -2147483000, false},                  {2147483648.0, Low, 2147483000, true},
+      {1e300, Low, 2147483000, true}, {-1e300, Low, -2147483000, true}, {NaN, Low, 0, true},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(RoundInt(C.In), C.Plain) << C.In;
+    EXPECT_EQ(RoundIntClamped(C.In), C.Clamped) << C.In;
+    if (C.Raises) {
+      try {
+        RoundIntChecked(C.In, " in the margins");
+        ADD_FAILURE() << C.In << " raised nothing";
+      } catch (const ERangeError& E) {
+        EXPECT_EQ(E.Message(), "Range check error in the margins");
+      }
+    } else {
+      EXPECT_EQ(RoundIntChecked(C.In, ""), C.Plain) << C.In;
+    }
+  }
+  EXPECT_EQ(SignNotZero(0.0), 1.0);
+  EXPECT_EQ(SignNotZero(-1e-300), -1.0);
+  EXPECT_EQ(Sign(0.0), 0);
 }
 
 TEST(MulDiv, RoundsAndReportsFailureAsMinusOne) {
