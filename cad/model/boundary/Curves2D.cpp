@@ -312,11 +312,13 @@ void Tcd2DSpline::BuildPoints() {
   for (size_t B = static_cast<size_t>(P); B < N; ++B) {
     const Double End = Knots[B + 1];
     const Double Step = std::fabs(End - Knots[B]) * StepFactor;
+    // Each parameter from the span's start, not by adding up steps: added
+    // steps fall short of the end and give one more point next to it.
     Double T = Knots[B];
-    for (Int64 S = 0; T < End && S < MaxSteps; ++S) {
+    for (Int64 S = 1; T < End && S <= MaxSteps; ++S) {
       const TCADPoint2D Point = Evaluate(B, T);
       if (IsFinite(Point)) FPoints.push_back(Point);
-      T += Step;
+      T = Knots[B] + static_cast<Double>(S) * Step;
     }
   }
   FPoints.push_back(FControlPoints.back());

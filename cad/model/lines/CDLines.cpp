@@ -21,6 +21,12 @@ Int64 StepBound(Int64 Patterns, Integer Used, size_t Vertices) {
   return (Patterns + 3) * Used * 2 + static_cast<Int64>(Vertices) * 2 + 16;
 }
 
+// The elements are singles: 0.3 and -0.2 make a pattern a little longer than
+// 0.5, and a chain of length 2 would hold only three whole patterns and put
+// the rest, longer than a dash, at its ends. A length within a millionth of
+// a whole number of patterns counts as that number.
+constexpr Double WholeSlack = 1e-6;
+
 void DropUnpairedPoint(std::vector<TCADPoint3D>& Out) {
   if (Out.size() % 2 != 0) Out.pop_back();
 }
@@ -79,7 +85,7 @@ void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vect
     }
   };
   const bool DotStart = Length(0) == 0 && (N <= 1 || Length(1) < 0);
-  const Integer F = Floor(L / P);
+  const Integer F = Floor(L / P + WholeSlack);
   // The remainder is split evenly between the first and the last dash.
   const Double G = F == 0 ? L : (Length(0) + (L - F * P)) / 2;
   AddPoint();
@@ -138,7 +144,7 @@ void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint
     return;
   }
   // A long chain of short segments holds more whole patterns than an Integer.
-  const Int64 F = Trunc(std::floor(Total / P));
+  const Int64 F = Trunc(std::floor(Total / P + WholeSlack));
   const Double E = (Length(0) + (Total - static_cast<Double>(F) * P)) / 2;
   Int64 Done = 0;
   size_t K = 0;  // the current segment: Points[K] to Points[K + 1]
