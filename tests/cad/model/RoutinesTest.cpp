@@ -212,7 +212,7 @@ TEST(CADFontFolders, EveryPieceOfTheSearchPathIsExamined) {
   {
     TRegistry Registry;
     ASSERT_TRUE(Registry.OpenKey(
-        "Software\\Autodesk\\AutoCAD\\R24.0\\ACAD-4101:409\\Profiles\\<<Unnamed Profile>>\\General",
+        "Software\\Autodesk\\AutoCAD\\Release\\Product\\Profiles\\Default\\General",
         true));
     // The folder after the last ";" is a folder too.
     Registry.WriteString("ACAD", Fonts.string() + ";" + Plain.string() + ";" + Last.string());
