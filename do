@@ -24,10 +24,18 @@ PACKAGES=(
   xdg-utils
   locales
 )
+# Peers, test data makers and test tools: `./do test`, `./do bench`, `./do asan`
+# and `./do fuzz` install them, `./do run` does not, so that they stay off a
+# user's machine. python3-ezdxf is the independent reference of the CAD tests
+# and benchmarks.
+TEST_PACKAGES=(
+  python3-ezdxf
+)
 
-ensure_packages() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
+ensure_packages() {  # ensure_packages [test]: the test list too
+  local missing=() wanted=("${PACKAGES[@]}")
+  [ "${1:-}" = test ] && wanted+=("${TEST_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -84,7 +92,7 @@ case "${1:-run}" in
     exec build/bin/Brantel
     ;;
   test)
-    ensure_packages
+    ensure_packages test
     ensure_locales
     configure build -DSURVEY_BUILD_TESTS=ON
     cmake --build build -j "$JOBS"
@@ -92,7 +100,7 @@ case "${1:-run}" in
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 1200
     ;;
   asan)
-    ensure_packages
+    ensure_packages test
     ensure_locales
     configure build-asan -DSURVEY_BUILD_TESTS=ON -DSURVEY_SANITIZE=ON
     cmake --build build-asan -j "$JOBS"
@@ -106,7 +114,7 @@ case "${1:-run}" in
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 3600
     ;;
   bench)
-    ensure_packages
+    ensure_packages test
     configure build -DSURVEY_BUILD_BENCH=ON
     cmake --build build -j "$JOBS"
     for b in build/bin/bench_*; do
@@ -114,7 +122,7 @@ case "${1:-run}" in
     done
     ;;
   fuzz)
-    ensure_packages
+    ensure_packages test
     CC=clang CXX=clang++ configure build-fuzz -DSURVEY_BUILD_TESTS=OFF -DSURVEY_BUILD_FUZZ=ON \
       "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -g -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
     secs=${2:-60}
@@ -146,6 +154,8 @@ case "${1:-run}" in
         fuzz_emf) kinds="emf" ;;
         fuzz_object_text) kinds="form" ;;
         fuzz_survey_reader) kinds="dat" ;;
+        # Values of drawing files, not files: its seeds are in fuzz/corpus.
+        fuzz_cad_geometry) kinds="" ;;
         *) kinds="" ;;
       esac
       if [ -n "$kinds" ]; then
