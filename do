@@ -23,10 +23,18 @@ PACKAGES=(
   xvfb xauth
   xdg-utils
 )
+# Peers, test data makers and test tools: `./do test`, `./do bench`, `./do asan`
+# and `./do fuzz` install them, `./do run` does not, so that they stay off a
+# user's machine. python3-ezdxf is the independent reference of the CAD tests
+# and benchmarks.
+TEST_PACKAGES=(
+  python3-ezdxf
+)
 
-ensure_packages() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
+ensure_packages() {  # ensure_packages [test]: the test list too
+  local missing=() wanted=("${PACKAGES[@]}")
+  [ "${1:-}" = test ] && wanted+=("${TEST_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -61,14 +69,14 @@ case "${1:-run}" in
     exec build/bin/Brantel
     ;;
   test)
-    ensure_packages
+    ensure_packages test
     configure build -DSURVEY_BUILD_TESTS=ON
     cmake --build build -j "$JOBS"
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 1200
     ;;
   asan)
-    ensure_packages
+    ensure_packages test
     configure build-asan -DSURVEY_BUILD_TESTS=ON -DSURVEY_SANITIZE=ON
     cmake --build build-asan -j "$JOBS"
     cd build-asan
@@ -81,7 +89,7 @@ case "${1:-run}" in
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 3600
     ;;
   bench)
-    ensure_packages
+    ensure_packages test
     configure build -DSURVEY_BUILD_BENCH=ON
     cmake --build build -j "$JOBS"
     for b in build/bin/bench_*; do
@@ -89,7 +97,7 @@ case "${1:-run}" in
     done
     ;;
   fuzz)
-    ensure_packages
+    ensure_packages test
     CC=clang CXX=clang++ configure build-fuzz -DSURVEY_BUILD_TESTS=OFF -DSURVEY_BUILD_FUZZ=ON \
       "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -g -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
     secs=${2:-60}

@@ -1,0 +1,297 @@
+#include "cad/model/lines/CDLines.h"
+
+#include "cad/model/core/CADConsts.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RtlMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+TCADPoint3D Along(const TCADPoint3D& A, const TCADPoint3D& B, Double Fraction) {
+  return {A.x + (B.x - A.x) * Fraction, A.y + (B.y - A.y) * Fraction, A.z + (B.z - A.z) * Fraction};
+}
+
+// The walks end by their own rules; this bound only makes sure that no
+// pattern, however odd, keeps one running: it is several times the number of
+// steps a walk over Patterns whole patterns of Used elements takes.
+Int64 StepBound(Int64 Patterns, Integer Used, size_t Vertices) {
+  return (Patterns + 3) * Used * 2 + static_cast<Int64>(Vertices) * 2 + 16;
+}
+
+// The elements are singles: 0.3 and -0.2 make a pattern a little longer than
+// 0.5, and a chain of length 2 would hold only three whole patterns and put
+// the rest, longer than a dash, at its ends. A length within a millionth of
+// a whole number of patterns counts as that number.
+constexpr Double WholeSlack = 1e-6;
+
+void DropUnpairedPoint(std::vector<TCADPoint3D>& Out) {
+  if (Out.size() % 2 != 0) Out.pop_back();
+}
+
+}  // namespace
+
+Single TcdLines::ElementAt(Integer Index) const {
+  CheckIndex(Index, ElementCount(), "TcdLines element");
+  return FElements[static_cast<size_t>(Index)];
+}
+
+void TcdLines::SetPatternScale(Double Value) {
+  const Double V = std::fabs(Value);
+  FScale = (std::isfinite(V) && V >= 1e-6) ? V : 1.0;
+}
+
+void TcdLines::AssignPattern(const TcdLines& Source) {
+  if (&Source == this) return;
+  FScale = Source.FScale;
+  FElementIndex = Source.FElementIndex;
+  FPatternLength = Source.FPatternLength;
+  FElements.reserve(Source.FElements.capacity());
+  FElements = Source.FElements;
+}
+
+Double TcdLines::Prepare(const std::vector<TCADPoint3D>& Out, const char* Operation) {
+  if (IsSolidPattern()) throw EListError(std::string("TcdLines.") + Operation + ": FTicks.Count <= 1");
+  if (!Out.empty())
+    throw EListError(std::string("TcdLines.") + Operation + ": DottedSingPts.Count > 0");
+  FElementIndex = 0;
+  FUsed = 2 * (ElementCount() / 2);
+  Double P = 0;
+  for (Integer I = 0; I < FUsed; ++I) P += std::fabs(Length(I));
+  FPatternLength = static_cast<Single>(P);
+  return P;
+}
+
+void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out) {
+  const Double P = Prepare(Out, "Line");
+  const Integer N = FUsed;
+  const Double L = Distance3D(A, B) / FScale;
+  // Written so that a NaN or an infinity anywhere takes the continuous way.
+  if (L == 0 || !(P > 0 && std::isfinite(P)) || !(L / P <= 1000)) {
+    Out.push_back(A);
+    Out.push_back(L == 0 ? A : B);
+    return;
+  }
+  Double S = 0;
+  Integer Done = 0;
+  FElementIndex = -1;
+  auto AddPoint = [&] {
+    Out.push_back(Along(A, B, S / L));
+    if (++FElementIndex > N - 1) {
+      FElementIndex = 0;
+      ++Done;
+    }
+  };
+  const bool DotStart = Length(0) == 0 && (N <= 1 || Length(1) < 0);
+  const Integer F = Floor(L / P + WholeSlack);
+  // The remainder is split evenly between the first and the last dash.
+  const Double G = F == 0 ? L : (Length(0) + (L - F * P)) / 2;
+  AddPoint();
+  bool First = true;
+  const Int64 Bound = StepBound(F, N, 0);
+  for (Int64 Step = 0; Step < Bound; ++Step) {
+    if (First || Done == F) {
+      if (DotStart) {
+        AddPoint();
+        if (Done == F || F == 1) {
+          S = L;
+          AddPoint();
+          AddPoint();
+          break;
+        }
+        ++Done;
+        S += std::fabs(Length(FElementIndex));
+      }
+      S += G;
+      First = false;
+    } else {
+      S += std::fabs(Length(FElementIndex));
+    }
+    if (S > L) S = L;
+    AddPoint();
+    if (std::fabs(S - L) < 1e-6) break;
+  }
+  DropUnpairedPoint(Out);
+}
+
+void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint3D>& Out, bool Closed) {
+  const Double P = Prepare(Out, "Curve");
+  const Integer N = FUsed;
+  if (Closed && !Points.empty()) Points.push_back(Points.front());
+  Points.erase(std::unique(Points.begin(), Points.end()), Points.end());
+  if (Points.size() <= 1) {
+    if (!Points.empty()) {
+      Out.push_back(Points.front());
+      Out.push_back(Points.front());
+    }
+    return;
+  }
+  std::vector<Double> Lengths(Points.size() - 1);
+  Double Total = 0;
+  bool Long = !(P > 0 && std::isfinite(P));
+  for (size_t I = 0; I + 1 < Points.size(); ++I) {
+    Lengths[I] = Distance3D(Points[I], Points[I + 1]) / FScale;
+    Total += Lengths[I];
+    if (!(Lengths[I] <= P * 1000)) Long = true;
+  }
+  if (Long || !std::isfinite(Total)) {
+    for (size_t I = 0; I + 1 < Points.size(); ++I) {
+      Out.push_back(Points[I]);
+      Out.push_back(Points[I + 1]);
+    }
+    return;
+  }
+  // A long chain of short segments holds more whole patterns than an Integer.
+  const Int64 F = Trunc(std::floor(Total / P + WholeSlack));
+  const Double E = (Length(0) + (Total - static_cast<Double>(F) * P)) / 2;
+  Int64 Done = 0;
+  size_t K = 0;  // the current segment: Points[K] to Points[K + 1]
+  Double M = Lengths[0];
+  Double Pos = 0;
+  FElementIndex = -1;
+  auto AddPoint = [&](Double At) {
+    Out.push_back(Along(Points[K], Points[K + 1], At / M));
+    if (++FElementIndex > N - 1) {
+      FElementIndex = 0;
+      ++Done;
+    }
+  };
+  AddPoint(0);
+  bool Flag = true;
+  bool First = true;
+  bool ChainEnd = false;
+  Double Sum = 0;
+  const Int64 Bound = StepBound(F, N, Points.size());
+  for (Int64 Step = 0; Step < Bound; ++Step) {
+    if (Flag) {
+      if (First || Done == F) {
+        if (Length(0) == 0) {
+          AddPoint(Pos);
+          if (Done == F || F == 1) {
+            ChainEnd = true;
+            break;
+          }
+          ++Done;
+          Pos += std::fabs(Length(FElementIndex));
+        }
+        First = false;
+        Pos += E;
+      } else {
+        Pos += std::fabs(Length(FElementIndex));
+      }
+    }
+    if (Pos < M) {
+      AddPoint(Pos);
+      Flag = true;
+      continue;
+    }
+    // Past the vertex: a dash in progress is closed there and goes on from it.
+    if (FElementIndex % 2 == 0) {
+      Out.push_back(Points[K + 1]);
+      Out.push_back(Points[K + 1]);
+    }
+    Sum += M;
+    // The sum is made in the order of the lengths, but rounding must not
+    // carry the walk past the last segment.
+    if (std::fabs(Sum - Total) < 1e-6 || K + 2 >= Points.size()) break;
+    Pos -= M;
+    ++K;
+    M = Lengths[K];
+    Flag = false;
+  }
+  if (ChainEnd) {
+    Out.push_back(Points.back());
+    Out.push_back(Points.back());
+  }
+  DropUnpairedPoint(Out);
+}
+
+void TcdLines::DashSegmentFromOrigin(const TCADPoint3D& A0, const TCADPoint3D& B0,
+                                     std::vector<TCADPoint3D>& Out, const TCADPoint3D& Origin) {
+  const Double P = Prepare(Out, "Line");
+  const Integer N = FUsed;
+  TCADPoint3D A = {A0.x, A0.y, 0};
+  TCADPoint3D B = {B0.x, B0.y, 0};
+  const Double Len = std::hypot(B.x - A.x, B.y - A.y);
+  const Double D = Len / FScale;
+  if (!(D >= 1e-4) || !(P > 0 && std::isfinite(P)) || !(D / P <= 1000)) {
+    Out.push_back(A);
+    Out.push_back(D == 0 ? A : B);
+    return;
+  }
+  // The walk runs upwards (to the right on a horizontal line) from the lower
+  // end. The phase there is the projection of A - Origin on the unit
+  // direction, in double and modulo the pattern length: every point of the
+  // line gets the same phase from every segment that holds it, so collinear
+  // pieces line up, at survey coordinates too. The tolerance keeps two pieces
+  // of one nearly horizontal line from running opposite ways.
+  Double UX = (B.x - A.x) / Len, UY = (B.y - A.y) / Len;
+  if (std::fabs(UY) < 1e-6 ? UX < 0 : UY < 0) {
+    std::swap(A, B);
+    UX = -UX;
+    UY = -UY;
+  }
+  Double Phase = std::fmod(((A.x - Origin.x) * UX + (A.y - Origin.y) * UY) / FScale, P);
+  if (Phase < 0) Phase += P;
+  if (!(Phase < P)) Phase = 0;
+
+  auto Element = [&](Integer I) { return Length(I); };
+  Double Pos = 0;
+  auto AddPoint = [&] {
+    Out.push_back(Along(A, B, Pos / D));
+    FElementIndex = (FElementIndex + 1) % N;
+  };
+  // The element in which the segment starts.
+  Double Sum = 0;
+  Integer J = 0;
+  while (J < N) {
+    Sum += std::fabs(Element(J));
+    if (Sum >= Phase) break;
+    ++J;
+  }
+  if (J == N) return;
+  if (Element(J) >= 0) AddPoint();
+  Pos = Sum - Phase;
+  bool Finished = false;
+  if (Pos >= D) {
+    Pos = D;
+    if (Element(J) >= 0) AddPoint();
+    Finished = true;
+  }
+  for (Integer K = J + 1; !Finished && K < N; ++K) {
+    if (Element(K - 1) * Element(K) <= 0) AddPoint();
+    Pos += std::fabs(Element(K));
+    if (Pos >= D) {
+      Pos = D;
+      if (Element(K) >= 0) AddPoint();
+      Finished = true;
+    }
+  }
+  if (!Finished) {
+    if (Element(N - 1) * Element(0) <= 0) AddPoint();
+    FElementIndex = 0;
+    const Int64 Bound = StepBound(Trunc(std::floor(D / P)), N, 0);
+    for (Int64 Step = 0; Step < Bound; ++Step) {
+      const Integer I = FElementIndex;
+      Pos += std::fabs(Element(I));
+      if (std::fabs(Pos - D) < 1e-6 || Pos > D) {
+        Pos = D;
+        if (Element(I) >= 0) AddPoint();
+        break;
+      }
+      const Integer Next = (I + 1) % N;
+      if (Element(I) * Element(Next) > 0)
+        FElementIndex = Next;
+      else
+        AddPoint();
+    }
+  }
+  DropUnpairedPoint(Out);
+}
+
+const TcdLines& CADSolidLines() {
+  static const TcdLines Solid;
+  return Solid;
+}

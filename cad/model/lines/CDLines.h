@@ -1,0 +1,63 @@
+#pragma once
+// Line-type patterns and the cutting of segments and point chains into the
+// pieces that are drawn. Every dashing operation appends points to an output
+// list in which consecutive pairs (first and second, third and fourth, ...)
+// are the visible pieces; a pair of equal points is a dot.
+#include "cad/model/core/CADRecords.h"
+#include "platform/rtl/Types.h"
+
+#include <vector>
+
+class TcdLines {
+public:
+  // An empty (continuous) pattern, scale 1.
+  TcdLines() = default;
+
+  // A positive length is a dash, a negative one a gap, 0 a dot; drawing units
+  // before scaling. Only the first 2 * (count div 2) elements take part.
+  void AddDashLength(Single Length) { FElements.push_back(Length); }
+  void ClearElements() { FElements.clear(); }
+  Integer ElementCount() const { return static_cast<Integer>(FElements.size()); }
+  // ERangeError outside 0..ElementCount() - 1.
+  Single ElementAt(Integer Index) const;
+  // Fewer than two elements: drawn as a plain line, never asked for pieces.
+  bool IsSolidPattern() const { return FElements.size() < 2; }
+  Double Scale() const { return FScale; }
+  // Scale = |Value|; below 1e-6, or not finite, it becomes 1.
+  void SetPatternScale(Double Value);
+  Integer ElementIndex() const { return FElementIndex; }
+  Single PatternLength() const { return FPatternLength; }
+  void ResetElementIndex() { FElementIndex = 0; }
+  void AssignPattern(const TcdLines& Source);
+
+  // A straight 3-D segment, the pattern centred on it: the first and the
+  // last dash are equally long. A segment longer than 1000 patterns, or a
+  // pattern without a finite positive length, gives one piece A-B.
+  void DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out);
+  // A chain of points, the pattern continued across the vertices and centred
+  // over the whole chain. Points repeated one after the other are removed
+  // from the chain; Closed appends a copy of the first point first.
+  void DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint3D>& Out, bool Closed);
+  // A 2-D segment of a hatch line whose pattern phase is fixed by Origin: the
+  // pattern starts whole at Origin and at every pattern length from it along
+  // the line, so collinear segments line up. Output z is 0.
+  void DashSegmentFromOrigin(const TCADPoint3D& A, const TCADPoint3D& B,
+                             std::vector<TCADPoint3D>& Out, const TCADPoint3D& Origin);
+
+private:
+  // Checks the preconditions (EListError with the operation's texts), sets
+  // the working state and answers the pattern length in double; 0 or less,
+  // or not finite, means the pattern cannot cut anything.
+  Double Prepare(const std::vector<TCADPoint3D>& Out, const char* Operation);
+  // The length of element I (wrapped into the elements that take part).
+  Double Length(Integer I) const { return FElements[static_cast<size_t>(I)]; }
+
+  std::vector<Single> FElements;
+  Double FScale = 1.0;
+  Integer FElementIndex = 0;
+  Single FPatternLength = 0;
+  Integer FUsed = 0;  // elements taking part in the current operation
+};
+
+// The shared continuous pattern.
+const TcdLines& CADSolidLines();

@@ -1,0 +1,261 @@
+// Line-type dashing: straight segments, point chains and hatch segments whose
+// phase is fixed by an origin.
+#include "cad/model/core/CADConsts.h"
+#include "cad/model/lines/CDLines.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+constexpr Double NaN = std::numeric_limits<Double>::quiet_NaN();
+constexpr Double Inf = std::numeric_limits<Double>::infinity();
+
+TcdLines Pattern(std::initializer_list<Single> Elements, Double Scale = 1) {
+  TcdLines L;
+  for (Single E : Elements) L.AddDashLength(E);
+  L.SetPatternScale(Scale);
+  return L;
+}
+
+void ExpectPoints(const std::vector<TCADPoint3D>& Got, const std::vector<TCADPoint3D>& Want,
+                  Double Tolerance = 1e-9) {
+  ASSERT_EQ(Got.size(), Want.size());
+  for (size_t I = 0; I < Got.size(); ++I) {
+    EXPECT_NEAR(Got[I].x, Want[I].x, Tolerance) << "point " << I;
+    EXPECT_NEAR(Got[I].y, Want[I].y, Tolerance) << "point " << I;
+    EXPECT_NEAR(Got[I].z, Want[I].z, Tolerance) << "point " << I;
+  }
+}
+
+TEST(CADDashing, PatternRecord) {
+  TcdLines L;
+  EXPECT_TRUE(L.IsSolidPattern());
+  EXPECT_EQ(L.Scale(), 1);
+  L.AddDashLength(0.5f);
+  EXPECT_TRUE(L.IsSolidPattern());
+  L.AddDashLength(-0.25f);
+  EXPECT_FALSE(L.IsSolidPattern());
+  EXPECT_EQ(L.ElementAt(1), -0.25f);
+  EXPECT_THROW(L.ElementAt(2), ERangeError);
+  const struct {
+    Double In, Scale;
+  } Scales[] = {{-2, 2}, {0, 1}, {5e-7, 1}, {NaN, 1}, {Inf, 1}, {-Inf, 1}, {0.5, 0.5}};
+  for (const auto& S : Scales) {
+    L.SetPatternScale(S.In);
+    EXPECT_EQ(L.Scale(), S.Scale);
+  }
+  TcdLines Copy;
+  L.SetPatternScale(3);
+  Copy.AssignPattern(L);
+  EXPECT_EQ(Copy.ElementCount(), 2);
+  EXPECT_EQ(Copy.Scale(), 3);
+  EXPECT_TRUE(CADSolidLines().IsSolidPattern());
+}
+
+TEST(CADDashing, PreconditionsRaiseListErrors) {
+  std::vector<TCADPoint3D> Out, Chain = {{0, 0, 0}, {1, 0, 0}};
+  TcdLines One = Pattern({0.5f});
+  const struct {
+    std::function<void()> Call;
+    const char* Message;
+  } Cases[] = {
+      {[&] { One.DashSegment({0, 0, 0}, {1, 0, 0}, Out); }, "TcdLines.Line: FTicks.Count <= 1"},
+      {[&] { One.DashSegmentFromOrigin({0, 0, 0}, {1, 0, 0}, Out, {}); }, "TcdLines.Line: FTicks.Count <= 1"},
+      {[&] { One.DashCurve(Chain, Out, false); }, "TcdLines.Curve: FTicks.Count <= 1"},
+  };
+  for (const auto& C : Cases) {
+    try {
+      C.Call();
+      ADD_FAILURE() << "no error for " << C.Message;
+    } catch (const EListError& E) {
+      EXPECT_EQ(E.Message(), C.Message);
+    }
+  }
+  TcdLines Two = Pattern({0.5f, -0.25f});
+  Out = {{9, 9, 9}};
+  try {
+    Two.DashSegment({0, 0, 0}, {1, 0, 0}, Out);
+    ADD_FAILURE();
+  } catch (const EListError& E) {
+    EXPECT_EQ(E.Message(), "TcdLines.Line: DottedSingPts.Count > 0");
+  }
+  try {
+    Two.DashCurve(Chain, Out, false);
+    ADD_FAILURE();
+  } catch (const EListError& E) {
+    EXPECT_EQ(E.Message(), "TcdLines.Curve: DottedSingPts.Count > 0");
+  }
+  EXPECT_EQ(Out.size(), 1u);
+}
+
+TEST(CADDashing, SegmentIsCentred) {
+  // P = 0.75, two whole patterns, the remainder split over both ends.
+  const TCADPoint3D A = {1, 2, 3};
+  const TCADPoint3D B = {1 + 1.2, 2 + 1.6, 3};  // length 2
+  auto At = [&](Double S) { return TCADPoint3D{A.x + 0.6 * S, A.y + 0.8 * S, 3}; };
+  const std::vector<TCADPoint3D> Want = {At(0), At(0.5), At(0.75), At(1.25), At(1.5), At(2)};
+  for (TcdLines L : {Pattern({0.5f, -0.25f}), Pattern({0.5f, -0.25f, 0.1f}), Pattern({0.25f, -0.125f}, 2)}) {
+    std::vector<TCADPoint3D> Out;
+    L.DashSegment(A, B, Out);
+    ExpectPoints(Out, Want);
+  }
+}
+
+TEST(CADDashing, SegmentLimits) {
+  TcdLines L = Pattern({0.5f, -0.25f});
+  std::vector<TCADPoint3D> Out;
+  L.DashSegment({1, 1, 1}, {1, 1, 1}, Out);
+  ExpectPoints(Out, {{1, 1, 1}, {1, 1, 1}});
+  // Longer than 1000 patterns: one continuous piece.
+  Out.clear();
+  L.DashSegment({0, 0, 0}, {751, 0, 0}, Out);
+  ExpectPoints(Out, {{0, 0, 0}, {751, 0, 0}});
+  // Just below the limit it is cut: 998 whole patterns and the two ends.
+  Out.clear();
+  L.DashSegment({0, 0, 0}, {749, 0, 0}, Out);
+  EXPECT_EQ(Out.size(), 1998u);
+  // Dots: pairs of equal points, the first at the start, the last at the end.
+  TcdLines Dots = Pattern({0, -0.5f});
+  Out.clear();
+  Dots.DashSegment({0, 0, 0}, {1.2, 0, 0}, Out);
+  ASSERT_EQ(Out.size() % 2, 0u);
+  ASSERT_GE(Out.size(), 4u);
+  for (size_t I = 0; I < Out.size(); I += 2) EXPECT_EQ(Out[I], Out[I + 1]);
+  EXPECT_EQ(Out.front(), MakePoint3D(0, 0, 0));
+  EXPECT_EQ(Out.back(), MakePoint3D(1.2, 0, 0));
+}
+
+TEST(CADDashing, NonFiniteInputsEnd) {
+  // Each of these used to loop for ever or build NaN pieces in a loop.
+  const struct {
+    std::initializer_list<Single> Elements;
+    TCADPoint3D A, B;
+  } Cases[] = {
+      {{0.5f, std::numeric_limits<Single>::quiet_NaN()}, {0, 0, 0}, {2, 0, 0}},
+      {{0.5f, -std::numeric_limits<Single>::infinity()}, {0, 0, 0}, {2, 0, 0}},
+      {{0.5f, -0.25f}, {0, 0, 0}, {NaN, 0, 0}},
+      {{0.5f, -0.25f}, {0, 0, 0}, {Inf, 0, 0}},
+      {{0.5f, -0.25f}, {-Inf, 0, 0}, {Inf, 0, 0}},
+      {{1e-30f, -1e-30f}, {0, 0, 0}, {2, 0, 0}},
+      {{-0.5f, 0.25f}, {0, 0, 0}, {2.4, 0, 0}},  // a pattern that starts with a gap
+  };
+  for (const auto& C : Cases) {
+    TcdLines L;
+    for (Single E : C.Elements) L.AddDashLength(E);
+    std::vector<TCADPoint3D> Out;
+    L.DashSegment(C.A, C.B, Out);
+    EXPECT_EQ(Out.size() % 2, 0u);
+    EXPECT_LE(Out.size(), 4000u);
+    Out.clear();
+    L.DashSegmentFromOrigin(C.A, C.B, Out, {NaN, Inf, 0});
+    EXPECT_EQ(Out.size() % 2, 0u);
+    EXPECT_LE(Out.size(), 4000u);
+    Out.clear();
+    std::vector<TCADPoint3D> Chain = {C.A, C.B, {1, 1, 0}};
+    L.DashCurve(Chain, Out, true);
+    EXPECT_EQ(Out.size() % 2, 0u);
+    EXPECT_LE(Out.size(), 8000u);
+  }
+}
+
+TEST(CADDashing, CurveContinuesAcrossVertices) {
+  TcdLines L = Pattern({0.3f, -0.2f});
+  std::vector<TCADPoint3D> Chain = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  std::vector<TCADPoint3D> Out;
+  L.DashCurve(Chain, Out, false);
+  // The dash in progress at (1, 0) is closed there and continued from it;
+  // the first and the last dash are equally long (0.15).
+  ExpectPoints(Out, {{0, 0, 0}, {0.15, 0, 0}, {0.35, 0, 0}, {0.65, 0, 0}, {0.85, 0, 0}, {1, 0, 0},
+                     {1, 0, 0}, {1, 0.15, 0}, {1, 0.35, 0}, {1, 0.65, 0}, {1, 0.85, 0}, {1, 1, 0}},
+               1e-6);
+  EXPECT_EQ(Chain.size(), 3u);  // the repeated vertex is gone
+
+  // Closed: the chain comes back to its start.
+  std::vector<TCADPoint3D> Square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  Out.clear();
+  L.DashCurve(Square, Out, true);
+  EXPECT_EQ(Out.size() % 2, 0u);
+  EXPECT_EQ(Out.front(), MakePoint3D(0, 0, 0));
+  EXPECT_NEAR(Out.back().x, 0, 1e-9);
+  EXPECT_NEAR(Out.back().y, 0, 1e-9);
+  Double Drawn = 0;
+  for (size_t I = 0; I < Out.size(); I += 2) Drawn += Distance3D(Out[I], Out[I + 1]);
+  EXPECT_NEAR(Drawn, 0.15 * 2 + 0.3 * 7, 1e-6);
+
+  // All points equal: one dot.
+  std::vector<TCADPoint3D> Same = {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}};
+  Out.clear();
+  L.DashCurve(Same, Out, false);
+  ExpectPoints(Out, {{2, 2, 2}, {2, 2, 2}});
+  // A segment of more than 1000 patterns: every segment continuous.
+  std::vector<TCADPoint3D> Long = {{0, 0, 0}, {1, 0, 0}, {1, 600, 0}};
+  Out.clear();
+  L.DashCurve(Long, Out, false);
+  ExpectPoints(Out, {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 600, 0}});
+}
+
+TEST(CADDashing, HatchSegmentPhaseComesFromTheOrigin) {
+  TcdLines L = Pattern({0.5f, -0.25f});
+  // Horizontal line through the origin: phase 1.1 mod 0.75 = 0.35, inside a dash.
+  const std::vector<TCADPoint3D> Want = {{1.1, 0, 0}, {1.25, 0, 0}, {1.5, 0, 0},
+                                         {2, 0, 0},   {2.25, 0, 0}, {2.75, 0, 0}};
+  std::vector<TCADPoint3D> Out;
+  L.DashSegmentFromOrigin({1.1, 0, 4}, {3, 0, 4}, Out, {0, 0, 0});
+  ExpectPoints(Out, Want);
+  // Either direction gives the same pieces: the walk runs from the lower end.
+  Out.clear();
+  L.DashSegmentFromOrigin({3, 0, 4}, {1.1, 0, 4}, Out, {0, 0, 0});
+  ExpectPoints(Out, Want);
+  // An origin several patterns away on either side gives the same phase.
+  Out.clear();
+  L.DashSegmentFromOrigin({1.1, 0, 0}, {3, 0, 0}, Out, {7.5, 0, 0});
+  ExpectPoints(Out, Want);
+  // Shorter than 1e-4: the segment as it stands.
+  Out.clear();
+  L.DashSegmentFromOrigin({1, 1, 0}, {1, 1 + 5e-5, 0}, Out, {0, 0, 0});
+  ExpectPoints(Out, {{1, 1, 0}, {1, 1 + 5e-5, 0}});
+}
+
+TEST(CADDashing, CollinearHatchSegmentsAtSurveyCoordinatesLineUp) {
+  // A hatch line through its pattern origin (0, 0) that passes the survey
+  // area at x 500,000, y 6,000,000, cut by the boundary into two segments.
+  TcdLines L = Pattern({0.5f, -0.25f});
+  const Double P = 0.75;
+  const Double Length = std::hypot(500000.0, 6000000.0);
+  const Double UX = 500000.0 / Length, UY = 6000000.0 / Length;
+  auto On = [&](Double S) { return TCADPoint3D{UX * S, UY * S, 0}; };
+  const Double Cuts[][2] = {{Length + 0.1, Length + 20.3}, {Length + 27.45, Length + 61.2}};
+  std::vector<Double> DashStarts;
+  for (const auto& Cut : Cuts) {
+    std::vector<TCADPoint3D> Out;
+    L.DashSegmentFromOrigin(On(Cut[1]), On(Cut[0]), Out, {0, 0, 0});
+    ASSERT_EQ(Out.size() % 2, 0u);
+    ASSERT_GT(Out.size(), 20u);
+    for (size_t I = 0; I < Out.size(); I += 2) {
+      // Every piece lies on the pattern's dashes: its start a whole number
+      // of patterns from the origin (unless cut by the segment's start) and
+      // its end half a unit further (unless cut by the segment's end).
+      const Double S0 = Out[I].x * UX + Out[I].y * UY;
+      const Double S1 = Out[I + 1].x * UX + Out[I + 1].y * UY;
+      if (std::fabs(S0 - Cut[0]) > 1e-6) {
+        const Double Phase = std::remainder(S0, P);
+        EXPECT_NEAR(Phase, 0, 1e-6) << "piece " << I / 2;
+        DashStarts.push_back(S0);
+      }
+      if (std::fabs(S1 - Cut[1]) > 1e-6) {
+        EXPECT_NEAR(std::remainder(S1 - 0.5, P), 0, 1e-6);
+      }
+    }
+  }
+  // Dashes of both segments are whole patterns apart.
+  const Double Apart = (DashStarts.back() - DashStarts.front()) / P;
+  EXPECT_NEAR(Apart, std::round(Apart), 1e-6 / P);
+}
+
+}  // namespace
