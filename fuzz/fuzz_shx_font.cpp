@@ -40,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TcdSHXFont Font(Name);
   if (!Font.LoadFontFile()) {
     if (Font.Loaded() || Font.ShapeCount() != 0) std::abort();
+    // A font that did not load draws nothing, whatever it is asked for.
+    TcdSHXStrokePoints Points;
+    Double X = 0, Y = 0;
+    for (Word Code : {Word(1), Word('A'), Word(255), Word(0x8140)})
+      if (Font.StrokeGlyph(Code, false, true, true, 0, 0, X, Y, Points) || !Points.empty())
+        std::abort();
     return 0;
   }
   std::string Text;

@@ -119,7 +119,11 @@ bool TcdSHXFont::LoadFontFile() {
     FLoaded = true;
     return true;
   } catch (const std::exception&) {
+    // Nothing of a half-read index stays: no entry, no code, no range.
     ClearShapes();
+    FDirect.fill(-1);
+    FRangeCount = 0;
+    FExtended = false;
     FLoaded = false;
     return false;
   }

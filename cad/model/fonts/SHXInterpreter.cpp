@@ -276,8 +276,10 @@ bool TcdSHXFont::Interpret(Integer Position, Double& X, Double& Y, Double& Scale
 bool TcdSHXFont::StrokeShape(Word Code, Double& PenX, Double& PenY, Double& Scale, bool Vertical,
                              TcdSHXStrokePoints& Points) {
   const Integer Position = ShapeIndexOf(Code, FKind == TcdSHXFileKind::Shapes);
-  if (Position < 1) return false;  // the first entry of a file is never a glyph
-  TcdSHXRecord& Record = *FEntries[static_cast<size_t>(Position)];
+  // The first entry of a file is never a glyph.
+  TcdSHXRecord* Found = Position < 1 ? nullptr : Entry(Position);
+  if (!Found) return false;
+  TcdSHXRecord& Record = *Found;
   std::unique_ptr<TcdSHXGlyphStrokes>& Cache = Vertical ? Record.Vertical : Record.Horizontal;
   if (!Cache) {
     // A glyph that calls itself, directly or through others, or nests too

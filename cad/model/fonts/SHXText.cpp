@@ -17,6 +17,38 @@ Double HeightRatio(const TcdSHXFont& Primary, const TcdSHXFont* Big) {
   return static_cast<Double>(Big->Above()) / Primary.Above();
 }
 
+// The points a text will make from glyphs already cached: one allocation for
+// the whole text instead of a growing list (two million points for a long
+// note).
+size_t CachedPointCount(const TcdSHXFont& Font, const TcdSHXFont* Big, const std::string& Text,
+                        const std::u16string& WideText, bool Vertical) {
+  const bool Direct = Font.Kind() == TcdSHXFileKind::Shapes;
+  const bool BigDirect = Big && Big->Kind() == TcdSHXFileKind::Shapes;
+  size_t Count = 0;
+  auto Add = [&](const TcdSHXFont& F, Word Code, bool D) {
+    if (const TcdSHXGlyphStrokes* G = F.GlyphStrokes(F.ShapeIndexOf(Code, D), Vertical))
+      Count += G->Points.size() + 4;
+  };
+  if (!Text.empty()) {
+    for (size_t I = 0; I < Text.size(); ++I) {
+      const Byte C = static_cast<Byte>(Text[I]);
+      if (Big && I + 1 < Text.size() && Big->IsLeadByte(C)) {
+        Add(*Big, static_cast<Word>(C << 8 | static_cast<Byte>(Text[++I])), BigDirect);
+        continue;
+      }
+      Add(Font, C, Direct);
+    }
+  } else {
+    for (char16_t W : WideText) {
+      if (Big && Big->IsBigFontChar(W))
+        Add(*Big, W, BigDirect);
+      else
+        Add(Font, W, Direct);
+    }
+  }
+  return Count;
+}
+
 }  // namespace
 
 bool ApplyLineToggle(Word Code, bool& Underline, bool& Overline) {
@@ -82,6 +114,8 @@ void StrokeSHXText(TcdSHXFont& Primary, TcdSHXFont* Big, const std::string& Text
   const bool WithBig = HasBigFont(Big);
   const bool Scaled = WithBig && TextUsesBigFont(&Primary, Big, Text, WideText);
   const Double Ratio = HeightRatio(Primary, Big);
+  const size_t Expected = CachedPointCount(Primary, WithBig ? Big : nullptr, Text, WideText, Vertical);
+  if (Expected > Points.capacity() - Points.size()) Points.reserve(Points.size() + Expected);
 
   // A glyph of the primary font, "?" in place of a code it lacks; scaled to
   // the big font's height when the text holds big-font characters.
