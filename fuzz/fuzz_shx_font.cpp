@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::string Text;
   std::u16string Wide;
   const bool Direct = Font.Kind() == TcdSHXFileKind::Shapes;
-  for (Integer I = 0; I < Font.ShapeCount() && I < 512; ++I) {
+  for (Integer I = 0; I < Font.ShapeCount(); ++I) {
     const Word Code = Font.Shape(I).Code;
     const Integer Found = Font.ShapeIndexOf(Code, Direct);
     if (Found >= 0 && Font.Shape(Found).Code != Code) std::abort();

@@ -270,6 +270,11 @@ TEST(SHXFontList, StylesShareFontsAndReplaceTheirRecords) {
   ASSERT_EQ(List->Styles().size(), Styles);
   EXPECT_EQ(List->Styles()[2].Object->Vertical, 4);
   EXPECT_EQ(List->Styles()[2].Object->WidthFactor, 0.8);
+  // A substitution names the file that stands in for another.
+  List->Substitutions().push_back("GOTHIC.SHX=romans.shx");
+  List->AddTextStyle("Sub", "gothic", "", 0, 0, 0, 0, 1);
+  EXPECT_EQ(List->Styles().back().Object->FontPath, FontFolder() + "/ROMANS.SHX");
+  EXPECT_TRUE(List->MissingFonts().empty());
 }
 
 TEST(SHXFontList, FontsByFile) {
