@@ -96,6 +96,11 @@ bool TcdSHXFont::Interpret(Integer Position, Double& X, Double& Y, Double& Scale
                            TcdSHXStrokePoints& Points, bool Extended) {
   TcdSHXRecord* Record = Entry(Position);
   if (!Record) return false;
+  // Marked while it runs: a subshape reference back to it fails instead of
+  // reading its definition again under this interpreter.
+  const bool WasBusy = Record->Busy;
+  Record->Busy = true;
+  TScopeGuard Unmark([&] { Record->Busy = WasBusy; });
   static const std::vector<Byte> NoBytes;
   // The definition stays in place while subshapes are interpreted: only
   // other entries' definitions are read meanwhile (a glyph being
@@ -290,10 +295,8 @@ bool TcdSHXFont::StrokeShape(Word Code, Double& PenX, Double& PenY, Double& Scal
     Double X = 0, Y = 0, NetScale = 1;
     bool Done;
     {
-      Record.Busy = true;
       ++FDepth;
       TScopeGuard Release([&] {
-        Record.Busy = false;
         --FDepth;
         // Read again on the next try after a failure.
         Record.Bytes.reset();

@@ -267,6 +267,15 @@ TEST(SHXInterpreter, GlyphsCallingThemselvesFailAlone) {
   EXPECT_TRUE(Font->StrokeGlyph('E', false, false, false, 0, 0, X, Y, P));
   // Failing again gives the same answer (the definitions are read again).
   EXPECT_FALSE(Font->StrokeGlyph('A', false, false, false, 0, 0, X, Y, P));
+  // Interpreted directly, a glyph calling itself fails without its
+  // definition being read again under the interpreter.
+  const Integer C = Font->ShapeIndexOf('C', true);
+  ASSERT_TRUE(Font->LoadShapeBytes(C));
+  double Scale = 1;
+  X = Y = 0;
+  TcdSHXStrokePoints Q;
+  EXPECT_FALSE(Font->InterpretShape(C, X, Y, Scale, false, Q));
+  EXPECT_EQ(X, 1);
 }
 
 TEST(SHXInterpreter, NestingIsLimited) {
