@@ -27,6 +27,15 @@ Int64 StepBound(Int64 Patterns, Integer Used, size_t Vertices) {
 // a whole number of patterns counts as that number.
 constexpr Double WholeSlack = 1e-6;
 
+// A segment is cut into at most 1000 patterns, and into at most 16,000
+// points: a line type of the files has a dozen elements, but one read from a
+// damaged file may have thousands, and each segment would then yield
+// millions of points. Longer segments are drawn continuous.
+bool TooManyPieces(Double Length, Double Pattern, Integer Used) {
+  const Double Patterns = Length / Pattern;
+  return !(Patterns <= 1000) || !(Patterns * Used <= 16000);
+}
+
 void DropUnpairedPoint(std::vector<TCADPoint3D>& Out) {
   if (Out.size() % 2 != 0) Out.pop_back();
 }
@@ -69,7 +78,7 @@ void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vect
   const Integer N = FUsed;
   const Double L = Distance3D(A, B) / FScale;
   // Written so that a NaN or an infinity anywhere takes the continuous way.
-  if (L == 0 || !(P > 0 && std::isfinite(P)) || !(L / P <= 1000)) {
+  if (L == 0 || !(P > 0 && std::isfinite(P)) || TooManyPieces(L, P, N)) {
     Out.push_back(A);
     Out.push_back(L == 0 ? A : B);
     return;
@@ -134,7 +143,7 @@ void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint
   for (size_t I = 0; I + 1 < Points.size(); ++I) {
     Lengths[I] = Distance3D(Points[I], Points[I + 1]) / FScale;
     Total += Lengths[I];
-    if (!(Lengths[I] <= P * 1000)) Long = true;
+    if (TooManyPieces(Lengths[I], P, N)) Long = true;
   }
   if (Long || !std::isfinite(Total)) {
     for (size_t I = 0; I + 1 < Points.size(); ++I) {
@@ -216,7 +225,7 @@ void TcdLines::DashSegmentFromOrigin(const TCADPoint3D& A0, const TCADPoint3D& B
   TCADPoint3D B = {B0.x, B0.y, 0};
   const Double Len = std::hypot(B.x - A.x, B.y - A.y);
   const Double D = Len / FScale;
-  if (!(D >= 1e-4) || !(P > 0 && std::isfinite(P)) || !(D / P <= 1000)) {
+  if (!(D >= 1e-4) || !(P > 0 && std::isfinite(P)) || TooManyPieces(D, P, N)) {
     Out.push_back(A);
     Out.push_back(D == 0 ? A : B);
     return;

@@ -31,8 +31,9 @@ public:
   void AssignPattern(const TcdLines& Source);
 
   // A straight 3-D segment, the pattern centred on it: the first and the
-  // last dash are equally long. A segment longer than 1000 patterns, or a
-  // pattern without a finite positive length, gives one piece A-B.
+  // last dash are equally long. A segment longer than 1000 patterns (or one
+  // that would give more than 16,000 points), or a pattern without a finite
+  // positive length, gives one piece A-B.
   void DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out);
   // A chain of points, the pattern continued across the vertices and centred
   // over the whole chain. Points repeated one after the other are removed

@@ -120,6 +120,16 @@ TEST(CADDashing, SegmentLimits) {
   Out.clear();
   L.DashSegment({0, 0, 0}, {749, 0, 0}, Out);
   EXPECT_EQ(Out.size(), 1998u);
+  // A pattern of 40 elements (a damaged file) on 600 patterns would give
+  // 24,000 points: more than 16,000 is drawn continuous too.
+  TcdLines Many;
+  for (Integer I = 0; I < 40; ++I) Many.AddDashLength(I % 2 == 0 ? 0.01f : -0.01f);
+  Out.clear();
+  Many.DashSegment({0, 0, 0}, {240, 0, 0}, Out);
+  ExpectPoints(Out, {{0, 0, 0}, {240, 0, 0}});
+  Out.clear();
+  Many.DashSegment({0, 0, 0}, {150, 0, 0}, Out);
+  EXPECT_GT(Out.size(), 10000u);
   // Dots: pairs of equal points, the first at the start, the last at the end.
   TcdLines Dots = Pattern({0, -0.5f});
   Out.clear();
