@@ -256,3 +256,9 @@ private:
 // the minimum, at least 21 and at most 151 rows, with the maximum, origin and
 // minimum written beside it.
 void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidth, Integer YOffset);
+
+// Texts for labels of the given values, with the fewest decimals (at least
+// those NumberToText gives adaptively) that tell apart every two values that
+// differ: nearly constant data (36.9998 and 37.00005) must not read "37.0"
+// twice.
+std::vector<std::string> DistinctNumberTexts(const std::vector<Double>& Values);

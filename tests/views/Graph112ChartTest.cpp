@@ -283,6 +283,19 @@ TEST_F(PlanChart, TheColourBarRunsFromTheMaximumDownAndHasAtLeast21Rows) {
   EXPECT_EQ(B.Canvas()->Pixels(X, Y0 - 1), clWhite);
 }
 
+TEST(PlanColourBar, LabelsShowTheDigitsThatTellTheValuesApart) {
+  const struct {
+    std::vector<Double> Values;
+    std::vector<std::string> Expected;
+  } Cases[] = {
+      {{37.00004, 36.99992, 36.9998}, {"37.0000", "36.9999", "36.9998"}},  // a uniform half-space
+      {{100, 55.5, 10}, {"100", "55.5", "10"}},                               // as NumberToText writes them
+      {{2.97e-7, 2.956e-7, 2.94e-7}, {"0.000000297", "0.000000296", "0.000000294"}},
+      {{5, 5, 5}, {"5", "5", "5"}},  // equal values stay equal texts
+  };
+  for (const auto& C : Cases) EXPECT_EQ(DistinctNumberTexts(C.Values), C.Expected) << C.Expected[0];
+}
+
 namespace {
 
 class PlanChartShown : public ControlsTest {
