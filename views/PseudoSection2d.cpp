@@ -6,6 +6,8 @@
 
 #include "survey/Supermath2d.h"
 
+#include "chart/series/PlotLegendScrollBar.h"
+
 #include "platform/classes/ClassRegistry.h"
 #include "platform/graphics/Metafile.h"
 
@@ -165,6 +167,15 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   Legend()->SetResizeChart(false);
   NameFont(Legend()->Font(), "small fonts", 7);
   Legend()->SetPositionUnits(muPixels);
+
+  FLegendScrollBar = new TLegendScrollBar(this);
+  FLegendScrollBar->SetParentChart(this);
+  FLegendScrollBar->SetActive(true);
+  FLegendScrollBar->Brush()->SetColor(clWhite);
+  FLegendScrollBar->SetDrawStyle(dsAlways);
+  FLegendScrollBar->Pen()->SetColor(clWindowFrame);
+  FLegendScrollBar->SetSize(7);
+  FLegendScrollBar->ThumbBrush()->SetColor(static_cast<TColor>(0xC0C0C0));
 
   SnapshotAxesDefaults();
   BuildMapMenu();

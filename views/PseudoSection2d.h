@@ -26,6 +26,7 @@
 // --- The chart ---------------------------------------------------------------------------
 
 class TPseudoSection2d;
+class TLegendScrollBar;
 struct TGLContext;
 using TStatusTextEvent = TNotifyEvent;
 
@@ -184,6 +185,8 @@ public:
   TPointSeries* FStationSeries = nullptr;
   TPointSeries* FGridNodeSeries = nullptr;
   TPointSeries* FSpareSeries = nullptr;
+  // Scrolls the legend when it cannot list every survey line.
+  TLegendScrollBar* FLegendScrollBar = nullptr;
 
   // --- Mouse, status text and the popup menu ---
   TMapMouseZone FMouseZone = mzInside;

@@ -1,0 +1,88 @@
+// The map views as a user meets them in the main window: a survey over a
+// uniform half-space (values that differ by parts in a million) and surveys
+// of many lines, switched between the contour map, the plan graphs and the
+// points map.
+#include "app/Unit1.h"
+#include "app/FileMO.h"
+#include "app/Unit2.h"
+#include "views/Graph112.h"
+#include "views/PseudoSection2d.h"
+#include "views/schem.h"
+
+#include "chart/series/PlotLegendScrollBar.h"
+#include "chart/series/Series.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/FileNames.h"
+
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/Restore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
+std::string TempFile(const std::string& Name) { return ::testing::TempDir() + "main_window_map_" + Name; }
+
+// A survey of Lines straight lines of Stations stations each, the field
+// varying gently along each line.
+std::string WriteManyLines(Integer Lines, Integer Stations) {
+  const std::string Name = TempFile("lines_" + std::to_string(Lines) + ".dat");
+  std::ofstream Out(Name, std::ios::binary);
+  Out << "Line Station East North Field\r\nAB= -20000 0 20000 0 0.0001\r\nMN= -5 0 5 0\r\n";
+  for (Integer L = 1; L <= Lines; ++L)
+    for (Integer S = 0; S < Stations; ++S)
+      Out << L << ' ' << S + 1 << ' ' << S * 100 << ' ' << 200 + 50 * L << ' ' << (2 + (S + L) % 5) << "e-07\r\n";
+  return Name;
+}
+
+class MainWindowMap : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartUnitsOnce();
+    ClearDialogAnswers();
+    Form.reset(CreateForm<TForm1>(nullptr));
+    DeleteFile(TempFile("recent.in"));
+    Form->FileMenuOpens1->SetIniFileName(TempFile("recent.in"));
+    Form->SetBounds(0, 0, 1200, 800);
+    Editor.reset(CreateForm<TFormsurv>(nullptr));
+    Formsurv = Editor.get();
+  }
+  void TearDown() override {
+    ClearDialogAnswers();
+    Editor.reset();
+    Form.reset();
+  }
+  TPseudoSection2d* Chart() const { return Form->Chart1; }
+  std::unique_ptr<TBitmap> Render() const {
+    return std::unique_ptr<TBitmap>(Chart()->RenderBitmap(clWhite, {0, 0, Chart()->Width(), Chart()->Height()}, pf24bit));
+  }
+  static TColor Px(TBitmap* B, Integer X, Integer Y) { return static_cast<TColor>(B->Image()->GetColor(X, Y)) & 0xFFFFFF; }
+
+  std::unique_ptr<TForm1> Form;
+  TRestore<TFormsurv*> KeepFormsurv{Formsurv};
+  std::unique_ptr<TFormsurv> Editor;
+};
+
+}  // namespace
+
+TEST_F(MainWindowMap, TheLegendOfManyLinesScrollsToTheLast) {
+  Form->LoadSurveyData(WriteManyLines(141, 3));
+  Form->SwitchMode(0);
+  auto Shot = Render();
+  TCustomChartLegend* L = Chart()->Legend();
+  ASSERT_TRUE(L->Visible());
+  ASSERT_LT(L->LastIndex, 140) << "the legend cannot list 141 lines at once";
+  TLegendScrollBar* Bar = Chart()->FLegendScrollBar;
+  ASSERT_NE(Bar, nullptr);
+  EXPECT_TRUE(Bar->Active());
+  EXPECT_EQ(Bar->MaximumPosition(), 141);
+  Bar->MoveThumbBy(200, false);
+  Shot = Render();
+  EXPECT_EQ(L->LastIndex, 140) << "the last line is reached";
+}
