@@ -86,3 +86,27 @@ TEST_F(MainWindowMap, TheLegendOfManyLinesScrollsToTheLast) {
   Shot = Render();
   EXPECT_EQ(L->LastIndex, 140) << "the last line is reached";
 }
+
+TEST_F(MainWindowMap, SmoothModeKeepsItsFillThroughViewAndQuantitySwitches) {
+  Form->LoadSurveyData(DataFile("halfspace_51.dat"));
+  Form->SwitchMode(1);
+  ASSERT_TRUE(Chart()->SetSmoothMode(true)) << Chart()->SmoothError();
+  auto Filled = [&](const char* When) {
+    auto Shot = Render();
+    const TRect R = Chart()->PlotRect;
+    const TColor C = Px(Shot.get(), (R.Left + R.Right) / 2 + 7, (R.Top + R.Bottom) / 2 + 7);
+    EXPECT_NE(C, clWhite) << When;
+  };
+  Filled("smooth mode turned on");
+  Form->SwitchMode(0);
+  Render();
+  Form->SwitchMode(1);
+  EXPECT_TRUE(Chart()->FUseOpenGL);
+  Filled("back from the plan graphs");
+  Form->SwitchQuantity(1);
+  Filled("another quantity");
+  Form->SwitchMode(2);
+  Render();
+  Form->SwitchMode(1);
+  Filled("back from the points map");
+}
