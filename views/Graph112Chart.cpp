@@ -180,7 +180,11 @@ void setting::BuildLineSeries(bool Fill, bool Rebuild) {
         P->Pointer()->SetVertSize(FPointSize);
         P->Pointer()->SetHorizSize(FPointSize);
         P->Pointer()->SetStyle(psCircle);
-        P->Pointer()->Pen()->SetVisible(false);
+        // An outline keeps every station in sight: the ramp's middle is
+        // white, the chart's back too.
+        P->Pointer()->Pen()->SetVisible(true);
+        P->Pointer()->Pen()->SetColor(clGray);
+        P->Pointer()->Pen()->SetWidth(1);
         P->SetColorEachPoint(true);
         P->OnGetPointerStyle = TOnGetPointerStyle(this, &setting::StationPointerStyle);
         S = P;

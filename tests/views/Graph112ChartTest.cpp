@@ -250,6 +250,23 @@ TEST_F(PlanChart, ThePointsMapLeavesStationsWithoutAValueUnpainted) {
   EXPECT_EQ(dynamic_cast<TPointSeries*>(R->LineSeries()[0])->Pointer()->HorizSize(), 2);
 }
 
+TEST_F(PlanChart, ThePointsMapShowsEveryStationWhateverItsValue) {
+  Show(3);
+  // 10 is the origin: the ramp's middle colour, white as the chart's back.
+  R->SetRange(0, 10, 20);
+  R->BuildLineSeries(true, false);
+  ASSERT_EQ(R->ColorOfValue(10) & 0xFFFFFF, clWhite & 0xFFFFFF) << "the case this test is about";
+  auto B = Paint();
+  for (Double X : {0.0, 40.0, 100.0}) {
+    const Integer PX = M->BottomAxis()->CalcXPosValue(X), PY = M->LeftAxis()->CalcYPosValue(0);
+    Integer Marked = 0;
+    for (Integer DX = -6; DX <= 6; ++DX)
+      for (Integer DY = -6; DY <= 6; ++DY)
+        if ((B->Canvas()->Pixels(PX + DX, PY + DY) & 0xFFFFFF) != 0xFFFFFF) ++Marked;
+    EXPECT_GE(Marked, 8) << "station at x = " << X;
+  }
+}
+
 TEST_F(PlanChart, TheBandImageKeepsToItsBounds) {
   Show(2);
   const struct {
