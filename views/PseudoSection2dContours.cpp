@@ -92,12 +92,13 @@ void RoundLevels(std::vector<Double>& Levels, Double RangeMin, Double RangeMax) 
     if (Steps[I] > 0 && std::isfinite(Steps[I])) Levels[I] = RoundTo(L, Steps[I]);
   }
   // The level where the values change sign becomes 0: the one between a
-  // negative and a positive neighbour that lies nearest to 0. Zeroing every
-  // such level in turn would take the one below 0 and leave its neighbour
-  // (0.5 next to 0 in a -96..97 range).
+  // negative and a positive neighbour that lies nearest to 0 (the first of
+  // two as near). Zeroing every such level in turn would take the one below
+  // 0 and leave its neighbour (0.5 next to 0 in a -96..97 range).
+  auto NoFarther = [](Double A, Double B) { return std::fabs(A) <= std::fabs(B) * (1 + 1e-9); };
   for (size_t I = 1; I + 1 < N; ++I)
-    if (Levels[I - 1] < 0 && Levels[I + 1] > 0 && std::fabs(Unrounded[I]) < std::fabs(Unrounded[I - 1]) &&
-        std::fabs(Unrounded[I]) < std::fabs(Unrounded[I + 1]))
+    if (Levels[I - 1] < 0 && Levels[I + 1] > 0 && NoFarther(Unrounded[I], Unrounded[I - 1]) &&
+        NoFarther(Unrounded[I], Unrounded[I + 1]))
       Levels[I] = 0;
   // Two neighbours may round to one value (5, 15, 25 at a step of 10 give
   // 0, 20, 20): such a level is rounded more finely until it is above the
