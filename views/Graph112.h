@@ -187,6 +187,10 @@ public:
 
   // --- chart hooks ------------------------------------------------------------------------
   void BeforeDrawChart(TObject* Sender);
+  // Pixels the plot keeps free at each end of both axes: the largest
+  // amplitude of the graphs (the points' size on the points map), so that
+  // the graphs of the edge lines stay inside the frame.
+  Integer AmplitudeMargin() const;
   // The image tool's hook, after the axes of the paint are laid out.
   void BeforeDrawImage(TObject* Sender);
   void AfterDrawChart(TObject* Sender);

@@ -315,8 +315,27 @@ void setting::WheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool&
 
 void setting::BeforeDrawChart(TObject* Sender) {
   (void)Sender;
-  // Only the names: the axes of this paint are not laid out yet.
+  // Only the names: the axes of this paint are not laid out yet. Their
+  // margins follow the graphs' amplitude (the wheel changes it).
   PlaceLineLabels();
+  if (!FChart) return;
+  const Integer Margin = AmplitudeMargin();
+  for (TChartAxis* A : {FChart->LeftAxis(), FChart->BottomAxis()}) {
+    if (A->MinimumOffset() != Margin) A->SetMinimumOffset(Margin);
+    if (A->MaximumOffset() != Margin) A->SetMaximumOffset(Margin);
+  }
+}
+
+Integer setting::AmplitudeMargin() const {
+  if (FMode == 1) return FPointSize + 2;
+  Double Largest = 0;
+  for (const aroffloat3dM1& Line : FLinePoints)
+    for (const TPlanGraphPoint& P : Line)
+      for (Double V : {P.Value, P.SecondValue})
+        if (std::isfinite(V) && V != NoDataValue) Largest = std::max(Largest, std::fabs(V - FOrigin) * FBandScale);
+  // A wild value may not squeeze the map to nothing: a quarter of the plot at most.
+  const Integer Cap = FChart ? std::max(FChart->Height() / 4, 4) : 200;
+  return std::min(static_cast<Integer>(std::ceil(std::min(Largest, 1e6))) + 2, Cap);
 }
 
 void setting::BeforeDrawImage(TObject* Sender) {

@@ -315,6 +315,11 @@ void TPseudoSection2d::ApplyChartKind() {
     OnBeforeDrawChart = TNotifyEvent();
     SetOnResize(TNotifyEvent());
     Legend()->OnCheckBoxClick = TNotifyEvent();
+    // The margins the plan graphs kept for their amplitude: the map has none.
+    for (TChartAxis* A : {LeftAxis(), BottomAxis()}) {
+      A->SetMinimumOffset(0);
+      A->SetMaximumOffset(0);
+    }
   }
   LimitZoom = FChartKind == 2;
   if (FChartKind == 1) {
