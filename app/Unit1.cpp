@@ -324,7 +324,17 @@ void TForm1::ShowStorageError() {
 }
 
 void TForm1::SetStatusText(Integer Panel, const std::string& Text) {
-  if (StatusBar1) StatusBar1->Panels()->Items(Panel)->SetText(Text);
+  if (!StatusBar1) return;
+  TStatusPanel* P = StatusBar1->Panels()->Items(Panel);
+  P->SetText(Text);
+  if (Panel != 0) return;
+  // The first panel is as wide as its message (200 pixels at least), so a
+  // message is read whole; the progress panel keeps the rest of the bar.
+  TCanvas* C = StatusBar1->Canvas();
+  C->Font()->Assign(StatusBar1->Font());
+  const Integer Needed = C->TextWidth(Text) + 16;
+  const Integer Room = std::max(200, StatusBar1->ClientWidth() - 150);
+  P->SetWidth(std::clamp(Needed, 200, Room));
 }
 
 void TForm1::SetQuantityControlsVisible(bool Visible) {
@@ -506,6 +516,8 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
 
 void TForm1::ShowNewTable() {
   ClearStationLayout();
+  // What the status bar said belongs to the survey shown before.
+  SetStatusText(0, "");
   // A new file starts at the measured value in plan graphs, with no saved views.
   DisplayQuantity = 0;
   ClearSavedViewSettings();

@@ -294,7 +294,9 @@ void TPseudoSection2d::AfterDrawMap(TObject* Sender) {
   (void)Sender;
   const bool Background = FBackgroundImage && FBackgroundImage->Active() && FChartKind <= 1;
   FMapImage->Transparency = Background ? 50 : 0;
-  if (FChartKind <= 1 && FNextVertex - 1 >= 2 && FShowColorBar && Canvas3D()->Canvas())
+  // A survey that makes no map shows no colour bar either: the levels and
+  // colours held are those of the last map.
+  if (FChartKind <= 1 && FNextVertex - 1 >= 2 && FTriangleCount >= 3 && FShowColorBar && Canvas3D()->Canvas())
     DrawLevelColorBar(PlotRect.Right + 10, PlotRect.Top, Canvas3D()->Canvas(), FColorBarTitle,
                       PlotRect.Bottom - PlotRect.Top, 15);
 }

@@ -110,6 +110,12 @@ void TPseudoSection2d::RedrawMap(TObject* Sender) {
     Say("No map: a logarithmic axis cannot show stations at or below 0");
     return;
   }
+  if (FTriangleCount < 3) {
+    // No triangles: nothing of an earlier map may stay in the picture.
+    FMetafile->Clear();
+    FMapImage->Picture()->SetGraphic(nullptr);
+    return;
+  }
   UpdateMapScale();
   DrawMapMetafile();
   if (FUseOpenGL) {

@@ -110,3 +110,34 @@ TEST_F(MainWindowMap, SmoothModeKeepsItsFillThroughViewAndQuantitySwitches) {
   Form->SwitchMode(1);
   Filled("back from the points map");
 }
+
+TEST_F(MainWindowMap, ASurveyWithoutAMapShowsNothingOfTheLastOneAndItsMessageWhole) {
+  Form->LoadSurveyData(DataFile("halfspace_51.dat"));
+  Form->SwitchMode(1);
+  auto Bar = [&] {
+    auto Shot = Render();
+    const TRect R = Chart()->PlotRect;
+    return Px(Shot.get(), R.Right + 10 + 7, (R.Top + R.Bottom) / 2);
+  };
+  ASSERT_NE(Bar(), clWhite) << "the first survey's colour bar";
+  Form->StatusBar1->Panels()->Items(0)->SetText("Picture saved to old.png");
+
+  // One straight line of stations: no triangles.
+  const std::string Line = TempFile("one_line.dat");
+  {
+    std::ofstream Out(Line, std::ios::binary);
+    Out << "Line Station East North Field\r\nAB= -20000 0 20000 0 0.0001\r\nMN= -5 0 5 0\r\n";
+    for (Integer S = 0; S < 8; ++S) Out << "1 " << S + 1 << ' ' << S * 10 << " 100 " << 2 + S % 3 << "e-07\r\n";
+  }
+  Form->LoadSurveyData(Line);
+  TStatusPanel* Panel = Form->StatusBar1->Panels()->Items(0);
+  EXPECT_EQ(Panel->Text(), "") << "the last survey's message is gone";
+  Form->SwitchMode(1);
+  EXPECT_EQ(Chart()->FTriangleCount, 0);
+  EXPECT_EQ(Bar(), clWhite) << "no colour bar without a map";
+  const std::string Said = Panel->Text();
+  ASSERT_EQ(Said.rfind("No map: ", 0), 0u) << Said;
+  TCanvas* C = Form->StatusBar1->Canvas();
+  C->Font()->Assign(Form->StatusBar1->Font());
+  EXPECT_GE(Panel->Width(), C->TextWidth(Said)) << "the whole message fits its panel";
+}
