@@ -811,7 +811,8 @@ void TForm1::SpeedButton2Click(TObject*) {
       break;
     }
     case 3: {
-      const std::string Name = ForceExtension(Chosen, ".dat");
+      // An XYZ table may be named ".xyz" as well: a typed extension stays.
+      const std::string Name = ExtractFileExt(Chosen).empty() ? Chosen + ".dat" : Chosen;
       if (ConfirmForcedName(Chosen, Name)) SaveSurferXYZFile(Name);
       break;
     }
@@ -838,7 +839,7 @@ void TForm1::SaveSurveyDataFile(const std::string& FileName) {
 
 void TForm1::SaveSurferXYZFile(const std::string& FileName) {
   Integer Skipped = 0;
-  SaveSurferXYZ(ForceExtension(FileName, ".dat"), SurveyRecords, !QuantityControlsVisible(), &Skipped);
+  SaveSurferXYZ(FileName, SurveyRecords, !QuantityControlsVisible(), &Skipped);
   std::string Text = "XYZ table saved to " + ExtractFileName(FileName);
   if (Skipped > 0) Text += "; " + std::to_string(Skipped) + " record(s) without a position or value left out";
   SetStatusText(0, Text);

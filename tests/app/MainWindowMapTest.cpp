@@ -11,6 +11,8 @@
 
 #include "chart/series/PlotLegendScrollBar.h"
 #include "chart/series/Series.h"
+#include "platform/controls/Buttons.h"
+#include "ui/uitctls.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/graphics/Graphics.h"
@@ -140,4 +142,20 @@ TEST_F(MainWindowMap, ASurveyWithoutAMapShowsNothingOfTheLastOneAndItsMessageWho
   TCanvas* C = Form->StatusBar1->Canvas();
   C->Font()->Assign(Form->StatusBar1->Font());
   EXPECT_GE(Panel->Width(), C->TextWidth(Said)) << "the whole message fits its panel";
+}
+
+TEST_F(MainWindowMap, AnXYZTableKeepsTheExtensionTyped) {
+  Form->LoadSurveyData(DataFile("halfspace_51.dat"));
+  const std::string Base = TempFile("table");
+  for (const char* Ext : {".xyz", ".dat"}) DeleteFile(Base + Ext);
+  for (const char* Typed : {".xyz", ""}) {
+    TDialogAnswer A;
+    A.Result = IDOK;
+    A.Text = Base + Typed;
+    A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(3); };
+    QueueDialogAnswer(A);
+    Form->SpeedButton2->Click();
+  }
+  EXPECT_TRUE(FileExists(Base + ".xyz")) << "a typed \".xyz\" stays";
+  EXPECT_TRUE(FileExists(Base + ".dat")) << "a bare name gets \".dat\"";
 }
