@@ -239,7 +239,10 @@ void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidt
   Canvas->Brush()->SetStyle(bsSolid);
   Canvas->Brush()->SetColor(clWhite);
   Canvas->Font()->SetName("small fonts");
-  Canvas->Font()->SetSize(6);
+  // 6 points on the screen, as a height in the chart's pixels: a printer's
+  // canvas maps those onto the page (a size in points would be taken at the
+  // printer's resolution and print several times too large).
+  Canvas->Font()->SetHeight(-8);
   Canvas->Font()->SetColor(clBlack);
   const Integer Half = std::abs(Canvas->TextHeight("1")) / 2;
   const bool Log = LogScaleFlags[static_cast<size_t>(Renderer.Quantity())] != 0;

@@ -173,7 +173,12 @@ void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas
                                          Integer Height, Integer Width) {
   if (FLineColors.empty() || FFillColors.empty() || Height <= 0) return;
   Canvas->Pen()->SetMode(pmCopy);
+  // The bar's texts keep their height in the chart's pixels, as the chart's
+  // own texts do: a printer's canvas maps those pixels onto the page, where
+  // a size in points would be taken at the printer's resolution and come out
+  // several times too large (and cut off at the page's edge).
   Canvas->Font()->Assign(FBarFont.get());
+  Canvas->Font()->SetHeight(FBarFont->Height());
   Canvas->Pen()->SetColor(clBlack);
   Canvas->Pen()->SetStyle(psSolid);
   const Integer H = std::abs(Canvas->TextHeight("123"));
@@ -218,7 +223,7 @@ void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas
       LastBottom = YR + H / 2.0;
     }
   }
-  Canvas->Font()->SetSize(Canvas->Font()->Size() + 2);
+  Canvas->Font()->SetHeight(-static_cast<Integer>(std::lround((FBarFont->Size() + 2) * FBarFont->PixelsPerInch() / 72.0)));
   const Integer H2 = std::abs(Canvas->TextHeight("123"));
   Canvas->Brush()->SetStyle(bsClear);
   TCanvas* Bound = Canvas3D()->Canvas();
