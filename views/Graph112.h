@@ -187,7 +187,8 @@ public:
 
   // --- chart hooks ------------------------------------------------------------------------
   void BeforeDrawChart(TObject* Sender);
-  // Pixels the plot keeps free at each end of both axes: the largest
+  // Pixels the plot keeps free inside its frame at each end of both axes
+  // (by the axes' start and end positions): the largest
   // amplitude of the graphs (the points' size on the points map), so that
   // the graphs of the edge lines stay inside the frame.
   Integer AmplitudeMargin() const;

@@ -319,10 +319,18 @@ void setting::BeforeDrawChart(TObject* Sender) {
   // margins follow the graphs' amplitude (the wheel changes it).
   PlaceLineLabels();
   if (!FChart) return;
+  // The axes' ends move in from the frame by the margin, in percent of the
+  // plot's size at the last paint (3 % as the contour map keeps, a quarter
+  // at most).
   const Integer Margin = AmplitudeMargin();
-  for (TChartAxis* A : {FChart->LeftAxis(), FChart->BottomAxis()}) {
-    if (A->MinimumOffset() != Margin) A->SetMinimumOffset(Margin);
-    if (A->MaximumOffset() != Margin) A->SetMaximumOffset(Margin);
+  const TRect& P = FChart->PlotRect;
+  const std::pair<TChartAxis*, Integer> Axes[] = {{FChart->LeftAxis(), P.Bottom - P.Top},
+                                                  {FChart->BottomAxis(), P.Right - P.Left}};
+  for (const auto& [A, Length] : Axes) {
+    const Double Percent =
+        Length > 0 ? std::clamp(std::ceil(1000.0 * Margin / Length) / 10, MapAxisEndPercent, 25.0) : MapAxisEndPercent;
+    if (A->StartPosition() != Percent) A->SetStartPosition(Percent);
+    if (A->EndPosition() != 100 - Percent) A->SetEndPosition(100 - Percent);
   }
 }
 

@@ -146,8 +146,8 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   L->LabelsFont()->SetSize(7);
   L->Grid()->SetVisible(false);
   L->SetLabelStyle(talValue);
-  L->SetStartPosition(3);
-  L->SetEndPosition(97);
+  L->SetStartPosition(MapAxisEndPercent);
+  L->SetEndPosition(100 - MapAxisEndPercent);
   B->LabelsFont()->SetSize(7);
   B->SetLabelsSize(0);
   B->Axis()->SetVisible(false);
@@ -156,8 +156,8 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   B->Grid()->SetVisible(false);
   B->LogLabelFormat = true;
   B->SetLabelStyle(talValue);
-  B->SetStartPosition(3);
-  B->SetEndPosition(97);
+  B->SetStartPosition(MapAxisEndPercent);
+  B->SetEndPosition(100 - MapAxisEndPercent);
   RightAxis()->SetLabelsSize(0);
   RightAxis()->Axis()->SetWidth(0);
 
@@ -317,10 +317,10 @@ void TPseudoSection2d::ApplyChartKind() {
     OnBeforeDrawChart = TNotifyEvent();
     SetOnResize(TNotifyEvent());
     Legend()->OnCheckBoxClick = TNotifyEvent();
-    // The margins the plan graphs kept for their amplitude: the map has none.
+    // The plan graphs moved the axes' ends in for their amplitude.
     for (TChartAxis* A : {LeftAxis(), BottomAxis()}) {
-      A->SetMinimumOffset(0);
-      A->SetMaximumOffset(0);
+      A->SetStartPosition(MapAxisEndPercent);
+      A->SetEndPosition(100 - MapAxisEndPercent);
     }
   }
   LimitZoom = FChartKind == 2;

@@ -27,6 +27,9 @@
 
 class TPseudoSection2d;
 class TLegendScrollBar;
+
+// Where the map's axes start and end, in percent of the plot from its frame.
+inline constexpr Double MapAxisEndPercent = 3;
 struct TGLContext;
 using TStatusTextEvent = TNotifyEvent;
 

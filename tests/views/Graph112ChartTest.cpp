@@ -271,7 +271,6 @@ TEST_F(PlanChart, TheGraphsOfTheEdgeLinesStayInsideThePlot) {
   Show(2);  // value 10 at 2 pixels a unit: bands 20 pixels high
   auto B = Paint();
   EXPECT_GE(R->AmplitudeMargin(), 20);
-  EXPECT_EQ(M->LeftAxis()->MaximumOffset(), R->AmplitudeMargin());
   const Integer TopLine = M->LeftAxis()->CalcYPosValue(60);
   EXPECT_GE(TopLine - 20, M->PlotRect.Top) << "the band of the northern line is inside the frame";
   // The wheel makes the bands taller: the margin follows.
@@ -280,11 +279,11 @@ TEST_F(PlanChart, TheGraphsOfTheEdgeLinesStayInsideThePlot) {
   B = Paint();
   EXPECT_GE(R->AmplitudeMargin(), 24);
   EXPECT_GE(M->LeftAxis()->CalcYPosValue(60) - 24, M->PlotRect.Top);
-  // The contour map keeps no margin.
+  // The contour map keeps its own 3 %.
   M->FChartKind = 1;
   M->ApplyChartKind();
-  EXPECT_EQ(M->LeftAxis()->MaximumOffset(), 0);
-  EXPECT_EQ(M->BottomAxis()->MinimumOffset(), 0);
+  EXPECT_EQ(M->LeftAxis()->EndPosition(), 97);
+  EXPECT_EQ(M->BottomAxis()->StartPosition(), 3);
 }
 
 TEST_F(PlanChart, TheBandImageKeepsToItsBounds) {
