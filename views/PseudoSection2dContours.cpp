@@ -11,6 +11,7 @@
 #include "views/PseudoSection2dContours.h"
 
 #include "platform/graphics/Gdi.h"
+#include "platform/rtl/FloatText.h"
 #include "survey/DataConfig.h"
 
 #include <algorithm>
@@ -157,6 +158,20 @@ Integer LevelDecimals(const std::vector<Double>& Levels, Integer Index) {
   }
   const Double D = std::floor(M);
   return D < 0 && std::isfinite(D) ? static_cast<Integer>(std::min(-D, 15.0)) : 0;
+}
+
+std::string LevelText(const std::vector<Double>& Levels, Integer Index) {
+  if (Index < 0 || Index >= static_cast<Integer>(Levels.size())) return "";
+  const Double L = Levels[static_cast<size_t>(Index)];
+  const Integer Decimals = LevelDecimals(Levels, Index);
+  if (L != 0 && std::isfinite(L) && std::fabs(L) < 0.001) {
+    const Integer Significant =
+        std::clamp(Decimals + static_cast<Integer>(std::floor(std::log10(std::fabs(L)))), 0, 15);
+    return FormatFloat("0" + std::string(Significant > 0 ? "." : "") + std::string(static_cast<size_t>(Significant), '0') +
+                           "E-0",
+                       L);
+  }
+  return FormatFloat("0" + std::string(Decimals > 0 ? "." : "") + std::string(static_cast<size_t>(Decimals), '0'), L);
 }
 
 std::vector<Double> ContourValues(const ar3d& Vertices, Integer N, const std::vector<Double>& Levels) {

@@ -216,10 +216,7 @@ void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas
     Canvas->LineTo(X0 + Width + 3, Tick);
     if (YR - H / 2.0 >= LastBottom) {
       Canvas->Brush()->SetStyle(bsClear);
-      const Integer Decimals = LevelDecimals(FLevels, B);
-      Canvas->TextOut(X0 + Width + 6, static_cast<Integer>(Round(YR - H / 2.0)),
-                      FormatFloat("0" + std::string(Decimals > 0 ? "." : "") + std::string(static_cast<size_t>(Decimals), '0'),
-                                  FLevels[static_cast<size_t>(B)]));
+      Canvas->TextOut(X0 + Width + 6, static_cast<Integer>(Round(YR - H / 2.0)), LevelText(FLevels, B));
       LastBottom = YR + H / 2.0;
     }
   }

@@ -122,6 +122,13 @@ TEST(MapLevels, ColourBarDecimalsFollowSpacingAndSize) {
   EXPECT_EQ(LevelDecimals({100, 200}, 1), 0);
   EXPECT_EQ(LevelDecimals({0, 0.01}, 0), 0);
   EXPECT_EQ(LevelDecimals({0.05}, 0), 2) << "a single level takes its decimals from itself";
+  // The bar's texts: fixed decimals, and below 0.001 the same digits in
+  // exponent form, short enough for the room beside the bar.
+  const std::vector<Double> Field = {2.95e-7, 2.96e-7, 2.97e-7};
+  EXPECT_EQ(LevelText(Field, 0), "2.95E-7");
+  EXPECT_EQ(LevelText(Field, 2), "2.97E-7");
+  EXPECT_EQ(LevelText({0.5, 1.0, 1.5}, 1), "1.0");
+  EXPECT_EQ(LevelText({36.98, 36.99}, 1), "36.99");
 }
 
 // --- isolines and bands ----------------------------------------------------------------
