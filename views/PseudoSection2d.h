@@ -255,6 +255,9 @@ private:
   arofdoubleM FContourValues;
   Integer FRefusedPoints = 0;
   std::string FTriangulationNote;
+  // What the last triangulation said: unchanged stations keep its triangles
+  // and so its outcome.
+  std::string FRebuildNote;
   // Smooth mode's off-screen target and context.
   TGLContext* FGLContext = nullptr;
   HDC FScreenDC = nullptr;

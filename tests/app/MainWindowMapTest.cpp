@@ -142,6 +142,10 @@ TEST_F(MainWindowMap, ASurveyWithoutAMapShowsNothingOfTheLastOneAndItsMessageWho
   TCanvas* C = Form->StatusBar1->Canvas();
   C->Font()->Assign(Form->StatusBar1->Font());
   EXPECT_GE(Panel->Width(), C->TextWidth(Said)) << "the whole message fits its panel";
+  // The same file again: the same stations, the same triangles, and the same word.
+  Form->LoadSurveyData(Line);
+  Form->SwitchMode(1);
+  EXPECT_EQ(Panel->Text(), Said);
 }
 
 TEST_F(MainWindowMap, AnXYZTableKeepsTheExtensionTyped) {
