@@ -324,7 +324,17 @@ void TForm1::ShowStorageError() {
 }
 
 void TForm1::SetStatusText(Integer Panel, const std::string& Text) {
-  if (StatusBar1) StatusBar1->Panels()->Items(Panel)->SetText(Text);
+  if (!StatusBar1) return;
+  TStatusPanel* P = StatusBar1->Panels()->Items(Panel);
+  P->SetText(Text);
+  if (Panel != 0) return;
+  // The first panel is as wide as its message (200 pixels at least), so a
+  // message is read whole; the progress panel keeps the rest of the bar.
+  TCanvas* C = StatusBar1->Canvas();
+  C->Font()->Assign(StatusBar1->Font());
+  const Integer Needed = C->TextWidth(Text) + 16;
+  const Integer Room = std::max(200, StatusBar1->ClientWidth() - 150);
+  P->SetWidth(std::clamp(Needed, 200, Room));
 }
 
 void TForm1::SetQuantityControlsVisible(bool Visible) {
@@ -506,6 +516,8 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
 
 void TForm1::ShowNewTable() {
   ClearStationLayout();
+  // What the status bar said belongs to the survey shown before.
+  SetStatusText(0, "");
   // A new file starts at the measured value in plan graphs, with no saved views.
   DisplayQuantity = 0;
   ClearSavedViewSettings();
@@ -799,7 +811,8 @@ void TForm1::SpeedButton2Click(TObject*) {
       break;
     }
     case 3: {
-      const std::string Name = ForceExtension(Chosen, ".dat");
+      // An XYZ table may be named ".xyz" as well: a typed extension stays.
+      const std::string Name = ExtractFileExt(Chosen).empty() ? Chosen + ".dat" : Chosen;
       if (ConfirmForcedName(Chosen, Name)) SaveSurferXYZFile(Name);
       break;
     }
@@ -826,7 +839,7 @@ void TForm1::SaveSurveyDataFile(const std::string& FileName) {
 
 void TForm1::SaveSurferXYZFile(const std::string& FileName) {
   Integer Skipped = 0;
-  SaveSurferXYZ(ForceExtension(FileName, ".dat"), SurveyRecords, !QuantityControlsVisible(), &Skipped);
+  SaveSurferXYZ(FileName, SurveyRecords, !QuantityControlsVisible(), &Skipped);
   std::string Text = "XYZ table saved to " + ExtractFileName(FileName);
   if (Skipped > 0) Text += "; " + std::to_string(Skipped) + " record(s) without a position or value left out";
   SetStatusText(0, Text);

@@ -9,6 +9,9 @@
 //                             file's size, the position table's slots fetched
 //                             ahead for a batch of lines)
 //   write                0.6  (1.2 s against 1.9..2.3 s)
+// Writing formats the rows in blocks side by side: on this machine at a
+// load of 9..13 on 8 cores, 0.58..0.63 s with one worker, 0.39 s with four
+// (wall time; the program takes one worker per idle core).
 #include "views/PseudoSection2dFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -32,11 +35,12 @@ ar3d Points(size_t Count) {
   return V;
 }
 
+// The argument: the formatting workers (0: one per idle core, as the program).
 void BM_WriteXYZ(benchmark::State& State) {
   const ar3d V = Points(1000000);
-  for (auto _ : State) WriteXYZFile(TableFile(), V, 1000000);
+  for (auto _ : State) WriteXYZFile(TableFile(), V, 1000000, static_cast<unsigned>(State.range(0)));
 }
-BENCHMARK(BM_WriteXYZ)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteXYZ)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadXYZ(benchmark::State& State) {
   WriteXYZFile(TableFile(), Points(1000000), 1000000);

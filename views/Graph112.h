@@ -187,6 +187,11 @@ public:
 
   // --- chart hooks ------------------------------------------------------------------------
   void BeforeDrawChart(TObject* Sender);
+  // Pixels the plot keeps free inside its frame at each end of both axes
+  // (by the axes' start and end positions): the largest
+  // amplitude of the graphs (the points' size on the points map), so that
+  // the graphs of the edge lines stay inside the frame.
+  Integer AmplitudeMargin() const;
   // The image tool's hook, after the axes of the paint are laid out.
   void BeforeDrawImage(TObject* Sender);
   void AfterDrawChart(TObject* Sender);
@@ -256,3 +261,9 @@ private:
 // the minimum, at least 21 and at most 151 rows, with the maximum, origin and
 // minimum written beside it.
 void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidth, Integer YOffset);
+
+// Texts for labels of the given values, with the fewest decimals (at least
+// those NumberToText gives adaptively) that tell apart every two values that
+// differ: nearly constant data (36.9998 and 37.00005) must not read "37.0"
+// twice.
+std::vector<std::string> DistinctNumberTexts(const std::vector<Double>& Values);

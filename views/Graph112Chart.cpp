@@ -180,7 +180,11 @@ void setting::BuildLineSeries(bool Fill, bool Rebuild) {
         P->Pointer()->SetVertSize(FPointSize);
         P->Pointer()->SetHorizSize(FPointSize);
         P->Pointer()->SetStyle(psCircle);
-        P->Pointer()->Pen()->SetVisible(false);
+        // An outline keeps every station in sight: the ramp's middle is
+        // white, the chart's back too.
+        P->Pointer()->Pen()->SetVisible(true);
+        P->Pointer()->Pen()->SetColor(clGray);
+        P->Pointer()->Pen()->SetWidth(1);
         P->SetColorEachPoint(true);
         P->OnGetPointerStyle = TOnGetPointerStyle(this, &setting::StationPointerStyle);
         S = P;
@@ -311,8 +315,35 @@ void setting::WheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool&
 
 void setting::BeforeDrawChart(TObject* Sender) {
   (void)Sender;
-  // Only the names: the axes of this paint are not laid out yet.
+  // Only the names: the axes of this paint are not laid out yet. Their
+  // margins follow the graphs' amplitude (the wheel changes it).
   PlaceLineLabels();
+  if (!FChart) return;
+  // The axes' ends move in from the frame by the margin, in percent of the
+  // plot's size at the last paint (3 % as the contour map keeps, a quarter
+  // at most).
+  const Integer Margin = AmplitudeMargin();
+  const TRect& P = FChart->PlotRect;
+  const std::pair<TChartAxis*, Integer> Axes[] = {{FChart->LeftAxis(), P.Bottom - P.Top},
+                                                  {FChart->BottomAxis(), P.Right - P.Left}};
+  for (const auto& [A, Length] : Axes) {
+    const Double Percent =
+        Length > 0 ? std::clamp(std::ceil(1000.0 * Margin / Length) / 10, MapAxisEndPercent, 25.0) : MapAxisEndPercent;
+    if (A->StartPosition() != Percent) A->SetStartPosition(Percent);
+    if (A->EndPosition() != 100 - Percent) A->SetEndPosition(100 - Percent);
+  }
+}
+
+Integer setting::AmplitudeMargin() const {
+  if (FMode == 1) return FPointSize + 2;
+  Double Largest = 0;
+  for (const aroffloat3dM1& Line : FLinePoints)
+    for (const TPlanGraphPoint& P : Line)
+      for (Double V : {P.Value, P.SecondValue})
+        if (std::isfinite(V) && V != NoDataValue) Largest = std::max(Largest, std::fabs(V - FOrigin) * FBandScale);
+  // A wild value may not squeeze the map to nothing: a quarter of the plot at most.
+  const Integer Cap = FChart ? std::max(FChart->Height() / 4, 4) : 200;
+  return std::min(static_cast<Integer>(std::ceil(std::min(Largest, 1e6))) + 2, Cap);
 }
 
 void setting::BeforeDrawImage(TObject* Sender) {

@@ -239,16 +239,35 @@ void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidt
   Canvas->Brush()->SetStyle(bsSolid);
   Canvas->Brush()->SetColor(clWhite);
   Canvas->Font()->SetName("small fonts");
-  Canvas->Font()->SetSize(6);
+  // 6 points on the screen, as a height in the chart's pixels: a printer's
+  // canvas maps those onto the page (a size in points would be taken at the
+  // printer's resolution and print several times too large).
+  Canvas->Font()->SetHeight(-8);
   Canvas->Font()->SetColor(clBlack);
   const Integer Half = std::abs(Canvas->TextHeight("1")) / 2;
   const bool Log = LogScaleFlags[static_cast<size_t>(Renderer.Quantity())] != 0;
-  auto Label = [&](Integer Row, Double V) {
-    Canvas->TextOut(X0 + BarWidth + 5, Y0 + Row - Half, NumberToText(Log ? std::pow(10.0, V) : V, 0, true));
+  auto Shown = [&](Double V) { return Log ? std::pow(10.0, V) : V; };
+  const std::vector<std::string> Texts =
+      DistinctNumberTexts({Shown(Renderer.RangeMax()), Shown(Renderer.Origin()), Shown(Renderer.RangeMin())});
+  auto Label = [&](Integer Row, const std::string& Text) {
+    Canvas->TextOut(X0 + BarWidth + 5, Y0 + Row - Half, Text);
     Canvas->MoveTo(X0 + BarWidth, Y0 + Row);
     Canvas->LineTo(X0 + BarWidth + 3, Y0 + Row);
   };
-  Label(0, Renderer.RangeMax());
-  Label(static_cast<Integer>(std::lround(N / 2.0)), Renderer.Origin());
-  Label(N, Renderer.RangeMin());
+  Label(0, Texts[0]);
+  Label(static_cast<Integer>(std::lround(N / 2.0)), Texts[1]);
+  Label(N, Texts[2]);
+}
+
+std::vector<std::string> DistinctNumberTexts(const std::vector<Double>& Values) {
+  std::vector<std::string> Texts(Values.size());
+  for (Integer Digits = 0; Digits <= 15; ++Digits) {
+    for (size_t I = 0; I < Values.size(); ++I) Texts[I] = NumberToText(Values[I], Digits, true);
+    bool Distinct = true;
+    for (size_t I = 0; I < Values.size() && Distinct; ++I)
+      for (size_t J = I + 1; J < Values.size() && Distinct; ++J)
+        if (Values[I] != Values[J] && Texts[I] == Texts[J]) Distinct = false;
+    if (Distinct) break;
+  }
+  return Texts;
 }

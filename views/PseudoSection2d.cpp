@@ -6,6 +6,8 @@
 
 #include "survey/Supermath2d.h"
 
+#include "chart/series/PlotLegendScrollBar.h"
+
 #include "platform/classes/ClassRegistry.h"
 #include "platform/graphics/Metafile.h"
 
@@ -144,8 +146,8 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   L->LabelsFont()->SetSize(7);
   L->Grid()->SetVisible(false);
   L->SetLabelStyle(talValue);
-  L->SetStartPosition(3);
-  L->SetEndPosition(97);
+  L->SetStartPosition(MapAxisEndPercent);
+  L->SetEndPosition(100 - MapAxisEndPercent);
   B->LabelsFont()->SetSize(7);
   B->SetLabelsSize(0);
   B->Axis()->SetVisible(false);
@@ -154,8 +156,8 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   B->Grid()->SetVisible(false);
   B->LogLabelFormat = true;
   B->SetLabelStyle(talValue);
-  B->SetStartPosition(3);
-  B->SetEndPosition(97);
+  B->SetStartPosition(MapAxisEndPercent);
+  B->SetEndPosition(100 - MapAxisEndPercent);
   RightAxis()->SetLabelsSize(0);
   RightAxis()->Axis()->SetWidth(0);
 
@@ -165,6 +167,15 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
   Legend()->SetResizeChart(false);
   NameFont(Legend()->Font(), "small fonts", 7);
   Legend()->SetPositionUnits(muPixels);
+
+  FLegendScrollBar = new TLegendScrollBar(this);
+  FLegendScrollBar->SetParentChart(this);
+  FLegendScrollBar->SetActive(true);
+  FLegendScrollBar->Brush()->SetColor(clWhite);
+  FLegendScrollBar->SetDrawStyle(dsAlways);
+  FLegendScrollBar->Pen()->SetColor(clWindowFrame);
+  FLegendScrollBar->SetSize(7);
+  FLegendScrollBar->ThumbBrush()->SetColor(static_cast<TColor>(0xC0C0C0));
 
   SnapshotAxesDefaults();
   BuildMapMenu();
@@ -283,7 +294,9 @@ void TPseudoSection2d::AfterDrawMap(TObject* Sender) {
   (void)Sender;
   const bool Background = FBackgroundImage && FBackgroundImage->Active() && FChartKind <= 1;
   FMapImage->Transparency = Background ? 50 : 0;
-  if (FChartKind <= 1 && FNextVertex - 1 >= 2 && FShowColorBar && Canvas3D()->Canvas())
+  // A survey that makes no map shows no colour bar either: the levels and
+  // colours held are those of the last map.
+  if (FChartKind <= 1 && FNextVertex - 1 >= 2 && FTriangleCount >= 3 && FShowColorBar && Canvas3D()->Canvas())
     DrawLevelColorBar(PlotRect.Right + 10, PlotRect.Top, Canvas3D()->Canvas(), FColorBarTitle,
                       PlotRect.Bottom - PlotRect.Top, 15);
 }
@@ -304,6 +317,11 @@ void TPseudoSection2d::ApplyChartKind() {
     OnBeforeDrawChart = TNotifyEvent();
     SetOnResize(TNotifyEvent());
     Legend()->OnCheckBoxClick = TNotifyEvent();
+    // The plan graphs moved the axes' ends in for their amplitude.
+    for (TChartAxis* A : {LeftAxis(), BottomAxis()}) {
+      A->SetStartPosition(MapAxisEndPercent);
+      A->SetEndPosition(100 - MapAxisEndPercent);
+    }
   }
   LimitZoom = FChartKind == 2;
   if (FChartKind == 1) {

@@ -26,6 +26,10 @@
 // --- The chart ---------------------------------------------------------------------------
 
 class TPseudoSection2d;
+class TLegendScrollBar;
+
+// Where the map's axes start and end, in percent of the plot from its frame.
+inline constexpr Double MapAxisEndPercent = 3;
 struct TGLContext;
 using TStatusTextEvent = TNotifyEvent;
 
@@ -184,6 +188,8 @@ public:
   TPointSeries* FStationSeries = nullptr;
   TPointSeries* FGridNodeSeries = nullptr;
   TPointSeries* FSpareSeries = nullptr;
+  // Scrolls the legend when it cannot list every survey line.
+  TLegendScrollBar* FLegendScrollBar = nullptr;
 
   // --- Mouse, status text and the popup menu ---
   TMapMouseZone FMouseZone = mzInside;
@@ -249,6 +255,9 @@ private:
   arofdoubleM FContourValues;
   Integer FRefusedPoints = 0;
   std::string FTriangulationNote;
+  // What the last triangulation said: unchanged stations keep its triangles
+  // and so its outcome.
+  std::string FRebuildNote;
   // Smooth mode's off-screen target and context.
   TGLContext* FGLContext = nullptr;
   HDC FScreenDC = nullptr;

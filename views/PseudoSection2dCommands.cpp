@@ -116,9 +116,11 @@ void TPseudoSection2d::SaveMapPicture() {
 
 void TPseudoSection2d::SaveMapXYZFile() {
   auto Dialog = std::make_unique<TSaveDialog>(this);
-  Dialog->SetFilter("XYZ files [*.dat]|*.dat");
+  Dialog->SetFilter("XYZ files [*.dat, *.xyz]|*.dat;*.xyz");
   if (!Dialog->Execute()) return;
-  const std::string FileName = ChangeFileExt(Dialog->FileName(), ".dat");
+  // A name typed with an extension (".xyz") keeps it; a bare one gets ".dat".
+  std::string FileName = Dialog->FileName();
+  if (ExtractFileExt(FileName).empty()) FileName += ".dat";
   if (!MayReplaceFile(FileName)) return;
   WriteXYZFile(FileName, FVertices, FNextVertex - 1);
 }

@@ -11,6 +11,7 @@
 #include "views/PseudoSection2dContours.h"
 
 #include "platform/graphics/Gdi.h"
+#include "platform/rtl/FloatText.h"
 #include "survey/DataConfig.h"
 
 #include <algorithm>
@@ -91,8 +92,15 @@ void RoundLevels(std::vector<Double>& Levels, Double RangeMin, Double RangeMax) 
     Steps[I] = RoundingStep(L, Gap);
     if (Steps[I] > 0 && std::isfinite(Steps[I])) Levels[I] = RoundTo(L, Steps[I]);
   }
+  // The level where the values change sign becomes 0: the one between a
+  // negative and a positive neighbour that lies nearest to 0 (the first of
+  // two as near). Zeroing every such level in turn would take the one below
+  // 0 and leave its neighbour (0.5 next to 0 in a -96..97 range).
+  auto NoFarther = [](Double A, Double B) { return std::fabs(A) <= std::fabs(B) * (1 + 1e-9); };
   for (size_t I = 1; I + 1 < N; ++I)
-    if (Levels[I - 1] < 0 && Levels[I + 1] > 0) Levels[I] = 0;
+    if (Levels[I - 1] < 0 && Levels[I + 1] > 0 && NoFarther(Unrounded[I], Unrounded[I - 1]) &&
+        NoFarther(Unrounded[I], Unrounded[I + 1]))
+      Levels[I] = 0;
   // Two neighbours may round to one value (5, 15, 25 at a step of 10 give
   // 0, 20, 20): such a level is rounded more finely until it is above the
   // one before; its unrounded value always is.
@@ -150,6 +158,20 @@ Integer LevelDecimals(const std::vector<Double>& Levels, Integer Index) {
   }
   const Double D = std::floor(M);
   return D < 0 && std::isfinite(D) ? static_cast<Integer>(std::min(-D, 15.0)) : 0;
+}
+
+std::string LevelText(const std::vector<Double>& Levels, Integer Index) {
+  if (Index < 0 || Index >= static_cast<Integer>(Levels.size())) return "";
+  const Double L = Levels[static_cast<size_t>(Index)];
+  const Integer Decimals = LevelDecimals(Levels, Index);
+  if (L != 0 && std::isfinite(L) && std::fabs(L) < 0.001) {
+    const Integer Significant =
+        std::clamp(Decimals + static_cast<Integer>(std::floor(std::log10(std::fabs(L)))), 0, 15);
+    return FormatFloat("0" + std::string(Significant > 0 ? "." : "") + std::string(static_cast<size_t>(Significant), '0') +
+                           "E-0",
+                       L);
+  }
+  return FormatFloat("0" + std::string(Decimals > 0 ? "." : "") + std::string(static_cast<size_t>(Decimals), '0'), L);
 }
 
 std::vector<Double> ContourValues(const ar3d& Vertices, Integer N, const std::vector<Double>& Levels) {

@@ -6,6 +6,7 @@
 #include "views/PseudoSection2dTriangulation.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 // The most levels a map takes; every place that sets a level count refuses more.
@@ -42,6 +43,11 @@ void RoundLevels(std::vector<Double>& Levels, Double RangeMin, Double RangeMax);
 
 // The decimals a level is written with in the colour bar.
 Integer LevelDecimals(const std::vector<Double>& Levels, Integer Index);
+
+// A level as the colour bar writes it: with LevelDecimals decimals, or, below
+// 0.001, with as many significant digits in exponent form ("2.987E-7"), which
+// tells the levels apart in the room beside the bar.
+std::string LevelText(const std::vector<Double>& Levels, Integer Index);
 
 // The values of vertices 1..N for contouring (index 0 unused): a value
 // within 1e-10 of a level is moved off it by value / 100000 + 1e-20. The

@@ -7,13 +7,16 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
+#include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -396,18 +399,51 @@ void WriteBlankingFile(const std::string& FileName, const ar3d& Vertices, Intege
 
 // --- point tables ----------------------------------------------------------------------
 
-void WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N) {
+void WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N, unsigned Workers) {
   N = std::clamp<Integer>(N, 0, static_cast<Integer>(Vertices.size()) - 1);
+  auto FormatRows = [&Vertices](Integer From, Integer To, std::string& Out) {
+    Out.reserve(static_cast<size_t>(To - From + 1) * 73);
+    for (Integer I = From; I <= To; ++I) {
+      AppendFloatToStrDefault(Out, Vertices[I].x);
+      Out += '\t';
+      AppendFloatToStrDefault(Out, Vertices[I].y);
+      Out += '\t';
+      AppendFloatToStrDefault(Out, Vertices[I].value);
+      Out += LineEnd;
+    }
+  };
+  // The rows go in blocks, one per worker, joined in their order: the text
+  // is the same however many format it.
+  constexpr Integer RowsForWorkers = 50000;
+  if (Workers == 0) Workers = N >= RowsForWorkers ? std::min(IdleWorkers(), 8u) : 1;
+  Workers = std::clamp<unsigned>(Workers, 1, static_cast<unsigned>(std::max<Integer>(N, 1)));
+  std::vector<std::string> Blocks(Workers);
+  std::vector<std::exception_ptr> Failures(Workers);
+  auto Block = [&](unsigned K) {
+    try {
+      const Integer From = 1 + static_cast<Integer>(static_cast<Int64>(N) * K / Workers);
+      const Integer To = static_cast<Integer>(static_cast<Int64>(N) * (K + 1) / Workers);
+      FormatRows(From, To, Blocks[K]);
+    } catch (...) {
+      Failures[K] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::thread> Threads;
+    for (unsigned K = 1; K < Workers; ++K) Threads.emplace_back(Block, K);
+    Block(0);
+    for (std::thread& T : Threads) T.join();
+  }
+  for (const std::exception_ptr& F : Failures)
+    if (F) std::rethrow_exception(F);
   std::string Out = "X\tY\tZ";
   Out += LineEnd;
-  Out.reserve(Out.size() + static_cast<size_t>(N) * 73);
-  for (Integer I = 1; I <= N; ++I) {
-    AppendFloatToStrDefault(Out, Vertices[I].x);
-    Out += '\t';
-    AppendFloatToStrDefault(Out, Vertices[I].y);
-    Out += '\t';
-    AppendFloatToStrDefault(Out, Vertices[I].value);
-    Out += LineEnd;
+  size_t Size = Out.size();
+  for (const std::string& B : Blocks) Size += B.size();
+  Out.reserve(Size);
+  for (std::string& B : Blocks) {
+    Out += B;
+    std::string().swap(B);
   }
   WriteText(FileName, Out);
 }

@@ -69,7 +69,9 @@ void WriteBlankingFile(const std::string& FileName, const ar3d& Vertices, Intege
                        const TMapTriangles& Triangles, Integer Count);
 
 // Writes vertices 1..N (their measured values) as an XYZ table.
-void WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N);
+// Large tables are formatted by Workers threads side by side (0: one per
+// idle core), with the same bytes whatever their number.
+void WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N, unsigned Workers = 0);
 
 // A point of an XYZ table.
 struct TXYZPoint {

@@ -110,6 +110,12 @@ void TPseudoSection2d::RedrawMap(TObject* Sender) {
     Say("No map: a logarithmic axis cannot show stations at or below 0");
     return;
   }
+  if (FTriangleCount < 3) {
+    // No triangles: nothing of an earlier map may stay in the picture.
+    FMetafile->Clear();
+    FMapImage->Picture()->SetGraphic(nullptr);
+    return;
+  }
   UpdateMapScale();
   DrawMapMetafile();
   if (FUseOpenGL) {
@@ -167,7 +173,12 @@ void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas
                                          Integer Height, Integer Width) {
   if (FLineColors.empty() || FFillColors.empty() || Height <= 0) return;
   Canvas->Pen()->SetMode(pmCopy);
+  // The bar's texts keep their height in the chart's pixels, as the chart's
+  // own texts do: a printer's canvas maps those pixels onto the page, where
+  // a size in points would be taken at the printer's resolution and come out
+  // several times too large (and cut off at the page's edge).
   Canvas->Font()->Assign(FBarFont.get());
+  Canvas->Font()->SetHeight(FBarFont->Height());
   Canvas->Pen()->SetColor(clBlack);
   Canvas->Pen()->SetStyle(psSolid);
   const Integer H = std::abs(Canvas->TextHeight("123"));
@@ -205,14 +216,11 @@ void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas
     Canvas->LineTo(X0 + Width + 3, Tick);
     if (YR - H / 2.0 >= LastBottom) {
       Canvas->Brush()->SetStyle(bsClear);
-      const Integer Decimals = LevelDecimals(FLevels, B);
-      Canvas->TextOut(X0 + Width + 6, static_cast<Integer>(Round(YR - H / 2.0)),
-                      FormatFloat("0" + std::string(Decimals > 0 ? "." : "") + std::string(static_cast<size_t>(Decimals), '0'),
-                                  FLevels[static_cast<size_t>(B)]));
+      Canvas->TextOut(X0 + Width + 6, static_cast<Integer>(Round(YR - H / 2.0)), LevelText(FLevels, B));
       LastBottom = YR + H / 2.0;
     }
   }
-  Canvas->Font()->SetSize(Canvas->Font()->Size() + 2);
+  Canvas->Font()->SetHeight(-static_cast<Integer>(std::lround((FBarFont->Size() + 2) * FBarFont->PixelsPerInch() / 72.0)));
   const Integer H2 = std::abs(Canvas->TextHeight("123"));
   Canvas->Brush()->SetStyle(bsClear);
   TCanvas* Bound = Canvas3D()->Canvas();

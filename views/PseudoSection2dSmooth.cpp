@@ -218,6 +218,9 @@ bool TPseudoSection2d::RenderGL() {
   // first row is the top of the screen, which is the lowest y only when the
   // left axis is inverted.
   TBitmap* Picture = FMapImage->Picture()->Bitmap();
+  // The plan graphs share the picture and leave white transparent in it:
+  // the map fills every pixel and is drawn whole.
+  Picture->SetTransparent(false);
   Picture->SetPixelFormat(pf24bit);
   Picture->SetSize(FGLWidth, FGLHeight);
   HDC Dest = Picture->Canvas()->Handle();

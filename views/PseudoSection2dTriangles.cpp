@@ -52,8 +52,13 @@ void TPseudoSection2d::BuildTriangles(bool Rebuild) {
   FTriangulationNote.clear();
   if (N >= 3) {
     // The triangulation links its triangles as it builds them.
-    if (Rebuild) FTriangleCount = TriangulatePoints(N, true);
-    else TriangulatePoints(N, false);
+    if (Rebuild) {
+      FTriangleCount = TriangulatePoints(N, true);
+      FRebuildNote = FTriangulationNote;
+    } else {
+      TriangulatePoints(N, false);
+      FTriangulationNote = FRebuildNote;
+    }
   } else {
     // The triangles of an earlier, larger set would be drawn with the new
     // slots' values.

@@ -150,9 +150,11 @@ void TPseudosetupForm::BitBtn1Click(TObject*) {
   E->FillGrid();
   E->ShowModal();
 
+  // The levels are the user's now and the map's limits fixed: the box shows
+  // it, or "Apply" would unfix them and compute the levels anew.
+  PSuseExternal->SetChecked(true);
+  PSuseExternalClick(this);
   if (E->FChanged && !E->FLevels.empty()) {
-    PSuseExternal->SetChecked(true);
-    PSuseExternalClick(this);
     PSExtMin->SetText(ExactNumberText(E->FLevels.front(), 0));
     PSExtMax->SetText(ExactNumberText(E->FLevels.back(), 0));
   }

@@ -43,6 +43,7 @@ void Tcontsetfrm::Publish(TPublisher<Tcontsetfrm>& P) {
   P.Field("SaveDialog1", &Tcontsetfrm::SaveDialog1);
   P.Method("FormCreate", &Tcontsetfrm::FormCreate);
   P.Method("FormKeyDown", &Tcontsetfrm::FormKeyDown);
+  P.Method("FormCloseQuery", &Tcontsetfrm::FormCloseQuery);
   P.Method("ExtStringGrid1DrawCell", &Tcontsetfrm::ExtStringGrid1DrawCell);
   P.Method("ExtStringGrid1MouseDown", &Tcontsetfrm::ExtStringGrid1MouseDown);
   P.Method("ExtStringGrid1MouseMove", &Tcontsetfrm::ExtStringGrid1MouseMove);
@@ -62,6 +63,13 @@ void Tcontsetfrm::FormKeyDown(TObject*, Word& Key, TShiftState) {
   if (G && (G->EditorMode() || G->SpecialEditorActive())) return;
   Key = 0;
   SetModalResult(mrCancel);
+}
+
+void Tcontsetfrm::FormCloseQuery(TObject*, bool& CanClose) {
+  TExtStringGrid* G = ExtStringGrid1;
+  if (!G || !G->EditorMode() || !G->InplaceEditorOf()) return;
+  CanClose = G->ValidateCell(G->InplaceEditorOf()->Text());
+  if (CanClose) G->HideEditor();
 }
 
 void Tcontsetfrm::FillGrid() {

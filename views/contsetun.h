@@ -65,6 +65,9 @@ public:
   // Escape closes the dialog (its changes stay, as however it is closed),
   // unless it cancels an edit open in the grid.
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // A level still open in the grid's editor is taken as if Enter had been
+  // pressed: a refused one keeps the dialog open with the reason shown.
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
   void ExtStringGrid1DrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState State);
   void ExtStringGrid1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void ExtStringGrid1MouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);

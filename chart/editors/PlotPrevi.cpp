@@ -14,6 +14,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/services/Printers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -235,16 +237,28 @@ void TChartPreview::Button1Click(TObject*) {
 void TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {
   TFinally DefaultCursor{[] { Screen->SetCursor(crDefault); }};
   Screen->SetCursor(crHourGlass);
-  // The paper is painted afresh: a copy of the window's pixels would hold
-  // whatever covers the window, or nothing when it is off the screen.
-  TPlotPreviewPanel* Preview = PlotPreviewPanel1;
-  std::unique_ptr<TBitmap> Whole(Preview->RenderBitmap(clWhite, Preview->ClientRect(), pf24bit));
-  const TRect Paper = Preview->PaperRect();
-  const Integer W = std::max(1, Paper.Right - Paper.Left), H = std::max(1, Paper.Bottom - Paper.Top);
+  // The page as it prints, not the preview's small picture of it: the page's
+  // shape at up to MaxSavedPageSide pixels a side, every panel drawn by its
+  // own print path into its margins; no preview frame, no margin lines.
+  const TPoint Page = TPlotPreviewPanel::PageSize();
+  const Double Longest = std::max<Double>({Page.X, Page.Y, 1});
+  const Double Scale = std::min(1.0, MaxSavedPageSide / Longest);
+  const Integer W = std::max(1, static_cast<Integer>(std::lround(Page.X * Scale)));
+  const Integer H = std::max(1, static_cast<Integer>(std::lround(Page.Y * Scale)));
   TBitmap Bmp;
   Bmp.SetPixelFormat(pf24bit);
   Bmp.SetSize(W, H);
-  Bmp.Canvas()->CopyRect({0, 0, W, H}, Whole->Canvas(), Paper);
+  Bmp.Canvas()->Brush()->SetStyle(bsSolid);
+  Bmp.Canvas()->Brush()->SetColor(PlotPreviewPanel1->PaperColor());
+  Bmp.Canvas()->FillRect({0, 0, W, H});
+  TPlotPanelsList* Panels = PlotPreviewPanel1->Panels();
+  for (Integer I = Panels->Count() - 1; I >= 0; --I) {
+    TCustomPlotPanel* Item = Panels->Items(I);
+    const TRect M = Item->PrintMargins();
+    const TRect R{MulDiv(M.Left, W, 100), MulDiv(M.Top, H, 100), W - MulDiv(M.Right, W, 100),
+                  H - MulDiv(M.Bottom, H, 100)};
+    if (R.Right > R.Left && R.Bottom > R.Top) Item->PrintToCanvas(Bmp.Canvas(), R);
+  }
   SaveBitmapPicture(&Bmp, FileName, Png);
 }
 

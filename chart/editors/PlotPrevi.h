@@ -88,9 +88,10 @@ public:
   void BCloseClick(TObject* Sender);
   // "Save": the paper as a BMP or PNG picture.
   void Button1Click(TObject* Sender);
-  // Writes the paper area as the preview paints it: a BMP, or with Png a
-  // PNG of 16-bit RGB samples.
+  // Writes the page as it prints (at most MaxSavedPageSide pixels a side):
+  // a BMP, or with Png a PNG of 16-bit RGB samples.
   void SavePaperPicture(const std::string& FileName, bool Png);
+  static constexpr Integer MaxSavedPageSide = 2000;
   static void Publish(TPublisher<TChartPreview>& P);
 
 private:

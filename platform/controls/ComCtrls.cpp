@@ -660,7 +660,10 @@ void TStatusBar::Paint() {
   HDC Dc = C->Handle();
   const TRect R = ClientRect();
   ctl::FillSolid(Dc, R, Color());
+  // The panels' texts go to the device directly: the bar's font must be the
+  // device's, or they come out in the device's own (wider than measured).
   C->SetFont(Font());
+  SelectObject(Dc, C->Font()->Handle());
   auto Text = [&](const std::string& S, TRect T, TAlignment A) {
     T = ctl::Inflate(T, -2, 0);
     const Cardinal Flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |

@@ -810,6 +810,10 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
   FPopupPoint = {X, Y};
   DoPopup(this);
   FItems->InitiateAction();
+  // The menu takes the mouse while it shows: a control that captured it with
+  // the press that opened the menu never sees that button's release, and
+  // would otherwise keep the capture and swallow the next click elsewhere.
+  if (::GetCapture()) ::ReleaseCapture();
   TMenuItem* Chosen = nullptr;
   TDialogAnswer Answer;
   if (TakeDialogAnswer(Answer)) {

@@ -250,6 +250,42 @@ TEST_F(PlanChart, ThePointsMapLeavesStationsWithoutAValueUnpainted) {
   EXPECT_EQ(dynamic_cast<TPointSeries*>(R->LineSeries()[0])->Pointer()->HorizSize(), 2);
 }
 
+TEST_F(PlanChart, ThePointsMapShowsEveryStationWhateverItsValue) {
+  Show(3);
+  // 10 is the origin: the ramp's middle colour, white as the chart's back.
+  R->SetRange(0, 10, 20);
+  R->BuildLineSeries(true, false);
+  ASSERT_EQ(R->ColorOfValue(10) & 0xFFFFFF, clWhite & 0xFFFFFF) << "the case this test is about";
+  auto B = Paint();
+  for (Double X : {0.0, 40.0, 100.0}) {
+    const Integer PX = M->BottomAxis()->CalcXPosValue(X), PY = M->LeftAxis()->CalcYPosValue(0);
+    Integer Marked = 0;
+    for (Integer DX = -6; DX <= 6; ++DX)
+      for (Integer DY = -6; DY <= 6; ++DY)
+        if ((B->Canvas()->Pixels(PX + DX, PY + DY) & 0xFFFFFF) != 0xFFFFFF) ++Marked;
+    EXPECT_GE(Marked, 8) << "station at x = " << X;
+  }
+}
+
+TEST_F(PlanChart, TheGraphsOfTheEdgeLinesStayInsideThePlot) {
+  Show(2);  // value 10 at 2 pixels a unit: bands 20 pixels high
+  auto B = Paint();
+  EXPECT_GE(R->AmplitudeMargin(), 20);
+  const Integer TopLine = M->LeftAxis()->CalcYPosValue(60);
+  EXPECT_GE(TopLine - 20, M->PlotRect.Top) << "the band of the northern line is inside the frame";
+  // The wheel makes the bands taller: the margin follows.
+  bool Handled = false;
+  R->WheelUp(M.get(), {}, {0, 0}, Handled);
+  B = Paint();
+  EXPECT_GE(R->AmplitudeMargin(), 24);
+  EXPECT_GE(M->LeftAxis()->CalcYPosValue(60) - 24, M->PlotRect.Top);
+  // The contour map keeps its own 3 %.
+  M->FChartKind = 1;
+  M->ApplyChartKind();
+  EXPECT_EQ(M->LeftAxis()->EndPosition(), 97);
+  EXPECT_EQ(M->BottomAxis()->StartPosition(), 3);
+}
+
 TEST_F(PlanChart, TheBandImageKeepsToItsBounds) {
   Show(2);
   const struct {
@@ -281,6 +317,19 @@ TEST_F(PlanChart, TheColourBarRunsFromTheMaximumDownAndHasAtLeast21Rows) {
   EXPECT_EQ(B.Canvas()->Pixels(X, Y0 + 20), R->RampColors().front());
   EXPECT_EQ(B.Canvas()->Pixels(X, Y0 + 21), clWhite) << "21 rows";
   EXPECT_EQ(B.Canvas()->Pixels(X, Y0 - 1), clWhite);
+}
+
+TEST(PlanColourBar, LabelsShowTheDigitsThatTellTheValuesApart) {
+  const struct {
+    std::vector<Double> Values;
+    std::vector<std::string> Expected;
+  } Cases[] = {
+      {{37.00004, 36.99992, 36.9998}, {"37.0000", "36.9999", "36.9998"}},  // a uniform half-space
+      {{100, 55.5, 10}, {"100", "55.5", "10"}},                               // as NumberToText writes them
+      {{2.97e-7, 2.956e-7, 2.94e-7}, {"0.000000297", "0.000000296", "0.000000294"}},
+      {{5, 5, 5}, {"5", "5", "5"}},  // equal values stay equal texts
+  };
+  for (const auto& C : Cases) EXPECT_EQ(DistinctNumberTexts(C.Values), C.Expected) << C.Expected[0];
 }
 
 namespace {

@@ -152,6 +152,12 @@ TEST(MapCommands, PicturesAndTablesTakeTheFiltersExtensionAndReplaceOnlyWhenAllo
   EXPECT_EQ(Table.substr(0, 7), "X\tY\tZ\r\n");
   EXPECT_EQ(ReadXYZText(Table).size(), 36u);
 
+  // A typed extension stays.
+  AnswerSave(Dir.File("grid.xyz"));
+  M->ExecuteCommand(miSaveXyz);
+  EXPECT_EQ(Bytes(Dir.File("grid.xyz")), Table);
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("grid.dat")));
+
   // A cancelled dialog does nothing.
   QueueDialogAnswer(IDCANCEL);
   M->ExecuteCommand(miSaveXyz);

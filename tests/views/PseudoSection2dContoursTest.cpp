@@ -30,6 +30,10 @@ TEST(MapLevels, EvenLevelsAreRoundedByTheirSpacingAndSize) {
       {"1..1000 logarithmic, 2 levels", 1, 1000, 2, true, {10, 100}},
       {"no levels", 0, 1, 0, false, {}},
       {"one level takes its spacing from the nearer end", 0, 30, 1, false, {20}},
+      // The level nearest 0 becomes 0, not the one below it.
+      {"-96..97, 15 levels", -96, 97, 15, false,
+       {-80, -70, -60, -50, -40, -20, -10, 0, 10, 20, 40, 50, 60, 70, 80}},
+      {"-100..110, 6 levels", -100, 110, 6, false, {-70, -40, 0, 20, 50, 80}},
   };
   for (const auto& C : Cases) {
     const std::vector<Double> L = EvenLevels(C.Min, C.Max, C.Count, C.Log);
@@ -118,6 +122,13 @@ TEST(MapLevels, ColourBarDecimalsFollowSpacingAndSize) {
   EXPECT_EQ(LevelDecimals({100, 200}, 1), 0);
   EXPECT_EQ(LevelDecimals({0, 0.01}, 0), 0);
   EXPECT_EQ(LevelDecimals({0.05}, 0), 2) << "a single level takes its decimals from itself";
+  // The bar's texts: fixed decimals, and below 0.001 the same digits in
+  // exponent form, short enough for the room beside the bar.
+  const std::vector<Double> Field = {2.95e-7, 2.96e-7, 2.97e-7};
+  EXPECT_EQ(LevelText(Field, 0), "2.95E-7");
+  EXPECT_EQ(LevelText(Field, 2), "2.97E-7");
+  EXPECT_EQ(LevelText({0.5, 1.0, 1.5}, 1), "1.0");
+  EXPECT_EQ(LevelText({36.98, 36.99}, 1), "36.99");
 }
 
 // --- isolines and bands ----------------------------------------------------------------

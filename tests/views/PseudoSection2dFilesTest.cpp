@@ -146,6 +146,11 @@ TEST(MapLevelFiles, ABadFileNamesFileLineAndFaultAndChangesNothing) {
   EXPECT_THROW(ReadLevelFile(TempFile("missing.lvl"), S), EInOutError);
 }
 
+std::string ReadBytesOf(const std::string& Name) {
+  std::ifstream In(Name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
 TEST(MapXYZFiles, PointsRoundTripAndDuplicatesAreLeftOut) {
   const std::string Name = TempFile("points.dat");
   WriteRaw(Name, "X Y Z\n1 2 3\n1 2 9\n\n4 5 6\n");
@@ -166,6 +171,15 @@ TEST(MapXYZFiles, PointsRoundTripAndDuplicatesAreLeftOut) {
     V[I].y = 6e6 + 1000 * U(Random);
     V[I].value = U(Random) * 1e-3;
   }
+  WriteXYZFile(Name, V, 1000);
+  // Formatted by several workers, and by more workers than rows: the same bytes.
+  const std::string Whole = ReadBytesOf(Name);
+  for (unsigned Workers : {3u, 7u}) {
+    WriteXYZFile(Name, V, 1000, Workers);
+    EXPECT_EQ(ReadBytesOf(Name), Whole) << Workers << " workers";
+  }
+  WriteXYZFile(Name, V, 2, 5);
+  EXPECT_EQ(ReadXYZFile(Name).size(), 2u);
   WriteXYZFile(Name, V, 1000);
   EXPECT_THROW(ReadXYZFile(TempFile("missing.dat")), EInOutError);
   const TXYZPoints Back = ReadXYZFile(Name);

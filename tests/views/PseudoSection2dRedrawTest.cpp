@@ -135,6 +135,39 @@ TEST(MapColorBar, SixteenBandsTopHighestWithTicksAtTheLevels) {
   EXPECT_EQ(Px(20, 100), clBlack) << "the frame";
 }
 
+TEST(MapColorBar, ItsTextsKeepTheirSizeOnAPrintersCanvas) {
+  // The height of the labels' ink and of the caption's, on a canvas whose
+  // fonts count 96 or (as a printer's do) 600 pixels an inch.
+  auto Measure = [](Integer Ppi) {
+    auto M = NewMap();
+    LoadSmallMap(M.get());
+    TBitmap Bmp;
+    Bmp.SetPixelFormat(pf24bit);
+    Bmp.SetSize(400, 480);
+    Bmp.Canvas()->Brush()->SetColor(clWhite);
+    Bmp.Canvas()->FillRect(TRect{0, 0, 400, 480});
+    Bmp.Canvas()->Font()->SetPixelsPerInch(Ppi);
+    M->DrawLevelColorBar(20, 100, Bmp.Canvas(), "Ohm m", 300, 15);
+    auto Ink = [&](Integer X0, Integer X1, Integer Y0, Integer Y1) {
+      Integer Top = -1, Bottom = -1;
+      for (Integer Y = Y0; Y < Y1; ++Y)
+        for (Integer X = X0; X < X1; ++X)
+          if ((Bmp.Image()->GetColor(X, Y) & 0xFFFFFF) == 0) {
+            if (Top < 0) Top = Y;
+            Bottom = Y;
+          }
+      return Top < 0 ? 0 : Bottom - Top + 1;
+    };
+    // The caption above the bar; the top label beside its first tick.
+    return std::pair<Integer, Integer>{Ink(20, 400, 0, 99), Ink(20 + 15 + 6, 400, 100, 100 + 300 / 16 + 4)};
+  };
+  const auto Screen = Measure(96), Printer = Measure(600);
+  ASSERT_GT(Screen.first, 0);
+  ASSERT_GT(Screen.second, 0);
+  EXPECT_EQ(Printer.first, Screen.first) << "the caption";
+  EXPECT_EQ(Printer.second, Screen.second) << "the labels";
+}
+
 TEST(MapRedraw, IsolinesShowOverTheBands) {
   auto M = NewMap();
   M->FLinePalette()->Colors = {clBlack, clBlack};

@@ -136,6 +136,39 @@ TEST_F(SetupDialog, SettingsHandsTheLevelsOverAndApplyKeepsTheEditedOnes) {
   EXPECT_EQ(M->FUserMin, 1.25);
 }
 
+TEST_F(SetupDialog, ALevelLeftInTheEditorIsKeptThroughApply) {
+  D->LoadFromMap(M.get());
+  // Closed untouched: the levels are the user's all the same, the limits fixed.
+  AnswerModal([](TObject*) {}, mrCancel);
+  D->BitBtn1->Click();
+  EXPECT_TRUE(D->PSuseExternal->Checked());
+  D->uiPicBtn3->Click();
+  EXPECT_TRUE(M->FFixedLimits);
+  EXPECT_TRUE(M->FCustomLevels);
+
+  // A level typed and the dialog closed by its close box, the editor still open.
+  AnswerModal(
+      [](TObject* F) {
+        TExtStringGrid* G = static_cast<Tcontsetfrm*>(F)->ExtStringGrid1;
+        G->SetFocus();
+        G->FocusCell(3, 1, true);
+        G->ShowEditor();
+        Application->ProcessMessages();
+        ASSERT_TRUE(G->EditorMode());
+        SendKeyStroke('A', {VK_CONTROL});
+        for (char16_t C : std::u16string(u"0.0003")) SendKeyStroke(Word(C), {}, std::u16string(1, C));
+        Application->ProcessMessages();
+      },
+      mrCancel);
+  D->BitBtn1->Click();
+  ASSERT_FALSE(M->FLevels.empty());
+  EXPECT_EQ(M->FLevels.front(), 0.0003);
+  EXPECT_TRUE(D->PSuseExternal->Checked());
+  EXPECT_EQ(D->PSExtMin->Text(), "0.0003");
+  D->uiPicBtn3->Click();
+  EXPECT_EQ(M->FLevels.front(), 0.0003) << "Apply keeps the typed level";
+}
+
 TEST_F(SetupDialog, TheLevelCountFollowsTheLevelsHeld) {
   // A level file brought 150 levels: they stay through "Apply".
   arofdoubleM Many(150);

@@ -207,6 +207,32 @@ TEST_F(EditLevelsDialog, LevelsTypedInTheGridAreRefusedOrTaken) {
   EXPECT_EQ(LastMessage(), "");
 }
 
+// Closing the dialog takes a level still open in the editor; a refused one
+// keeps the dialog open.
+TEST_F(EditLevelsDialog, ClosingTakesTheLevelLeftInTheEditor) {
+  auto TypeAndClose = [this](const std::u16string& Text) {
+    G()->SetFocus();
+    G()->FocusCell(3, 2, true);
+    G()->ShowEditor();
+    Application->ProcessMessages();
+    ASSERT_TRUE(G()->EditorMode());
+    SendKeyStroke('A', {VK_CONTROL});
+    for (char16_t C : Text) SendKeyStroke(Word(C), {}, std::u16string(1, C));
+    D->Close();
+    Application->ProcessMessages();
+  };
+  ClearShownDialogs();
+  TypeAndClose(u"35");
+  EXPECT_TRUE(D->Visible()) << "a refused level keeps the dialog";
+  EXPECT_NE(LastMessage().find("between 10 and 30"), std::string::npos) << LastMessage();
+  EXPECT_EQ(D->FLevels, (arofdoubleM{10, 20, 30}));
+  G()->HideEditor();
+  TypeAndClose(u"25");
+  EXPECT_FALSE(D->Visible());
+  EXPECT_EQ(D->FLevels, (arofdoubleM{10, 25, 30}));
+  EXPECT_TRUE(D->FChanged);
+}
+
 // The isoline switches toggle by a click on their box; a click on the
 // header switches them all and leaves the rows in their order.
 TEST_F(EditLevelsDialog, IsolineSwitchesToggleByMouse) {

@@ -178,27 +178,26 @@ TEST_F(PreviewWindowTest, SaveWritesTheNamedKindOfPicture) {
   EXPECT_FALSE(std::filesystem::exists(Dir.File("paper.bmp")));
   const std::string Png = ReadBytes(Dir.File("paper.png"));
   EXPECT_EQ(PngTypeAndDepth(Png), (std::pair<int, int>{2, 16}));
-  // Its pixels are the paper as the preview paints it, margin lines included.
-  TPlotPreviewPanel* P = W->PlotPreviewPanel1;
-  std::unique_ptr<TBitmap> Painted(P->RenderBitmap(clWhite, P->ClientRect(), pf24bit));
-  const TRect Paper = P->PaperRect();
+  // The picture is the page as it prints: the page's shape (1000 x 1000
+  // here), the chart within its margins, no margin lines.
   TPicture Back;
   Back.LoadFromFile(Dir.File("paper.png"));
-  ASSERT_EQ(Back.Width(), Paper.Right - Paper.Left);
-  ASSERT_EQ(Back.Height(), Paper.Bottom - Paper.Top);
+  ASSERT_EQ(Back.Width(), 1000);
+  ASSERT_EQ(Back.Height(), 1000);
   TBitmap Read;
   Read.SetPixelFormat(pf24bit);
   Read.SetSize(Back.Width(), Back.Height());
   Read.Canvas()->Draw(0, 0, Back.Graphic());
-  Integer Differ = 0, Red = 0;
+  Integer Red = 0, OutsideMargins = 0;
   for (Integer Y = 0; Y < Read.Height(); ++Y)
     for (Integer X = 0; X < Read.Width(); ++X) {
       const TColor C = PixelOf(&Read, X, Y);
-      if (C != PixelOf(Painted.get(), Paper.Left + X, Paper.Top + Y)) ++Differ;
       if (C == clRed) ++Red;
+      const bool Inside = X >= 200 && X < 800 && Y >= 200 && Y < 600;
+      if (!Inside && C != clWhite) ++OutsideMargins;
     }
-  EXPECT_EQ(Differ, 0);
-  EXPECT_GT(Red, 0) << "the chart's line is on the paper";
+  EXPECT_GT(Red, 0) << "the chart's line is on the page";
+  EXPECT_EQ(OutsideMargins, 0) << "nothing (no margin line) outside the chart's margins";
   // The BMP filter writes a bitmap.
   Answer.Text = Dir.File("paper.png");
   Answer.Action = [](TObject* D) { static_cast<TSaveDialog*>(D)->SetFilterIndex(1); };

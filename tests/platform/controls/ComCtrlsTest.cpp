@@ -269,6 +269,34 @@ TEST_F(ComCtrls, StatusBarPanelsAndSimpleText) {
   EXPECT_EQ(S->Panels()->Count(), 3);
 }
 
+TEST_F(ComCtrls, StatusBarTextsAreDrawnInTheBarsFont) {
+  // What the bar's font measures is what the panel shows: a panel sized to
+  // its text holds it whole.
+  TDemoForm* F = ShownDemo(FForms);
+  TStatusBar* S = F->StatusBar1;
+  const std::string Text = "No map: no triangles: the points have no extent";
+  S->Panels()->Items(0)->SetText(Text);
+  S->Panels()->Items(0)->SetWidth(S->Width() - 40);
+  S->Repaint();
+  auto Img = CaptureControlImage(S);
+  ASSERT_TRUE(Img);
+  Integer Left = -1, Right = -1;
+  const COLORREF Ink = static_cast<COLORREF>(ColorToRGB(S->Font()->Color()));
+  for (Integer X = 0; X < S->Width() - 40; ++X)
+    for (Integer Y = 2; Y < S->Height() - 2; ++Y)
+      if (PixelAt(Img, X, Y) == Ink) {
+        if (Left < 0) Left = X;
+        Right = X;
+      }
+  TBitmap Measure;
+  Measure.SetSize(4, 4);
+  Measure.Canvas()->Font()->Assign(S->Font());
+  const Integer Width = Measure.Canvas()->TextWidth(Text);
+  ASSERT_GE(Left, 0);
+  EXPECT_LE(Right - Left + 1, Width) << "ink " << Left << ".." << Right << ", measured " << Width;
+  EXPECT_GE(Right - Left + 1, Width - 6);
+}
+
 TEST_F(ComCtrls, SpinAndMaskedEditsKeepTheirRules) {
   TDemoForm* F = ShownDemo(FForms);
   TSpinEdit* S = F->SpinEdit1;

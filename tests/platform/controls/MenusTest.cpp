@@ -158,6 +158,34 @@ TEST_F(Menus, ADisabledOrFreedItemDoesNotRunLater) {
   EXPECT_EQ(Runs, 0);
 }
 
+TEST_F(Menus, APopupFromAPressLeavesNoCaptureBehind) {
+  // A panel that opens its menu from the press, as the map chart does: the
+  // menu takes the release, and the next click elsewhere must reach its control.
+  TForm* Form = NewForm();
+  auto* Panel = new TPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetBounds(0, 0, 100, 100);
+  auto* Button = new TButton(Form);
+  Button->SetParent(Form);
+  Button->SetBounds(150, 10, 80, 25);
+  auto* Menu = new TPopupMenu(Form);
+  Menu->Items()->Add(NewItem("Go", 0, false, true, nullptr, 0, "Go"));
+  Panel->SetOnMouseDown([&](TObject*, TMouseButton B, TShiftState, Integer X, Integer Y) {
+    if (B == mbRight) Menu->Popup(X, Y);
+  });
+  int Clicks = 0;
+  Button->SetOnClick([&](TObject*) { ++Clicks; });
+  Form->Show();
+  for (const char* Answer : {"Go", ""}) {  // closed by an item, and by Escape
+    QueueDialogAnswer(*Answer ? IDOK : IDCANCEL, Answer);
+    SendMouseInput(WM_RBUTTONDOWN, ScreenOf(Panel, 50, 50), MK_RBUTTON);
+    EXPECT_EQ(GetCapture(), nullptr) << "menu closed by \"" << Answer << "\"";
+    Application->ProcessMessages();
+    Click(Button, 10, 10);
+    EXPECT_EQ(Clicks, *Answer ? 1 : 2) << "the click after the menu reaches the button";
+  }
+}
+
 TEST_F(Menus, ControlPopupMenuShowsForTheControl) {
   TForm* Form = NewForm();
   auto* Edit = new TEdit(Form);

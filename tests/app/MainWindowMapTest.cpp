@@ -1,0 +1,165 @@
+// The map views as a user meets them in the main window: a survey over a
+// uniform half-space (values that differ by parts in a million) and surveys
+// of many lines, switched between the contour map, the plan graphs and the
+// points map.
+#include "app/Unit1.h"
+#include "app/FileMO.h"
+#include "app/Unit2.h"
+#include "views/Graph112.h"
+#include "views/PseudoSection2d.h"
+#include "views/schem.h"
+
+#include "chart/series/PlotLegendScrollBar.h"
+#include "chart/series/Series.h"
+#include "platform/controls/Buttons.h"
+#include "ui/uitctls.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/FileNames.h"
+
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/Restore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
+std::string TempFile(const std::string& Name) { return ::testing::TempDir() + "main_window_map_" + Name; }
+
+// A survey of Lines straight lines of Stations stations each, the field
+// varying gently along each line.
+std::string WriteManyLines(Integer Lines, Integer Stations) {
+  const std::string Name = TempFile("lines_" + std::to_string(Lines) + ".dat");
+  std::ofstream Out(Name, std::ios::binary);
+  Out << "Line Station East North Field\r\nAB= -20000 0 20000 0 0.0001\r\nMN= -5 0 5 0\r\n";
+  for (Integer L = 1; L <= Lines; ++L)
+    for (Integer S = 0; S < Stations; ++S)
+      Out << L << ' ' << S + 1 << ' ' << S * 100 << ' ' << 200 + 50 * L << ' ' << (2 + (S + L) % 5) << "e-07\r\n";
+  return Name;
+}
+
+class MainWindowMap : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartUnitsOnce();
+    ClearDialogAnswers();
+    Form.reset(CreateForm<TForm1>(nullptr));
+    DeleteFile(TempFile("recent.in"));
+    Form->FileMenuOpens1->SetIniFileName(TempFile("recent.in"));
+    Form->SetBounds(0, 0, 1200, 800);
+    Editor.reset(CreateForm<TFormsurv>(nullptr));
+    Formsurv = Editor.get();
+  }
+  void TearDown() override {
+    ClearDialogAnswers();
+    Editor.reset();
+    Form.reset();
+  }
+  TPseudoSection2d* Chart() const { return Form->Chart1; }
+  std::unique_ptr<TBitmap> Render() const {
+    return std::unique_ptr<TBitmap>(Chart()->RenderBitmap(clWhite, {0, 0, Chart()->Width(), Chart()->Height()}, pf24bit));
+  }
+  static TColor Px(TBitmap* B, Integer X, Integer Y) { return static_cast<TColor>(B->Image()->GetColor(X, Y)) & 0xFFFFFF; }
+
+  std::unique_ptr<TForm1> Form;
+  TRestore<TFormsurv*> KeepFormsurv{Formsurv};
+  std::unique_ptr<TFormsurv> Editor;
+};
+
+}  // namespace
+
+TEST_F(MainWindowMap, TheLegendOfManyLinesScrollsToTheLast) {
+  Form->LoadSurveyData(WriteManyLines(141, 3));
+  Form->SwitchMode(0);
+  auto Shot = Render();
+  TCustomChartLegend* L = Chart()->Legend();
+  ASSERT_TRUE(L->Visible());
+  ASSERT_LT(L->LastIndex, 140) << "the legend cannot list 141 lines at once";
+  TLegendScrollBar* Bar = Chart()->FLegendScrollBar;
+  ASSERT_NE(Bar, nullptr);
+  EXPECT_TRUE(Bar->Active());
+  EXPECT_EQ(Bar->MaximumPosition(), 141);
+  Bar->MoveThumbBy(200, false);
+  Shot = Render();
+  EXPECT_EQ(L->LastIndex, 140) << "the last line is reached";
+}
+
+TEST_F(MainWindowMap, SmoothModeKeepsItsFillThroughViewAndQuantitySwitches) {
+  Form->LoadSurveyData(DataFile("halfspace_51.dat"));
+  Form->SwitchMode(1);
+  ASSERT_TRUE(Chart()->SetSmoothMode(true)) << Chart()->SmoothError();
+  auto Filled = [&](const char* When) {
+    auto Shot = Render();
+    const TRect R = Chart()->PlotRect;
+    const TColor C = Px(Shot.get(), (R.Left + R.Right) / 2 + 7, (R.Top + R.Bottom) / 2 + 7);
+    EXPECT_NE(C, clWhite) << When;
+  };
+  Filled("smooth mode turned on");
+  Form->SwitchMode(0);
+  Render();
+  Form->SwitchMode(1);
+  EXPECT_TRUE(Chart()->FUseOpenGL);
+  Filled("back from the plan graphs");
+  Form->SwitchQuantity(1);
+  Filled("another quantity");
+  Form->SwitchMode(2);
+  Render();
+  Form->SwitchMode(1);
+  Filled("back from the points map");
+}
+
+TEST_F(MainWindowMap, ASurveyWithoutAMapShowsNothingOfTheLastOneAndItsMessageWhole) {
+  Form->LoadSurveyData(DataFile("halfspace_51.dat"));
+  Form->SwitchMode(1);
+  auto Bar = [&] {
+    auto Shot = Render();
+    const TRect R = Chart()->PlotRect;
+    return Px(Shot.get(), R.Right + 10 + 7, (R.Top + R.Bottom) / 2);
+  };
+  ASSERT_NE(Bar(), clWhite) << "the first survey's colour bar";
+  Form->StatusBar1->Panels()->Items(0)->SetText("Picture saved to old.png");
+
+  // One straight line of stations: no triangles.
+  const std::string Line = TempFile("one_line.dat");
+  {
+    std::ofstream Out(Line, std::ios::binary);
+    Out << "Line Station East North Field\r\nAB= -20000 0 20000 0 0.0001\r\nMN= -5 0 5 0\r\n";
+    for (Integer S = 0; S < 8; ++S) Out << "1 " << S + 1 << ' ' << S * 10 << " 100 " << 2 + S % 3 << "e-07\r\n";
+  }
+  Form->LoadSurveyData(Line);
+  TStatusPanel* Panel = Form->StatusBar1->Panels()->Items(0);
+  EXPECT_EQ(Panel->Text(), "") << "the last survey's message is gone";
+  Form->SwitchMode(1);
+  EXPECT_EQ(Chart()->FTriangleCount, 0);
+  EXPECT_EQ(Bar(), clWhite) << "no colour bar without a map";
+  const std::string Said = Panel->Text();
+  ASSERT_EQ(Said.rfind("No map: ", 0), 0u) << Said;
+  TCanvas* C = Form->StatusBar1->Canvas();
+  C->Font()->Assign(Form->StatusBar1->Font());
+  EXPECT_GE(Panel->Width(), C->TextWidth(Said)) << "the whole message fits its panel";
+  // The same file again: the same stations, the same triangles, and the same word.
+  Form->LoadSurveyData(Line);
+  Form->SwitchMode(1);
+  EXPECT_EQ(Panel->Text(), Said);
+}
+
+TEST_F(MainWindowMap, AnXYZTableKeepsTheExtensionTyped) {
+  Form->LoadSurveyData(DataFile("halfspace_51.dat"));
+  const std::string Base = TempFile("table");
+  for (const char* Ext : {".xyz", ".dat"}) DeleteFile(Base + Ext);
+  for (const char* Typed : {".xyz", ""}) {
+    TDialogAnswer A;
+    A.Result = IDOK;
+    A.Text = Base + Typed;
+    A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(3); };
+    QueueDialogAnswer(A);
+    Form->SpeedButton2->Click();
+  }
+  EXPECT_TRUE(FileExists(Base + ".xyz")) << "a typed \".xyz\" stays";
+  EXPECT_TRUE(FileExists(Base + ".dat")) << "a bare name gets \".dat\"";
+}
