@@ -15,6 +15,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/Messages.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Exceptions.h"
@@ -79,6 +80,7 @@ void TFormsurv::Publish(TPublisher<TFormsurv>& P) {
   P.Field("Invertline1", &TFormsurv::Invertline1);
   P.Method("FormCreate", &TFormsurv::FormCreate);
   P.Method("FormShow", &TFormsurv::FormShow);
+  P.Method("FormKeyDown", &TFormsurv::FormKeyDown);
   P.Method("FormCloseQuery", &TFormsurv::FormCloseQuery);
   P.Method("SpeedButton1Click", &TFormsurv::SpeedButton1Click);
   P.Method("SpeedButton1MouseDown", &TFormsurv::SpeedButton1MouseDown);
@@ -564,6 +566,16 @@ void TFormsurv::FormShow(TObject*) {
   SetActiveLineRange(Count);
   ProjectPointsOnActiveLine();
   DrawPointsAndLines();
+}
+
+void TFormsurv::FormKeyDown(TObject*, Word& Key, TShiftState) {
+  if (Key != VK_ESCAPE) return;
+  Key = 0;
+  if (Drawing()) {
+    SpeedButton1Click(nullptr);
+    return;
+  }
+  SetModalResult(mrCancel);
 }
 
 void TFormsurv::FormCloseQuery(TObject*, bool& CanClose) {

@@ -98,6 +98,9 @@ public:
   // ---- Handlers of the form's controls ----
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
+  // Escape ends a drawing; otherwise it closes the editor as its close box
+  // does (without taking the lines over).
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   // Without a vertex there is nothing to take over: the user is asked
   // "Close without survey lines?"; Yes closes with Cancel, No stays.
   void FormCloseQuery(TObject* Sender, bool& CanClose);

@@ -22,6 +22,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/WinApi.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/Restore.h"
@@ -365,6 +366,21 @@ TEST_F(LineEditorChart, StationsOnTwoLinesAreNamedAndTheUserChooses) {
   Editor->SpeedButton4Click(nullptr);
   EXPECT_EQ(Editor->ModalResult(), mrOk);
   EXPECT_TRUE(ShownDialogs().empty());
+}
+
+TEST_F(LineEditorChart, EscapeEndsADrawingThenClosesTheEditor) {
+  DrawThrough({{0, 1}, {20, 0.5}});
+  Editor->Show();
+  Application->ProcessMessages();
+  Editor->Edit1->SetFocus();
+  Editor->SpeedButton1->Click();  // a second line
+  ASSERT_TRUE(Editor->Drawing());
+  SendKeyStroke(VK_ESCAPE);
+  EXPECT_FALSE(Editor->Drawing());
+  EXPECT_EQ(Editor->ModalResult(), mrNone);
+  SendKeyStroke(VK_ESCAPE);
+  EXPECT_EQ(Editor->ModalResult(), mrCancel);
+  Editor->Hide();
 }
 
 TEST_F(LineEditorChart, ClickTogglesTheFirstOfEqualStations) {
