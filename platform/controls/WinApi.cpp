@@ -920,7 +920,7 @@ bool EnableWindow(HWND Wnd, bool Enable) {
   return WasDisabled;
 }
 
-TOtherWindowsDisabled::TOtherWindowsDisabled(HWND Except) {
+TOtherWindowsDisabled::TOtherWindowsDisabled(HWND Except) : FFocus(GetFocus()) {
   for (HWND W : GetTopLevelWindows())
     if (W != Except && IsWindowVisible(W) && IsWindowEnabled(W)) {
       EnableWindow(W, false);
@@ -930,6 +930,15 @@ TOtherWindowsDisabled::TOtherWindowsDisabled(HWND Except) {
 
 TOtherWindowsDisabled::~TOtherWindowsDisabled() {
   for (HWND W : FDisabled) EnableWindow(W, true);
+  // Disabling took the keyboard from the window that had it: it gets it
+  // back (its window activated again), so that the first key after the
+  // dialog, Alt+F say, reaches it. A window the dialog's own code focused
+  // meanwhile keeps the focus.
+  HWND F = Live(FFocus);
+  HWND Top = F;
+  while (Top && (Top->Style & WS_CHILD) && Top->Parent) Top = Top->Parent;
+  if (!F || GetFocus() || std::find(FDisabled.begin(), FDisabled.end(), Top) == FDisabled.end()) return;
+  if (IsWindowVisible(F) && IsWindowEnabled(F)) SetFocus(F);
 }
 
 bool IsWindowEnabled(HWND Wnd) {
