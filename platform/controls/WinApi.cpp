@@ -567,6 +567,11 @@ Word QtKeyToVk(const QKeyEvent* E) {
 
 void TWindowWidget::keyPressEvent(QKeyEvent* E) {
   const Word Vk = QtKeyToVk(E);
+  if (Vk != VK_SHIFT && Vk != VK_CONTROL && Vk != VK_MENU && Vk != VK_LSHIFT && Vk != VK_RSHIFT &&
+      Vk != VK_LCONTROL && Vk != VK_RCONTROL && Vk != VK_LMENU && Vk != VK_RMENU) {
+    const Qt::KeyboardModifiers M = E->modifiers();
+    SyncModifierKeys(M & Qt::ShiftModifier, M & Qt::ControlModifier, M & Qt::AltModifier);
+  }
   const QString T = E->text();
   std::u16string Text(reinterpret_cast<const char16_t*>(T.utf16()), static_cast<size_t>(T.size()));
   if (Vk) RouteKey(Vk, true, Text, (E->modifiers() & Qt::KeypadModifier) != 0);
