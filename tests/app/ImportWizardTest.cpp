@@ -169,11 +169,19 @@ TEST_F(ImportWizard, RolesAndUnitsArePickedFromTheGridsDropDownLists) {
   ASSERT_TRUE(G->EditCombo()->Visible());
   EXPECT_EQ(G->Cells(2, 0), "X/Longitude");
   EXPECT_EQ(G->Cells(2, 1), "m");
-  // The grid's hint does not cover the open list.
+  // The grid's hint (shown in its own window) does not cover the open list.
+  auto HintShown = [] {
+    for (HWND W : GetTopLevelWindows())
+      if (auto* H = dynamic_cast<THintWindow*>(FindControl(W)); H && H->Visible()) return true;
+    return false;
+  };
   const TPoint Over = G->ClientToScreen({G->ColWidths(0) + 10, G->RowHeights(0) * 3});
-  G->EditCombo()->SetDroppedDown(true);
   Application->ActivateHint(Over);
-  EXPECT_FALSE(Application->HintShowing());
+  ASSERT_TRUE(HintShown());
+  G->EditCombo()->SetDroppedDown(true);
+  EXPECT_FALSE(HintShown());
+  Application->ActivateHint(Over);
+  EXPECT_FALSE(HintShown());
   G->EditCombo()->SetDroppedDown(false);
   G->HideControlEditor();
   EXPECT_EQ(Pick(1, 0, 2).size(), 8u);  // the roles
