@@ -239,6 +239,7 @@ void Texpdfrm::Publish(TPublisher<Texpdfrm>& P) {
   P.Method("ExtStringGrid1GetEditorType", &Texpdfrm::ExtStringGrid1GetEditorType);
   P.Method("ExtStringGrid1CellValidate", &Texpdfrm::ExtStringGrid1CellValidate);
   P.Method("ExtStringGrid1MouseDown", &Texpdfrm::ExtStringGrid1MouseDown);
+  P.Method("ExtStringGrid1ComboChange", &Texpdfrm::ExtStringGrid1ComboChange);
 }
 
 std::string Texpdfrm::DataFileName() { return ExtractFilePath(Application->ExeName()) + "tmp.dat"; }
@@ -273,7 +274,7 @@ void Texpdfrm::LoadWorkbook(const std::string& FileName) {
   G->InsertCols(0, 1);
   G->InsertRows(0, 2);
   LabelGrid();
-  FStartRow = FirstDataRow;
+  FStartRow = FirstNumberRow();
   FEndRow = G->RowCount() - 1;
 }
 
@@ -312,8 +313,20 @@ void Texpdfrm::LoadTextTable(const std::string& FileName) {
   for (Integer L = 0; L < Lines; ++L)
     for (size_t I = RowStarts[size_t(L)]; I < RowStarts[size_t(L) + 1]; ++I)
       G->SetCells(Integer(I - RowStarts[size_t(L)]) + 1, FirstDataRow + L, Cells[I]);
-  FStartRow = FirstDataRow;
   FEndRow = FirstDataRow + Lines - 1;
+  FStartRow = FirstNumberRow();
+}
+
+Integer Texpdfrm::FirstNumberRow() const {
+  // Header lines name the columns: a row is data once one of its cells is a
+  // number. A table without any number starts at its first row.
+  const TExtStringGrid* G = ExtStringGrid1;
+  for (Integer R = FirstDataRow; R < G->RowCount(); ++R)
+    for (Integer C = 1; C < G->ColCount(); ++C) {
+      const std::string_view Text = Trimmed(G->CellView(C, R));
+      if (!Text.empty() && TextToNumber(Text) != NoDataValue) return R;
+    }
+  return FirstDataRow;
 }
 
 Integer Texpdfrm::ColumnRole(Integer ACol) const { return ImportRoleOf(ExtStringGrid1->Cells(ACol, RoleRow)); }
@@ -529,6 +542,14 @@ void Texpdfrm::ExtStringGrid1GetEditorType(TObject*, Integer ACol, Integer ARow,
   Integer Selected = -1;
   ExtStringGrid1->ClearEditorComboItems();
   for (const std::string& Item : ChoicesFor(ACol, ARow, Selected)) ExtStringGrid1->AddEditorComboItem(Item);
+}
+
+void Texpdfrm::ExtStringGrid1ComboChange(TObject*, Integer ACol, Integer ARow, Integer AItemIndex,
+                                         const std::string& ASelection) {
+  // The choice counts at once: a role's first unit shows below it while its
+  // list closes, and the unit cell offers that role's units at the next click.
+  if (AItemIndex < 0 || (ARow != RoleRow && ARow != UnitRow)) return;
+  Choose(ACol, ARow, ASelection);
 }
 
 void Texpdfrm::ExtStringGrid1CellValidate(TObject*, Integer ACol, Integer ARow, std::string& Value, bool& Valid) {

@@ -118,6 +118,9 @@ public:
                                   TBrush* ABrush, TFont* AFont);
   // Role and unit cells edit through a drop-down list.
   void ExtStringGrid1GetEditorType(TObject* Sender, Integer ACol, Integer ARow, TEditorType& AEditor);
+  // A role or unit picked in a drop-down list takes effect at once.
+  void ExtStringGrid1ComboChange(TObject* Sender, Integer ACol, Integer ARow, Integer AItemIndex,
+                                 const std::string& ASelection);
   // A role chosen in row 0 puts its first unit in row 1.
   void ExtStringGrid1CellValidate(TObject* Sender, Integer ACol, Integer ARow, std::string& Value, bool& Valid);
   void ExtStringGrid1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
@@ -125,6 +128,9 @@ public:
   static void Publish(TPublisher<Texpdfrm>& P);
 
 private:
+  // The first row with a number in one of its cells (header lines above it
+  // are not data); the first data row when no row holds a number.
+  Integer FirstNumberRow() const;
   // Column 0 and rows 0-1 labelled, every data column's role "None".
   void LabelGrid();
   // Row selection for the data rows, cell selection for the role and unit rows.

@@ -15,6 +15,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/Messages.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Exceptions.h"
@@ -26,6 +27,25 @@
 #include <string>
 
 TFormsurv* Formsurv = nullptr;
+
+namespace {
+
+// Distance of P from the drawn polyline itself (its segments, not their
+// extensions); 1e100 for a polyline without vertices.
+Double DistanceToPolyline(TComplex P, const arofcomplexM& V) {
+  Double Best = NotProjectedDistance;
+  for (size_t K = 0; K < V.size(); ++K) {
+    Best = std::min(Best, std::hypot(P.Re - V[K].Re, P.Im - V[K].Im));
+    if (K + 1 == V.size()) break;
+    const Double Dx = V[K + 1].Re - V[K].Re, Dy = V[K + 1].Im - V[K].Im, L2 = Dx * Dx + Dy * Dy;
+    if (!(L2 > 0)) continue;
+    const Double T = ((P.Re - V[K].Re) * Dx + (P.Im - V[K].Im) * Dy) / L2;
+    if (T > 0 && T < 1) Best = std::min(Best, std::hypot(P.Re - V[K].Re - T * Dx, P.Im - V[K].Im - T * Dy));
+  }
+  return Best;
+}
+
+}  // namespace
 
 TFormsurv::TFormsurv(TComponent* AOwner) : TForm(AOwner) {}
 
@@ -60,6 +80,7 @@ void TFormsurv::Publish(TPublisher<TFormsurv>& P) {
   P.Field("Invertline1", &TFormsurv::Invertline1);
   P.Method("FormCreate", &TFormsurv::FormCreate);
   P.Method("FormShow", &TFormsurv::FormShow);
+  P.Method("FormKeyDown", &TFormsurv::FormKeyDown);
   P.Method("FormCloseQuery", &TFormsurv::FormCloseQuery);
   P.Method("SpeedButton1Click", &TFormsurv::SpeedButton1Click);
   P.Method("SpeedButton1MouseDown", &TFormsurv::SpeedButton1MouseDown);
@@ -357,12 +378,99 @@ void TFormsurv::SpeedButton4Click(TObject*) {
     }
   }
   for (size_t I = 0; I < FLines.size(); ++I) FLines[I].Number = static_cast<Integer>(I) + 1;
-  if (!FLines.empty()) SetModalResult(mrOk);
+  if (FLines.empty() || !SettleSharedStations()) return;
+  SetModalResult(mrOk);
+}
+
+std::vector<std::pair<Integer, arofintM>> TFormsurv::SharedStations() const {
+  std::vector<arofintM> LinesOf(FPoints.size());
+  for (size_t L = 0; L < FLines.size(); ++L)
+    for (Integer J : FLines[L].PointIndexes)
+      if (J >= 0 && J < static_cast<Integer>(FPoints.size())) {
+        arofintM& Of = LinesOf[static_cast<size_t>(J)];
+        if (Of.empty() || Of.back() != static_cast<Integer>(L)) Of.push_back(static_cast<Integer>(L));
+      }
+  std::vector<std::pair<Integer, arofintM>> Shared;
+  for (size_t J = 0; J < LinesOf.size(); ++J)
+    if (LinesOf[J].size() > 1) Shared.emplace_back(static_cast<Integer>(J), std::move(LinesOf[J]));
+  return Shared;
+}
+
+void TFormsurv::KeepSharedStationsOnNearestLine() {
+  for (const auto& [Station, Lines] : SharedStations()) {
+    // The nearest of its lines keeps the station (the first of equally near ones).
+    Integer Keep = Lines.front();
+    Double Best = NotProjectedDistance;
+    const fdata& P = FPoints[static_cast<size_t>(Station)];
+    for (Integer L : Lines) {
+      const Double D = DistanceToPolyline({P.X, P.Y}, FLineVertices[static_cast<size_t>(L)]);
+      if (D < Best) {
+        Best = D;
+        Keep = L;
+      }
+    }
+    for (Integer L : Lines) {
+      if (L == Keep) continue;
+      tlines3d& Line = FLines[static_cast<size_t>(L)];
+      for (size_t K = Line.PointIndexes.size(); K-- > 0;) {
+        if (Line.PointIndexes[K] != Station) continue;
+        Line.PointIndexes.erase(Line.PointIndexes.begin() + static_cast<std::ptrdiff_t>(K));
+        if (K < Line.Positions.size()) Line.Positions.erase(Line.Positions.begin() + static_cast<std::ptrdiff_t>(K));
+      }
+    }
+  }
+}
+
+bool TFormsurv::SettleSharedStations() {
+  const auto Shared = SharedStations();
+  if (Shared.empty()) return true;
+  // A station measured once lies on one line: saved on several it would
+  // repeat in every profile. The user decides, knowing which ones.
+  constexpr size_t Listed = 12;
+  std::string Text = std::to_string(Shared.size()) + (Shared.size() == 1 ? " station lies" : " stations lie") +
+                     " on more than one line:\n";
+  for (size_t K = 0; K < Shared.size() && K < Listed; ++K) {
+    const auto& [Station, Lines] = Shared[K];
+    const fdata& P = FPoints[static_cast<size_t>(Station)];
+    Text += "  station " + (P.Name.empty() ? std::to_string(Station + 1) : P.Name) + ": lines ";
+    for (size_t I = 0; I < Lines.size(); ++I) {
+      const tlines3d& Line = FLines[static_cast<size_t>(Lines[I])];
+      Text += (I ? ", " : "") + (Line.Name.empty() ? std::to_string(Lines[I] + 1) : Line.Name);
+    }
+    Text += "\n";
+  }
+  if (Shared.size() > Listed) Text += "  and " + std::to_string(Shared.size() - Listed) + " more\n";
+  Text += "\nYes: keep each of them only on the nearest of its lines.\n"
+          "No: go back and choose the stations of each line (\"Select\" or a click on a station).";
+  if (MessageDlg(Text, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return false;
+  KeepSharedStationsOnNearestLine();
+  // The selection shows the active line as it is now.
+  SelectLinePoints(ActiveLineValue() - 1);
+  ProjectPointsOnActiveLine();
+  DrawPointsAndLines();
+  return true;
 }
 
 void TFormsurv::SpeedButton5Click(TObject*) {
   // Refuses, changing nothing, when the points are not latitude and
   // longitude (converted already, or metres from the start).
+  const Integer Bad = FirstPointNotLatLong(FPoints);
+  if (Bad >= 0 || FPoints.empty()) {
+    ConvertPointsToUTM(FPoints);
+    return;
+  }
+  // Metres of a small survey can look like degrees: the user confirms,
+  // knowing that the coordinates change and the drawn lines go.
+  const bool AnyVertex = std::any_of(FLineVertices.begin(), FLineVertices.end(),
+                                     [](const arofcomplexM& V) { return !V.empty(); });
+  const fdata& First = FPoints.front();
+  std::string Text = "Take the X of the " + std::to_string(FPoints.size()) +
+                     " stations as latitude and Y as longitude (degrees) and convert them to UTM metres "
+                     "(zone " + std::to_string(UtmZoneOf(First.X, First.Y)) + (First.X < 0 ? " south" : "") +
+                     ")?\nStation " + (First.Name.empty() ? std::string("1") : First.Name) + " (" +
+                     NumberToText(First.X, 6, true) + " " + NumberToText(First.Y, 6, true) + ") would move to metres.";
+  if (AnyVertex) Text += "\nThe lines drawn so far are removed.";
+  if (MessageDlg(Text, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return;
   ConvertPointsToUTM(FPoints);
   StartFirstLine();
   SetAllAxesAutomatic();
@@ -458,6 +566,16 @@ void TFormsurv::FormShow(TObject*) {
   SetActiveLineRange(Count);
   ProjectPointsOnActiveLine();
   DrawPointsAndLines();
+}
+
+void TFormsurv::FormKeyDown(TObject*, Word& Key, TShiftState) {
+  if (Key != VK_ESCAPE) return;
+  Key = 0;
+  if (Drawing()) {
+    SpeedButton1Click(nullptr);
+    return;
+  }
+  SetModalResult(mrCancel);
 }
 
 void TFormsurv::FormCloseQuery(TObject*, bool& CanClose) {

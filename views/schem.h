@@ -9,6 +9,7 @@
 #include "platform/controls/Forms.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TChart;
@@ -97,6 +98,9 @@ public:
   // ---- Handlers of the form's controls ----
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
+  // Escape ends a drawing; otherwise it closes the editor as its close box
+  // does (without taking the lines over).
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   // Without a vertex there is nothing to take over: the user is asked
   // "Close without survey lines?"; Yes closes with Cancel, No stays.
   void FormCloseQuery(TObject* Sender, bool& CanClose);
@@ -110,9 +114,14 @@ public:
   void SpeedButton3Click(TObject* Sender);
   // "Goto Interpretation mode": projects, rebuilds the active line, drops the
   // lines without points when there are several, numbers the lines and, with
-  // at least one line left, closes the editor with OK.
+  // at least one line left, closes the editor with OK. Stations that several
+  // lines hold are named in a question first: each stays on its nearest line,
+  // or the editor stays open for the user to choose.
   void SpeedButton4Click(TObject* Sender);
-  // "Transform BL coordinates to rectangular XY".
+  // "Transform BL coordinates to rectangular XY": after the user confirms,
+  // the stations' latitude and longitude become UTM metres and a new first
+  // line starts; coordinates that are no latitude and longitude are refused
+  // (ERangeError naming the station), changing nothing.
   void SpeedButton5Click(TObject* Sender);
   // "Set coordinates in table": selects every point and, with at least two,
   // shows them in "Locations" (EditPointTable); then the axes are automatic
@@ -192,6 +201,15 @@ private:
   void StartFirstLine();
   // Refreshes the active line as a change of "Active line index" does.
   void RefreshActiveLine();
+  // The stations that more than one line holds, each with its lines (0-based),
+  // in station order.
+  std::vector<std::pair<Integer, arofintM>> SharedStations() const;
+  // Each shared station stays only on the nearest of its lines.
+  void KeepSharedStationsOnNearestLine();
+  // Asks, naming them, what becomes of stations on several lines: true when
+  // none is left on two lines (none was, or the nearest line keeps each),
+  // false when the user goes back to choose.
+  bool SettleSharedStations();
   // The map position under chart pixel (X, Y).
   TComplex PixelToMap(Integer X, Integer Y) const;
 

@@ -20,8 +20,9 @@ public:
   TCheckBox* CheckBox1 = nullptr;  // "km/m units": the map's coordinates are kilometres
 
   void FormCreate(TObject* Sender);
-  // Draws the zones into the picture: 60 numbered columns of 6 degrees on a
-  // grid of 30 degrees, the equator red, the zone shown marked.
+  // Draws the zones into the picture: the continents' outlines under 60
+  // numbered columns of 6 degrees on a grid of 30 degrees, the equator red,
+  // the zone shown lit up.
   void DrawZones();
   void SpinEdit1Change(TObject* Sender);
   // Enter and Escape close the dialog.

@@ -918,6 +918,7 @@ void TExtStringGrid::Publish(TPublisher<TExtStringGrid>& P) {
   P.Property("OnClickCell", &T::OnClickCell, &T::SetOnClickCell);
   P.Property("OnRightClickCell", &T::OnRightClickCell, &T::SetOnRightClickCell);
   P.Property("OnComboCloseUp", &T::OnComboCloseUp, &T::SetOnComboCloseUp);
+  P.Property("OnComboChange", &T::OnComboChange, &T::SetOnComboChange);
   P.Property("OnDblClickCell", &T::OnDblClickCell, &T::SetOnDblClickCell);
   P.Property("OnCanEditCell", &T::OnCanEditCell, &T::SetOnCanEditCell);
   P.Property("OnIsFixedCell", &T::OnIsFixedCell, &T::SetOnIsFixedCell);

@@ -3,6 +3,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/ControlsInternal.h"
 #include "platform/controls/qt_Window.h"
 #include "platform/rtl/ScopeGuard.h"
 
@@ -224,7 +225,8 @@ void TApplication::ActivateHint(TPoint CursorPos) {
   StopHintTimer();
   TControl* Under = FindDragTarget(CursorPos, false);
   TControl* Control = HintSource(Under);
-  if (!FShowHint || !Control || !Control->ShowHint() || GetShortHint(Control->Hint()).empty()) {
+  if (!FShowHint || !Control || !Control->ShowHint() || GetShortHint(Control->Hint()).empty() ||
+      TDropDownWindow::AnyDropped()) {
     CancelHint();
     return;
   }

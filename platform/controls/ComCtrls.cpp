@@ -951,11 +951,23 @@ std::vector<TControl*> TToolBar::Ordered() const {
   std::vector<TControl*> L;
   for (Integer I = 0; I < ControlCount(); ++I) L.push_back(Controls(I));
   // Left to right, then top to bottom, as the user placed them.
-  std::stable_sort(L.begin(), L.end(), [](TControl* A, TControl* B) {
+  auto Before = [](TControl* A, TControl* B) {
     if (A->Top() / 8 != B->Top() / 8) return A->Top() < B->Top();
     return A->Left() < B->Left();
-  });
-  return L;
+  };
+  std::stable_sort(L.begin(), L.end(), Before);
+  if (FOrder.empty()) return L;
+  // The controls arranged before keep their order; a new one goes where
+  // its position puts it among them.
+  std::vector<TControl*> Out;
+  for (TControl* C : FOrder)
+    if (std::find(L.begin(), L.end(), C) != L.end()) Out.push_back(C);
+  for (TControl* C : L) {
+    if (std::find(FOrder.begin(), FOrder.end(), C) != FOrder.end()) continue;
+    auto At = std::find_if(Out.begin(), Out.end(), [&](TControl* E) { return Before(C, E); });
+    Out.insert(At, C);
+  }
+  return Out;
 }
 
 Integer TToolBar::ButtonCount() const {
@@ -1076,7 +1088,8 @@ void TToolBar::ArrangeControls() {
   const Integer Top0 = FEdgeBorders.Contains(ebTop) ? 2 : 0;
   const Integer Left0 = FIndent + (FEdgeBorders.Contains(ebLeft) ? 2 : 0);
   Integer X = Left0, Y = Top0, RowH = FButtonHeight;
-  for (TControl* C : Ordered()) {
+  FOrder = Ordered();
+  for (TControl* C : FOrder) {
     if (!C->Visible()) continue;
     auto* B = dynamic_cast<TToolButton*>(C);
     Integer W = C->Width(), H = C->Height();

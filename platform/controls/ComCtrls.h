@@ -420,6 +420,9 @@ protected:
 private:
   void ImagesChanged(TObject*) { Invalidate(); }
   std::vector<TControl*> Ordered() const;
+  // The order of the last arrangement: a hidden button keeps its place in
+  // the row although the buttons after it moved over its old position.
+  std::vector<TControl*> FOrder;
   Integer FButtonHeight = 22, FButtonWidth = 23, FIndent = 0;
   TCustomImageList* FImages = nullptr;
   TCustomImageList* FDisabledImages = nullptr;

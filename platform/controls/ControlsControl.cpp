@@ -134,7 +134,9 @@ void TControl::SetVisible(bool Value) {
   VisibleChanging();
   FVisible = Value;
   Perform(CM_VISIBLECHANGED, Value ? 1 : 0);
-  if (FAlign != alNone || !FVisible) RequestAlign();
+  // Shown or hidden, the parent lays its children out again: a tool bar
+  // puts a button shown again back in its place in the row.
+  RequestAlign();
 }
 
 void TControl::Show() {

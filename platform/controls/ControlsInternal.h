@@ -36,6 +36,9 @@ class TDropDownWindow : public TCustomControl {
   SURVEY_CLASS(TDropDownWindow, TCustomControl)
 public:
   TDropDownWindow();
+  ~TDropDownWindow() override;
+  // Whether a drop-down list (or calendar) is open: no hint shows meanwhile.
+  static bool AnyDropped();
   // Shows it below the owner's client area at the given size.
   void DropBelow(TControl* Owner, Integer AWidth, Integer AHeight);
   void HideDropDown();

@@ -675,9 +675,24 @@ void TCustomComboBox::SetSorted(bool Value) {
   FItems->SetSorted(Value);
 }
 
+namespace {
+std::vector<TDropDownWindow*>& DropDownWindows() {
+  static std::vector<TDropDownWindow*> All;
+  return All;
+}
+}  // namespace
+
 TDropDownWindow::TDropDownWindow() : TCustomControl(nullptr) {
   FControlStyle = {csCaptureMouse};
   FColor = clWindow;
+  DropDownWindows().push_back(this);
+}
+
+TDropDownWindow::~TDropDownWindow() { std::erase(DropDownWindows(), this); }
+
+bool TDropDownWindow::AnyDropped() {
+  return std::any_of(DropDownWindows().begin(), DropDownWindows().end(),
+                     [](TDropDownWindow* W) { return W->Dropped(); });
 }
 
 void TDropDownWindow::CreateParams(TCreateParams& Params) {
@@ -690,6 +705,11 @@ void TDropDownWindow::DropBelow(TControl* Owner, Integer AWidth, Integer AHeight
   const TPoint P = Owner->ClientToScreen({0, Owner->Height()});
   SetBounds(P.X, P.Y, AWidth, AHeight);
   HandleNeeded();
+  // A hint would cover the list's first entries: the application's and any
+  // a control shows in a window of its own go.
+  if (Application) Application->CancelHint();
+  for (HWND W : GetTopLevelWindows())
+    if (auto* Hint = dynamic_cast<THintWindow*>(FindControl(W)); Hint && Hint->Visible()) Hint->ReleaseHandle();
   SetWindowPos(Handle(), HWND_TOPMOST, P.X, P.Y, AWidth, AHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   Invalidate();
 }

@@ -570,6 +570,11 @@ Word QtKeyToVk(const QKeyEvent* E) {
 
 void TWindowWidget::keyPressEvent(QKeyEvent* E) {
   const Word Vk = QtKeyToVk(E);
+  if (Vk != VK_SHIFT && Vk != VK_CONTROL && Vk != VK_MENU && Vk != VK_LSHIFT && Vk != VK_RSHIFT &&
+      Vk != VK_LCONTROL && Vk != VK_RCONTROL && Vk != VK_LMENU && Vk != VK_RMENU) {
+    const Qt::KeyboardModifiers M = E->modifiers();
+    SyncModifierKeys(M & Qt::ShiftModifier, M & Qt::ControlModifier, M & Qt::AltModifier);
+  }
   const QString T = E->text();
   std::u16string Text(reinterpret_cast<const char16_t*>(T.utf16()), static_cast<size_t>(T.size()));
   if (Vk) RouteKey(Vk, true, Text, (E->modifiers() & Qt::KeypadModifier) != 0);
@@ -923,7 +928,7 @@ bool EnableWindow(HWND Wnd, bool Enable) {
   return WasDisabled;
 }
 
-TOtherWindowsDisabled::TOtherWindowsDisabled(HWND Except) {
+TOtherWindowsDisabled::TOtherWindowsDisabled(HWND Except) : FFocus(GetFocus()) {
   for (HWND W : GetTopLevelWindows())
     if (W != Except && IsWindowVisible(W) && IsWindowEnabled(W)) {
       EnableWindow(W, false);
@@ -933,6 +938,15 @@ TOtherWindowsDisabled::TOtherWindowsDisabled(HWND Except) {
 
 TOtherWindowsDisabled::~TOtherWindowsDisabled() {
   for (HWND W : FDisabled) EnableWindow(W, true);
+  // Disabling took the keyboard from the window that had it: it gets it
+  // back (its window activated again), so that the first key after the
+  // dialog, Alt+F say, reaches it. A window the dialog's own code focused
+  // meanwhile keeps the focus.
+  HWND F = Live(FFocus);
+  HWND Top = F;
+  while (Top && (Top->Style & WS_CHILD) && Top->Parent) Top = Top->Parent;
+  if (!F || GetFocus() || std::find(FDisabled.begin(), FDisabled.end(), Top) == FDisabled.end()) return;
+  if (IsWindowVisible(F) && IsWindowEnabled(F)) SetFocus(F);
 }
 
 bool IsWindowEnabled(HWND Wnd) {

@@ -59,7 +59,8 @@ bool EnableWindow(HWND Wnd, bool Enable);
 bool IsWindowEnabled(HWND Wnd);
 // A modal loop's hold on the other windows: disables every visible, enabled
 // top-level window but Except (their menu bars too) while it lives, and
-// enables them again when it ends.
+// enables them again when it ends, giving the keyboard back to the window
+// that had it when nothing else took it meanwhile.
 class TOtherWindowsDisabled {
 public:
   explicit TOtherWindowsDisabled(HWND Except = nullptr);
@@ -69,6 +70,7 @@ public:
 
 private:
   std::vector<HWND> FDisabled;
+  HWND FFocus = nullptr;  // the window that had the keyboard before
 };
 bool SetWindowText(HWND Wnd, const std::string& Text);
 std::string GetWindowText(HWND Wnd);

@@ -283,6 +283,18 @@ LPARAM KeyScanBits(Word Key, bool Keypad) {
   return (static_cast<LPARAM>(Scan) << 16) | (Extended ? KF_EXTENDED_LPARAM : 0);
 }
 
+void SyncModifierKeys(bool Shift, bool Ctrl, bool Alt) {
+  const std::pair<Word, bool> Keys[] = {{VK_SHIFT, Shift}, {VK_CONTROL, Ctrl}, {VK_MENU, Alt}};
+  for (const auto& [Vk, Down] : Keys) {
+    // Only releases are taken over: a press comes with its own key event.
+    if (Down || !(KeyState[Vk] & 0x80)) continue;
+    SetKeyDown(Vk, false);
+    for (Word Side : {Word(Vk == VK_SHIFT ? VK_LSHIFT : Vk == VK_CONTROL ? VK_LCONTROL : VK_LMENU),
+                      Word(Vk == VK_SHIFT ? VK_RSHIFT : Vk == VK_CONTROL ? VK_RCONTROL : VK_RMENU)})
+      SetKeyDown(Side, false);
+  }
+}
+
 void RouteKey(Word Key, bool Down, const std::u16string& Text, bool Keypad) {
   SetKeyDown(Key, Down);
   if (Key == VK_LSHIFT || Key == VK_RSHIFT) SetKeyDown(VK_SHIFT, Down);

@@ -174,6 +174,10 @@ void CallHooks(Integer Kind, Integer Code, WPARAM WParam, LPARAM LParam);
 void RouteMouse(UINT Msg, TPoint ScreenPoint, WPARAM Keys, Integer WheelDelta);
 // Keypad: the key came from the numeric keypad (its scan code, not the main block's).
 void RouteKey(Word Key, bool Down, const std::u16string& Text, bool Keypad = false);
+// Corrects the modifier keys' state to what the window system reports with a
+// key: a release that went to another window (a desktop dialog, a menu) must
+// not leave Ctrl or Alt held for the next key.
+void SyncModifierKeys(bool Shift, bool Ctrl, bool Alt);
 // The key data bits 16 to 24 (scan code, extended flag) of a key.
 LPARAM KeyScanBits(Word Key, bool Keypad);
 // The window the mouse was last over, and its forgetting when windows go.

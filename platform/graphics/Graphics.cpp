@@ -446,8 +446,10 @@ void TCanvas::ObjectChanged(TObject* Sender) {
 void TCanvas::CreateHandle() { throw EInvalidOperation("Canvas does not allow drawing"); }
 
 HDC TCanvas::Handle() {
-  if (!FHandle) CreateHandle();
-  if (!FHandle) throw EInvalidOperation("Canvas does not allow drawing");
+  // The handle comes with the canvas's font, pen and brush selected: code
+  // that sets the font and then draws on the handle gets that font, not the
+  // device context's default one.
+  RequiredState();
   return FHandle;
 }
 
@@ -465,7 +467,9 @@ void TCanvas::SetHandle(HDC Value) {
 }
 
 void TCanvas::RequiredState() {
-  HDC Dc = Handle();
+  if (!FHandle) CreateHandle();
+  if (!FHandle) throw EInvalidOperation("Canvas does not allow drawing");
+  HDC Dc = FHandle;
   if (!FFontValid) {
     HGDIOBJ Old = SelectObject(Dc, FFont->Handle());
     if (!FOldFont) FOldFont = Old;

@@ -18,6 +18,8 @@
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
 
+#include "platform/controls/WinApi.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -82,11 +84,13 @@ TEST_F(ImportWizard, TextTablesSplitIntoColumns) {
   const struct {
     const char* Text;
     std::vector<std::vector<std::string>> Rows;  // data rows from column 1
+    Integer Start = 2;                           // the first row with a number: headers are no data
   } Cases[] = {
       {"1,2,3\n", {{"1", "2", "3"}}},
-      {"x y\n1 2\n\n3\t4 5\n", {{"x", "y"}, {"1", "2"}, {"3", "4", "5"}}},  // header kept, blank line dropped
-      {"1,5;2,5\r\n\"L1\";7\r\n", {{"1,5", "2,5"}, {"L1", "7"}}},          // ";" tables, quotes dropped
-      {"5\n6\n7\n", {}},                                                   // one word a line: no rows
+      {"x y\n1 2\n\n3\t4 5\n", {{"x", "y"}, {"1", "2"}, {"3", "4", "5"}}, 3},  // header shown, blank line dropped
+      {"1,5;2,5\r\n\"L1\";7\r\n", {{"1,5", "2,5"}, {"L1", "7"}}},             // ";" tables, quotes dropped
+      {"Line East\nNorth Value\nL1 7\n", {{"Line", "East"}, {"North", "Value"}, {"L1", "7"}}, 4},
+      {"5\n6\n7\n", {}},                                                      // one word a line: no rows
       {"no numbers here\n", {}},
   };
   for (const auto& C : Cases) {
@@ -97,7 +101,7 @@ TEST_F(ImportWizard, TextTablesSplitIntoColumns) {
     }
     EXPECT_EQ(Grid()->Cells(0, 0), "Type");
     EXPECT_EQ(Grid()->Cells(0, 1), "Units");
-    EXPECT_EQ(Wizard->StartRow(), 2);
+    EXPECT_EQ(Wizard->StartRow(), C.Start) << C.Text;
     EXPECT_EQ(Wizard->EndRow(), 1 + Integer(C.Rows.size())) << C.Text;
     for (size_t R = 0; R < C.Rows.size(); ++R) {
       EXPECT_EQ(Grid()->Cells(0, Integer(R) + 2), std::to_string(R + 1));
@@ -154,6 +158,34 @@ TEST_F(ImportWizard, RolesAndUnitsArePickedFromTheGridsDropDownLists) {
     G->HideControlEditor();
     return Items;
   };
+  // Picked with the keyboard in the open list: the unit comes with the role
+  // at once, before the list's cell is left.
+  G->SetFocus();
+  G->FocusCell(2, 0, true);
+  G->ShowEditor();
+  Application->ProcessMessages();
+  ASSERT_TRUE(G->EditCombo()->Visible());
+  G->EditCombo()->SetFocus();
+  SendKeyStroke(VK_DOWN);
+  SendKeyStroke(VK_DOWN);
+  ASSERT_TRUE(G->EditCombo()->Visible());
+  EXPECT_EQ(G->Cells(2, 0), "X/Longitude");
+  EXPECT_EQ(G->Cells(2, 1), "m");
+  // The grid's hint (shown in its own window) does not cover the open list.
+  auto HintShown = [] {
+    for (HWND W : GetTopLevelWindows())
+      if (auto* H = dynamic_cast<THintWindow*>(FindControl(W)); H && H->Visible()) return true;
+    return false;
+  };
+  const TPoint Over = G->ClientToScreen({G->ColWidths(0) + 10, G->RowHeights(0) * 3});
+  Application->ActivateHint(Over);
+  ASSERT_TRUE(HintShown());
+  G->EditCombo()->SetDroppedDown(true);
+  EXPECT_FALSE(HintShown());
+  Application->ActivateHint(Over);
+  EXPECT_FALSE(HintShown());
+  G->EditCombo()->SetDroppedDown(false);
+  G->HideControlEditor();
   EXPECT_EQ(Pick(1, 0, 2).size(), 8u);  // the roles
   EXPECT_EQ(G->Cells(1, 0), "X/Longitude");
   EXPECT_EQ(G->Cells(1, 1), "m");  // the role's first unit came with it

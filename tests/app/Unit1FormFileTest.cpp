@@ -13,6 +13,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "ui/uisplit.h"
 #include "ui/uitctls.h"
+#include "tests/support/InkBounds.h"
 #include "platform/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,37 @@ TEST(MainWindowFormFile, NamesItsMenuAndTheSymbolCharset) {
   EXPECT_EQ(Form->SpeedButton7->Font()->Name(), "Symbol");
   EXPECT_EQ(Form->SpeedButton8->Font()->Charset(), SYMBOL_CHARSET);
   EXPECT_EQ(Form->SpeedButton9->Font()->Charset(), DEFAULT_CHARSET);
+}
+
+TEST(MainWindowFormFile, TheVoltageGlyphIsAsLargeAndBoldAsRhoAndSigma) {
+  StartUnitsOnce();
+  std::unique_ptr<TForm1> Form(CreateForm<TForm1>(nullptr));
+  // Ink of one letter drawn in a font: its height and its dark pixels.
+  struct TInk {
+    Integer Height, Pixels;
+  };
+  auto Ink = [](TFont* Font, const std::string& Letter) {
+    TBitmap B;
+    B.SetWidth(40);
+    B.SetHeight(40);
+    B.Canvas()->Brush()->SetColor(clWhite);
+    B.Canvas()->FillRect({0, 0, 40, 40});
+    B.Canvas()->Font()->Assign(Font);
+    B.Canvas()->Font()->SetColor(clBlack);
+    B.Canvas()->Brush()->SetStyle(bsClear);
+    B.Canvas()->TextOut(4, 4, Letter);
+    Integer Pixels = 0;
+    auto Dark = [&B](Integer X, Integer Y) { return (B.Canvas()->Pixels(X, Y) & 0xFF) < 128; };
+    const TRect R = InkBounds(40, 40, Dark);
+    for (Integer Y = 0; Y < 40; ++Y)
+      for (Integer X = 0; X < 40; ++X) Pixels += Dark(X, Y);
+    return TInk{R.Bottom - R.Top, Pixels};
+  };
+  // The capital U beside a capital of the Greek buttons' font (Upsilon).
+  const TInk U = Ink(Form->SpeedButton9->Font(), "U");
+  const TInk Greek = Ink(Form->SpeedButton7->Font(), "U");
+  EXPECT_GE(U.Height, Greek.Height);
+  EXPECT_GE(U.Pixels * 10, Greek.Pixels * 9) << "U " << U.Pixels << " dark pixels, Upsilon " << Greek.Pixels;
 }
 
 TEST(MainWindowFormFile, HoldsTheToolBarButtonsWithTheirPicturesAndTheSplitPane) {

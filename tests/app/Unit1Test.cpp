@@ -154,6 +154,10 @@ TEST_F(MainWindow, FileWithALineColumnOpensIntoGroupedOrderedRecords) {
 }
 
 TEST_F(MainWindow, UserDataHidesTheQuantityControlsUntilTheNextFile) {
+  TSpeedButton* const Quantity[] = {Form->SpeedButton9, Form->SpeedButton7, Form->SpeedButton8};
+  std::vector<TRect> Places;
+  for (TSpeedButton* B : Quantity) Places.push_back(B->BoundsRect());
+  ASSERT_LT(Places[0].Right, Places[2].Left);
   Form->LoadSurveyData(DataFile("user_data.dat"));
   EXPECT_FALSE(QuantityControlsVisible());
   EXPECT_EQ(LogScaleFlags[0], 0);
@@ -162,6 +166,8 @@ TEST_F(MainWindow, UserDataHidesTheQuantityControlsUntilTheNextFile) {
   Form->LoadSurveyData(DataFile("two_electrode.dat"));
   EXPECT_TRUE(QuantityControlsVisible());
   EXPECT_EQ(LogScaleFlags[0], 1);
+  // Back in the tool bar each in its own place, not piled on one another.
+  for (size_t I = 0; I < 3; ++I) EXPECT_EQ(Quantity[I]->BoundsRect(), Places[I]) << Quantity[I]->Caption();
 }
 
 TEST_F(MainWindow, FileWithoutAnEastColumnRaisesAndKeepsTheSurveyShown) {

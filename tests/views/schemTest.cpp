@@ -22,6 +22,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/WinApi.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/Restore.h"
@@ -30,6 +31,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -329,6 +331,58 @@ TEST_F(LineEditorChart, DrawingWithTheMouse) {
   EXPECT_EQ(Editor->Series2->StoredPointColor(1), clNone);
 }
 
+TEST_F(LineEditorChart, StationsOnTwoLinesAreNamedAndTheUserChooses) {
+  // Two lines drawn one after the other without "Select": each new line
+  // starts with every station, so both hold all five.
+  DrawThrough({{0, 1}, {20, 0.5}});
+  DrawThrough({{50, 5}, {51, 15}});
+  ASSERT_EQ(Editor->Lines().size(), 2u);
+  ASSERT_EQ(Editor->Lines()[1].PointIndexes.size(), 5u);
+
+  // No: nothing is taken over, the editor stays open with its lines.
+  ClearShownDialogs();
+  QueueDialogAnswer(mrNo);
+  Editor->SpeedButton4Click(nullptr);
+  EXPECT_NE(Editor->ModalResult(), mrOk);
+  ASSERT_EQ(ShownDialogs().size(), 1u);
+  const std::string& Text = ShownDialogs()[0].Text;
+  EXPECT_NE(Text.find("5 stations lie on more than one line"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("station 1: lines 1, 2"), std::string::npos) << Text;
+  EXPECT_EQ(Editor->Lines()[0].PointIndexes.size(), 5u);
+
+  // Yes: each station stays on its nearest line only.
+  ClearShownDialogs();
+  QueueDialogAnswer(mrYes);
+  Editor->SpeedButton4Click(nullptr);
+  EXPECT_EQ(Editor->ModalResult(), mrOk);
+  EXPECT_EQ(ShownDialogs().size(), 1u);
+  EXPECT_EQ(Editor->Lines()[0].PointIndexes, (arofintM{0, 1, 2}));
+  EXPECT_EQ(Editor->Lines()[1].PointIndexes, (arofintM{3, 4}));
+  EXPECT_EQ(Editor->Lines()[0].Positions.size(), 3u);
+
+  // Lines with their own stations close without a question.
+  Editor->SetModalResult(mrNone);
+  ClearShownDialogs();
+  Editor->SpeedButton4Click(nullptr);
+  EXPECT_EQ(Editor->ModalResult(), mrOk);
+  EXPECT_TRUE(ShownDialogs().empty());
+}
+
+TEST_F(LineEditorChart, EscapeEndsADrawingThenClosesTheEditor) {
+  DrawThrough({{0, 1}, {20, 0.5}});
+  Editor->Show();
+  Application->ProcessMessages();
+  Editor->Edit1->SetFocus();
+  Editor->SpeedButton1->Click();  // a second line
+  ASSERT_TRUE(Editor->Drawing());
+  SendKeyStroke(VK_ESCAPE);
+  EXPECT_FALSE(Editor->Drawing());
+  EXPECT_EQ(Editor->ModalResult(), mrNone);
+  SendKeyStroke(VK_ESCAPE);
+  EXPECT_EQ(Editor->ModalResult(), mrCancel);
+  Editor->Hide();
+}
+
 TEST_F(LineEditorChart, ClickTogglesTheFirstOfEqualStations) {
   Editor->Points()[1].X = Editor->Points()[0].X;  // station 1 on station 0
   Editor->Points()[1].Y = Editor->Points()[0].Y;
@@ -514,6 +568,19 @@ TEST_F(LineEditorChart, GeographicCoordinatesBecomeUtmOnce) {
     P[I].X = Stations[I].Lat;
     P[I].Y = Stations[I].Lon;
   }
+  // Asked first: No changes nothing.
+  const adata Degrees = P;
+  DrawThrough({{52.0, 12.0}, {52.002, 12.0}});
+  ClearShownDialogs();
+  QueueDialogAnswer(mrNo);
+  Editor->SpeedButton5->Click();
+  ASSERT_EQ(ShownDialogs().size(), 1u);
+  EXPECT_NE(ShownDialogs()[0].Text.find("convert them to UTM metres (zone 32)"), std::string::npos)
+      << ShownDialogs()[0].Text;
+  EXPECT_NE(ShownDialogs()[0].Text.find("The lines drawn so far are removed."), std::string::npos);
+  EXPECT_EQ(P[0].X, Degrees[0].X);
+  EXPECT_EQ(Editor->LineVertices()[0].size(), 2u);
+  QueueDialogAnswer(mrYes);
   Editor->SpeedButton5->Click();
   EXPECT_NEAR(P[0].X, 705893.228, 0.01);
   EXPECT_NEAR(P[1].Y, 5765256.316, 0.01);
@@ -523,6 +590,18 @@ TEST_F(LineEditorChart, GeographicCoordinatesBecomeUtmOnce) {
   const adata Before = P;
   EXPECT_THROW(Editor->SpeedButton5->Click(), ERangeError);
   for (size_t I = 0; I < 5; ++I) EXPECT_EQ(P[I].X, Before[I].X);
+
+  // A survey in metres is refused without a question, lines kept.
+  const std::pair<Double, Double> Metres[] = {{-800, 200}, {-400, 300}, {0, 400}, {400, 500}, {800, 600}};
+  for (size_t I = 0; I < 5; ++I) std::tie(P[I].X, P[I].Y) = Metres[I];
+  Editor->SpeedButton1->Click();  // ends the drawing the conversion started
+  DrawThrough({{-800, 200}, {800, 600}});
+  const size_t Lines = Editor->Lines().size();
+  ClearShownDialogs();
+  EXPECT_THROW(Editor->SpeedButton5->Click(), ERangeError);
+  EXPECT_TRUE(ShownDialogs().empty());
+  EXPECT_EQ(P[0].X, -800);
+  EXPECT_EQ(Editor->Lines().size(), Lines);
 }
 
 TEST_F(LineEditorChart, PaintsSelectedStationsAndTheActiveLine) {

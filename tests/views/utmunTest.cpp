@@ -33,10 +33,16 @@ TEST(UtmZoneDialog, StoredFormAndItsPictureOfTheZones) {
                                0xFFFFFF);
   };
   const TColor Shown = static_cast<TColor>(0x80FFFF), Sea = static_cast<TColor>(0xF5E6D2);
+  const TColor Land = static_cast<TColor>(0xB4D7E1), ShownLand = static_cast<TColor>(0x3CC8EB);
   EXPECT_EQ(At(100, 0), clRed);      // the equator
-  EXPECT_EQ(At(-4.5, 45), Shown);    // zone 30 (6 W to 0) north of the equator
+  EXPECT_EQ(At(-4.5, 45), Shown);    // zone 30 (6 W to 0) north of the equator: the Bay of Biscay
+  EXPECT_EQ(At(-3, 40), ShownLand);  // and Spain in it
   EXPECT_EQ(At(-4.5, -45), Sea);
-  EXPECT_EQ(At(1.5, 45), Sea);       // zone 31
+  EXPECT_EQ(At(1.5, 45), Land);      // France, zone 31
+  // The continents stand out from the oceans.
+  for (auto [Lon, Lat] : {std::pair{20.0, 20.0}, {-100.0, 45.0}, {-60.0, -10.0}, {90.0, 60.0}, {134.0, -25.0}})
+    EXPECT_EQ(At(Lon, Lat), Land) << Lon << " " << Lat;
+  for (auto [Lon, Lat] : {std::pair{-35.0, -25.0}, {-140.0, 15.0}, {75.0, -20.0}}) EXPECT_EQ(At(Lon, Lat), Sea);
   F->SpinEdit1->SetValue(-1);        // the first column, south
   EXPECT_EQ(At(-176.5, -45), Shown);
   EXPECT_EQ(At(-4.5, 45), Sea);

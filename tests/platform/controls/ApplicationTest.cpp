@@ -2,6 +2,7 @@
 // timers, hints, message boxes and the hooks.
 #include "ControlsTestSupport.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/StdCtrls.h"
 
 #include <algorithm>
 #include <string>
@@ -95,6 +96,32 @@ TEST_F(App, TimersDeliverTimerMessagesUntilKilled) {
   EXPECT_TRUE(PumpUntil([&] { return Fired >= 2; }));
   PumpUntil([] { return false; }, 40);
   EXPECT_EQ(Fired, 2);
+}
+
+TEST_F(App, NoHintCoversAnOpenDropDownList) {
+  TForm* F = NewForm();
+  auto* Box = new TPaintBox(F);
+  Box->SetParent(F);
+  Box->SetBounds(10, 60, 80, 40);
+  Box->SetHint("Pick a role");
+  Box->SetShowHint(true);
+  auto* Combo = new TComboBox(F);
+  Combo->SetParent(F);
+  Combo->SetBounds(10, 10, 80, 21);
+  Combo->Items()->Add("None");
+  Combo->Items()->Add("line");
+  F->Show();
+  const TPoint P = ScreenOf(Box, 5, 5);
+  Application->ActivateHint(P);
+  ASSERT_TRUE(Application->HintShowing());
+  Combo->SetDroppedDown(true);  // its list opens over the box
+  EXPECT_FALSE(Application->HintShowing());
+  Application->ActivateHint(P);
+  EXPECT_FALSE(Application->HintShowing());
+  Combo->SetDroppedDown(false);
+  Application->ActivateHint(P);
+  EXPECT_TRUE(Application->HintShowing());
+  Application->CancelHint();
 }
 
 TEST_F(App, HintShowsNearTheMouseWithItsLinesAndCanBeVetoed) {

@@ -124,3 +124,20 @@ TEST_F(FocusKeys, AcceleratorsAndShortCutsReachTheForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FocusKeys, KeysReachTheFocusedControlAgainAfterANativeDialog) {
+  // A dialog of the desktop holds the other windows disabled while it runs;
+  // the control that had the keyboard has it again afterwards.
+  C->SetFocus();
+  std::vector<Word> Seen;
+  C->SetOnKeyDown([&](TObject*, Word& Key, TShiftState) { Seen.push_back(Key); });
+  { TOtherWindowsDisabled Dialog; }
+  EXPECT_EQ(F->ActiveControl(), C);
+  EXPECT_EQ(GetFocus(), C->Handle());
+  SendKeyStroke(VK_F5);
+  EXPECT_EQ(Seen, (std::vector<Word>{VK_F5}));
+}
+
+}  // namespace

@@ -276,6 +276,29 @@ TEST_F(StdCtrls, OwnerDrawnListBoxAsksForItemHeightsAndDrawings) {
   EXPECT_EQ(PixelAt(Img, 40, 20), RGB(0, 255, 0));
 }
 
+TEST_F(StdCtrls, TheHighlightedItemOfAnOpenListShowsItsText) {
+  TDemoForm* F = ShownDemo(FForms);
+  TComboBox* C = F->ComboBox1;
+  C->SetItemIndex(1);
+  Click(C, 10, 10);
+  ASSERT_TRUE(C->DroppedDown());
+  TWinControl* List = C->ListWindow();
+  Application->ProcessMessages();
+  auto Img = CaptureControlImage(List);
+  const Integer H = C->ItemHeight();
+  const COLORREF Text = ColorToRGB(clHighlightText), Back = ColorToRGB(clHighlight);
+  Integer TextPixels = 0, BackPixels = 0;
+  for (Integer Y = 1 + H; Y < 1 + 2 * H; ++Y)
+    for (Integer X = 0; X < Img->Width; ++X) {
+      const COLORREF P = Img->GetColor(X, Y) & 0xFFFFFF;
+      TextPixels += P == (Text & 0xFFFFFF);
+      BackPixels += P == (Back & 0xFFFFFF);
+    }
+  EXPECT_GT(BackPixels, 0) << "the item is highlighted";
+  EXPECT_GT(TextPixels, 5) << "its text is drawn in the highlight's text colour";
+  C->SetDroppedDown(false);
+}
+
 TEST_F(StdCtrls, ComboBoxDropsDownAndTakesAChoiceFromItsList) {
   TDemoForm* F = ShownDemo(FForms);
   TComboBox* C = F->ComboBox1;
