@@ -306,6 +306,14 @@ void TcdDXFConverter::ClearDrawing() {
   // Sections a reader replaced Tables or Blocks with are dropped too.
   std::erase_if(FOwnedSections, [this](const auto& S) { return S.get() != FTables && S.get() != FBlocks; });
   if (FLayouts.size() > 2) FLayouts.resize(2);
+  // A reload starts as a new database does, with "Model" and "Layout1"
+  // (a load before may have dropped the empty paper layout).
+  while (FLayouts.size() < 2) {
+    auto Layout = std::make_unique<TcdDXFLayout>();
+    if (!FLayouts.empty()) Layout->SetName("Layout1");
+    AddLayout(std::move(Layout));
+  }
+  FCurrentLayoutIndex = 0;
   FLoadNotes.Clear();
   FNotedFonts.clear();
 }
