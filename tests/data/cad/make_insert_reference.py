@@ -9,6 +9,7 @@ and offset (12).
 """
 import os
 import random
+import struct
 
 import ezdxf
 
@@ -29,7 +30,9 @@ for i in range(8):
     cases.append((tuple(random.uniform(-50, 50) for _ in range(3)),
                   tuple(random.uniform(-1000, 1000) for _ in range(3)),
                   tuple(random.choice((-1, 1)) * random.uniform(0.1, 5) for _ in range(3)),
-                  random.uniform(-360, 360), tuple(n)))
+                  # The model keeps rotations as singles: the reference gets
+                  # the same single value.
+                  struct.unpack("f", struct.pack("f", random.uniform(-360, 360)))[0], tuple(n)))
 
 doc = ezdxf.new()
 msp = doc.modelspace()
