@@ -26,7 +26,8 @@ public:
   virtual ~TcdCADPicture() = default;
   virtual TcdDXFConverter* Converter() const = 0;
   virtual void SetFixedScaleFlag(bool Value) = 0;
-  // Reads the file into the converter; EFOpenError when it cannot be opened.
+  // Reads the file into the converter and prepares its layouts (their
+  // boxes); EFOpenError when it cannot be opened.
   virtual void LoadPictureFile(const std::string& FileName) = 0;
   virtual void SetCurrentLayout(TcdDXFLayout* Layout) = 0;
   // False releases the converter's copy of the source file.
