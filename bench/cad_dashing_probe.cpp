@@ -4,6 +4,7 @@
 // reads them and prints the pieces and the seconds of cutting them all.
 #include "CadDashingSegments.h"
 #include "cad/model/lines/CDLines.h"
+#include "platform/rtl/RtlMath.h"
 
 #include <chrono>
 #include <cstdio>
@@ -43,6 +44,6 @@ int main(int argc, char** argv) {
   }
   const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
   // Whole microseconds: no floating-point text formatting here.
-  std::printf("%zu %lld\n", Pieces, static_cast<long long>(Seconds * 1e6));
+  std::printf("%zu %lld\n", Pieces, static_cast<long long>(Round(Seconds * 1e6)));
   return 0;
 }

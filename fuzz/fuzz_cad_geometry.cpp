@@ -4,6 +4,12 @@
 // edge flattening must end, give whole pieces (an even point count), stay
 // within a fixed number of points per segment or edge, and keep NaN out of
 // boxes.
+//
+// Input: a mode byte (bit 0 closed chain and true ellipse angles, bit 1
+// weights, bit 2 counter-clockwise, bits 3.. the spline degree), an element
+// count byte (mod 40), that many floats, the pattern scale (double), then
+// points of three doubles (up to 512). Little-endian, as the seeds in
+// fuzz/corpus/fuzz_cad_geometry.
 #include "cad/model/boundary/Curves2D.h"
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/core/CADVectors.h"

@@ -307,7 +307,7 @@ void Tcd2DSpline::BuildPoints() {
 
   // Each span takes 1 / StepFactor steps; the bound holds however the knots
   // round.
-  const Int64 MaxSteps = static_cast<Int64>(std::ceil(1 / StepFactor)) + 2;
+  const Int64 MaxSteps = Trunc(std::ceil(1 / StepFactor)) + 2;
   FPoints.push_back(FControlPoints.front());
   for (size_t B = static_cast<size_t>(P); B < N; ++B) {
     const Double End = Knots[B + 1];

@@ -13,31 +13,29 @@ constexpr Cardinal Rgb(Cardinal R, Cardinal G, Cardinal B) { return R | (G << 8)
 
 // Indexes 10..249 follow one rule: 24 hues 15 degrees apart, each with five
 // brightnesses, every brightness full and then half saturated. Components
-// are truncated, as the table has them (127, 63, 38 ...).
+// are truncated, as the table has them (127, 63, 38 ...); in whole numbers
+// the truncation is exact: a component of full saturation is V * K / 60 for
+// K in 0..60 along the hue hexagon, and half saturation takes it half way to
+// V, (60 * V + V * K) / 120.
 constexpr Cardinal HueColor(Integer Index) {
-  constexpr Double Brightness[5] = {255, 204, 153, 127, 76};
+  constexpr Cardinal Brightness[5] = {255, 204, 153, 127, 76};
   const Integer Hue = (Index - 10) / 10 * 15;
   const Integer Step = (Index - 10) % 10;
-  const Double V = Brightness[Step / 2];
+  const Cardinal V = Brightness[Step / 2];
   const bool Half = Step % 2 == 1;
-  // Full-saturation components: the hexagon of hues.
-  const Integer Sector = Hue / 60;
-  const Double F = (Hue % 60) / 60.0;
-  Double R = 0, G = 0, B = 0;
-  switch (Sector) {
-    case 0: R = V; G = V * F; B = 0; break;
-    case 1: R = V * (1 - F); G = V; B = 0; break;
-    case 2: R = 0; G = V; B = V * F; break;
-    case 3: R = 0; G = V * (1 - F); B = V; break;
-    case 4: R = V * F; G = 0; B = V; break;
-    default: R = V; G = 0; B = V * (1 - F); break;
+  const Cardinal Up = static_cast<Cardinal>(Hue % 60), Down = 60 - Up;
+  Cardinal K[3] = {};  // red, green, blue in sixtieths of V
+  switch (Hue / 60) {
+    case 0: K[0] = 60; K[1] = Up; K[2] = 0; break;
+    case 1: K[0] = Down; K[1] = 60; K[2] = 0; break;
+    case 2: K[0] = 0; K[1] = 60; K[2] = Up; break;
+    case 3: K[0] = 0; K[1] = Down; K[2] = 60; break;
+    case 4: K[0] = Up; K[1] = 0; K[2] = 60; break;
+    default: K[0] = 60; K[1] = 0; K[2] = Down; break;
   }
-  if (Half) {
-    R = V - (V - R) / 2;
-    G = V - (V - G) / 2;
-    B = V - (V - B) / 2;
-  }
-  return Rgb(static_cast<Cardinal>(R), static_cast<Cardinal>(G), static_cast<Cardinal>(B));
+  Cardinal C[3] = {};
+  for (int I = 0; I < 3; ++I) C[I] = Half ? (60 * V + V * K[I]) / 120 : V * K[I] / 60;
+  return Rgb(C[0], C[1], C[2]);
 }
 
 constexpr std::array<Cardinal, 256> MakePalette() {

@@ -203,6 +203,15 @@ TEST(CADDashing, CurveContinuesAcrossVertices) {
   Out.clear();
   L.DashCurve(Same, Out, false);
   ExpectPoints(Out, {{2, 2, 2}, {2, 2, 2}});
+  // Dots run across vertices too, the last one at the chain's end.
+  TcdLines Dots = Pattern({0, -0.5f});
+  std::vector<TCADPoint3D> Bent = {{0, 0, 0}, {1, 0, 0}, {1, 0.2, 0}};
+  Out.clear();
+  Dots.DashCurve(Bent, Out, false);
+  ExpectPoints(Out, {{0, 0, 0}, {0, 0, 0}, {0.6, 0, 0}, {0.6, 0, 0}, {1, 0.2, 0}, {1, 0.2, 0}});
+  Out.clear();
+  Dots.DashSegmentFromOrigin({0, 0, 0}, {1.2, 0, 0}, Out, {0, 0, 0});
+  ExpectPoints(Out, {{0, 0, 0}, {0, 0, 0}, {0.5, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {1, 0, 0}});
   // A segment of more than 1000 patterns: every segment continuous.
   std::vector<TCADPoint3D> Long = {{0, 0, 0}, {1, 0, 0}, {1, 600, 0}};
   Out.clear();

@@ -66,17 +66,17 @@ TEST(CADObjectCoordinates, MatchTheIndependentReference) {
     ExpectNear(Ay, R.Uy, Tolerance, Case + " y axis");
     ExpectNear(Az, R.Uz, Tolerance, Case + " z axis");
 
-    // Point coordinates are up to 1000: the same relative tolerance.
+    // Points of coordinates up to 1000, within the same 1e-12.
     TCADPoint3D P = R.Point;
     OCSToWorldPoint(P, R.Normal);
-    ExpectNear(P, R.ToWorld, 1000 * Tolerance, Case + " to world");
+    ExpectNear(P, R.ToWorld, Tolerance, Case + " to world");
     WorldToOCSPoint(P, R.Normal);
-    ExpectNear(P, R.Point, 1000 * Tolerance, Case + " round trip");
+    ExpectNear(P, R.Point, Tolerance, Case + " round trip");
     P = R.Point;
     WorldToOCSPoint(P, R.Normal);
-    ExpectNear(P, R.ToObject, 1000 * Tolerance, Case + " to object");
+    ExpectNear(P, R.ToObject, Tolerance, Case + " to object");
     PointFromOCS(P, R.Normal);
-    ExpectNear(P, R.Point, 1000 * Tolerance, Case + " back to world");
+    ExpectNear(P, R.Point, Tolerance, Case + " back to world");
 
     // The extrusion matrix: its rows are the axes; with a rotation the object
     // x and y axes turn in the object plane first.
@@ -84,10 +84,10 @@ TEST(CADObjectCoordinates, MatchTheIndependentReference) {
     ExpectNear(TransformPoint3D({1, 0, 0}, M), R.Ux, Tolerance, Case + " matrix x");
     ExpectNear(TransformPoint3D({0, 1, 0}, M), R.Uy, Tolerance, Case + " matrix y");
     ExpectNear(TransformPoint3D({0, 0, 1}, M), R.Uz, Tolerance, Case + " matrix z");
-    ExpectNear(TransformPoint3D(R.Point, M), R.ToWorld, 1000 * Tolerance, Case + " matrix point");
+    ExpectNear(TransformPoint3D(R.Point, M), R.ToWorld, Tolerance, Case + " matrix point");
     const TCADMatrix4x3 Turned = ExtrusionMatrix(R.Normal, 30);
-    ExpectNear(TransformPoint3D({1, 0, 0}, Turned), R.Turned30, 1e-7, Case + " turned x");
-    ExpectNear(TransformPoint3D({0, 1, 0}, Turned), R.Turned120, 1e-7, Case + " turned y");
+    ExpectNear(TransformPoint3D({1, 0, 0}, Turned), R.Turned30, Tolerance, Case + " turned x");
+    ExpectNear(TransformPoint3D({0, 1, 0}, Turned), R.Turned120, Tolerance, Case + " turned y");
   }
 }
 

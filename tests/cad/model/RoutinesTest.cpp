@@ -33,9 +33,9 @@ TEST(CADMatrices, MultiplyAffineInBothOrders) {
   TCADMatrix4x3 A, B;
   Double V = 0.3;
   for (auto& Row : A.M)
-    for (Double& X : Row) X = (V = V * 3.7 - static_cast<Integer>(V * 3.7)) - 0.5;
+    for (Double& X : Row) X = (V = std::fmod(V * 3.7, 1.0)) - 0.5;
   for (auto& Row : B.M)
-    for (Double& X : Row) X = (V = V * 3.7 - static_cast<Integer>(V * 3.7)) - 0.5;
+    for (Double& X : Row) X = (V = std::fmod(V * 3.7, 1.0)) - 0.5;
   const TCADPoint3D P = {3, -4, 5};
   ExpectNear(TransformPoint3D(P, MultiplyAffine(A, B)), TransformPoint3D(TransformPoint3D(P, A), B));
   EXPECT_EQ(MultiplyAffine(IdentityMatrix4x3(), A), A);
@@ -212,7 +212,7 @@ TEST(CADFontFolders, EveryPieceOfTheSearchPathIsExamined) {
   {
     TRegistry Registry;
     ASSERT_TRUE(Registry.OpenKey(
-        "Software\\Autodesk\\AutoCAD\\R24.0\\ACAD-4101:409\\Profiles\\<<Unnamed Profile>>\\General",
+        "Software\\Autodesk\\AutoCAD\\Release\\Product\\Profiles\\Default\\General",
         true));
     // The folder after the last ";" is a folder too.
     Registry.WriteString("ACAD", Fonts.string() + ";" + Plain.string() + ";" + Last.string());
