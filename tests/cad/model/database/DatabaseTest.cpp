@@ -211,7 +211,7 @@ TEST(CADDatabase, SearchPathComesFromTheCADProductsFolders) {
   {
     TRegistry Registry;
     ASSERT_TRUE(Registry.OpenKey(
-        "Software\\Autodesk\\AutoCAD\\R24.0\\ACAD-4101:409\\Profiles\\<<Unnamed Profile>>\\General", true));
+        "Software\\Autodesk\\AutoCAD\\Release\\Product\\Profiles\\Default\\General", true));
     Registry.WriteString("ACAD", A.string() + ";" + B.string());
   }
   TcdDXFConverter C;
