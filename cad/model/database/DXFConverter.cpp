@@ -748,33 +748,83 @@ void TcdDXFConverter::CountCodePageLetters(const std::string& Text) {
   }
 }
 
+namespace {
+
+Integer HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
+
+// The value of a "\U+XXXX" escape at I, or -1.
+Integer EscapeAt(const std::string& S, size_t I) {
+  if (I + 7 > S.size() || S[I] != '\\' || (S[I + 1] != 'U' && S[I + 1] != 'u') || S[I + 2] != '+') return -1;
+  Integer V = 0;
+  for (size_t K = 3; K < 7; ++K) {
+    const Integer D = HexDigit(S[I + K]);
+    if (D < 0) return -1;
+    V = V * 16 + D;
+  }
+  return V;
+}
+
+void AppendEscape(std::string& Out, Integer V) {
+  static const char Digits[] = "0123456789ABCDEF";
+  Out += "\\U+";
+  for (int Shift = 12; Shift >= 0; Shift -= 4) Out += Digits[(V >> Shift) & 15];
+}
+
+}  // namespace
+
 std::string TcdDXFConverter::TextToUtf8(const std::string& Text) const {
   const std::string Utf8 = CodePageToUtf8(Text, CodePage());
   std::string Out;
   Out.reserve(Utf8.size());
-  auto HexValue = [](char C) -> Integer {
-    if (C >= '0' && C <= '9') return C - '0';
-    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-    return -1;
-  };
   for (size_t I = 0; I < Utf8.size();) {
-    if (Utf8[I] == '\\' && I + 7 <= Utf8.size() && (Utf8[I + 1] == 'U' || Utf8[I + 1] == 'u') &&
-        Utf8[I + 2] == '+') {
-      Integer V = 0;
-      bool Ok = true;
-      for (size_t K = 3; K < 7 && Ok; ++K) {
-        const Integer D = HexValue(Utf8[I + K]);
-        Ok = D >= 0;
-        V = V * 16 + D;
-      }
-      if (Ok && !(V >= 0xD800 && V <= 0xDFFF)) {
-        AppendUtf8(Out, static_cast<char32_t>(V));
-        I += 7;
+    const Integer V = EscapeAt(Utf8, I);
+    if (V >= 0xD800 && V <= 0xDBFF) {
+      const Integer Low = EscapeAt(Utf8, I + 7);
+      if (Low >= 0xDC00 && Low <= 0xDFFF) {
+        AppendUtf8(Out, static_cast<char32_t>(0x10000 + ((V - 0xD800) << 10) + (Low - 0xDC00)));
+        I += 14;
         continue;
       }
+    } else if (V >= 0 && !(V >= 0xDC00 && V <= 0xDFFF)) {
+      AppendUtf8(Out, static_cast<char32_t>(V));
+      I += 7;
+      continue;
     }
     Out += Utf8[I++];
+  }
+  return Out;
+}
+
+std::string TcdDXFConverter::Utf8ToDrawingText(const std::string& Text) const {
+  const Integer Page = CodePage();
+  std::string Out;
+  Out.reserve(Text.size());
+  for (size_t I = 0; I < Text.size();) {
+    const size_t Start = I;
+    char32_t C = 0;
+    if (!DecodeUtf8(Text, I, C) || I == Start) {
+      Out += Text[Start];
+      I = Start + 1;
+      continue;
+    }
+    if (C < 0x80) {
+      Out += static_cast<char>(C);
+      continue;
+    }
+    const std::string Bytes = Utf8ToCodePage(Text.substr(Start, I - Start), Page);
+    if (!Bytes.empty() && Bytes != "?" && CodePageToUtf8(Bytes, Page) == Text.substr(Start, I - Start)) {
+      Out += Bytes;
+    } else if (C > 0xFFFF) {
+      AppendEscape(Out, static_cast<Integer>(0xD800 + ((C - 0x10000) >> 10)));
+      AppendEscape(Out, static_cast<Integer>(0xDC00 + ((C - 0x10000) & 0x3FF)));
+    } else {
+      AppendEscape(Out, static_cast<Integer>(C));
+    }
   }
   return Out;
 }

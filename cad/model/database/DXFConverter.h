@@ -250,8 +250,13 @@ public:
   bool IsOEMText() const { return FAnsiLetterCount < FOemLetterCount; }
   Integer AnsiLetterCount() const { return FAnsiLetterCount; }
   Integer OemLetterCount() const { return FOemLetterCount; }
-  // UTF-8 of a drawing text: the page's bytes and their "\U+XXXX" escapes.
+  // UTF-8 of a drawing text: the page's bytes and their "\U+XXXX" escapes
+  // (a pair of escaped surrogates gives the one character).
   std::string TextToUtf8(const std::string& Text) const;
+  // Unicode text (UTF-8) in the drawing's page; a character the page lacks
+  // becomes its "\U+XXXX" escape (two escaped surrogates past U+FFFF), so
+  // that nothing is lost. Bytes that are not UTF-8 stay as they are.
+  std::string Utf8ToDrawingText(const std::string& Text) const;
 
   // Colour.
   static Integer ColorFromIndex(Integer Index);

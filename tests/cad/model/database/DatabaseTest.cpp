@@ -494,10 +494,32 @@ TEST(CADDatabase, TextLeavesAsUtf8WithItsEscapesDecoded) {
   TcdDXFConverter C;
   C.SetCodePage(1251);
   EXPECT_EQ(C.TextToUtf8("\xC0 \\U+2205 \\U+00e4 \\U+12"), "\xD0\x90 \xE2\x88\x85 \xC3\xA4 \\U+12");
+  // Unicode input: what the page lacks is kept as escapes and comes back.
+  const std::string Unicode = "\xD0\x90\xC3\xA4\xE2\x88\x85\xF0\x9F\x98\x80 x";
+  const std::string Bytes = C.Utf8ToDrawingText(Unicode);
+  EXPECT_EQ(Bytes, "\xC0\\U+00E4\\U+2205\\U+D83D\\U+DE00 x");
+  EXPECT_EQ(C.TextToUtf8(Bytes), Unicode);
   C.CountCodePageLetters("\xC0\xC1\x80\xE5");
   EXPECT_EQ(C.AnsiLetterCount(), 2);
   EXPECT_EQ(C.OemLetterCount(), 1);
   EXPECT_FALSE(C.IsOEMText());
+}
+
+TEST(CADDatabase, FontsNotFoundAreNotedWhenReadingEnds) {
+  TcdDXFConverter C;
+  C.SetReadingState(true, nullptr);
+  TcdDXFStyle* S = C.StyleByName("Notes");
+  S->FontFile = "nowhere.shx";
+  C.FinishEntityLoading(S);
+  C.SetReadingState(false, nullptr);
+  const TcdLoadNote* N = C.LoadNotes().Find(CADNoteMissingFont);
+  ASSERT_NE(N, nullptr);
+  // Each font once: "txt" of the new style, then "nowhere.shx".
+  const Integer Count = N->Count;
+  EXPECT_EQ(Count, static_cast<Integer>(C.SHXFonts()->MissingFonts().size() + C.SHXFonts()->FailedFonts().size()));
+  EXPECT_GE(Count, 1);
+  C.SetReadingState(false, nullptr);
+  EXPECT_EQ(C.LoadNotes().Find(CADNoteMissingFont)->Count, Count);
 }
 
 TEST(CADDatabase, LoadNotesCountPerKindWithTheFirstPlace) {
