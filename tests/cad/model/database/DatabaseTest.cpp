@@ -522,6 +522,35 @@ TEST(CADDatabase, FontsNotFoundAreNotedWhenReadingEnds) {
   EXPECT_EQ(C.LoadNotes().Find(CADNoteMissingFont)->Count, Count);
 }
 
+TEST(CADDatabase, UserCoordinatesAndParentMatrices) {
+  TcdDXFConverter C;
+  C.Header().UCSORG = {1, 2, 3};
+  C.Header().UCSXDIR = {0, 1, 0};
+  C.Header().UCSYDIR = {-1, 0, 0};
+  auto ToUCS = [](const TCADMatrix4x3& M, const TCADPoint3D& P) {
+    TCADPoint3D R;
+    Double* Out[3] = {&R.x, &R.y, &R.z};
+    for (int I = 0; I < 3; ++I) *Out[I] = P.x * M.M[I][0] + P.y * M.M[I][1] + P.z * M.M[I][2] + M.M[3][I];
+    return R;
+  };
+  // One unit along the UCS x axis (world y) from its origin.
+  EXPECT_EQ(ToUCS(C.GetUCSMatrix(C.ModelLayout()), {1, 3, 3}), (TCADPoint3D{1, 0, 0}));
+  EXPECT_EQ(ToUCS(C.GetUCSMatrix(C.LayoutAt(1)), {1, 3, 3}), (TCADPoint3D{1, 3, 3}));
+  C.ActiveVport()->UCSPerViewport = true;
+  C.ActiveVport()->UCSOrigin = {5, 0, 0};
+  EXPECT_EQ(ToUCS(C.GetUCSMatrix(C.ModelLayout()), {6, 0, 0}), (TCADPoint3D{1, 0, 0}));
+
+  // Parent matrices multiply up the chain of referencing drawings, each
+  // parent's matrix the first factor.
+  TcdDXFConverter Outer, Inner;
+  Outer.SetParentMatrix(MakeScaleOffsetMatrix({2, 2, 2}, {0, 0, 0}));
+  Inner.SetParentMatrix(MakeScaleOffsetMatrix({1, 1, 1}, {10, 0, 0}));
+  Inner.SetParentConverter(&Outer);
+  TCADMatrix4x3 M;
+  EXPECT_EQ(Inner.CumulativeParentMatrix(M), &Outer);
+  EXPECT_EQ(TransformPoint3D({1, 0, 0}, M), (TCADPoint3D{12, 0, 0}));
+}
+
 TEST(CADDatabase, LoadNotesCountPerKindWithTheFirstPlace) {
   TcdLoadNotes Notes;
   Notes.Add("missing", 12, "A");
