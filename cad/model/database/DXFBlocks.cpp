@@ -1,0 +1,333 @@
+// Blocks and block references: finishing with cycle protection, the block
+// matrix, deferred resolution of blocks read after their references, and the
+// nested visit for drawing.
+#include "cad/model/database/DXFEntities.h"
+
+#include "cad/model/core/CADConsts.h"
+#include "cad/model/core/CADVectors.h"
+#include "cad/model/database/DXFConverter.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Strings.h"
+
+#include <cmath>
+
+namespace {
+
+std::string TrimmedText(const std::string& S) { return Trim(S); }
+
+TCADMatrix4x3 Translation(const TCADPoint3D& Offset) {
+  return MakeScaleOffsetMatrix({1, 1, 1}, Offset);
+}
+
+}  // namespace
+
+// --- TcdDXFBlock ----------------------------------------------------------------------
+
+void TcdDXFBlock::SetName(const std::string& Value) { FName = TrimmedText(Value); }
+
+void TcdDXFBlock::SetOwnerHandle(const std::string& Value) { FOwnerHandle = UpperCase(Value); }
+
+void TcdDXFBlock::SetXrefPath(const std::string& Value) { FXrefPath = TrimmedText(Value); }
+
+std::string TcdDXFBlock::GetEntityName() const {
+  return FName.empty() ? TcdDXFEntity::GetEntityName() : FName;
+}
+
+bool TcdDXFBlock::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
+  ++FOffered;
+  if (!Entity) return false;
+  const bool Taken = !FFinished && !dynamic_cast<TcdDXFSeqend*>(Entity.get());
+  if (Entity->IsViewport()) {
+    NumberViewport(Entity.get());
+    Entity->SetViewportOwnerBlock(this);
+  }
+  if (Taken) FChildren.push_back(std::move(Entity));
+  return Taken;
+}
+
+void TcdDXFBlock::FinishLoading(TcdDXFConverter* Converter) {
+  // Finished already, or being finished further up: a block that reaches
+  // itself through its references must not recurse.
+  if (FFinished || FFinishing) return;
+  if (Converter) FConverter = Converter;
+  FFinishing = true;
+  TScopeGuard Unmark([this] { FFinishing = false; });
+
+  if ((FFlags & (4 | 32)) && !FXrefPath.empty() && !FXrefTried && FConverter) {
+    FXrefTried = true;
+    auto Xref = std::make_unique<TcdDXFXref>();
+    Xref->SetEntityLayer(FLayer);
+    if (Xref->LoadFromFile(FXrefPath, FConverter->XrefFolder(), FConverter->FileChain())) {
+      Xref->FinishLoading(FConverter);
+      FXref = Xref.get();
+      FChildren.push_back(std::move(Xref));
+    } else {
+      FConverter->LoadNotes().Add(CADNoteMissingXref, FSourceStart, FXrefPath);
+    }
+  }
+
+  TCADBox3D Box;
+  InitEmptyBox(Box);
+  FPendingIndex = -1;
+  for (size_t I = 0; I < FChildren.size(); ++I) {
+    TcdDXFEntity* Child = FChildren[I].get();
+    if (!Child->GetVisibleFlag()) continue;
+    if (Child->IsAttributeDefinition()) {
+      const Byte Flags = Child->AttributeFlags();
+      if (Flags == 0 || (Flags & 1)) continue;
+    }
+    TCADBox3D B;
+    Child->GetEntityBox(B);
+    UnionBox(Box, B);
+    if (auto* Insert = dynamic_cast<TcdDXFInsert*>(Child); Insert && Insert->DeferredConverter()) {
+      InitEmptyBox(Box);
+      FPendingIndex = static_cast<Integer>(I);
+      break;
+    }
+  }
+  FBox = Box;
+  FFinished = FPendingIndex == -1;
+}
+
+// --- TcdDXFInsert ---------------------------------------------------------------------
+
+TcdDXFInsert::TcdDXFInsert() {
+  FBlockMatrix = IdentityMatrix4x3();
+  TcdDXFEntity::SetLineWeight(CADLineWeightByLayer);
+}
+
+void TcdDXFInsert::GetEntityBox(TCADBox3D& Box) const {
+  if (FDeferred) const_cast<TcdDXFInsert*>(this)->ResolveDeferred();
+  Box = FInsertBox;
+}
+
+TcdDXFEntity* TcdDXFInsert::ChildEntityAt(Integer Index) const {
+  if (Index < 0 || Index >= CountChildEntities())
+    throw EListError("List index out of bounds (" + IntToStr(Index) + "), " +
+                     IntToStr(CountChildEntities()) + " attributes");
+  return FAttributes[static_cast<size_t>(Index)].get();
+}
+
+bool TcdDXFInsert::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
+  if (!Entity || !Entity->IsAttribute()) return false;
+  FAttributes.push_back(std::move(Entity));
+  return true;
+}
+
+std::string TcdDXFInsert::GetEntityName() const {
+  std::string Name = TcdDXFEntity::GetEntityName();
+  if (FBlock) Name += " " + FBlock->Name();
+  return Name;
+}
+
+TcdDXFBlock* TcdDXFInsert::LookupBlock(TcdDXFConverter* Converter, const std::string& Name) {
+  TcdDXFBlock* B = Converter ? Converter->BlockByName(Name) : nullptr;
+  if (B)
+    FPendingName.clear();
+  else if (FPendingName.empty())
+    FPendingName = Name;
+  return B;
+}
+
+void TcdDXFInsert::ResolveDeferred() {
+  TcdDXFConverter* C = FDeferred;
+  if (!C) return;
+  if (!FPendingName.empty()) FBlock = LookupBlock(C, FPendingName);
+  if (FBlock && !FBlock->Finished() && !FBlock->Finishing()) FBlock->FinishLoading(C);
+  FinishLoading(C);
+}
+
+void TcdDXFInsert::FinishLoading(TcdDXFConverter* Converter) {
+  if (Converter) FConverter = Converter;
+  InitEmptyBox(FInsertBox);
+  FPlaced = false;
+  TcdDXFConverter* C = FConverter;
+  auto Note = [this, C](const char* Kind, const std::string& Name) {
+    if (C && !FNoted) C->LoadNotes().Add(Kind, FSourceStart, Name);
+    FNoted = true;
+  };
+  // Reached again while it is being finished: the insert lies inside its own
+  // block. It is cut: no box, no expansion.
+  if (FInProgress || FCycleCut || (FBlock && FBlock->Finishing())) {
+    FCycleCut = true;
+    FDeferred = nullptr;
+    Note(CADNoteBlockCycle, FBlock ? FBlock->Name() : FPendingName);
+    return;
+  }
+  FInProgress = true;
+  TScopeGuard Done([this] { FInProgress = false; });
+
+  if (!FBlock) {
+    // Once the drawing is read a missing block is final: the insert adds
+    // nothing and the block holding it can finish.
+    if (FDeferred && !FDeferred->Reading()) {
+      FDeferred = nullptr;
+      if (!FPendingName.empty()) Note(CADNoteMissingBlock, FPendingName);
+    }
+    return;
+  }
+  if (!FBlock->Finished()) {
+    if (C && C->NestingDepth() >= CADMaxBlockNesting) {
+      FDeferred = nullptr;
+      Note(CADNoteDeepNesting, FBlock->Name());
+      return;
+    }
+    if (C) ++C->NestingDepth();
+    TScopeGuard Depth([C] {
+      if (C) --C->NestingDepth();
+    });
+    FBlock->FinishLoading(C);
+  }
+  if (FCycleCut) return;  // cut while its block was finished
+  if (FBlock->PendingIndex() < 0) FDeferred = nullptr;
+  if (FBlock->CountChildEntities() == 0 && FAttributes.empty()) return;
+  if (FBlock->PendingIndex() >= 0) return;
+
+  if (TcdDXFXref* X = FBlock->Xref(); X && C && X->Picture()) C->AddExternalConverter(X->Picture()->Converter());
+
+  FBlock->GetEntityBox(FInsertBox);
+  TCADPoint3D P = FBasePoint;
+  if (IsNonDefaultExtrusion(FExtrusion)) OCSToWorldPoint(P, FExtrusion);
+  ResetBlockMatrix();
+  const TCADPoint3D Base = FBlock->BasePoint();
+  FBlockMatrix = MultiplyAffine(FBlockMatrix, Translation({-Base.x, -Base.y, -Base.z}));
+  FBlockMatrix = MultiplyAffine(FBlockMatrix, MakeScaleOffsetMatrix(FScale, {0, 0, 0}));
+  FBlockMatrix = MultiplyAffine(FBlockMatrix, ExtrusionMatrix(FExtrusion, FRotation));
+  FBlockMatrix = MultiplyAffine(FBlockMatrix, Translation(P));
+  FPlaced = true;
+  if (FBlock->CountChildEntities() > 0 && !IsEmptyBox(FInsertBox)) TransformBoxByMatrix(FInsertBox, FBlockMatrix);
+  for (const auto& A : FAttributes) {
+    if (A->AttributeFlags() & 1) continue;
+    TCADBox3D B;
+    A->GetEntityBox(B);
+    UnionBox(FInsertBox, B);
+  }
+  if (!FLayer && C) FLayer = C->LayerByName("0");
+}
+
+void TcdDXFInsert::ResetBlockMatrix() { FBlockMatrix = IdentityMatrix4x3(); }
+
+void TcdDXFInsert::SetInsertRotation(Single Angle) {
+  const Double Delta = DegreesToRadians(static_cast<Double>(Angle) - FRotation);
+  FRotation = Angle;
+  const Double Cos = std::cos(Delta), Sin = std::sin(Delta);
+  auto Turn = [&](const TCADPoint3D& Q) {
+    const Double X = Q.x - FBasePoint.x, Y = Q.y - FBasePoint.y;
+    return TCADPoint3D{X * Cos - Y * Sin + FBasePoint.x, X * Sin + Y * Cos + FBasePoint.y, Q.z};
+  };
+  for (const auto& A : FAttributes) {
+    A->SetAttributeBasePoint(Turn(A->AttributeBasePoint()));
+    TCADPoint3D P1;
+    if (A->AttributePoint1(P1)) A->SetAttributePoint1(Turn(P1));
+    A->SetAttributeRotation(Angle);
+  }
+}
+
+void TcdDXFInsert::SetBasePoint(const TCADPoint3D& Point) {
+  const TCADPoint3D Delta = AddOrSubtractPoint(Point, FBasePoint, false);
+  FBasePoint = Point;
+  for (const auto& A : FAttributes) {
+    A->SetAttributeBasePoint(AddOrSubtractPoint(A->AttributeBasePoint(), Delta, true));
+    TCADPoint3D P1;
+    if (A->AttributePoint1(P1)) A->SetAttributePoint1(AddOrSubtractPoint(P1, Delta, true));
+  }
+}
+
+void TcdDXFInsert::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFCustomVertex::AssignEntity(Source);
+  const auto* S = dynamic_cast<const TcdDXFInsert*>(&Source);
+  if (!S || S == this) return;
+  FRotation = S->FRotation;
+  FAttributes.clear();
+  for (const auto& A : S->FAttributes) {
+    std::unique_ptr<TcdDXFEntity> Copy = A->CloneAttribute();
+    if (!Copy) continue;
+    if (FConverter) Copy->FinishLoading(FConverter);
+    FAttributes.push_back(std::move(Copy));
+  }
+  FBlock = S->FBlock;
+  FColor = S->FColor;
+  FExtrusion = S->FExtrusion;
+  FBlockMatrix = S->FBlockMatrix;
+  FPendingName = S->FPendingName;
+  FOwnerInsert = S->FOwnerInsert;
+  FDeferred = S->FDeferred;
+  FScale = S->FScale;
+  FInsertBox = S->FInsertBox;
+  FPlaced = S->FPlaced;
+  FLineWeight = S->FLineWeight;
+  FSavedParams = nullptr;
+}
+
+TcdDXFLayer* TcdDXFInsert::EffectiveLayer() const {
+  const TcdDXFInsert* I = this;
+  for (Integer Steps = 0; Steps <= CADMaxBlockNesting; ++Steps) {
+    if (I->FLayer && I->FLayer->Name() != "0") return I->FLayer;
+    if (!I->FOwnerInsert) return I->FLayer;
+    I = I->FOwnerInsert;
+  }
+  return I->FLayer;
+}
+
+bool TcdDXFInsert::IterateForDrawing(TcdDXFConverter* Converter, const TcdSimpleCallback& OnSimple,
+                                     const TcdCompositeCallback& OnComposite) {
+  if (!Converter) return false;
+  if (FDeferred) ResolveDeferred();
+  if (!(Converter->InsertExpansionFlag() && FBlock)) {
+    if (!IsInsideView(Converter)) return false;
+    if (!OnSimple || !OnSimple(this)) return false;
+  }
+  TCADDrawParams* Params = Converter->DrawParams();
+  // Nothing to expand: no block, not placed (missing or cut), a block that is
+  // already being drawn further up, or nesting too deep.
+  if (Params && FBlock && FPlaced && !FBlock->Visiting() &&
+      Converter->NestingDepth() < CADMaxBlockNesting) {
+    TCADMatrix4x3 Product;
+    TcdDXFConverter* Outer = FConverter ? FConverter->CumulativeParentMatrix(Product) : nullptr;
+    const TCADMatrix4x3 SavedParent = Outer ? Outer->ParentMatrix() : TCADMatrix4x3();
+    if (Outer) Outer->SetParentMatrix(MultiplyAffine(FBlockMatrix, Product));
+    const TCADDrawParams Saved = *Params;
+    const TCADDrawParams* SavedRef = FSavedParams;
+    FSavedParams = &Saved;
+    TcdDXFBlock* Block = FBlock;
+    ++Block->FVisiting;
+    ++Converter->NestingDepth();
+    {
+      TScopeGuard Restore([&] {
+        --Converter->NestingDepth();
+        --Block->FVisiting;
+        FSavedParams = SavedRef;
+        *Params = Saved;
+        FOwnerInsert = Params->Insert;
+        if (Outer) Outer->SetParentMatrix(SavedParent);
+      });
+      FOwnerInsert = Params->Insert;
+      Params->Insert = this;
+      Params->ScaleX = Params->ScaleY = 0;
+      Params->ColorCode = FColor;
+      for (size_t I = 0; I < FAttributes.size(); ++I) {
+        TcdDXFEntity* A = FAttributes[I].get();
+        const std::string Tag = A->AttributeTag();
+        TcdDXFEntity* Def = nullptr;
+        for (const auto& Child : Block->Children())
+          if (Child->IsAttributeDefinition() && Child->AttributeTag() == Tag) {
+            Def = Child.get();
+            break;
+          }
+        if (Def) {
+          if (!(Def->AttributeFlags() & 2)) Def->SetSuppressOnce(true);
+          A->IterateForDrawing(Converter, OnSimple, OnComposite);
+        } else if (!(A->AttributeFlags() & 1)) {
+          A->IterateForDrawing(Converter, OnSimple, OnComposite);
+        }
+      }
+      Params->ScaleX = Params->ScaleY = 0;
+      Params->Matrix = MultiplyAffine(FBlockMatrix, Params->Matrix);
+      Params->Rotation = MatrixHasRotation(Params->Matrix) ? 1 : 0;
+      Block->IterateChildrenForDrawing(Converter, OnSimple, OnComposite);
+    }
+  }
+  if (OnComposite) OnComposite(this);
+  return true;
+}

@@ -1,0 +1,394 @@
+#pragma once
+// The drawing database: sections, tables, blocks and layouts of one drawing,
+// its header values, the memory copy of its source, its SHX fonts, the state
+// that readers and the picture share while a drawing is read and visited,
+// and what a load did not take (load notes). Also the picture interface and
+// the hooks through which the readers' routines are reached (the readers lie
+// above this library and fill the registry at start-up), and the resolution
+// of colour, layer and line weight through chains of block references.
+#include "cad/model/database/DXFEntities.h"
+#include "platform/rtl/Types.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TStream;
+class TMemoryStream;
+class TcdSHXFontList;
+
+// --- Picture interface and registry ------------------------------------------
+
+// A drawing picture of the readers' library, as external references use it.
+class TcdCADPicture {
+public:
+  virtual ~TcdCADPicture() = default;
+  virtual TcdDXFConverter* Converter() const = 0;
+  virtual void SetFixedScaleFlag(bool Value) = 0;
+  // Reads the file into the converter and prepares its layouts (their
+  // boxes); EFOpenError when it cannot be opened.
+  virtual void LoadPictureFile(const std::string& FileName) = 0;
+  virtual void SetCurrentLayout(TcdDXFLayout* Layout) = 0;
+  // False releases the converter's copy of the source file.
+  virtual void SetDrawingLoaded(bool Value) = 0;
+};
+
+using TcdPictureFactory = std::function<std::unique_ptr<TcdCADPicture>()>;
+// The picture class of a file extension (".dxf", ".dwg"; compared in lower
+// case). An empty factory removes the entry.
+void RegisterCADPictureClass(const std::string& Extension, TcdPictureFactory Factory);
+// A new picture for the extension, or nullptr when none is registered.
+std::unique_ptr<TcdCADPicture> CreateCADPicture(const std::string& Extension);
+
+// The readers' routines that the model forwards to.
+using TcdResolveIndexedHook =
+    std::function<void(TcdDXFConverter*, const std::vector<TcdDXFBlock*>&)>;
+using TcdProxyGraphicsHook = std::function<void(TcdDXFEntity*, const std::string&)>;
+using TcdSingleByteHook = std::function<WideString(Integer, const std::string&)>;
+extern TcdResolveIndexedHook CADResolveIndexedHook;
+extern TcdProxyGraphicsHook CADProxyGraphicsHook;
+extern TcdSingleByteHook CADSingleByteToWideHook;
+// The text as UTF-16 through the readers' tables; without them (or when they
+// give nothing) the platform's conversion of the page.
+WideString SingleByteToWide(Integer CodePage, const std::string& Text);
+
+// --- Load notes ----------------------------------------------------------------
+
+// What a load did not take, per kind: how often, the first place (line or
+// offset; -1 when none) and the first name met.
+struct TcdLoadNote {
+  std::string Kind;
+  Integer Count = 0;
+  Integer FirstPlace = -1;
+  std::string FirstName;
+};
+
+class TcdLoadNotes {
+public:
+  void Add(const std::string& Kind, Integer Place, const std::string& Name = {});
+  const std::vector<TcdLoadNote>& Items() const { return FItems; }
+  // nullptr when the kind was not noted.
+  const TcdLoadNote* Find(const std::string& Kind) const;
+  bool Empty() const { return FItems.empty(); }
+  void Clear() { FItems.clear(); }
+
+private:
+  std::vector<TcdLoadNote> FItems;
+};
+
+// Kinds the model notes.
+inline constexpr const char* CADNoteBlockCycle = "block references that insert themselves";
+inline constexpr const char* CADNoteMissingBlock = "block references to missing blocks";
+inline constexpr const char* CADNoteMissingXref = "external references not found";
+inline constexpr const char* CADNoteMissingFont = "fonts not found";
+inline constexpr const char* CADNoteDeepNesting = "block references nested too deep";
+
+// Limits of the model.
+inline constexpr Integer CADMaxBlockNesting = 64;
+inline constexpr Integer CADMaxXrefDepth = 8;
+inline constexpr Integer CADMaxCurveParts = 4096;
+
+// --- Header ----------------------------------------------------------------------
+
+struct TcdHeadVarStruct {
+  bool DIMALT = false;
+  Double DIMALTF = 1.0;
+  std::string DIMAPOST;
+  Double DIMASZ = 2.5;
+  Double DIMLFAC = 1.0;
+  std::string DIMPOST;
+  Double DIMSCALE = 1.0;
+  Integer DWGCODEPAGE = 0;
+  Double LTSCALE = 1.0;
+  bool MEASUREMENT = false;
+  Integer PDMODE = 0;
+  Double PDSIZE = 0.0;
+  Integer TILEMODE = 1;
+  TCADPoint3D UCSORG{0, 0, 0};
+  TCADPoint3D UCSXDIR{1, 0, 0};
+  TCADPoint3D UCSYDIR{0, 1, 0};
+};
+
+// An event of the converter: called with it when assigned.
+using TcdConverterEvent = std::function<void(TcdDXFConverter*)>;
+using TcdEntityEvent = std::function<void(TcdDXFEntity*)>;
+
+// --- The drawing database ----------------------------------------------------
+
+class TcdDXFConverter {
+public:
+  TcdDXFConverter();
+  virtual ~TcdDXFConverter();
+  TcdDXFConverter(const TcdDXFConverter&) = delete;
+  TcdDXFConverter& operator=(const TcdDXFConverter&) = delete;
+
+  // Usage: the creator holds one; a read holds one (TcdDXFConverterRead)
+  // so that a picture letting go meanwhile stops the read and the reader
+  // frees the converter when it ends. At 0 the converter frees itself: only
+  // for converters made with new.
+  void AddUsage() { ++FUsageCount; }
+  void ReleaseUsage();
+  Integer UsageCount() const { return FUsageCount; }
+
+  virtual void CreateSectionTable();
+  // Sets the read position back to the start (the readers' stop signal).
+  virtual void BeginReading();
+
+  // Source.
+  void LoadSourceFromStream(TStream* Stream);
+  TMemoryStream* SourceStream() const { return FSourceStream; }
+  void SetSourceStream(TMemoryStream* Stream);
+  bool OwnsSourceStream() const { return FOwnsSourceStream; }
+  void SetOwnsSourceStream(bool Value);
+  void ReleaseSource();
+  const Byte* SourceEnd() const { return FSourceEnd; }
+  Integer HeaderSourceEnd() const { return FHeaderSourceEnd; }
+  void SetHeaderSourceEnd(Integer Value) { FHeaderSourceEnd = Value; }
+  bool Reading() const { return FReading; }
+  void SetReadingState(bool Flag, const Byte* Position);
+  Int64 ProgressPosition() const;
+  Int64 ProgressTotal() const;
+  void FinishEntityLoading(TcdDXFEntity* Entity);
+  Integer LoadedEntityCount() const { return FLoadedEntityCount; }
+  // Empties the drawing; every reference into it is reset.
+  void ClearDrawing();
+
+  // Sections and tables.
+  TcdDXFEntity* SectionByKind(TCADSectionKind Kind) const;
+  // EInvalidCast for an object of the wrong class; takes no ownership.
+  void SetSectionByKind(TCADSectionKind Kind, TcdDXFEntity* Object);
+  // Appends a new table of class T to Group; nullptr when refused.
+  template <class T>
+  T* CreateTableIn(TcdDXFGroup* Group);
+  void CreateStandardSections();
+  Integer CountInSection(TCADSectionKind Kind) const;
+  TcdDXFEntity* EntityAt(Integer Index) const;
+  TcdDXFLayer* LayerAt(Integer Index) const;
+  TcdDXFLineType* LineTypeAt(Integer Index) const;
+  TcdDXFLayer* LayerByName(const std::string& Name);
+  TcdDXFStyle* StyleByName(const std::string& Name);
+  TcdDXFDimensionStyle* DimStyleByName(const std::string& Name);
+  TcdDXFVport* ActiveVport();
+  void SetActiveVport(TcdDXFVport* Value) { FActiveVport = Value; }
+  TcdDXFLineType* LineTypeByName(const std::string& Name) const;
+  TcdDXFBlock* BlockByName(const std::string& Name) const;
+  std::string BlockRecordNameByHandle(Integer Handle) const;
+  void EnsureStandardLineTypes();
+  TcdDXFSection* Tables() const { return FTables; }
+  TcdDXFSection* Blocks() const { return FBlocks; }
+  TcdDXFSection* Sections() const { return FSections.get(); }
+  // Text compare ignoring the letter case of the drawing's code page.
+  std::string FoldName(const std::string& Name) const;
+
+  // Image definitions (kept by reference).
+  void AddImageDef(TcdDXFEntity* Def) { FImageDefs.push_back(Def); }
+  TcdDXFEntity* ImageDefAt(Integer Index) const;
+  Integer ImageDefCount() const { return static_cast<Integer>(FImageDefs.size()); }
+
+  // Layouts.
+  void AddLayout(std::unique_ptr<TcdDXFLayout> Layout);
+  void ReplaceLayout(Integer Index, std::unique_ptr<TcdDXFLayout> Layout);
+  void PlaceLayout(std::unique_ptr<TcdDXFLayout> Layout);
+  TcdDXFLayout* LayoutAt(Integer Index) const;
+  Integer LayoutCount() const { return static_cast<Integer>(FLayouts.size()); }
+  TcdDXFLayout* ModelLayout() const { return LayoutAt(0); }
+  TcdDXFBlock* CurrentBlock() const;
+  void DropEmptyPaperLayouts(bool DropFirst);
+  Byte CurrentLayoutIndex() const { return FCurrentLayoutIndex; }
+  void SetCurrentLayoutIndex(Byte Value) { FCurrentLayoutIndex = Value; }
+
+  // The sort table (kept; a newer one frees the older).
+  void PlaceSortEntsTable(std::unique_ptr<TcdDXFSortEntsTable> Table);
+  TcdDXFSortEntsTable* SortEntsTable() const { return FSortEntsTable.get(); }
+
+  // Header.
+  TcdHeadVarStruct& Header() { return FHeader; }
+  const TcdHeadVarStruct& Header() const { return FHeader; }
+  void SetHeaderDefaults();
+  Integer CodePage() const { return FHeader.DWGCODEPAGE; }
+  void SetCodePage(Integer Value) { FHeader.DWGCODEPAGE = Value; }
+  Double LTScale() const { return FHeader.LTSCALE; }
+  void SetLTScale(Double Value) { FHeader.LTSCALE = Value; }
+  Integer PDMode() const { return FHeader.PDMODE; }
+  void SetPDMode(Integer Value) { FHeader.PDMODE = Value; }
+  bool HeaderPointByName(const std::string& Name, TCADPoint3D& Point) const;
+
+  // View.
+  TCADPoint3D ViewDirection();
+  void SetViewDirection(const TCADPoint3D& Value);
+  Single ViewTwistAngle();
+  TCADMatrix4x3 ViewMatrix() const { return FViewMatrix; }
+  TCADMatrix4x3 ParentMatrix() const { return FParentMatrix; }
+  void SetParentMatrix(const TCADMatrix4x3& Value) { FParentMatrix = Value; }
+  TcdDXFConverter* ParentConverter() const { return FParentConverter; }
+  void SetParentConverter(TcdDXFConverter* Value) { FParentConverter = Value; }
+  // Product of the parent matrices up the chain; answers the outermost.
+  TcdDXFConverter* CumulativeParentMatrix(TCADMatrix4x3& Matrix) const;
+  void PrepareViewAndLayouts();
+  TCADMatrix4x3 GetUCSMatrix(const TcdDXFLayout* Layout);
+  TCADBox3D ViewBox() const { return FViewBox; }
+  void SetViewBox(const TCADBox3D& Value) { FViewBox = Value; }
+  bool ViewClipping() const { return FViewClipping; }
+  void SetViewClipping(bool Value) { FViewClipping = Value; }
+
+  // Drawing order and visits.
+  void ApplyDrawOrder();
+  void IterateEntities(TCADDrawParams* Params, const TcdSimpleCallback& OnSimple,
+                       const TcdCompositeCallback& OnComposite);
+  TCADDrawParams* DrawParams() const { return FDrawParams; }
+  void SetDrawParams(TCADDrawParams* Value) { FDrawParams = Value; }
+  Byte InsertExpansionFlag() const { return FInsertExpansionFlag; }
+  void SetInsertExpansionFlag(Byte Value) { FInsertExpansionFlag = Value; }
+  // Depth of block references being expanded or finished (cycle guard).
+  Integer& NestingDepth() { return FNestingDepth; }
+
+  // Fonts and text.
+  TcdSHXFontList* SHXFonts() const { return FSHXFonts.get(); }
+  const std::string& SHXSearchPath() const { return FSHXSearchPath; }
+  void CountCodePageLetters(const std::string& Text);
+  bool IsOEMText() const { return FAnsiLetterCount < FOemLetterCount; }
+  Integer AnsiLetterCount() const { return FAnsiLetterCount; }
+  Integer OemLetterCount() const { return FOemLetterCount; }
+  // UTF-8 of a drawing text: the page's bytes and their "\U+XXXX" escapes
+  // (a pair of escaped surrogates gives the one character).
+  std::string TextToUtf8(const std::string& Text) const;
+  // Unicode text (UTF-8) in the drawing's page; a character the page lacks
+  // becomes its "\U+XXXX" escape (two escaped surrogates past U+FFFF), so
+  // that nothing is lost. Bytes that are not UTF-8 stay as they are.
+  std::string Utf8ToDrawingText(const std::string& Text) const;
+
+  // Colour.
+  static Integer ColorFromIndex(Integer Index);
+
+  // Flattening precision (2..4096; 1 or less gives the default).
+  Integer NumberOfCircleParts() const { return FCircleParts; }
+  void SetNumberOfCircleParts(Integer Value);
+  Integer NumberOfSplineParts() const { return FSplineParts; }
+  void SetNumberOfSplineParts(Integer Value);
+
+  // External references.
+  const std::vector<TcdDXFConverter*>& ExternalConverters() const { return FExternalConverters; }
+  void AddExternalConverter(TcdDXFConverter* Value);
+  // The files being loaded, outermost first, this drawing's file last.
+  const std::vector<std::string>& FileChain() const { return FFileChain; }
+  void SetFileChain(std::vector<std::string> Value) { FFileChain = std::move(Value); }
+  // The referencing drawing's folder, where references are looked for.
+  std::string XrefFolder() const;
+
+  // Forwarders to the readers' routines; EInvalidOperation naming the hook
+  // when it is not installed.
+  void ResolveIndexedTables(const std::vector<TcdDXFBlock*>& List);
+  void ReadProxyGraphics(TcdDXFEntity* Proxy, const std::string& Data);
+
+  TcdLoadNotes& LoadNotes() { return FLoadNotes; }
+  const TcdLoadNotes& LoadNotes() const { return FLoadNotes; }
+  // Adds the fonts the font list could not find (once each).
+  void NoteMissingFonts();
+
+  // Events.
+  TcdConverterEvent OnReadingStarted;
+  TcdConverterEvent OnReadingStep;
+  TcdConverterEvent OnEntitiesBegin;
+  TcdConverterEvent OnObjectRead;
+  TcdEntityEvent OnEntityCreated;
+  TcdConverterEvent OnEntityRead;
+  TcdConverterEvent OnReadingFinished;
+
+  // Plain state of the readers and the picture.
+  Integer GeneratedBlockCounter = 0;
+  Integer DwgHeaderFlag = -1;
+  TCADBox3D HeaderExtents{};
+  TCADPoint3D ExtentsMin{}, ExtentsMax{};
+  bool NonPlanView = false;
+  Byte PaperSpace = 0;
+  bool InsideViewport = false;
+  bool DrawingNestedPart = false;
+
+private:
+  friend class TcdDXFConverterRead;
+  void RefinishCurves(Byte Use);
+  void ResetReferences();
+  // The table of a kind, created inside Tables when missing.
+  TcdDXFTable* EnsureTable(TCADSectionKind Kind);
+  template <class T>
+  T* AppendRecord(TcdDXFTable* Table, std::unique_ptr<T> Record);
+
+  TcdDXFVport* FActiveVport = nullptr;
+  Integer FAnsiLetterCount = 0;
+  Integer FOemLetterCount = 0;
+  Byte FInsertExpansionFlag = 0;
+  TcdDXFSection* FBlocks = nullptr;
+  TcdDXFTable* FBlockRecords = nullptr;
+  Integer FLoadedEntityCount = 0;
+  TcdDXFTable* FDimStyles = nullptr;
+  TcdHeadVarStruct FHeader;
+  TcdDXFTable* FLayers = nullptr;
+  std::vector<std::unique_ptr<TcdDXFLayout>> FLayouts;
+  std::vector<TcdDXFEntity*> FImageDefs;
+  const Byte* FSourceEnd = nullptr;
+  Integer FHeaderSourceEnd = 0;
+  bool FReading = false;
+  TcdDXFTable* FLineTypes = nullptr;
+  std::unique_ptr<TcdDXFSection> FSections;
+  TcdDXFConverter* FParentConverter = nullptr;
+  Integer FSplineParts = 24;
+  Integer FCircleParts = 47;
+  Byte FCurrentLayoutIndex = 0;
+  TCADDrawParams* FDrawParams = nullptr;
+  const Byte* FReadCursor = nullptr;
+  Integer FUsageCount = 1;
+  std::unique_ptr<TcdSHXFontList> FSHXFonts;
+  std::string FSHXSearchPath;
+  std::unique_ptr<TcdDXFSortEntsTable> FSortEntsTable;
+  TMemoryStream* FSourceStream = nullptr;
+  TcdDXFTable* FStyles = nullptr;
+  TcdDXFSection* FTables = nullptr;
+  // Sections the converter owns outside the section list (Tables and
+  // Blocks until they join it).
+  std::vector<std::unique_ptr<TcdDXFSection>> FOwnedSections;
+  Integer FReadUsages = 0;
+  TCADMatrix4x3 FParentMatrix;
+  TCADBox3D FViewBox{};
+  bool FViewClipping = false;
+  TCADMatrix4x3 FViewMatrix;
+  TcdDXFTable* FVports = nullptr;
+  std::vector<TcdDXFConverter*> FExternalConverters;
+  bool FOwnsSourceStream = false;
+  Integer FNestingDepth = 0;
+  std::vector<std::string> FFileChain;
+  TcdLoadNotes FLoadNotes;
+  std::vector<std::string> FNotedFonts;
+};
+
+template <class T>
+T* TcdDXFConverter::CreateTableIn(TcdDXFGroup* Group) {
+  auto Table = std::make_unique<T>();
+  T* Result = Table.get();
+  Result->SetConverter(this);
+  if (!Group) return Table.release();  // the caller owns it
+  std::unique_ptr<TcdDXFEntity> Entity = std::move(Table);
+  if (!Group->AppendChildEntity(Entity)) return nullptr;  // freed with Entity
+  return Result;
+}
+
+// Holds a usage of the converter while a reader reads into it, with the
+// reading state set; the converter may be freed when it ends.
+class TcdDXFConverterRead {
+public:
+  TcdDXFConverterRead(TcdDXFConverter* Converter, const Byte* Position);
+  ~TcdDXFConverterRead();
+  TcdDXFConverterRead(const TcdDXFConverterRead&) = delete;
+  TcdDXFConverterRead& operator=(const TcdDXFConverterRead&) = delete;
+  // Whether the last other user let go (the reader should stop).
+  bool Abandoned() const { return FConverter->UsageCount() <= 1; }
+
+private:
+  TcdDXFConverter* FConverter;
+};
+
+// --- Resolution through chains of block references --------------------------
+
+Integer EffectiveEntityColor(const TcdDXFEntity* Entity, const TcdDXFInsert* Insert);
+TcdDXFLayer* EffectiveEntityLayer(const TcdDXFEntity* Entity, const TcdDXFInsert* Insert);
+Double EffectiveEntityLineWeight(const TcdDXFEntity* Entity, const TcdDXFInsert* Insert);

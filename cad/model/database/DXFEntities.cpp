@@ -1,0 +1,268 @@
+#include "cad/model/database/DXFEntities.h"
+
+#include "cad/model/core/CADConsts.h"
+#include "cad/model/database/DXFConverter.h"
+#include "cad/model/fonts/SHX.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+[[noreturn]] void ListIndexError(Integer Index, Integer Count) {
+  throw EListError("List index out of bounds (" + IntToStr(Index) + "), " + IntToStr(Count) +
+                   " children");
+}
+
+// Where the names end that the table index ignores.
+bool UnindexedName(const std::string& Name) {
+  return Name.empty() || Name == "ENTITIES" || Name == "HEADER";
+}
+
+}  // namespace
+
+// --- TcdDXFEntity -----------------------------------------------------------------
+
+void TcdDXFEntity::GetEntityBox(TCADBox3D& Box) const { InitEmptyBox(Box); }
+
+TcdDXFEntity* TcdDXFEntity::ChildEntityAt(Integer) const { return nullptr; }
+
+bool TcdDXFEntity::IsDisplayed() const {
+  if (const TcdDXFLayer* Layer = GetEntityLayer()) {
+    if (Layer->Frozen() || !Layer->IsDisplayed()) return false;
+  }
+  return GetVisibleFlag();
+}
+
+bool TcdDXFEntity::IterateForDrawing(TcdDXFConverter* Converter, const TcdSimpleCallback& OnSimple,
+                                     const TcdCompositeCallback&) {
+  if (!IsInsideView(Converter)) return false;
+  return OnSimple ? OnSimple(this) : false;
+}
+
+bool TcdDXFEntity::AppendChildEntity(std::unique_ptr<TcdDXFEntity>&) { return false; }
+
+std::string TcdDXFEntity::GetEntityName() const {
+  std::string Name = UpperCase(ClassName());
+  if (Name.rfind("TCD", 0) == 0) Name.erase(0, std::min<size_t>(6, Name.size()));
+  return Name;
+}
+
+bool TcdDXFEntity::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const {
+  TCADBox3D B;
+  GetEntityBox(B);
+  if (IsEmptyBox(B) || !Callback) return false;
+  Callback(B.Corner1());
+  Callback(B.Corner2());
+  if (AllCorners) {
+    Callback({B.x1, B.y1, B.z2});
+    Callback({B.x1, B.y2, B.z1});
+    Callback({B.x1, B.y2, B.z2});
+    Callback({B.x2, B.y1, B.z1});
+    Callback({B.x2, B.y1, B.z2});
+    Callback({B.x2, B.y2, B.z1});
+  }
+  return false;
+}
+
+// --- Stored entities and pens ---------------------------------------------------
+
+void TcdDXFObjectEntity::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFEntity::AssignEntity(Source);
+  if (const auto* S = dynamic_cast<const TcdDXFObjectEntity*>(&Source)) {
+    FConverter = S->FConverter;
+    FLayer = S->GetEntityLayer();
+    FSourceEnd = S->GetSourceEnd();
+    FSourceStart = S->GetSourceStart();
+    FVisible = S->GetVisibleFlag() ? 1 : 0;
+    FHandle = S->GetEntityHandle();
+  }
+}
+
+void TcdDXFPenEntity::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFObjectEntity::AssignEntity(Source);
+  if (const auto* S = dynamic_cast<const TcdDXFPenEntity*>(&Source)) FPen = S->FPen;
+}
+
+std::string TcdDXFPenTableItem::GetEntityName() const {
+  return FName.empty() ? TcdDXFEntity::GetEntityName() : FName;
+}
+
+void TcdDXFLineType::FinishLoading(TcdDXFConverter*) {
+  if (UpperCase(FName) == "CONTINUOUS") FLines.ClearElements();
+}
+
+void TcdDXFLayer::FinishLoading(TcdDXFConverter* Converter) {
+  if (FPen.Color < 0) {
+    // A colour index of minimum size cannot be negated: take it as index 7.
+    const Integer Index = FPen.Color == std::numeric_limits<Integer>::min() ? 7 : -FPen.Color;
+    FPen.Color = TcdDXFConverter::ColorFromIndex(Index);
+    FOn = false;
+  }
+  if (FHandle == CADNoHandle && Converter) FHandle = Converter->CountInSection(CADSectionLayer);
+}
+
+const TcdLines& TcdDXFLayer::Pattern() const {
+  return FLineType ? FLineType->Lines() : CADSolidLines();
+}
+
+void TcdDXFStyle::FinishLoading(TcdDXFConverter* Converter) {
+  TcdDXFPenTableItem::FinishLoading(Converter);
+  if (Converter) FConverter = Converter;
+  if (!(WidthFactor >= 1e-6f)) WidthFactor = 1.0f;
+  if (Converter && Converter->SHXFonts())
+    Converter->SHXFonts()->AddTextStyle(FName, FontFile, BigFontFile, (Flags & 4) ? 1 : 0,
+                                        UpsideDown() ? 1 : 0, Backward() ? 1 : 0, ObliqueAngle,
+                                        WidthFactor);
+  if (FontFaceName.empty()) {
+    // TrueType files are named by their file name before the dot too: the
+    // installed-font table is not consulted here.
+    const size_t Dot = FontFile.find('.');
+    FontFaceName = Dot == std::string::npos ? FontFile : FontFile.substr(0, Dot);
+  }
+}
+
+// --- Groups, tables and sections ----------------------------------------------
+
+TcdDXFEntity* TcdDXFGroup::ChildEntityAt(Integer Index) const {
+  if (Index < 0 || Index >= CountChildEntities()) ListIndexError(Index, CountChildEntities());
+  return FChildren[static_cast<size_t>(Index)].get();
+}
+
+void TcdDXFGroup::FinishLoading(TcdDXFConverter*) {
+  InitEmptyBox(FBox);
+  for (const auto& Child : FChildren) {
+    if (!Child->GetVisibleFlag()) continue;
+    TCADBox3D B;
+    Child->GetEntityBox(B);
+    UnionBox(FBox, B);
+  }
+}
+
+bool TcdDXFGroup::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
+  if (!Entity || dynamic_cast<TcdDXFSeqend*>(Entity.get())) return false;
+  FChildren.push_back(std::move(Entity));
+  return true;
+}
+
+bool TcdDXFGroup::IterateChildrenForDrawing(TcdDXFConverter* Converter, const TcdSimpleCallback& OnSimple,
+                                            const TcdCompositeCallback& OnComposite) {
+  // Index access: a callback may not remove children, but the list may grow
+  // (a deferred insert resolving itself never appends here).
+  for (size_t I = 0; I < FChildren.size(); ++I)
+    FChildren[I]->IterateForDrawing(Converter, OnSimple, OnComposite);
+  return true;
+}
+
+void TcdDXFGroup::SortByHandle() {
+  std::stable_sort(FChildren.begin(), FChildren.end(), [](const auto& A, const auto& B) {
+    return A->GetEntityHandle() < B->GetEntityHandle();
+  });
+}
+
+void TcdDXFGroup::ClearChildren() {
+  FChildren.clear();
+  FViewportCounter = -1;
+  FFirstViewport = nullptr;
+  InitEmptyBox(FBox);
+}
+
+void TcdDXFGroup::NumberViewport(TcdDXFEntity* Viewport) {
+  ++FViewportCounter;
+  Viewport->SetViewportNumber(FViewportCounter);
+  if (!FFirstViewport) {
+    FFirstViewport = Viewport;
+    return;
+  }
+  if (Viewport->GetEntityHandle() < FFirstViewport->GetEntityHandle()) {
+    const Integer Number = FFirstViewport->ViewportNumber();
+    FFirstViewport->SetViewportNumber(Viewport->ViewportNumber());
+    Viewport->SetViewportNumber(Number);
+    FFirstViewport = Viewport;
+  }
+}
+
+Integer TcdDXFTable::CodePage() const { return FConverter ? FConverter->CodePage() : 0; }
+
+void TcdDXFTable::SetTableName(const std::string& Value) {
+  FTableName = Value;
+  FIndexed = !UnindexedName(Value);
+  FIndex.clear();
+  FIndexPage = CodePage();
+  if (FIndexed)
+    for (const auto& Child : FChildren)
+      FIndex.emplace(FoldDrawingName(Child->GetEntityName(), FIndexPage), Child.get());
+}
+
+bool TcdDXFTable::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
+  if (!Entity || dynamic_cast<TcdDXFSeqend*>(Entity.get())) return false;
+  if (Entity->IsViewport()) NumberViewport(Entity.get());
+  if (FIndexed) {
+    if (FIndexPage != CodePage()) SetTableName(FTableName);
+    FIndex.emplace(FoldDrawingName(Entity->GetEntityName(), FIndexPage), Entity.get());
+  }
+  if (auto* Object = dynamic_cast<TcdDXFObjectEntity*>(Entity.get());
+      Object && !Object->GetOwnerConverter() && dynamic_cast<TcdDXFTable*>(Object))
+    Object->SetConverter(FConverter);
+  FChildren.push_back(std::move(Entity));
+  return true;
+}
+
+std::string TcdDXFTable::GetEntityName() const {
+  return FTableName.empty() ? TcdDXFEntity::GetEntityName() : FTableName;
+}
+
+TcdDXFEntity* TcdDXFTable::FindByName(const std::string& Name) const {
+  const Integer Page = CodePage();
+  if (FIndexed) {
+    if (FIndexPage != Page) const_cast<TcdDXFTable*>(this)->SetTableName(FTableName);
+    const auto It = FIndex.find(FoldDrawingName(Name, Page));
+    return It == FIndex.end() ? nullptr : It->second;
+  }
+  const std::string Key = FoldDrawingName(Name, Page);
+  for (const auto& Child : FChildren)
+    if (FoldDrawingName(Child->GetEntityName(), Page) == Key) return Child.get();
+  return nullptr;
+}
+
+void TcdDXFTable::ClearTable() {
+  ClearChildren();
+  FIndex.clear();
+}
+
+bool TcdDXFSection::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
+  if (auto* Layout = dynamic_cast<TcdDXFLayout*>(Entity.get())) {
+    if (!FConverter) return false;
+    Entity.release();
+    FConverter->PlaceLayout(std::unique_ptr<TcdDXFLayout>(Layout));
+    return true;
+  }
+  if (auto* Table = dynamic_cast<TcdDXFSortEntsTable*>(Entity.get())) {
+    if (!FConverter) return false;
+    Entity.release();
+    FConverter->PlaceSortEntsTable(std::unique_ptr<TcdDXFSortEntsTable>(Table));
+    return true;
+  }
+  if (auto* Section = dynamic_cast<TcdDXFSection*>(Entity.get()); Section && !Section->FConverter)
+    Section->FConverter = FConverter;
+  return TcdDXFTable::AppendChildEntity(Entity);
+}
+
+void TcdDXFSection::FinishLoading(TcdDXFConverter* Converter) {
+  TcdDXFGroup::FinishLoading(Converter);
+  if (Converter && UpperCase(FTableName) == "HEADER") Converter->SetHeaderSourceEnd(FSourceEnd);
+}
+
+// --- Base-point entities --------------------------------------------------------
+
+void TcdDXFCustomVertex::GetEntityBox(TCADBox3D& Box) const {
+  InitEmptyBox(Box);
+  ExtendBox3D(Box, FBasePoint);
+}
+
+void TcdDXFCustomVertex::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFObjectEntity::AssignEntity(Source);
+  if (const auto* S = dynamic_cast<const TcdDXFCustomVertex*>(&Source)) FBasePoint = S->FBasePoint;
+}

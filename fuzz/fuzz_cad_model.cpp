@@ -1,0 +1,270 @@
+// The drawing database as the readers drive it: the bytes choose the calling
+// order (blocks, entities, inserts with any values, layers, sort tables,
+// layouts, attributes, finishing, reading switched off, ordering, visits,
+// clearing). Whatever the order and the values (NaN, huge, blocks inserting
+// themselves or missing), nothing may hang, crash or leave state behind a
+// visit.
+#include "cad/model/core/CADConsts.h"
+#include "cad/model/database/DXFConverter.h"
+#include "platform/rtl/Strings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TValues {
+public:
+  TValues(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
+  size_t Left() const { return FSize - FPos; }
+  uint8_t Byte() { return FPos < FSize ? FData[FPos++] : 0; }
+  template <class T>
+  T Value() {
+    T V{};
+    if (Left() >= sizeof(T)) {
+      std::memcpy(&V, FData + FPos, sizeof(T));
+      FPos += sizeof(T);
+    }
+    return V;
+  }
+  // Small values mostly, any double now and then.
+  double Coordinate() {
+    const uint8_t Kind = Byte();
+    if (Kind < 200) return static_cast<double>(static_cast<int8_t>(Byte()));
+    return Value<double>();
+  }
+  TCADPoint3D Point() { return {Coordinate(), Coordinate(), Coordinate()}; }
+
+private:
+  const uint8_t* FData;
+  size_t FSize;
+  size_t FPos = 0;
+};
+
+void Check(bool Condition) {
+  if (!Condition) std::abort();
+}
+
+class TAttribute : public TcdDXFCustomVertex {
+public:
+  const char* ClassName() const override { return Definition ? "TcdDXFAttdef" : "TcdDXFAttrib"; }
+  bool IsAttribute() const override { return !Definition; }
+  bool IsAttributeDefinition() const override { return Definition; }
+  Byte AttributeFlags() const override { return Flags; }
+  std::string AttributeTag() const override { return Tag; }
+  TCADPoint3D AttributeBasePoint() const override { return FBasePoint; }
+  void SetAttributeBasePoint(const TCADPoint3D& P) override { FBasePoint = P; }
+  std::unique_ptr<TcdDXFEntity> CloneAttribute() const override {
+    auto C = std::make_unique<TAttribute>();
+    C->AssignEntity(*this);
+    C->Definition = Definition;
+    C->Flags = Flags;
+    C->Tag = Tag;
+    return C;
+  }
+  bool Definition = false;
+  Byte Flags = 0;
+  std::string Tag;
+};
+
+class TShape : public TcdDXFCustomVertex {
+public:
+  const char* ClassName() const override { return "TcdDXFLine"; }
+  TCADEntityKind GetEntityKind() const override { return Kind; }
+  Integer GetColorCode() const override { return Color; }
+  void SetColorCode(Integer V) override { Color = V; }
+  Double GetLineWeight() const override { return Weight; }
+  void SetLineWeight(Double V) override { Weight = V; }
+  Byte FlatteningUse() const override { return 3; }
+  TCADEntityKind Kind = CADKindLine;
+  Integer Color = CADColorByLayer;
+  Double Weight = CADLineWeightByLayer;
+};
+
+bool Append(TcdDXFEntity* Owner, std::unique_ptr<TcdDXFEntity> E, TcdDXFConverter* C) {
+  TcdDXFEntity* Raw = E.get();
+  if (!Owner || !Owner->AppendChildEntity(E)) return false;  // refused: freed here
+  C->FinishEntityLoading(Raw);
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  TValues In(Data, Size);
+  auto* C = new TcdDXFConverter;
+  C->SetReadingState(true, nullptr);
+  TcdDXFEntity* Owner = C->ModelLayout()->Block();
+  TcdDXFInsert* LastInsert = nullptr;
+  std::vector<TcdDXFLayer*> Layers{C->LayerByName("0")};
+  TCADDrawParams Params;
+  Params.Matrix = IdentityMatrix4x3();
+  int Entities = 0;
+  for (int Step = 0; Step < 3000 && In.Left() > 0 && Entities < 20000; ++Step) {
+    const uint8_t Op = In.Byte() % 18;
+    const std::string Name = "B" + IntToStr(In.Byte() % 24);
+    switch (Op) {
+      case 0: {  // a block; its entities follow
+        auto B = std::make_unique<TcdDXFBlock>();
+        B->SetName(Name);
+        B->SetBasePoint(In.Point());
+        TcdDXFBlock* Raw = B.get();
+        if (Append(C->Blocks(), std::move(B), C)) Owner = Raw;
+        break;
+      }
+      case 1: {
+        auto E = std::make_unique<TShape>();
+        E->SetBasePoint(In.Point());
+        E->SetEntityHandle(In.Value<int32_t>());
+        E->Kind = In.Byte() % 36;
+        E->Color = In.Value<int32_t>();
+        E->Weight = In.Coordinate();
+        E->SetEntityLayer(Layers[In.Byte() % Layers.size()]);
+        E->SetVisibleFlag(In.Byte() % 8 != 0);
+        ++Entities;
+        Append(Owner, std::move(E), C);
+        break;
+      }
+      case 2: {  // an insert in the readers' calling order
+        auto I = std::make_unique<TcdDXFInsert>();
+        TcdDXFInsert* Raw = I.get();
+        I->SetDeferredConverter(C);
+        I->SetEntityHandle(In.Value<int32_t>());
+        I->SetColorCode(In.Value<int32_t>());
+        I->SetLineWeight(In.Coordinate());
+        I->SetEntityLayer(Layers[In.Byte() % Layers.size()]);
+        I->SetBasePoint(In.Point());
+        I->SetExtrusionDir(In.Point());
+        I->SetScale(In.Point());
+        I->SetInsertRotation(static_cast<float>(In.Coordinate()));
+        I->SetBlock(I->LookupBlock(C, Name));
+        ++Entities;
+        if (Append(Owner, std::move(I), C)) LastInsert = Raw;
+        break;
+      }
+      case 3:
+        if (Owner) C->FinishEntityLoading(Owner);
+        Owner = C->ModelLayout()->Block();
+        break;
+      case 4: {
+        TcdDXFLayer* L = C->LayerByName("L" + IntToStr(In.Byte() % 8));
+        L->SetColorCode(In.Value<int32_t>());
+        L->SetLineWeight(In.Coordinate());
+        L->SetFlags(In.Byte());
+        L->SetDisplayed(In.Byte() % 2);
+        C->FinishEntityLoading(L);
+        Layers.push_back(L);
+        if (Layers.size() > 64) Layers.erase(Layers.begin() + 1);
+        break;
+      }
+      case 5: {
+        auto T = std::make_unique<TcdDXFSortEntsTable>();
+        const int N = In.Byte() % 16;
+        for (int K = 0; K < N; ++K) {
+          T->EntityHandles().push_back(In.Value<int32_t>());
+          T->SortHandles().push_back(In.Value<int32_t>());
+        }
+        C->PlaceSortEntsTable(std::move(T));
+        break;
+      }
+      case 6:
+        C->SetReadingState(false, nullptr);
+        break;
+      case 7:
+        if (TcdDXFLayout* L = C->LayoutAt(In.Byte() % 3)) Owner = L->Block();
+        if (!Owner) Owner = C->ModelLayout()->Block();
+        break;
+      case 8:
+        C->ApplyDrawOrder();
+        break;
+      case 9:
+        C->PrepareViewAndLayouts();
+        LastInsert = nullptr;  // layouts may have been dropped with nothing of theirs
+        Owner = C->ModelLayout()->Block();
+        break;
+      case 10: {  // a visit with the picture's resolution, bounded
+        long Visits = 0;
+        C->SetCurrentLayoutIndex(In.Byte() % 2);
+        C->SetInsertExpansionFlag(In.Byte() % 4 == 0);
+        C->IterateEntities(&Params,
+                           [&](TcdDXFEntity* E) {
+                             EffectiveEntityColor(E, Params.Insert);
+                             EffectiveEntityLayer(E, Params.Insert);
+                             Check(EffectiveEntityLineWeight(E, Params.Insert) >= 0);
+                             return ++Visits < 100000;
+                           },
+                           [&](TcdDXFEntity*) {});
+        Check(Params.Insert == nullptr);
+        Check(C->NestingDepth() == 0);
+        C->SetCurrentLayoutIndex(0);
+        C->SetInsertExpansionFlag(0);
+        break;
+      }
+      case 11:
+        C->SetNumberOfCircleParts(In.Value<int32_t>());
+        C->SetNumberOfSplineParts(In.Value<int32_t>());
+        Check(C->NumberOfCircleParts() >= 2 && C->NumberOfCircleParts() <= CADMaxCurveParts);
+        break;
+      case 12:
+        C->ClearDrawing();
+        C->SetReadingState(true, nullptr);
+        Owner = C->ModelLayout()->Block();
+        LastInsert = nullptr;
+        Layers.assign(1, C->LayerByName("0"));
+        break;
+      case 13: {
+        auto L = std::make_unique<TcdDXFLayout>();
+        L->SetName(Name);
+        if (TcdDXFEntity* B = C->BlockByName(In.Byte() % 2 ? "*Paper_Space" : Name))
+          L->SetBlock(dynamic_cast<TcdDXFBlock*>(B));
+        std::unique_ptr<TcdDXFEntity> E = std::move(L);
+        if (In.Byte() % 2) C->Sections()->AppendChildEntity(E);  // refused ones are freed
+        LastInsert = nullptr;
+        Owner = C->ModelLayout()->Block();
+        break;
+      }
+      case 14: {
+        auto A = std::make_unique<TAttribute>();
+        A->Definition = In.Byte() % 2;
+        A->Flags = In.Byte();
+        A->Tag = "T" + IntToStr(In.Byte() % 4);
+        A->SetBasePoint(In.Point());
+        ++Entities;
+        if (A->Definition)
+          Append(Owner, std::move(A), C);
+        else if (LastInsert)
+          Append(LastInsert, std::move(A), C);
+        break;
+      }
+      case 15:
+        if (LastInsert) {
+          TCADBox3D Box;
+          LastInsert->GetEntityBox(Box);
+          LastInsert->SetInsertRotation(static_cast<float>(In.Coordinate()));
+          LastInsert->SetBasePoint(In.Point());
+        }
+        break;
+      case 16:
+        if (LastInsert) {
+          auto Copy = std::make_unique<TcdDXFInsert>();
+          Copy->AssignEntity(*LastInsert);
+          Append(Owner, std::move(Copy), C);
+        }
+        break;
+      default: {
+        std::unique_ptr<TcdDXFEntity> End = std::make_unique<TcdDXFSeqend>();
+        if (Owner) Owner->AppendChildEntity(End);
+        break;
+      }
+    }
+  }
+  C->SetReadingState(false, nullptr);
+  C->PrepareViewAndLayouts();
+  C->ReleaseUsage();
+  return 0;
+}
