@@ -379,7 +379,12 @@ void TtrCustomLang::Loaded() {
     DlgsCaptions()->Clear();
     Locales()->Clear();
   }
-  if (FLangDelim == 9) SetLangDelim(1);
+  // Part of loading: the entries built before the stored data came in use
+  // byte 1 already, so no clash is looked for.
+  if (FLangDelim == 9) {
+    ReplaceDelimiter(9, 1);
+    FLangDelim = 1;
+  }
   ConvertTabSeparatedData();
   if (Locales()->Count() == 11) {
     const std::string D(1, static_cast<char>(FLangDelim));
