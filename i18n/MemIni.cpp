@@ -355,14 +355,26 @@ void TMemIniFile::SaveToLines(TStrings* Target) {
 }
 
 void TMemIniFile::FlushToFile() {
-  TStringList Lines;
-  SaveToLines(&Lines);
-  std::string Text;
+  // The lines SaveToLines gives, each followed by CR LF, built in one text.
   size_t Size = 0;
-  for (Integer I = 0; I < Lines.Count(); ++I) Size += Lines.Strings(I).size() + 2;
+  for (const TSection& S : FSections) {
+    Size += S.Name.size() + 6;
+    const TMemIniEntry& E = *S.Entry;
+    for (Integer I = 0; I < E.KeyCount(); ++I) Size += E.KeyAt(I).size() + E.ValueAt(I).size() + 3;
+  }
+  std::string Text;
   Text.reserve(Size);
-  for (Integer I = 0; I < Lines.Count(); ++I) {
-    Text += Lines.Strings(I);
+  for (const TSection& S : FSections) {
+    Text += '[';
+    Text += S.Name;
+    Text += "]\r\n";
+    const TMemIniEntry& E = *S.Entry;
+    for (Integer I = 0; I < E.KeyCount(); ++I) {
+      Text += E.KeyAt(I);
+      Text += '=';
+      Text += E.ValueAt(I);
+      Text += "\r\n";
+    }
     Text += "\r\n";
   }
   // The old file stays whole until the new one is complete.
