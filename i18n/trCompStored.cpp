@@ -130,9 +130,14 @@ std::vector<std::string_view> SplitLines(std::string_view Text) {
 
 // The header's string type, or -1 when the line is no header.
 Integer HeaderType(std::string_view Line) {
-  if (Line.size() < 3 || Line.size() > 32) return -1;
+  static const std::vector<std::string> Names = [] {
+    std::vector<std::string> N;
+    for (Integer T = 0; T < StringsTypeCount; ++T) N.push_back(StringsTypeName(static_cast<TStringsType>(T)));
+    return N;
+  }();
+  if (Line.size() < 7 || Line.size() > 25 || (Line[0] | 0x20) != 's') return -1;
   for (Integer T = 0; T < StringsTypeCount; ++T)
-    if (SameText(Line, StringsTypeName(static_cast<TStringsType>(T)))) return T;
+    if (SameText(Line, Names[static_cast<size_t>(T)])) return T;
   return -1;
 }
 

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
@@ -134,11 +132,8 @@ TEST(MemIni, EntryKeepsAddingOrderRulesWhenMixingBulkAndSortedAdds) {
 TEST(MemIni, FileRoundTripAndDecoding) {
   const std::string Dir = TestTempFolder("memini");
   const std::string Name = Dir + "/lang.ini";
-  {
-    // Windows-1251 bytes: not UTF-8, read as the system's code page.
-    std::ofstream F(Name, std::ios::binary);
-    F << "[Lang]\r\nru=\xcf\xf0\xe8\xe2\xe5\xf2\r\n";
-  }
+  // Windows-1251 bytes: not UTF-8, read as the system's code page.
+  WriteAllText(Name, "[Lang]\r\nru=\xcf\xf0\xe8\xe2\xe5\xf2\r\n");
   {
     TMemIniFile Ini(Name);
     EXPECT_EQ(Ini.GetValue("Lang", "ru", ""), "Привет");
@@ -178,11 +173,8 @@ TEST(MemIni, FailedFlushKeepsTheOldFile) {
 
 TEST(MemIni, TooLargeFileIsRefusedNamingIt) {
   const std::string Name = TestTempFolder("memini-big") + "/big.ini";
-  {
-    std::ofstream F(Name, std::ios::binary);
-    F.seekp(MaxMemIniFileSize);
-    F.put('\n');
-  }
+  WriteAllText(Name, "[S]\r\n");
+  std::filesystem::resize_file(Name, static_cast<std::uintmax_t>(MaxMemIniFileSize) + 1);
   try {
     TMemIniFile Ini(Name);
     ADD_FAILURE() << "a file over 64 MiB was read";
