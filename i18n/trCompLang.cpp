@@ -379,7 +379,7 @@ void TtrCustomLang::Loaded() {
     DlgsCaptions()->Clear();
     Locales()->Clear();
   }
-  // Part of loading: the entries built before the stored data came in use
+  // Still loading: the entries built before the stored data came in use
   // byte 1 already, so no clash is looked for.
   if (FLangDelim == 9) {
     ReplaceDelimiter(9, 1);

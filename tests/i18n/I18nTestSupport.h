@@ -29,6 +29,17 @@ inline std::string Entry(std::string S) {
   return S;
 }
 
+// Bytes as the hex digits of a binary value in form text.
+inline std::string HexOf(const std::string& Bytes) {
+  static const char* Digits = "0123456789ABCDEF";
+  std::string H;
+  for (unsigned char C : Bytes) {
+    H += Digits[C >> 4];
+    H += Digits[C & 15];
+  }
+  return H;
+}
+
 inline std::string I18nData(const std::string& Name) {
   return ReadAllText(std::string(SURVEY_TEST_DATA) + "/i18n/" + Name);
 }

@@ -70,6 +70,9 @@ TEST_F(StoredData, AStoredFormGivesItsListsAndWritesThemBackUnchanged) {
   const std::string FormText(static_cast<const char*>(Text.Memory()), static_cast<size_t>(Text.Size()));
   EXPECT_NE(FormText.find("TranslationData = {"), std::string::npos) << FormText;
   EXPECT_EQ(FormText.find("Captions"), std::string::npos) << "the lists are not stored as properties";
+  EXPECT_EQ(FormText.find("DoNotTranslate"), std::string::npos) << "empty: not stored";
+  EXPECT_EQ(FormText.find("SmartExcludeProps"), std::string::npos) << "empty: not stored";
+  EXPECT_NE(FormText.find("ExcludedProperties.Strings"), std::string::npos) << FormText;
   TtrLang* Again = LangOf(ReadForm(FormText));
   ASSERT_NE(Again, nullptr);
   EXPECT_EQ(Payload(Again), Original);
@@ -108,24 +111,15 @@ TEST_F(StoredData, EmptyListsAndPayloadsWithoutHeaders) {
 }
 
 TEST_F(StoredData, AnInheritedFormMergesIntoItsAncestorsTexts) {
-  auto Hex = [](const std::string& Bytes) {
-    static const char* Digits = "0123456789ABCDEF";
-    std::string H;
-    for (unsigned char C : Bytes) {
-      H += Digits[C >> 4];
-      H += Digits[C & 15];
-    }
-    return H;
-  };
   const std::string Ancestor = "stCaptions\r\nLabel1\x01" "A\x01" "B\x01\r\nLabel2\x01X\x01Y\x01\r\n";
   const std::string Descendant = "stCaptions\r\nLabel1\x01\x01" "C\x01\r\nLabel3\x01N\x01M\x01\r\n"
                                  "TTrSetupForm\x01" "F\x01G\x01\r\n";
   TTrSetupForm* F = ReadForm("object TrSetupForm: TTrSetupForm\n  object trLang1: TtrLang\n"
                              "    NumOfLanguages = 2\n    LangDelim = 1\n"
-                             "    TranslationData = {" + Hex(Ancestor) + "}\n  end\nend\n");
+                             "    TranslationData = {" + HexOf(Ancestor) + "}\n  end\nend\n");
   ReadInto(F, "inherited TrSetupForm: TTrSetupForm\n  inherited trLang1: TtrLang\n"
               "    IsInheritedOwner = True\n"
-              "    TranslationData = {" + Hex(Descendant) + "}\n  end\nend\n");
+              "    TranslationData = {" + HexOf(Descendant) + "}\n  end\nend\n");
   TtrLang* L = LangOf(F);
   ASSERT_NE(L, nullptr);
   EXPECT_EQ(L->Captions()->Text(),

@@ -206,6 +206,16 @@ TEST_F(TrLang, SettersOfListsAndDialogs) {
     EXPECT_FALSE(IsExtraDialogKey(GetDelimitedField(L->DlgsCaptions()->Strings(I), 1, 0))) << I;
 }
 
+TEST_F(TrLang, ARemovedComponentLeavesDoNotTranslate) {
+  TtrLang* L = NewLang();
+  auto* Label = new TLabel(L->Owner());
+  Label->SetName("Label1");
+  L->DoNotTranslate()->Add("Label1");
+  L->DoNotTranslate()->Add("!TButton");
+  delete Label;
+  EXPECT_EQ(Lines(L->DoNotTranslate()), "!TButton");
+}
+
 TEST_F(TrLang, LoadingConvertsTabSeparatedDataAndLocales) {
   TtrLang* L = LangOf(ReadForm(std::string(FormHead) +
                                "    NumOfLanguages = 2\n"
@@ -214,4 +224,15 @@ TEST_F(TrLang, LoadingConvertsTabSeparatedDataAndLocales) {
   ASSERT_NE(L, nullptr);
   EXPECT_EQ(L->LangDelim(), 1) << "a delimiter of 9 becomes 1 at the end of loading";
   EXPECT_EQ(L->DlgsCaptions()->Strings(0), Entry("Warning|Warning|"));
+
+  // Eleven locale entries of an older form get the four name lists.
+  std::string Payload = "stLocales\r\n";
+  for (Integer K = 1; K <= 11; ++K) Payload += std::string(LocaleKeyNames[K - 1]) + "\x01x\x01\r\n";
+  TtrLang* Old = LangOf(ReadForm(std::string(FormHead) + "    LangDelim = 1\n    TranslationData = {" +
+                                 HexOf(Payload) + "}\n  end\nend\n"));
+  ASSERT_NE(Old, nullptr);
+  ASSERT_EQ(Old->Locales()->Count(), 15);
+  EXPECT_EQ(Old->Locales()->Strings(10), Entry("Long Time Format|x|"));
+  EXPECT_EQ(Old->Locales()->Strings(14), Entry("Long Day Names|" + Old->SavedLocale(15) + "|"));
+  EXPECT_EQ(Old->SavedLocale(15).substr(0, 14), "Sunday,Monday,");
 }
