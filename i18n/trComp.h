@@ -5,10 +5,14 @@
 //   trCompLang.h     TtrCustomLang and TtrLang
 //   trCompDialogs.h  dialog caption keys
 //   trCompStored.h   the translation data stored in forms
+//   trCompTestMode.h test mode and character sets
+//   trCompTables.h   string tables for lookups by identifier and by text
 #include "i18n/trCompDialogs.h"
 #include "i18n/trCompFields.h"
 #include "i18n/trCompLang.h"
 #include "i18n/trCompStored.h"
+#include "i18n/trCompTables.h"
+#include "i18n/trCompTestMode.h"
 #include "i18n/trCompTypes.h"
 
 // Start-up of the i18n library: registers the translation components with

@@ -3,6 +3,8 @@
 #include "i18n/trCompLang.h"
 #include "platform/rtl/Strings.h"
 
+#include <vector>
+
 namespace {
 const char* const DialogTexts[DialogKeyCount] = {
     "Warning", "Error", "Information", "Confirm", "&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry",
@@ -50,15 +52,26 @@ void TtrCustomLang::AddDefaultDialogEntries() {
 
 void TtrCustomLang::AdjustDialogEntries() {
   TStrings* List = DlgsCaptions();
-  const std::string D(1, static_cast<char>(LangDelim()));
-  if (NeedAllDlgs() && List->Count() < DialogKeyCount) {
-    // The entries present are taken to be the first keys in order.
-    for (Integer N = List->Count() + 1; N <= DialogKeyCount; ++N)
-      List->Add(DialogKey(N) + D + DialogDefaultText(N) + D);
-  } else if (!NeedAllDlgs() && List->Count() == DialogKeyCount) {
-    for (Integer I = List->Count() - 1; I >= 0; --I) {
-      const std::string Entry = List->Strings(I);
-      if (IsExtraDialogKey(Entry.substr(0, Entry.find(D[0])))) List->Delete(I);
+  const char D = static_cast<char>(LangDelim());
+  auto KeyAt = [&](Integer I) {
+    const std::string Entry = List->Strings(I);
+    return Entry.substr(0, Entry.find(D));
+  };
+  List->BeginUpdate();
+  if (NeedAllDlgs()) {
+    // Whatever order the entries stand in, each key missing is appended in
+    // the table's order.
+    std::vector<bool> Present(DialogKeyCount + 1, false);
+    for (Integer I = 0; I < List->Count(); ++I) {
+      const std::string Key = KeyAt(I);
+      for (Integer N = 1; N <= DialogKeyCount; ++N)
+        if (Key == DialogKey(N)) Present[static_cast<size_t>(N)] = true;
     }
+    for (Integer N = 1; N <= DialogKeyCount; ++N)
+      if (!Present[static_cast<size_t>(N)]) List->Add(DialogKey(N) + D + DialogDefaultText(N) + D);
+  } else {
+    for (Integer I = List->Count() - 1; I >= 0; --I)
+      if (IsExtraDialogKey(KeyAt(I))) List->Delete(I);
   }
+  List->EndUpdate();
 }

@@ -1,6 +1,7 @@
 #include "i18n/trCompLang.h"
 
 #include "i18n/trCompFields.h"
+#include "i18n/trCompTables.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Format.h"
@@ -90,12 +91,14 @@ TtrCustomLang::TtrCustomLang(TComponent* AOwner) : TComponent(CheckSingleCompone
   FStringsTypes->Add("TSTRINGLIST");
   FSmartExcludeProps = NewList();
   FFixedLanguages = NewList();
+  FIdentifierTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this);
+  FResourceStringTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this);
   FFontSwitch = AOwner && !HasProperty(AOwner, "Font", {tkClass}, "TFont");
   for (const char* Name : DefaultExcludedProperties) FExcludedProperties->Add(Name);
 }
 
 TtrCustomLang::~TtrCustomLang() {
-  if (GResourceStringComponent == this) GResourceStringComponent = nullptr;
+  if (GResourceStringComponent == this) StopResourceStrings();
   UnlinkDispatcher();
 }
 
@@ -119,11 +122,6 @@ bool TtrCustomLang::IsStringsClass(const std::string& AClassName) {
 
 void TtrCustomLang::CollectTexts() {}
 
-void TtrCustomLang::ApplyLanguage() {
-  FTypeToApply = -1;
-  if (FOnChangeLanguage) FOnChangeLanguage(this);
-}
-
 TStrings* TtrCustomLang::ListOfType(TStringsType Type) {
   if (Type < 0 || Type >= StringsTypeCount) return nullptr;
   // Found by name, as the stored data and the files name the types: a class
@@ -142,7 +140,10 @@ void TtrCustomLang::SetResourceLanguageIndex(Word Value) {
   if (!IsLoading() && (Value < 1 || Value > FNumOfLanguages))
     throw ELanguageError(RangeMessage(Value, FNumOfLanguages));
   FResourceLanguageIndex = Value;
-  if (!IsDesigning() && !IsLoading()) RebuildStringTables();
+  if (!IsDesigning() && !IsLoading()) {
+    FResourceStringTable->SetSortID(Value);
+    FResourceStringTable->Resort();
+  }
 }
 
 void TtrCustomLang::SetStringsTypes(TStrings* Value) {
@@ -374,7 +375,6 @@ void TtrCustomLang::ConvertTabSeparatedData() {
 void TtrCustomLang::Loaded() {
   TComponent::Loaded();
   if (FTemporaryCopy || !Owner()) return;
-  AdjustDialogEntries();
   if (FOptions.Contains(loUseExtCommonStrings)) {
     DlgsCaptions()->Clear();
     Locales()->Clear();
@@ -386,6 +386,9 @@ void TtrCustomLang::Loaded() {
     FLangDelim = 1;
   }
   ConvertTabSeparatedData();
+  // Keys are read by the delimiter: the dialog entries are fitted to
+  // NeedAllDlgs once it is the final one.
+  if (!FOptions.Contains(loUseExtCommonStrings)) AdjustDialogEntries();
   if (Locales()->Count() == 11) {
     const std::string D(1, static_cast<char>(FLangDelim));
     for (Integer K = 12; K <= LocaleKeyCount; ++K)
@@ -396,7 +399,19 @@ void TtrCustomLang::Loaded() {
   else RebuildStringTables();
   LinkDispatcher();
   if (FIsInheritedOwner) ApplyLanguage();
-  if (!IsDesigning() && FHandleResourceStrings && !GResourceStringComponent) GResourceStringComponent = this;
+  StartResourceStrings();
+}
+
+void TtrCustomLang::StartResourceStrings() {
+  if (IsDesigning() || !FHandleResourceStrings || !Owner() || GResourceStringComponent) return;
+  GResourceStringComponent = this;
+  FillStringTable(FResourceStringTable.get(), FResourceLanguageIndex);
+  InstallResourceStringHook();
+}
+
+void TtrCustomLang::StopResourceStrings() {
+  GResourceStringComponent = nullptr;
+  RemoveResourceStringHook();
 }
 
 void TtrCustomLang::Notification(TComponent* AComponent, TOperation Operation) {

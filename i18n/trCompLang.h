@@ -14,6 +14,8 @@
 
 class TFiler;
 class TStream;
+class TTestModeInfo;
+class TtrStringsCollection;
 
 class TtrCustomLang : public TComponent {
   SURVEY_CLASS(TtrCustomLang, TComponent)
@@ -45,9 +47,11 @@ public:
   bool UseDefaultLanguage() const { return FUseDefaultLanguage; }
   void SetUseDefaultLanguage(bool Value) { FUseDefaultLanguage = Value; }
   Integer DefaultLanguage() const { return FDefaultLanguage; }
-  void SetDefaultLanguage(Integer Value) { FDefaultLanguage = Value; }
+  // Kept when outside 1..NumOfLanguages (no error).
+  void SetDefaultLanguage(Integer Value);
   bool AutoSkipEmpties() const { return FAutoSkipEmpties; }
-  void SetAutoSkipEmpties(bool Value) { FAutoSkipEmpties = Value; }
+  // Turned on outside loading, gathers the form's texts again.
+  void SetAutoSkipEmpties(bool Value);
 
   // --- The lists, one per string type (TtrLang publishes them) ---
   // A list setter copies the lines and applies that type's texts (outside
@@ -97,7 +101,9 @@ public:
   void SetLangDelim(Byte Value);
 
   bool ChangeLocales() const { return FChangeLocales; }
-  void SetChangeLocales(bool Value) { FChangeLocales = Value; }
+  // Turned on with Locales empty, adds the fifteen locale entries with the
+  // values saved at construction.
+  void SetChangeLocales(bool Value);
   const TNotifyEvent& OnChangeLanguage() const { return FOnChangeLanguage; }
   void SetOnChangeLanguage(TNotifyEvent Value) { FOnChangeLanguage = std::move(Value); }
   TStrings* DoNotTranslate() const { return FDoNotTranslate.get(); }
@@ -176,6 +182,50 @@ public:
   // delimiter after its key and after every language's text.
   void CompleteKeyedLists();
 
+  // --- Applying a language ---
+  // Takes entries that match no component out of a list (into RemovedEntries).
+  void TidyList(TStrings* List, TStringsType Type);
+  // Writes the active language's texts of one list into the form.
+  void ApplyList(TStrings* List, TStringsType Type);
+  // Language N's text of the first entry keyed Key (ignoring case); "" when none.
+  std::string FindEntryText(TStrings* List, const std::string& Key, Integer N);
+  // The active language's text of entry Index ("" outside the list); with
+  // Fallback an empty text gives the first language's.
+  std::string GetEntryText(TStrings* List, Integer Index, bool Fallback);
+  // Target's lines become the comma text's items (sorting off meanwhile).
+  static void CopyCommaText(TStrings* Target, const std::string& Text);
+  // What tidying took out; nullptr until something was.
+  TStrings* RemovedEntries() const { return FRemovedEntries.get(); }
+
+  // --- Default language, test mode and character sets ---
+  // Text N of an entry; with UseDefaultLanguage an empty text gives the
+  // default language's.
+  std::string GetLanguageText(const std::string& Entry, Byte Delim, Integer N) const;
+  // The test-mode form of a text, with the linked settings (the text itself
+  // when none are linked).
+  std::string TestModeText(const std::string& Text) const;
+  // The test-mode form of an entry's first text ("" when that is empty).
+  std::string TestModeEntryText(const std::string& Entry, Byte Delim) const;
+  // The test-mode settings of the dispatcher the component is linked to;
+  // nullptr when none. Test mode is on while they are active.
+  TTestModeInfo* TestModeInfo() const { return FTestModeInfo; }
+  void SetTestModeInfo(TTestModeInfo* Value) { FTestModeInfo = Value; }
+  bool TestModeOn() const;
+  // The active language's character set: the form's own CharSets entry, else 1.
+  void DetermineCharset();
+  Byte ActiveCharset() const { return FActiveCharset; }
+
+  // --- String tables and identifiers ---
+  TtrStringsCollection* IdentifierTable() const { return FIdentifierTable.get(); }
+  TtrStringsCollection* ResourceStringTable() const { return FResourceStringTable.get(); }
+  // Rebuilds a table from Strings and sorts it by SortKey.
+  void FillStringTable(TtrStringsCollection* Table, Integer SortKey);
+  // The active language's text of the entry keyed ID in List; see the source.
+  std::string TextByIdentifier(TStrings* List, const std::string& ID, bool Fallback);
+  // Makes this component the one that translates resource strings (end of
+  // loading, with HandleResourceStrings, when no other one does).
+  void StartResourceStrings();
+
   // --- Translation data stored in the form ---
   void DefineStoredProperties(TFiler* Filer);
   // Whether the form writer stores "TranslationData": always without an
@@ -204,7 +254,7 @@ protected:
   // tables and linking to a dispatcher.
   virtual void RemoveDoNotTranslateEntries() {}
   virtual void ApplyExclusions() {}
-  virtual void RebuildStringTables() {}
+  virtual void RebuildStringTables();
   virtual void LinkDispatcher() {}
   virtual void UnlinkDispatcher() {}
 
@@ -223,7 +273,22 @@ private:
   void ConvertTabSeparatedData();
   void AddEntry(TStrings* List, const std::string& Entry);
 
+  void ApplyOwnerText(TStringsType Type, const char* PropName);
+  void ApplyOwnerFont();
+  void ApplyCollections(TStrings* List);
+  void ApplyLocale(const std::string& Key, const std::string& Text);
+  std::string SelectText(const std::string& Entry, TStringsType Type);
+  void MoveOut(TStrings* List, Integer Index);
+  void StopResourceStrings();
+  static void InstallResourceStringHook();
+  static void RemoveResourceStringHook();
+
   std::array<std::unique_ptr<TStringList>, StringsTypeCount> FLists;
+  std::unique_ptr<TStringList> FRemovedEntries;
+  std::unique_ptr<TtrStringsCollection> FIdentifierTable;
+  std::unique_ptr<TtrStringsCollection> FResourceStringTable;
+  TTestModeInfo* FTestModeInfo = nullptr;
+  Byte FActiveCharset = 1;
   std::unique_ptr<TStringList> FDoNotTranslate;
   std::unique_ptr<TStringList> FLangNames;
   std::unique_ptr<TStringList> FExcludedProperties;

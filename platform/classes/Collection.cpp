@@ -173,3 +173,17 @@ void TCollection::RemoveItem(TCollectionItem* Item) {
   Item->FCollection = nullptr;
   Changed();
 }
+
+void TCollection::Reorder(const std::vector<TCollectionItem*>& NewOrder) {
+  bool Same = NewOrder.size() == FItems.size();
+  for (size_t I = 0; Same && I < NewOrder.size(); ++I) Same = NewOrder[I] && NewOrder[I]->FCollection == this;
+  if (Same) {
+    std::vector<TCollectionItem*> Sorted = NewOrder, Mine = FItems;
+    std::sort(Sorted.begin(), Sorted.end(), std::less<TCollectionItem*>());
+    std::sort(Mine.begin(), Mine.end(), std::less<TCollectionItem*>());
+    Same = Sorted == Mine;
+  }
+  if (!Same) throw EListError("Reorder: the new order does not hold the collection's items");
+  FItems = NewOrder;
+  Changed();
+}

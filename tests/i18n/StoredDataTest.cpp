@@ -114,7 +114,11 @@ TEST_F(StoredData, AnInheritedFormMergesIntoItsAncestorsTexts) {
   const std::string Ancestor = "stCaptions\r\nLabel1\x01" "A\x01" "B\x01\r\nLabel2\x01X\x01Y\x01\r\n";
   const std::string Descendant = "stCaptions\r\nLabel1\x01\x01" "C\x01\r\nLabel3\x01N\x01M\x01\r\n"
                                  "TTrSetupForm\x01" "F\x01G\x01\r\n";
-  TTrSetupForm* F = ReadForm("object TrSetupForm: TTrSetupForm\n  object trLang1: TtrLang\n"
+  // The form holds the labels: applying at the end of loading takes out
+  // entries whose component is missing.
+  TTrSetupForm* F = ReadForm("object TrSetupForm: TTrSetupForm\n"
+                             "  object Label1: TLabel\n  end\n  object Label2: TLabel\n  end\n"
+                             "  object Label3: TLabel\n  end\n  object trLang1: TtrLang\n"
                              "    NumOfLanguages = 2\n    LangDelim = 1\n"
                              "    TranslationData = {" + HexOf(Ancestor) + "}\n  end\nend\n");
   ReadInto(F, "inherited TrSetupForm: TTrSetupForm\n  inherited trLang1: TtrLang\n"
