@@ -6,6 +6,7 @@
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
 #include "survey/DataConfig.h"
@@ -13,6 +14,8 @@
 #include "tests/views/MapDialogTestSupport.h"
 #include "ui/uibtn.h"
 #include "ui/uicombo.h"
+#include "views/PseudoSection2d.h"
+#include "views/PseudoSection2dFiles.h"
 #include "views/PseudoSetup.h"
 #include "views/setupMG.h"
 
@@ -248,6 +251,45 @@ TEST_F(TranslatedSetup, GraphicsSetupKeepsItsChoices) {
     EXPECT_EQ(Combos[I]->SelectedColor(), Colours[I]) << I;
     EXPECT_EQ(Combos[I]->Items()->Count(), ColourItems) << I;
   }
+}
+
+// A language whose locale sets "," as the decimal separator changes what
+// users read, not the files and settings strings the program writes.
+TEST_F(TranslatedSetup, LocalesLeaveFilesAndSettingsExact) {
+  TRestore KeepSettings(FormatSettings);
+  std::unique_ptr<TPseudosetupForm> D(CreateForm<TPseudosetupForm>(nullptr));
+  TtrLang* L = D->trLang1;
+  TStringList Lo;
+  Lo.Add("Decimal Separator\x01.\x01,x\x01");
+  L->SetLocales(&Lo);
+  L->SetChangeLocales(true);
+  L->SetActiveLanguage(2);
+  ASSERT_EQ(FormatSettings.DecimalSeparator, ',');
+
+  TMapLevelSet Set;
+  Set.Levels = {-0.25, 0.1, 12.5};  // the file holds 15 digits
+  Set.LineColors = {clBlack, clRed, clBlue};
+  Set.LineFlags = {true, true, false};
+  Set.FillColors = {clWhite, clYellow, clLime, clAqua};
+  const std::string Name = TestTempPath("locale.lvl");
+  WriteLevelFile(Name, Set);
+  EXPECT_EQ(ReadAllText(Name).find(','), std::string::npos);
+  TMapLevelSet Back;
+  ASSERT_TRUE(ReadLevelFile(Name, Back));
+  EXPECT_EQ(Back.Levels, Set.Levels);
+
+  auto M = NewMap();
+  LoadSmallMap(M.get());
+  M->FUserMin = 0.05;
+  M->FUserMax = 250.5;
+  M->FFixedLimits = true;
+  const std::string S = M->SettingsToString();
+  EXPECT_EQ(S.find(','), std::string::npos) << S;
+  auto B = NewMap();
+  ASSERT_TRUE(B->SettingsFromString(S)) << S;
+  EXPECT_EQ(B->FUserMin, 0.05);
+  EXPECT_EQ(B->FUserMax, 250.5);
+  EXPECT_EQ(B->SettingsToString(), S);
 }
 
 }  // namespace
