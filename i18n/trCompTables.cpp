@@ -8,6 +8,8 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 void TtrSortCollection::Sort(const TCompare& Compare, void* Context) {
   if (Count() == 0) return;
@@ -28,9 +30,32 @@ void TtrSortCollection::QuickSortRange(Integer First, Integer Last, const TCompa
   Reorder(All);
 }
 
-void TtrStringsCollectionItem::SetID(const std::string& Value) {
-  FID = Value;
-  FIDKey = AnsiSortKey(Value, false);
+namespace {
+// The identifiers' order key: the text in lower case, so that identifiers
+// equal ignoring case meet. ASCII, the usual identifier, is folded in place.
+void FoldInto(std::string_view S, std::string& K) {
+  K.assign(S);
+  for (char& C : K) {
+    if (static_cast<unsigned char>(C) >= 0x80) {
+      K = AnsiLowerCase(S);
+      return;
+    }
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C + ('a' - 'A'));
+  }
+}
+
+std::string FoldedKey(std::string_view S) {
+  std::string K;
+  FoldInto(S, K);
+  return K;
+}
+}  // namespace
+
+void TtrStringsCollectionItem::SetID(const std::string& Value) { SetID(std::string_view(Value)); }
+
+void TtrStringsCollectionItem::SetID(std::string_view Value) {
+  FID.assign(Value);
+  FoldInto(Value, FIDKey);
 }
 
 const std::string& TtrStringsCollectionItem::Text(Integer N) const {
@@ -50,23 +75,47 @@ Integer TtrStringsCollection::IndexOfID(const std::string& ID) const {
   return -1;
 }
 
+TtrStringsCollection::TKeyed TtrStringsCollection::Keyed(const std::string& K, TCollectionItem* Item) {
+  TKeyed R{{0, 0}, &K, Item};
+  for (size_t B = 0; B < 16; ++B)
+    R.Prefix[B / 8] = (R.Prefix[B / 8] << 8) | (B < K.size() ? static_cast<unsigned char>(K[B]) : 0u);
+  return R;
+}
+
+void TtrStringsCollection::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  FIndex.clear();
+  TtrSortCollection::Notify(Item, Action);
+}
+
 void TtrStringsCollection::Resort() {
-  // The collation keys are made once per item, not once per comparison.
+  // Keys are made once per item, not once per comparison. Texts match
+  // case-sensitively, byte for byte: their own bytes order them.
   const bool ByID = FSortID == 0;
-  for (Integer I = 0; I < Count(); ++I) {
+  const Integer N = Count();
+  std::vector<TKeyed> Keys;
+  Keys.reserve(static_cast<size_t>(N));
+  for (Integer I = 0; I < N; ++I) {
     TtrStringsCollectionItem* It = ItemAt(I);
-    It->FTextKey = ByID ? std::string() : AnsiSortKey(It->Text(FSortID), true);
+    if (!ByID) It->FTextKey = It->Text(FSortID);
+    Keys.push_back(Keyed(ByID ? It->FIDKey : It->FTextKey, It));
   }
-  Sort(
-      [ByID](TCollectionItem* A, TCollectionItem* B, void*) -> Integer {
-        auto* X = static_cast<TtrStringsCollectionItem*>(A);
-        auto* Y = static_cast<TtrStringsCollectionItem*>(B);
-        return ByID ? X->FIDKey.compare(Y->FIDKey) : X->FTextKey.compare(Y->FTextKey);
-      },
-      nullptr);
+  // Stable: of equal keys the first entry stays first, and wins the lookups.
+  // Keys that differ in their first sixteen bytes never reach the strings.
+  std::stable_sort(Keys.begin(), Keys.end());
+  std::vector<TCollectionItem*> Order;
+  Order.reserve(Keys.size());
+  for (const TKeyed& K : Keys) Order.push_back(K.Item);
+  BeginUpdate();
+  TScopeGuard End([this] { EndUpdate(); });
+  Reorder(Order);
+  FIndex = std::move(Keys);
 }
 
 Integer TtrStringsCollection::LowerBound(const std::string& Key, bool ByID) const {
+  if (FIndex.size() == static_cast<size_t>(Count())) {
+    auto It = std::lower_bound(FIndex.begin(), FIndex.end(), Keyed(Key, nullptr));
+    return static_cast<Integer>(It - FIndex.begin());
+  }
   Integer Lo = 0, Hi = Count();
   while (Lo < Hi) {
     const Integer Mid = Lo + (Hi - Lo) / 2;
@@ -79,7 +128,7 @@ Integer TtrStringsCollection::LowerBound(const std::string& Key, bool ByID) cons
 
 Integer TtrStringsCollection::FindID(const std::string& ID) const {
   if (Count() == 0) return -1;
-  const std::string Key = AnsiSortKey(ID, false);
+  const std::string Key = FoldedKey(ID);
   const Integer I = LowerBound(Key, true);
   return I < Count() && ItemAt(I)->FIDKey == Key ? I : -1;
 }
@@ -92,9 +141,8 @@ std::string TtrStringsCollection::ValueByID(const std::string& ID, Integer N) co
 
 std::string TtrStringsCollection::TranslateByText(const std::string& Text, Integer N) const {
   if (Count() == 0 || FSortID < 1) return Text;
-  const std::string Key = AnsiSortKey(Text, true);
-  const Integer I = LowerBound(Key, false);
-  if (I >= Count() || ItemAt(I)->FTextKey != Key || ItemAt(I)->Text(FSortID) != Text) return Text;
+  const Integer I = LowerBound(Text, false);
+  if (I >= Count() || ItemAt(I)->FTextKey != Text) return Text;
   const TtrStringsCollectionItem* It = ItemAt(I);
   std::string Result = It->Text(N);
   if (Result.empty() && N > 1 && FOwner && FOwner->TestModeOn()) Result = FOwner->TestModeText(It->Text(1));
@@ -107,16 +155,34 @@ void TtrCustomLang::FillStringTable(TtrStringsCollection* Table, Integer SortKey
   if (!Table) return;
   Table->BeginUpdate();
   TScopeGuard End([Table] { Table->EndUpdate(); });
-  Table->Clear();
+  // The table is rebuilt in place: items already there take the new
+  // entries (their strings keep their memory), the rest are added or freed.
   TStrings* List = Strings();
+  const Integer Count = List->Count();
+  while (Table->Count() > Count) Table->Delete(Table->Count() - 1);
   const Byte D = FLangDelim;
-  for (Integer I = 0; I < List->Count(); ++I) {
+  for (Integer I = 0; I < Count; ++I) {
     const std::string& Entry = List->Strings(I);
-    TtrStringsCollectionItem* It = Table->AddItem();
-    It->SetID(GetDelimitedField(Entry, D, 0));
+    TtrStringsCollectionItem* It = I < Table->Count() ? Table->ItemAt(I) : Table->AddItem();
+    const size_t KeyEnd = std::min(Entry.find(static_cast<char>(D)), Entry.find('\0'));
+    It->SetID(std::string_view(Entry).substr(0, KeyEnd));
     auto& Texts = It->Texts();
-    Texts.reserve(static_cast<size_t>(FNumOfLanguages));
-    for (Integer N = 1; N <= FNumOfLanguages; ++N) Texts.push_back(GetDelimitedField(Entry, D, N));
+    Texts.resize(static_cast<size_t>(FNumOfLanguages));
+    // Fields 1..n in one pass (as GetDelimitedField reads them: a missing
+    // field is empty, the text ends at a zero byte).
+    size_t P = KeyEnd;
+    const size_t Stop = Entry.find('\0') == std::string::npos ? Entry.size() : Entry.find('\0');
+    for (auto& T : Texts) {
+      if (P >= Stop) {
+        T.clear();
+        continue;
+      }
+      const size_t Start = P + 1;
+      size_t E = Entry.find(static_cast<char>(D), Start);
+      if (E == std::string::npos || E > Stop) E = Stop;
+      T.assign(Entry, Start, E - Start);
+      P = E;
+    }
   }
   Table->SetSortID(SortKey);
   Table->Resort();

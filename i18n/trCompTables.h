@@ -4,8 +4,10 @@
 #include "platform/classes/Collection.h"
 #include "platform/rtl/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TtrCustomLang;
@@ -29,6 +31,7 @@ public:
   explicit TtrStringsCollectionItem(TCollection* Collection) : TCollectionItem(Collection) {}
   const std::string& ID() const { return FID; }
   void SetID(const std::string& Value);
+  void SetID(std::string_view Value);
   // Text i-1 is language i.
   std::vector<std::string>& Texts() { return FTexts; }
   const std::vector<std::string>& Texts() const { return FTexts; }
@@ -39,8 +42,8 @@ private:
   friend class TtrStringsCollection;
   std::string FID;
   std::vector<std::string> FTexts;
-  std::string FIDKey;    // case-blind collation key of the identifier
-  std::string FTextKey;  // case-sensitive collation key of the sort language's text
+  std::string FIDKey;    // the identifier folded to lower case
+  std::string FTextKey;  // the sort language's text
 };
 
 class TtrStringsCollection : public TtrSortCollection {
@@ -51,7 +54,10 @@ public:
   TtrStringsCollectionItem* ItemAt(Integer I) const { return static_cast<TtrStringsCollectionItem*>(Items(I)); }
   // 0: by identifier; k >= 1: by the texts of language k.
   Integer SortID() const { return FSortID; }
-  void SetSortID(Integer Value) { FSortID = Value; }
+  void SetSortID(Integer Value) {
+    if (Value != FSortID) FIndex.clear();
+    FSortID = Value;
+  }
   // First item whose identifier equals ID ignoring case, -1 when none (any order).
   Integer IndexOfID(const std::string& ID) const;
   // Index of the item with that identifier ignoring case (table sorted by
@@ -69,10 +75,26 @@ public:
 
 protected:
   TPersistent* GetOwner() const override;
+  // Adding or deleting items drops the search index until the next Resort.
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
 
 private:
   // Index of the first item whose key (identifier or text) is not below Key.
   Integer LowerBound(const std::string& Key, bool ByID) const;
+  // The sorted keys side by side: a search reads them without visiting items.
+  struct TKeyed {
+    uint64_t Prefix[2];  // the key's first sixteen bytes, big-endian
+    const std::string* Key;
+    TCollectionItem* Item;
+    bool operator<(const TKeyed& B) const {
+      if (Prefix[0] != B.Prefix[0]) return Prefix[0] < B.Prefix[0];
+      if (Prefix[1] != B.Prefix[1]) return Prefix[1] < B.Prefix[1];
+      // Keys hold no zero byte: keys of up to sixteen bytes are their prefix.
+      return (Key->size() > 16 || B.Key->size() > 16) && *Key < *B.Key;
+    }
+  };
+  static TKeyed Keyed(const std::string& Key, TCollectionItem* Item);
   TtrCustomLang* FOwner;
   Integer FSortID = 0;
+  std::vector<TKeyed> FIndex;
 };
