@@ -6,6 +6,10 @@
 #   find: 1,000,000 TtrStringsCollection.ValueByID      vs  1,000,000 bisect      target <= 0.5x
 # and the median language switch of a 1,000-control form (target <= 100 ms).
 #   bench/compare_i18n_tables.sh [BUILD_DIR] [RUNS]
+#
+# Measured on the shared 8-core development machine at load 10-12, three runs:
+# fill 47-63 ms against sorted's 32-34 ms (1.4-1.9x: the target is missed),
+# find 773-1104 ms against bisect's 1467-1795 ms (0.45-0.75x), switch 56-67 ms.
 # BUILD_DIR must be configured with -DSURVEY_BUILD_BENCH=ON and hold bench_i18n_tables.
 set -euo pipefail
 BUILD=${1:-build}
