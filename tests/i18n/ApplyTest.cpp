@@ -247,6 +247,7 @@ TEST_F(Apply, ListsOnAForm) {
   EXPECT_EQ(L->RemovedEntries()->Strings(0), Entry("Gone1|A|B|"));
 
   Check->SetParentFont(false);
+  Label->SetCaption("Changed");
   L->SetTranslateType(ttGetDefault);
   L->SetActiveLanguage(1);
   L->SetActiveLanguage(2);
