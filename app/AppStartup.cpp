@@ -16,6 +16,7 @@
 #include "chart/series/Series.h"
 #include "chart/series/StatChar.h"
 #include "grid/control/ExtGrid.h"
+#include "i18n/trComp.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
@@ -28,6 +29,7 @@ void StartUnits() {
   RegisterFormsClasses();
   RegisterStdControlsClasses();
   RegisterPictureClasses();
+  RegisterI18nClasses();
   RegisterUiClasses();
   PlotCanvasStartup();
   PlotProcsStartup();

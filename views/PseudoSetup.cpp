@@ -2,9 +2,11 @@
 #include "views/PseudoSetup.h"
 
 #include "chart/editors/PlotShapeEditors.h"
+#include "i18n/trComp.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
+#include "survey/DataConfig.h"
 #include "survey/Supermath2d.h"
 #include "ui/uibtn.h"
 #include "views/PseudoSection2d.h"
@@ -20,6 +22,7 @@ TPseudosetupForm* SetupDialog = nullptr;
 TPseudosetupForm::TPseudosetupForm(TComponent* AOwner) : TForm(AOwner) {}
 
 void TPseudosetupForm::Publish(TPublisher<TPseudosetupForm>& P) {
+  P.Field("trLang1", &TPseudosetupForm::trLang1);
   P.Field("PSLeftval", &TPseudosetupForm::PSLeftval);
   P.Field("PStopval", &TPseudosetupForm::PStopval);
   P.Field("PSRightval", &TPseudosetupForm::PSRightval);
@@ -42,9 +45,10 @@ void TPseudosetupForm::Publish(TPublisher<TPseudosetupForm>& P) {
   P.Method("BitBtn1Click", &TPseudosetupForm::BitBtn1Click);
 }
 
-// The captions are those stored in the form; the form's translations come
-// with the translation component.
-void TPseudosetupForm::FormCreate(TObject*) {}
+// Language 1 shows the captions as stored in the form.
+void TPseudosetupForm::FormCreate(TObject*) {
+  if (trLang1) trLang1->SetActiveLanguage(LanguageIndex + 1);
+}
 
 void TPseudosetupForm::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);

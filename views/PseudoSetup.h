@@ -12,6 +12,7 @@ class TCheckBox;
 class TEdit;
 class TSpinEdit;
 class TuiPicBtn;
+class TtrLang;
 
 class TPseudosetupForm : public TForm {
   SURVEY_CLASS(TPseudosetupForm, TForm)
@@ -40,6 +41,7 @@ public:
   TuiPicBtn* uiPicBtn3 = nullptr;   // "Apply"
   TuiPicBtn* uiPicBtn4 = nullptr;   // "Cancel"
   TButton* Button1 = nullptr;       // "Font"
+  TtrLang* trLang1 = nullptr;       // the captions in the program's languages
 
   void FormCreate(TObject* Sender);
   void PSuseExternalClick(TObject* Sender);

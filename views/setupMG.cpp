@@ -2,7 +2,9 @@
 
 #include "chart/engine/panel/Chart.h"
 #include "chart/series/Series.h"
+#include "i18n/trComp.h"
 #include "platform/controls/StdCtrls.h"
+#include "survey/DataConfig.h"
 #include "ui/uicombo.h"
 #include "views/Multigraphics.h"
 
@@ -32,6 +34,7 @@ void TsetMG::Publish(TPublisher<TsetMG>& P) {
   P.Field("Button1", &TsetMG::Button1);
   P.Field("Button2", &TsetMG::Button2);
   P.Field("Button3", &TsetMG::Button3);
+  P.Field("trLang1", &TsetMG::trLang1);
   P.Method("FormCreate", &TsetMG::FormCreate);
   P.Method("ComboBox1Change", &TsetMG::ComboBox1Change);
   P.Method("CheckBox1Click", &TsetMG::CheckBox1Click);
@@ -59,6 +62,8 @@ TuiColorComboBox* TsetMG::Combo(Integer Index) const {
 void TsetMG::FormCreate(TObject*) {
   for (Integer I = 1; I <= 8; ++I)
     if (TuiColorComboBox* C = Combo(I)) C->FillStandardColors();
+  // Language 1 shows the captions as stored in the form.
+  if (trLang1) trLang1->SetActiveLanguage(LanguageIndex + 1);
   // "Options" opens the series editor, which exists only once a chart
   // editor is installed.
   if (Button1) Button1->SetVisible(EditSeriesHook != nullptr);

@@ -11,6 +11,7 @@ class TComboBox;
 class TGroupBox;
 class TLabel;
 class TuiColorComboBox;
+class TtrLang;
 
 class TsetMG : public TForm {
   SURVEY_CLASS(TsetMG, TForm)
@@ -44,6 +45,7 @@ public:
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TButton* Button3 = nullptr;
+  TtrLang* trLang1 = nullptr;  // the captions in the program's languages
 
   void FormCreate(TObject* Sender);
   void ComboBox1Change(TObject* Sender);

@@ -3,6 +3,7 @@
 #include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
+#include <iterator>
 
 // ---------------------------------------------------------------------------
 // TCollectionItem
@@ -168,8 +169,25 @@ void TCollection::InsertItem(TCollectionItem* Item) {
 
 void TCollection::RemoveItem(TCollectionItem* Item) {
   Notify(Item, cnExtracting);
-  auto It = std::find(FItems.begin(), FItems.end(), Item);
-  if (It != FItems.end()) FItems.erase(It);
+  // From the back: Clear and the destructor free the last item first, which
+  // keeps emptying a large collection linear.
+  auto It = std::find(FItems.rbegin(), FItems.rend(), Item);
+  if (It != FItems.rend()) FItems.erase(std::next(It).base());
   Item->FCollection = nullptr;
+  Changed();
+}
+
+void TCollection::Reorder(const std::vector<TCollectionItem*>& NewOrder) {
+  // Each of this collection's items exactly once (their IDs are unique).
+  bool Same = NewOrder.size() == FItems.size();
+  std::vector<bool> Seen(Same ? static_cast<size_t>(FNextID) + 1 : 0, false);
+  for (size_t I = 0; Same && I < NewOrder.size(); ++I) {
+    const TCollectionItem* It = NewOrder[I];
+    Same = It && It->FCollection == this && It->FID >= 0 && It->FID <= FNextID &&
+           !Seen[static_cast<size_t>(It->FID)];
+    if (Same) Seen[static_cast<size_t>(It->FID)] = true;
+  }
+  if (!Same) throw EListError("Reorder: the new order does not hold the collection's items");
+  FItems = NewOrder;
   Changed();
 }

@@ -81,6 +81,9 @@ protected:
   virtual void Notify(TCollectionItem* Item, TCollectionNotification Action);
   void Changed();
   virtual void SetItemName(TCollectionItem*) {}
+  // Puts the items in the given order at once (a sort); NewOrder must hold
+  // exactly this collection's items, else EListError and nothing moves.
+  void Reorder(const std::vector<TCollectionItem*>& NewOrder);
 
 private:
   void InsertItem(TCollectionItem* Item);

@@ -33,6 +33,8 @@ struct TShownDialog {
   std::string Caption;
   std::string Text;
   Integer Result = 0;
+  // The button texts of a message dialog, in the order shown.
+  std::vector<std::string> Buttons;
 };
 void RecordShownDialog(TShownDialog Dialog);
 const std::vector<TShownDialog>& ShownDialogs();

@@ -3,6 +3,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/ResStrings.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -607,24 +608,28 @@ bool TPrinterSetupDialog::Execute() {
 // --- Message dialogs --------------------------------------------------------------------
 
 namespace {
+// The texts are resource strings, loaded at each call so that a translation
+// set meanwhile shows.
 struct TBtnInfo {
   TMsgDlgBtn Btn;
-  const char* Caption;
+  const TResStringRec* Caption;
   Integer Result;
 };
 const TBtnInfo BtnInfos[] = {
-    {mbYes, "&Yes", mrYes},       {mbNo, "&No", mrNo},         {mbOK, "OK", mrOk},
-    {mbCancel, "Cancel", mrCancel}, {mbAbort, "&Abort", mrAbort}, {mbRetry, "&Retry", mrRetry},
-    {mbIgnore, "&Ignore", mrIgnore}, {mbAll, "&All", mrAll},    {mbNoToAll, "N&o to All", mrNoToAll},
-    {mbYesToAll, "Yes to &All", mrYesToAll}, {mbHelp, "&Help", 0},
+    {mbYes, &SMsgDlgYes, mrYes},          {mbNo, &SMsgDlgNo, mrNo},
+    {mbOK, &SMsgDlgOK, mrOk},             {mbCancel, &SMsgDlgCancel, mrCancel},
+    {mbAbort, &SMsgDlgAbort, mrAbort},    {mbRetry, &SMsgDlgRetry, mrRetry},
+    {mbIgnore, &SMsgDlgIgnore, mrIgnore}, {mbAll, &SMsgDlgAll, mrAll},
+    {mbNoToAll, &SMsgDlgNoToAll, mrNoToAll}, {mbYesToAll, &SMsgDlgYesToAll, mrYesToAll},
+    {mbHelp, &SMsgDlgHelp, 0},
 };
 
-const char* DlgCaption(TMsgDlgType T) {
+const TResStringRec* DlgCaption(TMsgDlgType T) {
   switch (T) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirm";
+    case mtWarning: return &SMsgDlgWarning;
+    case mtError: return &SMsgDlgError;
+    case mtInformation: return &SMsgDlgInformation;
+    case mtConfirmation: return &SMsgDlgConfirm;
     default: return nullptr;
   }
 }
@@ -633,8 +638,8 @@ const char* DlgCaption(TMsgDlgType T) {
 Integer MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx,
                       Integer X, Integer Y) {
   (void)HelpCtx;
-  const char* C = DlgCaption(DlgType);
-  const std::string Caption = C ? C : ApplicationTitle();
+  const TResStringRec* C = DlgCaption(DlgType);
+  const std::string Caption = C ? LoadResString(*C) : ApplicationTitle();
   if (Buttons.Empty()) Buttons = {mbOK};
   // Enter presses OK or Yes when there is one, else the first button.
   Integer Default = 0;
@@ -643,6 +648,9 @@ Integer MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButton
   if (Buttons.Contains(mbOK)) Default = mrOk;
   else if (Buttons.Contains(mbYes)) Default = mrYes;
   Integer Result = Default;
+  std::vector<std::string> ButtonTexts;
+  for (const TBtnInfo& B : BtnInfos)
+    if (Buttons.Contains(B.Btn) && B.Result) ButtonTexts.push_back(LoadResString(*B.Caption));
   TDialogAnswer Answer;
   if (TakeAnswerFor(nullptr, Answer)) {
     Result = Answer.Result;
@@ -658,9 +666,11 @@ Integer MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButton
       default: break;
     }
     std::map<QAbstractButton*, Integer> Ids;
+    size_t Shown = 0;
     for (const TBtnInfo& B : BtnInfos) {
       if (!Buttons.Contains(B.Btn) || !B.Result) continue;
-      QPushButton* Btn = Box.addButton(QString::fromUtf8(B.Caption), QMessageBox::ActionRole);
+      const std::string& Text = ButtonTexts[Shown++];
+      QPushButton* Btn = Box.addButton(QString::fromStdString(Text), QMessageBox::ActionRole);
       Ids[Btn] = B.Result;
       if (B.Result == Default) Box.setDefaultButton(Btn);
       if (B.Result == mrCancel || B.Result == mrNo) Box.setEscapeButton(Btn);
@@ -674,7 +684,7 @@ Integer MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButton
     auto It = Ids.find(Box.clickedButton());
     Result = It == Ids.end() ? mrCancel : It->second;
   }
-  RecordShownDialog({"MessageDlg", Caption, Msg, Result});
+  RecordShownDialog({"MessageDlg", Caption, Msg, Result, ButtonTexts});
   return Result;
 }
 

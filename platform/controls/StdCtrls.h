@@ -422,6 +422,21 @@ private:
   TAlignment FAlignment = taRightJustify;
 };
 
+// --- List controls ----------------------------------------------------------------
+
+// The base of controls that show a list of items with a current one (list
+// box, combo box): code that refills a list's items keeps the current item
+// through it whatever the control.
+class TCustomListControl : public TCustomControl {
+  SURVEY_CLASS(TCustomListControl, TCustomControl)
+public:
+  using TCustomControl::TCustomControl;
+  virtual TStrings* Items() const = 0;
+  // -1 for none.
+  virtual Integer ItemIndex() const = 0;
+  virtual void SetItemIndex(Integer Value) = 0;
+};
+
 // --- List boxes -------------------------------------------------------------------
 
 class TCustomListBox;
@@ -445,19 +460,19 @@ private:
   TCustomListBox* FListBox;
 };
 
-class TCustomListBox : public TCustomControl {
-  SURVEY_CLASS(TCustomListBox, TCustomControl)
+class TCustomListBox : public TCustomListControl {
+  SURVEY_CLASS(TCustomListBox, TCustomListControl)
 public:
   explicit TCustomListBox(TComponent* AOwner);
   ~TCustomListBox() override;
 
-  TStrings* Items() const { return FItems.get(); }
+  TStrings* Items() const override { return FItems.get(); }
   void SetItems(TStrings* Value) { FItems->Assign(Value); }
   Integer Count() const { return FItems->Count(); }
   // -1 for none. In a multi-select box, the focused item.
-  Integer ItemIndex() const { return FItemIndex; }
+  Integer ItemIndex() const override { return FItemIndex; }
   // Raises ERangeError outside -1..Count-1.
-  void SetItemIndex(Integer Value);
+  void SetItemIndex(Integer Value) override;
   bool MultiSelect() const { return FMultiSelect; }
   void SetMultiSelect(bool Value);
   bool ExtendedSelect() const { return FExtendedSelect; }
@@ -560,17 +575,17 @@ private:
 
 class TComboListWindow;
 
-class TCustomComboBox : public TCustomControl {
-  SURVEY_CLASS(TCustomComboBox, TCustomControl)
+class TCustomComboBox : public TCustomListControl {
+  SURVEY_CLASS(TCustomComboBox, TCustomListControl)
 public:
   explicit TCustomComboBox(TComponent* AOwner);
   ~TCustomComboBox() override;
 
-  TStrings* Items() const { return FItems.get(); }
+  TStrings* Items() const override { return FItems.get(); }
   void SetItems(TStrings* Value) { FItems->Assign(Value); }
   // -1 for none; selecting an item sets Text to it.
-  Integer ItemIndex() const { return FItemIndex; }
-  void SetItemIndex(Integer Value);
+  Integer ItemIndex() const override { return FItemIndex; }
+  void SetItemIndex(Integer Value) override;
   TComboBoxStyle Style() const { return FStyle; }
   void SetStyle(TComboBoxStyle Value);
   Integer ItemHeight();

@@ -144,7 +144,7 @@ void TListBoxStrings::Changed() {
 // --- TCustomListBox -------------------------------------------------------------------
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
-    : TCustomControl(AOwner), FItems(std::make_unique<TListBoxStrings>(this)) {
+    : TCustomListControl(AOwner), FItems(std::make_unique<TListBoxStrings>(this)) {
   FControlStyle = {csSetCaption, csDoubleClicks, csClickEvents, csCaptureMouse};
   SetBounds(0, 0, 121, 97);
   FTabStop = true;
@@ -617,7 +617,7 @@ private:
 };
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TCustomControl(AOwner), FItems(std::make_unique<TComboBoxStrings>(this)) {
+    : TCustomListControl(AOwner), FItems(std::make_unique<TComboBoxStrings>(this)) {
   FControlStyle = {csCaptureMouse, csSetCaption, csDoubleClicks, csFixedHeight};
   SetBounds(0, 0, 145, 21);
   FTabStop = true;

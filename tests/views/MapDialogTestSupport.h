@@ -3,6 +3,7 @@
 // hold, registered once, answers for their modal forms, and per-process file
 // names (TempFiles.h).
 #include "grid/control/ExtGrid.h"
+#include "i18n/trComp.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
@@ -22,6 +23,7 @@ inline void RegisterMapDialogs() {
     RegisterFormsClasses();
     RegisterStdControlsClasses();
     RegisterUiClasses();
+    RegisterI18nClasses();
     RegisterGridClasses();
     RegisterViewsResources();
     RegisterPictureClasses();

@@ -3,6 +3,7 @@
 
 #include "chart/engine/panel/Chart.h"
 #include "chart/series/Series.h"
+#include "i18n/trComp.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
 #include "survey/Supermath2d.h"
@@ -25,6 +26,7 @@ protected:
       RegisterFormsClasses();
       RegisterStdControlsClasses();
       RegisterUiClasses();
+      RegisterI18nClasses();
       RegisterViewsResources();
       Registered = true;
     }

@@ -1,0 +1,467 @@
+// Applying a language: the active language's texts of every list written
+// into the owner form's components.
+#include "i18n/MemIni.h"
+#include "i18n/trCompFields.h"
+#include "i18n/trCompLang.h"
+#include "i18n/trCompTestMode.h"
+#include "platform/classes/Collection.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/controls/ActnList.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Strings.h"
+
+#include <algorithm>
+
+namespace {
+bool Readable(PPropInfo P) { return P && (P->GetOrd || P->GetFloat || P->GetStr || P->GetWStr || P->GetObj); }
+bool ReadWrite(PPropInfo P) { return Readable(P) && P->Writable(); }
+
+PPropInfo FindProp(const TObject* Object, const std::string& Name) {
+  return Object ? TtrPropInfoList(Object, trPropertyKinds).Find(Name) : nullptr;
+}
+
+bool InList(TStrings* List, const std::string& S) {
+  for (Integer I = 0; I < List->Count(); ++I)
+    if (SameText(List->Strings(I), S)) return true;
+  return false;
+}
+
+// A component whose caption and hint come from its action.
+bool ActionLinked(TComponent* C) {
+  if (auto* Ctrl = dynamic_cast<TControl*>(C)) {
+    if (Ctrl->Action()) return true;
+  }
+  PPropInfo P = FindProp(C, "Action");
+  return P && P->Kind() == tkClass && ObjectPropertyValue(C, P) != nullptr;
+}
+
+// The control's "ParentFont" is published and true.
+bool UsesParentFont(TComponent* C) {
+  if (!dynamic_cast<TControl*>(C)) return false;
+  PPropInfo P = FindProp(C, "ParentFont");
+  return P && P->Kind() == tkEnumeration && P->GetOrd && GetOrdProp(C, P) != 0;
+}
+
+std::string KeyOf(const std::string& Entry, Byte D) { return Entry.substr(0, Entry.find(static_cast<char>(D))); }
+
+// Month and day names: split at commas only (names may hold blanks).
+template <size_t N>
+void SetNames(std::array<std::string, N>& Names, const std::string& Text) {
+  size_t Start = 0;
+  for (size_t I = 0; I < N; ++I) {
+    const size_t End = Text.find(',', Start);
+    Names[I] = Text.substr(Start, End == std::string::npos ? std::string::npos : End - Start);
+    if (End == std::string::npos) break;
+    Start = End + 1;
+  }
+}
+}  // namespace
+
+std::string TtrCustomLang::FindEntryText(TStrings* List, const std::string& Key, Integer N) {
+  if (!List) return {};
+  const char D = static_cast<char>(FLangDelim);
+  for (Integer I = 0; I < List->Count(); ++I) {
+    const std::string& Entry = List->Strings(I);
+    const size_t P = Entry.find(D);
+    if (SameText(std::string_view(Entry).substr(0, P), Key)) return GetDelimitedField(Entry, FLangDelim, N);
+  }
+  return {};
+}
+
+std::string TtrCustomLang::GetEntryText(TStrings* List, Integer Index, bool Fallback) {
+  // Lists shared through a dispatcher: without one there is nothing.
+  if (FOptions.Contains(loUseExtCommonStrings) && (List == Locales() || List == DlgsCaptions())) return {};
+  if (!List || Index < 0 || Index >= List->Count()) return {};
+  const std::string& Entry = List->Strings(Index);
+  std::string S = GetDelimitedField(Entry, FLangDelim, FActiveLanguage);
+  if (S.empty() && Fallback) S = GetDelimitedField(Entry, FLangDelim, 1);
+  return S;
+}
+
+void TtrCustomLang::CopyCommaText(TStrings* Target, const std::string& Text) {
+  if (!Target) return;
+  TStringList N;
+  N.SetCommaText(Text);
+  auto* Sorted = dynamic_cast<TStringList*>(Target);
+  const bool WasSorted = Sorted && Sorted->Sorted();
+  if (WasSorted) Sorted->SetSorted(false);
+  Target->BeginUpdate();
+  for (Integer I = 0; I < N.Count(); ++I) {
+    if (I < Target->Count()) Target->SetStrings(I, N.Strings(I));
+    else Target->Add(N.Strings(I));
+  }
+  while (Target->Count() > N.Count()) Target->Delete(Target->Count() - 1);
+  Target->EndUpdate();
+  if (WasSorted) Sorted->SetSorted(true);
+}
+
+std::string TtrCustomLang::SelectText(const std::string& Entry, TStringsType Type) {
+  const Integer N = FActiveLanguage;
+  std::string S = GetLanguageText(Entry, FLangDelim, N);
+  if (S.empty() && N > 1 && TestModeOn() && Type != stFonts && Type != stLocales && Type != stCharSets)
+    S = TestModeEntryText(Entry, FLangDelim);
+  if (S.empty() && FTranslateType == ttGetDefault) S = GetDelimitedField(Entry, FLangDelim, 1);
+  return S;
+}
+
+void TtrCustomLang::MoveOut(TStrings* List, Integer Index) {
+  if (!FRemovedEntries) FRemovedEntries = std::make_unique<TStringList>();
+  FRemovedEntries->Add(List->Strings(Index));
+  List->Delete(Index);
+}
+
+// --- Tidying ---------------------------------------------------------------------------------
+
+void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
+  TComponent* Form = Owner();
+  if (!List || !Form || Type == stDlgsCaptions || Type == stStrings || Type == stLocales) return;
+  const char D = static_cast<char>(FLangDelim);
+  if (Type == stCollections) {
+    Integer I = 0;
+    while (I < List->Count()) {
+      const std::string Entry = List->Strings(I);
+      const size_t Dot = Entry.find('.');
+      TComponent* C = Form->FindComponent(Entry.substr(0, Dot));
+      if (!C) {
+        MoveOut(List, I);
+        continue;
+      }
+      std::string Rest = Dot == std::string::npos ? std::string() : Entry.substr(Dot + 1);
+      TObject* Holder = C;
+      if (StartsStr("Properties.", Rest)) {
+        Rest = Rest.substr(11);
+        Holder = ObjectPropertyValue(C, FindProp(C, "Properties"));
+      }
+      const size_t Stop = Rest.find_first_of(".[");
+      const std::string PropName = Rest.substr(0, Stop);
+      const size_t Open = Rest.find('['), Close = Rest.find(']', Open == std::string::npos ? 0 : Open);
+      Integer Index = -1;
+      if (Open != std::string::npos && Close != std::string::npos)
+        Index = StrToIntDef(Rest.substr(Open + 1, Close - Open - 1), -1);
+      PPropInfo P = Holder ? GetPropInfo(Holder, PropName) : nullptr;
+      if (P && P->Name == PropName) {
+        if (auto* Coll = dynamic_cast<TCollection*>(ObjectPropertyValue(Holder, P)); Coll && Index >= Coll->Count()) {
+          MoveOut(List, I);
+          continue;
+        }
+      }
+      ++I;
+    }
+  } else {
+    Integer Start = 0;
+    if ((Type == stCaptions && HasProperty(Form, "Caption", trStringKinds)) ||
+        (Type == stHints && HasProperty(Form, "Hint", trStringKinds)) ||
+        (Type == stFonts && HasProperty(Form, "Font", {tkClass}, "TFont")))
+      Start = 1;
+    Integer I = Start;
+    while (I < List->Count()) {
+      const std::string Key = KeyOf(List->Strings(I), FLangDelim);
+      if (Type == stMultiLines || Type == stOtherStrings) {
+        const std::string Name = Key.substr(0, Key.find('.'));
+        if (Name != Form->ClassName() && !Form->FindComponent(Name)) {
+          MoveOut(List, I);
+          continue;
+        }
+      } else {
+        TComponent* C = Form->FindComponent(Key);
+        if (!C) {
+          MoveOut(List, I);
+          continue;
+        }
+        if ((Type == stCaptions || Type == stHints) && !TranslateActionLinked && ActionLinked(C)) {
+          List->Delete(I);
+          continue;
+        }
+      }
+      ++I;
+    }
+  }
+  if (FAutoSkipEmpties) {
+    // Exactly the entries whose texts are all empty: a text that ends in a
+    // blank ("Value: ") is a text.
+    for (Integer I = List->Count() - 1; I >= 0; --I) {
+      const std::string& Entry = List->Strings(I);
+      const size_t P = Entry.find(D);
+      bool Empty = true;
+      for (size_t K = P == std::string::npos ? Entry.size() : P + 1; K < Entry.size() && Empty; ++K)
+        Empty = Entry[K] == D;
+      if (Empty) List->Delete(I);
+    }
+  }
+}
+
+// --- The walk ---------------------------------------------------------------------------------
+
+void TtrCustomLang::ApplyOwnerText(TStringsType Type, const char* PropName) {
+  TComponent* Form = Owner();
+  TStrings* List = FLists[Type].get();
+  if (List->Count() == 0 || InList(FDoNotTranslate.get(), Form->ClassName()) ||
+      InList(FSmartExcludeProps.get(), Form->ClassName() + "." + PropName) ||
+      !HasProperty(Form, PropName, trStringKinds))
+    return;
+  const std::string Entry = List->Strings(0);
+  if (!SameText(KeyOf(Entry, FLangDelim), Form->ClassName())) return;
+  const std::string S = SelectText(Entry, Type);
+  if (S.empty()) return;
+  if (TranslateActionLinked || !ActionLinked(Form)) WriteStringPropertyByName(Form, PropName, S);
+}
+
+void TtrCustomLang::ApplyOwnerFont() {
+  TComponent* Form = Owner();
+  TStrings* List = Fonts();
+  if (List->Count() == 0 || InList(FDoNotTranslate.get(), Form->ClassName()) ||
+      InList(FSmartExcludeProps.get(), Form->ClassName() + ".Font") ||
+      !HasProperty(Form, "Font", {tkClass}, "TFont"))
+    return;
+  const std::string Entry = List->Strings(0);
+  if (!SameText(KeyOf(Entry, FLangDelim), Form->ClassName())) return;
+  auto* F = dynamic_cast<TFont*>(ObjectPropertyValue(Form, FindProp(Form, "Font")));
+  if (!F) return;
+  std::string Name = GetDelimitedField(Entry, FLangDelim, FActiveLanguage);
+  if (Name.empty() && FTranslateType == ttGetDefault) Name = GetEntryText(List, 0, true);
+  if (!Name.empty()) F->SetName(Name);
+  Byte Charset = 0;
+  if (CharsetByName(FindEntryText(CharSets(), Form->ClassName(), FActiveLanguage), Charset)) F->SetCharset(Charset);
+}
+
+void TtrCustomLang::ApplyLocale(const std::string& Key, const std::string& Text) {
+  TFormatSettings& F = FormatSettings;
+  // A separator is one byte: a text that does not begin with an ASCII
+  // character (a no-break space) leaves the setting as it is.
+  auto Sep = [&](char& Setting) {
+    if (static_cast<unsigned char>(Text[0]) < 128) Setting = Text[0];
+  };
+  Integer K = 0;
+  for (Integer I = 0; I < LocaleKeyCount; ++I)
+    if (Key == LocaleKeyNames[I]) K = I + 1;
+  switch (K) {
+    case 1: F.CurrencyString = Text; break;
+    case 2: Sep(F.ThousandSeparator); break;
+    case 3: Sep(F.DecimalSeparator); break;
+    case 4: Sep(F.DateSeparator); break;
+    case 5: F.ShortDateFormat = Text; break;
+    case 6: F.LongDateFormat = Text; break;
+    case 7: Sep(F.TimeSeparator); break;
+    case 8: F.TimeAMString = Text; break;
+    case 9: F.TimePMString = Text; break;
+    case 10: F.ShortTimeFormat = Text; break;
+    case 11: F.LongTimeFormat = Text; break;
+    case 12: SetNames(F.ShortMonthNames, Text); break;
+    case 13: SetNames(F.LongMonthNames, Text); break;
+    case 14: SetNames(F.ShortDayNames, Text); break;
+    case 15: SetNames(F.LongDayNames, Text); break;
+    default: break;
+  }
+}
+
+void TtrCustomLang::ApplyList(TStrings* List, TStringsType Type) {
+  if (!List) return;
+  if (Type == stCollections) {
+    ApplyCollections(List);
+    return;
+  }
+  TComponent* Form = Owner();
+  TidyList(List, Type);
+  if (List->Count() == 0 || !Form) return;
+  const char D = static_cast<char>(FLangDelim);
+  Integer Start = 0;
+  if ((Type == stCaptions || Type == stHints || Type == stFonts) && dynamic_cast<TCustomForm*>(Form) &&
+      !InList(FDoNotTranslate.get(), Form->ClassName()) &&
+      StartsText(Form->ClassName() + D, List->Strings(0)))
+    Start = 1;
+  for (Integer I = Start; I < List->Count(); ++I) {
+    const std::string Entry = List->Strings(I);
+    const std::string Key = KeyOf(Entry, FLangDelim);
+    std::string CompName = Key, PropName, SubProp;
+    if (Type == stMultiLines || Type == stOtherStrings) {
+      const size_t Dot = Key.find('.');
+      CompName = Key.substr(0, Dot);
+      PropName = Dot == std::string::npos ? std::string() : Key.substr(Dot + 1);
+      const size_t Sub = PropName.find('.');
+      if (Sub != std::string::npos) {
+        SubProp = PropName.substr(Sub + 1);
+        PropName.resize(Sub);
+      }
+    } else {
+      static const char* const Props[] = {"Caption", "Hint", "DisplayLabel", "Font"};
+      if (Type <= stFonts) PropName = Props[Type];
+    }
+    if (InList(FDoNotTranslate.get(), CompName)) continue;
+    const std::string S = SelectText(Entry, Type);
+    if (Type == stLocales) {
+      if (!S.empty()) ApplyLocale(Key, S);
+      continue;
+    }
+    TComponent* C = Form->FindComponent(CompName);
+    if (!C && (CompName == Form->ClassName() || CompName == Form->Name())) C = Form;
+    if (!C) continue;
+    PPropInfo P = FindProp(C, PropName);
+    if (!ReadWrite(P)) continue;
+    if (Type == stFonts) {
+      auto* F = dynamic_cast<TFont*>(ObjectPropertyValue(C, P));
+      if (!F) continue;
+      const bool Parent = UsesParentFont(C);
+      Byte Charset = 0;
+      if (!Parent && CharsetByName(FindEntryText(CharSets(), CompName, FActiveLanguage), Charset, true))
+        F->SetCharset(Charset);
+      if (!S.empty() && !Parent) {
+        F->SetName(S);
+        SetObjectProp(C, P, F);
+      }
+      continue;
+    }
+    if (Type == stMultiLines) {
+      if (S.empty()) continue;
+      if (!SubProp.empty()) {
+        TObject* Held = ObjectPropertyValue(C, P);
+        PPropInfo SP = FindProp(Held, SubProp);
+        CopyCommaText(dynamic_cast<TStrings*>(ObjectPropertyValue(Held, SP)), S);
+        continue;
+      }
+      TObject* Held = nullptr;
+      try {
+        Held = ObjectPropertyValue(C, P);
+      } catch (const Exception&) {
+        Held = nullptr;
+      }
+      auto* Lines = dynamic_cast<TStrings*>(Held);
+      if (!Lines || Lines->CommaText() == S) continue;
+      auto* ListCtrl = dynamic_cast<TCustomListControl*>(C);
+      auto* Memo = dynamic_cast<TCustomMemo*>(C);
+      const Integer OldIndex = ListCtrl ? ListCtrl->ItemIndex() : -1;
+      const bool Wrapped = Memo && Memo->WordWrap();
+      if (Wrapped) Memo->SetWordWrap(false);
+      CopyCommaText(Lines, S);
+      // Fewer items may have come in: the old index only while it is in range.
+      if (ListCtrl) ListCtrl->SetItemIndex(OldIndex < ListCtrl->Items()->Count() ? OldIndex : -1);
+      if (Wrapped) Memo->SetWordWrap(true);
+      continue;
+    }
+    // Captions, hints, display labels and other strings: a failed write
+    // keeps the property's value.
+    try {
+      if (Type == stOtherStrings && !SubProp.empty()) {
+        TObject* Held = ObjectPropertyValue(C, P);
+        PPropInfo SP = FindProp(Held, SubProp);
+        if (!S.empty() && SP && trStringKinds.Contains(SP->Kind()) && GetStringPropertyText(Held, SP) != S)
+          WriteStringProperty(Held, SP, S);
+        continue;
+      }
+      if (S.empty() || !trStringKinds.Contains(P->Kind())) continue;
+      const std::string Current = GetStringPropertyText(C, P);
+      if (Current == S) continue;
+      if (Type == stDisplayLabels || Type == stOtherStrings) {
+        if ((ContainsStr(S, "..") || ContainsStr(S, ".\\")) && ExpandFileName(S) == Current) continue;
+      } else if (!TranslateActionLinked && ActionLinked(C)) {
+        auto* Ctrl = dynamic_cast<TControl*>(C);
+        if (!Ctrl || Ctrl->Action()) continue;
+      }
+      WriteStringProperty(C, P, S);
+    } catch (const Exception&) {
+    }
+  }
+}
+
+void TtrCustomLang::ApplyCollections(TStrings* List) {
+  TComponent* Form = Owner();
+  if (!Form) return;
+  const char D = static_cast<char>(FLangDelim);
+  Integer I = 0;
+  while (I < List->Count()) {
+    const std::string Entry = List->Strings(I);
+    const size_t Dot = Entry.find('.');
+    const std::string CompName = Entry.substr(0, Dot);
+    if (InList(FDoNotTranslate.get(), CompName) || Dot == std::string::npos) {
+      ++I;
+      continue;
+    }
+    const size_t Open = Entry.find('['), Close = Entry.find(']');
+    const size_t KeyEnd = Entry.find(D);
+    bool Ok = Open != std::string::npos && Close != std::string::npos && Open > Dot && Close > Open;
+    std::string CollPath = Ok ? Entry.substr(Dot + 1, Open - Dot - 1) : std::string();
+    const Integer Index = Ok ? StrToIntDef(Entry.substr(Open + 1, Close - Open - 1), -1) : -1;
+    std::string ItemPath;
+    if (Ok && Close + 2 <= Entry.size() && Entry[Close + 1] == '.')
+      ItemPath = Entry.substr(Close + 2, KeyEnd == std::string::npos ? std::string::npos : KeyEnd - Close - 2);
+    const std::string S = SelectText(Entry, stCollections);
+    // Resolve the target; an entry that does not resolve is deleted.
+    TComponent* C = Form->FindComponent(CompName);
+    TObject* Holder = C;
+    std::string CollProp = CollPath;
+    if (const size_t Sub = CollPath.find('.'); Sub != std::string::npos) {
+      Holder = C ? ObjectPropertyValue(C, FindProp(C, CollPath.substr(0, Sub))) : nullptr;
+      CollProp = CollPath.substr(Sub + 1);
+    }
+    auto* Coll = Holder ? dynamic_cast<TCollection*>(ObjectPropertyValue(Holder, FindProp(Holder, CollProp))) : nullptr;
+    TObject* Target = nullptr;
+    PPropInfo TP = nullptr;
+    if (Ok && Coll && Index >= 0 && Index < Coll->Count() && !ItemPath.empty()) {
+      TObject* Item = Coll->Items(Index);
+      if (const size_t Sub = ItemPath.find('.'); Sub != std::string::npos) {
+        PPropInfo OP = FindProp(Item, ItemPath.substr(0, Sub));
+        TObject* Obj = ReadWrite(OP) ? ObjectPropertyValue(Item, OP) : nullptr;
+        if (Obj) {
+          Target = Obj;
+          TP = FindProp(Obj, ItemPath.substr(Sub + 1));
+        }
+      } else {
+        Target = Item;
+        TP = FindProp(Item, ItemPath);
+      }
+    }
+    if (!Target || !TP) {
+      List->Delete(I);
+      continue;
+    }
+    if (auto* Lines = dynamic_cast<TStrings*>(ObjectPropertyValue(Target, TP))) {
+      if (!S.empty() && Lines->Text() != S) {
+        TStringList Split;
+        Split.SetText(S);
+        Lines->Assign(&Split);
+      }
+    } else if (!ReadWrite(TP) || !trStringKinds.Contains(TP->Kind())) {
+      List->Delete(I);
+      continue;
+    } else if (!S.empty()) {
+      std::string Current;
+      try {
+        Current = GetStringPropertyText(Target, TP);
+      } catch (const Exception&) {
+      }
+      if (Current != S) WriteStringProperty(Target, TP, S);
+    }
+    ++I;
+  }
+}
+
+void TtrCustomLang::ApplyLanguage() {
+  TComponent* Form = Owner();
+  if (FTemporaryCopy || !Form) return;
+  DetermineCharset();
+  const Integer T = FTypeToApply;
+  auto Wanted = [T](Integer Type) { return T == -1 || T == Type; };
+  try {
+    ApplyOwnerText(stCaptions, "Caption");
+    ApplyOwnerText(stHints, "Hint");
+  } catch (const Exception&) {
+  }
+  // The type is cleared whatever happens: the next selection applies all.
+  struct TReset {
+    Integer& Type;
+    ~TReset() { Type = -1; }
+  } Reset{FTypeToApply};
+  if (Wanted(stCaptions)) ApplyList(Captions(), stCaptions);
+  if (Wanted(stHints)) ApplyList(Hints(), stHints);
+  if (Wanted(stDisplayLabels)) ApplyList(DisplayLabels(), stDisplayLabels);
+  if ((Wanted(stFonts) || T == stCharSets) && !FFontSwitch) ApplyList(Fonts(), stFonts);
+  ApplyOwnerFont();
+  if (Wanted(stMultiLines)) ApplyList(MultiLines(), stMultiLines);
+  if (Wanted(stOtherStrings)) ApplyList(OtherStrings(), stOtherStrings);
+  if (Wanted(stLocales) && FChangeLocales) ApplyList(Locales(), stLocales);
+  if (Wanted(stCollections)) ApplyList(Collections(), stCollections);
+  if (FOnChangeLanguage) FOnChangeLanguage(this);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The keys of the dialog captions a translation component carries: fifteen
+// message-dialog keys always, 68 common-dialog keys more with NeedAllDlgs.
+#include "platform/rtl/Types.h"
+
+#include <string>
+
+inline constexpr Integer MessageDialogKeyCount = 15;
+inline constexpr Integer DialogKeyCount = 83;
+
+// The key of dialog text N (1..83): the table text without "&".
+std::string DialogKey(Integer N);
+// The default text of dialog text N: for the message dialogs the texts their
+// buttons and captions show, for the others the table text with its "&".
+std::string DialogDefaultText(Integer N);
+// True when Key is none of the fifteen message-dialog keys (case matters).
+bool IsExtraDialogKey(const std::string& Key);
