@@ -332,7 +332,10 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
         const char* Ref = Attr(A, "r");
         if (Ref) {
           const char* P = Ref;
-          while (std::isalpha(static_cast<unsigned char>(*P))) C = C * 26 + (std::toupper(*P++) - 'A' + 1);
+          while (std::isalpha(static_cast<unsigned char>(*P))) {
+            C = C * 26 + (std::toupper(*P++) - 'A' + 1);
+            if (C > MaxCols) break;  // outside the sheet: refused below
+          }
           R = std::atoi(P);
         }
         Col = C > 0 ? C : Col + 1;
@@ -714,7 +717,35 @@ private:
         Fail(FName, "not a workbook (its stream does not begin with one)");
       First = false;
       const char* Body = B.data() + P + 4;
-      if (Type == 0x0085) {  // a sheet: its position, kind, then its name
+      if (Type == 0x0200) {  // a sheet's extent, for which the library makes room
+        uint32_t Rows = 0, Cols = 0;
+        if (Len == 14) {
+          uint32_t First, Last;
+          uint16_t FirstCol, LastCol;
+          std::memcpy(&First, Body, 4);
+          std::memcpy(&Last, Body + 4, 4);
+          std::memcpy(&FirstCol, Body + 8, 2);
+          std::memcpy(&LastCol, Body + 10, 2);
+          if (First > Last || FirstCol > LastCol || Last > 65536 || LastCol > 256)
+            Damaged("a sheet's extent is impossible");
+          Rows = Last;
+          Cols = LastCol;
+        } else if (Len == 10) {
+          uint16_t First, Last, FirstCol, LastCol;
+          std::memcpy(&First, Body, 2);
+          std::memcpy(&Last, Body + 2, 2);
+          std::memcpy(&FirstCol, Body + 4, 2);
+          std::memcpy(&LastCol, Body + 6, 2);
+          if (First > Last || FirstCol > LastCol || LastCol > 256) Damaged("a sheet's extent is impossible");
+          Rows = Last;
+          Cols = LastCol;
+        } else {
+          Damaged("a sheet's extent record has a wrong size");
+        }
+        if (UInt64(Rows) * Cols > UInt64(MaxWorkbookCells))
+          Fail(FName, "a sheet spans " + Grouped(UInt64(Rows) * Cols) + " cells; the import takes at most " +
+                          Grouped(UInt64(MaxWorkbookCells)));
+      } else if (Type == 0x0085) {  // a sheet: its position, kind, then its name
         if (Len < 8) Damaged("a sheet record is too short");
         const size_t Chars = Byte(Body[6]), Wide = (Body[7] & 1) ? 2 : 1;
         if (8 + Chars * Wide > Len) Damaged("a sheet name runs past its record");

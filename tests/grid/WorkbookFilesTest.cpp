@@ -65,6 +65,7 @@ TEST_F(WorkbookFiles, DamagedAndUnsupportedFilesNameTheFileAndTheProblem) {
       {"damaged.xlsx", "is damaged"},
       // Found by fuzzing: its library reads out of bounds on it.
       {"crafted.xls", "damaged (a sector chain of the directory is broken)"},
+      {"fuzzed-extent.xls", "damaged (a sheet's extent record has a wrong size)"},  // found by fuzzing
       {"binary.xlsb", "(.xlsb) are not read"},
       {"not-a-workbook.xlsx", "not a workbook"},
       {"entities.xlsx", "declares a document type"},
@@ -128,6 +129,14 @@ TEST_F(WorkbookFiles, BrokenCompoundFilesAreRefusedBeforeTheirLibrarySeesThem) {
          B[At + 4 + 6] = char(200);
        }, "a sheet name runs past its record"},
       {"cut short", [&](std::string& B) { B.resize(B.size() - 512); }, "is broken"},
+      {"a sheet's extent past what is imported",
+       [&](std::string& B) {
+         const size_t At = B.find(std::string("\x00\x02\x0e\x00", 4), 512);  // the first sheet's extent
+         Put32(B, At + 4 + 4, 65536);
+         B[At + 4 + 10] = 0;
+         B[At + 4 + 11] = 1;  // 256 columns
+       },
+       "a sheet spans 16,777,216 cells; the import takes at most 5,000,000"},
   };
   const std::string Path = TestTempPath("broken.xls");
   for (const auto& C : Cases) {
