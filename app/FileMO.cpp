@@ -56,6 +56,10 @@ void TFileMenuOpens::ReadList() {
     }
     FEntries[static_cast<size_t>(K - 1)] = V;
   }
+  // The program starts with its defaults; the user hears why.
+  const std::string Problem = FIni->ReadProblem();
+  if (!Problem.empty() && !FStorageReported && FStorageError.empty())
+    FStorageError = Problem + ": the defaults are used and recent files are not kept";
 }
 
 void TFileMenuOpens::StorageFailed(const std::string& Message) {

@@ -8,6 +8,7 @@
 
 #include "platform/classes/Streams.h"
 #include "platform/controls/Buttons.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
@@ -30,6 +31,10 @@ namespace {
 // UtmZone while no point of a set has been converted: the first one chooses.
 constexpr Integer ZoneNotChosen = -10000;
 constexpr Double MetresPerFoot = 0.3048;
+// A text table takes at most this many columns (as spreadsheets), and at
+// most as many cells as the larger of this count and the file's bytes.
+constexpr size_t MaxImportColumns = 16384;
+constexpr size_t MinImportCells = 5000000;
 
 const std::vector<std::string> RoleNames = {"None", "ProfPos", "X/Longitude", "Y/Latitude",
                                             "Z",    "data",    "station",     "line"};
@@ -271,6 +276,8 @@ void Texpdfrm::LoadWorkbook(const std::string& FileName) {
     if (G->ColCount() > 1) G->SetFixedCols(1);
   });
   G->ImportExcelWorkbook(FileName);
+  // A sheet too large for the grid: the user hears what was left out.
+  if (!G->ImportNote().empty()) ShowMessage(G->ImportNote());
   G->InsertCols(0, 1);
   G->InsertRows(0, 2);
   LabelGrid();
@@ -288,14 +295,28 @@ void Texpdfrm::LoadTextTable(const std::string& FileName) {
   std::vector<size_t> RowStarts;
   size_t MaxWords = 0;
   bool AnyNumber = false;
+  Integer LineNumber = 0;
   for (size_t Pos = 0; Pos < Text.size();) {
-    size_t End = Text.find('\n', Pos);
+    // Lines end at CR LF, LF or a lone CR (older spreadsheets' text).
+    size_t End = Text.find_first_of("\r\n", Pos);
     if (End == std::string::npos) End = Text.size();
     const std::string_view Line(Text.data() + Pos, End - Pos);
-    Pos = End + 1;
+    Pos = End + (End + 1 < Text.size() && Text[End] == '\r' && Text[End + 1] == '\n' ? 2 : 1);
+    ++LineNumber;
     if (!AnyNumber) AnyNumber = HoldsNumber(Line);
     SplitWords(Line, Words);
     if (Words.size() < 2) continue;
+    // Bounded by what the grid can hold: a line of millions of words would
+    // make as many columns.
+    if (Words.size() > MaxImportColumns)
+      throw EConvertError(FileName + ", line " + std::to_string(LineNumber) + ": " + std::to_string(Words.size()) +
+                          " words; the import takes at most " + std::to_string(MaxImportColumns) + " columns");
+    if ((RowStarts.size() + 1) * (std::max(MaxWords, Words.size()) + 1) > std::max<size_t>(MinImportCells, Text.size()))
+      throw EConvertError(FileName + ", line " + std::to_string(LineNumber) + ": " +
+                          std::to_string(RowStarts.size() + 1) + " rows of up to " +
+                          std::to_string(std::max(MaxWords, Words.size())) +
+                          " words; the import of this file takes at most " +
+                          std::to_string(std::max<size_t>(MinImportCells, Text.size())) + " cells");
     RowStarts.push_back(Cells.size());
     Cells.insert(Cells.end(), Words.begin(), Words.end());
     MaxWords = std::max(MaxWords, Words.size());

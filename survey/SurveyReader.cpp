@@ -531,7 +531,10 @@ TSurveyHeader ParseSurveyHeader(std::string_view LowerLine) {
     if (Contains(T, "east") || T == "x") H.EastColumn = Column;
     if (Contains(T, "north") || T == "y") H.NorthColumn = Column;
     if (Contains(T, "elevation") || T == "z") H.ElevationColumn = Column;
-    if (Field || Data) H.ValueColumn = Column;
+    if (Field || Data) {
+      H.ValueColumn = Column;
+      H.ValueName = std::string(T);
+    }
     if (Contains(T, "ro_a") && !Contains(T, "log")) H.RhoColumn = Column;
     if (Contains(T, "user") && (Field || Data)) {
       H.UserData = true;
@@ -566,8 +569,12 @@ TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
     if (Word[I] == 'a' && I + 1 < Word.size() && Word[I + 1] == 'b') HasAb = true;
   }
   if (!HasAb && !HasM) return TSurveyLineKind::Other;
-  // A row that starts with a number is data, never geometry.
+  // A row that starts with a number is data, never geometry; so is one whose
+  // first word holds a digit ("m1", "ab12"): a keyword is letters ("mn",
+  // "ab=", "m:"), its numbers follow it.
   if (TextToNumber(Word) != NoDataValue) return TSurveyLineKind::Other;
+  if (std::any_of(Word.begin(), Word.end(), [](char C) { return C >= '0' && C <= '9'; }))
+    return TSurveyLineKind::Other;
   if (HasAb && Contains(Word, "abcd")) return TSurveyLineKind::FourElectrodeSource;
   if (HasAb) return TSurveyLineKind::TwoElectrodeSource;
   // "mn" and "mnop" both hold an "m".
@@ -755,6 +762,10 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                         " column (expected \"east\" or \"x\", \"north\" or \"y\", and \"field\" "
                         "or \"data\")");
 
+  // A frequency of 0 or below is no frequency: kept as it is, so that its
+  // records are counted as not computable; a small positive one is raised to
+  // the least the computation takes.
+  const auto UsableFrequency = [](Double F) { return F > 0 ? std::max(MinFrequency, F) : F; };
   enum class TSource { None, Two, Four } Source = TSource::None;
   arofdoubleM SourceNumbers, ReceiverNumbers;
   // What the geometry lines so far give every record: rebuilt when one of
@@ -770,7 +781,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       R[Slot::AY] = NumberAt(S, 1);
       R[Slot::BX] = NumberAt(S, 2);
       R[Slot::BY] = NumberAt(S, 3);
-      R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 4));
+      R[Slot::Frequency] = UsableFrequency(NumberAt(S, 4));
       R[Slot::CX] = R[Slot::CY] = R[Slot::DX] = R[Slot::DY] = 0.0;
     } else if (Source == TSource::Four) {
       R[Slot::FourElectrodeSource] = 1.0;
@@ -782,7 +793,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       R[Slot::CY] = NumberAt(S, 5);
       R[Slot::DX] = NumberAt(S, 6);
       R[Slot::DY] = NumberAt(S, 7);
-      R[Slot::Frequency] = std::max(MinFrequency, NumberAt(S, 8));
+      R[Slot::Frequency] = UsableFrequency(NumberAt(S, 8));
     }
     const arofdoubleM& Rc = ReceiverNumbers;
     if (Info.AlongLine && !Rc.empty()) R[Slot::MX] = Rc[0];
@@ -945,6 +956,16 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       if (Row.State == WrongFields) Info.WrongFieldCount.Add(Row.LineNumber);
       if (Row.State == NoValue) Info.NoReading.Add(Row.LineNumber);
       if (Row.State != IsRecord) continue;
+      if (!H.UserData && Row.Rho == RhoLeft) {
+        // Records the computation will refuse, for a reason other than their
+        // geometry: a value that is no number ("abc", "1.5e-"; the row stays
+        // a record), a frequency of 0 or below.
+        const Double F = Batch.Templates[static_cast<size_t>(Row.Template)][Slot::Frequency];
+        if (Records[Base + I][Slot::Value] == NoDataValue)
+          Info.BadValue.Add(Row.LineNumber);
+        else if (F != NoDataValue && !(F > 0))
+          Info.BadFrequency.Add(Row.LineNumber);
+      }
       if (Kept != Base + I) Records[Kept] = Records[Base + I];
       if (Grouping) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
       if (Row.Rho == RhoLeft && !H.UserData) ++Info.RhoToCompute;
@@ -983,7 +1004,18 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   try {
     while (File.Next(Line)) {
       const Integer LineNumber = File.LineCount();
-      switch (ClassifySurveyLine(Line)) {
+      const TSurveyLineKind Kind = ClassifySurveyLine(Line);
+      if (Kind != TSurveyLineKind::Other && Kind != TSurveyLineKind::Comment &&
+          static_cast<Integer>(TextToStringArray(Line, 0).size()) == H.TokenCount) {
+        // As many fields as a data row: taken as geometry, as its keyword
+        // says, and the user is told which line that was.
+        if (Info.GeometryLikeRows.Count == 0) {
+          Info.GeometryLikeKind = Kind;
+          Info.GeometryLikeText = std::string(Line.substr(0, 60));
+        }
+        Info.GeometryLikeRows.Add(LineNumber);
+      }
+      switch (Kind) {
         case TSurveyLineKind::Comment:
           continue;
         case TSurveyLineKind::FourElectrodeSource:
@@ -1224,8 +1256,31 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
         std::to_string(R.NoReading.FirstLine) + ").");
   if (R.CtrlZLine > 0)
     Add("The text ends at a Ctrl+Z in line " + std::to_string(R.CtrlZLine) + ": what follows it was not read.");
-  if (R.FailedCount > 0)
-    Add(std::to_string(R.FailedCount) + " record(s) have no apparent resistivity: their geometry cannot be computed.");
+  // Records without a value or a frequency fail to compute too: they are
+  // said apart, not blamed on their geometry.
+  Integer Explained = 0;
+  if (R.BadValue.Count > 0 && !R.UserData) {
+    Add(std::to_string(R.BadValue.Count) + " record(s) have no number in the value column \"" + R.ValueName +
+        "\": their apparent resistivity cannot be computed (first: line " + std::to_string(R.BadValue.FirstLine) +
+        ").");
+    Explained += R.BadValue.Count;
+  }
+  if (R.BadFrequency.Count > 0) {
+    Add(std::to_string(R.BadFrequency.Count) + " record(s) have a source frequency of 0 or below: their apparent "
+        "resistivity cannot be computed (first: line " + std::to_string(R.BadFrequency.FirstLine) + ").");
+    Explained += R.BadFrequency.Count;
+  }
+  const Integer GeometryFailed = R.FailedCount - Explained;
+  if (GeometryFailed > 0)
+    Add(std::to_string(GeometryFailed) + " record(s) have no apparent resistivity: their geometry cannot be computed.");
+  if (R.GeometryLikeRows.Count > 0) {
+    const char* Kind = R.GeometryLikeKind == TSurveyLineKind::Receiver ? "receiver" : "source";
+    Add("Line " + std::to_string(R.GeometryLikeRows.FirstLine) + " (\"" + R.GeometryLikeText + "\") was taken as " +
+        Kind + " geometry for the rows after it, though it has as many fields as a data row" +
+        (R.GeometryLikeRows.Count > 1 ? " (" + std::to_string(R.GeometryLikeRows.Count - 1) + " more such lines)"
+                                      : std::string()) +
+        ".");
+  }
   if (R.EdgeCount > 0)
     Add(std::to_string(R.EdgeCount) + " record(s) have an apparent resistivity at the end of the range 0.01 .. 10^5.25 "
         "ohm m: the true value lies beyond (first: record " + std::to_string(R.FirstEdgeRecord + 1) + ").");
@@ -1258,6 +1313,18 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.WrongFieldCount = Info.WrongFieldCount;
   Result.NoReading = Info.NoReading;
   Result.CtrlZLine = Info.CtrlZLine;
+  Result.BadValue = Info.BadValue;
+  Result.BadFrequency = Info.BadFrequency;
+  Result.ValueName = Info.Header.ValueName;
+  Result.GeometryLikeRows = Info.GeometryLikeRows;
+  Result.GeometryLikeKind = Info.GeometryLikeKind;
+  Result.GeometryLikeText = Info.GeometryLikeText;
+  if (Records.empty()) {
+    // Nothing to show: the survey shown stays, and the user hears why.
+    const std::string Notes = SurveyReadNotes(Result);
+    throw EConvertError(std::string(FileName) + ": no data rows were read" +
+                        (Notes.empty() ? " (the file holds its header line only)." : ".\n" + Notes));
+  }
 
   std::vector<arofdoubleM> Positions;
   bool FromEditor = false;

@@ -83,6 +83,7 @@ struct TSurveyHeader {
   Integer ElevationColumn = -1;
   Integer ValueColumn = -1;
   Integer RhoColumn = -1;
+  std::string ValueName;  // the value column's header word, for messages
   bool UserData = false;
   // LogScaleFlags[0] as the file asks: 0 for user data given as "data",
   // 1 otherwise.
@@ -146,6 +147,13 @@ struct TSurveyFileInfo {
   TSkippedRows WrongFieldCount;  // rows whose field count is not the header's
   TSkippedRows NoReading;        // rows with |value| <= 1e-8
   Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
+  TSkippedRows BadValue;         // rows whose value is no number
+  TSkippedRows BadFrequency;     // records whose source frequency is 0 or below
+  // Geometry lines that also have a data row's field count: how many, the
+  // first one's kind and text.
+  TSkippedRows GeometryLikeRows;
+  TSurveyLineKind GeometryLikeKind = TSurveyLineKind::Other;
+  std::string GeometryLikeText;
   // Outside user data the reader fills Rho and Sigma of the records with a
   // "ro_a" value as the resistivity computation would; the others it leaves
   // to the computation. How many records it left, and how many of those it
@@ -228,6 +236,10 @@ struct TSurveyLoadResult {
   bool MixedReceivers = false;
   TSkippedRows WrongFieldCount, NoReading;
   Integer CtrlZLine = 0;
+  TSkippedRows BadValue, BadFrequency, GeometryLikeRows;
+  std::string ValueName;
+  TSurveyLineKind GeometryLikeKind = TSurveyLineKind::Other;
+  std::string GeometryLikeText;
 };
 
 // What the reader did not take or could not compute, for the user: "" when

@@ -1,5 +1,6 @@
 #include "ui/uiwav.h"
 
+#include "platform/rtl/TextFile.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/services/Sound.h"
 
@@ -52,8 +53,11 @@ void TuiWaveList::PlaySoundAt(Integer Index) {
   if (!Slot) {
     // Read once; a file that cannot be read stays an empty sound.
     Slot = std::make_unique<std::vector<Byte>>();
-    std::ifstream In(WaveNames()->Strings(Index), std::ios::binary);
-    if (In) Slot->assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    try {
+      const std::string Bytes = ReadAllBytes(WaveNames()->Strings(Index));  // a regular file only
+      Slot->assign(Bytes.begin(), Bytes.end());
+    } catch (const EInOutError&) {
+    }
   }
   SetCurrentIndex(Index);
   if (Slot->empty()) return;

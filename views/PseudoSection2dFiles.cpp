@@ -256,7 +256,14 @@ void ReadLevelText(std::string_view Text, bool Spectrum, const std::string& File
   ForEachLine(Text, [&](std::string_view Line, size_t Number) {
     if (Spectrum) {
       const arofdoubleM N = TextToDoubleArray(Line, 0);
-      if (N.size() < 4) return;
+      // The first line may be the spectrum's header ("ColorMap 1 1"); any
+      // other line that is not blank is a colour, which is not left out
+      // without a word.
+      if (N.size() < 4) {
+        if (Number == 1 || TextToStringArray(Line, 0).empty()) return;
+        Bad(FileName, Number,
+            "a colour needs four numbers (position, red, green, blue); the line holds " + std::to_string(N.size()));
+      }
       New.Levels.push_back(N[0]);
       New.LineColors.push_back(clBlack);
       New.FillColors.push_back(Rgb(LowByte(N[1]), LowByte(N[2]), LowByte(N[3])));

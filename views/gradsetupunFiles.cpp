@@ -76,9 +76,17 @@ void ReadPaletteText(std::string_view Text, const std::string& FileName, TGradPa
 
 void ReadSpectrumPaletteText(std::string_view Text, const std::string& FileName, TGradPalette& Palette) {
   arofintM Colors;
+  size_t Number = 0;
   for (std::string_view Line : Lines(Text)) {
+    ++Number;
     const arofdoubleM N = TextToDoubleArray(Line, 0);
-    if (N.size() < 4) continue;
+    // The first line may be the spectrum's header ("ColorMap 1 1"); any other
+    // line that is not blank is a colour, not left out without a word.
+    if (N.size() < 4) {
+      if (Number == 1 || TextToStringArray(Line, 0).empty()) continue;
+      Bad(FileName, Number,
+          "a colour needs four numbers (position, red, green, blue); the line holds " + std::to_string(N.size()));
+    }
     Colors.push_back(static_cast<Integer>(RGB(ChannelByte(N[1]), ChannelByte(N[2]), ChannelByte(N[3]))));
   }
   if (Colors.empty()) throw EConvertError(FileName + ": no line holds a colour (four numbers)");

@@ -477,6 +477,9 @@ public:
   // empty), read through the "excel.application" automation server.
   void ImportExcelSheet(const std::string& FileName, const std::string& SheetName);
   void ImportExcelWorkbook(const std::string& FileName) { ImportExcelSheet(FileName, std::string()); }
+  // After an import that had to leave cells out (a sheet too large for the
+  // grid): which ones, for the user; empty otherwise.
+  const std::string& ImportNote() const { return FImportNote; }
   // After cells were loaded: the footer is calculated again and the grid repainted.
   void CellsLoaded();
 
@@ -992,6 +995,7 @@ private:
   bool FSelectionRTFKeep = false, FHintShowCells = false, FHintShowLargeText = false, FHintShowSizing = false;
   bool FHTMLHint = false, FIntelliZoom = true, FURLEdit = false;
   bool FScrollSynch = false, FScrollProportional = false, FOemConvert = false;
+  std::string FImportNote;  // what the last workbook import left out
   TScrollHintType FScrollHints = shNone;
   bool FFlatScrollActive = false, FHintShowing = false;
   THintWindow* FHintWindow = nullptr;

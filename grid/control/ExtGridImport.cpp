@@ -24,6 +24,12 @@ namespace {
 // taken as never closed.
 constexpr size_t MaxRecordLines = 1000;
 
+// A text table is bounded by what the grid can hold and by the file's size:
+// at most this many columns (as spreadsheets), and at most as many cells as
+// the larger of a fixed count and the file's bytes (16 bytes of grid each).
+constexpr Integer MaxTextColumns = 16384;
+constexpr Int64 MinTextCellLimit = 5000000;
+
 // Lines of a text file with look-ahead, joined into records where a quoted
 // field goes on in the next line.
 class TRecordReader {
@@ -174,31 +180,46 @@ void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Appen
   TDelimitedSplitter Splitter;
   std::string Record;
   Integer Lines = 0, Done = 0, LastReported = -1;
-  while (Reader.Next(Record, Lines)) {
-    if (!Sized) {
-      BytesSeen += Int64(Record.size()) + Lines;
-      if (++Records == 256) {
-        Sized = true;
-        const double Average = double(BytesSeen) / Records;
-        const Int64 Rest = std::max<Int64>(FileSize - BytesSeen, 0);
-        const Int64 Wanted = R + Int64(double(Rest) / Average * 1.02) + 64 + FFixedFooters;
-        if (Wanted > RowCount() && Wanted < Int64(std::numeric_limits<Integer>::max())) SetRowCount(Integer(Wanted));
+  const Int64 CellLimit = std::max<Int64>(MinTextCellLimit, SizeError ? 0 : FileSize);
+  Integer LineNumber = 0;
+  try {
+    while (Reader.Next(Record, Lines)) {
+      LineNumber += Lines;
+      if (!Sized) {
+        BytesSeen += Int64(Record.size()) + Lines;
+        if (++Records == 256) {
+          Sized = true;
+          const double Average = double(BytesSeen) / Records;
+          const Int64 Rest = std::max<Int64>(FileSize - BytesSeen, 0);
+          const Int64 Wanted = R + Int64(double(Rest) / Average * 1.02) + 64 + FFixedFooters;
+          if (Wanted > RowCount() && Wanted < Int64(std::numeric_limits<Integer>::max())) SetRowCount(Integer(Wanted));
+        }
+      }
+      if (R >= RowCount() - FFixedFooters) SetRowCount(R + FFixedFooters + std::max<Integer>(1000, R / 2));
+      const std::vector<std::string_view>& Fields = Splitter.Split(Record, FDelimiter, FTildeAsLineBreak);
+      const size_t N = Fields.size();
+      if (N > size_t(MaxTextColumns))
+        throw EExtGridError(FileName + ", line " + IntToStr(LineNumber) + ": " + IntToStr(Int64(N)) +
+                            " fields; the import takes at most " + IntToStr(MaxTextColumns) + " columns");
+      const Integer Wide = std::max(ColCount(), C0 + Integer(N));
+      if (Int64(R + 1) * Wide > CellLimit)
+        throw EExtGridError(FileName + ", line " + IntToStr(LineNumber) + ": " + IntToStr(Int64(R + 1)) + " rows of " +
+                            IntToStr(Wide) + " columns; the import of this file takes at most " + IntToStr(CellLimit) +
+                            " cells");
+      if (N > 0 && C0 + Integer(N) > ColCount()) SetColCount(C0 + Integer(N));
+      for (size_t I = 0; I < N; ++I) SetRawCellText(C0 + Integer(I), R, Fields[I]);
+      ++R;
+      if (FOnFileProgress && Total > 0) {
+        Done += Lines;
+        const Integer P = std::min<Integer>(100, Integer(std::lround(Done * 100.0 / Total)));
+        if (P != LastReported) {
+          LastReported = P;
+          FOnFileProgress(this, SmallInt(P));
+        }
       }
     }
-    if (R >= RowCount() - FFixedFooters) SetRowCount(R + FFixedFooters + std::max<Integer>(1000, R / 2));
-    const std::vector<std::string_view>& Fields = Splitter.Split(Record, FDelimiter, FTildeAsLineBreak);
-    const size_t N = Fields.size();
-    if (N > 0 && C0 + Integer(N) > ColCount()) SetColCount(C0 + Integer(N));
-    for (size_t I = 0; I < N; ++I) SetRawCellText(C0 + Integer(I), R, Fields[I]);
-    ++R;
-    if (FOnFileProgress && Total > 0) {
-      Done += Lines;
-      const Integer P = std::min<Integer>(100, Integer(std::lround(Done * 100.0 / Total)));
-      if (P != LastReported) {
-        LastReported = P;
-        FOnFileProgress(this, SmallInt(P));
-      }
-    }
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory("Not enough memory to import " + FileName + ": it stopped at line " + IntToStr(LineNumber));
   }
   F.CloseFile();
 }
@@ -206,6 +227,10 @@ void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Appen
 // ---------------------------------------------------------------- workbooks
 
 namespace {
+
+// The most cells a worksheet gives the grid (16 bytes each, and a value of
+// the server's each on the way).
+constexpr Integer MaxImportCells = 5000000;
 
 // One corner of a range: column letters (none for a whole row) and a row
 // number (none for a whole column), each with an optional "$".
@@ -313,12 +338,51 @@ void TExtStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
   Integer FC = 0, FR = 0, LC = 0, LR = 0;
   if (!ParseRangeAddress(Address, FC, FR, LC, LR))
     throw EExtGridError("Excel worksheet range \"" + Address + "\" of " + FileName + " not understood");
-  std::string Plain = ColumnLetters(FC) + (FR > 0 ? IntToStr(FR) : std::string());
-  if (LC != FC || LR != FR) Plain += ":" + ColumnLetters(LC) + (LR > 0 ? IntToStr(LR) : std::string());
+  const auto RangeText = [](Integer C1, Integer R1, Integer C2, Integer R2) {
+    std::string A = ColumnLetters(C1) + (R1 > 0 ? IntToStr(R1) : std::string());
+    if (C2 != C1 || R2 != R1) A += ":" + ColumnLetters(C2) + (R2 > 0 ? IntToStr(R2) : std::string());
+    return A;
+  };
+  FImportNote.clear();
+  bool Clipped = false;
+  if (LR > 0 && Int64(LR - FR + 1) * (LC - FC + 1) > MaxImportCells) {
+    // A used range past what the grid takes (a stray cell far out, mostly):
+    // the table's rows are those of its first column, and as many columns
+    // as fit beside them; the user is told what was left out.
+    const TAutoValue First =
+        Sheet->GetObject("Range", {TAutoValue::Of(RangeText(FC, FR, FC, LR))})->Get("Value", {});
+    Integer Last = FR;
+    if (First.Kind == TAutoValue::Array && First.Items)
+      for (Integer I = First.Rows; I >= 1; --I)
+        if (First.At(I, 1).Kind != TAutoValue::Empty) {
+          Last = FR + I - 1;
+          break;
+        }
+    const std::string Whole = RangeText(FC, FR, LC, LR);
+    LR = std::min(Last, FR + MaxImportCells - 1);
+    LC = FC + Integer(std::min<Int64>(LC - FC + 1, MaxImportCells / (LR - FR + 1))) - 1;
+    Clipped = true;
+    FImportNote = "Only " + RangeText(FC, FR, LC, LR) + " of the used range " + Whole + " of sheet " +
+                  Sheet->Get("Name", {}).String + " in " + FileName + " was imported (the import takes at most " +
+                  IntToStr(MaxImportCells) + " cells); the cells outside it were left out.";
+  }
+  const std::string Plain = RangeText(FC, FR, LC, LR);
   const TAutoValue Values = Sheet->GetObject("Range", {TAutoValue::Of(Plain)})->Get("Value", {});
   // The table is the array the server gave (a single value for one cell).
   const bool IsArray = Values.Kind == TAutoValue::Array && Values.Items;
-  const Integer Rows = IsArray ? Values.Rows : 1, Cols = IsArray ? Values.Cols : 1;
+  Integer Rows = IsArray ? Values.Rows : 1, Cols = IsArray ? Values.Cols : 1;
+  if (Clipped && IsArray) {
+    // Down to the cells that hold something.
+    Integer LastRow = 1, LastCol = 1;
+    for (Integer I = 1; I <= Rows; ++I)
+      for (Integer J = 1; J <= Cols; ++J)
+        if (Values.At(I, J).Kind != TAutoValue::Empty) {
+          LastRow = std::max(LastRow, I);
+          LastCol = std::max(LastCol, J);
+        }
+    Rows = LastRow;
+    Cols = LastCol;
+  }
 
   const Integer OldFixedCols = FixedCols(), OldFixedRows = FixedRows();
   const Integer ColOffset = FIncludeFixedCells ? 0 : OldFixedCols;

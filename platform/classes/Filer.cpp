@@ -103,6 +103,7 @@ TFiler::~TFiler() = default;
 // A reference to another component, resolved once every component is read.
 struct TReader::TFixup {
   TPersistent* Instance;
+  TComponent* Component;  // whose state held the reference
   PPropInfo Prop;
   std::string Name;
   // The collection items being read when the reference was met: their
@@ -540,14 +541,28 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     if (std::find(FLoaded.begin(), FLoaded.end(), Result) == FLoaded.end()) FLoaded.push_back(Result);
     if (!Component && FParent && Result->HasParent()) Result->SetParentComponent(FParent);
     if (Flags.Contains(ffChildPos) && FParent) FParent->SetChildOrder(Result, ChildPos);
+    TComponent* OldReading = FReading;
+    FReading = Result;
+    TScopeGuard Reading([&] { FReading = OldReading; });
     Result->ReadState(this);
     Result->ReadingDone();
   } catch (...) {
     if (Created) {
-      FLoaded.erase(std::remove(FLoaded.begin(), FLoaded.end(), Result), FLoaded.end());
-      // Its references die with it.
+      // It takes with it the components it owns or holds as children, those
+      // already read below it included: none may stay on the lists.
+      auto Within = [Result](TComponent* C) {
+        for (TComponent* O = C; O; O = O->Owner())
+          if (O == Result) return true;
+        for (TComponent* P = C; P; P = P->HasParent() ? P->GetParentComponent() : nullptr)
+          if (P == Result) return true;
+        return false;
+      };
+      FLoaded.erase(std::remove_if(FLoaded.begin(), FLoaded.end(), Within), FLoaded.end());
+      // Their references die with them.
       FFixups.erase(std::remove_if(FFixups.begin(), FFixups.end(),
-                                   [&](const std::unique_ptr<TFixup>& F) { return F->Instance == Result; }),
+                                   [&](const std::unique_ptr<TFixup>& F) {
+                                     return F->Instance == Result || (F->Component && Within(F->Component));
+                                   }),
                     FFixups.end());
       delete Result;
     }
@@ -629,6 +644,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     FLoaded.insert(FLoaded.begin(), Root);
     FOwner = Root;
     FParent = Root;
+    FReading = Root;
     Root->ReadState(this);
     Root->ReadingDone();
     FixupReferences();
@@ -835,6 +851,7 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
         if (!Prop->SetObj) ReadError("Property " + Prop->Name + " is read-only");
         auto F = std::make_unique<TFixup>();
         F->Instance = Instance;
+        F->Component = FReading;
         F->Prop = Prop;
         F->Name = ReadIdent();
         F->Items = FItemStack;

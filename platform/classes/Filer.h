@@ -195,6 +195,7 @@ private:
   std::vector<TComponent*> FLoaded;
   std::vector<std::unique_ptr<TFixup>> FFixups;
   std::vector<TCollectionItem*> FItemStack;  // items being read, outermost first
+  TComponent* FReading = nullptr;            // the component whose state is being read
   TFindMethodEvent FOnFindMethod;
   TSetNameEvent FOnSetName;
   TReaderError FOnError;

@@ -8,6 +8,7 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -268,18 +269,18 @@ std::string ReadSettingsFile(const std::string& FileName, Int64 MaxSize, std::st
                              bool& TooLarge) {
   Failure.clear();
   TooLarge = false;
-  int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  Integer Code = 0;
+  int Fd = OpenFileForReading(FileName, Code);  // a pipe or device could block or never end
   if (Fd < 0) {
-    if (errno != ENOENT) Failure = std::strerror(errno);
+    if (Code == ioNotRegularFile)
+      Failure = "not a regular file";
+    else if (errno != ENOENT)
+      Failure = std::strerror(errno);
     return {};
   }
   struct stat St {};
   if (::fstat(Fd, &St) != 0)
     Failure = std::strerror(errno);
-  else if (S_ISDIR(St.st_mode))
-    Failure = std::strerror(EISDIR);
-  else if (!S_ISREG(St.st_mode))
-    Failure = "not a regular file";  // a pipe or device could block or never end
   else if (St.st_size > MaxSize)
     TooLarge = true;
   if (!Failure.empty() || TooLarge) {
@@ -313,7 +314,8 @@ TSettingsFileLock::TSettingsFileLock(const std::string& FileName) : FTarget(Foll
   // longer be the one the name stands for: lock again until they agree.
   for (int Attempt = 0; Attempt < 1000; ++Attempt) {
     FCreated = false;
-    int Fd = ::open(FTarget.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe in the file's place would wait for a writer.
+    int Fd = ::open(FTarget.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (Fd < 0 && errno == ENOENT) {
       Fd = ::open(FTarget.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       FCreated = Fd >= 0;
@@ -366,15 +368,20 @@ TIniFileData& TIniFile::Data() {
     std::string Failure;
     bool TooLarge = false;
     std::string Bytes = ReadSettingsFile(FileName(), MaxIniFileSize, Failure, TooLarge);
-    if (TooLarge)
-      throw EIniFileException(FileName() + ": too large for a settings file (more than " +
-                              std::to_string(MaxIniFileSize) + " bytes)");
+    // A file too large to be settings is left alone, as an unreadable one
+    // is: the defaults are read, and nothing is written over it.
+    if (TooLarge) Failure = "too large for a settings file (more than " + IntToStr(MaxIniFileSize) + " bytes)";
     FData->Parse(Bytes);
     FData->ReadFailure = Failure;
     FData->Stamp = Now;
     FData->Loaded = true;
   }
   return *FData;
+}
+
+std::string TIniFile::ReadProblem() {
+  const std::string& Failure = Data().ReadFailure;
+  return Failure.empty() ? std::string() : "The settings file \"" + FileName() + "\" was not read (" + Failure + ")";
 }
 
 template <class F>

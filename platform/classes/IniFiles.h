@@ -91,6 +91,9 @@ public:
   void UpdateFile() override {}
   bool SectionExists(const std::string& Section) override;
   bool ValueExists(const std::string& Section, const std::string& Ident) override;
+  // Empty, or why the file was not read (a pipe, a device, too large, no
+  // permission): reads then give the defaults and writes are refused.
+  std::string ReadProblem();
 
 private:
   TIniFileData& Data();

@@ -1,4 +1,5 @@
 #include "platform/classes/Streams.h"
+#include "platform/rtl/TextFile.h"
 
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/FileReplace.h"
@@ -137,6 +138,15 @@ TFileStream::TFileStream(const std::string& AFileName, Word Mode)
     return;
   }
   int Access = (Mode & 3) == fmOpenWrite ? O_WRONLY : (Mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
+  if (Access == O_RDONLY) {
+    // Read as every reader of outside files reads: a regular file only.
+    Integer Code = 0;
+    FHandle = OpenFileForReading(AFileName, Code);
+    if (FHandle < 0)
+      throw EFOpenError("Cannot open file \"" + AFileName + "\". " +
+                        (Code == ioNotRegularFile ? InOutErrorMessage(Code) : SystemReason(errno)));
+    return;
+  }
   FHandle = ::open(AFileName.c_str(), Access | O_CLOEXEC);
   if (FHandle < 0)
     throw EFOpenError("Cannot open file \"" + AFileName + "\". " + SystemReason(errno));

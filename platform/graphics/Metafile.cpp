@@ -5,6 +5,7 @@
 #include "platform/graphics/EmfWriter.h"
 #include "platform/graphics/qt_Gdi.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/TextFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -125,9 +126,13 @@ HENHMETAFILE SetEnhMetaFileBits(Cardinal Size, const Byte* Data) {
 }
 
 HENHMETAFILE GetEnhMetaFile(std::string_view FileName) {
-  std::ifstream In{std::string(FileName), std::ios::binary};
-  if (!In) return nullptr;
-  std::vector<Byte> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  std::vector<Byte> Bytes;
+  try {
+    const std::string All = ReadAllBytes(FileName);  // a regular file only
+    Bytes.assign(All.begin(), All.end());
+  } catch (const EInOutError&) {
+    return nullptr;
+  }
   try {
     return AddMetaFile(Parse(std::move(Bytes)));
   } catch (const EInvalidGraphic&) {

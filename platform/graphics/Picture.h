@@ -52,7 +52,7 @@ protected:
   Integer FBitDepth = 8;
   Cardinal FXPixelsPerMetre = 0, FYPixelsPerMetre = 0;
   Integer FMaxSide = 32767;
-  Int64 FMaxPixels = Int64(1) << 27;
+  Int64 FMaxPixels = Int64(1) << 26;  // 256 MB of pixels, as bitmaps
 };
 
 // PNG pictures (read and written through the PNG codec).

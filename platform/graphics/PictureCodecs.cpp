@@ -63,7 +63,8 @@ TCodecPicture DecodeCodecPicture(TCodecFormat Format, const Byte* Data, size_t S
   // Pictures are kept as DIBs, whose sides stop at 32767 pixels.
   TRawImageLimits Limits;
   Limits.MaxDimension = std::min<Integer>(MaxSide, 32767);
-  Limits.MaxPixels = std::min<Int64>(MaxPixels, Int64(1) << 27);
+  // and their pixels, as those of bitmaps, at 256 MB.
+  Limits.MaxPixels = std::min<Int64>(MaxPixels, Int64(1) << 26);
   TRawImage Raw;
   switch (Format) {
     case TCodecFormat::Png: Raw = DecodePng(Data, Size, Limits); break;

@@ -19,7 +19,7 @@ enum class TCodecFormat { Png, Gif, Jpeg };
 // Decoders raise EInvalidGraphic "<format> image: ..." on bad data and on
 // pictures past MaxSide pixels a side or MaxPixels in all.
 TCodecPicture DecodeCodecPicture(TCodecFormat Format, const Byte* Data, size_t Size, Integer MaxSide = 32767,
-                                 Int64 MaxPixels = Int64(1) << 27);
+                                 Int64 MaxPixels = Int64(1) << 26);
 // PNG colour types as the file names them: 2 RGB, 3 indexed, 6 RGBA.
 std::vector<Byte> EncodePngPicture(const TDibImage& Image, bool Alpha, Integer ColorType, Integer BitDepth,
                                    Cardinal XPixelsPerMetre, Cardinal YPixelsPerMetre);

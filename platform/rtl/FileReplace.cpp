@@ -31,6 +31,12 @@ int BeginFileReplacement(const std::string& FileName, TFileReplacement& R) {
     R.Handle = ::open(R.Target.c_str(), O_WRONLY | O_CLOEXEC);
     return R.Handle < 0 ? errno : 0;
   }
+  // A read-only file is not replaced behind the user's back (the rename
+  // would go over it, as the folder allows): refused as other programs do,
+  // also for the administrator.
+  if (::stat(R.Target.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
+      ((St.st_mode & 0222) == 0 || ::access(R.Target.c_str(), W_OK) != 0))
+    return EACCES;
   const std::string Dir = ExtractFilePath(R.Target);
   R.TempName = (Dir.empty() ? std::string("./") : Dir) + "." + ExtractFileName(R.Target) + ".XXXXXX";
   R.Handle = ::mkostemp(R.TempName.data(), O_CLOEXEC);

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <exception>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,10 +72,38 @@ std::string InOutErrorMessage(Integer Code) {
     case ioNotOpenForInput: return "File not open for input";
     case ioNotOpenForOutput: return "File not open for output";
     case ioInvalidNumericInput: return "Invalid numeric input";
+    case ioNotRegularFile: return "Not a regular file (a pipe or a device)";
     default: break;
   }
   if (Code > 1000) return std::string(std::strerror(Code - 1000));
   return "I/O error " + IntToStr(Code);
+}
+
+int OpenFileForReading(std::string_view FileName, Integer& Code) {
+  Code = 0;
+  const std::string Name(FileName);
+  const int Fd = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0) {
+    Code = CodeOfErrno(errno, Name, false);
+    return -1;
+  }
+  struct stat St;
+  if (::fstat(Fd, &St) != 0) {
+    const int Err = errno;
+    ::close(Fd);
+    Code = CodeOfErrno(Err, Name, false);
+    errno = Err;
+    return -1;
+  }
+  if (!S_ISREG(St.st_mode)) {
+    ::close(Fd);
+    Code = S_ISDIR(St.st_mode) ? ioAccessDenied : ioNotRegularFile;  // a folder opens here, but is no file
+    errno = S_ISDIR(St.st_mode) ? EISDIR : ENODEV;
+    return -1;
+  }
+  const int Flags = ::fcntl(Fd, F_GETFL);
+  if (Flags >= 0) ::fcntl(Fd, F_SETFL, Flags & ~O_NONBLOCK);
+  return Fd;
 }
 
 void RaiseInOutError(Integer Code, std::string_view FileName) {
@@ -93,6 +123,9 @@ public:
   bool AtCtrlZ = false;      // a Ctrl+Z ended the text
   bool DeclaredUtf8 = false; // the file began with a UTF-8 byte order mark
   bool Decoded = false;      // the text was UTF-16, held decoded in Data
+  // Reading: what the file held when it was opened and is not read yet. A
+  // file that grows meanwhile (a log being written) is read as it was.
+  Int64 Left = 0;
   // Rewrite writes a new file that takes the old one's place at CloseFile, so
   // a save that fails half-way keeps the old file whole.
   TFileReplacement Replacement;
@@ -156,13 +189,11 @@ void TTextFile::CloseHandle() {
 void TTextFile::Reset() {
   if (!FAssigned) Fail(ioFileNotAssigned);
   CloseFile();
-  const int Fd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) Fail(CodeOfErrno(errno, FFileName, false));
+  Integer Code = 0;
+  const int Fd = OpenFileForReading(FFileName, Code);
+  if (Fd < 0) Fail(Code);
   struct stat St;
-  if (::fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode)) {
-    ::close(Fd);
-    Fail(ioAccessDenied);  // a folder opens on this system, but is no text
-  }
+  FBuf->Left = ::fstat(Fd, &St) == 0 ? Int64(St.st_size) : 0;
   FBuf->Fd = Fd;
   FBuf->Mode = TMode::Input;
   // A UTF-8 byte order mark is no part of the first line.
@@ -285,7 +316,8 @@ bool TTextFile::Fill() {
     B.Pos = 0;
   }
   for (;;) {
-    const ssize_t N = ::read(B.Fd, B.Data.data() + B.Len, B.Data.size() - B.Len);
+    const size_t Want = static_cast<size_t>(std::min<Int64>(Int64(B.Data.size() - B.Len), B.Left));
+    const ssize_t N = Want > 0 ? ::read(B.Fd, B.Data.data() + B.Len, Want) : 0;
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) Fail(CodeOfErrno(errno, FFileName, false));
     if (N == 0) {
@@ -293,6 +325,7 @@ bool TTextFile::Fill() {
       return false;
     }
     B.Len += static_cast<size_t>(N);
+    B.Left -= N;
     return true;
   }
 }
@@ -410,20 +443,23 @@ void TTextFile::WriteLn(std::string_view S) {
 
 std::string ReadAllBytes(std::string_view FileName) {
   const std::string Name(FileName);
-  const int Fd = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) RaiseInOutError(CodeOfErrno(errno, Name, false), Name);
+  Integer Code = 0;
+  const int Fd = OpenFileForReading(Name, Code);
+  if (Fd < 0) RaiseInOutError(Code, Name);
   struct stat St;
-  if (::fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode)) {
-    ::close(Fd);
-    RaiseInOutError(ioAccessDenied, Name);
-  }
-  // Read straight into the string, sized as the file is; a file that grows
-  // meanwhile goes on in steps.
+  if (::fstat(Fd, &St) != 0) St.st_size = 0;
+  // Read straight into the string, sized as the file is when opened: a file
+  // that grows meanwhile is read as it was (a file that shrinks, to its end).
   std::string Bytes;
   size_t Have = 0;
-  Bytes.resize(St.st_size > 0 ? static_cast<size_t>(St.st_size) : size_t{BufferSize});
+  try {
+    Bytes.resize(St.st_size > 0 ? static_cast<size_t>(St.st_size) : 0);
+  } catch (const std::bad_alloc&) {
+    ::close(Fd);
+    throw EOutOfMemory("Not enough memory to read \"" + Name + "\" (" + IntToStr(Int64(St.st_size)) + " bytes)");
+  }
   for (;;) {
-    if (Have == Bytes.size()) Bytes.resize(Bytes.size() + BufferSize);
+    if (Have == Bytes.size()) break;
     const ssize_t N = ::read(Fd, Bytes.data() + Have, Bytes.size() - Have);
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) {
@@ -440,16 +476,11 @@ std::string ReadAllBytes(std::string_view FileName) {
 }
 
 TFileBlockReader::TFileBlockReader(std::string_view FileName) : FName(FileName) {
-  FFd = ::open(FName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (FFd < 0) RaiseInOutError(CodeOfErrno(errno, FName, false), FName);
+  Integer Code = 0;
+  FFd = OpenFileForReading(FName, Code);
+  if (FFd < 0) RaiseInOutError(Code, FName);
   struct stat St;
-  if (::fstat(FFd, &St) == 0) {
-    if (S_ISDIR(St.st_mode)) {
-      ::close(FFd);
-      RaiseInOutError(ioAccessDenied, FName);
-    }
-    FSize = St.st_size;
-  }
+  if (::fstat(FFd, &St) == 0) FSize = St.st_size;
 }
 
 TFileBlockReader::~TFileBlockReader() {
@@ -457,9 +488,15 @@ TFileBlockReader::~TFileBlockReader() {
 }
 
 size_t TFileBlockReader::Read(char* Buffer, size_t Count) {
+  // What the file held when opened: a file that grows meanwhile ends there.
+  Count = static_cast<size_t>(std::min<Int64>(Int64(Count), FSize - FRead));
+  if (Count == 0) return 0;
   for (;;) {
     const ssize_t N = ::read(FFd, Buffer, Count);
-    if (N >= 0) return static_cast<size_t>(N);
+    if (N >= 0) {
+      FRead += N;
+      return static_cast<size_t>(N);
+    }
     if (errno != EINTR) RaiseInOutError(CodeOfErrno(errno, FName, false), FName);
   }
 }

@@ -22,11 +22,19 @@ inline constexpr Integer ioFileNotOpen = 103;
 inline constexpr Integer ioNotOpenForInput = 104;
 inline constexpr Integer ioNotOpenForOutput = 105;
 inline constexpr Integer ioInvalidNumericInput = 106;
+inline constexpr Integer ioNotRegularFile = 150;  // a pipe, a device, a socket
 
 // "File not found", "Disk full", ... ("I/O error N" for others).
 std::string InOutErrorMessage(Integer Code);
 // Raises EInOutError "<message>: "<FileName>"" (no name part when it is empty).
 [[noreturn]] void RaiseInOutError(Integer Code, std::string_view FileName);
+
+// Opens a file for reading as every reader of outside files does: only a
+// regular file is taken. A pipe would block the open (or the reading) until
+// some other program writes to it, and a device may never end; both are
+// refused at once, without waiting, as is a folder. The handle (blocking, as
+// usual), or -1 with Code set to the run time's code and errno kept.
+int OpenFileForReading(std::string_view FileName, Integer& Code);
 
 // Reading with the automatic code page: a line that is valid UTF-8 is kept, any
 // other is read as Windows-1251; a file that starts with a UTF-8 byte order
@@ -109,13 +117,15 @@ public:
   TFileBlockReader& operator=(const TFileBlockReader&) = delete;
   // The file's size when it was opened (it may grow or shrink meanwhile).
   Int64 Size() const { return FSize; }
-  // Up to Count bytes into Buffer; 0 at the end of the file.
+  // Up to Count bytes into Buffer; 0 at the end of the file (as it was
+  // when opened).
   size_t Read(char* Buffer, size_t Count);
 
 private:
   std::string FName;
   int FFd = -1;
   Int64 FSize = 0;
+  Int64 FRead = 0;
 };
 // Writes Text's bytes as they stand, replacing the file.
 void WriteAllText(std::string_view FileName, std::string_view Text);

@@ -70,7 +70,9 @@ public:
           if (C.Row == FR1 && C.Col == FC1) return C.Value;
         return {};
       }
-      if (Int64(Rows) * Cols > 100000000) throw EOleException("range too large");
+      if (Int64(Rows) * Cols > MaxWorkbookCells)
+        throw EOleException("range of " + IntToStr(Int64(Rows) * Cols) + " cells too large (at most " +
+                            IntToStr(MaxWorkbookCells) + ")");
       std::vector<TAutoValue> Items(size_t(Rows) * size_t(Cols));
       for (const TWorkbookCell& C : S.Cells)
         if (C.Row >= FR1 && C.Row <= FR2 && C.Col >= FC1 && C.Col <= FC2)

@@ -27,10 +27,24 @@ constexpr Integer MaxRows = 1048576, MaxCols = 16384;
 // No part of a workbook is read past this many bytes.
 constexpr zip_uint64_t MaxPartSize = zip_uint64_t(1) << 30;
 // Repeated cells of a document are expanded to at most this many values.
-constexpr size_t MaxCells = 50000000;
+constexpr size_t MaxCells = size_t(MaxWorkbookCells);
+// A cell holds at most this many characters (as spreadsheets keep them);
+// in bytes of UTF-8, up to four each.
+constexpr size_t MaxCellTextBytes = 32767 * 4;
+
+// "40,000,000"
+std::string Grouped(UInt64 N) {
+  std::string S = IntToStr(N);
+  for (Integer I = Integer(S.size()) - 3; I > 0; I -= 3) S.insert(size_t(I), ",");
+  return S;
+}
 
 [[noreturn]] void Fail(const std::string& Name, const std::string& Problem) {
   throw EWorkbookError("Cannot read workbook \"" + Name + "\": " + Problem);
+}
+
+[[noreturn]] void TooLongText(const std::string& Name) {
+  Fail(Name, "a cell holds a text of more than 32,767 characters, more than a cell takes");
 }
 
 // ---------------------------------------------------------------- zip parts
@@ -91,6 +105,12 @@ private:
 };
 
 // ---------------------------------------------------------------- XML
+
+std::string CellName(Integer Row, Integer Col) {
+  std::string S;
+  for (; Col > 0; Col = (Col - 1) / 26) S.insert(S.begin(), char('A' + (Col - 1) % 26));
+  return S + IntToStr(Row);
+}
 
 std::string_view LocalName(const char* Name) {
   const char* Colon = std::strrchr(Name, ':');
@@ -257,7 +277,9 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
       else if (N == "t") InT = false;
     };
     X.OnText = [&](const char* S, int L) {
-      if (InT) Cur.append(S, size_t(L));
+      if (!InT) return;
+      if (Cur.size() + size_t(L) > MaxCellTextBytes) TooLongText(Name);
+      Cur.append(S, size_t(L));
     };
     X.Read(Zip, "xl/sharedStrings.xml", Name);
   }
@@ -287,6 +309,7 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
     X.Read(Zip, "xl/styles.xml", Name);
   }
 
+  UInt64 Cells = 0;
   for (const auto& Entry : SheetIds) {
     const std::string& SheetName = Entry.first;
     const std::string& Id = Entry.second;
@@ -309,7 +332,10 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
         const char* Ref = Attr(A, "r");
         if (Ref) {
           const char* P = Ref;
-          while (std::isalpha(static_cast<unsigned char>(*P))) C = C * 26 + (std::toupper(*P++) - 'A' + 1);
+          while (std::isalpha(static_cast<unsigned char>(*P))) {
+            C = C * 26 + (std::toupper(*P++) - 'A' + 1);
+            if (C > MaxCols) break;  // outside the sheet: refused below
+          }
           R = std::atoi(P);
         }
         Col = C > 0 ? C : Col + 1;
@@ -329,7 +355,9 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
       }
     };
     X.OnText = [&](const char* S, int L) {
-      if (InValue || InInline) Text.append(S, size_t(L));
+      if (!InValue && !InInline) return;
+      if (Text.size() + size_t(L) > MaxCellTextBytes) TooLongText(Name);
+      Text.append(S, size_t(L));
     };
     X.OnEnd = [&](std::string_view N) {
       if (N == "v") InValue = false;
@@ -340,8 +368,15 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
         TAutoValue V;
         Double D = 0;
         if (Type == "s") {
-          const Integer I = std::atoi(Text.c_str());
-          if (I >= 0 && I < Integer(Shared.size())) V = TAutoValue::Of(Shared[size_t(I)]);
+          // An index the workbook has no text for is damage, not an empty cell.
+          size_t I = 0;
+          const bool Digits = !Text.empty() && Text.size() < 10 &&
+                              std::all_of(Text.begin(), Text.end(), [](char Ch) { return Ch >= '0' && Ch <= '9'; });
+          for (char Ch : Text) I = I * 10 + size_t(Ch - '0');
+          if (!Digits || I >= Shared.size())
+            Fail(Name, "damaged (cell " + CellName(Row, Col) + " of sheet " + SheetName + " refers to text " + Text +
+                           ", which the workbook does not hold)");
+          V = TAutoValue::Of(Shared[I]);
         } else if (Type == "str" || Type == "inlineStr") {
           V = TAutoValue::Of(DecodeEscapes(Text));
         } else if (Type == "b") {
@@ -354,13 +389,17 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
           const bool IsDate = Style >= 0 && Style < Integer(DateStyle.size()) && DateStyle[size_t(Style)];
           V = IsDate ? TAutoValue::DateOf(D + (Date1904 ? 1462 : 0)) : TAutoValue::Of(D);
         }
-        if (V.Kind != TAutoValue::Empty && !(V.Kind == TAutoValue::Text && V.String.empty()))
-          Sheet.Add(Row, Col, std::move(V));
+        if (V.Kind != TAutoValue::Empty && !(V.Kind == TAutoValue::Text && V.String.empty())) {
+          // Past the limit the cells are only counted, for the message.
+          if (++Cells <= MaxCells) Sheet.Add(Row, Col, std::move(V));
+        }
       }
     };
     X.Read(Zip, T->second, Name);
     Book.Sheets.push_back(std::move(Sheet));
   }
+  if (Cells > MaxCells)
+    Fail(Name, "it has " + Grouped(Cells) + " cells; the import takes at most " + Grouped(MaxCells));
   if (Book.Sheets.empty()) Fail(Name, "it has no sheets");
   if (Book.ActiveSheet >= Integer(Book.Sheets.size())) Book.ActiveSheet = 0;
   return Book;
@@ -408,11 +447,9 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
   TAutoValue Value;
   std::string Text;
   bool InCell = false, InP = false, FirstP = true, InNote = false, IsError = false;
-  size_t Cells = 0;
-  auto Count = [&](size_t N) {
-    Cells += N;
-    if (Cells > MaxCells) Fail(Name, "it has too many cells");
-  };
+  // Past the limit the cells are only counted, so that the message can say
+  // how many there are; nothing more is built.
+  UInt64 Cells = 0, RowValues = 0;
   X.OnStart = [&](std::string_view N, const char** A) {
     if (N == "table") {
       Book.Sheets.emplace_back();
@@ -426,6 +463,7 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
       ++Row;
       Col = 0;
       RowCells.clear();
+      RowValues = 0;
     } else if ((N == "table-cell" || N == "covered-table-cell") && Sheet) {
       const char* R = Attr(A, "number-columns-repeated");
       CellRepeat = R ? std::clamp(std::atoi(R), 1, MaxCols) : 1;
@@ -456,7 +494,9 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
       InP = true;
     } else if (InP && N == "s") {
       const char* C = Attr(A, "c");
-      Text.append(size_t(C ? std::clamp(std::atoi(C), 1, 1000) : 1), ' ');
+      const size_t Spaces = size_t(C ? std::clamp(std::atoi(C), 1, 1000) : 1);
+      if (Text.size() + Spaces > MaxCellTextBytes) TooLongText(Name);
+      Text.append(Spaces, ' ');
     } else if (InP && N == "tab") {
       Text += '\t';
     } else if (InP && N == "line-break") {
@@ -464,7 +504,9 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
     }
   };
   X.OnText = [&](const char* S, int L) {
-    if (InP && !InNote) Text.append(S, size_t(L));
+    if (!InP || InNote) return;
+    if (Text.size() + size_t(L) > MaxCellTextBytes) TooLongText(Name);
+    Text.append(S, size_t(L));
   };
   X.OnEnd = [&](std::string_view N) {
     if (N == "annotation") {
@@ -477,24 +519,30 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
       else if (Value.Kind == TAutoValue::Empty && !Text.empty()) Value = TAutoValue::Of(Text);
       if (Value.Kind != TAutoValue::Empty) {
         if (Col + CellRepeat - 1 > MaxCols) Fail(Name, "a row of sheet " + Sheet->Name + " is too long");
-        Count(size_t(CellRepeat));
-        for (Integer K = 0; K < CellRepeat; ++K) RowCells.emplace_back(Col + K, Value);
+        RowValues += UInt64(CellRepeat);
+        if (Cells + RowValues <= MaxCells)
+          for (Integer K = 0; K < CellRepeat; ++K) RowCells.emplace_back(Col + K, Value);
       }
       // Empty repeats only move on: a row's trailing blank run adds nothing.
       Col += CellRepeat - 1;
     } else if (N == "table-row" && Sheet) {
-      if (!RowCells.empty()) {
+      if (RowValues > 0) {
         if (Row + RowRepeat - 1 > MaxRows) Fail(Name, "sheet " + Sheet->Name + " is too long");
-        Count(RowCells.size() * size_t(RowRepeat - 1));
-        for (Integer K = 0; K < RowRepeat; ++K)
-          for (const auto& [C, V] : RowCells) Sheet->Add(Row + K, C, V);
+        Cells += RowValues * UInt64(RowRepeat);
+        if (Cells <= MaxCells)
+          for (Integer K = 0; K < RowRepeat; ++K)
+            for (const auto& [C, V] : RowCells) Sheet->Add(Row + K, C, V);
       }
+      RowCells.clear();
+      RowValues = 0;
       Row += RowRepeat - 1;
     } else if (N == "table") {
       Sheet = nullptr;
     }
   };
   X.Read(Zip, "content.xml", Name);
+  if (Cells > MaxCells)
+    Fail(Name, "it has " + Grouped(Cells) + " cells; the import takes at most " + Grouped(MaxCells));
   if (Book.Sheets.empty()) Fail(Name, "it has no sheets");
   for (size_t I = 0; I < Book.Sheets.size(); ++I)
     if (Book.Sheets[I].Name == ActiveName) Book.ActiveSheet = Integer(I);
@@ -502,6 +550,223 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
 }
 
 // ---------------------------------------------------------------- .xls
+
+// The library of the older format trusts the compound file's sector chains,
+// directory links and sizes and the records' lengths, and reads past its
+// buffers when they lie: the structure is checked here first, so that it
+// never sees such a file.
+class TCompoundCheck {
+public:
+  TCompoundCheck(std::string_view B, const std::string& Name) : FB(B), FName(Name) {}
+
+  void Run() {
+    if (FB.size() < 512) Damaged("shorter than its header");
+    const uint16_t Major = U16(0x1A), Shift = U16(0x1E);
+    if (U16(0x1C) != 0xFFFE || !((Major == 3 && Shift == 9) || (Major == 4 && Shift == 12)) || U16(0x20) != 6 ||
+        U32(0x38) != 4096)
+      Damaged("unknown header");
+    FSector = size_t(1) << Shift;
+    FCount = FB.size() / FSector;
+    FCount = FCount > 0 ? FCount - 1 : 0;  // the header takes the first sector's place
+    FRole.assign(FCount, 0);
+    ReadFat(U32(0x2C), U32(0x44), U32(0x48));
+    // The directory.
+    std::string Dir = Stream(U32(0x30), SIZE_MAX, "the directory");
+    const size_t Entries = Dir.size() / 128;
+    if (Entries == 0) Damaged("no directory");
+    struct TEntry {
+      Byte Type;
+      uint32_t Left, Right, Child, Start;
+      uint64_t Size;
+      std::u16string Name;
+    };
+    std::vector<TEntry> E(Entries);
+    for (size_t I = 0; I < Entries; ++I) {
+      const char* P = Dir.data() + I * 128;
+      TEntry& T = E[I];
+      T.Type = Byte(P[66]);
+      uint16_t NameLen;
+      std::memcpy(&NameLen, P + 64, 2);
+      std::memcpy(&T.Left, P + 68, 4);
+      std::memcpy(&T.Right, P + 72, 4);
+      std::memcpy(&T.Child, P + 76, 4);
+      std::memcpy(&T.Start, P + 116, 4);
+      uint32_t Lo, Hi;
+      std::memcpy(&Lo, P + 120, 4);
+      std::memcpy(&Hi, P + 124, 4);
+      T.Size = Major == 3 ? Lo : (uint64_t(Hi) << 32 | Lo);
+      if (T.Type == 0) continue;
+      if ((T.Type != 1 && T.Type != 2 && T.Type != 5) || (T.Type == 5) != (I == 0)) Damaged("a directory entry is unknown");
+      if (NameLen > 64 || NameLen % 2 != 0) Damaged("a directory name is too long");
+      for (size_t K = 0; K + 2 < NameLen; K += 2) T.Name += char16_t(Byte(P[K]) | Byte(P[K + 1]) << 8);
+      for (uint32_t Link : {T.Left, T.Right, T.Child})
+        if (Link != NoStream && Link >= Entries) Damaged("a directory link points nowhere");
+      if (T.Size > FB.size()) Damaged("a stream is larger than the file");
+    }
+    if (E[0].Type != 5) Damaged("no root entry");
+    // The tree is walked once: an entry met twice is a loop.
+    std::vector<bool> Seen(Entries, false);
+    std::vector<uint32_t> Todo{0};
+    while (!Todo.empty()) {
+      const uint32_t I = Todo.back();
+      Todo.pop_back();
+      if (I == NoStream) continue;
+      if (Seen[I] || E[I].Type == 0) Damaged("the directory loops");
+      Seen[I] = true;
+      Todo.push_back(E[I].Left);
+      Todo.push_back(E[I].Right);
+      Todo.push_back(E[I].Child);
+    }
+    // The small streams live in the root's stream, in blocks of 64 bytes.
+    const std::string Mini = E[0].Size ? Stream(E[0].Start, E[0].Size, "the root stream") : std::string();
+    const uint32_t MiniFatStart = U32(0x3C), MiniFatSectors = U32(0x40);
+    std::string MiniFatBytes;
+    if (MiniFatSectors > 0) MiniFatBytes = Stream(MiniFatStart, size_t(MiniFatSectors) * FSector, "the small blocks' table");
+    FMiniFat.resize(MiniFatBytes.size() / 4);
+    if (!MiniFatBytes.empty()) std::memcpy(FMiniFat.data(), MiniFatBytes.data(), FMiniFat.size() * 4);
+    FMiniUsed.assign(Mini.size() / 64, false);
+    std::string Book;
+    for (size_t I = 1; I < Entries; ++I) {
+      if (E[I].Type != 2 || E[I].Size == 0) continue;
+      std::string Bytes = E[I].Size < 4096 ? MiniStream(Mini, E[I].Start, E[I].Size)
+                                           : Stream(E[I].Start, E[I].Size, "a stream");
+      if (Book.empty() && (E[I].Name == u"Workbook" || E[I].Name == u"Book")) Book = std::move(Bytes);
+    }
+    if (Book.empty()) Fail(FName, "not a workbook (it holds no workbook stream)");
+    CheckRecords(Book);
+  }
+
+private:
+  static constexpr uint32_t EndOfChain = 0xFFFFFFFE, NoStream = 0xFFFFFFFF, FreeSect = 0xFFFFFFFF;
+
+  [[noreturn]] void Damaged(const std::string& What) const { Fail(FName, "damaged (" + What + ")"); }
+  uint16_t U16(size_t At) const {
+    uint16_t V;
+    std::memcpy(&V, FB.data() + At, 2);
+    return V;
+  }
+  uint32_t U32(size_t At) const {
+    uint32_t V;
+    std::memcpy(&V, FB.data() + At, 4);
+    return V;
+  }
+  const char* SectorData(uint32_t S) const { return FB.data() + (size_t(S) + 1) * FSector; }
+  // Marks a sector taken; each belongs to one table or one chain only.
+  void Take(uint32_t S, const char* What) {
+    if (S >= FCount || FRole[S]) Damaged(std::string("a sector chain of ") + What + " is broken");
+    FRole[S] = 1;
+  }
+
+  void ReadFat(uint32_t FatSectors, uint32_t DifatStart, uint32_t DifatSectors) {
+    if (FatSectors == 0 || FatSectors > FCount) Damaged("its sector table is missing");
+    std::vector<uint32_t> Ids;
+    for (size_t I = 0; I < 109 && Ids.size() < FatSectors; ++I) Ids.push_back(U32(0x4C + I * 4));
+    uint32_t D = DifatStart;
+    for (uint32_t K = 0; K < DifatSectors && Ids.size() < FatSectors; ++K) {
+      Take(D, "the sector table");
+      const char* P = SectorData(D);
+      const size_t PerSector = FSector / 4 - 1;
+      for (size_t I = 0; I < PerSector && Ids.size() < FatSectors; ++I) {
+        uint32_t V;
+        std::memcpy(&V, P + I * 4, 4);
+        Ids.push_back(V);
+      }
+      std::memcpy(&D, P + PerSector * 4, 4);
+    }
+    if (Ids.size() < FatSectors) Damaged("its sector table is incomplete");
+    FFat.resize(Ids.size() * (FSector / 4));
+    for (size_t I = 0; I < Ids.size(); ++I) {
+      Take(Ids[I], "the sector table");
+      std::memcpy(FFat.data() + I * (FSector / 4), SectorData(Ids[I]), FSector);
+    }
+  }
+
+  // The bytes of a chain of sectors; Size is what the chain must hold
+  // (SIZE_MAX: as many as the chain has).
+  std::string Stream(uint32_t Start, size_t Size, const char* What) {
+    std::string Out;
+    for (uint32_t S = Start; S != EndOfChain; S = FFat[S]) {
+      if (S >= FFat.size()) Damaged(std::string("a sector chain of ") + What + " is broken");
+      Take(S, What);
+      Out.append(SectorData(S), FSector);
+    }
+    if (Size != SIZE_MAX) {
+      if (Out.size() < Size || Out.size() - Size >= FSector) Damaged(std::string("the size of ") + What + " is wrong");
+      Out.resize(Size);
+    }
+    return Out;
+  }
+
+  std::string MiniStream(const std::string& Mini, uint32_t Start, uint64_t Size) {
+    std::string Out;
+    for (uint32_t S = Start; S != EndOfChain; S = FMiniFat[S]) {
+      if (S >= FMiniFat.size() || S >= FMiniUsed.size() || FMiniUsed[S]) Damaged("a small stream's chain is broken");
+      FMiniUsed[S] = true;
+      Out.append(Mini, size_t(S) * 64, 64);
+    }
+    if (Out.size() < Size || Out.size() - Size >= 64) Damaged("the size of a small stream is wrong");
+    Out.resize(size_t(Size));
+    return Out;
+  }
+
+  // The records' lengths, and those of the sheet names the library copies.
+  void CheckRecords(std::string_view B) const {
+    size_t P = 0;
+    bool First = true;
+    while (P + 4 <= B.size()) {
+      uint16_t Type, Len;
+      std::memcpy(&Type, B.data() + P, 2);
+      std::memcpy(&Len, B.data() + P + 2, 2);
+      if (Len > 8224 || P + 4 + Len > B.size()) Damaged("a record runs past the end of its stream");
+      if (First && Type != 0x0809 && Type != 0x0409 && Type != 0x0209 && Type != 0x0009)
+        Fail(FName, "not a workbook (its stream does not begin with one)");
+      First = false;
+      const char* Body = B.data() + P + 4;
+      if (Type == 0x0200) {  // a sheet's extent, for which the library makes room
+        uint32_t Rows = 0, Cols = 0;
+        if (Len == 14) {
+          uint32_t First, Last;
+          uint16_t FirstCol, LastCol;
+          std::memcpy(&First, Body, 4);
+          std::memcpy(&Last, Body + 4, 4);
+          std::memcpy(&FirstCol, Body + 8, 2);
+          std::memcpy(&LastCol, Body + 10, 2);
+          if (First > Last || FirstCol > LastCol || Last > 65536 || LastCol > 256)
+            Damaged("a sheet's extent is impossible");
+          Rows = Last;
+          Cols = LastCol;
+        } else if (Len == 10) {
+          uint16_t First, Last, FirstCol, LastCol;
+          std::memcpy(&First, Body, 2);
+          std::memcpy(&Last, Body + 2, 2);
+          std::memcpy(&FirstCol, Body + 4, 2);
+          std::memcpy(&LastCol, Body + 6, 2);
+          if (First > Last || FirstCol > LastCol || LastCol > 256) Damaged("a sheet's extent is impossible");
+          Rows = Last;
+          Cols = LastCol;
+        } else {
+          Damaged("a sheet's extent record has a wrong size");
+        }
+        if (UInt64(Rows) * Cols > UInt64(MaxWorkbookCells))
+          Fail(FName, "a sheet spans " + Grouped(UInt64(Rows) * Cols) + " cells; the import takes at most " +
+                          Grouped(UInt64(MaxWorkbookCells)));
+      } else if (Type == 0x0085) {  // a sheet: its position, kind, then its name
+        if (Len < 8) Damaged("a sheet record is too short");
+        const size_t Chars = Byte(Body[6]), Wide = (Body[7] & 1) ? 2 : 1;
+        if (8 + Chars * Wide > Len) Damaged("a sheet name runs past its record");
+      }
+      P += 4 + size_t(Len);
+    }
+    if (First) Fail(FName, "not a workbook (its stream is empty)");
+  }
+
+  std::string_view FB;
+  const std::string& FName;
+  size_t FSector = 512, FCount = 0;
+  std::vector<Byte> FRole;
+  std::vector<uint32_t> FFat, FMiniFat;
+  std::vector<bool> FMiniUsed;
+};
 
 TWorkbookData ReadXlsHere(const std::string& FileName) {
   const void* H = nullptr;
@@ -631,7 +896,8 @@ TWorkbookData Deserialize(std::string_view S, const std::string& Name) {
   return B;
 }
 
-TWorkbookData ReadXls(const std::string& FileName) {
+TWorkbookData ReadXls(const std::string& FileName, std::string_view Bytes) {
+  TCompoundCheck(Bytes, FileName).Run();
   int Fds[2];
   if (::pipe2(Fds, O_CLOEXEC) != 0) Fail(FileName, "no pipe for its reader");
   const pid_t Pid = ::fork();
@@ -673,8 +939,12 @@ TWorkbookData ReadXls(const std::string& FileName) {
   int Status = 0;
   while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
   }
+  // A reader that stopped on a signal met a file the check above let pass:
+  // that is said apart, so that tests see it.
+  if (WIFSIGNALED(Status))
+    Fail(FileName, "damaged (its reader stopped on signal " + std::to_string(WTERMSIG(Status)) + ")");
   if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || In.empty())
-    Fail(FileName, "not a workbook or damaged (its reader stopped)");
+    Fail(FileName, "damaged (its reader stopped)");
   if (In[0] == 'E') throw EWorkbookError(In.size() > 1 ? In.substr(1) : "Cannot read workbook \"" + FileName + "\"");
   return Deserialize(std::string_view(In).substr(1), FileName);
 }
@@ -704,7 +974,15 @@ TWorkbookData ReadOdsBytes(std::string_view Bytes, const std::string& Name) {
   return ReadOds(Zip, Name);
 }
 
-TWorkbookData ReadXlsFile(const std::string& FileName) { return ReadXls(FileName); }
+TWorkbookData ReadXlsFile(const std::string& FileName) {
+  std::string Bytes;
+  try {
+    Bytes = ReadAllBytes(FileName);
+  } catch (const EInOutError& E) {
+    throw EWorkbookError("Cannot read workbook \"" + FileName + "\": " + E.Message());
+  }
+  return ReadXls(FileName, Bytes);
+}
 
 TWorkbookData ReadWorkbookFile(const std::string& FileName) {
   std::string Bytes;
@@ -717,8 +995,7 @@ TWorkbookData ReadWorkbookFile(const std::string& FileName) {
     // A compound file: an older workbook, or a newer one encrypted inside one.
     if (Bytes.find(std::string("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e", 31)) != std::string::npos)
       Fail(FileName, "it is encrypted");
-    Bytes.clear();
-    return ReadXls(FileName);
+    return ReadXls(FileName, Bytes);
   }
   if (Bytes.size() < 4 || std::memcmp(Bytes.data(), "PK", 2) != 0) Fail(FileName, "not a workbook");
   TZipParts Zip(Bytes, FileName);

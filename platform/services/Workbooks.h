@@ -12,6 +12,11 @@
 
 SURVEY_DECLARE_EXCEPTION(EWorkbookError, Exception);
 
+// The most cells a workbook's sheets give, and the most a range of the
+// import's object model holds: past that a workbook is refused with a word
+// on its size, not read into gigabytes.
+inline constexpr Integer MaxWorkbookCells = 5000000;
+
 struct TWorkbookCell {
   Integer Row = 0, Col = 0;  // from 1
   TAutoValue Value;          // text, number, boolean, date or error

@@ -92,6 +92,7 @@ TEST_F(ImportWizard, TextTablesSplitIntoColumns) {
       {"Line East\nNorth Value\nL1 7\n", {{"Line", "East"}, {"North", "Value"}, {"L1", "7"}}, 4},
       {"5\n6\n7\n", {}},                                                      // one word a line: no rows
       {"no numbers here\n", {}},
+      {"x y\r1 2\r3 4\r\r\n5 6", {{"x", "y"}, {"1", "2"}, {"3", "4"}, {"5", "6"}}},  // lone CR line ends
   };
   for (const auto& C : Cases) {
     Wizard->LoadTextTable(WriteTable("t.txt", C.Text));
@@ -109,6 +110,21 @@ TEST_F(ImportWizard, TextTablesSplitIntoColumns) {
         EXPECT_EQ(Grid()->Cells(Integer(W) + 1, Integer(R) + 2), C.Rows[R][W]) << C.Text << " row " << R;
     }
     for (Integer Col = 1; Col < Grid()->ColCount(); ++Col) EXPECT_EQ(Grid()->Cells(Col, 0), "None");
+  }
+}
+
+TEST_F(ImportWizard, ALineOfMoreWordsThanTheGridTakesIsRefusedNamingIt) {
+  std::string Text = "1 2\n";
+  for (Integer I = 0; I < 20000; ++I) Text += "7 ";
+  Text += "\n";
+  const std::string File = WriteTable("wide.txt", Text);
+  try {
+    Wizard->LoadTextTable(File);
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& E) {
+    EXPECT_NE(E.Message().find(File + ", line 2: 20000 words; the import takes at most 16384 columns"),
+              std::string::npos)
+        << E.Message();
   }
 }
 

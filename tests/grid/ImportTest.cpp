@@ -190,6 +190,34 @@ TEST_F(DelimitedImport, TheFooterRowStaysBelowOnlyInTheFixedLastRowStyle) {
   EXPECT_EQ(Row(P.get(), 3), (Strings{"b", "2"}));
 }
 
+TEST_F(DelimitedImport, ATableLargerThanTheGridTakesIsRefusedNamingFileAndLine) {
+  // One line of 20000 fields; then a short file whose one wide line would
+  // make every row as wide (as many cells as 16 bytes of grid each).
+  std::string Wide = "a,b\n";
+  for (int I = 0; I < 20000; ++I) Wide += "1,";
+  std::string Ragged;
+  for (int I = 0; I < 16000; ++I) Ragged += "1,";
+  Ragged += "\n";
+  for (int I = 0; I < 400000; ++I) Ragged += "1\n";
+  const struct {
+    std::string Name, Text, Says;
+  } Cases[] = {
+      {"wide.csv", Wide, ", line 2: 20000 fields; the import takes at most 16384 columns"},
+      {"ragged.csv", Ragged, " rows of 16000 columns; the import of this file takes at most 5000000 cells"},
+  };
+  for (const auto& C : Cases) {
+    auto G = EmptyGrid();
+    const std::string File = WriteFile(C.Name, C.Text);
+    try {
+      G->LoadDelimitedText(File);
+      ADD_FAILURE() << C.Name << ": no error";
+    } catch (const EExtGridError& E) {
+      EXPECT_EQ(std::string(E.what()).find(File + ", line "), 0u) << E.what();
+      EXPECT_NE(std::string(E.what()).find(C.Says), std::string::npos) << E.what();
+    }
+  }
+}
+
 TEST_F(DelimitedImport, AMissingFileLeavesTheGridAsItWas) {
   auto G = EmptyGrid();
   G->SetCells(1, 1, "kept");

@@ -6,9 +6,14 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/services/Workbooks.h"
+#include "platform/rtl/TextFile.h"
 #include "tests/support/NumericLocale.h"
+#include "tests/support/TempFiles.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 
 
 namespace {
@@ -86,10 +91,16 @@ TEST_F(WorkbookFiles, DamagedAndUnsupportedFilesNameTheFileAndTheProblem) {
     const char *Name, *Problem;
   } Cases[] = {
       {"damaged.xlsx", "is damaged"},
-      {"crafted.xls", "damaged"},  // found by fuzzing: its library reads out of bounds
+      // Found by fuzzing: its library reads out of bounds on it.
+      {"crafted.xls", "damaged (a sector chain of the directory is broken)"},
+      {"fuzzed-extent.xls", "damaged (a sheet's extent record has a wrong size)"},  // found by fuzzing
       {"binary.xlsb", "(.xlsb) are not read"},
       {"not-a-workbook.xlsx", "not a workbook"},
       {"entities.xlsx", "declares a document type"},
+      // Bounded by what the grid takes, not read into gigabytes.
+      {"repeated.ods", "it has 40,000,000 cells; the import takes at most 5,000,000"},
+      {"long-text.xlsx", "a cell holds a text of more than 32,767 characters"},
+      {"missing-text.xlsx", "damaged (cell A1 of sheet Data refers to text 99, which the workbook does not hold)"},
       {"missing.xlsx", "File not found"},
   };
   for (const auto& C : Cases) {
@@ -107,6 +118,69 @@ TEST_F(WorkbookFiles, DamagedAndUnsupportedFilesNameTheFileAndTheProblem) {
     EXPECT_EQ(G.Cells(0, 0), "kept") << C.Name;
   }
   Screen->SetCursor(crDefault);
+}
+
+TEST_F(WorkbookFiles, AStrayCellFarOutLeavesOutOnlyWhatDoesNotFit) {
+  TExtStringGrid G(nullptr);
+  G.ImportExcelWorkbook(Fixture("stray-cell.xlsx"));
+  EXPECT_EQ(G.Cells(0, 0), "Точка");
+  EXPECT_EQ(G.Cells(0, 4), "3");
+  EXPECT_EQ(G.ColCount(), 5);
+  EXPECT_EQ(G.RowCount(), 5);
+  for (const char* Part : {"Only A1:", "of the used range A1:XFD1048576 of sheet Data in ", "stray-cell.xlsx",
+                           "the cells outside it were left out"})
+    EXPECT_NE(G.ImportNote().find(Part), std::string::npos) << Part << " in " << G.ImportNote();
+  G.ImportExcelWorkbook(Fixture("table.xlsx"));
+  EXPECT_EQ(G.ImportNote(), "");
+}
+
+TEST_F(WorkbookFiles, BrokenCompoundFilesAreRefusedBeforeTheirLibrarySeesThem) {
+  // Each a sound .xls with one thing changed; a reader stopped by a signal
+  // would say "stopped" instead.
+  const std::string Sound = ReadAllBytes(Fixture("table.xls"));
+  auto Put32 = [](std::string& B, size_t At, uint32_t V) { std::memcpy(&B[At], &V, 4); };
+  const struct {
+    const char* What;
+    std::function<void(std::string&)> Change;
+    const char* Problem;
+  } Cases[] = {
+      {"directory at sector 0", [&](std::string& B) { Put32(B, 0x30, 0); }, "damaged (a directory entry is unknown)"},
+      {"a chain that loops", [&](std::string& B) { Put32(B, 512 + 8 * 512 + 4 * 3, 1); }, "is broken"},
+      {"a sector table past the end", [&](std::string& B) { Put32(B, 0x4C, 4000); }, "is broken"},
+      {"a directory entry linked to itself", [&](std::string& B) { Put32(B, 512 + 9 * 512 + 128 + 68, 1); },
+       "damaged (the directory loops)"},
+      {"a stream longer than its chain", [&](std::string& B) { Put32(B, 512 + 9 * 512 + 128 + 120, 5000); },
+       "damaged (the size of a stream is wrong)"},
+      {"a record past its stream", [&](std::string& B) { Put32(B, 512 + 2, 0xFFF0); }, "runs past the end"},
+      {"a sheet name past its record", [&](std::string& B) {
+         const size_t At = B.find(std::string("\x85\x00", 2), 512);
+         B[At + 4 + 6] = char(200);
+       }, "a sheet name runs past its record"},
+      {"cut short", [&](std::string& B) { B.resize(B.size() - 512); }, "is broken"},
+      {"a sheet's extent past what is imported",
+       [&](std::string& B) {
+         const size_t At = B.find(std::string("\x00\x02\x0e\x00", 4), 512);  // the first sheet's extent
+         Put32(B, At + 4 + 4, 65536);
+         B[At + 4 + 10] = 0;
+         B[At + 4 + 11] = 1;  // 256 columns
+       },
+       "a sheet spans 16,777,216 cells; the import takes at most 5,000,000"},
+  };
+  const std::string Path = TestTempPath("broken.xls");
+  for (const auto& C : Cases) {
+    std::string B = Sound;
+    C.Change(B);
+    WriteAllText(Path, B);
+    try {
+      (void)ReadXlsFile(Path);
+      ADD_FAILURE() << C.What << ": no error";
+    } catch (const EWorkbookError& E) {
+      EXPECT_NE(E.Message().find(C.Problem), std::string::npos) << C.What << ": " << E.Message();
+      EXPECT_NE(E.Message().find(Path), std::string::npos) << E.Message();
+    }
+  }
+  std::remove(Path.c_str());
+  EXPECT_EQ(ReadXlsFile(Fixture("table.xls")).Sheets.size(), 2u);
 }
 
 TEST_F(WorkbookFiles, AnImportedGridOnAForm) {

@@ -127,6 +127,9 @@ TEST(SurveyLineKind, FirstMatchingTestDecides) {
       {"1 3 120 50 missing", TSurveyLineKind::Other},
       {"source ab 0 0 1 0 8", TSurveyLineKind::Other},
       {"  source_ab: 0 0 1 0 8", TSurveyLineKind::TwoElectrodeSource},
+      // A first word with a digit is a row's, never a keyword.
+      {"m1 2 -90 200 1.6e-4", TSurveyLineKind::Other},
+      {"ab2 0 0 1 0 8", TSurveyLineKind::Other},
   };
   for (const auto& C : Cases) EXPECT_EQ(ClassifySurveyLine(C.Line), C.Kind) << C.Line;
 }
@@ -221,11 +224,14 @@ TEST(SurveyFile, FourElectrodeSurveyWithResistivityColumn) {
   // The resistivity comes from the "ro_a" column, as an absolute value.
   EXPECT_EQ(Records[1][Slot::RhoColumn], 130);
   EXPECT_EQ(Records[1][Slot::Rho], 130);
-  // A later "AB" line replaces the source for the rows after it, and a
-  // frequency of 0 is raised to the least one.
+  // A later "AB" line replaces the source for the rows after it; its
+  // frequency of 0 is kept as it stands (no frequency: nothing to compute
+  // from, the resistivity here comes from the file).
   EXPECT_EQ(Records[2][Slot::FourElectrodeSource], 0.0);
   EXPECT_EQ(Records[2][Slot::CX], 0.0);
-  EXPECT_EQ(Records[2][Slot::Frequency], 1e-4);
+  EXPECT_EQ(Records[2][Slot::Frequency], 0);
+  EXPECT_EQ(Records[2][Slot::Rho], 140);
+  EXPECT_EQ(Result.BadFrequency.Count, 0);
   EXPECT_EQ(Records[2][Slot::MX], 0);  // the receiver line still holds
 }
 
@@ -328,6 +334,64 @@ TEST(SurveyFile, WhatIsNotTakenIsCountedWithItsFirstLine) {
   // A clean file has nothing to say.
   TSurveyRecords Clean;
   EXPECT_EQ(SurveyReadNotes(LoadSurveyFile(DataFile("four_electrode.dat"), Clean, Host)), "");
+}
+
+TEST(SurveyFile, RowsThatLookLikeGeometryOrCannotBeComputedAreSaidApart) {
+  const std::string Name = TestTempPath("survey_said_apart.dat");
+  WriteAllText(Name,
+               "Line Station East North Field\r\n"  // 1
+               "AB= -500 0 500 0 4\r\n"             // 2
+               "MN 0 0 10 0\r\n"                    // 3: as many fields as a row
+               "1 1 100 50 2e-3\r\n"                // 4
+               "m1 2 -90 200 1.6e-4\r\n"            // 5: a row, no receiver line
+               "1 3 120 50 abc\r\n"                 // 6: no number
+               "1 4 130 50 1.5e-\r\n"               // 7: no number
+               "1 5 140 50 3e-3\r\n"                // 8
+               "AB= -500 0 500 0 0\r\n"             // 9: no frequency
+               "1 6 150 50 4e-3\r\n"                // 10
+               "1 7 160 50 5e-3\r\n");              // 11
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult R = LoadSurveyFile(Name, Records, Host);
+  ASSERT_EQ(Records.size(), 7u);
+  // The row starting "m1" left the receivers as line 3 gave them.
+  for (const TSurveyRecord& Rec : Records) {
+    EXPECT_EQ(Rec[Slot::MX], 0);
+    EXPECT_EQ(Rec[Slot::NX], 10);
+  }
+  EXPECT_EQ(Records[1][Slot::East], -90);
+  EXPECT_NE(Records[1][Slot::Rho], NoDataValue);
+  EXPECT_NE(Records[0][Slot::Rho], NoDataValue);
+  // A frequency of 0 is kept as it stands and not computed.
+  EXPECT_EQ(Records[6][Slot::Frequency], 0);
+  EXPECT_EQ(Records[6][Slot::Rho], NoDataValue);
+  EXPECT_EQ(R.FailedCount, 4);
+  const std::string Notes = SurveyReadNotes(R);
+  for (const char* Part :
+       {"2 record(s) have no number in the value column \"field\": their apparent resistivity cannot be computed "
+        "(first: line 6)",
+        "2 record(s) have a source frequency of 0 or below: their apparent resistivity cannot be computed (first: "
+        "line 10)",
+        "Line 3 (\"mn 0 0 10 0\") was taken as receiver geometry"})
+    EXPECT_NE(Notes.find(Part), std::string::npos) << Part << " in\n" << Notes;
+  EXPECT_EQ(Notes.find("their geometry"), std::string::npos) << Notes;
+  std::remove(Name.c_str());
+}
+
+TEST(SurveyFile, AFileWithoutDataRowsIsRefusedNamingItAndWhy) {
+  const std::string Name = TestTempPath("survey_header_only.dat");
+  for (const char* Text : {"Line Station East North Field\r\n", "Line Station East North Field\r\n1 2 3\r\n"}) {
+    WriteAllText(Name, Text);
+    TFakeHost Host;
+    TSurveyRecords Records;
+    try {
+      LoadSurveyFile(Name, Records, Host);
+      ADD_FAILURE() << "no error for " << Text;
+    } catch (const EConvertError& E) {
+      EXPECT_NE(E.Message().find(Name + ": no data rows were read"), std::string::npos) << E.Message();
+    }
+  }
+  std::remove(Name.c_str());
 }
 
 TEST(SurveyFile, MissingColumnsAreNamed) {

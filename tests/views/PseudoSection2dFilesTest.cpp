@@ -98,7 +98,15 @@ TEST(MapLevelFiles, OtherProgramsLayoutsSpectraAndExtensions) {
   EXPECT_EQ(S.FillColors, (std::vector<TColor>{0xFFFFFF, 0, 0}));
 
   const std::string Spectrum = TempFile("ramp.clr");
+  // A colour line short of a number is named, not skipped.
   WriteRaw(Spectrum, "ColorMap 1 1\r\n10 255 0 0\r\n15 255 0\r\n100 0 0 255.5\r\n");
+  try {
+    ReadLevelFile(Spectrum, S);
+    ADD_FAILURE() << "a short colour line was skipped";
+  } catch (const EConvertError& E) {
+    EXPECT_NE(E.Message().find(Spectrum + ", line 3: a colour needs four numbers"), std::string::npos) << E.Message();
+  }
+  WriteRaw(Spectrum, "ColorMap 1 1\r\n10 255 0 0\r\n\r\n100 0 0 255.5\r\n");
   ASSERT_TRUE(ReadLevelFile(Spectrum, S));
   EXPECT_EQ(S.Levels, (std::vector<Double>{10, 100}));
   EXPECT_EQ(S.LineColors, (std::vector<TColor>{0, 0}));

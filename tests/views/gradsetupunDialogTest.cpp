@@ -248,7 +248,7 @@ TEST(PaletteFiles, TheExampleFileAndSpectra) {
     arofintM Colors;
     arofdoubleM Positions;
   } Spectra[] = {
-      {"0 255 0 0\n1 0 255 0\n2 0 0 255\n3 1 2 3\nheader\n4 255 255 255\n", {0x0000FF, 0x00FF00, 0xFF0000, 0x030201, 0xFFFFFF},
+      {"ColorMap 1 1\n0 255 0 0\n1 0 255 0\n2 0 0 255\n\n3 1 2 3\n4 255 255 255\n", {0x0000FF, 0x00FF00, 0xFF0000, 0x030201, 0xFFFFFF},
        {0, 25, 50, 75, 100}},
       {"7 10 20 30\n", {0x1E140A}, {0}},
       {"5 256 -1 2.5\n6 0 0 0\n", {0x02FF00, 0}, {0, 100}},
@@ -294,6 +294,18 @@ TEST(PaletteFiles, BadFilesNameTheLineAndLeaveThePaletteAsItWas) {
   }
   TGradPalette P;
   EXPECT_THROW(ReadSpectrumPaletteText("1 2 3\n", "none.clr", P), EConvertError);
+  // A colour line short of a number, or with one that is not finite, is not
+  // left out without a word.
+  for (const char* Text : {"ColorMap 1 1\n0 255 0 0\n1 255 0\n", "0 255 0 0\nheader\n1 0 0 0\n",
+                           "0 255 0 0\n1 inf 0 0\n", "0 255 0 0\n1 nan 0 0\n"}) {
+    try {
+      ReadSpectrumPaletteText(Text, "short.clr", P);
+      ADD_FAILURE() << "read: " << Text;
+    } catch (const EConvertError& E) {
+      EXPECT_NE(E.Message().find("short.clr, line "), std::string::npos) << E.Message();
+      EXPECT_NE(E.Message().find("a colour needs four numbers"), std::string::npos) << E.Message();
+    }
+  }
   // A system colour is a colour value.
   ReadPaletteText("1\r\n-16777201 0\r\n", "system.csf", P);
   EXPECT_EQ(P.Colors, (arofintM{static_cast<Integer>(clBtnFace)}));

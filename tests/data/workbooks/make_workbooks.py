@@ -203,3 +203,38 @@ if __name__ == "__main__":
             if n.endswith("sheet1.xml"):
                 data = data.replace(b'<worksheet', b'<!DOCTYPE w [<!ENTITY a "aaaa">]><worksheet', 1)
             d.writestr(n, data)
+    # A cell that refers to a shared text the workbook does not hold.
+    with zipfile.ZipFile("table.xlsx") as z, zipfile.ZipFile("missing-text.xlsx", "w") as d:
+        for n in z.namelist():
+            data = z.read(n)
+            if n.endswith("sheet1.xml"):
+                data = data.replace(b'<c r="A1" t="s"><v>0</v></c>', b'<c r="A1" t="s"><v>99</v></c>', 1)
+            d.writestr(n, data)
+    # One stray cell in the sheet's last cell: a used range of 17 G cells.
+    with zipfile.ZipFile("table.xlsx") as z, zipfile.ZipFile("stray-cell.xlsx", "w", zipfile.ZIP_DEFLATED) as d:
+        for n in z.namelist():
+            data = z.read(n)
+            if n.endswith("sheet1.xml"):
+                data = data.replace(b'</sheetData>', b'<row r="1048576"><c r="XFD1048576"><v>7</v></c></row></sheetData>', 1)
+            d.writestr(n, data)
+    # 40,000,000 cells from a few hundred bytes: a row of 4000 repeated
+    # values, repeated 10000 times.
+    with zipfile.ZipFile("repeated.ods", "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml",
+                   '<?xml version="1.0" encoding="UTF-8"?><office:document-content '
+                   'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+                   'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+                   'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet>'
+                   '<table:table table:name="Big"><table:table-row table:number-rows-repeated="10000">'
+                   '<table:table-cell table:number-columns-repeated="4000" office:value-type="float" office:value="1">'
+                   '<text:p>1</text:p></table:table-cell></table:table-row></table:table>'
+                   '</office:spreadsheet></office:body></office:document-content>')
+    # A shared text longer than any cell holds.
+    with zipfile.ZipFile("table.xlsx") as z, zipfile.ZipFile("long-text.xlsx", "w", zipfile.ZIP_DEFLATED) as d:
+        for n in z.namelist():
+            data = z.read(n)
+            if n.endswith("sharedStrings.xml"):
+                data = data.replace(b'x_y', b'x' * 200000, 1) if b'x_y' in data else data.replace(
+                    b'</sst>', b'<si><t>' + b'x' * 200000 + b'</t></si></sst>', 1)
+            d.writestr(n, data)

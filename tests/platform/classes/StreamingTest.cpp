@@ -1,4 +1,5 @@
 #include "TestClasses.h"
+#include "platform/rtl/TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,45 @@ TEST(Streaming, MalformedStreamsRaiseReadErrors) {
   std::string DeepText = "object A: TTestRoot\n";
   for (int I = 0; I < 1000; ++I) DeepText += "object B: TTestRoot\n";
   EXPECT_THROW(ToBinary(DeepText), EParserError);
+}
+
+// A container that owns the components read inside it (as frames do).
+class TNestBox : public TComponent {
+  SURVEY_CLASS(TNestBox, TComponent)
+public:
+  explicit TNestBox(TComponent* AOwner) : TComponent(AOwner) {}
+  void GetChildren(TGetChildProc Proc, TComponent*) override {
+    for (Integer I = 0; I < ComponentCount(); ++I) Proc(Components(I));
+  }
+  TComponent* GetChildOwner() override { return this; }
+  static void Publish(TPublisher<TNestBox>&) {}
+};
+
+TEST(Streaming, FailedNestedComponentTakesWhatItOwnsOffTheReadersLists) {
+  // A nested box that fails after one of its own children was read frees that
+  // child with it; the reader must not touch it afterwards (found by fuzzing,
+  // seen under the address sanitizer).
+  RegisterClasses({TNestBox::StaticClass()});
+  std::string Binary = ToBinary("object R: TNestBox\n object A: TNestBox\n object B: TNestBox\n"
+                                " object C: TNestBox\n end\n end\n end\nend\n");
+  for (size_t Len = 0; Len < Binary.size(); ++Len) {
+    TStringStream S(Binary.substr(0, Len));
+    TNestBox Root(nullptr);
+    EXPECT_THROW(ReadComponent(&S, &Root), EReadError) << "length " << Len;
+    EXPECT_FALSE(Root.ComponentState().Contains(csLoading));
+  }
+  TStringStream Whole(Binary);
+  TNestBox Root(nullptr);
+  ReadComponent(&Whole, &Root);
+  ASSERT_EQ(Root.ComponentCount(), 1);
+  EXPECT_EQ(Root.Components(0)->ComponentCount(), 1);
+  // The fuzzer's input, kept: its container class stands for this one.
+  RegisterClassAlias(TNestBox::StaticClass(), "TFuzzComponent");
+  TStringStream Found(ReadAllBytes(std::string(SURVEY_TEST_DATA) +
+                                   "/../../fuzz/findings/fuzz_component_stream/read-after-free-nested-owner"));
+  TNestBox Again(nullptr);
+  EXPECT_THROW(ReadComponent(&Found, &Again), EReadError);
+  EXPECT_EQ(Again.ComponentCount(), 0);
 }
 
 TEST(Streaming, TextParserReportsTheLine) {

@@ -126,6 +126,23 @@ TEST(Picture, UnknownExtensionAndBadDataKeepThePicture) {
   std::remove(File.c_str());
 }
 
+TEST(Picture, AHugeFewKilobytePictureIsRefusedBeforeItIsDecoded) {
+  // 11000 x 11000 pixels of one bit in 15 KB: decoded it would take a
+  // gigabyte; a picture is bounded by what the program can show.
+  TPicture P;
+  P.SetBitmap(SampleBitmap().get());
+  const std::string File = std::string(SURVEY_TEST_DATA) + "/graphics/huge-1bit.png";
+  try {
+    P.LoadFromFile(File);
+    ADD_FAILURE() << "no error";
+  } catch (const EInvalidGraphic& E) {
+    EXPECT_NE(E.Message().find(File), std::string::npos) << E.Message();
+    EXPECT_NE(E.Message().find("11000 x 11000 pixels exceed the limit of 67108864 pixels"), std::string::npos)
+        << E.Message();
+  }
+  ExpectSamplePixels(P.Graphic(), "after a refused load");
+}
+
 TEST(Picture, StoredInAComponentStreamAsClassNameAndData) {
   RegisterPictureClasses();
   RegisterClass<TPictureHolder>();

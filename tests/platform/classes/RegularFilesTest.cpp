@@ -1,0 +1,179 @@
+// Every reader of outside files takes regular files only: a pipe chosen as a
+// file would block the open until another program writes to it, and a device
+// such as /dev/zero never ends. And a file that grows while it is read is read
+// as it was when it was opened.
+#include "platform/classes/IniFiles.h"
+#include "platform/classes/Streams.h"
+#include "platform/rtl/TextFile.h"
+
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A pipe in the file system. Should a reader block on it, a writer comes
+// after a while, writes a few bytes and goes: the reader then returns and the
+// test fails instead of hanging.
+class TFifo {
+public:
+  explicit TFifo(const std::string& Name) : FPath(TestTempPath(Name)) {
+    ::unlink(FPath.c_str());
+    if (::mkfifo(FPath.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+    FUnblocker = std::thread([this] {
+      // Readers that do not wait are done long before the writer comes.
+      const auto Start = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (!FDone && std::chrono::steady_clock::now() < Start)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const auto End = Start + std::chrono::seconds(20);
+      while (!FDone && std::chrono::steady_clock::now() < End) {
+        const int Fd = ::open(FPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (Fd >= 0) {
+          (void)!::write(Fd, "[S]\nk=v\n", 8);
+          ::close(Fd);
+          ++FUnblocked;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    });
+  }
+  ~TFifo() {
+    FDone = true;
+    FUnblocker.join();
+    ::unlink(FPath.c_str());
+  }
+  const std::string& Path() const { return FPath; }
+  int Unblocked() const { return FUnblocked; }
+
+private:
+  std::string FPath;
+  std::atomic<bool> FDone{false};
+  std::atomic<int> FUnblocked{0};
+  std::thread FUnblocker;
+};
+
+TEST(RegularFiles, PipesAndDevicesAreRefusedAtOnceNamingTheFile) {
+  TFifo Fifo("pipe.dat");
+  const std::string Folder = TestTempFolder("a-folder");
+  const struct {
+    const char* Reader;
+    std::function<void(const std::string&)> Read;
+  } Readers[] = {
+      {"whole bytes", [](const std::string& F) { (void)ReadAllBytes(F); }},
+      {"whole text", [](const std::string& F) { (void)ReadAllText(F); }},
+      {"text lines",
+       [](const std::string& F) {
+         TTextFile T(F);
+         T.Reset();
+       }},
+      {"blocks", [](const std::string& F) { TFileBlockReader B(F); }},
+      {"stream", [](const std::string& F) { TFileStream S(F, fmOpenRead); }},
+  };
+  for (const std::string& File : {Fifo.Path(), std::string("/dev/zero"), Folder}) {
+    for (const auto& R : Readers) {
+      try {
+        R.Read(File);
+        ADD_FAILURE() << R.Reader << " read " << File;
+      } catch (const Exception& E) {
+        EXPECT_NE(E.Message().find(File), std::string::npos) << R.Reader << ": " << E.Message();
+        if (File != Folder)
+          EXPECT_NE(E.Message().find("Not a regular file"), std::string::npos) << R.Reader << ": " << E.Message();
+      }
+    }
+    // The settings file: the defaults, a word on why, and nothing written.
+    TIniFile Ini(File);
+    EXPECT_EQ(Ini.ReadString("S", "k", "default"), "default") << File;
+    EXPECT_NE(Ini.ReadProblem().find(File), std::string::npos) << Ini.ReadProblem();
+    EXPECT_THROW(Ini.WriteString("S", "k", "x"), EIniFileException) << File;
+  }
+  EXPECT_EQ(Fifo.Unblocked(), 0) << "a reader waited on the pipe";
+  struct stat St;
+  ASSERT_EQ(::stat(Fifo.Path().c_str(), &St), 0);
+  EXPECT_TRUE(S_ISFIFO(St.st_mode));
+}
+
+TEST(RegularFiles, ASettingsFileTooLargeGivesTheDefaultsAndIsLeftAlone) {
+  const std::string Name = TestTempPath("huge.in");
+  {
+    const int Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(Fd, 0);
+    ASSERT_EQ(::ftruncate(Fd, (64 << 20) + 1), 0);  // sparse: no disk taken
+    ::close(Fd);
+  }
+  TIniFile Ini(Name);
+  EXPECT_EQ(Ini.ReadString("S", "k", "default"), "default");
+  EXPECT_EQ(Ini.ReadInteger("S", "n", 7), 7);
+  EXPECT_NE(Ini.ReadProblem().find("too large"), std::string::npos) << Ini.ReadProblem();
+  EXPECT_NE(Ini.ReadProblem().find(Name), std::string::npos) << Ini.ReadProblem();
+  EXPECT_THROW(Ini.WriteString("S", "k", "x"), EIniFileException);
+  struct stat St;
+  ASSERT_EQ(::stat(Name.c_str(), &St), 0);
+  EXPECT_EQ(St.st_size, (64 << 20) + 1);
+  ::unlink(Name.c_str());
+}
+
+TEST(RegularFiles, AFileThatGrowsWhileReadIsReadAsItWasWhenOpened) {
+  const std::string Name = TestTempPath("growing.txt");
+  WriteAllText(Name, "one\r\ntwo\r\n");
+  TTextFile T(Name);
+  T.Reset();
+  std::string Line;
+  T.ReadLn(Line);
+  EXPECT_EQ(Line, "one");
+  {
+    const int Fd = ::open(Name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(Fd, 0);
+    const std::string More(1 << 20, 'x');
+    ASSERT_EQ(::write(Fd, More.data(), More.size()), ssize_t(More.size()));
+    ::close(Fd);
+  }
+  std::vector<std::string> Rest;
+  while (!T.Eof()) {
+    T.ReadLn(Line);
+    Rest.push_back(Line);
+  }
+  EXPECT_EQ(Rest, (std::vector<std::string>{"two"}));
+  T.CloseFile();
+  ::unlink(Name.c_str());
+}
+
+TEST(RegularFiles, AReadOnlyFileIsNotReplacedByAnyWriter) {
+  const std::string Name = TestTempPath("read-only.in");
+  const struct {
+    const char* Writer;
+    std::function<void()> Write;
+  } Writers[] = {
+      {"whole text", [&] { WriteAllText(Name, "new"); }},
+      {"atomic stream",
+       [&] {
+         TAtomicFileStream S(Name);
+         S.WriteBuffer("new", 3);
+         S.Commit();
+       }},
+      {"settings", [&] { TIniFile(Name).WriteString("S", "k", "new"); }},
+  };
+  for (const auto& W : Writers) {
+    ::unlink(Name.c_str());
+    WriteAllText(Name, "[S]\nk=old\n");
+    ASSERT_EQ(::chmod(Name.c_str(), 0444), 0);
+    try {
+      W.Write();
+      ADD_FAILURE() << W.Writer << " replaced a read-only file";
+    } catch (const Exception& E) {
+      EXPECT_NE(E.Message().find(Name), std::string::npos) << W.Writer << ": " << E.Message();
+    }
+    EXPECT_EQ(ReadAllBytes(Name), "[S]\nk=old\n") << W.Writer;
+    ::chmod(Name.c_str(), 0644);
+  }
+  ::unlink(Name.c_str());
+}
+
+}  // namespace
