@@ -92,7 +92,7 @@ TEST_F(ImportWizard, TextTablesSplitIntoColumns) {
       {"Line East\nNorth Value\nL1 7\n", {{"Line", "East"}, {"North", "Value"}, {"L1", "7"}}, 4},
       {"5\n6\n7\n", {}},                                                      // one word a line: no rows
       {"no numbers here\n", {}},
-      {"x y\r1 2\r3 4\r\r\n5 6", {{"x", "y"}, {"1", "2"}, {"3", "4"}, {"5", "6"}}},  // lone CR line ends
+      {"x y\r1 2\r3 4\r\r\n5 6", {{"x", "y"}, {"1", "2"}, {"3", "4"}, {"5", "6"}}, 3},  // lone CR line ends
   };
   for (const auto& C : Cases) {
     Wizard->LoadTextTable(WriteTable("t.txt", C.Text));
