@@ -240,7 +240,8 @@ void TcdDXFPolyline::BuildCurve() {
   // wraps; N when there is none.
   size_t First = 0;
   while (First < N && !Drawn(*FVertices[First])) ++First;
-  std::vector<TCADPoint3D> Arc;
+  // The dashing routines fill empty lists only.
+  std::vector<TCADPoint3D> Arc, Chain, Pieces;
   FCurvePoints.reserve(N + 1);
   for (size_t I = 0; I < N; ++I) {
     const TcdDXFVertex& V = *FVertices[I];
@@ -280,8 +281,10 @@ void TcdDXFPolyline::BuildCurve() {
       Arc.push_back(Q);
       for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
       if (Dashed) {
-        std::vector<TCADPoint3D> Chain = Arc;
-        Lines.DashCurve(Chain, FOwnPattern, false);
+        Chain = Arc;
+        Pieces.clear();
+        Lines.DashCurve(Chain, Pieces, false);
+        FOwnPattern.insert(FOwnPattern.end(), Pieces.begin(), Pieces.end());
       }
       FCurvePoints.insert(FCurvePoints.end(), Arc.begin(), Arc.end());
     } else {
@@ -289,7 +292,9 @@ void TcdDXFPolyline::BuildCurve() {
       FCurvePoints.push_back(P);
       if (Dashed) {
         ConvertFromOCS(Q);
-        Lines.DashSegment(P, Q, FOwnPattern);
+        Pieces.clear();
+        Lines.DashSegment(P, Q, Pieces);
+        FOwnPattern.insert(FOwnPattern.end(), Pieces.begin(), Pieces.end());
       }
     }
   }
