@@ -1,11 +1,14 @@
 // The drawing database as the readers drive it: the bytes choose the calling
 // order (blocks, entities, inserts with any values, layers, sort tables,
 // layouts, attributes, finishing, reading switched off, ordering, visits,
-// clearing). Whatever the order and the values (NaN, huge, blocks inserting
+// clearing) and the drawable geometry (lines, solids, faces, points,
+// polylines with bulges, widths, meshes and faces, splines, circles, arcs,
+// ellipses) with any values and dash patterns. Whatever the order and the values (NaN, huge, blocks inserting
 // themselves or missing), nothing may hang, crash or leave state behind a
 // visit.
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
+#include "cad/model/entities/DXFCurves.h"
 #include "platform/rtl/Strings.h"
 
 #include <cstddef>
@@ -86,6 +89,97 @@ public:
   Double Weight = CADLineWeightByLayer;
 };
 
+// A drawable entity of any class with values from the bytes.
+std::unique_ptr<TcdDXFEntity> MakeGeometry(TValues& In, TcdDXFLineType* Dashed) {
+  const uint8_t Kind = In.Byte() % 11;
+  auto Pen = [&](TcdDXFPenLine& E) {
+    if (In.Byte() % 2) E.SetLineType(Dashed);
+    E.SetLineTypeScale(static_cast<float>(In.Coordinate()));
+    E.SetExtrusionDir(In.Point());
+    E.SetThickness(static_cast<float>(In.Coordinate()));
+    E.SetPoint(In.Point());
+  };
+  switch (Kind) {
+    case 0:
+    case 1:
+    case 2: {
+      std::unique_ptr<TcdDXFSolid> E;
+      if (Kind == 2) E = std::make_unique<TcdDXF3dFace>();
+      else E = std::make_unique<TcdDXFSolid>();
+      Pen(*E);
+      E->SetPoint1(In.Point());
+      E->SetPoint2(In.Point());
+      E->SetPoint3(In.Point());
+      return E;
+    }
+    case 3: {
+      auto E = std::make_unique<TcdDXFPoint>();
+      E->SetBasePoint(In.Point());
+      E->SetExtrusionDir(In.Point());
+      E->SetThickness(static_cast<float>(In.Coordinate()));
+      return E;
+    }
+    case 4:
+    case 5:
+    case 6: {
+      std::unique_ptr<TcdDXFPolyline> E;
+      if (Kind == 5) E = std::make_unique<TcdDWGPolyline>();
+      else E = std::make_unique<TcdDXFPolyline>();
+      Pen(*E);
+      E->SetFlags(In.Value<int32_t>());
+      E->SetMeshM(In.Byte() % 4 == 0 ? In.Value<int32_t>() : In.Byte() % 8);
+      E->SetMeshN(In.Byte() % 4 == 0 ? In.Value<int32_t>() : In.Byte() % 8);
+      E->SetDefaultStartWidth(static_cast<float>(In.Coordinate()));
+      E->SetConstantWidth(In.Byte() % 4 == 0 ? static_cast<float>(In.Coordinate()) : 0.0f);
+      const int N = In.Byte();
+      for (int I = 0; I < N && In.Left() > 0; ++I) {
+        auto V = std::make_unique<TcdDXFVertex>();
+        V->SetPoint(In.Point());
+        const uint8_t What = In.Byte();
+        if (What & 1) V->SetBulge(In.Coordinate());
+        if (What & 2) V->SetStartWidth(static_cast<float>(In.Coordinate()));
+        if (What & 4) V->SetEndWidth(static_cast<float>(In.Coordinate()));
+        if (What & 8) V->SetFlags(In.Byte());
+        if (What & 16) V->SetFaceIndex(In.Byte(), In.Value<int32_t>());
+        std::unique_ptr<TcdDXFEntity> Child = std::move(V);
+        E->AppendChildEntity(Child);
+      }
+      return E;
+    }
+    case 7: {
+      auto E = std::make_unique<TcdDXFSpline>();
+      Pen(*E);
+      E->SetDegree(In.Byte() % 28);
+      E->SetFlags(In.Byte());
+      const int N = In.Byte() % 64, K = In.Byte() % 80, W = In.Byte() % 64, F = In.Byte() % 64;
+      for (int I = 0; I < N; ++I) E->ControlPoints.push_back(In.Point());
+      for (int I = 0; I < K; ++I) E->AddKnot(static_cast<float>(In.Coordinate()));
+      for (int I = 0; I < W; ++I) E->Weights.push_back(In.Coordinate());
+      for (int I = 0; I < F; ++I) E->FitPoints.push_back(In.Point());
+      E->StartTangent = In.Point();
+      E->EndTangent = In.Point();
+      return E;
+    }
+    default: {
+      std::unique_ptr<TcdDXFCircle> E;
+      if (Kind == 8) E = std::make_unique<TcdDXFCircle>();
+      else if (Kind == 9) E = std::make_unique<TcdDXFArc>();
+      else E = std::make_unique<TcdDXFEllipse>();
+      Pen(*E);
+      E->SetRadius(In.Coordinate());
+      if (auto* A = dynamic_cast<TcdDXFArc*>(E.get())) {
+        A->SetStartAngle(In.Coordinate());
+        A->SetEndAngle(In.Coordinate());
+      }
+      if (auto* L = dynamic_cast<TcdDXFEllipse*>(E.get())) {
+        L->SetMajorAxisEnd(In.Point());
+        L->SetRatio(In.Coordinate());
+      }
+      return E;
+    }
+  }
+}
+
 bool Append(TcdDXFEntity* Owner, std::unique_ptr<TcdDXFEntity> E, TcdDXFConverter* C) {
   TcdDXFEntity* Raw = E.get();
   if (!Owner || !Owner->AppendChildEntity(E)) return false;  // refused: freed here
@@ -97,6 +191,8 @@ bool Append(TcdDXFEntity* Owner, std::unique_ptr<TcdDXFEntity> E, TcdDXFConverte
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TValues In(Data, Size);
+  // Outlives the drawing (its entities refer to it).
+  TcdDXFLineType Dashed;
   auto* C = new TcdDXFConverter;
   C->SetReadingState(true, nullptr);
   TcdDXFEntity* Owner = C->ModelLayout()->Block();
@@ -106,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Params.Matrix = IdentityMatrix4x3();
   int Entities = 0;
   for (int Step = 0; Step < 3000 && In.Left() > 0 && Entities < 20000; ++Step) {
-    const uint8_t Op = In.Byte() % 18;
+    const uint8_t Op = In.Byte() % 21;
     const std::string Name = "B" + IntToStr(In.Byte() % 24);
     switch (Op) {
       case 0: {  // a block; its entities follow
@@ -256,6 +352,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
           Append(Owner, std::move(Copy), C);
         }
         break;
+      case 17: {
+        std::unique_ptr<TcdDXFEntity> E = MakeGeometry(In, &Dashed);
+        TcdDXFEntity* Raw = E.get();
+        ++Entities;
+        if (Append(Owner, std::move(E), C)) {
+          C->FinishEntityLoading(Raw);  // again: same result, no growth
+          if (auto* Circle = dynamic_cast<TcdDXFCircle*>(Raw)) {
+            TCADDrawParams Screen;
+            for (auto& Row : Screen.Matrix.M)
+              for (double& V : Row) V = In.Coordinate();
+            TCADArcScreenParams Arc;
+            ComputeScreenArc(*Circle, Screen, Arc);
+          }
+        }
+        break;
+      }
+      case 18:
+        C->SetPDMode(In.Value<int32_t>());
+        C->Header().PDSIZE = In.Coordinate();
+        C->SetLTScale(In.Coordinate());
+        break;
+      case 19: {
+        Dashed.Lines().ClearElements();
+        const int N = In.Byte() % 8;
+        for (int K = 0; K < N; ++K) Dashed.Lines().AddDashLength(static_cast<float>(In.Coordinate()));
+        break;
+      }
       default: {
         std::unique_ptr<TcdDXFEntity> End = std::make_unique<TcdDXFSeqend>();
         if (Owner) Owner->AppendChildEntity(End);
