@@ -1,6 +1,8 @@
 // Circles, arcs and ellipses, and the device parameters of a native arc.
 #include "cad/model/entities/DXFCurves.h"
 
+#include "cad/model/entities/CurveSampling.h"
+
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/core/CADVectors.h"
 #include "cad/model/database/DXFConverter.h"
@@ -53,12 +55,12 @@ void TcdDXFCircle::GeneratePoints(TcdDXFConverter* Converter) {
   Start = Start * std::numbers::pi / 180;
   const Integer N = CircleParts();
   const Double Step = (End - Start) / N;
-  FCurvePoints.reserve(static_cast<size_t>(N) + 1);
-  for (Integer K = 0; K <= N; ++K) {
-    const Double T = Start + K * Step;
-    const Double X = RX * std::cos(T), Y = RY * std::sin(T);
-    FCurvePoints.push_back({X * C - Y * S + FPoint.x, X * S + Y * C + FPoint.y, FPoint.z});
-  }
+  FCurvePoints.resize(static_cast<size_t>(N) + 1);
+  TCADPoint3D* Out = FCurvePoints.data();
+  cad_entities::SweepAngles(Start, Step, 0, N, [&](int K, Double Ct, Double St) {
+    const Double X = RX * Ct, Y = RY * St;
+    Out[K] = {X * C - Y * S + FPoint.x, X * S + Y * C + FPoint.y, FPoint.z};
+  });
 }
 
 void TcdDXFCircle::FinishLoading(TcdDXFConverter* Converter) {

@@ -251,10 +251,16 @@ void TcdDXFPoint::FinishLoading(TcdDXFConverter* Converter) {
                                                                            : CADCircleSegments;
     const Double R = Size / 2;
     S.RunCounts.push_back(N + 1);
-    for (Integer K = 0; K <= N; ++K) {
-      const Double T = 2 * std::numbers::pi * K / N;
-      Add(R * std::cos(T), R * std::sin(T));
+    // One table of the unit circle for all points of a drawing.
+    thread_local std::vector<TCADPoint2D> Unit;
+    if (Unit.size() != static_cast<size_t>(N) + 1) {
+      Unit.resize(static_cast<size_t>(N) + 1);
+      for (Integer K = 0; K <= N; ++K) {
+        const Double T = 2 * std::numbers::pi * K / N;
+        Unit[static_cast<size_t>(K)] = {std::cos(T), std::sin(T)};
+      }
     }
+    for (const TCADPoint2D& U : Unit) Add(R * U.x, R * U.y);
   }
   if (Mode & 64) {
     const Double H = Size / 2;

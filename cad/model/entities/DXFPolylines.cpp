@@ -2,6 +2,8 @@
 // boxes and the wide outline.
 #include "cad/model/entities/DXFCurves.h"
 
+#include "cad/model/entities/CurveSampling.h"
+
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/core/CADVectors.h"
 #include "cad/model/database/DXFConverter.h"
@@ -139,7 +141,7 @@ Integer TcdDXFPolyline::CircleParts() const {
 }
 
 void TcdDXFPolyline::ConvertFromOCS(TCADPoint3D& P) const {
-  if (IsNonDefaultExtrusion(FExtrusion)) PointFromOCS(P, FExtrusion);
+  if (FExtrusion.x != 0 || FExtrusion.y != 0 || FExtrusion.z != 1) PointFromOCS(P, FExtrusion);
 }
 
 void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
@@ -163,7 +165,7 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
     if (!FPatternIsCurve) Raise(FOwnPattern);
     Raise(FCurvePoints);
   }
-  for (const TCADPoint3D& P : FCurvePoints) ExtendBox3D(FBox, P);
+  cad_entities::PointListBox(FCurvePoints, FBox);
   if (FConstantWidth != 0 && !IsEmptyBox(FBox) && std::isfinite(FConstantWidth)) {
     const Double H = std::fabs(FConstantWidth) / 2;
     FBox.x1 -= H;
@@ -240,8 +242,9 @@ void TcdDXFPolyline::BuildCurve() {
   // wraps; N when there is none.
   size_t First = 0;
   while (First < N && !Drawn(*FVertices[First])) ++First;
-  // The dashing routines fill empty lists only.
-  std::vector<TCADPoint3D> Arc, Chain, Pieces;
+  // The dashing routines fill empty lists only. Scratch lists are kept
+  // between polylines.
+  thread_local std::vector<TCADPoint3D> Arc, Chain, Pieces;
   FCurvePoints.reserve(N + 1);
   for (size_t I = 0; I < N; ++I) {
     const TcdDXFVertex& V = *FVertices[I];
@@ -274,10 +277,9 @@ void TcdDXFPolyline::BuildCurve() {
       Arc.reserve(static_cast<size_t>(Parts) + 2);
       Arc.push_back(P);
       // z goes from P's to Q's along the arc.
-      for (Integer K = 1; K <= Parts; ++K) {
-        const Double T = U + K * (W - U) / Parts;
-        Arc.push_back({C.x + R * std::cos(T), C.y + R * std::sin(T), P.z + (Q.z - P.z) * K / Parts});
-      }
+      cad_entities::SweepAngles(U, (W - U) / Parts, 1, Parts, [&](int K, Double Ct, Double St) {
+        Arc.push_back({C.x + R * Ct, C.y + R * St, P.z + (Q.z - P.z) * K / Parts});
+      });
       Arc.push_back(Q);
       for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
       if (Dashed) {

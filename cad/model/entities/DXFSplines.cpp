@@ -14,6 +14,43 @@ namespace {
 
 bool IsFinite(const TCADPoint3D& P) { return std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z); }
 
+// The point of span B (K[B] <= T < K[B + 1]): the basis functions by the
+// Cox-de Boor recursion, a term with a zero denominator being 0, summed over
+// the control points (weighted when rational). FixedDegree 0: the degree is
+// Degree (the common cubic gets a loop the compiler can unroll).
+template <int FixedDegree>
+TCADPoint3D EvaluateSpan(const std::vector<TCADPoint3D>& Points, const std::vector<Double>& Weights, bool Weighted,
+                         const Double* K, size_t B, Double T, Integer Degree) {
+  const Integer P = FixedDegree > 0 ? FixedDegree : Degree;
+  Double Basis[TcdDXFSpline::MaxDegree + 1], Left[TcdDXFSpline::MaxDegree + 1], Right[TcdDXFSpline::MaxDegree + 1];
+  Basis[0] = 1;
+  for (Integer J = 1; J <= P; ++J) {
+    Left[J] = T - K[B + 1 - static_cast<size_t>(J)];
+    Right[J] = K[B + static_cast<size_t>(J)] - T;
+    Double Saved = 0;
+    for (Integer R = 0; R < J; ++R) {
+      const Double Den = Right[R + 1] + Left[J - R];
+      const Double Temp = Den == 0 ? 0 : Basis[R] / Den;
+      Basis[R] = Saved + Right[R + 1] * Temp;
+      Saved = Left[J - R] * Temp;
+    }
+    Basis[J] = Saved;
+  }
+  Double X = 0, Y = 0, Z = 0, W = 0;
+  const size_t First = B - static_cast<size_t>(P);
+  for (Integer J = 0; J <= P; ++J) {
+    const size_t I = First + static_cast<size_t>(J);
+    const Double Nw = Weighted ? Basis[J] * Weights[I] : Basis[J];
+    const TCADPoint3D& C = Points[I];
+    X += Nw * C.x;
+    Y += Nw * C.y;
+    Z += Nw * C.z;
+    W += Nw;
+  }
+  if (!Weighted) return {X, Y, Z};
+  return {X / W, Y / W, Z / W};
+}
+
 }  // namespace
 
 bool TcdDXFSpline::IsRational() const {
@@ -87,29 +124,9 @@ void TcdDXFSpline::EvaluateControlPoints(Integer Parts) {
   while (K.size() < N + static_cast<size_t>(P) + 1) K.push_back(Knots.back());
   const bool Weighted = IsRational();
 
-  // de Boor's algorithm in span B (K[B] <= T < K[B + 1]), on homogeneous
-  // coordinates when weighted. A zero denominator gives a zero term.
-  TCADPoint3D D[MaxDegree + 1];
-  Double W[MaxDegree + 1];
   auto Evaluate = [&](size_t B, Double T) {
-    for (Integer J = 0; J <= P; ++J) {
-      const size_t I = B - static_cast<size_t>(P) + static_cast<size_t>(J);
-      const Double Wi = Weighted ? Weights[I] : 1.0;
-      const TCADPoint3D& C = ControlPoints[I];
-      D[J] = {C.x * Wi, C.y * Wi, C.z * Wi};
-      W[J] = Wi;
-    }
-    for (Integer R = 1; R <= P; ++R) {
-      for (Integer J = P; J >= R; --J) {
-        const size_t I = B - static_cast<size_t>(P) + static_cast<size_t>(J);
-        const Double Den = K[I + static_cast<size_t>(P - R) + 1] - K[I];
-        const Double A = Den == 0 ? 0 : (T - K[I]) / Den;
-        D[J] = {(1 - A) * D[J - 1].x + A * D[J].x, (1 - A) * D[J - 1].y + A * D[J].y,
-                (1 - A) * D[J - 1].z + A * D[J].z};
-        W[J] = (1 - A) * W[J - 1] + A * W[J];
-      }
-    }
-    return TCADPoint3D{D[P].x / W[P], D[P].y / W[P], D[P].z / W[P]};
+    return P == 3 ? EvaluateSpan<3>(ControlPoints, Weights, Weighted, K.data(), B, T, P)
+                  : EvaluateSpan<0>(ControlPoints, Weights, Weighted, K.data(), B, T, P);
   };
 
   const Int64 MaxSteps = Trunc(std::ceil(1 / F)) + 2;
