@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
-#include <unordered_map>
 
 namespace {
 
@@ -35,7 +34,26 @@ uint64_t CellKey(Int64 CX, Int64 CY) {
   return (static_cast<uint64_t>(CX) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(CY);
 }
 
-Double Distance(const TCADPoint2D& A, const TCADPoint2D& B) { return std::hypot(A.x - B.x, A.y - B.y); }
+// Squared distance: the order of distances, without square roots.
+Double Distance2(const TCADPoint2D& A, const TCADPoint2D& B) {
+  const Double DX = A.x - B.x, DY = A.y - B.y;
+  return DX * DX + DY * DY;
+}
+
+constexpr Double Tolerance2 = CADChainTolerance * CADChainTolerance;
+
+// An end in the grid: its point and edge * 2 + (1 for the last point).
+struct TEntry {
+  TCADPoint2D Point;
+  Integer Code;
+};
+
+// Cells of the grid in an open-addressed table: key, first entry, count.
+struct TCell {
+  uint64_t Key = 0;
+  Integer First = -1;
+  Integer Count = 0;
+};
 
 class TChainer {
 public:
@@ -46,20 +64,29 @@ public:
     FUsed.assign(N, 0);
     for (size_t I = 0; I < N; ++I) FRank[I] = FSlot[I] = static_cast<Integer>(I);
     // The grid: entries (edge * 2 + end) sorted by cell key.
-    std::vector<std::pair<uint64_t, Integer>> Entries;
+    std::vector<std::pair<uint64_t, TEntry>> Entries;
     Entries.reserve(2 * N);
     for (size_t I = 0; I < N; ++I) {
       Int64 CX, CY;
-      if (CellOf(Ends[I].First, CX, CY)) Entries.push_back({CellKey(CX, CY), static_cast<Integer>(2 * I)});
-      if (CellOf(Ends[I].Last, CX, CY)) Entries.push_back({CellKey(CX, CY), static_cast<Integer>(2 * I + 1)});
+      if (CellOf(Ends[I].First, CX, CY)) Entries.push_back({CellKey(CX, CY), {Ends[I].First, static_cast<Integer>(2 * I)}});
+      if (CellOf(Ends[I].Last, CX, CY)) Entries.push_back({CellKey(CX, CY), {Ends[I].Last, static_cast<Integer>(2 * I + 1)}});
     }
-    std::sort(Entries.begin(), Entries.end());
+    std::sort(Entries.begin(), Entries.end(),
+              [](const auto& A, const auto& B) { return A.first < B.first || (A.first == B.first && A.second.Code < B.second.Code); });
+    size_t Size = 16;
+    while (Size < 2 * Entries.size()) Size *= 2;
+    FCells.assign(Size, TCell{});
+    FMask = Size - 1;
     FEntries.reserve(Entries.size());
-    FCells.reserve(Entries.size());
+    TCell* Current = nullptr;
     for (size_t I = 0; I < Entries.size(); ++I) {
-      if (I == 0 || Entries[I].first != Entries[I - 1].first)
-        FCells[Entries[I].first] = {static_cast<Integer>(I), 0};
-      ++FCells[Entries[I].first].second;
+      if (I == 0 || Entries[I].first != Entries[I - 1].first) {
+        size_t H = Hash(Entries[I].first);
+        while (FCells[H].First >= 0) H = (H + 1) & FMask;
+        Current = &FCells[H];
+        *Current = {Entries[I].first, static_cast<Integer>(I), 0};
+      }
+      ++Current->Count;
       FEntries.push_back(Entries[I].second);
     }
   }
@@ -73,6 +100,24 @@ public:
   }
 
 private:
+  // The mixing steps of splitmix64: neighbouring cells spread over the table.
+  size_t Hash(uint64_t Key) const {
+    Key ^= Key >> 30;
+    Key *= 0xBF58476D1CE4E5B9ull;
+    Key ^= Key >> 27;
+    Key *= 0x94D049BB133111EBull;
+    Key ^= Key >> 31;
+    return static_cast<size_t>(Key) & FMask;
+  }
+
+  const TCell* FindCell(uint64_t Key) const {
+    for (size_t H = Hash(Key);; H = (H + 1) & FMask) {
+      const TCell& C = FCells[H];
+      if (C.First < 0) return nullptr;
+      if (C.Key == Key) return &C;
+    }
+  }
+
   // The nearest free end below the tolerance: edge index and whether it is
   // the last point; -1 when none.
   Integer Nearest(const TCADPoint2D& P, bool& IsLast) const {
@@ -81,25 +126,37 @@ private:
     Integer Best = -1;
     Integer BestRank = 0;
     bool BestLast = false;
-    Double BestDist = CADChainTolerance;
+    Double BestDist = Tolerance2;
+    auto Visit = [&](const TCell* Cell) {
+      for (Integer K = Cell->First; K < Cell->First + Cell->Count; ++K) {
+        const TEntry& N = FEntries[static_cast<size_t>(K)];
+        const Integer E = N.Code / 2;
+        if (FUsed[static_cast<size_t>(E)]) continue;
+        const bool Last = (N.Code & 1) != 0;
+        const Double D = Distance2(P, N.Point);
+        if (!(D < Tolerance2)) continue;
+        const Integer R = FRank[static_cast<size_t>(E)];
+        if (Best < 0 || D < BestDist || (D == BestDist && (R < BestRank || (R == BestRank && !Last)))) {
+          Best = E;
+          BestRank = R;
+          BestLast = Last;
+          BestDist = D;
+        }
+      }
+    };
+    if (const TCell* Own = FindCell(CellKey(CX, CY))) Visit(Own);
+    // A neighbouring cell is looked at only when it may hold an end as near
+    // as the best so far (ties included): usually the own cell decides.
+    const Double FX = P.x / CADChainTolerance - static_cast<Double>(CX);
+    const Double FY = P.y / CADChainTolerance - static_cast<Double>(CY);
     for (Int64 DX = -1; DX <= 1; ++DX)
       for (Int64 DY = -1; DY <= 1; ++DY) {
-        const auto It = FCells.find(CellKey(CX + DX, CY + DY));
-        if (It == FCells.end()) continue;
-        for (Integer K = It->second.first; K < It->second.first + It->second.second; ++K) {
-          const Integer E = FEntries[static_cast<size_t>(K)] / 2;
-          if (FUsed[static_cast<size_t>(E)]) continue;
-          const bool Last = (FEntries[static_cast<size_t>(K)] & 1) != 0;
-          const Double D = Distance(P, Last ? FEnds[static_cast<size_t>(E)].Last : FEnds[static_cast<size_t>(E)].First);
-          if (!(D < CADChainTolerance)) continue;
-          const Integer R = FRank[static_cast<size_t>(E)];
-          if (Best < 0 || D < BestDist || (D == BestDist && (R < BestRank || (R == BestRank && !Last)))) {
-            Best = E;
-            BestRank = R;
-            BestLast = Last;
-            BestDist = D;
-          }
-        }
+        if (DX == 0 && DY == 0) continue;
+        const Double GX = DX == 0 ? 0 : (DX < 0 ? FX : 1 - FX);
+        const Double GY = DY == 0 ? 0 : (DY < 0 ? FY : 1 - FY);
+        const Double Gap = std::max(0.0, (GX * GX + GY * GY) * (1 - 1e-9) - 1e-12) * Tolerance2;
+        if (Gap > BestDist) continue;
+        if (const TCell* Cell = FindCell(CellKey(CX + DX, CY + DY))) Visit(Cell);
       }
     IsLast = BestLast;
     return Best;
@@ -148,7 +205,7 @@ private:
       bool Reverse = false;
       if (Started) {
         const TCADPoint2D& P = Polygon.back();
-        Reverse = !(Distance(FEnds[static_cast<size_t>(E)].First, P) < Distance(FEnds[static_cast<size_t>(E)].Last, P));
+        Reverse = !(Distance2(FEnds[static_cast<size_t>(E)].First, P) < Distance2(FEnds[static_cast<size_t>(E)].Last, P));
       }
       for (Integer I = 0; I < Count; ++I) Polygon.push_back(Edge->GetPointAt(Reverse ? Count - 1 - I : I));
       Started = true;
@@ -161,8 +218,9 @@ private:
   std::vector<Integer> FSlot;  // edge at a position
   std::vector<Byte> FUsed;
   Integer FNextSlot = 0;
-  std::vector<Integer> FEntries;
-  std::unordered_map<uint64_t, std::pair<Integer, Integer>> FCells;
+  std::vector<TEntry> FEntries;
+  std::vector<TCell> FCells;
+  size_t FMask = 0;
 };
 
 }  // namespace

@@ -17,7 +17,8 @@ using TPolys = std::vector<TCADPolygon2D>;
 // earlier edge on a tie, remaining edges forming further polygons.
 TPolys ReferenceChain(std::vector<std::pair<TCADPoint2D, TCADPoint2D>> E) {
   TPolys Out;
-  auto D = [](TCADPoint2D A, TCADPoint2D B) { return std::hypot(A.x - B.x, A.y - B.y); };
+  // Squared distances (the order of distances).
+  auto D = [](TCADPoint2D A, TCADPoint2D B) { return (A.x - B.x) * (A.x - B.x) + (A.y - B.y) * (A.y - B.y); };
   while (!E.empty()) {
     const size_t N = E.size();
     std::vector<bool> Rev(N, false);
@@ -26,7 +27,7 @@ TPolys ReferenceChain(std::vector<std::pair<TCADPoint2D, TCADPoint2D>> E) {
     for (;;) {
       size_t Found = N;
       bool Last = false;
-      Double Best = CADChainTolerance;
+      Double Best = CADChainTolerance * CADChainTolerance;
       for (size_t K = J + 1; K < N; ++K) {
         const Double D1 = D(End, E[K].first), D2 = D(End, E[K].second);
         if (D1 < Best) Best = D1, Found = K, Last = false;
@@ -42,7 +43,7 @@ TPolys ReferenceChain(std::vector<std::pair<TCADPoint2D, TCADPoint2D>> E) {
     for (;;) {
       size_t Found = N;
       bool Last = false;
-      Double Best = CADChainTolerance;
+      Double Best = CADChainTolerance * CADChainTolerance;
       for (size_t K = J + 1; K < N; ++K) {
         const Double D1 = D(Start, E[K].first), D2 = D(Start, E[K].second);
         if (D1 < Best) Best = D1, Found = K, Last = false;
