@@ -146,3 +146,23 @@ TEST(CADViewports, AViewportInTheModelShowsTheModelOnce) {
   EXPECT_EQ(Frames, 2);     // the viewport met inside draws its frame only
   EXPECT_FALSE(C.InsideViewport);
 }
+
+TEST(CADViewports, AViewportRefusedByAFinishedBlockIsNotNumbered) {
+  // Found by the model fuzz target (fuzz/findings/fuzz_cad_model): the block
+  // numbered a viewport before refusing it, and kept the freed one as its
+  // first viewport.
+  TcdDXFConverter C;
+  TcdDXFBlock* B = AddBlock(&C, "Sheet");
+  C.FinishEntityLoading(B);
+  auto Refused = std::make_unique<TcdDXFViewport>();
+  Refused->SetEntityHandle(5);
+  std::unique_ptr<TcdDXFEntity> E = std::move(Refused);
+  EXPECT_FALSE(B->AppendChildEntity(E));
+  EXPECT_EQ(static_cast<TcdDXFViewport*>(E.get())->Number, -1);
+  E.reset();
+  auto Next = std::make_unique<TcdDXFViewport>();
+  Next->SetEntityHandle(3);
+  std::unique_ptr<TcdDXFEntity> N = std::move(Next);
+  EXPECT_FALSE(B->AppendChildEntity(N));  // under ASan: no use of the freed one
+  EXPECT_EQ(B->FirstViewport(), nullptr);
+}
