@@ -21,9 +21,13 @@ struct TEdgeEnds {
 };
 
 // A cell of the grid; false for a coordinate out of reach (not finite or huge).
+// Cells of eight tolerances: an end's neighbours lie in its own cell and, only
+// when it is within a tolerance of a border, in the cells across it.
+constexpr Double CellSize = 8 * CADChainTolerance;
+
 bool CellOf(const TCADPoint2D& P, Int64& CX, Int64& CY) {
-  const Double X = P.x / CADChainTolerance;
-  const Double Y = P.y / CADChainTolerance;
+  const Double X = P.x / CellSize;
+  const Double Y = P.y / CellSize;
   if (!(std::fabs(X) < 1e15) || !(std::fabs(Y) < 1e15)) return false;
   CX = static_cast<Int64>(std::floor(X));
   CY = static_cast<Int64>(std::floor(Y));
@@ -46,6 +50,12 @@ constexpr Double Tolerance2 = CADChainTolerance * CADChainTolerance;
 struct TEntry {
   TCADPoint2D Point;
   Integer Code;
+};
+
+// An end within the tolerance of another, with the squared distance.
+struct TNear {
+  Integer Code;
+  Double Dist;
 };
 
 // Cells of the grid in an open-addressed table: key, first entry, count.
@@ -89,6 +99,55 @@ public:
       ++Current->Count;
       FEntries.push_back(Entries[I].second);
     }
+    // The ends near each end, found once for all (independent look-ups the
+    // processor overlaps, where the chain's steps would wait for each other).
+    FNearStart.assign(FEntries.size() + 1, 0);
+    FNear.reserve(FEntries.size());
+    auto Scan = [&](const TEntry& A, Integer From, Integer To) {
+      for (Integer K = From; K < To; ++K) {
+        const TEntry& B = FEntries[static_cast<size_t>(K)];
+        if (B.Code / 2 == A.Code / 2) continue;  // the edge itself is taken when asked
+        const Double D = Distance2(A.Point, B.Point);
+        if (D < Tolerance2) FNear.push_back({B.Code, D});
+      }
+    };
+    size_t RunStart = 0, RunEnd = 0;
+    for (size_t I = 0; I < FEntries.size(); ++I) {
+      // The own cell is the run of equal keys around I: no look-up.
+      if (I >= RunEnd) {
+        RunStart = I;
+        RunEnd = I + 1;
+        while (RunEnd < Entries.size() && Entries[RunEnd].first == Entries[I].first) ++RunEnd;
+      }
+      const TEntry& A = FEntries[I];
+      FNearStart[I] = static_cast<Integer>(FNear.size());
+      Scan(A, static_cast<Integer>(RunStart), static_cast<Integer>(RunEnd));
+      Int64 CX = 0, CY = 0;
+      CellOf(A.Point, CX, CY);
+      const Double FX = A.Point.x / CellSize - static_cast<Double>(CX);
+      const Double FY = A.Point.y / CellSize - static_cast<Double>(CY);
+      const Double Reach = 1.000001 * CADChainTolerance / CellSize;
+      for (Int64 DX = -1; DX <= 1; ++DX) {
+        if ((DX < 0 && FX > Reach) || (DX > 0 && 1 - FX > Reach)) continue;
+        for (Int64 DY = -1; DY <= 1; ++DY) {
+          if (DX == 0 && DY == 0) continue;
+          if ((DY < 0 && FY > Reach) || (DY > 0 && 1 - FY > Reach)) continue;
+          if (const TCell* Cell = FindCell(CellKey(CX + DX, CY + DY))) Scan(A, Cell->First, Cell->First + Cell->Count);
+        }
+      }
+    }
+    FNearStart[FEntries.size()] = static_cast<Integer>(FNear.size());
+    // Reordered by end code, so a step reads one range and no entry index.
+    std::vector<Integer> ByCode(2 * N + 1, 0);
+    for (size_t I = 0; I < FEntries.size(); ++I)
+      ByCode[static_cast<size_t>(FEntries[I].Code) + 1] = FNearStart[I + 1] - FNearStart[I];
+    for (size_t C = 1; C < ByCode.size(); ++C) ByCode[C] += ByCode[C - 1];
+    std::vector<TNear> Near(FNear.size());
+    for (size_t I = 0; I < FEntries.size(); ++I)
+      std::copy(FNear.begin() + FNearStart[I], FNear.begin() + FNearStart[I + 1],
+                Near.begin() + ByCode[static_cast<size_t>(FEntries[I].Code)]);
+    FNear = std::move(Near);
+    FNearStart = std::move(ByCode);
   }
 
   void Run(std::vector<TCADPolygon2D>& Polygons) {
@@ -118,46 +177,27 @@ private:
     }
   }
 
-  // The nearest free end below the tolerance: edge index and whether it is
-  // the last point; -1 when none.
-  Integer Nearest(const TCADPoint2D& P, bool& IsLast) const {
-    Int64 CX, CY;
-    if (!CellOf(P, CX, CY)) return -1;
+  // The nearest free end below the tolerance to the end Code (edge * 2 +
+  // 1 for its last point): edge index and whether it is the last point; -1
+  // when none.
+  Integer Nearest(Integer Code, bool& IsLast) const {
     Integer Best = -1;
     Integer BestRank = 0;
     bool BestLast = false;
     Double BestDist = Tolerance2;
-    auto Visit = [&](const TCell* Cell) {
-      for (Integer K = Cell->First; K < Cell->First + Cell->Count; ++K) {
-        const TEntry& N = FEntries[static_cast<size_t>(K)];
-        const Integer E = N.Code / 2;
-        if (FUsed[static_cast<size_t>(E)]) continue;
-        const bool Last = (N.Code & 1) != 0;
-        const Double D = Distance2(P, N.Point);
-        if (!(D < Tolerance2)) continue;
-        const Integer R = FRank[static_cast<size_t>(E)];
-        if (Best < 0 || D < BestDist || (D == BestDist && (R < BestRank || (R == BestRank && !Last)))) {
-          Best = E;
-          BestRank = R;
-          BestLast = Last;
-          BestDist = D;
-        }
+    for (Integer K = FNearStart[static_cast<size_t>(Code)]; K < FNearStart[static_cast<size_t>(Code) + 1]; ++K) {
+      const TNear& N = FNear[static_cast<size_t>(K)];
+      const Integer E = N.Code / 2;
+      if (FUsed[static_cast<size_t>(E)]) continue;
+      const bool Last = (N.Code & 1) != 0;
+      const Integer R = FRank[static_cast<size_t>(E)];
+      if (Best < 0 || N.Dist < BestDist || (N.Dist == BestDist && (R < BestRank || (R == BestRank && !Last)))) {
+        Best = E;
+        BestRank = R;
+        BestLast = Last;
+        BestDist = N.Dist;
       }
-    };
-    if (const TCell* Own = FindCell(CellKey(CX, CY))) Visit(Own);
-    // A neighbouring cell is looked at only when it may hold an end as near
-    // as the best so far (ties included): usually the own cell decides.
-    const Double FX = P.x / CADChainTolerance - static_cast<Double>(CX);
-    const Double FY = P.y / CADChainTolerance - static_cast<Double>(CY);
-    for (Int64 DX = -1; DX <= 1; ++DX)
-      for (Int64 DY = -1; DY <= 1; ++DY) {
-        if (DX == 0 && DY == 0) continue;
-        const Double GX = DX == 0 ? 0 : (DX < 0 ? FX : 1 - FX);
-        const Double GY = DY == 0 ? 0 : (DY < 0 ? FY : 1 - FY);
-        const Double Gap = std::max(0.0, (GX * GX + GY * GY) * (1 - 1e-9) - 1e-12) * Tolerance2;
-        if (Gap > BestDist) continue;
-        if (const TCell* Cell = FindCell(CellKey(CX + DX, CY + DY))) Visit(Cell);
-      }
+    }
     IsLast = BestLast;
     return Best;
   }
@@ -179,19 +219,19 @@ private:
     const Integer First = FSlot[static_cast<size_t>(FNextSlot)];
     Take(First);
     std::deque<Integer> Chain{First};
-    TCADPoint2D End = FEnds[static_cast<size_t>(First)].Last;
+    Integer End = 2 * First + 1;
     bool IsLast = false;
     for (Integer E; (E = Nearest(End, IsLast)) >= 0;) {
       MoveToFront(E);
       Take(E);
       Chain.push_back(E);
-      End = IsLast ? FEnds[static_cast<size_t>(E)].First : FEnds[static_cast<size_t>(E)].Last;
+      End = IsLast ? 2 * E : 2 * E + 1;
     }
-    TCADPoint2D Start = FEnds[static_cast<size_t>(First)].First;
+    Integer Start = 2 * First;
     for (Integer E; (E = Nearest(Start, IsLast)) >= 0;) {
       Take(E);
       Chain.push_front(E);
-      Start = IsLast ? FEnds[static_cast<size_t>(E)].First : FEnds[static_cast<size_t>(E)].Last;
+      Start = IsLast ? 2 * E : 2 * E + 1;
     }
     Emit(Chain, Polygons);
   }
@@ -219,6 +259,8 @@ private:
   std::vector<Byte> FUsed;
   Integer FNextSlot = 0;
   std::vector<TEntry> FEntries;
+  std::vector<Integer> FNearStart;  // per end code, its range in FNear
+  std::vector<TNear> FNear;
   std::vector<TCell> FCells;
   size_t FMask = 0;
 };
