@@ -1,13 +1,19 @@
 // The drawing database as the readers drive it: the bytes choose the calling
 // order (blocks, entities, inserts with any values, layers, sort tables,
 // layouts, attributes, finishing, reading switched off, ordering, visits,
-// clearing). Whatever the order and the values (NaN, huge, blocks inserting
+// clearing) and the drawable geometry (lines, solids, faces, points,
+// polylines with bulges, widths, meshes and faces, splines, circles, arcs,
+// ellipses) with any values and dash patterns. Whatever the order and the values (NaN, huge, blocks inserting
 // themselves or missing), nothing may hang, crash or leave state behind a
 // visit.
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
+#include "cad/model/database/DXFViewport.h"
+#include "cad/model/entities/DXFCurves.h"
+#include "cad/model/fills/CADFills.h"
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -86,6 +92,97 @@ public:
   Double Weight = CADLineWeightByLayer;
 };
 
+// A drawable entity of any class with values from the bytes.
+std::unique_ptr<TcdDXFEntity> MakeGeometry(TValues& In, TcdDXFLineType* Dashed) {
+  const uint8_t Kind = In.Byte() % 11;
+  auto Pen = [&](TcdDXFPenLine& E) {
+    if (In.Byte() % 2) E.SetLineType(Dashed);
+    E.SetLineTypeScale(static_cast<float>(In.Coordinate()));
+    E.SetExtrusionDir(In.Point());
+    E.SetThickness(static_cast<float>(In.Coordinate()));
+    E.SetPoint(In.Point());
+  };
+  switch (Kind) {
+    case 0:
+    case 1:
+    case 2: {
+      std::unique_ptr<TcdDXFSolid> E;
+      if (Kind == 2) E = std::make_unique<TcdDXF3dFace>();
+      else E = std::make_unique<TcdDXFSolid>();
+      Pen(*E);
+      E->SetPoint1(In.Point());
+      E->SetPoint2(In.Point());
+      E->SetPoint3(In.Point());
+      return E;
+    }
+    case 3: {
+      auto E = std::make_unique<TcdDXFPoint>();
+      E->SetBasePoint(In.Point());
+      E->SetExtrusionDir(In.Point());
+      E->SetThickness(static_cast<float>(In.Coordinate()));
+      return E;
+    }
+    case 4:
+    case 5:
+    case 6: {
+      std::unique_ptr<TcdDXFPolyline> E;
+      if (Kind == 5) E = std::make_unique<TcdDWGPolyline>();
+      else E = std::make_unique<TcdDXFPolyline>();
+      Pen(*E);
+      E->SetFlags(In.Value<int32_t>());
+      E->SetMeshM(In.Byte() % 4 == 0 ? In.Value<int32_t>() : In.Byte() % 8);
+      E->SetMeshN(In.Byte() % 4 == 0 ? In.Value<int32_t>() : In.Byte() % 8);
+      E->SetDefaultStartWidth(static_cast<float>(In.Coordinate()));
+      E->SetConstantWidth(In.Byte() % 4 == 0 ? static_cast<float>(In.Coordinate()) : 0.0f);
+      const int N = In.Byte();
+      for (int I = 0; I < N && In.Left() > 0; ++I) {
+        auto V = std::make_unique<TcdDXFVertex>();
+        V->SetPoint(In.Point());
+        const uint8_t What = In.Byte();
+        if (What & 1) V->SetBulge(In.Coordinate());
+        if (What & 2) V->SetStartWidth(static_cast<float>(In.Coordinate()));
+        if (What & 4) V->SetEndWidth(static_cast<float>(In.Coordinate()));
+        if (What & 8) V->SetFlags(In.Byte());
+        if (What & 16) V->SetFaceIndex(In.Byte(), In.Value<int32_t>());
+        std::unique_ptr<TcdDXFEntity> Child = std::move(V);
+        E->AppendChildEntity(Child);
+      }
+      return E;
+    }
+    case 7: {
+      auto E = std::make_unique<TcdDXFSpline>();
+      Pen(*E);
+      E->SetDegree(In.Byte() % 28);
+      E->SetFlags(In.Byte());
+      const int N = In.Byte() % 64, K = In.Byte() % 80, W = In.Byte() % 64, F = In.Byte() % 64;
+      for (int I = 0; I < N; ++I) E->ControlPoints.push_back(In.Point());
+      for (int I = 0; I < K; ++I) E->AddKnot(static_cast<float>(In.Coordinate()));
+      for (int I = 0; I < W; ++I) E->Weights.push_back(In.Coordinate());
+      for (int I = 0; I < F; ++I) E->FitPoints.push_back(In.Point());
+      E->StartTangent = In.Point();
+      E->EndTangent = In.Point();
+      return E;
+    }
+    default: {
+      std::unique_ptr<TcdDXFCircle> E;
+      if (Kind == 8) E = std::make_unique<TcdDXFCircle>();
+      else if (Kind == 9) E = std::make_unique<TcdDXFArc>();
+      else E = std::make_unique<TcdDXFEllipse>();
+      Pen(*E);
+      E->SetRadius(In.Coordinate());
+      if (auto* A = dynamic_cast<TcdDXFArc*>(E.get())) {
+        A->SetStartAngle(In.Coordinate());
+        A->SetEndAngle(In.Coordinate());
+      }
+      if (auto* L = dynamic_cast<TcdDXFEllipse*>(E.get())) {
+        L->SetMajorAxisEnd(In.Point());
+        L->SetRatio(In.Coordinate());
+      }
+      return E;
+    }
+  }
+}
+
 bool Append(TcdDXFEntity* Owner, std::unique_ptr<TcdDXFEntity> E, TcdDXFConverter* C) {
   TcdDXFEntity* Raw = E.get();
   if (!Owner || !Owner->AppendChildEntity(E)) return false;  // refused: freed here
@@ -95,8 +192,134 @@ bool Append(TcdDXFEntity* Owner, std::unique_ptr<TcdDXFEntity> E, TcdDXFConverte
 
 }  // namespace
 
+// --- Filled areas, hatches and viewports ---------------------------------------------
+
+namespace {
+
+// A curve polygon or hatch with boundary edges of every class, paths with
+// any flags (empty and missing ones too), and pattern records with hostile
+// angles, offsets, base points and dash lengths.
+std::unique_ptr<TcdCADCurvePolygon> MakeFill(TValues& In) {
+  const uint8_t Kind = In.Byte() % 3;
+  std::unique_ptr<TcdCADCurvePolygon> F;
+  TcdCADHatch* H = nullptr;
+  if (Kind == 0) {
+    auto Hatch = std::make_unique<TcdCADHatch>();
+    H = Hatch.get();
+    F = std::move(Hatch);
+  } else if (Kind == 1) {
+    F = std::make_unique<TcdCADCurvePolygon>();
+  } else {
+    F = std::make_unique<TcdDXFGradient>();
+  }
+  if (In.Byte() % 4 == 0) F->Elevation = In.Point();
+  if (In.Byte() % 4 == 0) F->Extrusion = In.Point();
+  const int Paths = In.Byte() % 5;
+  for (int P = 0; P < Paths; ++P) {
+    if (In.Byte() % 8 == 0) {
+      F->Boundaries.push_back(nullptr);
+      continue;
+    }
+    Tcd2DBoundaryList* Path = F->AddBoundary(In.Byte());
+    const int Edges = In.Byte() % 12;
+    for (int E = 0; E < Edges; ++E) {
+      switch (In.Byte() % 5) {
+        case 0: {
+          auto L = std::make_unique<Tcd2DLine>();
+          L->SetStartPoint({In.Coordinate(), In.Coordinate()});
+          L->SetEndPoint({In.Coordinate(), In.Coordinate()});
+          Path->Add(std::move(L));
+          break;
+        }
+        case 1: {
+          auto A = std::make_unique<Tcd2DArc>();
+          A->SetCenter({In.Coordinate(), In.Coordinate()});
+          A->SetRadius(In.Coordinate());
+          A->SetStartAngle(In.Coordinate());
+          A->SetEndAngle(In.Coordinate());
+          A->SetCounterClockwise(In.Byte() % 2);
+          Path->Add(std::move(A));
+          break;
+        }
+        case 2: {
+          auto L = std::make_unique<Tcd2DPolyline>();
+          const int N = In.Byte() % 6;
+          for (int K = 0; K < N; ++K) {
+            L->AddVertex({In.Coordinate(), In.Coordinate()});
+            if (In.Byte() % 3 == 0) L->AddBulge(static_cast<float>(In.Coordinate()));
+          }
+          L->SetClosed(In.Byte() % 2);
+          Path->Add(std::move(L));
+          break;
+        }
+        case 3: {
+          auto S = std::make_unique<Tcd2DSpline>();
+          const int N = In.Byte() % 6;
+          for (int K = 0; K < N; ++K) S->AddControlPoint({In.Coordinate(), In.Coordinate()});
+          const int Knots = In.Byte() % 10;
+          for (int K = 0; K < Knots; ++K) S->AddKnot(static_cast<float>(In.Coordinate()));
+          S->SetDegree(In.Byte() % 5);
+          Path->Add(std::move(S));
+          break;
+        }
+        default:
+          Path->Add(std::make_unique<Tcd2DEllipse>());
+          break;
+      }
+    }
+  }
+  if (H) {
+    const int Records = In.Byte() % 4;
+    for (int R = 0; R < Records; ++R) {
+      TCADPatternLine& L = H->AddPatternLine(In.Byte() % 5);
+      L.Angle = In.Coordinate();
+      L.BasePoint = In.Point();
+      L.Offset = In.Point();
+      if (In.Byte() % 2) {
+        L.Offset.x /= 256.0;
+        L.Offset.y /= 256.0;
+      }
+      for (int K = 0; L.Dashes && K < L.DashCount; ++K) L.Dashes->AddDashLength(static_cast<float>(In.Coordinate() / 4));
+    }
+    H->SetPatternName(In.Byte() % 2 ? "ANSI31" : "");
+  }
+  return F;
+}
+
+void CheckFill(const TcdCADCurvePolygon& F) {
+  if (const auto* H = dynamic_cast<const TcdCADHatch*>(&F)) {
+    Check(H->HatchLines.size() % 2 == 0);
+    Check(H->HatchLines.size() <= 8000000 + 32000);
+    for (const TCADPoint3D& P : H->HatchLines) Check(P.z == 0);
+  }
+}
+
+std::unique_ptr<TcdDXFViewport> MakeViewport(TValues& In) {
+  auto V = std::make_unique<TcdDXFViewport>();
+  V->SetEntityHandle(In.Byte());
+  V->Center = In.Point();
+  V->Width = static_cast<float>(In.Coordinate());
+  V->Height = static_cast<float>(In.Coordinate());
+  V->ViewHeight = static_cast<float>(In.Coordinate());
+  V->ViewCenter = In.Point();
+  V->ViewDirection = In.Point();
+  V->ViewTarget = In.Point();
+  V->TwistAngle = static_cast<float>(In.Coordinate());
+  V->Status = static_cast<int8_t>(In.Byte());
+  V->ID = In.Byte() % 3;
+  V->StatusFlags = In.Byte() % 2 ? CADViewportOffFlag : 0;
+  V->ClipBoundaryHandle = In.Byte() % 4;
+  const int Frozen = In.Byte() % 3;
+  for (int K = 0; K < Frozen; ++K) V->FrozenLayers.push_back(In.Byte());
+  return V;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TValues In(Data, Size);
+  // Outlives the drawing (its entities refer to it).
+  TcdDXFLineType Dashed;
   auto* C = new TcdDXFConverter;
   C->SetReadingState(true, nullptr);
   TcdDXFEntity* Owner = C->ModelLayout()->Block();
@@ -106,7 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Params.Matrix = IdentityMatrix4x3();
   int Entities = 0;
   for (int Step = 0; Step < 3000 && In.Left() > 0 && Entities < 20000; ++Step) {
-    const uint8_t Op = In.Byte() % 18;
+    const uint8_t Op = In.Byte() % 23;
     const std::string Name = "B" + IntToStr(In.Byte() % 24);
     switch (Op) {
       case 0: {  // a block; its entities follow
@@ -189,7 +412,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         break;
       case 10: {  // a visit with the picture's resolution, bounded
         long Visits = 0;
-        C->SetCurrentLayoutIndex(In.Byte() % 2);
+        C->SetCurrentLayoutIndex(static_cast<Byte>(In.Byte() % std::max(1, static_cast<int>(C->LayoutCount()))));
         C->SetInsertExpansionFlag(In.Byte() % 4 == 0);
         C->IterateEntities(&Params,
                            [&](TcdDXFEntity* E) {
@@ -256,6 +479,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
           Append(Owner, std::move(Copy), C);
         }
         break;
+      case 17: {
+        std::unique_ptr<TcdDXFEntity> E = MakeGeometry(In, &Dashed);
+        TcdDXFEntity* Raw = E.get();
+        ++Entities;
+        if (Append(Owner, std::move(E), C)) {
+          C->FinishEntityLoading(Raw);  // again: same result, no growth
+          if (auto* Circle = dynamic_cast<TcdDXFCircle*>(Raw)) {
+            TCADDrawParams Screen;
+            for (auto& Row : Screen.Matrix.M)
+              for (double& V : Row) V = In.Coordinate();
+            TCADArcScreenParams Arc;
+            ComputeScreenArc(*Circle, Screen, Arc);
+          }
+        }
+        break;
+      }
+      case 18:
+        C->SetPDMode(In.Value<int32_t>());
+        C->Header().PDSIZE = In.Coordinate();
+        C->SetLTScale(In.Coordinate());
+        break;
+      case 19: {
+        Dashed.Lines().ClearElements();
+        const int N = In.Byte() % 8;
+        for (int K = 0; K < N; ++K) Dashed.Lines().AddDashLength(static_cast<float>(In.Coordinate()));
+        break;
+      }
+      case 21: {  // a filled area, finished twice: the same pieces
+        std::unique_ptr<TcdCADCurvePolygon> F = MakeFill(In);
+        TcdCADCurvePolygon* Raw = F.get();
+        ++Entities;
+        if (Append(Owner, std::move(F), C)) {
+          CheckFill(*Raw);
+          if (auto* H = dynamic_cast<TcdCADHatch*>(Raw)) {
+            const std::vector<TCADPoint3D> Before = H->HatchLines;
+            C->FinishEntityLoading(Raw);
+            Check(Before.size() == H->HatchLines.size());
+          }
+        }
+        break;
+      }
+      case 22: {  // a viewport in the current owner or on the sheet, then a bounded sheet visit
+        // The paper layout may have been dropped by a clearing or a preparation.
+        TcdDXFLayout* Paper = C->LayoutCount() > 1 ? C->LayoutAt(1) : nullptr;
+        TcdDXFEntity* Sheet = In.Byte() % 2 || !Paper ? Owner : Paper->Block();
+        std::unique_ptr<TcdDXFViewport> V = MakeViewport(In);
+        TcdDXFViewport* Raw = V.get();
+        if (Append(Sheet, std::move(V), C)) Raw->FindClipEntity(C);
+        const Byte Saved = C->CurrentLayoutIndex();
+        C->SetCurrentLayoutIndex(static_cast<Byte>(In.Byte() % std::max(1, static_cast<int>(C->LayoutCount()))));
+        int Visits = 0;
+        C->IterateEntities(&Params, [&](TcdDXFEntity*) { return ++Visits < 5000; }, nullptr);
+        C->SetCurrentLayoutIndex(Saved);
+        Check(!C->InsideViewport && !C->ViewClipping());
+        for (TcdDXFLayer* L : Layers) Check(!L->FrozenInViewport());
+        break;
+      }
       default: {
         std::unique_ptr<TcdDXFEntity> End = std::make_unique<TcdDXFSeqend>();
         if (Owner) Owner->AppendChildEntity(End);

@@ -38,7 +38,9 @@ bool TcdDXFBlock::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
   ++FOffered;
   if (!Entity) return false;
   const bool Taken = !FFinished && !dynamic_cast<TcdDXFSeqend*>(Entity.get());
-  if (Entity->IsViewport()) {
+  // Only a viewport the block keeps is numbered: a refused one is freed by
+  // the caller and must not stay the block's first viewport.
+  if (Taken && Entity->IsViewport()) {
     NumberViewport(Entity.get());
     Entity->SetViewportOwnerBlock(this);
   }

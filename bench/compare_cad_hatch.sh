@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The hatch of a survey-area boundary (radius 1,000 +- 10 %, 37 lobes, centred
+# at x 500,000, y 6,000,000) with 45-degree lines 2 units apart (the standard
+# ANSI31 pattern at scale 0.63): TcdCADHatch finishing (cad_hatch_probe) next
+# to the CAD peer's hatching.hatch_entity (Debian python3-ezdxf) on the same
+# boundary, with 10,000 and 100,000 vertices, each run in turn so both see
+# the same machine load. Only the hatching is timed. Target: at most 0.25 of
+# the peer's time for both sizes.
+#
+# Measured on the 8-core development machine at load 22: 1.3-1.7 ms against
+# the peer's 127-160 ms for 10,000 vertices (ratio about 0.01), 23-31 ms
+# against 1.10-1.14 s for 100,000 (ratio 0.021-0.027); 2,628 pieces both.
+#   bench/compare_cad_hatch.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+BUILD=${1:-build}
+RUNS=${2:-3}
+PROBE="$BUILD/bin/cad_hatch_probe"
+peer() {  # prints "pieces microseconds"
+  /usr/bin/python3 - "$1" <<'PY'
+import math, sys, time
+import ezdxf
+from ezdxf.render import hatching
+n = int(sys.argv[1])
+pts = []
+for i in range(n):
+    a = 2 * math.pi * i / n
+    r = 1000 * (1 + 0.1 * math.sin(37 * a))
+    pts.append((500000 + r * math.cos(a), 6000000 + r * math.sin(a)))
+doc = ezdxf.new()
+h = doc.modelspace().add_hatch()
+h.paths.add_polyline_path(pts, is_closed=True, flags=1)
+h.set_pattern_fill("ANSI31", scale=1.0, angle=0.0,
+                   definition=[[45.0, (0.0, 0.0), (-1.4143903391, 1.4143903391), []]])
+start = time.perf_counter()
+pieces = sum(1 for _ in hatching.hatch_entity(h))
+print(pieces, int((time.perf_counter() - start) * 1e6))
+PY
+}
+for N in 10000 100000; do
+  for ((I = 1; I <= RUNS; ++I)); do
+    read -r N1 T1 < <("$PROBE" "$N")
+    read -r N2 T2 < <(peer "$N")
+    awk -v v="$N" -v n1="$N1" -v t1="$T1" -v n2="$N2" -v t2="$T2" 'BEGIN {
+      printf "%6d vertices: TcdCADHatch %7.1f ms (%d pieces)   ezdxf hatch_entity %7.1f ms (%d pieces)   ratio %.4f\n",
+             v, t1 / 1000, n1, t2 / 1000, n2, t1 / t2 }'
+  done
+done

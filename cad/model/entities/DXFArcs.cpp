@@ -1,0 +1,203 @@
+// Circles, arcs and ellipses, and the device parameters of a native arc.
+#include "cad/model/entities/DXFCurves.h"
+
+#include "cad/model/entities/CurveSampling.h"
+
+#include "cad/model/core/CADConsts.h"
+#include "cad/model/core/CADVectors.h"
+#include "cad/model/database/DXFConverter.h"
+#include "platform/rtl/RtlMath.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr Double TwoPi = 2 * std::numbers::pi;
+
+// The angle less the nearest whole multiple of 360.
+Double ReduceAngle(Double A) {
+  const Double Turns = A / 360;
+  if (std::fabs(Turns) < 1e15) return A - static_cast<Double>(Round(Turns)) * 360;
+  return std::fmod(A, 360);
+}
+
+Double AngleAbout(const TCADPoint3D& P, const TCADPoint3D& C) {
+  Double A = std::atan2(P.y - C.y, P.x - C.x);
+  if (A < 0) A += TwoPi;
+  return A;
+}
+
+}  // namespace
+
+// --- TcdDXFCircle -------------------------------------------------------------------
+
+void TcdDXFCircle::GetArcParameters(Double& Major, Double& Minor, Double& Cos, Double& Sin, Double& End,
+                                    Double& Start) const {
+  Major = Minor = FRadius;
+  Cos = 1;
+  Sin = 0;
+  End = 360;
+  Start = 0;
+}
+
+void TcdDXFCircle::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFPolyline::AssignEntity(Source);
+  if (const auto* S = dynamic_cast<const TcdDXFCircle*>(&Source)) FRadius = S->FRadius;
+}
+
+void TcdDXFCircle::GeneratePoints(TcdDXFConverter* Converter) {
+  if (Converter) FConverter = Converter;
+  FCurvePoints.clear();
+  Double RX = 0, RY = 0, C = 1, S = 0, End = 0, Start = 0;
+  GetArcParameters(RX, RY, C, S, End, Start);
+  End = End * std::numbers::pi / 180;
+  Start = Start * std::numbers::pi / 180;
+  const Integer N = CircleParts();
+  const Double Step = (End - Start) / N;
+  FCurvePoints.resize(static_cast<size_t>(N) + 1);
+  TCADPoint3D* Out = FCurvePoints.data();
+  cad_entities::SweepAngles(Start, Step, 0, N, [&](int K, Double Ct, Double St) {
+    const Double X = RX * Ct, Y = RY * St;
+    Out[K] = {X * C - Y * S + FPoint.x, X * S + Y * C + FPoint.y, FPoint.z};
+  });
+}
+
+void TcdDXFCircle::FinishLoading(TcdDXFConverter* Converter) {
+  SetClosed(true);
+  GeneratePoints(Converter);
+  TcdDXFPolyline::FinishLoading(Converter);
+}
+
+void TcdDXFCircle::RebuildCurvePoints() {
+  DropDerivedLists();
+  if (IsNonDefaultExtrusion(FExtrusion))
+    for (TCADPoint3D& P : FCurvePoints) PointFromOCS(P, FExtrusion);
+}
+
+void TcdDXFCircle::ApplyLineTypePattern() {
+  if (ResolveLines().IsSolidPattern()) {
+    FOwnPattern.clear();
+    FPatternIsCurve = true;
+    return;
+  }
+  DashCurvePoints(Closed());
+}
+
+// --- TcdDXFArc ----------------------------------------------------------------------
+
+void TcdDXFArc::GetArcParameters(Double& Major, Double& Minor, Double& Cos, Double& Sin, Double& End,
+                                 Double& Start) const {
+  TcdDXFCircle::GetArcParameters(Major, Minor, Cos, Sin, End, Start);
+  Start = FStartAngle;
+  End = FEndAngle;
+  if (End < Start) Start = ReduceAngle(Start);
+  if (End < Start) End += 360;
+}
+
+void TcdDXFArc::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFCircle::AssignEntity(Source);
+  if (const auto* S = dynamic_cast<const TcdDXFArc*>(&Source)) {
+    FStartAngle = S->FStartAngle;
+    FEndAngle = S->FEndAngle;
+  }
+}
+
+void TcdDXFArc::FinishLoading(TcdDXFConverter* Converter) {
+  SetClosed(false);
+  GeneratePoints(Converter);
+  TcdDXFPolyline::FinishLoading(Converter);
+}
+
+TCADPoint3D TcdDXFArc::StartPoint() const {
+  const Double A = FStartAngle * std::numbers::pi / 180;
+  TCADPoint3D P{FPoint.x + FRadius * std::cos(A), FPoint.y + FRadius * std::sin(A), FPoint.z};
+  PointFromOCS(P, FExtrusion);
+  return P;
+}
+
+TCADPoint3D TcdDXFArc::EndPoint() const {
+  const Double A = FEndAngle * std::numbers::pi / 180;
+  TCADPoint3D P{FPoint.x + FRadius * std::cos(A), FPoint.y + FRadius * std::sin(A), FPoint.z};
+  PointFromOCS(P, FExtrusion);
+  return P;
+}
+
+// --- TcdDXFEllipse ------------------------------------------------------------------
+
+void TcdDXFEllipse::GetArcParameters(Double& Major, Double& Minor, Double& Cos, Double& Sin, Double& End,
+                                     Double& Start) const {
+  TcdDXFArc::GetArcParameters(Major, Minor, Cos, Sin, End, Start);
+  if (FStartAngle < FEndAngle && FEndAngle >= 360) {
+    Start = FStartAngle;
+    End = std::min(FEndAngle, Start + 360);
+  }
+  Minor = Major * FRatio;
+  if (std::fabs(FRadius) <= 1e-10) {
+    Cos = 0;
+    Sin = 1;
+  } else {
+    Cos = FMajorAxisEnd.x / FRadius;
+    Sin = FMajorAxisEnd.y / FRadius;
+  }
+}
+
+void TcdDXFEllipse::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFArc::AssignEntity(Source);
+  if (const auto* S = dynamic_cast<const TcdDXFEllipse*>(&Source)) {
+    FRotation = S->FRotation;
+    FMajorAxisEnd = S->FMajorAxisEnd;
+    FRatio = S->FRatio;
+    FConversionPending = S->FConversionPending;
+  }
+}
+
+void TcdDXFEllipse::FinishLoading(TcdDXFConverter* Converter) {
+  if (FConversionPending && IsNonDefaultExtrusion(FExtrusion)) {
+    FConversionPending = 0;
+    WorldToOCSPoint(FPoint, FExtrusion);
+    WorldToOCSPoint(FMajorAxisEnd, FExtrusion);
+  }
+  FRadius = std::hypot(FMajorAxisEnd.x, FMajorAxisEnd.y);
+  FRotation = std::atan2(FMajorAxisEnd.y, FMajorAxisEnd.x);
+  TcdDXFArc::FinishLoading(Converter);
+}
+
+// --- ComputeScreenArc ----------------------------------------------------------------
+
+void ComputeScreenArc(const TcdDXFCircle& Entity, const TCADDrawParams& DrawParams, TCADArcScreenParams& Params) {
+  Params.Valid = 0;
+  TCADPoint3D Extrusion;
+  Entity.GetExtrusionDir(Extrusion);
+  if (IsNonDefaultExtrusion(Extrusion)) return;
+  // Ellipses are drawn from their points; so is everything under a matrix
+  // that turns the device axes by other than a multiple of 90 degrees, where
+  // four images of the circle no longer give its box.
+  if (Entity.GetEntityKind() == CADKindEllipse) return;
+  const auto& M = DrawParams.Matrix.M;
+  const bool Straight = M[0][1] == 0 && M[1][0] == 0;
+  const bool Quarter = M[0][0] == 0 && M[1][1] == 0;
+  if (!Straight && !Quarter) return;
+  const auto& Curve = Entity.CurvePoints();
+  if (Curve.empty()) return;
+  InitEmptyBox(Params.Box);
+  const TCADPoint3D& C = Entity.Point();
+  const Double R = Entity.Radius();
+  const TCADPoint3D Around[4] = {{C.x, C.y + R, C.z}, {C.x, C.y - R, C.z}, {C.x + R, C.y, C.z}, {C.x - R, C.y, C.z}};
+  for (TCADPoint3D P : Around) {
+    PointFromOCS(P, Extrusion);
+    ExtendBox3D(Params.Box, TransformPoint3D(P, DrawParams.Matrix));
+  }
+  Params.EndPoint = TransformPoint3D(Curve.back(), DrawParams.Matrix);
+  Params.StartPoint = TransformPoint3D(Curve.front(), DrawParams.Matrix);
+  TCADDrawParams Copy = DrawParams;
+  UpdateDrawScales(Copy);
+  if (Copy.ScaleX == 0) return;
+  if (Copy.ScaleX < 0) std::swap(Params.StartPoint, Params.EndPoint);
+  Params.Centre = TransformPoint3D(C, DrawParams.Matrix);
+  Params.HalfAxisX = std::fabs(Params.Box.x2 - Params.Box.x1) / 2;
+  Params.HalfAxisY = std::fabs(Params.Box.y2 - Params.Box.y1) / 2;
+  Params.StartAngle = AngleAbout(Params.StartPoint, Params.Centre);
+  Params.EndAngle = AngleAbout(Params.EndPoint, Params.Centre);
+  Params.Valid = 1;
+}

@@ -1,0 +1,435 @@
+#pragma once
+// The drawable geometry of a drawing: the pen-line base of every curve,
+// lines, solids, 3-D faces, points with their display shapes, polylines with
+// their vertices (bulge arcs, meshes, dash pieces, thickness copies and wide
+// outlines), splines, circles, arcs and ellipses, and the device parameters
+// of a native arc.
+//
+// The readers set the values, the converter finishes the entity (as often as
+// it likes: the result is the same each time), the picture draws the derived
+// points. Derived lists are rebuilt from the stored values on every finish.
+#include "cad/model/database/DXFEntities.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// A pen entity with extrusion, line type, first point, weight and thickness.
+class TcdDXFPenLine : public TcdDXFPenEntity {
+public:
+  const char* ClassName() const override { return "TcdDXFPenLine"; }
+  void GetEntityBox(TCADBox3D& Box) const override;
+  void GetExtrusionDir(TCADPoint3D& Point) const override { Point = FExtrusion; }
+  // A zero or non-finite direction (a damaged file) is (0, 0, 1).
+  void SetExtrusionDir(const TCADPoint3D& Point) override;
+  Double GetLineWeight() const override { return FLineWeight; }
+  void SetLineWeight(Double Value) override { FLineWeight = Value; }
+  Double GetOwnLineWeight() const override { return FLineWeight; }
+  void SetLineWeightHundredths(Integer Value) override;
+  void SetLineType(TcdDXFLineType* Value) override { FLineType = Value; }
+  // Converts the first point to world coordinates once.
+  void FinishLoading(TcdDXFConverter* Converter) override;
+  void AssignEntity(const TcdDXFEntity& Source) override;
+
+  // The pattern to draw with: the own line type's, the layer's, or the
+  // shared continuous one. Its scale is set right before each dashing.
+  TcdLines& ResolveLines() const;
+  // ResolveLines with the scale LTSCALE x line-type scale.
+  TcdLines& ScaledLines() const;
+
+  TcdDXFLineType* LineType() const { return FLineType; }
+  const TCADPoint3D& Point() const { return FPoint; }
+  void SetPoint(const TCADPoint3D& Value) { FPoint = Value; }
+  Single Thickness() const { return FThickness; }
+  void SetThickness(Single Value) { FThickness = Value; }
+  const TCADPoint3D& Extrusion() const { return FExtrusion; }
+
+protected:
+  // Gives a layerless entity layer "0".
+  void EnsureLayer(TcdDXFConverter* Converter);
+
+  TCADPoint3D FExtrusion{0, 0, 1};
+  TcdDXFLineType* FLineType = nullptr;
+  TCADPoint3D FPoint;
+  Double FLineWeight = CADLineWeightByLayer;
+  Single FThickness = 0;
+  bool FConverted = false;  // the stored points are world coordinates now
+};
+
+class TcdDXFLine : public TcdDXFPenLine {
+public:
+  const char* ClassName() const override { return "TcdDXFLine"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindLine; }
+  void GetEntityBox(TCADBox3D& Box) const override;
+  bool ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const override;
+  void FinishLoading(TcdDXFConverter* Converter) override;
+  void AssignEntity(const TcdDXFEntity& Source) override;
+
+  const TCADPoint3D& Point1() const { return FPoint1; }
+  void SetPoint1(const TCADPoint3D& Value) { FPoint1 = Value; }
+  // The pieces to draw, in pairs: the two points, or the dashes.
+  const std::vector<TCADPoint3D>& DrawnPoints() const { return FDrawnPoints; }
+
+protected:
+  std::vector<TCADPoint3D> FDrawnPoints;
+  TCADPoint3D FPoint1;
+};
+
+// A filled triangle or quadrilateral: corners Point, Point1, Point2, Point3.
+class TcdDXFSolid : public TcdDXFLine {
+public:
+  const char* ClassName() const override { return "TcdDXFSolid"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindSolid; }
+  void GetEntityBox(TCADBox3D& Box) const override;
+  bool ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const override;
+  // The corners become world coordinates once, then the line's finishing.
+  void FinishLoading(TcdDXFConverter* Converter) override;
+  void AssignEntity(const TcdDXFEntity& Source) override;
+
+  const TCADPoint3D& Point2() const { return FPoint2; }
+  void SetPoint2(const TCADPoint3D& Value) { FPoint2 = Value; }
+  const TCADPoint3D& Point3() const { return FPoint3; }
+  void SetPoint3(const TCADPoint3D& Value) { FPoint3 = Value; }
+
+protected:
+  TCADPoint3D FPoint2;
+  TCADPoint3D FPoint3;
+};
+
+class TcdDXF3dFace : public TcdDXFSolid {
+public:
+  const char* ClassName() const override { return "TcdDXF3dFace"; }
+  TCADEntityKind GetEntityKind() const override { return CADKind3dFace; }
+  void AssignEntity(const TcdDXFEntity& Source) override;
+  // Bit values 1, 2, 4, 8: edge 1..4 is not drawn.
+  Integer InvisibleEdges = 0;
+};
+
+// The display shape of a point: its box, then runs of points (a polyline
+// each; a run of one point is a dot).
+struct TcdPointShape {
+  TCADPoint3D BoxCorner1;
+  TCADPoint3D BoxCorner2;
+  std::vector<Integer> RunCounts;
+  std::vector<TCADPoint3D> Points;  // the runs one after the other
+};
+
+class TcdDXFPoint : public TcdDXFCustomVertex {
+public:
+  const char* ClassName() const override { return "TcdDXFPoint"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindPoint; }
+  Integer GetColorCode() const override { return FColor; }
+  void SetColorCode(Integer Value) override { FColor = Value; }
+  void GetExtrusionDir(TCADPoint3D& Point) const override { Point = FExtrusion; }
+  void SetExtrusionDir(const TCADPoint3D& Point) override;
+  void GetEntityBox(TCADBox3D& Box) const override;
+  bool ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const override;
+  // Builds the shape of the drawing's PDMODE and PDSIZE.
+  void FinishLoading(TcdDXFConverter* Converter) override;
+  // Inside a dimension the point is drawn without its shape.
+  bool IterateForDrawing(TcdDXFConverter* Converter, const TcdSimpleCallback& OnSimple,
+                         const TcdCompositeCallback& OnComposite) override;
+  void AssignEntity(const TcdDXFEntity& Source) override;
+  Byte FlatteningUse() const override { return FUsesCircle ? CADUsesCircleParts : Byte(0); }
+
+  Single Thickness() const { return FThickness; }
+  void SetThickness(Single Value) { FThickness = Value; }
+  // nullptr without a shape.
+  const TcdPointShape* Shape() const { return FShape.get(); }
+
+private:
+  Integer FColor = CADColorByLayer;
+  TCADPoint3D FExtrusion{0, 0, 1};
+  Single FThickness = 0;
+  std::unique_ptr<TcdPointShape> FShape;
+  bool FUsesCircle = false;
+};
+
+// A polyline vertex (no handle, layer or colour of its own).
+class TcdDXFVertex : public TcdDXFEntity {
+public:
+  static constexpr Byte FrameControlFlag = 16;
+  static constexpr Byte FaceRecordFlags = 128;
+
+  const char* ClassName() const override { return "TcdDXFVertex"; }
+  void GetEntityBox(TCADBox3D& Box) const override;
+  void AssignEntity(const TcdDXFEntity& Source) override;
+
+  const TCADPoint3D& Point() const { return FPoint; }
+  void SetPoint(const TCADPoint3D& Value) { FPoint = Value; }
+  Double Bulge() const { return FBulge; }
+  void SetBulge(Double Value) { FBulge = Value; }
+  Single StartWidth() const { return FStartWidth; }
+  void SetStartWidth(Single Value) { FStartWidth = Value; }
+  Single EndWidth() const { return FEndWidth; }
+  void SetEndWidth(Single Value) { FEndWidth = Value; }
+  Byte Flags() const { return FFlags; }
+  void SetFlags(Byte Value) { FFlags = Value; }
+  bool IsFrameControlPoint() const { return (FFlags & FrameControlFlag) != 0; }
+  bool IsFaceRecord() const { return FFlags == FaceRecordFlags; }
+  bool HasWidth() const { return FStartWidth != 0 || FEndWidth != 0; }
+  // Signed 1-based vertex numbers of a face record (0: none), as read.
+  Integer FaceIndex(Integer Which) const { return FFaces ? (*FFaces)[static_cast<size_t>(Which & 3)] : 0; }
+  void SetFaceIndex(Integer Which, Integer Value);
+  Integer FaceIndex1() const { return FaceIndex(0); }
+  Integer FaceIndex2() const { return FaceIndex(1); }
+  Integer FaceIndex3() const { return FaceIndex(2); }
+  Integer FaceIndex4() const { return FaceIndex(3); }
+  void SetFaceIndex1(Integer Value) { SetFaceIndex(0, Value); }
+  void SetFaceIndex2(Integer Value) { SetFaceIndex(1, Value); }
+  void SetFaceIndex3(Integer Value) { SetFaceIndex(2, Value); }
+  void SetFaceIndex4(Integer Value) { SetFaceIndex(3, Value); }
+  bool HasFaceIndices() const { return FFaces != nullptr; }
+
+private:
+  TCADPoint3D FPoint;
+  Double FBulge = 0;
+  Single FEndWidth = 0;
+  Byte FFlags = 0;
+  std::unique_ptr<std::array<Integer, 4>> FFaces;
+  Single FStartWidth = 0;
+};
+
+// 2-D and 3-D polylines, polygon and polyface meshes, and the base of every
+// curve entity.
+class TcdDXFPolyline : public TcdDXFPenLine {
+public:
+  static constexpr Integer ClosedFlag = 1;
+  static constexpr Integer PolygonMeshFlag = 16;
+  static constexpr Integer ClosedNFlag = 32;
+  static constexpr Integer PolyfaceFlag = 64;
+
+  const char* ClassName() const override { return "TcdDXFPolyline"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindPolyline; }
+  void GetEntityBox(TCADBox3D& Box) const override { Box = FBox; }
+  // Takes vertices only (exactly that class).
+  bool AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) override;
+  Integer CountChildEntities() const override { return static_cast<Integer>(FVertices.size()); }
+  TcdDXFEntity* ChildEntityAt(Integer Index) const override;
+  void AssignEntity(const TcdDXFEntity& Source) override;
+  void FinishLoading(TcdDXFConverter* Converter) override;
+  bool ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const override;
+  Byte FlatteningUse() const override { return CADUsesCircleParts; }
+
+  // The pattern points become the curve when drawn continuous (or a mesh).
+  virtual void ApplyLineTypePattern();
+  // Rebuilds the curve, face list, dash pieces and outline from the vertices.
+  virtual void RebuildCurvePoints();
+  // Visits the attached entities (none in this system).
+  virtual void IterateAttachedForDrawing(TcdDXFConverter*, const TcdSimpleCallback&, const TcdCompositeCallback&) {}
+
+  Integer Flags() const { return FFlags; }
+  void SetFlags(Integer Value) { FFlags = Value; }
+  bool Closed() const { return (FFlags & ClosedFlag) != 0; }
+  void SetClosed(bool Value) { FFlags = Value ? (FFlags | ClosedFlag) : (FFlags & ~ClosedFlag); }
+  bool IsClosed() const { return Closed(); }
+  bool ClosedN() const { return (FFlags & ClosedNFlag) != 0; }
+  bool HasThickness() const { return FThickness != 0; }
+  // M > 1, N > 1 and exactly M x N curve points.
+  bool IsPolygonMesh() const;
+  bool IsPolyfaceMesh() const;
+  Integer MeshM() const { return FMeshM; }
+  void SetMeshM(Integer Value) { FMeshM = Value; }
+  Integer MeshN() const { return FMeshN; }
+  void SetMeshN(Integer Value) { FMeshN = Value; }
+  Single DefaultStartWidth() const { return FDefaultStartWidth; }
+  void SetDefaultStartWidth(Single Value) { FDefaultStartWidth = Value; }
+  Single DefaultEndWidth() const { return FDefaultEndWidth; }
+  void SetDefaultEndWidth(Single Value) { FDefaultEndWidth = Value; }
+  Single ConstantWidth() const { return FConstantWidth; }
+  void SetConstantWidth(Single Value) { FConstantWidth = Value; }
+
+  // EListError outside the lists.
+  TCADPoint3D PolyPoints(Integer Index) const;
+  TcdDXFVertex* VertexAt(Integer Index) const;
+  Integer VertexCount() const { return static_cast<Integer>(FVertices.size()); }
+  const std::vector<TCADPoint3D>& CurvePoints() const { return FCurvePoints; }
+  // The dash pieces in pairs, or the curve itself when drawn continuous.
+  const std::vector<TCADPoint3D>& PatternPoints() const {
+    return FPatternIsCurve ? FCurvePoints : FOwnPattern;
+  }
+  bool PatternIsCurve() const { return FPatternIsCurve; }
+  // Quadrilaterals of the wide outline, four points each; empty without.
+  const std::vector<TCADPoint3D>& OutlinePoints() const { return FOutline; }
+  // Four vertex numbers per face record; HasFaceList false until one is met.
+  const std::vector<Integer>& FaceIndices() const { return FFaceIndices; }
+  bool HasFaceList() const { return FHasFaceList; }
+  TcdDXFConverter* Converter() const { return FConverter; }
+
+protected:
+  // Empties everything derived except the curve points.
+  void DropDerivedLists();
+  // The curve of the vertices (bulge arcs flattened, dashes cut).
+  void BuildCurve();
+  // The wide outline over the curve or dash pieces.
+  void BuildOutline();
+  // Whether the polyline is a mesh by its counts and flags (known before the
+  // curve exists).
+  bool IsMeshByDefinition() const;
+  Integer CircleParts() const;
+  // The curve dashed into the own pattern list (closed: back to the start).
+  void DashCurvePoints(bool Closed);
+  void ConvertFromOCS(TCADPoint3D& P) const;
+
+  std::vector<TCADPoint3D> FOutline;
+  TCADBox3D FBox = EmptyBox();
+  std::vector<TCADPoint3D> FOwnPattern;
+  bool FPatternIsCurve = true;
+  std::vector<std::unique_ptr<TcdDXFVertex>> FVertices;
+  Integer FFlags = 0;
+  Integer FMeshM = 0;
+  Integer FMeshN = 0;
+  std::vector<Integer> FFaceIndices;
+  bool FHasFaceList = false;
+  std::vector<TCADPoint3D> FCurvePoints;
+  Single FDefaultStartWidth = 0;
+  Single FDefaultEndWidth = 0;
+  Single FConstantWidth = 0;
+
+  static TCADBox3D EmptyBox() {
+    TCADBox3D B;
+    InitEmptyBox(B);
+    return B;
+  }
+};
+
+class TcdDXFLWPolyline : public TcdDXFPolyline {
+public:
+  const char* ClassName() const override { return "TcdDXFLWPolyline"; }
+};
+
+// A polyline of a DWG file: vertices read with z = 0 take the elevation.
+class TcdDWGPolyline : public TcdDXFPolyline {
+public:
+  const char* ClassName() const override { return "TcdDWGPolyline"; }
+  bool AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) override;
+};
+
+// A B-spline of its degree (3 unless the reader sets one), rational with one
+// weight per control point, or a curve through fit points.
+class TcdDXFSpline : public TcdDXFLWPolyline {
+public:
+  static constexpr Integer MaxDegree = 25;
+
+  const char* ClassName() const override { return "TcdDXFSpline"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindSpline; }
+  Byte FlatteningUse() const override { return CADUsesSplineParts; }
+  void AssignEntity(const TcdDXFEntity& Source) override;
+  void FinishLoading(TcdDXFConverter* Converter) override;
+  void RebuildCurvePoints() override;
+  void ApplyLineTypePattern() override;
+
+  std::vector<TCADPoint3D> ControlPoints;
+  std::vector<TCADPoint3D> FitPoints;
+  std::vector<Single> Knots;
+  // One per control point to count (group 41); any other count is ignored.
+  std::vector<Double> Weights;
+  TCADPoint3D StartTangent;
+  TCADPoint3D EndTangent;
+
+  Integer ControlCount() const { return static_cast<Integer>(ControlPoints.size()); }
+  Integer FitCount() const { return static_cast<Integer>(FitPoints.size()); }
+  void AddKnot(Single Value) { Knots.push_back(Value); }
+  // EListError outside the list.
+  TCADPoint3D ControlPointAt(Integer Index) const;
+  Integer Degree() const { return FDegree; }
+  // A degree outside 1..MaxDegree (a damaged file) keeps 3.
+  void SetDegree(Integer Value) { FDegree = (Value >= 1 && Value <= MaxDegree) ? Value : 3; }
+  Double FitLength() const { return FFitLength; }
+  bool IsRational() const;
+
+private:
+  void EvaluateControlPoints(Integer Parts);
+  void InterpolateFitPoints(Integer Parts);
+
+  Integer FDegree = 3;
+  Double FFitLength = 0;
+};
+
+class TcdDXFCircle : public TcdDXFPolyline {
+public:
+  const char* ClassName() const override { return "TcdDXFCircle"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindCircle; }
+  void AssignEntity(const TcdDXFEntity& Source) override;
+  void FinishLoading(TcdDXFConverter* Converter) override;
+  void RebuildCurvePoints() override;
+  void ApplyLineTypePattern() override;
+  // Half axes, direction (cos, sin) of the major axis, end and start angles
+  // in degrees.
+  virtual void GetArcParameters(Double& Major, Double& Minor, Double& Cos, Double& Sin, Double& End,
+                                Double& Start) const;
+
+  Double Radius() const { return FRadius; }
+  void SetRadius(Double Value) { FRadius = Value; }
+
+protected:
+  // The curve points of the parameters, in object coordinates.
+  void GeneratePoints(TcdDXFConverter* Converter);
+
+  Double FRadius = 0;
+};
+
+class TcdDXFArc : public TcdDXFCircle {
+public:
+  const char* ClassName() const override { return "TcdDXFArc"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindArc; }
+  void AssignEntity(const TcdDXFEntity& Source) override;
+  void FinishLoading(TcdDXFConverter* Converter) override;
+  void GetArcParameters(Double& Major, Double& Minor, Double& Cos, Double& Sin, Double& End,
+                        Double& Start) const override;
+
+  Double StartAngle() const { return FStartAngle; }
+  void SetStartAngle(Double Value) { FStartAngle = Value; }
+  Double EndAngle() const { return FEndAngle; }
+  void SetEndAngle(Double Value) { FEndAngle = Value; }
+  // World points of the start and end angles on the circle.
+  TCADPoint3D StartPoint() const;
+  TCADPoint3D EndPoint() const;
+
+protected:
+  Double FEndAngle = 360;
+  Double FStartAngle = 0;
+};
+
+// The angles hold the start and end parameters in degrees; Radius is the
+// length of the major axis once finished.
+class TcdDXFEllipse : public TcdDXFArc {
+public:
+  const char* ClassName() const override { return "TcdDXFEllipse"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindEllipse; }
+  void AssignEntity(const TcdDXFEntity& Source) override;
+  void FinishLoading(TcdDXFConverter* Converter) override;
+  void GetArcParameters(Double& Major, Double& Minor, Double& Cos, Double& Sin, Double& End,
+                        Double& Start) const override;
+
+  const TCADPoint3D& MajorAxisEnd() const { return FMajorAxisEnd; }
+  void SetMajorAxisEnd(const TCADPoint3D& Value) { FMajorAxisEnd = Value; }
+  Double Ratio() const { return FRatio; }
+  void SetRatio(Double Value) { FRatio = Value; }
+  Double Rotation() const { return FRotation; }
+
+private:
+  Double FRotation = 0;
+  TCADPoint3D FMajorAxisEnd;
+  Double FRatio = 0;
+  Byte FConversionPending = 1;
+};
+
+// The device parameters of a native arc or ellipse.
+struct TCADArcScreenParams {
+  TCADBox3D Box;          // device box of the full circle
+  TCADPoint3D Centre;
+  TCADPoint3D EndPoint;   // image of the last curve point
+  TCADPoint3D StartPoint; // image of the first curve point
+  Double StartAngle = 0;  // radians, 0..2 pi, about the centre
+  Double EndAngle = 0;
+  Double HalfAxisX = 0;
+  Double HalfAxisY = 0;
+  Byte Valid = 0;
+};
+
+// Valid only for a circle or arc with the extrusion (0, 0, 1) under a
+// drawing matrix whose x and y axes stay on the device axes (any scale,
+// rotations by multiples of 90 degrees): there the images of four points
+// give the true box. Ellipses are always drawn from their points.
+void ComputeScreenArc(const TcdDXFCircle& Entity, const TCADDrawParams& DrawParams, TCADArcScreenParams& Params);

@@ -1,0 +1,483 @@
+// Vertices and polylines: bulge arcs, meshes, dash pieces, thickness copies,
+// boxes and the wide outline.
+#include "cad/model/entities/DXFCurves.h"
+
+#include "cad/model/entities/CurveSampling.h"
+
+#include "cad/model/core/CADConsts.h"
+#include "cad/model/core/CADVectors.h"
+#include "cad/model/database/DXFConverter.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <typeinfo>
+
+namespace {
+
+constexpr Double TwoPi = 2 * std::numbers::pi;
+
+// Angle of P about C in 0 .. 2 pi.
+Double AngleAbout(const TCADPoint3D& P, const TCADPoint3D& C) {
+  Double A = std::atan2(P.y - C.y, P.x - C.x);
+  if (A < 0) A += TwoPi;
+  return A;
+}
+
+// A bulge that is not finite, or too small to bend anything, is straight.
+bool IsArcBulge(Double B) { return std::isfinite(B) && std::fabs(B) >= 1e-10; }
+
+// The centre of the arc from P to Q with bulge B (xy; z of P).
+TCADPoint3D BulgeCentre(const TCADPoint3D& P, const TCADPoint3D& Q, Double B, Double* Radius = nullptr) {
+  const Double MX = (P.x + Q.x) / 2, MY = (P.y + Q.y) / 2;
+  const Double F = (1 - B * B) / 2 / B;
+  const TCADPoint3D C{MX + F * (P.y - MY), MY - F * (P.x - MX), P.z};
+  if (Radius) *Radius = std::hypot(MX - B * (P.y - MY) - C.x, MY + B * (P.x - MX) - C.y);
+  return C;
+}
+
+// Direction angle from A to B in degrees, 0..360.
+Double DirectionAngle(const TCADPoint3D& A, const TCADPoint3D& B) {
+  Double D = std::atan2(B.y - A.y, B.x - A.x) * 180 / std::numbers::pi;
+  if (D < 0) D += 360;
+  return D;
+}
+
+// The angle between two directions, 0..180 degrees.
+Double AngleBetween(Double A, Double B) {
+  Double D = std::fabs(A - B);
+  if (D > 180) D = 360 - D;
+  return D;
+}
+
+TCADBox3D LineBox(const TCADPoint3D& A, const TCADPoint3D& B) { return {A.x, A.y, 0, B.x, B.y, 0}; }
+
+}  // namespace
+
+// --- TcdDXFVertex -----------------------------------------------------------------
+
+void TcdDXFVertex::GetEntityBox(TCADBox3D& Box) const {
+  InitEmptyBox(Box);
+  ExtendBox3D(Box, FPoint);
+}
+
+void TcdDXFVertex::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFEntity::AssignEntity(Source);
+  const auto* S = dynamic_cast<const TcdDXFVertex*>(&Source);
+  if (!S) return;
+  FPoint = S->FPoint;
+  FFaces = S->FFaces ? std::make_unique<std::array<Integer, 4>>(*S->FFaces) : nullptr;
+  FBulge = S->FBulge;
+  FEndWidth = S->FEndWidth;
+  FFlags = S->FFlags;
+  FStartWidth = S->FStartWidth;
+}
+
+void TcdDXFVertex::SetFaceIndex(Integer Which, Integer Value) {
+  if (!FFaces) FFaces = std::make_unique<std::array<Integer, 4>>(std::array<Integer, 4>{});
+  (*FFaces)[static_cast<size_t>(Which & 3)] = Value;
+}
+
+// --- TcdDXFPolyline ----------------------------------------------------------------
+
+bool TcdDXFPolyline::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
+  if (!Entity || typeid(*Entity) != typeid(TcdDXFVertex)) return false;
+  FVertices.emplace_back(static_cast<TcdDXFVertex*>(Entity.release()));
+  return true;
+}
+
+TcdDXFEntity* TcdDXFPolyline::ChildEntityAt(Integer Index) const { return VertexAt(Index); }
+
+TcdDXFVertex* TcdDXFPolyline::VertexAt(Integer Index) const {
+  if (Index < 0 || Index >= VertexCount())
+    throw EListError("List index out of bounds (" + IntToStr(Index) + "), " + IntToStr(VertexCount()) +
+                     " vertices");
+  return FVertices[static_cast<size_t>(Index)].get();
+}
+
+TCADPoint3D TcdDXFPolyline::PolyPoints(Integer Index) const {
+  if (Index < 0 || static_cast<size_t>(Index) >= FCurvePoints.size())
+    throw EListError("List index out of bounds (" + IntToStr(Index) + "), " +
+                     IntToStr(static_cast<Integer>(FCurvePoints.size())) + " points");
+  return FCurvePoints[static_cast<size_t>(Index)];
+}
+
+void TcdDXFPolyline::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFPenLine::AssignEntity(Source);
+  const auto* S = dynamic_cast<const TcdDXFPolyline*>(&Source);
+  if (!S) return;
+  FVertices.clear();
+  for (const auto& V : S->FVertices) {
+    auto Copy = std::make_unique<TcdDXFVertex>();
+    Copy->AssignEntity(*V);
+    FVertices.push_back(std::move(Copy));
+  }
+  FFlags = S->FFlags;
+  FMeshM = S->FMeshM;
+  FMeshN = S->FMeshN;
+  FDefaultStartWidth = S->FDefaultStartWidth;
+  FDefaultEndWidth = S->FDefaultEndWidth;
+  FConstantWidth = S->FConstantWidth;
+}
+
+bool TcdDXFPolyline::IsPolygonMesh() const {
+  return FMeshM > 1 && FMeshN > 1 &&
+         static_cast<Int64>(FMeshM) * static_cast<Int64>(FMeshN) == static_cast<Int64>(FCurvePoints.size());
+}
+
+bool TcdDXFPolyline::IsPolyfaceMesh() const {
+  return FHasFaceList && FFlags == PolyfaceFlag && ((FMeshM > 1 && FMeshN > 0) || FFaceIndices.size() > 1);
+}
+
+bool TcdDXFPolyline::IsMeshByDefinition() const {
+  return (FFlags & (PolygonMeshFlag | PolyfaceFlag)) != 0 || (FMeshM > 1 && FMeshN > 1);
+}
+
+Integer TcdDXFPolyline::CircleParts() const {
+  return FConverter && FConverter->NumberOfCircleParts() > 0 ? FConverter->NumberOfCircleParts()
+                                                              : CADCircleSegments;
+}
+
+void TcdDXFPolyline::ConvertFromOCS(TCADPoint3D& P) const {
+  if (FExtrusion.x != 0 || FExtrusion.y != 0 || FExtrusion.z != 1) PointFromOCS(P, FExtrusion);
+}
+
+void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
+  if (Converter) FConverter = Converter;
+  FBox = EmptyBox();
+  EnsureLayer(Converter);
+  // A thick closed polyline is drawn as a closed band (the painter reads
+  // ClosedN). Meshes are told by their counts and flags: their curve, which
+  // IsPolygonMesh counts, does not exist yet.
+  if (HasThickness() && !IsMeshByDefinition() && Closed()) FFlags = ClosedNFlag;
+  RebuildCurvePoints();
+  ApplyLineTypePattern();
+  if (HasThickness() && !IsPolygonMesh()) {
+    TCADPoint3D Up{0, 0, FThickness};
+    ConvertFromOCS(Up);
+    auto Raise = [&Up](std::vector<TCADPoint3D>& List) {
+      const size_t N = List.size();
+      List.reserve(2 * N);
+      for (size_t I = 0; I < N; ++I) List.push_back(AddOrSubtractPoint(List[I], Up, true));
+    };
+    if (!FPatternIsCurve) Raise(FOwnPattern);
+    Raise(FCurvePoints);
+  }
+  cad_entities::PointListBox(FCurvePoints, FBox);
+  if (FConstantWidth != 0 && !IsEmptyBox(FBox) && std::isfinite(FConstantWidth)) {
+    const Double H = std::fabs(FConstantWidth) / 2;
+    FBox.x1 -= H;
+    FBox.x2 += H;
+    FBox.y1 += H;
+    FBox.y2 -= H;
+  }
+}
+
+bool TcdDXFPolyline::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const {
+  const auto& Pattern = PatternPoints();
+  if (AllCorners && Callback && !(FBox.x1 > FBox.x2) && Pattern.size() < 9) {
+    for (const TCADPoint3D& P : Pattern) Callback(P);
+    return true;
+  }
+  return TcdDXFEntity::ForEachDefiningPoint(AllCorners, Callback);
+}
+
+void TcdDXFPolyline::ApplyLineTypePattern() {
+  if (ResolveLines().IsSolidPattern() || IsPolygonMesh()) {
+    FOwnPattern.clear();
+    FPatternIsCurve = true;
+  }
+}
+
+void TcdDXFPolyline::DropDerivedLists() {
+  FOwnPattern.clear();
+  FPatternIsCurve = true;
+  FFaceIndices.clear();
+  FHasFaceList = false;
+  FOutline.clear();
+}
+
+void TcdDXFPolyline::DashCurvePoints(bool ClosedCurve) {
+  TcdLines& Lines = ScaledLines();
+  FOwnPattern.clear();
+  FPatternIsCurve = false;
+  std::vector<TCADPoint3D> Chain = FCurvePoints;  // dashing drops repeated points
+  Lines.DashCurve(Chain, FOwnPattern, ClosedCurve);
+}
+
+void TcdDXFPolyline::RebuildCurvePoints() {
+  FCurvePoints.clear();
+  DropDerivedLists();
+  if (FVertices.empty()) return;
+  BuildCurve();
+  if (!IsMeshByDefinition()) BuildOutline();
+}
+
+void TcdDXFPolyline::BuildCurve() {
+  const size_t N = FVertices.size();
+  auto AddFace = [this](const TcdDXFVertex& V) {
+    FHasFaceList = true;
+    for (Integer K = 0; K < 4; ++K) FFaceIndices.push_back(V.FaceIndex(K));
+  };
+  if (static_cast<Int64>(FMeshM) * static_cast<Int64>(FMeshN) == static_cast<Int64>(N)) {
+    FCurvePoints.reserve(N);
+    for (const auto& V : FVertices) {
+      if (V->IsFrameControlPoint()) continue;
+      if (V->IsFaceRecord())
+        AddFace(*V);
+      else
+        FCurvePoints.push_back(V->Point());
+    }
+    return;
+  }
+  const Integer Parts = CircleParts();
+  TcdLines& Lines = ScaledLines();
+  const bool Dashed = !Lines.IsSolidPattern();
+  FPatternIsCurve = !Dashed;
+  const bool Wraps = Closed() || ClosedN();
+  auto Drawn = [](const TcdDXFVertex& V) { return !V.IsFrameControlPoint() && !V.IsFaceRecord(); };
+  // The next vertex that is drawn after I; the first one when the polyline
+  // wraps; N when there is none.
+  size_t First = 0;
+  while (First < N && !Drawn(*FVertices[First])) ++First;
+  // The dashing routines fill empty lists only. Scratch lists are kept
+  // between polylines.
+  thread_local std::vector<TCADPoint3D> Arc, Chain, Pieces;
+  FCurvePoints.reserve(N + 1);
+  for (size_t I = 0; I < N; ++I) {
+    const TcdDXFVertex& V = *FVertices[I];
+    if (V.IsFrameControlPoint()) continue;
+    if (V.IsFaceRecord()) {
+      AddFace(V);
+      continue;
+    }
+    size_t J = I + 1;
+    while (J < N && !Drawn(*FVertices[J])) ++J;
+    if (J >= N) J = Wraps ? First : N;
+    TCADPoint3D P = V.Point();
+    if (J >= N) {
+      ConvertFromOCS(P);
+      FCurvePoints.push_back(P);
+      continue;
+    }
+    TCADPoint3D Q = FVertices[J]->Point();
+    const Double B = V.Bulge();
+    if (!PointsDiffer3D(P, Q)) {
+      ConvertFromOCS(P);
+      FCurvePoints.push_back(P);
+    } else if (IsArcBulge(B)) {
+      Double R = 0;
+      const TCADPoint3D C = BulgeCentre(P, Q, B, &R);
+      Double U = AngleAbout(P, C), W = AngleAbout(Q, C);
+      if (B > 0 && U > W) U -= TwoPi;
+      if (B < 0 && W > U) W -= TwoPi;
+      Arc.clear();
+      Arc.reserve(static_cast<size_t>(Parts) + 2);
+      Arc.push_back(P);
+      // z goes from P's to Q's along the arc.
+      cad_entities::SweepAngles(U, (W - U) / Parts, 1, Parts, [&](int K, Double Ct, Double St) {
+        Arc.push_back({C.x + R * Ct, C.y + R * St, P.z + (Q.z - P.z) * K / Parts});
+      });
+      Arc.push_back(Q);
+      for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
+      if (Dashed) {
+        Chain = Arc;
+        Pieces.clear();
+        Lines.DashCurve(Chain, Pieces, false);
+        FOwnPattern.insert(FOwnPattern.end(), Pieces.begin(), Pieces.end());
+      }
+      FCurvePoints.insert(FCurvePoints.end(), Arc.begin(), Arc.end());
+    } else {
+      ConvertFromOCS(P);
+      FCurvePoints.push_back(P);
+      if (Dashed) {
+        ConvertFromOCS(Q);
+        Pieces.clear();
+        Lines.DashSegment(P, Q, Pieces);
+        FOwnPattern.insert(FOwnPattern.end(), Pieces.begin(), Pieces.end());
+      }
+    }
+  }
+}
+
+void TcdDXFPolyline::BuildOutline() {
+  FOutline.clear();
+  const size_t N = FVertices.size();
+  if (N == 0) return;
+  const bool FromPattern = !FPatternIsCurve && !FOwnPattern.empty();
+  const std::vector<TCADPoint3D>& S = FromPattern ? FOwnPattern : FCurvePoints;
+  const size_t Step = FromPattern ? 2 : 1;
+
+  // The constant width: one width all along, or the polyline's default when
+  // no vertex has widths of its own (a tapered arrow keeps its taper).
+  const TcdDXFVertex& V0 = *FVertices[0];
+  bool Uniform = V0.StartWidth() > 0;
+  for (size_t I = 0; Uniform && I + 1 < N; ++I)
+    Uniform = FVertices[I]->StartWidth() == V0.StartWidth() && FVertices[I]->EndWidth() == V0.StartWidth();
+  if (Uniform) {
+    FConstantWidth = V0.StartWidth();
+  } else if (FConstantWidth == 0) {
+    bool OwnWidths = false;
+    for (const auto& V : FVertices) OwnWidths = OwnWidths || V->HasWidth();
+    if (!OwnWidths) FConstantWidth = FDefaultStartWidth;
+  }
+  const Double CW = std::isfinite(FConstantWidth) ? FConstantWidth : 0.0;
+  const bool OCS = IsNonDefaultExtrusion(FExtrusion);
+  const bool Wraps = Closed();
+
+  auto HasWidth = [&](const TcdDXFVertex& V) { return CW != 0 || V.HasWidth(); };
+  auto Widths = [&](const TcdDXFVertex& V, Double& W1, Double& W2) {
+    W1 = CW != 0 ? CW : V.StartWidth();
+    W2 = CW != 0 ? CW : V.EndWidth();
+  };
+  auto Direction = [](const TCADPoint3D& A, const TCADPoint3D& B) {
+    TCADPoint3D D{B.x - A.x, B.y - A.y, 0};
+    const Double L = std::hypot(D.x, D.y);
+    if (L > 0) {
+      D.x /= L;
+      D.y /= L;
+    }
+    return D;
+  };
+  // Offset in OCS (the joins are computed there).
+  auto Side = [](const TCADPoint3D& P, const TCADPoint3D& D, Double W) {
+    return TCADPoint3D{P.x - W / 2 * D.y, P.y + W / 2 * D.x, P.z};
+  };
+  auto Emit = [&](TCADPoint3D P) {
+    if (OCS) PointFromOCS(P, FExtrusion);
+    FOutline.push_back(P);
+  };
+  auto Meet = [](const TCADPoint3D& A1, const TCADPoint3D& A2, const TCADPoint3D& B1, const TCADPoint3D& B2,
+                 TCADPoint3D& At) {
+    Byte Kind = 0;
+    TCADPoint3D P;
+    IntersectLines2D(LineBox(A1, A2), LineBox(B1, B2), Kind, P);
+    if (Kind != 1 || !std::isfinite(P.x) || !std::isfinite(P.y)) return;
+    At.x = P.x;
+    At.y = P.y;
+  };
+
+  const Integer Parts = CircleParts();
+  size_t LastFound = 0;
+  const size_t Segments = Wraps ? N : N - 1;
+  for (size_t I = 0; I < Segments; ++I) {
+    const TcdDXFVertex& Vi = *FVertices[I];
+    if (!HasWidth(Vi)) continue;
+    const size_t J = I + 1 < N ? I + 1 : 0;
+    const TcdDXFVertex& Vj = *FVertices[J];
+    const TCADPoint3D& Pi = Vi.Point();
+    const TCADPoint3D& Pj = Vj.Point();
+    Double W1 = 0, W2 = 0;
+    Widths(Vi, W1, W2);
+    const TCADPoint3D D = Direction(Pi, Pj);
+    if (!IsArcBulge(Vi.Bulge())) {
+      if (!PointsDiffer3D(Pi, Pj)) continue;
+      TCADPoint3D S1 = Side(Pi, D, -W1), S2 = Side(Pi, D, W1);
+      TCADPoint3D E2 = Side(Pj, D, W2), E1 = Side(Pj, D, -W2);
+      if (!OCS) {
+        // Start join with the previous straight, wide segment.
+        const bool HasPrev = I > 0 || Wraps;
+        if (HasPrev) {
+          const TcdDXFVertex& Vk = *FVertices[I > 0 ? I - 1 : N - 1];
+          const TCADPoint3D& Pk = Vk.Point();
+          if (!IsArcBulge(Vk.Bulge()) && HasWidth(Vk) && PointsDiffer3D(Pk, Pi) &&
+              AngleBetween(DirectionAngle(Pi, Pk), DirectionAngle(Pi, Pj)) >= 29) {
+            Double K1 = 0, K2 = 0;
+            Widths(Vk, K1, K2);
+            const TCADPoint3D DK = Direction(Pk, Pi);
+            Meet(S1, E1, Side(Pk, DK, -K1), Side(Pi, DK, -K2), S1);
+            Meet(S2, E2, Side(Pk, DK, K1), Side(Pi, DK, K2), S2);
+          }
+        }
+        // End join with the next straight segment.
+        const bool HasNext = I + 2 < N || Wraps;
+        if (HasNext && N > 2) {
+          const size_t M = (J + 1) % N;
+          const TCADPoint3D& Pm = FVertices[M]->Point();
+          if (!IsArcBulge(Vj.Bulge()) && PointsDiffer3D(Pm, Pj) && PointsDiffer3D(Pm, Pi) &&
+              AngleBetween(DirectionAngle(Pj, Pm), DirectionAngle(Pj, Pi)) >= 29) {
+            Double M1 = 0, M2 = 0;
+            Widths(Vj, M1, M2);
+            const TCADPoint3D DM = Direction(Pj, Pm);
+            const TCADPoint3D Plain1 = E1, Plain2 = E2;
+            Meet(S2, Plain2, Side(Pj, DM, M1), Side(Pm, DM, M2), E2);
+            Meet(S1, Plain1, Side(Pj, DM, -M1), Side(Pm, DM, -M2), E1);
+          }
+        }
+      }
+      Emit(S1);
+      Emit(S2);
+      Emit(E2);
+      Emit(E1);
+      continue;
+    }
+    // A bulge segment over the arc points already built.
+    if (S.empty()) continue;
+    TCADPoint3D Wi = Pi, Wj = Pj;
+    ConvertFromOCS(Wi);
+    ConvertFromOCS(Wj);
+    const size_t From = std::max(I, LastFound);
+    size_t G = S.size(), C = S.size();
+    for (size_t K = From; K < S.size(); ++K)
+      if (!PointsDiffer3D(S[K], Wi)) {
+        G = K;
+        break;
+      }
+    if (G == S.size()) {
+      if (Wraps && !PointsDiffer3D(S[0], Wi)) G = 0;
+      else continue;
+    }
+    for (size_t K = G + 1; K < S.size(); ++K)
+      if (!PointsDiffer3D(S[K], Wj)) {
+        C = K;
+        break;
+      }
+    if (C == S.size()) {
+      if (Wraps && !PointsDiffer3D(S[0], Wj)) C = 0;
+      else continue;
+    }
+    if (C <= G) continue;
+    TCADPoint3D Centre = BulgeCentre(Pi, Pj, Vi.Bulge());
+    ConvertFromOCS(Centre);
+    const Double HalfChord = Distance3D(S[G], S[C]) / 2;
+    const Double H1 = std::min(W1 / 2, HalfChord), H2 = std::min(W2 / 2, HalfChord);
+    // Spread over the pieces present, so the last piece ends at H2.
+    const Double Increment = (H2 - H1) / static_cast<Double>(C - G);
+    (void)Parts;
+    auto Radial = [&Centre](const TCADPoint3D& P) {
+      TCADPoint3D R{P.x - Centre.x, P.y - Centre.y, 0};
+      const Double L = std::hypot(R.x, R.y);
+      if (L > 0) {
+        R.x /= L;
+        R.y /= L;
+      }
+      return R;
+    };
+    size_t U = G;
+    if (U + 1 < S.size() && !PointsDiffer3D(S[U], S[U + 1])) ++U;
+    for (; U + 1 <= C; U += Step) {
+      const Double Dd = static_cast<Double>(U - G);
+      const Double A = H1 + Increment * Dd, Bw = H1 + Increment * (Dd + 1);
+      const TCADPoint3D& PA = S[U];
+      const TCADPoint3D& PB = U + 1 < S.size() ? S[U + 1] : S[0];
+      const TCADPoint3D RA = Radial(PA), RB = Radial(PB);
+      FOutline.push_back({PA.x + A * RA.x, PA.y + A * RA.y, PA.z});
+      FOutline.push_back({PA.x - A * RA.x, PA.y - A * RA.y, PA.z});
+      FOutline.push_back({PB.x - Bw * RB.x, PB.y - Bw * RB.y, PB.z});
+      FOutline.push_back({PB.x + Bw * RB.x, PB.y + Bw * RB.y, PB.z});
+    }
+    LastFound = C;
+  }
+}
+
+// --- TcdDWGPolyline ----------------------------------------------------------------
+
+bool TcdDWGPolyline::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
+  TcdDXFEntity* Raw = Entity.get();
+  if (!TcdDXFPolyline::AppendChildEntity(Entity)) return false;
+  auto* V = static_cast<TcdDXFVertex*>(Raw);
+  if (V->Point().z == 0) V->SetPoint({V->Point().x, V->Point().y, FPoint.z});
+  return true;
+}

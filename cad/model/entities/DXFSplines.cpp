@@ -1,0 +1,212 @@
+// Splines: B-spline evaluation of any degree (rational with weights) and the
+// interpolation through fit points.
+#include "cad/model/entities/DXFCurves.h"
+
+#include "cad/model/core/CADConsts.h"
+#include "cad/model/database/DXFConverter.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/RtlMath.h"
+
+#include <cmath>
+
+namespace {
+
+bool IsFinite(const TCADPoint3D& P) { return std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z); }
+
+// The point of span B (K[B] <= T < K[B + 1]): the basis functions by the
+// Cox-de Boor recursion, a term with a zero denominator being 0, summed over
+// the control points (weighted when rational). FixedDegree 0: the degree is
+// Degree (the common cubic gets a loop the compiler can unroll).
+template <int FixedDegree>
+TCADPoint3D EvaluateSpan(const std::vector<TCADPoint3D>& Points, const std::vector<Double>& Weights, bool Weighted,
+                         const Double* K, size_t B, Double T, Integer Degree) {
+  const Integer P = FixedDegree > 0 ? FixedDegree : Degree;
+  Double Basis[TcdDXFSpline::MaxDegree + 1], Left[TcdDXFSpline::MaxDegree + 1], Right[TcdDXFSpline::MaxDegree + 1];
+  Basis[0] = 1;
+  for (Integer J = 1; J <= P; ++J) {
+    Left[J] = T - K[B + 1 - static_cast<size_t>(J)];
+    Right[J] = K[B + static_cast<size_t>(J)] - T;
+    Double Saved = 0;
+    for (Integer R = 0; R < J; ++R) {
+      const Double Den = Right[R + 1] + Left[J - R];
+      const Double Temp = Den == 0 ? 0 : Basis[R] / Den;
+      Basis[R] = Saved + Right[R + 1] * Temp;
+      Saved = Left[J - R] * Temp;
+    }
+    Basis[J] = Saved;
+  }
+  Double X = 0, Y = 0, Z = 0, W = 0;
+  const size_t First = B - static_cast<size_t>(P);
+  for (Integer J = 0; J <= P; ++J) {
+    const size_t I = First + static_cast<size_t>(J);
+    const Double Nw = Weighted ? Basis[J] * Weights[I] : Basis[J];
+    const TCADPoint3D& C = Points[I];
+    X += Nw * C.x;
+    Y += Nw * C.y;
+    Z += Nw * C.z;
+    W += Nw;
+  }
+  if (!Weighted) return {X, Y, Z};
+  return {X / W, Y / W, Z / W};
+}
+
+}  // namespace
+
+bool TcdDXFSpline::IsRational() const {
+  if (Weights.empty() || Weights.size() != ControlPoints.size()) return false;
+  for (Double W : Weights)
+    if (!(W > 0) || !std::isfinite(W)) return false;  // a damaged file: drawn unweighted
+  return true;
+}
+
+TCADPoint3D TcdDXFSpline::ControlPointAt(Integer Index) const {
+  if (Index < 0 || Index >= ControlCount())
+    throw EListError("List index out of bounds (" + IntToStr(Index) + "), " + IntToStr(ControlCount()) +
+                     " control points");
+  return ControlPoints[static_cast<size_t>(Index)];
+}
+
+void TcdDXFSpline::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFLWPolyline::AssignEntity(Source);
+  const auto* S = dynamic_cast<const TcdDXFSpline*>(&Source);
+  if (!S) return;
+  StartTangent = S->StartTangent;
+  EndTangent = S->EndTangent;
+  ControlPoints = S->ControlPoints;
+  FitPoints = S->FitPoints;
+  Knots = S->Knots;
+  Weights = S->Weights;
+  FDegree = S->FDegree;
+}
+
+void TcdDXFSpline::FinishLoading(TcdDXFConverter* Converter) {
+  if (Converter) FConverter = Converter;
+  FCurvePoints.clear();
+  FExtrusion = {0, 0, 1};
+  const Integer Parts = FConverter && FConverter->NumberOfSplineParts() > 0 ? FConverter->NumberOfSplineParts()
+                                                                             : CADSplineSegments;
+  if (ControlCount() < FitCount())
+    InterpolateFitPoints(Parts);
+  else
+    EvaluateControlPoints(Parts);
+  TcdDXFLWPolyline::FinishLoading(Converter);
+}
+
+void TcdDXFSpline::RebuildCurvePoints() {
+  DropDerivedLists();
+  if (FitCount() > ControlCount() && FCurvePoints.empty())
+    for (const TCADPoint3D& P : FitPoints) FCurvePoints.push_back({P.x, P.y, 0});
+}
+
+void TcdDXFSpline::ApplyLineTypePattern() {
+  if (ResolveLines().IsSolidPattern()) {
+    FOwnPattern.clear();
+    FPatternIsCurve = true;
+    return;
+  }
+  DashCurvePoints(Closed());
+}
+
+void TcdDXFSpline::EvaluateControlPoints(Integer Parts) {
+  const size_t N = ControlPoints.size();
+  if (N == 0) return;
+  if (Knots.empty()) {
+    FCurvePoints = ControlPoints;
+    return;
+  }
+  const Integer P = FDegree;
+  Double F = 1.0 / Parts;
+  if (FitPoints.size() < 2 && N > 4 && ControlPoints[3].x == ControlPoints[4].x &&
+      ControlPoints[3].y == ControlPoints[4].y)
+    F = 0.01;
+  std::vector<Double> K(Knots.begin(), Knots.end());
+  while (K.size() < N + static_cast<size_t>(P) + 1) K.push_back(Knots.back());
+  const bool Weighted = IsRational();
+
+  auto Evaluate = [&](size_t B, Double T) {
+    return P == 3 ? EvaluateSpan<3>(ControlPoints, Weights, Weighted, K.data(), B, T, P)
+                  : EvaluateSpan<0>(ControlPoints, Weights, Weighted, K.data(), B, T, P);
+  };
+
+  const Int64 MaxSteps = Trunc(std::ceil(1 / F)) + 2;
+  FCurvePoints.reserve(N > static_cast<size_t>(P) ? (N - static_cast<size_t>(P)) * static_cast<size_t>(Parts) + 2
+                                                  : 2);
+  FCurvePoints.push_back(ControlPoints.front());
+  for (size_t B = static_cast<size_t>(P); B < N; ++B) {
+    const Double End = K[B + 1];
+    const Double Step = std::fabs(End - K[B]) * F;
+    // Each parameter from the span's start: added steps fall short of the
+    // end and would give one more point next to it.
+    Double T = K[B];
+    for (Int64 S = 1; T < End && S <= MaxSteps; ++S) {
+      const TCADPoint3D Point = Evaluate(B, T);
+      if (IsFinite(Point)) FCurvePoints.push_back(Point);
+      T = K[B] + static_cast<Double>(S) * Step;
+    }
+  }
+  FCurvePoints.push_back(ControlPoints.back());
+}
+
+void TcdDXFSpline::InterpolateFitPoints(Integer Parts) {
+  // Repeated points carry no length and are dropped.
+  Double L = 0;
+  for (size_t I = 1; I < FitPoints.size();) {
+    const Double Dist = Distance3D(FitPoints[I - 1], FitPoints[I]);
+    if (Dist == 0) {
+      FitPoints.erase(FitPoints.begin() + static_cast<std::ptrdiff_t>(I));
+    } else {
+      L += Dist;
+      ++I;
+    }
+  }
+  FFitLength = L;
+  const size_t M = FitPoints.size();
+  if (M == 0) return;
+  if (M == 1 || !(L > 0) || !std::isfinite(L)) {
+    // One point (all were equal), or lengths that cannot be divided by.
+    FCurvePoints = FitPoints;
+    return;
+  }
+  std::vector<Double> T(M), H(M - 1);
+  T[0] = 0;
+  for (size_t I = 1; I + 1 < M; ++I) T[I] = T[I - 1] + Distance3D(FitPoints[I - 1], FitPoints[I]) / L;
+  T[M - 1] = 1;
+  for (size_t I = 0; I + 1 < M; ++I) H[I] = T[I + 1] - T[I];
+  const size_t K = static_cast<size_t>(Parts);
+  FCurvePoints.assign((M - 1) * K, TCADPoint3D{});
+  std::vector<Double> Dv(M), B(M + 1), Cc(M + 1), Pc(M);
+  for (Integer Axis = 0; Axis < 3; ++Axis) {
+    auto Coord = [Axis](const TCADPoint3D& P) { return Axis == 0 ? P.x : Axis == 1 ? P.y : P.z; };
+    for (size_t I = 0; I < M; ++I) Pc[I] = Coord(FitPoints[I]);
+    std::fill(Dv.begin(), Dv.end(), 0.0);
+    std::fill(B.begin(), B.end(), 0.0);
+    std::fill(Cc.begin(), Cc.end(), 0.0);
+    Dv[0] = Coord(StartTangent) * L;
+    Dv[M - 1] = Coord(EndTangent) * L;
+    B[1] = 0;
+    Cc[1] = Dv[0];
+    for (size_t D = 1; D + 1 < M; ++D) {
+      const size_t E = D + 1, G = D - 1;
+      const Double Lambda = H[G] / (T[E] - T[G]);
+      const Double Mu = H[D] / (T[E] - T[G]);
+      const Double Den = -2 - Mu * B[D];
+      B[E] = Lambda / Den;
+      Cc[E] = (Mu * Cc[D] - 3 * (Lambda * (Pc[E] - Pc[D]) / H[D] + Mu * (Pc[D] - Pc[G]) / H[G])) / Den;
+    }
+    for (size_t D = M - 2; D >= 1; --D) Dv[D] = B[D + 1] * Dv[D + 1] + Cc[D + 1];
+    for (size_t E = 0; E + 1 < M; ++E) {
+      const Double Seg = Distance3D(FitPoints[E], FitPoints[E + 1]) / L;
+      for (size_t I = 0; I < K; ++I) {
+        const Double S = (Seg * static_cast<Double>(I) / static_cast<Double>(K)) / H[E];
+        const Double Wt = 1 - S;
+        const Double V = H[E] * Dv[E] * S * Wt * Wt + Wt * Wt * (2 * S + 1) * Pc[E] +
+                         S * S * (3 - 2 * S) * Pc[E + 1] - Wt * S * S * H[E] * Dv[E + 1];
+        TCADPoint3D& Out = FCurvePoints[E * K + I];
+        (Axis == 0 ? Out.x : Axis == 1 ? Out.y : Out.z) = V;
+      }
+    }
+    TCADPoint3D& Last = FCurvePoints.back();
+    (Axis == 0 ? Last.x : Axis == 1 ? Last.y : Last.z) = Pc[M - 1];
+  }
+}

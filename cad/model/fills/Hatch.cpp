@@ -1,0 +1,229 @@
+// Hatch pattern lines. Each record's family is computed directly: its lines
+// are B + jO (B the base point, O the offset), j running over the range that
+// the box corners give projected on the lines' normal, so a hatch far from
+// its pattern base costs nothing extra. A line meets only the boundary edges
+// that span it (edges are bucketed by the lines they cross), and crossings
+// follow the half-open rule: an edge counts when its ends lie on different
+// sides of the line, an end on the line counting as above it. Even-odd pairs
+// of crossings are the inside pieces.
+#include "cad/model/fills/CADFills.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Work bounds for damaged or absurd patterns: past them the hatch is marked
+// too dense and keeps no pieces (the picture fills it solid).
+constexpr Int64 MaxCrossings = 20000000;
+constexpr size_t MaxHatchPoints = 8000000;
+
+struct TRelEdge {
+  TCADPoint2D E1, E2;
+  Double A1, A2;  // line coordinates of the ends (line j passes at A = j)
+};
+
+std::unique_ptr<TcdLines> ReversedCopy(const TcdLines& Source) {
+  auto Copy = std::make_unique<TcdLines>();
+  Copy->SetPatternScale(Source.Scale());
+  for (Integer I = Source.ElementCount() - 1; I >= 0; --I) Copy->AddDashLength(Source.ElementAt(I));
+  return Copy;
+}
+
+}  // namespace
+
+TcdCADHatch::TcdCADHatch() = default;
+
+TcdCADHatch::~TcdCADHatch() = default;
+
+TCADPatternLine& TcdCADHatch::AddPatternLine(Integer DashCount) {
+  PatternLines.emplace_back();
+  TCADPatternLine& R = PatternLines.back();
+  R.DashCount = DashCount;
+  R.Dashed = DashCount > 0 ? 1 : 0;
+  if (DashCount > 0) R.Dashes = std::make_unique<TcdLines>();
+  return R;
+}
+
+std::string TcdCADHatch::GetFillName() const {
+  return PatternName.empty() ? TcdCADCurvePolygon::GetFillName() : PatternName;
+}
+
+void TcdCADHatch::AssignEntity(const TcdDXFEntity& Source) {
+  TcdCADCurvePolygon::AssignEntity(Source);
+  const auto* S = dynamic_cast<const TcdCADHatch*>(&Source);
+  if (!S || S == this) return;
+  HatchLines.clear();
+  PatternLines.clear();
+  for (const TCADPatternLine& R : S->PatternLines) {
+    TCADPatternLine& C = PatternLines.emplace_back();
+    C.Angle = R.Angle;
+    C.BasePoint = R.BasePoint;
+    C.Offset = R.Offset;
+    C.DashCount = R.DashCount;
+    C.Dashed = R.Dashed;
+    if (R.Dashes) {
+      C.Dashes = std::make_unique<TcdLines>();
+      C.Dashes->AssignPattern(*R.Dashes);
+    }
+  }
+  PatternName = S->PatternName;
+  PatternAngle = S->PatternAngle;
+  PatternScale = S->PatternScale;
+}
+
+void TcdCADHatch::GenerateHatchLines() {
+  HatchLines.clear();
+  FTooDense = false;
+  FFamilyLines = 0;
+  const TCADBox3D& Box = FBox;
+  if (IsEmptyBox(Box) || Box.x1 == Box.x2 || Box.y1 == Box.y2) return;
+  if (!std::isfinite(Box.x1) || !std::isfinite(Box.x2) || !std::isfinite(Box.y1) || !std::isfinite(Box.y2)) return;
+  // Work relative to the box's lower left corner: survey coordinates keep
+  // their precision in the projections.
+  const TCADPoint2D C0{std::min(Box.x1, Box.x2), std::min(Box.y1, Box.y2)};
+  const Double W = std::fabs(Box.x2 - Box.x1);
+  const Double H = std::fabs(Box.y1 - Box.y2);
+  const Double MinPiece = 1e-12 * std::max(W, H);
+
+  std::vector<TRelEdge> Edges;
+  std::vector<Integer> Starts;
+  std::vector<Integer> Bucket;
+  std::vector<Double> Ts;
+  std::vector<TCADPoint3D> Scratch;
+
+  for (TCADPatternLine& R : PatternLines) {
+    const Double Angle = R.Angle * std::numbers::pi / 180.0;
+    const Double C = std::cos(Angle);
+    const Double S = std::sin(Angle);
+    const TCADPoint2D O{R.Offset.x, R.Offset.y};
+    const Double ON = -O.x * S + O.y * C;  // spacing across the lines
+    const Double OLen = std::hypot(O.x, O.y);
+    if (!std::isfinite(ON) || !std::isfinite(OLen) || !(OLen > 0) || !(std::fabs(ON) > 1e-9 * OLen)) continue;
+    const TCADPoint2D Br{R.BasePoint.x - C0.x, R.BasePoint.y - C0.y};
+    const Double BN = -Br.x * S + Br.y * C;
+    if (!std::isfinite(BN)) continue;
+    auto LineCoord = [&](Double X, Double Y) { return (-X * S + Y * C - BN) / ON; };
+    Double Lo = LineCoord(0, 0), Hi = Lo;
+    for (const TCADPoint2D& P : {TCADPoint2D{W, 0}, TCADPoint2D{0, H}, TCADPoint2D{W, H}}) {
+      const Double A = LineCoord(P.x, P.y);
+      Lo = std::min(Lo, A);
+      Hi = std::max(Hi, A);
+    }
+    const Double JMinD = std::ceil(Lo), JMaxD = std::floor(Hi);
+    if (!(std::fabs(JMinD) < 1e15) || !(std::fabs(JMaxD) < 1e15) || JMaxD < JMinD) continue;
+    if (JMaxD - JMinD + 1 > CADMaxHatchLinesPerRecord) {
+      FTooDense = true;
+      continue;
+    }
+    const Integer Count = static_cast<Integer>(JMaxD - JMinD) + 1;
+    FFamilyLines += Count;
+
+    // Edges in line coordinates; bucket them by the lines they cross.
+    Edges.clear();
+    for (const TCADPolygon2D& P : Polygons) {
+      const size_t N = P.size();
+      if (N < 2) continue;
+      for (size_t I = 0; I < N; ++I) {
+        const TCADPoint2D& P1 = P[I];
+        const TCADPoint2D& P2 = P[(I + 1) % N];
+        const TCADPoint2D E1{P1.x - C0.x, P1.y - C0.y}, E2{P2.x - C0.x, P2.y - C0.y};
+        const Double A1 = LineCoord(E1.x, E1.y), A2 = LineCoord(E2.x, E2.y);
+        if (!std::isfinite(A1) || !std::isfinite(A2)) continue;
+        Edges.push_back({E1, E2, A1, A2});
+      }
+    }
+    Starts.assign(static_cast<size_t>(Count) + 1, 0);
+    Int64 Total = 0;
+    auto Range = [&](const TRelEdge& E, Double& From, Double& To) {
+      // Line j is crossed when (A1 >= j) != (A2 >= j): floor(lo) < j <= floor(hi).
+      From = std::max(std::floor(std::min(E.A1, E.A2)) + 1, JMinD);
+      To = std::min(std::floor(std::max(E.A1, E.A2)), JMaxD);
+    };
+    for (const TRelEdge& E : Edges) {
+      Double From, To;
+      Range(E, From, To);
+      if (To < From) continue;
+      Total += static_cast<Int64>(To - From) + 1;
+      if (Total > MaxCrossings) break;
+      for (Double J = From; J <= To; J += 1) ++Starts[static_cast<size_t>(J - JMinD) + 1];
+    }
+    if (Total > MaxCrossings) {
+      FTooDense = true;
+      continue;
+    }
+    for (size_t I = 1; I < Starts.size(); ++I) Starts[I] += Starts[I - 1];
+    Bucket.assign(static_cast<size_t>(Total), 0);
+    {
+      std::vector<Integer> Fill(Starts.begin(), Starts.end() - 1);
+      for (size_t K = 0; K < Edges.size(); ++K) {
+        Double From, To;
+        Range(Edges[K], From, To);
+        for (Double J = From; J <= To; J += 1)
+          Bucket[static_cast<size_t>(Fill[static_cast<size_t>(J - JMinD)]++)] = static_cast<Integer>(K);
+      }
+    }
+
+    // Direction of the pieces: upwards, or to the right for horizontal lines.
+    Double DX = C, DY = S;
+    if (DY < 0 || (DY == 0 && DX < 0)) {
+      DX = -DX;
+      DY = -DY;
+    }
+    const bool Dashed = R.Dashed != 0 && R.Dashes && !R.Dashes->IsSolidPattern();
+    std::unique_ptr<TcdLines> Pattern;
+    if (Dashed) {
+      // From 180 degrees on the elements run the other way; the record
+      // itself keeps its order, so every generation gives the same pieces.
+      const Double Reduced = R.Angle - 360.0 * std::floor(R.Angle / 360.0);
+      if (Reduced >= 180.0) {
+        Pattern = ReversedCopy(*R.Dashes);
+      } else {
+        Pattern = std::make_unique<TcdLines>();
+        Pattern->AssignPattern(*R.Dashes);
+      }
+    }
+
+    for (Integer L = 0; L < Count; ++L) {
+      const Integer B0 = Starts[static_cast<size_t>(L)], B1 = Starts[static_cast<size_t>(L) + 1];
+      if (B1 - B0 < 2) continue;
+      const Double J = JMinD + L;
+      const TCADPoint2D Pj{Br.x + J * O.x, Br.y + J * O.y};  // the line's dash origin
+      Ts.clear();
+      for (Integer K = B0; K < B1; ++K) {
+        const TRelEdge& E = Edges[static_cast<size_t>(Bucket[static_cast<size_t>(K)])];
+        TCADPoint2D X;
+        if (E.A1 == J) {
+          X = E.E1;
+        } else if (E.A2 == J) {
+          X = E.E2;
+        } else {
+          const Double F = (E.A1 - J) / (E.A1 - E.A2);
+          X = {E.E1.x + (E.E2.x - E.E1.x) * F, E.E1.y + (E.E2.y - E.E1.y) * F};
+        }
+        Ts.push_back((X.x - Pj.x) * DX + (X.y - Pj.y) * DY);
+      }
+      std::sort(Ts.begin(), Ts.end());
+      const TCADPoint3D Origin{C0.x + Pj.x, C0.y + Pj.y, 0};
+      for (size_t K = 0; K + 1 < Ts.size(); K += 2) {
+        if (!(Ts[K + 1] - Ts[K] > MinPiece)) continue;
+        const TCADPoint3D A{Origin.x + Ts[K] * DX, Origin.y + Ts[K] * DY, 0};
+        const TCADPoint3D Bp{Origin.x + Ts[K + 1] * DX, Origin.y + Ts[K + 1] * DY, 0};
+        if (!Dashed) {
+          HatchLines.push_back(A);
+          HatchLines.push_back(Bp);
+        } else {
+          Scratch.clear();
+          Pattern->DashSegmentFromOrigin(A, Bp, Scratch, Origin);
+          HatchLines.insert(HatchLines.end(), Scratch.begin(), Scratch.end());
+        }
+      }
+      if (HatchLines.size() > MaxHatchPoints) {
+        HatchLines.clear();
+        FTooDense = true;
+        return;
+      }
+    }
+  }
+}

@@ -1,0 +1,268 @@
+// Polylines: curve points with bulge arcs, dashes, thickness copies, boxes,
+// polygon and polyface meshes, DWG elevations and the vertex list.
+#include "tests/cad/model/entities/EntityTestSupport.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+TEST(CADPolylines, CurvePointCounts) {
+  struct TCase {
+    const char* Name;
+    std::vector<TCADPoint3D> Points;
+    std::vector<Double> Bulges;
+    Integer Flags;
+    size_t Expected;
+  };
+  const Double NaN = std::numeric_limits<Double>::quiet_NaN();
+  const std::vector<TCase> Cases = {
+      {"open", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, {0, 0, 0}, 0, 3},
+      {"closed", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, {0, 0, 0}, 1, 3},
+      // P, 47 arc points, Q, then the last vertex.
+      {"bulge", {{0, 0, 0}, {2, 0, 0}}, {1, 0}, 0, 50},
+      {"closing bulge", {{0, 0, 0}, {2, 0, 0}}, {0, 1}, 1, 50},
+      {"bulge on coinciding vertices", {{0, 0, 0}, {0, 0, 1e-7}}, {1, 0}, 0, 2},
+      {"tiny bulge is straight", {{0, 0, 0}, {2, 0, 0}}, {1e-11, 0}, 0, 2},
+      {"non-finite bulge is straight", {{0, 0, 0}, {2, 0, 0}}, {NaN, 0}, 0, 2},
+      {"single vertex", {{1, 1, 0}}, {1}, 1, 1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TcdDXFConverter C;
+    TcdDXFPolyline P;
+    P.SetFlags(Case.Flags);
+    for (size_t I = 0; I < Case.Points.size(); ++I) AddVertex(P, Case.Points[I], Case.Bulges[I]);
+    C.FinishEntityLoading(&P);
+    EXPECT_EQ(P.CurvePoints().size(), Case.Expected);
+    EXPECT_EQ(&P.PatternPoints(), &P.CurvePoints());
+    for (const TCADPoint3D& Q : P.CurvePoints()) EXPECT_TRUE(std::isfinite(Q.x) && std::isfinite(Q.y));
+  }
+}
+
+TEST(CADPolylines, BulgeArcPassesBelowAndItsHeightEndsAtTheNextVertex) {
+  TcdDXFConverter C;
+  TcdDXFPolyline P;
+  AddVertex(P, {0, 0, 0}, 1);
+  AddVertex(P, {2, 0, 6});
+  C.FinishEntityLoading(&P);
+  const auto& S = P.CurvePoints();
+  ASSERT_EQ(S.size(), 50u);
+  EXPECT_EQ(S[0], (TCADPoint3D{0, 0, 0}));
+  Double MinY = 0;
+  for (size_t I = 1; I <= 47; ++I) {
+    EXPECT_NEAR(std::hypot(S[I].x - 1, S[I].y), 1, 1e-12);
+    // The height climbs evenly and never passes the next vertex's.
+    EXPECT_NEAR(S[I].z, 6.0 * static_cast<Double>(I) / 47, 1e-12);
+    MinY = std::min(MinY, S[I].y);
+  }
+  EXPECT_NEAR(MinY, -1, 1e-3);
+  EXPECT_TRUE(PointNear(S[47], {2, 0, 6}));
+  EXPECT_EQ(S[48], (TCADPoint3D{2, 0, 6}));
+  EXPECT_EQ(S[49], (TCADPoint3D{2, 0, 6}));
+  TCADBox3D B;
+  P.GetEntityBox(B);
+  EXPECT_NEAR(B.y2, -1, 1e-3);
+  EXPECT_EQ(B.z2, 6);
+
+  // A negative bulge turns the other way (through (1, 1)).
+  TcdDXFPolyline N;
+  AddVertex(N, {0, 0, 0}, -1);
+  AddVertex(N, {2, 0, 0});
+  C.FinishEntityLoading(&N);
+  Double MaxY = 0;
+  for (const TCADPoint3D& Q : N.CurvePoints()) MaxY = std::max(MaxY, Q.y);
+  EXPECT_NEAR(MaxY, 1, 1e-3);
+}
+
+TEST(CADPolylines, ThickClosedPolylineBecomesABandWithCopies) {
+  TcdDXFConverter C;
+  TcdDXFPolyline P;
+  P.SetClosed(true);
+  P.SetThickness(5);
+  AddVertices(P, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  C.FinishEntityLoading(&P);
+  EXPECT_EQ(P.Flags(), 32);
+  EXPECT_FALSE(P.IsClosed());
+  EXPECT_TRUE(P.ClosedN());
+  ASSERT_EQ(P.CurvePoints().size(), 6u);
+  for (size_t I = 0; I < 3; ++I)
+    EXPECT_EQ(P.CurvePoints()[I + 3], AddOrSubtractPoint(P.CurvePoints()[I], {0, 0, 5}, true));
+  TCADBox3D B;
+  P.GetEntityBox(B);
+  EXPECT_EQ(B.z2, 5);
+
+  // With a downward extrusion the thickness goes down.
+  TcdDXFPolyline D;
+  D.SetThickness(5);
+  D.SetExtrusionDir({0, 0, -1});
+  AddVertices(D, {{1, 0, 0}, {2, 0, 0}});
+  C.FinishEntityLoading(&D);
+  ASSERT_EQ(D.CurvePoints().size(), 4u);
+  EXPECT_EQ(D.CurvePoints()[0], (TCADPoint3D{-1, 0, 0}));
+  EXPECT_EQ(D.CurvePoints()[2], (TCADPoint3D{-1, 0, -5}));
+}
+
+TEST(CADPolylines, DashedPolylineCutsEverySegmentAndCopiesThePiecesUp) {
+  auto Type = MakeLineType({1.0f, -0.5f});
+  TcdDXFConverter C;
+  TcdDXFPolyline P;
+  P.SetLineType(Type.get());
+  P.SetLineTypeScale(1);
+  P.SetThickness(1);
+  AddVertex(P, {0, 0, 0});
+  AddVertex(P, {10, 0, 0}, 1);
+  AddVertex(P, {10, 10, 0});
+  C.FinishEntityLoading(&P);
+  ASSERT_FALSE(P.PatternIsCurve());
+  const auto& Pieces = P.PatternPoints();
+  ASSERT_EQ(Pieces.size() % 2, 0u);
+  // Each piece of the first segment is one of the segment's own dashes.
+  std::vector<TCADPoint3D> First;
+  TcdLines Reference;
+  Reference.AddDashLength(1);
+  Reference.AddDashLength(-0.5f);
+  Reference.DashSegment({0, 0, 0}, {10, 0, 0}, First);
+  ASSERT_LT(First.size(), Pieces.size() / 2);
+  for (size_t I = 0; I < First.size(); ++I) EXPECT_EQ(Pieces[I], First[I]);
+  // The upper half repeats the lower half at z 1.
+  const size_t Half = Pieces.size() / 2;
+  for (size_t I = 0; I < Half; ++I) EXPECT_EQ(Pieces[I + Half].z, Pieces[I].z + 1);
+  // The curve keeps its own points (and their copies).
+  EXPECT_EQ(P.CurvePoints().size(), 2u * (1 + 49 + 1));
+}
+
+TEST(CADPolylines, PolygonMeshes) {
+  TcdDXFConverter C;
+  for (Integer Count : {12, 11}) {
+    TcdDXFPolyline P;
+    P.SetFlags(16);
+    P.SetMeshM(3);
+    P.SetMeshN(4);
+    for (Integer I = 0; I < Count; ++I) AddVertex(P, {Double(I % 4), Double(I / 4), Double(I)});
+    C.FinishEntityLoading(&P);
+    SCOPED_TRACE(Count);
+    EXPECT_EQ(P.IsPolygonMesh(), Count == 12);
+    if (Count == 12) {
+      ASSERT_EQ(P.CurvePoints().size(), 12u);
+      for (Integer I = 0; I < 12; ++I) EXPECT_EQ(P.PolyPoints(I).z, I);
+    }
+  }
+}
+
+TEST(CADPolylines, ThickClosedMeshKeepsItsFlags) {
+  TcdDXFConverter C;
+  TcdDXFPolyline P;
+  P.SetFlags(16 | 1 | 32);
+  P.SetMeshM(2);
+  P.SetMeshN(2);
+  P.SetThickness(3);
+  AddVertices(P, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+  C.FinishEntityLoading(&P);
+  EXPECT_EQ(P.Flags(), 16 | 1 | 32);
+  EXPECT_TRUE(P.IsPolygonMesh());
+  EXPECT_EQ(P.CurvePoints().size(), 4u);  // no thickness copies for a mesh
+  EXPECT_TRUE(P.PatternIsCurve());
+}
+
+TEST(CADPolylines, MeshCountsBeyond32BitsAreNotAMatch) {
+  // 65536 x 65537 wraps to 65536 in 32 bits: a count the vertices would
+  // match without 64-bit arithmetic.
+  TcdDXFConverter C;
+  TcdDXFPolyline P;
+  P.SetMeshM(65536);
+  P.SetMeshN(65537);
+  for (Integer I = 0; I < 65536; ++I) AddVertex(P, {Double(I), 0, 0});
+  C.FinishEntityLoading(&P);
+  EXPECT_FALSE(P.IsPolygonMesh());
+  TcdDXFPolyline Q;
+  Q.SetMeshM(std::numeric_limits<Integer>::max());
+  Q.SetMeshN(std::numeric_limits<Integer>::max());
+  AddVertex(Q, {1, 1, 1});
+  C.FinishEntityLoading(&Q);
+  EXPECT_FALSE(Q.IsPolygonMesh());
+  EXPECT_EQ(Q.CurvePoints().size(), 1u);
+}
+
+TEST(CADPolylines, PolyfaceMeshKeepsFaceNumbersAsRead) {
+  TcdDXFConverter C;
+  TcdDXFPolyline P;
+  P.SetFlags(64);
+  P.SetMeshM(4);
+  P.SetMeshN(2);
+  AddVertex(P, {0, 0, 0}, 0, 0, 0, 192);
+  AddVertex(P, {1, 0, 0}, 0, 0, 0, 192);
+  AddVertex(P, {1, 1, 0}, 0, 0, 0, 192);
+  AddVertex(P, {0, 1, 0}, 0, 0, 0, 192);
+  TcdDXFVertex* F = AddVertex(P, {}, 0, 0, 0, 128);
+  F->SetFaceIndex1(1);
+  F->SetFaceIndex2(-2);  // invisible edge
+  F->SetFaceIndex3(3);
+  TcdDXFVertex* G = AddVertex(P, {}, 0, 0, 0, 128);
+  G->SetFaceIndex1(1);
+  G->SetFaceIndex2(3);
+  G->SetFaceIndex3(99);  // out of range: kept for the painter to check
+  G->SetFaceIndex4(4);
+  C.FinishEntityLoading(&P);
+  EXPECT_TRUE(P.IsPolyfaceMesh());
+  EXPECT_EQ(P.FaceIndices(), (std::vector<Integer>{1, -2, 3, 0, 1, 3, 99, 4}));
+  EXPECT_EQ(P.CurvePoints().size(), 4u);
+  EXPECT_EQ(F->FaceIndex4(), 0);
+  TcdDXFVertex Plain;
+  EXPECT_FALSE(Plain.HasFaceIndices());
+  EXPECT_EQ(Plain.FaceIndex1(), 0);
+}
+
+TEST(CADPolylines, VerticesOnlyAndDwgElevation) {
+  TcdDXFPolyline P;
+  std::unique_ptr<TcdDXFEntity> Seqend = std::make_unique<TcdDXFSeqend>();
+  EXPECT_FALSE(P.AppendChildEntity(Seqend));
+  EXPECT_NE(Seqend, nullptr);
+  std::unique_ptr<TcdDXFEntity> Line = std::make_unique<TcdDXFLine>();
+  EXPECT_FALSE(P.AppendChildEntity(Line));
+  AddVertex(P, {1, 2, 3});
+  EXPECT_EQ(P.CountChildEntities(), 1);
+  EXPECT_EQ(P.ChildEntityAt(0), P.VertexAt(0));
+  EXPECT_THROW(P.VertexAt(1), EListError);
+  EXPECT_THROW(P.PolyPoints(0), EListError);
+
+  TcdDWGPolyline D;
+  D.SetPoint({0, 0, 3});
+  AddVertex(D, {1, 1, 0});
+  AddVertex(D, {2, 2, 5});
+  EXPECT_EQ(D.VertexAt(0)->Point().z, 3);
+  EXPECT_EQ(D.VertexAt(1)->Point().z, 5);
+}
+
+TEST(CADPolylines, DefiningPointsAndCopies) {
+  TcdDXFConverter C;
+  TcdDXFPolyline P;
+  P.SetDefaultStartWidth(1);
+  AddVertex(P, {0, 0, 0}, 0.5, 1, 2, 0);
+  AddVertices(P, {{3, 0, 0}, {3, 3, 0}});
+  C.FinishEntityLoading(&P);
+  std::vector<TCADPoint3D> Fed;
+  EXPECT_FALSE(P.ForEachDefiningPoint(true, [&](const TCADPoint3D& Q) { Fed.push_back(Q); }));
+  EXPECT_EQ(Fed.size(), 8u);  // too many points: the box corners
+
+  TcdDXFPolyline Small;
+  AddVertices(Small, {{0, 0, 0}, {3, 0, 0}});
+  C.FinishEntityLoading(&Small);
+  Fed.clear();
+  EXPECT_TRUE(Small.ForEachDefiningPoint(true, [&](const TCADPoint3D& Q) { Fed.push_back(Q); }));
+  EXPECT_EQ(Fed, Small.CurvePoints());
+
+  TcdDXFPolyline Copy;
+  Copy.AssignEntity(P);
+  C.FinishEntityLoading(&Copy);
+  EXPECT_EQ(Copy.CurvePoints(), P.CurvePoints());
+  EXPECT_EQ(Copy.OutlinePoints(), P.OutlinePoints());
+  EXPECT_NE(Copy.VertexAt(0), P.VertexAt(0));
+}
+
+}  // namespace

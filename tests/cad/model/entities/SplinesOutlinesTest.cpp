@@ -1,0 +1,224 @@
+// Splines (control points of any degree, weights, fit points) and the wide
+// outlines of polylines.
+#include "tests/cad/model/entities/EntityTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+TEST(CADSplines, CubicOfOneSpanGivesTwentySixPoints) {
+  TcdDXFConverter C;
+  TcdDXFSpline S;
+  S.ControlPoints = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
+  S.Knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  C.FinishEntityLoading(&S);
+  const auto& P = S.CurvePoints();
+  ASSERT_EQ(P.size(), 26u);
+  EXPECT_EQ(P.front(), S.ControlPoints.front());
+  EXPECT_EQ(P.back(), S.ControlPoints.back());
+  // Bezier at t = 0.5: (0 + 3 + 9 + 4) / 8, (0 + 6 + 6 + 0) / 8.
+  EXPECT_TRUE(PointNear(P[13], {2, 1.5, 0}, 1e-12));
+  EXPECT_EQ(S.FlatteningUse(), CADUsesSplineParts);
+  EXPECT_EQ(S.GetEntityKind(), CADKindSpline);
+}
+
+TEST(CADSplines, KnotsArePaddedAndMissingKnotsDrawTheControlPolygon) {
+  TcdDXFConverter C;
+  TcdDXFSpline Padded;
+  Padded.ControlPoints = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
+  Padded.Knots = {0, 0, 0, 0, 1};  // three knots short
+  C.FinishEntityLoading(&Padded);
+  EXPECT_EQ(Padded.CurvePoints().size(), 26u);
+  EXPECT_EQ(Padded.Knots.size(), 5u);  // the stored knots stay as read
+
+  TcdDXFSpline Bare;
+  Bare.ControlPoints = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}};
+  C.FinishEntityLoading(&Bare);
+  EXPECT_EQ(Bare.CurvePoints(), Bare.ControlPoints);
+}
+
+TEST(CADSplines, LowerDegreesAndWeightsStayOnTheirCurve) {
+  TcdDXFConverter C;
+  // Degree 1: the control polygon itself.
+  TcdDXFSpline Linear;
+  Linear.SetDegree(1);
+  Linear.ControlPoints = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}};
+  Linear.Knots = {0, 0, 1, 2, 2};
+  C.FinishEntityLoading(&Linear);
+  for (const TCADPoint3D& P : Linear.CurvePoints())
+    EXPECT_TRUE(std::fabs(P.y) < 1e-12 || std::fabs(P.x - 2) < 1e-12) << P.x << " " << P.y;
+
+  // A quarter circle as a rational quadratic: every point at radius 1.
+  TcdDXFSpline Arc;
+  Arc.SetDegree(2);
+  Arc.ControlPoints = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  Arc.Knots = {0, 0, 0, 1, 1, 1};
+  Arc.Weights = {1, std::sqrt(0.5), 1};
+  C.FinishEntityLoading(&Arc);
+  ASSERT_EQ(Arc.CurvePoints().size(), 26u);
+  for (const TCADPoint3D& P : Arc.CurvePoints()) EXPECT_NEAR(std::hypot(P.x, P.y), 1, 1e-12);
+
+  // Weights of another count, or damaged ones, are ignored.
+  Arc.Weights = {1, -1, 1};
+  C.FinishEntityLoading(&Arc);
+  EXPECT_FALSE(Arc.IsRational());
+  EXPECT_GT(std::fabs(std::hypot(Arc.CurvePoints()[13].x, Arc.CurvePoints()[13].y) - 1), 1e-3);
+
+  TcdDXFSpline Bad;
+  Bad.SetDegree(0);
+  EXPECT_EQ(Bad.Degree(), 3);
+  Bad.SetDegree(26);
+  EXPECT_EQ(Bad.Degree(), 3);
+}
+
+TEST(CADSplines, FitPointInterpolation) {
+  TcdDXFConverter C;
+  TcdDXFSpline S;
+  S.FitPoints = {{0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {2, 0, 0}};  // one repeated point
+  C.FinishEntityLoading(&S);
+  EXPECT_EQ(S.FitCount(), 3);
+  const auto& P = S.CurvePoints();
+  ASSERT_EQ(P.size(), 48u);
+  EXPECT_EQ(P.front(), (TCADPoint3D{0, 0, 0}));
+  EXPECT_TRUE(PointNear(P[24], {1, 1, 0}, 1e-12));
+  EXPECT_EQ(P.back(), (TCADPoint3D{2, 0, 0}));
+  EXPECT_NEAR(S.FitLength(), 2 * std::sqrt(2.0), 1e-12);
+
+  // All fit points equal: the curve is that one point.
+  TcdDXFSpline Same;
+  Same.FitPoints = {{3, 4, 0}, {3, 4, 0}, {3, 4, 0}};
+  C.FinishEntityLoading(&Same);
+  EXPECT_EQ(Same.CurvePoints(), (std::vector<TCADPoint3D>{{3, 4, 0}}));
+}
+
+TEST(CADSplines, ManySplinePartsAndAStepForRepeatedControlPoints) {
+  TcdDXFConverter C;
+  TcdDXFSpline S;
+  S.ControlPoints = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {3, 1, 0}, {4, 0, 0}};
+  S.Knots = {0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
+  C.FinishEntityLoading(&S);
+  // Control points 3 and 4 equal: 100 steps per span, 3 spans.
+  EXPECT_EQ(S.CurvePoints().size(), 302u);
+}
+
+// --- Wide outlines -------------------------------------------------------------------
+
+TEST(CADOutlines, NoWidthNoOutline) {
+  TcdDXFConverter C;
+  TcdDXFPolyline P;
+  AddVertices(P, {{0, 0, 0}, {10, 0, 0}});
+  C.FinishEntityLoading(&P);
+  EXPECT_TRUE(P.OutlinePoints().empty());
+}
+
+TEST(CADOutlines, StraightSegmentsAndMitres) {
+  struct TCase {
+    const char* Name;
+    std::vector<TCADPoint3D> Points;
+    Single Width;
+    std::vector<TCADPoint3D> FirstQuad;
+  };
+  const Double R = std::cos(5 * std::numbers::pi / 180), I = std::sin(5 * std::numbers::pi / 180);
+  const std::vector<TCase> Cases = {
+      {"two vertices", {{0, 0, 0}, {10, 0, 0}}, 2, {{0, -1, 0}, {0, 1, 0}, {10, 1, 0}, {10, -1, 0}}},
+      {"right angle", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, 2, {{0, -1, 0}, {0, 1, 0}, {9, 1, 0}, {11, -1, 0}}},
+      {"sharp spike", {{0, 0, 0}, {10, 0, 0}, {0, 1, 0}}, 2, {{0, -1, 0}, {0, 1, 0}, {10, 1, 0}, {10, -1, 0}}},
+      // Seen from the tip, one arm at 355 degrees and the other at 5: a 10
+      // degree spike, no mitre.
+      {"spike across zero", {{10 * R, -10 * I, 0}, {0, 0, 0}, {10 * R, 10 * I, 0}}, 2, {}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TcdDXFConverter C;
+    TcdDXFPolyline P;
+    P.SetConstantWidth(Case.Width);
+    for (const TCADPoint3D& V : Case.Points) AddVertex(P, V);
+    C.FinishEntityLoading(&P);
+    const auto& O = P.OutlinePoints();
+    ASSERT_EQ(O.size(), 4 * (Case.Points.size() - 1));
+    if (!Case.FirstQuad.empty())
+      for (size_t K = 0; K < 4; ++K) EXPECT_TRUE(PointNear(O[K], Case.FirstQuad[K], 1e-9)) << K;
+    // No join reaches further than a width from its vertex.
+    for (size_t K = 0; K < O.size(); ++K) {
+      const TCADPoint3D& V = Case.Points[K / 4 + (K % 4 >= 2 ? 1 : 0)];
+      EXPECT_LE(std::hypot(O[K].x - V.x, O[K].y - V.y), 1.5 * Case.Width) << K;
+    }
+  }
+}
+
+TEST(CADOutlines, VertexWidthsTaperAndUniformWidthsBecomeConstant) {
+  TcdDXFConverter C;
+  TcdDXFPolyline T;
+  AddVertex(T, {0, 0, 0}, 0, 2, 4);
+  AddVertex(T, {10, 0, 0});
+  C.FinishEntityLoading(&T);
+  ASSERT_EQ(T.OutlinePoints().size(), 4u);
+  EXPECT_TRUE(PointNear(T.OutlinePoints()[0], {0, -1, 0}));
+  EXPECT_TRUE(PointNear(T.OutlinePoints()[2], {10, 2, 0}));
+
+  // An arrow: its taper wins over the polyline's default width.
+  TcdDXFPolyline Arrow;
+  Arrow.SetDefaultStartWidth(0.3f);
+  AddVertex(Arrow, {0, 0, 0}, 0, 0.5f, 0);
+  AddVertex(Arrow, {1, 0, 0});
+  C.FinishEntityLoading(&Arrow);
+  EXPECT_EQ(Arrow.ConstantWidth(), 0);
+  ASSERT_EQ(Arrow.OutlinePoints().size(), 4u);
+  EXPECT_TRUE(PointNear(Arrow.OutlinePoints()[2], {1, 0, 0}));
+  EXPECT_TRUE(PointNear(Arrow.OutlinePoints()[1], {0, 0.25, 0}));
+
+  // Without own widths the default applies.
+  TcdDXFPolyline Default;
+  Default.SetDefaultStartWidth(0.3f);
+  AddVertices(Default, {{0, 0, 0}, {1, 0, 0}});
+  C.FinishEntityLoading(&Default);
+  EXPECT_EQ(Default.ConstantWidth(), 0.3f);
+  EXPECT_EQ(Default.OutlinePoints().size(), 4u);
+
+  // All vertices but the last 3 wide: constant 3, used by every segment,
+  // also the closing one of the last vertex with widths of its own.
+  TcdDXFPolyline U;
+  U.SetClosed(true);
+  AddVertex(U, {0, 0, 0}, 0, 3, 3);
+  AddVertex(U, {10, 0, 0}, 0, 3, 3);
+  AddVertex(U, {10, 10, 0}, 0, 7, 1);
+  C.FinishEntityLoading(&U);
+  EXPECT_EQ(U.ConstantWidth(), 3);
+  ASSERT_EQ(U.OutlinePoints().size(), 12u);
+  // The closing segment runs from (10, 10) to (0, 0), 1.5 to each side.
+  const TCADPoint3D& Side = U.OutlinePoints()[9];
+  EXPECT_NEAR(std::fabs(Side.x - Side.y) / std::sqrt(2.0), 1.5, 1e-9);
+  TCADBox3D B;
+  U.GetEntityBox(B);
+  EXPECT_EQ(B.x1, -1.5);
+  EXPECT_EQ(B.y1, 11.5);
+}
+
+TEST(CADOutlines, BulgeSegmentsFollowTheArcWithLimitedWidths) {
+  TcdDXFConverter C;
+  TcdDXFPolyline P;
+  AddVertex(P, {0, 0, 0}, 1, 0.4f, 0);  // tapers to 0 along the half circle
+  AddVertex(P, {2, 0, 0});
+  C.FinishEntityLoading(&P);
+  const auto& O = P.OutlinePoints();
+  ASSERT_EQ(O.size(), 4u * 47);
+  // First piece: half width 0.2 across the arc at (0, 0); last ends at 0.
+  EXPECT_TRUE(PointNear(O[0], {-0.2, 0, 0}, 1e-7));
+  EXPECT_TRUE(PointNear(O[1], {0.2, 0, 0}, 1e-7));
+  EXPECT_TRUE(PointNear(O[O.size() - 1], {2, 0, 0}, 1e-9));
+  EXPECT_TRUE(PointNear(O[O.size() - 2], {2, 0, 0}, 1e-9));
+  for (const TCADPoint3D& Q : O) EXPECT_LE(std::fabs(std::hypot(Q.x - 1, Q.y) - 1), 0.2 + 1e-7);
+
+  // Widths wider than the chord are held to half the chord.
+  TcdDXFPolyline W;
+  AddVertex(W, {0, 0, 0}, 1, 10, 10);
+  AddVertex(W, {2, 0, 0});
+  C.FinishEntityLoading(&W);
+  ASSERT_FALSE(W.OutlinePoints().empty());
+  EXPECT_TRUE(PointNear(W.OutlinePoints()[0], {-1, 0, 0}, 1e-12));
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// Hatch pattern lines: families, clipping at vertices and islands, dashes,
+// limits, and the independent reference (tests/data/cad/hatch_reference.txt,
+// written once by the script beside it with python3-ezdxf).
+#include "tests/cad/model/fills/FillsTestSupport.h"
+
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+namespace {
+
+TCADPatternLine& AddRecord(TcdCADHatch& H, Double Angle, TCADPoint2D Base, TCADPoint2D Offset,
+                           std::initializer_list<Single> Dashes = {}) {
+  TCADPatternLine& R = H.AddPatternLine(static_cast<Integer>(Dashes.size()));
+  R.Angle = Angle;
+  R.BasePoint = {Base.x, Base.y, 0};
+  R.Offset = {Offset.x, Offset.y, 0};
+  for (Single D : Dashes) R.Dashes->AddDashLength(D);
+  return R;
+}
+
+const std::vector<TCADPoint2D> Square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+
+}  // namespace
+
+TEST(CADHatch, FamiliesOfTheSquare) {
+  {  // Horizontal lines 1 apart: ten pieces 10 long (the line on the lower
+     // edge counts as outside by the half-open rule, the upper one inside).
+    TcdCADHatch H;
+    AddLoop(H, Square);
+    AddRecord(H, 0, {0, 0}, {0, 1});
+    H.FinishLoading(nullptr);
+    ASSERT_EQ(H.HatchLines.size(), 20u);
+    for (size_t I = 0; I < 20; I += 2) {
+      EXPECT_DOUBLE_EQ(H.HatchLines[I].x, 0);
+      EXPECT_DOUBLE_EQ(H.HatchLines[I + 1].x, 10);
+      EXPECT_EQ(H.HatchLines[I].y, H.HatchLines[I + 1].y);
+    }
+  }
+  {  // 45 degrees, offset across the lines: lines (y - x) / sqrt 2 = j.
+    TcdCADHatch H;
+    AddLoop(H, Square);
+    AddRecord(H, 45, {0, 0}, {-std::sqrt(0.5), std::sqrt(0.5)});
+    H.FinishLoading(nullptr);
+    Double Want = 0;
+    for (int J = -7; J <= 7; ++J) Want += std::sqrt(2.0) * (10 - std::abs(J) * std::sqrt(2.0));
+    EXPECT_EQ(H.HatchLines.size(), 30u);
+    EXPECT_NEAR(PiecesLength(H.HatchLines), Want, 1e-9);
+  }
+  {  // Offset along the lines: none, the other record still drawn.
+    TcdCADHatch H;
+    AddLoop(H, Square);
+    AddRecord(H, 90, {0, 0}, {0, 1});
+    AddRecord(H, 0, {0, 0.5}, {0, 5});
+    H.FinishLoading(nullptr);
+    EXPECT_EQ(H.HatchLines.size(), 4u);
+  }
+}
+
+TEST(CADHatch, IslandsAndVertices) {
+  {  // A square island: lines through it give two pieces.
+    TcdCADHatch H;
+    AddLoop(H, Square);
+    AddLoop(H, {{4, 4}, {6, 4}, {6, 6}, {4, 6}});
+    AddRecord(H, 0, {0, 0.5}, {0, 1});
+    H.FinishLoading(nullptr);
+    EXPECT_EQ(H.HatchLines.size(), 2u * 12);
+    EXPECT_NEAR(PiecesLength(H.HatchLines), 100 - 4, 1e-12);
+  }
+  {  // A diamond: lines through its lower and upper corner only touch it (no
+     // piece); the line through its side corners crosses there once each.
+    TcdCADHatch H;
+    AddLoop(H, {{5, 0}, {10, 5}, {5, 10}, {0, 5}});
+    AddRecord(H, 0, {0, 0}, {0, 1});
+    H.FinishLoading(nullptr);
+    ASSERT_EQ(H.HatchLines.size(), 2u * 9);
+    EXPECT_NEAR(PiecesLength(H.HatchLines), 50, 1e-12);
+  }
+  {  // A notch whose tip (5, 5) touches the line y = 5 from above: the line
+     // stays inside across it; the line y = 8 through the two upper corners
+     // touches them only; y = 2 is one piece.
+    TcdCADHatch H;
+    AddLoop(H, {{0, 0}, {10, 0}, {10, 8}, {5, 5}, {0, 8}});
+    AddRecord(H, 0, {0, 5}, {0, 3});
+    H.FinishLoading(nullptr);
+    ASSERT_EQ(H.HatchLines.size(), 4u);
+    EXPECT_NEAR(PiecesLength(H.HatchLines), 20, 1e-12);
+  }
+  {  // A step: at (5, 5) the boundary goes on across the line y = 5 (crossing),
+     // at (0, 5) too: one piece 0..5.
+    TcdCADHatch H;
+    AddLoop(H, {{0, 0}, {10, 0}, {10, 2}, {5, 5}, {5, 10}, {0, 10}});
+    AddRecord(H, 0, {0, 5}, {0, 20});
+    H.FinishLoading(nullptr);
+    ASSERT_EQ(H.HatchLines.size(), 2u);
+    EXPECT_NEAR(PiecesLength(H.HatchLines), 5, 1e-12);
+  }
+}
+
+TEST(CADHatch, DashesFromTheRecordAndRepeatedGeneration) {
+  auto Make = [](Double Angle, std::initializer_list<Single> Dashes) {
+    auto H = std::make_unique<TcdCADHatch>();
+    AddLoop(*H, {{0.3, 0.2}, {9.7, 0.4}, {9.1, 9.6}, {0.5, 9.9}});
+    AddRecord(*H, Angle, {0.1, 0}, {1, 0}, Dashes);
+    H->FinishLoading(nullptr);
+    return H;
+  };
+  auto H270 = Make(270, {2, -0.5, 0.75, -0.25});
+  auto H90 = Make(90, {-0.25, 0.75, -0.5, 2});
+  ASSERT_FALSE(H270->HatchLines.empty());
+  ASSERT_EQ(H270->HatchLines.size(), H90->HatchLines.size());
+  for (size_t I = 0; I < H90->HatchLines.size(); ++I) {
+    EXPECT_NEAR(H270->HatchLines[I].x, H90->HatchLines[I].x, 1e-12);
+    EXPECT_NEAR(H270->HatchLines[I].y, H90->HatchLines[I].y, 1e-12);
+  }
+  // The record keeps its order; generating again gives the same pieces.
+  EXPECT_EQ(H270->PatternLines[0].Dashes->ElementAt(0), 2.0f);
+  const auto Before = H270->HatchLines;
+  H270->FinishLoading(nullptr);
+  EXPECT_EQ(H270->HatchLines, Before);
+  // A copy finishes to the same pieces.
+  TcdCADHatch Copy;
+  Copy.AssignEntity(*H270);
+  EXPECT_TRUE(Copy.HatchLines.empty());
+  Copy.FinishLoading(nullptr);
+  EXPECT_EQ(Copy.HatchLines, Before);
+  EXPECT_EQ(Copy.GetFillName(), "SOLID");
+  Copy.SetPatternName("ANSI31");
+  EXPECT_EQ(Copy.GetFillName(), "ANSI31");
+}
+
+TEST(CADHatch, DenseRecordsAreCappedAndFarBasesCostNothing) {
+  {
+    TcdCADHatch H;
+    AddLoop(H, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+    AddRecord(H, 0, {0, 0}, {0, 0.001});
+    AddRecord(H, 90, {0, 0}, {-100, 0});
+    H.FinishLoading(nullptr);
+    EXPECT_TRUE(H.TooDense());
+    // x = 0, 100, ..., 900 (x = 1000 lies on the right edge: outside).
+    EXPECT_EQ(H.HatchLines.size(), 2u * 10);
+  }
+  {  // Survey coordinates, base (0, 0), offset 0.5 across 100 units: 201 lines.
+    TcdCADHatch H;
+    AddLoop(H, {{500000, 6000000}, {500100, 6000000}, {500100, 6000100}, {500000, 6000100}});
+    AddRecord(H, 0, {0, 0}, {0.01, 0.5});
+    H.FinishLoading(nullptr);
+    EXPECT_FALSE(H.TooDense());
+    EXPECT_EQ(H.FamilyLineCount(), 201);
+    EXPECT_EQ(H.HatchLines.size(), 2u * 200);
+    EXPECT_NEAR(PiecesLength(H.HatchLines), 200 * 100.0, 1e-6);
+  }
+}
+
+TEST(CADHatch, MatchesTheIndependentReference) {
+  std::ifstream File(SURVEY_TEST_DATA "/cad/hatch_reference.txt", std::ios::binary);
+  ASSERT_TRUE(File.good());
+  auto Num = [](const std::string& S) {
+    Double X = 0;
+    Integer Code = 0;
+    ValFloat(S, X, Code);
+    EXPECT_EQ(Code, 0) << S;
+    return X;
+  };
+  std::string Line;
+  std::unique_ptr<TcdCADHatch> H;
+  int Cases = 0;
+  while (std::getline(File, Line)) {
+    const std::vector<std::string> F = SplitString(Line, " ");
+    if (F[0] == "case") {
+      H = std::make_unique<TcdCADHatch>();
+      SCOPED_TRACE(Line);
+    } else if (F[0] == "loop") {
+      std::vector<TCADPoint2D> Loop;
+      for (int I = 0, N = static_cast<int>(Num(F[1])); I < N && std::getline(File, Line); ++I) {
+        const std::vector<std::string> P = SplitString(Line, " ");
+        Loop.push_back({Num(P[0]), Num(P[1])});
+      }
+      AddLoop(*H, Loop);
+    } else if (F[0] == "line") {
+      AddRecord(*H, Num(F[1]), {Num(F[2]), Num(F[3])}, {Num(F[4]), Num(F[5])});
+    } else if (F[0] == "result") {
+      H->FinishLoading(nullptr);
+      EXPECT_EQ(H->HatchLines.size() / 2, static_cast<size_t>(Num(F[1]))) << Cases;
+      const Double Want = Num(F[2]);
+      EXPECT_NEAR(PiecesLength(H->HatchLines), Want, 1e-9 * Want) << Cases;
+      ++Cases;
+    }
+  }
+  EXPECT_EQ(Cases, 5);
+}
