@@ -3,6 +3,7 @@
 #include "GridTestSupport.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/TextFile.h"
+#include "tests/support/TempFiles.h"
 
 #include <cstring>
 #include <fstream>
@@ -99,7 +100,7 @@ TEST(FileVersion, TheHighWordsOfTheFixedRecordOrMinusOne) {
 }
 
 TEST(FileVersion, FilesWithoutAVersionResource) {
-  const std::string Dir = GetTempDir();
+  const std::string Dir = TestTempFolder("version") + "/";
   const std::string Text = Dir + "grid_version_text.txt", Image = Dir + "grid_version_image.exe";
   WriteAllText(Text, "no program here");
   const std::vector<Byte> B = MakeImage(5, 1);

@@ -9,6 +9,7 @@
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/TextFile.h"
 #include "tests/support/Restore.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ TEST(ChartPopup, SeriesMenuSavesRestoresAndEdits) {
   // "Save": the points as an X/Y text table, the name forced to ".txt".
   C->BottomAxis()->LabelValueFactor = 2;
   C->LeftAxis()->LabelValueOffset = 1;
-  const std::string Dir = GetTempDir();
+  const std::string Dir = TestTempFolder("popup") + "/";
   const std::string Typed = Dir + "popup_series_data.csv", Saved = Dir + "popup_series_data.txt";
   std::remove(Saved.c_str());
   QueueDialogAnswer(IdOk, "Save");
