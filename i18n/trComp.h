@@ -7,7 +7,9 @@
 //   trCompStored.h   the translation data stored in forms
 //   trCompTestMode.h test mode and character sets
 //   trCompTables.h   string tables for lookups by identifier and by text
+//   trCompExtended.h extended translations of any published property
 #include "i18n/trCompDialogs.h"
+#include "i18n/trCompExtended.h"
 #include "i18n/trCompFields.h"
 #include "i18n/trCompLang.h"
 #include "i18n/trCompStored.h"

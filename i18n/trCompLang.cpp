@@ -2,6 +2,7 @@
 
 #include "i18n/trCompFields.h"
 #include "i18n/trCompTables.h"
+#include "i18n/trCompExtended.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Format.h"
@@ -91,6 +92,7 @@ TtrCustomLang::TtrCustomLang(TComponent* AOwner) : TComponent(CheckSingleCompone
   FStringsTypes->Add("TSTRINGLIST");
   FSmartExcludeProps = NewList();
   FFixedLanguages = NewList();
+  FExtended = std::make_unique<TtrExtendedItems>(this);
   FIdentifierTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this);
   FResourceStringTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this);
   FFontSwitch = AOwner && !HasProperty(AOwner, "Font", {tkClass}, "TFont");

@@ -15,7 +15,9 @@
 class TFiler;
 class TStream;
 class TTestModeInfo;
+class TtrExtendedItems;
 class TtrStringsCollection;
+struct TLanguageFileData;
 
 class TtrCustomLang : public TComponent {
   SURVEY_CLASS(TtrCustomLang, TComponent)
@@ -239,6 +241,56 @@ public:
   // decoded per language with the code page of the owner's CharSets entry.
   void ReadTranslationData(TStream* Stream);
 
+  // --- Extended translations ---
+  TtrExtendedItems* ExtendedTranslations() const { return FExtended.get(); }
+
+  // --- Text language files (ini form; a ".TRB" name is a binary file) ---
+  // The delimiter text separates the languages inside a value. A file or
+  // stream that is not a language file, holds more than 64 MiB or declares
+  // more than 255 languages changes nothing: the file-level operations raise
+  // an error naming the file, the stream loads answer -1 or false. Loads
+  // keep the component's languages and place the file's texts by language
+  // name (a language the component lacks is added; merges drop it); only a
+  // whole-file load with clearing takes the file's languages and order.
+  // Saving refuses a ".TRB" name, a file that holds something else and an
+  // entry that would read back otherwise, naming them; nothing is written.
+  virtual Integer LoadTypeFromStream(TStringsType Type, TStream* Stream, bool Clear);
+  virtual Integer SaveTypeToStream(TStringsType Type, TStream* Stream, const std::string& Delimiter);
+  virtual void LoadAllFromStream(TStream* Stream, bool Clear);
+  virtual void SaveAllToStream(TStream* Stream, const std::string& Delimiter);
+  virtual bool MergeTypeFromStream(TStringsType Type, TStream* Stream);
+  virtual bool MergeAllFromStream(TStream* Stream);
+  virtual bool MergeFromStream(TStream* Stream);
+  void LoadExtendedFromStream(TStream* Stream, bool Clear);
+  void SaveExtendedToStream(TStream* Stream, const std::string& Delimiter);
+  void LoadExtendedFromFile(const std::string& FileName, bool Clear);
+  void SaveExtendedToFile(const std::string& FileName, const std::string& Delimiter);
+  // One language of the file, by its name, into the language of that name
+  // (added when missing). A name the file lacks loads nothing; with
+  // DoRaiseExceptions it raises ELanguageError "<name> not found in <file>".
+  virtual void LoadLanguageTypeFromFile(TStringsType Type, const std::string& FileName,
+                                        const std::string& LangName);
+  virtual void LoadLanguageExtendedFromFile(const std::string& FileName, const std::string& LangName);
+  virtual void LoadLanguageFromFile(const std::string& FileName, const std::string& LangName);
+  // Target becomes the file's language names (nothing without an owner).
+  void GetFileLanguageNames(const std::string& FileName, TStrings* Target);
+  // -1 when the file does not exist, else the number of keys read.
+  virtual Integer LoadTypeFromFile(TStringsType Type, const std::string& FileName, bool Clear);
+  // The number of entries written; -1 when the type has no list.
+  virtual Integer SaveTypeToFile(TStringsType Type, const std::string& FileName, const std::string& Delimiter);
+  virtual void LoadAllFromFile(const std::string& FileName, bool Clear);
+  // All types and the extended items, the file written once.
+  virtual void SaveAllToFile(const std::string& FileName, const std::string& Delimiter);
+  virtual Integer LoadStringsFromFile(const std::string& FileName, bool Clear);
+  virtual Integer SaveStringsToFile(const std::string& FileName, const std::string& Delimiter);
+  // As LoadAllFromFile, without applying the language.
+  virtual void LoadFromFile(const std::string& FileName, bool Clear);
+  // False when the file does not exist.
+  virtual bool MergeTypeFromFile(TStringsType Type, const std::string& FileName);
+  virtual bool MergeAllFromFile(const std::string& FileName);
+  // Merges all, then applies the language.
+  virtual bool MergeFromFile(const std::string& FileName);
+
   static void Publish(TPublisher<TtrCustomLang>& P);
 
 protected:
@@ -264,6 +316,15 @@ protected:
   void ClampActiveLanguage();
 
 private:
+  // How a file's language columns meet the component's (trCompFiles.cpp).
+  enum class TColumnMode { TakeFileNames, AddLanguages, DropLanguages, OneLanguage };
+  void ApplyFileData(const TLanguageFileData& F, Integer OnlyType, bool WithExtended, TColumnMode Mode,
+                     bool Clear, Integer OneColumn, const std::string& FileName);
+  void FinishLoad(Integer OnlyType, bool Apply);
+  std::string SaveToText(const std::string& OldText, Integer OnlyType, bool WithTypes, bool WithExtended,
+                         const std::string& Delimiter, const std::string& Where);
+  void LoadLanguage(Integer OnlyType, bool WithExtended, const std::string& FileName, const std::string& LangName);
+
   static TComponent* CheckSingleComponent(TComponent* AOwner);
   bool IsSmartExcludePropsStored() const { return FSmartExcludeProps->Count() > 0; }
   void SetList(TStringsType Type, TStrings* Value);
@@ -285,6 +346,7 @@ private:
 
   std::array<std::unique_ptr<TStringList>, StringsTypeCount> FLists;
   std::unique_ptr<TStringList> FRemovedEntries;
+  std::unique_ptr<TtrExtendedItems> FExtended;
   std::unique_ptr<TtrStringsCollection> FIdentifierTable;
   std::unique_ptr<TtrStringsCollection> FResourceStringTable;
   TTestModeInfo* FTestModeInfo = nullptr;
