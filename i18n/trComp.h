@@ -12,6 +12,7 @@
 #include "i18n/trCompExtended.h"
 #include "i18n/trCompFields.h"
 #include "i18n/trCompLang.h"
+#include "i18n/trCompMaintenance.h"
 #include "i18n/trCompStored.h"
 #include "i18n/trCompTables.h"
 #include "i18n/trCompTestMode.h"

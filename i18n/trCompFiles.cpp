@@ -5,6 +5,7 @@
 #include "i18n/MemIni.h"
 #include "i18n/trCompExtended.h"
 #include "i18n/trCompLang.h"
+#include "i18n/trCompMaintenance.h"
 #include "platform/classes/StringList.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/CodePages.h"
@@ -43,7 +44,6 @@ const char* const ExtendedSection = "Extended";
 const char* const DefaultDelimiter = "~!@#";
 const char* const TypeKindSuffix = "_TypeKind";
 
-bool IsBinaryLanguageFile(const std::string& FileName) { return UpperCase(ExtractFileExt(FileName)) == ".TRB"; }
 bool HasCollectionKeys(Integer T) { return T == stCollections || T == stListView_TreeView_Items; }
 
 std::string DecodeLineBreaks(std::string S) {

@@ -114,8 +114,6 @@ const std::string& TtrCustomLang::SavedLocale(Integer Key) const {
 
 // --- Virtual operations ---------------------------------------------------------------
 
-void TtrCustomLang::RemoveComponentEntries(TStrings*, TComponent*, TStringsType, TOperation) {}
-
 bool TtrCustomLang::IsStringsClass(const std::string& AClassName) {
   for (Integer I = 0; I < FStringsTypes->Count(); ++I)
     if (SameText(FStringsTypes->Strings(I), AClassName)) return true;
@@ -302,23 +300,6 @@ bool TtrCustomLang::FindByteInEntries(Byte B, std::string& ListName, std::string
   return false;
 }
 
-void TtrCustomLang::ReplaceDelimiter(Byte Old, Byte New) {
-  const char O = static_cast<char>(Old), N = static_cast<char>(New);
-  for (Integer T = 0; T < StringsTypeCount; ++T) {
-    TStrings* List = ListOfType(static_cast<TStringsType>(T));
-    if (!List) continue;
-    List->BeginUpdate();
-    for (Integer I = 0; I < List->Count(); ++I) {
-      std::string Entry = List->Strings(I);
-      if (Entry.find(O) == std::string::npos) continue;
-      for (char& C : Entry)
-        if (C == O) C = N;
-      List->SetStrings(I, Entry);
-    }
-    List->EndUpdate();
-  }
-}
-
 void TtrCustomLang::SetDoNotTranslate(TStrings* Value) {
   if (Value == FDoNotTranslate.get()) return;
   FDoNotTranslate->Assign(Value);
@@ -402,6 +383,7 @@ void TtrCustomLang::Loaded() {
   LinkDispatcher();
   if (FIsInheritedOwner) ApplyLanguage();
   StartResourceStrings();
+  BindExtendedItems();
 }
 
 void TtrCustomLang::StartResourceStrings() {
@@ -433,6 +415,14 @@ void TtrCustomLang::Notification(TComponent* AComponent, TOperation Operation) {
   RemoveComponentEntries(CharSets(), AComponent, stFonts, Operation);
   RemoveComponentEntries(Collections(), AComponent, stCollections, Operation);
   RemoveComponentEntries(SmartExcludeProps(), AComponent, stOtherStrings, Operation);
+  if (Operation != opRemove) return;
+  // Extended items of a component that goes go with it, at run time too.
+  const std::string Prefix = AComponent->Name() + ".";
+  for (Integer I = FExtended->Count() - 1; I >= 0; --I) {
+    TtrExtendedItem* Item = FExtended->ItemAt(I);
+    if (Item->RelatedComponent() == AComponent || (!AComponent->Name().empty() && StartsStr(Prefix, Item->Identifier())))
+      FExtended->Delete(I);
+  }
 }
 
 // --- Published ------------------------------------------------------------------------

@@ -243,6 +243,30 @@ public:
 
   // --- Extended translations ---
   TtrExtendedItems* ExtendedTranslations() const { return FExtended.get(); }
+  // Every byte Old in the items' values becomes New.
+  void ReplaceDelimiterInExtended(Byte Old, Byte New);
+  // Each item takes the component its path begins at (the form for the
+  // form's class name) and follows its renames; an item whose component the
+  // form does not hold goes.
+  void BindExtendedItems();
+
+  // --- List maintenance ---
+  // The list of the type whose name without "st" is Name (ignoring case).
+  TStrings* ListByTypeName(const std::string& Name);
+  // Takes the entries of one property of a component out of a list (all of a
+  // collection's, the first match of other types).
+  void RemoveKeyEntries(TStrings* List, const std::string& ComponentName, TStringsType Type,
+                        const std::string& PropName);
+  // Rewrites the keys of a renamed component (of the form: "T" + name) in every
+  // list, DoNotTranslate and SmartExcludeProps, and its extended items' paths.
+  virtual void RenameComponent(const std::string& OldName, const std::string& NewName);
+  // Every byte Old in every entry and extended value becomes New.
+  void ReplaceDelimiter(Byte Old, Byte New);
+  // The property is listed in ExcludedProperties, the component's property in
+  // SmartExcludeProps, or it is "Name".
+  bool IsPropertyExcluded(const std::string& ComponentName, const std::string& PropName);
+  // Takes DoNotTranslate's components' entries out of the lists (design time).
+  void ApplyDoNotTranslate();
 
   // --- Text language files (ini form; a ".TRB" name is a binary file) ---
   // The delimiter text separates the languages inside a value. A file or
@@ -304,14 +328,13 @@ protected:
   // Hooks the later topics fill: taking the entries of DoNotTranslate's
   // components out, applying ExcludedProperties, rebuilding the identifier
   // tables and linking to a dispatcher.
-  virtual void RemoveDoNotTranslateEntries() {}
-  virtual void ApplyExclusions() {}
+  virtual void RemoveDoNotTranslateEntries() { ApplyDoNotTranslate(); }
+  // Empties or thins the lists after ExcludedProperties and SmartExcludeProps.
+  virtual void ApplyExclusions();
   virtual void RebuildStringTables();
   virtual void LinkDispatcher() {}
   virtual void UnlinkDispatcher() {}
 
-  // Every byte Old in every entry becomes New.
-  void ReplaceDelimiter(Byte Old, Byte New);
   // After the count fell below the active language: the last one is shown.
   void ClampActiveLanguage();
 
