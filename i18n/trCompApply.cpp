@@ -454,6 +454,7 @@ void TtrCustomLang::ApplyLanguage() {
     Integer& Type;
     ~TReset() { Type = -1; }
   } Reset{FTypeToApply};
+  if (T == -1 && FTranslateExtendedFirst) ApplyExtendedTranslations();
   if (Wanted(stCaptions)) ApplyList(Captions(), stCaptions);
   if (Wanted(stHints)) ApplyList(Hints(), stHints);
   if (Wanted(stDisplayLabels)) ApplyList(DisplayLabels(), stDisplayLabels);
@@ -463,5 +464,6 @@ void TtrCustomLang::ApplyLanguage() {
   if (Wanted(stOtherStrings)) ApplyList(OtherStrings(), stOtherStrings);
   if (Wanted(stLocales) && FChangeLocales) ApplyList(Locales(), stLocales);
   if (Wanted(stCollections)) ApplyList(Collections(), stCollections);
+  if (T == -1 && !FTranslateExtendedFirst) ApplyExtendedTranslations();
   if (FOnChangeLanguage) FOnChangeLanguage(this);
 }

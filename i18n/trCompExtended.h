@@ -6,7 +6,13 @@
 
 #include <string>
 
+class TFiler;
+class TStream;
 class TtrCustomLang;
+
+SURVEY_ENUM_NAMES(TTypeKind, "tkUnknown", "tkInteger", "tkChar", "tkEnumeration", "tkFloat", "tkString", "tkSet",
+                  "tkClass", "tkMethod", "tkWChar", "tkLString", "tkWString", "tkVariant", "tkArray", "tkRecord",
+                  "tkInterface", "tkInt64", "tkDynArray", "tkUString")
 
 // "tkUnknown" ... "tkUString"; NameToTypeKind gives tkUnknown for a name
 // that is none of them.
@@ -38,11 +44,16 @@ public:
   TtrCustomLang* Lang() const;
 
   std::string DisplayName() const override;
+  static void Publish(TPublisher<TtrExtendedItem>& P);
 
 protected:
   void AssignTo(TPersistent* Dest) override;
+  // "ValuesEx": the values' bytes as they stand.
+  void DefineProperties(TFiler* Filer) override;
 
 private:
+  bool ValuesStored(TFiler* Filer) const;
+
   std::string FIdentifier;
   std::string FValues;
   TTypeKind FPropertyType = tkUnknown;

@@ -472,4 +472,6 @@ void TtrLang::Publish(TPublisher<TtrLang>& P) {
   P.Property("ExcludedProperties", &L::ExcludedProperties, &L::SetExcludedProperties)
       .Stored(&L::IsExcludedPropertiesStored);
   P.Property("DoRaiseExceptions", &L::DoRaiseExceptions, &L::SetDoRaiseExceptions).Default(false);
+  P.Property("ExtendedTranslations", &L::ExtendedTranslations, &L::SetExtendedTranslations)
+      .Stored(&L::IsExtendedTranslationsStored);
 }

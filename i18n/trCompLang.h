@@ -243,6 +243,22 @@ public:
 
   // --- Extended translations ---
   TtrExtendedItems* ExtendedTranslations() const { return FExtended.get(); }
+  // Copies the given items into the component's own collection.
+  void SetExtendedTranslations(TtrExtendedItems* Value);
+  // The object whose property a path's last segment names: the path steps
+  // through class properties only, "[n]" being an item of a collection (n
+  // digits within its count); nullptr when it does not resolve.
+  TObject* ResolvePropertyOwner(const std::string& Identifier);
+  // The property's value as text ("" when the path does not resolve); floats
+  // with "." whatever the locale settings are.
+  std::string GetPropertyText(const std::string& Identifier);
+  // A text that does not convert leaves the property as it was.
+  void SetPropertyText(const std::string& Identifier, const std::string& Text);
+  // Writes every item's text of the active language into its property.
+  void ApplyExtendedTranslations();
+  // Takes the current property values into the active language's texts;
+  // an item whose path no longer resolves goes.
+  void StoreExtendedValues();
   // Every byte Old in the items' values becomes New.
   void ReplaceDelimiterInExtended(Byte Old, Byte New);
   // Each item takes the component its path begins at (the form for the
@@ -418,4 +434,5 @@ public:
 private:
   bool IsDoNotTranslateStored() const { return DoNotTranslate()->Count() > 0; }
   bool IsExcludedPropertiesStored() const { return ExcludedProperties()->Count() > 0; }
+  bool IsExtendedTranslationsStored() const;
 };

@@ -83,6 +83,10 @@ protected:
     X->SetIdentifier("Button1.Width");
     X->SetPropertyType(tkInteger);
     X->SetValues(Entry("75|90|"));
+    TtrExtendedItem* Y = L->ExtendedTranslations()->AddItem();
+    Y->SetIdentifier("Label1.Hint");
+    Y->SetPropertyType(tkUString);
+    Y->SetValues(Entry("Two\r\nlines|Две\r\nстроки|"));
     L->CompleteKeyedLists();
     return L;
   }
@@ -104,6 +108,7 @@ TEST_F(LanguageFiles, SaveAllAndLoadBack) {
             std::string::npos);
   EXPECT_NE(Text.find("TTrSetupForm.StatusBar1.Panels-0+.Text=Ready~!@#"), std::string::npos);
   EXPECT_NE(Text.find("TTrSetupForm.Button1.Width_TypeKind=tkInteger"), std::string::npos);
+  EXPECT_NE(Text.find("TTrSetupForm.Label1.Hint=Two\x19\x1Alines~!@#"), std::string::npos);
   EXPECT_EQ(Text.find('\n'), Text.find("\r\n") + 1);
 
   // Into an emptied component with other languages: the file's languages and texts.
@@ -120,9 +125,11 @@ TEST_F(LanguageFiles, SaveAllAndLoadBack) {
   EXPECT_EQ(M->Captions()->Strings(0), L->Captions()->Strings(0));  // the form's own entry first
   EXPECT_EQ(Lines(M->Hints()), Lines(L->Hints()));
   EXPECT_EQ(Lines(M->Collections()), Lines(L->Collections()));
-  ASSERT_EQ(M->ExtendedTranslations()->Count(), 1);
+  ASSERT_EQ(M->ExtendedTranslations()->Count(), 2);
   EXPECT_EQ(M->ExtendedTranslations()->ItemAt(0)->Values(), Entry("75|90|"));
   EXPECT_EQ(M->ExtendedTranslations()->ItemAt(0)->PropertyType(), tkInteger);
+  // A line break in an extended value no longer splits the file.
+  EXPECT_EQ(M->ExtendedTranslations()->ItemAt(1)->Values(), Entry("Two\r\nlines|Две\r\nстроки|"));
   EXPECT_EQ(Caption(M->Owner(), "Label1"), "Margins");
 
   // Saved again over itself: the same file.
