@@ -4,6 +4,7 @@
 #include "i18n/trCompFields.h"
 #include "i18n/trCompLang.h"
 #include "i18n/trCompTestMode.h"
+#include "i18n/trCompWalk.h"
 #include "platform/classes/Collection.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/ActnList.h"
@@ -17,35 +18,6 @@
 #include <algorithm>
 
 namespace {
-bool Readable(PPropInfo P) { return P && (P->GetOrd || P->GetFloat || P->GetStr || P->GetWStr || P->GetObj); }
-bool ReadWrite(PPropInfo P) { return Readable(P) && P->Writable(); }
-
-PPropInfo FindProp(const TObject* Object, const std::string& Name) {
-  return Object ? TtrPropInfoList(Object, trPropertyKinds).Find(Name) : nullptr;
-}
-
-bool InList(TStrings* List, const std::string& S) {
-  for (Integer I = 0; I < List->Count(); ++I)
-    if (SameText(List->Strings(I), S)) return true;
-  return false;
-}
-
-// A component whose caption and hint come from its action.
-bool ActionLinked(TComponent* C) {
-  if (auto* Ctrl = dynamic_cast<TControl*>(C)) {
-    if (Ctrl->Action()) return true;
-  }
-  PPropInfo P = FindProp(C, "Action");
-  return P && P->Kind() == tkClass && ObjectPropertyValue(C, P) != nullptr;
-}
-
-// The control's "ParentFont" is published and true.
-bool UsesParentFont(TComponent* C) {
-  if (!dynamic_cast<TControl*>(C)) return false;
-  PPropInfo P = FindProp(C, "ParentFont");
-  return P && P->Kind() == tkEnumeration && P->GetOrd && GetOrdProp(C, P) != 0;
-}
-
 std::string KeyOf(const std::string& Entry, Byte D) { return Entry.substr(0, Entry.find(static_cast<char>(D))); }
 
 // Month and day names: split at commas only (names may hold blanks).

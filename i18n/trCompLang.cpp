@@ -120,8 +120,6 @@ bool TtrCustomLang::IsStringsClass(const std::string& AClassName) {
   return false;
 }
 
-void TtrCustomLang::CollectTexts() {}
-
 TStrings* TtrCustomLang::ListOfType(TStringsType Type) {
   if (Type < 0 || Type >= StringsTypeCount) return nullptr;
   // Found by name, as the stored data and the files name the types: a class

@@ -241,6 +241,17 @@ public:
   // decoded per language with the code page of the owner's CharSets entry.
   void ReadTranslationData(TStream* Stream);
 
+  // --- Gathering the form's texts (design time; trCompGather.cpp) ---
+  // Gathers one type from the owner's components.
+  void CollectList(TStrings* List, TStringsType Type);
+  // Stores Text as text K of the entry keyed Key (ignoring case), padding an
+  // entry with fewer texts; nothing when there is no such entry.
+  virtual void PutText(TStrings* List, const std::string& Text, Integer K, const std::string& Key);
+  // The first entry tidying took out whose active (or else first) text is Text.
+  std::string FindRemovedEntry(const std::string& Text);
+  // Deletes the entries whose component or property no longer exists.
+  void PurgeMissingProperties();
+
   // --- Extended translations ---
   TtrExtendedItems* ExtendedTranslations() const { return FExtended.get(); }
   // Copies the given items into the component's own collection.
@@ -373,6 +384,11 @@ private:
   void ConvertTabSeparatedData();
   void AddEntry(TStrings* List, const std::string& Entry);
 
+  void CollectOwnerText(TStringsType Type, const char* PropName);
+  void CollectOwnerFont();
+  void GatherValue(TStrings* List, TStringsType Type, TComponent* C, const std::string& Key, const std::string& Value);
+  void CollectOtherStrings(TComponent* C, const std::string& Name);
+  void CollectCollections(TComponent* C);
   void ApplyOwnerText(TStringsType Type, const char* PropName);
   void ApplyOwnerFont();
   void ApplyCollections(TStrings* List);
