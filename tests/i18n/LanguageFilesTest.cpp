@@ -139,11 +139,18 @@ TEST_F(LanguageFiles, SaveAllAndLoadBack) {
 
 TEST_F(LanguageFiles, LoadsPlaceTextsByLanguageName) {
   const std::string File = Path("load.lng");
-  // A value without delimiter is the text of languages 1 and 2.
-  WriteAllText(File, "[Captions]\r\nTTrSetupForm.Label1=Hello\r\n");
+  // A value without delimiter is the text of languages 1 and 2; "я" (byte
+  // 255 in Windows-1251) is a text like any other.
+  WriteAllText(File, "[Captions]\r\nTTrSetupForm.Label1=Hello\r\nTTrSetupForm.Button10=\xFF\r\n"
+                     "[Extended]\r\nTTrSetupForm.Button1.Width=1~!@#2~!@#\r\n"
+                     "TTrSetupForm.Button1.Width_TypeKind=tkNonsense\r\n");
   TtrLang* L = Dialog();
-  EXPECT_EQ(L->LoadTypeFromFile(stCaptions, File, false), 1);
+  EXPECT_EQ(L->LoadTypeFromFile(stCaptions, File, false), 2);
   EXPECT_EQ(L->Captions()->Strings(1), Entry("Label1|Hello|Hello|"));
+  EXPECT_EQ(L->Captions()->Strings(3), Entry("Button10|я|я|"));
+  L->LoadExtendedFromFile(File, false);
+  EXPECT_EQ(L->ExtendedTranslations()->ItemAt(0)->Values(), Entry("1|2|"));
+  EXPECT_EQ(L->ExtendedTranslations()->ItemAt(0)->PropertyType(), tkUnknown);
   EXPECT_EQ(L->Captions()->Count(), 4);  // replaced in place, not a second Label1
 
   // A load without clearing, languages in the opposite order and one the
