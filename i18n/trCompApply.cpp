@@ -92,12 +92,13 @@ void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
   TComponent* Form = Owner();
   if (!List || !Form || Type == stDlgsCaptions || Type == stStrings || Type == stLocales) return;
   const char D = static_cast<char>(FLangDelim);
+  const TComponentIndex Components(Form);
   if (Type == stCollections) {
     Integer I = 0;
     while (I < List->Count()) {
       const std::string Entry = List->Strings(I);
       const size_t Dot = Entry.find('.');
-      TComponent* C = Form->FindComponent(Entry.substr(0, Dot));
+      TComponent* C = Components.Find(Entry.substr(0, Dot));
       if (!C) {
         MoveOut(List, I);
         continue;
@@ -134,12 +135,12 @@ void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
       const std::string Key = KeyOf(List->Strings(I), FLangDelim);
       if (Type == stMultiLines || Type == stOtherStrings) {
         const std::string Name = Key.substr(0, Key.find('.'));
-        if (Name != Form->ClassName() && !Form->FindComponent(Name)) {
+        if (Name != Form->ClassName() && !Components.Find(Name)) {
           MoveOut(List, I);
           continue;
         }
       } else {
-        TComponent* C = Form->FindComponent(Key);
+        TComponent* C = Components.Find(Key);
         if (!C) {
           MoveOut(List, I);
           continue;
@@ -245,6 +246,7 @@ void TtrCustomLang::ApplyList(TStrings* List, TStringsType Type) {
       !InList(FDoNotTranslate.get(), Form->ClassName()) &&
       StartsText(Form->ClassName() + D, List->Strings(0)))
     Start = 1;
+  const TComponentIndex Components(Form);
   for (Integer I = Start; I < List->Count(); ++I) {
     const std::string Entry = List->Strings(I);
     const std::string Key = KeyOf(Entry, FLangDelim);
@@ -268,7 +270,7 @@ void TtrCustomLang::ApplyList(TStrings* List, TStringsType Type) {
       if (!S.empty()) ApplyLocale(Key, S);
       continue;
     }
-    TComponent* C = Form->FindComponent(CompName);
+    TComponent* C = Components.Find(CompName);
     if (!C && (CompName == Form->ClassName() || CompName == Form->Name())) C = Form;
     if (!C) continue;
     PPropInfo P = FindProp(C, PropName);
@@ -342,6 +344,7 @@ void TtrCustomLang::ApplyCollections(TStrings* List) {
   TComponent* Form = Owner();
   if (!Form) return;
   const char D = static_cast<char>(FLangDelim);
+  const TComponentIndex Components(Form);
   Integer I = 0;
   while (I < List->Count()) {
     const std::string Entry = List->Strings(I);
@@ -361,7 +364,7 @@ void TtrCustomLang::ApplyCollections(TStrings* List) {
       ItemPath = Entry.substr(Close + 2, KeyEnd == std::string::npos ? std::string::npos : KeyEnd - Close - 2);
     const std::string S = SelectText(Entry, stCollections);
     // Resolve the target; an entry that does not resolve is deleted.
-    TComponent* C = Form->FindComponent(CompName);
+    TComponent* C = Components.Find(CompName);
     TObject* Holder = C;
     std::string CollProp = CollPath;
     if (const size_t Sub = CollPath.find('.'); Sub != std::string::npos) {

@@ -32,3 +32,27 @@ bool UsesParentFont(TComponent* C) {
   PPropInfo P = FindProp(C, "ParentFont");
   return P && P->Kind() == tkEnumeration && P->GetOrd && GetOrdProp(C, P) != 0;
 }
+
+namespace {
+std::string FoldIdent(const std::string& S) {
+  std::string F = S;
+  for (char& C : F)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  return F;
+}
+}  // namespace
+
+TComponentIndex::TComponentIndex(TComponent* Owner) {
+  if (!Owner) return;
+  FByName.reserve(static_cast<size_t>(Owner->ComponentCount()));
+  for (Integer I = 0; I < Owner->ComponentCount(); ++I) {
+    TComponent* C = Owner->Components(I);
+    if (!C->Name().empty()) FByName.emplace(FoldIdent(C->Name()), C);
+  }
+}
+
+TComponent* TComponentIndex::Find(const std::string& Name) const {
+  if (Name.empty()) return nullptr;
+  const auto It = FByName.find(FoldIdent(Name));
+  return It == FByName.end() ? nullptr : It->second;
+}

@@ -4,6 +4,7 @@
 #include "platform/classes/Object.h"
 
 #include <string>
+#include <unordered_map>
 
 class TComponent;
 class TStrings;
@@ -19,3 +20,15 @@ bool InList(TStrings* List, const std::string& S);
 bool ActionLinked(TComponent* C);
 // The control's "ParentFont" is published and true.
 bool UsesParentFont(TComponent* C);
+
+// The owner's components by name (ignoring ASCII case), built once for a
+// walk over many entries: FindComponent searches the owner's list each time.
+class TComponentIndex {
+public:
+  explicit TComponentIndex(TComponent* Owner);
+  // As Owner->FindComponent(Name).
+  TComponent* Find(const std::string& Name) const;
+
+private:
+  std::unordered_map<std::string, TComponent*> FByName;
+};
