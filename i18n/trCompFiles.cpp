@@ -54,14 +54,6 @@ std::string DecodeLineBreaks(std::string S) {
   return S;
 }
 
-std::string EncodeLineBreaks(std::string S) {
-  for (char& C : S) {
-    if (C == '\r') C = '\x19';
-    else if (C == '\n') C = '\x1A';
-  }
-  return S;
-}
-
 // The texts of a value: each ends at the delimiter text; a value without one
 // is the text of the first two languages.
 std::vector<std::string> SplitValue(const std::string& V, const std::string& D) {
@@ -581,15 +573,29 @@ std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyTy
   const std::string ClassName = Owner() ? std::string(Owner()->ClassName()) : std::string();
   const std::string OwnerName = Owner() ? Owner()->Name() : std::string();
 
-  // Every entry is checked before the file is touched.
-  auto CheckTexts = [&](const std::string& What, const std::string& Key, const std::vector<std::string>& Texts) {
+  // Every entry is checked before the file is touched, and encoded in one
+  // pass: the delimiter byte becomes the delimiter text, CR and LF bytes 25
+  // and 26.
+  auto Refuse = [&](const std::string& What, const std::string& Key, const char* Why) {
+    throw ELanguageError("The " + What + " entry \"" + Key + "\" cannot be written to " + Where + ": " + Why);
+  };
+  auto Encode = [&](const std::string& What, const std::string& Entry, size_t KeyEnd, std::string& Line) {
+    const std::string Key = Entry.substr(0, KeyEnd);
     if (Key.find_first_of("=\r\n\x19\x1A") != std::string::npos)
-      throw ELanguageError("The " + What + " key \"" + Key + "\" cannot be written to " + Where +
-                           ": it holds \"=\" or a line break");
-    for (const std::string& T : Texts)
-      if (T.find(Delimiter) != std::string::npos || T.find_first_of("\x19\x1A") != std::string::npos)
-        throw ELanguageError("The " + What + " entry \"" + Key + "\" cannot be written to " + Where +
-                             ": a text holds the delimiter text \"" + Delimiter + "\" or byte 25 or 26");
+      Refuse(What, Key, "its key holds \"=\" or a line break");
+    if (KeyEnd == std::string::npos) return;
+    if (Entry.find(Delimiter, KeyEnd) != std::string::npos)
+      Refuse(What, Key, ("a text holds the delimiter text \"" + Delimiter + "\"").c_str());
+    for (size_t I = KeyEnd + 1; I < Entry.size(); ++I) {
+      const char C = Entry[I];
+      if (C == D) Line += Delimiter;
+      else if (C == '\r') Line += '\x19';
+      else if (C == '\n') Line += '\x1A';
+      else if (C == '\x19' || C == '\x1A') Refuse(What, Key, "a text holds byte 25 or 26");
+      else Line += C;
+    }
+    // A text after the last delimiter is closed like the others.
+    if (Entry.back() != D) Line += Delimiter;
   };
   struct TOut {
     Integer Type;
@@ -602,23 +608,27 @@ std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyTy
       TStrings* List = ListOfType(static_cast<TStringsType>(T));
       if (!List) continue;
       TOut O{T, {}};
+      O.Lines.reserve(static_cast<size_t>(List->Count()));
       const std::string What = SectionNames[T];
       for (Integer I = 0; I < List->Count(); ++I) {
-        std::vector<std::string> Texts;
-        std::string Key = SplitEntry(List->Strings(I), D, &Texts);
-        CheckTexts(What, Key, Texts);
+        const std::string& Entry = List->Strings(I);
+        const size_t KeyEnd = Entry.find(D);
+        std::string Key = Entry.substr(0, KeyEnd);
         if (HasCollectionKeys(T)) {
-          if (Key.find_first_of("-+") != std::string::npos)
-            throw ELanguageError("The " + What + " key \"" + Key + "\" cannot be written to " + Where +
-                                 ": it holds \"-\" or \"+\"");
+          if (Key.find_first_of("-+") != std::string::npos) Refuse(What, Key, "its key holds \"-\" or \"+\"");
           for (char& C : Key) {
             if (C == '[') C = '-';
             else if (C == ']') C = '+';
           }
         }
-        std::string Value;
-        for (const std::string& Text : Texts) Value += EncodeLineBreaks(Text) + Delimiter;
-        O.Lines.push_back(ClassName + "." + Key + "=" + Value);
+        std::string Line;
+        Line.reserve(ClassName.size() + Entry.size() + 16);
+        Line += ClassName;
+        Line += '.';
+        Line += Key;
+        Line += '=';
+        Encode(What, Entry, KeyEnd, Line);
+        O.Lines.push_back(std::move(Line));
       }
       Out.push_back(std::move(O));
     }
@@ -627,13 +637,11 @@ std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyTy
   if (WithExtended) {
     for (Integer I = 0; I < FExtended->Count(); ++I) {
       const TtrExtendedItem* Item = FExtended->ItemAt(I);
-      std::vector<std::string> Texts;
-      SplitEntry(std::string(1, D) + Item->Values(), D, &Texts);
       const std::string Id = Item->Identifier();
-      CheckTexts("Extended", Id, Texts);
-      std::string Value;
-      for (const std::string& Text : Texts) Value += EncodeLineBreaks(Text) + Delimiter;
-      ExtendedLines.push_back(ClassName + "." + Id + "=" + Value);
+      const std::string Entry = Id + D + Item->Values();
+      std::string Line = ClassName + "." + Id + "=";
+      Encode("Extended", Entry, Id.size(), Line);
+      ExtendedLines.push_back(std::move(Line));
       ExtendedLines.push_back(ClassName + "." + Id + TypeKindSuffix + "=" + TypeKindToName(Item->PropertyType()));
     }
   }
@@ -666,11 +674,7 @@ std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyTy
   };
   for (const TOut& O : Out) Rewrite(SectionNames[O.Type], O.Lines);
   if (WithExtended) Rewrite(ExtendedSection, ExtendedLines);
-  TStringList Lines;
-  Ini.SaveToLines(&Lines);
-  std::string Text;
-  for (Integer I = 0; I < Lines.Count(); ++I) Text += Lines.Strings(I) + "\r\n";
-  return Text;
+  return Ini.SaveToText();
 }
 
 Integer TtrCustomLang::SaveTypeToStream(TStringsType Type, TStream* Stream, const std::string& Delimiter) {

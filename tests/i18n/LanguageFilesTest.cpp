@@ -303,7 +303,7 @@ TEST_F(LanguageFiles, RefusedSavesLeaveTheFile) {
       {"delim.lng", nullptr, stCaptions, [](TtrLang* L) { L->Captions()->Add(Entry("Button1|a~!@#b||")); },
        "Captions entry \"Button1\""},
       {"eq.lng", nullptr, stStrings, [](TtrLang* L) { L->Strings()->Add(Entry("SKey=1|a|b|")); },
-       "Strings key \"SKey=1\""},
+       "Strings entry \"SKey=1\""},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
