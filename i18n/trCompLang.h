@@ -273,8 +273,8 @@ public:
   // Every byte Old in the items' values becomes New.
   void ReplaceDelimiterInExtended(Byte Old, Byte New);
   // Each item takes the component its path begins at (the form for the
-  // form's class name) and follows its renames; an item whose component the
-  // form does not hold goes.
+  // form's class name) and follows its renames; while designing, an item
+  // whose component the form does not hold goes.
   void BindExtendedItems();
 
   // --- List maintenance ---

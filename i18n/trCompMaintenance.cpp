@@ -240,7 +240,8 @@ void TtrCustomLang::BindExtendedItems() {
     const std::string Head = Id.substr(0, Id.find('.'));
     TComponent* C = SameText(Head, Form->ClassName()) ? Form : Form->FindComponent(Head);
     if (!C) {
-      FExtended->Delete(I);
+      // The designer drops it; at run time it is only skipped when applied.
+      if (IsDesigning()) FExtended->Delete(I);
       continue;
     }
     Item->SetRelatedComponent(C);
