@@ -354,8 +354,7 @@ void TMemIniFile::SaveToLines(TStrings* Target) {
   Target->EndUpdate();
 }
 
-void TMemIniFile::FlushToFile() {
-  // The lines SaveToLines gives, each followed by CR LF, built in one text.
+std::string TMemIniFile::SaveToText() const {
   size_t Size = 0;
   for (const TSection& S : FSections) {
     Size += S.Name.size() + 6;
@@ -377,6 +376,11 @@ void TMemIniFile::FlushToFile() {
     }
     Text += "\r\n";
   }
+  return Text;
+}
+
+void TMemIniFile::FlushToFile() {
+  const std::string Text = SaveToText();
   // The old file stays whole until the new one is complete.
   TAtomicFileStream F(FileName());
   F.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));

@@ -165,6 +165,8 @@ public:
   void LoadFromLines(TStrings* Lines);
   // Appends "[name]", the section's lines and an empty line, per section.
   void SaveToLines(TStrings* Target);
+  // The lines SaveToLines gives, each followed by CR LF, in one text.
+  std::string SaveToText() const;
   // The section of that name, created when missing.
   TMemIniEntry* NewSection(const std::string& Name);
   void ClearAll();

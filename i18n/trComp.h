@@ -7,9 +7,12 @@
 //   trCompStored.h   the translation data stored in forms
 //   trCompTestMode.h test mode and character sets
 //   trCompTables.h   string tables for lookups by identifier and by text
+//   trCompExtended.h extended translations of any published property
 #include "i18n/trCompDialogs.h"
+#include "i18n/trCompExtended.h"
 #include "i18n/trCompFields.h"
 #include "i18n/trCompLang.h"
+#include "i18n/trCompMaintenance.h"
 #include "i18n/trCompStored.h"
 #include "i18n/trCompTables.h"
 #include "i18n/trCompTestMode.h"

@@ -4,6 +4,7 @@
 #include "i18n/trCompFields.h"
 #include "i18n/trCompLang.h"
 #include "i18n/trCompTestMode.h"
+#include "i18n/trCompWalk.h"
 #include "platform/classes/Collection.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/ActnList.h"
@@ -17,35 +18,6 @@
 #include <algorithm>
 
 namespace {
-bool Readable(PPropInfo P) { return P && (P->GetOrd || P->GetFloat || P->GetStr || P->GetWStr || P->GetObj); }
-bool ReadWrite(PPropInfo P) { return Readable(P) && P->Writable(); }
-
-PPropInfo FindProp(const TObject* Object, const std::string& Name) {
-  return Object ? TtrPropInfoList(Object, trPropertyKinds).Find(Name) : nullptr;
-}
-
-bool InList(TStrings* List, const std::string& S) {
-  for (Integer I = 0; I < List->Count(); ++I)
-    if (SameText(List->Strings(I), S)) return true;
-  return false;
-}
-
-// A component whose caption and hint come from its action.
-bool ActionLinked(TComponent* C) {
-  if (auto* Ctrl = dynamic_cast<TControl*>(C)) {
-    if (Ctrl->Action()) return true;
-  }
-  PPropInfo P = FindProp(C, "Action");
-  return P && P->Kind() == tkClass && ObjectPropertyValue(C, P) != nullptr;
-}
-
-// The control's "ParentFont" is published and true.
-bool UsesParentFont(TComponent* C) {
-  if (!dynamic_cast<TControl*>(C)) return false;
-  PPropInfo P = FindProp(C, "ParentFont");
-  return P && P->Kind() == tkEnumeration && P->GetOrd && GetOrdProp(C, P) != 0;
-}
-
 std::string KeyOf(const std::string& Entry, Byte D) { return Entry.substr(0, Entry.find(static_cast<char>(D))); }
 
 // Month and day names: split at commas only (names may hold blanks).
@@ -120,12 +92,13 @@ void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
   TComponent* Form = Owner();
   if (!List || !Form || Type == stDlgsCaptions || Type == stStrings || Type == stLocales) return;
   const char D = static_cast<char>(FLangDelim);
+  const TComponentIndex Components(Form);
   if (Type == stCollections) {
     Integer I = 0;
     while (I < List->Count()) {
       const std::string Entry = List->Strings(I);
       const size_t Dot = Entry.find('.');
-      TComponent* C = Form->FindComponent(Entry.substr(0, Dot));
+      TComponent* C = Components.Find(Entry.substr(0, Dot));
       if (!C) {
         MoveOut(List, I);
         continue;
@@ -162,12 +135,12 @@ void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
       const std::string Key = KeyOf(List->Strings(I), FLangDelim);
       if (Type == stMultiLines || Type == stOtherStrings) {
         const std::string Name = Key.substr(0, Key.find('.'));
-        if (Name != Form->ClassName() && !Form->FindComponent(Name)) {
+        if (Name != Form->ClassName() && !Components.Find(Name)) {
           MoveOut(List, I);
           continue;
         }
       } else {
-        TComponent* C = Form->FindComponent(Key);
+        TComponent* C = Components.Find(Key);
         if (!C) {
           MoveOut(List, I);
           continue;
@@ -273,6 +246,7 @@ void TtrCustomLang::ApplyList(TStrings* List, TStringsType Type) {
       !InList(FDoNotTranslate.get(), Form->ClassName()) &&
       StartsText(Form->ClassName() + D, List->Strings(0)))
     Start = 1;
+  const TComponentIndex Components(Form);
   for (Integer I = Start; I < List->Count(); ++I) {
     const std::string Entry = List->Strings(I);
     const std::string Key = KeyOf(Entry, FLangDelim);
@@ -296,7 +270,7 @@ void TtrCustomLang::ApplyList(TStrings* List, TStringsType Type) {
       if (!S.empty()) ApplyLocale(Key, S);
       continue;
     }
-    TComponent* C = Form->FindComponent(CompName);
+    TComponent* C = Components.Find(CompName);
     if (!C && (CompName == Form->ClassName() || CompName == Form->Name())) C = Form;
     if (!C) continue;
     PPropInfo P = FindProp(C, PropName);
@@ -370,6 +344,7 @@ void TtrCustomLang::ApplyCollections(TStrings* List) {
   TComponent* Form = Owner();
   if (!Form) return;
   const char D = static_cast<char>(FLangDelim);
+  const TComponentIndex Components(Form);
   Integer I = 0;
   while (I < List->Count()) {
     const std::string Entry = List->Strings(I);
@@ -389,7 +364,7 @@ void TtrCustomLang::ApplyCollections(TStrings* List) {
       ItemPath = Entry.substr(Close + 2, KeyEnd == std::string::npos ? std::string::npos : KeyEnd - Close - 2);
     const std::string S = SelectText(Entry, stCollections);
     // Resolve the target; an entry that does not resolve is deleted.
-    TComponent* C = Form->FindComponent(CompName);
+    TComponent* C = Components.Find(CompName);
     TObject* Holder = C;
     std::string CollProp = CollPath;
     if (const size_t Sub = CollPath.find('.'); Sub != std::string::npos) {
@@ -454,6 +429,7 @@ void TtrCustomLang::ApplyLanguage() {
     Integer& Type;
     ~TReset() { Type = -1; }
   } Reset{FTypeToApply};
+  if (T == -1 && FTranslateExtendedFirst) ApplyExtendedTranslations();
   if (Wanted(stCaptions)) ApplyList(Captions(), stCaptions);
   if (Wanted(stHints)) ApplyList(Hints(), stHints);
   if (Wanted(stDisplayLabels)) ApplyList(DisplayLabels(), stDisplayLabels);
@@ -463,5 +439,6 @@ void TtrCustomLang::ApplyLanguage() {
   if (Wanted(stOtherStrings)) ApplyList(OtherStrings(), stOtherStrings);
   if (Wanted(stLocales) && FChangeLocales) ApplyList(Locales(), stLocales);
   if (Wanted(stCollections)) ApplyList(Collections(), stCollections);
+  if (T == -1 && !FTranslateExtendedFirst) ApplyExtendedTranslations();
   if (FOnChangeLanguage) FOnChangeLanguage(this);
 }

@@ -2,6 +2,7 @@
 
 #include "i18n/trCompFields.h"
 #include "i18n/trCompTables.h"
+#include "i18n/trCompExtended.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Format.h"
@@ -91,6 +92,7 @@ TtrCustomLang::TtrCustomLang(TComponent* AOwner) : TComponent(CheckSingleCompone
   FStringsTypes->Add("TSTRINGLIST");
   FSmartExcludeProps = NewList();
   FFixedLanguages = NewList();
+  FExtended = std::make_unique<TtrExtendedItems>(this);
   FIdentifierTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this);
   FResourceStringTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this);
   FFontSwitch = AOwner && !HasProperty(AOwner, "Font", {tkClass}, "TFont");
@@ -112,15 +114,11 @@ const std::string& TtrCustomLang::SavedLocale(Integer Key) const {
 
 // --- Virtual operations ---------------------------------------------------------------
 
-void TtrCustomLang::RemoveComponentEntries(TStrings*, TComponent*, TStringsType, TOperation) {}
-
 bool TtrCustomLang::IsStringsClass(const std::string& AClassName) {
   for (Integer I = 0; I < FStringsTypes->Count(); ++I)
     if (SameText(FStringsTypes->Strings(I), AClassName)) return true;
   return false;
 }
-
-void TtrCustomLang::CollectTexts() {}
 
 TStrings* TtrCustomLang::ListOfType(TStringsType Type) {
   if (Type < 0 || Type >= StringsTypeCount) return nullptr;
@@ -300,23 +298,6 @@ bool TtrCustomLang::FindByteInEntries(Byte B, std::string& ListName, std::string
   return false;
 }
 
-void TtrCustomLang::ReplaceDelimiter(Byte Old, Byte New) {
-  const char O = static_cast<char>(Old), N = static_cast<char>(New);
-  for (Integer T = 0; T < StringsTypeCount; ++T) {
-    TStrings* List = ListOfType(static_cast<TStringsType>(T));
-    if (!List) continue;
-    List->BeginUpdate();
-    for (Integer I = 0; I < List->Count(); ++I) {
-      std::string Entry = List->Strings(I);
-      if (Entry.find(O) == std::string::npos) continue;
-      for (char& C : Entry)
-        if (C == O) C = N;
-      List->SetStrings(I, Entry);
-    }
-    List->EndUpdate();
-  }
-}
-
 void TtrCustomLang::SetDoNotTranslate(TStrings* Value) {
   if (Value == FDoNotTranslate.get()) return;
   FDoNotTranslate->Assign(Value);
@@ -400,6 +381,7 @@ void TtrCustomLang::Loaded() {
   LinkDispatcher();
   if (FIsInheritedOwner) ApplyLanguage();
   StartResourceStrings();
+  BindExtendedItems();
 }
 
 void TtrCustomLang::StartResourceStrings() {
@@ -431,6 +413,14 @@ void TtrCustomLang::Notification(TComponent* AComponent, TOperation Operation) {
   RemoveComponentEntries(CharSets(), AComponent, stFonts, Operation);
   RemoveComponentEntries(Collections(), AComponent, stCollections, Operation);
   RemoveComponentEntries(SmartExcludeProps(), AComponent, stOtherStrings, Operation);
+  if (Operation != opRemove) return;
+  // Extended items of a component that goes go with it, at run time too.
+  const std::string Prefix = AComponent->Name() + ".";
+  for (Integer I = FExtended->Count() - 1; I >= 0; --I) {
+    TtrExtendedItem* Item = FExtended->ItemAt(I);
+    if (Item->RelatedComponent() == AComponent || (!AComponent->Name().empty() && StartsStr(Prefix, Item->Identifier())))
+      FExtended->Delete(I);
+  }
 }
 
 // --- Published ------------------------------------------------------------------------
@@ -480,4 +470,6 @@ void TtrLang::Publish(TPublisher<TtrLang>& P) {
   P.Property("ExcludedProperties", &L::ExcludedProperties, &L::SetExcludedProperties)
       .Stored(&L::IsExcludedPropertiesStored);
   P.Property("DoRaiseExceptions", &L::DoRaiseExceptions, &L::SetDoRaiseExceptions).Default(false);
+  P.Property("ExtendedTranslations", &L::ExtendedTranslations, &L::SetExtendedTranslations)
+      .Stored(&L::IsExtendedTranslationsStored);
 }

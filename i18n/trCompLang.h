@@ -15,7 +15,9 @@
 class TFiler;
 class TStream;
 class TTestModeInfo;
+class TtrExtendedItems;
 class TtrStringsCollection;
+struct TLanguageFileData;
 
 class TtrCustomLang : public TComponent {
   SURVEY_CLASS(TtrCustomLang, TComponent)
@@ -239,6 +241,107 @@ public:
   // decoded per language with the code page of the owner's CharSets entry.
   void ReadTranslationData(TStream* Stream);
 
+  // --- Gathering the form's texts (design time; trCompGather.cpp) ---
+  // Gathers one type from the owner's components.
+  void CollectList(TStrings* List, TStringsType Type);
+  // Stores Text as text K of the entry keyed Key (ignoring case), padding an
+  // entry with fewer texts; nothing when there is no such entry.
+  virtual void PutText(TStrings* List, const std::string& Text, Integer K, const std::string& Key);
+  // The first entry tidying took out whose active (or else first) text is Text.
+  std::string FindRemovedEntry(const std::string& Text);
+  // Deletes the entries whose component or property no longer exists.
+  void PurgeMissingProperties();
+
+  // --- Extended translations ---
+  TtrExtendedItems* ExtendedTranslations() const { return FExtended.get(); }
+  // Copies the given items into the component's own collection.
+  void SetExtendedTranslations(TtrExtendedItems* Value);
+  // The object whose property a path's last segment names: the path steps
+  // through class properties only, "[n]" being an item of a collection (n
+  // digits within its count); nullptr when it does not resolve.
+  TObject* ResolvePropertyOwner(const std::string& Identifier);
+  // The property's value as text ("" when the path does not resolve); floats
+  // with "." whatever the locale settings are.
+  std::string GetPropertyText(const std::string& Identifier);
+  // A text that does not convert leaves the property as it was.
+  void SetPropertyText(const std::string& Identifier, const std::string& Text);
+  // Writes every item's text of the active language into its property.
+  void ApplyExtendedTranslations();
+  // Takes the current property values into the active language's texts;
+  // an item whose path no longer resolves goes.
+  void StoreExtendedValues();
+  // Every byte Old in the items' values becomes New.
+  void ReplaceDelimiterInExtended(Byte Old, Byte New);
+  // Each item takes the component its path begins at (the form for the
+  // form's class name) and follows its renames; while designing, an item
+  // whose component the form does not hold goes.
+  void BindExtendedItems();
+
+  // --- List maintenance ---
+  // The list of the type whose name without "st" is Name (ignoring case).
+  TStrings* ListByTypeName(const std::string& Name);
+  // Takes the entries of one property of a component out of a list (all of a
+  // collection's, the first match of other types).
+  void RemoveKeyEntries(TStrings* List, const std::string& ComponentName, TStringsType Type,
+                        const std::string& PropName);
+  // Rewrites the keys of a renamed component (of the form: "T" + name) in every
+  // list, DoNotTranslate and SmartExcludeProps, and its extended items' paths.
+  virtual void RenameComponent(const std::string& OldName, const std::string& NewName);
+  // Every byte Old in every entry and extended value becomes New.
+  void ReplaceDelimiter(Byte Old, Byte New);
+  // The property is listed in ExcludedProperties, the component's property in
+  // SmartExcludeProps, or it is "Name".
+  bool IsPropertyExcluded(const std::string& ComponentName, const std::string& PropName);
+  // Takes DoNotTranslate's components' entries out of the lists (design time).
+  void ApplyDoNotTranslate();
+
+  // --- Text language files (ini form; a ".TRB" name is a binary file) ---
+  // The delimiter text separates the languages inside a value. A file or
+  // stream that is not a language file, holds more than 64 MiB or declares
+  // more than 255 languages changes nothing: the file-level operations raise
+  // an error naming the file, the stream loads answer -1 or false. Loads
+  // keep the component's languages and place the file's texts by language
+  // name (a language the component lacks is added; merges drop it); only a
+  // whole-file load with clearing takes the file's languages and order.
+  // Saving refuses a ".TRB" name, a file that holds something else and an
+  // entry that would read back otherwise, naming them; nothing is written.
+  virtual Integer LoadTypeFromStream(TStringsType Type, TStream* Stream, bool Clear);
+  virtual Integer SaveTypeToStream(TStringsType Type, TStream* Stream, const std::string& Delimiter);
+  virtual void LoadAllFromStream(TStream* Stream, bool Clear);
+  virtual void SaveAllToStream(TStream* Stream, const std::string& Delimiter);
+  virtual bool MergeTypeFromStream(TStringsType Type, TStream* Stream);
+  virtual bool MergeAllFromStream(TStream* Stream);
+  virtual bool MergeFromStream(TStream* Stream);
+  void LoadExtendedFromStream(TStream* Stream, bool Clear);
+  void SaveExtendedToStream(TStream* Stream, const std::string& Delimiter);
+  void LoadExtendedFromFile(const std::string& FileName, bool Clear);
+  void SaveExtendedToFile(const std::string& FileName, const std::string& Delimiter);
+  // One language of the file, by its name, into the language of that name
+  // (added when missing). A name the file lacks loads nothing; with
+  // DoRaiseExceptions it raises ELanguageError "<name> not found in <file>".
+  virtual void LoadLanguageTypeFromFile(TStringsType Type, const std::string& FileName,
+                                        const std::string& LangName);
+  virtual void LoadLanguageExtendedFromFile(const std::string& FileName, const std::string& LangName);
+  virtual void LoadLanguageFromFile(const std::string& FileName, const std::string& LangName);
+  // Target becomes the file's language names (nothing without an owner).
+  void GetFileLanguageNames(const std::string& FileName, TStrings* Target);
+  // -1 when the file does not exist, else the number of keys read.
+  virtual Integer LoadTypeFromFile(TStringsType Type, const std::string& FileName, bool Clear);
+  // The number of entries written; -1 when the type has no list.
+  virtual Integer SaveTypeToFile(TStringsType Type, const std::string& FileName, const std::string& Delimiter);
+  virtual void LoadAllFromFile(const std::string& FileName, bool Clear);
+  // All types and the extended items, the file written once.
+  virtual void SaveAllToFile(const std::string& FileName, const std::string& Delimiter);
+  virtual Integer LoadStringsFromFile(const std::string& FileName, bool Clear);
+  virtual Integer SaveStringsToFile(const std::string& FileName, const std::string& Delimiter);
+  // As LoadAllFromFile, without applying the language.
+  virtual void LoadFromFile(const std::string& FileName, bool Clear);
+  // False when the file does not exist.
+  virtual bool MergeTypeFromFile(TStringsType Type, const std::string& FileName);
+  virtual bool MergeAllFromFile(const std::string& FileName);
+  // Merges all, then applies the language.
+  virtual bool MergeFromFile(const std::string& FileName);
+
   static void Publish(TPublisher<TtrCustomLang>& P);
 
 protected:
@@ -252,18 +355,26 @@ protected:
   // Hooks the later topics fill: taking the entries of DoNotTranslate's
   // components out, applying ExcludedProperties, rebuilding the identifier
   // tables and linking to a dispatcher.
-  virtual void RemoveDoNotTranslateEntries() {}
-  virtual void ApplyExclusions() {}
+  virtual void RemoveDoNotTranslateEntries() { ApplyDoNotTranslate(); }
+  // Empties or thins the lists after ExcludedProperties and SmartExcludeProps.
+  virtual void ApplyExclusions();
   virtual void RebuildStringTables();
   virtual void LinkDispatcher() {}
   virtual void UnlinkDispatcher() {}
 
-  // Every byte Old in every entry becomes New.
-  void ReplaceDelimiter(Byte Old, Byte New);
   // After the count fell below the active language: the last one is shown.
   void ClampActiveLanguage();
 
 private:
+  // How a file's language columns meet the component's (trCompFiles.cpp).
+  enum class TColumnMode { TakeFileNames, AddLanguages, DropLanguages, OneLanguage };
+  void ApplyFileData(const TLanguageFileData& F, Integer OnlyType, bool WithExtended, TColumnMode Mode,
+                     bool Clear, Integer OneColumn, const std::string& FileName);
+  void FinishLoad(Integer OnlyType, bool Apply);
+  std::string SaveToText(const std::string& OldText, Integer OnlyType, bool WithTypes, bool WithExtended,
+                         const std::string& Delimiter, const std::string& Where);
+  void LoadLanguage(Integer OnlyType, bool WithExtended, const std::string& FileName, const std::string& LangName);
+
   static TComponent* CheckSingleComponent(TComponent* AOwner);
   bool IsSmartExcludePropsStored() const { return FSmartExcludeProps->Count() > 0; }
   void SetList(TStringsType Type, TStrings* Value);
@@ -273,6 +384,11 @@ private:
   void ConvertTabSeparatedData();
   void AddEntry(TStrings* List, const std::string& Entry);
 
+  void CollectOwnerText(TStringsType Type, const char* PropName);
+  void CollectOwnerFont();
+  void GatherValue(TStrings* List, TStringsType Type, TComponent* C, const std::string& Key, const std::string& Value);
+  void CollectOtherStrings(TComponent* C, const std::string& Name);
+  void CollectCollections(TComponent* C);
   void ApplyOwnerText(TStringsType Type, const char* PropName);
   void ApplyOwnerFont();
   void ApplyCollections(TStrings* List);
@@ -285,6 +401,7 @@ private:
 
   std::array<std::unique_ptr<TStringList>, StringsTypeCount> FLists;
   std::unique_ptr<TStringList> FRemovedEntries;
+  std::unique_ptr<TtrExtendedItems> FExtended;
   std::unique_ptr<TtrStringsCollection> FIdentifierTable;
   std::unique_ptr<TtrStringsCollection> FResourceStringTable;
   TTestModeInfo* FTestModeInfo = nullptr;
@@ -333,4 +450,5 @@ public:
 private:
   bool IsDoNotTranslateStored() const { return DoNotTranslate()->Count() > 0; }
   bool IsExcludedPropertiesStored() const { return ExcludedProperties()->Count() > 0; }
+  bool IsExtendedTranslationsStored() const;
 };

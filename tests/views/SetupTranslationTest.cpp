@@ -11,6 +11,7 @@
 #include "platform/rtl/TextFile.h"
 #include "survey/DataConfig.h"
 #include "tests/support/Restore.h"
+#include "tests/support/TempFiles.h"
 #include "tests/views/MapDialogTestSupport.h"
 #include "ui/uibtn.h"
 #include "ui/uicombo.h"
@@ -293,3 +294,48 @@ TEST_F(TranslatedSetup, LocalesLeaveFilesAndSettingsExact) {
 }
 
 }  // namespace
+
+TEST_F(TranslatedSetup, TranslationsTravelThroughALanguageFile) {
+  std::unique_ptr<TPseudosetupForm> D(CreateForm<TPseudosetupForm>(nullptr));
+  TtrLang* L = D->trLang1;
+  const auto English = Texts(D.get());
+  const std::string File = TestTempFolder("setup-language-file") + "/contour-setup.lng";
+  L->SaveAllToFile(File, "~!@#");
+  // A translator edits two Russian captions.
+  std::string Text = ReadAllText(File);
+  const std::string Apply = "Применить~!@#", Cancel = "Отмена~!@#";
+  ASSERT_NE(Text.find(Apply), std::string::npos);
+  Text.replace(Text.find(Apply), Apply.size(), "Применить сейчас~!@#");
+  WriteAllText(File, Text);
+
+  // One language loaded back: English stays as it is, Russian shows the edit.
+  L->LoadLanguageFromFile(File, "Language N2");
+  EXPECT_EQ(Texts(D.get()), English);
+  L->SetActiveLanguage(2);
+  auto Russian = Texts(D.get());
+  EXPECT_EQ(D->uiPicBtn3->Caption(), "Применить сейчас");
+  EXPECT_EQ(D->uiPicBtn4->Caption(), "Отмена");
+  {
+    TRestore KeepLanguage(LanguageIndex, 1);
+    std::unique_ptr<TPseudosetupForm> Fresh(CreateForm<TPseudosetupForm>(nullptr));
+    auto Expected = Texts(Fresh.get());
+    Expected["uiPicBtn3.Caption"] = "Применить сейчас";
+    EXPECT_EQ(Russian, Expected) << "nothing else changed";
+  }
+
+  // Merged into the open dialog: it shows the new text at once.
+  Text.replace(Text.find(Cancel), Cancel.size(), "Отменить~!@#");
+  WriteAllText(File, Text);
+  EXPECT_TRUE(L->MergeFromFile(File));
+  EXPECT_EQ(D->uiPicBtn4->Caption(), "Отменить");
+  Russian["uiPicBtn4.Caption"] = "Отменить";
+  EXPECT_EQ(Texts(D.get()), Russian);
+
+  // The whole file loaded with clearing: the same lists and languages.
+  L->LoadAllFromFile(File, true);
+  EXPECT_EQ(L->LangNames()->Text(), "Language N1\r\nLanguage N2\r\n");
+  EXPECT_EQ(L->Captions()->Count() + L->Hints()->Count(), 19 + 26);
+  EXPECT_EQ(Texts(D.get()), Russian);
+  L->SetActiveLanguage(1);
+  EXPECT_EQ(Texts(D.get()), English);
+}

@@ -1,0 +1,100 @@
+// Language files are outside bytes a translator edits: whatever a file holds,
+// loading, merging or loading one language of it into a small form must
+// neither crash nor hang, and the memory it takes stays within a fixed
+// multiple of the file's size. What loads writes back to a file that loads to
+// the same lists.
+#include "i18n/trComp.h"
+#include "platform/classes/Streams.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+
+#include <sanitizer/allocator_interface.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+size_t GLive = 0, GPeak = 0;
+bool GCounting = false;
+
+void OnMalloc(const volatile void*, size_t Size) {
+  if (!GCounting) return;
+  GLive += Size;
+  if (GLive > GPeak) GPeak = GLive;
+}
+
+void OnFree(const volatile void* Ptr) {
+  if (!GCounting || !Ptr) return;
+  const size_t Size = __sanitizer_get_allocated_size(const_cast<const void*>(Ptr));
+  GLive = Size > GLive ? 0 : GLive - Size;
+}
+
+std::string Lists(TtrCustomLang& L) {
+  std::string S;
+  for (TStringsType T : {stCaptions, stHints, stStrings, stCollections}) S += L.ListOfType(T)->Text() + "\x02";
+  return S + L.LangNames()->Text();
+}
+
+// A form with a few components the file's keys can name.
+struct TSmallForm {
+  TForm Form{nullptr};
+  TtrLang* Lang;
+  TSmallForm() {
+    Form.SetName("Form1");
+    for (const char* N : {"Label1", "Button1"}) {
+      auto* B = new TButton(&Form);
+      B->SetName(N);
+      B->SetParent(&Form);
+    }
+    Lang = new TtrLang(&Form);
+    Lang->SetNumOfLanguages(2);
+  }
+};
+
+void Run(const uint8_t* Data, size_t Size) {
+  const std::string Bytes(reinterpret_cast<const char*>(Data), Size);
+  {
+    TSmallForm F;
+    TStringStream S(Bytes);
+    F.Lang->LoadAllFromStream(&S, true);
+    TStringStream Written("");
+    try {
+      F.Lang->SaveAllToStream(&Written, "~!@#");
+    } catch (const Exception&) {
+      return;  // an entry that cannot be written is refused, nothing written
+    }
+    const std::string Once = Lists(*F.Lang);
+    TSmallForm G;
+    Written.SetPosition(0);
+    G.Lang->LoadAllFromStream(&Written, true);
+    if (Lists(*G.Lang) != Once) __builtin_trap();
+  }
+  {
+    TSmallForm F;
+    TStringStream A(Bytes), B(Bytes), C(Bytes);
+    F.Lang->LoadTypeFromStream(stCaptions, &A, false);
+    F.Lang->MergeFromStream(&B);
+    F.Lang->LoadExtendedFromStream(&C, false);
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  GLive = GPeak = 0;
+  GCounting = true;
+  try {
+    Run(Data, Size);
+  } catch (const Exception&) {
+  }
+  GCounting = false;
+  // The lists, the ini store and the decoded text each hold the file a few
+  // times over; a form and its component take a fixed amount beside.
+  if (GPeak > 64 * Size + (8u << 20)) __builtin_trap();
+  return 0;
+}

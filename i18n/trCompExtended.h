@@ -1,0 +1,78 @@
+#pragma once
+// Extended translations: per-language values of any published property,
+// reached by a path such as "Edit1.MaxLength" or "DBGrid1.Columns[2].Width".
+#include "platform/classes/Collection.h"
+#include "platform/classes/Component.h"
+
+#include <string>
+
+class TFiler;
+class TStream;
+class TtrCustomLang;
+
+SURVEY_ENUM_NAMES(TTypeKind, "tkUnknown", "tkInteger", "tkChar", "tkEnumeration", "tkFloat", "tkString", "tkSet",
+                  "tkClass", "tkMethod", "tkWChar", "tkLString", "tkWString", "tkVariant", "tkArray", "tkRecord",
+                  "tkInterface", "tkInt64", "tkDynArray", "tkUString")
+
+// "tkUnknown" ... "tkUString"; NameToTypeKind gives tkUnknown for a name
+// that is none of them.
+std::string TypeKindToName(TTypeKind Kind);
+TTypeKind NameToTypeKind(const std::string& Name);
+
+class TtrExtendedItem : public TCollectionItem {
+  SURVEY_CLASS(TtrExtendedItem, TCollectionItem)
+public:
+  explicit TtrExtendedItem(TCollection* Collection) : TCollectionItem(Collection) {}
+
+  // The path as stored.
+  const std::string& StoredIdentifier() const { return FIdentifier; }
+  // The path with the related component's current name in front (the form's
+  // class name for the form itself); the stored path without one.
+  std::string Identifier() const;
+  void SetIdentifier(const std::string& Value) { FIdentifier = Value; }
+  // One text per language, each followed by the component's delimiter byte.
+  const std::string& Values() const { return FValues; }
+  void SetValues(const std::string& Value) { FValues = Value; }
+  TTypeKind PropertyType() const { return FPropertyType; }
+  void SetPropertyType(TTypeKind Value) { FPropertyType = Value; }
+  // The path begins with the owner form's class name.
+  bool IsRoot() const;
+  // The component the path begins at; not owned, cleared when it goes.
+  TComponent* RelatedComponent() const { return FRelated; }
+  void SetRelatedComponent(TComponent* Value) { FRelated = Value; }
+  // The translation component holding the item, nullptr outside one.
+  TtrCustomLang* Lang() const;
+
+  std::string DisplayName() const override;
+  static void Publish(TPublisher<TtrExtendedItem>& P);
+
+protected:
+  void AssignTo(TPersistent* Dest) override;
+  // "ValuesEx": the values' bytes as they stand.
+  void DefineProperties(TFiler* Filer) override;
+
+private:
+  bool ValuesStored(TFiler* Filer) const;
+
+  std::string FIdentifier;
+  std::string FValues;
+  TTypeKind FPropertyType = tkUnknown;
+  TComponent* FRelated = nullptr;
+};
+
+class TtrExtendedItems : public TCollection {
+  SURVEY_CLASS(TtrExtendedItems, TCollection)
+public:
+  explicit TtrExtendedItems(TtrCustomLang* AOwner);
+  TtrExtendedItem* AddItem() { return static_cast<TtrExtendedItem*>(Add()); }
+  TtrExtendedItem* ItemAt(Integer I) const { return static_cast<TtrExtendedItem*>(Items(I)); }
+  // The first item whose reported identifier equals Identifier ignoring case.
+  TtrExtendedItem* FindByIdentifier(const std::string& Identifier) const;
+  TtrCustomLang* Lang() const { return FLang; }
+
+protected:
+  TPersistent* GetOwner() const override;
+
+private:
+  TtrCustomLang* FLang;
+};

@@ -1,0 +1,733 @@
+// Text language files: the component's lists and extended items exchanged
+// with the ini-form files translators keep. A file is read whole and checked
+// before anything changes; the component's languages stay its own and the
+// file's texts are placed by language name.
+#include "i18n/MemIni.h"
+#include "i18n/trCompExtended.h"
+#include "i18n/trCompLang.h"
+#include "i18n/trCompMaintenance.h"
+#include "platform/classes/StringList.h"
+#include "platform/classes/Streams.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Strings.h"
+
+#include <array>
+#include <unordered_map>
+#include <vector>
+
+// A language file as read: the texts of the owner's keys per string type and
+// of its extended items, one text per file column.
+struct TLanguageFileData {
+  struct TEntry {
+    std::string Key;
+    std::vector<std::string> Texts;
+    TTypeKind Kind = tkUnknown;  // extended items only
+  };
+  std::string Delimiter;
+  std::vector<std::string> Names;
+  std::vector<bool> Fixed;
+  size_t MaxTexts = 0;
+  std::array<std::vector<TEntry>, StringsTypeCount> Types;
+  std::vector<TEntry> Extended;
+};
+
+namespace {
+const char* const SectionNames[StringsTypeCount] = {
+    "Captions", "Hints",   "DisplayLabels", "Fonts",       "Multilines", "Dialogs",
+    "Strings",  "Other",   "Locales",       "Collections", "CharSets",   "ListView_TreeView_Items"};
+const char* const OptionsSection = "OPTIONS";
+const char* const NamesSection = "Language names - for internal use only!";
+const char* const MisspeltNamesSection = "Language names - for intenal use only!";
+const char* const ExtendedSection = "Extended";
+const char* const DefaultDelimiter = "~!@#";
+const char* const TypeKindSuffix = "_TypeKind";
+
+bool HasCollectionKeys(Integer T) { return T == stCollections || T == stListView_TreeView_Items; }
+
+std::string DecodeLineBreaks(std::string S) {
+  for (char& C : S) {
+    if (C == '\x19') C = '\r';
+    else if (C == '\x1A') C = '\n';
+  }
+  return S;
+}
+
+// The texts of a value: each ends at the delimiter text; a value without one
+// is the text of the first two languages.
+std::vector<std::string> SplitValue(const std::string& V, const std::string& D) {
+  if (V.find(D) == std::string::npos) {
+    std::string T = DecodeLineBreaks(V);
+    return {T, T};
+  }
+  std::vector<std::string> Out;
+  size_t P = 0;
+  for (;;) {
+    const size_t Q = V.find(D, P);
+    if (Q == std::string::npos) {
+      if (P < V.size()) Out.push_back(DecodeLineBreaks(V.substr(P)));
+      break;
+    }
+    Out.push_back(DecodeLineBreaks(V.substr(P, Q - P)));
+    P = Q + D.size();
+  }
+  return Out;
+}
+
+// Key and texts of a list entry.
+std::string SplitEntry(const std::string& Entry, char D, std::vector<std::string>* Texts) {
+  const size_t K = Entry.find(D);
+  if (K == std::string::npos) return Entry;
+  if (Texts) {
+    size_t P = K + 1;
+    while (P < Entry.size()) {
+      size_t Q = Entry.find(D, P);
+      if (Q == std::string::npos) Q = Entry.size();
+      Texts->push_back(Entry.substr(P, Q - P));
+      P = Q + 1;
+    }
+  }
+  return Entry.substr(0, K);
+}
+
+std::string JoinTexts(const std::vector<std::string>& Texts, const std::string& D) {
+  std::string S;
+  for (const std::string& T : Texts) S += T + D;
+  return S;
+}
+
+[[noreturn]] void NotALanguageFile(const std::string& Where) {
+  throw ELanguageError(Where + " is not a language file: it has no section of one ([OPTIONS], [Captions], ...)");
+}
+
+// The bytes of a file or stream, at most 64 MiB, as UTF-8 text.
+std::string TextOfStream(TStream* Stream, const std::string& Where) {
+  const Int64 Size = Stream->Size();
+  if (Size > MaxMemIniFileSize)
+    throw EFOpenError(Where + ": " + IntToStr(Size) + " bytes; a language file may hold at most " +
+                      IntToStr(MaxMemIniFileSize) + " bytes (64 MiB)");
+  std::string Bytes(static_cast<size_t>(Size), '\0');
+  Stream->SetPosition(0);
+  if (Size > 0) Stream->ReadBuffer(Bytes.data(), Size);
+  return TextFromFileBytes(Bytes);
+}
+
+std::string TextOfFile(const std::string& FileName) {
+  TFileStream F(FileName, fmOpenRead | fmShareDenyNone);
+  return TextOfStream(&F, FileName);
+}
+
+bool HasFormatSection(const TMemIniFile& Ini) {
+  if (Ini.FindSection(OptionsSection) || Ini.FindSection(NamesSection) || Ini.FindSection(ExtendedSection) ||
+      Ini.FindSection(MisspeltNamesSection))
+    return true;
+  for (const char* S : SectionNames)
+    if (Ini.FindSection(S)) return true;
+  return false;
+}
+
+void LoadIni(TMemIniFile& Ini, const std::string& Text) {
+  TStringList Lines;
+  Lines.SetText(Text);
+  Ini.LoadFromLines(&Lines);
+}
+
+std::string LowerKey(const std::string& Key) { return AnsiLowerCase(Key); }
+
+// The whole file read for one component (its owner's keys only).
+TLanguageFileData ParseLanguageFile(const std::string& Text, const std::string& Where, TComponent* Owner,
+                                    TStrings* DoNotTranslate, char D) {
+  TMemIniFile Ini;
+  LoadIni(Ini, Text);
+  if (!HasFormatSection(Ini)) NotALanguageFile(Where);
+  TLanguageFileData F;
+  F.Delimiter = Ini.GetValue(OptionsSection, "DELIMITER", DefaultDelimiter);
+  if (F.Delimiter.empty()) F.Delimiter = DefaultDelimiter;
+  for (Integer I = 1;; ++I) {
+    std::string Name = Ini.GetValue(NamesSection, "Language_" + IntToStr(I), "");
+    if (Name.empty()) break;
+    if (I > MaxNumOfLanguages)
+      throw ELanguageError(Where + " declares more than " + IntToStr(MaxNumOfLanguages) + " languages");
+    F.Names.push_back(std::move(Name));
+    F.Fixed.push_back(Ini.GetBoolean(OptionsSection, "Language_Fixed" + IntToStr(I), false));
+  }
+  const std::string OwnerName = Owner ? Owner->Name() : std::string();
+  const std::string ClassName = Owner ? std::string(Owner->ClassName()) : std::string();
+  // A key of the owner without its prefix; "" for other forms' keys.
+  auto OwnKey = [&](const std::string& Key) -> std::string {
+    if (!OwnerName.empty() && StartsText(OwnerName + ".", Key)) return Key.substr(OwnerName.size() + 1);
+    if (StartsText(ClassName + ".", Key)) return Key.substr(ClassName.size() + 1);
+    return std::string();
+  };
+  auto CheckDelimiterByte = [&](const std::string& Key, const std::string& Value) {
+    if (Key.find(D) != std::string::npos || Value.find(D) != std::string::npos)
+      throw ELanguageError(Where + ": the key \"" + Key + "\" holds the byte that separates the languages (" +
+                           IntToStr(Integer(static_cast<Byte>(D))) + ")");
+  };
+  for (Integer T = 0; T < StringsTypeCount; ++T) {
+    TMemIniEntry* S = Ini.FindSection(SectionNames[T]);
+    if (!S) continue;
+    std::vector<TLanguageFileData::TEntry>& Out = F.Types[static_cast<size_t>(T)];
+    for (Integer I = 0; I < S->KeyCount(); ++I) {
+      const std::string& FileKey = S->KeyAt(I);
+      // Equal keys stand together, the one added last first: it is the one read.
+      if (I > 0 && AnsiSameText(FileKey, S->KeyAt(I - 1))) continue;
+      std::string Key = FileKey;
+      if (HasCollectionKeys(T)) {
+        const size_t Open = Key.find('-');
+        if (Open != std::string::npos) Key[Open] = '[';
+        const size_t Close = Key.find('+');
+        if (Close != std::string::npos) Key[Close] = ']';
+      }
+      Key = OwnKey(Key);
+      if (Key.empty()) continue;
+      if (DoNotTranslate && DoNotTranslate->IndexOf(Key.substr(0, Key.find('.'))) >= 0) continue;
+      CheckDelimiterByte(FileKey, S->ValueAt(I));
+      TLanguageFileData::TEntry E{std::move(Key), SplitValue(S->ValueAt(I), F.Delimiter)};
+      F.MaxTexts = std::max(F.MaxTexts, E.Texts.size());
+      Out.push_back(std::move(E));
+    }
+  }
+  if (TMemIniEntry* S = Ini.FindSection(ExtendedSection)) {
+    for (Integer I = 0; I < S->KeyCount(); ++I) {
+      const std::string& FileKey = S->KeyAt(I);
+      if (I > 0 && AnsiSameText(FileKey, S->KeyAt(I - 1))) continue;
+      if (!StartsText(ClassName + ".", FileKey) || EndsText(TypeKindSuffix, FileKey)) continue;
+      CheckDelimiterByte(FileKey, S->ValueAt(I));
+      TLanguageFileData::TEntry E{FileKey.substr(ClassName.size() + 1), SplitValue(S->ValueAt(I), F.Delimiter)};
+      std::string Kind = Ini.GetValue(ExtendedSection, FileKey + TypeKindSuffix, "tkUnknown");
+      const size_t Cut = Kind.find(F.Delimiter);
+      if (Cut != std::string::npos) Kind.resize(Cut);
+      E.Kind = NameToTypeKind(Trim(Kind));
+      F.MaxTexts = std::max(F.MaxTexts, E.Texts.size());
+      F.Extended.push_back(std::move(E));
+    }
+  }
+  return F;
+}
+
+// Lines merged with a file's entries: an entry of a key already held is
+// rewritten in place (languages the file does not bring keep their texts),
+// others are appended, the owner's own entry in front. With Clear only the
+// file's entries stay; Carry keeps their old texts of the other languages.
+std::vector<std::string> MergeLines(const std::vector<std::string>& Old,
+                                    const std::vector<TLanguageFileData::TEntry>& Entries,
+                                    const std::vector<Integer>& Map, Integer Count, bool Clear, bool Carry, char D,
+                                    const std::string& FrontKey) {
+  const std::string Delim(1, D);
+  std::unordered_map<std::string, size_t> OldIndex;
+  for (size_t I = 0; I < Old.size(); ++I) OldIndex.emplace(LowerKey(SplitEntry(Old[I], D, nullptr)), I);
+  std::vector<std::string> Lines;
+  if (!Clear) Lines = Old;
+  std::vector<std::string> Front;
+  for (const TLanguageFileData::TEntry& E : Entries) {
+    std::vector<std::string> Texts;
+    const auto It = OldIndex.find(LowerKey(E.Key));
+    const bool Held = It != OldIndex.end();
+    if (Held && Carry) SplitEntry(Old[It->second], D, &Texts);
+    Texts.resize(static_cast<size_t>(Count));
+    bool Any = false;
+    for (size_t C = 0; C < E.Texts.size() && C < Map.size(); ++C) {
+      if (Map[C] < 0) continue;
+      Texts[static_cast<size_t>(Map[C])] = E.Texts[C];
+      Any = true;
+    }
+    if (!Any && !Clear) continue;
+    std::string Line = E.Key + Delim + JoinTexts(Texts, Delim);
+    if (Held && !Clear) Lines[It->second] = std::move(Line);
+    else if (AnsiSameText(E.Key, FrontKey)) Front.push_back(std::move(Line));
+    else Lines.push_back(std::move(Line));
+  }
+  if (!Front.empty()) Lines.insert(Lines.begin(), Front.begin(), Front.end());
+  return Lines;
+}
+
+std::vector<std::string> LinesOf(TStrings* List) {
+  std::vector<std::string> Lines;
+  Lines.reserve(static_cast<size_t>(List->Count()));
+  for (Integer I = 0; I < List->Count(); ++I) Lines.push_back(List->Strings(I));
+  return Lines;
+}
+
+void SetLines(TStrings* List, const std::vector<std::string>& Lines) {
+  List->BeginUpdate();
+  TScopeGuard End([&] { List->EndUpdate(); });
+  List->Clear();
+  for (const std::string& L : Lines) List->Add(L);
+}
+
+void WriteText(TStream* Stream, const std::string& Text) {
+  if (!Text.empty()) Stream->WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+}
+}  // namespace
+
+// --- Reading into the component --------------------------------------------------------------
+
+void TtrCustomLang::ApplyFileData(const TLanguageFileData& F, Integer OnlyType, bool WithExtended,
+                                  TColumnMode Mode, bool Clear, Integer OneColumn, const std::string& FileName) {
+  // Where each file column goes (-1: nowhere) and the languages after it.
+  std::vector<std::string> Names;
+  for (Integer I = 0; I < FNumOfLanguages; ++I)
+    Names.push_back(I < FLangNames->Count() && !FLangNames->Strings(I).empty() ? FLangNames->Strings(I)
+                                                                               : "Language N" + IntToStr(I + 1));
+  std::vector<Integer> Map;
+  bool Carry = true;
+  auto Place = [&](const std::string& Name, bool Add) -> Integer {
+    for (size_t K = 0; K < Names.size(); ++K)
+      if (AnsiSameText(Trim(Names[K]), Trim(Name))) return static_cast<Integer>(K);
+    if (!Add) return -1;
+    Names.push_back(Name);
+    return static_cast<Integer>(Names.size() - 1);
+  };
+  if (Mode == TColumnMode::OneLanguage) {
+    Map.assign(std::max<size_t>(F.MaxTexts, static_cast<size_t>(OneColumn + 1)), -1);
+    Map[static_cast<size_t>(OneColumn)] = Place(F.Names[static_cast<size_t>(OneColumn)], true);
+  } else if (F.Names.empty()) {
+    // Columns without names are the component's languages in order.
+    for (size_t C = 0; C < F.MaxTexts; ++C) {
+      if (C >= Names.size() && Mode != TColumnMode::DropLanguages) Names.push_back("Language N" + IntToStr(Integer(C) + 1));
+      Map.push_back(C < Names.size() ? static_cast<Integer>(C) : -1);
+    }
+  } else if (Mode == TColumnMode::TakeFileNames) {
+    Names = F.Names;
+    Carry = false;
+    for (size_t C = 0; C < F.Names.size(); ++C) Map.push_back(static_cast<Integer>(C));
+  } else {
+    for (const std::string& N : F.Names) Map.push_back(Place(N, Mode == TColumnMode::AddLanguages));
+  }
+  if (static_cast<Integer>(Names.size()) > MaxNumOfLanguages)
+    throw ELanguageError(FileName + ": loading it would give more than " + IntToStr(MaxNumOfLanguages) +
+                         " languages");
+  const Integer Count = static_cast<Integer>(Names.size());
+  const char D = static_cast<char>(FLangDelim);
+  const std::string FrontKey = Owner() ? std::string(Owner()->ClassName()) : std::string();
+
+  // Everything is built before anything changes.
+  std::array<std::vector<std::string>, StringsTypeCount> NewLists;
+  std::array<bool, StringsTypeCount> Touched{};
+  for (Integer T = 0; T < StringsTypeCount; ++T) {
+    if (OnlyType == -2 || (OnlyType >= 0 && T != OnlyType)) continue;
+    TStrings* List = ListOfType(static_cast<TStringsType>(T));
+    if (!List) continue;
+    Touched[static_cast<size_t>(T)] = true;
+    NewLists[static_cast<size_t>(T)] =
+        MergeLines(LinesOf(List), F.Types[static_cast<size_t>(T)], Map, Count, Clear, Carry, D, FrontKey);
+  }
+  std::vector<std::string> NewExtended;
+  if (WithExtended) {
+    std::vector<std::string> Old;
+    for (Integer I = 0; I < FExtended->Count(); ++I)
+      Old.push_back(FExtended->ItemAt(I)->Identifier() + D + FExtended->ItemAt(I)->Values());
+    NewExtended = MergeLines(Old, F.Extended, Map, Count, Clear, Carry, D, std::string());
+  }
+
+  // Languages.
+  if (Count != FNumOfLanguages || Mode == TColumnMode::TakeFileNames || Count != FLangNames->Count()) {
+    FLangNames->BeginUpdate();
+    FLangNames->Clear();
+    for (const std::string& N : Names) FLangNames->Add(N);
+    FLangNames->EndUpdate();
+    FNumOfLanguages = Count;
+  }
+  if (Mode == TColumnMode::TakeFileNames && !F.Names.empty()) {
+    FFixedLanguages->Clear();
+    for (size_t I = 0; I < F.Names.size(); ++I)
+      if (F.Fixed[I]) FFixedLanguages->Add(F.Names[I]);
+  }
+  for (Integer T = 0; T < StringsTypeCount; ++T)
+    if (Touched[static_cast<size_t>(T)]) SetLines(ListOfType(static_cast<TStringsType>(T)), NewLists[static_cast<size_t>(T)]);
+  if (WithExtended) {
+    std::unordered_map<std::string, TTypeKind> Kinds;
+    for (const TLanguageFileData::TEntry& E : F.Extended) Kinds.emplace(LowerKey(E.Key), E.Kind);
+    std::vector<TtrExtendedItem*> Keep;
+    FExtended->BeginUpdate();
+    TScopeGuard End([&] { FExtended->EndUpdate(); });
+    for (const std::string& Line : NewExtended) {
+      std::vector<std::string> Texts;
+      const std::string Id = SplitEntry(Line, D, &Texts);
+      TtrExtendedItem* Item = FExtended->FindByIdentifier(Id);
+      if (!Item) {
+        Item = FExtended->AddItem();
+        Item->SetIdentifier(Id);
+      }
+      Item->SetValues(JoinTexts(Texts, std::string(1, D)));
+      const auto K = Kinds.find(LowerKey(Id));
+      if (K != Kinds.end()) Item->SetPropertyType(K->second);
+      Keep.push_back(Item);
+    }
+    for (Integer I = FExtended->Count() - 1; I >= 0; --I)
+      if (std::find(Keep.begin(), Keep.end(), FExtended->ItemAt(I)) == Keep.end()) FExtended->Delete(I);
+  }
+  CompleteKeyedLists();
+  if (FActiveLanguage <= FNumOfLanguages && FLangNames->Count() >= FActiveLanguage)
+    FLanguage = FLangNames->Strings(FActiveLanguage - 1);
+  ClampActiveLanguage();
+}
+
+void TtrCustomLang::FinishLoad(Integer OnlyType, bool Apply) {
+  if (FBulkLoading) return;
+  for (Integer T = 0; T < StringsTypeCount; ++T)
+    if (OnlyType < 0 || T == OnlyType) TidyList(ListOfType(static_cast<TStringsType>(T)), static_cast<TStringsType>(T));
+  if (OnlyType < 0 || OnlyType == stStrings) RebuildStringTables();
+  FTypeToApply = -1;
+  if (Apply && !FTemporaryCopy && Owner()) ApplyLanguage();
+}
+
+namespace {
+// Reads a file for a load: nullptr-free checks that every file operation shares.
+void CheckReadable(const std::string& FileName) {
+  if (IsBinaryLanguageFile(FileName))
+    throw ELanguageError(FileName + ": binary language files (.TRB) cannot be read yet");
+}
+}  // namespace
+
+Integer TtrCustomLang::LoadTypeFromStream(TStringsType Type, TStream* Stream, bool Clear) {
+  if (!ListOfType(Type)) return -1;
+  try {
+    const TLanguageFileData F =
+        ParseLanguageFile(TextOfStream(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+                          static_cast<char>(FLangDelim));
+    ApplyFileData(F, Type, false, TColumnMode::AddLanguages, Clear, 0, "the stream");
+    FinishLoad(Type, true);
+    return static_cast<Integer>(F.Types[Type].size());
+  } catch (const Exception&) {
+    return -1;
+  }
+}
+
+Integer TtrCustomLang::LoadTypeFromFile(TStringsType Type, const std::string& FileName, bool Clear) {
+  if (!FileExists(FileName)) return -1;
+  if (!ListOfType(Type)) return -1;
+  CheckReadable(FileName);
+  const TLanguageFileData F =
+      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  ApplyFileData(F, Type, false, TColumnMode::AddLanguages, Clear, 0, FileName);
+  FinishLoad(Type, true);
+  return static_cast<Integer>(F.Types[Type].size());
+}
+
+Integer TtrCustomLang::LoadStringsFromFile(const std::string& FileName, bool Clear) {
+  return LoadTypeFromFile(stStrings, FileName, Clear);
+}
+
+void TtrCustomLang::LoadAllFromStream(TStream* Stream, bool Clear) {
+  try {
+    const TLanguageFileData F =
+        ParseLanguageFile(TextOfStream(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+                          static_cast<char>(FLangDelim));
+    ApplyFileData(F, -1, true, Clear ? TColumnMode::TakeFileNames : TColumnMode::AddLanguages, Clear, 0,
+                  "the stream");
+    FinishLoad(-1, true);
+  } catch (const Exception&) {
+    // A stream that does not read changes nothing.
+  }
+}
+
+void TtrCustomLang::LoadAllFromFile(const std::string& FileName, bool Clear) {
+  if (!FileExists(FileName)) return;
+  CheckReadable(FileName);
+  const TLanguageFileData F =
+      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  ApplyFileData(F, -1, true, Clear ? TColumnMode::TakeFileNames : TColumnMode::AddLanguages, Clear, 0, FileName);
+  FinishLoad(-1, true);
+}
+
+void TtrCustomLang::LoadFromFile(const std::string& FileName, bool Clear) {
+  if (!FileExists(FileName)) return;
+  CheckReadable(FileName);
+  const TLanguageFileData F =
+      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  ApplyFileData(F, -1, true, Clear ? TColumnMode::TakeFileNames : TColumnMode::AddLanguages, Clear, 0, FileName);
+  FinishLoad(-1, false);
+}
+
+void TtrCustomLang::LoadExtendedFromStream(TStream* Stream, bool Clear) {
+  try {
+    const TLanguageFileData F =
+        ParseLanguageFile(TextOfStream(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+                          static_cast<char>(FLangDelim));
+    ApplyFileData(F, -2, true, TColumnMode::AddLanguages, Clear, 0, "the stream");
+  } catch (const Exception&) {
+  }
+}
+
+void TtrCustomLang::LoadExtendedFromFile(const std::string& FileName, bool Clear) {
+  if (!FileExists(FileName)) return;
+  CheckReadable(FileName);
+  const TLanguageFileData F =
+      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  ApplyFileData(F, -2, true, TColumnMode::AddLanguages, Clear, 0, FileName);
+}
+
+bool TtrCustomLang::MergeTypeFromStream(TStringsType Type, TStream* Stream) {
+  if (!ListOfType(Type)) return false;
+  try {
+    const TLanguageFileData F =
+        ParseLanguageFile(TextOfStream(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+                          static_cast<char>(FLangDelim));
+    ApplyFileData(F, Type, false, TColumnMode::DropLanguages, false, 0, "the stream");
+    FinishLoad(Type, true);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool TtrCustomLang::MergeAllFromStream(TStream* Stream) {
+  try {
+    const TLanguageFileData F =
+        ParseLanguageFile(TextOfStream(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+                          static_cast<char>(FLangDelim));
+    ApplyFileData(F, -1, false, TColumnMode::DropLanguages, false, 0, "the stream");
+    FinishLoad(-1, false);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool TtrCustomLang::MergeFromStream(TStream* Stream) {
+  const bool Ok = MergeAllFromStream(Stream);
+  FTypeToApply = -1;
+  if (!FTemporaryCopy && Owner()) ApplyLanguage();
+  return Ok;
+}
+
+bool TtrCustomLang::MergeTypeFromFile(TStringsType Type, const std::string& FileName) {
+  if (!FileExists(FileName)) return false;
+  if (!ListOfType(Type)) return true;
+  CheckReadable(FileName);
+  const TLanguageFileData F =
+      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  ApplyFileData(F, Type, false, TColumnMode::DropLanguages, false, 0, FileName);
+  FinishLoad(Type, true);
+  return true;
+}
+
+bool TtrCustomLang::MergeAllFromFile(const std::string& FileName) {
+  if (!FileExists(FileName)) return false;
+  CheckReadable(FileName);
+  const TLanguageFileData F =
+      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  ApplyFileData(F, -1, false, TColumnMode::DropLanguages, false, 0, FileName);
+  FinishLoad(-1, false);
+  return true;
+}
+
+bool TtrCustomLang::MergeFromFile(const std::string& FileName) {
+  TScopeGuard ApplyAfter([&] {
+    FTypeToApply = -1;
+    if (!FTemporaryCopy && Owner()) ApplyLanguage();
+  });
+  return MergeAllFromFile(FileName);
+}
+
+void TtrCustomLang::LoadLanguage(Integer OnlyType, bool WithExtended, const std::string& FileName,
+                                 const std::string& LangName) {
+  if (!FileExists(FileName) || LangName.empty()) return;
+  if (OnlyType >= 0 && !ListOfType(static_cast<TStringsType>(OnlyType))) return;
+  CheckReadable(FileName);
+  const TLanguageFileData F =
+      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  const auto It = std::find(F.Names.begin(), F.Names.end(), LangName);
+  if (It == F.Names.end()) {
+    if (FDoRaiseExceptions) throw ELanguageError(LangName + " not found in " + FileName);
+    return;
+  }
+  ApplyFileData(F, OnlyType, WithExtended, TColumnMode::OneLanguage, false, static_cast<Integer>(It - F.Names.begin()),
+                FileName);
+  FinishLoad(OnlyType, true);
+}
+
+void TtrCustomLang::LoadLanguageTypeFromFile(TStringsType Type, const std::string& FileName,
+                                             const std::string& LangName) {
+  LoadLanguage(Type, false, FileName, LangName);
+}
+
+void TtrCustomLang::LoadLanguageExtendedFromFile(const std::string& FileName, const std::string& LangName) {
+  LoadLanguage(-2, true, FileName, LangName);
+}
+
+void TtrCustomLang::LoadLanguageFromFile(const std::string& FileName, const std::string& LangName) {
+  LoadLanguage(-1, true, FileName, LangName);
+}
+
+void TtrCustomLang::GetFileLanguageNames(const std::string& FileName, TStrings* Target) {
+  if (!Target) return;
+  Target->Clear();
+  if (!Owner() || !FileExists(FileName)) return;
+  CheckReadable(FileName);
+  const TLanguageFileData F =
+      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), nullptr, static_cast<char>(FLangDelim));
+  for (const std::string& N : F.Names) Target->Add(N);
+}
+
+// --- Writing -------------------------------------------------------------------------------------
+
+std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyType, bool WithTypes, bool WithExtended,
+                                      const std::string& Delimiter, const std::string& Where) {
+  const char D = static_cast<char>(FLangDelim);
+  if (Delimiter.empty() || Delimiter.find_first_of(std::string("=\r\n\x19\x1A") + D) != std::string::npos)
+    throw ELanguageError("The delimiter text \"" + Delimiter + "\" cannot separate languages in " + Where);
+  const std::string ClassName = Owner() ? std::string(Owner()->ClassName()) : std::string();
+  const std::string OwnerName = Owner() ? Owner()->Name() : std::string();
+
+  // Every entry is checked before the file is touched, and encoded in one
+  // pass: the delimiter byte becomes the delimiter text, CR and LF bytes 25
+  // and 26.
+  auto Refuse = [&](const std::string& What, const std::string& Key, const char* Why) {
+    throw ELanguageError("The " + What + " entry \"" + Key + "\" cannot be written to " + Where + ": " + Why);
+  };
+  auto Encode = [&](const std::string& What, const std::string& Entry, size_t KeyEnd, std::string& Line) {
+    const std::string Key = Entry.substr(0, KeyEnd);
+    if (Key.find_first_of("=\r\n\x19\x1A") != std::string::npos)
+      Refuse(What, Key, "its key holds \"=\" or a line break");
+    if (KeyEnd == std::string::npos) return;
+    if (Entry.find(Delimiter, KeyEnd) != std::string::npos)
+      Refuse(What, Key, ("a text holds the delimiter text \"" + Delimiter + "\"").c_str());
+    for (size_t I = KeyEnd + 1; I < Entry.size(); ++I) {
+      const char C = Entry[I];
+      if (C == D) Line += Delimiter;
+      else if (C == '\r') Line += '\x19';
+      else if (C == '\n') Line += '\x1A';
+      else if (C == '\x19' || C == '\x1A') Refuse(What, Key, "a text holds byte 25 or 26");
+      else Line += C;
+    }
+    // A text after the last delimiter is closed like the others.
+    if (Entry.back() != D) Line += Delimiter;
+  };
+  struct TOut {
+    Integer Type;
+    std::vector<std::string> Lines;  // key=value
+  };
+  std::vector<TOut> Out;
+  if (WithTypes) {
+    for (Integer T = 0; T < StringsTypeCount; ++T) {
+      if (OnlyType >= 0 && T != OnlyType) continue;
+      TStrings* List = ListOfType(static_cast<TStringsType>(T));
+      if (!List) continue;
+      TOut O{T, {}};
+      O.Lines.reserve(static_cast<size_t>(List->Count()));
+      const std::string What = SectionNames[T];
+      for (Integer I = 0; I < List->Count(); ++I) {
+        const std::string& Entry = List->Strings(I);
+        const size_t KeyEnd = Entry.find(D);
+        std::string Key = Entry.substr(0, KeyEnd);
+        if (HasCollectionKeys(T)) {
+          if (Key.find_first_of("-+") != std::string::npos) Refuse(What, Key, "its key holds \"-\" or \"+\"");
+          for (char& C : Key) {
+            if (C == '[') C = '-';
+            else if (C == ']') C = '+';
+          }
+        }
+        std::string Line;
+        Line.reserve(ClassName.size() + Entry.size() + 16);
+        Line += ClassName;
+        Line += '.';
+        Line += Key;
+        Line += '=';
+        Encode(What, Entry, KeyEnd, Line);
+        O.Lines.push_back(std::move(Line));
+      }
+      Out.push_back(std::move(O));
+    }
+  }
+  std::vector<std::string> ExtendedLines;
+  if (WithExtended) {
+    for (Integer I = 0; I < FExtended->Count(); ++I) {
+      const TtrExtendedItem* Item = FExtended->ItemAt(I);
+      const std::string Id = Item->Identifier();
+      const std::string Entry = Id + D + Item->Values();
+      std::string Line = ClassName + "." + Id + "=";
+      Encode("Extended", Entry, Id.size(), Line);
+      ExtendedLines.push_back(std::move(Line));
+      ExtendedLines.push_back(ClassName + "." + Id + TypeKindSuffix + "=" + TypeKindToName(Item->PropertyType()));
+    }
+  }
+
+  TMemIniFile Ini;
+  LoadIni(Ini, OldText);
+  if (!Trim(OldText).empty() && !HasFormatSection(Ini))
+    throw ELanguageError(Where + " holds something other than a language file; it was left as it was");
+  Ini.SetValue(OptionsSection, "DELIMITER", Delimiter);
+  Ini.RemoveSection(NamesSection);
+  for (Integer I = 1; I <= FNumOfLanguages; ++I) {
+    const std::string Name = I <= FLangNames->Count() ? FLangNames->Strings(I - 1) : std::string();
+    Ini.SetValue(NamesSection, "Language_" + IntToStr(I), Name.empty() ? "Language N" + IntToStr(I) : Name);
+  }
+  if (WithTypes) Ini.RemoveSection(MisspeltNamesSection);
+  // A section keeps other forms' keys; this form's are written anew.
+  auto Rewrite = [&](const char* Section, const std::vector<std::string>& Lines) {
+    TMemIniEntry* S = Ini.NewSection(Section);
+    std::vector<std::string> Others;
+    for (Integer I = 0; I < S->KeyCount(); ++I) {
+      const std::string& K = S->KeyAt(I);
+      if (StartsText(ClassName + ".", K) || (!OwnerName.empty() && StartsText(OwnerName + ".", K))) continue;
+      Others.push_back(S->LineAt(I));
+    }
+    S->ClearKeys();
+    // Keys added later stand first among equals: add in reverse to keep order.
+    for (auto It = Others.rbegin(); It != Others.rend(); ++It) S->AddLine(*It);
+    for (const std::string& L : Lines) S->AddLine(L);
+    if (S->KeyCount() == 0) Ini.RemoveSection(Section);
+  };
+  for (const TOut& O : Out) Rewrite(SectionNames[O.Type], O.Lines);
+  if (WithExtended) Rewrite(ExtendedSection, ExtendedLines);
+  return Ini.SaveToText();
+}
+
+Integer TtrCustomLang::SaveTypeToStream(TStringsType Type, TStream* Stream, const std::string& Delimiter) {
+  TStrings* List = ListOfType(Type);
+  if (!List) return -1;
+  const std::string Text = SaveToText(TextOfStream(Stream, "the stream"), Type, true, false, Delimiter, "the stream");
+  Stream->SetSize(0);
+  Stream->SetPosition(0);
+  WriteText(Stream, Text);
+  return List->Count();
+}
+
+void TtrCustomLang::SaveAllToStream(TStream* Stream, const std::string& Delimiter) {
+  WriteText(Stream, SaveToText(std::string(), -1, true, true, Delimiter, "the stream"));
+}
+
+void TtrCustomLang::SaveExtendedToStream(TStream* Stream, const std::string& Delimiter) {
+  const std::string Text = SaveToText(TextOfStream(Stream, "the stream"), -1, false, true, Delimiter, "the stream");
+  Stream->SetSize(0);
+  Stream->SetPosition(0);
+  WriteText(Stream, Text);
+}
+
+namespace {
+// The file's current text for a save; "" when it does not exist.
+std::string TextToUpdate(const std::string& FileName) {
+  if (IsBinaryLanguageFile(FileName))
+    throw ELanguageError(FileName + " is a binary language file (.TRB): text is not written into it");
+  return FileExists(FileName) ? TextOfFile(FileName) : std::string();
+}
+
+void ReplaceFile(const std::string& FileName, const std::string& Text) {
+  TAtomicFileStream F(FileName);
+  WriteText(&F, Text);
+  F.Commit();
+}
+}  // namespace
+
+Integer TtrCustomLang::SaveTypeToFile(TStringsType Type, const std::string& FileName, const std::string& Delimiter) {
+  TStrings* List = ListOfType(Type);
+  if (!List) return -1;
+  ReplaceFile(FileName, SaveToText(TextToUpdate(FileName), Type, true, false, Delimiter, FileName));
+  return List->Count();
+}
+
+Integer TtrCustomLang::SaveStringsToFile(const std::string& FileName, const std::string& Delimiter) {
+  return SaveTypeToFile(stStrings, FileName, Delimiter);
+}
+
+void TtrCustomLang::SaveAllToFile(const std::string& FileName, const std::string& Delimiter) {
+  ReplaceFile(FileName, SaveToText(TextToUpdate(FileName), -1, true, true, Delimiter, FileName));
+}
+
+void TtrCustomLang::SaveExtendedToFile(const std::string& FileName, const std::string& Delimiter) {
+  ReplaceFile(FileName, SaveToText(TextToUpdate(FileName), -1, false, true, Delimiter, FileName));
+}
