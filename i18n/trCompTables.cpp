@@ -142,44 +142,36 @@ void TtrStringsCollection::QuickSortRange(Integer First, Integer Last, const TCo
   TtrSortCollection::QuickSortRange(First, Last, Compare, Context);
 }
 
-void TtrStringsCollection::BuildIDHash() {
-  FIDHash.clear();
-  FIDEntries.clear();
-  const size_t N = FIndex.size();
-  if (N == 0) return;
-  size_t Size = 16;
-  while (Size < 2 * N) Size *= 2;  // at most half full: short probes
-  FIDHash.assign(Size, TIDSlot{0, -1});
-  FIDEntries.reserve(N);
-  const size_t Mask = Size - 1;
-  for (size_t I = 0; I < N; ++I) {
-    const std::string& K = *FIndex[I].Key;
-    // Sorted and stable: equal identifiers stand together, the first entry
-    // first, and only it goes in.
-    if (I > 0 && K == *FIndex[I - 1].Key) continue;
-    TIDEntry E{static_cast<const TtrStringsCollectionItem*>(FIndex[I].Item), static_cast<int32_t>(I),
-               static_cast<uint32_t>(K.size()), {}};
-    std::memcpy(E.Head, K.data(), std::min(K.size(), sizeof E.Head));
-    const uint64_t H = HashOf(K);
-    size_t S = static_cast<size_t>(H) & Mask;
-    while (FIDHash[S].Entry >= 0) S = (S + 1) & Mask;
-    FIDHash[S] = TIDSlot{static_cast<uint32_t>(H >> 32), static_cast<int32_t>(FIDEntries.size())};
-    FIDEntries.push_back(E);
-  }
+bool TtrStringsCollection::SameKey(const TIDEntry& E, std::string_view Key) {
+  constexpr size_t HeadSize = sizeof(TIDEntry::Head);
+  if (E.Len != Key.size() || std::memcmp(E.Head, Key.data(), std::min(Key.size(), HeadSize)) != 0) return false;
+  return Key.size() <= HeadSize || std::string_view(E.Item->FIDKey).substr(HeadSize) == Key.substr(HeadSize);
+}
+
+void TtrStringsCollection::HashAdd(const TtrStringsCollectionItem* Item) {
+  const std::string& K = Item->FIDKey;
+  const uint64_t H = HashOf(K);
+  const uint32_t Tag = static_cast<uint32_t>(H >> 32);
+  const size_t Mask = FIDHash.size() - 1;
+  size_t S = static_cast<size_t>(H) & Mask;
+  for (; FIDHash[S].Entry >= 0; S = (S + 1) & Mask)
+    if (FIDHash[S].Tag == Tag && SameKey(FIDEntries[static_cast<size_t>(FIDHash[S].Entry)], K)) return;
+  TIDEntry E{Item, static_cast<uint32_t>(K.size()), {}};
+  std::memcpy(E.Head, K.data(), std::min(K.size(), sizeof E.Head));
+  FIDHash[S] = TIDSlot{Tag, static_cast<int32_t>(FIDEntries.size())};
+  FIDEntries.push_back(E);
 }
 
 const TtrStringsCollection::TIDEntry* TtrStringsCollection::HashFind(std::string_view Key) const {
   const uint64_t H = HashOf(Key);
   const uint32_t Tag = static_cast<uint32_t>(H >> 32);
   const size_t Mask = FIDHash.size() - 1;
-  constexpr size_t HeadSize = sizeof(TIDEntry::Head);
   for (size_t S = static_cast<size_t>(H) & Mask;; S = (S + 1) & Mask) {
     const TIDSlot& Slot = FIDHash[S];
     if (Slot.Entry < 0) return nullptr;
     if (Slot.Tag != Tag) continue;
     const TIDEntry& E = FIDEntries[static_cast<size_t>(Slot.Entry)];
-    if (E.Len != Key.size() || std::memcmp(E.Head, Key.data(), std::min(Key.size(), HeadSize)) != 0) continue;
-    if (Key.size() <= HeadSize || std::string_view(E.Item->FIDKey).substr(HeadSize) == Key.substr(HeadSize)) return &E;
+    if (SameKey(E, Key)) return &E;
   }
 }
 
@@ -196,9 +188,20 @@ void TtrStringsCollection::Resort() {
   const Integer N = Count();
   std::vector<TKeyed> Keys;
   Keys.reserve(static_cast<size_t>(N));
+  // The identifier hash, taking the items in their order before the sort:
+  // of equal identifiers the first entry goes in, as it stays first below.
+  FIDHash.clear();
+  FIDEntries.clear();
+  if (ByID && N > 0) {
+    size_t Size = 16;
+    while (Size < 2 * static_cast<size_t>(N)) Size *= 2;  // at most half full: short probes
+    FIDHash.assign(Size, TIDSlot{0, -1});
+    FIDEntries.reserve(static_cast<size_t>(N));
+  }
   for (Integer I = 0; I < N; ++I) {
     TtrStringsCollectionItem* It = ItemAt(I);
     if (!ByID) It->FTextKey = It->Text(FSortID);
+    else HashAdd(It);
     Keys.push_back(Keyed(ByID ? It->FIDKey : It->FTextKey, It));
   }
   // Stable: of equal keys the first entry stays first, and wins the lookups.
@@ -211,11 +214,6 @@ void TtrStringsCollection::Resort() {
   TScopeGuard End([this] { EndUpdate(); });
   Reorder(Order);
   FIndex = std::move(Keys);
-  if (ByID) BuildIDHash();
-  else {
-    FIDHash.clear();
-    FIDEntries.clear();
-  }
 }
 
 Integer TtrStringsCollection::LowerBound(const std::string& Key, bool ByID) const {
@@ -235,10 +233,6 @@ Integer TtrStringsCollection::LowerBound(const std::string& Key, bool ByID) cons
 
 Integer TtrStringsCollection::FindID(const std::string& ID) const {
   if (Count() == 0) return -1;
-  if (HashValid()) {
-    const TIDEntry* E = HashFindID(ID);
-    return E ? E->Pos : -1;
-  }
   const std::string Key = FoldedKey(ID);
   const Integer I = LowerBound(Key, true);
   return I < Count() && ItemAt(I)->FIDKey == Key ? I : -1;

@@ -98,23 +98,25 @@ private:
   static TKeyed Keyed(const std::string& Key, TCollectionItem* Item);
   // Identifier lookups of a table sorted by identifier: an open-addressed
   // hash of the folded identifiers (a tag of the hash spares most
-  // comparisons), each slot naming an entry that holds the item, its position
-  // and the identifier's first bytes, so that a lookup reads few cache lines.
-  // Of equal identifiers only the first item has an entry.
+  // comparisons), each slot naming an entry that holds the item and the
+  // identifier's first bytes, so that a lookup reads few cache lines. Of
+  // equal identifiers only the first item has an entry. Built while the keys
+  // are made, in the items' order before the sort.
   struct TIDSlot {
     uint32_t Tag;
     int32_t Entry;  // -1: empty
   };
   struct TIDEntry {
     const TtrStringsCollectionItem* Item;
-    int32_t Pos;
     uint32_t Len;
-    char Head[24];
+    char Head[20];
   };
-  void BuildIDHash();
+  static bool SameKey(const TIDEntry& E, std::string_view Key);
+  // Adds the item unless an item with that folded identifier is in already.
+  void HashAdd(const TtrStringsCollectionItem* Item);
   const TIDEntry* HashFind(std::string_view Key) const;
-  // The entry of the identifier (any case), nullptr when none; nothing
-  // but the hash is asked, so it is valid only with the hash built.
+  // The entry of the identifier (any case), nullptr when none; nothing but
+  // the hash is asked, so it serves only while HashValid().
   const TIDEntry* HashFindID(const std::string& ID) const;
   bool HashValid() const { return FSortID == 0 && !FIDHash.empty() && FIndex.size() == static_cast<size_t>(Count()); }
   void DropIndex() {

@@ -157,7 +157,8 @@ TEST_F(Apply, IdentifierTableLookupsAgreeWithAScan) {
     Ids.push_back(Id);
     S.Add(Entry(Id + "|T" + IntToStr(K) + "|R" + IntToStr(K) + "|"));
   }
-  for (const char* Id : {"Id@", "Id[", "LongerThanEightA@Z[", "Z"}) {  // the bytes around 'A'..'Z'
+  // The bytes around 'A'..'Z', and long identifiers alike in their first bytes.
+  for (const char* Id : {"Id@", "Id[", "LongerThanEightA@Z[", "Z", "APrefixOfTwentyFourBytes_1", "APrefixOfTwentyFourBytes_2"}) {
     Ids.push_back(Id);
     S.Add(Entry(std::string(Id) + "|x|y|"));
   }
@@ -172,7 +173,7 @@ TEST_F(Apply, IdentifierTableLookupsAgreeWithAScan) {
       ASSERT_EQ(T->ValueByID(Q, 2), T->ItemAt(I)->Text(2)) << Q;
     }
   }
-  for (const std::string& Q : std::vector<std::string>{"", "S", "S3001", "s1y", std::string(70, 'q'), "id`", "ID{", "longerthaneighta`z{", "z`"})
+  for (const std::string& Q : std::vector<std::string>{"", "S", "S3001", "s1y", std::string(70, 'q'), "id`", "ID{", "longerthaneighta`z{", "z`", "aprefixoftwentyfourbytes_3"})
     EXPECT_EQ(T->FindID(Q), -1) << Q;
 
   // Deleting an item or sorting by another order drops the lookup table: the
