@@ -9,7 +9,9 @@
 #
 # Measured on the shared 8-core development machine at load 10-12, three runs:
 # fill 47-63 ms against sorted's 32-34 ms (1.4-1.9x: the target is missed),
-# find 773-1104 ms against bisect's 1467-1795 ms (0.45-0.75x), switch 56-67 ms.
+# switch 56-67 ms. With identifiers looked up in a hash beside the table, at load
+# 10-14, five runs: find 0.27-0.40x of bisect (met), fill 1.41-2.31x (missed),
+# switch 60-72 ms.
 # BUILD_DIR must be configured with -DSURVEY_BUILD_BENCH=ON and hold bench_i18n_tables.
 set -euo pipefail
 BUILD=${1:-build}

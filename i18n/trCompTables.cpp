@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 void TtrSortCollection::Sort(const TCompare& Compare, void* Context) {
@@ -49,6 +50,54 @@ std::string FoldedKey(std::string_view S) {
   FoldInto(S, K);
   return K;
 }
+
+// Eight ASCII bytes at once to lower case: 0x20 added where a byte is in 'A'..'Z'.
+uint64_t LowerAscii8(uint64_t W) {
+  constexpr uint64_t Ones = 0x0101010101010101ull, High = 0x8080808080808080ull;
+  const uint64_t AtLeastA = W + Ones * (0x80 - 'A');     // no carries: every byte < 0x80
+  const uint64_t AboveZ = W + Ones * (0x80 - 'Z' - 1);
+  return W | (((AtLeastA & ~AboveZ) & High) >> 2);
+}
+
+// The folded key of a short ASCII identifier, made in Buf without touching
+// the heap; false for anything else (FoldedKey makes it then).
+bool FoldShortAscii(std::string_view S, char* Buf, size_t Size) {
+  constexpr uint64_t High = 0x8080808080808080ull;
+  const size_t N = S.size();
+  if (N > Size) return false;
+  size_t I = 0;
+  for (; I + 8 <= N; I += 8) {
+    uint64_t W;
+    std::memcpy(&W, S.data() + I, 8);
+    if (W & High) return false;
+    W = LowerAscii8(W);
+    std::memcpy(Buf + I, &W, 8);
+  }
+  uint64_t W = 0;
+  std::memcpy(&W, S.data() + I, N - I);
+  if (W & High) return false;
+  W = LowerAscii8(W);
+  std::memcpy(Buf + I, &W, N - I);
+  return true;
+}
+
+uint64_t HashOf(std::string_view K) {
+  constexpr uint64_t M1 = 0xff51afd7ed558ccdull, M2 = 0xc4ceb9fe1a85ec53ull;
+  uint64_t H = 0x9e3779b97f4a7c15ull ^ (K.size() * M2);
+  size_t I = 0;
+  for (; I + 8 <= K.size(); I += 8) {
+    uint64_t W;
+    std::memcpy(&W, K.data() + I, 8);
+    H = (H ^ W) * M1;
+    H ^= H >> 32;
+  }
+  uint64_t W = 0;
+  std::memcpy(&W, K.data() + I, K.size() - I);
+  H = (H ^ W) * M2;
+  H ^= H >> 29;
+  H *= M1;
+  return H ^ (H >> 32);
+}
 }  // namespace
 
 void TtrStringsCollectionItem::SetID(const std::string& Value) { SetID(std::string_view(Value)); }
@@ -83,8 +132,53 @@ TtrStringsCollection::TKeyed TtrStringsCollection::Keyed(const std::string& K, T
 }
 
 void TtrStringsCollection::Notify(TCollectionItem* Item, TCollectionNotification Action) {
-  FIndex.clear();
+  DropIndex();
   TtrSortCollection::Notify(Item, Action);
+}
+
+void TtrStringsCollection::QuickSortRange(Integer First, Integer Last, const TCompare& Compare, void* Context) {
+  // Positions and order change: the indexes would point at other items.
+  DropIndex();
+  TtrSortCollection::QuickSortRange(First, Last, Compare, Context);
+}
+
+bool TtrStringsCollection::SameKey(const TIDEntry& E, std::string_view Key) {
+  constexpr size_t HeadSize = sizeof(TIDEntry::Head);
+  if (E.Len != Key.size() || std::memcmp(E.Head, Key.data(), std::min(Key.size(), HeadSize)) != 0) return false;
+  return Key.size() <= HeadSize || std::string_view(E.Item->FIDKey).substr(HeadSize) == Key.substr(HeadSize);
+}
+
+void TtrStringsCollection::HashAdd(const TtrStringsCollectionItem* Item) {
+  const std::string& K = Item->FIDKey;
+  const uint64_t H = HashOf(K);
+  const uint32_t Tag = static_cast<uint32_t>(H >> 32);
+  const size_t Mask = FIDHash.size() - 1;
+  size_t S = static_cast<size_t>(H) & Mask;
+  for (; FIDHash[S].Entry >= 0; S = (S + 1) & Mask)
+    if (FIDHash[S].Tag == Tag && SameKey(FIDEntries[static_cast<size_t>(FIDHash[S].Entry)], K)) return;
+  TIDEntry E{Item, static_cast<uint32_t>(K.size()), {}};
+  std::memcpy(E.Head, K.data(), std::min(K.size(), sizeof E.Head));
+  FIDHash[S] = TIDSlot{Tag, static_cast<int32_t>(FIDEntries.size())};
+  FIDEntries.push_back(E);
+}
+
+const TtrStringsCollection::TIDEntry* TtrStringsCollection::HashFind(std::string_view Key) const {
+  const uint64_t H = HashOf(Key);
+  const uint32_t Tag = static_cast<uint32_t>(H >> 32);
+  const size_t Mask = FIDHash.size() - 1;
+  for (size_t S = static_cast<size_t>(H) & Mask;; S = (S + 1) & Mask) {
+    const TIDSlot& Slot = FIDHash[S];
+    if (Slot.Entry < 0) return nullptr;
+    if (Slot.Tag != Tag) continue;
+    const TIDEntry& E = FIDEntries[static_cast<size_t>(Slot.Entry)];
+    if (SameKey(E, Key)) return &E;
+  }
+}
+
+const TtrStringsCollection::TIDEntry* TtrStringsCollection::HashFindID(const std::string& ID) const {
+  char Buf[64];
+  if (FoldShortAscii(ID, Buf, sizeof Buf)) return HashFind(std::string_view(Buf, ID.size()));
+  return HashFind(FoldedKey(ID));
 }
 
 void TtrStringsCollection::Resort() {
@@ -94,9 +188,20 @@ void TtrStringsCollection::Resort() {
   const Integer N = Count();
   std::vector<TKeyed> Keys;
   Keys.reserve(static_cast<size_t>(N));
+  // The identifier hash, taking the items in their order before the sort:
+  // of equal identifiers the first entry goes in, as it stays first below.
+  FIDHash.clear();
+  FIDEntries.clear();
+  if (ByID && N > 0) {
+    size_t Size = 16;
+    while (Size < 2 * static_cast<size_t>(N)) Size *= 2;  // at most half full: short probes
+    FIDHash.assign(Size, TIDSlot{0, -1});
+    FIDEntries.reserve(static_cast<size_t>(N));
+  }
   for (Integer I = 0; I < N; ++I) {
     TtrStringsCollectionItem* It = ItemAt(I);
     if (!ByID) It->FTextKey = It->Text(FSortID);
+    else HashAdd(It);
     Keys.push_back(Keyed(ByID ? It->FIDKey : It->FTextKey, It));
   }
   // Stable: of equal keys the first entry stays first, and wins the lookups.
@@ -134,6 +239,10 @@ Integer TtrStringsCollection::FindID(const std::string& ID) const {
 }
 
 std::string TtrStringsCollection::ValueByID(const std::string& ID, Integer N) const {
+  if (HashValid()) {
+    const TIDEntry* E = HashFindID(ID);
+    return E ? E->Item->Text(N) : std::string();
+  }
   const Integer I = FindID(ID);
   // A language beyond the item's texts reads empty.
   return I < 0 ? std::string() : ItemAt(I)->Text(N);

@@ -55,7 +55,7 @@ public:
   // 0: by identifier; k >= 1: by the texts of language k.
   Integer SortID() const { return FSortID; }
   void SetSortID(Integer Value) {
-    if (Value != FSortID) FIndex.clear();
+    if (Value != FSortID) DropIndex();
     FSortID = Value;
   }
   // First item whose identifier equals ID ignoring case, -1 when none (any order).
@@ -72,6 +72,8 @@ public:
   // Sorts by SortID; equal keys keep their order, so the first entry wins.
   void Resort();
   TtrCustomLang* LangOwner() const { return FOwner; }
+  // A sort by any other order drops the search indexes.
+  void QuickSortRange(Integer First, Integer Last, const TCompare& Compare, void* Context) override;
 
 protected:
   TPersistent* GetOwner() const override;
@@ -94,7 +96,37 @@ private:
     }
   };
   static TKeyed Keyed(const std::string& Key, TCollectionItem* Item);
+  // Identifier lookups of a table sorted by identifier: an open-addressed
+  // hash of the folded identifiers (a tag of the hash spares most
+  // comparisons), each slot naming an entry that holds the item and the
+  // identifier's first bytes, so that a lookup reads few cache lines. Of
+  // equal identifiers only the first item has an entry. Built while the keys
+  // are made, in the items' order before the sort.
+  struct TIDSlot {
+    uint32_t Tag;
+    int32_t Entry;  // -1: empty
+  };
+  struct TIDEntry {
+    const TtrStringsCollectionItem* Item;
+    uint32_t Len;
+    char Head[20];
+  };
+  static bool SameKey(const TIDEntry& E, std::string_view Key);
+  // Adds the item unless an item with that folded identifier is in already.
+  void HashAdd(const TtrStringsCollectionItem* Item);
+  const TIDEntry* HashFind(std::string_view Key) const;
+  // The entry of the identifier (any case), nullptr when none; nothing but
+  // the hash is asked, so it serves only while HashValid().
+  const TIDEntry* HashFindID(const std::string& ID) const;
+  bool HashValid() const { return FSortID == 0 && !FIDHash.empty() && FIndex.size() == static_cast<size_t>(Count()); }
+  void DropIndex() {
+    FIndex.clear();
+    FIDHash.clear();
+    FIDEntries.clear();
+  }
   TtrCustomLang* FOwner;
   Integer FSortID = 0;
   std::vector<TKeyed> FIndex;
+  std::vector<TIDSlot> FIDHash;  // empty, or a power of two of slots
+  std::vector<TIDEntry> FIDEntries;
 };

@@ -141,6 +141,57 @@ TEST_F(Apply, StringTables) {
   EXPECT_EQ(L->Strings()->Strings(4), "KeyAlone\x01\x01\x01\x01");
 }
 
+TEST_F(Apply, IdentifierTableLookupsAgreeWithAScan) {
+  // Enough identifiers for the lookup table's slots to collide: every kind
+  // of identifier (repeated in another case, non-ASCII, long) is found as a
+  // scan of the sorted table finds it, the first of equal ones.
+  TtrLang* L = TwoLanguages();
+  TStringList S;
+  std::vector<std::string> Ids;
+  for (int K = 0; K < 3000; ++K) {
+    std::string Id = "S" + IntToStr((K * 7919) % 3001);
+    if (K % 7 == 0) Id = UpperCase(Id) + "X";
+    if (K % 11 == 0) Id += "Привет";
+    if (K % 13 == 0) Id += std::string(70, 'q');
+    if (K % 17 == 0 && !Ids.empty()) Id = LowerCase(Ids[static_cast<size_t>(K / 2)]);  // a repeat
+    Ids.push_back(Id);
+    S.Add(Entry(Id + "|T" + IntToStr(K) + "|R" + IntToStr(K) + "|"));
+  }
+  // The bytes around 'A'..'Z', and long identifiers alike in their first bytes.
+  for (const char* Id : {"Id@", "Id[", "LongerThanEightA@Z[", "Z", "APrefixOfTwentyFourBytes_1", "APrefixOfTwentyFourBytes_2"}) {
+    Ids.push_back(Id);
+    S.Add(Entry(std::string(Id) + "|x|y|"));
+  }
+  L->SetStrings(&S);
+  auto* T = L->IdentifierTable();
+  L->FillStringTable(T, 0);
+  for (const std::string& Id : Ids) {
+    for (const std::string& Q : {Id, UpperCase(Id), LowerCase(Id)}) {
+      const Integer I = T->IndexOfID(Q);
+      ASSERT_GE(I, 0) << Q;
+      ASSERT_EQ(T->FindID(Q), I) << Q;
+      ASSERT_EQ(T->ValueByID(Q, 2), T->ItemAt(I)->Text(2)) << Q;
+    }
+  }
+  for (const std::string& Q : std::vector<std::string>{"", "S", "S3001", "s1y", std::string(70, 'q'), "id`", "ID{", "longerthaneighta`z{", "z`", "aprefixoftwentyfourbytes_3"})
+    EXPECT_EQ(T->FindID(Q), -1) << Q;
+
+  // Deleting an item or sorting by another order drops the lookup table: the
+  // identifiers are still found where they now stand.
+  T->Delete(0);
+  for (Integer I : {0, 5, 1000}) EXPECT_EQ(T->FindID(T->ItemAt(I)->ID()), T->IndexOfID(T->ItemAt(I)->ID()));
+  L->FillStringTable(T, 0);
+  T->Sort([](TCollectionItem* A, TCollectionItem* B, void*) -> Integer {
+    return CompareStr(static_cast<TtrStringsCollectionItem*>(B)->ID(), static_cast<TtrStringsCollectionItem*>(A)->ID());
+  }, nullptr);
+  for (const std::string& Id : Ids) {
+    const Integer I = T->FindID(Id);
+    ASSERT_TRUE(I < 0 || AnsiSameText(T->ItemAt(I)->ID(), Id)) << Id << ": a position from before the sort";
+  }
+  T->Resort();
+  for (const std::string& Id : Ids) ASSERT_EQ(T->FindID(Id), T->IndexOfID(Id)) << Id;
+}
+
 TEST_F(Apply, IdentifierLookupAndDialogEntries) {
   TtrLang* L = TwoLanguages();
   L->SetNeedAllDlgs(true);
