@@ -1,6 +1,8 @@
 #include "cad/model/fonts/TrueTypeFonts.h"
 
 #include "platform/classes/ByteReader.h"
+#include "platform/classes/Registry.h"
+#include "platform/classes/StringList.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/FontFiles.h"
 #include "platform/rtl/CodePages.h"
@@ -198,11 +200,64 @@ std::string SpecialFolderValueName(Integer Folder) {
   }
 }
 
+namespace {
+
+const char* const ShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+bool HasTrueTypeFile(const std::string& Folder) {
+  std::error_code Error;
+  for (std::filesystem::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error))
+    if (UpperCase(It->path().extension().string()) == ".TTF") return true;
+  return false;
+}
+
+// The shell-folders key of the registry (the program's stand-in here).
+std::string ShellFolderFromRegistry(Integer Folder) {
+  const std::string Value = SpecialFolderValueName(Folder);
+  if (Value == "Desktop" && Folder != 0) return {};
+  try {
+    TRegistry Reg(KEY_READ);
+    Reg.SetRootKey(HKEY_CURRENT_USER);
+    if (Reg.OpenKeyReadOnly(ShellFoldersKey)) {
+      const std::string Path = Reg.ReadString(Value);
+      if (!Path.empty()) return Path;
+    }
+  } catch (const Exception&) {
+  }
+  return {};
+}
+
+// Any user's shell-folders key naming an existing folder with TrueType files.
+std::string ShellFolderOfAnyUser(Integer Folder) {
+  const std::string Value = SpecialFolderValueName(Folder);
+  try {
+    TRegistry Reg(KEY_READ);
+    Reg.SetRootKey(HKEY_USERS);
+    if (!Reg.OpenKeyReadOnly("")) return {};
+    TStringList Users;
+    Reg.GetKeyNames(&Users);
+    for (Integer I = 0; I < Users.Count(); ++I) {
+      TRegistry User(KEY_READ);
+      User.SetRootKey(HKEY_USERS);
+      if (!User.OpenKeyReadOnly(Users.Strings(I) + "\\" + ShellFoldersKey) || !User.ValueExists(Value)) continue;
+      const std::string Path = User.ReadString(Value);
+      std::error_code Error;
+      if (!Path.empty() && std::filesystem::is_directory(Path, Error) && HasTrueTypeFile(Path)) return Path;
+    }
+  } catch (const Exception&) {
+  }
+  return {};
+}
+
+}  // namespace
+
 bool GetSpecialFolderPath(Integer Folder, std::string& Path) {
-  // The desktop's standard locations stand in for the shell; this machine
-  // has no shell-folders registry key to fall back on.
+  // The desktop's standard locations stand in for the shell; then the
+  // shell-folders keys of the registry.
   std::string Found;
-  if (!SHGetSpecialFolderPath(Folder, Found) || Found.empty()) return false;
+  if (!SHGetSpecialFolderPath(Folder, Found) || Found.empty()) Found = ShellFolderFromRegistry(Folder);
+  if (Found.empty()) Found = ShellFolderOfAnyUser(Folder);
+  if (Found.empty()) return false;
   if (Found.back() != '/') Found += '/';
   Path = Found;
   return true;

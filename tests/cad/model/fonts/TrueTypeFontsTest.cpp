@@ -2,6 +2,7 @@
 // fontconfig's own reading of this machine's font files.
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/fonts/TrueTypeFonts.h"
+#include "platform/classes/Registry.h"
 #include "platform/graphics/FontFiles.h"
 #include "platform/services/SpecialFolders.h"
 #include "tests/support/TempFiles.h"
@@ -176,8 +177,25 @@ TEST(TrueTypeNames, StylesAndFolders) {
     EXPECT_EQ(Path.back(), '/');
     EXPECT_EQ(Path.front(), '/');
   }
+  // Folders the desktop does not name come from the shell-folders key of the
+  // registry, when it has them; "Desktop" answers only for identifier 0.
+  TRegistry::SetBaseFolder(TestTempFolder("shell-folders"));
+  struct TBack {
+    ~TBack() { TRegistry::SetBaseFolder(""); }
+  } Back;
   std::string Path = "kept";
   EXPECT_FALSE(GetSpecialFolderPath(34, Path));
+  EXPECT_EQ(Path, "kept");
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", true));
+    Reg.WriteString("History", "/var/history");
+    Reg.WriteString("Desktop", "/var/desk");
+  }
+  ASSERT_TRUE(GetSpecialFolderPath(34, Path));
+  EXPECT_EQ(Path, "/var/history/");
+  Path = "kept";
+  EXPECT_FALSE(GetSpecialFolderPath(99, Path));
   EXPECT_EQ(Path, "kept");
 }
 
