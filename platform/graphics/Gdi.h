@@ -626,6 +626,10 @@ Integer GetTextFaceW(HDC Dc, std::string& Face);
 // bytes needed when Buffer is null, GDI_ERROR on failure.
 Cardinal GetGlyphOutlineW(HDC Dc, Cardinal Char, Cardinal Format, GLYPHMETRICS* Metrics,
                           Cardinal BufferSize, void* Buffer, const MAT2* Matrix);
+// The same for an 8-bit code in the code page of the font's character set
+// (the "Symbol" face: the symbol encoding).
+Cardinal GetGlyphOutlineA(HDC Dc, Byte Char, Cardinal Format, GLYPHMETRICS* Metrics,
+                          Cardinal BufferSize, void* Buffer, const MAT2* Matrix);
 // The installed family a face name maps to ("Arial" -> "Liberation Sans").
 std::string MapFontFace(std::string_view FaceName);
 

@@ -3,6 +3,8 @@
 // layout, and glyph outlines.
 #include "platform/graphics/qt_Gdi.h"
 
+#include "platform/rtl/CodePages.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -55,10 +57,39 @@ const char16_t SymbolLower[26] = {u'\u03B1', u'\u03B2', u'\u03C7', u'\u03B4', u'
                                   u'\u03BF', u'\u03C0', u'\u03B8', u'\u03C1', u'\u03C3', u'\u03C4', u'\u03C5',
                                   u'\u03D6', u'\u03C9', u'\u03BE', u'\u03C8', u'\u03B6'};
 
+// The symbol encoding's other characters, 0xA0..0xFE (0xF0 is not defined
+// there and shows blank).
+const char16_t SymbolHigh[95] = {
+    u'\u20AC', u'\u03D2', u'\u2032', u'\u2264', u'\u2044', u'\u221E', u'\u0192', u'\u2663', u'\u2666', u'\u2665',
+    u'\u2660', u'\u2194', u'\u2190', u'\u2191', u'\u2192', u'\u2193', u'\u00B0', u'\u00B1', u'\u2033', u'\u2265',
+    u'\u00D7', u'\u221D', u'\u2202', u'\u2022', u'\u00F7', u'\u2260', u'\u2261', u'\u2248', u'\u2026', u'\u23D0',
+    u'\u23AF', u'\u21B5', u'\u2135', u'\u2111', u'\u211C', u'\u2118', u'\u2297', u'\u2295', u'\u2205', u'\u2229',
+    u'\u222A', u'\u2283', u'\u2287', u'\u2284', u'\u2282', u'\u2286', u'\u2208', u'\u2209', u'\u2220', u'\u2207',
+    u'\u00AE', u'\u00A9', u'\u2122', u'\u220F', u'\u221A', u'\u22C5', u'\u00AC', u'\u2227', u'\u2228', u'\u21D4',
+    u'\u21D0', u'\u21D1', u'\u21D2', u'\u21D3', u'\u25CA', u'\u2329', u'\u00AE', u'\u00A9', u'\u2122', u'\u2211',
+    u'\u239B', u'\u239C', u'\u239D', u'\u23A1', u'\u23A2', u'\u23A3', u'\u23A7', u'\u23A8', u'\u23A9', u'\u23AA',
+    u' ',      u'\u232A', u'\u222B', u'\u2320', u'\u23AE', u'\u2321', u'\u239E', u'\u239F', u'\u23A0', u'\u23A4',
+    u'\u23A5', u'\u23A6', u'\u23AB', u'\u23AC', u'\u23AD'};
+
+// The character a code of the symbol encoding (0x20..0xFE) shows; other
+// codes stand for themselves.
 char32_t SymbolChar(char32_t C) {
   if (C >= U'A' && C <= U'Z') return SymbolUpper[C - U'A'];
   if (C >= U'a' && C <= U'z') return SymbolLower[C - U'a'];
-  return C;
+  if (C >= 0xA0 && C <= 0xFE) return SymbolHigh[C - 0xA0];
+  switch (C) {
+    case 0x22: return 0x2200;
+    case 0x24: return 0x2203;
+    case 0x27: return 0x220B;
+    case 0x2A: return 0x2217;
+    case 0x2D: return 0x2212;
+    case 0x40: return 0x2245;
+    case 0x5C: return 0x2234;
+    case 0x5E: return 0x22A5;
+    case 0x60: return 0x203E;
+    case 0x7E: return 0x223C;
+    default: return C;
+  }
 }
 
 // The average character width as the common faces state it: lower-case
@@ -838,4 +869,19 @@ std::vector<TGlyphContour> DecodeGlyphOutline(const void* Buffer, Cardinal Size)
     At = End;
   }
   return Out;
+}
+
+Cardinal GetGlyphOutlineA(HDC Dc, Byte Char, Cardinal Format, GLYPHMETRICS* Metrics, Cardinal BufferSize,
+                          void* Buffer, const MAT2* Matrix) {
+  TDc* D = LookupDc(Dc);
+  if (!D) return GDI_ERROR;
+  TFontObject& F = *D->Font();
+  F.Resolve();
+  if (Format & GGO_GLYPH_INDEX || F.Symbol || Char < 0x80)
+    return GetGlyphOutlineW(Dc, Char, Format, Metrics, BufferSize, Buffer, Matrix);
+  // The byte in the code page of the font's character set.
+  const char Byte1 = static_cast<char>(Char);
+  const std::u16string W = Utf8ToUtf16(CodePageToUtf8(std::string_view(&Byte1, 1), CharsetToCodePage(F.Log.lfCharSet)));
+  if (W.size() != 1) return GDI_ERROR;
+  return GetGlyphOutlineW(Dc, W[0], Format, Metrics, BufferSize, Buffer, Matrix);
 }

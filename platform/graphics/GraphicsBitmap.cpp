@@ -346,7 +346,8 @@ void TBitmap::NewImage(Integer Width, Integer Height, Integer BitCount, const TD
     // (SetColor's alpha byte included).
     const bool Widen = From->BitCount == 24 && Standard32(*I), Narrow = Standard32(*From) && BitCount == 24;
     const Byte Alpha = I->AlphaUsed ? 255 : 0;
-    for (Integer Y = 0; Y < H; ++Y) {
+    // A picture with no columns has no rows to copy (its rows are null).
+    for (Integer Y = 0; W > 0 && Y < H; ++Y) {
       if (Same) {
         std::memcpy(I->Row(Y), From->Row(Y), static_cast<size_t>(W) * BitCount / 8);
       } else if (Widen || Narrow) {

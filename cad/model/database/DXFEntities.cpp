@@ -3,10 +3,12 @@
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/fonts/SHX.h"
+#include "cad/model/fonts/TrueTypeFonts.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -111,16 +113,24 @@ const TcdLines& TcdDXFLayer::Pattern() const {
 void TcdDXFStyle::FinishLoading(TcdDXFConverter* Converter) {
   TcdDXFPenTableItem::FinishLoading(Converter);
   if (Converter) FConverter = Converter;
-  if (!(WidthFactor >= 1e-6f)) WidthFactor = 1.0f;
+  if (!(WidthFactor >= 1e-6f) || !std::isfinite(WidthFactor)) WidthFactor = 1.0f;
   if (Converter && Converter->SHXFonts())
     Converter->SHXFonts()->AddTextStyle(FName, FontFile, BigFontFile, (Flags & 4) ? 1 : 0,
                                         UpsideDown() ? 1 : 0, Backward() ? 1 : 0, ObliqueAngle,
                                         WidthFactor);
   if (FontFaceName.empty()) {
-    // TrueType files are named by their file name before the dot too: the
-    // installed-font table is not consulted here.
-    const size_t Dot = FontFile.find('.');
-    FontFaceName = Dot == std::string::npos ? FontFile : FontFile.substr(0, Dot);
+    // A file named with the folders of another machine gives the face of its
+    // file name, not of the folder.
+    const size_t Slash = FontFile.find_last_of("/\\");
+    const std::string File = Slash == std::string::npos ? FontFile : FontFile.substr(Slash + 1);
+    const size_t Dot = File.find('.');
+    std::string Entry;
+    if (Dot != std::string::npos && UpperCase(File).find(".TTF") != std::string::npos)
+      Entry = FontFaceNameOfFile(File);
+    if (!Entry.empty())
+      FontFaceName = StripFontStyleSuffix(Entry);
+    else
+      FontFaceName = Dot == std::string::npos ? File : File.substr(0, Dot);
   }
 }
 

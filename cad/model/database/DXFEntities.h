@@ -245,15 +245,20 @@ class TcdDXFStyle : public TcdDXFPenTableItem {
 public:
   TcdDXFStyle() { FName = "STANDARD"; }
   const char* ClassName() const override { return "TcdDXFStyle"; }
-  // Width factor below 1e-6 becomes 1; registers the style with the font
-  // list; derives the face name from the font file when it is empty.
+  // A width factor below 1e-6 (or not finite) becomes 1; registers the style
+  // with the font list; derives the face name from the font file when it is
+  // empty: a TrueType file's installed entry name without its style words,
+  // else the file name before its first dot.
   void FinishLoading(TcdDXFConverter* Converter) override;
   bool Backward() const { return (Generation & 2) != 0; }
   bool UpsideDown() const { return (Generation & 4) != 0; }
 
   std::string BigFontFile;
   Byte Flags = 0;  // 4: vertical text
+  // Face name under which a TrueType font is drawn: set by a reader, or
+  // derived from the font file when the style is finished.
   std::string FontFaceName;
+  Single FixedHeight = 0.0f;  // (40) 0: texts give their own height
   Single LastHeight = 2.5f;
   Single ObliqueAngle = 0.0f;
   std::string FontFile = "txt";

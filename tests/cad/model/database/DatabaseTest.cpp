@@ -163,7 +163,7 @@ TEST(CADDatabase, StylesAndLineTypes) {
   const struct {
     const char* Font;
     const char* Face;
-  } Faces[] = {{"romans.shx", "romans"}, {"arial.ttf", "arial"}, {"simplex", "simplex"}};
+  } Faces[] = {{"romans.shx", "romans"}, {"arial.ttf", "Arial"}, {"simplex", "simplex"}};
   for (const auto& F : Faces) {
     TcdDXFStyle S;
     S.FontFile = F.Font;
