@@ -30,6 +30,8 @@ PACKAGES=(
 # and benchmarks.
 TEST_PACKAGES=(
   python3-ezdxf
+  python3-olefile
+  libspreadsheet-parseexcel-perl
 )
 
 ensure_packages() {  # ensure_packages [test]: the test list too

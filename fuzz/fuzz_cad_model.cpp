@@ -11,6 +11,9 @@
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/fills/CADFills.h"
+#include "cad/model/special/DXFACIS.h"
+#include "cad/model/special/DXFSpecial.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -542,6 +545,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         break;
       }
     }
+  }
+  // --- Solids, tables, proxies and OLE frames --------------------------------
+  // From the input's last bytes, while the drawing is still being read: a
+  // table naming one of the blocks (read before or after it), a proxy of
+  // geometry, a solid of modeller text and a frame of hexadecimal lines.
+  if (Owner && Size > 0) {
+    const size_t Tail = Size < 512 ? Size : 512;
+    const std::string Bytes(reinterpret_cast<const char*>(Data + Size - Tail), Tail);
+    auto Table = std::make_unique<TcdDXFAcadTable>();
+    Table->BlockName = "B" + IntToStr(Data[0] % 24);
+    Append(Owner, std::move(Table), C);
+    auto Proxy = std::make_unique<TcdDXFProxy>();
+    TValues Geometry(Data + Size - Tail, Tail);
+    for (int K = 0; K < 4 && Geometry.Left() > 0; ++K) {
+      std::unique_ptr<TcdDXFEntity> E = MakeGeometry(Geometry, &Dashed);
+      if (!Append(Proxy.get(), std::move(E), C)) break;
+    }
+    Append(Owner, std::move(Proxy), C);
+    auto Solid = std::make_unique<TcdDXF3dSolid>();
+    Solid->Data = Bytes;
+    Append(Owner, std::move(Solid), C);
+    auto Frame = std::make_unique<TcdDXFOle2Frame>();
+    try {
+      static const char Hex[] = "0123456789ABCDEF";
+      std::string Line;
+      for (unsigned char B : Bytes) Line += Hex[B >> 4], Line += Hex[B & 15];
+      Frame->AppendHexData(Line.substr(0, Line.size() - (Data[0] & 1)));
+      Frame->AppendHexData(Bytes.substr(0, 9));  // rarely hexadecimal: raises
+    } catch (const EConvertError&) {
+    }
+    Append(Owner, std::move(Frame), C);
   }
   C->SetReadingState(false, nullptr);
   C->PrepareViewAndLayouts();
