@@ -223,6 +223,18 @@ public:
   // in the UTM zone the user confirms. The background changes only when
   // the picture came; otherwise a message says why.
   void LoadStaticMap();
+  // Command 9: a picture (with its rectangle asked for), a ".sec" file
+  // naming a picture and its rectangle, or a ".dat" point table shown as a
+  // contour image. A file that cannot be shown leaves the background as it
+  // was and a message names the file and why.
+  void LoadBackground();
+  // Loads FileName as LoadBackground does once it is chosen; false (after
+  // the message) when the background did not change.
+  bool LoadBackgroundFile(const std::string& FileName);
+  // A white-to-black contour image of the points (30 levels, no isolines)
+  // as background; with 6 points or fewer, or when the points make no
+  // triangles, false with the reason in Problem and nothing changed.
+  bool ShowPointsBackground(const TXYZPoints& Points, std::string& Problem);
   // Command 12: the map's outline, levels and points written beside the
   // executable ("tmp.bln", "tmp.lvl", "tmp.dat") and handed to the outside
   // contouring program through its automation server
@@ -286,6 +298,58 @@ extern const char* const ContouringServerClass;
 // False (after the message) when its server cannot be reached.
 bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const std::string& DataFile,
                   const std::string& BlankingFile, const std::string& LevelFile, Integer ZColumn);
+
+// --- Backgrounds (PseudoSection2dBackground.cpp) ---------------------------------------
+
+// A background rectangle in map units: the picture is stretched from the
+// smaller to the larger x and y of the two corners.
+struct TBackgroundRect {
+  Double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// The open dialog's filter of what a background loads: bitmaps, metafiles,
+// ".sec" and ".dat" files and the other registered picture formats.
+std::string BackgroundFileFilter(bool WithPointTables);
+
+// The four fields of a "Set rectangle" dialog as a rectangle: false, with
+// the field named in Problem, when a field is no number or the rectangle
+// has no width or no height.
+class Trectfrm;
+bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& Problem);
+// Shows "Set rectangle" (its topography row hidden) preset to Preset and
+// reads it back; false (after a message naming the field) when the fields
+// make no rectangle.
+bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect);
+
+// A ".sec" map file: line 1 the picture's file name, line 2 exactly four
+// numbers Left Top Right Bottom. A picture that is not where line 1 says is
+// looked for by its file part (after either separator) in the ".sec" file's own
+// folder. False with the fault in Problem (without the file's name).
+struct TSecMap {
+  std::string Picture;  // the file found
+  TBackgroundRect Rect;
+};
+bool ParseSecText(std::string_view Text, const std::string& Folder, TSecMap& Map, std::string& Problem);
+bool ReadSecFile(const std::string& FileName, TSecMap& Map, std::string& Problem);
+
+// Which points of a contour image are used: point i is left out when an
+// earlier point (used or not) lies closer than MinDistance. Runs in linear
+// time through cells of MinDistance and their neighbours.
+inline constexpr Double BackgroundMinDistance = 0.001;
+std::vector<bool> SeparatePoints(const TXYZPoints& Points, Double MinDistance = BackgroundMinDistance);
+
+// What RenderContourBackground draws into and how its scratch map is set up;
+// set by the caller before each call.
+extern TChartImageTool* BackgroundImageTool;
+extern TPointSeries* BackgroundExtentSeries;
+extern TComponent* BackgroundOwner;
+extern TNotifyEvent BackgroundConfigure;
+extern TPseudoSection2d* ContourScratchMap;
+// The contour image of the points (those SeparatePoints keeps) into
+// BackgroundImageTool, the points' extent into BackgroundExtentSeries, the
+// tool made active. Without 3 usable points or without triangles: false
+// with the reason in Problem, and tool and series as they were.
+bool RenderContourBackground(const TXYZPoints& Points, std::string& Problem);
 
 // The chart class for stored forms.
 void RegisterPseudoSection2dClasses();

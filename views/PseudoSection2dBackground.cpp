@@ -1,15 +1,318 @@
-// The map's background: the picture tool and its series, and the static web
-// map placed behind the contour map.
+// The map's background: the picture tool and its series, pictures with the
+// rectangle they cover, ".sec" map files, point tables shown as a contour
+// image, and the static web map placed behind the contour map.
 #include "views/PseudoSection2d.h"
 #include "views/orbiskmaps.h"
+#include "views/rectunit.h"
 #include "views/utmun.h"
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Strings.h"
+#include "survey/Supermath2d.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+TChartImageTool* BackgroundImageTool = nullptr;
+TPointSeries* BackgroundExtentSeries = nullptr;
+TComponent* BackgroundOwner = nullptr;
+TNotifyEvent BackgroundConfigure;
+TPseudoSection2d* ContourScratchMap = nullptr;
+
+namespace {
+
+std::string LowerExt(const std::string& FileName) {
+  std::string Ext = ExtractFileExt(FileName);
+  for (char& C : Ext)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  return Ext;
+}
+
+bool IsRegularFile(const std::string& FileName) {
+  std::error_code Error;
+  return std::filesystem::is_regular_file(FileName, Error);
+}
+
+// The text after the last "/" or "\\": a ".sec" file written on another
+// system may name its picture by a path of that system.
+std::string FilePart(std::string_view Name) {
+  const size_t At = Name.find_last_of("/\\");
+  return std::string(At == std::string_view::npos ? Name : Name.substr(At + 1));
+}
+
+std::string Trimmed(std::string_view S) {
+  const size_t B = S.find_first_not_of(" \t\r\n");
+  if (B == std::string_view::npos) return "";
+  const size_t E = S.find_last_not_of(" \t\r\n");
+  return std::string(S.substr(B, E - B + 1));
+}
+
+bool RectangleHasArea(const TBackgroundRect& R, std::string& Problem) {
+  if (R.Left == R.Right) {
+    Problem = "\"Left\" and \"Right\" are equal: the picture would have no width";
+    return false;
+  }
+  if (R.Top == R.Bottom) {
+    Problem = "\"Top\" and \"Bottom\" are equal: the picture would have no height";
+    return false;
+  }
+  return true;
+}
+
+// The scratch map's contour image of the points; false with the reason
+// when it makes none.
+bool RenderScratchMap(const TXYZPoints& Points, std::string& Problem) {
+  if (!ContourScratchMap) ContourScratchMap = new TPseudoSection2d(Application);
+  TPseudoSection2d* M = ContourScratchMap;
+  const std::vector<bool> Keep = SeparatePoints(Points);
+  M->RestartVertices();
+  M->ReserveVertices(Points.size());
+  for (size_t I = 0; I < Points.size(); ++I)
+    if (Keep[I]) M->AddPoint("", 0, Points[I].x, Points[I].y, Points[I].value);
+  const Integer Used = M->FNextVertex - 1;
+  if (Used < 3) {
+    Problem = "only " + std::to_string(Used) + " of its points lie apart and have values; a contour image needs 3";
+    return false;
+  }
+  if (BackgroundConfigure) BackgroundConfigure(nullptr);
+  M->BuildTriangles(true);
+  if (M->FTriangleCount < 1) {
+    Problem = "its points make no triangles" +
+              (M->TriangulationNote().empty() ? std::string() : " (" + M->TriangulationNote() + ")");
+    return false;
+  }
+  M->ComputeLevels();
+  M->RedrawMap(M);
+  if (!M->FMapImage->Picture()->Graphic()) {
+    Problem = "its points make no contour image";
+    return false;
+  }
+  return true;
+}
+
+// The scratch map's picture into the hand-over tool, its extent into the
+// hand-over series.
+void PlaceScratchPicture(const TXYZPoints& Points) {
+  Double MinX = 1e19, MaxX = -1e19, MinY = 1e19, MaxY = -1e19;
+  for (const TXYZPoint& P : Points) {
+    if (!std::isfinite(P.x) || !std::isfinite(P.y)) continue;
+    MinX = std::min(MinX, P.x);
+    MaxX = std::max(MaxX, P.x);
+    MinY = std::min(MinY, P.y);
+    MaxY = std::max(MaxY, P.y);
+  }
+  BackgroundImageTool->SetSeries(BackgroundExtentSeries);
+  BackgroundImageTool->Picture()->Assign(ContourScratchMap->FMapImage->Picture());
+  if (auto* Shown = dynamic_cast<TMetafile*>(BackgroundImageTool->Picture()->Graphic())) Shown->SetModified(true);
+  BackgroundExtentSeries->ClearPoints();
+  BackgroundExtentSeries->AppendXY(MinX, MinY, "", clDefault);
+  BackgroundExtentSeries->AppendXY(MaxX, MaxY, "", clDefault);
+  BackgroundImageTool->SetActive(true);
+}
+
+}  // namespace
+
+std::string BackgroundFileFilter(bool WithPointTables) {
+  std::string Mask = WithPointTables ? "*.bmp;*.emf;*.sec;*.dat" : "*.bmp;*.emf;*.sec";
+  // The other picture formats the program reads; CAD drawings are not
+  // shown as backgrounds.
+  const std::string Registered = GraphicFileMask(TGraphic::StaticClass());
+  size_t From = 0;
+  while (From <= Registered.size()) {
+    size_t To = Registered.find(';', From);
+    if (To == std::string::npos) To = Registered.size();
+    const std::string One = Registered.substr(From, To - From);
+    const std::string Ext = LowerExt(One);
+    if (!One.empty() && Ext != ".dxf" && Ext != ".dwg" && (";" + Mask + ";").find(";" + One + ";") == std::string::npos)
+      Mask += ";" + One;
+    From = To + 1;
+  }
+  return (WithPointTables ? "Maps|" : "Pictures|") + Mask;
+}
+
+bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& Problem) {
+  struct TField {
+    TEdit* Edit;
+    const char* Name;
+    Double* Value;
+  };
+  TBackgroundRect R;
+  const TField Fields[] = {{Dialog->Edit1, "Left", &R.Left},
+                           {Dialog->Edit2, "Top", &R.Top},
+                           {Dialog->Edit3, "Right", &R.Right},
+                           {Dialog->Edit4, "Bottom", &R.Bottom}};
+  for (const TField& F : Fields) {
+    const std::string Text = F.Edit->Text();
+    if (!TryTextToFloat(Text, *F.Value, ntoPlus | ntoComma | ntoBlanks)) {
+      Problem = "\"" + std::string(F.Name) + "\" is no number: \"" + Text + "\"";
+      return false;
+    }
+  }
+  if (!RectangleHasArea(R, Problem)) return false;
+  Rect = R;
+  return true;
+}
+
+bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect) {
+  std::unique_ptr<Trectfrm> Dialog(CreateForm<Trectfrm>(Application));
+  Dialog->SetTopographyRowVisible(false);
+  Dialog->Edit1->SetText(NumberToText(Preset.Left, 0, true));
+  Dialog->Edit2->SetText(NumberToText(Preset.Top, 0, true));
+  Dialog->Edit3->SetText(NumberToText(Preset.Right, 0, true));
+  Dialog->Edit4->SetText(NumberToText(Preset.Bottom, 0, true));
+  // No buttons: the fields count however the dialog was closed.
+  Dialog->ShowModal();
+  std::string Problem;
+  if (ReadRectangleFields(Dialog.get(), Rect, Problem)) return true;
+  MessageDlg("Set rectangle: " + Problem + ". The background was not changed.", mtError, {mbOK}, 0);
+  return false;
+}
+
+bool ParseSecText(std::string_view Text, const std::string& Folder, TSecMap& Map, std::string& Problem) {
+  const size_t End1 = Text.find('\n');
+  const std::string Name = Trimmed(Text.substr(0, End1));
+  const std::string_view Rest = End1 == std::string_view::npos ? std::string_view() : Text.substr(End1 + 1);
+  const std::string Line2 = Trimmed(Rest.substr(0, Rest.find('\n')));
+  if (Name.empty()) {
+    Problem = "its first line names no picture";
+    return false;
+  }
+  // Where line 1 says (a relative name from the ".sec" file's folder),
+  // else the picture of that file name beside the ".sec" file.
+  const bool Absolute = Name[0] == '/';
+  const std::string Dir = Folder.empty() ? std::string() : IncludeTrailingPathDelimiter(Folder);
+  std::string Found;
+  for (const std::string& Try : {Absolute ? Name : Dir + Name, Dir + FilePart(Name)})
+    if (!Try.empty() && Try.back() != '/' && IsRegularFile(Try)) {
+      Found = Try;
+      break;
+    }
+  if (Found.empty()) {
+    Problem = "its picture \"" + Name + "\" is neither there nor beside it";
+    return false;
+  }
+  const arofdoubleM Numbers = TextToDoubleArray(Line2, 0);
+  if (Numbers.size() != 4) {
+    Problem = "its second line holds " + std::to_string(Numbers.size()) +
+              " numbers, not the 4 of Left, Top, Right and Bottom";
+    return false;
+  }
+  TBackgroundRect R{Numbers[0], Numbers[1], Numbers[2], Numbers[3]};
+  for (Double V : Numbers)
+    if (!std::isfinite(V) || V == NoDataValue) {
+      Problem = "its second line holds a value that is no coordinate";
+      return false;
+    }
+  if (!RectangleHasArea(R, Problem)) return false;
+  Map.Picture = Found;
+  Map.Rect = R;
+  return true;
+}
+
+bool ReadSecFile(const std::string& FileName, TSecMap& Map, std::string& Problem) {
+  if (!IsRegularFile(FileName)) {
+    Problem = "it is no file that can be read";
+    return false;
+  }
+  std::ifstream In(FileName, std::ios::binary);
+  if (!In) {
+    Problem = "it cannot be opened";
+    return false;
+  }
+  // Two short lines are all it holds: more than 64 KiB is read no further.
+  std::string Text(64 * 1024, '\0');
+  In.read(Text.data(), static_cast<std::streamsize>(Text.size()));
+  Text.resize(static_cast<size_t>(In.gcount()));
+  if (In.bad()) {
+    Problem = "it cannot be read";
+    return false;
+  }
+  return ParseSecText(Text, ExtractFileDir(FileName), Map, Problem);
+}
+
+std::vector<bool> SeparatePoints(const TXYZPoints& Points, Double MinDistance) {
+  // Every point goes into the cell of side MinDistance it lies in; a point
+  // closer than MinDistance to another lies in the same cell or one of the
+  // eight around it. Beyond 1e15 units the doubles lie farther apart than
+  // any distance used here, so such a coordinate only meets itself.
+  struct TKey {
+    std::int64_t X, Y;
+    bool operator==(const TKey&) const = default;
+  };
+  struct THash {
+    size_t operator()(const TKey& K) const {
+      const std::uint64_t H = static_cast<std::uint64_t>(K.X) * 0x9E3779B97F4A7C15ULL ^
+                              (static_cast<std::uint64_t>(K.Y) + 0x632BE59BD9B4E019ULL + (static_cast<std::uint64_t>(K.X) << 6));
+      return static_cast<size_t>(H ^ (H >> 29));
+    }
+  };
+  const Double Limit = 1e15;
+  auto Cell = [&](Double V, bool& Exact) -> std::int64_t {
+    Exact = !(std::fabs(V) < Limit) || !(std::fabs(V / MinDistance) < 4e18);
+    if (Exact) return static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(V));
+    return static_cast<std::int64_t>(std::floor(V / MinDistance));
+  };
+  const size_t N = Points.size();
+  std::vector<bool> Keep(N, true);
+  std::vector<std::int64_t> Next(N, -1);
+  std::unordered_map<TKey, std::int64_t, THash> Heads;
+  Heads.reserve(N);
+  const Double Min2 = MinDistance * MinDistance;
+  for (size_t I = 0; I < N; ++I) {
+    const TXYZPoint& P = Points[I];
+    if (!std::isfinite(P.x) || !std::isfinite(P.y)) continue;  // never near anything
+    bool ExactX = false, ExactY = false;
+    const std::int64_t CX = Cell(P.x, ExactX), CY = Cell(P.y, ExactY);
+    bool Near = false;
+    for (int DX = ExactX ? 0 : -1; DX <= (ExactX ? 0 : 1) && !Near; ++DX)
+      for (int DY = ExactY ? 0 : -1; DY <= (ExactY ? 0 : 1) && !Near; ++DY) {
+        const auto It = Heads.find({CX + DX, CY + DY});
+        if (It == Heads.end()) continue;
+        for (std::int64_t J = It->second; J >= 0; J = Next[static_cast<size_t>(J)]) {
+          const TXYZPoint& Q = Points[static_cast<size_t>(J)];
+          const Double Dx = P.x - Q.x, Dy = P.y - Q.y;
+          if (Dx * Dx + Dy * Dy < 2 * Min2 && std::hypot(Dx, Dy) < MinDistance) {
+            Near = true;
+            break;
+          }
+        }
+      }
+    Keep[I] = !Near;
+    // Left out or not, the point still hides later points near it.
+    auto [It, New] = Heads.try_emplace({CX, CY}, static_cast<std::int64_t>(I));
+    if (!New) {
+      Next[I] = It->second;
+      It->second = static_cast<std::int64_t>(I);
+    }
+  }
+  return Keep;
+}
+
+bool RenderContourBackground(const TXYZPoints& Points, std::string& Problem) {
+  if (!RenderScratchMap(Points, Problem)) return false;
+  if (!BackgroundImageTool || !BackgroundExtentSeries) {
+    TCustomAxisPanel* Chart = BackgroundImageTool ? BackgroundImageTool->ParentChart() : nullptr;
+    if (!BackgroundExtentSeries) {
+      BackgroundExtentSeries = new TPointSeries(BackgroundOwner);
+      if (Chart) BackgroundExtentSeries->SetParentChart(Chart);
+    }
+    if (!BackgroundImageTool) BackgroundImageTool = new TChartImageTool(BackgroundOwner);
+  }
+  PlaceScratchPicture(Points);
+  return true;
+}
 
 void TPseudoSection2d::PrepareBackgroundTool() {
   if (!FBackgroundImage) {
@@ -78,4 +381,105 @@ void TPseudoSection2d::LoadStaticMap() {
   FBackgroundImage->SetSeries(FBackgroundSeries);
   FBackgroundImage->SetActive(true);
   FBackgroundImage->Picture()->Assign(Picture.get());
+}
+
+void TPseudoSection2d::LoadBackground() {
+  auto Dialog = std::make_unique<TOpenDialog>(this);
+  Dialog->SetFilter(BackgroundFileFilter(true));
+  if (!Dialog->Execute()) return;
+  LoadBackgroundFile(Dialog->FileName());
+}
+
+bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
+  const std::string Ext = LowerExt(FileName);
+  auto Refuse = [&](const std::string& Why) {
+    MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
+               mtError, {mbOK}, 0);
+    return false;
+  };
+  if (Ext == ".dxf" || Ext == ".dwg")
+    return Refuse("CAD drawings are not shown as backgrounds yet");
+  if (Ext == ".dat") {
+    TXYZPoints Points;
+    Say("Reading " + FileName + " ...");
+    try {
+      if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
+      Points = ReadXYZFile(FileName);
+    } catch (const Exception& E) {
+      Say("");
+      return Refuse(E.Message());
+    }
+    Say("Drawing the contour image of " + std::to_string(Points.size()) + " points ...");
+    std::string Problem;
+    const bool Shown = ShowPointsBackground(Points, Problem);
+    Say("");
+    if (!Shown) return Refuse(Problem);
+    return true;
+  }
+  TBackgroundRect Rect;
+  std::string PictureFile = FileName;
+  if (Ext == ".sec") {
+    TSecMap Map;
+    std::string Problem;
+    if (!ReadSecFile(FileName, Map, Problem)) return Refuse(Problem);
+    Rect = Map.Rect;
+    PictureFile = Map.Picture;
+  } else {
+    if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
+    // Bitmaps, metafiles and the other pictures cover the rectangle the
+    // user gives, preset to what the axes show.
+    const TBackgroundRect Preset{BottomAxis()->Minimum(), LeftAxis()->Minimum(), BottomAxis()->Maximum(),
+                                 LeftAxis()->Maximum()};
+    if (!AskBackgroundRectangle(Preset, Rect)) return false;
+  }
+  // The picture is read before anything changes: a file that cannot be
+  // read leaves the background as it was.
+  TPicture Picture;
+  try {
+    Picture.LoadFromFile(PictureFile);
+  } catch (const Exception& E) {
+    return Refuse(PictureFile == FileName ? E.Message() : "its picture \"" + PictureFile + "\": " + E.Message());
+  }
+  if (!Picture.Graphic() || Picture.Graphic()->Empty())
+    return Refuse(PictureFile == FileName ? "the picture is empty" : "its picture \"" + PictureFile + "\" is empty");
+  PrepareBackgroundTool();
+  FBackgroundSeries->AppendXY(Rect.Left, Rect.Top, "", clDefault);
+  FBackgroundSeries->AppendXY(Rect.Right, Rect.Bottom, "", clDefault);
+  FBackgroundImage->SetSeries(FBackgroundSeries);
+  FBackgroundImage->SetActive(true);
+  FBackgroundImage->Picture()->Assign(&Picture);
+  return true;
+}
+
+bool TPseudoSection2d::ShowPointsBackground(const TXYZPoints& Points, std::string& Problem) {
+  if (Points.size() <= 6) {
+    Problem = "it holds " + std::to_string(Points.size()) + " points; a contour image needs at least 7";
+    return false;
+  }
+  // Always white to black in 30 bands without isolines, whatever the line
+  // editor's image set up last.
+  delete ContourScratchMap;
+  ContourScratchMap = new TPseudoSection2d(Application);
+  TPseudoSection2d* M = ContourScratchMap;
+  M->FLevelCount = 30;
+  M->FShowIsolines = false;
+  M->FFillPalette()->Colors = {static_cast<Integer>(clWhite), static_cast<Integer>(clBlack)};
+  M->FFillPalette()->Positions = {0, 100};
+  M->FFillPalette()->BuildTable();
+  M->FLogColorScale = false;
+  BackgroundConfigure = TNotifyEvent();
+  const bool Made = RenderScratchMap(Points, Problem);
+  if (Made) {
+    PrepareBackgroundTool();
+    // The scratch map's metafile runs downwards as the map's own does.
+    FBackgroundImage->VertInverted = !LeftAxis()->Inverted();
+    BackgroundImageTool = FBackgroundImage;
+    BackgroundExtentSeries = FBackgroundSeries;
+    PlaceScratchPicture(Points);
+    BackgroundImageTool = nullptr;
+    BackgroundExtentSeries = nullptr;
+  }
+  delete ContourScratchMap;
+  ContourScratchMap = nullptr;
+  return Made;
 }
