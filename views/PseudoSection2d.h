@@ -321,6 +321,16 @@ bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& P
 // make no rectangle.
 bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect);
 
+// The picture of a background file and the rectangle it covers: a ".sec"
+// file's, or for a picture the one the user gives in "Set rectangle"
+// (preset to Preset). False, after a message naming the file and the
+// fault, when it cannot be shown.
+class TPicture;
+bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& Preset, TPicture& Picture,
+                           TBackgroundRect& Rect);
+// Moves First to the front of the chart's tools (drawn before the others).
+void MoveToolFirst(TCustomAxisPanel* Chart, TPlotCustomTool* First);
+
 // A ".sec" map file: line 1 the picture's file name, line 2 exactly four
 // numbers Left Top Right Bottom. A picture that is not where line 1 says is
 // looked for by its file part (after either separator) in the ".sec" file's own

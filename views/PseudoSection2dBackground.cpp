@@ -300,6 +300,51 @@ std::vector<bool> SeparatePoints(const TXYZPoints& Points, Double MinDistance) {
   return Keep;
 }
 
+bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& Preset, TPicture& Picture,
+                           TBackgroundRect& Rect) {
+  const std::string Ext = LowerExt(FileName);
+  auto Refuse = [&](const std::string& Why) {
+    MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
+               mtError, {mbOK}, 0);
+    return false;
+  };
+  if (Ext == ".dxf" || Ext == ".dwg") return Refuse("CAD drawings are not shown as backgrounds yet");
+  std::string PictureFile = FileName;
+  if (Ext == ".sec") {
+    TSecMap Map;
+    std::string Problem;
+    if (!ReadSecFile(FileName, Map, Problem)) return Refuse(Problem);
+    Rect = Map.Rect;
+    PictureFile = Map.Picture;
+  } else {
+    if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
+    // Bitmaps, metafiles and the other pictures cover the rectangle the
+    // user gives, preset to what the axes show.
+    if (!AskBackgroundRectangle(Preset, Rect)) return false;
+  }
+  // The picture is read before anything changes: a file that cannot be
+  // read leaves the background as it was.
+  try {
+    Picture.LoadFromFile(PictureFile);
+  } catch (const Exception& E) {
+    return Refuse(PictureFile == FileName ? E.Message() : "its picture \"" + PictureFile + "\": " + E.Message());
+  }
+  if (!Picture.Graphic() || Picture.Graphic()->Empty())
+    return Refuse(PictureFile == FileName ? "the picture is empty" : "its picture \"" + PictureFile + "\" is empty");
+  return true;
+}
+
+void MoveToolFirst(TCustomAxisPanel* Chart, TPlotCustomTool* First) {
+  TChartTools* List = Chart->Tools();
+  std::vector<TPlotCustomTool*> Others;
+  for (Integer I = 0; I < List->Count(); ++I)
+    if (List->ToolAt(I) != First) Others.push_back(List->ToolAt(I));
+  for (TPlotCustomTool* Tool : Others) {
+    List->RemoveRaw(Tool);
+    List->AppendRaw(Tool);
+  }
+}
+
 bool RenderContourBackground(const TXYZPoints& Points, std::string& Problem) {
   if (!RenderScratchMap(Points, Problem)) return false;
   if (!BackgroundImageTool || !BackgroundExtentSeries) {
@@ -324,14 +369,7 @@ void TPseudoSection2d::PrepareBackgroundTool() {
     FBackgroundSeries->SetShowInLegend(false);
     FBackgroundImage->SetSeries(FBackgroundSeries);
     // First in the list: drawn before every other tool.
-    TChartTools* List = Tools();
-    std::vector<TPlotCustomTool*> Others;
-    for (Integer I = 0; I < List->Count(); ++I)
-      if (List->ToolAt(I) != FBackgroundImage) Others.push_back(List->ToolAt(I));
-    for (TPlotCustomTool* Tool : Others) {
-      List->RemoveRaw(Tool);
-      List->AppendRaw(Tool);
-    }
+    MoveToolFirst(this, FBackgroundImage);
   }
   FBackgroundImage->VertInverted = LeftAxis()->Inverted();
   FBackgroundSeries->ClearPoints();
@@ -416,32 +454,11 @@ bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
     if (!Shown) return Refuse(Problem);
     return true;
   }
+  const TBackgroundRect Preset{BottomAxis()->Minimum(), LeftAxis()->Minimum(), BottomAxis()->Maximum(),
+                               LeftAxis()->Maximum()};
   TBackgroundRect Rect;
-  std::string PictureFile = FileName;
-  if (Ext == ".sec") {
-    TSecMap Map;
-    std::string Problem;
-    if (!ReadSecFile(FileName, Map, Problem)) return Refuse(Problem);
-    Rect = Map.Rect;
-    PictureFile = Map.Picture;
-  } else {
-    if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
-    // Bitmaps, metafiles and the other pictures cover the rectangle the
-    // user gives, preset to what the axes show.
-    const TBackgroundRect Preset{BottomAxis()->Minimum(), LeftAxis()->Minimum(), BottomAxis()->Maximum(),
-                                 LeftAxis()->Maximum()};
-    if (!AskBackgroundRectangle(Preset, Rect)) return false;
-  }
-  // The picture is read before anything changes: a file that cannot be
-  // read leaves the background as it was.
   TPicture Picture;
-  try {
-    Picture.LoadFromFile(PictureFile);
-  } catch (const Exception& E) {
-    return Refuse(PictureFile == FileName ? E.Message() : "its picture \"" + PictureFile + "\": " + E.Message());
-  }
-  if (!Picture.Graphic() || Picture.Graphic()->Empty())
-    return Refuse(PictureFile == FileName ? "the picture is empty" : "its picture \"" + PictureFile + "\" is empty");
+  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect)) return false;
   PrepareBackgroundTool();
   FBackgroundSeries->AppendXY(Rect.Left, Rect.Top, "", clDefault);
   FBackgroundSeries->AppendXY(Rect.Right, Rect.Bottom, "", clDefault);
