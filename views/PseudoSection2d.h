@@ -19,6 +19,7 @@
 #include "survey/DataConfig.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -355,6 +356,9 @@ extern TPointSeries* BackgroundExtentSeries;
 extern TComponent* BackgroundOwner;
 extern TNotifyEvent BackgroundConfigure;
 extern TPseudoSection2d* ContourScratchMap;
+// Asked while a point table is read for a background: true stops the
+// loading, which then changes nothing. Escape held, unless a test sets it.
+extern std::function<bool()> BackgroundStopRequested;
 // The contour image of the points (those SeparatePoints keeps) into
 // BackgroundImageTool, the points' extent into BackgroundExtentSeries, the
 // tool made active. Without 3 usable points or without triangles: false

@@ -7,6 +7,9 @@
 #include "views/utmun.h"
 
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/Messages.h"
+#include "platform/controls/WinApi.h"
+#include "platform/rtl/TextFile.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Exceptions.h"
@@ -30,6 +33,7 @@ TPointSeries* BackgroundExtentSeries = nullptr;
 TComponent* BackgroundOwner = nullptr;
 TNotifyEvent BackgroundConfigure;
 TPseudoSection2d* ContourScratchMap = nullptr;
+std::function<bool()> BackgroundStopRequested = [] { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; };
 
 namespace {
 
@@ -439,10 +443,26 @@ bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
     return Refuse("CAD drawings are not shown as backgrounds yet");
   if (Ext == ".dat") {
     TXYZPoints Points;
-    Say("Reading " + FileName + " ...");
     try {
       if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
-      Points = ReadXYZFile(FileName);
+      // Read in blocks, the share read so far in the status bar; Esc stops.
+      TFileBlockReader File(FileName);
+      const Int64 Size = File.Size();
+      Int64 Done = 0;
+      Points = ReadXYZBlocks(
+          [&](char* Buffer, size_t Count) {
+            const size_t Got = File.Read(Buffer, Count);
+            Done += static_cast<Int64>(Got);
+            Say("Reading " + ExtractFileName(FileName) + ": " +
+                std::to_string(Size > 0 ? std::min<Int64>(100, Done * 100 / Size) : 100) + " % (Esc stops)");
+            Application->ProcessMessages();
+            if (BackgroundStopRequested && BackgroundStopRequested()) throw EAbort("stopped");
+            return Got;
+          },
+          Size, nullptr);
+    } catch (const EAbort&) {
+      Say("Loading the background stopped; it was not changed");
+      return false;
     } catch (const Exception& E) {
       Say("");
       return Refuse(E.Message());

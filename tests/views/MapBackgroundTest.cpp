@@ -8,6 +8,7 @@
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Metafile.h"
+#include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
 #include "tests/views/MapTestSupport.h"
 #include "tests/views/WebMapTestSupport.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -226,6 +228,20 @@ TEST_F(MapBackground, APointTableShowsAContourImageFromSevenPoints) {
   Map->ExecuteCommand(miLoadBackground);
   EXPECT_NE(LastMessage().find(File("line.dat")), std::string::npos) << LastMessage();
   EXPECT_EQ(Corners(), (std::vector<Double>{0, 0, 5, 5}));
+
+  // Esc while the table is read stops it: nothing changes, the status says so.
+  std::vector<std::string> Said;
+  Map->FOnStatusText = [&](TObject*) { Said.push_back(Map->FStatusText); };
+  TRestore<std::function<bool()>> KeepStop{BackgroundStopRequested, [] { return true; }};
+  WriteText("other.dat", "10 10 1\n11 10 2\n12 11 3\n10 12 4\n13 13 5\n11 14 6\n14 10 7\n");
+  ClearShownDialogs();
+  AnswerFile(File("other.dat"));
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_EQ(LastMessage(), "");
+  EXPECT_EQ(Corners(), (std::vector<Double>{0, 0, 5, 5}));
+  ASSERT_GE(Said.size(), 2u);
+  EXPECT_EQ(Said.front(), "Reading other.dat: 100 % (Esc stops)");
+  EXPECT_EQ(Said.back(), "Loading the background stopped; it was not changed");
 }
 
 TEST_F(MapBackground, TheMenuOffersBackgroundsBehindEveryKind) {
