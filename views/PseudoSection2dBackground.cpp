@@ -176,7 +176,10 @@ bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect
   Dialog->Edit2->SetText(NumberToText(Preset.Top, 0, true));
   Dialog->Edit3->SetText(NumberToText(Preset.Right, 0, true));
   Dialog->Edit4->SetText(NumberToText(Preset.Bottom, 0, true));
-  // No buttons: the fields count however the dialog was closed.
+  // No buttons: the fields count however the dialog was closed; Enter
+  // closes it too.
+  Trectfrm* Shown = Dialog.get();
+  Dialog->OnEnterPressed = [Shown](TObject*) { Shown->Close(); };
   Dialog->ShowModal();
   std::string Problem;
   if (ReadRectangleFields(Dialog.get(), Rect, Problem)) return true;
