@@ -344,8 +344,9 @@ bool ParseSecText(std::string_view Text, const std::string& Folder, TSecMap& Map
 bool ReadSecFile(const std::string& FileName, TSecMap& Map, std::string& Problem);
 
 // Which points of a contour image are used: point i is left out when an
-// earlier point (used or not) lies closer than MinDistance. Runs in linear
-// time through cells of MinDistance and their neighbours.
+// earlier point (used or not) lies closer than MinDistance. Each point is
+// compared only with those in its cell of MinDistance and the 8 around it
+// (the points sorted by cell; hashed cells when the span is too wide).
 inline constexpr Double BackgroundMinDistance = 0.001;
 std::vector<bool> SeparatePoints(const TXYZPoints& Points, Double MinDistance = BackgroundMinDistance);
 

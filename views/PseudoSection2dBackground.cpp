@@ -249,7 +249,80 @@ bool ReadSecFile(const std::string& FileName, TSecMap& Map, std::string& Problem
   return ParseSecText(Text, ExtractFileDir(FileName), Map, Problem);
 }
 
+namespace {
+
+// The same rule when every cell number fits 32 bits from the smallest one
+// (spans up to about 4000 km at 0.001): the points sorted by cell, and each
+// cell compared with the 8 around it through three cursors that only move
+// forward. A point is left out when a point of smaller index lies near it,
+// so the order in which pairs are met does not matter.
+bool SeparateSorted(const TXYZPoints& Points, Double MinDistance, std::vector<bool>& Keep) {
+  Double MinX = HUGE_VAL, MinY = HUGE_VAL, MaxX = -HUGE_VAL, MaxY = -HUGE_VAL;
+  for (const TXYZPoint& P : Points) {
+    if (!std::isfinite(P.x) || !std::isfinite(P.y)) continue;
+    MinX = std::min(MinX, P.x);
+    MaxX = std::max(MaxX, P.x);
+    MinY = std::min(MinY, P.y);
+    MaxY = std::max(MaxY, P.y);
+  }
+  if (!(MinX <= MaxX)) return true;  // no finite point
+  const Double BaseX = std::floor(MinX / MinDistance), BaseY = std::floor(MinY / MinDistance);
+  if (!(std::floor(MaxX / MinDistance) - BaseX < 4e9) || !(std::floor(MaxY / MinDistance) - BaseY < 4e9) ||
+      !(std::fabs(BaseX) < 1e15) || !(std::fabs(BaseY) < 1e15))
+    return false;
+  struct TEntry {
+    std::uint64_t Cell;  // column in the high half, row in the low half
+    std::uint32_t Index;
+  };
+  std::vector<TEntry> E;
+  E.reserve(Points.size());
+  for (size_t I = 0; I < Points.size(); ++I) {
+    const TXYZPoint& P = Points[I];
+    if (!std::isfinite(P.x) || !std::isfinite(P.y)) continue;
+    // One more than the column and row, so that the cells around never wrap.
+    const auto CX = static_cast<std::uint64_t>(std::floor(P.x / MinDistance) - BaseX) + 1;
+    const auto CY = static_cast<std::uint64_t>(std::floor(P.y / MinDistance) - BaseY) + 1;
+    E.push_back({CX << 32 | CY, static_cast<std::uint32_t>(I)});
+  }
+  std::sort(E.begin(), E.end(), [](const TEntry& A, const TEntry& B) {
+    return A.Cell != B.Cell ? A.Cell < B.Cell : A.Index < B.Index;
+  });
+  const Double Min2 = MinDistance * MinDistance;
+  auto Near = [&](const TXYZPoint& P, const TXYZPoint& Q) {
+    const Double Dx = P.x - Q.x, Dy = P.y - Q.y;
+    return Dx * Dx + Dy * Dy < 2 * Min2 && std::hypot(Dx, Dy) < MinDistance;
+  };
+  const size_t N = E.size();
+  // Cursors into the columns left of, at and right of the current cell.
+  size_t Cursor[3] = {0, 0, 0};
+  for (size_t Start = 0; Start < N;) {
+    const std::uint64_t Cell = E[Start].Cell;
+    size_t End = Start;
+    while (End < N && E[End].Cell == Cell) ++End;
+    const std::uint64_t CX = Cell >> 32, CY = Cell & 0xFFFFFFFFu;
+    for (int D = 0; D < 3; ++D) {
+      // The first entry at or after (CX - 1 + D, CY - 1).
+      const std::uint64_t From = (CX - 1 + D) << 32 | (CY - 1), To = (CX - 1 + D) << 32 | (CY + 1);
+      size_t& C = Cursor[D];
+      while (C < N && E[C].Cell < From) ++C;
+      for (size_t J = C; J < N && E[J].Cell <= To; ++J)
+        for (size_t I = Start; I < End; ++I) {
+          const std::uint32_t A = E[I].Index, B = E[J].Index;
+          if (B < A && Keep[A] && Near(Points[A], Points[B])) Keep[A] = false;
+        }
+    }
+    Start = End;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<bool> SeparatePoints(const TXYZPoints& Points, Double MinDistance) {
+  if (Points.size() < (std::uint64_t{1} << 32)) {
+    std::vector<bool> Keep(Points.size(), true);
+    if (SeparateSorted(Points, MinDistance, Keep)) return Keep;
+  }
   // Every point goes into the cell of side MinDistance it lies in; a point
   // closer than MinDistance to another lies in the same cell or one of the
   // eight around it. Beyond 1e15 units the doubles lie farther apart than

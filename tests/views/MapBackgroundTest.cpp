@@ -276,9 +276,11 @@ TEST(BackgroundPoints, NearPointsCountOnceAsEveryPairWouldSay) {
     TXYZPoints P(10000);
     for (TXYZPoint& Q : P) Q = {U(Random), U(Random), 1};
     for (size_t I = 0; I < 300; ++I) P.push_back({P[I].x + 0.0007, P[I].y - 0.0004, 2});  // near ones for sure
-    P.push_back({1e300, 5, 1});
-    P.push_back({1e300, 5, 1});
     P.push_back({NAN, 0, 1});
+    EXPECT_EQ(SeparatePoints(P), SeparateByAllPairs(P)) << Spread;
+    // Coordinates too far apart for cells numbered from the smallest.
+    P.push_back({1e300, 5, 1});
+    P.push_back({1e300, 5, 1});
     EXPECT_EQ(SeparatePoints(P), SeparateByAllPairs(P)) << Spread;
   }
 }
