@@ -9,6 +9,7 @@
 #include "views/Multigraphics.h"
 #include "views/PseudoSection2dFiles.h"
 #include "views/PseudoSection2dTriangulation.h"
+#include "views/SecMapFile.h"
 #include "views/gradsetupun.h"
 
 #include "chart/engine/panel/Chart.h"
@@ -302,12 +303,6 @@ bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const 
 
 // --- Backgrounds (PseudoSection2dBackground.cpp) ---------------------------------------
 
-// A background rectangle in map units: the picture is stretched from the
-// smaller to the larger x and y of the two corners.
-struct TBackgroundRect {
-  Double Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
-
 // The open dialog's filter of what a background loads: bitmaps, metafiles,
 // ".sec" and ".dat" files and the other registered picture formats.
 std::string BackgroundFileFilter(bool WithPointTables);
@@ -331,17 +326,6 @@ bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& P
                            TBackgroundRect& Rect);
 // Moves First to the front of the chart's tools (drawn before the others).
 void MoveToolFirst(TCustomAxisPanel* Chart, TPlotCustomTool* First);
-
-// A ".sec" map file: line 1 the picture's file name, line 2 exactly four
-// numbers Left Top Right Bottom. A picture that is not where line 1 says is
-// looked for by its file part (after either separator) in the ".sec" file's own
-// folder. False with the fault in Problem (without the file's name).
-struct TSecMap {
-  std::string Picture;  // the file found
-  TBackgroundRect Rect;
-};
-bool ParseSecText(std::string_view Text, const std::string& Folder, TSecMap& Map, std::string& Problem);
-bool ReadSecFile(const std::string& FileName, TSecMap& Map, std::string& Problem);
 
 // Which points of a contour image are used: point i is left out when an
 // earlier point (used or not) lies closer than MinDistance. Each point is
