@@ -242,14 +242,11 @@ void TPseudoSection2d::BuildMapMenu() {
 bool TPseudoSection2d::PrepareMapMenu() {
   TMenuItem* Items = FMapMenu->Items();
   auto Show = [Items](Integer Index, bool Visible) { Items->Items(Index)->SetVisible(Visible); };
-  Show(miLoadBackground, false);
   if (FMouseZone == mzInside) return false;
   const bool Map = FChartKind <= 1;
   for (Integer I : {miLogScale, miSmooth, miGridPoints, miColorBar, miSaveXyz}) Show(I, Map);
   // Backgrounds go behind the contour map, the plan graphs and the points map.
-  for (Integer I : {miLoadWebMap, miRemoveBackground}) Show(I, FChartKind >= 1);
-  // Items whose commands are still to come stay hidden: the picture
-  // backgrounds and the contour map's setup dialog.
+  for (Integer I : {miLoadBackground, miLoadWebMap, miRemoveBackground}) Show(I, FChartKind >= 1);
   Show(miSurfer, Map);
   Show(miSetup, !Map);
   for (Integer I : {miPrintPreview, miSavePicture, miEqualScale}) Show(I, true);

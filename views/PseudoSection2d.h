@@ -9,6 +9,7 @@
 #include "views/Multigraphics.h"
 #include "views/PseudoSection2dFiles.h"
 #include "views/PseudoSection2dTriangulation.h"
+#include "views/SecMapFile.h"
 #include "views/gradsetupun.h"
 
 #include "chart/engine/panel/Chart.h"
@@ -19,6 +20,7 @@
 #include "survey/DataConfig.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +225,18 @@ public:
   // in the UTM zone the user confirms. The background changes only when
   // the picture came; otherwise a message says why.
   void LoadStaticMap();
+  // Command 9: a picture (with its rectangle asked for), a ".sec" file
+  // naming a picture and its rectangle, or a ".dat" point table shown as a
+  // contour image. A file that cannot be shown leaves the background as it
+  // was and a message names the file and why.
+  void LoadBackground();
+  // Loads FileName as LoadBackground does once it is chosen; false (after
+  // the message) when the background did not change.
+  bool LoadBackgroundFile(const std::string& FileName);
+  // A white-to-black contour image of the points (30 levels, no isolines)
+  // as background; with 6 points or fewer, or when the points make no
+  // triangles, false with the reason in Problem and nothing changed.
+  bool ShowPointsBackground(const TXYZPoints& Points, std::string& Problem);
   // Command 12: the map's outline, levels and points written beside the
   // executable ("tmp.bln", "tmp.lvl", "tmp.dat") and handed to the outside
   // contouring program through its automation server
@@ -286,6 +300,55 @@ extern const char* const ContouringServerClass;
 // False (after the message) when its server cannot be reached.
 bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const std::string& DataFile,
                   const std::string& BlankingFile, const std::string& LevelFile, Integer ZColumn);
+
+// --- Backgrounds (PseudoSection2dBackground.cpp) ---------------------------------------
+
+// The open dialog's filter of what a background loads: bitmaps, metafiles,
+// ".sec" and ".dat" files and the other registered picture formats.
+std::string BackgroundFileFilter(bool WithPointTables);
+
+// The four fields of a "Set rectangle" dialog as a rectangle: false, with
+// the field named in Problem, when a field is no number or the rectangle
+// has no width or no height.
+class Trectfrm;
+bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& Problem);
+// Shows "Set rectangle" (its topography row hidden) preset to Preset and
+// reads it back; false (after a message naming the field) when the fields
+// make no rectangle.
+bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect);
+
+// The picture of a background file and the rectangle it covers: a ".sec"
+// file's, or for a picture the one the user gives in "Set rectangle"
+// (preset to Preset). False, after a message naming the file and the
+// fault, when it cannot be shown.
+class TPicture;
+bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& Preset, TPicture& Picture,
+                           TBackgroundRect& Rect);
+// Moves First to the front of the chart's tools (drawn before the others).
+void MoveToolFirst(TCustomAxisPanel* Chart, TPlotCustomTool* First);
+
+// Which points of a contour image are used: point i is left out when an
+// earlier point (used or not) lies closer than MinDistance. Each point is
+// compared only with those in its cell of MinDistance and the 8 around it
+// (the points sorted by cell; hashed cells when the span is too wide).
+inline constexpr Double BackgroundMinDistance = 0.001;
+std::vector<bool> SeparatePoints(const TXYZPoints& Points, Double MinDistance = BackgroundMinDistance);
+
+// What RenderContourBackground draws into and how its scratch map is set up;
+// set by the caller before each call.
+extern TChartImageTool* BackgroundImageTool;
+extern TPointSeries* BackgroundExtentSeries;
+extern TComponent* BackgroundOwner;
+extern TNotifyEvent BackgroundConfigure;
+extern TPseudoSection2d* ContourScratchMap;
+// Asked while a point table is read for a background: true stops the
+// loading, which then changes nothing. Escape held, unless a test sets it.
+extern std::function<bool()> BackgroundStopRequested;
+// The contour image of the points (those SeparatePoints keeps) into
+// BackgroundImageTool, the points' extent into BackgroundExtentSeries, the
+// tool made active. Without 3 usable points or without triangles: false
+// with the reason in Problem, and tool and series as they were.
+bool RenderContourBackground(const TXYZPoints& Points, std::string& Problem);
 
 // The chart class for stored forms.
 void RegisterPseudoSection2dClasses();

@@ -77,6 +77,15 @@ void TPseudoSection2d::ExecuteCommand(Integer Command) {
       BottomAxis()->EqualScale = FEqualScale ? 1 : 0;
       Invalidate();
       break;
+    case miLoadBackground:
+      try {
+        LoadBackground();
+      } catch (...) {
+        Application->HandleException(this);
+      }
+      AfterDrawMap(this);
+      Invalidate();
+      break;
     case miLoadWebMap:
       // A failed request is reported as the event loop reports errors; the
       // background stays as it was.

@@ -63,6 +63,17 @@ void TFormsurv::Publish(TPublisher<TFormsurv>& P) {
   P.Field("SpeedButton6", &TFormsurv::SpeedButton6);
   P.Field("SpeedButton7", &TFormsurv::SpeedButton7);
   P.Field("SpeedButton9", &TFormsurv::SpeedButton9);
+  P.Field("SpeedButton8", &TFormsurv::SpeedButton8);
+  P.Field("SpeedButton10", &TFormsurv::SpeedButton10);
+  P.Field("PopupMenu2", &TFormsurv::PopupMenu2);
+  P.Field("Map1", &TFormsurv::Map1);
+  P.Field("Topography1", &TFormsurv::Topography1);
+  P.Field("Obsdata1", &TFormsurv::Obsdata1);
+  P.Method("SpeedButton8MouseDown", &TFormsurv::SpeedButton8MouseDown);
+  P.Method("SpeedButton10MouseDown", &TFormsurv::SpeedButton10MouseDown);
+  P.Method("Map1Click", &TFormsurv::Map1Click);
+  P.Method("Topography1Click", &TFormsurv::Topography1Click);
+  P.Method("Obsdata1Click", &TFormsurv::Obsdata1Click);
   P.Field("SpinEdit1", &TFormsurv::SpinEdit1);
   P.Field("SpinEdit2", &TFormsurv::SpinEdit2);
   P.Field("Label1", &TFormsurv::Label1);

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TChart;
+class TChartImageTool;
 class TChartSeries;
 class TCustomChart;
 class TDragPointTool;
@@ -150,6 +151,36 @@ public:
   // The drag tool moved a vertex (Index >= 0) or was released.
   void ChartTool3DragPoint(TObject* Sender, Integer Index);
 
+  // ---- Backgrounds (schemBackground.cpp) ----
+  // "Load map as background": the left button opens "Map", "Topography",
+  // "Obs data" at the cursor; any other button hides the background.
+  void SpeedButton8MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  // "Load orbisk map": the left button fetches the static web map of the
+  // plotted area; any other button hides the background.
+  void SpeedButton10MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void Map1Click(TObject* Sender);
+  void Topography1Click(TObject* Sender);
+  void Obsdata1Click(TObject* Sender);
+  // A picture (".bmp", ".emf", another picture format, with its rectangle
+  // asked for) or a ".sec" map file behind the stations. A file that cannot
+  // be shown is named in a message and changes nothing.
+  void LoadBackgroundPicture();
+  bool LoadBackgroundFile(const std::string& FileName);
+  // The static web map of the plotted area; a failed request changes nothing.
+  void LoadWebMap();
+  // A contour image of the stations' elevation (Kind 0) or measured values
+  // (Kind 1) behind them; stations without one take no part. False, after a
+  // message, when too few are left or they make no triangles.
+  bool ShowContourBackground(Integer Kind);
+  // The contour image's colours: grey to white for topography, six colours
+  // for observed data, 30 levels without isolines.
+  void SetContourPalette(TObject* Sender);
+  // The background picture's tool (first of the chart's tools) and its
+  // two-point series; nil until the first background.
+  TChartImageTool* FBackgroundImage = nullptr;
+  TPointSeries* FBackgroundSeries = nullptr;
+  Integer FBackgroundKind = 0;  // 0 topography, 1 observed data
+
   static void Publish(TPublisher<TFormsurv>& P);
 
   TPanel* Panel1 = nullptr;
@@ -161,6 +192,8 @@ public:
   TSpeedButton* SpeedButton6 = nullptr;  // "Change axises scale"
   TSpeedButton* SpeedButton7 = nullptr;  // "Remove active line"
   TSpeedButton* SpeedButton9 = nullptr;  // "Set coordinates in table"
+  TSpeedButton* SpeedButton8 = nullptr;  // "Load map as background"
+  TSpeedButton* SpeedButton10 = nullptr; // "Load orbisk map"
   TSpinEdit* SpinEdit1 = nullptr;        // "Height of selection rectangle,%"
   TSpinEdit* SpinEdit2 = nullptr;        // "Active line index"
   TLabel* Label1 = nullptr;
@@ -179,6 +212,10 @@ public:
   TMenuItem* Setlinecoordinates1 = nullptr;
   TMenuItem* Cursortonearpoint1 = nullptr;
   TMenuItem* Invertline1 = nullptr;
+  TPopupMenu* PopupMenu2 = nullptr;  // the background's "Map", "Topography", "Obs data"
+  TMenuItem* Map1 = nullptr;
+  TMenuItem* Topography1 = nullptr;
+  TMenuItem* Obsdata1 = nullptr;
 
 private:
   // The range the user may choose the active line from: 1 .. number of
@@ -210,6 +247,10 @@ private:
   // none is left on two lines (none was, or the nearest line keeps each),
   // false when the user goes back to choose.
   bool SettleSharedStations();
+  // Makes the background tool and series on first use, the tool first of
+  // the chart's tools; then turns it as the left axis is and empties the series.
+  void PrepareBackgroundTool();
+  void HideBackground();
   // The map position under chart pixel (X, Y).
   TComplex PixelToMap(Integer X, Integer Y) const;
 

@@ -166,12 +166,12 @@ TEST(MapChart, PopupItemsByKind) {
       if (M->FMapMenu->Items()->Items(I)->Visible()) Out.push_back(I);
     return Out;
   };
-  // Shown once their commands work: not yet the picture background (9) and
-  // the contour map's setup (4 in kinds 0 and 1); the web map and its
-  // removal (10, 11) in every kind the main window sets.
-  EXPECT_EQ(Shown(1), (std::vector<Integer>{0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12}));
-  EXPECT_EQ(Shown(2), (std::vector<Integer>{4, 5, 6, 8, 10, 11}));
-  EXPECT_EQ(Shown(3), (std::vector<Integer>{4, 5, 6, 8, 10, 11}));
+  // Shown once their commands work: not yet the contour map's setup (4 in
+  // kinds 0 and 1); the backgrounds (9, 10, 11) in every kind the main
+  // window sets.
+  EXPECT_EQ(Shown(1), (std::vector<Integer>{0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(Shown(2), (std::vector<Integer>{4, 5, 6, 8, 9, 10, 11}));
+  EXPECT_EQ(Shown(3), (std::vector<Integer>{4, 5, 6, 8, 9, 10, 11}));
   EXPECT_EQ(Shown(0), (std::vector<Integer>{0, 1, 2, 3, 5, 6, 7, 8, 12}));
   M->FShowColorBar = false;
   M->FChartKind = 1;
