@@ -241,7 +241,7 @@ void TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {
   // shape at up to MaxSavedPageSide pixels a side, every panel drawn by its
   // own print path into its margins; no preview frame, no margin lines.
   const TPoint Page = TPlotPreviewPanel::PageSize();
-  const Double Longest = std::max<Double>({Page.X, Page.Y, 1});
+  const Double Longest = std::max({Double(Page.X), Double(Page.Y), 1.0});
   const Double Scale = std::min(1.0, MaxSavedPageSide / Longest);
   const Integer W = std::max(1, static_cast<Integer>(std::lround(Page.X * Scale)));
   const Integer H = std::max(1, static_cast<Integer>(std::lround(Page.Y * Scale)));
