@@ -19,7 +19,7 @@ class TCustomChart;
 class TPointSeries;
 class TPseudoSection2d;
 class TPlanSeriesWatch;
-struct TPlanGraphGL;
+class TOffscreenGL;
 
 // Per displayed quantity (0 measured value, 1 apparent resistivity,
 // 2 apparent conductivity): 1 when the quantity is shown as log10 values.
@@ -233,7 +233,7 @@ private:
   std::vector<TChartSeries*> FLineSeries;
   TPointSeries* FLabelSeries = nullptr;
   std::unique_ptr<TPlanSeriesWatch> FWatch;
-  std::unique_ptr<TPlanGraphGL> FGL;
+  std::unique_ptr<TOffscreenGL> FGL;
   Integer FImageWidth = 0, FImageHeight = 0;
   std::vector<Byte> FTextureBytes;
   Integer FTextureName = 0;

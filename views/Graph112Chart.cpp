@@ -37,7 +37,7 @@ void TPlanSeriesWatch::Notification(TComponent* AComponent, TOperation Operation
   if (FOwner->FExtentSeries == AComponent) FOwner->FExtentSeries = nullptr;
 }
 
-setting::setting() : FWatch(std::make_unique<TPlanSeriesWatch>(this)), FGL(std::make_unique<TPlanGraphGL>()) {}
+setting::setting() : FWatch(std::make_unique<TPlanSeriesWatch>(this)), FGL(std::make_unique<TOffscreenGL>()) {}
 
 setting::~setting() {
   ReleaseGLContext();

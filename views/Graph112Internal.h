@@ -22,13 +22,3 @@ protected:
 private:
   setting* FOwner;
 };
-
-// The off-screen bitmap the bands are drawn into and its GL context.
-struct TPlanGraphGL {
-  HDC Screen = nullptr, Memory = nullptr;
-  HBITMAP Dib = nullptr;
-  HGDIOBJ Previous = nullptr;
-  void* Bits = nullptr;
-  HGLRC Context = nullptr;
-  bool MakeCurrent() const { return Context && wglMakeCurrent(Memory, Context); }
-};

@@ -14,59 +14,20 @@ using namespace Gl;
 
 // --- context ---------------------------------------------------------------------------------------
 
-void setting::ReleaseGLContext() {
-  TPlanGraphGL& G = *FGL;
-  G.Bits = nullptr;
-  if (G.Context) {
-    if (wglMakeCurrent(G.Memory, G.Context)) glFinish();
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(G.Context);
-    G.Context = nullptr;
-  }
-  if (G.Memory) {
-    if (G.Previous) SelectObject(G.Memory, G.Previous);
-    if (G.Dib) DeleteObject(G.Dib);
-    DeleteDC(G.Memory);
-  }
-  if (G.Screen) ReleaseDC(nullptr, G.Screen);
-  G = TPlanGraphGL();
-}
+void setting::ReleaseGLContext() { FGL->Release(); }
 
 bool setting::CreateGLContext() {
   ReleaseGLContext();
   FRenderError.clear();
   if (FImageWidth <= 0 || FImageHeight <= 0) return false;
-  TPlanGraphGL& G = *FGL;
-  auto Fail = [&](const std::string& Why) {
-    ReleaseGLContext();
-    FRenderError = "The plan graphs cannot be drawn: " + Why;
-    Say(FRenderError);
-    return false;
-  };
-  BITMAPINFO Info;
-  Info.bmiHeader.biWidth = FImageWidth;
-  Info.bmiHeader.biHeight = FImageHeight;
-  Info.bmiHeader.biPlanes = 1;
-  Info.bmiHeader.biBitCount = 24;
-  Info.bmiHeader.biSizeImage = static_cast<Cardinal>(static_cast<Int64>(FImageWidth) * FImageHeight * 3);
-  G.Screen = GetDC(nullptr);
-  G.Memory = CreateCompatibleDC(G.Screen);
-  G.Dib = CreateDIBSection(G.Screen, Info, DIB_RGB_COLORS, &G.Bits);
-  if (!G.Dib)
-    return Fail("no memory for a band image of " + std::to_string(FImageWidth) + " x " +
-                std::to_string(FImageHeight) + " pixels");
-  G.Previous = SelectObject(G.Memory, G.Dib);
-  PIXELFORMATDESCRIPTOR Pfd;
-  Pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
-  Pfd.iPixelType = PFD_TYPE_RGBA;
-  Pfd.cColorBits = 24;
-  Pfd.cDepthBits = 32;
-  Pfd.iLayerType = PFD_MAIN_PLANE;
-  const Integer Format = ChoosePixelFormat(G.Memory, &Pfd);
-  if (Format == 0 || !SetPixelFormat(G.Memory, Format, &Pfd)) return Fail(OpenGLError());
-  G.Context = wglCreateContext(G.Memory);
-  if (!G.Context || !G.MakeCurrent()) return Fail(OpenGLError());
-  return true;
+  const TOffscreenGL::TFailure Failure = FGL->Create(FImageWidth, FImageHeight);
+  if (Failure == TOffscreenGL::ofNone) return true;
+  FRenderError = "The plan graphs cannot be drawn: " +
+                 (Failure == TOffscreenGL::ofNoMemory ? "no memory for a band image of " + std::to_string(FImageWidth) +
+                                                            " x " + std::to_string(FImageHeight) + " pixels"
+                                                      : FGL->Error());
+  Say(FRenderError);
+  return false;
 }
 
 void setting::BuildColorTexture() {
@@ -125,7 +86,7 @@ void setting::RenderBands() {
     }
   glFinish();
   TCanvas* Target = Picture->Canvas();
-  BitBlt(Target->Handle(), 0, 0, std::min(W, Picture->Width()), std::min(H, Picture->Height()), FGL->Memory, 0,
+  BitBlt(Target->Handle(), 0, 0, std::min(W, Picture->Width()), std::min(H, Picture->Height()), FGL->DC(), 0,
          0, SRCCOPY);
   Target->MoveTo(0, 0);
   Target->LineTo(0, 0);

@@ -10,6 +10,7 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/services/OpenGL.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ TPointSeries* NewMarkerSeries(TPseudoSection2d* Chart, Integer Size, TSeriesPoin
 
 }  // namespace
 
-TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner) {
+TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner), FGL(std::make_unique<TOffscreenGL>()) {
   if (ComponentState().Contains(csDesigning)) return;
   for (auto* Curves : {&FCurves1, &FCurves2}) {
     *Curves = std::make_unique<multigraph>();

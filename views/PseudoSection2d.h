@@ -32,7 +32,7 @@ class TLegendScrollBar;
 
 // Where the map's axes start and end, in percent of the plot from its frame.
 inline constexpr Double MapAxisEndPercent = 3;
-struct TGLContext;
+class TOffscreenGL;
 using TStatusTextEvent = TNotifyEvent;
 
 // The map popup menu's items, which are also its command numbers.
@@ -273,13 +273,7 @@ private:
   // and so its outcome.
   std::string FRebuildNote;
   // Smooth mode's off-screen target and context.
-  TGLContext* FGLContext = nullptr;
-  HDC FScreenDC = nullptr;
-  HDC FMemoryDC = nullptr;
-  HGDIOBJ FPrevBitmap = nullptr;
-  HBITMAP FDIBSection = nullptr;
-  Byte* FDIBBits = nullptr;
-  Integer FGLWidth = 0, FGLHeight = 0;
+  std::unique_ptr<TOffscreenGL> FGL;
   std::vector<Byte> FPaletteTexture;  // RGBA per texture colour; empty until built
   std::string FSmoothError;
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding

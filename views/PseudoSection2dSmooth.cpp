@@ -50,75 +50,31 @@ TRect TPseudoSection2d::MapPictureRect() const {
   return R;
 }
 
-void TPseudoSection2d::ReleaseMapGLContext() {
-  FDIBBits = nullptr;
-  if (FGLContext) {
-    if (wglMakeCurrent(FMemoryDC, FGLContext)) Gl::glFinish();
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(FGLContext);
-    FGLContext = nullptr;
-  }
-  if (FMemoryDC) {
-    if (FPrevBitmap) SelectObject(FMemoryDC, FPrevBitmap);
-    if (FDIBSection) DeleteObject(FDIBSection);
-    DeleteDC(FMemoryDC);
-    FMemoryDC = nullptr;
-  }
-  FPrevBitmap = nullptr;
-  FDIBSection = nullptr;
-  if (FScreenDC) {
-    ReleaseDC(nullptr, FScreenDC);
-    FScreenDC = nullptr;
-  }
-  FGLWidth = FGLHeight = 0;
-}
+void TPseudoSection2d::ReleaseMapGLContext() { FGL->Release(); }
 
 bool TPseudoSection2d::CreateGLBitmapContext(Integer Width, Integer Height) {
   ReleaseMapGLContext();
   FSmoothError.clear();
-  auto Fail = [this](const std::string& Why) {
-    FSmoothError = Why;
-    ReleaseMapGLContext();
-    return false;
-  };
   if (Width < 1 || Height < 1 || Width > MaxSmoothImageSide || Height > MaxSmoothImageSide ||
-      static_cast<Int64>(Width) * Height > MaxSmoothImagePixels)
-    return Fail("an image of " + IntToStr(Width) + " x " + IntToStr(Height) + " pixels cannot be rendered");
-  FScreenDC = GetDC(nullptr);
-  FMemoryDC = CreateCompatibleDC(FScreenDC);
-  BITMAPINFO Info;
-  Info.bmiHeader.biWidth = Width;
-  Info.bmiHeader.biHeight = Height;
-  Info.bmiHeader.biPlanes = 1;
-  Info.bmiHeader.biBitCount = 24;
-  Info.bmiHeader.biSizeImage = static_cast<Cardinal>(((static_cast<Int64>(Width) * 3 + 3) & ~Int64{3}) * Height);
-  void* Bits = nullptr;
-  FDIBSection = CreateDIBSection(FScreenDC, Info, DIB_RGB_COLORS, &Bits);
-  if (!FMemoryDC || !FDIBSection || !Bits)
-    return Fail("no memory for an image of " + IntToStr(Width) + " x " + IntToStr(Height) + " pixels");
-  FDIBBits = static_cast<Byte*>(Bits);
-  FPrevBitmap = SelectObject(FMemoryDC, FDIBSection);
-
-  PIXELFORMATDESCRIPTOR Pfd;
-  Pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
-  Pfd.iPixelType = PFD_TYPE_RGBA;
-  Pfd.cColorBits = 24;
-  Pfd.cDepthBits = 32;
-  Pfd.iLayerType = PFD_MAIN_PLANE;
-  const Integer Format = ChoosePixelFormat(FMemoryDC, &Pfd);
-  if (Format == 0 || !SetPixelFormat(FMemoryDC, Format, &Pfd)) return Fail("no pixel format for drawing into a bitmap");
-  FGLContext = wglCreateContext(FMemoryDC);
-  if (!FGLContext) return Fail(OpenGLError());
-  if (!wglMakeCurrent(FMemoryDC, FGLContext)) return Fail(OpenGLError());
-  FGLWidth = Width;
-  FGLHeight = Height;
-  return true;
+      static_cast<Int64>(Width) * Height > MaxSmoothImagePixels) {
+    FSmoothError = "an image of " + IntToStr(Width) + " x " + IntToStr(Height) + " pixels cannot be rendered";
+    return false;
+  }
+  switch (FGL->Create(Width, Height)) {
+    case TOffscreenGL::ofNone: return true;
+    case TOffscreenGL::ofNoMemory:
+      FSmoothError = "no memory for an image of " + IntToStr(Width) + " x " + IntToStr(Height) + " pixels";
+      break;
+    case TOffscreenGL::ofNoPixelFormat: FSmoothError = "no pixel format for drawing into a bitmap"; break;
+    case TOffscreenGL::ofNoContext: FSmoothError = FGL->Error(); break;
+  }
+  return false;
 }
 
 void TPseudoSection2d::FreePaletteTexture() { FPaletteTexture.clear(); }
 
 void TPseudoSection2d::BuildPaletteTexture() {
-  if (!FGLContext || !wglMakeCurrent(FMemoryDC, FGLContext)) return;
+  if (!FGL->MakeCurrent()) return;
   FFill->Table = FFill->LevelColors(TextureSteps);
   FPaletteTexture.assign(FFill->Table.size() * 4, 0);
   for (size_t I = 0; I < FFill->Table.size(); ++I) {
@@ -189,8 +145,8 @@ void TPseudoSection2d::DrawTexturedTriangles() {
 }
 
 bool TPseudoSection2d::RenderGL() {
-  if (!FGLContext || !wglMakeCurrent(FMemoryDC, FGLContext)) {
-    FSmoothError = FGLContext ? OpenGLError() : "no rendering context";
+  if (!FGL->MakeCurrent()) {
+    FSmoothError = FGL->Context() ? OpenGLError() : "no rendering context";
     return false;
   }
   // The texture follows the palette: rebuilt when missing or when the
@@ -200,7 +156,7 @@ bool TPseudoSection2d::RenderGL() {
   const TRect R = MapPictureRect();
   const Integer W = std::abs(R.Right - R.Left), Hh = std::abs(R.Bottom - R.Top);
   glClearDepth(1);
-  glViewport(0, 0, FGLWidth, FGLHeight);
+  glViewport(0, 0, FGL->Width(), FGL->Height());
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // Picture pixels, y downwards; a capped image takes them at its own scale.
@@ -222,12 +178,13 @@ bool TPseudoSection2d::RenderGL() {
   // the map fills every pixel and is drawn whole.
   Picture->SetTransparent(false);
   Picture->SetPixelFormat(pf24bit);
-  Picture->SetSize(FGLWidth, FGLHeight);
+  Picture->SetSize(FGL->Width(), FGL->Height());
   HDC Dest = Picture->Canvas()->Handle();
   if (LeftAxis()->Inverted())
-    BitBlt(Dest, 0, 0, FGLWidth, FGLHeight, FMemoryDC, 0, 0, SRCCOPY);
+    BitBlt(Dest, 0, 0, FGL->Width(), FGL->Height(), FGL->DC(), 0, 0, SRCCOPY);
   else
-    StretchBlt(Dest, 0, FGLHeight, FGLWidth, -FGLHeight, FMemoryDC, 0, 0, FGLWidth, FGLHeight, SRCCOPY);
+    StretchBlt(Dest, 0, FGL->Height(), FGL->Width(), -FGL->Height(), FGL->DC(), 0, 0, FGL->Width(), FGL->Height(),
+               SRCCOPY);
   return true;
 }
 
@@ -236,7 +193,7 @@ bool TPseudoSection2d::DrawSmoothPicture() {
   Integer W, H;
   SmoothImageSize(std::abs(R.Right - R.Left), std::abs(R.Bottom - R.Top), W, H);
   if (W < 1 || H < 1) return true;  // not placed yet: the first painting sizes it
-  if (!FGLContext || W != FGLWidth || H != FGLHeight) {
+  if (!FGL->Context() || W != FGL->Width() || H != FGL->Height()) {
     FreePaletteTexture();
     if (!CreateGLBitmapContext(W, H)) {
       SmoothModeFailed();
@@ -250,7 +207,7 @@ bool TPseudoSection2d::DrawSmoothPicture() {
   // The isolines over the fill.
   if (FShowIsolines && !FMetafile->Empty()) {
     TBitmap* Picture = FMapImage->Picture()->Bitmap();
-    Picture->Canvas()->StretchDraw(TRect{0, 0, FGLWidth, FGLHeight}, FMetafile.get());
+    Picture->Canvas()->StretchDraw(TRect{0, 0, FGL->Width(), FGL->Height()}, FMetafile.get());
   }
   return true;
 }

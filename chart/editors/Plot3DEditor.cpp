@@ -1,6 +1,5 @@
 #include "chart/editors/Plot3DEditor.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PageEditorsInternal.h"
 #include "chart/editors/PlotGalleryPanel.h"
 #include "chart/engine/panel/Chart.h"
@@ -9,6 +8,7 @@
 #include "chart/series/SeriesPie.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cmath>
@@ -54,7 +54,7 @@ void TFormPlot3D::FormShow(TObject*) {
 void TFormPlot3D::RefreshOptions() {
   if (!FChart) return;
   Loading = true;
-  TFinally Filled{[this] { Loading = false; }};
+  TScopeGuard Filled([this] { Loading = false; });
   TView3DOptions* V = FChart->View3DOptions();
   CBView3d->SetChecked(FChart->View3D());
   ShowUpDownValue(UD3D, SE3d, FChart->Chart3DPercent());
@@ -243,7 +243,7 @@ void TFormPlot3D::SelectMatchingView(TCustomChart* Chart) {
   if (!Chart) return;
   const TView3DOptions* V = Chart->View3DOptions();
   FSelectingView = true;
-  TFinally Selected{[this] { FSelectingView = false; }};
+  TScopeGuard Selected([this] { FSelectingView = false; });
   for (Integer I = 0; I < ChartGalleryPanel1->ChartCount(); ++I) {
     TGalleryChart* C = ChartGalleryPanel1->GalleryChartAt(I);
     const TView3DOptions* W = C->View3DOptions();

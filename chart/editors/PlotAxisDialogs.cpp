@@ -1,6 +1,5 @@
 #include "chart/editors/PlotAxisDialogs.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/engine/procs/PlotProcs.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/texts/PlotTranslate.h"
@@ -11,6 +10,7 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cmath>
@@ -85,7 +85,7 @@ void TAxisIncrement::FocusIfShowing(TWinControl* Control) {
 
 void TAxisIncrement::FormShow(TObject*) {
   FFilling = true;
-  TFinally Filled{[this] { FFilling = false; }};
+  TScopeGuard Filled([this] { FFilling = false; });
   CBExact->SetVisible(DateTimeMode);
   CBExact->SetChecked(ExactSteps);
   if (DateTimeMode) {

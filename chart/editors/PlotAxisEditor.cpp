@@ -1,6 +1,5 @@
 #include "chart/editors/PlotAxisEditor.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotAxisDialogs.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotFormatEditor.h"
@@ -17,6 +16,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cmath>
@@ -115,7 +115,7 @@ void TFormPlotAxis::PageAxisChanging(TObject*, bool&) { Loading = true; }
 void TFormPlotAxis::PageAxisChange(TObject*) {
   if (!EditedAxis) return;
   Loading = true;
-  TFinally Done{[this] { Loading = false; }};
+  TScopeGuard Done([this] { Loading = false; });
   BAxisGrid->LinkPen(EditedAxis->Grid());
   BTickMinor->LinkPen(EditedAxis->MinorTicks());
   BTickInner->LinkPen(EditedAxis->TicksInner());
@@ -156,7 +156,7 @@ void TFormPlotAxis::FillScales() {
   LAxisMax->SetCaption(Limit(A->Maximum()));
   UpdatingAutoBoxes = true;
   {
-    TFinally Filled{[this] { UpdatingAutoBoxes = false; }};
+    TScopeGuard Filled([this] { UpdatingAutoBoxes = false; });
     CBAutomatic->SetChecked(A->Automatic());
     CBAutoMax->SetChecked(A->AutomaticMaximum());
     CBAutoMin->SetChecked(A->AutomaticMinimum());
@@ -336,10 +336,10 @@ void TFormPlotAxis::BIncreClick(TObject*) { EditAxisIncrement(); }
 
 void TFormPlotAxis::CBLogarithmicClick(TObject*) {
   if (Loading || !EditedAxis) return;
-  TFinally Follow{[this] {
+  TScopeGuard Follow([this] {
     EnableBaseControls();
     GroupBox1->SetEnabled(CBLogarithmic->Checked());
-  }};
+  });
   try {
     EditedAxis->SetLogarithmic(CBLogarithmic->Checked());
   } catch (...) {

@@ -1,16 +1,16 @@
 #include "chart/editors/PlotBaseFuncEdit.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotFuncEdit.h"
 #include "chart/engine/PlotEngine.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 
 void TBaseFunctionEditor::FormCreate(TObject*) { SetAlign(alClient); }
 
 void TBaseFunctionEditor::FormShow(TObject*) {
   FCreating = true;
-  TFinally Done{[this] { FCreating = false; }};
+  TScopeGuard Done([this] { FCreating = false; });
   FFunction = dynamic_cast<TPlotFunction*>(TagObject(this));
   if (FFunction) ShowSettings();
 }
@@ -25,7 +25,7 @@ void TBaseFunctionEditor::FormCloseQuery(TObject*, bool& CanClose) {
   if (FFunction) {
     FFunction->SuspendRecalc();
     {
-      TFinally Resume{[this] { FFunction->ResumeRecalc(); }};
+      TScopeGuard Resume([this] { FFunction->ResumeRecalc(); });
       StoreSettings();
     }
     if (Series && !Series->CalcFunction()) Series->AttachFunction(FFunction);

@@ -1,6 +1,5 @@
 #include "chart/editors/PlotChartGrid.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/engine/panel/Chart.h"
 #include "platform/classes/ClassRegistry.h"

@@ -1,6 +1,5 @@
 #include "chart/editors/PlotEdiSeri.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotChartGrid.h"
 #include "chart/editors/PlotBaseFuncEdit.h"
 #include "chart/editors/PlotEdiPeri.h"
@@ -21,6 +20,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <memory>
@@ -123,7 +123,7 @@ void TFormPlotSeries::SelectEditedSeries(TChartSeries* Series) {
 
 void TFormPlotSeries::CBSeriesChange(TObject*) {
   FFilling = true;
-  TFinally Done{[this] { FFilling = false; }};
+  TScopeGuard Done([this] { FFilling = false; });
   const std::string Caption = PageSeries->ActivePage() ? PageSeries->ActivePage()->Caption() : std::string();
   const Integer I = CBSeries->ItemIndex();
   auto* S = I < 0 ? nullptr : dynamic_cast<TChartSeries*>(CBSeries->Items()->Objects(I));
@@ -247,7 +247,7 @@ void TFormPlotSeries::PageSeriesChange(TObject*) {
 void TFormPlotSeries::FillGeneral() {
   const bool Was = FFilling;
   FFilling = true;
-  TFinally Done{[this, Was] { FFilling = Was; }};
+  TScopeGuard Done([this, Was] { FFilling = Was; });
   CBShowInLegend->SetChecked(FSeries->ShowInLegend());
   CBDepth->SetChecked(FSeries->Depth() == -1);
   SetEditNumber(EDepth, UDDepth, FSeries->Depth() == -1 ? 0 : FSeries->Depth());
@@ -308,7 +308,7 @@ void TFormPlotSeries::FillMarks() {
   }
   const bool Was = FFilling;
   FFilling = true;
-  TFinally Done{[this, Was] { FFilling = Was; }};
+  TScopeGuard Done([this, Was] { FFilling = Was; });
   RGMarkStyle->SetItemIndex(static_cast<Integer>(Marks->Style()));
   SetEditNumber(SEArrowLength, UDArrowsLength, Marks->Callout()->Length());
   SetEditNumber(EArrowDist, UDArrowDist, Marks->Callout()->Distance());
@@ -387,7 +387,7 @@ void TFormPlotSeries::RebuildDataSource() {
     Panel4->SetVisible(true);
     const bool Was = FFilling;
     FFilling = true;
-    TFinally Done{[this, Was] { FFilling = Was; }};
+    TScopeGuard Done([this, Was] { FFilling = Was; });
     RefreshSamplesDefault();
     ESamples->SetText(IntToStr(FSeries->SampleCount > 0 ? FSeries->SampleCount : FSeries->DefaultSampleCount()));
   } else if (Style == StyleFunction) {

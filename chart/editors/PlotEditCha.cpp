@@ -1,6 +1,5 @@
 #include "chart/editors/PlotEditCha.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/Plot3DEditor.h"
 #include "chart/editors/PlotAxisEditor.h"
 #include "chart/editors/PlotChartGrid.h"
@@ -27,6 +26,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -236,7 +236,7 @@ void TChartEditForm::SubPageChange(TObject*) {
   if (Tree->Visible() && !FFillingTree)
     if (TTreeNode* N = NodeOf(Sheet)) {
       FFillingTree = true;
-      TFinally Done{[this] { FFillingTree = false; }};
+      TScopeGuard Done([this] { FFillingTree = false; });
       Tree->SetSelected(N);
     }
 }
@@ -289,7 +289,7 @@ void TChartEditForm::MainPageChange(TObject*) {
   } else if (Sheet == TabPrint) {
     if (!FPreview) {
       Screen->SetCursor(crHourGlass);
-      TFinally Restore{[] { Screen->SetCursor(crDefault); }};
+      TScopeGuard Restore([] { Screen->SetCursor(crDefault); });
       FPreview = CreateForm<TChartPreview>(this);
       FPreview->GBMargins->SetVisible(false);
       FPreview->PanelMargins->SetVisible(false);
@@ -432,7 +432,7 @@ TTreeNode* TChartEditForm::NodeOf(void* Data) const {
 void TChartEditForm::RebuildSeriesNodes() {
   if (!FSeriesNode || !FChart) return;
   FFillingTree = true;
-  TFinally Done{[this] { FFillingTree = false; }};
+  TScopeGuard Done([this] { FFillingTree = false; });
   while (FSeriesNode->Count() > 0) Tree->Items()->Delete(FSeriesNode->Item(0));
   for (Integer I = 0; I < LBSeries->Items()->Count(); ++I) {
     TChartSeries* S = LBSeries->SeriesAtRow(I);
@@ -444,7 +444,7 @@ void TChartEditForm::RebuildSeriesNodes() {
 
 void TChartEditForm::BuildTree() {
   FFillingTree = true;
-  TFinally Done{[this] { FFillingTree = false; }};
+  TScopeGuard Done([this] { FFillingTree = false; });
   TreeSplitter->SetVisible(true);
   if (FWidthWithoutTree == 0) {
     FWidthWithoutTree = Width();
@@ -485,7 +485,7 @@ void TChartEditForm::TreeChange(TObject*, TTreeNode* Node) {
 // place and show the page the node names.
 void TChartEditForm::ShowTreeNode(TTreeNode* Node) {
   FFillingTree = true;
-  TFinally Done{[this] { FFillingTree = false; }};
+  TScopeGuard Done([this] { FFillingTree = false; });
   // Opened on one series, the window shows the series editor alone; a
   // node of the tree brings the pages back.
   if (!MainPage->Visible()) {

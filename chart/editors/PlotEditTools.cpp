@@ -1,6 +1,5 @@
 #include "chart/editors/PlotEditTools.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotToolsGallery.h"
 #include "chart/engine/panel/Chart.h"

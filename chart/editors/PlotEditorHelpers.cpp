@@ -1,6 +1,5 @@
 #include "chart/editors/PlotEditorHelpers.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/engine/PlotEngine.h"
 #include "chart/engine/procs/PlotProcs.h"
 #include "chart/engine/texts/PlotConst.h"
@@ -9,6 +8,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,7 +88,7 @@ void EmbedForm(TForm* Form, TWinControl* Container, TObject* Object) {
   const bool WasVisible = Container->Visible();
   // Shown while the page is placed, so that its client size is real.
   Container->SetVisible(true);
-  TFinally Restore{[&] { Container->SetVisible(WasVisible); }};
+  TScopeGuard Restore([&] { Container->SetVisible(WasVisible); });
   Form->SetLeft(4);
   Form->SetTop(std::min(4, std::abs(Container->ClientHeight() - Form->ClientHeight()) / 2));
   Form->Show();
@@ -173,7 +173,7 @@ void TTempCursors::AddName(const std::string& Ident) { FCombo->Items()->Add(Stri
 void FillCursorCombo(TComboBox* Combo, TCursor Cursor) {
   TStrings* Items = Combo->Items();
   Items->BeginUpdate();
-  TFinally EndUpdate{[Items] { Items->EndUpdate(); }};
+  TScopeGuard EndUpdate([Items] { Items->EndUpdate(); });
   Items->Clear();
   {
     auto Names = std::make_unique<TTempCursors>(Combo);

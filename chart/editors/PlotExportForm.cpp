@@ -2,7 +2,6 @@
 // save and e-mail.
 #include "chart/editors/PlotExport.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotStore.h"
 #include "chart/engine/PlotEngine.h"
@@ -14,6 +13,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/services/Mail.h"
 
@@ -95,7 +95,7 @@ void TPlotExportFormBase::WriteNativeFile(const std::string& FileName, bool) {
   if (!FPanel) return;
   const bool WasVisible = FPanel->Visible();
   FPanel->SetVisible(true);
-  TFinally Restore{[&] { FPanel->SetVisible(WasVisible); }};
+  TScopeGuard Restore([&] { FPanel->SetVisible(WasVisible); });
   TAtomicFileStream File(FileName);
   WriteComponent(&File, FPanel);
   File.Commit();
@@ -135,7 +135,7 @@ void TPlotExportFormBase::FormShow(TObject*) {
   if (!FPanel) return;
   {
     FUpdating = true;
-    TFinally Done{[this] { FUpdating = false; }};
+    TScopeGuard Done([this] { FUpdating = false; });
     const Integer W = FPanel->Width(), H = FPanel->Height();
     UDWidth->SetPosition(static_cast<SmallInt>(std::clamp(W, 0, 3000)));
     UDHeight->SetPosition(static_cast<SmallInt>(std::clamp(H, 0, 3000)));
@@ -190,7 +190,7 @@ void TPlotExportFormBase::RGFormatClick(TObject*) {
 void TPlotExportFormBase::EWidthChange(TObject* Sender) {
   if (!Showing() || FUpdating || !CBAspect->Checked() || FAspectRatio == 0) return;
   FUpdating = true;
-  TFinally Done{[this] { FUpdating = false; }};
+  TScopeGuard Done([this] { FUpdating = false; });
   if (Sender == EWidth)
     UDHeight->SetPosition(static_cast<SmallInt>(
         std::clamp<Double>(std::round(EditValue(EWidth, UDWidth) / FAspectRatio), 0, UDHeight->Max())));
@@ -250,7 +250,7 @@ void TPlotExportFormBase::BCopyClick(TObject*) {
     ApplySize(Format);
     Format->CopyPicture();
   } else if (Page == TabData) {
-    TFinally DefaultCursor{[] { Screen->SetCursor(crDefault); }};
+    TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
     Screen->SetCursor(crHourGlass);
     if (std::unique_ptr<TSeriesData> Exporter = CreateDataExporter()) Exporter->CopyText();
   } else if (Page == TabNative && CBNativeFormat->ItemIndex() == 1) {
@@ -261,7 +261,7 @@ void TPlotExportFormBase::BCopyClick(TObject*) {
 }
 
 std::string TPlotExportFormBase::SavePictureAs(const std::string& FileName, Integer FilterIndex) {
-  TFinally DefaultCursor{[] { Screen->SetCursor(crDefault); }};
+  TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
   Screen->SetCursor(crHourGlass);
   const std::string Ext = LowerExtension(FileName);
   TPlotExportFormat* Format = nullptr;
@@ -295,7 +295,7 @@ std::string TPlotExportFormBase::SavePictureAs(const std::string& FileName, Inte
 }
 
 void TPlotExportFormBase::SaveNativeAs(const std::string& FileName) {
-  TFinally DefaultCursor{[] { Screen->SetCursor(crDefault); }};
+  TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
   Screen->SetCursor(crHourGlass);
   WriteNativeFile(ChangeFileExt(FileName, "." + PlotFileExtension), CBNativeData->Checked());
 }
@@ -310,7 +310,7 @@ void TPlotExportFormBase::SaveDataAs(const std::string& FileName, Integer Filter
     if (FilterIndex >= 1) CBDelim->SetItemIndex(FilterIndex - 1);
   }
   RGTextClick(this);
-  TFinally DefaultCursor{[] { Screen->SetCursor(crDefault); }};
+  TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
   Screen->SetCursor(crHourGlass);
   if (std::unique_ptr<TSeriesData> Exporter = CreateDataExporter()) Exporter->SaveDataFile(FileName);
 }

@@ -1,12 +1,12 @@
 #include "chart/editors/PlotFormatEditor.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/engine/texts/PlotTranslate.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -48,7 +48,7 @@ void TFormatEditor::FormCreate(TObject*) {
 
 void TFormatEditor::Check(TRadioButton* Button) {
   Loading = true;
-  TFinally Done{[this] { Loading = false; }};
+  TScopeGuard Done([this] { Loading = false; });
   Button->SetChecked(true);
 }
 

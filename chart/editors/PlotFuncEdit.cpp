@@ -1,6 +1,5 @@
 #include "chart/editors/PlotFuncEdit.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotSelectList.h"
 #include "chart/engine/texts/PlotConst.h"
@@ -9,6 +8,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <memory>
@@ -121,7 +121,7 @@ void TPlotFuncEditor::FillSourceLists() {
       if (I != CBSingle->ItemIndex()) {
         CBSingle->SetItemIndex(I);
         FFilling = true;
-        TFinally Filled{[this] { FFilling = false; }};
+        TScopeGuard Filled([this] { FFilling = false; });
         CBSingleChange(CBSingle);
       }
       const Integer V = CBValues->Items()->IndexOf(FSeries->MandatoryValues()->ValueSource());
@@ -250,9 +250,9 @@ void TPlotFuncEditor::BApplyClick(TObject*) {
   FSeries->SuspendRefresh();
   {
     // A refused source must not leave the series deaf to its sources.
-    TFinally Resume{[this] {
+    TScopeGuard Resume([this] {
       if (FSeries) FSeries->ResumeRefresh();
-    }};
+    });
     ApplySources();
     ApplyFunction();
   }

@@ -1,10 +1,10 @@
 #include "chart/editors/PlotGalleryPanel.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/series/Series.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <vector>
@@ -122,7 +122,7 @@ void TGalleryChart::DrawSmooth() {
   const bool TitleVisible = Title()->Visible();
   const TRect TitlePlace = Title()->ShapeBounds;
   const Integer TopMargin = MarginTop();
-  TFinally Restore{[&] {
+  TScopeGuard Restore([&] {
     for (Integer I = 0; I < 2; ++I) {
       Axes[I]->LabelsFont()->SetSize(std::max(1, Axes[I]->LabelsFont()->Size() / 2));
       Axes[I]->SetLabels(Labels[I]);
@@ -131,7 +131,7 @@ void TGalleryChart::DrawSmooth() {
     SetMarginTop(TopMargin);
     AutoRepaint = WasAutoRepaint;
     FCreatingBitmap = false;
-  }};
+  });
   for (TChartAxis* A : Axes) {
     A->SetLabels(true);
     A->LabelsFont()->SetSize(A->LabelsFont()->Size() * 2);
@@ -555,7 +555,7 @@ void TChartGalleryPanel::OpenSubGallery() {
     FSubWindow = nullptr;
     FSubPanel = nullptr;
   };
-  TFinally Free{[&] { FreeWindow(); }};
+  TScopeGuard Free([&] { FreeWindow(); });
   Window->SetBorderStyle(bsNone);
   Window->SetKeyPreview(true);
   const TPoint Corner = Focused->ClientToScreen({0, Focused->Height()});

@@ -1,6 +1,5 @@
 #include "chart/editors/PlotGally.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotGalleryPanel.h"
 #include "chart/editors/PlotLisB.h"

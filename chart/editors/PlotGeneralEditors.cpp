@@ -1,6 +1,5 @@
 #include "chart/editors/PlotGeneralEditors.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PageEditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotPenBrush.h"
@@ -12,6 +11,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <memory>
 
@@ -102,7 +102,7 @@ void TFormPlotGeneral::ApplyMarginLimits() {
   const SmallInt Lo = Pixels ? -2000 : 0, Hi = Pixels ? 2000 : 100;
   const bool WasFilling = FFilling;
   FFilling = true;
-  TFinally Filled{[&] { FFilling = WasFilling; }};
+  TScopeGuard Filled([&] { FFilling = WasFilling; });
   const std::pair<TUpDown*, TEdit*> Pairs[] = {{UDLeftMa, SELeftMa}, {UDTopMa, SETopMa}, {UDRightMa, SERightMa},
                                                {UDBotMa, SEBotMa}};
   for (Integer I = 0; I < 4; ++I) {
@@ -121,7 +121,7 @@ void TFormPlotGeneral::EnableZoom() {
 void TFormPlotGeneral::FormShow(TObject*) {
   if (!FChart) return;
   FFilling = true;
-  TFinally Filled{[this] { FFilling = false; }};
+  TScopeGuard Filled([this] { FFilling = false; });
   RGPanning->SetItemIndex(static_cast<Integer>(FChart->AllowPanning()));
   CBMarUnits->SetItemIndex(static_cast<Integer>(FChart->MarginUnits()));
   ApplyMarginLimits();
@@ -212,7 +212,7 @@ void TFormPlotGeneral::MarginChange(TObject* Sender) {
     }
     // No room left between the two margins: the field goes back.
     FFilling = true;
-    TFinally Filled{[this] { FFilling = false; }};
+    TScopeGuard Filled([this] { FFilling = false; });
     ShowUpDownValue(Pairs[Side].first, Pairs[Side].second, FChart->GetMarginValue(Side));
     return;
   }
@@ -300,7 +300,7 @@ void TFormPlotPage::FormShow(TObject*) {
   TCustomChart* C = TheChart();
   if (!C) return;
   FFilling = true;
-  TFinally Filled{[this] { FFilling = false; }};
+  TScopeGuard Filled([this] { FFilling = false; });
   ShowUpDownValue(UDPointsPerPage, SEPointsPerPage, C->MaxPointsPerPage());
   CBScaleLast->SetChecked(C->ScaleLastPage());
   CBPageLegend->SetChecked(C->Legend()->CurrentPage());

@@ -1,6 +1,5 @@
 #include "chart/editors/PlotGradientEditor.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotGalleryPanel.h"
 #include "chart/engine/texts/PlotConst.h"
@@ -9,6 +8,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <utility>
@@ -128,7 +128,7 @@ void TPlotGradientEditor::DirectionsChangeChart(TObject*) {
 
 void TPlotGradientEditor::ShowGradient(TPlotGradient* Gradient) {
   Loading = true;
-  TFinally Loaded{[this] { Loading = false; }};
+  TScopeGuard Loaded([this] { Loading = false; });
   SetTagObject(this, Gradient);
   FGradient = Gradient;
   if (!Gradient) return;
@@ -148,7 +148,7 @@ void TPlotGradientEditor::RefreshControls() {
   if (!FGradient) return;
   const bool WasLoading = Loading;
   Loading = true;
-  TFinally Restore{[&] { Loading = WasLoading; }};
+  TScopeGuard Restore([&] { Loading = WasLoading; });
   SBBalance->SetPosition(FGradient->Balance());
   LabelBalance->SetCaption(FormatFloat(MsgDefaultPercentFormat, FGradient->Balance()));
   CBVisible->SetChecked(FGradient->Visible());

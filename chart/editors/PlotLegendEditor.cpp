@@ -1,6 +1,5 @@
 #include "chart/editors/PlotLegendEditor.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PageEditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotGradientEditor.h"
@@ -11,6 +10,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <memory>
 
@@ -29,7 +29,7 @@ void TSymbolEditor::SetSymbol(TLegendSymbol* Value) {
   if (!FSymbol) return;
   const bool WasLoading = Loading;
   Loading = true;
-  TFinally Filled{[&] { Loading = WasLoading; }};
+  TScopeGuard Filled([&] { Loading = WasLoading; });
   ShowUpDownValue(UDColWi, SEColWi, FSymbol->Width());
   CBColWUnits->SetItemIndex(FSymbol->WidthUnits() == lcsPixels ? 1 : 0);
   CBSymbolPos->SetItemIndex(FSymbol->Position() == spRight ? 1 : 0);
@@ -135,7 +135,7 @@ void TFormPlotLegend::FormCreate(TObject*) {
 void TFormPlotLegend::FillCustomPosition() {
   const bool WasLoading = Loading;
   Loading = true;
-  TFinally Filled{[&] { Loading = WasLoading; }};
+  TScopeGuard Filled([&] { Loading = WasLoading; });
   const bool Percent = FLegend->PositionUnits() == muPercent;
   const Integer Left = Percent ? FLegend->LeftPercent() : FLegend->Left();
   const Integer Top = Percent ? FLegend->TopPercent() : FLegend->Top();
@@ -258,7 +258,7 @@ void TFormPlotLegend::CBCustPosClick(TObject*) {
     FLegend->SetResizeChart(false);
     const bool WasLoading = Loading;
     Loading = true;
-    TFinally Cleared{[&] { Loading = WasLoading; }};
+    TScopeGuard Cleared([&] { Loading = WasLoading; });
     CBResizeChart->SetChecked(false);
   }
   EnablePositionControls();

@@ -1,10 +1,10 @@
 #include "chart/editors/PlotLisB.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <vector>
@@ -129,7 +129,7 @@ bool TChartListBox::EnsureSelection() {
 void TChartListBox::FillList(TChartSeries* Keep) {
   Items()->BeginUpdate();
   {
-    TFinally Done{[this] { Items()->EndUpdate(); }};
+    TScopeGuard Done([this] { Items()->EndUpdate(); });
     Items()->Clear();
     if (FOtherItems) FOtherItems->Clear();
     if (FChart) ListSeriesInStrings(Items(), FChart->SeriesList(), true);

@@ -1,6 +1,5 @@
 #include "chart/editors/PlotPanelEditors.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PageEditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotGradientEditor.h"
@@ -12,6 +11,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <memory>
 
@@ -47,7 +47,7 @@ void TFormPlotPanel::FormShow(TObject*) {
   if (!FPanel) return;
   EmbedPages();
   FFilling = true;
-  TFinally Filled{[this] { FFilling = false; }};
+  TScopeGuard Filled([this] { FFilling = false; });
   CBInner->SetItemIndex(static_cast<Integer>(FPanel->BevelInner()));
   CBOuter->SetItemIndex(static_cast<Integer>(FPanel->BevelOuter()));
   BBorder->LinkPen(FPanel->Border());
@@ -78,7 +78,7 @@ void TFormPlotPanel::RefreshImageControls() {
     CBTransp->SetEnabled(HasImage);
     const bool WasFilling = FFilling;
     FFilling = true;
-    TFinally Filled{[&] { FFilling = WasFilling; }};
+    TScopeGuard Filled([&] { FFilling = WasFilling; });
     CBTransp->SetChecked(HasImage && FPanel->BackImage()->Graphic()->Transparent());
   }
   const bool Custom = HasImage && FPanel->BackImageIfAny() && FPanel->BackImageIfAny()->Mode() == pbmCustom;
@@ -87,7 +87,7 @@ void TFormPlotPanel::RefreshImageControls() {
 
 void TFormPlotPanel::RefreshDefaultColor() {
   FRefreshingColor = true;
-  TFinally Refreshed{[this] { FRefreshingColor = false; }};
+  TScopeGuard Refreshed([this] { FRefreshingColor = false; });
   CBColorDef->SetChecked(FPanel && FPanel->Color() == PanelDefaultColor);
   CBColorDef->SetEnabled(!CBColorDef->Checked());
 }
@@ -252,7 +252,7 @@ void TFormPlotTitle::RefreshTitle() {
   if (!FTitle) return;
   const bool WasLoading = Loading;
   Loading = true;
-  TFinally Filled{[&] { Loading = WasLoading; }};
+  TScopeGuard Filled([&] { Loading = WasLoading; });
   switch (FTitle->Alignment()) {
     case taLeftJustify: CBAlign->SetItemIndex(0); break;
     case taRightJustify: CBAlign->SetItemIndex(2); break;
@@ -265,7 +265,7 @@ void TFormPlotTitle::RefreshTitle() {
   ShowUpDownValue(UDTop, ECustTop, FTitle->Top());
   EnableCustomPosition();
   FAssigningText = true;
-  TFinally Assigned{[this] { FAssigningText = false; }};
+  TScopeGuard Assigned([this] { FAssigningText = false; });
   MText->Lines()->Assign(FTitle->Text());
   if (FShape) FShape->SetShape(FTitle);
 }
@@ -273,7 +273,7 @@ void TFormPlotTitle::RefreshTitle() {
 void TFormPlotTitle::EnableCustomPosition() {
   const bool WasLoading = Loading;
   Loading = true;
-  TFinally Filled{[&] { Loading = WasLoading; }};
+  TScopeGuard Filled([&] { Loading = WasLoading; });
   const bool Custom = FTitle && FTitle->CustomPosition();
   EnableControlList(Custom, {ECustLeft, UDLeft, ECustTop, UDTop});
   if (Custom) {
@@ -399,7 +399,7 @@ void TFormPlotWall::TabSubWallsChange(TObject*) {
 void TFormPlotWall::RefreshWall() {
   if (!FWall) return;
   FFilling = true;
-  TFinally Filled{[this] { FFilling = false; }};
+  TScopeGuard Filled([this] { FFilling = false; });
   if (TCustomChart* C = Chart()) CBView3dWalls->SetChecked(C->View3DWalls());
   ShowUpDownValue(UDWallSize, SEWallSize, FWall->Size());
   CBTransp->SetChecked(FWall->Transparent());
@@ -409,7 +409,7 @@ void TFormPlotWall::RefreshWall() {
   CBAutoHide->SetChecked(FWall->AutoHide());
   ShowUpDownValue(UDTransp, Edit1, FWall->Transparency());
   FSettingAllSizes = true;
-  TFinally AllSizes{[this] { FSettingAllSizes = false; }};
+  TScopeGuard AllSizes([this] { FSettingAllSizes = false; });
   ShowUpDownValue(UDAllSize, EAllSize, FWall->Size());
   BWallPen->LinkPen(FWall->Pen());
   BGradient->LinkGradient(FWall->Gradient());

@@ -1,6 +1,5 @@
 #include "chart/editors/PlotPenBrush.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/texts/PlotTranslate.h"
@@ -9,6 +8,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -39,7 +39,7 @@ void TPenDialog::EnableWidth(bool Enabled) {
 
 void TPenDialog::FormShow(TObject*) {
   FFilling = true;
-  TFinally Filled{[this] { FFilling = false; }};
+  TScopeGuard Filled([this] { FFilling = false; });
   FBackup = std::make_unique<TChartPen>();
   if (!ThePen) return;
   FBackup->Assign(ThePen);
@@ -209,10 +209,10 @@ void TButtonPen::PaintButtonFace(TPlotCanvas* Canvas) {
   const TNotifyEvent Notify = Pen->OnChange();
   Pen->SetOnChange(nullptr);
   if (Width > 6) Pen->SetWidth(6);
-  TFinally Restore{[&] {
+  TScopeGuard Restore([&] {
     if (Width > 6) Pen->SetWidth(Width);
     Pen->SetOnChange(Notify);
-  }};
+  });
   Canvas->ApplyPen(Pen);
   Canvas->Brush()->SetStyle(bsClear);
   Canvas->LineOfPoints({this->Width() - 17, Height() / 2}, {this->Width() - 6, Height() / 2});

@@ -1,6 +1,5 @@
 #include "chart/editors/PlotPointerEditor.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEdiSeri.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotGradientEditor.h"

@@ -1,6 +1,5 @@
 #include "chart/editors/PlotPrevi.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/editors/PlotNavigator.h"
 #include "chart/engine/texts/PlotTranslate.h"
@@ -11,6 +10,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/services/Printers.h"
 
@@ -127,12 +127,12 @@ void TChartPreview::ShowMarginValues(const TRect& Margins) {
 
 void TChartPreview::PlotPreviewPanel1ChangeMargins(TObject*, bool DisableProportional, const TRect& NewMargins) {
   FChanging = true;
-  TFinally Done{[this] { FChanging = false; }};
+  TScopeGuard Done([this] { FChanging = false; });
   ShowMarginValues(NewMargins);
   if (DisableProportional) {
     if (TCustomPlotPanel* Panel = PlotPreviewPanel1->Panel()) Panel->SetPrintProportional(false);
     FPropGuard = true;
-    TFinally Unguard{[this] { FPropGuard = false; }};
+    TScopeGuard Unguard([this] { FPropGuard = false; });
     CBProp->SetChecked(false);
   }
 }
@@ -150,7 +150,7 @@ void TChartPreview::MarginEditChanged(Integer Side) {
   if (Position < 0 || Position + Opposite >= 100) {
     const bool Old = FChanging;
     FChanging = true;
-    TFinally Restore{[&] { FChanging = Old; }};
+    TScopeGuard Restore([&] { FChanging = Old; });
     UpDowns[Side]->SetPosition(static_cast<SmallInt>(MarginOf(Margins, Side)));
     Edits[Side]->SetText(IntToStr(MarginOf(Margins, Side)));
     return;
@@ -218,7 +218,7 @@ void TChartPreview::TrackBar1Change(TObject*) {
 void TChartPreview::CheckBox1Click(TObject*) { PlotPreviewPanel1->SetAsBitmap(CheckBox1->Checked()); }
 
 void TChartPreview::BPrintClick(TObject*) {
-  TFinally DefaultCursor{[] { Screen->SetCursor(crDefault); }};
+  TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
   Screen->SetCursor(crHourGlass);
   if (FPageNavigator && FPageNavigator->PageCount() > 1) FPageNavigator->PrintAllPages();
   else PlotPreviewPanel1->PrintPanels();
@@ -235,7 +235,7 @@ void TChartPreview::Button1Click(TObject*) {
 }
 
 void TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {
-  TFinally DefaultCursor{[] { Screen->SetCursor(crDefault); }};
+  TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
   Screen->SetCursor(crHourGlass);
   // The page as it prints, not the preview's small picture of it: the page's
   // shape at up to MaxSavedPageSide pixels a side, every panel drawn by its
@@ -327,9 +327,9 @@ void TChartPreview::Publish(TPublisher<TChartPreview>& P) {
 void ShowPanelPrintPreview(TComponent* Owner, TCustomPlotPanel* Panel, TClass NavigatorClass) {
   std::unique_ptr<TChartPreview> Form(CreateForm<TChartPreview>(Owner));
   Form->PageNavigatorClass = NavigatorClass;
-  TFinally Repaint{[Panel] {
+  TScopeGuard Repaint([Panel] {
     if (Panel) Panel->InvalidateWindow();
-  }};
+  });
   Form->PlotPreviewPanel1->Panels()->Clear();
   if (Panel) {
     Panel->SetPrintMargins({0, 0, 0, 0});

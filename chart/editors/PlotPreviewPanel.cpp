@@ -1,11 +1,11 @@
 #include "chart/editors/PlotPreviewPanel.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotExport.h"
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/services/Printers.h"
 
@@ -235,9 +235,9 @@ void TPlotPreviewPanel::PaintPanel(TCustomPlotPanel* Panel) {
   if (W <= 0 || H <= 0) return;
   TCanvas3D* C = Canvas3D();
   Panel->Printing = true;
-  TFinally EndPrinting{[&] { Panel->Printing = false; }};
+  TScopeGuard EndPrinting([&] { Panel->Printing = false; });
   C->ClipToRect(Panel->ClippingAllowed() ? R : FPaperRect);
-  TFinally Unclip{[&] { C->RestoreClip(); }};
+  TScopeGuard Unclip([&] { C->RestoreClip(); });
   if (!FShowImage) return;
   if (FAsBitmap) {
     std::unique_ptr<TBitmap> Bmp(PanelBitmap(Panel));
@@ -264,7 +264,7 @@ TBitmap* TPlotPreviewPanel::PanelBitmap(TCustomPlotPanel* Panel) {
   const TRect R = PanelMarginsRect(Panel);
   const bool Old = Panel->Printing;
   Panel->Printing = true;
-  TFinally Restore{[&] { Panel->Printing = Old; }};
+  TScopeGuard Restore([&] { Panel->Printing = Old; });
   TBMPExportFormat Format;
   Format.SetPanel(Panel);
   Format.SetWidth(std::max(1, R.Right - R.Left));
@@ -403,7 +403,7 @@ void TPlotPreviewPanel::MouseUp(TMouseButton Button, TShiftState Shift, Integer 
 
 void TPlotPreviewPanel::PrintPanels() {
   if (FPanels.Count() == 0) return;
-  TFinally DefaultCursor{[] { Screen->SetCursor(crDefault); }};
+  TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
   Screen->SetCursor(crHourGlass);
   ApplyOrientation();
   TPrinter* P = Printer();

@@ -1,6 +1,5 @@
 #include "chart/editors/PlotShapeEditors.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotGradientEditor.h"
 #include "chart/editors/PlotPenBrush.h"
@@ -8,6 +7,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <memory>
@@ -36,7 +36,7 @@ void TPlotShadowEditor::SetShadow(TPlotShadow* Value) {
   if (!FShadow) return;
   const bool WasLoading = Loading;
   Loading = true;
-  TFinally Filled{[&] { Loading = WasLoading; }};
+  TScopeGuard Filled([&] { Loading = WasLoading; });
   UDShadowSize->SetPosition(static_cast<SmallInt>(FShadow->HorizSize()));
   Edit1->SetText(IntToStr(FShadow->HorizSize()));
   UDShaVert->SetPosition(static_cast<SmallInt>(FShadow->VertSize()));
@@ -115,7 +115,7 @@ void TPlotFontEditor::SetFont(TPlotFont* Value) {
   FFont = Value;
   if (!FFont) return;
   FFilling = true;
-  TFinally Filled{[this] { FFilling = false; }};
+  TScopeGuard Filled([this] { FFilling = false; });
   SHText->Brush()->SetColor(FFont->Color());
   UDInter->SetPosition(static_cast<SmallInt>(FFont->InterCharSize()));
   Edit2->SetText(IntToStr(FFont->InterCharSize()));
@@ -204,7 +204,7 @@ void TFormPlotShape::SetShape(TPlotCustomShape* Value) {
   FShape = Value;
   if (!FShape) return;
   Loading = true;
-  TFinally Filled{[this] { Loading = false; }};
+  TScopeGuard Filled([this] { Loading = false; });
   CBRound->SetChecked(FShape->ShapeStyle() == fosRoundRectangle);
   CBTransparent->SetChecked(FShape->Transparent());
   CBBevel->SetItemIndex(static_cast<Integer>(FShape->Bevel()));

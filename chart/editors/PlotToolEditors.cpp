@@ -1,6 +1,5 @@
 #include "chart/editors/PlotToolEditors.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditorHelpers.h"
 #include "chart/editors/PlotGradientEditor.h"
 #include "chart/editors/PlotPenBrush.h"
@@ -11,6 +10,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -28,7 +28,7 @@ void TScrollbarEditor::FormShow(TObject*) {
   FBar = dynamic_cast<TPlotScrollBar*>(TagObject(this));
   if (!FBar) return;
   FFilling = true;
-  TFinally Filled{[this] { FFilling = false; }};
+  TScopeGuard Filled([this] { FFilling = false; });
   ButtonPen1->LinkPen(FBar->Pen());
   ButtonColor1->LinkProperty(FBar, "BackColor");
   BGradient->LinkGradient(FBar->Gradient());

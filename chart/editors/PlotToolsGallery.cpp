@@ -1,6 +1,5 @@
 #include "chart/editors/PlotToolsGallery.h"
 
-#include "chart/editors/EditorsInternal.h"
 #include "chart/editors/PlotEditTools.h"
 #include "chart/engine/panel/Chart.h"
 #include "chart/engine/texts/PlotTranslate.h"

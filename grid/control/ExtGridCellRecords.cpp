@@ -6,6 +6,8 @@
 // before any cell changes.
 #include "grid/control/ExtGrid.h"
 
+#include "platform/classes/ByteReader.h"
+#include "platform/classes/Filer.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/StringList.h"
 #include "platform/classes/TypInfo.h"
@@ -44,98 +46,90 @@ struct TRecord {
   }
 };
 
+// Writes records through the component writer: its signature, names and end
+// markers; each value after its one-letter tag as it stands, little-endian
+// (the writer puts everything straight into the stream, in order).
 class TRecordWriter {
 public:
-  explicit TRecordWriter(TStream* S) : FStream(S) {}
+  explicit TRecordWriter(TStream* S) : FWriter(S), FStream(S) {}
   void Begin(const std::string& Class) {
-    Bytes("TPF0", 4);
-    Short(Class);
-    Short("");
+    FWriter.WriteSignature();
+    FWriter.WriteStr(Class);
+    FWriter.WriteStr("");
   }
   void Int(const std::string& Name, Int64 V) {
-    Short(Name);
-    Byte1('I');
+    Tag(Name, 'I');
     Bytes(&V, 8);
   }
   void Bool(const std::string& Name, bool V) {
-    Short(Name);
-    Byte1('B');
-    Byte1(V ? 1 : 0);
+    Tag(Name, 'B');
+    const Byte B = V ? 1 : 0;
+    Bytes(&B, 1);
   }
   void Float(const std::string& Name, Double V) {
-    Short(Name);
-    Byte1('F');
+    Tag(Name, 'F');
     Bytes(&V, 8);
   }
   void Str(const std::string& Name, const std::string& V) {
-    Short(Name);
-    Byte1('S');
+    Tag(Name, 'S');
     const uint32_t N = uint32_t(V.size());
     Bytes(&N, 4);
     Bytes(V.data(), V.size());
   }
+  // The end of the properties, and of the owned components (there are none).
   void End() {
-    Byte1(0);
-    Byte1(0);
+    FWriter.WriteListEnd();
+    FWriter.WriteListEnd();
   }
 
 private:
-  void Bytes(const void* P, size_t N) { FStream->WriteBuffer(P, Int64(N)); }
-  void Byte1(unsigned char B) { Bytes(&B, 1); }
-  void Short(const std::string& S) {
-    Byte1(static_cast<unsigned char>(S.size()));
-    Bytes(S.data(), S.size());
+  void Tag(const std::string& Name, char T) {
+    FWriter.WriteStr(Name);
+    Bytes(&T, 1);
   }
+  void Bytes(const void* P, size_t N) { FStream->WriteBuffer(P, Int64(N)); }
+  TWriter FWriter;
   TStream* FStream;
 };
+
+[[noreturn]] void RaiseDamaged(const std::string& Message) {
+  throw EExtGridError("The pasted cells are damaged (" + Message + "): nothing was pasted");
+}
 
 // Reads records from a block; every length is checked against the bytes left.
 class TRecordReader {
 public:
-  TRecordReader(const Byte* P, size_t N) : FData(P), FSize(N) {}
-  bool AtEnd() const { return FSize - FPos <= 1; }
+  TRecordReader(const Byte* P, size_t N) : FIn(P, N, "", RaiseDamaged) {}
+  bool AtEnd() const { return FIn.Remaining() <= 1; }
   TRecord Next() {
     TRecord R;
-    if (Take(4) != "TPF0") Fail("no record signature");
+    if (FIn.Text(4) != "TPF0") Fail("no record signature");
     R.Class = Short();
     if (!Short().empty()) Fail("a named record");
     for (;;) {
       const std::string Name = Short();
       if (Name.empty()) break;
       TValue V;
-      V.Tag = Take(1)[0];
+      V.Tag = static_cast<char>(FIn.U8());
       switch (V.Tag) {
-        case 'I': std::memcpy(&V.I, Take(8).data(), 8); break;
-        case 'F': std::memcpy(&V.F, Take(8).data(), 8); break;
-        case 'B': V.I = Take(1)[0] != 0; break;
-        case 'S': {
-          uint32_t Len = 0;
-          std::memcpy(&Len, Take(4).data(), 4);
-          V.S = Take(Len);
-          break;
-        }
+        case 'I': V.I = static_cast<Int64>(FIn.U64()); break;
+        case 'F': V.F = FIn.F64(); break;
+        case 'B': V.I = FIn.U8() != 0; break;
+        case 'S': V.S = FIn.Text(FIn.U32()); break;
         default: Fail("an unknown value type");
       }
       R.Props.emplace_back(Name, std::move(V));
     }
-    if (Take(1)[0] != 0) Fail("owned components");
+    if (FIn.U8() != vaNull) Fail("owned components");
     return R;
   }
 
 private:
   [[noreturn]] void Fail(const std::string& What) const {
-    throw EExtGridError("The pasted cells are damaged (" + What + " at byte " + IntToStr(Integer(FPos)) +
-                        "): nothing was pasted");
+    FIn.Fail(What + " at byte " + IntToStr(Integer(FIn.Position())));
   }
-  std::string Take(size_t N) {
-    if (N > FSize - FPos) Fail("a value past the end");
-    std::string S(reinterpret_cast<const char*>(FData + FPos), N);
-    FPos += N;
-    return S;
-  }
-  std::string Short() { return Take(static_cast<unsigned char>(Take(1)[0])); }
-  const Byte* FData;
-  size_t FSize, FPos = 0;
+  std::string Short() { return FIn.Text(FIn.U8()); }
+  TByteReader FIn;
 };
 
 // The cell properties that travel, in order; spans and owner cells are the

@@ -12,6 +12,7 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -174,26 +175,21 @@ void TExtStringGrid::CopyRangeToClipboard(TGridRect Range, bool Disjunct) {
   const std::string Text = ClipboardTextOfRange(Range, Disjunct);
   if (!OpenClipboard(nullptr))
     throw EExtGridError("The clipboard is in use by another program: nothing was copied");
-  try {
-    EmptyClipboard();
-    HGLOBAL H = GlobalAllocCopy(Text.c_str(), Text.size() + 1);
-    if (!H || !SetClipboardData(CF_TEXT, H))
-      throw EExtGridError("The copied cells (" + IntToStr(Integer(Text.size())) + " bytes) did not fit the clipboard");
-    if (FNavigation->AllowFmtClipboard()) {
-      TMemoryStream Block;
-      SaveCellsToStream(Range, &Block);
-      if (HGLOBAL B = GlobalAllocCopy(Block.Memory(), size_t(Block.Size()))) SetClipboardData(CellsFormat(), B);
-    }
-    if (FNavigation->AllowRTFClipboard()) {
-      const std::string Top = Cells(Range.Left, Range.Top);
-      if (Top.find("{\\") != std::string::npos)
-        if (HGLOBAL R = GlobalAllocCopy(Top.c_str(), Top.size() + 1)) SetClipboardData(CF_RTF(), R);
-    }
-  } catch (...) {
-    CloseClipboard();
-    throw;
+  TScopeGuard Guard([&] { CloseClipboard(); });
+  EmptyClipboard();
+  HGLOBAL H = GlobalAllocCopy(Text.c_str(), Text.size() + 1);
+  if (!H || !SetClipboardData(CF_TEXT, H))
+    throw EExtGridError("The copied cells (" + IntToStr(Integer(Text.size())) + " bytes) did not fit the clipboard");
+  if (FNavigation->AllowFmtClipboard()) {
+    TMemoryStream Block;
+    SaveCellsToStream(Range, &Block);
+    if (HGLOBAL B = GlobalAllocCopy(Block.Memory(), size_t(Block.Size()))) SetClipboardData(CellsFormat(), B);
   }
-  CloseClipboard();
+  if (FNavigation->AllowRTFClipboard()) {
+    const std::string Top = Cells(Range.Left, Range.Top);
+    if (Top.find("{\\") != std::string::npos)
+      if (HGLOBAL R = GlobalAllocCopy(Top.c_str(), Top.size() + 1)) SetClipboardData(CF_RTF(), R);
+  }
 }
 
 void TExtStringGrid::CopySelectedCellsToClipboard() {
@@ -253,7 +249,8 @@ Integer TExtStringGrid::PasteTextAtCell(Integer ACol, Integer ARow, const std::s
   if (FNavigation->AllowClipboardRowGrow() && ARow + Size.Y > RowCount()) SetRowCount(ARow + Size.Y);
   Integer Fields = 0, LastCol = ACol, LastRow = ARow;
   BeginUpdate();
-  try {
+  {
+    TScopeGuard Guard([&] { EndUpdate(); });
     ParseClipboardText(Text, [&](Integer R, Integer C, const std::string& F) {
       ++Fields;
       const Integer TC = ACol + C, TR = ARow + R;
@@ -273,11 +270,7 @@ Integer TExtStringGrid::PasteTextAtCell(Integer ACol, Integer ARow, const std::s
       LastCol = std::max(LastCol, TC);
       LastRow = std::max(LastRow, TR);
     });
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   NotifyPasted(FCopyOrigin, {ACol, ARow, LastCol, LastRow}, FLastWasCopy);
   CellsChanged({ACol, ARow, LastCol, LastRow});
   return Fields;
@@ -345,7 +338,8 @@ void TExtStringGrid::SmartFillSelection(TGridRect S, const std::string& Text, In
   };
   const TPoint Block = MeasureClipboardText(Text);
   BeginUpdate();
-  try {
+  {
+    TScopeGuard Guard([&] { EndUpdate(); });
     if (N == 1 && (S.Right > S.Left || S.Bottom > S.Top)) {
       const std::string Value = Cells(S.Left, S.Top);
       EachCell([&](Integer Q, Integer W, Integer) { Put(Q, W, Value); });
@@ -391,10 +385,6 @@ void TExtStringGrid::SmartFillSelection(TGridRect S, const std::string& Text, In
         }
       }
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   CellsChanged({S.Left, S.Top, S.Right, S.Bottom});
 }

@@ -6,6 +6,7 @@
 
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 
@@ -19,13 +20,8 @@ bool IsNavigationKey(Word Key) {
 void TExtStringGrid::KeepLeftCol(Integer Left) {
   if (LeftCol() == Left) return;
   BeginGridUpdateSilent();
-  try {
-    SetLeftCol(Left);
-  } catch (...) {
-    ResetGridUpdate();
-    throw;
-  }
-  ResetGridUpdate();
+  TScopeGuard Guard([&] { ResetGridUpdate(); });
+  SetLeftCol(Left);
 }
 
 void TExtStringGrid::WMKeyDown(TMessage& Message) {

@@ -10,6 +10,7 @@
 #include "grid/html/GrdHTMLE.h"
 #include "grid/support/ZizIviControls.h"
 #include "grid/text/VovAdor.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 #include "platform/classes/Resources.h"
 #include "platform/controls/WinApi.h"
@@ -357,13 +358,10 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
       const bool AlwaysEdit = FNavigation->AlwaysEdit();
       FNavigation->SetAlwaysEdit(false);
       const TGridRect Before = Selection();
-      try {
+      {
+        TScopeGuard Guard([&] { FNavigation->SetAlwaysEdit(AlwaysEdit); });
         TBaseGrid::Dispatch(Message);
-      } catch (...) {
-        FNavigation->SetAlwaysEdit(AlwaysEdit);
-        throw;
       }
-      FNavigation->SetAlwaysEdit(AlwaysEdit);
       if (!(Selection() == Before)) {
         const TGridRect S = Selection();
         SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
@@ -634,7 +632,8 @@ void TExtStringGrid::HeaderSortAt(Integer ACol, TShiftState Shift) {
   TSortSettings* S = FSortSettings.get();
   // One update bracket: the grid is painted once, when the sort is done.
   BeginGridUpdate();
-  try {
+  {
+    TScopeGuard Guard([&] { EndGridUpdate(); });
     const bool Merged = S->AutoColumnMerge();
     if (Merged)
       for (Integer C = 0; C < ColCount(); ++C) SplitColumnCells(C);
@@ -670,11 +669,7 @@ void TExtStringGrid::HeaderSortAt(Integer ACol, TShiftState Shift) {
     }
     if (Merged) RemergeColumns();
     if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) SetLeftCol(KeptLeft);
-  } catch (...) {
-    EndGridUpdate();
-    throw;
   }
-  EndGridUpdate();
   FSortDuration = Integer(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count());
   if (FOnClickSort) FOnClickSort(this, S->Column());
@@ -685,13 +680,8 @@ void TExtStringGrid::FillFromResizer() {
   FResizerCopy.clear();
   if (Copy.empty()) return;
   FResizerPasteAllowed = true;
-  try {
-    PasteTextIntoSelection(Copy);
-  } catch (...) {
-    FResizerPasteAllowed = false;
-    throw;
-  }
-  FResizerPasteAllowed = false;
+  TScopeGuard Guard([&] { FResizerPasteAllowed = false; });
+  PasteTextIntoSelection(Copy);
 }
 
 bool TExtStringGrid::CellTakesPaste(Integer ACol, Integer ARow) {

@@ -8,6 +8,7 @@
 #include "grid/control/ExtRichEdit.h"
 #include "grid/text/VovAdor.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,14 +219,9 @@ void TExtStringGrid::WMKillFocusGrid(TMessage& Message) {
 
 void TExtStringGrid::CMEnterGrid(TMessage& Message) {
   if (FKeyForwarding) return;
-  try {
-    TBaseGrid::Dispatch(Message);
-    if (Col() < ColCount() && Row() < RowCount()) CanSelectCellAt(Col(), Row());
-  } catch (...) {
-    if (Col() < ColCount() && Row() < RowCount()) RememberEditCell(Col(), Row());
-    throw;
-  }
-  if (Col() < ColCount() && Row() < RowCount()) RememberEditCell(Col(), Row());
+  TScopeGuard Guard([&] { if (Col() < ColCount() && Row() < RowCount()) RememberEditCell(Col(), Row()); });
+  TBaseGrid::Dispatch(Message);
+  if (Col() < ColCount() && Row() < RowCount()) CanSelectCellAt(Col(), Row());
 }
 
 // ---------------------------------------------------------------- the update bracket

@@ -6,6 +6,7 @@
 
 #include "grid/html/GrdHTMLE.h"
 #include "grid/text/VovAdor.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -172,14 +173,11 @@ void TExtStringGrid::AdvanceCell(Integer ACol, Integer ARow, bool Force, bool Fr
   bool Allow = true;
   if (FOnCellChanging) FOnCellChanging(this, OrigRow, OrigCol, R, C, Allow);
   FNavigationLock = true;
-  try {
+  {
+    TScopeGuard Guard([&] { FNavigationLock = false; });
     if (Allow) FocusCell(C, R, true);
     else CanSelectCellAt(OrigCol, OrigRow);
-  } catch (...) {
-    FNavigationLock = false;
-    throw;
   }
-  FNavigationLock = false;
   const bool Check = CellHasCheckControl(RealColOf(C), R);
   if (!FromEditor && !Check) return;
   if (Check) {

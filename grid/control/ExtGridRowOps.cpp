@@ -4,6 +4,7 @@
 // hidden-row records and the order before sorting).
 #include "grid/control/ExtGrid.h"
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -32,15 +33,11 @@ void WithFooterHidden(TExtStringGrid* G, Body&& Run) {
   const bool Footer = F->Visible();
   if (Footer) F->SetVisible(false);
   G->BeginUpdate();
-  try {
-    Run();
-  } catch (...) {
+  TScopeGuard Guard([&] {
     G->EndUpdate();
     if (Footer) F->SetVisible(true);
-    throw;
-  }
-  G->EndUpdate();
-  if (Footer) F->SetVisible(true);
+  });
+  Run();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -272,13 +273,10 @@ void TExtStringGrid::SortBracket(Body&& Run) {
     EndUpdate();
   };
   BeginUpdate();
-  try {
+  {
+    TScopeGuard Guard([&] { Finish(); });
     Run();
-  } catch (...) {
-    Finish();
-    throw;
   }
-  Finish();
   Invalidate();
 }
 
@@ -650,12 +648,9 @@ void TExtStringGrid::RestoreUnsortedOrder() {
     Order[size_t(V)] = R;
   }
   BeginUpdate();
-  try {
+  {
+    TScopeGuard Guard([&] { EndUpdate(); });
     ApplyRowOrder(0, Order);
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   Invalidate();
 }

@@ -7,6 +7,7 @@
 // painter's composition modes do not give. Qt's path stroker still provides
 // the outlines of wide pens.
 #include "platform/graphics/qt_Gdi.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <QPainterPathStroker>
 
@@ -1846,16 +1847,11 @@ bool RepeatShape(HDC Dc, TPoint At, Integer Reach, const std::function<void()>& 
     D->S.ViewportOrg.Y -= Centre.Y - Reach;
     D->UpdateTransform();
     D->InvalidateVisible();
-    try {
-      Draw();
-      OnBlack = S.Bits;
-      std::fill(S.Bits.begin(), S.Bits.end(), Byte(0xFF));
-      Draw();
-    } catch (...) {
-      Restore();
-      throw;
-    }
-    Restore();
+    TScopeGuard Guard([&] { Restore(); });
+    Draw();
+    OnBlack = S.Bits;
+    std::fill(S.Bits.begin(), S.Bits.end(), Byte(0xFF));
+    Draw();
   }
   // What Draw left selected is what it drew with; a mode or a transform it
   // changed makes the copy unsafe.

@@ -313,3 +313,67 @@ GLint gluBuild1DMipmaps(GLenum Target, GLint Components, GLint Width, GLenum For
   return 0;
 }
 }  // namespace Gl
+
+// --- The off-screen set-up ------------------------------------------------------------------
+
+TOffscreenGL::TFailure TOffscreenGL::Create(Integer Width, Integer Height) {
+  Release();
+  FError.clear();
+  auto Fail = [this](TFailure Why) {
+    FError = OpenGLError();
+    Release();
+    return Why;
+  };
+  FScreen = GetDC(nullptr);
+  FMemory = CreateCompatibleDC(FScreen);
+  BITMAPINFO Info;
+  Info.bmiHeader.biWidth = Width;
+  Info.bmiHeader.biHeight = Height;
+  Info.bmiHeader.biPlanes = 1;
+  Info.bmiHeader.biBitCount = 24;
+  Info.bmiHeader.biSizeImage = static_cast<Cardinal>(((static_cast<Int64>(Width) * 3 + 3) & ~Int64{3}) * Height);
+  void* Bits = nullptr;
+  FDib = CreateDIBSection(FScreen, Info, DIB_RGB_COLORS, &Bits);
+  if (!FMemory || !FDib || !Bits) return Fail(ofNoMemory);
+  FBits = static_cast<Byte*>(Bits);
+  FPrevious = SelectObject(FMemory, FDib);
+
+  PIXELFORMATDESCRIPTOR Pfd;
+  Pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
+  Pfd.iPixelType = PFD_TYPE_RGBA;
+  Pfd.cColorBits = 24;
+  Pfd.cDepthBits = 32;
+  Pfd.iLayerType = PFD_MAIN_PLANE;
+  const Integer Format = ChoosePixelFormat(FMemory, &Pfd);
+  if (Format == 0 || !SetPixelFormat(FMemory, Format, &Pfd)) return Fail(ofNoPixelFormat);
+  FContext = wglCreateContext(FMemory);
+  if (!FContext || !wglMakeCurrent(FMemory, FContext)) return Fail(ofNoContext);
+  FWidth = Width;
+  FHeight = Height;
+  return ofNone;
+}
+
+void TOffscreenGL::Release() {
+  FBits = nullptr;
+  if (FContext) {
+    if (wglMakeCurrent(FMemory, FContext)) Gl::glFinish();
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(FContext);
+    FContext = nullptr;
+  }
+  if (FMemory) {
+    if (FPrevious) SelectObject(FMemory, FPrevious);
+    if (FDib) DeleteObject(FDib);
+    DeleteDC(FMemory);
+    FMemory = nullptr;
+  }
+  FPrevious = nullptr;
+  FDib = nullptr;
+  if (FScreen) {
+    ReleaseDC(nullptr, FScreen);
+    FScreen = nullptr;
+  }
+  FWidth = FHeight = 0;
+}
+
+bool TOffscreenGL::MakeCurrent() const { return FContext && wglMakeCurrent(FMemory, FContext); }

@@ -66,6 +66,46 @@ void SetOpenGLRefusal(const std::string& Reason);
 // The largest image a context renders, a side.
 inline constexpr Integer MaxOpenGLImageSide = 16384;
 
+// The off-screen set-up every view that draws with OpenGL shares: a 24-bit
+// DIB section selected in a memory device context, and a context made
+// current on it. Released (drawing finished) by Release or when destroyed.
+class TOffscreenGL {
+public:
+  // What Create could not have; Error says more of a pixel format or a
+  // context refused.
+  enum TFailure { ofNone, ofNoMemory, ofNoPixelFormat, ofNoContext };
+
+  TOffscreenGL() = default;
+  TOffscreenGL(const TOffscreenGL&) = delete;
+  TOffscreenGL& operator=(const TOffscreenGL&) = delete;
+  ~TOffscreenGL() { Release(); }
+
+  // Releases what was made before, then makes a Width x Height image and its
+  // context, current. On a failure nothing is kept.
+  TFailure Create(Integer Width, Integer Height);
+  void Release();
+  // False when there is no context or it cannot be made current.
+  bool MakeCurrent() const;
+  // OpenGLError as it stood when the last Create failed (releasing resets it).
+  const std::string& Error() const { return FError; }
+
+  HGLRC Context() const { return FContext; }
+  HDC DC() const { return FMemory; }
+  // The image's rows, bottom row first, each padded to 4 bytes.
+  Byte* Bits() const { return FBits; }
+  Integer Width() const { return FWidth; }
+  Integer Height() const { return FHeight; }
+
+private:
+  HDC FScreen = nullptr, FMemory = nullptr;
+  HBITMAP FDib = nullptr;
+  HGDIOBJ FPrevious = nullptr;
+  Byte* FBits = nullptr;
+  HGLRC FContext = nullptr;
+  Integer FWidth = 0, FHeight = 0;
+  std::string FError;
+};
+
 namespace Gl {
 using GLenum = unsigned int;
 using GLboolean = unsigned char;

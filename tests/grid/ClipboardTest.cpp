@@ -297,4 +297,102 @@ TEST_F(GridClipboard, ADamagedBlockChangesNothing) {
   EXPECT_EQ(B->RawCellProps(1, 1)->BrushColor(), clBlue);
 }
 
+// The block's bytes as grids of earlier builds wrote them: records of
+// "TPF0", class, empty name, properties (name, tag, little-endian value) and
+// two zero bytes. Blocks of that form keep reading, and a block written now
+// has the same bytes.
+class TOldBlock {
+public:
+  TOldBlock& Begin(const std::string& Class) {
+    Raw("TPF0");
+    Short(Class);
+    Short("");
+    return *this;
+  }
+  TOldBlock& Int(const std::string& Name, Int64 V) { return Tagged(Name, 'I', &V, 8); }
+  TOldBlock& Bool(const std::string& Name, bool V) {
+    const char B = V ? 1 : 0;
+    return Tagged(Name, 'B', &B, 1);
+  }
+  TOldBlock& Str(const std::string& Name, const std::string& V) {
+    const uint32_t N = uint32_t(V.size());
+    Tagged(Name, 'S', &N, 4);
+    Raw(V);
+    return *this;
+  }
+  TOldBlock& End() {
+    Bytes.push_back(0);
+    Bytes.push_back(0);
+    return *this;
+  }
+  std::vector<Byte> Bytes;
+
+private:
+  void Raw(const std::string& S) { Bytes.insert(Bytes.end(), S.begin(), S.end()); }
+  void Short(const std::string& S) {
+    Bytes.push_back(Byte(S.size()));
+    Raw(S);
+  }
+  TOldBlock& Tagged(const std::string& Name, char Tag, const void* V, size_t N) {
+    Short(Name);
+    Bytes.push_back(Byte(Tag));
+    const auto* P = static_cast<const Byte*>(V);
+    Bytes.insert(Bytes.end(), P, P + N);
+    return *this;
+  }
+};
+
+TEST_F(GridClipboard, TheBlockKeepsItsStoredBytes) {
+  auto A = EditGrid(2, 1);
+  A->SetRawCellText(0, 0, "a");
+  A->SetRawCellText(1, 0, "b\tc");
+  A->SetColWidths(1, 90);
+  TMemoryStream Written;
+  A->SaveCellsToStream({0, 0, 1, 0}, &Written);
+  TOldBlock Old;
+  Old.Begin("TGridPropIO")
+      .Int("ColCount", 2)
+      .Int("RowCount", 1)
+      .Str("ColWidths", std::to_string(A->ColWidths(0)) + ",90")
+      .Str("RowHeights", std::to_string(A->RowHeights(0)))
+      .Bool("FullGrid", true)
+      .Int("ID", A->CellBlockId())
+      .Int("Left", 0)
+      .Int("Top", 0)
+      .End();
+  Old.Begin("TGridCellIO").Int("Col", 0).Int("Row", 0).Str("Cell", "a").Bool("HasProp", false).End();
+  Old.Begin("TGridCellIO").Int("Col", 1).Int("Row", 0).Str("Cell", "b\tc").Bool("HasProp", false).End();
+  const auto* P = static_cast<const Byte*>(Written.Memory());
+  EXPECT_EQ(std::vector<Byte>(P, P + Written.Size()), Old.Bytes);
+
+  // An old block with cell properties and a check box reads into another grid.
+  TOldBlock Formatted;
+  Formatted.Begin("TGridPropIO").Int("ColCount", 1).Int("RowCount", 1).Str("ColWidths", "").Str("RowHeights", "");
+  Formatted.Bool("FullGrid", false).Int("ID", 7).Int("Left", 0).Int("Top", 0).End();
+  Formatted.Begin("TGridCellIO").Int("Col", 0).Int("Row", 0).Str("Cell", "x").Bool("HasProp", true).End();
+  Formatted.Begin("TGridCellPropIO")
+      .Int("CellProperties.BrushColor", Int64(clRed))
+      .Str("CellProperties.FontName", "Courier New")
+      .Bool("HasGraphic", true)
+      .End();
+  Formatted.Begin("TGridGraphicIO")
+      .Int("CellGraphic.CellType", Int64(ctCheckBox))
+      .Bool("CellGraphic.CellBoolean", true)
+      .End();
+  auto B = EditGrid(3, 3);
+  TMemoryStream S;
+  S.WriteBuffer(Formatted.Bytes.data(), Int64(Formatted.Bytes.size()));
+  S.SetPosition(0);
+  Int64 Source = 0;
+  EXPECT_EQ(B->LoadCellsFromStream({1, 2}, &S, &Source), (TPoint{1, 1}));
+  EXPECT_EQ(Source, 7);
+  EXPECT_EQ(B->RawCellText(1, 2), "x");
+  ASSERT_TRUE(B->CellPropsAssigned(1, 2));
+  EXPECT_EQ(B->RawCellProps(1, 2)->BrushColor(), clRed);
+  EXPECT_EQ(B->RawCellProps(1, 2)->FontName(), "Courier New");
+  bool State = false;
+  EXPECT_TRUE(B->GetCellCheckState(1, 2, State));
+  EXPECT_TRUE(State);
+}
+
 }  // namespace

@@ -1,51 +1,82 @@
 # Fails when a Qt header is included outside platform/*.cpp and qt_* headers,
-# or when a file includes from a layer above its own.
+# when a file includes from a library its own library does not link, or when
+# a library links one of the program's libraries it includes nothing of.
 #
-# Each folder has a rank; a file may include from its own rank and those below.
-# The longest matching folder gives a path its rank. The platform topics are
-# ranked among themselves (rtl < classes < graphics < controls < services).
-# A test file under tests/<folder>/ ranks as <folder>; the shared test rigs,
-# benchmarks and fuzz targets rank with the program; any test may include them.
-set(_ranks
-  "platform=0" "platform/rtl=0" "platform/classes=1" "platform/graphics=2"
-  "platform/controls=3" "platform/services=4"
-  "survey=10" "ui=10" "i18n=10" "grid=10" "cad/model=10" "chart/engine=10"
-  "cad/io=11" "chart/series=11"
-  "chart/editors=12"
-  "views=13"
-  "app=14" "tests/support=14" "tests/tools=14" "bench=14" "fuzz=14")
+# The libraries, their folders and their direct links come from LINK_GRAPH,
+# which CMake writes at configure time from the targets themselves (see
+# survey_write_link_graph): the links in the CMakeLists are the layering.
+# The longest matching folder gives a path its library. A test file under
+# tests/<folder>/ counts as <folder>'s library and may include from any
+# library that does not reach that one through its links (its includes do
+# not make the library's links used); the shared test rigs, the test tools,
+# benchmarks and fuzz targets may include any library. A library without
+# sources yet is linked freely and links freely, so that the layers above can
+# already name it.
+cmake_minimum_required(VERSION 3.25)
+if(NOT LINK_GRAPH OR NOT EXISTS "${LINK_GRAPH}")
+  message(FATAL_ERROR "No link graph (LINK_GRAPH=${LINK_GRAPH}): configure the build first")
+endif()
+include(${LINK_GRAPH})
 
-function(_rank_of PATH OUT)
-  set(_best -1)
+function(_library_of PATH OUT)
+  set(_best "")
   set(_best_length -1)
-  foreach(_entry ${_ranks})
-    string(REPLACE "=" ";" _pair ${_entry})
-    list(GET _pair 0 _folder)
-    list(GET _pair 1 _rank)
+  foreach(_lib ${_libraries})
+    set(_folder ${_folder_${_lib}})
     string(LENGTH "${_folder}" _length)
-    if(PATH MATCHES "^${_folder}/" AND _length GREATER _best_length)
-      set(_best ${_rank})
+    string(FIND "${PATH}" "${_folder}/" _at)
+    if(_at EQUAL 0 AND _length GREATER _best_length)
+      set(_best ${_lib})
       set(_best_length ${_length})
     endif()
   endforeach()
-  set(${OUT} ${_best} PARENT_SCOPE)
+  set(${OUT} "${_best}" PARENT_SCOPE)
 endfunction()
 
 set(_faults "")
+# What each library reaches through its links; they run one way, so that no
+# library reaches itself.
+foreach(_lib ${_libraries})
+  set(_queue ${_links_${_lib}})
+  set(_reached "")
+  while(_queue)
+    list(POP_FRONT _queue _next)
+    if(_next IN_LIST _reached)
+      continue()
+    endif()
+    list(APPEND _reached ${_next})
+    list(APPEND _queue ${_links_${_next}})
+  endwhile()
+  set(_reach_${_lib} ${_reached})
+  if(_lib IN_LIST _reached)
+    list(APPEND _faults "${_lib} reaches itself through its links: the layers must run one way")
+  endif()
+endforeach()
 set(_globs "")
 foreach(_top platform survey app views chart grid cad ui i18n tests bench fuzz)
   list(APPEND _globs ${SOURCE_DIR}/${_top}/*.h ${SOURCE_DIR}/${_top}/*.cpp)
 endforeach()
 file(GLOB_RECURSE _files RELATIVE ${SOURCE_DIR} ${_globs})
+foreach(_lib ${_libraries})
+  set(_used_${_lib} "")
+endforeach()
 foreach(_file ${_files})
   file(STRINGS ${SOURCE_DIR}/${_file} _includes REGEX "^[ \t]*#[ \t]*include")
-  set(_ranked ${_file})
-  if(_file MATCHES "^tests/" AND NOT _file MATCHES "^tests/(support|tools)/")
-    string(REGEX REPLACE "^tests/" "" _ranked ${_file})
-  endif()
-  _rank_of(${_ranked} _own)
-  if(_own EQUAL -1)
-    list(APPEND _faults "${_file}: in no ranked folder; add its folder to the layering ranks")
+  set(_free FALSE)
+  set(_own "")
+  set(_is_test FALSE)
+  if(_file MATCHES "^(tests/(support|tools)|bench|fuzz)/")
+    set(_free TRUE)
+  else()
+    set(_ranked ${_file})
+    if(_file MATCHES "^tests/")
+      string(REGEX REPLACE "^tests/" "" _ranked ${_file})
+      set(_is_test TRUE)
+    endif()
+    _library_of(${_ranked} _own)
+    if(NOT _own)
+      list(APPEND _faults "${_file}: in no library's folder; give its folder a library")
+    endif()
   endif()
   get_filename_component(_name ${_file} NAME)
   set(_qt_allowed FALSE)
@@ -56,12 +87,33 @@ foreach(_file ${_files})
     if(_line MATCHES "<Q[A-Za-z]*[>/]" AND NOT _qt_allowed)
       list(APPEND _faults "${_file}: Qt header outside the platform sources: ${_line}")
     endif()
-    if(_line MATCHES "\"([a-z/]+/)[^\"]*\"")
-      set(_included ${CMAKE_MATCH_1})
-      _rank_of(${_included} _target)
-      if(_target GREATER _own AND NOT _included MATCHES "^tests/")
-        list(APPEND _faults "${_file}: includes from a layer above: ${_line}")
+    if(_free OR NOT _own OR NOT _line MATCHES "\"([a-z0-9_/]+/)[^\"]*\"")
+      continue()
+    endif()
+    _library_of(${CMAKE_MATCH_1} _target)
+    if(NOT _target OR _target STREQUAL _own)
+      continue()
+    endif()
+    if(_is_test)
+      # A test may reach past its library's links, but never up.
+      if(_own IN_LIST _reach_${_target})
+        list(APPEND _faults "${_file}: includes from ${_target}, a layer above ${_own}: ${_line}")
       endif()
+    else()
+      list(APPEND _used_${_own} ${_target})
+      if(NOT _target IN_LIST _links_${_own} AND _sources_${_target})
+        list(APPEND _faults "${_file}: includes from ${_target}, which ${_own} does not link: ${_line}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+foreach(_lib ${_libraries})
+  if(NOT _sources_${_lib})
+    continue()
+  endif()
+  foreach(_link ${_links_${_lib}})
+    if(_sources_${_link} AND NOT _link IN_LIST _used_${_lib})
+      list(APPEND _faults "${_lib} links ${_link} but includes nothing of it")
     endif()
   endforeach()
 endforeach()
@@ -70,4 +122,5 @@ if(_faults)
   message(FATAL_ERROR "Layering faults:\n${_text}")
 endif()
 list(LENGTH _files _count)
-message(STATUS "Layering: ${_count} files checked, no faults")
+list(LENGTH _libraries _library_count)
+message(STATUS "Layering: ${_count} files of ${_library_count} libraries checked against their links, no faults")

@@ -5,6 +5,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/services/Printers.h"
 
@@ -24,15 +25,6 @@ Integer Checked(Int64 V, const char* What) {
     throw EIntOverflow(std::string("Integer overflow in ") + What);
   return static_cast<Integer>(V);
 }
-
-// Restores a value when the scope ends, also when drawing fails.
-template <class F>
-struct TFinally {
-  F Fn;
-  ~TFinally() { Fn(); }
-};
-template <class F>
-TFinally(F) -> TFinally<F>;
 
 }  // namespace
 
@@ -82,7 +74,7 @@ TPlotEventListener* TPlotEventListeners::Items(Integer Index) const {
 
 void TPlotEventListeners::Dispatch(TPlotEvent* Event, const std::function<bool()>& Stop) {
   const Integer Saved = FCursor;
-  TFinally Restore{[&] { FCursor = Saved; }};
+  TScopeGuard Restore([&] { FCursor = Saved; });
   for (FCursor = 0; FCursor < Count(); ++FCursor) {
     FItems[static_cast<size_t>(FCursor)]->ReceiveEvent(Event);
     if (Stop && Stop()) break;
@@ -321,11 +313,11 @@ void TCustomPlotPanel::DrawBorderAndBevels(const TRect& Rect) {
 void TCustomPlotPanel::PaintBuffered(TCanvas* Canvas, const TRect& Rect) {
   const bool Old = FCanvas3D->IsBuffered();
   FCanvas3D->SetKeepBuffer(true);
-  TFinally Restore{[&] {
+  TScopeGuard Restore([&] {
     FCanvas3D->ApplyBuffered(Old);
     FCanvas3D->SetKeepBuffer(false);
     InvalidateWindow();
-  }};
+  });
   FCanvas3D->ApplyBuffered(true);
   PaintToCanvas(Canvas, Rect);
 }
@@ -333,11 +325,11 @@ void TCustomPlotPanel::PaintBuffered(TCanvas* Canvas, const TRect& Rect) {
 void TCustomPlotPanel::PaintUnbuffered(TCanvas* Canvas, const TRect& Rect) {
   const bool Old = FCanvas3D->IsBuffered();
   FCanvas3D->SetKeepBuffer(true);
-  TFinally Restore{[&] {
+  TScopeGuard Restore([&] {
     FCanvas3D->ApplyBuffered(Old);
     FCanvas3D->SetKeepBuffer(false);
     InvalidateWindow();
-  }};
+  });
   FCanvas3D->ApplyBuffered(false);
   PaintToCanvas(Canvas, Rect);
 }
@@ -345,7 +337,7 @@ void TCustomPlotPanel::PaintUnbuffered(TCanvas* Canvas, const TRect& Rect) {
 void TCustomPlotPanel::DrawOnDevice(TCanvas* Canvas, const TRect& Rect) {
   const bool Old = FCanvas3D->Metafiling();
   FCanvas3D->SetMetafiling(true);
-  TFinally Restore{[&] { FCanvas3D->SetMetafiling(Old); }};
+  TScopeGuard Restore([&] { FCanvas3D->SetMetafiling(Old); });
   PaintUnbuffered(Canvas, Rect);
 }
 
@@ -488,7 +480,7 @@ void TCustomPlotPanel::PrintToCanvas(TCanvas* Canvas, const TRect& Rect) {
   ScaleRectForPrint(R, Bounds, PageW, PageH, ReducedW, ReducedH);
   HDC Dc = Canvas->Handle();
   const Integer SavedDc = SaveDC(Dc);
-  TFinally RestoreMapping{[&] { RestoreDC(Dc, SavedDc); }};
+  TScopeGuard RestoreMapping([&] { RestoreDC(Dc, SavedDc); });
   SetMapMode(Dc, MM_ANISOTROPIC);
   SetWindowOrgEx(Dc, 0, 0);
   SetWindowExtEx(Dc, ReducedW, ReducedH);
@@ -496,10 +488,10 @@ void TCustomPlotPanel::PrintToCanvas(TCanvas* Canvas, const TRect& Rect) {
   SetViewportOrgEx(Dc, 0, 0);
   Printing = true;
   bool Clipped = false;
-  TFinally EndPrinting{[&] {
+  TScopeGuard EndPrinting([&] {
     if (Clipped) FCanvas3D->RestoreClip();
     Printing = false;
-  }};
+  });
   FCanvas3D->BindCanvas(Canvas);
   if (ClippingAllowed()) {
     FCanvas3D->ClipToRect(R);
@@ -612,7 +604,7 @@ void TCustomPlotPanel::Resize() {
 void TCustomPlotPanel::ApplyRoundOutline() {
   if (FInRegionUpdate || !Parent()) return;
   FInRegionUpdate = true;
-  TFinally Done{[&] { FInRegionUpdate = false; }};
+  TScopeGuard Done([&] { FInRegionUpdate = false; });
   HRGN Region = FBorderRound > 0 ? CreateRoundRectRgn(0, 0, Width(), Height(), FBorderRound, FBorderRound) : nullptr;
   SetWindowRgn(Handle(), Region, true);
 }
@@ -897,9 +889,9 @@ void TCustomPlotPanelExtended::DrawBackImage(const TRect& Rect, Integer Z) {
     if (Z != 0) C->ClipToBox3D(R, 0, DepthPixels);
     else C->ClipToRect(R);
   }
-  TFinally Unclip{[&] {
+  TScopeGuard Unclip([&] {
     if (Clip) C->RestoreClip();
-  }};
+  });
   if (Z > 0 && Ortho) ProjectAtDepth(R);
   const Integer W = R.Right - R.Left, H = R.Bottom - R.Top;
   switch (FBackImage->Mode()) {
