@@ -376,24 +376,9 @@ void TPseudoSection2d::PrepareBackgroundTool() {
 
 void TPseudoSection2d::LoadStaticMap() {
   TStaticMapService Service;
-  std::string Problem;
-  if (!ReadStaticMapService(Service, Problem)) {
-    MessageDlg(Problem, mtInformation, {mbOK}, 0);
-    return;
-  }
-  if (!utmfrm) utmfrm = CreateForm<Tutmfrm>(Application);
-  utmfrm->SpinEdit1->SetValue(UtmZone);
-  utmfrm->DrawZones();
-  utmfrm->ShowModal();
-  const Integer Zone = utmfrm->SpinEdit1->Value();
-  if (Zone == 0) {
-    MessageDlg("There is no UTM zone 0: give 1 to 60 north of the equator, -1 to -60 south of it. "
-               "The background was not changed.",
-               mtError, {mbOK}, 0);
-    return;
-  }
-  UtmZone = Zone;
-  const Double F = utmfrm->CheckBox1->Checked() ? 1000 : 1;
+  Integer Zone = 0;
+  Double F = 1;
+  if (!AskStaticMapZone(Service, Zone, F)) return;
   // The plotted rectangle in map units, and its size in pixels.
   const TRect R = PlotRect;
   const Double X0 = BottomAxis()->PixelToValue(R.Left), Y0 = LeftAxis()->PixelToValue(R.Top);

@@ -104,24 +104,9 @@ bool TFormsurv::LoadBackgroundFile(const std::string& FileName) {
 
 void TFormsurv::LoadWebMap() {
   TStaticMapService Service;
-  std::string Problem;
-  if (!ReadStaticMapService(Service, Problem)) {
-    MessageDlg(Problem, mtInformation, {mbOK}, 0);
-    return;
-  }
-  if (!utmfrm) utmfrm = CreateForm<Tutmfrm>(Application);
-  utmfrm->SpinEdit1->SetValue(UtmZone);
-  utmfrm->DrawZones();
-  utmfrm->ShowModal();
-  const Integer Zone = utmfrm->SpinEdit1->Value();
-  if (Zone == 0) {
-    MessageDlg("There is no UTM zone 0: give 1 to 60 north of the equator, -1 to -60 south of it. "
-               "The background was not changed.",
-               mtError, {mbOK}, 0);
-    return;
-  }
-  UtmZone = Zone;
-  const Double F = utmfrm->CheckBox1->Checked() ? 1000 : 1;
+  Integer Zone = 0;
+  Double F = 1;
+  if (!AskStaticMapZone(Service, Zone, F)) return;
   // The plotted rectangle through the stations' axes, and its size in pixels.
   const TRect R = Chart1->PlotRect;
   TChartAxis *Bottom = Chart1->BottomAxis(), *Left = Chart1->LeftAxis();

@@ -1,9 +1,12 @@
 // The "UTM zone" dialog and its picture of the zones.
 #include "views/utmun.h"
 
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
+#include "survey/DataConfig.h"
+#include "views/orbiskmaps.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -201,4 +204,26 @@ void Tutmfrm::DrawZones() {
   C->TextOut(4, Y(0) - 14, "N");
   C->TextOut(4, Y(0) + 3, "S");
   Image1->Invalidate();
+}
+
+bool AskStaticMapZone(TStaticMapService& Service, Integer& Zone, Double& Factor) {
+  std::string Problem;
+  if (!ReadStaticMapService(Service, Problem)) {
+    MessageDlg(Problem, mtInformation, {mbOK}, 0);
+    return false;
+  }
+  if (!utmfrm) utmfrm = CreateForm<Tutmfrm>(Application);
+  utmfrm->SpinEdit1->SetValue(UtmZone);
+  utmfrm->DrawZones();
+  utmfrm->ShowModal();
+  Zone = utmfrm->SpinEdit1->Value();
+  if (Zone == 0) {
+    MessageDlg("There is no UTM zone 0: give 1 to 60 north of the equator, -1 to -60 south of it. "
+               "The background was not changed.",
+               mtError, {mbOK}, 0);
+    return false;
+  }
+  UtmZone = Zone;
+  Factor = utmfrm->CheckBox1->Checked() ? 1000 : 1;
+  return true;
 }

@@ -33,3 +33,10 @@ public:
 
 // Made at start-up and kept.
 extern Tutmfrm* utmfrm;
+
+struct TStaticMapService;
+// Before a web map is fetched: the service from the settings and the UTM zone
+// the user confirms in "UTM zone" (it becomes the current zone). False, with
+// the user told why, when no service is set or zone 0 is given; Factor is 1000
+// when the map's coordinates are kilometres, else 1.
+bool AskStaticMapZone(TStaticMapService& Service, Integer& Zone, Double& Factor);
