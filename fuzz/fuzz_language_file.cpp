@@ -80,12 +80,11 @@ void Run(const uint8_t* Data, size_t Size) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  // The hooks go in on the first input: the start-up hook of every target
+  // (FuzzLocale.cpp) pins the numbers and is the only one a target may have.
+  static const bool Hooked = (__sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree), true);
+  (void)Hooked;
   GLive = GPeak = 0;
   GCounting = true;
   try {
