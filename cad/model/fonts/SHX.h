@@ -284,6 +284,8 @@ private:
   Integer AddFont(const std::string& Key, const std::string& Path);
   bool LoadFont(TcdSHXFont& Font, const std::string& Path);
   TcdSHXFont* StyleFont(Integer& Index, const std::string& Path);
+  // The style's fonts, loaded on first use; false when a font it names does not load.
+  bool StyleFonts(TcdTextStyle& Style, TcdSHXFont*& Primary, TcdSHXFont*& Big);
   TcdSHXFont* FontByFile(const std::string& FontFile);
 
   std::string FDefaultFontName;

@@ -32,6 +32,17 @@ std::string WithDefaultExtension(const std::string& Name) {
   return ExtractFileExt(Name).empty() ? Name + ".shx" : Name;
 }
 
+// What a stroked text tells its caller: the heights of the font it was
+// measured by and where the pen ended.
+TcdSHXStrokeResult StrokeResultOf(const TcdSHXFont& Heights, Double EndX) {
+  TcdSHXStrokeResult Result{};
+  Result.Above = Heights.Above();
+  Result.Below = Heights.Below();
+  Result.Top = Result.Above;
+  Result.Bottom = -Result.Below;
+  Result.EndX = EndX;
+  return Result;
+}
 }  // namespace
 
 Integer IndexOfTextIgnoreCase(const std::vector<std::string>& Names, const std::string& Text) {
@@ -158,6 +169,15 @@ TcdSHXFont* TcdSHXFontList::StyleFont(Integer& Index, const std::string& Path) {
   return &Font;
 }
 
+bool TcdSHXFontList::StyleFonts(TcdTextStyle& Style, TcdSHXFont*& Primary, TcdSHXFont*& Big) {
+  Primary = StyleFont(Style.FontIndex, Style.FontPath);
+  if (!Primary) return false;
+  Big = nullptr;
+  if (Style.BigFontIndex == -1) return true;
+  Big = StyleFont(Style.BigFontIndex, Style.BigFontPath);
+  return Big != nullptr;
+}
+
 // A font by its file name, found in the table or in the folders (the default
 // font in place of a missing one) and loaded; null when it does not load.
 TcdSHXFont* TcdSHXFontList::FontByFile(const std::string& FontFile) {
@@ -192,23 +212,13 @@ bool TcdSHXFontList::StrokeTextByStyle(const std::string& StyleName, const std::
   const Integer Index = IndexOfEntry(FStyles, StyleName);
   if (Index < 0) return false;
   TcdTextStyle& Style = *FStyles[static_cast<size_t>(Index)].Object;
-  TcdSHXFont* Primary = StyleFont(Style.FontIndex, Style.FontPath);
-  if (!Primary) return false;
-  TcdSHXFont* Big = nullptr;
-  if (Style.BigFontIndex != -1) {
-    Big = StyleFont(Style.BigFontIndex, Style.BigFontPath);
-    if (!Big) return false;
-  }
+  TcdSHXFont *Primary = nullptr, *Big = nullptr;
+  if (!StyleFonts(Style, Primary, Big)) return false;
   Double EndX = 0, EndY = 0;
   bool UsedBig = false;
   StrokeSHXText(*Primary, Big, Text, WideText, Style.Vertical != 0, Points, EndX, EndY, UsedBig);
   const TcdSHXFont& Heights = UsedBig ? *Big : *Primary;
-  Result = {};
-  Result.Above = Heights.Above();
-  Result.Below = Heights.Below();
-  Result.Top = Result.Above;
-  Result.Bottom = -Result.Below;
-  Result.EndX = EndX;
+  Result = StrokeResultOf(Heights, EndX);
   return true;
 }
 
@@ -220,12 +230,7 @@ bool TcdSHXFontList::StrokeTextByFont(const std::string& FontFile, const std::st
   Double EndX = 0, EndY = 0;
   bool UsedBig = false;
   StrokeSHXText(*Font, nullptr, Text, WideText, Vertical, Points, EndX, EndY, UsedBig);
-  Result = {};
-  Result.Above = Font->Above();
-  Result.Below = Font->Below();
-  Result.Top = Result.Above;
-  Result.Bottom = -Result.Below;
-  Result.EndX = EndX;
+  Result = StrokeResultOf(*Font, EndX);
   return true;
 }
 
@@ -235,13 +240,8 @@ bool TcdSHXFontList::MeasureTextByStyle(const std::string& StyleName, const std:
   const Integer Index = IndexOfEntry(FStyles, StyleName);
   if (Index < 0) return false;
   TcdTextStyle& Style = *FStyles[static_cast<size_t>(Index)].Object;
-  TcdSHXFont* Primary = StyleFont(Style.FontIndex, Style.FontPath);
-  if (!Primary) return false;
-  TcdSHXFont* Big = nullptr;
-  if (Style.BigFontIndex != -1) {
-    Big = StyleFont(Style.BigFontIndex, Style.BigFontPath);
-    if (!Big) return false;
-  }
+  TcdSHXFont *Primary = nullptr, *Big = nullptr;
+  if (!StyleFonts(Style, Primary, Big)) return false;
   Result = MeasureSHXText(*Primary, Big, Text, WideText, Style.Vertical != 0);
   return true;
 }
