@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -44,17 +45,11 @@ void FillAxisNames(TCustomAxisPanel* Chart, TStrings* Items, bool Depth) {
 }
 
 TFormPlotAxis* TFormPlotAxis::CreateForAxis(TComponent* Owner, TChartAxis* Axis) {
-  auto* Form = new TFormPlotAxis(Owner);
+  std::unique_ptr<TFormPlotAxis> Form(new TFormPlotAxis(Owner));
   Form->Loading = true;
   Form->UpdatingAutoBoxes = false;
   Form->EditedAxis = Axis;
-  try {
-    Form->AfterConstruction();
-  } catch (...) {
-    delete Form;
-    throw;
-  }
-  return Form;
+  return FinishCreatingForm(std::move(Form));
 }
 
 TFormPlotAxis::~TFormPlotAxis() {

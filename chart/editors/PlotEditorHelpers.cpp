@@ -30,15 +30,7 @@ TForm* CreateFormOfClass(TClass FormClass, TComponent* Owner) {
   if (!FormClass || !FormClass->InheritsFrom(TForm::StaticClass()) || !FormClass->CanCreateOwned())
     throw EInvalidOperation((FormClass ? FormClass->ClassName() : std::string("(none)")) +
                             " is not an editor form class");
-  std::unique_ptr<TObject> Made(FormClass->CreateOwned(Owner));
-  auto* Form = static_cast<TForm*>(Made.release());
-  try {
-    Form->AfterConstruction();
-  } catch (...) {
-    delete Form;
-    throw;
-  }
-  return Form;
+  return FinishCreatingForm(std::unique_ptr<TForm>(static_cast<TForm*>(FormClass->CreateOwned(Owner))));
 }
 
 TClass FindEditorForm(const std::string& ClassName) {
@@ -62,16 +54,11 @@ void ListenToChart(TComponent* Self, TPlotEventListener* Listener, TCustomAxisPa
 }
 
 TForm* CreateEditorDialog(TClass FormClass, TComponent* Component) {
-  TForm* Form = CreateFormOfClass(FormClass, OwnerFormOf(Component));
-  try {
-    Form->SetAlign(alNone);
-    Form->SetPosition(dynamic_cast<TCustomForm*>(Form->Owner()) ? poOwnerFormCenter : poScreenCenter);
-    Form->SetBorderStyle(bsDialog);
-  } catch (...) {
-    delete Form;
-    throw;
-  }
-  return Form;
+  std::unique_ptr<TForm> Form(CreateFormOfClass(FormClass, OwnerFormOf(Component)));
+  Form->SetAlign(alNone);
+  Form->SetPosition(dynamic_cast<TCustomForm*>(Form->Owner()) ? poOwnerFormCenter : poScreenCenter);
+  Form->SetBorderStyle(bsDialog);
+  return Form.release();
 }
 
 TObject* TagObject(const TComponent* Form) { return reinterpret_cast<TObject*>(Form->Tag()); }
