@@ -3,7 +3,7 @@
 // and texts that keep the dialog open.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotAxisDialogs.h"
+#include "chart/editors/axis/PlotAxisDialogs.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/rtl/DateTime.h"

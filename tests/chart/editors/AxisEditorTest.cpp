@@ -4,8 +4,8 @@
 // axis refusing the logarithmic scale.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotAxisDialogs.h"
-#include "chart/editors/PlotAxisEditor.h"
+#include "chart/editors/axis/PlotAxisDialogs.h"
+#include "chart/editors/axis/PlotAxisEditor.h"
 #include "chart/engine/panel/Chart.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"

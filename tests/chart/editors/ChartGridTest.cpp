@@ -1,7 +1,7 @@
 // The chart data grid: layout, typed values, rows, colours, the XYZ table and the navigator.
 #include "SeriesEditTestSupport.h"
 
-#include "chart/editors/PlotChartGrid.h"
+#include "chart/editors/series/PlotChartGrid.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Grids.h"

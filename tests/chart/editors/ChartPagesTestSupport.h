@@ -3,7 +3,7 @@
 // series and a visible legend, and the user's ways into the controls.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotPenBrush.h"
+#include "chart/editors/common/PlotPenBrush.h"
 #include "chart/engine/panel/Chart.h"
 
 #include "platform/controls/ComCtrls.h"

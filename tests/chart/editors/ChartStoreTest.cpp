@@ -3,7 +3,7 @@
 // recognition of chart streams, and reading a file back.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotStore.h"
+#include "chart/editors/export/PlotStore.h"
 #include "platform/classes/Classes.h"
 #include "platform/classes/ObjectText.h"
 

@@ -2,7 +2,7 @@
 // page, moving list items and the delete confirmation.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotEditorHelpers.h"
+#include "chart/editors/common/PlotEditorHelpers.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "tests/platform/controls/ControlsTestSupport.h"

@@ -3,9 +3,9 @@
 // filter's delimiter, and e-mail through the mail hand-off.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotEditorHelpers.h"
-#include "chart/editors/PlotExport.h"
-#include "chart/editors/PlotStore.h"
+#include "chart/editors/common/PlotEditorHelpers.h"
+#include "chart/editors/export/PlotExport.h"
+#include "chart/editors/export/PlotStore.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"

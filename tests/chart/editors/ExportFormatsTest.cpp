@@ -3,7 +3,7 @@
 // red line red, and saves that never leave half a file.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotExport.h"
+#include "chart/editors/export/PlotExport.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/graphics/GraphicsErrors.h"

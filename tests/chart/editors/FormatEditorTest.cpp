@@ -2,7 +2,7 @@
 // made by hand, custom and date formats kept as they are.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotFormatEditor.h"
+#include "chart/editors/common/PlotFormatEditor.h"
 #include "chart/engine/panel/Chart.h"
 #include "chart/engine/procs/PlotValueFormat.h"
 #include "platform/controls/ComCtrls.h"

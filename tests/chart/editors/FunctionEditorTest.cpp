@@ -4,10 +4,10 @@
 // deaf to its sources.
 #include "SeriesEditTestSupport.h"
 
-#include "chart/editors/PlotEdiPeri.h"
-#include "chart/editors/PlotEdiSeri.h"
-#include "chart/editors/PlotFuncEdit.h"
-#include "chart/editors/PlotSelectList.h"
+#include "chart/editors/sources/PlotEdiPeri.h"
+#include "chart/editors/series/PlotEdiSeri.h"
+#include "chart/editors/sources/PlotFuncEdit.h"
+#include "chart/editors/sources/PlotSelectList.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"

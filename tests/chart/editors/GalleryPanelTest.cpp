@@ -3,7 +3,7 @@
 // focused chart and the remembered smooth setting.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotGalleryPanel.h"
+#include "chart/editors/galleries/PlotGalleryPanel.h"
 #include "chart/series/Series.h"
 #include "platform/classes/Registry.h"
 #include "tests/platform/controls/ControlsTestSupport.h"

@@ -4,8 +4,8 @@
 // answered range into a PDF file, and the print preview stepping pages.
 #include "ChartPagesTestSupport.h"
 
-#include "chart/editors/PlotGeneralEditors.h"
-#include "chart/editors/PlotPrevi.h"
+#include "chart/editors/pages/PlotGeneralEditors.h"
+#include "chart/editors/preview/PlotPrevi.h"
 #include "platform/controls/DialogAnswers.h"
 
 namespace {

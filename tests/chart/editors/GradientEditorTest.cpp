@@ -3,8 +3,8 @@
 // after a preset, and the swatch of a gradient button.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotGalleryPanel.h"
-#include "chart/editors/PlotGradientEditor.h"
+#include "chart/editors/galleries/PlotGalleryPanel.h"
+#include "chart/editors/common/PlotGradientEditor.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "tests/platform/controls/ControlsTestSupport.h"

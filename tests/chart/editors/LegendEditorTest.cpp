@@ -4,8 +4,8 @@
 // the legend popup's "Options" opening the editor on a real chart.
 #include "ChartPagesTestSupport.h"
 
-#include "chart/editors/PlotLegendEditor.h"
-#include "chart/editors/PlotShapeEditors.h"
+#include "chart/editors/pages/PlotLegendEditor.h"
+#include "chart/editors/common/PlotShapeEditors.h"
 #include "chart/engine/panel/PlotPopupMenu.h"
 #include "platform/controls/DialogAnswers.h"
 

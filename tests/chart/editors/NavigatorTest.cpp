@@ -3,7 +3,7 @@
 // the glyphs.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotNavigator.h"
+#include "chart/editors/common/PlotNavigator.h"
 #include "platform/controls/ExtCtrls.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 

@@ -3,9 +3,9 @@
 // writing, and the walls' common size, auto-hide and gradient rules.
 #include "ChartPagesTestSupport.h"
 
-#include "chart/editors/PlotGradientEditor.h"
-#include "chart/editors/PlotPanelEditors.h"
-#include "chart/editors/PlotShapeEditors.h"
+#include "chart/editors/common/PlotGradientEditor.h"
+#include "chart/editors/pages/PlotPanelEditors.h"
+#include "chart/editors/common/PlotShapeEditors.h"
 #include "platform/controls/DialogAnswers.h"
 
 namespace {

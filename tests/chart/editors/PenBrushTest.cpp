@@ -3,8 +3,8 @@
 // brush patterns and pictures.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotEditorHelpers.h"
-#include "chart/editors/PlotPenBrush.h"
+#include "chart/editors/common/PlotEditorHelpers.h"
+#include "chart/editors/common/PlotPenBrush.h"
 #include "tests/chart/engine/ChartEngineTestSupport.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"

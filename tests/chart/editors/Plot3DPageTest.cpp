@@ -3,8 +3,8 @@
 // matches, and a view copying only its view settings into the chart.
 #include "ChartPagesTestSupport.h"
 
-#include "chart/editors/Plot3DEditor.h"
-#include "chart/editors/PlotGalleryPanel.h"
+#include "chart/editors/pages/Plot3DEditor.h"
+#include "chart/editors/galleries/PlotGalleryPanel.h"
 #include "chart/series/SeriesPie.h"
 
 namespace {

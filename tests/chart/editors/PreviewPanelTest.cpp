@@ -3,7 +3,7 @@
 // own print path at the printer's resolution.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotPreviewPanel.h"
+#include "chart/editors/preview/PlotPreviewPanel.h"
 #include "platform/rtl/RtlMath.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 

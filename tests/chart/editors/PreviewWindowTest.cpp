@@ -3,8 +3,8 @@
 // with the conversion of a BMP file to a 16-bit PNG.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotExport.h"
-#include "chart/editors/PlotPrevi.h"
+#include "chart/editors/export/PlotExport.h"
+#include "chart/editors/preview/PlotPrevi.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"

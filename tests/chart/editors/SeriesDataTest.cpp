@@ -3,7 +3,7 @@
 // that are no numbers, and worksheets beyond the format's limits.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotStore.h"
+#include "chart/editors/export/PlotStore.h"
 #include "platform/classes/Classes.h"
 #include "platform/rtl/FormatSettings.h"
 #include "../../support/Restore.h"

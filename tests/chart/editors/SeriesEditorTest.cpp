@@ -4,11 +4,11 @@
 // random sample values, a calculation function).
 #include "SeriesEditTestSupport.h"
 
-#include "chart/editors/PlotEdiSeri.h"
-#include "chart/editors/PlotFuncEdit.h"
-#include "chart/editors/PlotLineSeriesEditor.h"
-#include "chart/editors/PlotLisB.h"
-#include "chart/editors/PlotPointerEditor.h"
+#include "chart/editors/series/PlotEdiSeri.h"
+#include "chart/editors/sources/PlotFuncEdit.h"
+#include "chart/editors/series/PlotLineSeriesEditor.h"
+#include "chart/editors/series/PlotLisB.h"
+#include "chart/editors/series/PlotPointerEditor.h"
 #include "chart/series/OHLChart.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"

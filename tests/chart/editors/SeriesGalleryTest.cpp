@@ -2,9 +2,9 @@
 // series, changing a series' type, functions, the 3-D choice and Cancel.
 #include "SeriesEditTestSupport.h"
 
-#include "chart/editors/PlotGalleryPanel.h"
-#include "chart/editors/PlotGally.h"
-#include "chart/editors/PlotLisB.h"
+#include "chart/editors/galleries/PlotGalleryPanel.h"
+#include "chart/editors/galleries/PlotGally.h"
+#include "chart/editors/series/PlotLisB.h"
 #include "chart/engine/procs/PlotProcs.h"
 #include "platform/classes/Registry.h"
 #include "platform/controls/ComCtrls.h"

@@ -4,7 +4,7 @@
 // hook, and following the chart's series events.
 #include "SeriesEditTestSupport.h"
 
-#include "chart/editors/PlotLisB.h"
+#include "chart/editors/series/PlotLisB.h"
 #include "platform/controls/Dialogs.h"
 
 namespace {

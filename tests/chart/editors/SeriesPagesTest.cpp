@@ -3,10 +3,10 @@
 // drawing, and the modal "Pointer" dialog.
 #include "SeriesEditTestSupport.h"
 
-#include "chart/editors/PlotEdiSeri.h"
-#include "chart/editors/PlotLineSeriesEditor.h"
-#include "chart/editors/PlotPenBrush.h"
-#include "chart/editors/PlotPointerEditor.h"
+#include "chart/editors/series/PlotEdiSeri.h"
+#include "chart/editors/series/PlotLineSeriesEditor.h"
+#include "chart/editors/common/PlotPenBrush.h"
+#include "chart/editors/series/PlotPointerEditor.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"

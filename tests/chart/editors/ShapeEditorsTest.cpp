@@ -3,8 +3,8 @@
 // chart font editor working on the font as the user goes.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotGradientEditor.h"
-#include "chart/editors/PlotShapeEditors.h"
+#include "chart/editors/common/PlotGradientEditor.h"
+#include "chart/editors/common/PlotShapeEditors.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "tests/platform/controls/ControlsTestSupport.h"

@@ -3,11 +3,11 @@
 // settings shown and set.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotEditorHelpers.h"
+#include "chart/editors/common/PlotEditorHelpers.h"
 #include "chart/engine/panel/Chart.h"
-#include "chart/editors/PlotGradientEditor.h"
-#include "chart/editors/PlotPenBrush.h"
-#include "chart/editors/PlotToolEditors.h"
+#include "chart/editors/common/PlotGradientEditor.h"
+#include "chart/editors/common/PlotPenBrush.h"
+#include "chart/editors/tools/PlotToolEditors.h"
 #include "chart/series/PlotDragPoint.h"
 #include "chart/series/PlotLegendScrollBar.h"
 #include "platform/controls/ComCtrls.h"

@@ -1,9 +1,9 @@
 // The chart editor's tools page and the tools gallery.
 #include "SeriesEditTestSupport.h"
 
-#include "chart/editors/PlotEditTools.h"
-#include "chart/editors/PlotEditorHelpers.h"
-#include "chart/editors/PlotToolsGallery.h"
+#include "chart/editors/tools/PlotEditTools.h"
+#include "chart/editors/common/PlotEditorHelpers.h"
+#include "chart/editors/tools/PlotToolsGallery.h"
 #include "chart/series/PlotDragPoint.h"
 #include "chart/series/PlotToolsAxisMarks.h"
 #include "chart/series/PlotToolsPoints.h"
