@@ -14,7 +14,7 @@
 // fmt "%s\t%.15g\t%.15g" and CR LF line ends to a file, best of three.
 
 #include "app/AppStartup.h"
-#include "chart/editors/PlotStore.h"
+#include "chart/editors/export/PlotStore.h"
 #include "chart/engine/panel/Chart.h"
 #include "chart/series/Series.h"
 #include "platform/classes/Classes.h"

@@ -12,8 +12,8 @@
 //   ConvertBitmapFileToPng        136-144 ms        (limit 250 ms; 337 ms before the
 //                                 byte-wise blits and the Up filter), PNG 0.155 MB
 #include "chart/editors/ChartEditors.h"
-#include "chart/editors/PlotPrevi.h"
-#include "chart/editors/PlotPreviewPanel.h"
+#include "chart/editors/preview/PlotPrevi.h"
+#include "chart/editors/preview/PlotPreviewPanel.h"
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/engine/panel/Chart.h"
 #include "chart/engine/texts/PlotConst.h"

@@ -14,7 +14,7 @@
 // at the end; a jump to the last row with its repaint 6.4 ms (the data
 // grid's figure for one screen is at most 15 ms).
 #include "chart/editors/ChartEditors.h"
-#include "chart/editors/PlotChartGrid.h"
+#include "chart/editors/series/PlotChartGrid.h"
 #include "chart/engine/panel/Chart.h"
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "chart/engine/procs/PlotProcs.h"

@@ -2,7 +2,7 @@
 // form, and reads a binary one into a chart with the series classes
 // registered. Either may fail with an exception; nothing may crash.
 #include "chart/editors/ChartEditors.h"
-#include "chart/editors/PlotStore.h"
+#include "chart/editors/export/PlotStore.h"
 #include "chart/engine/PlotEngine.h"
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/engine/texts/PlotConst.h"

@@ -5,8 +5,8 @@
 #include "views/PseudoSetup.h"
 #include "views/grsetfr.h"
 
-#include "chart/editors/PlotExport.h"
-#include "chart/editors/PlotPrevi.h"
+#include "chart/editors/export/PlotExport.h"
+#include "chart/editors/preview/PlotPrevi.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/FileNames.h"

@@ -1,7 +1,7 @@
 // The "Contour-section setup" dialog.
 #include "views/PseudoSetup.h"
 
-#include "chart/editors/PlotShapeEditors.h"
+#include "chart/editors/common/PlotShapeEditors.h"
 #include "i18n/trComp.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Spin.h"

@@ -266,17 +266,19 @@ public:
   explicit TForm(TComponent* AOwner);
 };
 
+// The one way a form comes to life: Made, just constructed (a caller may set
+// fields it reads while loading), reads its stored description; a form that
+// fails to load is freed and the error passes on. Every form factory ends here.
+template <class T>
+T* FinishCreatingForm(std::unique_ptr<T> Made) {
+  Made->AfterConstruction();
+  return Made.release();
+}
+
 // Creates a form of class T owned by AOwner and reads its stored description.
 template <class T>
 T* CreateForm(TComponent* AOwner) {
-  auto* Form = new T(AOwner);
-  try {
-    Form->AfterConstruction();
-  } catch (...) {
-    delete Form;
-    throw;
-  }
-  return Form;
+  return FinishCreatingForm(std::unique_ptr<T>(new T(AOwner)));
 }
 
 // ---------------------------------------------------------------------------------

@@ -2,8 +2,8 @@
 // contour map's grid nodes, "Options", opens the "Graphic editor" on them;
 // the plan graphs' lines offer no series menu.
 #include "app/Unit1.h"
-#include "chart/editors/PlotEdiSeri.h"
-#include "chart/editors/PlotEditCha.h"
+#include "chart/editors/series/PlotEdiSeri.h"
+#include "chart/editors/pages/PlotEditCha.h"
 #include "views/Graph112.h"
 #include "views/PseudoSection2d.h"
 #include "views/schem.h"

@@ -2,7 +2,7 @@
 #include "views/PseudoSection2d.h"
 
 #include "chart/editors/ChartEditors.h"
-#include "chart/editors/PlotPrevi.h"
+#include "chart/editors/preview/PlotPrevi.h"
 #include "chart/engine/PlotEngine.h"
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/engine/texts/PlotConst.h"

@@ -2,7 +2,7 @@
 // the hand-over to "Edit levels", and the map's command 4.
 #include "views/PseudoSetup.h"
 
-#include "chart/editors/PlotShapeEditors.h"
+#include "chart/editors/common/PlotShapeEditors.h"
 #include "grid/control/ExtGrid.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Spin.h"

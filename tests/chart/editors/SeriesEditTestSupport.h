@@ -3,7 +3,7 @@
 // program registers at start-up, and a shown chart with titled line series.
 #include "EditorsTestSupport.h"
 
-#include "chart/editors/PlotEdiSeri.h"
+#include "chart/editors/series/PlotEdiSeri.h"
 #include "chart/engine/panel/Chart.h"
 #include "chart/engine/series/PlotFunci.h"
 #include "chart/engine/texts/PlotProCo.h"

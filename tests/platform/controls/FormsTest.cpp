@@ -8,7 +8,9 @@
 #include "platform/classes/Streams.h"
 #include "platform/controls/ExtCtrls.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -281,6 +283,40 @@ TEST_F(Forms, FormIsBuiltFromItsStoredDescription) {
     EXPECT_NE(T.find(Expected), std::string::npos) << Expected << " missing in\n" << T;
   for (const char* Unexpected : {"Text = ", "Enabled = ", "ParentFont = True", "TabStop = "})
     EXPECT_EQ(T.find(Unexpected), std::string::npos) << Unexpected << " written in\n" << T;
+}
+
+// A form whose stored description fails to read: the error passes on and the
+// form is gone, out of its owner, whichever factory made it.
+class TBrokenForm : public TForm {
+  SURVEY_CLASS(TBrokenForm, TForm)
+public:
+  using TForm::TForm;
+  ~TBrokenForm() override { ++Destroyed; }
+  static inline int Destroyed = 0;
+  static void Publish(TPublisher<TBrokenForm>&) {}
+};
+
+const char BrokenFormText[] = R"(object BrokenForm: TBrokenForm
+  Caption = 'Broken'
+  object Gadget: TNoSuchGadget
+  end
+end
+)";
+
+TEST_F(Forms, AFormThatFailsToLoadIsFreedAndTheErrorPassesOn) {
+  RegisterResource("BROKENFORM", RT_RCDATA, reinterpret_cast<const Byte*>(BrokenFormText),
+                   sizeof(BrokenFormText) - 1);
+  TComponent Owner(nullptr);
+  TBrokenForm::Destroyed = 0;
+  EXPECT_ANY_THROW(CreateForm<TBrokenForm>(&Owner));
+  EXPECT_EQ(TBrokenForm::Destroyed, 1);
+  EXPECT_EQ(Owner.ComponentCount(), 0);
+
+  // A form a caller made and prepared before it loads goes the same way.
+  std::unique_ptr<TBrokenForm> Made(new TBrokenForm(&Owner));
+  EXPECT_ANY_THROW(FinishCreatingForm(std::move(Made)));
+  EXPECT_EQ(TBrokenForm::Destroyed, 2);
+  EXPECT_EQ(Owner.ComponentCount(), 0);
 }
 
 }  // namespace
