@@ -228,13 +228,18 @@ void TcdDXFMText::FinishLoading(TcdDXFConverter* Converter) {
       case 9: Base.x = Width; break;
       default: break;
     }
+    // Rows are measured from the box's top, which the letters' ink may put a
+    // little above the first line's top.
     switch (FAttachment) {
+      case 1:
+      case 2:
+      case 3: Base.y = Box.y1; break;
       case 4:
       case 5:
-      case 6: Base.y = -Height / 2; break;
+      case 6: Base.y = Box.y1 - Height / 2; break;
       case 7:
       case 8:
-      case 9: Base.y = -Height; break;
+      case 9: Base.y = Box.y1 - Height; break;
       // The replaced single-line text stands on its base point: the first
       // line's baseline, whatever the letters' extent.
       case 10: Base.y = -TextHeight; break;
