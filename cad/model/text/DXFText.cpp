@@ -10,6 +10,7 @@
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -210,6 +211,9 @@ void TcdDXFText::AssignEntity(const TcdDXFEntity& Source) {
 }
 
 WideString TcdDXFText::ToWide(std::string_view Bytes) const {
+  // Plain ASCII reads the same in every code page a drawing names.
+  if (std::all_of(Bytes.begin(), Bytes.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
+    return WideString(Bytes.begin(), Bytes.end());
   const Integer Page = FConverter ? FConverter->CodePage() : 0;
   if (Page != 0) {
     WideString W = SingleByteToWide(Page, std::string(Bytes));
@@ -335,7 +339,16 @@ void TcdDXFText::FinishLoading(TcdDXFConverter* Converter) {
     }
     return MultiplyAffine(M, ScaleMatrix(Scale * Width, Scale));
   };
-  TCADBox3D Box = FGlyphs->MeasureTextBox(Narrow, FUnicodeText, Base(FScale, WidthFactor));
+  // One pass over the string: the glyph-space box goes through each matrix.
+  const TCADBox3D Local = FGlyphs->MeasureTextBox(Narrow, FUnicodeText, IdentityMatrix4x3());
+  auto Through = [&Local](const TCADMatrix4x3& M) {
+    TCADBox3D B = Local;
+    if (IsEmptyBox(B)) return B;
+    TransformBoxByMatrix(B, M);
+    B.z1 = B.z2 = M.M[3][2];
+    return B;
+  };
+  TCADBox3D Box = Through(Base(FScale, WidthFactor));
   Double W = IsEmptyBox(Box) ? 0 : Box.x2 - Box.x1;
   if (std::fabs(WidthFactor) > 1e-6) W /= WidthFactor;
 
@@ -371,7 +384,7 @@ void TcdDXFText::FinishLoading(TcdDXFConverter* Converter) {
   FTextMatrix.M[3][0] = FTextOrigin.x;
   FTextMatrix.M[3][1] = FTextOrigin.y;
   FTextMatrix.M[3][2] = FTextOrigin.z;
-  FBox = FGlyphs->MeasureTextBox(Narrow, FUnicodeText, FTextMatrix);
+  FBox = Through(FTextMatrix);
 }
 
 void TcdDXFText::Align(Double, Double B, Double C, Double XMirror) {
