@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -250,6 +251,45 @@ TEST(MTextLayout, BlankTextAfterAssignShowsNothing) {
   M->GetEntityBox(B);
   EXPECT_TRUE(IsEmptyBox(B));
   EXPECT_EQ(M->OwnBlock(), M->Block());
+}
+
+}  // namespace
+
+namespace {
+
+// The fragments read back as plain text: a fragment starting a line (other
+// than a denominator) starts it with "|", a denominator follows its
+// numerator after "/".
+std::string PlainText(const TcdDXFMText& M) {
+  std::string S;
+  for (Integer I = 0; I < M.FragmentCount(); ++I) {
+    const TcdDXFText* F = M.Fragment(I);
+    const Byte Kind = F->FragmentFormat()->StackKind;
+    if (Kind == 2)
+      S += "/";
+    else if (I > 0 && F->BasePoint().x == 0 && F->Point1().x == 0)
+      S += "|";
+    S += F->TextString();
+  }
+  return S;
+}
+
+// Against python3-ezdxf's reading of the same codes
+// (tests/data/cad/mtext_reference.txt, written once by the script beside it).
+TEST(MTextCodes, PlainTextAsTheReferenceReadsIt) {
+  std::ifstream File(SURVEY_TEST_DATA "/cad/mtext_reference.txt", std::ios::binary);
+  ASSERT_TRUE(File.good());
+  TTextDrawing D;
+  std::string Line;
+  int Count = 0;
+  while (std::getline(File, Line)) {
+    const size_t Tab = Line.find('\t');
+    ASSERT_NE(Tab, std::string::npos) << Line;
+    auto M = Finished(D, Line.substr(0, Tab));
+    EXPECT_EQ(PlainText(*M), Line.substr(Tab + 1)) << Line.substr(0, Tab);
+    ++Count;
+  }
+  EXPECT_GE(Count, 18);
 }
 
 }  // namespace
