@@ -328,63 +328,63 @@ void TcdDXFMText::StackLayout(TcdDXFText* F, TcdDXFConverter* C, Double& X) {
 }
 
 // Greedy wrapping of the newest fragment: it keeps the words that fit on its
-// line, the rest goes on as new fragments starting new lines. Only the words
-// added are measured, so that a long paragraph stays linear.
+// line, the rest goes on as new fragments, one per line. The words are
+// measured once each and the lines cut in one pass, so that a long paragraph
+// stays linear.
 void TcdDXFMText::Wrap(TcdDXFConverter* C) {
   auto& Children = FOwnBlock->Children();
   const Double R = ReferenceWidth;
-  for (size_t Guard = 0; Guard < Children.size() + 1 && Guard < 100000; ++Guard) {
-    auto* F = static_cast<TcdDXFText*>(Children.back().get());
-    if (IsEmptyBox(F->FBox)) return;
-    const Double Start = F->FPoint1.x;
-    if (F->FBox.x2 <= R + 1e-9) return;
-    const std::string V = F->FTextString;
-    const bool LineStart = F->FBasePoint.x == 0 || Start == 0;
-    // Words with the blanks that follow them.
-    std::vector<std::pair<size_t, size_t>> Words;  // begin, end of the word (blanks excluded)
-    size_t I = V.find_first_not_of(' ');
-    const size_t Lead = I == std::string::npos ? V.size() : I;
-    while (I != std::string::npos && I < V.size()) {
-      const size_t End = std::min(V.find(' ', I), V.size());
-      Words.emplace_back(I, End);
-      I = V.find_first_not_of(' ', End);
-    }
-    if (Words.empty()) return;
-    // How many whole words fit from Start.
-    Double Width = Start + F->MeasureWidth(std::string_view(V).substr(0, Words[0].second));
-    size_t Fit = 0;
-    if (Width <= R + 1e-9) {
-      Fit = 1;
-      while (Fit < Words.size()) {
-        const Double Next =
-            Width + F->MeasureWidth(std::string_view(V).substr(Words[Fit - 1].second, Words[Fit].second - Words[Fit - 1].second));
-        if (Next > R + 1e-9) break;
-        Width = Next;
-        ++Fit;
+  auto* F = static_cast<TcdDXFText*>(Children.back().get());
+  if (IsEmptyBox(F->FBox) || F->FBox.x2 <= R + 1e-9) return;
+  std::string V = F->FTextString;
+  // Words (begin, end without the blanks that follow) and their widths;
+  // a word's advance includes the blanks before it.
+  std::vector<std::pair<size_t, size_t>> Words;
+  std::vector<Double> Advance;
+  for (size_t I = V.find_first_not_of(' '), Last = 0; I != std::string::npos && I < V.size();) {
+    const size_t End = std::min(V.find(' ', I), V.size());
+    Words.emplace_back(I, End);
+    Advance.push_back(F->MeasureWidth(std::string_view(V).substr(Last, End - Last)));
+    Last = End;
+    I = V.find_first_not_of(' ', End);
+  }
+  if (Words.empty()) return;
+  Double Start = F->FPoint1.x;
+  const bool LineStart = F->FBasePoint.x == 0 || Start == 0;
+  if (!LineStart && Start + Advance[0] > R + 1e-9) {
+    // Not even the first word fits after what stands before it: the
+    // fragment starts a new line when a break is allowed before it.
+    const auto* Previous = Children.size() >= 2 ? static_cast<TcdDXFText*>(Children[Children.size() - 2].get()) : nullptr;
+    const bool Blank = Words[0].first > 0;
+    if (Blank || (Previous && !Previous->FTextString.empty() && Previous->FTextString.back() == ' ')) {
+      F->FBasePoint.x = 0;
+      F->FPoint1.x = 0;
+      Start = 0;
+      if (Blank) {
+        // The blanks that were the break go with it.
+        const size_t Lead = Words[0].first;
+        V.erase(0, Lead);
+        for (auto& W : Words) W.first -= Lead, W.second -= Lead;
+        Advance[0] = F->MeasureWidth(std::string_view(V).substr(0, Words[0].second));
       }
     }
-    if (Fit == 0 && !LineStart) {
-      // Not even the first word fits after what stands before it: the
-      // fragment starts a new line when a break is allowed before it.
-      const auto* Previous = Children.size() >= 2 ? static_cast<TcdDXFText*>(Children[Children.size() - 2].get()) : nullptr;
-      const bool Breakable = Lead > 0 || (Previous && !Previous->FTextString.empty() && Previous->FTextString.back() == ' ');
-      if (Breakable) {
-        F->FBasePoint.x = 0;
-        F->FPoint1.x = 0;
-        if (Lead > 0) F->SetFragmentValue(V.substr(Lead));
-        F->FinishLoading(C);
-        continue;
-      }
-      Fit = 1;  // glued to the word before: it stays
-    }
-    if (Fit == 0) Fit = 1;  // a single word longer than the line keeps its own line
-    if (Fit >= Words.size()) return;
-    const std::string Kept = V.substr(0, Words[Fit - 1].second);
-    const std::string Rest = V.substr(Words[Fit].first);
-    F->SetFragmentValue(Kept);
-    F->FinishLoading(C);
+  }
+  // Lines: each takes at least one word (a single word longer than the
+  // line keeps its own line), then every word that still fits.
+  std::vector<std::pair<size_t, size_t>> Lines;  // first and last word
+  size_t W = 0;
+  while (W < Words.size()) {
+    const size_t First = W;
+    Double Width = (Lines.empty() ? Start : 0) + (Lines.empty() ? Advance[W] : F->MeasureWidth(std::string_view(V).substr(Words[W].first, Words[W].second - Words[W].first)));
+    ++W;
+    while (W < Words.size() && Width + Advance[W] <= R + 1e-9) Width += Advance[W++];
+    Lines.emplace_back(First, W - 1);
+  }
+  F->SetFragmentValue(V.substr(0, Words[Lines[0].second].second));
+  F->FinishLoading(C);
+  for (size_t L = 1; L < Lines.size(); ++L) {
     auto Copy = F->CopyFragmentFormat();
-    Copy->SetFragmentValue(Rest);
+    Copy->SetFragmentValue(V.substr(Words[Lines[L].first].first, Words[Lines[L].second].second - Words[Lines[L].first].first));
     Copy->FBasePoint = {0, 0, 0};
     Copy->FPoint1 = {0, 0, 0};
     AddFragment(std::move(Copy), C);
