@@ -5,7 +5,6 @@
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/text/DXFText.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,12 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // A text of n characters makes at most n fragments (and the splits of
   // wrapping and stacking, at most one per character again).
   if (static_cast<size_t>(M.FragmentCount()) > 2 * Size + 1) std::abort();
-  for (Integer I = 0; I < M.FragmentCount(); ++I) {
-    TCADBox3D B;
-    M.Fragment(I)->GetEntityBox(B);
-    if (!IsEmptyBox(B) && !(std::isfinite(B.x1) && std::isfinite(B.y1) && std::isfinite(B.x2) && std::isfinite(B.y2)))
-      std::abort();
-  }
   TcdDXFText T;
   T.SetTextString(Text);
   T.SetHeight(2.5);

@@ -290,7 +290,10 @@ void TcdDXFText::FinishLoading(TcdDXFConverter* Converter) {
   if (Converter) FConverter = Converter;
 
   const bool Switches = FTextString.find_first_of(std::string_view("\x01\x02\x03\x04", 4)) != std::string::npos;
-  if (FTextString.find("\\U+2205") != std::string::npos || (!FMTextFragment && Switches)) {
+  // A fragment is part of a multi-line text already: handing it over again
+  // could repeat without end ("\S\U+2205" stays that value); its escape
+  // codes are read below instead.
+  if (!FMTextFragment && (FTextString.find("\\U+2205") != std::string::npos || Switches)) {
     InitEmptyBox(FBox);
     HandOver(FConverter);
     if (!FLayer && FConverter) FLayer = FConverter->LayerByName("0");

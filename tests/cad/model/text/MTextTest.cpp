@@ -293,3 +293,17 @@ TEST(MTextCodes, PlainTextAsTheReferenceReadsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MTextCodes, HostileTextsEnd) {
+  TTextDrawing D;
+  // A fragment whose value still reads as a diameter code is not handed
+  // over again (that would repeat without end).
+  for (const char* Text : {"\\S\\U+2205", "\\S\\U+2205;", "{{{{\\H0x;\\W-1;\\pi,,;\\pl,;\\pt\\", "\\\\\\\\\\", "\\M+1"}) {
+    auto M = Finished(D, Text, 1, 5, 3);
+    EXPECT_LE(M->FragmentCount(), static_cast<Integer>(std::string(Text).size())) << Text;
+  }
+}
+
+}  // namespace
