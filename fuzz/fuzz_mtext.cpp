@@ -3,6 +3,7 @@
 // a multi-line text with a fixed style (wrapped at a reference width when
 // its first byte is odd), and, as a value, a single-line text.
 #include "cad/model/database/DXFConverter.h"
+#include "cad/model/fonts/TextGlyphs.h"
 #include "cad/model/text/DXFText.h"
 
 #include <cstddef>
@@ -26,6 +27,9 @@ struct TFixture {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > 4096) return 0;
   static TFixture F;
+  // Every face an "\F" code names gets a glyph set; a picture's last user
+  // frees them, here the run does now and then.
+  if (CADGlyphContainer().Count() > 64) CADGlyphContainer().Clear();
   const std::string Text(reinterpret_cast<const char*>(Data), Size);
   TcdDXFMText M;
   M.Text = Text;
