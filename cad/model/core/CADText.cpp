@@ -66,6 +66,8 @@ void ReplaceTextNoCase(std::string& Text, std::string_view Pattern, std::string_
 }
 
 std::string ReplaceTextControlCodes(std::string_view Text) {
+  // Most values hold no code at all: no copies for them.
+  if (CADTextReplacements.empty() && Text.find("%%") == std::string_view::npos) return std::string(Text);
   std::string S(Text);
   for (const auto& [Name, Value] : CADTextReplacements) ReplaceTextNoCase(S, Name, Value);
   ReplaceTextNoCase(S, "%%d", "\xB0");
