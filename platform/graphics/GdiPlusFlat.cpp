@@ -206,7 +206,7 @@ GpStatus GdipCreateBitmapFromStream(IStream* Stream, GpBitmap** Bitmap) {
       for (TCodecFormat F : {TCodecFormat::Png, TCodecFormat::Gif, TCodecFormat::Jpeg, TCodecFormat::Tiff})
         if (LooksLike(F, D, N)) {
           const TCodecPicture P = DecodeCodecPicture(F, D, N);
-          *Bitmap = ImageFromDibImage(*P.Image, true);
+          *Bitmap = ImageFromDibImage(*P.Image, P.HasAlpha);
           return GpOk;
         }
     } catch (const EInvalidGraphic&) {
