@@ -155,6 +155,7 @@ case "${1:-run}" in
         fuzz_ico) kinds="ico cur" ;;
         fuzz_jpeg) kinds="jpg jpeg" ;;
         fuzz_tiff) kinds="tif tiff" ;;
+        fuzz_raster_image) kinds="bmp png gif jpg tif" ;;
         fuzz_emf) kinds="emf" ;;
         fuzz_object_text) kinds="form" ;;
         fuzz_survey_reader) kinds="dat" ;;

@@ -292,49 +292,69 @@ GpStatus DrawImageOnPoints(GpGraphics& Graphics, const GpImage& Image, const GpP
     return C;
   };
   const bool Nearest = Graphics.Interpolation == InterpolationModeNearestNeighbor;
+  // Source positions step in 16.16 fixed point along a span.
+  constexpr double One = 65536.0;
+  const Int64 DU = std::llround(Ux * One), DV = std::llround(Vx * One);
+  const auto Blend4 = [](const uint32_t* C, uint32_t Wx, uint32_t Wy) -> uint32_t {
+    const uint32_t Wt[4] = {(256 - Wx) * (256 - Wy), Wx * (256 - Wy), (256 - Wx) * Wy, Wx * Wy};
+    if ((C[0] & C[1] & C[2] & C[3]) >> 24 == 0xFF) {
+      uint32_t Out = 0xFF000000u;
+      for (int Shift = 0; Shift < 24; Shift += 8) {
+        const uint32_t Sum = ((C[0] >> Shift) & 0xFF) * Wt[0] + ((C[1] >> Shift) & 0xFF) * Wt[1] +
+                             ((C[2] >> Shift) & 0xFF) * Wt[2] + ((C[3] >> Shift) & 0xFF) * Wt[3];
+        Out |= ((Sum + 32768) >> 16) << Shift;
+      }
+      return Out;
+    }
+    // Weighted by alpha, so that transparent neighbours lend no colour.
+    uint64_t A = 0, Ch[3] = {0, 0, 0};
+    for (int K = 0; K < 4; ++K) {
+      const uint64_t Wa = uint64_t(C[K] >> 24) * Wt[K];
+      A += Wa;
+      for (int Shift = 0, I = 0; Shift < 24; Shift += 8, ++I) Ch[I] += ((C[K] >> Shift) & 0xFF) * Wa;
+    }
+    if (A == 0) return 0;
+    uint32_t Out = uint32_t((A + 32768) >> 16) << 24;
+    for (int I = 0; I < 3; ++I) Out |= uint32_t(std::min<uint64_t>(255, (Ch[I] + A / 2) / A)) << (8 * I);
+    return Out;
+  };
   TPixelWriter W(*Target);
   for (const gdi::TBand& Band : Region.Bands)
     for (Integer Y = Band.Top; Y < Band.Bottom; ++Y) {
       W.BeginRow(Y);
       for (const gdi::TSpan& S : Band.Spans) {
-        double U = U0 + Ux * (S.X0 + 0.5) + Uy * (Y + 0.5);
-        double V = V0 + Vx * (S.X0 + 0.5) + Vy * (Y + 0.5);
-        for (Integer X = S.X0; X < S.X1; ++X, U += Ux, V += Vx) {
-          if (Nearest) {
-            const Int64 Ix = std::clamp<Int64>(Int64(std::floor(U)), Lx, Hx);
-            const Int64 Iy = std::clamp<Int64>(Int64(std::floor(V)), Ly, Hy);
+        const double U = U0 + Ux * (S.X0 + 0.5) + Uy * (Y + 0.5);
+        const double V = V0 + Vx * (S.X0 + 0.5) + Vy * (Y + 0.5);
+        if (Nearest) {
+          Int64 FU = std::llround(U * One), FV = std::llround(V * One);
+          for (Integer X = S.X0; X < S.X1; ++X, FU += DU, FV += DV) {
+            const Int64 Ix = std::clamp<Int64>(FU >> 16, Lx, Hx), Iy = std::clamp<Int64>(FV >> 16, Ly, Hy);
             W.Put(X, Fetch(Ix, Iy));
-            continue;
           }
-          // Bilinear between the four nearest pixel centres, the edges held.
-          const double Fx = U - 0.5, Fy = V - 0.5;
-          const double Bx = std::floor(Fx), By = std::floor(Fy);
-          const uint32_t Wx = uint32_t(std::lround((Fx - Bx) * 256)), Wy = uint32_t(std::lround((Fy - By) * 256));
-          const Int64 X0 = std::clamp<Int64>(Int64(Bx), Lx, Hx), X1 = std::clamp<Int64>(Int64(Bx) + 1, Lx, Hx);
-          const Int64 Y0 = std::clamp<Int64>(Int64(By), Ly, Hy), Y1 = std::clamp<Int64>(Int64(By) + 1, Ly, Hy);
-          const uint32_t C[4] = {Fetch(X0, Y0), Fetch(X1, Y0), Fetch(X0, Y1), Fetch(X1, Y1)};
-          const uint32_t Wt[4] = {(256 - Wx) * (256 - Wy), Wx * (256 - Wy), (256 - Wx) * Wy, Wx * Wy};
-          if ((C[0] & C[1] & C[2] & C[3]) >> 24 == 0xFF) {
-            uint32_t Out = 0xFF000000u;
-            for (int Shift = 0; Shift < 24; Shift += 8) {
-              uint32_t Sum = 0;
-              for (int K = 0; K < 4; ++K) Sum += ((C[K] >> Shift) & 0xFF) * Wt[K];
-              Out |= ((Sum + 32768) >> 16) << Shift;
-            }
-            W.Put(X, Out);
-            continue;
+          continue;
+        }
+        // Bilinear between the four nearest pixel centres, the edges held.
+        Int64 FU = std::llround((U - 0.5) * One), FV = std::llround((V - 0.5) * One);
+        for (Integer X = S.X0; X < S.X1; ++X, FU += DU, FV += DV) {
+          const Int64 Bx = FU >> 16, By = FV >> 16;
+          const uint32_t Wx = uint32_t(FU >> 8) & 0xFF, Wy = uint32_t(FV >> 8) & 0xFF;
+          uint32_t C[4];
+          if (!Key && Bx >= Lx && Bx < Hx && By >= Ly && By < Hy) {
+            const uint32_t* R0 = Src + size_t(By) * Stride + size_t(Bx);
+            const uint32_t* R1 = R0 + Stride;
+            C[0] = R0[0];
+            C[1] = R0[1];
+            C[2] = R1[0];
+            C[3] = R1[1];
+          } else {
+            const Int64 X0 = std::clamp<Int64>(Bx, Lx, Hx), X1 = std::clamp<Int64>(Bx + 1, Lx, Hx);
+            const Int64 Y0 = std::clamp<Int64>(By, Ly, Hy), Y1 = std::clamp<Int64>(By + 1, Ly, Hy);
+            C[0] = Fetch(X0, Y0);
+            C[1] = Fetch(X1, Y0);
+            C[2] = Fetch(X0, Y1);
+            C[3] = Fetch(X1, Y1);
           }
-          // Weighted by alpha, so that transparent neighbours lend no colour.
-          uint64_t A = 0, Ch[3] = {0, 0, 0};
-          for (int K = 0; K < 4; ++K) {
-            const uint64_t Wa = uint64_t(C[K] >> 24) * Wt[K];
-            A += Wa;
-            for (int Shift = 0, I = 0; Shift < 24; Shift += 8, ++I) Ch[I] += ((C[K] >> Shift) & 0xFF) * Wa;
-          }
-          if (A == 0) continue;
-          uint32_t Out = uint32_t((A + 32768) >> 16) << 24;
-          for (int I = 0; I < 3; ++I) Out |= uint32_t(std::min<uint64_t>(255, (Ch[I] + A / 2) / A)) << (8 * I);
-          W.Put(X, Out);
+          W.Put(X, Blend4(C, Wx, Wy));
         }
       }
     }
