@@ -13,7 +13,7 @@ ROOT=$(pwd)
 # Every Debian package the build, the tests and the program need: one list.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-image-formats-plugins libgl-dev
   libosmesa6-dev libglu1-mesa-dev
   libpng-dev libgif-dev zlib1g-dev
   libasound2-dev
@@ -31,6 +31,7 @@ PACKAGES=(
 TEST_PACKAGES=(
   python3-ezdxf
   python3-olefile
+  python3-pil
   libspreadsheet-parseexcel-perl
 )
 
@@ -153,6 +154,8 @@ case "${1:-run}" in
         fuzz_gif|fuzz_static_map) kinds="gif" ;;
         fuzz_ico) kinds="ico cur" ;;
         fuzz_jpeg) kinds="jpg jpeg" ;;
+        fuzz_tiff) kinds="tif tiff" ;;
+        fuzz_raster_image) kinds="bmp png gif jpg tif" ;;
         fuzz_emf) kinds="emf" ;;
         fuzz_object_text) kinds="form" ;;
         fuzz_survey_reader) kinds="dat" ;;

@@ -25,12 +25,6 @@ void ReleaseStgMedium(STGMEDIUM& Medium) {
   Medium.tymed = 0;
 }
 
-Integer TInterfacedObject::Release() {
-  const Integer N = --FRefCount;
-  if (N <= 0) delete this;
-  return N;
-}
-
 // --- Registrations ----------------------------------------------------------------------
 
 namespace {

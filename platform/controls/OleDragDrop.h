@@ -8,6 +8,7 @@
 // text, rich text as RTF, file lists as URI lists of local files, private
 // formats under their own type). A scripted drag drives the same calls
 // without a display, for tests.
+#include "platform/classes/Interfaces.h"  // IUnknown, TInterfacedObject, HRESULT
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Themes.h"  // S_OK, which the theme calls answer too
 #include "platform/rtl/Types.h"
@@ -15,7 +16,6 @@
 #include <string>
 #include <vector>
 
-using HRESULT = Integer;
 enum : HRESULT {
   S_FALSE = 1,
   E_NOTIMPL = static_cast<HRESULT>(0x80004001), E_INVALIDARG = static_cast<HRESULT>(0x80070057),
@@ -39,27 +39,6 @@ struct STGMEDIUM {
 };
 // Frees the medium's block.
 void ReleaseStgMedium(STGMEDIUM& Medium);
-
-class IUnknown {
-public:
-  virtual Integer AddRef() = 0;
-  virtual Integer Release() = 0;
-
-protected:
-  virtual ~IUnknown() = default;
-};
-
-// Reference counting for the objects this layer's users build: starts at 0,
-// freed when the last reference goes.
-class TInterfacedObject : public virtual IUnknown {
-public:
-  Integer AddRef() override { return ++FRefCount; }
-  Integer Release() override;
-  Integer RefCount() const { return FRefCount; }
-
-private:
-  Integer FRefCount = 0;
-};
 
 class IEnumFORMATETC : public virtual IUnknown {
 public:

@@ -41,6 +41,8 @@ std::vector<TFileFormat>& FileFormats() {
       {"gif", "GIF Image", TGIFImage::StaticClass()},
       {"jpg", "JPEG Image File", TJPEGImage::StaticClass()},
       {"jpeg", "JPEG Image File", TJPEGImage::StaticClass()},
+      {"tif", "TIFF Image File", TTIFFImage::StaticClass()},
+      {"tiff", "TIFF Image File", TTIFFImage::StaticClass()},
   };
   return Formats;
 }
@@ -279,6 +281,16 @@ void TJPEGImage::SaveToStream(TStream*) {
   throw EInvalidGraphicOperation("JPEG images are read, not written; save the picture as PNG or BMP");
 }
 
+TTIFFImage::TTIFFImage() = default;
+
+void TTIFFImage::Decode(const std::vector<Byte>& Data) {
+  TakePicture(DecodeCodecPicture(TCodecFormat::Tiff, Data.data(), Data.size(), FMaxSide, FMaxPixels));
+}
+
+void TTIFFImage::SaveToStream(TStream*) {
+  throw EInvalidGraphicOperation("TIFF images are read, not written; save the picture as PNG or BMP");
+}
+
 // --- TPicture ----------------------------------------------------------------
 
 TPicture::TPicture() = default;
@@ -343,12 +355,13 @@ void TPicture::LoadFromStream(TStream* Stream) {
   else if (LooksLike(TCodecFormat::Png, D, N)) Class = TPngImage::StaticClass();
   else if (LooksLike(TCodecFormat::Gif, D, N)) Class = TGIFImage::StaticClass();
   else if (LooksLike(TCodecFormat::Jpeg, D, N)) Class = TJPEGImage::StaticClass();
+  else if (LooksLike(TCodecFormat::Tiff, D, N)) Class = TTIFFImage::StaticClass();
   else if (N >= 4 && D[0] == 0 && D[1] == 0 && D[2] == 1 && D[3] == 0) Class = TIcon::StaticClass();
   else if ((N >= 44 && D[0] == 1 && D[1] == 0 && D[2] == 0 && D[3] == 0 && D[40] == ' ' && D[41] == 'E' &&
             D[42] == 'M' && D[43] == 'F') ||
            (N >= 4 && D[0] == 0xD7 && D[1] == 0xCD && D[2] == 0xC6 && D[3] == 0x9A))
     Class = TMetafile::StaticClass();
-  if (!Class) throw EInvalidGraphic("Unknown picture format: the data is no BMP, PNG, GIF, JPEG, ICO or EMF picture");
+  if (!Class) throw EInvalidGraphic("Unknown picture format: the data is no BMP, PNG, GIF, JPEG, TIFF, ICO or EMF picture");
   std::unique_ptr<TGraphic> G = NewGraphic(Class);
   TMemoryStream Mem;
   if (N) Mem.WriteBuffer(D, static_cast<Int64>(N));
@@ -578,5 +591,6 @@ void RegisterPictureClasses() {
   FileFormats();
   ClipboardFormats();
   RegisterClasses({TBitmap::StaticClass(), TIcon::StaticClass(), TMetafile::StaticClass(), TPngImage::StaticClass(),
-                   TGIFImage::StaticClass(), TJPEGImage::StaticClass(), TPicture::StaticClass()});
+                   TGIFImage::StaticClass(), TJPEGImage::StaticClass(), TTIFFImage::StaticClass(),
+                   TPicture::StaticClass()});
 }

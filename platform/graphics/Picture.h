@@ -1,7 +1,7 @@
 #pragma once
 // Pictures: a holder of any graphic (TPicture), the registry of picture file
 // formats by extension and of clipboard formats, and the graphics over the
-// PNG, GIF and JPEG codecs.
+// PNG, GIF, JPEG and TIFF codecs.
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 
@@ -96,6 +96,18 @@ protected:
   void Decode(const std::vector<Byte>& Data) override;
 };
 
+// TIFF pictures (the first page), read only: saving raises
+// EInvalidGraphicOperation.
+class TTIFFImage : public TAlphaImage {
+  SURVEY_CLASS(TTIFFImage, TAlphaImage)
+public:
+  TTIFFImage();
+  void SaveToStream(TStream* Stream) override;
+
+protected:
+  void Decode(const std::vector<Byte>& Data) override;
+};
+
 // Holds one graphic of any registered class. Loading by file name picks the
 // class by the extension; in a component stream the picture is stored as
 // its class name followed by the graphic's data.
@@ -126,7 +138,7 @@ public:
   void LoadFromFile(const std::string& FileName);
   // The graphic saves itself (nothing happens for an empty picture).
   void SaveToFile(const std::string& FileName);
-  // By the data's signature: BMP, PNG, GIF, JPEG, ICO or enhanced metafile.
+  // By the data's signature: BMP, PNG, GIF, JPEG, TIFF, ICO or enhanced metafile.
   void LoadFromStream(TStream* Stream);
   void SaveToStream(TStream* Stream);
 
@@ -173,7 +185,8 @@ std::string GraphicExtension(TClass GraphicClass);
 // The masks alone: "*.a;*.b".
 std::string GraphicFileMask(TClass GraphicClass);
 
-// Registers the picture formats (bmp, ico, emf, wmf, png, gif, jpg, jpeg)
+// Registers the picture formats (bmp, ico, emf, wmf, png, gif, jpg, jpeg,
+// tif, tiff)
 // and the graphic classes with the class registry; called once at start-up
 // and safe to call again.
 void RegisterPictureClasses();

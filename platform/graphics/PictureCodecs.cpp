@@ -4,6 +4,7 @@
 #include "platform/graphics/codecs/GifCodec.h"
 #include "platform/graphics/codecs/JpegCodec.h"
 #include "platform/graphics/codecs/PngCodec.h"
+#include "platform/graphics/codecs/TiffCodec.h"
 
 #include <algorithm>
 
@@ -70,6 +71,7 @@ TCodecPicture DecodeCodecPicture(TCodecFormat Format, const Byte* Data, size_t S
     case TCodecFormat::Png: Raw = DecodePng(Data, Size, Limits); break;
     case TCodecFormat::Gif: Raw = DecodeGif(Data, Size, 0, Limits); break;
     case TCodecFormat::Jpeg: Raw = DecodeJpeg(Data, Size, Limits); break;
+    case TCodecFormat::Tiff: Raw = DecodeTiff(Data, Size, Limits); break;
   }
   TCodecPicture P;
   P.HasAlpha = Raw.HasAlpha;
@@ -101,6 +103,7 @@ bool LooksLike(TCodecFormat Format, const Byte* Data, size_t Size) {
     case TCodecFormat::Png: return IsPng(Data, Size);
     case TCodecFormat::Gif: return IsGif(Data, Size);
     case TCodecFormat::Jpeg: return IsJpeg(Data, Size);
+    case TCodecFormat::Tiff: return IsTiff(Data, Size);
   }
   return false;
 }

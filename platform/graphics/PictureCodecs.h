@@ -14,7 +14,7 @@ struct TCodecPicture {
   Cardinal XPixelsPerMetre = 0, YPixelsPerMetre = 0;
 };
 
-enum class TCodecFormat { Png, Gif, Jpeg };
+enum class TCodecFormat { Png, Gif, Jpeg, Tiff };
 
 // Decoders raise EInvalidGraphic "<format> image: ..." on bad data and on
 // pictures past MaxSide pixels a side or MaxPixels in all.
