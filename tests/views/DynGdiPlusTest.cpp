@@ -85,6 +85,11 @@ TEST(GdiPlusBinding, ChartsShareOneBindingFreedWithTheLast) {
   PlotHtmlStartup();
   PlotConstStartup();
   PlotEngineStartup();
+  // The line editor's contour background keeps its scratch map (and with it
+  // the binding) for the program's life: a test before this one may have made it.
+  delete ContourScratchMap;
+  ContourScratchMap = nullptr;
+  ASSERT_EQ(GdiPlus(), nullptr) << "a contour map of another test is still alive";
   RegisterLibrary();
   Calls.clear();
   auto Main = std::make_unique<TPseudoSection2d>(nullptr);

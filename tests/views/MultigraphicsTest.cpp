@@ -7,6 +7,7 @@
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
 #include "survey/Supermath2d.h"
+#include "tests/support/Restore.h"
 #include "ui/uicombo.h"
 #include "ui/uireg.h"
 #include "views/ViewsResources.h"
@@ -99,6 +100,8 @@ TEST_F(Multigraph, CurveSeriesTakeTheSharedOrTheirOwnColours) {
 }
 
 TEST_F(Multigraph, TheDialogShowsTheStyleAndAppliesEveryChange) {
+  // The chart editors, when a test before this one started them, install one.
+  TRestore<TEditSeriesProc> NoSeriesEditor(EditSeriesHook, nullptr);
   TChart Chart(nullptr);
   M.SetChart(&Chart);
   M.SetCurveCount(2);
