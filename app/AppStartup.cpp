@@ -22,7 +22,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/services/Workbooks.h"
 #include "ui/uireg.h"
-#include "views/PseudoSection2d.h"
+#include "views/map/PseudoSection2d.h"
 #include "views/ViewsResources.h"
 
 void StartUnits() {

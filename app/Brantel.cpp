@@ -6,12 +6,12 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "app/distrun.h"
-#include "views/filesop.h"
-#include "views/locun.h"
-#include "views/contsetun.h"
+#include "views/lineeditor/filesop.h"
+#include "views/lineeditor/locun.h"
+#include "views/map/contsetun.h"
 #include "app/expdata.h"
-#include "views/schem.h"
-#include "views/utmun.h"
+#include "views/lineeditor/schem.h"
+#include "views/lineeditor/utmun.h"
 #include "platform/controls/Forms.h"
 
 int main() {

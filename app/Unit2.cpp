@@ -4,7 +4,7 @@
 #include "app/distrun.h"
 #include "chart/series/PlotToolsAxisMarks.h"
 #include "survey/Supermath2d.h"
-#include "views/Graph112.h"
+#include "views/plangraphs/Graph112.h"
 #include "ui/CCClrBn.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"

@@ -1,7 +1,7 @@
 // The survey-line editor with 100,000 stations and one line of 50 vertices:
 // projection on the active line, the chart's series filled anew and one
 // paint at 1600 x 1000; and the same after a click toggled one station.
-#include "views/schem.h"
+#include "views/lineeditor/schem.h"
 
 #include "app/AppStartup.h"
 #include "chart/engine/panel/Chart.h"

@@ -4,7 +4,7 @@
 #include "app/AppStartup.h"
 #include "app/Unit1.h"
 #include "survey/SurveyWriter.h"
-#include "views/PseudoSection2d.h"
+#include "views/map/PseudoSection2d.h"
 
 #include "platform/controls/Forms.h"
 #include "platform/rtl/FileNames.h"

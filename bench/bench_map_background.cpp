@@ -5,7 +5,7 @@
 // On this machine at a load of 17..22 on 8 cores: 1,000,000 points 230 ms
 // wall, 130 ms CPU (100,000: 18 ms wall, 10 ms CPU). The first version,
 // hashed cells in a node-based map, took 2.25 s wall, 1.0 s CPU.
-#include "views/PseudoSection2d.h"
+#include "views/map/PseudoSection2d.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // main window appends them (position, value, the record index as label);
 // a repaint of the chart showing an unchanged map of a million stations;
 // Smooth mode's rendering of a million-station map into 2000 x 2000 pixels.
-#include "views/PseudoSection2d.h"
+#include "views/map/PseudoSection2d.h"
 
 #include "app/AppStartup.h"
 #include "platform/controls/Forms.h"

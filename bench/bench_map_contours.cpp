@@ -23,7 +23,7 @@
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 #include "survey/DataConfig.h"
-#include "views/PseudoSection2dContours.h"
+#include "views/map/PseudoSection2dContours.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 // Writing formats the rows in blocks side by side: on this machine at a
 // load of 9..13 on 8 cores, 0.58..0.63 s with one worker, 0.39 s with four
 // (wall time; the program takes one worker per idle core).
-#include "views/PseudoSection2dFiles.h"
+#include "views/map/PseudoSection2dFiles.h"
 
 #include <benchmark/benchmark.h>
 

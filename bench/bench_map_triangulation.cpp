@@ -12,7 +12,7 @@
 //   1000 x 1000 grid      0.08 (and within 0.95x of the random million)
 // The grid is all cocircular quadruples; its ties go to the exact tests,
 // which stay short on such coordinates.
-#include "views/PseudoSection2dTriangulation.h"
+#include "survey/PseudoSection2dTriangulation.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The plan graphs and the points map on the main chart: the off-screen band
 // pass of a repaint, one frame of the points map, and the value range.
-#include "views/PseudoSection2d.h"
+#include "views/map/PseudoSection2d.h"
 
 #include "app/AppStartup.h"
 #include "platform/controls/Forms.h"

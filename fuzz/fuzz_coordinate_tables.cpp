@@ -2,8 +2,8 @@
 // "Coordinates" (a numeric table) are outside bytes: matching names and
 // reading the rows must neither crash nor hang, and every coordinate given
 // to a station is a finite number.
-#include "views/filesop.h"
-#include "views/locun.h"
+#include "views/lineeditor/filesop.h"
+#include "views/lineeditor/locun.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Level files and colour spectra are outside text: reading must never crash
 // or hang, and a file that is taken gives a consistent, ascending level set.
-#include "views/PseudoSection2dFiles.h"
+#include "views/map/PseudoSection2dFiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Point tables are outside text: every point read has finite coordinates,
 // no two share a position, and a file read in blocks of any size gives what
 // the whole text gives (a line end split between blocks is one end).
-#include "views/PseudoSection2dFiles.h"
+#include "views/map/PseudoSection2dFiles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Palette files and colour spectra are outside text: reading must never
 // crash or hang, a refused file leaves the palette as it was, and a file
 // that is taken gives one position per colour, each within 0..100.
-#include "views/gradsetupun.h"
+#include "views/map/gradsetupun.h"
 
 #include "platform/rtl/Exceptions.h"
 

@@ -1,8 +1,8 @@
 // The plan graphs' and the multi-curve colouring's settings strings come
 // back from saved views: whatever text they hold, the readers must neither
 // crash nor hang, and a plan-graph string they refuse must change nothing.
-#include "views/Graph112.h"
-#include "views/Multigraphics.h"
+#include "views/plangraphs/Graph112.h"
+#include "views/plangraphs/Multigraphics.h"
 
 #include "platform/rtl/Exceptions.h"
 

@@ -1,7 +1,7 @@
 // ".sec" map files are outside text: a file that is taken names a picture
 // that exists and a rectangle of four finite numbers with a width and a
 // height; anything else is refused with a reason.
-#include "views/SecMapFile.h"
+#include "views/map/SecMapFile.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // them (bounded GIF decoding, the marker path's ends on the road map, the
 // satellite picture cut there). The input holds both replies; the second
 // starts at the second GIF signature (or there is none).
-#include "views/orbiskmaps.h"
+#include "views/lineeditor/orbiskmaps.h"
 
 #include <cstddef>
 #include <cstdint>

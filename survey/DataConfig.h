@@ -234,4 +234,4 @@ extern const std::array<std::string_view, 2 * CaptionPairCount> CaptionTable;
 // Caption of pair K in the current language; ERangeError outside 0..97.
 std::string CaptionText(Integer K);
 
-// LogScaleFlags lives with the plan-graph renderer in views/.
+// LogScaleFlags lives with the plan-graph renderer in views/plangraphs/.

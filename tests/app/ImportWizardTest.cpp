@@ -6,8 +6,8 @@
 #include "grid/control/ExtGrid.h"
 #include "grid/editors/GridEditControls.h"
 #include "survey/Supermath2d.h"
-#include "views/Graph112.h"
-#include "views/schem.h"
+#include "views/plangraphs/Graph112.h"
+#include "views/lineeditor/schem.h"
 
 #include "platform/controls/DialogAnswers.h"
 #include "platform/rtl/Exceptions.h"

@@ -5,9 +5,9 @@
 #include "app/Unit1.h"
 #include "app/FileMO.h"
 #include "app/Unit2.h"
-#include "views/Graph112.h"
-#include "views/PseudoSection2d.h"
-#include "views/schem.h"
+#include "views/plangraphs/Graph112.h"
+#include "views/map/PseudoSection2d.h"
+#include "views/lineeditor/schem.h"
 
 #include "chart/series/PlotLegendScrollBar.h"
 #include "chart/series/Series.h"

@@ -4,9 +4,9 @@
 #include "app/Unit1.h"
 #include "chart/editors/series/PlotEdiSeri.h"
 #include "chart/editors/pages/PlotEditCha.h"
-#include "views/Graph112.h"
-#include "views/PseudoSection2d.h"
-#include "views/schem.h"
+#include "views/plangraphs/Graph112.h"
+#include "views/map/PseudoSection2d.h"
+#include "views/lineeditor/schem.h"
 
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/WinApi.h"

@@ -6,9 +6,9 @@
 #include "app/FileMO.h"
 #include "app/Unit2.h"
 #include "survey/SurveyReader.h"
-#include "views/Graph112.h"
-#include "views/PseudoSection2d.h"
-#include "views/schem.h"
+#include "views/plangraphs/Graph112.h"
+#include "views/map/PseudoSection2d.h"
+#include "views/lineeditor/schem.h"
 
 #include "chart/series/Series.h"
 #include "platform/controls/Buttons.h"

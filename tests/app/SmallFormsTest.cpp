@@ -8,9 +8,9 @@
 #include "chart/engine/panel/Chart.h"
 #include "chart/series/PlotToolsAxisMarks.h"
 #include "chart/series/StatChar.h"
-#include "views/Graph112.h"
-#include "views/PseudoSection2d.h"
-#include "views/schem.h"
+#include "views/plangraphs/Graph112.h"
+#include "views/map/PseudoSection2d.h"
+#include "views/lineeditor/schem.h"
 
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"

@@ -2,7 +2,7 @@
 // buttons' charset, written as identifiers.
 #include "app/Unit1.h"
 #include "app/AppResources.h"
-#include "views/PseudoSection2d.h"
+#include "views/map/PseudoSection2d.h"
 #include "views/ViewsResources.h"
 
 #include "platform/controls/Buttons.h"

@@ -3,10 +3,10 @@
 // editor answered through the dialog queue.
 #include "app/Unit1.h"
 #include "app/AppResources.h"
-#include "views/Graph112.h"
+#include "views/plangraphs/Graph112.h"
 #include "views/ViewsResources.h"
-#include "views/PseudoSection2d.h"
-#include "views/schem.h"
+#include "views/map/PseudoSection2d.h"
+#include "views/lineeditor/schem.h"
 #include "chart/engine/panel/Chart.h"
 #include "chart/series/Series.h"
 

@@ -6,7 +6,7 @@
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "tests/support/ChartLibrary.h"
-#include "views/PseudoSection2d.h"
+#include "views/map/PseudoSection2d.h"
 
 #include <memory>
 

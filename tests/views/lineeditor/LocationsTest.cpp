@@ -1,0 +1,428 @@
+// "Locations" and "Coordinates" on the data grid: stations sharing a
+// position, typed, pasted and loaded coordinates, the line editor's way in;
+// the numeric table, column roles, key matching and the interpolation of
+// the altitudes left out.
+#include "views/lineeditor/filesop.h"
+#include "views/lineeditor/locun.h"
+#include "views/lineeditor/schem.h"
+#include "views/ViewsResources.h"
+
+#include "chart/series/Series.h"
+#include "grid/control/ExtGrid.h"
+#include "grid/editors/GridEditControls.h"
+#include "ui/uireg.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/Clipbrd.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/WinApi.h"
+#include "platform/graphics/Graphics.h"
+#include "tests/support/ChartLibrary.h"
+#include "tests/support/Restore.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+void RegisterOnce() {
+  StartChartLibraryForTests();
+  RunOnce([] {
+    Application->Initialize();
+    RegisterFormsClasses();
+    RegisterStdControlsClasses();
+    RegisterUiClasses();
+    PlotEngineSeriesStartup();
+    RegisterChartSeriesClasses();
+    RegisterGridClasses();
+    RegisterViewsResources();
+  });
+}
+
+fdata Point(const std::string& Name, Double X, Double Y, Double Z = 0) {
+  fdata P;
+  P.Name = Name;
+  P.X = X;
+  P.Y = Y;
+  P.Z = Z;
+  return P;
+}
+
+std::string WriteFile(const std::string& Name, const std::string& Text) {
+  const std::string Path = TestTempPath(Name);
+  std::ofstream(Path, std::ios::binary) << Text;
+  return Path;
+}
+
+class Locations : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterOnce();
+    ClearDialogAnswers();
+    Form.reset(CreateForm<Tlocfrm>(nullptr));
+    Grid = Form->ExtStringGrid1;
+  }
+  void TearDown() override { ClearDialogAnswers(); }
+
+  TColor FontColor(Integer Col, Integer Row) {
+    TBrush Brush;
+    TFont Font;
+    Font.SetColor(clBlack);
+    Form->ExtStringGrid1GetCellColor(Grid, Row, Col, {}, &Brush, &Font);
+    return Font.Color();
+  }
+
+  std::unique_ptr<Tlocfrm> Form;
+  TExtStringGrid* Grid = nullptr;
+  adata Points;
+};
+
+TEST_F(Locations, ShowsThePointsAndMarksSharedPositionsInBothRows) {
+  Points = {Point("A", 0, 0, 3.14159), Point("B", 5, 5), Point("C", 0, 0)};
+  Form->ShowPoints(&Points);
+  EXPECT_EQ(Form->Caption(), "Locations");
+  EXPECT_EQ(Grid->RowCount(), 4);
+  EXPECT_EQ(Grid->Cells(1, 0), "X");
+  EXPECT_EQ(Grid->Cells(0, 2), "B");
+  EXPECT_EQ(Grid->Cells(3, 1), "3.142");
+  EXPECT_TRUE(Grid->CellIsCheckBox(4, 1));
+  EXPECT_EQ(FontColor(1, 1), clRed);
+  EXPECT_EQ(FontColor(2, 3), clRed);
+  EXPECT_EQ(FontColor(1, 2), clBlack);
+  // Moving C away clears both marks; the check box selects the point.
+  std::string Text = "7";
+  bool Valid = false;
+  Form->ExtStringGrid1CellValidate(Grid, 1, 3, Text, Valid);
+  EXPECT_TRUE(Valid);
+  EXPECT_EQ(Points[2].X, 7);
+  EXPECT_EQ(FontColor(1, 1), clBlack);
+  Form->ExtStringGrid1CheckBoxClick(Grid, 4, 2, true);
+  EXPECT_EQ(Points[1].Selected, 1);
+  // Escape closes it (it has no buttons).
+  char16_t Key = u'\x1b';
+  Form->FormKeyPress(Form.get(), Key);
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Key, 0);
+}
+
+TEST_F(Locations, ATypedTextThatIsNoNumberShowsTheValueAgain) {
+  Points = {Point("A", 1.25, 2), Point("B", 3, 4)};
+  Form->ShowPoints(&Points);
+  std::string Text = "12,5";
+  bool Valid = false;
+  Form->ExtStringGrid1CellValidate(Grid, 2, 1, Text, Valid);
+  EXPECT_EQ(Points[0].Y, 12.5);
+  EXPECT_FALSE(Form->CellMarked(2, 1));
+  Text = "north";
+  Form->ExtStringGrid1CellValidate(Grid, 1, 1, Text, Valid);
+  EXPECT_EQ(Points[0].X, 1.25);
+  EXPECT_EQ(Text, "1.250");
+  EXPECT_EQ(Grid->Cells(1, 1), "1.250");
+  EXPECT_TRUE(Form->CellMarked(1, 1));
+}
+
+TEST_F(Locations, TextsTypedWithoutValidationAreTakenWhenTheDialogCloses) {
+  // The table's editor may leave a typed text in the cell without asking
+  // for validation: closing takes it as typed, and only what changed.
+  Points = {Point("A", 1.23456789, 2), Point("B", 3, 4)};
+  Form->ShowPoints(&Points);
+  Grid->SetCells(2, 1, "8.5");
+  Grid->SetCells(3, 2, "high");
+  TCloseAction Action = caHide;
+  Form->FormClose(Form.get(), Action);
+  EXPECT_EQ(Points[0].X, 1.23456789) << "a cell nobody touched keeps the full value";
+  EXPECT_EQ(Points[0].Y, 8.5);
+  EXPECT_EQ(Points[1].Z, 0);
+  EXPECT_EQ(Grid->Cells(3, 2), "0");
+  EXPECT_TRUE(Form->CellMarked(3, 2));
+}
+
+// Typed into the table's own editor and committed with Enter: every edit
+// passes the dialog's validation, numbers move the station at once, other
+// text shows the value again, marked; the box selects the station by mouse.
+TEST_F(Locations, EditsTypedInTheTableMoveTheStationsAtOnce) {
+  Points = {Point("A", 0, 0), Point("B", 5, 5), Point("C", 0, 0)};
+  Form->SetBounds(50, 50, 460, 300);
+  Form->ShowPoints(&Points);
+  Form->Show();
+  Application->ProcessMessages();
+  auto TypeInto = [this](Integer ACol, Integer ARow, const std::u16string& Text) {
+    Grid->SetFocus();
+    Grid->FocusCell(ACol, ARow, true);
+    Grid->ShowEditor();
+    Application->ProcessMessages();
+    ASSERT_TRUE(Grid->EditorMode());
+    SendKeyStroke('A', {VK_CONTROL});
+    for (char16_t C : Text) SendKeyStroke(Word(C >= u'a' && C <= u'z' ? C - u'a' + 'A' : C), {}, std::u16string(1, C));
+    SendKeyStroke(VK_RETURN);
+    Application->ProcessMessages();
+  };
+  EXPECT_EQ(FontColor(1, 1), clRed);
+  TypeInto(1, 3, u"7");
+  EXPECT_EQ(Points[2].X, 7);
+  EXPECT_EQ(Grid->Cells(1, 3), "7");
+  EXPECT_EQ(FontColor(1, 1), clBlack) << "A and C no longer share a position";
+  TypeInto(2, 2, u"east");
+  EXPECT_EQ(Points[1].Y, 5);
+  EXPECT_EQ(Grid->Cells(2, 2), "5");
+  EXPECT_TRUE(Form->CellMarked(2, 2));
+  TypeInto(2, 2, u"6");
+  EXPECT_EQ(Points[1].Y, 6);
+  EXPECT_FALSE(Form->CellMarked(2, 2));
+
+  const TRect R = Grid->CellRect(4, 2);
+  const TPoint P = Grid->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  const Integer Was = Points[1].Selected;
+  SendMouseInput(WM_MOUSEMOVE, P);
+  SendMouseInput(WM_LBUTTONDOWN, P, MK_LBUTTON);
+  SendMouseInput(WM_LBUTTONUP, P);
+  Application->ProcessMessages();
+  EXPECT_EQ(Points[1].Selected, Was ? 0 : 1);
+
+  // Closing takes nothing again: what was typed has been taken.
+  Points[2].X = 9;
+  TCloseAction Action = caHide;
+  Form->FormClose(Form.get(), Action);
+  EXPECT_EQ(Points[2].X, 9);
+}
+
+TEST_F(Locations, LoadMatchesWholeNamesAndCountsThePointsThatGotCoordinates) {
+  Points = {Point("1", 0, 0), Point("10", 0, 0), Point("", 0, 0), Point("Ab", 0, 0), Point("X9", 0, 0)};
+  const std::string File = WriteFile("locations.txt",
+                                     "point x y z\r\n"
+                                     "10 100 200 5\r\n"            // "1" occurs in it, but names no field
+                                     "ab;1,5;2,5\r\n"              // ";" separates: "," is the decimal point
+                                     "1,300.5,400.5\r\n"           // "," separates
+                                     "x9 8\r\n");                  // one number only: nothing
+  Form->ShowPoints(&Points);
+  EXPECT_EQ(Form->LoadCoordinates(File), 3);
+  EXPECT_EQ(Points[0].X, 300.5);
+  EXPECT_EQ(Points[0].Y, 400.5);
+  EXPECT_EQ(Points[1].X, 100);
+  EXPECT_EQ(Points[1].Y, 200);
+  EXPECT_EQ(Points[1].Z, 5);
+  EXPECT_EQ(Points[2].X, 0) << "a point without a name takes no line";
+  EXPECT_EQ(Points[3].X, 1.5);
+  EXPECT_EQ(Points[3].Y, 2.5);
+  EXPECT_EQ(Points[4].X, 0);
+  EXPECT_EQ(Grid->Cells(1, 2), "100");
+  EXPECT_NE(Form->StatusBar1->SimpleText().find("3 of 5 points"), std::string::npos);
+  std::remove(File.c_str());
+}
+
+TEST_F(Locations, APasteChangesOnlyThePastedCellsAndMarksWhatIsNoNumber) {
+  // Latitudes and longitudes: the table shows them rounded.
+  Points = {Point("A", 55.123456789, 37.987654321), Point("B", 55.2, 37.1), Point("C", 1, 2)};
+  Form->ShowPoints(&Points);
+  Grid->SetSelection({1, 2, 2, 2});
+  Clipboard()->SetAsText("55.21987654\tnone\r\n1\t2\r\n3\t4");
+  Form->PasteFromClipboard();
+  EXPECT_EQ(Points[0].X, 55.123456789) << "a row that was not pasted into keeps its values";
+  EXPECT_EQ(Points[0].Y, 37.987654321);
+  EXPECT_EQ(Points[1].X, 55.21987654);
+  EXPECT_EQ(Points[1].Y, 37.1);
+  EXPECT_TRUE(Form->CellMarked(2, 2));
+  EXPECT_EQ(Grid->Cells(2, 2), "37.100");
+  EXPECT_EQ(Points[2].X, 1);
+  EXPECT_EQ(Points[2].Y, 2);
+  EXPECT_EQ(Grid->RowCount(), 4) << "a paste adds no rows";
+}
+
+TEST(LineEditorTable, SetCoordinatesInTableEditsTheEditorsPoints) {
+  RegisterOnce();
+  ClearDialogAnswers();
+  std::unique_ptr<TFormsurv> Editor(CreateForm<TFormsurv>(nullptr));
+  std::unique_ptr<Tlocfrm> Table(CreateForm<Tlocfrm>(nullptr));
+  TRestore<Tlocfrm*> KeepLocfrm(locfrm, Table.get());
+  Editor->Points() = {Point("1", 0, 0), Point("2", 10, 0)};
+  ASSERT_NE(Editor->SpeedButton9, nullptr);
+  EXPECT_EQ(Editor->SpeedButton9->Hint(), "Set coordinates in table");
+  TDialogAnswer Answer;
+  Integer Rows = 0;
+  Answer.Action = [&](TObject* Dialog) {
+    auto* L = dynamic_cast<Tlocfrm*>(Dialog);
+    ASSERT_NE(L, nullptr);
+    Rows = L->ExtStringGrid1->RowCount();
+    // Every point was selected, and the boxes say so.
+    bool Ticked = false;
+    EXPECT_TRUE(L->ExtStringGrid1->GetCellCheckState(4, 2, Ticked));
+    EXPECT_TRUE(Ticked);
+    std::string Text = "20";
+    bool Valid = false;
+    L->ExtStringGrid1CellValidate(L->ExtStringGrid1, 1, 2, Text, Valid);
+  };
+  QueueDialogAnswer(Answer);
+  Editor->SpeedButton9->Click();
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_EQ(Rows, 3);
+  EXPECT_EQ(Editor->Points()[1].X, 20);
+  EXPECT_EQ(Editor->Points()[0].Selected, 1);
+  EXPECT_EQ(Table->Points(), nullptr) << "the dialog lets go of the editor's points";
+  // One point: no table.
+  Editor->Points().resize(1);
+  Editor->SpeedButton9->Click();
+  EXPECT_EQ(Editor->Points()[0].Selected, 1);
+}
+
+// ---- Coordinates ----------------------------------------------------------------
+
+class Coordinates : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterOnce();
+    Form.reset(CreateForm<Tcrdfrm>(nullptr));
+    Grid = Form->ExtStringGrid1;
+  }
+  void Load(const std::string& Text) {
+    const std::string File = WriteFile("table.txt", Text);
+    Form->readlnf(File);
+    std::remove(File.c_str());
+  }
+  void Triples(std::initializer_list<Double> Keys) {
+    Form->FTriples.clear();
+    for (Double K : Keys) Form->FTriples.push_back({NoDataValue, K, NoDataValue});
+  }
+  std::unique_ptr<Tcrdfrm> Form;
+  TExtStringGrid* Grid = nullptr;
+};
+
+TEST_F(Coordinates, TheTableStandsBesideTheTriples) {
+  EXPECT_EQ(Form->RoleNames(), (arofstrM{"None", "oldX", "newX", "X", "Alt", "#Ind", "Ind"}));
+  Triples({10, 20});
+  Load("pos alt\n1 2 3\n4,5 6\n");  // two numeric lines
+  EXPECT_EQ(Form->TableWidth(), 3);
+  EXPECT_EQ(Grid->ColCount(), 6);
+  EXPECT_EQ(Grid->Cells(0, 0), "#Ind");
+  EXPECT_EQ(Grid->Cells(1, 0), "oldX");
+  EXPECT_EQ(Grid->Cells(1, 2), "20");
+  EXPECT_EQ(Grid->Cells(2, 0), "") << "two lines get no \"Ind\"";
+  EXPECT_EQ(Grid->Cells(3, 1), "");
+
+  // Lines without a number are read again with commas as blanks; lines
+  // without a number even so are skipped.
+  Load("a,b\np,1,2\nq,3,4\nno numbers\nr,5,6\n");
+  ASSERT_EQ(Form->TableRows().size(), 3u);
+  EXPECT_EQ(Grid->Cells(2, 0), "Ind");
+  EXPECT_EQ(Grid->Cells(2, 3), "3");
+  EXPECT_EQ(Grid->Cells(3, 0), "None");
+  EXPECT_EQ(Grid->Cells(3, 3), "r");
+  EXPECT_EQ(Grid->Cells(5, 3), "6");
+  bool CanEdit = true;
+  Form->ExtStringGrid1CanEditCell(Grid, 1, 2, CanEdit);
+  EXPECT_FALSE(CanEdit);
+  TEditorType Editor = edNormal;
+  Form->ExtStringGrid1GetEditorType(Grid, 3, 0, Editor);
+  EXPECT_EQ(Editor, edComboList);
+}
+
+// A column's role is chosen in its header: the combo lists the role names,
+// opens on the header's role, and the role chosen is what "Insert
+// topography" reads. The columns without a role have no editor.
+TEST_F(Coordinates, RolesAreChosenInTheHeaderCombo) {
+  Triples({0, 1, 2, 3});
+  Load("0 100\n1 110\n2 120\n3 130\n");
+  Form->SetBounds(50, 50, 560, 300);
+  Form->Show();
+  Application->ProcessMessages();
+  auto OpenHeader = [this](Integer ACol) {
+    Grid->SetFocus();
+    Grid->FocusCell(ACol, 0, true);
+    Grid->ShowEditor();
+    Application->ProcessMessages();
+  };
+  TGridCombo* Box = Grid->EditCombo();
+  for (Integer ACol : {1, 3, 4}) {
+    OpenHeader(ACol);
+    ASSERT_TRUE(Box->Visible()) << "column " << ACol;
+    arofstrM Items;
+    for (Integer I = 0; I < Box->Items()->Count(); ++I) Items.push_back(Box->Items()->Strings(I));
+    EXPECT_EQ(Items, Form->RoleNames());
+    EXPECT_EQ(Box->Text(), Grid->Cells(ACol, 0));
+    Grid->HideControlEditor();
+  }
+  // Alt for column 4 (the second table column): four steps down from "None".
+  OpenHeader(4);
+  for (int I = 0; I < 4; ++I) SendKeyStroke(VK_DOWN);
+  SendKeyStroke(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_FALSE(Box->Visible());
+  EXPECT_EQ(Grid->Cells(4, 0), "Alt");
+  EXPECT_EQ(Grid->Cells(4, 1), "100") << "the data stay";
+  ASSERT_TRUE(Form->InsertTopography());
+  EXPECT_EQ(Form->FTriples[2].Altitude, 120);
+
+  for (Integer ACol : {0, 2}) {
+    OpenHeader(ACol);
+    EXPECT_FALSE(Box->Visible()) << "column " << ACol;
+    EXPECT_FALSE(Grid->EditorMode()) << "column " << ACol;
+  }
+}
+
+TEST_F(Coordinates, KnotsInterpolateLinearlyUpToFiveAndBySplineFromSix) {
+  // Altitudes x^2 at the table's positions; the triple at 2.5 has no row.
+  // Linear interpolation gives 6.5 there; the spline through x^2 gives 6.25.
+  const struct {
+    Integer Knots;
+    Double Expected;
+  } Cases[] = {{5, 6.5}, {6, 6.25}};
+  for (const auto& C : Cases) {
+    std::string Table;
+    for (Integer K = C.Knots - 1; K >= 0; --K)  // rows in reverse order
+      Table += std::to_string(K) + " " + std::to_string(K * K) + "\n";
+    Triples({3, 2.5, 0, 4, 1, 2, 5});
+    Load(Table);
+    Grid->SetCells(3, 0, "X");
+    Grid->SetCells(4, 0, "Alt");
+    ASSERT_TRUE(Form->InsertTopography()) << C.Knots;
+    EXPECT_NEAR(Form->FTriples[1].Altitude, C.Expected, 1e-9) << C.Knots << " knots";
+    EXPECT_EQ(Form->FTriples[0].Altitude, 9);
+    EXPECT_EQ(Form->FTriples[0].NewPosition, 3);
+  }
+}
+
+TEST_F(Coordinates, TheNearestKeyWinsAndEqualPositionsMerge) {
+  // 1000: rows 1001 and 1004 both lie within 1 %; 2000 matches 2019 (0.95 %),
+  // 3000 not 3031 (1.03 %).
+  Triples({1000, 2000, 3000, 4000, 4000, 3500});
+  Load("1001 10 1\n1004 20 2\n2019 30 3\n3031 40 4\n4000 50 5\n");
+  Grid->SetCells(3, 0, "oldX");
+  Grid->SetCells(4, 0, "Alt");
+  Grid->SetCells(5, 0, "newX");
+  ASSERT_TRUE(Form->InsertTopography());
+  EXPECT_EQ(Form->FTriples[0].Altitude, 10);
+  EXPECT_EQ(Form->FTriples[0].NewPosition, 1);
+  EXPECT_EQ(Form->FTriples[1].Altitude, 30);
+  // Three distinct knots (1000, 2000, 4000 twice): linear between 2000 and 4000.
+  EXPECT_DOUBLE_EQ(Form->FTriples[2].Altitude, 40);
+  EXPECT_EQ(Form->FTriples[2].NewPosition, NoDataValue);
+  EXPECT_DOUBLE_EQ(Form->FTriples[5].Altitude, 45);
+}
+
+TEST_F(Coordinates, WithoutAnAltitudeColumnOrKnotsNothingIsDoneAndReplaceModeRebuilds) {
+  Triples({1, 2});
+  Load("1 5\n2 6\n3 7\n");
+  Grid->SetCells(3, 0, "X");
+  EXPECT_FALSE(Form->InsertTopography());
+  Grid->SetCells(4, 0, "Alt");
+  EXPECT_FALSE(Form->InsertTopography()) << "two knots are too few";
+  Form->SpeedButton2Click(nullptr);
+  EXPECT_NE(Form->ModalResult(), mrOk);
+
+  Form->FReplaceMode = 1;
+  Triples({100});
+  Load("1 5\n2 6\n3 7\n");
+  Grid->SetCells(3, 0, "newX");
+  Grid->SetCells(4, 0, "Alt");
+  Form->SpeedButton2Click(nullptr);
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Form->Replaced(), 1);
+  ASSERT_EQ(Form->FTriples.size(), 3u);
+  EXPECT_EQ(Form->FTriples[2].Altitude, 7);
+  EXPECT_EQ(Form->FTriples[2].Key, 3);
+}
+
+}  // namespace

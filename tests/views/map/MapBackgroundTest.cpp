@@ -1,0 +1,288 @@
+// Pictures, ".sec" map files and point tables behind the contour map, loaded
+// by the popup menu's command 9 with the dialogs answered as a user would:
+// where the picture lies, which way up, and every file that cannot be shown
+// leaving the background as it was with a message naming it.
+#include "views/map/PseudoSection2d.h"
+#include "views/map/rectunit.h"
+
+#include "platform/controls/DialogAnswers.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Metafile.h"
+#include "tests/support/Restore.h"
+#include "tests/support/TempFiles.h"
+#include "tests/views/MapTestSupport.h"
+#include "tests/views/WebMapTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr Cardinal North = 0x30A040, South = 0xA04030;
+
+// A picture whose upper half is North and lower half South.
+std::unique_ptr<TBitmap> TwoHalves(Integer W, Integer H) {
+  auto B = BlankPicture(W, H);
+  B->Canvas()->Brush()->SetColor(static_cast<TColor>(North));
+  B->Canvas()->FillRect({0, 0, W, H / 2});
+  B->Canvas()->Brush()->SetColor(static_cast<TColor>(South));
+  B->Canvas()->FillRect({0, H / 2, W, H});
+  return B;
+}
+
+class MapBackground : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterViewForms();
+    ClearDialogAnswers();
+    ClearShownDialogs();
+    Map = NewMap();
+    LoadSmallMap(Map.get());
+    Draw();
+    Folder = TestTempFolder("map_background");
+  }
+  void TearDown() override { ClearDialogAnswers(); }
+
+  std::unique_ptr<TBitmap> Draw() {
+    return std::unique_ptr<TBitmap>(Map->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit));
+  }
+  std::string File(const std::string& Name) const { return Folder + "/" + Name; }
+  void AnswerFile(const std::string& Name) { QueueDialogAnswer(mrOk, Name); }
+  void AnswerRect(const std::string& L, const std::string& T, const std::string& R, const std::string& B) {
+    TDialogAnswer A;
+    A.Result = mrOk;
+    A.Action = [=](TObject* D) {
+      auto* F = dynamic_cast<Trectfrm*>(D);
+      ASSERT_NE(F, nullptr);
+      EXPECT_FALSE(F->CheckBox1->Visible());  // no topography row here
+      F->Edit1->SetText(L);
+      F->Edit2->SetText(T);
+      F->Edit3->SetText(R);
+      F->Edit4->SetText(B);
+    };
+    QueueDialogAnswer(A);
+  }
+  std::string LastMessage() const {
+    for (auto It = ShownDialogs().rbegin(); It != ShownDialogs().rend(); ++It)
+      if (It->Kind == "MessageDlg" || It->Kind == "MessageBox") return It->Text;
+    return "";
+  }
+  // The background's corners as the series holds them.
+  std::vector<Double> Corners() const {
+    TPointSeries* S = Map->FBackgroundSeries;
+    if (!S || S->PointCount() != 2) return {};
+    return {S->XValues()->ValueAt(0), S->YValues()->ValueAt(0), S->XValues()->ValueAt(1), S->YValues()->ValueAt(1)};
+  }
+  // The plot's colour at map position (X, Y).
+  Cardinal ColorAt(TBitmap* Shot, Double X, Double Y) const {
+    return Shot->Image()->GetColor(Map->BottomAxis()->CalcPosValue(X), Map->LeftAxis()->CalcPosValue(Y));
+  }
+  void WriteText(const std::string& Name, const std::string& Text) { std::ofstream(File(Name), std::ios::binary) << Text; }
+
+  std::unique_ptr<TPseudoSection2d> Map;
+  std::string Folder;
+};
+
+TEST_F(MapBackground, ABitmapOrMetafileCoversTheRectangleGivenNorthUp) {
+  TwoHalves(40, 40)->SaveToFile(File("photo.bmp"));
+  AnswerFile(File("photo.bmp"));
+  AnswerRect("1", "1", "4", "4,5");  // a comma counts as the decimal point
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_EQ(LastMessage(), "");
+  ASSERT_NE(Map->FBackgroundImage, nullptr);
+  EXPECT_TRUE(Map->FBackgroundImage->Active());
+  EXPECT_EQ(Map->Tools()->ToolAt(0), Map->FBackgroundImage);
+  EXPECT_EQ(Corners(), (std::vector<Double>{1, 1, 4, 4.5}));
+  EXPECT_EQ(Map->FMapImage->Transparency, 50);
+  // The map alone, then over the picture: the picture's upper half shows
+  // (half through) near y = 4, its lower half near y = 1.3.
+  Map->FBackgroundImage->SetActive(false);
+  Map->AfterDrawMap(Map.get());
+  auto Alone = Draw();
+  Map->FBackgroundImage->SetActive(true);
+  Map->AfterDrawMap(Map.get());
+  auto Over = Draw();
+  auto Mix = [](Cardinal Picture, Cardinal Map, Integer Shift) {
+    return (((Picture >> Shift) & 0xFF) + ((Map >> Shift) & 0xFF)) / 2;
+  };
+  for (const Integer Shift : {0, 8, 16}) {
+    EXPECT_NEAR((ColorAt(Over.get(), 2.5, 4.2) >> Shift) & 0xFF, Mix(North, ColorAt(Alone.get(), 2.5, 4.2), Shift), 4);
+    EXPECT_NEAR((ColorAt(Over.get(), 2.5, 1.3) >> Shift) & 0xFF, Mix(South, ColorAt(Alone.get(), 2.5, 1.3), Shift), 4);
+  }
+
+  // A metafile gets its rectangle the same way, and replaces the bitmap.
+  TMetafile Mf;
+  Mf.SetWidth(100);
+  Mf.SetHeight(50);
+  {
+    TMetafileCanvas C(&Mf, nullptr);
+    C.Brush()->SetColor(clRed);
+    C.FillRect({0, 0, 100, 50});
+  }
+  Mf.SaveToFile(File("plan.EMF"));
+  AnswerFile(File("plan.EMF"));
+  AnswerRect("0", "5", "5", "0");
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_EQ(LastMessage(), "");
+  EXPECT_EQ(Corners(), (std::vector<Double>{0, 5, 5, 0}));
+  EXPECT_NE(dynamic_cast<TMetafile*>(Map->FBackgroundImage->Picture()->Graphic()), nullptr);
+  EXPECT_EQ(Map->Tools()->ToolAt(0), Map->FBackgroundImage);
+}
+
+TEST_F(MapBackground, AFieldThatMakesNoRectangleIsNamedAndChangesNothing) {
+  TwoHalves(20, 20)->SaveToFile(File("a.bmp"));
+  AnswerFile(File("a.bmp"));
+  AnswerRect("0", "0", "5", "5");
+  Map->ExecuteCommand(miLoadBackground);
+  ASSERT_EQ(Corners(), (std::vector<Double>{0, 0, 5, 5}));
+  const struct {
+    const char *L, *T, *R, *B, *Said;
+  } Cases[] = {{"1", "1", "x4", "4", "\"Right\" is no number: \"x4\""},
+               {"", "1", "4", "4", "\"Left\" is no number"},
+               {"1", "1", "4", "1e999", "\"Bottom\" is no number"},
+               {"2", "1", "2", "4", "\"Left\" and \"Right\" are equal"},
+               {"1", "3", "4", "3.0", "\"Top\" and \"Bottom\" are equal"}};
+  for (const auto& C : Cases) {
+    AnswerFile(File("a.bmp"));
+    AnswerRect(C.L, C.T, C.R, C.B);
+    Map->ExecuteCommand(miLoadBackground);
+    EXPECT_NE(LastMessage().find(C.Said), std::string::npos) << LastMessage();
+    EXPECT_EQ(Corners(), (std::vector<Double>{0, 0, 5, 5})) << C.Said;
+  }
+  // A file that is no picture is named, and changes nothing either.
+  WriteText("broken.bmp", "BM not really");
+  AnswerFile(File("broken.bmp"));
+  AnswerRect("1", "1", "2", "2");
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_NE(LastMessage().find(File("broken.bmp")), std::string::npos) << LastMessage();
+  EXPECT_EQ(Corners(), (std::vector<Double>{0, 0, 5, 5}));
+  EXPECT_EQ(Map->FBackgroundImage->Picture()->Width(), 20);
+}
+
+TEST_F(MapBackground, SecFilesFindTheirPictureAndNeedFourNumbers) {
+  TwoHalves(30, 30)->SaveToFile(File("scan.bmp"));
+  // Moved with its picture: the Windows path of line 1 no longer exists.
+  WriteText("moved.sec", "C:\\Survey\\2019\\scan.bmp\r\n1 2,5 4 5\r\n");
+  AnswerFile(File("moved.sec"));
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_EQ(LastMessage(), "");
+  EXPECT_EQ(Corners(), (std::vector<Double>{1, 2.5, 4, 5}));
+  EXPECT_EQ(Map->FBackgroundImage->Picture()->Width(), 30);
+
+  const struct {
+    const char *Name, *Text, *Said;
+  } Cases[] = {{"five.sec", "scan.bmp\n1 2 3 4 5\n", "holds 5 numbers, not the 4"},
+               {"three.sec", "scan.bmp\n1 2 3\n", "holds 3 numbers"},
+               {"gone.sec", "/no/such/folder/lost.bmp\n1 2 3 4\n", "\"/no/such/folder/lost.bmp\" is neither there"},
+               {"flat.sec", "scan.bmp\n1 2 1 4\n", "\"Left\" and \"Right\" are equal"},
+               {"empty.sec", "", "names no picture"}};
+  for (const auto& C : Cases) {
+    WriteText(C.Name, C.Text);
+    AnswerFile(File(C.Name));
+    Map->ExecuteCommand(miLoadBackground);
+    EXPECT_NE(LastMessage().find(File(C.Name)), std::string::npos) << LastMessage();
+    EXPECT_NE(LastMessage().find(C.Said), std::string::npos) << LastMessage();
+    EXPECT_EQ(Corners(), (std::vector<Double>{1, 2.5, 4, 5})) << C.Name;
+  }
+}
+
+TEST_F(MapBackground, APointTableShowsAContourImageFromSevenPoints) {
+  // A field growing northwards: bright (low) in the south, dark in the north.
+  auto Table = [](Integer N) {
+    std::string T = "X Y Z\n";
+    for (Integer I = 0; I < N; ++I)
+      T += std::to_string(I % 3 * 2.5) + " " + std::to_string(I / 3 * 2.5) + " " + std::to_string(I / 3) + "\n";
+    return T;
+  };
+  WriteText("six.dat", Table(6));
+  AnswerFile(File("six.dat"));
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_NE(LastMessage().find(File("six.dat")), std::string::npos) << LastMessage();
+  EXPECT_NE(LastMessage().find("holds 6 points"), std::string::npos) << LastMessage();
+  EXPECT_EQ(Map->FBackgroundImage, nullptr);
+
+  WriteText("nine.dat", Table(9));
+  ClearShownDialogs();
+  AnswerFile(File("nine.dat"));
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_EQ(LastMessage(), "");
+  ASSERT_NE(Map->FBackgroundImage, nullptr);
+  EXPECT_EQ(Corners(), (std::vector<Double>{0, 0, 5, 5}));
+  EXPECT_EQ(ContourScratchMap, nullptr);
+  Map->FMapImage->SetActive(false);  // the background alone
+  auto Shot = Draw();
+  auto Grey = [](Cardinal C) { return static_cast<Integer>(C & 0xFF); };
+  EXPECT_GT(Grey(ColorAt(Shot.get(), 2.5, 0.3)), Grey(ColorAt(Shot.get(), 2.5, 4.7)) + 100);
+
+  // Points on one line make no triangles: said, nothing changes.
+  WriteText("line.dat", "0 0 1\n1 0 2\n2 0 3\n3 0 4\n4 0 5\n5 0 6\n6 0 7\n");
+  AnswerFile(File("line.dat"));
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_NE(LastMessage().find(File("line.dat")), std::string::npos) << LastMessage();
+  EXPECT_EQ(Corners(), (std::vector<Double>{0, 0, 5, 5}));
+
+  // Esc while the table is read stops it: nothing changes, the status says so.
+  std::vector<std::string> Said;
+  Map->FOnStatusText = [&](TObject*) { Said.push_back(Map->FStatusText); };
+  TRestore<std::function<bool()>> KeepStop{BackgroundStopRequested, [] { return true; }};
+  WriteText("other.dat", "10 10 1\n11 10 2\n12 11 3\n10 12 4\n13 13 5\n11 14 6\n14 10 7\n");
+  ClearShownDialogs();
+  AnswerFile(File("other.dat"));
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_EQ(LastMessage(), "");
+  EXPECT_EQ(Corners(), (std::vector<Double>{0, 0, 5, 5}));
+  ASSERT_GE(Said.size(), 2u);
+  EXPECT_EQ(Said.front(), "Reading other.dat: 100 % (Esc stops)");
+  EXPECT_EQ(Said.back(), "Loading the background stopped; it was not changed");
+}
+
+TEST_F(MapBackground, TheMenuOffersBackgroundsBehindEveryKind) {
+  for (const Integer Kind : {1, 2, 3}) {
+    Map->FChartKind = Kind;
+    Map->FMouseZone = mzLeft;
+    ASSERT_TRUE(Map->PrepareMapMenu());
+    for (const Integer I : {miLoadBackground, miLoadWebMap, miRemoveBackground})
+      EXPECT_TRUE(Map->FMapMenu->Items()->Items(I)->Visible()) << Kind << " " << I;
+  }
+  const std::string Filter = BackgroundFileFilter(true);
+  EXPECT_EQ(Filter.rfind("Maps|*.bmp;*.emf;*.sec;*.dat", 0), 0u) << Filter;
+  EXPECT_EQ(Filter.find("dxf"), std::string::npos) << Filter;
+}
+
+// The quadratic rule the cells must give the same answer as.
+std::vector<bool> SeparateByAllPairs(const TXYZPoints& P) {
+  std::vector<bool> Keep(P.size(), true);
+  for (size_t I = 0; I < P.size(); ++I)
+    for (size_t J = 0; J < I && Keep[I]; ++J)
+      if (std::hypot(P[I].x - P[J].x, P[I].y - P[J].y) < BackgroundMinDistance) Keep[I] = false;
+  return Keep;
+}
+
+TEST(BackgroundPoints, NearPointsCountOnceAsEveryPairWouldSay) {
+  TXYZPoints Two{{10, 10, 1}, {10.0005, 10, 2}, {10.0012, 10, 3}, {10.0016, 10, 4}};
+  // The third is 0.0007 from the second, which was left out: it still hides it.
+  EXPECT_EQ(SeparatePoints(Two), (std::vector<bool>{true, false, false, false}));
+  std::mt19937 Random(67);
+  for (const Double Spread : {0.05, 1.0, 1e9}) {
+    std::uniform_real_distribution<Double> U(-Spread, Spread);
+    TXYZPoints P(10000);
+    for (TXYZPoint& Q : P) Q = {U(Random), U(Random), 1};
+    for (size_t I = 0; I < 300; ++I) P.push_back({P[I].x + 0.0007, P[I].y - 0.0004, 2});  // near ones for sure
+    P.push_back({NAN, 0, 1});
+    EXPECT_EQ(SeparatePoints(P), SeparateByAllPairs(P)) << Spread;
+    // Coordinates too far apart for cells numbered from the smallest.
+    P.push_back({1e300, 5, 1});
+    P.push_back({1e300, 5, 1});
+    EXPECT_EQ(SeparatePoints(P), SeparateByAllPairs(P)) << Spread;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+#include "views/map/PseudoSection2dContours.h"
+
+#include "survey/DataConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// --- limits and levels ---------------------------------------------------------------
+
+TEST(MapLevels, EvenLevelsAreRoundedByTheirSpacingAndSize) {
+  const struct {
+    std::string Name;
+    Double Min, Max;
+    Integer Count;
+    bool Log;
+    std::vector<Double> Expected;
+  } Cases[] = {
+      {"0..100, 15 levels", 0, 100, 15, false, {6, 12, 19, 25, 31, 38, 44, 50, 56, 62, 69, 75, 81, 88, 94}},
+      {"-50..50, 3 levels", -50, 50, 3, false, {-20, 0, 20}},
+      {"1..1000 logarithmic, 2 levels", 1, 1000, 2, true, {10, 100}},
+      {"no levels", 0, 1, 0, false, {}},
+      {"one level takes its spacing from the nearer end", 0, 30, 1, false, {20}},
+      // The level nearest 0 becomes 0, not the one below it.
+      {"-96..97, 15 levels", -96, 97, 15, false,
+       {-80, -70, -60, -50, -40, -20, -10, 0, 10, 20, 40, 50, 60, 70, 80}},
+      {"-100..110, 6 levels", -100, 110, 6, false, {-70, -40, 0, 20, 50, 80}},
+  };
+  for (const auto& C : Cases) {
+    const std::vector<Double> L = EvenLevels(C.Min, C.Max, C.Count, C.Log);
+    ASSERT_EQ(L.size(), C.Expected.size()) << C.Name;
+    for (size_t I = 0; I < L.size(); ++I) EXPECT_NEAR(L[I], C.Expected[I], 1e-12) << C.Name << " level " << I;
+  }
+}
+
+TEST(MapLevels, LevelsComeOutStrictlyAscendingOverRandomRanges) {
+  std::mt19937_64 Random(3);
+  std::uniform_real_distribution<Double> Exponent(-6, 6), Unit(0, 1);
+  std::uniform_int_distribution<Integer> Count(1, 60);
+  for (int I = 0; I < 20000; ++I) {
+    const bool Log = I % 2 == 0;
+    const Double Scale = std::pow(10.0, Exponent(Random));
+    const Double A = Log ? Scale * (0.001 + Unit(Random)) : Scale * (Unit(Random) * 2 - 1);
+    const Double B = A + Scale * Unit(Random) * std::pow(10.0, Exponent(Random) / 3);
+    const std::vector<Double> L = EvenLevels(A, B, Count(Random), Log);
+    for (size_t K = 1; K < L.size(); ++K)
+      ASSERT_LT(L[K - 1], L[K]) << "range " << A << ".." << B << (Log ? " log" : "") << ", level " << K;
+  }
+  // Neighbours that round onto one value (5, 15, 25 at a step of 10).
+  const std::vector<Double> L = EvenLevels(-5, 35, 3, false);
+  ASSERT_EQ(L.size(), 3u);
+  EXPECT_LT(L[0], L[1]);
+  EXPECT_LT(L[1], L[2]);
+}
+
+ar3d ValueVertices(const std::vector<Double>& Values) {
+  ar3d V(Values.size() + 1);
+  for (size_t I = 0; I < Values.size(); ++I) V[I + 1].value = Values[I];
+  return V;
+}
+
+TEST(MapLevels, RobustLimitsLeaveOutTwoPercentEachSide) {
+  std::vector<Double> Ten, Hundred;
+  for (int I = 1; I <= 10; ++I) Ten.push_back(I);
+  for (int I = 100; I >= 1; --I) Hundred.push_back(I);
+  Double Lo = 0, Hi = 0;
+  ASSERT_TRUE(RobustLimits(ValueVertices(Ten), 10, Lo, Hi));
+  EXPECT_EQ(Lo, 1);
+  EXPECT_EQ(Hi, 10);
+  ASSERT_TRUE(RobustLimits(ValueVertices(Hundred), 100, Lo, Hi));
+  EXPECT_EQ(Lo, 3);
+  EXPECT_EQ(Hi, 98);
+  EXPECT_FALSE(RobustLimits(ValueVertices({}), 0, Lo, Hi));
+}
+
+TEST(MapLevels, ColourLimitsFromTheUserOnlyWhenBothAreGivenAndOrdered) {
+  const struct {
+    std::string Name;
+    bool Fixed, Log;
+    Double RobustMin, RobustMax, UserMin, UserMax;
+    Double ColorMin, ColorMax, UserMinAfter, UserMaxAfter;
+  } Cases[] = {
+      {"user limits", true, false, 1, 9, 2, 5, 2, 5, 2, 5},
+      {"not fixed", false, false, 1, 9, 2, 5, 1, 9, 1, 9},
+      {"user limits 5 and 1 are ignored", true, false, 1, 9, 5, 1, 1, 9, 1, 9},
+      {"no maximum given", true, false, 1, 9, 2, NoDataValue, 1, 9, 1, 9},
+      {"non-positive minimum on a log scale", true, true, 1, 9, 0, 5, 1, 9, 1, 9},
+      {"flat 7", false, false, 7, 7, 0, 0, 0.07, 700, 7, 7},
+      {"flat -7 keeps its order", false, false, -7, -7, 0, 0, -700, -0.07, -7, -7},
+  };
+  for (const auto& C : Cases) {
+    Double UserMin = C.UserMin, UserMax = C.UserMax, Min = 0, Max = 0;
+    ChooseColorLimits(C.Fixed, C.Log, C.RobustMin, C.RobustMax, UserMin, UserMax, Min, Max);
+    EXPECT_DOUBLE_EQ(Min, C.ColorMin) << C.Name;
+    EXPECT_DOUBLE_EQ(Max, C.ColorMax) << C.Name;
+    EXPECT_DOUBLE_EQ(UserMin, C.UserMinAfter) << C.Name;
+    EXPECT_DOUBLE_EQ(UserMax, C.UserMaxAfter) << C.Name;
+  }
+}
+
+TEST(MapLevels, ValuesOnALevelAreMovedOffItInAWorkingCopyOnly) {
+  const ar3d V = ValueVertices({100, 50, 100.5});
+  const std::vector<Double> C = ContourValues(V, 3, {100, 200});
+  EXPECT_DOUBLE_EQ(C[1], 100 + 100.0 / 100000 + 1e-20);
+  EXPECT_EQ(C[2], 50);
+  EXPECT_EQ(C[3], 100.5);
+  EXPECT_EQ(V[1].value, 100) << "the measured value stays for the exports";
+}
+
+TEST(MapLevels, ColourBarDecimalsFollowSpacingAndSize) {
+  EXPECT_EQ(LevelDecimals({0.5, 1.0, 1.5}, 0), 1);
+  EXPECT_EQ(LevelDecimals({0.5, 1.0, 1.5}, 2), 1);
+  EXPECT_EQ(LevelDecimals({100, 200}, 1), 0);
+  EXPECT_EQ(LevelDecimals({0, 0.01}, 0), 0);
+  EXPECT_EQ(LevelDecimals({0.05}, 0), 2) << "a single level takes its decimals from itself";
+  // The bar's texts: fixed decimals, and below 0.001 the same digits in
+  // exponent form, short enough for the room beside the bar.
+  const std::vector<Double> Field = {2.95e-7, 2.96e-7, 2.97e-7};
+  EXPECT_EQ(LevelText(Field, 0), "2.95E-7");
+  EXPECT_EQ(LevelText(Field, 2), "2.97E-7");
+  EXPECT_EQ(LevelText({0.5, 1.0, 1.5}, 1), "1.0");
+  EXPECT_EQ(LevelText({36.98, 36.99}, 1), "36.99");
+}
+
+// --- isolines and bands ----------------------------------------------------------------
+
+struct TField {
+  ar3d V;
+  TMapTriangles T;
+  Integer Count = 0;
+  std::vector<Double> Values, Levels;
+  TContourMap Map;
+};
+
+template <typename F>
+void MakeField(TField& Fd, const std::vector<std::pair<Double, Double>>& Points, F Function,
+               std::vector<Double> Levels) {
+  Fd.V.assign(Points.size() + 1, dVertex3d{});
+  for (size_t I = 0; I < Points.size(); ++I) {
+    Fd.V[I + 1].x = Points[I].first;
+    Fd.V[I + 1].y = Points[I].second;
+    Fd.V[I + 1].value = Function(Points[I].first, Points[I].second);
+  }
+  const Integer N = static_cast<Integer>(Points.size());
+  Fd.Count = TriangulateMapVertices(Fd.V, N, Fd.T);
+  Fd.Levels = std::move(Levels);
+  Fd.Values = ContourValues(Fd.V, N, Fd.Levels);
+  Fd.Map.Vertices = &Fd.V;
+  Fd.Map.Values = &Fd.Values;
+  Fd.Map.Triangles = &Fd.T;
+  Fd.Map.TriangleCount = Fd.Count;
+  Fd.Map.Levels = &Fd.Levels;
+}
+
+std::vector<std::pair<Double, Double>> RandomPoints(int N, unsigned Seed) {
+  std::mt19937_64 Random(Seed);
+  std::uniform_real_distribution<Double> U(0, 1);
+  std::vector<std::pair<Double, Double>> P;
+  for (int I = 0; I < N; ++I) P.push_back({U(Random), U(Random)});
+  return P;
+}
+
+TEST(MapIsolines, CrossingsAreOnePerStraddlingEdgeAtTheInterpolatedPlace) {
+  TField F;
+  std::mt19937_64 Random(9);
+  std::uniform_real_distribution<Double> Noise(-1, 1);
+  MakeField(F, RandomPoints(400, 2), [&](Double X, Double Y) { return std::sin(6 * X) + std::cos(5 * Y) + 0.3 * Noise(Random); },
+            {-1, -0.5, 0, 0.5, 1});
+  std::vector<std::set<std::pair<Double, Double>>> Drawn(F.Levels.size());
+  TraceIsolines(F.Map, {}, [&](const std::vector<TMapPoint>& P, bool, Integer Level) {
+    for (const TMapPoint& Q : P) Drawn[Level].insert({Q.X, Q.Y});
+  });
+  for (size_t K = 0; K < F.Levels.size(); ++K) {
+    // Every edge once, computed here from its two ends.
+    std::set<std::pair<Integer, Integer>> Edges;
+    for (Integer I = 1; I <= F.Count; ++I)
+      for (int E = 0; E < 3; ++E) {
+        const Integer A = F.T[I].vertices[E], B = F.T[I].vertices[(E + 1) % 3];
+        Edges.insert({std::min(A, B), std::max(A, B)});
+      }
+    std::vector<std::pair<Double, Double>> Expected;
+    const Double L = F.Levels[K];
+    for (const auto& [A, B] : Edges) {
+      const Double VA = F.Values[A], VB = F.Values[B];
+      if (!(std::min(VA, VB) < L && L < std::max(VA, VB))) continue;
+      const Double T = (L - VA) / (VB - VA);
+      Expected.push_back({F.V[A].x + T * (F.V[B].x - F.V[A].x), F.V[A].y + T * (F.V[B].y - F.V[A].y)});
+    }
+    ASSERT_EQ(Drawn[K].size(), Expected.size()) << "level " << L;
+    for (const auto& P : Expected) {
+      auto It = Drawn[K].lower_bound({P.first - 1e-12, -1e9});
+      bool Found = false;
+      for (; It != Drawn[K].end() && It->first <= P.first + 1e-12; ++It)
+        Found = Found || std::fabs(It->second - P.second) < 1e-12;
+      EXPECT_TRUE(Found) << "level " << L << ": crossing at " << P.first << "," << P.second;
+    }
+  }
+}
+
+TEST(MapIsolines, AroundAConeEachLevelIsOneClosedLoopAndSwitchedOffLevelsDrawNone) {
+  std::vector<std::pair<Double, Double>> P;
+  for (int I = 0; I <= 30; ++I)
+    for (int J = 0; J <= 30; ++J) P.push_back({I / 30.0 + 0.001 * ((I * 7 + J) % 5), J / 30.0});
+  TField F;
+  MakeField(F, P, [](Double X, Double Y) { return 1 - std::hypot(X - 0.5, Y - 0.5); }, {0.6, 0.7, 0.8, 0.9});
+  std::map<Integer, std::vector<bool>> Lines;
+  TraceIsolines(F.Map, {true, false, true, true}, [&](const std::vector<TMapPoint>& Points, bool Closed, Integer Level) {
+    Lines[Level].push_back(Closed);
+    if (Closed) {
+      ASSERT_GE(Points.size(), 4u);
+      EXPECT_EQ(Points.front().X, Points.back().X);
+      EXPECT_EQ(Points.front().Y, Points.back().Y);
+    }
+  });
+  EXPECT_EQ(Lines.count(1), 0u) << "a level with its line off draws none";
+  for (Integer K : {0, 2, 3}) {
+    ASSERT_EQ(Lines[K].size(), 1u) << "level " << K;
+    EXPECT_TRUE(Lines[K][0]);
+  }
+}
+
+// The map [0, 1] x [0, 1] onto a Size x Size bitmap.
+struct TMapBitmap {
+  TBitmap Bmp;
+  Integer Size;
+  explicit TMapBitmap(Integer S) : Size(S) {
+    Bmp.SetPixelFormat(pf24bit);
+    Bmp.SetSize(S, S);
+    Bmp.Canvas()->Brush()->SetColor(clWhite);
+    Bmp.Canvas()->FillRect(TRect{0, 0, S, S});
+  }
+  TMapToMeta ToMeta() const { return TMapToMeta{0, 0, static_cast<Double>(Size), static_cast<Double>(Size)}; }
+  TColor Pixel(Integer X, Integer Y) { return Bmp.Canvas()->Pixels(X, Y); }
+};
+
+TEST(MapIsolines, ALinearFieldsLinesLieOnTheLevel) {
+  TField F;
+  MakeField(F, RandomPoints(300, 5), [](Double X, Double) { return X; }, {0.25, 0.5, 0.75});
+  TMapBitmap B(400);
+  F.Map.ToMeta = B.ToMeta();
+  B.Bmp.Canvas()->Pen()->SetColor(clBlack);
+  DrawIsolines(F.Map, {}, {clBlack, clBlack, clBlack}, B.Bmp.Canvas());
+  int Ink = 0;
+  for (Integer Y = 0; Y < 400; ++Y)
+    for (Integer X = 0; X < 400; ++X) {
+      if (B.Pixel(X, Y) != clBlack) continue;
+      ++Ink;
+      const Double D = std::min({std::fabs(X - 100.0), std::fabs(X - 200.0), std::fabs(X - 300.0)});
+      ASSERT_LE(D, 1.5) << "ink at " << X << "," << Y;
+    }
+  EXPECT_GT(Ink, 3 * 300);
+}
+
+const std::vector<TColor> Palette = {RGB(0, 0, 200), RGB(0, 150, 0), RGB(200, 200, 0), RGB(220, 0, 0),
+                                      RGB(120, 0, 120)};
+
+TEST(MapBands, ALinearFieldIsFilledWithTheBandOfItsValue) {
+  std::vector<std::pair<Double, Double>> P = RandomPoints(500, 8);
+  for (Double C : {0.0, 1.0}) P.push_back({C, 0}), P.push_back({C, 1});
+  TField F;
+  const std::vector<Double> Levels = {0.3, 0.6, 0.9, 1.2};
+  MakeField(F, P, [](Double X, Double Y) { return X + 0.5 * Y; }, Levels);
+  TMapBitmap B(300);
+  F.Map.ToMeta = B.ToMeta();
+  FillAllBands(F.Map, Palette, B.Bmp.Canvas());
+  if (std::getenv("MAP_DUMP")) B.Bmp.SaveToFile("/tmp/bands_linear.bmp");
+  int Checked = 0;
+  for (Integer Y = 1; Y < 299; ++Y)
+    for (Integer X = 1; X < 299; ++X) {
+      const Double V = (X + 0.5) / 300 + 0.5 * (Y + 0.5) / 300;
+      // Distance to the nearest level line x + y/2 = L, in pixels.
+      Double Near = 1e9;
+      for (Double L : Levels) Near = std::min(Near, std::fabs(V - L) * 300 / std::hypot(1.0, 0.5));
+      if (Near <= 2) continue;
+      const auto Band = std::lower_bound(Levels.begin(), Levels.end(), V) - Levels.begin();
+      ASSERT_EQ(B.Pixel(X, Y), Palette[Band]) << "pixel " << X << "," << Y << " value " << V;
+      ++Checked;
+    }
+  EXPECT_GT(Checked, 60000);
+}
+
+TEST(MapBands, ARandomFieldLeavesNoGapInsideTheData) {
+  std::vector<std::pair<Double, Double>> P = RandomPoints(2000, 13);
+  for (Double C : {0.0, 1.0}) P.push_back({C, 0}), P.push_back({C, 1});
+  TField F;
+  std::mt19937_64 Random(4);
+  std::uniform_real_distribution<Double> U(0, 1);
+  MakeField(F, P, [&](Double, Double) { return U(Random); }, {0.2, 0.4, 0.6, 0.8});
+  TMapBitmap B(500);
+  F.Map.ToMeta = B.ToMeta();
+  FillAllBands(F.Map, Palette, B.Bmp.Canvas());
+  for (Integer Y = 0; Y < 499; ++Y)
+    for (Integer X = 0; X < 499; ++X) ASSERT_NE(B.Pixel(X, Y), clWhite) << "gap at " << X << "," << Y;
+}
+
+TEST(MapBands, ASingleTriangleCutByTwoLevelsHasThreePieces) {
+  TField F;
+  F.V.assign(4, dVertex3d{});
+  const Double Corners[3][3] = {{0, 0, 0}, {1, 0, 10}, {0.5, 1, 20}};
+  for (int I = 0; I < 3; ++I) {
+    F.V[I + 1].x = Corners[I][0];
+    F.V[I + 1].y = Corners[I][1];
+    F.V[I + 1].value = Corners[I][2];
+  }
+  F.Count = TriangulateMapVertices(F.V, 3, F.T);
+  ASSERT_EQ(F.Count, 1);
+  F.Levels = {5, 15};
+  F.Values = ContourValues(F.V, 3, F.Levels);
+  F.Map = TContourMap{&F.V, &F.Values, &F.T, F.Count, &F.Levels, {}};
+  TMapBitmap B(200);
+  F.Map.ToMeta = B.ToMeta();
+  FillAllBands(F.Map, Palette, B.Bmp.Canvas());
+  EXPECT_EQ(B.Pixel(30, 10), Palette[0]) << "near the 0 corner";
+  EXPECT_EQ(B.Pixel(160, 10), Palette[1]) << "near the 10 corner";
+  EXPECT_EQ(B.Pixel(100, 180), Palette[2]) << "near the 20 corner";
+  EXPECT_EQ(B.Pixel(5, 190), clWhite) << "outside the triangle";
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The contour map's levels and picture: levels from the colour limits, the
+// map coordinates by the axes' scale modes, the map metafile on the picture
+// tool, and the colour bar drawn on a bitmap.
+#include "views/map/PseudoSection2d.h"
+
+#include "chart/engine/PlotEngine.h"
+#include "chart/engine/canvas/PlotHtml.h"
+#include "chart/engine/texts/PlotConst.h"
+#include "tests/views/MapTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A 10 x 10 grid of stations at 1..10 with the value x + y.
+void LoadGrid(TPseudoSection2d* M) {
+  M->RestartVertices();
+  for (Integer I = 1; I <= 10; ++I)
+    for (Integer J = 1; J <= 10; ++J) M->AddPoint("", 0, I, J, I + J);
+  M->FChartKind = 1;
+  M->ApplyChartKind();
+  M->BuildTriangles(true);
+}
+
+}  // namespace
+
+TEST(MapLevels, FromTheColourLimits) {
+  const struct {
+    Double Min, Max;
+    Integer Count;
+    bool Log;
+    arofdoubleM Levels;
+  } Cases[] = {
+      {0, 100, 15, false, {6, 12, 19, 25, 31, 38, 44, 50, 56, 62, 69, 75, 81, 88, 94}},
+      {-50, 50, 3, false, {-20, 0, 20}},
+      {1, 1000, 2, true, {10, 100}},
+  };
+  auto M = NewMap();
+  LoadGrid(M.get());
+  for (const auto& C : Cases) {
+    M->FColorMin = C.Min;
+    M->FColorMax = C.Max;
+    M->FLevelCount = C.Count;
+    M->FLogColorScale = C.Log;
+    M->ComputeLevels();
+    ASSERT_EQ(M->FLevels.size(), C.Levels.size()) << C.Min << ".." << C.Max;
+    for (size_t I = 0; I < C.Levels.size(); ++I) EXPECT_NEAR(M->FLevels[I], C.Levels[I], 1e-9) << I;
+    EXPECT_EQ(M->FFillColors.size(), C.Levels.size() + 1);
+    EXPECT_EQ(M->FLineColors.size(), C.Levels.size());
+    EXPECT_EQ(M->FLevelLines, std::vector<bool>(C.Levels.size(), true));
+    // The fill palette's ends are the first and last band colours, except
+    // that 3 bands take the palette's first three stops as they are.
+    EXPECT_EQ(M->FFillColors.front(), 0xFF0000);
+    EXPECT_EQ(M->FFillColors.back(), C.Count == 2 ? 0x00FFFF : 0x0000FF);
+  }
+}
+
+TEST(MapLevels, AValueOnALevelMovesForContouringOnly) {
+  auto M = NewMap();
+  LoadGrid(M.get());
+  M->FColorMin = 0;
+  M->FColorMax = 24;
+  M->FLevelCount = 3;  // 6, 12, 18
+  M->FLogColorScale = false;
+  M->ComputeLevels();
+  ASSERT_EQ(M->FLevels, (arofdoubleM{6, 12, 18}));
+  // Vertex (1, 5) holds 6, a level: it keeps its value; its contouring value moves.
+  const dVertex3d& V = M->FVertices[5];
+  ASSERT_EQ(V.value, 6);
+  EXPECT_DOUBLE_EQ(M->ContourValuesInUse()[5], 6 + 6 / 100000.0);
+}
+
+TEST(MapRedraw, MapCoordinatesFollowTheAxesScaleModes) {
+  auto M = NewMap();
+  LoadGrid(M.get());
+  M->ComputeLevels();
+  M->RedrawMap(M.get());
+  // Switching the axis redraws the map in its scale.
+  M->LeftAxis()->SetLogarithmic(true);
+  ASSERT_FALSE(M->LeftAxis()->SignedLog);
+  EXPECT_DOUBLE_EQ(M->FVertices[3].y, std::log10(3.0));
+  EXPECT_DOUBLE_EQ(M->FVertices[3].x, 1.0);
+  EXPECT_DOUBLE_EQ(M->FMapMaxY, 1.0);
+  ASSERT_NE(M->FMapImage->Picture()->Graphic(), nullptr) << "the map picture";
+  M->LeftAxis()->SetLogarithmic(false);
+  M->RedrawMap(M.get());
+  EXPECT_DOUBLE_EQ(M->FVertices[3].y, 3.0) << "restored from the given coordinates";
+  ASSERT_EQ(M->FExtentSeries->PointCount(), 2);
+  EXPECT_EQ(M->FExtentSeries->XValueAt(1), 10);
+
+  // A station at or below 0 on a logarithmic axis: no map, and the status text says why.
+  M->AddPoint("", 0, 5, -1, 3);
+  M->BuildTriangles(true);
+  M->LeftAxis()->SetLogarithmic(true);
+  M->RedrawMap(M.get());
+  EXPECT_EQ(M->FMapImage->Picture()->Graphic(), nullptr);
+  EXPECT_NE(M->FStatusText.find("logarithmic"), std::string::npos) << M->FStatusText;
+}
+
+TEST(MapRedraw, PlanGraphKindsDrawNoMap) {
+  auto M = NewMap();
+  LoadGrid(M.get());
+  M->ComputeLevels();
+  M->FChartKind = 2;
+  M->FVertices[3].y = -7;
+  M->RedrawMap(M.get());
+  EXPECT_EQ(M->FVertices[3].y, -7) << "untouched";
+  EXPECT_EQ(M->FMapImage->Picture()->Graphic(), nullptr);
+}
+
+TEST(MapColorBar, SixteenBandsTopHighestWithTicksAtTheLevels) {
+  auto M = NewMap();
+  M->FFillColors.clear();
+  M->FLineColors.clear();
+  M->FLevels.clear();
+  for (Integer I = 0; I < 16; ++I) M->FFillColors.push_back(RGB(I * 10, 255 - I * 10, 100));
+  for (Integer I = 0; I < 15; ++I) {
+    M->FLineColors.push_back(RGB(0, 0, 200 + I));
+    M->FLevels.push_back(0.5 * (I + 1));
+  }
+  TBitmap Bmp;
+  Bmp.SetPixelFormat(pf24bit);
+  Bmp.SetSize(200, 240);
+  Bmp.Canvas()->Brush()->SetColor(clWhite);
+  Bmp.Canvas()->FillRect(TRect{0, 0, 200, 240});
+  M->DrawLevelColorBar(20, 40, Bmp.Canvas(), "Ohm m", 160, 15);
+  auto Px = [&](Integer X, Integer Y) { return static_cast<TColor>(Bmp.Image()->GetColor(X, Y)); };
+  for (Integer R = 0; R < 16; ++R)
+    EXPECT_EQ(Px(27, 40 + 10 * R + 5), M->FFillColors[static_cast<size_t>(15 - R)]) << "band row " << R;
+  for (Integer R = 1; R < 16; ++R)
+    EXPECT_EQ(Px(20 + 15 + 1, 40 + 10 * R), M->FLineColors[static_cast<size_t>(15 - R)]) << "tick " << R;
+  EXPECT_EQ(Px(20, 100), clBlack) << "the frame";
+}
+
+TEST(MapColorBar, ItsTextsKeepTheirSizeOnAPrintersCanvas) {
+  // The height of the labels' ink and of the caption's, on a canvas whose
+  // fonts count 96 or (as a printer's do) 600 pixels an inch.
+  auto Measure = [](Integer Ppi) {
+    auto M = NewMap();
+    LoadSmallMap(M.get());
+    TBitmap Bmp;
+    Bmp.SetPixelFormat(pf24bit);
+    Bmp.SetSize(400, 480);
+    Bmp.Canvas()->Brush()->SetColor(clWhite);
+    Bmp.Canvas()->FillRect(TRect{0, 0, 400, 480});
+    Bmp.Canvas()->Font()->SetPixelsPerInch(Ppi);
+    M->DrawLevelColorBar(20, 100, Bmp.Canvas(), "Ohm m", 300, 15);
+    auto Ink = [&](Integer X0, Integer X1, Integer Y0, Integer Y1) {
+      Integer Top = -1, Bottom = -1;
+      for (Integer Y = Y0; Y < Y1; ++Y)
+        for (Integer X = X0; X < X1; ++X)
+          if ((Bmp.Image()->GetColor(X, Y) & 0xFFFFFF) == 0) {
+            if (Top < 0) Top = Y;
+            Bottom = Y;
+          }
+      return Top < 0 ? 0 : Bottom - Top + 1;
+    };
+    // The caption above the bar; the top label beside its first tick.
+    return std::pair<Integer, Integer>{Ink(20, 400, 0, 99), Ink(20 + 15 + 6, 400, 100, 100 + 300 / 16 + 4)};
+  };
+  const auto Screen = Measure(96), Printer = Measure(600);
+  ASSERT_GT(Screen.first, 0);
+  ASSERT_GT(Screen.second, 0);
+  EXPECT_EQ(Printer.first, Screen.first) << "the caption";
+  EXPECT_EQ(Printer.second, Screen.second) << "the labels";
+}
+
+TEST(MapRedraw, IsolinesShowOverTheBands) {
+  auto M = NewMap();
+  M->FLinePalette()->Colors = {clBlack, clBlack};
+  LoadGrid(M.get());
+  M->ComputeLevels();
+  auto BlackPixels = [&] {
+    M->RedrawMap(M.get());
+    TBitmap Bmp;
+    Bmp.SetPixelFormat(pf24bit);
+    Bmp.SetSize(200, 200);
+    Bmp.Canvas()->StretchDraw(TRect{0, 0, 200, 200}, M->FMapMetafile());
+    Integer N = 0;
+    for (Integer Y = 0; Y < 200; ++Y)
+      for (Integer X = 0; X < 200; ++X)
+        if ((Bmp.Image()->GetColor(X, Y) & 0xFFFFFF) == 0) ++N;
+    return N;
+  };
+  // The field x + y crosses its 15 levels along diagonals across the map.
+  EXPECT_GT(BlackPixels(), 15 * 100);
+  M->FShowIsolines = false;
+  EXPECT_EQ(BlackPixels(), 0) << "no lines: bands only";
+}

@@ -1,0 +1,216 @@
+// "Contour-section setup": the map's values in and out, limits kept exactly,
+// the hand-over to "Edit levels", and the map's command 4.
+#include "views/map/PseudoSetup.h"
+
+#include "chart/editors/common/PlotShapeEditors.h"
+#include "grid/control/ExtGrid.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/Spin.h"
+#include "survey/Supermath2d.h"
+#include "ui/uibtn.h"
+#include "views/map/PseudoSection2dContours.h"
+#include "views/map/contsetun.h"
+#include "tests/support/Restore.h"
+#include "tests/views/map/MapDialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SetupDialog : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterMapDialogs();
+    ClearDialogAnswers();
+    ClearShownDialogs();
+    M = NewMap();
+    LoadSmallMap(M.get());
+    D.reset(CreateForm<TPseudosetupForm>(nullptr));
+    Levels.reset(CreateForm<Tcontsetfrm>(nullptr));
+    contsetfrm = Levels.get();
+  }
+  void TearDown() override {
+    D.reset();
+    Levels.reset();
+    ClearDialogAnswers();
+  }
+  std::unique_ptr<TPseudoSection2d> M;
+  std::unique_ptr<TPseudosetupForm> D;
+  TRestore<Tcontsetfrm*> KeepLevels{contsetfrm};
+  std::unique_ptr<Tcontsetfrm> Levels;
+};
+
+TEST_F(SetupDialog, LoadsTheMapAndAppliesItsEdits) {
+  EXPECT_EQ(D->Caption(), "Contour-section setup");
+  EXPECT_EQ(D->PSLevNum->MinValue(), 2);
+  EXPECT_EQ(D->PSLinesVisible->Hint(), "This turns on or off the contour \r\nlines on a color contour image.");
+  EXPECT_EQ(D->uiPicBtn3->Caption(), "Apply");
+  M->SetMarginLeft(7);
+  M->FShowIsolines = false;
+  D->LoadFromMap(M.get());
+  EXPECT_EQ(D->PSLeftval->Value(), 7);
+  EXPECT_EQ(D->PSLevNum->Value(), 15);
+  EXPECT_FALSE(D->PSLinesVisible->Checked());
+  EXPECT_FALSE(D->PSExtMin->Enabled()) << "no fixed limits";
+
+  D->PSLeftval->SetValue(30);
+  D->PSBottomval->SetValue(12);
+  D->PSLevNum->SetValue(6);
+  D->PSLinesVisible->SetChecked(true);
+  D->uiPicBtn3->Click();
+  EXPECT_EQ(M->MarginLeft(), 30);
+  EXPECT_EQ(M->MarginBottom(), 12);
+  EXPECT_EQ(M->FLevels.size(), 6u);
+  EXPECT_EQ(M->FFillColors.size(), 7u);
+  EXPECT_TRUE(M->FShowIsolines);
+  EXPECT_EQ(D->PSLevNum->Value(), 6);
+}
+
+TEST_F(SetupDialog, LimitsShowAndComeBackExactly) {
+  // Unset limits show "*" and stay unset: the map colours by its own range.
+  M->FUserMin = M->FUserMax = NoDataValue;
+  D->LoadFromMap(M.get());
+  EXPECT_EQ(D->PSExtMin->Text(), "*");
+  EXPECT_EQ(D->PSExtMax->Text(), "*");
+  const Double RobustMin = M->FColorMin, RobustMax = M->FColorMax;
+  D->uiPicBtn3->Click();
+  EXPECT_EQ(M->FUserMin, NoDataValue);
+  EXPECT_EQ(M->FUserMax, NoDataValue);
+  EXPECT_EQ(D->PSExtMin->Text(), "*");
+  EXPECT_EQ(M->FColorMin, RobustMin);
+  EXPECT_EQ(M->FColorMax, RobustMax);
+
+  // Limits that 0 decimals would shorten are shown whole and applied untouched.
+  M->FFixedLimits = true;
+  M->FUserMin = 0.0123;
+  M->FUserMax = 5.678;
+  D->LoadFromMap(M.get());
+  EXPECT_TRUE(D->PSExtMin->Enabled());
+  EXPECT_EQ(D->PSExtMin->Text(), "0.0123");
+  EXPECT_EQ(D->PSExtMax->Text(), "5.678");
+  D->uiPicBtn3->Click();
+  EXPECT_EQ(M->FUserMin, 0.0123);
+  EXPECT_EQ(M->FUserMax, 5.678);
+  EXPECT_EQ(M->FColorMin, 0.0123);
+  // Texts that read back as the value are those the map always showed.
+  M->FUserMin = 2.5;
+  M->FUserMax = 7;
+  D->LoadFromMap(M.get());
+  EXPECT_EQ(D->PSExtMin->Text(), "2.5");
+  EXPECT_EQ(D->PSExtMax->Text(), "7");
+
+  // Unchecking the box disables both edits at once.
+  D->PSuseExternal->SetChecked(false);
+  EXPECT_FALSE(D->PSExtMin->Enabled());
+  EXPECT_FALSE(D->PSExtMax->Enabled());
+}
+
+TEST_F(SetupDialog, SettingsHandsTheLevelsOverAndApplyKeepsTheEditedOnes) {
+  D->LoadFromMap(M.get());
+  ASSERT_EQ(M->FLevels.size(), 15u);
+  D->PSLevNum->SetValue(12);
+  size_t Handed = 0;
+  AnswerModal([&](TObject* F) {
+    auto* E = static_cast<Tcontsetfrm*>(F);
+    Handed = E->FLevels.size();
+    // The user types a new first level.
+    std::string Text = "1.25";
+    bool Valid = false;
+    E->ExtStringGrid1CellValidate(nullptr, 3, 1, Text, Valid);
+    ASSERT_TRUE(Valid);
+  });
+  D->BitBtn1->Click();
+  EXPECT_EQ(Handed, 12u) << "12 levels are computed before the dialog opens";
+  EXPECT_TRUE(D->CheckBox1->Checked());
+  EXPECT_TRUE(D->PSuseExternal->Checked());
+  EXPECT_TRUE(D->PSExtMin->Enabled());
+  EXPECT_EQ(D->PSExtMin->Text(), "1.25");
+  EXPECT_EQ(TextToNumber(D->PSExtMax->Text()), M->FLevels.back());
+  EXPECT_EQ(M->FLevels.front(), 1.25);
+  const arofdoubleM Edited = M->FLevels;
+  D->uiPicBtn3->Click();
+  EXPECT_EQ(M->FLevels, Edited);
+  EXPECT_TRUE(M->FCustomLevels);
+  EXPECT_EQ(M->FUserMin, 1.25);
+}
+
+TEST_F(SetupDialog, ALevelLeftInTheEditorIsKeptThroughApply) {
+  D->LoadFromMap(M.get());
+  // Closed untouched: the levels are the user's all the same, the limits fixed.
+  AnswerModal([](TObject*) {}, mrCancel);
+  D->BitBtn1->Click();
+  EXPECT_TRUE(D->PSuseExternal->Checked());
+  D->uiPicBtn3->Click();
+  EXPECT_TRUE(M->FFixedLimits);
+  EXPECT_TRUE(M->FCustomLevels);
+
+  // A level typed and the dialog closed by its close box, the editor still open.
+  AnswerModal(
+      [](TObject* F) {
+        TExtStringGrid* G = static_cast<Tcontsetfrm*>(F)->ExtStringGrid1;
+        G->SetFocus();
+        G->FocusCell(3, 1, true);
+        G->ShowEditor();
+        Application->ProcessMessages();
+        ASSERT_TRUE(G->EditorMode());
+        SendKeyStroke('A', {VK_CONTROL});
+        for (char16_t C : std::u16string(u"0.0003")) SendKeyStroke(Word(C), {}, std::u16string(1, C));
+        Application->ProcessMessages();
+      },
+      mrCancel);
+  D->BitBtn1->Click();
+  ASSERT_FALSE(M->FLevels.empty());
+  EXPECT_EQ(M->FLevels.front(), 0.0003);
+  EXPECT_TRUE(D->PSuseExternal->Checked());
+  EXPECT_EQ(D->PSExtMin->Text(), "0.0003");
+  D->uiPicBtn3->Click();
+  EXPECT_EQ(M->FLevels.front(), 0.0003) << "Apply keeps the typed level";
+}
+
+TEST_F(SetupDialog, TheLevelCountFollowsTheLevelsHeld) {
+  // A level file brought 150 levels: they stay through "Apply".
+  arofdoubleM Many(150);
+  for (size_t I = 0; I < Many.size(); ++I) Many[I] = 1 + 0.07 * static_cast<Double>(I);
+  AnswerModal([&](TObject* F) {
+    auto* E = static_cast<Tcontsetfrm*>(F);
+    E->FLevels = Many;
+    E->FLineColors.assign(150, clBlack);
+    E->FLevelLines.assign(150, true);
+    E->FFillColors.assign(151, clWhite);
+    E->FChanged = true;
+  });
+  D->LoadFromMap(M.get());
+  D->BitBtn1->Click();
+  EXPECT_EQ(D->PSLevNum->MaxValue(), 150);
+  EXPECT_EQ(D->PSLevNum->Value(), 150);
+  D->uiPicBtn3->Click();
+  EXPECT_EQ(M->FLevels, Many);
+  EXPECT_EQ(M->FLevelCount, 150);
+}
+
+TEST_F(SetupDialog, TheMapsCommandOpensItOnTheMapAndTheFontEditorOnTheBarFont) {
+  AnswerModal([](TObject* F) {
+    auto* S = static_cast<TPseudosetupForm*>(F);
+    S->PStopval->SetValue(44);
+    S->uiPicBtn3->Click();
+  }, mrCancel);
+  M->ExecuteCommand(miSetup);
+  EXPECT_EQ(M->MarginTop(), 44);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+
+  // "Font" edits the colour bar's font.
+  D->LoadFromMap(M.get());
+  AnswerModal([](TObject* F) {
+    auto* E = dynamic_cast<TPlotFontEditor*>(F);
+    ASSERT_NE(E, nullptr);
+    QueueDialogAnswer(IDOK, "Times New Roman,14,bold");
+    E->Button3->Click();
+  }, mrCancel);
+  D->Button1->Click();
+  EXPECT_EQ(M->FColorBarFont()->Name(), "Times New Roman");
+  EXPECT_EQ(M->FColorBarFont()->Size(), 14);
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// The "Locations" dialog: the line editor's stations as an editable table.
+#include "views/lineeditor/locun.h"
+
+#include "grid/control/ExtGrid.h"
+#include "survey/Supermath2d.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/WinApi.h"
+#include "platform/rtl/TextFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <unordered_map>
+
+Tlocfrm* locfrm = nullptr;
+
+namespace {
+
+constexpr Integer NameCol = 0, CheckCol = 4;
+// The background of a cell whose text was refused.
+constexpr TColor MarkedColor = static_cast<TColor>(0xC0C0FF);
+
+std::string Lower(std::string S) {
+  for (char& C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return S;
+}
+
+// The fields of a line of a coordinates file. Blanks, tabs and ";" always
+// separate; "," does when it is not the decimal point: in a line without ";"
+// that has a "." or ", ", or no blank at all.
+arofstrM LineFields(const std::string& Line) {
+  const bool Semicolons = Line.find(';') != std::string::npos;
+  const bool CommaSeparates =
+      !Semicolons && (Line.find('.') != std::string::npos || Line.find(", ") != std::string::npos ||
+                      Line.find_first_of(" \t") == std::string::npos);
+  arofstrM Fields;
+  std::string Field;
+  for (char C : Line) {
+    if (C == ' ' || C == '\t' || C == ';' || C == '\r' || (C == ',' && CommaSeparates)) {
+      if (!Field.empty()) Fields.push_back(std::move(Field));
+      Field.clear();
+    } else {
+      Field += C;
+    }
+  }
+  if (!Field.empty()) Fields.push_back(std::move(Field));
+  return Fields;
+}
+
+}  // namespace
+
+Tlocfrm::Tlocfrm(TComponent* AOwner) : TForm(AOwner) {}
+
+Tlocfrm::~Tlocfrm() {
+  if (locfrm == this) locfrm = nullptr;
+}
+
+void Tlocfrm::Publish(TPublisher<Tlocfrm>& P) {
+  P.Field("Panel1", &Tlocfrm::Panel1);
+  P.Field("SpeedButton1", &Tlocfrm::SpeedButton1);
+  P.Field("ExtStringGrid1", &Tlocfrm::ExtStringGrid1);
+  P.Field("StatusBar1", &Tlocfrm::StatusBar1);
+  P.Method("ExtStringGrid1CellValidate", &Tlocfrm::ExtStringGrid1CellValidate);
+  P.Method("ExtStringGrid1CheckBoxClick", &Tlocfrm::ExtStringGrid1CheckBoxClick);
+  P.Method("ExtStringGrid1GetCellColor", &Tlocfrm::ExtStringGrid1GetCellColor);
+  P.Method("ExtStringGrid1GetAlignment", &Tlocfrm::ExtStringGrid1GetAlignment);
+  P.Method("SpeedButton1Click", &Tlocfrm::SpeedButton1Click);
+  P.Method("FormShortCut", &Tlocfrm::FormShortCut);
+  P.Method("FormKeyPress", &Tlocfrm::FormKeyPress);
+  P.Method("FormClose", &Tlocfrm::FormClose);
+}
+
+Double Tlocfrm::Coordinate(size_t Index, Integer ACol) const {
+  const fdata& P = (*FPoints)[Index];
+  return ACol == 1 ? P.X : ACol == 2 ? P.Y : P.Z;
+}
+
+void Tlocfrm::SetCoordinate(size_t Index, Integer ACol, Double V) {
+  fdata& P = (*FPoints)[Index];
+  (ACol == 1 ? P.X : ACol == 2 ? P.Y : P.Z) = V;
+}
+
+void Tlocfrm::FormKeyPress(TObject*, char16_t& Key) {
+  if (Key != u'\x1b' || ExtStringGrid1->EditorMode()) return;
+  Key = 0;
+  SetModalResult(mrOk);
+}
+
+void Tlocfrm::ShowCell(Integer ACol, Integer ARow, const std::string& Text) {
+  ExtStringGrid1->SetCells(ACol, ARow, Text);
+  if (ARow >= 1 && static_cast<size_t>(ARow) <= FShown.size() && ACol >= 1 && ACol <= 3)
+    FShown[static_cast<size_t>(ARow) - 1][static_cast<size_t>(ACol) - 1] = Text;
+}
+
+void Tlocfrm::ShowCoordinates(size_t Index, Integer Digits) {
+  for (Integer C = 1; C <= 3; ++C)
+    ShowCell(C, static_cast<Integer>(Index) + 1, NumberToText(Coordinate(Index, C), Digits, true));
+}
+
+void Tlocfrm::TakeCellText(Integer ACol, Integer ARow, std::string& Text) {
+  const size_t Index = static_cast<size_t>(ARow) - 1;
+  const Double V = TextToNumber(Text);
+  if (V != NoDataValue) {
+    SetCoordinate(Index, ACol, V);
+    FMarked.erase({ACol, ARow});
+  } else {
+    // The station keeps its value, and the cell shows it.
+    Text = NumberToText(Coordinate(Index, ACol), 2, true);
+    FMarked.insert({ACol, ARow});
+  }
+  ShowCell(ACol, ARow, Text);
+}
+
+void Tlocfrm::CommitTypedCells() {
+  if (!FPoints) return;
+  bool Any = false;
+  for (size_t I = 0; I < FPoints->size() && I < FShown.size(); ++I)
+    for (Integer C = 1; C <= 3; ++C) {
+      const Integer Row = static_cast<Integer>(I) + 1;
+      std::string Text = ExtStringGrid1->Cells(C, Row);
+      if (Text == FShown[I][static_cast<size_t>(C) - 1]) continue;
+      TakeCellText(C, Row, Text);
+      Any = true;
+    }
+  if (Any) CountPositions();
+}
+
+void Tlocfrm::FormClose(TObject*, TCloseAction&) { CommitTypedCells(); }
+
+void Tlocfrm::ShowPoints(adata* Points) {
+  FPoints = Points;
+  FMarked.clear();
+  const size_t N = Points ? Points->size() : 0;
+  FShown.assign(N, {});
+  ExtStringGrid1->SetRowCount(std::max<Integer>(2, static_cast<Integer>(N) + 1));
+  for (size_t I = 0; I < N; ++I) {
+    const Integer Row = static_cast<Integer>(I) + 1;
+    ExtStringGrid1->SetCells(NameCol, Row, (*Points)[I].Name);
+    ShowCoordinates(I, 2);
+    // The box shows whether the station is selected (the editor selects
+    // them all before it shows the table).
+    ExtStringGrid1->PlaceCellCheckBox(CheckCol, Row, (*Points)[I].Selected != 0, false);
+  }
+  CountPositions();
+  StatusBar1->SetSimpleText("");
+}
+
+void Tlocfrm::CountPositions() {
+  FPositionCount.clear();
+  if (!FPoints) return;
+  for (const fdata& P : *FPoints) ++FPositionCount[{P.X, P.Y}];
+}
+
+bool Tlocfrm::SharesPosition(Integer Index) const {
+  if (!FPoints || Index < 0 || static_cast<size_t>(Index) >= FPoints->size()) return false;
+  const fdata& P = (*FPoints)[static_cast<size_t>(Index)];
+  const auto It = FPositionCount.find({P.X, P.Y});
+  return It != FPositionCount.end() && It->second > 1;
+}
+
+void Tlocfrm::ExtStringGrid1CellValidate(TObject*, Integer ACol, Integer ARow, std::string& Value, bool& Valid) {
+  if (!FPoints || ACol < 1 || ACol > 3 || ARow < 1 || static_cast<size_t>(ARow) > FPoints->size()) return;
+  TakeCellText(ACol, ARow, Value);
+  CountPositions();
+  Valid = true;
+  ExtStringGrid1->Invalidate();
+}
+
+void Tlocfrm::ExtStringGrid1CheckBoxClick(TObject*, Integer, Integer ARow, bool State) {
+  if (!FPoints || ARow < 1 || static_cast<size_t>(ARow) > FPoints->size()) return;
+  (*FPoints)[static_cast<size_t>(ARow) - 1].Selected = State ? 1 : 0;
+}
+
+void Tlocfrm::ExtStringGrid1GetCellColor(TObject*, Integer ARow, Integer ACol, TGridDrawState, TBrush* ABrush,
+                                         TFont* AFont) {
+  if (ARow < 1 || ACol < 1) return;
+  if (SharesPosition(ARow - 1)) AFont->SetColor(clRed);
+  if (CellMarked(ACol, ARow)) ABrush->SetColor(MarkedColor);
+}
+
+void Tlocfrm::ExtStringGrid1GetAlignment(TObject*, Integer ARow, Integer ACol, TAlignment& HAlign, TVAlignment&) {
+  if (ARow > 0 && ACol >= 1 && ACol <= 3) HAlign = taRightJustify;
+  if (ACol == CheckCol) HAlign = taCenter;
+}
+
+Integer ApplyCoordinateText(const std::string& Text, adata& Points) {
+  // The stations by their lower-cased name, in list order; a station
+  // without a name matches no line.
+  std::unordered_map<std::string, arofintM> ByName;
+  for (size_t I = 0; I < Points.size(); ++I) {
+    const std::string Name = Lower(Points[I].Name);
+    if (!Name.empty()) ByName[Name].push_back(static_cast<Integer>(I));
+  }
+  std::vector<bool> Got(Points.size(), false);
+  size_t Start = 0;
+  while (Start < Text.size()) {
+    size_t End = Text.find('\n', Start);
+    if (End == std::string::npos) End = Text.size();
+    const arofstrM Fields = LineFields(Lower(Text.substr(Start, End - Start)));
+    Start = End + 1;
+    // The stations the line names, each with the first field naming it.
+    std::vector<std::pair<Integer, size_t>> Named;
+    for (size_t F = 0; F < Fields.size(); ++F) {
+      const auto It = ByName.find(Fields[F]);
+      if (It == ByName.end()) continue;
+      for (Integer P : It->second)
+        if (std::none_of(Named.begin(), Named.end(), [P](const auto& N) { return N.first == P; }))
+          Named.emplace_back(P, F);
+    }
+    std::sort(Named.begin(), Named.end());
+    for (const auto& [P, NameField] : Named) {
+      arofdoubleM Numbers;
+      for (size_t F = 0; F < Fields.size(); ++F) {
+        if (F == NameField) continue;
+        const Double V = TextToNumber(Fields[F]);
+        if (V != NoDataValue) Numbers.push_back(V);
+      }
+      if (Numbers.size() < 2) continue;
+      fdata& Point = Points[static_cast<size_t>(P)];
+      Point.X = Numbers[0];
+      Point.Y = Numbers[1];
+      if (Numbers.size() > 2) Point.Z = Numbers[2];
+      Got[static_cast<size_t>(P)] = true;
+      break;
+    }
+  }
+  return static_cast<Integer>(std::count(Got.begin(), Got.end(), true));
+}
+
+Integer Tlocfrm::LoadCoordinates(const std::string& FileName) {
+  if (!FPoints) return 0;
+  const Integer Count = ApplyCoordinateText(ReadAllText(FileName), *FPoints);
+  for (size_t I = 0; I < FPoints->size(); ++I) ShowCoordinates(I, 1);
+  FMarked.clear();
+  CountPositions();
+  ExtStringGrid1->Invalidate();
+  StatusBar1->SetSimpleText(std::to_string(Count) + " of " + std::to_string(FPoints->size()) +
+                            " points got coordinates from " + FileName);
+  return Count;
+}
+
+void Tlocfrm::SpeedButton1Click(TObject*) {
+  std::unique_ptr<TOpenDialog> Dialog(new TOpenDialog(this));
+  Dialog->SetTitle("Coordinates text file");
+  Dialog->SetFilter("Text files|*.txt;*.dat;*.csv|All files|*.*");
+  if (!Dialog->Execute()) return;
+  LoadCoordinates(Dialog->FileName());
+}
+
+void Tlocfrm::PasteFromClipboard() {
+  TExtStringGrid* G = ExtStringGrid1;
+  const Integer Rows = G->RowCount(), Cols = G->ColCount();
+  std::vector<arofstrM> Before(static_cast<size_t>(Rows));
+  for (Integer R = 0; R < Rows; ++R)
+    for (Integer C = 0; C < Cols; ++C) Before[static_cast<size_t>(R)].push_back(G->Cells(C, R));
+  G->PasteClipboardIntoSelection();
+  // The table keeps one row per station.
+  if (G->RowCount() != Rows) G->SetRowCount(Rows);
+  if (G->ColCount() != Cols) G->SetColCount(Cols);
+  const size_t N = FPoints ? FPoints->size() : 0;
+  for (Integer R = 1; R < Rows; ++R)
+    for (Integer C = 0; C < Cols; ++C) {
+      const std::string Now = G->Cells(C, R);
+      const std::string& Was = Before[static_cast<size_t>(R)][static_cast<size_t>(C)];
+      if (Now == Was) continue;
+      const bool Station = static_cast<size_t>(R) <= N;
+      if (C >= 1 && C <= 3 && Station) {
+        std::string Text = Now;
+        TakeCellText(C, R, Text);
+      } else {
+        // Names and check boxes are not pasted into.
+        G->SetCells(C, R, Was);
+      }
+    }
+  CountPositions();
+  G->Invalidate();
+}
+
+void Tlocfrm::FormShortCut(TMessage& Msg, bool& Handled) {
+  const WPARAM Key = Msg.WParam;
+  if ((Key != 'C' && Key != 'V') || GetKeyState(VK_CONTROL) >= 0) return;
+  Handled = true;
+  if (!ExtStringGrid1->Focused()) return;
+  if (Key == 'C') ExtStringGrid1->CopySelectedCellsToClipboard();
+  else PasteFromClipboard();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// "Locations": the survey-line editor's stations as a table of name, X, Y, Z
+// and a check box that selects the station. Coordinates are typed or pasted
+// into the table, or filled from a text file by station name; stations that
+// share a position are shown in red.
+#include "survey/SurveyLineGeometry.h"
+#include "grid/control/ExtGridTypes.h"
+#include "platform/controls/Forms.h"
+
+#include <array>
+#include <map>
+#include <vector>
+#include <set>
+#include <string>
+#include <utility>
+
+class TExtStringGrid;
+class TPanel;
+class TSpeedButton;
+class TStatusBar;
+
+// Gives the stations named in Text (a coordinates file's content) their
+// coordinates, as "Load" does; the count of stations that got coordinates.
+Integer ApplyCoordinateText(const std::string& Text, adata& Points);
+
+class Tlocfrm : public TForm {
+  SURVEY_CLASS(Tlocfrm, TForm)
+public:
+  explicit Tlocfrm(TComponent* AOwner);
+  ~Tlocfrm() override;
+
+  TPanel* Panel1 = nullptr;
+  TSpeedButton* SpeedButton1 = nullptr;  // load coordinates from a text file
+  TExtStringGrid* ExtStringGrid1 = nullptr;
+  TStatusBar* StatusBar1 = nullptr;
+
+  // The stations edited in place (the editor's own list) while the dialog
+  // runs; the table shows one row per station, its box ticked when the
+  // station is selected.
+  void ShowPoints(adata* Points);
+  adata* Points() const { return FPoints; }
+
+  // Reads FileName, a text file of lines naming a station and giving its X,
+  // Y and optionally Z: a line belongs to the first station (in list order)
+  // whose name is one of its fields, compared without case, and that leaves
+  // at least two numbers among the other fields. Fields are separated by
+  // blanks and tabs, and by ";" or "," where the line uses them so. Stations
+  // without a name take nothing. The count of stations that got
+  // coordinates, also shown in the status bar. EInOutError naming the file
+  // when it cannot be read.
+  Integer LoadCoordinates(const std::string& FileName);
+  // Pastes the clipboard into the selection: a pasted number in the X, Y or
+  // Z column becomes that coordinate of its station; other pasted texts
+  // leave the station as it was and show its value again, marked. Rows and
+  // columns the paste would add are taken back.
+  void PasteFromClipboard();
+  // Whether the cell shows a marked (rejected) text.
+  bool CellMarked(Integer ACol, Integer ARow) const { return FMarked.count({ACol, ARow}) != 0; }
+  // Whether another station stands at exactly the same X and Y.
+  bool SharesPosition(Integer Index) const;
+
+  // ---- Handlers ----
+  // A typed X, Y or Z: a number becomes the coordinate; other text is
+  // refused, the cell showing the station's value again, marked.
+  void ExtStringGrid1CellValidate(TObject* Sender, Integer ACol, Integer ARow, std::string& Value, bool& Valid);
+  void ExtStringGrid1CheckBoxClick(TObject* Sender, Integer ACol, Integer ARow, bool State);
+  void ExtStringGrid1GetCellColor(TObject* Sender, Integer ARow, Integer ACol, TGridDrawState AState,
+                                  TBrush* ABrush, TFont* AFont);
+  void ExtStringGrid1GetAlignment(TObject* Sender, Integer ARow, Integer ACol, TAlignment& HAlign,
+                                  TVAlignment& VAlign);
+  // "Load coordinates": an open dialog, then LoadCoordinates.
+  void SpeedButton1Click(TObject* Sender);
+  // Ctrl+C copies the selected cells, Ctrl+V pastes, while the table has the focus.
+  void FormShortCut(TMessage& Msg, bool& Handled);
+  // Cells whose text changed without passing validation (typed before the
+  // dialog closed) are taken as typed values now.
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void CommitTypedCells();
+  // Escape closes the dialog, unless it ends the editing of a cell.
+  void FormKeyPress(TObject* Sender, char16_t& Key);
+
+  static void Publish(TPublisher<Tlocfrm>& P);
+
+private:
+  // Sets a coordinate cell's text and remembers it as shown.
+  void ShowCell(Integer ACol, Integer ARow, const std::string& Text);
+  // A typed or pasted coordinate text: a number is taken, anything else is
+  // replaced by the station's value and marked.
+  void TakeCellText(Integer ACol, Integer ARow, std::string& Text);
+  // Shows station Index's X, Y, Z with Digits decimals.
+  void ShowCoordinates(size_t Index, Integer Digits);
+  // Counts the stations at each exact position (after every change of one).
+  void CountPositions();
+  // Stores V as coordinate ACol (1 X, 2 Y, 3 Z) of station Index.
+  void SetCoordinate(size_t Index, Integer ACol, Double V);
+  Double Coordinate(size_t Index, Integer ACol) const;
+
+  adata* FPoints = nullptr;
+  std::map<std::pair<Double, Double>, Integer> FPositionCount;
+  std::set<std::pair<Integer, Integer>> FMarked;
+  // The coordinate texts the dialog put into the table, by row (X, Y, Z).
+  std::vector<std::array<std::string, 3>> FShown;
+};
+
+// Made at start-up and kept.
+extern Tlocfrm* locfrm;

@@ -1,0 +1,182 @@
+// The survey-line editor's backgrounds: a picture or ".sec" map file, a
+// contour image of the stations' elevation or measured values, and the
+// static web map of the plotted area, all drawn by one picture tool behind
+// the stations and lines.
+#include "views/map/PseudoSection2d.h"
+#include "views/lineeditor/orbiskmaps.h"
+#include "views/lineeditor/schem.h"
+#include "views/lineeditor/utmun.h"
+
+#include "chart/engine/panel/Chart.h"
+#include "chart/series/PlotToolsImage.h"
+#include "chart/series/Series.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/Spin.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+void TFormsurv::PrepareBackgroundTool() {
+  if (!FBackgroundImage) {
+    FBackgroundImage = new TChartImageTool(this);
+    FBackgroundImage->SetParentChart(Chart1);
+    FBackgroundSeries = new TPointSeries(Chart1);
+    FBackgroundSeries->SetParentChart(Chart1);
+    FBackgroundSeries->Pointer()->SetVisible(false);
+    FBackgroundSeries->SetShowInLegend(false);
+    FBackgroundImage->SetSeries(FBackgroundSeries);
+    MoveToolFirst(Chart1, FBackgroundImage);
+  }
+  FBackgroundImage->VertInverted = Chart1->LeftAxis()->Inverted();
+  FBackgroundSeries->ClearPoints();
+  FBackgroundSeries->ExcludeFromHorizRange = true;
+  FBackgroundSeries->ExcludeFromVertRange = true;
+}
+
+void TFormsurv::HideBackground() {
+  // Kept for the next background, only not drawn.
+  if (FBackgroundImage) FBackgroundImage->SetActive(false);
+  Chart1->Invalidate();
+}
+
+void TFormsurv::SpeedButton8MouseDown(TObject*, TMouseButton Button, TShiftState, Integer, Integer) {
+  if (Button != mbLeft) {
+    HideBackground();
+    return;
+  }
+  const TPoint At = Mouse ? Mouse->CursorPos() : TPoint{0, 0};
+  if (PopupMenu2) PopupMenu2->Popup(At.X, At.Y);
+}
+
+void TFormsurv::SpeedButton10MouseDown(TObject*, TMouseButton Button, TShiftState, Integer, Integer) {
+  if (Button != mbLeft) {
+    HideBackground();
+    return;
+  }
+  // A failed request is reported as the event loop reports errors; the
+  // background stays as it was.
+  try {
+    LoadWebMap();
+  } catch (...) {
+    Application->HandleException(this);
+  }
+  Chart1->Invalidate();
+}
+
+void TFormsurv::Map1Click(TObject*) {
+  try {
+    LoadBackgroundPicture();
+  } catch (...) {
+    Application->HandleException(this);
+  }
+  Chart1->Invalidate();
+}
+
+void TFormsurv::Topography1Click(TObject*) { ShowContourBackground(0); }
+void TFormsurv::Obsdata1Click(TObject*) { ShowContourBackground(1); }
+
+void TFormsurv::LoadBackgroundPicture() {
+  auto Dialog = std::make_unique<TOpenDialog>(this);
+  Dialog->SetFilter(BackgroundFileFilter(false));
+  if (!Dialog->Execute()) return;
+  LoadBackgroundFile(Dialog->FileName());
+}
+
+bool TFormsurv::LoadBackgroundFile(const std::string& FileName) {
+  TChartAxis *Bottom = Chart1->BottomAxis(), *Left = Chart1->LeftAxis();
+  const TBackgroundRect Preset{Bottom->Minimum(), Left->Minimum(), Bottom->Maximum(), Left->Maximum()};
+  TBackgroundRect Rect;
+  TPicture Picture;
+  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect)) return false;
+  PrepareBackgroundTool();
+  FBackgroundSeries->AppendXY(Rect.Left, Rect.Top, "", clDefault);
+  FBackgroundSeries->AppendXY(Rect.Right, Rect.Bottom, "", clDefault);
+  FBackgroundImage->SetSeries(FBackgroundSeries);
+  FBackgroundImage->SetActive(true);
+  FBackgroundImage->Picture()->Assign(&Picture);
+  Chart1->Invalidate();
+  return true;
+}
+
+void TFormsurv::LoadWebMap() {
+  TStaticMapService Service;
+  Integer Zone = 0;
+  Double F = 1;
+  if (!AskStaticMapZone(Service, Zone, F)) return;
+  // The plotted rectangle through the stations' axes, and its size in pixels.
+  const TRect R = Chart1->PlotRect;
+  TChartAxis *Bottom = Chart1->BottomAxis(), *Left = Chart1->LeftAxis();
+  const Double X0 = Series1->XScreenToValue(R.Left), Y0 = Series1->YScreenToValue(R.Top);
+  const Double X1 = Series1->XScreenToValue(R.Right), Y1 = Series1->YScreenToValue(R.Bottom);
+  const Integer Width = Bottom->ScaleLength(), Height = Left->ScaleLength();
+  if (Width <= 0 || Height <= 0) return;
+  // Fetched first: a failed request leaves picture and rectangle as they were.
+  const std::unique_ptr<TBitmap> Picture =
+      GetStaticMapBitmap(Service, Width, Height, Zone, X0 * F, Y0 * F, X1 * F, Y1 * F);
+  if (!Picture || Picture->Empty()) {
+    MessageDlg("The web map service's road map shows no path between the plot's corners, so the satellite "
+               "picture cannot be placed. The background was not changed.",
+               mtError, {mbOK}, 0);
+    return;
+  }
+  PrepareBackgroundTool();
+  FBackgroundSeries->AppendXY(X0, Y0, "", clDefault);
+  FBackgroundSeries->AppendXY(X1, Y1, "", clDefault);
+  FBackgroundImage->SetSeries(FBackgroundSeries);
+  FBackgroundImage->SetActive(true);
+  FBackgroundImage->Picture()->Assign(Picture.get());
+}
+
+bool TFormsurv::ShowContourBackground(Integer Kind) {
+  FBackgroundKind = Kind;
+  // Stations without an elevation (or without a measured value) take no part.
+  TXYZPoints Points;
+  Points.reserve(FPoints.size());
+  for (const fdata& P : FPoints) {
+    const Double V = Kind == 0 ? P.Z : P.Value;
+    if (V != NoDataValue && std::isfinite(V)) Points.push_back({P.X, P.Y, V});
+  }
+  const bool Created = !FBackgroundImage;
+  if (Created) PrepareBackgroundTool();
+  BackgroundImageTool = FBackgroundImage;
+  BackgroundExtentSeries = FBackgroundSeries;
+  BackgroundOwner = this;
+  BackgroundConfigure = TNotifyEvent(this, &TFormsurv::SetContourPalette);
+  std::string Problem;
+  const bool Shown = RenderContourBackground(Points, Problem);
+  BackgroundConfigure = TNotifyEvent();
+  if (!Shown) {
+    if (Created) FBackgroundImage->SetActive(false);
+    MessageDlg(std::string("No contour image of the stations' ") + (Kind == 0 ? "elevations" : "measured values") +
+                   ": " + std::to_string(Points.size()) + " of " + std::to_string(FPoints.size()) +
+                   " stations have one, and " + Problem + ". The background was not changed.",
+               mtError, {mbOK}, 0);
+    return false;
+  }
+  // The contour image runs downwards as the map's own picture does.
+  FBackgroundImage->VertInverted = !Chart1->LeftAxis()->Inverted();
+  FBackgroundSeries->ExcludeFromHorizRange = true;
+  FBackgroundSeries->ExcludeFromVertRange = true;
+  Chart1->Invalidate();
+  return true;
+}
+
+void TFormsurv::SetContourPalette(TObject*) {
+  TPseudoSection2d* M = ContourScratchMap;
+  if (!M) return;
+  M->FLevelCount = 30;
+  TGradPalette* P = M->FFillPalette();
+  if (FBackgroundKind == 1)
+    P->Colors = {0x501900, 0xFF5725, 0x00B900, 0x00FFFF, 0x4848FF, 0xFF00FF};
+  else
+    P->Colors = {0x808080, 0xFFFFFF};
+  P->Positions.clear();
+  P->NormalizePositions();
+  P->BuildTable();
+  M->FShowIsolines = false;
+  M->FLogColorScale = false;
+}

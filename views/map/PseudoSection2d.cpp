@@ -1,0 +1,358 @@
+// The contour map chart: construction and defaults, the chart kinds, the
+// map popup menu and when its items show, the mouse zones and the status
+// text, the legend's place and the picture's transparency.
+#include "views/map/PseudoSection2d.h"
+#include "views/map/DynGdiPlus.h"
+
+#include "survey/Supermath2d.h"
+
+#include "chart/series/PlotLegendScrollBar.h"
+
+#include "platform/classes/ClassRegistry.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/services/OpenGL.h"
+
+#include <algorithm>
+#include <cmath>
+
+Double MetafileUnitFactor = 1.0;
+
+Double MeasureMetafileUnitFactor() {
+  TMetafile Metafile;
+  Metafile.SetWidth(100000);
+  Metafile.SetHeight(100000);
+  { TMetafileCanvas Canvas(&Metafile, nullptr); }
+  return Metafile.Width() / 100000.0;
+}
+
+namespace {
+
+// Menu items and the caption pair each takes (items 8..12 have fixed texts).
+constexpr Integer MapMenuCaptionPairs[8] = {1, 69, 2, 3, 4, 5, 6, 7};
+const char* const MapMenuFixedCaptions[5] = {"X:Y=1:1", "Load background", "Load orbiskmap", "Remove background",
+                                              "Draw in Surfer"};
+
+void NameFont(TPlotFont* Font, const std::string& Name, Integer Size) {
+  Font->SetName(Name);
+  Font->SetSize(Size);
+}
+
+// A point series of the map: black pointers of one size and shape, kept out
+// of the axes' automatic ranges.
+TPointSeries* NewMarkerSeries(TPseudoSection2d* Chart, Integer Size, TSeriesPointerStyle Style) {
+  auto* S = new TPointSeries(Chart);
+  S->SetParentChart(Chart);
+  S->Pointer()->SetVisible(true);
+  S->Pointer()->SetHorizSize(Size);
+  S->Pointer()->SetVertSize(Size);
+  S->Pointer()->SetStyle(Style);
+  S->Pointer()->ChangePointerColor(clBlack);
+  S->ExcludeFromHorizRange = true;
+  S->ExcludeFromVertRange = true;
+  return S;
+}
+
+}  // namespace
+
+TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner), FGL(std::make_unique<TOffscreenGL>()) {
+  if (ComponentState().Contains(csDesigning)) return;
+  for (auto* Curves : {&FCurves1, &FCurves2}) {
+    *Curves = std::make_unique<multigraph>();
+    (*Curves)->InitDefaults();
+    (*Curves)->SetChart(this);
+  }
+  FPlanGraphs = std::make_unique<setting>();
+  FPlanGraphs->FChart = this;
+  MetafileUnitFactor = MeasureMetafileUnitFactor();
+  AcquireGdiPlus();
+  FHoldsGdiPlus = true;
+  FNamedColours = BuildNamedColours();
+  FFill = std::make_unique<TGradPalette>();
+  FLine = std::make_unique<TGradPalette>();
+  FBarFont = std::make_unique<TPlotFont>();
+  NameFont(FBarFont.get(), "Small fonts", 7);
+
+  // The invisible series whose two points span the map picture.
+  FExtentSeries = new TPointSeries(this);
+  FExtentSeries->SetParentChart(this);
+  FExtentSeries->Pointer()->SetVisible(false);
+  FExtentSeries->SetShowInLegend(false);
+
+  FMapImage = new TChartImageTool(this);
+  FMapImage->SetParentChart(this);
+  FMapImage->SetSeries(FExtentSeries);
+  // The picture's first row lies at the lowest y. A repaint of an unchanged
+  // map blits the tool's raster instead of replaying every triangle.
+  FMapImage->VertInverted = true;
+  FMapImage->BufferMetafile = true;
+
+  NameFont(Legend()->Font(), "small fonts", 7);
+  if (Legend()->Shadow()) Legend()->Shadow()->SetBothSizes(0);
+  Legend()->SetCheckBoxes(true);
+  LeftAxis()->SetLabelsSeparation(30);
+  BottomAxis()->SetLabelsSeparation(30);
+  BottomAxis()->SetLabelStyle(talValue);
+
+  FGridNodeSeries = NewMarkerSeries(this, 2, psCircle);
+  TSeriesMarks* Marks = FGridNodeSeries->Marks();
+  Marks->SetVisible(false);
+  Marks->SetStyle(smsLabel);
+  Marks->SetTransparent(true);
+  Marks->Font()->SetColor(clBlack);
+  NameFont(Marks->Font(), "small fonts", 7);
+  Marks->Frame()->SetVisible(false);
+  Marks->SetArrowLength(0);
+  FGridNodeSeries->SnapshotDefaults();
+  // Points keep the order they were added in.
+  FGridNodeSeries->XValues()->SetOrder(loNone);
+  FGridNodeSeries->YValues()->SetOrder(loNone);
+  LoadSeriesSettingsFromIni("res2d_ps_grid", FGridNodeSeries);
+
+  FStationSeries = NewMarkerSeries(this, 3, psDownTriangle);
+  FStationSeries->SetShowInLegend(false);
+  FStationSeries->SetSeriesColor(clBlack);
+  FStationSeries->SetColorEachPoint(true);
+  FStationSeries->SnapshotDefaults();
+  LoadSeriesSettingsFromIni("res2d_ps_st", FStationSeries);
+
+  FSpareSeries = NewMarkerSeries(this, 3, psCircle);
+  FSpareSeries->SetSeriesColor(clBlack);
+  FSpareSeries->SetColorEachPoint(true);
+  FSpareSeries->SetCursor(crCross);
+  FSpareSeries->SnapshotDefaults();
+  FGridNodeSeries->SetShowInLegend(false);
+  FSpareSeries->SetShowInLegend(false);
+
+  Zoom()->Allow = true;
+  BackWall()->Brush()->SetColor(clWhite);
+  BackWall()->Brush()->SetStyle(bsClear);
+  SetMarginUnits(muPixels);
+  Zoom()->Pen()->SetColor(clBlack);
+  Title()->SetVisible(true);
+  NameFont(Title()->Font(), "arial", 8);
+  SetView3D(false);
+  SetView3DWalls(true);
+  SetBevelOuter(bvNone);
+  SetColor(clWhite);
+
+  TChartAxis* L = LeftAxis();
+  TChartAxis* B = BottomAxis();
+  L->SetAutomatic(true);
+  L->SetInverted(true);
+  L->Axis()->SetVisible(false);
+  L->SetLabelsSize(0);
+  L->SetMinorTickCount(1);
+  L->LogLabelFormat = true;
+  L->SetLogarithmic(false);
+  L->LabelsFont()->SetSize(7);
+  L->Grid()->SetVisible(false);
+  L->SetLabelStyle(talValue);
+  L->SetStartPosition(MapAxisEndPercent);
+  L->SetEndPosition(100 - MapAxisEndPercent);
+  B->LabelsFont()->SetSize(7);
+  B->SetLabelsSize(0);
+  B->Axis()->SetVisible(false);
+  B->SetMinorTickCount(1);
+  B->SetAutomatic(true);
+  B->Grid()->SetVisible(false);
+  B->LogLabelFormat = true;
+  B->SetLabelStyle(talValue);
+  B->SetStartPosition(MapAxisEndPercent);
+  B->SetEndPosition(100 - MapAxisEndPercent);
+  RightAxis()->SetLabelsSize(0);
+  RightAxis()->Axis()->SetWidth(0);
+
+  Legend()->SetVisible(false);
+  Legend()->SetCustomPosition(true);
+  Legend()->SetCheckBoxes(true);
+  Legend()->SetResizeChart(false);
+  NameFont(Legend()->Font(), "small fonts", 7);
+  Legend()->SetPositionUnits(muPixels);
+
+  FLegendScrollBar = new TLegendScrollBar(this);
+  FLegendScrollBar->SetParentChart(this);
+  FLegendScrollBar->SetActive(true);
+  FLegendScrollBar->Brush()->SetColor(clWhite);
+  FLegendScrollBar->SetDrawStyle(dsAlways);
+  FLegendScrollBar->Pen()->SetColor(clWindowFrame);
+  FLegendScrollBar->SetSize(7);
+  FLegendScrollBar->ThumbBrush()->SetColor(static_cast<TColor>(0xC0C0C0));
+
+  SnapshotAxesDefaults();
+  BuildMapMenu();
+
+  FUserMax = FUserMin = NoDataValue;
+  FVertices.resize(15001);
+  FTriangles.resize(15001);
+  FShowIsolines = true;
+  FNextVertex = 1;
+  FTriangleCount = 0;
+  SetDefaults();
+
+  // A new range on either axis, or a legend mode changed from its menu,
+  // draws the map again.
+  OnAfterPopup = TNotifyEvent(this, &TPseudoSection2d::RedrawMap);
+  LeftAxis()->OnRangeRefreshed = TNotifyEvent(this, &TPseudoSection2d::RedrawMap);
+  BottomAxis()->OnRangeRefreshed = TNotifyEvent(this, &TPseudoSection2d::RedrawMap);
+  OnAfterDraw = TNotifyEvent(this, &TPseudoSection2d::AfterDrawMap);
+  SetOnMouseMove(TMouseMoveEvent(this, &TPseudoSection2d::ChartMouseMove));
+  SetOnMouseDown(TMouseEvent(this, &TPseudoSection2d::ChartMouseDown));
+
+  FMetafile = std::make_unique<TMetafile>();
+  FMetafile->SetWidth(FMetafileWidth);
+  FMetafile->SetHeight(FMetafileHeight);
+  FMapImage->OnSizeChanged = TNotifyEvent(this, &TPseudoSection2d::ResizeImage);
+  ResizeImage(this);
+  Title()->Text()->Clear();
+}
+
+TPseudoSection2d::~TPseudoSection2d() {
+  ReleaseMapGLContext();
+  if (FHoldsGdiPlus) ReleaseGdiPlus();
+}
+
+void TPseudoSection2d::SetDefaults() {
+  FShowColorBar = true;
+  FLogColorScale = false;
+  FFill->Colors = {0xFF0000, 0x008000, 0x00FFFF, 0x0000FF};
+  FFill->Positions.clear();
+  FLine->Colors = {0xFF0000, 0x0000FF};
+  FLine->Positions.clear();
+  SetMarginLeft(25);
+  SetMarginRight(70);
+  SetMarginTop(1);
+  SetMarginBottom(20);
+  FLevelCount = 15;
+}
+
+void TPseudoSection2d::BuildMapMenu() {
+  FMapMenu = new TPopupMenu(this);
+  for (Integer I = 0; I < MapMenuItemCount; ++I) {
+    auto* Item = new TMenuItem(FMapMenu);
+    if (I < 8) {
+      const size_t Entry = 2 * static_cast<size_t>(MapMenuCaptionPairs[I]) + static_cast<size_t>(LanguageIndex);
+      Item->SetCaption(std::string(CaptionTable[Entry]));
+    } else {
+      Item->SetCaption(MapMenuFixedCaptions[I - 8]);
+    }
+    Item->SetOnClick(TNotifyEvent(this, &TPseudoSection2d::MapMenuClick));
+    FMapMenu->Items()->Add(Item);
+  }
+}
+
+bool TPseudoSection2d::PrepareMapMenu() {
+  TMenuItem* Items = FMapMenu->Items();
+  auto Show = [Items](Integer Index, bool Visible) { Items->Items(Index)->SetVisible(Visible); };
+  if (FMouseZone == mzInside) return false;
+  const bool Map = FChartKind <= 1;
+  for (Integer I : {miLogScale, miSmooth, miGridPoints, miColorBar, miSaveXyz}) Show(I, Map);
+  // Backgrounds go behind the contour map, the plan graphs and the points map.
+  for (Integer I : {miLoadBackground, miLoadWebMap, miRemoveBackground}) Show(I, FChartKind >= 1);
+  Show(miSurfer, Map);
+  Show(miSetup, !Map);
+  for (Integer I : {miPrintPreview, miSavePicture, miEqualScale}) Show(I, true);
+  Items->Items(miEqualScale)->SetChecked(LeftAxis()->EqualScale == 1);
+  Items->Items(miLogScale)->SetChecked(FLogColorScale);
+  Items->Items(miSmooth)->SetChecked(FUseOpenGL);
+  Items->Items(miGridPoints)->SetChecked(FGridNodeSeries->Active());
+  Items->Items(miColorBar)->SetChecked(FShowColorBar);
+  return true;
+}
+
+void TPseudoSection2d::UpdateMouseZone(Integer X, Integer Y) {
+  const TRect& R = PlotRect;
+  const bool Across = R.Top <= Y && Y <= R.Bottom, Along = R.Left <= X && X <= R.Right;
+  // The tests run in this order, the first that holds wins; in the corners
+  // the zone stays as it was.
+  if (R.Left < X && X <= R.Right && Across) FMouseZone = mzInside;
+  else if (X < R.Left && Across) FMouseZone = mzLeft;
+  else if (Along && Y < R.Top) FMouseZone = mzAbove;
+  else if (Along && Y > R.Bottom) FMouseZone = mzBelow;
+  else if (X >= R.Right && Across) FMouseZone = mzRight;
+}
+
+void TPseudoSection2d::ChartMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
+  (void)Sender;
+  (void)Shift;
+  if (Showing() && CanFocus() && !Focused()) SetFocus();
+  FCursorX = FMapImage->XPixelToValue(X);
+  FCursorY = FMapImage->YPixelToValue(Y);
+  UpdateMouseZone(X, Y);
+  FStatusText = NumberToText(FCursorX, 0, true) + " " + NumberToText(FCursorY, 0, true);
+  if (FOnStatusText) FOnStatusText(this);
+}
+
+void TPseudoSection2d::PlaceLegend(TObject* Sender) {
+  (void)Sender;
+  Legend()->SetLeft(PlotRect.Right + 15);
+  Legend()->SetTop(PlotRect.Top);
+}
+
+void TPseudoSection2d::AfterDrawMap(TObject* Sender) {
+  (void)Sender;
+  const bool Background = FBackgroundImage && FBackgroundImage->Active() && FChartKind <= 1;
+  FMapImage->Transparency = Background ? 50 : 0;
+  // A survey that makes no map shows no colour bar either: the levels and
+  // colours held are those of the last map.
+  if (FChartKind <= 1 && FNextVertex - 1 >= 2 && FTriangleCount >= 3 && FShowColorBar && Canvas3D()->Canvas())
+    DrawLevelColorBar(PlotRect.Right + 10, PlotRect.Top, Canvas3D()->Canvas(), FColorBarTitle,
+                      PlotRect.Bottom - PlotRect.Top, 15);
+}
+
+void TPseudoSection2d::ApplyChartKind() {
+  FPlanGraphs->FreeLineSeries();
+  if (FChartKind == 1) FPlanGraphs->FreeLabelSeries();
+  FCurves1->FreeCurveSeries();
+  FCurves2->FreeCurveSeries();
+  if (FBackgroundImage) FBackgroundImage->SetActive(true);
+  LeftAxis()->SetInverted(false);
+  Legend()->SetVisible(FChartKind != 1);
+  if (FChartKind != 1) FGridNodeSeries->ClearPoints();
+  OnAfterDraw = TNotifyEvent(this, &TPseudoSection2d::AfterDrawMap);
+  SetOnMouseWheelDown({});
+  SetOnMouseWheelUp({});
+  if (FChartKind == 1) {
+    OnBeforeDrawChart = TNotifyEvent();
+    SetOnResize(TNotifyEvent());
+    Legend()->OnCheckBoxClick = TNotifyEvent();
+    // The plan graphs moved the axes' ends in for their amplitude.
+    for (TChartAxis* A : {LeftAxis(), BottomAxis()}) {
+      A->SetStartPosition(MapAxisEndPercent);
+      A->SetEndPosition(100 - MapAxisEndPercent);
+    }
+  }
+  LimitZoom = FChartKind == 2;
+  if (FChartKind == 1) {
+    FMapImage->SetSeries(FExtentSeries);
+    FExtentSeries->ClearPoints();
+  }
+  FMapImage->SetActive(FChartKind != 3);
+  FMapImage->OnBeforeDrawImage = TNotifyEvent();  // the plan graphs set theirs again
+  if (FChartKind == 2 || FChartKind == 3) {
+    FPlanGraphs->FImageTool = FMapImage;
+    FPlanGraphs->FExtentSeries = FExtentSeries;
+    FPlanGraphs->SetMode(FChartKind - 2);
+    FPlanGraphs->AttachToChart();
+  }
+  FMapImage->OnSizeChanged =
+      FChartKind == 3 ? TNotifyEvent() : TNotifyEvent(this, &TPseudoSection2d::ResizeImage);
+  LeftAxis()->Title()->SetCaption("Y, m");
+  BottomAxis()->Title()->SetCaption("X, m");
+  LeftAxis()->TitlePlacementOn = true;
+  LeftAxis()->TitlePlacement = 1;
+  BottomAxis()->TitlePlacementOn = true;
+  BottomAxis()->TitlePlacement = 3;
+  FMapImage->VertInverted = true;
+  OnPlotResized = TNotifyEvent(this, &TPseudoSection2d::PlaceLegend);
+  PlaceLegend(this);
+  AfterDrawMap(this);
+}
+
+void TPseudoSection2d::Say(const std::string& Text) {
+  FStatusText = Text;
+  if (FOnStatusText) FOnStatusText(this);
+}
+
+void TPseudoSection2d::Publish(TPublisher<TPseudoSection2d>& P) { (void)P; }
+
+void RegisterPseudoSection2dClasses() { RegisterClass(TPseudoSection2d::StaticClass()); }

@@ -1,0 +1,348 @@
+#pragma once
+// The main window's chart: a contour map of scattered stations (kind 1), the
+// plan graphs (2) or the points map (3) of the survey lines. This unit holds
+// the chart class with its construction, kinds, popup menu and mouse zones
+// (PseudoSection2d.cpp) and its vertices and triangles
+// (PseudoSection2dTriangles.cpp, over the triangulation of
+// PseudoSection2dTriangulation.h).
+#include "views/plangraphs/Graph112.h"
+#include "views/plangraphs/Multigraphics.h"
+#include "views/map/PseudoSection2dFiles.h"
+#include "survey/PseudoSection2dTriangulation.h"
+#include "views/map/SecMapFile.h"
+#include "views/map/gradsetupun.h"
+
+#include "chart/engine/panel/Chart.h"
+#include "chart/series/PlotTools.h"
+#include "chart/series/Series.h"
+#include "platform/controls/Menus.h"
+#include "platform/graphics/Metafile.h"
+#include "survey/DataConfig.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// --- The chart ---------------------------------------------------------------------------
+
+class TPseudoSection2d;
+class TLegendScrollBar;
+
+// Where the map's axes start and end, in percent of the plot from its frame.
+inline constexpr Double MapAxisEndPercent = 3;
+class TOffscreenGL;
+using TStatusTextEvent = TNotifyEvent;
+
+// The map popup menu's items, which are also its command numbers.
+enum TMapCommand : Integer {
+  miLogScale = 0, miSmooth = 1, miGridPoints = 2, miColorBar = 3, miSetup = 4, miPrintPreview = 5,
+  miSavePicture = 6, miSaveXyz = 7, miEqualScale = 8, miLoadBackground = 9, miLoadWebMap = 10,
+  miRemoveBackground = 11, miSurfer = 12, MapMenuItemCount = 13
+};
+
+// Where the mouse was at its last move, relative to the plot rectangle.
+enum TMapMouseZone : Byte { mzInside = 0, mzLeft = 1, mzRight = 2, mzAbove = 3, mzBelow = 4 };
+
+class TPseudoSection2d : public TChart {
+  SURVEY_CLASS(TPseudoSection2d, TChart)
+public:
+  explicit TPseudoSection2d(TComponent* AOwner);
+  ~TPseudoSection2d() override;
+
+  // --- Kinds: 0 after construction, 1 contour plan map, 2 plan graphs, 3 points map.
+  Integer FChartKind = 0;
+  void ApplyChartKind();
+  // The renderer of kinds 2 and 3, and the two multi-curve configurations.
+  std::unique_ptr<setting> FPlanGraphs;
+  std::unique_ptr<multigraph> FCurves1, FCurves2;
+
+  // --- Vertices (1-based) and triangles (1-based) ---
+  ar3d FVertices;
+  Integer FNextVertex = 1;
+  bool FPointsChanged = false;
+  TMapTriangles FTriangles;
+  Integer FTriangleCount = 0;
+  Integer FTriangleCountWork = 0;
+  // Appends a vertex; refuses (and counts) one whose position or value is
+  // not finite or whose value is the no-data value.
+  void AddPoint(const std::string& Label, Byte Flag, Double X, Double Y, Double Value);
+  // Vertices refused by AddPoint since the set restarted.
+  Integer RefusedPoints() const { return FRefusedPoints; }
+  // Starts a new vertex set (the main window's restart).
+  void RestartVertices();
+  // Makes room for Count vertices at once, so that a large set is not
+  // moved while it grows.
+  void ReserveVertices(size_t Count);
+  void BuildTriangles(bool Rebuild);
+  // Triangulates vertices 1..N (with Rebuild: the extent, the metafile
+  // scale and the triangles with their links) and renews the limits; the
+  // triangle count.
+  Integer TriangulatePoints(Integer N, bool Rebuild);
+  // Neighbour links and hull flags of triangles 1..Count from their corners
+  // (the triangulation makes its own; this serves triangles made elsewhere).
+  void LinkTriangleNeighbours(Integer Count);
+
+  // --- Extent and metafile scale of the last triangulation ---
+  Double FMapMinX = 0, FMapMaxX = 0, FMapMinY = 0, FMapMaxY = 0, FMapSpanX = 0, FMapSpanY = 0;
+  Double FScaleX = 0, FScaleY = 0;
+  Integer FMetafileWidth = 1000000, FMetafileHeight = 1000000;
+
+  // --- Colours and levels ---
+  TGradPalette* FFillPalette() const { return FFill.get(); }
+  TGradPalette* FLinePalette() const { return FLine.get(); }
+  Integer FLevelCount = 15;
+  Double FColorMax = 0, FColorMin = 0;
+  Double FUserMax = NoDataValue, FUserMin = NoDataValue;
+  Double FRobustMax = 0, FRobustMin = 0;
+  bool FFixedLimits = false;
+  bool FShowIsolines = true;
+  bool FLogColorScale = false;
+  bool FShowColorBar = true;
+  bool FCustomLevels = false;
+  bool FUseOpenGL = false;
+  bool FEqualScale = false;
+  arofdoubleM FLevels;
+  std::vector<bool> FLevelLines;
+  arofintM FFillColors, FLineColors;
+  std::string FColorBarTitle;
+  TPlotFont* FColorBarFont() const { return FBarFont.get(); }
+  // The 99 named colours of level files and the level dialog.
+  std::vector<scr> FNamedColours;
+  // Colour bar, isolines, fill colours and margins as a new chart has them.
+  void SetDefaults();
+  // Levels, their band and line colours and the contouring values, from the
+  // colour limits (nothing without a level count, 3 triangles, 2 vertices).
+  void ComputeLevels();
+  // The vertices' values for contouring: those lying on a level moved off it.
+  const arofdoubleM& ContourValuesInUse() const { return FContourValues; }
+
+  // --- The settings string: palettes, level count, margins, flags, grid
+  // nodes and user limits as one line ("-999" first; "*" for an unset limit).
+  std::string SettingsToString();
+  // Applies a string from SettingsToString (or its older form without the
+  // marker) and recomputes the levels. A string that does not parse whole
+  // changes nothing and gives false.
+  bool SettingsFromString(const std::string& Text);
+
+  // --- The map picture ---
+  TMetafile* FMapMetafile() const { return FMetafile.get(); }
+  // Map coordinates by the axes' scale modes, the extent the picture covers,
+  // the bands and isolines into the map metafile, the picture tool's picture.
+  void RedrawMap(TObject* Sender);
+  void DrawMapMetafile();
+  // The picture tool's size callback: asks for a new paint.
+  void ResizeImage(TObject* Sender);
+  // The extent of the given coordinates of vertices 1..n; false without vertices.
+  bool PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const;
+  void UpdateMapScale();
+  // The colour bar: one band per fill colour, top band highest, ticks and
+  // labels at the levels (labels that would overlap are left out), the title
+  // above, a black frame.
+  void DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title, Integer Height,
+                         Integer Width);
+
+  // --- Smooth mode: the fill rendered off-screen through OpenGL, every
+  // triangle coloured by a 1-D texture of the fill palette, so that the
+  // colours run continuously across the map (PseudoSection2dSmooth.cpp).
+  // The image has the map picture's size, at most MaxSmoothImageSide a side
+  // and MaxSmoothImagePixels in all (the picture tool stretches it).
+  static constexpr Integer MaxSmoothImageSide = 16384;
+  static constexpr Int64 MaxSmoothImagePixels = 16LL * 1024 * 1024;
+  // (Re)makes the bitmap and the rendering context at the given image size;
+  // false with FSmoothError set when it cannot.
+  bool CreateGLBitmapContext(Integer Width, Integer Height);
+  // The texture colour table (kept as the fill palette's Table) and the
+  // texture from the fill palette.
+  void BuildPaletteTexture();
+  // Renders the triangles into the bitmap and copies it into the map
+  // picture (rows turned so that the first lies at the lowest y); false
+  // with FSmoothError set when there is no usable context.
+  bool RenderGL();
+  void DrawTexturedTriangles();
+  // The texture coordinate of a value: 0 at the lower colour limit, 1 at
+  // the upper (log scale: by the logarithms). Flat limits give 0.5; on the
+  // log scale a value or limit at or below 0 gives 0.
+  Double ValueToTexCoord(Double Value) const;
+  void ReleaseMapGLContext();
+  // After a resize: a new context at the picture's size, a new texture, a
+  // rendering. False (with the reason) when Smooth mode cannot be had.
+  bool RebuildGLImage();
+  // After the palette or the switch changed: the same, keeping the texture
+  // bytes to rebuild from the palette.
+  bool ResetGLImage();
+  void FreePaletteTexture();
+  // The image size for the map picture's rectangle (capped as above).
+  static void SmoothImageSize(Integer RectWidth, Integer RectHeight, Integer& Width, Integer& Height);
+  // Why Smooth mode failed last ("" when it worked).
+  const std::string& SmoothError() const { return FSmoothError; }
+  // Switches Smooth mode and redraws the map; false (Smooth mode stays off,
+  // the status text says why) when it is not available.
+  bool SetSmoothMode(bool On);
+  const std::vector<Byte>& PaletteTexture() const { return FPaletteTexture; }
+
+  // --- Series and tools ---
+  TChartImageTool* FMapImage = nullptr;
+  TChartImageTool* FBackgroundImage = nullptr;
+  TPointSeries* FExtentSeries = nullptr;
+  TPointSeries* FBackgroundSeries = nullptr;
+  TPointSeries* FStationSeries = nullptr;
+  TPointSeries* FGridNodeSeries = nullptr;
+  TPointSeries* FSpareSeries = nullptr;
+  // Scrolls the legend when it cannot list every survey line.
+  TLegendScrollBar* FLegendScrollBar = nullptr;
+
+  // --- Mouse, status text and the popup menu ---
+  TMapMouseZone FMouseZone = mzInside;
+  Double FCursorX = 0, FCursorY = 0;
+  std::string FStatusText;
+  TStatusTextEvent FOnStatusText;
+  TPopupMenu* FMapMenu = nullptr;
+  TPseudoSection2d* FPopupChart = nullptr;
+  void UpdateMouseZone(Integer X, Integer Y);
+  // Sets the items' visibility and check marks for the current state;
+  // false when the zone shows no menu (the mouse was last inside the plot).
+  bool PrepareMapMenu();
+  void PlaceLegend(TObject* Sender);
+  void AfterDrawMap(TObject* Sender);
+  void ChartMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  // A right click outside the plot rectangle (without Shift) pops the map
+  // menu up; the chart then starts no zoom or scroll for it.
+  void ChartMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void ShowMapMenu(TObject* Sender);
+  // The menu items' click: the command of the item's index.
+  void MapMenuClick(TObject* Sender);
+  // Runs command 0..12 (TMapCommand) on the chart; other numbers do nothing
+  // (PseudoSection2dCommands.cpp).
+  void ExecuteCommand(Integer Command);
+  // The background picture's tool and series, made on first use (the tool
+  // first of the chart's tools, so that it draws behind everything), the
+  // tool turned as the left axis is and the series emptied
+  // (PseudoSection2dBackground.cpp).
+  void PrepareBackgroundTool();
+  // Command 10: the static web map of the plotted rectangle as background,
+  // in the UTM zone the user confirms. The background changes only when
+  // the picture came; otherwise a message says why.
+  void LoadStaticMap();
+  // Command 9: a picture (with its rectangle asked for), a ".sec" file
+  // naming a picture and its rectangle, or a ".dat" point table shown as a
+  // contour image. A file that cannot be shown leaves the background as it
+  // was and a message names the file and why.
+  void LoadBackground();
+  // Loads FileName as LoadBackground does once it is chosen; false (after
+  // the message) when the background did not change.
+  bool LoadBackgroundFile(const std::string& FileName);
+  // A white-to-black contour image of the points (30 levels, no isolines)
+  // as background; with 6 points or fewer, or when the points make no
+  // triangles, false with the reason in Problem and nothing changed.
+  bool ShowPointsBackground(const TXYZPoints& Points, std::string& Problem);
+  // Command 12: the map's outline, levels and points written beside the
+  // executable ("tmp.bln", "tmp.lvl", "tmp.dat") and handed to the outside
+  // contouring program through its automation server
+  // (PseudoSection2dHandOver.cpp). "Surfer not found !" when it is absent.
+  void SendToSurfer();
+  // The map's levels with their colours and isoline switches.
+  TMapLevelSet LevelSet() const;
+  // Why the last triangulation made no triangles ("" when it made some).
+  const std::string& TriangulationNote() const { return FTriangulationNote; }
+
+  static void Publish(TPublisher<TPseudoSection2d>& P);
+
+private:
+  void SaveMapPicture();
+  void SaveMapXYZFile();
+  // Smooth mode's picture: renders into a bitmap of the picture rectangle's
+  // size and draws the isolines of the map metafile over it. False when
+  // Smooth mode failed (switched off, the status text says why).
+  bool DrawSmoothPicture();
+  void SmoothModeFailed();
+  // The map picture's rectangle as the picture tool will place it at the
+  // next painting (chart pixels, not normalised).
+  TRect MapPictureRect() const;
+  void BuildMapMenu();
+  void RefreshGridNodes(bool Rebuild);
+  void Say(const std::string& Text);
+  std::unique_ptr<TGradPalette> FFill, FLine;
+  std::unique_ptr<TPlotFont> FBarFont;
+  std::unique_ptr<TMetafile> FMetafile;
+  arofdoubleM FContourValues;
+  Integer FRefusedPoints = 0;
+  std::string FTriangulationNote;
+  // What the last triangulation said: unchanged stations keep its triangles
+  // and so its outcome.
+  std::string FRebuildNote;
+  // Smooth mode's off-screen target and context.
+  std::unique_ptr<TOffscreenGL> FGL;
+  std::vector<Byte> FPaletteTexture;  // RGBA per texture colour; empty until built
+  std::string FSmoothError;
+  bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
+};
+
+// Metafile units per requested unit of our metafiles (1 here): every map
+// coordinate is multiplied by it. 1 until the first chart is built.
+extern Double MetafileUnitFactor;
+Double MeasureMetafileUnitFactor();
+
+// The hand-over's grid size for FNextVertex (the vertex count plus one):
+// 10 x its square root within 30..200, rounded half to even.
+Integer HandOverGridSize(Integer NextVertex);
+// The class name the outside contouring program's server is registered by.
+extern const char* const ContouringServerClass;
+// Drives the outside program: grids the data file, draws the filled contour
+// map with the chart's level colours and lays the blanking outline over it.
+// False (after the message) when its server cannot be reached.
+bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const std::string& DataFile,
+                  const std::string& BlankingFile, const std::string& LevelFile, Integer ZColumn);
+
+// --- Backgrounds (PseudoSection2dBackground.cpp) ---------------------------------------
+
+// The open dialog's filter of what a background loads: bitmaps, metafiles,
+// ".sec" and ".dat" files and the other registered picture formats.
+std::string BackgroundFileFilter(bool WithPointTables);
+
+// The four fields of a "Set rectangle" dialog as a rectangle: false, with
+// the field named in Problem, when a field is no number or the rectangle
+// has no width or no height.
+class Trectfrm;
+bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& Problem);
+// Shows "Set rectangle" (its topography row hidden) preset to Preset and
+// reads it back; false (after a message naming the field) when the fields
+// make no rectangle.
+bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect);
+
+// The picture of a background file and the rectangle it covers: a ".sec"
+// file's, or for a picture the one the user gives in "Set rectangle"
+// (preset to Preset). False, after a message naming the file and the
+// fault, when it cannot be shown.
+class TPicture;
+bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& Preset, TPicture& Picture,
+                           TBackgroundRect& Rect);
+// Moves First to the front of the chart's tools (drawn before the others).
+void MoveToolFirst(TCustomAxisPanel* Chart, TPlotCustomTool* First);
+
+// Which points of a contour image are used: point i is left out when an
+// earlier point (used or not) lies closer than MinDistance. Each point is
+// compared only with those in its cell of MinDistance and the 8 around it
+// (the points sorted by cell; hashed cells when the span is too wide).
+inline constexpr Double BackgroundMinDistance = 0.001;
+std::vector<bool> SeparatePoints(const TXYZPoints& Points, Double MinDistance = BackgroundMinDistance);
+
+// What RenderContourBackground draws into and how its scratch map is set up;
+// set by the caller before each call.
+extern TChartImageTool* BackgroundImageTool;
+extern TPointSeries* BackgroundExtentSeries;
+extern TComponent* BackgroundOwner;
+extern TNotifyEvent BackgroundConfigure;
+extern TPseudoSection2d* ContourScratchMap;
+// Asked while a point table is read for a background: true stops the
+// loading, which then changes nothing. Escape held, unless a test sets it.
+extern std::function<bool()> BackgroundStopRequested;
+// The contour image of the points (those SeparatePoints keeps) into
+// BackgroundImageTool, the points' extent into BackgroundExtentSeries, the
+// tool made active. Without 3 usable points or without triangles: false
+// with the reason in Problem, and tool and series as they were.
+bool RenderContourBackground(const TXYZPoints& Points, std::string& Problem);
+
+// The chart class for stored forms.
+void RegisterPseudoSection2dClasses();

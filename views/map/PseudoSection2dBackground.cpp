@@ -1,0 +1,500 @@
+// The map's background: the picture tool and its series, pictures with the
+// rectangle they cover, ".sec" map files, point tables shown as a contour
+// image, and the static web map placed behind the contour map.
+#include "views/map/PseudoSection2d.h"
+#include "views/lineeditor/orbiskmaps.h"
+#include "views/map/rectunit.h"
+#include "views/lineeditor/utmun.h"
+
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/Messages.h"
+#include "platform/controls/WinApi.h"
+#include "platform/rtl/TextFile.h"
+#include "platform/controls/Spin.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Strings.h"
+#include "survey/Supermath2d.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+TChartImageTool* BackgroundImageTool = nullptr;
+TPointSeries* BackgroundExtentSeries = nullptr;
+TComponent* BackgroundOwner = nullptr;
+TNotifyEvent BackgroundConfigure;
+TPseudoSection2d* ContourScratchMap = nullptr;
+std::function<bool()> BackgroundStopRequested = [] { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; };
+
+namespace {
+
+std::string LowerExt(const std::string& FileName) {
+  std::string Ext = ExtractFileExt(FileName);
+  for (char& C : Ext)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  return Ext;
+}
+
+bool IsRegularFile(const std::string& FileName) {
+  std::error_code Error;
+  return std::filesystem::is_regular_file(FileName, Error);
+}
+
+
+
+
+// The scratch map's contour image of the points; false with the reason
+// when it makes none.
+bool RenderScratchMap(const TXYZPoints& Points, std::string& Problem) {
+  if (!ContourScratchMap) ContourScratchMap = new TPseudoSection2d(Application);
+  TPseudoSection2d* M = ContourScratchMap;
+  const std::vector<bool> Keep = SeparatePoints(Points);
+  M->RestartVertices();
+  M->ReserveVertices(Points.size());
+  for (size_t I = 0; I < Points.size(); ++I)
+    if (Keep[I]) M->AddPoint("", 0, Points[I].x, Points[I].y, Points[I].value);
+  const Integer Used = M->FNextVertex - 1;
+  if (Used < 3) {
+    Problem = "only " + std::to_string(Used) + " of its points lie apart and have values; a contour image needs 3";
+    return false;
+  }
+  if (BackgroundConfigure) BackgroundConfigure(nullptr);
+  M->BuildTriangles(true);
+  if (M->FTriangleCount < 1) {
+    Problem = "its points make no triangles" +
+              (M->TriangulationNote().empty() ? std::string() : " (" + M->TriangulationNote() + ")");
+    return false;
+  }
+  M->ComputeLevels();
+  M->RedrawMap(M);
+  if (!M->FMapImage->Picture()->Graphic()) {
+    Problem = "its points make no contour image";
+    return false;
+  }
+  return true;
+}
+
+// The scratch map's picture into the hand-over tool, its extent into the
+// hand-over series.
+void PlaceScratchPicture(const TXYZPoints& Points) {
+  Double MinX = 1e19, MaxX = -1e19, MinY = 1e19, MaxY = -1e19;
+  for (const TXYZPoint& P : Points) {
+    if (!std::isfinite(P.x) || !std::isfinite(P.y)) continue;
+    MinX = std::min(MinX, P.x);
+    MaxX = std::max(MaxX, P.x);
+    MinY = std::min(MinY, P.y);
+    MaxY = std::max(MaxY, P.y);
+  }
+  BackgroundImageTool->SetSeries(BackgroundExtentSeries);
+  BackgroundImageTool->Picture()->Assign(ContourScratchMap->FMapImage->Picture());
+  if (auto* Shown = dynamic_cast<TMetafile*>(BackgroundImageTool->Picture()->Graphic())) Shown->SetModified(true);
+  BackgroundExtentSeries->ClearPoints();
+  BackgroundExtentSeries->AppendXY(MinX, MinY, "", clDefault);
+  BackgroundExtentSeries->AppendXY(MaxX, MaxY, "", clDefault);
+  BackgroundImageTool->SetActive(true);
+}
+
+}  // namespace
+
+std::string BackgroundFileFilter(bool WithPointTables) {
+  std::string Mask = WithPointTables ? "*.bmp;*.emf;*.sec;*.dat" : "*.bmp;*.emf;*.sec";
+  // The other picture formats the program reads; CAD drawings are not
+  // shown as backgrounds.
+  const std::string Registered = GraphicFileMask(TGraphic::StaticClass());
+  size_t From = 0;
+  while (From <= Registered.size()) {
+    size_t To = Registered.find(';', From);
+    if (To == std::string::npos) To = Registered.size();
+    const std::string One = Registered.substr(From, To - From);
+    const std::string Ext = LowerExt(One);
+    if (!One.empty() && Ext != ".dxf" && Ext != ".dwg" && (";" + Mask + ";").find(";" + One + ";") == std::string::npos)
+      Mask += ";" + One;
+    From = To + 1;
+  }
+  return (WithPointTables ? "Maps|" : "Pictures|") + Mask;
+}
+
+bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& Problem) {
+  struct TField {
+    TEdit* Edit;
+    const char* Name;
+    Double* Value;
+  };
+  TBackgroundRect R;
+  const TField Fields[] = {{Dialog->Edit1, "Left", &R.Left},
+                           {Dialog->Edit2, "Top", &R.Top},
+                           {Dialog->Edit3, "Right", &R.Right},
+                           {Dialog->Edit4, "Bottom", &R.Bottom}};
+  for (const TField& F : Fields) {
+    const std::string Text = F.Edit->Text();
+    if (!TryTextToFloat(Text, *F.Value, ntoPlus | ntoComma | ntoBlanks)) {
+      Problem = "\"" + std::string(F.Name) + "\" is no number: \"" + Text + "\"";
+      return false;
+    }
+  }
+  if (!BackgroundRectHasArea(R, Problem)) return false;
+  Rect = R;
+  return true;
+}
+
+bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect) {
+  std::unique_ptr<Trectfrm> Dialog(CreateForm<Trectfrm>(Application));
+  Dialog->SetTopographyRowVisible(false);
+  Dialog->Edit1->SetText(NumberToText(Preset.Left, 0, true));
+  Dialog->Edit2->SetText(NumberToText(Preset.Top, 0, true));
+  Dialog->Edit3->SetText(NumberToText(Preset.Right, 0, true));
+  Dialog->Edit4->SetText(NumberToText(Preset.Bottom, 0, true));
+  // No buttons: the fields count however the dialog was closed; Enter
+  // closes it too.
+  Trectfrm* Shown = Dialog.get();
+  Dialog->OnEnterPressed = [Shown](TObject*) { Shown->Close(); };
+  Dialog->ShowModal();
+  std::string Problem;
+  if (ReadRectangleFields(Dialog.get(), Rect, Problem)) return true;
+  MessageDlg("Set rectangle: " + Problem + ". The background was not changed.", mtError, {mbOK}, 0);
+  return false;
+}
+
+
+
+namespace {
+
+// The same rule when every cell number fits 32 bits from the smallest one
+// (spans up to about 4000 km at 0.001): the points sorted by cell, and each
+// cell compared with the 8 around it through three cursors that only move
+// forward. A point is left out when a point of smaller index lies near it,
+// so the order in which pairs are met does not matter.
+bool SeparateSorted(const TXYZPoints& Points, Double MinDistance, std::vector<bool>& Keep) {
+  Double MinX = HUGE_VAL, MinY = HUGE_VAL, MaxX = -HUGE_VAL, MaxY = -HUGE_VAL;
+  for (const TXYZPoint& P : Points) {
+    if (!std::isfinite(P.x) || !std::isfinite(P.y)) continue;
+    MinX = std::min(MinX, P.x);
+    MaxX = std::max(MaxX, P.x);
+    MinY = std::min(MinY, P.y);
+    MaxY = std::max(MaxY, P.y);
+  }
+  if (!(MinX <= MaxX)) return true;  // no finite point
+  const Double BaseX = std::floor(MinX / MinDistance), BaseY = std::floor(MinY / MinDistance);
+  if (!(std::floor(MaxX / MinDistance) - BaseX < 4e9) || !(std::floor(MaxY / MinDistance) - BaseY < 4e9) ||
+      !(std::fabs(BaseX) < 1e15) || !(std::fabs(BaseY) < 1e15))
+    return false;
+  struct TEntry {
+    std::uint64_t Cell;  // column in the high half, row in the low half
+    std::uint32_t Index;
+  };
+  std::vector<TEntry> E;
+  E.reserve(Points.size());
+  for (size_t I = 0; I < Points.size(); ++I) {
+    const TXYZPoint& P = Points[I];
+    if (!std::isfinite(P.x) || !std::isfinite(P.y)) continue;
+    // One more than the column and row, so that the cells around never wrap.
+    const auto CX = static_cast<std::uint64_t>(std::floor(P.x / MinDistance) - BaseX) + 1;
+    const auto CY = static_cast<std::uint64_t>(std::floor(P.y / MinDistance) - BaseY) + 1;
+    E.push_back({CX << 32 | CY, static_cast<std::uint32_t>(I)});
+  }
+  std::sort(E.begin(), E.end(), [](const TEntry& A, const TEntry& B) {
+    return A.Cell != B.Cell ? A.Cell < B.Cell : A.Index < B.Index;
+  });
+  const Double Min2 = MinDistance * MinDistance;
+  auto Near = [&](const TXYZPoint& P, const TXYZPoint& Q) {
+    const Double Dx = P.x - Q.x, Dy = P.y - Q.y;
+    return Dx * Dx + Dy * Dy < 2 * Min2 && std::hypot(Dx, Dy) < MinDistance;
+  };
+  const size_t N = E.size();
+  // Cursors into the columns left of, at and right of the current cell.
+  size_t Cursor[3] = {0, 0, 0};
+  for (size_t Start = 0; Start < N;) {
+    const std::uint64_t Cell = E[Start].Cell;
+    size_t End = Start;
+    while (End < N && E[End].Cell == Cell) ++End;
+    const std::uint64_t CX = Cell >> 32, CY = Cell & 0xFFFFFFFFu;
+    for (int D = 0; D < 3; ++D) {
+      // The first entry at or after (CX - 1 + D, CY - 1).
+      const std::uint64_t From = (CX - 1 + D) << 32 | (CY - 1), To = (CX - 1 + D) << 32 | (CY + 1);
+      size_t& C = Cursor[D];
+      while (C < N && E[C].Cell < From) ++C;
+      for (size_t J = C; J < N && E[J].Cell <= To; ++J)
+        for (size_t I = Start; I < End; ++I) {
+          const std::uint32_t A = E[I].Index, B = E[J].Index;
+          if (B < A && Keep[A] && Near(Points[A], Points[B])) Keep[A] = false;
+        }
+    }
+    Start = End;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<bool> SeparatePoints(const TXYZPoints& Points, Double MinDistance) {
+  if (Points.size() < (std::uint64_t{1} << 32)) {
+    std::vector<bool> Keep(Points.size(), true);
+    if (SeparateSorted(Points, MinDistance, Keep)) return Keep;
+  }
+  // Every point goes into the cell of side MinDistance it lies in; a point
+  // closer than MinDistance to another lies in the same cell or one of the
+  // eight around it. Beyond 1e15 units the doubles lie farther apart than
+  // any distance used here, so such a coordinate only meets itself.
+  struct TKey {
+    std::int64_t X, Y;
+    bool operator==(const TKey&) const = default;
+  };
+  struct THash {
+    size_t operator()(const TKey& K) const {
+      const std::uint64_t H = static_cast<std::uint64_t>(K.X) * 0x9E3779B97F4A7C15ULL ^
+                              (static_cast<std::uint64_t>(K.Y) + 0x632BE59BD9B4E019ULL + (static_cast<std::uint64_t>(K.X) << 6));
+      return static_cast<size_t>(H ^ (H >> 29));
+    }
+  };
+  const Double Limit = 1e15;
+  auto Cell = [&](Double V, bool& Exact) -> std::int64_t {
+    Exact = !(std::fabs(V) < Limit) || !(std::fabs(V / MinDistance) < 4e18);
+    if (Exact) return static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(V));
+    return static_cast<std::int64_t>(std::floor(V / MinDistance));
+  };
+  const size_t N = Points.size();
+  std::vector<bool> Keep(N, true);
+  std::vector<std::int64_t> Next(N, -1);
+  std::unordered_map<TKey, std::int64_t, THash> Heads;
+  Heads.reserve(N);
+  const Double Min2 = MinDistance * MinDistance;
+  for (size_t I = 0; I < N; ++I) {
+    const TXYZPoint& P = Points[I];
+    if (!std::isfinite(P.x) || !std::isfinite(P.y)) continue;  // never near anything
+    bool ExactX = false, ExactY = false;
+    const std::int64_t CX = Cell(P.x, ExactX), CY = Cell(P.y, ExactY);
+    bool Near = false;
+    for (int DX = ExactX ? 0 : -1; DX <= (ExactX ? 0 : 1) && !Near; ++DX)
+      for (int DY = ExactY ? 0 : -1; DY <= (ExactY ? 0 : 1) && !Near; ++DY) {
+        const auto It = Heads.find({CX + DX, CY + DY});
+        if (It == Heads.end()) continue;
+        for (std::int64_t J = It->second; J >= 0; J = Next[static_cast<size_t>(J)]) {
+          const TXYZPoint& Q = Points[static_cast<size_t>(J)];
+          const Double Dx = P.x - Q.x, Dy = P.y - Q.y;
+          if (Dx * Dx + Dy * Dy < 2 * Min2 && std::hypot(Dx, Dy) < MinDistance) {
+            Near = true;
+            break;
+          }
+        }
+      }
+    Keep[I] = !Near;
+    // Left out or not, the point still hides later points near it.
+    auto [It, New] = Heads.try_emplace({CX, CY}, static_cast<std::int64_t>(I));
+    if (!New) {
+      Next[I] = It->second;
+      It->second = static_cast<std::int64_t>(I);
+    }
+  }
+  return Keep;
+}
+
+bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& Preset, TPicture& Picture,
+                           TBackgroundRect& Rect) {
+  const std::string Ext = LowerExt(FileName);
+  auto Refuse = [&](const std::string& Why) {
+    MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
+               mtError, {mbOK}, 0);
+    return false;
+  };
+  if (Ext == ".dxf" || Ext == ".dwg") return Refuse("CAD drawings are not shown as backgrounds yet");
+  std::string PictureFile = FileName;
+  if (Ext == ".sec") {
+    TSecMap Map;
+    std::string Problem;
+    if (!ReadSecFile(FileName, Map, Problem)) return Refuse(Problem);
+    Rect = Map.Rect;
+    PictureFile = Map.Picture;
+  } else {
+    if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
+    // Bitmaps, metafiles and the other pictures cover the rectangle the
+    // user gives, preset to what the axes show.
+    if (!AskBackgroundRectangle(Preset, Rect)) return false;
+  }
+  // The picture is read before anything changes: a file that cannot be
+  // read leaves the background as it was.
+  try {
+    Picture.LoadFromFile(PictureFile);
+  } catch (const Exception& E) {
+    return Refuse(PictureFile == FileName ? E.Message() : "its picture \"" + PictureFile + "\": " + E.Message());
+  }
+  if (!Picture.Graphic() || Picture.Graphic()->Empty())
+    return Refuse(PictureFile == FileName ? "the picture is empty" : "its picture \"" + PictureFile + "\" is empty");
+  return true;
+}
+
+void MoveToolFirst(TCustomAxisPanel* Chart, TPlotCustomTool* First) {
+  TChartTools* List = Chart->Tools();
+  std::vector<TPlotCustomTool*> Others;
+  for (Integer I = 0; I < List->Count(); ++I)
+    if (List->ToolAt(I) != First) Others.push_back(List->ToolAt(I));
+  for (TPlotCustomTool* Tool : Others) {
+    List->RemoveRaw(Tool);
+    List->AppendRaw(Tool);
+  }
+}
+
+bool RenderContourBackground(const TXYZPoints& Points, std::string& Problem) {
+  if (!RenderScratchMap(Points, Problem)) return false;
+  if (!BackgroundImageTool || !BackgroundExtentSeries) {
+    TCustomAxisPanel* Chart = BackgroundImageTool ? BackgroundImageTool->ParentChart() : nullptr;
+    if (!BackgroundExtentSeries) {
+      BackgroundExtentSeries = new TPointSeries(BackgroundOwner);
+      if (Chart) BackgroundExtentSeries->SetParentChart(Chart);
+    }
+    if (!BackgroundImageTool) BackgroundImageTool = new TChartImageTool(BackgroundOwner);
+  }
+  PlaceScratchPicture(Points);
+  return true;
+}
+
+void TPseudoSection2d::PrepareBackgroundTool() {
+  if (!FBackgroundImage) {
+    FBackgroundImage = new TChartImageTool(this);
+    FBackgroundImage->SetParentChart(this);
+    FBackgroundSeries = new TPointSeries(this);
+    FBackgroundSeries->SetParentChart(this);
+    FBackgroundSeries->Pointer()->SetVisible(false);
+    FBackgroundSeries->SetShowInLegend(false);
+    FBackgroundImage->SetSeries(FBackgroundSeries);
+    // First in the list: drawn before every other tool.
+    MoveToolFirst(this, FBackgroundImage);
+  }
+  FBackgroundImage->VertInverted = LeftAxis()->Inverted();
+  FBackgroundSeries->ClearPoints();
+  FBackgroundSeries->ExcludeFromHorizRange = true;
+  FBackgroundSeries->ExcludeFromVertRange = true;
+}
+
+void TPseudoSection2d::LoadStaticMap() {
+  TStaticMapService Service;
+  Integer Zone = 0;
+  Double F = 1;
+  if (!AskStaticMapZone(Service, Zone, F)) return;
+  // The plotted rectangle in map units, and its size in pixels.
+  const TRect R = PlotRect;
+  const Double X0 = BottomAxis()->PixelToValue(R.Left), Y0 = LeftAxis()->PixelToValue(R.Top);
+  const Double X1 = BottomAxis()->PixelToValue(R.Right), Y1 = LeftAxis()->PixelToValue(R.Bottom);
+  const Integer Width = BottomAxis()->ScaleLength(), Height = LeftAxis()->ScaleLength();
+  if (Width <= 0 || Height <= 0) return;  // nothing plotted, nothing to fetch
+  // Fetched and cropped before anything changes: a failed request leaves the
+  // background as it was.
+  const std::unique_ptr<TBitmap> Picture =
+      GetStaticMapBitmap(Service, Width, Height, Zone, X0 * F, Y0 * F, X1 * F, Y1 * F);
+  if (!Picture || Picture->Empty()) {
+    MessageDlg("The web map service's road map shows no path between the map's corners, so the satellite "
+               "picture cannot be placed. The background was not changed.",
+               mtError, {mbOK}, 0);
+    return;
+  }
+  PrepareBackgroundTool();
+  FBackgroundSeries->AppendXY(X0, Y0, "", clDefault);
+  FBackgroundSeries->AppendXY(X1, Y1, "", clDefault);
+  FBackgroundImage->SetSeries(FBackgroundSeries);
+  FBackgroundImage->SetActive(true);
+  FBackgroundImage->Picture()->Assign(Picture.get());
+}
+
+void TPseudoSection2d::LoadBackground() {
+  auto Dialog = std::make_unique<TOpenDialog>(this);
+  Dialog->SetFilter(BackgroundFileFilter(true));
+  if (!Dialog->Execute()) return;
+  LoadBackgroundFile(Dialog->FileName());
+}
+
+bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
+  const std::string Ext = LowerExt(FileName);
+  auto Refuse = [&](const std::string& Why) {
+    MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
+               mtError, {mbOK}, 0);
+    return false;
+  };
+  if (Ext == ".dxf" || Ext == ".dwg")
+    return Refuse("CAD drawings are not shown as backgrounds yet");
+  if (Ext == ".dat") {
+    TXYZPoints Points;
+    try {
+      if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
+      // Read in blocks, the share read so far in the status bar; Esc stops.
+      TFileBlockReader File(FileName);
+      const Int64 Size = File.Size();
+      Int64 Done = 0;
+      Points = ReadXYZBlocks(
+          [&](char* Buffer, size_t Count) {
+            const size_t Got = File.Read(Buffer, Count);
+            Done += static_cast<Int64>(Got);
+            Say("Reading " + ExtractFileName(FileName) + ": " +
+                std::to_string(Size > 0 ? std::min<Int64>(100, Done * 100 / Size) : 100) + " % (Esc stops)");
+            Application->ProcessMessages();
+            if (BackgroundStopRequested && BackgroundStopRequested()) throw EAbort("stopped");
+            return Got;
+          },
+          Size, nullptr);
+    } catch (const EAbort&) {
+      Say("Loading the background stopped; it was not changed");
+      return false;
+    } catch (const Exception& E) {
+      Say("");
+      return Refuse(E.Message());
+    }
+    Say("Drawing the contour image of " + std::to_string(Points.size()) + " points ...");
+    std::string Problem;
+    const bool Shown = ShowPointsBackground(Points, Problem);
+    Say("");
+    if (!Shown) return Refuse(Problem);
+    return true;
+  }
+  const TBackgroundRect Preset{BottomAxis()->Minimum(), LeftAxis()->Minimum(), BottomAxis()->Maximum(),
+                               LeftAxis()->Maximum()};
+  TBackgroundRect Rect;
+  TPicture Picture;
+  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect)) return false;
+  PrepareBackgroundTool();
+  FBackgroundSeries->AppendXY(Rect.Left, Rect.Top, "", clDefault);
+  FBackgroundSeries->AppendXY(Rect.Right, Rect.Bottom, "", clDefault);
+  FBackgroundImage->SetSeries(FBackgroundSeries);
+  FBackgroundImage->SetActive(true);
+  FBackgroundImage->Picture()->Assign(&Picture);
+  return true;
+}
+
+bool TPseudoSection2d::ShowPointsBackground(const TXYZPoints& Points, std::string& Problem) {
+  if (Points.size() <= 6) {
+    Problem = "it holds " + std::to_string(Points.size()) + " points; a contour image needs at least 7";
+    return false;
+  }
+  // Always white to black in 30 bands without isolines, whatever the line
+  // editor's image set up last.
+  delete ContourScratchMap;
+  ContourScratchMap = new TPseudoSection2d(Application);
+  TPseudoSection2d* M = ContourScratchMap;
+  M->FLevelCount = 30;
+  M->FShowIsolines = false;
+  M->FFillPalette()->Colors = {static_cast<Integer>(clWhite), static_cast<Integer>(clBlack)};
+  M->FFillPalette()->Positions = {0, 100};
+  M->FFillPalette()->BuildTable();
+  M->FLogColorScale = false;
+  BackgroundConfigure = TNotifyEvent();
+  const bool Made = RenderScratchMap(Points, Problem);
+  if (Made) {
+    PrepareBackgroundTool();
+    // The scratch map's metafile runs downwards as the map's own does.
+    FBackgroundImage->VertInverted = !LeftAxis()->Inverted();
+    BackgroundImageTool = FBackgroundImage;
+    BackgroundExtentSeries = FBackgroundSeries;
+    PlaceScratchPicture(Points);
+    BackgroundImageTool = nullptr;
+    BackgroundExtentSeries = nullptr;
+  }
+  delete ContourScratchMap;
+  ContourScratchMap = nullptr;
+  return Made;
+}

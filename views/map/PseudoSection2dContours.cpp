@@ -1,0 +1,578 @@
+// The contour map's limits, levels, isolines and colour bands.
+//
+// Isolines are traced through the triangles whose value range holds the
+// level (bucketed once for all levels), and drawn as chains of quadratic
+// pieces whose control points are the edge crossings. The colour bands are
+// cut along exactly these curves: each triangle is walked around its edges,
+// and each band's piece is the stretch of boundary inside the band closed by
+// the cuts of the levels on either side. A crossing is always interpolated
+// from the edge's lower-numbered vertex, so that a triangle and its
+// neighbour find the same point, and their pieces meet without a gap.
+#include "views/map/PseudoSection2dContours.h"
+
+#include "platform/graphics/Gdi.h"
+#include "platform/rtl/FloatText.h"
+#include "survey/DataConfig.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+
+// --- limits and levels ---------------------------------------------------------------
+
+void SelectionSortDoubles(std::vector<Double>& Values) { std::sort(Values.begin(), Values.end()); }
+
+bool RobustLimits(const ar3d& Vertices, Integer N, Double& Minimum, Double& Maximum) {
+  N = std::min<Integer>(N, static_cast<Integer>(Vertices.size()) - 1);
+  if (N < 1) return false;
+  std::vector<Double> Work(N);
+  for (Integer I = 1; I <= N; ++I) Work[I - 1] = Vertices[I].value;
+  // Only three order statistics are needed: select them, do not sort.
+  const auto A = static_cast<size_t>(std::nearbyint(0.02 * N));
+  const size_t Last = static_cast<size_t>(N) - 1;
+  std::nth_element(Work.begin(), Work.begin() + A, Work.end());
+  Double Lo = Work[A];
+  std::nth_element(Work.begin() + A, Work.begin() + (Last - A), Work.end());
+  Double Hi = Work[Last - A];
+  if (Lo == Hi) {
+    Lo = *std::min_element(Work.begin(), Work.end());
+    Hi = *std::max_element(Work.begin(), Work.end());
+  }
+  Minimum = Lo;
+  Maximum = Hi;
+  return true;
+}
+
+void ChooseColorLimits(bool FixedLimits, bool LogScale, Double RobustMin, Double RobustMax, Double& UserMin,
+                       Double& UserMax, Double& ColorMin, Double& ColorMax) {
+  if (FixedLimits && UserMin != NoDataValue && UserMax != NoDataValue && UserMin < UserMax &&
+      (UserMin > 0 || !LogScale)) {
+    ColorMax = UserMax;
+    ColorMin = UserMin;
+  } else {
+    ColorMax = RobustMax;
+    ColorMin = RobustMin;
+    UserMax = RobustMax;
+    UserMin = RobustMin;
+  }
+  if (ColorMin == ColorMax) {
+    ColorMin = ColorMin / 100;
+    ColorMax = ColorMax * 100;
+    // A flat negative set would come out as minimum above maximum.
+    if (ColorMin > ColorMax) std::swap(ColorMin, ColorMax);
+  }
+}
+
+namespace {
+// The power of ten a level is rounded to, from its spacing and its size.
+Double RoundingStep(Double Level, Double Gap) {
+  const Double O = std::floor(std::min(std::log10(Gap), std::log10(std::fabs(Level))));
+  return std::pow(10.0, O);
+}
+
+Double RoundTo(Double Value, Double Step) { return Step * std::nearbyint(Value / Step); }
+}  // namespace
+
+void RoundLevels(std::vector<Double>& Levels, Double RangeMin, Double RangeMax) {
+  const size_t N = Levels.size();
+  if (N == 0) return;
+  const std::vector<Double> Unrounded = Levels;
+  std::vector<Double> Steps(N, 0);
+  for (size_t I = 0; I < N; ++I) {
+    const Double L = Unrounded[I];
+    if (L == 0 || !std::isfinite(L)) continue;
+    Double Gap;
+    if (N == 1)
+      Gap = std::min(std::fabs(L - RangeMin), std::fabs(RangeMax - L));
+    else
+      Gap = I + 1 < N ? Unrounded[I + 1] - L : L - Unrounded[I - 1];
+    Gap = std::fabs(Gap);
+    if (!(Gap > 0) || !std::isfinite(Gap)) continue;
+    Steps[I] = RoundingStep(L, Gap);
+    if (Steps[I] > 0 && std::isfinite(Steps[I])) Levels[I] = RoundTo(L, Steps[I]);
+  }
+  // The level where the values change sign becomes 0: the one between a
+  // negative and a positive neighbour that lies nearest to 0 (the first of
+  // two as near). Zeroing every such level in turn would take the one below
+  // 0 and leave its neighbour (0.5 next to 0 in a -96..97 range).
+  auto NoFarther = [](Double A, Double B) { return std::fabs(A) <= std::fabs(B) * (1 + 1e-9); };
+  for (size_t I = 1; I + 1 < N; ++I)
+    if (Levels[I - 1] < 0 && Levels[I + 1] > 0 && NoFarther(Unrounded[I], Unrounded[I - 1]) &&
+        NoFarther(Unrounded[I], Unrounded[I + 1]))
+      Levels[I] = 0;
+  // Two neighbours may round to one value (5, 15, 25 at a step of 10 give
+  // 0, 20, 20): such a level is rounded more finely until it is above the
+  // one before; its unrounded value always is.
+  for (size_t I = 1; I < N; ++I) {
+    if (Levels[I] > Levels[I - 1]) continue;
+    Double Step = Steps[I] > 0 ? Steps[I] / 10 : 0;
+    Double Value = Unrounded[I];
+    for (int Tries = 0; Step > 0 && Tries < 30; ++Tries, Step /= 10) {
+      const Double Candidate = RoundTo(Unrounded[I], Step);
+      if (Candidate > Levels[I - 1]) {
+        Value = Candidate;
+        break;
+      }
+    }
+    if (!(Value > Levels[I - 1])) Value = std::nextafter(Levels[I - 1], HUGE_VAL);
+    Levels[I] = Value;
+  }
+}
+
+std::vector<Double> EvenLevels(Double ColorMin, Double ColorMax, Integer Count, bool LogScale) {
+  if (Count < 1) return {};
+  Count = std::min(Count, MaxLevelCount);
+  const bool Log = LogScale && ColorMin > 0 && ColorMax > 0;
+  Double Lo = Log ? std::log(ColorMin) : ColorMin;
+  Double Hi = Log ? std::log(ColorMax) : ColorMax;
+  if (std::fabs(Lo - Hi) < 0.0000001) {
+    if (Log) {
+      Hi = std::log(std::exp(Hi) * 10);
+      Lo = std::log(std::exp(Lo) / 10);
+    } else {
+      Hi = 2 * Hi;
+      Lo = Lo / 2;
+    }
+    if (Lo == Hi) Hi = 1;
+  }
+  if (Lo > Hi) std::swap(Lo, Hi);
+  std::vector<Double> Levels(Count);
+  for (Integer I = 0; I < Count; ++I) {
+    Levels[I] = Lo + (Hi - Lo) * (I + 1) / (Count + 1);
+    if (Log) Levels[I] = std::exp(Levels[I]);
+  }
+  RoundLevels(Levels, Log ? std::exp(Lo) : Lo, Log ? std::exp(Hi) : Hi);
+  return Levels;
+}
+
+Integer LevelDecimals(const std::vector<Double>& Levels, Integer Index) {
+  const Integer N = static_cast<Integer>(Levels.size());
+  if (Index < 0 || Index >= N) return 0;
+  const Double L = Levels[Index];
+  if (L == 0) return 0;
+  Double M = std::log10(std::fabs(L));
+  if (N > 1) {
+    const Double Gap = std::fabs(Index > 0 ? L - Levels[Index - 1] : Levels[1] - L);
+    if (Gap > 0) M = std::min(M, std::log10(Gap));
+  }
+  const Double D = std::floor(M);
+  return D < 0 && std::isfinite(D) ? static_cast<Integer>(std::min(-D, 15.0)) : 0;
+}
+
+std::string LevelText(const std::vector<Double>& Levels, Integer Index) {
+  if (Index < 0 || Index >= static_cast<Integer>(Levels.size())) return "";
+  const Double L = Levels[static_cast<size_t>(Index)];
+  const Integer Decimals = LevelDecimals(Levels, Index);
+  if (L != 0 && std::isfinite(L) && std::fabs(L) < 0.001) {
+    const Integer Significant =
+        std::clamp(Decimals + static_cast<Integer>(std::floor(std::log10(std::fabs(L)))), 0, 15);
+    return FormatFloat("0" + std::string(Significant > 0 ? "." : "") + std::string(static_cast<size_t>(Significant), '0') +
+                           "E-0",
+                       L);
+  }
+  return FormatFloat("0" + std::string(Decimals > 0 ? "." : "") + std::string(static_cast<size_t>(Decimals), '0'), L);
+}
+
+std::vector<Double> ContourValues(const ar3d& Vertices, Integer N, const std::vector<Double>& Levels) {
+  N = std::clamp<Integer>(N, 0, static_cast<Integer>(Vertices.size()) - 1);
+  std::vector<Double> Values(static_cast<size_t>(N) + 1, 0);
+  for (Integer I = 1; I <= N; ++I) {
+    Double V = Vertices[I].value;
+    const auto It = std::lower_bound(Levels.begin(), Levels.end(), V);
+    const bool Near = (It != Levels.end() && std::fabs(V - *It) < 0.0000000001) ||
+                      (It != Levels.begin() && std::fabs(V - *(It - 1)) < 0.0000000001);
+    if (Near) V = V + (V / 100000 + 0.00000000000000000001);
+    Values[I] = V;
+  }
+  return Values;
+}
+
+void LevelRangeOfTriangle(const std::vector<Double>& Levels, Double Low, Double High, Integer& First,
+                          Integer& Last) {
+  First = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Low) - Levels.begin());
+  Last = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), High) - Levels.begin()) - 1;
+  if (Last < 0) Last = 0;
+}
+
+// --- geometry ------------------------------------------------------------------------
+
+TPoint TMapToMeta::operator()(const TMapPoint& P) const {
+  auto Unit = [](Double V) {
+    if (std::isnan(V)) return 0;
+    V = std::nearbyint(V);
+    if (V >= static_cast<Double>(INT_MAX)) return INT_MAX;
+    if (V <= static_cast<Double>(INT_MIN + 1)) return INT_MIN + 1;
+    return static_cast<Integer>(V);
+  };
+  return TPoint{Unit((P.X - MinX) * ScaleX), Unit((P.Y - MinY) * ScaleY)};
+}
+
+namespace {
+
+// (1 - u)^2 and u^2 for u = 0, 0.1, ..., 1.
+constexpr Double W1[11] = {1, 0.81, 0.64, 0.49, 0.36, 0.25, 0.16, 0.09, 0.04, 0.01, 0};
+constexpr Double W2[11] = {0, 0.01, 0.04, 0.09, 0.16, 0.25, 0.36, 0.49, 0.64, 0.81, 1};
+
+TMapPoint Mid(const TMapPoint& A, const TMapPoint& B) { return {(A.X + B.X) / 2, (A.Y + B.Y) / 2}; }
+
+// The quadratic piece with control C from M to M2 at u = K / 10.
+TMapPoint BezierPoint(const TMapPoint& C, const TMapPoint& M, const TMapPoint& M2, int K) {
+  return {C.X + (M.X - C.X) * W1[K] + (M2.X - C.X) * W2[K], C.Y + (M.Y - C.Y) * W1[K] + (M2.Y - C.Y) * W2[K]};
+}
+
+inline bool StrictlyBetween(Double Level, Double A, Double B) {
+  return A < B ? (A < Level && Level < B) : (B < Level && Level < A);
+}
+
+inline int NextEdge(int E) { return E == 2 ? 0 : E + 1; }
+
+struct TGeometry {
+  const ar3d& V;
+  const std::vector<Double>& Values;
+  const TMapTriangles& T;
+
+  Double Value(Integer Vertex) const { return Values[Vertex]; }
+  Integer Corner(Integer Tri, int E) const { return T[Tri].vertices[E]; }
+  bool Crossed(Integer Tri, int E, Double Level) const {
+    return StrictlyBetween(Level, Value(Corner(Tri, E)), Value(Corner(Tri, NextEdge(E))));
+  }
+  // The level's crossing of an edge, from its lower-numbered vertex, so
+  // that both triangles of the edge find the same point.
+  TMapPoint Crossing(Integer A, Integer B, Double Level) const {
+    if (B < A) std::swap(A, B);
+    const Double VA = Value(A), VB = Value(B);
+    if (VA == VB) return {(V[A].x + V[B].x) / 2, (V[A].y + V[B].y) / 2};
+    const Double F = (Level - VA) / (VB - VA);
+    return {V[A].x + F * (V[B].x - V[A].x), V[A].y + F * (V[B].y - V[A].y)};
+  }
+  TMapPoint EdgeCrossing(Integer Tri, int E, Double Level) const {
+    return Crossing(Corner(Tri, E), Corner(Tri, NextEdge(E)), Level);
+  }
+  // The crossing on the far edge of the triangle beyond edge E.
+  bool NeighbourCrossing(Integer Tri, int E, Double Level, TMapPoint& P) const {
+    const Integer N = T[Tri].neighbours[E];
+    if (N <= 0) return false;
+    const int S = T[Tri].neighbouredges[E];
+    if (S > 2) return false;
+    int E1 = NextEdge(S), E2 = NextEdge(E1);
+    if (E2 < E1) std::swap(E1, E2);
+    P = EdgeCrossing(N, Crossed(N, E1, Level) ? E1 : E2, Level);
+    return true;
+  }
+};
+
+}  // namespace
+
+// --- isolines ------------------------------------------------------------------------
+
+void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const TIsolineSink& Sink) {
+  if (!Map.Vertices || !Map.Values || !Map.Triangles || !Map.Levels) return;
+  const std::vector<Double>& Levels = *Map.Levels;
+  TMapTriangles& T = *Map.Triangles;
+  const Integer Count = std::min<Integer>(Map.TriangleCount, static_cast<Integer>(T.size()) - 1);
+  const Integer L = static_cast<Integer>(Levels.size());
+  if (Count < 1 || L < 1) return;
+  const TGeometry G{*Map.Vertices, *Map.Values, T};
+
+  // Triangles by the levels that cross them, once for all levels.
+  std::vector<Integer> Start(static_cast<size_t>(L) + 1, 0);
+  std::vector<std::pair<Integer, Integer>> Span(static_cast<size_t>(Count) + 1, {0, -1});
+  for (Integer I = 1; I <= Count; ++I) {
+    const Double A = G.Value(G.Corner(I, 0)), B = G.Value(G.Corner(I, 1)), C = G.Value(G.Corner(I, 2));
+    const Double Lo = std::min({A, B, C}), Hi = std::max({A, B, C});
+    const auto First = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), Lo) - Levels.begin());
+    const auto Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
+    Span[I] = {First, Last};
+    for (Integer K = First; K <= Last; ++K) ++Start[K + 1];
+  }
+  for (Integer K = 0; K < L; ++K) Start[K + 1] += Start[K];
+  std::vector<Integer> Bucket(static_cast<size_t>(Start[L]));
+  std::vector<Integer> Fill(Start.begin(), Start.end() - 1);
+  for (Integer I = 1; I <= Count; ++I)
+    for (Integer K = Span[I].first; K <= Span[I].second; ++K) Bucket[Fill[K]++] = I;
+
+  std::vector<TMapPoint> Points;
+  for (Integer K = 0; K < L; ++K) {
+    if (LevelLines.size() == Levels.size() && !LevelLines[K]) continue;
+    const Double Level = Levels[K];
+    const Integer* Begin = Bucket.data() + Start[K];
+    const Integer* End = Bucket.data() + Start[K + 1];
+    for (const Integer* I = Begin; I != End; ++I) T[*I].visited[0] = T[*I].visited[1] = T[*I].visited[2] = 0;
+
+    // One step of a trace: from the edge it came in by to the edge it
+    // leaves by, and on into the neighbour.
+    auto Step = [&](Integer& Tri, int& Entry, TMapPoint& Current) {
+      TMapTriangle& M = T[Tri];
+      M.visited[Entry] = 1;
+      int A = NextEdge(Entry), B = NextEdge(A);
+      if (B < A) std::swap(A, B);
+      int Leave = -1;
+      if (!M.visited[A] && G.Crossed(Tri, A, Level))
+        Leave = A;
+      else {
+        M.visited[A] = 1;
+        if (!M.visited[B] && G.Crossed(Tri, B, Level)) Leave = B;
+      }
+      if (Leave < 0) return false;
+      Current = G.EdgeCrossing(Tri, Leave, Level);
+      M.visited[Leave] = 1;
+      const Integer N = M.neighbours[Leave];
+      if (N <= 0) return false;
+      Entry = M.neighbouredges[Leave];
+      Tri = N;
+      return Entry <= 2;
+    };
+    auto Trace = [&](Integer Tri, int E, bool Closed) {
+      TMapPoint Current = G.EdgeCrossing(Tri, E, Level);
+      Points.assign(1, Current);
+      T[Tri].visited[E] = 1;
+      int Entry = E;
+      // A level line passes each triangle once: a trace is no longer than
+      // the triangles it can pass, plus its closing step.
+      for (Integer Guard = 0; Guard <= Count + 1; ++Guard) {
+        const bool On = Step(Tri, Entry, Current);
+        Points.push_back(Current);
+        if (!On) break;
+      }
+      Sink(Points, Closed, K);
+    };
+    for (int Pass = 0; Pass < 2; ++Pass) {  // open lines from the hull first, then closed ones
+      const bool Closed = Pass == 1;
+      for (const Integer* I = Begin; I != End; ++I)
+        for (int E = 0; E < 3; ++E) {
+          const TMapTriangle& M = T[*I];
+          if ((M.neighbours[E] == 0) != !Closed || M.visited[E] || !G.Crossed(*I, E, Level)) continue;
+          Trace(*I, E, Closed);
+        }
+    }
+  }
+}
+
+void DrawIsoline(TCanvas* Canvas, const TMapToMeta& ToMeta, const std::vector<TMapPoint>& In, bool Closed) {
+  if (In.size() < 2) return;
+  std::vector<TMapPoint> P = In;
+  std::vector<TPoint> Out;
+  auto Add = [&](const TMapPoint& M) {
+    const TPoint Q = ToMeta(M);
+    if (Out.empty() || !(Out.back() == Q)) Out.push_back(Q);
+  };
+  const size_t N = P.size() - 1;  // points p0..pN
+  if (!Closed && N == 1) {
+    Add(P[0]);
+    Add(P[1]);
+  } else {
+    if (Closed) P[N] = P[1];
+    std::vector<TMapPoint> M(N);
+    for (size_t I = 0; I < N; ++I) M[I] = Mid(P[I], P[I + 1]);
+    if (!Closed) Add(P[0]);
+    // Closed: pieces with controls p1..p(N-1) from m(i) to m(i+1); open:
+    // the same, between straight ends.
+    for (size_t I = 0; I + 1 < N; ++I)
+      for (int K = 0; K <= 10; ++K) Add(BezierPoint(P[I + 1], M[I], M[I + 1], K));
+    if (!Closed) {
+      Add(M[N - 1]);
+      Add(P[N]);
+    }
+  }
+  if (Out.size() == 1) Out.push_back(Out.front());
+  Canvas->Polyline(Out);
+}
+
+void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const std::vector<TColor>& LineColors,
+                  TCanvas* Canvas) {
+  // The bands leave the pen clear: isolines need a solid line.
+  if (Canvas->Pen()->Style() == psClear) Canvas->Pen()->SetStyle(psSolid);
+  Integer PenLevel = -1;
+  TraceIsolines(Map, LevelLines, [&](const std::vector<TMapPoint>& Points, bool Closed, Integer Level) {
+    if (Level != PenLevel) {
+      if (Level < static_cast<Integer>(LineColors.size())) Canvas->Pen()->SetColor(LineColors[Level]);
+      PenLevel = Level;
+    }
+    DrawIsoline(Canvas, Map.ToMeta, Points, Closed);
+  });
+}
+
+// --- bands ---------------------------------------------------------------------------
+
+namespace {
+
+// Collects band pieces and draws runs of one colour as one polygon set.
+class TBandWriter {
+public:
+  explicit TBandWriter(TCanvas* Canvas) : FCanvas(Canvas) {
+    FCanvas->Pen()->SetStyle(psClear);
+    FCanvas->Brush()->SetStyle(bsSolid);
+    // Pieces of one set may overlap a little where cuts meet: the set is
+    // filled as a union, never with holes.
+    SetPolyFillMode(FCanvas->Handle(), WINDING);
+  }
+  ~TBandWriter() { Flush(); }
+
+  void Add(TColor Color, const std::vector<TPoint>& Piece) {
+    if (Piece.size() < 3) return;
+    if (Color != FColor || FCounts.size() >= 4096) Flush();
+    FColor = Color;
+    FPoints.insert(FPoints.end(), Piece.begin(), Piece.end());
+    FCounts.push_back(static_cast<Integer>(Piece.size()));
+  }
+
+  void Flush() {
+    if (FCounts.empty()) return;
+    FCanvas->Brush()->SetColor(FColor);
+    if (FCounts.size() == 1) {
+      FCanvas->Polygon(FPoints);
+    } else {
+      FCanvas->RequiredState();
+      PolyPolygon(FCanvas->Handle(), FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
+    }
+    FPoints.clear();
+    FCounts.clear();
+  }
+
+private:
+  TCanvas* FCanvas;
+  TColor FColor = clNone;
+  std::vector<TPoint> FPoints;
+  std::vector<Integer> FCounts;
+};
+
+struct TBoundaryEvent {
+  Double Value;     // the corner's value or the level
+  Integer Level;    // -1 for a corner
+  int Edge;         // the edge a crossing lies on, the corner's number for a corner
+  int Partner = -1; // the other end of the level's cut
+};
+
+}  // namespace
+
+void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors, TCanvas* Canvas) {
+  if (!Map.Vertices || !Map.Values || !Map.Triangles || !Map.Levels || FillColors.empty()) return;
+  const std::vector<Double>& Levels = *Map.Levels;
+  const TMapTriangles& T = *Map.Triangles;
+  const Integer Count = std::min<Integer>(Map.TriangleCount, static_cast<Integer>(T.size()) - 1);
+  const TGeometry G{*Map.Vertices, *Map.Values, T};
+  const Integer LastBand = static_cast<Integer>(FillColors.size()) - 1;
+  auto Colour = [&](Integer Band) { return FillColors[std::clamp<Integer>(Band, 0, LastBand)]; };
+  auto BandOf = [&](Double V) {
+    return static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), V) - Levels.begin());
+  };
+
+  TBandWriter Writer(Canvas);
+  std::vector<TBoundaryEvent> Events;
+  std::vector<std::array<TPoint, 12>> Cuts;
+  std::vector<std::array<int, 2>> CutEdges;
+  std::vector<TPoint> Outline;
+  std::vector<Integer> SegmentBand;
+  for (Integer I = 1; I <= Count; ++I) {
+    const TMapTriangle& M = T[I];
+    TPoint Corner[3];
+    Double Value[3];
+    for (int E = 0; E < 3; ++E) {
+      const Integer V = M.vertices[E];
+      Corner[E] = Map.ToMeta({(*Map.Vertices)[V].x, (*Map.Vertices)[V].y});
+      Value[E] = G.Value(V);
+    }
+    const Double Lo = std::min({Value[0], Value[1], Value[2]}), Hi = std::max({Value[0], Value[1], Value[2]});
+    const auto First = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), Lo) - Levels.begin());
+    const auto Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
+    if (First > Last) {  // wholly inside one band
+      Writer.Add(Colour(BandOf(Lo)), {Corner[0], Corner[1], Corner[2]});
+      continue;
+    }
+
+    // The cut of each level: the smoothed isoline across the triangle, from
+    // its crossing on one edge to that on the other.
+    const Integer Crossing = Last - First + 1;
+    Cuts.resize(static_cast<size_t>(Crossing));
+    CutEdges.resize(static_cast<size_t>(Crossing));
+    for (Integer K = First; K <= Last; ++K) {
+      const Double Level = Levels[K];
+      int A, B;
+      if (!G.Crossed(I, 0, Level)) {
+        A = 1, B = 2;
+      } else if (!G.Crossed(I, 1, Level)) {
+        A = 0, B = 2;
+      } else {
+        A = 0, B = 1;
+      }
+      const TMapPoint P1 = G.EdgeCrossing(I, A, Level), P2 = G.EdgeCrossing(I, B, Level);
+      TMapPoint Q0, Q3;
+      const bool Found0 = G.NeighbourCrossing(I, A, Level, Q0), Found3 = G.NeighbourCrossing(I, B, Level, Q3);
+      const TMapPoint M0 = Found0 ? Mid(Q0, P1) : P1, M1 = Mid(P1, P2), M2 = Found3 ? Mid(P2, Q3) : P2;
+      std::array<TPoint, 12>& Cut = Cuts[K - First];
+      for (int U = 5; U <= 10; ++U) Cut[U - 5] = Map.ToMeta(BezierPoint(P1, M0, M1, U));
+      for (int U = 0; U <= 5; ++U) Cut[U + 6] = Map.ToMeta(BezierPoint(P2, M1, M2, U));
+      if (!Found0) Cut[0] = Map.ToMeta(P1);
+      if (!Found3) Cut[11] = Map.ToMeta(P2);
+      CutEdges[K - First] = {A, B};
+    }
+
+    // Round the triangle: corners, and on each edge the levels it crosses
+    // in the order met.
+    Events.clear();
+    for (int E = 0; E < 3; ++E) {
+      Events.push_back({Value[E], -1, E});
+      const Double VA = Value[E], VB = Value[NextEdge(E)];
+      if (VA < VB) {
+        for (Integer K = First; K <= Last; ++K)
+          if (VA < Levels[K] && Levels[K] < VB) Events.push_back({Levels[K], K, E});
+      } else {
+        for (Integer K = Last; K >= First; --K)
+          if (VB < Levels[K] && Levels[K] < VA) Events.push_back({Levels[K], K, E});
+      }
+    }
+    const int NE = static_cast<int>(Events.size());
+    for (int A = 0; A < NE; ++A)
+      for (int B = A + 1; B < NE; ++B)
+        if (Events[A].Level >= 0 && Events[A].Level == Events[B].Level) Events[A].Partner = B, Events[B].Partner = A;
+    SegmentBand.resize(static_cast<size_t>(NE));
+    for (int A = 0; A < NE; ++A) SegmentBand[A] = BandOf((Events[A].Value + Events[(A + 1) % NE].Value) / 2);
+
+    // A level through the middle corner exactly meets one edge only; such a
+    // triangle (the contouring values make it all but impossible) takes the
+    // band of its mean value.
+    bool Paired = true;
+    for (const TBoundaryEvent& Ev : Events) Paired = Paired && (Ev.Level < 0 || Ev.Partner >= 0);
+    if (!Paired) {
+      Writer.Add(Colour(BandOf((Value[0] + Value[1] + Value[2]) / 3)), {Corner[0], Corner[1], Corner[2]});
+      continue;
+    }
+
+    // Each band's piece: walk the boundary (counter-clockwise) inside the
+    // band; at a level's crossing follow its cut to the other end and walk on.
+    auto AddPoint = [&](const TPoint& P) {
+      if (Outline.empty() || !(Outline.back() == P)) Outline.push_back(P);
+    };
+    for (Integer Band = BandOf(Lo); Band <= Last + 1; ++Band) {
+      int S = -1;
+      for (int A = 0; A < NE && S < 0; ++A)
+        if (SegmentBand[A] == Band) S = A;
+      if (S < 0) continue;
+      Outline.clear();
+      int At = S;
+      for (int Guard = 0; Guard < 2 * NE + 2; ++Guard) {
+        const TBoundaryEvent& Ev = Events[At];
+        if (Ev.Level < 0) {
+          AddPoint(Corner[Ev.Edge]);
+        } else {
+          const std::array<TPoint, 12>& Cut = Cuts[Ev.Level - First];
+          AddPoint(Ev.Edge == CutEdges[Ev.Level - First][0] ? Cut[0] : Cut[11]);
+        }
+        const int Next = (At + 1) % NE;
+        if (Events[Next].Level >= 0) {
+          const Integer K = Events[Next].Level - First;
+          const bool Forward = Events[Next].Edge == CutEdges[K][0];
+          for (int U = 0; U < 12; ++U) AddPoint(Cuts[K][Forward ? U : 11 - U]);
+          At = Events[Next].Partner;
+          if (At == S) break;
+          continue;
+        }
+        At = Next;
+        if (At == S) break;
+      }
+      if (Outline.size() > 1 && Outline.front() == Outline.back()) Outline.pop_back();
+      Writer.Add(Colour(Band), Outline);
+    }
+  }
+}

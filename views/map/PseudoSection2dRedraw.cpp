@@ -1,0 +1,234 @@
+// The contour map's levels and its picture: levels and their colours from
+// the colour limits, map coordinates by the axes' scale modes, the bands
+// and isolines drawn into the map metafile that the picture tool stretches
+// over the map's extent, and the colour bar beside the map.
+#include "views/map/PseudoSection2d.h"
+#include "views/map/PseudoSection2dContours.h"
+
+#include "platform/graphics/Metafile.h"
+#include "platform/rtl/RtlMath.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+void TPseudoSection2d::ComputeLevels() {
+  if (FLevelCount < 1 || FTriangleCount <= 2 || FNextVertex - 1 < 2) return;
+  FLevelCount = std::min(FLevelCount, MaxLevelCount);
+  if (static_cast<Integer>(FLevels.size()) != FLevelCount) FCustomLevels = false;
+  if (!(FFixedLimits && FCustomLevels)) FLevels = EvenLevels(FColorMin, FColorMax, FLevelCount, FLogColorScale);
+  FLevels.resize(static_cast<size_t>(FLevelCount));
+  FFillColors.resize(static_cast<size_t>(FLevelCount) + 1);
+  FLineColors.resize(static_cast<size_t>(FLevelCount));
+  FLevelLines.resize(static_cast<size_t>(FLevelCount), true);
+  if (!FCustomLevels) {
+    FLevelLines.assign(static_cast<size_t>(FLevelCount), true);
+    FFillColors = FFill->LevelColors(FLevelCount);
+    FLineColors = FLine->LevelColors(FLevelCount - 1);
+  }
+  // Values lying on a level are moved off it for contouring only: the
+  // vertices keep what was measured (exports write it).
+  FContourValues = ContourValues(FVertices, FNextVertex - 1, FLevels);
+}
+
+namespace {
+
+// A coordinate in an axis' scale space: unchanged, log10, or the signed
+// logarithm; NaN where the axis cannot show it.
+Double ScaleOf(TChartAxis* Axis, Double V) {
+  if (!Axis->Logarithmic()) return V;
+  if (Axis->SignedLog) return SignedLogScale(Axis->SignedLogConstant, V);
+  return V > 0 ? std::log10(V) : std::nan("");
+}
+
+}  // namespace
+
+bool TPseudoSection2d::PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const {
+  const Integer N = FNextVertex - 1;
+  if (N < 1) return false;
+  MinX = MaxX = FVertices[1].plotx;
+  MinY = MaxY = FVertices[1].ploty;
+  for (Integer I = 2; I <= N; ++I) {
+    const dVertex3d& V = FVertices[static_cast<size_t>(I)];
+    MinX = std::min(MinX, V.plotx);
+    MaxX = std::max(MaxX, V.plotx);
+    MinY = std::min(MinY, V.ploty);
+    MaxY = std::max(MaxY, V.ploty);
+  }
+  return true;
+}
+
+void TPseudoSection2d::UpdateMapScale() {
+  const Integer N = FNextVertex - 1;
+  if (N < 2) return;
+  FMapMinX = FMapMaxX = FVertices[1].x;
+  FMapMinY = FMapMaxY = FVertices[1].y;
+  for (Integer I = 2; I <= N; ++I) {
+    const dVertex3d& V = FVertices[static_cast<size_t>(I)];
+    FMapMinX = std::min(FMapMinX, V.x);
+    FMapMaxX = std::max(FMapMaxX, V.x);
+    FMapMinY = std::min(FMapMinY, V.y);
+    FMapMaxY = std::max(FMapMaxY, V.y);
+  }
+  FMapSpanX = FMapMaxX - FMapMinX;
+  FMapSpanY = FMapMaxY - FMapMinY;
+  FScaleX = FMapSpanX > 0 ? FMetafileWidth / FMapSpanX * MetafileUnitFactor : 0;
+  FScaleY = FMapSpanY > 0 ? FMetafileHeight / FMapSpanY * MetafileUnitFactor : 0;
+}
+
+void TPseudoSection2d::RedrawMap(TObject* Sender) {
+  (void)Sender;
+  const Integer N = FNextVertex - 1;
+  if (FChartKind > 1 || N < 2 || !FMapImage->Active()) return;
+  Double MinX, MaxX, MinY, MaxY;
+  PlotExtent(MinX, MaxX, MinY, MaxY);
+  if (FExtentSeries->PointCount() == 2) {
+    FExtentSeries->StoreXValue(0, MinX);
+    FExtentSeries->StoreYValue(0, MinY);
+    FExtentSeries->StoreXValue(1, MaxX);
+    FExtentSeries->StoreYValue(1, MaxY);
+  } else {
+    FExtentSeries->ClearPoints();
+    FExtentSeries->AppendXY(MinX, MinY, "", clDefault);
+    FExtentSeries->AppendXY(MaxX, MaxY, "", clDefault);
+  }
+  Invalidate();
+
+  // Map coordinates by each axis' scale mode. A station a logarithmic axis
+  // cannot show (at or below 0) makes no map: nothing is drawn from a
+  // coordinate that is not a number.
+  bool Drawable = true;
+  for (Integer I = 1; I <= N; ++I) {
+    dVertex3d& V = FVertices[static_cast<size_t>(I)];
+    V.y = ScaleOf(LeftAxis(), V.ploty);
+    V.x = ScaleOf(BottomAxis(), V.plotx);
+    if (!std::isfinite(V.x) || !std::isfinite(V.y)) Drawable = false;
+  }
+  if (!Drawable) {
+    FMetafile->Clear();
+    FMapImage->Picture()->SetGraphic(nullptr);
+    Say("No map: a logarithmic axis cannot show stations at or below 0");
+    return;
+  }
+  if (FTriangleCount < 3) {
+    // No triangles: nothing of an earlier map may stay in the picture.
+    FMetafile->Clear();
+    FMapImage->Picture()->SetGraphic(nullptr);
+    return;
+  }
+  UpdateMapScale();
+  DrawMapMetafile();
+  if (FUseOpenGL) {
+    // The fill rendered into the picture, the isolines drawn over it; when
+    // that cannot be had the map is drawn in bands.
+    if (DrawSmoothPicture()) return;
+    DrawMapMetafile();
+  }
+  FMapImage->Picture()->SetGraphic(FMetafile.get());
+  // The tool keeps a raster of what the plot shows: a new map renews it.
+  if (auto* Shown = dynamic_cast<TMetafile*>(FMapImage->Picture()->Graphic())) Shown->SetModified(true);
+}
+
+void TPseudoSection2d::DrawMapMetafile() {
+  if (FLevelCount < 1 || FTriangleCount < 3) return;
+  FMetafile->Clear();
+  FMetafile->SetWidth(FMetafileWidth);
+  FMetafile->SetHeight(FMetafileHeight);
+  if (static_cast<Integer>(FContourValues.size()) < FNextVertex) ComputeLevels();
+  TContourMap Map;
+  Map.Vertices = &FVertices;
+  Map.Values = &FContourValues;
+  Map.Triangles = &FTriangles;
+  Map.TriangleCount = FTriangleCount;
+  Map.Levels = &FLevels;
+  Map.ToMeta = {FMapMinX, FMapMinY, FScaleX, FScaleY};
+  TMetafileCanvas Canvas(FMetafile.get(), nullptr);
+  std::vector<TColor> Fill(FFillColors.begin(), FFillColors.end()), Lines(FLineColors.begin(), FLineColors.end());
+  if (!FUseOpenGL) FillAllBands(Map, Fill, &Canvas);
+  // The bands leave the pen clear. Isolines take a solid cosmetic pen: one
+  // pixel wide however far the picture is stretched.
+  Canvas.Pen()->SetStyle(psSolid);
+  Canvas.Pen()->SetWidth(0);
+  if (FShowIsolines) DrawIsolines(Map, FLevelLines, Lines, &Canvas);
+}
+
+void TPseudoSection2d::ResizeImage(TObject* Sender) {
+  (void)Sender;
+  if (FChartKind > 1) {
+    FPlanGraphs->ResizeImage();
+    return;
+  }
+  // Called from the picture tool's own painting, before it draws the
+  // picture: Smooth mode renders the fill again at the new size (the
+  // triangles and levels stay). Then ask for a new paint, never paint from
+  // inside one.
+  if (FUseOpenGL && FTriangleCount >= 3 && FNextVertex - 1 >= 2 && !RebuildGLImage()) {
+    DrawMapMetafile();
+    FMapImage->Picture()->SetGraphic(FMetafile.get());
+  }
+  Invalidate();
+}
+
+void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title,
+                                         Integer Height, Integer Width) {
+  if (FLineColors.empty() || FFillColors.empty() || Height <= 0) return;
+  Canvas->Pen()->SetMode(pmCopy);
+  // The bar's texts keep their height in the chart's pixels, as the chart's
+  // own texts do: a printer's canvas maps those pixels onto the page, where
+  // a size in points would be taken at the printer's resolution and come out
+  // several times too large (and cut off at the page's edge).
+  Canvas->Font()->Assign(FBarFont.get());
+  Canvas->Font()->SetHeight(FBarFont->Height());
+  Canvas->Pen()->SetColor(clBlack);
+  Canvas->Pen()->SetStyle(psSolid);
+  const Integer H = std::abs(Canvas->TextHeight("123"));
+  const Integer N = static_cast<Integer>(FFillColors.size());
+  const Double Step = static_cast<Double>(Height) / N;
+  // In Smooth mode the bar shows the texture's continuous ramp, the colour
+  // that the map gives each value (the bands until the texture is built).
+  const arofintM& Table = FFill->Table;
+  const bool Ramp = FUseOpenGL && !PaletteTexture().empty() && !Table.empty();
+  const Integer RampSize = static_cast<Integer>(Table.size());
+  Double LastBottom = -10;
+  for (Integer R = 0; R < N; ++R) {
+    const Integer B = N - 1 - R;  // the top band is the highest
+    const Integer Top = static_cast<Integer>(Round(Y0 + R * Step)), Bottom = static_cast<Integer>(Round(Y0 + (R + 1) * Step));
+    if (Ramp) {
+      // Smooth mode: each row in the texture colour of its place on the bar.
+      Canvas->Pen()->SetWidth(1);
+      for (Integer Y = Top; Y < Bottom; ++Y) {
+        const Double T = 1 - (Y - Y0 + 0.5) / Height;
+        const Integer Entry = std::clamp(static_cast<Integer>(std::floor(T * RampSize)), 0, RampSize - 1);
+        Canvas->Pen()->SetColor(static_cast<TColor>(Table[static_cast<size_t>(Entry)]));
+        Canvas->MoveTo(X0, Y);
+        Canvas->LineTo(X0 + Width, Y);
+      }
+    } else {
+      Canvas->Brush()->SetStyle(bsSolid);
+      Canvas->Brush()->SetColor(FFillColors[static_cast<size_t>(B)]);
+      Canvas->FillRect(TRect{X0, Top, X0 + Width, Bottom});
+    }
+    if (R == 0 || B >= static_cast<Integer>(FLineColors.size()) || B >= static_cast<Integer>(FLevels.size())) continue;
+    const Double YR = Y0 + R * Step;
+    const Integer Tick = static_cast<Integer>(Round(YR));
+    Canvas->Pen()->SetColor(FLineColors[static_cast<size_t>(B)]);
+    Canvas->MoveTo(X0 + Width, Tick);
+    Canvas->LineTo(X0 + Width + 3, Tick);
+    if (YR - H / 2.0 >= LastBottom) {
+      Canvas->Brush()->SetStyle(bsClear);
+      Canvas->TextOut(X0 + Width + 6, static_cast<Integer>(Round(YR - H / 2.0)), LevelText(FLevels, B));
+      LastBottom = YR + H / 2.0;
+    }
+  }
+  Canvas->Font()->SetHeight(-static_cast<Integer>(std::lround((FBarFont->Size() + 2) * FBarFont->PixelsPerInch() / 72.0)));
+  const Integer H2 = std::abs(Canvas->TextHeight("123"));
+  Canvas->Brush()->SetStyle(bsClear);
+  TCanvas* Bound = Canvas3D()->Canvas();
+  Canvas3D()->BindCanvas(Canvas);
+  Canvas3D()->TextOutOrHtml(X0, static_cast<Integer>(Round(Y0 - H2 - 3.0)), true, Title);
+  Canvas3D()->BindCanvas(Bound);
+  Canvas->Pen()->SetColor(clBlack);
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->Brush()->SetStyle(bsClear);
+  Canvas->Rectangle(X0, Y0, X0 + Width, Y0 + Height);
+}

@@ -1,0 +1,140 @@
+// The contour map's settings string: its palettes, level count, margins,
+// display flags, grid nodes and user limits as one line, kept by the main
+// window per displayed quantity.
+#include "views/map/PseudoSection2d.h"
+#include "views/map/PseudoSection2dContours.h"
+
+#include "survey/Supermath2d.h"
+
+#include "platform/rtl/RtlMath.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr Double Marker = -999;
+
+// A token as a number: "*" is the no-data value, a comma the decimal point.
+std::optional<Double> TokenValue(std::string Token) {
+  if (Token == "*") return NoDataValue;
+  for (char& C : Token)
+    if (C == ',') C = '.';
+  Double V = 0;
+  const char* End = Token.data() + Token.size();
+  const auto [Ptr, Error] = std::from_chars(Token.data(), End, V);
+  if (Error != std::errc() || Ptr != End || !std::isfinite(V)) return std::nullopt;
+  return V;
+}
+
+// The text the string has always used for a number, unless it reads back
+// as another number (33.333 would come back as 33.3): then the shortest text
+// that reads back exactly.
+std::string NumberText(Double V, Integer Digits) {
+  const std::string Usual = NumberToText(V, Digits, true);
+  if (const auto Back = TokenValue(Usual); Back && *Back == V) return Usual;
+  char Buffer[64];
+  const auto [Ptr, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, V);
+  return Error == std::errc() ? std::string(Buffer, Ptr) : Usual;
+}
+
+bool AsInteger(Double V, Integer& Out) {
+  const Double R = static_cast<Double>(Round(V));
+  if (!(R >= std::numeric_limits<Integer>::min() && R <= std::numeric_limits<Integer>::max())) return false;
+  Out = static_cast<Integer>(R);
+  return true;
+}
+
+}  // namespace
+
+std::string TPseudoSection2d::SettingsToString() {
+  FFill->NormalizePositions();
+  FLine->NormalizePositions();
+  std::string S = "-999 ";
+  auto Add = [&S](const std::string& T) { S += " " + T; };
+  for (TGradPalette* P : {FFill.get(), FLine.get()}) {
+    Add(IntToStr(static_cast<Integer>(P->Colors.size())));
+    for (Integer C : P->Colors) Add(IntToStr(C));
+    for (Double Pos : P->Positions) Add(NumberText(Pos, 0));
+  }
+  for (Integer V : {FLevelCount, MarginLeft(), MarginRight(), MarginTop(), MarginBottom()}) Add(IntToStr(V));
+  for (bool F : {FFixedLimits, FShowIsolines, FLogColorScale, FShowColorBar, FGridNodeSeries->Active()})
+    Add(F ? "1" : "0");
+  Add(NumberText(FUserMax, 5));
+  Add(NumberText(FUserMin, 5));
+  return S;
+}
+
+bool TPseudoSection2d::SettingsFromString(const std::string& Text) {
+  // Every token is read by its place ("*" holds the place of an unset
+  // limit); the whole string is checked before anything changes.
+  std::vector<Double> T;
+  for (const std::string& Word : TextToStringArray(Text, 0)) {
+    const auto V = TokenValue(Word);
+    if (!V) return false;
+    T.push_back(*V);
+  }
+  if (T.size() <= 17) return false;
+  size_t P = 0;
+  auto Take = [&](Integer& Out) { return P < T.size() && AsInteger(T[P++], Out); };
+  arofintM FillColors, LineColors;
+  arofdoubleM FillPositions, LinePositions;
+  bool OldForm = T[0] != Marker;
+  if (OldForm) {
+    // Fill colours 1 and 4, isoline colours 1 and 2, fill colours 2 and 3.
+    Integer C[6];
+    for (Integer& V : C)
+      if (!Take(V)) return false;
+    FillColors = {C[0], C[4], C[5], C[1]};
+    LineColors = {C[2], C[3]};
+  } else {
+    ++P;
+    for (auto* Palette : {&FillColors, &LineColors}) {
+      Integer N;
+      // A palette has at least one colour, and its colours and positions
+      // must be in the string.
+      if (!Take(N) || N < 1 || static_cast<size_t>(N) > (T.size() - P) / 2) return false;
+      arofdoubleM& Positions = Palette == &FillColors ? FillPositions : LinePositions;
+      for (Integer I = 0; I < N; ++I) {
+        Integer C;
+        if (!Take(C)) return false;
+        Palette->push_back(C);
+      }
+      for (Integer I = 0; I < N; ++I) Positions.push_back(T[P++]);
+    }
+  }
+  Integer Fields[10];
+  for (Integer& V : Fields)
+    if (!Take(V)) return false;
+  const Integer Levels = Fields[0];
+  if (Levels < 0 || Levels > MaxLevelCount) return false;
+  const size_t Rest = T.size() - P;
+  if (Rest > 2) return false;
+  const Double UserMax = Rest >= 1 ? T[P] : FUserMax, UserMin = Rest >= 2 ? T[P + 1] : FUserMin;
+
+  FFill->Colors = FillColors;
+  FLine->Colors = LineColors;
+  if (!OldForm) {
+    FFill->Positions = FillPositions;
+    FLine->Positions = LinePositions;
+  }
+  FLevelCount = Levels;
+  SetMarginLeft(Fields[1]);
+  SetMarginRight(Fields[2]);
+  SetMarginTop(Fields[3]);
+  SetMarginBottom(Fields[4]);
+  FFixedLimits = Fields[5] != 0;
+  FShowIsolines = Fields[6] != 0;
+  FLogColorScale = Fields[7] != 0;
+  FShowColorBar = Fields[8] != 0;
+  FGridNodeSeries->SetActive(Fields[9] != 0);
+  FUserMax = UserMax;
+  FUserMin = UserMin;
+  if (FUserMax == NoDataValue || FUserMin == NoDataValue) FUserMax = FUserMin = NoDataValue;
+  FCustomLevels = false;
+  ComputeLevels();
+  return true;
+}
