@@ -254,3 +254,8 @@ void TtrCustomLang::ReadTranslationData(TStream* Stream) {
     AddEntry(List, Entry);
   }
 }
+
+std::string TtrCustomLang::DataOwnerClass() const {
+  if (!FDataOwnerClass.empty()) return FDataOwnerClass;
+  return Owner() ? std::string(Owner()->ClassName()) : std::string();
+}
