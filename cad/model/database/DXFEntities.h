@@ -271,6 +271,8 @@ class TcdDXFDimensionStyle : public TcdDXFPenTableItem {
 public:
   TcdDXFDimensionStyle() { FName = "STANDARD"; }
   const char* ClassName() const override { return "TcdDXFDimensionStyle"; }
+  // The name and the six sizes.
+  void AssignEntity(const TcdDXFEntity& Source) override;
   Double ArrowSize = 0.18;
   Double ExtLineExtension = 0.18;
   Double ExtLineOffset = 0.0625;
