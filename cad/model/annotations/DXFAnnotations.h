@@ -89,6 +89,7 @@ private:
   std::string FTextOverride;
   std::unique_ptr<TcdDXFDimensionStyle> FOwnStyle;
   TcdDXFBlock* FGeneratedBlock = nullptr;
+  Integer FGeneratedId = 0;
   bool FBuilding = false;
 };
 

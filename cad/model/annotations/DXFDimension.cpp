@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -196,12 +197,9 @@ void TcdDXFDimension::AssignEntity(const TcdDXFEntity& Source) {
   else if (S->FStyle)
     FOwnStyle->AssignEntity(*S->FStyle);
   // The source's generated block stays the source's: the copy builds its
-  // own when it is finished, so that neither rebuilds the other's.
-  if (FBlock && FBlock == S->FGeneratedBlock) {
-    FBlock = nullptr;
-    FPlaced = false;
-  }
+  // own when it is finished.
   FGeneratedBlock = nullptr;
+  FGeneratedId = 0;
 }
 
 void TcdDXFDimension::FinishLoading(TcdDXFConverter* Converter) {
@@ -226,6 +224,9 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   const Double A = St->ArrowSize, E = St->ExtLineExtension, O = St->ExtLineOffset, G = St->TextGap,
                H = St->TextHeight;
   const TCADPoint3D T = TextPosition, DP = FDefPoint, D1 = FLinDefPoint1, D2 = FLinDefPoint2;
+  // Another dimension's block (a copy's source, or one found by its name)
+  // is left to that dimension: this one builds its own.
+  if (FBlock && FBlock->GeneratedId != 0 && FBlock->GeneratedId != FGeneratedId) SetBlock(nullptr);
   if (Same2D(T, DP)) return;
   const bool AtPoint = (Flags & TextAtPointFlag) != 0;
   const Integer Kind = Flags & (TextAtPointFlag | 7);
@@ -252,6 +253,10 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
     auto New = std::make_unique<TcdDXFBlock>();
     New->SetName(Name);
     New->SetConverter(C);
+    static std::atomic<Integer> LastId{0};
+    FGeneratedId = ++LastId;
+    if (FGeneratedId <= 0) FGeneratedId = LastId = 1;
+    New->GeneratedId = FGeneratedId;
     Block = New.get();
     std::unique_ptr<TcdDXFEntity> Entity = std::move(New);
     if (!C->Blocks()->AppendChildEntity(Entity)) return;

@@ -315,6 +315,17 @@ TEST(CADDimensions, GeneratedBlocksAreRebuiltInPlaceAndNamedFreely) {
   EXPECT_NE(Copy.Block(), Block);
   EXPECT_EQ(Copy.Block()->Name(), "cdDim2");
   EXPECT_TRUE(Near(PartsOfDimension(D).Lines.at(2)->Point1(), End));
+  // Nor does a dimension that names it.
+  auto Named = std::make_unique<TcdDXFDimension>();
+  Named->SetDefPoint({10, -4, 0});
+  Named->TextPosition = {5, -4, 0};
+  Named->SetLinDefPoint2({10, 0, 0});
+  Named->SetBlock(Named->LookupBlock(&C, "cdDim1"));
+  EXPECT_EQ(Named->Block(), Block);
+  TcdDXFDimension* N = AppendTo(C.ModelLayout()->Block(), std::move(Named), &C);
+  EXPECT_NE(N->Block(), Block);
+  EXPECT_EQ(N->Block()->Name(), "cdDim3");
+  EXPECT_TRUE(Near(PartsOfDimension(D).Lines.at(2)->Point1(), End));
 
   // A block of the file's own (no "cdDim" in its name) is kept as it is;
   // a text point on the definition point builds nothing.
