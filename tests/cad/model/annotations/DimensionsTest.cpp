@@ -251,6 +251,25 @@ TEST(CADDimensions, MeasuredAlongTheDimensionLine) {
   }
 }
 
+TEST(CADDimensions, ADefinitionPointOnTheSecondOriginKeepsTheStoredPoints) {
+  // Type 0 with the text beside the segment: the dimension line runs from
+  // the definition point towards the text, the first origin's extension
+  // line meets it square. The stored points stay as read, so that a second
+  // finishing builds the same.
+  TcdDXFConverter C;
+  TcdDXFDimension* D = AddDimension(C, {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {12, 5, 0}, 0, ""});
+  EXPECT_EQ(D->LinDefPoint2(), (TCADPoint3D{10, 0, 0}));
+  TParts P = PartsOfDimension(D);
+  ASSERT_EQ(P.Lines.size(), 4u);
+  const std::string Shown = P.Texts.at(0)->TextString();
+  const Integer Children = D->Block()->CountChildEntities();
+  C.FinishEntityLoading(D);
+  EXPECT_EQ(D->LinDefPoint2(), (TCADPoint3D{10, 0, 0}));
+  P = PartsOfDimension(D);
+  EXPECT_EQ(P.Texts.at(0)->TextString(), Shown);
+  EXPECT_EQ(D->Block()->CountChildEntities(), Children);
+}
+
 TEST(CADDimensions, ValuesAreWrittenWithAPoint) {
   TFormatSettings Saved = FormatSettings;
   TScopeGuard Restore([&] { FormatSettings = Saved; });
