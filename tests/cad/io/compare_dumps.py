@@ -5,13 +5,15 @@ described in ezdxf_dump.py).
 Entities are matched by handle, or in file order where ezdxf gives none
 (release-12 drawings); for each: kind, layer (ignoring letter case), defining
 points and numbers within 1e-9 relative, texts (the letter codes %%d, %%p,
-%%c taken as the characters they stand for). Then the counts by kind, the
-layer names (ignoring letter case) and the model-space extents: within 1e-9
+%%c and the escapes \\U+XXXX taken as the characters they stand for). Then
+the counts by kind, the layer names (ignoring letter case) and the
+model-space extents: within 1e-9
 relative when only straight edges make them, else within the flattening of
 the curves (ours: 47 segments a circle; ezdxf's: 0.01 drawing units).
 
     compare_dumps.py OURS THEIRS       prints the differences; exit 1 if any
 """
+import re
 import sys
 
 RELATIVE = 1e-9
@@ -60,7 +62,11 @@ def close(a, b, rel=RELATIVE, absolute=0.0):
 CODES = {"%%d": "°", "%%D": "°", "%%p": "±", "%%P": "±", "%%c": "⌀", "%%C": "⌀", "Ø": "⌀", "%%%": "%"}
 
 
+UNICODE_ESCAPE = re.compile(r"\\U\+([0-9A-Fa-f]{4})")
+
+
 def plain(text):
+    text = UNICODE_ESCAPE.sub(lambda m: chr(int(m.group(1), 16)), text)
     for code, char in CODES.items():
         text = text.replace(code, char)
     return text

@@ -59,8 +59,10 @@ def run_ours(dumper, files, out):
             crashed += 1
         if crashed >= len(files):
             return
+        tail = proc.stderr.strip().splitlines()
         with open(os.path.join(out, "%d.txt" % crashed), "w", encoding="utf-8") as f:
-            f.write("CRASH exit %d: %s\n" % (proc.returncode, proc.stderr.strip().splitlines()[-1:] or ""))
+            f.write("CRASH: the dumper ended with %d while reading this file%s\n"
+                    % (proc.returncode, ": " + tail[-1] if tail else ""))
         start = crashed + 1
 
 

@@ -97,6 +97,7 @@ class Comparer(unittest.TestCase):
     def test_letter_codes_compare_as_their_characters(self):
         self.assertEqual(self.faults(OURS.replace("45%%d", "45°")), [])
         self.assertTrue(self.faults(OURS.replace("45%%d", "46°")))
+        self.assertEqual(self.faults(OURS.replace("45%%d", "\\U+0034\\U+0035°")), [])
 
     def test_missing_entities_other_kinds_and_counts_fail(self):
         self.assertTrue(self.faults(OURS.replace("E 2A", "E 3A")))
