@@ -167,6 +167,21 @@ TEST(DxfDump, ExtentsFollowRotatedBlockReferencesAndMarkCurves) {
   }
 }
 
+TEST(DxfDump, EntitiesAreWrittenInFileOrderNotInDrawingOrder) {
+  // The model sorts by elevation or by the sort table after reading; a
+  // release-12 drawing without handles is compared in file order.
+  TcdDXFConverter C;
+  TcdDXFBlock* Model = C.ModelLayout()->Block();
+  AddLine(Model, C, {0, 0, 5}, {1, 0, 5}, CADNoHandle)->SetSourceStart(300);
+  AddLine(Model, C, {0, 0, 0}, {2, 0, 0}, CADNoHandle)->SetSourceStart(100);
+  AddLine(Model, C, {0, 0, 1}, {3, 0, 1}, CADNoHandle)->SetSourceStart(200);
+  const std::string Dump = DumpDxfDrawing(C);
+  const size_t A = Dump.find("P 2 0 0"), B = Dump.find("P 3 0 1"), D = Dump.find("P 1 0 5");
+  ASSERT_NE(D, std::string::npos) << Dump;
+  EXPECT_LT(A, B) << Dump;
+  EXPECT_LT(B, D) << Dump;
+}
+
 TEST(DxfDump, AnEmptyDrawingHasNoExtents) {
   TcdDXFConverter C;
   const std::string Dump = DumpDxfDrawing(C);

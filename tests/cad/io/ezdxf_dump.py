@@ -135,7 +135,9 @@ def is_curved(e):
 
 def dump(path):
     doc = ezdxf.readfile(path)
-    r12 = doc.dxfversion <= "AC1009"
+    # A release-12 drawing may come without handles (ezdxf then makes its
+    # own): its entities are compared in file order.
+    no_handles = doc.dxfversion <= "AC1009" and not doc.header.get("$HANDLING", 0)
     msp = doc.modelspace()
     lines = []
     counts = {}
@@ -144,7 +146,7 @@ def dump(path):
         if kind is None:
             continue
         counts[kind] = counts.get(kind, 0) + 1
-        handle = "-" if r12 else e.dxf.handle.upper()
+        handle = "-" if no_handles else e.dxf.handle.upper()
         lines.append("E %s %s %s" % (handle, kind, e.dxf.get("layer", "0")))
         lines += entity_lines(e, kind)
     for kind in sorted(counts):

@@ -31,7 +31,7 @@ def dump(name):
 
 class FixtureDumps(unittest.TestCase):
     def test_every_fixture_holds_every_kind_of_its_release(self):
-        for name, kinds in (("r12.dxf", R12_KINDS), ("r2000.dxf", ALL_KINDS),
+        for name, kinds in (("r12.dxf", R12_KINDS), ("r12_nohandles.dxf", R12_KINDS), ("r2000.dxf", ALL_KINDS),
                             ("r2004_cp1251.dxf", ALL_KINDS), ("r2013_utf8.dxf", ALL_KINDS)):
             with self.subTest(name):
                 d = compare_dumps.parse(dump(name))
@@ -51,9 +51,12 @@ class FixtureDumps(unittest.TestCase):
         self.assertIn("NAME=Точка 1", texts(a))
         self.assertEqual(texts(a), texts(b))
 
-    def test_release_12_has_no_handles_and_is_matched_in_file_order(self):
-        d = compare_dumps.parse(dump("r12.dxf"))
-        self.assertTrue(all(e["handle"] == "-" for e in d["entities"]))
+    def test_release_12_without_handles_is_matched_in_file_order(self):
+        with_handles, without = dump("r12.dxf"), dump("r12_nohandles.dxf")
+        self.assertTrue(all(e["handle"] != "-" for e in compare_dumps.parse(with_handles)["entities"]))
+        self.assertTrue(all(e["handle"] == "-" for e in compare_dumps.parse(without)["entities"]))
+        # The same drawing: matched in order, it compares equal.
+        self.assertEqual(compare_dumps.compare(with_handles, without), [])
 
     def test_a_dump_compares_equal_to_itself(self):
         for name in sorted(os.listdir(FIXTURES)):

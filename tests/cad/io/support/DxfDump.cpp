@@ -16,6 +16,7 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -218,18 +219,25 @@ std::string DxfDumpKindName(const TcdDXFEntity& Entity) {
 std::string DumpDxfDrawing(TcdDXFConverter& Converter) {
   std::string Out;
   std::map<std::string, Integer> Counts;
+  // In file order (the reader keeps where each entity's text began), not in
+  // the drawing order the model sorts them into.
+  std::vector<const TcdDXFEntity*> Entities;
   if (TcdDXFLayout* Model = Converter.ModelLayout())
     if (TcdDXFBlock* Block = Model->BlockIfAny())
-      for (const auto& Child : Block->Children()) {
-        const TcdDXFEntity& E = *Child;
-        const std::string Kind = DxfDumpKindName(E);
-        ++Counts[Kind];
-        const Integer Handle = E.GetEntityHandle();
-        const TcdDXFLayer* Layer = E.GetEntityLayer();
-        Out += "E " + (Handle == CADNoHandle ? std::string("-") : IntToHex(Handle, 1)) + " " + Kind + " " +
-               (Layer ? Converter.TextToUtf8(Layer->Name()) : std::string("0")) + "\n";
-        AddEntity(Out, Converter, E, Kind);
-      }
+      for (const auto& Child : Block->Children()) Entities.push_back(Child.get());
+  std::stable_sort(Entities.begin(), Entities.end(), [](const TcdDXFEntity* A, const TcdDXFEntity* B) {
+    return A->GetSourceStart() < B->GetSourceStart();
+  });
+  for (const TcdDXFEntity* Entity : Entities) {
+    const TcdDXFEntity& E = *Entity;
+    const std::string Kind = DxfDumpKindName(E);
+    ++Counts[Kind];
+    const Integer Handle = E.GetEntityHandle();
+    const TcdDXFLayer* Layer = E.GetEntityLayer();
+    Out += "E " + (Handle == CADNoHandle ? std::string("-") : IntToHex(Handle, 1)) + " " + Kind + " " +
+           (Layer ? Converter.TextToUtf8(Layer->Name()) : std::string("0")) + "\n";
+    AddEntity(Out, Converter, E, Kind);
+  }
   for (const auto& [Kind, Count] : Counts) Out += "C " + Kind + " " + IntToStr(Count) + "\n";
   std::set<std::string> Layers;
   for (Integer I = 0; I < Converter.CountInSection(CADSectionLayer); ++I)

@@ -4,7 +4,8 @@
 // (tests/cad/io/ezdxf_dump.py writes the same text from ezdxf,
 // compare_dumps.py compares the two):
 //
-//   E <handle or -> <KIND> <layer>     one per model-space entity, in order
+//   E <handle or -> <KIND> <layer>     one per model-space entity, in file
+//                                      order (by where its text began)
 //   P <x> <y> <z>                      its defining points
 //   N <value>                          its defining numbers
 //   T <text>                           its texts (UTF-8)

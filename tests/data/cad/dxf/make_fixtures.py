@@ -2,8 +2,9 @@
 """Writes the small DXF drawings of the reader's cross-check with ezdxf.
 
 One drawing per release the reader handles, each holding every kind of object
-it reads: R12, R2000, R2004 in code page 1251 (Cyrillic texts and layer
-names as single bytes) and R2013 (Cyrillic as UTF-8). Run with the system's
+it reads: R12 (with handles, and a copy without any), R2000, R2004 in code
+page 1251 (Cyrillic texts and layer names as single bytes) and R2013
+(Cyrillic as UTF-8). Run with the system's
 python3 (it has ezdxf) from anywhere; the files are written beside this
 script:
 
@@ -85,6 +86,36 @@ def fill(doc, cyrillic):
         psp.add_viewport(center=(50, 50), size=(40, 30), view_center_point=(20, 20), view_height=50)
 
 
+def without_handles(source, target):
+    """A copy of a release-12 drawing with no handles at all ($HANDLING 0,
+    no $HANDSEED, no group 5), as older programs write them: compared in
+    file order."""
+    with open(source, encoding="ascii", newline="") as f:
+        lines = f.read().split("\n")
+    pairs = [(lines[i], lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
+    out = []
+    in_header = True
+    skip_next = False
+    for code, value in pairs:
+        c, v = code.strip(), value.strip()
+        if skip_next:
+            skip_next = False
+            continue
+        if c == "0" and v == "ENDSEC":
+            in_header = False
+        if in_header and c == "9" and v == "$HANDSEED":
+            skip_next = True
+            continue
+        if not in_header and c == "5":
+            continue
+        if out and out[-1][0].strip() == "9" and out[-1][1].strip() == "$HANDLING":
+            value = "     0"
+        out.append((code, value))
+    text = "\n".join(c + "\n" + v for c, v in out)
+    with open(target, "w", encoding="ascii", newline="") as f:
+        f.write(text + ("\n" if len(lines) % 2 else "\n" + lines[-1]))
+
+
 def main():
     made = []
     for name, version, encoding, cyrillic in (
@@ -100,6 +131,9 @@ def main():
         path = os.path.join(HERE, name)
         doc.saveas(path)
         made.append(path)
+    target = os.path.join(HERE, "r12_nohandles.dxf")
+    without_handles(made[0], target)
+    made.append(target)
     for p in made:
         print(p, os.path.getsize(p))
     return 0
