@@ -54,7 +54,11 @@ std::vector<Double> Extents(const std::string& Dump) {
   if (At == std::string::npos) return {};
   const std::string Line = Dump.substr(At + 3, Dump.find('\n', At + 1) - At - 3);
   std::vector<Double> V;
-  for (const std::string& Item : SplitString(Line, " ")) V.push_back(StrToFloat(Item));
+  for (const std::string& Item : SplitString(Line, " ")) {
+    Double X = 0;
+    EXPECT_TRUE(TryTextToFloat(Item, X)) << Item;
+    V.push_back(X);
+  }
   return V;
 }
 
@@ -165,6 +169,30 @@ TEST(DxfDump, ExtentsFollowRotatedBlockReferencesAndMarkCurves) {
     const Double Tolerance = K.Curved ? 0.01 : 1e-9;
     for (size_t I = 0; I < 6; ++I) EXPECT_NEAR(Box[I], K.Box[I], Tolerance) << I << "\n" << Dump;
   }
+}
+
+TEST(DxfDump, PointsCountWithTheirPositionNotTheirDisplayShape) {
+  TcdDXFConverter C;
+  C.Header().PDMODE = 34;
+  C.Header().PDSIZE = 2;
+  auto P = std::make_unique<TcdDXFPoint>();
+  P->SetBasePoint({3, 4, 0});
+  Append(C.ModelLayout()->Block(), std::move(P), C);
+  EXPECT_NE(DumpDxfDrawing(C).find("\nX 3 4 0 3 4 0\n"), std::string::npos) << DumpDxfDrawing(C);
+}
+
+TEST(DxfDump, CirclesOfNoSizeAreNoPartOfTheExtents) {
+  TcdDXFConverter C;
+  for (const Double Radius : {0.0, 1.0}) {
+    auto Circle = std::make_unique<TcdDXFCircle>();
+    Circle->SetPoint({10 * Radius, 5, 0});
+    Circle->SetRadius(Radius);
+    Append(C.ModelLayout()->Block(), std::move(Circle), C);
+  }
+  const std::vector<Double> Box = Extents(DumpDxfDrawing(C));
+  ASSERT_EQ(Box.size(), 6u);
+  EXPECT_NEAR(Box[0], 9, 0.01);
+  EXPECT_NEAR(Box[3], 11, 0.01);
 }
 
 TEST(DxfDump, EntitiesAreWrittenInFileOrderNotInDrawingOrder) {

@@ -6,7 +6,9 @@ Entities are matched by handle, or in file order where ezdxf gives none
 (release-12 drawings); for each: kind, layer (ignoring letter case), defining
 points and numbers within 1e-9 relative, texts (the letter codes %%d, %%p,
 %%c and the escapes \\U+XXXX taken as the characters they stand for). Then
-the counts by kind, the layer names (ignoring letter case) and the
+the counts by kind, the layer names (ignoring letter case; "0" and
+"DEFPOINTS" only where ours has them, as ezdxf adds both to every drawing it
+reads) and the
 model-space extents: within 1e-9
 relative when only straight edges make them, else within the flattening of
 the curves (ours: 47 segments a circle; ezdxf's: 0.01 drawing units).
@@ -119,9 +121,11 @@ def compare(ours_text, theirs_text):
         faults += compare_entity(o, t, where)
     if ours["counts"] != theirs["counts"]:
         faults.append("counts %s, ezdxf %s" % (sorted(ours["counts"].items()), sorted(theirs["counts"].items())))
-    if ours["layers"] != theirs["layers"]:
+    # ezdxf adds the layers "0" and "DEFPOINTS" to every drawing it reads.
+    made = {"0", "DEFPOINTS"} - ours["layers"]
+    if ours["layers"] != theirs["layers"] - made:
         faults.append("layers: ours only %s, ezdxf only %s"
-                      % (sorted(ours["layers"] - theirs["layers"]), sorted(theirs["layers"] - ours["layers"])))
+                      % (sorted(ours["layers"] - theirs["layers"]), sorted(theirs["layers"] - made - ours["layers"])))
     a, b = ours["extents"], theirs["extents"]
     if (a is None) != (b is None):
         faults.append("extents %s, ezdxf %s" % (a, b))

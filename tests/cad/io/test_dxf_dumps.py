@@ -97,6 +97,11 @@ class Comparer(unittest.TestCase):
         self.assertTrue(self.faults(OURS.replace("P 10.5 3.25 0", "P 10.50001 3.25 0")))
         self.assertTrue(self.faults(OURS.replace("N 2\n", "N 2.0001\n")))
 
+    def test_the_layers_ezdxf_adds_to_every_drawing_are_no_difference(self):
+        self.assertEqual(self.faults(OURS, OURS.replace("L WALLS\n", "L DEFPOINTS\nL WALLS\n")), [])
+        self.assertEqual(self.faults(OURS.replace("L 0\n", ""), OURS), [])
+        self.assertTrue(self.faults(OURS, OURS.replace("L WALLS\n", "L DOORS\nL WALLS\n")))
+
     def test_letter_codes_compare_as_their_characters(self):
         self.assertEqual(self.faults(OURS.replace("45%%d", "45°")), [])
         self.assertTrue(self.faults(OURS.replace("45%%d", "46°")))

@@ -168,6 +168,9 @@ private:
         Kind == "REGION" || Kind == "BODY" || Kind == "3DSOLID" || Kind == "ACAD_TABLE" || Kind == "OLE2FRAME")
       return false;
     if (Kind == "INSERT" || Kind == "DIMENSION") return true;
+    // A circle, arc or ellipse of no size draws nothing (ezdxf leaves it
+    // out too).
+    if (const auto* Circle = dynamic_cast<const TcdDXFCircle*>(&E); Circle && Circle->Radius() == 0) return true;
     if (const auto* P = dynamic_cast<const TcdDXFPolyline*>(&E)) {
       if (Kind != "POLYLINE" && Kind != "LEADER") FCurved = true;
       for (Integer I = 0; Kind == "POLYLINE" && I < P->VertexCount(); ++I)
@@ -177,8 +180,14 @@ private:
       return true;
     }
     if (Kind == "HATCH") FCurved = true;
+    if (Kind == "POINT") {
+      // The position: the display shape of the drawing's point mode is no
+      // part of the geometry.
+      Add(static_cast<const TcdDXFPoint&>(E).BasePoint());
+      return true;
+    }
     bool Exact = false;
-    if (Kind == "LINE" || Kind == "SOLID" || Kind == "3DFACE" || Kind == "POINT" || Kind == "IMAGE")
+    if (Kind == "LINE" || Kind == "SOLID" || Kind == "3DFACE" || Kind == "IMAGE")
       Exact = E.ForEachDefiningPoint(true, [this](const TCADPoint3D& P) { Add(P); });
     if (!Exact) {
       TCADBox3D B;
