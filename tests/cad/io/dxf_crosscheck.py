@@ -7,7 +7,8 @@ Our side runs in one process over the whole list (the dumper given with
 --dumper, built from tests/tools/DxfDumpMain.cpp: it loads each file with
 LoadDxfFile and writes its canonical dump); ezdxf's side in a pool of
 processes (ezdxf_dump.py); compare_dumps.py compares each pair. Where ezdxf
-refuses a file, a clean load or a clear error of ours is enough. A crash of
+refuses a file, a clean load or a clear error of ours (one naming the file)
+is enough. A crash of
 the dumper counts as a failure of the file it was reading, and the rest of
 the list goes on in a new process.
 
@@ -120,6 +121,8 @@ def main():
             refused += 1
         if ours.startswith("CRASH"):
             faults = [ours.strip()]
+        elif ours.startswith("ERROR") and os.path.basename(path) not in ours:
+            faults = ["our error does not name the file: " + ours.strip()]
         else:
             faults = compare_dumps.compare(ours, theirs_text)
         if faults:
