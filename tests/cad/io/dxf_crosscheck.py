@@ -8,9 +8,8 @@ Our side runs in one process over the whole list (the dumper given with
 LoadDxfFile and writes its canonical dump); ezdxf's side in a pool of
 processes (ezdxf_dump.py); compare_dumps.py compares each pair. Where ezdxf
 refuses a file, a clean load or a clear error of ours (one naming the file)
-is enough. A crash of
-the dumper counts as a failure of the file it was reading, and the rest of
-the list goes on in a new process.
+is enough. A crash of the dumper counts as a failure of the file it was
+reading, and the rest of the list goes on in a new process.
 
     dxf_crosscheck.py --dumper BUILD/bin/dxf_dump --work DIR [--jobs N] [FILE...]
 
