@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class TdxfEntity;
@@ -69,6 +70,13 @@ public:
   TcdDXFEntity* EntityByHandle(Integer Handle);
   // Layers whose line type is resolved once the tables are read.
   std::vector<std::pair<TcdDXFLayer*, std::string>> PendingLayerLineTypes;
+  void ResolveLayerLineTypes();
+  // Layers read from LAYER records (not made for entities by name).
+  std::unordered_set<const TcdDXFLayer*> RecordLayers;
+  // Counts an object the reader does not take, by name, in the load notes.
+  void NoteUnread(std::string_view Name);
+  // Notes a damaged OLE frame.
+  void NoteBadOle() { FConverter->LoadNotes().Add(DxfNoteBadOleData, FLineNumber); }
 
 private:
   TcdDXFConverter* FConverter;
@@ -82,7 +90,12 @@ private:
   const Byte* FCursor = nullptr;
   const Byte* FEnd = nullptr;
   const Byte* FGroupStart = nullptr;
+  bool FStopped = false;
+  bool FSawEof = false;
+  bool FEndNoted = false;
   bool FHandleIndexBuilt = false;
+  size_t FHandleIndexCount = 0;
+  const TcdDXFBlock* FHandleIndexBlock = nullptr;
   std::vector<std::pair<Integer, TcdDXFEntity*>> FHandleIndex;
 };
 
