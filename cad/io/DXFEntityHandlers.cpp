@@ -306,7 +306,7 @@ public:
     Ins->SetExtrusionDir(Extrusion);
     Ins->SetScale({D(41), D(42), D(43)});
     Ins->SetInsertRotation(static_cast<Single>(D(50)));
-    Ins->LookupBlock(C, S(2));
+    Ins->SetBlock(Ins->LookupBlock(C, S(2)));
   }
 };
 
