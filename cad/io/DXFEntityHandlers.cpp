@@ -241,16 +241,17 @@ public:
       if (FitPending) Sp->FitPoints.push_back(P(1));
     }
     ControlPending = FitPending = false;
+    const Integer Degree = I(71);  // the polyline step reuses the slot for mesh counts
     TdxfPolyLine::ApplyGroups(Reader);
     if (auto* Sp = dynamic_cast<TcdDXFSpline*>(Model)) {
       Sp->StartTangent = P(2);
       Sp->EndTangent = P(3);
-      ApplyDegree(*Sp);
+      ApplyDegree(*Sp, Degree);
     }
   }
 
 protected:
-  virtual void ApplyDegree(TcdDXFSpline& Spline) { Spline.SetDegree(I(71)); }
+  virtual void ApplyDegree(TcdDXFSpline& Spline, Integer Degree) { Spline.SetDegree(Degree); }
   bool ControlPending = false;
   bool FitPending = false;
 };
@@ -285,7 +286,7 @@ public:
 
 protected:
   // Group 71 of a leader is its arrow flag, not a degree.
-  void ApplyDegree(TcdDXFSpline&) override {}
+  void ApplyDegree(TcdDXFSpline&, Integer) override {}
 
 private:
   Integer XDataCode = 0;
