@@ -162,6 +162,13 @@ TcdDXFEntity* TdxfReader::EntityByHandle(Integer Handle) {
   return It != FHandleIndex.end() && It->first == Handle ? It->second : nullptr;
 }
 
+void TdxfReader::Park(std::unique_ptr<TcdDXFEntity>& Model) {
+  // A refused group whose children were finished may be known to the
+  // drawing (image definitions, references): it is kept, not freed.
+  if (!Model || Model->CountChildEntities() == 0) return;
+  if (TcdDXFSection* Sections = FConverter->Sections()) Sections->AppendChildEntity(Model);
+}
+
 void TdxfReader::ResolveLayerLineTypes() {
   for (const auto& [Layer, Name] : PendingLayerLineTypes)
     if (TcdDXFLineType* T = FConverter->LineTypeByName(Name)) Layer->SetLineType(T);
@@ -259,11 +266,19 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
   while (Trimmed(Reader.ValueView()) != "EOF") {
     std::unique_ptr<TdxfEntity> Handler = CreateDxfHandler(Reader, Reader.ValueView());
     Handler->Parent = this;
-    Handler->ReadObject(Reader);
+    try {
+      Handler->ReadObject(Reader);
+    } catch (...) {
+      Reader.Park(Handler->Owned);
+      throw;
+    }
     const bool Seqend = Handler->IsSeqend();
     if (Handler->Owned) {
       TcdDXFEntity* Model = Handler->Model;
-      if (AddChild(Reader, *Handler)) C->FinishEntityLoading(Model);
+      if (AddChild(Reader, *Handler))
+        C->FinishEntityLoading(Model);
+      else
+        Reader.Park(Handler->Owned);
     } else if (Handler->Placed && Handler->Model) {
       C->FinishEntityLoading(Handler->Model);
     }

@@ -71,6 +71,9 @@ public:
   // Layers whose line type is resolved once the tables are read.
   std::vector<std::pair<TcdDXFLayer*, std::string>> PendingLayerLineTypes;
   void ResolveLayerLineTypes();
+  // Keeps a refused group with children in the section list: nothing the
+  // drawing may refer to is freed during a read.
+  void Park(std::unique_ptr<TcdDXFEntity>& Model);
   // Layers read from LAYER records (not made for entities by name).
   std::unordered_set<const TcdDXFLayer*> RecordLayers;
   // Counts an object the reader does not take, by name, in the load notes.

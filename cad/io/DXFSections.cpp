@@ -90,8 +90,12 @@ public:
       }
       C->SetSectionByKind(static_cast<TCADSectionKind>(Kind), Model);
     }
-    // In the tree at once, so that what its children register stays valid.
-    if (Parent && Parent->Model && Parent->Model->AppendChildEntity(Owned)) Placed = true;
+    // In the tree at once, so that what its children register stays valid;
+    // where no parent takes it, its contents are read and dropped.
+    if (Parent && Parent->Model && Parent->Model->AppendChildEntity(Owned))
+      Placed = true;
+    else
+      DropModel();
   }
 
   bool AddChild(TdxfReader& Reader, TdxfEntity& Child) override {
@@ -127,7 +131,8 @@ public:
     }
     if (!Model->AppendChildEntity(Child.Owned)) return false;
     if (auto* Vport = dynamic_cast<TcdDXFVport*>(Child.Model);
-        Vport && Reader.ActiveVPortPending && Upper(Vport->Name) == "*ACTIVE") {
+        Vport && Reader.ActiveVPortPending && Model == C->SectionByKind(CADSectionVPort) &&
+        Upper(Vport->Name) == "*ACTIVE") {
       C->SetActiveVport(Vport);
       Reader.ActiveVPortPending = false;
     }
