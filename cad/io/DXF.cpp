@@ -147,19 +147,36 @@ TcdDXFEntity* TdxfReader::EntityByHandle(Integer Handle) {
   TcdDXFBlock* Block = FConverter->CurrentBlock();
   if (!Block) return nullptr;
   const auto& Children = Block->Children();
-  if (!FHandleIndexBuilt || FHandleIndexCount != Children.size() || FHandleIndexBlock != Block) {
+  // Built on first use and grown as entities are appended; the first
+  // entity of a handle wins.
+  if (FHandleIndexBlock != Block || FHandleIndexCount > Children.size()) {
     FHandleIndex.clear();
-    FHandleIndex.reserve(Children.size());
-    for (const auto& Child : Children) FHandleIndex.emplace_back(Child->GetEntityHandle(), Child.get());
-    std::stable_sort(FHandleIndex.begin(), FHandleIndex.end(),
-                     [](const auto& A, const auto& B) { return A.first < B.first; });
-    FHandleIndexBuilt = true;
-    FHandleIndexCount = Children.size();
+    FHandleIndexCount = 0;
     FHandleIndexBlock = Block;
   }
-  const auto It = std::lower_bound(FHandleIndex.begin(), FHandleIndex.end(), Handle,
-                                   [](const auto& A, Integer H) { return A.first < H; });
-  return It != FHandleIndex.end() && It->first == Handle ? It->second : nullptr;
+  for (; FHandleIndexCount < Children.size(); ++FHandleIndexCount) {
+    TcdDXFEntity* E = Children[FHandleIndexCount].get();
+    FHandleIndex.emplace(E->GetEntityHandle(), E);
+  }
+  const auto It = FHandleIndex.find(Handle);
+  return It == FHandleIndex.end() ? nullptr : It->second;
+}
+
+std::string TdxfReader::BlockRecordName(Integer Handle) {
+  auto* Records = dynamic_cast<TcdDXFTable*>(FConverter->SectionByKind(CADSectionBlockRecord));
+  if (!Records) return {};
+  const auto& Children = Records->Children();
+  if (FRecordIndexTable != Records || FRecordIndexCount > Children.size()) {
+    FRecordIndex.clear();
+    FRecordIndexCount = 0;
+    FRecordIndexTable = Records;
+  }
+  for (; FRecordIndexCount < Children.size(); ++FRecordIndexCount) {
+    const TcdDXFEntity* E = Children[FRecordIndexCount].get();
+    FRecordIndex.emplace(E->GetEntityHandle(), E);
+  }
+  const auto It = FRecordIndex.find(Handle);
+  return It == FRecordIndex.end() ? std::string() : FConverter->FoldName(It->second->GetEntityName());
 }
 
 void TdxfReader::Park(std::unique_ptr<TcdDXFEntity>& Model) {
@@ -508,6 +525,8 @@ void ReadSource(TcdDXFConverter& Converter, const std::string& Name) {
 void LoadDxfFile(TcdDXFConverter& Converter, const std::string& FileName) {
   auto Stream = std::make_unique<TMemoryStream>();
   Stream->LoadFromFile(FileName);
+  // External references are looked for beside the drawing.
+  if (Converter.FileChain().empty()) Converter.SetFileChain({FileName});
   Converter.SetOwnsSourceStream(true);
   Converter.SetSourceStream(Stream.release());
   ReadSource(Converter, FileName);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -66,8 +67,10 @@ public:
   const Byte* GroupStart() const { return FGroupStart; }
   const Byte* Cursor() const { return FCursor; }
   const Byte* Start() const { return FStart; }
-  // Entity by handle in the current layout (built on first use).
+  // Entity by handle in the current layout (an index built on first use).
   TcdDXFEntity* EntityByHandle(Integer Handle);
+  // Folded name of the block record of a handle (indexed the same way).
+  std::string BlockRecordName(Integer Handle);
   // Layers whose line type is resolved once the tables are read.
   std::vector<std::pair<TcdDXFLayer*, std::string>> PendingLayerLineTypes;
   void ResolveLayerLineTypes();
@@ -96,10 +99,12 @@ private:
   bool FStopped = false;
   bool FSawEof = false;
   bool FEndNoted = false;
-  bool FHandleIndexBuilt = false;
   size_t FHandleIndexCount = 0;
   const TcdDXFBlock* FHandleIndexBlock = nullptr;
-  std::vector<std::pair<Integer, TcdDXFEntity*>> FHandleIndex;
+  std::unordered_map<Integer, TcdDXFEntity*> FHandleIndex;
+  size_t FRecordIndexCount = 0;
+  const TcdDXFTable* FRecordIndexTable = nullptr;
+  std::unordered_map<Integer, const TcdDXFEntity*> FRecordIndex;
 };
 
 // Reads a DXF file (path) into the converter with the model's finishing;

@@ -390,7 +390,7 @@ public:
     auto* L = dynamic_cast<TcdDXFLayout*>(Model);
     if (!L || !Owned) return;
     TcdDXFConverter* C = Reader.Converter();
-    const std::string Name = TrimmedText(C->BlockRecordNameByHandle(BlockRecord));
+    const std::string Name = TrimmedText(Reader.BlockRecordName(BlockRecord));
     if (TcdDXFBlock* B = C->BlockByName(Name)) L->SetBlock(B);
     std::unique_ptr<TcdDXFLayout> Layout(static_cast<TcdDXFLayout*>(Owned.release()));
     C->PlaceLayout(std::move(Layout));
