@@ -311,7 +311,7 @@ void TdxfEntity::TakeGroup(TdxfReader& Reader) {
   const Integer Code = Reader.Code();
   if (Code >= 1 && Code <= 9) {
     S(Code) = Reader.TextValue();
-  } else if (Code >= 10 && Code <= 37) {
+  } else if (Code >= 10 && Code <= 37 && Code % 10 <= 7) {
     TCADPoint3D& Point = P(Code % 10);
     const Double V = Reader.FloatValue();
     if (Code < 20)

@@ -395,6 +395,8 @@ public:
     std::unique_ptr<TcdDXFLayout> Layout(static_cast<TcdDXFLayout*>(Owned.release()));
     C->PlaceLayout(std::move(Layout));
     Placed = true;
+    // A later layout may replace this one: it takes no children.
+    EntitiesFollow = false;
   }
 
 private:
