@@ -139,7 +139,15 @@ void TdxfReader::ReadGroup() {
 void TdxfReader::NoteUnread(std::string_view Name) {
   std::string Kind = DxfNoteUnknownObject;
   Kind += ": ";
-  Kind.append(Name.substr(0, 80));
+  // A damaged file may name thousands of objects: past 64 names the rest
+  // are counted together.
+  std::string Short(Name.substr(0, 80));
+  if (FUnreadNames.size() < 64 || FUnreadNames.contains(Short)) {
+    FUnreadNames.insert(Short);
+    Kind += Short;
+  } else {
+    Kind += "(other names)";
+  }
   FConverter->LoadNotes().Add(Kind, FLineNumber, std::string(Name.substr(0, 80)));
 }
 

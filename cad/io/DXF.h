@@ -105,6 +105,7 @@ private:
   size_t FRecordIndexCount = 0;
   const TcdDXFTable* FRecordIndexTable = nullptr;
   std::unordered_map<Integer, const TcdDXFEntity*> FRecordIndex;
+  std::unordered_set<std::string> FUnreadNames;
 };
 
 // Reads a DXF file (path) into the converter with the model's finishing;
