@@ -163,6 +163,7 @@ case "${1:-run}" in
         fuzz_emf) kinds="emf" ;;
         fuzz_object_text) kinds="form" ;;
         fuzz_survey_reader) kinds="dat" ;;
+        fuzz_dxf) kinds="dxf" ;;
         # Values of drawing files, not files: its seeds are in fuzz/corpus.
         fuzz_cad_geometry) kinds="" ;;
         *) kinds="" ;;
