@@ -34,10 +34,13 @@ import ezdxf.bbox
 import ezdxf.disassemble
 
 # DXF names our reader has handlers for, and the kind it reports them as.
+# HATCH is not among them yet: the reader skips hatches (with a note) until
+# their filling is built, so ezdxf's hatches, their layers and their areas
+# are left out of this side too.
 HANDLED = {
     "LINE": "LINE", "3DLINE": "LINE", "SOLID": "SOLID", "CIRCLE": "CIRCLE", "ARC": "ARC",
     "ELLIPSE": "ELLIPSE", "DIMENSION": "DIMENSION", "LEADER": "LEADER", "POLYLINE": "POLYLINE",
-    "LWPOLYLINE": "POLYLINE", "SPLINE": "SPLINE", "HATCH": "HATCH", "INSERT": "INSERT",
+    "LWPOLYLINE": "POLYLINE", "SPLINE": "SPLINE", "INSERT": "INSERT",
     "TEXT": "TEXT", "MTEXT": "MTEXT", "ATTDEF": "ATTDEF", "ATTRIB": "ATTRIB", "VIEWPORT": "VIEWPORT",
     "3DFACE": "3DFACE", "POINT": "POINT", "IMAGE": "IMAGE", "REGION": "REGION",
     "3DSOLID": "3DSOLID", "BODY": "BODY", "ACAD_TABLE": "ACAD_TABLE", "OLE2FRAME": "OLE2FRAME",

@@ -21,7 +21,7 @@ import compare_dumps  # noqa: E402
 import ezdxf_dump  # noqa: E402
 
 ALL_KINDS = {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "POLYLINE", "SPLINE", "SOLID", "3DFACE", "TEXT",
-             "MTEXT", "INSERT", "DIMENSION", "LEADER", "HATCH", "IMAGE"}
+             "MTEXT", "INSERT", "DIMENSION", "LEADER", "IMAGE"}  # hatches: skipped by the reader for now
 R12_KINDS = {"LINE", "POINT", "CIRCLE", "ARC", "POLYLINE", "SOLID", "3DFACE", "TEXT", "INSERT", "DIMENSION"}
 
 
