@@ -1,6 +1,7 @@
 // Panels, bevels, splitters, images, shapes, radio groups and scroll boxes.
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 

@@ -5,7 +5,7 @@
 #include "platform/classes/Object.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Colors.h"
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/rtl/Exceptions.h"
 

@@ -10,7 +10,7 @@
 // Chart coordinates are integer pixels, y down, depth z away from the viewer;
 // view angles are degrees, arc and pie angles radians.
 #include "platform/classes/Classes.h"
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Picture.h"
 #include "platform/controls/StdCtrls.h"
