@@ -2,6 +2,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"

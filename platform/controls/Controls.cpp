@@ -257,6 +257,7 @@ void TControlCanvas::FreeDeviceContexts() {
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
 TGraphicControl::~TGraphicControl() = default;
+TCanvas* TGraphicControl::Canvas() { return ControlCanvas(); }
 
 void TGraphicControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT && Message.WParam) {
@@ -276,6 +277,7 @@ void TGraphicControl::PaintControl(HDC Dc) {
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 TCustomControl::~TCustomControl() = default;
+TCanvas* TCustomControl::Canvas() { return ControlCanvas(); }
 
 void TCustomControl::PaintWindow(HDC Dc) {
   TControlCanvas* C = ControlCanvas();

@@ -3,6 +3,7 @@
 #include "platform/controls/RichEdit.h"
 
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/Strings.h"
 

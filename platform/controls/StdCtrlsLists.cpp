@@ -1,5 +1,6 @@
 // List boxes and combo boxes.
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/ControlCanvas.h"
 #include "platform/controls/ControlsInternal.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"

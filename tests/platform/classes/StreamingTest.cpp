@@ -1,4 +1,5 @@
 #include "TestClasses.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/TextFile.h"
 
 #include <gtest/gtest.h>

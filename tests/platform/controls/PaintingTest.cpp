@@ -2,6 +2,7 @@
 // controls on their parent's surface, the frame of bordered windows.
 #include "ControlsTestSupport.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
 
 #include <algorithm>
 #include <string>
