@@ -1,5 +1,4 @@
 #include "TestClasses.h"
-#include "platform/graphics/Graphics.h"
 #include "platform/rtl/TextFile.h"
 
 #include <gtest/gtest.h>
