@@ -1,7 +1,6 @@
 // Fonts and text: face mapping to the installed families, metrics, text
 // output through Qt's glyph rendering without anti-aliasing, DrawText's
 // layout, and glyph outlines.
-#include "platform/graphics/Graphics.h"
 #include "platform/graphics/qt_Gdi.h"
 
 #include "platform/rtl/CodePages.h"

@@ -6,7 +6,6 @@
 // and files are found ignoring the letter case of each name.
 #include "cad/model/fonts/SHX.h"
 
-#include "platform/graphics/Graphics.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
 

@@ -1,7 +1,6 @@
 // Laying the glyphs of a text out with a primary font and an optional big
 // font, with underline and overline toggles, and measuring the result.
 #include "cad/model/fonts/SHX.h"
-#include "platform/graphics/Graphics.h"
 
 #include <algorithm>
 

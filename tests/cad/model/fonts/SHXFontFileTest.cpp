@@ -1,6 +1,5 @@
 // Font files of each kind, from the test compiler: index, heights, lookups,
 // lead-byte ranges, and damaged files that must fail alone and quietly.
-#include "platform/graphics/Graphics.h"
 #include "tests/cad/model/fonts/SHXTestFonts.h"
 
 #include "platform/rtl/Exceptions.h"

@@ -1,6 +1,5 @@
 // The shape interpreter, checked against geometry worked out here: moves,
 // vectors, scale changes, the position stack, arcs, subshapes and their faults.
-#include "platform/graphics/Graphics.h"
 #include "tests/cad/model/fonts/SHXTestFonts.h"
 
 #include <cmath>
