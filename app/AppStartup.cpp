@@ -15,7 +15,7 @@
 #include "chart/series/CandleCh.h"
 #include "chart/series/Series.h"
 #include "chart/series/StatChar.h"
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridFunctions.h"
 #include "i18n/trComp.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"

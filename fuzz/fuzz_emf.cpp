@@ -1,6 +1,7 @@
 // libFuzzer target: the enhanced-metafile reader and player on arbitrary
 // bytes. A file that loads must play onto a bitmap, scaled and mirrored,
 // and convert to the placeable 16-bit metafile form.
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // A program image is outside bytes: whatever it holds, reading its version
 // must neither crash nor read past the data, and answers a version or -1.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridFunctions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/controls/WinApi.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "ui/uiutils.h"

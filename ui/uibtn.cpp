@@ -3,6 +3,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/controls/WinApi.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 #include "ui/uiutils.h"
 

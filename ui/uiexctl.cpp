@@ -1,6 +1,7 @@
 #include "ui/uiexctl.h"
 
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 
 TuiSuperLabel::TuiSuperLabel(TComponent* AOwner) : TCustomLabel(AOwner) {
   SetAutoSize(false);

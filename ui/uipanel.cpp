@@ -1,5 +1,6 @@
 #include "ui/uipanel.h"
 
+#include "platform/graphics/Gdi.h"
 #include "ui/uiutils.h"
 
 #include <algorithm>

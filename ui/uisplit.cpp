@@ -1,6 +1,8 @@
 #include "ui/uisplit.h"
 
 #include "platform/controls/Forms.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"

@@ -1,6 +1,7 @@
 #include "ui/uitctls.h"
 
 #include "platform/controls/Forms.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "ui/uiutils.h"
 

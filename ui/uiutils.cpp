@@ -1,4 +1,5 @@
 #include "ui/uiutils.h"
+#include "platform/graphics/Gdi.h"
 
 #include <algorithm>
 #include <memory>

@@ -19,6 +19,7 @@
 #include "chart/editors/common/PlotShapeEditors.h"
 #include "chart/editors/export/PlotStore.h"
 #include "chart/editors/tools/PlotToolEditors.h"
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "platform/classes/ClassRegistry.h"
 
 void RegisterChartEditorsResources();

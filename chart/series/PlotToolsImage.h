@@ -3,7 +3,7 @@
 #include "chart/engine/PlotEngine.h"
 #include "platform/classes/Collection.h"
 #include "platform/controls/Controls.h"
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Picture.h"
 

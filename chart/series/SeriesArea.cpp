@@ -6,6 +6,7 @@
 #include "chart/series/SeriesInternal.h"
 
 #include "chart/engine/texts/PlotConst.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"

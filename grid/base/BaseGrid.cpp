@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "grid/control/ExtGrid.h"
 
 #include "grid/text/VovAdor.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "grid/control/ExtRichEdit.h"
 #include "grid/html/GrdHTMLE.h"
 #include "grid/text/VovAdor.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "grid/html/GrdHTMLE.h"
 #include "grid/support/ZizIviControls.h"
 #include "grid/text/VovAdor.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 #include "platform/classes/Resources.h"

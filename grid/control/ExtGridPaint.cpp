@@ -4,6 +4,7 @@
 #include "grid/control/ExtGridPaint.h"
 
 #include "grid/text/VovAdorDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>

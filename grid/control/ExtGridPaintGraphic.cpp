@@ -6,6 +6,7 @@
 #include "grid/support/GridTheme.h"
 #include "grid/support/ZizIviControls.h"
 #include "grid/text/VovAdorDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "grid/control/ExtRichEdit.h"
 #include "grid/text/VovAdor.h"
 #include "grid/text/VovAdorDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include "grid/support/GridTheme.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "grid/support/GridTheme.h"
 #include "platform/controls/EditRect.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

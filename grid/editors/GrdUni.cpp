@@ -1,6 +1,7 @@
 // The Unicode edit and combo boxes.
 #include "grid/editors/GrdUni.h"
 
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/Strings.h"
 
 WideString GetControlWideText(const TControl* Control) { return Utf8ToWide(Control->Text()); }

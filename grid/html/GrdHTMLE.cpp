@@ -6,6 +6,7 @@
 #include "grid/html/GrdHTMLE.h"
 
 #include "grid/html/GrdHTMLEInternal.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

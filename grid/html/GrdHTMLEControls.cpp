@@ -4,6 +4,7 @@
 #include "grid/html/GrdHTMLEInternal.h"
 
 #include "grid/support/GridTheme.h"
+#include "platform/graphics/Gdi.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 // and the body background tiled behind the text.
 #include "grid/html/GrdHTMLEInternal.h"
 
+#include "platform/graphics/Gdi.h"
 #include "platform/services/FileIcons.h"
 
 #include <algorithm>

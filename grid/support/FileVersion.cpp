@@ -1,6 +1,6 @@
 // The version of a program image, read from its version resource.
-#include "grid/control/ExtGrid.h"
 
+#include "grid/control/ExtGridFunctions.h"
 #include "platform/classes/ByteReader.h"
 
 #include <cstring>

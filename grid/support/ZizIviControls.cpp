@@ -2,6 +2,7 @@
 
 #include "grid/text/VovAdorDraw.h"
 #include "platform/classes/ClassRegistry.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Picture.h"
 
 // ---------------------------------------------------------------- TArrowWindow

@@ -2,6 +2,7 @@
 
 #include "grid/support/GridTheme.h"
 #include "platform/classes/Resources.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

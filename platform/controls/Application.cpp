@@ -1,5 +1,6 @@
 // The application object: the event loop, exceptions that reach it, message
 // boxes, hints and the mouse tracking behind enter and leave.
+#include "platform/controls/ControlCanvas.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Menus.h"

@@ -1,6 +1,7 @@
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ControlsInternal.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Strings.h"

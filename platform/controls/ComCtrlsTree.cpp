@@ -1,6 +1,7 @@
 // Tree views: nodes, the node collection and the view.
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

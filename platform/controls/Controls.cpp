@@ -6,6 +6,7 @@
 #include "platform/controls/ControlsInternal.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
@@ -256,6 +257,7 @@ void TControlCanvas::FreeDeviceContexts() {
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
 TGraphicControl::~TGraphicControl() = default;
+TCanvas* TGraphicControl::Canvas() { return ControlCanvas(); }
 
 void TGraphicControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT && Message.WParam) {
@@ -275,6 +277,7 @@ void TGraphicControl::PaintControl(HDC Dc) {
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 TCustomControl::~TCustomControl() = default;
+TCanvas* TCustomControl::Canvas() { return ControlCanvas(); }
 
 void TCustomControl::PaintWindow(HDC Dc) {
   TControlCanvas* C = ControlCanvas();

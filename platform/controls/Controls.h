@@ -2,8 +2,9 @@
 // The control model: TControl (bounds, alignment, visibility, colour, font,
 // text, hints, cursors, mouse events), TWinControl (a window created on
 // demand, child controls, tab order and focus, keys, messages),
-// TGraphicControl and TCustomControl (controls that paint on a canvas), the
-// control canvas, cursors by id and name, and the mouse.
+// TGraphicControl and TCustomControl (controls that paint on a canvas),
+// cursors by id and name, and the mouse. The control canvas is in
+// ControlCanvas.h; a unit that draws includes Graphics.h.
 //
 // A class handles messages by overriding Dispatch: it handles the ids it
 // knows and passes every other message to inherited::Dispatch; what no class
@@ -12,7 +13,8 @@
 #include "platform/classes/Object.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinApi.h"
-#include "platform/graphics/Graphics.h"
+#include "platform/graphics/GdiTypes.h"
+#include "platform/graphics/GraphicsTypes.h"
 
 #include <functional>
 #include <memory>
@@ -165,30 +167,7 @@ struct TCreateParams {
 
 class TControl;
 
-// A canvas over a control: outside a paint it draws through the control's
-// window DC (a graphic control's part of its parent), so what it draws shows
-// at once on the retained surface. Before that window exists it measures on
-// the screen DC instead of creating the window early.
-class TControlCanvas : public TCanvas {
-  SURVEY_CLASS(TControlCanvas, TCanvas)
-public:
-  TControlCanvas() = default;
-  ~TControlCanvas() override;
-  TControl* Control() const { return FControl; }
-  void SetControl(TControl* Value);
-  // Gives back a DC obtained from the window (no-op while painting).
-  void FreeHandle();
-  // Frees the DCs of every control canvas (the loop does it when idle).
-  static void FreeDeviceContexts();
-
-protected:
-  void CreateHandle() override;
-
-private:
-  TControl* FControl = nullptr;
-  HDC FDeviceContext = nullptr;
-  HWND FWindowHandle = nullptr;
-};
+class TControlCanvas;  // ControlCanvas.h
 
 // What a hint shows, and where; CM_HINTSHOW and OnShowHint may change it.
 struct THintInfo {
@@ -264,7 +243,7 @@ public:
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool Value);
   TFont* Font() const { return FFont.get(); }
-  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  void SetFont(TFont* Value);
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool Value);
 
@@ -633,7 +612,7 @@ class TGraphicControl : public TControl {
 public:
   explicit TGraphicControl(TComponent* AOwner);
   ~TGraphicControl() override;
-  TCanvas* Canvas() { return ControlCanvas(); }
+  TCanvas* Canvas();
   void Dispatch(TMessage& Message) override;
 
 protected:
@@ -647,7 +626,7 @@ class TCustomControl : public TWinControl {
 public:
   explicit TCustomControl(TComponent* AOwner);
   ~TCustomControl() override;
-  TCanvas* Canvas() { return ControlCanvas(); }
+  TCanvas* Canvas();
 
 protected:
   virtual void Paint() {}

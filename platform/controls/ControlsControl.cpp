@@ -154,6 +154,8 @@ void TControl::SetEnabled(bool Value) {
   Perform(CM_ENABLEDCHANGED);
 }
 
+void TControl::SetFont(TFont* Value) { FFont->Assign(Value); }
+
 void TControl::SetColor(TColor Value) {
   if (FColor == Value) {
     FParentColor = false;

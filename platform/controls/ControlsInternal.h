@@ -1,7 +1,7 @@
 #pragma once
 // State shared by the control units: the window-handle map, mouse capture,
 // the canvases holding device contexts and the drag in progress.
-#include "platform/controls/Controls.h"
+#include "platform/controls/ControlCanvas.h"
 
 #include <unordered_map>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/WinApi.h"
+#include "platform/graphics/Picture.h"
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
   FWindowHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); });

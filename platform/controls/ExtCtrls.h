@@ -37,7 +37,7 @@ void RegisterExtCtrlsClasses();
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
-#include "platform/graphics/Picture.h"
+#include "platform/graphics/GraphicsTypes.h"
 
 #include <memory>
 #include <vector>
@@ -177,7 +177,7 @@ public:
   explicit TImage(TComponent* AOwner);
   ~TImage() override;
   TPicture* Picture() const { return FPicture.get(); }
-  void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+  void SetPicture(TPicture* Value);
   // A canvas on the picture: an empty picture (or a bitmap) becomes a bitmap
   // of the control's size; other pictures raise EInvalidOperation.
   TCanvas* Canvas();
@@ -217,9 +217,9 @@ public:
   TShapeType Shape() const { return FShape; }
   void SetShape(TShapeType Value);
   TPen* Pen() const { return FPen.get(); }
-  void SetPen(TPen* Value) { FPen->Assign(Value); }
+  void SetPen(TPen* Value);
   TBrush* Brush() const { return FBrush.get(); }
-  void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
+  void SetBrush(TBrush* Value);
   static void Publish(TPublisher<TShape>& P);
 
 protected:

@@ -1,6 +1,8 @@
 // Panels, bevels, splitters, images, shapes, radio groups and scroll boxes.
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Picture.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
@@ -369,6 +371,8 @@ TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), FPicture(std::make
 
 TImage::~TImage() { FPicture->SetOnChange(nullptr); }
 
+void TImage::SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+
 TCanvas* TImage::Canvas() {
   TGraphic* G = FPicture->Graphic();
   if (!G) {
@@ -484,6 +488,9 @@ TShape::TShape(TComponent* AOwner)
   FPen->SetOnChange(TNotifyEvent(this, &TShape::StyleChanged));
   FBrush->SetOnChange(TNotifyEvent(this, &TShape::StyleChanged));
 }
+
+void TShape::SetPen(TPen* Value) { FPen->Assign(Value); }
+void TShape::SetBrush(TBrush* Value) { FBrush->Assign(Value); }
 
 TShape::~TShape() {
   FPen->SetOnChange(nullptr);

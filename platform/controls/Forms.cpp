@@ -4,9 +4,11 @@
 #include "platform/classes/Resources.h"
 #include "platform/classes/StringList.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/ControlCanvas.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/qt_Window.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
@@ -270,6 +272,8 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   FHeight = 240;
   if (Screen) Screen->AddForm(this);
 }
+
+TCanvas* TCustomForm::Canvas() { return ControlCanvas(); }
 
 TCustomForm::~TCustomForm() {
   if (FConstructed) {

@@ -164,7 +164,7 @@ public:
   void SetKeyPreview(bool Value) { FKeyPreview = Value; }
   bool Active() const { return FActive; }
   bool Modal() const { return FModal; }
-  TCanvas* Canvas() { return ControlCanvas(); }
+  TCanvas* Canvas();
 
   void Show();
   void Hide();

@@ -4,6 +4,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "platform/controls/Mask.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 

@@ -2,7 +2,7 @@
 // Window messages: handles, the message record controls dispatch by id, the
 // message ids and their codes, virtual-key codes and the small records some
 // messages point at.
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 #include "platform/rtl/Types.h"
 
 #include <string>

@@ -2,6 +2,8 @@
 // layout that both painting and the format-range render use.
 #include "platform/controls/RichEdit.h"
 
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/Strings.h"
 

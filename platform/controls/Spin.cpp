@@ -1,5 +1,6 @@
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "platform/controls/EditRect.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 

@@ -2,6 +2,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

@@ -1,8 +1,10 @@
 // List boxes and combo boxes.
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/ControlCanvas.h"
 #include "platform/controls/ControlsInternal.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 

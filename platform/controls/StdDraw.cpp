@@ -1,4 +1,5 @@
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // framework's look (3-D frames, button faces, arrows) drawn through the
 // device-context calls.
 #include "platform/graphics/Colors.h"
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Types.h"
 

@@ -1,6 +1,7 @@
 #include "platform/controls/Themes.h"
 
 #include "platform/controls/qt_Window.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
 
 #include <QApplication>

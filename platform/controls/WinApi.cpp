@@ -3,6 +3,7 @@
 #include "platform/controls/WinApi.h"
 #include "platform/controls/InputMethod.h"
 #include "platform/controls/qt_Window.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatText.h"
 
@@ -1313,6 +1314,7 @@ bool EndPaint(HWND, const PAINTSTRUCT* Paint) {
 }
 
 HDC GetDC(HWND Wnd) { return GetDCEx(Wnd, nullptr, 0); }
+HDC GetDC(std::nullptr_t) { return GetDC(static_cast<void*>(nullptr)); }
 
 HDC GetDCEx(HWND Wnd, HRGN Clip, Cardinal Flags) {
   if (!Wnd) return GetDC(static_cast<void*>(nullptr));
@@ -1361,6 +1363,7 @@ HDC GetWindowDC(HWND Wnd) {
   return Dc;
 }
 
+Integer ReleaseDC(std::nullptr_t, HDC Dc) { return ReleaseDC(static_cast<void*>(nullptr), Dc); }
 Integer ReleaseDC(HWND Wnd, HDC Dc) {
   if (!Dc) return 0;
   auto It = OpenDCs().find(Dc);

@@ -16,7 +16,7 @@
 // change, SetWindowPos with SWP_FRAMECHANGED and RedrawWindow with RDW_FRAME
 // and RDW_INVALIDATE; a client invalidation alone leaves the frame.
 #include "platform/controls/Messages.h"
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 
 #include <cstddef>
 #include <functional>
@@ -161,7 +161,7 @@ bool EndPaint(HWND Wnd, const PAINTSTRUCT* Paint);
 // A DC on the window's client surface (the screen DC for a null window).
 // Child windows are left out when the window has WS_CLIPCHILDREN.
 HDC GetDC(HWND Wnd);
-inline HDC GetDC(std::nullptr_t) { return GetDC(static_cast<void*>(nullptr)); }
+HDC GetDC(std::nullptr_t);  // the screen DC
 // DCX_CLIPCHILDREN leaves the children out; DCX_INTERSECTRGN/DCX_EXCLUDERGN
 // clip with Clip (client coordinates; the DC takes it over).
 HDC GetDCEx(HWND Wnd, HRGN Clip, Cardinal Flags);
@@ -171,7 +171,7 @@ HDC GetDCEx(HWND Wnd, HRGN Clip, Cardinal Flags);
 // GetDCEx with DCX_WINDOW. Released with ReleaseDC.
 HDC GetWindowDC(HWND Wnd);
 Integer ReleaseDC(HWND Wnd, HDC Dc);
-inline Integer ReleaseDC(std::nullptr_t, HDC Dc) { return ReleaseDC(static_cast<void*>(nullptr), Dc); }
+Integer ReleaseDC(std::nullptr_t, HDC Dc);
 // A copy of the window's client surface (empty image for a window without one).
 std::shared_ptr<TDibImage> GetWindowImage(HWND Wnd);
 // Scrolls the client surface by (Dx, Dy), invalidating the uncovered part.

@@ -2,7 +2,7 @@
 // The installed fonts: the font files of the toolkit's system and user font
 // locations, and the enumeration of a face's fonts (EnumFontFamiliesEx) over
 // the toolkit's font database.
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 
 #include <functional>
 #include <string>

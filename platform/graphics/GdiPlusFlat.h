@@ -11,7 +11,7 @@
 // them through the names they resolve, as they would the system's library.
 // Start-ups are counted: every call but start-up, shut-down and the two
 // allocators answers GpNotInitialized (18) while none is in force.
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/rtl/Types.h"
 

@@ -1,11 +1,13 @@
 #pragma once
 // The framework's drawing classes over the device-context API: pens, brushes
 // and fonts with change notification, the canvas, and the graphics (bitmaps
-// with pixel access and BMP files, icons).
+// with pixel access and BMP files, icons). Their enumerations and the
+// forward declarations of the classes are in GraphicsTypes.h.
 #include "platform/classes/Object.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Colors.h"
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
+#include "platform/graphics/GraphicsTypes.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -13,31 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-SURVEY_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame,
-            psUserStyle, psAlternate);
-SURVEY_ENUM(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
-            pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor);
-SURVEY_ENUM(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal,
-            bsCross, bsDiagCross);
-SURVEY_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut);
-using TFontStyles = TSet<TFontStyle>;
-SURVEY_ENUM(TFontPitch, fpDefault, fpVariable, fpFixed);
-SURVEY_ENUM(TFontQuality, fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType,
-            fqClearTypeNatural);
-SURVEY_ENUM(TPixelFormat, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom);
-SURVEY_ENUM(TTransparentMode, tmAuto, tmFixed);
-SURVEY_ENUM(TFillStyle, fsSurface, fsBorder);
-SURVEY_ENUM(TBitmapHandleType, bmDIB, bmDDB);
-using TFontCharset = Byte;
-using TFontName = std::string;
-using TCopyMode = Integer;
-
-constexpr TCopyMode cmBlackness = BLACKNESS, cmDstInvert = DSTINVERT, cmMergeCopy = MERGECOPY,
-                    cmMergePaint = MERGEPAINT, cmNotSrcCopy = NOTSRCCOPY, cmNotSrcErase = NOTSRCERASE,
-                    cmPatCopy = PATCOPY, cmPatInvert = PATINVERT, cmPatPaint = PATPAINT,
-                    cmSrcAnd = SRCAND, cmSrcCopy = SRCCOPY, cmSrcErase = SRCERASE,
-                    cmSrcInvert = SRCINVERT, cmSrcPaint = SRCPAINT, cmWhiteness = WHITENESS;
 
 // The binary raster operation of a pen mode (pmCopy -> R2_COPYPEN).
 Integer PenModeToRop2(TPenMode Mode);

@@ -7,7 +7,7 @@
 // are in its pixels. Logical coordinates are kept as they were drawn, so a
 // drawing in a 1,000,000-unit space records and replays exactly.
 #include "platform/graphics/EmfRecords.h"
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/PictureCodecs.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // Private to platform/graphics: the codecs' pictures as DIB images, so that
 // the picture classes need not see the codecs' own records.
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 
 #include <memory>
 #include <vector>

@@ -5,6 +5,7 @@
 // also stores its rows bottom first unless its height is negative. The
 // renderer does not offer 24-bit BGR, hence the copy.
 #include "platform/services/OpenGL.h"
+#include "platform/graphics/Gdi.h"
 
 #include <GL/osmesa.h>
 

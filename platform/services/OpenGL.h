@@ -10,7 +10,7 @@
 // The GL calls live in the namespace Gl: the program never includes a GL
 // header, and a function of ours can never take the place of the renderer's
 // own function of the same name.
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 
 #include <string>
 

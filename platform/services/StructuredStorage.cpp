@@ -1,6 +1,7 @@
 #include "platform/services/StructuredStorage.h"
 
 #include "platform/classes/ByteReader.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/rtl/Exceptions.h"
 

@@ -10,7 +10,7 @@
 // (an enhanced metafile or a device-independent bitmap), it gives an object
 // that only draws that picture; else it fails with REGDB_E_CLASSNOTREG.
 #include "platform/controls/OleDragDrop.h"
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 #include "platform/rtl/Types.h"
 
 #include <array>

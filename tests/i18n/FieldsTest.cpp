@@ -3,6 +3,7 @@
 
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/Strings.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 

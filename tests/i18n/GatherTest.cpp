@@ -1,6 +1,7 @@
 // Gathering a designed form's texts into the lists.
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Menus.h"
+#include "platform/graphics/Graphics.h"
 #include "tests/i18n/I18nTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "platform/graphics/Graphics.h"
 #include "tests/i18n/I18nTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/StdDraw.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/services/Sound.h"
 #include "ui/uibtn.h"
 #include "ui/uiwav.h"

@@ -2,6 +2,7 @@
 // Shared by the ui tests: a fixture with a quiet event loop, forms freed
 // after each test, and helpers for mouse input, pumping and pixels.
 #include "platform/controls/ExtCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 #include "ui/uireg.h"
 #include "tests/support/RunOnce.h"

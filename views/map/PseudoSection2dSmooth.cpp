@@ -7,6 +7,7 @@
 // mode off with a status text that says why; the map then keeps its bands.
 #include "views/map/PseudoSection2d.h"
 
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/services/OpenGL.h"
 

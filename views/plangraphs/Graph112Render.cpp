@@ -1,6 +1,7 @@
 // The plan graphs' value bands drawn off-screen with OpenGL into the map
 // image tool's picture, and the colour bar beside the legend.
 #include "views/plangraphs/Graph112Internal.h"
+#include "platform/graphics/Gdi.h"
 #include "views/map/PseudoSection2d.h"
 
 #include "chart/series/ErrorBar.h"

@@ -1,6 +1,7 @@
 #include "cad/model/fonts/ExtFonts.h"
 
 #include "platform/graphics/FontFiles.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/rtl/Exceptions.h"

@@ -14,7 +14,7 @@
 // target of the same proportions.
 #include "platform/classes/Streams.h"
 #include "platform/controls/Clipbrd.h"
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 
 #include <mutex>

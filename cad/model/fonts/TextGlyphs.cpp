@@ -2,6 +2,7 @@
 
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/fonts/ExtFonts.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // container keyed by face name and style (TcdContainerOfTextGlyphs), and
 // filled through one adapter (TcdGDIAdapter).
 #include "cad/model/core/CADRecords.h"
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "cad/model/fonts/ExtFonts.h"
 #include "platform/classes/Streams.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsErrors.h"
 
 #include <algorithm>

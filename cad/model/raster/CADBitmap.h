@@ -10,7 +10,7 @@
 // Pixel formats: pf1bit, pf4bit, pf8bit (with a colour table), pf15bit,
 // pf16bit (5-6-5 bit fields), pf24bit and pf32bit. pfDevice is the empty
 // picture; pfCustom is refused.
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 
 #include <functional>

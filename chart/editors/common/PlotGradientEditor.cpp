@@ -2,6 +2,7 @@
 
 #include "chart/editors/common/PlotEditorHelpers.h"
 #include "chart/editors/galleries/PlotGalleryPanel.h"
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/texts/PlotTranslate.h"
 #include "platform/controls/ComCtrls.h"

@@ -4,6 +4,7 @@
 // presets and a live preview; modal (OK keeps, anything else restores) or
 // embedded as a page (no OK/Cancel, no restore). Also the button that shows
 // a gradient swatch and opens the editor, and the preview panel.
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "chart/engine/procs/PlotProcs.h"
 #include "platform/controls/Forms.h"
 

@@ -4,6 +4,7 @@
 // editors. The dialogs change the object while they are open; closing them
 // any way but OK puts back the copy taken when they were shown.
 #include "chart/engine/canvas/PlotCanvas.h"
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "platform/controls/Forms.h"
 
 #include <memory>

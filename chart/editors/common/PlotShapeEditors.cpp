@@ -3,6 +3,7 @@
 #include "chart/editors/common/PlotEditorHelpers.h"
 #include "chart/editors/common/PlotGradientEditor.h"
 #include "chart/editors/common/PlotPenBrush.h"
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "chart/engine/texts/PlotTranslate.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"

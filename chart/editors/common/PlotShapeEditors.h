@@ -4,6 +4,7 @@
 // font editor (also the map views' font dialog) and the shape editor, whose
 // "Format", "Text", "Gradient" and "Shadow" tabs usually move into another
 // editor's page control.
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "platform/controls/Forms.h"
 
 class TButton;

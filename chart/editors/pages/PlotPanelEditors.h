@@ -4,6 +4,7 @@
 // titles (text, alignment, visibility, frame, custom position, shape tabs)
 // and the four walls with their common visibility and size. Every control
 // writes the chart at once.
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "platform/controls/Forms.h"
 
 class TButton;

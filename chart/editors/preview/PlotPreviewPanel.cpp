@@ -4,6 +4,7 @@
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinApi.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"

@@ -1,6 +1,7 @@
 #include "chart/editors/series/PlotChartGrid.h"
 
 #include "chart/editors/common/PlotEditorHelpers.h"
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "chart/engine/panel/Chart.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Dialogs.h"

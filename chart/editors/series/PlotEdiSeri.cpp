@@ -13,6 +13,7 @@
 #include "chart/editors/sources/PlotSelectList.h"
 #include "chart/editors/common/PlotShapeEditors.h"
 #include "chart/editors/sources/PlotSourceEdit.h"
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/engine/texts/PlotTranslate.h"
 #include "platform/classes/ClassRegistry.h"

@@ -4,6 +4,7 @@
 #include "chart/editors/common/PlotPenBrush.h"
 #include "chart/editors/series/PlotPointerEditor.h"
 #include "chart/editors/common/PlotShapeEditors.h"
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/series/Series.h"
 #include "platform/controls/ComCtrls.h"

@@ -3,6 +3,7 @@
 // that keep its editor name): line pen and colour, stacking, stairs, 3-D
 // height and darkening, per-point and per-line colours, clickability,
 // pattern, outline and shadow, and a "Point" tab for the point markers.
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "platform/controls/Forms.h"
 
 class TButton;

@@ -1,6 +1,7 @@
 #include "chart/editors/series/PlotLisB.h"
 
 #include "chart/editors/common/PlotEditorHelpers.h"
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"

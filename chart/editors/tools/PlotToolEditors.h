@@ -3,6 +3,7 @@
 // finds by class name: the scroll bar's, the one of every series tool (a
 // choice of its series) and the drag point tool's (the series, the drag
 // style and the series' mouse cursor). Each edits the tool in its Tag.
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "platform/controls/Forms.h"
 
 class TButton;

@@ -4,16 +4,15 @@
 // implementation over the device-context API with off-screen buffering, the
 // appearance objects of charts (pens, brushes, fonts, gradients, shadows),
 // transparency blending, and the small drawing services the chart library
-// shares (point and rectangle functions, colour functions, resampling, the
-// chart buttons and the colour dialog with remembered custom colours).
+// shares (point and rectangle functions, colour functions, resampling). The
+// chart buttons and the colour dialog are in PlotCanvasControls.h.
 //
 // Chart coordinates are integer pixels, y down, depth z away from the viewer;
 // view angles are degrees, arc and pie angles radians.
 #include "platform/classes/Classes.h"
-#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Picture.h"
-#include "platform/controls/StdCtrls.h"
 
 #include <array>
 #include <memory>
@@ -831,72 +830,3 @@ extern Integer PlotDefaultFontSize;
 // chart library's embedded resources.
 void PlotCanvasStartup();
 void PlotCanvasShutdown();
-
-// --- Chart buttons, colour dialog, flat combo ----------------------------------------------------
-// (PlotCanvasControls.cpp)
-
-class TPlotButton : public TButton {
-  SURVEY_CLASS(TPlotButton, TButton)
-public:
-  explicit TPlotButton(TComponent* AOwner);
-  // Binds the button to a property of Object (none: unbinds).
-  void LinkProperty(TObject* Object, const std::string& PropName);
-  TObject* LinkedObject() const { return FLinkedObject; }
-  PPropInfo LinkedProperty() const { return FLinkedProperty; }
-  // The face content, drawn on a chart canvas after the platform's painting.
-  virtual void PaintButtonFace(TPlotCanvas* Canvas) { (void)Canvas; }
-  TRect SwatchRect();
-  void Dispatch(TMessage& Message) override;
-  static void Publish(TPublisher<TPlotButton>& P);
-
-protected:
-  void Paint() override;
-  TObject* FLinkedObject = nullptr;
-  PPropInfo FLinkedProperty = nullptr;
-};
-
-using TColorQueryEvent = TEvent<TColor()>;
-
-class TButtonColor : public TPlotButton {
-  SURVEY_CLASS(TButtonColor, TPlotButton)
-public:
-  explicit TButtonColor(TComponent* AOwner);
-  TColor SymbolColor();
-  void SetSymbolColor(TColor Value);
-  const TColorQueryEvent& OnGetColor() const { return FOnGetColor; }
-  void SetOnGetColor(TColorQueryEvent Value) { FOnGetColor = std::move(Value); }
-  void Click() override;
-  void PaintButtonFace(TPlotCanvas* Canvas) override;
-
-private:
-  TColor FColor = clBlack;
-  TColorQueryEvent FOnGetColor;
-};
-
-// The colour dialog preset with Color; the custom colours are remembered
-// for the whole run. Answers the chosen colour, or Color when cancelled.
-TColor EditColor(TComponent* Owner, TColor Color);
-// True when the dialog gave a different colour, which is stored into Color.
-bool EditColorByDialog(TComponent* Owner, TColor& Color);
-// The remembered custom colours ("ColorA=..." lines), null before first use.
-TStrings* PlotCustomColors();
-
-class TComboFlat : public TComboBox {
-  SURVEY_CLASS(TComboFlat, TComboBox)
-public:
-  explicit TComboFlat(TComponent* AOwner);
-  Integer DropDownWidth() const;
-  void SetDropDownWidth(Integer Value);
-  // Stored only when the list is not as wide as the box.
-  bool IsDropDownWidthStored() const { return DropDownWidth() != Width(); }
-  bool Inside() const { return FInside; }
-  void Dispatch(TMessage& Message) override;
-  static void Publish(TPublisher<TComboFlat>& P);
-
-protected:
-  void Paint() override;
-
-private:
-  bool FInside = false;
-  Integer FDropDownWidth = -1;
-};

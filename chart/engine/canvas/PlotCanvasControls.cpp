@@ -1,6 +1,6 @@
 // The chart buttons, the colour dialog with remembered custom colours, and
 // the flat combo box.
-#include "chart/engine/canvas/PlotCanvas.h"
+#include "chart/engine/canvas/PlotCanvasControls.h"
 
 #include "platform/classes/StringList.h"
 #include "platform/controls/Dialogs.h"

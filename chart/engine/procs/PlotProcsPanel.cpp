@@ -4,6 +4,7 @@
 
 #include "platform/classes/Filer.h"
 #include "platform/controls/WinApi.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"

@@ -1,6 +1,7 @@
 // How a cell looks (bands, cell colours, fixed look, colour events,
 // selection, alignment, print fonts), the shared drawing routines on
 // bitmaps, and the small support windows and the file picture.
+#include "platform/graphics/Gdi.h"
 #include "tests/grid/GridTestSupport.h"
 #include "tests/support/TempFiles.h"
 #include "grid/support/ZizIviControls.h"

@@ -2,6 +2,7 @@
 // pictures and file lists.
 #include "StdControlsTestSupport.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 
 #include <cstring>

@@ -7,6 +7,7 @@
 #include "platform/classes/Resources.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/graphics/Graphics.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 // Mouse input: capture across a drag, clicks, graphic controls, enter and
 // leave, cursors.
 #include "ControlsTestSupport.h"
+#include "platform/graphics/Gdi.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 // Painting on retained surfaces: Paint, drawing outside a paint, graphic
 // controls on their parent's surface, the frame of bordered windows.
 #include "ControlsTestSupport.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
 
 #include <algorithm>
 #include <string>

@@ -2,6 +2,7 @@
 // the size request and rendering a range into a device context in twips.
 #include "ControlsTestSupport.h"
 #include "platform/controls/RichEdit.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 
 namespace {

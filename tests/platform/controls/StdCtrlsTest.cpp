@@ -3,6 +3,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/EditRect.h"
+#include "platform/graphics/Gdi.h"
 #include "tests/support/InkBounds.h"
 
 namespace {

@@ -1,3 +1,4 @@
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // A small chart drawn the way the chart views draw: axes, a rotated axis
 // title, a series, a filled area clipped to an ellipse, and an xor rubber band
 // drawn and erased. The decisive pixels say each piece landed where it must.
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // What a graphic kind decides for itself: how it is stored inside a picture
 // property, which clipboard data it reads and gives, and its progress events.
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 

@@ -1,4 +1,5 @@
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Gdi.h"
 
 #include <gtest/gtest.h>
 

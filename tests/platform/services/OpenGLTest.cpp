@@ -1,4 +1,5 @@
 #include "platform/services/OpenGL.h"
+#include "platform/graphics/Gdi.h"
 
 #include <gtest/gtest.h>
 

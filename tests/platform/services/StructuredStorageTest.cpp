@@ -3,6 +3,7 @@
 // damaged files refused, objects of registered classes and cached pictures.
 #include "platform/services/StructuredStorage.h"
 
+#include "platform/graphics/Gdi.h"
 #include "tests/platform/services/CompoundFileWriter.h"
 
 #include "platform/controls/Clipbrd.h"

@@ -1,6 +1,7 @@
 // Extended fonts, the clipboard stream and the picture copy routines.
 #include "cad/model/fonts/ExtFonts.h"
 #include "platform/graphics/FontFiles.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,6 +1,7 @@
 // Tables, proxies and OLE frames.
 #include "cad/model/special/DXFSpecial.h"
 
+#include "platform/graphics/Gdi.h"
 #include "tests/cad/model/database/DatabaseTestSupport.h"
 #include "tests/platform/services/CompoundFileWriter.h"
 

@@ -1,5 +1,6 @@
 // The colour button and the colour dialog's remembered custom colours,
 // answered through the platform's dialog queue.
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "tests/chart/engine/ChartEngineTestSupport.h"
 
 #include "platform/controls/DialogAnswers.h"

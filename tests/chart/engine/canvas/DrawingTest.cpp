@@ -1,5 +1,6 @@
 // Solids, gradients, shadows, blending, text and clipping, checked by
 // decisive pixels on a white bitmap.
+#include "platform/graphics/Gdi.h"
 #include "tests/chart/engine/ChartEngineTestSupport.h"
 #include "tests/support/Restore.h"
 

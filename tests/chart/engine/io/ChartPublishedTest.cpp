@@ -3,6 +3,7 @@
 // and defaults are left out.
 #include "tests/chart/engine/ChartTestSeries.h"
 
+#include "chart/engine/canvas/PlotCanvasControls.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Resources.h"
 #include "platform/classes/TypInfo.h"

@@ -1,5 +1,6 @@
 // The chart panel: layout, bitmap and metafile output, listeners and the
 // mouse, the zoom rectangle, and printing into a PDF file.
+#include "platform/graphics/Gdi.h"
 #include "tests/chart/engine/ChartEngineTestSupport.h"
 
 #include "chart/engine/PlotEngine.h"
