@@ -141,6 +141,7 @@ void setting::AddLinePoints(Integer Line, TChartSeries* S) {
 
 void setting::BuildLineSeries(bool Fill, bool Rebuild) {
   if (!FChart) return;
+  FBandsKey.clear();
   TPseudoSection2d* C = FChart;
   if (FImageTool) {
     FImageTool->VertInverted = C->LeftAxis()->Inverted();

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The first view of a 1,000,000-row survey file as a whole process: the main
+# window opens the file and paints its plan graphs once (about 1600 x 1000
+# pixels), next to numpy.loadtxt of the same file (Debian python3-numpy),
+# each run in turn so that both see the same machine load. Prints wall time,
+# peak resident memory and the probe's own open and paint seconds, and the
+# ratio of the wall times.
+#   bench/compare_first_view.sh [BUILD_DIR] [RUNS] [WORKERS]
+set -euo pipefail
+BUILD=${1:-build}
+RUNS=${2:-5}
+WORKERS=${3:-}
+FILE=$(mktemp --suffix=.dat)
+trap 'rm -f "$FILE" "$FILE.time" "$FILE.out"' EXIT
+"$BUILD/bin/survey_open_probe" "$FILE" make
+measure() {  # prints "seconds kib"
+  /usr/bin/time -f "%e %M" -o "$FILE.time" "$@" >"$FILE.out"
+  cat "$FILE.time"
+}
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+for ((I = 1; I <= RUNS; ++I)); do
+  read -r T1 M1 < <(QT_QPA_PLATFORM=offscreen measure "$BUILD/bin/first_view_probe" "$FILE" $WORKERS)
+  STAGES=$(sed -n 's/.*records; //p' "$FILE.out")
+  read -r T2 M2 < <(measure /usr/bin/python3 -c "import numpy, sys; numpy.loadtxt(sys.argv[1], skiprows=1)" "$FILE")
+  awk -v t1="$T1" -v m1="$M1" -v t2="$T2" -v m2="$M2" -v st="$STAGES" 'BEGIN {
+    printf "first view %.2f s %4.0f MiB (%s)   numpy.loadtxt %.2f s %4.0f MiB   ratio %.2f\n",
+           t1, m1 / 1024, st, t2, m2 / 1024, t1 / t2 }'
+done
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
