@@ -6,6 +6,11 @@
 # peak resident memory and the probe's own open and paint seconds, and the
 # ratio of the wall times.
 #   bench/compare_first_view.sh [BUILD_DIR] [RUNS] [WORKERS]
+#
+# Measured at load 4.7 on the shared 8-core machine, three runs: 2.74-3.42 s
+# (open 0.82-1.02 s, paint 1.58-2.01 s at 1912 x 1005) against numpy's
+# 0.56-0.90 s, ratio 3.2-4.9. The paint is one band image rendered through
+# OSMesa (context, vertex pipeline, rasteriser threads); later paints keep it.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

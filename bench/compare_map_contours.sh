@@ -6,6 +6,11 @@
 # each run in turn so that both see the same machine load. Prints both wall
 # times, our steps, the peer's drawing time and the ratio of the wall times.
 #   bench/compare_map_contours.sh [BUILD_DIR] [RUNS] [POINTS] [WORKERS]
+#
+# Measured at load 4-5 on the shared 8-core machine, 1,000,000 points: 7.5-7.9 s
+# (triangulation 1.7 s, bands and isolines 3.6-3.9 s, picture 1.7 s) against
+# matplotlib's 15.9-17.4 s, ratio 0.45-0.47. Most of the bands' time is
+# recording them into the one metafile, which the workers cannot share.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-3}

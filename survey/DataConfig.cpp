@@ -33,6 +33,9 @@ void TakeStorage(size_t Bytes) {
   StorageBytes += Bytes;
 }
 
+Double* NewBlock(size_t Count) { return static_cast<Double*>(::operator new(Count * sizeof(Double))); }
+void FreeBlock(Double* Block, size_t) { ::operator delete(Block); }
+
 // The same value bit for bit: a column of zeros keeps its signs, a column of
 // NaN its payload.
 bool SameBits(Double A, Double B) { return std::memcmp(&A, &B, sizeof(Double)) == 0; }
@@ -125,12 +128,12 @@ void TSurveyRecords::AddBlock() {
     for (TColumn& C : FColumns) {
       if (!C.Stored) continue;
       C.Blocks.reserve(FBlockCount + 1);
-      C.Blocks.push_back(static_cast<Double*>(::operator new(BlockBytes)));
+      C.Blocks.push_back(NewBlock(BlockLength));
     }
   } catch (...) {
     for (TColumn& C : FColumns)
       if (C.Stored && C.Blocks.size() > FBlockCount) {
-        ::operator delete(C.Blocks.back());
+        FreeBlock(C.Blocks.back(), BlockLength);
         C.Blocks.pop_back();
       }
     StorageBytes -= Columns * BlockBytes;
@@ -149,11 +152,11 @@ void TSurveyRecords::GrowFirstBlock(size_t Count) {
   std::vector<Double*> Fresh;
   try {
     Fresh.reserve(Columns);
-    for (size_t K = 0; K < Columns; ++K) Fresh.push_back(static_cast<Double*>(::operator new(Capacity * sizeof(Double))));
+    for (size_t K = 0; K < Columns; ++K) Fresh.push_back(NewBlock(Capacity));
     for (TColumn& C : FColumns)
       if (C.Stored && C.Blocks.empty()) C.Blocks.reserve(1);
   } catch (...) {
-    for (Double* P : Fresh) ::operator delete(P);
+    for (Double* P : Fresh) FreeBlock(P, Capacity);
     StorageBytes -= Columns * Capacity * sizeof(Double);
     throw;
   }
@@ -165,7 +168,7 @@ void TSurveyRecords::GrowFirstBlock(size_t Count) {
       C.Blocks.push_back(Block);
     } else {
       std::copy_n(C.Blocks[0], FSize, Block);
-      ::operator delete(C.Blocks[0]);
+      FreeBlock(C.Blocks[0], FFirstCapacity);
       C.Blocks[0] = Block;
     }
   }
@@ -183,9 +186,9 @@ void TSurveyRecords::StoreColumn(size_t Slot) {
   try {
     Blocks.reserve(FBlockCount);
     for (size_t B = 0; B < FBlockCount; ++B)
-      Blocks.push_back(static_cast<Double*>(::operator new(B == 0 ? FFirstCapacity * sizeof(Double) : BlockBytes)));
+      Blocks.push_back(NewBlock(B == 0 ? FFirstCapacity : BlockLength));
   } catch (...) {
-    for (Double* P : Blocks) ::operator delete(P);
+    for (size_t B = 0; B < Blocks.size(); ++B) FreeBlock(Blocks[B], B == 0 ? FFirstCapacity : BlockLength);
     StorageBytes -= Bytes;
     throw;
   }
@@ -266,7 +269,7 @@ void TSurveyRecords::pop_back() {
 
 void TSurveyRecords::clear() {
   for (TColumn& C : FColumns) {
-    for (Double* Block : C.Blocks) ::operator delete(Block);
+    for (size_t B = 0; B < C.Blocks.size(); ++B) FreeBlock(C.Blocks[B], B == 0 ? FFirstCapacity : BlockLength);
     if (C.Stored && FBlockCount > 0)
       StorageBytes -= FFirstCapacity * sizeof(Double) + (FBlockCount - 1) * BlockBytes;
     C = TColumn{};

@@ -102,7 +102,7 @@ private:
 // (StoreColumn) before, and each thread writes records of its own.
 class TSurveyRecords {
 public:
-  // Records per block.
+  // Records per block: a column's block is 256 KiB.
   static constexpr size_t BlockLength = size_t{1} << 15;
 
   template <typename TTable, typename TRef>

@@ -675,7 +675,8 @@ public:
   // records in table order. With OrderIn (the same table, to be written)
   // each line's stations are then ordered as OrderStations does, while the
   // line's records are at hand.
-  TSurveyLines Lines(const TSurveyRecords& Records, TSurveyRecords* OrderIn = nullptr, bool HasStationColumn = false) {
+  TSurveyLines Lines(const TSurveyRecords& Records, TSurveyRecords* OrderIn = nullptr, bool HasStationColumn = false,
+                     TSurveyReaderHost* Host = nullptr) {
     const arofdoubleM& Values = FValues.Values();
     FMembers.resize(Values.size());
     const Integer EmptyLine = FValues.IndexOf(NoDataValue);
@@ -722,6 +723,9 @@ public:
       }
       if (OrderIn && !(HasStationColumn && InOrder)) OrderLine(*OrderIn, Points, HasStationColumn, Stations);
       Lines.Points[static_cast<size_t>(I)] = std::move(Points);
+    }, [Host](Integer) {
+      // The window stays responsive between lines (and Escape may end the open).
+      if (Host) Host->ProcessMessages();
     });
     return Lines;
   }
@@ -964,6 +968,19 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   const auto StartBatch = [&](TBatch& Batch, bool InBackground) {
     PrepareColumns(Batch);
     Batch.Base = Records.size();
+    if (Batch.Base == 0 && Records.capacity() == 0) {
+      // Room for the rows the file is estimated to hold, taken at once: the
+      // table's first block does not grow (and move) batch by batch. Pages
+      // not written are never touched. Without the memory for all of them
+      // the batches take what they need as they come.
+      const Int64 Taken = std::max<Int64>(File.BytesTaken(), 1);
+      const auto Expected =
+          static_cast<size_t>(static_cast<Double>(File.LineCount()) * static_cast<Double>(File.SizeAtOpen()) / Taken);
+      try {
+        Records.reserve(std::max(Expected, Batch.Rows.size()));
+      } catch (const std::bad_alloc&) {
+      }
+    }
     // Out of memory: the rows that fit are still taken, so that the message
     // can say where reading stopped.
     try {
@@ -1388,7 +1405,7 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
     // The reader grouped the records as it read them; each line is ordered
     // as soon as its points are made, while its records are at hand.
     Host.ShowProgress("Sorting...");
-    Result.Lines = Grouping.Lines(Records, &Records, Result.HasStationColumn);
+    Result.Lines = Grouping.Lines(Records, &Records, Result.HasStationColumn, &Host);
   } else {
     if (GroupByLineEditor(Records, Host, Result.Lines, Positions)) {
       FromEditor = true;

@@ -444,12 +444,12 @@ public:
   }
   ~TBandWriter() { Flush(); }
 
-  void Add(TColor Color, const std::vector<TPoint>& Piece) {
-    if (Piece.size() < 3) return;
+  void Add(TColor Color, const TPoint* Piece, size_t Size) {
+    if (Size < 3) return;
     if (Color != FColor || FCounts.size() >= 4096) Flush();
     FColor = Color;
-    FPoints.insert(FPoints.end(), Piece.begin(), Piece.end());
-    FCounts.push_back(static_cast<Integer>(Piece.size()));
+    FPoints.insert(FPoints.end(), Piece, Piece + Size);
+    FCounts.push_back(static_cast<Integer>(Size));
   }
 
   void Flush() {
@@ -659,12 +659,9 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
     for (Integer B = 0; B < N; ++B) {
       const TPieceList& List = Lists[static_cast<size_t>(B)];
       size_t At = 0;
-      std::vector<TPoint> Piece;
       for (const auto& [Color, Size] : List.Pieces) {
-        Piece.assign(List.Points.begin() + static_cast<std::ptrdiff_t>(At),
-                     List.Points.begin() + static_cast<std::ptrdiff_t>(At + static_cast<size_t>(Size)));
+        Writer.Add(Color, List.Points.data() + At, static_cast<size_t>(Size));
         At += static_cast<size_t>(Size);
-        Writer.Add(Color, Piece);
       }
     }
   }
