@@ -7,10 +7,11 @@
 # times, our steps, the peer's drawing time and the ratio of the wall times.
 #   bench/compare_map_contours.sh [BUILD_DIR] [RUNS] [POINTS] [WORKERS]
 #
-# Measured at load 4-5 on the shared 8-core machine, 1,000,000 points: 7.5-7.9 s
-# (triangulation 1.7 s, bands and isolines 3.6-3.9 s, picture 1.7 s) against
-# matplotlib's 15.9-17.4 s, ratio 0.45-0.47. Most of the bands' time is
-# recording them into the one metafile, which the workers cannot share.
+# Measured at load 4-6 on the shared 8-core machine, 1,000,000 points, four
+# runs: 7.5-9.3 s (triangulation 1.7-2.0 s, bands and isolines 3.6-4.7 s,
+# picture 1.7 s) against matplotlib's 15.9-17.4 s, ratio 0.45-0.55. Most of
+# the bands' time is recording them into the one metafile (its growing
+# buffer), which the workers cannot share.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-3}
