@@ -914,10 +914,16 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                   if (H.RhoColumn >= 0) {
                     const Double Rho = std::fabs(Column(H.RhoColumn));
                     Records.StoredCell(Slot::RhoColumn, J) = Rho;
-                    if (!H.UserData && Rho != NoDataValue) {
+                    if (!H.UserData) {
+                      // A value that is no number leaves the record empty,
+                      // for the computation.
                       Double& RhoCell = Records.StoredCell(Slot::Rho, J);
-                      RhoCell = Rho;
-                      Row.Rho = CompleteConductivity(RhoCell, Records.StoredCell(Slot::Sigma, J)) ? RhoFilled : RhoFailed;
+                      Double& SigmaCell = Records.StoredCell(Slot::Sigma, J);
+                      RhoCell = SigmaCell = NoDataValue;
+                      if (Rho != NoDataValue) {
+                        RhoCell = Rho;
+                        Row.Rho = CompleteConductivity(RhoCell, SigmaCell) ? RhoFilled : RhoFailed;
+                      }
                     }
                   }
                 }

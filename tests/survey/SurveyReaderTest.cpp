@@ -236,6 +236,26 @@ TEST(SurveyFile, FourElectrodeSurveyWithResistivityColumn) {
   EXPECT_EQ(Records[2][Slot::MX], 0);  // the receiver line still holds
 }
 
+// Reading the rows alone: a "ro_a" that is no number leaves the record's
+// resistivity and conductivity empty (for the computation), whatever the
+// records around it hold.
+TEST(SurveyFile, AResistivityThatIsNoNumberLeavesTheRecordEmpty) {
+  const std::string Path = TestTempPath("survey_bad_rho.dat");
+  WriteAllText(Path, "line east north field ro_a\nAB= -100 0 100 0 8\n1 0 0 1e-3 50\n1 5 0 1e-3 x\n1 10 0 1e-3 0\n");
+  TFakeHost Host;
+  TSurveyRecords Records;
+  ReadSurveyRows(Path, Records, Host);
+  std::remove(Path.c_str());
+  ASSERT_EQ(Records.size(), 3u);
+  const TSurveyRecords& R = Records;
+  EXPECT_EQ(R[0][Slot::Rho], 50);
+  EXPECT_EQ(R[0][Slot::Sigma], 0.02);
+  for (size_t I : {1u, 2u}) {
+    EXPECT_EQ(R[I][Slot::Rho], NoDataValue) << I;
+    EXPECT_EQ(R[I][Slot::Sigma], NoDataValue) << I;
+  }
+}
+
 TEST(SurveyFile, UserDataHasNoGeometryAndHidesTheQuantities) {
   TFakeHost Host;
   TSurveyRecords Records;
