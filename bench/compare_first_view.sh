@@ -9,7 +9,8 @@
 #
 # Measured at load 4.7 on the shared 8-core machine, three runs: 2.74-3.42 s
 # (open 0.82-1.02 s, paint 1.58-2.01 s at 1912 x 1005) against numpy's
-# 0.56-0.90 s, ratio 3.2-4.9. The paint is one band image rendered through
+# 0.56-0.90 s, ratio 3.2-4.9; at load 3: 2.16-2.34 s (paint 1.31-1.42 s)
+# against 0.58-0.67 s, ratio 3.2-3.9. The paint is one band image rendered through
 # OSMesa (context, vertex pipeline, rasteriser threads); later paints keep it.
 set -euo pipefail
 BUILD=${1:-build}
