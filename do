@@ -27,9 +27,13 @@ PACKAGES=(
 # Peers, test data makers and test tools: `./do test`, `./do bench`, `./do asan`
 # and `./do fuzz` install them, `./do run` does not, so that they stay off a
 # user's machine. python3-ezdxf is the independent reference of the CAD tests
-# and benchmarks.
+# and benchmarks; dxflib is the peer of the DXF reader's benchmark (only the
+# benchmark links it); the drawings of librecad-data, openscad-testing-data and
+# z88-data are read by the DXF cross-check with ezdxf.
 TEST_PACKAGES=(
   python3-ezdxf
+  libdxflib-dev
+  librecad-data openscad-testing-data z88-data
   python3-olefile
   python3-pil
   libspreadsheet-parseexcel-perl
@@ -159,6 +163,7 @@ case "${1:-run}" in
         fuzz_emf) kinds="emf" ;;
         fuzz_object_text) kinds="form" ;;
         fuzz_survey_reader) kinds="dat" ;;
+        fuzz_dxf) kinds="dxf" ;;
         # Values of drawing files, not files: its seeds are in fuzz/corpus.
         fuzz_cad_geometry) kinds="" ;;
         *) kinds="" ;;

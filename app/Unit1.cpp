@@ -11,6 +11,7 @@
 #include "survey/SurveyWriter.h"
 #include "views/plangraphs/Graph112.h"
 #include "views/map/PseudoSection2d.h"
+#include "views/map/VertexGrid.h"
 #include "views/lineeditor/schem.h"
 #include "ui/uisplit.h"
 #include "ui/uitctls.h"
@@ -38,8 +39,6 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr Integer ModeGraphs = 0, ModeContour = 1, ModePoints = 2;
-// Vertices nearer than this to an earlier one are the same station.
-constexpr Double SamePosition = 0.01;
 // A picture larger than this on a side would take gigabytes.
 constexpr Integer MaxPictureSide = 20000;
 
@@ -47,88 +46,6 @@ const char* const ChartTitles[3] = {"Field data", "Apparent resistivity data", "
 const char* const ValueCaptions[3] = {"<font name=arial>U<font name=arial size=-3>obs",
                                       "<font name=symbol>r<font name=arial size=-3>a",
                                       "<font name=symbol>s<font name=arial size=-3>a"};
-
-// The vertices added so far, to find whether one lies within SamePosition of
-// a position. They are kept in an open-addressing hash of cells twice that
-// size, so that the nearby vertices lie in at most 2 x 2 cells; a cell holds
-// the list of its vertices.
-class TVertexGrid {
-public:
-  explicit TVertexGrid(size_t Expected) {
-    size_t Size = 1024;
-    while (Size < Expected) Size *= 2;
-    FCells.assign(Size, TCell{});
-    FX.reserve(Expected);
-    FY.reserve(Expected);
-    FNext.reserve(Expected);
-  }
-
-  bool NearAny(Double X, Double Y) const {
-    // The window is widened a little so that rounding of the division never
-    // leaves out a cell; the distance itself decides.
-    constexpr Double Reach = SamePosition * 1.001;
-    const long long X0 = Cell(X - Reach), X1 = Cell(X + Reach);
-    const long long Y0 = Cell(Y - Reach), Y1 = Cell(Y + Reach);
-    for (long long Cx = X0; Cx <= X1; ++Cx)
-      for (long long Cy = Y0; Cy <= Y1; ++Cy) {
-        const TCell& C = FCells[Find(Cx, Cy)];
-        for (Integer V = C.Head; V >= 0; V = FNext[static_cast<size_t>(V)])
-          if (std::hypot(FX[static_cast<size_t>(V)] - X, FY[static_cast<size_t>(V)] - Y) < SamePosition) return true;
-      }
-    return false;
-  }
-
-  void Add(Double X, Double Y) {
-    if (2 * (FUsed + 1) > FCells.size()) Grow();
-    const long long Cx = Cell(X), Cy = Cell(Y);
-    TCell& C = FCells[Find(Cx, Cy)];
-    if (C.Head < 0) {
-      C.Cx = Cx;
-      C.Cy = Cy;
-      ++FUsed;
-    }
-    FNext.push_back(C.Head);
-    C.Head = static_cast<Integer>(FX.size());
-    FX.push_back(X);
-    FY.push_back(Y);
-  }
-
-private:
-  struct TCell {
-    long long Cx = 0, Cy = 0;
-    Integer Head = -1;  // last vertex added to the cell; -1: the slot is free
-  };
-
-  static long long Cell(Double V) {
-    // Far-off coordinates share the outermost cells; the lists still hold
-    // every vertex, so the answer stays exact.
-    constexpr Double Limit = 1e15;
-    return static_cast<long long>(std::floor(std::clamp(V / (2 * SamePosition), -Limit, Limit)));
-  }
-
-  size_t Find(long long Cx, long long Cy) const {
-    unsigned long long H = static_cast<unsigned long long>(Cx) * 0x9E3779B97F4A7C15ull ^
-                           static_cast<unsigned long long>(Cy) * 0xC2B2AE3D27D4EB4Full;
-    H ^= H >> 31;
-    const size_t Mask = FCells.size() - 1;
-    for (size_t I = static_cast<size_t>(H) & Mask;; I = (I + 1) & Mask) {
-      const TCell& C = FCells[I];
-      if (C.Head < 0 || (C.Cx == Cx && C.Cy == Cy)) return I;
-    }
-  }
-
-  void Grow() {
-    std::vector<TCell> Old(FCells.size() * 2);
-    Old.swap(FCells);
-    for (const TCell& C : Old)
-      if (C.Head >= 0) FCells[Find(C.Cx, C.Cy)] = C;
-  }
-
-  std::vector<TCell> FCells;
-  size_t FUsed = 0;
-  arofdoubleM FX, FY;
-  arofintM FNext;  // the vertex added to the same cell before this one; -1 for none
-};
 
 bool HasPosition(const TSurveyRecordView& R) {
   const Double E = R[Slot::East], N = R[Slot::North];

@@ -4,7 +4,7 @@
 
 #include "grid/control/ExtGrid.h"
 #include "survey/Supermath2d.h"
-#include "survey/SurveyLineGeometry.h"
+#include "survey/Utm.h"
 
 #include "platform/classes/Streams.h"
 #include "platform/controls/Buttons.h"

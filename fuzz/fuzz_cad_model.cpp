@@ -3,9 +3,12 @@
 // layouts, attributes, finishing, reading switched off, ordering, visits,
 // clearing) and the drawable geometry (lines, solids, faces, points,
 // polylines with bulges, widths, meshes and faces, splines, circles, arcs,
-// ellipses) with any values and dash patterns. Whatever the order and the values (NaN, huge, blocks inserting
+// ellipses) with any values and dash patterns, and the annotations
+// (dimensions building their blocks, leaders, attribute definitions and
+// attributes). Whatever the order and the values (NaN, huge, blocks inserting
 // themselves or missing), nothing may hang, crash or leave state behind a
 // visit.
+#include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
@@ -319,6 +322,104 @@ std::unique_ptr<TcdDXFViewport> MakeViewport(TValues& In) {
 
 }  // namespace
 
+// --- Annotations -------------------------------------------------------------------
+
+namespace {
+
+// A dimension, leader, attribute definition or attribute with values from
+// the bytes (or an end record); answers the entities made.
+int Annotate(TValues& In, TcdDXFConverter* C, TcdDXFEntity* Owner, TcdDXFInsert* LastInsert,
+             const std::vector<TcdDXFLayer*>& Layers) {
+  switch (In.Byte() % 5) {
+    case 0: {
+      auto D = std::make_unique<TcdDXFDimension>();
+      TcdDXFDimension* Raw = D.get();
+      D->SetDeferredConverter(C);
+      D->SetEntityLayer(Layers[In.Byte() % Layers.size()]);
+      if (In.Byte() % 2) D->SetStyle(C->DimStyleByName(In.Byte() % 2 ? "STANDARD" : "S1"));
+      D->SetDefPoint(In.Point());
+      D->TextPosition = In.Point();
+      D->SetBasePoint(In.Point());
+      D->SetLinDefPoint1(In.Point());
+      D->SetLinDefPoint2(In.Point());
+      D->Flags = In.Byte();
+      static const char* const Overrides[] = {"", "", "<>", "x <> y", " "};
+      D->SetTextOverride(Overrides[In.Byte() % 5]);
+      const uint8_t What = In.Byte();
+      if (What & 1) D->SetArrowSize(In.Coordinate());
+      if (What & 2) D->SetDimTextHeight(In.Coordinate() / 8);
+      if (What & 4) D->SetBlock(D->LookupBlock(C, (What & 8 ? "cdDim" : "B") + IntToStr(In.Byte() % 4)));
+      if (!Append(Owner, std::move(D), C)) return 1;
+      if (What & 16) C->FinishEntityLoading(Raw);  // again: rebuilt in place
+      if (TcdDXFBlock* B = Raw->GeneratedBlock()) Check(C->BlockByName(B->Name()) == B);
+      if (What & 32) {
+        auto Copy = std::make_unique<TcdDXFDimension>();
+        Copy->AssignEntity(*Raw);
+        TcdDXFBlock* Before = Raw->Block();
+        Append(Owner, std::move(Copy), C);
+        Check(Raw->Block() == Before);
+      }
+      return 1;
+    }
+    case 1: {
+      auto L = std::make_unique<TcdDXFLeader>();
+      L->SetEntityLayer(Layers[In.Byte() % Layers.size()]);
+      L->SetColorCode(In.Value<int32_t>());
+      const int N = In.Byte() % 8;
+      for (int K = 0; K < N; ++K) L->ControlPoints.push_back(In.Point());
+      L->IsSpline = In.Byte() % 2;
+      L->ArrowHeadOn = In.Byte() % 3;
+      if (In.Byte() % 2) L->SetArrowSize(static_cast<float>(In.Coordinate()));
+      if (In.Byte() % 2) L->DimScale = static_cast<float>(In.Coordinate());
+      L->ArrowBlockHandle = In.Byte() % 2 ? "#" : "H" + IntToStr(In.Byte() % 4);
+      if (In.Byte() % 8 == 0) L->SetVisibleFlag(false);
+      TcdDXFLeader* Raw = L.get();
+      if (!Append(Owner, std::move(L), C)) return 1;
+      const std::vector<Single> Knots = Raw->Knots;
+      C->FinishEntityLoading(Raw);
+      Check(Raw->Knots == Knots);  // derived again, not grown
+      if (TcdDXFBlock* B = Raw->Arrow()->Block())
+        for (const auto& Child : B->Children()) Check(Child->GetVisibleFlag());
+      return 1;
+    }
+    case 2:
+    case 3: {
+      const bool Definition = In.Byte() % 2;
+      std::unique_ptr<TcdDXFAttdef> A;
+      if (Definition) A = std::make_unique<TcdDXFAttdef>();
+      else A = std::make_unique<TcdDXFAttrib>();
+      A->SetTextString(In.Byte() % 2 ? "%%dV" : "v");
+      A->SetTag("T" + IntToStr(In.Byte() % 4));
+      A->Flags = In.Byte() % 16;
+      A->SetBasePoint(In.Point());
+      A->SetHeight(In.Coordinate() / 4);
+      A->Rotation = static_cast<float>(In.Coordinate());
+      if (In.Byte() % 4 == 0) A->SetPoint1(In.Point());
+      A->HAlign = In.Byte() % 6;
+      if (Definition)
+        Append(Owner, std::move(A), C);
+      else if (LastInsert)
+        Append(LastInsert, std::move(A), C);
+      return 1;
+    }
+    default: {
+      std::unique_ptr<TcdDXFEntity> End = std::make_unique<TcdDXFSeqend>();
+      if (Owner) Owner->AppendChildEntity(End);
+      return 0;
+    }
+  }
+}
+
+// No visit leaves an attribute definition marked.
+void CheckNoMarks(const TcdDXFConverter* C) {
+  for (const auto& Child : C->Blocks()->Children())
+    if (auto* B = dynamic_cast<const TcdDXFBlock*>(Child.get()))
+      for (const auto& E : B->Children())
+        if (auto* D = dynamic_cast<const TcdDXFAttdef*>(E.get())) Check(!D->SuppressOnce());
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TValues In(Data, Size);
   // Outlives the drawing (its entities refer to it).
@@ -339,6 +440,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         auto B = std::make_unique<TcdDXFBlock>();
         B->SetName(Name);
         B->SetBasePoint(In.Point());
+        if (In.Byte() % 4 == 0) B->SetOwnerHandle("h" + IntToStr(In.Byte() % 4));
         TcdDXFBlock* Raw = B.get();
         if (Append(C->Blocks(), std::move(B), C)) Owner = Raw;
         break;
@@ -427,6 +529,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                            [&](TcdDXFEntity*) {});
         Check(Params.Insert == nullptr);
         Check(C->NestingDepth() == 0);
+        CheckNoMarks(C);
         C->SetCurrentLayoutIndex(0);
         C->SetInsertExpansionFlag(0);
         break;
@@ -539,6 +642,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         for (TcdDXFLayer* L : Layers) Check(!L->FrozenInViewport());
         break;
       }
+      case 20:
+        Entities += Annotate(In, C, Owner, LastInsert, Layers);
+        break;
       default: {
         std::unique_ptr<TcdDXFEntity> End = std::make_unique<TcdDXFSeqend>();
         if (Owner) Owner->AppendChildEntity(End);

@@ -8,9 +8,15 @@
 //   trCompTestMode.h test mode and character sets
 //   trCompTables.h   string tables for lookups by identifier and by text
 //   trCompExtended.h extended translations of any published property
+//   trCompBinary.h   binary language files (".TRB")
+//   trCompDispatcher.h the language dispatcher of several components
+//   trCompFormStorage.h a form's placement kept in the registry
+#include "i18n/trCompBinary.h"
 #include "i18n/trCompDialogs.h"
+#include "i18n/trCompDispatcher.h"
 #include "i18n/trCompExtended.h"
 #include "i18n/trCompFields.h"
+#include "i18n/trCompFormStorage.h"
 #include "i18n/trCompLang.h"
 #include "i18n/trCompMaintenance.h"
 #include "i18n/trCompStored.h"

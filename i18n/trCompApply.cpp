@@ -128,7 +128,7 @@ void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
     Integer Start = 0;
     if ((Type == stCaptions && HasProperty(Form, "Caption", trStringKinds)) ||
         (Type == stHints && HasProperty(Form, "Hint", trStringKinds)) ||
-        (Type == stFonts && HasProperty(Form, "Font", {tkClass}, "TFont")))
+        ((Type == stFonts || Type == stCharSets) && HasProperty(Form, "Font", {tkClass}, "TFont")))
       Start = 1;
     Integer I = Start;
     while (I < List->Count()) {

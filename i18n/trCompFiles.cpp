@@ -3,6 +3,8 @@
 // before anything changes; the component's languages stay its own and the
 // file's texts are placed by language name.
 #include "i18n/MemIni.h"
+#include "i18n/trCompFileData.h"
+#include "i18n/trCompBinary.h"
 #include "i18n/trCompExtended.h"
 #include "i18n/trCompLang.h"
 #include "i18n/trCompMaintenance.h"
@@ -16,22 +18,6 @@
 #include <array>
 #include <unordered_map>
 #include <vector>
-
-// A language file as read: the texts of the owner's keys per string type and
-// of its extended items, one text per file column.
-struct TLanguageFileData {
-  struct TEntry {
-    std::string Key;
-    std::vector<std::string> Texts;
-    TTypeKind Kind = tkUnknown;  // extended items only
-  };
-  std::string Delimiter;
-  std::vector<std::string> Names;
-  std::vector<bool> Fixed;
-  size_t MaxTexts = 0;
-  std::array<std::vector<TEntry>, StringsTypeCount> Types;
-  std::vector<TEntry> Extended;
-};
 
 namespace {
 const char* const SectionNames[StringsTypeCount] = {
@@ -374,13 +360,16 @@ void TtrCustomLang::FinishLoad(Integer OnlyType, bool Apply) {
   if (Apply && !FTemporaryCopy && Owner()) ApplyLanguage();
 }
 
-namespace {
-// Reads a file for a load: nullptr-free checks that every file operation shares.
-void CheckReadable(const std::string& FileName) {
-  if (IsBinaryLanguageFile(FileName))
-    throw ELanguageError(FileName + ": binary language files (.TRB) cannot be read yet");
+bool TtrCustomLang::ReadLanguageFile(const std::string& FileName, TLanguageFileData& F, TStrings* Skip) {
+  if (IsBinaryLanguageFile(FileName)) {
+    // A binary file holds a record per form class: this form's is read.
+    if (!Owner()) return false;
+    TTRBFileManager Reader;
+    return Reader.ReadRecordFromFile(this, Owner()->ClassName(), FileName, F);
+  }
+  F = ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), Skip, static_cast<char>(FLangDelim));
+  return true;
 }
-}  // namespace
 
 Integer TtrCustomLang::LoadTypeFromStream(TStringsType Type, TStream* Stream, bool Clear) {
   if (!ListOfType(Type)) return -1;
@@ -399,9 +388,8 @@ Integer TtrCustomLang::LoadTypeFromStream(TStringsType Type, TStream* Stream, bo
 Integer TtrCustomLang::LoadTypeFromFile(TStringsType Type, const std::string& FileName, bool Clear) {
   if (!FileExists(FileName)) return -1;
   if (!ListOfType(Type)) return -1;
-  CheckReadable(FileName);
-  const TLanguageFileData F =
-      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  TLanguageFileData F;
+  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return 0;
   ApplyFileData(F, Type, false, TColumnMode::AddLanguages, Clear, 0, FileName);
   FinishLoad(Type, true);
   return static_cast<Integer>(F.Types[Type].size());
@@ -426,18 +414,16 @@ void TtrCustomLang::LoadAllFromStream(TStream* Stream, bool Clear) {
 
 void TtrCustomLang::LoadAllFromFile(const std::string& FileName, bool Clear) {
   if (!FileExists(FileName)) return;
-  CheckReadable(FileName);
-  const TLanguageFileData F =
-      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  TLanguageFileData F;
+  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return;
   ApplyFileData(F, -1, true, Clear ? TColumnMode::TakeFileNames : TColumnMode::AddLanguages, Clear, 0, FileName);
   FinishLoad(-1, true);
 }
 
 void TtrCustomLang::LoadFromFile(const std::string& FileName, bool Clear) {
   if (!FileExists(FileName)) return;
-  CheckReadable(FileName);
-  const TLanguageFileData F =
-      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  TLanguageFileData F;
+  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return;
   ApplyFileData(F, -1, true, Clear ? TColumnMode::TakeFileNames : TColumnMode::AddLanguages, Clear, 0, FileName);
   FinishLoad(-1, false);
 }
@@ -454,9 +440,8 @@ void TtrCustomLang::LoadExtendedFromStream(TStream* Stream, bool Clear) {
 
 void TtrCustomLang::LoadExtendedFromFile(const std::string& FileName, bool Clear) {
   if (!FileExists(FileName)) return;
-  CheckReadable(FileName);
-  const TLanguageFileData F =
-      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  TLanguageFileData F;
+  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return;
   ApplyFileData(F, -2, true, TColumnMode::AddLanguages, Clear, 0, FileName);
 }
 
@@ -497,9 +482,8 @@ bool TtrCustomLang::MergeFromStream(TStream* Stream) {
 bool TtrCustomLang::MergeTypeFromFile(TStringsType Type, const std::string& FileName) {
   if (!FileExists(FileName)) return false;
   if (!ListOfType(Type)) return true;
-  CheckReadable(FileName);
-  const TLanguageFileData F =
-      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  TLanguageFileData F;
+  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return true;
   ApplyFileData(F, Type, false, TColumnMode::DropLanguages, false, 0, FileName);
   FinishLoad(Type, true);
   return true;
@@ -507,9 +491,8 @@ bool TtrCustomLang::MergeTypeFromFile(TStringsType Type, const std::string& File
 
 bool TtrCustomLang::MergeAllFromFile(const std::string& FileName) {
   if (!FileExists(FileName)) return false;
-  CheckReadable(FileName);
-  const TLanguageFileData F =
-      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  TLanguageFileData F;
+  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return true;
   ApplyFileData(F, -1, false, TColumnMode::DropLanguages, false, 0, FileName);
   FinishLoad(-1, false);
   return true;
@@ -527,9 +510,8 @@ void TtrCustomLang::LoadLanguage(Integer OnlyType, bool WithExtended, const std:
                                  const std::string& LangName) {
   if (!FileExists(FileName) || LangName.empty()) return;
   if (OnlyType >= 0 && !ListOfType(static_cast<TStringsType>(OnlyType))) return;
-  CheckReadable(FileName);
-  const TLanguageFileData F =
-      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), FDoNotTranslate.get(), static_cast<char>(FLangDelim));
+  TLanguageFileData F;
+  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return;
   const auto It = std::find(F.Names.begin(), F.Names.end(), LangName);
   if (It == F.Names.end()) {
     if (FDoRaiseExceptions) throw ELanguageError(LangName + " not found in " + FileName);
@@ -557,9 +539,8 @@ void TtrCustomLang::GetFileLanguageNames(const std::string& FileName, TStrings* 
   if (!Target) return;
   Target->Clear();
   if (!Owner() || !FileExists(FileName)) return;
-  CheckReadable(FileName);
-  const TLanguageFileData F =
-      ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), nullptr, static_cast<char>(FLangDelim));
+  TLanguageFileData F;
+  if (!ReadLanguageFile(FileName, F, nullptr)) return;
   for (const std::string& N : F.Names) Target->Add(N);
 }
 

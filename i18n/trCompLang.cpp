@@ -1,5 +1,6 @@
 #include "i18n/trCompLang.h"
 
+#include "i18n/trCompDispatcher.h"
 #include "i18n/trCompFields.h"
 #include "i18n/trCompTables.h"
 #include "i18n/trCompExtended.h"
@@ -41,13 +42,7 @@ std::string JoinNames(const std::array<std::string, N>& Names) {
   return S;
 }
 
-std::string CountMessage(Integer Value) {
-  return IntToStr(Value) + " - is not a valid property value !\rValue must be more than ZERO !";
-}
-
-std::string RangeMessage(Integer Value, Integer Max) {
-  return Format("%d - is not a valid property value!\rValue must be within [1..%d]!", {Value, Max});
-}
+std::string RangeMessage(Integer Value, Integer Max) { return LanguageRangeMessage(Value, Max); }
 
 std::unique_ptr<TStringList> NewList() { return std::make_unique<TStringList>(); }
 }  // namespace
@@ -170,12 +165,19 @@ void TtrCustomLang::SetDlgsCaptions(TStrings* Value) {
   if (Value != List) List->Assign(Value);
 }
 
-void TtrCustomLang::CheckLanguageCount(Integer Value) const {
-  if (Value < 1) throw ELanguageError(CountMessage(Value));
+std::string LanguageRangeMessage(Integer Value, Integer Max) {
+  return Format("%d - is not a valid property value!\rValue must be within [1..%d]!", {Value, Max});
+}
+
+void CheckLanguageCountValue(Integer Value) {
+  if (Value < 1)
+    throw ELanguageError(IntToStr(Value) + " - is not a valid property value !\rValue must be more than ZERO !");
   if (Value > MaxNumOfLanguages)
     throw ELanguageError(IntToStr(Value) + " - is not a valid property value !\rValue must not be more than " +
                          IntToStr(MaxNumOfLanguages) + " !");
 }
+
+void TtrCustomLang::CheckLanguageCount(Integer Value) const { CheckLanguageCountValue(Value); }
 
 void TtrCustomLang::SetNumOfLanguages(Integer Value) {
   if (Value == FNumOfLanguages) return;
@@ -234,8 +236,7 @@ void TtrCustomLang::SetActiveLanguage(Integer Value) {
   TScopeGuard RestoreCursor([&] {
     if (CursorShown && Screen) Screen->SetCursor(OldCursor);
   });
-  // The dispatcher that would drive a loading component does not exist yet.
-  const bool HasDispatcher = false;
+  const bool HasDispatcher = FLangDispatcher != nullptr;
   if (IsDesigning() && (HasDispatcher || !IsLoading())) CollectTexts();
   FActiveLanguage = Value;
   if (!IsLoading() && FLangNames->Count() >= Value) FLanguage = FLangNames->Strings(Value - 1);
@@ -399,6 +400,12 @@ void TtrCustomLang::StopResourceStrings() {
 void TtrCustomLang::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (!AComponent || dynamic_cast<TtrCustomLang*>(AComponent)) return;
+  if (Operation == opRemove && FLangDispatcher && AComponent == FLangDispatcher) {
+    // The dispatcher lives on another form that is going.
+    FLangDispatcher = nullptr;
+    FTestModeInfo = nullptr;
+    return;
+  }
   if (Operation == opRemove && KeepEntriesOnRemove && IsDesigning()) return;
   if (Operation == opRemove && !AComponent->Name().empty()) {
     const Integer I = FDoNotTranslate->IndexOf(AComponent->Name());
@@ -458,6 +465,7 @@ void TtrLang::Publish(TPublisher<TtrLang>& P) {
   P.Property("NumOfLanguages", &L::NumOfLanguages, &L::SetNumOfLanguages).Default(1);
   P.Property("ActiveLanguage", &L::ActiveLanguage, &L::SetActiveLanguage).Default(1);
   P.Property("ChangeLocales", &L::ChangeLocales, &L::SetChangeLocales).Default(false);
+  P.Property("LangDispatcher", &L::LangDispatcher, &L::SetLangDispatcher);
   P.Property("OnChangeLanguage", &L::OnChangeLanguage, &L::SetOnChangeLanguage);
   P.Property("LangDelim", &L::LangDelim, &L::SetLangDelim).Default(9);
   P.Property("DoNotTranslate", &L::DoNotTranslate, &L::SetDoNotTranslate).Stored(&L::IsDoNotTranslateStored);

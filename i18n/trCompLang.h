@@ -15,12 +15,19 @@
 class TFiler;
 class TStream;
 class TTestModeInfo;
+class TTRBFileManager;
+class TtrLangDispatcher;
 class TtrExtendedItems;
 class TtrStringsCollection;
 struct TLanguageFileData;
 
 class TtrCustomLang : public TComponent {
   SURVEY_CLASS(TtrCustomLang, TComponent)
+  // The binary reader fills a component from a file's record, the
+  // dispatcher sets the languages of the components it links.
+  friend class TTRBFileManager;
+  friend class TtrLangDispatcher;
+
 public:
   // Raises Exception "Only one TtrCustomLang component per Form/DataModule
   // allowed!" when the owner already holds one (before joining the owner).
@@ -101,6 +108,12 @@ public:
   // break entries (0, LF, CR, 25, 26, ".", "[", "]", 128..255) and a byte that
   // already stands in an entry are refused with ELanguageError.
   void SetLangDelim(Byte Value);
+
+  // The dispatcher that keeps this component on its languages and file
+  // (linked once loading has finished); nullptr when none. Linking and
+  // unlinking go through the dispatcher, across forms with free notification.
+  TtrLangDispatcher* LangDispatcher() const { return FLangDispatcher; }
+  void SetLangDispatcher(TtrLangDispatcher* Value);
 
   bool ChangeLocales() const { return FChangeLocales; }
   // Turned on with Locales empty, adds the fifteen locale entries with the
@@ -325,6 +338,17 @@ public:
   virtual void LoadLanguageFromFile(const std::string& FileName, const std::string& LangName);
   // Target becomes the file's language names (nothing without an owner).
   void GetFileLanguageNames(const std::string& FileName, TStrings* Target);
+  // --- Binary language files (".TRB", read only; the file-level loads
+  // above and below take them too) ---
+  // This form's record (found by the owner's class name): the component
+  // takes its languages, lists and extended items, then shows the active
+  // language. Nothing without an owner or when the file has no record of
+  // the form; an error names the file and changes nothing. The linked
+  // dispatcher's reader serves when the dispatcher reads the same file.
+  void LoadFromBinaryFile(const std::string& FileName);
+  // One type of this form's record, its texts placed by language name.
+  void LoadTypeFromBinaryFile(TStringsType Type, const std::string& FileName, bool Clear = true);
+
   // -1 when the file does not exist, else the number of keys read.
   virtual Integer LoadTypeFromFile(TStringsType Type, const std::string& FileName, bool Clear);
   // The number of entries written; -1 when the type has no list.
@@ -359,8 +383,8 @@ protected:
   // Empties or thins the lists after ExcludedProperties and SmartExcludeProps.
   virtual void ApplyExclusions();
   virtual void RebuildStringTables();
-  virtual void LinkDispatcher() {}
-  virtual void UnlinkDispatcher() {}
+  virtual void LinkDispatcher();
+  virtual void UnlinkDispatcher();
 
   // After the count fell below the active language: the last one is shown.
   void ClampActiveLanguage();
@@ -371,9 +395,17 @@ private:
   void ApplyFileData(const TLanguageFileData& F, Integer OnlyType, bool WithExtended, TColumnMode Mode,
                      bool Clear, Integer OneColumn, const std::string& FileName);
   void FinishLoad(Integer OnlyType, bool Apply);
+  // A language file's data for this form: a text file's keys of the owner
+  // (leaving out Skip's components), or a binary file's record of the
+  // owner's class; false when a binary file has none (or there is no owner).
+  bool ReadLanguageFile(const std::string& FileName, TLanguageFileData& F, TStrings* Skip);
   std::string SaveToText(const std::string& OldText, Integer OnlyType, bool WithTypes, bool WithExtended,
                          const std::string& Delimiter, const std::string& Where);
   void LoadLanguage(Integer OnlyType, bool WithExtended, const std::string& FileName, const std::string& LangName);
+
+  // The form class whose stored data this is: the owner's, or the record's
+  // for a scratch copy read from a binary language file.
+  std::string DataOwnerClass() const;
 
   static TComponent* CheckSingleComponent(TComponent* AOwner);
   bool IsSmartExcludePropsStored() const { return FSmartExcludeProps->Count() > 0; }
@@ -405,6 +437,7 @@ private:
   std::unique_ptr<TtrStringsCollection> FIdentifierTable;
   std::unique_ptr<TtrStringsCollection> FResourceStringTable;
   TTestModeInfo* FTestModeInfo = nullptr;
+  TtrLangDispatcher* FLangDispatcher = nullptr;
   Byte FActiveCharset = 1;
   std::unique_ptr<TStringList> FDoNotTranslate;
   std::unique_ptr<TStringList> FLangNames;
@@ -438,6 +471,7 @@ private:
   bool FTemporaryCopy = false;
   bool FBulkLoading = false;
   bool FFontSwitch = false;
+  std::string FDataOwnerClass;
 };
 
 // The published translation component placed on forms.

@@ -6,5 +6,5 @@ void RegisterI18nClasses() {
   static bool Done = false;
   if (Done) return;
   Done = true;
-  RegisterClasses({TtrLang::StaticClass()});
+  RegisterClasses({TtrLang::StaticClass(), TtrLangDispatcher::StaticClass(), TtrFormStorage::StaticClass()});
 }

@@ -202,8 +202,8 @@ private:
 }  // namespace
 
 void TtrCustomLang::AddEntry(TStrings* List, const std::string& Entry) {
-  const std::string Own = Owner() ? Owner()->ClassName() + std::string(1, static_cast<char>(LangDelim()))
-                                  : std::string();
+  const std::string Class = DataOwnerClass();
+  const std::string Own = Class.empty() ? std::string() : Class + std::string(1, static_cast<char>(LangDelim()));
   if (!Own.empty() && Entry.compare(0, Own.size(), Own) == 0) List->Insert(0, Entry);
   else List->Add(Entry);
 }
@@ -221,7 +221,7 @@ void TtrCustomLang::ReadTranslationData(TStream* Stream) {
   const char Delim = static_cast<char>(LangDelim());
   std::unique_ptr<TLegacyDecoder> Decoder;
   if (!IsValidUtf8(Payload))
-    Decoder = std::make_unique<TLegacyDecoder>(Lines, Delim, Owner() ? Owner()->ClassName() : std::string());
+    Decoder = std::make_unique<TLegacyDecoder>(Lines, Delim, DataOwnerClass());
 
   const std::string Separator(1, Delim);
   bool InBlock = false;
@@ -253,4 +253,9 @@ void TtrCustomLang::ReadTranslationData(TStream* Stream) {
     }
     AddEntry(List, Entry);
   }
+}
+
+std::string TtrCustomLang::DataOwnerClass() const {
+  if (!FDataOwnerClass.empty()) return FDataOwnerClass;
+  return Owner() ? std::string(Owner()->ClassName()) : std::string();
 }

@@ -26,6 +26,11 @@ inline constexpr Integer MaxNumOfLanguages = 255;
 
 SURVEY_DECLARE_EXCEPTION(ELanguageError, Exception);
 
+// "<v> - is not a valid property value!\rValue must be within [1..<max>]!"
+std::string LanguageRangeMessage(Integer Value, Integer Max);
+// Raises ELanguageError unless 1 <= Value <= MaxNumOfLanguages.
+void CheckLanguageCountValue(Integer Value);
+
 // The locale items a translation can set, in their fixed order (1..15):
 // "Currency String" ... "Long Day Names".
 inline constexpr Integer LocaleKeyCount = 15;

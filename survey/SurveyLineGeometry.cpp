@@ -1,6 +1,7 @@
 #include "survey/SurveyLineGeometry.h"
 
 #include "survey/Supermath2d.h"
+#include "survey/Utm.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
@@ -223,67 +224,7 @@ bool PointInPolygon(TComplex Q, const arofcomplexM& Polygon) {
   return Inside;
 }
 
-// ---- Geographic to UTM ------------------------------------------------------------
-
-namespace {
-
-constexpr Double Wgs84A = 6378137.0;
-constexpr Double Wgs84E2 = 0.00669438;
-constexpr Double Wgs84Ep2 = 0.006739496752268451;
-constexpr Double UtmK0 = 0.9996;
-constexpr Double Pi = 3.14159265358979323846;
-
-// Longitude into -180 .. 180.
-Double WrapLongitude(Double Longitude) {
-  return (Longitude + 180.0) - std::floor((Longitude + 180.0) / 360.0) * 360.0 - 180.0;
-}
-
-}  // namespace
-
-Integer UtmZoneOf(Double Latitude, Double Longitude) {
-  const Double Lon = WrapLongitude(Longitude);
-  Integer Zone = static_cast<Integer>(std::floor((Lon + 180.0) / 6.0)) + 1;
-  if (Zone > 60) Zone = 60;  // rounding at the very end of the turn
-  if (Latitude >= 56.0 && Latitude < 64.0 && Lon >= 3.0 && Lon < 12.0) Zone = 32;
-  if (Latitude >= 72.0 && Latitude < 84.0) {
-    if (Lon >= 0.0 && Lon < 9.0) Zone = 31;
-    else if (Lon >= 9.0 && Lon < 21.0) Zone = 33;
-    else if (Lon >= 21.0 && Lon < 33.0) Zone = 35;
-    else if (Lon >= 33.0 && Lon < 42.0) Zone = 37;
-  }
-  return Zone;
-}
-
-void LatLongToUTMInZone(Double Latitude, Double Longitude, Integer Zone, bool South, Double& Easting,
-                        Double& Northing) {
-  const Double CentralMeridian = 6.0 * Zone - 183.0;
-  // The offset from the central meridian, taken the short way round: a set
-  // that straddles the date line stays in one piece.
-  const Double DeltaLon = WrapLongitude(Longitude - CentralMeridian);
-  const Double Phi = Latitude * Pi / 180.0;
-  const Double SinPhi = std::sin(Phi), CosPhi = std::cos(Phi), TanPhi = std::tan(Phi);
-  const Double N = Wgs84A / std::sqrt(1.0 - Wgs84E2 * SinPhi * SinPhi);
-  const Double T = TanPhi * TanPhi;
-  const Double C = Wgs84Ep2 * CosPhi * CosPhi;
-  const Double A = CosPhi * DeltaLon * Pi / 180.0;
-  const Double M = Wgs84A * (0.9983242984503243783 * Phi - 0.002514607064228144045 * std::sin(2 * Phi) +
-                             0.0000026390466021299825247 * std::sin(4 * Phi) -
-                             0.000000003418046101696858242 * std::sin(6 * Phi));
-  const Double A2 = A * A, A3 = A2 * A, A4 = A3 * A, A5 = A4 * A, A6 = A5 * A;
-  Easting = UtmK0 * N * (A + (1 - T + C) * A3 / 6 + (5 - 18 * T + T * T + 72 * C - 58 * Wgs84Ep2) * A5 / 120) +
-            500000.0;
-  Northing = UtmK0 * (M + N * TanPhi *
-                              (A2 / 2 + (5 - T + 9 * C + 4 * C * C) * A4 / 24 +
-                               (61 - 58 * T + T * T + 600 * C - 330 * Wgs84Ep2) * A6 / 720));
-  if (South) Northing += 10000000.0;
-}
-
-void LatLongToUTM(Double Latitude, Double Longitude, Double& Easting, Double& Northing) {
-  const Integer Zone = UtmZoneOf(Latitude, Longitude);
-  const bool South = Latitude < 0.0;
-  LatLongToUTMInZone(Latitude, Longitude, Zone, South, Easting, Northing);
-  UtmZone = South ? -Zone : Zone;
-}
+// ---- The editor's points from geographic to UTM (survey/Utm.h) ------------------
 
 Integer FirstPointNotLatLong(const adata& Points) {
   for (size_t I = 0; I < Points.size(); ++I) {

@@ -146,40 +146,6 @@ TEST(SelectionPolygon, HalfOpenEdges) {
   EXPECT_DOUBLE_EQ(SelectionHalfWidth(0, 30, 0, 40, 15), 0.75);
 }
 
-// Reference values from an independent transverse Mercator (the sixth-order
-// series in the third flattening n), which the conversion matches within 1 mm.
-TEST(LatLongToUtm, MatchesAnIndependentProjection) {
-  TRestore KeepZone(UtmZone);
-  const struct {
-    Double Lat, Lon;
-    Integer Zone;
-    Double E, N;
-  } Cases[] = {{0, 3, 31, 500000.000, 0.000},
-               {55.75, 37.62, 37, 413380.720, 6179118.147},
-               {60, 10.5, 32, 583661.747, 6652359.683},
-               {-33.9, 18.4, -34, 259583.222, 6245888.045},
-               {-10, 190, -2, 609600.773, 8894421.411}};
-  for (const auto& C : Cases) {
-    Double E = 0, N = 0;
-    UtmZone = 30;
-    LatLongToUTM(C.Lat, C.Lon, E, N);
-    EXPECT_NEAR(E, C.E, 0.01) << C.Lat << ", " << C.Lon;
-    EXPECT_NEAR(N, C.N, 0.01) << C.Lat << ", " << C.Lon;
-    EXPECT_EQ(UtmZone, C.Zone) << C.Lat << ", " << C.Lon;
-  }
-}
-
-TEST(LatLongToUtm, ZoneRules) {
-  const struct {
-    Double Lat, Lon;
-    Integer Zone;
-  } Cases[] = {{52, 5, 31},   {56, 3, 32},   {63.9, 11.9, 32}, {64, 5, 31},    {55.9, 5, 31},
-               {72, 8.9, 31}, {72, 9, 33},   {80, 20.9, 33},   {83.9, 21, 35}, {75, 33, 37},
-               {75, 41.9, 37}, {75, 42, 38}, {84, 5, 31},      {0, -180, 1},   {0, 179.9, 60},
-               {0, 359, 30}, {0, 181, 1}};
-  for (const auto& C : Cases) EXPECT_EQ(UtmZoneOf(C.Lat, C.Lon), C.Zone) << C.Lat << ", " << C.Lon;
-}
-
 adata LatLongPoints(std::initializer_list<std::pair<Double, Double>> LatLon) {
   adata Points;
   for (auto [Lat, Lon] : LatLon) {

@@ -9,37 +9,12 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/services/Internet.h"
+#include "survey/Utm.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-
-void UtmToLatLon(Integer Zone, Double Northing, Double Easting, Double& Latitude, Double& Longitude) {
-  constexpr Double Pi = 3.1415926535897932385;
-  constexpr Double A = 6378137, E2 = 0.00669438, Ep2 = 0.006739496752268451, K0 = 0.9996;
-  const Double X = Easting - 500000;
-  const Double Y = Zone < 0 ? Northing - 10000000 : Northing;
-  const Double Lambda0 = 6.0 * std::abs(Zone) - 183;
-  const Double Mu = Y / K0 / 6367449.1459450565794;
-  const Double Phi1 = Mu + 0.002518826588112582 * std::sin(2 * Mu) + 3.7009490465577947e-6 * std::sin(4 * Mu) +
-                      7.447813800519393e-9 * std::sin(6 * Mu);
-  const Double S = std::sin(Phi1), C = std::cos(Phi1), T = std::tan(Phi1);
-  const Double N1 = A / std::sqrt(1 - E2 * S * S);
-  const Double T1 = T * T;
-  const Double C1 = Ep2 * C * C;
-  const Double R1 = 6335439.32722994 / std::pow(1 - E2 * S * S, 1.5);
-  const Double D = X / (N1 * K0);
-  const Double D2 = D * D, D3 = D2 * D, D4 = D3 * D, D5 = D4 * D, D6 = D5 * D;
-  const Double Phi = Phi1 - (N1 * T / R1) *
-                                (D2 / 2 - (5 + 3 * T1 + 10 * C1 - 4 * C1 * C1 - 0.06065547077041606) * D4 / 24 +
-                                 (61 + 90 * T1 + 298 * C1 + 45 * T1 * T1 - 1.6983531815716496165 - 3 * C1 * C1) * D6 / 720);
-  const Double Lambda =
-      (D - (1 + 2 * T1 + C1) * D3 / 6 + (5 - 2 * C1 + 28 * T1 - 3 * C1 * C1 + 0.05391597401814761 + 24 * T1 * T1) * D5 / 120) /
-      C;
-  Latitude = Phi * 180 / Pi;
-  Longitude = Lambda0 + Lambda * 180 / Pi;
-}
 
 bool StaticMapImageSize(Integer Width, Integer Height, Integer& ImageWidth, Integer& ImageHeight) {
   const Integer M = std::max(Width, Height);

@@ -1,8 +1,8 @@
 #pragma once
-// The static web map behind the contour map: UTM to geographic coordinates,
-// the request's size and zoom, the search for the marker path's ends in the
-// road map that places the satellite image, the service's address from the
-// settings file, and the downloads.
+// The static web map behind the contour map: the request's size and zoom,
+// the search for the marker path's ends in the road map that places the
+// satellite image, the service's address from the settings file, and the
+// downloads. The corners go from UTM to geographic through survey/Utm.h.
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 #include "survey/DataConfig.h"
@@ -16,10 +16,6 @@ class TMemoryStream;
 // A request that failed: no reply, an error status, a reply that is no
 // picture. The message names the address without its key.
 SURVEY_DECLARE_EXCEPTION(EStaticMapError, Exception);
-
-// UTM (zone 1..60 north, -1..-60 south; metres) to WGS84 latitude and
-// longitude in degrees.
-void UtmToLatLon(Integer Zone, Double Northing, Double Easting, Double& Latitude, Double& Longitude);
 
 // The image size asked of the service for a plot of Width x Height pixels:
 // the longer side at most 1024. False (nothing to ask) when both are 0.

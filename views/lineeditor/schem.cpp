@@ -10,6 +10,7 @@
 #include "chart/series/PlotToolsPoints.h"
 #include "chart/series/Series.h"
 #include "survey/Supermath2d.h"
+#include "survey/Utm.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"

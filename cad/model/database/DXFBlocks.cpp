@@ -295,8 +295,12 @@ bool TcdDXFInsert::IterateForDrawing(TcdDXFConverter* Converter, const TcdSimple
     TcdDXFBlock* Block = FBlock;
     ++Block->FVisiting;
     ++Converter->NestingDepth();
+    // Definitions answered by an attribute of this reference: their mark
+    // lasts for this visit only, however it ends.
+    std::vector<TcdDXFEntity*> Answered;
     {
       TScopeGuard Restore([&] {
+        for (TcdDXFEntity* Def : Answered) Def->SetSuppressOnce(false);
         --Converter->NestingDepth();
         --Block->FVisiting;
         FSavedParams = SavedRef;
@@ -318,7 +322,10 @@ bool TcdDXFInsert::IterateForDrawing(TcdDXFConverter* Converter, const TcdSimple
             break;
           }
         if (Def) {
-          if (!(Def->AttributeFlags() & 2)) Def->SetSuppressOnce(true);
+          if (!(Def->AttributeFlags() & 2)) {
+            Def->SetSuppressOnce(true);
+            Answered.push_back(Def);
+          }
           A->IterateForDrawing(Converter, OnSimple, OnComposite);
         } else if (!(A->AttributeFlags() & 1)) {
           A->IterateForDrawing(Converter, OnSimple, OnComposite);

@@ -852,8 +852,11 @@ void TcdDXFConverter::RefinishCurves(Byte Use) {
   };
   TcdDXFBlock* Current = CurrentBlock();
   Refinish(Current);
-  for (const auto& Child : FBlocks->Children())
-    if (Child.get() != Current) Refinish(dynamic_cast<TcdDXFBlock*>(Child.get()));
+  // By index: finishing may add shared blocks (arrowheads) to the section.
+  for (size_t I = 0; I < FBlocks->Children().size(); ++I) {
+    TcdDXFEntity* Child = FBlocks->Children()[I].get();
+    if (Child != Current) Refinish(dynamic_cast<TcdDXFBlock*>(Child));
+  }
 }
 
 namespace {

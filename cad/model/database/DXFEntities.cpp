@@ -134,6 +134,19 @@ void TcdDXFStyle::FinishLoading(TcdDXFConverter* Converter) {
   }
 }
 
+void TcdDXFDimensionStyle::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFPenTableItem::AssignEntity(Source);
+  const auto* S = dynamic_cast<const TcdDXFDimensionStyle*>(&Source);
+  if (!S || S == this) return;
+  FName = S->FName;
+  ArrowSize = S->ArrowSize;
+  ExtLineExtension = S->ExtLineExtension;
+  ExtLineOffset = S->ExtLineOffset;
+  TextGap = S->TextGap;
+  TextHeight = S->TextHeight;
+  CenterMarkSize = S->CenterMarkSize;
+}
+
 // --- Groups, tables and sections ----------------------------------------------
 
 TcdDXFEntity* TcdDXFGroup::ChildEntityAt(Integer Index) const {

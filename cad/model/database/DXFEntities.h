@@ -271,6 +271,8 @@ class TcdDXFDimensionStyle : public TcdDXFPenTableItem {
 public:
   TcdDXFDimensionStyle() { FName = "STANDARD"; }
   const char* ClassName() const override { return "TcdDXFDimensionStyle"; }
+  // The name and the six sizes.
+  void AssignEntity(const TcdDXFEntity& Source) override;
   Double ArrowSize = 0.18;
   Double ExtLineExtension = 0.18;
   Double ExtLineOffset = 0.0625;
@@ -431,6 +433,9 @@ public:
   Integer OfferedChildren() const { return FOffered; }
   bool Finished() const { return FFinished; }
   void SetFinished(bool Value) { FFinished = Value; }
+  // Non-zero for a block a dimension built in this session: the builder's
+  // mark, so that no other dimension rebuilds it.
+  Integer GeneratedId = 0;
   bool IsLayoutBlock() const { return FLayoutBlock; }
   void SetLayoutBlock(bool Value) { FLayoutBlock = Value; }
   // Marked while the block is finished or expanded (cycle protection).

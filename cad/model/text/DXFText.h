@@ -141,6 +141,7 @@ public:
 
 private:
   friend class TcdDXFMText;
+  friend class TcdDXFAttdef;  // its tag text takes the tag as it stands
   void HandOver(TcdDXFConverter* Converter);
   void ChooseFont();
   void TakeStateOf(const TcdDXFText& Source);

@@ -1,6 +1,6 @@
-// The static web map's geometry: UTM to geographic coordinates checked
-// against a forward transverse Mercator from the textbook series, the
-// request's size and zoom, and the marker path's ends in drawn road maps.
+// The static web map's geometry: the request's size and zoom, and the marker
+// path's ends in drawn road maps (corners placed with a forward transverse
+// Mercator from the textbook series).
 #include "views/lineeditor/orbiskmaps.h"
 
 #include "platform/services/Internet.h"
@@ -56,26 +56,6 @@ void DrawLine(TBitmap* B, Integer X0, Integer Y0, Integer X1, Integer Y1) {
 }
 
 }  // namespace
-
-TEST(StaticMap, UtmToLatLonInvertsTheTransverseMercatorWithinAMillimetre) {
-  // A millimetre is some 9e-9 degrees of latitude.
-  for (Integer Zone : {1, 31, 33, -33, 60, -1})
-    for (Double Lat : {1.0, 23.5, 47.3, 71.0})
-      for (Double Off : {-2.9, -1.0, 0.0, 0.7, 2.9}) {
-        const Double L = Zone < 0 ? -Lat : Lat, Lon = 6.0 * std::abs(Zone) - 183 + Off;
-        Double N, E, BackLat, BackLon;
-        LatLonToUtm(Zone, L, Lon, N, E);
-        UtmToLatLon(Zone, N, E, BackLat, BackLon);
-        const std::string Where = std::to_string(Zone) + " " + std::to_string(L) + " " + std::to_string(Lon);
-        EXPECT_NEAR(BackLat, L, 9e-9) << Where;
-        EXPECT_NEAR(BackLon, Lon, 9e-9 / std::cos(L * Pi / 180)) << Where;
-      }
-  // Zone -33: the false northing comes off and the central meridian is 15 degrees.
-  Double Lat, Lon;
-  UtmToLatLon(-33, 10000000, 500000, Lat, Lon);
-  EXPECT_NEAR(Lat, 0, 1e-12);
-  EXPECT_NEAR(Lon, 15, 1e-12);
-}
 
 TEST(StaticMap, RequestSizeAndZoom) {
   const struct {

@@ -332,13 +332,21 @@ TEST(CADInserts, AttributesAreVisitedByTheirDefinitions) {
   TCADDrawParams P;
   P.Matrix = IdentityMatrix4x3();
   std::vector<Integer> Visited;
+  auto* Keep = static_cast<TTestAttribute*>(B->Children()[1].get());
+  auto* Constant = static_cast<TTestAttribute*>(B->Children()[2].get());
+  bool KeepMarked = false, ConstantMarked = true;
   C.IterateEntities(&P, [&](TcdDXFEntity* E) {
     if (E->IsAttribute()) Visited.push_back(E->GetEntityHandle());
+    if (E == Keep) KeepMarked = Keep->Suppressed;
+    if (E == Constant) ConstantMarked = Constant->Suppressed;
     return true;
   }, nullptr);
   EXPECT_EQ(Visited, (std::vector<Integer>{1, 2, 3}));
-  EXPECT_TRUE(static_cast<TTestAttribute*>(B->Children()[1].get())->Suppressed);
-  EXPECT_FALSE(static_cast<TTestAttribute*>(B->Children()[2].get())->Suppressed);
+  // The answered definition is marked while the block is drawn, a constant
+  // one never; the mark does not outlast the visit.
+  EXPECT_TRUE(KeepMarked);
+  EXPECT_FALSE(ConstantMarked);
+  EXPECT_FALSE(Keep->Suppressed);
 }
 
 // Colour, layer and weight of an entity inside a chain of two inserts

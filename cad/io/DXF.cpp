@@ -1,0 +1,550 @@
+#include "cad/io/DXF.h"
+
+#include "cad/io/DXFCodePages.h"
+#include "cad/io/DXFHandlers.h"
+#include "cad/model/annotations/DXFAnnotations.h"
+#include "cad/model/core/CADText.h"
+#include "cad/model/database/DXFViewport.h"
+#include "cad/model/entities/DXFCurves.h"
+#include "cad/model/special/DXFACIS.h"
+#include "cad/model/special/DXFSpecial.h"
+#include "cad/model/raster/DXFImages.h"
+#include "platform/classes/Streams.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+// --- Value conversions ----------------------------------------------------------------
+
+namespace {
+
+std::string_view Trimmed(std::string_view V) {
+  size_t B = 0, E = V.size();
+  while (B < E && static_cast<Byte>(V[B]) <= ' ') ++B;
+  while (E > B && static_cast<Byte>(V[E - 1]) <= ' ') --E;
+  return V.substr(B, E - B);
+}
+
+Integer WholeInteger(std::string_view V) {
+  V = Trimmed(V);
+  const char* First = V.data();
+  const char* Last = First + V.size();
+  if (First != Last && *First == '+') ++First;
+  Integer Value = 0;
+  const auto R = std::from_chars(First, Last, Value);
+  return (R.ec == std::errc() && R.ptr == Last && First != Last) ? Value : 0;
+}
+
+// The longest valid leading number; 0 when there is none, or when it does
+// not fit a double ("1e400"); no infinities, no NaN.
+Double LeadingFloat(std::string_view V) {
+  V = Trimmed(V);
+  const char* First = V.data();
+  const char* Last = First + V.size();
+  bool Negative = false;
+  if (First != Last && (*First == '+' || *First == '-')) {
+    Negative = *First == '-';
+    ++First;
+  }
+  if (First == Last || !((*First >= '0' && *First <= '9') || *First == '.')) return 0;
+  Double Value = 0;
+  const auto R = std::from_chars(First, Last, Value, std::chars_format::general);
+  if (R.ec != std::errc() || !std::isfinite(Value)) return 0;
+  return Negative ? -Value : Value;
+}
+
+Integer HexHandle(std::string_view V) {
+  V = Trimmed(V);
+  if (V.empty() || V.size() > 16) return -1;
+  uint64_t Value = 0;
+  const auto R = std::from_chars(V.data(), V.data() + V.size(), Value, 16);
+  if (R.ec != std::errc() || R.ptr != V.data() + V.size() || V[0] == '-' || V[0] == '+') return -1;
+  return static_cast<Integer>(static_cast<uint32_t>(Value));
+}
+
+bool HasHighByte(std::string_view V) {
+  for (const char C : V)
+    if (static_cast<Byte>(C) >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
+Integer TdxfReader::IntValue() const { return WholeInteger(FValue); }
+Double TdxfReader::FloatValue() const { return LeadingFloat(FValue); }
+Integer TdxfReader::HandleValue() const { return HexHandle(FValue); }
+
+std::string TdxfReader::TextValue() const {
+  if (Utf8Texts && HasHighByte(FValue)) return FConverter->Utf8ToDrawingText(std::string(FValue));
+  return std::string(FValue);
+}
+
+// --- Reader ------------------------------------------------------------------------------
+
+TdxfReader::TdxfReader(TcdDXFConverter* Converter) : FConverter(Converter) {
+  CadIoStartup();
+  FRoot = std::make_unique<TdxfEntity>();
+  FRoot->Model = Converter->Sections();
+}
+
+TdxfReader::~TdxfReader() = default;
+
+void TdxfReader::ReadGroup() {
+  FGroupStart = FCursor;
+  auto ReadLine = [this]() {
+    const Byte* Begin = FCursor;
+    const Byte* P = Begin;
+    while (P < FEnd && *P != '\n' && *P != '\r') ++P;
+    const std::string_view Line(reinterpret_cast<const char*>(Begin), static_cast<size_t>(P - Begin));
+    if (P < FEnd) {
+      if (*P == '\r') ++P;
+      if (P < FEnd && *P == '\n') ++P;
+    }
+    FCursor = P;
+    ++FLineNumber;
+    return Line;
+  };
+  std::string_view Line;
+  do {
+    Line = ReadLine();
+  } while (Line.empty() && FCursor < FEnd);
+  const bool HaveCode = FCursor < FEnd;
+  if (HaveCode) FCode = WholeInteger(Line);
+  FValue = ReadLine();
+  if (FConverter->ProgressPosition() == 0 && FCursor < FEnd) {
+    FCursor = FEnd;
+    if (!FStopped) {
+      FStopped = true;
+      FConverter->LoadNotes().Add(DxfNoteStopped, FLineNumber);
+    }
+  }
+  if (FCursor >= FEnd) {
+    if (HaveCode && FCode == 0 && Trimmed(FValue) == "EOF") FSawEof = true;
+    if (!FSawEof && !FStopped && !FEndNoted) {
+      FEndNoted = true;
+      FConverter->LoadNotes().Add(DxfNoteTruncated, FLineNumber);
+    }
+    FCode = 0;
+    FValue = "SEQEND";
+  } else if (FCode == 0 && FValue.size() == 3 && FValue == "EOF") {
+    FSawEof = true;
+  }
+}
+
+void TdxfReader::NoteUnread(std::string_view Name) {
+  std::string Kind = DxfNoteUnknownObject;
+  Kind += ": ";
+  // A damaged file may name thousands of objects: past 64 names the rest
+  // are counted together.
+  std::string Short(Name.substr(0, 80));
+  if (FUnreadNames.size() < 64 || FUnreadNames.contains(Short)) {
+    FUnreadNames.insert(Short);
+    Kind += Short;
+  } else {
+    Kind += "(other names)";
+  }
+  FConverter->LoadNotes().Add(Kind, FLineNumber, std::string(Name.substr(0, 80)));
+}
+
+TcdDXFEntity* TdxfReader::EntityByHandle(Integer Handle) {
+  TcdDXFBlock* Block = FConverter->CurrentBlock();
+  if (!Block) return nullptr;
+  const auto& Children = Block->Children();
+  // Built on first use and grown as entities are appended; the first
+  // entity of a handle wins.
+  if (FHandleIndexBlock != Block || FHandleIndexCount > Children.size()) {
+    FHandleIndex.clear();
+    FHandleIndexCount = 0;
+    FHandleIndexBlock = Block;
+  }
+  for (; FHandleIndexCount < Children.size(); ++FHandleIndexCount) {
+    TcdDXFEntity* E = Children[FHandleIndexCount].get();
+    FHandleIndex.emplace(E->GetEntityHandle(), E);
+  }
+  const auto It = FHandleIndex.find(Handle);
+  return It == FHandleIndex.end() ? nullptr : It->second;
+}
+
+std::string TdxfReader::BlockRecordName(Integer Handle) {
+  auto* Records = dynamic_cast<TcdDXFTable*>(FConverter->SectionByKind(CADSectionBlockRecord));
+  if (!Records) return {};
+  const auto& Children = Records->Children();
+  if (FRecordIndexTable != Records || FRecordIndexCount > Children.size()) {
+    FRecordIndex.clear();
+    FRecordIndexCount = 0;
+    FRecordIndexTable = Records;
+  }
+  for (; FRecordIndexCount < Children.size(); ++FRecordIndexCount) {
+    const TcdDXFEntity* E = Children[FRecordIndexCount].get();
+    FRecordIndex.emplace(E->GetEntityHandle(), E);
+  }
+  const auto It = FRecordIndex.find(Handle);
+  return It == FRecordIndex.end() ? std::string() : FConverter->FoldName(It->second->GetEntityName());
+}
+
+void TdxfReader::Park(std::unique_ptr<TcdDXFEntity>& Model) {
+  // A refused group whose children were finished may be known to the
+  // drawing (image definitions, references): it is kept, not freed.
+  if (!Model || Model->CountChildEntities() == 0) return;
+  if (TcdDXFSection* Sections = FConverter->Sections()) Sections->AppendChildEntity(Model);
+}
+
+void TdxfReader::ResolveLayerLineTypes() {
+  for (const auto& [Layer, Name] : PendingLayerLineTypes)
+    if (TcdDXFLineType* T = FConverter->LineTypeByName(Name)) Layer->SetLineType(T);
+  PendingLayerLineTypes.clear();
+}
+
+void TdxfReader::ReadAll() {
+  TcdDXFConverter* C = FConverter;
+  C->ClearDrawing();
+  C->CreateStandardSections();
+  const char Separator = FormatSettings.DecimalSeparator;
+  TMemoryStream* Source = C->SourceStream();
+  FStart = Source ? static_cast<const Byte*>(Source->Memory()) : nullptr;
+  FEnd = FStart ? FStart + Source->Size() : nullptr;
+  C->SetReadingState(true, FStart);
+  FormatSettings.DecimalSeparator = '.';
+  try {
+    C->SetLTScale(0);
+    FCursor = FGroupStart = FStart;
+    // A byte-order mark is no part of the first group.
+    if (FEnd - FCursor >= 3 && std::memcmp(FCursor, "\xEF\xBB\xBF", 3) == 0) FCursor += 3;
+    static constexpr char BinarySentinel[] = "AutoCAD Binary DXF\r\n\x1A";
+    if (FEnd - FCursor >= 22 && std::memcmp(FCursor, BinarySentinel, 21) == 0 && FCursor[21] == 0)
+      throw EReadError("binary DXF is not read, only the text form");
+    if (C->OnReadingStarted) C->OnReadingStarted(C);
+    try {
+      FRoot->ReadObject(*this);
+    } catch (Exception& E) {
+      std::string Shown(FValue.substr(0, 80));
+      E.SetMessage(Format("DXF read error on line %d: %s\r\n%s", {FLineNumber, Shown, E.Message()}));
+      throw;
+    }
+    ResolveLayerLineTypes();
+    if (SectionsRead == 0) throw EReadError("not a DXF drawing: no SECTION");
+    if (C->OnReadingFinished) C->OnReadingFinished(C);
+    const TCADPoint3D V = C->ViewDirection();
+    C->NonPlanView = V.x != 0 || V.y != 0;
+  } catch (...) {
+    FormatSettings.DecimalSeparator = Separator;
+    C->ApplyDrawOrder();
+    C->SetReadingState(false, FEnd);
+    throw;
+  }
+  FormatSettings.DecimalSeparator = Separator;
+  C->ApplyDrawOrder();
+  C->SetReadingState(false, FEnd);
+}
+
+// --- Handler base ------------------------------------------------------------------------
+
+TdxfEntity::TdxfEntity() {
+  D(48) = 1.0;
+  I(62) = 256;
+}
+
+TdxfEntity::~TdxfEntity() = default;
+
+void TdxfEntity::ReadObject(TdxfReader& Reader) {
+  SourceStart = Reader.GroupStart();
+  ReadGroups(Reader);
+  SourceEnd = Reader.GroupStart();
+  ApplyGroups(Reader);
+  TcdDXFConverter* C = Reader.Converter();
+  C->SetReadingState(true, Reader.Cursor());
+  if (C->OnObjectRead) C->OnObjectRead(C);
+  if (EntitiesFollow) {
+    ReadChildren(Reader);
+    ChildrenRead(Reader);
+  }
+}
+
+void TdxfEntity::ReadGroups(TdxfReader& Reader) {
+  for (;;) {
+    Reader.ReadGroup();
+    const Integer Code = Reader.Code();
+    if (Code == 0) break;
+    if (Code == 66)
+      EntitiesFollow = Reader.IntValue() != 0;
+    else if (Code == 67)
+      PaperSpaceFlag = Reader.IntValue() != 0;
+    else
+      TakeGroup(Reader);
+  }
+}
+
+void TdxfEntity::ReadChildren(TdxfReader& Reader) {
+  if (Reader.Depth > DxfMaxNesting)
+    throw EReadError("objects nested deeper than " + std::to_string(DxfMaxNesting));
+  ++Reader.Depth;
+  struct TDepth {
+    TdxfReader& R;
+    ~TDepth() { --R.Depth; }
+  } Guard{Reader};
+  TcdDXFConverter* C = Reader.Converter();
+  while (Trimmed(Reader.ValueView()) != "EOF") {
+    std::unique_ptr<TdxfEntity> Handler = CreateDxfHandler(Reader, Reader.ValueView());
+    Handler->Parent = this;
+    try {
+      Handler->ReadObject(Reader);
+    } catch (...) {
+      Reader.Park(Handler->Owned);
+      throw;
+    }
+    const bool Seqend = Handler->IsSeqend();
+    if (Handler->Owned) {
+      TcdDXFEntity* Model = Handler->Model;
+      if (AddChild(Reader, *Handler))
+        C->FinishEntityLoading(Model);
+      else
+        Reader.Park(Handler->Owned);
+    } else if (Handler->Placed && Handler->Model) {
+      C->FinishEntityLoading(Handler->Model);
+    }
+    if (Seqend) break;
+  }
+}
+
+bool TdxfEntity::AddChild(TdxfReader&, TdxfEntity& Child) {
+  return Model && Child.Owned && Model->AppendChildEntity(Child.Owned);
+}
+
+void TdxfEntity::TakeGroup(TdxfReader& Reader) {
+  const Integer Code = Reader.Code();
+  if (Code >= 1 && Code <= 9) {
+    S(Code) = Reader.TextValue();
+  } else if (Code >= 10 && Code <= 37 && Code % 10 <= 7) {
+    TCADPoint3D& Point = P(Code % 10);
+    const Double V = Reader.FloatValue();
+    if (Code < 20)
+      Point.x = V;
+    else if (Code < 30)
+      Point.y = V;
+    else
+      Point.z = V;
+  } else if (Code == 38) {
+    Elevation = Reader.FloatValue();
+  } else if (Code == 39) {
+    Thickness = Reader.FloatValue();
+  } else if (Code >= 40 && Code <= 59) {
+    D(Code) = Reader.FloatValue();
+  } else if (Code >= 60 && Code <= 79) {
+    I(Code) = Reader.IntValue();
+  } else if (Code == 210) {
+    Extrusion.x = Reader.FloatValue();
+  } else if (Code == 220) {
+    Extrusion.y = Reader.FloatValue();
+  } else if (Code == 230) {
+    Extrusion.z = Reader.FloatValue();
+  } else if (Code == 370) {
+    LineWeight = Reader.IntValue();
+  } else if (Code == 999) {
+    Reader.SetComment(Reader.ValueView());
+  }
+}
+
+void TdxfEntity::ApplyGroups(TdxfReader& Reader) {
+  EntitiesFollow = EntitiesFollow && Model;
+  if (!Model) return;
+  TcdDXFConverter* C = Reader.Converter();
+  Model->SetEntityHandle(HexHandle(S(5)));
+  if (!S(8).empty()) {
+    Model->SetEntityLayer(C->LayerByName(S(8)));
+    if (auto* L = dynamic_cast<TcdDXFLayer*>(Model->GetEntityLayer())) L->SetUsed(true);
+  }
+  Model->SetLineTypeScale(static_cast<Single>(D(48)));
+  Model->SetVisibleFlag(I(60) == 0);
+  Model->SetColorCode(TcdDXFConverter::ColorFromIndex(I(62)));
+  EntitiesFollow = EntitiesFollow || Model->OwnsFollowingEntities();
+  const Byte* Start = Reader.Start();
+  if (Start) {
+    Model->SetSourceStart(static_cast<Integer>(SourceStart - Start));
+    Model->SetSourceEnd(static_cast<Integer>(SourceEnd - Start));
+  }
+  ApplyLineWeight();
+}
+
+void TdxfEntity::ApplyLineWeight() {
+  if (!Model) return;
+  Model->SetLineWeight(LineWeight > 0 ? LineWeight * 0.01 : LineWeight);
+}
+
+void TdxfEntity::ApplyLineType(TdxfReader& Reader) {
+  if (Model && !S(6).empty()) Model->SetLineType(Reader.Converter()->LineTypeByName(S(6)));
+}
+
+namespace {
+
+class TdxfSeqend : public TdxfEntity {
+public:
+  bool IsSeqend() const override { return true; }
+};
+
+}  // namespace
+
+std::unique_ptr<TdxfEntity> NewSeqendHandler() { return std::make_unique<TdxfSeqend>(); }
+
+// --- Handler table -----------------------------------------------------------------------
+
+namespace {
+
+using THandlerFactory = std::unique_ptr<TdxfEntity> (*)();
+using TModelFactory = std::unique_ptr<TcdDXFEntity> (*)();
+
+template <class T>
+std::unique_ptr<TcdDXFEntity> Make() {
+  return std::make_unique<T>();
+}
+
+struct TDxfHandlerRow {
+  const char* Name;
+  THandlerFactory Handler;  // nullptr: read and dropped
+  TModelFactory Model;      // nullptr: no model
+};
+
+// In table order; sorted by name at first use.
+const TDxfHandlerRow HandlerRows[] = {
+    {"SEQEND", NewSeqendHandler, nullptr},
+    {"VERTEX", NewVertexHandler, Make<TcdDXFVertex>},
+    {"LINE", NewLineHandler, Make<TcdDXFLine>},
+    {"SOLID", NewSolidHandler, Make<TcdDXFSolid>},
+    {"CIRCLE", NewCircleHandler, Make<TcdDXFCircle>},
+    {"ARC", NewArcHandler, Make<TcdDXFArc>},
+    {"ELLIPSE", NewEllipseHandler, Make<TcdDXFEllipse>},
+    {"DIMENSION", NewDimensionHandler, Make<TcdDXFDimension>},
+    {"LEADER", NewLeaderHandler, Make<TcdDXFLeader>},
+    {"LTYPE", NewLTypeHandler, Make<TcdDXFLineType>},
+    {"LAYER", NewLayerHandler, Make<TcdDXFLayer>},
+    {"BLOCK_RECORD", NewBlockRecordHandler, Make<TcdDXFBlockRecord>},
+    {"POLYLINE", NewPolyLineHandler, Make<TcdDXFPolyline>},
+    {"LWPOLYLINE", NewLWPlineHandler, Make<TcdDXFPolyline>},
+    {"SPLINE", NewSplineHandler, Make<TcdDXFSpline>},
+    // Hatches are read and dropped until their handler exists.
+    {"HATCH", nullptr, nullptr},
+    {"INSERT", NewInsertHandler, Make<TcdDXFInsert>},
+    {"TEXT", NewTextHandler, Make<TcdDXFText>},
+    {"MTEXT", NewMTextHandler, Make<TcdDXFMText>},
+    {"ATTDEF", NewAttdefHandler, Make<TcdDXFAttdef>},
+    {"VIEWPORT", NewViewportHandler, Make<TcdDXFViewport>},
+    {"TABLE", NewTableHandler, Make<TcdDXFTable>},
+    {"BLOCK", NewBlockHandler, Make<TcdDXFBlock>},
+    {"VPORT", NewVportHandler, Make<TcdDXFVport>},
+    {"3DFACE", NewFaceHandler, Make<TcdDXF3dFace>},
+    {"POINT", NewPointHandler, Make<TcdDXFPoint>},
+    {"ATTRIB", NewAttdefHandler, Make<TcdDXFAttrib>},
+    {"SECTION", NewTableHandler, Make<TcdDXFSection>},
+    {"LAYOUT", NewLayoutHandler, Make<TcdDXFLayout>},
+    {"ENDSEC", NewSeqendHandler, nullptr},
+    {"ENDTAB", NewSeqendHandler, nullptr},
+    {"ENDBLK", NewSeqendHandler, nullptr},
+    {"EOF", NewSeqendHandler, nullptr},
+    {"IMAGE", NewImageEntHandler, Make<TcdDXFImageEnt>},
+    {"IMAGEDEF", NewImageDefHandler, Make<TcdDXFImageDef>},
+    {"STYLE", NewStyleHandler, Make<TcdDXFStyle>},
+    {"DIMSTYLE", NewDimStyleHandler, Make<TcdDXFDimensionStyle>},
+    {"REGION", NewACISHandler, Make<TcdDXFRegion>},
+    {"3DSOLID", NewACISHandler, Make<TcdDXF3dSolid>},
+    {"BODY", NewACISHandler, Make<TcdDXFBody>},
+    {"SORTENTSTABLE", NewSortEntsTableHandler, Make<TcdDXFSortEntsTable>},
+    {"ACAD_TABLE", NewAcadTableHandler, Make<TcdDXFAcadTable>},
+    {"OLE2FRAME", NewOLEHandler, Make<TcdDXFOle2Frame>},
+    {"DIMASSOC", NewDimAssocHandler, nullptr},
+    {"3DLINE", NewLineHandler, Make<TcdDXFLine>},
+    {"ACAD_PROXY_ENTITY", NewProxyHandler, Make<TcdDXFProxy>},
+};
+
+const std::vector<const TDxfHandlerRow*>& SortedRows() {
+  static const std::vector<const TDxfHandlerRow*> Rows = [] {
+    std::vector<const TDxfHandlerRow*> R;
+    for (const TDxfHandlerRow& Row : HandlerRows) R.push_back(&Row);
+    std::sort(R.begin(), R.end(), [](const auto* A, const auto* B) { return std::strcmp(A->Name, B->Name) < 0; });
+    return R;
+  }();
+  return Rows;
+}
+
+const TDxfHandlerRow* FindRow(std::string_view Name) {
+  char Upper[24];
+  if (Name.empty() || Name.size() >= sizeof(Upper)) return nullptr;
+  for (size_t K = 0; K < Name.size(); ++K) {
+    const char Ch = Name[K];
+    Upper[K] = (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 'a' + 'A') : Ch;
+  }
+  Upper[Name.size()] = 0;
+  const auto& Rows = SortedRows();
+  const auto It = std::lower_bound(Rows.begin(), Rows.end(), Upper,
+                                   [](const TDxfHandlerRow* R, const char* N) { return std::strcmp(R->Name, N) < 0; });
+  return It != Rows.end() && std::strcmp((*It)->Name, Upper) == 0 ? *It : nullptr;
+}
+
+}  // namespace
+
+Integer DxfHandlerTableSize() { return static_cast<Integer>(std::size(HandlerRows)); }
+
+std::unique_ptr<TdxfEntity> CreateDxfHandler(TdxfReader& Reader, std::string_view Name) {
+  const TDxfHandlerRow* Row = FindRow(Name);
+  if (!Row || !Row->Handler) {
+    Reader.NoteUnread(Trimmed(Name));
+    return std::make_unique<TdxfEntity>();
+  }
+  std::unique_ptr<TdxfEntity> Handler = Row->Handler();
+  if (!Row->Model) return Handler;
+  Handler->SetModel(Row->Model());
+  TcdDXFConverter* C = Reader.Converter();
+  if (C->OnEntityCreated) C->OnEntityCreated(Handler->Model);
+  return Handler;
+}
+
+// --- Whole loads ---------------------------------------------------------------------------
+
+void CadIoStartup() {
+  if (CADSingleByteToWideHook) return;
+  CADSingleByteToWideHook = [](Integer CodePage, const std::string& Text) {
+    WideString Out;
+    SingleByteToWide(CodePage, Text, Out);
+    return Out;
+  };
+}
+
+namespace {
+
+void ReadSource(TcdDXFConverter& Converter, const std::string& Name) {
+  try {
+    {
+      TcdDXFConverterRead Read(&Converter, nullptr);
+      TdxfReader Reader(&Converter);
+      Reader.ReadAll();
+    }
+    Converter.PrepareViewAndLayouts();
+  } catch (Exception& E) {
+    E.SetMessage(Name + ": " + E.Message());
+    throw;
+  }
+}
+
+}  // namespace
+
+void LoadDxfFile(TcdDXFConverter& Converter, const std::string& FileName) {
+  auto Stream = std::make_unique<TMemoryStream>();
+  Stream->LoadFromFile(FileName);
+  // External references are looked for beside the drawing.
+  if (Converter.FileChain().empty()) Converter.SetFileChain({FileName});
+  Converter.SetOwnsSourceStream(true);
+  Converter.SetSourceStream(Stream.release());
+  ReadSource(Converter, FileName);
+}
+
+void LoadDxfText(TcdDXFConverter& Converter, std::string_view Text, const std::string& Name) {
+  auto Stream = std::make_unique<TMemoryStream>();
+  Stream->SetSize(static_cast<Int64>(Text.size()));
+  if (!Text.empty()) std::memcpy(Stream->Memory(), Text.data(), Text.size());
+  Converter.SetOwnsSourceStream(true);
+  Converter.SetSourceStream(Stream.release());
+  ReadSource(Converter, Name);
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The DXF text reader: reads a drawing in its text form (in memory) into the
+// drawing database. One pass over the bytes: a group is a code line and a
+// value line; one handler object per DXF object collects its groups into
+// typed slots and applies them to a model entity; objects that own following
+// objects (sections, tables, blocks, polylines) read those as children.
+//
+// LoadDxfFile / LoadDxfText do a whole load: clearing, reading, and the
+// model's finishing (view and layouts). Errors raise EReadError naming the
+// file (or "DXF read error on line N: value\r\nmessage" from ReadAll).
+#include "cad/model/database/DXFConverter.h"
+#include "platform/rtl/Types.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class TdxfEntity;
+class TcdDXFDimension;
+
+// Depth of objects inside objects a file may nest (real files use 4).
+inline constexpr Integer DxfMaxNesting = 64;
+
+// Load notes of the reader (TcdDXFConverter::LoadNotes).
+inline constexpr const char* DxfNoteTruncated = "file ends before its EOF group";
+inline constexpr const char* DxfNoteStopped = "load stopped before the end";
+inline constexpr const char* DxfNoteUnknownObject = "objects not read";
+inline constexpr const char* DxfNoteBadOleData = "OLE frames with damaged data";
+
+class TdxfReader {
+public:
+  explicit TdxfReader(TcdDXFConverter* Converter);
+  ~TdxfReader();
+  TdxfReader(const TdxfReader&) = delete;
+  TdxfReader& operator=(const TdxfReader&) = delete;
+
+  // Reads the converter's source memory (LoadSourceFromStream) into it.
+  // Raises EReadError "DXF read error on line %d: %s\r\n%s" on errors of the
+  // framework's exception class, and when no SECTION was read at all.
+  void ReadAll();
+
+  // The current group.
+  void ReadGroup();
+  Integer IntValue() const;
+  Double FloatValue() const;
+  Integer HandleValue() const;
+  std::string_view ValueView() const { return FValue; }
+  std::string Value() const { return std::string(FValue); }
+  // The value as a drawing text: UTF-8 converted to the drawing's page in
+  // files of AC1021 and later; else the bytes as they stand.
+  std::string TextValue() const;
+
+  TcdDXFConverter* Converter() const { return FConverter; }
+  Integer LineNumber() const { return FLineNumber; }
+  Integer Code() const { return FCode; }
+  const std::string& Comment() const { return FComment; }
+  void SetComment(std::string_view Value) { FComment = std::string(Value); }
+  bool ActiveVPortPending = true;
+  // Whether the file's texts are UTF-8 ($ACADVER AC1021 and later).
+  bool Utf8Texts = false;
+  Integer Depth = 0;
+  Integer SectionsRead = 0;
+  std::vector<TcdDXFEntity*>& ProxyList() { return FProxyList; }
+  const Byte* GroupStart() const { return FGroupStart; }
+  const Byte* Cursor() const { return FCursor; }
+  const Byte* Start() const { return FStart; }
+  // Entity by handle in the current layout (an index built on first use).
+  TcdDXFEntity* EntityByHandle(Integer Handle);
+  // Folded name of the block record of a handle (indexed the same way).
+  std::string BlockRecordName(Integer Handle);
+  // Layers whose line type is resolved once the tables are read.
+  std::vector<std::pair<TcdDXFLayer*, std::string>> PendingLayerLineTypes;
+  void ResolveLayerLineTypes();
+  // Keeps a refused group with children in the section list: nothing the
+  // drawing may refer to is freed during a read.
+  void Park(std::unique_ptr<TcdDXFEntity>& Model);
+  // Layers read from LAYER records (not made for entities by name).
+  std::unordered_set<const TcdDXFLayer*> RecordLayers;
+  // Counts an object the reader does not take, by name, in the load notes.
+  void NoteUnread(std::string_view Name);
+  // Notes a damaged OLE frame.
+  void NoteBadOle() { FConverter->LoadNotes().Add(DxfNoteBadOleData, FLineNumber); }
+
+private:
+  TcdDXFConverter* FConverter;
+  std::unique_ptr<TdxfEntity> FRoot;
+  std::vector<TcdDXFEntity*> FProxyList;
+  Integer FLineNumber = 0;
+  Integer FCode = 0;
+  std::string FComment;
+  std::string_view FValue;
+  const Byte* FStart = nullptr;
+  const Byte* FCursor = nullptr;
+  const Byte* FEnd = nullptr;
+  const Byte* FGroupStart = nullptr;
+  bool FStopped = false;
+  bool FSawEof = false;
+  bool FEndNoted = false;
+  size_t FHandleIndexCount = 0;
+  const TcdDXFBlock* FHandleIndexBlock = nullptr;
+  std::unordered_map<Integer, TcdDXFEntity*> FHandleIndex;
+  size_t FRecordIndexCount = 0;
+  const TcdDXFTable* FRecordIndexTable = nullptr;
+  std::unordered_map<Integer, const TcdDXFEntity*> FRecordIndex;
+  std::unordered_set<std::string> FUnreadNames;
+};
+
+// Reads a DXF file (path) into the converter with the model's finishing;
+// EFOpenError when it cannot be opened, EReadError naming the file on read
+// errors. Notes (truncation, unknown objects) go to Converter.LoadNotes().
+void LoadDxfFile(TcdDXFConverter& Converter, const std::string& FileName);
+// The same for a DXF text in memory; Name stands for the file in messages.
+void LoadDxfText(TcdDXFConverter& Converter, std::string_view Text, const std::string& Name = "<memory>");
+
+// Installs the reader's routines in the drawing model (code-page tables).
+// Idempotent; the reader calls it itself.
+void CadIoStartup();

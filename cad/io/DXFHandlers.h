@@ -1,0 +1,116 @@
+#pragma once
+// The handler objects of the DXF reader: one per DXF object read. A handler
+// collects its object's groups into typed slots (TakeGroup), then writes
+// them into its model entity (ApplyGroups); objects that own following
+// objects read those as children (ReadChildren, AddChild).
+#include "cad/io/DXF.h"
+#include "cad/model/core/CADRecords.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TdxfEntity {
+public:
+  TdxfEntity();
+  virtual ~TdxfEntity();
+  TdxfEntity(const TdxfEntity&) = delete;
+  TdxfEntity& operator=(const TdxfEntity&) = delete;
+
+  virtual bool AddChild(TdxfReader& Reader, TdxfEntity& Child);
+  virtual void ApplyGroups(TdxfReader& Reader);
+  virtual void TakeGroup(TdxfReader& Reader);
+  virtual bool IsSeqend() const { return false; }
+  // After the children of the object are read.
+  virtual void ChildrenRead(TdxfReader&) {}
+
+  void ReadObject(TdxfReader& Reader);
+  void ReadGroups(TdxfReader& Reader);
+  void ReadChildren(TdxfReader& Reader);
+  void ApplyLineType(TdxfReader& Reader);
+  void ApplyLineWeight();
+
+  // Slots: strings of codes 1..9, points 10..37, doubles 40..59, integers
+  // 60..79.
+  std::string& S(Integer Code) { return FStrings[static_cast<size_t>(Code)]; }
+  TCADPoint3D& P(Integer Index) { return FPoints[static_cast<size_t>(Index)]; }
+  Double& D(Integer Code) { return FDoubles[static_cast<size_t>(Code - 40)]; }
+  const std::string& S(Integer Code) const { return FStrings[static_cast<size_t>(Code)]; }
+  Integer& I(Integer Code) { return FIntegers[static_cast<size_t>(Code - 60)]; }
+  Double Elevation = 0;
+  Double Thickness = 0;
+  TCADPoint3D Extrusion{0, 0, 1};
+  Double LineWeight = -1.0;
+  const Byte* SourceStart = nullptr;
+  const Byte* SourceEnd = nullptr;
+  bool EntitiesFollow = false;
+  bool PaperSpaceFlag = false;
+
+  // The model entity: owned until a parent takes it (Owned), or a model
+  // already in the drawing (Placed: finished when its children are read).
+  TcdDXFEntity* Model = nullptr;
+  std::unique_ptr<TcdDXFEntity> Owned;
+  bool Placed = false;
+  TdxfEntity* Parent = nullptr;
+
+  void SetModel(std::unique_ptr<TcdDXFEntity> Entity) {
+    Owned = std::move(Entity);
+    Model = Owned.get();
+  }
+  void DropModel() {
+    Owned.reset();
+    Model = nullptr;
+  }
+
+private:
+  std::array<std::string, 10> FStrings;
+  std::array<TCADPoint3D, 8> FPoints{};
+  std::array<Double, 20> FDoubles{};
+  std::array<Integer, 20> FIntegers{};
+};
+
+// A handler for the object name (case-insensitive); a plain handler without
+// a model for names the table lacks.
+std::unique_ptr<TdxfEntity> CreateDxfHandler(TdxfReader& Reader, std::string_view Name);
+// Rows of the handler table (46), for tests.
+Integer DxfHandlerTableSize();
+
+// Factories of the handlers by topic.
+std::unique_ptr<TdxfEntity> NewSeqendHandler();
+std::unique_ptr<TdxfEntity> NewTableHandler();
+std::unique_ptr<TdxfEntity> NewLTypeHandler();
+std::unique_ptr<TdxfEntity> NewLayerHandler();
+std::unique_ptr<TdxfEntity> NewBlockRecordHandler();
+std::unique_ptr<TdxfEntity> NewStyleHandler();
+std::unique_ptr<TdxfEntity> NewDimStyleHandler();
+std::unique_ptr<TdxfEntity> NewVportHandler();
+std::unique_ptr<TdxfEntity> NewBlockHandler();
+std::unique_ptr<TdxfEntity> NewLayoutHandler();
+std::unique_ptr<TdxfEntity> NewImageDefHandler();
+std::unique_ptr<TdxfEntity> NewSortEntsTableHandler();
+std::unique_ptr<TdxfEntity> NewDimAssocHandler();
+
+std::unique_ptr<TdxfEntity> NewLineHandler();
+std::unique_ptr<TdxfEntity> NewSolidHandler();
+std::unique_ptr<TdxfEntity> NewFaceHandler();
+std::unique_ptr<TdxfEntity> NewImageEntHandler();
+std::unique_ptr<TdxfEntity> NewPointHandler();
+std::unique_ptr<TdxfEntity> NewVertexHandler();
+std::unique_ptr<TdxfEntity> NewPolyLineHandler();
+std::unique_ptr<TdxfEntity> NewLWPlineHandler();
+std::unique_ptr<TdxfEntity> NewCircleHandler();
+std::unique_ptr<TdxfEntity> NewArcHandler();
+std::unique_ptr<TdxfEntity> NewEllipseHandler();
+std::unique_ptr<TdxfEntity> NewSplineHandler();
+std::unique_ptr<TdxfEntity> NewLeaderHandler();
+std::unique_ptr<TdxfEntity> NewInsertHandler();
+std::unique_ptr<TdxfEntity> NewDimensionHandler();
+std::unique_ptr<TdxfEntity> NewTextHandler();
+std::unique_ptr<TdxfEntity> NewAttdefHandler();
+std::unique_ptr<TdxfEntity> NewMTextHandler();
+std::unique_ptr<TdxfEntity> NewViewportHandler();
+std::unique_ptr<TdxfEntity> NewACISHandler();
+std::unique_ptr<TdxfEntity> NewAcadTableHandler();
+std::unique_ptr<TdxfEntity> NewOLEHandler();
+std::unique_ptr<TdxfEntity> NewProxyHandler();

@@ -1,0 +1,209 @@
+#pragma once
+// The annotations of a drawing: dimensions (block references whose block the
+// dimension builds itself when the file carries none), leaders (a path with
+// an arrowhead placed as a block reference) and attributes (texts that give
+// the placeholders of a block their values in each reference).
+//
+// A generated dimension block lives in the drawing's BLOCKS section under a
+// name holding "cdDim"; the arrow blocks it places ("_CLOSEDFILLED",
+// "cdCLOSEDFILEDEXT", "cdCLOSEDFILEDLINE") and the leaders' arrow block
+// ("Filled_arrow_for_leader") are made once per drawing and shared: nothing
+// that uses them changes them.
+#include "cad/model/entities/DXFCurves.h"
+#include "cad/model/text/DXFText.h"
+
+#include <memory>
+#include <string>
+
+// --- Dimensions ----------------------------------------------------------------
+
+// Names of the shared blocks the builders make.
+inline constexpr const char* CADArrowBlockName = "_CLOSEDFILLED";
+inline constexpr const char* CADArrowTailBlockName = "cdCLOSEDFILEDEXT";
+inline constexpr const char* CADTickBlockName = "cdCLOSEDFILEDLINE";
+inline constexpr const char* CADGeneratedDimensionPrefix = "cdDim";
+inline constexpr const char* CADLeaderArrowBlockName = "Filled_arrow_for_leader";
+inline constexpr const char* CADLeaderArrowOwner = "#NEWBLOCKID";
+
+// The three arrow blocks of generated dimensions in the drawing's BLOCKS
+// section, each made only when no block of its name exists.
+void EnsureDimensionArrowBlocks(TcdDXFConverter* Converter);
+
+// The measured value as a dimension shows it: fixed point with 4 decimals
+// and at most 7 significant digits ("12.5000"), exponent notation past 7
+// integer digits; always "." as decimal point.
+std::string FormatDimensionValue(Double Value);
+
+class TcdDXFDimension : public TcdDXFInsert {
+public:
+  // Type bits: the form is the low three bits (0 rotated, 1 aligned, others
+  // built as linear); 128 puts the text at the text point. Bits 32 and 64
+  // (block used by this dimension only, ordinate along x) do not change the
+  // construction.
+  static constexpr Byte TextAtPointFlag = 128;
+
+  TcdDXFDimension();
+  ~TcdDXFDimension() override;
+  const char* ClassName() const override { return "TcdDXFDimension"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindDimension; }
+  bool IsDimensionInsert() const override { return true; }
+  // Without a style the drawing's "STANDARD" one. Once the drawing is read,
+  // a dimension without a block (or with a generated one) builds it, then
+  // it is placed as a block reference.
+  void FinishLoading(TcdDXFConverter* Converter) override;
+  void AssignEntity(const TcdDXFEntity& Source) override;
+
+  TcdDXFDimensionStyle* Style() const { return FStyle; }
+  // Drops the own style copy (and the overrides it carried).
+  void SetStyle(TcdDXFDimensionStyle* Value);
+  // Overrides of this dimension (kept in its own copy of the style; the
+  // named style is not changed). Sizes are magnitudes.
+  void SetArrowSize(Double Value);
+  void SetDimTextHeight(Double Value);
+  // The style copy with this dimension's overrides; nullptr until needed.
+  const TcdDXFDimensionStyle* OwnStyle() const { return FOwnStyle.get(); }
+
+  const TCADPoint3D& DefPoint() const { return FDefPoint; }
+  void SetDefPoint(const TCADPoint3D& Value) { FDefPoint = Value; }
+  const TCADPoint3D& LinDefPoint1() const { return FLinDefPoint1; }
+  void SetLinDefPoint1(const TCADPoint3D& Value) { FLinDefPoint1 = Value; }
+  const TCADPoint3D& LinDefPoint2() const { return FLinDefPoint2; }
+  void SetLinDefPoint2(const TCADPoint3D& Value) { FLinDefPoint2 = Value; }
+  const std::string& TextOverride() const { return FTextOverride; }
+  void SetTextOverride(const std::string& Value) { FTextOverride = Value; }
+  // The block this dimension built (nullptr when it uses the file's).
+  TcdDXFBlock* GeneratedBlock() const { return FGeneratedBlock; }
+
+  TCADPoint3D TextPosition;                 // (11) middle of the text
+  Byte Flags = 0;                           // (70) the dimension type
+  TcdDXFEntity* AssociatedObject = nullptr; // set by an association record; not owned
+
+private:
+  TcdDXFDimensionStyle* EnsureOwnStyle();
+  void BuildBlock(TcdDXFConverter* Converter);
+
+  TCADPoint3D FDefPoint;
+  TcdDXFDimensionStyle* FStyle = nullptr;
+  TCADPoint3D FLinDefPoint1;
+  TCADPoint3D FLinDefPoint2;
+  std::string FTextOverride;
+  std::unique_ptr<TcdDXFDimensionStyle> FOwnStyle;
+  TcdDXFBlock* FGeneratedBlock = nullptr;
+  Integer FGeneratedId = 0;
+  bool FBuilding = false;
+};
+
+// --- Leaders ---------------------------------------------------------------------
+
+// A path through its vertices (the control points; straight, or a spline
+// when IsSpline is set) with an arrowhead at the first vertex. The arrowhead
+// is an own block reference, drawn only when it fits the first segment
+// (arrow length at most 0.7 of it); whether it fits is this leader's own
+// decision and never touches the shared arrow block.
+class TcdDXFLeader : public TcdDXFSpline {
+public:
+  TcdDXFLeader();
+  ~TcdDXFLeader() override;
+  const char* ClassName() const override { return "TcdDXFLeader"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindLeader; }
+  bool IterateForDrawing(TcdDXFConverter* Converter, const TcdSimpleCallback& OnSimple,
+                         const TcdCompositeCallback& OnComposite) override;
+  void FinishLoading(TcdDXFConverter* Converter) override;
+  void SetVisibleFlag(bool Value) override;
+  void AssignEntity(const TcdDXFEntity& Source) override;
+  void SetColorCode(Integer Value) override;
+
+  Single ArrowSize() const { return FArrowSize; }
+  // Also sets the dimension scale to 1.
+  void SetArrowSize(Single Value);
+  TcdDXFInsert* Arrow() const { return FArrow.get(); }
+  // Whether the last finishing placed the arrowhead (it is drawn then).
+  bool ArrowShown() const { return FArrowShown; }
+  Single ArrowRotation() const { return FArrowRotation; }
+  const TCADPoint3D& FirstVertex() const { return FFirstVertex; }
+  const TCADPoint3D& LastVertex() const { return FLastVertex; }
+
+  Byte ArrowHeadOn = 1;                // (71) 0: no arrowhead
+  Single DimScale = 0;                 // 0: the drawing's DIMSCALE
+  Integer AssociatedValue = -1;        // kept and copied; the model does not read it
+  std::string ArrowBlockHandle = "#";  // owner handle of the arrow block (1005)
+  Byte IsSpline = 0;                   // (72 = 1) the path is a spline
+
+private:
+  void PlaceArrow(TcdDXFConverter* Converter, Integer Index);
+  TcdDXFBlock* FindOrMakeArrowBlock(TcdDXFConverter* Converter);
+
+  TCADPoint3D FFirstVertex;
+  Single FArrowSize = 0;
+  Single FArrowRotation = 0;
+  std::unique_ptr<TcdDXFInsert> FArrow;
+  TCADPoint3D FLastVertex;
+  bool FArrowShown = false;
+};
+
+// --- Attributes --------------------------------------------------------------------
+
+// An attribute definition: a tagged placeholder text of a block. Outside any
+// block reference it shows its tag; inside one it is drawn only when it has
+// flags (a constant, verified or preset definition) and no attribute of the
+// reference gave its tag a value.
+class TcdDXFAttdef : public TcdDXFText {
+public:
+  static constexpr Byte InvisibleFlag = 1;
+  static constexpr Byte ConstantFlag = 2;
+  static constexpr Byte VerifyFlag = 4;
+  static constexpr Byte PresetFlag = 8;
+
+  TcdDXFAttdef();
+  ~TcdDXFAttdef() override;
+  const char* ClassName() const override { return "TcdDXFAttdef"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindAttdef; }
+  bool IterateForDrawing(TcdDXFConverter* Converter, const TcdSimpleCallback& OnSimple,
+                         const TcdCompositeCallback& OnComposite) override;
+  void AssignEntity(const TcdDXFEntity& Source) override;
+  // "ATTDEF TAG = value".
+  std::string GetEntityName() const override;
+
+  bool IsAttributeDefinition() const override { return GetEntityKind() == CADKindAttdef; }
+  bool IsAttribute() const override { return GetEntityKind() == CADKindAttrib; }
+  Byte AttributeFlags() const override { return Flags; }
+  std::string AttributeTag() const override { return FTag; }
+  void SetSuppressOnce(bool Value) override { FSuppressOnce = Value; }
+  TCADPoint3D AttributeBasePoint() const override { return FBasePoint; }
+  void SetAttributeBasePoint(const TCADPoint3D& Point) override { SetBasePoint(Point); }
+  bool AttributePoint1(TCADPoint3D& Point) const override;
+  void SetAttributePoint1(const TCADPoint3D& Point) override { SetPoint1(Point); }
+  void SetAttributeRotation(Single Angle) override { Rotation = Angle; }
+  std::unique_ptr<TcdDXFEntity> CloneAttribute() const override;
+
+  const std::string& Tag() const { return FTag; }
+  // Drops the tag text (made again from the new tag when needed).
+  void SetTag(const std::string& Value);
+  bool SuppressOnce() const { return FSuppressOnce; }
+  // The text that shows the tag; nullptr until a visit outside any block
+  // reference made it.
+  TcdDXFText* TagText() const { return FTagText.get(); }
+
+  Byte Flags = 0;  // (70) 1 invisible, 2 constant, 4 verify, 8 preset
+
+protected:
+  // A new entity of this class.
+  virtual std::unique_ptr<TcdDXFAttdef> NewOfClass() const { return std::make_unique<TcdDXFAttdef>(); }
+
+private:
+  void MakeTagText();
+
+  bool FSuppressOnce = false;
+  std::unique_ptr<TcdDXFText> FTagText;
+  std::string FTag;
+};
+
+// An attribute of a block reference: the value of one tag.
+class TcdDXFAttrib : public TcdDXFAttdef {
+public:
+  const char* ClassName() const override { return "TcdDXFAttrib"; }
+  TCADEntityKind GetEntityKind() const override { return CADKindAttrib; }
+
+protected:
+  std::unique_ptr<TcdDXFAttdef> NewOfClass() const override { return std::make_unique<TcdDXFAttrib>(); }
+};

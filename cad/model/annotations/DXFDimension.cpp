@@ -1,0 +1,580 @@
+// Dimensions: a block reference whose block shows a measurement. A file
+// normally carries that block; a dimension without one builds it from its
+// definition points and its style once the drawing is read: extension
+// lines, the dimension line in two halves, the measured value, and arrows
+// placed as references to shared arrow blocks. Where the text does not fit
+// between the extension lines the arrows, the text or both go outside.
+#include "cad/model/annotations/DXFAnnotations.h"
+
+#include "cad/model/core/CADConsts.h"
+#include "cad/model/database/DXFConverter.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Strings.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr Double Tolerance = 1e-6;
+
+struct TSegment {
+  TCADPoint3D S;
+  TCADPoint3D E;
+};
+
+TCADPoint3D Plus(const TCADPoint3D& A, const TCADPoint3D& B) { return {A.x + B.x, A.y + B.y, A.z + B.z}; }
+TCADPoint3D Minus(const TCADPoint3D& A, const TCADPoint3D& B) { return {A.x - B.x, A.y - B.y, A.z - B.z}; }
+TCADPoint3D Times(const TCADPoint3D& A, Double F) { return {A.x * F, A.y * F, A.z * F}; }
+Double Dot2D(const TCADPoint3D& A, const TCADPoint3D& B) { return A.x * B.x + A.y * B.y; }
+Double Cross2D(const TCADPoint3D& A, const TCADPoint3D& B) { return A.x * B.y - A.y * B.x; }
+Double Distance2D(const TCADPoint3D& A, const TCADPoint3D& B) { return std::hypot(A.x - B.x, A.y - B.y); }
+bool Same2D(const TCADPoint3D& A, const TCADPoint3D& B) { return Distance2D(A, B) <= Tolerance; }
+
+// The unit vector of V in the xy plane; (0, 1) for a vector too short to
+// have a direction.
+TCADPoint3D Unit2D(const TCADPoint3D& V) {
+  const Double L = std::hypot(V.x, V.y);
+  if (!(L > 1e-10) || !std::isfinite(L)) return {0, 1, 0};
+  return {V.x / L, V.y / L, 0};
+}
+
+// The foot of P on the line through A along the unit direction U (z of P).
+TCADPoint3D Foot(const TCADPoint3D& P, const TCADPoint3D& A, const TCADPoint3D& U) {
+  const Double T = Dot2D(Minus(P, A), U);
+  return {A.x + T * U.x, A.y + T * U.y, P.z};
+}
+
+// Degrees of the direction from A to B, counter-clockwise from +x, 0..360.
+Double DirectionAngle(const TCADPoint3D& A, const TCADPoint3D& B) {
+  if (Same2D(A, B)) return 0;
+  Double D = std::atan2(B.y - A.y, B.x - A.x) * 180 / std::numbers::pi;
+  if (D < 0) D += 360;
+  return D;
+}
+
+bool StrictlyBetween(Double X, Double A, Double B) { return X > std::min(A, B) && X < std::max(A, B); }
+
+// Intersection of the segments A-B and C-D, parameters accepted slightly
+// beyond both ends.
+bool SegmentsMeet(const TCADPoint3D& A, const TCADPoint3D& B, const TCADPoint3D& C, const TCADPoint3D& D,
+                  TCADPoint3D& Point) {
+  const TCADPoint3D R = Minus(B, A), S = Minus(D, C);
+  const Double Denominator = Cross2D(R, S);
+  if (std::fabs(Denominator) < 1e-12) return false;
+  const TCADPoint3D Q = Minus(C, A);
+  const Double T = Cross2D(Q, S) / Denominator, U = Cross2D(Q, R) / Denominator;
+  constexpr Double Low = -1e-6, High = 1.000001;
+  if (T < Low || T > High || U < Low || U > High) return false;
+  Point = {A.x + T * R.x, A.y + T * R.y, 0};
+  return true;
+}
+
+// Adds the entities of a block being built: each announced, finished
+// through the drawing and appended.
+class TBlockFiller {
+public:
+  TBlockFiller(TcdDXFConverter* Converter, TcdDXFBlock* Block, bool ByBlock)
+      : FConverter(Converter), FBlock(Block), FByBlock(ByBlock) {}
+
+  TcdDXFEntity* Add(std::unique_ptr<TcdDXFEntity> Entity) {
+    TcdDXFEntity* Raw = Entity.get();
+    if (FConverter->OnEntityCreated) FConverter->OnEntityCreated(Raw);
+    if (FByBlock) Raw->SetColorCode(CADColorByBlock);
+    FConverter->FinishEntityLoading(Raw);
+    return FBlock->AppendChildEntity(Entity) ? Raw : nullptr;
+  }
+  TcdDXFEntity* Line(const TCADPoint3D& From, const TCADPoint3D& To) {
+    auto L = std::make_unique<TcdDXFLine>();
+    L->SetPoint(From);
+    L->SetPoint1(To);
+    return Add(std::move(L));
+  }
+  TcdDXFEntity* Insert(TcdDXFBlock* Block, const TCADPoint3D& At, Double Angle, Double Scale) {
+    auto I = std::make_unique<TcdDXFInsert>();
+    I->SetBlock(Block);
+    I->SetBasePoint(At);
+    I->SetScale({Scale, Scale, Scale});
+    I->SetInsertRotation(static_cast<Single>(Angle));
+    return Add(std::move(I));
+  }
+
+private:
+  TcdDXFConverter* FConverter;
+  TcdDXFBlock* FBlock;
+  bool FByBlock;
+};
+
+// The filled arrowhead of length 1 along +x with its tip at the origin.
+std::unique_ptr<TcdDXFEntity> ArrowSolid() {
+  auto S = std::make_unique<TcdDXFSolid>();
+  S->SetPoint({-1, 1.0 / 6, 0});
+  S->SetPoint1({0, 0, 0});
+  S->SetPoint2({-1, 1.0 / 6, 0});
+  S->SetPoint3({-1, -1.0 / 6, 0});
+  return S;
+}
+
+}  // namespace
+
+std::string FormatDimensionValue(Double Value) {
+  static const TFormatSettings Neutral;
+  if (!std::isfinite(Value)) return FloatToStrF(Value, ffFixed, 7, 4, Neutral);
+  // At most 7 significant digits, then 4 decimals: 12345.678 is 12345.6800.
+  Double Rounded = Value;
+  if (Value != 0 && std::fabs(Value) < 1e7) {
+    const Integer Integers = static_cast<Integer>(std::floor(std::log10(std::fabs(Value)))) + 1;
+    const Integer Decimals = std::clamp<Integer>(7 - Integers, 0, 4);
+    if (Decimals < 4) {
+      const Double Scale = std::pow(10.0, Decimals);
+      Rounded = std::round(Value * Scale) / Scale;
+    }
+  }
+  return FloatToStrF(Rounded, ffFixed, 7, 4, Neutral);
+}
+
+void EnsureDimensionArrowBlocks(TcdDXFConverter* Converter) {
+  if (!Converter || !Converter->Blocks()) return;
+  auto Make = [Converter](const char* Name, auto Fill) {
+    if (Converter->Blocks()->FindByName(Name)) return;
+    auto Block = std::make_unique<TcdDXFBlock>();
+    Block->SetName(Name);
+    Block->SetConverter(Converter);
+    TBlockFiller Filler(Converter, Block.get(), false);
+    Fill(Filler);
+    Converter->FinishEntityLoading(Block.get());
+    std::unique_ptr<TcdDXFEntity> Entity = std::move(Block);
+    Converter->Blocks()->AppendChildEntity(Entity);
+  };
+  Make(CADArrowBlockName, [](TBlockFiller& F) { F.Add(ArrowSolid()); });
+  Make(CADArrowTailBlockName, [](TBlockFiller& F) {
+    F.Add(ArrowSolid());
+    F.Line({-1, 0, 0}, {-2, 0, 0});
+  });
+  Make(CADTickBlockName, [](TBlockFiller& F) { F.Line({0, -1.0 / 3, 0}, {0, -1, 0}); });
+}
+
+// --- TcdDXFDimension ----------------------------------------------------------------
+
+TcdDXFDimension::TcdDXFDimension() = default;
+
+TcdDXFDimension::~TcdDXFDimension() = default;
+
+void TcdDXFDimension::SetStyle(TcdDXFDimensionStyle* Value) {
+  FStyle = Value;
+  FOwnStyle.reset();
+}
+
+TcdDXFDimensionStyle* TcdDXFDimension::EnsureOwnStyle() {
+  if (!FOwnStyle) {
+    FOwnStyle = std::make_unique<TcdDXFDimensionStyle>();
+    if (FStyle) FOwnStyle->AssignEntity(*FStyle);
+  }
+  return FOwnStyle.get();
+}
+
+void TcdDXFDimension::SetArrowSize(Double Value) { EnsureOwnStyle()->ArrowSize = std::fabs(Value); }
+
+void TcdDXFDimension::SetDimTextHeight(Double Value) { EnsureOwnStyle()->TextHeight = std::fabs(Value); }
+
+void TcdDXFDimension::AssignEntity(const TcdDXFEntity& Source) {
+  TcdDXFInsert::AssignEntity(Source);
+  const auto* S = dynamic_cast<const TcdDXFDimension*>(&Source);
+  if (!S || S == this) return;
+  SetStyle(S->FStyle);
+  Flags = S->Flags;
+  FDefPoint = S->FDefPoint;
+  FLinDefPoint1 = S->FLinDefPoint1;
+  FLinDefPoint2 = S->FLinDefPoint2;
+  TextPosition = S->TextPosition;
+  FTextOverride = S->FTextOverride;
+  EnsureOwnStyle();
+  if (S->FOwnStyle)
+    FOwnStyle->AssignEntity(*S->FOwnStyle);
+  else if (S->FStyle)
+    FOwnStyle->AssignEntity(*S->FStyle);
+  // The source's generated block stays the source's: the copy builds its
+  // own when it is finished.
+  FGeneratedBlock = nullptr;
+  FGeneratedId = 0;
+}
+
+void TcdDXFDimension::FinishLoading(TcdDXFConverter* Converter) {
+  if (Converter) FConverter = Converter;
+  TcdDXFConverter* C = FConverter;
+  if (!FStyle && C) FStyle = C->DimStyleByName("STANDARD");
+  // Nothing is built while a reader works: the block may still come.
+  if (C && !C->Reading() && !FBuilding) {
+    if (!FBlock && !FPendingName.empty()) SetBlock(LookupBlock(C, FPendingName));
+    if (!FBlock || FBlock->Name().find(CADGeneratedDimensionPrefix) != std::string::npos) {
+      FBuilding = true;
+      TScopeGuard Done([this] { FBuilding = false; });
+      BuildBlock(C);
+    }
+  }
+  TcdDXFInsert::FinishLoading(Converter);
+}
+
+void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
+  if (!C->Blocks()) return;
+  const TcdDXFDimensionStyle* St = EnsureOwnStyle();
+  const Double A = St->ArrowSize, E = St->ExtLineExtension, O = St->ExtLineOffset, G = St->TextGap,
+               H = St->TextHeight;
+  const TCADPoint3D T = TextPosition, DP = FDefPoint, D1 = FLinDefPoint1, D2 = FLinDefPoint2;
+  // Another dimension's block (a copy's source, or one found by its name)
+  // is left to that dimension: this one builds its own.
+  if (FBlock && FBlock->GeneratedId != 0 && FBlock->GeneratedId != FGeneratedId) SetBlock(nullptr);
+  if (Same2D(T, DP)) return;
+  const bool AtPoint = (Flags & TextAtPointFlag) != 0;
+  const Integer Kind = Flags & (TextAtPointFlag | 7);
+
+  // The block: the generated one emptied, or a new one under a free name.
+  TcdDXFBlock* Block = nullptr;
+  if (FBlock) {
+    // Never a block that is being finished or drawn, nor one holding this
+    // dimension (a block referring to itself).
+    if (FBlock->Finishing() || FBlock->Visiting()) return;
+    for (const auto& Child : FBlock->Children())
+      if (Child.get() == this) return;
+    Block = FBlock;
+    Block->ClearChildren();
+    Block->SetFinished(false);
+  } else {
+    std::string Name = FPendingName;
+    while (Name.empty() || C->Blocks()->FindByName(Name)) {
+      Name = CADGeneratedDimensionPrefix + IntToStr(C->GeneratedBlockCounter);
+      if (C->GeneratedBlockCounter < 0x7FFFFFFF) ++C->GeneratedBlockCounter;
+      if (!C->Blocks()->FindByName(Name)) break;
+      Name.clear();
+    }
+    auto New = std::make_unique<TcdDXFBlock>();
+    New->SetName(Name);
+    New->SetConverter(C);
+    static std::atomic<Integer> LastId{0};
+    FGeneratedId = ++LastId;
+    if (FGeneratedId <= 0) FGeneratedId = LastId = 1;
+    New->GeneratedId = FGeneratedId;
+    Block = New.get();
+    std::unique_ptr<TcdDXFEntity> Entity = std::move(New);
+    if (!C->Blocks()->AppendChildEntity(Entity)) return;
+  }
+  SetBlock(Block);
+  FGeneratedBlock = Block;
+  FPendingName.clear();
+
+  EnsureDimensionArrowBlocks(C);
+  TcdDXFBlock* ArrowBlock = C->BlockByName(CADArrowBlockName);
+  Block->SetBasePoint({0, 0, 0});
+  TBlockFiller Fill(C, Block, true);
+
+  // The definition points, without a display shape.
+  {
+    const Integer Mode = C->PDMode();
+    TScopeGuard Restore([C, Mode] { C->SetPDMode(Mode); });
+    C->SetPDMode(0);
+    for (const TCADPoint3D& P : {D2, D1}) {
+      auto Point = std::make_unique<TcdDXFPoint>();
+      Point->SetBasePoint(P);
+      Fill.Add(std::move(Point));
+    }
+  }
+
+  // Extension lines L0, L1 and the two halves L2, L3 of the dimension line,
+  // whose starts are the arrow tips.
+  TSegment L[4];
+  Double Value = Distance2D(D1, D2);
+  // The measured value (or the override, "<>" standing for the value), made
+  // at the origin first: its box gives the width.
+  std::unique_ptr<TcdDXFText> Text;
+  TcdDXFText* Tx = nullptr;
+  Double W = 0, BoxLeft = 0;
+  auto MakeText = [&]() {
+    std::string Shown = FTextOverride;
+    if (Shown.empty())
+      Shown = FormatDimensionValue(Value);
+    else if (const size_t At = Shown.find("<>"); At != std::string::npos)
+      Shown.replace(At, 2, FormatDimensionValue(Value));
+    Text = std::make_unique<TcdDXFText>();
+    Tx = Text.get();
+    if (C->OnEntityCreated) C->OnEntityCreated(Tx);
+    Tx->SetTextString(Shown);
+    Tx->SetColorCode(CADColorByBlock);
+    Tx->SetHeight(H);
+    Tx->SetBasePoint({0, 0, 0});
+    Tx->SetPoint1({0, 0, 0});
+    C->FinishEntityLoading(Tx);
+    TCADBox3D Local;
+    Tx->GetEntityBox(Local);
+    W = IsEmptyBox(Local) ? 0 : Local.x2 - Local.x1;
+    BoxLeft = IsEmptyBox(Local) ? 0 : Local.x1;
+    return W;
+  };
+  auto MoveAlong = [&](TSegment& S) {
+    // Start by the offset, end by the extension, along the direction of L1
+    // (y by its rise, x towards each line's own end).
+    const TCADPoint3D Rise = Minus(L[1].E, L[1].S);
+    TCADPoint3D U = Unit2D(Rise);
+    U.x = std::fabs(U.x) * (S.E.x >= S.S.x ? 1 : -1);
+    U.y = std::fabs(U.y) * (Rise.y >= 0 ? 1 : -1);
+    if (Same2D(L[1].S, L[1].E)) U = {0, 1, 0};
+    S.S = Plus(S.S, Times(U, O));
+    S.E = Plus(S.E, Times(U, E));
+  };
+  if (!Same2D(DP, D2)) {
+    const TCADPoint3D U = Unit2D(Minus(DP, D2));
+    L[0] = {D2, DP};
+    L[1] = {D1, Foot(DP, D1, U)};
+    L[0].S = Plus(L[0].S, Times(U, O));
+    L[1].S = Plus(L[1].S, Times(U, O));
+    if (AtPoint) {
+      const Double Rise = DP.y - D2.y;
+      if (Rise > 0 || (Rise < 0 && T.x < DP.x)) {
+        L[0].E = Foot(L[0].E, T, {-U.y, U.x, 0});
+        L[1].E = Foot(L[1].E, T, {-U.y, U.x, 0});
+      }
+    }
+    L[2].S = Minus(L[0].E, Times(U, E));
+    L[3].S = Minus(L[1].E, Times(U, E));
+    // The measured length is the dimension line's: the distance along it.
+    Value = Distance2D(L[2].S, L[3].S);
+  } else if (Kind == 129) {
+    // Aligned, text at the text point, the dimension line through it.
+    const TCADPoint3D V = Unit2D(Minus(D2, D1));
+    const TCADPoint3D F0 = Foot(D2, T, V), F1 = Foot(D1, T, V);
+    L[0] = {D2, F0};
+    L[1] = {D1, F1};
+    const Double MinX = std::min(F0.x, F1.x) - Tolerance, MaxX = std::max(F0.x, F1.x) + Tolerance;
+    const Double MinY = std::min(F0.y, F1.y) - Tolerance, MaxY = std::max(F0.y, F1.y) + Tolerance;
+    const bool Outside = T.x < MinX || T.x > MaxX || T.y < MinY || T.y > MaxY;
+    const TCADPoint3D Segment = Minus(D2, D1);
+    const Double Length = Distance2D(L[1].S, L[1].E);
+    const bool BelowLeft = T.x < DP.x && T.y < DP.y;
+    if (Outside && std::fabs(Cross2D(Segment, {1, 0, 0})) > 1e-6 && std::fabs(L[1].E.x - L[1].S.x) > 0.2 &&
+        Length > 1e-6 && !BelowLeft) {
+      MakeText();
+      const Double Alpha = std::asin(std::clamp((L[1].S.y - L[1].E.y) / Length, -1.0, 1.0));
+      const Double Up = std::fabs(std::tan(Alpha) * W) * (T.y >= DP.y ? 1 : -1);
+      const TCADPoint3D& Left = F0.x <= F1.x ? F0 : F1;
+      const TCADPoint3D& Right = F0.x <= F1.x ? F1 : F0;
+      const Double Angle = DirectionAngle(Left, Right);
+      const bool RightBelow = T.x > DP.x && T.y < DP.y;
+      const bool ToRight = ((Angle >= 90 && Angle <= 180) || Angle >= 270) && !RightBelow;
+      const TCADPoint3D Shift{ToRight ? W : -W, Up, 0};
+      L[0].E = Plus(L[0].E, Shift);
+      L[1].E = Plus(L[1].E, Shift);
+    }
+    L[2].S = L[0].E;
+    L[3].S = L[1].E;
+    MoveAlong(L[0]);
+    MoveAlong(L[1]);
+  } else {
+    const Byte Side = ClassifyPointToSegment({T.x, T.y}, D1, D2);
+    if (Kind == 0 && (Side == 0 || Side == 1)) {
+      // The dimension line runs from the definition point towards the text:
+      // the measure is the length of the segment along it.
+      const TCADPoint3D V = Unit2D(Minus(T, DP));
+      const TCADPoint3D N2 = Foot(D1, DP, V);
+      Value = Distance2D(DP, N2);
+      L[0] = {D2, D2};
+      L[1] = {D1, N2};
+      MoveAlong(L[1]);
+      L[2] = {N2, DP};
+      L[3] = {DP, N2};
+    } else {
+      L[0] = {D2, D2};
+      L[1] = {D1, D1};
+      L[2].S = D2;
+      L[3].S = D1;
+    }
+  }
+
+  if (!Tx) MakeText();
+  const Double Built = Tx->GenerationInMatrix() ? 1 : 0;
+  // Moves the text so that its box starts at X, its base at Y.
+  auto PlaceText = [&](Double X, Double Y) {
+    Tx->SetBasePoint({X - BoxLeft, Y, 0});
+    C->FinishEntityLoading(Tx);
+  };
+
+  // 1. The text centred on the dimension line (or at the text point).
+  TCADPoint3D Centre = AtPoint ? T : TCADPoint3D{(L[2].S.x + L[3].S.x) / 2, (L[2].S.y + L[3].S.y) / 2, 0};
+  Double BaseY = Centre.y - H / 2;
+  if (AtPoint) BaseY += (1 + 0.4 * Built) * G;
+  PlaceText(Centre.x - W / 2, BaseY);
+
+  // 2. Where the dimension line meets the text box grown by the gap.
+  TCADPoint3D P1, P2;
+  Integer Found = 0;
+  TCADBox3D Box;
+  Tx->GetEntityBox(Box);
+  if (!IsEmptyBox(Box)) {
+    if (Built) {
+      Box.x1 -= G;
+      Box.x2 += G;
+      Box.y1 += G;
+      Box.y2 -= G;
+    }
+    const TCADPoint3D TL{Box.x1, Box.y1, 0}, TR{Box.x2, Box.y1, 0}, BL{Box.x1, Box.y2, 0}, BR{Box.x2, Box.y2, 0};
+    const TSegment Edges[4] = {{TL, TR}, {TR, BR}, {BL, BR}, {TL, BL}};
+    for (Integer I = 0; I < 4 && Found < 2; ++I) {
+      TCADPoint3D P;
+      if (!SegmentsMeet(L[2].S, L[3].S, Edges[I].S, Edges[I].E, P)) continue;
+      if (Found == 1 && Same2D(P, P1)) continue;  // a corner met twice
+      (Found == 0 ? P1 : P2) = P;
+      ++Found;
+    }
+  }
+  Double Gap;
+  if (Found > 0) {
+    if (Found == 1) P2 = P1;
+    // P1 is the gap end of L2, P2 that of L3.
+    if (Distance2D(L[2].S, P1) > Distance2D(L[2].S, P2)) std::swap(P1, P2);
+    Gap = Distance2D(P1, P2);
+  } else {
+    P1 = L[3].S;
+    P2 = L[2].S;
+    TCADBox3D B;
+    Tx->GetEntityBox(B);
+    Gap = IsEmptyBox(B) ? 0 : std::hypot(B.x2 - B.x1, B.y1 - B.y2);
+  }
+
+  // 3. The arrangement.
+  const Double D = Distance2D(L[2].S, L[3].S);
+  Integer K;
+  if (Kind > 128) {
+    Double X1 = L[0].S.x, X2 = X1, Y1 = L[0].S.y, Y2 = Y1;
+    for (const TSegment& S : L) {
+      X1 = std::min(X1, S.S.x);
+      X2 = std::max(X2, S.S.x);
+      Y1 = std::min(Y1, S.S.y);
+      Y2 = std::max(Y2, S.S.y);
+    }
+    auto Inside = [&](const TCADPoint3D& P) {
+      return P.x >= X1 - Tolerance && P.x <= X2 + Tolerance && P.y >= Y1 - Tolerance && P.y <= Y2 + Tolerance;
+    };
+    if (Found == 2 && Inside(P1) && Inside(P2))
+      K = (Distance2D(L[2].S, P1) > A && Distance2D(L[3].S, P2) > A) ? 0 : 2;
+    else
+      K = (Found == 2 || StrictlyBetween(T.x, L[2].S.x, L[3].S.x) || 3 * A >= D) ? 3 : 1;
+  } else {
+    if (2 * A + Gap + 4 * G < D) {
+      K = 0;
+    } else if (4 * A > D) {
+      K = 3 * A >= D ? 3 : 1;
+    } else {
+      K = 2;
+      if (D <= 1) {
+        const Double Angle = DirectionAngle(L[2].S, L[3].S);
+        auto In = [Angle](Double Low, Double High) { return Angle >= Low && Angle <= High; };
+        if (!(In(60, 80) || In(100, 120) || In(180, 200) || In(240, 260))) K = 3 * A >= D ? 3 : 1;
+      }
+    }
+    TCADBox3D B;
+    Tx->GetEntityBox(B);
+    const Double TextX = IsEmptyBox(B) ? Centre.x : B.x1;
+    if (Kind == 128 && K == 0 && !StrictlyBetween(TextX, L[2].S.x, L[3].S.x)) K = 1;
+  }
+
+  // The text outside the extension lines, on a short leader from the end
+  // of the dimension line nearer to the text point (or definition point).
+  auto TextOutside = [&](Double Arrows) {
+    const TCADPoint3D Ref = AtPoint ? T : DP;
+    const bool TakeL2 = Distance2D(L[2].S, Ref) <= Distance2D(L[3].S, Ref);
+    const TCADPoint3D N = TakeL2 ? L[2].S : L[3].S, F = TakeL2 ? L[3].S : L[2].S;
+    const Double Dx = F.x - N.x, Dy = F.y - N.y, Dist = std::hypot(Dx, Dy);
+    Double Phi = 0;
+    if (Dist > 0) Phi = std::fabs(Dx) < 1e-6 ? std::asin(std::min(1.0, std::fabs(Dy) / Dist)) : std::atan(std::fabs(Dy / Dx));
+    const Double Length = Arrows * A;
+    const Double Fifteen = 15 * std::numbers::pi / 180;
+    Double X, Y;
+    if (Kind != 129) {
+      const Double S = N.x > F.x ? 1 : -1;
+      const TCADPoint3D End{N.x + S * Length * std::cos(Phi), N.y + (N.y > F.y ? 1 : -1) * Length * std::sin(Phi), 0};
+      Fill.Line(N, End);
+      if (Phi <= Fifteen) {
+        X = End.x + S * G;
+      } else {
+        const TCADPoint3D End2{End.x + S * A, End.y, 0};
+        Fill.Line(End, End2);
+        X = End2.x + S * G;
+      }
+      // Text left of its leader ends a gap before the leader's end.
+      if (X < End.x) X -= W;
+      Y = End.y;
+    } else {
+      const Double S = T.x >= N.x ? -1 : 1;
+      if (Phi < Fifteen) {
+        TCADPoint3D End = T;
+        if (Distance2D(T, N) > A + G) End.x += (N.x > F.x ? -1 : 1) * W / 2;
+        End.y += (N.y > F.y ? -1 : 1) * 2 * A * std::sin(Phi);
+        End.z = 0;
+        Fill.Line(N, End);
+        Fill.Line(N, N);
+        X = End.x > N.x ? End.x - S * A : End.x - (S * G + W / 2);
+        Y = End.y;
+      } else {
+        TCADPoint3D End{N.x, T.y, 0};
+        if (std::fabs(N.y - F.y) > 1e-12) {
+          const Double P = (T.y - F.y) / (N.y - F.y);
+          End = {F.x + P * (N.x - F.x), T.y, 0};
+        }
+        Fill.Line(N, End);
+        const TCADPoint3D Start2{End.x - S * A, End.y, 0};
+        Fill.Line(Start2, End);
+        X = Start2.x > End.x ? Start2.x + G : Start2.x - (W + G);
+        Y = Start2.y;
+      }
+    }
+    PlaceText(X, Y - H / 2);
+  };
+
+  // 4. Applying it.
+  const char* ArrowName = CADArrowBlockName;
+  switch (K) {
+    case 0:
+      L[2].E = P1;
+      L[3].E = P2;
+      break;
+    case 1:
+      TextOutside(1);
+      L[2].E = L[3].S;
+      L[3].E = L[2].S;
+      break;
+    default:
+      std::swap(L[2].S, L[3].S);
+      L[2].E = L[2].S;
+      L[3].E = L[3].S;
+      ArrowName = CADArrowTailBlockName;
+      if (K == 3 && D - (2 * G + Gap) < G && Kind != 129) TextOutside(2);
+      break;
+  }
+  for (const TSegment& S : L) Fill.Line(S.S, S.E);
+  {
+    std::unique_ptr<TcdDXFEntity> Owned = std::move(Text);
+    Block->AppendChildEntity(Owned);
+  }
+
+  // The arrows at the two tips: inside they point out of the dimension line,
+  // outside into it; ticks along the extension lines.
+  const TCADPoint3D TipA = L[2].S, TipB = L[3].S;
+  const bool Inside = K == 0 || K == 1;
+  const Double Angle = Inside ? DirectionAngle(TipB, TipA) : DirectionAngle(TipA, TipB);
+  if (TcdDXFBlock* Arrow = C->BlockByName(ArrowName); Arrow) {
+    Fill.Insert(Arrow, TipA, Angle, A);
+    Fill.Insert(Arrow, TipB, Angle + 180, A);
+  } else if (ArrowBlock) {
+    Fill.Insert(ArrowBlock, TipA, Angle, A);
+    Fill.Insert(ArrowBlock, TipB, Angle + 180, A);
+  }
+  if (!AtPoint)
+    if (TcdDXFBlock* Tick = C->BlockByName(CADTickBlockName)) {
+      Fill.Insert(Tick, TipA, Angle + 180, E);
+      Fill.Insert(Tick, TipB, Angle + 180, E);
+    }
+
+  C->FinishEntityLoading(Block);
+  TcdDXFInsert::SetBasePoint({0, 0, 0});
+}

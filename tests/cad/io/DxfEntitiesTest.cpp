@@ -1,0 +1,214 @@
+// Each handled entity kind read with its groups into the model.
+#include "cad/io/DXF.h"
+#include "cad/model/annotations/DXFAnnotations.h"
+#include "cad/model/database/DXFViewport.h"
+#include "cad/model/entities/DXFCurves.h"
+#include "cad/model/raster/DXFImages.h"
+#include "cad/model/special/DXFACIS.h"
+#include "cad/model/special/DXFSpecial.h"
+#include "cad/model/text/DXFText.h"
+#include "tests/cad/io/DxfGroupWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct TCase {
+  const char* Name;
+  std::function<void(TDxfGroups&)> Write;
+  std::function<void(TcdDXFEntity*)> Check;
+};
+
+template <class T>
+T* As(TcdDXFEntity* E) {
+  auto* R = dynamic_cast<T*>(E);
+  EXPECT_NE(R, nullptr);
+  return R;
+}
+
+const TCase Cases[] = {
+    {"LINE",
+     [](TDxfGroups& W) { W.G(0, "LINE").G(10, "1").G(20, "2").G(30, "3").G(11, "4").G(39, "0.5").G(6, "BYLAYER"); },
+     [](TcdDXFEntity* E) {
+       auto* L = As<TcdDXFLine>(E);
+       EXPECT_DOUBLE_EQ(L->Point().z, 3);
+       EXPECT_DOUBLE_EQ(L->Point1().x, 4);
+       EXPECT_FLOAT_EQ(L->Thickness(), 0.5f);
+     }},
+    {"3DLINE", [](TDxfGroups& W) { W.G(0, "3DLINE").G(11, "7"); },
+     [](TcdDXFEntity* E) { EXPECT_DOUBLE_EQ(As<TcdDXFLine>(E)->Point1().x, 7); }},
+    {"SOLID", [](TDxfGroups& W) { W.G(0, "SOLID").G(12, "5").G(23, "6"); },
+     [](TcdDXFEntity* E) {
+       auto* S = As<TcdDXFSolid>(E);
+       EXPECT_DOUBLE_EQ(S->Point2().x, 5);
+       EXPECT_DOUBLE_EQ(S->Point3().y, 6);
+     }},
+    {"3DFACE", [](TDxfGroups& W) { W.G(0, "3DFACE").G(70, "5"); },
+     [](TcdDXFEntity* E) { EXPECT_EQ(As<TcdDXF3dFace>(E)->InvisibleEdges, 5); }},
+    {"POINT", [](TDxfGroups& W) { W.G(0, "POINT").G(10, "8").G(39, "2"); },
+     [](TcdDXFEntity* E) {
+       auto* P = As<TcdDXFPoint>(E);
+       EXPECT_DOUBLE_EQ(P->BasePoint().x, 8);
+       EXPECT_FLOAT_EQ(P->Thickness(), 2);
+     }},
+    {"CIRCLE", [](TDxfGroups& W) { W.G(0, "CIRCLE").G(10, "1").G(40, "2.5"); },
+     [](TcdDXFEntity* E) {
+       auto* C = As<TcdDXFCircle>(E);
+       EXPECT_DOUBLE_EQ(C->Radius(), 2.5);
+       EXPECT_FLOAT_EQ(C->DefaultStartWidth(), 2.5f);  // circles take the polyline step too
+     }},
+    {"ARC", [](TDxfGroups& W) { W.G(0, "ARC").G(40, "1").G(50, "30").G(51, "120"); },
+     [](TcdDXFEntity* E) {
+       auto* A = As<TcdDXFArc>(E);
+       EXPECT_DOUBLE_EQ(A->StartAngle(), 30);
+       EXPECT_DOUBLE_EQ(A->EndAngle(), 120);
+     }},
+    {"ELLIPSE",
+     [](TDxfGroups& W) { W.G(0, "ELLIPSE").G(11, "4").G(40, "0.5").G(41, "0").G(42, "6.283185307179586"); },
+     [](TcdDXFEntity* E) {
+       auto* El = As<TcdDXFEllipse>(E);
+       EXPECT_DOUBLE_EQ(El->Ratio(), 0.5);
+       EXPECT_DOUBLE_EQ(El->MajorAxisEnd().x, 4);
+       EXPECT_NEAR(El->EndAngle(), 360, 1e-9);
+     }},
+    {"LWPOLYLINE",
+     [](TDxfGroups& W) {
+       W.G(0, "LWPOLYLINE").G(90, "999999999").G(38, "7").G(70, "1");
+       W.G(10, "0").G(20, "0").G(10, "1").G(20, "0").G(42, "0.5").G(10, "1").G(20, "1").G(10, "0").G(20, "1");
+     },
+     [](TcdDXFEntity* E) {
+       auto* P = As<TcdDXFPolyline>(E);
+       ASSERT_EQ(P->VertexCount(), 4);
+       EXPECT_TRUE(P->IsClosed());
+       EXPECT_DOUBLE_EQ(P->VertexAt(1)->Bulge(), 0.5);
+       EXPECT_DOUBLE_EQ(P->VertexAt(2)->Bulge(), 0);
+       EXPECT_DOUBLE_EQ(P->VertexAt(3)->Point().z, 7);
+     }},
+    {"POLYLINE",
+     [](TDxfGroups& W) {
+       W.G(0, "POLYLINE").G(66, "1").G(70, "16").G(71, "3").G(72, "4").G(73, "5");
+       W.G(0, "VERTEX").G(10, "1").G(42, "0.25").G(0, "VERTEX").G(10, "2").G(0, "SEQEND");
+     },
+     [](TcdDXFEntity* E) {
+       auto* P = As<TcdDXFPolyline>(E);
+       EXPECT_EQ(P->MeshM(), 5);
+       EXPECT_EQ(P->MeshN(), 4);
+       ASSERT_EQ(P->VertexCount(), 2);
+       EXPECT_DOUBLE_EQ(P->VertexAt(0)->Bulge(), 0.25);
+     }},
+    {"SPLINE",
+     [](TDxfGroups& W) {
+       W.G(0, "SPLINE").G(70, "4").G(71, "2").G(72, "99999999").G(73, "3");
+       W.G(40, "0").G(40, "0").G(40, "0").G(40, "1").G(40, "1").G(40, "1");
+       W.G(10, "0").G(20, "0").G(41, "1").G(10, "1").G(20, "1").G(41, "0.5").G(10, "2").G(20, "0").G(41, "1");
+     },
+     [](TcdDXFEntity* E) {
+       auto* S = As<TcdDXFSpline>(E);
+       EXPECT_EQ(S->Degree(), 2);
+       EXPECT_EQ(S->ControlCount(), 3);
+       EXPECT_EQ(S->Knots.size(), 6u);
+       EXPECT_EQ(S->Weights, (std::vector<Double>{1, 0.5, 1}));
+     }},
+    {"LEADER",
+     [](TDxfGroups& W) {
+       W.G(0, "LEADER").G(71, "0").G(72, "1").G(10, "0").G(20, "0").G(10, "5").G(20, "5");
+       W.G(1070, "40").G(1040, "-2");
+     },
+     [](TcdDXFEntity* E) {
+       auto* L = As<TcdDXFLeader>(E);
+       EXPECT_EQ(L->ArrowHeadOn, 0);
+       EXPECT_EQ(L->IsSpline, 1);
+       EXPECT_EQ(L->ControlCount(), 2);
+       EXPECT_FLOAT_EQ(L->DimScale, 2);
+       EXPECT_EQ(L->Degree(), 3);  // group 71 is the arrow flag
+     }},
+    {"INSERT", [](TDxfGroups& W) { W.G(0, "INSERT").G(2, "NOWHERE").G(41, "2").G(50, "45"); },
+     [](TcdDXFEntity* E) {
+       auto* I = As<TcdDXFInsert>(E);
+       EXPECT_DOUBLE_EQ(I->Scale().x, 2);
+       EXPECT_DOUBLE_EQ(I->Scale().y, 1);
+       EXPECT_FLOAT_EQ(I->Rotation(), 45);
+       EXPECT_EQ(I->PendingBlockName(), "NOWHERE");
+     }},
+    {"DIMENSION",
+     [](TDxfGroups& W) {
+       W.G(0, "DIMENSION").G(1, "<>m").G(3, "ISO ").G(10, "1").G(13, "2").G(14, "3").G(70, "1").G(54, "30");
+       W.G(1070, "41").G(1040, "-2.5");
+     },
+     [](TcdDXFEntity* E) {
+       auto* D = As<TcdDXFDimension>(E);
+       EXPECT_DOUBLE_EQ(D->DefPoint().x, 1);
+       EXPECT_DOUBLE_EQ(D->LinDefPoint2().x, 3);
+       EXPECT_EQ(D->TextOverride(), "<>m");
+       EXPECT_EQ(D->Style()->Name(), "ISO");
+       ASSERT_NE(D->OwnStyle(), nullptr);
+       EXPECT_DOUBLE_EQ(D->OwnStyle()->ArrowSize, 2.5);
+       EXPECT_DOUBLE_EQ(D->Scale().x, 1);
+     }},
+    {"TEXT", [](TDxfGroups& W) { W.G(0, "TEXT").G(1, "Hello").G(40, "3").G(50, "90").G(72, "1"); },
+     [](TcdDXFEntity* E) {
+       auto* T = As<TcdDXFText>(E);
+       EXPECT_EQ(T->TextString(), "Hello");
+       EXPECT_DOUBLE_EQ(T->Height(), 3);
+       EXPECT_EQ(T->HAlign, 1);
+       EXPECT_FALSE(T->Point1Set());
+     }},
+    {"ATTDEF", [](TDxfGroups& W) { W.G(0, "ATTDEF").G(1, "v").G(2, "TAG").G(70, "1").G(74, "2"); },
+     [](TcdDXFEntity* E) {
+       auto* A = As<TcdDXFAttdef>(E);
+       EXPECT_EQ(A->Tag(), "TAG");
+       EXPECT_EQ(A->Flags, 1);
+       EXPECT_EQ(A->VAlign, 2);
+     }},
+    {"MTEXT", [](TDxfGroups& W) { W.G(0, "MTEXT").G(3, "first ").G(3, "second ").G(1, "last").G(71, "5"); },
+     [](TcdDXFEntity* E) {
+       auto* M = As<TcdDXFMText>(E);
+       EXPECT_EQ(M->Text, "first second last");
+       EXPECT_EQ(M->Attachment(), 5);
+     }},
+    {"VIEWPORT",
+     [](TDxfGroups& W) {
+       W.G(0, "VIEWPORT").G(40, "100").G(1001, "ACAD").G(1010, "1").G(1020, "2").G(1030, "3");
+       W.G(1010, "0").G(1020, "0").G(1030, "1").G(1040, "15").G(1040, "50").G(1040, "7").G(1040, "8");
+     },
+     [](TcdDXFEntity* E) {
+       auto* V = As<TcdDXFViewport>(E);
+       EXPECT_FLOAT_EQ(V->Width, 100);
+       EXPECT_DOUBLE_EQ(V->ViewTarget.z, 3);
+       EXPECT_DOUBLE_EQ(V->ViewDirection.z, 1);
+       EXPECT_FLOAT_EQ(V->TwistAngle, 15);
+       EXPECT_FLOAT_EQ(V->ViewHeight, 50);
+       EXPECT_DOUBLE_EQ(V->ViewCenter.y, 8);
+     }},
+    {"IMAGE", [](TDxfGroups& W) { W.G(0, "IMAGE").G(11, "1").G(340, "2A"); },
+     [](TcdDXFEntity* E) { EXPECT_EQ(As<TcdDXFImageEnt>(E)->ImageDefHandle, 0x2A); }},
+    {"REGION", [](TDxfGroups& W) { W.G(0, "REGION").G(5, "3C").G(1, "ab").G(3, "cd"); },
+     [](TcdDXFEntity* E) {
+       auto* R = As<TcdDXFRegion>(E);
+       EXPECT_EQ(R->GetEntityHandle(), 0x3C);
+       EXPECT_EQ(R->Data, "abcd");
+     }},
+    {"ACAD_TABLE", [](TDxfGroups& W) { W.G(0, "ACAD_TABLE").G(2, "*T1").G(10, "4"); },
+     [](TcdDXFEntity* E) { EXPECT_EQ(As<TcdDXFAcadTable>(E)->BlockName, "*T1"); }},
+    {"ACAD_PROXY_ENTITY", [](TDxfGroups& W) { W.G(0, "ACAD_PROXY_ENTITY").G(92, "99999999").G(310, "0A0B0"); },
+     [](TcdDXFEntity* E) { As<TcdDXFProxy>(E); }},
+};
+
+TEST(DxfEntities, EachKindTakesItsGroups) {
+  for (const TCase& Case : Cases) {
+    TDxfGroups W;
+    W.BeginEntities();
+    Case.Write(W);
+    W.EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    TcdDXFBlock* Block = C.ModelLayout()->Block();
+    ASSERT_EQ(Block->CountChildEntities(), 1) << Case.Name;
+    SCOPED_TRACE(Case.Name);
+    Case.Check(Block->ChildEntityAt(0));
+  }
+}
+
+}  // namespace

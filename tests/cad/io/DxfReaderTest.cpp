@@ -1,0 +1,271 @@
+// The DXF text reader: lines and groups, values, the error message, faults
+// of damaged and unusual files (nesting, not DXF, truncation, tables read
+// twice or late, damaged OLE data, stopped loads) and code pages.
+#include "cad/io/DXF.h"
+#include "cad/io/DXFCodePages.h"
+#include "cad/io/DXFHandlers.h"
+#include "cad/model/annotations/DXFAnnotations.h"
+#include "cad/model/entities/DXFCurves.h"
+#include "cad/model/special/DXFSpecial.h"
+#include "platform/classes/Streams.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+#include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+TcdDXFBlock* Model(TcdDXFConverter& C) { return C.ModelLayout()->Block(); }
+
+template <class T>
+T* Nth(TcdDXFConverter& C, size_t Index) {
+  auto& Children = Model(C)->Children();
+  return Index < Children.size() ? dynamic_cast<T*>(Children[Index].get()) : nullptr;
+}
+
+std::string ErrorOf(const std::string& Text) {
+  TcdDXFConverter C;
+  try {
+    LoadDxfText(C, Text, "test.dxf");
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return {};
+}
+
+TDxfGroups TwoLines() {
+  TDxfGroups W;
+  W.Header("AC1015", "ANSI_1252").BeginEntities();
+  W.Line("1A", "WALL", 1, 2, 3, 4).Line("1B", "0", 500000, 6000000, 500001.5, 6000002.25);
+  return W.EndSection().Eof();
+}
+
+TEST(DxfReader, LineEndsAndBlankLinesReadAlike) {
+  const TDxfGroups W = TwoLines();
+  std::string Blank = W.Text();
+  // A blank line before every code line.
+  std::string WithBlanks;
+  bool CodeLine = true;
+  for (size_t I = 0, Start = 0; I < Blank.size(); ++I) {
+    if (Blank[I] != '\n') continue;
+    if (CodeLine) WithBlanks += "\n";
+    WithBlanks += Blank.substr(Start, I + 1 - Start);
+    Start = I + 1;
+    CodeLine = !CodeLine;
+  }
+  for (const std::string& Text : {W.Text(), W.WithLineEnds("\r\n"), W.WithLineEnds("\r"), WithBlanks,
+                                  "\xEF\xBB\xBF" + W.Text()}) {
+    TcdDXFConverter C;
+    LoadDxfText(C, Text);
+    ASSERT_EQ(Model(C)->CountChildEntities(), 2);
+    auto* L = Nth<TcdDXFLine>(C, 1);
+    ASSERT_NE(L, nullptr);
+    EXPECT_DOUBLE_EQ(L->Point().x, 500000);
+    EXPECT_DOUBLE_EQ(L->Point1().y, 6000002.25);
+    EXPECT_EQ(L->GetEntityHandle(), 0x1B);
+    EXPECT_TRUE(C.LoadNotes().Empty());
+  }
+}
+
+// 65 sections inside each other: the error names the line where the 65th
+// starts, counted over blank lines too, whatever the line ends.
+TEST(DxfReader, NestingIsBoundedAndLinesAreCounted) {
+  TDxfGroups W;
+  for (int I = 0; I < 70; ++I) W.G(0, "SECTION").G(2, "OTHER");
+  const std::string Lf = ErrorOf(W.Text());
+  EXPECT_NE(Lf.find("test.dxf: DXF read error on line 262: SECTION\r\nobjects nested deeper than 64"),
+            std::string::npos)
+      << Lf;
+  EXPECT_EQ(ErrorOf(W.WithLineEnds("\r\n")), Lf);
+  EXPECT_EQ(ErrorOf(W.WithLineEnds("\r")), Lf);
+  EXPECT_NE(ErrorOf("\n\n" + W.Text()).find("line 264"), std::string::npos);
+}
+
+TEST(DxfReader, ErrorValueIsCutAndSeparatorRestored) {
+  TDxfGroups W;
+  for (int I = 0; I < 65; ++I) W.G(0, "SECTION").G(2, "OTHER");
+  W.G(0, "SECTION" + std::string(200, 'x')).G(2, "OTHER").Eof();
+  FormatSettings.DecimalSeparator = ',';
+  const std::string E = ErrorOf(W.Text());
+  EXPECT_EQ(FormatSettings.DecimalSeparator, ',');
+  FormatSettings.DecimalSeparator = '.';
+  EXPECT_NE(E.find(": SECTION" + std::string(73, 'x') + "\r\n"), std::string::npos) << E;
+}
+
+TEST(DxfReader, FilesThatAreNoDrawingRaiseNamingTheFile) {
+  const std::string Png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+  const std::string Binary("AutoCAD Binary DXF\r\n\x1A\0\0\0SECTION", 29);
+  for (const std::string& Text : {std::string(), Png, Binary, std::string("999\nonly a comment\n")}) {
+    const std::string E = ErrorOf(Text);
+    EXPECT_EQ(E.rfind("test.dxf: ", 0), 0u) << E;
+  }
+  EXPECT_NE(ErrorOf(Binary).find("binary"), std::string::npos);
+}
+
+TEST(DxfReader, LoadDxfFileReadsAFileAndNamesItOnErrors) {
+  const std::string Folder = TestTempFolder("dxf-reader");
+  const std::string Good = Folder + "/good.dxf";
+  const std::string Bad = Folder + "/bad.dxf";
+  std::ofstream(Good, std::ios::binary) << TwoLines().WithLineEnds("\r\n");
+  std::ofstream(Bad, std::ios::binary) << "not a drawing";
+  TcdDXFConverter C;
+  LoadDxfFile(C, Good);
+  EXPECT_EQ(Model(C)->CountChildEntities(), 2);
+  try {
+    LoadDxfFile(C, Bad);
+    FAIL();
+  } catch (const EReadError& E) {
+    EXPECT_NE(E.Message().find(Bad), std::string::npos);
+  }
+  EXPECT_THROW(LoadDxfFile(C, Folder + "/missing.dxf"), Exception);
+}
+
+TEST(DxfReader, TruncatedFileKeepsWhatWasReadWithANote) {
+  TDxfGroups W;
+  W.Header("AC1015", "").BeginEntities().Line("1", "0", 0, 0, 1, 1).Line("2", "0", 0, 0, 2, 2);
+  W.G(0, "LINE").G(10, "5");  // cut inside the third line
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  EXPECT_GE(Model(C)->CountChildEntities(), 2);
+  ASSERT_NE(C.LoadNotes().Find(DxfNoteTruncated), nullptr);
+  // A whole file has no note, with or without a line end after EOF.
+  TcdDXFConverter D;
+  std::string Whole = TwoLines().Text();
+  Whole.pop_back();
+  LoadDxfText(D, Whole);
+  EXPECT_EQ(D.LoadNotes().Find(DxfNoteTruncated), nullptr);
+}
+
+TEST(DxfReader, StoppedLoadEndsWithANote) {
+  TDxfGroups W;
+  W.BeginEntities();
+  for (int I = 0; I < 50; ++I) W.Line(std::to_string(I + 1), "0", I, 0, I, 1);
+  W.EndSection().Eof();
+  TcdDXFConverter C;
+  int Objects = 0;
+  C.OnObjectRead = [&Objects](TcdDXFConverter* Conv) {
+    if (++Objects == 10) Conv->BeginReading();
+  };
+  LoadDxfText(C, W.Text());
+  EXPECT_LT(Model(C)->CountChildEntities(), 50);
+  EXPECT_NE(C.LoadNotes().Find(DxfNoteStopped), nullptr);
+}
+
+// Values as the reader converts them, through the groups of a line.
+TEST(DxfReader, ValuesConvertLeniently) {
+  struct TCase {
+    const char* Text;
+    double X;
+  };
+  const TCase Cases[] = {{"1.5e3", 1500},  {"3.2.1", 3.2}, {"letters", 0}, {"1e400", 0}, {"-1e400", 0},
+                         {"  -7.25  ", -7.25}, {"+4", 4},  {"inf", 0},     {"nan", 0},   {".5", 0.5},
+                         {"", 0},        {"12abc", 12}};
+  for (const TCase& Case : Cases) {
+    TDxfGroups W;
+    W.BeginEntities().G(0, "LINE").G(10, Case.Text).EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    auto* L = Nth<TcdDXFLine>(C, 0);
+    ASSERT_NE(L, nullptr) << Case.Text;
+    EXPECT_DOUBLE_EQ(L->Point().x, Case.X) << Case.Text;
+  }
+  struct THandle {
+    const char* Text;
+    Integer Handle;
+  };
+  for (const THandle& H : {THandle{"1F", 31}, THandle{"", -1}, THandle{"XYZ", -1}, THandle{"ff", 255}}) {
+    TDxfGroups W;
+    W.BeginEntities().G(0, "LINE").G(5, H.Text).EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    EXPECT_EQ(Nth<TcdDXFLine>(C, 0)->GetEntityHandle(), H.Handle) << H.Text;
+  }
+  // Integers: trimmed; not a number gives 0; codes that are no number
+  // start a new object.
+  TDxfGroups W;
+  W.BeginEntities().G(0, "POLYLINE").G(66, "1").G(70, " 12 ").G(0, "SEQEND");
+  W.G(0, "POLYLINE").G(66, "1").G(70, "x1").G(0, "SEQEND");
+  W.EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  EXPECT_EQ(Nth<TcdDXFPolyline>(C, 0)->Flags(), 12);
+  EXPECT_EQ(Nth<TcdDXFPolyline>(C, 1)->Flags(), 0);
+}
+
+TEST(DxfReader, NamesAreFoundIgnoringCaseAndUnknownObjectsAreCounted) {
+  EXPECT_EQ(DxfHandlerTableSize(), 46);
+  TDxfGroups W;
+  W.BeginEntities().G(0, "line").G(0, "Line").G(0, "LINE");
+  W.G(0, "WIPEOUT").G(66, "1").G(0, "VERTEX").G(10, "1").G(0, "VERTEX").G(10, "2");
+  W.G(0, "HATCH").G(2, "SOLID").G(70, "1").G(0, "SEQEND");
+  W.Line("9", "0", 0, 0, 1, 0);  // after the section has ended: read at the top
+  W.Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  EXPECT_EQ(Model(C)->CountChildEntities(), 5);  // three lines, two vertices
+  const TcdLoadNote* Wipeout = C.LoadNotes().Find(std::string(DxfNoteUnknownObject) + ": WIPEOUT");
+  ASSERT_NE(Wipeout, nullptr);
+  EXPECT_EQ(Wipeout->Count, 1);
+  EXPECT_NE(C.LoadNotes().Find(std::string(DxfNoteUnknownObject) + ": HATCH"), nullptr);
+}
+
+TEST(DxfReader, CommentAndLineWeightAndColour) {
+  TDxfGroups W;
+  W.G(999, "first").BeginEntities();
+  W.G(0, "LINE").G(370, "25").G(62, "1").G(999, "later");
+  W.G(0, "LINE").G(370, "-2").G(60, "1");
+  W.G(0, "LINE").EndSection().Eof();
+  TcdDXFConverter C;
+  C.Sections();
+  {
+    auto Stream = std::make_unique<TMemoryStream>();
+    Stream->Write(W.Text().data(), static_cast<Int64>(W.Text().size()));
+    C.SetOwnsSourceStream(true);
+    C.SetSourceStream(Stream.release());
+  }
+  TdxfReader R(&C);
+  R.ReadAll();
+  EXPECT_EQ(R.Comment(), "later");
+  EXPECT_DOUBLE_EQ(Nth<TcdDXFLine>(C, 0)->GetLineWeight(), 0.25);
+  EXPECT_EQ(Nth<TcdDXFLine>(C, 0)->GetColorCode(), TcdDXFConverter::ColorFromIndex(1));
+  EXPECT_DOUBLE_EQ(Nth<TcdDXFLine>(C, 1)->GetLineWeight(), -2);
+  EXPECT_FALSE(Nth<TcdDXFLine>(C, 1)->GetVisibleFlag());
+  EXPECT_DOUBLE_EQ(Nth<TcdDXFLine>(C, 2)->GetLineWeight(), -1);
+  EXPECT_EQ(Nth<TcdDXFLine>(C, 2)->GetColorCode(), CADColorByLayer);
+}
+
+// --- Code pages -------------------------------------------------------------------------
+
+TEST(DxfCodePages, NamesGivePages) {
+  struct TCase {
+    const char* Name;
+    Integer Page;
+  };
+  for (const TCase& C : {TCase{"ANSI_1251", 1251}, TCase{"ansi_1252", 1252}, TCase{"DOS866", 866},
+                         TCase{"ISO8859-1", 28591}, TCase{"ISO8859-15", 28605}, TCase{"ISO2022-7", 2022},
+                         TCase{"UTF8", 0}, TCase{"ANSI_abc", 0}, TCase{"", 0}})
+    EXPECT_EQ(CodePageFromName(C.Name), C.Page) << C.Name;
+}
+
+TEST(DxfCodePages, TablesConvertBytes) {
+  WideString W;
+  SingleByteToWide(1251, "\xC0\x98" "A\xFF", W);
+  EXPECT_EQ(W, (WideString{0x0410, 0x0000, u'A', 0x044F}));
+  SingleByteToWide(1252, "\x80\xE9", W);
+  EXPECT_EQ(W, (WideString{0x20AC, 0x00E9}));
+  SingleByteToWide(874, "\xA1", W);
+  EXPECT_EQ(W, WideString{0x0E01});
+  SingleByteToWide(932, "\xC0", W);
+  EXPECT_TRUE(W.empty());
+  // The model reaches the tables once the reader is started, and falls back
+  // to the platform for other pages.
+  CadIoStartup();
+  EXPECT_EQ(::SingleByteToWide(1257, std::string("\xC0")), WideString{0x0104});
+  EXPECT_EQ(::SingleByteToWide(866, std::string("\x80")), WideString{0x0410});
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Sections, tables, header variables and objects as the reader builds them,
+// with the faults of files that list tables twice, late or out of order.
+#include "cad/io/DXF.h"
+#include "cad/model/annotations/DXFAnnotations.h"
+#include "cad/model/entities/DXFCurves.h"
+#include "cad/model/special/DXFSpecial.h"
+#include "cad/model/text/DXFText.h"
+#include "tests/cad/io/DxfGroupWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TcdDXFBlock* Model(TcdDXFConverter& C) { return C.ModelLayout()->Block(); }
+
+template <class T>
+T* Nth(TcdDXFConverter& C, size_t Index) {
+  auto& Children = Model(C)->Children();
+  return Index < Children.size() ? dynamic_cast<T*>(Children[Index].get()) : nullptr;
+}
+
+TDxfGroups& LayerTable(TDxfGroups& W, std::string_view Name, std::string_view Colour, std::string_view LineType) {
+  W.G(0, "TABLE").G(2, "LAYER");
+  W.G(0, "LAYER").G(2, Name).G(70, "0").G(62, Colour);
+  if (!LineType.empty()) W.G(6, LineType);
+  return W.G(0, "ENDTAB");
+}
+
+TDxfGroups& LineTypeTable(TDxfGroups& W) {
+  W.G(0, "TABLE").G(2, "LTYPE");
+  W.G(0, "LTYPE").G(2, "DASHED").G(70, "0").G(73, "2").G(40, "1.5").G(49, "1.0").G(49, "-0.5");
+  return W.G(0, "ENDTAB");
+}
+
+TEST(DxfStructure, HeaderVariablesAndCodePage) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "HEADER");
+  W.G(9, "$ACADVER").G(1, "AC1015").G(9, "$DWGCODEPAGE").G(3, "ANSI_1251");
+  W.G(9, "$UCSORG").G(10, "1").G(20, "2").G(30, "3").G(9, "$PDMODE").G(70, "35");
+  W.G(9, "$UNKNOWN").G(40, "9").G(9, "$PDSIZE").G(40, "0.75");
+  W.G(0, "ENDSEC").Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  EXPECT_EQ(C.CodePage(), 1251);
+  EXPECT_EQ(C.PDMode(), 35);
+  EXPECT_DOUBLE_EQ(C.Header().PDSIZE, 0.75);  // the last variable, applied at the end
+  EXPECT_DOUBLE_EQ(C.Header().UCSORG.z, 3);
+  EXPECT_DOUBLE_EQ(C.LTScale(), 0);  // no $LTSCALE
+}
+
+// Entities name a layer before the tables define it: the layer made for
+// them takes the record's colour and line type, and stays the one they
+// point to.
+TEST(DxfStructure, EntitiesBeforeTables) {
+  TDxfGroups W;
+  W.BeginEntities().Line("10", "WALL", 0, 0, 1, 1).EndSection();
+  W.G(0, "SECTION").G(2, "TABLES");
+  LineTypeTable(W);
+  LayerTable(W, "WALL", "1", "DASHED");
+  W.EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  auto* L = Nth<TcdDXFLine>(C, 0);
+  ASSERT_NE(L, nullptr);
+  TcdDXFLayer* Layer = C.LayerByName("WALL");
+  EXPECT_EQ(L->GetEntityLayer(), Layer);
+  EXPECT_EQ(Layer->GetColorCode(), TcdDXFConverter::ColorFromIndex(1));
+  EXPECT_EQ(Layer->LineType(), C.LineTypeByName("DASHED"));
+}
+
+// Two LAYER tables (a merged file) and two TABLES sections: the records go
+// into the first table, the first layer of a name wins, nothing the
+// entities point to is freed.
+TEST(DxfStructure, TablesReadTwiceMergeIntoTheFirst) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES");
+  LayerTable(W, "WALL", "1", "");
+  LayerTable(W, "WALL", "3", "");
+  LayerTable(W, "DOOR", "5", "");
+  W.EndSection();
+  W.BeginEntities().Line("10", "WALL", 0, 0, 1, 1).Line("11", "DOOR", 0, 0, 2, 2).EndSection();
+  W.G(0, "SECTION").G(2, "TABLES");
+  LayerTable(W, "DOOR", "6", "");
+  W.EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  TcdDXFLayer* Wall = C.LayerByName("WALL");
+  TcdDXFLayer* Door = C.LayerByName("DOOR");
+  EXPECT_EQ(Wall->GetColorCode(), TcdDXFConverter::ColorFromIndex(1));
+  EXPECT_EQ(Door->GetColorCode(), TcdDXFConverter::ColorFromIndex(5));
+  EXPECT_EQ(Nth<TcdDXFLine>(C, 0)->GetEntityLayer(), Wall);
+  EXPECT_EQ(Nth<TcdDXFLine>(C, 1)->GetEntityLayer(), Door);
+  Integer Walls = 0;
+  auto* Layers = dynamic_cast<TcdDXFTable*>(C.SectionByKind(CADSectionLayer));
+  for (const auto& Child : Layers->Children())
+    if (auto* L = dynamic_cast<TcdDXFLayer*>(Child.get()); L && L->Name() == "WALL") ++Walls;
+  EXPECT_EQ(Walls, 1);
+}
+
+TEST(DxfStructure, LayerTableBeforeLineTypes) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES");
+  LayerTable(W, "HIDDEN", "2", "DASHED");
+  LineTypeTable(W);
+  W.EndSection().BeginEntities().Line("10", "HIDDEN", 0, 0, 10, 0).EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  TcdDXFLineType* Dashed = C.LineTypeByName("DASHED");
+  ASSERT_NE(Dashed, nullptr);
+  EXPECT_EQ(C.LayerByName("HIDDEN")->LineType(), Dashed);
+  EXPECT_FALSE(Dashed->Lines().IsSolidPattern());
+}
+
+TEST(DxfStructure, RecordsBlocksAndPaperSpace) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES");
+  W.G(0, "TABLE").G(2, "STYLE").G(0, "STYLE").G(2, "NOTES").G(3, "").G(40, "2.5").G(0, "STYLE").G(2, "PLAIN");
+  W.G(0, "ENDTAB");
+  W.G(0, "TABLE").G(2, "VPORT").G(0, "VPORT").G(2, "*Active").G(12, "5").G(40, "10");
+  W.G(0, "VPORT").G(2, "*ACTIVE").G(12, "7").G(0, "ENDTAB");
+  W.EndSection();
+  W.G(0, "SECTION").G(2, "BLOCKS").G(0, "BLOCK").G(2, " DOOR ").G(10, "1").G(70, "0");
+  W.Line("20", "0", 0, 0, 1, 0).G(0, "ENDBLK").EndSection();
+  W.BeginEntities().G(0, "INSERT").G(2, "DOOR").G(10, "5").G(67, "0");
+  W.G(0, "LINE").G(67, "1").G(11, "3").EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  EXPECT_EQ(C.StyleByName("NOTES")->FontFile, "simplex.shx");
+  EXPECT_EQ(C.StyleByName("PLAIN")->FontFile, "txt");
+  EXPECT_FLOAT_EQ(C.StyleByName("NOTES")->FixedHeight, 2.5f);
+  EXPECT_DOUBLE_EQ(C.ActiveVport()->ViewCenter.x, 5);  // the first "*ACTIVE" wins
+  TcdDXFBlock* Door = C.BlockByName("DOOR");
+  ASSERT_NE(Door, nullptr);
+  EXPECT_EQ(Door->CountChildEntities(), 1);
+  auto* Insert = Nth<TcdDXFInsert>(C, 0);
+  ASSERT_NE(Insert, nullptr);
+  EXPECT_EQ(Insert->Block(), Door);
+  EXPECT_EQ(Insert->Scale().x, 1);
+}
+
+TEST(DxfStructure, ObjectsSectionPlacesLayoutsAndSortTable) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "BLOCK_RECORD");
+  W.G(0, "BLOCK_RECORD").G(5, "1F").G(2, "*Paper_Space").G(0, "ENDTAB").EndSection();
+  W.G(0, "SECTION").G(2, "BLOCKS").G(0, "BLOCK").G(2, "*Paper_Space").G(0, "ENDBLK").EndSection();
+  W.BeginEntities().Line("A1", "0", 0, 0, 1, 0).Line("A2", "0", 0, 0, 2, 0);
+  W.G(0, "CIRCLE").G(67, "1").G(40, "5").EndSection();  // keeps the paper layout
+  W.G(0, "SECTION").G(2, "OBJECTS");
+  W.G(0, "LAYOUT").G(100, "AcDbPlotSettings").G(70, "1").G(100, "AcDbLayout").G(1, "Sheet").G(330, "1F");
+  W.G(0, "IMAGEDEF").G(1, "photo.png");
+  W.G(0, "SORTENTSTABLE").G(5, "99").G(331, "A1").G(5, "B2").G(331, "A2").G(5, "B1");
+  W.EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  ASSERT_NE(C.SortEntsTable(), nullptr);
+  EXPECT_EQ(C.SortEntsTable()->GetEntityHandle(), 0x99);
+  EXPECT_EQ(C.SortEntsTable()->EntityHandles(), (std::vector<Integer>{0xA1, 0xA2}));
+  EXPECT_EQ(C.SortEntsTable()->SortHandles(), (std::vector<Integer>{0xB2, 0xB1}));
+  EXPECT_EQ(Nth<TcdDXFLine>(C, 0)->GetEntityHandle(), 0xA2);  // drawn in the table's order
+  bool Sheet = false;
+  for (Integer I = 0; I < C.LayoutCount(); ++I) Sheet = Sheet || C.LayoutAt(I)->Name() == "Sheet";
+  EXPECT_TRUE(Sheet);
+}
+
+// Many dimension associations among many entities use one handle index.
+TEST(DxfStructure, DimAssocFindsItsEntitiesByHandle) {
+  TDxfGroups W;
+  W.BeginEntities();
+  for (int I = 1; I <= 2000; ++I) W.Line(std::to_string(1000 + I), "0", I, 0, I, 1);
+  W.G(0, "DIMENSION").G(5, "D1").G(70, "0").G(0, "DIMENSION").G(5, "D2");
+  W.EndSection().G(0, "SECTION").G(2, "OBJECTS");
+  W.G(0, "DIMASSOC").G(330, "D1").G(331, "1500");
+  W.G(0, "DIMASSOC").G(330, "1700").G(331, "1500");  // a line is no dimension
+  W.G(0, "DIMASSOC").G(330, "D2").G(331, "FFFF");    // missing object
+  for (int I = 0; I < 500; ++I) W.G(0, "DIMASSOC").G(330, "7777").G(331, "1001");
+  W.EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  auto* D1 = Nth<TcdDXFDimension>(C, 2000);
+  auto* D2 = Nth<TcdDXFDimension>(C, 2001);
+  ASSERT_NE(D1, nullptr);
+  ASSERT_NE(D2, nullptr);
+  ASSERT_NE(D1->AssociatedObject, nullptr);
+  EXPECT_EQ(D1->AssociatedObject->GetEntityHandle(), 0x1500);
+  EXPECT_EQ(D2->AssociatedObject, nullptr);
+}
+
+TEST(DxfStructure, DamagedOleDataIsDroppedWithANote) {
+  TDxfGroups W;
+  W.BeginEntities();
+  W.G(0, "OLE2FRAME").G(10, "1").G(71, "2").G(310, "D0CF11E0").G(310, "ZZ-not-hex").G(310, "0011");
+  W.Line("5", "0", 0, 0, 1, 1).EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  auto* Frame = Nth<TcdDXFOle2Frame>(C, 0);
+  ASSERT_NE(Frame, nullptr);
+  EXPECT_TRUE(Frame->Data.empty());
+  EXPECT_NE(Nth<TcdDXFLine>(C, 1), nullptr);  // the load went on
+  EXPECT_NE(C.LoadNotes().Find(DxfNoteBadOleData), nullptr);
+}
+
+// Cyrillic as raw bytes of an R2000 drawing in 1251, and as UTF-8 of an
+// R2013 drawing whatever its code page says.
+TEST(DxfStructure, TextsInCodePagesAndUtf8) {
+  const std::string Utf8 = "\xD0\x9C\xD0\xB8\xD1\x80";  // "Мир"
+  const std::string Cp1251 = "\xCC\xE8\xF0";
+  struct TCase {
+    const char* Version;
+    const char* Page;
+    std::string Value;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {"AC1015", "ANSI_1251", Cp1251, Cp1251},
+      {"AC1027", "ANSI_1251", Utf8, Cp1251},
+      {"AC1027", "ANSI_1252", Utf8, "\\U+041C\\U+0438\\U+0440"},
+      {"AC1021", "ANSI_1252", "caf\xC3\xA9 %%d", "caf\xE9 %%d"},
+  };
+  for (const TCase& Case : Cases) {
+    TDxfGroups W;
+    W.Header(Case.Version, Case.Page).BeginEntities();
+    W.G(0, "TEXT").G(8, Case.Value).G(1, Case.Value).G(40, "2.5");
+    W.G(0, "MTEXT").G(3, Case.Value.substr(0, 1)).G(1, Case.Value.substr(1)).G(40, "2.5");
+    W.EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    auto* T = Nth<TcdDXFText>(C, 0);
+    ASSERT_NE(T, nullptr) << Case.Version;
+    EXPECT_EQ(T->GetEntityLayer()->Name(), Case.Expected) << Case.Version << Case.Page;
+    auto* M = Nth<TcdDXFMText>(C, 1);
+    ASSERT_NE(M, nullptr);
+    EXPECT_EQ(M->Text, Case.Expected) << Case.Version << Case.Page;
+  }
+}
+
+}  // namespace

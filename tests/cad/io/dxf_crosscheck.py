@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""The DXF reader against ezdxf over the fixtures (tests/data/cad/dxf) and
+the drawings of the installed packages librecad-data, openscad-testing-data
+and z88-data.
+
+Our side runs in one process over the whole list (the dumper given with
+--dumper, built from tests/tools/DxfDumpMain.cpp: it loads each file with
+LoadDxfFile and writes its canonical dump); ezdxf's side in a pool of
+processes (ezdxf_dump.py); compare_dumps.py compares each pair. Where ezdxf
+refuses a file, a clean load or a clear error of ours (one naming the file)
+is enough. A crash of the dumper counts as a failure of the file it was
+reading, and the rest of the list goes on in a new process.
+
+    dxf_crosscheck.py --dumper BUILD/bin/dxf_dump --work DIR [--jobs N] [FILE...]
+
+Exit code 0 when every file agrees, 1 otherwise, 77 (a skip for CTest) when
+ezdxf or one of the packages is missing and everything present agreed.
+"""
+import argparse
+import glob
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.normpath(os.path.join(HERE, "..", "..", "data", "cad", "dxf"))
+PACKAGES = (
+    ("librecad-data", "/usr/share/librecad"),
+    ("openscad-testing-data", "/usr/share/openscad"),
+    ("z88-data", "/usr/share/z88"),
+)
+sys.path.insert(0, HERE)
+
+
+def installed(package):
+    result = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True, text=True)
+    return "install ok installed" in result.stdout
+
+
+def dxf_files(folder):
+    found = []
+    for root, _, names in os.walk(folder):
+        found += [os.path.join(root, n) for n in names if n.lower().endswith(".dxf")]
+    return sorted(found)
+
+
+def run_ours(dumper, files, out):
+    """Our dumps into out/i.txt; a file whose process dies gets a CRASH line."""
+    listing = os.path.join(out, "..", "files.txt")
+    start = 0
+    while start < len(files):
+        proc = subprocess.run([dumper, "--list", listing, "--out", out, "--from", str(start)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
+        if proc.returncode == 0:
+            return
+        crashed = start
+        while crashed < len(files) and os.path.exists(os.path.join(out, "%d.txt" % crashed)):
+            crashed += 1
+        if crashed >= len(files):
+            return
+        tail = proc.stderr.strip().splitlines()
+        with open(os.path.join(out, "%d.txt" % crashed), "w", encoding="utf-8") as f:
+            f.write("CRASH: the dumper ended with %d while reading this file%s\n"
+                    % (proc.returncode, ": " + tail[-1] if tail else ""))
+        start = crashed + 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--dumper", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("files", nargs="*")
+    args = parser.parse_args()
+    try:
+        import ezdxf  # noqa: F401
+    except ImportError:
+        print("python3-ezdxf is not installed: skipped")
+        return 77
+    import compare_dumps
+
+    missing = []
+    if args.files:
+        files = [os.path.abspath(f) for f in args.files]
+    else:
+        files = sorted(glob.glob(os.path.join(FIXTURES, "*.dxf")))
+        for package, folder in PACKAGES:
+            if installed(package):
+                files += dxf_files(folder)
+            else:
+                missing.append(package)
+    ours_dir, theirs_dir = os.path.join(args.work, "ours"), os.path.join(args.work, "ezdxf")
+    for d in (ours_dir, theirs_dir):
+        os.makedirs(d, exist_ok=True)
+        for old in glob.glob(os.path.join(d, "*.txt")):
+            os.remove(old)
+    listing = os.path.join(args.work, "files.txt")
+    with open(listing, "w", encoding="utf-8") as f:
+        f.write("".join(p + "\n" for p in files))
+
+    began = time.monotonic()
+    theirs = subprocess.Popen([sys.executable, os.path.join(HERE, "ezdxf_dump.py"), "--list", listing,
+                               "--out", theirs_dir, "--jobs", str(max(1, args.jobs - 1))])
+    run_ours(args.dumper, files, ours_dir)
+    ours_seconds = time.monotonic() - began
+    theirs.wait()
+    all_seconds = time.monotonic() - began
+
+    failed, refused = [], 0
+    for i, path in enumerate(files):
+        def read(folder):
+            p = os.path.join(folder, "%d.txt" % i)
+            if not os.path.exists(p):
+                return "ERROR no dump written\n"
+            with open(p, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        ours, theirs_text = read(ours_dir), read(theirs_dir)
+        if theirs_text.startswith("ERROR"):
+            refused += 1
+        if ours.startswith("CRASH"):
+            faults = [ours.strip()]
+        elif ours.startswith("ERROR") and os.path.basename(path) not in ours:
+            faults = ["our error does not name the file: " + ours.strip()]
+        else:
+            faults = compare_dumps.compare(ours, theirs_text)
+        if faults:
+            failed.append((path, faults))
+    for path, faults in failed:
+        print("%s:" % path)
+        for fault in faults:
+            print("    " + fault)
+    print("%d files (%d refused by ezdxf), %d differ; ours %.1f s, both %.1f s"
+          % (len(files), refused, len(failed), ours_seconds, all_seconds))
+    if failed:
+        return 1
+    if missing:
+        print("not installed, skipped: " + ", ".join(missing))
+        return 77
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
