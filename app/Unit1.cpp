@@ -29,7 +29,9 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -45,7 +47,7 @@ const char* const ValueCaptions[3] = {"<font name=arial>U<font name=arial size=-
                                       "<font name=symbol>r<font name=arial size=-3>a",
                                       "<font name=symbol>s<font name=arial size=-3>a"};
 
-bool HasPosition(const TSurveyRecord& R) {
+bool HasPosition(const TSurveyRecordView& R) {
   const Double E = R[Slot::East], N = R[Slot::North];
   return E != NoDataValue && N != NoDataValue && std::isfinite(E) && std::isfinite(N);
 }
@@ -74,7 +76,18 @@ public:
   bool QuantityVisible = true;
 
   void ShowProgress(const std::string& Text) override { FForm.SetStatusText(1, Text); }
-  void ProcessMessages() override { Application->ProcessMessages(); }
+  void ShowProgressFraction(Int64 Done, Int64 Total) override { FForm.ShowOpenProgress(Done, Total); }
+  // The reader asks every few hundred records; the window is given its turn
+  // some 30 times a second, which keeps it responsive without handing it a
+  // large file's every step. Escape pressed meanwhile ends the open.
+  void ProcessMessages() override {
+    const auto Now = std::chrono::steady_clock::now();
+    if (FPumped && Now - FLastPump < std::chrono::milliseconds(30)) return;
+    FPumped = true;
+    FLastPump = Now;
+    Application->ProcessMessages();
+    if (FForm.FOpenCancelled) throw EAbort("The open was cancelled");
+  }
   void SetQuantityControlsVisible(bool Visible) override { QuantityVisible = Visible; }
 
   bool EditSurveyLines(std::vector<TLineEditorPoint>& Points,
@@ -85,6 +98,8 @@ public:
 
 private:
   TForm1& FForm;
+  bool FPumped = false;
+  std::chrono::steady_clock::time_point FLastPump;
 };
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {}
@@ -226,6 +241,13 @@ void TForm1::FormCreate(TObject*) {
   WheelScrollEnabled = false;
   Chart1->LimitZoom = true;
 
+
+  // While a large file opens, the status bar shows how far it came, and
+  // Escape (seen by the form before any control) cancels.
+  SetKeyPreview(true);
+  StatusBar1->SetOnDrawPanel([this](TStatusBar* Bar, TStatusPanel* Panel, const TRect& Rect) {
+    DrawProgressPanel(Bar, Panel, Rect);
+  });
 
   // The chart shows once a file has been read.
   Chart1->SetVisible(false);
@@ -414,11 +436,24 @@ void TForm1::SwitchQuantity(Integer Quantity) {
 void TForm1::LoadSurveyData(const std::string& FileName) {
   if (FBusy) throw EInvalidOperation("A survey file is being read: " + FileName + " waits until it is done");
   FBusy = true;
-  TScopeGuard NotBusy([this] { FBusy = false; });
+  FOpenCancelled = false;
+  const std::string Progress = StatusBar1 ? StatusBar1->Panels()->Items(1)->Text() : std::string();
+  TScopeGuard NotBusy([this] {
+    FBusy = false;
+    HideOpenProgress();
+  });
   TReaderHost Host(*this);
   // A new table: the one shown stays whole until the file has been read.
   TSurveyRecords Records;
-  TSurveyLoadResult Result = LoadSurveyFile(FileName, Records, Host);
+  TSurveyLoadResult Result;
+  try {
+    Result = LoadSurveyFile(FileName, Records, Host);
+  } catch (const EAbort&) {
+    // Escape: the survey shown stays, and so does what the bar said of it.
+    SetStatusText(1, Progress);
+    SetStatusText(0, "The open of " + FileName + " was cancelled");
+    throw;
+  }
 
   SurveyRecords.swap(Records);
   FixedReceivers = Result.FixedReceivers;
@@ -429,6 +464,56 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
   PlanGraphs()->SetLines(std::move(Result.Lines.Points), std::move(Result.Lines.Names));
   LogScaleFlags[0] = Result.LogScaleFlag0;
   ShowNewTable();
+}
+
+void TForm1::KeyDown(Word& Key, TShiftState Shift) {
+  if (Key == VK_ESCAPE && FBusy) {
+    FOpenCancelled = true;
+    Key = 0;
+    return;
+  }
+  TForm::KeyDown(Key, Shift);
+}
+
+void TForm1::ShowOpenProgress(Int64 Done, Int64 Total) {
+  if (!StatusBar1 || Total < ProgressBarRows) return;
+  const Integer Permille = static_cast<Integer>(std::clamp<Int64>(Done * 1000 / std::max<Int64>(Total, 1), 0, 1000));
+  TStatusPanel* P = StatusBar1->Panels()->Items(1);
+  if (P->Style() == psOwnerDraw && Permille == FProgressPermille) return;
+  FProgressPermille = Permille;
+  P->SetStyle(psOwnerDraw);
+  StatusBar1->Invalidate();
+}
+
+void TForm1::HideOpenProgress() {
+  FProgressPermille = -1;
+  if (!StatusBar1) return;
+  TStatusPanel* P = StatusBar1->Panels()->Items(1);
+  if (P->Style() == psText) return;
+  P->SetStyle(psText);
+  StatusBar1->Invalidate();
+}
+
+void TForm1::DrawProgressPanel(TStatusBar* Bar, TStatusPanel* Panel, const TRect& Rect) {
+  TCanvas* C = Bar->Canvas();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Bar->Color());
+  C->FillRect(Rect);
+  // A bar of 160 pixels (less in a narrow panel), the text after it.
+  const Integer Width = std::min<Integer>(160, std::max<Integer>(0, Rect.Right - Rect.Left - 4));
+  const TRect Frame{Rect.Left + 2, Rect.Top + 2, Rect.Left + 2 + Width, Rect.Bottom - 2};
+  C->Brush()->SetColor(clWindow);
+  C->FillRect(Frame);
+  const Integer Filled = static_cast<Integer>(static_cast<Int64>(Frame.Right - Frame.Left - 2) *
+                                              std::max<Integer>(FProgressPermille, 0) / 1000);
+  C->Brush()->SetColor(clHighlight);
+  C->FillRect(TRect{Frame.Left + 1, Frame.Top + 1, Frame.Left + 1 + Filled, Frame.Bottom - 1});
+  C->Brush()->SetColor(clBtnShadow);
+  C->FrameRect(Frame);
+  C->Brush()->SetStyle(bsClear);
+  C->Font()->Assign(Bar->Font());
+  const Integer TextY = Rect.Top + std::max<Integer>(0, (Rect.Bottom - Rect.Top - C->TextHeight("0")) / 2);
+  C->TextOut(Frame.Right + 6, TextY, Panel->Text() + "  (Esc cancels)");
 }
 
 void TForm1::ShowNewTable() {
@@ -546,7 +631,7 @@ void TForm1::RestoreViewState() {
 
 void TForm1::ComputeDataExtent() {
   Double MinX = 1e19, MaxX = -1e19, MinY = 1e19, MaxY = -1e19;
-  for (const TSurveyRecord& R : SurveyRecords) {
+  for (const TSurveyRecordView R : std::as_const(SurveyRecords)) {
     // An empty position would stretch the map to 123456789.
     if (!HasPosition(R)) continue;
     MinX = std::min(MinX, R[Slot::East]);
@@ -636,7 +721,7 @@ Integer TForm1::AddContourVertices() {
   Double LastE = 0, LastN = 0;
   bool AnyAdded = false;
   for (size_t I = 0; I < SurveyRecords.size(); ++I) {
-    const TSurveyRecord& R = SurveyRecords[I];
+    const TSurveyRecordView R = std::as_const(SurveyRecords)[I];
     const Double V = GetDisplayValue(DisplayQuantity, static_cast<Integer>(I));
     if (!HasPosition(R) || V == NoDataValue || !std::isfinite(V)) {
       ++FOmittedVertices;
@@ -670,10 +755,10 @@ void TForm1::Chart1ClickSeries(TCustomChart*, TChartSeries* Series, Integer Valu
   if (ValueIndex < 0 || ValueIndex >= Series->PointCount()) return;
   // The vertex is labelled with the first record at its position.
   const Double X = Series->XValues()->ValueAt(ValueIndex), Y = Series->YValues()->ValueAt(ValueIndex);
-  const TSurveyRecord* Found = nullptr;
-  for (const TSurveyRecord& R : SurveyRecords)
+  std::optional<TSurveyRecord> Found;
+  for (const TSurveyRecordView R : std::as_const(SurveyRecords))
     if (std::fabs(R[Slot::East] - X) <= 1e-5 && std::fabs(R[Slot::North] - Y) <= 1e-5) {
-      Found = &R;
+      Found = R.Values();
       break;
     }
   if (!Found) return;

@@ -21,6 +21,7 @@ class TPointSeries;
 class TSaveDialog;
 class TSpeedButton;
 class TStatusBar;
+class TStatusPanel;
 class TToolBar;
 class TToolButton;
 class TuiScrollingSplitPane;
@@ -195,8 +196,21 @@ public:
 
   static void Publish(TPublisher<TForm1>& P);
 
+  // Files estimated to hold at least this many rows show a progress bar in
+  // the status bar while they open.
+  static constexpr Int64 ProgressBarRows = 100000;
+  // The open's progress bar, in permille; -1 while none is shown.
+  Integer OpenProgressPermille() const { return FProgressPermille; }
+
+protected:
+  // Escape while a survey file is read cancels the open.
+  void KeyDown(Word& Key, TShiftState Shift) override;
+
 private:
   class TReaderHost;
+  void ShowOpenProgress(Int64 Done, Int64 Total);
+  void HideOpenProgress();
+  void DrawProgressPanel(TStatusBar* Bar, TStatusPanel* Panel, const TRect& Rect);
   // After a table was read: the view starts again at the measured value in
   // plan graphs without saved views, and shows it.
   void ShowNewTable();
@@ -215,6 +229,8 @@ private:
   bool ConfirmForcedName(const std::string& Chosen, const std::string& Forced);
 
   bool FBusy = false;                    // a file is being read
+  bool FOpenCancelled = false;           // Escape was pressed while it was read
+  Integer FProgressPermille = -1;
   Integer FOmittedVertices = 0;
   std::string FReadNotes;
 };

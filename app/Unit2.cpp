@@ -13,6 +13,7 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <cmath>
+#include <utility>
 
 TForm2* Form2 = nullptr;
 
@@ -76,7 +77,7 @@ void TForm2::SpeedButton1Click(TObject*) {
   static constexpr size_t Slots[] = {Slot::Value, Slot::Rho, Slot::Sigma};
   arofdoubleM Values;
   Values.reserve(Form1->SurveyRecords.size());
-  for (const TSurveyRecord& R : Form1->SurveyRecords) Values.push_back(R[Slots[Q]]);
+  for (const TSurveyRecordView R : std::as_const(Form1->SurveyRecords)) Values.push_back(R[Slots[Q]]);
   const THistogram H = MakeHistogram(Values, Log);
   if (H.Counts.empty()) {
     MessageDlg(Log ? "No positive values to show the distribution of" : "No values to show the distribution of",

@@ -11,7 +11,7 @@
 //   write                0.6  (1.2 s against 1.9..2.3 s)
 // Writing formats the rows in blocks side by side: on this machine at a
 // load of 9..13 on 8 cores, 0.58..0.63 s with one worker, 0.39 s with four
-// (wall time; the program takes one worker per idle core).
+// (wall time; the program takes one worker per hardware thread).
 #include "views/map/PseudoSection2dFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +35,7 @@ ar3d Points(size_t Count) {
   return V;
 }
 
-// The argument: the formatting workers (0: one per idle core, as the program).
+// The argument: the formatting workers (0: one per hardware thread, as the program).
 void BM_WriteXYZ(benchmark::State& State) {
   const ar3d V = Points(1000000);
   for (auto _ : State) WriteXYZFile(TableFile(), V, 1000000, static_cast<unsigned>(State.range(0)));

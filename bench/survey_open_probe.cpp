@@ -1,12 +1,14 @@
 // Opens one survey data file as the main window does (rows, lines, station
 // order, resistivity) and nothing else, so that the open can be timed as a
 // whole process next to another program reading the same file:
-//   survey_open_probe FILE [make]
-// With "make", first writes FILE: 1,000,000 rows in 100 lines with a "ro_a"
+//   survey_open_probe FILE [make | WORKERS]
+// With a number, the passes take that many workers (else one per hardware
+// thread, as the program). With "make", first writes FILE: 1,000,000 rows in 100 lines with a "ro_a"
 // column, the layout of the reader benchmark. bench/compare_survey_open.sh
 // runs it beside numpy.loadtxt.
 #include "survey/SurveyReader.h"
 
+#include "platform/classes/Workers.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
 
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
       MakeFile(argv[1]);
       return 0;
     }
+    if (argc > 2) SetMachineWorkers(static_cast<unsigned>(std::stoul(argv[2])));
     TSurveyRecords Records;
     TQuietSurveyHost Host;
     const TSurveyLoadResult Result = LoadSurveyFile(argv[1], Records, Host);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     return 0;
   }
   for (size_t I = 1; I < Records.size(); ++I) {
-    const TSurveyRecord &A = Records[I - 1], &B = Records[I];
+    const TSurveyRecordView A = Records[I - 1], B = Records[I];
     if (A[Slot::Line] > B[Slot::Line] || (A[Slot::Line] == B[Slot::Line] && A[Slot::Station] > B[Slot::Station]))
       __builtin_trap();
   }

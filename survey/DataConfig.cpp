@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #if defined(__linux__)
@@ -21,11 +22,52 @@ TSurveyRecord NewSurveyRecord() {
 
 namespace {
 
-constexpr size_t BlockBytes = TSurveyRecords::BlockLength * sizeof(TSurveyRecord);
+constexpr size_t BlockBytes = TSurveyRecords::BlockLength * sizeof(Double);
 std::atomic<size_t> StorageBytes{0};
 std::atomic<size_t> StorageLimit{0};
 
+// Takes Bytes of the storage, or throws std::bad_alloc past the limit.
+void TakeStorage(size_t Bytes) {
+  const size_t Limit = StorageLimit.load();
+  if (Limit > 0 && StorageBytes.load() + Bytes > Limit) throw std::bad_alloc();
+  StorageBytes += Bytes;
+}
+
+Double* NewBlock(size_t Count) { return static_cast<Double*>(::operator new(Count * sizeof(Double))); }
+void FreeBlock(Double* Block, size_t) { ::operator delete(Block); }
+
+// The same value bit for bit: a column of zeros keeps its signs, a column of
+// NaN its payload.
+bool SameBits(Double A, Double B) { return std::memcmp(&A, &B, sizeof(Double)) == 0; }
+
 }  // namespace
+
+TSurveyRecord TSurveyRecordView::Values() const {
+  TSurveyRecord R;
+  for (size_t S = 0; S < R.size(); ++S) R[S] = FTable->Cell(S, FIndex);
+  return R;
+}
+
+bool operator==(const TSurveyRecordView& A, const TSurveyRecordView& B) {
+  for (size_t S = 0; S < SurveyRecordLength; ++S)
+    if (!(A[S] == B[S])) return false;
+  return true;
+}
+
+bool operator==(const TSurveyRecordView& A, const TSurveyRecord& B) {
+  for (size_t S = 0; S < SurveyRecordLength; ++S)
+    if (!(A[S] == B[S])) return false;
+  return true;
+}
+
+const TSurveyRecordRef& TSurveyRecordRef::operator=(const TSurveyRecord& Values) const {
+  for (size_t S = 0; S < Values.size(); ++S) FTable->SetSlot(FIndex, S, Values[S]);
+  return *this;
+}
+
+void TSurveyRecordRef::fill(Double Value) const {
+  for (size_t S = 0; S < SurveyRecordLength; ++S) FTable->SetSlot(FIndex, S, Value);
+}
 
 size_t TSurveyRecords::StorageInUse() { return StorageBytes.load(); }
 
@@ -43,7 +85,17 @@ TSurveyRecords::TSurveyRecords(std::initializer_list<TSurveyRecord> Records) {
 
 TSurveyRecords::TSurveyRecords(const TSurveyRecords& Other) {
   reserve(Other.size());
-  for (const TSurveyRecord& R : Other) push_back(R);
+  for (size_t S = 0; S < SurveyRecordLength; ++S) {
+    FColumns[S].Value = Other.FColumns[S].Value;
+    if (Other.FColumns[S].Stored) StoreColumn(S);
+  }
+  for (size_t S = 0; S < SurveyRecordLength; ++S) {
+    if (!Other.FColumns[S].Stored) continue;
+    for (size_t B = 0; B * BlockLength < Other.FSize; ++B)
+      std::copy_n(Other.FColumns[S].Blocks[B], std::min(BlockLength, Other.FSize - B * BlockLength),
+                  FColumns[S].Blocks[B]);
+  }
+  FSize = Other.FSize;
 }
 
 TSurveyRecords& TSurveyRecords::operator=(const TSurveyRecords& Other) {
@@ -64,19 +116,30 @@ TSurveyRecords& TSurveyRecords::operator=(TSurveyRecords&& Other) noexcept {
 
 TSurveyRecords::~TSurveyRecords() { clear(); }
 
+size_t TSurveyRecords::StoredColumnCount() const {
+  return static_cast<size_t>(std::count_if(FColumns.begin(), FColumns.end(), [](const TColumn& C) { return C.Stored; }));
+}
+
 void TSurveyRecords::AddBlock() {
-  if (FBlocks.size() == 1 && FFirstCapacity < BlockLength) GrowFirstBlock(BlockLength);
-  const size_t Limit = StorageLimit.load();
-  if (Limit > 0 && StorageBytes.load() + BlockBytes > Limit) throw std::bad_alloc();
-  TSurveyRecord* Block = static_cast<TSurveyRecord*>(::operator new(BlockBytes));
+  if (FBlockCount == 1 && FFirstCapacity < BlockLength) GrowFirstBlock(BlockLength);
+  const size_t Columns = StoredColumnCount();
+  TakeStorage(Columns * BlockBytes);
   try {
-    FBlocks.push_back(Block);
+    for (TColumn& C : FColumns) {
+      if (!C.Stored) continue;
+      C.Blocks.reserve(FBlockCount + 1);
+      C.Blocks.push_back(NewBlock(BlockLength));
+    }
   } catch (...) {
-    ::operator delete(Block);
+    for (TColumn& C : FColumns)
+      if (C.Stored && C.Blocks.size() > FBlockCount) {
+        FreeBlock(C.Blocks.back(), BlockLength);
+        C.Blocks.pop_back();
+      }
+    StorageBytes -= Columns * BlockBytes;
     throw;
   }
-  StorageBytes += BlockBytes;
-  if (FBlocks.size() == 1) FFirstCapacity = BlockLength;
+  if (++FBlockCount == 1) FFirstCapacity = BlockLength;
 }
 
 // Gives the first block room for Count records (at most BlockLength),
@@ -84,37 +147,106 @@ void TSurveyRecords::AddBlock() {
 void TSurveyRecords::GrowFirstBlock(size_t Count) {
   constexpr size_t SmallestBlock = 64;
   const size_t Capacity = std::min(BlockLength, std::max({Count, SmallestBlock, 2 * FFirstCapacity}));
-  const size_t Bytes = Capacity * sizeof(TSurveyRecord);
-  const size_t Limit = StorageLimit.load();
-  if (Limit > 0 && StorageBytes.load() + Bytes > Limit) throw std::bad_alloc();
-  TSurveyRecord* Block = static_cast<TSurveyRecord*>(::operator new(Bytes));
-  StorageBytes += Bytes;
-  if (FBlocks.empty()) {
-    try {
-      FBlocks.push_back(Block);
-    } catch (...) {
-      ::operator delete(Block);
-      StorageBytes -= Bytes;
-      throw;
-    }
-  } else {
-    std::copy(FBlocks[0], FBlocks[0] + FSize, Block);
-    ::operator delete(FBlocks[0]);
-    StorageBytes -= FFirstCapacity * sizeof(TSurveyRecord);
-    FBlocks[0] = Block;
+  const size_t Columns = StoredColumnCount();
+  TakeStorage(Columns * Capacity * sizeof(Double));
+  std::vector<Double*> Fresh;
+  try {
+    Fresh.reserve(Columns);
+    for (size_t K = 0; K < Columns; ++K) Fresh.push_back(NewBlock(Capacity));
+    for (TColumn& C : FColumns)
+      if (C.Stored && C.Blocks.empty()) C.Blocks.reserve(1);
+  } catch (...) {
+    for (Double* P : Fresh) FreeBlock(P, Capacity);
+    StorageBytes -= Columns * Capacity * sizeof(Double);
+    throw;
   }
+  size_t K = 0;
+  for (TColumn& C : FColumns) {
+    if (!C.Stored) continue;
+    Double* Block = Fresh[K++];
+    if (FBlockCount == 0) {
+      C.Blocks.push_back(Block);
+    } else {
+      std::copy_n(C.Blocks[0], FSize, Block);
+      FreeBlock(C.Blocks[0], FFirstCapacity);
+      C.Blocks[0] = Block;
+    }
+  }
+  if (FBlockCount > 0) StorageBytes -= Columns * FFirstCapacity * sizeof(Double);
+  FBlockCount = 1;
   FFirstCapacity = Capacity;
 }
 
-TSurveyRecord& TSurveyRecords::AppendRecord() {
+void TSurveyRecords::StoreColumn(size_t Slot) {
+  TColumn& C = FColumns.at(Slot);
+  if (C.Stored) return;
+  const size_t Bytes = FBlockCount == 0 ? 0 : FFirstCapacity * sizeof(Double) + (FBlockCount - 1) * BlockBytes;
+  TakeStorage(Bytes);
+  std::vector<Double*> Blocks;
+  try {
+    Blocks.reserve(FBlockCount);
+    for (size_t B = 0; B < FBlockCount; ++B)
+      Blocks.push_back(NewBlock(B == 0 ? FFirstCapacity : BlockLength));
+  } catch (...) {
+    for (size_t B = 0; B < Blocks.size(); ++B) FreeBlock(Blocks[B], B == 0 ? FFirstCapacity : BlockLength);
+    StorageBytes -= Bytes;
+    throw;
+  }
+  for (size_t B = 0; B * BlockLength < FSize; ++B)
+    std::fill_n(Blocks[B], std::min(BlockLength, FSize - B * BlockLength), C.Value);
+  C.Blocks = std::move(Blocks);
+  C.Stored = true;
+}
+
+void TSurveyRecords::SetColumnValue(size_t Slot, Double Value) {
+  TColumn& C = FColumns.at(Slot);
+  if (FSize == 0 && !C.Stored) C.Value = Value;
+}
+
+void TSurveyRecords::SetSlot(size_t I, size_t Slot, Double Value) {
+  TColumn& C = FColumns[Slot];
+  if (!C.Stored) {
+    if (SameBits(C.Value, Value)) return;
+    if (FSize == 1 && I == 0) {
+      C.Value = Value;  // the only record: the column still holds one value
+      return;
+    }
+    StoreColumn(Slot);
+  }
+  StoredCell(Slot, I) = Value;
+}
+
+TSurveyRecordRef TSurveyRecords::AppendRecord() {
   if (FSize == capacity()) {
-    if (FBlocks.size() <= 1 && FFirstCapacity < BlockLength) GrowFirstBlock(FSize + 1);
+    if (FBlockCount <= 1 && FFirstCapacity < BlockLength) GrowFirstBlock(FSize + 1);
     else AddBlock();
   }
-  TSurveyRecord& R = (*this)[FSize];
-  R.fill(NoDataValue);
+  // Columns that keep another value than the empty one must be stored first:
+  // nothing changes when that runs out of memory.
+  for (size_t S = 0; S < SurveyRecordLength; ++S)
+    if (FSize > 0 && !FColumns[S].Stored && !SameBits(FColumns[S].Value, NoDataValue)) StoreColumn(S);
+  for (size_t S = 0; S < SurveyRecordLength; ++S) {
+    TColumn& C = FColumns[S];
+    if (C.Stored) StoredCell(S, FSize) = NoDataValue;
+    else C.Value = NoDataValue;
+  }
   ++FSize;
-  return R;
+  return (*this)[FSize - 1];
+}
+
+void TSurveyRecords::push_back(const TSurveyRecord& Record) {
+  if (FSize == capacity()) {
+    if (FBlockCount <= 1 && FFirstCapacity < BlockLength) GrowFirstBlock(FSize + 1);
+    else AddBlock();
+  }
+  for (size_t S = 0; S < SurveyRecordLength; ++S)
+    if (FSize > 0 && !FColumns[S].Stored && !SameBits(FColumns[S].Value, Record[S])) StoreColumn(S);
+  for (size_t S = 0; S < SurveyRecordLength; ++S) {
+    TColumn& C = FColumns[S];
+    if (C.Stored) StoredCell(S, FSize) = Record[S];
+    else C.Value = Record[S];
+  }
+  ++FSize;
 }
 
 void TSurveyRecords::AppendUnfilled(size_t Count) {
@@ -136,18 +268,20 @@ void TSurveyRecords::pop_back() {
 }
 
 void TSurveyRecords::clear() {
-  for (TSurveyRecord* Block : FBlocks) ::operator delete(Block);
-  StorageBytes -= capacity() * sizeof(TSurveyRecord);
-  FBlocks.clear();
-  FBlocks.shrink_to_fit();
+  for (TColumn& C : FColumns) {
+    for (size_t B = 0; B < C.Blocks.size(); ++B) FreeBlock(C.Blocks[B], B == 0 ? FFirstCapacity : BlockLength);
+    if (C.Stored && FBlockCount > 0)
+      StorageBytes -= FFirstCapacity * sizeof(Double) + (FBlockCount - 1) * BlockBytes;
+    C = TColumn{};
+  }
+  FBlockCount = 0;
   FFirstCapacity = 0;
   FSize = 0;
 }
 
 void TSurveyRecords::reserve(size_t Count) {
   if (Count <= capacity()) return;
-  if (FBlocks.size() <= 1 && FFirstCapacity < BlockLength) GrowFirstBlock(Count);
-  FBlocks.reserve((Count + BlockLength - 1) / BlockLength);
+  if (FBlockCount <= 1 && FFirstCapacity < BlockLength) GrowFirstBlock(Count);
   while (capacity() < Count) AddBlock();
 }
 
@@ -158,13 +292,16 @@ void TSurveyRecords::PrepareForWriting(size_t First, size_t Count) {
   constexpr int PopulateWrite = 23;  // MADV_POPULATE_WRITE
   const uintptr_t PageMask = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)) - 1;
   const size_t End = std::min(First + Count, FSize);
-  // The records of one block lie side by side: one request per block.
-  for (size_t J = First; J < End;) {
-    const size_t Stop = std::min(End, (J / BlockLength + 1) * BlockLength);
-    const uintptr_t From = reinterpret_cast<uintptr_t>(&(*this)[J]) & ~PageMask;
-    const uintptr_t To = (reinterpret_cast<uintptr_t>(&(*this)[Stop - 1] + 1) + PageMask) & ~PageMask;
-    madvise(reinterpret_cast<void*>(From), To - From, PopulateWrite);
-    J = Stop;
+  for (size_t S = 0; S < SurveyRecordLength; ++S) {
+    if (!FColumns[S].Stored) continue;
+    // The records of one block lie side by side: one request per block.
+    for (size_t J = First; J < End;) {
+      const size_t Stop = std::min(End, (J / BlockLength + 1) * BlockLength);
+      const uintptr_t From = reinterpret_cast<uintptr_t>(&StoredCell(S, J)) & ~PageMask;
+      const uintptr_t To = (reinterpret_cast<uintptr_t>(&StoredCell(S, Stop - 1) + 1) + PageMask) & ~PageMask;
+      madvise(reinterpret_cast<void*>(From), To - From, PopulateWrite);
+      J = Stop;
+    }
   }
 #else
   (void)First;
@@ -173,13 +310,17 @@ void TSurveyRecords::PrepareForWriting(size_t First, size_t Count) {
 }
 
 void TSurveyRecords::swap(TSurveyRecords& Other) noexcept {
-  FBlocks.swap(Other.FBlocks);
+  FColumns.swap(Other.FColumns);
+  std::swap(FBlockCount, Other.FBlockCount);
   std::swap(FFirstCapacity, Other.FFirstCapacity);
   std::swap(FSize, Other.FSize);
 }
 
 bool operator==(const TSurveyRecords& A, const TSurveyRecords& B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin());
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (!(A[I] == B[I])) return false;
+  return true;
 }
 
 std::array<strcnf, 3> SavedViewSettings;

@@ -43,29 +43,80 @@ inline constexpr Integer SurveyRecordLength = 41;
 // One measurement: SurveyRecordLength doubles, indexed by the Slot constants.
 using TSurveyRecord = std::array<Double, SurveyRecordLength>;
 
+class TSurveyRecords;
+
+// One record of the table, read only: its slots by the Slot indexes, as a
+// TSurveyRecord would give them. Valid while the table keeps its size.
+class TSurveyRecordView {
+public:
+  TSurveyRecordView(const TSurveyRecords* Table, size_t Index) : FTable(Table), FIndex(Index) {}
+  inline const Double& operator[](size_t Slot) const;
+  static constexpr size_t size() { return SurveyRecordLength; }
+  // Every slot, as a record of its own.
+  TSurveyRecord Values() const;
+  operator TSurveyRecord() const { return Values(); }
+  friend bool operator==(const TSurveyRecordView& A, const TSurveyRecordView& B);
+  friend bool operator==(const TSurveyRecordView& A, const TSurveyRecord& B);
+
+private:
+  const TSurveyRecords* FTable;
+  size_t FIndex;
+};
+
+// One record of the table to read and write: R[Slot::East] = 5. Assigning a
+// record (or another record of a table) sets every slot's value; copying the
+// reference itself refers to the same record.
+class TSurveyRecordRef {
+public:
+  TSurveyRecordRef(TSurveyRecords* Table, size_t Index) : FTable(Table), FIndex(Index) {}
+  TSurveyRecordRef(const TSurveyRecordRef&) = default;
+  inline Double& operator[](size_t Slot) const;
+  static constexpr size_t size() { return SurveyRecordLength; }
+  const TSurveyRecordRef& operator=(const TSurveyRecord& Values) const;
+  const TSurveyRecordRef& operator=(const TSurveyRecordView& Other) const { return *this = Other.Values(); }
+  const TSurveyRecordRef& operator=(const TSurveyRecordRef& Other) const { return *this = Other.Values(); }
+  void fill(Double Value) const;
+  TSurveyRecord Values() const { return View().Values(); }
+  TSurveyRecordView View() const { return {FTable, FIndex}; }
+  operator TSurveyRecordView() const { return View(); }
+  operator TSurveyRecord() const { return Values(); }
+  friend bool operator==(const TSurveyRecordRef& A, const TSurveyRecordRef& B) { return A.View() == B.View(); }
+  friend bool operator==(const TSurveyRecordRef& A, const TSurveyRecord& B) { return A.View() == B; }
+
+private:
+  TSurveyRecords* FTable;
+  size_t FIndex;
+};
+
 // The record table; the main window owns it, in the order of the file's rows.
-// The records lie side by side in blocks of a few megabytes: a large table
-// grows without moving a record or holding it twice, so that its memory is
-// its records and little more. Growing may move the records of a table that
-// fits in one block.
+// It keeps its records slot by slot: each slot is a column of its own, and a
+// column whose records all hold one value keeps that value once (a file
+// without elevations, the electrodes of a file without geometry, the
+// resistivity of user data). A column is stored record by record from the
+// first record that differs, so a survey costs the slots it has, not
+// SurveyRecordLength doubles a record. Columns lie in blocks of BlockLength
+// doubles: a large table grows without moving a record or holding it twice.
+// Growing may move the records of a table that fits in one block. Writing
+// through a TSurveyRecordRef stores the slot's column first; tables are not
+// safe to change from several threads unless every column written is stored
+// (StoreColumn) before, and each thread writes records of its own.
 class TSurveyRecords {
 public:
-  // Records per block: a block is at most 4 MiB.
-  static constexpr size_t BlockLength = (size_t{4} << 20) / sizeof(TSurveyRecord);
+  // Records per block: a column's block is 256 KiB.
+  static constexpr size_t BlockLength = size_t{1} << 15;
 
-  template <typename TTable, typename TRecord>
+  template <typename TTable, typename TRef>
   class TIterator {
   public:
     using iterator_category = std::random_access_iterator_tag;
     using value_type = TSurveyRecord;
     using difference_type = std::ptrdiff_t;
-    using pointer = TRecord*;
-    using reference = TRecord&;
+    using pointer = void;
+    using reference = TRef;
     TIterator() = default;
     TIterator(TTable* Table, size_t Index) : FTable(Table), FIndex(Index) {}
-    operator TIterator<const TSurveyRecords, const TSurveyRecord>() const { return {FTable, FIndex}; }
+    operator TIterator<const TSurveyRecords, TSurveyRecordView>() const { return {FTable, FIndex}; }
     reference operator*() const { return (*FTable)[FIndex]; }
-    pointer operator->() const { return &(*FTable)[FIndex]; }
     reference operator[](difference_type N) const { return (*FTable)[FIndex + static_cast<size_t>(N)]; }
     TIterator& operator++() { ++FIndex; return *this; }
     TIterator operator++(int) { TIterator T = *this; ++FIndex; return T; }
@@ -86,8 +137,8 @@ public:
     TTable* FTable = nullptr;
     size_t FIndex = 0;
   };
-  using iterator = TIterator<TSurveyRecords, TSurveyRecord>;
-  using const_iterator = TIterator<const TSurveyRecords, const TSurveyRecord>;
+  using iterator = TIterator<TSurveyRecords, TSurveyRecordRef>;
+  using const_iterator = TIterator<const TSurveyRecords, TSurveyRecordView>;
   using value_type = TSurveyRecord;
   using size_type = size_t;
 
@@ -102,12 +153,12 @@ public:
 
   size_t size() const { return FSize; }
   bool empty() const { return FSize == 0; }
-  TSurveyRecord& operator[](size_t I) { return FBlocks[I / BlockLength][I % BlockLength]; }
-  const TSurveyRecord& operator[](size_t I) const { return FBlocks[I / BlockLength][I % BlockLength]; }
-  TSurveyRecord& front() { return (*this)[0]; }
-  const TSurveyRecord& front() const { return (*this)[0]; }
-  TSurveyRecord& back() { return (*this)[FSize - 1]; }
-  const TSurveyRecord& back() const { return (*this)[FSize - 1]; }
+  TSurveyRecordRef operator[](size_t I) { return {this, I}; }
+  TSurveyRecordView operator[](size_t I) const { return {this, I}; }
+  TSurveyRecordRef front() { return (*this)[0]; }
+  TSurveyRecordView front() const { return (*this)[0]; }
+  TSurveyRecordRef back() { return (*this)[FSize - 1]; }
+  TSurveyRecordView back() const { return (*this)[FSize - 1]; }
   iterator begin() { return {this, 0}; }
   iterator end() { return {this, FSize}; }
   const_iterator begin() const { return {this, 0}; }
@@ -115,16 +166,17 @@ public:
 
   // A new last record, every slot NoDataValue. std::bad_alloc when no block
   // can be had (or the storage limit is reached); the table is then unchanged.
-  TSurveyRecord& AppendRecord();
-  void push_back(const TSurveyRecord& Record) { AppendRecord() = Record; }
-  // Count new last records whose slots are left unset: the caller writes
-  // every slot of each. std::bad_alloc as AppendRecord.
+  TSurveyRecordRef AppendRecord();
+  void push_back(const TSurveyRecord& Record);
+  // Count new last records that hold the value of each column that keeps
+  // one, and whatever is in the stored columns: the caller writes those.
+  // std::bad_alloc as AppendRecord.
   void AppendUnfilled(size_t Count);
   // Removes the records from Count on; a larger Count appends records with
   // every slot NoDataValue.
   void resize(size_t Count);
   // Records the blocks taken can hold.
-  size_t capacity() const { return FBlocks.empty() ? 0 : FFirstCapacity + (FBlocks.size() - 1) * BlockLength; }
+  size_t capacity() const { return FBlockCount == 0 ? 0 : FFirstCapacity + (FBlockCount - 1) * BlockLength; }
   void pop_back();
   // Removes every record and gives the blocks back.
   void clear();
@@ -132,12 +184,28 @@ public:
   // touched until written).
   void reserve(size_t Count);
   // A hint before records First .. First + Count - 1 (taken already) are
-  // written: the system makes their pages present in one request instead of
-  // one fault per page. Their contents do not change; where the system cannot,
-  // nothing happens. Several threads may give it for their own records.
+  // written: the system makes the pages of their stored columns present in
+  // one request instead of one fault per page. Their contents do not change;
+  // where the system cannot, nothing happens. Several threads may give it
+  // for their own records.
   void PrepareForWriting(size_t First, size_t Count);
   void swap(TSurveyRecords& Other) noexcept;
   friend bool operator==(const TSurveyRecords& A, const TSurveyRecords& B);
+
+  // Whether a slot's records are stored one by one (else they share one value).
+  bool ColumnStored(size_t Slot) const { return FColumns[Slot].Stored; }
+  // Stores a slot's column record by record (std::bad_alloc as AppendRecord).
+  void StoreColumn(size_t Slot);
+  // On an empty table: the value every record of an unstored column takes
+  // until one differs.
+  void SetColumnValue(size_t Slot, Double Value);
+  // The value an unstored column gives every record.
+  Double ColumnValue(size_t Slot) const { return FColumns[Slot].Value; }
+  // A slot of a stored column, for writers on several threads.
+  Double& StoredCell(size_t Slot, size_t I) { return FColumns[Slot].Blocks[I / BlockLength][I % BlockLength]; }
+  // Sets one slot, storing its column only when the value differs from the
+  // one its records share.
+  void SetSlot(size_t I, size_t Slot, Double Value);
 
   // Bytes held in blocks by all tables of the program.
   static size_t StorageInUse();
@@ -146,14 +214,34 @@ public:
   static void SetStorageLimit(size_t Bytes);
 
 private:
+  friend class TSurveyRecordView;
+  friend class TSurveyRecordRef;
+  struct TColumn {
+    std::vector<Double*> Blocks;  // empty: every record holds Value
+    Double Value = NoDataValue;
+    bool Stored = false;          // one value a record (Blocks: one per block of the table)
+  };
+  const Double& Cell(size_t Slot, size_t I) const {
+    const TColumn& C = FColumns[Slot];
+    return C.Stored ? C.Blocks[I / BlockLength][I % BlockLength] : C.Value;
+  }
+  Double& WritableCell(size_t Slot, size_t I) {
+    if (!FColumns[Slot].Stored) StoreColumn(Slot);
+    return StoredCell(Slot, I);
+  }
   void AddBlock();
   void GrowFirstBlock(size_t Count);
-  std::vector<TSurveyRecord*> FBlocks;
+  size_t StoredColumnCount() const;
+  std::array<TColumn, SurveyRecordLength> FColumns;
+  size_t FBlockCount = 0;
   // Records the first block holds: a small table takes a small block, which
   // grows (and moves) up to BlockLength before a second block is taken.
   size_t FFirstCapacity = 0;
   size_t FSize = 0;
 };
+
+inline const Double& TSurveyRecordView::operator[](size_t Slot) const { return FTable->Cell(Slot, FIndex); }
+inline Double& TSurveyRecordRef::operator[](size_t Slot) const { return FTable->WritableCell(Slot, FIndex); }
 
 namespace Slot {
 inline constexpr size_t Line = 0;       // line value; the 0-based line index after the line editor

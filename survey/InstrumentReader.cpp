@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 using namespace InstrumentText;
 
@@ -51,7 +52,7 @@ void SortByLineAndStation(TSurveyRecords& Records) {
     size_t Index;
   };
   std::vector<TKey> Keys(Records.size());
-  for (size_t I = 0; I < Records.size(); ++I) Keys[I] = {Records[I][Slot::Line], Records[I][Slot::Station], I};
+  for (size_t I = 0; I < Records.size(); ++I) Keys[I] = {std::as_const(Records)[I][Slot::Line], std::as_const(Records)[I][Slot::Station], I};
   std::stable_sort(Keys.begin(), Keys.end(), [](const TKey& A, const TKey& B) {
     return A.Line < B.Line || (A.Line == B.Line && A.Station < B.Station);
   });
@@ -180,7 +181,7 @@ TInstrumentLoadResult ReadInstrumentText(std::string_view FileName, std::string_
   bool RunsSuffice = true;
   for (size_t I = 1; I < Runs.size() && RunsSuffice; ++I)
     RunsSuffice = Before(Readings[Runs[I - 1].second - 1], Readings[Runs[I].first]);
-  const auto Store = [&Template](TSurveyRecord& R, const TReading& From) {
+  const auto Store = [&Template](TSurveyRecordRef R, const TReading& From) {
     R = Template;
     R[Slot::Line] = From.Line;
     R[Slot::Station] = From.Station;
@@ -189,6 +190,8 @@ TInstrumentLoadResult ReadInstrumentText(std::string_view FileName, std::string_
     R[Slot::Value] = From.Value;
   };
   TSurveyRecords Table;
+  // The slots the template gives every record are kept once.
+  for (size_t S = 0; S < Template.size(); ++S) Table.SetColumnValue(S, Template[S]);
   Table.AppendUnfilled(Readings.size());
   size_t Next = 0;
   if (RunsSuffice) {
@@ -207,7 +210,7 @@ TInstrumentLoadResult ReadInstrumentText(std::string_view FileName, std::string_
 
 Integer ComputeInstrumentResistivity(TSurveyRecords& Records, TSurveyReaderHost& Host, unsigned Workers) {
   const Integer Count = static_cast<Integer>(Records.size());
-  if (Workers == 0) Workers = Count < ParallelFrom ? 1 : IdleWorkers();
+  if (Workers == 0) Workers = Count < ParallelFrom ? 1 : MachineWorkers();
   const TTrialConductivities Sigmas = MakeTrialConductivities(5.0, 3.0);
   const Integer Blocks = (Count + ProgressStep - 1) / ProgressStep;
   std::vector<Double> LogSigma(Records.size(), NoDataValue);
@@ -228,7 +231,7 @@ Integer ComputeInstrumentResistivity(TSurveyRecords& Records, TSurveyReaderHost&
   // Stored after the pass: an abort from the host leaves the records as read.
   Integer Failed = 0;
   for (size_t I = 0; I < Records.size(); ++I) {
-    TSurveyRecord& R = Records[I];
+    auto R = Records[I];
     // The resistivity is 1 / e^s: its logarithm is -s log10(e).
     const Double Rho = LogSigma[I] == NoDataValue ? NoDataValue : -LogSigma[I] / std::log(10.0);
     R[Slot::Rho] = Rho;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -519,19 +518,11 @@ bool CompleteConductivity(Double& Rho, Double& Sigma) {
   return false;
 }
 
-unsigned IdleWorkers() {
-  const unsigned Cores = MachineWorkers();
-  double Load = 0.0;
-  if (getloadavg(&Load, 1) != 1) return Cores;
-  const double Idle = std::floor(static_cast<double>(Cores) - Load + 0.5);
-  return static_cast<unsigned>(std::clamp(Idle, 1.0, static_cast<double>(Cores)));
-}
-
 Integer ComputeApparentResistivity(TSurveyRecords& Records, bool FixedReceivers,
                                    const TResistivityProgress& Progress, unsigned Workers) {
   const Integer Count = CheckedInt(static_cast<Int64>(Records.size()));
   static_assert(std::tuple_size_v<TSurveyRecord> > Slot::RhoColumn, "every record holds the resistivity column");
-  if (Workers == 0) Workers = Count < ParallelFrom ? 1 : IdleWorkers();
+  if (Workers == 0) Workers = Count < ParallelFrom ? 1 : MachineWorkers();
   const TTrialConductivities Sigmas = SurveyTrialConductivities();
   // Blocks of 50 records, each record computed alone, so that the values do
   // not depend on the number of workers. The results are kept apart and

@@ -82,17 +82,11 @@ bool CompleteConductivity(Double& Rho, Double& Sigma);
 // Receives the progress text, every 50 records.
 using TResistivityProgress = std::function<void(const std::string& Text)>;
 
-// Workers for a pass over a large table: the cores left idle by the machine's
-// load (its run queue over the last minute), at least one. On a busy machine
-// more threads than idle cores only fight over the cores and the memory
-// system, costing processor time for no gain in wall time.
-unsigned IdleWorkers();
-
 // Fills Rho and Sigma of every record: Rho from the "ro_a" column when the
 // record has one, else computed; Sigma = 1 / Rho. A record whose values would
 // not be finite keeps NoDataValue in both. Returns how many records could not
-// be computed. The records are computed by Workers threads (0: one per
-// idle core for large tables, the calling thread alone for small ones) with the
+// be computed. The records are computed by Workers threads (0: MachineWorkers
+// for large tables, the calling thread alone for small ones) with the
 // same values whatever their number; Progress is always called on the calling
 // thread, in order, and the records change only after the last call, so that
 // an exception from Progress (an abort) or from a worker leaves them as they

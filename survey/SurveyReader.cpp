@@ -455,6 +455,9 @@ public:
 
   // Lines returned so far: the number of the last one.
   Integer LineCount() const { return FLineCount; }
+  // Bytes of the text taken so far, and the file's size at open.
+  Int64 BytesTaken() const { return FSizeAtOpen - FLeft - static_cast<Int64>(FLen - FPos); }
+  Int64 SizeAtOpen() const { return FSizeAtOpen; }
 
 private:
   // Moves the unread bytes to the front and reads the next block after them
@@ -502,7 +505,7 @@ struct TDirection {
 
 // Unit direction from station From to station To; none when either position
 // is empty or both are the same place (a repeated reading has no direction).
-TDirection StepDirection(const TSurveyRecord& From, const TSurveyRecord& To) {
+TDirection StepDirection(const TSurveyRecordView& From, const TSurveyRecordView& To) {
   const Double X0 = From[Slot::East], Y0 = From[Slot::North];
   const Double X1 = To[Slot::East], Y1 = To[Slot::North];
   if (X0 == NoDataValue || Y0 == NoDataValue || X1 == NoDataValue || Y1 == NoDataValue) return {};
@@ -613,7 +616,7 @@ constexpr size_t PrefetchAhead = 16;
 // table, where starting threads costs more than it saves.
 unsigned PassWorkers(size_t Count) {
   constexpr size_t ParallelFrom = 20000;
-  return Count < ParallelFrom ? 1 : IdleWorkers();
+  return Count < ParallelFrom ? 1 : MachineWorkers();
 }
 
 // Orders the stations of one line and sets each record's Station to its
@@ -672,7 +675,8 @@ public:
   // records in table order. With OrderIn (the same table, to be written)
   // each line's stations are then ordered as OrderStations does, while the
   // line's records are at hand.
-  TSurveyLines Lines(const TSurveyRecords& Records, TSurveyRecords* OrderIn = nullptr, bool HasStationColumn = false) {
+  TSurveyLines Lines(const TSurveyRecords& Records, TSurveyRecords* OrderIn = nullptr, bool HasStationColumn = false,
+                     TSurveyReaderHost* Host = nullptr) {
     const arofdoubleM& Values = FValues.Values();
     FMembers.resize(Values.size());
     const Integer EmptyLine = FValues.IndexOf(NoDataValue);
@@ -687,6 +691,8 @@ public:
     for (Double V : Values) Lines.Names.push_back(NumberToText(V, 0, true));
     Lines.Points.resize(Values.size());
     const Integer Count = static_cast<Integer>(Values.size());
+    // The lines write their records' positions side by side.
+    if (OrderIn) OrderIn->StoreColumn(Slot::Station);
     RunBlocks(Count, PassWorkers(Records.size()), [&](Integer I, unsigned) {
       const std::vector<Integer>& Members = FMembers[static_cast<size_t>(I)];
       // The points are made in a list of this thread's own and stored once.
@@ -694,12 +700,15 @@ public:
       arofdoubleM Stations(OrderIn ? Members.size() : 0);
       bool InOrder = true;
       for (size_t K = 0; K < Members.size(); ++K) {
-        // The records lie far apart (a page holds a dozen): asking for the
-        // ones ahead early lets their loads overlap.
-        if (K + PrefetchAhead < Members.size())
-          __builtin_prefetch(&Records[static_cast<size_t>(Members[K + PrefetchAhead])][Slot::Line]);
+        // The records of a line may lie far apart: asking for the ones
+        // ahead early lets their loads overlap.
+        if (K + PrefetchAhead < Members.size()) {
+          const TSurveyRecordView Ahead = Records[static_cast<size_t>(Members[K + PrefetchAhead])];
+          __builtin_prefetch(&Ahead[Slot::East]);
+          __builtin_prefetch(&Ahead[Slot::North]);
+        }
         const size_t J = static_cast<size_t>(Members[K]);
-        const TSurveyRecord& R = Records[J];
+        const TSurveyRecordView R = Records[J];
         Points[K].X = R[Slot::East];
         Points[K].Y = R[Slot::North];
         Points[K].RecordIndex = Members[K];
@@ -714,6 +723,9 @@ public:
       }
       if (OrderIn && !(HasStationColumn && InOrder)) OrderLine(*OrderIn, Points, HasStationColumn, Stations);
       Lines.Points[static_cast<size_t>(I)] = std::move(Points);
+    }, [Host](Integer) {
+      // The window stays responsive between lines (and Escape may end the open).
+      if (Host) Host->ProcessMessages();
     });
     return Lines;
   }
@@ -772,6 +784,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   // them (or "alongline") changes it.
   const auto Template = [&]() {
     TSurveyRecord R = NewSurveyRecord();
+    // Without an elevation column every station lies at 0.
+    if (H.ElevationColumn < 0) R[Slot::Elevation] = 0.0;
     if (H.UserData) return R;
     const arofdoubleM& S = SourceNumbers;
     // Before any source line the source stays empty: no resistivity for it.
@@ -837,12 +851,13 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     std::vector<TSurveyRecord> Templates;
     size_t Base = 0;        // the table's index of the first row's record
     Integer StoppedAt = 0;  // the line of the first row that found no room
+    std::vector<size_t> TemplateSlots;  // stored columns the templates fill
   };
   if (H.LineColumn < 0) Grouping = nullptr;
   constexpr size_t BatchRows = 32768;
   constexpr Integer RowsPerBlock = 1024;
   const size_t TokenCount = static_cast<size_t>(H.TokenCount);
-  if (Workers == 0) Workers = IdleWorkers();
+  if (Workers == 0) Workers = MachineWorkers();
   std::array<TBatch, 2> Batches;
   TBatch* Reading = &Batches[0];  // the batch this thread adds lines to
   TBatch* Filled = nullptr;       // the batch the workers are filling
@@ -865,6 +880,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                 const size_t End = std::min(Rows.size(), static_cast<size_t>(B + 1) * RowsPerBlock);
                 Records.PrepareForWriting(Base + static_cast<size_t>(B) * RowsPerBlock,
                                           End - static_cast<size_t>(B) * RowsPerBlock);
+                const std::vector<size_t>& Copied = Batch.TemplateSlots;
                 for (size_t I = static_cast<size_t>(B) * RowsPerBlock; I < End; ++I) {
                   TRow& Row = Batch.Rows[I];
                   const std::string_view Line(Batch.Text.data() + Row.Start, Row.Length);
@@ -880,22 +896,35 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                     continue;
                   }
                   Row.State = IsRecord;
-                  TSurveyRecord& R = Records[Base + I];
-                  R = Batch.Templates[static_cast<size_t>(Row.Template)];
-                  R[Slot::Line] = Column(H.LineColumn);
-                  R[Slot::Station] = Column(H.StationColumn);
-                  R[Slot::Elevation] = H.ElevationColumn >= 0 ? Column(H.ElevationColumn) : 0.0;
-                  R[Slot::East] = Column(H.EastColumn);
-                  R[Slot::North] = Column(H.NorthColumn);
-                  R[Slot::Value] = Value;
-                  if (H.RhoColumn >= 0) R[Slot::RhoColumn] = std::fabs(Column(H.RhoColumn));
-                  Row.LineValue = R[Slot::Line];
+                  // Only the columns stored record by record are written:
+                  // the others hold the one value of every record.
+                  const size_t J = Base + I;
+                  const TSurveyRecord& Tmpl = Batch.Templates[static_cast<size_t>(Row.Template)];
+                  for (size_t S : Copied) Records.StoredCell(S, J) = Tmpl[S];
+                  Row.LineValue = H.LineColumn >= 0 ? Column(H.LineColumn) : NoDataValue;
+                  if (H.LineColumn >= 0) Records.StoredCell(Slot::Line, J) = Row.LineValue;
+                  if (H.StationColumn >= 0) Records.StoredCell(Slot::Station, J) = Column(H.StationColumn);
+                  if (H.ElevationColumn >= 0) Records.StoredCell(Slot::Elevation, J) = Column(H.ElevationColumn);
+                  Records.StoredCell(Slot::East, J) = Column(H.EastColumn);
+                  Records.StoredCell(Slot::North, J) = Column(H.NorthColumn);
+                  Records.StoredCell(Slot::Value, J) = Value;
                   // Rho from the file needs no computation: it is stored
                   // while the record is at hand.
                   Row.Rho = RhoLeft;
-                  if (!H.UserData && R[Slot::RhoColumn] != NoDataValue) {
-                    R[Slot::Rho] = R[Slot::RhoColumn];
-                    Row.Rho = CompleteConductivity(R[Slot::Rho], R[Slot::Sigma]) ? RhoFilled : RhoFailed;
+                  if (H.RhoColumn >= 0) {
+                    const Double Rho = std::fabs(Column(H.RhoColumn));
+                    Records.StoredCell(Slot::RhoColumn, J) = Rho;
+                    if (!H.UserData) {
+                      // A value that is no number leaves the record empty,
+                      // for the computation.
+                      Double& RhoCell = Records.StoredCell(Slot::Rho, J);
+                      Double& SigmaCell = Records.StoredCell(Slot::Sigma, J);
+                      RhoCell = SigmaCell = NoDataValue;
+                      if (Rho != NoDataValue) {
+                        RhoCell = Rho;
+                        Row.Rho = CompleteConductivity(RhoCell, SigmaCell) ? RhoFilled : RhoFailed;
+                      }
+                    }
                   }
                 }
               });
@@ -914,8 +943,50 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
 
   // Takes the table's room for the batch's records and lets the workers fill
   // them, in the background when asked.
+  // The columns every record of the file gives a value of its own.
+  std::vector<size_t> RowSlots = {Slot::East, Slot::North, Slot::Value};
+  for (const auto& [S, Column] : {std::pair{Slot::Line, H.LineColumn}, std::pair{Slot::Station, H.StationColumn},
+                                  std::pair{Slot::Elevation, H.ElevationColumn}, std::pair{Slot::RhoColumn, H.RhoColumn}})
+    if (Column >= 0) RowSlots.push_back(S);
+  if (H.RhoColumn >= 0 && !H.UserData) {
+    RowSlots.push_back(Slot::Rho);
+    RowSlots.push_back(Slot::Sigma);
+  }
+  const auto IsRowSlot = [&RowSlots](size_t S) { return std::find(RowSlots.begin(), RowSlots.end(), S) != RowSlots.end(); };
+
+  // Stores the columns the batch's records write, on this thread: the rest
+  // of the templates' slots keep one value for every record as long as
+  // every template has it.
+  const auto PrepareColumns = [&](TBatch& Batch) {
+    for (const TSurveyRecord& T : Batch.Templates)
+      for (size_t S = 0; S < T.size(); ++S) {
+        if (IsRowSlot(S) || Records.ColumnStored(S)) continue;
+        if (Records.empty() && &T == &Batch.Templates.front()) Records.SetColumnValue(S, T[S]);
+        else if (const Double V = Records.ColumnValue(S); std::memcmp(&T[S], &V, sizeof(Double)) != 0)
+          Records.StoreColumn(S);
+      }
+    for (size_t S : RowSlots) Records.StoreColumn(S);
+    Batch.TemplateSlots.clear();
+    for (size_t S = 0; S < SurveyRecordLength; ++S)
+      if (!IsRowSlot(S) && Records.ColumnStored(S)) Batch.TemplateSlots.push_back(S);
+  };
+
   const auto StartBatch = [&](TBatch& Batch, bool InBackground) {
+    PrepareColumns(Batch);
     Batch.Base = Records.size();
+    if (Batch.Base == 0 && Records.capacity() == 0) {
+      // Room for the rows the file is estimated to hold, taken at once: the
+      // table's first block does not grow (and move) batch by batch. Pages
+      // not written are never touched. Without the memory for all of them
+      // the batches take what they need as they come.
+      const Int64 Taken = std::max<Int64>(File.BytesTaken(), 1);
+      const auto Expected =
+          static_cast<size_t>(static_cast<Double>(File.LineCount()) * static_cast<Double>(File.SizeAtOpen()) / Taken);
+      try {
+        Records.reserve(std::max(Expected, Batch.Rows.size()));
+      } catch (const std::bad_alloc&) {
+      }
+    }
     // Out of memory: the rows that fit are still taken, so that the message
     // can say where reading stopped.
     try {
@@ -974,7 +1045,12 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     }
     Records.resize(Kept);
     Filled = nullptr;
+    // The rows the file holds, estimated from the bytes its lines took so far.
+    const Int64 Taken = std::max<Int64>(File.BytesTaken(), 1);
+    const Int64 Expected = std::max<Int64>(
+        File.LineCount(), static_cast<Int64>(static_cast<Double>(File.LineCount()) * File.SizeAtOpen() / Taken));
     for (size_t Index = (Base + ProgressStep - 1) / ProgressStep * ProgressStep; Index < Kept; Index += ProgressStep) {
+      Host.ShowProgressFraction(static_cast<Int64>(Index), Expected);
       Host.ProcessMessages();
       Host.ShowProgress(std::to_string(Index + 1) + " records loaded");
     }
@@ -1091,7 +1167,7 @@ bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurvey
                        std::vector<arofdoubleM>& Positions) {
   std::vector<TLineEditorPoint> Points(Records.size());
   for (size_t J = 0; J < Records.size(); ++J) {
-    const TSurveyRecord& R = Records[J];
+    const TSurveyRecordView R = std::as_const(Records)[J];
     Points[J] = {R[Slot::East], R[Slot::North], R[Slot::Elevation], R[Slot::Value]};
   }
   std::vector<TLineEditorLine> Drawn;
@@ -1113,7 +1189,7 @@ bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurvey
   }
   // The editor may have converted the coordinates (geographic to UTM).
   for (size_t J = 0; J < Records.size(); ++J) {
-    TSurveyRecord& R = Records[J];
+    auto R = Records[J];
     R[Slot::East] = Points[J].X;
     R[Slot::North] = Points[J].Y;
     R[Slot::Elevation] = Points[J].Z;
@@ -1128,7 +1204,7 @@ bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurvey
     Positions[I] = L.Positions;
     for (size_t K = 0; K < L.PointIndexes.size(); ++K) {
       const size_t J = static_cast<size_t>(L.PointIndexes[K]);
-      TSurveyRecord& R = Records[J];
+      auto R = Records[J];
       R[Slot::Line] = static_cast<Double>(I);
       R[Slot::Station] = L.Positions[K];
       TPlanGraphPoint P;
@@ -1167,6 +1243,9 @@ void OrderStations(TSurveyRecords& Records, TSurveyLines& Lines, bool HasStation
                         " points but " + std::to_string((*Positions)[I].size()) + " positions");
     PointCount += Points.size();
   }
+  // The lines write their records' positions side by side.
+  Records.StoreColumn(Slot::Station);
+  const TSurveyRecords& Table = Records;
   RunBlocks(static_cast<Integer>(Lines.Points.size()), PassWorkers(PointCount), [&](Integer Line, unsigned) {
     aroffloat3dM1& Points = Lines.Points[static_cast<size_t>(Line)];
     arofdoubleM Keys;
@@ -1175,7 +1254,7 @@ void OrderStations(TSurveyRecords& Records, TSurveyLines& Lines, bool HasStation
     } else {
       Keys.resize(Points.size());
       for (size_t K = 0; K < Points.size(); ++K)
-        Keys[K] = Records[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station];
+        Keys[K] = Table[static_cast<size_t>(Points[K].RecordIndex)][Slot::Station];
     }
     OrderLine(Records, Points, HasStationColumn, Keys);
   });
@@ -1187,7 +1266,7 @@ void ComputeAlongLineReceivers(TSurveyRecords& Records) {
   const size_t N = Records.size();
   std::vector<TDirection> Dir(N);
   for (size_t I = 0; I < N; ++I) {
-    const TSurveyRecord& R = Records[I];
+    const TSurveyRecordView R = std::as_const(Records)[I];
     TDirection Back, Fwd;
     if (I > 0 && Records[I - 1][Slot::Line] == R[Slot::Line])
       Back = StepDirection(Records[I - 1], R);
@@ -1225,7 +1304,7 @@ void ComputeAlongLineReceivers(TSurveyRecords& Records) {
     S = E + 1;
   }
   for (size_t I = 0; I < N; ++I) {
-    TSurveyRecord& R = Records[I];
+    auto R = Records[I];
     R[Slot::DirX] = Dir[I].X;
     R[Slot::DirY] = Dir[I].Y;
     const Double A = R[Slot::MX];  // the M-N spacing from the receiver line
@@ -1332,7 +1411,7 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
     // The reader grouped the records as it read them; each line is ordered
     // as soon as its points are made, while its records are at hand.
     Host.ShowProgress("Sorting...");
-    Result.Lines = Grouping.Lines(Records, &Records, Result.HasStationColumn);
+    Result.Lines = Grouping.Lines(Records, &Records, Result.HasStationColumn, &Host);
   } else {
     if (GroupByLineEditor(Records, Host, Result.Lines, Positions)) {
       FromEditor = true;
@@ -1357,8 +1436,11 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
     Host.ShowProgress(ResistivityDoneText(Result.FailedCount));
   } else {
     Result.FailedCount =
-        ComputeApparentResistivity(Records, Result.FixedReceivers, [&Host](const std::string& Text) {
+        ComputeApparentResistivity(Records, Result.FixedReceivers, [&Host, &Records, Done = Int64{0}](const std::string& Text) mutable {
+          // Called once every 50 records, in order.
           Host.ShowProgress(Text);
+          Host.ShowProgressFraction(Done, static_cast<Int64>(Records.size()));
+          Done += 50;
           Host.ProcessMessages();
         });
     Host.ProcessMessages();
@@ -1367,7 +1449,7 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
     // only says that the true one lies beyond.
     const Double Low = 0.01 * (1 + 1e-9), High = std::pow(10.0, 5.25) * (1 - 1e-9);
     for (size_t I = 0; I < Records.size(); ++I) {
-      const TSurveyRecord& R = Records[I];
+      const TSurveyRecordView R = std::as_const(Records)[I];
       const Double Rho = R[Slot::Rho];
       if (R[Slot::RhoColumn] != NoDataValue || Rho == NoDataValue) continue;
       if (Rho <= Low || Rho >= High) {

@@ -44,8 +44,15 @@ public:
   virtual ~TSurveyReaderHost();
   // Shows Text in status-bar panel 1.
   virtual void ShowProgress(const std::string& Text) = 0;
-  // Lets the window repaint and handle input during long loops.
+  // Lets the window repaint and handle input during long loops. May throw
+  // (EAbort when the user cancels the open): the reading stops there and the
+  // table being read is given up.
   virtual void ProcessMessages() = 0;
+  // How far a long stage has come, for a progress bar: Done of Total, where
+  // reading counts the rows read against the rows the file is estimated to
+  // hold (from its size), and computing the records done of all. Called on
+  // the calling thread only, before the matching ProcessMessages.
+  virtual void ShowProgressFraction(Int64 Done, Int64 Total) { (void)Done, (void)Total; }
   // Shows or hides the "U", "r" and "s" buttons and the three quantity menu
   // items; hidden for user data, which has only its own value.
   virtual void SetQuantityControlsVisible(bool Visible) = 0;
@@ -173,7 +180,7 @@ struct TSurveyFileInfo {
 // be read to its size at open; Records then holds what was read so far.
 // EOutOfMemory naming the file, the line reached and the records read when
 // the records do not fit in memory; Records is then empty. The numbers of
-// the rows are read by Workers threads (0: one per idle core), the records the
+// the rows are read by Workers threads (0: MachineWorkers), the records the
 // same whatever their number. Rho and Sigma as TSurveyFileInfo says.
 TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Records,
                                TSurveyReaderHost& Host, unsigned Workers = 0);
@@ -193,7 +200,7 @@ bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurvey
                        std::vector<arofdoubleM>& Positions);
 
 // Orders every line's stations and then sets each record's Station to its
-// 0-based position in its line (the lines side by side on the idle cores;
+// 0-based position in its line (the lines side by side on the workers;
 // the result is the same as one after the other). Without a station column a line is first
 // chained by nearest neighbours (OrderByNearestNeighbour); then it is sorted
 // by station (stable, ascending), taken from Positions when given (one array

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -30,14 +31,14 @@ void AppendIndexField(std::string& Out, Double V) {
   }
 }
 
-void AppendReals(std::string& Out, const TSurveyRecord& R, std::initializer_list<size_t> Slots) {
+void AppendReals(std::string& Out, const TSurveyRecordView& R, std::initializer_list<size_t> Slots) {
   for (size_t S : Slots) {
     Out += ' ';
     AppendRealField(Out, R[S]);
   }
 }
 
-bool SameSlots(const TSurveyRecord& A, const TSurveyRecord& B, std::initializer_list<size_t> Slots) {
+bool SameSlots(const TSurveyRecordView& A, const TSurveyRecordView& B, std::initializer_list<size_t> Slots) {
   for (size_t S : Slots)
     if (A[S] != B[S]) return false;
   return true;
@@ -97,11 +98,10 @@ private:
   }
 
   void Row(std::string& Out, size_t I) const {
-    const TSurveyRecord& R = FRecords[I];
+    const TSurveyRecordView R = std::as_const(FRecords)[I];
     if (!FOptions.UserData) {
-      const TSurveyRecord* Prev = I > 0 ? &FRecords[I - 1] : nullptr;
-      if (!Prev || !SameSlots(R, *Prev, SourceSlots)) Source(Out, R);
-      if (!Prev || !SameSlots(R, *Prev, ReceiverSlots)) Receiver(Out, R);
+      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], SourceSlots)) Source(Out, R);
+      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], ReceiverSlots)) Receiver(Out, R);
     }
     AppendIndexField(Out, R[Slot::Line]);
     Out += ' ';
@@ -113,7 +113,7 @@ private:
     Out += Eol;
   }
 
-  static void Source(std::string& Out, const TSurveyRecord& R) {
+  static void Source(std::string& Out, const TSurveyRecordView& R) {
     const Double Kind = R[Slot::FourElectrodeSource];
     if (Kind == 1.0) {
       Out += "ABCD=";
@@ -129,7 +129,7 @@ private:
     Out += Eol;
   }
 
-  void Receiver(std::string& Out, const TSurveyRecord& R) const {
+  void Receiver(std::string& Out, const TSurveyRecordView& R) const {
     if (R[Slot::NX] == NoDataValue) {
       Out += "M=";
       AppendReals(Out, R, {Slot::MX, Slot::MY});
@@ -163,7 +163,7 @@ public:
       FHeaderDone = true;
     }
     while (FNext < FRecords.size() && Out.size() < ChunkBytes) {
-      const TSurveyRecord& R = FRecords[FNext++];
+      const TSurveyRecordView R = std::as_const(FRecords)[FNext++];
       const Double E = R[Slot::East], N = R[Slot::North];
       const Double V = FUserData ? R[Slot::Value] : R[Slot::Rho];
       const bool Usable = E != NoDataValue && N != NoDataValue && std::isfinite(E) &&

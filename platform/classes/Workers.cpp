@@ -20,7 +20,16 @@ void RunOnCaller(Integer Blocks, const TBlockWork& Work, const TBlockStep& Step)
 
 }  // namespace
 
-unsigned MachineWorkers() { return std::max(1u, std::thread::hardware_concurrency()); }
+namespace {
+std::atomic<unsigned> WorkerSetting{0};
+}  // namespace
+
+unsigned MachineWorkers() {
+  const unsigned Set = WorkerSetting.load();
+  return Set > 0 ? Set : std::max(1u, std::thread::hardware_concurrency());
+}
+
+void SetMachineWorkers(unsigned Count) { WorkerSetting.store(Count); }
 
 void RunBlocks(Integer Blocks, unsigned Workers, const TBlockWork& Work, const TBlockStep& Step) {
   if (Blocks <= 0) return;

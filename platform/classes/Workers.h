@@ -22,5 +22,12 @@ using TBlockStep = std::function<void(Integer Block)>;
 // finished.
 void RunBlocks(Integer Blocks, unsigned Workers, const TBlockWork& Work, const TBlockStep& Step = nullptr);
 
-// The workers worth starting on this machine: one per core, at least one.
+// The workers a heavy pass starts: the count set by SetMachineWorkers, else
+// one per hardware thread, at least one. Never taken from the machine's load:
+// on a busy machine every thread still gets its share of the cores, and a
+// pass that fell back to one thread whenever other programs ran would be as
+// slow as the serial one exactly when the user waits longest.
 unsigned MachineWorkers();
+// The setting behind MachineWorkers: 0 (at start) for one per hardware
+// thread, another count to use that many.
+void SetMachineWorkers(unsigned Count);

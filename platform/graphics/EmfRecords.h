@@ -59,11 +59,15 @@ public:
   size_t Size() const { return Data.size(); }
   void U8(Byte V) { Data.push_back(V); }
   void U16(Word V) {
-    Data.push_back(static_cast<Byte>(V));
-    Data.push_back(static_cast<Byte>(V >> 8));
+    const Byte B[2] = {static_cast<Byte>(V), static_cast<Byte>(V >> 8)};
+    Data.insert(Data.end(), B, B + 2);
   }
+  // One insertion a value, not one a byte: a map of millions of polygons is
+  // recorded number by number.
   void U32(Cardinal V) {
-    for (int I = 0; I < 4; ++I) Data.push_back(static_cast<Byte>(V >> (8 * I)));
+    const Byte B[4] = {static_cast<Byte>(V), static_cast<Byte>(V >> 8), static_cast<Byte>(V >> 16),
+                       static_cast<Byte>(V >> 24)};
+    Data.insert(Data.end(), B, B + 4);
   }
   void I16(SmallInt V) { U16(static_cast<Word>(V)); }
   void I32(Integer V) { U32(static_cast<Cardinal>(V)); }
@@ -78,6 +82,22 @@ public:
   }
   void Pad4() {
     while (Data.size() % 4) Data.push_back(0);
+  }
+  // N more bytes (zero) for the caller to fill, and where they start.
+  Byte* Grow(size_t N) {
+    const size_t At = Data.size();
+    Data.resize(At + N);
+    return Data.data() + At;
+  }
+  // Little-endian values into bytes made with Grow.
+  static Byte* Put16(Byte* Out, Word V) {
+    Out[0] = static_cast<Byte>(V);
+    Out[1] = static_cast<Byte>(V >> 8);
+    return Out + 2;
+  }
+  static Byte* Put32(Byte* Out, Cardinal V) {
+    for (int I = 0; I < 4; ++I) Out[I] = static_cast<Byte>(V >> (8 * I));
+    return Out + 4;
   }
   void PutU32At(size_t Offset, Cardinal V) {
     for (int I = 0; I < 4; ++I) Data[Offset + I] = static_cast<Byte>(V >> (8 * I));

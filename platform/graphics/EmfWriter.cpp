@@ -296,23 +296,28 @@ void TEmfWriter::AddBounds(const TRect& Logical, bool WithPen) {
   FBounds.Bottom = std::max(FBounds.Bottom, D.Bottom);
 }
 
+// The points of a poly record, 16 or 32 bits a coordinate, written at once:
+// a map's records hold millions of them.
+void TEmfWriter::WritePoints(const std::vector<TPoint>& P, bool Short) {
+  Byte* Out = FOut.Grow(P.size() * (Short ? 4 : 8));
+  for (const TPoint& Q : P) {
+    if (Short) {
+      Out = TByteWriter::Put16(Out, static_cast<Word>(static_cast<SmallInt>(Q.X)));
+      Out = TByteWriter::Put16(Out, static_cast<Word>(static_cast<SmallInt>(Q.Y)));
+    } else {
+      Out = TByteWriter::Put32(Out, static_cast<Cardinal>(Q.X));
+      Out = TByteWriter::Put32(Out, static_cast<Cardinal>(Q.Y));
+    }
+  }
+}
+
 void TEmfWriter::WritePoly(Cardinal Type32, Cardinal Type16, const std::vector<TPoint>& P) {
   const bool Short = Fits16(P);
   const size_t S = Begin(Short ? Type16 : Type32);
   const TRect Box = BoxOf(P.data(), P.size());
   WriteRect(Box);
   FOut.U32(static_cast<Cardinal>(P.size()));
-  if (Short) {
-    for (const TPoint& Q : P) {
-      FOut.I16(static_cast<SmallInt>(Q.X));
-      FOut.I16(static_cast<SmallInt>(Q.Y));
-    }
-  } else {
-    for (const TPoint& Q : P) {
-      FOut.I32(Q.X);
-      FOut.I32(Q.Y);
-    }
-  }
+  WritePoints(P, Short);
   End(S);
   if (!P.empty()) AddBounds(Box, true);
 }
@@ -325,16 +330,9 @@ void TEmfWriter::WritePolyPoly(Cardinal Type32, Cardinal Type16, const std::vect
   WriteRect(Box);
   FOut.U32(static_cast<Cardinal>(Counts.size()));
   FOut.U32(static_cast<Cardinal>(P.size()));
-  for (Integer C : Counts) FOut.U32(static_cast<Cardinal>(C));
-  for (const TPoint& Q : P) {
-    if (Short) {
-      FOut.I16(static_cast<SmallInt>(Q.X));
-      FOut.I16(static_cast<SmallInt>(Q.Y));
-    } else {
-      FOut.I32(Q.X);
-      FOut.I32(Q.Y);
-    }
-  }
+  Byte* Out = FOut.Grow(4 * Counts.size());
+  for (Integer C : Counts) Out = TByteWriter::Put32(Out, static_cast<Cardinal>(C));
+  WritePoints(P, Short);
   End(S);
   if (!P.empty()) AddBounds(Box, true);
 }

@@ -43,6 +43,7 @@ private:
   void RectRecord(Cardinal Type, const TRect& R);
   void WriteRect(const TRect& R);
   void AddBounds(const TRect& Logical, bool WithPen);
+  void WritePoints(const std::vector<TPoint>& P, bool Short);
   void WritePoly(Cardinal Type32, Cardinal Type16, const std::vector<TPoint>& P);
   void WritePolyPoly(Cardinal Type32, Cardinal Type16, const std::vector<TPoint>& P,
                      const std::vector<Integer>& Counts);

@@ -19,8 +19,17 @@ namespace emf {
 
 namespace {
 
-std::unordered_map<TEnhMetaFileTag*, std::unique_ptr<TEnhMetaFileTag>>& MetaFiles() {
-  static std::unordered_map<TEnhMetaFileTag*, std::unique_ptr<TEnhMetaFileTag>> Table;
+// A live handle. A finished metafile never changes, so a copy shares the
+// records of the one it was made from: the copy's handle is a key of its own
+// (the address of Key), and the records go when the last handle does. A
+// large map handed to the picture tool is then not copied record by record.
+struct THandleEntry {
+  std::unique_ptr<char> Key;  // null for the first handle: its address is the records'
+  std::shared_ptr<TEnhMetaFileTag> Data;
+};
+
+std::unordered_map<TEnhMetaFileTag*, THandleEntry>& MetaFiles() {
+  static std::unordered_map<TEnhMetaFileTag*, THandleEntry> Table;
   return Table;
 }
 
@@ -44,14 +53,14 @@ bool WriteFile(std::string_view FileName, const std::vector<Byte>& Bytes) {
 
 HENHMETAFILE AddMetaFile(std::unique_ptr<TEnhMetaFileTag> MetaFile) {
   TEnhMetaFileTag* H = MetaFile.get();
-  MetaFiles().emplace(H, std::move(MetaFile));
+  MetaFiles().emplace(H, THandleEntry{nullptr, std::shared_ptr<TEnhMetaFileTag>(std::move(MetaFile))});
   return H;
 }
 
 TEnhMetaFileTag* LookupMetaFile(HENHMETAFILE MetaFile) {
   auto& T = MetaFiles();
   auto It = T.find(MetaFile);
-  return It == T.end() ? nullptr : It->second.get();
+  return It == T.end() ? nullptr : It->second.Data.get();
 }
 
 TEmfWriter* WriterOf(HDC Dc) {
@@ -144,7 +153,11 @@ HENHMETAFILE CopyEnhMetaFile(HENHMETAFILE MetaFile, std::string_view FileName) {
   TEnhMetaFileTag* M = LookupMetaFile(MetaFile);
   if (!M) return nullptr;
   if (!FileName.empty() && !WriteFile(FileName, M->Bytes)) return nullptr;
-  return AddMetaFile(std::make_unique<TEnhMetaFileTag>(*M));
+  auto& T = MetaFiles();
+  THandleEntry Copy{std::make_unique<char>(), T.at(MetaFile).Data};
+  auto* H = reinterpret_cast<TEnhMetaFileTag*>(Copy.Key.get());
+  T.emplace(H, std::move(Copy));
+  return H;
 }
 
 bool DeleteEnhMetaFile(HENHMETAFILE MetaFile) { return MetaFiles().erase(MetaFile) != 0; }

@@ -17,6 +17,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/WinApi.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -249,6 +250,35 @@ TEST_F(MainWindowCommands, OpenDataThroughTheDialogListsTheFile) {
   QueueDialogAnswer(IDCANCEL);
   Form->Opendata1->Click();
   EXPECT_EQ(Form->SurveyRecords.size(), 5u);
+}
+
+// Escape while a large file opens ends the open: the survey, the view and the
+// status bar's progress text stay as they were, the progress bar goes, and
+// the status bar says the open was cancelled. The same file then opens.
+TEST_F(MainWindowCommands, EscapeCancelsALargeOpenAndKeepsTheSurvey) {
+  Form->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Form->SwitchMode(1);
+  const std::string Progress = Form->StatusBar1->Panels()->Items(1)->Text();
+  const std::string Big = TempFile("escape.dat");
+  {
+    std::ofstream Out(Big);
+    Out << "line station east north field ro_a\n";
+    for (Integer I = 0; I < 120000; ++I)
+      Out << I / 1000 << ' ' << I % 1000 << ' ' << I % 1000 << ".5 " << I / 1000 * 10 << " 1e-4 " << 10 + I % 50 << '\n';
+  }
+  TScopeGuard Remove([&Big] { DeleteFile(Big); });
+  PostMessage(Form->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_THROW(Form->OpenSurveyFile(Big), EAbort);
+  EXPECT_EQ(Form->SurveyRecords.size(), 5u);
+  EXPECT_EQ(Form->PlanGraphs()->LineCount(), 2);
+  EXPECT_EQ(Form->DisplayMode, 1);
+  EXPECT_EQ(Form->StatusBar1->Panels()->Items(1)->Text(), Progress);
+  EXPECT_NE(Form->StatusBar1->Panels()->Items(0)->Text().find("cancelled"), std::string::npos);
+  EXPECT_EQ(Form->StatusBar1->Panels()->Items(1)->Style(), psText);
+  EXPECT_EQ(Form->OpenProgressPermille(), -1);
+  Form->OpenSurveyFile(Big);
+  EXPECT_EQ(Form->SurveyRecords.size(), 120000u);
+  EXPECT_EQ(Form->StatusBar1->Panels()->Items(1)->Style(), psText);
 }
 
 TEST_F(MainWindowCommands, AFailedOpenKeepsTheSurveyAndTheView) {

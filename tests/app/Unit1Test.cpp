@@ -285,7 +285,7 @@ TEST_F(MainWindow, LineEditorCancelledLeavesTheRecordsWithoutLines) {
 
 TEST_F(MainWindow, DisplayValuesFollowTheLogarithmicFlags) {
   Form->LoadSurveyData(DataFile("two_electrode.dat"));
-  TSurveyRecord& R = Form->SurveyRecords[0];
+  auto R = Form->SurveyRecords[0];
   R[Slot::Rho] = 100;
   R[Slot::Sigma] = NoDataValue;
   EXPECT_DOUBLE_EQ(Form->GetDisplayValue(1, 0), 2.0);

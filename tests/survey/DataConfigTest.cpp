@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 TEST(SurveyRecord, FreshRecordIsEmptyInEverySlot) {
   const TSurveyRecord R = NewSurveyRecord();
   ASSERT_EQ(R.size(), 41u);
@@ -20,7 +23,7 @@ TEST(SurveyRecordTable, GrowsThroughItsBlocksKeepingEveryRecord) {
   {
     TSurveyRecords Table;
     for (size_t I = 0; I < Count; ++I) {
-      TSurveyRecord& R = Table.AppendRecord();
+      auto R = Table.AppendRecord();
       EXPECT_EQ(R[Slot::Rho], NoDataValue);
       R[Slot::East] = static_cast<Double>(I);
       R[Slot::Elevation] = -static_cast<Double>(I);
@@ -39,6 +42,54 @@ TEST(SurveyRecordTable, GrowsThroughItsBlocksKeepingEveryRecord) {
     size_t Seen = 0;
     for (const TSurveyRecord& R : Copy) Seen += R[Slot::East] == static_cast<Double>(Seen);
     EXPECT_EQ(Seen, Copy.size());
+  }
+  EXPECT_EQ(TSurveyRecords::StorageInUse(), Before);
+}
+
+// A slot whose records all hold one value costs nothing a record; the first
+// record that differs stores the column, keeping what every record held.
+// Reading never stores a column, and a table reads back the same records
+// whatever it stored.
+TEST(SurveyRecordTable, KeepsASharedValueOnceUntilARecordDiffers) {
+  const size_t Before = TSurveyRecords::StorageInUse();
+  {
+    TSurveyRecords Table;
+    TSurveyRecord R = NewSurveyRecord();
+    R[Slot::Elevation] = 0.0;
+    R[Slot::Frequency] = 2.5;
+    for (Integer I = 0; I < 1000; ++I) {
+      R[Slot::East] = I;
+      Table.push_back(R);
+    }
+    // Only East differs between the records.
+    const size_t OneColumn = TSurveyRecords::StorageInUse() - Before;
+    EXPECT_GT(OneColumn, 0u);
+    EXPECT_LE(OneColumn, 1000 * sizeof(Double) * 2);
+    EXPECT_TRUE(Table.ColumnStored(Slot::East));
+    EXPECT_FALSE(Table.ColumnStored(Slot::Frequency));
+    const TSurveyRecords& Read = Table;
+    EXPECT_EQ(Read[999][Slot::Frequency], 2.5);
+    EXPECT_EQ(Read[5][Slot::Rho], NoDataValue);
+    EXPECT_FALSE(Table.ColumnStored(Slot::Rho));
+    // A record that differs: the column is stored, the others keep the value.
+    Table[7][Slot::Frequency] = 8;
+    EXPECT_TRUE(Table.ColumnStored(Slot::Frequency));
+    EXPECT_EQ(Read[6][Slot::Frequency], 2.5);
+    EXPECT_EQ(Read[7][Slot::Frequency], 8);
+    // Assigning whole records sets every slot; -0.0 is not 0.0 to the table.
+    TSurveyRecord Other = Read[3];
+    Other[Slot::Elevation] = -0.0;
+    Table[4] = Other;
+    EXPECT_TRUE(std::signbit(Read[4][Slot::Elevation]));
+    EXPECT_FALSE(std::signbit(Read[5][Slot::Elevation]));
+    EXPECT_EQ(Read[4][Slot::East], 3);
+    // A copy holds the same records; appended records are empty in every slot.
+    TSurveyRecords Copy = Table;
+    EXPECT_TRUE(Copy == Table);
+    Copy.AppendRecord();
+    for (size_t S = 0; S < SurveyRecordLength; ++S) EXPECT_EQ(std::as_const(Copy).back()[S], NoDataValue) << S;
+    EXPECT_EQ(std::as_const(Copy)[6][Slot::Frequency], 2.5);
+    EXPECT_EQ(std::as_const(Copy)[0][Slot::Elevation], 0.0);
   }
   EXPECT_EQ(TSurveyRecords::StorageInUse(), Before);
 }

@@ -2,6 +2,7 @@
 
 #include "survey/Resistivity.h"
 
+#include "platform/classes/Workers.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TextFile.h"
@@ -233,6 +234,26 @@ TEST(SurveyFile, FourElectrodeSurveyWithResistivityColumn) {
   EXPECT_EQ(Records[2][Slot::Rho], 140);
   EXPECT_EQ(Result.BadFrequency.Count, 0);
   EXPECT_EQ(Records[2][Slot::MX], 0);  // the receiver line still holds
+}
+
+// Reading the rows alone: a "ro_a" that is no number leaves the record's
+// resistivity and conductivity empty (for the computation), whatever the
+// records around it hold.
+TEST(SurveyFile, AResistivityThatIsNoNumberLeavesTheRecordEmpty) {
+  const std::string Path = TestTempPath("survey_bad_rho.dat");
+  WriteAllText(Path, "line east north field ro_a\nAB= -100 0 100 0 8\n1 0 0 1e-3 50\n1 5 0 1e-3 x\n1 10 0 1e-3 0\n");
+  TFakeHost Host;
+  TSurveyRecords Records;
+  ReadSurveyRows(Path, Records, Host);
+  std::remove(Path.c_str());
+  ASSERT_EQ(Records.size(), 3u);
+  const TSurveyRecords& R = Records;
+  EXPECT_EQ(R[0][Slot::Rho], 50);
+  EXPECT_EQ(R[0][Slot::Sigma], 0.02);
+  for (size_t I : {1u, 2u}) {
+    EXPECT_EQ(R[I][Slot::Rho], NoDataValue) << I;
+    EXPECT_EQ(R[I][Slot::Sigma], NoDataValue) << I;
+  }
 }
 
 TEST(SurveyFile, UserDataHasNoGeometryAndHidesTheQuantities) {
@@ -515,6 +536,45 @@ TEST(SurveyFile, WorkersReadTheSameRecordsAsOne) {
   EXPECT_EQ(Many[65536][Slot::MX], -(1 + 55005 % 13));
 }
 
+// The whole open on one worker and on four, over a file large enough for
+// every pass to share its work: rows read in batches, geometry that changes
+// between them, lines without a station column chained by nearest
+// neighbours, and resistivities computed. Records, lines and progress texts
+// are the same.
+TEST(SurveyFile, AnOpenGivesTheSameOnOneWorkerAndOnFour) {
+  const std::string Path = TestTempPath("survey_worker_counts.dat");
+  std::string Text = "line east north elevation field\n";
+  std::mt19937 Random(11);
+  for (Integer I = 0; I < 42000; ++I) {
+    if (I % 15000 == 0) Text += "AB= " + std::to_string(-200 - I / 1000) + " 0 200 0 " + std::to_string(4 + I / 15000) + "\n";
+    if (I % 20000 == 7) Text += "MN= -5 " + std::to_string(I / 20000) + " 5 0\n";
+    const Integer Line = static_cast<Integer>(Random() % 30);
+    Text += std::to_string(Line) + " " + std::to_string(static_cast<Integer>(Random() % 100000)) + ".25 " +
+            std::to_string(Line * 100 + static_cast<Integer>(Random() % 7)) + " " + std::to_string(I % 5) + " " +
+            std::to_string(1 + static_cast<Integer>(Random() % 50)) + "e-5\n";
+  }
+  WriteAllText(Path, Text);
+  TScopeGuard HardwareWorkers([] { SetMachineWorkers(0); });
+  TFakeHost OneHost, FourHost;
+  TSurveyRecords One, Four;
+  SetMachineWorkers(1);
+  const TSurveyLoadResult A = LoadSurveyFile(Path, One, OneHost);
+  SetMachineWorkers(4);
+  const TSurveyLoadResult B = LoadSurveyFile(Path, Four, FourHost);
+  std::remove(Path.c_str());
+  ASSERT_EQ(One.size(), 42000u);
+  EXPECT_TRUE(One == Four);
+  EXPECT_EQ(OneHost.Texts, FourHost.Texts);
+  EXPECT_EQ(A.Lines.Names, B.Lines.Names);
+  ASSERT_EQ(A.Lines.Points.size(), 30u);
+  for (size_t I = 0; I < A.Lines.Points.size(); ++I)
+    EXPECT_EQ(RecordOrder(A.Lines.Points[I]), RecordOrder(B.Lines.Points[I])) << I;
+  EXPECT_EQ(A.FailedCount, B.FailedCount);
+  // The geometry of the second "AB=" line reaches the records after it.
+  EXPECT_EQ(Four[20000][Slot::Frequency], 5);
+  EXPECT_EQ(Four[0][Slot::Frequency], 4);
+}
+
 // Opening a file groups the records while they are read, orders each line as
 // soon as it is made and stores the "ro_a" resistivities as it reads them:
 // the result is the one of the steps taken one after the other over the whole
@@ -606,8 +666,9 @@ TEST(SurveyFile, RunningOutOfMemoryNamesTheFileAndTheLineReached) {
   WriteAllText(Path, Text);
   const size_t Before = TSurveyRecords::StorageInUse();
   TScopeGuard NoLimit([] { TSurveyRecords::SetStorageLimit(0); });
-  // Room for one block of records.
-  TSurveyRecords::SetStorageLimit(Before + TSurveyRecords::BlockLength * sizeof(TSurveyRecord));
+  // Room for one block of records: the file gives each of them an east, a
+  // north and a value (its other slots hold one value for all).
+  TSurveyRecords::SetStorageLimit(Before + 3 * TSurveyRecords::BlockLength * sizeof(Double));
   TFakeHost Host;
   TSurveyRecords Records;
   try {
@@ -866,7 +927,7 @@ TEST(AlongLine, DirectionsAtEndsBendsAndRepeatedStations) {
 
 TEST(AlongLine, WithoutAnyDirectionTheReceiverStaysEmpty) {
   TSurveyRecords Records{Station(1, 0, 0), Station(2, 10, 0), Station(3, NoDataValue, 0)};
-  for (TSurveyRecord& R : Records) R[Slot::MX] = 10;
+  for (auto R : Records) R[Slot::MX] = 10;
   ComputeAlongLineReceivers(Records);
   for (const TSurveyRecord& R : Records) {
     EXPECT_EQ(R[Slot::DirX], NoDataValue);

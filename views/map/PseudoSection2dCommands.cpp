@@ -53,6 +53,7 @@ void TPseudoSection2d::ExecuteCommand(Integer Command) {
       break;
     case miGridPoints:
       FGridNodeSeries->SetActive(!FGridNodeSeries->Active());
+      if (FChartKind == 1) RefreshGridNodes(false);
       break;
     case miColorBar:
       FShowColorBar = !FShowColorBar;

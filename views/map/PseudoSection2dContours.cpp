@@ -10,6 +10,7 @@
 // neighbour find the same point, and their pieces meet without a gap.
 #include "views/map/PseudoSection2dContours.h"
 
+#include "platform/classes/Workers.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/FloatText.h"
 #include "survey/DataConfig.h"
@@ -266,10 +267,11 @@ struct TGeometry {
 
 // --- isolines ------------------------------------------------------------------------
 
-void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const TIsolineSink& Sink) {
+void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const TIsolineSink& Sink,
+                   unsigned Workers) {
   if (!Map.Vertices || !Map.Values || !Map.Triangles || !Map.Levels) return;
   const std::vector<Double>& Levels = *Map.Levels;
-  TMapTriangles& T = *Map.Triangles;
+  const TMapTriangles& T = *Map.Triangles;
   const Integer Count = std::min<Integer>(Map.TriangleCount, static_cast<Integer>(T.size()) - 1);
   const Integer L = static_cast<Integer>(Levels.size());
   if (Count < 1 || L < 1) return;
@@ -292,31 +294,46 @@ void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const 
   for (Integer I = 1; I <= Count; ++I)
     for (Integer K = Span[I].first; K <= Span[I].second; ++K) Bucket[Fill[K]++] = I;
 
-  std::vector<TMapPoint> Points;
-  for (Integer K = 0; K < L; ++K) {
-    if (LevelLines.size() == Levels.size() && !LevelLines[K]) continue;
+  // The levels are traced side by side, each thread with visited marks of
+  // its own (three per triangle); the lines of each level are kept and
+  // handed to Sink in level order, as one thread would.
+  struct TLevelLines {
+    std::vector<TMapPoint> Points;
+    std::vector<std::pair<size_t, bool>> Lines;  // point count, closed
+  };
+  std::vector<TLevelLines> Traced(static_cast<size_t>(L));
+  if (Workers == 0) Workers = Start[L] < 20000 ? 1 : MachineWorkers();
+  Workers = std::clamp<unsigned>(Workers, 1, static_cast<unsigned>(L));
+  std::vector<std::vector<unsigned char>> Marks(Workers);
+
+  const auto TraceLevel = [&](Integer K, unsigned W) {
+    if (LevelLines.size() == Levels.size() && !LevelLines[K]) return;
     const Double Level = Levels[K];
     const Integer* Begin = Bucket.data() + Start[K];
     const Integer* End = Bucket.data() + Start[K + 1];
-    for (const Integer* I = Begin; I != End; ++I) T[*I].visited[0] = T[*I].visited[1] = T[*I].visited[2] = 0;
+    std::vector<unsigned char>& Visited = Marks[W];
+    if (Visited.empty()) Visited.assign(3 * (static_cast<size_t>(Count) + 1), 0);
+    const auto Mark = [&Visited](Integer Tri, int E) -> unsigned char& { return Visited[3 * static_cast<size_t>(Tri) + E]; };
+    for (const Integer* I = Begin; I != End; ++I) Mark(*I, 0) = Mark(*I, 1) = Mark(*I, 2) = 0;
+    TLevelLines& Out = Traced[static_cast<size_t>(K)];
 
     // One step of a trace: from the edge it came in by to the edge it
     // leaves by, and on into the neighbour.
     auto Step = [&](Integer& Tri, int& Entry, TMapPoint& Current) {
-      TMapTriangle& M = T[Tri];
-      M.visited[Entry] = 1;
+      const TMapTriangle& M = T[Tri];
+      Mark(Tri, Entry) = 1;
       int A = NextEdge(Entry), B = NextEdge(A);
       if (B < A) std::swap(A, B);
       int Leave = -1;
-      if (!M.visited[A] && G.Crossed(Tri, A, Level))
+      if (!Mark(Tri, A) && G.Crossed(Tri, A, Level))
         Leave = A;
       else {
-        M.visited[A] = 1;
-        if (!M.visited[B] && G.Crossed(Tri, B, Level)) Leave = B;
+        Mark(Tri, A) = 1;
+        if (!Mark(Tri, B) && G.Crossed(Tri, B, Level)) Leave = B;
       }
       if (Leave < 0) return false;
       Current = G.EdgeCrossing(Tri, Leave, Level);
-      M.visited[Leave] = 1;
+      Mark(Tri, Leave) = 1;
       const Integer N = M.neighbours[Leave];
       if (N <= 0) return false;
       Entry = M.neighbouredges[Leave];
@@ -325,28 +342,46 @@ void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const 
     };
     auto Trace = [&](Integer Tri, int E, bool Closed) {
       TMapPoint Current = G.EdgeCrossing(Tri, E, Level);
-      Points.assign(1, Current);
-      T[Tri].visited[E] = 1;
+      const size_t First = Out.Points.size();
+      Out.Points.push_back(Current);
+      Mark(Tri, E) = 1;
       int Entry = E;
       // A level line passes each triangle once: a trace is no longer than
       // the triangles it can pass, plus its closing step.
       for (Integer Guard = 0; Guard <= Count + 1; ++Guard) {
         const bool On = Step(Tri, Entry, Current);
-        Points.push_back(Current);
+        Out.Points.push_back(Current);
         if (!On) break;
       }
-      Sink(Points, Closed, K);
+      Out.Lines.emplace_back(Out.Points.size() - First, Closed);
     };
     for (int Pass = 0; Pass < 2; ++Pass) {  // open lines from the hull first, then closed ones
       const bool Closed = Pass == 1;
       for (const Integer* I = Begin; I != End; ++I)
         for (int E = 0; E < 3; ++E) {
           const TMapTriangle& M = T[*I];
-          if ((M.neighbours[E] == 0) != !Closed || M.visited[E] || !G.Crossed(*I, E, Level)) continue;
+          if ((M.neighbours[E] == 0) != !Closed || Mark(*I, E) || !G.Crossed(*I, E, Level)) continue;
           Trace(*I, E, Closed);
         }
     }
-  }
+  };
+
+  std::vector<TMapPoint> Points;
+  const auto Hand = [&](Integer K) {
+    TLevelLines& Lines = Traced[static_cast<size_t>(K)];
+    size_t At = 0;
+    for (const auto& [Size, Closed] : Lines.Lines) {
+      Points.assign(Lines.Points.begin() + static_cast<std::ptrdiff_t>(At),
+                    Lines.Points.begin() + static_cast<std::ptrdiff_t>(At + Size));
+      At += Size;
+      Sink(Points, Closed, K);
+    }
+    Lines = TLevelLines{};
+  };
+  RunBlocks(L, Workers, TraceLevel, [&](Integer K) {
+    if (K > 0) Hand(K - 1);
+  });
+  Hand(L - 1);
 }
 
 void DrawIsoline(TCanvas* Canvas, const TMapToMeta& ToMeta, const std::vector<TMapPoint>& In, bool Closed) {
@@ -380,7 +415,7 @@ void DrawIsoline(TCanvas* Canvas, const TMapToMeta& ToMeta, const std::vector<TM
 }
 
 void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const std::vector<TColor>& LineColors,
-                  TCanvas* Canvas) {
+                  TCanvas* Canvas, unsigned Workers) {
   // The bands leave the pen clear: isolines need a solid line.
   if (Canvas->Pen()->Style() == psClear) Canvas->Pen()->SetStyle(psSolid);
   Integer PenLevel = -1;
@@ -390,7 +425,7 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
       PenLevel = Level;
     }
     DrawIsoline(Canvas, Map.ToMeta, Points, Closed);
-  });
+  }, Workers);
 }
 
 // --- bands ---------------------------------------------------------------------------
@@ -409,12 +444,12 @@ public:
   }
   ~TBandWriter() { Flush(); }
 
-  void Add(TColor Color, const std::vector<TPoint>& Piece) {
-    if (Piece.size() < 3) return;
+  void Add(TColor Color, const TPoint* Piece, size_t Size) {
+    if (Size < 3) return;
     if (Color != FColor || FCounts.size() >= 4096) Flush();
     FColor = Color;
-    FPoints.insert(FPoints.end(), Piece.begin(), Piece.end());
-    FCounts.push_back(static_cast<Integer>(Piece.size()));
+    FPoints.insert(FPoints.end(), Piece, Piece + Size);
+    FCounts.push_back(static_cast<Integer>(Size));
   }
 
   void Flush() {
@@ -446,7 +481,34 @@ struct TBoundaryEvent {
 
 }  // namespace
 
-void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors, TCanvas* Canvas) {
+namespace {
+
+// The band pieces of a run of triangles, in the order they are filled.
+struct TPieceList {
+  std::vector<TPoint> Points;
+  std::vector<std::pair<TColor, Integer>> Pieces;  // colour, point count
+  void Clear() {
+    Points.clear();
+    Pieces.clear();
+  }
+  void Add(TColor Color, const std::vector<TPoint>& Piece) {
+    Points.insert(Points.end(), Piece.begin(), Piece.end());
+    Pieces.emplace_back(Color, static_cast<Integer>(Piece.size()));
+  }
+};
+
+// What one thread reuses from triangle to triangle.
+struct TBandScratch {
+  std::vector<TBoundaryEvent> Events;
+  std::vector<std::array<TPoint, 12>> Cuts;
+  std::vector<std::array<int, 2>> CutEdges;
+  std::vector<TPoint> Outline;
+  std::vector<Integer> SegmentBand;
+};
+
+}  // namespace
+
+void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors, TCanvas* Canvas, unsigned Workers) {
   if (!Map.Vertices || !Map.Values || !Map.Triangles || !Map.Levels || FillColors.empty()) return;
   const std::vector<Double>& Levels = *Map.Levels;
   const TMapTriangles& T = *Map.Triangles;
@@ -458,13 +520,13 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
     return static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), V) - Levels.begin());
   };
 
-  TBandWriter Writer(Canvas);
-  std::vector<TBoundaryEvent> Events;
-  std::vector<std::array<TPoint, 12>> Cuts;
-  std::vector<std::array<int, 2>> CutEdges;
-  std::vector<TPoint> Outline;
-  std::vector<Integer> SegmentBand;
-  for (Integer I = 1; I <= Count; ++I) {
+  // The pieces of one triangle, appended to Writer.
+  const auto TriangleBands = [&](Integer I, TBandScratch& Scratch, TPieceList& Writer) {
+    std::vector<TBoundaryEvent>& Events = Scratch.Events;
+    std::vector<std::array<TPoint, 12>>& Cuts = Scratch.Cuts;
+    std::vector<std::array<int, 2>>& CutEdges = Scratch.CutEdges;
+    std::vector<TPoint>& Outline = Scratch.Outline;
+    std::vector<Integer>& SegmentBand = Scratch.SegmentBand;
     const TMapTriangle& M = T[I];
     TPoint Corner[3];
     Double Value[3];
@@ -478,7 +540,7 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
     const auto Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
     if (First > Last) {  // wholly inside one band
       Writer.Add(Colour(BandOf(Lo)), {Corner[0], Corner[1], Corner[2]});
-      continue;
+      return;
     }
 
     // The cut of each level: the smoothed isoline across the triangle, from
@@ -536,7 +598,7 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
     for (const TBoundaryEvent& Ev : Events) Paired = Paired && (Ev.Level < 0 || Ev.Partner >= 0);
     if (!Paired) {
       Writer.Add(Colour(BandOf((Value[0] + Value[1] + Value[2]) / 3)), {Corner[0], Corner[1], Corner[2]});
-      continue;
+      return;
     }
 
     // Each band's piece: walk the boundary (counter-clockwise) inside the
@@ -573,6 +635,34 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
       }
       if (Outline.size() > 1 && Outline.front() == Outline.back()) Outline.pop_back();
       Writer.Add(Colour(Band), Outline);
+    }
+  };
+
+  // Blocks of triangles are cut on the workers, each into a list of its own,
+  // and written in triangle order: the metafile is the same whatever their
+  // number. A few dozen blocks at a time bound the pieces held.
+  constexpr Integer BlockTriangles = 2048, BlocksAtOnce = 64;
+  const Integer Blocks = (Count + BlockTriangles - 1) / BlockTriangles;
+  if (Workers == 0) Workers = Blocks < 4 ? 1 : MachineWorkers();
+  Workers = std::clamp<unsigned>(Workers, 1, static_cast<unsigned>(std::max<Integer>(Blocks, 1)));
+  std::vector<TBandScratch> Scratch(Workers);
+  std::vector<TPieceList> Lists(static_cast<size_t>(std::min(Blocks, BlocksAtOnce)));
+  TBandWriter Writer(Canvas);
+  for (Integer First = 0; First < Blocks; First += BlocksAtOnce) {
+    const Integer N = std::min(BlocksAtOnce, Blocks - First);
+    RunBlocks(N, Workers, [&](Integer B, unsigned W) {
+      TPieceList& List = Lists[static_cast<size_t>(B)];
+      List.Clear();
+      const Integer From = 1 + (First + B) * BlockTriangles, To = std::min(Count, From + BlockTriangles - 1);
+      for (Integer I = From; I <= To; ++I) TriangleBands(I, Scratch[W], List);
+    });
+    for (Integer B = 0; B < N; ++B) {
+      const TPieceList& List = Lists[static_cast<size_t>(B)];
+      size_t At = 0;
+      for (const auto& [Color, Size] : List.Pieces) {
+        Writer.Add(Color, List.Points.data() + At, static_cast<size_t>(Size));
+        At += static_cast<size_t>(Size);
+      }
     }
   }
 }

@@ -68,7 +68,7 @@ struct TMapToMeta {
 };
 
 // What the isolines and bands are drawn from. Values are the contouring
-// values (ContourValues); Triangles' visited marks are used by the tracing.
+// values (ContourValues).
 struct TContourMap {
   const ar3d* Vertices = nullptr;
   const std::vector<Double>* Values = nullptr;
@@ -84,8 +84,12 @@ struct TContourMap {
 using TIsolineSink = std::function<void(const std::vector<TMapPoint>& Points, bool Closed, Integer Level)>;
 
 // Traces every level whose line flag is on (LevelLines shorter than the
-// levels: all on) and hands each isoline to Sink.
-void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const TIsolineSink& Sink);
+// levels: all on) and hands each isoline to Sink, level by level. The levels
+// are traced by Workers threads (0: MachineWorkers for large maps), Sink
+// called on the calling thread with the same lines in the same order
+// whatever their number.
+void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const TIsolineSink& Sink,
+                   unsigned Workers = 0);
 
 // Draws an isoline as the chain of quadratic pieces through its crossings
 // (open ones run straight to their ends), in metafile units, with the
@@ -94,11 +98,14 @@ void DrawIsoline(TCanvas* Canvas, const TMapToMeta& ToMeta, const std::vector<TM
 
 // Isolines of every level with its flag on, each in its line colour.
 void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const std::vector<TColor>& LineColors,
-                  TCanvas* Canvas);
+                  TCanvas* Canvas, unsigned Workers = 0);
 
 // Fills triangles 1..TriangleCount with their band pieces, cut along the
 // smoothed isolines, in FillColors (one more than the levels), no outline.
-void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors, TCanvas* Canvas);
+// The pieces are cut by Workers threads (0: MachineWorkers for large maps),
+// the metafile the same whatever their number.
+void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors, TCanvas* Canvas,
+                  unsigned Workers = 0);
 
 // The first and last index of the levels between Low and High (first with
 // level >= Low, last with level <= High, not below 0).

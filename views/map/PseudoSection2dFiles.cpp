@@ -2,12 +2,12 @@
 #include "views/map/PseudoSection2dFiles.h"
 
 #include "platform/classes/IniFiles.h"
+#include "platform/classes/Workers.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
-#include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
 
 #include <algorithm>
@@ -422,7 +422,7 @@ void WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N, 
   // The rows go in blocks, one per worker, joined in their order: the text
   // is the same however many format it.
   constexpr Integer RowsForWorkers = 50000;
-  if (Workers == 0) Workers = N >= RowsForWorkers ? std::min(IdleWorkers(), 8u) : 1;
+  if (Workers == 0) Workers = N >= RowsForWorkers ? std::min(MachineWorkers(), 8u) : 1;
   Workers = std::clamp<unsigned>(Workers, 1, static_cast<unsigned>(std::max<Integer>(N, 1)));
   std::vector<std::string> Blocks(Workers);
   std::vector<std::exception_ptr> Failures(Workers);

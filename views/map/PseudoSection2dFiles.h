@@ -69,8 +69,8 @@ void WriteBlankingFile(const std::string& FileName, const ar3d& Vertices, Intege
                        const TMapTriangles& Triangles, Integer Count);
 
 // Writes vertices 1..N (their measured values) as an XYZ table.
-// Large tables are formatted by Workers threads side by side (0: one per
-// idle core), with the same bytes whatever their number.
+// Large tables are formatted by Workers threads side by side (0: MachineWorkers,
+// the calling thread for small tables), with the same bytes whatever their number.
 void WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N, unsigned Workers = 0);
 
 // A point of an XYZ table.

@@ -131,6 +131,7 @@ bool TPseudoSection2d::SettingsFromString(const std::string& Text) {
   FLogColorScale = Fields[7] != 0;
   FShowColorBar = Fields[8] != 0;
   FGridNodeSeries->SetActive(Fields[9] != 0);
+  if (FChartKind == 1) RefreshGridNodes(false);
   FUserMax = UserMax;
   FUserMin = UserMin;
   if (FUserMax == NoDataValue || FUserMin == NoDataValue) FUserMax = FUserMin = NoDataValue;

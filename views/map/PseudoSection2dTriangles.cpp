@@ -76,14 +76,21 @@ void TPseudoSection2d::BuildTriangles(bool Rebuild) {
 void TPseudoSection2d::RefreshGridNodes(bool Rebuild) {
   const Integer N = FNextVertex - 1;
   TPointSeries* S = FGridNodeSeries;
-  if (Rebuild || (S->Active() && S->PointCount() == 0)) {
+  // A hidden series is not filled: a million labelled points cost more than
+  // the triangulation itself. It is filled when it is shown (an active
+  // series without points is filled here).
+  if (!S->Active()) {
+    if (Rebuild) S->ClearPoints();
+    return;
+  }
+  if (Rebuild || S->PointCount() == 0) {
     S->ClearPoints();
     S->Pointer()->SetVisible(true);
     for (Integer I = 1; I <= N; ++I) {
       const dVertex3d& V = FVertices[static_cast<size_t>(I)];
       S->AppendXY(V.plotx, V.ploty, V.label, clDefault);
     }
-  } else if (S->Active()) {
+  } else {
     for (Integer I = 1; I <= N && I <= S->PointCount(); ++I)
       S->StorePointLabel(I - 1, FVertices[static_cast<size_t>(I)].label);
   }

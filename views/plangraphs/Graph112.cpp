@@ -14,9 +14,11 @@ void setting::SetLines(std::vector<aroffloat3dM1> Points, arofstrM Names) {
                       std::to_string(Names.size()) + " names");
   FLinePoints = std::move(Points);
   FLineNames = std::move(Names);
+  FBandsKey.clear();
 }
 
 void setting::ClearLines() {
+  FBandsKey.clear();
   FLinePoints.clear();
   FLineNames.clear();
 }

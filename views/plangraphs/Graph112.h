@@ -68,7 +68,11 @@ public:
 
   // One point list per survey line, in station order; every point carries
   // the index of its record in the main window's table.
-  std::vector<aroffloat3dM1>& LinePoints() { return FLinePoints; }
+  // Changing the points through it draws the bands anew at the next paint.
+  std::vector<aroffloat3dM1>& LinePoints() {
+    FBandsKey.clear();
+    return FLinePoints;
+  }
   const std::vector<aroffloat3dM1>& LinePoints() const { return FLinePoints; }
   // The name of each line, parallel to LinePoints.
   const arofstrM& LineNames() const { return FLineNames; }
@@ -239,6 +243,11 @@ private:
   Integer FTextureName = 0;
   Double FUnitsPerPixelX = 0, FUnitsPerPixelY = 0;
   std::string FRenderError;
+  // What the band image in the picture was drawn from: a repaint with the
+  // same (the same size, axes, series, range and colours, and lines left
+  // alone) keeps the image instead of drawing a million stations again.
+  std::vector<Double> FBandsKey;
+  std::vector<Double> BandsKey() const;
 
   std::vector<aroffloat3dM1> FLinePoints;
   arofstrM FLineNames;

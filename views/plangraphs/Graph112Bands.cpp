@@ -109,8 +109,10 @@ void setting::ComputeValueRange(Integer Quantity) {
     FRangeMin = -1;
     FRangeMax = 1;
   } else {
-    std::sort(Values.begin(), Values.end());
-    const Double Median = Values[(Values.size() - 1) / 2];
+    // The lower middle value; the values need no full order for it.
+    const auto Middle = Values.begin() + static_cast<std::ptrdiff_t>((Values.size() - 1) / 2);
+    std::nth_element(Values.begin(), Middle, Values.end());
+    const Double Median = *Middle;
     Double Deviation = 0;
     for (Double V : Values) Deviation += std::fabs(V - Median);
     Deviation /= static_cast<Double>(Values.size());

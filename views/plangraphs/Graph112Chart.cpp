@@ -132,7 +132,10 @@ void setting::FreeLabelSeries() {
 void setting::AddLinePoints(Integer Line, TChartSeries* S) {
   TChartValueList* Second = SecondValues(S);
   auto* Bands = dynamic_cast<TCustomErrorSeries*>(S);
-  for (const TPlanGraphPoint& P : FLinePoints[static_cast<size_t>(Line)]) {
+  const aroffloat3dM1& Points = FLinePoints[static_cast<size_t>(Line)];
+  // Room for the line at once: its value lists are not grown step by step.
+  S->ReservePoints(S->PointCount() + static_cast<Integer>(Points.size()));
+  for (const TPlanGraphPoint& P : Points) {
     Second->PendingValue = P.SecondValue;
     if (Bands) Bands->AddXYWithError(P.X, P.Y, P.Value, "", clDefault);
     else S->AppendXY(P.X, P.Y, "", ColorOfValue(P.Value));
@@ -141,6 +144,7 @@ void setting::AddLinePoints(Integer Line, TChartSeries* S) {
 
 void setting::BuildLineSeries(bool Fill, bool Rebuild) {
   if (!FChart) return;
+  FBandsKey.clear();
   TPseudoSection2d* C = FChart;
   if (FImageTool) {
     FImageTool->VertInverted = C->LeftAxis()->Inverted();

@@ -9,13 +9,17 @@
 #include "survey/Supermath2d.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 using namespace Gl;
 
 // --- context ---------------------------------------------------------------------------------------
 
-void setting::ReleaseGLContext() { FGL->Release(); }
+void setting::ReleaseGLContext() {
+  FBandsKey.clear();
+  FGL->Release();
+}
 
 bool setting::CreateGLContext() {
   ReleaseGLContext();
@@ -32,6 +36,7 @@ bool setting::CreateGLContext() {
 }
 
 void setting::BuildColorTexture() {
+  FBandsKey.clear();
   RebuildRamp();
   FTextureBytes.assign(256 * 4, 255);
   for (size_t I = 0; I < 256 && I < FRampColors.size(); ++I) {
@@ -61,6 +66,15 @@ void setting::RenderBands() {
   }
   if (!FGL->MakeCurrent()) return;  // the reason went to the status text when it was made
   if (FTextureBytes.empty()) BuildColorTexture();
+  std::vector<Double> Key = BandsKey();
+  Key.push_back(static_cast<Double>(reinterpret_cast<uintptr_t>(Picture)));
+  Key.push_back(Picture->Width());
+  Key.push_back(Picture->Height());
+  if (!FBandsKey.empty() && Key == FBandsKey) {
+    PlaceLineLabels();
+    return;
+  }
+  FBandsKey.clear();
   const Integer W = FImageWidth, H = FImageHeight;
   glClearDepth(1);
   glViewport(0, 0, W, H);
@@ -91,6 +105,31 @@ void setting::RenderBands() {
          0, SRCCOPY);
   Target->MoveTo(0, 0);
   Target->LineTo(0, 0);
+  FBandsKey = std::move(Key);
+}
+
+std::vector<Double> setting::BandsKey() const {
+  std::vector<Double> Key = {static_cast<Double>(FImageWidth), static_cast<Double>(FImageHeight), FOrigin,
+                             FRangeMin, FRangeMax, FBandScale, static_cast<Double>(FTransparency),
+                             static_cast<Double>(FSecondColor), static_cast<Double>(FTextureName)};
+  if (FImageTool) {
+    const TRect& R = FImageTool->PictureRect;
+    Key.insert(Key.end(), {static_cast<Double>(R.Left), static_cast<Double>(R.Top), static_cast<Double>(R.Right),
+                           static_cast<Double>(R.Bottom)});
+  }
+  if (!FChart) return Key;
+  for (Integer I = 0; I < FChart->SeriesTotal(); ++I) {
+    TChartSeries* S = FChart->SeriesAt(I);
+    if (!S->Active() || !dynamic_cast<TCustomErrorSeries*>(S)) continue;
+    auto* Bars = dynamic_cast<TCustomBarSeries*>(S);
+    Key.insert(Key.end(), {static_cast<Double>(reinterpret_cast<uintptr_t>(S)), static_cast<Double>(S->SeriesColor()),
+                           S->Pen()->Visible() ? 1.0 : 0.0, static_cast<Double>(S->Pen()->Style()),
+                           Bars ? static_cast<Double>(Bars->BarTransparency()) : 0.0});
+    for (TChartAxis* A : {S->ActiveHorizAxis, S->ActiveVertAxis})
+      if (A) Key.insert(Key.end(), {A->Minimum(), A->Maximum(), static_cast<Double>(A->ScaleStart()),
+                                    static_cast<Double>(A->ScaleEnd())});
+  }
+  return Key;
 }
 
 void setting::DrawSeriesBands(Integer Line, TChartSeries* Series) {

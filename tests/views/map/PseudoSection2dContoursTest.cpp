@@ -1,5 +1,6 @@
 #include "views/map/PseudoSection2dContours.h"
 
+#include "platform/graphics/Metafile.h"
 #include "survey/DataConfig.h"
 
 #include <gtest/gtest.h>
@@ -326,3 +327,49 @@ TEST(MapBands, ASingleTriangleCutByTwoLevelsHasThreePieces) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bands and isolines of a map of tens of thousands of stations, recorded
+// into a metafile by the given number of workers; the file image.
+std::vector<Byte> MapMetafileBytes(unsigned Workers) {
+  const Integer Count = 30000;
+  ar3d V(static_cast<size_t>(Count) + 1);
+  std::mt19937_64 Random(23);
+  std::uniform_real_distribution<Double> U(0, 1);
+  for (Integer I = 1; I <= Count; ++I) {
+    const Double X = U(Random), Y = U(Random);
+    V[I].x = 1000 * X;
+    V[I].y = 1000 * Y;
+    V[I].value = std::sin(9 * X) * std::cos(7 * Y) + 0.1 * U(Random);
+  }
+  TMapTriangles T;
+  const Integer Triangles = TriangulateMapVertices(V, Count, T);
+  const std::vector<Double> Levels = EvenLevels(-1, 1, 19, false);
+  const std::vector<Double> Values = ContourValues(V, Count, Levels);
+  TContourMap Map{&V, &Values, &T, Triangles, &Levels, {0, 0, 1000, 1000}};
+  std::vector<TColor> Fill, Lines;
+  for (int I = 0; I < 20; ++I) Fill.push_back(RGB(12 * I, 255 - 12 * I, 128));
+  for (int I = 0; I < 19; ++I) Lines.push_back(RGB(I, 0, 0));
+  TMetafile Metafile;
+  Metafile.SetWidth(1000000);
+  Metafile.SetHeight(1000000);
+  {
+    TMetafileCanvas Canvas(&Metafile, nullptr);
+    FillAllBands(Map, Fill, &Canvas, Workers);
+    DrawIsolines(Map, {}, Lines, &Canvas, Workers);
+  }
+  std::vector<Byte> Bytes(GetEnhMetaFileBits(Metafile.Handle(), 0, nullptr));
+  GetEnhMetaFileBits(Metafile.Handle(), static_cast<Cardinal>(Bytes.size()), Bytes.data());
+  return Bytes;
+}
+
+}  // namespace
+
+// The triangles are cut and the levels traced on several workers: the map's
+// metafile is the same, byte for byte, as one worker's.
+TEST(MapBands, SeveralWorkersRecordTheSameMapAsOne) {
+  const std::vector<Byte> One = MapMetafileBytes(1);
+  ASSERT_GT(One.size(), 100000u);
+  EXPECT_TRUE(One == MapMetafileBytes(4));
+}

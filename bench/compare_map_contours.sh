@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The contour map of 1,000,000 random stations (a smooth field with noise,
+# 19 levels) to a 2000 x 2000 PNG as a whole process, next to matplotlib's
+# tricontourf and tricontour of the same points and levels into a PNG of
+# the same size (Debian python3-matplotlib, bench/peers/tricontourf_png.py),
+# each run in turn so that both see the same machine load. Prints both wall
+# times, our steps, the peer's drawing time and the ratio of the wall times.
+#   bench/compare_map_contours.sh [BUILD_DIR] [RUNS] [POINTS] [WORKERS]
+#
+# Measured at load 4-6 on the shared 8-core machine, 1,000,000 points, four
+# runs: 7.5-9.3 s (triangulation 1.7-2.0 s, bands and isolines 3.6-4.7 s,
+# picture 1.7 s) against matplotlib's 15.9-17.4 s, ratio 0.45-0.55. Most of
+# the bands' time is recording them into the one metafile (its growing
+# buffer), which the workers cannot share.
+set -euo pipefail
+BUILD=${1:-build}
+RUNS=${2:-3}
+POINTS=${3:-1000000}
+WORKERS=${4:-}
+HERE=$(cd "$(dirname "$0")" && pwd)
+DIR=$(mktemp -d)
+trap 'rm -rf "$DIR"' EXIT
+measure() {  # prints "seconds kib"
+  /usr/bin/time -f "%e %M" -o "$DIR/time" "$@" >"$DIR/out"
+  cat "$DIR/time"
+}
+# The first run writes the peer's points and levels.
+"$BUILD/bin/map_contours_probe" "$DIR" "$POINTS" $WORKERS >/dev/null
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+for ((I = 1; I <= RUNS; ++I)); do
+  read -r T1 M1 < <(measure "$BUILD/bin/map_contours_probe" "$DIR" "$POINTS" $WORKERS)
+  OURS=$(cat "$DIR/out")
+  read -r T2 M2 < <(measure /usr/bin/python3 "$HERE/peers/tricontourf_png.py" "$DIR" "$POINTS")
+  PEER=$(awk '{print $3 " ms cpu"}' "$DIR/out")
+  awk -v t1="$T1" -v m1="$M1" -v t2="$T2" -v m2="$M2" -v o="$OURS" -v p="$PEER" 'BEGIN {
+    printf "map %.2f s %4.0f MiB (%s)   matplotlib %.2f s %4.0f MiB (drawing %s)   ratio %.2f\n",
+           t1, m1 / 1024, o, t2, m2 / 1024, p, t1 / t2 }'
+done
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
