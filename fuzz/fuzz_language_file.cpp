@@ -3,33 +3,17 @@
 // neither crash nor hang, and the memory it takes stays within a fixed
 // multiple of the file's size. What loads writes back to a file that loads to
 // the same lists.
+#include "fuzz/FuzzAllocations.h"
 #include "i18n/trComp.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
-
-#include <sanitizer/allocator_interface.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace {
-size_t GLive = 0, GPeak = 0;
-bool GCounting = false;
-
-void OnMalloc(const volatile void*, size_t Size) {
-  if (!GCounting) return;
-  GLive += Size;
-  if (GLive > GPeak) GPeak = GLive;
-}
-
-void OnFree(const volatile void* Ptr) {
-  if (!GCounting || !Ptr) return;
-  const size_t Size = __sanitizer_get_allocated_size(const_cast<const void*>(Ptr));
-  GLive = Size > GLive ? 0 : GLive - Size;
-}
-
 std::string Lists(TtrCustomLang& L) {
   std::string S;
   for (TStringsType T : {stCaptions, stHints, stStrings, stCollections}) S += L.ListOfType(T)->Text() + "\x02";
@@ -81,19 +65,14 @@ void Run(const uint8_t* Data, size_t Size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  // The hooks go in on the first input: the start-up hook of every target
-  // (FuzzLocale.cpp) pins the numbers and is the only one a target may have.
-  static const bool Hooked = (__sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree), true);
-  (void)Hooked;
-  GLive = GPeak = 0;
-  GCounting = true;
-  try {
-    Run(Data, Size);
-  } catch (const Exception&) {
-  }
-  GCounting = false;
+  const size_t Peak = FuzzAllocations::PeakOf([&] {
+    try {
+      Run(Data, Size);
+    } catch (const Exception&) {
+    }
+  });
   // The lists, the ini store and the decoded text each hold the file a few
   // times over; a form and its component take a fixed amount beside.
-  if (GPeak > 64 * Size + (8u << 20)) __builtin_trap();
+  if (Peak > 64 * Size + (8u << 20)) __builtin_trap();
   return 0;
 }

@@ -2,33 +2,17 @@
 // loading a form's record from it into a small form must neither crash nor
 // hang, and the memory it takes stays within a fixed multiple of the file's
 // size. A load that fails leaves the component as it was.
+#include "fuzz/FuzzAllocations.h"
 #include "i18n/trComp.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
-
-#include <sanitizer/allocator_interface.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace {
-size_t GLive = 0, GPeak = 0;
-bool GCounting = false;
-
-void OnMalloc(const volatile void*, size_t Size) {
-  if (!GCounting) return;
-  GLive += Size;
-  if (GLive > GPeak) GPeak = GLive;
-}
-
-void OnFree(const volatile void* Ptr) {
-  if (!GCounting || !Ptr) return;
-  const size_t Size = __sanitizer_get_allocated_size(const_cast<const void*>(Ptr));
-  GLive = Size > GLive ? 0 : GLive - Size;
-}
-
 std::string State(TtrCustomLang& L) {
   std::string S;
   for (TStringsType T : {stCaptions, stHints, stFonts, stStrings, stCollections, stCharSets})
@@ -69,18 +53,17 @@ void Run(const uint8_t* Data, size_t Size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  static const bool Started = (RegisterI18nClasses(), __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree), true);
+  static const bool Started = (RegisterI18nClasses(), true);
   (void)Started;
-  GLive = GPeak = 0;
-  GCounting = true;
-  try {
-    Run(Data, Size);
-  } catch (const Exception&) {
-  }
-  GCounting = false;
+  const size_t Peak = FuzzAllocations::PeakOf([&] {
+    try {
+      Run(Data, Size);
+    } catch (const Exception&) {
+    }
+  });
   // The record's lists are held by the scratch copy and the component at
   // once, each a few times the file; a form and its components take a fixed
   // amount beside.
-  if (GPeak > 64 * Size + (8u << 20)) __builtin_trap();
+  if (Peak > 64 * Size + (8u << 20)) __builtin_trap();
   return 0;
 }

@@ -1,8 +1,20 @@
 #pragma once
 // Writes DXF groups ("code\nvalue\n") for the reader's tests, with the
 // skeleton of a drawing around entities.
+#include "cad/model/database/DXFConverter.h"
+
 #include <string>
 #include <string_view>
+
+// What a test reads back: the model space's block and its Index-th entity
+// as a T (nullptr when there is none or it is of another kind).
+inline TcdDXFBlock* Model(TcdDXFConverter& C) { return C.ModelLayout()->Block(); }
+
+template <class T>
+T* Nth(TcdDXFConverter& C, size_t Index) {
+  auto& Children = Model(C)->Children();
+  return Index < Children.size() ? dynamic_cast<T*>(Children[Index].get()) : nullptr;
+}
 
 class TDxfGroups {
 public:

@@ -19,14 +19,6 @@
 
 namespace {
 
-TcdDXFBlock* Model(TcdDXFConverter& C) { return C.ModelLayout()->Block(); }
-
-template <class T>
-T* Nth(TcdDXFConverter& C, size_t Index) {
-  auto& Children = Model(C)->Children();
-  return Index < Children.size() ? dynamic_cast<T*>(Children[Index].get()) : nullptr;
-}
-
 std::string ErrorOf(const std::string& Text) {
   TcdDXFConverter C;
   try {

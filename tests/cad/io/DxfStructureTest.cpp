@@ -11,14 +11,6 @@
 
 namespace {
 
-TcdDXFBlock* Model(TcdDXFConverter& C) { return C.ModelLayout()->Block(); }
-
-template <class T>
-T* Nth(TcdDXFConverter& C, size_t Index) {
-  auto& Children = Model(C)->Children();
-  return Index < Children.size() ? dynamic_cast<T*>(Children[Index].get()) : nullptr;
-}
-
 TDxfGroups& LayerTable(TDxfGroups& W, std::string_view Name, std::string_view Colour, std::string_view LineType) {
   W.G(0, "TABLE").G(2, "LAYER");
   W.G(0, "LAYER").G(2, Name).G(70, "0").G(62, Colour);

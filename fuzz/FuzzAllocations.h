@@ -1,0 +1,43 @@
+// The peak of the memory one fuzz input takes, for targets that bound it by
+// the input's size. The allocator's hooks go in on the first count: the
+// start-up hook of every target (FuzzLocale.cpp) pins the numbers and is the
+// only one a target may have.
+#pragma once
+
+#include <sanitizer/allocator_interface.h>
+
+#include <cstddef>
+
+namespace FuzzAllocations {
+
+inline size_t Live = 0, Peak = 0;
+inline bool Counting = false;
+
+inline void OnMalloc(const volatile void*, size_t Size) {
+  if (!Counting) return;
+  Live += Size;
+  if (Live > Peak) Peak = Live;
+}
+
+inline void OnFree(const volatile void* Ptr) {
+  if (!Counting || !Ptr) return;
+  const size_t Size = __sanitizer_get_allocated_size(const_cast<const void*>(Ptr));
+  Live = Size > Live ? 0 : Live - Size;
+}
+
+// The highest number of bytes live at once while Work ran (exceptions of
+// Work pass on after the count ends).
+template <class F>
+size_t PeakOf(F&& Work) {
+  static const bool Hooked = (__sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree), true);
+  (void)Hooked;
+  Live = Peak = 0;
+  Counting = true;
+  struct TStop {
+    ~TStop() { Counting = false; }
+  } Stop;
+  Work();
+  return Peak;
+}
+
+}  // namespace FuzzAllocations
