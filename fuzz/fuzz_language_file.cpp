@@ -4,10 +4,9 @@
 // multiple of the file's size. What loads writes back to a file that loads to
 // the same lists.
 #include "fuzz/FuzzAllocations.h"
+#include "fuzz/FuzzLanguageForm.h"
 #include "i18n/trComp.h"
 #include "platform/classes/Streams.h"
-#include "platform/controls/Forms.h"
-#include "platform/controls/StdCtrls.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,22 +18,6 @@ std::string Lists(TtrCustomLang& L) {
   for (TStringsType T : {stCaptions, stHints, stStrings, stCollections}) S += L.ListOfType(T)->Text() + "\x02";
   return S + L.LangNames()->Text();
 }
-
-// A form with a few components the file's keys can name.
-struct TSmallForm {
-  TForm Form{nullptr};
-  TtrLang* Lang;
-  TSmallForm() {
-    Form.SetName("Form1");
-    for (const char* N : {"Label1", "Button1"}) {
-      auto* B = new TButton(&Form);
-      B->SetName(N);
-      B->SetParent(&Form);
-    }
-    Lang = new TtrLang(&Form);
-    Lang->SetNumOfLanguages(2);
-  }
-};
 
 void Run(const uint8_t* Data, size_t Size) {
   const std::string Bytes(reinterpret_cast<const char*>(Data), Size);

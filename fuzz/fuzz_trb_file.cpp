@@ -3,10 +3,9 @@
 // hang, and the memory it takes stays within a fixed multiple of the file's
 // size. A load that fails leaves the component as it was.
 #include "fuzz/FuzzAllocations.h"
+#include "fuzz/FuzzLanguageForm.h"
 #include "i18n/trComp.h"
 #include "platform/classes/Streams.h"
-#include "platform/controls/Forms.h"
-#include "platform/controls/StdCtrls.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,22 +18,6 @@ std::string State(TtrCustomLang& L) {
     S += L.ListOfType(T)->Text() + "\x02";
   return S + L.LangNames()->Text() + "\x02" + std::to_string(L.ExtendedTranslations()->Count());
 }
-
-// A form with a few components the record's keys can name.
-struct TSmallForm {
-  TForm Form{nullptr};
-  TtrLang* Lang;
-  TSmallForm() {
-    Form.SetName("Form1");
-    for (const char* N : {"Label1", "Button1"}) {
-      auto* B = new TButton(&Form);
-      B->SetName(N);
-      B->SetParent(&Form);
-    }
-    Lang = new TtrLang(&Form);
-    Lang->SetNumOfLanguages(2);
-  }
-};
 
 void Run(const uint8_t* Data, size_t Size) {
   const std::string Bytes(reinterpret_cast<const char*>(Data), Size);
