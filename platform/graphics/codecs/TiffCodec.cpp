@@ -1,12 +1,11 @@
 #include "platform/graphics/codecs/TiffCodec.h"
 
+#include "platform/graphics/codecs/qt_ToolkitImage.h"
+
 #include <QBuffer>
 #include <QByteArray>
-#include <QImage>
-#include <QImageReader>
 
 #include <climits>
-#include <cstring>
 #include <string>
 
 // TIFF is decoded by the toolkit's image plugin (the image-formats package),
@@ -40,23 +39,5 @@ TRawImage DecodeTiff(const Byte* Data, size_t Size, const TRawImageLimits& Limit
   // pixel is allocated.
   const QSize Dimensions = Reader.size();
   if (!Dimensions.isValid()) throw EInvalidGraphic("TIFF image: the picture has no valid size");
-  CheckRawImageSize(Dimensions.width(), Dimensions.height(), Limits, "TIFF");
-  Reader.setAllocationLimit(0);  // our own limit above governs
-  QImage Decoded;
-  if (!Reader.read(&Decoded) || Decoded.isNull())
-    throw EInvalidGraphic("TIFF image: " + Reader.errorString().toStdString());
-  CheckRawImageSize(Decoded.width(), Decoded.height(), Limits, "TIFF");
-  const bool Alpha = Decoded.hasAlphaChannel();
-  const QImage Argb = Decoded.convertToFormat(QImage::Format_ARGB32);
-
-  TRawImage Image;
-  Image.Width = Argb.width();
-  Image.Height = Argb.height();
-  Image.Pixels.resize(size_t(Image.Width) * size_t(Image.Height));
-  for (Integer Y = 0; Y < Image.Height; ++Y)
-    std::memcpy(Image.Pixels.data() + size_t(Y) * size_t(Image.Width), Argb.constScanLine(Y),
-                size_t(Image.Width) * sizeof(uint32_t));
-  Image.HasAlpha = Alpha;
-  Image.BitDepth = Decoded.depth() == 1 ? 1 : 8;
-  return Image;
+  return ReadToolkitImage(Reader, Dimensions, Limits, "TIFF");
 }
