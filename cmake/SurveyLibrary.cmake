@@ -153,6 +153,11 @@ function(survey_tests NAME DIR)
     # compile fails the build on them (cmake/CheckUnityNames.cmake).
     set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${SURVEY_TEST_UNITY_BATCH})
+    # GCC takes an included source for a header and warns that a test's fixture
+    # in the anonymous namespace could be seen twice; each source is in one unit.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${NAME} PRIVATE -Wno-subobject-linkage)
+    endif()
     set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.unity-names)
     list(JOIN _sources "*" _joined)
     add_custom_command(OUTPUT ${_stamp}
