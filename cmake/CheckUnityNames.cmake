@@ -14,7 +14,6 @@ if(NOT DEFINED SOURCES OR NOT DEFINED TARGET)
   message(FATAL_ERROR "CheckUnityNames.cmake: TARGET and SOURCES are required")
 endif()
 string(REPLACE "*" ";" SOURCES "${SOURCES}")
-set(_names "")
 set(_clashes "")
 foreach(_file IN LISTS SOURCES)
   file(STRINGS "${_file}" _lines REGEX "^(:*[A-Za-z_].*[ *&][A-Za-z_][A-Za-z0-9_]*\\(|#[ \t]*define[ \t])")
@@ -48,7 +47,7 @@ foreach(_file IN LISTS SOURCES)
 endforeach()
 if(_clashes)
   message(FATAL_ERROR "${TARGET} is compiled as a unity build: its test sources must give their "
-    "file-local functions and macros names of their own (see ARCHITECTURE.md, \"Build\"). "
+    "file-local functions and macros names of their own (see ARCHITECTURE.md, \"Tests, benchmarks, fuzzing\"). "
     "Defined in two sources:\n${_clashes}")
 endif()
 if(DEFINED STAMP)

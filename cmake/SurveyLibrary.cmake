@@ -131,9 +131,10 @@ endfunction()
 
 # The test programs are unity builds: their sources share most headers
 # (GoogleTest, the platform, the library under test), and compiling a batch of
-# them as one unit parses those once instead of once per source, which halves
-# the processor time of the tests' compiles. The libraries and the program are
-# compiled source by source as before. 0 compiles each test source alone.
+# them as one unit parses those once instead of once per source, which cuts
+# the processor time of the tests' compiles by about two thirds. The libraries
+# and the program are compiled source by source as before. 0 compiles each
+# test source alone (quicker for editing one test over and over).
 set(SURVEY_TEST_UNITY_BATCH 16 CACHE STRING "Test sources compiled as one unit (0: each alone)")
 
 # survey_tests(NAME DIR LIBS...): one GoogleTest executable from the tests in
