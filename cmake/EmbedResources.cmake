@@ -82,4 +82,7 @@ function(survey_embed_resources TARGET)
     COMMENT "Embedding resources of ${TARGET}"
     VERBATIM)
   target_sources(${TARGET} PRIVATE ${_out})
+  # Bytes only: nothing to share with a unity batch, and each generated source
+  # names its arrays alike.
+  set_source_files_properties(${_out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -129,6 +129,14 @@ function(survey_write_link_graph)
   file(COPY_FILE ${CMAKE_BINARY_DIR}/LinkGraph.cmake.new ${CMAKE_BINARY_DIR}/LinkGraph.cmake ONLY_IF_DIFFERENT)
 endfunction()
 
+# The test programs are unity builds: their sources share most headers
+# (GoogleTest, the platform, the library under test), and compiling a batch of
+# them as one unit parses those once instead of once per source, which cuts
+# the processor time of the tests' compiles by about two thirds. The libraries
+# and the program are compiled source by source as before. 0 compiles each
+# test source alone (quicker for editing one test over and over).
+set(SURVEY_TEST_UNITY_BATCH 16 CACHE STRING "Test sources compiled as one unit (0: each alone)")
+
 # survey_tests(NAME DIR LIBS...): one GoogleTest executable from the tests in
 # DIR, linked with the libraries its sources include (and LIBS).
 function(survey_tests NAME DIR)
@@ -138,6 +146,29 @@ function(survey_tests NAME DIR)
   endif()
   # The shared main pins the numeric locale as the program does.
   add_executable(${NAME} ${_sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  if(SURVEY_TEST_UNITY_BATCH GREATER 0)
+    # Batches follow the sorted list of sources, so a new source may land
+    # beside any other: every file-local name must be unique in the program.
+    # Same-named definitions stop the compiler; same-named functions of other
+    # parameters and same-named macros would not, so a check before the
+    # compile fails the build on them (cmake/CheckUnityNames.cmake).
+    set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${SURVEY_TEST_UNITY_BATCH})
+    # GCC takes an included source for a header and warns that a test's fixture
+    # in the anonymous namespace could be seen twice; each source is in one unit.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${NAME} PRIVATE -Wno-subobject-linkage)
+    endif()
+    set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.unity-names)
+    list(JOIN _sources "*" _joined)
+    add_custom_command(OUTPUT ${_stamp}
+      COMMAND ${CMAKE_COMMAND} -DTARGET=${NAME} "-DSOURCES=${_joined}" -DSTAMP=${_stamp}
+              -P ${PROJECT_SOURCE_DIR}/cmake/CheckUnityNames.cmake
+      DEPENDS ${_sources} ${PROJECT_SOURCE_DIR}/cmake/CheckUnityNames.cmake
+      COMMENT "Checking the file-local names of ${NAME}" VERBATIM)
+    add_custom_target(${NAME}_unity_names DEPENDS ${_stamp})
+    add_dependencies(${NAME} ${NAME}_unity_names)
+  endif()
   target_compile_options(${NAME} PRIVATE ${SURVEY_WARNINGS})
   survey_link_included(${NAME} ${_sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_link_libraries(${NAME} PRIVATE ${ARGN} GTest::gtest GTest::gmock)

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
+std::string SeriesEditorDataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 
 class MainWindowSeriesEditor : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ protected:
     Formsurv = Editor.get();
     Form->SetBounds(0, 0, 900, 700);
     Form->Show();
-    Form->LoadSurveyData(DataFile("two_electrode.dat"));
+    Form->LoadSurveyData(SeriesEditorDataFile("two_electrode.dat"));
   }
   void TearDown() override {
     ClearDialogAnswers();

@@ -37,8 +37,8 @@
 
 namespace {
 
-std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
-std::string TempFile(const std::string& Name) { return ::testing::TempDir() + "main_window_" + Name; }
+std::string ViewsDataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
+std::string ViewsTempFile(const std::string& Name) { return ::testing::TempDir() + "main_window_" + Name; }
 
 class MainWindowCommands : public ::testing::Test {
 protected:
@@ -46,8 +46,8 @@ protected:
     StartUnitsOnce();
     ClearDialogAnswers();
     Form.reset(CreateForm<TForm1>(nullptr));
-    DeleteFile(TempFile("recent.in"));
-    Form->FileMenuOpens1->SetIniFileName(TempFile("recent.in"));
+    DeleteFile(ViewsTempFile("recent.in"));
+    Form->FileMenuOpens1->SetIniFileName(ViewsTempFile("recent.in"));
     Editor.reset(CreateForm<TFormsurv>(nullptr));
     Formsurv = Editor.get();
   }
@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(MainWindowCommands, ASecondContourClickSavesNothing) {
-  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->LoadSurveyData(ViewsDataFile("two_electrode.dat"));
   Form->SpeedButton5->Click();
   ASSERT_EQ(Form->DisplayMode, 1);
   EXPECT_EQ(Chart()->FChartKind, 1);
@@ -84,7 +84,7 @@ TEST_F(MainWindowCommands, ASecondContourClickSavesNothing) {
 }
 
 TEST_F(MainWindowCommands, EachQuantityKeepsItsAppearanceAndTheAxisRange) {
-  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->LoadSurveyData(ViewsDataFile("two_electrode.dat"));
   Form->SwitchMode(1);
   Chart()->FLevelCount = 9;
   Chart()->LeftAxis()->SetFixedRange(150, 350);
@@ -103,7 +103,7 @@ TEST_F(MainWindowCommands, EachQuantityKeepsItsAppearanceAndTheAxisRange) {
 }
 
 TEST_F(MainWindowCommands, PlanGraphsShowTheirOwnQuantityAfterAContourDetour) {
-  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->LoadSurveyData(ViewsDataFile("two_electrode.dat"));
   Form->SwitchQuantity(1);
   Form->SwitchMode(1);
   Form->SwitchQuantity(0);
@@ -117,7 +117,7 @@ TEST_F(MainWindowCommands, PlanGraphsShowTheirOwnQuantityAfterAContourDetour) {
 }
 
 TEST_F(MainWindowCommands, OneVertexPerPositionAndNoneWithoutAPosition) {
-  Form->LoadSurveyData(DataFile("repeated_positions.dat"));
+  Form->LoadSurveyData(ViewsDataFile("repeated_positions.dat"));
   Form->SwitchMode(1);
   ASSERT_EQ(Chart()->FNextVertex - 1, 5);
   const char* Labels[] = {"0", "1", "3", "4", "6"};
@@ -176,7 +176,7 @@ TEST_F(MainWindowCommands, APressedStationShowsItsElectrodesUntilTheMouseIsRelea
       {"user_data.dat", {}, {}},
   };
   for (const auto& C : Cases) {
-    Form->LoadSurveyData(DataFile(C.File));
+    Form->LoadSurveyData(ViewsDataFile(C.File));
     Form->SwitchMode(1);
     ASSERT_EQ(Form->DisplayMode, 1) << C.File;
     Form->Chart1ClickSeries(Chart(), Chart()->FGridNodeSeries, 0, mbLeft, {}, 0, 0);
@@ -189,7 +189,7 @@ TEST_F(MainWindowCommands, APressedStationShowsItsElectrodesUntilTheMouseIsRelea
 }
 
 TEST_F(MainWindowCommands, MenuItemsActAndShowTheActiveView) {
-  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->LoadSurveyData(ViewsDataFile("two_electrode.dat"));
   Form->Pointsmap1->Click();
   EXPECT_EQ(Form->DisplayMode, 2);
   EXPECT_TRUE(Form->uiToolbarButton1->Flat());
@@ -223,7 +223,7 @@ TEST_F(MainWindowCommands, SettingsOpenTheDialogOfTheViewShown) {
   EXPECT_TRUE(Shown.empty());
   EXPECT_EQ(PendingDialogAnswers(), 0u);
 
-  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->LoadSurveyData(ViewsDataFile("two_electrode.dat"));
   Form->SpeedButton5->Click();
   Answer();
   Form->SpeedButton4->Click();
@@ -240,11 +240,11 @@ TEST_F(MainWindowCommands, SettingsOpenTheDialogOfTheViewShown) {
 }
 
 TEST_F(MainWindowCommands, OpenDataThroughTheDialogListsTheFile) {
-  QueueDialogAnswer(IDOK, DataFile("two_electrode.dat"));
+  QueueDialogAnswer(IDOK, ViewsDataFile("two_electrode.dat"));
   Form->SpeedButton1->Click();
   EXPECT_EQ(Form->SurveyRecords.size(), 5u);
   EXPECT_EQ(Form->Caption(), "Brantel [two_electrode.dat]");
-  EXPECT_EQ(Form->FileMenuOpens1->FileAt(1), DataFile("two_electrode.dat"));
+  EXPECT_EQ(Form->FileMenuOpens1->FileAt(1), ViewsDataFile("two_electrode.dat"));
   EXPECT_TRUE(Form->Chart1->Visible());
   // Cancelled: nothing changes.
   QueueDialogAnswer(IDCANCEL);
@@ -256,10 +256,10 @@ TEST_F(MainWindowCommands, OpenDataThroughTheDialogListsTheFile) {
 // status bar's progress text stay as they were, the progress bar goes, and
 // the status bar says the open was cancelled. The same file then opens.
 TEST_F(MainWindowCommands, EscapeCancelsALargeOpenAndKeepsTheSurvey) {
-  Form->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Form->OpenSurveyFile(ViewsDataFile("two_electrode.dat"));
   Form->SwitchMode(1);
   const std::string Progress = Form->StatusBar1->Panels()->Items(1)->Text();
-  const std::string Big = TempFile("escape.dat");
+  const std::string Big = ViewsTempFile("escape.dat");
   {
     std::ofstream Out(Big);
     Out << "line station east north field ro_a\n";
@@ -282,7 +282,7 @@ TEST_F(MainWindowCommands, EscapeCancelsALargeOpenAndKeepsTheSurvey) {
 }
 
 TEST_F(MainWindowCommands, AFailedOpenKeepsTheSurveyAndTheView) {
-  Form->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Form->OpenSurveyFile(ViewsDataFile("two_electrode.dat"));
   Form->SwitchMode(1);
   const std::string Caption = Form->Caption();
   // The last: memory runs out at the first record (no block more for records).
@@ -291,7 +291,7 @@ TEST_F(MainWindowCommands, AFailedOpenKeepsTheSurveyAndTheView) {
   for (const char* Bad : {"no_such_file.dat", "missing_columns.dat", "four_electrode.dat"}) {
     if (std::string(Bad) == "four_electrode.dat") TSurveyRecords::SetStorageLimit(Limit);
     try {
-      Form->OpenSurveyFile(DataFile(Bad));
+      Form->OpenSurveyFile(ViewsDataFile(Bad));
       FAIL() << "no error for " << Bad;
     } catch (const Exception& E) {
       EXPECT_NE(std::string(E.Message()).find(Bad), std::string::npos) << E.Message();
@@ -300,14 +300,14 @@ TEST_F(MainWindowCommands, AFailedOpenKeepsTheSurveyAndTheView) {
     EXPECT_EQ(Form->PlanGraphs()->LineCount(), 2) << Bad;
     EXPECT_EQ(Form->DisplayMode, 1) << Bad;
     EXPECT_EQ(Form->Caption(), Caption) << Bad;
-    EXPECT_EQ(Form->FileMenuOpens1->FileAt(1), DataFile("two_electrode.dat")) << Bad;
+    EXPECT_EQ(Form->FileMenuOpens1->FileAt(1), ViewsDataFile("two_electrode.dat")) << Bad;
   }
 }
 
 // A file opened over another in plan graphs draws its bands on its own axes,
 // as when it is the first file: the same band picture.
 TEST_F(MainWindowCommands, PlanGraphsOfASecondFileAreDrawnOnItsOwnAxes) {
-  const std::string Name = TempFile("ten_lines.dat");
+  const std::string Name = ViewsTempFile("ten_lines.dat");
   {
     std::ofstream Out(Name);
     Out << "Line Station East North Field\nAB= -1000 0 1000 0 2,5\nMN= -5 0 5 0\n";
@@ -329,10 +329,10 @@ TEST_F(MainWindowCommands, PlanGraphsOfASecondFileAreDrawnOnItsOwnAxes) {
   Form->OpenSurveyFile(Name);
   const std::vector<TColor> First = Bands(*Form);
   std::unique_ptr<TForm1> Other(CreateForm<TForm1>(nullptr));
-  Other->FileMenuOpens1->SetIniFileName(TempFile("recent.in"));
+  Other->FileMenuOpens1->SetIniFileName(ViewsTempFile("recent.in"));
   Other->SetBounds(0, 0, 900, 700);
   Other->Show();
-  Other->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Other->OpenSurveyFile(ViewsDataFile("two_electrode.dat"));
   Other->OpenSurveyFile(Name);
   const std::vector<TColor> Second = Bands(*Other);
   DeleteFile(Name);
@@ -343,21 +343,21 @@ TEST_F(MainWindowCommands, PlanGraphsOfASecondFileAreDrawnOnItsOwnAxes) {
 }
 
 TEST_F(MainWindowCommands, ARecentFileWithAnAmpersandReopens) {
-  const std::string Name = TempFile("R&D line.dat");
-  std::filesystem::copy_file(DataFile("four_electrode.dat"), Name, std::filesystem::copy_options::overwrite_existing);
+  const std::string Name = ViewsTempFile("R&D line.dat");
+  std::filesystem::copy_file(ViewsDataFile("four_electrode.dat"), Name, std::filesystem::copy_options::overwrite_existing);
   Form->OpenSurveyFile(Name);
-  Form->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Form->OpenSurveyFile(ViewsDataFile("two_electrode.dat"));
   ASSERT_EQ(Form->SurveyRecords.size(), 5u);
   ASSERT_EQ(Form->Lastopened1->Count(), 2);
   TMenuItem* Item = Form->Lastopened1->Items(1);
-  EXPECT_EQ(Item->Caption(), TempFile("R&&D line.dat"));
+  EXPECT_EQ(Item->Caption(), ViewsTempFile("R&&D line.dat"));
   Item->Click();
   EXPECT_EQ(Form->SurveyRecords.size(), 3u);
   EXPECT_EQ(Form->Caption(), "Brantel [main_window_R&D line.dat]");
 }
 
 TEST_F(MainWindowCommands, SaveDataWritesTheChosenKind) {
-  Form->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Form->OpenSurveyFile(ViewsDataFile("two_electrode.dat"));
   // The save dialog's answer, then (Confirm > 0) the answer to "replace it?".
   const auto Save = [this](Integer Filter, const std::string& Name, Integer Confirm = 0) {
     TDialogAnswer A;
@@ -369,7 +369,7 @@ TEST_F(MainWindowCommands, SaveDataWritesTheChosenKind) {
     Form->SpeedButton2->Click();
     EXPECT_EQ(PendingDialogAnswers(), 0u);
   };
-  const std::string Base = TempFile("saved");
+  const std::string Base = ViewsTempFile("saved");
   for (const char* Ext : {".bmp", ".dat"}) DeleteFile(Base + Ext);
   Save(2, Base);
   TSurveyRecords Back;
@@ -391,7 +391,7 @@ TEST_F(MainWindowCommands, SaveDataWritesTheChosenKind) {
 }
 
 TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBack) {
-  Form->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Form->OpenSurveyFile(ViewsDataFile("two_electrode.dat"));
   Form->SwitchMode(1);
   Form->Chart1->SetBounds(0, 0, 600, 400);
   Form->Chart1->Legend()->SetVisible(true);
@@ -405,7 +405,7 @@ TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBac
   Settings->SpinEdit2->SetValue(2);
   const Integer TitleSize = Form->Chart1->Title()->Font()->Size();
   const Integer LabelSize = Form->Chart1->LeftAxis()->LabelsFont()->Size();
-  const std::string Name = TempFile("scaled.bmp");
+  const std::string Name = ViewsTempFile("scaled.bmp");
   Form->SaveChartBitmap(Name);
   std::ifstream In(Name, std::ios::binary);
   std::vector<unsigned char> Head(54);
@@ -417,7 +417,7 @@ TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBac
   EXPECT_TRUE(Form->Chart1->Legend()->Visible());
 
   // A folder in the file's place: the save fails, the fonts and legend come back.
-  const std::string Folder = TempFile("folder.bmp");
+  const std::string Folder = ViewsTempFile("folder.bmp");
   std::filesystem::create_directories(Folder);
   EXPECT_THROW(Form->SaveChartBitmap(Folder), Exception);
   EXPECT_EQ(Form->Chart1->Title()->Font()->Size(), TitleSize);

@@ -30,7 +30,7 @@
 
 namespace {
 
-std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
+std::string FormsDataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 
 class SmallForms : public ::testing::Test {
 protected:
@@ -149,7 +149,7 @@ TEST(Histogram, LogarithmicBinsEqualValuesAndNone) {
 }
 
 TEST_F(SmallForms, TransparencyProfileShowsTheSurveyAndBringsTheLinesBackInOrder) {
-  Main->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Main->OpenSurveyFile(FormsDataFile("two_electrode.dat"));
   Main->SwitchQuantity(1);
   TDialogAnswer Answer;
   Integer Bars = 0;
@@ -222,7 +222,7 @@ TEST_F(SmallForms, SelectDataTypeChoosesOnlyWithOk) {
 }
 
 TEST_F(SmallForms, InstrumentDataFillsTheTableInLines) {
-  Main->LoadInstrumentData(DataFile("instrument_blocks.txt"));
+  Main->LoadInstrumentData(FormsDataFile("instrument_blocks.txt"));
   ASSERT_EQ(Main->SurveyRecords.size(), 5u);
   const setting& S = *Main->PlanGraphs();
   ASSERT_EQ(S.LineCount(), 2);
@@ -238,18 +238,18 @@ TEST_F(SmallForms, InstrumentDataFillsTheTableInLines) {
 }
 
 TEST_F(SmallForms, ChannelDataAsksForTheQuantityAndACancelKeepsTheSurvey) {
-  Main->OpenSurveyFile(DataFile("two_electrode.dat"));
+  Main->OpenSurveyFile(FormsDataFile("two_electrode.dat"));
   const size_t Before = Main->SurveyRecords.size();
   QueueDialogAnswer(mrCancel);
-  Main->LoadChannelData(DataFile("channel_models.txt"));
+  Main->LoadChannelData(FormsDataFile("channel_models.txt"));
   EXPECT_EQ(Main->SurveyRecords.size(), Before);
   EXPECT_EQ(Main->SpeedButton8->Caption(), "s");
   // A file that is no channel file leaves it as well.
-  EXPECT_THROW(Main->LoadChannelData(DataFile("two_electrode.dat")), EConvertError);
+  EXPECT_THROW(Main->LoadChannelData(FormsDataFile("two_electrode.dat")), EConvertError);
   EXPECT_EQ(Main->SurveyRecords.size(), Before);
 
   QueueDialogAnswer(mrOk);  // the first item: the integral polarizability
-  Main->LoadChannelData(DataFile("channel_models.txt"));
+  Main->LoadChannelData(FormsDataFile("channel_models.txt"));
   ASSERT_EQ(Main->SurveyRecords.size(), 2u);
   EXPECT_EQ(Main->SurveyRecords[1][Slot::Sigma], 6);
   EXPECT_EQ(Main->SpeedButton8->Caption(), "h");

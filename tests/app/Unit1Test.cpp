@@ -28,7 +28,7 @@
 
 namespace {
 
-std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
+std::string Unit1DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -123,7 +123,7 @@ TEST_F(MainWindow, EqualScaleButtonSwitchesTheMapsOneToOneScale) {
 }
 
 TEST_F(MainWindow, FileWithALineColumnOpensIntoGroupedOrderedRecords) {
-  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->LoadSurveyData(Unit1DataFile("two_electrode.dat"));
   // Line 1 holds stations 10, 30, 20 (and a dropped zero reading); line 2
   // stations 10, 20.
   ASSERT_EQ(Form->SurveyRecords.size(), 5u);
@@ -158,12 +158,12 @@ TEST_F(MainWindow, UserDataHidesTheQuantityControlsUntilTheNextFile) {
   std::vector<TRect> Places;
   for (TSpeedButton* B : Quantity) Places.push_back(B->BoundsRect());
   ASSERT_LT(Places[0].Right, Places[2].Left);
-  Form->LoadSurveyData(DataFile("user_data.dat"));
+  Form->LoadSurveyData(Unit1DataFile("user_data.dat"));
   EXPECT_FALSE(QuantityControlsVisible());
   EXPECT_EQ(LogScaleFlags[0], 0);
   EXPECT_EQ(Form->SurveyRecords[0][Slot::Rho], NoDataValue);
   EXPECT_EQ(Form->PlanGraphs()->LinePoints()[0][0].Value, 5);  // shown as read
-  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->LoadSurveyData(Unit1DataFile("two_electrode.dat"));
   EXPECT_TRUE(QuantityControlsVisible());
   EXPECT_EQ(LogScaleFlags[0], 1);
   // Back in the tool bar each in its own place, not piled on one another.
@@ -171,9 +171,9 @@ TEST_F(MainWindow, UserDataHidesTheQuantityControlsUntilTheNextFile) {
 }
 
 TEST_F(MainWindow, FileWithoutAnEastColumnRaisesAndKeepsTheSurveyShown) {
-  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->LoadSurveyData(Unit1DataFile("two_electrode.dat"));
   try {
-    Form->LoadSurveyData(DataFile("missing_columns.dat"));
+    Form->LoadSurveyData(Unit1DataFile("missing_columns.dat"));
     FAIL() << "no error for a file without north column";
   } catch (const EConvertError& E) {
     EXPECT_NE(std::string(E.Message()).find("has no north column"), std::string::npos) << E.Message();
@@ -201,7 +201,7 @@ TEST_F(MainWindow, LineEditorAnsweredOkGivesTheDrawnLines) {
   QueueDialogAnswer(Answer);
   Editor->Lines().push_back({});  // left over from a previous file
   Editor->LineVertices().push_back({{0, 0}});
-  Form->LoadSurveyData(DataFile("no_line_column.dat"));
+  Form->LoadSurveyData(Unit1DataFile("no_line_column.dat"));
   EXPECT_EQ(PendingDialogAnswers(), 0u);
   EXPECT_EQ(PanelWhileEditing, "1 records loaded");
   ASSERT_FALSE(ShownDialogs().empty());
@@ -257,7 +257,7 @@ TEST_F(MainWindow, LineDrawnWithTheMouseOrdersTheStations) {
     E->SpeedButton4->Click();  // "Goto Interpretation mode"
   };
   QueueDialogAnswer(Answer);
-  Form->LoadSurveyData(DataFile("no_line_column.dat"));
+  Form->LoadSurveyData(Unit1DataFile("no_line_column.dat"));
   EXPECT_EQ(PendingDialogAnswers(), 0u);
   const setting& S = *Form->PlanGraphs();
   ASSERT_EQ(S.LineCount(), 1);
@@ -268,10 +268,10 @@ TEST_F(MainWindow, LineDrawnWithTheMouseOrdersTheStations) {
 }
 
 TEST_F(MainWindow, LineEditorCancelledLeavesTheRecordsWithoutLines) {
-  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->LoadSurveyData(Unit1DataFile("two_electrode.dat"));
   ASSERT_EQ(Form->PlanGraphs()->LineCount(), 2);
   QueueDialogAnswer(mrCancel);
-  Form->LoadSurveyData(DataFile("no_line_column.dat"));
+  Form->LoadSurveyData(Unit1DataFile("no_line_column.dat"));
   EXPECT_EQ(PendingDialogAnswers(), 0u);
   ASSERT_EQ(Form->SurveyRecords.size(), 5u);
   // The previous file's lines would name records of the old table.
@@ -284,7 +284,7 @@ TEST_F(MainWindow, LineEditorCancelledLeavesTheRecordsWithoutLines) {
 }
 
 TEST_F(MainWindow, DisplayValuesFollowTheLogarithmicFlags) {
-  Form->LoadSurveyData(DataFile("two_electrode.dat"));
+  Form->LoadSurveyData(Unit1DataFile("two_electrode.dat"));
   auto R = Form->SurveyRecords[0];
   R[Slot::Rho] = 100;
   R[Slot::Sigma] = NoDataValue;

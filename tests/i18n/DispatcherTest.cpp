@@ -6,7 +6,7 @@
 #include "tests/support/TempFiles.h"
 
 namespace {
-std::string Lines(TStrings* List) {
+std::string DispatcherLines(TStrings* List) {
   std::string S;
   for (Integer I = 0; I < List->Count(); ++I) S += List->Strings(I) + "\n";
   return S;
@@ -62,11 +62,11 @@ protected:
 TEST_F(Dispatcher, LanguagesAndTheirNames) {
   EXPECT_EQ(D->NumOfLanguages(), 1);
   EXPECT_EQ(D->ActiveLanguage(), 1);
-  EXPECT_EQ(Lines(D->LangNames()), "Language N1\n");
+  EXPECT_EQ(DispatcherLines(D->LangNames()), "Language N1\n");
   D->SetNumOfLanguages(3);
-  EXPECT_EQ(Lines(D->LangNames()), "Language N1\nLanguage N2\nLanguage N3\n");
+  EXPECT_EQ(DispatcherLines(D->LangNames()), "Language N1\nLanguage N2\nLanguage N3\n");
   D->SetNumOfLanguages(2);
-  EXPECT_EQ(Lines(D->LangNames()), "Language N1\nLanguage N2\n");
+  EXPECT_EQ(DispatcherLines(D->LangNames()), "Language N1\nLanguage N2\n");
   SetNames(D, {"English", "Russian"});
   D->SetLanguage("rUSSIAN");
   EXPECT_EQ(D->ActiveLanguage(), 2);
@@ -146,7 +146,7 @@ TEST_F(Dispatcher, LinkingLoadsTheTextFileAndTakesItsLanguages) {
   TtrLang* A = SetupForm();
   A->SetLangDispatcher(D);
   EXPECT_EQ(D->NumOfLanguages(), 3);
-  EXPECT_EQ(Lines(D->LangNames()), "English\nDeutsch\nRussian\n");
+  EXPECT_EQ(DispatcherLines(D->LangNames()), "English\nDeutsch\nRussian\n");
   D->SetLanguage("Deutsch");
   EXPECT_EQ(CaptionOf(A), "Einrichtung");
   EXPECT_EQ(LabelOf(A), "Tiefe");
@@ -168,8 +168,8 @@ TEST_F(Dispatcher, ABinaryFileGoesThroughTheDispatchersReader) {
   TtrLang* A = SetupForm();
   A->SetLangDispatcher(D);
   ASSERT_NE(D->TRBFileManager(), nullptr);
-  EXPECT_EQ(Lines(D->TRBFileManager()->FixedLanguages()), "English\n");
-  EXPECT_EQ(Lines(D->LangNames()), "English\nDeutsch\n");
+  EXPECT_EQ(DispatcherLines(D->TRBFileManager()->FixedLanguages()), "English\n");
+  EXPECT_EQ(DispatcherLines(D->LangNames()), "English\nDeutsch\n");
   D->SetActiveLanguage(2);
   EXPECT_EQ(CaptionOf(A), "Einrichtung");
 }

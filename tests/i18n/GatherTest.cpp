@@ -12,7 +12,7 @@ std::string Bars(std::string S) {
     if (C == '\x01') C = '|';
   return S;
 }
-std::string Lines(const TStrings* L) {
+std::string GatherLines(const TStrings* L) {
   std::string S;
   for (Integer I = 0; I < L->Count(); ++I) S += Bars(L->Strings(I)) + "\n";
   return S;
@@ -59,36 +59,36 @@ TEST_F(Gather, ANewButtonGetsItsEntries) {
   F->SetDesigning(true);
 
   L->CollectTexts();
-  const std::string C = Lines(L->Captions());
+  const std::string C = GatherLines(L->Captions());
   EXPECT_EQ(L->Captions()->Strings(0), Entry("TTrSetupForm|Setup||"));
   EXPECT_NE(C.find("Button1|OK||\n"), std::string::npos) << C;
   EXPECT_EQ(C.find("N1|"), std::string::npos) << "a menu separator";
   EXPECT_EQ(C.find("Linked1|"), std::string::npos) << "action-linked";
   EXPECT_NE(C.find("Action1|From the action||"), std::string::npos) << C;
-  EXPECT_NE(Lines(L->Hints()).find("Button1|||\n"), std::string::npos) << Lines(L->Hints());
-  EXPECT_EQ(Lines(L->OtherStrings()).find(".Text|"), std::string::npos) << "a control's Text is its caption";
+  EXPECT_NE(GatherLines(L->Hints()).find("Button1|||\n"), std::string::npos) << GatherLines(L->Hints());
+  EXPECT_EQ(GatherLines(L->OtherStrings()).find(".Text|"), std::string::npos) << "a control's Text is its caption";
   EXPECT_EQ(L->Fonts()->Strings(0), Entry("TTrSetupForm|" + F->Font()->Name() + "||"));
   EXPECT_EQ(L->CharSets()->Strings(0), Entry("TTrSetupForm|DEFAULT_CHARSET||"));
-  EXPECT_EQ(Lines(L->Hints()).find("Linked1|"), std::string::npos);
+  EXPECT_EQ(GatherLines(L->Hints()).find("Linked1|"), std::string::npos);
 
   // Gathering twice changes nothing; with AutoSkipEmpties no empty hint comes in.
-  const std::string Once = Lines(L->Captions()) + Lines(L->Hints()) + Lines(L->OtherStrings());
+  const std::string Once = GatherLines(L->Captions()) + GatherLines(L->Hints()) + GatherLines(L->OtherStrings());
   L->CollectTexts();
-  EXPECT_EQ(Lines(L->Captions()) + Lines(L->Hints()) + Lines(L->OtherStrings()), Once);
+  EXPECT_EQ(GatherLines(L->Captions()) + GatherLines(L->Hints()) + GatherLines(L->OtherStrings()), Once);
   L->Hints()->Clear();
   L->SetAutoSkipEmpties(true);
-  EXPECT_EQ(Lines(L->Hints()).find("Button1|"), std::string::npos) << Lines(L->Hints());
+  EXPECT_EQ(GatherLines(L->Hints()).find("Button1|"), std::string::npos) << GatherLines(L->Hints());
 
   L->TranslateActionLinked = true;
   L->CollectTexts();
-  EXPECT_NE(Lines(L->Captions()).find("Linked1|From the action||"), std::string::npos);
+  EXPECT_NE(GatherLines(L->Captions()).find("Linked1|From the action||"), std::string::npos);
 }
 
 TEST_F(Gather, ARenamedButtonKeepsItsTranslations) {
   L->Captions()->Add(Entry("Button1|OK|Да|"));
   Button->SetName("OkButton");
   L->CollectTexts();
-  const std::string C = Lines(L->Captions());
+  const std::string C = GatherLines(L->Captions());
   EXPECT_NE(C.find("OkButton|OK|Да|\n"), std::string::npos) << C;
   EXPECT_EQ(C.find("Button1|"), std::string::npos) << C;
 }
@@ -97,11 +97,11 @@ TEST_F(Gather, ALanguageSwitchKeepsAnUntranslatedTextEmpty) {
   L->CollectTexts();
   Button->SetCaption("Okay");
   L->SetActiveLanguage(2);  // the edited caption is stored as text 1 first
-  EXPECT_NE(Lines(L->Captions()).find("Button1|Okay||\n"), std::string::npos) << Lines(L->Captions());
+  EXPECT_NE(GatherLines(L->Captions()).find("Button1|Okay||\n"), std::string::npos) << GatherLines(L->Captions());
   EXPECT_EQ(Button->Caption(), "Okay");  // nothing to show in language 2
   Button->SetCaption("Other");
   L->SetActiveLanguage(1);  // language 2's empty text is not filled with it
-  EXPECT_NE(Lines(L->Captions()).find("Button1|Okay||\n"), std::string::npos) << Lines(L->Captions());
+  EXPECT_NE(GatherLines(L->Captions()).find("Button1|Okay||\n"), std::string::npos) << GatherLines(L->Captions());
   EXPECT_EQ(Button->Caption(), "Okay");
 }
 

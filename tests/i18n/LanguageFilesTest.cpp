@@ -14,7 +14,7 @@
 #include <functional>
 
 namespace {
-std::string Lines(const TStrings* L) {
+std::string LanguageLines(const TStrings* L) {
   std::string S;
   for (Integer I = 0; I < L->Count(); ++I) S += L->Strings(I) + "\n";
   return S;
@@ -25,7 +25,7 @@ std::string SortedLines(const TStrings* L) {
   TStringList S;
   S.Assign(const_cast<TStrings*>(L));
   S.Sort();
-  return Lines(&S);
+  return LanguageLines(&S);
 }
 
 std::string Crlf(const std::string& S) {
@@ -119,12 +119,12 @@ TEST_F(LanguageFiles, SaveAllAndLoadBack) {
   M->ExtendedTranslations()->Clear();
   M->SetNumOfLanguages(3);
   M->LoadAllFromFile(File, true);
-  EXPECT_EQ(Lines(M->LangNames()), "English\nRussian\n");
+  EXPECT_EQ(LanguageLines(M->LangNames()), "English\nRussian\n");
   EXPECT_EQ(M->NumOfLanguages(), 2);
   EXPECT_EQ(SortedLines(M->Captions()), SortedLines(L->Captions()));
   EXPECT_EQ(M->Captions()->Strings(0), L->Captions()->Strings(0));  // the form's own entry first
-  EXPECT_EQ(Lines(M->Hints()), Lines(L->Hints()));
-  EXPECT_EQ(Lines(M->Collections()), Lines(L->Collections()));
+  EXPECT_EQ(LanguageLines(M->Hints()), LanguageLines(L->Hints()));
+  EXPECT_EQ(LanguageLines(M->Collections()), LanguageLines(L->Collections()));
   ASSERT_EQ(M->ExtendedTranslations()->Count(), 2);
   EXPECT_EQ(M->ExtendedTranslations()->ItemAt(0)->Values(), Entry("75|90|"));
   EXPECT_EQ(M->ExtendedTranslations()->ItemAt(0)->PropertyType(), tkInteger);
@@ -159,7 +159,7 @@ TEST_F(LanguageFiles, LoadsPlaceTextsByLanguageName) {
                           "Language_3=English\n[Captions]\nTTrSetupForm.Label1=Края~!@#Ränder~!@#Edges~!@#\n"
                           "TTrSetupForm.Label2=Новая~!@#Neu~!@#New~!@#\n"));
   L->LoadTypeFromFile(stCaptions, File, false);
-  EXPECT_EQ(Lines(L->LangNames()), "English\nRussian\nGerman\n");
+  EXPECT_EQ(LanguageLines(L->LangNames()), "English\nRussian\nGerman\n");
   EXPECT_EQ(L->NumOfLanguages(), 3);
   EXPECT_EQ(L->Captions()->Strings(1), Entry("Label1|Edges|Края|Ränder|"));
   EXPECT_EQ(L->Captions()->Strings(2), Entry("Button1|OK|Да|"));  // not in the file: kept as it was
@@ -174,15 +174,15 @@ TEST_F(LanguageFiles, OneLanguageByName) {
                           "[Captions]\nTTrSetupForm.Label1=Margins~!@#Rand\x19\x1Azeile~!@#\n"
                           "[Extended]\nTTrSetupForm.Button1.Width=75~!@#120~!@#\n"));
   TtrLang* L = Dialog();
-  const std::string Before = Lines(L->Captions());
+  const std::string Before = LanguageLines(L->Captions());
   L->LoadLanguageFromFile(File, "French");  // the file lacks it: nothing changes
-  EXPECT_EQ(Lines(L->Captions()), Before);
+  EXPECT_EQ(LanguageLines(L->Captions()), Before);
   EXPECT_EQ(L->NumOfLanguages(), 2);
   L->SetDoRaiseExceptions(true);
   EXPECT_EQ(ErrorOf([&] { L->LoadLanguageFromFile(File, "French"); }), "French not found in " + File);
 
   L->LoadLanguageFromFile(File, "German");
-  EXPECT_EQ(Lines(L->LangNames()), "English\nRussian\nGerman\n");
+  EXPECT_EQ(LanguageLines(L->LangNames()), "English\nRussian\nGerman\n");
   EXPECT_EQ(L->Captions()->Strings(1), Entry("Label1|Margins|Поля|Rand\r\nzeile|"));
   EXPECT_EQ(L->ExtendedTranslations()->ItemAt(0)->Values(), Entry("75|90|120|"));
   L->SetActiveLanguage(3);
@@ -211,7 +211,7 @@ TEST_F(LanguageFiles, MergeKeepsAndReplacesWithColumnsAligned) {
                           "[Hints]\nTTrSetupForm.Label1=Подсказка~!@#x~!@#Tip~!@#\n"));
   TtrLang* L = Dialog();
   EXPECT_TRUE(L->MergeFromFile(File));
-  EXPECT_EQ(Lines(L->LangNames()), "English\nRussian\n");
+  EXPECT_EQ(LanguageLines(L->LangNames()), "English\nRussian\n");
   EXPECT_EQ(L->Captions()->Strings(1), Entry("Label1|Edges|Края|"));
   EXPECT_EQ(L->Captions()->Strings(2), Entry("Button1|OK|Да|"));
   EXPECT_EQ(L->Hints()->Strings(0), Entry("Button1|First line\r\nsecond|Первая\r\nвторая|"));
@@ -226,7 +226,7 @@ TEST_F(LanguageFiles, FileLanguageNames) {
   TtrLang* L = Dialog();
   TStringList N;
   L->GetFileLanguageNames(File, &N);
-  EXPECT_EQ(Lines(&N), "English\nDeutsch\n");
+  EXPECT_EQ(LanguageLines(&N), "English\nDeutsch\n");
   TtrLang Free(nullptr);
   Free.GetFileLanguageNames(File, &N);
   EXPECT_EQ(N.Count(), 0);
@@ -270,7 +270,7 @@ TEST_F(LanguageFiles, BadFilesChangeNothing) {
     if (C.Size > 0) std::filesystem::resize_file((WriteAllText(File, ""), File), static_cast<uintmax_t>(C.Size));
     else WriteAllText(File, C.Content);
     TtrLang* L = Dialog();
-    const std::string Captions = Lines(L->Captions()), Names = Lines(L->LangNames());
+    const std::string Captions = LanguageLines(L->Captions()), Names = LanguageLines(L->LangNames());
     for (auto Do : std::initializer_list<std::function<void()>>{
              [&] { L->LoadAllFromFile(File, true); }, [&] { L->LoadTypeFromFile(stCaptions, File, true); },
              [&] { L->MergeFromFile(File); }, [&] { L->LoadLanguageFromFile(File, "English"); }}) {
@@ -278,13 +278,13 @@ TEST_F(LanguageFiles, BadFilesChangeNothing) {
       EXPECT_NE(Message.find(File), std::string::npos) << Message;
       EXPECT_NE(Message.find(C.Message), std::string::npos) << Message;
     }
-    EXPECT_EQ(Lines(L->Captions()), Captions);
-    EXPECT_EQ(Lines(L->LangNames()), Names);
+    EXPECT_EQ(LanguageLines(L->Captions()), Captions);
+    EXPECT_EQ(LanguageLines(L->LangNames()), Names);
     // Streams answer -1 and change nothing.
     if (C.Size == 0) {
       TStringStream S(C.Content);
       EXPECT_EQ(L->LoadTypeFromStream(stCaptions, &S, true), -1);
-      EXPECT_EQ(Lines(L->Captions()), Captions);
+      EXPECT_EQ(LanguageLines(L->Captions()), Captions);
     }
   }
 }

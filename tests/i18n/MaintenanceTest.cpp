@@ -8,13 +8,13 @@
 #include <functional>
 
 namespace {
-std::string Lines(const TStrings* L) {
+std::string MaintenanceLines(const TStrings* L) {
   std::string S;
   for (Integer I = 0; I < L->Count(); ++I) S += L->Strings(I) + "\n";
   return S;
 }
 // Shows the delimiter byte as "|" again.
-std::string Bars(std::string S, char D = '\x01') {
+std::string MaintenanceBars(std::string S, char D = '\x01') {
   for (char& C : S)
     if (C == D) C = '|';
   return S;
@@ -72,7 +72,7 @@ TEST_F(Maintenance, OneTable) {
     In.SetText(C.Before);
     for (Integer I = 0; I < In.Count(); ++I) L->ListOfType(C.Type)->Add(Entry(In.Strings(I)));
     C.Do(L);
-    EXPECT_EQ(Bars(Lines(L->ListOfType(C.Type))), C.After);
+    EXPECT_EQ(MaintenanceBars(MaintenanceLines(L->ListOfType(C.Type))), C.After);
   }
 }
 
@@ -84,7 +84,7 @@ TEST_F(Maintenance, RenamesReachSmartExclusionsAndExtendedItems) {
   X->SetIdentifier("Button1.Width");
   X->SetValues(Entry("75|90|"));
   L->RenameComponent("Button1", "OkButton");
-  EXPECT_EQ(Lines(L->SmartExcludeProps()), "OkButton.Hint\nButton10.Hint\n");
+  EXPECT_EQ(MaintenanceLines(L->SmartExcludeProps()), "OkButton.Hint\nButton10.Hint\n");
   EXPECT_EQ(X->Identifier(), "OkButton.Width");
   L->ReplaceDelimiter(1, 9);
   EXPECT_EQ(X->Values(), "75\t90\t");

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::unique_ptr<TStringList> Lines(std::initializer_list<const char*> L) {
+std::unique_ptr<TStringList> IniLines(std::initializer_list<const char*> L) {
   auto S = std::make_unique<TStringList>();
   for (const char* Line : L) S->Add(Line);
   return S;
@@ -64,7 +64,7 @@ TEST(MemIni, LineSetsReadAndWriteBack) {
   };
   for (const auto& C : Cases) {
     TMemIniFile Ini;
-    auto In = Lines(C.In);
+    auto In = IniLines(C.In);
     Ini.LoadFromLines(In.get());
     EXPECT_EQ(Ini.GetValue(C.Section, C.Key, "?"), C.Value) << C.What;
     TStringList Keys, Values;
@@ -80,7 +80,7 @@ TEST(MemIni, LineSetsReadAndWriteBack) {
 
 TEST(MemIni, IntegersBooleansAndSections) {
   TMemIniFile Ini;
-  auto In = Lines({"[S]", "hex=0x1F", "dollar=$1F", "bare=0x", "word=abc", "dec=-12", "[Empty]"});
+  auto In = IniLines({"[S]", "hex=0x1F", "dollar=$1F", "bare=0x", "word=abc", "dec=-12", "[Empty]"});
   Ini.LoadFromLines(In.get());
   const struct {
     const char* Key;

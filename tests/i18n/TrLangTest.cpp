@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::string Lines(TStrings* S) {
+std::string TrLangLines(TStrings* S) {
   std::string R;
   for (Integer I = 0; I < S->Count(); ++I) R += (I ? "\n" : "") + S->Strings(I);
   return R;
 }
 
 template <class F>
-std::string MessageOf(F Do) {
+std::string TrLangMessageOf(F Do) {
   try {
     Do();
   } catch (const ELanguageError& E) {
@@ -20,7 +20,7 @@ std::string MessageOf(F Do) {
   return "(no ELanguageError)";
 }
 
-const char* const FormHead =
+const char* const TrLangFormHead =
     "object TrSetupForm: TTrSetupForm\n"
     "  object trLang1: TtrLang\n";
 }  // namespace
@@ -29,7 +29,7 @@ class TrLang : public I18nTest {};
 
 TEST_F(TrLang, NewComponentDefaults) {
   TtrLang* L = NewLang();
-  EXPECT_EQ(Lines(L->LangNames()), "Language N1");
+  EXPECT_EQ(TrLangLines(L->LangNames()), "Language N1");
   EXPECT_EQ(L->Language(), "Language N1");
   EXPECT_EQ(L->LangDelim(), 1);
   EXPECT_EQ(L->ActiveLanguage(), 1);
@@ -40,7 +40,7 @@ TEST_F(TrLang, NewComponentDefaults) {
   EXPECT_EQ(L->DlgsCaptions()->Strings(0), Entry("Warning|Warning|"));
   EXPECT_EQ(L->DlgsCaptions()->Strings(12), Entry("No To All|N&o to All|"));
   EXPECT_EQ(L->DlgsCaptions()->Strings(14), Entry("Help|&Help|"));
-  EXPECT_EQ(Lines(L->StringsTypes()), "TIB_STRINGLIST\nTSTRINGLIST");
+  EXPECT_EQ(TrLangLines(L->StringsTypes()), "TIB_STRINGLIST\nTSTRINGLIST");
   ASSERT_EQ(L->ExcludedProperties()->Count(), 20);
   EXPECT_EQ(L->ExcludedProperties()->Strings(0), "Category");
   EXPECT_EQ(L->ExcludedProperties()->Strings(4), "HelpKeyword") << "the name stands twice";
@@ -73,7 +73,7 @@ TEST_F(TrLang, ActiveLanguageIsCheckedAtRunTimeAndIgnoredWhileLoading) {
   Integer Applied = 0;
   L->SetOnChangeLanguage([&](TObject*) { ++Applied; });
   for (Integer V : {0, 3}) {
-    EXPECT_EQ(MessageOf([&] { L->SetActiveLanguage(V); }),
+    EXPECT_EQ(TrLangMessageOf([&] { L->SetActiveLanguage(V); }),
               IntToStr(V) + " - is not a valid property value!\rValue must be within [1..2]!");
   }
   EXPECT_EQ(L->ActiveLanguage(), 1);
@@ -84,10 +84,10 @@ TEST_F(TrLang, ActiveLanguageIsCheckedAtRunTimeAndIgnoredWhileLoading) {
   EXPECT_EQ(L->Language(), "Language N2");
   L->SetLanguage("language n1");
   EXPECT_EQ(L->ActiveLanguage(), 1);
-  EXPECT_EQ(MessageOf([&] { L->SetLanguage("Deutsch"); }),
+  EXPECT_EQ(TrLangMessageOf([&] { L->SetLanguage("Deutsch"); }),
             "Language name shall be included in LangNames property!");
 
-  TtrLang* Loaded = LangOf(ReadForm(std::string(FormHead) +
+  TtrLang* Loaded = LangOf(ReadForm(std::string(TrLangFormHead) +
                                     "    NumOfLanguages = 2\n"
                                     "    ActiveLanguage = 5\n"
                                     "    Language = 'Deutsch'\n"
@@ -95,13 +95,13 @@ TEST_F(TrLang, ActiveLanguageIsCheckedAtRunTimeAndIgnoredWhileLoading) {
   ASSERT_NE(Loaded, nullptr);
   EXPECT_EQ(Loaded->ActiveLanguage(), 1) << "an out-of-range value is dropped while loading";
   EXPECT_EQ(Loaded->Language(), "Deutsch");
-  EXPECT_EQ(Lines(Loaded->LangNames()), "Language N1\nLanguage N2\nDeutsch") << "a loaded name is added";
+  EXPECT_EQ(TrLangLines(Loaded->LangNames()), "Language N1\nLanguage N2\nDeutsch") << "a loaded name is added";
 }
 
 TEST_F(TrLang, NumOfLanguagesCutsAndPads) {
   TtrLang* L = NewLang();
   L->SetNumOfLanguages(3);
-  EXPECT_EQ(Lines(L->LangNames()), "Language N1\nLanguage N2\nLanguage N3");
+  EXPECT_EQ(TrLangLines(L->LangNames()), "Language N1\nLanguage N2\nLanguage N3");
   EXPECT_EQ(L->Strings()->Count(), 0);
   L->Captions()->Add(Entry("Label1|A|B|C|"));
   L->Captions()->Add(Entry("Label2|A|B|"));
@@ -109,15 +109,15 @@ TEST_F(TrLang, NumOfLanguagesCutsAndPads) {
   L->Captions()->Add(Entry("Label4|A|B|X"));
   L->Strings()->Add(Entry("SHello"));
   L->SetNumOfLanguages(2);
-  EXPECT_EQ(Lines(L->Captions()),
+  EXPECT_EQ(TrLangLines(L->Captions()),
             Entry("Label1|A|B|\nLabel2|A|B|\nLabel3|A||\nLabel4|A|B|"));
-  EXPECT_EQ(Lines(L->LangNames()), "Language N1\nLanguage N2");
+  EXPECT_EQ(TrLangLines(L->LangNames()), "Language N1\nLanguage N2");
   EXPECT_EQ(L->Strings()->Strings(0), Entry("SHello|||")) << "keyed lists are completed";
   EXPECT_EQ(L->DlgsCaptions()->Strings(0), Entry("Warning|Warning||"));
 
-  EXPECT_EQ(MessageOf([&] { L->SetNumOfLanguages(0); }),
+  EXPECT_EQ(TrLangMessageOf([&] { L->SetNumOfLanguages(0); }),
             "0 - is not a valid property value !\rValue must be more than ZERO !");
-  EXPECT_NE(MessageOf([&] { L->SetNumOfLanguages(256); }).find("256 - is not a valid property value"),
+  EXPECT_NE(TrLangMessageOf([&] { L->SetNumOfLanguages(256); }).find("256 - is not a valid property value"),
             std::string::npos);
   EXPECT_EQ(L->NumOfLanguages(), 2);
   L->SetNumOfLanguages(255);
@@ -154,7 +154,7 @@ TEST_F(TrLang, LangNamesSetsTheCountWithoutTouchingEntries) {
   EXPECT_EQ(L->Language(), "English");
   EXPECT_EQ(L->Captions()->Strings(0), Entry("Label1|A|"));
   TStringList Empty;
-  EXPECT_EQ(MessageOf([&] { L->SetLangNames(&Empty); }),
+  EXPECT_EQ(TrLangMessageOf([&] { L->SetLangNames(&Empty); }),
             "0 - is not a valid property value !\rValue must be more than ZERO !");
   EXPECT_EQ(L->NumOfLanguages(), 3);
   EXPECT_EQ(L->LangNames()->Count(), 3);
@@ -171,10 +171,10 @@ TEST_F(TrLang, LangDelimRewritesEveryEntryAndRefusesBytesThatBreakThem) {
   EXPECT_EQ(L->Hints()->Strings(0), "Label1\tTwo\r\nlines\t\t");
 
   for (Integer B : {0, 10, 13, 25, 26, Integer('.'), Integer('['), Integer(']'), 128, 208, 255}) {
-    const std::string M = MessageOf([&] { L->SetLangDelim(static_cast<Byte>(B)); });
+    const std::string M = TrLangMessageOf([&] { L->SetLangDelim(static_cast<Byte>(B)); });
     EXPECT_EQ(M.rfind("Byte " + IntToStr(B) + " cannot separate languages", 0), 0u) << M;
   }
-  const std::string Clash = MessageOf([&] { L->SetLangDelim(','); });
+  const std::string Clash = TrLangMessageOf([&] { L->SetLangDelim(','); });
   EXPECT_NE(Clash.find("Byte 44"), std::string::npos) << Clash;
   EXPECT_NE(Clash.find("Captions entry \"Label1\""), std::string::npos) << Clash;
   EXPECT_EQ(L->LangDelim(), 9);
@@ -214,11 +214,11 @@ TEST_F(TrLang, ARemovedComponentLeavesDoNotTranslate) {
   L->DoNotTranslate()->Add("Label1");
   L->DoNotTranslate()->Add("!TButton");
   delete Label;
-  EXPECT_EQ(Lines(L->DoNotTranslate()), "!TButton");
+  EXPECT_EQ(TrLangLines(L->DoNotTranslate()), "!TButton");
 }
 
 TEST_F(TrLang, LoadingConvertsTabSeparatedDataAndLocales) {
-  TtrLang* L = LangOf(ReadForm(std::string(FormHead) +
+  TtrLang* L = LangOf(ReadForm(std::string(TrLangFormHead) +
                                "    NumOfLanguages = 2\n"
                                "    LangDelim = 9\n"
                                "  end\nend\n"));
@@ -229,7 +229,7 @@ TEST_F(TrLang, LoadingConvertsTabSeparatedDataAndLocales) {
   // Eleven locale entries of an older form get the four name lists.
   std::string Payload = "stLocales\r\n";
   for (Integer K = 1; K <= 11; ++K) Payload += std::string(LocaleKeyNames[K - 1]) + "\x01x\x01\r\n";
-  TtrLang* Old = LangOf(ReadForm(std::string(FormHead) + "    LangDelim = 1\n    TranslationData = {" +
+  TtrLang* Old = LangOf(ReadForm(std::string(TrLangFormHead) + "    LangDelim = 1\n    TranslationData = {" +
                                  HexOf(Payload) + "}\n  end\nend\n"));
   ASSERT_NE(Old, nullptr);
   ASSERT_EQ(Old->Locales()->Count(), 15);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr Double Pi = std::numbers::pi;
+constexpr Double ComplexPi = std::numbers::pi;
 
 void ExpectComplexNear(TComplex Got, TComplex Want, const std::string& What) {
   EXPECT_NEAR(Got.Re, Want.Re, 1e-12) << What;
@@ -19,8 +19,8 @@ void ExpectComplexNear(TComplex Got, TComplex Want, const std::string& What) {
 
 TEST(ComplexArg, QuadrantsAxesAndZero) {
   const struct { TComplex Z; Double Arg; } Cases[] = {
-      {{0, 0}, NoDataValue}, {{-1, 0}, Pi},       {{0, -2}, -Pi / 2},   {{0, 3}, Pi / 2},
-      {{2, 0}, 0},           {{1, 1}, Pi / 4},    {{-1, 1}, 3 * Pi / 4}, {{-1, -1}, -3 * Pi / 4}};
+      {{0, 0}, NoDataValue}, {{-1, 0}, ComplexPi},       {{0, -2}, -ComplexPi / 2},   {{0, 3}, ComplexPi / 2},
+      {{2, 0}, 0},           {{1, 1}, ComplexPi / 4},    {{-1, 1}, 3 * ComplexPi / 4}, {{-1, -1}, -3 * ComplexPi / 4}};
   for (const auto& C : Cases)
     EXPECT_DOUBLE_EQ(ComplexArg(C.Z), C.Arg) << "(" << C.Z.Re << ", " << C.Z.Im << ")";
 }
@@ -42,8 +42,8 @@ TEST(ComplexArithmetic, DivisionsExpAndLog) {
   ExpectComplexNear(RealDivComplex({0, 2}, 4), {0, -2}, "4 / 2i");
   ExpectComplexNear(ComplexDivReal({6, 3}, 3), {2, 1}, "(6, 3) / 3");
   ExpectComplexNear(ComplexDivReal({0, 0}, 0), {1, 0}, "(0, 0) / 0");
-  ExpectComplexNear(ComplexExp({0, Pi}), {-1, 0}, "exp(i pi)");
-  ExpectComplexNear(ComplexLn({0, 1}), {0, Pi / 2}, "ln i");
+  ExpectComplexNear(ComplexExp({0, ComplexPi}), {-1, 0}, "exp(i pi)");
+  ExpectComplexNear(ComplexLn({0, 1}), {0, ComplexPi / 2}, "ln i");
   ExpectComplexNear(ComplexLn({-1, 0}), {0, 0}, "ln -1 takes argument 0");
   ExpectComplexNear(ComplexMul({1, 2}, {3, -1}), {5, 5}, "(1 + 2i)(3 - i)");
 }

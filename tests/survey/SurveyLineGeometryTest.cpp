@@ -157,7 +157,7 @@ adata LatLongPoints(std::initializer_list<std::pair<Double, Double>> LatLon) {
   return Points;
 }
 
-Double Distance(const fdata& A, const fdata& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
+Double GeometryDistance(const fdata& A, const fdata& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
 
 TEST(LatLongToUtm, ASetKeepsOneZoneAndOneHemisphere) {
   TRestore KeepZone(UtmZone);
@@ -176,7 +176,7 @@ TEST(LatLongToUtm, ASetKeepsOneZoneAndOneHemisphere) {
     UtmZone = 30;
     ConvertPointsToUTM(C.Points);
     EXPECT_EQ(UtmZone, C.Zone) << First.X;
-    EXPECT_NEAR(Distance(C.Points[0], C.Points[1]), C.Metres, C.Metres * 0.001) << First.X;
+    EXPECT_NEAR(GeometryDistance(C.Points[0], C.Points[1]), C.Metres, C.Metres * 0.001) << First.X;
   }
   // The first point as a single conversion gives.
   adata Set = LatLongPoints({{52.0003, 11.9995}, {51.9997, 12.0005}});

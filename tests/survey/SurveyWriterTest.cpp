@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
+std::string WriterDataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 std::string TempFile(const std::string& Name) { return ::testing::TempDir() + "survey_writer_" + Name; }
 
 struct TLoaded {
@@ -100,7 +100,7 @@ TEST(RealField, TwentyThreeCharactersWithFourExponentDigits) {
 
 TEST(SurveyDataFile, RoundTripsKeepRecordsAndLines) {
   for (const char* Name : {"two_electrode.dat", "four_electrode.dat", "alongline.dat", "user_data.dat"})
-    ExpectRoundTrip(Load(DataFile(Name)), Name);
+    ExpectRoundTrip(Load(WriterDataFile(Name)), Name);
 }
 
 TEST(SurveyDataFile, FractionalLinesElevationsFixAndUserDataFlagsSurvive) {
@@ -135,7 +135,7 @@ TEST(SurveyDataFile, FractionalLinesElevationsFixAndUserDataFlagsSurvive) {
 }
 
 TEST(SurveyDataFile, GeometryLinesOnlyWhereTheElectrodesChange) {
-  TLoaded A = Load(DataFile("two_electrode.dat"));
+  TLoaded A = Load(WriterDataFile("two_electrode.dat"));
   std::string Text = SurveyDataText(A.Records, OptionsOf(A));
   EXPECT_EQ(CountLinesStartingWith(Text, "AB="), 1) << Text;
   EXPECT_EQ(CountLinesStartingWith(Text, "MN="), 1) << Text;
@@ -149,7 +149,7 @@ TEST(SurveyDataFile, GeometryLinesOnlyWhereTheElectrodesChange) {
 }
 
 TEST(XyzTable, LeavesOutRecordsWithoutResistivity) {
-  TLoaded A = Load(DataFile("two_electrode.dat"));
+  TLoaded A = Load(WriterDataFile("two_electrode.dat"));
   A.Records[1][Slot::Rho] = NoDataValue;
   A.Records[2][Slot::Rho] = -3;
   A.Records[3][Slot::Rho] = 100;
@@ -180,7 +180,7 @@ TEST(BitmapResolution, DpiBecomesPixelsPerMetreInBothFields) {
 }
 
 TEST(SurveyDataFile, AFailedSaveKeepsTheOldFile) {
-  const TLoaded A = Load(DataFile("two_electrode.dat"));
+  const TLoaded A = Load(WriterDataFile("two_electrode.dat"));
   // A folder in place of the file: the save fails and says which file.
   const std::string Folder = TempFile("folder_target");
   std::filesystem::create_directories(Folder);

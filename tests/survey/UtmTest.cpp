@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr Double Pi = 3.14159265358979323846;
+constexpr Double UtmPi = 3.14159265358979323846;
 
 // Ground distance in metres between two nearby geographic positions.
 Double GroundMetres(Double Lat0, Double Lon0, Double Lat1, Double Lon1) {
   const Double MetresPerDegree = 111320.0;
-  return std::hypot((Lat1 - Lat0) * MetresPerDegree, (Lon1 - Lon0) * MetresPerDegree * std::cos(Lat0 * Pi / 180));
+  return std::hypot((Lat1 - Lat0) * MetresPerDegree, (Lon1 - Lon0) * MetresPerDegree * std::cos(Lat0 * UtmPi / 180));
 }
 
 // Reference values from an independent transverse Mercator (the sixth-order

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr Double NaN = std::numeric_limits<Double>::quiet_NaN();
-constexpr Double Inf = std::numeric_limits<Double>::infinity();
+constexpr Double RecordsNaN = std::numeric_limits<Double>::quiet_NaN();
+constexpr Double RecordsInf = std::numeric_limits<Double>::infinity();
 
 TEST(CADPalette, EveryListedAnchor) {
   const struct {
@@ -74,14 +74,14 @@ TEST(CADBoxes, NonFiniteValuesNeverReachABox) {
   // One damaged coordinate of a file must not make the drawing's extents NaN.
   TCADBox3D Box;
   InitEmptyBox(Box);
-  for (const TCADPoint3D& P : {TCADPoint3D{NaN, 0, 0}, TCADPoint3D{0, Inf, 0}, TCADPoint3D{0, 0, -Inf}})
+  for (const TCADPoint3D& P : {TCADPoint3D{RecordsNaN, 0, 0}, TCADPoint3D{0, RecordsInf, 0}, TCADPoint3D{0, 0, -RecordsInf}})
     ExtendBox3D(Box, P);
   EXPECT_TRUE(IsEmptyBox(Box));
   ExtendBox3D(Box, {1, 1, 1});
-  ExtendBox3D(Box, {NaN, 7, 7});
+  ExtendBox3D(Box, {RecordsNaN, 7, 7});
   EXPECT_EQ(Box, MakeBox3D(1, 1, 1, 1, 1, 1));
 
-  TCADBox3D Damaged = MakeBox3D(0, 10, 0, NaN, 0, 0);
+  TCADBox3D Damaged = MakeBox3D(0, 10, 0, RecordsNaN, 0, 0);
   TCADBox3D Union = MakeBox3D(0, 1, 0, 1, 0, 0);
   UnionBox(Union, Damaged);
   EXPECT_EQ(Union, MakeBox3D(0, 1, 0, 1, 0, 0));
@@ -140,7 +140,7 @@ TEST(CADGeometry, ClassifyPointToSegment) {
 TEST(CADGeometry, PointsAndRotation) {
   EXPECT_FALSE(PointsDiffer3D({1, 2, 3}, {1 + 1e-6, 2 - 0.9e-6, 3}));
   EXPECT_TRUE(PointsDiffer3D({1, 2, 3}, {1, 2, 3 + 2e-6}));
-  EXPECT_TRUE(PointsDiffer3D({NaN, 0, 0}, {NaN, 0, 0}));
+  EXPECT_TRUE(PointsDiffer3D({RecordsNaN, 0, 0}, {RecordsNaN, 0, 0}));
   EXPECT_FALSE(IsNonZeroPoint({0, 0, 0}));
   EXPECT_TRUE(IsNonZeroPoint({0, 0, 1e-300}));
   EXPECT_EQ(AddOrSubtractPoint({1, 2, 3}, {1, 1, 1}, true), MakePoint3D(2, 3, 4));

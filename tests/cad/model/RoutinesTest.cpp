@@ -17,7 +17,7 @@
 
 namespace {
 
-void ExpectNear(const TCADPoint3D& A, const TCADPoint3D& B, Double Tolerance = 1e-12) {
+void RoutinesExpectNear(const TCADPoint3D& A, const TCADPoint3D& B, Double Tolerance = 1e-12) {
   EXPECT_NEAR(A.x, B.x, Tolerance);
   EXPECT_NEAR(A.y, B.y, Tolerance);
   EXPECT_NEAR(A.z, B.z, Tolerance);
@@ -27,8 +27,8 @@ TEST(CADMatrices, MultiplyAffineInBothOrders) {
   const TCADMatrix4x3 Move = MakeScaleOffsetMatrix({1, 1, 1}, {1, 0, 0});
   const TCADMatrix4x3 Scale = MakeScaleOffsetMatrix({2, 2, 2}, {0, 0, 0});
   // Move first, then scale: the origin lands at (2, 0, 0); the other way (1, 0, 0).
-  ExpectNear(TransformPoint3D({0, 0, 0}, MultiplyAffine(Move, Scale)), {2, 0, 0});
-  ExpectNear(TransformPoint3D({0, 0, 0}, MultiplyAffine(Scale, Move)), {1, 0, 0});
+  RoutinesExpectNear(TransformPoint3D({0, 0, 0}, MultiplyAffine(Move, Scale)), {2, 0, 0});
+  RoutinesExpectNear(TransformPoint3D({0, 0, 0}, MultiplyAffine(Scale, Move)), {1, 0, 0});
   // In general: transforming by A then B equals transforming by the product.
   TCADMatrix4x3 A, B;
   Double V = 0.3;
@@ -37,7 +37,7 @@ TEST(CADMatrices, MultiplyAffineInBothOrders) {
   for (auto& Row : B.M)
     for (Double& X : Row) X = (V = std::fmod(V * 3.7, 1.0)) - 0.5;
   const TCADPoint3D P = {3, -4, 5};
-  ExpectNear(TransformPoint3D(P, MultiplyAffine(A, B)), TransformPoint3D(TransformPoint3D(P, A), B));
+  RoutinesExpectNear(TransformPoint3D(P, MultiplyAffine(A, B)), TransformPoint3D(TransformPoint3D(P, A), B));
   EXPECT_EQ(MultiplyAffine(IdentityMatrix4x3(), A), A);
 }
 
@@ -86,7 +86,7 @@ TEST(CADLines, IntersectLines2D) {
     TCADPoint3D P = {9, 9, 9};
     EXPECT_EQ(IntersectLines2D(C.A, C.B, Kind, P), C.Kind);
     EXPECT_EQ(Kind, C.Kind);
-    if (C.Kind == 1) ExpectNear(P, {C.X, C.Y, 0});
+    if (C.Kind == 1) RoutinesExpectNear(P, {C.X, C.Y, 0});
   }
 }
 

@@ -19,7 +19,7 @@ struct TRegisteredRig : TChartRig {
   }
 };
 
-Integer FieldCount(const std::string& Text) {
+Integer SettingsFieldCount(const std::string& Text) {
   Integer N = 1;
   for (char C : Text) N += C == '~';
   return N;
@@ -78,7 +78,7 @@ TEST(SeriesSettingsString, ALineSeriesRoundTrips) {
   A->Pointer()->SetVertSize(7);
   A->Pointer()->Brush()->SetColor(clLime);
   const std::string Text = SeriesToSettingsString(A);
-  EXPECT_EQ(FieldCount(Text), 55);
+  EXPECT_EQ(SettingsFieldCount(Text), 55);
 
   for (TClass Target : {TLineSeries::StaticClass(), THorizLineSeries::StaticClass()}) {
     auto* B = static_cast<TLineSeries*>(Rig.Chart->CreateSeriesOfClass(Target));
@@ -112,7 +112,7 @@ TEST(SeriesSettingsString, APointSeriesStringCarriesItsPointer) {
   A->Pointer()->SetStyle(psDiamond);
   A->Pointer()->Pen()->SetVisible(false);
   const std::string Text = SeriesToSettingsString(A);
-  EXPECT_EQ(FieldCount(Text), 55);
+  EXPECT_EQ(SettingsFieldCount(Text), 55);
   auto* B = Rig.Add<TPointSeries>();
   ASSERT_TRUE(SeriesFromSettingsString(B, Text));
   EXPECT_EQ(B->Pointer()->Style(), psDiamond);

@@ -22,7 +22,7 @@ protected:
   }
 };
 
-bool Near(COLORREF A, COLORREF B, Integer Tol = 24) {
+bool PaintNear(COLORREF A, COLORREF B, Integer Tol = 24) {
   for (Integer Shift : {0, 8, 16})
     if (std::abs(Integer((A >> Shift) & 0xFF) - Integer((B >> Shift) & 0xFF)) > Tol) return false;
   return true;
@@ -75,8 +75,8 @@ TEST_F(Painting, GradientEndsLinesAndAHiddenLastRow) {
   auto Img = Shot(G);
   const TRect R = G->CellRect(2, 1);
   const Integer Mid = (R.Top + R.Bottom) / 2;
-  EXPECT_TRUE(Near(PixelAt(Img, R.Left + 1, Mid), RGB(255, 255, 0)));
-  EXPECT_TRUE(Near(PixelAt(Img, R.Right - 6, Mid), RGB(0, 0, 255), 40));
+  EXPECT_TRUE(PaintNear(PixelAt(Img, R.Left + 1, Mid), RGB(255, 255, 0)));
+  EXPECT_TRUE(PaintNear(PixelAt(Img, R.Right - 6, Mid), RGB(0, 0, 255), 40));
   // A 3-pixel line at the right and bottom edges of a normal cell, in the line colour.
   const TRect N = G->CellRect(3, 2);
   const Integer NMid = (N.Top + N.Bottom) / 2;

@@ -11,7 +11,7 @@ namespace {
 using RowOps = GridTest;
 
 // Column 1 reads "r<row>".
-std::unique_ptr<TExtStringGrid> RowsGrid(Integer Rows, Integer Cols = 3) {
+std::unique_ptr<TExtStringGrid> RowOpsGrid(Integer Rows, Integer Cols = 3) {
   auto G = std::make_unique<TExtStringGrid>(nullptr);
   G->SetColCount(Cols);
   G->SetRowCount(Rows);
@@ -19,14 +19,14 @@ std::unique_ptr<TExtStringGrid> RowsGrid(Integer Rows, Integer Cols = 3) {
   return G;
 }
 
-std::vector<std::string> Column(TExtStringGrid& G, Integer C) {
+std::vector<std::string> RowOpsColumn(TExtStringGrid& G, Integer C) {
   std::vector<std::string> S;
   for (Integer R = 0; R < G.RowCount(); ++R) S.push_back(G.RawCellText(C, R));
   return S;
 }
 
 TEST_F(RowOps, InsertedRowsMoveCheckBoxesMergesMarksAndHiddenRecords) {
-  auto G = RowsGrid(10);
+  auto G = RowOpsGrid(10);
   G->MouseActions()->SetDisjunctRowSelect(true);
   G->PlaceCellCheckBox(2, 6, true, false);
   G->MergeCellRange(0, 7, 2, 2);  // rows 7 and 8, columns 0 and 1
@@ -46,14 +46,14 @@ TEST_F(RowOps, InsertedRowsMoveCheckBoxesMergesMarksAndHiddenRecords) {
   EXPECT_EQ(static_cast<TGridItem*>(G->HiddenRows()->Items(0))->Idx(), 12);
   // The marks stayed with their rows: exactly those three go.
   G->RemoveSelectedRows();
-  EXPECT_EQ(Column(*G, 1), (std::vector<std::string>{"r0", "r1", "", "", "", "r2", "r5", "r6", "r8"}));
+  EXPECT_EQ(RowOpsColumn(*G, 1), (std::vector<std::string>{"r0", "r1", "", "", "", "r2", "r5", "r6", "r8"}));
   EXPECT_EQ(static_cast<TGridItem*>(G->HiddenRows()->Items(0))->Idx(), 9);
   G->UnhideAllRows();
   EXPECT_EQ(G->RawCellText(1, 9), "r9");
 }
 
 TEST_F(RowOps, AnOperationCuttingAMergeSplitsItFirst) {
-  auto G = RowsGrid(10);
+  auto G = RowOpsGrid(10);
   G->MergeCellRange(1, 2, 1, 3);  // rows 2..4
   G->InsertRows(3, 1);
   EXPECT_FALSE(G->CellIsMerged(1, 2));
@@ -78,7 +78,7 @@ TEST_F(RowOps, AnOperationCuttingAMergeSplitsItFirst) {
 }
 
 TEST_F(RowOps, RemovingPastTheLastRowClampsAndLeavesTheGridLive) {
-  auto G = RowsGrid(8);
+  auto G = RowOpsGrid(8);
   G->FloatingFooter()->SetVisible(true);
   G->DeleteRowRange(5, 100);
   EXPECT_EQ(G->RowCount(), 5);
@@ -89,13 +89,13 @@ TEST_F(RowOps, RemovingPastTheLastRowClampsAndLeavesTheGridLive) {
 }
 
 TEST_F(RowOps, RemovingSelectedRowsTakesTheMarksOrTheSelectionInOnePass) {
-  auto G = RowsGrid(10);
+  auto G = RowOpsGrid(10);
   G->SetRowHeights(8, 44);
   G->MouseActions()->SetDisjunctRowSelect(true);
   for (Integer R : {3, 4, 7}) G->SetRowSelected(R, true);
   G->FocusCell(1, 8, true);
   G->RemoveSelectedRows();
-  EXPECT_EQ(Column(*G, 1), (std::vector<std::string>{"r0", "r1", "r2", "r5", "r6", "r8", "r9"}));
+  EXPECT_EQ(RowOpsColumn(*G, 1), (std::vector<std::string>{"r0", "r1", "r2", "r5", "r6", "r8", "r9"}));
   EXPECT_EQ(G->RawCellText(1, G->Row()), "r8");
   EXPECT_EQ(G->RowHeights(5), 44);
   for (Integer R = 0; R < G->RowCount(); ++R) EXPECT_FALSE(G->RowSelected(R));
@@ -103,11 +103,11 @@ TEST_F(RowOps, RemovingSelectedRowsTakesTheMarksOrTheSelectionInOnePass) {
   G->MouseActions()->SetDisjunctRowSelect(false);
   G->SetSelection({1, 2, 2, 3});
   G->RemoveSelectedRows();
-  EXPECT_EQ(Column(*G, 1), (std::vector<std::string>{"r0", "r1", "r6", "r8", "r9"}));
+  EXPECT_EQ(RowOpsColumn(*G, 1), (std::vector<std::string>{"r0", "r1", "r6", "r8", "r9"}));
 }
 
 TEST_F(RowOps, ColumnsMoveWithWidthsPropertiesAndMarks) {
-  auto G = RowsGrid(4, 5);
+  auto G = RowOpsGrid(4, 5);
   for (Integer C = 0; C < 5; ++C) G->SetRawCellText(C, 2, "c" + std::to_string(C));
   G->SetColWidths(2, 90);
   G->SetColWidths(3, 30);

@@ -25,7 +25,7 @@ std::unique_ptr<TExtStringGrid> SortGrid(const std::vector<std::vector<std::stri
   return G;
 }
 
-std::vector<std::string> Column(TExtStringGrid& G, Integer C, Integer From = 1) {
+std::vector<std::string> SortColumn(TExtStringGrid& G, Integer C, Integer From = 1) {
   std::vector<std::string> S;
   for (Integer R = From; R < G.RowCount(); ++R) S.push_back(G.RawCellText(C, R));
   return S;
@@ -89,11 +89,11 @@ TEST_F(Sorting, AutomaticStyleIsDecidedOnceForAMixedColumn) {
   auto G = SortGrid({{""}, {"5"}, {"x"}, {"3"}, {"10"}, {"y"}, {"1"}});
   G->SortSettings()->SetColumn(0);
   G->SortByColumn();
-  EXPECT_EQ(Column(*G, 0), (std::vector<std::string>{"", "x", "y", "1", "3", "5", "10"}));
+  EXPECT_EQ(SortColumn(*G, 0), (std::vector<std::string>{"", "x", "y", "1", "3", "5", "10"}));
   auto D = SortGrid({{"02/01/2020"}, {"01/12/2019"}});
   D->SortSettings()->SetColumn(0);
   D->SortByColumn();
-  EXPECT_EQ(Column(*D, 0), (std::vector<std::string>{"01/12/2019", "02/01/2020"}));
+  EXPECT_EQ(SortColumn(*D, 0), (std::vector<std::string>{"01/12/2019", "02/01/2020"}));
 }
 
 TEST_F(Sorting, DirectionsBlanksAndTies) {
@@ -102,23 +102,23 @@ TEST_F(Sorting, DirectionsBlanksAndTies) {
   G->SortSettings()->SetIgnoreBlanks(true);
   G->SortSettings()->SetBlankPos(blLast);
   G->SortByColumn();
-  EXPECT_EQ(Column(*G, 0), (std::vector<std::string>{"a", "b", "b", "", ""}));
-  EXPECT_EQ(Column(*G, 1), (std::vector<std::string>{"3", "1", "2", "8", "9"}));  // Full: ties by column 1
+  EXPECT_EQ(SortColumn(*G, 0), (std::vector<std::string>{"a", "b", "b", "", ""}));
+  EXPECT_EQ(SortColumn(*G, 1), (std::vector<std::string>{"3", "1", "2", "8", "9"}));  // Full: ties by column 1
   G->SortSettings()->SetDirection(sdDescending);
   G->SortByColumn();
-  EXPECT_EQ(Column(*G, 0), (std::vector<std::string>{"b", "b", "a", "", ""}));
-  EXPECT_EQ(Column(*G, 1), (std::vector<std::string>{"2", "1", "3", "9", "8"}));
+  EXPECT_EQ(SortColumn(*G, 0), (std::vector<std::string>{"b", "b", "a", "", ""}));
+  EXPECT_EQ(SortColumn(*G, 1), (std::vector<std::string>{"2", "1", "3", "9", "8"}));
 
   // By an index: column 1 descending, then column 0 ascending.
   auto I = SortGrid({{"b", "x"}, {"a", "y"}, {"c", "x"}, {"a", "x"}});
   I->SortIndexes()->AddSortColumn(1, false);
   I->SortIndexes()->AddSortColumn(0, true);
   I->SortByIndexes();
-  EXPECT_EQ(Column(*I, 0), (std::vector<std::string>{"a", "a", "b", "c"}));
-  EXPECT_EQ(Column(*I, 1), (std::vector<std::string>{"y", "x", "x", "x"}));
+  EXPECT_EQ(SortColumn(*I, 0), (std::vector<std::string>{"a", "a", "b", "c"}));
+  EXPECT_EQ(SortColumn(*I, 1), (std::vector<std::string>{"y", "x", "x", "x"}));
   I->SortIndexes()->Clear();
   EXPECT_THROW(I->SortByIndexes(), EExtGridError);
-  EXPECT_EQ(Column(*I, 0), (std::vector<std::string>{"a", "a", "b", "c"}));
+  EXPECT_EQ(SortColumn(*I, 0), (std::vector<std::string>{"a", "a", "b", "c"}));
 }
 
 TEST_F(Sorting, RestoreGivesBackTheFirstOrderAfterSeveralSortsAndRowChanges) {
@@ -129,18 +129,18 @@ TEST_F(Sorting, RestoreGivesBackTheFirstOrderAfterSeveralSortsAndRowChanges) {
   G->SetRowHeights(0, 40);
   G->SortSettings()->SetColumn(0);
   G->SortByColumn();
-  EXPECT_EQ(Column(*G, 0, 0), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(SortColumn(*G, 0, 0), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
   EXPECT_EQ(G->RowHeights(3), 40);  // the height went with its row
   G->SortSettings()->SetColumn(1);
   G->SortSettings()->SetDirection(sdDescending);
   G->SortByColumn();
-  EXPECT_EQ(Column(*G, 1, 0), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
+  EXPECT_EQ(SortColumn(*G, 1, 0), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
   // Rows inserted and removed in between: the order stays in step.
   G->InsertRows(1, 1);
   G->SetRawCellText(0, 1, "new");
   G->RemoveRows(3, 1);  // "3"
   G->RestoreUnsortedOrder();
-  EXPECT_EQ(Column(*G, 0, 0), (std::vector<std::string>{"4", "new", "1", "2", "5"}));
+  EXPECT_EQ(SortColumn(*G, 0, 0), (std::vector<std::string>{"4", "new", "1", "2", "5"}));
   EXPECT_EQ(G->RowHeights(0), 40);
 }
 
@@ -150,8 +150,8 @@ TEST_F(Sorting, SingleColumnMovesOnlyTheSortColumn) {
   G->SortSettings()->SetColumn(0);
   G->SortSettings()->SetSingleColumn(true);
   G->SortByColumn();
-  EXPECT_EQ(Column(*G, 0), (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(Column(*G, 1), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(SortColumn(*G, 0), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(SortColumn(*G, 1), (std::vector<std::string>{"x", "y"}));
   ASSERT_TRUE(G->CellPropsAssigned(0, 2));
   EXPECT_EQ(G->RawCellProps(0, 2)->BrushColor(), clRed);
 }
@@ -167,7 +167,7 @@ TEST_F(Sorting, ARaisingEventLeavesTheGridWhole) {
   EXPECT_THROW(G->SortByColumn(), EExtGridError);
   EXPECT_EQ(G->RowCount(), 4);
   EXPECT_EQ(G->UpdateDepth(), 0);
-  EXPECT_EQ(Column(*G, 0), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(SortColumn(*G, 0), (std::vector<std::string>{"b", "a", "c"}));
 }
 
 TEST_F(Sorting, MarksAndTheCurrentRowFollowTheirRows) {
@@ -195,7 +195,7 @@ TEST_F(Sorting, GroupChildrenSortWithChildNodesKeepingTheirSpans) {
   for (Integer R = 1; R < G->RowCount(); ++R) G->SetRawCellText(1, R, G->RawCellText(0, R));
   G->SortSettings()->SetColumn(1);
   G->SortGroups();
-  EXPECT_EQ(Column(*G, 1), (std::vector<std::string>{"g", "a", "b", "b2", "c"}));
+  EXPECT_EQ(SortColumn(*G, 1), (std::vector<std::string>{"g", "a", "b", "b2", "c"}));
   EXPECT_TRUE(G->IsNodeRow(3));
 }
 

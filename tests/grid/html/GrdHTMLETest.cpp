@@ -45,7 +45,7 @@ struct TCell {
 
 bool Red(Byte R, Byte G, Byte B) { return R > 180 && G < 90 && B < 90; }
 bool Blue(Byte R, Byte G, Byte B) { return B > 180 && R < 90 && G < 90; }
-bool Dark(Byte R, Byte G, Byte B) { return R < 90 && G < 90 && B < 90; }
+bool HtmlDark(Byte R, Byte G, Byte B) { return R < 90 && G < 90 && B < 90; }
 
 TEST(HtmlCell, LayoutRulesOfTheMarkUp) {
   {
@@ -69,7 +69,7 @@ TEST(HtmlCell, LayoutRulesOfTheMarkUp) {
     const Integer Wb = T.C()->TextWidth("bbb");
     EXPECT_TRUE(T.Any({0, 0, Wa, 20}, Red));
     EXPECT_TRUE(T.Any({Wa + 1, 0, Wa + Wb, 20}, Blue));
-    EXPECT_TRUE(T.Any({Wa + Wb + 2, 0, Wa + Wb + 20, 20}, Dark));
+    EXPECT_TRUE(T.Any({Wa + Wb + 2, 0, Wa + Wb + 20, 20}, HtmlDark));
     EXPECT_FALSE(T.Any({Wa + Wb + 2, 0, 320, 20}, Red)) << "\"ccc\" is not in the outer red";
   }
   {
@@ -281,7 +281,7 @@ TEST(HtmlCell, RichCellDrawsAndHitTests) {
     T.C()->Font()->SetStyle({});
     return W;
   }();
-  EXPECT_TRUE(T.Any({1, 0, BoldW, H}, Dark));
+  EXPECT_TRUE(T.Any({1, 0, BoldW, H}, HtmlDark));
   EXPECT_TRUE(T.Any({BoldW, 0, BoldW + 30, H}, Red));
   EXPECT_TRUE(T.AnyInk({1, H, 13, 2 * H})) << "the bullet";
   // Last line: the link, the green picture, the check box and the edit.

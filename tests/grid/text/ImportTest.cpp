@@ -21,7 +21,7 @@ std::vector<std::string> Split(std::string_view Record, char D, bool Tilde = fal
   return std::vector<std::string>(Fields.begin(), Fields.end());
 }
 
-std::string WriteFile(const std::string& Name, const std::string& Bytes) {
+std::string ImportWriteFile(const std::string& Name, const std::string& Bytes) {
   const std::string Path = TestTempFolder("import") + "/" + Name;
   WriteAllText(Path, Bytes);
   return Path;
@@ -97,7 +97,7 @@ TEST_F(DelimitedImport, EncodingsGiveEqualCells) {
   } Files[] = {{"utf8.csv", Utf8}, {"bom.csv", "\xEF\xBB\xBF" + Utf8}, {"cp1251.csv", Cp1251}, {"utf16.txt", Utf16}};
   for (const auto& F : Files) {
     auto G = EmptyGrid();
-    G->LoadDelimitedText(WriteFile(F.Name, F.Bytes));
+    G->LoadDelimitedText(ImportWriteFile(F.Name, F.Bytes));
     EXPECT_EQ(Row(G.get(), 0), (Strings{"\xD0\x93\xD0\xBB\xD1\x83\xD0\xB1\xD0\xB8\xD0\xBD\xD0\xB0", "Rho"})) << F.Name;
     EXPECT_EQ(Row(G.get(), 1), (Strings{"10", "2,5"})) << F.Name;
     EXPECT_EQ(G->RowCount(), 2) << F.Name;
@@ -121,7 +121,7 @@ TEST_F(DelimitedImport, LinesAndRecords) {
   };
   for (const auto& C : Cases) {
     auto G = EmptyGrid();
-    G->LoadDelimitedText(WriteFile(C.Name, C.Bytes));
+    G->LoadDelimitedText(ImportWriteFile(C.Name, C.Bytes));
     ASSERT_EQ(G->RowCount(), Integer(C.Rows.size())) << C.Name;
     for (size_t R = 0; R < C.Rows.size(); ++R)
       for (size_t Col = 0; Col < C.Rows[R].size(); ++Col)
@@ -132,7 +132,7 @@ TEST_F(DelimitedImport, LinesAndRecords) {
 TEST_F(DelimitedImport, ManyLinesBelowTheFixedRowsWithProgress) {
   std::string Text;
   for (int I = 0; I < 2500; ++I) Text += std::to_string(I) + "," + std::to_string(I * 2) + "\n";
-  const std::string Path = WriteFile("many.csv", Text);
+  const std::string Path = ImportWriteFile("many.csv", Text);
   for (bool Progress : {false, true}) {
     auto G = EmptyGrid();
     G->SetFixedRows(1);
@@ -157,7 +157,7 @@ TEST_F(DelimitedImport, ManyLinesBelowTheFixedRowsWithProgress) {
   auto G = EmptyGrid();
   std::vector<SmallInt> Reported;
   G->SetOnFileProgress([&](TObject*, SmallInt P) { Reported.push_back(P); });
-  G->LoadDelimitedText(WriteFile("three.csv", "1\n2\n3\n"));
+  G->LoadDelimitedText(ImportWriteFile("three.csv", "1\n2\n3\n"));
   EXPECT_EQ(Reported, (std::vector<SmallInt>{33, 67, 100}));
 }
 
@@ -168,7 +168,7 @@ TEST_F(DelimitedImport, TheFooterRowStaysBelowOnlyInTheFixedLastRowStyle) {
   G->SetCells(0, 2, "total");
   G->FloatingFooter()->SetVisible(true);
   ASSERT_EQ(G->FixedFooters(), 1);
-  G->ImportDelimitedText(WriteFile("append.csv", "n1,1\nn2,2\n"), true);
+  G->ImportDelimitedText(ImportWriteFile("append.csv", "n1,1\nn2,2\n"), true);
   EXPECT_EQ(G->RowCount(), 5);
   EXPECT_EQ(G->Cells(0, 0), "old");
   EXPECT_EQ(G->Cells(0, 2), "n1") << "the former footer row takes the first line";
@@ -181,7 +181,7 @@ TEST_F(DelimitedImport, TheFooterRowStaysBelowOnlyInTheFixedLastRowStyle) {
   auto P = EmptyGrid();
   P->FloatingFooter()->SetFooterStyle(fsColumnPreview);
   P->FloatingFooter()->SetVisible(true);
-  const std::string Two = WriteFile("two.csv", "a,1\nb,2\n");
+  const std::string Two = ImportWriteFile("two.csv", "a,1\nb,2\n");
   P->LoadDelimitedText(Two);
   EXPECT_EQ(Row(P.get(), 1), (Strings{"b", "2"}));
   P->ImportDelimitedText(Two, true);
@@ -207,7 +207,7 @@ TEST_F(DelimitedImport, ATableLargerThanTheGridTakesIsRefusedNamingFileAndLine) 
   };
   for (const auto& C : Cases) {
     auto G = EmptyGrid();
-    const std::string File = WriteFile(C.Name, C.Text);
+    const std::string File = ImportWriteFile(C.Name, C.Text);
     try {
       G->LoadDelimitedText(File);
       ADD_FAILURE() << C.Name << ": no error";
@@ -233,7 +233,7 @@ TEST_F(DelimitedImport, AMissingFileLeavesTheGridAsItWas) {
   EXPECT_EQ(G->RowCount(), 2);
   EXPECT_EQ(G->Delimiter(), ';');
   // A set separator is used as it stands.
-  G->LoadDelimitedText(WriteFile("set.csv", "a,b;c\n"));
+  G->LoadDelimitedText(ImportWriteFile("set.csv", "a,b;c\n"));
   EXPECT_EQ(Row(G.get(), 0), (Strings{"a,b", "c"}));
 }
 

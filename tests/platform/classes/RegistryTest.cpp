@@ -39,7 +39,7 @@ protected:
   fs::path FDir;
 };
 
-std::string MessageOf(const std::function<void()>& Action) {
+std::string RegistryMessageOf(const std::function<void()>& Action) {
   try {
     Action();
   } catch (const ERegistryException& E) {
@@ -109,7 +109,7 @@ TEST_F(Registry, WrongTypeAndMissingValuesRaiseAsTheFrameworkDoes) {
       {"missing integer", [&] { R.ReadInteger("Top"); }, "Failed to get data for 'Top'"},
       {"missing float", [&] { R.ReadFloat("Top"); }, "Failed to get data for 'Top'"},
   };
-  for (const auto& C : Cases) EXPECT_EQ(MessageOf(C.Read), C.Message) << C.What;
+  for (const auto& C : Cases) EXPECT_EQ(RegistryMessageOf(C.Read), C.Message) << C.What;
   // A missing string is empty and missing binary data has no bytes.
   EXPECT_EQ(R.ReadString("Top"), "");
   char B[4];
@@ -118,7 +118,7 @@ TEST_F(Registry, WrongTypeAndMissingValuesRaiseAsTheFrameworkDoes) {
 
 TEST_F(Registry, KeysOpenRelativelyAndWritesNeedAnOpenWritableKey) {
   TRegistry R;
-  EXPECT_EQ(MessageOf([&] { R.WriteInteger("X", 1); }), "Failed to set data for 'X'");
+  EXPECT_EQ(RegistryMessageOf([&] { R.WriteInteger("X", 1); }), "Failed to set data for 'X'");
   EXPECT_FALSE(R.OpenKey("Software\\Nothing", false));
   EXPECT_FALSE(R.KeyExists("Software\\Nothing"));
   EXPECT_TRUE(R.CreateKey("Software\\A\\B"));
@@ -144,7 +144,7 @@ TEST_F(Registry, KeysOpenRelativelyAndWritesNeedAnOpenWritableKey) {
   TRegistry ReadOnly;
   ASSERT_TRUE(ReadOnly.OpenKeyReadOnly("Software\\A"));
   EXPECT_EQ(ReadOnly.ReadString("a"), "2");
-  EXPECT_EQ(MessageOf([&] { ReadOnly.WriteString("a", "3"); }), "Failed to set data for 'a'");
+  EXPECT_EQ(RegistryMessageOf([&] { ReadOnly.WriteString("a", "3"); }), "Failed to set data for 'a'");
   EXPECT_FALSE(ReadOnly.OpenKeyReadOnly("\\Software\\Missing"));  // never creates
 
   EXPECT_TRUE(R.DeleteKey("\\Software\\A"));  // with everything under it

@@ -35,7 +35,7 @@ protected:
 };
 
 template <class E>
-std::string MessageOf(const std::function<void()>& Action) {
+std::string StreamMessageOf(const std::function<void()>& Action) {
   try {
     Action();
   } catch (const E& Error) {
@@ -50,7 +50,7 @@ TEST(Streams, ShortReadAndFailedWriteRaiseTheStreamErrors) {
   TStringStream S("abc");
   char Buf[8];
   S.ReadBuffer(Buf, 2);
-  EXPECT_EQ(MessageOf<EReadError>([&] { S.ReadBuffer(Buf, 2); }), "Stream read error");
+  EXPECT_EQ(StreamMessageOf<EReadError>([&] { S.ReadBuffer(Buf, 2); }), "Stream read error");
   // A read that fails still hands over what there was.
   S.SetPosition(1);
   EXPECT_EQ(S.Read(Buf, 8), 2);
@@ -130,7 +130,7 @@ TEST_F(StreamFiles, CreateOpenAndModes) {
   {
     TFileStream F(Name, fmOpenRead);
     char C;
-    EXPECT_EQ(MessageOf<EWriteError>([&] { F.WriteBuffer("q", 1); }), "Stream write error");
+    EXPECT_EQ(StreamMessageOf<EWriteError>([&] { F.WriteBuffer("q", 1); }), "Stream write error");
     F.Seek(-1, soFromEnd);
     F.ReadBuffer(&C, 1);
     EXPECT_EQ(C, 'e');
@@ -143,13 +143,13 @@ TEST_F(StreamFiles, CreateOpenAndModes) {
 
 TEST_F(StreamFiles, OpenErrorsCarryTheNameAndTheReason) {
   std::string Missing = Path("missing.bin");
-  EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream F(Missing, fmOpenRead); }),
+  EXPECT_EQ(StreamMessageOf<EFOpenError>([&] { TFileStream F(Missing, fmOpenRead); }),
             "Cannot open file \"" + Missing + "\". " + std::string(std::strerror(ENOENT)));
   std::string InMissingFolder = Path("no/such/folder.bin");
-  EXPECT_EQ(MessageOf<EFCreateError>([&] { TFileStream F(InMissingFolder, fmCreate); }),
+  EXPECT_EQ(StreamMessageOf<EFCreateError>([&] { TFileStream F(InMissingFolder, fmCreate); }),
             "Cannot create file \"" + InMissingFolder + "\". " + std::string(std::strerror(ENOENT)));
   // A folder is not a file to read.
-  EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream F(FDir.string(), fmOpenRead); }),
+  EXPECT_EQ(StreamMessageOf<EFOpenError>([&] { TFileStream F(FDir.string(), fmOpenRead); }),
             "Cannot open file \"" + FDir.string() + "\". " + std::string(std::strerror(EISDIR)));
 }
 
@@ -239,7 +239,7 @@ TEST_F(StreamFiles, AtomicStreamWithoutCommitLeavesTheOldFileWhole) {
 
 TEST_F(StreamFiles, AtomicStreamFailuresNameTheFile) {
   const std::string InMissingFolder = Path("no/such.txt");
-  EXPECT_EQ(MessageOf<EFCreateError>([&] { TAtomicFileStream S(InMissingFolder); }),
+  EXPECT_EQ(StreamMessageOf<EFCreateError>([&] { TAtomicFileStream S(InMissingFolder); }),
             "Cannot create file \"" + InMissingFolder + "\". " + std::string(std::strerror(ENOENT)));
   // A folder in the target's place cannot be replaced: the commit fails and
   // takes its temporary file away.

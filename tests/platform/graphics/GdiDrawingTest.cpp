@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr COLORREF White = 0xFFFFFF, Black = 0, Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00;
-
 TEST(GdiLines, LeaveOutTheirEndPixel) {
   const struct {
     TPoint From, To, Between;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr Integer Max = INT_MAX, Min = INT_MIN;
-constexpr COLORREF Red = RGB(255, 0, 0), Blue = RGB(0, 0, 255), White = RGB(255, 255, 255);
 
 struct TTimer {
   std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();

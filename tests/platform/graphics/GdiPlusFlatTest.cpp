@@ -71,7 +71,7 @@ GpGraphics* Graphics(const TTestSurface& S) {
   return G;
 }
 
-constexpr ARGB Black = 0xFF000000u, Orange = 0xFFC86400u, Blue = 0xFF0000FFu, Red = 0xFFFF0000u;
+constexpr ARGB ArgbBlack = 0xFF000000u, ArgbOrange = 0xFFC86400u, ArgbBlue = 0xFF0000FFu, ArgbRed = 0xFFFF0000u;
 
 }  // namespace
 
@@ -89,9 +89,9 @@ TEST_F(GdiPlusFlat, LinearGradientsMatchTheirFormulas) {
     GpGraphics* G = Graphics(S);
     const GpRect R{10, 5, 100, 50};
     GpLineGradient* Brush = nullptr;
-    ASSERT_EQ(GdipCreateLineBrushFromRectI(&R, Black, Orange, M.Mode, WrapModeTile, &Brush), GpOk);
+    ASSERT_EQ(GdipCreateLineBrushFromRectI(&R, ArgbBlack, ArgbOrange, M.Mode, WrapModeTile, &Brush), GpOk);
     ASSERT_EQ(GdipFillRectangleI(G, Brush, 10, 5, 100, 50), GpOk);
-    ExpectGradient(S, {10, 5, 110, 55}, Black, Orange, M.Position, M.Name);
+    ExpectGradient(S, {10, 5, 110, 55}, ArgbBlack, ArgbOrange, M.Position, M.Name);
     EXPECT_EQ(S.At(9, 20), 0xFFFFFFu) << M.Name << ": outside the rectangle";
     EXPECT_EQ(S.At(110, 20), 0xFFFFFFu) << M.Name;
     GdipDeleteBrush(Brush);
@@ -105,20 +105,20 @@ TEST_F(GdiPlusFlat, GradientFromPointsBlendAndRotation) {
   // Two points: the position is the projection on the line between them.
   const GpPoint P1{0, 0}, P2{50, 50};
   GpLineGradient* Diagonal = nullptr;
-  ASSERT_EQ(GdipCreateLineBrushI(&P1, &P2, Black, Orange, WrapModeTile, &Diagonal), GpOk);
+  ASSERT_EQ(GdipCreateLineBrushI(&P1, &P2, ArgbBlack, ArgbOrange, WrapModeTile, &Diagonal), GpOk);
   ASSERT_EQ(GdipFillRectangleI(G, Diagonal, 0, 0, 50, 50), GpOk);
-  ExpectGradient(S, {0, 0, 50, 50}, Black, Orange, [](double X, double Y) { return (X + Y) / 100; }, "points");
+  ExpectGradient(S, {0, 0, 50, 50}, ArgbBlack, ArgbOrange, [](double X, double Y) { return (X + Y) / 100; }, "points");
   GdipDeleteBrush(Diagonal);
 
   // A blend: factor 1 half-way, 0.5 at the end.
   const GpRect R{0, 0, 100, 100};
   GpLineGradient* Blended = nullptr;
-  ASSERT_EQ(GdipCreateLineBrushFromRectI(&R, Black, Orange, LinearGradientModeHorizontal, WrapModeTile, &Blended),
+  ASSERT_EQ(GdipCreateLineBrushFromRectI(&R, ArgbBlack, ArgbOrange, LinearGradientModeHorizontal, WrapModeTile, &Blended),
             GpOk);
   const Single Factors[] = {0.0f, 1.0f, 0.5f}, Positions[] = {0.0f, 0.5f, 1.0f};
   ASSERT_EQ(GdipSetLineBlend(Blended, Factors, Positions, 3), GpOk);
   ASSERT_EQ(GdipFillRectangleI(G, Blended, 0, 50, 100, 50), GpOk);
-  ExpectGradient(S, {0, 50, 100, 100}, Black, Orange,
+  ExpectGradient(S, {0, 50, 100, 100}, ArgbBlack, ArgbOrange,
                  [](double X, double) {
                    const double U = X / 100;
                    return U <= 0.5 ? 2 * U : 1 - (U - 0.5);
@@ -128,7 +128,7 @@ TEST_F(GdiPlusFlat, GradientFromPointsBlendAndRotation) {
 
   // Turned a quarter round the centre: the horizontal gradient runs down.
   GpLineGradient* Turned = nullptr;
-  ASSERT_EQ(GdipCreateLineBrushFromRectI(&R, Black, Orange, LinearGradientModeHorizontal, WrapModeTile, &Turned),
+  ASSERT_EQ(GdipCreateLineBrushFromRectI(&R, ArgbBlack, ArgbOrange, LinearGradientModeHorizontal, WrapModeTile, &Turned),
             GpOk);
   GpMatrix* M = nullptr;
   ASSERT_EQ(GdipCreateMatrix2(1, 0, 0, 1, 0, 0, &M), GpOk);
@@ -137,7 +137,7 @@ TEST_F(GdiPlusFlat, GradientFromPointsBlendAndRotation) {
   ASSERT_EQ(GdipTranslateMatrix(M, -50, -50, MatrixOrderPrepend), GpOk);
   ASSERT_EQ(GdipMultiplyLineTransform(Turned, M, MatrixOrderPrepend), GpOk);
   ASSERT_EQ(GdipFillRectangleI(G, Turned, 0, 0, 100, 100), GpOk);
-  ExpectGradient(S, {0, 0, 100, 100}, Black, Orange, [](double, double Y) { return Y / 100; }, "rotated");
+  ExpectGradient(S, {0, 0, 100, 100}, ArgbBlack, ArgbOrange, [](double, double Y) { return Y / 100; }, "rotated");
   GdipDeleteMatrix(M);
   GdipDeleteBrush(Turned);
   GdipDeleteGraphics(G);
@@ -154,9 +154,9 @@ TEST_F(GdiPlusFlat, PathGradientAndFillModes) {
   Integer Points = 0;
   ASSERT_EQ(GdipGetPathGradientPointCount(Brush, &Points), GpOk);
   EXPECT_EQ(Points, 13);
-  EXPECT_EQ(GdipSetPathGradientCenterColor(Brush, Red), GpOk);
+  EXPECT_EQ(GdipSetPathGradientCenterColor(Brush, ArgbRed), GpOk);
   Integer Count = 1;
-  EXPECT_EQ(GdipSetPathGradientSurroundColorsWithCount(Brush, &Blue, &Count), GpOk);
+  EXPECT_EQ(GdipSetPathGradientSurroundColorsWithCount(Brush, &ArgbBlue, &Count), GpOk);
   EXPECT_EQ(Count, 1);
   const GpPoint Centre{50, 50};
   EXPECT_EQ(GdipSetPathGradientCenterPointI(Brush, &Centre), GpOk);
@@ -180,7 +180,7 @@ TEST_F(GdiPlusFlat, PathGradientAndFillModes) {
     GdipStartPathFigure(Two);
     GdipAddPathEllipseI(Two, 40, 20, 60, 60);
     GpSolidFill* Solid = nullptr;
-    ASSERT_EQ(GdipCreateSolidFill(Black, &Solid), GpOk);
+    ASSERT_EQ(GdipCreateSolidFill(ArgbBlack, &Solid), GpOk);
     ASSERT_EQ(GdipFillPath(G, Solid, Two), GpOk);
     EXPECT_EQ(S.At(10, 50), 0u) << Mode;
     EXPECT_EQ(S.At(90, 50), 0u) << Mode;
@@ -335,10 +335,10 @@ TEST_F(GdiPlusFlat, ImagesFromStreamsAndMetafiles) {
   // A metafile: what it draws lands, the rest stays transparent.
   const TRect Frame{0, 0, 2646, 2646};  // 100 pixels at 96 per inch, in 0.01 mm
   HDC Rec = CreateEnhMetaFile(nullptr, "", &Frame);
-  HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0));
+  HBRUSH ArgbRed = CreateSolidBrush(RGB(255, 0, 0));
   TRect Left{0, 0, 50, 100};
-  FillRect(Rec, Left, Red);
-  DeleteObject(Red);
+  FillRect(Rec, Left, ArgbRed);
+  DeleteObject(ArgbRed);
   MoveToEx(Rec, 99, 99, nullptr);
   LineTo(Rec, 100, 100);  // marks the far corner, so that the bounds span the frame
   HENHMETAFILE Emf = CloseEnhMetaFile(Rec);
@@ -358,7 +358,7 @@ TEST_F(GdiPlusFlat, ImagesFromStreamsAndMetafiles) {
 
 TEST(GdiPlusFlatStatus, BadCallsAnswerTheirStatus) {
   GpSolidFill* Brush = nullptr;
-  EXPECT_EQ(GdipCreateSolidFill(Black, &Brush), GpNotInitialized) << "before start-up";
+  EXPECT_EQ(GdipCreateSolidFill(ArgbBlack, &Brush), GpNotInitialized) << "before start-up";
   GpStartupInput In;
   GpStartupOutput Out;
   uintptr_t Token = 0;
@@ -367,7 +367,7 @@ TEST(GdiPlusFlatStatus, BadCallsAnswerTheirStatus) {
   In.GdiplusVersion = 1;
   ASSERT_EQ(GdiplusStartup(&Token, &In, &Out), GpOk);
 
-  EXPECT_EQ(GdipCreateSolidFill(Black, nullptr), GpInvalidParameter);
+  EXPECT_EQ(GdipCreateSolidFill(ArgbBlack, nullptr), GpInvalidParameter);
   GpGraphics* G = nullptr;
   EXPECT_EQ(GdipCreateFromHDC(nullptr, &G), GpInvalidParameter);
   HDC Rec = CreateEnhMetaFile(nullptr, "", nullptr);
@@ -375,11 +375,11 @@ TEST(GdiPlusFlatStatus, BadCallsAnswerTheirStatus) {
   DeleteEnhMetaFile(CloseEnhMetaFile(Rec));
   const GpPoint Same{5, 5};
   GpLineGradient* Line = nullptr;
-  EXPECT_EQ(GdipCreateLineBrushI(&Same, &Same, Black, Orange, WrapModeTile, &Line), GpOutOfMemory);
+  EXPECT_EQ(GdipCreateLineBrushI(&Same, &Same, ArgbBlack, ArgbOrange, WrapModeTile, &Line), GpOutOfMemory);
   const GpRect Flat{0, 0, 0, 10};
-  EXPECT_EQ(GdipCreateLineBrushFromRectI(&Flat, Black, Orange, 0, WrapModeTile, &Line), GpInvalidParameter);
+  EXPECT_EQ(GdipCreateLineBrushFromRectI(&Flat, ArgbBlack, ArgbOrange, 0, WrapModeTile, &Line), GpInvalidParameter);
   const GpRect R{0, 0, 10, 10};
-  ASSERT_EQ(GdipCreateLineBrushFromRectI(&R, Black, Orange, 0, WrapModeTile, &Line), GpOk);
+  ASSERT_EQ(GdipCreateLineBrushFromRectI(&R, ArgbBlack, ArgbOrange, 0, WrapModeTile, &Line), GpOk);
   const Single F[] = {0, 1}, BadPositions[] = {0.2f, 1};
   EXPECT_EQ(GdipSetLineBlend(Line, F, BadPositions, 2), GpInvalidParameter);
   EXPECT_EQ(GdipSetLineBlend(Line, F, F, 1), GpInvalidParameter);
@@ -417,5 +417,5 @@ TEST(GdiPlusFlatStatus, BadCallsAnswerTheirStatus) {
   GdipDisposeImage(Image);
   GdipDeleteGraphics(G);
   GdiplusShutdown(Token);
-  EXPECT_EQ(GdipCreateSolidFill(Black, &Brush), GpNotInitialized) << "after the last shut-down";
+  EXPECT_EQ(GdipCreateSolidFill(ArgbBlack, &Brush), GpNotInitialized) << "after the last shut-down";
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr COLORREF White = 0xFFFFFF, Black = 0, Red = 0x0000FF, Blue = 0xFF0000;
-
 // A memory DC over a DIB of the given depth, cleared to white.
 struct TDibSurface {
   HDC Dc = nullptr;

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr COLORREF White = 0xFFFFFF, Black = 0, Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00;
-
 HFONT ArialFont(Integer Height, Integer Escapement = 0) {
   return CreateFontW(Height, 0, Escapement, Escapement, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
 }

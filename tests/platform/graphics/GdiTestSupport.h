@@ -7,6 +7,9 @@
 
 #include <string>
 
+// The colours the drawing tests paint and read back (0x00BBGGRR).
+inline constexpr COLORREF White = 0xFFFFFF, Black = 0, Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00;
+
 struct TTestSurface {
   HDC Dc = nullptr;
   HBITMAP Bitmap = nullptr;

@@ -49,7 +49,7 @@ std::vector<TRec> Walk(const std::vector<Byte>& B) {
 }
 
 // 0.01 mm of a pixel count on the 96-pixels-per-inch reference screen.
-Integer HundredthsMm(Integer Pixels) { return static_cast<Integer>(std::lround(Pixels * 2540.0 / 96)); }
+Integer MetafileHundredthsMm(Integer Pixels) { return static_cast<Integer>(std::lround(Pixels * 2540.0 / 96)); }
 
 std::string TempName(const char* Name) {
   std::string File = "survey-mf-";
@@ -186,7 +186,7 @@ TEST(Metafile, SceneSavedAndReloadedReplaysPixelForPixel) {
   DrawScene(Direct.Dc);
 
   const std::string File = TempName("scene.emf");
-  const TRect Frame{0, 0, HundredthsMm(W), HundredthsMm(H)};
+  const TRect Frame{0, 0, MetafileHundredthsMm(W), MetafileHundredthsMm(H)};
   HDC Rec = CreateEnhMetaFile(nullptr, File, &Frame, std::string_view("Survey\0Scene", 12));
   ASSERT_NE(Rec, nullptr);
   DrawScene(Rec);
@@ -297,7 +297,7 @@ TEST(Metafile, HeaderAndRecordsFollowTheFileLayout) {
 // The contour map records at a million units a side and replays scaled.
 TEST(Metafile, MillionUnitCoordinatesRecordAndReplayExactly) {
   const Integer Side = 1000000;
-  const TRect Frame{0, 0, HundredthsMm(Side), HundredthsMm(Side)};
+  const TRect Frame{0, 0, MetafileHundredthsMm(Side), MetafileHundredthsMm(Side)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
   SelectObject(Rec, GetStockObject(NULL_PEN));
   SelectObject(Rec, GetStockObject(BLACK_BRUSH));
@@ -635,7 +635,7 @@ TEST(Metafile, FuzzFindingsPlayQuickly) {
 }
 
 TEST(Metafile, ClipRegionsScaleWithThePicture) {
-  const TRect Frame{0, 0, HundredthsMm(40), HundredthsMm(40)};
+  const TRect Frame{0, 0, MetafileHundredthsMm(40), MetafileHundredthsMm(40)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
   HRGN Round = CreateEllipticRgn(0, 0, 40, 40);
   SelectClipRgn(Rec, Round);

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string TempName(const std::string& Name) {
+std::string PictureTempName(const std::string& Name) {
   std::string File = "survey-pic-";
   File += Name;
   return TestTempPath(File);
@@ -74,7 +74,7 @@ TEST(Picture, LoadsAndSavesByExtension) {
       {"d.emf", TMetafile::StaticClass(), "TMetafile"},
   };
   for (const auto& C : Cases) {
-    const std::string File = TempName(C.File);
+    const std::string File = PictureTempName(C.File);
     TPicture Out;
     if (C.SaveAs == TMetafile::StaticClass()) {
       // The sample drawn into a metafile of its size.
@@ -115,7 +115,7 @@ TEST(Picture, UnknownExtensionAndBadDataKeepThePicture) {
   } catch (const EInvalidGraphic& E) {
     EXPECT_EQ(E.Message(), "Unknown picture file extension (.xyz)");
   }
-  const std::string File = TempName("broken.png");
+  const std::string File = PictureTempName("broken.png");
   {
     TFileStream S(File, fmCreate);
     S.WriteBuffer("\x89PNG\r\n\x1a\nbroken", 14);

@@ -9,7 +9,7 @@
 #include <numbers>
 
 namespace {
-const double NaN = std::nan("");
+const double MathNaN = std::nan("");
 constexpr Int64 Indefinite = std::numeric_limits<Int64>::min();
 }  // namespace
 
@@ -18,7 +18,7 @@ TEST(Round, HalvesGoToEven) {
       {0.5, 0},   {1.5, 2},     {2.5, 2},        {3.5, 4},       {-0.5, 0},
       {-1.5, -2}, {-2.5, -2},   {2.4999999, 2},  {2.5000001, 3}, {-2.7, -3},
       {1e15 + 0.5, 1000000000000000}, {4503599627370497.0, 4503599627370497},
-      {9.2e18, 9200000000000000000}, {1e19, Indefinite}, {NaN, Indefinite},
+      {9.2e18, 9200000000000000000}, {1e19, Indefinite}, {MathNaN, Indefinite},
       {std::numeric_limits<double>::infinity(), Indefinite},
   };
   for (const auto& C : Cases) EXPECT_EQ(Round(C.In), C.Out) << "Round(" << C.In << ")";
@@ -27,7 +27,7 @@ TEST(Round, HalvesGoToEven) {
 TEST(Round, TruncFracFloorCeil) {
   EXPECT_EQ(Trunc(-2.7), -2);
   EXPECT_EQ(Trunc(2.7), 2);
-  EXPECT_EQ(Trunc(NaN), Indefinite);
+  EXPECT_EQ(Trunc(MathNaN), Indefinite);
   EXPECT_DOUBLE_EQ(Frac(-2.75), -0.75);
   EXPECT_DOUBLE_EQ(Int(-2.75), -2.0);
   EXPECT_EQ(Floor(-2.5), -3);
@@ -45,7 +45,7 @@ TEST(Round, ToIntegerIndefiniteClampedOrChecked) {
       {2.5, 2, 2, false},          {3.5, 4, 4, false},           {-2.5, -2, -2, false},
       {-0.4, 0, 0, false},         {2147483647.0, 2147483647, 2147483000, false},
       {-2147483648.0, Low, -2147483000, false},                  {2147483648.0, Low, 2147483000, true},
-      {1e300, Low, 2147483000, true}, {-1e300, Low, -2147483000, true}, {NaN, Low, 0, true},
+      {1e300, Low, 2147483000, true}, {-1e300, Low, -2147483000, true}, {MathNaN, Low, 0, true},
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(RoundInt(C.In), C.Plain) << C.In;
@@ -111,8 +111,8 @@ TEST(MathFunctions, Values) {
 }
 
 TEST(MathFunctions, MaxMinKeepTheRunTimesNanRule) {
-  EXPECT_EQ(Max(NaN, 1.0), 1.0);
-  EXPECT_TRUE(IsNan(Max(1.0, NaN)));
+  EXPECT_EQ(Max(MathNaN, 1.0), 1.0);
+  EXPECT_TRUE(IsNan(Max(1.0, MathNaN)));
   EXPECT_EQ(Min(-1, 2), -1);
   EXPECT_EQ(Max(Int64(5), Int64(-5)), 5);
 }

@@ -7,7 +7,7 @@
 #include <climits>
 
 namespace {
-int Sign(Integer V) { return (V > 0) - (V < 0); }
+int IntegerSign(Integer V) { return (V > 0) - (V < 0); }
 }  // namespace
 
 TEST(Strings, IntToStrAndHex) {
@@ -191,7 +191,7 @@ TEST(Strings, AnsiCaseAndCompareKnowLettersBeyondAscii) {
   EXPECT_LT(AnsiCompareStr("a", "A"), 0);         // lower case first for the same letter
   EXPECT_LT(AnsiCompareStr("A", "b"), 0);
   EXPECT_NE(AnsiCompareStr("a", "A"), 0);
-  EXPECT_LT(Sign(AnsiCompareText("abc", "abcd")), 0);
+  EXPECT_LT(IntegerSign(AnsiCompareText("abc", "abcd")), 0);
 }
 
 TEST(Strings, SortKeysOrderAsTheLocaleComparison) {
@@ -203,9 +203,9 @@ TEST(Strings, SortKeysOrderAsTheLocaleComparison) {
                                           "ω", "\xC3", "a\xC3b", "日本", "a日", "za", "æ", "ø"};
   for (const std::string& A : Words)
     for (const std::string& B : Words) {
-      EXPECT_EQ(Sign(CompareStr(AnsiSortKey(A, true), AnsiSortKey(B, true))), Sign(AnsiCompareStr(A, B)))
+      EXPECT_EQ(IntegerSign(CompareStr(AnsiSortKey(A, true), AnsiSortKey(B, true))), IntegerSign(AnsiCompareStr(A, B)))
           << A << " / " << B;
-      EXPECT_EQ(Sign(CompareStr(AnsiSortKey(A, false), AnsiSortKey(B, false))), Sign(AnsiCompareText(A, B)))
+      EXPECT_EQ(IntegerSign(CompareStr(AnsiSortKey(A, false), AnsiSortKey(B, false))), IntegerSign(AnsiCompareText(A, B)))
           << A << " / " << B;
     }
 }

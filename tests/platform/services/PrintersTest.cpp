@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string ReadAll(const std::string& FileName) {
+std::string PrinterReadAll(const std::string& FileName) {
   std::ifstream In(FileName, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(In), {});
 }
@@ -90,7 +90,7 @@ TEST(Printer, PrintsPagesIntoAPdfFile) {
   P.EndDoc();
   EXPECT_FALSE(P.Printing());
   EXPECT_EQ(P.PagesPrinted(), 2);
-  const std::string Pdf = ReadAll(File);
+  const std::string Pdf = PrinterReadAll(File);
   ASSERT_GE(Pdf.size(), 5u);
   EXPECT_EQ(Pdf.substr(0, 5), "%PDF-");
   EXPECT_EQ(PdfPageCount(Pdf), 2u);
@@ -111,6 +111,6 @@ TEST(Printer, PdfPrinterAsksForTheFileAndCancelAborts) {
   QueueDialogAnswer(mrOk, File);
   P.BeginDoc();
   P.EndDoc();
-  EXPECT_EQ(PdfPageCount(ReadAll(File)), 1u);
+  EXPECT_EQ(PdfPageCount(PrinterReadAll(File)), 1u);
   std::filesystem::remove(File);
 }

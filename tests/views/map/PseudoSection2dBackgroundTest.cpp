@@ -27,7 +27,7 @@
 namespace {
 
 // The satellite picture's colours: north (its upper half) and south.
-constexpr Cardinal North = 0x30A040, South = 0xA04030;
+constexpr Cardinal SectionNorth = 0x30A040, SectionSouth = 0xA04030;
 
 // A road map with the marker path from (10 %, 10 %) to (90 %, 80 %), and a
 // satellite picture of two halves, both W x H.
@@ -40,9 +40,9 @@ struct TPictures {
     for (Integer I = 0; I <= 1000; ++I)
       B->Image()->SetColor(X0 + (X1 - X0) * I / 1000, Y0 + (Y1 - Y0) * I / 1000, StaticMapMarker);
     Road = GifBytes(B.get());
-    B->Canvas()->Brush()->SetColor(static_cast<TColor>(North));
+    B->Canvas()->Brush()->SetColor(static_cast<TColor>(SectionNorth));
     B->Canvas()->FillRect({0, 0, W, H / 2});
-    B->Canvas()->Brush()->SetColor(static_cast<TColor>(South));
+    B->Canvas()->Brush()->SetColor(static_cast<TColor>(SectionSouth));
     B->Canvas()->FillRect({0, H / 2, W, H});
     Sky = GifBytes(B.get());
     PathWidth = X1 - X0;
@@ -164,8 +164,8 @@ TEST_F(WebMapCommand, ThePictureGoesBehindTheMapOverThePlottedRectangle) {
   const auto Alone = Pixels();
   for (const Integer Shift : {0, 8, 16}) {
     auto Channel = [Shift](Cardinal C) { return static_cast<Integer>((C >> Shift) & 0xFF); };
-    EXPECT_NEAR(Channel(Over.first), (Channel(North) + Channel(Alone.first)) / 2, 3) << std::hex << Over.first;
-    EXPECT_NEAR(Channel(Over.second), (Channel(South) + Channel(Alone.second)) / 2, 3) << std::hex << Over.second;
+    EXPECT_NEAR(Channel(Over.first), (Channel(SectionNorth) + Channel(Alone.first)) / 2, 3) << std::hex << Over.first;
+    EXPECT_NEAR(Channel(Over.second), (Channel(SectionSouth) + Channel(Alone.second)) / 2, 3) << std::hex << Over.second;
   }
   Map->FBackgroundImage->SetActive(true);
   Map->AfterDrawMap(Map.get());

@@ -261,7 +261,7 @@ TEST(MapIsolines, ALinearFieldsLinesLieOnTheLevel) {
   EXPECT_GT(Ink, 3 * 300);
 }
 
-const std::vector<TColor> Palette = {RGB(0, 0, 200), RGB(0, 150, 0), RGB(200, 200, 0), RGB(220, 0, 0),
+const std::vector<TColor> ContourPalette = {RGB(0, 0, 200), RGB(0, 150, 0), RGB(200, 200, 0), RGB(220, 0, 0),
                                       RGB(120, 0, 120)};
 
 TEST(MapBands, ALinearFieldIsFilledWithTheBandOfItsValue) {
@@ -272,7 +272,7 @@ TEST(MapBands, ALinearFieldIsFilledWithTheBandOfItsValue) {
   MakeField(F, P, [](Double X, Double Y) { return X + 0.5 * Y; }, Levels);
   TMapBitmap B(300);
   F.Map.ToMeta = B.ToMeta();
-  FillAllBands(F.Map, Palette, B.Bmp.Canvas());
+  FillAllBands(F.Map, ContourPalette, B.Bmp.Canvas());
   if (std::getenv("MAP_DUMP")) B.Bmp.SaveToFile("/tmp/bands_linear.bmp");
   int Checked = 0;
   for (Integer Y = 1; Y < 299; ++Y)
@@ -283,7 +283,7 @@ TEST(MapBands, ALinearFieldIsFilledWithTheBandOfItsValue) {
       for (Double L : Levels) Near = std::min(Near, std::fabs(V - L) * 300 / std::hypot(1.0, 0.5));
       if (Near <= 2) continue;
       const auto Band = std::lower_bound(Levels.begin(), Levels.end(), V) - Levels.begin();
-      ASSERT_EQ(B.Pixel(X, Y), Palette[Band]) << "pixel " << X << "," << Y << " value " << V;
+      ASSERT_EQ(B.Pixel(X, Y), ContourPalette[Band]) << "pixel " << X << "," << Y << " value " << V;
       ++Checked;
     }
   EXPECT_GT(Checked, 60000);
@@ -298,7 +298,7 @@ TEST(MapBands, ARandomFieldLeavesNoGapInsideTheData) {
   MakeField(F, P, [&](Double, Double) { return U(Random); }, {0.2, 0.4, 0.6, 0.8});
   TMapBitmap B(500);
   F.Map.ToMeta = B.ToMeta();
-  FillAllBands(F.Map, Palette, B.Bmp.Canvas());
+  FillAllBands(F.Map, ContourPalette, B.Bmp.Canvas());
   for (Integer Y = 0; Y < 499; ++Y)
     for (Integer X = 0; X < 499; ++X) ASSERT_NE(B.Pixel(X, Y), clWhite) << "gap at " << X << "," << Y;
 }
@@ -319,10 +319,10 @@ TEST(MapBands, ASingleTriangleCutByTwoLevelsHasThreePieces) {
   F.Map = TContourMap{&F.V, &F.Values, &F.T, F.Count, &F.Levels, {}};
   TMapBitmap B(200);
   F.Map.ToMeta = B.ToMeta();
-  FillAllBands(F.Map, Palette, B.Bmp.Canvas());
-  EXPECT_EQ(B.Pixel(30, 10), Palette[0]) << "near the 0 corner";
-  EXPECT_EQ(B.Pixel(160, 10), Palette[1]) << "near the 10 corner";
-  EXPECT_EQ(B.Pixel(100, 180), Palette[2]) << "near the 20 corner";
+  FillAllBands(F.Map, ContourPalette, B.Bmp.Canvas());
+  EXPECT_EQ(B.Pixel(30, 10), ContourPalette[0]) << "near the 0 corner";
+  EXPECT_EQ(B.Pixel(160, 10), ContourPalette[1]) << "near the 10 corner";
+  EXPECT_EQ(B.Pixel(100, 180), ContourPalette[2]) << "near the 20 corner";
   EXPECT_EQ(B.Pixel(5, 190), clWhite) << "outside the triangle";
 }
 

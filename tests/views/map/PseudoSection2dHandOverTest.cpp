@@ -25,7 +25,7 @@ namespace {
 
 // 25 stations of the value x + y with 4 levels, far from the origin (a
 // northing that single precision cannot hold exactly).
-void LoadMap(TPseudoSection2d* M) {
+void HandOverLoadMap(TPseudoSection2d* M) {
   M->RestartVertices();
   for (Integer I = 0; I < 5; ++I)
     for (Integer J = 0; J < 5; ++J) M->AddPoint("", 0, 500000.3 + 10 * I, 6123456.7 + 10 * J, I + J);
@@ -93,7 +93,7 @@ TEST(MapHandOver, GridSizeFollowsTheVertexCount) {
 
 TEST(MapHandOver, WithoutTheServerTheFilesAreWrittenAndTheMessageSaysSo) {
   auto M = NewMap();
-  LoadMap(M.get());
+  HandOverLoadMap(M.get());
   const std::string Folder = ExtractFilePath(Application->ExeName());
   for (const char* Name : {"tmp.bln", "tmp.lvl", "tmp.dat"}) std::filesystem::remove(Folder + Name);
   ClearShownDialogs();
@@ -115,7 +115,7 @@ TEST(MapHandOver, TheServerIsGivenTheLevelColoursLineSwitchesAndExactLimits) {
   auto Log = std::make_shared<std::vector<std::string>>();
   RegisterAutomationServer(ContouringServerClass, [Log] { return std::make_shared<TRecorder>("App", Log); });
   auto M = NewMap();
-  LoadMap(M.get());
+  HandOverLoadMap(M.get());
   ASSERT_EQ(M->FLevels.size(), 4u);
   // Fewer line colours than levels: the last one serves the rest.
   M->FLineColors = {0x0000FF, 0x00FF00};

@@ -30,7 +30,7 @@ void Load(TPseudoSection2d* M, const std::vector<TPt>& Points, const std::vector
     M->AddPoint(std::to_string(I), I < Flags.size() ? Flags[I] : 0, Points[I].X, Points[I].Y, static_cast<Double>(I));
 }
 
-std::vector<TPt> RandomPoints(Integer N, Double X0, Double Y0, Double W, Double H, unsigned Seed) {
+std::vector<TPt> MapRandomPoints(Integer N, Double X0, Double Y0, Double W, Double H, unsigned Seed) {
   std::mt19937 Gen(Seed);
   std::uniform_real_distribution<Double> U(0, 1);
   std::vector<TPt> P;
@@ -101,7 +101,7 @@ TEST(MapVertices, UnusableStationsAreLeftOutAndCounted) {
 
 TEST(MapVertices, SetsThatMakeNoTrianglesSayWhy) {
   auto M = NewMap();
-  Load(M.get(), RandomPoints(50, 0, 0, 10, 10, 5));
+  Load(M.get(), MapRandomPoints(50, 0, 0, 10, 10, 5));
   M->BuildTriangles(true);
   ASSERT_GT(M->FTriangleCount, 0);
   const struct {

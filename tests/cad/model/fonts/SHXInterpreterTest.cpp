@@ -30,7 +30,7 @@ TStroked StrokeProgram(const std::vector<uint8_t>& Bytes, bool Vertical = false)
   return R;
 }
 
-void ExpectPoints(const TcdSHXStrokePoints& Got, const std::vector<TPt>& Want, const char* What) {
+void ShxExpectPoints(const TcdSHXStrokePoints& Got, const std::vector<TPt>& Want, const char* What) {
   ASSERT_EQ(Got.size(), Want.size()) << What;
   for (size_t I = 0; I < Want.size(); ++I) {
     EXPECT_NEAR(Got[I].x, Want[I].x, 1e-12) << What << " point " << I;
@@ -84,7 +84,7 @@ TEST(SHXInterpreter, ProgramsGiveTheirPoints) {
   for (const auto& C : Cases) {
     const TStroked R = StrokeProgram(C.Bytes, C.Vertical);
     EXPECT_TRUE(R.Ok) << C.What;
-    ExpectPoints(R.Points, C.Points, C.What);
+    ShxExpectPoints(R.Points, C.Points, C.What);
     EXPECT_DOUBLE_EQ(R.EndX, C.Points.back().x) << C.What;
   }
 }
@@ -94,7 +94,7 @@ TEST(SHXInterpreter, BulgeCommandsKeepTheirBulges) {
   ASSERT_EQ(One.Points.size(), 2u);
   EXPECT_DOUBLE_EQ(One.Points[1].Bulge, 1.0);
   const TStroked Many = StrokeProgram(B({13, 10, 0, 127, 0, 10, 0xC1, 0, 0, 0x10}));
-  ExpectPoints(Many.Points, {{0, 0, 0}, {10, 0, 1}, {10, 10, 1}, {11, 10, 1}}, "command 13");
+  ShxExpectPoints(Many.Points, {{0, 0, 0}, {10, 0, 1}, {10, 10, 1}, {11, 10, 1}}, "command 13");
   EXPECT_DOUBLE_EQ(Many.Points[1].Bulge, 1.0);
   EXPECT_DOUBLE_EQ(Many.Points[2].Bulge, -63.0 / 127.0);
   EXPECT_DOUBLE_EQ(Many.Points[3].Bulge, 0.0);
@@ -214,19 +214,19 @@ TEST(SHXInterpreter, StrokedGlyphsArePlacedAtThePen) {
   double X = 0, Y = 0, Scale = 2;
   double PenX = 100, PenY = 50;
   ASSERT_TRUE(Font->StrokeShape('A', PenX, PenY, Scale, false, P));
-  ExpectPoints(P, {{100, 50, 0}, {110, 70, 1}, {120, 50, 1}}, "A at scale 2");
+  ShxExpectPoints(P, {{100, 50, 0}, {110, 70, 1}, {120, 50, 1}}, "A at scale 2");
   EXPECT_EQ(PenX, 120);
   EXPECT_EQ(Scale, 2);
   // Underline and overline run under the advance, shifted left by 15 % of it.
   P.clear();
   ASSERT_TRUE(Font->StrokeGlyph('A', false, true, true, 20, 0, X, Y, P));
   ASSERT_EQ(P.size(), 7u);
-  ExpectPoints(TcdSHXStrokePoints(P.begin() + 3, P.end()), {{18.5, -2, 0}, {28.5, -2, 1}, {18.5, 12, 0}, {28.5, 12, 1}},
+  ShxExpectPoints(TcdSHXStrokePoints(P.begin() + 3, P.end()), {{18.5, -2, 0}, {28.5, -2, 1}, {18.5, 12, 0}, {28.5, 12, 1}},
                "underline and overline");
   // Scaled about the start point.
   P.clear();
   ASSERT_TRUE(Font->StrokeGlyphScaled('A', false, false, false, 1, 1, X, Y, P, 0.5));
-  ExpectPoints(P, {{1, 1, 0}, {3.5, 6, 1}, {6, 1, 1}}, "A at half size");
+  ShxExpectPoints(P, {{1, 1, 0}, {3.5, 6, 1}, {6, 1, 1}}, "A at half size");
   EXPECT_EQ(X, 6);
 }
 
@@ -239,7 +239,7 @@ TEST(SHXInterpreter, SubshapesAndScaleCommandsMoveThePenAsTheyDraw) {
   TcdSHXStrokePoints P;
   double X = 0, Y = 0;
   ASSERT_TRUE(Font->StrokeGlyph('B', false, false, false, 0, 0, X, Y, P));
-  ExpectPoints(P, {{0, 0, 0}, {0, 0, 0}, {20, 0, 1}, {21, 0, 1}}, "B");
+  ShxExpectPoints(P, {{0, 0, 0}, {0, 0, 0}, {20, 0, 1}, {21, 0, 1}}, "B");
   EXPECT_EQ(X, 21);
   P.clear();
   ASSERT_TRUE(Font->StrokeGlyph('C', false, false, false, 0, 0, X, Y, P));

@@ -24,7 +24,7 @@ std::string Encode(const std::vector<std::string>& Records) {
 
 // A unit square: one lump, shell, face and loop of four coedges (6..9) over
 // straight edges (10..13) between vertices 14..17 at points 18..21.
-std::vector<std::string> Square() {
+std::vector<std::string> AcisSquare() {
   return {
       "400 0 1 0 #",  // stands for the header, which ends record 0
       "body $-1 -1 $-1 $-1 $2 $-1 $-1 #",
@@ -70,7 +70,7 @@ bool Same(const TCADPoint3D& A, const TCADPoint3D& B) {
 }
 
 TEST(CADACIS, FourStraightEdgesOfOneLoop) {
-  TFinished F(Square());
+  TFinished F(AcisSquare());
   ASSERT_EQ(F.Solid.Children().size(), 4u);
   const TCADPoint3D Corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   for (size_t I = 0; I < 4; ++I) {
@@ -87,7 +87,7 @@ TEST(CADACIS, FourStraightEdgesOfOneLoop) {
 }
 
 TEST(CADACIS, AReversedCoedgeExchangesItsPoints) {
-  auto R = Square();
+  auto R = AcisSquare();
   R[7] = "coedge $-1 -1 $-1 $8 $6 $-1 $11 reversed $5 $-1 #";
   TFinished F(R);
   ASSERT_EQ(F.Solid.Children().size(), 4u);
@@ -111,19 +111,19 @@ TEST(CADACIS, DamagedChainsEndWithWhatWasRead) {
       {"edge curve past the records", 11, "edge $-1 -1 $-1 $15 0 $16 1 $7 $77 forward #", 3},
   };
   for (const TCase& Case : Cases) {
-    auto R = Square();
+    auto R = AcisSquare();
     R[Case.Record] = Case.Text;
     TFinished F(R);
     EXPECT_EQ(F.Solid.Children().size(), Case.Lines) << Case.Name;
   }
   // A pointer field that is no pointer: the text is damaged, nothing shows.
-  auto R = Square();
+  auto R = AcisSquare();
   R[6] = "coedge $-1 -1 $-1 $7 $9 $-1 ten forward #";
   EXPECT_TRUE(TFinished(R).Solid.Children().empty());
 }
 
 TEST(CADACIS, AnEllipseEndingAtItsStartIsWhole) {
-  auto R = Square();
+  auto R = AcisSquare();
   R[10] = "edge $-1 -1 $-1 $15 0 $15 1 $6 $22 forward #";
   R[22] = "ellipse-curve $-1 -1 $-1 0 0 0 0 0 1 1 0 0 0.5 I I #";
   TFinished F(R);
@@ -136,7 +136,7 @@ TEST(CADACIS, AnEllipseEndingAtItsStartIsWhole) {
 }
 
 TEST(CADACIS, SplinesTakeDegreeKnotMultiplicitiesAndWeights) {
-  auto R = Square();
+  auto R = AcisSquare();
   R[22] = "intcurve-curve $-1 -1 $-1 forward { exactcur nubs 3 open 2 0 3 1 3 "
           "0 0 0 1 1 0 2 1 0 3 0 0 0 null_surface } I I #";
   R[23] = "intcurve-curve $-1 -1 $-1 forward { exactcur nurbs 2 open 2 0 2 1 2 "

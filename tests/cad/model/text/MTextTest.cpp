@@ -20,7 +20,7 @@ std::string Values(const TcdDXFMText& M) {
   return S;
 }
 
-std::unique_ptr<TcdDXFMText> Finished(TTextDrawing& D, const std::string& Text, Double Height = 1, Byte Attachment = 1,
+std::unique_ptr<TcdDXFMText> MTextFinished(TTextDrawing& D, const std::string& Text, Double Height = 1, Byte Attachment = 1,
                                       Single Width = 0) {
   auto M = D.MText(Text, Height, Attachment, Width);
   M->FinishLoading(&D.Converter);
@@ -52,20 +52,20 @@ TEST(MTextCodes, FragmentsOfTheCodes) {
       {"end\\", "end\\"},
       {"}}}{{{x", "x"},
   };
-  for (const auto& C : Cases) EXPECT_EQ(Values(*Finished(D, C.Text)), C.Fragments) << C.Text;
+  for (const auto& C : Cases) EXPECT_EQ(Values(*MTextFinished(D, C.Text)), C.Fragments) << C.Text;
 }
 
 TEST(MTextCodes, FormatsTheCodesSet) {
   TTextDrawing D;
-  auto Bold = Finished(D, "{\\fArial|b1;bold}plain");
+  auto Bold = MTextFinished(D, "{\\fArial|b1;bold}plain");
   EXPECT_TRUE(Has(Bold->Fragment(0), fmBold));
   EXPECT_FALSE(Has(Bold->Fragment(1), fmBold));
 
-  auto Under = Finished(D, "\\LUnder\\lOver");
+  auto Under = MTextFinished(D, "\\LUnder\\lOver");
   EXPECT_TRUE(Has(Under->Fragment(0), fmUnderline));
   EXPECT_FALSE(Has(Under->Fragment(1), fmUnderline));
 
-  auto Heights = Finished(D, "x\\H2x;Big\\H0.5;small", 1.5);
+  auto Heights = MTextFinished(D, "x\\H2x;Big\\H0.5;small", 1.5);
   EXPECT_DOUBLE_EQ(Heights->Fragment(0)->Height(), 1.5);
   EXPECT_DOUBLE_EQ(Heights->Fragment(1)->Height(), 3.0);
   EXPECT_DOUBLE_EQ(Heights->Fragment(2)->Height(), 0.5);
@@ -74,29 +74,29 @@ TEST(MTextCodes, FormatsTheCodesSet) {
   // height instead of reaching infinity.
   std::string Many = "a";
   for (int I = 0; I < 400; ++I) Many += "\\H1000x;a";
-  auto Huge = Finished(D, Many);
+  auto Huge = MTextFinished(D, Many);
   for (Integer I = 0; I < Huge->FragmentCount(); ++I) EXPECT_TRUE(std::isfinite(Huge->Fragment(I)->Height()));
 
-  auto Unicode = Finished(D, "\\U+0041\\U+0042c");
+  auto Unicode = MTextFinished(D, "\\U+0041\\U+0042c");
   ASSERT_EQ(Unicode->FragmentCount(), 2);
   EXPECT_EQ(WideToUtf8(Unicode->Fragment(0)->UnicodeText()), "AB");
-  auto Diameter = Finished(D, "\\U+2205");
+  auto Diameter = MTextFinished(D, "\\U+2205");
   EXPECT_EQ(Diameter->Fragment(0)->Font()->Name(), "Symbol");
   EXPECT_EQ(Diameter->Fragment(0)->TextString(), "\xC6");
 
-  auto Colours = Finished(D, "{\\C1;red}{\\c255;blue}");
+  auto Colours = MTextFinished(D, "{\\C1;red}{\\c255;blue}");
   EXPECT_EQ(Colours->Fragment(0)->GetColorCode(), TcdDXFConverter::ColorFromIndex(1));
   EXPECT_EQ(Colours->Fragment(1)->GetColorCode(), 255);
 
   // Stroke font files are recognised in any letter case.
   for (const char* Text : {"{\\FTXT.SHX;a}", "{\\ftxt.shx;a}"}) {
-    auto Shx = Finished(D, Text);
+    auto Shx = MTextFinished(D, Text);
     ASSERT_EQ(Shx->FragmentCount(), 1) << Text;
     EXPECT_FALSE(Shx->Fragment(0)->IsTrueType()) << Text;
     EXPECT_EQ(UpperCase(Shx->Fragment(0)->Font()->Name()), "TXT") << Text;
     EXPECT_EQ(UpperCase(Shx->Fragment(0)->FragmentFontFile()), "TXT.SHX") << Text;
   }
-  auto Indent = Finished(D, "\\pi-1,l2,t3;indented");
+  auto Indent = MTextFinished(D, "\\pi-1,l2,t3;indented");
   const TMTextFragmentFormat* F = Indent->Fragment(0)->FragmentFormat();
   EXPECT_NEAR(F->FirstIndent, -1 * 0.999963199872, 1e-12);
   EXPECT_NEAR(F->LeftIndent, 2 * 0.999963199872, 1e-12);
@@ -124,7 +124,7 @@ TEST(MTextCodes, ParserCountsLineBreaks) {
 
 TEST(MTextLayout, LineBreakStartsALineBelow) {
   TTextDrawing D;
-  auto M = Finished(D, "A\\PB");
+  auto M = MTextFinished(D, "A\\PB");
   ASSERT_EQ(M->FragmentCount(), 2);
   EXPECT_EQ(M->Fragment(1)->Point1().x, 0);
   EXPECT_LT(M->Fragment(1)->TextOrigin().y, M->Fragment(0)->TextOrigin().y - 1.0);
@@ -133,7 +133,7 @@ TEST(MTextLayout, LineBreakStartsALineBelow) {
 TEST(MTextLayout, WrappedLinesFitTheReferenceWidth) {
   TTextDrawing D;
   const Single Width = 10;
-  auto M = Finished(D, "Survey line 12 runs from the river to the road and Unbreakablewordthatislong ends here", 1, 1, Width);
+  auto M = MTextFinished(D, "Survey line 12 runs from the river to the road and Unbreakablewordthatislong ends here", 1, 1, Width);
   // Lines by their baseline.
   std::map<Double, std::pair<TCADBox3D, std::string>> Lines;
   for (Integer I = 0; I < M->FragmentCount(); ++I) {
@@ -180,7 +180,7 @@ TEST(MTextLayout, AttachmentPutsTheInsertionPointOnTheBox) {
 TEST(MTextLayout, StackedFractions) {
   TTextDrawing D;
   const Double H = 1.5;
-  auto M = Finished(D, "1 \\S1/2;", H);
+  auto M = MTextFinished(D, "1 \\S1/2;", H);
   ASSERT_EQ(Values(*M), "1 |1|2");
   const TcdDXFText* Numerator = M->Fragment(1);
   const TcdDXFText* Denominator = M->Fragment(2);
@@ -190,15 +190,15 @@ TEST(MTextLayout, StackedFractions) {
   EXPECT_NEAR(Numerator->TextOrigin().y - Denominator->TextOrigin().y, 1.6 * H, 1e-9);
   EXPECT_NEAR(Numerator->TextOrigin().x, Denominator->TextOrigin().x, 1e-12);
   // A fraction at the start of a text stays one line too.
-  auto First = Finished(D, "\\S1/2;", H);
+  auto First = MTextFinished(D, "\\S1/2;", H);
   EXPECT_NEAR(First->Fragment(0)->TextOrigin().y - First->Fragment(1)->TextOrigin().y, 1.6 * H, 1e-9);
 
   const struct {
     const char* Text;
     const char* Numerator;
   } Pads[] = {{"\\S1/2345;", "  1  "}, {"\\S1/234;", "1"}, {"\\S12/3;", "12"}, {"\\S1^2;", "1"}};
-  for (const auto& C : Pads) EXPECT_EQ(Finished(D, C.Text)->Fragment(0)->TextString(), C.Numerator) << C.Text;
-  EXPECT_FALSE(Has(Finished(D, "\\S1^2;")->Fragment(0), fmUnderline));
+  for (const auto& C : Pads) EXPECT_EQ(MTextFinished(D, C.Text)->Fragment(0)->TextString(), C.Numerator) << C.Text;
+  EXPECT_FALSE(Has(MTextFinished(D, "\\S1^2;")->Fragment(0), fmUnderline));
 }
 
 TEST(MTextLayout, DirectionTurnsTheText) {
@@ -241,7 +241,7 @@ TEST(MTextLayout, FinishingTwiceEqualsFinishingOnce) {
 
 TEST(MTextLayout, BlankTextAfterAssignShowsNothing) {
   TTextDrawing D;
-  auto M = Finished(D, "visible");
+  auto M = MTextFinished(D, "visible");
   ASSERT_EQ(M->FragmentCount(), 1);
   auto Blank = D.MText("   ");
   M->AssignEntity(*Blank);
@@ -285,7 +285,7 @@ TEST(MTextCodes, PlainTextAsTheReferenceReadsIt) {
   while (std::getline(File, Line)) {
     const size_t Tab = Line.find('\t');
     ASSERT_NE(Tab, std::string::npos) << Line;
-    auto M = Finished(D, Line.substr(0, Tab));
+    auto M = MTextFinished(D, Line.substr(0, Tab));
     EXPECT_EQ(PlainText(*M), Line.substr(Tab + 1)) << Line.substr(0, Tab);
     ++Count;
   }
@@ -301,7 +301,7 @@ TEST(MTextCodes, HostileTextsEnd) {
   // A fragment whose value still reads as a diameter code is not handed
   // over again (that would repeat without end).
   for (const char* Text : {"\\S\\U+2205", "\\S\\U+2205;", "{{{{\\H0x;\\W-1;\\pi,,;\\pl,;\\pt\\", "\\\\\\\\\\", "\\M+1"}) {
-    auto M = Finished(D, Text, 1, 5, 3);
+    auto M = MTextFinished(D, Text, 1, 5, 3);
     EXPECT_LE(M->FragmentCount(), static_cast<Integer>(std::string(Text).size())) << Text;
   }
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-::testing::AssertionResult Near(const TCADPoint3D& A, const TCADPoint3D& B, Double Tolerance) {
+::testing::AssertionResult TextNear(const TCADPoint3D& A, const TCADPoint3D& B, Double Tolerance) {
   if (std::fabs(A.x - B.x) <= Tolerance && std::fabs(A.y - B.y) <= Tolerance && std::fabs(A.z - B.z) <= Tolerance)
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "(" << A.x << ", " << A.y << ", " << A.z << ") is not (" << B.x << ", "
@@ -84,7 +84,7 @@ TEST(TextEscapes, LetterCodesOfTheValueAndTheHandOver) {
   EXPECT_TRUE(R->Fragment(0)->Font()->MvStyle() & MvBit(fmUnderline));
   EXPECT_FALSE(R->Fragment(1)->Font()->MvStyle() & MvBit(fmUnderline));
   // It stands on the text's base point, as the text would.
-  EXPECT_TRUE(Near(TransformPoint3D(R->Fragment(0)->TextOrigin(), R->BlockMatrix()), {0, 0, 0}, 1e-9));
+  EXPECT_TRUE(TextNear(TransformPoint3D(R->Fragment(0)->TextOrigin(), R->BlockMatrix()), {0, 0, 0}, 1e-9));
   auto Diameter = D.Text("%%c30");
   Diameter->FinishLoading(&D.Converter);
   ASSERT_GE(Diameter->Replacement()->FragmentCount(), 2);
@@ -192,16 +192,16 @@ TEST(TextGeometry, AlignmentPointsForEveryPlacement) {
       const TCADPoint3D Target = World(P1, V.Extrusion);
       const Double Tol = 1e-9 * H;
       switch (Align) {
-        case 1: EXPECT_TRUE(Near(Mid(Start, End), Target, Tol)) << What; break;
-        case 2: EXPECT_TRUE(Near(End, Target, Tol)) << What; break;
+        case 1: EXPECT_TRUE(TextNear(Mid(Start, End), Target, Tol)) << What; break;
+        case 2: EXPECT_TRUE(TextNear(End, Target, Tol)) << What; break;
         case 4: {
           const TCADPoint3D Centre = TransformPoint3D({(G.Left + G.Right) / 2, G.Height / 2, 0}, M);
-          EXPECT_TRUE(Near(Centre, Target, Tol)) << What;
+          EXPECT_TRUE(TextNear(Centre, Target, Tol)) << What;
           break;
         }
         default: {
-          EXPECT_TRUE(Near(Start, World(Base, V.Extrusion), Tol)) << What;
-          EXPECT_TRUE(Near(End, Target, Tol)) << What;
+          EXPECT_TRUE(TextNear(Start, World(Base, V.Extrusion), Tol)) << What;
+          EXPECT_TRUE(TextNear(End, Target, Tol)) << What;
           // Aligned keeps the proportions (its height grows), fit the height.
           const TCADPoint3D Up = TransformPoint3D({0, G.Height, 0}, M);
           const Double Height = Distance3D(Up, TransformPoint3D({0, 0, 0}, M));
@@ -227,7 +227,7 @@ TEST(TextGeometry, UnsetSecondPointDrawsLeftAligned) {
   T->HAlign = 1;
   T->FinishLoading(&D.Converter);
   const TGlyphExtent G = ExtentOf(*T);
-  EXPECT_TRUE(Near(TransformPoint3D({G.Left, 0, 0}, T->TextMatrix()), {7, 8, 0}, 1e-12));
+  EXPECT_TRUE(TextNear(TransformPoint3D({G.Left, 0, 0}, T->TextMatrix()), {7, 8, 0}, 1e-12));
   EXPECT_EQ(T->HAlign, 1);  // kept as read
 }
 

@@ -8,12 +8,12 @@
 #include <set>
 
 namespace {
-constexpr TColor Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00, Black = 0;
+constexpr TColor DrawRed = 0x0000FF, DrawBlue = 0xFF0000, DrawGreen = 0x00FF00, DrawBlack = 0;
 
 void SolidRed(TCanvasRig& Rig) {
   Rig.Canvas.Pen()->SetStyle(psClear);
   Rig.Canvas.Brush()->SetStyle(bsSolid);
-  Rig.Canvas.Brush()->SetColor(Red);
+  Rig.Canvas.Brush()->SetColor(DrawRed);
 }
 }  // namespace
 
@@ -28,7 +28,7 @@ TEST(Solids, BoxShowsFrontRightSideAndTopShaded) {
     TColor Color;
     const char* Where;
   } Pixels[] = {
-      {90, 110, Red, "front face"},
+      {90, 110, DrawRed, "front face"},
       {135, 120, 0x00007F, "right side, darker by 128"},
       {100, 65, 0x0000BF, "top, darker by 64"},
       {55, 100, clWhite, "left side faces away"},
@@ -43,8 +43,8 @@ TEST(Solids, BoxWithClearBrushOutlinesHiddenEdgesToo) {
   Rig.Frame(true);
   Rig.Canvas.Brush()->SetStyle(bsClear);
   Rig.Canvas.BoxShape(60, 120, 80, 140, 0, 30, false);
-  EXPECT_EQ(Rig.Px(100, 110), Black) << "back edge of the bottom face";
-  EXPECT_EQ(Rig.Px(75, 125), Black) << "depth edge of the left side";
+  EXPECT_EQ(Rig.Px(100, 110), DrawBlack) << "back edge of the bottom face";
+  EXPECT_EQ(Rig.Px(75, 125), DrawBlack) << "depth edge of the left side";
   EXPECT_EQ(Rig.Px(100, 100), clWhite) << "nothing filled";
 }
 
@@ -60,8 +60,8 @@ TEST(Solids, CylinderAtKnownElevation) {
     Rig.Frame(true, 80);
     SolidRed(Rig);
     Rig.Canvas.CylinderShape(true, 60, 60, 140, 140, 0, 80, Dark);
-    EXPECT_EQ(Rig.Px(100, 72), Dark ? TColor(0x0000BF) : Red) << "middle of the cap";
-    EXPECT_EQ(Rig.Px(95, 130), Dark ? TColor(0x0000EF) : Red) << "third side from the start, shaded by 16";
+    EXPECT_EQ(Rig.Px(100, 72), Dark ? TColor(0x0000BF) : DrawRed) << "middle of the cap";
+    EXPECT_EQ(Rig.Px(95, 130), Dark ? TColor(0x0000EF) : DrawRed) << "third side from the start, shaded by 16";
     const struct {
       Integer X, Y;
     } Outside[] = {{100, 35}, {100, 165}, {50, 100}, {150, 100}};
@@ -74,10 +74,10 @@ TEST(Solids, FilledArrowShaftIsHalfTheHeadWidth) {
   Rig.Frame(false);
   SolidRed(Rig);
   Rig.Canvas.Arrow3D(true, {20, 100}, {180, 100}, 10, 20, 0, 50);
-  EXPECT_EQ(Rig.Px(100, 99), Red);
-  EXPECT_EQ(Rig.Px(100, 101), Red);
+  EXPECT_EQ(Rig.Px(100, 99), DrawRed);
+  EXPECT_EQ(Rig.Px(100, 101), DrawRed);
   EXPECT_EQ(Rig.Px(100, 104), clWhite) << "outside the shaft";
-  EXPECT_EQ(Rig.Px(165, 103), Red) << "inside the head";
+  EXPECT_EQ(Rig.Px(165, 103), DrawRed) << "inside the head";
   Rig.Canvas.Arrow3D(true, {30, 30}, {30, 30}, 10, 20, 0, 50);
   EXPECT_EQ(Rig.Px(30, 30), clWhite) << "a zero-length arrow draws nothing";
 }
@@ -100,12 +100,12 @@ TEST(Gradients, EachDirectionPutsStartAndEndWhereTheyBelong) {
     TCanvasRig Rig(100, 100);
     Rig.Frame(false);
     TPlotGradient G;
-    G.SetStartColor(Red);
-    G.SetEndColor(Blue);
+    G.SetStartColor(DrawRed);
+    G.SetEndColor(DrawBlue);
     G.SetDirection(C.Direction);
     G.FillGradientRect(&Rig.Canvas, {0, 0, 100, 100});
-    EXPECT_TRUE(ColorNear(Rig.Px(C.AtStart.X, C.AtStart.Y), Red, C.Tolerance)) << "start, direction " << C.Direction;
-    EXPECT_TRUE(ColorNear(Rig.Px(C.AtEnd.X, C.AtEnd.Y), Blue, C.Tolerance)) << "end, direction " << C.Direction;
+    EXPECT_TRUE(ColorNear(Rig.Px(C.AtStart.X, C.AtStart.Y), DrawRed, C.Tolerance)) << "start, direction " << C.Direction;
+    EXPECT_TRUE(ColorNear(Rig.Px(C.AtEnd.X, C.AtEnd.Y), DrawBlue, C.Tolerance)) << "end, direction " << C.Direction;
   }
 }
 
@@ -113,14 +113,14 @@ TEST(Gradients, MiddleColourLiesAlongTheSplit) {
   TCanvasRig Rig(100, 100);
   Rig.Frame(false);
   TPlotGradient G;
-  G.SetStartColor(Red);
-  G.SetMidColor(Green);
-  G.SetEndColor(Blue);
+  G.SetStartColor(DrawRed);
+  G.SetMidColor(DrawGreen);
+  G.SetEndColor(DrawBlue);
   G.FillGradientRect(&Rig.Canvas, {0, 0, 100, 100});
-  EXPECT_EQ(Rig.Px(50, 99), Red);
-  EXPECT_TRUE(ColorNear(Rig.Px(50, 50), Green, 8));
-  EXPECT_TRUE(ColorNear(Rig.Px(50, 49), Green, 8));
-  EXPECT_EQ(Rig.Px(50, 0), Blue);
+  EXPECT_EQ(Rig.Px(50, 99), DrawRed);
+  EXPECT_TRUE(ColorNear(Rig.Px(50, 50), DrawGreen, 8));
+  EXPECT_TRUE(ColorNear(Rig.Px(50, 49), DrawGreen, 8));
+  EXPECT_EQ(Rig.Px(50, 0), DrawBlue);
 }
 
 TEST(Gradients, BalanceBendsTheRamp) {
@@ -133,7 +133,7 @@ TEST(Gradients, BalanceBendsTheRamp) {
   for (const auto& C : Cases) {
     TCanvasRig Rig(10, 100);
     Rig.Frame(false);
-    Rig.Canvas.GradientFillRect({0, 0, 10, 100}, Black, clWhite, gdTopBottom, C.Balance);
+    Rig.Canvas.GradientFillRect({0, 0, 10, 100}, DrawBlack, clWhite, gdTopBottom, C.Balance);
     const Integer Level = GetRValue(static_cast<COLORREF>(Rig.Px(5, 50)));
     EXPECT_EQ(Level > 128, C.MostlyEnd) << "balance " << C.Balance << " level " << Level;
   }
@@ -142,14 +142,14 @@ TEST(Gradients, BalanceBendsTheRamp) {
 TEST(Gradients, TallRectangleUsesAtMost256BandsAndFlatOnePaintsNothing) {
   TCanvasRig Rig(4, 600);
   Rig.Frame(false);
-  Rig.Canvas.GradientFillRect({0, 0, 4, 600}, Black, clWhite, gdTopBottom, 50);
+  Rig.Canvas.GradientFillRect({0, 0, 4, 600}, DrawBlack, clWhite, gdTopBottom, 50);
   std::set<TColor> Seen;
   for (Integer Y = 0; Y < 600; ++Y) Seen.insert(Rig.Px(1, Y));
   EXPECT_EQ(Seen.size(), 256u);
 
   TCanvasRig Flat(20, 20);
   Flat.Frame(false);
-  Flat.Canvas.GradientFillRect({0, 5, 20, 6}, Black, Black, gdTopBottom, 50);
+  Flat.Canvas.GradientFillRect({0, 5, 20, 6}, DrawBlack, DrawBlack, gdTopBottom, 50);
   EXPECT_EQ(Flat.Px(10, 5), clWhite);
 }
 
@@ -158,9 +158,9 @@ TEST(Gradients, MidColourSwitchNotifiesOnlyOnChange) {
   TPlotGradient G([&](TObject*) { ++Calls; });
   G.SetMidColor(clNone);
   EXPECT_EQ(Calls, 0);
-  G.SetMidColor(Green);
+  G.SetMidColor(DrawGreen);
   EXPECT_EQ(Calls, 1);
-  EXPECT_EQ(G.MidColor(), Green);
+  EXPECT_EQ(G.MidColor(), DrawGreen);
   G.SetMidColor(clNone);
   EXPECT_EQ(G.MidColor(), clNone);
   EXPECT_EQ(Calls, 2);
@@ -188,13 +188,13 @@ TEST(Shadows, SolidShadowInAFlatSectionAndNoColourDrawsNothing) {
   Rig.Frame(false);
   TPlotShadow S;
   S.SetSmooth(false);
-  S.SetColor(Red);
+  S.SetColor(DrawRed);
   S.SetBothSizes(3);
   Rig.Canvas.BeginFlatSection();
   S.DrawForRect(&Rig.Canvas, {20, 20, 60, 60});
   Rig.Canvas.EndFlatSection();
-  EXPECT_EQ(Rig.Px(40, 62), Red);
-  EXPECT_EQ(Rig.Px(62, 40), Red);
+  EXPECT_EQ(Rig.Px(40, 62), DrawRed);
+  EXPECT_EQ(Rig.Px(62, 40), DrawRed);
   EXPECT_EQ(Rig.Px(40, 66), clWhite);
 
   TCanvasRig None(100, 100);
@@ -214,11 +214,11 @@ TEST(Blending, HalfTransparentRectangleShowsHalfTheBackground) {
     TCanvasRig Rig(60, 60);
     Rig.Frame(false);
     TPlotBlend* B = Rig.Canvas.StartBlend({10, 10, 50, 50}, 50);
-    Rig.Canvas.Brush()->SetColor(Black);
+    Rig.Canvas.Brush()->SetColor(DrawBlack);
     Rig.Canvas.FillRectArea({10, 10, 60, 60});
     Rig.Canvas.FinishBlend(B);
     EXPECT_TRUE(ColorNear(Rig.Px(30, 30), 0x7F7F7F, 1)) << (Platform ? "platform blend" : "per pixel");
-    EXPECT_EQ(Rig.Px(55, 30), Black) << "outside the blend rectangle";
+    EXPECT_EQ(Rig.Px(55, 30), DrawBlack) << "outside the blend rectangle";
     EXPECT_EQ(Rig.Px(5, 5), clWhite);
   }
 }
@@ -235,18 +235,18 @@ TEST(Blending, BufferedFrameBlendsInTheBufferAndMetafileSwitchStaysOpaque) {
   C.Brush()->SetColor(clWhite);
   C.FillRectArea({0, 0, 60, 60});
   TPlotBlend* B = C.StartBlend({0, 0, 30, 60}, 50);
-  C.Brush()->SetColor(Black);
+  C.Brush()->SetColor(DrawBlack);
   C.FillRectArea({0, 0, 60, 60});
   C.FinishBlend(B);
   C.SetMetafiling(true);
   B = C.StartBlend({30, 0, 60, 60}, 50);
-  C.Brush()->SetColor(Red);
+  C.Brush()->SetColor(DrawRed);
   C.FillRectArea({30, 0, 60, 60});
   C.FinishBlend(B);
   EXPECT_EQ(Window.Canvas()->Pixels(10, 10), clWhite) << "nothing reaches the screen before the frame ends";
   C.PresentBuffer(Window.Canvas(), Window.Canvas(), {0, 0});
   EXPECT_TRUE(ColorNear(Window.Canvas()->Pixels(10, 10), 0x7F7F7F, 1));
-  EXPECT_EQ(Window.Canvas()->Pixels(40, 10), Red);
+  EXPECT_EQ(Window.Canvas()->Pixels(40, 10), DrawRed);
   EXPECT_TRUE(C.RepaintFromBuffer());
   C.ForceRedraw();
   EXPECT_FALSE(C.RepaintFromBuffer());
@@ -292,7 +292,7 @@ TEST(Text, NegativeShadowMovesTheTextNotTheShadow) {
   Rig.Frame(false);
   TPlotFont F;
   F.SetSize(16);
-  F.Shadow()->SetColor(Red);
+  F.Shadow()->SetColor(DrawRed);
   F.Shadow()->SetHorizSize(-2);
   Rig.Canvas.ApplyFont(&F);
   Rig.Canvas.TextAt(20, 10, "I");
@@ -300,8 +300,8 @@ TEST(Text, NegativeShadowMovesTheTextNotTheShadow) {
   for (Integer X = 0; X < 200; ++X)
     for (Integer Y = 0; Y < 60; ++Y) {
       const TColor C = Rig.Px(X, Y);
-      if (C == Red && FirstRed < 0) FirstRed = X;
-      if (C == Black && FirstBlack < 0) FirstBlack = X;
+      if (C == DrawRed && FirstRed < 0) FirstRed = X;
+      if (C == DrawBlack && FirstBlack < 0) FirstBlack = X;
     }
   ASSERT_GE(FirstRed, 0);
   EXPECT_EQ(FirstBlack, FirstRed + 2);
@@ -325,18 +325,18 @@ TEST(Clipping, OperationsRestrictAndRestore) {
   TCanvasRig Rig(100, 100);
   Rig.Frame(false);
   Rig.Canvas.ClipToRect({10, 10, 50, 50});
-  FillAll(Rig, Red);
-  EXPECT_EQ(Rig.Px(30, 30), Red);
+  FillAll(Rig, DrawRed);
+  EXPECT_EQ(Rig.Px(30, 30), DrawRed);
   EXPECT_EQ(Rig.Px(60, 30), clWhite);
   Rig.Canvas.RestoreClip();
-  FillAll(Rig, Blue);
-  EXPECT_EQ(Rig.Px(60, 30), Blue) << "restored: no clip";
+  FillAll(Rig, DrawBlue);
+  EXPECT_EQ(Rig.Px(60, 30), DrawBlue) << "restored: no clip";
 
   TCanvasRig E(100, 100);
   E.Frame(false);
   E.Canvas.ClipToEllipse({0, 0, 100, 100}, false);
-  FillAll(E, Red);
-  EXPECT_EQ(E.Px(50, 50), Red);
+  FillAll(E, DrawRed);
+  EXPECT_EQ(E.Px(50, 50), DrawRed);
   EXPECT_EQ(E.Px(3, 3), clWhite) << "corner outside the ellipse";
   E.Canvas.RestoreClip();
 
@@ -344,9 +344,9 @@ TEST(Clipping, OperationsRestrictAndRestore) {
   X.Frame(false);
   X.Canvas.ClipToRect({0, 0, 100, 100});
   X.Canvas.ClipToEllipse({20, 20, 80, 80}, true);
-  FillAll(X, Red);
+  FillAll(X, DrawRed);
   EXPECT_EQ(X.Px(50, 50), clWhite) << "the ellipse is cut out";
-  EXPECT_EQ(X.Px(5, 5), Red);
+  EXPECT_EQ(X.Px(5, 5), DrawRed);
 }
 
 TEST(Clipping, OneLevelOfRestore) {
@@ -355,8 +355,8 @@ TEST(Clipping, OneLevelOfRestore) {
   Rig.Canvas.ClipToRect({0, 0, 50, 100});
   Rig.Canvas.ClipToRect({0, 0, 100, 30});
   Rig.Canvas.RestoreClip();
-  FillAll(Rig, Red);
-  EXPECT_EQ(Rig.Px(20, 60), Red) << "first clip still in force";
+  FillAll(Rig, DrawRed);
+  EXPECT_EQ(Rig.Px(20, 60), DrawRed) << "first clip still in force";
   EXPECT_EQ(Rig.Px(70, 10), clWhite);
 }
 
@@ -371,11 +371,11 @@ TEST(Clipping, PolygonConvertsPointsInPlaceAndBoxIn2DIsInset) {
   SetViewportOrgEx(Rig.Canvas.DeviceContext(), 0, 0);
 
   Rig.Canvas.ClipToBox3D({10, 10, 50, 50}, 0, 20);
-  FillAll(Rig, Red);
+  FillAll(Rig, DrawRed);
   EXPECT_EQ(Rig.Px(10, 20), clWhite) << "left edge left out";
-  EXPECT_EQ(Rig.Px(11, 11), Red);
+  EXPECT_EQ(Rig.Px(11, 11), DrawRed);
   EXPECT_EQ(Rig.Px(20, 49), clWhite) << "bottom edge left out";
-  EXPECT_EQ(Rig.Px(20, 48), Red);
+  EXPECT_EQ(Rig.Px(20, 48), DrawRed);
   Rig.Canvas.RestoreClip();
 }
 
@@ -383,10 +383,10 @@ TEST(Clipping, BoxIn3DClipsToTheProjectedOutline) {
   TCanvasRig Rig(200, 200);
   Rig.Frame(true);
   Rig.Canvas.ClipToBox3D({60, 80, 120, 140}, 0, 30);
-  FillAll(Rig, Red);
+  FillAll(Rig, DrawRed);
   Rig.Canvas.RestoreClip();
-  EXPECT_EQ(Rig.Px(90, 110), Red) << "front";
-  EXPECT_EQ(Rig.Px(135, 100), Red) << "right side";
+  EXPECT_EQ(Rig.Px(90, 110), DrawRed) << "front";
+  EXPECT_EQ(Rig.Px(135, 100), DrawRed) << "right side";
   EXPECT_EQ(Rig.Px(65, 55), clWhite) << "above the slanted top-left edge";
   EXPECT_EQ(Rig.Px(145, 135), clWhite) << "below the slanted bottom-right edge";
 }
@@ -398,14 +398,14 @@ TEST(Solids, PieSliceAndDonutFillTheirFaces) {
   // A quarter from 0 to 90 degrees: the face lies up and right of the
   // centre, moved by the depth (z1 = 20: 20 right, 20 up).
   Rig.Canvas.PieSlice3D(80, 120, 60, 60, 0, 20, 0, std::numbers::pi / 2, false, true, 0, nullptr);
-  EXPECT_EQ(Rig.Px(120, 80), Red) << "inside the face";
+  EXPECT_EQ(Rig.Px(120, 80), DrawRed) << "inside the face";
   EXPECT_EQ(Rig.Px(70, 130), clWhite) << "the other quarters are empty";
 
   TCanvasRig Flat(100, 100);
   Flat.Frame(false);
   SolidRed(Flat);
   Flat.Canvas.DonutSlice2D(50, 50, 40, 40, 0, std::numbers::pi, 50);
-  EXPECT_EQ(Flat.Px(50, 20), Red) << "in the ring";
+  EXPECT_EQ(Flat.Px(50, 20), DrawRed) << "in the ring";
   EXPECT_EQ(Flat.Px(50, 40), clWhite) << "in the hole";
   EXPECT_EQ(Flat.Px(50, 70), clWhite) << "below the half ring";
 }
@@ -420,7 +420,7 @@ TEST(Solids, PieWallRunReachesThePointWhereTheArcTurnsLeft) {
   SolidRed(Rig);
   Rig.Canvas.PieSlice3D(230, 250, 200, 200, 20, 0, std::numbers::pi / 2, 2.5 * std::numbers::pi, false, false, 0,
                         nullptr);
-  EXPECT_EQ(Rig.Px(440, 222), Red) << "the last step of the wall, outside the face";
-  EXPECT_EQ(Rig.Px(440, 262), Red) << "the wall beside the face, inside the run";
+  EXPECT_EQ(Rig.Px(440, 222), DrawRed) << "the last step of the wall, outside the face";
+  EXPECT_EQ(Rig.Px(440, 262), DrawRed) << "the wall beside the face, inside the run";
   EXPECT_EQ(Rig.Px(440, 190), clWhite) << "past the run";
 }

@@ -46,7 +46,7 @@ public:
   }
 };
 
-void ReadForm(const std::string& Text, TComponent* Root) {
+void StoredReadForm(const std::string& Text, TComponent* Root) {
   TStringStream In(Text);
   ReadComponentFromStream(&In, Root);
 }
@@ -75,7 +75,7 @@ size_t PdfPageCount(const std::string& Pdf) {
 TEST(ChartStoredForm, EventsBindToTheFormsMethodsByName) {
   TChartRig Rig;  // starts the library (registers the chart class)
   TChartForm Form(nullptr);
-  ReadForm("object Form1: TChartForm\n"
+  StoredReadForm("object Form1: TChartForm\n"
            "  object Chart1: TChart\n"
            "    Left = 0\n    Top = 0\n    Width = 400\n    Height = 300\n"
            "    OnClickSeries = ChartClickSeries\n"
@@ -118,7 +118,7 @@ TEST(ChartStoredForm, LegacyBackColorSetsTheBackWallColour) {
       {"clRed", clRed}, {"65280", clLime}, {"$00FF0000", clBlue}};
   for (const auto& K : Cases) {
     TChartForm Form(nullptr);
-    ReadForm(std::string("object Form1: TChartForm\n  object Chart1: TChart\n    BackColor = ") + K.Value +
+    StoredReadForm(std::string("object Form1: TChartForm\n  object Chart1: TChart\n    BackColor = ") + K.Value +
                  "\n  end\nend\n",
              &Form);
     ASSERT_NE(Form.Chart1, nullptr);

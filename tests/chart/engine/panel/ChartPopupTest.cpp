@@ -20,7 +20,7 @@ namespace {
 constexpr Integer IdOk = 1, IdCancel = 2;
 
 // The first point (scanned every pixel) where the chart shows Kind.
-TPoint FindPart(TCustomChart* C, TChartHitKind Kind, TChartAxis* Axis = nullptr) {
+TPoint PopupFindPart(TCustomChart* C, TChartHitKind Kind, TChartAxis* Axis = nullptr) {
   for (Integer Y = 0; Y < C->Height(); ++Y)
     for (Integer X = 0; X < C->Width(); ++X) {
       const TChartHitInfo H = C->PartAtPoint({X, Y});
@@ -62,7 +62,7 @@ TEST(ChartPopup, LegendMenuSwitchesWhatTheCheckBoxesControl) {
   TCustomChart* C = Rig.Chart.get();
   TObject* AfterSender = nullptr;
   C->OnAfterPopup = [&](TObject* Sender) { AfterSender = Sender; };
-  const TPoint Legend = FindPart(C, chkLegend);
+  const TPoint Legend = PopupFindPart(C, chkLegend);
 
   Rig.RightClick(Legend, "X auto");
   EXPECT_EQ(C->LegendCheckMode, 1);
@@ -97,7 +97,7 @@ TEST(ChartPopup, AxisMenuFixesRestoresAndEdits) {
   TPopupRig Rig;
   TCustomChart* C = Rig.Chart.get();
   TChartAxis* Left = C->LeftAxis();
-  const TPoint OnAxis = FindPart(C, chkAxis, Left);
+  const TPoint OnAxis = PopupFindPart(C, chkAxis, Left);
 
   // "Default" before any snapshot changes nothing.
   Left->SetLabelsAngle(30);
@@ -130,7 +130,7 @@ TEST(ChartPopup, AxisMenuFixesRestoresAndEdits) {
 TEST(ChartPopup, SeriesMenuSavesRestoresAndEdits) {
   TPopupRig Rig;
   TCustomChart* C = Rig.Chart.get();
-  const TPoint OnSeries = FindPart(C, chkSeries);
+  const TPoint OnSeries = PopupFindPart(C, chkSeries);
   TObject* AfterSender = nullptr;
   C->OnAfterPopup = [&](TObject* Sender) { AfterSender = Sender; };
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 namespace {
-bool Near(uint32_t A, uint32_t B, int Tolerance) {
+bool JpegNear(uint32_t A, uint32_t B, int Tolerance) {
   for (int Shift = 0; Shift < 32; Shift += 8)
     if (std::abs(int(A >> Shift & 0xFF) - int(B >> Shift & 0xFF)) > Tolerance) return false;
   return true;
@@ -20,8 +20,8 @@ TEST(JpegCodec, DecodesToOpaquePixels) {
   ASSERT_EQ(Image.Width, 16);
   ASSERT_EQ(Image.Height, 8);
   EXPECT_FALSE(Image.HasAlpha);
-  EXPECT_PRED3(Near, Image.Pixel(2, 4), 0xFFC81E1Eu, 12);
-  EXPECT_PRED3(Near, Image.Pixel(13, 4), 0xFF1E1EC8u, 12);
+  EXPECT_PRED3(JpegNear, Image.Pixel(2, 4), 0xFFC81E1Eu, 12);
+  EXPECT_PRED3(JpegNear, Image.Pixel(13, 4), 0xFF1E1EC8u, 12);
 }
 
 TEST(JpegCodec, BadDataRaises) {

@@ -19,7 +19,7 @@ TRawImage SampleImage(bool WithAlpha) {
   return Image;
 }
 
-std::string MessageOf(const std::vector<Byte>& Data, const TRawImageLimits& Limits = {}) {
+std::string PngMessageOf(const std::vector<Byte>& Data, const TRawImageLimits& Limits = {}) {
   try {
     DecodePng(Data, Limits);
   } catch (const EInvalidGraphic& E) {
@@ -141,23 +141,23 @@ TEST(PngCodec, InterlacedFileDecodesEveryPixel) {
 }
 
 TEST(PngCodec, BadFilesRaiseWithWhatFailed) {
-  EXPECT_EQ(MessageOf({}), "PNG image: the data has no PNG signature");
-  EXPECT_EQ(MessageOf({'G', 'I', 'F', '8', '9', 'a', 0, 0, 0}),
+  EXPECT_EQ(PngMessageOf({}), "PNG image: the data has no PNG signature");
+  EXPECT_EQ(PngMessageOf({'G', 'I', 'F', '8', '9', 'a', 0, 0, 0}),
             "PNG image: the data has no PNG signature");
-  EXPECT_NE(MessageOf(ReadCodecFixture("png_crc_error.png")).find("CRC error"), std::string::npos);
+  EXPECT_NE(PngMessageOf(ReadCodecFixture("png_crc_error.png")).find("CRC error"), std::string::npos);
   // A 16000 x 16000 header over a few bytes of data is refused before allocating a gigabyte.
-  EXPECT_NE(MessageOf(ReadCodecFixture("png_bomb_header.png")).find("cannot be held in 68 bytes"),
+  EXPECT_NE(PngMessageOf(ReadCodecFixture("png_bomb_header.png")).find("cannot be held in 68 bytes"),
             std::string::npos);
-  EXPECT_EQ(MessageOf(ReadCodecFixture("png_too_wide.png")),
+  EXPECT_EQ(PngMessageOf(ReadCodecFixture("png_too_wide.png")),
             "PNG image: 70000 x 1 pixels exceed the limit of 65535 pixels per side");
   // Found by fuzzing: libpng sized its row buffers (3 GB) before the width was checked.
-  EXPECT_EQ(MessageOf(ReadCodecFixture("png_fuzz_huge_width.png")),
+  EXPECT_EQ(PngMessageOf(ReadCodecFixture("png_fuzz_huge_width.png")),
             "PNG image: 754974729 x 7 pixels exceed the limit of 65535 pixels per side");
   TRawImageLimits Small;
   Small.MaxPixels = 100;
-  EXPECT_EQ(MessageOf(ReadCodecFixture("png_interlaced.png"), Small), "(no error)");
+  EXPECT_EQ(PngMessageOf(ReadCodecFixture("png_interlaced.png"), Small), "(no error)");
   Small.MaxPixels = 62;
-  EXPECT_EQ(MessageOf(ReadCodecFixture("png_interlaced.png"), Small),
+  EXPECT_EQ(PngMessageOf(ReadCodecFixture("png_interlaced.png"), Small),
             "PNG image: 9 x 7 pixels exceed the limit of 62 pixels");
 }
 
