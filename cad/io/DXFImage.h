@@ -384,6 +384,10 @@ public:
   // The entity registered last in the selection matrix (its parts re-select
   // its index).
   TcdDXFEntity* LastRegisteredEntity = nullptr;
+  // The box of the target canvas's visible area for this paint (tested for
+  // every entity instead of asking the device each time).
+  TRect CanvasVisibleBox{0, 0, 0, 0};
+  bool CanvasVisibleBoxValid = false;
   TcdDXFInsert* OffscreenPassInsert = nullptr;
 
   // The nested pictures of the external references (for the settings walks).
