@@ -387,6 +387,11 @@ public:
   // The box of the target canvas's visible area for this paint (tested for
   // every entity instead of asking the device each time).
   TRect CanvasVisibleBox{0, 0, 0, 0};
+  // The line weight the visit resolved for the entity being painted (the
+  // pen set-up reuses it).
+  TcdDXFEntity* WeightEntity = nullptr;
+  TcdDXFInsert* WeightInsert = nullptr;
+  Double WeightValue = 0;
   bool CanvasVisibleBoxValid = false;
   TcdDXFInsert* OffscreenPassInsert = nullptr;
 

@@ -121,6 +121,7 @@ void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
     DrawParams.Insert = nullptr;
     TargetCanvas = nullptr;
     CanvasVisibleBoxValid = false;
+    WeightEntity = nullptr;
   });
   if (ColorCubePalette) RealizePalette(Dc);
   if (!Transparent()) {
@@ -144,6 +145,7 @@ void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   if (CustomExtents) IntersectClipRect(Dc, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
   SetStretchBltMode(Dc, 4);
   LastRegisteredEntity = nullptr;
+  WeightEntity = nullptr;
   // What the canvas shows does not change during the walk: its box is taken
   // once (a box test passes a little more than an exact clip would; the
   // device clips what is drawn anyway).
@@ -223,6 +225,9 @@ Integer TcdDXFImage::DrawEntityCallback(TcdDXFEntity* Entity) {
     R.Right = SaturatingAdd(R.Right, 1);
     R.Bottom = SaturatingAdd(R.Bottom, 1);
     const Double Weight = EffectiveEntityLineWeight(Entity, DrawParams.Insert);
+    WeightEntity = Entity;
+    WeightInsert = DrawParams.Insert;
+    WeightValue = Weight;
     Double HalfD = Weight * GetLineWeightFactor() * 0.5 / MillimetresPerPixel;
     if (!std::isfinite(HalfD) || HalfD < 0) HalfD = 0;
     const Int64 Half = static_cast<Int64>(std::ceil(std::min(HalfD, 1e6)));
@@ -366,7 +371,9 @@ void TcdDXFImage::ApplyColorModeToFontAndPen() {
 void TcdDXFImage::SetupEntityPen(TcdDXFEntity* Entity) {
   if (!TargetCanvas) return;
   TPen* Pen = TargetCanvas->Pen();
-  const Double Weight = EffectiveEntityLineWeight(Entity, DrawParams.Insert);
+  const Double Weight = Entity == WeightEntity && DrawParams.Insert == WeightInsert
+                            ? WeightValue
+                            : EffectiveEntityLineWeight(Entity, DrawParams.Insert);
   Integer Width = 0;
   if (Weight > 0 && UseLineWeights && MillimetresPerPixel > 0) {
     const Double W = std::ceil(GetLineWeightFactor() * Weight / MillimetresPerPixel);

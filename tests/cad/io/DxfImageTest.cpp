@@ -7,6 +7,7 @@
 #include "cad/model/special/SelectionMatrix.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/Picture.h"
@@ -497,7 +498,9 @@ TEST(DxfImageLoading, TruncatedFilesKeepTheirNoteAndReadErrorsNameTheFile) {
   Picture.LoadFromFile(Truncated);
   ASSERT_NE(dynamic_cast<TcdDXFImage*>(Picture.Graphic()), nullptr);
   EXPECT_GT(Picture.Width(), 1);
-  EXPECT_NE(GraphicFilter(TGraphic::StaticClass()).find("*.dxf"), std::string::npos);
+  // Every picture dialog built from the registry offers drawings.
+  TOpenPictureDialog Dialog(nullptr);
+  EXPECT_NE(Dialog.Filter().find("AutoCAD DXF (*.dxf)"), std::string::npos) << Dialog.Filter();
 }
 
 TEST(DxfImageLoading, EscapeDuringALoadStopsItAndChangesNothing) {
