@@ -591,6 +591,8 @@ TEST(DxfImageSupport, FallbackGradientFillAndTheMsImg32Library) {
   EXPECT_EQ(At(B, 15, 15), clWhite);
   RegisterDXFImageClass();
   EXPECT_NE(GradientFillEntry, &FallbackGradientFill) << "msimg32.dll loads";
+  TcdDXFImage Picture;
+  EXPECT_TRUE(Picture.GDIPlusAvailable) << "the platform's gdiplus.dll is found";
 }
 
 }  // namespace
