@@ -135,21 +135,27 @@ void TdwgReader::ReadMeasurement(Int64 Offset, Int64 Size) {
 
 namespace {
 
-// Stable sort of the pairs by handle: two passes of 16 bits (linear, so
-// that a map of millions of handles costs no more than reading it).
+// Stable sort of the pairs by handle: passes of 11 bits over the bits the
+// largest handle has (linear, and each pass writes to only 2,048 places at
+// a time), so that a map of millions of handles costs no more than reading it.
 void SortByHandle(std::vector<TdwgMapItem>& Items) {
-  const auto Less = [](const TdwgMapItem& A, const TdwgMapItem& B) { return A.Handle < B.Handle; };
+  const auto Less = [](const TdwgMapItem& A, const TdwgMapItem& B) { return A.Handle() < B.Handle(); };
   if (std::is_sorted(Items.begin(), Items.end(), Less)) return;
   if (Items.size() < 256) {
     std::stable_sort(Items.begin(), Items.end(), Less);
     return;
   }
+  Cardinal Largest = 0;
+  for (const TdwgMapItem& I : Items) Largest = std::max(Largest, I.Handle());
+  constexpr unsigned Width = 11;
+  constexpr Cardinal Mask = (1u << Width) - 1;
   std::vector<TdwgMapItem> Buffer(Items.size());
-  for (unsigned Shift = 0; Shift < 32; Shift += 16) {
-    std::vector<size_t> Counts(65537, 0);
-    for (const TdwgMapItem& I : Items) ++Counts[((I.Handle >> Shift) & 0xFFFF) + 1];
+  std::vector<size_t> Counts(Mask + 2);
+  for (unsigned Shift = 0; Shift < 32 && (Shift == 0 || (Largest >> Shift) != 0); Shift += Width) {
+    std::fill(Counts.begin(), Counts.end(), 0);
+    for (const TdwgMapItem& I : Items) ++Counts[((I.Handle() >> Shift) & Mask) + 1];
     for (size_t K = 1; K < Counts.size(); ++K) Counts[K] += Counts[K - 1];
-    for (const TdwgMapItem& I : Items) Buffer[Counts[(I.Handle >> Shift) & 0xFFFF]++] = I;
+    for (const TdwgMapItem& I : Items) Buffer[Counts[(I.Handle() >> Shift) & Mask]++] = I;
     Items.swap(Buffer);
   }
 }
@@ -165,7 +171,13 @@ void TdwgReader::ReadObjectMap(Int64 Offset, Int64 Size) {
     throw EReadError(Format("%s: the object map at offset 0x%x %s",
                             {DwgMsgHeaderCorrupted, static_cast<Int64>(Offset) + static_cast<Int64>(Where), Why}));
   };
-  std::vector<TdwgMapItem> Items;
+  std::vector<TdwgMapItem>& Items = FObjectMap;
+  // Each pair ends two numbers, each with a byte below 0x80: reserved once
+  // by that count (growing per section would copy the pairs again for every
+  // section, and a bound by the bytes alone would take four times the memory).
+  size_t Ends = 0;
+  for (size_t K = 0; K < MapSize; ++K) Ends += Base[K] < 0x80;
+  Items.reserve(Items.size() + Ends / 2);
   while (MapSize - At >= 2) {
     const size_t SectionStart = At;
     const size_t S = static_cast<size_t>(Base[At]) << 8 | Base[At + 1];
@@ -175,8 +187,6 @@ void TdwgReader::ReadObjectMap(Int64 Offset, Int64 Size) {
     At += 2;
     Cardinal Handle = 0;
     Int64 Location = FVersion >= DwgR2004 ? Offset + Size : 0;
-    // At most one pair per two bytes.
-    Items.reserve(Items.size() + (S - 2) / 2);
     while (At < End) {
       const size_t PairStart = At;
       Cardinal H = 0;
@@ -207,28 +217,25 @@ void TdwgReader::ReadObjectMap(Int64 Offset, Int64 Size) {
       const Int64 Step = static_cast<Int64>(L & 0x7FFFFFFF);
       Location += Negative ? -Step : Step;
       // An object needs its size (2 bytes) inside the file, after the header.
-      if (Location < static_cast<Int64>(FDataStart) || Location > static_cast<Int64>(FFileSize) - 2) {
+      if (Location < static_cast<Int64>(FDataStart) || Location > static_cast<Int64>(FFileSize) - 2 ||
+          Location > 0xFFFFFFFF) {
         FConverter->LoadNotes().Add(DwgNoteBadLocation, static_cast<Integer>(Offset + static_cast<Int64>(PairStart)),
                                     Format("handle 0x%x", {static_cast<Int64>(Handle)}));
         continue;
       }
-      TdwgMapItem Item;
-      Item.Handle = Handle;
-      Item.Value = TdwgUnread{Location};
-      Items.push_back(Item);
+      Items.emplace_back(Handle, static_cast<Cardinal>(Location));
     }
     At = End;
     if (MapSize - At < 2) break;
     At += 2;  // the section's CRC (not checked)
   }
-  FObjectMap.insert(FObjectMap.end(), Items.begin(), Items.end());
   SortByHandle(FObjectMap);
 }
 
 Int64 TdwgReader::FindHandle(Cardinal Handle) const {
   const auto It = std::lower_bound(FObjectMap.begin(), FObjectMap.end(), Handle,
-                                   [](const TdwgMapItem& I, Cardinal H) { return I.Handle < H; });
-  if (It == FObjectMap.end() || It->Handle != Handle) return -1;
+                                   [](const TdwgMapItem& I, Cardinal H) { return I.Handle() < H; });
+  if (It == FObjectMap.end() || It->Handle() != Handle) return -1;
   return It - FObjectMap.begin();
 }
 
@@ -302,7 +309,7 @@ void TdwgReader::NoteUnreadable(Int64 Location, Integer Type) {
 }
 
 void TdwgReader::StoreResult(size_t Pair, TcdDXFEntity* Result) {
-  if (Pair < FObjectMap.size()) FObjectMap[Pair].Value = Result;
+  if (Pair < FObjectMap.size()) FObjectMap[Pair].SetRead(Result);
 }
 
 void TdwgReader::StoreResultByHandle(Cardinal Handle, TcdDXFEntity* Result) {
@@ -354,7 +361,7 @@ void TdwgReader::ReadObjectRange(size_t First, size_t Last, const std::vector<Ca
     const size_t P = static_cast<size_t>(Pair);
     if (FObjectMap[P].Unread()) {
       TcdDXFEntity* Result = nullptr;
-      const Cardinal Handle = FObjectMap[P].Handle;
+      const Cardinal Handle = FObjectMap[P].Handle();
       if (ReadObjectAt(FObjectMap[P].Location(), Handle, P, Result)) StoreResult(P, Result);
     }
     if (StopAtLast && P >= Last) break;

@@ -48,15 +48,27 @@ std::string DwgNoteText(const TcdLoadNote& Note);
 
 // One pair of the object map: a handle and either the file location of an
 // object not read yet or the model object it made (nullptr: it made none).
-struct TdwgUnread {
-  Int64 Location = 0;
-};
-struct TdwgMapItem {
-  Cardinal Handle = 0;
-  std::variant<TdwgUnread, TcdDXFEntity*> Value;
-  bool Unread() const { return std::holds_alternative<TdwgUnread>(Value); }
-  Int64 Location() const { return std::get<TdwgUnread>(Value).Location; }
-  TcdDXFEntity* Object() const { return Unread() ? nullptr : std::get<TcdDXFEntity*>(Value); }
+// The two alternatives are kept apart, never one made from the other: a
+// location is no pointer. 16 bytes, so that maps of millions of handles
+// stay small.
+class TdwgMapItem {
+public:
+  TdwgMapItem() = default;
+  TdwgMapItem(Cardinal Handle, Cardinal Location) : FHandle(Handle), FLocation(Location) {}
+  Cardinal Handle() const { return FHandle; }
+  // Objects lie after the file header: location 0 marks a read object.
+  bool Unread() const { return FLocation != 0; }
+  Int64 Location() const { return FLocation; }
+  TcdDXFEntity* Object() const { return FObject; }
+  void SetRead(TcdDXFEntity* Object) {
+    FLocation = 0;
+    FObject = Object;
+  }
+
+private:
+  Cardinal FHandle = 0;
+  Cardinal FLocation = 0;
+  TcdDXFEntity* FObject = nullptr;
 };
 
 class TdwgReader {

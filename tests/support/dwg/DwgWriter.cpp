@@ -451,6 +451,51 @@ Bytes TFileWriter::Build() {
   return Out;
 }
 
+Bytes SampleFile(const std::string& Tag) {
+  TFileWriter W(Tag);
+  W.Header.ExtMin[0] = 100;
+  W.Header.ExtMin[1] = 125;
+  W.Header.ExtMax[0] = 200;
+  W.Header.ExtMax[1] = 175;
+  W.Header.PdMode = 2;
+  W.Header.PdSize = 1;
+  W.Header.DimAsz = 2.5;
+  W.Header.TileMode = 0;
+  W.Header.DimPost = "<> m";
+  W.Classes = {{500, "ObjectDBX Classes", "AcDbLayout", "LAYOUT", 0x1F3},
+               {501, "ObjectDBX Classes", "AcDbHatch", "HATCH", 0x1F2},
+               {502, "App", "AcDbCustom", "CUSTOM", 0x1F2}};
+  const auto Entity = [](uint32_t Handle, uint32_t Owner, uint32_t Next) {
+    TObject O;
+    O.Handle = Handle;
+    O.Type = 19;
+    O.Body = [Owner, Next](TBitWriter& B) {
+      B.H(4, Owner);
+      B.H(4, Next);
+      B.BD3(1.5, -2, 0);
+      B.TV("0", true);
+    };
+    return O;
+  };
+  TObject Block;
+  Block.Handle = 0x1F;
+  Block.Type = 49;
+  Block.Body = [](TBitWriter& B) {
+    B.H(4, 0x20);
+    B.H(4, 0x21);
+    B.BL(2);
+    B.H(4, 0x20);
+    B.H(4, 0x21);
+  };
+  TObject Layout;
+  Layout.Handle = 0x22;
+  Layout.Type = 500;
+  W.Objects = {Block, Entity(0x20, 0x1F, 0x21), Entity(0x21, 0x1F, 0), Layout, Entity(0x30, 0, 0x31),
+               Entity(0x31, 0, 0x32), Entity(0x32, 0, 0)};
+  W.Objects[4].XData = {{0x12, {0, 3, 'a', 'b', 'c'}}};
+  return W.Build();
+}
+
 void WriteFile(const std::string& Path, const Bytes& Data) {
   std::ofstream F(Path, std::ios::binary);
   F.write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));

@@ -136,6 +136,12 @@ private:
   size_t FObjectsStart = 0;
 };
 
+// A small drawing of every part the writer makes, for seeds: header values,
+// classes, extended data, model-space entities (type 19: H owner, H next),
+// a block header (type 49: H first, H last, BL count, H x count) owning two
+// entities, and a layout (type 82).
+Bytes SampleFile(const std::string& Tag);
+
 // Writes Data to Path.
 void WriteFile(const std::string& Path, const Bytes& Data);
 

@@ -264,7 +264,7 @@ TEST(DwgReader, MapInAnyOrderIsSortedOnce) {
   R.ReadHeader();
   ASSERT_EQ(R.ObjectMap().size(), 3000u);
   for (size_t K = 0; K < 3000; ++K) {
-    EXPECT_EQ(R.ObjectMap()[K].Handle, (K + 1) * 3);
+    EXPECT_EQ(R.ObjectMap()[K].Handle(), (K + 1) * 3);
     EXPECT_EQ(R.ObjectMap()[K].Location(), static_cast<Int64>(W.ObjectOffsets()[K]));
   }
   EXPECT_EQ(R.FindHandle(3 * 1234), 1233);
