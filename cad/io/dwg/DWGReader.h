@@ -3,6 +3,7 @@
 // header and its section locators, the header variables, the classes, the
 // object map (handle -> file location, later the model object made), and
 // the object loop that reads each object through the decoder of its type.
+#include "cad/io/DXF.h"
 #include "cad/io/dwg/DWGBits.h"
 #include "cad/io/dwg/DWGObject.h"
 #include "platform/rtl/Exceptions.h"
@@ -31,7 +32,8 @@ inline constexpr const char* DwgMsgUnsupportedNew = "Unsupported new DWG version
 inline constexpr const char* DwgNoteUnreadable = "objects unreadable";
 inline constexpr const char* DwgNoteBadLocation = "object map entries outside the object data";
 inline constexpr const char* DwgNoteDeepReference = "references nested too deep to resolve";
-inline constexpr const char* DwgNoteStopped = "load stopped before the end";
+// The same note as the DXF reader's: the picture takes it for a cancelled load.
+inline constexpr const char* DwgNoteStopped = DxfNoteStopped;
 
 // Deepest on-demand read (an owner read while its entity waits).
 inline constexpr Integer DwgMaxReadDepth = 256;
