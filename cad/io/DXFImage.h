@@ -159,6 +159,10 @@ public:
   virtual void NotifyProgress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,
                               const TRect& R, const std::string& Msg);
 
+  // The converter a load fills (a new one for every load). The constructor
+  // makes this class's own; a descendant with its own converter class
+  // replaces it in its constructor: AdoptConverter(NewConverter()) and
+  // HookConverterEvents(Converter()).
   virtual TcdDXFConverter* NewConverter();
   virtual Integer PaintSimpleEntity(TcdDXFEntity* Entity);
   virtual Integer PaintCompositeEntity(TcdDXFEntity* Entity);
@@ -249,6 +253,8 @@ public:
   void ApplyColorModeToFontAndPen();
   void SetupEntityPen(TcdDXFEntity* Entity);
   void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
+  // The same, back to the first point when Close is set.
+  void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close);
   void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
   void DrawAxesIcon();
   Byte GetDrawMode() const { return DrawModeGetter ? DrawModeGetter() : DrawMode; }

@@ -9,7 +9,11 @@ Word DWGClipboardFormat() {
   return Format;
 }
 
-TcdDWGImage::TcdDWGImage() { ClipboardFormat = DWGClipboardFormat(); }
+TcdDWGImage::TcdDWGImage() {
+  // The base made a DXF converter: this picture's own replaces it.
+  AdoptConverter(NewConverter());
+  HookConverterEvents(Converter());
+}
 
 TcdDXFConverter* TcdDWGImage::NewConverter() {
   ClipboardFormat = DWGClipboardFormat();

@@ -11,6 +11,7 @@
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/support/TempFiles.h"
@@ -469,8 +470,11 @@ TEST(DxfImageLoading, TruncatedFilesKeepTheirNoteAndReadErrorsNameTheFile) {
   const std::string Truncated = Folder + "/cut.dxf";
   std::ofstream(Truncated, std::ios::binary) << Good.substr(0, Good.size() - 30);
   RegisterDXFImageClass();
+  const std::string Current = GetCurrentDir();
   TcdDXFImage P;
   P.LoadPictureFile(Truncated);
+  EXPECT_EQ(GetCurrentDir(), Current) << "the drawing's folder goes to the model, not to the process";
+  EXPECT_EQ(P.Converter()->XrefFolder(), ExtractFilePath(Truncated));
   EXPECT_NE(P.Converter()->LoadNotes().Find(DxfNoteTruncated), nullptr);
   TcdDXFConverter* Shown = P.Converter();
   const TCADBox3D Box = P.DrawingBox;
