@@ -28,6 +28,7 @@ TEST(DwgImage, OpensTheInstalledDrawing) {
   const std::string Dwg = "/usr/share/z88/b16step1.dwg";
   if (!std::filesystem::exists(Dwg)) GTEST_SKIP() << "z88-data is not installed";
   TcdDWGImage Picture;
+  EXPECT_NE(dynamic_cast<TcdDWGConverter*>(Picture.Converter()), nullptr);  // before any load too
   Picture.LoadPictureFile(Dwg);
   auto* C = dynamic_cast<TcdDWGConverter*>(Picture.Converter());
   ASSERT_NE(C, nullptr);
