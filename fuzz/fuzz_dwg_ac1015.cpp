@@ -1,17 +1,21 @@
 // Binary drawings (AC1012 to AC1015) come from anywhere: a hostile file must
 // neither hang nor crash the reader, nor make it allocate by a count it
 // states before the count is bounded by the bits left. The input is the
-// whole file, read into a new drawing with the model's finishing. Besides the
+// whole file, read into a new drawing with the model's finishing, then by
+// the drawing picture, which paints it into 64 x 64 pixels. Besides the
 // reader's own decoders, small decoders that follow owner, next-entity and
 // owned-range handles drive the object loop's on-demand reads, so that what
 // the map and the objects point at is exercised under the sanitizers.
+#include "cad/io/DXFImage.h"
 #include "cad/io/dwg/DWGConverter.h"
+#include "cad/io/dwg/DWGImage.h"
 #include "cad/io/dwg/DWGObject.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFEntities.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "fuzz/FuzzAllocations.h"
 #include "platform/classes/Streams.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <cstddef>
@@ -98,5 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // pairs may name one object): a bounded multiple of the file, never what a
   // count in it says.
   if (Peak > 1024 * Size + (16u << 20)) __builtin_trap();
+  RegisterDXFImageClass();
+  TcdDWGImage Picture;
+  try {
+    TMemoryStream Stream;
+    if (Size > 0) Stream.WriteBuffer(Data, static_cast<Int64>(Size));
+    Stream.SetPosition(0);
+    Picture.ReadPictureStream(&Stream);
+  } catch (const Exception&) {
+    // A refused drawing leaves the picture empty; it still paints.
+  }
+  TBitmap Bitmap(64, 64);
+  Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
   return 0;
 }

@@ -58,6 +58,14 @@ public:
   TdwgHandleRef ReadHandle(TdwgBitCursor& Cursor);
   // A text: TV, or for AC1021 TU from the string stream in the drawing's page.
   std::string ReadObjectText(TdwgBitCursor& Cursor, const TcdDXFConverter* Converter);
+  // The common head of a table record (layer, line type, style, view port,
+  // dimension style, block header): its name and flags (AC1021: the BS as
+  // stored; before: bit 6 and bit 4 from two bits).
+  void ReadTableEntryHeader(TdwgBitCursor& Cursor, const TcdDXFConverter* Converter, std::string& Name,
+                            Integer& Flags);
+  // Block headers: the first and last owned entity (before AC1018), or the
+  // list of OwnedCount handles (bounded by the bits left).
+  void ReadOwnedHandles(TdwgBitCursor& Cursor);
 };
 
 // A row of the dispatch table: the decoder and the model object of a type

@@ -291,6 +291,47 @@ std::string TdwgObject::ReadObjectText(TdwgBitCursor& Cursor, const TcdDXFConver
   return DwgUnicodeToDrawingText(Text, Converter);
 }
 
+void TdwgObject::ReadTableEntryHeader(TdwgBitCursor& Cursor, const TcdDXFConverter* Converter, std::string& Name,
+                                      Integer& Flags) {
+  if (Version < DwgR2000) Cursor.ReadRawLong();  // the object's size in bits
+  Cursor.ReadBitLong();                           // reactors
+  if (Version >= DwgR2004) Cursor.ReadBit();      // no extension dictionary
+  Name = ReadObjectText(Cursor, Converter);
+  if (Version >= DwgR2007) {
+    Flags = static_cast<Word>(Cursor.ReadBitShort());
+    return;
+  }
+  Flags = Cursor.ReadBit() ? 64 : 0;
+  Cursor.ReadBitShort();  // external reference index
+  if (Cursor.ReadBit()) Flags |= 16;
+}
+
+void TdwgObject::ReadOwnedHandles(TdwgBitCursor& Cursor) {
+  if (Version < DwgR2004) {
+    FirstOwned = ReadHandle(Cursor).Handle;
+    LastOwned = ReadHandle(Cursor).Handle;
+    return;
+  }
+  OwnedHandles.clear();
+  if (OwnedCount == 0) return;
+  // AC1021 reads its handles from the handle stream: bounded by the bits
+  // from there to the object's end.
+  TdwgBitCursor Bound = Cursor;
+  if (Version >= DwgR2007) Bound.SetPosition(HandleStreamPos);
+  OwnedHandles.reserve(Bound.BoundCount(OwnedCount, DwgLeastBitsHandle));
+  for (Cardinal K = 0; K < OwnedCount; ++K) OwnedHandles.push_back(ReadHandle(Cursor).Handle);
+  FirstOwned = OwnedHandles.front();
+  LastOwned = OwnedHandles.back();
+}
+
+void TdwgReader::ReplaceModel(TdwgObject& Decoder, std::unique_ptr<TcdDXFEntity> Replacement) {
+  if (Decoder.Model) FConverter->KeepObject(std::move(Decoder.Model));
+  Decoder.Model = std::move(Replacement);
+  Decoder.Entity = Decoder.Model.get();
+  if (Decoder.Entity) Decoder.Entity->SetEntityHandle(static_cast<Integer>(Decoder.Handle));
+  if (Decoder.Handle) StoreResultByHandle(Decoder.Handle, Decoder.Entity);
+}
+
 // --- The object loop -----------------------------------------------------------------------------
 
 void TdwgReader::Progress(Integer Stage) {

@@ -124,6 +124,10 @@ public:
   // percent.
   std::function<void(Integer Stage, Integer Percent)> OnProgress;
 
+  // A decoder that makes another model object than its row's (a hatch read
+  // as a fill): the first one is kept alive (something may point at it) and
+  // the map answers with the replacement from now on.
+  void ReplaceModel(TdwgObject& Decoder, std::unique_ptr<TcdDXFEntity> Replacement);
   // The decoder of a type (nullptr: the type is skipped), with its model.
   std::unique_ptr<TdwgObject> CreateDecoder(Integer Type);
   // Reads the objects of the pairs First..Last (indices), or those of an

@@ -393,3 +393,95 @@ TEST(DwgReader, StopAndProgress) {
   EXPECT_LT(BlockCount(D), 200);
   EXPECT_NE(D.LoadNotes().Find(DwgNoteStopped), nullptr);
 }
+
+namespace {
+
+class THeadReader : public TdwgObject {
+public:
+  TcdDXFEntity* GetOwner(TdwgReader&) override { return nullptr; }
+  void ReadObject(TdwgBitCursor&) override {}
+};
+
+}  // namespace
+
+TEST(DwgReader, TableEntryHeadsAndOwnedHandles) {
+  for (const int Version : {4, 5, 6, 7}) {
+    SCOPED_TRACE(Version);
+    dwgw::TBitWriter W;
+    if (Version < 6) W.RL(1234);
+    W.BL(3);
+    if (Version >= 7) W.B(1);
+    W.TV("LAYER1", true);
+    W.B(1);   // bit 6
+    W.BS(5);  // external reference index
+    W.B(1);   // bit 4
+    // Owned handles: two, or a list of three.
+    if (Version < 7) {
+      W.H(4, 0x20);
+      W.H(4, 0x2F);
+    } else {
+      W.H(4, 0x21);
+      W.H(4, 0x22);
+      W.H(4, 0x23);
+    }
+    THeadReader O;
+    O.Version = static_cast<Byte>(Version);
+    O.OwnedCount = 3;
+    TdwgBitCursor C(TByteReader(W.Data().data(), W.Data().size(), "test"), 0);
+    std::string Name;
+    Integer Flags = 0;
+    O.ReadTableEntryHeader(C, nullptr, Name, Flags);
+    EXPECT_EQ(Name, "LAYER1");
+    EXPECT_EQ(Flags, 64 | 16);
+    O.ReadOwnedHandles(C);
+    if (Version < 7) {
+      EXPECT_EQ(O.FirstOwned, 0x20u);
+      EXPECT_EQ(O.LastOwned, 0x2Fu);
+      EXPECT_TRUE(O.OwnedHandles.empty());
+    } else {
+      EXPECT_EQ(O.OwnedHandles, (std::vector<Cardinal>{0x21, 0x22, 0x23}));
+      EXPECT_EQ(O.FirstOwned, 0x21u);
+      EXPECT_EQ(O.LastOwned, 0x23u);
+      // A count the bits left cannot hold is refused before any allocation.
+      TdwgBitCursor Short(TByteReader(W.Data().data(), W.Data().size(), "test"), 0);
+      O.OwnedCount = 0x7FFFFFFF;
+      EXPECT_THROW(O.ReadOwnedHandles(Short), EReadError);
+    }
+  }
+}
+
+namespace {
+
+// Replaces its model by another line while it resolves its references.
+class TReplacing : public dwgtest::TTestEntity {
+public:
+  static inline TcdDXFEntity* First = nullptr;
+  static inline TcdDXFEntity* Second = nullptr;
+  void ResolveReferences(TdwgReader& R) override {
+    First = Entity;
+    R.ReplaceModel(*this, std::make_unique<TcdDXFLine>());
+    Second = Entity;
+  }
+};
+
+}  // namespace
+
+TEST(DwgReader, AReplacedModelIsKeptAndTheMapFollows) {
+  dwgtest::TInstalled Decoders;
+  dwgtest::TScopedRow Replacing(27, dwgtest::Row<TReplacing, TcdDXFLine>());
+  dwgw::TFileWriter W;
+  W.Objects = {Entity(0x10, 0, 0, 27), Entity(0x11)};
+  TcdDWGConverter C;
+  TMemoryStream S;
+  const dwgw::Bytes File = W.Build();
+  S.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
+  C.LoadSourceFromStream(&S);
+  TdwgReader R(&C);
+  R.SetVersion(DwgR2000);
+  R.ReadAll();
+  ASSERT_NE(TReplacing::First, TReplacing::Second);
+  EXPECT_EQ(R.ObjectByHandle(0x10), TReplacing::Second);
+  EXPECT_EQ(C.LayoutAt(0)->Block()->ChildEntityAt(0), TReplacing::Second);
+  EXPECT_EQ(TReplacing::Second->GetEntityHandle(), 0x10);
+  EXPECT_EQ(C.KeptObjectCount(), 1u);  // the first model, alive
+}
