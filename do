@@ -164,6 +164,9 @@ case "${1:-run}" in
         fuzz_object_text) kinds="form" ;;
         fuzz_survey_reader) kinds="dat" ;;
         fuzz_dxf) kinds="dxf" ;;
+        # The installed drawings of z88-data (AC1015 and AC1018) beside the
+        # writer's own files in fuzz/corpus.
+        fuzz_dwg_*) kinds="dwg" ;;
         # Values of drawing files, not files: its seeds are in fuzz/corpus.
         fuzz_cad_geometry) kinds="" ;;
         *) kinds="" ;;
@@ -171,8 +174,10 @@ case "${1:-run}" in
       if [ -n "$kinds" ]; then
         rm -rf "build-fuzz/seeds/$name"
         mkdir -p "build-fuzz/seeds/$name"
+        seed_folders=(tests/data ./*/res ./*/*/res)
+        [[ " $kinds " == *" dwg "* ]] && [ -d /usr/share/z88 ] && seed_folders+=(/usr/share/z88)
         for kind in $kinds; do
-          find tests/data ./*/res ./*/*/res -name "*.$kind" -type f \
+          find "${seed_folders[@]}" -name "*.$kind" -type f \
             -exec cp -t "build-fuzz/seeds/$name" {} + 2>/dev/null || true
         done
         seeds+=("build-fuzz/seeds/$name")

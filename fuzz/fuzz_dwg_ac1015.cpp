@@ -1,0 +1,118 @@
+// Binary drawings (AC1012 to AC1015) come from anywhere: a hostile file must
+// neither hang nor crash the reader, nor make it allocate by a count it
+// states before the count is bounded by the bits left. The input is the
+// whole file, read into a new drawing with the model's finishing, then by
+// the drawing picture, which paints it into 64 x 64 pixels. Besides the
+// reader's own decoders, small decoders that follow owner, next-entity and
+// owned-range handles drive the object loop's on-demand reads, so that what
+// the map and the objects point at is exercised under the sanitizers.
+#include "cad/io/DXFImage.h"
+#include "cad/io/dwg/DWGConverter.h"
+#include "cad/io/dwg/DWGImage.h"
+#include "cad/io/dwg/DWGObject.h"
+#include "cad/io/dwg/DWGReader.h"
+#include "cad/model/database/DXFEntities.h"
+#include "cad/model/entities/DXFCurves.h"
+#include "fuzz/FuzzAllocations.h"
+#include "platform/classes/Streams.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// Owner and next handle; the owner read on demand.
+class TChainEntity : public TdwgObject {
+public:
+  void ReadObject(TdwgBitCursor& C) override {
+    FOwner = ReadHandle(C).Handle;
+    FNext = ReadHandle(C).Handle;
+  }
+  TcdDXFEntity* GetOwner(TdwgReader& R) override {
+    TcdDXFEntity* Group = FOwner ? R.ObjectByHandle(FOwner) : R.Converter()->LayoutAt(0)->Block();
+    R.NextHandle = FNext;
+    return Group;
+  }
+
+private:
+  Cardinal FOwner = 0, FNext = 0;
+};
+
+// A block owning a range of entities, or a list of them.
+class TRangeBlock : public TdwgObject {
+public:
+  void ReadObject(TdwgBitCursor& C) override {
+    FirstOwned = ReadHandle(C).Handle;
+    LastOwned = ReadHandle(C).Handle;
+    const UInt64 Count = C.BoundCount(C.ReadBitLong(), DwgLeastBitsHandle);
+    OwnedHandles.reserve(Count);
+    for (UInt64 K = 0; K < Count; ++K) OwnedHandles.push_back(ReadHandle(C).Handle);
+  }
+  TcdDXFEntity* GetOwner(TdwgReader& R) override { return R.Converter()->Blocks(); }
+  bool CarriesOwnedHandles() const override { return true; }
+};
+
+class TPlainObject : public TdwgObject {
+public:
+  void ReadObject(TdwgBitCursor&) override {}
+  TcdDXFEntity* GetOwner(TdwgReader&) override { return nullptr; }
+};
+
+template <class TDecoder, class TModel>
+TdwgDecoderRow Row() {
+  return {[] { return std::make_unique<TDecoder>(); }, [] { return std::make_unique<TModel>(); }};
+}
+
+void Install() {
+  static const bool Done = [] {
+    DwgDecoderRow(19) = Row<TChainEntity, TcdDXFLine>();
+    DwgDecoderRow(27) = Row<TChainEntity, TcdDXFLine>();
+    DwgDecoderRow(49) = Row<TRangeBlock, TcdDXFBlock>();
+    DwgDecoderRow(4) = Row<TRangeBlock, TcdDXFBlock>();
+    DwgDecoderRow(82) = Row<TPlainObject, TcdDXFLayout>();
+    return true;
+  }();
+  (void)Done;
+}
+
+void Run(const uint8_t* Data, size_t Size) {
+  TMemoryStream Stream;
+  if (Size) Stream.WriteBuffer(Data, static_cast<Int64>(Size));
+  Stream.SetPosition(0);
+  TcdDWGConverter Converter;
+  try {
+    LoadDwgStream(Converter, &Stream, "fuzz.dwg");
+  } catch (const Exception&) {
+    // Damaged files are refused with a message; what was read stays valid.
+  }
+  // Whatever was read can be visited.
+  Converter.IterateEntities(nullptr, [](TcdDXFEntity*) { return true; }, nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  if (Size > (1u << 20)) return 0;
+  Install();
+  const size_t Peak = FuzzAllocations::PeakOf([&] { Run(Data, Size); });
+  // The file's copy, the object map and a model object per map pair (two
+  // pairs may name one object): a bounded multiple of the file, never what a
+  // count in it says.
+  if (Peak > 1024 * Size + (16u << 20)) __builtin_trap();
+  RegisterDXFImageClass();
+  TcdDWGImage Picture;
+  try {
+    TMemoryStream Stream;
+    if (Size > 0) Stream.WriteBuffer(Data, static_cast<Int64>(Size));
+    Stream.SetPosition(0);
+    Picture.ReadPictureStream(&Stream);
+  } catch (const Exception&) {
+    // A refused drawing leaves the picture empty; it still paints.
+  }
+  TBitmap Bitmap(64, 64);
+  Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
+  return 0;
+}

@@ -1,0 +1,505 @@
+#include "tests/support/dwg/DwgWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <stdexcept>
+
+namespace dwgw {
+
+// --- Bits ---------------------------------------------------------------------------
+
+void TBitWriter::Bits(uint64_t Value, unsigned Count) {
+  for (unsigned K = Count; K-- > 0;) {
+    if (FBits % 8 == 0) FData.push_back(0);
+    if ((Value >> K) & 1) FData.back() |= static_cast<uint8_t>(0x80 >> (FBits % 8));
+    ++FBits;
+  }
+}
+
+void TBitWriter::B(unsigned Bit) { Bits(Bit & 1, 1); }
+void TBitWriter::BB(unsigned Code) { Bits(Code & 3, 2); }
+void TBitWriter::RC(uint8_t Value) { Bits(Value, 8); }
+
+void TBitWriter::RS(uint16_t Value) {
+  RC(static_cast<uint8_t>(Value));
+  RC(static_cast<uint8_t>(Value >> 8));
+}
+
+void TBitWriter::RL(uint32_t Value) {
+  for (int K = 0; K < 4; ++K) RC(static_cast<uint8_t>(Value >> (8 * K)));
+}
+
+void TBitWriter::RD(double Value) {
+  uint64_t U;
+  std::memcpy(&U, &Value, 8);
+  for (int K = 0; K < 8; ++K) RC(static_cast<uint8_t>(U >> (8 * K)));
+}
+
+void TBitWriter::Raw(const Bytes& Data) {
+  for (uint8_t B : Data) RC(B);
+}
+
+void TBitWriter::BSCode(unsigned Code, uint16_t Value) {
+  BB(Code);
+  if (Code == 0) RS(Value);
+  else if (Code == 1) RC(static_cast<uint8_t>(Value));
+}
+
+void TBitWriter::BS(int Value) {
+  if (Value == 0) BSCode(2);
+  else if (Value == 256) BSCode(3);
+  else if (Value > 0 && Value < 256) BSCode(1, static_cast<uint16_t>(Value));
+  else BSCode(0, static_cast<uint16_t>(Value));
+}
+
+void TBitWriter::BL(int32_t Value) {
+  if (Value == 0) {
+    BB(2);
+  } else if (Value > 0 && Value < 256) {
+    BB(1);
+    RC(static_cast<uint8_t>(Value));
+  } else {
+    BB(0);
+    RL(static_cast<uint32_t>(Value));
+  }
+}
+
+void TBitWriter::BD(double Value) {
+  if (Value == 1.0) {
+    BB(1);
+  } else if (Value == 0.0 && !std::signbit(Value)) {
+    BB(2);
+  } else {
+    BB(0);
+    RD(Value);
+  }
+}
+
+void TBitWriter::DD(double Value, double Default) {
+  if (std::memcmp(&Value, &Default, 8) == 0) {
+    BB(0);
+  } else {
+    BB(3);
+    RD(Value);
+  }
+}
+
+void TBitWriter::RD2(double X, double Y) {
+  RD(X);
+  RD(Y);
+}
+
+void TBitWriter::RD3(double X, double Y, double Z) {
+  RD(X);
+  RD(Y);
+  RD(Z);
+}
+
+void TBitWriter::BD2(double X, double Y) {
+  BD(X);
+  BD(Y);
+}
+
+void TBitWriter::BD3(double X, double Y, double Z) {
+  BD(X);
+  BD(Y);
+  BD(Z);
+}
+
+void TBitWriter::BT(double Value, int Version) {
+  if (Version >= 6) {
+    B(Value == 0.0 ? 1 : 0);
+    if (Value == 0.0) return;
+  }
+  BD(Value);
+}
+
+void TBitWriter::BE(double X, double Y, double Z, int Version) {
+  if (Version >= 6) {
+    const bool Default = X == 0.0 && Y == 0.0 && Z == 1.0;
+    B(Default ? 1 : 0);
+    if (Default) return;
+  }
+  BD3(X, Y, Z);
+}
+
+void TBitWriter::TV(const std::string& Text, bool Terminate) {
+  const size_t N = Text.size() + (Terminate ? 1 : 0);
+  if (N == 0) {
+    BS(0);
+    return;
+  }
+  BS(static_cast<int>(static_cast<uint16_t>(N)));
+  for (char C : Text) RC(static_cast<uint8_t>(C));
+  if (Terminate) RC(0);
+}
+
+void TBitWriter::TU(const std::u16string& Text) {
+  BS(static_cast<int>(static_cast<uint16_t>(Text.size())));
+  for (char16_t U : Text) RS(static_cast<uint16_t>(U));
+}
+
+void TBitWriter::H(unsigned Code, uint32_t Value) {
+  unsigned Count = 0;
+  for (uint32_t V = Value; V; V >>= 8) ++Count;
+  RC(static_cast<uint8_t>((Code & 0x0F) << 4 | Count));
+  for (unsigned K = Count; K-- > 0;) RC(static_cast<uint8_t>(Value >> (8 * K)));
+}
+
+// --- Modular integers -------------------------------------------------------------------
+
+void AppendUnsignedMC(Bytes& Out, uint32_t Value) {
+  do {
+    uint8_t B = Value & 0x7F;
+    Value >>= 7;
+    if (Value) B |= 0x80;
+    Out.push_back(B);
+  } while (Value);
+}
+
+void AppendSignedMC(Bytes& Out, int32_t Value) {
+  const bool Negative = Value < 0;
+  uint32_t M = Negative ? static_cast<uint32_t>(-static_cast<int64_t>(Value)) : static_cast<uint32_t>(Value);
+  // 7 bits a byte while more than 6 remain; the last byte holds 6 and the sign.
+  while (M >= 0x40) {
+    Out.push_back(static_cast<uint8_t>(0x80 | (M & 0x7F)));
+    M >>= 7;
+  }
+  Out.push_back(static_cast<uint8_t>(M | (Negative ? 0x40 : 0)));
+}
+
+void AppendMS(Bytes& Out, uint32_t Value) {
+  do {
+    uint16_t W = Value & 0x7FFF;
+    Value >>= 15;
+    if (Value) W |= 0x8000;
+    Out.push_back(static_cast<uint8_t>(W));
+    Out.push_back(static_cast<uint8_t>(W >> 8));
+  } while (Value);
+}
+
+// --- Files ------------------------------------------------------------------------------
+
+namespace {
+
+const uint8_t HeaderStart[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
+                                 0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
+const uint8_t ClassStart[16] = {0x8D, 0xA1, 0xC4, 0xB8, 0xC4, 0xA9, 0xF8, 0xC5,
+                                0xC0, 0xDC, 0xF4, 0x5F, 0xE7, 0xCF, 0xB6, 0x8A};
+
+void Put32(Bytes& Out, size_t At, uint32_t V) {
+  for (int K = 0; K < 4; ++K) Out[At + K] = static_cast<uint8_t>(V >> (8 * K));
+}
+
+void Append32(Bytes& Out, uint32_t V) {
+  for (int K = 0; K < 4; ++K) Out.push_back(static_cast<uint8_t>(V >> (8 * K)));
+}
+
+// A sentinel section: start sentinel, RL size, data, CRC, end sentinel.
+Bytes Sentinelled(const uint8_t (&Start)[16], bool WithSentinel, uint32_t Size, const Bytes& Data) {
+  Bytes Out;
+  for (uint8_t B : Start) Out.push_back(WithSentinel ? B : static_cast<uint8_t>(~B));
+  Append32(Out, Size);
+  Out.insert(Out.end(), Data.begin(), Data.end());
+  Out.push_back(0);
+  Out.push_back(0);
+  for (uint8_t B : Start) Out.push_back(static_cast<uint8_t>(~B));
+  return Out;
+}
+
+void Append(TBitWriter& To, const TBitWriter& From) {
+  const Bytes& D = From.Data();
+  for (size_t K = 0; K < From.BitCount(); ++K) To.B((D[K / 8] >> (7 - K % 8)) & 1);
+}
+
+}  // namespace
+
+TFileWriter::TFileWriter(std::string Tag) : FTag(std::move(Tag)) {
+  if (FTag == "AC1012" || FTag == "AC1013") FVersion = 4;
+  else if (FTag == "AC1014") FVersion = 5;
+  else if (FTag == "AC1015") FVersion = 6;
+  else throw std::invalid_argument("the writer makes AC1012 to AC1015 files");
+}
+
+Bytes TFileWriter::HeaderSection() const {
+  TBitWriter W;
+  const int V = FVersion;
+  const bool R13 = V < 6, R2000 = V >= 6;
+  const THeaderValues& H = Header;
+  // 1
+  W.BD3(0, 0, 0);
+  W.BD(0);
+  for (int K = 0; K < 4; ++K) W.TV("");
+  W.BL(0);
+  W.BL(0);
+  if (R13) W.BS(0);
+  W.H(0, 0);
+  // 2 - 4
+  W.Bits(0, 15 + (R13 ? 5 : 0));
+  W.B(static_cast<unsigned>(H.TileMode));
+  W.Bits(0, 4 + (R13 ? 1 : 0));
+  // 5
+  W.BS(0);
+  if (R13) W.BS(0);
+  for (int K = 0; K < 4; ++K) W.BS(0);
+  for (int K = 0; K < 2; ++K) {
+    W.BS(0);
+    if (R13) W.BS(0);
+  }
+  // 6 - 8
+  W.BS(H.PdMode);
+  if (R13) W.BS(0);
+  for (int K = 0; K < 16; ++K) W.BS(0);
+  W.BS(H.Isolines);
+  // 9 - 12
+  W.BS(0);
+  W.BS(0);
+  W.BD(H.LtScale);
+  W.BD3(0, 0, 0);
+  W.BD3(0, 0, 0);
+  W.BD(H.PdSize);
+  // 13
+  for (int K = 0; K < 11; ++K) W.BD(0);
+  W.BD2(0, 0);
+  W.TV("");
+  for (int K = 0; K < 8; ++K) W.BL(0);
+  // 14, 15
+  W.BS(0);
+  for (int K = 0; K < 6; ++K) W.H(5, 0);
+  if (R2000) W.BD(0);
+  // 16: paper space, then model space
+  for (int Group = 0; Group < 2; ++Group) {
+    const double* Min = Group == 0 ? H.PaperExtMin : H.ExtMin;
+    const double* Max = Group == 0 ? H.PaperExtMax : H.ExtMax;
+    W.BD3(0, 0, 0);
+    W.BD3(Min[0], Min[1], Min[2]);
+    W.BD3(Max[0], Max[1], Max[2]);
+    W.RD2(0, 0);
+    W.RD2(12, 9);
+    W.BD(0);
+    W.BD3(H.UcsOrg[0], H.UcsOrg[1], H.UcsOrg[2]);
+    W.BD3(1, 0, 0);
+    W.BD3(0, 1, 0);
+    W.H(5, 0);
+    if (R2000) {
+      W.H(5, 0);
+      W.BS(0);
+      W.H(5, 0);
+      for (int K = 0; K < 6; ++K) W.BD3(0, 0, 0);
+    }
+  }
+  // 17
+  if (R2000) {
+    W.TV(H.DimPost);
+    W.TV(H.DimAPost);
+  } else {
+    W.Bits(0, 86);
+    for (int K = 0; K < 6; ++K) W.BS(0);
+    W.H(5, 0);
+  }
+  // 18 - 21
+  W.BD(H.DimScale);
+  W.BD(H.DimAsz);
+  W.BD3(0, 0, 0);
+  W.BD3(0, 0, 0);
+  W.BD(0);
+  if (R2000) {
+    W.Bits(0, 6);
+    for (int K = 0; K < 3; ++K) W.BS(0);
+  }
+  W.BD3(0, 0, 0);
+  W.BD(H.DimAltF);
+  W.BD(H.DimLFac);
+  W.BD3(0, 0, 0);
+  // 22, 23
+  if (R13) {
+    W.TV(H.DimPost);
+    W.TV(H.DimAPost);
+  }
+  if (R2000) {
+    W.BD(0);
+    W.B(H.DimAlt ? 1 : 0);
+  }
+  // What follows in a real section, not read.
+  W.Bits(0, 64);
+  const Bytes& Data = W.Data();
+  return Sentinelled(HeaderStart, HeaderSentinel, static_cast<uint32_t>(Data.size()), Data);
+}
+
+Bytes TFileWriter::ClassSection() const {
+  TBitWriter W;
+  for (const TClass& C : Classes) {
+    W.BS(C.Number);
+    W.BS(0);
+    W.TV(C.AppName);
+    W.TV(C.CppName);
+    W.TV(C.DxfName);
+    W.B(0);
+    W.BS(C.ItemClassId);
+  }
+  // The records end 8 d - 20 bits after the size.
+  const size_t D = (W.BitCount() + 20 + 7) / 8;
+  Bytes Data = W.Data();
+  Data.resize(D, 0);
+  return Sentinelled(ClassStart, ClassSentinel, static_cast<uint32_t>(D), Data);
+}
+
+Bytes TFileWriter::ObjectBytes(const TObject& Object) const {
+  Bytes Body;
+  if (!Object.Raw.empty()) {
+    Body = Object.Raw;
+  } else {
+    TBitWriter Rest;
+    Rest.H(0, Object.Handle);
+    for (const auto& [App, Data] : Object.XData) {
+      Rest.BS(static_cast<int>(Data.size()));
+      Rest.H(5, App);
+      Rest.Raw(Data);
+    }
+    Rest.BS(0);
+    if (Object.Body) Object.Body(Rest);
+    TBitWriter W;
+    W.BS(Object.Type);
+    if (FVersion >= 6) W.RL(static_cast<uint32_t>(W.BitCount() + 32 + Rest.BitCount()));
+    Append(W, Rest);
+    Body = W.Data();
+  }
+  Bytes Out;
+  AppendMS(Out, static_cast<uint32_t>(Body.size()));
+  Out.insert(Out.end(), Body.begin(), Body.end());
+  Out.push_back(0);  // CRC (not checked)
+  Out.push_back(0);
+  return Out;
+}
+
+Bytes TFileWriter::Build() {
+  const Bytes HeaderVars = WriteHeaderSection ? HeaderSection() : Bytes{};
+  const Bytes ClassData = ClassSection();
+  struct TLocator {
+    uint8_t Number;
+    uint32_t Offset, Size;
+  };
+  const size_t LocatorCount = WriteHeaderSection ? 5 : 4;
+  Bytes Out(25 + LocatorCount * 9, 0);
+  std::memcpy(Out.data(), FTag.data(), 6);
+  Out[12] = 1;
+  Out[19] = static_cast<uint8_t>(CodePage);
+  Out[20] = static_cast<uint8_t>(CodePage >> 8);
+  Put32(Out, 21, static_cast<uint32_t>(LocatorCount));
+  std::vector<TLocator> Locators;
+  if (WriteHeaderSection) {
+    Locators.push_back({0, static_cast<uint32_t>(Out.size()), static_cast<uint32_t>(HeaderVars.size())});
+    Out.insert(Out.end(), HeaderVars.begin(), HeaderVars.end());
+  }
+  Locators.push_back({1, static_cast<uint32_t>(Out.size()), static_cast<uint32_t>(ClassData.size())});
+  Out.insert(Out.end(), ClassData.begin(), ClassData.end());
+  FObjectsStart = Out.size();
+  FObjectOffsets.clear();
+  std::vector<std::pair<uint32_t, int64_t>> Pairs;
+  for (const TObject& O : Objects) {
+    FObjectOffsets.push_back(Out.size());
+    Pairs.push_back({O.Handle, static_cast<int64_t>(Out.size())});
+    const Bytes B = ObjectBytes(O);
+    Out.insert(Out.end(), B.begin(), B.end());
+  }
+  for (const auto& [Handle, Location] : ExtraPairs)
+    Pairs.push_back({Handle, static_cast<int64_t>(FObjectsStart) + Location});
+  std::vector<size_t> Order = MapOrder;
+  if (Order.empty()) {
+    Order.resize(Pairs.size());
+    std::iota(Order.begin(), Order.end(), size_t{0});
+    std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Pairs[A].first < Pairs[B].first; });
+  }
+  // The map: sections of at most about 2 KB, each starting from handle and
+  // location 0, then an empty section.
+  const size_t MapOffset = Out.size();
+  size_t K = 0;
+  while (K < Order.size()) {
+    Bytes Section;
+    uint32_t Handle = 0;
+    int64_t Location = 0;
+    while (K < Order.size() && Section.size() < 2020) {
+      const auto& [H, L] = Pairs[Order[K++]];
+      AppendUnsignedMC(Section, H - Handle);
+      AppendSignedMC(Section, static_cast<int32_t>(L - Location));
+      Handle = H;
+      Location = L;
+    }
+    const size_t S = Section.size() + 2;
+    Out.push_back(static_cast<uint8_t>(S >> 8));
+    Out.push_back(static_cast<uint8_t>(S));
+    Out.insert(Out.end(), Section.begin(), Section.end());
+    Out.push_back(0);  // CRC
+    Out.push_back(0);
+  }
+  Out.push_back(0);
+  Out.push_back(2);
+  Out.push_back(0);
+  Out.push_back(0);
+  Locators.push_back({2, static_cast<uint32_t>(MapOffset), static_cast<uint32_t>(Out.size() - MapOffset)});
+  Locators.push_back({3, 0, 0});
+  Locators.push_back({4, static_cast<uint32_t>(Out.size()), 4});
+  Append32(Out, Measurement);
+  for (size_t L = 0; L < Locators.size(); ++L) {
+    Out[25 + L * 9] = Locators[L].Number;
+    Put32(Out, 25 + L * 9 + 1, Locators[L].Offset);
+    Put32(Out, 25 + L * 9 + 5, Locators[L].Size);
+  }
+  return Out;
+}
+
+Bytes SampleFile(const std::string& Tag) {
+  TFileWriter W(Tag);
+  W.Header.ExtMin[0] = 100;
+  W.Header.ExtMin[1] = 125;
+  W.Header.ExtMax[0] = 200;
+  W.Header.ExtMax[1] = 175;
+  W.Header.PdMode = 2;
+  W.Header.PdSize = 1;
+  W.Header.DimAsz = 2.5;
+  W.Header.TileMode = 0;
+  W.Header.DimPost = "<> m";
+  W.Classes = {{500, "ObjectDBX Classes", "AcDbLayout", "LAYOUT", 0x1F3},
+               {501, "ObjectDBX Classes", "AcDbHatch", "HATCH", 0x1F2},
+               {502, "App", "AcDbCustom", "CUSTOM", 0x1F2}};
+  const auto Entity = [](uint32_t Handle, uint32_t Owner, uint32_t Next) {
+    TObject O;
+    O.Handle = Handle;
+    O.Type = 19;
+    O.Body = [Owner, Next](TBitWriter& B) {
+      B.H(4, Owner);
+      B.H(4, Next);
+      B.BD3(1.5, -2, 0);
+      B.TV("0", true);
+    };
+    return O;
+  };
+  TObject Block;
+  Block.Handle = 0x1F;
+  Block.Type = 49;
+  Block.Body = [](TBitWriter& B) {
+    B.H(4, 0x20);
+    B.H(4, 0x21);
+    B.BL(2);
+    B.H(4, 0x20);
+    B.H(4, 0x21);
+  };
+  TObject Layout;
+  Layout.Handle = 0x22;
+  Layout.Type = 500;
+  W.Objects = {Block, Entity(0x20, 0x1F, 0x21), Entity(0x21, 0x1F, 0), Layout, Entity(0x30, 0, 0x31),
+               Entity(0x31, 0, 0x32), Entity(0x32, 0, 0)};
+  W.Objects[4].XData = {{0x12, {0, 3, 'a', 'b', 'c'}}};
+  return W.Build();
+}
+
+void WriteFile(const std::string& Path, const Bytes& Data) {
+  std::ofstream F(Path, std::ios::binary);
+  F.write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
+  if (!F) throw std::runtime_error("cannot write " + Path);
+}
+
+}  // namespace dwgw

@@ -1,0 +1,148 @@
+#pragma once
+// A small writer of binary drawings for the tests, the benchmark and the
+// fuzz seeds: every bit-stream type, and files in the layout of AC1012 to
+// AC1015 (file header, section locators, header variables, classes,
+// objects, object map, measurement). What no installed file holds (an
+// AC1012 or AC1014 drawing, a damaged map, a deep owner chain) is made here.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dwgw {
+
+using Bytes = std::vector<uint8_t>;
+
+// Bits, most significant first; raw multi-byte fields little-endian.
+class TBitWriter {
+public:
+  void B(unsigned Bit);
+  void BB(unsigned Code);
+  void RC(uint8_t Value);
+  void RS(uint16_t Value);
+  void RL(uint32_t Value);
+  void RD(double Value);
+  void Raw(const Bytes& Data);
+  // BS in its shortest form (0, 256, a byte, or an RS); BSCode forces a code.
+  void BS(int Value);
+  void BSCode(unsigned Code, uint16_t Value = 0);
+  void BL(int32_t Value);
+  void BD(double Value);
+  // DD against Default: code 0 when equal, else a full RD (code 3).
+  void DD(double Value, double Default);
+  void RD2(double X, double Y);
+  void RD3(double X, double Y, double Z);
+  void BD2(double X, double Y);
+  void BD3(double X, double Y, double Z);
+  // BT and BE as AC1015 and later write them (Version >= 6), else BD / 3BD.
+  void BT(double Value, int Version);
+  void BE(double X, double Y, double Z, int Version);
+  // TV: a BS length of the bytes (plus a zero byte when Terminate).
+  void TV(const std::string& Text, bool Terminate = false);
+  void TU(const std::u16string& Text);
+  // H: code, then the value in as few big-endian bytes as it needs.
+  void H(unsigned Code, uint32_t Value);
+  void Bits(uint64_t Value, unsigned Count);
+
+  size_t BitCount() const { return FBits; }
+  // The bytes, the last one padded with zero bits.
+  const Bytes& Data() const { return FData; }
+
+private:
+  Bytes FData;
+  size_t FBits = 0;
+};
+
+// Byte-aligned integers of the object map and object headers.
+void AppendUnsignedMC(Bytes& Out, uint32_t Value);
+void AppendSignedMC(Bytes& Out, int32_t Value);
+void AppendMS(Bytes& Out, uint32_t Value);
+
+// The header values the reader keeps (the rest is written as zeros).
+struct THeaderValues {
+  double ExtMin[3] = {0, 0, 0};
+  double ExtMax[3] = {0, 0, 0};
+  double PaperExtMin[3] = {0, 0, 0};
+  double PaperExtMax[3] = {0, 0, 0};
+  double LtScale = 1.0;
+  int PdMode = 0;
+  double PdSize = 0.0;
+  int TileMode = 1;
+  int Isolines = 4;
+  double DimScale = 1.0;
+  double DimAsz = 0.18;
+  double DimAltF = 25.4;
+  double DimLFac = 1.0;
+  bool DimAlt = false;
+  std::string DimPost;
+  std::string DimAPost;
+  double UcsOrg[3] = {0, 0, 0};
+};
+
+struct TClass {
+  int Number = 500;
+  std::string AppName = "ObjectDBX Classes";
+  std::string CppName;
+  std::string DxfName;
+  int ItemClassId = 0x1F3;
+};
+
+// One object: its type, handle and body (the fields after the object's own
+// handle and its extended data). Raw, when not empty, is written as the whole
+// object instead (after its MS size).
+struct TObject {
+  uint32_t Handle = 0;
+  int Type = 0;
+  std::function<void(TBitWriter&)> Body;
+  // Extended data blocks: application handle and bytes.
+  std::vector<std::pair<uint32_t, Bytes>> XData;
+  Bytes Raw;
+};
+
+class TFileWriter {
+public:
+  // "AC1012" .. "AC1015".
+  explicit TFileWriter(std::string Tag = "AC1015");
+  int Version() const { return FVersion; }
+
+  int CodePage = 30;  // DWG code-page number (30 = 1252)
+  THeaderValues Header;
+  bool WriteHeaderSection = true;
+  bool HeaderSentinel = true;
+  std::vector<TClass> Classes;
+  bool ClassSentinel = true;
+  std::vector<TObject> Objects;
+  // Pairs written into the map beside those of the objects (handle, file
+  // location relative to the first object; may point anywhere).
+  std::vector<std::pair<uint32_t, int64_t>> ExtraPairs;
+  // The map in this order of pairs instead of by handle (a permutation of
+  // the pair indices: objects first, then the extra pairs).
+  std::vector<size_t> MapOrder;
+  uint32_t Measurement = 1;
+
+  Bytes Build();
+  // Where each object landed in the last Build (file offsets).
+  const std::vector<size_t>& ObjectOffsets() const { return FObjectOffsets; }
+  size_t ObjectsStart() const { return FObjectsStart; }
+
+private:
+  Bytes HeaderSection() const;
+  Bytes ClassSection() const;
+  Bytes ObjectBytes(const TObject& Object) const;
+
+  std::string FTag;
+  int FVersion;
+  std::vector<size_t> FObjectOffsets;
+  size_t FObjectsStart = 0;
+};
+
+// A small drawing of every part the writer makes, for seeds: header values,
+// classes, extended data, model-space entities (type 19: H owner, H next),
+// a block header (type 49: H first, H last, BL count, H x count) owning two
+// entities, and a layout (type 82).
+Bytes SampleFile(const std::string& Tag);
+
+// Writes Data to Path.
+void WriteFile(const std::string& Path, const Bytes& Data);
+
+}  // namespace dwgw
