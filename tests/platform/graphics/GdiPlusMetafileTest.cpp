@@ -271,3 +271,35 @@ TEST(GdiText, EightBitTextGoesThroughTheFontsCodePage) {
   }
   EXPECT_NE(Western.Picture(), Russian.Picture());
 }
+
+TEST(GdiText, TextWithAdvancesReplaysScaledWithTheMetafile) {
+  // A text recorded with its advances, played at the recorded size and at
+  // twice that: the ink grows with the picture, in height and in width.
+  constexpr Integer Tw = 120, Th = 40;
+  const TRect Frame{0, 0, HundredthsMm(Tw), HundredthsMm(Th)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  HFONT F = CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  HGDIOBJ Old = SelectObject(Rec, F);
+  SetBkMode(Rec, TRANSPARENT);
+  SetTextAlign(Rec, TA_BASELINE);
+  const Integer Advances[] = {14, 14, 14, 14, 14};
+  ExtTextOutW(Rec, 4, 30, 0, nullptr, u"HHHHH", Advances);
+  SelectObject(Rec, Old);
+  DeleteObject(F);
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  ASSERT_NE(Mf, nullptr);
+  TTestSurface One(Tw, Th), Two(2 * Tw, 2 * Th);
+  PlayEnhMetaFile(One.Dc, Mf, {0, 0, Tw, Th});
+  PlayEnhMetaFile(Two.Dc, Mf, {0, 0, 2 * Tw, 2 * Th});
+  DeleteEnhMetaFile(Mf);
+  const TRect A = One.InkBox(), B = Two.InkBox();
+  ASSERT_NE(A.Right, -1);
+  ASSERT_NE(B.Right, -1);
+  const Integer Ha = A.Bottom - A.Top, Hb = B.Bottom - B.Top;
+  const Integer Wa = A.Right - A.Left, Wb = B.Right - B.Left;
+  EXPECT_GE(Ha, 12);
+  EXPECT_NEAR(Hb, 2 * Ha, 3);
+  EXPECT_NEAR(Wb, 2 * Wa, 4);
+  // The advances: five letters 14 apart span about 4 x 14 + one letter.
+  EXPECT_GE(Wa, 4 * 14);
+}
