@@ -4,7 +4,8 @@
 The same text as the C++ dumper (tests/cad/io/support/DxfDump.h) writes for
 our reader, so that the two can be compared line by line (compare_dumps.py):
 
-    E <handle or -> <KIND> <layer>     one per model-space entity, file order
+    E <handle or -> <KIND> <layer>     one per model-space entity, file order;
+                                       then the hatches of the blocks
     P <x> <y> <z>                      its defining points
     N <value>                          its defining numbers
     T <text>                           its texts (UTF-8)
@@ -181,6 +182,15 @@ def dump(path):
         handle = "-" if no_handles else e.dxf.handle.upper()
         lines.append("E %s %s %s" % (handle, kind, e.dxf.get("layer", "0")))
         lines += entity_lines(e, kind)
+    # The hatches of the blocks (not the layouts' own), not counted.
+    for block in doc.blocks:
+        if block.block_record.is_any_layout:
+            continue
+        for e in block:
+            if e.dxftype() == "HATCH":
+                handle = "-" if no_handles else e.dxf.handle.upper()
+                lines.append("E %s HATCH %s" % (handle, e.dxf.get("layer", "0")))
+                lines += hatch_lines(e)
     for kind in sorted(counts):
         lines.append("C %s %d" % (kind, counts[kind]))
     layers = {layer.dxf.name.upper() for layer in doc.layers}

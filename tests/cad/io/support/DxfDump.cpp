@@ -285,6 +285,24 @@ std::string DumpDxfDrawing(TcdDXFConverter& Converter) {
            (Layer ? Converter.TextToUtf8(Layer->Name()) : std::string("0")) + "\n";
     AddEntity(Out, Converter, E, Kind);
   }
+  // The hatches of the blocks (not the layouts' own blocks), not counted:
+  // their boundaries are compared like the model space's.
+  if (const TcdDXFSection* Blocks = Converter.Blocks()) {
+    std::set<const TcdDXFEntity*> LayoutBlocks;
+    for (Integer I = 0; I < Converter.LayoutCount(); ++I)
+      if (TcdDXFLayout* L = Converter.LayoutAt(I)) LayoutBlocks.insert(L->BlockIfAny());
+    for (const auto& Child : Blocks->Children()) {
+      const auto* Block = dynamic_cast<const TcdDXFBlock*>(Child.get());
+      if (!Block || LayoutBlocks.count(Block)) continue;
+      for (const auto& Entity : Block->Children()) {
+        if (DxfDumpKindName(*Entity) != "HATCH") continue;
+        const TcdDXFLayer* Layer = Entity->GetEntityLayer();
+        Out += "E " + IntToHex(Entity->GetEntityHandle(), 1) + " HATCH " +
+               (Layer ? Converter.TextToUtf8(Layer->Name()) : std::string("0")) + "\n";
+        AddEntity(Out, Converter, *Entity, "HATCH");
+      }
+    }
+  }
   for (const auto& [Kind, Count] : Counts) Out += "C " + Kind + " " + IntToStr(Count) + "\n";
   std::set<std::string> Layers;
   for (Integer I = 0; I < Converter.CountInSection(CADSectionLayer); ++I)
