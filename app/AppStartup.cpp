@@ -2,6 +2,7 @@
 
 #include "app/AppResources.h"
 #include "app/FileMO.h"
+#include "cad/io/DXFImage.h"
 #include "chart/editors/ChartEditors.h"
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "chart/engine/texts/PlotConst.h"
@@ -29,6 +30,7 @@ void StartUnits() {
   RegisterFormsClasses();
   RegisterStdControlsClasses();
   RegisterPictureClasses();
+  RegisterDXFImageClass();
   RegisterI18nClasses();
   RegisterUiClasses();
   PlotCanvasStartup();
@@ -53,6 +55,7 @@ void StartUnits() {
 }
 
 void FinishUnits() {
+  UnregisterDXFImageClass();
   ChartEditorsShutdown();
   StatCharShutdown();
   CandleChShutdown();

@@ -11,6 +11,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -77,6 +78,48 @@ void TApplication::ProcessMessages() {
     if (QueuedMessageCount() > 0) win::DeliverQueued();
   } while (QueuedMessageCount() > 0 && !FTerminated);
   win::Guarded([] { UpdateAllWindows(); });
+}
+
+namespace {
+// Drops the user's input while a long task pumps messages; notes Escape.
+class TInputHold : public QObject {
+public:
+  bool Escape = false;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    switch (Event->type()) {
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) Escape = true;
+        return true;
+      case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
+      case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove: case QEvent::Wheel: case QEvent::TouchBegin: case QEvent::TouchUpdate:
+      case QEvent::TouchEnd: case QEvent::ContextMenu: case QEvent::TabletPress: case QEvent::TabletMove:
+      case QEvent::TabletRelease: case QEvent::HoverEnter: case QEvent::HoverMove: case QEvent::HoverLeave:
+      case QEvent::Enter: case QEvent::Leave: case QEvent::DragEnter: case QEvent::DragMove: case QEvent::Drop:
+      case QEvent::NonClientAreaMouseButtonPress: case QEvent::NonClientAreaMouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonRelease: case QEvent::NonClientAreaMouseMove:
+      case QEvent::Close:
+        return true;
+      default:
+        return QObject::eventFilter(Watched, Event);
+    }
+  }
+};
+}  // namespace
+
+bool TApplication::ProcessPaintMessages() {
+  win::EnsureWidgetApplication();
+  TInputHold Hold;
+  QCoreApplication* App = QCoreApplication::instance();
+  if (!App) return false;
+  App->installEventFilter(&Hold);
+  TScopeGuard Remove([&] { App->removeEventFilter(&Hold); });
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  win::Guarded([] { UpdateAllWindows(); });
+  return Hold.Escape;
 }
 
 void TApplication::HandleMessage() {

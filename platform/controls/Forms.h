@@ -383,6 +383,10 @@ public:
   void Run();
   // Handles what is waiting and returns when the queue is empty.
   void ProcessMessages();
+  // The same for a long task that must not be re-entered: windows are
+  // painted and timers run, but keyboard and mouse input is dropped, except
+  // Escape, which answers true (the task stops).
+  bool ProcessPaintMessages();
   // Handles one turn of the loop, waiting for an event when idle.
   void HandleMessage();
   void Terminate();

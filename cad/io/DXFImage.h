@@ -1,0 +1,416 @@
+#pragma once
+// The drawing as a picture: TcdDXFImage holds one drawing database (a
+// converter), fills it from DXF text, chooses the layout to show, derives the
+// extents, margins and nominal size of the picture, and paints the drawing
+// into a rectangle of any canvas (bitmap, control, metafile). It is the
+// graphic class registered for ".dxf" (TPicture::LoadFromFile, the picture
+// dialogs) and the picture class external references of the drawing model
+// load their drawings into.
+//
+// The framework's graphic slots call the operations of this class:
+//   Draw -> PaintInRect, LoadFromStream -> ReadPictureStream,
+//   SaveToStream -> WritePictureStream, LoadFromFile -> LoadPictureFile,
+//   SaveToFile -> SavePictureFile, AssignTo -> CopyInto,
+//   Assign -> TakeSettingsFrom, Empty -> IsPictureEmpty,
+//   Width/Height -> ReportWidth/ReportHeight, SetWidth/SetHeight ->
+//   ChangeWidth/ChangeHeight (ignored), Palette -> ReportPalette,
+//   LoadFromClipboardFormat -> ImportClipboardData,
+//   SaveToClipboardFormat -> ExportClipboardData, Progress -> NotifyProgress.
+//
+// Loading is all or nothing: a drawing is read into a new converter, which
+// replaces the picture's only when the read succeeds; a failed or cancelled
+// (Escape) load leaves the picture as it was.
+//
+// The painters are split by topic: DXFImagePaintEntities.cpp (points, lines,
+// solids, 3-D faces, circles, arcs, splines, leaders, inserts, references,
+// packed polylines), DXFImagePolylines.cpp (polylines and meshes),
+// DXFImagePendingPainters.cpp (texts, fills, images, OLE frames, viewports).
+#include "cad/model/core/CADConsts.h"
+#include "cad/model/database/DXFConverter.h"
+#include "cad/model/entities/DXFCurves.h"
+#include "platform/graphics/GdiTypes.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/classes/StringList.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TcdDXFPolyline;
+class TcdDXFViewport;
+
+// The clipboard format of DXF pictures (private format "Halvesk DXF Image");
+// 0 until the unit's registration ran (RegisterDXFImageClass).
+extern Word DXFClipboardFormat;
+// The palette of 216 colours (a 6 x 6 x 6 cube) the picture realises.
+extern HPALETTE ColorCubePalette;
+// Size in pixels of the shorter side a picture reports; 0 takes the drawing
+// units (one pixel per unit, 10 per unit below 10 units).
+extern Integer NominalPictureSize;
+
+// The gradient routine: "GradientFill" of "msimg32.dll" when it loads, else
+// FallbackGradientFill.
+using TGradientFillProc = bool (*)(HDC Dc, const TRIVERTEX* Vertices, Cardinal VertexCount, const void* Mesh,
+                                   Cardinal MeshCount, Cardinal Mode);
+extern TGradientFillProc GradientFillEntry;
+// Fills the rectangle from vertex 0 to vertex 1 in vertex 0's colour; false
+// with fewer than 2 vertices.
+bool FallbackGradientFill(HDC Dc, const TRIVERTEX* Vertices, Cardinal VertexCount, const void* Mesh,
+                          Cardinal MeshCount, Cardinal Mode);
+
+// Registers the picture: the clipboard format, ".dxf" with TPicture, the
+// model's picture class for ".dxf", the colour palette and the gradient
+// routine. Called at start-up; safe to call again.
+void RegisterDXFImageClass();
+// Undoes RegisterDXFImageClass (frees msimg32 and the palette).
+void UnregisterDXFImageClass();
+
+// The colour a colour identifier names (clRed, ...), else the text as an
+// integer, else 0.
+TColor ColorFromIdent(const std::string& Text);
+// Polyline through the list's integers taken as x, y pairs.
+void DrawBufferPolyline(HDC Dc, const std::vector<Integer>& List);
+// The list's integers as two-point pieces (x1, y1, x2, y2 each); the counts
+// are appended to the list.
+void DrawBufferSegments(HDC Dc, std::vector<Integer>& List);
+// Degrees of P about Centre, 0..360, device axes.
+Double PointAngleDegrees(const TPoint& Centre, const TPoint& P);
+void RotatePointAround(const TPoint& P, const TPoint& Centre, TPoint& Out, Double Degrees);
+
+// Polylines or polygons stored as packed single x, y pairs (kinds 31, 32),
+// for drawings that hand over many small outlines at once.
+class TcdDXFPackedPolylines : public TcdDXFPenLine {
+public:
+  explicit TcdDXFPackedPolylines(bool Polygons = false) : FPolygons(Polygons) {}
+  const char* ClassName() const override { return "TcdDXFPackedPolylines"; }
+  TCADEntityKind GetEntityKind() const override { return FPolygons ? 32 : 31; }
+  void GetEntityBox(TCADBox3D& Box) const override;
+  // The points, x and y in turn.
+  std::vector<Single> Packed;
+  // Polylines: the number of points of each, in turn. Polygons: groups,
+  // each a count c, then c polygon point counts, then the number of points
+  // the group uses; a count of 0 ends the table.
+  std::vector<Integer> Runs;
+
+private:
+  bool FPolygons;
+};
+
+// The longer side of a bitmap a picture is copied into (CopyInto).
+inline constexpr Integer DXFImageMaxBitmapSide = 8192;
+// Depth of nested pictures (external references) the settings walk.
+inline constexpr Integer DXFImageMaxNesting = 16;
+
+// One snap point found on the device grid.
+struct TcdSnapRecord {
+  Integer Marker = 1;
+  TcdDXFEntity* Entity = nullptr;
+  Integer Kind = 0;  // 2 end point, 4 centre, 6 insertion point
+  TCADPoint3D Point;
+  TCADPoint3D UCSPoint;
+};
+
+class TcdDXFImage : public TGraphic, public TcdCADPicture {
+  SURVEY_CLASS(TcdDXFImage, TGraphic)
+public:
+  TcdDXFImage();
+  ~TcdDXFImage() override;
+
+  // --- The framework's graphic slots -------------------------------------------
+  bool Empty() const override { return IsPictureEmpty(); }
+  Integer Width() const override { return ReportWidth(); }
+  Integer Height() const override { return ReportHeight(); }
+  void SetWidth(Integer Value) override { ChangeWidth(Value); }
+  void SetHeight(Integer Value) override { ChangeHeight(Value); }
+  void LoadFromStream(TStream* Stream) override { ReadPictureStream(Stream); }
+  void SaveToStream(TStream* Stream) override { WritePictureStream(Stream); }
+  void LoadFromFile(const std::string& FileName) override { LoadPictureFile(FileName); }
+  void SaveToFile(const std::string& FileName) override { SavePictureFile(FileName); }
+  HPALETTE Palette() override { return ReportPalette(); }
+  void LoadFromClipboardFormat(Word Format, NativeUInt Data, HPALETTE APalette) override {
+    ImportClipboardData(Format, Data, APalette);
+  }
+  void SaveToClipboardFormat(Word& Format, NativeUInt& Data, HPALETTE& APalette) override {
+    ExportClipboardData(Format, Data, APalette);
+  }
+  void Assign(TPersistent* Source) override { TakeSettingsFrom(Source); }
+
+  // --- The picture's operations --------------------------------------------------
+  virtual void CopyInto(TPersistent* Dest);
+  virtual void TakeSettingsFrom(TPersistent* Source);
+  virtual void PaintInRect(TCanvas* Canvas, const TRect& Rect);
+  virtual bool IsPictureEmpty() const { return false; }
+  virtual Integer ReportHeight() const;
+  virtual HPALETTE ReportPalette() const { return ColorCubePalette; }
+  virtual Integer ReportWidth() const;
+  virtual void ChangeHeight(Integer) {}
+  virtual void ChangeWidth(Integer) {}
+  // EFOpenError when the file cannot be opened; other errors name the file.
+  // A load cancelled with Escape raises EAbort. Either leaves the picture as
+  // it was.
+  void LoadPictureFile(const std::string& FileName) override;
+  virtual void SavePictureFile(const std::string& FileName);
+  virtual void ReadPictureStream(TStream* Stream);
+  virtual void WritePictureStream(TStream* Stream);
+  virtual void ImportClipboardData(Word Format, NativeUInt Data, HPALETTE APalette);
+  virtual void ExportClipboardData(Word& Format, NativeUInt& Data, HPALETTE& APalette);
+  virtual void NotifyProgress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,
+                              const TRect& R, const std::string& Msg);
+
+  virtual TcdDXFConverter* NewConverter();
+  virtual Integer PaintSimpleEntity(TcdDXFEntity* Entity);
+  virtual Integer PaintCompositeEntity(TcdDXFEntity* Entity);
+  virtual void GetBoxForPlane(Integer Mode, TCADBox3D& Box) const;
+  virtual Double GetLineWeightFactor() const { return 1.0; }
+  virtual bool GetMetricFlag();
+  virtual void SetDrawingBox(const TCADBox3D& Box, bool Transform);
+  virtual void BuildViewMatrix();
+  virtual void SetMetricFlag(Byte Value) { FMetricFlag = Value; }
+  virtual void IdentityPointMapFirst(const TCADPoint3D& In, TCADPoint3D& Out) const { Out = In; }
+  virtual Integer ResolveEntityColor(TcdDXFEntity* Entity, TcdDXFInsert* Insert) const;
+  virtual void IdentityPointMapSecond(const TCADPoint3D& In, TCADPoint3D& Out) const { Out = In; }
+  virtual Integer GetMeasurementKind() const;
+  // Stops a load in progress (the reader sees its stop signal).
+  virtual void RestartSourceReading();
+
+  // --- The picture interface of the drawing model -------------------------------
+  TcdDXFConverter* Converter() const override { return FConverter; }
+  void SetFixedScaleFlag(bool Value) override;
+  void SetCurrentLayout(TcdDXFLayout* Layout) override;
+  // False releases the converter's copy of the source (SetOwnsSourceStream).
+  void SetDrawingLoaded(bool Value) override { SetOwnsSourceStream(Value); }
+
+  // --- Layout, boxes and sizes --------------------------------------------------
+  void RefreshCurrentLayout();
+  void RecomputeScale();
+  // A copy is kept; nullptr removes the custom extents.
+  void SetCustomExtents(const TCADBox3D* Box);
+  Double ExtentsWidth() const;
+  Double ExtentsHeight() const;
+  void GetViewMatrix(TCADMatrix4x3& Matrix) const;
+  bool HasViewTransform() const;
+  void TakeViewSettings(TcdDXFConverter* Source);
+  void SetOwnsSourceStream(bool Value);
+
+  // --- Settings -----------------------------------------------------------------
+  void SetBackgroundColor(TColor Value);
+  void SetSingleColor(TColor Value);
+  void SetColorMode(Byte Value);
+  void SetNativeArcs(bool Value);
+  void SetShowDimensions(bool Value);
+  void SetShowTexts(bool Value);
+  void SetUserBox(const TCADBox3D& Box);
+
+  // --- View scale -----------------------------------------------------------------
+  // Maps DrawingBox onto Width x Height pixels, x and y apart.
+  void PrepareViewScale(Integer AWidth, Integer AHeight);
+  void GetScaleFactors(TCADPoint3D& Factors) const { Factors = ScaleFactors; }
+  void BoxToScreenRect(const TCADBox3D& Box, TRect& Rect);
+  void PointToUCS(TCADPoint3D& Point);
+
+  // --- Progress -------------------------------------------------------------------
+  void ReportProgress(TProgressStage Stage);
+  void OnReadingBegins(TcdDXFConverter* Sender);
+  void OnReadingStep(TcdDXFConverter* Sender);
+  void OnEntitiesBegin(TcdDXFConverter* Sender);
+  void IgnoreEntityEvent(TcdDXFEntity*) {}
+
+  // --- Metafile export --------------------------------------------------------------
+  // A new metafile (the caller owns it) of Width x Height hundredths of a
+  // millimetre, the longer side limited so that the device rectangle stays
+  // below 32767 pixels.
+  TMetafile* ExportToMetafile(Integer AWidth, Integer AHeight);
+
+  // --- Painting frame ---------------------------------------------------------------
+  Integer DrawEntityCallback(TcdDXFEntity* Entity);
+  bool IsEntityDrawable(TcdDXFEntity* Entity);
+  bool IsEntityRectVisible(const TRect& Rect);
+  // Through the drawing matrix, rounded; beyond 32 bits the coordinate keeps
+  // its sign (+-2147483647); NaN gives +2147483647.
+  void ToDevicePoint(const TCADPoint3D& Point, TPoint& Device) const;
+  TPoint ToDevicePoint(const TCADPoint3D& Point) const {
+    TPoint P;
+    ToDevicePoint(Point, P);
+    return P;
+  }
+  void ToDevice3D(const TCADPoint3D& Point, TCADPoint3D& Device) const;
+  void CollectScreenPoint(const TCADPoint3D& Point);
+  void RegisterForHitTest(TcdDXFEntity* Entity);
+  bool PaintsSelection() const;
+  bool PaintsCanvas() const;
+  // Calls Action with the device context of each painted target: the
+  // selection matrix first (registered for Entity when given), then the
+  // canvas.
+  void ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action);
+  void ClipToEntityBox(TcdDXFEntity* Entity);
+  void ApplyColorModeToBrush();
+  void ApplyColorModeToFontAndPen();
+  void SetupEntityPen(TcdDXFEntity* Entity);
+  void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
+  void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
+  void DrawAxesIcon();
+  Byte GetDrawMode() const { return DrawModeGetter ? DrawModeGetter() : DrawMode; }
+  void SetDrawModeValue(Byte Value) {
+    if (DrawModeSetter) DrawModeSetter(Value);
+    else DrawMode = Value;
+  }
+
+  // --- Snap points ------------------------------------------------------------------
+  void ResetSnapGrid();
+  void CollectSnapPoints(TcdDXFEntity* Entity);
+  void AddSnapPoint(const TCADPoint3D& Point);
+  bool InSnapGrid(const TPoint& Cell) const;
+  // The record of a grid cell (row y, column x, 0-based), or nullptr.
+  const TcdSnapRecord* SnapAt(Integer Row, Integer Column) const;
+
+  // --- Painters ----------------------------------------------------------------------
+  void PaintPoint(TcdDXFEntity* Entity);
+  void PaintLine(TcdDXFEntity* Entity);
+  void PaintSolid(TcdDXFEntity* Entity);
+  void PaintCircle(TcdDXFEntity* Entity);
+  void PaintArc(TcdDXFEntity* Entity);
+  void PaintPolyline(TcdDXFEntity* Entity);
+  void PaintSpline(TcdDXFEntity* Entity);
+  void PaintLeader(TcdDXFEntity* Entity);
+  Integer PaintInsert(TcdDXFEntity* Entity);
+  Integer PaintDimension(TcdDXFEntity* Entity);
+  void Paint3dFace(TcdDXFEntity* Entity);
+  void PaintPackedPolylines(TcdDXFEntity* Entity);
+  void PaintPackedPolygons(TcdDXFEntity* Entity);
+  void ProjectPackedPoints(const std::vector<Single>& Packed);
+  void PaintXref(TcdDXFEntity* Entity);
+  void EndInsert(TcdDXFEntity*) {}
+  void EndXref(TcdDXFEntity* Entity);
+  // Texts, fills, images, OLE frames and viewports.
+  void PaintText(TcdDXFEntity* Entity);
+  void PaintPolyPolygon(TcdDXFEntity* Entity);
+  void PaintImageEntity(TcdDXFEntity* Entity);
+  void PaintOleFrame(TcdDXFEntity* Entity);
+  Integer PaintViewport(TcdDXFEntity* Entity);
+  void EndViewport(TcdDXFEntity* Entity);
+  // Parts of the polyline painter.
+  void PaintPolylineMesh(TcdDXFPolyline* Polyline);
+  void PaintPolyfaceMesh(TcdDXFPolyline* Polyline);
+  void PaintPolylineChain(TcdDXFPolyline* Polyline);
+  void FillPolylineWidths(TcdDXFPolyline* Polyline);
+
+  // --- Settings and state (public, as the painters and the map views read them) ---
+  TcdDXFLayout* CurrentLayout = nullptr;
+  Word ClipboardFormat = 0;
+  TColor BackgroundColor = 0xFFFFFF;
+  TColor SingleColor = 0;
+  Byte ColorMode = 0;
+  Double BorderSize = 0.125;
+  Byte BorderType = 1;
+  bool FixedScale = false;
+  bool SquareThinBoxes = false;
+  // Kept for the settings dialogs; the view always fills the target in x and
+  // y apart (PrepareViewScale).
+  bool StretchToRect = true;
+  bool FillBackground = true;
+  bool ProgressEnabled = true;
+  bool ShowAxesIcon = false;
+  bool PlottableLayersOnly = false;
+  bool ShowDimensions = true;
+  bool ShowTexts = true;
+  bool UseLineWeights = true;
+  bool PenWidthFromWeight = true;
+  bool NativeArcs = false;
+  bool StretchRightAngleImages = false;
+  bool PlainTextOutput = false;
+  std::unique_ptr<TStringList> LineWeightOverrides;
+  Double PenWidthFactor = 1.0;
+  Byte TextCharset = 1;
+  bool GDIPlusAvailable = false;
+  TCADBox3D UserBox;
+  std::unique_ptr<TCADBox3D> CustomExtents;
+  TCADBox3D DrawingBox;
+  TCADPoint3D Center;
+  // Right, left, top, bottom, z max, z min.
+  Double Extents[6] = {1, 0, 1, 0, 0, 0};
+  Double ThinBoxWidening[2] = {0, 0};
+  TCADBox3D ExtentsBox;
+  Double PixelScale = 10.0;
+  TCADPoint3D ViewDirection{0, 0, 1};
+  Single ViewTwist = 0;
+  Integer FMetricFlag = -1;
+  std::string Comment;
+  std::string StatusText;
+  Integer LastProgressTick = 0;
+  std::function<void(TcdDXFImage*)> OnLayoutChanging;
+  std::function<void(TcdDXFImage*)> OnLayoutChanged;
+  Byte DrawMode = 0;
+  std::function<Byte()> DrawModeGetter;
+  std::function<void(Byte)> DrawModeSetter;
+  std::function<TcdSHXFontList*()> FontListGetter;
+
+  // Painting state.
+  TCADDrawParams DrawParams;
+  TCADPoint3D ScaleFactors{1, 1, 1};
+  TPoint DeviceOffset{0, 0};
+  Double MillimetresPerPixel = 0.25;
+  TCanvas* TargetCanvas = nullptr;
+  std::unique_ptr<TBrush> SavedBrush;
+  std::unique_ptr<TFont> SavedFont;
+  std::unique_ptr<TPen> SavedPen;
+  HRGN CanvasClipRegion = nullptr;
+  TRect ScreenBounds{};
+  TPoint ScreenPoints[8] = {};
+  Integer ScreenPointCount = 0;
+  bool ScreenPointsValid = false;
+  TcdDXFInsert* EnteredInsert = nullptr;
+  bool InsideEnteredInsert = false;
+  bool DrawingToMetafile = false;
+  std::vector<TPoint> PointBuffer;
+  std::vector<TPoint> PolygonBuffer;
+  std::vector<Integer> PairCounts;
+
+  // Hit-test support.
+  Integer SnapMode = 0;
+  Integer SnapKind = 0;
+  TcdDXFEntity* SnapEntity = nullptr;
+  std::vector<std::vector<std::unique_ptr<TcdSnapRecord>>> SnapGrid;
+  TPoint SnapGridSize{0, 0};
+  TRect SnapWindow{2147483647, 2147483647, 0, 0};
+  bool OffscreenInsertPass = false;
+  // The entity registered last in the selection matrix (its parts re-select
+  // its index).
+  TcdDXFEntity* LastRegisteredEntity = nullptr;
+  TcdDXFInsert* OffscreenPassInsert = nullptr;
+
+  // The nested pictures of the external references (for the settings walks).
+  std::vector<TcdDXFImage*> NestedPictures() const;
+  // Whether a load is running in this picture.
+  bool Loading() const { return FLoadingConverter != nullptr; }
+
+protected:
+  void Draw(TCanvas* Canvas, const TRect& Rect) override { PaintInRect(Canvas, Rect); }
+  void AssignTo(TPersistent* Dest) override { CopyInto(Dest); }
+  void Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow, const TRect& R,
+                const std::string& Msg) override {
+    NotifyProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+  }
+  // Reads the converter's source copy (LoadSourceFromStream done) into it;
+  // the DXF reader here, the binary reader in the DWG picture.
+  virtual void ReadConverterSource(TcdDXFConverter* Target);
+  // Hooks the progress events of a converter to this picture.
+  void HookConverterEvents(TcdDXFConverter* Target);
+  // Makes Fresh the picture's converter (the old one released).
+  void AdoptConverter(TcdDXFConverter* Fresh);
+  // The dash pieces of a straight segment, appended to Out.
+  void DashEdge(TcdDXFEntity* Entity, const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out);
+
+  TcdDXFConverter* FConverter = nullptr;
+  // The converter a load is filling (nullptr outside a load).
+  TcdDXFConverter* FLoadingConverter = nullptr;
+  // The file a load reads, for the messages and the reference folder.
+  std::string FLoadingFileName;
+  bool FLoadCancelled = false;
+  Integer FSettingsDepth = 0;
+  // The picture whose draw mode and fonts a reference's entities use.
+  TcdDXFImage* FDrawModeOwner = nullptr;
+  // Saved DC of the viewport painters.
+  Integer FViewportSavedDC = 0;
+};

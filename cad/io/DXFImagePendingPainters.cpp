@@ -1,0 +1,16 @@
+// The painters of texts, fills (hatches, polygons, gradients), raster images,
+// OLE frames and viewports. They draw nothing yet: the drawing's lines,
+// curves, polylines and meshes show without them.
+#include "cad/io/DXFImage.h"
+
+void TcdDXFImage::PaintText(TcdDXFEntity*) {}
+
+void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity*) {}
+
+void TcdDXFImage::PaintImageEntity(TcdDXFEntity*) {}
+
+void TcdDXFImage::PaintOleFrame(TcdDXFEntity*) {}
+
+Integer TcdDXFImage::PaintViewport(TcdDXFEntity*) { return 0; }
+
+void TcdDXFImage::EndViewport(TcdDXFEntity*) {}
