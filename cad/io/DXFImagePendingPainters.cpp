@@ -1,11 +1,9 @@
-// The painters of texts, fills (hatches, polygons, gradients), raster images,
-// OLE frames and viewports. They draw nothing yet: the drawing's lines,
-// curves, polylines and meshes show without them.
+// The painters of texts, raster images, OLE frames and viewports. They draw
+// nothing yet: the drawing's lines, curves, polylines, meshes and fills show
+// without them.
 #include "cad/io/DXFImage.h"
 
 void TcdDXFImage::PaintText(TcdDXFEntity*) {}
-
-void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity*) {}
 
 void TcdDXFImage::PaintImageEntity(TcdDXFEntity*) {}
 
