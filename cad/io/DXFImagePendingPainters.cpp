@@ -1,9 +1,7 @@
-// The painters of texts, raster images, OLE frames and viewports. They draw
-// nothing yet: the drawing's lines, curves, polylines, meshes and fills show
+// The painters of raster images, OLE frames and viewports. They draw nothing
+// yet: the drawing's lines, curves, polylines, meshes, fills and texts show
 // without them.
 #include "cad/io/DXFImage.h"
-
-void TcdDXFImage::PaintText(TcdDXFEntity*) {}
 
 void TcdDXFImage::PaintImageEntity(TcdDXFEntity*) {}
 
