@@ -163,32 +163,40 @@ TEST(DxfImageText, ABackwardTextMirrorsTheForwardOne) {
 }
 
 TEST(DxfImageText, CyrillicReadsAlikeFromCodePageAndUtf8Drawings) {
-  TTarget A(400, 400), B(400, 400);
-  for (auto [Name, Target] : {std::pair{"r2004_cp1251.dxf", &A}, std::pair{"r2013_utf8.dxf", &B}}) {
-    RegisterDXFImageClass();
-    TcdDXFImage Image;
-    Image.LoadFromFile(std::string(SURVEY_TEST_DATA "/cad/dxf/") + Name);
-    Prepare(Image);
-    Paint(Image, *Target);
-  }
-  EXPECT_NE(A.Ink().Right, -1);
+  // "Привет" typed here, stored as code page 1251 bytes in an R2004 drawing
+  // and as UTF-8 in an R2013 drawing: the same ink.
+  const std::string Typed = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  const std::string Cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+  const auto Of = [](const char* Version, const char* CodePage, const std::string& Value) {
+    TDxfGroups W;
+    W.Header(Version, CodePage);
+    W.BeginEntities();
+    W.G(0, "POINT").G(8, "0").G(10, "0").G(20, "0");
+    W.G(0, "POINT").G(8, "0").G(10, "100").G(20, "100");
+    Text(W, Value.c_str());
+    return W.EndSection().Eof().Text();
+  };
+  auto A = Picture(Of("AC1018", "ANSI_1251", Cp1251));
+  auto B = Picture(Of("AC1027", "ANSI_1251", Typed));
+  auto C = Picture(Of("AC1027", "ANSI_1251", Typed));
+  C->ShowTexts = false;
+  TTarget Pa, Pb, Pc;
+  Paint(*A, Pa);
+  Paint(*B, Pb);
+  Paint(*C, Pc);
   const auto Differing = [](TTarget& P, TTarget& Q) {
     Integer N = 0;
-    for (Integer Y = 0; Y < 400; ++Y)
-      for (Integer X = 0; X < 400; ++X) N += P.At(X, Y) != Q.At(X, Y) ? 1 : 0;
+    for (Integer Y = 0; Y < Side; ++Y)
+      for (Integer X = 0; X < Side; ++X) N += P.At(X, Y) != Q.At(X, Y) ? 1 : 0;
     return N;
   };
-  EXPECT_EQ(Differing(A, B), 0);
-  // The texts are part of what was compared: without them the picture differs.
-  TTarget C(400, 400);
-  {
-    TcdDXFImage Image;
-    Image.LoadFromFile(SURVEY_TEST_DATA "/cad/dxf/r2013_utf8.dxf");
-    Prepare(Image);
-    Image.ShowTexts = false;
-    Paint(Image, C);
-  }
-  EXPECT_GT(Differing(A, C), 50);
+  EXPECT_EQ(Differing(Pa, Pb), 0);
+  EXPECT_GT(Differing(Pa, Pc), 100) << "the texts ink";
+  // Not the Latin reading of the same bytes.
+  auto Latin = Picture(Of("AC1018", "ANSI_1252", Cp1251));
+  TTarget Pl;
+  Paint(*Latin, Pl);
+  EXPECT_GT(Differing(Pa, Pl), 20);
 }
 
 TEST(DxfImageText, TheDrawingParametersAreLeftAsTheyWere) {
