@@ -12,6 +12,14 @@
 // BM_LoadDxfFile times our reader and, in the same iterations, dxflib on the
 // same file, and reports the ratio of the two as "per_dxflib" (the goal:
 // at most 1). ezdxf.readfile is compared by bench/compare_dxf.sh.
+//
+// The drawing picture (TcdDXFImage) on the 200,000-entity drawing, as the map
+// backgrounds use it: BM_DxfImageExportToMetafile exports 1,000,000 x
+// 1,000,000 hundredths of a millimetre (goal: at most 1.0 s),
+// BM_DxfImagePaint paints into a 2000 x 2000 bitmap (goal: at most 0.6 s),
+// BM_DxfImageReplayMetafile replays that metafile into 2000 x 2000 (goal: at
+// most 0.5 s). ezdxf's Pillow and Matplotlib drawing backends are compared by
+// bench/compare_dxf_paint.sh.
 #include <benchmark/benchmark.h>
 
 #include <dxflib/dl_creationadapter.h>
@@ -22,11 +30,16 @@
 #include "cad/model/database/DXFConverter.h"
 #define SURVEY_BENCH_OUR_DXF_READER 1
 #endif
+#if __has_include("cad/io/DXFImage.h")
+#include "cad/io/DXFImage.h"
+#define SURVEY_BENCH_OUR_DXF_PICTURE 1
+#endif
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -183,6 +196,63 @@ void BM_LoadDxfFile(benchmark::State& State) {
   State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(std::filesystem::file_size(Path)));
 }
 BENCHMARK(BM_LoadDxfFile)->Arg(10000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#endif
+
+#ifdef SURVEY_BENCH_OUR_DXF_PICTURE
+
+// The picture of the drawing of Count entities, loaded once.
+TcdDXFImage* BenchPicture(long Count) {
+  static std::map<long, std::unique_ptr<TcdDXFImage>> Pictures;
+  auto& P = Pictures[Count];
+  if (!P) {
+    const std::string Path = DrawingFile(Count);
+    if (Path.empty()) return nullptr;
+    RegisterDXFImageClass();
+    P = std::make_unique<TcdDXFImage>();
+    P->LoadPictureFile(Path);
+  }
+  return P.get();
+}
+
+void BM_DxfImageExportToMetafile(benchmark::State& State) {
+  TcdDXFImage* P = BenchPicture(State.range(0));
+  if (!P) {
+    State.SkipWithError("make_dxf_bench.py failed (python3-ezdxf missing?)");
+    return;
+  }
+  for (auto _ : State) {
+    std::unique_ptr<TMetafile> M(P->ExportToMetafile(1000000, 1000000));
+    benchmark::DoNotOptimize(M->Handle());
+  }
+  State.counters["goal_s"] = 1.0;
+}
+BENCHMARK(BM_DxfImageExportToMetafile)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_DxfImagePaint(benchmark::State& State) {
+  TcdDXFImage* P = BenchPicture(State.range(0));
+  if (!P) {
+    State.SkipWithError("make_dxf_bench.py failed (python3-ezdxf missing?)");
+    return;
+  }
+  TBitmap Bitmap(2000, 2000);
+  for (auto _ : State) P->PaintInRect(Bitmap.Canvas(), TRect{0, 0, 2000, 2000});
+  State.counters["goal_s"] = State.range(0) == 200000 ? 0.6 : 0;
+}
+BENCHMARK(BM_DxfImagePaint)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_DxfImageReplayMetafile(benchmark::State& State) {
+  TcdDXFImage* P = BenchPicture(State.range(0));
+  if (!P) {
+    State.SkipWithError("make_dxf_bench.py failed (python3-ezdxf missing?)");
+    return;
+  }
+  std::unique_ptr<TMetafile> M(P->ExportToMetafile(1000000, 1000000));
+  TBitmap Bitmap(2000, 2000);
+  for (auto _ : State) Bitmap.Canvas()->StretchDraw(TRect{0, 0, 2000, 2000}, M.get());
+  State.counters["goal_s"] = 0.5;
+}
+BENCHMARK(BM_DxfImageReplayMetafile)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 #endif
 

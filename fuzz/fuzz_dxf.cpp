@@ -1,7 +1,10 @@
 // DXF drawings come from anywhere: a hostile file must neither hang nor
 // crash the reader, nor make it allocate by a count it states. The input is
-// the whole file, read into a new drawing with the model's finishing.
+// the whole file, read into a new drawing with the model's finishing, then
+// read by the drawing picture and painted into 64 x 64 pixels.
 #include "cad/io/DXF.h"
+#include "cad/io/DXFImage.h"
+#include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <cstddef>
@@ -10,13 +13,29 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > (1u << 20)) return 0;
-  TcdDXFConverter Converter;
-  try {
-    LoadDxfText(Converter, std::string_view(reinterpret_cast<const char*>(Data), Size), "fuzz.dxf");
-  } catch (const Exception&) {
-    // Damaged files are refused with a message; what was read stays valid.
+  {
+    TcdDXFConverter Converter;
+    try {
+      LoadDxfText(Converter, std::string_view(reinterpret_cast<const char*>(Data), Size), "fuzz.dxf");
+    } catch (const Exception&) {
+      // Damaged files are refused with a message; what was read stays valid.
+    }
+    // Whatever was read can be visited.
+    Converter.IterateEntities(nullptr, [](TcdDXFEntity*) { return true; }, nullptr);
   }
-  // Whatever was read can be visited.
-  Converter.IterateEntities(nullptr, [](TcdDXFEntity*) { return true; }, nullptr);
+  RegisterDXFImageClass();
+  TcdDXFImage Picture;
+  try {
+    TMemoryStream Stream;
+    if (Size > 0) Stream.WriteBuffer(Data, static_cast<Int64>(Size));
+    Stream.SetPosition(0);
+    Picture.ReadPictureStream(&Stream);
+  } catch (const Exception&) {
+    // A refused drawing leaves the picture empty; it still paints.
+  }
+  TBitmap Bitmap(64, 64);
+  Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
+  Picture.SetNativeArcs(true);
+  Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
   return 0;
 }

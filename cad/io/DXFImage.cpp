@@ -84,6 +84,15 @@ bool IsNotIdentity3x3(const TCADMatrix4x3& M) {
   return false;
 }
 
+// A layout's matrix; a layout that never got one (all zero) shows its
+// block as it stands.
+TCADMatrix4x3 LayoutMatrixOf(const TcdDXFLayout* Layout) {
+  if (!Layout) return IdentityMatrix4x3();
+  const TCADMatrix4x3 M = Layout->LayoutMatrix();
+  if (M == TCADMatrix4x3{}) return IdentityMatrix4x3();
+  return M;
+}
+
 bool SameFile(const std::string& A, const std::string& B) { return ExpandFileName(A) == ExpandFileName(B); }
 
 }  // namespace
@@ -246,7 +255,13 @@ void TcdDXFImage::ReadPictureStream(TStream* Stream) {
   StatusText = sCADLoadingFile;
   if (Stream) Stream->SetPosition(0);
   Fresh->LoadSourceFromStream(Stream);
-  ReadConverterSource(Fresh);
+  try {
+    ReadConverterSource(Fresh);
+  } catch (const Exception&) {
+    // A load stopped early may end in any error: the user asked for it.
+    if (FLoadCancelled) throw EAbort("Loading the drawing was cancelled");
+    throw;
+  }
   if (FLoadCancelled || Fresh->LoadNotes().Find(DxfNoteStopped)) throw EAbort("Loading the drawing was cancelled");
   Fresh->NoteMissingFonts();
   // The drawing is complete: it replaces the shown one.
@@ -494,24 +509,33 @@ Double TcdDXFImage::ExtentsHeight() const {
   return Extents[2] - Extents[3];
 }
 
+namespace {
+// Round(Size + 0.5), halves to even; the product is taken to a millionth
+// first, so that 32767 / W x W counts as 32767.
+Integer ReportedSize(Double Size) {
+  if (std::isfinite(Size) && std::fabs(Size) < 1e12) Size = std::nearbyint(Size * 1e6) / 1e6;
+  const Integer R = RoundHalfEven(Size + 0.5);
+  return R == 0 ? 1 : R;
+}
+}  // namespace
+
 Integer TcdDXFImage::ReportWidth() const {
-  const Integer W = RoundHalfEven(ExtentsWidth() * PixelScale + 0.5);
-  return W == 0 ? 1 : W;
+  return ReportedSize(ExtentsWidth() * PixelScale);
 }
 
 Integer TcdDXFImage::ReportHeight() const {
-  const Integer H = RoundHalfEven(ExtentsHeight() * PixelScale + 0.5);
-  return H == 0 ? 1 : H;
+  return ReportedSize(ExtentsHeight() * PixelScale);
 }
 
+
 void TcdDXFImage::GetViewMatrix(TCADMatrix4x3& Matrix) const {
-  Matrix = CurrentLayout ? CurrentLayout->LayoutMatrix() : IdentityMatrix4x3();
+  Matrix = LayoutMatrixOf(CurrentLayout);
   if (FConverter && (!CurrentLayout || CurrentLayout->IsModel()))
     Matrix = MultiplyAffine(FConverter->ViewMatrix(), Matrix);
 }
 
 bool TcdDXFImage::HasViewTransform() const {
-  if (CurrentLayout && IsNotIdentity3x3(CurrentLayout->LayoutMatrix())) return true;
+  if (IsNotIdentity3x3(LayoutMatrixOf(CurrentLayout))) return true;
   return FConverter && IsNotIdentity3x3(FConverter->ViewMatrix());
 }
 

@@ -249,6 +249,8 @@ public:
   void ApplyColorModeToFontAndPen();
   void SetupEntityPen(TcdDXFEntity* Entity);
   void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
+  // The same, back to the first point when Close is set.
+  void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close);
   void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
   void DrawAxesIcon();
   Byte GetDrawMode() const { return DrawModeGetter ? DrawModeGetter() : DrawMode; }

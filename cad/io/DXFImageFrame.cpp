@@ -61,8 +61,10 @@ void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   if (!Canvas) return;
   ResetSnapGrid();
   const Byte Mode = GetDrawMode();
-  if (Mode != 0 || EnteredInsert) SelectionMatrix().ResizeMatrix(SnapGridSize);
-  else SelectionMatrix().ResizeMatrix(TPoint{1, 1});
+  TcdSelectionMatrix& Matrix = SelectionMatrix();
+  if (Mode != 0 || EnteredInsert) Matrix.ResizeMatrix(SnapGridSize);
+  else if (Matrix.Bitmap()->Width() != 1 || Matrix.Bitmap()->Height() != 1 || !Matrix.Entities().empty())
+    Matrix.ResizeMatrix(TPoint{1, 1});  // an empty 1 x 1 matrix stays as it is
 
   TRect R = Rect;
   if (CustomExtents) {
@@ -375,6 +377,10 @@ void TcdDXFImage::SetupEntityPen(TcdDXFEntity* Entity) {
 // --- The point emitters -------------------------------------------------------------------------------
 
 void TcdDXFImage::DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) {
+  DrawPointChain(Entity, Points, false);
+}
+
+void TcdDXFImage::DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) {
   PointBuffer.clear();
   if (Points.size() == 2) {
     const TPoint A = ToDevicePoint(Points[0]);
@@ -401,6 +407,7 @@ void TcdDXFImage::DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoi
       }
       PointBuffer.push_back(D);
     }
+    if (Close && PointBuffer.size() > 2) PointBuffer.push_back(PointBuffer[0]);
   }
   if (PointBuffer.size() < 2) return;
   ForEachPaintTarget(Entity, [&](HDC Dc, bool) {

@@ -295,8 +295,12 @@ void TcdDXFImage::PaintArc(TcdDXFEntity* Entity) {
     PaintPolyline(Entity);
     return;
   }
-  const TPoint Start = ToDevicePoint(Points.back());
-  const TPoint End = ToDevicePoint(Points.front());
+  // GDI turns counter-clockwise as seen on the device: the drawing's turn
+  // when the device mirrors y (as it does unless a block mirrors it back).
+  const auto& M = DrawParams.Matrix.M;
+  const bool Mirrored = M[0][0] * M[1][1] - M[0][1] * M[1][0] < 0;
+  const TPoint Start = ToDevicePoint(Mirrored ? Points.front() : Points.back());
+  const TPoint End = ToDevicePoint(Mirrored ? Points.back() : Points.front());
   // A full turn: GDI would take the equal end points for a dot.
   if (SamePoint(Start, End)) {
     PaintPolyline(Entity);

@@ -7,6 +7,8 @@
 #include "cad/model/special/SelectionMatrix.h"
 #include "platform/graphics/Gdi.h"
 
+#include <algorithm>
+
 void TcdDXFImage::PaintPolyline(TcdDXFEntity* Entity) {
   auto* Polyline = dynamic_cast<TcdDXFPolyline*>(Entity);
   if (!Polyline) return;
@@ -127,15 +129,23 @@ void TcdDXFImage::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) {
 
 void TcdDXFImage::PaintPolylineChain(TcdDXFPolyline* Polyline) {
   const bool Continuous = Polyline->PatternIsCurve();
-  ForEachPaintTarget(nullptr, [&](HDC Dc, bool) { BeginPath(Dc); });
+  const bool Closed = Polyline->Closed();
+  // A path joins the corners of wide pens; a thin pen has no joins, and a
+  // closed chain simply returns to its first point.
+  const bool Path = TargetCanvas && TargetCanvas->Pen()->Width() > 1;
+  if (Path) ForEachPaintTarget(nullptr, [&](HDC Dc, bool) { BeginPath(Dc); });
   if (ScreenPointsValid && Continuous && ScreenPointCount >= 2 && ScreenPointCount <= 8) {
-    ForEachPaintTarget(Polyline, [&](HDC Dc, bool) { ::Polyline(Dc, ScreenPoints, ScreenPointCount); });
+    TPoint Ring[9];
+    std::copy(ScreenPoints, ScreenPoints + ScreenPointCount, Ring);
+    Integer Count = ScreenPointCount;
+    if (Closed && !Path && Count > 2) Ring[Count++] = Ring[0];
+    ForEachPaintTarget(Polyline, [&](HDC Dc, bool) { ::Polyline(Dc, Ring, Count); });
   } else if (Continuous) {
-    DrawPointChain(Polyline, Polyline->PatternPoints());
+    DrawPointChain(Polyline, Polyline->PatternPoints(), Closed && !Path);
   } else {
     DrawSegmentPairs(Polyline, Polyline->PatternPoints());
   }
-  const bool Closed = Polyline->Closed();
+  if (!Path) return;
   ForEachPaintTarget(nullptr, [&](HDC Dc, bool) {
     if (Closed) CloseFigure(Dc);
     EndPath(Dc);
