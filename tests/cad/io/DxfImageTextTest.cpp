@@ -9,6 +9,7 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/support/InkBounds.h"
 
@@ -212,5 +213,39 @@ TEST(DxfImageText, TheDrawingParametersAreLeftAsTheyWere) {
   Image->PaintText(Text);
   EXPECT_EQ(Image->DrawParams.ScaleX, 0);
   EXPECT_TRUE(Image->DrawParams.Matrix == IdentityMatrix4x3());
+  Image->TargetCanvas = nullptr;
+}
+
+namespace {
+
+// A text whose kind cannot be told: the painter meets an exception half-way,
+// after it has filled the scale cache of the drawing parameters.
+class TFailingText : public TcdDXFText {
+public:
+  TCADEntityKind GetEntityKind() const override {
+    if (Armed) throw Exception("no kind");
+    return TcdDXFText::GetEntityKind();
+  }
+  bool Armed = false;
+};
+
+}  // namespace
+
+TEST(DxfImageText, TheDrawingParametersComeBackAfterAnException) {
+  auto Image = Picture(Drawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  TTarget T;
+  TFailingText Failing;
+  Failing.SetTextString("HELLO");
+  Failing.SetHeight(10);
+  Failing.Armed = true;
+  Image->TargetCanvas = T.Bitmap.Canvas();
+  Image->DrawParams.Matrix = IdentityMatrix4x3();
+  Image->DrawParams.Matrix.M[0][0] = 2;
+  Image->DrawParams.ScaleX = 0;
+  Image->DrawParams.ScaleY = 0;
+  EXPECT_THROW(Image->PaintText(&Failing), Exception);
+  EXPECT_EQ(Image->DrawParams.ScaleX, 0);
+  EXPECT_EQ(Image->DrawParams.ScaleY, 0);
+  EXPECT_EQ(Image->DrawParams.Matrix.M[0][0], 2);
   Image->TargetCanvas = nullptr;
 }
