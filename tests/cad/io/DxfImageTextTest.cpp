@@ -249,3 +249,18 @@ TEST(DxfImageText, TheDrawingParametersComeBackAfterAnException) {
   EXPECT_EQ(Image->DrawParams.Matrix.M[0][0], 2);
   Image->TargetCanvas = nullptr;
 }
+
+TEST(DxfImageText, ATextOfLessThanAPixelIsABoxInItsColour) {
+  // 0.3 units high at 2 pixels a unit: the glyphs' cell is under a pixel.
+  auto Image = Picture(Drawing([](TDxfGroups& W) {
+    W.G(0, "TEXT").G(8, "0").G(62, "1").G(10, "20").G(20, "40").G(40, "0.3").G(1, "WWWWWWWWWW");
+  }));
+  TTarget T;
+  Paint(*Image, T);
+  const TRect Ink = T.Ink();
+  ASSERT_NE(Ink.Right, -1);
+  EXPECT_NEAR(Ink.Left, 40, 2);
+  EXPECT_LE(Ink.Bottom - Ink.Top, 3);
+  EXPECT_GE(Ink.Right - Ink.Left, 3) << "the box spans the text's length";
+  EXPECT_EQ(T.At(Ink.Left + 1, Ink.Bottom - 1), 0x0000FFu) << "in the text's red";
+}
