@@ -151,7 +151,8 @@ const char* KindName(TCADEntityKind Kind) {
     case CADKindText: return "TEXT";
     case CADKind3dFace: return "3DFACE";
     case CADKindImageEnt: return "IMAGE";
-    case CADKindHatch: return "HATCH";
+    case CADKindHatch:
+    case CADKindCurvePolygon: return "HATCH";  // a solid hatch
     default: return "OTHER";
   }
 }
@@ -188,9 +189,6 @@ void BM_LoadDxfFile(benchmark::State& State) {
     DxflibRead(Path, Theirs);
     DxflibSeconds += std::chrono::duration<double>(TClock::now() - Start).count();
   }
-  // The reader skips hatches (with a note) until their filling is built:
-  // dxflib's are left out of the comparison, not out of its time.
-  Theirs.erase("HATCH");
   if (Ours != Theirs)
     State.SkipWithError(("our counts " + CountsText(Ours) + "differ from dxflib's " + CountsText(Theirs)).c_str());
   State.counters["per_dxflib"] = DxflibSeconds > 0 ? OurSeconds / DxflibSeconds : 0;

@@ -6,6 +6,7 @@
 #include "cad/model/core/CADText.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/entities/DXFCurves.h"
+#include "cad/model/fills/CADFills.h"
 #include "cad/model/special/DXFACIS.h"
 #include "cad/model/special/DXFSpecial.h"
 #include "cad/model/raster/DXFImages.h"
@@ -425,8 +426,7 @@ const TDxfHandlerRow HandlerRows[] = {
     {"POLYLINE", NewPolyLineHandler, Make<TcdDXFPolyline>},
     {"LWPOLYLINE", NewLWPlineHandler, Make<TcdDXFPolyline>},
     {"SPLINE", NewSplineHandler, Make<TcdDXFSpline>},
-    // Hatches are read and dropped until their handler exists.
-    {"HATCH", nullptr, nullptr},
+    {"HATCH", NewHatchHandler, Make<TcdCADHatch>},
     {"INSERT", NewInsertHandler, Make<TcdDXFInsert>},
     {"TEXT", NewTextHandler, Make<TcdDXFText>},
     {"MTEXT", NewMTextHandler, Make<TcdDXFMText>},
@@ -497,7 +497,7 @@ std::unique_ptr<TdxfEntity> CreateDxfHandler(TdxfReader& Reader, std::string_vie
   if (!Row->Model) return Handler;
   Handler->SetModel(Row->Model());
   TcdDXFConverter* C = Reader.Converter();
-  if (C->OnEntityCreated) C->OnEntityCreated(Handler->Model);
+  if (C->OnEntityCreated && !Handler->AnnouncesOwnModel()) C->OnEntityCreated(Handler->Model);
   return Handler;
 }
 

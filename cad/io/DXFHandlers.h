@@ -22,6 +22,9 @@ public:
   virtual void ApplyGroups(TdxfReader& Reader);
   virtual void TakeGroup(TdxfReader& Reader);
   virtual bool IsSeqend() const { return false; }
+  // The handler calls the converter's entity-created event itself, with its
+  // final model (a hatch may replace its model while applying its groups).
+  virtual bool AnnouncesOwnModel() const { return false; }
   // After the children of the object are read.
   virtual void ChildrenRead(TdxfReader&) {}
 
@@ -114,3 +117,4 @@ std::unique_ptr<TdxfEntity> NewACISHandler();
 std::unique_ptr<TdxfEntity> NewAcadTableHandler();
 std::unique_ptr<TdxfEntity> NewOLEHandler();
 std::unique_ptr<TdxfEntity> NewProxyHandler();
+std::unique_ptr<TdxfEntity> NewHatchHandler();

@@ -1,11 +1,7 @@
-// The painters of texts, fills (hatches, polygons, gradients), raster images,
-// OLE frames and viewports. They draw nothing yet: the drawing's lines,
-// curves, polylines and meshes show without them.
+// The painters of raster images, OLE frames and viewports. They draw nothing
+// yet: the drawing's lines, curves, polylines, meshes, fills and texts show
+// without them.
 #include "cad/io/DXFImage.h"
-
-void TcdDXFImage::PaintText(TcdDXFEntity*) {}
-
-void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity*) {}
 
 void TcdDXFImage::PaintImageEntity(TcdDXFEntity*) {}
 

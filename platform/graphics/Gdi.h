@@ -211,6 +211,12 @@ bool ExtTextOut(HDC Dc, Integer X, Integer Y, Cardinal Options, const TRect* Rec
                 std::string_view Text, const Integer* Dx = nullptr);
 bool ExtTextOutW(HDC Dc, Integer X, Integer Y, Cardinal Options, const TRect* Rect,
                  std::u16string_view Text, const Integer* Dx = nullptr);
+// 8-bit text in the code page of the selected font's character set (the
+// "Symbol" face: the symbol encoding), as drawings store it; Dx: one advance
+// per byte (a double-byte character advances by the sum of its two).
+bool TextOutA(HDC Dc, Integer X, Integer Y, std::string_view Text);
+bool ExtTextOutA(HDC Dc, Integer X, Integer Y, Cardinal Options, const TRect* Rect,
+                 std::string_view Text, const Integer* Dx = nullptr);
 // Answers the height of the text; with DT_CALCRECT only measures, widening or
 // heightening Rect.
 Integer DrawText(HDC Dc, std::string_view Text, TRect& Rect, Cardinal Format);

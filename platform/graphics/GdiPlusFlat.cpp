@@ -502,7 +502,8 @@ GpStatus GdipCreateFromHDC(HDC Dc, GpGraphics** Graphics) {
     *Graphics = nullptr;
     gdi::TDc* D = gdi::LookupDc(Dc);
     if (!D) return GpInvalidParameter;
-    if (!D->Image()) return GpNotImplemented;
+    // A DC without pixels takes fills only while it records a metafile.
+    if (!D->Image() && !gdi::Recording(*D)) return GpNotImplemented;
     auto* G = new GpGraphics;
     G->Dc = Dc;
     *Graphics = G;

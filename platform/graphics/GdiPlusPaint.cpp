@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace gdiplus {
 
@@ -219,13 +220,131 @@ void FillPathGradient(gdi::TDc& Dc, TDibImage& Image, const GpBrush& B, const gd
   }
 }
 
+// A gradient fill recorded on a metafile keeps at most this many pixels; a
+// larger area is stored coarser and stretched when played.
+constexpr double MaxRecordedGradientPixels = 4.0 * 1024 * 1024;
+
+HRGN NewRegion(const gdi::TRegionData& Data) {
+  auto R = std::make_unique<gdi::TRegionObject>();
+  R->Data = Data;
+  return static_cast<HRGN>(gdi::AddObject(std::move(R)));
+}
+
+// Records on a metafile DC the pixels Paint gives on a bitmap over the device
+// box of Area, clipped to Area: a device-independent bitmap played into the
+// box (translucent pixels are drawn over white). A large box is stored at a
+// coarser step and stretched when played.
+void RecordAsBitmap(gdi::TDc& Dc, const gdi::TRegionData& Area, const std::function<void(GpGraphics&)>& Paint) {
+  const HDC Handle = Dc.Handle;
+  const TRect Box = Area.Box();
+  gdi::TMatrix ToPage;
+  if (!Dc.Xf.Invert(ToPage)) return;
+  const double Width = double(Box.Right) - Box.Left, Height = double(Box.Bottom) - Box.Top;
+  const double Step = std::max(1.0, std::sqrt(Width * Height / MaxRecordedGradientPixels));
+  // Small enough, the bitmap starts at the device origin, so that the paint
+  // computes exactly as it does on a bitmap DC.
+  const bool FromOrigin = Box.Left >= 0 && Box.Top >= 0 &&
+                          double(Box.Right) * Box.Bottom <= MaxRecordedGradientPixels;
+  const Integer Bw = FromOrigin ? Box.Right : std::max(1, static_cast<Integer>(std::ceil(Width / Step)));
+  const Integer Bh = FromOrigin ? Box.Bottom : std::max(1, static_cast<Integer>(std::ceil(Height / Step)));
+  const TRect Src = FromOrigin ? Box : TRect{0, 0, Bw, Bh};
+  const HDC Mem = CreateCompatibleDC(nullptr);
+  BITMAPINFO Info;
+  Info.bmiHeader.biWidth = Bw;
+  Info.bmiHeader.biHeight = -Bh;
+  Info.bmiHeader.biBitCount = 32;
+  const HBITMAP Bitmap = CreateDIBSection(Mem, Info, DIB_RGB_COLORS, nullptr);
+  const HGDIOBJ Old = SelectObject(Mem, Bitmap);
+  gdi::TDc* MemDc = gdi::LookupDc(Mem);
+  if (MemDc && MemDc->Image()) {
+    const HBRUSH White = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(Mem, {0, 0, Bw, Bh}, White);
+    DeleteObject(White);
+    // The metafile's page, then its device box onto the small bitmap.
+    gdi::TMatrix ToBox;
+    if (!FromOrigin) {
+      ToBox.M11 = ToBox.M22 = 1 / Step;
+      ToBox.Dx = -Box.Left / Step;
+      ToBox.Dy = -Box.Top / Step;
+    }
+    MemDc->Xf = Dc.Xf.Then(ToBox);
+    MemDc->XfIdentity = Dc.XfIdentity && FromOrigin;
+    GpGraphics Mg;
+    Mg.Dc = Mem;
+    Paint(Mg);
+    // The bitmap goes to the logical rectangle of the device box.
+    const gdi::TPointF A = ToPage.Map(Box.Left, Box.Top), Z = ToPage.Map(Box.Right, Box.Bottom);
+    const Integer X0 = static_cast<Integer>(std::lround(std::min(A.X, Z.X)));
+    const Integer Y0 = static_cast<Integer>(std::lround(std::min(A.Y, Z.Y)));
+    const Integer X1 = static_cast<Integer>(std::lround(std::max(A.X, Z.X)));
+    const Integer Y1 = static_cast<Integer>(std::lround(std::max(A.Y, Z.Y)));
+    std::vector<Byte> Bits(size_t(Bw) * size_t(Bh) * 4);
+    GetDIBits(Mem, Bitmap, 0, static_cast<Cardinal>(Bh), Bits.data(), Info, DIB_RGB_COLORS);
+    const HRGN Rgn = NewRegion(Area);
+    const Integer Saved = SaveDC(Handle);
+    ExtSelectClipRgn(Handle, Rgn, RGN_AND);
+    StretchDIBits(Handle, X0, Y0, X1 - X0, Y1 - Y0, Src.Left, Src.Top, Src.Right - Src.Left, Src.Bottom - Src.Top,
+                  Bits.data(), Info, DIB_RGB_COLORS, SRCCOPY);
+    RestoreDC(Handle, Saved);
+    DeleteObject(Rgn);
+  }
+  SelectObject(Mem, Old);
+  DeleteObject(Bitmap);
+  DeleteDC(Mem);
+}
+
+// The area of device polygons on a DC without pixels, within its clip.
+gdi::TRegionData RecordedArea(gdi::TDc& Dc, const std::vector<std::vector<gdi::TPointF>>& Polygons, bool Winding) {
+  double L = 0, T = 0, R = 0, B = 0;
+  bool Any = false;
+  for (const auto& P : Polygons)
+    for (const gdi::TPointF& Q : P) {
+      if (!std::isfinite(Q.X) || !std::isfinite(Q.Y)) return {};
+      L = Any ? std::min(L, Q.X) : Q.X;
+      T = Any ? std::min(T, Q.Y) : Q.Y;
+      R = Any ? std::max(R, Q.X) : Q.X;
+      B = Any ? std::max(B, Q.Y) : Q.Y;
+      Any = true;
+    }
+  if (!Any) return {};
+  constexpr double Limit = 1 << 30;
+  const auto Clamp = [&](double V) { return static_cast<Integer>(std::clamp(V, -Limit, Limit)); };
+  const TRect Bounds{Clamp(std::floor(L)), Clamp(std::floor(T)), Clamp(std::ceil(R)) + 1, Clamp(std::ceil(B)) + 1};
+  gdi::TRegionBuilder Builder;
+  gdi::FillPolygons(Polygons, Winding, Bounds, Builder);
+  gdi::TRegionData Area = Builder.Take();
+  if (Dc.S.Clip) Area = gdi::CombineRegions(Area, *Dc.S.Clip, RGN_AND);
+  return Area;
+}
+
+// A fill on a metafile DC, which has no pixels: recorded as calls that play
+// back to the pixels the same fill gives on a bitmap. An opaque solid colour
+// is a region fill, anything else a clipped bitmap.
+GpStatus RecordShape(gdi::TDc& Dc, const GpBrush& Brush, const GpPath& Path) {
+  std::vector<std::vector<gdi::TPointF>> Polygons;
+  for (TFlatFigure& F : Flatten(Dc, Path, nullptr))
+    if (F.Points.size() >= 3) Polygons.push_back(std::move(F.Points));
+  const gdi::TRegionData Area = RecordedArea(Dc, Polygons, Path.FillMode == FillModeWinding);
+  if (Area.Empty()) return GpOk;
+  if (Brush.Kind == GpBrush::Solid && (Brush.Color1 >> 24) == 255) {
+    const HRGN Rgn = NewRegion(Area);
+    const HBRUSH Solid = CreateSolidBrush(gdi::SwapRB(Brush.Color1 & 0xFFFFFF));
+    FillRgn(Dc.Handle, Rgn, Solid);
+    DeleteObject(Solid);
+    DeleteObject(Rgn);
+    return GpOk;
+  }
+  RecordAsBitmap(Dc, Area, [&](GpGraphics& G) { FillShape(G, Brush, Path); });
+  return GpOk;
+}
+
 }  // namespace
 
 GpStatus FillShape(GpGraphics& Graphics, const GpBrush& Brush, const GpPath& Path) {
   gdi::TDc* Dc = gdi::LookupDc(Graphics.Dc);
   if (!Dc) return GpInvalidParameter;
   TDibImage* Image = Dc->Image();
-  if (!Image) return GpOk;
+  if (!Image) return gdi::Recording(*Dc) ? RecordShape(*Dc, Brush, Path) : GpOk;
   std::vector<std::vector<gdi::TPointF>> Polygons;
   for (TFlatFigure& F : Flatten(*Dc, Path, nullptr))
     if (F.Points.size() >= 3) Polygons.push_back(std::move(F.Points));
@@ -255,7 +374,21 @@ GpStatus DrawImageOnPoints(GpGraphics& Graphics, const GpImage& Image, const GpP
   gdi::TDc* Dc = gdi::LookupDc(Graphics.Dc);
   if (!Dc) return GpInvalidParameter;
   TDibImage* Target = Dc->Image();
-  if (!Target || Image.Width <= 0 || Image.Height <= 0) return GpOk;
+  if (Image.Width <= 0 || Image.Height <= 0) return GpOk;
+  if (!Target) {
+    if (!gdi::Recording(*Dc)) return GpOk;
+    // On a metafile: the picture of the parallelogram, recorded.
+    const gdi::TPointF P0 = Dc->ToDevice(Points[0].X, Points[0].Y), P1 = Dc->ToDevice(Points[1].X, Points[1].Y),
+                       P2 = Dc->ToDevice(Points[2].X, Points[2].Y);
+    const gdi::TRegionData Area =
+        RecordedArea(*Dc, {{P0, P1, {P1.X + P2.X - P0.X, P1.Y + P2.Y - P0.Y}, P2}}, true);
+    if (!Area.Empty())
+      RecordAsBitmap(*Dc, Area, [&](GpGraphics& G) {
+        G.Interpolation = Graphics.Interpolation;
+        DrawImageOnPoints(G, Image, Points, SrcX, SrcY, SrcWidth, SrcHeight, Attributes);
+      });
+    return GpOk;
+  }
   const gdi::TPointF P0 = Dc->ToDevice(Points[0].X, Points[0].Y), P1 = Dc->ToDevice(Points[1].X, Points[1].Y),
                      P2 = Dc->ToDevice(Points[2].X, Points[2].Y);
   const double E1x = P1.X - P0.X, E1y = P1.Y - P0.Y, E2x = P2.X - P0.X, E2y = P2.Y - P0.Y;

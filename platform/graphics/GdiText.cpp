@@ -393,6 +393,56 @@ bool ExtTextOut(HDC Dc, Integer X, Integer Y, Cardinal Options, const TRect* Rec
   return ExtTextOutW(Dc, X, Y, Options, Rect, W, Wdx.data());
 }
 
+namespace {
+
+// One character of 8-bit text in the font's code page: its UTF-16 units
+// and the bytes it took (2 for a double-byte character).
+size_t DecodeOneA(std::string_view Bytes, size_t At, Integer CodePage, bool Symbol, std::u16string& Out) {
+  if (Symbol || static_cast<Byte>(Bytes[At]) < 0x80) {
+    Out = std::u16string(1, static_cast<char16_t>(static_cast<Byte>(Bytes[At])));
+    return 1;
+  }
+  Out = Utf8ToUtf16(CodePageToUtf8(Bytes.substr(At, 1), CodePage));
+  if ((Out.empty() || Out == u"\uFFFD") && At + 1 < Bytes.size()) {
+    const std::u16string Two = Utf8ToUtf16(CodePageToUtf8(Bytes.substr(At, 2), CodePage));
+    if (!Two.empty() && Two.size() <= 2 && Two != u"\uFFFD" && Two[0] != u'\uFFFD') {
+      Out = Two;
+      return 2;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool ExtTextOutA(HDC Dc, Integer X, Integer Y, Cardinal Options, const TRect* Rect, std::string_view Text,
+                 const Integer* Dx) {
+  TDc* D = LookupDc(Dc);
+  if (!D) return false;
+  TFontObject& F = *D->Font();
+  F.Resolve();
+  const Integer CodePage = CharsetToCodePage(F.Log.lfCharSet);
+  std::u16string W;
+  std::vector<Integer> Wdx;
+  std::u16string One;
+  for (size_t At = 0; At < Text.size();) {
+    const size_t Used = DecodeOneA(Text, At, CodePage, F.Symbol, One);
+    // The advance of a character is that of its bytes; a pair of UTF-16
+    // units carries it on the first.
+    Integer A = 0;
+    if (Dx)
+      for (size_t K = 0; K < Used; ++K) A += Dx[At + K];
+    for (size_t K = 0; K < One.size(); ++K) Wdx.push_back(K == 0 ? A : 0);
+    W += One;
+    At += Used;
+  }
+  return ExtTextOutW(Dc, X, Y, Options, Rect, W, Dx ? Wdx.data() : nullptr);
+}
+
+bool TextOutA(HDC Dc, Integer X, Integer Y, std::string_view Text) {
+  return ExtTextOutA(Dc, X, Y, 0, nullptr, Text, nullptr);
+}
+
 bool TextOutW(HDC Dc, Integer X, Integer Y, std::u16string_view Text) {
   return ExtTextOutW(Dc, X, Y, 0, nullptr, Text, nullptr);
 }

@@ -198,11 +198,11 @@ TEST(DxfReader, NamesAreFoundIgnoringCaseAndUnknownObjectsAreCounted) {
   W.Eof();
   TcdDXFConverter C;
   LoadDxfText(C, W.Text());
-  EXPECT_EQ(Model(C)->CountChildEntities(), 5);  // three lines, two vertices
+  EXPECT_EQ(Model(C)->CountChildEntities(), 6);  // three lines, two vertices, the hatch
   const TcdLoadNote* Wipeout = C.LoadNotes().Find(std::string(DxfNoteUnknownObject) + ": WIPEOUT");
   ASSERT_NE(Wipeout, nullptr);
   EXPECT_EQ(Wipeout->Count, 1);
-  EXPECT_NE(C.LoadNotes().Find(std::string(DxfNoteUnknownObject) + ": HATCH"), nullptr);
+  EXPECT_EQ(C.LoadNotes().Find(std::string(DxfNoteUnknownObject) + ": HATCH"), nullptr);
 }
 
 TEST(DxfReader, CommentAndLineWeightAndColour) {

@@ -4,7 +4,8 @@
 The same text as the C++ dumper (tests/cad/io/support/DxfDump.h) writes for
 our reader, so that the two can be compared line by line (compare_dumps.py):
 
-    E <handle or -> <KIND> <layer>     one per model-space entity, file order
+    E <handle or -> <KIND> <layer>     one per model-space entity, file order;
+                                       then the hatches of the blocks
     P <x> <y> <z>                      its defining points
     N <value>                          its defining numbers
     T <text>                           its texts (UTF-8)
@@ -34,9 +35,6 @@ import ezdxf.bbox
 import ezdxf.disassemble
 
 # DXF names our reader has handlers for, and the kind it reports them as.
-# HATCH is not among them yet: the reader skips hatches (with a note) until
-# their filling is built, so ezdxf's hatches, their layers and their areas
-# are left out of this side too.
 HANDLED = {
     "LINE": "LINE", "3DLINE": "LINE", "SOLID": "SOLID", "CIRCLE": "CIRCLE", "ARC": "ARC",
     "ELLIPSE": "ELLIPSE", "DIMENSION": "DIMENSION", "LEADER": "LEADER", "POLYLINE": "POLYLINE",
@@ -44,7 +42,7 @@ HANDLED = {
     "TEXT": "TEXT", "MTEXT": "MTEXT", "ATTDEF": "ATTDEF", "ATTRIB": "ATTRIB", "VIEWPORT": "VIEWPORT",
     "3DFACE": "3DFACE", "POINT": "POINT", "IMAGE": "IMAGE", "REGION": "REGION",
     "3DSOLID": "3DSOLID", "BODY": "BODY", "ACAD_TABLE": "ACAD_TABLE", "OLE2FRAME": "OLE2FRAME",
-    "ACAD_PROXY_ENTITY": "ACAD_PROXY_ENTITY",
+    "ACAD_PROXY_ENTITY": "ACAD_PROXY_ENTITY", "HATCH": "HATCH",
 }
 TEXTS = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF"}
 CURVED = {"CIRCLE", "ARC", "ELLIPSE", "SPLINE", "HATCH"}
@@ -68,6 +66,38 @@ def pt(v):
 
 def text_of(e):
     return e.dxf.get("text", "")
+
+
+def pt2(v):
+    return pt((v[0], v[1], 0.0))
+
+
+def hatch_lines(e):
+    """The boundary paths edge by edge, as the C++ dumper writes them."""
+    out = ["N %d" % len(e.paths)]
+    for path in e.paths:
+        if path.type == ezdxf.entities.BoundaryPathType.POLYLINE:
+            out += ["N 1", "N 0", "N %d" % int(bool(path.is_closed))]
+            for x, y, b in path.vertices:
+                out.append(pt2((x, y)))
+                if b:
+                    out.append("N " + num(b))
+            continue
+        out.append("N %d" % len(path.edges))
+        for edge in path.edges:
+            t = edge.type
+            if t == ezdxf.entities.EdgeType.LINE:
+                out += ["N 1", pt2(edge.start), pt2(edge.end)]
+            elif t == ezdxf.entities.EdgeType.ARC:
+                out += ["N 2", pt2(edge.center), "N " + num(edge.radius), "N " + num(edge.start_angle),
+                        "N " + num(edge.end_angle), "N %d" % int(bool(edge.ccw))]
+            elif t == ezdxf.entities.EdgeType.ELLIPSE:
+                out += ["N 3", pt2(edge.center), pt2(edge.major_axis), "N " + num(edge.ratio),
+                        "N " + num(edge.start_angle), "N " + num(edge.end_angle), "N %d" % int(bool(edge.ccw))]
+            elif t == ezdxf.entities.EdgeType.SPLINE:
+                out += ["N 4", "N %d" % edge.degree, "N %d" % len(edge.control_points),
+                        "N %d" % len(edge.knot_values), "N %d" % len(edge.weights)]
+    return out
 
 
 def entity_lines(e, kind):
@@ -117,7 +147,7 @@ def entity_lines(e, kind):
     elif kind == "DIMENSION":
         out.append(pt(d.defpoint))
     elif kind == "HATCH":
-        out.append("N %d" % len(e.paths))
+        out += hatch_lines(e)
     elif kind == "IMAGE":
         out.append(pt(d.insert))
     elif kind == "VIEWPORT":
@@ -152,6 +182,15 @@ def dump(path):
         handle = "-" if no_handles else e.dxf.handle.upper()
         lines.append("E %s %s %s" % (handle, kind, e.dxf.get("layer", "0")))
         lines += entity_lines(e, kind)
+    # The hatches of the blocks (not the layouts' own), not counted.
+    for block in doc.blocks:
+        if block.block_record.is_any_layout:
+            continue
+        for e in block:
+            if e.dxftype() == "HATCH":
+                handle = "-" if no_handles else e.dxf.handle.upper()
+                lines.append("E %s HATCH %s" % (handle, e.dxf.get("layer", "0")))
+                lines += hatch_lines(e)
     for kind in sorted(counts):
         lines.append("C %s %d" % (kind, counts[kind]))
     layers = {layer.dxf.name.upper() for layer in doc.layers}

@@ -21,7 +21,7 @@ import compare_dumps  # noqa: E402
 import ezdxf_dump  # noqa: E402
 
 ALL_KINDS = {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "POLYLINE", "SPLINE", "SOLID", "3DFACE", "TEXT",
-             "MTEXT", "INSERT", "DIMENSION", "LEADER", "IMAGE"}  # hatches: skipped by the reader for now
+             "MTEXT", "INSERT", "DIMENSION", "LEADER", "IMAGE", "HATCH"}
 R12_KINDS = {"LINE", "POINT", "CIRCLE", "ARC", "POLYLINE", "SOLID", "3DFACE", "TEXT", "INSERT", "DIMENSION"}
 
 
@@ -41,6 +41,18 @@ class FixtureDumps(unittest.TestCase):
                 self.assertEqual(d["counts"]["INSERT"], 2)
                 self.assertTrue(d["curved"])
                 self.assertIsNotNone(d["extents"])
+
+    def test_hatch_boundaries_are_dumped_edge_by_edge(self):
+        # hatch_r2010.dxf: a square of line, spline (with fit points), line,
+        # line: one path of four edges, the spline cubic with 4 control
+        # points and 8 knots; the seed points are no part of it.
+        d = compare_dumps.parse(dump("hatch_r2010.dxf"))
+        first = d["entities"][0]
+        self.assertEqual(first["kind"], "HATCH")
+        numbers = [v[0] for t, v in first["items"] if t == "N"]
+        self.assertEqual(numbers[:3], [1, 4, 1])
+        self.assertEqual(numbers[3:8], [4, 3, 4, 8, 0])
+        self.assertEqual(d["counts"]["HATCH"], 7)
 
     def test_cyrillic_texts_and_layers_read_the_same_from_cp1251_and_utf8(self):
         a, b = compare_dumps.parse(dump("r2004_cp1251.dxf")), compare_dumps.parse(dump("r2013_utf8.dxf"))

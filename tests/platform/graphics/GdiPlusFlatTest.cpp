@@ -371,7 +371,9 @@ TEST(GdiPlusFlatStatus, BadCallsAnswerTheirStatus) {
   GpGraphics* G = nullptr;
   EXPECT_EQ(GdipCreateFromHDC(nullptr, &G), GpInvalidParameter);
   HDC Rec = CreateEnhMetaFile(nullptr, "", nullptr);
-  EXPECT_EQ(GdipCreateFromHDC(Rec, &G), GpNotImplemented) << "a DC without pixels";
+  // A metafile DC has no pixels: its fills are recorded.
+  EXPECT_EQ(GdipCreateFromHDC(Rec, &G), GpOk) << "a recording DC";
+  GdipDeleteGraphics(G);
   DeleteEnhMetaFile(CloseEnhMetaFile(Rec));
   const GpPoint Same{5, 5};
   GpLineGradient* Line = nullptr;

@@ -53,6 +53,44 @@ std::string OneLine(std::string S) {
   return S;
 }
 
+void Add2D(std::string& Out, const TCADPoint2D& P) { AddPoint(Out, {P.x, P.y, 0}); }
+
+// A hatch's boundary paths, edge by edge: the path count, then per path its
+// edge count and per edge its type and defining values (a spline: its
+// degree and its counts of control points, knots and weights).
+void AddBoundaries(std::string& Out, const TcdCADCurvePolygon& H) {
+  AddNumber(Out, static_cast<Double>(H.Boundaries.size()));
+  for (const auto& Path : H.Boundaries) {
+    AddNumber(Out, Path ? Path->Count() : 0);
+    if (!Path) continue;
+    for (const auto& Edge : Path->Edges()) {
+      AddNumber(Out, Edge->GetEdgeType());
+      if (const auto* L = dynamic_cast<const Tcd2DLine*>(Edge.get())) {
+        Add2D(Out, L->StartPoint());
+        Add2D(Out, L->EndPoint());
+      } else if (const auto* Pl = dynamic_cast<const Tcd2DPolyline*>(Edge.get())) {
+        AddNumber(Out, Pl->Closed() ? 1 : 0);
+        for (Integer I = 0; I < Pl->VertexCount(); ++I) {
+          Add2D(Out, Pl->Vertices()[static_cast<size_t>(I)]);
+          if (Pl->GetBulge(I) != 0) AddNumber(Out, Pl->GetBulge(I));
+        }
+      } else if (const auto* Sp = dynamic_cast<const Tcd2DSpline*>(Edge.get())) {
+        AddNumber(Out, Sp->Degree());
+        AddNumber(Out, Sp->ControlCount());
+        AddNumber(Out, Sp->KnotCount());
+        AddNumber(Out, Sp->WeightCount());
+      } else if (const auto* A = dynamic_cast<const Tcd2DArc*>(Edge.get())) {
+        Add2D(Out, A->Center());
+        if (const auto* El = dynamic_cast<const Tcd2DEllipse*>(A)) Add2D(Out, El->MajorPoint());
+        AddNumber(Out, A->Radius());
+        AddNumber(Out, A->StartAngle());
+        AddNumber(Out, A->EndAngle());
+        AddNumber(Out, A->CounterClockwise() ? 1 : 0);
+      }
+    }
+  }
+}
+
 void AddVertices(std::string& Out, const TcdDXFPolyline& P) {
   for (Integer I = 0; I < P.VertexCount(); ++I) {
     const TcdDXFVertex* V = P.VertexAt(I);
@@ -116,7 +154,7 @@ void AddEntity(std::string& Out, const TcdDXFConverter& C, const TcdDXFEntity& E
   } else if (Kind == "DIMENSION") {
     AddPoint(Out, static_cast<const TcdDXFDimension&>(E).DefPoint());
   } else if (Kind == "HATCH") {
-    AddNumber(Out, static_cast<Double>(static_cast<const TcdCADHatch&>(E).Boundaries.size()));
+    AddBoundaries(Out, static_cast<const TcdCADCurvePolygon&>(E));
   } else if (Kind == "IMAGE") {
     AddPoint(Out, static_cast<const TcdDXFImageEnt&>(E).Point());
   } else if (Kind == "VIEWPORT") {
@@ -218,7 +256,7 @@ std::string DxfDumpKindName(const TcdDXFEntity& Entity) {
       {CADKindText, "TEXT"},         {CADKindAttdef, "ATTDEF"},      {CADKindAttrib, "ATTRIB"},
       {CADKind3dFace, "3DFACE"},     {CADKindImageEnt, "IMAGE"},     {CADKindViewport, "VIEWPORT"},
       {CADKindRegion, "REGION"},     {CADKindBody, "BODY"},          {CADKind3dSolid, "3DSOLID"},
-      {CADKindHatch, "HATCH"},       {CADKindAcadTable, "ACAD_TABLE"}, {CADKindOle2Frame, "OLE2FRAME"},
+      {CADKindHatch, "HATCH"},       {CADKindCurvePolygon, "HATCH"}, {CADKindAcadTable, "ACAD_TABLE"}, {CADKindOle2Frame, "OLE2FRAME"},
       {CADKindProxy, "ACAD_PROXY_ENTITY"}};
   const Integer Kind = Entity.GetEntityKind() & 0x7F;
   const auto It = Names.find(Kind);
@@ -246,6 +284,24 @@ std::string DumpDxfDrawing(TcdDXFConverter& Converter) {
     Out += "E " + (Handle == CADNoHandle ? std::string("-") : IntToHex(Handle, 1)) + " " + Kind + " " +
            (Layer ? Converter.TextToUtf8(Layer->Name()) : std::string("0")) + "\n";
     AddEntity(Out, Converter, E, Kind);
+  }
+  // The hatches of the blocks (not the layouts' own blocks), not counted:
+  // their boundaries are compared like the model space's.
+  if (const TcdDXFSection* Blocks = Converter.Blocks()) {
+    std::set<const TcdDXFEntity*> LayoutBlocks;
+    for (Integer I = 0; I < Converter.LayoutCount(); ++I)
+      if (TcdDXFLayout* L = Converter.LayoutAt(I)) LayoutBlocks.insert(L->BlockIfAny());
+    for (const auto& Child : Blocks->Children()) {
+      const auto* Block = dynamic_cast<const TcdDXFBlock*>(Child.get());
+      if (!Block || LayoutBlocks.count(Block)) continue;
+      for (const auto& Entity : Block->Children()) {
+        if (DxfDumpKindName(*Entity) != "HATCH") continue;
+        const TcdDXFLayer* Layer = Entity->GetEntityLayer();
+        Out += "E " + IntToHex(Entity->GetEntityHandle(), 1) + " HATCH " +
+               (Layer ? Converter.TextToUtf8(Layer->Name()) : std::string("0")) + "\n";
+        AddEntity(Out, Converter, *Entity, "HATCH");
+      }
+    }
   }
   for (const auto& [Kind, Count] : Counts) Out += "C " + Kind + " " + IntToStr(Count) + "\n";
   std::set<std::string> Layers;

@@ -5,7 +5,8 @@
 // compare_dumps.py compares the two):
 //
 //   E <handle or -> <KIND> <layer>     one per model-space entity, in file
-//                                      order (by where its text began)
+//                                      order (by where its text began); then
+//                                      the hatches of the blocks (not counted)
 //   P <x> <y> <z>                      its defining points
 //   N <value>                          its defining numbers
 //   T <text>                           its texts (UTF-8)

@@ -1,0 +1,265 @@
+// The text painter: single-line texts, attribute definitions, attributes and
+// the pieces of multi-line texts. A text goes out as filled glyph outlines
+// (any matrix: rotated, mirrored, sheared, elevated), as ExtTextOut with
+// advances taken from the same glyphs (an upright text of a plain view: a
+// metafile keeps it as text that replays scaled), as plain TextOut (no glyph
+// set), or, when too small to read, as a filled box or a short line.
+//
+// The Unicode text is drawn whenever it is there; the 8-bit value goes out
+// through the code page of the font's character set. The drawing parameters
+// come back as they were on every way out.
+#include "cad/io/DXFImage.h"
+#include "cad/model/core/CADConsts.h"
+#include "cad/model/fonts/ExtFonts.h"
+#include "cad/model/fonts/TextGlyphs.h"
+#include "cad/model/special/SelectionMatrix.h"
+#include "cad/model/text/DXFText.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Strings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Fonts above this many pixels go out as outlines.
+constexpr Double MaxTextFontPixels = 8192;
+
+Integer RoundPixels(Double V) {
+  if (!(V > -2147483647.0)) return -2147483647;
+  if (!(V < 2147483647.0)) return 2147483647;
+  return static_cast<Integer>(std::nearbyint(V));
+}
+
+std::string TrimmedCopy(const std::string& S) {
+  size_t B = 0, E = S.size();
+  while (B < E && static_cast<Byte>(S[B]) <= ' ') ++B;
+  while (E > B && static_cast<Byte>(S[E - 1]) <= ' ') --E;
+  return S.substr(B, E - B);
+}
+
+bool BlankWide(const std::u16string& S) {
+  return std::all_of(S.begin(), S.end(), [](char16_t C) { return C <= u' '; });
+}
+
+// Upright, unrotated, y down, nearly equal scales: what ExtTextOut can draw.
+bool IsSimpleTextMatrix(const TCADMatrix4x3& M) {
+  const Double A = M.M[0][0], D = M.M[1][1];
+  if (!(A > 1e-6) || !(D < 1e-6)) return false;
+  if (std::fabs(D) <= 1e-6) {
+    if (std::fabs(A) > 1e-6) return false;
+  } else if (std::fabs(std::fabs(A / D) - 1) > 0.15) {
+    return false;
+  }
+  for (const auto& [R, C] : {std::pair{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}})
+    if (std::fabs(M.M[R][C]) > 1e-6) return false;
+  return true;
+}
+
+// The platform font of the text's description at a device size.
+HFONT TextFont(const TmvExtFont& Font, Integer Height, Integer Width, Integer Escapement, Byte Charset) {
+  const TFontStyles Style = Font.Style();
+  return CreateFontW(Height, Width, Escapement, Escapement, Style.Contains(fsBold) ? FW_BOLD : FW_NORMAL,
+                     Style.Contains(fsItalic) ? 1 : 0, Style.Contains(fsUnderline) ? 1 : 0,
+                     Style.Contains(fsStrikeOut) ? 1 : 0, Charset, 0, 0, 0, 0, Font.Name());
+}
+
+// Selects a font into a DC for the lifetime of the object.
+struct TSelectedFont {
+  HDC Dc;
+  HFONT Font;
+  HGDIOBJ Old;
+  TSelectedFont(HDC D, HFONT F) : Dc(D), Font(F), Old(F ? SelectObject(D, F) : nullptr) {}
+  ~TSelectedFont() {
+    if (Old) SelectObject(Dc, Old);
+    if (Font) DeleteObject(Font);
+  }
+  TSelectedFont(const TSelectedFont&) = delete;
+  TSelectedFont& operator=(const TSelectedFont&) = delete;
+};
+
+}  // namespace
+
+void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
+  auto* Text = dynamic_cast<TcdDXFText*>(Entity);
+  if (!Text || !ShowTexts) return;
+  const bool Canvas = PaintsCanvas() && TargetCanvas;
+  const bool Matrix = PaintsSelection();
+  if (!Canvas && !Matrix) return;
+  const TCADDrawParams Saved = DrawParams;
+  TScopeGuard Restore([&] { DrawParams = Saved; });
+
+  TmvExtFont* Font = Text->Font();
+  if (!Font || Text->WidthFactor == 0) return;
+  // The Unicode text when there is one (this platform draws UTF-16), else
+  // the value's bytes in the drawing's code page.
+  const std::u16string Wide = Text->UnicodeText();
+  const std::string Narrow = Wide.empty() ? Text->TextString() : std::string();
+  if (TrimmedCopy(Text->TextString()).empty() && (Wide.empty() || BlankWide(Wide))) return;
+  if (Wide.empty() && TrimmedCopy(Narrow).empty()) return;
+
+  // Bytes that only the default character set shows right.
+  const std::string& Value = Text->TextString();
+  const bool Special = Value.find_first_of("\x88\xB0\xB1") != std::string::npos;
+  const Byte Charset = Special ? DEFAULT_CHARSET : TextCharset;
+
+  UpdateDrawScales(DrawParams);
+  if (DrawParams.ScaleX == 0) return;
+  const Double Height = std::fabs(Text->Height());
+  Integer FontHeight = std::abs(RoundPixels(Height * 1.6 * DrawParams.ScaleY));
+  const Integer FontWidth = std::abs(RoundPixels(Height * 0.64 * Text->WidthFactor * DrawParams.ScaleY));
+  if (FontHeight == 0) FontHeight = 1;
+  const bool Attdef = (Entity->GetEntityKind() & 0x7F) == CADKindAttdef;
+  const Integer Escapement = RoundPixels((Attdef ? Text->Rotation : Text->Rotation - DrawParams.Angle) * 10.0);
+
+  SetupEntityPen(Entity);
+  const TColor TextColor = Canvas ? TargetCanvas->Pen()->Color() : 0;
+  TCADPoint3D Start;
+  ToDevice3D(Text->TextOrigin(), Start);
+  const TPoint StartPixel{RoundPixels(Start.x), RoundPixels(Start.y)};
+
+  TcdTextGlyph* Glyphs = nullptr;
+  if (!PlainTextOutput) {
+    TcdContainerOfTextGlyphs& Container = CADGlyphContainer();
+    const Integer Index = Container.IndexOfFont(Font->Name(), Font->MvStyle());
+    if (Index >= 0) Glyphs = Container.ItemGlyphs(Index);
+  }
+
+  if (!Glyphs) {
+    // Plain output: the font as the platform maps its face, so that a text
+    // never vanishes for want of its font.
+    ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
+      const COLORREF Color = IsMatrix ? GetDCPenColor(Dc) : static_cast<COLORREF>(TextColor);
+      if (FontHeight > 1 || PlainTextOutput) {
+        TSelectedFont F(Dc, TextFont(*Font, FontHeight, FontWidth, Escapement, Charset));
+        SetTextAlign(Dc, TA_BASELINE);
+        SetBkMode(Dc, TRANSPARENT);
+        SetTextColor(Dc, Color);
+        if (!Wide.empty())
+          TextOutW(Dc, StartPixel.X, StartPixel.Y, Wide);
+        else
+          TextOutA(Dc, StartPixel.X, StartPixel.Y, Narrow);
+        return;
+      }
+      TCADBox3D Box;
+      Text->GetEntityBox(Box);
+      if (IsEmptyBox(Box)) return;
+      const TPoint A = ToDevicePoint({Box.x1, Box.y1, Box.z1}), B = ToDevicePoint({Box.x2, Box.y2, Box.z2});
+      const Integer W = std::abs(B.X - A.X), H = std::abs(B.Y - A.Y);
+      HPEN Pen = CreatePen(PS_SOLID, 1, Color);
+      HGDIOBJ OldPen = SelectObject(Dc, Pen);
+      if (Escapement != 0) {
+        const Double Angle = Escapement / 10.0 * 3.14159265358979323846 / 180.0;
+        const TPoint Line[2] = {StartPixel,
+                                {RoundPixels(std::cos(Angle) * W + StartPixel.X),
+                                 RoundPixels(StartPixel.Y - std::sin(Angle) * H)}};
+        Polyline(Dc, Line, 2);
+      } else {
+        HGDIOBJ OldBrush = SelectObject(Dc, GetStockObject(NULL_BRUSH));
+        Rectangle(Dc, StartPixel.X, StartPixel.Y, StartPixel.X + W, StartPixel.Y + H);
+        SelectObject(Dc, OldBrush);
+      }
+      SelectObject(Dc, OldPen);
+      DeleteObject(Pen);
+    });
+    return;
+  }
+
+  const TCADMatrix4x3 Device = MultiplyAffine(Text->TextMatrix(), DrawParams.Matrix);
+  const Double CellPixels = std::fabs(Height * Glyphs->UnitFactor() * DrawParams.ScaleY);
+  if (!(CellPixels > 1)) {
+    // Too small to read: a box in the text's colour.
+    TCADBox3D Box = Glyphs->MeasureTextBox(Narrow, Wide, IdentityMatrix4x3());
+    if (IsEmptyBox(Box)) return;
+    const TCADPoint3D Corners[4] = {{Box.x1, Box.y1, 0}, {Box.x2, Box.y1, 0}, {Box.x2, Box.y2, 0}, {Box.x1, Box.y2, 0}};
+    TPoint Points[4];
+    for (Integer I = 0; I < 4; ++I) {
+      const TCADPoint3D& C = Corners[I];
+      const auto& M = Device.M;
+      Points[I] = {RoundPixels(C.x * M[0][0] + C.y * M[1][0] + M[3][0]),
+                   RoundPixels(C.x * M[0][1] + C.y * M[1][1] + M[3][1])};
+    }
+    ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
+      const COLORREF Color = IsMatrix ? GetDCPenColor(Dc) : static_cast<COLORREF>(TextColor);
+      HBRUSH Brush = CreateSolidBrush(Color);
+      HGDIOBJ Old = SelectObject(Dc, Brush);
+      Polygon(Dc, Points, 4);
+      SelectObject(Dc, Old);
+      DeleteObject(Brush);
+    });
+    return;
+  }
+
+  const Byte Style = static_cast<Byte>(Font->MvStyle());
+  const bool Elevated = Text->TextOrigin().z != 0 || (Text->Point1Set() && Text->Point1().z != 0);
+  const bool AsText = !Text->UpsideDown() && !Text->Backward() && std::fabs(Text->WidthFactor - 1) <= 1e-6 &&
+                      !Elevated && IsSimpleTextMatrix(Device) && CellPixels <= MaxTextFontPixels;
+
+  if (Matrix) {
+    TCanvas* MatrixCanvas = SelectionMatrix().GetMatrixCanvas();
+    ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
+      if (!IsMatrix) return;
+      const TColor Old = MatrixCanvas->Font()->Color();
+      MatrixCanvas->Font()->SetColor(static_cast<TColor>(GetDCPenColor(Dc)));
+      TScopeGuard Back([&] { MatrixCanvas->Font()->SetColor(Old); });
+      Glyphs->PaintGlyphText(MatrixCanvas, Style, Device, Wide, Narrow);
+    });
+  }
+  if (!Canvas) return;
+
+  if (!AsText) {
+    TFont* CanvasFont = TargetCanvas->Font();
+    const TColor Old = CanvasFont->Color();
+    CanvasFont->SetColor(TextColor);
+    TScopeGuard Back([&] { CanvasFont->SetColor(Old); });
+    Glyphs->PaintGlyphText(TargetCanvas, Style, Device, Wide, Narrow);
+    return;
+  }
+
+  // ExtTextOut with the advances of the glyphs: each character's box
+  // through the device matrix, fractions carried on.
+  const HDC Dc = TargetCanvas->Handle();
+  Integer Cell = RoundPixels(CellPixels);
+  if (!Wide.empty() && Wide[0] >= 0x5000) {
+    TCADBox3D Box;
+    Text->GetEntityBox(Box);
+    const TPoint A = ToDevicePoint({Box.x1, Box.y1, Box.z1}), B = ToDevicePoint({Box.x2, Box.y2, Box.z2});
+    if (A.Y - B.Y > 0) Cell = A.Y - B.Y;
+  }
+  std::vector<Integer> Advances;
+  Double Carry = 0;
+  const auto Advance = [&](const TCADBox3D& Box) {
+    if (IsEmptyBox(Box)) {
+      Advances.push_back(0);
+      return;
+    }
+    const Double A = std::fabs(Box.x2 - Box.x1);
+    const Double Whole = std::floor(A);
+    Integer Step = static_cast<Integer>(Whole);
+    Carry += A - Whole;
+    if (Carry > 0.99) {
+      ++Step;
+      Carry -= 1;
+    }
+    Advances.push_back(Step);
+  };
+  if (!Wide.empty()) {
+    for (char16_t C : Wide) Advance(Glyphs->MeasureTextBox({}, std::u16string(1, C), Device));
+  } else {
+    for (char C : Narrow) Advance(Glyphs->MeasureCharsBox(std::string(1, C), Device));
+  }
+  TSelectedFont F(Dc, TextFont(*Font, Cell, 0, 0, Charset));
+  const Cardinal OldAlign = SetTextAlign(Dc, TA_BASELINE);
+  const Integer OldMode = SetBkMode(Dc, TRANSPARENT);
+  const COLORREF OldColor = SetTextColor(Dc, static_cast<COLORREF>(TextColor));
+  if (!Wide.empty())
+    ExtTextOutW(Dc, StartPixel.X, StartPixel.Y, 0, nullptr, Wide, Advances.data());
+  else
+    ExtTextOutA(Dc, StartPixel.X, StartPixel.Y, 0, nullptr, Narrow, Advances.data());
+  SetTextColor(Dc, OldColor);
+  SetBkMode(Dc, OldMode);
+  SetTextAlign(Dc, OldAlign);
+}

@@ -1,0 +1,266 @@
+// The text painter of the drawing picture, by its ink: texts in a metafile
+// replay scaled with it, texts switched off draw nothing, a missing font
+// still inks, a backward text mirrors the forward one, Cyrillic reads the
+// same from a code-page drawing and a UTF-8 drawing, and the drawing
+// parameters are left as they were.
+#include "cad/io/DXFImage.h"
+#include "cad/model/text/DXFText.h"
+#include "platform/classes/Streams.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/rtl/Exceptions.h"
+#include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/support/InkBounds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr Integer Side = 200;
+
+std::string Drawing(const std::function<void(TDxfGroups&)>& Entities) {
+  TDxfGroups W;
+  W.Header("AC1015", "");
+  W.BeginEntities();
+  W.G(0, "POINT").G(8, "0").G(10, "0").G(20, "0");
+  W.G(0, "POINT").G(8, "0").G(10, "100").G(20, "100");
+  Entities(W);
+  W.EndSection().Eof();
+  return W.Text();
+}
+
+void Prepare(TcdDXFImage& Image) {
+  // A model layout the drawing gave no matrix shows its block as it stands.
+  TcdDXFLayout* Layout = Image.Converter()->ModelLayout();
+  if (Layout->LayoutMatrix() == TCADMatrix4x3{}) {
+    Layout->SetLayoutMatrix(IdentityMatrix4x3());
+    Image.RefreshCurrentLayout();
+  }
+}
+
+std::unique_ptr<TcdDXFImage> Picture(const std::string& Text) {
+  RegisterDXFImageClass();
+  auto Image = std::make_unique<TcdDXFImage>();
+  TMemoryStream Stream;
+  Stream.SetSize(static_cast<Int64>(Text.size()));
+  std::memcpy(Stream.Memory(), Text.data(), Text.size());
+  Stream.SetPosition(0);
+  Image->LoadFromStream(&Stream);
+  Prepare(*Image);
+  return Image;
+}
+
+struct TTarget {
+  TBitmap Bitmap;
+  explicit TTarget(Integer W = Side, Integer H = Side) {
+    Bitmap.SetPixelFormat(pf32bit);
+    Bitmap.SetSize(W, H);
+  }
+  TColor At(Integer X, Integer Y) { return Bitmap.Canvas()->Pixels(X, Y); }
+  // The ink box, the two frame points left out (they sit in the corners).
+  TRect Ink() {
+    return InkBounds(Bitmap.Width(), Bitmap.Height(), [&](Integer X, Integer Y) {
+      const bool Corner = (X < 3 || X >= Bitmap.Width() - 3) && (Y < 3 || Y >= Bitmap.Height() - 3);
+      return !Corner && At(X, Y) != 0xFFFFFF;
+    });
+  }
+};
+
+void Paint(TcdDXFImage& Image, TTarget& T) {
+  Image.PaintInRect(T.Bitmap.Canvas(), {0, 0, T.Bitmap.Width(), T.Bitmap.Height()});
+}
+
+TDxfGroups& Text(TDxfGroups& W, const char* Value, const char* Style = "STANDARD") {
+  return W.G(0, "TEXT").G(8, "0").G(62, "1").G(10, "20").G(20, "40").G(40, "10").G(1, Value).G(7, Style);
+}
+
+}  // namespace
+
+TEST(DxfImageText, TextsInkAndExportedTextsReplayScaled) {
+  auto Image = Picture(Drawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  TTarget T;
+  Paint(*Image, T);
+  const TRect Ink = T.Ink();
+  ASSERT_NE(Ink.Right, -1) << "the text inks";
+  // 10 units high capitals at 2 pixels a unit: about 20 pixels.
+  EXPECT_NEAR(Ink.Bottom - Ink.Top, 20, 5);
+  EXPECT_NEAR(Ink.Left, 40, 4);
+  EXPECT_NEAR(Ink.Bottom, Side - 80, 3) << "on the baseline";
+
+  std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(5292, 5292));
+  ASSERT_TRUE(Meta && Meta->Handle());
+  TTarget One(Side, Side), Two(2 * Side, 2 * Side);
+  PlayEnhMetaFile(One.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, Side, Side});
+  PlayEnhMetaFile(Two.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, 2 * Side, 2 * Side});
+  const TRect A = One.Ink(), B = Two.Ink();
+  ASSERT_NE(A.Right, -1);
+  ASSERT_NE(B.Right, -1);
+  EXPECT_NEAR(B.Bottom - B.Top, 2 * (A.Bottom - A.Top), 4);
+  EXPECT_NEAR(B.Right - B.Left, 2 * (A.Right - A.Left), 6);
+}
+
+TEST(DxfImageText, SwitchedOffTextsDrawNothing) {
+  auto Image = Picture(Drawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  Image->ShowTexts = false;
+  TTarget T;
+  Paint(*Image, T);
+  EXPECT_EQ(T.Ink().Right, -1);
+}
+
+TEST(DxfImageText, AStyleOfAMissingFontStillInksAtTheInsertionPoint) {
+  const std::string Tables =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nGONE\n70\n0\n40\n0\n41\n1\n3\n"
+      "no_such_font.shx\n0\nENDTAB\n0\nENDSEC\n";
+  std::string Text = Drawing([](TDxfGroups& W) { ::Text(W, "HELLO", "GONE"); });
+  Text.insert(Text.find("0\nSECTION\n2\nENTITIES"), Tables);
+  auto Image = Picture(Text);
+  TTarget T;
+  Paint(*Image, T);
+  const TRect Ink = T.Ink();
+  ASSERT_NE(Ink.Right, -1);
+  EXPECT_NEAR(Ink.Left, 40, 6);
+}
+
+TEST(DxfImageText, ABackwardTextMirrorsTheForwardOne) {
+  auto Forward = Picture(Drawing([](TDxfGroups& W) { Text(W, "FL"); }));
+  auto Backward = Picture(Drawing([](TDxfGroups& W) { Text(W, "FL").G(71, "2"); }));
+  TTarget A, B;
+  Paint(*Forward, A);
+  Paint(*Backward, B);
+  const TRect Fa = A.Ink(), Fb = B.Ink();
+  ASSERT_NE(Fa.Right, -1);
+  ASSERT_NE(Fb.Right, -1);
+  // The same size, to the left of the insertion point instead of right.
+  EXPECT_NEAR(Fb.Right - Fb.Left, Fa.Right - Fa.Left, 2);
+  EXPECT_NEAR(Fb.Bottom - Fb.Top, Fa.Bottom - Fa.Top, 2);
+  EXPECT_NEAR(Fb.Right, 40, 3);
+  // Row by row, the backward ink is the forward ink mirrored about x = 40
+  // (to a pixel: the forward text is the platform's, the backward one the
+  // outlines', each rounding on its own).
+  const auto InkNear = [](TTarget& T, Integer X, Integer Y) {
+    for (Integer Dy = -1; Dy <= 1; ++Dy)
+      for (Integer Dx = -1; Dx <= 1; ++Dx)
+        if (X + Dx >= 0 && Y + Dy >= 0 && T.At(X + Dx, Y + Dy) != 0xFFFFFF) return true;
+    return false;
+  };
+  Integer Mismatched = 0, Inked = 0;
+  for (Integer Y = Fa.Top; Y < Fa.Bottom; ++Y)
+    for (Integer X = Fa.Left; X < Fa.Right; ++X) {
+      const Integer Mx = 2 * 40 - 1 - X;
+      if (A.At(X, Y) != 0xFFFFFF) {
+        ++Inked;
+        Mismatched += InkNear(B, Mx, Y) ? 0 : 1;
+      }
+      if (Mx >= 0 && B.At(Mx, Y) != 0xFFFFFF) Mismatched += InkNear(A, X, Y) ? 0 : 1;
+    }
+  EXPECT_GT(Inked, 20);
+  EXPECT_LT(Mismatched, Inked / 20);
+}
+
+TEST(DxfImageText, CyrillicReadsAlikeFromCodePageAndUtf8Drawings) {
+  // "Привет" typed here, stored as code page 1251 bytes in an R2004 drawing
+  // and as UTF-8 in an R2013 drawing: the same ink.
+  const std::string Typed = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  const std::string Cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+  const auto Of = [](const char* Version, const char* CodePage, const std::string& Value) {
+    TDxfGroups W;
+    W.Header(Version, CodePage);
+    W.BeginEntities();
+    W.G(0, "POINT").G(8, "0").G(10, "0").G(20, "0");
+    W.G(0, "POINT").G(8, "0").G(10, "100").G(20, "100");
+    Text(W, Value.c_str());
+    return W.EndSection().Eof().Text();
+  };
+  auto A = Picture(Of("AC1018", "ANSI_1251", Cp1251));
+  auto B = Picture(Of("AC1027", "ANSI_1251", Typed));
+  auto C = Picture(Of("AC1027", "ANSI_1251", Typed));
+  C->ShowTexts = false;
+  TTarget Pa, Pb, Pc;
+  Paint(*A, Pa);
+  Paint(*B, Pb);
+  Paint(*C, Pc);
+  const auto Differing = [](TTarget& P, TTarget& Q) {
+    Integer N = 0;
+    for (Integer Y = 0; Y < Side; ++Y)
+      for (Integer X = 0; X < Side; ++X) N += P.At(X, Y) != Q.At(X, Y) ? 1 : 0;
+    return N;
+  };
+  EXPECT_EQ(Differing(Pa, Pb), 0);
+  EXPECT_GT(Differing(Pa, Pc), 100) << "the texts ink";
+  // Not the Latin reading of the same bytes.
+  auto Latin = Picture(Of("AC1018", "ANSI_1252", Cp1251));
+  TTarget Pl;
+  Paint(*Latin, Pl);
+  EXPECT_GT(Differing(Pa, Pl), 20);
+}
+
+TEST(DxfImageText, TheDrawingParametersAreLeftAsTheyWere) {
+  auto Image = Picture(Drawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  TTarget T;
+  Paint(*Image, T);
+  // Painted directly: the scale cache the painter fills is taken back.
+  auto* Text = dynamic_cast<TcdDXFText*>(Model(*Image->Converter())->Children().back().get());
+  ASSERT_NE(Text, nullptr);
+  Image->TargetCanvas = T.Bitmap.Canvas();
+  Image->DrawParams.Matrix = IdentityMatrix4x3();
+  Image->DrawParams.ScaleX = 0;
+  Image->PaintText(Text);
+  EXPECT_EQ(Image->DrawParams.ScaleX, 0);
+  EXPECT_TRUE(Image->DrawParams.Matrix == IdentityMatrix4x3());
+  Image->TargetCanvas = nullptr;
+}
+
+namespace {
+
+// A text whose kind cannot be told: the painter meets an exception half-way,
+// after it has filled the scale cache of the drawing parameters.
+class TFailingText : public TcdDXFText {
+public:
+  TCADEntityKind GetEntityKind() const override {
+    if (Armed) throw Exception("no kind");
+    return TcdDXFText::GetEntityKind();
+  }
+  bool Armed = false;
+};
+
+}  // namespace
+
+TEST(DxfImageText, TheDrawingParametersComeBackAfterAnException) {
+  auto Image = Picture(Drawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  TTarget T;
+  TFailingText Failing;
+  Failing.SetTextString("HELLO");
+  Failing.SetHeight(10);
+  Failing.Armed = true;
+  Image->TargetCanvas = T.Bitmap.Canvas();
+  Image->DrawParams.Matrix = IdentityMatrix4x3();
+  Image->DrawParams.Matrix.M[0][0] = 2;
+  Image->DrawParams.ScaleX = 0;
+  Image->DrawParams.ScaleY = 0;
+  EXPECT_THROW(Image->PaintText(&Failing), Exception);
+  EXPECT_EQ(Image->DrawParams.ScaleX, 0);
+  EXPECT_EQ(Image->DrawParams.ScaleY, 0);
+  EXPECT_EQ(Image->DrawParams.Matrix.M[0][0], 2);
+  Image->TargetCanvas = nullptr;
+}
+
+TEST(DxfImageText, ATextOfLessThanAPixelIsABoxInItsColour) {
+  // 0.3 units high at 2 pixels a unit: the glyphs' cell is under a pixel.
+  auto Image = Picture(Drawing([](TDxfGroups& W) {
+    W.G(0, "TEXT").G(8, "0").G(62, "1").G(10, "20").G(20, "40").G(40, "0.3").G(1, "WWWWWWWWWW");
+  }));
+  TTarget T;
+  Paint(*Image, T);
+  const TRect Ink = T.Ink();
+  ASSERT_NE(Ink.Right, -1);
+  EXPECT_NEAR(Ink.Left, 40, 2);
+  EXPECT_LE(Ink.Bottom - Ink.Top, 3);
+  EXPECT_GE(Ink.Right - Ink.Left, 3) << "the box spans the text's length";
+  EXPECT_EQ(T.At(Ink.Left + 1, Ink.Bottom - 1), 0x0000FFu) << "in the text's red";
+}
