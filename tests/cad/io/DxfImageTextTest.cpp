@@ -291,3 +291,24 @@ TEST(DxfImageText, PlainOutputSizesTheFontFromTheTextHeight) {
   EXPECT_NEAR(A.Left, B.Left, 1);
   EXPECT_NEAR(A.Bottom, B.Bottom, 1);
 }
+
+TEST(DxfImageText, NarrowAndElevatedTextsKeepTheirPlaceAndProportion) {
+  auto Plain = Picture(Drawing([](TDxfGroups& W) { Text(W, "HHHHHH"); }));
+  auto Narrow = Picture(Drawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(41, "0.8"); }));
+  auto Raised = Picture(Drawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(30, "5"); }));
+  TTarget A, B, C;
+  Paint(*Plain, A);
+  Paint(*Narrow, B);
+  Paint(*Raised, C);
+  const TRect Ia = A.Ink(), Ib = B.Ink(), Ic = C.Ink();
+  ASSERT_NE(Ia.Right, -1);
+  ASSERT_NE(Ib.Right, -1);
+  ASSERT_NE(Ic.Right, -1);
+  // Width factor 0.8: four fifths of the width, the same height.
+  EXPECT_NEAR(static_cast<double>(Ib.Right - Ib.Left) / (Ia.Right - Ia.Left), 0.8, 0.06);
+  EXPECT_NEAR(Ib.Bottom - Ib.Top, Ia.Bottom - Ia.Top, 2);
+  // Raised 5 units in a plan view: the same place and size.
+  EXPECT_NEAR(Ic.Left, Ia.Left, 2);
+  EXPECT_NEAR(Ic.Bottom, Ia.Bottom, 2);
+  EXPECT_NEAR(Ic.Right - Ic.Left, Ia.Right - Ia.Left, 3);
+}
