@@ -20,7 +20,7 @@ TDxfGroups& Hatch(TDxfGroups& W, const char* Pattern = "SOLID", const char* Soli
   return W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(10, "0").G(20, "0").G(30, "2.5").G(2, Pattern).G(
       70, Solid);
 }
-TDxfGroups& Line(TDxfGroups& W, const char* X1, const char* Y1, const char* X2, const char* Y2) {
+TDxfGroups& HatchLine(TDxfGroups& W, const char* X1, const char* Y1, const char* X2, const char* Y2) {
   return W.G(72, "1").G(10, X1).G(20, Y1).G(11, X2).G(21, Y2);
 }
 // A cubic spline edge of 4 control points from (X, 0) to (X, 10).
@@ -72,43 +72,43 @@ struct TPathCase {
 const TPathCase PathCases[] = {
     {"spline with fit points, not last",
      [](TDxfGroups& W) {
-       Line(W, "0", "0", "10", "0");
+       HatchLine(W, "0", "0", "10", "0");
        Spline(W, "10", "11.5");
        FitData(W, "10");
-       Line(W, "10", "10", "0", "10");
-       Line(W, "0", "10", "0", "0").G(97, "0");
+       HatchLine(W, "10", "10", "0", "10");
+       HatchLine(W, "0", "10", "0", "0").G(97, "0");
      },
      LineSplineLineLine},
     {"spline with '97 0', not last",
      [](TDxfGroups& W) {
-       Line(W, "0", "0", "10", "0");
+       HatchLine(W, "0", "0", "10", "0");
        Spline(W, "10", "11.5").G(97, "0");
-       Line(W, "10", "10", "0", "10");
-       Line(W, "0", "10", "0", "0").G(97, "0");
+       HatchLine(W, "10", "10", "0", "10");
+       HatchLine(W, "0", "10", "0", "0").G(97, "0");
      },
      LineSplineLineLine},
     {"spline with fit points, last",
      [](TDxfGroups& W) {
-       Line(W, "0", "10", "0", "0");
-       Line(W, "0", "0", "10", "0");
-       Line(W, "10", "10", "0", "10");
+       HatchLine(W, "0", "10", "0", "0");
+       HatchLine(W, "0", "0", "10", "0");
+       HatchLine(W, "10", "10", "0", "10");
        Spline(W, "10", "11.5");
        FitData(W, "10").G(97, "1").G(330, "1A");
      },
      {CADEdgeLine, CADEdgeLine, CADEdgeLine, CADEdgeSpline}},
     {"spline with '97 0', last",
      [](TDxfGroups& W) {
-       Line(W, "0", "10", "0", "0");
-       Line(W, "0", "0", "10", "0");
-       Line(W, "10", "10", "0", "10");
+       HatchLine(W, "0", "10", "0", "0");
+       HatchLine(W, "0", "0", "10", "0");
+       HatchLine(W, "10", "10", "0", "10");
        Spline(W, "10", "11.5").G(97, "0").G(97, "0");
      },
      LineLineLineSpline},
     {"spline last without fit data, source objects follow",
      [](TDxfGroups& W) {
-       Line(W, "0", "10", "0", "0");
-       Line(W, "0", "0", "10", "0");
-       Line(W, "10", "10", "0", "10");
+       HatchLine(W, "0", "10", "0", "0");
+       HatchLine(W, "0", "0", "10", "0");
+       HatchLine(W, "10", "10", "0", "10");
        Spline(W, "10", "11.5").G(97, "1").G(330, "1A");
      },
      LineLineLineSpline},
@@ -162,7 +162,7 @@ TEST(DxfHatch, BoundaryCases) {
     TcdDXFConverter C;
     auto* H = Read(C, [](TDxfGroups& W) {
       Hatch(W, "ANSI31", "0").G(91, "1").G(92, "1").G(93, "2");
-      Line(W, "-5", "0", "5", "0");
+      HatchLine(W, "-5", "0", "5", "0");
       W.G(72, "2").G(10, "0").G(20, "0.5").G(40, "5").G(50, "0").G(51, "180").G(73, "1").G(97, "0");
       // Pattern: a dashed line at 45 degrees.
       W.G(52, "15").G(41, "2").G(77, "0").G(78, "1").G(53, "45").G(43, "1").G(44, "2").G(45, "-0.5").G(46, "0.5");
@@ -240,7 +240,7 @@ TEST(DxfHatch, BoundaryCases) {
       for (const char* K : {"0", "0", "0", "1", "1", "1"}) W.G(40, K);
       W.G(10, "0").G(20, "10").G(42, "1").G(10, "2").G(20, "5").G(42, "0.5").G(10, "0").G(20, "0").G(42, "1");
       W.G(97, "0");
-      Line(W, "0", "0", "0", "10").G(97, "0");
+      HatchLine(W, "0", "0", "0", "10").G(97, "0");
       Seeds(W);
     });
     ASSERT_NE(H, nullptr);
@@ -260,7 +260,7 @@ TEST(DxfHatch, BoundaryCases) {
     auto* H = Read(C, [](TDxfGroups& W) {
       Hatch(W, "ANSI31", "0").G(42, "1").G(50, "9").G(73, "1").G(43, "1").G(49, "1").G(79, "3");
       W.G(91, "1").G(92, "1").G(93, "2");
-      Line(W, "0", "0", "1", "0").G(40, "7").G(42, "0.5").G(50, "30").G(73, "1");
+      HatchLine(W, "0", "0", "1", "0").G(40, "7").G(42, "0.5").G(50, "30").G(73, "1");
       W.G(72, "9").G(10, "5").G(20, "6");  // an unknown edge type: 10/20 act on the line
     });
     auto* Hh = dynamic_cast<TcdCADHatch*>(H);

@@ -25,7 +25,7 @@ constexpr Integer Side = 200;
 
 // A drawing of a layer "L" (colour 3, green) and the given entities; a
 // frame line from (0, 0) to (100, 100) makes the extents the same for all.
-std::string Drawing(const std::function<void(TDxfGroups&)>& Entities) {
+std::string FillDrawing(const std::function<void(TDxfGroups&)>& Entities) {
   TDxfGroups W;
   W.Header("AC1015", "");
   W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "LAYER");
@@ -39,7 +39,7 @@ std::string Drawing(const std::function<void(TDxfGroups&)>& Entities) {
   return W.Text();
 }
 
-std::unique_ptr<TcdDXFImage> Picture(const std::string& Text) {
+std::unique_ptr<TcdDXFImage> FillPicture(const std::string& Text) {
   RegisterDXFImageClass();
   auto Image = std::make_unique<TcdDXFImage>();
   TMemoryStream Stream;
@@ -72,13 +72,13 @@ struct TBitmapTarget {
   TColor At(Integer X, Integer Y) { return Bitmap.Canvas()->Pixels(X, Y); }
 };
 
-void Paint(TcdDXFImage& Image, TBitmapTarget& Target) {
+void FillPaint(TcdDXFImage& Image, TBitmapTarget& Target) {
   Image.PaintInRect(Target.Bitmap.Canvas(), {0, 0, Side, Side});
 }
 
 // Device pixel of a drawing point: the picture maps the extents
 // (0..100 square) onto the whole bitmap, y down.
-TPoint At(TcdDXFImage&, Double X, Double Y) {
+TPoint FillAt(TcdDXFImage&, Double X, Double Y) {
   return {static_cast<Integer>(X * Side / 100), static_cast<Integer>(Side - Y * Side / 100)};
 }
 
@@ -88,7 +88,7 @@ bool Bluish(TColor C) { return ((C >> 16) & 0xFF) > 180 && (C & 0xFF) < 80; }
 }  // namespace
 
 TEST(DxfImageFill, NestedSquaresMakeARingWithAndWithoutGdiPlus) {
-  const std::string Text = Drawing([](TDxfGroups& W) {
+  const std::string Text = FillDrawing([](TDxfGroups& W) {
     W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "2");
     Square(W, "10", "10", "90", "90");
     Square(W, "30", "30", "70", "70");
@@ -96,11 +96,11 @@ TEST(DxfImageFill, NestedSquaresMakeARingWithAndWithoutGdiPlus) {
   });
   for (const bool GdiPlus : {true, false}) {
     SCOPED_TRACE(GdiPlus);
-    auto Image = Picture(Text);
+    auto Image = FillPicture(Text);
     Image->GDIPlusAvailable = GdiPlus;
     TBitmapTarget T;
-    Paint(*Image, T);
-    const TPoint Ring = At(*Image, 20, 50), Hole = At(*Image, 50, 50), Outside = At(*Image, 5, 50);
+    FillPaint(*Image, T);
+    const TPoint Ring = FillAt(*Image, 20, 50), Hole = FillAt(*Image, 50, 50), Outside = FillAt(*Image, 5, 50);
     EXPECT_EQ(T.At(Ring.X, Ring.Y), 0x0000FF) << "the ring is red";
     EXPECT_EQ(T.At(Hole.X, Hole.Y), 0xFFFFFF) << "the inner square stays unfilled";
     EXPECT_EQ(T.At(Outside.X, Outside.Y), 0xFFFFFF);
@@ -109,37 +109,37 @@ TEST(DxfImageFill, NestedSquaresMakeARingWithAndWithoutGdiPlus) {
 
 TEST(DxfImageFill, APatternHatchDrawsOnlyItsLines) {
   // Horizontal lines 10 units apart over the square 10..90.
-  auto Image = Picture(Drawing([](TDxfGroups& W) {
+  auto Image = FillPicture(FillDrawing([](TDxfGroups& W) {
     W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "LINES").G(70, "0").G(91, "1");
     Square(W, "10", "10", "90", "90");
     W.G(75, "0").G(76, "1").G(52, "0").G(41, "1").G(77, "0").G(78, "1");
     W.G(53, "0").G(43, "0").G(44, "5").G(45, "0").G(46, "10").G(79, "0").G(98, "0");
   }));
   TBitmapTarget T;
-  Paint(*Image, T);
-  const TPoint OnLine = At(*Image, 50, 45), Between = At(*Image, 50, 50);
+  FillPaint(*Image, T);
+  const TPoint OnLine = FillAt(*Image, 50, 45), Between = FillAt(*Image, 50, 50);
   EXPECT_EQ(T.At(OnLine.X, OnLine.Y), 0x0000FF);
   EXPECT_EQ(T.At(Between.X, Between.Y), 0xFFFFFF) << "no fill between the pattern lines";
 }
 
 TEST(DxfImageFill, ASolidFillByLayerTakesTheLayerColour) {
   for (const bool GdiPlus : {true, false}) {
-    auto Image = Picture(Drawing([](TDxfGroups& W) {
+    auto Image = FillPicture(FillDrawing([](TDxfGroups& W) {
       W.G(0, "HATCH").G(5, "2F").G(8, "L").G(62, "256").G(2, "SOLID").G(70, "1").G(91, "1");
       Square(W, "10", "10", "90", "90");
       W.G(98, "0");
     }));
     Image->GDIPlusAvailable = GdiPlus;
     TBitmapTarget T;
-    Paint(*Image, T);
-    const TPoint P = At(*Image, 50, 50);
+    FillPaint(*Image, T);
+    const TPoint P = FillAt(*Image, 50, 50);
     EXPECT_EQ(T.At(P.X, P.Y), 0x00FF00) << GdiPlus;
   }
 }
 
 TEST(DxfImageFill, GradientsByPixelColours) {
   const auto Gradient = [](const char* Name, const char* Color1, const char* Color2) {
-    return Drawing([=](TDxfGroups& W) {
+    return FillDrawing([=](TDxfGroups& W) {
       W.G(0, "HATCH").G(5, "2F").G(8, "L").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "1");
       Square(W, "0", "0", "100", "100");
       W.G(98, "0").G(450, "1").G(451, "0").G(460, "0").G(461, "0").G(452, "0").G(453, "2");
@@ -150,19 +150,19 @@ TEST(DxfImageFill, GradientsByPixelColours) {
   };
   {
     SCOPED_TRACE("LINEAR: red on the left to blue on the right");
-    auto Image = Picture(Gradient("LINEAR", "16711680", "255"));
+    auto Image = FillPicture(Gradient("LINEAR", "16711680", "255"));
     TBitmapTarget T;
-    Paint(*Image, T);
+    FillPaint(*Image, T);
     EXPECT_TRUE(Reddish(T.At(3, Side / 2))) << std::hex << T.At(3, Side / 2);
     EXPECT_TRUE(Bluish(T.At(Side - 4, Side / 2))) << std::hex << T.At(Side - 4, Side / 2);
   }
   {
     SCOPED_TRACE("INVCYLINDER: the colours of CYLINDER exchanged");
-    auto Cylinder = Picture(Gradient("CYLINDER", "16711680", "255"));
-    auto Inverse = Picture(Gradient("INVCYLINDER", "16711680", "255"));
+    auto Cylinder = FillPicture(Gradient("CYLINDER", "16711680", "255"));
+    auto Inverse = FillPicture(Gradient("INVCYLINDER", "16711680", "255"));
     TBitmapTarget A, B;
-    Paint(*Cylinder, A);
-    Paint(*Inverse, B);
+    FillPaint(*Cylinder, A);
+    FillPaint(*Inverse, B);
     EXPECT_TRUE(Bluish(A.At(Side / 2, Side / 2))) << std::hex << A.At(Side / 2, Side / 2);
     EXPECT_TRUE(Reddish(A.At(2, Side / 2)));
     EXPECT_TRUE(Reddish(B.At(Side / 2, Side / 2))) << std::hex << B.At(Side / 2, Side / 2);
@@ -170,13 +170,13 @@ TEST(DxfImageFill, GradientsByPixelColours) {
   }
   {
     SCOPED_TRACE("a gradient by layer takes the layer's colour, opaque");
-    auto Image = Picture(Drawing([](TDxfGroups& W) {
+    auto Image = FillPicture(FillDrawing([](TDxfGroups& W) {
       W.G(0, "HATCH").G(5, "2F").G(8, "L").G(62, "256").G(2, "SOLID").G(70, "1").G(91, "1");
       Square(W, "0", "0", "100", "100");
       W.G(98, "0").G(450, "1").G(460, "0").G(461, "0").G(470, "LINEAR");
     }));
     TBitmapTarget T;
-    Paint(*Image, T);
+    FillPaint(*Image, T);
     // From the layer's green on the left towards white.
     const TColor Left = T.At(2, Side / 2);
     EXPECT_LT(Left & 0xFF, 40) << std::hex << Left;
@@ -186,7 +186,7 @@ TEST(DxfImageFill, GradientsByPixelColours) {
 
 TEST(DxfImageFill, APatternTooDenseToSeeIsFilledSolidAndQuickly) {
   // A 10 km square hatched every millimetre: 10 million lines.
-  auto Image = Picture(Drawing([](TDxfGroups& W) {
+  auto Image = FillPicture(FillDrawing([](TDxfGroups& W) {
     W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "5").G(2, "FINE").G(70, "0").G(91, "1");
     Square(W, "-5000", "-5000", "5000", "5000");
     W.G(75, "0").G(76, "1").G(52, "0").G(41, "1").G(77, "0").G(78, "1");
@@ -197,13 +197,13 @@ TEST(DxfImageFill, APatternTooDenseToSeeIsFilledSolidAndQuickly) {
   EXPECT_TRUE(Hatch->TooDense());
   TBitmapTarget T;
   const auto Start = std::chrono::steady_clock::now();
-  Paint(*Image, T);
+  FillPaint(*Image, T);
   const auto Took = std::chrono::steady_clock::now() - Start;
   EXPECT_EQ(T.At(Side / 2, Side / 2), 0xFF0000) << "filled solid in the hatch's blue";
   EXPECT_LT(Took, std::chrono::seconds(2));
   // A pattern of lines 1 unit apart seen from afar (the drawing is 10 km
   // wide, 200 pixels): closer than a pixel, it fills too.
-  auto Far = Picture(Drawing([](TDxfGroups& W) {
+  auto Far = FillPicture(FillDrawing([](TDxfGroups& W) {
     W.Line("2", "0", -5000, -5000, 5000, 5000);
     W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "5").G(2, "FINE").G(70, "0").G(91, "1");
     Square(W, "0", "0", "100", "100");
@@ -211,7 +211,7 @@ TEST(DxfImageFill, APatternTooDenseToSeeIsFilledSolidAndQuickly) {
     W.G(53, "0").G(43, "0").G(44, "0").G(45, "0").G(46, "1").G(79, "0").G(98, "0");
   }));
   TBitmapTarget F;
-  Paint(*Far, F);
+  FillPaint(*Far, F);
   // (0..100) lies in the middle 2 pixels of the 10 km view.
   Integer Blue = 0;
   for (Integer Y = Side / 2 - 3; Y <= Side / 2 + 3; ++Y)
@@ -220,7 +220,7 @@ TEST(DxfImageFill, APatternTooDenseToSeeIsFilledSolidAndQuickly) {
 }
 
 TEST(DxfImageFill, ASolidHatchExportedToAMetafileKeepsItsFillInsideTheClip) {
-  auto Image = Picture(Drawing([](TDxfGroups& W) {
+  auto Image = FillPicture(FillDrawing([](TDxfGroups& W) {
     W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "1");
     Square(W, "10", "10", "90", "90");
     W.G(98, "0");

@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr Integer Side = 200;
+constexpr Integer TextSide = 200;
 
-std::string Drawing(const std::function<void(TDxfGroups&)>& Entities) {
+std::string TextDrawing(const std::function<void(TDxfGroups&)>& Entities) {
   TDxfGroups W;
   W.Header("AC1015", "");
   W.BeginEntities();
@@ -44,7 +44,7 @@ void Prepare(TcdDXFImage& Image) {
   }
 }
 
-std::unique_ptr<TcdDXFImage> Picture(const std::string& Text) {
+std::unique_ptr<TcdDXFImage> TextPicture(const std::string& Text) {
   RegisterDXFImageClass();
   auto Image = std::make_unique<TcdDXFImage>();
   TMemoryStream Stream;
@@ -58,7 +58,7 @@ std::unique_ptr<TcdDXFImage> Picture(const std::string& Text) {
 
 struct TTarget {
   TBitmap Bitmap;
-  explicit TTarget(Integer W = Side, Integer H = Side) {
+  explicit TTarget(Integer W = TextSide, Integer H = TextSide) {
     Bitmap.SetPixelFormat(pf32bit);
     Bitmap.SetSize(W, H);
   }
@@ -72,7 +72,7 @@ struct TTarget {
   }
 };
 
-void Paint(TcdDXFImage& Image, TTarget& T) {
+void TextPaint(TcdDXFImage& Image, TTarget& T) {
   Image.PaintInRect(T.Bitmap.Canvas(), {0, 0, T.Bitmap.Width(), T.Bitmap.Height()});
 }
 
@@ -83,21 +83,21 @@ TDxfGroups& Text(TDxfGroups& W, const char* Value, const char* Style = "STANDARD
 }  // namespace
 
 TEST(DxfImageText, TextsInkAndExportedTextsReplayScaled) {
-  auto Image = Picture(Drawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
   TTarget T;
-  Paint(*Image, T);
+  TextPaint(*Image, T);
   const TRect Ink = T.Ink();
   ASSERT_NE(Ink.Right, -1) << "the text inks";
   // 10 units high capitals at 2 pixels a unit: about 20 pixels.
   EXPECT_NEAR(Ink.Bottom - Ink.Top, 20, 5);
   EXPECT_NEAR(Ink.Left, 40, 4);
-  EXPECT_NEAR(Ink.Bottom, Side - 80, 3) << "on the baseline";
+  EXPECT_NEAR(Ink.Bottom, TextSide - 80, 3) << "on the baseline";
 
   std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(5292, 5292));
   ASSERT_TRUE(Meta && Meta->Handle());
-  TTarget One(Side, Side), Two(2 * Side, 2 * Side);
-  PlayEnhMetaFile(One.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, Side, Side});
-  PlayEnhMetaFile(Two.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, 2 * Side, 2 * Side});
+  TTarget One(TextSide, TextSide), Two(2 * TextSide, 2 * TextSide);
+  PlayEnhMetaFile(One.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, TextSide, TextSide});
+  PlayEnhMetaFile(Two.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, 2 * TextSide, 2 * TextSide});
   const TRect A = One.Ink(), B = Two.Ink();
   ASSERT_NE(A.Right, -1);
   ASSERT_NE(B.Right, -1);
@@ -106,10 +106,10 @@ TEST(DxfImageText, TextsInkAndExportedTextsReplayScaled) {
 }
 
 TEST(DxfImageText, SwitchedOffTextsDrawNothing) {
-  auto Image = Picture(Drawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
   Image->ShowTexts = false;
   TTarget T;
-  Paint(*Image, T);
+  TextPaint(*Image, T);
   EXPECT_EQ(T.Ink().Right, -1);
 }
 
@@ -117,22 +117,22 @@ TEST(DxfImageText, AStyleOfAMissingFontStillInksAtTheInsertionPoint) {
   const std::string Tables =
       "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nGONE\n70\n0\n40\n0\n41\n1\n3\n"
       "no_such_font.shx\n0\nENDTAB\n0\nENDSEC\n";
-  std::string Text = Drawing([](TDxfGroups& W) { ::Text(W, "HELLO", "GONE"); });
+  std::string Text = TextDrawing([](TDxfGroups& W) { ::Text(W, "HELLO", "GONE"); });
   Text.insert(Text.find("0\nSECTION\n2\nENTITIES"), Tables);
-  auto Image = Picture(Text);
+  auto Image = TextPicture(Text);
   TTarget T;
-  Paint(*Image, T);
+  TextPaint(*Image, T);
   const TRect Ink = T.Ink();
   ASSERT_NE(Ink.Right, -1);
   EXPECT_NEAR(Ink.Left, 40, 6);
 }
 
 TEST(DxfImageText, ABackwardTextMirrorsTheForwardOne) {
-  auto Forward = Picture(Drawing([](TDxfGroups& W) { Text(W, "FL"); }));
-  auto Backward = Picture(Drawing([](TDxfGroups& W) { Text(W, "FL").G(71, "2"); }));
+  auto Forward = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "FL"); }));
+  auto Backward = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "FL").G(71, "2"); }));
   TTarget A, B;
-  Paint(*Forward, A);
-  Paint(*Backward, B);
+  TextPaint(*Forward, A);
+  TextPaint(*Backward, B);
   const TRect Fa = A.Ink(), Fb = B.Ink();
   ASSERT_NE(Fa.Right, -1);
   ASSERT_NE(Fb.Right, -1);
@@ -177,33 +177,33 @@ TEST(DxfImageText, CyrillicReadsAlikeFromCodePageAndUtf8Drawings) {
     Text(W, Value.c_str());
     return W.EndSection().Eof().Text();
   };
-  auto A = Picture(Of("AC1018", "ANSI_1251", Cp1251));
-  auto B = Picture(Of("AC1027", "ANSI_1251", Typed));
-  auto C = Picture(Of("AC1027", "ANSI_1251", Typed));
+  auto A = TextPicture(Of("AC1018", "ANSI_1251", Cp1251));
+  auto B = TextPicture(Of("AC1027", "ANSI_1251", Typed));
+  auto C = TextPicture(Of("AC1027", "ANSI_1251", Typed));
   C->ShowTexts = false;
   TTarget Pa, Pb, Pc;
-  Paint(*A, Pa);
-  Paint(*B, Pb);
-  Paint(*C, Pc);
+  TextPaint(*A, Pa);
+  TextPaint(*B, Pb);
+  TextPaint(*C, Pc);
   const auto Differing = [](TTarget& P, TTarget& Q) {
     Integer N = 0;
-    for (Integer Y = 0; Y < Side; ++Y)
-      for (Integer X = 0; X < Side; ++X) N += P.At(X, Y) != Q.At(X, Y) ? 1 : 0;
+    for (Integer Y = 0; Y < TextSide; ++Y)
+      for (Integer X = 0; X < TextSide; ++X) N += P.At(X, Y) != Q.At(X, Y) ? 1 : 0;
     return N;
   };
   EXPECT_EQ(Differing(Pa, Pb), 0);
   EXPECT_GT(Differing(Pa, Pc), 100) << "the texts ink";
   // Not the Latin reading of the same bytes.
-  auto Latin = Picture(Of("AC1018", "ANSI_1252", Cp1251));
+  auto Latin = TextPicture(Of("AC1018", "ANSI_1252", Cp1251));
   TTarget Pl;
-  Paint(*Latin, Pl);
+  TextPaint(*Latin, Pl);
   EXPECT_GT(Differing(Pa, Pl), 20);
 }
 
 TEST(DxfImageText, TheDrawingParametersAreLeftAsTheyWere) {
-  auto Image = Picture(Drawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
   TTarget T;
-  Paint(*Image, T);
+  TextPaint(*Image, T);
   // Painted directly: the scale cache the painter fills is taken back.
   auto* Text = dynamic_cast<TcdDXFText*>(Model(*Image->Converter())->Children().back().get());
   ASSERT_NE(Text, nullptr);
@@ -232,7 +232,7 @@ public:
 }  // namespace
 
 TEST(DxfImageText, TheDrawingParametersComeBackAfterAnException) {
-  auto Image = Picture(Drawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
   TTarget T;
   TFailingText Failing;
   Failing.SetTextString("HELLO");
@@ -252,11 +252,11 @@ TEST(DxfImageText, TheDrawingParametersComeBackAfterAnException) {
 
 TEST(DxfImageText, ATextOfLessThanAPixelIsABoxInItsColour) {
   // 0.3 units high at 2 pixels a unit: the glyphs' cell is under a pixel.
-  auto Image = Picture(Drawing([](TDxfGroups& W) {
+  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) {
     W.G(0, "TEXT").G(8, "0").G(62, "1").G(10, "20").G(20, "40").G(40, "0.3").G(1, "WWWWWWWWWW");
   }));
   TTarget T;
-  Paint(*Image, T);
+  TextPaint(*Image, T);
   const TRect Ink = T.Ink();
   ASSERT_NE(Ink.Right, -1);
   EXPECT_NEAR(Ink.Left, 40, 2);
@@ -268,10 +268,10 @@ TEST(DxfImageText, ATextOfLessThanAPixelIsABoxInItsColour) {
 TEST(DxfImageText, PlainOutputSizesTheFontFromTheTextHeight) {
   // 10 units high at 2 pixels a unit: a font 32 pixels high (1.6 x) and 13
   // wide (0.64 x): the same ink as that font drawn directly.
-  auto Image = Picture(Drawing([](TDxfGroups& W) { Text(W, "HHH"); }));
+  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HHH"); }));
   Image->PlainTextOutput = true;
   TTarget Painted, Direct;
-  Paint(*Image, Painted);
+  TextPaint(*Image, Painted);
   {
     HDC Dc = Direct.Bitmap.Canvas()->Handle();
     HFONT F = CreateFontW(32, 13, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
@@ -279,7 +279,7 @@ TEST(DxfImageText, PlainOutputSizesTheFontFromTheTextHeight) {
     SetTextAlign(Dc, TA_BASELINE);
     SetBkMode(Dc, TRANSPARENT);
     SetTextColor(Dc, 0x0000FF);
-    TextOutW(Dc, 40, Side - 80, u"HHH");
+    TextOutW(Dc, 40, TextSide - 80, u"HHH");
     SelectObject(Dc, Old);
     DeleteObject(F);
   }
@@ -293,13 +293,13 @@ TEST(DxfImageText, PlainOutputSizesTheFontFromTheTextHeight) {
 }
 
 TEST(DxfImageText, NarrowAndElevatedTextsKeepTheirPlaceAndProportion) {
-  auto Plain = Picture(Drawing([](TDxfGroups& W) { Text(W, "HHHHHH"); }));
-  auto Narrow = Picture(Drawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(41, "0.8"); }));
-  auto Raised = Picture(Drawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(30, "5"); }));
+  auto Plain = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HHHHHH"); }));
+  auto Narrow = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(41, "0.8"); }));
+  auto Raised = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(30, "5"); }));
   TTarget A, B, C;
-  Paint(*Plain, A);
-  Paint(*Narrow, B);
-  Paint(*Raised, C);
+  TextPaint(*Plain, A);
+  TextPaint(*Narrow, B);
+  TextPaint(*Raised, C);
   const TRect Ia = A.Ink(), Ib = B.Ink(), Ic = C.Ink();
   ASSERT_NE(Ia.Right, -1);
   ASSERT_NE(Ib.Right, -1);
