@@ -1266,6 +1266,9 @@ bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Po
     for (const auto& P : Polys) PathPolyline(D, P, true, false);
     return true;
   }
+  // A DC without pixels (a metafile's) has nothing to fill: a map records
+  // millions of polygons on one.
+  if (!D.Image()) return true;
   // The fill covers the pixels whose centres lie inside; the outline runs
   // through the vertex pixels.
   TRegionBuilder B;
