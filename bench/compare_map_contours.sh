@@ -7,11 +7,17 @@
 # times, our steps, the peer's drawing time and the ratio of the wall times.
 #   bench/compare_map_contours.sh [BUILD_DIR] [RUNS] [POINTS] [WORKERS]
 #
-# Measured at load 4-6 on the shared 8-core machine, 1,000,000 points, four
-# runs: 7.5-9.3 s (triangulation 1.7-2.0 s, bands and isolines 3.6-4.7 s,
-# picture 1.7 s) against matplotlib's 15.9-17.4 s, ratio 0.45-0.55. Most of
-# the bands' time is recording them into the one metafile (its growing
-# buffer), which the workers cannot share.
+# Measured before the metafile's bytes grew in place, at load 4-6 on the
+# shared 8-core machine, 1,000,000 points, four runs: 7.5-9.3 s against
+# matplotlib's 15.9-17.4 s, ratio 0.45-0.55; at load 12-13: 0.40-0.49.
+# With the recording grown in place (no copy at each doubling, large pages),
+# polygons recorded without filling or transforming them on the recording
+# DC, the record list reserved from the header and points read at once by
+# the player, twelve runs at load 4-13: ours 6.1-15.2 s (bands and isolines
+# 2.1-7.0 s, picture 1.7-3.3 s) against matplotlib's 15.0-44.2 s, ratio
+# 0.30-0.46 (0.30-0.34 at load 11-13, 0.34-0.39 at load 4-9, 0.37-0.44 at
+# load 4 falling, 0.35-0.46 at load 5-7.5): the ratio moves with the load
+# as much as with the code.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-3}

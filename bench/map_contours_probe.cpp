@@ -92,8 +92,14 @@ int main(int argc, char** argv) {
     std::printf("triangulation %.2f s, limits %.2f s, bands and isolines %.2f s, picture %.2f s\n", Triangulate,
                 Limits, Bands, Render);
     std::fflush(stdout);
-    // The peer's input, written after the timed steps.
-    if (std::FILE* F = std::fopen((Dir + "/points_" + std::to_string(Count) + ".f64").c_str(), "wb")) {
+    // The peer's input, written after the timed steps, and only once: the
+    // peer's time holds its reading, ours should not hold its writing.
+    const std::string PointsFile = Dir + "/points_" + std::to_string(Count) + ".f64";
+    if (std::FILE* Old = std::fopen(PointsFile.c_str(), "rb")) {
+      std::fclose(Old);
+      std::_Exit(0);
+    }
+    if (std::FILE* F = std::fopen(PointsFile.c_str(), "wb")) {
       for (Integer I = 1; I <= Count; ++I) {
         const Double P[3] = {V[I].x, V[I].y, V[I].value};
         std::fwrite(P, sizeof P, 1, F);

@@ -1,6 +1,7 @@
 #pragma once
 // Private to platform/graphics: what the metafile writer, reader and player
 // share behind the handle-level API of Metafile.h.
+#include "platform/graphics/EmfRecords.h"
 #include "platform/graphics/Metafile.h"
 
 #include <memory>
@@ -13,7 +14,7 @@ struct TEmfRecordRef {
 
 // A finished, validated metafile: its file image and where each record lies.
 struct TEnhMetaFileTag {
-  std::vector<Byte> Bytes;
+  emf::TByteBuffer Bytes;
   ENHMETAHEADER Header;
   std::u16string Description;
   std::vector<TEmfRecordRef> Records;  // header and end-of-file included
@@ -25,7 +26,7 @@ namespace emf {
 // and the contents of every record the player understands. Raises
 // EInvalidGraphic naming the offset and what is wrong. Validate false skips
 // decoding the records' contents (for the images the writer made).
-std::unique_ptr<TEnhMetaFileTag> Parse(std::vector<Byte> Bytes, bool Validate = true);
+std::unique_ptr<TEnhMetaFileTag> Parse(TByteBuffer Bytes, bool Validate = true);
 
 // Plays the records onto Dc (null: only decodes them, raising on the first
 // malformed one).

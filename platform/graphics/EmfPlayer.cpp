@@ -11,6 +11,7 @@
 #include "platform/rtl/CodePages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -280,13 +281,25 @@ private:
   static std::vector<TPoint> Points(TRecordReader& R, Cardinal Count, bool Short) {
     R.NeedItems(Count, Short ? 4 : 8);
     std::vector<TPoint> P(Count);
+    // Read at once: a map's records hold millions of points.
+    if (!Short && std::endian::native == std::endian::little && sizeof(TPoint) == 8) {
+      R.Read(P.data(), size_t{Count} * 8);
+      return P;
+    }
+    std::vector<Byte> Raw(size_t{Count} * (Short ? 4 : 8));
+    R.Read(Raw.data(), Raw.size());
+    const Byte* B = Raw.data();
     for (TPoint& Q : P) {
       if (Short) {
-        Q.X = R.I16();
-        Q.Y = R.I16();
+        Q.X = static_cast<SmallInt>(static_cast<Word>(B[0] | (B[1] << 8)));
+        Q.Y = static_cast<SmallInt>(static_cast<Word>(B[2] | (B[3] << 8)));
+        B += 4;
       } else {
-        Q.X = R.I32();
-        Q.Y = R.I32();
+        Q.X = static_cast<Integer>(static_cast<Cardinal>(B[0]) | (static_cast<Cardinal>(B[1]) << 8) |
+                                   (static_cast<Cardinal>(B[2]) << 16) | (static_cast<Cardinal>(B[3]) << 24));
+        Q.Y = static_cast<Integer>(static_cast<Cardinal>(B[4]) | (static_cast<Cardinal>(B[5]) << 8) |
+                                   (static_cast<Cardinal>(B[6]) << 16) | (static_cast<Cardinal>(B[7]) << 24));
+        B += 8;
       }
     }
     return P;

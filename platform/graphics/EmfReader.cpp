@@ -34,7 +34,7 @@ TSize PictureSizeMM(const ENHMETAHEADER& H) {
   return {Clamp(W), Clamp(Ht)};
 }
 
-std::unique_ptr<TEnhMetaFileTag> Parse(std::vector<Byte> Bytes, bool Validate) {
+std::unique_ptr<TEnhMetaFileTag> Parse(TByteBuffer Bytes, bool Validate) {
   if (Bytes.size() < MinHeaderSize)
     Fail("the data has " + std::to_string(Bytes.size()) + " bytes, fewer than the " +
          std::to_string(MinHeaderSize) + "-byte header");
@@ -96,6 +96,9 @@ std::unique_ptr<TEnhMetaFileTag> Parse(std::vector<Byte> Bytes, bool Validate) {
   }
 
   // The record chain, up to the end-of-file record.
+  // Room for the records the header announces (no more than the data can
+  // hold): a map holds millions of them.
+  Mf->Records.reserve(std::min<size_t>(H.nRecords, H.nBytes / 8));
   Mf->Records.push_back({0, EMR_HEADER, H.nSize});
   Cardinal Offset = H.nSize;
   bool Eof = false;

@@ -7,11 +7,100 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace emf {
+
+// The bytes of a metafile as it is written and kept: a vector of bytes that
+// grows in place. A map records hundreds of megabytes; a vector would copy
+// them at every doubling into memory touched for the first time (what costs
+// most on a virtual machine), where this block is grown by the allocator,
+// which for large blocks moves the pages instead of their contents. Bytes
+// past the size are zero only where resize or Grow put them.
+class TByteBuffer {
+public:
+  TByteBuffer() = default;
+  TByteBuffer(const Byte* First, const Byte* Last) { assign(First, Last); }
+  TByteBuffer(const TByteBuffer& Other) { assign(Other.begin(), Other.end()); }
+  TByteBuffer(TByteBuffer&& Other) noexcept
+      : FData(std::exchange(Other.FData, nullptr)), FSize(std::exchange(Other.FSize, 0)),
+        FCapacity(std::exchange(Other.FCapacity, 0)) {}
+  TByteBuffer& operator=(TByteBuffer Other) noexcept {
+    std::swap(FData, Other.FData);
+    std::swap(FSize, Other.FSize);
+    std::swap(FCapacity, Other.FCapacity);
+    return *this;
+  }
+  ~TByteBuffer() { std::free(FData); }
+
+  size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  Byte* data() { return FData; }
+  const Byte* data() const { return FData; }
+  Byte* begin() { return FData; }
+  Byte* end() { return FData + FSize; }
+  const Byte* begin() const { return FData; }
+  const Byte* end() const { return FData + FSize; }
+  Byte& operator[](size_t I) { return FData[I]; }
+  const Byte& operator[](size_t I) const { return FData[I]; }
+
+  void clear() { FSize = 0; }
+  void reserve(size_t N) {
+    if (N <= FCapacity) return;
+    void* P = std::realloc(FData, N);
+    if (!P) throw std::bad_alloc();
+    FData = static_cast<Byte*>(P);
+    FCapacity = N;
+    // A large block in pages of 2 MB: first touches of memory cost less.
+    constexpr uintptr_t Huge = uintptr_t{2} << 20;
+    if (N >= 4 * Huge) {
+      const uintptr_t From = (reinterpret_cast<uintptr_t>(FData) + Huge - 1) & ~(Huge - 1);
+      const uintptr_t To = (reinterpret_cast<uintptr_t>(FData) + N) & ~(Huge - 1);
+      if (To > From) madvise(reinterpret_cast<void*>(From), To - From, MADV_HUGEPAGE);
+    }
+  }
+  // N bytes past the size, not set.
+  Byte* Extend(size_t N) {
+    if (N > FCapacity - FSize) reserve(std::max(FSize + N, FCapacity < 4096 ? size_t{4096} : FCapacity * 2));
+    Byte* At = FData + FSize;
+    FSize += N;
+    return At;
+  }
+  void resize(size_t N, Byte Value = 0) {
+    if (N > FSize) std::memset(Extend(N - FSize), Value, N - FSize);
+    else FSize = N;
+  }
+  void push_back(Byte B) { *Extend(1) = B; }
+  void append(const Byte* First, const Byte* Last) {
+    const size_t N = static_cast<size_t>(Last - First);
+    if (N) std::memcpy(Extend(N), First, N);
+  }
+  void assign(const Byte* First, const Byte* Last) {
+    clear();
+    append(First, Last);
+  }
+  // Gives the unused end of a grown block back.
+  void shrink_to_fit() {
+    if (FCapacity == FSize || FSize == 0) return;
+    if (void* P = std::realloc(FData, FSize)) {
+      FData = static_cast<Byte*>(P);
+      FCapacity = FSize;
+    }
+  }
+
+private:
+  Byte* FData = nullptr;
+  size_t FSize = 0, FCapacity = 0;
+};
 
 enum : Cardinal {
   EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
@@ -55,19 +144,16 @@ constexpr Cardinal MinHeaderSize = 88;
 
 class TByteWriter {
 public:
-  std::vector<Byte> Data;
+  TByteBuffer Data;
   size_t Size() const { return Data.size(); }
   void U8(Byte V) { Data.push_back(V); }
   void U16(Word V) {
-    const Byte B[2] = {static_cast<Byte>(V), static_cast<Byte>(V >> 8)};
-    Data.insert(Data.end(), B, B + 2);
+    Put16(Data.Extend(2), V);
   }
   // One insertion a value, not one a byte: a map of millions of polygons is
   // recorded number by number.
   void U32(Cardinal V) {
-    const Byte B[4] = {static_cast<Byte>(V), static_cast<Byte>(V >> 8), static_cast<Byte>(V >> 16),
-                       static_cast<Byte>(V >> 24)};
-    Data.insert(Data.end(), B, B + 4);
+    Put32(Data.Extend(4), V);
   }
   void I16(SmallInt V) { U16(static_cast<Word>(V)); }
   void I32(Integer V) { U32(static_cast<Cardinal>(V)); }
@@ -78,16 +164,16 @@ public:
   }
   void Bytes(const void* P, size_t N) {
     const Byte* B = static_cast<const Byte*>(P);
-    Data.insert(Data.end(), B, B + N);
+    Data.append(B, B + N);
   }
   void Pad4() {
     while (Data.size() % 4) Data.push_back(0);
   }
   // N more bytes (zero) for the caller to fill, and where they start.
   Byte* Grow(size_t N) {
-    const size_t At = Data.size();
-    Data.resize(At + N);
-    return Data.data() + At;
+    Byte* At = Data.Extend(N);
+    std::memset(At, 0, N);
+    return At;
   }
   // Little-endian values into bytes made with Grow.
   static Byte* Put16(Byte* Out, Word V) {

@@ -1063,7 +1063,7 @@ void TEmfWriter::Record(HDC, const TGdiCall& C) {
 
 // --- Finishing ---------------------------------------------------------------
 
-std::vector<Byte> TEmfWriter::Finish() {
+TByteBuffer TEmfWriter::Finish() {
   if (FDc) {
     SetDCRecorder(FDc, nullptr);
     DeleteDC(FDc);

@@ -21,7 +21,7 @@ public:
   HDC Dc() const { return FDc; }
   void Record(HDC Dc, const TGdiCall& Call) override;
   // Ends the recording: frees the DC and answers the file image.
-  std::vector<Byte> Finish();
+  TByteBuffer Finish();
   // Calls that had no record (unknown to the writer, or missing their data).
   Integer Skipped() const { return FSkipped; }
 

@@ -1258,6 +1258,17 @@ bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Po
   TCall C(Dc);
   if (!C.D || Polygons < 0 || (Polygons > 0 && (!Points || !Counts))) return false;
   TDc& D = *C.D;
+  // A DC without pixels (a metafile's) has nothing to fill: a map records
+  // millions of polygons on one, which need no device points.
+  if (!D.InPath && !D.Image()) {
+    Integer K = 0;
+    for (Integer I = 0; I < Polygons; ++I) {
+      if (Counts[I] < 2) return false;
+      K += Counts[I];
+    }
+    RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
+    return true;
+  }
   std::vector<std::vector<TPointF>> Polys;
   Integer K = 0;
   if (!DevFigures(D, Points, Counts, Polygons, Polys, K)) return false;

@@ -44,7 +44,7 @@ std::unordered_map<HDC, TRecording>& Recordings() {
 }
 
 // The old file stays whole when the new one cannot be written completely.
-bool WriteFile(std::string_view FileName, const std::vector<Byte>& Bytes) {
+bool WriteFile(std::string_view FileName, const emf::TByteBuffer& Bytes) {
   std::string Reason;
   return WriteFileAtomically(std::string(FileName), std::string(Bytes.begin(), Bytes.end()), Reason);
 }
@@ -86,7 +86,7 @@ HENHMETAFILE CloseEnhMetaFile(HDC Dc) {
   if (It == T.end()) return nullptr;
   TRecording Rec = std::move(It->second);
   T.erase(It);
-  std::vector<Byte> Bytes = Rec.Writer->Finish();
+  emf::TByteBuffer Bytes = Rec.Writer->Finish();
   if (!Rec.FileName.empty() && !WriteFile(Rec.FileName, Bytes)) return nullptr;
   return AddMetaFile(Parse(std::move(Bytes), false));
 }
@@ -123,7 +123,7 @@ Cardinal GetEnhMetaFileBits(HENHMETAFILE MetaFile, Cardinal Size, Byte* Buffer) 
 
 HENHMETAFILE ReadEnhMetaFileBits(const Byte* Data, size_t Size) {
   if (!Data && Size) throw EInvalidGraphic("Invalid metafile: no data");
-  return AddMetaFile(Parse(std::vector<Byte>(Data, Data + Size)));
+  return AddMetaFile(Parse(emf::TByteBuffer(Data, Data + Size)));
 }
 
 HENHMETAFILE SetEnhMetaFileBits(Cardinal Size, const Byte* Data) {
@@ -135,10 +135,11 @@ HENHMETAFILE SetEnhMetaFileBits(Cardinal Size, const Byte* Data) {
 }
 
 HENHMETAFILE GetEnhMetaFile(std::string_view FileName) {
-  std::vector<Byte> Bytes;
+  emf::TByteBuffer Bytes;
   try {
     const std::string All = ReadAllBytes(FileName);  // a regular file only
-    Bytes.assign(All.begin(), All.end());
+    const Byte* First = reinterpret_cast<const Byte*>(All.data());
+    Bytes.assign(First, First + All.size());
   } catch (const EInOutError&) {
     return nullptr;
   }

@@ -571,5 +571,5 @@ std::vector<Byte> EnhMetaFileToPlaceableWmf(HENHMETAFILE MetaFile, Integer Inch)
   Out.U32(Rec.MaxRecord);
   Out.U16(0);
   Out.Bytes(Rec.Out.Data.data(), Rec.Out.Size());
-  return std::move(Out.Data);
+  return std::vector<Byte>(Out.Data.begin(), Out.Data.end());
 }

@@ -294,6 +294,81 @@ TEST(Metafile, HeaderAndRecordsFollowTheFileLayout) {
   DeleteObject(Brush);
 }
 
+// A map records hundreds of thousands of polygons: the recording grows
+// many times over, and every point, 16-bit (negative ones too) or 32-bit,
+// must come back as it went in, through the file image and through the
+// player (whose replay onto a second recording gives the same records).
+TEST(Metafile, ALargeRecordingKeepsEveryPoint) {
+  const TRect Frame{0, 0, HundredthsMm(1000), HundredthsMm(1000)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame, {});
+  ASSERT_NE(Rec, nullptr);
+  HBRUSH Brush = CreateSolidBrush(RGB(10, 20, 30));
+  SelectObject(Rec, Brush);
+  constexpr Integer Count = 200000;
+  std::vector<std::vector<TPoint>> Drawn;
+  for (Integer I = 0; I < Count; ++I) {
+    const Integer X = (I * 37) % 20000 - 10000, Y = (I * 53) % 30000 - 15000;
+    std::vector<TPoint> P = {{X, Y}, {X + 7, Y - 3}, {X + 2, Y + 9}};
+    if (I % 5 == 0) P.push_back({X * 1000, -Y * 1000});  // beyond 16 bits
+    if (I % 3 == 0) {
+      const TPoint Second[] = {{-X, Y}, {-X - 4, Y}, {-X, Y - 4}};
+      P.insert(P.end(), Second, Second + 3);
+      const Integer Counts[] = {static_cast<Integer>(P.size()) - 3, 3};
+      PolyPolygon(Rec, P.data(), Counts, 2);
+    } else {
+      Polygon(Rec, P.data(), static_cast<Integer>(P.size()));
+    }
+    Drawn.push_back(std::move(P));
+  }
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  ASSERT_NE(Mf, nullptr);
+  const std::vector<Byte> B = BitsOf(Mf);
+  EXPECT_GT(B.size(), size_t{8} << 20);
+
+  // The points of every polygon record, as the writer put them.
+  const auto PolygonPoints = [](const std::vector<Byte>& Bits) {
+    std::vector<std::vector<TPoint>> Out;
+    for (const TRec& Q : Walk(Bits)) {
+      const bool Short = Q.Type == 86 || Q.Type == 91;
+      if (Q.Type != 3 && Q.Type != 86 && Q.Type != 8 && Q.Type != 91) continue;
+      const bool Poly = Q.Type == 8 || Q.Type == 91;
+      const size_t Total = U32At(Bits, Q.Offset + 24 + (Poly ? 4 : 0));
+      size_t At = Q.Offset + 28 + (Poly ? 4 + 4 * U32At(Bits, Q.Offset + 24) : 0);
+      std::vector<TPoint> P;
+      for (size_t K = 0; K < Total; ++K) {
+        if (Short) {
+          P.push_back({static_cast<SmallInt>(Bits[At] | (Bits[At + 1] << 8)),
+                       static_cast<SmallInt>(Bits[At + 2] | (Bits[At + 3] << 8))});
+          At += 4;
+        } else {
+          P.push_back({I32At(Bits, At), I32At(Bits, At + 4)});
+          At += 8;
+        }
+      }
+      Out.push_back(std::move(P));
+    }
+    return Out;
+  };
+  const std::vector<std::vector<TPoint>> Recorded = PolygonPoints(B);
+  ASSERT_EQ(Recorded.size(), Drawn.size());
+  for (size_t I = 0; I < Drawn.size(); ++I) ASSERT_EQ(Recorded[I], Drawn[I]) << "polygon " << I;
+
+  // Loaded from its image and replayed onto a second recording.
+  HENHMETAFILE Loaded = SetEnhMetaFileBits(static_cast<Cardinal>(B.size()), B.data());
+  ASSERT_NE(Loaded, nullptr);
+  HDC Again = CreateEnhMetaFile(nullptr, {}, &Frame, {});
+  ASSERT_TRUE(PlayEnhMetaFile(Again, Loaded, {0, 0, 1000, 1000}));
+  HENHMETAFILE Replayed = CloseEnhMetaFile(Again);
+  ASSERT_NE(Replayed, nullptr);
+  const std::vector<std::vector<TPoint>> Played = PolygonPoints(BitsOf(Replayed));
+  ASSERT_EQ(Played.size(), Drawn.size());
+  for (size_t I = 0; I < Drawn.size(); ++I) ASSERT_EQ(Played[I], Drawn[I]) << "replayed polygon " << I;
+  DeleteEnhMetaFile(Replayed);
+  DeleteEnhMetaFile(Loaded);
+  DeleteEnhMetaFile(Mf);
+  DeleteObject(Brush);
+}
+
 // The contour map records at a million units a side and replays scaled.
 TEST(Metafile, MillionUnitCoordinatesRecordAndReplayExactly) {
   const Integer Side = 1000000;
