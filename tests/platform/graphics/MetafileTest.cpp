@@ -48,7 +48,6 @@ std::vector<TRec> Walk(const std::vector<Byte>& B) {
   return R;
 }
 
-
 std::string TempName(const char* Name) {
   std::string File = "survey-mf-";
   File += Name;
