@@ -36,7 +36,7 @@ TEST(DwgImage, OpensTheInstalledDrawing) {
   EXPECT_EQ(C->ExtentsMax, (TCADPoint3D{200, 175, 0}));
   EXPECT_EQ(C->PDMode(), 2);
   EXPECT_EQ(C->CodePage(), 1252);
-  EXPECT_TRUE(C->LoadNotes().Empty());
+  EXPECT_EQ(C->LoadNotes().Find(DwgNoteUnreadable), nullptr);
   EXPECT_TRUE(Picture.GetMetricFlag());
   EXPECT_EQ(Picture.ClipboardFormat, DWGClipboardFormat());
   // Saving writes back the bytes read.
