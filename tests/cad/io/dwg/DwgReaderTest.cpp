@@ -275,9 +275,10 @@ TEST(DwgReader, MapInAnyOrderIsSortedOnce) {
 TEST(DwgReader, DamagedObjectsAreDroppedAndNoted) {
   dwgtest::TInstalled Decoders;
   dwgw::TFileWriter W;
-  W.Objects = {Entity(0x40), Entity(0x41), Entity(0x42), Entity(0x43), Entity(0x44)};
+  W.Objects = {Entity(0x40), Entity(0x41), Entity(0x42), Entity(0x43), Entity(0x44), Entity(0x45)};
   // 0x41: extended data of a negative size; 0x42: more data bits stated than
-  // the object holds; 0x43: its handles run past its end.
+  // the object holds; 0x43: its handles run past its end; 0x45: extended
+  // data past its end.
   W.Objects[1].XData = {{0x12, {1, 2, 3}}};
   W.Objects[3].Body = [](dwgw::TBitWriter& B) { B.RC(0x44); };
   const dwgw::Bytes Good = W.Build();
@@ -305,6 +306,15 @@ TEST(DwgReader, DamagedObjectsAreDroppedAndNoted) {
     Big.H(4, 0);
     Big.H(4, 0);
     W.Objects[2].Raw = Big.Data();
+    // 0x45: extended data of 200 bytes in an object of a few.
+    dwgw::TBitWriter Past;
+    Past.BS(19);
+    Past.RL(0);
+    Past.H(0, 0x45);
+    Past.BS(200);
+    Past.H(5, 0x12);
+    Past.Raw({1, 2, 3});
+    W.Objects[5].Raw = Past.Data();
   }
   File = W.Build();
   TcdDWGConverter C;
@@ -312,8 +322,8 @@ TEST(DwgReader, DamagedObjectsAreDroppedAndNoted) {
   EXPECT_EQ(BlockCount(C), 2);  // 0x40 and 0x44
   const TcdLoadNote* N = C.LoadNotes().Find(DwgNoteUnreadable);
   ASSERT_NE(N, nullptr);
-  EXPECT_EQ(N->Count, 3);
-  EXPECT_EQ(DwgNoteText(*N), "3 objects unreadable, the first at offset 0x" +
+  EXPECT_EQ(N->Count, 4);
+  EXPECT_EQ(DwgNoteText(*N), "4 objects unreadable, the first at offset 0x" +
                                  Format("%x", {static_cast<Int64>(W.ObjectOffsets()[1])}) + ", type 19");
   // The objects made are kept, not freed: one may have been looked up.
   EXPECT_GE(C.KeptObjectCount(), 3u);
