@@ -360,10 +360,26 @@ Bytes TFileWriter::ObjectBytes(const TObject& Object) const {
       Rest.Raw(Data);
     }
     Rest.BS(0);
-    if (Object.Body) Object.Body(Rest);
+    TBitWriter Head;
+    Head.BS(Object.Type);
+    const size_t HeadBits = Head.BitCount() + (FVersion >= 6 ? 32 : 0);
+    if (Object.Body) {
+      // Twice when the handles are apart: the second time with their start
+      // (a fixed-width RL, so the length stays).
+      TBitWriter First = Rest;
+      Object.Body(First);
+      if (Object.Handles) {
+        Rest.HandleStart = static_cast<uint32_t>(HeadBits + First.BitCount());
+        Object.Body(Rest);
+      } else {
+        Rest = First;
+      }
+    }
+    const uint32_t Size = static_cast<uint32_t>(HeadBits + Rest.BitCount());
+    if (Object.Handles) Object.Handles(Rest);
     TBitWriter W;
     W.BS(Object.Type);
-    if (FVersion >= 6) W.RL(static_cast<uint32_t>(W.BitCount() + 32 + Rest.BitCount()));
+    if (FVersion >= 6) W.RL(Object.Handles ? Size : static_cast<uint32_t>(HeadBits + Rest.BitCount()));
     Append(W, Rest);
     Body = W.Data();
   }
@@ -500,6 +516,60 @@ void WriteFile(const std::string& Path, const Bytes& Data) {
   std::ofstream F(Path, std::ios::binary);
   F.write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
   if (!F) throw std::runtime_error("cannot write " + Path);
+}
+
+// --- Entities -------------------------------------------------------------------------------
+
+void WriteEntityFields(TBitWriter& W, int Version, const TEntityCommon& C,
+                       const std::function<void(TBitWriter&)>& Fields) {
+  W.B(0);  // no preview graphic
+  if (Version <= 5) W.RL(W.HandleStart);
+  W.BB(static_cast<unsigned>(C.Mode));
+  W.BL(0);  // reactors
+  if (Version <= 5) W.B(C.LineType == 0 ? 1 : 0);
+  W.B(C.Linked ? 1 : 0);
+  const bool True = Version >= 7 && C.TrueColor != 0;
+  W.BS(True ? (C.Color | 0x8000) : C.Color);
+  if (True) W.BL(static_cast<int32_t>(C.TrueColor));
+  W.BD(C.LtScale);
+  if (Version >= 6) W.BB(static_cast<unsigned>(C.LineTypeFlags));
+  if (Version >= 8) {
+    W.BB(0);
+    W.RC(0);
+  }
+  if (Version >= 6) W.BB(0);  // plot style by layer
+  W.BS(C.Invisible);
+  if (Version >= 6) W.RC(static_cast<uint8_t>(C.LineWeight));
+  if (Fields) Fields(W);
+}
+
+void WriteEntityHandles(TBitWriter& W, int Version, const TEntityCommon& C,
+                        const std::function<void(TBitWriter&)>& Handles) {
+  if (C.Mode == 0) W.H(4, C.Owner);
+  if (Version <= 6) W.H(3, 0);  // the extension dictionary ends the reactors
+  if (Version <= 5) {
+    W.H(5, C.Layer);
+    if (C.LineType != 0) W.H(5, C.LineType);
+  }
+  if (!C.Linked) {
+    if (Version <= 6) W.H(4, C.Previous);
+    W.H(4, C.Next);
+  }
+  if (Version >= 6) {
+    W.H(5, C.Layer);
+    if (C.LineTypeFlags == 3) W.H(5, C.LineType);
+  }
+  if (Handles) Handles(W);
+}
+
+TObject EntityObject(int Version, uint32_t Handle, int Type, const TEntityCommon& Common,
+                     std::function<void(TBitWriter&)> Fields, std::function<void(TBitWriter&)> Handles) {
+  TObject O;
+  O.Handle = Handle;
+  O.Type = Type;
+  O.Body = [Version, Common, Fields](TBitWriter& W) { WriteEntityFields(W, Version, Common, Fields); };
+  O.Handles = [Version, Common, Handles](TBitWriter& W) { WriteEntityHandles(W, Version, Common, Handles); };
+  return O;
 }
 
 }  // namespace dwgw
