@@ -174,6 +174,12 @@ private:
 // entities, and a layout (type 82).
 Bytes SampleFile(const std::string& Tag);
 
+// A drawing of one entity of every kind the reader decodes (lines, arcs,
+// circles, points, faces, solids, ellipses, texts, multi-line texts,
+// light-weight polylines, heavy polylines and meshes with their vertices), in
+// the model space: 13 entities there.
+Bytes EntitySampleFile(const std::string& Tag);
+
 // Writes Data to Path.
 void WriteFile(const std::string& Path, const Bytes& Data);
 
