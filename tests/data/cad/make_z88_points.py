@@ -12,7 +12,6 @@ points = [e.dxf.location for e in doc.modelspace() if e.dxftype() == 'POINT']
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, 'z88_points.dat'), 'w') as out:
     out.write('Line Station East North Field\n')
-    out.write('z88 b16step5 points\n')
     for k, p in enumerate(points, 1):
         field = 100 + 10 * math.sin((p.x - 100) / 25) * math.cos((p.y - 125) / 20)
         out.write('1 %d %.6f %.6f %.6f\n' % (k, p.x, p.y, field))
