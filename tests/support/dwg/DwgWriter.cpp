@@ -14,7 +14,7 @@ namespace dwgw {
 void TBitWriter::Bits(uint64_t Value, unsigned Count) {
   for (unsigned K = Count; K-- > 0;) {
     if (FBits % 8 == 0) FData.push_back(0);
-    if ((Value >> K) & 1) FData.back() |= static_cast<uint8_t>(0x80 >> (FBits % 8));
+    if (K < 64 && ((Value >> K) & 1)) FData.back() |= static_cast<uint8_t>(0x80 >> (FBits % 8));
     ++FBits;
   }
 }
