@@ -203,8 +203,10 @@ BENCHMARK(BM_LoadDxfFile)->Arg(10000)->Arg(200000)->UseManualTime()->Unit(benchm
 
 // The picture of the drawing of Count entities, loaded once.
 TcdDXFImage* BenchPicture(long Count) {
-  static std::map<long, std::unique_ptr<TcdDXFImage>> Pictures;
-  auto& P = Pictures[Count];
+  // Kept to the end of the process (the platform's objects they hold are
+  // gone before static objects would be destroyed).
+  static auto* Pictures = new std::map<long, std::unique_ptr<TcdDXFImage>>;
+  auto& P = (*Pictures)[Count];
   if (!P) {
     const std::string Path = DrawingFile(Count);
     if (Path.empty()) return nullptr;

@@ -159,6 +159,10 @@ public:
   virtual void NotifyProgress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,
                               const TRect& R, const std::string& Msg);
 
+  // The converter a load fills (a new one for every load). The constructor
+  // makes this class's own; a descendant with its own converter class
+  // replaces it in its constructor: AdoptConverter(NewConverter()) and
+  // HookConverterEvents(Converter()).
   virtual TcdDXFConverter* NewConverter();
   virtual Integer PaintSimpleEntity(TcdDXFEntity* Entity);
   virtual Integer PaintCompositeEntity(TcdDXFEntity* Entity);
@@ -380,6 +384,15 @@ public:
   // The entity registered last in the selection matrix (its parts re-select
   // its index).
   TcdDXFEntity* LastRegisteredEntity = nullptr;
+  // The box of the target canvas's visible area for this paint (tested for
+  // every entity instead of asking the device each time).
+  TRect CanvasVisibleBox{0, 0, 0, 0};
+  // The line weight the visit resolved for the entity being painted (the
+  // pen set-up reuses it).
+  TcdDXFEntity* WeightEntity = nullptr;
+  TcdDXFInsert* WeightInsert = nullptr;
+  Double WeightValue = 0;
+  bool CanvasVisibleBoxValid = false;
   TcdDXFInsert* OffscreenPassInsert = nullptr;
 
   // The nested pictures of the external references (for the settings walks).

@@ -120,6 +120,8 @@ void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
     if (FConverter) FConverter->SetDrawParams(OldParams);
     DrawParams.Insert = nullptr;
     TargetCanvas = nullptr;
+    CanvasVisibleBoxValid = false;
+    WeightEntity = nullptr;
   });
   if (ColorCubePalette) RealizePalette(Dc);
   if (!Transparent()) {
@@ -143,6 +145,16 @@ void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   if (CustomExtents) IntersectClipRect(Dc, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
   SetStretchBltMode(Dc, 4);
   LastRegisteredEntity = nullptr;
+  WeightEntity = nullptr;
+  // What the canvas shows does not change during the walk: its box is taken
+  // once (a box test passes a little more than an exact clip would; the
+  // device clips what is drawn anyway).
+  CanvasVisibleBoxValid = GetClipBox(Dc, &CanvasVisibleBox) != 0;
+  // A metafile canvas records everything.
+  if (dynamic_cast<TMetafileCanvas*>(Canvas)) {
+    CanvasVisibleBox = {-DeviceLimit, -DeviceLimit, DeviceLimit, DeviceLimit};
+    CanvasVisibleBoxValid = true;
+  }
   if (CurrentLayout)
     CurrentLayout->IterateEntities(
         FConverter, [this](TcdDXFEntity* E) { return DrawEntityCallback(E) != 0; },
@@ -155,17 +167,28 @@ void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
 bool TcdDXFImage::IsEntityDrawable(TcdDXFEntity* Entity) {
   if (!Entity->GetVisibleFlag()) return false;
   TcdDXFLayer* Layer = EffectiveEntityLayer(Entity, DrawParams.Insert);
-  const bool IsInsert = dynamic_cast<TcdDXFInsert*>(Entity) != nullptr;
+  const TCADEntityKind Kind = Entity->GetEntityKind() & 0x7F;
+  const bool IsInsert = Kind == CADKindInsert || Kind == CADKindDimension || Kind == CADKindMText;
   if (Layer && !Layer->IsDisplayed() && !IsInsert) return false;
   if (PlottableLayersOnly && Layer && !Layer->Plottable()) return false;
   if (Layer && Layer->Frozen()) return false;
-  if ((Entity->GetEntityKind() & 0x7F) == CADKindPoint && FConverter && FConverter->PDMode() == 1) return false;
+  if (Kind == CADKindPoint && FConverter && FConverter->PDMode() == 1) return false;
   return true;
 }
 
 bool TcdDXFImage::IsEntityRectVisible(const TRect& Rect) {
   if (GetDrawMode() == 2) return RectVisible(SelectionMatrix().GetMatrixCanvas()->Handle(), Rect);
-  if (TargetCanvas && RectVisible(TargetCanvas->Handle(), Rect)) return true;
+  if (TargetCanvas) {
+    if (CanvasVisibleBoxValid) {
+      // Ordered as RectVisible orders a reversed rectangle.
+      const Integer L = std::min(Rect.Left, Rect.Right), R = std::max(Rect.Left, Rect.Right);
+      const Integer T = std::min(Rect.Top, Rect.Bottom), B = std::max(Rect.Top, Rect.Bottom);
+      const TRect& V = CanvasVisibleBox;
+      if (L < V.Right && V.Left < R && T < V.Bottom && V.Top < B) return true;
+    } else if (RectVisible(TargetCanvas->Handle(), Rect)) {
+      return true;
+    }
+  }
   return PaintsSelection() && RectVisible(SelectionMatrix().GetMatrixCanvas()->Handle(), Rect);
 }
 
@@ -202,6 +225,9 @@ Integer TcdDXFImage::DrawEntityCallback(TcdDXFEntity* Entity) {
     R.Right = SaturatingAdd(R.Right, 1);
     R.Bottom = SaturatingAdd(R.Bottom, 1);
     const Double Weight = EffectiveEntityLineWeight(Entity, DrawParams.Insert);
+    WeightEntity = Entity;
+    WeightInsert = DrawParams.Insert;
+    WeightValue = Weight;
     Double HalfD = Weight * GetLineWeightFactor() * 0.5 / MillimetresPerPixel;
     if (!std::isfinite(HalfD) || HalfD < 0) HalfD = 0;
     const Int64 Half = static_cast<Int64>(std::ceil(std::min(HalfD, 1e6)));
@@ -345,7 +371,9 @@ void TcdDXFImage::ApplyColorModeToFontAndPen() {
 void TcdDXFImage::SetupEntityPen(TcdDXFEntity* Entity) {
   if (!TargetCanvas) return;
   TPen* Pen = TargetCanvas->Pen();
-  const Double Weight = EffectiveEntityLineWeight(Entity, DrawParams.Insert);
+  const Double Weight = Entity == WeightEntity && DrawParams.Insert == WeightInsert
+                            ? WeightValue
+                            : EffectiveEntityLineWeight(Entity, DrawParams.Insert);
   Integer Width = 0;
   if (Weight > 0 && UseLineWeights && MillimetresPerPixel > 0) {
     const Double W = std::ceil(GetLineWeightFactor() * Weight / MillimetresPerPixel);

@@ -115,7 +115,11 @@ bool TApplication::ProcessPaintMessages() {
   QCoreApplication* App = QCoreApplication::instance();
   if (!App) return false;
   App->installEventFilter(&Hold);
-  TScopeGuard Remove([&] { App->removeEventFilter(&Hold); });
+  win::HoldQueuedMessages(true);
+  TScopeGuard Remove([&] {
+    App->removeEventFilter(&Hold);
+    win::HoldQueuedMessages(false);
+  });
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   win::Guarded([] { UpdateAllWindows(); });

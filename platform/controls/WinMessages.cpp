@@ -47,6 +47,7 @@ std::deque<MSG>& Queue() {
   return *Q;
 }
 bool WakePending = false;
+bool QueueHeld = false;
 HWND CaptureWnd = nullptr;
 HWND FocusWnd = nullptr;
 HWND ActiveWnd = nullptr;
@@ -75,7 +76,7 @@ public:
   bool event(QEvent* E) override {
     if (E->type() != WakeEventType) return QObject::event(E);
     WakePending = false;
-    DeliverQueued();
+    if (!QueueHeld) DeliverQueued();
     return true;
   }
 };
@@ -113,6 +114,11 @@ void SetKeyDown(Integer Vk, bool Down) {
   }
 }
 }  // namespace
+
+void HoldQueuedMessages(bool Hold) {
+  QueueHeld = Hold;
+  if (!Hold && !Queue().empty()) WakeLoop();
+}
 
 void WakeLoop() {
   if (WakePending) return;

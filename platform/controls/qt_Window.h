@@ -165,6 +165,9 @@ extern void (*QuitReceived)(Integer ExitCode);
 void DeliverQueued();
 // Wakes the event loop so that the queue and pending paints are served.
 void WakeLoop();
+// While set, the posted messages wait in the queue (a long task pumps for
+// paints only); releasing it wakes the loop for them.
+void HoldQueuedMessages(bool Hold);
 // The toolkit's drag events over a widget, handed to the drop target of the
 // window under the pointer (the drag-and-drop unit).
 void HandleDragEvent(QEvent* Event);

@@ -7,10 +7,12 @@
 #include "cad/model/special/SelectionMatrix.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/support/TempFiles.h"
@@ -469,8 +471,11 @@ TEST(DxfImageLoading, TruncatedFilesKeepTheirNoteAndReadErrorsNameTheFile) {
   const std::string Truncated = Folder + "/cut.dxf";
   std::ofstream(Truncated, std::ios::binary) << Good.substr(0, Good.size() - 30);
   RegisterDXFImageClass();
+  const std::string Current = GetCurrentDir();
   TcdDXFImage P;
   P.LoadPictureFile(Truncated);
+  EXPECT_EQ(GetCurrentDir(), Current) << "the drawing's folder goes to the model, not to the process";
+  EXPECT_EQ(P.Converter()->XrefFolder(), ExtractFilePath(Truncated));
   EXPECT_NE(P.Converter()->LoadNotes().Find(DxfNoteTruncated), nullptr);
   TcdDXFConverter* Shown = P.Converter();
   const TCADBox3D Box = P.DrawingBox;
@@ -493,7 +498,9 @@ TEST(DxfImageLoading, TruncatedFilesKeepTheirNoteAndReadErrorsNameTheFile) {
   Picture.LoadFromFile(Truncated);
   ASSERT_NE(dynamic_cast<TcdDXFImage*>(Picture.Graphic()), nullptr);
   EXPECT_GT(Picture.Width(), 1);
-  EXPECT_NE(GraphicFilter(TGraphic::StaticClass()).find("*.dxf"), std::string::npos);
+  // Every picture dialog built from the registry offers drawings.
+  TOpenPictureDialog Dialog(nullptr);
+  EXPECT_NE(Dialog.Filter().find("AutoCAD DXF (*.dxf)"), std::string::npos) << Dialog.Filter();
 }
 
 TEST(DxfImageLoading, EscapeDuringALoadStopsItAndChangesNothing) {
@@ -584,6 +591,8 @@ TEST(DxfImageSupport, FallbackGradientFillAndTheMsImg32Library) {
   EXPECT_EQ(At(B, 15, 15), clWhite);
   RegisterDXFImageClass();
   EXPECT_NE(GradientFillEntry, &FallbackGradientFill) << "msimg32.dll loads";
+  TcdDXFImage Picture;
+  EXPECT_TRUE(Picture.GDIPlusAvailable) << "the platform's gdiplus.dll is found";
 }
 
 }  // namespace

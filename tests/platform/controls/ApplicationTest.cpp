@@ -72,6 +72,24 @@ TEST_F(App, PostedMessagesRunFromTheLoopInOrder) {
   EXPECT_FALSE(PostMessage(W, WM_USER + 4));
 }
 
+TEST_F(App, ThePaintOnlyPumpLeavesPostedCommandsForLater) {
+  // A long task pumps this way: windows are painted, but nothing the user
+  // or the program queued runs before the task is over.
+  std::vector<int> Order;
+  HWND W = AllocateHWnd([&](TMessage& M) {
+    if (M.Msg >= WM_USER) Order.push_back(static_cast<int>(M.Msg - WM_USER));
+  });
+  TForm* F = NewForm();
+  F->Show();
+  PostMessage(W, WM_USER + 1);
+  EXPECT_FALSE(Application->ProcessPaintMessages()) << "no Escape was pressed";
+  EXPECT_TRUE(Order.empty());
+  EXPECT_EQ(QueuedMessageCount(), 1u);
+  Application->ProcessMessages();
+  EXPECT_EQ(Order, (std::vector<int>{1}));
+  DeallocateHWnd(W);
+}
+
 TEST_F(App, TimersDeliverTimerMessagesUntilKilled) {
   int Ticks = 0;
   HWND W = AllocateHWnd([&](TMessage& M) {
