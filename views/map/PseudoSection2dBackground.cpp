@@ -369,8 +369,6 @@ bool ReadCadBackground(const std::string& FileName, TPicture& Picture, TBackgrou
   std::string Notes;
   for (const TcdLoadNote& N : Drawing->Converter()->LoadNotes().Items())
     Notes += "\n" + N.Kind + " (" + IntToStr(N.Count) + (N.FirstName.empty() ? "" : ", first: " + N.FirstName) + ")";
-  if (!Notes.empty())
-    MessageDlg("The drawing \"" + FileName + "\" was read with these notes:" + Notes, mtInformation, {mbOK}, 0);
   // The preset in drawing units, written so that it reads back exactly.
   if (!AskBackgroundRectangle({X0, Y0, X1, Y1}, Rect, true)) return false;
   // The longer side at the metafile's finest resolution.
@@ -384,6 +382,9 @@ bool ReadCadBackground(const std::string& FileName, TPicture& Picture, TBackgrou
   } catch (const Exception& E) {
     return Refuse(E.Message());
   }
+  // What the drawing holds that is not shown, in one message.
+  if (!Notes.empty())
+    MessageDlg("The drawing \"" + FileName + "\" was read with these notes:" + Notes, mtInformation, {mbOK}, 0);
   return true;
 }
 

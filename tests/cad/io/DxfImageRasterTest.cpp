@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -153,6 +154,36 @@ TEST(DxfImageRaster, AnImageIsStretchedOverItsCornersStraightAndAtARightAngle) {
     EXPECT_EQ(T.At(10, 50), clWhite) << "nothing outside the image";
     EXPECT_TRUE(Image->Converter()->LoadNotes().Empty());
   }
+}
+
+TEST(DxfImageRaster, ATiffOrthophotoNamedByAWindowsPathIsFoundBesideTheDrawing) {
+  // The TIFF of tests/data/cad/make_site_plan.py, named as a drawing made
+  // elsewhere names it; the drawing is loaded from a file in the same folder.
+  const std::string Folder = TestTempFolder("dxf-raster-tiff");
+  {
+    std::ifstream In(std::string(SURVEY_TEST_DATA "/cad/dxf/raster_four.tif"), std::ios::binary);
+    std::ofstream Out(Folder + "/raster_four.tif", std::ios::binary);
+    Out << In.rdbuf();
+  }
+  {
+    std::ofstream Out(Folder + "/plan.dxf", std::ios::binary);
+    Out << RasterDrawing("C:\\Survey\\Photos\\raster_four.tif", "30", "0", "0", "30");
+  }
+  RegisterDXFImageClass();
+  TcdDXFImage Image;
+  Image.LoadFromFile(Folder + "/plan.dxf");
+  TcdDXFLayout* Layout = Image.Converter()->ModelLayout();
+  if (Layout->LayoutMatrix() == TCADMatrix4x3{}) {
+    Layout->SetLayoutMatrix(IdentityMatrix4x3());
+    Image.RefreshCurrentLayout();
+  }
+  EXPECT_TRUE(Image.Converter()->LoadNotes().Find(DXFNoteMissingPicture) == nullptr);
+  TRasterTarget T;
+  Image.PaintInRect(T.Bitmap.Canvas(), {0, 0, RasterSide, RasterSide});
+  EXPECT_EQ(T.At(30, 70), 0x0000FF);
+  EXPECT_EQ(T.At(70, 70), 0xFF0000);
+  EXPECT_EQ(T.At(30, 30), 0x00FF00);
+  EXPECT_EQ(T.At(70, 30), 0x00FFFF);
 }
 
 TEST(DxfImageRaster, AtFortyFiveDegreesOnlyTheOutlineThenAtNinetyThePictureTurnsOnce) {

@@ -8,6 +8,7 @@
 
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/FloatText.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
@@ -350,4 +351,34 @@ TEST_F(MapBackground, ACadDrawingIsPresetToItsBoxInDrawingUnitsAndLiesInPlace) {
   EXPECT_NE(LastMessage().find(File("broken.dxf")), std::string::npos) << LastMessage();
   EXPECT_EQ(Corners(), (std::vector<Double>{1, 1, 4, 4}));
   Map->FMapImage->SetActive(true);
+}
+
+TEST_F(MapBackground, TheSitePlansPresetIsEzdxfsBoxOfItsModelSpace) {
+  RegisterDXFImageClass();
+  // Written by tests/data/cad/make_site_plan.py: the plan and ezdxf's box of
+  // its model space, texts left out.
+  std::ifstream BoxFile(std::string(SURVEY_TEST_DATA "/cad/site_plan_box.txt"));
+  std::string Words[4];
+  BoxFile >> Words[0] >> Words[1] >> Words[2] >> Words[3];
+  Double Box[4];
+  for (Integer I = 0; I < 4; ++I) ASSERT_TRUE(TryTextToFloat(Words[I], Box[I])) << Words[I];
+  AnswerFile(std::string(SURVEY_TEST_DATA "/cad/site_plan.dxf"));
+  Double Preset[4] = {0, 0, 0, 0};
+  TDialogAnswer A;
+  A.Result = mrOk;
+  A.Action = [&](TObject* D) {
+    auto* F = dynamic_cast<Trectfrm*>(D);
+    ASSERT_NE(F, nullptr);
+    const TEdit* Edits[4] = {F->Edit1, F->Edit2, F->Edit3, F->Edit4};
+    for (Integer I = 0; I < 4; ++I)
+      EXPECT_TRUE(TryTextToFloat(Edits[I]->Text(), Preset[I], ntoPlus | ntoComma | ntoBlanks)) << Edits[I]->Text();
+  };
+  QueueDialogAnswer(A);
+  Map->ExecuteCommand(miLoadBackground);
+  // At most the load notes (fonts the plan names that are not here).
+  const std::string Said = LastMessage();
+  EXPECT_TRUE(Said.empty() || Said.find("was read with these notes") != std::string::npos) << Said;
+  // Left, bottom, right, top of the box; the fields read back as the corners.
+  for (Integer I = 0; I < 4; ++I) EXPECT_NEAR(Preset[I], Box[I], 1e-6) << I;
+  EXPECT_EQ(Corners(), (std::vector<Double>{Preset[0], Preset[1], Preset[2], Preset[3]}));
 }
