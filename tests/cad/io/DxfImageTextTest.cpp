@@ -249,3 +249,66 @@ TEST(DxfImageText, TheDrawingParametersComeBackAfterAnException) {
   EXPECT_EQ(Image->DrawParams.Matrix.M[0][0], 2);
   Image->TargetCanvas = nullptr;
 }
+
+TEST(DxfImageText, ATextOfLessThanAPixelIsABoxInItsColour) {
+  // 0.3 units high at 2 pixels a unit: the glyphs' cell is under a pixel.
+  auto Image = Picture(Drawing([](TDxfGroups& W) {
+    W.G(0, "TEXT").G(8, "0").G(62, "1").G(10, "20").G(20, "40").G(40, "0.3").G(1, "WWWWWWWWWW");
+  }));
+  TTarget T;
+  Paint(*Image, T);
+  const TRect Ink = T.Ink();
+  ASSERT_NE(Ink.Right, -1);
+  EXPECT_NEAR(Ink.Left, 40, 2);
+  EXPECT_LE(Ink.Bottom - Ink.Top, 3);
+  EXPECT_GE(Ink.Right - Ink.Left, 3) << "the box spans the text's length";
+  EXPECT_EQ(T.At(Ink.Left + 1, Ink.Bottom - 1), 0x0000FFu) << "in the text's red";
+}
+
+TEST(DxfImageText, PlainOutputSizesTheFontFromTheTextHeight) {
+  // 10 units high at 2 pixels a unit: a font 32 pixels high (1.6 x) and 13
+  // wide (0.64 x): the same ink as that font drawn directly.
+  auto Image = Picture(Drawing([](TDxfGroups& W) { Text(W, "HHH"); }));
+  Image->PlainTextOutput = true;
+  TTarget Painted, Direct;
+  Paint(*Image, Painted);
+  {
+    HDC Dc = Direct.Bitmap.Canvas()->Handle();
+    HFONT F = CreateFontW(32, 13, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ Old = SelectObject(Dc, F);
+    SetTextAlign(Dc, TA_BASELINE);
+    SetBkMode(Dc, TRANSPARENT);
+    SetTextColor(Dc, 0x0000FF);
+    TextOutW(Dc, 40, Side - 80, u"HHH");
+    SelectObject(Dc, Old);
+    DeleteObject(F);
+  }
+  const TRect A = Painted.Ink(), B = Direct.Ink();
+  ASSERT_NE(A.Right, -1);
+  ASSERT_NE(B.Right, -1);
+  EXPECT_EQ(A.Bottom - A.Top, B.Bottom - B.Top);
+  EXPECT_EQ(A.Right - A.Left, B.Right - B.Left);
+  EXPECT_NEAR(A.Left, B.Left, 1);
+  EXPECT_NEAR(A.Bottom, B.Bottom, 1);
+}
+
+TEST(DxfImageText, NarrowAndElevatedTextsKeepTheirPlaceAndProportion) {
+  auto Plain = Picture(Drawing([](TDxfGroups& W) { Text(W, "HHHHHH"); }));
+  auto Narrow = Picture(Drawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(41, "0.8"); }));
+  auto Raised = Picture(Drawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(30, "5"); }));
+  TTarget A, B, C;
+  Paint(*Plain, A);
+  Paint(*Narrow, B);
+  Paint(*Raised, C);
+  const TRect Ia = A.Ink(), Ib = B.Ink(), Ic = C.Ink();
+  ASSERT_NE(Ia.Right, -1);
+  ASSERT_NE(Ib.Right, -1);
+  ASSERT_NE(Ic.Right, -1);
+  // Width factor 0.8: four fifths of the width, the same height.
+  EXPECT_NEAR(static_cast<double>(Ib.Right - Ib.Left) / (Ia.Right - Ia.Left), 0.8, 0.06);
+  EXPECT_NEAR(Ib.Bottom - Ib.Top, Ia.Bottom - Ia.Top, 2);
+  // Raised 5 units in a plan view: the same place and size.
+  EXPECT_NEAR(Ic.Left, Ia.Left, 2);
+  EXPECT_NEAR(Ic.Bottom, Ia.Bottom, 2);
+  EXPECT_NEAR(Ic.Right - Ic.Left, Ia.Right - Ia.Left, 3);
+}
