@@ -158,7 +158,7 @@ bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& P
   return true;
 }
 
-std::string ExactNumberText(Double Value) {
+static std::string BackgroundExactText(Double Value) {
   // The shortest text that reads back as Value.
   for (Integer Digits = 6; Digits < 17; ++Digits) {
     const std::string Text = FloatToStrF(Value, ffGeneral, Digits, 0);
@@ -171,7 +171,7 @@ std::string ExactNumberText(Double Value) {
 bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect, bool ExactPreset) {
   std::unique_ptr<Trectfrm> Dialog(CreateForm<Trectfrm>(Application));
   Dialog->SetTopographyRowVisible(false);
-  auto Text = [ExactPreset](Double V) { return ExactPreset ? ExactNumberText(V) : NumberToText(V, 0, true); };
+  auto Text = [ExactPreset](Double V) { return ExactPreset ? BackgroundExactText(V) : NumberToText(V, 0, true); };
   Dialog->Edit1->SetText(Text(Preset.Left));
   Dialog->Edit2->SetText(Text(Preset.Top));
   Dialog->Edit3->SetText(Text(Preset.Right));
