@@ -24,8 +24,6 @@ namespace {
 
 constexpr Integer W = 96, H = 80;
 
-Integer HundredthsMm(Integer Pixels) { return static_cast<Integer>(std::lround(Pixels * 2540.0 / 96)); }
-
 class GdiPlusMetafile : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -38,31 +36,12 @@ protected:
 };
 
 HENHMETAFILE Record(const std::function<void(HDC)>& Scene, Integer Width = W, Integer Height = H) {
-  const TRect Frame{0, 0, HundredthsMm(Width), HundredthsMm(Height)};
+  const TRect Frame{0, 0, HundredthsMmAt96(Width), HundredthsMmAt96(Height)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
   Scene(Rec);
   return CloseEnhMetaFile(Rec);
 }
 
-// Pixels that differ between the scene drawn directly and its recording
-// played at the same size; First describes the first one.
-Integer Compare(const std::function<void(HDC)>& Scene, TTestSurface& Direct, std::string& First) {
-  Scene(Direct.Dc);
-  HENHMETAFILE Mf = Record(Scene);
-  if (!Mf) return -1;
-  TTestSurface Played(W, H);
-  PlayEnhMetaFile(Played.Dc, Mf, {0, 0, W, H});
-  DeleteEnhMetaFile(Mf);
-  Integer N = 0;
-  for (Integer Y = 0; Y < H; ++Y)
-    for (Integer X = 0; X < W; ++X)
-      if (Direct.At(X, Y) != Played.At(X, Y) && N++ == 0) {
-        std::ostringstream S;
-        S << "(" << X << ", " << Y << "): " << std::hex << Direct.At(X, Y) << " vs " << Played.At(X, Y);
-        First = S.str();
-      }
-  return N;
-}
 
 // Clip: a triangle XOR a rectangle across it.
 void SelectXorClip(HDC Dc) {
@@ -179,7 +158,7 @@ TEST_F(GdiPlusMetafile, FillsReplayToTheSamePixelsUnderTheClip) {
   for (const auto& C : Cases) {
     TTestSurface Direct(W, H);
     std::string First;
-    const Integer Differing = Compare(C.Scene, Direct, First);
+    const Integer Differing = CountReplayDifferences(C.Scene, Direct, First);
     EXPECT_GE(Differing, 0) << C.Name;
     EXPECT_LE(Differing, C.Tolerated) << C.Name << ": first difference at " << First;
     // Ink inside the clip, none outside it or in the XOR hole.
@@ -218,7 +197,7 @@ TEST_F(GdiPlusMetafile, AGradientRecordedLargeStaysBoundedAndScales) {
 }
 
 TEST(GdiMetafileRegions, TheClipOfAMetafileDcReadsBack) {
-  const TRect Frame{0, 0, HundredthsMm(W), HundredthsMm(H)};
+  const TRect Frame{0, 0, HundredthsMmAt96(W), HundredthsMmAt96(H)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
   HRGN Got = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetClipRgn(Rec, Got), 0);  // none yet
@@ -276,7 +255,7 @@ TEST(GdiText, TextWithAdvancesReplaysScaledWithTheMetafile) {
   // A text recorded with its advances, played at the recorded size and at
   // twice that: the ink grows with the picture, in height and in width.
   constexpr Integer Tw = 120, Th = 40;
-  const TRect Frame{0, 0, HundredthsMm(Tw), HundredthsMm(Th)};
+  const TRect Frame{0, 0, HundredthsMmAt96(Tw), HundredthsMmAt96(Th)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
   HFONT F = CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
   HGDIOBJ Old = SelectObject(Rec, F);

@@ -1,10 +1,14 @@
 #pragma once
 // A small 32-bit bitmap selected into a memory DC, for reading back pixels.
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Metafile.h"
 #include "tests/support/InkBounds.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <sstream>
 #include <string>
 
 // The colours the drawing tests paint and read back (0x00BBGGRR).
@@ -73,3 +77,34 @@ struct TScopedBrush {
     DeleteObject(Brush);
   }
 };
+
+// A length in pixels as hundredths of a millimetre at 96 pixels per inch (a
+// metafile frame).
+inline Integer HundredthsMmAt96(Integer Pixels) {
+  return static_cast<Integer>(std::lround(Pixels * 2540.0 / 96));
+}
+
+// Draws Scene on Direct and into a recording played back at Direct's size;
+// returns the number of pixels that differ (-1 when nothing was recorded) and
+// describes the first one in First.
+inline Integer CountReplayDifferences(const std::function<void(HDC)>& Scene, TTestSurface& Direct,
+                                      std::string& First) {
+  Scene(Direct.Dc);
+  const TRect Frame{0, 0, HundredthsMmAt96(Direct.Width), HundredthsMmAt96(Direct.Height)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  Scene(Rec);
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  if (!Mf) return -1;
+  TTestSurface Played(Direct.Width, Direct.Height);
+  PlayEnhMetaFile(Played.Dc, Mf, {0, 0, Direct.Width, Direct.Height});
+  DeleteEnhMetaFile(Mf);
+  Integer N = 0;
+  for (Integer Y = 0; Y < Direct.Height; ++Y)
+    for (Integer X = 0; X < Direct.Width; ++X)
+      if (Direct.At(X, Y) != Played.At(X, Y) && N++ == 0) {
+        std::ostringstream S;
+        S << "(" << X << ", " << Y << "): " << std::hex << Direct.At(X, Y) << " vs " << Played.At(X, Y);
+        First = S.str();
+      }
+  return N;
+}

@@ -15,34 +15,10 @@
 
 namespace {
 
-constexpr Integer W = 64, H = 48;
+constexpr Integer RecordingW = 64, RecordingH = 48;
 
 constexpr Cardinal MaskRop(Cardinal Fore, Cardinal Back) { return ((Back << 8) & 0xFF000000u) | Fore; }
 
-Integer HundredthsMm(Integer Pixels) { return static_cast<Integer>(std::lround(Pixels * 2540.0 / 96)); }
-
-// Draws the scene directly and through a recording; returns the number of
-// differing pixels and describes the first one.
-Integer Compare(const std::function<void(HDC)>& Scene, TTestSurface& Direct, std::string& First) {
-  Scene(Direct.Dc);
-  const TRect Frame{0, 0, HundredthsMm(W), HundredthsMm(H)};
-  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
-  Scene(Rec);
-  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
-  if (!Mf) return -1;
-  TTestSurface Played(W, H);
-  PlayEnhMetaFile(Played.Dc, Mf, {0, 0, W, H});
-  DeleteEnhMetaFile(Mf);
-  Integer N = 0;
-  for (Integer Y = 0; Y < H; ++Y)
-    for (Integer X = 0; X < W; ++X)
-      if (Direct.At(X, Y) != Played.At(X, Y) && N++ == 0) {
-        std::ostringstream S;
-        S << "(" << X << ", " << Y << "): " << std::hex << Direct.At(X, Y) << " vs " << Played.At(X, Y);
-        First = S.str();
-      }
-  return N;
-}
 
 // A 4 x 4 24-bit DIB: row r (counted from the top of the picture) column c
 // has red 60 r + 20 and green 60 c + 20.
@@ -149,9 +125,9 @@ TEST(MetafileRecording, RecordedCallsReplayPixelForPixel) {
       {"MaskBlt", MaskScene, {5, 5}},
   };
   for (const auto& C : Cases) {
-    TTestSurface Direct(W, H);
+    TTestSurface Direct(RecordingW, RecordingH);
     std::string First;
-    EXPECT_EQ(Compare(C.Scene, Direct, First), 0) << C.Name << ": first difference at " << First;
+    EXPECT_EQ(CountReplayDifferences(C.Scene, Direct, First), 0) << C.Name << ": first difference at " << First;
     if (C.Inked.X || C.Inked.Y) EXPECT_NE(Direct.At(C.Inked.X, C.Inked.Y), RGB(255, 255, 255)) << C.Name;
     else EXPECT_NE(Direct.InkBox().Right, -1) << C.Name;
   }
@@ -160,18 +136,18 @@ TEST(MetafileRecording, RecordedCallsReplayPixelForPixel) {
 // The pieces of DrawText that only its own layout knew: the left margin,
 // the tab expansion and the prefix underline all reach the recording.
 TEST(MetafileRecording, DrawTextLinesAreRecordedAsTheyAreDrawn) {
-  TTestSurface Direct(W, H);
+  TTestSurface Direct(RecordingW, RecordingH);
   std::string First;
-  ASSERT_EQ(Compare(DrawTextScene, Direct, First), 0) << First;
+  ASSERT_EQ(CountReplayDifferences(DrawTextScene, Direct, First), 0) << First;
   // The margin: nothing left of x = 11 in the first line.
-  TTestSurface Row(W, H);
+  TTestSurface Row(RecordingW, RecordingH);
   DrawTextScene(Row.Dc);
   for (Integer Y = 2; Y < 16; ++Y)
     for (Integer X = 0; X < 11; ++X) EXPECT_EQ(Row.At(X, Y), RGB(255, 255, 255)) << X << "," << Y;
 }
 
 TEST(MetafileRecording, DibPixelsLandWhereTheCallPutsThem) {
-  TTestSurface S(W, H);
+  TTestSurface S(RecordingW, RecordingH);
   DibScene(S.Dc);
   // Bottom-up: the top-left 4 x 4 block is row 0 column 0 of the picture.
   EXPECT_EQ(S.At(1, 1), RGB(20, 20, 200));
