@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,53 @@ TEST(GdiClip, AMetafilePlayedIntoAClippedBitmapKeepsToThatClip) {
     EXPECT_EQ(ClipTestWrongPixels(Played, Whole, Kind, First), 0) << "first at " << First;
   }
   DeleteEnhMetaFile(Mf);
+}
+
+// A clip made of many small rectangles covering the whole bitmap changes no
+// pixel: every line, cut into the pieces of each rectangle, keeps its steps
+// (and its dash phase) across the cuts.
+TEST(GdiClip, ACheckerboardOfClipRectanglesCoveringAllChangesNoPixel) {
+  std::mt19937 ClipTestRandom(79);
+  std::uniform_int_distribution<Integer> Coord(-300, 420);
+  const Integer Pens[] = {PS_SOLID, PS_DASH, PS_DOT};
+  for (const Integer PenStyle : Pens)
+    for (const Integer Rop : {R2_COPYPEN, R2_XORPEN}) {
+      SCOPED_TRACE(std::to_string(PenStyle) + " / " + std::to_string(Rop));
+      TTestSurface Whole(ClipTestW, ClipTestH), Pieces(ClipTestW, ClipTestH);
+      HRGN All = CreateRectRgn(0, 0, 0, 0);
+      for (Integer Y = 0; Y < ClipTestH; Y += 7)
+        for (Integer X = (Y / 7) % 2 * 3; X < ClipTestW; X += 11) {
+          HRGN Cell = CreateRectRgn(X, Y, X + 11, Y + 7);
+          CombineRgn(All, All, Cell, RGN_OR);
+          DeleteObject(Cell);
+        }
+      HRGN Left = CreateRectRgn(0, 0, 3, ClipTestH);
+      CombineRgn(All, All, Left, RGN_OR);
+      DeleteObject(Left);
+      SelectClipRgn(Pieces.Dc, All);
+      DeleteObject(All);
+      for (TTestSurface* S : {&Whole, &Pieces}) {
+        SelectObject(S->Dc, CreatePen(PenStyle, 1, Red));
+        SetROP2(S->Dc, Rop);
+        SetBkMode(S->Dc, TRANSPARENT);
+      }
+      for (Integer I = 0; I < 150; ++I) {
+        const TPoint P[] = {{Coord(ClipTestRandom) / 3, Coord(ClipTestRandom) / 4},
+                            {Coord(ClipTestRandom), Coord(ClipTestRandom)},
+                            {Coord(ClipTestRandom) / 5 + 60, Coord(ClipTestRandom) / 6 + 45}};
+        for (TTestSurface* S : {&Whole, &Pieces}) Polyline(S->Dc, P, 3);
+      }
+      SelectClipRgn(Pieces.Dc, nullptr);
+      Integer Differ = 0, Inked = 0;
+      for (Integer Y = 0; Y < ClipTestH; ++Y)
+        for (Integer X = 0; X < ClipTestW; ++X) {
+          Differ += Whole.At(X, Y) != Pieces.At(X, Y);
+          Inked += Whole.At(X, Y) != White;
+        }
+      EXPECT_EQ(Differ, 0);
+      EXPECT_GT(Inked, 500);
+      for (TTestSurface* S : {&Whole, &Pieces}) DeleteObject(SelectObject(S->Dc, GetStockObject(BLACK_PEN)));
+    }
 }
 
 // The same through a bitmap's canvas, whose handle the drawing picture clips.
