@@ -723,8 +723,8 @@ TRegionData ThinPenArea(const std::vector<std::vector<TPointF>>& Lines, const st
     const bool C = I < Closed.size() && Closed[I];
     const size_t N = L.size();
     for (size_t J = 0; J + 1 < N + (C ? 1 : 0); ++J) {
-      const Int64 X0 = std::llround(L[J].X), Y0 = std::llround(L[J].Y);
-      const Int64 X1 = std::llround(L[(J + 1) % N].X), Y1 = std::llround(L[(J + 1) % N].Y);
+      const Int64 X0 = RoundToInt64(L[J].X), Y0 = RoundToInt64(L[J].Y);
+      const Int64 X1 = RoundToInt64(L[(J + 1) % N].X), Y1 = RoundToInt64(L[(J + 1) % N].Y);
       const Int64 Dx = X1 - X0, Dy = Y1 - Y0;
       const Int64 Adx = std::llabs(Dx), Ady = std::llabs(Dy);
       const Int64 Steps = std::max(Adx, Ady);
@@ -871,8 +871,8 @@ void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, co
     const size_t N = L.size();
     for (size_t J = 0; J + 1 < N + (C ? 1 : 0); ++J) {
       const TPointF& A = L[J];
-      const TPointF& B = L[(J + 1) % N];
-      ThinLine(Dc, std::llround(A.X), std::llround(A.Y), std::llround(B.X), std::llround(B.Y), Ink, Style,
+      const TPointF& B = J + 1 < N ? L[J + 1] : L[0];
+      ThinLine(Dc, RoundToInt64(A.X), RoundToInt64(A.Y), RoundToInt64(B.X), RoundToInt64(B.Y), Ink, Style,
                GapInk, false);
     }
   }
@@ -1116,7 +1116,7 @@ void PolyShape(TDc& D, const std::vector<TPointF>& Pts, bool Closed, bool Fill) 
 }
 
 std::vector<TPointF> RoundPoints(std::vector<TPointF> P) {
-  for (auto& Q : P) Q = {std::round(Q.X), std::round(Q.Y)};
+  for (auto& Q : P) Q = {RoundWhole(Q.X), RoundWhole(Q.Y)};
   return P;
 }
 
@@ -1144,7 +1144,7 @@ std::vector<TPointF> ArcPoints(TDc& D, double L, double T, double R, double B, d
   std::vector<TPointF> Out;
   auto At = [&](double A) {
     const TPointF P = Dev(D, Cx + Rx * std::cos(A), Cy - Ry * std::sin(A));
-    return TPointF{std::round(P.X), std::round(P.Y)};
+    return TPointF{RoundWhole(P.X), RoundWhole(P.Y)};
   };
   const double Dir = Ccw ? 1 : -1;
   if (Needed <= 20000) {
@@ -1390,8 +1390,10 @@ bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Po
   }
   // The fill covers the pixels whose centres lie inside; the outline runs
   // through the vertex pixels.
+  // A hollow brush fills nothing: the fill's rows are not worked out then.
   TRegionBuilder B;
-  FillPolygons(Polys, D.S.PolyFillMode == WINDING, DeviceBounds(D), B);
+  const TBrushObject* Brush = D.Brush();
+  if (Brush && Brush->Style != BS_NULL) FillPolygons(Polys, D.S.PolyFillMode == WINDING, DeviceBounds(D), B);
   for (auto& P : Polys) P = RoundPoints(P);
   FillAndStroke(D, B.Take(), Polys, std::vector<bool>(Polys.size(), true));
   return true;
