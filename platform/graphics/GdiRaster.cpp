@@ -1324,7 +1324,7 @@ bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer P
     for (const auto& L : Lines) PathPolyline(D, L, false, false);
     return true;
   }
-  for (auto& L : Lines) L = RoundPoints(L);
+  for (auto& L : Lines) L = RoundPoints(std::move(L));
   Draw(D, Lines, std::vector<bool>(Lines.size(), false));
   return true;
 }
@@ -1394,7 +1394,7 @@ bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Po
   TRegionBuilder B;
   const TBrushObject* Brush = D.Brush();
   if (Brush && Brush->Style != BS_NULL) FillPolygons(Polys, D.S.PolyFillMode == WINDING, DeviceBounds(D), B);
-  for (auto& P : Polys) P = RoundPoints(P);
+  for (auto& P : Polys) P = RoundPoints(std::move(P));
   FillAndStroke(D, B.Take(), Polys, std::vector<bool>(Polys.size(), true));
   return true;
 }

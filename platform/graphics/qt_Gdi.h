@@ -278,11 +278,9 @@ inline bool Recording(const TDc& Dc) { return Dc.Recorder != nullptr; }
 // through the library.
 inline Int64 RoundToInt64(double V) {
   if (V > -4.0e18 && V < 4.0e18) {
-    Int64 T = static_cast<Int64>(V);  // toward zero; V - T is exact
+    const Int64 T = static_cast<Int64>(V);  // toward zero; V - T is exact
     const double F = V - static_cast<double>(T);
-    if (F >= 0.5) ++T;
-    else if (F <= -0.5) --T;
-    return T;
+    return T + Int64(F >= 0.5) - Int64(F <= -0.5);
   }
   return std::llround(V);
 }
