@@ -350,7 +350,7 @@ void ThinSteps(TDibImage& Img, const TThinLine& L, Int64 I0, Int64 I1, const TIn
   const Int64 Count = I1 - I0;
   const Int64 FirstM = L.M0 + L.SMajor * I0, FirstN = L.N0 + L.SMinor * Q;
   const bool Styled = !Style.Pattern.empty();
-  if (!Styled && Ink.Solid && (StandardMasks32(Img) || (Img.BitCount == 24 && Ink.Rop == R2_COPYPEN))) {
+  if (!Styled && !Ink.None && Ink.Solid && (StandardMasks32(Img) || (Img.BitCount == 24 && Ink.Rop == R2_COPYPEN))) {
     // Straight into the rows: one offset stepped along the line.
     const bool Is32 = Img.BitCount == 32;
     const ptrdiff_t Bpp = Is32 ? 4 : 3;
