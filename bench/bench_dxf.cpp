@@ -243,6 +243,21 @@ void BM_DxfImagePaint(benchmark::State& State) {
 }
 BENCHMARK(BM_DxfImagePaint)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
+// The same paint with the texts hidden: the lines, curves and fills alone,
+// as the picture painted before it drew texts.
+void BM_DxfImagePaintWithoutTexts(benchmark::State& State) {
+  TcdDXFImage* P = BenchPicture(State.range(0));
+  if (!P) {
+    State.SkipWithError("make_dxf_bench.py failed (python3-ezdxf missing?)");
+    return;
+  }
+  TBitmap Bitmap(2000, 2000);
+  P->SetShowTexts(false);
+  for (auto _ : State) P->PaintInRect(Bitmap.Canvas(), TRect{0, 0, 2000, 2000});
+  P->SetShowTexts(true);
+}
+BENCHMARK(BM_DxfImagePaintWithoutTexts)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 void BM_DxfImageReplayMetafile(benchmark::State& State) {
   TcdDXFImage* P = BenchPicture(State.range(0));
   if (!P) {

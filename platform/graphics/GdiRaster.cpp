@@ -269,95 +269,217 @@ void Advance(TLineStyle& S, Int64 Steps) {
 
 }  // namespace
 
-void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, TLineStyle& Style,
-              const TInk* GapInk, bool IncludeLast) {
-  const Int64 Dx = X1 - X0, Dy = Y1 - Y0;
-  const Int64 Adx = Dx < 0 ? -Dx : Dx, Ady = Dy < 0 ? -Dy : Dy;
-  const Int64 Steps = std::max(Adx, Ady) + (IncludeLast ? 1 : 0);
-  if (Steps == 0) return;
-  const TRect Box = DeviceBounds(Dc);
-  const bool XMajor = Adx >= Ady;
-  const Int64 Major = XMajor ? Adx : Ady, Minor = XMajor ? Ady : Adx;
-  const Int64 SMajor = XMajor ? (Dx < 0 ? -1 : 1) : (Dy < 0 ? -1 : 1);
-  const Int64 SMinor = XMajor ? (Dy < 0 ? -1 : 1) : (Dx < 0 ? -1 : 1);
-  const Int64 M0 = XMajor ? X0 : Y0, N0 = XMajor ? Y0 : X0;
-  // Visible steps along the major axis.
-  const Int64 Lo = XMajor ? Box.Left : Box.Top, Hi = XMajor ? Box.Right : Box.Bottom;
-  Int64 IStart = 0, IEnd = Steps;  // [IStart, IEnd)
-  if (SMajor > 0) {
-    IStart = std::max<Int64>(IStart, Lo - M0);
-    IEnd = std::min<Int64>(IEnd, Hi - M0);
+namespace {
+
+// floor(A / B) and ceil(A / B) for B > 0.
+__int128 FloorDiv(__int128 A, __int128 B) {
+  const __int128 Q = A / B;
+  return (A % B != 0 && A < 0) ? Q - 1 : Q;
+}
+__int128 CeilDiv(__int128 A, __int128 B) {
+  const __int128 Q = A / B;
+  return (A % B != 0 && A > 0) ? Q + 1 : Q;
+}
+
+// One thin line in major/minor form: step i is at major M0 + SMajor i and
+// minor N0 + SMinor floor((2 i Minor + Major) / (2 Major)).
+struct TThinLine {
+  bool XMajor;
+  Int64 M0, N0, SMajor, SMinor, Major, Minor, Steps;
+};
+
+// The painted box of one call, reported once when the line is done.
+struct TThinDirty {
+  Int64 MinX = INT64_MAX, MaxX = INT64_MIN, MinY = INT64_MAX, MaxY = INT64_MIN;
+  void Add(Int64 X, Int64 Y) {
+    MinX = std::min(MinX, X);
+    MaxX = std::max(MaxX, X);
+    MinY = std::min(MinY, Y);
+    MaxY = std::max(MaxY, Y);
+  }
+};
+
+// Narrows the steps [I0, I1) to those whose pixel lies in the rectangle
+// [Lo, Hi) (major) x [NLo, NHi) (minor); false when none does.
+bool ThinStepsIn(const TThinLine& L, Int64 Lo, Int64 Hi, Int64 NLo, Int64 NHi, Int64& I0, Int64& I1) {
+  if (Lo >= Hi || NLo >= NHi) return false;
+  if (L.SMajor > 0) {
+    I0 = std::max<Int64>(I0, Lo - L.M0);
+    I1 = std::min<Int64>(I1, Hi - L.M0);
   } else {
-    IStart = std::max<Int64>(IStart, M0 - (Hi - 1));
-    IEnd = std::min<Int64>(IEnd, M0 - Lo + 1);
+    I0 = std::max<Int64>(I0, L.M0 - (Hi - 1));
+    I1 = std::min<Int64>(I1, L.M0 - Lo + 1);
   }
-  if (IStart >= IEnd || Box.Right <= Box.Left) {
-    Advance(Style, Steps);
-    return;
+  if (I0 >= I1) return false;
+  // The minor offsets q (>= 0) that fall inside.
+  const Int64 QLo = L.SMinor > 0 ? NLo - L.N0 : L.N0 - (NHi - 1);
+  const Int64 QHi = L.SMinor > 0 ? NHi - 1 - L.N0 : L.N0 - NLo;  // inclusive
+  if (QHi < 0 || QLo > QHi) return false;
+  if (L.Minor == 0) {
+    if (QLo > 0) return false;
+  } else {
+    // q(i) >= QLo  <=>  i >= (2 Major QLo - Major) / (2 Minor), rounded up;
+    // q(i) <= QHi  <=>  i <  (2 Major (QHi + 1) - Major) / (2 Minor), rounded up.
+    const __int128 M2 = static_cast<__int128>(2) * L.Major, N2 = static_cast<__int128>(2) * L.Minor;
+    if (QLo > 0) I0 = static_cast<Int64>(std::max<__int128>(I0, CeilDiv(M2 * QLo - L.Major, N2)));
+    I1 = static_cast<Int64>(std::min<__int128>(I1, CeilDiv(M2 * (static_cast<__int128>(QHi) + 1) - L.Major, N2)));
   }
-  // Minor offset at step i: floor((2 i Minor + Major) / (2 Major)).
-  const Int64 Den = 2 * std::max<Int64>(Major, 1);
-  __int128 Num = static_cast<__int128>(2) * IStart * Minor + Major;
-  Int64 Q = static_cast<Int64>(Num / Den);
-  Int64 R = static_cast<Int64>(Num % Den);
-  const Int64 Inc = 2 * Minor;
-  const Int64 BoxMinLo = XMajor ? Box.Top : Box.Left, BoxMinHi = XMajor ? Box.Bottom : Box.Right;
+  return I0 < I1;
+}
+
+// Paints the steps [I0, I1) of the line, all of which lie inside the DC's
+// visible area; Pos0 is the style position of step 0.
+void ThinSteps(TDibImage& Img, const TThinLine& L, Int64 I0, Int64 I1, const TInk& Ink, const TLineStyle& Style,
+               Int64 Pos0, const TInk* GapInk, TThinDirty& Dirty) {
+  const Int64 Den = 2 * std::max<Int64>(L.Major, 1);
+  const Int64 Inc = 2 * L.Minor;
+  Int64 Q, R;
+  const Int64 Start = 2 * I0;  // lines reach here cut to the work area: far below 2^62 steps
+  if (I0 == 0) {
+    Q = 0;
+    R = L.Major;
+  } else if (L.Minor < (Int64(1) << 30) && I0 < (Int64(1) << 30)) {
+    const Int64 Num = Start * L.Minor + L.Major;
+    Q = Num / Den;
+    R = Num % Den;
+  } else {
+    const __int128 Num = static_cast<__int128>(Start) * L.Minor + L.Major;
+    Q = static_cast<Int64>(Num / Den);
+    R = static_cast<Int64>(Num % Den);
+  }
+  const Int64 Count = I1 - I0;
+  const Int64 FirstM = L.M0 + L.SMajor * I0, FirstN = L.N0 + L.SMinor * Q;
   const bool Styled = !Style.Pattern.empty();
-  Int64 Pos = Style.Position + IStart;
-  TDibImage* Img = Dc.Image();
-  const TRegionData& V = Dc.Visible();
-  if (!Styled && !Ink.None && Img && V.Bands.size() == 1 && V.Bands[0].Spans.size() == 1) {
-    // The common case: an unstyled thin line inside a plain rectangle, written
-    // straight into the pixels without clipping each one. Box is that rectangle.
-    const bool Direct32 = Ink.Solid && StandardMasks32(*Img);
-    const bool Direct24 = Ink.Solid && Img->BitCount == 24 && Ink.Rop == R2_COPYPEN;
-    const Cardinal Px = SwapRB(Ink.Color);
-    Int64 MinX = INT64_MAX, MaxX = INT64_MIN, MinY = INT64_MAX, MaxY = INT64_MIN;
-    for (Int64 I = IStart; I < IEnd; ++I) {
-      const Int64 M = M0 + SMajor * I, N = N0 + SMinor * Q;
-      if (N >= BoxMinLo && N < BoxMinHi) {
-        const Int64 X = XMajor ? M : N, Y = XMajor ? N : M;
-        if (Direct32) {
-          Cardinal& P = reinterpret_cast<Cardinal*>(Img->Row(static_cast<Integer>(Y)))[X];
-          P = Ink.Rop == R2_COPYPEN ? Px : ApplyRop2(Ink.Rop, Px, P & 0xFFFFFF);
-        } else if (Direct24) {
-          Byte* P = Img->Row(static_cast<Integer>(Y)) + 3 * X;
-          P[0] = GetBValue(Ink.Color);
-          P[1] = GetGValue(Ink.Color);
-          P[2] = GetRValue(Ink.Color);
-        } else {
-          PaintRaw(*Img, static_cast<Integer>(Y), static_cast<Integer>(X), static_cast<Integer>(X + 1), Ink);
+  if (!Styled && !Ink.None && Ink.Solid && (StandardMasks32(Img) || (Img.BitCount == 24 && Ink.Rop == R2_COPYPEN))) {
+    // Straight into the rows: one offset stepped along the line.
+    const bool Is32 = Img.BitCount == 32;
+    const ptrdiff_t Bpp = Is32 ? 4 : 3;
+    const ptrdiff_t RowStep = Img.TopDown ? static_cast<ptrdiff_t>(Img.Stride) : -static_cast<ptrdiff_t>(Img.Stride);
+    const ptrdiff_t MajStep = L.XMajor ? L.SMajor * Bpp : L.SMajor * RowStep;
+    const ptrdiff_t MinStep = L.XMajor ? L.SMinor * RowStep : L.SMinor * Bpp;
+    const Int64 X = L.XMajor ? FirstM : FirstN, Y = L.XMajor ? FirstN : FirstM;
+    Byte* const Base = Img.Bits.data();
+    ptrdiff_t Off = (Img.Row(static_cast<Integer>(Y)) - Base) + static_cast<ptrdiff_t>(X) * Bpp;
+    Int64 MinorSteps = 0;
+    if (Is32) {
+      const Cardinal Px = SwapRB(Ink.Color);
+      if (Ink.Rop == R2_COPYPEN) {
+        for (Int64 K = 0; K < Count; ++K) {
+          *reinterpret_cast<Cardinal*>(Base + Off) = Px;
+          Off += MajStep;
+          R += Inc;
+          if (R >= Den) {
+            R -= Den;
+            Off += MinStep;
+            ++MinorSteps;
+          }
         }
-        MinX = std::min(MinX, X);
-        MaxX = std::max(MaxX, X);
-        MinY = std::min(MinY, Y);
-        MaxY = std::max(MaxY, Y);
+      } else {
+        for (Int64 K = 0; K < Count; ++K) {
+          Cardinal& P = *reinterpret_cast<Cardinal*>(Base + Off);
+          P = ApplyRop2(Ink.Rop, Px, P & 0xFFFFFF);
+          Off += MajStep;
+          R += Inc;
+          if (R >= Den) {
+            R -= Den;
+            Off += MinStep;
+            ++MinorSteps;
+          }
+        }
       }
-      R += Inc;
-      if (R >= Den) {
-        R -= Den;
-        ++Q;
+    } else {
+      const Byte B0 = GetBValue(Ink.Color), B1 = GetGValue(Ink.Color), B2 = GetRValue(Ink.Color);
+      for (Int64 K = 0; K < Count; ++K) {
+        Byte* P = Base + Off;
+        P[0] = B0;
+        P[1] = B1;
+        P[2] = B2;
+        Off += MajStep;
+        R += Inc;
+        if (R >= Den) {
+          R -= Den;
+          Off += MinStep;
+          ++MinorSteps;
+        }
       }
     }
-    if (MinX <= MaxX) {
-      Dc.AddDirty(static_cast<Integer>(MinY), static_cast<Integer>(MinX), static_cast<Integer>(MaxX + 1));
-      Dc.AddDirty(static_cast<Integer>(MaxY), static_cast<Integer>(MinX), static_cast<Integer>(MaxX + 1));
-    }
-    Advance(Style, Steps);
+    // The step after the last pixel may have moved on the minor axis too: it
+    // did when the remainder wrapped (it is below Inc then).
+    const Int64 LastM = L.M0 + L.SMajor * (I1 - 1);
+    const Int64 LastN = L.N0 + L.SMinor * (Q + MinorSteps - (R < Inc ? 1 : 0));
+    Dirty.Add(L.XMajor ? FirstM : FirstN, L.XMajor ? FirstN : FirstM);
+    Dirty.Add(L.XMajor ? LastM : LastN, L.XMajor ? LastN : LastM);
     return;
   }
-  for (Int64 I = IStart; I < IEnd; ++I, ++Pos) {
-    const Int64 M = M0 + SMajor * I, N = N0 + SMinor * Q;
-    if (N >= BoxMinLo && N < BoxMinHi) {
-      const Integer X = static_cast<Integer>(XMajor ? M : N), Y = static_cast<Integer>(XMajor ? N : M);
-      if (!Styled || StyleOn(Style, Pos)) PaintPixel(Dc, X, Y, Ink);
-      else if (GapInk) PaintPixel(Dc, X, Y, *GapInk);
+  Int64 Pos = Pos0 + I0;
+  for (Int64 I = I0; I < I1; ++I, ++Pos) {
+    const Int64 M = L.M0 + L.SMajor * I, N = L.N0 + L.SMinor * Q;
+    const Integer X = static_cast<Integer>(L.XMajor ? M : N), Y = static_cast<Integer>(L.XMajor ? N : M);
+    const TInk* Use = !Styled || StyleOn(Style, Pos) ? &Ink : GapInk;
+    if (Use && !Use->None) {
+      PaintRaw(Img, Y, X, X + 1, *Use);
+      Dirty.Add(X, Y);
     }
     R += Inc;
     if (R >= Den) {
       R -= Den;
       ++Q;
     }
+  }
+}
+
+}  // namespace
+
+void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, TLineStyle& Style,
+              const TInk* GapInk, bool IncludeLast) {
+  const Int64 Dx = X1 - X0, Dy = Y1 - Y0;
+  const Int64 Adx = Dx < 0 ? -Dx : Dx, Ady = Dy < 0 ? -Dy : Dy;
+  const Int64 Steps = std::max(Adx, Ady) + (IncludeLast ? 1 : 0);
+  if (Steps == 0) return;
+  TDibImage* Img = Dc.Image();
+  const TRegionData& V = Dc.Visible();
+  if (!Img || V.Empty() || (Ink.None && (!GapInk || GapInk->None))) {
+    Advance(Style, Steps);
+    return;
+  }
+  TThinLine L;
+  L.XMajor = Adx >= Ady;
+  L.Major = L.XMajor ? Adx : Ady;
+  L.Minor = L.XMajor ? Ady : Adx;
+  L.SMajor = L.XMajor ? (Dx < 0 ? -1 : 1) : (Dy < 0 ? -1 : 1);
+  L.SMinor = L.XMajor ? (Dy < 0 ? -1 : 1) : (Dx < 0 ? -1 : 1);
+  L.M0 = L.XMajor ? X0 : Y0;
+  L.N0 = L.XMajor ? Y0 : X0;
+  L.Steps = Steps;
+  const Int64 Pos0 = Style.Position;
+  TThinDirty Dirty;
+  // The line is cut to each rectangle of the visible area in turn (they do
+  // not overlap), so no pixel is looked up in the region.
+  auto InRect = [&](Integer Left, Integer Top, Integer Right, Integer Bottom) {
+    Int64 I0 = 0, I1 = Steps;
+    const bool Found = L.XMajor ? ThinStepsIn(L, Left, Right, Top, Bottom, I0, I1)
+                                : ThinStepsIn(L, Top, Bottom, Left, Right, I0, I1);
+    if (Found) ThinSteps(*Img, L, I0, I1, Ink, Style, Pos0, GapInk, Dirty);
+  };
+  if (V.Bands.size() == 1 && V.Bands[0].Spans.size() == 1) {
+    const TBand& B = V.Bands[0];
+    InRect(B.Spans[0].X0, B.Top, B.Spans[0].X1, B.Bottom);
+  } else {
+    // Only the bands across the rows the line passes.
+    const Int64 YMin = std::min(Y0, Y1), YMax = std::max(Y0, Y1);
+    auto First = std::lower_bound(V.Bands.begin(), V.Bands.end(), YMin,
+                                  [](const TBand& B, Int64 Y) { return B.Bottom <= Y; });
+    const Int64 XMin = std::min(X0, X1), XMax = std::max(X0, X1);
+    for (auto It = First; It != V.Bands.end() && It->Top <= YMax; ++It)
+      for (const TSpan& S : It->Spans) {
+        if (S.X1 <= XMin) continue;
+        if (S.X0 > XMax) break;
+        InRect(S.X0, It->Top, S.X1, It->Bottom);
+      }
+  }
+  if (Dirty.MinX <= Dirty.MaxX) {
+    Dc.AddDirty(static_cast<Integer>(Dirty.MinY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
+    Dc.AddDirty(static_cast<Integer>(Dirty.MaxY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
   }
   Advance(Style, Steps);
 }
@@ -601,8 +723,8 @@ TRegionData ThinPenArea(const std::vector<std::vector<TPointF>>& Lines, const st
     const bool C = I < Closed.size() && Closed[I];
     const size_t N = L.size();
     for (size_t J = 0; J + 1 < N + (C ? 1 : 0); ++J) {
-      const Int64 X0 = std::llround(L[J].X), Y0 = std::llround(L[J].Y);
-      const Int64 X1 = std::llround(L[(J + 1) % N].X), Y1 = std::llround(L[(J + 1) % N].Y);
+      const Int64 X0 = RoundToInt64(L[J].X), Y0 = RoundToInt64(L[J].Y);
+      const Int64 X1 = RoundToInt64(L[(J + 1) % N].X), Y1 = RoundToInt64(L[(J + 1) % N].Y);
       const Int64 Dx = X1 - X0, Dy = Y1 - Y0;
       const Int64 Adx = std::llabs(Dx), Ady = std::llabs(Dy);
       const Int64 Steps = std::max(Adx, Ady);
@@ -749,8 +871,8 @@ void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, co
     const size_t N = L.size();
     for (size_t J = 0; J + 1 < N + (C ? 1 : 0); ++J) {
       const TPointF& A = L[J];
-      const TPointF& B = L[(J + 1) % N];
-      ThinLine(Dc, std::llround(A.X), std::llround(A.Y), std::llround(B.X), std::llround(B.Y), Ink, Style,
+      const TPointF& B = J + 1 < N ? L[J + 1] : L[0];
+      ThinLine(Dc, RoundToInt64(A.X), RoundToInt64(A.Y), RoundToInt64(B.X), RoundToInt64(B.Y), Ink, Style,
                GapInk, false);
     }
   }
@@ -994,7 +1116,7 @@ void PolyShape(TDc& D, const std::vector<TPointF>& Pts, bool Closed, bool Fill) 
 }
 
 std::vector<TPointF> RoundPoints(std::vector<TPointF> P) {
-  for (auto& Q : P) Q = {std::round(Q.X), std::round(Q.Y)};
+  for (auto& Q : P) Q = {RoundWhole(Q.X), RoundWhole(Q.Y)};
   return P;
 }
 
@@ -1022,7 +1144,7 @@ std::vector<TPointF> ArcPoints(TDc& D, double L, double T, double R, double B, d
   std::vector<TPointF> Out;
   auto At = [&](double A) {
     const TPointF P = Dev(D, Cx + Rx * std::cos(A), Cy - Ry * std::sin(A));
-    return TPointF{std::round(P.X), std::round(P.Y)};
+    return TPointF{RoundWhole(P.X), RoundWhole(P.Y)};
   };
   const double Dir = Ccw ? 1 : -1;
   if (Needed <= 20000) {
@@ -1202,7 +1324,7 @@ bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer P
     for (const auto& L : Lines) PathPolyline(D, L, false, false);
     return true;
   }
-  for (auto& L : Lines) L = RoundPoints(L);
+  for (auto& L : Lines) L = RoundPoints(std::move(L));
   Draw(D, Lines, std::vector<bool>(Lines.size(), false));
   return true;
 }
@@ -1279,9 +1401,11 @@ bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Po
   }
   // The fill covers the pixels whose centres lie inside; the outline runs
   // through the vertex pixels.
+  // A hollow brush fills nothing: the fill's rows are not worked out then.
   TRegionBuilder B;
-  FillPolygons(Polys, D.S.PolyFillMode == WINDING, DeviceBounds(D), B);
-  for (auto& P : Polys) P = RoundPoints(P);
+  const TBrushObject* Brush = D.Brush();
+  if (Brush && Brush->Style != BS_NULL) FillPolygons(Polys, D.S.PolyFillMode == WINDING, DeviceBounds(D), B);
+  for (auto& P : Polys) P = RoundPoints(std::move(P));
   FillAndStroke(D, B.Take(), Polys, std::vector<bool>(Polys.size(), true));
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPainterPath>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -271,6 +272,21 @@ HGDIOBJ AddObject(std::unique_ptr<TGdiObject> Object);
 void SelectInto(TDc& Dc, HGDIOBJ Object);  // without recording
 void Record(TDc& Dc, const TGdiCall& Call);
 inline bool Recording(const TDc& Dc) { return Dc.Recorder != nullptr; }
+
+// The nearest whole number, halves away from zero (std::llround and
+// std::round), inline for the drawing loops; values far out and NaN go
+// through the library.
+inline Int64 RoundToInt64(double V) {
+  if (V > -4.0e18 && V < 4.0e18) {
+    const Int64 T = static_cast<Int64>(V);  // toward zero; V - T is exact
+    const double F = V - static_cast<double>(T);
+    return T + Int64(F >= 0.5) - Int64(F <= -0.5);
+  }
+  return std::llround(V);
+}
+inline double RoundWhole(double V) {
+  return V > -4.0e15 && V < 4.0e15 ? static_cast<double>(RoundToInt64(V)) : std::round(V);
+}
 
 // Resolves palette-index and other marked colours to plain RGB.
 COLORREF ResolveColor(COLORREF Color);

@@ -1,0 +1,304 @@
+// Every drawing call keeps to the clip: a rectangle intersected in, a region
+// selected, a rectangle excluded. Each scene drawn under a clip must give the
+// pixels of the same scene drawn without one inside the clip, and nothing
+// outside it, on a bitmap and through a recorded metafile played back.
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Metafile.h"
+
+#include "GdiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr Integer ClipTestW = 120, ClipTestH = 90;
+
+struct TClipScene {
+  const char* Name;
+  std::function<void(HDC)> Draw;
+};
+
+const std::vector<TClipScene>& ClipScenes() {
+  static const std::vector<TClipScene> Scenes = {
+      {"thin LineTo",
+       [](HDC Dc) {
+         MoveToEx(Dc, 2, 3);
+         LineTo(Dc, 117, 85);
+         MoveToEx(Dc, 0, 45);
+         LineTo(Dc, 119, 45);
+         MoveToEx(Dc, 60, 0);
+         LineTo(Dc, 61, 89);
+       }},
+      {"thin polyline",
+       [](HDC Dc) {
+         const TPoint P[] = {{-20, 10}, {110, 30}, {10, 80}, {100, 2}, {55, 140}, {5, 5}};
+         Polyline(Dc, P, 6);
+       }},
+      {"thin polypolyline",
+       [](HDC Dc) {
+         const TPoint P[] = {{0, 0}, {119, 89}, {119, 0}, {0, 89}, {60, -5}, {60, 95}, {-3, 44}, {130, 47}};
+         const Integer Counts[] = {2, 2, 2, 2};
+         PolyPolyline(Dc, P, Counts, 4);
+       }},
+      {"thin coloured xor polyline",
+       [](HDC Dc) {
+         TScopedPen Pen(Dc, CreatePen(PS_SOLID, 1, Red));
+         SetROP2(Dc, R2_XORPEN);
+         const TPoint P[] = {{3, 87}, {116, 4}, {116, 80}, {3, 10}};
+         Polyline(Dc, P, 4);
+         SetROP2(Dc, R2_COPYPEN);
+       }},
+      {"dashed line",
+       [](HDC Dc) {
+         TScopedPen Pen(Dc, CreatePen(PS_DASH, 1, Blue));
+         MoveToEx(Dc, 1, 70);
+         LineTo(Dc, 118, 12);
+       }},
+      {"wide polyline",
+       [](HDC Dc) {
+         TScopedPen Pen(Dc, CreatePen(PS_SOLID, 7, Green));
+         const TPoint P[] = {{5, 5}, {110, 40}, {20, 85}};
+         Polyline(Dc, P, 3);
+       }},
+      {"thin arc", [](HDC Dc) { Arc(Dc, 10, 5, 110, 88, 115, 45, 60, 0); }},
+      {"wide arc",
+       [](HDC Dc) {
+         TScopedPen Pen(Dc, CreatePen(PS_SOLID, 5, Blue));
+         Arc(Dc, 4, 4, 116, 86, 0, 0, 119, 0);
+       }},
+      {"bezier", [](HDC Dc) {
+         const TPoint P[] = {{2, 80}, {40, -40}, {80, 160}, {118, 5}};
+         PolyBezier(Dc, P, 4);
+       }},
+      {"pixels",
+       [](HDC Dc) {
+         for (Integer Y = 0; Y < ClipTestH; Y += 3)
+           for (Integer X = 0; X < ClipTestW; X += 3) SetPixel(Dc, X, Y, Red);
+       }},
+      {"filled shapes",
+       [](HDC Dc) {
+         TScopedBrush Brush(Dc, CreateHatchBrush(HS_DIAGCROSS, Blue));
+         Ellipse(Dc, 3, 3, 117, 87);
+         Rectangle(Dc, 30, 20, 90, 70);
+       }},
+      {"fill rectangle",
+       [](HDC Dc) {
+         HBRUSH B = CreateSolidBrush(Green);
+         FillRect(Dc, {10, 10, 110, 80}, B);
+         DeleteObject(B);
+       }},
+      {"text",
+       [](HDC Dc) {
+         HFONT F = CreateFontW(-28, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+         HGDIOBJ Old = SelectObject(Dc, F);
+         SetBkMode(Dc, OPAQUE);
+         SetBkColor(Dc, Green);
+         TextOutW(Dc, 2, 25, u"Wagner 88");
+         SelectObject(Dc, Old);
+         DeleteObject(F);
+       }},
+  };
+  return Scenes;
+}
+
+struct TClipKind {
+  const char* Name;
+  std::function<void(HDC)> Select;
+  std::function<bool(Integer, Integer)> Inside;
+};
+
+bool ClipTestInRect(Integer X, Integer Y, Integer L, Integer T, Integer R, Integer B) {
+  return X >= L && X < R && Y >= T && Y < B;
+}
+
+const std::vector<TClipKind>& ClipKinds() {
+  static const std::vector<TClipKind> Kinds = {
+      {"IntersectClipRect", [](HDC Dc) { IntersectClipRect(Dc, 23, 17, 91, 66); },
+       [](Integer X, Integer Y) { return ClipTestInRect(X, Y, 23, 17, 91, 66); }},
+      {"SelectClipRgn of two rectangles",
+       [](HDC Dc) {
+         HRGN A = CreateRectRgn(5, 8, 50, 40), B = CreateRectRgn(70, 30, 112, 82);
+         CombineRgn(A, A, B, RGN_OR);
+         SelectClipRgn(Dc, A);
+         DeleteObject(A);
+         DeleteObject(B);
+       },
+       [](Integer X, Integer Y) {
+         return ClipTestInRect(X, Y, 5, 8, 50, 40) || ClipTestInRect(X, Y, 70, 30, 112, 82);
+       }},
+      {"ExcludeClipRect", [](HDC Dc) { ExcludeClipRect(Dc, 30, 20, 80, 60); },
+       [](Integer X, Integer Y) { return !ClipTestInRect(X, Y, 30, 20, 80, 60); }},
+      {"rectangle then excluded hole",
+       [](HDC Dc) {
+         IntersectClipRect(Dc, 10, 10, 100, 75);
+         ExcludeClipRect(Dc, 40, 0, 55, 120);
+       },
+       [](Integer X, Integer Y) {
+         return ClipTestInRect(X, Y, 10, 10, 100, 75) && !ClipTestInRect(X, Y, 40, 0, 55, 120);
+       }},
+  };
+  return Kinds;
+}
+
+// Checks Clipped against Free (the same scene without a clip): equal inside
+// the clip, untouched outside it. Returns the wrong pixels, describing the
+// first in First.
+Integer ClipTestWrongPixels(const TTestSurface& Clipped, const TTestSurface& Free, const TClipKind& Kind,
+                            std::string& First) {
+  Integer Wrong = 0;
+  for (Integer Y = 0; Y < ClipTestH; ++Y)
+    for (Integer X = 0; X < ClipTestW; ++X) {
+      const bool In = Kind.Inside(X, Y);
+      const COLORREF Want = In ? Free.At(X, Y) : White;
+      if (Clipped.At(X, Y) != Want && Wrong++ == 0)
+        First = "(" + std::to_string(X) + ", " + std::to_string(Y) + (In ? ") inside" : ") outside");
+    }
+  return Wrong;
+}
+
+TEST(GdiClip, EveryDrawingCallKeepsToTheClipOnABitmap) {
+  for (const TClipScene& Scene : ClipScenes())
+    for (const TClipKind& Kind : ClipKinds()) {
+      SCOPED_TRACE(std::string(Scene.Name) + " / " + Kind.Name);
+      TTestSurface Free(ClipTestW, ClipTestH), Clipped(ClipTestW, ClipTestH);
+      Scene.Draw(Free.Dc);
+      ASSERT_NE(Free.InkBox(), (TRect{0, 0, 0, 0}));
+      Kind.Select(Clipped.Dc);
+      Scene.Draw(Clipped.Dc);
+      SelectClipRgn(Clipped.Dc, nullptr);  // pixels outside the clip read back too
+      std::string First;
+      EXPECT_EQ(ClipTestWrongPixels(Clipped, Free, Kind, First), 0) << "first at " << First;
+    }
+}
+
+TEST(GdiClip, AClipRecordedInAMetafileHoldsOnReplay) {
+  for (const TClipScene& Scene : ClipScenes())
+    for (const TClipKind& Kind : ClipKinds()) {
+      SCOPED_TRACE(std::string(Scene.Name) + " / " + Kind.Name);
+      TTestSurface Free(ClipTestW, ClipTestH);
+      Scene.Draw(Free.Dc);
+      const TRect Frame{0, 0, HundredthsMmAt96(ClipTestW), HundredthsMmAt96(ClipTestH)};
+      HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+      Kind.Select(Rec);
+      Scene.Draw(Rec);
+      HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+      ASSERT_TRUE(Mf);
+      TTestSurface Played(ClipTestW, ClipTestH);
+      PlayEnhMetaFile(Played.Dc, Mf, {0, 0, ClipTestW, ClipTestH});
+      DeleteEnhMetaFile(Mf);
+      std::string First;
+      EXPECT_EQ(ClipTestWrongPixels(Played, Free, Kind, First), 0) << "first at " << First;
+    }
+}
+
+// The clip of the player's target also holds: a metafile played into a
+// bitmap clipped to a rectangle leaves everything outside it alone.
+TEST(GdiClip, AMetafilePlayedIntoAClippedBitmapKeepsToThatClip) {
+  const TRect Frame{0, 0, HundredthsMmAt96(ClipTestW), HundredthsMmAt96(ClipTestH)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  TTestSurface Free(ClipTestW, ClipTestH);
+  for (const TClipScene& Scene : ClipScenes()) {
+    Scene.Draw(Rec);
+    Scene.Draw(Free.Dc);
+  }
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  ASSERT_TRUE(Mf);
+  for (const TClipKind& Kind : ClipKinds()) {
+    SCOPED_TRACE(Kind.Name);
+    TTestSurface Played(ClipTestW, ClipTestH), Whole(ClipTestW, ClipTestH);
+    PlayEnhMetaFile(Whole.Dc, Mf, {0, 0, ClipTestW, ClipTestH});
+    Kind.Select(Played.Dc);
+    PlayEnhMetaFile(Played.Dc, Mf, {0, 0, ClipTestW, ClipTestH});
+    SelectClipRgn(Played.Dc, nullptr);
+    std::string First;
+    EXPECT_EQ(ClipTestWrongPixels(Played, Whole, Kind, First), 0) << "first at " << First;
+  }
+  DeleteEnhMetaFile(Mf);
+}
+
+// A clip made of many small rectangles covering the whole bitmap changes no
+// pixel: every line, cut into the pieces of each rectangle, keeps its steps
+// (and its dash phase) across the cuts.
+TEST(GdiClip, ACheckerboardOfClipRectanglesCoveringAllChangesNoPixel) {
+  std::mt19937 ClipTestRandom(79);
+  std::uniform_int_distribution<Integer> Coord(-300, 420);
+  const Integer Pens[] = {PS_SOLID, PS_DASH, PS_DOT};
+  for (const Integer PenStyle : Pens)
+    for (const Integer Rop : {R2_COPYPEN, R2_XORPEN}) {
+      SCOPED_TRACE(std::to_string(PenStyle) + " / " + std::to_string(Rop));
+      TTestSurface Whole(ClipTestW, ClipTestH), Pieces(ClipTestW, ClipTestH);
+      HRGN All = CreateRectRgn(0, 0, 0, 0);
+      for (Integer Y = 0; Y < ClipTestH; Y += 7)
+        for (Integer X = (Y / 7) % 2 * 3; X < ClipTestW; X += 11) {
+          HRGN Cell = CreateRectRgn(X, Y, X + 11, Y + 7);
+          CombineRgn(All, All, Cell, RGN_OR);
+          DeleteObject(Cell);
+        }
+      HRGN Left = CreateRectRgn(0, 0, 3, ClipTestH);
+      CombineRgn(All, All, Left, RGN_OR);
+      DeleteObject(Left);
+      SelectClipRgn(Pieces.Dc, All);
+      DeleteObject(All);
+      for (TTestSurface* S : {&Whole, &Pieces}) {
+        SelectObject(S->Dc, CreatePen(PenStyle, 1, Red));
+        SetROP2(S->Dc, Rop);
+        SetBkMode(S->Dc, TRANSPARENT);
+      }
+      for (Integer I = 0; I < 150; ++I) {
+        const TPoint P[] = {{Coord(ClipTestRandom) / 3, Coord(ClipTestRandom) / 4},
+                            {Coord(ClipTestRandom), Coord(ClipTestRandom)},
+                            {Coord(ClipTestRandom) / 5 + 60, Coord(ClipTestRandom) / 6 + 45}};
+        for (TTestSurface* S : {&Whole, &Pieces}) Polyline(S->Dc, P, 3);
+      }
+      SelectClipRgn(Pieces.Dc, nullptr);
+      Integer Differ = 0, Inked = 0;
+      for (Integer Y = 0; Y < ClipTestH; ++Y)
+        for (Integer X = 0; X < ClipTestW; ++X) {
+          Differ += Whole.At(X, Y) != Pieces.At(X, Y);
+          Inked += Whole.At(X, Y) != White;
+        }
+      EXPECT_EQ(Differ, 0);
+      EXPECT_GT(Inked, 500);
+      for (TTestSurface* S : {&Whole, &Pieces}) DeleteObject(SelectObject(S->Dc, GetStockObject(BLACK_PEN)));
+    }
+}
+
+// The same through a bitmap's canvas, whose handle the drawing picture clips.
+TEST(GdiClip, ABitmapCanvasKeepsToTheClipOfItsHandle) {
+  for (const TClipKind& Kind : ClipKinds()) {
+    SCOPED_TRACE(Kind.Name);
+    TBitmap Free(ClipTestW, ClipTestH), Clipped(ClipTestW, ClipTestH);
+    for (TBitmap* B : {&Free, &Clipped}) {
+      B->Canvas()->Brush()->SetColor(clWhite);
+      B->Canvas()->FillRect(TRect{0, 0, ClipTestW, ClipTestH});
+    }
+    Kind.Select(Clipped.Canvas()->Handle());
+    for (TBitmap* B : {&Free, &Clipped}) {
+      TCanvas* C = B->Canvas();
+      C->Pen()->SetColor(clBlack);
+      C->MoveTo(1, 1);
+      C->LineTo(118, 88);
+      C->Polyline({{0, 60}, {119, 20}, {40, 89}});
+      C->Pen()->SetWidth(4);
+      C->MoveTo(0, 30);
+      C->LineTo(119, 60);
+    }
+    SelectClipRgn(Clipped.Canvas()->Handle(), nullptr);
+    Integer Wrong = 0, Inked = 0;
+    for (Integer Y = 0; Y < ClipTestH; ++Y)
+      for (Integer X = 0; X < ClipTestW; ++X) {
+        const TColor Want = Kind.Inside(X, Y) ? Free.Canvas()->Pixels(X, Y) : clWhite;
+        Wrong += Clipped.Canvas()->Pixels(X, Y) != Want;
+        Inked += Clipped.Canvas()->Pixels(X, Y) != clWhite;
+      }
+    EXPECT_EQ(Wrong, 0);
+    EXPECT_GT(Inked, 100);
+  }
+}
+
+}  // namespace
