@@ -299,7 +299,7 @@ TEST(Metafile, HeaderAndRecordsFollowTheFileLayout) {
 // must come back as it went in, through the file image and through the
 // player (whose replay onto a second recording gives the same records).
 TEST(Metafile, ALargeRecordingKeepsEveryPoint) {
-  const TRect Frame{0, 0, HundredthsMm(1000), HundredthsMm(1000)};
+  const TRect Frame{0, 0, MetafileHundredthsMm(1000), MetafileHundredthsMm(1000)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame, {});
   ASSERT_NE(Rec, nullptr);
   HBRUSH Brush = CreateSolidBrush(RGB(10, 20, 30));
