@@ -306,10 +306,26 @@ TCADBox3D TcdTextGlyph::MeasureCharsBox(const std::string& Text, const TCADMatri
   return MeasureTextBox(Text, {}, Matrix);
 }
 
+namespace {
+
+// std::lround, halves away from zero, without the library call (a glyph text
+// rounds every point of its outlines): within the integer range the fraction
+// x - trunc(x) is exact.
+Integer RoundGlyphCoordinate(Double V) {
+  if (!(std::fabs(V) < 2e9)) return static_cast<Integer>(std::lround(V));
+  Integer T = static_cast<Integer>(V);
+  const Double F = V - T;
+  if (F >= 0.5) ++T;
+  else if (F <= -0.5) --T;
+  return T;
+}
+
+}  // namespace
+
 TPoint TransformGlyphPoint(const TcdGlyphPoint& P, Double PenX, const TCADMatrix4x3& M) {
   const Double X = P.x + PenX, Y = P.y;
-  return {static_cast<Integer>(std::lround(X * M.M[0][0] + Y * M.M[1][0] + M.M[3][0])),
-          static_cast<Integer>(std::lround(X * M.M[0][1] + Y * M.M[1][1] + M.M[3][1]))};
+  return {RoundGlyphCoordinate(X * M.M[0][0] + Y * M.M[1][0] + M.M[3][0]),
+          RoundGlyphCoordinate(X * M.M[0][1] + Y * M.M[1][1] + M.M[3][1])};
 }
 
 void DrawTransformedLine(TCanvas* Canvas, Double X1, Double Y1, Double X2, Double Y2, const TCADMatrix4x3& M) {

@@ -337,3 +337,13 @@ TEST(TextGlyphs, AWholeTextFilledAtOnceGivesTheGlyphByGlyphPixels) {
     }
   }
 }
+
+TEST(TextGlyphs, GlyphPointsRoundAsTheLibraryDoes) {
+  // Halves away from zero, on both sides of zero and far from it.
+  for (const Double V : {0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994, 7.4999,
+                         -7.5001, 123456.5, -123456.5, 1e9 + 0.5, -1e9 - 0.5, 1999999999.5, -1999999999.25}) {
+    const TPoint P = TransformGlyphPoint({0, 0}, V, Matrix(1, 1, 0, V));
+    EXPECT_EQ(P.X, static_cast<Integer>(std::lround(V))) << V;
+    EXPECT_EQ(P.Y, static_cast<Integer>(std::lround(V))) << V;
+  }
+}
