@@ -3,6 +3,7 @@
 #include "app/AppResources.h"
 #include "app/FileMO.h"
 #include "cad/io/DXFImage.h"
+#include "cad/io/dwg/DWGImage.h"
 #include "chart/editors/ChartEditors.h"
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "chart/engine/texts/PlotConst.h"
@@ -31,6 +32,7 @@ void StartUnits() {
   RegisterStdControlsClasses();
   RegisterPictureClasses();
   RegisterDXFImageClass();
+  RegisterDWGImageClass();
   RegisterI18nClasses();
   RegisterUiClasses();
   PlotCanvasStartup();

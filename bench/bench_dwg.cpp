@@ -2,14 +2,33 @@
 // 2,000,000) handles in random order, parsed and sorted as the reader does
 // when it reads the file header. Aim: under 100 ms for a million handles,
 // and twice the handles at most 2.2 times as long (no quadratic step).
+//
+// BM_LoadDwgEntities: 200,000 writer-made AC1015 entities (40 % lines, 20 %
+// arcs and circles, 20 % light-weight polylines of 10 points, 20 % texts)
+// loaded into the drawing database, finishing included. The same drawing is
+// written as DXF by ezdxf (/usr/bin/python3, from a list of the entities
+// written into the build folder); in the same iterations dxflib parses that
+// DXF and our DXF reader loads it. Reported as "per_dxflib" and
+// "per_our_dxf" (the goal: both at most 1).
+#include "cad/io/DXF.h"
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGReader.h"
+#include "cad/model/database/DXFConverter.h"
+#include "cad/model/database/DXFViewport.h"
 #include "platform/classes/Streams.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/FormatSettings.h"
 #include "tests/support/dwg/DwgWriter.h"
 
 #include <benchmark/benchmark.h>
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -60,6 +79,185 @@ void BM_ObjectMapParseAndSort(benchmark::State& State) {
   State.counters["map_bytes"] = static_cast<double>(File.size());
 }
 
+// --- Entities -------------------------------------------------------------------------------
+
+constexpr double BenchPi = 3.14159265358979323846;
+
+// Dot-separated whatever the locale: ezdxf reads the list.
+std::string BenchNumber(double V) { return FloatToStrF(V, ffGeneral, 17, 0, TFormatSettings{}); }
+
+// The drawing as a DWG file, and its entity list for the DXF twin.
+struct TBenchDrawing {
+  dwgw::Bytes Dwg;
+  std::string Dxf;
+};
+
+const TBenchDrawing& EntityDrawing(size_t Count) {
+  static std::map<size_t, TBenchDrawing> Drawings;
+  TBenchDrawing& D = Drawings[Count];
+  if (!D.Dwg.empty()) return D;
+  std::mt19937 Random(7);
+  std::uniform_real_distribution<double> U(0, 1000);
+  dwgw::TFileWriter W("AC1015");
+  std::string List;
+  dwgw::TEntityCommon Common;
+  for (size_t K = 0; K < Count; ++K) {
+    const uint32_t Handle = static_cast<uint32_t>(0x100 + K);
+    const size_t Kind = K % 10;
+    const double X = U(Random), Y = U(Random);
+    if (Kind < 4) {
+      const double X1 = U(Random), Y1 = U(Random);
+      List += "L " + BenchNumber(X) + " " + BenchNumber(Y) + " " + BenchNumber(X1) + " " + BenchNumber(Y1) + "\n";
+      W.Objects.push_back(dwgw::EntityObject(6, Handle, 19, Common, [=](dwgw::TBitWriter& B) {
+        B.B(1);
+        B.RD(X);
+        B.DD(X1, X);
+        B.RD(Y);
+        B.DD(Y1, Y);
+        B.BT(0, 6);
+        B.BE(0, 0, 1, 6);
+      }));
+    } else if (Kind < 6) {
+      const double R = 1 + U(Random) / 100, A0 = U(Random) * 0.36, A1 = U(Random) * 0.36;
+      const bool Arc = Kind == 4;
+      List += std::string(Arc ? "A " : "C ") + BenchNumber(X) + " " + BenchNumber(Y) + " " + BenchNumber(R) + " " +
+              BenchNumber(A0) + " " + BenchNumber(A1) + "\n";
+      W.Objects.push_back(dwgw::EntityObject(6, Handle, Arc ? 17 : 18, Common, [=](dwgw::TBitWriter& B) {
+        B.BD3(X, Y, 0);
+        B.BD(R);
+        B.BT(0, 6);
+        B.BE(0, 0, 1, 6);
+        if (Arc) {
+          B.BD(A0 * BenchPi / 180);
+          B.BD(A1 * BenchPi / 180);
+        }
+      }));
+    } else if (Kind < 8) {
+      std::vector<std::pair<double, double>> Points;
+      List += "P";
+      for (int P = 0; P < 10; ++P) {
+        Points.push_back({X + U(Random) / 10, Y + U(Random) / 10});
+        List += " " + BenchNumber(Points.back().first) + " " + BenchNumber(Points.back().second);
+      }
+      List += "\n";
+      W.Objects.push_back(dwgw::EntityObject(6, Handle, 77, Common, [=](dwgw::TBitWriter& B) {
+        B.BS(0);
+        B.BL(10);
+        B.RD2(Points[0].first, Points[0].second);
+        for (size_t P = 1; P < Points.size(); ++P) {
+          B.DD(Points[P].first, Points[P - 1].first);
+          B.DD(Points[P].second, Points[P - 1].second);
+        }
+      }));
+    } else {
+      const std::string Text = "Station " + std::to_string(K);
+      List += "T " + BenchNumber(X) + " " + BenchNumber(Y) + " " + Text + "\n";
+      W.Objects.push_back(dwgw::EntityObject(6, Handle, 1, Common, [=](dwgw::TBitWriter& B) {
+        B.RC(0xFF);
+        B.RD2(X, Y);
+        B.BE(0, 0, 1, 6);
+        B.BT(0, 6);
+        B.RD(2.5);
+        B.TV(Text);
+      }, [](dwgw::TBitWriter& B) { B.H(5, 0); }));
+    }
+  }
+  D.Dwg = W.Build();
+  // The twin, written by ezdxf once per build folder.
+  const std::string Folder = SURVEY_BENCH_DATA_DIR;
+  std::filesystem::create_directories(Folder);
+  const std::string ListPath = Folder + "/dwg_entities_" + std::to_string(Count) + ".txt";
+  const std::string DxfPath = Folder + "/dwg_entities_" + std::to_string(Count) + ".dxf";
+  if (!std::filesystem::exists(DxfPath)) {
+    std::ofstream(ListPath) << List;
+    const std::string Script =
+        "import sys, ezdxf\n"
+        "d = ezdxf.new('R2000')\n"
+        "m = d.modelspace()\n"
+        "for line in open(sys.argv[1]):\n"
+        "  w = line.split()\n"
+        "  if w[0] == 'L': m.add_line((float(w[1]), float(w[2])), (float(w[3]), float(w[4])))\n"
+        "  elif w[0] == 'A': m.add_arc((float(w[1]), float(w[2])), float(w[3]), float(w[4]), float(w[5]))\n"
+        "  elif w[0] == 'C': m.add_circle((float(w[1]), float(w[2])), float(w[3]))\n"
+        "  elif w[0] == 'P':\n"
+        "    v = [float(x) for x in w[1:]]\n"
+        "    m.add_lwpolyline(list(zip(v[0::2], v[1::2])))\n"
+        "  else: m.add_text(' '.join(w[3:]), dxfattribs={'insert': (float(w[1]), float(w[2])), 'height': 2.5})\n"
+        "d.saveas(sys.argv[2])\n";
+    const std::string Command = "/usr/bin/python3 -c \"$(cat <<'PY'\n" + Script + "PY\n)\" '" + ListPath + "' '" +
+                                DxfPath + ".part' && mv '" + DxfPath + ".part' '" + DxfPath + "'";
+    if (std::system(Command.c_str()) != 0) return D;
+  }
+  D.Dxf = DxfPath;
+  return D;
+}
+
+class TBenchDxflibAdapter : public DL_CreationAdapter {
+public:
+  size_t Entities = 0;
+  void addLine(const DL_LineData&) override { ++Entities; }
+  void addArc(const DL_ArcData&) override { ++Entities; }
+  void addCircle(const DL_CircleData&) override { ++Entities; }
+  void addPolyline(const DL_PolylineData&) override { ++Entities; }
+  void addText(const DL_TextData&) override { ++Entities; }
+};
+
+size_t BenchModelCount(TcdDXFConverter& C) {
+  TcdDXFLayout* L = C.LayoutAt(0);
+  return L ? static_cast<size_t>(L->Block()->CountChildEntities()) : 0;
+}
+
+void BM_LoadDwgEntities(benchmark::State& State) {
+  using TClock = std::chrono::steady_clock;
+  const size_t Count = static_cast<size_t>(State.range(0));
+  const TBenchDrawing& D = EntityDrawing(Count);
+  if (D.Dxf.empty()) {
+    State.SkipWithError("ezdxf could not write the twin (python3-ezdxf missing?)");
+    return;
+  }
+  double Ours = 0, Dxflib = 0, OurDxf = 0;
+  size_t DwgCount = 0, DxfCount = 0, DxflibCount = 0;
+  for (auto _ : State) {
+    {
+      TMemoryStream Stream;
+      Stream.WriteBuffer(D.Dwg.data(), static_cast<Int64>(D.Dwg.size()));
+      Stream.SetPosition(0);
+      TcdDWGConverter Converter;
+      const auto Start = TClock::now();
+      LoadDwgStream(Converter, &Stream, "bench.dwg");
+      const double Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
+      State.SetIterationTime(Seconds);
+      Ours += Seconds;
+      DwgCount = BenchModelCount(Converter);
+    }
+    {
+      TBenchDxflibAdapter Adapter;
+      DL_Dxf Dxf;
+      const auto Start = TClock::now();
+      Dxf.in(D.Dxf, &Adapter);
+      Dxflib += std::chrono::duration<double>(TClock::now() - Start).count();
+      DxflibCount = Adapter.Entities;
+    }
+    {
+      TcdDXFConverter Converter;
+      const auto Start = TClock::now();
+      LoadDxfFile(Converter, D.Dxf);
+      OurDxf += std::chrono::duration<double>(TClock::now() - Start).count();
+      DxfCount = BenchModelCount(Converter);
+    }
+  }
+  if (DwgCount != Count || DxfCount != Count || DxflibCount != Count)
+    State.SkipWithError(("entities: DWG " + std::to_string(DwgCount) + ", DXF " + std::to_string(DxfCount) +
+                         ", dxflib " + std::to_string(DxflibCount) + ", made " + std::to_string(Count))
+                            .c_str());
+  State.counters["entities"] = static_cast<double>(Count);
+  State.counters["per_dxflib"] = Dxflib > 0 ? Ours / Dxflib : 0;
+  State.counters["per_our_dxf"] = OurDxf > 0 ? Ours / OurDxf : 0;
+  State.counters["dxflib_ms"] = Dxflib * 1000 / static_cast<double>(State.iterations());
+  State.counters["our_dxf_ms"] = OurDxf * 1000 / static_cast<double>(State.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadDwgEntities)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectMapParseAndSort)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);

@@ -3,9 +3,9 @@
 // states before the count is bounded by the bits left. The input is the
 // whole file, read into a new drawing with the model's finishing, then by
 // the drawing picture, which paints it into 64 x 64 pixels. Besides the
-// reader's own decoders, small decoders that follow owner, next-entity and
-// owned-range handles drive the object loop's on-demand reads, so that what
-// the map and the objects point at is exercised under the sanitizers.
+// reader's own entity decoders (which follow owner and next-entity handles),
+// small decoders of block headers and layouts follow owned ranges, so that
+// what the map and the objects point at is exercised under the sanitizers.
 #include "cad/io/DXFImage.h"
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGImage.h"
@@ -23,23 +23,6 @@
 #include <memory>
 
 namespace {
-
-// Owner and next handle; the owner read on demand.
-class TChainEntity : public TdwgObject {
-public:
-  void ReadObject(TdwgBitCursor& C) override {
-    FOwner = ReadHandle(C).Handle;
-    FNext = ReadHandle(C).Handle;
-  }
-  TcdDXFEntity* GetOwner(TdwgReader& R) override {
-    TcdDXFEntity* Group = FOwner ? R.ObjectByHandle(FOwner) : R.Converter()->LayoutAt(0)->Block();
-    R.NextHandle = FNext;
-    return Group;
-  }
-
-private:
-  Cardinal FOwner = 0, FNext = 0;
-};
 
 // A block owning a range of entities, or a list of them.
 class TRangeBlock : public TdwgObject {
@@ -68,8 +51,6 @@ TdwgDecoderRow Row() {
 
 void Install() {
   static const bool Done = [] {
-    DwgDecoderRow(19) = Row<TChainEntity, TcdDXFLine>();
-    DwgDecoderRow(27) = Row<TChainEntity, TcdDXFLine>();
     DwgDecoderRow(49) = Row<TRangeBlock, TcdDXFBlock>();
     DwgDecoderRow(4) = Row<TRangeBlock, TcdDXFBlock>();
     DwgDecoderRow(82) = Row<TPlainObject, TcdDXFLayout>();

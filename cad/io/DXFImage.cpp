@@ -165,6 +165,7 @@ TcdDXFImage::~TcdDXFImage() {
   FConverter = nullptr;
   CADGlyphContainer().ReleaseUser();
   if (CanvasClipRegion) DeleteObject(CanvasClipRegion);
+  if (ViewportClipRegion) DeleteObject(ViewportClipRegion);
 }
 
 TcdDXFConverter* TcdDXFImage::NewConverter() { return new TcdDXFConverter(); }
@@ -264,6 +265,7 @@ void TcdDXFImage::ReadPictureStream(TStream* Stream) {
   }
   if (FLoadCancelled || Fresh->LoadNotes().Find(DxfNoteStopped)) throw EAbort("Loading the drawing was cancelled");
   Fresh->NoteMissingFonts();
+  NoteRasterGaps(Fresh);
   // The drawing is complete: it replaces the shown one.
   Adopted = true;
   AdoptConverter(Fresh);

@@ -102,6 +102,9 @@ private:
 inline constexpr Integer DXFImageMaxBitmapSide = 8192;
 // Depth of nested pictures (external references) the settings walk.
 inline constexpr Integer DXFImageMaxNesting = 16;
+// Load notes of the raster painters (NoteRasterGaps).
+inline constexpr const char* DXFNoteMissingPicture = "image pictures not found";
+inline constexpr const char* DXFNoteOleWithoutPicture = "OLE frames without a cached picture, not drawn";
 
 // One snap point found on the device grid.
 struct TcdSnapRecord {
@@ -296,6 +299,9 @@ public:
   void PaintOleFrame(TcdDXFEntity* Entity);
   Integer PaintViewport(TcdDXFEntity* Entity);
   void EndViewport(TcdDXFEntity* Entity);
+  // Load notes of what the raster painters cannot show: image pictures not
+  // found (the first file named) and OLE frames without a cached picture.
+  static void NoteRasterGaps(TcdDXFConverter* Target);
   // Parts of the polyline painter.
   void PaintPolylineMesh(TcdDXFPolyline* Polyline);
   void PaintPolyfaceMesh(TcdDXFPolyline* Polyline);
@@ -324,7 +330,7 @@ public:
   bool UseLineWeights = true;
   bool PenWidthFromWeight = true;
   bool NativeArcs = false;
-  bool StretchRightAngleImages = false;
+  bool StretchRightAngleImages = true;
   bool PlainTextOutput = false;
   std::unique_ptr<TStringList> LineWeightOverrides;
   Double PenWidthFactor = 1.0;
@@ -362,6 +368,16 @@ public:
   std::unique_ptr<TFont> SavedFont;
   std::unique_ptr<TPen> SavedPen;
   HRGN CanvasClipRegion = nullptr;
+  // From PaintViewport to EndViewport of one viewport: the canvas's saved
+  // state and the viewport's clip region.
+  struct TcdSavedCanvasState {
+    Integer SavedDC = 0;
+    std::unique_ptr<TBrush> Brush;
+    std::unique_ptr<TFont> Font;
+    std::unique_ptr<TPen> Pen;
+  };
+  std::unique_ptr<TcdSavedCanvasState> SavedCanvasState;
+  HRGN ViewportClipRegion = nullptr;
   TRect ScreenBounds{};
   TPoint ScreenPoints[8] = {};
   Integer ScreenPointCount = 0;

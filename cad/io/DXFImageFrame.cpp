@@ -108,6 +108,9 @@ void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   }
   TCADDrawParams* OldParams = FConverter ? FConverter->DrawParams() : nullptr;
   TScopeGuard Restore([&] {
+    // A viewport whose end was never reached (an exception) gives its
+    // state back first.
+    if (SavedCanvasState) EndViewport(nullptr);
     HDC Back = Canvas->Handle();
     SelectClipRgn(Back, CanvasClipRegion);
     if (CanvasClipRegion) DeleteObject(CanvasClipRegion);

@@ -298,6 +298,98 @@ void RecordBlit(TDc& D, const char* Name, std::vector<Integer> Ints, HDC Source,
   Record(D, C);
 }
 
+// HALFTONE: a source shrunk onto fewer pixels is averaged over the area each
+// destination pixel covers, instead of sampled, so that shrunk photos do not
+// alias. The average is the source rectangle at the destination's size (or
+// the source's, along an axis that is not shrunk); nullptr when there is
+// nothing to average (no shrinking, a monochrome source, a rectangle outside
+// the source).
+std::shared_ptr<TDibImage> AreaAveraged(const TDibImage& Src, Int64 Sx, Int64 Sy, Int64 Sw, Int64 Sh, Int64 Dw, Int64 Dh) {
+  if (Sw < 0) { Sx += Sw; Sw = -Sw; }
+  if (Sh < 0) { Sy += Sh; Sh = -Sh; }
+  Dw = Dw < 0 ? -Dw : Dw;
+  Dh = Dh < 0 ? -Dh : Dh;
+  if (Src.BitCount == 1 || Sw == 0 || Sh == 0 || Dw == 0 || Dh == 0) return nullptr;
+  if (Dw >= Sw && Dh >= Sh) return nullptr;
+  if (Sx < 0 || Sy < 0 || Sx + Sw > Src.Width || Sy + Sh > Src.Height) return nullptr;
+  const Int64 Aw = std::min(Dw, Sw), Ah = std::min(Dh, Sh);
+  auto Out = TDibImage::Create(static_cast<Integer>(Aw), static_cast<Integer>(Ah), 32);
+  // Each source pixel covers a piece of at most two output pixels per axis;
+  // the weights are in output pixels, so every output pixel's sum is 1.
+  struct TSplit {
+    Integer First;
+    float W0, W1;
+  };
+  auto Splits = [](Int64 SrcN, Int64 OutN) {
+    std::vector<TSplit> R(static_cast<size_t>(SrcN));
+    for (Int64 X = 0; X < SrcN; ++X) {
+      const double A = static_cast<double>(X) * OutN / SrcN, B = static_cast<double>(X + 1) * OutN / SrcN;
+      Int64 I = static_cast<Int64>(A);
+      if (I >= OutN) I = OutN - 1;
+      const double Edge = static_cast<double>(I + 1);
+      if (B <= Edge || I + 1 >= OutN) R[static_cast<size_t>(X)] = {static_cast<Integer>(I), static_cast<float>(std::min(B, Edge) - A), 0.0f};
+      else R[static_cast<size_t>(X)] = {static_cast<Integer>(I), static_cast<float>(Edge - A), static_cast<float>(B - Edge)};
+    }
+    return R;
+  };
+  const std::vector<TSplit> Cols = Splits(Sw, Aw), Rows = Splits(Sh, Ah);
+  std::vector<float> Acc(static_cast<size_t>(Aw) * 3 * 2, 0.0f);  // the current output row and the next
+  std::vector<float> Line(static_cast<size_t>(Aw) * 3);
+  auto Flush = [&](Integer Row) {
+    for (Int64 I = 0; I < Aw; ++I) {
+      auto Channel = [&](Integer K) {
+        const float V = Acc[static_cast<size_t>(I) * 3 + K] + 0.5f;
+        return static_cast<Cardinal>(V < 0 ? 0 : V > 255 ? 255 : V);
+      };
+      Out->SetColor(static_cast<Integer>(I), Row, Channel(0) | (Channel(1) << 8) | (Channel(2) << 16));
+    }
+  };
+  Integer Current = 0;
+  for (Int64 Y = 0; Y < Sh; ++Y) {
+    std::fill(Line.begin(), Line.end(), 0.0f);
+    for (Int64 X = 0; X < Sw; ++X) {
+      const COLORREF C = Src.GetColor(static_cast<Integer>(Sx + X), static_cast<Integer>(Sy + Y));
+      const float Ch[3] = {static_cast<float>(C & 0xFF), static_cast<float>((C >> 8) & 0xFF), static_cast<float>((C >> 16) & 0xFF)};
+      const TSplit& S = Cols[static_cast<size_t>(X)];
+      for (Integer K = 0; K < 3; ++K) {
+        Line[static_cast<size_t>(S.First) * 3 + K] += Ch[K] * S.W0;
+        if (S.W1 > 0) Line[static_cast<size_t>(S.First + 1) * 3 + K] += Ch[K] * S.W1;
+      }
+    }
+    const TSplit& R = Rows[static_cast<size_t>(Y)];
+    while (Current < R.First) {
+      // The current row is complete: write it and move the next one up.
+      Flush(Current);
+      std::copy(Acc.begin() + Aw * 3, Acc.end(), Acc.begin());
+      std::fill(Acc.begin() + Aw * 3, Acc.end(), 0.0f);
+      ++Current;
+    }
+    for (size_t K = 0; K < Line.size(); ++K) {
+      Acc[K] += Line[K] * R.W0;
+      if (R.W1 > 0) Acc[Line.size() + K] += Line[K] * R.W1;
+    }
+  }
+  for (; Current < Ah; ++Current) {
+    Flush(Current);
+    std::copy(Acc.begin() + Aw * 3, Acc.end(), Acc.begin());
+    std::fill(Acc.begin() + Aw * 3, Acc.end(), 0.0f);
+  }
+  return Out;
+}
+
+// Blits the area average when the DC stretches in HALFTONE mode; false when
+// the plain blit is to be done.
+bool HalftoneBlit(TDc& D, Int64 Dx, Int64 Dy, Int64 Dw, Int64 Dh, const TDibImage& Src, Int64 Sx, Int64 Sy, Int64 Sw,
+                  Int64 Sh, Cardinal Rop) {
+  if (D.S.StretchMode != HALFTONE || Rop != SRCCOPY) return false;
+  const auto Avg = AreaAveraged(Src, Sx, Sy, Sw, Sh, Dw, Dh);
+  if (!Avg) return false;
+  const Int64 Aw = Avg->Width, Ah = Avg->Height;
+  BlitImage(D, Dx, Dy, Dw, Dh, *Avg, Sw < 0 ? Aw : 0, Sh < 0 ? Ah : 0, Sw < 0 ? -Aw : Aw, Sh < 0 ? -Ah : Ah, Rop, 0,
+            nullptr);
+  return true;
+}
+
 // The DIB calls hand their pixels to the recorder as a bitmap that lives for
 // the call. The image has its rows top first; TopDown tells the recorder how
 // the caller counts source rows.
@@ -406,6 +498,7 @@ bool StretchBlt(HDC Dest, Integer X, Integer Y, Integer Width, Integer Height, H
   if (!S || !S->Image()) return false;
   Int64 Sx, Sy, Sw, Sh;
   DeviceRect(*S, XSrc, YSrc, WidthSrc, HeightSrc, Sx, Sy, Sw, Sh);
+  if (HalftoneBlit(*C.D, Dx, Dy, Dw, Dh, *S->Image(), Sx, Sy, Sw, Sh, Rop)) return true;
   BlitImage(*C.D, Dx, Dy, Dw, Dh, *S->Image(), Sx, Sy, Sw, Sh, Rop, ResolveColor(S->S.BkColor), nullptr);
   return true;
 }
@@ -643,7 +736,8 @@ Integer StretchDIBits(HDC Dc, Integer XDest, Integer YDest, Integer DestWidth, I
   const Int64 Top = Info.bmiHeader.biHeight > 0 ? static_cast<Int64>(Img->Height) - YSrc - SrcHeight : YSrc;
   Int64 Dx, Dy, Dw, Dh;
   DeviceRect(*C.D, XDest, YDest, DestWidth, DestHeight, Dx, Dy, Dw, Dh);
-  BlitImage(*C.D, Dx, Dy, Dw, Dh, *Img, XSrc, Top, SrcWidth, SrcHeight, Rop, ResolveColor(C.D->S.BkColor), nullptr);
+  if (!HalftoneBlit(*C.D, Dx, Dy, Dw, Dh, *Img, XSrc, Top, SrcWidth, SrcHeight, Rop))
+    BlitImage(*C.D, Dx, Dy, Dw, Dh, *Img, XSrc, Top, SrcWidth, SrcHeight, Rop, ResolveColor(C.D->S.BkColor), nullptr);
   return Img->Height;
 }
 

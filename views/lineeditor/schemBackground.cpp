@@ -91,7 +91,9 @@ bool TFormsurv::LoadBackgroundFile(const std::string& FileName) {
   const TBackgroundRect Preset{Bottom->Minimum(), Left->Minimum(), Bottom->Maximum(), Left->Maximum()};
   TBackgroundRect Rect;
   TPicture Picture;
-  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect)) return false;
+  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect,
+                             [this](const std::string& Text) { SetStatusText(0, Text); }))
+    return false;
   PrepareBackgroundTool();
   FBackgroundSeries->AppendXY(Rect.Left, Rect.Top, "", clDefault);
   FBackgroundSeries->AppendXY(Rect.Right, Rect.Bottom, "", clDefault);

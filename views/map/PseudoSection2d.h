@@ -308,16 +308,21 @@ class Trectfrm;
 bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& Problem);
 // Shows "Set rectangle" (its topography row hidden) preset to Preset and
 // reads it back; false (after a message naming the field) when the fields
-// make no rectangle.
-bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect);
+// make no rectangle. ExactPreset writes the preset so that it reads back
+// exactly (a CAD drawing's box), else as the axes label numbers.
+bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect, bool ExactPreset = false);
+// Whether the file is of a kind a CAD picture class registered (".dxf").
+bool IsCadDrawingFile(const std::string& FileName);
 
 // The picture of a background file and the rectangle it covers: a ".sec"
 // file's, or for a picture the one the user gives in "Set rectangle"
-// (preset to Preset). False, after a message naming the file and the
-// fault, when it cannot be shown.
+// (preset to Preset; for a CAD drawing, to the drawing's box in drawing
+// units, and the picture is the drawing exported to a metafile). False,
+// after a message naming the file and the fault, when it cannot be shown.
+// Status shows a drawing's loading progress (Esc stops it).
 class TPicture;
 bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& Preset, TPicture& Picture,
-                           TBackgroundRect& Rect);
+                           TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status = {});
 // Moves First to the front of the chart's tools (drawn before the others).
 void MoveToolFirst(TCustomAxisPanel* Chart, TPlotCustomTool* First);
 

@@ -6,7 +6,9 @@
 #include "views/map/rectunit.h"
 #include "views/lineeditor/utmun.h"
 
+#include "cad/io/DXFImage.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/TextFile.h"
@@ -105,19 +107,29 @@ void PlaceScratchPicture(const TXYZPoints& Points) {
 
 }  // namespace
 
+std::string CadDrawingMask() {
+  // The extensions the CAD picture classes registered (a DWG reader adds
+  // its own to the drawing picture's).
+  return GraphicFileMask(TcdDXFImage::StaticClass());
+}
+
+bool IsCadDrawingFile(const std::string& FileName) {
+  const std::string Ext = LowerExt(FileName);
+  if (Ext.empty()) return false;
+  const std::string Mask = ";" + CadDrawingMask() + ";";
+  return Mask.find(";*" + Ext + ";") != std::string::npos;
+}
+
 std::string BackgroundFileFilter(bool WithPointTables) {
   std::string Mask = WithPointTables ? "*.bmp;*.emf;*.sec;*.dat" : "*.bmp;*.emf;*.sec";
-  // The other picture formats the program reads; CAD drawings are not
-  // shown as backgrounds.
-  const std::string Registered = GraphicFileMask(TGraphic::StaticClass());
+  // The other picture formats the program reads, CAD drawings among them.
+  const std::string Registered = GraphicFileMask(TGraphic::StaticClass()) + ";" + CadDrawingMask();
   size_t From = 0;
   while (From <= Registered.size()) {
     size_t To = Registered.find(';', From);
     if (To == std::string::npos) To = Registered.size();
     const std::string One = Registered.substr(From, To - From);
-    const std::string Ext = LowerExt(One);
-    if (!One.empty() && Ext != ".dxf" && Ext != ".dwg" && (";" + Mask + ";").find(";" + One + ";") == std::string::npos)
-      Mask += ";" + One;
+    if (!One.empty() && (";" + Mask + ";").find(";" + One + ";") == std::string::npos) Mask += ";" + One;
     From = To + 1;
   }
   return (WithPointTables ? "Maps|" : "Pictures|") + Mask;
@@ -146,13 +158,24 @@ bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& P
   return true;
 }
 
-bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect) {
+static std::string BackgroundExactText(Double Value) {
+  // The shortest text that reads back as Value.
+  for (Integer Digits = 6; Digits < 17; ++Digits) {
+    const std::string Text = FloatToStrF(Value, ffGeneral, Digits, 0);
+    Double Back = 0;
+    if (TryTextToFloat(Text, Back, ntoPlus | ntoComma | ntoBlanks) && Back == Value) return Text;
+  }
+  return FloatToRoundTripText(Value);
+}
+
+bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect, bool ExactPreset) {
   std::unique_ptr<Trectfrm> Dialog(CreateForm<Trectfrm>(Application));
   Dialog->SetTopographyRowVisible(false);
-  Dialog->Edit1->SetText(NumberToText(Preset.Left, 0, true));
-  Dialog->Edit2->SetText(NumberToText(Preset.Top, 0, true));
-  Dialog->Edit3->SetText(NumberToText(Preset.Right, 0, true));
-  Dialog->Edit4->SetText(NumberToText(Preset.Bottom, 0, true));
+  auto Text = [ExactPreset](Double V) { return ExactPreset ? BackgroundExactText(V) : NumberToText(V, 0, true); };
+  Dialog->Edit1->SetText(Text(Preset.Left));
+  Dialog->Edit2->SetText(Text(Preset.Top));
+  Dialog->Edit3->SetText(Text(Preset.Right));
+  Dialog->Edit4->SetText(Text(Preset.Bottom));
   // No buttons: the fields count however the dialog was closed; Enter
   // closes it too.
   Trectfrm* Shown = Dialog.get();
@@ -297,15 +320,85 @@ std::vector<bool> SeparatePoints(const TXYZPoints& Points, Double MinDistance) {
   return Keep;
 }
 
+namespace {
+
+// A CAD drawing as a background: read (its progress in Status, Esc stops
+// it), its box in drawing units as the preset rectangle (a drawing in the
+// survey's coordinates lies in place), then exported to a metafile whose
+// frame is that box.
+bool ReadCadBackground(const std::string& FileName, TPicture& Picture, TBackgroundRect& Rect,
+                       const std::function<void(const std::string&)>& Status) {
+  auto Refuse = [&](const std::string& Why) {
+    if (Status) Status("");
+    MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
+               mtError, {mbOK}, 0);
+    return false;
+  };
+  if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
+  std::unique_ptr<TPicture> Loaded;
+  TcdDXFImage* Drawing = nullptr;
+  std::unique_ptr<TcdDXFImage> Own;
+  const std::string Name = ExtractFileName(FileName);
+  try {
+    if (LowerExt(FileName) == ".dxf") {
+      Own = std::make_unique<TcdDXFImage>();
+      Own->SetOnProgress([&](TObject*, TProgressStage, Byte Percent, bool, const TRect&, const std::string&) {
+        if (Status) Status("Loading " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
+      });
+      if (Status) Status("Loading " + Name + " ... (Esc stops)");
+      Own->LoadFromFile(FileName);
+      Drawing = Own.get();
+    } else {
+      Loaded = std::make_unique<TPicture>();
+      Loaded->LoadFromFile(FileName);
+      Drawing = dynamic_cast<TcdDXFImage*>(Loaded->Graphic());
+      if (!Drawing) return Refuse("it is no CAD drawing");
+    }
+  } catch (const EAbort&) {
+    if (Status) Status("Loading the background stopped; it was not changed");
+    return false;
+  } catch (const Exception& E) {
+    return Refuse(E.Message());
+  }
+  const TCADBox3D& Box = Drawing->DrawingBox;
+  const Double X0 = std::min(Box.x1, Box.x2), X1 = std::max(Box.x1, Box.x2);
+  const Double Y0 = std::min(Box.y1, Box.y2), Y1 = std::max(Box.y1, Box.y2);
+  if (!std::isfinite(X0) || !std::isfinite(X1) || !std::isfinite(Y0) || !std::isfinite(Y1) || !(X1 > X0) || !(Y1 > Y0))
+    return Refuse("the drawing has nothing to show");
+  if (Status) Status("");
+  std::string Notes;
+  for (const TcdLoadNote& N : Drawing->Converter()->LoadNotes().Items())
+    Notes += "\n" + N.Kind + " (" + IntToStr(N.Count) + (N.FirstName.empty() ? "" : ", first: " + N.FirstName) + ")";
+  // The preset in drawing units, written so that it reads back exactly.
+  if (!AskBackgroundRectangle({X0, Y0, X1, Y1}, Rect, true)) return false;
+  // The longer side at the metafile's finest resolution.
+  const Double W = X1 - X0, H = Y1 - Y0, Long = 1000000.0;
+  const Integer MW = std::max(1, static_cast<Integer>(std::lround(W >= H ? Long : Long * W / H)));
+  const Integer MH = std::max(1, static_cast<Integer>(std::lround(H >= W ? Long : Long * H / W)));
+  try {
+    Drawing->SetOnProgress(nullptr);
+    std::unique_ptr<TMetafile> Meta(Drawing->ExportToMetafile(MW, MH));
+    Picture.Assign(Meta.get());
+  } catch (const Exception& E) {
+    return Refuse(E.Message());
+  }
+  // What the drawing holds that is not shown, in one message.
+  if (!Notes.empty())
+    MessageDlg("The drawing \"" + FileName + "\" was read with these notes:" + Notes, mtInformation, {mbOK}, 0);
+  return true;
+}
+
+}  // namespace
+
 bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& Preset, TPicture& Picture,
-                           TBackgroundRect& Rect) {
+                           TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status) {
   const std::string Ext = LowerExt(FileName);
   auto Refuse = [&](const std::string& Why) {
     MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
                mtError, {mbOK}, 0);
     return false;
   };
-  if (Ext == ".dxf" || Ext == ".dwg") return Refuse("CAD drawings are not shown as backgrounds yet");
+  if (IsCadDrawingFile(FileName)) return ReadCadBackground(FileName, Picture, Rect, Status);
   std::string PictureFile = FileName;
   if (Ext == ".sec") {
     TSecMap Map;
@@ -417,8 +510,6 @@ bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
                mtError, {mbOK}, 0);
     return false;
   };
-  if (Ext == ".dxf" || Ext == ".dwg")
-    return Refuse("CAD drawings are not shown as backgrounds yet");
   if (Ext == ".dat") {
     TXYZPoints Points;
     try {
@@ -456,7 +547,8 @@ bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
                                LeftAxis()->Maximum()};
   TBackgroundRect Rect;
   TPicture Picture;
-  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect)) return false;
+  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, [this](const std::string& Text) { Say(Text); }))
+    return false;
   PrepareBackgroundTool();
   FBackgroundSeries->AppendXY(Rect.Left, Rect.Top, "", clDefault);
   FBackgroundSeries->AppendXY(Rect.Right, Rect.Bottom, "", clDefault);

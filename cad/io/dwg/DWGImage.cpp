@@ -2,11 +2,38 @@
 
 #include "cad/io/dwg/DWGConverter.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/graphics/Picture.h"
 #include "platform/rtl/Exceptions.h"
 
 Word DWGClipboardFormat() {
   static const Word Format = RegisterClipboardFormat("Halvesk DWG Image");
   return Format;
+}
+
+namespace {
+
+bool DwgImageRegistered = false;
+
+}  // namespace
+
+void RegisterDWGImageClass() {
+  if (DwgImageRegistered) return;
+  DwgImageRegistered = true;
+  RegisterDXFImageClass();
+  TPicture::RegisterFileFormat("dwg", "AutoCAD DWG", TcdDWGImage::StaticClass());
+  TPicture::RegisterFileFormat("dwt", "AutoCAD DWG template", TcdDWGImage::StaticClass());
+  TPicture::RegisterClipboardFormat(DWGClipboardFormat(), TcdDWGImage::StaticClass());
+  const auto Factory = [] { return std::unique_ptr<TcdCADPicture>(new TcdDWGImage()); };
+  RegisterCADPictureClass(".dwg", Factory);
+  RegisterCADPictureClass(".dwt", Factory);
+}
+
+void UnregisterDWGImageClass() {
+  if (!DwgImageRegistered) return;
+  DwgImageRegistered = false;
+  TPicture::UnregisterGraphicClass(TcdDWGImage::StaticClass());
+  RegisterCADPictureClass(".dwg", {});
+  RegisterCADPictureClass(".dwt", {});
 }
 
 TcdDWGImage::TcdDWGImage() {

@@ -33,6 +33,8 @@ public:
   // The owned handles read as a list (AC1018 and later), else empty.
   std::vector<Cardinal> OwnedHandles;
   Byte Version = 0;
+  // The drawing being read (texts of AC1021 go to its code page).
+  const TcdDXFConverter* Converter = nullptr;
   // AC1021: where the string and handle streams start and the data ends.
   UInt64 StringStreamPos = 0;
   UInt64 HandleStreamPos = 0;

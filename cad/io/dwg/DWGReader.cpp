@@ -1,6 +1,7 @@
 #include "cad/io/dwg/DWGReader.h"
 
 #include "cad/io/dwg/DWGConverter.h"
+#include "cad/io/dwg/DWGEntity.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/raster/DXFImages.h"
@@ -249,16 +250,26 @@ Integer TdwgReader::MapClassNumber(Integer Type) const {
 // --- Dispatch ---------------------------------------------------------------------------------
 
 TdwgDecoderRow& DwgDecoderRow(Integer Slot) {
-  static std::array<TdwgDecoderRow, DwgTypeSlots> Rows;
+  static std::array<TdwgDecoderRow, DwgTypeSlots> Rows = [] {
+    std::array<TdwgDecoderRow, DwgTypeSlots> R;
+    DwgInstallEntityDecoders(R.data());
+    return R;
+  }();
   return Rows.at(static_cast<size_t>(Slot));
 }
 
-std::unique_ptr<TdwgObject> TdwgReader::CreateDecoder(Integer Type) {
+Integer TdwgReader::SlotOfType(Integer Type) const {
   // Images and their definitions only come through a class.
-  if (Type == 54 || Type == 55) return nullptr;
+  if (Type == 54 || Type == 55) return -1;
   if (Type >= 500) Type = MapClassNumber(Type);
   if (Type == 498) Type = DwgSlotProxy;
-  if (Type < 0 || Type >= DwgTypeSlots) return nullptr;
+  if (Type < 0 || Type >= DwgTypeSlots) return -1;
+  return Type;
+}
+
+std::unique_ptr<TdwgObject> TdwgReader::CreateDecoder(Integer Type) {
+  Type = SlotOfType(Type);
+  if (Type < 0) return nullptr;
   const TdwgDecoderRow& Row = DwgDecoderRow(Type);
   if (!Row.Decoder) return nullptr;
   std::unique_ptr<TdwgObject> Decoder = Row.Decoder();
@@ -465,7 +476,14 @@ bool TdwgReader::ReadObjectAt(Int64 Location, Cardinal Handle, size_t Pair, TcdD
     if (Decoder && SkipLayouts && Decoder->Entity && dynamic_cast<TcdDXFLayout*>(Decoder->Entity)) return false;
     FDone += 2;
     Progress(1);
-    if (!Decoder) return true;
+    if (!Decoder) {
+      // Kinds whose decoders come later are counted, so that a drawing
+      // missing its blocks or hatches says so.
+      const Integer Slot = SlotOfType(Type);
+      if (const char* Kind = Slot >= 0 ? DwgPendingKind(Slot) : nullptr)
+        FConverter->LoadNotes().Add(Kind, static_cast<Integer>(Location), "type " + std::to_string(Type));
+      return true;
+    }
     const UInt64 Start = C.Position();
     Decoder->ObjectEndPos = C.End();
     if (FVersion >= DwgR2007) {
@@ -477,6 +495,7 @@ bool TdwgReader::ReadObjectAt(Int64 Location, Cardinal Handle, size_t Pair, TcdD
     StoreResult(Pair, Decoder->Entity);
     Decoder->Handle = Handle;
     Decoder->Version = FVersion;
+    Decoder->Converter = FConverter;
     Decoder->SetDataStart(Start);
     if (Decoder->Entity) Decoder->Entity->SetEntityHandle(static_cast<Integer>(Handle));
     if (FVersion == DwgR2000 || FVersion == DwgR2004) {

@@ -130,6 +130,8 @@ public:
   void ReplaceModel(TdwgObject& Decoder, std::unique_ptr<TcdDXFEntity> Replacement);
   // The decoder of a type (nullptr: the type is skipped), with its model.
   std::unique_ptr<TdwgObject> CreateDecoder(Integer Type);
+  // The dispatch slot of a stored type (-1: none).
+  Integer SlotOfType(Integer Type) const;
   // Reads the objects of the pairs First..Last (indices), or those of an
   // owned-handle list.
   // StopAtLast: a block's range ends with its last pair; the pass over the

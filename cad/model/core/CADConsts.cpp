@@ -45,12 +45,6 @@ Extended DegreesToRadians(Extended Degrees) { return Degrees * (std::numbers::pi
 
 Extended RadiansToDegrees(Extended Radians) { return Radians * (180 / std::numbers::pi_v<Extended>); }
 
-// The survey numerics define the same two routines: linked into one
-// program, theirs is taken (they do the same).
-[[gnu::weak]] void SwapDoubles(Double& A, Double& B) { std::swap(A, B); }
-
-[[gnu::weak]] void SwapIntegers(Integer& A, Integer& B) { std::swap(A, B); }
-
 Double MinDouble(Double A, Double B) { return B < A ? B : A; }
 
 Double MaxDouble(Double A, Double B) { return B > A ? B : A; }

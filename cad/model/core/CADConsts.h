@@ -45,8 +45,10 @@ TCADBox3D MakeBox3D(Double X1, Double Y1, Double Z1, Double X2, Double Y2, Doubl
 void ExtendBox3D(TCADBox3D& Box, const TCADPoint3D& P);
 Extended DegreesToRadians(Extended Degrees);
 Extended RadiansToDegrees(Extended Radians);
-void SwapDoubles(Double& A, Double& B);
-void SwapIntegers(Integer& A, Integer& B);
+// Inline: the survey numerics define the same two helpers, and the program
+// links both libraries.
+inline void SwapDoubles(Double& A, Double& B) { std::swap(A, B); }
+inline void SwapIntegers(Integer& A, Integer& B) { std::swap(A, B); }
 Double MinDouble(Double A, Double B);
 Double MaxDouble(Double A, Double B);
 Integer MaxInteger(Integer A, Integer B);

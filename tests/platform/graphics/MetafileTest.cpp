@@ -48,9 +48,6 @@ std::vector<TRec> Walk(const std::vector<Byte>& B) {
   return R;
 }
 
-// 0.01 mm of a pixel count on the 96-pixels-per-inch reference screen.
-Integer MetafileHundredthsMm(Integer Pixels) { return static_cast<Integer>(std::lround(Pixels * 2540.0 / 96)); }
-
 std::string TempName(const char* Name) {
   std::string File = "survey-mf-";
   File += Name;
@@ -186,7 +183,7 @@ TEST(Metafile, SceneSavedAndReloadedReplaysPixelForPixel) {
   DrawScene(Direct.Dc);
 
   const std::string File = TempName("scene.emf");
-  const TRect Frame{0, 0, MetafileHundredthsMm(W), MetafileHundredthsMm(H)};
+  const TRect Frame{0, 0, HundredthsMmAt96(W), HundredthsMmAt96(H)};
   HDC Rec = CreateEnhMetaFile(nullptr, File, &Frame, std::string_view("Survey\0Scene", 12));
   ASSERT_NE(Rec, nullptr);
   DrawScene(Rec);
@@ -299,7 +296,7 @@ TEST(Metafile, HeaderAndRecordsFollowTheFileLayout) {
 // must come back as it went in, through the file image and through the
 // player (whose replay onto a second recording gives the same records).
 TEST(Metafile, ALargeRecordingKeepsEveryPoint) {
-  const TRect Frame{0, 0, MetafileHundredthsMm(1000), MetafileHundredthsMm(1000)};
+  const TRect Frame{0, 0, HundredthsMmAt96(1000), HundredthsMmAt96(1000)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame, {});
   ASSERT_NE(Rec, nullptr);
   HBRUSH Brush = CreateSolidBrush(RGB(10, 20, 30));
@@ -372,7 +369,7 @@ TEST(Metafile, ALargeRecordingKeepsEveryPoint) {
 // The contour map records at a million units a side and replays scaled.
 TEST(Metafile, MillionUnitCoordinatesRecordAndReplayExactly) {
   const Integer Side = 1000000;
-  const TRect Frame{0, 0, MetafileHundredthsMm(Side), MetafileHundredthsMm(Side)};
+  const TRect Frame{0, 0, HundredthsMmAt96(Side), HundredthsMmAt96(Side)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
   SelectObject(Rec, GetStockObject(NULL_PEN));
   SelectObject(Rec, GetStockObject(BLACK_BRUSH));
@@ -710,7 +707,7 @@ TEST(Metafile, FuzzFindingsPlayQuickly) {
 }
 
 TEST(Metafile, ClipRegionsScaleWithThePicture) {
-  const TRect Frame{0, 0, MetafileHundredthsMm(40), MetafileHundredthsMm(40)};
+  const TRect Frame{0, 0, HundredthsMmAt96(40), HundredthsMmAt96(40)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
   HRGN Round = CreateEllipticRgn(0, 0, 40, 40);
   SelectClipRgn(Rec, Round);

@@ -360,10 +360,26 @@ Bytes TFileWriter::ObjectBytes(const TObject& Object) const {
       Rest.Raw(Data);
     }
     Rest.BS(0);
-    if (Object.Body) Object.Body(Rest);
+    TBitWriter Head;
+    Head.BS(Object.Type);
+    const size_t HeadBits = Head.BitCount() + (FVersion >= 6 ? 32 : 0);
+    if (Object.Body) {
+      // Twice when the handles are apart: the second time with their start
+      // (a fixed-width RL, so the length stays).
+      TBitWriter First = Rest;
+      Object.Body(First);
+      if (Object.Handles) {
+        Rest.HandleStart = static_cast<uint32_t>(HeadBits + First.BitCount());
+        Object.Body(Rest);
+      } else {
+        Rest = First;
+      }
+    }
+    const uint32_t Size = static_cast<uint32_t>(HeadBits + Rest.BitCount());
+    if (Object.Handles) Object.Handles(Rest);
     TBitWriter W;
     W.BS(Object.Type);
-    if (FVersion >= 6) W.RL(static_cast<uint32_t>(W.BitCount() + 32 + Rest.BitCount()));
+    if (FVersion >= 6) W.RL(Object.Handles ? Size : static_cast<uint32_t>(HeadBits + Rest.BitCount()));
     Append(W, Rest);
     Body = W.Data();
   }
@@ -500,6 +516,247 @@ void WriteFile(const std::string& Path, const Bytes& Data) {
   std::ofstream F(Path, std::ios::binary);
   F.write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
   if (!F) throw std::runtime_error("cannot write " + Path);
+}
+
+// --- Entities -------------------------------------------------------------------------------
+
+void WriteEntityFields(TBitWriter& W, int Version, const TEntityCommon& C,
+                       const std::function<void(TBitWriter&)>& Fields) {
+  W.B(0);  // no preview graphic
+  if (Version <= 5) W.RL(W.HandleStart);
+  W.BB(static_cast<unsigned>(C.Mode));
+  W.BL(0);  // reactors
+  if (Version <= 5) W.B(C.LineType == 0 ? 1 : 0);
+  W.B(C.Linked ? 1 : 0);
+  const bool True = Version >= 7 && C.TrueColor != 0;
+  W.BS(True ? (C.Color | 0x8000) : C.Color);
+  if (True) W.BL(static_cast<int32_t>(C.TrueColor));
+  W.BD(C.LtScale);
+  if (Version >= 6) W.BB(static_cast<unsigned>(C.LineTypeFlags));
+  if (Version >= 8) {
+    W.BB(0);
+    W.RC(0);
+  }
+  if (Version >= 6) W.BB(0);  // plot style by layer
+  W.BS(C.Invisible);
+  if (Version >= 6) W.RC(static_cast<uint8_t>(C.LineWeight));
+  if (Fields) Fields(W);
+}
+
+void WriteEntityHandles(TBitWriter& W, int Version, const TEntityCommon& C,
+                        const std::function<void(TBitWriter&)>& Handles) {
+  if (C.Mode == 0) W.H(4, C.Owner);
+  if (Version <= 6) W.H(3, 0);  // the extension dictionary ends the reactors
+  if (Version <= 5) {
+    W.H(5, C.Layer);
+    if (C.LineType != 0) W.H(5, C.LineType);
+  }
+  if (!C.Linked) {
+    if (Version <= 6) W.H(4, C.Previous);
+    W.H(4, C.Next);
+  }
+  if (Version >= 6) {
+    W.H(5, C.Layer);
+    if (C.LineTypeFlags == 3) W.H(5, C.LineType);
+  }
+  if (Handles) Handles(W);
+}
+
+TObject EntityObject(int Version, uint32_t Handle, int Type, const TEntityCommon& Common,
+                     std::function<void(TBitWriter&)> Fields, std::function<void(TBitWriter&)> Handles) {
+  TObject O;
+  O.Handle = Handle;
+  O.Type = Type;
+  O.Body = [Version, Common, Fields](TBitWriter& W) { WriteEntityFields(W, Version, Common, Fields); };
+  O.Handles = [Version, Common, Handles](TBitWriter& W) { WriteEntityHandles(W, Version, Common, Handles); };
+  return O;
+}
+
+Bytes EntitySampleFile(const std::string& Tag) {
+  TFileWriter W(Tag);
+  const int V = W.Version();
+  TEntityCommon C;
+  uint32_t H = 0x40;
+  const auto Add = [&](int Type, std::function<void(TBitWriter&)> Fields,
+                       std::function<void(TBitWriter&)> Handles = nullptr, const TEntityCommon* Common = nullptr) {
+    W.Objects.push_back(EntityObject(V, H++, Type, Common ? *Common : C, std::move(Fields), std::move(Handles)));
+  };
+  const auto Line3 = [V](TBitWriter& B, double X, double Y, double Z) {
+    B.BD3(X, Y, Z);
+    B.BT(0, V);
+    B.BE(0, 0, 1, V);
+  };
+  Add(19, [V](TBitWriter& B) {
+    if (V <= 5) {
+      B.BD3(0, 0, 0);
+      B.BD3(10, 5, 0);
+    } else {
+      B.B(1);
+      B.RD(0);
+      B.DD(10, 0);
+      B.RD(0);
+      B.DD(5, 0);
+    }
+    B.BT(0, V);
+    B.BE(0, 0, 1, V);
+  });
+  Add(17, [&](TBitWriter& B) {
+    B.BD3(5, 5, 0);
+    B.BD(2);
+    B.BT(0, V);
+    B.BE(0, 0, 1, V);
+    B.BD(0.5);
+    B.BD(3);
+  });
+  Add(18, [&](TBitWriter& B) {
+    B.BD3(1, 1, 0);
+    B.BD(1);
+    B.BT(0, V);
+    B.BE(0, 0, 1, V);
+  });
+  Add(27, [&](TBitWriter& B) {
+    Line3(B, 3, 4, 0);
+    B.BD(0);
+  });
+  Add(28, [V](TBitWriter& B) {
+    if (V <= 5) {
+      for (int K = 0; K < 4; ++K) B.BD3(K, K * K, 0);
+      B.BS(0);
+      return;
+    }
+    B.B(0);
+    B.B(1);
+    B.RD2(0, 0);
+    for (int K = 1; K < 4; ++K) {
+      B.DD(K, K - 1);
+      B.DD(K * K, (K - 1) * (K - 1));
+      B.DD(0, 0);
+    }
+    B.BS(1);
+  });
+  Add(31, [V](TBitWriter& B) {
+    B.BT(0, V);
+    B.BD(0);
+    B.RD2(0, 0);
+    B.RD2(2, 0);
+    B.RD2(0, 2);
+    B.RD2(2, 2);
+    B.BE(0, 0, 1, V);
+  });
+  Add(35, [](TBitWriter& B) {
+    B.BD3(20, 20, 0);
+    B.BD3(5, 0, 0);
+    B.BD3(0, 0, 1);
+    B.BD(0.5);
+    B.BD(0);
+    B.BD(6.283185307179586);
+  });
+  Add(1, [V](TBitWriter& B) {
+    if (V <= 5) {
+      B.BD(0);
+      B.RD2(1, 2);
+      B.RD2(1, 2);
+      B.BD3(0, 0, 1);
+      for (int K = 0; K < 3; ++K) B.BD(0);
+      B.BD(2.5);
+      B.BD(1);
+      B.TV("P1");
+      for (int K = 0; K < 3; ++K) B.BS(0);
+      return;
+    }
+    B.RC(0xFF);
+    B.RD2(1, 2);
+    B.BE(0, 0, 1, V);
+    B.BT(0, V);
+    B.RD(2.5);
+    B.TV("P1");
+  }, [](TBitWriter& B) { B.H(5, 0); });
+  Add(44, [V](TBitWriter& B) {
+    B.BD3(0, 10, 0);
+    B.BD3(0, 0, 1);
+    B.BD3(1, 0, 0);
+    B.BD(20);
+    B.BD(2.5);
+    B.BS(1);
+    B.BS(1);
+    B.BD2(0, 0);
+    B.TV("line\tone\nline two");
+    if (V >= 6) {
+      B.BS(1);
+      B.BD(1);
+      B.B(0);
+    }
+  }, [](TBitWriter& B) { B.H(5, 0); });
+  Add(77, [V](TBitWriter& B) {
+    B.BS(512 | 16 | 32);
+    B.BL(3);
+    B.BL(3);
+    B.BL(3);
+    const double Points[3][2] = {{0, 0}, {4, 0}, {4, 3}};
+    for (int K = 0; K < 3; ++K) {
+      if (K == 0 || V <= 5) {
+        B.RD2(Points[K][0], Points[K][1]);
+      } else {
+        B.DD(Points[K][0], Points[K - 1][0]);
+        B.DD(Points[K][1], Points[K - 1][1]);
+      }
+    }
+    for (int K = 0; K < 3; ++K) B.BD(K == 1 ? 0.5 : 0);
+    for (int K = 0; K < 3; ++K) B.BD2(0.1, 0.2);
+  });
+  // A 2-D polyline, a polygon mesh and a polyface mesh, each owning its
+  // vertices (stored with their owner) and an end-of-sequence.
+  const auto Heavy = [&](int Type, std::function<void(TBitWriter&)> Fields, int VertexType, int Count) {
+    const uint32_t Owner = H;
+    const uint32_t First = Owner + 1, Last = Owner + static_cast<uint32_t>(Count);
+    Add(Type, std::move(Fields), [First, Last](TBitWriter& B) {
+      B.H(4, First);
+      B.H(4, Last);
+      B.H(3, Last + 1);
+    });
+    TEntityCommon Owned;
+    Owned.Mode = 0;
+    Owned.Owner = Owner;
+    for (int K = 0; K < Count; ++K) {
+      const int Kind = VertexType == 13 && K == Count - 1 ? 14 : VertexType;
+      Add(Kind, [Kind, K](TBitWriter& B) {
+        if (Kind == 14) {
+          for (int I = 1; I <= 4; ++I) B.BS(I == 4 ? -3 : I);
+          return;
+        }
+        B.RC(Kind == 10 ? 0 : 64);
+        B.BD3(K % 2, K / 2, Kind == 10 ? 0 : K);
+        if (Kind == 10) {
+          B.BD(K == 0 ? -2 : 0);
+          if (K != 0) B.BD(0);
+          B.BD(0);
+          B.BD(0);
+        }
+      }, nullptr, &Owned);
+    }
+    ++H;  // the end-of-sequence is not written
+  };
+  Heavy(15, [V](TBitWriter& B) {
+    B.BS(1);
+    B.BS(0);
+    B.BD2(0, 0);
+    B.BT(0, V);
+    B.BD(3);
+    B.BE(0, 0, 1, V);
+  }, 10, 3);
+  Heavy(30, [](TBitWriter& B) {
+    B.BS(16);
+    B.BS(0);
+    B.BS(2);
+    B.BS(2);
+    B.BS(0);
+    B.BS(3);  // a density N that does not match the vertices
+  }, 12, 4);
+  Heavy(29, [](TBitWriter& B) {
+    B.BS(3);
+    B.BS(1);
+  }, 13, 4);
+  return W.Build();
 }
 
 }  // namespace dwgw

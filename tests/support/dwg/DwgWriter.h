@@ -45,6 +45,9 @@ public:
   void Bits(uint64_t Value, unsigned Count);
 
   size_t BitCount() const { return FBits; }
+  // Where the object's handles begin (bits from its type): entities of
+  // AC1012 to AC1014 write it among their common data.
+  uint32_t HandleStart = 0;
   // The bytes, the last one padded with zero bits.
   const Bytes& Data() const { return FData; }
 
@@ -97,7 +100,36 @@ struct TObject {
   // Extended data blocks: application handle and bytes.
   std::vector<std::pair<uint32_t, Bytes>> XData;
   Bytes Raw;
+  // The handles after the fields: the object's bit size then points at
+  // them (an entity's handle stream), instead of at the object's end.
+  std::function<void(TBitWriter&)> Handles;
 };
+
+// The common data of an entity, as stored.
+struct TEntityCommon {
+  int Mode = 2;  // 0 owner stored, 1 paper space, 2 model space
+  uint32_t Owner = 0;
+  int Color = 256;
+  uint32_t TrueColor = 0;  // AC1018 on: written with colour flags 0x8000
+  double LtScale = 1.0;
+  int LineTypeFlags = 0;  // AC1015 on: 3 stores LineType
+  uint32_t Layer = 0;
+  uint32_t LineType = 0;  // before AC1015 stored when not 0
+  int Invisible = 0;
+  int LineWeight = 29;  // AC1015 on: the index
+  bool Linked = true;   // false: previous and next entity handles follow
+  uint32_t Previous = 0;
+  uint32_t Next = 0;
+};
+
+// The common data, Fields, then the common handles and Handles, of an entity
+// of version index Version (4 .. 8; AC1021 texts are not written).
+void WriteEntityFields(TBitWriter& W, int Version, const TEntityCommon& Common,
+                       const std::function<void(TBitWriter&)>& Fields);
+void WriteEntityHandles(TBitWriter& W, int Version, const TEntityCommon& Common,
+                        const std::function<void(TBitWriter&)>& Handles);
+TObject EntityObject(int Version, uint32_t Handle, int Type, const TEntityCommon& Common,
+                     std::function<void(TBitWriter&)> Fields, std::function<void(TBitWriter&)> Handles = nullptr);
 
 class TFileWriter {
 public:
@@ -141,6 +173,12 @@ private:
 // a block header (type 49: H first, H last, BL count, H x count) owning two
 // entities, and a layout (type 82).
 Bytes SampleFile(const std::string& Tag);
+
+// A drawing of one entity of every kind the reader decodes (lines, arcs,
+// circles, points, faces, solids, ellipses, texts, multi-line texts,
+// light-weight polylines, heavy polylines and meshes with their vertices), in
+// the model space: 13 entities there.
+Bytes EntitySampleFile(const std::string& Tag);
 
 // Writes Data to Path.
 void WriteFile(const std::string& Path, const Bytes& Data);

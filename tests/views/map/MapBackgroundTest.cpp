@@ -4,9 +4,11 @@
 // leaving the background as it was with a message naming it.
 #include "views/map/PseudoSection2d.h"
 #include "views/map/rectunit.h"
+#include "cad/io/DXFImage.h"
 
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/FloatText.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
@@ -286,3 +288,97 @@ TEST(BackgroundPoints, NearPointsCountOnceAsEveryPairWouldSay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing whose box is (1, 1)..(4, 4) (two points) with a red line down
+// x = 2.5 and a blue one along y = 2.
+std::string MapBackgroundCadDrawing() {
+  std::string T;
+  auto G = [&T](int Code, const std::string& Value) { T += std::to_string(Code) + "\n" + Value + "\n"; };
+  G(0, "SECTION"), G(2, "HEADER"), G(9, "$ACADVER"), G(1, "AC1015"), G(0, "ENDSEC");
+  G(0, "SECTION"), G(2, "ENTITIES");
+  G(0, "POINT"), G(8, "0"), G(10, "1"), G(20, "1");
+  G(0, "POINT"), G(8, "0"), G(10, "4"), G(20, "4");
+  G(0, "LINE"), G(8, "0"), G(62, "1"), G(370, "100"), G(10, "2.5"), G(20, "1"), G(11, "2.5"), G(21, "4");
+  G(0, "LINE"), G(8, "0"), G(62, "5"), G(370, "100"), G(10, "1"), G(20, "2"), G(11, "4"), G(21, "2");
+  G(0, "ENDSEC"), G(0, "EOF");
+  return T;
+}
+
+}  // namespace
+
+TEST_F(MapBackground, ACadDrawingIsPresetToItsBoxInDrawingUnitsAndLiesInPlace) {
+  RegisterDXFImageClass();
+  EXPECT_NE(BackgroundFileFilter(true).find("*.dxf"), std::string::npos);
+  WriteText("plan.dxf", MapBackgroundCadDrawing());
+  AnswerFile(File("plan.dxf"));
+  std::vector<std::string> Preset;
+  TDialogAnswer A;
+  A.Result = mrOk;
+  A.Action = [&](TObject* D) {
+    auto* F = dynamic_cast<Trectfrm*>(D);
+    ASSERT_NE(F, nullptr);
+    Preset = {F->Edit1->Text(), F->Edit2->Text(), F->Edit3->Text(), F->Edit4->Text()};
+  };
+  QueueDialogAnswer(A);
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_EQ(LastMessage(), "");
+  EXPECT_EQ(Preset, (std::vector<std::string>{"1", "1", "4", "4"}));
+  EXPECT_EQ(Corners(), (std::vector<Double>{1, 1, 4, 4}));
+  ASSERT_NE(dynamic_cast<TMetafile*>(Map->FBackgroundImage->Picture()->Graphic()), nullptr);
+  EXPECT_EQ(Map->Tools()->ToolAt(0), Map->FBackgroundImage);
+  // The map's own colours hidden: the drawing alone, its lines where they
+  // belong to the pixel.
+  Map->FMapImage->SetActive(false);
+  auto Shot = Draw();
+  auto Reddest = [&](Integer Y) {
+    Integer Best = -1, BestRed = -1;
+    for (Integer X = 0; X < Shot->Width(); ++X) {
+      const Cardinal C = Shot->Image()->GetColor(X, Y);
+      const Integer Red = static_cast<Integer>(C & 0xFF) - static_cast<Integer>((C >> 8) & 0xFF);
+      if (Red > BestRed) BestRed = Red, Best = X;
+    }
+    return BestRed > 60 ? Best : -1;
+  };
+  const Integer Row = Map->LeftAxis()->CalcPosValue(3.2);
+  EXPECT_NEAR(Reddest(Row), Map->BottomAxis()->CalcPosValue(2.5), 1);
+
+  // Not a drawing: named, and the background stays.
+  WriteText("broken.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nfoo\n");
+  AnswerFile(File("broken.dxf"));
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_NE(LastMessage().find(File("broken.dxf")), std::string::npos) << LastMessage();
+  EXPECT_EQ(Corners(), (std::vector<Double>{1, 1, 4, 4}));
+  Map->FMapImage->SetActive(true);
+}
+
+TEST_F(MapBackground, TheSitePlansPresetIsEzdxfsBoxOfItsModelSpace) {
+  RegisterDXFImageClass();
+  // Written by tests/data/cad/make_site_plan.py: the plan and ezdxf's box of
+  // its model space, texts left out.
+  std::ifstream BoxFile(std::string(SURVEY_TEST_DATA "/cad/site_plan_box.txt"));
+  std::string Words[4];
+  BoxFile >> Words[0] >> Words[1] >> Words[2] >> Words[3];
+  Double Box[4];
+  for (Integer I = 0; I < 4; ++I) ASSERT_TRUE(TryTextToFloat(Words[I], Box[I])) << Words[I];
+  AnswerFile(std::string(SURVEY_TEST_DATA "/cad/site_plan.dxf"));
+  Double Preset[4] = {0, 0, 0, 0};
+  TDialogAnswer A;
+  A.Result = mrOk;
+  A.Action = [&](TObject* D) {
+    auto* F = dynamic_cast<Trectfrm*>(D);
+    ASSERT_NE(F, nullptr);
+    const TEdit* Edits[4] = {F->Edit1, F->Edit2, F->Edit3, F->Edit4};
+    for (Integer I = 0; I < 4; ++I)
+      EXPECT_TRUE(TryTextToFloat(Edits[I]->Text(), Preset[I], ntoPlus | ntoComma | ntoBlanks)) << Edits[I]->Text();
+  };
+  QueueDialogAnswer(A);
+  Map->ExecuteCommand(miLoadBackground);
+  // At most the load notes (fonts the plan names that are not here).
+  const std::string Said = LastMessage();
+  EXPECT_TRUE(Said.empty() || Said.find("was read with these notes") != std::string::npos) << Said;
+  // Left, bottom, right, top of the box; the fields read back as the corners.
+  for (Integer I = 0; I < 4; ++I) EXPECT_NEAR(Preset[I], Box[I], 1e-6) << I;
+  EXPECT_EQ(Corners(), (std::vector<Double>{Preset[0], Preset[1], Preset[2], Preset[3]}));
+}

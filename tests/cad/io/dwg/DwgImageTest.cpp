@@ -4,6 +4,8 @@
 #include "cad/io/dwg/DWGImage.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "platform/classes/Streams.h"
+#include "platform/graphics/Picture.h"
+#include "cad/model/database/DXFViewport.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/cad/io/dwg/DwgTestDecoders.h"
 #include "tests/support/TempFiles.h"
@@ -36,7 +38,7 @@ TEST(DwgImage, OpensTheInstalledDrawing) {
   EXPECT_EQ(C->ExtentsMax, (TCADPoint3D{200, 175, 0}));
   EXPECT_EQ(C->PDMode(), 2);
   EXPECT_EQ(C->CodePage(), 1252);
-  EXPECT_TRUE(C->LoadNotes().Empty());
+  EXPECT_EQ(C->LoadNotes().Find(DwgNoteUnreadable), nullptr);
   EXPECT_TRUE(Picture.GetMetricFlag());
   EXPECT_EQ(Picture.ClipboardFormat, DWGClipboardFormat());
   // Saving writes back the bytes read.
@@ -117,4 +119,34 @@ TEST(DwgImage, EscapeDuringALoadStopsItAndChangesNothing) {
   Picture.SetOnProgress(nullptr);
   Picture.ReadPictureStream(&S);
   EXPECT_EQ(Picture.Converter()->LayoutAt(0)->Block()->CountChildEntities(), 2000);
+}
+
+TEST(DwgImage, DwgAndDwtAreRegisteredPictureFormats) {
+  const std::string Dwg = "/usr/share/z88/b16step5.dwg";
+  if (!std::filesystem::exists(Dwg)) GTEST_SKIP() << "z88-data is not installed";
+  RegisterDWGImageClass();
+  const std::string Filter = GraphicFilter(TGraphic::StaticClass());
+  EXPECT_NE(Filter.find("*.dwg"), std::string::npos) << Filter;
+  EXPECT_NE(Filter.find("*.dwt"), std::string::npos) << Filter;
+  EXPECT_NE(Filter.find("*.dxf"), std::string::npos) << Filter;
+  // A template is the same file under another extension.
+  const std::string Dwt = TestTempFolder("dwg-image") + "/b16step5.dwt";
+  std::filesystem::copy_file(Dwg, Dwt, std::filesystem::copy_options::overwrite_existing);
+  for (const std::string& Name : {Dwg, Dwt}) {
+    TPicture Picture;
+    Picture.LoadFromFile(Name);
+    auto* Image = dynamic_cast<TcdDWGImage*>(Picture.Graphic());
+    ASSERT_NE(Image, nullptr) << Name;
+    TCADBox3D Box;
+    Image->Converter()->LayoutAt(0)->Block()->GetEntityBox(Box);
+    // The drawing's lines span (100, 125)-(200, 175); point shapes and texts
+    // reach a little further.
+    EXPECT_LE(std::min(Box.x1, Box.x2), 100.0);
+    EXPECT_GE(std::max(Box.x1, Box.x2), 200.0);
+    EXPECT_LE(std::min(Box.y1, Box.y2), 125.0);
+    EXPECT_GE(std::max(Box.y1, Box.y2), 175.0);
+    EXPECT_GT(Image->Converter()->LayoutAt(0)->Block()->CountChildEntities(), 250);
+  }
+  UnregisterDWGImageClass();
+  EXPECT_EQ(GraphicFilter(TGraphic::StaticClass()).find("*.dwg"), std::string::npos);
 }

@@ -103,7 +103,7 @@ TEST(DwgRealFiles, Step1HeaderAndMapAgreeWithTheTwin) {
   EXPECT_EQ(H.TILEMODE, 0);
   EXPECT_TRUE(H.MEASUREMENT);
   EXPECT_EQ(C.CodePage(), 1252);
-  EXPECT_TRUE(C.LoadNotes().Empty());
+  EXPECT_EQ(C.LoadNotes().Find(DwgNoteUnreadable), nullptr);
 }
 
 TEST(DwgRealFiles, EveryHandleOfTheTwinsIsMapped) {
@@ -130,8 +130,7 @@ TEST(DwgRealFiles, EveryHandleOfTheTwinsIsMapped) {
     // Every drawing of this version has layouts, through a class.
     EXPECT_NE(std::find(R.ClassMap().begin(), R.ClassMap().end(), DwgSlotLayout), R.ClassMap().end());
     EXPECT_EQ(Missing, 0u);
-    // And the whole object loop runs over them (no decoders yet: nothing is
-    // made, nothing is unreadable).
+    // And the whole object loop runs over them: nothing is unreadable.
     EXPECT_NO_THROW(R.ReadObjects());
     EXPECT_EQ(C.LoadNotes().Find(DwgNoteUnreadable), nullptr);
   }

@@ -2,6 +2,12 @@
 // writer makes, and the fuzz seeds in fuzz/corpus/fuzz_dwg_ac1015 are
 // exactly them (SURVEY_UPDATE_DWG_SEEDS=1 writes them anew).
 #include "cad/io/dwg/DWGConverter.h"
+#include "cad/io/dwg/DWGImage.h"
+#include "cad/io/dwg/DWGReader.h"
+#include "cad/model/database/DXFViewport.h"
+#include "cad/model/entities/DXFCurves.h"
+#include "cad/model/text/DXFText.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/classes/Streams.h"
 #include "tests/cad/io/dwg/DwgTestDecoders.h"
 #include "tests/support/dwg/DwgWriter.h"
@@ -35,6 +41,64 @@ TEST(DwgSeeds, SamplesReadAsWrittenAndSeedTheFuzzer) {
       std::filesystem::create_directories(Corpus);
       dwgw::WriteFile(Seed.string(), Sample);
     }
+    std::ifstream In(Seed, std::ios::binary);
+    const dwgw::Bytes Stored{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(Stored == Sample) << Seed << " differs from the writer's sample";
+  }
+}
+
+// The entity samples: every decoded kind in the model space, the meshes'
+// odd counts and face indices painted without harm; they seed the fuzzer too.
+TEST(DwgSeeds, EntitySamplesLoadPaintAndSeedTheFuzzer) {
+  const std::filesystem::path Corpus =
+      std::filesystem::path(SURVEY_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "fuzz_dwg_ac1015";
+  const bool Update = std::getenv("SURVEY_UPDATE_DWG_SEEDS") != nullptr;
+  RegisterDXFImageClass();
+  for (const char* Tag : {"AC1012", "AC1014", "AC1015"}) {
+    SCOPED_TRACE(Tag);
+    const dwgw::Bytes Sample = dwgw::EntitySampleFile(Tag);
+    TMemoryStream S;
+    S.WriteBuffer(Sample.data(), static_cast<Int64>(Sample.size()));
+    S.SetPosition(0);
+    TcdDWGImage Picture;
+    Picture.ReadPictureStream(&S);
+    TcdDXFConverter* C = Picture.Converter();
+    for (const TcdLoadNote& N : C->LoadNotes().Items())
+      if (N.Kind != CADNoteMissingFont) ADD_FAILURE() << DwgNoteText(N);
+    TcdDXFBlock* Model = C->LayoutAt(0)->Block();
+    std::string Kinds;
+    for (Integer K = 0; K < Model->CountChildEntities(); ++K) Kinds += Model->ChildEntityAt(K)->GetEntityName() + " ";
+    ASSERT_EQ(Model->CountChildEntities(), 13) << Kinds;
+    // The polygon mesh: M 2, N replaced by its density 3 with 4 vertices;
+    // the face mesh's record names vertex -3 and 4 of 3.
+    // The Skip-th polyline of the flags (the light-weight one is closed too).
+    const auto Heavy = [&](Integer Flags, Integer Skip = 0) -> TcdDWGPolyline* {
+      for (Integer K = 0; K < Model->CountChildEntities(); ++K)
+        if (auto* P = dynamic_cast<TcdDWGPolyline*>(Model->ChildEntityAt(K)); P && P->Flags() == Flags && Skip-- == 0)
+          return P;
+      return nullptr;
+    };
+    auto* Mesh = Heavy(TcdDXFPolyline::PolygonMeshFlag);
+    ASSERT_NE(Mesh, nullptr);
+    EXPECT_EQ(Mesh->MeshM(), 2);
+    EXPECT_EQ(Mesh->MeshN(), 3);
+    EXPECT_EQ(Mesh->VertexCount(), 4);
+    auto* Faces = Heavy(TcdDXFPolyline::PolyfaceFlag);
+    ASSERT_NE(Faces, nullptr);
+    ASSERT_EQ(Faces->VertexCount(), 4);
+    EXPECT_EQ(Faces->VertexAt(3)->FaceIndex4(), -3);
+    // The 2-D polyline at elevation 3: its first vertex of width -2.
+    auto* Poly = Heavy(TcdDXFPolyline::ClosedFlag, 1);
+    ASSERT_NE(Poly, nullptr);
+    ASSERT_EQ(Poly->VertexCount(), 3);
+    EXPECT_EQ(Poly->VertexAt(0)->StartWidth(), 2.0f);
+    EXPECT_EQ(Poly->VertexAt(0)->EndWidth(), 2.0f);
+    EXPECT_EQ(Poly->VertexAt(1)->Point().z, 3);
+    EXPECT_EQ(static_cast<TcdDXFMText*>(Model->ChildEntityAt(8))->Text, "line^Ione^Jline two");
+    TBitmap Bitmap(64, 64);
+    Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
+    const std::filesystem::path Seed = Corpus / (std::string("writer_entities_") + Tag + ".dwg");
+    if (Update) dwgw::WriteFile(Seed.string(), Sample);
     std::ifstream In(Seed, std::ios::binary);
     const dwgw::Bytes Stored{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
     EXPECT_TRUE(Stored == Sample) << Seed << " differs from the writer's sample";
