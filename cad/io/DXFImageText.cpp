@@ -27,6 +27,9 @@ namespace {
 
 // Fonts above this many pixels go out as outlines.
 constexpr Double MaxTextFontPixels = 8192;
+// Glyph cells of at most this many pixels cannot be read: such a text is
+// drawn as its box (a map of thousands of small texts paints quickly).
+constexpr Double GreekedCellPixels = 2;
 
 Integer RoundPixels(Double V) {
   if (!(V > -2147483647.0)) return -2147483647;
@@ -170,7 +173,7 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
 
   const TCADMatrix4x3 Device = MultiplyAffine(Text->TextMatrix(), DrawParams.Matrix);
   const Double CellPixels = std::fabs(Height * Glyphs->UnitFactor() * DrawParams.ScaleY);
-  if (!(CellPixels > 1)) {
+  if (!(CellPixels > GreekedCellPixels)) {
     // Too small to read: a box in the text's colour.
     TCADBox3D Box = Glyphs->MeasureTextBox(Narrow, Wide, IdentityMatrix4x3());
     if (IsEmptyBox(Box)) return;

@@ -1400,12 +1400,24 @@ bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Po
     return true;
   }
   // The fill covers the pixels whose centres lie inside; the outline runs
-  // through the vertex pixels.
-  // A hollow brush fills nothing: the fill's rows are not worked out then.
+  // through the vertex pixels. Nothing of it shows on a DC without visible
+  // pixels (a recording one): it is only recorded. A hollow brush fills
+  // nothing: the fill's rows are not worked out then.
+  const TRect Bounds = DeviceBounds(D);
+  if (Bounds.Right <= Bounds.Left || Bounds.Bottom <= Bounds.Top) return true;
   TRegionBuilder B;
   const TBrushObject* Brush = D.Brush();
-  if (Brush && Brush->Style != BS_NULL) FillPolygons(Polys, D.S.PolyFillMode == WINDING, DeviceBounds(D), B);
-  for (auto& P : Polys) P = RoundPoints(std::move(P));
+  if (Brush && Brush->Style != BS_NULL) FillPolygons(Polys, D.S.PolyFillMode == WINDING, Bounds, B);
+  // A thin outline's step between two points of one pixel draws nothing and
+  // moves no dash: such points are dropped (a small text's glyphs, scaled
+  // down, keep a few points of hundreds).
+  const bool Thin = IsThin(D, D.Pen());
+  for (auto& P : Polys) {
+    P = RoundPoints(std::move(P));
+    if (Thin) P.erase(std::unique(P.begin(), P.end(), [](const TPointF& A, const TPointF& Q) {
+                        return A.X == Q.X && A.Y == Q.Y;
+                      }), P.end());
+  }
   FillAndStroke(D, B.Take(), Polys, std::vector<bool>(Polys.size(), true));
   return true;
 }

@@ -306,10 +306,26 @@ TCADBox3D TcdTextGlyph::MeasureCharsBox(const std::string& Text, const TCADMatri
   return MeasureTextBox(Text, {}, Matrix);
 }
 
+namespace {
+
+// std::lround, halves away from zero, without the library call (a glyph text
+// rounds every point of its outlines): within the integer range the fraction
+// x - trunc(x) is exact.
+Integer RoundGlyphCoordinate(Double V) {
+  if (!(std::fabs(V) < 2e9)) return static_cast<Integer>(std::lround(V));
+  Integer T = static_cast<Integer>(V);
+  const Double F = V - T;
+  if (F >= 0.5) ++T;
+  else if (F <= -0.5) --T;
+  return T;
+}
+
+}  // namespace
+
 TPoint TransformGlyphPoint(const TcdGlyphPoint& P, Double PenX, const TCADMatrix4x3& M) {
   const Double X = P.x + PenX, Y = P.y;
-  return {static_cast<Integer>(std::lround(X * M.M[0][0] + Y * M.M[1][0] + M.M[3][0])),
-          static_cast<Integer>(std::lround(X * M.M[0][1] + Y * M.M[1][1] + M.M[3][1]))};
+  return {RoundGlyphCoordinate(X * M.M[0][0] + Y * M.M[1][0] + M.M[3][0]),
+          RoundGlyphCoordinate(X * M.M[0][1] + Y * M.M[1][1] + M.M[3][1])};
 }
 
 void DrawTransformedLine(TCanvas* Canvas, Double X1, Double Y1, Double X2, Double Y2, const TCADMatrix4x3& M) {
@@ -322,17 +338,26 @@ void DrawTransformedLine(TCanvas* Canvas, Double X1, Double Y1, Double X2, Doubl
 
 namespace {
 
-void PaintGlyph(const TcdGlyph& Glyph, Double PenX, const TCADMatrix4x3& M) {
-  if (Glyph.Contours.empty()) return;
-  std::vector<TPoint>& Points = PaintPoints();
-  std::vector<Integer>& Counts = PaintCounts();
-  Points.clear();
-  Counts.clear();
-  for (const TcdGlyphContour& C : Glyph.Contours) {
-    for (const TcdGlyphPoint& P : C) Points.push_back(TransformGlyphPoint(P, PenX, M));
-    Counts.push_back(static_cast<Integer>(C.size()));
+// Appends a glyph's contours through the matrix to the lists of one fill.
+// A point that rounds to the pixel of the one before it adds no edge to the
+// fill and no pixel to the outline, so it is left out: a small text keeps a
+// handful of points of the hundreds its curves were flattened into, and a
+// contour within one pixel is left out.
+void AppendGlyph(const TcdGlyph& Glyph, Double PenX, const TCADMatrix4x3& M, std::vector<TPoint>& Points,
+                 std::vector<Integer>& Counts) {
+  for (const TcdGlyphContour& Contour : Glyph.Contours) {
+    if (Contour.empty()) continue;
+    const size_t First = Points.size();
+    for (const TcdGlyphPoint& P : Contour) {
+      const TPoint Q = TransformGlyphPoint(P, PenX, M);
+      if (Points.size() > First && Points.back().X == Q.X && Points.back().Y == Q.Y) continue;
+      Points.push_back(Q);
+    }
+    // A contour shrunk to one pixel shows nothing (and a figure needs two
+    // points).
+    if (Points.size() - First < 2) Points.resize(First);
+    else Counts.push_back(static_cast<Integer>(Points.size() - First));
   }
-  CADGDIAdapter().FillPolyPolygon(Points.data(), Counts.data(), static_cast<Integer>(Counts.size()));
 }
 
 }  // namespace
@@ -360,13 +385,19 @@ void TcdTextGlyph::PaintGlyphText(TCanvas* Canvas, Byte Style, const TCADMatrix4
     BuildGlyphEx(Canvas, Wide, Code);
     return GetGlyph(Code);
   };
+  // The whole text is one poly-polygon: one fill, one record in a metafile.
+  std::vector<TPoint>& Points = PaintPoints();
+  std::vector<Integer>& Counts = PaintCounts();
+  Points.clear();
+  Counts.clear();
   Double Pen = 0;
   ForEachCode(Text, WideText, [&](Cardinal Code) {
     const TcdGlyph* G = Glyph(Code);
     if (!G) return;
-    PaintGlyph(*G, Pen, Matrix);
+    AppendGlyph(*G, Pen, Matrix, Points, Counts);
     Pen += G->Right - G->Left;
   });
+  Adapter.FillPolyPolygon(Points.data(), Counts.data(), static_cast<Integer>(Counts.size()));
   if (Style & 12) {
     const TcdGlyph* Y = Glyph('y');
     const Double Low = Y ? Y->Bottom : 0;

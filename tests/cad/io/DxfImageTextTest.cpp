@@ -250,19 +250,23 @@ TEST(DxfImageText, TheDrawingParametersComeBackAfterAnException) {
   Image->TargetCanvas = nullptr;
 }
 
-TEST(DxfImageText, ATextOfLessThanAPixelIsABoxInItsColour) {
-  // 0.3 units high at 2 pixels a unit: the glyphs' cell is under a pixel.
-  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) {
-    W.G(0, "TEXT").G(8, "0").G(62, "1").G(10, "20").G(20, "40").G(40, "0.3").G(1, "WWWWWWWWWW");
-  }));
-  TTarget T;
-  TextPaint(*Image, T);
-  const TRect Ink = T.Ink();
-  ASSERT_NE(Ink.Right, -1);
-  EXPECT_NEAR(Ink.Left, 40, 2);
-  EXPECT_LE(Ink.Bottom - Ink.Top, 3);
-  EXPECT_GE(Ink.Right - Ink.Left, 3) << "the box spans the text's length";
-  EXPECT_EQ(T.At(Ink.Left + 1, Ink.Bottom - 1), 0x0000FFu) << "in the text's red";
+TEST(DxfImageText, ATextTooSmallToReadIsABoxInItsColour) {
+  // At 2 pixels a unit: 0.3 units high puts the glyphs' cell under a pixel,
+  // 0.5 units under two (a blot either way, drawn as the text's box).
+  for (const char* Height : {"0.3", "0.5"}) {
+    auto Image = TextPicture(TextDrawing([&](TDxfGroups& W) {
+      W.G(0, "TEXT").G(8, "0").G(62, "1").G(10, "20").G(20, "40").G(40, Height).G(1, "WWWWWWWWWW");
+    }));
+    TTarget T;
+    TextPaint(*Image, T);
+    const TRect Ink = T.Ink();
+    ASSERT_NE(Ink.Right, -1) << Height;
+    EXPECT_NEAR(Ink.Left, 40, 2) << Height;
+    EXPECT_LE(Ink.Bottom - Ink.Top, 3) << Height;
+    EXPECT_GE(Ink.Right - Ink.Left, 3) << Height << ": the box spans the text's length";
+    for (Integer X = Ink.Left + 1; X < Ink.Right - 1; ++X)
+      EXPECT_EQ(T.At(X, Ink.Bottom - 1), 0x0000FFu) << Height << " at " << X << ": a box in the text's red";
+  }
 }
 
 TEST(DxfImageText, PlainOutputSizesTheFontFromTheTextHeight) {

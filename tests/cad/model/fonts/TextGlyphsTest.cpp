@@ -4,6 +4,7 @@
 #include "cad/model/fonts/TextGlyphs.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/platform/graphics/GdiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -257,4 +258,92 @@ TEST(TextGlyphs, ContainerSharesSetsWhileItHasUsers) {
   EXPECT_EQ(Container.Count(), 0);
   Container.ReleaseUser();
   EXPECT_EQ(Container.Users(), 0);
+}
+
+namespace {
+
+// The text as glyphs were filled one by one: each glyph's contours through
+// the matrix, every point kept, one poly-polygon call a glyph.
+void GlyphTextOneCallAGlyph(TcdTextGlyph& Set, TCanvas* Canvas, const TCADMatrix4x3& M, const std::u16string& Text) {
+  Canvas->Pen()->SetColor(Canvas->Font()->Color());
+  Canvas->Pen()->SetWidth(0);
+  Canvas->Brush()->SetColor(Canvas->Font()->Color());
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->RequiredState();
+  SetPolyFillMode(Canvas->Handle(), WINDING);
+  Double Pen = 0;
+  for (char16_t C : Text) {
+    const TcdGlyph* G = Set.GetGlyph(C);
+    if (!G) continue;
+    std::vector<TPoint> Points;
+    std::vector<Integer> Counts;
+    for (const TcdGlyphContour& Contour : G->Contours) {
+      for (const TcdGlyphPoint& P : Contour) Points.push_back(TransformGlyphPoint(P, Pen, M));
+      Counts.push_back(static_cast<Integer>(Contour.size()));
+    }
+    if (!Counts.empty()) PolyPolygon(Canvas->Handle(), Points.data(), Counts.data(), static_cast<Integer>(Counts.size()));
+    Pen += G->Right - G->Left;
+  }
+}
+
+TCADMatrix4x3 GlyphTextRotated(Double Pixels, Double Degrees, Double Ox, Double Oy) {
+  const Double S = Pixels / CADGlyphCellHeight, A = Degrees * 3.14159265358979323846 / 180;
+  TCADMatrix4x3 M = Matrix(S * std::cos(A), -S * std::cos(A), Ox, Oy);
+  M.M[0][1] = -S * std::sin(A);
+  M.M[1][0] = -S * std::sin(A);
+  return M;
+}
+
+}  // namespace
+
+TEST(TextGlyphs, AWholeTextFilledAtOnceGivesTheGlyphByGlyphPixels) {
+  auto F = Font("DejaVu Sans");
+  TcdTextGlyph Set;
+  const std::u16string Text = u"Rotated g&Q 1980 \u00E9";
+  Set.BuildGlyphs("", Text, F.get());
+  const Integer W = 420, H = 420;
+  // From a legible size down to texts of a few pixels and under one, where
+  // most flattened points fall on the pixel of the one before.
+  for (const Double Pixels : {90.0, 24.0, 7.0, 2.5, 0.8}) {
+    for (const Double Degrees : {0.0, 33.0, 211.5}) {
+      const TCADMatrix4x3 M = GlyphTextRotated(Pixels, Degrees, 210.3, 209.6);
+      TBitmap Whole(W, H), ByGlyph(W, H);
+      Whole.Canvas()->Font()->SetColor(clBlack);
+      ByGlyph.Canvas()->Font()->SetColor(clBlack);
+      Set.PaintGlyphText(Whole.Canvas(), 0, M, Text, "");
+      GlyphTextOneCallAGlyph(Set, ByGlyph.Canvas(), M, Text);
+      const auto A = Ink(Whole), B = Ink(ByGlyph);
+      Integer InkB = 0, Differ = 0;
+      for (size_t I = 0; I < A.size(); ++I) {
+        InkB += B[I];
+        Differ += A[I] != B[I];
+      }
+      EXPECT_GT(InkB, 0) << Pixels << " px at " << Degrees;
+      EXPECT_EQ(Differ, 0) << Pixels << " px at " << Degrees;
+
+      // Recorded in a metafile, the text replays to the same pixels.
+      TTestSurface Direct(W, H);
+      std::string First;
+      const Integer ReplayDiffer = CountReplayDifferences(
+          [&](HDC Dc) {
+            TCanvas Canvas;
+            Canvas.SetHandle(Dc);
+            Canvas.Font()->SetColor(clBlack);
+            Set.PaintGlyphText(&Canvas, 0, M, Text, "");
+            Canvas.SetHandle(nullptr);
+          },
+          Direct, First);
+      EXPECT_EQ(ReplayDiffer, 0) << "replayed: " << Pixels << " px at " << Degrees << " " << First;
+    }
+  }
+}
+
+TEST(TextGlyphs, GlyphPointsRoundAsTheLibraryDoes) {
+  // Halves away from zero, on both sides of zero and far from it.
+  for (const Double V : {0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994, 7.4999,
+                         -7.5001, 123456.5, -123456.5, 1e9 + 0.5, -1e9 - 0.5, 1999999999.5, -1999999999.25}) {
+    const TPoint P = TransformGlyphPoint({0, 0}, V, Matrix(1, 1, 0, V));
+    EXPECT_EQ(P.X, static_cast<Integer>(std::lround(V))) << V;
+    EXPECT_EQ(P.Y, static_cast<Integer>(std::lround(V))) << V;
+  }
 }
