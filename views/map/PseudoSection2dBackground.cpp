@@ -159,8 +159,13 @@ bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& P
 }
 
 static std::string BackgroundExactText(Double Value) {
-  // The shortest text that reads back as Value.
-  for (Integer Digits = 6; Digits < 17; ++Digits) {
+  // The shortest text that reads back as Value, in plain digits while the
+  // whole part fits (UTM northings have seven).
+  Integer Digits = 6;
+  const Double Magnitude = std::fabs(Value);
+  if (Magnitude >= 1 && Magnitude < 1e15)
+    Digits = std::max<Integer>(Digits, static_cast<Integer>(std::floor(std::log10(Magnitude))) + 1);
+  for (; Digits < 17; ++Digits) {
     const std::string Text = FloatToStrF(Value, ffGeneral, Digits, 0);
     Double Back = 0;
     if (TryTextToFloat(Text, Back, ntoPlus | ntoComma | ntoBlanks) && Back == Value) return Text;

@@ -370,8 +370,11 @@ TEST_F(MapBackground, TheSitePlansPresetIsEzdxfsBoxOfItsModelSpace) {
     auto* F = dynamic_cast<Trectfrm*>(D);
     ASSERT_NE(F, nullptr);
     const TEdit* Edits[4] = {F->Edit1, F->Edit2, F->Edit3, F->Edit4};
-    for (Integer I = 0; I < 4; ++I)
+    for (Integer I = 0; I < 4; ++I) {
       EXPECT_TRUE(TryTextToFloat(Edits[I]->Text(), Preset[I], ntoPlus | ntoComma | ntoBlanks)) << Edits[I]->Text();
+      // UTM metres as a surveyor writes them, not 6.00005E6.
+      EXPECT_EQ(Edits[I]->Text().find_first_of("Ee"), std::string::npos) << Edits[I]->Text();
+    }
   };
   QueueDialogAnswer(A);
   Map->ExecuteCommand(miLoadBackground);
