@@ -137,6 +137,20 @@ void TdxfReader::ReadGroup() {
   }
 }
 
+bool DxfNoteNamesNonDrawingObject(const std::string& Kind) {
+  static const std::unordered_set<std::string> NonDrawing = {
+      "CLASS", "APPID", "DICTIONARY", "ACDBDICTIONARYWDFLT", "ACDBPLACEHOLDER", "DICTIONARYVAR",
+      "XRECORD", "MATERIAL", "MLINESTYLE", "MLEADERSTYLE", "TABLESTYLE", "CELLSTYLEMAP",
+      "VISUALSTYLE", "SCALE", "PLOTSETTINGS", "LAYER_INDEX", "SPATIAL_INDEX", "LAYER_FILTER",
+      "SPATIAL_FILTER", "SUN", "GROUP", "FIELD", "FIELDLIST", "DIMASSOC", "RASTERVARIABLES",
+      "WIPEOUTVARIABLES", "DATATABLE", "GEODATA", "DETAILVIEWSTYLE", "SECTIONVIEWSTYLE",
+      "TABLEGEOMETRY", "ACDBSECTIONVIEWSTYLE", "ACDBDETAILVIEWSTYLE", "ACAD_PROXY_OBJECT",
+      "IDBUFFER", "LIGHTLIST", "RENDERENVIRONMENT", "RENDERGLOBAL", "MENTALRAYRENDERSETTINGS"};
+  const std::string Prefix = std::string(DxfNoteUnknownObject) + ": ";
+  return Kind.size() > Prefix.size() && Kind.compare(0, Prefix.size(), Prefix) == 0 &&
+         NonDrawing.contains(Kind.substr(Prefix.size()));
+}
+
 void TdxfReader::NoteUnread(std::string_view Name) {
   std::string Kind = DxfNoteUnknownObject;
   Kind += ": ";

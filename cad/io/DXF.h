@@ -30,6 +30,11 @@ inline constexpr const char* DxfNoteStopped = "load stopped before the end";
 inline constexpr const char* DxfNoteUnknownObject = "objects not read";
 inline constexpr const char* DxfNoteBadOleData = "OLE frames with damaged data";
 
+// Whether a load note of DxfNoteUnknownObject names an object that draws
+// nothing (dictionaries, classes, application names, the style objects of
+// later releases): a user looking at the picture misses nothing there.
+bool DxfNoteNamesNonDrawingObject(const std::string& Kind);
+
 class TdxfReader {
 public:
   explicit TdxfReader(TcdDXFConverter* Converter);

@@ -6,6 +6,7 @@
 #include "views/map/rectunit.h"
 #include "views/lineeditor/utmun.h"
 
+#include "cad/io/DXF.h"
 #include "cad/io/DXFImage.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/graphics/Metafile.h"
@@ -373,7 +374,8 @@ bool ReadCadBackground(const std::string& FileName, TPicture& Picture, TBackgrou
   if (Status) Status("");
   std::string Notes;
   for (const TcdLoadNote& N : Drawing->Converter()->LoadNotes().Items())
-    Notes += "\n" + N.Kind + " (" + IntToStr(N.Count) + (N.FirstName.empty() ? "" : ", first: " + N.FirstName) + ")";
+    if (!DxfNoteNamesNonDrawingObject(N.Kind))
+      Notes += "\n" + N.Kind + " (" + IntToStr(N.Count) + (N.FirstName.empty() ? "" : ", first: " + N.FirstName) + ")";
   // The preset in drawing units, written so that it reads back exactly.
   if (!AskBackgroundRectangle({X0, Y0, X1, Y1}, Rect, true)) return false;
   // The longer side at the metafile's finest resolution.

@@ -381,6 +381,9 @@ TEST_F(MapBackground, TheSitePlansPresetIsEzdxfsBoxOfItsModelSpace) {
   // At most the load notes (fonts the plan names that are not here).
   const std::string Said = LastMessage();
   EXPECT_TRUE(Said.empty() || Said.find("was read with these notes") != std::string::npos) << Said;
+  // Dictionaries and classes draw nothing: they are not worth a word to the user.
+  EXPECT_EQ(Said.find("DICTIONARY"), std::string::npos) << Said;
+  EXPECT_EQ(Said.find("CLASS"), std::string::npos) << Said;
   // Left, bottom, right, top of the box; the fields read back as the corners.
   for (Integer I = 0; I < 4; ++I) EXPECT_NEAR(Preset[I], Box[I], 1e-6) << I;
   EXPECT_EQ(Corners(), (std::vector<Double>{Preset[0], Preset[1], Preset[2], Preset[3]}));
