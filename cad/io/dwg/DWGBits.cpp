@@ -3,6 +3,7 @@
 #include "cad/model/core/CADRecords.h"
 #include "cad/model/database/DXFConverter.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
 
 #include <cmath>
 #include <cstring>
@@ -334,28 +335,6 @@ TdwgObjectStreams LocateObjectStreams(TdwgBitCursor& Cursor, UInt64 DataStart) {
 }
 
 // --- Unicode texts ----------------------------------------------------------------------------
-
-namespace {
-
-void AppendUtf8(std::string& Out, char32_t C) {
-  if (C < 0x80) {
-    Out += static_cast<char>(C);
-  } else if (C < 0x800) {
-    Out += static_cast<char>(0xC0 | (C >> 6));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += static_cast<char>(0xE0 | (C >> 12));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (C >> 18));
-    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  }
-}
-
-}  // namespace
 
 std::string DwgUnicodeToDrawingText(const std::u16string& Text, const TcdDXFConverter* Converter) {
   std::string Utf8;
