@@ -14,6 +14,7 @@
 #include "cad/model/database/DXFEntities.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "fuzz/FuzzAllocations.h"
+#include "fuzz/FuzzCadPicture.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
@@ -83,17 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // pairs may name one object): a bounded multiple of the file, never what a
   // count in it says.
   if (Peak > 1024 * Size + (16u << 20)) __builtin_trap();
-  RegisterDXFImageClass();
   TcdDWGImage Picture;
-  try {
-    TMemoryStream Stream;
-    if (Size > 0) Stream.WriteBuffer(Data, static_cast<Int64>(Size));
-    Stream.SetPosition(0);
-    Picture.ReadPictureStream(&Stream);
-  } catch (const Exception&) {
-    // A refused drawing leaves the picture empty; it still paints.
-  }
-  TBitmap Bitmap(64, 64);
-  Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
+  FuzzReadAndPaint(Picture, Data, Size);
   return 0;
 }

@@ -3,7 +3,7 @@
 // the whole file, read into a new drawing with the model's finishing, then
 // read by the drawing picture and painted into 64 x 64 pixels.
 #include "cad/io/DXF.h"
-#include "cad/io/DXFImage.h"
+#include "fuzz/FuzzCadPicture.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -23,19 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // Whatever was read can be visited.
     Converter.IterateEntities(nullptr, [](TcdDXFEntity*) { return true; }, nullptr);
   }
-  RegisterDXFImageClass();
   TcdDXFImage Picture;
-  try {
-    TMemoryStream Stream;
-    if (Size > 0) Stream.WriteBuffer(Data, static_cast<Int64>(Size));
-    Stream.SetPosition(0);
-    Picture.ReadPictureStream(&Stream);
-  } catch (const Exception&) {
-    // A refused drawing leaves the picture empty; it still paints.
-  }
-  TBitmap Bitmap(64, 64);
-  Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
-  Picture.SetNativeArcs(true);
-  Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
+  FuzzReadAndPaint(Picture, Data, Size);
   return 0;
 }
