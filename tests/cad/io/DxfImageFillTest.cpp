@@ -10,6 +10,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/cad/io/DxfPictureSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,23 +38,6 @@ std::string FillDrawing(const std::function<void(TDxfGroups&)>& Entities) {
   Entities(W);
   W.EndSection().Eof();
   return W.Text();
-}
-
-std::unique_ptr<TcdDXFImage> FillPicture(const std::string& Text) {
-  RegisterDXFImageClass();
-  auto Image = std::make_unique<TcdDXFImage>();
-  TMemoryStream Stream;
-  Stream.SetSize(static_cast<Int64>(Text.size()));
-  std::memcpy(Stream.Memory(), Text.data(), Text.size());
-  Stream.SetPosition(0);
-  Image->LoadFromStream(&Stream);
-  // A model layout the drawing gave no matrix shows its block as it stands.
-  TcdDXFLayout* Layout = Image->Converter()->ModelLayout();
-  if (Layout->LayoutMatrix() == TCADMatrix4x3{}) {
-    Layout->SetLayoutMatrix(IdentityMatrix4x3());
-    Image->RefreshCurrentLayout();
-  }
-  return Image;
 }
 
 // A solid square hatch (polyline path) from (X0, Y0) to (X1, Y1).
@@ -96,7 +80,7 @@ TEST(DxfImageFill, NestedSquaresMakeARingWithAndWithoutGdiPlus) {
   });
   for (const bool GdiPlus : {true, false}) {
     SCOPED_TRACE(GdiPlus);
-    auto Image = FillPicture(Text);
+    auto Image = PictureOfDxfText(Text);
     Image->GDIPlusAvailable = GdiPlus;
     TBitmapTarget T;
     FillPaint(*Image, T);
@@ -109,7 +93,7 @@ TEST(DxfImageFill, NestedSquaresMakeARingWithAndWithoutGdiPlus) {
 
 TEST(DxfImageFill, APatternHatchDrawsOnlyItsLines) {
   // Horizontal lines 10 units apart over the square 10..90.
-  auto Image = FillPicture(FillDrawing([](TDxfGroups& W) {
+  auto Image = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
     W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "LINES").G(70, "0").G(91, "1");
     Square(W, "10", "10", "90", "90");
     W.G(75, "0").G(76, "1").G(52, "0").G(41, "1").G(77, "0").G(78, "1");
@@ -124,7 +108,7 @@ TEST(DxfImageFill, APatternHatchDrawsOnlyItsLines) {
 
 TEST(DxfImageFill, ASolidFillByLayerTakesTheLayerColour) {
   for (const bool GdiPlus : {true, false}) {
-    auto Image = FillPicture(FillDrawing([](TDxfGroups& W) {
+    auto Image = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
       W.G(0, "HATCH").G(5, "2F").G(8, "L").G(62, "256").G(2, "SOLID").G(70, "1").G(91, "1");
       Square(W, "10", "10", "90", "90");
       W.G(98, "0");
@@ -150,7 +134,7 @@ TEST(DxfImageFill, GradientsByPixelColours) {
   };
   {
     SCOPED_TRACE("LINEAR: red on the left to blue on the right");
-    auto Image = FillPicture(Gradient("LINEAR", "16711680", "255"));
+    auto Image = PictureOfDxfText(Gradient("LINEAR", "16711680", "255"));
     TBitmapTarget T;
     FillPaint(*Image, T);
     EXPECT_TRUE(Reddish(T.At(3, Side / 2))) << std::hex << T.At(3, Side / 2);
@@ -158,8 +142,8 @@ TEST(DxfImageFill, GradientsByPixelColours) {
   }
   {
     SCOPED_TRACE("INVCYLINDER: the colours of CYLINDER exchanged");
-    auto Cylinder = FillPicture(Gradient("CYLINDER", "16711680", "255"));
-    auto Inverse = FillPicture(Gradient("INVCYLINDER", "16711680", "255"));
+    auto Cylinder = PictureOfDxfText(Gradient("CYLINDER", "16711680", "255"));
+    auto Inverse = PictureOfDxfText(Gradient("INVCYLINDER", "16711680", "255"));
     TBitmapTarget A, B;
     FillPaint(*Cylinder, A);
     FillPaint(*Inverse, B);
@@ -170,7 +154,7 @@ TEST(DxfImageFill, GradientsByPixelColours) {
   }
   {
     SCOPED_TRACE("a gradient by layer takes the layer's colour, opaque");
-    auto Image = FillPicture(FillDrawing([](TDxfGroups& W) {
+    auto Image = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
       W.G(0, "HATCH").G(5, "2F").G(8, "L").G(62, "256").G(2, "SOLID").G(70, "1").G(91, "1");
       Square(W, "0", "0", "100", "100");
       W.G(98, "0").G(450, "1").G(460, "0").G(461, "0").G(470, "LINEAR");
@@ -186,7 +170,7 @@ TEST(DxfImageFill, GradientsByPixelColours) {
 
 TEST(DxfImageFill, APatternTooDenseToSeeIsFilledSolidAndQuickly) {
   // A 10 km square hatched every millimetre: 10 million lines.
-  auto Image = FillPicture(FillDrawing([](TDxfGroups& W) {
+  auto Image = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
     W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "5").G(2, "FINE").G(70, "0").G(91, "1");
     Square(W, "-5000", "-5000", "5000", "5000");
     W.G(75, "0").G(76, "1").G(52, "0").G(41, "1").G(77, "0").G(78, "1");
@@ -203,7 +187,7 @@ TEST(DxfImageFill, APatternTooDenseToSeeIsFilledSolidAndQuickly) {
   EXPECT_LT(Took, std::chrono::seconds(2));
   // A pattern of lines 1 unit apart seen from afar (the drawing is 10 km
   // wide, 200 pixels): closer than a pixel, it fills too.
-  auto Far = FillPicture(FillDrawing([](TDxfGroups& W) {
+  auto Far = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
     W.Line("2", "0", -5000, -5000, 5000, 5000);
     W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "5").G(2, "FINE").G(70, "0").G(91, "1");
     Square(W, "0", "0", "100", "100");
@@ -220,7 +204,7 @@ TEST(DxfImageFill, APatternTooDenseToSeeIsFilledSolidAndQuickly) {
 }
 
 TEST(DxfImageFill, ASolidHatchExportedToAMetafileKeepsItsFillInsideTheClip) {
-  auto Image = FillPicture(FillDrawing([](TDxfGroups& W) {
+  auto Image = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
     W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "1");
     Square(W, "10", "10", "90", "90");
     W.G(98, "0");

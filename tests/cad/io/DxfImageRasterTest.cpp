@@ -17,6 +17,7 @@
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/platform/services/CompoundFileWriter.h"
 #include "tests/support/TempFiles.h"
+#include "tests/cad/io/DxfPictureSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -70,22 +71,6 @@ std::string RasterDrawing(const std::string& File, const char* Ux, const char* U
   W.G(0, "SECTION").G(2, "OBJECTS").G(0, "IMAGEDEF").G(5, "A0").G(1, File).EndSection();
   W.Eof();
   return W.Text();
-}
-
-std::unique_ptr<TcdDXFImage> RasterPicture(const std::string& Text) {
-  RegisterDXFImageClass();
-  auto Image = std::make_unique<TcdDXFImage>();
-  TMemoryStream Stream;
-  Stream.SetSize(static_cast<Int64>(Text.size()));
-  std::memcpy(Stream.Memory(), Text.data(), Text.size());
-  Stream.SetPosition(0);
-  Image->LoadFromStream(&Stream);
-  TcdDXFLayout* Layout = Image->Converter()->ModelLayout();
-  if (Layout->LayoutMatrix() == TCADMatrix4x3{}) {
-    Layout->SetLayoutMatrix(IdentityMatrix4x3());
-    Image->RefreshCurrentLayout();
-  }
-  return Image;
 }
 
 struct TRasterTarget {
@@ -144,7 +129,7 @@ TEST(DxfImageRaster, AnImageIsStretchedOverItsCornersStraightAndAtARightAngle) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    auto Image = RasterPicture(RasterDrawing(File, C.Ux, C.Uy, C.Vx, C.Vy, C.X, C.Y));
+    auto Image = PictureOfDxfText(RasterDrawing(File, C.Ux, C.Uy, C.Vx, C.Vy, C.X, C.Y));
     TRasterTarget T;
     Image->PaintInRect(T.Bitmap.Canvas(), {0, 0, RasterSide, RasterSide});
     EXPECT_EQ(T.At(30, 70), C.TopLeft);
@@ -172,11 +157,6 @@ TEST(DxfImageRaster, ATiffOrthophotoNamedByAWindowsPathIsFoundBesideTheDrawing) 
   RegisterDXFImageClass();
   TcdDXFImage Image;
   Image.LoadFromFile(Folder + "/plan.dxf");
-  TcdDXFLayout* Layout = Image.Converter()->ModelLayout();
-  if (Layout->LayoutMatrix() == TCADMatrix4x3{}) {
-    Layout->SetLayoutMatrix(IdentityMatrix4x3());
-    Image.RefreshCurrentLayout();
-  }
   EXPECT_TRUE(Image.Converter()->LoadNotes().Find(DXFNoteMissingPicture) == nullptr);
   TRasterTarget T;
   Image.PaintInRect(T.Bitmap.Canvas(), {0, 0, RasterSide, RasterSide});
@@ -187,7 +167,7 @@ TEST(DxfImageRaster, ATiffOrthophotoNamedByAWindowsPathIsFoundBesideTheDrawing) 
 }
 
 TEST(DxfImageRaster, AtFortyFiveDegreesOnlyTheOutlineThenAtNinetyThePictureTurnsOnce) {
-  auto Image = RasterPicture(RasterDrawing(RasterPictureFile("turn.bmp"), "30", "0", "0", "30"));
+  auto Image = PictureOfDxfText(RasterDrawing(RasterPictureFile("turn.bmp"), "30", "0", "0", "30"));
   TRasterTarget First;
   Image->PaintInRect(First.Bitmap.Canvas(), {0, 0, RasterSide, RasterSide});
   TcdDXFImageEnt* Entity = RasterEntity(*Image);
@@ -224,7 +204,7 @@ TEST(DxfImageRaster, AtFortyFiveDegreesOnlyTheOutlineThenAtNinetyThePictureTurns
 }
 
 TEST(DxfImageRaster, AMonochromePictureOnBlackIsInverted) {
-  auto Image = RasterPicture(RasterDrawing(RasterPictureFile("mono.bmp", true), "30", "0", "0", "30"));
+  auto Image = PictureOfDxfText(RasterDrawing(RasterPictureFile("mono.bmp", true), "30", "0", "0", "30"));
   for (const TColor Background : {clWhite, clBlack}) {
     SCOPED_TRACE(Background);
     Image->SetBackgroundColor(Background);
@@ -238,7 +218,7 @@ TEST(DxfImageRaster, AMonochromePictureOnBlackIsInverted) {
 
 TEST(DxfImageRaster, AMissingPictureShowsItsOutlineAndIsNoted) {
   const std::string Missing = TestTempFolder("dxf-raster") + "/nowhere/photo.tif";
-  auto Image = RasterPicture(RasterDrawing(Missing, "30", "0", "0", "30"));
+  auto Image = PictureOfDxfText(RasterDrawing(Missing, "30", "0", "0", "30"));
   const TcdLoadNote* Note = Image->Converter()->LoadNotes().Find(DXFNoteMissingPicture);
   ASSERT_NE(Note, nullptr);
   EXPECT_NE(Note->FirstName.find("photo.tif"), std::string::npos) << Note->FirstName;
@@ -249,7 +229,7 @@ TEST(DxfImageRaster, AMissingPictureShowsItsOutlineAndIsNoted) {
 }
 
 TEST(DxfImageRaster, AHitTestPassLeavesTheCanvasAlone) {
-  auto Image = RasterPicture(RasterDrawing(RasterPictureFile("hit.bmp"), "30", "0", "0", "30"));
+  auto Image = PictureOfDxfText(RasterDrawing(RasterPictureFile("hit.bmp"), "30", "0", "0", "30"));
   Image->SetDrawModeValue(2);
   TRasterTarget T;
   Image->PaintInRect(T.Bitmap.Canvas(), {0, 0, RasterSide, RasterSide});
@@ -271,7 +251,7 @@ TEST(DxfImageRaster, AnOleFrameWithACachedMetafileDrawsItAndOneWithoutNothing) {
   const TClassId Cls = {7, 7, 7, 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   const std::vector<Byte> File = WriteCompoundFile({{"\002OlePres000", PresentationStream(Bits)}}, Cls);
   static const char Digits[] = "0123456789ABCDEF";
-  auto Image = RasterPicture(RasterDrawing(RasterPictureFile("ole.bmp"), "30", "0", "0", "30"));
+  auto Image = PictureOfDxfText(RasterDrawing(RasterPictureFile("ole.bmp"), "30", "0", "0", "30"));
   for (const bool WithCache : {true, false}) {
     SCOPED_TRACE(WithCache);
     TcdDXFOle2Frame Ole;
@@ -348,7 +328,7 @@ void RasterLoop(TcdDXFRegion& R, Integer Handle, Double A, Double B) {
 }  // namespace
 
 TEST(DxfImageRaster, ViewportsClipToTheirPolylineOrRegionAndGiveTheCanvasBack) {
-  auto Image = RasterPicture(RasterDrawing(RasterPictureFile("vp.bmp"), "30", "0", "0", "30"));
+  auto Image = PictureOfDxfText(RasterDrawing(RasterPictureFile("vp.bmp"), "30", "0", "0", "30"));
   TcdDXFViewport Viewport;
   Viewport.Center = {50, 50, 0};
   Viewport.Width = 80;

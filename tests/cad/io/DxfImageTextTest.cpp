@@ -12,6 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/support/InkBounds.h"
+#include "tests/cad/io/DxfPictureSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,27 +34,6 @@ std::string TextDrawing(const std::function<void(TDxfGroups&)>& Entities) {
   Entities(W);
   W.EndSection().Eof();
   return W.Text();
-}
-
-void Prepare(TcdDXFImage& Image) {
-  // A model layout the drawing gave no matrix shows its block as it stands.
-  TcdDXFLayout* Layout = Image.Converter()->ModelLayout();
-  if (Layout->LayoutMatrix() == TCADMatrix4x3{}) {
-    Layout->SetLayoutMatrix(IdentityMatrix4x3());
-    Image.RefreshCurrentLayout();
-  }
-}
-
-std::unique_ptr<TcdDXFImage> TextPicture(const std::string& Text) {
-  RegisterDXFImageClass();
-  auto Image = std::make_unique<TcdDXFImage>();
-  TMemoryStream Stream;
-  Stream.SetSize(static_cast<Int64>(Text.size()));
-  std::memcpy(Stream.Memory(), Text.data(), Text.size());
-  Stream.SetPosition(0);
-  Image->LoadFromStream(&Stream);
-  Prepare(*Image);
-  return Image;
 }
 
 struct TTarget {
@@ -83,7 +63,7 @@ TDxfGroups& Text(TDxfGroups& W, const char* Value, const char* Style = "STANDARD
 }  // namespace
 
 TEST(DxfImageText, TextsInkAndExportedTextsReplayScaled) {
-  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  auto Image = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
   TTarget T;
   TextPaint(*Image, T);
   const TRect Ink = T.Ink();
@@ -106,7 +86,7 @@ TEST(DxfImageText, TextsInkAndExportedTextsReplayScaled) {
 }
 
 TEST(DxfImageText, SwitchedOffTextsDrawNothing) {
-  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  auto Image = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
   Image->ShowTexts = false;
   TTarget T;
   TextPaint(*Image, T);
@@ -119,7 +99,7 @@ TEST(DxfImageText, AStyleOfAMissingFontStillInksAtTheInsertionPoint) {
       "no_such_font.shx\n0\nENDTAB\n0\nENDSEC\n";
   std::string Text = TextDrawing([](TDxfGroups& W) { ::Text(W, "HELLO", "GONE"); });
   Text.insert(Text.find("0\nSECTION\n2\nENTITIES"), Tables);
-  auto Image = TextPicture(Text);
+  auto Image = PictureOfDxfText(Text);
   TTarget T;
   TextPaint(*Image, T);
   const TRect Ink = T.Ink();
@@ -128,8 +108,8 @@ TEST(DxfImageText, AStyleOfAMissingFontStillInksAtTheInsertionPoint) {
 }
 
 TEST(DxfImageText, ABackwardTextMirrorsTheForwardOne) {
-  auto Forward = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "FL"); }));
-  auto Backward = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "FL").G(71, "2"); }));
+  auto Forward = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "FL"); }));
+  auto Backward = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "FL").G(71, "2"); }));
   TTarget A, B;
   TextPaint(*Forward, A);
   TextPaint(*Backward, B);
@@ -177,9 +157,9 @@ TEST(DxfImageText, CyrillicReadsAlikeFromCodePageAndUtf8Drawings) {
     Text(W, Value.c_str());
     return W.EndSection().Eof().Text();
   };
-  auto A = TextPicture(Of("AC1018", "ANSI_1251", Cp1251));
-  auto B = TextPicture(Of("AC1027", "ANSI_1251", Typed));
-  auto C = TextPicture(Of("AC1027", "ANSI_1251", Typed));
+  auto A = PictureOfDxfText(Of("AC1018", "ANSI_1251", Cp1251));
+  auto B = PictureOfDxfText(Of("AC1027", "ANSI_1251", Typed));
+  auto C = PictureOfDxfText(Of("AC1027", "ANSI_1251", Typed));
   C->ShowTexts = false;
   TTarget Pa, Pb, Pc;
   TextPaint(*A, Pa);
@@ -194,14 +174,14 @@ TEST(DxfImageText, CyrillicReadsAlikeFromCodePageAndUtf8Drawings) {
   EXPECT_EQ(Differing(Pa, Pb), 0);
   EXPECT_GT(Differing(Pa, Pc), 100) << "the texts ink";
   // Not the Latin reading of the same bytes.
-  auto Latin = TextPicture(Of("AC1018", "ANSI_1252", Cp1251));
+  auto Latin = PictureOfDxfText(Of("AC1018", "ANSI_1252", Cp1251));
   TTarget Pl;
   TextPaint(*Latin, Pl);
   EXPECT_GT(Differing(Pa, Pl), 20);
 }
 
 TEST(DxfImageText, TheDrawingParametersAreLeftAsTheyWere) {
-  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  auto Image = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
   TTarget T;
   TextPaint(*Image, T);
   // Painted directly: the scale cache the painter fills is taken back.
@@ -232,7 +212,7 @@ public:
 }  // namespace
 
 TEST(DxfImageText, TheDrawingParametersComeBackAfterAnException) {
-  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
+  auto Image = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "HELLO"); }));
   TTarget T;
   TFailingText Failing;
   Failing.SetTextString("HELLO");
@@ -254,7 +234,7 @@ TEST(DxfImageText, ATextTooSmallToReadIsABoxInItsColour) {
   // At 2 pixels a unit: 0.3 units high puts the glyphs' cell under a pixel,
   // 0.5 units under two (a blot either way, drawn as the text's box).
   for (const char* Height : {"0.3", "0.5"}) {
-    auto Image = TextPicture(TextDrawing([&](TDxfGroups& W) {
+    auto Image = PictureOfDxfText(TextDrawing([&](TDxfGroups& W) {
       W.G(0, "TEXT").G(8, "0").G(62, "1").G(10, "20").G(20, "40").G(40, Height).G(1, "WWWWWWWWWW");
     }));
     TTarget T;
@@ -272,7 +252,7 @@ TEST(DxfImageText, ATextTooSmallToReadIsABoxInItsColour) {
 TEST(DxfImageText, PlainOutputSizesTheFontFromTheTextHeight) {
   // 10 units high at 2 pixels a unit: a font 32 pixels high (1.6 x) and 13
   // wide (0.64 x): the same ink as that font drawn directly.
-  auto Image = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HHH"); }));
+  auto Image = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "HHH"); }));
   Image->PlainTextOutput = true;
   TTarget Painted, Direct;
   TextPaint(*Image, Painted);
@@ -297,9 +277,9 @@ TEST(DxfImageText, PlainOutputSizesTheFontFromTheTextHeight) {
 }
 
 TEST(DxfImageText, NarrowAndElevatedTextsKeepTheirPlaceAndProportion) {
-  auto Plain = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HHHHHH"); }));
-  auto Narrow = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(41, "0.8"); }));
-  auto Raised = TextPicture(TextDrawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(30, "5"); }));
+  auto Plain = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "HHHHHH"); }));
+  auto Narrow = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(41, "0.8"); }));
+  auto Raised = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "HHHHHH").G(30, "5"); }));
   TTarget A, B, C;
   TextPaint(*Plain, A);
   TextPaint(*Narrow, B);
