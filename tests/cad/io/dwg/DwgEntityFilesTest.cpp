@@ -11,6 +11,7 @@
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/text/DXFText.h"
 #include "platform/rtl/FloatText.h"
+#include "tests/cad/io/dwg/EzdxfScript.h"
 
 #include <gtest/gtest.h>
 
@@ -70,14 +71,9 @@ std::vector<TEntFilesItem> EntFilesTwin(const std::string& Dxf) {
       "  elif t == 'TEXT':\n"
       "    print('TEXT', *('%.9g' % v for v in (*e.dxf.insert, e.dxf.height, e.dxf.rotation)), "
       "e.dxf.text.encode('cp1252').hex() or '-')\n";
-  const std::string Command = "/usr/bin/python3 -c \"$(cat <<'PY'\n" + Script + "PY\n)\" '" + Dxf + "' 2>/dev/null";
   std::vector<TEntFilesItem> Items;
-  FILE* Pipe = ::popen(Command.c_str(), "r");
-  if (!Pipe) return Items;
   std::string Out;
-  char Buffer[4096];
-  for (size_t N; (N = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;) Out.append(Buffer, N);
-  if (::pclose(Pipe) != 0) return {};
+  if (!RunEzdxfScript(Script, Dxf, Out)) return {};
   std::istringstream Lines(Out);
   for (std::string Line; std::getline(Lines, Line);) {
     std::istringstream W(Line);

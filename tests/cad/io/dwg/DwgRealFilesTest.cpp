@@ -7,6 +7,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatText.h"
+#include "tests/cad/io/dwg/EzdxfScript.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,9 @@ std::map<std::string, std::string> TwinValues(const std::string& Dxf) {
       "  print(k, h.get(k, ''))\n"
       "seed = int(h['$HANDSEED'], 16)\n"
       "print('HANDLES', *sorted(k for k in d.entitydb.keys() if int(k, 16) < seed))\n";
-  const std::string Command = "/usr/bin/python3 -c \"$(cat <<'PY'\n" + Script + "PY\n)\" '" + Dxf + "' 2>/dev/null";
   std::map<std::string, std::string> Values;
-  FILE* Pipe = ::popen(Command.c_str(), "r");
-  if (!Pipe) return Values;
   std::string Out;
-  char Buffer[4096];
-  for (size_t N; (N = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;) Out.append(Buffer, N);
-  if (::pclose(Pipe) != 0) return {};
+  if (!RunEzdxfScript(Script, Dxf, Out)) return {};
   std::istringstream Lines(Out);
   for (std::string Line; std::getline(Lines, Line);) {
     const size_t Space = Line.find(' ');
