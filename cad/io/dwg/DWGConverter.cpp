@@ -1,6 +1,7 @@
 #include "cad/io/dwg/DWGConverter.h"
 
 #include "cad/io/DXF.h"
+#include "cad/io/dwg/DWGPages.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
@@ -49,6 +50,12 @@ TdwgLoadResult ReadDwgSource(TcdDWGConverter& Converter,
     TcdDXFConverterRead Read(&Converter, nullptr);
     TdwgReader Reader(&Converter);
     Reader.SetVersion(Result.Version);
+    // Paged files are read in their rebuilt form; the drawing keeps the
+    // file's own bytes (saving the picture writes those).
+    std::vector<Byte> Rebuilt;
+    if (Result.Version == DwgR2004) Rebuilt = ConvertAC1018File(File, Size, Converter.LoadNotes());
+    if (Result.Version == DwgR2007) Rebuilt = ConvertAC1021File(File, Size, Converter.LoadNotes());
+    if (!Rebuilt.empty()) Reader.SetFile(Rebuilt.data(), Rebuilt.size());
     Reader.OnProgress = OnProgress;
     Reader.ReadAll();
     Result.Isolines = Reader.Isolines();

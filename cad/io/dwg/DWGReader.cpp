@@ -2,6 +2,7 @@
 
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGEntity.h"
+#include "cad/io/dwg/DWGPages.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/raster/DXFImages.h"
@@ -38,7 +39,7 @@ Byte DwgVersionFromTag(const std::string& Tag) {
   throw EdwgError(std::string(Text) + " \"" + Tag + "\"");
 }
 
-bool DwgVersionReadable(Byte Version) { return Version >= DwgR13 && Version <= DwgR2000; }
+bool DwgVersionReadable(Byte Version) { return Version >= DwgR13 && Version <= DwgR2007; }
 
 std::string DwgNoteText(const TcdLoadNote& Note) {
   std::string S = std::to_string(Note.Count) + " " + Note.Kind;
@@ -105,7 +106,8 @@ void TdwgReader::ReadHeader() {
   if (FFileSize == 0) return;
   TByteReader Head = LoadSection(0, 25);
   FConverter->SetCodePage(WindowsCodePage(Head.U16(19)));
-  const Cardinal Count = FVersion >= DwgR2004 ? 0 : Head.U32(21);
+  // The rebuilt files of AC1018 and AC1021 hold a fixed set of records.
+  const Cardinal Count = FVersion >= DwgR2004 ? DwgRebuiltRecords : Head.U32(21);
   if (Count > (FFileSize - 25) / 9)
     throw EReadError(Format("%s: %d section locators announced at offset 0x15, the file holds room for %d",
                             {DwgMsgHeaderCorrupted, static_cast<Int64>(Count), static_cast<Int64>((FFileSize - 25) / 9)}));
@@ -122,7 +124,10 @@ void TdwgReader::ReadHeader() {
       case 4:
         if (FVersion < DwgR2004) ReadMeasurement(Offset, Size);
         break;
-      default: break;  // 3 unused; 5 is the template of AC1021 files only
+      case 5:
+        if (FVersion >= DwgR2004 && Size > 0) ReadTemplate(Offset, Size);
+        break;
+      default: break;  // 3 unused
     }
   }
 }
@@ -130,6 +135,14 @@ void TdwgReader::ReadHeader() {
 void TdwgReader::ReadMeasurement(Int64 Offset, Int64 Size) {
   TByteReader R = LoadSection(Offset, Size);
   if (R.Size() >= 4) FConverter->Header().MEASUREMENT = R.U32(0) != 0;
+}
+
+void TdwgReader::ReadTemplate(Int64 Offset, Int64 Size) {
+  TByteReader R = LoadSection(Offset, Size);
+  if (R.Size() < 2) return;
+  const UInt64 Units = R.U16(0);
+  if (R.Size() < 2 * Units + 4) return;
+  FConverter->Header().MEASUREMENT = R.U16(static_cast<size_t>(2 + 2 * Units)) != 0;
 }
 
 // --- The object map ---------------------------------------------------------------------------

@@ -94,6 +94,15 @@ public:
   void ReadClasses(Int64 Offset, Int64 Size);
   void ReadObjectMap(Int64 Offset, Int64 Size);
   void ReadMeasurement(Int64 Offset, Int64 Size);
+  // The template section (AC1018 and AC1021): its description, then the
+  // MEASUREMENT value.
+  void ReadTemplate(Int64 Offset, Int64 Size);
+  // Reads Data instead of the converter's copy of the file (the rebuilt form
+  // of a paged AC1018 or AC1021 file, which the caller keeps alive).
+  void SetFile(const Byte* Data, size_t Size) {
+    FFile = Data;
+    FFileSize = Size;
+  }
 
   // The object map, sorted by handle; FindHandle answers the index of the
   // first pair with the handle, or -1.

@@ -64,7 +64,8 @@ TEST(DwgReader, VersionTagsChooseOrRefuse) {
   EXPECT_EQ(LoadError<EdwgError>(WithTag("AC1001"), "old.dwg"),
             "old.dwg: Unsupported old DWG version ID: \"AC1001\"");
   EXPECT_EQ(LoadError<EdwgError>(WithTag("ABCDEF"), "x.dwg"), "x.dwg: Unsupported old DWG version ID: \"ABCDEF\"");
-  // Versions read later end in an error naming the file and the version.
+  // Versions whose files are no such files end in an error naming the file
+  // and the version.
   for (const char* Tag : {"AC1018", "AC1021", "AC1009", "AC1003"}) {
     const std::string M = LoadError<EdwgError>(WithTag(Tag), "later.dwg");
     EXPECT_TRUE(Contains(M, "later.dwg: ") && Contains(M, Tag)) << M;

@@ -1,0 +1,287 @@
+// The paged containers of AC1018 and AC1021 drawings: the decompressors
+// alone (the cases of their formats and hostile data), the conversion of
+// writer-made files (which must read as their AC1015 form does), damaged
+// and missing pages (zeros in their place, a note naming section and file
+// offset, later pages where they belong), and the installed AC1018 drawing.
+#include "cad/io/dwg/DWGConverter.h"
+#include "cad/io/dwg/DWGPages.h"
+#include "cad/io/dwg/DWGReader.h"
+#include "cad/model/database/DXFConverter.h"
+#include "platform/classes/Streams.h"
+#include "platform/rtl/Exceptions.h"
+#include "tests/cad/io/support/DxfDump.h"
+#include "tests/support/dwg/DwgWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string PagesFault(const std::vector<Byte>& Source, size_t OutLength) {
+  std::vector<Byte> Out(OutLength + 1, 0xAB);
+  try {
+    DecompressAC1018(Source.data(), Source.size(), Out.data(), OutLength);
+  } catch (const EdwgError& E) {
+    return E.Message();
+  }
+  return {};
+}
+
+std::vector<Byte> PagesDecompress(const std::vector<Byte>& Source, size_t OutLength) {
+  std::vector<Byte> Out(OutLength, 0);
+  Out.resize(DecompressAC1018(Source.data(), Source.size(), Out.data(), OutLength));
+  return Out;
+}
+
+std::vector<Byte> PagesText(const std::string& S) { return std::vector<Byte>(S.begin(), S.end()); }
+
+std::vector<Byte> PagesJoin(std::initializer_list<std::vector<Byte>> Parts) {
+  std::vector<Byte> All;
+  for (const auto& P : Parts) All.insert(All.end(), P.begin(), P.end());
+  return All;
+}
+
+void PagesLoad(TcdDWGConverter& C, const dwgw::Bytes& Data, const std::string& Name = "paged.dwg") {
+  TMemoryStream S;
+  if (!Data.empty()) S.WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
+  S.SetPosition(0);
+  LoadDwgStream(C, &S, Name);
+}
+
+std::string PagesDump(const dwgw::Bytes& Data) {
+  TcdDWGConverter C;
+  PagesLoad(C, Data);
+  return DumpDxfDrawing(C);
+}
+
+std::string PagesNotes(const TcdDXFConverter& C) {
+  std::string All;
+  for (const TcdLoadNote& N : C.LoadNotes().Items()) All += DwgNoteText(N) + "\n";
+  return All;
+}
+
+// Many small line entities, so that the objects take many pages.
+dwgw::TFileWriter PagesLines(const std::string& Tag, size_t Count) {
+  dwgw::TFileWriter W(Tag);
+  dwgw::TEntityCommon Common;
+  const int V = W.Version();
+  for (size_t K = 0; K < Count; ++K) {
+    const double X = static_cast<double>(K);
+    W.Objects.push_back(dwgw::EntityObject(V, static_cast<uint32_t>(0x100 + K), 19, Common, [=](dwgw::TBitWriter& B) {
+      B.B(1);
+      B.RD(X);
+      B.DD(X + 1, X);
+      B.RD(2 * X);
+      B.DD(3, 2 * X);
+      B.BT(0, V);
+      B.BE(0, 0, 1, V);
+    }));
+  }
+  return W;
+}
+
+}  // namespace
+
+TEST(DwgPages, Ac1018DecompressorCases) {
+  // Opcode 0, then 00 00 05: a literal run of 0x12 + 255 + 255 + 5 = 527.
+  std::vector<Byte> Long(527);
+  for (size_t K = 0; K < Long.size(); ++K) Long[K] = static_cast<Byte>(K * 7);
+  EXPECT_EQ(PagesDecompress(PagesJoin({{0x00, 0x00, 0x00, 0x05}, Long}), 527), Long);
+  // A match of distance 1 and length 5 repeats the last byte five times.
+  EXPECT_EQ(PagesDecompress(PagesJoin({{0x01}, PagesText("ABCD"), {0x60, 0x00}}), 9), PagesText("ABCDDDDDD"));
+  // 0x41 0x02: length 3, offset bits 0x21: one trailing literal, distance 9.
+  EXPECT_EQ(PagesDecompress(PagesJoin({{0x06}, PagesText("123456789"), {0x41, 0x02}, PagesText("X")}), 13),
+            PagesText("123456789123X"));
+  // Output exactly full: the loop ends although source bytes remain.
+  EXPECT_EQ(PagesDecompress(PagesJoin({{0x05}, PagesText("abcdefgh"), {0x0F, 0x0F}}), 8), PagesText("abcdefgh"));
+  // A source that ends first gives fewer bytes, no fault.
+  EXPECT_EQ(PagesDecompress(PagesJoin({{0x01}, PagesText("abcd")}), 100).size(), 4u);
+  // Matches of the two-byte offset forms, long lengths included.
+  EXPECT_EQ(PagesDecompress(PagesJoin({{0x01}, PagesText("wxyz"), {0x20, 0x05, 0x0C, 0x00}}), 4 + 0x26),
+            PagesText("wxyz" + std::string("wxyz") + std::string("wxyzwxyzwxyzwxyzwxyzwxyzwxyzwxyzw") + "x"));
+}
+
+TEST(DwgPages, Ac1018DecompressorRefusesHostileData) {
+  const struct {
+    const char* Name;
+    std::vector<Byte> Source;
+    size_t Out;
+    const char* Fault;
+  } Cases[] = {
+      {"distance past the start", {0x60, 0x10}, 20, DwgPageBackDistance},
+      {"distance past what this page wrote", PagesJoin({{0x01}, PagesText("abcd"), {0x40, 0x04}}), 20,
+       DwgPageBackDistance},
+      {"run past the source", PagesJoin({{0x0F}, PagesText("short")}), 40, DwgPageLiteralPastSource},
+      {"trailing literals past the source", PagesJoin({{0x01}, PagesText("abcd"), {0x43, 0x00}}), 40,
+       DwgPageLiteralPastSource},
+      {"trailing literals above the room", PagesJoin({{0x01}, PagesText("abcd"), {0x43, 0x00}, PagesText("xyz")}),
+       5, DwgPageTrailingPastRoom},
+      {"long length at the source's end", {0x00, 0x00, 0x00}, 600, DwgPageLengthPastSource},
+      {"offset word cut", {0x21, 0x05}, 20, DwgPageLengthPastSource},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(PagesFault(C.Source, C.Out), C.Fault) << C.Name;
+}
+
+TEST(DwgPages, Ac1018WriterCompressionRoundTrips) {
+  std::mt19937 Random(5);
+  for (size_t Size : {1u, 3u, 4u, 17u, 18u, 19u, 600u, 40000u}) {
+    dwgw::Bytes Data(Size);
+    // Runs, repeats from near and far, and noise.
+    for (size_t K = 0; K < Size; ++K)
+      Data[K] = K % 97 < 40 ? static_cast<uint8_t>(K % 13) : K % 97 < 60 ? 0 : static_cast<uint8_t>(Random());
+    const dwgw::Bytes Packed = dwgw::CompressAC1018(Data);
+    EXPECT_EQ(PagesDecompress(std::vector<Byte>(Packed.begin(), Packed.end()), Size),
+              std::vector<Byte>(Data.begin(), Data.end()))
+        << Size;
+    if (Size == 40000) {
+      EXPECT_LT(Packed.size(), Size / 2);
+    }
+  }
+}
+
+TEST(DwgPages, Ac1018WriterFilesReadAsTheirAc1015Form) {
+  const std::string Reference = PagesDump(dwgw::EntitySampleFile("AC1015"));
+  EXPECT_NE(Reference.find("C LINE"), std::string::npos) << Reference;
+  EXPECT_EQ(PagesDump(dwgw::EntitySampleFile("AC1018")), Reference);
+  // Stored pages, a gap of 0x200 bytes in the page map and small pages.
+  dwgw::TFileWriter W = PagesLines("AC1018", 50);
+  const std::string Lines = [&] {
+    dwgw::TFileWriter R = PagesLines("AC1015", 50);
+    return PagesDump(R.Build());
+  }();
+  W.StoredPages = true;
+  W.GapBytes = 0x200;
+  W.PageSize = 0x100;
+  TcdDWGConverter C;
+  PagesLoad(C, W.Build());
+  EXPECT_EQ(DumpDxfDrawing(C), Lines);
+  EXPECT_TRUE(C.LoadNotes().Empty()) << PagesNotes(C);
+  EXPECT_TRUE(C.Header().MEASUREMENT);
+}
+
+TEST(DwgPages, Ac1018RebuiltLayout) {
+  dwgw::TFileWriter W = PagesLines("AC1018", 20);
+  const dwgw::Bytes File = W.Build();
+  TcdLoadNotes Notes;
+  const std::vector<Byte> R = ConvertAC1018File(File.data(), File.size(), Notes);
+  ASSERT_GE(R.size(), DwgRebuiltHeaderSize);
+  EXPECT_EQ(std::string(R.begin(), R.begin() + 6), "AC1018");
+  // Records 0..5 in order, the sections one after the other from 80; the
+  // Classes record is 8 bytes shorter than its descriptor says.
+  size_t At = DwgRebuiltHeaderSize;
+  const auto Size = [&](const std::string& Name) {
+    for (const auto& [N, S] : W.SectionSizes)
+      if (N == Name) return S;
+    return size_t{0};
+  };
+  const size_t Expected[] = {Size("AcDb:Header"), Size("AcDb:Classes") - 8, Size("AcDb:Handles"),
+                             Size("AcDb:AcDbObjects"), 0, Size("AcDb:Template")};
+  for (size_t K = 0; K < DwgRebuiltRecords; ++K) {
+    const Byte* Rec = R.data() + 25 + 9 * K;
+    const size_t Offset = Rec[1] | Rec[2] << 8 | Rec[3] << 16 | static_cast<size_t>(Rec[4]) << 24;
+    const size_t Length = Rec[5] | Rec[6] << 8 | Rec[7] << 16 | static_cast<size_t>(Rec[8]) << 24;
+    SCOPED_TRACE(K);
+    if (K == 4) {  // no SummaryInfo: a zero record
+      EXPECT_EQ(Offset, 0u);
+      EXPECT_EQ(Length, 0u);
+      continue;
+    }
+    EXPECT_EQ(Rec[0], K);
+    EXPECT_EQ(Offset, At);
+    EXPECT_EQ(Length, Expected[K]);
+    At += Length;
+  }
+  EXPECT_EQ(R.size(), At);
+  EXPECT_TRUE(Notes.Empty());
+}
+
+TEST(DwgPages, Ac1018ThousandsOfPagesLoadEveryObject) {
+  // 3,000 pages and more: page numbers far past 2,047.
+  dwgw::TFileWriter W = PagesLines("AC1018", 6000);
+  W.PageSize = 0x60;
+  const dwgw::Bytes File = W.Build();
+  ASSERT_GT(W.Pages.size(), 3000u);
+  TcdDWGConverter C;
+  PagesLoad(C, File);
+  EXPECT_TRUE(C.LoadNotes().Empty()) << PagesNotes(C);
+  dwgw::TFileWriter R = PagesLines("AC1015", 6000);
+  EXPECT_EQ(DumpDxfDrawing(C), PagesDump(R.Build()));
+}
+
+TEST(DwgPages, Ac1018DamagedAndMissingPagesKeepTheirSlots) {
+  dwgw::TFileWriter W = PagesLines("AC1018", 400);
+  W.PageSize = 0x400;
+  dwgw::Bytes File = W.Build();
+  const dwgw::Bytes Clean = File;
+  const dwgw::TFileWriter::TPage* Victim = nullptr;
+  size_t ObjectPages = 0;
+  for (const auto& P : W.Pages)
+    if (P.Section == "AcDb:AcDbObjects" && ++ObjectPages == 3) Victim = &P;
+  ASSERT_NE(Victim, nullptr);
+  // A match reaching before the page's start, as its first opcode.
+  File[Victim->Offset] = 0x60;
+  File[Victim->Offset + 1] = 0x10;
+  TcdDWGConverter C;
+  PagesLoad(C, File);
+  const TcdLoadNote* Note = C.LoadNotes().Find(DwgNoteDamagedPage);
+  ASSERT_NE(Note, nullptr) << PagesNotes(C);
+  EXPECT_EQ(Note->FirstPlace, static_cast<Integer>(Victim->Offset));
+  EXPECT_NE(Note->FirstName.find("AcDb:AcDbObjects"), std::string::npos) << Note->FirstName;
+  EXPECT_NE(Note->FirstName.find(DwgPageBackDistance), std::string::npos) << Note->FirstName;
+  // The objects of the other pages are all there: a quarter of them at
+  // most is lost with one page of 0x400 bytes.
+  TcdDWGConverter Whole;
+  PagesLoad(Whole, Clean);
+  const auto Lines = [](TcdDWGConverter& D) {
+    const std::string S = DumpDxfDrawing(D);
+    const size_t At = S.find("\nC LINE ");
+    return At == std::string::npos ? 0 : std::stoi(S.substr(At + 8));
+  };
+  EXPECT_EQ(Lines(Whole), 400);
+  EXPECT_GT(Lines(C), 330);
+  EXPECT_LT(Lines(C), 400);
+}
+
+TEST(DwgPages, Ac1018DamagedMapsAreErrorsNamingTheFile) {
+  dwgw::TFileWriter W = PagesLines("AC1018", 10);
+  const dwgw::Bytes Clean = W.Build();
+  // The section map's page number names no page of the page map.
+  dwgw::Bytes File = Clean;
+  Byte Header[0x80];
+  std::memcpy(Header, File.data() + 0x80, 0x80);
+  DescrambleAC1018Header(Header, 0x80);
+  Header[0x5C] = 0x77;
+  Header[0x5D] = 0x77;
+  DescrambleAC1018Header(Header, 0x80);
+  std::memcpy(File.data() + 0x80, Header, 0x80);
+  TcdDWGConverter C;
+  try {
+    PagesLoad(C, File, "nomap.dwg");
+    FAIL() << "no error";
+  } catch (const EdwgError& E) {
+    EXPECT_EQ(E.Message().rfind("nomap.dwg: ", 0), 0u) << E.Message();
+    EXPECT_NE(E.Message().find("not in the page map"), std::string::npos) << E.Message();
+  }
+  // A scrambled header that is none.
+  File = Clean;
+  File[0x80] ^= 0xFF;
+  TcdDWGConverter D;
+  try {
+    PagesLoad(D, File, "scrambled.dwg");
+    FAIL() << "no error";
+  } catch (const EdwgError& E) {
+    EXPECT_EQ(E.Message().rfind("scrambled.dwg: ", 0), 0u) << E.Message();
+  }
+  // Cut anywhere, the file gives an error or fewer objects, never a crash.
+  for (size_t Cut = 0x100; Cut < Clean.size(); Cut += 97) {
+    TcdDWGConverter E;
+    try {
+      PagesLoad(E, dwgw::Bytes(Clean.begin(), Clean.begin() + static_cast<std::ptrdiff_t>(Cut)));
+    } catch (const Exception&) {
+    }
+  }
+}
