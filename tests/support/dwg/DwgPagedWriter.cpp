@@ -287,8 +287,212 @@ Bytes TFileWriter::PackAC1018(const std::vector<std::pair<std::string, Bytes>>& 
   return Out;
 }
 
-Bytes TFileWriter::PackAC1021(const std::vector<std::pair<std::string, Bytes>>&) {
-  throw std::invalid_argument("AC1021 files are not written yet");
+namespace {
+
+// Destination byte i of a literal run shorter than 32 is source byte
+// Order[L][i] (runs of 32 swap their 8-byte groups end for end).
+const uint8_t LiteralOrder21[32][31] = {
+    {},
+    {0},
+    {1, 0},
+    {2, 1, 0},
+    {0, 1, 2, 3},
+    {4, 0, 1, 2, 3},
+    {5, 1, 2, 3, 4, 0},
+    {6, 5, 1, 2, 3, 4, 0},
+    {0, 1, 2, 3, 4, 5, 6, 7},
+    {8, 0, 1, 2, 3, 4, 5, 6, 7},
+    {9, 1, 2, 3, 4, 5, 6, 7, 8, 0},
+    {10, 9, 1, 2, 3, 4, 5, 6, 7, 8, 0},
+    {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7},
+    {12, 8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7},
+    {13, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8, 0},
+    {14, 13, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8, 0},
+    {8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {9, 10, 11, 12, 13, 14, 15, 16, 8, 0, 1, 2, 3, 4, 5, 6, 7},
+    {17, 9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8, 0},
+    {18, 17, 16, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {16, 17, 18, 19, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {20, 16, 17, 18, 19, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {21, 20, 16, 17, 18, 19, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {22, 21, 20, 16, 17, 18, 19, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {16, 17, 18, 19, 20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {17, 18, 19, 20, 21, 22, 23, 24, 16, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {25, 17, 18, 19, 20, 21, 22, 23, 24, 16, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {26, 25, 17, 18, 19, 20, 21, 22, 23, 24, 16, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {24, 25, 26, 27, 16, 17, 18, 19, 20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {28, 24, 25, 26, 27, 16, 17, 18, 19, 20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {29, 28, 24, 25, 26, 27, 16, 17, 18, 19, 20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+    {30, 26, 27, 28, 29, 18, 19, 20, 21, 22, 23, 24, 25, 10, 11, 12, 13, 14, 15, 16, 17, 2, 3, 4, 5, 6, 7, 8, 9, 1,
+     0},
+};
+
+// Code words of 255 bytes, DataBytes of data each (the rest zero parity),
+// interleaved byte by byte; the file bytes rounded up to 256.
+Bytes Interleave(const Bytes& Data, size_t DataBytes, size_t Blocks) {
+  Bytes Out((Blocks * 255 + 255) / 256 * 256, 0);
+  for (size_t J = 0; J < Blocks; ++J)
+    for (size_t I = 0; I < DataBytes; ++I) {
+      const size_t From = J * DataBytes + I;
+      Out[J + I * Blocks] = From < Data.size() ? Data[From] : 0;
+    }
+  return Out;
+}
+
+}  // namespace
+
+Bytes CompressAC1021(const Bytes& Data) {
+  Bytes Out;
+  const size_t N = Data.size();
+  if (N == 0) return Out;
+  if (N < 8) {
+    // The short form: its length in the third byte.
+    Out = {0x20, 0, static_cast<uint8_t>(N)};
+  } else if (N - 8 < 15) {
+    Out.push_back(static_cast<uint8_t>(N - 8));
+  } else {
+    Out.push_back(15);
+    size_t R = N - 0x17;
+    if (R < 0xFF) {
+      Out.push_back(static_cast<uint8_t>(R));
+    } else {
+      Out.push_back(0xFF);
+      R -= 0xFF;
+      for (;;) {
+        const size_t W = std::min<size_t>(R, 0xFFFF);
+        Out.push_back(static_cast<uint8_t>(W));
+        Out.push_back(static_cast<uint8_t>(W >> 8));
+        R -= W;
+        if (W != 0xFFFF) break;
+      }
+    }
+  }
+  // The bytes in the order the reader puts back.
+  size_t At = 0;
+  while (N - At >= 32) {
+    for (int G = 0; G < 4; ++G)
+      Out.insert(Out.end(), Data.begin() + static_cast<std::ptrdiff_t>(At + 8 * (3 - G)),
+                 Data.begin() + static_cast<std::ptrdiff_t>(At + 8 * (3 - G) + 8));
+    At += 32;
+  }
+  const size_t L = N - At;
+  Bytes Tail(L);
+  for (size_t I = 0; I < L; ++I) Tail[LiteralOrder21[L][I]] = Data[At + I];
+  Out.insert(Out.end(), Tail.begin(), Tail.end());
+  return Out;
+}
+
+Bytes TFileWriter::PackAC1021(const std::vector<std::pair<std::string, Bytes>>& Sections) {
+  Bytes Out(0x480, 0);
+  std::memcpy(Out.data(), FTag.data(), 6);
+  Out[0x0B] = 0x4C;
+  Out[0x13] = static_cast<uint8_t>(CodePage);
+  Out[0x14] = static_cast<uint8_t>(CodePage >> 8);
+  std::vector<std::pair<uint64_t, int64_t>> PageMap;  // size, id
+  int64_t Id = 1;
+  const auto AddPage = [&](const Bytes& Stored) {
+    PageMap.push_back({Stored.size(), Id});
+    Out.insert(Out.end(), Stored.begin(), Stored.end());
+    return Id++;
+  };
+  const auto Put64 = [](Bytes& B, uint64_t V) { Add64(B, V); };
+  Bytes Map;
+  for (const auto& [Name, Data] : Sections) {
+    Bytes Records;
+    uint64_t Count = 0;
+    for (size_t Start = 0; Start < Data.size(); Start += PageSize) {
+      const Bytes Chunk(Data.begin() + static_cast<std::ptrdiff_t>(Start),
+                        Data.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(Data.size(), Start + PageSize)));
+      const Bytes Packed = CompressAC1021(Chunk);
+      const size_t Blocks = (((Packed.size() + 7) & ~size_t{7}) + 250) / 251;
+      const size_t At = Out.size();
+      const int64_t Page = AddPage(Interleave(Packed, 251, Blocks));
+      Pages.push_back({Name, At, Out.size() - At});
+      Put64(Records, Start);  // offset in the section (not read)
+      Put64(Records, 0);
+      Put64(Records, static_cast<uint64_t>(Page));
+      Put64(Records, Chunk.size());
+      Put64(Records, Packed.size());
+      Put64(Records, 0);
+      Put64(Records, 0);
+      ++Count;
+      if (GapBytes && PageMap.size() == 1) {
+        // A page of negative id: its size moves the later pages on.
+        PageMap.push_back({GapBytes, -Id});
+        Out.resize(Out.size() + GapBytes, 0xEE);
+        ++Id;
+      }
+    }
+    std::u16string Wide(Name.begin(), Name.end());
+    Wide.push_back(0);
+    Put64(Map, Data.size());
+    Put64(Map, PageSize);
+    Put64(Map, 0);
+    Put64(Map, 0);
+    Put64(Map, Wide.size() * 2);
+    Put64(Map, 0);
+    Put64(Map, 4);
+    Put64(Map, Count);
+    for (char16_t C : Wide) {
+      Map.push_back(static_cast<uint8_t>(C));
+      Map.push_back(static_cast<uint8_t>(C >> 8));
+    }
+    Map.insert(Map.end(), Records.begin(), Records.end());
+  }
+  // System pages: the t = 8 code (239 data bytes a code word).
+  const auto SystemPage = [&](const Bytes& Data, uint64_t& Compressed) {
+    const Bytes Packed = CompressAC1021(Data);
+    Compressed = Packed.size();
+    const size_t Blocks = (((Packed.size() + 7) & ~size_t{7}) + 238) / 239;
+    return Interleave(Packed, 239, Blocks);
+  };
+  uint64_t SectionMapCompressed = 0;
+  const uint64_t SectionMapOffset = Out.size() - 0x480;
+  (void)SectionMapOffset;
+  const int64_t SectionMapPage = AddPage(SystemPage(Map, SectionMapCompressed));
+  // The page map lists itself too: its size is known before it is written
+  // (one literal run of a fixed length).
+  const int64_t PageMapPage = Id;
+  const uint64_t PageMapOffset = Out.size() - 0x480;
+  Bytes Pairs;
+  const auto MapBytes = [&](uint64_t OwnSize) {
+    Bytes P;
+    for (const auto& [S, I] : PageMap) {
+      Put64(P, S);
+      Put64(P, static_cast<uint64_t>(I));
+    }
+    Put64(P, OwnSize);
+    Put64(P, static_cast<uint64_t>(PageMapPage));
+    return P;
+  };
+  uint64_t PageMapCompressed = 0;
+  const Bytes Trial = SystemPage(MapBytes(0), PageMapCompressed);
+  Pairs = MapBytes(Trial.size());
+  AddPage(SystemPage(Pairs, PageMapCompressed));
+  // The header record, its first 232 bytes as one literal run.
+  Bytes Record(272, 0);
+  const auto Set = [&](size_t At, uint64_t V) {
+    for (int K = 0; K < 8; ++K) Record[At + K] = static_cast<uint8_t>(V >> (8 * K));
+  };
+  Set(24, 1);
+  Set(56, PageMapOffset);
+  Set(80, PageMapCompressed);
+  Set(88, Pairs.size());
+  Set(104, static_cast<uint64_t>(Id));
+  Set(176, SectionMapCompressed);
+  Set(192, static_cast<uint64_t>(SectionMapPage));
+  Set(200, Map.size());
+  Set(216, 1);
+  const Bytes Packed = CompressAC1021(Bytes(Record.begin(), Record.begin() + 232));
+  Bytes Head(717, 0);
+  for (int K = 0; K < 4; ++K) {
+    Head[24 + K] = static_cast<uint8_t>(Packed.size() >> (8 * K));
+    Head[28 + K] = static_cast<uint8_t>(Packed.size() >> (8 * K));
+  }
+  std::copy(Packed.begin(), Packed.end(), Head.begin() + 32);
+  const Bytes Words = Interleave(Head, 239, 3);
+  std::copy(Words.begin(), Words.begin() + 765, Out.begin() + 0x80);
+  return Out;
 }
 
 }  // namespace dwgw

@@ -285,3 +285,132 @@ TEST(DwgPages, Ac1018DamagedMapsAreErrorsNamingTheFile) {
     }
   }
 }
+
+// --- AC1021 ---------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<Byte> Pages21(const std::vector<Byte>& Source, size_t OutLength) {
+  std::vector<Byte> Out(OutLength, 0);
+  TcdDwg2007Decompressor D;
+  Out.resize(D.Decompress(Source.data(), Source.size(), OutLength, Out.data()));
+  return Out;
+}
+
+std::string Pages21Fault(const std::vector<Byte>& Source, size_t OutLength) {
+  std::vector<Byte> Out(OutLength, 0);
+  try {
+    TcdDwg2007Decompressor D;
+    D.Decompress(Source.data(), Source.size(), OutLength, Out.data());
+  } catch (const EdwgError& E) {
+    return E.Message();
+  }
+  return {};
+}
+
+std::vector<Byte> Pages21Count(size_t N, size_t From = 0) {
+  std::vector<Byte> V(N);
+  for (size_t K = 0; K < N; ++K) V[K] = static_cast<Byte>(From + K);
+  return V;
+}
+
+}  // namespace
+
+TEST(DwgPages, Ac1021CodeWordsAndDecompressorCases) {
+  EXPECT_THROW(TcdRSCoder(7, 2), EdwgError);
+  EXPECT_THROW(TcdRSCoder(8, 9), EdwgError);
+  EXPECT_EQ(TcdRSCoder(8, 2).DataBytes(), 251);
+  // 765 bytes 0, 1, 2, ... as three code words of 239 data bytes.
+  std::vector<Byte> Source(765);
+  for (size_t K = 0; K < Source.size(); ++K) Source[K] = static_cast<Byte>(K % 251);
+  std::vector<Byte> Plain(717, 0);
+  EXPECT_EQ(DeinterleaveRSBlocks(Plain.data(), Source.data(), Plain.size(), TcdRSCoder(8, 8), 3, Source.size()), 717u);
+  EXPECT_EQ(Plain[0], 0);
+  EXPECT_EQ(Plain[1], 3);
+  EXPECT_EQ(Plain[2], 6);
+  EXPECT_EQ(Plain[239], 1);
+  EXPECT_EQ(Plain[478], 2);
+  // A code word that would pass the source is not taken.
+  EXPECT_EQ(DeinterleaveRSBlocks(Plain.data(), Source.data(), Plain.size(), TcdRSCoder(8, 8), 3, 764), 478u);
+
+  // 33 literal bytes: a block of 32 with its 8-byte groups end for end, then
+  // byte 32 as it is.
+  std::vector<Byte> Expected;
+  for (size_t G : {24u, 16u, 8u, 0u})
+    for (size_t K = 0; K < 8; ++K) Expected.push_back(static_cast<Byte>(G + K));
+  Expected.push_back(32);
+  EXPECT_EQ(Pages21(PagesJoin({{0x0F, 0x0A}, Pages21Count(33)}), 100), Expected);
+  // Literal length 0x17 + 0xFF + 0xFFFF + 3.
+  const size_t Long = 0x17 + 0xFF + 0xFFFF + 3;
+  EXPECT_EQ(Pages21(PagesJoin({{0x0F, 0xFF, 0xFF, 0xFF, 0x03, 0x00}, std::vector<Byte>(Long, 7)}), Long + 10).size(),
+            Long);
+  // 0x45 0x28: a match of 4 bytes from 86 back, after a run of 86.
+  std::vector<Byte> Run = Pages21Count(86);
+  const std::vector<Byte> Out = Pages21(PagesJoin({{0x0F, 86 - 0x17}, Run, {0x45, 0x28}}), 200);
+  ASSERT_EQ(Out.size(), 90u);
+  EXPECT_EQ(std::vector<Byte>(Out.begin() + 86, Out.end()), std::vector<Byte>(Out.begin(), Out.begin() + 4));
+  // The short form at the start: 3 literal bytes (reversed when stored).
+  EXPECT_EQ(Pages21({0x20, 0x00, 0x03, 'c', 'b', 'a'}, 10), PagesText("abc"));
+  // Hostile data.
+  EXPECT_EQ(Pages21Fault(PagesJoin({{0x00}, Pages21Count(8), {0x45, 0x28}}), 100), DwgPageBackDistance);
+  EXPECT_EQ(Pages21Fault(PagesJoin({{0x05}, Pages21Count(3)}), 100), DwgPageLiteralPastSource);
+  EXPECT_EQ(Pages21Fault(PagesJoin({{0x00}, Pages21Count(8), {0x20}}), 100), DwgPageLengthPastSource);
+  EXPECT_EQ(Pages21Fault({0x0F, 0xFF, 0xFF, 0xFF}, 100), DwgPageLengthPastSource);
+  EXPECT_EQ(Pages21Fault({0x2F, 0x00}, 100), DwgPageLengthPastSource);
+  // A run past the destination ends the page early.
+  EXPECT_EQ(Pages21(PagesJoin({{0x0F, 10}, Pages21Count(33)}), 20).size(), 0u);
+}
+
+TEST(DwgPages, Ac1021WriterFilesReadAsTheirAc1015Form) {
+  const std::string Reference = PagesDump(dwgw::EntitySampleFile("AC1015"));
+  EXPECT_EQ(PagesDump(dwgw::EntitySampleFile("AC1021")), Reference);
+  dwgw::TFileWriter W = PagesLines("AC1021", 300);
+  W.GapBytes = 0x200;
+  W.PageSize = 0x200;
+  TcdDWGConverter C;
+  PagesLoad(C, W.Build());
+  EXPECT_TRUE(C.LoadNotes().Empty()) << PagesNotes(C);
+  dwgw::TFileWriter R = PagesLines("AC1015", 300);
+  EXPECT_EQ(DumpDxfDrawing(C), PagesDump(R.Build()));
+  EXPECT_TRUE(C.Header().MEASUREMENT);
+}
+
+TEST(DwgPages, Ac1021DamagedPagesAndHeaders) {
+  dwgw::TFileWriter W = PagesLines("AC1021", 300);
+  W.PageSize = 0x400;
+  const dwgw::Bytes Clean = W.Build();
+  const dwgw::TFileWriter::TPage* Victim = nullptr;
+  size_t ObjectPages = 0;
+  for (const auto& P : W.Pages)
+    if (P.Section == "AcDb:AcDbObjects" && ++ObjectPages == 2) Victim = &P;
+  ASSERT_NE(Victim, nullptr);
+  // The first code word's first two bytes: a literal run longer than the page.
+  dwgw::Bytes File = Clean;
+  File[Victim->Offset] = 0x0F;
+  File[Victim->Offset + Victim->Length / 255] = 0xF0;
+  TcdDWGConverter C;
+  PagesLoad(C, File);
+  const TcdLoadNote* Note = C.LoadNotes().Find(DwgNoteDamagedPage);
+  ASSERT_NE(Note, nullptr) << PagesNotes(C);
+  EXPECT_EQ(Note->FirstPlace, static_cast<Integer>(Victim->Offset));
+  EXPECT_NE(Note->FirstName.find("AcDb:AcDbObjects page"), std::string::npos) << Note->FirstName;
+  // The header's compressed size above 272.
+  File = Clean;
+  File[0x80 + 24 * 3] = 0x11;
+  File[0x80 + 25 * 3] = 0x01;
+  TcdDWGConverter D;
+  try {
+    PagesLoad(D, File, "head.dwg");
+    FAIL() << "no error";
+  } catch (const EdwgError& E) {
+    EXPECT_EQ(E.Message(), "head.dwg: Error in DWG 2007 header");
+  }
+  // Cut anywhere: an error or fewer objects, never a crash.
+  for (size_t Cut = 0x480; Cut < Clean.size(); Cut += 211) {
+    TcdDWGConverter E;
+    try {
+      PagesLoad(E, dwgw::Bytes(Clean.begin(), Clean.begin() + static_cast<std::ptrdiff_t>(Cut)));
+    } catch (const Exception&) {
+    }
+  }
+}
