@@ -129,6 +129,9 @@ public:
   Single ArrowSize() const { return FArrowSize; }
   Cardinal NextHandle = 0;
   bool SkipLayouts = false;
+  // Set when the object loop starts: the first view port record named
+  // "*ACTIVE" becomes the drawing's active one and clears it.
+  bool ActiveVportPending = false;
   // Progress: stage (0 start, 1 running, 2 end), done, total; sent once per
   // percent.
   std::function<void(Integer Stage, Integer Percent)> OnProgress;
