@@ -1,6 +1,7 @@
 #include "cad/io/dwg/DWGConverter.h"
 
 #include "cad/io/DXF.h"
+#include "cad/io/dwg/DWG12.h"
 #include "cad/io/dwg/DWGPages.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "platform/classes/Streams.h"
@@ -48,7 +49,10 @@ TdwgLoadResult ReadDwgSource(TcdDWGConverter& Converter,
   Converter.ClearStop();
   {
     TcdDXFConverterRead Read(&Converter, nullptr);
-    TdwgReader Reader(&Converter);
+    // Release 12 and older: byte records of their own.
+    std::unique_ptr<TdwgReader> Own = Result.Version <= 3 ? std::make_unique<Tdwg12Reader>(&Converter)
+                                                          : std::make_unique<TdwgReader>(&Converter);
+    TdwgReader& Reader = *Own;
     Reader.SetVersion(Result.Version);
     // Paged files are read in their rebuilt form; the drawing keeps the
     // file's own bytes (saving the picture writes those).

@@ -41,7 +41,7 @@ Byte DwgVersionFromTag(const std::string& Tag) {
   throw EdwgError(std::string(Text) + " \"" + Tag + "\"");
 }
 
-bool DwgVersionReadable(Byte Version) { return Version >= DwgR13 && Version <= DwgR2007; }
+bool DwgVersionReadable(Byte Version) { return Version <= DwgR2007 && Version != 2; }
 
 std::string DwgNoteText(const TcdLoadNote& Note) {
   std::string S = std::to_string(Note.Count) + " " + Note.Kind;

@@ -41,7 +41,7 @@ inline constexpr Integer DwgMaxReadDepth = 256;
 // The version index of a tag ("AC1015" -> 6); EdwgError for a tag that is
 // not a known version, with the tag quoted.
 Byte DwgVersionFromTag(const std::string& Tag);
-// Release-12 family (0, 1, 3) or an index this reader does not read yet.
+// Whether a version index is read (every one from AC1003 to AC1021).
 bool DwgVersionReadable(Byte Version);
 
 // A note of the converter as a sentence: "12 objects unreadable, the first

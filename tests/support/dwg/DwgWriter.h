@@ -216,6 +216,71 @@ Bytes CompressAC1021(const Bytes& Data);
 // The 128 header bytes of AC1018 scrambled (or unscrambled: the same).
 void ScrambleAC1018Header(uint8_t* Header, size_t Length);
 
+// --- Release 12 ------------------------------------------------------------------------
+
+// Little-endian fields of the byte records.
+void PutRC(Bytes& Out, uint8_t Value);
+void PutRS(Bytes& Out, int16_t Value);
+void PutRL(Bytes& Out, uint32_t Value);
+void PutRD(Bytes& Out, double Value);
+// An RS length and the bytes (Stated: another length than the bytes').
+void PutText(Bytes& Out, const std::string& Text, int Stated = -1);
+
+// An entity record: the 8-byte header (its length filled in), Common (the
+// fields the flags announce) and Data.
+Bytes R12Record(uint8_t Type, uint8_t Flags, int16_t Layer, uint16_t Options, const Bytes& Common,
+                const Bytes& Data);
+
+// A release-12 file: the header, the line-type, layer, block-name and view
+// port tables, then the block section and the entity section.
+class TR12Writer {
+public:
+  // "AC1009" (or "AC1006", "AC1003": line types take an RC index, colours
+  // sit at layer offset 33, the dash count at line-type offset 82).
+  explicit TR12Writer(std::string Tag = "AC1009");
+  int Version() const { return FVersion; }
+
+  struct TLineType {
+    std::string Name;
+    std::vector<double> Dashes;
+    int Announced = -1;  // the dash count stored (-1: the dashes')
+  };
+  struct TLayer {
+    std::string Name;
+    int16_t Color = 7;
+    int16_t LineType = 0;
+    uint8_t Flags = 0;
+  };
+  struct TBlockName {
+    std::string Name;
+    uint8_t Flags = 0;
+    size_t Record = 0;  // the index of its block record in BlockRecords
+  };
+  std::vector<TLineType> LineTypes;
+  std::vector<TLayer> Layers{{"0", 7, 0, 0}};
+  std::vector<TBlockName> BlockNames;
+  std::vector<Bytes> BlockRecords;
+  std::vector<Bytes> Entities;
+  // The view direction of the active view port (AC1009).
+  double ViewDirection[3] = {0, 0, 1};
+  // Store 0 as the block section's end (it runs to the file's end).
+  bool ZeroBlockEnd = false;
+
+  Bytes Build();
+  // Where the entity section began in the last Build.
+  size_t EntityStart() const { return FEntityStart; }
+
+private:
+  std::string FTag;
+  int FVersion;
+  size_t FEntityStart = 0;
+};
+
+// The entities of EntitySampleFile that release 12 has (line, arc, circle,
+// point, 3-D face, solid, text, the 2-D polyline with its vertices), in
+// the same order, as a release-12 file.
+Bytes R12SampleFile();
+
 // Writes Data to Path.
 void WriteFile(const std::string& Path, const Bytes& Data);
 
