@@ -12,6 +12,7 @@
 // "per_our_dxf" (the goal: both at most 1).
 #include "cad/io/DXF.h"
 #include "cad/io/dwg/DWGConverter.h"
+#include "cad/io/dwg/DWGPages.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
@@ -33,6 +34,8 @@
 #include <memory>
 #include <numeric>
 #include <random>
+
+#include <zlib.h>
 
 namespace {
 
@@ -257,7 +260,209 @@ void BM_LoadDwgEntities(benchmark::State& State) {
   State.counters["our_dxf_ms"] = OurDxf * 1000 / static_cast<double>(State.iterations());
 }
 
+// --- Paged and release-12 files ---------------------------------------------------------------
+
+// The drawing of BM_LoadDwgEntities (the same random entities) as Tag:
+// "AC1015", "AC1018", "AC1021" through the object writer, "AC1009" as byte
+// records (the light-weight polylines become 2-D polylines of 10 vertices).
+dwgw::Bytes VersionDrawing(const std::string& Tag, size_t Count) {
+  static std::map<std::string, dwgw::Bytes> Files;
+  dwgw::Bytes& File = Files[Tag];
+  if (!File.empty()) return File;
+  std::mt19937 Random(7);
+  std::uniform_real_distribution<double> U(0, 1000);
+  const bool R12 = Tag == "AC1009";
+  dwgw::TFileWriter W(R12 ? "AC1015" : Tag);
+  dwgw::TR12Writer W12;
+  const int V = W.Version();
+  dwgw::TEntityCommon Common;
+  const auto Rd = [](dwgw::Bytes& B, std::initializer_list<double> Values) {
+    for (double X : Values) dwgw::PutRD(B, X);
+  };
+  for (size_t K = 0; K < Count; ++K) {
+    const uint32_t Handle = static_cast<uint32_t>(0x100 + K);
+    const size_t Kind = K % 10;
+    const double X = U(Random), Y = U(Random);
+    dwgw::Bytes D;
+    if (Kind < 4) {
+      const double X1 = U(Random), Y1 = U(Random);
+      if (R12) {
+        Rd(D, {X, Y, 0, X1, Y1, 0});
+        W12.Entities.push_back(dwgw::R12Record(1, 0, 0, 0, {}, D));
+        continue;
+      }
+      W.Objects.push_back(dwgw::EntityObject(V, Handle, 19, Common, [=](dwgw::TBitWriter& B) {
+        B.B(1);
+        B.RD(X);
+        B.DD(X1, X);
+        B.RD(Y);
+        B.DD(Y1, Y);
+        B.BT(0, V);
+        B.BE(0, 0, 1, V);
+      }));
+    } else if (Kind < 6) {
+      const double R = 1 + U(Random) / 100, A0 = U(Random) * 0.36, A1 = U(Random) * 0.36;
+      const bool Arc = Kind == 4;
+      if (R12) {
+        Rd(D, {X, Y, R});
+        if (Arc) Rd(D, {A0 * BenchPi / 180, A1 * BenchPi / 180});
+        W12.Entities.push_back(dwgw::R12Record(Arc ? 8 : 3, 0, 0, 0, {}, D));
+        continue;
+      }
+      W.Objects.push_back(dwgw::EntityObject(V, Handle, Arc ? 17 : 18, Common, [=](dwgw::TBitWriter& B) {
+        B.BD3(X, Y, 0);
+        B.BD(R);
+        B.BT(0, V);
+        B.BE(0, 0, 1, V);
+        if (Arc) {
+          B.BD(A0 * BenchPi / 180);
+          B.BD(A1 * BenchPi / 180);
+        }
+      }));
+    } else if (Kind < 8) {
+      std::vector<std::pair<double, double>> Points;
+      for (int P = 0; P < 10; ++P) Points.push_back({X + U(Random) / 10, Y + U(Random) / 10});
+      if (R12) {
+        W12.Entities.push_back(dwgw::R12Record(19, 0, 0, 0, {}, {}));
+        for (const auto& [PX, PY] : Points) {
+          D.clear();
+          Rd(D, {PX, PY});
+          W12.Entities.push_back(dwgw::R12Record(20, 0, 0, 0, {}, D));
+        }
+        W12.Entities.push_back(dwgw::R12Record(17, 0, 0, 0, {}, {}));
+        continue;
+      }
+      W.Objects.push_back(dwgw::EntityObject(V, Handle, 77, Common, [=](dwgw::TBitWriter& B) {
+        B.BS(0);
+        B.BL(10);
+        B.RD2(Points[0].first, Points[0].second);
+        for (size_t P = 1; P < Points.size(); ++P) {
+          B.DD(Points[P].first, Points[P - 1].first);
+          B.DD(Points[P].second, Points[P - 1].second);
+        }
+      }));
+    } else {
+      const std::string Text = "Station " + std::to_string(K);
+      if (R12) {
+        Rd(D, {X, Y, 2.5});
+        dwgw::PutText(D, Text);
+        W12.Entities.push_back(dwgw::R12Record(7, 0, 0, 0, {}, D));
+        continue;
+      }
+      W.Objects.push_back(dwgw::EntityObject(V, Handle, 1, Common, [=](dwgw::TBitWriter& B) {
+        B.RC(0xFF);
+        B.RD2(X, Y);
+        B.BE(0, 0, 1, V);
+        B.BT(0, V);
+        B.RD(2.5);
+        B.Text(Text);
+      }, [](dwgw::TBitWriter& B) { B.H(5, 0); }));
+    }
+  }
+  File = R12 ? W12.Build() : W.Build();
+  return File;
+}
+
+double BenchLoad(const dwgw::Bytes& File, size_t& Entities) {
+  TMemoryStream Stream;
+  Stream.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
+  Stream.SetPosition(0);
+  TcdDWGConverter Converter;
+  const auto Start = std::chrono::steady_clock::now();
+  LoadDwgStream(Converter, &Stream, "bench.dwg");
+  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  Entities = BenchModelCount(Converter);
+  return Seconds;
+}
+
+// The 200,000-entity drawing as AC1018, AC1021 and release 12 beside its
+// AC1015 form, loaded in the same iterations. Goals: "ac1018_per_ac1015" and
+// "ac1021_per_ac1015" at most 1.3, "r12_per_ac1015" at most 1.
+void BM_LoadDwgVersions(benchmark::State& State) {
+  const size_t Count = static_cast<size_t>(State.range(0));
+  const char* Tags[] = {"AC1015", "AC1018", "AC1021", "AC1009"};
+  double Seconds[4] = {};
+  size_t Entities[4] = {};
+  // Each file once before the timing: the first load of a process pays for
+  // the allocator's first pages.
+  for (int K = 0; K < 4; ++K) BenchLoad(VersionDrawing(Tags[K], Count), Entities[K]);
+  for (auto _ : State) {
+    for (int K = 0; K < 4; ++K) Seconds[K] += BenchLoad(VersionDrawing(Tags[K], Count), Entities[K]);
+    State.SetIterationTime(Seconds[0] / static_cast<double>(State.iterations() + 1));
+  }
+  for (int K = 0; K < 4; ++K)
+    if (Entities[K] != Count)
+      State.SkipWithError((std::string(Tags[K]) + ": " + std::to_string(Entities[K]) + " entities").c_str());
+  const double Its = static_cast<double>(State.iterations());
+  State.counters["ac1015_ms"] = Seconds[0] * 1000 / Its;
+  State.counters["ac1018_per_ac1015"] = Seconds[1] / Seconds[0];
+  State.counters["ac1021_per_ac1015"] = Seconds[2] / Seconds[0];
+  State.counters["r12_per_ac1015"] = Seconds[3] / Seconds[0];
+  State.counters["ac1018_mb"] = static_cast<double>(VersionDrawing("AC1018", Count).size()) / 1e6;
+}
+
+// Both page decompressors beside zlib's uncompress on the same output: the
+// AC1015 form of the drawing above (its bytes once), decompressed page by
+// page (0x7400 bytes each) as the readers do; zlib inflates the same bytes
+// in one call. Goal: "ac1018_per_zlib" and "ac1021_per_zlib" at most 1. The
+// writer's AC1021 pages are one literal run each (its shuffled copy).
+void BM_PageDecompressors(benchmark::State& State) {
+  const dwgw::Bytes& Plain = VersionDrawing("AC1015", 200000);
+  constexpr size_t PageBytes = 0x7400;
+  std::vector<dwgw::Bytes> Pages18, Pages21;
+  for (size_t At = 0; At < Plain.size(); At += PageBytes) {
+    const dwgw::Bytes Chunk(Plain.begin() + static_cast<std::ptrdiff_t>(At),
+                            Plain.begin() + static_cast<std::ptrdiff_t>(std::min(Plain.size(), At + PageBytes)));
+    Pages18.push_back(dwgw::CompressAC1018(Chunk));
+    Pages21.push_back(dwgw::CompressAC1021(Chunk));
+  }
+  uLongf ZipSize = compressBound(static_cast<uLong>(Plain.size()));
+  std::vector<Bytef> Zip(ZipSize);
+  compress2(Zip.data(), &ZipSize, Plain.data(), static_cast<uLong>(Plain.size()), 6);
+  std::vector<Byte> Out(Plain.size());
+  double T18 = 0, T21 = 0, TZip = 0;
+  using TClock = std::chrono::steady_clock;
+  for (auto _ : State) {
+    auto Start = TClock::now();
+    for (size_t P = 0; P < Pages18.size(); ++P) {
+      const size_t At = P * PageBytes;
+      DecompressAC1018(Pages18[P].data(), Pages18[P].size(), Out.data() + At, std::min(PageBytes, Out.size() - At));
+    }
+    T18 += std::chrono::duration<double>(TClock::now() - Start).count();
+    benchmark::DoNotOptimize(Out.data());
+    Start = TClock::now();
+    for (size_t P = 0; P < Pages21.size(); ++P) {
+      const size_t At = P * PageBytes;
+      TcdDwg2007Decompressor D;
+      D.Decompress(Pages21[P].data(), Pages21[P].size(), std::min(PageBytes, Out.size() - At), Out.data() + At);
+    }
+    T21 += std::chrono::duration<double>(TClock::now() - Start).count();
+    benchmark::DoNotOptimize(Out.data());
+    Start = TClock::now();
+    uLongf Length = static_cast<uLongf>(Out.size());
+    uncompress(Out.data(), &Length, Zip.data(), ZipSize);
+    TZip += std::chrono::duration<double>(TClock::now() - Start).count();
+    benchmark::DoNotOptimize(Out.data());
+    State.SetIterationTime(T18 / static_cast<double>(State.iterations() + 1));
+  }
+  if (!std::equal(Out.begin(), Out.end(), Plain.begin())) State.SkipWithError("zlib gave other bytes");
+  const double Its = static_cast<double>(State.iterations());
+  State.counters["output_mb"] = static_cast<double>(Plain.size()) / 1e6;
+  State.counters["zlib_ms"] = TZip * 1000 / Its;
+  State.counters["ac1018_ms"] = T18 * 1000 / Its;
+  State.counters["ac1021_ms"] = T21 * 1000 / Its;
+  State.counters["ac1018_per_zlib"] = T18 / TZip;
+  State.counters["ac1021_per_zlib"] = T21 / TZip;
+  State.counters["ac1018_ratio"] = [&] {
+    size_t N = 0;
+    for (const auto& P : Pages18) N += P.size();
+    return static_cast<double>(N) / static_cast<double>(Plain.size());
+  }();
+}
+
 }  // namespace
 
+BENCHMARK(BM_PageDecompressors)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDwgVersions)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDwgEntities)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectMapParseAndSort)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
