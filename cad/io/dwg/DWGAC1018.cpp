@@ -148,8 +148,10 @@ std::vector<Byte> DecompressSystemPage(const Byte* File, size_t Size, UInt64 At,
   const Byte* Head = File + At;
   const UInt64 Decompressed = Get32(Head + 4);
   const UInt64 Compressed = Get32(Head + 8);
-  // A system page's output is bounded by what its source can give.
-  if (Decompressed > Compressed * DwgMostSectionBytesPerFileByte + 0x10000)
+  // A system page's output is bounded by what its source (inside the file)
+  // can give.
+  const UInt64 Available = std::min<UInt64>(Compressed, Size - At - 20);
+  if (Decompressed > Available * DwgMostSectionBytesPerFileByte + 0x10000)
     Damaged(Format("the %s page at offset 0x%x states %d bytes from %d", {What, static_cast<Int64>(At),
                                                                             static_cast<Int64>(Decompressed),
                                                                             static_cast<Int64>(Compressed)}));

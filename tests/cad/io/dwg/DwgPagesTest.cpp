@@ -266,6 +266,23 @@ TEST(DwgPages, Ac1018DamagedMapsAreErrorsNamingTheFile) {
     EXPECT_EQ(E.Message().rfind("nomap.dwg: ", 0), 0u) << E.Message();
     EXPECT_NE(E.Message().find("not in the page map"), std::string::npos) << E.Message();
   }
+  // A page map stating 2 GB from a compressed size past the file: refused
+  // before anything is allocated (found by the fuzzer).
+  File = Clean;
+  std::memcpy(Header, File.data() + 0x80, 0x80);
+  DescrambleAC1018Header(Header, 0x80);
+  const size_t MapAt = 0x100 + (Header[0x54] | Header[0x55] << 8 | Header[0x56] << 16);
+  for (int K = 0; K < 4; ++K) {
+    File[MapAt + 4 + K] = static_cast<uint8_t>(0x7FFFFFF0u >> (8 * K));
+    File[MapAt + 8 + K] = 0xFF;
+  }
+  TcdDWGConverter Big;
+  try {
+    PagesLoad(Big, File, "big.dwg");
+    FAIL() << "no error";
+  } catch (const EdwgError& E) {
+    EXPECT_NE(E.Message().find("page map"), std::string::npos) << E.Message();
+  }
   // A scrambled header that is none.
   File = Clean;
   File[0x80] ^= 0xFF;
