@@ -244,7 +244,7 @@ Bytes TFileWriter::PackAC1018(const std::vector<std::pair<std::string, Bytes>>& 
     Add32(Map, 1);
     Add32(Map, StoredPages ? 1 : 2);
     Add32(Map, Id++);
-    Add32(Map, 0);
+    Add32(Map, EncryptedSections ? 1 : 0);
     char Field[64] = {};
     std::strncpy(Field, Name.c_str(), 63);
     Map.insert(Map.end(), Field, Field + 64);

@@ -169,8 +169,10 @@ public:
   // after the first data page.
   uint32_t PageSize = 0x7400;
   uint32_t GapBytes = 0;
-  // AC1018: write the pages stored (compressed flag 1) instead of compressed.
+  // AC1018: write the pages stored (compressed flag 1) instead of compressed;
+  // mark the sections encrypted (flag 1).
   bool StoredPages = false;
+  bool EncryptedSections = false;
   // Of the last paged Build: each data page's section name, file offset of
   // its data and its length there; and each section's data size.
   struct TPage {

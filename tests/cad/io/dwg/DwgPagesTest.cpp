@@ -283,6 +283,16 @@ TEST(DwgPages, Ac1018DamagedMapsAreErrorsNamingTheFile) {
   } catch (const EdwgError& E) {
     EXPECT_NE(E.Message().find("page map"), std::string::npos) << E.Message();
   }
+  // Encrypted sections are refused, naming the section.
+  dwgw::TFileWriter Locked = PagesLines("AC1018", 10);
+  Locked.EncryptedSections = true;
+  TcdDWGConverter L;
+  try {
+    PagesLoad(L, Locked.Build(), "locked.dwg");
+    FAIL() << "no error";
+  } catch (const EdwgError& E) {
+    EXPECT_EQ(E.Message(), "locked.dwg: The section AcDb:Header is encrypted");
+  }
   // A scrambled header that is none.
   File = Clean;
   File[0x80] ^= 0xFF;
@@ -411,6 +421,14 @@ TEST(DwgPages, Ac1021DamagedPagesAndHeaders) {
   ASSERT_NE(Note, nullptr) << PagesNotes(C);
   EXPECT_EQ(Note->FirstPlace, static_cast<Integer>(Victim->Offset));
   EXPECT_NE(Note->FirstName.find("AcDb:AcDbObjects page"), std::string::npos) << Note->FirstName;
+  // The pages after it keep their places: only the objects of that page
+  // (and one across its edges) are lost.
+  const std::string Dump = DumpDxfDrawing(C);
+  const size_t At = Dump.find("\nC LINE ");
+  ASSERT_NE(At, std::string::npos);
+  const int Lines = std::stoi(Dump.substr(At + 8));
+  EXPECT_GT(Lines, 240);
+  EXPECT_LT(Lines, 300);
   // The header's compressed size above 272.
   File = Clean;
   File[0x80 + 24 * 3] = 0x11;
