@@ -596,18 +596,49 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
       const bool SavedSkip = SkipLayouts;
       FCurrent = std::monostate{};
       SkipLayouts = true;
+      FBlocksBeingRead.push_back(E);
       try {
         ReadObjectRange(static_cast<size_t>(FirstPair), static_cast<size_t>(LastPair),
                         List ? &Decoder.OwnedHandles : nullptr, true);
       } catch (...) {
         FCurrent = SavedCurrent;
         SkipLayouts = SavedSkip;
+        FBlocksBeingRead.pop_back();
         throw;
       }
       FCurrent = SavedCurrent;
       SkipLayouts = SavedSkip;
+      FBlocksBeingRead.pop_back();
+      ReleaseWaitingInserts(E);
     }
   }
-  if (!dynamic_cast<TcdDXFProxy*>(E)) FConverter->FinishEntityLoading(E);
+  const bool Waiting = std::any_of(FWaitingInserts.begin(), FWaitingInserts.end(),
+                                   [E](const auto& W) { return W.first == E; });
+  if (!Waiting && !dynamic_cast<TcdDXFProxy*>(E)) FConverter->FinishEntityLoading(E);
   return E;
+}
+
+bool TdwgReader::BlockBeingRead(const TcdDXFEntity* Block) const {
+  return std::find(FBlocksBeingRead.begin(), FBlocksBeingRead.end(), Block) != FBlocksBeingRead.end();
+}
+
+void TdwgReader::WaitForBlock(TcdDXFInsert* Insert, TcdDXFBlock* Block) {
+  FWaitingInserts.emplace_back(Insert, Block);
+}
+
+void TdwgReader::ReleaseWaitingInserts(const TcdDXFEntity* Block) {
+  std::vector<TcdDXFInsert*> Ready;
+  for (auto It = FWaitingInserts.begin(); It != FWaitingInserts.end();) {
+    if (It->second == Block) {
+      It->first->SetBlock(It->second);
+      // Looked at again when the block is finished: one inside the block
+      // meets it being finished, and the model cuts the cycle.
+      It->first->SetDeferredConverter(FConverter);
+      Ready.push_back(It->first);
+      It = FWaitingInserts.erase(It);
+    } else {
+      ++It;
+    }
+  }
+  for (TcdDXFInsert* I : Ready) FConverter->FinishEntityLoading(I);
 }
