@@ -384,7 +384,9 @@ double BenchLoad(const dwgw::Bytes& File, size_t& Entities) {
 
 // The 200,000-entity drawing as AC1018, AC1021 and release 12 beside its
 // AC1015 form, loaded in the same iterations. Goals: "ac1018_per_ac1015" and
-// "ac1021_per_ac1015" at most 1.3, "r12_per_ac1015" at most 1.
+// "ac1021_per_ac1015" at most 1.3, "r12_per_ac1015" at most 1. The machine's
+// other work makes single loads vary by tens of percent: the sums over the
+// iterations are compared.
 void BM_LoadDwgVersions(benchmark::State& State) {
   const size_t Count = static_cast<size_t>(State.range(0));
   const char* Tags[] = {"AC1015", "AC1018", "AC1021", "AC1009"};
@@ -393,9 +395,17 @@ void BM_LoadDwgVersions(benchmark::State& State) {
   // Each file once before the timing: the first load of a process pays for
   // the allocator's first pages.
   for (int K = 0; K < 4; ++K) BenchLoad(VersionDrawing(Tags[K], Count), Entities[K]);
+  // The order turns with each iteration, so that no version always loads
+  // first (or after the largest drawing was freed).
+  int Turn = 0;
   for (auto _ : State) {
-    for (int K = 0; K < 4; ++K) Seconds[K] += BenchLoad(VersionDrawing(Tags[K], Count), Entities[K]);
-    State.SetIterationTime(Seconds[0] / static_cast<double>(State.iterations() + 1));
+    const auto Start = std::chrono::steady_clock::now();
+    for (int J = 0; J < 4; ++J) {
+      const int K = (J + Turn) % 4;
+      Seconds[K] += BenchLoad(VersionDrawing(Tags[K], Count), Entities[K]);
+    }
+    ++Turn;
+    State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
   }
   for (int K = 0; K < 4; ++K)
     if (Entities[K] != Count)
@@ -634,7 +644,7 @@ void BM_LoadDwgBlocks(benchmark::State& State) {
 }  // namespace
 
 BENCHMARK(BM_PageDecompressors)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadDwgVersions)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDwgVersions)->Arg(200000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDwgBlocks)->Arg(100000)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDwgEntities)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectMapParseAndSort)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
