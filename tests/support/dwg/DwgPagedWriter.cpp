@@ -478,9 +478,9 @@ Bytes TFileWriter::PackAC1021(const std::vector<std::pair<std::string, Bytes>>& 
   Set(56, PageMapOffset);
   Set(80, PageMapCompressed);
   Set(88, Pairs.size());
-  Set(104, static_cast<uint64_t>(Id));
+  Set(104, HeaderMaxPageId ? HeaderMaxPageId : static_cast<uint64_t>(Id));
   Set(176, SectionMapCompressed);
-  Set(192, static_cast<uint64_t>(SectionMapPage));
+  Set(192, HeaderSectionMapPage ? HeaderSectionMapPage : static_cast<uint64_t>(SectionMapPage));
   Set(200, Map.size());
   Set(216, 1);
   const Bytes Packed = CompressAC1021(Bytes(Record.begin(), Record.begin() + 232));

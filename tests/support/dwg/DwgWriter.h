@@ -173,6 +173,10 @@ public:
   // mark the sections encrypted (flag 1).
   bool StoredPages = false;
   bool EncryptedSections = false;
+  // AC1021: the header record's section-map page id and maximum page id
+  // (0: the true ones).
+  uint64_t HeaderSectionMapPage = 0;
+  uint64_t HeaderMaxPageId = 0;
   // Of the last paged Build: each data page's section name, file offset of
   // its data and its length there; and each section's data size.
   struct TPage {

@@ -440,6 +440,24 @@ TEST(DwgPages, Ac1021DamagedPagesAndHeaders) {
   } catch (const EdwgError& E) {
     EXPECT_EQ(E.Message(), "head.dwg: Error in DWG 2007 header");
   }
+  // A maximum page id of 2^62 sizes nothing; a section-map page the page
+  // map lacks is an error naming the file.
+  dwgw::TFileWriter Huge = PagesLines("AC1021", 20);
+  Huge.HeaderMaxPageId = uint64_t{1} << 62;
+  TcdDWGConverter H;
+  PagesLoad(H, Huge.Build());
+  EXPECT_TRUE(H.LoadNotes().Find(DwgNoteDamagedPage) == nullptr);
+  EXPECT_EQ(H.LayoutAt(0)->Block()->CountChildEntities(), 20);
+  dwgw::TFileWriter Lost = PagesLines("AC1021", 20);
+  Lost.HeaderSectionMapPage = 999;
+  TcdDWGConverter L;
+  try {
+    PagesLoad(L, Lost.Build(), "lost.dwg");
+    FAIL() << "no error";
+  } catch (const EdwgError& E) {
+    EXPECT_EQ(E.Message().rfind("lost.dwg: ", 0), 0u) << E.Message();
+    EXPECT_NE(E.Message().find("not in the page map"), std::string::npos) << E.Message();
+  }
   // Cut anywhere: an error or fewer objects, never a crash.
   for (size_t Cut = 0x480; Cut < Clean.size(); Cut += 211) {
     TcdDWGConverter E;

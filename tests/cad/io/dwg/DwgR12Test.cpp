@@ -233,3 +233,48 @@ TEST(DwgR12, OlderVersionsAndDamagedTables) {
     }
   }
 }
+
+TEST(DwgR12, AttributesPolylinesAndTheActiveView) {
+  dwgw::TR12Writer W;
+  W.ViewDirection[0] = 1;
+  dwgw::Bytes D;
+  dwgw::PutRD(D, 0);
+  dwgw::PutRD(D, 0);
+  W.BlockRecords = {dwgw::R12Record(12, 0, 0, 0, {}, D), R12Line(1), dwgw::R12Record(13, 0, 0, 0, {}, {})};
+  W.BlockNames = {{"B", 0, 0}};
+  dwgw::Bytes I;
+  dwgw::PutRS(I, 0);
+  dwgw::PutRD(I, 5);
+  dwgw::PutRD(I, 5);
+  dwgw::Bytes At;
+  dwgw::PutRD(At, 5);
+  dwgw::PutRD(At, 5);
+  dwgw::PutRD(At, 1);
+  dwgw::PutText(At, "42");
+  dwgw::PutText(At, "DEPTH");
+  dwgw::PutRC(At, 0);
+  dwgw::Bytes V;
+  dwgw::PutRD(V, 1);
+  dwgw::PutRD(V, 2);
+  // An insert with its attribute; a polyline of two vertices without its
+  // end of sequence, finished by the section's end.
+  W.Entities = {dwgw::R12Record(14, 0, 0, 0, {}, I), dwgw::R12Record(16, 0, 0, 0, {}, At),
+                dwgw::R12Record(19, 0, 0, 0, {}, {}), dwgw::R12Record(20, 0, 0, 0, {}, V),
+                dwgw::R12Record(20, 0, 0, 0, {}, V)};
+  TcdDWGConverter C;
+  R12Load(C, W.Build());
+  EXPECT_TRUE(C.NonPlanView);
+  const auto Model = R12Model(C);
+  ASSERT_EQ(Model.size(), 2u);
+  auto* Insert = dynamic_cast<TcdDXFInsert*>(Model[0]);
+  ASSERT_NE(Insert, nullptr);
+  EXPECT_EQ(Insert->Block(), C.BlockByName("B"));
+  ASSERT_EQ(Insert->CountChildEntities(), 1);
+  auto* Attribute = dynamic_cast<TcdDXFAttrib*>(Insert->ChildEntityAt(0));
+  ASSERT_NE(Attribute, nullptr);
+  EXPECT_EQ(Attribute->Tag(), "DEPTH");
+  EXPECT_EQ(Attribute->TextString(), "42");
+  auto* P = dynamic_cast<TcdDXFPolyline*>(Model[1]);
+  ASSERT_NE(P, nullptr);
+  EXPECT_EQ(P->CountChildEntities(), 2);
+}
