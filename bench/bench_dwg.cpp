@@ -10,8 +10,15 @@
 // written into the build folder); in the same iterations dxflib parses that
 // DXF and our DXF reader loads it. Reported as "per_dxflib" and
 // "per_our_dxf" (the goal: both at most 1).
+//
+// BM_LoadDwgBlocks: 1,000 blocks of 50 lines and 100,000 (and 200,000)
+// inserts and dimensions of them on 20 layers, writer-made AC1015, against
+// our DXF reader on the same drawing written by ezdxf: "per_our_dxf" at most
+// 1, and twice the inserts at most 2.2 times as long (each block is read
+// once, however often it is inserted).
 #include "cad/io/DXF.h"
 #include "cad/io/dwg/DWGConverter.h"
+#include "cad/io/dwg/DWGPages.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
@@ -19,6 +26,7 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/support/dwg/DwgWriter.h"
+#include "tests/support/dwg/DwgWriterTables.h"
 
 #include <benchmark/benchmark.h>
 #include <dxflib/dl_creationadapter.h>
@@ -33,6 +41,8 @@
 #include <memory>
 #include <numeric>
 #include <random>
+
+#include <zlib.h>
 
 namespace {
 
@@ -257,7 +267,384 @@ void BM_LoadDwgEntities(benchmark::State& State) {
   State.counters["our_dxf_ms"] = OurDxf * 1000 / static_cast<double>(State.iterations());
 }
 
+// --- Paged and release-12 files ---------------------------------------------------------------
+
+// The drawing of BM_LoadDwgEntities (the same random entities) as Tag:
+// "AC1015", "AC1018", "AC1021" through the object writer, "AC1009" as byte
+// records (the light-weight polylines become 2-D polylines of 10 vertices).
+dwgw::Bytes VersionDrawing(const std::string& Tag, size_t Count) {
+  static std::map<std::string, dwgw::Bytes> Files;
+  dwgw::Bytes& File = Files[Tag];
+  if (!File.empty()) return File;
+  std::mt19937 Random(7);
+  std::uniform_real_distribution<double> U(0, 1000);
+  const bool R12 = Tag == "AC1009";
+  dwgw::TFileWriter W(R12 ? "AC1015" : Tag);
+  dwgw::TR12Writer W12;
+  const int V = W.Version();
+  dwgw::TEntityCommon Common;
+  const auto Rd = [](dwgw::Bytes& B, std::initializer_list<double> Values) {
+    for (double X : Values) dwgw::PutRD(B, X);
+  };
+  for (size_t K = 0; K < Count; ++K) {
+    const uint32_t Handle = static_cast<uint32_t>(0x100 + K);
+    const size_t Kind = K % 10;
+    const double X = U(Random), Y = U(Random);
+    dwgw::Bytes D;
+    if (Kind < 4) {
+      const double X1 = U(Random), Y1 = U(Random);
+      if (R12) {
+        Rd(D, {X, Y, 0, X1, Y1, 0});
+        W12.Entities.push_back(dwgw::R12Record(1, 0, 0, 0, {}, D));
+        continue;
+      }
+      W.Objects.push_back(dwgw::EntityObject(V, Handle, 19, Common, [=](dwgw::TBitWriter& B) {
+        B.B(1);
+        B.RD(X);
+        B.DD(X1, X);
+        B.RD(Y);
+        B.DD(Y1, Y);
+        B.BT(0, V);
+        B.BE(0, 0, 1, V);
+      }));
+    } else if (Kind < 6) {
+      const double R = 1 + U(Random) / 100, A0 = U(Random) * 0.36, A1 = U(Random) * 0.36;
+      const bool Arc = Kind == 4;
+      if (R12) {
+        Rd(D, {X, Y, R});
+        if (Arc) Rd(D, {A0 * BenchPi / 180, A1 * BenchPi / 180});
+        W12.Entities.push_back(dwgw::R12Record(Arc ? 8 : 3, 0, 0, 0, {}, D));
+        continue;
+      }
+      W.Objects.push_back(dwgw::EntityObject(V, Handle, Arc ? 17 : 18, Common, [=](dwgw::TBitWriter& B) {
+        B.BD3(X, Y, 0);
+        B.BD(R);
+        B.BT(0, V);
+        B.BE(0, 0, 1, V);
+        if (Arc) {
+          B.BD(A0 * BenchPi / 180);
+          B.BD(A1 * BenchPi / 180);
+        }
+      }));
+    } else if (Kind < 8) {
+      std::vector<std::pair<double, double>> Points;
+      for (int P = 0; P < 10; ++P) Points.push_back({X + U(Random) / 10, Y + U(Random) / 10});
+      if (R12) {
+        W12.Entities.push_back(dwgw::R12Record(19, 0, 0, 0, {}, {}));
+        for (const auto& [PX, PY] : Points) {
+          D.clear();
+          Rd(D, {PX, PY});
+          W12.Entities.push_back(dwgw::R12Record(20, 0, 0, 0, {}, D));
+        }
+        W12.Entities.push_back(dwgw::R12Record(17, 0, 0, 0, {}, {}));
+        continue;
+      }
+      W.Objects.push_back(dwgw::EntityObject(V, Handle, 77, Common, [=](dwgw::TBitWriter& B) {
+        B.BS(0);
+        B.BL(10);
+        B.RD2(Points[0].first, Points[0].second);
+        for (size_t P = 1; P < Points.size(); ++P) {
+          B.DD(Points[P].first, Points[P - 1].first);
+          B.DD(Points[P].second, Points[P - 1].second);
+        }
+      }));
+    } else {
+      const std::string Text = "Station " + std::to_string(K);
+      if (R12) {
+        Rd(D, {X, Y, 2.5});
+        dwgw::PutText(D, Text);
+        W12.Entities.push_back(dwgw::R12Record(7, 0, 0, 0, {}, D));
+        continue;
+      }
+      W.Objects.push_back(dwgw::EntityObject(V, Handle, 1, Common, [=](dwgw::TBitWriter& B) {
+        B.RC(0xFF);
+        B.RD2(X, Y);
+        B.BE(0, 0, 1, V);
+        B.BT(0, V);
+        B.RD(2.5);
+        B.Text(Text);
+      }, [](dwgw::TBitWriter& B) { B.H(5, 0); }));
+    }
+  }
+  File = R12 ? W12.Build() : W.Build();
+  return File;
+}
+
+double BenchLoad(const dwgw::Bytes& File, size_t& Entities) {
+  TMemoryStream Stream;
+  Stream.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
+  Stream.SetPosition(0);
+  TcdDWGConverter Converter;
+  const auto Start = std::chrono::steady_clock::now();
+  LoadDwgStream(Converter, &Stream, "bench.dwg");
+  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  Entities = BenchModelCount(Converter);
+  return Seconds;
+}
+
+// The 200,000-entity drawing as AC1018, AC1021 and release 12 beside its
+// AC1015 form, loaded in the same iterations. Goals: "ac1018_per_ac1015" and
+// "ac1021_per_ac1015" at most 1.3, "r12_per_ac1015" at most 1. The machine's
+// other work makes single loads vary by tens of percent: the sums over the
+// iterations are compared.
+void BM_LoadDwgVersions(benchmark::State& State) {
+  const size_t Count = static_cast<size_t>(State.range(0));
+  const char* Tags[] = {"AC1015", "AC1018", "AC1021", "AC1009"};
+  double Seconds[4] = {};
+  size_t Entities[4] = {};
+  // Each file once before the timing: the first load of a process pays for
+  // the allocator's first pages.
+  for (int K = 0; K < 4; ++K) BenchLoad(VersionDrawing(Tags[K], Count), Entities[K]);
+  // The order turns with each iteration, so that no version always loads
+  // first (or after the largest drawing was freed).
+  int Turn = 0;
+  for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
+    for (int J = 0; J < 4; ++J) {
+      const int K = (J + Turn) % 4;
+      Seconds[K] += BenchLoad(VersionDrawing(Tags[K], Count), Entities[K]);
+    }
+    ++Turn;
+    State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+  }
+  for (int K = 0; K < 4; ++K)
+    if (Entities[K] != Count)
+      State.SkipWithError((std::string(Tags[K]) + ": " + std::to_string(Entities[K]) + " entities").c_str());
+  const double Its = static_cast<double>(State.iterations());
+  State.counters["ac1015_ms"] = Seconds[0] * 1000 / Its;
+  State.counters["ac1018_per_ac1015"] = Seconds[1] / Seconds[0];
+  State.counters["ac1021_per_ac1015"] = Seconds[2] / Seconds[0];
+  State.counters["r12_per_ac1015"] = Seconds[3] / Seconds[0];
+  State.counters["ac1018_mb"] = static_cast<double>(VersionDrawing("AC1018", Count).size()) / 1e6;
+}
+
+// Both page decompressors beside zlib's uncompress on the same output: the
+// AC1015 form of the drawing above (its bytes once), decompressed page by
+// page (0x7400 bytes each) as the readers do; zlib inflates the same bytes
+// in one call. Goal: "ac1018_per_zlib" and "ac1021_per_zlib" at most 1. The
+// writer's AC1021 pages are one literal run each (its shuffled copy).
+void BM_PageDecompressors(benchmark::State& State) {
+  const dwgw::Bytes& Plain = VersionDrawing("AC1015", 200000);
+  constexpr size_t PageBytes = 0x7400;
+  std::vector<dwgw::Bytes> Pages18, Pages21;
+  for (size_t At = 0; At < Plain.size(); At += PageBytes) {
+    const dwgw::Bytes Chunk(Plain.begin() + static_cast<std::ptrdiff_t>(At),
+                            Plain.begin() + static_cast<std::ptrdiff_t>(std::min(Plain.size(), At + PageBytes)));
+    Pages18.push_back(dwgw::CompressAC1018(Chunk));
+    Pages21.push_back(dwgw::CompressAC1021(Chunk));
+  }
+  uLongf ZipSize = compressBound(static_cast<uLong>(Plain.size()));
+  std::vector<Bytef> Zip(ZipSize);
+  compress2(Zip.data(), &ZipSize, Plain.data(), static_cast<uLong>(Plain.size()), 6);
+  std::vector<Byte> Out(Plain.size());
+  double T18 = 0, T21 = 0, TZip = 0;
+  using TClock = std::chrono::steady_clock;
+  for (auto _ : State) {
+    auto Start = TClock::now();
+    for (size_t P = 0; P < Pages18.size(); ++P) {
+      const size_t At = P * PageBytes;
+      DecompressAC1018(Pages18[P].data(), Pages18[P].size(), Out.data() + At, std::min(PageBytes, Out.size() - At));
+    }
+    T18 += std::chrono::duration<double>(TClock::now() - Start).count();
+    benchmark::DoNotOptimize(Out.data());
+    Start = TClock::now();
+    for (size_t P = 0; P < Pages21.size(); ++P) {
+      const size_t At = P * PageBytes;
+      TcdDwg2007Decompressor D;
+      D.Decompress(Pages21[P].data(), Pages21[P].size(), std::min(PageBytes, Out.size() - At), Out.data() + At);
+    }
+    T21 += std::chrono::duration<double>(TClock::now() - Start).count();
+    benchmark::DoNotOptimize(Out.data());
+    Start = TClock::now();
+    uLongf Length = static_cast<uLongf>(Out.size());
+    uncompress(Out.data(), &Length, Zip.data(), ZipSize);
+    TZip += std::chrono::duration<double>(TClock::now() - Start).count();
+    benchmark::DoNotOptimize(Out.data());
+    State.SetIterationTime(T18 / static_cast<double>(State.iterations() + 1));
+  }
+  if (!std::equal(Out.begin(), Out.end(), Plain.begin())) State.SkipWithError("zlib gave other bytes");
+  const double Its = static_cast<double>(State.iterations());
+  State.counters["output_mb"] = static_cast<double>(Plain.size()) / 1e6;
+  State.counters["zlib_ms"] = TZip * 1000 / Its;
+  State.counters["ac1018_ms"] = T18 * 1000 / Its;
+  State.counters["ac1021_ms"] = T21 * 1000 / Its;
+  State.counters["ac1018_per_zlib"] = T18 / TZip;
+  State.counters["ac1021_per_zlib"] = T21 / TZip;
+  State.counters["ac1018_ratio"] = [&] {
+    size_t N = 0;
+    for (const auto& P : Pages18) N += P.size();
+    return static_cast<double>(N) / static_cast<double>(Plain.size());
+  }();
+}
+
+// --- Blocks, inserts and dimensions ------------------------------------------------------
+
+constexpr size_t BenchBlocks = 1000;
+constexpr size_t BenchBlockLines = 50;
+constexpr size_t BenchLayers = 20;
+
+// Writes the list of BenchDrawing's script as DXF through ezdxf (once per
+// build folder); the DXF path, or empty when it failed.
+std::string BenchTwin(const std::string& Name, const std::string& List, const std::string& Script) {
+  const std::string Folder = SURVEY_BENCH_DATA_DIR;
+  std::filesystem::create_directories(Folder);
+  const std::string ListPath = Folder + "/" + Name + ".txt";
+  const std::string DxfPath = Folder + "/" + Name + ".dxf";
+  if (!std::filesystem::exists(DxfPath)) {
+    std::ofstream(ListPath) << List;
+    const std::string Command = "/usr/bin/python3 -c \"$(cat <<'PY'\n" + Script + "PY\n)\" '" + ListPath + "' '" +
+                                DxfPath + ".part' && mv '" + DxfPath + ".part' '" + DxfPath + "'";
+    if (std::system(Command.c_str()) != 0) return {};
+  }
+  return DxfPath;
+}
+
+const TBenchDrawing& BlockDrawing(size_t Count) {
+  static std::map<size_t, TBenchDrawing> Drawings;
+  TBenchDrawing& D = Drawings[Count];
+  if (!D.Dwg.empty()) return D;
+  std::mt19937 Random(11);
+  std::uniform_real_distribution<double> U(0, 1000);
+  dwgw::TFileWriter W("AC1015");
+  std::string List;
+  const uint32_t FirstLayer = 0x10;
+  for (size_t L = 0; L < BenchLayers; ++L) {
+    dwgw::TLayerRecord Layer;
+    Layer.Name = "LAYER" + std::to_string(L);
+    Layer.Color = static_cast<int>(1 + L);
+    W.Objects.push_back(dwgw::LayerObject(6, FirstLayer + static_cast<uint32_t>(L), Layer));
+    List += "Y " + Layer.Name + " " + std::to_string(1 + L) + "\n";
+  }
+  const auto LayerOf = [&](size_t K) { return FirstLayer + static_cast<uint32_t>(K % BenchLayers); };
+  // Block b: header 0x1000 + 64 b, its begin entity next, its lines after.
+  const auto Header = [](size_t B) { return static_cast<uint32_t>(0x1000 + 64 * B); };
+  for (size_t B = 0; B < BenchBlocks; ++B) {
+    dwgw::TBlockHeader Block;
+    Block.Name = "B" + std::to_string(B);
+    Block.BlockEntity = Header(B) + 1;
+    Block.FirstEntity = Header(B) + 2;
+    Block.LastEntity = Header(B) + 1 + static_cast<uint32_t>(BenchBlockLines);
+    W.Objects.push_back(dwgw::BlockHeaderObject(6, Header(B), Block));
+    W.Objects.push_back(dwgw::BlockBeginObject(6, Header(B) + 1, Header(B), Block.Name));
+    List += "B " + Block.Name + "\n";
+    dwgw::TEntityCommon Common;
+    Common.Mode = 0;
+    Common.Owner = Header(B);
+    for (size_t K = 0; K < BenchBlockLines; ++K) {
+      const double X = U(Random) / 100, Y = U(Random) / 100, X1 = U(Random) / 100, Y1 = U(Random) / 100;
+      Common.Layer = LayerOf(K);
+      List += "L " + BenchNumber(X) + " " + BenchNumber(Y) + " " + BenchNumber(X1) + " " + BenchNumber(Y1) +
+              " LAYER" + std::to_string(K % BenchLayers) + "\n";
+      W.Objects.push_back(dwgw::EntityObject(6, Header(B) + 2 + static_cast<uint32_t>(K), 19, Common,
+                                             [=](dwgw::TBitWriter& Bits) {
+                                               Bits.B(1);
+                                               Bits.RD(X);
+                                               Bits.DD(X1, X);
+                                               Bits.RD(Y);
+                                               Bits.DD(Y1, Y);
+                                               Bits.BT(0, 6);
+                                               Bits.BE(0, 0, 1, 6);
+                                             }));
+    }
+    List += "E\n";
+  }
+  // Every tenth reference a linear dimension drawn by the block.
+  for (size_t K = 0; K < Count; ++K) {
+    const uint32_t Handle = static_cast<uint32_t>(0x100000 + K);
+    const size_t B = (K * 7919) % BenchBlocks;
+    const double X = U(Random), Y = U(Random), Angle = U(Random) * 0.36;
+    dwgw::TEntityCommon Common;
+    Common.Layer = LayerOf(K);
+    const std::string Layer = " LAYER" + std::to_string(K % BenchLayers);
+    if (K % 10 == 9) {
+      dwgw::TDimensionRecord Dim;
+      Dim.Lin1 = {X, Y, 0};
+      Dim.Lin2 = {X + 10, Y, 0};
+      Dim.Def = {X + 10, Y + 5, 0};
+      Dim.Text[0] = X + 5;
+      Dim.Text[1] = Y + 5;
+      Dim.Block = Header(B);
+      W.Objects.push_back(dwgw::DimensionObject(6, Handle, Dim, Common));
+      List += "D B" + std::to_string(B) + " " + BenchNumber(X) + " " + BenchNumber(Y) + Layer + "\n";
+    } else {
+      dwgw::TInsertRecord I;
+      I.Block = Header(B);
+      I.Base = {X, Y, 0};
+      I.ScaleFlags = 3;
+      I.Rotation = Angle * BenchPi / 180;
+      W.Objects.push_back(dwgw::InsertObject(6, Handle, I, Common));
+      List += "I B" + std::to_string(B) + " " + BenchNumber(X) + " " + BenchNumber(Y) + " " + BenchNumber(Angle) +
+              Layer + "\n";
+    }
+  }
+  D.Dwg = W.Build();
+  const std::string Script =
+      "import sys, ezdxf\n"
+      "d = ezdxf.new('R2000')\n"
+      "m = d.modelspace()\n"
+      "b = None\n"
+      "for line in open(sys.argv[1]):\n"
+      "  w = line.split()\n"
+      "  if w[0] == 'Y': d.layers.add(w[1], color=int(w[2]))\n"
+      "  elif w[0] == 'B': b = d.blocks.new(w[1])\n"
+      "  elif w[0] == 'E': b = None\n"
+      "  elif w[0] == 'L': b.add_line((float(w[1]), float(w[2])), (float(w[3]), float(w[4])), dxfattribs={'layer': w[5]})\n"
+      "  elif w[0] == 'I': m.add_blockref(w[1], (float(w[2]), float(w[3])), dxfattribs={'rotation': float(w[4]), 'layer': w[5]})\n"
+      "  elif w[0] == 'D':\n"
+      "    x, y = float(w[2]), float(w[3])\n"
+      "    m.new_entity('DIMENSION', dxfattribs={'geometry': w[1], 'dimtype': 0, 'defpoint': (x + 10, y + 5),\n"
+      "      'defpoint2': (x, y), 'defpoint3': (x + 10, y), 'text_midpoint': (x + 5, y + 5), 'layer': w[4]})\n"
+      "d.saveas(sys.argv[2])\n";
+  D.Dxf = BenchTwin("dwg_blocks_" + std::to_string(Count), List, Script);
+  return D;
+}
+
+void BM_LoadDwgBlocks(benchmark::State& State) {
+  using TClock = std::chrono::steady_clock;
+  const size_t Count = static_cast<size_t>(State.range(0));
+  const TBenchDrawing& D = BlockDrawing(Count);
+  if (D.Dxf.empty()) {
+    State.SkipWithError("ezdxf could not write the twin (python3-ezdxf missing?)");
+    return;
+  }
+  double Ours = 0, OurDxf = 0;
+  size_t DwgCount = 0, DxfCount = 0, DwgBlocks = 0;
+  for (auto _ : State) {
+    {
+      TMemoryStream Stream;
+      Stream.WriteBuffer(D.Dwg.data(), static_cast<Int64>(D.Dwg.size()));
+      Stream.SetPosition(0);
+      TcdDWGConverter Converter;
+      const auto Start = TClock::now();
+      LoadDwgStream(Converter, &Stream, "bench.dwg");
+      const double Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
+      State.SetIterationTime(Seconds);
+      Ours += Seconds;
+      DwgCount = BenchModelCount(Converter);
+      DwgBlocks = static_cast<size_t>(Converter.Blocks()->CountChildEntities());
+    }
+    {
+      TcdDXFConverter Converter;
+      const auto Start = TClock::now();
+      LoadDxfFile(Converter, D.Dxf);
+      OurDxf += std::chrono::duration<double>(TClock::now() - Start).count();
+      DxfCount = BenchModelCount(Converter);
+    }
+  }
+  if (DwgCount != Count || DxfCount != Count)
+    State.SkipWithError(("references: DWG " + std::to_string(DwgCount) + ", DXF " + std::to_string(DxfCount) +
+                         ", made " + std::to_string(Count))
+                            .c_str());
+  State.counters["references"] = static_cast<double>(Count);
+  State.counters["dwg_blocks"] = static_cast<double>(DwgBlocks);
+  State.counters["per_our_dxf"] = OurDxf > 0 ? Ours / OurDxf : 0;
+  State.counters["our_dxf_ms"] = OurDxf * 1000 / static_cast<double>(State.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_PageDecompressors)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDwgVersions)->Arg(200000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDwgBlocks)->Arg(100000)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDwgEntities)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectMapParseAndSort)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);

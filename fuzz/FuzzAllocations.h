@@ -4,15 +4,19 @@
 // only one a target may have.
 #pragma once
 
-#include <sanitizer/allocator_interface.h>
-
 #include <cstddef>
+
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#define SURVEY_FUZZ_COUNTS_ALLOCATIONS 1
+#endif
 
 namespace FuzzAllocations {
 
 inline size_t Live = 0, Peak = 0;
 inline bool Counting = false;
 
+#ifdef SURVEY_FUZZ_COUNTS_ALLOCATIONS
 inline void OnMalloc(const volatile void*, size_t Size) {
   if (!Counting) return;
   Live += Size;
@@ -39,5 +43,14 @@ size_t PeakOf(F&& Work) {
   Work();
   return Peak;
 }
+#else
+// Without the sanitizer's allocator (a crash input replayed by a test
+// program): the work runs, nothing is counted.
+template <class F>
+size_t PeakOf(F&& Work) {
+  Work();
+  return 0;
+}
+#endif
 
 }  // namespace FuzzAllocations

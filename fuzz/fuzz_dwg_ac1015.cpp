@@ -2,10 +2,10 @@
 // neither hang nor crash the reader, nor make it allocate by a count it
 // states before the count is bounded by the bits left. The input is the
 // whole file, read into a new drawing with the model's finishing, then by
-// the drawing picture, which paints it into 64 x 64 pixels. Besides the
-// reader's own entity decoders (which follow owner and next-entity handles),
-// small decoders of block headers and layouts follow owned ranges, so that
-// what the map and the objects point at is exercised under the sanitizers.
+// the drawing picture, which paints it into 64 x 64 pixels. The reader's own
+// decoders (entities, table records, block headers with their owned ranges,
+// inserts, hatches) and a small decoder of layouts follow what the map and
+// the objects point at, under the sanitizers.
 #include "cad/io/DXFImage.h"
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGImage.h"
@@ -25,20 +25,6 @@
 
 namespace {
 
-// A block owning a range of entities, or a list of them.
-class TRangeBlock : public TdwgObject {
-public:
-  void ReadObject(TdwgBitCursor& C) override {
-    FirstOwned = ReadHandle(C).Handle;
-    LastOwned = ReadHandle(C).Handle;
-    const UInt64 Count = C.BoundCount(C.ReadBitLong(), DwgLeastBitsHandle);
-    OwnedHandles.reserve(Count);
-    for (UInt64 K = 0; K < Count; ++K) OwnedHandles.push_back(ReadHandle(C).Handle);
-  }
-  TcdDXFEntity* GetOwner(TdwgReader& R) override { return R.Converter()->Blocks(); }
-  bool CarriesOwnedHandles() const override { return true; }
-};
-
 class TPlainObject : public TdwgObject {
 public:
   void ReadObject(TdwgBitCursor&) override {}
@@ -52,8 +38,6 @@ TdwgDecoderRow Row() {
 
 void Install() {
   static const bool Done = [] {
-    DwgDecoderRow(49) = Row<TRangeBlock, TcdDXFBlock>();
-    DwgDecoderRow(4) = Row<TRangeBlock, TcdDXFBlock>();
     DwgDecoderRow(82) = Row<TPlainObject, TcdDXFLayout>();
     return true;
   }();

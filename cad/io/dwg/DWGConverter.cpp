@@ -1,6 +1,8 @@
 #include "cad/io/dwg/DWGConverter.h"
 
 #include "cad/io/DXF.h"
+#include "cad/io/dwg/DWG12.h"
+#include "cad/io/dwg/DWGPages.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
@@ -47,8 +49,17 @@ TdwgLoadResult ReadDwgSource(TcdDWGConverter& Converter,
   Converter.ClearStop();
   {
     TcdDXFConverterRead Read(&Converter, nullptr);
-    TdwgReader Reader(&Converter);
+    // Release 12 and older: byte records of their own.
+    std::unique_ptr<TdwgReader> Own = Result.Version <= 3 ? std::make_unique<Tdwg12Reader>(&Converter)
+                                                          : std::make_unique<TdwgReader>(&Converter);
+    TdwgReader& Reader = *Own;
     Reader.SetVersion(Result.Version);
+    // Paged files are read in their rebuilt form; the drawing keeps the
+    // file's own bytes (saving the picture writes those).
+    std::vector<Byte> Rebuilt;
+    if (Result.Version == DwgR2004) Rebuilt = ConvertAC1018File(File, Size, Converter.LoadNotes());
+    if (Result.Version == DwgR2007) Rebuilt = ConvertAC1021File(File, Size, Converter.LoadNotes());
+    if (!Rebuilt.empty()) Reader.SetFile(Rebuilt.data(), Rebuilt.size());
     Reader.OnProgress = OnProgress;
     Reader.ReadAll();
     Result.Isolines = Reader.Isolines();

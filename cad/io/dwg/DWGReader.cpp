@@ -2,6 +2,9 @@
 
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGEntity.h"
+#include "cad/io/dwg/DWGInserts.h"
+#include "cad/io/dwg/DWGPages.h"
+#include "cad/io/dwg/DWGTables.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/raster/DXFImages.h"
@@ -38,7 +41,7 @@ Byte DwgVersionFromTag(const std::string& Tag) {
   throw EdwgError(std::string(Text) + " \"" + Tag + "\"");
 }
 
-bool DwgVersionReadable(Byte Version) { return Version >= DwgR13 && Version <= DwgR2000; }
+bool DwgVersionReadable(Byte Version) { return Version <= DwgR2007 && Version != 2; }
 
 std::string DwgNoteText(const TcdLoadNote& Note) {
   std::string S = std::to_string(Note.Count) + " " + Note.Kind;
@@ -105,7 +108,8 @@ void TdwgReader::ReadHeader() {
   if (FFileSize == 0) return;
   TByteReader Head = LoadSection(0, 25);
   FConverter->SetCodePage(WindowsCodePage(Head.U16(19)));
-  const Cardinal Count = FVersion >= DwgR2004 ? 0 : Head.U32(21);
+  // The rebuilt files of AC1018 and AC1021 hold a fixed set of records.
+  const Cardinal Count = FVersion >= DwgR2004 ? DwgRebuiltRecords : Head.U32(21);
   if (Count > (FFileSize - 25) / 9)
     throw EReadError(Format("%s: %d section locators announced at offset 0x15, the file holds room for %d",
                             {DwgMsgHeaderCorrupted, static_cast<Int64>(Count), static_cast<Int64>((FFileSize - 25) / 9)}));
@@ -122,7 +126,10 @@ void TdwgReader::ReadHeader() {
       case 4:
         if (FVersion < DwgR2004) ReadMeasurement(Offset, Size);
         break;
-      default: break;  // 3 unused; 5 is the template of AC1021 files only
+      case 5:
+        if (FVersion >= DwgR2004 && Size > 0) ReadTemplate(Offset, Size);
+        break;
+      default: break;  // 3 unused
     }
   }
 }
@@ -130,6 +137,14 @@ void TdwgReader::ReadHeader() {
 void TdwgReader::ReadMeasurement(Int64 Offset, Int64 Size) {
   TByteReader R = LoadSection(Offset, Size);
   if (R.Size() >= 4) FConverter->Header().MEASUREMENT = R.U32(0) != 0;
+}
+
+void TdwgReader::ReadTemplate(Int64 Offset, Int64 Size) {
+  TByteReader R = LoadSection(Offset, Size);
+  if (R.Size() < 2) return;
+  const UInt64 Units = R.U16(0);
+  if (R.Size() < 2 * Units + 4) return;
+  FConverter->Header().MEASUREMENT = R.U16(static_cast<size_t>(2 + 2 * Units)) != 0;
 }
 
 // --- The object map ---------------------------------------------------------------------------
@@ -253,6 +268,8 @@ TdwgDecoderRow& DwgDecoderRow(Integer Slot) {
   static std::array<TdwgDecoderRow, DwgTypeSlots> Rows = [] {
     std::array<TdwgDecoderRow, DwgTypeSlots> R;
     DwgInstallEntityDecoders(R.data());
+    DwgInstallTableDecoders(R.data());
+    DwgInstallInsertDecoders(R.data());
     return R;
   }();
   return Rows.at(static_cast<size_t>(Slot));
@@ -341,6 +358,7 @@ void TdwgReader::ReplaceModel(TdwgObject& Decoder, std::unique_ptr<TcdDXFEntity>
   Decoder.Entity = Decoder.Model.get();
   if (Decoder.Entity) Decoder.Entity->SetEntityHandle(static_cast<Integer>(Decoder.Handle));
   if (Decoder.Handle) StoreResultByHandle(Decoder.Handle, Decoder.Entity);
+  if (Decoder.Entity && FConverter->OnEntityCreated) FConverter->OnEntityCreated(Decoder.Entity);
 }
 
 // --- The object loop -----------------------------------------------------------------------------
@@ -373,6 +391,7 @@ void TdwgReader::ReadObjects() {
   if (FObjectMap.empty()) return;
   FDone = 0;
   FLastPercent = -1;
+  ActiveVportPending = true;
   Progress(0);
   ReadObjectRange(0, FObjectMap.size() - 1, nullptr, false);
   if (FConverter->StopRequested()) FConverter->LoadNotes().Add(DwgNoteStopped, -1);
@@ -496,6 +515,7 @@ bool TdwgReader::ReadObjectAt(Int64 Location, Cardinal Handle, size_t Pair, TcdD
     Decoder->Handle = Handle;
     Decoder->Version = FVersion;
     Decoder->Converter = FConverter;
+    Decoder->Reader = this;
     Decoder->SetDataStart(Start);
     if (Decoder->Entity) Decoder->Entity->SetEntityHandle(static_cast<Integer>(Handle));
     if (FVersion == DwgR2000 || FVersion == DwgR2004) {
@@ -547,6 +567,16 @@ bool TdwgReader::ReadObjectAt(Int64 Location, Cardinal Handle, size_t Pair, TcdD
 TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner) {
   TcdDXFEntity* E = Decoder.Entity;
   if (!E) return nullptr;
+  if (auto* Table = dynamic_cast<TcdDXFSortEntsTable*>(E)) {
+    // The converter keeps the newest table and frees an older one: the map
+    // keeps no pointer to it.
+    if (Decoder.Model) {
+      Decoder.Model.release();
+      Decoder.Entity = nullptr;
+      FConverter->PlaceSortEntsTable(std::unique_ptr<TcdDXFSortEntsTable>(Table));
+    }
+    return nullptr;
+  }
   const bool Placed = dynamic_cast<TcdDXFLayout*>(E) || dynamic_cast<TcdDXFImageDef*>(E) ||
                       dynamic_cast<TcdDXFSortEntsTable*>(E);
   if (!Placed) {
@@ -566,18 +596,49 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
       const bool SavedSkip = SkipLayouts;
       FCurrent = std::monostate{};
       SkipLayouts = true;
+      FBlocksBeingRead.push_back(E);
       try {
         ReadObjectRange(static_cast<size_t>(FirstPair), static_cast<size_t>(LastPair),
                         List ? &Decoder.OwnedHandles : nullptr, true);
       } catch (...) {
         FCurrent = SavedCurrent;
         SkipLayouts = SavedSkip;
+        FBlocksBeingRead.pop_back();
         throw;
       }
       FCurrent = SavedCurrent;
       SkipLayouts = SavedSkip;
+      FBlocksBeingRead.pop_back();
+      ReleaseWaitingInserts(E);
     }
   }
-  if (!dynamic_cast<TcdDXFProxy*>(E)) FConverter->FinishEntityLoading(E);
+  const bool Waiting = std::any_of(FWaitingInserts.begin(), FWaitingInserts.end(),
+                                   [E](const auto& W) { return W.first == E; });
+  if (!Waiting && !dynamic_cast<TcdDXFProxy*>(E)) FConverter->FinishEntityLoading(E);
   return E;
+}
+
+bool TdwgReader::BlockBeingRead(const TcdDXFEntity* Block) const {
+  return std::find(FBlocksBeingRead.begin(), FBlocksBeingRead.end(), Block) != FBlocksBeingRead.end();
+}
+
+void TdwgReader::WaitForBlock(TcdDXFInsert* Insert, TcdDXFBlock* Block) {
+  FWaitingInserts.emplace_back(Insert, Block);
+}
+
+void TdwgReader::ReleaseWaitingInserts(const TcdDXFEntity* Block) {
+  std::vector<TcdDXFInsert*> Ready;
+  for (auto It = FWaitingInserts.begin(); It != FWaitingInserts.end();) {
+    if (It->second == Block) {
+      It->first->SetBlock(It->second);
+      // Looked at again when the block is finished: one inside the block
+      // meets it being finished, and the model cuts the cycle.
+      It->first->SetDeferredConverter(FConverter);
+      Ready.push_back(It->first);
+      It = FWaitingInserts.erase(It);
+    } else {
+      ++It;
+    }
+  }
+  for (TcdDXFInsert* I : Ready) FConverter->FinishEntityLoading(I);
 }

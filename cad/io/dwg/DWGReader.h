@@ -16,7 +16,9 @@
 
 class TcdDXFConverter;
 class TcdDWGConverter;
+class TcdDXFBlock;
 class TcdDXFEntity;
+class TcdDXFInsert;
 class TStream;
 struct TcdLoadNote;
 
@@ -41,7 +43,7 @@ inline constexpr Integer DwgMaxReadDepth = 256;
 // The version index of a tag ("AC1015" -> 6); EdwgError for a tag that is
 // not a known version, with the tag quoted.
 Byte DwgVersionFromTag(const std::string& Tag);
-// Release-12 family (0, 1, 3) or an index this reader does not read yet.
+// Whether a version index is read (every one from AC1003 to AC1021).
 bool DwgVersionReadable(Byte Version);
 
 // A note of the converter as a sentence: "12 objects unreadable, the first
@@ -94,6 +96,15 @@ public:
   void ReadClasses(Int64 Offset, Int64 Size);
   void ReadObjectMap(Int64 Offset, Int64 Size);
   void ReadMeasurement(Int64 Offset, Int64 Size);
+  // The template section (AC1018 and AC1021): its description, then the
+  // MEASUREMENT value.
+  void ReadTemplate(Int64 Offset, Int64 Size);
+  // Reads Data instead of the converter's copy of the file (the rebuilt form
+  // of a paged AC1018 or AC1021 file, which the caller keeps alive).
+  void SetFile(const Byte* Data, size_t Size) {
+    FFile = Data;
+    FFileSize = Size;
+  }
 
   // The object map, sorted by handle; FindHandle answers the index of the
   // first pair with the handle, or -1.
@@ -120,6 +131,9 @@ public:
   Single ArrowSize() const { return FArrowSize; }
   Cardinal NextHandle = 0;
   bool SkipLayouts = false;
+  // Set when the object loop starts: the first view port record named
+  // "*ACTIVE" becomes the drawing's active one and clears it.
+  bool ActiveVportPending = false;
   // Progress: stage (0 start, 1 running, 2 end), done, total; sent once per
   // percent.
   std::function<void(Integer Stage, Integer Percent)> OnProgress;
@@ -128,6 +142,11 @@ public:
   // as a fill): the first one is kept alive (something may point at it) and
   // the map answers with the replacement from now on.
   void ReplaceModel(TdwgObject& Decoder, std::unique_ptr<TcdDXFEntity> Replacement);
+  // A block whose entities are being read; an insert of it met meanwhile (a
+  // block reached from inside itself) waits until the block is complete, so
+  // that the block is never finished early and the model sees the cycle.
+  bool BlockBeingRead(const TcdDXFEntity* Block) const;
+  void WaitForBlock(TcdDXFInsert* Insert, TcdDXFBlock* Block);
   // The decoder of a type (nullptr: the type is skipped), with its model.
   std::unique_ptr<TdwgObject> CreateDecoder(Integer Type);
   // The dispatch slot of a stored type (-1: none).
@@ -144,6 +163,7 @@ protected:
   bool ReadObjectAt(Int64 Location, Cardinal Handle, size_t Pair, TcdDXFEntity*& Result);
   TcdDXFEntity* FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner);
   void StoreResult(size_t Pair, TcdDXFEntity* Result);
+  void ReleaseWaitingInserts(const TcdDXFEntity* Block);
   void StoreResultByHandle(Cardinal Handle, TcdDXFEntity* Result);
   void Progress(Integer Stage);
   void NoteUnreadable(Int64 Location, Integer Type);
@@ -161,6 +181,8 @@ protected:
   UInt64 FDone = 0;
   Integer FLastPercent = -1;
   Integer FDepth = 0;
+  std::vector<const TcdDXFEntity*> FBlocksBeingRead;
+  std::vector<std::pair<TcdDXFInsert*, TcdDXFBlock*>> FWaitingInserts;
   // The decoder whose owner is being read, or the entity it became.
   std::variant<std::monostate, TdwgObject*, TcdDXFEntity*> FCurrent;
 };

@@ -19,6 +19,25 @@ void TBitWriter::Bits(uint64_t Value, unsigned Count) {
   }
 }
 
+void TBitWriter::PutBits(size_t At, uint64_t Value, unsigned Count) {
+  for (unsigned K = 0; K < Count; ++K) {
+    const size_t Bit = At + K;
+    const uint8_t Mask = static_cast<uint8_t>(0x80 >> (Bit % 8));
+    if ((Value >> (Count - 1 - K)) & 1) FData[Bit / 8] |= Mask;
+    else FData[Bit / 8] &= static_cast<uint8_t>(~Mask);
+  }
+}
+
+void TBitWriter::Text(const std::string& Value) {
+  if (!Strings) {
+    TV(Value);
+    return;
+  }
+  std::u16string U;
+  for (unsigned char C : Value) U.push_back(C);
+  Strings->TU(U);
+}
+
 void TBitWriter::B(unsigned Bit) { Bits(Bit & 1, 1); }
 void TBitWriter::BB(unsigned Code) { Bits(Code & 3, 2); }
 void TBitWriter::RC(uint8_t Value) { Bits(Value, 8); }
@@ -215,30 +234,56 @@ void Append(TBitWriter& To, const TBitWriter& From) {
   for (size_t K = 0; K < From.BitCount(); ++K) To.B((D[K / 8] >> (7 - K % 8)) & 1);
 }
 
+// AC1021: the string stream after the data, its size in bits and a flag
+// bit, then the handle stream, whose start (bits from the data's start) goes
+// into the RL at RLAt.
+void JoinObjectStreams(TBitWriter& W, const TBitWriter& Strings, const TBitWriter& Handles, size_t RLAt) {
+  Append(W, Strings);
+  if (Strings.BitCount() > 0) {
+    if (Strings.BitCount() >= 0x8000) throw std::invalid_argument("string stream too long for the writer");
+    W.RS(static_cast<uint16_t>(Strings.BitCount()));
+    W.B(1);
+  } else {
+    W.B(0);
+  }
+  const uint32_t Split = static_cast<uint32_t>(W.BitCount());
+  Append(W, Handles);
+  for (int K = 0; K < 4; ++K) W.PutBits(RLAt + 8 * K, (Split >> (8 * K)) & 0xFF, 8);
+}
+
 }  // namespace
 
 TFileWriter::TFileWriter(std::string Tag) : FTag(std::move(Tag)) {
   if (FTag == "AC1012" || FTag == "AC1013") FVersion = 4;
   else if (FTag == "AC1014") FVersion = 5;
   else if (FTag == "AC1015") FVersion = 6;
-  else throw std::invalid_argument("the writer makes AC1012 to AC1015 files");
+  else if (FTag == "AC1018") FVersion = 7;
+  else if (FTag == "AC1021") FVersion = 8;
+  else throw std::invalid_argument("the writer makes AC1012 to AC1021 files");
 }
 
 Bytes TFileWriter::HeaderSection() const {
-  TBitWriter W;
+  // AC1021: texts go to a string stream, handles to a handle stream.
+  TBitWriter W, Strings, Handles;
   const int V = FVersion;
-  const bool R13 = V < 6, R2000 = V >= 6;
+  const bool R13 = V < 6, R2000 = V >= 6, R2004 = V >= 7, R2007 = V >= 8;
+  if (R2007) W.RL(0);  // where the handle stream starts: set below
+  const auto Text = [&](const std::string& T) {
+    if (R2007) Strings.TU(std::u16string(T.begin(), T.end()));
+    else W.TV(T);
+  };
+  const auto Handle = [&](unsigned Code, uint32_t Value) { (R2007 ? Handles : W).H(Code, Value); };
   const THeaderValues& H = Header;
   // 1
   W.BD3(0, 0, 0);
   W.BD(0);
-  for (int K = 0; K < 4; ++K) W.TV("");
+  for (int K = 0; K < 4; ++K) Text("");
   W.BL(0);
   W.BL(0);
   if (R13) W.BS(0);
-  W.H(0, 0);
+  if (!R2004) W.H(0, 0);
   // 2 - 4
-  W.Bits(0, 15 + (R13 ? 5 : 0));
+  W.Bits(0, 15 + (R13 ? 5 : 0) + (R2004 ? 1 : 0));
   W.B(static_cast<unsigned>(H.TileMode));
   W.Bits(0, 4 + (R13 ? 1 : 0));
   // 5
@@ -252,6 +297,8 @@ Bytes TFileWriter::HeaderSection() const {
   // 6 - 8
   W.BS(H.PdMode);
   if (R13) W.BS(0);
+  if (R2004)
+    for (int K = 0; K < 3; ++K) W.BL(0);
   for (int K = 0; K < 16; ++K) W.BS(0);
   W.BS(H.Isolines);
   // 9 - 12
@@ -264,11 +311,18 @@ Bytes TFileWriter::HeaderSection() const {
   // 13
   for (int K = 0; K < 11; ++K) W.BD(0);
   W.BD2(0, 0);
-  W.TV("");
+  Text("");
   for (int K = 0; K < 8; ++K) W.BL(0);
+  if (R2004)
+    for (int K = 0; K < 3; ++K) W.BL(0);
   // 14, 15
   W.BS(0);
-  for (int K = 0; K < 6; ++K) W.H(5, 0);
+  if (R2004) {
+    W.BL(0);
+    W.Bits(0, 8);
+  }
+  if (R2007) W.H(0, 0);
+  for (int K = 0; K < 6; ++K) Handle(5, 0);
   if (R2000) W.BD(0);
   // 16: paper space, then model space
   for (int Group = 0; Group < 2; ++Group) {
@@ -283,18 +337,18 @@ Bytes TFileWriter::HeaderSection() const {
     W.BD3(H.UcsOrg[0], H.UcsOrg[1], H.UcsOrg[2]);
     W.BD3(1, 0, 0);
     W.BD3(0, 1, 0);
-    W.H(5, 0);
+    Handle(5, 0);
     if (R2000) {
-      W.H(5, 0);
+      Handle(5, 0);
       W.BS(0);
-      W.H(5, 0);
+      Handle(5, 0);
       for (int K = 0; K < 6; ++K) W.BD3(0, 0, 0);
     }
   }
   // 17
   if (R2000) {
-    W.TV(H.DimPost);
-    W.TV(H.DimAPost);
+    Text(H.DimPost);
+    Text(H.DimAPost);
   } else {
     W.Bits(0, 86);
     for (int K = 0; K < 6; ++K) W.BS(0);
@@ -306,10 +360,19 @@ Bytes TFileWriter::HeaderSection() const {
   W.BD3(0, 0, 0);
   W.BD3(0, 0, 0);
   W.BD(0);
+  if (R2007) {
+    W.BD(0);
+    W.BD(0);
+    W.BS(0);
+    W.BS(0);
+    W.BL(0);
+    W.RC(0);
+  }
   if (R2000) {
     W.Bits(0, 6);
     for (int K = 0; K < 3; ++K) W.BS(0);
   }
+  if (R2007) W.BS(0);
   W.BD3(0, 0, 0);
   W.BD(H.DimAltF);
   W.BD(H.DimLFac);
@@ -325,21 +388,34 @@ Bytes TFileWriter::HeaderSection() const {
   }
   // What follows in a real section, not read.
   W.Bits(0, 64);
+  if (R2007) JoinObjectStreams(W, Strings, Handles, 0);
   const Bytes& Data = W.Data();
   return Sentinelled(HeaderStart, HeaderSentinel, static_cast<uint32_t>(Data.size()), Data);
 }
 
 Bytes TFileWriter::ClassSection() const {
-  TBitWriter W;
+  TBitWriter W, Strings;
+  const bool R2007 = FVersion >= 8;
+  if (R2007) W.RL(0);  // where the (empty) handle stream starts
+  if (FVersion >= 7) W.Bits(0, 35);  // largest class number, two bytes, a bit
+  const auto Text = [&](const std::string& T) {
+    if (R2007) Strings.TU(std::u16string(T.begin(), T.end()));
+    else W.TV(T);
+  };
   for (const TClass& C : Classes) {
     W.BS(C.Number);
     W.BS(0);
-    W.TV(C.AppName);
-    W.TV(C.CppName);
-    W.TV(C.DxfName);
+    Text(C.AppName);
+    Text(C.CppName);
+    Text(C.DxfName);
     W.B(0);
     W.BS(C.ItemClassId);
+    if (FVersion >= 7) {
+      W.BL(0);
+      for (int K = 0; K < 4; ++K) W.BS(0);
+    }
   }
+  if (R2007) JoinObjectStreams(W, Strings, TBitWriter(), 0);
   // The records end 8 d - 20 bits after the size.
   const size_t D = (W.BitCount() + 20 + 7) / 8;
   Bytes Data = W.Data();
@@ -363,7 +439,20 @@ Bytes TFileWriter::ObjectBytes(const TObject& Object) const {
     TBitWriter Head;
     Head.BS(Object.Type);
     const size_t HeadBits = Head.BitCount() + (FVersion >= 6 ? 32 : 0);
-    if (Object.Body) {
+    if (FVersion >= 8) {
+      // Fields, with their texts apart, then the handles apart.
+      TBitWriter Strings, Handles;
+      Rest.Strings = &Strings;
+      if (Object.Body) Object.Body(Rest);
+      Rest.Strings = nullptr;
+      if (Object.Handles) Object.Handles(Handles);
+      TBitWriter W;
+      W.BS(Object.Type);
+      W.RL(0);
+      Append(W, Rest);
+      JoinObjectStreams(W, Strings, Handles, Head.BitCount());
+      Body = W.Data();
+    } else if (Object.Body) {
       // Twice when the handles are apart: the second time with their start
       // (a fixed-width RL, so the length stays).
       TBitWriter First = Rest;
@@ -375,13 +464,15 @@ Bytes TFileWriter::ObjectBytes(const TObject& Object) const {
         Rest = First;
       }
     }
-    const uint32_t Size = static_cast<uint32_t>(HeadBits + Rest.BitCount());
-    if (Object.Handles) Object.Handles(Rest);
-    TBitWriter W;
-    W.BS(Object.Type);
-    if (FVersion >= 6) W.RL(Object.Handles ? Size : static_cast<uint32_t>(HeadBits + Rest.BitCount()));
-    Append(W, Rest);
-    Body = W.Data();
+    if (FVersion < 8) {
+      const uint32_t Size = static_cast<uint32_t>(HeadBits + Rest.BitCount());
+      if (Object.Handles) Object.Handles(Rest);
+      TBitWriter W;
+      W.BS(Object.Type);
+      if (FVersion >= 6) W.RL(Object.Handles ? Size : static_cast<uint32_t>(HeadBits + Rest.BitCount()));
+      Append(W, Rest);
+      Body = W.Data();
+    }
   }
   Bytes Out;
   AppendMS(Out, static_cast<uint32_t>(Body.size()));
@@ -392,6 +483,7 @@ Bytes TFileWriter::ObjectBytes(const TObject& Object) const {
 }
 
 Bytes TFileWriter::Build() {
+  if (FVersion >= 7) return BuildPaged();
   const Bytes HeaderVars = WriteHeaderSection ? HeaderSection() : Bytes{};
   const Bytes ClassData = ClassSection();
   struct TLocator {
@@ -660,7 +752,7 @@ Bytes EntitySampleFile(const std::string& Tag) {
       for (int K = 0; K < 3; ++K) B.BD(0);
       B.BD(2.5);
       B.BD(1);
-      B.TV("P1");
+      B.Text("P1");
       for (int K = 0; K < 3; ++K) B.BS(0);
       return;
     }
@@ -669,7 +761,7 @@ Bytes EntitySampleFile(const std::string& Tag) {
     B.BE(0, 0, 1, V);
     B.BT(0, V);
     B.RD(2.5);
-    B.TV("P1");
+    B.Text("P1");
   }, [](TBitWriter& B) { B.H(5, 0); });
   Add(44, [V](TBitWriter& B) {
     B.BD3(0, 10, 0);
@@ -680,7 +772,7 @@ Bytes EntitySampleFile(const std::string& Tag) {
     B.BS(1);
     B.BS(1);
     B.BD2(0, 0);
-    B.TV("line\tone\nline two");
+    B.Text("line\tone\nline two");
     if (V >= 6) {
       B.BS(1);
       B.BD(1);
@@ -709,9 +801,18 @@ Bytes EntitySampleFile(const std::string& Tag) {
   const auto Heavy = [&](int Type, std::function<void(TBitWriter&)> Fields, int VertexType, int Count) {
     const uint32_t Owner = H;
     const uint32_t First = Owner + 1, Last = Owner + static_cast<uint32_t>(Count);
-    Add(Type, std::move(Fields), [First, Last](TBitWriter& B) {
-      B.H(4, First);
-      B.H(4, Last);
+    // AC1018 on: the count of owned entities ends the fields, and the
+    // handles list them all.
+    Add(Type, [V, Fields, Count](TBitWriter& B) {
+      Fields(B);
+      if (V >= 7) B.BL(Count);
+    }, [V, First, Last](TBitWriter& B) {
+      if (V >= 7) {
+        for (uint32_t K = First; K <= Last; ++K) B.H(4, K);
+      } else {
+        B.H(4, First);
+        B.H(4, Last);
+      }
       B.H(3, Last + 1);
     });
     TEntityCommon Owned;

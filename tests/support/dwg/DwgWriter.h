@@ -43,6 +43,12 @@ public:
   // H: code, then the value in as few big-endian bytes as it needs.
   void H(unsigned Code, uint32_t Value);
   void Bits(uint64_t Value, unsigned Count);
+  // Overwrites Count bits at bit At (most significant first).
+  void PutBits(size_t At, uint64_t Value, unsigned Count);
+  // A text: TV, or TU into Strings when set (AC1021 objects set it to
+  // their string stream; the bytes are taken as Latin-1).
+  void Text(const std::string& Value);
+  TBitWriter* Strings = nullptr;
 
   size_t BitCount() const { return FBits; }
   // Where the object's handles begin (bits from its type): entities of
@@ -133,7 +139,7 @@ TObject EntityObject(int Version, uint32_t Handle, int Type, const TEntityCommon
 
 class TFileWriter {
 public:
-  // "AC1012" .. "AC1015".
+  // "AC1012" .. "AC1015", "AC1018" and "AC1021" (paged: see BuildPaged).
   explicit TFileWriter(std::string Tag = "AC1015");
   int Version() const { return FVersion; }
 
@@ -153,11 +159,38 @@ public:
   uint32_t Measurement = 1;
 
   Bytes Build();
-  // Where each object landed in the last Build (file offsets).
+  // Where each object landed in the last Build (file offsets; for AC1018
+  // and AC1021 offsets in the objects section).
   const std::vector<size_t>& ObjectOffsets() const { return FObjectOffsets; }
   size_t ObjectsStart() const { return FObjectsStart; }
 
+  // Paged files (AC1018, AC1021): the sections' data bytes at most per page,
+  // and a gap of this many bytes (a page of negative number in the page map)
+  // after the first data page.
+  uint32_t PageSize = 0x7400;
+  uint32_t GapBytes = 0;
+  // AC1018: write the pages stored (compressed flag 1) instead of compressed;
+  // mark the sections encrypted (flag 1).
+  bool StoredPages = false;
+  bool EncryptedSections = false;
+  // AC1021: the header record's section-map page id and maximum page id
+  // (0: the true ones).
+  uint64_t HeaderSectionMapPage = 0;
+  uint64_t HeaderMaxPageId = 0;
+  // Of the last paged Build: each data page's section name, file offset of
+  // its data and its length there; and each section's data size.
+  struct TPage {
+    std::string Section;
+    size_t Offset = 0;
+    size_t Length = 0;
+  };
+  std::vector<TPage> Pages;
+  std::vector<std::pair<std::string, size_t>> SectionSizes;
+
 private:
+  Bytes BuildPaged();
+  Bytes PackAC1018(const std::vector<std::pair<std::string, Bytes>>& Sections);
+  Bytes PackAC1021(const std::vector<std::pair<std::string, Bytes>>& Sections);
   Bytes HeaderSection() const;
   Bytes ClassSection() const;
   Bytes ObjectBytes(const TObject& Object) const;
@@ -179,6 +212,80 @@ Bytes SampleFile(const std::string& Tag);
 // light-weight polylines, heavy polylines and meshes with their vertices), in
 // the model space: 13 entities there.
 Bytes EntitySampleFile(const std::string& Tag);
+
+// AC1018's compression as the reader decodes it: literal runs (at least 4
+// bytes) and matches of 3 or more bytes up to 0x4000 back, each match with up
+// to 3 trailing literals.
+Bytes CompressAC1018(const Bytes& Data);
+// AC1021's: the whole input as one literal run (in the shuffled order).
+Bytes CompressAC1021(const Bytes& Data);
+// The 128 header bytes of AC1018 scrambled (or unscrambled: the same).
+void ScrambleAC1018Header(uint8_t* Header, size_t Length);
+
+// --- Release 12 ------------------------------------------------------------------------
+
+// Little-endian fields of the byte records.
+void PutRC(Bytes& Out, uint8_t Value);
+void PutRS(Bytes& Out, int16_t Value);
+void PutRL(Bytes& Out, uint32_t Value);
+void PutRD(Bytes& Out, double Value);
+// An RS length and the bytes (Stated: another length than the bytes').
+void PutText(Bytes& Out, const std::string& Text, int Stated = -1);
+
+// An entity record: the 8-byte header (its length filled in), Common (the
+// fields the flags announce) and Data.
+Bytes R12Record(uint8_t Type, uint8_t Flags, int16_t Layer, uint16_t Options, const Bytes& Common,
+                const Bytes& Data);
+
+// A release-12 file: the header, the line-type, layer, block-name and view
+// port tables, then the block section and the entity section.
+class TR12Writer {
+public:
+  // "AC1009" (or "AC1006", "AC1003": line types take an RC index, colours
+  // sit at layer offset 33, the dash count at line-type offset 82).
+  explicit TR12Writer(std::string Tag = "AC1009");
+  int Version() const { return FVersion; }
+
+  struct TLineType {
+    std::string Name;
+    std::vector<double> Dashes;
+    int Announced = -1;  // the dash count stored (-1: the dashes')
+  };
+  struct TLayer {
+    std::string Name;
+    int16_t Color = 7;
+    int16_t LineType = 0;
+    uint8_t Flags = 0;
+  };
+  struct TBlockName {
+    std::string Name;
+    uint8_t Flags = 0;
+    size_t Record = 0;  // the index of its block record in BlockRecords
+  };
+  std::vector<TLineType> LineTypes;
+  std::vector<TLayer> Layers{{"0", 7, 0, 0}};
+  std::vector<TBlockName> BlockNames;
+  std::vector<Bytes> BlockRecords;
+  std::vector<Bytes> Entities;
+  // The view direction of the active view port (AC1009).
+  double ViewDirection[3] = {0, 0, 1};
+  // Store 0 as the block section's end (it runs to the file's end).
+  bool ZeroBlockEnd = false;
+
+  Bytes Build();
+  // Where the entity section began in the last Build.
+  size_t EntityStart() const { return FEntityStart; }
+
+private:
+  std::string FTag;
+  int FVersion;
+  size_t FEntityStart = 0;
+};
+
+// The entities of EntitySampleFile that release 12 has (line, arc, circle,
+// point, 3-D face, solid, text, the 2-D polyline with its vertices), in
+// the same order, as a release-12 file.
+Bytes R12SampleFile();
 
 // Writes Data to Path.
 void WriteFile(const std::string& Path, const Bytes& Data);

@@ -139,7 +139,7 @@ std::vector<TEntFilesItem> EntFilesModel(const TcdDXFConverter& C) {
 }  // namespace
 
 TEST(DwgEntityFiles, ModelEntitiesEqualTheTwins) {
-  for (const char* Name : {"b16step1", "b16step2", "b16step3", "b16step4", "b16step5"}) {
+  for (const char* Name : {"b16step1", "b16step2", "b16step3", "b16step4", "b16step5", "b16_n"}) {
     SCOPED_TRACE(Name);
     const std::string Dwg = std::string(EntFilesZ88) + Name + ".dwg";
     if (!std::filesystem::exists(Dwg)) GTEST_SKIP() << "z88-data is not installed";
@@ -158,6 +158,12 @@ TEST(DwgEntityFiles, ModelEntitiesEqualTheTwins) {
       EXPECT_EQ(ModelCounts["POINT"], 80u);
       EXPECT_EQ(ModelCounts["ARC"], 6u);
       EXPECT_EQ(ModelCounts["TEXT"], 72u);
+    }
+    if (std::string(Name) == "b16_n") {  // AC1018, through its pages
+      EXPECT_EQ(ModelCounts["LINE"], 114u);
+      EXPECT_EQ(ModelCounts["POINT"], 80u);
+      EXPECT_EQ(ModelCounts["ARC"], 6u);
+      EXPECT_EQ(ModelCounts["TEXT"], 74u);
     }
     if (Model.size() != Twin.size()) continue;
     // Matched by kind, then by rounded values (both lists sorted the same way).
@@ -189,7 +195,7 @@ TEST(DwgEntityFiles, ModelEntitiesEqualTheTwins) {
 }
 
 TEST(DwgEntityFiles, EveryEntityEndsItsFieldsAtItsHandles) {
-  for (const char* Name : {"b16step1", "b16step2", "b16step3", "b16step4", "b16step5"}) {
+  for (const char* Name : {"b16step1", "b16step2", "b16step3", "b16step4", "b16step5", "b16_n"}) {
     SCOPED_TRACE(Name);
     const std::string Dwg = std::string(EntFilesZ88) + Name + ".dwg";
     if (!std::filesystem::exists(Dwg)) GTEST_SKIP() << "z88-data is not installed";

@@ -64,10 +64,15 @@ TEST(DwgReader, VersionTagsChooseOrRefuse) {
   EXPECT_EQ(LoadError<EdwgError>(WithTag("AC1001"), "old.dwg"),
             "old.dwg: Unsupported old DWG version ID: \"AC1001\"");
   EXPECT_EQ(LoadError<EdwgError>(WithTag("ABCDEF"), "x.dwg"), "x.dwg: Unsupported old DWG version ID: \"ABCDEF\"");
-  // Versions read later end in an error naming the file and the version.
-  for (const char* Tag : {"AC1018", "AC1021", "AC1009", "AC1003"}) {
+  // Versions whose files are no such files end in an error naming the file
+  // and the version.
+  for (const char* Tag : {"AC1018", "AC1021"}) {
     const std::string M = LoadError<EdwgError>(WithTag(Tag), "later.dwg");
     EXPECT_TRUE(Contains(M, "later.dwg: ") && Contains(M, Tag)) << M;
+  }
+  for (const char* Tag : {"AC1009", "AC1003"}) {
+    const std::string M = LoadError<EReadError>(WithTag(Tag), "later.dwg");
+    EXPECT_TRUE(Contains(M, "later.dwg: DWG file header is corrupted") && Contains(M, Tag)) << M;
   }
   dwgw::Bytes Locked = WithTag("AC1018");
   Locked[24] = 1;

@@ -3,6 +3,7 @@
 // object map (those the twin holds itself: ezdxf gives what it adds on
 // loading handles from $HANDSEED on). A missing package or ezdxf skips.
 #include "cad/io/dwg/DWGConverter.h"
+#include "cad/io/dwg/DWGPages.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
@@ -132,15 +133,29 @@ TEST(DwgRealFiles, EveryHandleOfTheTwinsIsMapped) {
   }
 }
 
-TEST(DwgRealFiles, Ac1018FileEndsInAnErrorNamingIt) {
+// The one installed AC1018 drawing, through its page container: the header
+// values of its twin, every handle of the twin mapped, and the metric flag
+// from its template section (it has no summary section).
+TEST(DwgRealFiles, Ac1018FileAgreesWithItsTwin) {
   const std::string Dwg = std::string(Z88) + "b16_n.dwg";
   if (!std::filesystem::exists(Dwg)) GTEST_SKIP() << "z88-data is not installed";
+  const auto Twin = TwinValues(std::string(Z88) + "b16_n.dxf");
+  if (Twin.empty()) GTEST_SKIP() << "ezdxf cannot read the twin";
   TcdDWGConverter C;
-  try {
-    LoadDwgFile(C, Dwg);
-    FAIL() << "no error";
-  } catch (const EdwgError& E) {
-    EXPECT_NE(E.Message().find(Dwg + ": "), std::string::npos) << E.Message();
-    EXPECT_NE(E.Message().find("AC1018"), std::string::npos) << E.Message();
-  }
+  LoadDwgFile(C, Dwg);
+  const auto Min = Words(Twin.at("$EXTMIN")), Max = Words(Twin.at("$EXTMAX"));
+  ASSERT_EQ(Min.size(), 3u);
+  ASSERT_EQ(Max.size(), 3u);
+  EXPECT_NEAR(C.ExtentsMin.x, Number(Min[0]), 1e-3);
+  EXPECT_NEAR(C.ExtentsMin.y, Number(Min[1]), 1e-3);
+  EXPECT_NEAR(C.ExtentsMax.x, Number(Max[0]), 1e-3);
+  EXPECT_NEAR(C.ExtentsMax.y, Number(Max[1]), 1e-3);
+  EXPECT_EQ(C.LTScale(), Number(Twin.at("$LTSCALE")));
+  EXPECT_EQ(C.PDMode(), Number(Twin.at("$PDMODE")));
+  EXPECT_EQ(C.Header().DIMASZ, Number(Twin.at("$DIMASZ")));
+  EXPECT_EQ(C.Header().TILEMODE, Number(Twin.at("$TILEMODE")));
+  EXPECT_TRUE(C.Header().MEASUREMENT);
+  EXPECT_EQ(C.LoadNotes().Find(DwgNoteUnreadable), nullptr);
+  EXPECT_EQ(C.LoadNotes().Find(DwgNoteDamagedPage), nullptr);
+  EXPECT_EQ(C.LoadNotes().Find(DwgNoteMissingPage), nullptr);
 }

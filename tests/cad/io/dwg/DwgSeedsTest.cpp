@@ -104,3 +104,48 @@ TEST(DwgSeeds, EntitySamplesLoadPaintAndSeedTheFuzzer) {
     EXPECT_TRUE(Stored == Sample) << Seed << " differs from the writer's sample";
   }
 }
+
+// The paged, release-12 and page-decompressor targets' seeds: the writer's
+// samples of those versions and a few compressed pages (the first byte picks
+// the method, the next two the output's size).
+TEST(DwgSeeds, PagedAndRelease12SamplesSeedTheirFuzzers) {
+  const std::filesystem::path Corpus = std::filesystem::path(SURVEY_TEST_DATA) / ".." / ".." / "fuzz" / "corpus";
+  const bool Update = std::getenv("SURVEY_UPDATE_DWG_SEEDS") != nullptr;
+  dwgw::Bytes Plain;
+  for (int K = 0; K < 300; ++K) Plain.push_back(static_cast<uint8_t>(K % 7 == 0 ? K : K % 5));
+  const auto Page = [&](uint8_t Method, const dwgw::Bytes& Packed) {
+    dwgw::Bytes Seed{Method, static_cast<uint8_t>(Plain.size() >> 8), static_cast<uint8_t>(Plain.size())};
+    Seed.insert(Seed.end(), Packed.begin(), Packed.end());
+    return Seed;
+  };
+  const struct {
+    const char* Target;
+    const char* Name;
+    dwgw::Bytes Data;
+  } Seeds[] = {
+      {"fuzz_dwg_ac1018", "writer_AC1018.dwg", dwgw::SampleFile("AC1018")},
+      {"fuzz_dwg_ac1018", "writer_entities_AC1018.dwg", dwgw::EntitySampleFile("AC1018")},
+      {"fuzz_dwg_ac1021", "writer_AC1021.dwg", dwgw::SampleFile("AC1021")},
+      {"fuzz_dwg_ac1021", "writer_entities_AC1021.dwg", dwgw::EntitySampleFile("AC1021")},
+      {"fuzz_dwg_r12", "writer_AC1009.dwg", dwgw::R12SampleFile()},
+      {"fuzz_dwg_pages", "ac1018_page", Page(0, dwgw::CompressAC1018(Plain))},
+      {"fuzz_dwg_pages", "ac1021_page", Page(1, dwgw::CompressAC1021(Plain))},
+      {"fuzz_dwg_pages", "code_words", Page(2 | 8 << 2, dwgw::Bytes(765, 7))},
+  };
+  for (const auto& S : Seeds) {
+    SCOPED_TRACE(S.Name);
+    const std::filesystem::path Seed = Corpus / S.Target / S.Name;
+    if (Update) {
+      std::filesystem::create_directories(Corpus / S.Target);
+      dwgw::WriteFile(Seed.string(), S.Data);
+    }
+    std::ifstream In(Seed, std::ios::binary);
+    const dwgw::Bytes Stored{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(Stored == S.Data) << Seed << " differs from the writer's sample";
+    if (std::string(S.Target) == "fuzz_dwg_pages") continue;
+    TcdDWGConverter C;
+    TMemoryStream M;
+    M.WriteBuffer(S.Data.data(), static_cast<Int64>(S.Data.size()));
+    EXPECT_NO_THROW(LoadDwgStream(C, &M, S.Name));
+  }
+}
