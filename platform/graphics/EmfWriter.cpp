@@ -183,6 +183,24 @@ public:
   Integer PixelsPerInch() const override { return Ppi; }
   Integer Technology() const override { return Tech; }
   TSize DeviceSize() override { return Size; }
+  // The reference device's screen, widened to the frame the metafile was
+  // made with: a metafile of a large drawing records all of it.
+  TRect DrawableArea() override {
+    TRect Area{0, 0, Size.cx, Size.cy};
+    if (HasFrame) {
+      const auto Px = [&](Integer HundredthsMm, bool Up) {
+        const double V = HundredthsMm * static_cast<double>(Ppi) / 2540.0;
+        return static_cast<Integer>(std::clamp(Up ? std::ceil(V) : std::floor(V), -1073741824.0, 1073741824.0));
+      };
+      Area.Left = std::min(Area.Left, Px(std::min(Frame.Left, Frame.Right), false));
+      Area.Top = std::min(Area.Top, Px(std::min(Frame.Top, Frame.Bottom), false));
+      Area.Right = std::max(Area.Right, Px(std::max(Frame.Left, Frame.Right), true));
+      Area.Bottom = std::max(Area.Bottom, Px(std::max(Frame.Top, Frame.Bottom), true));
+    }
+    return Area;
+  }
+  bool HasFrame = false;
+  TRect Frame{0, 0, 0, 0};
 };
 
 TEmfWriter::TEmfWriter(HDC Ref, const TRect* Frame, std::u16string Description)
@@ -201,6 +219,8 @@ TEmfWriter::TEmfWriter(HDC Ref, const TRect* Frame, std::u16string Description)
   if (Frame) {
     FHasFrame = true;
     FFrame = *Frame;
+    FSurface->HasFrame = true;
+    FSurface->Frame = *Frame;
   }
   for (Integer I = 0; I < 20; ++I) FStock[I] = GetStockObject(I);
   FSlotKeys.resize(1);  // index 0 stands for the metafile itself

@@ -552,6 +552,10 @@ TSize TGdiSurface::DeviceSize() {
   if (I) return {I->Width, I->Height};
   return {1920, 1080};
 }
+TRect TGdiSurface::DrawableArea() {
+  const TSize S = DeviceSize();
+  return {0, 0, S.cx, S.cy};
+}
 TGdiRecorder::~TGdiRecorder() = default;
 
 HDC CreateSurfaceDC(TGdiSurface* Surface) { return NewDc(Surface, false)->Handle; }

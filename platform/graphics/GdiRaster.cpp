@@ -1809,9 +1809,8 @@ void SetClip(TDc& D, std::shared_ptr<const TRegionData> Clip) {
 // The clip, or the whole device when there is none.
 TRegionData CurrentClip(TDc& D) {
   if (D.S.Clip) return *D.S.Clip;
-  TDibImage* Img = D.Image();
-  const TSize Sz = Img ? TSize{Img->Width, Img->Height} : TSize{1920, 1080};
-  return TRegionData::FromRect({0, 0, Sz.cx, Sz.cy});
+  if (TDibImage* Img = D.Image()) return TRegionData::FromRect({0, 0, Img->Width, Img->Height});
+  return TRegionData::FromRect(D.Surface ? D.Surface->DrawableArea() : TRect{0, 0, 1920, 1080});
 }
 
 Integer CombineClip(TDc& D, const TRegionData& R, Integer Mode) {

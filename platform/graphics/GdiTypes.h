@@ -390,6 +390,10 @@ public:
   virtual Integer Technology() const;
   // Physical size in pixels (a surface without pixels: the screen's size).
   virtual TSize DeviceSize();
+  // What drawing reaches while no clip is selected, in device pixels: the
+  // pixels, or for a surface without pixels its device size (a metafile's
+  // recording surface widens it to the metafile's frame).
+  virtual TRect DrawableArea();
 };
 
 // One call made on a recorded DC, in a form a metafile writer can turn into

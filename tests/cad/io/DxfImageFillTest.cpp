@@ -209,11 +209,16 @@ TEST(DxfImageFill, ASolidHatchExportedToAMetafileKeepsItsFillInsideTheClip) {
     Square(W, "10", "10", "90", "90");
     W.G(98, "0");
   }));
-  std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(5000, 5000));
-  ASSERT_TRUE(Meta && Meta->Handle());
-  TBitmapTarget T;
-  PlayEnhMetaFile(T.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, Side, Side});
-  EXPECT_EQ(T.At(Side / 2, Side / 2), 0x0000FF) << "the fill plays back";
+  // Small, and as large as a map background exports it (about 38,000
+  // pixels a side, far beyond the reference screen).
+  for (Integer Size : {5000, 1000000}) {
+    std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(Size, Size));
+    ASSERT_TRUE(Meta && Meta->Handle());
+    TBitmapTarget T;
+    PlayEnhMetaFile(T.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, Side, Side});
+    for (const TPoint& P : {TPoint{Side / 2, Side / 2}, TPoint{Side / 5, Side / 5}, TPoint{4 * Side / 5, 4 * Side / 5}})
+      EXPECT_EQ(T.At(P.X, P.Y), 0x0000FF) << "the fill plays back at " << P.X << "," << P.Y << ", size " << Size;
+  }
 
   // Painted onto a metafile canvas whose clip is the left half: nothing of
   // the fill lands right of it.

@@ -215,6 +215,31 @@ TEST(GdiMetafileRegions, TheClipOfAMetafileDcReadsBack) {
   DeleteEnhMetaFile(CloseEnhMetaFile(Rec));
 }
 
+// A metafile larger than the reference screen: with no clip selected its
+// DC reaches the whole frame, so a clip taken from it, and a fill inside it
+// far beyond the screen, are recorded and play back.
+TEST(GdiMetafileRegions, ALargeFrameIsDrawableBeyondTheScreen) {
+  constexpr Integer Big = 40000;
+  const TRect Frame{0, 0, HundredthsMmAt96(Big), HundredthsMmAt96(Big)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  TRect Box;
+  ASSERT_NE(GetClipBox(Rec, &Box), NULLREGION);
+  EXPECT_LE(Box.Left, 0);
+  EXPECT_GE(Box.Right, Big - 1);
+  EXPECT_GE(Box.Bottom, Big - 1);
+  IntersectClipRect(Rec, Big / 2, Big / 2, Big, Big);
+  HBRUSH Fill = CreateSolidBrush(Red);
+  const TRect Far{3 * Big / 4 - 100, 3 * Big / 4 - 100, 3 * Big / 4 + 100, 3 * Big / 4 + 100};
+  FillRect(Rec, Far, Fill);
+  DeleteObject(Fill);
+  HENHMETAFILE Meta = CloseEnhMetaFile(Rec);
+  TTestSurface Shown(400, 400);
+  PlayEnhMetaFile(Shown.Dc, Meta, {0, 0, 400, 400});
+  EXPECT_EQ(Shown.At(300, 300), Red);
+  EXPECT_EQ(Shown.At(100, 100), White);
+  DeleteEnhMetaFile(Meta);
+}
+
 TEST(GdiText, EightBitTextGoesThroughTheFontsCodePage) {
   // "Привет" in code page 1251 with a Russian font draws the ink of the
   // same string in UTF-16; with its per-byte advances as well.
