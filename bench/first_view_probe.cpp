@@ -3,8 +3,9 @@
 // series) and its chart is painted once at about 1600 x 1000 pixels, so that
 // the time to the first picture can be set beside another program reading
 // the same file:
-//   first_view_probe FILE [WORKERS]
-// Prints the open's and the paint's seconds. bench/compare_first_view.sh runs
+//   first_view_probe FILE [WORKERS [PICTURE.bmp]]
+// Prints the open's and the paint's seconds (and saves the picture when
+// asked; WORKERS 0 for one per hardware thread). bench/compare_first_view.sh runs
 // it beside numpy.loadtxt (the file is made by survey_open_probe).
 #include "app/AppStartup.h"
 #include "app/Unit1.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double>(T1 - T0).count(), std::chrono::duration<double>(T2 - T1).count(),
                 Area.Right, Area.Bottom);
     std::fflush(stdout);
+    if (argc > 3) Picture->SaveToFile(argv[3]);
   } catch (const Exception& E) {
     std::fprintf(stderr, "%s\n", E.Message().c_str());
     return 1;

@@ -1,6 +1,6 @@
 // The plan-graph renderer's appearance: the colour ramp and the value range,
 // the settings string, the wheel, and the geometry of the value bands.
-#include "views/plangraphs/Graph112.h"
+#include "views/plangraphs/Graph112Internal.h"
 
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Exceptions.h"
@@ -261,42 +261,8 @@ std::vector<std::pair<Double, Double>> setting::LineDirections(Integer Line, Dou
 
 std::vector<TBandPolygon> setting::LineBands(Integer Line, Double UnitsPerPixelX, Double UnitsPerPixelY,
                                              bool Second) const {
-  const aroffloat3dM1& P = FLinePoints.at(static_cast<size_t>(Line));
-  const std::vector<std::pair<Double, Double>> Dir = LineDirections(Line, UnitsPerPixelX, UnitsPerPixelY);
   std::vector<TBandPolygon> Bands;
-  TBandEdge Previous;
-  const Double O = FOrigin, S = FBandScale;
-  for (size_t I = 0; I < P.size(); ++I) {
-    const Double V = Second ? P[I].SecondValue : P[I].Value;
-    if (!HasValue(V)) {
-      // No band here: the graph of the first values starts afresh at the
-      // next station; the second graph joins its last station to it.
-      if (!Second) Previous.Valid = false;
-      continue;
-    }
-    // The band leaves the line along its normal: (-ty, tx) while the line
-    // runs with growing x, (ty, -tx) against it, so values above the origin
-    // lie towards growing y whichever way the line was walked.
-    const auto [TX, TY] = Dir[I];
-    const Double NX = TX >= 0 ? -TY : TY, NY = TX >= 0 ? TX : -TX;
-    const TBandEdge Edge{P[I].X + NX * (V - O) * S * UnitsPerPixelX, P[I].Y + NY * (V - O) * S * UnitsPerPixelY, V,
-                         true};
-    if (Previous.Valid) {
-      size_t K = I - 1;
-      while (K > 0 && !HasValue(Second ? P[K].SecondValue : P[K].Value)) --K;
-      const TPlanGraphPoint& A = P[K];
-      const TPlanGraphPoint& B = P[I];
-      const Double Lo = std::min(Previous.Value, V), Hi = std::max(Previous.Value, V);
-      if (Lo <= O && O <= Hi) {
-        const Double F = Previous.Value == V ? 0 : (O - Previous.Value) / (V - Previous.Value);
-        const TBandVertex Cross{A.X + F * (B.X - A.X), A.Y + F * (B.Y - A.Y), O};
-        Bands.push_back({{Previous.X, Previous.Y, Previous.Value}, Cross, {A.X, A.Y, O}});
-        Bands.push_back({Cross, {Edge.X, Edge.Y, V}, {B.X, B.Y, O}});
-      } else {
-        Bands.push_back({{Previous.X, Previous.Y, Previous.Value}, {Edge.X, Edge.Y, V}, {B.X, B.Y, O}, {A.X, A.Y, O}});
-      }
-    }
-    Previous = Edge;
-  }
+  ForEachLineBand(Line, UnitsPerPixelX, UnitsPerPixelY, Second,
+                  [&](const TBandVertex* Corners, size_t Count) { Bands.emplace_back(Corners, Corners + Count); });
   return Bands;
 }
