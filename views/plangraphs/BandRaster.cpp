@@ -86,13 +86,6 @@ void FillFixed(TFixed V0, TFixed V1, TFixed V2, const TStrip& T) {
   const int64_t ColLast = std::min<int64_t>(T.Width - 1, FloorDiv(XMax - HalfPixel, SubPixels));
   if (ColFirst > ColLast) return;
 
-  // The ramp coordinate as a plane over the snapped corners, per sub-pixel.
-  const double DX1 = static_cast<double>(V1.X - V0.X), DY1 = static_cast<double>(V1.Y - V0.Y);
-  const double DX2 = static_cast<double>(V2.X - V0.X), DY2 = static_cast<double>(V2.Y - V0.Y);
-  const double Det = static_cast<double>(Area);
-  const double A = ((V1.S - V0.S) * DY2 - (V2.S - V0.S) * DY1) / Det;
-  const double B = ((V2.S - V0.S) * DX1 - (V1.S - V0.S) * DX2) / Det;
-
   struct TEdge {
     int64_t DX, DY, X, Y, Bias;
   };
@@ -106,6 +99,40 @@ void FillFixed(TFixed V0, TFixed V1, TFixed V2, const TStrip& T) {
   const TEdge Edges[3] = {MakeEdge(V0, V1), MakeEdge(V1, V2), MakeEdge(V2, V0)};
   const std::array<TColor, 256>& Ramp = *T.Ramp;
 
+  // The ramp coordinate as a plane over the snapped corners, per sub-pixel;
+  // made at the first pixel (most triangles of a dense survey take none).
+  double A = 0, B = 0;
+  bool Plane = false;
+  auto Paint = [&](int64_t Col, int64_t Row, int64_t YC) {
+    if (!Plane) {
+      const double DX1 = static_cast<double>(V1.X - V0.X), DY1 = static_cast<double>(V1.Y - V0.Y);
+      const double DX2 = static_cast<double>(V2.X - V0.X), DY2 = static_cast<double>(V2.Y - V0.Y);
+      const double Det = static_cast<double>(Area);
+      A = ((V1.S - V0.S) * DY2 - (V2.S - V0.S) * DY1) / Det;
+      B = ((V2.S - V0.S) * DX1 - (V1.S - V0.S) * DX2) / Det;
+      Plane = true;
+    }
+    const double RowS = V0.S + B * static_cast<double>(YC - V0.Y);
+    const double S = RowS + A * static_cast<double>(Col * SubPixels + HalfPixel - V0.X);
+    Integer Texel = 0;
+    if (S >= 1) Texel = 255;
+    else if (S > 0) Texel = std::min<Integer>(255, static_cast<Integer>(S * 256));
+    Put(T, static_cast<Integer>(Col), static_cast<Integer>(Row), Ramp[static_cast<size_t>(Texel)]);
+  };
+
+  if ((ColLast - ColFirst + 1) * (RowLast - RowFirst + 1) <= 64) {
+    // A small box: every centre in it tested against the three edges.
+    for (int64_t Row = RowFirst; Row <= RowLast; ++Row) {
+      const int64_t YC = Row * SubPixels + HalfPixel;
+      for (int64_t Col = ColFirst; Col <= ColLast; ++Col) {
+        const int64_t XC = Col * SubPixels + HalfPixel;
+        bool Inside = true;
+        for (const TEdge& E : Edges) Inside = Inside && E.DX * (YC - E.Y) - E.DY * (XC - E.X) - E.Bias >= 0;
+        if (Inside) Paint(Col, Row, YC);
+      }
+    }
+    return;
+  }
   for (int64_t Row = RowFirst; Row <= RowLast; ++Row) {
     const int64_t YC = Row * SubPixels + HalfPixel;
     int64_t Lo = ColFirst, Hi = ColLast;
@@ -120,15 +147,7 @@ void FillFixed(TFixed V0, TFixed V1, TFixed V2, const TStrip& T) {
         Lo = std::max(Lo, CeilDiv(CeilDiv(-C, -E.DY) - HalfPixel, SubPixels));
       }
     }
-    if (Lo > Hi) continue;
-    const double RowS = V0.S + B * static_cast<double>(YC - V0.Y);
-    for (int64_t Col = Lo; Col <= Hi; ++Col) {
-      const double S = RowS + A * static_cast<double>(Col * SubPixels + HalfPixel - V0.X);
-      Integer Texel = 0;
-      if (S >= 1) Texel = 255;
-      else if (S > 0) Texel = std::min<Integer>(255, static_cast<Integer>(S * 256));
-      Put(T, static_cast<Integer>(Col), static_cast<Integer>(Row), Ramp[static_cast<size_t>(Texel)]);
-    }
+    for (int64_t Col = Lo; Col <= Hi; ++Col) Paint(Col, Row, YC);
   }
 }
 
@@ -167,6 +186,20 @@ void FillTriangle(const TRasterVertex& A, const TRasterVertex& B, const TRasterV
   if (!Finite(A) || !Finite(B) || !Finite(C)) return;
   if (!InsideGuard(A) || !InsideGuard(B) || !InsideGuard(C)) return FillClipped(A, B, C, T);
   FillFixed(Snap(A.X, A.Y, A.S), Snap(B.X, B.Y, B.S), Snap(C.X, C.Y, C.S), T);
+}
+
+// A fan of triangles from the first corner; corners snapped once when they
+// all lie within the guard (else each triangle on its own, clipped).
+void FillPolygon(const TRasterVertex* C, size_t N, const TStrip& T) {
+  TFixed Snapped[8];
+  bool Plain = N <= 8;
+  for (size_t K = 0; K < N && Plain; ++K) Plain = Finite(C[K]) && InsideGuard(C[K]);
+  if (!Plain) {
+    for (size_t K = 1; K + 1 < N; ++K) FillTriangle(C[0], C[K], C[K + 1], T);
+    return;
+  }
+  for (size_t K = 0; K < N; ++K) Snapped[K] = Snap(C[K].X, C[K].Y, C[K].S);
+  for (size_t K = 1; K + 1 < N; ++K) FillFixed(Snapped[0], Snapped[K], Snapped[K + 1], T);
 }
 
 void DrawLine(const TRasterVertex& From, const TRasterVertex& To, TColor Colour, const TStrip& T) {
@@ -218,7 +251,7 @@ void DrawLine(const TRasterVertex& From, const TRasterVertex& To, TColor Colour,
                MinorEnd = XMajor ? T.RowEnd : T.Width;
   First = std::max(First, XMajor ? 0.0 : static_cast<double>(T.RowFirst));
   End = std::min(End, MajorLimit);
-  if (XMajor && Slope != 0) {
+  if (XMajor && Slope != 0 && !(std::min(Y0, Y1) >= MinorFirst && std::max(Y0, Y1) < MinorEnd)) {
     // Only the columns whose row may lie in the strip (a pixel's margin).
     const double C0 = A0 + (MinorFirst - 1 - B0) / Slope, C1 = A0 + (MinorEnd + 1 - B0) / Slope;
     First = std::max(First, std::floor(std::min(C0, C1)));
@@ -315,8 +348,7 @@ void TBandRaster::DrawStrip(Integer Strip, const std::vector<const TRasterBatch*
       const TRasterVertex* C = Batch->FCorners.data() + Batch->FStarts[I];
       const size_t N = Batch->FStarts[I + 1] - Batch->FStarts[I];
       if (Batch->FKind == TRasterBatch::rbLines) DrawLine(C[0], C[1], Batch->FColour, T);
-      else
-        for (size_t K = 1; K + 1 < N; ++K) FillTriangle(C[0], C[K], C[K + 1], T);
+      else FillPolygon(C, N, T);
     };
     if (Batch->FImageHeight != FHeight) {
       // Noted for a picture of another height: every primitive may touch the strip.

@@ -244,12 +244,13 @@ std::vector<std::pair<Double, Double>> setting::LineDirections(Integer Line, Dou
     }
   }
   // Smoothed over nine stations at most, weight 1 / (distance + 1).
+  static const std::array<Double, 5> Weights = {1.0 / 1, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5};
   std::vector<std::pair<Double, Double>> Smooth(N, {0, 0});
   for (size_t I = 0; I < N; ++I) {
     Double SX = 0, SY = 0, W = 0;
     for (long J = static_cast<long>(I) - 4; J <= static_cast<long>(I) + 4; ++J) {
       if (J < 0 || J >= static_cast<long>(N)) continue;
-      const Double Wt = 1.0 / (std::labs(static_cast<long>(I) - J) + 1);
+      const Double Wt = Weights[static_cast<size_t>(std::labs(static_cast<long>(I) - J))];
       SX += Wt * Raw[static_cast<size_t>(J)].first;
       SY += Wt * Raw[static_cast<size_t>(J)].second;
       W += Wt;

@@ -95,7 +95,7 @@ void setting::RenderBands() {
     // then the picture's strips are drawn side by side, each strip taking
     // the lines in the chart's order. The batches are used again round
     // after round, so that a million stations do not fill fresh memory.
-    const size_t Round = std::max<size_t>(4, 2 * static_cast<size_t>(Workers));
+    const size_t Round = std::max<size_t>(2, static_cast<size_t>(Workers));
     std::vector<std::vector<TRasterBatch>> Slots(std::min(Round, Drawn.size()));
     std::vector<const TRasterBatch*> Order;
     for (size_t First = 0; First < Drawn.size(); First += Round) {
