@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -288,7 +289,7 @@ void TRasterBatch::Reserve(size_t Primitives, size_t Corners) {
 }
 
 void TRasterBatch::Note(float MinY, float MaxY) {
-  if (!(MinY <= MaxY)) return;  // NaN: the primitive draws nothing
+  if (!(MinY <= MaxY)) return;  // no row that holds a number: the primitive draws nothing
   // A pixel's margin each way: the strips only narrow down what is drawn.
   const double First = std::max(0.0, std::floor(static_cast<double>(MinY)) - 1);
   const double Last = std::min(static_cast<double>(FImageHeight) - 1, std::floor(static_cast<double>(MaxY)) + 1);
@@ -304,16 +305,17 @@ void TRasterBatch::Note(float MinY, float MaxY) {
 
 void TRasterBatch::AddPolygon(const TRasterVertex* Corners, size_t Count) {
   if (FKind != rbPolygons || Count < 3) return;
-  float MinY = Corners[0].Y, MaxY = Corners[0].Y;
-  bool Finite = true;
+  // The rows of the corners that hold numbers: the triangles of the fan
+  // without a corner that holds none are still drawn.
+  float MinY = std::numeric_limits<float>::infinity(), MaxY = -MinY;
   for (size_t I = 0; I < Count; ++I) {
     FCorners.push_back(Corners[I]);
-    Finite = Finite && std::isfinite(Corners[I].Y);
+    if (!std::isfinite(Corners[I].Y)) continue;
     MinY = std::min(MinY, Corners[I].Y);
     MaxY = std::max(MaxY, Corners[I].Y);
   }
   FStarts.push_back(static_cast<uint32_t>(FCorners.size()));
-  if (Finite) Note(MinY, MaxY);
+  Note(MinY, MaxY);
 }
 
 void TRasterBatch::AddLine(const TRasterVertex& A, const TRasterVertex& B) {

@@ -164,8 +164,13 @@ TEST(BandRaster, CornersFarOutsideThePictureAreClippedNotLost) {
   Raster.Batches().emplace_back(TRasterBatch::rbPolygons, 50);
   const TRasterVertex Far[3] = {V(10, 10, 0), V(4e7f, 10, 0), V(10, 40, 0)};
   const TRasterVertex Nan[3] = {V(10, 10, 0), V(std::numeric_limits<float>::infinity(), 10, 0), V(10, 40, 0)};
+  // A quad whose last corner holds no number keeps the triangle of its
+  // first three.
+  const TRasterVertex Half[4] = {V(40, 41, 0), V(60, 41, 0), V(60, 44, 0),
+                                 V(40, std::numeric_limits<float>::quiet_NaN(), 0)};
   Raster.Batches().back().AddPolygon(Far, 3);
   Raster.Batches().back().AddPolygon(Nan, 3);
+  Raster.Batches().back().AddPolygon(Half, 4);
   Raster.Batches().emplace_back(TRasterBatch::rbLines, 50, clRed);
   Raster.Batches().back().AddLine(V(-1e8f, 45.2f), V(1e8f, 45.2f));
   TRows P(80, 50);
@@ -174,6 +179,8 @@ TEST(BandRaster, CornersFarOutsideThePictureAreClippedNotLost) {
   EXPECT_EQ(P.At(5, 20), clWhite);
   EXPECT_EQ(P.At(11, 38), GreyRamp()[0]);
   for (Integer X : {0, 40, 79}) EXPECT_EQ(P.At(X, 45), clRed) << X;
+  EXPECT_EQ(P.At(58, 42), GreyRamp()[0]) << "the quad's first triangle";
+  EXPECT_EQ(P.At(42, 43), clWhite) << "no triangle with the corner without a number";
   EXPECT_EQ(P.At(40, 44), clWhite);
 }
 
