@@ -73,7 +73,7 @@ private:
 class TBandRaster {
 public:
   // Rows per strip: the unit of work of one worker.
-  static constexpr Integer StripRows = 16;
+  static constexpr Integer StripRows = 32;
 
   // The ramp's 256 colours (red in the low byte, as a TColor).
   void SetRamp(const std::array<TColor, 256>& Colours) { FRamp = Colours; }
