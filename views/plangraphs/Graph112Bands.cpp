@@ -101,6 +101,9 @@ void setting::ComputeValueRange(Integer Quantity) {
   // Stations without a value (the no-data value, or no logarithm) would pull
   // median and deviation to 123456789 and flatten every band.
   std::vector<Double> Values;
+  size_t Stations = 0;
+  for (const aroffloat3dM1& Line : FLinePoints) Stations += Line.size();
+  Values.reserve(Stations);  // one block, not copied as it grows
   for (const aroffloat3dM1& Line : FLinePoints)
     for (const TPlanGraphPoint& P : Line)
       if (HasValue(P.Value)) Values.push_back(P.Value);
