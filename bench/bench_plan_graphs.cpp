@@ -67,7 +67,10 @@ void BandPass(benchmark::State& State, Integer Lines, Integer Stations) {
   // The first paint sizes the picture and makes the context.
   std::unique_ptr<TBitmap> First(M->RenderBitmap(clWhite, {0, 0, 1700, 1030}, pf24bit));
   setting* R = M->FPlanGraphs.get();
-  for (auto _ : State) R->RenderBands();
+  for (auto _ : State) {
+    R->LinePoints();  // as after an edit: the kept band image is drawn anew
+    R->RenderBands();
+  }
   State.counters["image_w"] = R->ImageWidth();
   State.counters["image_h"] = R->ImageHeight();
   State.counters["stations"] = static_cast<Double>(Lines) * Stations;

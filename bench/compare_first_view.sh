@@ -7,11 +7,14 @@
 # ratio of the wall times.
 #   bench/compare_first_view.sh [BUILD_DIR] [RUNS] [WORKERS]
 #
-# Measured at load 4.7 on the shared 8-core machine, three runs: 2.74-3.42 s
-# (open 0.82-1.02 s, paint 1.58-2.01 s at 1912 x 1005) against numpy's
-# 0.56-0.90 s, ratio 3.2-4.9; at load 3: 2.16-2.34 s (paint 1.31-1.42 s)
-# against 0.58-0.67 s, ratio 3.2-3.9. The paint is one band image rendered through
-# OSMesa (context, vertex pipeline, rasteriser threads); later paints keep it.
+# Measured on the shared 8-core machine with the bands drawn by our own
+# rasteriser on the workers (the threads kept in a pool): at load 4.2-7.9,
+# 0.85-0.99 s (open 0.34-0.45 s, paint 0.30-0.35 s at 1912 x 1005) against
+# numpy's 0.55-0.79 s, ratio 1.08-1.55; at load 6.2-6.9, five runs: ratio
+# 1.38-2.29 (paint 0.38-0.49 s); at load 9: 1.68-2.74 (paint 0.59-0.76 s).
+# Through OSMesa the same view took 2.04-2.24 s at load 2.5-3 (paint 1.25-1.34
+# s, ratio 3.5-3.7) and 2.73-5.03 times numpy at load 6-9. Later paints keep
+# the band image.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

@@ -8,12 +8,13 @@
 #   bench/compare_survey_open.sh [BUILD_DIR] [RUNS] [WORKERS]
 #
 # Measured with the record table kept column by column (8 doubles a record
-# for this file) and the workers taken from the hardware, on the shared
-# 8-core machine: at load 4.7, five runs: wall time 0.36-0.67 times numpy's
-# (median 0.52), at load 3-3.5, ten runs: 0.49-0.68 (median 0.57), peak memory 115 MiB (numpy 76 MiB; the records' columns
-# 64 MB); at load 23: 0.70-1.14 (the same reader; numpy 1.08-1.40 s). The
-# earlier reader (41-double records, one worker per idle core) took 375 MiB
-# and 5.3 s against numpy's 3.2-3.6 s at load 21.
+# for this file), the workers taken from the hardware and kept in a pool
+# between passes, on the shared 8-core machine: at load 4.2-7.9, five runs:
+# 0.33-0.48 (reader 0.18-0.29 s); at load 6.2-6.9, five runs: 0.36-0.58; at
+# load 8.8-9.4: 0.46-0.66. Peak memory 115 MiB (numpy 76 MiB; the records'
+# columns 64 MB). Starting the threads anew for every batch it was 0.48-0.94 at
+# load 6-9. The earlier reader (41-double records, one worker per idle core)
+# took 375 MiB and 5.3 s against numpy's 3.2-3.6 s at load 21.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

@@ -3,8 +3,9 @@
 // series) and its chart is painted once at about 1600 x 1000 pixels, so that
 // the time to the first picture can be set beside another program reading
 // the same file:
-//   first_view_probe FILE [WORKERS]
-// Prints the open's and the paint's seconds. bench/compare_first_view.sh runs
+//   first_view_probe FILE [WORKERS [PICTURE.bmp]]
+// Prints the open's and the paint's seconds (and saves the picture when
+// asked; WORKERS 0 for one per hardware thread). bench/compare_first_view.sh runs
 // it beside numpy.loadtxt (the file is made by survey_open_probe).
 #include "app/AppStartup.h"
 #include "app/Unit1.h"
@@ -16,14 +17,30 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <chrono>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+namespace {
+// The process's resident memory now, in MiB (Linux).
+long ResidentMiB() {
+  std::ifstream Status("/proc/self/status");
+  std::string Word;
+  while (Status >> Word)
+    if (Word == "VmRSS:") {
+      long KiB = 0;
+      Status >> KiB;
+      return KiB / 1024;
+    }
+  return 0;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: first_view_probe FILE [WORKERS]\n");
+    std::fprintf(stderr, "usage: first_view_probe FILE [WORKERS [PICTURE.bmp]]\n");
     return 2;
   }
   try {
@@ -35,13 +52,15 @@ int main(int argc, char** argv) {
     const auto T0 = std::chrono::steady_clock::now();
     Form1->OpenSurveyFile(argv[1]);
     const auto T1 = std::chrono::steady_clock::now();
+    const long OpenMiB = ResidentMiB();
     const TRect Area{0, 0, Form1->Chart1->Width(), Form1->Chart1->Height()};
     std::unique_ptr<TBitmap> Picture(Form1->Chart1->RenderBitmap(clWhite, Area, pf24bit));
     const auto T2 = std::chrono::steady_clock::now();
-    std::printf("%zu records; open %.3f s, paint %.3f s (%d x %d)\n", Form1->SurveyRecords.size(),
-                std::chrono::duration<double>(T1 - T0).count(), std::chrono::duration<double>(T2 - T1).count(),
-                Area.Right, Area.Bottom);
+    std::printf("%zu records; open %.3f s (%ld MiB), paint %.3f s (%ld MiB, %d x %d)\n",
+                Form1->SurveyRecords.size(), std::chrono::duration<double>(T1 - T0).count(), OpenMiB,
+                std::chrono::duration<double>(T2 - T1).count(), ResidentMiB(), Area.Right, Area.Bottom);
     std::fflush(stdout);
+    if (argc > 3) Picture->SaveToFile(argv[3]);
   } catch (const Exception& E) {
     std::fprintf(stderr, "%s\n", E.Message().c_str());
     return 1;

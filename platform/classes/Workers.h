@@ -15,7 +15,8 @@ using TBlockStep = std::function<void(Integer Block)>;
 
 // Runs Work for the blocks 0 .. Blocks - 1 on up to Workers threads; with one
 // worker (or when no thread can be started) all of it runs on the calling
-// thread. Step(B), when given, runs on the calling thread, in order, once
+// thread. The threads are kept between calls (a call made while another one
+// runs, from a worker or from another thread, starts threads of its own). Step(B), when given, runs on the calling thread, in order, once
 // every block before B is done: the place for progress texts, and for an
 // abort. The first exception of a worker or of Step stops the blocks not yet
 // started and is raised again on the calling thread, after every worker has

@@ -19,7 +19,7 @@ class TCustomChart;
 class TPointSeries;
 class TPseudoSection2d;
 class TPlanSeriesWatch;
-class TOffscreenGL;
+class TRasterBatch;
 
 // Per displayed quantity (0 measured value, 1 apparent resistivity,
 // 2 apparent conductivity): 1 when the quantity is shown as log10 values.
@@ -133,8 +133,8 @@ public:
   void ComputeValueRange(Integer Quantity);
   // The ramp colour of a value; clNone for a station without a value.
   TColor ColorOfValue(Double Value) const;
-  // The 1-D texture coordinate of a value (not held to 0..1: the texture
-  // clamps).
+  // The ramp coordinate of a value (not held to 0..1: the bands' colours
+  // are clamped to the ramp's ends).
   Double TextureCoordinate(Double Value) const;
 
   // --- settings string ----------------------------------------------------------------
@@ -160,6 +160,10 @@ public:
   // station without a value draws no band; the next one starts afresh.
   std::vector<TBandPolygon> LineBands(Integer Line, Double UnitsPerPixelX, Double UnitsPerPixelY,
                                       bool Second = false) const;
+  // The same polygons handed one by one to Visit(const TBandVertex*, size_t)
+  // (defined in Graph112Internal.h).
+  template <typename TVisit>
+  void ForEachLineBand(Integer Line, Double UnitsPerPixelX, Double UnitsPerPixelY, bool Second, TVisit&& Visit) const;
 
   // --- the chart -------------------------------------------------------------------------
   // The owning chart; its map image tool and extent series are handed over
@@ -182,7 +186,7 @@ public:
   void FreeLabelSeries();
   // The line names as marks at the ends of the lines (empty for a hidden line).
   void PlaceLineLabels();
-  // Follows the size of the image tool's picture rectangle: a new context at
+  // Follows the size of the image tool's picture rectangle: the band image at
   // that size and the bands drawn again.
   void ResizeImage();
   // After the settings dialog: the points map's transparency, the texture
@@ -211,25 +215,26 @@ public:
   void LabelMarkAngle(TChartSeries* Sender, Integer ValueIndex, std::string& MarkText);
 
   // --- band rendering -----------------------------------------------------------------------
-  // The off-screen context at FImageWidth x FImageHeight; false (and the
-  // reason in the chart's status text) when it cannot be made.
-  bool CreateGLContext();
-  void ReleaseGLContext();
-  // The ramp and its 1-D texture.
+  // The ramp's first 256 colours as the bands' colours; the bands are drawn
+  // anew at the next render.
   void BuildColorTexture();
-  // Every active plan-graph line's band into the image tool's picture.
+  // Every active plan-graph line's band into the image tool's picture, on
+  // MachineWorkers() workers (the same picture on any number of them).
   void RenderBands();
   Integer ImageWidth() const { return FImageWidth; }
   Integer ImageHeight() const { return FImageHeight; }
   // Axis units per pixel at the last render.
   Double UnitsPerPixelX() const { return FUnitsPerPixelX; }
   Double UnitsPerPixelY() const { return FUnitsPerPixelY; }
-  // Why the last context could not be made ("" when it was).
+  // Why the last band image could not be drawn ("" when it was).
   const std::string& RenderError() const { return FRenderError; }
 
 private:
   friend class TPlanSeriesWatch;
-  void DrawSeriesBands(Integer Line, TChartSeries* Series);
+  // The line's bands as polygons and lines of the raster for a picture
+  // Height rows high, in the order they are drawn (fills, outlines, the
+  // second values' lines). Reads only: lines are added side by side.
+  void AddSeriesBands(Integer Line, TChartSeries* Series, Integer Height, std::vector<TRasterBatch>& Batches) const;
   void AddLinePoints(Integer Line, TChartSeries* Series);
   void Say(const std::string& Text);
   void WheelTurned(bool Up, bool& Handled);
@@ -237,10 +242,9 @@ private:
   std::vector<TChartSeries*> FLineSeries;
   TPointSeries* FLabelSeries = nullptr;
   std::unique_ptr<TPlanSeriesWatch> FWatch;
-  std::unique_ptr<TOffscreenGL> FGL;
   Integer FImageWidth = 0, FImageHeight = 0;
-  std::vector<Byte> FTextureBytes;
-  Integer FTextureName = 0;
+  // The band colours: the ramp's first 256 (empty until built).
+  std::vector<TColor> FBandColours;
   Double FUnitsPerPixelX = 0, FUnitsPerPixelY = 0;
   std::string FRenderError;
   // What the band image in the picture was drawn from: a repaint with the

@@ -1,6 +1,6 @@
 // The plan-graph renderer's appearance: the colour ramp and the value range,
 // the settings string, the wheel, and the geometry of the value bands.
-#include "views/plangraphs/Graph112.h"
+#include "views/plangraphs/Graph112Internal.h"
 
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Exceptions.h"
@@ -101,6 +101,9 @@ void setting::ComputeValueRange(Integer Quantity) {
   // Stations without a value (the no-data value, or no logarithm) would pull
   // median and deviation to 123456789 and flatten every band.
   std::vector<Double> Values;
+  size_t Stations = 0;
+  for (const aroffloat3dM1& Line : FLinePoints) Stations += Line.size();
+  Values.reserve(Stations);  // one block, not copied as it grows
   for (const aroffloat3dM1& Line : FLinePoints)
     for (const TPlanGraphPoint& P : Line)
       if (HasValue(P.Value)) Values.push_back(P.Value);
@@ -244,12 +247,13 @@ std::vector<std::pair<Double, Double>> setting::LineDirections(Integer Line, Dou
     }
   }
   // Smoothed over nine stations at most, weight 1 / (distance + 1).
+  static const std::array<Double, 5> Weights = {1.0 / 1, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5};
   std::vector<std::pair<Double, Double>> Smooth(N, {0, 0});
   for (size_t I = 0; I < N; ++I) {
     Double SX = 0, SY = 0, W = 0;
     for (long J = static_cast<long>(I) - 4; J <= static_cast<long>(I) + 4; ++J) {
       if (J < 0 || J >= static_cast<long>(N)) continue;
-      const Double Wt = 1.0 / (std::labs(static_cast<long>(I) - J) + 1);
+      const Double Wt = Weights[static_cast<size_t>(std::labs(static_cast<long>(I) - J))];
       SX += Wt * Raw[static_cast<size_t>(J)].first;
       SY += Wt * Raw[static_cast<size_t>(J)].second;
       W += Wt;
@@ -261,42 +265,8 @@ std::vector<std::pair<Double, Double>> setting::LineDirections(Integer Line, Dou
 
 std::vector<TBandPolygon> setting::LineBands(Integer Line, Double UnitsPerPixelX, Double UnitsPerPixelY,
                                              bool Second) const {
-  const aroffloat3dM1& P = FLinePoints.at(static_cast<size_t>(Line));
-  const std::vector<std::pair<Double, Double>> Dir = LineDirections(Line, UnitsPerPixelX, UnitsPerPixelY);
   std::vector<TBandPolygon> Bands;
-  TBandEdge Previous;
-  const Double O = FOrigin, S = FBandScale;
-  for (size_t I = 0; I < P.size(); ++I) {
-    const Double V = Second ? P[I].SecondValue : P[I].Value;
-    if (!HasValue(V)) {
-      // No band here: the graph of the first values starts afresh at the
-      // next station; the second graph joins its last station to it.
-      if (!Second) Previous.Valid = false;
-      continue;
-    }
-    // The band leaves the line along its normal: (-ty, tx) while the line
-    // runs with growing x, (ty, -tx) against it, so values above the origin
-    // lie towards growing y whichever way the line was walked.
-    const auto [TX, TY] = Dir[I];
-    const Double NX = TX >= 0 ? -TY : TY, NY = TX >= 0 ? TX : -TX;
-    const TBandEdge Edge{P[I].X + NX * (V - O) * S * UnitsPerPixelX, P[I].Y + NY * (V - O) * S * UnitsPerPixelY, V,
-                         true};
-    if (Previous.Valid) {
-      size_t K = I - 1;
-      while (K > 0 && !HasValue(Second ? P[K].SecondValue : P[K].Value)) --K;
-      const TPlanGraphPoint& A = P[K];
-      const TPlanGraphPoint& B = P[I];
-      const Double Lo = std::min(Previous.Value, V), Hi = std::max(Previous.Value, V);
-      if (Lo <= O && O <= Hi) {
-        const Double F = Previous.Value == V ? 0 : (O - Previous.Value) / (V - Previous.Value);
-        const TBandVertex Cross{A.X + F * (B.X - A.X), A.Y + F * (B.Y - A.Y), O};
-        Bands.push_back({{Previous.X, Previous.Y, Previous.Value}, Cross, {A.X, A.Y, O}});
-        Bands.push_back({Cross, {Edge.X, Edge.Y, V}, {B.X, B.Y, O}});
-      } else {
-        Bands.push_back({{Previous.X, Previous.Y, Previous.Value}, {Edge.X, Edge.Y, V}, {B.X, B.Y, O}, {A.X, A.Y, O}});
-      }
-    }
-    Previous = Edge;
-  }
+  ForEachLineBand(Line, UnitsPerPixelX, UnitsPerPixelY, Second,
+                  [&](const TBandVertex* Corners, size_t Count) { Bands.emplace_back(Corners, Corners + Count); });
   return Bands;
 }

@@ -37,12 +37,9 @@ void TPlanSeriesWatch::Notification(TComponent* AComponent, TOperation Operation
   if (FOwner->FExtentSeries == AComponent) FOwner->FExtentSeries = nullptr;
 }
 
-setting::setting() : FWatch(std::make_unique<TPlanSeriesWatch>(this)), FGL(std::make_unique<TOffscreenGL>()) {}
+setting::setting() : FWatch(std::make_unique<TPlanSeriesWatch>(this)) {}
 
-setting::~setting() {
-  ReleaseGLContext();
-  FWatch.reset();
-}
+setting::~setting() { FWatch.reset(); }
 
 void setting::Say(const std::string& Text) {
   if (!FChart) return;
@@ -384,8 +381,7 @@ void setting::ResizeImage() {
   FImageHeight = H;
   if (W == 0 || H == 0) return;
   B->SetSize(W, H);
-  FTextureBytes.clear();
-  CreateGLContext();
+  FBandsKey.clear();
   RenderBands();
 }
 

@@ -1,6 +1,8 @@
-// The plan graphs' value bands drawn off-screen with OpenGL into the map
-// image tool's picture, and the colour bar beside the legend.
+// The plan graphs' value bands drawn into the map image tool's picture, and
+// the colour bar beside the legend.
 #include "views/plangraphs/Graph112Internal.h"
+#include "views/plangraphs/BandRaster.h"
+#include "platform/classes/Workers.h"
 #include "platform/graphics/Gdi.h"
 #include "views/map/PseudoSection2d.h"
 
@@ -12,49 +14,28 @@
 #include <cstdint>
 #include <cmath>
 
-using namespace Gl;
-
-// --- context ---------------------------------------------------------------------------------------
-
-void setting::ReleaseGLContext() {
-  FBandsKey.clear();
-  FGL->Release();
-}
-
-bool setting::CreateGLContext() {
-  ReleaseGLContext();
-  FRenderError.clear();
-  if (FImageWidth <= 0 || FImageHeight <= 0) return false;
-  const TOffscreenGL::TFailure Failure = FGL->Create(FImageWidth, FImageHeight);
-  if (Failure == TOffscreenGL::ofNone) return true;
-  FRenderError = "The plan graphs cannot be drawn: " +
-                 (Failure == TOffscreenGL::ofNoMemory ? "no memory for a band image of " + std::to_string(FImageWidth) +
-                                                            " x " + std::to_string(FImageHeight) + " pixels"
-                                                      : FGL->Error());
-  Say(FRenderError);
-  return false;
-}
+// --- colours ----------------------------------------------------------------------------------------
 
 void setting::BuildColorTexture() {
   FBandsKey.clear();
   RebuildRamp();
-  FTextureBytes.assign(256 * 4, 255);
-  for (size_t I = 0; I < 256 && I < FRampColors.size(); ++I) {
-    const auto C = static_cast<Cardinal>(FRampColors[I]);
-    FTextureBytes[4 * I] = static_cast<Byte>(C & 255);
-    FTextureBytes[4 * I + 1] = static_cast<Byte>((C >> 8) & 255);
-    FTextureBytes[4 * I + 2] = static_cast<Byte>((C >> 16) & 255);
-  }
-  if (!FGL->MakeCurrent()) return;
-  glBindTexture(GL_TEXTURE_1D, static_cast<unsigned>(FTextureName));
-  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gluBuild1DMipmaps(GL_TEXTURE_1D, 4, 256, GL_RGBA, GL_UNSIGNED_BYTE, FTextureBytes.data());
+  FBandColours.assign(256, clWhite);
+  for (size_t I = 0; I < 256 && I < FRampColors.size(); ++I) FBandColours[I] = FRampColors[I];
 }
 
 // --- bands -------------------------------------------------------------------------------------------
+
+namespace {
+// The axes' units per pixel of a series; false when an axis has no extent.
+bool SeriesUnitsPerPixel(TChartSeries* Series, Double& X, Double& Y) {
+  TChartAxis* HA = Series->ActiveHorizAxis;
+  TChartAxis* VA = Series->ActiveVertAxis;
+  if (!HA || !VA || HA->ScaleStart() == HA->ScaleEnd() || VA->ScaleStart() == VA->ScaleEnd()) return false;
+  X = std::fabs((HA->Maximum() - HA->Minimum()) / (HA->ScaleStart() - HA->ScaleEnd()));
+  Y = std::fabs((VA->Maximum() - VA->Minimum()) / (VA->ScaleStart() - VA->ScaleEnd()));
+  return true;
+}
+}  // namespace
 
 void setting::RenderBands() {
   if (!FImageTool) return;
@@ -64,8 +45,8 @@ void setting::RenderBands() {
     PlaceLineLabels();
     return;
   }
-  if (!FGL->MakeCurrent()) return;  // the reason went to the status text when it was made
-  if (FTextureBytes.empty()) BuildColorTexture();
+  if (FImageWidth <= 0 || FImageHeight <= 0) return;
+  if (FBandColours.empty()) BuildColorTexture();
   std::vector<Double> Key = BandsKey();
   Key.push_back(static_cast<Double>(reinterpret_cast<uintptr_t>(Picture)));
   Key.push_back(Picture->Width());
@@ -75,21 +56,11 @@ void setting::RenderBands() {
     return;
   }
   FBandsKey.clear();
-  const Integer W = FImageWidth, H = FImageHeight;
-  glClearDepth(1);
-  glViewport(0, 0, W, H);
-  glClearColor(1, 1, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, W, H, 0, -1, 1);  // y grows downwards, as on the screen
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glEnable(GL_TEXTURE_1D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glBindTexture(GL_TEXTURE_1D, static_cast<unsigned>(FTextureName));
-
   PlaceLineLabels();
+
+  // The active line series in the chart's order (a marked line lies last,
+  // on top of the others).
+  std::vector<std::pair<Integer, TChartSeries*>> Drawn;
   if (FChart)
     for (Integer I = 0; I < FChart->SeriesTotal(); ++I) {
       TChartSeries* S = FChart->SeriesAt(I);
@@ -97,12 +68,55 @@ void setting::RenderBands() {
       const auto It = std::find(FLineSeries.begin(), FLineSeries.end(), S);
       if (It == FLineSeries.end()) continue;
       const auto Line = static_cast<Integer>(It - FLineSeries.begin());
-      if (Line < LineCount()) DrawSeriesBands(Line, S);
+      if (Line >= LineCount()) continue;
+      Double X, Y;
+      if (!SeriesUnitsPerPixel(S, X, Y)) continue;
+      FUnitsPerPixelX = X;
+      FUnitsPerPixelY = Y;
+      Drawn.emplace_back(Line, S);
     }
-  glFinish();
+
+  // The picture's bands are drawn to the image's size; a picture of
+  // another size keeps its top-left part of them.
+  const Integer W = std::min(FImageWidth, Picture->Width()), H = std::min(FImageHeight, Picture->Height());
+  try {
+    if (Picture->PixelFormat() != pf24bit && Picture->PixelFormat() != pf32bit) Picture->SetPixelFormat(pf24bit);
+    std::vector<Byte*> Rows(static_cast<size_t>(H));
+    for (Integer R = 0; R < H; ++R) Rows[static_cast<size_t>(R)] = static_cast<Byte*>(Picture->ScanLine(R));
+    TBandRaster Raster;
+    std::array<TColor, 256> Ramp{};
+    std::copy_n(FBandColours.begin(), 256, Ramp.begin());
+    Raster.SetRamp(Ramp);
+    Raster.SetBlend(FTransparency > 0);
+    Raster.SetTarget(W, H, Rows.data(), Picture->PixelFormat() == pf32bit ? 4 : 3);
+    const unsigned Workers = MachineWorkers();
+    Raster.Clear(Workers);
+    // A few lines at a time: their polygons and lines are made side by side,
+    // then the picture's strips are drawn side by side, each strip taking
+    // the lines in the chart's order. The batches are used again round
+    // after round, so that a million stations do not fill fresh memory.
+    const size_t Round = std::max<size_t>(2, static_cast<size_t>(Workers));
+    std::vector<std::vector<TRasterBatch>> Slots(std::min(Round, Drawn.size()));
+    std::vector<const TRasterBatch*> Order;
+    for (size_t First = 0; First < Drawn.size(); First += Round) {
+      const size_t Count = std::min(Round, Drawn.size() - First);
+      RunBlocks(static_cast<Integer>(Count), Workers, [&](Integer I, unsigned) {
+        const auto& [Line, S] = Drawn[First + static_cast<size_t>(I)];
+        AddSeriesBands(Line, S, H, Slots[static_cast<size_t>(I)]);
+      });
+      Order.clear();
+      for (size_t I = 0; I < Count; ++I)
+        for (const TRasterBatch& B : Slots[I]) Order.push_back(&B);
+      Raster.Draw(Order, Workers);
+    }
+  } catch (const std::bad_alloc&) {
+    FRenderError = "The plan graphs cannot be drawn: no memory for the bands of a " + std::to_string(FImageWidth) +
+                   " x " + std::to_string(FImageHeight) + " pixel image";
+    Say(FRenderError);
+    return;
+  }
+  FRenderError.clear();
   TCanvas* Target = Picture->Canvas();
-  BitBlt(Target->Handle(), 0, 0, std::min(W, Picture->Width()), std::min(H, Picture->Height()), FGL->DC(), 0,
-         0, SRCCOPY);
   Target->MoveTo(0, 0);
   Target->LineTo(0, 0);
   FBandsKey = std::move(Key);
@@ -111,7 +125,7 @@ void setting::RenderBands() {
 std::vector<Double> setting::BandsKey() const {
   std::vector<Double> Key = {static_cast<Double>(FImageWidth), static_cast<Double>(FImageHeight), FOrigin,
                              FRangeMin, FRangeMax, FBandScale, static_cast<Double>(FTransparency),
-                             static_cast<Double>(FSecondColor), static_cast<Double>(FTextureName)};
+                             static_cast<Double>(FSecondColor)};
   if (FImageTool) {
     const TRect& R = FImageTool->PictureRect;
     Key.insert(Key.end(), {static_cast<Double>(R.Left), static_cast<Double>(R.Top), static_cast<Double>(R.Right),
@@ -132,12 +146,12 @@ std::vector<Double> setting::BandsKey() const {
   return Key;
 }
 
-void setting::DrawSeriesBands(Integer Line, TChartSeries* Series) {
+void setting::AddSeriesBands(Integer Line, TChartSeries* Series, Integer Height,
+                             std::vector<TRasterBatch>& Batches) const {
+  Double UnitsX, UnitsY;
+  if (!SeriesUnitsPerPixel(Series, UnitsX, UnitsY)) return;
   TChartAxis* HA = Series->ActiveHorizAxis;
   TChartAxis* VA = Series->ActiveVertAxis;
-  if (!HA || !VA || HA->ScaleStart() == HA->ScaleEnd() || VA->ScaleStart() == VA->ScaleEnd()) return;
-  FUnitsPerPixelX = std::fabs((HA->Maximum() - HA->Minimum()) / (HA->ScaleStart() - HA->ScaleEnd()));
-  FUnitsPerPixelY = std::fabs((VA->Maximum() - VA->Minimum()) / (VA->ScaleStart() - VA->ScaleEnd()));
 
   // Map coordinates to pixels of the band image, which the tool stretches
   // over its picture rectangle.
@@ -146,74 +160,58 @@ void setting::DrawSeriesBands(Integer Line, TChartSeries* Series) {
   if (PW == 0 || PH == 0) return;
   const Double Left = std::min(R.Left, R.Right), Top = std::min(R.Top, R.Bottom);
   const Double SX = FImageWidth / PW, SY = FImageHeight / PH;
-  auto Vertex = [&](const TBandVertex& V) {
-    glTexCoord1f(static_cast<GLfloat>(TextureCoordinate(V.Value)));
-    glVertex2d((HA->ValueToFloatPixel(V.X) - Left) * SX, (VA->ValueToFloatPixel(V.Y) - Top) * SY);
-  };
-  auto Point = [&](const TBandVertex& V) {
-    glVertex2d((HA->ValueToFloatPixel(V.X) - Left) * SX, (VA->ValueToFloatPixel(V.Y) - Top) * SY);
+  // Pixel positions as single floats, as a renderer takes its corners.
+  auto Corner = [&](const TBandVertex& V, bool Shaded) {
+    return TRasterVertex{static_cast<float>((HA->ValueToFloatPixel(V.X) - Left) * SX),
+                         static_cast<float>((VA->ValueToFloatPixel(V.Y) - Top) * SY),
+                         Shaded ? static_cast<float>(TextureCoordinate(V.Value)) : 0.0f};
   };
 
-  const bool Blend = FTransparency > 0;
-  if (Blend) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  }
   auto* Bars = dynamic_cast<TCustomBarSeries*>(Series);
-  const GLfloat Alpha = 1.0f - (Bars ? Bars->BarTransparency() : 0) / 100.0f;
+  const auto Alpha = static_cast<Byte>(std::lround(255 * (1.0 - (Bars ? Bars->BarTransparency() : 0) / 100.0)));
+  // The slot's batches are used again (their room kept); three at most, so
+  // that references to them stay good while the others are added.
+  Batches.reserve(3);
+  size_t Used = 0;
+  auto Next = [&](TRasterBatch::TKind Kind, TColor Colour, Byte BatchAlpha) -> TRasterBatch& {
+    if (Used < Batches.size()) Batches[Used].Reset(Kind, Height, Colour, BatchAlpha);
+    else Batches.emplace_back(Kind, Height, Colour, BatchAlpha);
+    return Batches[Used++];
+  };
+  const size_t Stations = FLinePoints[static_cast<size_t>(Line)].size();
 
   // All fills of the line in one batch, its outlines after them.
-  const std::vector<TBandPolygon> Bands = LineBands(Line, FUnitsPerPixelX, FUnitsPerPixelY);
-  glEnable(GL_TEXTURE_1D);
-  glColor4f(1, 1, 1, Alpha);
-  glBegin(GL_TRIANGLES);
-  glNormal3f(0, 0, -1);
-  for (const TBandPolygon& P : Bands)
-    for (size_t K = 1; K + 1 < P.size(); ++K) {
-      Vertex(P[0]);
-      Vertex(P[K]);
-      Vertex(P[K + 1]);
-    }
-  glEnd();
-  glDisable(GL_TEXTURE_1D);
-
-  if (Series->Pen()->Visible() && Series->Pen()->Style() != psClear) {
-    float Rgba[4];
-    ColorToGLRGBA(Series->SeriesColor(), Rgba);
-    glColor4f(Rgba[0], Rgba[1], Rgba[2], Alpha);
-    glBegin(GL_LINES);
+  TRasterBatch& Fills = Next(TRasterBatch::rbPolygons, clWhite, Alpha);
+  Fills.Reserve(Stations, 4 * Stations);
+  const bool Outlined = Series->Pen()->Visible() && Series->Pen()->Style() != psClear;
+  TRasterBatch* Outlines = nullptr;
+  if (Outlined) {
+    Outlines = &Next(TRasterBatch::rbLines, Series->SeriesColor(), Alpha);
+    Outlines->Reserve(2 * Stations, 4 * Stations);
+  }
+  bool SecondOfCrossing = false;
+  ForEachLineBand(Line, UnitsX, UnitsY, false, [&](const TBandVertex* P, size_t N) {
+    TRasterVertex Corners[4];
+    for (size_t K = 0; K < N; ++K) Corners[K] = Corner(P[K], true);
+    Fills.AddPolygon(Corners, N);
+    if (!Outlines) return;
     // The outer edge of every polygon and its base on the line: a crossing's
     // first triangle has it from its last corner back, the second from its
     // first corner to its last.
-    bool SecondOfCrossing = false;
-    for (const TBandPolygon& P : Bands) {
-      Point(P[0]);
-      Point(P[1]);
-      if (P.size() == 3 && SecondOfCrossing) {
-        Point(P[0]);
-        Point(P[2]);
-      } else {
-        Point(P[P.size() - 1]);
-        Point(P[P.size() - 2]);
-      }
-      SecondOfCrossing = P.size() == 3 && !SecondOfCrossing;
-    }
-    glEnd();
-  }
+    Outlines->AddLine(Corners[0], Corners[1]);
+    if (N == 3 && SecondOfCrossing) Outlines->AddLine(Corners[0], Corners[2]);
+    else Outlines->AddLine(Corners[N - 1], Corners[N - 2]);
+    SecondOfCrossing = N == 3 && !SecondOfCrossing;
+  });
 
   const aroffloat3dM1& Points = FLinePoints[static_cast<size_t>(Line)];
   if (std::any_of(Points.begin(), Points.end(), [](const TPlanGraphPoint& P) { return P.SecondValue != NoDataValue; })) {
-    float Rgba[4];
-    ColorToGLRGBA(FSecondColor, Rgba);
-    glColor4fv(Rgba);
-    glBegin(GL_LINES);
-    for (const TBandPolygon& P : LineBands(Line, FUnitsPerPixelX, FUnitsPerPixelY, true)) {
-      Point(P[0]);
-      Point(P[1]);
-    }
-    glEnd();
+    TRasterBatch& Seconds = Next(TRasterBatch::rbLines, FSecondColor, 255);
+    ForEachLineBand(Line, UnitsX, UnitsY, true, [&](const TBandVertex* P, size_t) {
+      Seconds.AddLine(Corner(P[0], false), Corner(P[1], false));
+    });
   }
-  if (Blend) glDisable(GL_BLEND);
+  Batches.erase(Batches.begin() + static_cast<std::ptrdiff_t>(Used), Batches.end());
 }
 
 // --- colour bar ----------------------------------------------------------------------------------------

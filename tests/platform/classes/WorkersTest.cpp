@@ -80,3 +80,40 @@ TEST(Workers, AnExceptionReachesTheCallerAfterEveryWorkerStopped) {
     }
   }
 }
+
+// The threads are kept from pass to pass: passes one after another with
+// other worker counts, a pass started inside a block, and passes on two
+// threads at once each run every block once, and no two threads share a
+// worker number at the same time.
+TEST(Workers, PassesAfterAndInsideOthersRunEveryBlockOnceOnNumbersOfTheirOwn) {
+  auto Pass = [](Integer Blocks, unsigned Workers, bool Nested) {
+    std::unique_ptr<std::atomic<Integer>[]> Runs(new std::atomic<Integer>[Blocks]());
+    std::unique_ptr<std::atomic<bool>[]> InUse(new std::atomic<bool>[Workers]());
+    std::atomic<bool> Shared{false}, OutOfRange{false};
+    RunBlocks(Blocks, Workers, [&](Integer B, unsigned Worker) {
+      if (Worker >= Workers) {
+        OutOfRange = true;
+        return;
+      }
+      if (InUse[Worker].exchange(true)) Shared = true;
+      if (Nested && B % 7 == 0) {
+        std::atomic<Integer> Inner{0};
+        RunBlocks(6, 3, [&](Integer, unsigned) { ++Inner; });
+        EXPECT_EQ(Inner, 6);
+      }
+      Busy(B);
+      ++Runs[B];
+      InUse[Worker] = false;
+    });
+    EXPECT_FALSE(Shared);
+    EXPECT_FALSE(OutOfRange);
+    for (Integer B = 0; B < Blocks; ++B) EXPECT_EQ(Runs[B], 1) << "block " << B;
+  };
+  for (unsigned Workers : {4u, 2u, 8u, 3u}) Pass(30, Workers, false);
+  Pass(30, 4, true);
+  std::thread Other([&] {
+    for (int I = 0; I < 5; ++I) Pass(20, 3, false);
+  });
+  for (int I = 0; I < 5; ++I) Pass(20, 4, I % 2 == 0);
+  Other.join();
+}

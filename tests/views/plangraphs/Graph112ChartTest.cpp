@@ -8,12 +8,16 @@
 #include "chart/engine/texts/PlotConst.h"
 #include "chart/series/ErrorBar.h"
 #include "survey/Supermath2d.h"
+#include "platform/classes/Workers.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 #include "tests/views/MapTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <memory>
 #include <string>
 
@@ -233,6 +237,53 @@ TEST_F(PlanChart, RefilledLinesFarFromTheOldOnesGetTheirBands) {
   ASSERT_TRUE(R->RenderError().empty()) << R->RenderError();
   EXPECT_NEAR(RampIndex(At(B.get(), 3030, 5000, 10)), 192, 8) << "north of the middle line, half way out";
   EXPECT_EQ(At(B.get(), 3030, 5000, -10), clWhite) << "nothing south of it";
+}
+
+// The bands are drawn in strips on the workers: the picture may not depend
+// on how many there are (values crossing the origin, gaps, second values,
+// translucent bands, a marked line on top).
+TEST_F(PlanChart, TheBandsAreTheSameOnOneWorkerAndOnFour) {
+  std::mt19937 Random(3);
+  std::uniform_real_distribution<Double> Value(-12, 12), Wiggle(-4, 4);
+  std::vector<aroffloat3dM1> Lines;
+  for (Integer L = 0; L < 5; ++L) {
+    aroffloat3dM1 Line;
+    for (Integer I = 0; I < 3000; ++I) {
+      TPlanGraphPoint P;
+      P.X = 100.0 * I / 3000;
+      P.Y = -60 + 30 * L + Wiggle(Random);
+      P.Value = I % 500 == 7 ? NoDataValue : Value(Random);
+      P.SecondValue = L == 2 ? Value(Random) : NoDataValue;
+      P.RecordIndex = I;
+      Line.push_back(P);
+    }
+    Lines.push_back(Line);
+  }
+  R->SetLines(Lines, {"A", "B", "C", "D", "E"});
+  Show(2);
+  R->SetTransparency(30);
+  R->BuildLineSeries(true, true);
+  R->HighlightClickedLine(M.get(), R->LineSeries()[1], 0, mbLeft, {}, 0, 0);
+  TScopeGuard HardwareWorkers([] { SetMachineWorkers(0); });
+  auto Rows = [&](unsigned Workers) {
+    SetMachineWorkers(Workers);
+    R->LinePoints();  // the kept band image is drawn anew
+    R->RenderBands();
+    EXPECT_TRUE(R->RenderError().empty()) << R->RenderError();
+    auto* Picture = dynamic_cast<TBitmap*>(M->FMapImage->Picture()->Graphic());
+    std::vector<Byte> Bytes;
+    for (Integer Y = 0; Y < Picture->Height(); ++Y) {
+      const auto* Row = static_cast<const Byte*>(Picture->ScanLine(Y));
+      Bytes.insert(Bytes.end(), Row, Row + 3 * Picture->Width());
+    }
+    return Bytes;
+  };
+  Paint();  // lays out the axes and sizes the picture
+  const std::vector<Byte> One = Rows(1), Four = Rows(4);
+  ASSERT_GT(One.size(), 10000u);
+  EXPECT_TRUE(One == Four);
+  EXPECT_NE(std::count(One.begin(), One.end(), Byte{255}), static_cast<std::ptrdiff_t>(One.size()))
+      << "bands were drawn";
 }
 
 TEST_F(PlanChart, ThePointsMapLeavesStationsWithoutAValueUnpainted) {
