@@ -483,17 +483,44 @@ struct TBoundaryEvent {
 
 namespace {
 
-// The band pieces of a run of triangles, in the order they are filled.
+// The band pieces of a run of triangles, in the order they are cut.
 struct TPieceList {
   std::vector<TPoint> Points;
-  std::vector<std::pair<TColor, Integer>> Pieces;  // colour, point count
+  std::vector<std::pair<Integer, Integer>> Pieces;  // band, point count
   void Clear() {
     Points.clear();
     Pieces.clear();
   }
-  void Add(TColor Color, const std::vector<TPoint>& Piece) {
+  void Add(Integer Band, const std::vector<TPoint>& Piece) {
     Points.insert(Points.end(), Piece.begin(), Piece.end());
-    Pieces.emplace_back(Color, static_cast<Integer>(Piece.size()));
+    Pieces.emplace_back(Band, static_cast<Integer>(Piece.size()));
+  }
+  // The pieces of Cut band by band, each band's in the order cut. Pieces of
+  // different triangles do not overlap, and a triangle's own pieces keep
+  // their ascending band order: the block fills the same area with a few
+  // polygon sets, one a band, instead of a run a triangle.
+  void GroupByBand(const TPieceList& Cut, Integer Bands, std::vector<size_t>& Start) {
+    Clear();
+    Start.assign(static_cast<size_t>(Bands) + 1, 0);
+    for (const auto& [Band, Size] : Cut.Pieces) Start[static_cast<size_t>(Band) + 1] += 1;
+    for (Integer B = 0; B < Bands; ++B) Start[B + 1] += Start[B];
+    Pieces.resize(Cut.Pieces.size());
+    std::vector<size_t> From(Cut.Pieces.size());
+    size_t At = 0;
+    for (size_t I = 0; I < Cut.Pieces.size(); ++I) {
+      const size_t To = Start[static_cast<size_t>(Cut.Pieces[I].first)]++;
+      Pieces[To] = Cut.Pieces[I];
+      From[To] = At;
+      At += static_cast<size_t>(Cut.Pieces[I].second);
+    }
+    Points.resize(Cut.Points.size());
+    At = 0;
+    for (size_t I = 0; I < Pieces.size(); ++I) {
+      const auto Size = static_cast<size_t>(Pieces[I].second);
+      std::copy_n(Cut.Points.begin() + static_cast<std::ptrdiff_t>(From[I]), Size,
+                  Points.begin() + static_cast<std::ptrdiff_t>(At));
+      At += Size;
+    }
   }
 };
 
@@ -504,6 +531,8 @@ struct TBandScratch {
   std::vector<std::array<int, 2>> CutEdges;
   std::vector<TPoint> Outline;
   std::vector<Integer> SegmentBand;
+  TPieceList Cut;
+  std::vector<size_t> Start;
 };
 
 }  // namespace
@@ -515,7 +544,8 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
   const Integer Count = std::min<Integer>(Map.TriangleCount, static_cast<Integer>(T.size()) - 1);
   const TGeometry G{*Map.Vertices, *Map.Values, T};
   const Integer LastBand = static_cast<Integer>(FillColors.size()) - 1;
-  auto Colour = [&](Integer Band) { return FillColors[std::clamp<Integer>(Band, 0, LastBand)]; };
+  // A band as it is filled: those beyond the colours take the last one.
+  auto Clamped = [&](Integer B) { return std::clamp<Integer>(B, 0, LastBand); };
   auto BandOf = [&](Double V) {
     return static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), V) - Levels.begin());
   };
@@ -539,7 +569,7 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
     const auto First = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), Lo) - Levels.begin());
     const auto Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
     if (First > Last) {  // wholly inside one band
-      Writer.Add(Colour(BandOf(Lo)), {Corner[0], Corner[1], Corner[2]});
+      Writer.Add(Clamped(BandOf(Lo)), {Corner[0], Corner[1], Corner[2]});
       return;
     }
 
@@ -597,7 +627,7 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
     bool Paired = true;
     for (const TBoundaryEvent& Ev : Events) Paired = Paired && (Ev.Level < 0 || Ev.Partner >= 0);
     if (!Paired) {
-      Writer.Add(Colour(BandOf((Value[0] + Value[1] + Value[2]) / 3)), {Corner[0], Corner[1], Corner[2]});
+      Writer.Add(Clamped(BandOf((Value[0] + Value[1] + Value[2]) / 3)), {Corner[0], Corner[1], Corner[2]});
       return;
     }
 
@@ -634,13 +664,13 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
         if (At == S) break;
       }
       if (Outline.size() > 1 && Outline.front() == Outline.back()) Outline.pop_back();
-      Writer.Add(Colour(Band), Outline);
+      Writer.Add(Clamped(Band), Outline);
     }
   };
 
-  // Blocks of triangles are cut on the workers, each into a list of its own,
-  // and written in triangle order: the metafile is the same whatever their
-  // number. A few dozen blocks at a time bound the pieces held.
+  // Blocks of triangles are cut on the workers, each into a list of its own
+  // grouped by band, and written in block order: the metafile is the same
+  // whatever their number. A few dozen blocks at a time bound the pieces held.
   constexpr Integer BlockTriangles = 2048, BlocksAtOnce = 64;
   const Integer Blocks = (Count + BlockTriangles - 1) / BlockTriangles;
   if (Workers == 0) Workers = Blocks < 4 ? 1 : MachineWorkers();
@@ -651,16 +681,17 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
   for (Integer First = 0; First < Blocks; First += BlocksAtOnce) {
     const Integer N = std::min(BlocksAtOnce, Blocks - First);
     RunBlocks(N, Workers, [&](Integer B, unsigned W) {
-      TPieceList& List = Lists[static_cast<size_t>(B)];
-      List.Clear();
+      TBandScratch& S = Scratch[W];
+      S.Cut.Clear();
       const Integer From = 1 + (First + B) * BlockTriangles, To = std::min(Count, From + BlockTriangles - 1);
-      for (Integer I = From; I <= To; ++I) TriangleBands(I, Scratch[W], List);
+      for (Integer I = From; I <= To; ++I) TriangleBands(I, S, S.Cut);
+      Lists[static_cast<size_t>(B)].GroupByBand(S.Cut, LastBand + 1, S.Start);
     });
     for (Integer B = 0; B < N; ++B) {
       const TPieceList& List = Lists[static_cast<size_t>(B)];
       size_t At = 0;
-      for (const auto& [Color, Size] : List.Pieces) {
-        Writer.Add(Color, List.Points.data() + At, static_cast<size_t>(Size));
+      for (const auto& [Band, Size] : List.Pieces) {
+        Writer.Add(FillColors[static_cast<size_t>(Band)], List.Points.data() + At, static_cast<size_t>(Size));
         At += static_cast<size_t>(Size);
       }
     }
