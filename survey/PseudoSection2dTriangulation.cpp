@@ -129,7 +129,9 @@ int SumExpansions(int ELength, const Double* E, int FLength, const Double* F, Do
 }
 
 // Scratch for the exact products: the longest expansion met here (the
-// stretched in-circle determinant) has under 4096 components.
+// stretched in-circle determinant) has under 4096 components. It is made on
+// a thread's first exact test: kept in the thread's static storage it would
+// be cleared at the start of every thread the program starts.
 constexpr int ScratchSize = 4096;
 
 // The product of two expansions (H needs 2 * ELength * FLength places):
@@ -139,7 +141,7 @@ int MultiplyExpansions(int ELength, const Double* E, int FLength, const Double* 
     std::swap(ELength, FLength);
     std::swap(E, F);
   }
-  thread_local std::array<Double, ScratchSize> Scaled, Work;
+  thread_local std::vector<Double> Scaled(ScratchSize), Work(ScratchSize);
   int N = ScaleExpansion(ELength, E, F[0], H);
   for (int J = 1; J < FLength; ++J) {
     const int S = ScaleExpansion(ELength, E, F[J], Scaled.data());
@@ -175,7 +177,7 @@ int MinorExpansion(int NA, const Double* A, int NB, const Double* B, int NC, con
 // Sum over the three corners of Square(d) * Minor, d the x (or y)
 // differences: at most 3 * 256 components.
 int LiftedSum(const int* ND, Double (*D)[2], const int* NMinor, Double (*Minor)[16], Double* H) {
-  thread_local std::array<Double, ScratchSize> Term, Acc;
+  thread_local std::vector<Double> Term(ScratchSize), Acc(ScratchSize);
   int N = 0;
   for (int K = 0; K < 3; ++K) {
     Double Square[8];
@@ -207,7 +209,7 @@ Double InCircleExact(Double ax, Double ay, Double bx, Double by, Double cx, Doub
   NMinor[1] = MinorExpansion(NDx[2], Dx[2], NDy[0], Dy[0], NDx[0], Dx[0], NDy[2], Dy[2], Minor[1]);
   NMinor[2] = MinorExpansion(NDx[0], Dx[0], NDy[1], Dy[1], NDx[1], Dx[1], NDy[0], Dy[0], Minor[2]);
 
-  thread_local std::array<Double, ScratchSize> XPart, YPart, Scaled, Det;
+  thread_local std::vector<Double> XPart(ScratchSize), YPart(ScratchSize), Scaled(ScratchSize), Det(ScratchSize);
   const int NX = LiftedSum(NDx, Dx, NMinor, Minor, XPart.data());
   int NY = LiftedSum(NDy, Dy, NMinor, Minor, YPart.data());
   if (Stretch != 1) {
@@ -580,17 +582,19 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   // Insertion order: random rounds of doubling size, each along a Hilbert
   // curve, so that walks are short and no input order is pathological. The
   // seed is fixed: the same points always give the same triangles.
-  std::vector<Integer> Order(N);
-  std::iota(Order.begin(), Order.end(), 1);
-  std::mt19937 Random(20061);
-  std::shuffle(Order.begin(), Order.end(), Random);
+  // The keys are made in vertex order and shuffled with their vertices (a
+  // shuffle's swaps depend on the generator and the length alone): the same
+  // order as shuffling the numbers first, without reading the coordinates in
+  // random order.
   std::vector<std::pair<uint32_t, Integer>> Keyed(N);
-  for (Integer I = 0; I < N; ++I) {
-    const Integer P = Order[I];
+  for (Integer P = 1; P <= N; ++P) {
     const auto QX = static_cast<uint32_t>(std::clamp((X[P] - XMin) / SpanX * 65535.0, 0.0, 65535.0));
     const auto QY = static_cast<uint32_t>(std::clamp((Y[P] - YMin) / SpanY * 65535.0, 0.0, 65535.0));
-    Keyed[I] = {HilbertKey(QX, QY), P};
+    Keyed[P - 1] = {HilbertKey(QX, QY), P};
   }
+  std::mt19937 Random(20061);
+  std::shuffle(Keyed.begin(), Keyed.end(), Random);
+  std::vector<Integer> Order(N);
   std::vector<size_t> Ends;
   for (size_t End = N; End > 64; End /= 2) Ends.push_back(End);
   Ends.push_back(std::min<size_t>(N, 64));
