@@ -283,21 +283,28 @@ class TDelaunay {
 public:
   // Points in map space; circles are taken in the space where y is
   // multiplied by Stretch (orientation is the same in both).
-  TDelaunay(std::vector<Double> X, std::vector<Double> Y, Double Stretch)
-      : FX(std::move(X)), FY(std::move(Y)), FStretch(Stretch) {}
+  // Original numbers the points by the caller's indices (index 0 unused),
+  // for the choice among duplicates; empty when they are the same.
+  TDelaunay(std::vector<Double> X, std::vector<Double> Y, Double Stretch, std::vector<Integer> Original = {})
+      : FX(std::move(X)), FY(std::move(Y)), FStretch(Stretch), FOriginal(std::move(Original)) {}
 
   // Inserts the points in Order; false when they are all on one line.
   bool Build(const std::vector<Integer>& Order);
 
   const std::vector<TTri>& Triangles() const { return FTris; }
-  // Kept vertex for each triangulation vertex (the earliest index at its
-  // position); empty when no duplicate was met.
-  const std::vector<Integer>& Kept() const { return FKept; }
+  // The caller's index of each triangulation vertex: the earliest one at
+  // its position when duplicates were met.
+  Integer Kept(Integer V) const {
+    if (!FKept.empty()) return FKept[static_cast<size_t>(V)];
+    return FOriginal.empty() ? V : FOriginal[static_cast<size_t>(V)];
+  }
+  // The caller's indices of the duplicates left out.
   const std::vector<Integer>& LeftOut() const { return FLeftOut; }
 
 private:
   std::vector<Double> FX, FY;
   Double FStretch;
+  std::vector<Integer> FOriginal;
   std::vector<TTri> FTris;
   std::vector<uint32_t> FMark;  // per triangle: stamp of the insertion that looked at it
   uint32_t FStamp = 0;
@@ -378,10 +385,15 @@ Integer TDelaunay::Locate(Double PX, Double PY) {
 
 void TDelaunay::NoteDuplicate(Integer P, Integer Existing) {
   if (FKept.empty()) {
-    FKept.resize(FX.size());
-    std::iota(FKept.begin(), FKept.end(), 0);
+    if (FOriginal.empty()) {
+      FKept.resize(FX.size());
+      std::iota(FKept.begin(), FKept.end(), 0);
+    } else {
+      FKept = FOriginal;
+    }
   }
   Integer& K = FKept[Existing];
+  if (!FOriginal.empty()) P = FOriginal[static_cast<size_t>(P)];
   if (P < K) {
     FLeftOut.push_back(K);
     K = P;
@@ -606,7 +618,20 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   for (Integer I = 0; I < N; ++I) Order[I] = Keyed[I].second;
   Keyed = {};
 
-  TDelaunay D(std::move(X), std::move(Y), Stretch);
+  // The points are numbered in the order they are inserted, so that the
+  // construction reads their coordinates nearly in sequence; the caller's
+  // indices come back through Original.
+  std::vector<Double> XS(static_cast<size_t>(N) + 1), YS(static_cast<size_t>(N) + 1);
+  std::vector<Integer> Original(static_cast<size_t>(N) + 1, 0);
+  for (Integer I = 0; I < N; ++I) {
+    XS[I + 1] = X[Order[I]];
+    YS[I + 1] = Y[Order[I]];
+    Original[I + 1] = Order[I];
+  }
+  X = {};
+  Y = {};
+  std::iota(Order.begin(), Order.end(), 1);
+  TDelaunay D(std::move(XS), std::move(YS), Stretch, std::move(Original));
   if (!D.Build(Order)) {
     R.Outcome = TTriangulationOutcome::Collinear;
     return 0;
@@ -615,8 +640,7 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   // Real triangles in output order; those made of three boundary vertices
   // (after the full construction, so that no hole opens) are left out.
   const std::vector<TTri>& Tris = D.Triangles();
-  const std::vector<Integer>& Kept = D.Kept();
-  auto Vertex = [&](Integer V) { return Kept.empty() ? V : Kept[V]; };
+  auto Vertex = [&](Integer V) { return D.Kept(V); };
   std::vector<Integer> Number(Tris.size(), 0);
   Integer Count = 0;
   for (size_t I = 0; I < Tris.size(); ++I) {
