@@ -9,6 +9,8 @@
 // station grid is nothing else) can never make two cavities disagree.
 #include "survey/PseudoSection2dTriangulation.h"
 
+#include "platform/classes/Workers.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,6 +18,10 @@
 #include <numeric>
 #include <random>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -247,6 +253,41 @@ Double StretchedInCircle(Double ax, Double ay, Double bx, Double by, Double cx, 
   const Double Bound = (Stretch == 1 ? InCircleBound : StretchedInCircleBound) * Permanent;
   if (Det > Bound || -Det > Bound) return Det;
   return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy, Stretch);
+}
+
+// --- memory ---------------------------------------------------------------------------
+
+// A large block not yet touched (the room a vector has reserved): in pages
+// of 2 MB where the system gives them, and faulted in by the workers side by
+// side. On a virtual machine the first touch of fresh memory costs far more
+// than writing it; a million points need some 200 MB of such blocks.
+void PrepareBlock(const void* Data, size_t Bytes) {
+#if defined(__linux__)
+  constexpr uintptr_t Huge = uintptr_t{2} << 20, Slice = uintptr_t{8} << 20;
+  if (Bytes < 2 * Slice) return;
+  const auto Begin = reinterpret_cast<uintptr_t>(Data), End = Begin + Bytes;
+  const uintptr_t From = (Begin + Huge - 1) & ~(Huge - 1), To = End & ~(Huge - 1);
+  if (To <= From) return;
+  madvise(reinterpret_cast<void*>(From), To - From, MADV_HUGEPAGE);
+  // Faulted in as a write would (Linux 5.14 and later; older kernels refuse,
+  // and the first writes fault as usual).
+  constexpr int PopulateWrite = 23;  // MADV_POPULATE_WRITE
+  const auto Slices = static_cast<Integer>((To - From + Slice - 1) / Slice);
+  RunBlocks(Slices, MachineWorkers(), [&](Integer S, unsigned) {
+    const uintptr_t A = From + static_cast<uintptr_t>(S) * Slice, B = std::min(To, A + Slice);
+    madvise(reinterpret_cast<void*>(A), B - A, PopulateWrite);
+  });
+#else
+  (void)Data;
+  (void)Bytes;
+#endif
+}
+
+template <class T>
+void PrepareRoom(std::vector<T>& V, size_t Count) {
+  if (V.capacity() >= Count) return;
+  V.reserve(Count);
+  PrepareBlock(V.data(), V.capacity() * sizeof(T));
 }
 
 // --- the construction --------------------------------------------------------------
@@ -490,8 +531,8 @@ bool TDelaunay::Build(const std::vector<Integer>& Order) {
 
   Integer A = Order[I0], B = Order[I1], C = Order[I2];
   if (Orient(A, B, FX[C], FY[C]) < 0) std::swap(B, C);
-  FTris.reserve(2 * N + 8);
-  FMark.reserve(2 * N + 8);
+  PrepareRoom(FTris, 2 * N + 8);
+  PrepareRoom(FMark, 2 * N + 8);
   FTris.push_back(TTri{{A, B, C}, {1, 2, 3}});
   FTris.push_back(TTri{{B, A, Infinite}, {0, 3, 2}});
   FTris.push_back(TTri{{C, B, Infinite}, {0, 1, 3}});
@@ -651,6 +692,12 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
       continue;
     }
     Number[I] = ++Count;
+  }
+  if (Triangles.capacity() < static_cast<size_t>(Count) + 1) {
+    TMapTriangles Room;
+    PrepareRoom(Room, static_cast<size_t>(Count) + 1);
+    Room.push_back(TMapTriangle{});
+    Triangles.swap(Room);
   }
   Triangles.resize(static_cast<size_t>(Count) + 1);
   for (size_t I = 0; I < Tris.size(); ++I) {
