@@ -200,6 +200,8 @@ public:
   void Pad4() {
     while (Data.size() % 4) Data.push_back(0);
   }
+  // N more bytes, not set, for the caller to fill every one of them.
+  Byte* Room(size_t N) { return Data.Extend(N); }
   // N more bytes (zero) for the caller to fill, and where they start.
   Byte* Grow(size_t N) {
     Byte* At = Data.Extend(N);
