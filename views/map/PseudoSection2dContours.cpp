@@ -551,9 +551,11 @@ struct TPieceList {
     Pieces.emplace_back(Band, static_cast<Integer>(Piece.size()));
   }
   // The pieces of Cut band by band, each band's in the order cut. Pieces of
-  // different triangles do not overlap, and a triangle's own pieces keep
-  // their ascending band order: the block fills the same area with a few
-  // polygon sets, one a band, instead of a run a triangle.
+  // different triangles meet along the triangles' shared edges, and a
+  // triangle's own pieces keep their ascending band order: the block fills
+  // the same area with a few polygon sets, one a band, instead of a run a
+  // triangle (only where smoothed cuts of neighbours touch could the order
+  // between triangles show, in a pixel or so).
   void GroupByBand(const TPieceList& Cut, Integer Bands, std::vector<size_t>& Start) {
     Clear();
     Start.assign(static_cast<size_t>(Bands) + 1, 0);
