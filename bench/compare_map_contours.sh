@@ -18,6 +18,13 @@
 # 0.30-0.46 (0.30-0.34 at load 11-13, 0.34-0.39 at load 4-9, 0.37-0.44 at
 # load 4 falling, 0.35-0.46 at load 5-7.5): the ratio moves with the load
 # as much as with the code.
+# With the replay's plain fills painted on the workers in bands of rows, the
+# bands written as one polygon set a band per block of triangles, the
+# metafile grown by moving its pages and the triangulation reading its points
+# in insertion order from pre-faulted 2 MB pages, at load 5-6: ours 3.2-3.7 s
+# (triangulation 1.0-1.3 s, bands and isolines 0.8-0.9 s, picture 0.8-1.0 s)
+# against matplotlib's 14.4-17.2 s, ratio 0.21-0.25; the build before, in
+# turn with it at load 5: 0.39-0.42.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-3}

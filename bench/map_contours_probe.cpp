@@ -72,25 +72,29 @@ int main(int argc, char** argv) {
     TContourMap Map{&V, &Values, &Triangles, TriangleCount, &Levels,
                     {XMin, YMin, 1e6 / (XMax - XMin), 1e6 / (YMax - YMin)}};
     TMetafile Metafile;
+    double BandsOnly = 0;
     Metafile.SetWidth(1000000);
     Metafile.SetHeight(1000000);
     {
       TMetafileCanvas Canvas(&Metafile, nullptr);
       FillAllBands(Map, Fill, &Canvas);
+      BandsOnly = Since(T);
       DrawIsolines(Map, {}, Lines, &Canvas);
     }
-    const double Bands = Since(T);
+    const double Bands = BandsOnly + Since(T);
     TBitmap Bitmap;
     Bitmap.SetPixelFormat(pf24bit);
     Bitmap.SetSize(2000, 2000);
     Bitmap.Canvas()->StretchDraw(TRect{0, 0, 2000, 2000}, &Metafile);
+    const double Replay = Since(T);
     TPngImage Png;
     Png.Assign(&Bitmap);
     TFileStream Out(Dir + "/ours_" + std::to_string(Count) + ".png", fmCreate);
     Png.SaveToStream(&Out);
-    const double Render = Since(T);
-    std::printf("triangulation %.2f s, limits %.2f s, bands and isolines %.2f s, picture %.2f s\n", Triangulate,
-                Limits, Bands, Render);
+    const double Render = Replay + Since(T);
+    std::printf("triangulation %.2f s, limits %.2f s, bands and isolines %.2f s (bands %.2f s), picture %.2f s "
+                "(replay %.2f s)\n",
+                Triangulate, Limits, Bands, BandsOnly, Render, Replay);
     std::fflush(stdout);
     // The peer's input, written after the timed steps, and only once: the
     // peer's time holds its reading, ours should not hold its writing.

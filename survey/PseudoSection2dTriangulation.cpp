@@ -9,6 +9,8 @@
 // station grid is nothing else) can never make two cavities disagree.
 #include "survey/PseudoSection2dTriangulation.h"
 
+#include "platform/classes/Workers.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,6 +18,10 @@
 #include <numeric>
 #include <random>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -129,7 +135,9 @@ int SumExpansions(int ELength, const Double* E, int FLength, const Double* F, Do
 }
 
 // Scratch for the exact products: the longest expansion met here (the
-// stretched in-circle determinant) has under 4096 components.
+// stretched in-circle determinant) has under 4096 components. It is made on
+// a thread's first exact test: kept in the thread's static storage it would
+// be cleared at the start of every thread the program starts.
 constexpr int ScratchSize = 4096;
 
 // The product of two expansions (H needs 2 * ELength * FLength places):
@@ -139,7 +147,7 @@ int MultiplyExpansions(int ELength, const Double* E, int FLength, const Double* 
     std::swap(ELength, FLength);
     std::swap(E, F);
   }
-  thread_local std::array<Double, ScratchSize> Scaled, Work;
+  thread_local std::vector<Double> Scaled(ScratchSize), Work(ScratchSize);
   int N = ScaleExpansion(ELength, E, F[0], H);
   for (int J = 1; J < FLength; ++J) {
     const int S = ScaleExpansion(ELength, E, F[J], Scaled.data());
@@ -175,7 +183,7 @@ int MinorExpansion(int NA, const Double* A, int NB, const Double* B, int NC, con
 // Sum over the three corners of Square(d) * Minor, d the x (or y)
 // differences: at most 3 * 256 components.
 int LiftedSum(const int* ND, Double (*D)[2], const int* NMinor, Double (*Minor)[16], Double* H) {
-  thread_local std::array<Double, ScratchSize> Term, Acc;
+  thread_local std::vector<Double> Term(ScratchSize), Acc(ScratchSize);
   int N = 0;
   for (int K = 0; K < 3; ++K) {
     Double Square[8];
@@ -207,7 +215,7 @@ Double InCircleExact(Double ax, Double ay, Double bx, Double by, Double cx, Doub
   NMinor[1] = MinorExpansion(NDx[2], Dx[2], NDy[0], Dy[0], NDx[0], Dx[0], NDy[2], Dy[2], Minor[1]);
   NMinor[2] = MinorExpansion(NDx[0], Dx[0], NDy[1], Dy[1], NDx[1], Dx[1], NDy[0], Dy[0], Minor[2]);
 
-  thread_local std::array<Double, ScratchSize> XPart, YPart, Scaled, Det;
+  thread_local std::vector<Double> XPart(ScratchSize), YPart(ScratchSize), Scaled(ScratchSize), Det(ScratchSize);
   const int NX = LiftedSum(NDx, Dx, NMinor, Minor, XPart.data());
   int NY = LiftedSum(NDy, Dy, NMinor, Minor, YPart.data());
   if (Stretch != 1) {
@@ -247,6 +255,41 @@ Double StretchedInCircle(Double ax, Double ay, Double bx, Double by, Double cx, 
   return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy, Stretch);
 }
 
+// --- memory ---------------------------------------------------------------------------
+
+// A large block not yet touched (the room a vector has reserved): in pages
+// of 2 MB where the system gives them, and faulted in by the workers side by
+// side. On a virtual machine the first touch of fresh memory costs far more
+// than writing it; a million points need some 200 MB of such blocks.
+void PrepareBlock(const void* Data, size_t Bytes) {
+#if defined(__linux__)
+  constexpr uintptr_t Huge = uintptr_t{2} << 20, Slice = uintptr_t{8} << 20;
+  if (Bytes < 2 * Slice) return;
+  const auto Begin = reinterpret_cast<uintptr_t>(Data), End = Begin + Bytes;
+  const uintptr_t From = (Begin + Huge - 1) & ~(Huge - 1), To = End & ~(Huge - 1);
+  if (To <= From) return;
+  madvise(reinterpret_cast<void*>(From), To - From, MADV_HUGEPAGE);
+  // Faulted in as a write would (Linux 5.14 and later; older kernels refuse,
+  // and the first writes fault as usual).
+  constexpr int PopulateWrite = 23;  // MADV_POPULATE_WRITE
+  const auto Slices = static_cast<Integer>((To - From + Slice - 1) / Slice);
+  RunBlocks(Slices, MachineWorkers(), [&](Integer S, unsigned) {
+    const uintptr_t A = From + static_cast<uintptr_t>(S) * Slice, B = std::min(To, A + Slice);
+    madvise(reinterpret_cast<void*>(A), B - A, PopulateWrite);
+  });
+#else
+  (void)Data;
+  (void)Bytes;
+#endif
+}
+
+template <class T>
+void PrepareRoom(std::vector<T>& V, size_t Count) {
+  if (V.capacity() >= Count) return;
+  V.reserve(Count);
+  PrepareBlock(V.data(), V.capacity() * sizeof(T));
+}
+
 // --- the construction --------------------------------------------------------------
 
 constexpr Integer Infinite = 0;  // the vertex at infinity closing the hull
@@ -281,21 +324,28 @@ class TDelaunay {
 public:
   // Points in map space; circles are taken in the space where y is
   // multiplied by Stretch (orientation is the same in both).
-  TDelaunay(std::vector<Double> X, std::vector<Double> Y, Double Stretch)
-      : FX(std::move(X)), FY(std::move(Y)), FStretch(Stretch) {}
+  // Original numbers the points by the caller's indices (index 0 unused),
+  // for the choice among duplicates; empty when they are the same.
+  TDelaunay(std::vector<Double> X, std::vector<Double> Y, Double Stretch, std::vector<Integer> Original = {})
+      : FX(std::move(X)), FY(std::move(Y)), FStretch(Stretch), FOriginal(std::move(Original)) {}
 
   // Inserts the points in Order; false when they are all on one line.
   bool Build(const std::vector<Integer>& Order);
 
   const std::vector<TTri>& Triangles() const { return FTris; }
-  // Kept vertex for each triangulation vertex (the earliest index at its
-  // position); empty when no duplicate was met.
-  const std::vector<Integer>& Kept() const { return FKept; }
+  // The caller's index of each triangulation vertex: the earliest one at
+  // its position when duplicates were met.
+  Integer Kept(Integer V) const {
+    if (!FKept.empty()) return FKept[static_cast<size_t>(V)];
+    return FOriginal.empty() ? V : FOriginal[static_cast<size_t>(V)];
+  }
+  // The caller's indices of the duplicates left out.
   const std::vector<Integer>& LeftOut() const { return FLeftOut; }
 
 private:
   std::vector<Double> FX, FY;
   Double FStretch;
+  std::vector<Integer> FOriginal;
   std::vector<TTri> FTris;
   std::vector<uint32_t> FMark;  // per triangle: stamp of the insertion that looked at it
   uint32_t FStamp = 0;
@@ -376,10 +426,15 @@ Integer TDelaunay::Locate(Double PX, Double PY) {
 
 void TDelaunay::NoteDuplicate(Integer P, Integer Existing) {
   if (FKept.empty()) {
-    FKept.resize(FX.size());
-    std::iota(FKept.begin(), FKept.end(), 0);
+    if (FOriginal.empty()) {
+      FKept.resize(FX.size());
+      std::iota(FKept.begin(), FKept.end(), 0);
+    } else {
+      FKept = FOriginal;
+    }
   }
   Integer& K = FKept[Existing];
+  if (!FOriginal.empty()) P = FOriginal[static_cast<size_t>(P)];
   if (P < K) {
     FLeftOut.push_back(K);
     K = P;
@@ -476,8 +531,8 @@ bool TDelaunay::Build(const std::vector<Integer>& Order) {
 
   Integer A = Order[I0], B = Order[I1], C = Order[I2];
   if (Orient(A, B, FX[C], FY[C]) < 0) std::swap(B, C);
-  FTris.reserve(2 * N + 8);
-  FMark.reserve(2 * N + 8);
+  PrepareRoom(FTris, 2 * N + 8);
+  PrepareRoom(FMark, 2 * N + 8);
   FTris.push_back(TTri{{A, B, C}, {1, 2, 3}});
   FTris.push_back(TTri{{B, A, Infinite}, {0, 3, 2}});
   FTris.push_back(TTri{{C, B, Infinite}, {0, 1, 3}});
@@ -580,17 +635,19 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   // Insertion order: random rounds of doubling size, each along a Hilbert
   // curve, so that walks are short and no input order is pathological. The
   // seed is fixed: the same points always give the same triangles.
-  std::vector<Integer> Order(N);
-  std::iota(Order.begin(), Order.end(), 1);
-  std::mt19937 Random(20061);
-  std::shuffle(Order.begin(), Order.end(), Random);
+  // The keys are made in vertex order and shuffled with their vertices (a
+  // shuffle's swaps depend on the generator and the length alone): the same
+  // order as shuffling the numbers first, without reading the coordinates in
+  // random order.
   std::vector<std::pair<uint32_t, Integer>> Keyed(N);
-  for (Integer I = 0; I < N; ++I) {
-    const Integer P = Order[I];
+  for (Integer P = 1; P <= N; ++P) {
     const auto QX = static_cast<uint32_t>(std::clamp((X[P] - XMin) / SpanX * 65535.0, 0.0, 65535.0));
     const auto QY = static_cast<uint32_t>(std::clamp((Y[P] - YMin) / SpanY * 65535.0, 0.0, 65535.0));
-    Keyed[I] = {HilbertKey(QX, QY), P};
+    Keyed[P - 1] = {HilbertKey(QX, QY), P};
   }
+  std::mt19937 Random(20061);
+  std::shuffle(Keyed.begin(), Keyed.end(), Random);
+  std::vector<Integer> Order(N);
   std::vector<size_t> Ends;
   for (size_t End = N; End > 64; End /= 2) Ends.push_back(End);
   Ends.push_back(std::min<size_t>(N, 64));
@@ -602,7 +659,20 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   for (Integer I = 0; I < N; ++I) Order[I] = Keyed[I].second;
   Keyed = {};
 
-  TDelaunay D(std::move(X), std::move(Y), Stretch);
+  // The points are numbered in the order they are inserted, so that the
+  // construction reads their coordinates nearly in sequence; the caller's
+  // indices come back through Original.
+  std::vector<Double> XS(static_cast<size_t>(N) + 1), YS(static_cast<size_t>(N) + 1);
+  std::vector<Integer> Original(static_cast<size_t>(N) + 1, 0);
+  for (Integer I = 0; I < N; ++I) {
+    XS[I + 1] = X[Order[I]];
+    YS[I + 1] = Y[Order[I]];
+    Original[I + 1] = Order[I];
+  }
+  X = {};
+  Y = {};
+  std::iota(Order.begin(), Order.end(), 1);
+  TDelaunay D(std::move(XS), std::move(YS), Stretch, std::move(Original));
   if (!D.Build(Order)) {
     R.Outcome = TTriangulationOutcome::Collinear;
     return 0;
@@ -611,8 +681,7 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   // Real triangles in output order; those made of three boundary vertices
   // (after the full construction, so that no hole opens) are left out.
   const std::vector<TTri>& Tris = D.Triangles();
-  const std::vector<Integer>& Kept = D.Kept();
-  auto Vertex = [&](Integer V) { return Kept.empty() ? V : Kept[V]; };
+  auto Vertex = [&](Integer V) { return D.Kept(V); };
   std::vector<Integer> Number(Tris.size(), 0);
   Integer Count = 0;
   for (size_t I = 0; I < Tris.size(); ++I) {
@@ -623,6 +692,12 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
       continue;
     }
     Number[I] = ++Count;
+  }
+  if (Triangles.capacity() < static_cast<size_t>(Count) + 1) {
+    TMapTriangles Room;
+    PrepareRoom(Room, static_cast<size_t>(Count) + 1);
+    Room.push_back(TMapTriangle{});
+    Triangles.swap(Room);
   }
   Triangles.resize(static_cast<size_t>(Count) + 1);
   for (size_t I = 0; I < Tris.size(); ++I) {

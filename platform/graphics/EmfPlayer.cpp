@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace emf {
@@ -146,17 +147,68 @@ public:
 
   void Run(const TRect& Rect) {
     if (FDc) Start(Rect);
-    for (size_t I = 1; I < FMf.Records.size(); ++I) {
-      const TEmfRecordRef& Ref = FMf.Records[I];
-      TRecordReader R(FMf.Bytes.data() + Ref.Offset, Ref.Size, Ref.Offset, Ref.Type);
-      R.Seek(8);
-      if (Ref.Type == EMR_EOF) break;
-      Exec(Ref.Type, R);
+    // Plain polygon fills are gathered and painted together on the workers;
+    // any record that could change what they paint paints them first, as
+    // does a record that cannot be read.
+    std::optional<gdi::TFillBatch> Batch;
+    if (FDc) Batch.emplace(FDc);
+    FBatch = Batch ? &*Batch : nullptr;
+    try {
+      for (size_t I = 1; I < FMf.Records.size(); ++I) {
+        const TEmfRecordRef& Ref = FMf.Records[I];
+        TRecordReader R(FMf.Bytes.data() + Ref.Offset, Ref.Size, Ref.Offset, Ref.Type);
+        R.Seek(8);
+        if (Ref.Type == EMR_EOF) break;
+        if (FBatch && !FBatch->Empty() && !LeavesFillsAlone(Ref.Type)) FBatch->Paint();
+        Exec(Ref.Type, R);
+      }
+      if (FBatch) FBatch->Paint();
+    } catch (...) {
+      if (FBatch) {
+        try {
+          FBatch->Paint();
+        } catch (...) {
+        }
+      }
+      FBatch = nullptr;
+      throw;
     }
+    FBatch = nullptr;
   }
 
 private:
+  // Records that change nothing gathered fills paint: the polygon fills
+  // themselves (each is gathered or paints the batch first), the creation,
+  // selection and deletion of objects, and the text and background settings
+  // only hatches, text and lines use. A fill takes its brush, raster
+  // operation and fill mode when it is gathered.
+  static bool LeavesFillsAlone(Cardinal Type) {
+    switch (Type) {
+      case EMR_POLYGON: case EMR_POLYGON16: case EMR_POLYPOLYGON: case EMR_POLYPOLYGON16:
+      case EMR_CREATEBRUSHINDIRECT: case EMR_CREATEPEN: case EMR_EXTCREATEPEN: case EMR_SELECTOBJECT:
+      case EMR_DELETEOBJECT: case EMR_SETBKCOLOR: case EMR_SETBKMODE: case EMR_SETTEXTCOLOR:
+      case EMR_SETROP2: case EMR_SETPOLYFILLMODE:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // A polygon fill on the target: gathered while the DC would only fill it,
+  // else drawn after what was gathered. False: draw it as the call does.
+  bool Gather(const TPoint* Points, const Integer* Counts, Integer Figures) {
+    if (!FBatch) return false;
+    if (FBatch->Plain()) {
+      FBatch->Add(Points, Counts, Figures);
+      return true;
+    }
+    FBatch->Paint();
+    return false;
+  }
+
   HDC FDc;
+  gdi::TFillBatch* FBatch = nullptr;
+  std::vector<TPoint> FPoints;  // the points of the last poly-record
   const TEnhMetaFileTag& FMf;
   TPage FPage;
   std::vector<TPage> FSavedPages;
@@ -279,12 +331,18 @@ private:
 
   // Points of the poly-records, 16- or 32-bit.
   static std::vector<TPoint> Points(TRecordReader& R, Cardinal Count, bool Short) {
+    std::vector<TPoint> P;
+    Points(R, Count, Short, P);
+    return P;
+  }
+  // The same into P, whose room is kept from record to record.
+  static void Points(TRecordReader& R, Cardinal Count, bool Short, std::vector<TPoint>& P) {
     R.NeedItems(Count, Short ? 4 : 8);
-    std::vector<TPoint> P(Count);
+    P.resize(Count);
     // Read at once: a map's records hold millions of points.
     if (!Short && std::endian::native == std::endian::little && sizeof(TPoint) == 8) {
       R.Read(P.data(), size_t{Count} * 8);
-      return P;
+      return;
     }
     std::vector<Byte> Raw(size_t{Count} * (Short ? 4 : 8));
     R.Read(Raw.data(), Raw.size());
@@ -302,7 +360,6 @@ private:
         B += 8;
       }
     }
-    return P;
   }
 
   // A region of reference-device rectangles, as a region of the target.
@@ -599,12 +656,15 @@ private:
         const bool Short = Type >= EMR_POLYBEZIER16;
         R.Rect();
         const Cardinal Count = R.U32();
-        const std::vector<TPoint> P = Points(R, Count, Short);
+        std::vector<TPoint>& P = FPoints;
+        Points(R, Count, Short, P);
         if (!FDc || !PenDrawable()) return;
         const Integer N = static_cast<Integer>(P.size());
         switch (Short ? Type - EMR_POLYBEZIER16 + EMR_POLYBEZIER : Type) {
           case EMR_POLYBEZIER: PolyBezier(FDc, P.data(), N); break;
-          case EMR_POLYGON: Polygon(FDc, P.data(), N); break;
+          case EMR_POLYGON:
+            if (!Gather(P.data(), &N, 1)) Polygon(FDc, P.data(), N);
+            break;
           case EMR_POLYLINE: Polyline(FDc, P.data(), N); break;
           case EMR_POLYBEZIERTO: PolyBezierTo(FDc, P.data(), N); break;
           default: PolylineTo(FDc, P.data(), N); break;
@@ -625,11 +685,12 @@ private:
           C = static_cast<Integer>(V);
         }
         if (Sum != Total) R.Fail("figures hold " + std::to_string(Sum) + " points, record says " + std::to_string(Total));
-        const std::vector<TPoint> P = Points(R, Total, Short);
+        std::vector<TPoint>& P = FPoints;
+        Points(R, Total, Short, P);
         if (!FDc || !PenDrawable()) return;
         if (Type == EMR_POLYPOLYLINE || Type == EMR_POLYPOLYLINE16)
           PolyPolyline(FDc, P.data(), Counts.data(), static_cast<Integer>(Polys));
-        else
+        else if (!Gather(P.data(), Counts.data(), static_cast<Integer>(Polys)))
           PolyPolygon(FDc, P.data(), Counts.data(), static_cast<Integer>(Polys));
         return;
       }

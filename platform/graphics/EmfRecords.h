@@ -23,9 +23,11 @@ namespace emf {
 // The bytes of a metafile as it is written and kept: a vector of bytes that
 // grows in place. A map records hundreds of megabytes; a vector would copy
 // them at every doubling into memory touched for the first time (what costs
-// most on a virtual machine), where this block is grown by the allocator,
-// which for large blocks moves the pages instead of their contents. Bytes
-// past the size are zero only where resize or Grow put them.
+// most on a virtual machine). A block of a megabyte or more is a mapping of
+// its own, which grows by moving its pages, never its contents (the heap's
+// allocator would copy blocks below its own mapping threshold, which rises
+// to 32 MB as a program frees large blocks). Bytes past the size are zero
+// only where resize or Grow put them.
 class TByteBuffer {
 public:
   TByteBuffer() = default;
@@ -33,14 +35,15 @@ public:
   TByteBuffer(const TByteBuffer& Other) { assign(Other.begin(), Other.end()); }
   TByteBuffer(TByteBuffer&& Other) noexcept
       : FData(std::exchange(Other.FData, nullptr)), FSize(std::exchange(Other.FSize, 0)),
-        FCapacity(std::exchange(Other.FCapacity, 0)) {}
+        FCapacity(std::exchange(Other.FCapacity, 0)), FMapped(std::exchange(Other.FMapped, false)) {}
   TByteBuffer& operator=(TByteBuffer Other) noexcept {
     std::swap(FData, Other.FData);
     std::swap(FSize, Other.FSize);
     std::swap(FCapacity, Other.FCapacity);
+    std::swap(FMapped, Other.FMapped);
     return *this;
   }
-  ~TByteBuffer() { std::free(FData); }
+  ~TByteBuffer() { Release(); }
 
   size_t size() const { return FSize; }
   bool empty() const { return FSize == 0; }
@@ -56,8 +59,25 @@ public:
   void clear() { FSize = 0; }
   void reserve(size_t N) {
     if (N <= FCapacity) return;
-    void* P = std::realloc(FData, N);
-    if (!P) throw std::bad_alloc();
+    if (N < MapFrom) {
+      void* P = std::realloc(FData, N);
+      if (!P) throw std::bad_alloc();
+      FData = static_cast<Byte*>(P);
+      FCapacity = N;
+      return;
+    }
+    N = (N + Page - 1) & ~(Page - 1);
+    void* P;
+    if (FMapped) {
+      P = mremap(FData, FCapacity, N, MREMAP_MAYMOVE);
+      if (P == MAP_FAILED) throw std::bad_alloc();
+    } else {
+      P = mmap(nullptr, N, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (P == MAP_FAILED) throw std::bad_alloc();
+      if (FSize) std::memcpy(P, FData, FSize);
+      std::free(FData);
+      FMapped = true;
+    }
     FData = static_cast<Byte*>(P);
     FCapacity = N;
     // A large block in pages of 2 MB: first touches of memory cost less.
@@ -91,6 +111,11 @@ public:
   // Gives the unused end of a grown block back.
   void shrink_to_fit() {
     if (FCapacity == FSize || FSize == 0) return;
+    if (FMapped) {
+      const size_t N = (FSize + Page - 1) & ~(Page - 1);
+      if (N < FCapacity && mremap(FData, FCapacity, N, 0) != MAP_FAILED) FCapacity = N;
+      return;
+    }
     if (void* P = std::realloc(FData, FSize)) {
       FData = static_cast<Byte*>(P);
       FCapacity = FSize;
@@ -98,8 +123,14 @@ public:
   }
 
 private:
+  static constexpr size_t MapFrom = size_t{1} << 20, Page = 4096;
+  void Release() {
+    if (FMapped) munmap(FData, FCapacity);
+    else std::free(FData);
+  }
   Byte* FData = nullptr;
   size_t FSize = 0, FCapacity = 0;
+  bool FMapped = false;
 };
 
 enum : Cardinal {
@@ -169,6 +200,8 @@ public:
   void Pad4() {
     while (Data.size() % 4) Data.push_back(0);
   }
+  // N more bytes, not set, for the caller to fill every one of them.
+  Byte* Room(size_t N) { return Data.Extend(N); }
   // N more bytes (zero) for the caller to fill, and where they start.
   Byte* Grow(size_t N) {
     Byte* At = Data.Extend(N);

@@ -319,7 +319,7 @@ void TEmfWriter::AddBounds(const TRect& Logical, bool WithPen) {
 // The points of a poly record, 16 or 32 bits a coordinate, written at once:
 // a map's records hold millions of them.
 void TEmfWriter::WritePoints(const std::vector<TPoint>& P, bool Short) {
-  Byte* Out = FOut.Grow(P.size() * (Short ? 4 : 8));
+  Byte* Out = FOut.Room(P.size() * (Short ? 4 : 8));
   for (const TPoint& Q : P) {
     if (Short) {
       Out = TByteWriter::Put16(Out, static_cast<Word>(static_cast<SmallInt>(Q.X)));
@@ -350,7 +350,7 @@ void TEmfWriter::WritePolyPoly(Cardinal Type32, Cardinal Type16, const std::vect
   WriteRect(Box);
   FOut.U32(static_cast<Cardinal>(Counts.size()));
   FOut.U32(static_cast<Cardinal>(P.size()));
-  Byte* Out = FOut.Grow(4 * Counts.size());
+  Byte* Out = FOut.Room(4 * Counts.size());
   for (Integer C : Counts) Out = TByteWriter::Put32(Out, static_cast<Cardinal>(C));
   WritePoints(P, Short);
   End(S);

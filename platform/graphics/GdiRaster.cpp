@@ -121,8 +121,6 @@ TInk PenInk(TDc& Dc, TPenObject* P) {
   return Ink;
 }
 
-namespace {
-
 void PaintRaw(TDibImage& Img, Integer Y, Integer X0, Integer X1, const TInk& Ink) {
   if (Ink.Solid && StandardMasks32(Img)) {
     auto* Row = reinterpret_cast<Cardinal*>(Img.Row(Y));
@@ -150,8 +148,6 @@ void PaintRaw(TDibImage& Img, Integer Y, Integer X0, Integer X1, const TInk& Ink
     else if (Ink.Rop != R2_NOP) Img.SetColor(X, Y, ApplyRop2(Ink.Rop, C, Img.GetColor(X, Y)));
   }
 }
-
-}  // namespace
 
 void PaintSpan(TDc& Dc, Integer Y, Integer X0, Integer X1, const TInk& Ink) {
   if (Ink.None || X0 >= X1) return;

@@ -182,12 +182,6 @@ TRegionData TRowSpans::ToRegion() const {
 
 namespace {
 
-struct TEdge {
-  double X0, Y0, Slope;  // x at y = Y0; dx/dy
-  Integer RowStart, RowEnd;
-  int Dir;
-};
-
 Integer CeilClamp(double V) {
   if (!(V > -2e9)) return -2000000000;
   if (!(V < 2e9)) return 2000000000;
@@ -196,11 +190,13 @@ Integer CeilClamp(double V) {
 
 }  // namespace
 
-void FillPolygons(const std::vector<std::vector<TPointF>>& Polygons, bool Winding,
-                  const TRect& Bounds, TRegionBuilder& Out) {
-  std::vector<TEdge> Edges;
-  for (const auto& Poly : Polygons) {
-    const size_t N = Poly.size();
+void ScanPolygons(const TPolygonView* Polygons, size_t Count, bool Winding, const TRect& Bounds,
+                  TScanScratch& Scratch, const std::function<void(Integer Row, const std::vector<TSpan>& Spans)>& Row) {
+  std::vector<TScanEdge>& Edges = Scratch.Edges;
+  Edges.clear();
+  for (size_t F = 0; F < Count; ++F) {
+    const TPointF* Poly = Polygons[F].Points;
+    const size_t N = Polygons[F].Count;
     if (N < 2) continue;
     for (size_t I = 0; I < N; ++I) {
       TPointF A = Poly[I], B = Poly[(I + 1) % N];
@@ -213,7 +209,7 @@ void FillPolygons(const std::vector<std::vector<TPointF>>& Polygons, bool Windin
         Dir = -1;
       }
       // Rows whose centre line y + 0.5 lies in [A.Y, B.Y).
-      TEdge E{A.X, A.Y, (B.X - A.X) / (B.Y - A.Y), CeilClamp(A.Y - 0.5), CeilClamp(B.Y - 0.5), Dir};
+      TScanEdge E{A.X, A.Y, (B.X - A.X) / (B.Y - A.Y), CeilClamp(A.Y - 0.5), CeilClamp(B.Y - 0.5), Dir};
       E.RowStart = std::max(E.RowStart, Bounds.Top);
       E.RowEnd = std::min(E.RowEnd, Bounds.Bottom);
       if (E.RowStart < E.RowEnd) Edges.push_back(E);
@@ -221,22 +217,23 @@ void FillPolygons(const std::vector<std::vector<TPointF>>& Polygons, bool Windin
   }
   if (Edges.empty()) return;
   std::sort(Edges.begin(), Edges.end(),
-            [](const TEdge& A, const TEdge& B) { return A.RowStart < B.RowStart; });
-  Integer Row = Edges.front().RowStart;
+            [](const TScanEdge& A, const TScanEdge& B) { return A.RowStart < B.RowStart; });
+  Integer At = Edges.front().RowStart;
   size_t Next = 0;
-  std::vector<const TEdge*> Active;
-  std::vector<std::pair<double, int>> Xs;
-  std::vector<TSpan> Spans;
+  std::vector<const TScanEdge*>& Active = Scratch.Active;
+  std::vector<std::pair<double, int>>& Xs = Scratch.Xs;
+  std::vector<TSpan>& Spans = Scratch.Spans;
+  Active.clear();
   while (Next < Edges.size() || !Active.empty()) {
-    if (Active.empty() && Next < Edges.size()) Row = std::max(Row, Edges[Next].RowStart);
-    while (Next < Edges.size() && Edges[Next].RowStart <= Row) Active.push_back(&Edges[Next++]);
+    if (Active.empty() && Next < Edges.size()) At = std::max(At, Edges[Next].RowStart);
+    while (Next < Edges.size() && Edges[Next].RowStart <= At) Active.push_back(&Edges[Next++]);
     Active.erase(std::remove_if(Active.begin(), Active.end(),
-                                [Row](const TEdge* E) { return E->RowEnd <= Row; }),
+                                [At](const TScanEdge* E) { return E->RowEnd <= At; }),
                  Active.end());
     if (Active.empty()) continue;
-    const double Yc = Row + 0.5;
+    const double Yc = At + 0.5;
     Xs.clear();
-    for (const TEdge* E : Active) Xs.push_back({E->X0 + (Yc - E->Y0) * E->Slope, E->Dir});
+    for (const TScanEdge* E : Active) Xs.push_back({E->X0 + (Yc - E->Y0) * E->Slope, E->Dir});
     std::sort(Xs.begin(), Xs.end());
     Spans.clear();
     auto Add = [&](double Xa, double Xb) {
@@ -259,9 +256,19 @@ void FillPolygons(const std::vector<std::vector<TPointF>>& Polygons, bool Windin
     } else {
       for (size_t I = 0; I + 1 < Xs.size(); I += 2) Add(Xs[I].first, Xs[I + 1].first);
     }
-    Out.AddRow(Row, Spans);
-    ++Row;
+    Row(At, Spans);
+    ++At;
   }
+}
+
+void FillPolygons(const std::vector<std::vector<TPointF>>& Polygons, bool Winding,
+                  const TRect& Bounds, TRegionBuilder& Out) {
+  std::vector<TPolygonView> Views;
+  Views.reserve(Polygons.size());
+  for (const auto& Poly : Polygons) Views.push_back({Poly.data(), Poly.size()});
+  TScanScratch Scratch;
+  ScanPolygons(Views.data(), Views.size(), Winding, Bounds, Scratch,
+               [&Out](Integer Row, const std::vector<TSpan>& Spans) { Out.AddRow(Row, Spans); });
 }
 
 namespace {

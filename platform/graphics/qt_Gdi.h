@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -77,6 +78,26 @@ struct TRowSpans {
   TRegionData ToRegion() const;
 };
 
+// The scan conversion behind FillPolygons, on figures held anywhere: hands
+// each row that holds pixels to Row, rows increasing, its spans sorted. The
+// scratch keeps its room from call to call.
+struct TPolygonView {
+  const TPointF* Points = nullptr;
+  size_t Count = 0;
+};
+struct TScanEdge {
+  double X0, Y0, Slope;  // x at y = Y0; dx/dy
+  Integer RowStart, RowEnd;
+  int Dir;
+};
+struct TScanScratch {
+  std::vector<TScanEdge> Edges;
+  std::vector<const TScanEdge*> Active;
+  std::vector<std::pair<double, int>> Xs;
+  std::vector<TSpan> Spans;
+};
+void ScanPolygons(const TPolygonView* Polygons, size_t Count, bool Winding, const TRect& Bounds,
+                  TScanScratch& Scratch, const std::function<void(Integer Row, const std::vector<TSpan>& Spans)>& Row);
 // Fills polygons (device units, a pixel's centre at +0.5) with the centre
 // rule, limited to the rows and columns of Bounds.
 void FillPolygons(const std::vector<std::vector<TPointF>>& Polygons, bool Winding,
@@ -337,6 +358,9 @@ struct TInk {
 TInk BrushInk(TDc& Dc, TBrushObject* Brush);
 TInk PenInk(TDc& Dc, TPenObject* Pen);
 
+// Paints a span of one row of the image with the ink, unclipped.
+void PaintRaw(TDibImage& Img, Integer Y, Integer X0, Integer X1, const TInk& Ink);
+
 // Paints one span (device units) clipped to the DC's visible area.
 void PaintSpan(TDc& Dc, Integer Y, Integer X0, Integer X1, const TInk& Ink);
 void PaintRegion(TDc& Dc, const TRegionData& Region, const TInk& Ink);
@@ -388,6 +412,45 @@ TRegionData ThinPenArea(const std::vector<std::vector<TPointF>>& Lines,
 void FillAndStroke(TDc& Dc, const TRegionData& Fill, const std::vector<std::vector<TPointF>>& Outline,
                    const std::vector<bool>& Closed);
 TRect DeviceBounds(TDc& Dc);  // the visible box, for limiting rasterisation
+
+// Plain polygon fills (a solid brush and no outline, on a DC with pixels,
+// neither in a path nor recording) gathered and painted at once. The rows of
+// the image are shared out among worker threads, each of which paints every
+// gathered fill, in order, within its own rows: the pixels are those the
+// fills give one PolyPolygon call after another, whatever the number of
+// threads. A map replays millions of such fills.
+class TFillBatch {
+public:
+  explicit TFillBatch(HDC Dc) : FDc(Dc) {}
+  // Whether PolyPolygon on the DC would now only fill, with a solid brush.
+  bool Plain();
+  // Gathers PolyPolygon(Dc, Points, Counts, Figures) on a plain DC (nothing,
+  // as that call draws nothing, when a figure has fewer than two points).
+  // What was gathered is painted first when the DC's transform, visible
+  // area or image has changed since, or when the batch is full.
+  void Add(const TPoint* Points, const Integer* Counts, Integer Figures);
+  // Paints what was gathered, and empties the batch.
+  void Paint();
+  bool Empty() const { return FItems.empty(); }
+
+private:
+  struct TItem {
+    size_t FirstPoint, FirstCount;
+    Integer Figures;
+    COLORREF Color;
+    Integer Rop;
+    bool Winding;
+    double Top, Bottom;  // device rows reached, widened
+  };
+  HDC FDc;
+  std::vector<TItem> FItems;
+  std::vector<TPoint> FPoints;
+  std::vector<Integer> FCounts;
+  TMatrix FXf;
+  bool FIdentity = true;
+  TDibImage* FImage = nullptr;
+  TRegionData FVisible;
+};
 
 // Combines a device region with the DC's clip (RGN_AND ... RGN_COPY).
 Integer CombineClipRegion(TDc& Dc, const TRegionData& Region, Integer Mode);

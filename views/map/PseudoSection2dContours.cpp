@@ -267,8 +267,21 @@ struct TGeometry {
 
 // --- isolines ------------------------------------------------------------------------
 
-void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const TIsolineSink& Sink,
-                   unsigned Workers) {
+namespace {
+
+// The lines of one level: their crossings one after another, and each
+// line's point count and whether it is closed.
+struct TLevelLines {
+  std::vector<TMapPoint> Points;
+  std::vector<std::pair<size_t, bool>> Lines;
+};
+
+// Traces every level whose line flag is on, side by side on the workers.
+// Traced(K, Lines) runs on the worker that traced level K, Hand(K, Lines) on
+// the calling thread, level by level in order, as one thread would.
+void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned Workers,
+                 const std::function<void(Integer Level, TLevelLines& Lines)>& Traced,
+                 const std::function<void(Integer Level, TLevelLines& Lines)>& Hand) {
   if (!Map.Vertices || !Map.Values || !Map.Triangles || !Map.Levels) return;
   const std::vector<Double>& Levels = *Map.Levels;
   const TMapTriangles& T = *Map.Triangles;
@@ -296,12 +309,8 @@ void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const 
 
   // The levels are traced side by side, each thread with visited marks of
   // its own (three per triangle); the lines of each level are kept and
-  // handed to Sink in level order, as one thread would.
-  struct TLevelLines {
-    std::vector<TMapPoint> Points;
-    std::vector<std::pair<size_t, bool>> Lines;  // point count, closed
-  };
-  std::vector<TLevelLines> Traced(static_cast<size_t>(L));
+  // handed on in level order.
+  std::vector<TLevelLines> Traces(static_cast<size_t>(L));
   if (Workers == 0) Workers = Start[L] < 20000 ? 1 : MachineWorkers();
   Workers = std::clamp<unsigned>(Workers, 1, static_cast<unsigned>(L));
   std::vector<std::vector<unsigned char>> Marks(Workers);
@@ -315,7 +324,7 @@ void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const 
     if (Visited.empty()) Visited.assign(3 * (static_cast<size_t>(Count) + 1), 0);
     const auto Mark = [&Visited](Integer Tri, int E) -> unsigned char& { return Visited[3 * static_cast<size_t>(Tri) + E]; };
     for (const Integer* I = Begin; I != End; ++I) Mark(*I, 0) = Mark(*I, 1) = Mark(*I, 2) = 0;
-    TLevelLines& Out = Traced[static_cast<size_t>(K)];
+    TLevelLines& Out = Traces[static_cast<size_t>(K)];
 
     // One step of a trace: from the edge it came in by to the edge it
     // leaves by, and on into the neighbour.
@@ -364,33 +373,30 @@ void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const 
           Trace(*I, E, Closed);
         }
     }
+    if (Traced) Traced(K, Out);
   };
 
-  std::vector<TMapPoint> Points;
-  const auto Hand = [&](Integer K) {
-    TLevelLines& Lines = Traced[static_cast<size_t>(K)];
-    size_t At = 0;
-    for (const auto& [Size, Closed] : Lines.Lines) {
-      Points.assign(Lines.Points.begin() + static_cast<std::ptrdiff_t>(At),
-                    Lines.Points.begin() + static_cast<std::ptrdiff_t>(At + Size));
-      At += Size;
-      Sink(Points, Closed, K);
-    }
+  const auto HandOn = [&](Integer K) {
+    TLevelLines& Lines = Traces[static_cast<size_t>(K)];
+    Hand(K, Lines);
     Lines = TLevelLines{};
   };
   RunBlocks(L, Workers, TraceLevel, [&](Integer K) {
-    if (K > 0) Hand(K - 1);
+    if (K > 0) HandOn(K - 1);
   });
-  Hand(L - 1);
+  HandOn(L - 1);
 }
 
-void DrawIsoline(TCanvas* Canvas, const TMapToMeta& ToMeta, const std::vector<TMapPoint>& In, bool Closed) {
-  if (In.size() < 2) return;
-  std::vector<TMapPoint> P = In;
-  std::vector<TPoint> Out;
-  auto Add = [&](const TMapPoint& M) {
-    const TPoint Q = ToMeta(M);
-    if (Out.empty() || !(Out.back() == Q)) Out.push_back(Q);
+// The polyline DrawIsoline draws, in metafile units; empty for a line of
+// fewer than two crossings.
+void IsolinePoints(const TMapToMeta& ToMeta, const TMapPoint* In, size_t Size, bool Closed, std::vector<TMapPoint>& P,
+                   std::vector<TMapPoint>& M, std::vector<TPoint>& Out) {
+  Out.clear();
+  if (Size < 2) return;
+  P.assign(In, In + Size);
+  auto Add = [&](const TMapPoint& Q) {
+    const TPoint D = ToMeta(Q);
+    if (Out.empty() || !(Out.back() == D)) Out.push_back(D);
   };
   const size_t N = P.size() - 1;  // points p0..pN
   if (!Closed && N == 1) {
@@ -398,7 +404,7 @@ void DrawIsoline(TCanvas* Canvas, const TMapToMeta& ToMeta, const std::vector<TM
     Add(P[1]);
   } else {
     if (Closed) P[N] = P[1];
-    std::vector<TMapPoint> M(N);
+    M.resize(N);
     for (size_t I = 0; I < N; ++I) M[I] = Mid(P[I], P[I + 1]);
     if (!Closed) Add(P[0]);
     // Closed: pieces with controls p1..p(N-1) from m(i) to m(i+1); open:
@@ -411,21 +417,70 @@ void DrawIsoline(TCanvas* Canvas, const TMapToMeta& ToMeta, const std::vector<TM
     }
   }
   if (Out.size() == 1) Out.push_back(Out.front());
-  Canvas->Polyline(Out);
+}
+
+}  // namespace
+
+void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const TIsolineSink& Sink,
+                   unsigned Workers) {
+  std::vector<TMapPoint> Points;
+  TraceLevels(Map, LevelLines, Workers, nullptr, [&](Integer K, TLevelLines& Lines) {
+    size_t At = 0;
+    for (const auto& [Size, Closed] : Lines.Lines) {
+      Points.assign(Lines.Points.begin() + static_cast<std::ptrdiff_t>(At),
+                    Lines.Points.begin() + static_cast<std::ptrdiff_t>(At + Size));
+      At += Size;
+      Sink(Points, Closed, K);
+    }
+  });
+}
+
+void DrawIsoline(TCanvas* Canvas, const TMapToMeta& ToMeta, const std::vector<TMapPoint>& In, bool Closed) {
+  std::vector<TMapPoint> P, M;
+  std::vector<TPoint> Out;
+  IsolinePoints(ToMeta, In.data(), In.size(), Closed, P, M, Out);
+  if (!Out.empty()) Canvas->Polyline(Out);
 }
 
 void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const std::vector<TColor>& LineColors,
                   TCanvas* Canvas, unsigned Workers) {
   // The bands leave the pen clear: isolines need a solid line.
   if (Canvas->Pen()->Style() == psClear) Canvas->Pen()->SetStyle(psSolid);
-  Integer PenLevel = -1;
-  TraceIsolines(Map, LevelLines, [&](const std::vector<TMapPoint>& Points, bool Closed, Integer Level) {
-    if (Level != PenLevel) {
-      if (Level < static_cast<Integer>(LineColors.size())) Canvas->Pen()->SetColor(LineColors[Level]);
-      PenLevel = Level;
+  // Each level's polylines are made by the worker that traced it; the
+  // canvas draws them here, level by level.
+  struct TLevelPolylines {
+    std::vector<TPoint> Points;
+    std::vector<size_t> Sizes;
+  };
+  const size_t L = Map.Levels ? Map.Levels->size() : 0;
+  std::vector<TLevelPolylines> Made(L);
+  TraceLevels(Map, LevelLines, Workers, [&](Integer K, TLevelLines& Lines) {
+    thread_local std::vector<TMapPoint> P, M;
+    thread_local std::vector<TPoint> Out;
+    TLevelPolylines& To = Made[static_cast<size_t>(K)];
+    size_t At = 0;
+    for (const auto& [Size, Closed] : Lines.Lines) {
+      IsolinePoints(Map.ToMeta, Lines.Points.data() + At, Size, Closed, P, M, Out);
+      At += Size;
+      if (Out.empty()) continue;
+      To.Points.insert(To.Points.end(), Out.begin(), Out.end());
+      To.Sizes.push_back(Out.size());
     }
-    DrawIsoline(Canvas, Map.ToMeta, Points, Closed);
-  }, Workers);
+    Lines = TLevelLines{};
+  }, [&](Integer K, TLevelLines&) {
+    TLevelPolylines& From = Made[static_cast<size_t>(K)];
+    if (From.Sizes.empty()) return;
+    if (K < static_cast<Integer>(LineColors.size())) Canvas->Pen()->SetColor(LineColors[K]);
+    std::vector<TPoint> Line;
+    size_t At = 0;
+    for (const size_t Size : From.Sizes) {
+      Line.assign(From.Points.begin() + static_cast<std::ptrdiff_t>(At),
+                  From.Points.begin() + static_cast<std::ptrdiff_t>(At + Size));
+      At += Size;
+      Canvas->Polyline(Line);
+    }
+    From = TLevelPolylines{};
+  });
 }
 
 // --- bands ---------------------------------------------------------------------------
@@ -483,17 +538,46 @@ struct TBoundaryEvent {
 
 namespace {
 
-// The band pieces of a run of triangles, in the order they are filled.
+// The band pieces of a run of triangles, in the order they are cut.
 struct TPieceList {
   std::vector<TPoint> Points;
-  std::vector<std::pair<TColor, Integer>> Pieces;  // colour, point count
+  std::vector<std::pair<Integer, Integer>> Pieces;  // band, point count
   void Clear() {
     Points.clear();
     Pieces.clear();
   }
-  void Add(TColor Color, const std::vector<TPoint>& Piece) {
+  void Add(Integer Band, const std::vector<TPoint>& Piece) {
     Points.insert(Points.end(), Piece.begin(), Piece.end());
-    Pieces.emplace_back(Color, static_cast<Integer>(Piece.size()));
+    Pieces.emplace_back(Band, static_cast<Integer>(Piece.size()));
+  }
+  // The pieces of Cut band by band, each band's in the order cut. Pieces of
+  // different triangles meet along the triangles' shared edges, and a
+  // triangle's own pieces keep their ascending band order: the block fills
+  // the same area with a few polygon sets, one a band, instead of a run a
+  // triangle (only where smoothed cuts of neighbours touch could the order
+  // between triangles show, in a pixel or so).
+  void GroupByBand(const TPieceList& Cut, Integer Bands, std::vector<size_t>& Start) {
+    Clear();
+    Start.assign(static_cast<size_t>(Bands) + 1, 0);
+    for (const auto& [Band, Size] : Cut.Pieces) Start[static_cast<size_t>(Band) + 1] += 1;
+    for (Integer B = 0; B < Bands; ++B) Start[B + 1] += Start[B];
+    Pieces.resize(Cut.Pieces.size());
+    std::vector<size_t> From(Cut.Pieces.size());
+    size_t At = 0;
+    for (size_t I = 0; I < Cut.Pieces.size(); ++I) {
+      const size_t To = Start[static_cast<size_t>(Cut.Pieces[I].first)]++;
+      Pieces[To] = Cut.Pieces[I];
+      From[To] = At;
+      At += static_cast<size_t>(Cut.Pieces[I].second);
+    }
+    Points.resize(Cut.Points.size());
+    At = 0;
+    for (size_t I = 0; I < Pieces.size(); ++I) {
+      const auto Size = static_cast<size_t>(Pieces[I].second);
+      std::copy_n(Cut.Points.begin() + static_cast<std::ptrdiff_t>(From[I]), Size,
+                  Points.begin() + static_cast<std::ptrdiff_t>(At));
+      At += Size;
+    }
   }
 };
 
@@ -504,6 +588,8 @@ struct TBandScratch {
   std::vector<std::array<int, 2>> CutEdges;
   std::vector<TPoint> Outline;
   std::vector<Integer> SegmentBand;
+  TPieceList Cut;
+  std::vector<size_t> Start;
 };
 
 }  // namespace
@@ -515,7 +601,8 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
   const Integer Count = std::min<Integer>(Map.TriangleCount, static_cast<Integer>(T.size()) - 1);
   const TGeometry G{*Map.Vertices, *Map.Values, T};
   const Integer LastBand = static_cast<Integer>(FillColors.size()) - 1;
-  auto Colour = [&](Integer Band) { return FillColors[std::clamp<Integer>(Band, 0, LastBand)]; };
+  // A band as it is filled: those beyond the colours take the last one.
+  auto Clamped = [&](Integer B) { return std::clamp<Integer>(B, 0, LastBand); };
   auto BandOf = [&](Double V) {
     return static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), V) - Levels.begin());
   };
@@ -539,7 +626,7 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
     const auto First = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), Lo) - Levels.begin());
     const auto Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
     if (First > Last) {  // wholly inside one band
-      Writer.Add(Colour(BandOf(Lo)), {Corner[0], Corner[1], Corner[2]});
+      Writer.Add(Clamped(BandOf(Lo)), {Corner[0], Corner[1], Corner[2]});
       return;
     }
 
@@ -597,7 +684,7 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
     bool Paired = true;
     for (const TBoundaryEvent& Ev : Events) Paired = Paired && (Ev.Level < 0 || Ev.Partner >= 0);
     if (!Paired) {
-      Writer.Add(Colour(BandOf((Value[0] + Value[1] + Value[2]) / 3)), {Corner[0], Corner[1], Corner[2]});
+      Writer.Add(Clamped(BandOf((Value[0] + Value[1] + Value[2]) / 3)), {Corner[0], Corner[1], Corner[2]});
       return;
     }
 
@@ -634,13 +721,13 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
         if (At == S) break;
       }
       if (Outline.size() > 1 && Outline.front() == Outline.back()) Outline.pop_back();
-      Writer.Add(Colour(Band), Outline);
+      Writer.Add(Clamped(Band), Outline);
     }
   };
 
-  // Blocks of triangles are cut on the workers, each into a list of its own,
-  // and written in triangle order: the metafile is the same whatever their
-  // number. A few dozen blocks at a time bound the pieces held.
+  // Blocks of triangles are cut on the workers, each into a list of its own
+  // grouped by band, and written in block order: the metafile is the same
+  // whatever their number. A few dozen blocks at a time bound the pieces held.
   constexpr Integer BlockTriangles = 2048, BlocksAtOnce = 64;
   const Integer Blocks = (Count + BlockTriangles - 1) / BlockTriangles;
   if (Workers == 0) Workers = Blocks < 4 ? 1 : MachineWorkers();
@@ -651,16 +738,17 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
   for (Integer First = 0; First < Blocks; First += BlocksAtOnce) {
     const Integer N = std::min(BlocksAtOnce, Blocks - First);
     RunBlocks(N, Workers, [&](Integer B, unsigned W) {
-      TPieceList& List = Lists[static_cast<size_t>(B)];
-      List.Clear();
+      TBandScratch& S = Scratch[W];
+      S.Cut.Clear();
       const Integer From = 1 + (First + B) * BlockTriangles, To = std::min(Count, From + BlockTriangles - 1);
-      for (Integer I = From; I <= To; ++I) TriangleBands(I, Scratch[W], List);
+      for (Integer I = From; I <= To; ++I) TriangleBands(I, S, S.Cut);
+      Lists[static_cast<size_t>(B)].GroupByBand(S.Cut, LastBand + 1, S.Start);
     });
     for (Integer B = 0; B < N; ++B) {
       const TPieceList& List = Lists[static_cast<size_t>(B)];
       size_t At = 0;
-      for (const auto& [Color, Size] : List.Pieces) {
-        Writer.Add(Color, List.Points.data() + At, static_cast<size_t>(Size));
+      for (const auto& [Band, Size] : List.Pieces) {
+        Writer.Add(FillColors[static_cast<size_t>(Band)], List.Points.data() + At, static_cast<size_t>(Size));
         At += static_cast<size_t>(Size);
       }
     }
