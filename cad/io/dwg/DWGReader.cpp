@@ -2,6 +2,8 @@
 
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGEntity.h"
+#include "cad/io/dwg/DWGFrames.h"
+#include "cad/io/dwg/DWGProxyGraphics.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/raster/DXFImages.h"
@@ -253,6 +255,7 @@ TdwgDecoderRow& DwgDecoderRow(Integer Slot) {
   static std::array<TdwgDecoderRow, DwgTypeSlots> Rows = [] {
     std::array<TdwgDecoderRow, DwgTypeSlots> R;
     DwgInstallEntityDecoders(R.data());
+    DwgInstallFrameDecoders(R.data());
     return R;
   }();
   return Rows.at(static_cast<size_t>(Slot));
@@ -376,6 +379,7 @@ void TdwgReader::ReadObjects() {
   Progress(0);
   ReadObjectRange(0, FObjectMap.size() - 1, nullptr, false);
   if (FConverter->StopRequested()) FConverter->LoadNotes().Add(DwgNoteStopped, -1);
+  ResolveIndexedLayerAndLineType(*FConverter, ProxyList);
   if (TcdDXFEntity* Entities = FConverter->SectionByKind(CADSectionEntities))
     FConverter->FinishEntityLoading(Entities);
   FDone = static_cast<UInt64>(FObjectMap.size()) * 2;
@@ -578,6 +582,11 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
       SkipLayouts = SavedSkip;
     }
   }
-  if (!dynamic_cast<TcdDXFProxy*>(E)) FConverter->FinishEntityLoading(E);
+  // A proxy is finished with its graphics once the tables are read; only a
+  // proxy its owner took is listed (a refused one is not drawn).
+  if (!dynamic_cast<TcdDXFProxy*>(E))
+    FConverter->FinishEntityLoading(E);
+  else
+    ProxyList.push_back(E);
   return E;
 }

@@ -120,6 +120,8 @@ public:
   Single ArrowSize() const { return FArrowSize; }
   Cardinal NextHandle = 0;
   bool SkipLayouts = false;
+  // Proxy entities a group took, resolved when all objects are read.
+  std::vector<TcdDXFEntity*> ProxyList;
   // Progress: stage (0 start, 1 running, 2 end), done, total; sent once per
   // percent.
   std::function<void(Integer Stage, Integer Percent)> OnProgress;

@@ -892,7 +892,7 @@ std::string TcdDXFConverter::XrefFolder() const {
   return FFileChain.empty() ? std::string() : ExtractFilePath(FFileChain.back());
 }
 
-void TcdDXFConverter::ResolveIndexedTables(const std::vector<TcdDXFBlock*>& List) {
+void TcdDXFConverter::ResolveIndexedTables(const std::vector<TcdDXFEntity*>& List) {
   if (!CADResolveIndexedHook)
     throw EInvalidOperation("The drawing reader's routine ResolveIndexedLayerAndLineType is not installed");
   CADResolveIndexedHook(this, List);

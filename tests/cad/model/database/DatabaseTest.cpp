@@ -480,12 +480,12 @@ TEST(CADDatabase, ForwardersNameTheMissingReaderRoutine) {
     EXPECT_NE(E.Message().find("ResolveIndexedLayerAndLineType"), std::string::npos);
   }
   EXPECT_THROW(C.ReadProxyGraphics(nullptr, ""), EInvalidOperation);
-  std::vector<TcdDXFBlock*> Seen;
-  CADResolveIndexedHook = [&Seen](TcdDXFConverter*, const std::vector<TcdDXFBlock*>& L) { Seen = L; };
+  std::vector<TcdDXFEntity*> Seen;
+  CADResolveIndexedHook = [&Seen](TcdDXFConverter*, const std::vector<TcdDXFEntity*>& L) { Seen = L; };
   TScopeGuard Unhook([] { CADResolveIndexedHook = nullptr; });
   TcdDXFBlock* B = AddBlock(&C, "B");
   C.ResolveIndexedTables({B});
-  EXPECT_EQ(Seen, std::vector<TcdDXFBlock*>{B});
+  EXPECT_EQ(Seen, std::vector<TcdDXFEntity*>{B});
   // Without the readers' tables, text goes through the platform's pages.
   EXPECT_EQ(SingleByteToWide(1251, "\xC0"), u"\u0410");
 }
