@@ -4,7 +4,7 @@
 // whole file, read into a new drawing with the model's finishing, then by
 // the drawing picture, which paints it into 64 x 64 pixels. Besides the
 // reader's own entity decoders (which follow owner and next-entity handles),
-// small decoders of block headers and layouts follow owned ranges, so that
+// a small decoder of block headers follows owned ranges, so that
 // what the map and the objects point at is exercised under the sanitizers.
 #include "cad/io/DXFImage.h"
 #include "cad/io/dwg/DWGConverter.h"
@@ -39,12 +39,6 @@ public:
   bool CarriesOwnedHandles() const override { return true; }
 };
 
-class TPlainObject : public TdwgObject {
-public:
-  void ReadObject(TdwgBitCursor&) override {}
-  TcdDXFEntity* GetOwner(TdwgReader&) override { return nullptr; }
-};
-
 template <class TDecoder, class TModel>
 TdwgDecoderRow Row() {
   return {[] { return std::make_unique<TDecoder>(); }, [] { return std::make_unique<TModel>(); }};
@@ -54,7 +48,6 @@ void Install() {
   static const bool Done = [] {
     DwgDecoderRow(49) = Row<TRangeBlock, TcdDXFBlock>();
     DwgDecoderRow(4) = Row<TRangeBlock, TcdDXFBlock>();
-    DwgDecoderRow(82) = Row<TPlainObject, TcdDXFLayout>();
     return true;
   }();
   (void)Done;

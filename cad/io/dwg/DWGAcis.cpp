@@ -130,12 +130,14 @@ void TdwgACISEntity::ReadEntityData(TdwgBitCursor& C) {
   A->TextBlocks = Mode != 0;
   if (C.ReadRawChar() != 64) return;
   C.ReadBitDouble();
+  const UInt64 End = DwgFieldsEnd(*this, C);
+  const auto BytesLeft = [&] { return End > C.Position() ? (End - C.Position()) / 8 : 0; };
   if (Mode != 0) {
     // Counted text blocks, each bounded by the bits left.
     for (;;) {
       const UInt64 Stated = static_cast<Cardinal>(C.ReadBitLong());
       if (Stated == 0) break;
-      const UInt64 N = std::min<UInt64>(Stated, C.BitsLeft() / 8);
+      const UInt64 N = std::min<UInt64>(Stated, BytesLeft());
       std::string Block;
       Block.reserve(static_cast<size_t>(N));
       for (UInt64 K = 0; K < N; ++K) {
@@ -155,7 +157,7 @@ void TdwgACISEntity::ReadEntityData(TdwgBitCursor& C) {
   // bytes before it, where a marker split by the block border begins.
   std::string Binary;
   for (;;) {
-    const size_t N = static_cast<size_t>(std::min<UInt64>(AcisBinaryBlock, C.BitsLeft() / 8));
+    const size_t N = static_cast<size_t>(std::min<UInt64>(AcisBinaryBlock, BytesLeft()));
     if (N == 0) break;
     const size_t Old = Binary.size();
     Binary.resize(Old + N);

@@ -10,6 +10,11 @@
 
 class TcdDXFProxy;
 
+// Where an entity's fields end: at its handles when the object's size names
+// them (before AC1021), else at the object's end. Data of a stated length
+// is bounded by it.
+UInt64 DwgFieldsEnd(const TdwgEntity& Entity, const TdwgBitCursor& C);
+
 // --- Viewports and layouts -----------------------------------------------------------------
 
 class TdwgViewport : public TdwgEntity {

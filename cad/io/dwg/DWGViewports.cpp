@@ -33,6 +33,12 @@ Cardinal BigEndianHandle(TdwgBitCursor& C) {
 
 }  // namespace
 
+UInt64 DwgFieldsEnd(const TdwgEntity& Entity, const TdwgBitCursor& C) {
+  const UInt64 Size = Entity.GetDataSizeBits();
+  if (Entity.Version < DwgR2007 && Size > C.Position() && Size <= C.End()) return Size;
+  return C.End();
+}
+
 // --- Viewports -------------------------------------------------------------------------------
 
 void TdwgViewport::ReadExtendedData(const TdwgBitCursor& Cursor, UInt64 Start, UInt64 End) {
@@ -143,8 +149,9 @@ void TdwgViewport::ResolveReferences(TdwgReader& Reader) {
 
 void TdwgLayout::ReadObject(TdwgBitCursor& C) {
   auto* L = static_cast<TcdDXFLayout*>(Entity);
-  if (Version <= DwgR14) C.ReadRawLong();  // object size
-  C.ReadBitLong();                          // reactors
+  // Before AC1015 the object's size (where its handles begin) comes first.
+  if (Version <= DwgR14) FDataSizeBits = static_cast<Cardinal>(C.ReadRawLong());
+  C.ReadBitLong();  // reactors
   if (Version >= DwgR2004) C.ReadBit();
   ReadObjectText(C, Converter);  // page setup name
   ReadObjectText(C, Converter);  // printer configuration
@@ -235,7 +242,8 @@ void TdwgImageEnt::ReadEntityData(TdwgBitCursor& C) {
   // the object's end.
   UInt64 Bits = 256;
   if (Type != 1) Bits = static_cast<UInt64>(static_cast<Cardinal>(C.ReadBitLong())) * 128;
-  C.Advance(std::min(Bits, C.BitsLeft()));
+  const UInt64 End = DwgFieldsEnd(*this, C);
+  C.Advance(std::min(Bits, End > C.Position() ? End - C.Position() : 0));
 }
 
 void TdwgImageEnt::ReadObject(TdwgBitCursor& C) {
@@ -275,12 +283,15 @@ void TdwgOLE2Frame::ReadEntityData(TdwgBitCursor& C) {
     C.Advance(176);
     F->ObjectType = C.ReadRawChar();
     C.Advance(56);
-    // The object's bytes, as many as the object holds.
-    const size_t N = static_cast<size_t>(std::min<UInt64>(Length - 128, C.BitsLeft() / 8));
+    // The object's bytes, as many as the fields hold.
+    const UInt64 End = DwgFieldsEnd(*this, C);
+    const UInt64 Room = End > C.Position() ? (End - C.Position()) / 8 : 0;
+    const size_t N = static_cast<size_t>(std::min<UInt64>(Length - 128, Room));
     F->Data.resize(N);
     C.ReadRawBytes(F->Data.data(), N);
   } else {
-    C.Advance(std::min(Length * 8, C.BitsLeft()));
+    const UInt64 End = DwgFieldsEnd(*this, C);
+    C.Advance(std::min(Length * 8, End > C.Position() ? End - C.Position() : 0));
   }
   if (Version >= DwgR2000 && C.BitsLeft() >= 8) C.Advance(8);
 }

@@ -518,7 +518,9 @@ void TcdDXFConverter::ReplaceLayout(Integer Index, std::unique_ptr<TcdDXFLayout>
     return;
   }
   Layout->SetConverter(this);
-  Layout->SetBlock(Slot->BlockIfAny());
+  // The replaced layout passes its block on; without one, the new layout
+  // keeps its own.
+  if (TcdDXFBlock* Old = Slot->BlockIfAny()) Layout->SetBlock(Old);
   Slot = std::move(Layout);
 }
 
