@@ -174,21 +174,10 @@ void DwgInstallEntityDecoders(TdwgDecoderRow* Rows) {
 
 const char* DwgPendingKind(Integer Slot) {
   switch (Slot) {
-    case 4: case 49: return "block definitions not read yet";
-    case 7: case 8: return "block references not read yet";
-    case 20: case 21: case 22: case 23: case 24: case 25: case 26: return "dimensions not read yet";
     case 34: return "viewports not read yet";
-    case 36: return "splines not read yet";
     case 37: case 38: case 39: return "solids and regions not read yet";
-    case 45: return "leaders not read yet";
-    case 51: return "layers not read yet";
-    case 53: return "text styles not read yet";
     case 54: case 55: return "images not read yet";
-    case 57: return "line types not read yet";
-    case 58: return "draw-order tables not read yet";
-    case 65: case 69: return "view and dimension styles not read yet";
     case 74: return "OLE frames not read yet";
-    case 78: return "hatches not read yet";
     case 82: return "layouts not read yet";
     case 83: return "proxy entities not read yet";
     default: return nullptr;

@@ -35,6 +35,9 @@ public:
   Byte Version = 0;
   // The drawing being read (texts of AC1021 go to its code page).
   const TcdDXFConverter* Converter = nullptr;
+  // The reader of the object (a decoder that replaces its model object
+  // does it through the reader).
+  TdwgReader* Reader = nullptr;
   // AC1021: where the string and handle streams start and the data ends.
   UInt64 StringStreamPos = 0;
   UInt64 HandleStreamPos = 0;

@@ -3,7 +3,9 @@
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGEntity.h"
 #include "cad/io/dwg/DWGFrames.h"
+#include "cad/io/dwg/DWGInserts.h"
 #include "cad/io/dwg/DWGProxyGraphics.h"
+#include "cad/io/dwg/DWGTables.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/raster/DXFImages.h"
@@ -256,6 +258,8 @@ TdwgDecoderRow& DwgDecoderRow(Integer Slot) {
     std::array<TdwgDecoderRow, DwgTypeSlots> R;
     DwgInstallEntityDecoders(R.data());
     DwgInstallFrameDecoders(R.data());
+    DwgInstallTableDecoders(R.data());
+    DwgInstallInsertDecoders(R.data());
     return R;
   }();
   return Rows.at(static_cast<size_t>(Slot));
@@ -344,6 +348,7 @@ void TdwgReader::ReplaceModel(TdwgObject& Decoder, std::unique_ptr<TcdDXFEntity>
   Decoder.Entity = Decoder.Model.get();
   if (Decoder.Entity) Decoder.Entity->SetEntityHandle(static_cast<Integer>(Decoder.Handle));
   if (Decoder.Handle) StoreResultByHandle(Decoder.Handle, Decoder.Entity);
+  if (Decoder.Entity && FConverter->OnEntityCreated) FConverter->OnEntityCreated(Decoder.Entity);
 }
 
 // --- The object loop -----------------------------------------------------------------------------
@@ -376,6 +381,7 @@ void TdwgReader::ReadObjects() {
   if (FObjectMap.empty()) return;
   FDone = 0;
   FLastPercent = -1;
+  ActiveVportPending = true;
   Progress(0);
   ReadObjectRange(0, FObjectMap.size() - 1, nullptr, false);
   if (FConverter->StopRequested()) FConverter->LoadNotes().Add(DwgNoteStopped, -1);
@@ -500,6 +506,7 @@ bool TdwgReader::ReadObjectAt(Int64 Location, Cardinal Handle, size_t Pair, TcdD
     Decoder->Handle = Handle;
     Decoder->Version = FVersion;
     Decoder->Converter = FConverter;
+    Decoder->Reader = this;
     Decoder->SetDataStart(Start);
     if (Decoder->Entity) Decoder->Entity->SetEntityHandle(static_cast<Integer>(Handle));
     if (FVersion == DwgR2000 || FVersion == DwgR2004) {
@@ -551,6 +558,16 @@ bool TdwgReader::ReadObjectAt(Int64 Location, Cardinal Handle, size_t Pair, TcdD
 TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner) {
   TcdDXFEntity* E = Decoder.Entity;
   if (!E) return nullptr;
+  if (auto* Table = dynamic_cast<TcdDXFSortEntsTable*>(E)) {
+    // The converter keeps the newest table and frees an older one: the map
+    // keeps no pointer to it.
+    if (Decoder.Model) {
+      Decoder.Model.release();
+      Decoder.Entity = nullptr;
+      FConverter->PlaceSortEntsTable(std::unique_ptr<TcdDXFSortEntsTable>(Table));
+    }
+    return nullptr;
+  }
   const bool Placed = dynamic_cast<TcdDXFLayout*>(E) || dynamic_cast<TcdDXFImageDef*>(E) ||
                       dynamic_cast<TcdDXFSortEntsTable*>(E);
   if (!Placed) {

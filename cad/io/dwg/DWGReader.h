@@ -122,6 +122,9 @@ public:
   bool SkipLayouts = false;
   // Proxy entities a group took, resolved when all objects are read.
   std::vector<TcdDXFEntity*> ProxyList;
+  // Set when the object loop starts: the first view port record named
+  // "*ACTIVE" becomes the drawing's active one and clears it.
+  bool ActiveVportPending = false;
   // Progress: stage (0 start, 1 running, 2 end), done, total; sent once per
   // percent.
   std::function<void(Integer Stage, Integer Percent)> OnProgress;

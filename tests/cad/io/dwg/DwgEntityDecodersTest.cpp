@@ -476,10 +476,14 @@ TEST(DwgEntityDecoders, WholeFilesOfEachVersion) {
         W.BD(0);
         W.BD(0);
       }));
-    dwgw::TObject Insert;  // a block reference: no decoder yet
-    Insert.Handle = 0x47;
-    Insert.Type = 7;
-    Objects.push_back(Insert);
+    // A kind whose decoder is not built yet (if any is left) is counted.
+    Integer Pending = -1;
+    for (Integer Slot = 0; Slot < DwgTypeSlots && Pending < 0; ++Slot)
+      if (Slot != 54 && Slot != 55 && DwgPendingKind(Slot) && !DwgDecoderRow(Slot).Decoder) Pending = Slot;
+    dwgw::TObject Waiting;
+    Waiting.Handle = 0x47;
+    Waiting.Type = Pending;
+    if (Pending >= 0) Objects.push_back(Waiting);
     auto F = DecLoadFile(V, Objects);
     EXPECT_EQ(F->Drawing.LoadNotes().Find(DwgNoteUnreadable), nullptr);
     ASSERT_EQ(F->Entities.size(), 4u);
@@ -490,8 +494,9 @@ TEST(DwgEntityDecoders, WholeFilesOfEachVersion) {
     EXPECT_TRUE(P->Closed());
     ASSERT_EQ(P->VertexCount(), 2);
     EXPECT_EQ(P->VertexAt(1)->Point(), (TCADPoint3D{0x45, 1, 4}));
-    const TcdLoadNote* Pending = F->Drawing.LoadNotes().Find("block references not read yet");
-    ASSERT_NE(Pending, nullptr);
-    EXPECT_EQ(Pending->Count, 1);
+    if (Pending < 0) continue;
+    const TcdLoadNote* Note = F->Drawing.LoadNotes().Find(DwgPendingKind(Pending));
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, 1);
   }
 }
