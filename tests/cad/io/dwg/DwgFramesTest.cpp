@@ -14,8 +14,10 @@
 #include "platform/classes/Streams.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "tests/cad/io/dwg/DwgDrawingSupport.h"
 #include "tests/cad/io/dwg/DwgTestDecoders.h"
 #include "tests/support/dwg/DwgWriter.h"
+#include "tests/support/dwg/DwgWriterTables.h"
 
 #include <gtest/gtest.h>
 
@@ -538,5 +540,66 @@ TEST(DwgFrames, FrameSamplesReadAndSeedTheFuzzer) {
     std::ifstream In(Seed, std::ios::binary);
     const dwgw::Bytes Stored{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
     EXPECT_TRUE(Stored == Sample) << Seed << " differs from the writer's sample";
+  }
+}
+
+// With the drawing's own records: a layout of the paper-space block header,
+// solids on their layers (hidden on a switched-off one), a proxy whose
+// graphics name layers by index.
+TEST(DwgFrames, WithTheDrawingsRecords) {
+  for (int V = 4; V <= 6; ++V) {
+    SCOPED_TRACE(FrTag(V));
+    dwgw::TLayerRecord Zero, L1, Off;
+    L1.Name = "L1";
+    Off.Name = "OFF";
+    Off.FlagsValue = V >= 6 ? 679 : 7;
+    dwgw::TBlockHeader Paper;
+    Paper.Name = "*PAPER_SPACE";
+    Paper.BlockEntity = 0x61;
+    Paper.FirstEntity = Paper.LastEntity = 0x64;
+    dwgw::TLayoutValues Plan;
+    Plan.Name = "Plan";
+    Plan.Block = 0x60;
+    dwgw::TEntityCommon OnL1, OnOff;
+    OnL1.Layer = 0x11;
+    OnOff.Layer = 0x12;
+    dwgw::TProxyGraphicsWriter G;
+    G.Layer(2);
+    G.Polyline({{0, 0, 0}, {1, 0, 0}});
+    G.Layer(0);
+    G.Polyline({{0, 0, 0}, {0, 1, 0}});
+    G.Polyline({{0, 0, 0}, {1, 1, 0}});
+    const auto D = dwgdraw::Load(
+        V, {dwgw::LayerObject(V, 0x10, Zero), dwgw::LayerObject(V, 0x11, L1), dwgw::LayerObject(V, 0x12, Off),
+            dwgw::BlockHeaderObject(V, 0x60, Paper), dwgw::BlockBeginObject(V, 0x61, 0x60, "*PAPER_SPACE"),
+            dwgw::LayoutObject(V, 0x62, Plan), dwgdraw::Line(V, 0x64, 0x11, 0x60),
+            dwgw::EntityObject(V, 0x70, 38, OnL1,
+                               [](dwgw::TBitWriter& B) { dwgw::WriteAcisTextBlocks(B, {"solid $-1 #"}); }),
+            dwgw::EntityObject(V, 0x71, 39, OnOff,
+                               [](dwgw::TBitWriter& B) { dwgw::WriteAcisTextBlocks(B, {"body $-1 #"}); }),
+            dwgw::ProxyObject(V, 0x72, OnL1, G.Build())});
+    for (const TcdLoadNote& N : D->Converter.LoadNotes().Items()) ADD_FAILURE() << DwgNoteText(N);
+    TcdDXFLayout* Sheet = nullptr;
+    for (Integer K = 0; K < D->Converter.LayoutCount(); ++K)
+      if (D->Converter.LayoutAt(K)->Name() == "Plan") Sheet = D->Converter.LayoutAt(K);
+    ASSERT_NE(Sheet, nullptr);
+    ASSERT_NE(Sheet->BlockIfAny(), nullptr);
+    EXPECT_EQ(Sheet->BlockIfAny(), D->ByHandle(0x60));
+    EXPECT_EQ(Sheet->CountChildEntities(), 1);
+    auto* Solid = dynamic_cast<TcdDXF3dSolid*>(D->ByHandle(0x70));
+    ASSERT_NE(Solid, nullptr);
+    ASSERT_NE(Solid->GetEntityLayer(), nullptr);
+    EXPECT_EQ(Solid->GetEntityLayer()->Name(), "L1");
+    EXPECT_TRUE(Solid->IsDisplayed());
+    auto* Body = dynamic_cast<TcdDXFBody*>(D->ByHandle(0x71));
+    ASSERT_NE(Body, nullptr);
+    EXPECT_FALSE(Body->IsDisplayed());
+    auto* Proxy = dynamic_cast<TcdDXFProxy*>(D->ByHandle(0x72));
+    ASSERT_NE(Proxy, nullptr);
+    ASSERT_EQ(Proxy->Children.size(), 3u);
+    EXPECT_EQ(Proxy->Children[0]->GetEntityLayer()->Name(), "OFF");
+    EXPECT_FALSE(Proxy->Children[0]->IsDisplayed());
+    EXPECT_EQ(Proxy->Children[1]->GetEntityLayer()->Name(), "0");
+    EXPECT_EQ(Proxy->Children[2]->GetEntityLayer()->Name(), "L1");
   }
 }
