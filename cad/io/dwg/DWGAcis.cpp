@@ -156,6 +156,7 @@ void TdwgACISEntity::ReadEntityData(TdwgBitCursor& C) {
   // object's end. The marker is looked for in each new block and the 18
   // bytes before it, where a marker split by the block border begins.
   std::string Binary;
+  Binary.reserve(static_cast<size_t>(BytesLeft()));
   for (;;) {
     const size_t N = static_cast<size_t>(std::min<UInt64>(AcisBinaryBlock, BytesLeft()));
     if (N == 0) break;
