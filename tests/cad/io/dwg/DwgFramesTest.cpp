@@ -3,6 +3,7 @@
 // decoders stay mended.
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGFrames.h"
+#include "cad/io/dwg/DWGImage.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
@@ -12,6 +13,7 @@
 #include "cad/model/special/DXFSpecial.h"
 #include "cad/model/text/DXFText.h"
 #include "platform/classes/Streams.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "tests/cad/io/dwg/DwgDrawingSupport.h"
@@ -371,11 +373,14 @@ TEST(DwgFrames, AcisTextBlocksAndBinaryData) {
     D.ReadEntityData(C);
     EXPECT_EQ(Solid.Data, FrXor(std::string(10, 'x')));
   }
-  {
-    // The marker at byte 1400: read in two blocks, then back to just after it.
+  // The marker at byte 1400 (read in two blocks), across the border of the
+  // first two blocks, and near the start: afterwards the position is just
+  // after it and the bytes before it are converted.
+  for (const size_t At : {size_t{1399}, size_t{1015}, size_t{3}}) {
+    SCOPED_TRACE(At);
     dwgw::Bytes Data;
-    while (Data.size() + 5 <= 1399) dwgw::AppendAcisInt(Data, static_cast<int32_t>(Data.size()));
-    while (Data.size() < 1399) Data.push_back(17);
+    while (Data.size() + 5 <= At) dwgw::AppendAcisInt(Data, static_cast<int32_t>(Data.size()));
+    while (Data.size() < At) Data.push_back(17);
     dwgw::AppendAcisEndMarker(Data);
     for (int K = 0; K < 700; ++K) Data.push_back(0xCC);
     dwgw::TBitWriter W;
@@ -389,9 +394,9 @@ TEST(DwgFrames, AcisTextBlocksAndBinaryData) {
     D.Version = DwgR2000;
     D.ReadEntityData(C);
     EXPECT_FALSE(Solid.TextBlocks);
-    EXPECT_EQ(C.Position(), Head + (1399 + 19) * 8);
-    EXPECT_EQ(Solid.Data, FrXor(DwgAcisBinaryToText(Data.data(), 1399)));
-    EXPECT_NE(Solid.Data.find(FrXor("\x7F" "1390")), std::string::npos);
+    EXPECT_EQ(C.Position(), Head + (At + 19) * 8);
+    EXPECT_EQ(Solid.Data, FrXor(DwgAcisBinaryToText(Data.data(), At)));
+    if (At == 1399) EXPECT_NE(Solid.Data.find(FrXor("\x7F" "1390")), std::string::npos);
   }
   {
     // No marker: the data ends with the object.
@@ -535,6 +540,13 @@ TEST(DwgFrames, FrameSamplesReadAndSeedTheFuzzer) {
     for (const char* Kind : {"TcdDXFViewport", "TcdDXFImageEnt", "TcdDXFOle2Frame", "TcdDXF3dSolid", "TcdDXFRegion",
                              "TcdDXFProxy"})
       EXPECT_NE(Kinds.find(Kind), std::string::npos) << Kind << " not in " << Kinds;
+    // Painted as a picture: the model and the paper layout.
+    RegisterDXFImageClass();
+    TcdDWGImage Picture;
+    S.SetPosition(0);
+    Picture.ReadPictureStream(&S);
+    TBitmap Bitmap(64, 64);
+    Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
     const std::filesystem::path Seed = Corpus / (std::string("writer_frames_") + Tag + ".dwg");
     if (Update) dwgw::WriteFile(Seed.string(), Sample);
     std::ifstream In(Seed, std::ios::binary);
