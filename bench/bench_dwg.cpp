@@ -10,6 +10,12 @@
 // written into the build folder); in the same iterations dxflib parses that
 // DXF and our DXF reader loads it. Reported as "per_dxflib" and
 // "per_our_dxf" (the goal: both at most 1).
+//
+// BM_LoadDwgBlocks: 1,000 blocks of 50 lines and 100,000 (and 200,000)
+// inserts and dimensions of them on 20 layers, writer-made AC1015, against
+// our DXF reader on the same drawing written by ezdxf: "per_our_dxf" at most
+// 1, and twice the inserts at most 2.2 times as long (each block is read
+// once, however often it is inserted).
 #include "cad/io/DXF.h"
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGReader.h"
@@ -20,6 +26,7 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/support/dwg/DwgWriter.h"
+#include "tests/support/dwg/DwgWriterTables.h"
 
 #include <benchmark/benchmark.h>
 #include <dxflib/dl_creationadapter.h>
@@ -356,6 +363,170 @@ void BM_LoadDwgProxies(benchmark::State& State) {
   State.counters["chunks"] = 50.0 * static_cast<double>(Count);
 }
 
+// --- Blocks, inserts and dimensions ------------------------------------------------------
+
+constexpr size_t BenchBlocks = 1000;
+constexpr size_t BenchBlockLines = 50;
+constexpr size_t BenchLayers = 20;
+
+// Writes the list of BenchDrawing's script as DXF through ezdxf (once per
+// build folder); the DXF path, or empty when it failed.
+std::string BenchTwin(const std::string& Name, const std::string& List, const std::string& Script) {
+  const std::string Folder = SURVEY_BENCH_DATA_DIR;
+  std::filesystem::create_directories(Folder);
+  const std::string ListPath = Folder + "/" + Name + ".txt";
+  const std::string DxfPath = Folder + "/" + Name + ".dxf";
+  if (!std::filesystem::exists(DxfPath)) {
+    std::ofstream(ListPath) << List;
+    const std::string Command = "/usr/bin/python3 -c \"$(cat <<'PY'\n" + Script + "PY\n)\" '" + ListPath + "' '" +
+                                DxfPath + ".part' && mv '" + DxfPath + ".part' '" + DxfPath + "'";
+    if (std::system(Command.c_str()) != 0) return {};
+  }
+  return DxfPath;
+}
+
+const TBenchDrawing& BlockDrawing(size_t Count) {
+  static std::map<size_t, TBenchDrawing> Drawings;
+  TBenchDrawing& D = Drawings[Count];
+  if (!D.Dwg.empty()) return D;
+  std::mt19937 Random(11);
+  std::uniform_real_distribution<double> U(0, 1000);
+  dwgw::TFileWriter W("AC1015");
+  std::string List;
+  const uint32_t FirstLayer = 0x10;
+  for (size_t L = 0; L < BenchLayers; ++L) {
+    dwgw::TLayerRecord Layer;
+    Layer.Name = "LAYER" + std::to_string(L);
+    Layer.Color = static_cast<int>(1 + L);
+    W.Objects.push_back(dwgw::LayerObject(6, FirstLayer + static_cast<uint32_t>(L), Layer));
+    List += "Y " + Layer.Name + " " + std::to_string(1 + L) + "\n";
+  }
+  const auto LayerOf = [&](size_t K) { return FirstLayer + static_cast<uint32_t>(K % BenchLayers); };
+  // Block b: header 0x1000 + 64 b, its begin entity next, its lines after.
+  const auto Header = [](size_t B) { return static_cast<uint32_t>(0x1000 + 64 * B); };
+  for (size_t B = 0; B < BenchBlocks; ++B) {
+    dwgw::TBlockHeader Block;
+    Block.Name = "B" + std::to_string(B);
+    Block.BlockEntity = Header(B) + 1;
+    Block.FirstEntity = Header(B) + 2;
+    Block.LastEntity = Header(B) + 1 + static_cast<uint32_t>(BenchBlockLines);
+    W.Objects.push_back(dwgw::BlockHeaderObject(6, Header(B), Block));
+    W.Objects.push_back(dwgw::BlockBeginObject(6, Header(B) + 1, Header(B), Block.Name));
+    List += "B " + Block.Name + "\n";
+    dwgw::TEntityCommon Common;
+    Common.Mode = 0;
+    Common.Owner = Header(B);
+    for (size_t K = 0; K < BenchBlockLines; ++K) {
+      const double X = U(Random) / 100, Y = U(Random) / 100, X1 = U(Random) / 100, Y1 = U(Random) / 100;
+      Common.Layer = LayerOf(K);
+      List += "L " + BenchNumber(X) + " " + BenchNumber(Y) + " " + BenchNumber(X1) + " " + BenchNumber(Y1) +
+              " LAYER" + std::to_string(K % BenchLayers) + "\n";
+      W.Objects.push_back(dwgw::EntityObject(6, Header(B) + 2 + static_cast<uint32_t>(K), 19, Common,
+                                             [=](dwgw::TBitWriter& Bits) {
+                                               Bits.B(1);
+                                               Bits.RD(X);
+                                               Bits.DD(X1, X);
+                                               Bits.RD(Y);
+                                               Bits.DD(Y1, Y);
+                                               Bits.BT(0, 6);
+                                               Bits.BE(0, 0, 1, 6);
+                                             }));
+    }
+    List += "E\n";
+  }
+  // Every tenth reference a linear dimension drawn by the block.
+  for (size_t K = 0; K < Count; ++K) {
+    const uint32_t Handle = static_cast<uint32_t>(0x100000 + K);
+    const size_t B = (K * 7919) % BenchBlocks;
+    const double X = U(Random), Y = U(Random), Angle = U(Random) * 0.36;
+    dwgw::TEntityCommon Common;
+    Common.Layer = LayerOf(K);
+    const std::string Layer = " LAYER" + std::to_string(K % BenchLayers);
+    if (K % 10 == 9) {
+      dwgw::TDimensionRecord Dim;
+      Dim.Lin1 = {X, Y, 0};
+      Dim.Lin2 = {X + 10, Y, 0};
+      Dim.Def = {X + 10, Y + 5, 0};
+      Dim.Text[0] = X + 5;
+      Dim.Text[1] = Y + 5;
+      Dim.Block = Header(B);
+      W.Objects.push_back(dwgw::DimensionObject(6, Handle, Dim, Common));
+      List += "D B" + std::to_string(B) + " " + BenchNumber(X) + " " + BenchNumber(Y) + Layer + "\n";
+    } else {
+      dwgw::TInsertRecord I;
+      I.Block = Header(B);
+      I.Base = {X, Y, 0};
+      I.ScaleFlags = 3;
+      I.Rotation = Angle * BenchPi / 180;
+      W.Objects.push_back(dwgw::InsertObject(6, Handle, I, Common));
+      List += "I B" + std::to_string(B) + " " + BenchNumber(X) + " " + BenchNumber(Y) + " " + BenchNumber(Angle) +
+              Layer + "\n";
+    }
+  }
+  D.Dwg = W.Build();
+  const std::string Script =
+      "import sys, ezdxf\n"
+      "d = ezdxf.new('R2000')\n"
+      "m = d.modelspace()\n"
+      "b = None\n"
+      "for line in open(sys.argv[1]):\n"
+      "  w = line.split()\n"
+      "  if w[0] == 'Y': d.layers.add(w[1], color=int(w[2]))\n"
+      "  elif w[0] == 'B': b = d.blocks.new(w[1])\n"
+      "  elif w[0] == 'E': b = None\n"
+      "  elif w[0] == 'L': b.add_line((float(w[1]), float(w[2])), (float(w[3]), float(w[4])), dxfattribs={'layer': w[5]})\n"
+      "  elif w[0] == 'I': m.add_blockref(w[1], (float(w[2]), float(w[3])), dxfattribs={'rotation': float(w[4]), 'layer': w[5]})\n"
+      "  elif w[0] == 'D':\n"
+      "    x, y = float(w[2]), float(w[3])\n"
+      "    m.new_entity('DIMENSION', dxfattribs={'geometry': w[1], 'dimtype': 0, 'defpoint': (x + 10, y + 5),\n"
+      "      'defpoint2': (x, y), 'defpoint3': (x + 10, y), 'text_midpoint': (x + 5, y + 5), 'layer': w[4]})\n"
+      "d.saveas(sys.argv[2])\n";
+  D.Dxf = BenchTwin("dwg_blocks_" + std::to_string(Count), List, Script);
+  return D;
+}
+
+void BM_LoadDwgBlocks(benchmark::State& State) {
+  using TClock = std::chrono::steady_clock;
+  const size_t Count = static_cast<size_t>(State.range(0));
+  const TBenchDrawing& D = BlockDrawing(Count);
+  if (D.Dxf.empty()) {
+    State.SkipWithError("ezdxf could not write the twin (python3-ezdxf missing?)");
+    return;
+  }
+  double Ours = 0, OurDxf = 0;
+  size_t DwgCount = 0, DxfCount = 0, DwgBlocks = 0;
+  for (auto _ : State) {
+    {
+      TMemoryStream Stream;
+      Stream.WriteBuffer(D.Dwg.data(), static_cast<Int64>(D.Dwg.size()));
+      Stream.SetPosition(0);
+      TcdDWGConverter Converter;
+      const auto Start = TClock::now();
+      LoadDwgStream(Converter, &Stream, "bench.dwg");
+      const double Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
+      State.SetIterationTime(Seconds);
+      Ours += Seconds;
+      DwgCount = BenchModelCount(Converter);
+      DwgBlocks = static_cast<size_t>(Converter.Blocks()->CountChildEntities());
+    }
+    {
+      TcdDXFConverter Converter;
+      const auto Start = TClock::now();
+      LoadDxfFile(Converter, D.Dxf);
+      OurDxf += std::chrono::duration<double>(TClock::now() - Start).count();
+      DxfCount = BenchModelCount(Converter);
+    }
+  }
+  if (DwgCount != Count || DxfCount != Count)
+    State.SkipWithError(("references: DWG " + std::to_string(DwgCount) + ", DXF " + std::to_string(DxfCount) +
+                         ", made " + std::to_string(Count))
+                            .c_str());
+  State.counters["references"] = static_cast<double>(Count);
+  State.counters["dwg_blocks"] = static_cast<double>(DwgBlocks);
+  State.counters["per_our_dxf"] = OurDxf > 0 ? Ours / OurDxf : 0;
+  State.counters["our_dxf_ms"] = OurDxf * 1000 / static_cast<double>(State.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_LoadDwgSolid)
@@ -372,5 +543,6 @@ BENCHMARK(BM_LoadDwgProxies)
     ->Repetitions(3)
     ->ComputeStatistics("min", [](const std::vector<double>& V) { return *std::min_element(V.begin(), V.end()); })
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDwgBlocks)->Arg(100000)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDwgEntities)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectMapParseAndSort)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);

@@ -2,14 +2,14 @@
 // neither hang nor crash the reader, nor make it allocate by a count it
 // states before the count is bounded by the bits left. The input is the
 // whole file, read into a new drawing with the model's finishing, then by
-// the drawing picture, which paints it into 64 x 64 pixels. Besides the
-// reader's own entity decoders (which follow owner and next-entity handles),
-// a small decoder of block headers follows owned ranges, so that
-// what the map and the objects point at is exercised under the sanitizers.
+// the drawing picture, which paints it into 64 x 64 pixels. The reader's own
+// decoders (entities, table records, block headers with their owned ranges,
+// inserts, hatches, viewports, layouts, images, OLE frames, solids and
+// proxies) follow what the map and the objects point at, under the
+// sanitizers.
 #include "cad/io/DXFImage.h"
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGImage.h"
-#include "cad/io/dwg/DWGObject.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFEntities.h"
 #include "cad/model/entities/DXFCurves.h"
@@ -24,34 +24,6 @@
 #include <memory>
 
 namespace {
-
-// A block owning a range of entities, or a list of them.
-class TRangeBlock : public TdwgObject {
-public:
-  void ReadObject(TdwgBitCursor& C) override {
-    FirstOwned = ReadHandle(C).Handle;
-    LastOwned = ReadHandle(C).Handle;
-    const UInt64 Count = C.BoundCount(C.ReadBitLong(), DwgLeastBitsHandle);
-    OwnedHandles.reserve(Count);
-    for (UInt64 K = 0; K < Count; ++K) OwnedHandles.push_back(ReadHandle(C).Handle);
-  }
-  TcdDXFEntity* GetOwner(TdwgReader& R) override { return R.Converter()->Blocks(); }
-  bool CarriesOwnedHandles() const override { return true; }
-};
-
-template <class TDecoder, class TModel>
-TdwgDecoderRow Row() {
-  return {[] { return std::make_unique<TDecoder>(); }, [] { return std::make_unique<TModel>(); }};
-}
-
-void Install() {
-  static const bool Done = [] {
-    DwgDecoderRow(49) = Row<TRangeBlock, TcdDXFBlock>();
-    DwgDecoderRow(4) = Row<TRangeBlock, TcdDXFBlock>();
-    return true;
-  }();
-  (void)Done;
-}
 
 void Run(const uint8_t* Data, size_t Size) {
   TMemoryStream Stream;
@@ -71,7 +43,6 @@ void Run(const uint8_t* Data, size_t Size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > (1u << 20)) return 0;
-  Install();
   const size_t Peak = FuzzAllocations::PeakOf([&] { Run(Data, Size); });
   // The file's copy, the object map and a model object per map pair (two
   // pairs may name one object): a bounded multiple of the file, never what a

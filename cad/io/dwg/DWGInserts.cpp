@@ -50,8 +50,14 @@ void TdwgInsert::ReadObject(TdwgBitCursor& C) {
 
 void TdwgInsert::ResolveReferences(TdwgReader& Reader) {
   // A block that inserts itself finds itself here (it entered the map
-  // before its entities were read); the model cuts the cycle.
-  if (BlockHandle != 0) static_cast<TcdDXFInsert*>(Entity)->SetBlock(Reader.ObjectOf<TcdDXFBlock>(BlockHandle));
+  // before its entities were read): the insert waits until the block is
+  // complete, and the model cuts the cycle.
+  if (BlockHandle != 0) {
+    auto* I = static_cast<TcdDXFInsert*>(Entity);
+    TcdDXFBlock* B = Reader.ObjectOf<TcdDXFBlock>(BlockHandle);
+    if (B && Reader.BlockBeingRead(B)) Reader.WaitForBlock(I, B);
+    else I->SetBlock(B);
+  }
   TdwgEntity::ResolveReferences(Reader);
 }
 

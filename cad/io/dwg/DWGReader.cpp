@@ -587,23 +587,54 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
       const bool SavedSkip = SkipLayouts;
       FCurrent = std::monostate{};
       SkipLayouts = true;
+      FBlocksBeingRead.push_back(E);
       try {
         ReadObjectRange(static_cast<size_t>(FirstPair), static_cast<size_t>(LastPair),
                         List ? &Decoder.OwnedHandles : nullptr, true);
       } catch (...) {
         FCurrent = SavedCurrent;
         SkipLayouts = SavedSkip;
+        FBlocksBeingRead.pop_back();
         throw;
       }
       FCurrent = SavedCurrent;
       SkipLayouts = SavedSkip;
+      FBlocksBeingRead.pop_back();
+      ReleaseWaitingInserts(E);
     }
   }
+  const bool Waiting = std::any_of(FWaitingInserts.begin(), FWaitingInserts.end(),
+                                   [E](const auto& W) { return W.first == E; });
   // A proxy is finished with its graphics once the tables are read; only a
   // proxy its owner took is listed (a refused one is not drawn).
-  if (!dynamic_cast<TcdDXFProxy*>(E))
-    FConverter->FinishEntityLoading(E);
-  else
+  if (dynamic_cast<TcdDXFProxy*>(E))
     ProxyList.push_back(E);
+  else if (!Waiting)
+    FConverter->FinishEntityLoading(E);
   return E;
+}
+
+bool TdwgReader::BlockBeingRead(const TcdDXFEntity* Block) const {
+  return std::find(FBlocksBeingRead.begin(), FBlocksBeingRead.end(), Block) != FBlocksBeingRead.end();
+}
+
+void TdwgReader::WaitForBlock(TcdDXFInsert* Insert, TcdDXFBlock* Block) {
+  FWaitingInserts.emplace_back(Insert, Block);
+}
+
+void TdwgReader::ReleaseWaitingInserts(const TcdDXFEntity* Block) {
+  std::vector<TcdDXFInsert*> Ready;
+  for (auto It = FWaitingInserts.begin(); It != FWaitingInserts.end();) {
+    if (It->second == Block) {
+      It->first->SetBlock(It->second);
+      // Looked at again when the block is finished: one inside the block
+      // meets it being finished, and the model cuts the cycle.
+      It->first->SetDeferredConverter(FConverter);
+      Ready.push_back(It->first);
+      It = FWaitingInserts.erase(It);
+    } else {
+      ++It;
+    }
+  }
+  for (TcdDXFInsert* I : Ready) FConverter->FinishEntityLoading(I);
 }

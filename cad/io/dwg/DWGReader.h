@@ -16,7 +16,9 @@
 
 class TcdDXFConverter;
 class TcdDWGConverter;
+class TcdDXFBlock;
 class TcdDXFEntity;
+class TcdDXFInsert;
 class TStream;
 struct TcdLoadNote;
 
@@ -133,6 +135,11 @@ public:
   // as a fill): the first one is kept alive (something may point at it) and
   // the map answers with the replacement from now on.
   void ReplaceModel(TdwgObject& Decoder, std::unique_ptr<TcdDXFEntity> Replacement);
+  // A block whose entities are being read; an insert of it met meanwhile (a
+  // block reached from inside itself) waits until the block is complete, so
+  // that the block is never finished early and the model sees the cycle.
+  bool BlockBeingRead(const TcdDXFEntity* Block) const;
+  void WaitForBlock(TcdDXFInsert* Insert, TcdDXFBlock* Block);
   // The decoder of a type (nullptr: the type is skipped), with its model.
   std::unique_ptr<TdwgObject> CreateDecoder(Integer Type);
   // The dispatch slot of a stored type (-1: none).
@@ -149,6 +156,7 @@ protected:
   bool ReadObjectAt(Int64 Location, Cardinal Handle, size_t Pair, TcdDXFEntity*& Result);
   TcdDXFEntity* FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner);
   void StoreResult(size_t Pair, TcdDXFEntity* Result);
+  void ReleaseWaitingInserts(const TcdDXFEntity* Block);
   void StoreResultByHandle(Cardinal Handle, TcdDXFEntity* Result);
   void Progress(Integer Stage);
   void NoteUnreadable(Int64 Location, Integer Type);
@@ -166,6 +174,8 @@ protected:
   UInt64 FDone = 0;
   Integer FLastPercent = -1;
   Integer FDepth = 0;
+  std::vector<const TcdDXFEntity*> FBlocksBeingRead;
+  std::vector<std::pair<TcdDXFInsert*, TcdDXFBlock*>> FWaitingInserts;
   // The decoder whose owner is being read, or the entity it became.
   std::variant<std::monostate, TdwgObject*, TcdDXFEntity*> FCurrent;
 };

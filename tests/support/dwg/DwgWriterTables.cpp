@@ -541,4 +541,135 @@ TObject SplineObject(int Version, uint32_t Handle, const TSplineRecord& S, const
   });
 }
 
+Bytes DrawingSampleFile(const std::string& Tag) {
+  TFileWriter W(Tag);
+  const int V = W.Version();
+  W.Classes = {{500, "ObjectDBX Classes", "AcDbSortentsTable", "SORTENTSTABLE", 0x1F3}};
+  TLineTypeRecord Dashed;
+  Dashed.Dashes = {5, -2.5, 0, -2.5};
+  TLayerRecord Walls;
+  Walls.Name = "WALLS";
+  Walls.Color = 1;
+  Walls.LineType = 0x20;
+  TLayerRecord Hidden;
+  Hidden.Name = "HIDDEN";
+  Hidden.FlagsValue = 2;
+  Hidden.Color = 3;
+  TStyleRecord Style;
+  Style.XDataStrings = {"Arial"};
+  TDimStyleRecord DimStyle;
+  TVPortRecord VPort;
+  TBlockHeader Block;
+  Block.Name = "DOOR";
+  Block.BlockEntity = 0x31;
+  Block.FirstEntity = 0x32;
+  Block.LastEntity = 0x33;
+  TEntityCommon InBlock;
+  InBlock.Mode = 0;
+  InBlock.Owner = 0x30;
+  InBlock.Layer = 0x10;
+  TEntityCommon Common;
+  Common.Layer = 0x10;
+  const auto Line = [V](uint32_t Handle, const TEntityCommon& C, double X1, double Y1, double X2, double Y2) {
+    return EntityObject(V, Handle, 19, C, [V, X1, Y1, X2, Y2](TBitWriter& B) {
+      if (V <= 5) {
+        B.BD3(X1, Y1, 0);
+        B.BD3(X2, Y2, 0);
+      } else {
+        B.B(1);
+        B.RD(X1);
+        B.DD(X2, X1);
+        B.RD(Y1);
+        B.DD(Y2, Y1);
+      }
+      B.BT(0, V);
+      B.BE(0, 0, 1, V);
+    });
+  };
+  TInsertRecord Insert;
+  Insert.Block = 0x30;
+  Insert.Base = {20, 20, 0};
+  Insert.ScaleFlags = 2;
+  Insert.Scale = {2, 2, 2};
+  TInsertRecord Multiple = Insert;
+  Multiple.Base = {40, 20, 0};
+  Multiple.ScaleFlags = 3;
+  Multiple.Scale = {1, 1, 1};
+  Multiple.Columns = 3;
+  Multiple.Rows = 2;
+  TDimensionRecord Linear;
+  Linear.Def = {0, 10, 0};
+  Linear.Lin1 = {0, 0, 0};
+  Linear.Lin2 = {10, 0, 0};
+  Linear.Text[0] = 5;
+  Linear.Text[1] = 10;
+  Linear.Style = 0x13;
+  TDimensionRecord Radius = Linear;
+  Radius.Type = 25;
+  Radius.Def = {30, 30, 0};
+  Radius.Lin1 = {35, 30, 0};
+  TLeaderRecord Leader;
+  Leader.Points = {{0, 0, 0}, {10, 10, 0}, {20, 10, 0}};
+  Leader.XDataArrowSize = 1.5;
+  THatchRecord Solid;
+  Solid.Solid = true;
+  Solid.PatternName = "SOLID";
+  THatchPath Square;
+  Square.Flags = 3;
+  Square.Vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  Solid.Paths = {Square};
+  THatchRecord Pattern;
+  THatchPath Edges;
+  Edges.Flags = 1;
+  Edges.EdgeCount = 3;
+  Edges.Edges = [](TBitWriter& B) {
+    LineEdge(B, 20, 0, 30, 0);
+    ArcEdge(B, 25, 0, 5, 0, 3.141592653589793, true);
+    SplineEdge(B, 2, {0, 0, 0, 1, 1, 1}, {{20, 0}, {20, -5}, {25, -5}}, {1, 0.7071067811865476, 1});
+  };
+  Pattern.Paths = {Edges};
+  THatchPatternLine Hatching;
+  Hatching.Angle = 0.7853981633974483;
+  Hatching.Dashes = {1, -0.5};
+  Pattern.Lines = {Hatching};
+  Pattern.Seeds = 1;
+  TSplineRecord Fit;
+  Fit.Scenario = 2;
+  Fit.Fit = {{0, 50, 0}, {10, 55, 0}, {20, 50, 0}};
+  TSplineRecord Arc;
+  Arc.Degree = 2;
+  Arc.Knots = {0, 0, 0, 1, 1, 1};
+  Arc.Controls = {{60, 50, 0}, {60, 60, 0}, {50, 60, 0}};
+  Arc.Weights = {1, 0.7071067811865476, 1};
+  W.Objects = {LineTypeObject(V, 0x20, Dashed),
+               LayerObject(V, 0x10, Walls),
+               LayerObject(V, 0x11, Hidden),
+               StyleObject(V, 0x12, Style),
+               DimStyleObject(V, 0x13, DimStyle),
+               VPortObject(V, 0x14, VPort),
+               BlockHeaderObject(V, 0x30, Block),
+               BlockBeginObject(V, 0x31, 0x30, "DOOR"),
+               Line(0x32, InBlock, 0, 0, 1, 0),
+               Line(0x33, InBlock, 1, 0, 1, 2),
+               InsertObject(V, 0x40, Insert, Common),
+               InsertObject(V, 0x41, Multiple, Common),
+               DimensionObject(V, 0x42, Linear, Common),
+               DimensionObject(V, 0x43, Radius, Common),
+               LeaderObject(V, 0x44, Leader, Common),
+               HatchObject(V, 0x45, Solid, Common),
+               HatchObject(V, 0x46, Pattern, Common),
+               SplineObject(V, 0x47, Fit, Common),
+               SplineObject(V, 0x48, Arc, Common),
+               Line(0x49, Common, 0, 0, 100, 100),
+               Line(0x4A, Common, 0, 100, 100, 0),
+               SortEntsObject(V, 0x50, 500, {{0x49, 0x4A}, {0x4A, 0x49}})};
+  // The first of the two lines on the layer that is off.
+  W.Objects[19] = Line(0x49, [&] {
+    TEntityCommon C = Common;
+    C.Layer = 0x11;
+    return C;
+  }(), 0, 0, 100, 100);
+  return W.Build();
+}
+
 }  // namespace dwgw

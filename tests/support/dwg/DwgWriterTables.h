@@ -186,4 +186,12 @@ struct TSplineRecord {
 };
 TObject SplineObject(int Version, uint32_t Handle, const TSplineRecord& Spline, const TEntityCommon& Common = {});
 
+// A drawing of every record and block reference the writer makes: a line
+// type, two layers (one off), a text style, a dimension style, the active
+// view port, a block of two lines with its begin entity, and in the model
+// space an insert, a multiple insert, a linear and a radius dimension, a
+// leader, a solid and a patterned hatch, a spline of each scenario and a
+// draw-order table: 11 entities there.
+Bytes DrawingSampleFile(const std::string& Tag);
+
 }  // namespace dwgw

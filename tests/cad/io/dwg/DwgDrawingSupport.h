@@ -10,6 +10,7 @@
 #include "tests/support/dwg/DwgWriter.h"
 #include "tests/support/dwg/DwgWriterTables.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ struct TDrawing {
 // The file of the objects (and classes) loaded as a picture loads it: the
 // reader's whole run, then the draw order and the layouts.
 inline std::unique_ptr<TDrawing> Load(int Version, const std::vector<dwgw::TObject>& Objects,
-                                      const std::vector<dwgw::TClass>& Classes = {}) {
+                                      const std::vector<dwgw::TClass>& Classes = {},
+                                      const std::function<void(TcdDWGConverter&)>& Prepare = nullptr) {
   dwgw::TFileWriter W(Tag(Version));
   W.Objects = Objects;
   W.Classes = Classes;
@@ -38,6 +40,7 @@ inline std::unique_ptr<TDrawing> Load(int Version, const std::vector<dwgw::TObje
   S.WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
   S.SetPosition(0);
   D->Converter.LoadSourceFromStream(&S);
+  if (Prepare) Prepare(D->Converter);
   D->Reader = std::make_unique<TdwgReader>(&D->Converter);
   D->Reader->SetVersion(static_cast<Byte>(Version));
   D->Reader->ReadAll();

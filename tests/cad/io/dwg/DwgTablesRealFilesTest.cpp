@@ -27,7 +27,9 @@ std::map<std::string, std::string> TablesTwinLayers(const std::string& Dxf) {
       "  sys.exit(77)\n"
       "d = ezdxf.readfile(sys.argv[1])\n"
       "for e in d.modelspace():\n"
-      "  print(e.dxf.handle.upper(), e.dxf.layer)\n";
+      "  print(e.dxf.handle.upper(), e.dxf.layer)\n"
+      "for l in d.layers:\n"
+      "  print('LAYER:' + l.dxf.name, l.dxf.color)\n";
   std::string Out;
   std::map<std::string, std::string> Layers;
   if (!RunEzdxfScript(Script, Dxf, Out)) return Layers;
@@ -55,7 +57,16 @@ TEST(DwgTablesRealFiles, EveryEntityIsOnItsTwinsLayer) {
     LoadDwgFile(C, Dwg);
     EXPECT_EQ(C.LoadNotes().Find(DwgNoteUnreadable), nullptr);
     std::set<std::string> Layers;
-    for (Integer K = 0; K < C.CountInSection(CADSectionLayer); ++K) Layers.insert(C.LayerAt(K)->Name());
+    for (Integer K = 0; K < C.CountInSection(CADSectionLayer); ++K) {
+      const TcdDXFLayer* L = C.LayerAt(K);
+      Layers.insert(L->Name());
+      // The twin's colour: an index, negative when the layer is off.
+      const auto Color = Twin.find("LAYER:" + L->Name());
+      ASSERT_NE(Color, Twin.end()) << L->Name();
+      const Integer Index = std::stoi(Color->second);
+      EXPECT_EQ(L->GetColorCode(), TcdDXFConverter::ColorFromIndex(Index < 0 ? -Index : Index)) << L->Name();
+      EXPECT_EQ(L->IsDisplayed(), Index >= 0) << L->Name();
+    }
     EXPECT_EQ(Layers, (std::set<std::string>{"0", "VIEWPORT", "Z88KNR", "Z88GEN", "Z88EIO", "Z88NET"}));
     TcdDXFBlock* Model = C.LayoutAt(0)->Block();
     ASSERT_GT(Model->CountChildEntities(), 0);

@@ -278,3 +278,107 @@ TEST(DwgTables, SecondSortTableReplacesTheFirst) {
     EXPECT_EQ(D->Model()->ChildEntityAt(1)->GetEntityHandle(), 0x41);
   }
 }
+
+// Damaged records end at the object's end or at a count the bits left
+// cannot hold: each is noted unreadable, nothing hangs or allocates by the
+// stated count, and the objects after them load.
+TEST(DwgTables, DamagedRecordsEndInsideTheirObject) {
+  const int V = 6;
+  const auto Raw = [](uint32_t Handle, int Type, std::function<void(dwgw::TBitWriter&)> Body,
+                      std::function<void(dwgw::TBitWriter&)> Handles = nullptr) {
+    dwgw::TObject O;
+    O.Handle = Handle;
+    O.Type = Type;
+    O.Body = std::move(Body);
+    O.Handles = std::move(Handles);
+    return O;
+  };
+  std::vector<dwgw::TObject> Objects;
+  // A layer whose reactors never end with the extension dictionary.
+  Objects.push_back(Raw(0x10, 51, [](dwgw::TBitWriter& W) {
+    dwgw::WriteRecordHead(W, V, "L");
+    W.BS(0);
+    W.BS(7);
+  }, [](dwgw::TBitWriter& W) {
+    for (int K = 0; K < 6; ++K) W.H(4, 0x99);
+  }));
+  // A block header whose insert bytes never reach 0.
+  Objects.push_back(Raw(0x11, 49, [](dwgw::TBitWriter& W) {
+    dwgw::WriteRecordHead(W, V, "B1");
+    W.Bits(0, 5);
+    W.BD3(0, 0, 0);
+    W.TV("");
+    for (int K = 0; K < 20; ++K) W.RC(1);
+  }));
+  // A block header stating a preview of 2 GB.
+  Objects.push_back(Raw(0x12, 49, [](dwgw::TBitWriter& W) {
+    dwgw::WriteRecordHead(W, V, "B2");
+    W.Bits(0, 5);
+    W.BD3(0, 0, 0);
+    W.TV("");
+    W.RC(0);
+    W.TV("");
+    W.BL(0x7FFFFFFF);
+  }));
+  // A block header whose handles never give the empty hard pointer.
+  Objects.push_back(Raw(0x13, 49, [](dwgw::TBitWriter& W) {
+    dwgw::WriteRecordHead(W, V, "B3");
+    W.Bits(0, 5);
+    W.BD3(0, 0, 0);
+    W.TV("");
+    W.RC(0);
+    W.TV("");
+    W.BL(0);
+  }, [](dwgw::TBitWriter& W) {
+    for (int K = 0; K < 6; ++K) W.H(4, 0x99);
+  }));
+  // A draw-order table of a billion entries.
+  Objects.push_back(Raw(0x14, 500, [](dwgw::TBitWriter& W) {
+    W.BL(0);
+    W.BL(1 << 30);
+    W.H(0, 0x40);
+  }));
+  // A line type of 255 dashes with none stored.
+  Objects.push_back(Raw(0x15, 57, [](dwgw::TBitWriter& W) {
+    dwgw::WriteRecordHead(W, V, "DASHES");
+    W.TV("");
+    W.BD(1);
+    W.RC('A');
+    W.RC(255);
+  }));
+  // A leader of 2^28 points, a hatch of 2^28 paths, a spline of 2^28 knots.
+  dwgw::TEntityCommon Common;
+  Objects.push_back(dwgw::EntityObject(V, 0x16, 45, Common, [](dwgw::TBitWriter& W) {
+    W.B(0);
+    W.BS(3);
+    W.BS(0);
+    W.BL(1 << 28);
+  }));
+  Objects.push_back(dwgw::EntityObject(V, 0x17, 78, Common, [](dwgw::TBitWriter& W) {
+    W.BD(0);
+    W.BD3(0, 0, 1);
+    W.TV("SOLID");
+    W.B(1);
+    W.B(0);
+    W.BL(1 << 28);
+  }));
+  Objects.push_back(dwgw::EntityObject(V, 0x18, 36, Common, [](dwgw::TBitWriter& W) {
+    W.BS(1);
+    W.BS(3);
+    W.Bits(0, 3);
+    W.BD(0);
+    W.BD(0);
+    W.BL(1 << 28);
+    W.BL(4);
+    W.B(0);
+  }));
+  Objects.push_back(dwgdraw::Line(V, 0x40, 0));
+  const std::vector<dwgw::TClass> Classes = {{500, "ObjectDBX Classes", "AcDbSortentsTable", "SORTENTSTABLE", 0x1F3}};
+  const auto D = dwgdraw::Load(V, Objects, Classes);
+  const TcdLoadNote* Unreadable = D->Converter.LoadNotes().Find(DwgNoteUnreadable);
+  ASSERT_NE(Unreadable, nullptr);
+  EXPECT_EQ(Unreadable->Count, 9);
+  ASSERT_EQ(D->Model()->CountChildEntities(), 1);
+  EXPECT_EQ(D->Model()->ChildEntityAt(0)->GetEntityHandle(), 0x40);
+  EXPECT_EQ(D->Converter.SortEntsTable(), nullptr);
+}
