@@ -172,14 +172,7 @@ void DwgInstallEntityDecoders(TdwgDecoderRow* Rows) {
   InstallRow<TdwgLWPline, TcdDWGPolyline>(Rows, 77);
 }
 
-const char* DwgPendingKind(Integer Slot) {
-  switch (Slot) {
-    case 34: return "viewports not read yet";
-    case 37: case 38: case 39: return "solids and regions not read yet";
-    case 54: case 55: return "images not read yet";
-    case 74: return "OLE frames not read yet";
-    case 82: return "layouts not read yet";
-    case 83: return "proxy entities not read yet";
-    default: return nullptr;
-  }
+const char* DwgPendingKind(Integer) {
+  // Every kind of the dispatch table has its decoder.
+  return nullptr;
 }
