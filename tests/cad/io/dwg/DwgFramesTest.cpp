@@ -615,3 +615,48 @@ TEST(DwgFrames, WithTheDrawingsRecords) {
     EXPECT_EQ(Proxy->Children[2]->GetEntityLayer()->Name(), "L1");
   }
 }
+
+// The installed drawings (AC1015): their paper layout "Layout1" holds the
+// sheet's viewport and one onto the model, the latter with the values its
+// DXF twin gives (the twin keeps the view in the extended data).
+TEST(DwgFrames, RealFilesKeepTheirPaperLayoutAndViewports) {
+  for (const char* Name : {"b16step1", "b16step3", "b16step5"}) {
+    SCOPED_TRACE(Name);
+    const std::string Path = std::string("/usr/share/z88/") + Name + ".dwg";
+    if (!std::filesystem::exists(Path)) GTEST_SKIP() << "z88-data is not installed";
+    TcdDWGConverter C;
+    LoadDwgFile(C, Path);
+    EXPECT_EQ(C.LoadNotes().Find(DwgNoteUnreadable), nullptr);
+    TcdDXFLayout* Sheet = nullptr;
+    for (Integer K = 1; K < C.LayoutCount(); ++K)
+      if (C.LayoutAt(K)->Name() == "Layout1") Sheet = C.LayoutAt(K);
+    ASSERT_NE(Sheet, nullptr);
+    EXPECT_EQ(Sheet->PlotSettings.PlotFlags, 688);
+    EXPECT_EQ(Sheet->PlotSettings.PaperUnits, 1);
+    ASSERT_NE(Sheet->BlockIfAny(), nullptr);
+    TcdDXFViewport* Frame = nullptr;
+    TcdDXFViewport* View = nullptr;
+    for (Integer K = 0; K < Sheet->CountChildEntities(); ++K)
+      if (auto* V = dynamic_cast<TcdDXFViewport*>(Sheet->ChildEntityAt(K)))
+        (V->GetEntityHandle() == 0x22 ? Frame : View) = V;
+    ASSERT_NE(Frame, nullptr);
+    ASSERT_NE(View, nullptr);
+    EXPECT_EQ(View->GetEntityHandle(), 0x64);
+    // The sheet's own viewport covers the sheet from its origin (the twin's,
+    // saved apart, is a little smaller).
+    EXPECT_NEAR(Frame->Center.x, Frame->Width / 2, 1e-3);
+    EXPECT_NEAR(Frame->Center.y, Frame->Height / 2, 1e-3);
+    EXPECT_GT(Frame->Width, 420.0f);
+    EXPECT_EQ(View->Center, (TCADPoint3D{210, 148.5, 0}));
+    EXPECT_FLOAT_EQ(View->Width, 420.0f);
+    EXPECT_FLOAT_EQ(View->Height, 297.0f);
+    EXPECT_NEAR(View->ViewHeight, 89.701658, 1e-4);
+    EXPECT_NEAR(View->ViewCenter.x, 158.308527, 1e-6);
+    EXPECT_NEAR(View->ViewCenter.y, 158.345304, 1e-6);
+    EXPECT_EQ(View->ViewDirection, (TCADPoint3D{0, 0, 1}));
+    EXPECT_FLOAT_EQ(View->TwistAngle, 0.0f);
+    ASSERT_NE(View->GetEntityLayer(), nullptr);
+    EXPECT_EQ(View->GetEntityLayer()->Name(), "VIEWPORT");
+    EXPECT_EQ(View->ClipEntity, nullptr);
+  }
+}
