@@ -939,7 +939,7 @@ void WriteViewportFields(TBitWriter& W, int Version, const TViewportValues& V) {
   if (Version >= 8) W.BS(5);
   W.BL(static_cast<int32_t>(V.FrozenLayers.size()));
   W.BL(V.StatusFlags);
-  W.TV("");
+  if (Version < 8) W.TV("");  // AC1021: in the string stream
   W.RC(0);
   W.BB(0);
   W.BD3(0, 0, 0);
@@ -991,13 +991,17 @@ TObject LayoutObject(int Version, uint32_t Handle, const TLayoutValues& L) {
   O.Type = 82;
   O.Body = [Version, L](TBitWriter& W) {
     if (Version <= 5) W.RL(W.HandleStart);
+    // AC1021 keeps the texts in the string stream (the caller writes them).
+    const auto Text = [Version, &W](const std::string& T) {
+      if (Version < 8) W.TV(T);
+    };
     W.BL(0);
     if (Version >= 7) W.B(0);
-    W.TV("");
-    W.TV("none_device");
+    Text("");
+    Text("none_device");
     W.BS(L.PlotFlags);
     for (int K = 0; K < 6; ++K) W.BD(K < 4 ? 7.5 : 210 + 87 * (K - 4));
-    W.TV("ISO_A4");
+    Text("ISO_A4");
     W.BD2(0, 0);
     W.BS(L.PaperUnits);
     W.BS(0);
@@ -1007,7 +1011,7 @@ TObject LayoutObject(int Version, uint32_t Handle, const TLayoutValues& L) {
     if (Version <= 6) W.TV("");
     W.BD(L.RealWorldUnits);
     W.BD(L.DrawingUnits);
-    W.TV("");
+    Text("");
     W.BS(L.StandardScaleType);
     W.BD(1);
     W.BD(0);
@@ -1017,7 +1021,7 @@ TObject LayoutObject(int Version, uint32_t Handle, const TLayoutValues& L) {
       W.BS(0);
       W.BS(300);
     }
-    W.TV(L.Name);
+    Text(L.Name);
     W.BS(1);
     W.BS(1);
     W.BD3(0, 0, 0);
@@ -1032,11 +1036,12 @@ TObject LayoutObject(int Version, uint32_t Handle, const TLayoutValues& L) {
     W.BD3(420, 297, 0);
     if (Version >= 7) W.BS(1);
   };
-  O.Handles = [L](TBitWriter& W) {
+  O.Handles = [Version, L](TBitWriter& W) {
     W.H(4, L.Owner);
-    W.H(3, 0);
+    // AC1021: a null soft pointer, then the block header.
+    W.H(Version >= 8 ? 4 : 3, 0);
     W.H(4, L.Block);
-    W.H(5, 0);
+    if (Version < 8) W.H(5, 0);
   };
   return O;
 }

@@ -255,7 +255,8 @@ struct TLayoutValues {
   uint32_t Block = 0;     // the block header of its entities
 };
 // A layout object (type 82): its fields, then owner, extension dictionary,
-// block header and last viewport.
+// block header and last viewport (AC1021: owner, a null pointer, block
+// header; its texts left to the caller's string stream).
 TObject LayoutObject(int Version, uint32_t Handle, const TLayoutValues& Values);
 
 struct TImageValues {

@@ -660,3 +660,143 @@ TEST(DwgFrames, RealFilesKeepTheirPaperLayoutAndViewports) {
     EXPECT_EQ(View->ClipEntity, nullptr);
   }
 }
+
+namespace {
+
+using TFrFields = std::function<void(dwgw::TBitWriter&)>;
+
+// The decoder alone at AC1018 (7) and AC1021 (8), until whole files of those
+// versions can be made: its fields, the handles where the object's size (7)
+// or the handle stream (8) says, AC1021 texts in the string stream after them.
+struct TFrStub {
+  TcdDWGConverter Drawing;
+  dwgw::Bytes Data;
+  std::unique_ptr<TByteReader> Bytes;
+};
+
+void FrDecodeAlone(TdwgObject& D, TcdDXFEntity& Model, TFrStub& Stub, int Version, const TFrFields& Fields,
+                   const TFrFields& Handles, const std::vector<std::u16string>& Strings = {}) {
+  dwgw::TBitWriter W;
+  Fields(W);
+  const size_t HandleStart = W.BitCount();
+  Handles(W);
+  const size_t StringStart = W.BitCount();
+  for (const std::u16string& S : Strings) W.TU(S);
+  const size_t End = W.BitCount();
+  Stub.Data = W.Data();
+  Stub.Bytes = std::make_unique<TByteReader>(Stub.Data.data(), Stub.Data.size(), "stub");
+  TdwgBitCursor C(*Stub.Bytes, 0, 0, End);
+  D.Entity = &Model;
+  D.Version = static_cast<Byte>(Version);
+  D.Handle = 0x100;
+  D.Converter = &Stub.Drawing;
+  D.ObjectEndPos = End;
+  if (Version <= 7) D.SetDataSizeBits(HandleStart);
+  D.HandleStreamPos = HandleStart;
+  D.StringStreamPos = StringStart;
+  D.ReadObject(C);
+}
+
+}  // namespace
+
+TEST(DwgFrames, DecodersOfLaterVersions) {
+  for (int V : {7, 8}) {
+    SCOPED_TRACE("version index " + std::to_string(V));
+    {
+      dwgw::TEntityCommon C;
+      C.Mode = 1;
+      C.Layer = 0x20;
+      dwgw::TViewportValues Vp;
+      Vp.Center[0] = 5;
+      Vp.Twist = 3.14159265358979323846;
+      Vp.ViewHeight = 12;
+      Vp.ViewCenter[0] = 1;
+      Vp.ViewCenter[1] = 2;
+      Vp.StatusFlags = 3;
+      Vp.FrozenLayers = {0x21, 0x22};
+      Vp.ClipBoundary = 0x33;
+      TdwgViewport D;
+      TcdDXFViewport M;
+      TFrStub Stub;
+      FrDecodeAlone(
+          D, M, Stub, V,
+          [&](dwgw::TBitWriter& W) {
+            dwgw::WriteEntityFields(W, V, C, [&](dwgw::TBitWriter& B) { dwgw::WriteViewportFields(B, V, Vp); });
+          },
+          [&](dwgw::TBitWriter& W) {
+            dwgw::WriteEntityHandles(W, V, C, [&](dwgw::TBitWriter& B) { dwgw::WriteViewportHandles(B, V, Vp); });
+          },
+          {u"monochrome.ctb"});
+      EXPECT_EQ(M.Center, (TCADPoint3D{5, 0, 0}));
+      EXPECT_FLOAT_EQ(M.TwistAngle, 180.0f);
+      EXPECT_FLOAT_EQ(M.ViewHeight, 12.0f);
+      EXPECT_EQ(M.ViewCenter, (TCADPoint3D{1, 2, 0}));
+      EXPECT_EQ(M.StatusFlags, 3);
+      EXPECT_EQ(M.FrozenLayers, (std::vector<Integer>{0x21, 0x22}));
+      EXPECT_EQ(M.ClipBoundaryHandle, 0x33);
+      EXPECT_EQ(D.LayerHandle, 0x20u);
+    }
+    {
+      dwgw::TLayoutValues L;
+      L.Name = "Sheet";
+      L.Block = 0x30;
+      L.PaperUnits = 1;
+      L.StandardScaleType = 4;
+      L.DrawingUnits = 20;
+      const dwgw::TObject O = dwgw::LayoutObject(V, 0x31, L);
+      TdwgLayout D;
+      TcdDXFLayout M;
+      TFrStub Stub;
+      std::vector<std::u16string> Strings;
+      if (V >= 8) Strings = {u"", u"none_device", u"ISO_A4", u"", u"Sheet"};
+      FrDecodeAlone(D, M, Stub, V, O.Body, O.Handles, Strings);
+      EXPECT_EQ(M.Name(), "Sheet");
+      EXPECT_EQ(D.BlockRef, 0x30u);
+      EXPECT_EQ(D.PlotSettings.PaperUnits, 1);
+      EXPECT_EQ(D.PlotSettings.StandardScaleType, 4);
+      EXPECT_EQ(D.PlotSettings.ScaleDenominator, 20.0);
+    }
+    {
+      dwgw::TEntityCommon C;
+      C.Layer = 0x20;
+      dwgw::TProxyGraphicsWriter G;
+      G.Polyline({{0, 0, 0}, {1, 1, 0}});
+      C.Graphics = G.Build();
+      C.Graphics.push_back(0x77);  // inside the stated size, after the chunks
+      TdwgProxy D;
+      TcdDXFProxy M;
+      TFrStub Stub;
+      FrDecodeAlone(
+          D, M, Stub, V,
+          [&](dwgw::TBitWriter& W) {
+            dwgw::WriteEntityFields(W, V, C, [](dwgw::TBitWriter& B) {
+              B.BL(498);
+              B.BL(0);
+            });
+          },
+          [&](dwgw::TBitWriter& W) { dwgw::WriteEntityHandles(W, V, C, nullptr); });
+      EXPECT_EQ(M.Children.size(), 1u);
+      EXPECT_EQ(D.LayerHandle, 0x20u);
+    }
+    {
+      dwgw::TEntityCommon C;
+      dwgw::TImageValues Im;
+      Im.Definition = 0x42;
+      Im.ClipType = 2;
+      Im.Clip.assign(5, {3, 4});
+      TdwgImageEnt D;
+      TcdDXFImageEnt M;
+      TFrStub Stub;
+      FrDecodeAlone(
+          D, M, Stub, V,
+          [&](dwgw::TBitWriter& W) {
+            dwgw::WriteEntityFields(W, V, C, [&](dwgw::TBitWriter& B) { dwgw::WriteImageFields(B, Im); });
+          },
+          [&](dwgw::TBitWriter& W) {
+            dwgw::WriteEntityHandles(W, V, C, [&](dwgw::TBitWriter& B) { dwgw::WriteImageHandles(B, Im); });
+          });
+      EXPECT_EQ(M.ImageDefHandle, 0x42);
+      EXPECT_EQ(D.FieldsEnd, D.HandlesStart);
+    }
+  }
+}
