@@ -295,7 +295,10 @@ const dwgw::Bytes& SolidFile(size_t Bytes) {
 
 // BM_LoadDwgSolid: the solid of 20 and 40 MB of binary modeller data read
 // and converted into the model's text (finishing included). Aim: linear,
-// twice the data at most 2.2 times the time.
+// twice the data at most 2.2 times the time. The C library serves blocks of
+// up to 32 MB from memory freed by the previous load, larger ones with fresh
+// pages every load: run with GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4194304
+// to compare the two sizes under the same allocation.
 void BM_LoadDwgSolid(benchmark::State& State) {
   const dwgw::Bytes& File = SolidFile(static_cast<size_t>(State.range(0)) << 20);
   size_t Text = 0;
