@@ -318,10 +318,13 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     if (Handler->Owned) {
       TcdDXFEntity* Model = Handler->Model;
       if (AddChild(Reader, *Handler)) {
-        C->FinishEntityLoading(Model);
         // Proxies are resolved once the tables are read: only those a group
-        // took (a refused one may be freed).
-        if (dynamic_cast<TcdDXFProxy*>(Model)) Reader.ProxyList().push_back(Model);
+        // took (a refused one may be freed); their geometry counts for their
+        // block from now on.
+        auto* Proxy = dynamic_cast<TcdDXFProxy*>(Model);
+        if (Proxy) FinishProxyGeometry(*C, *Proxy);
+        C->FinishEntityLoading(Model);
+        if (Proxy) Reader.ProxyList().push_back(Model);
       } else
         Reader.Park(Handler->Owned);
     } else if (Handler->Placed && Handler->Model) {

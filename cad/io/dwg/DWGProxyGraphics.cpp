@@ -431,6 +431,14 @@ void ResolveIndexedLayerAndLineType(TcdDXFConverter& Converter, const std::vecto
   }
 }
 
+void FinishProxyGeometry(TcdDXFConverter& Converter, TcdDXFProxy& Proxy) {
+  for (const auto& Child : Proxy.Children) {
+    if (!Child->GetEntityLayer()) Child->SetEntityLayer(Proxy.GetEntityLayer());
+    Child->FinishLoading(&Converter);
+  }
+  Proxy.FinishLoading(&Converter);
+}
+
 void InstallProxyGraphicsHooks() {
   CADProxyGraphicsHook = [](TcdDXFEntity* Entity, const std::string& Data) {
     if (auto* Proxy = dynamic_cast<TcdDXFProxy*>(Entity))

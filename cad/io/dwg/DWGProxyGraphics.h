@@ -74,6 +74,12 @@ Integer DecodeProxyGraphics(TcdDXFProxy& Proxy, const Byte* Buffer, size_t Start
 // BYLAYER.
 void ResolveIndexedLayerAndLineType(TcdDXFConverter& Converter, const std::vector<TcdDXFEntity*>& Proxies);
 
+// Finishes the children's geometry and the proxy's box while the tables are
+// not all read yet (children take the proxy's layer until they are
+// resolved), so that a block finished before the resolution holds the
+// proxy. Counts no loaded entity.
+void FinishProxyGeometry(TcdDXFConverter& Converter, TcdDXFProxy& Proxy);
+
 // The angle of To - From in the xy plane in degrees, 0 <= angle < 360 (0
 // along +x, 90 along +y); 270 for a zero vector.
 Single DirectionAngle(const TCADPoint3D& From, const TCADPoint3D& To);

@@ -606,10 +606,12 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
   const bool Waiting = std::any_of(FWaitingInserts.begin(), FWaitingInserts.end(),
                                    [E](const auto& W) { return W.first == E; });
   // A proxy is finished with its graphics once the tables are read; only a
-  // proxy its owner took is listed (a refused one is not drawn).
-  if (dynamic_cast<TcdDXFProxy*>(E))
+  // proxy its owner took is listed (a refused one is not drawn). Its
+  // geometry counts for its block from now on.
+  if (auto* Proxy = dynamic_cast<TcdDXFProxy*>(E)) {
+    FinishProxyGeometry(*FConverter, *Proxy);
     ProxyList.push_back(E);
-  else if (!Waiting)
+  } else if (!Waiting)
     FConverter->FinishEntityLoading(E);
   return E;
 }

@@ -800,3 +800,40 @@ TEST(DwgFrames, DecodersOfLaterVersions) {
     }
   }
 }
+
+// A proxy inside a block counts for the block's box as soon as the block is
+// finished: a reference to the block shows it and the extents hold it.
+TEST(DwgFrames, ProxyInABlockCountsForItsReferences) {
+  for (int V = 4; V <= 6; ++V) {
+    SCOPED_TRACE(FrTag(V));
+    dwgw::TBlockHeader Block;
+    Block.Name = "CUSTOM";
+    Block.BlockEntity = 0x61;
+    Block.FirstEntity = Block.LastEntity = 0x62;
+    dwgw::TProxyGraphicsWriter G;
+    G.Polyline({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}});
+    dwgw::TEntityCommon Owned;
+    Owned.Mode = 0;
+    Owned.Owner = 0x60;
+    dwgw::TInsertRecord Insert;
+    Insert.Block = 0x60;
+    Insert.Base = {100, 200, 0};
+    const auto D = dwgdraw::Load(
+        V, {dwgw::LayerObject(V, 0x10, dwgw::TLayerRecord()), dwgw::BlockHeaderObject(V, 0x60, Block),
+            dwgw::BlockBeginObject(V, 0x61, 0x60, "CUSTOM"), dwgw::ProxyObject(V, 0x62, Owned, G.Build()),
+            dwgw::InsertObject(V, 0x70, Insert)});
+    for (const TcdLoadNote& N : D->Converter.LoadNotes().Items()) ADD_FAILURE() << DwgNoteText(N);
+    auto* B = dynamic_cast<TcdDXFBlock*>(D->ByHandle(0x60));
+    ASSERT_NE(B, nullptr);
+    ASSERT_EQ(B->CountChildEntities(), 1);
+    TCADBox3D Box;
+    B->GetEntityBox(Box);
+    EXPECT_DOUBLE_EQ(Box.x2, 4.0);
+    EXPECT_DOUBLE_EQ(Box.y1, 3.0);
+    TcdDXFEntity* I = D->ByHandle(0x70);
+    ASSERT_NE(I, nullptr);
+    I->GetEntityBox(Box);
+    EXPECT_DOUBLE_EQ(Box.x2, 104.0);
+    EXPECT_DOUBLE_EQ(Box.y1, 203.0);
+  }
+}

@@ -278,6 +278,20 @@ TEST(DwgProxyGraphics, DxfProxyDrawsItsGraphics) {
   P->GetEntityBox(Box);
   EXPECT_DOUBLE_EQ(Box.x2, 10.0);
   EXPECT_DOUBLE_EQ(Box.y1, 5.0);
+
+  // Inside a block: a reference to the block holds the proxy's graphics.
+  const std::string Blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nPB\n70\n0\n10\n0\n20\n0\n30\n0\n3\nPB\n"
+                             "0\nACAD_PROXY_ENTITY\n5\n2B\n8\n0\n92\n" +
+                             std::to_string(Data.size()) + "\n310\n" + Hex +
+                             "\n0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nPB\n"
+                             "10\n100\n20\n200\n30\n0\n0\nENDSEC\n0\nEOF\n";
+  TcdDXFConverter D;
+  LoadDxfText(D, Blocks, "block.dxf");
+  TcdDXFBlock* InModel = D.LayoutAt(0)->Block();
+  ASSERT_EQ(InModel->CountChildEntities(), 1);
+  InModel->ChildEntityAt(0)->GetEntityBox(Box);
+  EXPECT_DOUBLE_EQ(Box.x2, 110.0);
+  EXPECT_DOUBLE_EQ(Box.y1, 205.0);
 }
 
 // The writer's graphics of every opcode decode as written and seed the
