@@ -22,6 +22,7 @@
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
+#include "cad/model/special/DXFACIS.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatSettings.h"
@@ -477,6 +478,108 @@ void BM_PageDecompressors(benchmark::State& State) {
   }();
 }
 
+// --- Modeller solids and proxies ----------------------------------------------------------------
+
+// A 3-D solid of Bytes of binary modeller data (records of an edge: a name,
+// references, three points, an integer, their end), its end marker last.
+const dwgw::Bytes& SolidFile(size_t Bytes) {
+  static std::map<size_t, dwgw::Bytes> Files;
+  dwgw::Bytes& File = Files[Bytes];
+  if (!File.empty()) return File;
+  dwgw::Bytes Data;
+  Data.reserve(Bytes + 64);
+  int32_t Ref = 0;
+  while (Data.size() < Bytes) {
+    Data.insert(Data.end(), {14, 8, 's', 't', 'r', 'a', 'i', 'g', 'h', 't', 13, 5, 'c', 'u', 'r', 'v', 'e'});
+    Data.push_back(12);
+    dwgw::TProxyGraphicsWriter::Put32(Data, static_cast<uint32_t>(Ref++));
+    Data.push_back(19);
+    for (int K = 0; K < 3; ++K) dwgw::TProxyGraphicsWriter::PutDouble(Data, 0.25 * Ref + K);
+    dwgw::AppendAcisInt(Data, Ref);
+    Data.push_back(17);
+  }
+  dwgw::AppendAcisEndMarker(Data);
+  dwgw::TFileWriter W("AC1015");
+  W.Objects.push_back(dwgw::EntityObject(6, 0x40, 38, dwgw::TEntityCommon(),
+                                         [&Data](dwgw::TBitWriter& B) { dwgw::WriteAcisBinary(B, Data); }));
+  File = W.Build();
+  return File;
+}
+
+// BM_LoadDwgSolid: the solid of 20 and 40 MB of binary modeller data read
+// and converted into the model's text (finishing included). Aim: linear,
+// twice the data at most 2.2 times the time. The C library serves blocks of
+// up to 32 MB from memory freed by the previous load, larger ones with fresh
+// pages every load: run with GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4194304
+// to compare the two sizes under the same allocation.
+void BM_LoadDwgSolid(benchmark::State& State) {
+  const dwgw::Bytes& File = SolidFile(static_cast<size_t>(State.range(0)) << 20);
+  size_t Text = 0;
+  // The file in memory as a picture gets it (not timed).
+  TMemoryStream Stream;
+  Stream.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
+  for (auto _ : State) {
+    Stream.SetPosition(0);
+    TcdDWGConverter Converter;
+    LoadDwgStream(Converter, &Stream, "solid.dwg");
+    TcdDXFBlock* Model = Converter.LayoutAt(0)->Block();
+    auto* Solid = Model->CountChildEntities() ? dynamic_cast<TcdDXFACISEntity*>(Model->ChildEntityAt(0)) : nullptr;
+    Text = Solid ? Solid->Data.size() : 0;
+    benchmark::DoNotOptimize(Text);
+  }
+  if (Text == 0) State.SkipWithError("the solid was not read");
+  State.counters["acis_mb"] = static_cast<double>(State.range(0));
+  State.counters["text_mb"] = static_cast<double>(Text) / (1 << 20);
+}
+
+// Count proxies of 50 chunks each (colours, layers, polylines, polygons,
+// circles, arcs, texts) in the model space.
+const dwgw::Bytes& ProxyFile(size_t Count) {
+  static std::map<size_t, dwgw::Bytes> Files;
+  dwgw::Bytes& File = Files[Count];
+  if (!File.empty()) return File;
+  dwgw::TProxyGraphicsWriter G;
+  for (int K = 0; K < 5; ++K) {
+    G.Color(K + 1);
+    G.Layer(K % 2);
+    G.Polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    G.Polyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
+    G.Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    G.Circle({0, 0, 0}, 1 + K, {0, 0, 1});
+    G.Arc({0, 0, 0}, 2, {0, 0, 1}, {1, 0, 0}, 1.5);
+    G.Circle3P({1, 0, 0}, {0, 1, 0}, {-1, 0, 0});
+    G.LineType(0);
+    G.Text({0, 0, 0}, {1, 0, 0}, "proxy", 1.0);
+  }
+  const dwgw::Bytes Graphics = G.Build();
+  dwgw::TFileWriter W("AC1015");
+  W.Objects.reserve(Count);
+  for (size_t K = 0; K < Count; ++K)
+    W.Objects.push_back(dwgw::ProxyObject(6, static_cast<uint32_t>(0x100 + K), dwgw::TEntityCommon(), Graphics));
+  File = W.Build();
+  return File;
+}
+
+// BM_LoadDwgProxies: 10,000 and 20,000 proxies of 50 chunks each loaded,
+// their graphics decoded, resolved and finished. Aim: linear, twice the
+// proxies at most 2.2 times the time.
+void BM_LoadDwgProxies(benchmark::State& State) {
+  const size_t Count = static_cast<size_t>(State.range(0));
+  const dwgw::Bytes& File = ProxyFile(Count);
+  size_t Loaded = 0;
+  TMemoryStream Stream;
+  Stream.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
+  for (auto _ : State) {
+    Stream.SetPosition(0);
+    TcdDWGConverter Converter;
+    LoadDwgStream(Converter, &Stream, "proxies.dwg");
+    Loaded = BenchModelCount(Converter);
+  }
+  if (Loaded != Count) State.SkipWithError("not every proxy was read");
+  State.counters["proxies"] = static_cast<double>(Count);
+  State.counters["chunks"] = 50.0 * static_cast<double>(Count);
+}
+
 // --- Blocks, inserts and dimensions ------------------------------------------------------
 
 constexpr size_t BenchBlocks = 1000;
@@ -645,6 +748,20 @@ void BM_LoadDwgBlocks(benchmark::State& State) {
 
 BENCHMARK(BM_PageDecompressors)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDwgVersions)->Arg(200000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDwgSolid)
+    ->Arg(20)
+    ->Arg(40)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", [](const std::vector<double>& V) { return *std::min_element(V.begin(), V.end()); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDwgProxies)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(2)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", [](const std::vector<double>& V) { return *std::min_element(V.begin(), V.end()); })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDwgBlocks)->Arg(100000)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDwgEntities)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectMapParseAndSort)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);

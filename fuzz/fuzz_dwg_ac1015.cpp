@@ -4,12 +4,12 @@
 // whole file, read into a new drawing with the model's finishing, then by
 // the drawing picture, which paints it into 64 x 64 pixels. The reader's own
 // decoders (entities, table records, block headers with their owned ranges,
-// inserts, hatches) and a small decoder of layouts follow what the map and
-// the objects point at, under the sanitizers.
+// inserts, hatches, viewports, layouts, images, OLE frames, solids and
+// proxies) follow what the map and the objects point at, under the
+// sanitizers.
 #include "cad/io/DXFImage.h"
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGImage.h"
-#include "cad/io/dwg/DWGObject.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFEntities.h"
 #include "cad/model/entities/DXFCurves.h"
@@ -24,25 +24,6 @@
 #include <memory>
 
 namespace {
-
-class TPlainObject : public TdwgObject {
-public:
-  void ReadObject(TdwgBitCursor&) override {}
-  TcdDXFEntity* GetOwner(TdwgReader&) override { return nullptr; }
-};
-
-template <class TDecoder, class TModel>
-TdwgDecoderRow Row() {
-  return {[] { return std::make_unique<TDecoder>(); }, [] { return std::make_unique<TModel>(); }};
-}
-
-void Install() {
-  static const bool Done = [] {
-    DwgDecoderRow(82) = Row<TPlainObject, TcdDXFLayout>();
-    return true;
-  }();
-  (void)Done;
-}
 
 void Run(const uint8_t* Data, size_t Size) {
   TMemoryStream Stream;
@@ -62,7 +43,6 @@ void Run(const uint8_t* Data, size_t Size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > (1u << 20)) return 0;
-  Install();
   const size_t Peak = FuzzAllocations::PeakOf([&] { Run(Data, Size); });
   // The file's copy, the object map and a model object per map pair (two
   // pairs may name one object): a bounded multiple of the file, never what a

@@ -2,6 +2,7 @@
 
 #include "cad/io/DXFCodePages.h"
 #include "cad/io/DXFHandlers.h"
+#include "cad/io/dwg/DWGProxyGraphics.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/core/CADText.h"
 #include "cad/model/database/DXFViewport.h"
@@ -242,6 +243,7 @@ void TdxfReader::ReadAll() {
       throw;
     }
     ResolveLayerLineTypes();
+    if (!FProxyList.empty() && CADResolveIndexedHook) C->ResolveIndexedTables(FProxyList);
     if (SectionsRead == 0) throw EReadError("not a DXF drawing: no SECTION");
     if (C->OnReadingFinished) C->OnReadingFinished(C);
     const TCADPoint3D V = C->ViewDirection();
@@ -315,9 +317,15 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     const bool Seqend = Handler->IsSeqend();
     if (Handler->Owned) {
       TcdDXFEntity* Model = Handler->Model;
-      if (AddChild(Reader, *Handler))
+      if (AddChild(Reader, *Handler)) {
+        // Proxies are resolved once the tables are read: only those a group
+        // took (a refused one may be freed); their geometry counts for their
+        // block from now on.
+        auto* Proxy = dynamic_cast<TcdDXFProxy*>(Model);
+        if (Proxy) FinishProxyGeometry(*C, *Proxy);
         C->FinishEntityLoading(Model);
-      else
+        if (Proxy) Reader.ProxyList().push_back(Model);
+      } else
         Reader.Park(Handler->Owned);
     } else if (Handler->Placed && Handler->Model) {
       C->FinishEntityLoading(Handler->Model);
@@ -518,6 +526,7 @@ std::unique_ptr<TdxfEntity> CreateDxfHandler(TdxfReader& Reader, std::string_vie
 // --- Whole loads ---------------------------------------------------------------------------
 
 void CadIoStartup() {
+  if (!CADProxyGraphicsHook) InstallProxyGraphicsHooks();
   if (CADSingleByteToWideHook) return;
   CADSingleByteToWideHook = [](Integer CodePage, const std::string& Text) {
     WideString Out;

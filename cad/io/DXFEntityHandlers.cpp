@@ -578,7 +578,6 @@ public:
     // The graphics are decoded once a decoder is installed; until then a
     // proxy draws nothing.
     if (!Bytes.empty() && CADProxyGraphicsHook) Reader.Converter()->ReadProxyGraphics(Model, Bytes);
-    Reader.ProxyList().push_back(Model);
   }
 
 private:

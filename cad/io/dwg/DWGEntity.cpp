@@ -43,6 +43,8 @@ void TdwgEntity::SkipReactors(TdwgBitCursor& Cursor, Int64 Count) {
   for (UInt64 K = 0; K < N; ++K) ReadHandle(Cursor);
 }
 
+void TdwgEntity::ReadPreviewGraphics(TdwgBitCursor&, UInt64) {}
+
 void TdwgEntity::AssignLayer(TcdDXFLayer* Layer) {
   if (Entity && Layer) Entity->SetEntityLayer(Layer);
 }
@@ -55,10 +57,12 @@ void TdwgEntity::ReadLayerAndLineTypeHandles(TdwgBitCursor& Cursor, bool LineTyp
 
 void TdwgEntity::ReadObject(TdwgBitCursor& C) {
   if (C.ReadBit()) {
-    // A preview graphic: skipped, bounded by the object's end.
+    // A preview graphic, bounded by the object's end.
     const UInt64 Bytes = static_cast<Cardinal>(C.ReadRawLong());
     C.Need(Bytes * 8);
-    C.Advance(Bytes * 8);
+    const UInt64 After = C.Position() + Bytes * 8;
+    ReadPreviewGraphics(C, Bytes);
+    C.SetPosition(After);
   }
   if (Version <= DwgR14) {
     const UInt64 Bits = static_cast<Cardinal>(C.ReadRawLong());
@@ -168,14 +172,7 @@ void DwgInstallEntityDecoders(TdwgDecoderRow* Rows) {
   InstallRow<TdwgLWPline, TcdDWGPolyline>(Rows, 77);
 }
 
-const char* DwgPendingKind(Integer Slot) {
-  switch (Slot) {
-    case 34: return "viewports not read yet";
-    case 37: case 38: case 39: return "solids and regions not read yet";
-    case 54: case 55: return "images not read yet";
-    case 74: return "OLE frames not read yet";
-    case 82: return "layouts not read yet";
-    case 83: return "proxy entities not read yet";
-    default: return nullptr;
-  }
+const char* DwgPendingKind(Integer) {
+  // Every kind of the dispatch table has its decoder.
+  return nullptr;
 }

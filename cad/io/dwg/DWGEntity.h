@@ -34,6 +34,9 @@ public:
   void ReadObject(TdwgBitCursor& Cursor) override;
   void ResolveReferences(TdwgReader& Reader) override;
   virtual void ReadEntityData(TdwgBitCursor&) {}
+  // The graphics an entity may carry before its common data (Bytes of them at
+  // the cursor, inside the object): skipped, except by proxies.
+  virtual void ReadPreviewGraphics(TdwgBitCursor& C, UInt64 Bytes);
 
   void SetLineWeightFromIndex(Integer Index);
   void SkipReactors(TdwgBitCursor& Cursor, Int64 Count);

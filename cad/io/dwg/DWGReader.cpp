@@ -2,8 +2,10 @@
 
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGEntity.h"
+#include "cad/io/dwg/DWGFrames.h"
 #include "cad/io/dwg/DWGInserts.h"
 #include "cad/io/dwg/DWGPages.h"
+#include "cad/io/dwg/DWGProxyGraphics.h"
 #include "cad/io/dwg/DWGTables.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
@@ -268,6 +270,7 @@ TdwgDecoderRow& DwgDecoderRow(Integer Slot) {
   static std::array<TdwgDecoderRow, DwgTypeSlots> Rows = [] {
     std::array<TdwgDecoderRow, DwgTypeSlots> R;
     DwgInstallEntityDecoders(R.data());
+    DwgInstallFrameDecoders(R.data());
     DwgInstallTableDecoders(R.data());
     DwgInstallInsertDecoders(R.data());
     return R;
@@ -395,6 +398,7 @@ void TdwgReader::ReadObjects() {
   Progress(0);
   ReadObjectRange(0, FObjectMap.size() - 1, nullptr, false);
   if (FConverter->StopRequested()) FConverter->LoadNotes().Add(DwgNoteStopped, -1);
+  ResolveIndexedLayerAndLineType(*FConverter, ProxyList);
   if (TcdDXFEntity* Entities = FConverter->SectionByKind(CADSectionEntities))
     FConverter->FinishEntityLoading(Entities);
   FDone = static_cast<UInt64>(FObjectMap.size()) * 2;
@@ -614,7 +618,14 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
   }
   const bool Waiting = std::any_of(FWaitingInserts.begin(), FWaitingInserts.end(),
                                    [E](const auto& W) { return W.first == E; });
-  if (!Waiting && !dynamic_cast<TcdDXFProxy*>(E)) FConverter->FinishEntityLoading(E);
+  // A proxy is finished with its graphics once the tables are read; only a
+  // proxy its owner took is listed (a refused one is not drawn). Its
+  // geometry counts for its block from now on.
+  if (auto* Proxy = dynamic_cast<TcdDXFProxy*>(E)) {
+    FinishProxyGeometry(*FConverter, *Proxy);
+    ProxyList.push_back(E);
+  } else if (!Waiting)
+    FConverter->FinishEntityLoading(E);
   return E;
 }
 

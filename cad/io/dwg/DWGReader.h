@@ -131,6 +131,8 @@ public:
   Single ArrowSize() const { return FArrowSize; }
   Cardinal NextHandle = 0;
   bool SkipLayouts = false;
+  // Proxy entities a group took, resolved when all objects are read.
+  std::vector<TcdDXFEntity*> ProxyList;
   // Set when the object loop starts: the first view port record named
   // "*ACTIVE" becomes the drawing's active one and clears it.
   bool ActiveVportPending = false;

@@ -518,7 +518,9 @@ void TcdDXFConverter::ReplaceLayout(Integer Index, std::unique_ptr<TcdDXFLayout>
     return;
   }
   Layout->SetConverter(this);
-  Layout->SetBlock(Slot->BlockIfAny());
+  // The replaced layout passes its block on; without one, the new layout
+  // keeps its own.
+  if (TcdDXFBlock* Old = Slot->BlockIfAny()) Layout->SetBlock(Old);
   Slot = std::move(Layout);
 }
 
@@ -892,7 +894,7 @@ std::string TcdDXFConverter::XrefFolder() const {
   return FFileChain.empty() ? std::string() : ExtractFilePath(FFileChain.back());
 }
 
-void TcdDXFConverter::ResolveIndexedTables(const std::vector<TcdDXFBlock*>& List) {
+void TcdDXFConverter::ResolveIndexedTables(const std::vector<TcdDXFEntity*>& List) {
   if (!CADResolveIndexedHook)
     throw EInvalidOperation("The drawing reader's routine ResolveIndexedLayerAndLineType is not installed");
   CADResolveIndexedHook(this, List);

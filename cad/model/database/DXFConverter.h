@@ -43,7 +43,7 @@ std::unique_ptr<TcdCADPicture> CreateCADPicture(const std::string& Extension);
 
 // The readers' routines that the model forwards to.
 using TcdResolveIndexedHook =
-    std::function<void(TcdDXFConverter*, const std::vector<TcdDXFBlock*>&)>;
+    std::function<void(TcdDXFConverter*, const std::vector<TcdDXFEntity*>&)>;
 using TcdProxyGraphicsHook = std::function<void(TcdDXFEntity*, const std::string&)>;
 using TcdSingleByteHook = std::function<WideString(Integer, const std::string&)>;
 extern TcdResolveIndexedHook CADResolveIndexedHook;
@@ -278,7 +278,7 @@ public:
 
   // Forwarders to the readers' routines; EInvalidOperation naming the hook
   // when it is not installed.
-  void ResolveIndexedTables(const std::vector<TcdDXFBlock*>& List);
+  void ResolveIndexedTables(const std::vector<TcdDXFEntity*>& List);
   void ReadProxyGraphics(TcdDXFEntity* Proxy, const std::string& Data);
 
   TcdLoadNotes& LoadNotes() { return FLoadNotes; }

@@ -614,7 +614,11 @@ void WriteFile(const std::string& Path, const Bytes& Data) {
 
 void WriteEntityFields(TBitWriter& W, int Version, const TEntityCommon& C,
                        const std::function<void(TBitWriter&)>& Fields) {
-  W.B(0);  // no preview graphic
+  W.B(C.Graphics.empty() ? 0 : 1);
+  if (!C.Graphics.empty()) {
+    W.RL(static_cast<uint32_t>(C.Graphics.size()));
+    W.Raw(C.Graphics);
+  }
   if (Version <= 5) W.RL(W.HandleStart);
   W.BB(static_cast<unsigned>(C.Mode));
   W.BL(0);  // reactors
@@ -857,6 +861,447 @@ Bytes EntitySampleFile(const std::string& Tag) {
     B.BS(3);
     B.BS(1);
   }, 13, 4);
+  return W.Build();
+}
+
+}  // namespace dwgw
+
+namespace dwgw {
+
+// --- Proxy graphics ----------------------------------------------------------------------------
+
+void TProxyGraphicsWriter::Put32(Bytes& Out, uint32_t V) {
+  for (int K = 0; K < 4; ++K) Out.push_back(static_cast<uint8_t>(V >> (8 * K)));
+}
+
+void TProxyGraphicsWriter::PutDouble(Bytes& Out, double V) {
+  uint64_t U;
+  std::memcpy(&U, &V, 8);
+  for (int K = 0; K < 8; ++K) Out.push_back(static_cast<uint8_t>(U >> (8 * K)));
+}
+
+void TProxyGraphicsWriter::PutPoint(Bytes& Out, TPoint P) {
+  for (double V : P) PutDouble(Out, V);
+}
+
+void TProxyGraphicsWriter::Chunk(int32_t Opcode, const Bytes& Data, uint32_t StatedSize) {
+  Put32(FChunks, StatedSize ? StatedSize : static_cast<uint32_t>(Data.size() + 8));
+  Put32(FChunks, static_cast<uint32_t>(Opcode));
+  FChunks.insert(FChunks.end(), Data.begin(), Data.end());
+  ++FCount;
+}
+
+void TProxyGraphicsWriter::Color(int32_t Index) {
+  Bytes D;
+  Put32(D, static_cast<uint32_t>(Index));
+  Chunk(14, D);
+}
+
+void TProxyGraphicsWriter::Layer(int32_t Index) {
+  Bytes D;
+  Put32(D, static_cast<uint32_t>(Index));
+  Chunk(16, D);
+}
+
+void TProxyGraphicsWriter::LineType(int32_t Index) {
+  Bytes D;
+  Put32(D, static_cast<uint32_t>(Index));
+  Chunk(18, D);
+}
+
+void TProxyGraphicsWriter::Circle(TPoint Center, double Radius, TPoint Normal) {
+  Bytes D;
+  PutPoint(D, Center);
+  PutDouble(D, Radius);
+  PutPoint(D, Normal);
+  Chunk(2, D);
+}
+
+void TProxyGraphicsWriter::Circle3P(TPoint P1, TPoint P2, TPoint P3) {
+  Bytes D;
+  PutPoint(D, P1);
+  PutPoint(D, P2);
+  PutPoint(D, P3);
+  Chunk(3, D);
+}
+
+void TProxyGraphicsWriter::Arc(TPoint Center, double Radius, TPoint Normal, TPoint Start, double Sweep) {
+  Bytes D;
+  PutPoint(D, Center);
+  PutDouble(D, Radius);
+  PutPoint(D, Normal);
+  PutPoint(D, Start);
+  PutDouble(D, Sweep);
+  Put32(D, 0);
+  Chunk(4, D);
+}
+
+void TProxyGraphicsWriter::Polyline(const std::vector<TPoint>& Points) {
+  Bytes D;
+  Put32(D, static_cast<uint32_t>(Points.size()));
+  for (const TPoint& P : Points) PutPoint(D, P);
+  Chunk(6, D);
+}
+
+void TProxyGraphicsWriter::Polygon(const std::vector<TPoint>& Points) {
+  Bytes D;
+  Put32(D, static_cast<uint32_t>(Points.size()));
+  for (const TPoint& P : Points) PutPoint(D, P);
+  Chunk(7, D);
+}
+
+void TProxyGraphicsWriter::Text(TPoint At, TPoint Direction, const std::string& Text, double Height,
+                                TPoint Direction2) {
+  Bytes D;
+  PutPoint(D, At);
+  PutPoint(D, {0, 0, 1});
+  PutPoint(D, Direction);
+  D.insert(D.end(), Text.begin(), Text.end());
+  D.push_back(0);
+  for (size_t Used = Text.size() + 1; Used % 4 != 0; ++Used) D.push_back(0);
+  Put32(D, 0xFFFFFFFF);  // the whole text
+  Put32(D, 0);
+  PutDouble(D, Height);
+  PutDouble(D, 1.0);
+  PutDouble(D, 0.0);
+  PutPoint(D, Direction2);
+  Put32(D, 0);
+  D.insert(D.end(), {'t', 'x', 't', 0});
+  Chunk(11, D);
+}
+
+void TProxyGraphicsWriter::UnicodeText(TPoint At, TPoint Direction, const std::u16string& Text, double Height) {
+  Bytes D;
+  PutPoint(D, At);
+  PutPoint(D, {0, 0, 1});
+  PutPoint(D, Direction);
+  for (char16_t U : Text) {
+    D.push_back(static_cast<uint8_t>(U));
+    D.push_back(static_cast<uint8_t>(U >> 8));
+  }
+  D.push_back(0);
+  D.push_back(0);
+  Put32(D, 0);
+  Put32(D, 0);
+  PutDouble(D, Height);
+  PutDouble(D, 1.0);
+  PutDouble(D, 0.0);
+  PutPoint(D, {0, 0, 0});
+  for (int K = 0; K < 6; ++K) Put32(D, 0);
+  D.push_back(0);
+  D.push_back(0);
+  Chunk(38, D);
+}
+
+Bytes TProxyGraphicsWriter::Build(uint32_t TotalSize) const {
+  Bytes Out;
+  Put32(Out, TotalSize ? TotalSize : static_cast<uint32_t>(FChunks.size() + 8));
+  Put32(Out, static_cast<uint32_t>(FCount));
+  Out.insert(Out.end(), FChunks.begin(), FChunks.end());
+  return Out;
+}
+
+TObject ProxyObject(int Version, uint32_t Handle, const TEntityCommon& Common, const Bytes& Graphics) {
+  TEntityCommon C = Common;
+  C.Graphics = Graphics;
+  return EntityObject(Version, Handle, 498, C, [Version](TBitWriter& W) {
+    if (Version >= 6) {
+      W.BL(498);  // class
+      W.BL(0);    // version
+    }
+    W.RC(0x5A);  // the proxy's own data, not read
+  });
+}
+
+}  // namespace dwgw
+
+namespace dwgw {
+
+// --- Viewports, layouts, images, OLE frames, modeller solids --------------------------------
+
+void WriteViewportFields(TBitWriter& W, int Version, const TViewportValues& V) {
+  W.BD3(V.Center[0], V.Center[1], V.Center[2]);
+  W.BD(V.Width);
+  W.BD(V.Height);
+  if (Version < 6) return;
+  W.BD3(V.Target[0], V.Target[1], V.Target[2]);
+  W.BD3(V.Direction[0], V.Direction[1], V.Direction[2]);
+  W.BD(V.Twist);
+  W.BD(V.ViewHeight);
+  W.BD(50);  // lens
+  W.BD(V.FrontClip);
+  W.BD(V.BackClip);
+  W.BD(0);  // snap angle
+  W.RD2(V.ViewCenter[0], V.ViewCenter[1]);
+  W.RD2(0, 0);
+  W.RD2(1, 1);
+  W.RD2(1, 1);
+  W.BS(100);
+  if (Version >= 8) W.BS(5);
+  W.BL(static_cast<int32_t>(V.FrozenLayers.size()));
+  W.BL(V.StatusFlags);
+  if (Version < 8) W.TV("");  // AC1021: in the string stream
+  W.RC(0);
+  W.BB(0);
+  W.BD3(0, 0, 0);
+  W.BD3(1, 0, 0);
+  W.BD3(0, 1, 0);
+  W.BD(0);
+  W.BS(0);
+  if (Version >= 7) W.BB(0);
+}
+
+void WriteViewportHandles(TBitWriter& W, int Version, const TViewportValues& V) {
+  if (Version < 6) {
+    W.H(5, 0);  // viewport entity header
+    return;
+  }
+  for (uint32_t L : V.FrozenLayers) W.H(5, L);
+  W.H(5, V.ClipBoundary);
+  W.H(5, 0);
+  W.H(5, 0);
+  W.H(5, 0);
+}
+
+void AppendXDataReal(Bytes& Out, double Value) {
+  Out.push_back(40);
+  TProxyGraphicsWriter::PutDouble(Out, Value);
+}
+
+void AppendXDataPoint(Bytes& Out, double X, double Y, double Z) {
+  Out.push_back(10);
+  TProxyGraphicsWriter::PutPoint(Out, {X, Y, Z});
+}
+
+void AppendXDataHandle(Bytes& Out, uint8_t Code, uint64_t Value) {
+  Out.push_back(Code);
+  for (int K = 7; K >= 0; --K) Out.push_back(static_cast<uint8_t>(Value >> (8 * K)));
+}
+
+void AppendXDataString(Bytes& Out, const std::string& Text) {
+  Out.push_back(0);
+  Out.push_back(static_cast<uint8_t>(Text.size()));
+  Out.push_back(0x1E);  // code page
+  Out.push_back(0);
+  Out.insert(Out.end(), Text.begin(), Text.end());
+}
+
+TObject LayoutObject(int Version, uint32_t Handle, const TLayoutValues& L) {
+  TObject O;
+  O.Handle = Handle;
+  O.Type = 82;
+  O.Body = [Version, L](TBitWriter& W) {
+    if (Version <= 5) W.RL(W.HandleStart);
+    // AC1021 keeps the texts in the string stream (the caller writes them).
+    const auto Text = [Version, &W](const std::string& T) {
+      if (Version < 8) W.TV(T);
+    };
+    W.BL(0);
+    if (Version >= 7) W.B(0);
+    Text("");
+    Text("none_device");
+    W.BS(L.PlotFlags);
+    for (int K = 0; K < 6; ++K) W.BD(K < 4 ? 7.5 : 210 + 87 * (K - 4));
+    Text("ISO_A4");
+    W.BD2(0, 0);
+    W.BS(L.PaperUnits);
+    W.BS(0);
+    W.BS(5);
+    W.BD2(0, 0);
+    W.BD2(0, 0);
+    if (Version <= 6) W.TV("");
+    W.BD(L.RealWorldUnits);
+    W.BD(L.DrawingUnits);
+    Text("");
+    W.BS(L.StandardScaleType);
+    W.BD(1);
+    W.BD(0);
+    W.BD(0);
+    if (Version >= 7) {
+      W.BS(0);
+      W.BS(0);
+      W.BS(300);
+    }
+    Text(L.Name);
+    W.BS(1);
+    W.BS(1);
+    W.BD3(0, 0, 0);
+    W.RD2(0, 0);
+    W.RD2(420, 297);
+    W.BD3(0, 0, 0);
+    W.BD3(1, 0, 0);
+    W.BD3(0, 1, 0);
+    W.BD(0);
+    W.BS(0);
+    W.BD3(0, 0, 0);
+    W.BD3(420, 297, 0);
+    if (Version >= 7) W.BS(1);
+  };
+  O.Handles = [Version, L](TBitWriter& W) {
+    W.H(4, L.Owner);
+    // AC1021: a null soft pointer, then the block header.
+    W.H(Version >= 8 ? 4 : 3, 0);
+    W.H(4, L.Block);
+    if (Version < 8) W.H(5, 0);
+  };
+  return O;
+}
+
+void WriteImageFields(TBitWriter& W, const TImageValues& V) {
+  W.BL(0);
+  W.BD3(V.Insertion[0], V.Insertion[1], V.Insertion[2]);
+  W.BD3(V.U[0], V.U[1], V.U[2]);
+  W.BD3(V.V[0], V.V[1], V.V[2]);
+  W.RD2(V.Size[0], V.Size[1]);
+  W.BS(7);
+  W.B(1);
+  W.RC(50);
+  W.RC(50);
+  W.RC(0);
+  W.BS(V.ClipType);
+  if (V.ClipType != 1) W.BL(static_cast<int32_t>(V.Clip.size()));
+  for (const auto& P : V.Clip) W.RD2(P[0], P[1]);
+}
+
+void WriteImageHandles(TBitWriter& W, const TImageValues& V) {
+  W.H(5, V.Definition);
+  W.H(3, 0);  // the definition's reactor
+}
+
+TObject ImageDefObject(int Version, uint32_t Handle, int Type, const std::string& Path) {
+  TObject O;
+  O.Handle = Handle;
+  O.Type = Type;
+  O.Body = [Version, Path](TBitWriter& W) {
+    if (Version <= 5) W.RL(0);
+    W.BL(0);
+    W.BL(0);  // class version
+    W.RD2(640, 480);
+    W.TV(Path);
+    W.B(1);
+    W.RC(0);
+    W.RD2(1, 1);
+  };
+  return O;
+}
+
+void WriteOleFields(TBitWriter& W, int Version, const double UpperLeft[3], const double LowerRight[3],
+                    uint8_t ObjectType, const Bytes& Data, uint32_t Length) {
+  W.BS(0x21);
+  if (Version >= 6) W.BS(2);
+  W.BL(static_cast<int32_t>(Length));
+  W.RS(0x5555);
+  W.RD3(UpperLeft[0], UpperLeft[1], UpperLeft[2]);
+  W.RD3(LowerRight[0], UpperLeft[1], 0);
+  W.RD3(LowerRight[0], LowerRight[1], LowerRight[2]);
+  W.RD3(UpperLeft[0], LowerRight[1], 0);
+  for (int K = 0; K < 22; ++K) W.RC(0);
+  W.RC(ObjectType);
+  for (int K = 0; K < 7; ++K) W.RC(0);
+  W.Raw(Data);
+  if (Version >= 6) W.RC(0);
+}
+
+void WriteAcisTextBlocks(TBitWriter& W, const std::vector<std::string>& Blocks) {
+  W.BB(1);
+  W.RC(64);
+  W.BD(0);
+  for (const std::string& B : Blocks) {
+    W.BL(static_cast<int32_t>(B.size()));
+    for (char Ch : B) {
+      const uint8_t C = static_cast<uint8_t>(Ch);
+      W.RC(C == ' ' ? 9 : static_cast<uint8_t>(159 - C));
+    }
+  }
+  W.BL(0);
+}
+
+void WriteAcisBinary(TBitWriter& W, const Bytes& Data) {
+  W.BB(0);
+  W.RC(64);
+  W.BD(0);
+  W.Raw(Data);
+}
+
+void AppendAcisInt(Bytes& Out, int32_t Value) {
+  Out.push_back(4);
+  TProxyGraphicsWriter::Put32(Out, static_cast<uint32_t>(Value));
+}
+
+void AppendAcisDouble(Bytes& Out, double Value) {
+  Out.push_back(6);
+  TProxyGraphicsWriter::PutDouble(Out, Value);
+}
+
+void AppendAcisEndMarker(Bytes& Out) {
+  static const char Marker[] = "End\x0E\x02of\x0E\x04" "ACIS\x0D\x04" "data";
+  Out.insert(Out.end(), Marker, Marker + 19);
+}
+
+Bytes FrameSampleFile(const std::string& Tag) {
+  TFileWriter W(Tag);
+  const int V = W.Version();
+  W.Classes = {{500, "ISM", "AcDbRasterImage", "IMAGE", 0x1F2},
+               {501, "ISM", "AcDbRasterImageDef", "IMAGEDEF", 0x1F3},
+               {502, "App", "AcDbCustom", "CUSTOM", 0x1F2}};
+  TEntityCommon Paper;
+  Paper.Mode = 1;
+  TViewportValues Vp;
+  Vp.Center[0] = 100;
+  Vp.Center[1] = 80;
+  Vp.Width = 150;
+  Vp.Height = 100;
+  Vp.ViewHeight = 40;
+  Vp.ViewCenter[0] = 20;
+  Vp.ViewCenter[1] = 15;
+  W.Objects.push_back(EntityObject(
+      V, 0x40, 34, Paper, [V, Vp](TBitWriter& B) { WriteViewportFields(B, V, Vp); },
+      [V, Vp](TBitWriter& B) { WriteViewportHandles(B, V, Vp); }));
+  if (V < 6) {
+    Bytes X;
+    AppendXDataString(X, "MVIEW");
+    AppendXDataPoint(X, 0, 0, 0);
+    AppendXDataPoint(X, 0, 0, 1);
+    AppendXDataReal(X, 0);
+    AppendXDataReal(X, 40);
+    AppendXDataReal(X, 20);
+    AppendXDataReal(X, 15);
+    W.Objects.back().XData = {{0x12, X}};
+  }
+  TImageValues Im;
+  Im.Definition = 0x42;
+  Im.Insertion[0] = 10;
+  Im.U[0] = 0.1;
+  Im.V[1] = 0.1;
+  TEntityCommon Model;
+  W.Objects.push_back(EntityObject(
+      V, 0x41, 500, Model, [Im](TBitWriter& B) { WriteImageFields(B, Im); },
+      [Im](TBitWriter& B) { WriteImageHandles(B, Im); }));
+  W.Objects.push_back(ImageDefObject(V, 0x42, 501, "C:\\maps\\ortho.png"));
+  const double UL[3] = {0, 50, 0}, LR[3] = {30, 20, 0};
+  const Bytes Ole(200, 0xD0);
+  W.Objects.push_back(EntityObject(V, 0x43, 74, Model, [V, UL, LR, Ole](TBitWriter& B) {
+    WriteOleFields(B, V, UL, LR, 2, Ole, static_cast<uint32_t>(Ole.size() + 128));
+  }));
+  Bytes Acis;
+  AppendAcisInt(Acis, 7);
+  AppendAcisDouble(Acis, 2.5);
+  Acis.push_back(17);
+  AppendAcisEndMarker(Acis);
+  W.Objects.push_back(EntityObject(V, 0x44, 38, Model, [Acis](TBitWriter& B) { WriteAcisBinary(B, Acis); }));
+  W.Objects.push_back(EntityObject(V, 0x45, 37, Model, [](TBitWriter& B) {
+    WriteAcisTextBlocks(B, {"body $-1 -1 $-1 #", ""});
+  }));
+  TProxyGraphicsWriter G;
+  G.Color(1);
+  G.Polyline({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}});
+  G.Circle({2, 2, 0}, 1, {0, 0, 1});
+  G.Text({0, 6, 0}, {1, 0, 0}, "proxy", 1);
+  W.Objects.push_back(ProxyObject(V, 0x46, Model, G.Build()));
+  W.Objects.back().Type = 502;
+  TLayoutValues L;
+  L.Block = 0;
+  W.Objects.push_back(LayoutObject(V, 0x47, L));
   return W.Build();
 }
 

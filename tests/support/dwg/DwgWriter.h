@@ -4,6 +4,7 @@
 // AC1015 (file header, section locators, header variables, classes,
 // objects, object map, measurement). What no installed file holds (an
 // AC1012 or AC1014 drawing, a damaged map, a deep owner chain) is made here.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -126,6 +127,8 @@ struct TEntityCommon {
   bool Linked = true;   // false: previous and next entity handles follow
   uint32_t Previous = 0;
   uint32_t Next = 0;
+  // Graphics before the common data (a proxy's): flag, RL size, the bytes.
+  Bytes Graphics;
 };
 
 // The common data, Fields, then the common handles and Handles, of an entity
@@ -286,6 +289,118 @@ private:
 // point, 3-D face, solid, text, the 2-D polyline with its vertices), in
 // the same order, as a release-12 file.
 Bytes R12SampleFile();
+
+// Proxy graphics: a total size, a chunk count, then the chunks (size with
+// its 8 header bytes, opcode, data), little-endian.
+class TProxyGraphicsWriter {
+public:
+  using TPoint = std::array<double, 3>;
+  // A chunk; StatedSize 0 states its true size.
+  void Chunk(int32_t Opcode, const Bytes& Data, uint32_t StatedSize = 0);
+  void Color(int32_t Index);
+  void Layer(int32_t Index);
+  void LineType(int32_t Index);
+  void Circle(TPoint Center, double Radius, TPoint Normal);
+  void Circle3P(TPoint P1, TPoint P2, TPoint P3);
+  void Arc(TPoint Center, double Radius, TPoint Normal, TPoint Start, double Sweep);
+  void Polyline(const std::vector<TPoint>& Points);
+  void Polygon(const std::vector<TPoint>& Points);
+  // Opcode 11: the characters padded to 4 bytes (with their zero), length
+  // -1, height, width factor, oblique angle and a second direction.
+  void Text(TPoint At, TPoint Direction, const std::string& Text, double Height, TPoint Direction2 = {0, 0, 0});
+  // Opcode 38: UTF-16 units up to a zero unit.
+  void UnicodeText(TPoint At, TPoint Direction, const std::u16string& Text, double Height);
+  // The whole graphics; a TotalSize of 0 states the true size.
+  Bytes Build(uint32_t TotalSize = 0) const;
+  size_t ChunkCount() const { return FCount; }
+
+  // Little-endian fields for hand-made chunks.
+  static void Put32(Bytes& Out, uint32_t V);
+  static void PutDouble(Bytes& Out, double V);
+  static void PutPoint(Bytes& Out, TPoint P);
+
+private:
+  Bytes FChunks;
+  size_t FCount = 0;
+};
+
+// A proxy entity (type 498) of the model space carrying Graphics.
+TObject ProxyObject(int Version, uint32_t Handle, const TEntityCommon& Common, const Bytes& Graphics);
+
+// --- Viewports, layouts, images, OLE frames, modeller solids ---------------------------------
+
+struct TViewportValues {
+  double Center[3] = {0, 0, 0};
+  double Width = 10, Height = 5;
+  double Target[3] = {0, 0, 0};
+  double Direction[3] = {0, 0, 1};
+  double Twist = 0;  // radians
+  double ViewHeight = 1;
+  double FrontClip = 0, BackClip = 0;
+  double ViewCenter[2] = {0, 0};
+  int32_t StatusFlags = 0;
+  // AC1015 on: frozen layer handles and the clip boundary in the handles.
+  std::vector<uint32_t> FrozenLayers;
+  uint32_t ClipBoundary = 0;
+};
+// The fields (type 34) and the handles after the common ones.
+void WriteViewportFields(TBitWriter& W, int Version, const TViewportValues& V);
+void WriteViewportHandles(TBitWriter& W, int Version, const TViewportValues& V);
+// Extended-data items: code, then the value as the reader walks it.
+void AppendXDataReal(Bytes& Out, double Value);               // 40
+void AppendXDataPoint(Bytes& Out, double X, double Y, double Z);  // 10
+void AppendXDataHandle(Bytes& Out, uint8_t Code, uint64_t Value);  // 3 or 5, 8 bytes big-endian
+void AppendXDataString(Bytes& Out, const std::string& Text);      // 0
+
+struct TLayoutValues {
+  std::string Name = "Layout1";
+  int PlotFlags = 688;
+  int PaperUnits = 0;
+  int StandardScaleType = 16;
+  double RealWorldUnits = 1, DrawingUnits = 1;
+  uint32_t Owner = 0x1A;  // the layout dictionary
+  uint32_t Block = 0;     // the block header of its entities
+};
+// A layout object (type 82): its fields, then owner, extension dictionary,
+// block header and last viewport (AC1021: owner, a null pointer, block
+// header; its texts left to the caller's string stream).
+TObject LayoutObject(int Version, uint32_t Handle, const TLayoutValues& Values);
+
+struct TImageValues {
+  double Insertion[3] = {0, 0, 0};
+  double U[3] = {1, 0, 0};
+  double V[3] = {0, 1, 0};
+  double Size[2] = {640, 480};
+  int ClipType = 1;  // 1 rectangle, 2 polygon
+  std::vector<std::array<double, 2>> Clip = {{0, 0}, {640, 480}};
+  uint32_t Definition = 0;
+};
+// The fields of an image entity and its definition handle after the common
+// handles.
+void WriteImageFields(TBitWriter& W, const TImageValues& V);
+void WriteImageHandles(TBitWriter& W, const TImageValues& V);
+// An image definition object of that type (a class number).
+TObject ImageDefObject(int Version, uint32_t Handle, int Type, const std::string& Path);
+
+// An OLE frame (type 74): Length states the data's size with its 128-byte
+// head; Data follows the head.
+void WriteOleFields(TBitWriter& W, int Version, const double UpperLeft[3], const double LowerRight[3],
+                    uint8_t ObjectType, const Bytes& Data, uint32_t Length);
+
+// Modeller data of a region, solid or body (types 37 to 39): counted text
+// blocks (each character stored as the reader reverses it), or binary data
+// as it stands (its end marker included by the caller).
+void WriteAcisTextBlocks(TBitWriter& W, const std::vector<std::string>& Blocks);
+void WriteAcisBinary(TBitWriter& W, const Bytes& Data);
+// Binary tokens: tag and value.
+void AppendAcisInt(Bytes& Out, int32_t Value);   // 4
+void AppendAcisDouble(Bytes& Out, double Value);  // 6
+void AppendAcisEndMarker(Bytes& Out);
+
+// A drawing of one of each: a paper-space viewport, a layout and its block,
+// an image with its definition, an OLE frame, a 3-D solid and a proxy, for
+// seeds.
+Bytes FrameSampleFile(const std::string& Tag);
 
 // Writes Data to Path.
 void WriteFile(const std::string& Path, const Bytes& Data);

@@ -250,11 +250,13 @@ TEST(CADDatabase, LayoutsMakeTheirBlocksAndPlaceThemselves) {
   auto P1 = std::make_unique<TcdDXFLayout>();
   P1->SetBlock(Paper);
   TcdDXFLayout* First = P1.get();
+  TcdDXFBlock* ReadSoFar = C.LayoutAt(1)->Block();
   C.PlaceLayout(std::move(P1));
   EXPECT_EQ(C.LayoutAt(1), First);
   EXPECT_EQ(First->Mode(), 2);
   // It keeps the block of the layout it replaced: what was read so far stays.
   EXPECT_NE(First->Block(), Paper);
+  EXPECT_EQ(First->Block(), ReadSoFar);
   TTestEntity* OnPaper = AddPoint(First->Block(), &C, {1, 1, 0});
   auto* Paper0 = AddBlock(&C, "*Paper_Space0");
   AddPoint(Paper0, &C, {2, 2, 0});
@@ -280,6 +282,21 @@ TEST(CADDatabase, LayoutsMakeTheirBlocksAndPlaceThemselves) {
   EXPECT_TRUE(IsEmptyBox(Box));
   C.DropEmptyPaperLayouts(true);
   EXPECT_EQ(C.LayoutCount(), 2);
+}
+
+// A layout replacing one that never had a block keeps its own (a binary
+// drawing's layout names the block of its entities).
+TEST(CADDatabase, ReplacedLayoutWithoutBlockLeavesTheNewOneItsOwn) {
+  TcdDXFConverter C;
+  ASSERT_EQ(C.LayoutAt(1)->BlockIfAny(), nullptr);
+  auto* Sheet = AddBlock(&C, "Sheet block");
+  AddPoint(Sheet, &C, {1, 1, 0});
+  auto L = std::make_unique<TcdDXFLayout>();
+  L->SetBlock(Sheet);
+  TcdDXFLayout* Placed = L.get();
+  C.PlaceLayout(std::move(L));
+  EXPECT_EQ(C.LayoutAt(1), Placed);
+  EXPECT_EQ(Placed->Block(), Sheet);
 }
 
 TEST(CADDatabase, InsertsOnLayersSwitchedOffCountForExtentsByTheirBlocks) {
@@ -480,12 +497,12 @@ TEST(CADDatabase, ForwardersNameTheMissingReaderRoutine) {
     EXPECT_NE(E.Message().find("ResolveIndexedLayerAndLineType"), std::string::npos);
   }
   EXPECT_THROW(C.ReadProxyGraphics(nullptr, ""), EInvalidOperation);
-  std::vector<TcdDXFBlock*> Seen;
-  CADResolveIndexedHook = [&Seen](TcdDXFConverter*, const std::vector<TcdDXFBlock*>& L) { Seen = L; };
+  std::vector<TcdDXFEntity*> Seen;
+  CADResolveIndexedHook = [&Seen](TcdDXFConverter*, const std::vector<TcdDXFEntity*>& L) { Seen = L; };
   TScopeGuard Unhook([] { CADResolveIndexedHook = nullptr; });
   TcdDXFBlock* B = AddBlock(&C, "B");
   C.ResolveIndexedTables({B});
-  EXPECT_EQ(Seen, std::vector<TcdDXFBlock*>{B});
+  EXPECT_EQ(Seen, std::vector<TcdDXFEntity*>{B});
   // Without the readers' tables, text goes through the platform's pages.
   EXPECT_EQ(SingleByteToWide(1251, "\xC0"), u"\u0410");
 }
