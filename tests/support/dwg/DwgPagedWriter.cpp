@@ -44,34 +44,6 @@ void AddLiteralRun(Bytes& Out, const uint8_t* Data, size_t Length) {
   Out.insert(Out.end(), Data, Data + Length);
 }
 
-// The map of handles to locations: sections of about 2 KB, each starting
-// from handle and location 0, then an empty section.
-Bytes EncodeObjectMap(const std::vector<std::pair<uint32_t, int64_t>>& Pairs, const std::vector<size_t>& Order) {
-  Bytes Out;
-  size_t K = 0;
-  while (K < Order.size()) {
-    Bytes Section;
-    uint32_t Handle = 0;
-    int64_t Location = 0;
-    while (K < Order.size() && Section.size() < 2020) {
-      const auto& [H, L] = Pairs[Order[K++]];
-      AppendUnsignedMC(Section, H - Handle);
-      AppendSignedMC(Section, static_cast<int32_t>(L - Location));
-      Handle = H;
-      Location = L;
-    }
-    const size_t S = Section.size() + 2;
-    Out.push_back(static_cast<uint8_t>(S >> 8));
-    Out.push_back(static_cast<uint8_t>(S));
-    Out.insert(Out.end(), Section.begin(), Section.end());
-    Out.push_back(0);
-    Out.push_back(0);
-  }
-  const uint8_t End[] = {0, 2, 0, 0};
-  Out.insert(Out.end(), End, End + 4);
-  return Out;
-}
-
 }  // namespace
 
 Bytes CompressAC1018(const Bytes& Data) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dwgw {
@@ -67,6 +68,9 @@ private:
 void AppendUnsignedMC(Bytes& Out, uint32_t Value);
 void AppendSignedMC(Bytes& Out, int32_t Value);
 void AppendMS(Bytes& Out, uint32_t Value);
+// The map of handles to locations, Pairs taken in Order: sections of at most
+// about 2 KB, each starting from handle and location 0, then an empty section.
+Bytes EncodeObjectMap(const std::vector<std::pair<uint32_t, int64_t>>& Pairs, const std::vector<size_t>& Order);
 
 // The header values the reader keeps (the rest is written as zeros).
 struct THeaderValues {
