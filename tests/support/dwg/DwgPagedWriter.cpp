@@ -77,6 +77,16 @@ Bytes CompressAC1018(const Bytes& Data) {
     Out.insert(Out.end(), Data.begin() + static_cast<std::ptrdiff_t>(TrailingAt),
                Data.begin() + static_cast<std::ptrdiff_t>(TrailingAt + Trailing));
   };
+  // The match kept back, then the Pending literals from Literal on: up to 3
+  // in its last bits, more as a run of their own.
+  const auto CloseMatch = [&](size_t Pending) {
+    if (Pending <= 3) {
+      FlushMatch(Pending, Literal);
+    } else {
+      FlushMatch(0, 0);
+      AddLiteralRun(Out, Data.data() + Literal, Pending);
+    }
+  };
   size_t P = 0;
   while (P < N) {
     size_t Length = 0, Distance = 0;
@@ -95,12 +105,7 @@ Bytes CompressAC1018(const Bytes& Data) {
     const bool Allowed = Pending == 0 || Pending >= 4 || AfterMatch;
     if (Length >= 3 && Allowed) {
       if (AfterMatch) {
-        if (Pending <= 3) {
-          FlushMatch(Pending, Literal);
-        } else {
-          FlushMatch(0, 0);
-          AddLiteralRun(Out, Data.data() + Literal, Pending);
-        }
+        CloseMatch(Pending);
       } else if (Pending > 0) {
         AddLiteralRun(Out, Data.data() + Literal, Pending);
       }
@@ -115,12 +120,7 @@ Bytes CompressAC1018(const Bytes& Data) {
   }
   const size_t Pending = N - Literal;
   if (AfterMatch) {
-    if (Pending <= 3) {
-      FlushMatch(Pending, Literal);
-    } else {
-      FlushMatch(0, 0);
-      AddLiteralRun(Out, Data.data() + Literal, Pending);
-    }
+    CloseMatch(Pending);
   } else if (Pending > 0) {
     // A run of at least 4: shorter data is padded (the reader stops at the
     // output's end).
