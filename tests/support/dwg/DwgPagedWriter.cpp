@@ -145,24 +145,8 @@ Bytes TFileWriter::BuildPaged() {
   Sections.push_back({"AcDb:Classes", ClassSection()});
   Bytes ObjectData;
   Add32(ObjectData, 0x0DCA);
-  FObjectsStart = ObjectData.size();
-  FObjectOffsets.clear();
-  std::vector<std::pair<uint32_t, int64_t>> Pairs;
-  for (const TObject& O : Objects) {
-    FObjectOffsets.push_back(ObjectData.size());
-    Pairs.push_back({O.Handle, static_cast<int64_t>(ObjectData.size())});
-    const Bytes B = ObjectBytes(O);
-    ObjectData.insert(ObjectData.end(), B.begin(), B.end());
-  }
-  for (const auto& [Handle, Location] : ExtraPairs)
-    Pairs.push_back({Handle, static_cast<int64_t>(FObjectsStart) + Location});
-  std::vector<size_t> Order = MapOrder;
-  if (Order.empty()) {
-    Order.resize(Pairs.size());
-    std::iota(Order.begin(), Order.end(), size_t{0});
-    std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Pairs[A].first < Pairs[B].first; });
-  }
-  Sections.push_back({"AcDb:Handles", EncodeObjectMap(Pairs, Order)});
+  const auto Pairs = AppendObjects(ObjectData);
+  Sections.push_back({"AcDb:Handles", ObjectMap(Pairs)});
   Sections.push_back({"AcDb:AcDbObjects", ObjectData});
   Bytes Template;
   Template.push_back(0);

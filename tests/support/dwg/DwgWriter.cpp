@@ -508,6 +508,31 @@ Bytes TFileWriter::ObjectBytes(const TObject& Object) const {
   return Out;
 }
 
+std::vector<std::pair<uint32_t, int64_t>> TFileWriter::AppendObjects(Bytes& Out) {
+  FObjectsStart = Out.size();
+  FObjectOffsets.clear();
+  std::vector<std::pair<uint32_t, int64_t>> Pairs;
+  for (const TObject& O : Objects) {
+    FObjectOffsets.push_back(Out.size());
+    Pairs.push_back({O.Handle, static_cast<int64_t>(Out.size())});
+    const Bytes B = ObjectBytes(O);
+    Out.insert(Out.end(), B.begin(), B.end());
+  }
+  for (const auto& [Handle, Location] : ExtraPairs)
+    Pairs.push_back({Handle, static_cast<int64_t>(FObjectsStart) + Location});
+  return Pairs;
+}
+
+Bytes TFileWriter::ObjectMap(const std::vector<std::pair<uint32_t, int64_t>>& Pairs) const {
+  std::vector<size_t> Order = MapOrder;
+  if (Order.empty()) {
+    Order.resize(Pairs.size());
+    std::iota(Order.begin(), Order.end(), size_t{0});
+    std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Pairs[A].first < Pairs[B].first; });
+  }
+  return EncodeObjectMap(Pairs, Order);
+}
+
 Bytes TFileWriter::Build() {
   if (FVersion >= 7) return BuildPaged();
   const Bytes HeaderVars = WriteHeaderSection ? HeaderSection() : Bytes{};
@@ -530,25 +555,9 @@ Bytes TFileWriter::Build() {
   }
   Locators.push_back({1, static_cast<uint32_t>(Out.size()), static_cast<uint32_t>(ClassData.size())});
   Out.insert(Out.end(), ClassData.begin(), ClassData.end());
-  FObjectsStart = Out.size();
-  FObjectOffsets.clear();
-  std::vector<std::pair<uint32_t, int64_t>> Pairs;
-  for (const TObject& O : Objects) {
-    FObjectOffsets.push_back(Out.size());
-    Pairs.push_back({O.Handle, static_cast<int64_t>(Out.size())});
-    const Bytes B = ObjectBytes(O);
-    Out.insert(Out.end(), B.begin(), B.end());
-  }
-  for (const auto& [Handle, Location] : ExtraPairs)
-    Pairs.push_back({Handle, static_cast<int64_t>(FObjectsStart) + Location});
-  std::vector<size_t> Order = MapOrder;
-  if (Order.empty()) {
-    Order.resize(Pairs.size());
-    std::iota(Order.begin(), Order.end(), size_t{0});
-    std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Pairs[A].first < Pairs[B].first; });
-  }
+  const auto Pairs = AppendObjects(Out);
   const size_t MapOffset = Out.size();
-  const Bytes Map = EncodeObjectMap(Pairs, Order);
+  const Bytes Map = ObjectMap(Pairs);
   Out.insert(Out.end(), Map.begin(), Map.end());
   Locators.push_back({2, static_cast<uint32_t>(MapOffset), static_cast<uint32_t>(Out.size() - MapOffset)});
   Locators.push_back({3, 0, 0});

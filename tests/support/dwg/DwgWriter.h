@@ -201,6 +201,11 @@ private:
   Bytes HeaderSection() const;
   Bytes ClassSection() const;
   Bytes ObjectBytes(const TObject& Object) const;
+  // The objects appended to Out (where they start and each one's offset
+  // kept); the map's pairs of handle and offset in Out, ExtraPairs included.
+  std::vector<std::pair<uint32_t, int64_t>> AppendObjects(Bytes& Out);
+  // The map of the pairs in MapOrder, or by handle when it is empty.
+  Bytes ObjectMap(const std::vector<std::pair<uint32_t, int64_t>>& Pairs) const;
 
   std::string FTag;
   int FVersion;
