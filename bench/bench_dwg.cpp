@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -218,6 +219,34 @@ size_t BenchModelCount(TcdDXFConverter& C) {
   return L ? static_cast<size_t>(L->Block()->CountChildEntities()) : 0;
 }
 
+// The seconds File takes to load from memory (the stream's filling not
+// timed); Inspect sees the drawing afterwards.
+double BenchLoad(const dwgw::Bytes& File, const std::function<void(TcdDWGConverter&)>& Inspect) {
+  TMemoryStream Stream;
+  Stream.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
+  Stream.SetPosition(0);
+  TcdDWGConverter Converter;
+  const auto Start = std::chrono::steady_clock::now();
+  LoadDwgStream(Converter, &Stream, "bench.dwg");
+  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  Inspect(Converter);
+  return Seconds;
+}
+
+double BenchLoad(const dwgw::Bytes& File, size_t& Entities) {
+  return BenchLoad(File, [&](TcdDWGConverter& C) { Entities = BenchModelCount(C); });
+}
+
+// The seconds the DXF twin takes to load; Entities its model's count.
+double BenchLoadDxf(const std::string& Path, size_t& Entities) {
+  TcdDXFConverter Converter;
+  const auto Start = std::chrono::steady_clock::now();
+  LoadDxfFile(Converter, Path);
+  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  Entities = BenchModelCount(Converter);
+  return Seconds;
+}
+
 void BM_LoadDwgEntities(benchmark::State& State) {
   using TClock = std::chrono::steady_clock;
   const size_t Count = static_cast<size_t>(State.range(0));
@@ -229,18 +258,9 @@ void BM_LoadDwgEntities(benchmark::State& State) {
   double Ours = 0, Dxflib = 0, OurDxf = 0;
   size_t DwgCount = 0, DxfCount = 0, DxflibCount = 0;
   for (auto _ : State) {
-    {
-      TMemoryStream Stream;
-      Stream.WriteBuffer(D.Dwg.data(), static_cast<Int64>(D.Dwg.size()));
-      Stream.SetPosition(0);
-      TcdDWGConverter Converter;
-      const auto Start = TClock::now();
-      LoadDwgStream(Converter, &Stream, "bench.dwg");
-      const double Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
-      State.SetIterationTime(Seconds);
-      Ours += Seconds;
-      DwgCount = BenchModelCount(Converter);
-    }
+    const double Seconds = BenchLoad(D.Dwg, DwgCount);
+    State.SetIterationTime(Seconds);
+    Ours += Seconds;
     {
       TBenchDxflibAdapter Adapter;
       DL_Dxf Dxf;
@@ -249,13 +269,7 @@ void BM_LoadDwgEntities(benchmark::State& State) {
       Dxflib += std::chrono::duration<double>(TClock::now() - Start).count();
       DxflibCount = Adapter.Entities;
     }
-    {
-      TcdDXFConverter Converter;
-      const auto Start = TClock::now();
-      LoadDxfFile(Converter, D.Dxf);
-      OurDxf += std::chrono::duration<double>(TClock::now() - Start).count();
-      DxfCount = BenchModelCount(Converter);
-    }
+    OurDxf += BenchLoadDxf(D.Dxf, DxfCount);
   }
   if (DwgCount != Count || DxfCount != Count || DxflibCount != Count)
     State.SkipWithError(("entities: DWG " + std::to_string(DwgCount) + ", DXF " + std::to_string(DxfCount) +
@@ -299,15 +313,7 @@ dwgw::Bytes VersionDrawing(const std::string& Tag, size_t Count) {
         W12.Entities.push_back(dwgw::R12Record(1, 0, 0, 0, {}, D));
         continue;
       }
-      W.Objects.push_back(dwgw::EntityObject(V, Handle, 19, Common, [=](dwgw::TBitWriter& B) {
-        B.B(1);
-        B.RD(X);
-        B.DD(X1, X);
-        B.RD(Y);
-        B.DD(Y1, Y);
-        B.BT(0, V);
-        B.BE(0, 0, 1, V);
-      }));
+      W.Objects.push_back(dwgw::FlatLineObject(V, Handle, Common, X, Y, X1, Y1));
     } else if (Kind < 6) {
       const double R = 1 + U(Random) / 100, A0 = U(Random) * 0.36, A1 = U(Random) * 0.36;
       const bool Arc = Kind == 4;
@@ -369,18 +375,6 @@ dwgw::Bytes VersionDrawing(const std::string& Tag, size_t Count) {
   }
   File = R12 ? W12.Build() : W.Build();
   return File;
-}
-
-double BenchLoad(const dwgw::Bytes& File, size_t& Entities) {
-  TMemoryStream Stream;
-  Stream.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
-  Stream.SetPosition(0);
-  TcdDWGConverter Converter;
-  const auto Start = std::chrono::steady_clock::now();
-  LoadDwgStream(Converter, &Stream, "bench.dwg");
-  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-  Entities = BenchModelCount(Converter);
-  return Seconds;
 }
 
 // The 200,000-entity drawing as AC1018, AC1021 and release 12 beside its
@@ -703,7 +697,6 @@ const TBenchDrawing& BlockDrawing(size_t Count) {
 }
 
 void BM_LoadDwgBlocks(benchmark::State& State) {
-  using TClock = std::chrono::steady_clock;
   const size_t Count = static_cast<size_t>(State.range(0));
   const TBenchDrawing& D = BlockDrawing(Count);
   if (D.Dxf.empty()) {
@@ -713,26 +706,13 @@ void BM_LoadDwgBlocks(benchmark::State& State) {
   double Ours = 0, OurDxf = 0;
   size_t DwgCount = 0, DxfCount = 0, DwgBlocks = 0;
   for (auto _ : State) {
-    {
-      TMemoryStream Stream;
-      Stream.WriteBuffer(D.Dwg.data(), static_cast<Int64>(D.Dwg.size()));
-      Stream.SetPosition(0);
-      TcdDWGConverter Converter;
-      const auto Start = TClock::now();
-      LoadDwgStream(Converter, &Stream, "bench.dwg");
-      const double Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
-      State.SetIterationTime(Seconds);
-      Ours += Seconds;
-      DwgCount = BenchModelCount(Converter);
-      DwgBlocks = static_cast<size_t>(Converter.Blocks()->CountChildEntities());
-    }
-    {
-      TcdDXFConverter Converter;
-      const auto Start = TClock::now();
-      LoadDxfFile(Converter, D.Dxf);
-      OurDxf += std::chrono::duration<double>(TClock::now() - Start).count();
-      DxfCount = BenchModelCount(Converter);
-    }
+    const double Seconds = BenchLoad(D.Dwg, [&](TcdDWGConverter& C) {
+      DwgCount = BenchModelCount(C);
+      DwgBlocks = static_cast<size_t>(C.Blocks()->CountChildEntities());
+    });
+    State.SetIterationTime(Seconds);
+    Ours += Seconds;
+    OurDxf += BenchLoadDxf(D.Dxf, DxfCount);
   }
   if (DwgCount != Count || DxfCount != Count)
     State.SkipWithError(("references: DWG " + std::to_string(DwgCount) + ", DXF " + std::to_string(DxfCount) +

@@ -1,9 +1,10 @@
 #pragma once
-// The paged and release-12 DWG fuzz targets' step: the input, its version
-// tag set to the target's own (so that every input reaches the reader under
-// test), read into a new drawing with the model's finishing, then by the
-// drawing picture painted into 64 x 64 pixels. The memory one input takes
-// is a bounded multiple of its size, never what a size in it says.
+// The DWG fuzz targets' step: the input (for the paged and release-12
+// targets with its version tag set to the target's own, so that every input
+// reaches the reader under test) read into a new drawing with the model's
+// finishing, then by the drawing picture painted into 64 x 64 pixels. The
+// memory one input takes is a bounded multiple of its size, never what a
+// size in it says.
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGImage.h"
 #include "fuzz/FuzzAllocations.h"
@@ -26,7 +27,19 @@ inline void FuzzDwgRun(const uint8_t* Data, size_t Size) {
   } catch (const Exception&) {
     // Damaged files are refused with a message; what was read stays valid.
   }
+  // Whatever was read can be visited.
   Converter.IterateEntities(nullptr, [](TcdDXFEntity*) { return true; }, nullptr);
+}
+
+// The input as it stands: read, its peak memory checked, then painted.
+inline int FuzzDwgInput(const uint8_t* Data, size_t Size) {
+  const size_t Peak = FuzzAllocations::PeakOf([&] { FuzzDwgRun(Data, Size); });
+  // Sections of at most 256 bytes per file byte, their rebuilt file, the
+  // object map and a model object per pair (two pairs may name one object).
+  if (Peak > 1024 * Size + (16u << 20)) __builtin_trap();
+  TcdDWGImage Picture;
+  FuzzReadAndPaint(Picture, Data, Size);
+  return 0;
 }
 
 // Tag: the six characters every input gets (Keep: an input that already
@@ -36,11 +49,5 @@ inline int FuzzDwgFile(const uint8_t* Data, size_t Size, const char* Tag, bool K
   std::vector<uint8_t> File(Data, Data + Size);
   if (File.size() >= 6 && !(KeepOlder && std::memcmp(File.data(), "AC100", 5) == 0))
     std::memcpy(File.data(), Tag, 6);
-  const size_t Peak = FuzzAllocations::PeakOf([&] { FuzzDwgRun(File.data(), File.size()); });
-  // Sections of at most 256 bytes per file byte, their rebuilt file, the
-  // object map and a model object per pair.
-  if (Peak > 1024 * Size + (16u << 20)) __builtin_trap();
-  TcdDWGImage Picture;
-  FuzzReadAndPaint(Picture, File.data(), File.size());
-  return 0;
+  return FuzzDwgInput(File.data(), File.size());
 }

@@ -7,48 +7,12 @@
 // inserts, hatches, viewports, layouts, images, OLE frames, solids and
 // proxies) follow what the map and the objects point at, under the
 // sanitizers.
-#include "cad/io/DXFImage.h"
-#include "cad/io/dwg/DWGConverter.h"
-#include "cad/io/dwg/DWGImage.h"
-#include "cad/io/dwg/DWGReader.h"
-#include "cad/model/database/DXFEntities.h"
-#include "cad/model/entities/DXFCurves.h"
-#include "fuzz/FuzzAllocations.h"
-#include "fuzz/FuzzCadPicture.h"
-#include "platform/classes/Streams.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/rtl/Exceptions.h"
+#include "fuzz/FuzzDwgFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-
-namespace {
-
-void Run(const uint8_t* Data, size_t Size) {
-  TMemoryStream Stream;
-  if (Size) Stream.WriteBuffer(Data, static_cast<Int64>(Size));
-  Stream.SetPosition(0);
-  TcdDWGConverter Converter;
-  try {
-    LoadDwgStream(Converter, &Stream, "fuzz.dwg");
-  } catch (const Exception&) {
-    // Damaged files are refused with a message; what was read stays valid.
-  }
-  // Whatever was read can be visited.
-  Converter.IterateEntities(nullptr, [](TcdDXFEntity*) { return true; }, nullptr);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > (1u << 20)) return 0;
-  const size_t Peak = FuzzAllocations::PeakOf([&] { Run(Data, Size); });
-  // The file's copy, the object map and a model object per map pair (two
-  // pairs may name one object): a bounded multiple of the file, never what a
-  // count in it says.
-  if (Peak > 1024 * Size + (16u << 20)) __builtin_trap();
-  TcdDWGImage Picture;
-  FuzzReadAndPaint(Picture, Data, Size);
-  return 0;
+  return FuzzDwgInput(Data, Size);
 }

@@ -44,34 +44,6 @@ void AddLiteralRun(Bytes& Out, const uint8_t* Data, size_t Length) {
   Out.insert(Out.end(), Data, Data + Length);
 }
 
-// The map of handles to locations: sections of about 2 KB, each starting
-// from handle and location 0, then an empty section.
-Bytes EncodeObjectMap(const std::vector<std::pair<uint32_t, int64_t>>& Pairs, const std::vector<size_t>& Order) {
-  Bytes Out;
-  size_t K = 0;
-  while (K < Order.size()) {
-    Bytes Section;
-    uint32_t Handle = 0;
-    int64_t Location = 0;
-    while (K < Order.size() && Section.size() < 2020) {
-      const auto& [H, L] = Pairs[Order[K++]];
-      AppendUnsignedMC(Section, H - Handle);
-      AppendSignedMC(Section, static_cast<int32_t>(L - Location));
-      Handle = H;
-      Location = L;
-    }
-    const size_t S = Section.size() + 2;
-    Out.push_back(static_cast<uint8_t>(S >> 8));
-    Out.push_back(static_cast<uint8_t>(S));
-    Out.insert(Out.end(), Section.begin(), Section.end());
-    Out.push_back(0);
-    Out.push_back(0);
-  }
-  const uint8_t End[] = {0, 2, 0, 0};
-  Out.insert(Out.end(), End, End + 4);
-  return Out;
-}
-
 }  // namespace
 
 Bytes CompressAC1018(const Bytes& Data) {
@@ -105,6 +77,16 @@ Bytes CompressAC1018(const Bytes& Data) {
     Out.insert(Out.end(), Data.begin() + static_cast<std::ptrdiff_t>(TrailingAt),
                Data.begin() + static_cast<std::ptrdiff_t>(TrailingAt + Trailing));
   };
+  // The match kept back, then the Pending literals from Literal on: up to 3
+  // in its last bits, more as a run of their own.
+  const auto CloseMatch = [&](size_t Pending) {
+    if (Pending <= 3) {
+      FlushMatch(Pending, Literal);
+    } else {
+      FlushMatch(0, 0);
+      AddLiteralRun(Out, Data.data() + Literal, Pending);
+    }
+  };
   size_t P = 0;
   while (P < N) {
     size_t Length = 0, Distance = 0;
@@ -123,12 +105,7 @@ Bytes CompressAC1018(const Bytes& Data) {
     const bool Allowed = Pending == 0 || Pending >= 4 || AfterMatch;
     if (Length >= 3 && Allowed) {
       if (AfterMatch) {
-        if (Pending <= 3) {
-          FlushMatch(Pending, Literal);
-        } else {
-          FlushMatch(0, 0);
-          AddLiteralRun(Out, Data.data() + Literal, Pending);
-        }
+        CloseMatch(Pending);
       } else if (Pending > 0) {
         AddLiteralRun(Out, Data.data() + Literal, Pending);
       }
@@ -143,12 +120,7 @@ Bytes CompressAC1018(const Bytes& Data) {
   }
   const size_t Pending = N - Literal;
   if (AfterMatch) {
-    if (Pending <= 3) {
-      FlushMatch(Pending, Literal);
-    } else {
-      FlushMatch(0, 0);
-      AddLiteralRun(Out, Data.data() + Literal, Pending);
-    }
+    CloseMatch(Pending);
   } else if (Pending > 0) {
     // A run of at least 4: shorter data is padded (the reader stops at the
     // output's end).
@@ -173,24 +145,8 @@ Bytes TFileWriter::BuildPaged() {
   Sections.push_back({"AcDb:Classes", ClassSection()});
   Bytes ObjectData;
   Add32(ObjectData, 0x0DCA);
-  FObjectsStart = ObjectData.size();
-  FObjectOffsets.clear();
-  std::vector<std::pair<uint32_t, int64_t>> Pairs;
-  for (const TObject& O : Objects) {
-    FObjectOffsets.push_back(ObjectData.size());
-    Pairs.push_back({O.Handle, static_cast<int64_t>(ObjectData.size())});
-    const Bytes B = ObjectBytes(O);
-    ObjectData.insert(ObjectData.end(), B.begin(), B.end());
-  }
-  for (const auto& [Handle, Location] : ExtraPairs)
-    Pairs.push_back({Handle, static_cast<int64_t>(FObjectsStart) + Location});
-  std::vector<size_t> Order = MapOrder;
-  if (Order.empty()) {
-    Order.resize(Pairs.size());
-    std::iota(Order.begin(), Order.end(), size_t{0});
-    std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Pairs[A].first < Pairs[B].first; });
-  }
-  Sections.push_back({"AcDb:Handles", EncodeObjectMap(Pairs, Order)});
+  const auto Pairs = AppendObjects(ObjectData);
+  Sections.push_back({"AcDb:Handles", ObjectMap(Pairs)});
   Sections.push_back({"AcDb:AcDbObjects", ObjectData});
   Bytes Template;
   Template.push_back(0);

@@ -200,6 +200,32 @@ void AppendMS(Bytes& Out, uint32_t Value) {
   } while (Value);
 }
 
+Bytes EncodeObjectMap(const std::vector<std::pair<uint32_t, int64_t>>& Pairs, const std::vector<size_t>& Order) {
+  Bytes Out;
+  size_t K = 0;
+  while (K < Order.size()) {
+    Bytes Section;
+    uint32_t Handle = 0;
+    int64_t Location = 0;
+    while (K < Order.size() && Section.size() < 2020) {
+      const auto& [H, L] = Pairs[Order[K++]];
+      AppendUnsignedMC(Section, H - Handle);
+      AppendSignedMC(Section, static_cast<int32_t>(L - Location));
+      Handle = H;
+      Location = L;
+    }
+    const size_t S = Section.size() + 2;
+    Out.push_back(static_cast<uint8_t>(S >> 8));
+    Out.push_back(static_cast<uint8_t>(S));
+    Out.insert(Out.end(), Section.begin(), Section.end());
+    Out.push_back(0);  // CRC
+    Out.push_back(0);
+  }
+  const uint8_t End[] = {0, 2, 0, 0};
+  Out.insert(Out.end(), End, End + 4);
+  return Out;
+}
+
 // --- Files ------------------------------------------------------------------------------
 
 namespace {
@@ -482,6 +508,31 @@ Bytes TFileWriter::ObjectBytes(const TObject& Object) const {
   return Out;
 }
 
+std::vector<std::pair<uint32_t, int64_t>> TFileWriter::AppendObjects(Bytes& Out) {
+  FObjectsStart = Out.size();
+  FObjectOffsets.clear();
+  std::vector<std::pair<uint32_t, int64_t>> Pairs;
+  for (const TObject& O : Objects) {
+    FObjectOffsets.push_back(Out.size());
+    Pairs.push_back({O.Handle, static_cast<int64_t>(Out.size())});
+    const Bytes B = ObjectBytes(O);
+    Out.insert(Out.end(), B.begin(), B.end());
+  }
+  for (const auto& [Handle, Location] : ExtraPairs)
+    Pairs.push_back({Handle, static_cast<int64_t>(FObjectsStart) + Location});
+  return Pairs;
+}
+
+Bytes TFileWriter::ObjectMap(const std::vector<std::pair<uint32_t, int64_t>>& Pairs) const {
+  std::vector<size_t> Order = MapOrder;
+  if (Order.empty()) {
+    Order.resize(Pairs.size());
+    std::iota(Order.begin(), Order.end(), size_t{0});
+    std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Pairs[A].first < Pairs[B].first; });
+  }
+  return EncodeObjectMap(Pairs, Order);
+}
+
 Bytes TFileWriter::Build() {
   if (FVersion >= 7) return BuildPaged();
   const Bytes HeaderVars = WriteHeaderSection ? HeaderSection() : Bytes{};
@@ -504,49 +555,10 @@ Bytes TFileWriter::Build() {
   }
   Locators.push_back({1, static_cast<uint32_t>(Out.size()), static_cast<uint32_t>(ClassData.size())});
   Out.insert(Out.end(), ClassData.begin(), ClassData.end());
-  FObjectsStart = Out.size();
-  FObjectOffsets.clear();
-  std::vector<std::pair<uint32_t, int64_t>> Pairs;
-  for (const TObject& O : Objects) {
-    FObjectOffsets.push_back(Out.size());
-    Pairs.push_back({O.Handle, static_cast<int64_t>(Out.size())});
-    const Bytes B = ObjectBytes(O);
-    Out.insert(Out.end(), B.begin(), B.end());
-  }
-  for (const auto& [Handle, Location] : ExtraPairs)
-    Pairs.push_back({Handle, static_cast<int64_t>(FObjectsStart) + Location});
-  std::vector<size_t> Order = MapOrder;
-  if (Order.empty()) {
-    Order.resize(Pairs.size());
-    std::iota(Order.begin(), Order.end(), size_t{0});
-    std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Pairs[A].first < Pairs[B].first; });
-  }
-  // The map: sections of at most about 2 KB, each starting from handle and
-  // location 0, then an empty section.
+  const auto Pairs = AppendObjects(Out);
   const size_t MapOffset = Out.size();
-  size_t K = 0;
-  while (K < Order.size()) {
-    Bytes Section;
-    uint32_t Handle = 0;
-    int64_t Location = 0;
-    while (K < Order.size() && Section.size() < 2020) {
-      const auto& [H, L] = Pairs[Order[K++]];
-      AppendUnsignedMC(Section, H - Handle);
-      AppendSignedMC(Section, static_cast<int32_t>(L - Location));
-      Handle = H;
-      Location = L;
-    }
-    const size_t S = Section.size() + 2;
-    Out.push_back(static_cast<uint8_t>(S >> 8));
-    Out.push_back(static_cast<uint8_t>(S));
-    Out.insert(Out.end(), Section.begin(), Section.end());
-    Out.push_back(0);  // CRC
-    Out.push_back(0);
-  }
-  Out.push_back(0);
-  Out.push_back(2);
-  Out.push_back(0);
-  Out.push_back(0);
+  const Bytes Map = ObjectMap(Pairs);
+  Out.insert(Out.end(), Map.begin(), Map.end());
   Locators.push_back({2, static_cast<uint32_t>(MapOffset), static_cast<uint32_t>(Out.size() - MapOffset)});
   Locators.push_back({3, 0, 0});
   Locators.push_back({4, static_cast<uint32_t>(Out.size()), 4});

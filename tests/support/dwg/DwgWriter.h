@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dwgw {
@@ -67,6 +68,9 @@ private:
 void AppendUnsignedMC(Bytes& Out, uint32_t Value);
 void AppendSignedMC(Bytes& Out, int32_t Value);
 void AppendMS(Bytes& Out, uint32_t Value);
+// The map of handles to locations, Pairs taken in Order: sections of at most
+// about 2 KB, each starting from handle and location 0, then an empty section.
+Bytes EncodeObjectMap(const std::vector<std::pair<uint32_t, int64_t>>& Pairs, const std::vector<size_t>& Order);
 
 // The header values the reader keeps (the rest is written as zeros).
 struct THeaderValues {
@@ -197,6 +201,11 @@ private:
   Bytes HeaderSection() const;
   Bytes ClassSection() const;
   Bytes ObjectBytes(const TObject& Object) const;
+  // The objects appended to Out (where they start and each one's offset
+  // kept); the map's pairs of handle and offset in Out, ExtraPairs included.
+  std::vector<std::pair<uint32_t, int64_t>> AppendObjects(Bytes& Out);
+  // The map of the pairs in MapOrder, or by handle when it is empty.
+  Bytes ObjectMap(const std::vector<std::pair<uint32_t, int64_t>>& Pairs) const;
 
   std::string FTag;
   int FVersion;

@@ -541,6 +541,24 @@ TObject SplineObject(int Version, uint32_t Handle, const TSplineRecord& S, const
   });
 }
 
+TObject FlatLineObject(int Version, uint32_t Handle, const TEntityCommon& Common, double X1, double Y1, double X2,
+                       double Y2) {
+  return EntityObject(Version, Handle, 19, Common, [Version, X1, Y1, X2, Y2](TBitWriter& B) {
+    if (Version <= 5) {
+      B.BD3(X1, Y1, 0);
+      B.BD3(X2, Y2, 0);
+    } else {
+      B.B(1);
+      B.RD(X1);
+      B.DD(X2, X1);
+      B.RD(Y1);
+      B.DD(Y2, Y1);
+    }
+    B.BT(0, Version);
+    B.BE(0, 0, 1, Version);
+  });
+}
+
 Bytes DrawingSampleFile(const std::string& Tag) {
   TFileWriter W(Tag);
   const int V = W.Version();
@@ -571,20 +589,7 @@ Bytes DrawingSampleFile(const std::string& Tag) {
   TEntityCommon Common;
   Common.Layer = 0x10;
   const auto Line = [V](uint32_t Handle, const TEntityCommon& C, double X1, double Y1, double X2, double Y2) {
-    return EntityObject(V, Handle, 19, C, [V, X1, Y1, X2, Y2](TBitWriter& B) {
-      if (V <= 5) {
-        B.BD3(X1, Y1, 0);
-        B.BD3(X2, Y2, 0);
-      } else {
-        B.B(1);
-        B.RD(X1);
-        B.DD(X2, X1);
-        B.RD(Y1);
-        B.DD(Y2, Y1);
-      }
-      B.BT(0, V);
-      B.BE(0, 0, 1, V);
-    });
+    return FlatLineObject(V, Handle, C, X1, Y1, X2, Y2);
   };
   TInsertRecord Insert;
   Insert.Block = 0x30;

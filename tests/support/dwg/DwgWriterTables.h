@@ -186,6 +186,10 @@ struct TSplineRecord {
 };
 TObject SplineObject(int Version, uint32_t Handle, const TSplineRecord& Spline, const TEntityCommon& Common = {});
 
+// A line from (X1, Y1) to (X2, Y2) at elevation 0, as the version stores it.
+TObject FlatLineObject(int Version, uint32_t Handle, const TEntityCommon& Common, double X1, double Y1, double X2,
+                       double Y2);
+
 // A drawing of every record and block reference the writer makes: a line
 // type, two layers (one off), a text style, a dimension style, the active
 // view port, a block of two lines with its begin entity, and in the model

@@ -10,27 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 TEST(DwgDrawingSeeds, DrawingSampleLoadsPaintsAndSeedsTheFuzzer) {
-  const std::filesystem::path Corpus =
-      std::filesystem::path(SURVEY_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "fuzz_dwg_ac1015";
-  const bool Update = std::getenv("SURVEY_UPDATE_DWG_SEEDS") != nullptr;
-  RegisterDXFImageClass();
   for (const char* Tag : {"AC1012", "AC1014", "AC1015"}) {
     SCOPED_TRACE(Tag);
     const dwgw::Bytes Sample = dwgw::DrawingSampleFile(Tag);
-    TMemoryStream S;
-    S.WriteBuffer(Sample.data(), static_cast<Int64>(Sample.size()));
-    S.SetPosition(0);
     TcdDWGImage Picture;
-    Picture.ReadPictureStream(&S);
+    dwgdraw::LoadPicture(Picture, Sample);
     TcdDXFConverter* C = Picture.Converter();
-    for (const TcdLoadNote& N : C->LoadNotes().Items())
-      if (N.Kind != CADNoteMissingFont) ADD_FAILURE() << DwgNoteText(N);
     TcdDXFBlock* Model = C->LayoutAt(0)->Block();
     ASSERT_EQ(Model->CountChildEntities(), 11);
     Integer Inserts = 0, Dimensions = 0, Leaders = 0, Polygons = 0, Hatches = 0, Splines = 0;
@@ -54,13 +42,6 @@ TEST(DwgDrawingSeeds, DrawingSampleLoadsPaintsAndSeedsTheFuzzer) {
     ASSERT_NE(C->SortEntsTable(), nullptr);
     TBitmap Bitmap(64, 64);
     Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
-    const std::filesystem::path Seed = Corpus / (std::string("writer_drawing_") + Tag + ".dwg");
-    if (Update) {
-      std::filesystem::create_directories(Corpus);
-      dwgw::WriteFile(Seed.string(), Sample);
-    }
-    std::ifstream In(Seed, std::ios::binary);
-    const dwgw::Bytes Stored{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-    EXPECT_TRUE(Stored == Sample) << Seed << " differs from the writer's sample";
+    dwgdraw::ExpectSeed(dwgdraw::SeedCorpus() / (std::string("writer_drawing_") + Tag + ".dwg"), Sample);
   }
 }

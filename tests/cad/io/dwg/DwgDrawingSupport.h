@@ -1,8 +1,10 @@
 #pragma once
 // Helpers of the tests of table records, block references, hatches and
 // splines: a writer-made file loaded into a drawing (the reader kept, so
-// that its object map can be asked afterwards), and the fields of a line.
+// that its object map can be asked afterwards), the fields of a line, and
+// the writer's samples checked against the fuzz seeds made of them.
 #include "cad/io/dwg/DWGConverter.h"
+#include "cad/io/dwg/DWGImage.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFEntities.h"
@@ -10,7 +12,13 @@
 #include "tests/support/dwg/DwgWriter.h"
 #include "tests/support/dwg/DwgWriterTables.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +87,40 @@ inline dwgw::TObject Line(int Version, uint32_t Handle, uint32_t Layer, uint32_t
     C.Owner = Owner;
   }
   return dwgw::EntityObject(Version, Handle, 19, C, LineFields(Version, A, B));
+}
+
+// The source tree's corpus of a fuzz target.
+inline std::filesystem::path SeedCorpus(const char* Target = "fuzz_dwg_ac1015") {
+  return std::filesystem::path(SURVEY_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / Target;
+}
+
+// The stored fuzz seed is exactly the writer's sample; with
+// SURVEY_UPDATE_DWG_SEEDS set it is written anew first.
+inline void ExpectSeed(const std::filesystem::path& Seed, const dwgw::Bytes& Sample) {
+  if (std::getenv("SURVEY_UPDATE_DWG_SEEDS") != nullptr) {
+    std::filesystem::create_directories(Seed.parent_path());
+    dwgw::WriteFile(Seed.string(), Sample);
+  }
+  std::ifstream In(Seed, std::ios::binary);
+  const dwgw::Bytes Stored{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(Stored == Sample) << Seed << " differs from the writer's sample";
+}
+
+// Every load note but the missing font's fails the test.
+inline void ExpectOnlyMissingFontNotes(const TcdDXFConverter& C) {
+  for (const TcdLoadNote& N : C.LoadNotes().Items())
+    if (N.Kind != CADNoteMissingFont) ADD_FAILURE() << DwgNoteText(N);
+}
+
+// The sample read as a picture reads it; unless CheckNotes is false its
+// notes are checked as above (the picture adds its own on missing pictures).
+inline void LoadPicture(TcdDWGImage& Picture, const dwgw::Bytes& Sample, bool CheckNotes = true) {
+  RegisterDXFImageClass();
+  TMemoryStream S;
+  S.WriteBuffer(Sample.data(), static_cast<Int64>(Sample.size()));
+  S.SetPosition(0);
+  Picture.ReadPictureStream(&S);
+  if (CheckNotes) ExpectOnlyMissingFontNotes(*Picture.Converter());
 }
 
 }  // namespace dwgdraw

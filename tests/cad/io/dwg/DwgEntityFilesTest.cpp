@@ -53,12 +53,6 @@ std::string EntFilesHex(const std::string& S) {
 // The twin's model-space entities; empty when ezdxf cannot read it.
 std::vector<TEntFilesItem> EntFilesTwin(const std::string& Dxf) {
   const std::string Script =
-      "import sys\n"
-      "try:\n"
-      "  import ezdxf\n"
-      "except ImportError:\n"
-      "  sys.exit(77)\n"
-      "d = ezdxf.readfile(sys.argv[1])\n"
       "for e in d.modelspace():\n"
       "  t = e.dxftype()\n"
       "  if t == 'LINE':\n"
@@ -73,7 +67,7 @@ std::vector<TEntFilesItem> EntFilesTwin(const std::string& Dxf) {
       "e.dxf.text.encode('cp1252').hex() or '-')\n";
   std::vector<TEntFilesItem> Items;
   std::string Out;
-  if (!RunEzdxfScript(Script, Dxf, Out)) return {};
+  if (!RunEzdxfTwinScript(Script, Dxf, Out)) return {};
   std::istringstream Lines(Out);
   for (std::string Line; std::getline(Lines, Line);) {
     std::istringstream W(Line);

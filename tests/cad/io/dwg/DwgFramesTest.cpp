@@ -25,8 +25,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -521,9 +519,6 @@ TEST(DwgFrames, ProxiesInAFile) {
 // The writer's drawing of one of each: it reads as written and seeds the
 // fuzzer (SURVEY_UPDATE_DWG_SEEDS=1 writes the seeds anew).
 TEST(DwgFrames, FrameSamplesReadAndSeedTheFuzzer) {
-  const std::filesystem::path Corpus =
-      std::filesystem::path(SURVEY_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "fuzz_dwg_ac1015";
-  const bool Update = std::getenv("SURVEY_UPDATE_DWG_SEEDS") != nullptr;
   for (const char* Tag : {"AC1012", "AC1014", "AC1015"}) {
     SCOPED_TRACE(Tag);
     const dwgw::Bytes Sample = dwgw::FrameSampleFile(Tag);
@@ -532,8 +527,7 @@ TEST(DwgFrames, FrameSamplesReadAndSeedTheFuzzer) {
     S.WriteBuffer(Sample.data(), static_cast<Int64>(Sample.size()));
     S.SetPosition(0);
     LoadDwgStream(C, &S, Tag);
-    for (const TcdLoadNote& N : C.LoadNotes().Items())
-      if (N.Kind != CADNoteMissingFont) ADD_FAILURE() << DwgNoteText(N);
+    dwgdraw::ExpectOnlyMissingFontNotes(C);
     std::string Kinds;
     for (Integer H = 0x40; H <= 0x47; ++H)
       if (TcdDXFEntity* E = FrFindByHandle(C, H)) Kinds += std::string(E->ClassName()) + " ";
@@ -541,17 +535,11 @@ TEST(DwgFrames, FrameSamplesReadAndSeedTheFuzzer) {
                              "TcdDXFProxy"})
       EXPECT_NE(Kinds.find(Kind), std::string::npos) << Kind << " not in " << Kinds;
     // Painted as a picture: the model and the paper layout.
-    RegisterDXFImageClass();
     TcdDWGImage Picture;
-    S.SetPosition(0);
-    Picture.ReadPictureStream(&S);
+    dwgdraw::LoadPicture(Picture, Sample, false);
     TBitmap Bitmap(64, 64);
     Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
-    const std::filesystem::path Seed = Corpus / (std::string("writer_frames_") + Tag + ".dwg");
-    if (Update) dwgw::WriteFile(Seed.string(), Sample);
-    std::ifstream In(Seed, std::ios::binary);
-    const dwgw::Bytes Stored{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-    EXPECT_TRUE(Stored == Sample) << Seed << " differs from the writer's sample";
+    dwgdraw::ExpectSeed(dwgdraw::SeedCorpus() / (std::string("writer_frames_") + Tag + ".dwg"), Sample);
   }
 }
 

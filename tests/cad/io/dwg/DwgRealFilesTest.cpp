@@ -27,12 +27,6 @@ const char* const Z88 = "/usr/share/z88/";
 // "name value" lines that ezdxf prints for the twin; empty when it cannot.
 std::map<std::string, std::string> TwinValues(const std::string& Dxf) {
   const std::string Script =
-      "import sys\n"
-      "try:\n"
-      "  import ezdxf\n"
-      "except ImportError:\n"
-      "  sys.exit(77)\n"
-      "d = ezdxf.readfile(sys.argv[1])\n"
       "h = d.header\n"
       "for k in ('$EXTMIN', '$EXTMAX'):\n"
       "  print(k, *('%.9g' % v for v in h[k]))\n"
@@ -42,7 +36,7 @@ std::map<std::string, std::string> TwinValues(const std::string& Dxf) {
       "print('HANDLES', *sorted(k for k in d.entitydb.keys() if int(k, 16) < seed))\n";
   std::map<std::string, std::string> Values;
   std::string Out;
-  if (!RunEzdxfScript(Script, Dxf, Out)) return {};
+  if (!RunEzdxfTwinScript(Script, Dxf, Out)) return {};
   std::istringstream Lines(Out);
   for (std::string Line; std::getline(Lines, Line);) {
     const size_t Space = Line.find(' ');

@@ -9,22 +9,16 @@
 #include "cad/model/text/DXFText.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/classes/Streams.h"
+#include "tests/cad/io/dwg/DwgDrawingSupport.h"
 #include "tests/cad/io/dwg/DwgTestDecoders.h"
 #include "tests/support/dwg/DwgWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 TEST(DwgSeeds, SamplesReadAsWrittenAndSeedTheFuzzer) {
   dwgtest::TInstalled Decoders;
-  const std::filesystem::path Corpus =
-      std::filesystem::path(SURVEY_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "fuzz_dwg_ac1015";
-  const bool Update = std::getenv("SURVEY_UPDATE_DWG_SEEDS") != nullptr;
   for (const char* Tag : {"AC1012", "AC1013", "AC1014", "AC1015"}) {
     SCOPED_TRACE(Tag);
     const dwgw::Bytes Sample = dwgw::SampleFile(Tag);
@@ -36,35 +30,19 @@ TEST(DwgSeeds, SamplesReadAsWrittenAndSeedTheFuzzer) {
     EXPECT_EQ(C.LayoutAt(0)->Block()->CountChildEntities(), 3);
     EXPECT_EQ(C.PDMode(), 2);
     EXPECT_EQ(C.Header().DIMPOST, "<> m");
-    const std::filesystem::path Seed = Corpus / (std::string("writer_") + Tag + ".dwg");
-    if (Update) {
-      std::filesystem::create_directories(Corpus);
-      dwgw::WriteFile(Seed.string(), Sample);
-    }
-    std::ifstream In(Seed, std::ios::binary);
-    const dwgw::Bytes Stored{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-    EXPECT_TRUE(Stored == Sample) << Seed << " differs from the writer's sample";
+    dwgdraw::ExpectSeed(dwgdraw::SeedCorpus() / (std::string("writer_") + Tag + ".dwg"), Sample);
   }
 }
 
 // The entity samples: every decoded kind in the model space, the meshes'
 // odd counts and face indices painted without harm; they seed the fuzzer too.
 TEST(DwgSeeds, EntitySamplesLoadPaintAndSeedTheFuzzer) {
-  const std::filesystem::path Corpus =
-      std::filesystem::path(SURVEY_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "fuzz_dwg_ac1015";
-  const bool Update = std::getenv("SURVEY_UPDATE_DWG_SEEDS") != nullptr;
-  RegisterDXFImageClass();
   for (const char* Tag : {"AC1012", "AC1014", "AC1015"}) {
     SCOPED_TRACE(Tag);
     const dwgw::Bytes Sample = dwgw::EntitySampleFile(Tag);
-    TMemoryStream S;
-    S.WriteBuffer(Sample.data(), static_cast<Int64>(Sample.size()));
-    S.SetPosition(0);
     TcdDWGImage Picture;
-    Picture.ReadPictureStream(&S);
+    dwgdraw::LoadPicture(Picture, Sample);
     TcdDXFConverter* C = Picture.Converter();
-    for (const TcdLoadNote& N : C->LoadNotes().Items())
-      if (N.Kind != CADNoteMissingFont) ADD_FAILURE() << DwgNoteText(N);
     TcdDXFBlock* Model = C->LayoutAt(0)->Block();
     std::string Kinds;
     for (Integer K = 0; K < Model->CountChildEntities(); ++K) Kinds += Model->ChildEntityAt(K)->GetEntityName() + " ";
@@ -97,11 +75,7 @@ TEST(DwgSeeds, EntitySamplesLoadPaintAndSeedTheFuzzer) {
     EXPECT_EQ(static_cast<TcdDXFMText*>(Model->ChildEntityAt(8))->Text, "line^Ione^Jline two");
     TBitmap Bitmap(64, 64);
     Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
-    const std::filesystem::path Seed = Corpus / (std::string("writer_entities_") + Tag + ".dwg");
-    if (Update) dwgw::WriteFile(Seed.string(), Sample);
-    std::ifstream In(Seed, std::ios::binary);
-    const dwgw::Bytes Stored{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-    EXPECT_TRUE(Stored == Sample) << Seed << " differs from the writer's sample";
+    dwgdraw::ExpectSeed(dwgdraw::SeedCorpus() / (std::string("writer_entities_") + Tag + ".dwg"), Sample);
   }
 }
 
@@ -109,8 +83,6 @@ TEST(DwgSeeds, EntitySamplesLoadPaintAndSeedTheFuzzer) {
 // samples of those versions and a few compressed pages (the first byte picks
 // the method, the next two the output's size).
 TEST(DwgSeeds, PagedAndRelease12SamplesSeedTheirFuzzers) {
-  const std::filesystem::path Corpus = std::filesystem::path(SURVEY_TEST_DATA) / ".." / ".." / "fuzz" / "corpus";
-  const bool Update = std::getenv("SURVEY_UPDATE_DWG_SEEDS") != nullptr;
   dwgw::Bytes Plain;
   for (int K = 0; K < 300; ++K) Plain.push_back(static_cast<uint8_t>(K % 7 == 0 ? K : K % 5));
   const auto Page = [&](uint8_t Method, const dwgw::Bytes& Packed) {
@@ -134,14 +106,7 @@ TEST(DwgSeeds, PagedAndRelease12SamplesSeedTheirFuzzers) {
   };
   for (const auto& S : Seeds) {
     SCOPED_TRACE(S.Name);
-    const std::filesystem::path Seed = Corpus / S.Target / S.Name;
-    if (Update) {
-      std::filesystem::create_directories(Corpus / S.Target);
-      dwgw::WriteFile(Seed.string(), S.Data);
-    }
-    std::ifstream In(Seed, std::ios::binary);
-    const dwgw::Bytes Stored{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-    EXPECT_TRUE(Stored == S.Data) << Seed << " differs from the writer's sample";
+    dwgdraw::ExpectSeed(dwgdraw::SeedCorpus(S.Target) / S.Name, S.Data);
     if (std::string(S.Target) == "fuzz_dwg_pages") continue;
     TcdDWGConverter C;
     TMemoryStream M;

@@ -20,19 +20,13 @@ namespace {
 // Handle (hex, upper case) -> layer name of every model-space entity of the twin.
 std::map<std::string, std::string> TablesTwinLayers(const std::string& Dxf) {
   const std::string Script =
-      "import sys\n"
-      "try:\n"
-      "  import ezdxf\n"
-      "except ImportError:\n"
-      "  sys.exit(77)\n"
-      "d = ezdxf.readfile(sys.argv[1])\n"
       "for e in d.modelspace():\n"
       "  print(e.dxf.handle.upper(), e.dxf.layer)\n"
       "for l in d.layers:\n"
       "  print('LAYER:' + l.dxf.name, l.dxf.color)\n";
   std::string Out;
   std::map<std::string, std::string> Layers;
-  if (!RunEzdxfScript(Script, Dxf, Out)) return Layers;
+  if (!RunEzdxfTwinScript(Script, Dxf, Out)) return Layers;
   std::istringstream Lines(Out);
   for (std::string Handle, Layer; Lines >> Handle >> Layer;) Layers[Handle] = Layer;
   return Layers;
