@@ -17,9 +17,11 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -139,15 +141,15 @@ public:
         P,
         [](void* U, const XML_Char* N, const XML_Char** A) {
           auto* R = static_cast<TXmlReader*>(U);
-          if (R->OnStart) R->OnStart(LocalName(N), A);
+          if (R->OnStart) R->Guarded([&] { R->OnStart(LocalName(N), A); });
         },
         [](void* U, const XML_Char* N) {
           auto* R = static_cast<TXmlReader*>(U);
-          if (R->OnEnd) R->OnEnd(LocalName(N));
+          if (R->OnEnd) R->Guarded([&] { R->OnEnd(LocalName(N)); });
         });
     XML_SetCharacterDataHandler(P, [](void* U, const XML_Char* S, int Len) {
       auto* R = static_cast<TXmlReader*>(U);
-      if (R->OnText) R->OnText(S, Len);
+      if (R->OnText) R->Guarded([&] { R->OnText(S, Len); });
     });
     FParser = P;
     XML_SetStartDoctypeDeclHandler(P, [](void* U, const XML_Char*, const XML_Char*, const XML_Char*, int) {
@@ -156,7 +158,10 @@ public:
       XML_StopParser(R->FParser, XML_FALSE);
     });
     Zip.Stream(Part, [&](const char* Data, size_t Len, bool Last) {
-      if (XML_Parse(P, Data, int(Len), Last ? 1 : 0) == XML_STATUS_ERROR) {
+      const XML_Status Status = XML_Parse(P, Data, int(Len), Last ? 1 : 0);
+      // A handler's error, kept while the parser unwound its own frames.
+      if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
+      if (Status == XML_STATUS_ERROR) {
         if (FDoctype) Fail(Name, "part " + Part + " declares a document type");
         Fail(Name, "part " + Part + " is damaged (" + std::string(XML_ErrorString(XML_GetErrorCode(P))) + ")");
       }
@@ -164,8 +169,24 @@ public:
   }
 
 private:
+  // Runs a handler; an exception never passes through the parser's C
+  // frames (it would skip the parser's own bookkeeping and leak its
+  // buffers): it is kept, the parser stopped, and it is raised again once
+  // the parser has returned.
+  template <class F>
+  void Guarded(F&& Handler) {
+    if (FError) return;
+    try {
+      Handler();
+    } catch (...) {
+      FError = std::current_exception();
+      XML_StopParser(FParser, XML_FALSE);
+    }
+  }
+
   XML_Parser FParser = nullptr;
   bool FDoctype = false;
+  std::exception_ptr FError;
 };
 
 // ---------------------------------------------------------------- values
