@@ -104,6 +104,49 @@ struct TBenchDrawing {
   std::string Dxf;
 };
 
+// The entity objects the bench drawings are made of, at any version.
+dwgw::TObject BenchCircleObject(int V, uint32_t Handle, const dwgw::TEntityCommon& Common, bool Arc, double X,
+                                double Y, double R, double A0, double A1) {
+  return dwgw::EntityObject(V, Handle, Arc ? 17 : 18, Common, [=](dwgw::TBitWriter& B) {
+    B.BD3(X, Y, 0);
+    B.BD(R);
+    B.BT(0, V);
+    B.BE(0, 0, 1, V);
+    if (Arc) {
+      B.BD(A0 * BenchPi / 180);
+      B.BD(A1 * BenchPi / 180);
+    }
+  });
+}
+
+dwgw::TObject BenchPolylineObject(int V, uint32_t Handle, const dwgw::TEntityCommon& Common,
+                                  const std::vector<std::pair<double, double>>& Points) {
+  return dwgw::EntityObject(V, Handle, 77, Common, [=](dwgw::TBitWriter& B) {
+    B.BS(0);
+    B.BL(static_cast<int32_t>(Points.size()));
+    B.RD2(Points[0].first, Points[0].second);
+    for (size_t P = 1; P < Points.size(); ++P) {
+      B.DD(Points[P].first, Points[P - 1].first);
+      B.DD(Points[P].second, Points[P - 1].second);
+    }
+  });
+}
+
+dwgw::TObject BenchTextObject(int V, uint32_t Handle, const dwgw::TEntityCommon& Common, double X, double Y,
+                              const std::string& Text) {
+  return dwgw::EntityObject(
+      V, Handle, 1, Common,
+      [=](dwgw::TBitWriter& B) {
+        B.RC(0xFF);
+        B.RD2(X, Y);
+        B.BE(0, 0, 1, V);
+        B.BT(0, V);
+        B.RD(2.5);
+        B.Text(Text);
+      },
+      [](dwgw::TBitWriter& B) { B.H(5, 0); });
+}
+
 const TBenchDrawing& EntityDrawing(size_t Count) {
   static std::map<size_t, TBenchDrawing> Drawings;
   TBenchDrawing& D = Drawings[Count];
@@ -120,30 +163,13 @@ const TBenchDrawing& EntityDrawing(size_t Count) {
     if (Kind < 4) {
       const double X1 = U(Random), Y1 = U(Random);
       List += "L " + BenchNumber(X) + " " + BenchNumber(Y) + " " + BenchNumber(X1) + " " + BenchNumber(Y1) + "\n";
-      W.Objects.push_back(dwgw::EntityObject(6, Handle, 19, Common, [=](dwgw::TBitWriter& B) {
-        B.B(1);
-        B.RD(X);
-        B.DD(X1, X);
-        B.RD(Y);
-        B.DD(Y1, Y);
-        B.BT(0, 6);
-        B.BE(0, 0, 1, 6);
-      }));
+      W.Objects.push_back(dwgw::FlatLineObject(6, Handle, Common, X, Y, X1, Y1));
     } else if (Kind < 6) {
       const double R = 1 + U(Random) / 100, A0 = U(Random) * 0.36, A1 = U(Random) * 0.36;
       const bool Arc = Kind == 4;
       List += std::string(Arc ? "A " : "C ") + BenchNumber(X) + " " + BenchNumber(Y) + " " + BenchNumber(R) + " " +
               BenchNumber(A0) + " " + BenchNumber(A1) + "\n";
-      W.Objects.push_back(dwgw::EntityObject(6, Handle, Arc ? 17 : 18, Common, [=](dwgw::TBitWriter& B) {
-        B.BD3(X, Y, 0);
-        B.BD(R);
-        B.BT(0, 6);
-        B.BE(0, 0, 1, 6);
-        if (Arc) {
-          B.BD(A0 * BenchPi / 180);
-          B.BD(A1 * BenchPi / 180);
-        }
-      }));
+      W.Objects.push_back(BenchCircleObject(6, Handle, Common, Arc, X, Y, R, A0, A1));
     } else if (Kind < 8) {
       std::vector<std::pair<double, double>> Points;
       List += "P";
@@ -152,26 +178,11 @@ const TBenchDrawing& EntityDrawing(size_t Count) {
         List += " " + BenchNumber(Points.back().first) + " " + BenchNumber(Points.back().second);
       }
       List += "\n";
-      W.Objects.push_back(dwgw::EntityObject(6, Handle, 77, Common, [=](dwgw::TBitWriter& B) {
-        B.BS(0);
-        B.BL(10);
-        B.RD2(Points[0].first, Points[0].second);
-        for (size_t P = 1; P < Points.size(); ++P) {
-          B.DD(Points[P].first, Points[P - 1].first);
-          B.DD(Points[P].second, Points[P - 1].second);
-        }
-      }));
+      W.Objects.push_back(BenchPolylineObject(6, Handle, Common, Points));
     } else {
       const std::string Text = "Station " + std::to_string(K);
       List += "T " + BenchNumber(X) + " " + BenchNumber(Y) + " " + Text + "\n";
-      W.Objects.push_back(dwgw::EntityObject(6, Handle, 1, Common, [=](dwgw::TBitWriter& B) {
-        B.RC(0xFF);
-        B.RD2(X, Y);
-        B.BE(0, 0, 1, 6);
-        B.BT(0, 6);
-        B.RD(2.5);
-        B.TV(Text);
-      }, [](dwgw::TBitWriter& B) { B.H(5, 0); }));
+      W.Objects.push_back(BenchTextObject(6, Handle, Common, X, Y, Text));
     }
   }
   D.Dwg = W.Build();
@@ -323,16 +334,7 @@ dwgw::Bytes VersionDrawing(const std::string& Tag, size_t Count) {
         W12.Entities.push_back(dwgw::R12Record(Arc ? 8 : 3, 0, 0, 0, {}, D));
         continue;
       }
-      W.Objects.push_back(dwgw::EntityObject(V, Handle, Arc ? 17 : 18, Common, [=](dwgw::TBitWriter& B) {
-        B.BD3(X, Y, 0);
-        B.BD(R);
-        B.BT(0, V);
-        B.BE(0, 0, 1, V);
-        if (Arc) {
-          B.BD(A0 * BenchPi / 180);
-          B.BD(A1 * BenchPi / 180);
-        }
-      }));
+      W.Objects.push_back(BenchCircleObject(V, Handle, Common, Arc, X, Y, R, A0, A1));
     } else if (Kind < 8) {
       std::vector<std::pair<double, double>> Points;
       for (int P = 0; P < 10; ++P) Points.push_back({X + U(Random) / 10, Y + U(Random) / 10});
@@ -346,15 +348,7 @@ dwgw::Bytes VersionDrawing(const std::string& Tag, size_t Count) {
         W12.Entities.push_back(dwgw::R12Record(17, 0, 0, 0, {}, {}));
         continue;
       }
-      W.Objects.push_back(dwgw::EntityObject(V, Handle, 77, Common, [=](dwgw::TBitWriter& B) {
-        B.BS(0);
-        B.BL(10);
-        B.RD2(Points[0].first, Points[0].second);
-        for (size_t P = 1; P < Points.size(); ++P) {
-          B.DD(Points[P].first, Points[P - 1].first);
-          B.DD(Points[P].second, Points[P - 1].second);
-        }
-      }));
+      W.Objects.push_back(BenchPolylineObject(V, Handle, Common, Points));
     } else {
       const std::string Text = "Station " + std::to_string(K);
       if (R12) {
@@ -363,14 +357,7 @@ dwgw::Bytes VersionDrawing(const std::string& Tag, size_t Count) {
         W12.Entities.push_back(dwgw::R12Record(7, 0, 0, 0, {}, D));
         continue;
       }
-      W.Objects.push_back(dwgw::EntityObject(V, Handle, 1, Common, [=](dwgw::TBitWriter& B) {
-        B.RC(0xFF);
-        B.RD2(X, Y);
-        B.BE(0, 0, 1, V);
-        B.BT(0, V);
-        B.RD(2.5);
-        B.Text(Text);
-      }, [](dwgw::TBitWriter& B) { B.H(5, 0); }));
+      W.Objects.push_back(BenchTextObject(V, Handle, Common, X, Y, Text));
     }
   }
   File = R12 ? W12.Build() : W.Build();
