@@ -132,21 +132,6 @@ dwgw::TObject BenchPolylineObject(int V, uint32_t Handle, const dwgw::TEntityCom
   });
 }
 
-dwgw::TObject BenchTextObject(int V, uint32_t Handle, const dwgw::TEntityCommon& Common, double X, double Y,
-                              const std::string& Text) {
-  return dwgw::EntityObject(
-      V, Handle, 1, Common,
-      [=](dwgw::TBitWriter& B) {
-        B.RC(0xFF);
-        B.RD2(X, Y);
-        B.BE(0, 0, 1, V);
-        B.BT(0, V);
-        B.RD(2.5);
-        B.Text(Text);
-      },
-      [](dwgw::TBitWriter& B) { B.H(5, 0); });
-}
-
 const TBenchDrawing& EntityDrawing(size_t Count) {
   static std::map<size_t, TBenchDrawing> Drawings;
   TBenchDrawing& D = Drawings[Count];
@@ -182,7 +167,7 @@ const TBenchDrawing& EntityDrawing(size_t Count) {
     } else {
       const std::string Text = "Station " + std::to_string(K);
       List += "T " + BenchNumber(X) + " " + BenchNumber(Y) + " " + Text + "\n";
-      W.Objects.push_back(BenchTextObject(6, Handle, Common, X, Y, Text));
+      W.Objects.push_back(dwgw::PlainTextObject(6, Handle, Common, X, Y, 2.5, Text));
     }
   }
   D.Dwg = W.Build();
@@ -357,7 +342,7 @@ dwgw::Bytes VersionDrawing(const std::string& Tag, size_t Count) {
         W12.Entities.push_back(dwgw::R12Record(7, 0, 0, 0, {}, D));
         continue;
       }
-      W.Objects.push_back(BenchTextObject(V, Handle, Common, X, Y, Text));
+      W.Objects.push_back(dwgw::PlainTextObject(V, Handle, Common, X, Y, 2.5, Text));
     }
   }
   File = R12 ? W12.Build() : W.Build();

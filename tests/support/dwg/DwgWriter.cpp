@@ -680,6 +680,34 @@ TObject EntityObject(int Version, uint32_t Handle, int Type, const TEntityCommon
   return O;
 }
 
+TObject PlainTextObject(int Version, uint32_t Handle, const TEntityCommon& Common, double X, double Y, double Height,
+                        const std::string& Text, double AlignX, double AlignY) {
+  const int V = Version;
+  return EntityObject(
+      V, Handle, 1, Common,
+      [=](TBitWriter& B) {
+        if (V <= 5) {
+          B.BD(0);
+          B.RD2(X, Y);
+          B.RD2(AlignX, AlignY);
+          B.BD3(0, 0, 1);
+          for (int K = 0; K < 3; ++K) B.BD(0);
+          B.BD(Height);
+          B.BD(1);
+          B.Text(Text);
+          for (int K = 0; K < 3; ++K) B.BS(0);
+          return;
+        }
+        B.RC(0xFF);
+        B.RD2(X, Y);
+        B.BE(0, 0, 1, V);
+        B.BT(0, V);
+        B.RD(Height);
+        B.Text(Text);
+      },
+      [](TBitWriter& B) { B.H(5, 0); });
+}
+
 Bytes EntitySampleFile(const std::string& Tag) {
   TFileWriter W(Tag);
   const int V = W.Version();
@@ -759,26 +787,7 @@ Bytes EntitySampleFile(const std::string& Tag) {
     B.BD(0);
     B.BD(6.283185307179586);
   });
-  Add(1, [V](TBitWriter& B) {
-    if (V <= 5) {
-      B.BD(0);
-      B.RD2(1, 2);
-      B.RD2(1, 2);
-      B.BD3(0, 0, 1);
-      for (int K = 0; K < 3; ++K) B.BD(0);
-      B.BD(2.5);
-      B.BD(1);
-      B.Text("P1");
-      for (int K = 0; K < 3; ++K) B.BS(0);
-      return;
-    }
-    B.RC(0xFF);
-    B.RD2(1, 2);
-    B.BE(0, 0, 1, V);
-    B.BT(0, V);
-    B.RD(2.5);
-    B.Text("P1");
-  }, [](TBitWriter& B) { B.H(5, 0); });
+  W.Objects.push_back(PlainTextObject(V, H++, C, 1, 2, 2.5, "P1", 1, 2));
   Add(44, [V](TBitWriter& B) {
     B.BD3(0, 10, 0);
     B.BD3(0, 0, 1);

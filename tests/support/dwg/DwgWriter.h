@@ -143,6 +143,10 @@ void WriteEntityHandles(TBitWriter& W, int Version, const TEntityCommon& Common,
                         const std::function<void(TBitWriter&)>& Handles);
 TObject EntityObject(int Version, uint32_t Handle, int Type, const TEntityCommon& Common,
                      std::function<void(TBitWriter&)> Fields, std::function<void(TBitWriter&)> Handles = nullptr);
+// A single-line text (type 1) of the default style at (X, Y), as the
+// version stores it; before AC1015 with its alignment point (AlignX, AlignY).
+TObject PlainTextObject(int Version, uint32_t Handle, const TEntityCommon& Common, double X, double Y, double Height,
+                        const std::string& Text, double AlignX = 0, double AlignY = 0);
 
 class TFileWriter {
 public:

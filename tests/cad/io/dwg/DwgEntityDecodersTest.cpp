@@ -430,26 +430,7 @@ TEST(DwgEntityDecoders, WholeFilesOfEachVersion) {
       W.BD(0);
       W.BD(DecPi);
     }));
-    Objects.push_back(dwgw::EntityObject(V, 0x42, 1, Common, [V](dwgw::TBitWriter& W) {
-      if (V <= 5) {
-        W.BD(0);
-        W.RD2(3, 4);
-        W.RD2(0, 0);
-        W.BD3(0, 0, 1);
-        for (int K = 0; K < 3; ++K) W.BD(0);
-        W.BD(2);
-        W.BD(1);
-        W.TV("P1");
-        for (int K = 0; K < 3; ++K) W.BS(0);
-        return;
-      }
-      W.RC(0xFF);
-      W.RD2(3, 4);
-      W.BE(0, 0, 1, V);
-      W.BT(0, V);
-      W.RD(2);
-      W.TV("P1");
-    }, [](dwgw::TBitWriter& W) { W.H(5, 0); }));
+    Objects.push_back(dwgw::PlainTextObject(V, 0x42, Common, 3, 4, 2, "P1"));
     // A 2-D polyline at elevation 4 owning two vertices (stored with their
     // owner) and its end-of-sequence.
     Objects.push_back(dwgw::EntityObject(V, 0x43, 15, Common, [V](dwgw::TBitWriter& W) {
