@@ -4,10 +4,15 @@
 // copies them into the DIB section selected in the device context, which
 // also stores its rows bottom first unless its height is negative. The
 // renderer does not offer 24-bit BGR, hence the copy.
+//
+// The renderer is loaded on the first context asked for, not with the
+// program: it brings a compiler framework whose loading and relocation
+// would otherwise add a tenth of a second to every start.
 #include "platform/services/OpenGL.h"
 #include "platform/graphics/Gdi.h"
 
 #include <GL/osmesa.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +27,39 @@ struct TGLContext {
 };
 
 namespace {
+
+// The renderer's own four calls; the drawing calls come through its
+// GetProcAddress below.
+struct TMesaLibrary {
+  decltype(&OSMesaCreateContextExt) CreateContextExt = nullptr;
+  decltype(&OSMesaMakeCurrent) MakeCurrent = nullptr;
+  decltype(&OSMesaDestroyContext) DestroyContext = nullptr;
+  decltype(&OSMesaGetProcAddress) GetProcAddress = nullptr;
+  std::string Error;  // why it could not be loaded
+  bool Loaded() const { return CreateContextExt && MakeCurrent && DestroyContext && GetProcAddress; }
+};
+
+const TMesaLibrary& Mesa() {
+  static const TMesaLibrary L = [] {
+    TMesaLibrary M;
+    void* Handle = nullptr;
+    for (const char* Name : {"libOSMesa.so.8", "libOSMesa.so"})
+      if ((Handle = dlopen(Name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!Handle) {
+      const char* Why = dlerror();
+      M.Error = "OpenGL: the off-screen renderer (libOSMesa) could not be loaded" +
+                (Why ? std::string(": ") + Why : std::string());
+      return M;
+    }
+    M.CreateContextExt = reinterpret_cast<decltype(M.CreateContextExt)>(dlsym(Handle, "OSMesaCreateContextExt"));
+    M.MakeCurrent = reinterpret_cast<decltype(M.MakeCurrent)>(dlsym(Handle, "OSMesaMakeCurrent"));
+    M.DestroyContext = reinterpret_cast<decltype(M.DestroyContext)>(dlsym(Handle, "OSMesaDestroyContext"));
+    M.GetProcAddress = reinterpret_cast<decltype(M.GetProcAddress)>(dlsym(Handle, "OSMesaGetProcAddress"));
+    if (!M.Loaded()) M.Error = "OpenGL: the off-screen renderer (libOSMesa) lacks its context calls";
+    return M;
+  }();
+  return L;
+}
 
 TGLContext* Current = nullptr;
 std::string LastError;
@@ -113,7 +151,7 @@ struct TGlEntryPoints {
 
 template <typename T>
 bool Resolve(T& Entry, const char* Name) {
-  Entry = reinterpret_cast<T>(OSMesaGetProcAddress(Name));
+  Entry = reinterpret_cast<T>(Mesa().GetProcAddress(Name));
   return Entry != nullptr;
 }
 
@@ -169,18 +207,22 @@ HGLRC wglCreateContext(HDC Dc) {
     Fail(Refusal);
     return nullptr;
   }
-  OSMesaContext Mesa = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
-  if (Mesa && !Entries().Complete) {
-    OSMesaDestroyContext(Mesa);
+  if (!Mesa().Loaded()) {
+    Fail(Mesa().Error);
+    return nullptr;
+  }
+  OSMesaContext Context = Mesa().CreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
+  if (Context && !Entries().Complete) {
+    Mesa().DestroyContext(Context);
     Fail("OpenGL: the off-screen renderer lacks some of the drawing calls");
     return nullptr;
   }
-  if (!Mesa) {
+  if (!Context) {
     Fail("OpenGL: the off-screen renderer could not make a rendering context");
     return nullptr;
   }
   auto* C = new TGLContext;
-  C->Mesa = Mesa;
+  C->Mesa = Context;
   C->Dc = Dc;
   LastError.clear();
   return C;
@@ -188,7 +230,7 @@ HGLRC wglCreateContext(HDC Dc) {
 
 bool wglMakeCurrent(HDC Dc, HGLRC Context) {
   if (!Context) {
-    if (Current) OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+    if (Current) Mesa().MakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
     Current = nullptr;
     LastError.clear();
     return true;
@@ -207,7 +249,7 @@ bool wglMakeCurrent(HDC Dc, HGLRC Context) {
   Context->Width = Target.Width;
   Context->Height = Target.Height;
   Context->Dc = Dc;
-  if (!OSMesaMakeCurrent(Context->Mesa, Context->Pixels.data(), GL_UNSIGNED_BYTE, Target.Width, Target.Height))
+  if (!Mesa().MakeCurrent(Context->Mesa, Context->Pixels.data(), GL_UNSIGNED_BYTE, Target.Width, Target.Height))
     return Fail("OpenGL: the off-screen renderer refused a " + std::to_string(Target.Width) + " x " +
                 std::to_string(Target.Height) + " image");
   Current = Context;
@@ -218,7 +260,7 @@ bool wglMakeCurrent(HDC Dc, HGLRC Context) {
 bool wglDeleteContext(HGLRC Context) {
   if (!Context) return Fail("OpenGL: no context to delete");
   if (Current == Context) wglMakeCurrent(nullptr, nullptr);
-  OSMesaDestroyContext(Context->Mesa);
+  Mesa().DestroyContext(Context->Mesa);
   delete Context;
   LastError.clear();
   return true;
