@@ -158,6 +158,11 @@ void TCustomErrorSeries::DrawErrorLine(bool Vertical, Integer X, Integer Y, Inte
   }
 }
 
+void TCustomErrorSeries::PaintAllPoints() {
+  if (PointsOnly) return;
+  TBarSeries::PaintAllPoints();
+}
+
 void TCustomErrorSeries::PaintBar(Integer ValueIndex, Integer A, Integer B) {
   if (PointsOnly) return;
   if (FPaintsBars) TBarSeries::PaintBar(ValueIndex, A, B);

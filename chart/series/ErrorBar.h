@@ -44,6 +44,8 @@ public:
   Double LowestY() override;
   bool OffersStackGalleryVariants() const override { return false; }
   void PaintBar(Integer ValueIndex, Integer A, Integer B) override;
+  // A data carrier draws nothing of its points: they are not visited.
+  void PaintAllPoints() override;
   Integer AddRandomPoints(Integer Count, bool OnlyMandatory) override;
   void PrepareGalleryPreview(bool Colorful) override;
   void TakeSettingsFrom(TPersistent* Source) override;

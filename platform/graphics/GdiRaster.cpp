@@ -1991,7 +1991,7 @@ bool RepeatShape(HDC Dc, TPoint At, Integer Reach, const std::function<void()>& 
     D->InvalidateVisible();
     TScopeGuard Guard([&] { Restore(); });
     Draw();
-    OnBlack = S.Bits;
+    OnBlack.assign(S.Bits.begin(), S.Bits.end());
     std::fill(S.Bits.begin(), S.Bits.end(), Byte(0xFF));
     Draw();
   }

@@ -4,6 +4,7 @@
 // interfaces. A header that only names these includes this one; the calls
 // themselves are declared in Gdi.h.
 #include "platform/graphics/Colors.h"
+#include "platform/rtl/LargeArrays.h"
 #include "platform/rtl/Types.h"
 
 #include <memory>
@@ -361,7 +362,7 @@ struct TDibImage {
   Cardinal RedMask = 0, GreenMask = 0, BlueMask = 0;  // 16- and 32-bit forms
   bool AlphaUsed = false;           // a 32-bit image whose top bytes are alpha
   bool TopDown = false;             // rows top-down in memory (negative-height DIBs)
-  std::vector<Byte> Bits;
+  std::vector<Byte, TLargeArrayAllocator<Byte>> Bits;  // a large picture's in large pages
 
   // Allocates a zeroed image; sizes outside 0..32767 or an unknown depth raise.
   static std::shared_ptr<TDibImage> Create(Integer Width, Integer Height, Integer BitCount);

@@ -4,6 +4,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/LargeArrays.h"
 #include "platform/rtl/Strings.h"
 #include "survey/Supermath2d.h"
 
@@ -100,7 +101,7 @@ void setting::ComputeValueRange(Integer Quantity) {
   SetQuantity(Quantity);
   // Stations without a value (the no-data value, or no logarithm) would pull
   // median and deviation to 123456789 and flatten every band.
-  std::vector<Double> Values;
+  std::vector<Double, TLargeArrayAllocator<Double>> Values;
   size_t Stations = 0;
   for (const aroffloat3dM1& Line : FLinePoints) Stations += Line.size();
   Values.reserve(Stations);  // one block, not copied as it grows

@@ -3,6 +3,7 @@
 // labels list, and the engine's own exception.
 #include "chart/engine/PlotEngineFwd.h"
 #include "chart/engine/procs/PlotProcs.h"
+#include "platform/rtl/LargeArrays.h"
 
 #include <memory>
 #include <string>
@@ -32,8 +33,9 @@ class TChartValueLists;
 SURVEY_ENUM(TChartListOrder, loNone, loAscending, loDescending);
 // Slots beyond a list's count are never read, so growing the array leaves them
 // as they come: a million-point recalculation does not clear megabytes first.
+// Long lists lie in large pages.
 template <class T>
-struct TUnclearedAllocator : std::allocator<T> {
+struct TUnclearedAllocator : TLargeArrayAllocator<T> {
   template <class U>
   struct rebind {
     using other = TUnclearedAllocator<U>;
