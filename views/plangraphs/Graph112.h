@@ -236,6 +236,11 @@ private:
   // second values' lines). Reads only: lines are added side by side.
   void AddSeriesBands(Integer Line, TChartSeries* Series, Integer Height, std::vector<TRasterBatch>& Batches) const;
   void AddLinePoints(Integer Line, TChartSeries* Series);
+  // The line's points added to its series in one step; false (nothing
+  // added) where they must go one by one. Safe on a worker.
+  bool AppendLinePoints(Integer Line, TChartSeries* Series) const;
+  // Every line series filled with its points (the series empty before).
+  void FillLineSeries();
   void Say(const std::string& Text);
   void WheelTurned(bool Up, bool& Handled);
 

@@ -2,6 +2,7 @@
 // survey line, the line labels, the wheel, the click that marks a line, and
 // the picture size the bands follow.
 #include "views/plangraphs/Graph112Internal.h"
+#include "platform/classes/Workers.h"
 #include "views/map/PseudoSection2d.h"
 
 #include "chart/series/ErrorBar.h"
@@ -126,6 +127,28 @@ void setting::FreeLabelSeries() {
   delete S;
 }
 
+bool setting::AppendLinePoints(Integer Line, TChartSeries* S) const {
+  const aroffloat3dM1& Points = FLinePoints[static_cast<size_t>(Line)];
+  if (Points.empty()) return true;
+  const TChartValueList* Second = nullptr;
+  for (Integer K = 2; K < S->ValueLists()->Count(); ++K)
+    if (S->ValueLists()->ValueListAt(K)->Name() == SecondValueList) Second = S->ValueLists()->ValueListAt(K);
+  if (!Second) return false;
+  constexpr size_t Stride = sizeof(TPlanGraphPoint);
+  const TPlanGraphPoint& P0 = Points.front();
+  std::vector<TChartSeries::TValueColumn> Columns = {{S->XValues(), &P0.X, Stride},
+                                                     {S->YValues(), &P0.Y, Stride},
+                                                     {const_cast<TChartValueList*>(Second), &P0.SecondValue, Stride}};
+  std::vector<TColor> Colours;
+  if (auto* Bands = dynamic_cast<TCustomErrorSeries*>(S)) {
+    Columns.push_back({Bands->ErrorValues(), &P0.Value, Stride});
+  } else {
+    Colours.resize(Points.size());
+    for (size_t K = 0; K < Points.size(); ++K) Colours[K] = ColorOfValue(Points[K].Value);
+  }
+  return S->AppendBlock(static_cast<Integer>(Points.size()), Columns, Colours.empty() ? nullptr : Colours.data());
+}
+
 void setting::AddLinePoints(Integer Line, TChartSeries* S) {
   TChartValueList* Second = SecondValues(S);
   auto* Bands = dynamic_cast<TCustomErrorSeries*>(S);
@@ -136,6 +159,25 @@ void setting::AddLinePoints(Integer Line, TChartSeries* S) {
     Second->PendingValue = P.SecondValue;
     if (Bands) Bands->AddXYWithError(P.X, P.Y, P.Value, "", clDefault);
     else S->AppendXY(P.X, P.Y, "", ColorOfValue(P.Value));
+  }
+}
+
+void setting::FillLineSeries() {
+  // Every line's series is filled in one step on the workers (each touches
+  // only its own lists); a series that must take its points one by one
+  // (a handler added to it) is filled here afterwards.
+  for (TChartSeries* S : FLineSeries)
+    if (S) SecondValues(S);
+  std::vector<char> Filled(FLineSeries.size(), 0);
+  RunBlocks(static_cast<Integer>(FLineSeries.size()), FLineSeries.size() > 1 ? MachineWorkers() : 1,
+            [&](Integer I, unsigned) {
+              TChartSeries* S = FLineSeries[static_cast<size_t>(I)];
+              Filled[static_cast<size_t>(I)] = !S || AppendLinePoints(I, S);
+            });
+  for (size_t I = 0; I < FLineSeries.size(); ++I) {
+    if (!FLineSeries[I]) continue;
+    if (!Filled[I]) AddLinePoints(static_cast<Integer>(I), FLineSeries[I]);
+    FLineSeries[I]->RepaintParent();
   }
 }
 
@@ -199,17 +241,14 @@ void setting::BuildLineSeries(bool Fill, bool Rebuild) {
       S->SetTitle(FLineNames[I]);
       S->XValues()->SetOrder(loNone);
       S->YValues()->SetOrder(loNone);
-      AddLinePoints(static_cast<Integer>(I), S);
     }
+    FillLineSeries();
     if (FLabelSeries) C->MoveSeriesToLast(FLabelSeries);  // the names draw on top
     return;
   }
-  for (size_t I = 0; I < FLineSeries.size(); ++I) {
-    TChartSeries* S = FLineSeries[I];
-    if (!S) continue;
-    S->ClearPoints();
-    AddLinePoints(static_cast<Integer>(I), S);
-  }
+  for (TChartSeries* S : FLineSeries)
+    if (S) S->ClearPoints();
+  FillLineSeries();
 }
 
 TSeriesPointerStyle setting::StationPointerStyle(TChartSeries* Sender, Integer ValueIndex) {

@@ -160,6 +160,22 @@ public:
     return AppendXY(X, Y, Label, clNone);
   }
   virtual Integer AppendXY(Double X, Double Y, const std::string& Label = std::string(), TColor Color = clDefault);
+  // One value list's values for AppendBlock: value K at Values + K * Stride
+  // bytes (a field of an array of records).
+  struct TValueColumn {
+    TChartValueList* List = nullptr;
+    const Double* Values = nullptr;
+    size_t Stride = sizeof(Double);
+  };
+  // Count points after the last in one step, as many AppendXY calls would add
+  // them: each list of Columns takes its values from there, the series'
+  // other lists their PendingValue; the points take Colours[K] (null: no
+  // colours of their own). For long series filled from arrays. Only the
+  // series' own lists change and the chart is not told, so that several
+  // series may be filled side by side on the workers: the caller repaints.
+  // Answers false and adds nothing where the points must go one by one (a
+  // list kept in order, labels, an add handler or a dependent series).
+  bool AppendBlock(Integer Count, const std::vector<TValueColumn>& Columns, const TColor* Colours);
   virtual bool BelongsToAxis(TChartAxis* Axis);
   virtual void ClearPoints();
   virtual Integer NumberOfPoints() const;

@@ -283,6 +283,41 @@ Integer TChartSeries::AppendXY(Double X, Double Y, const std::string& Label, TCo
   return Index;
 }
 
+bool TChartSeries::AppendBlock(Integer Count, const std::vector<TValueColumn>& Columns, const TColor* Colours) {
+  if (Count <= 0) return true;
+  if (OnBeforeAdd || OnAfterAdd || FDependentSeries->Count() > 0 || !FLabels->Empty()) return false;
+  const Integer First = PointCount();
+  if (FValueColors && static_cast<Integer>(FValueColors->size()) > First) return false;
+  std::vector<const TValueColumn*> Sources(static_cast<size_t>(FValueLists->Count()), nullptr);
+  for (const TValueColumn& C : Columns) {
+    Integer K = 0;
+    while (K < FValueLists->Count() && FValueLists->ValueListAt(K) != C.List) ++K;
+    if (K == FValueLists->Count()) return false;  // not a list of this series
+    Sources[static_cast<size_t>(K)] = &C;
+  }
+  for (Integer K = 0; K < FValueLists->Count(); ++K) {
+    const TChartValueList* L = FValueLists->ValueListAt(K);
+    if (L->Order() != loNone || L->ValueCount() != First) return false;
+  }
+  // The room first: running out of memory leaves every list as it was.
+  if (Int64(First) + Count > INT32_MAX)
+    throw ERangeError("a series of " + IntToStr(First) + " points cannot take " + IntToStr(Count) + " more");
+  ReservePoints(First + Count);
+  if (Colours && !FValueColors && std::any_of(Colours, Colours + Count, [](TColor C) { return C != clDefault; }))
+    FValueColors = std::make_unique<std::vector<TColor>>();
+  if (FValueColors) FValueColors->reserve(static_cast<size_t>(First) + static_cast<size_t>(Count));
+  for (Integer K = 0; K < FValueLists->Count(); ++K) {
+    const TValueColumn* C = Sources[static_cast<size_t>(K)];
+    FValueLists->ValueListAt(K)->AppendValues(C ? C->Values : nullptr, C ? C->Stride : sizeof(Double), Count);
+  }
+  if (FValueColors) {
+    FValueColors->resize(static_cast<size_t>(First), clDefault);
+    if (Colours) FValueColors->insert(FValueColors->end(), Colours, Colours + Count);
+    else FValueColors->resize(static_cast<size_t>(First) + static_cast<size_t>(Count), clDefault);
+  }
+  return true;
+}
+
 Integer TChartSeries::AppendValue(Double Value, const std::string& Label, TColor Color) {
   if (FYMandatory) return AppendXY(FX->ValueCount(), Value, Label, Color);
   return AppendXY(Value, FY->ValueCount(), Label, Color);

@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 Integer ValueListGrowth = 1000;
@@ -132,6 +133,23 @@ void TChartValueList::InsertValueAt(Integer Index, Double Value) {
   FValues[Index] = Value;
   SequenceAfterInsert(Index, Value);
   ++FCount;
+  FModified = true;
+}
+
+void TChartValueList::AppendValues(const Double* Values, size_t Stride, Integer Count) {
+  if (Count <= 0) return;
+  if (Int64(FCount) + Count > INT32_MAX)
+    throw ERangeError("value list of " + IntToStr(FCount) + " values cannot take " + IntToStr(Count) + " more");
+  Grow(FCount + Count);
+  Double* Out = FValues.data() + FCount;
+  const auto* In = reinterpret_cast<const Byte*>(Values);
+  for (Integer K = 0; K < Count; ++K) {
+    Double V = PendingValue;
+    if (Values) std::memcpy(&V, In + static_cast<size_t>(K) * Stride, sizeof(Double));
+    Out[K] = V;
+    if (V != FCount + K) FSequence = TSequence::No;  // as SequenceAfterInsert at the end
+  }
+  FCount += Count;
   FModified = true;
 }
 

@@ -105,6 +105,11 @@ public:
   // Room for Count values without further growth (a function that knows
   // how many points it will add).
   void Reserve(Integer Count) { Grow(Count); }
+  // Count values after the last: value K read at Values + K * Stride bytes,
+  // or PendingValue for each when Values is null. A long list's end filled
+  // in one step (see TChartSeries::AppendBlock); the list's order is not
+  // looked at.
+  void AppendValues(const Double* Values, size_t Stride, Integer Count);
   // Replaces the sum of absolute values until the list changes again (a
   // series whose points hold a value twice counts it once).
   void OverrideAbsSum(Double Value) {

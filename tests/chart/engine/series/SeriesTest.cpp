@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -202,4 +203,59 @@ TEST(Series, SampleValues) {
     EXPECT_GE(S.YValueAt(I), 0);
     EXPECT_EQ(S.XValueAt(I), I);
   }
+}
+
+TEST(Series, ABlockAddsWhatPointByPointWouldAndIsRefusedWherePointsMustGoOneByOne) {
+  struct TRow {
+    Double X, Y, Extra;
+  };
+  const std::vector<TRow> Rows = {{0, 5, 7}, {1, 6, 8}, {9, 4, 9}};
+  const std::vector<TColor> Colours = {clRed, clDefault, clBlue};
+  auto Make = [] {
+    auto S = std::make_unique<TChartSeries>(nullptr);
+    S->XValues()->SetOrder(loNone);
+    new TChartValueList(S.get(), "extra");
+    S->ValueLists()->ValueListAt(2)->PendingValue = -1;
+    S->AppendXY(-1, 0);  // a point before the block
+    return S;
+  };
+  auto OneByOne = Make();
+  for (size_t K = 0; K < Rows.size(); ++K) {
+    OneByOne->ValueLists()->ValueListAt(2)->PendingValue = Rows[K].Extra;
+    OneByOne->AppendXY(Rows[K].X, Rows[K].Y, "", Colours[K]);
+  }
+  auto Block = Make();
+  const std::vector<TChartSeries::TValueColumn> Columns = {
+      {Block->XValues(), &Rows[0].X, sizeof(TRow)},
+      {Block->YValues(), &Rows[0].Y, sizeof(TRow)},
+      {Block->ValueLists()->ValueListAt(2), &Rows[0].Extra, sizeof(TRow)}};
+  ASSERT_TRUE(Block->AppendBlock(3, Columns, Colours.data()));
+  EXPECT_EQ(XsOf(Block.get()), XsOf(OneByOne.get()));
+  EXPECT_EQ(YsOf(Block.get()), YsOf(OneByOne.get()));
+  for (Integer I = 0; I < 4; ++I) {
+    EXPECT_EQ(Block->ValueLists()->ValueListAt(2)->ValueAt(I), OneByOne->ValueLists()->ValueListAt(2)->ValueAt(I));
+    EXPECT_EQ(Block->StoredPointColor(I), OneByOne->StoredPointColor(I)) << I;
+  }
+  // X was 0, 1 (the index sequence) until the block's 9.
+  EXPECT_FALSE(Block->XValues()->IsIndexSequence());
+  auto Plain = Make();
+  const std::vector<TChartSeries::TValueColumn> YOnly = {{Plain->YValues(), &Rows[0].Y, sizeof(TRow)}};
+  ASSERT_TRUE(Plain->AppendBlock(3, YOnly, nullptr));
+  EXPECT_EQ(XsOf(Plain.get()), (std::vector<Double>{-1, -1, -1, -1}));  // X takes its pending value, the last added
+  EXPECT_FALSE(Plain->HasPointColors());
+
+  // Each of these needs the points one at a time: nothing is added.
+  const std::function<void(TChartSeries&)> Refusals[] = {
+      [](TChartSeries& S) { S.XValues()->SetOrder(loAscending); },
+      [](TChartSeries& S) { S.StorePointLabel(0, "first"); },
+      [](TChartSeries& S) { S.OnAfterAdd = [](TChartSeries*, Integer) {}; },
+  };
+  for (const auto& Refuse : Refusals) {
+    auto S = Make();
+    Refuse(*S);
+    EXPECT_FALSE(S->AppendBlock(3, {{S->YValues(), &Rows[0].Y, sizeof(TRow)}}, nullptr));
+    EXPECT_EQ(S->PointCount(), 1);
+  }
+  auto Other = Make();
+  EXPECT_FALSE(Other->AppendBlock(3, Columns, nullptr)) << "another series' list";
 }
