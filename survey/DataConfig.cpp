@@ -1,6 +1,7 @@
 #include "survey/DataConfig.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/LargeArrays.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +9,6 @@
 #include <new>
 
 #if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 TSurveyRecord NewSurveyRecord() {
@@ -286,27 +285,16 @@ void TSurveyRecords::reserve(size_t Count) {
 }
 
 void TSurveyRecords::PrepareForWriting(size_t First, size_t Count) {
-#if defined(__linux__)
-  // Asks the kernel to fault the pages in as a write would (since Linux
-  // 5.14; older kernels refuse the request, and the writes fault as usual).
-  constexpr int PopulateWrite = 23;  // MADV_POPULATE_WRITE
-  const uintptr_t PageMask = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)) - 1;
   const size_t End = std::min(First + Count, FSize);
   for (size_t S = 0; S < SurveyRecordLength; ++S) {
     if (!FColumns[S].Stored) continue;
     // The records of one block lie side by side: one request per block.
     for (size_t J = First; J < End;) {
       const size_t Stop = std::min(End, (J / BlockLength + 1) * BlockLength);
-      const uintptr_t From = reinterpret_cast<uintptr_t>(&StoredCell(S, J)) & ~PageMask;
-      const uintptr_t To = (reinterpret_cast<uintptr_t>(&StoredCell(S, Stop - 1) + 1) + PageMask) & ~PageMask;
-      madvise(reinterpret_cast<void*>(From), To - From, PopulateWrite);
+      ::PrepareForWriting(&StoredCell(S, J), (Stop - J) * sizeof(Double));
       J = Stop;
     }
   }
-#else
-  (void)First;
-  (void)Count;
-#endif
 }
 
 void TSurveyRecords::swap(TSurveyRecords& Other) noexcept {

@@ -10,6 +10,7 @@
 #include "survey/PseudoSection2dTriangulation.h"
 
 #include "platform/classes/Workers.h"
+#include "platform/rtl/LargeArrays.h"
 
 #include <algorithm>
 #include <array>
@@ -18,10 +19,6 @@
 #include <numeric>
 #include <random>
 #include <utility>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -268,14 +265,10 @@ void PrepareBlock(const void* Data, size_t Bytes) {
   const auto Begin = reinterpret_cast<uintptr_t>(Data), End = Begin + Bytes;
   const uintptr_t From = (Begin + Huge - 1) & ~(Huge - 1), To = End & ~(Huge - 1);
   if (To <= From) return;
-  madvise(reinterpret_cast<void*>(From), To - From, MADV_HUGEPAGE);
-  // Faulted in as a write would (Linux 5.14 and later; older kernels refuse,
-  // and the first writes fault as usual).
-  constexpr int PopulateWrite = 23;  // MADV_POPULATE_WRITE
   const auto Slices = static_cast<Integer>((To - From + Slice - 1) / Slice);
   RunBlocks(Slices, MachineWorkers(), [&](Integer S, unsigned) {
     const uintptr_t A = From + static_cast<uintptr_t>(S) * Slice, B = std::min(To, A + Slice);
-    madvise(reinterpret_cast<void*>(A), B - A, PopulateWrite);
+    PrepareForWriting(reinterpret_cast<const void*>(A), B - A);
   });
 #else
   (void)Data;

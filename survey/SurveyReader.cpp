@@ -6,6 +6,7 @@
 #include "survey/Supermath2d.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Workers.h"
+#include "platform/rtl/LargeArrays.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
@@ -695,8 +696,12 @@ public:
     if (OrderIn) OrderIn->StoreColumn(Slot::Station);
     RunBlocks(Count, PassWorkers(Records.size()), [&](Integer I, unsigned) {
       const std::vector<Integer>& Members = FMembers[static_cast<size_t>(I)];
-      // The points are made in a list of this thread's own and stored once.
-      aroffloat3dM1 Points(Members.size());
+      // The points are made in a list of this thread's own and stored once;
+      // its fresh pages are had in one request, not one trap each.
+      aroffloat3dM1 Points;
+      Points.reserve(Members.size());
+      PrepareForWriting(Points.data(), Members.size() * sizeof(TPlanGraphPoint));
+      Points.resize(Members.size());
       arofdoubleM Stations(OrderIn ? Members.size() : 0);
       bool InOrder = true;
       for (size_t K = 0; K < Members.size(); ++K) {

@@ -5,12 +5,11 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/rtl/LargeArrays.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace {
 // The vertical and horizontal bars run over this range whatever the count,
@@ -1395,16 +1394,9 @@ namespace {
 // Large blocks come straight from the system, in huge pages where it offers
 // them: a million rows of cells then cost a few hundred page faults, not
 // tens of thousands. Small blocks use the heap.
-constexpr size_t MappedBlockBytes = size_t(4) << 20;
-
 TCellText* AllocateCells(size_t Count) {
   const size_t Bytes = Count * sizeof(TCellText);
-  if (Bytes >= MappedBlockBytes) {
-    void* P = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (P == MAP_FAILED) throw std::bad_alloc();
-    madvise(P, Bytes, MADV_HUGEPAGE);
-    return static_cast<TCellText*>(P);
-  }
+  if (Bytes >= LargeArrayBytes) return static_cast<TCellText*>(AllocateLargeArray(Bytes));
   void* P = std::calloc(Count, sizeof(TCellText));
   if (!P) throw std::bad_alloc();
   return static_cast<TCellText*>(P);
@@ -1413,7 +1405,7 @@ TCellText* AllocateCells(size_t Count) {
 void FreeCells(TCellText* Data, size_t Count) {
   if (!Data) return;
   const size_t Bytes = Count * sizeof(TCellText);
-  if (Bytes >= MappedBlockBytes) munmap(Data, Bytes);
+  if (Bytes >= LargeArrayBytes) FreeLargeArray(Data, Bytes);
   else std::free(Data);
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/rtl/LargeArrays.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -32,4 +33,18 @@ void* AllocateLargeArray(size_t Bytes) {
 
 void FreeLargeArray(void* Memory, size_t Bytes) noexcept {
   if (Memory) munmap(Memory, MappedBytes(Bytes));
+}
+
+void PrepareForWriting(const void* Data, size_t Bytes) noexcept {
+  if (!Data || Bytes == 0) return;
+  const auto Page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto Begin = reinterpret_cast<uintptr_t>(Data);
+  const uintptr_t From = Begin & ~(Page - 1), To = (Begin + Bytes + Page - 1) & ~(Page - 1);
+#ifdef MADV_HUGEPAGE
+  const uintptr_t HugeFrom = (Begin + LargePage - 1) & ~(uintptr_t{LargePage} - 1);
+  const uintptr_t HugeTo = (Begin + Bytes) & ~(uintptr_t{LargePage} - 1);
+  if (HugeTo > HugeFrom) madvise(reinterpret_cast<void*>(HugeFrom), HugeTo - HugeFrom, MADV_HUGEPAGE);
+#endif
+  constexpr int PopulateWrite = 23;  // MADV_POPULATE_WRITE
+  madvise(reinterpret_cast<void*>(From), To - From, PopulateWrite);
 }

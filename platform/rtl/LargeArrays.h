@@ -18,6 +18,12 @@ constexpr size_t LargeArrayBytes = size_t{4} << 20;
 // no room. Freed by FreeLargeArray with the same size.
 void* AllocateLargeArray(size_t Bytes);
 void FreeLargeArray(void* Memory, size_t Bytes) noexcept;
+// A hint before the first writes to memory not touched yet: the pages of
+// [Data, Data + Bytes) are made present in one request instead of one trap
+// per page, and a range from 2 MiB on is offered large pages. The contents do
+// not change; where the system cannot (before Linux 5.14), nothing happens.
+// Several threads may prepare their own ranges side by side.
+void PrepareForWriting(const void* Data, size_t Bytes) noexcept;
 
 template <class T>
 struct TLargeArrayAllocator {
