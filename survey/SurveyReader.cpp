@@ -460,14 +460,34 @@ public:
   Int64 BytesTaken() const { return FSizeAtOpen - FLeft - static_cast<Int64>(FLen - FPos); }
   Int64 SizeAtOpen() const { return FSizeAtOpen; }
 
+  // The lines handed out from now on are gathered, with whatever lies
+  // between them, at the end of Text (lines before go to the text given
+  // before; null gathers nothing): one copy a block read instead of one a
+  // line. The text is only written by this source's calls.
+  void KeepLinesIn(std::string* Text) {
+    FlushKept();
+    FKeep = Text;
+  }
+  // Where Line, the line just handed out, stands in the text it is kept in.
+  size_t KeptOffset(std::string_view Line) const {
+    return FKeep->size() + static_cast<size_t>(Line.data() - (FData.data() + FKeptFrom));
+  }
+  // Every line handed out so far is in its text.
+  void FlushKept() {
+    if (FKeep && FPos > FKeptFrom) FKeep->append(FData.data() + FKeptFrom, FPos - FKeptFrom);
+    FKeptFrom = FPos;
+  }
+
 private:
   // Moves the unread bytes to the front and reads the next block after them
   // (a line longer than the buffer doubles it).
   void Fill() {
+    FlushKept();
     if (FPos > 0) {
       std::memmove(FData.data(), FData.data() + FPos, FLen - FPos);
       FLen -= FPos;
       FPos = 0;
+      FKeptFrom = 0;
     }
     if (FLen == FData.size()) FData.resize(2 * FData.size());
     const Int64 Want = std::min<Int64>(FLeft, static_cast<Int64>(FData.size() - FLen));
@@ -494,6 +514,8 @@ private:
   bool FSkipLineFeed = false;  // a CR ended the last line: a LF right after it belongs to it
   bool FAtCtrlZ = false;
   Integer FLineCount = 0;
+  std::string* FKeep = nullptr;  // where the lines handed out are gathered
+  size_t FKeptFrom = 0;          // the first byte not gathered yet
 };
 
 // ---- Along-line directions ---------------------------------------------------
@@ -1068,6 +1090,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   // A full batch goes to the workers once the one before is done; the next
   // lines go to the other batch, whose rows start with the last template.
   const auto TakeBatch = [&]() {
+    // The batch's lines all in its text before the workers read it.
+    File.FlushKept();
     if (Filled) FinishBatch(*Filled);
     if (Reading->Rows.empty()) return;
     // With a single worker the machine has at most one core to spare: a
@@ -1078,11 +1102,13 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     TBatch& Next = Reading == &Batches[0] ? Batches[1] : Batches[0];
     Next.Templates.push_back(Reading->Templates.back());
     Reading = &Next;
+    File.KeepLinesIn(&Reading->Text);
   };
 
   // Running out of memory on the way gives the memory back and says how far
   // the file was read.
   try {
+    File.KeepLinesIn(&Reading->Text);
     while (File.Next(Line)) {
       const Integer LineNumber = File.LineCount();
       const TSurveyLineKind Kind = ClassifySurveyLine(Line);
@@ -1127,12 +1153,12 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
         Reading->Templates.push_back(Template());
         TemplateStale = false;
       }
-      Reading->Rows.push_back({Reading->Text.size(), Line.size(), LineNumber,
+      Reading->Rows.push_back({File.KeptOffset(Line), Line.size(), LineNumber,
                                static_cast<Integer>(Reading->Templates.size()) - 1, NoRow, RhoLeft, NoDataValue});
-      Reading->Text.append(Line);
       if (Reading->Rows.size() == BatchRows) TakeBatch();
     }
     TakeBatch();
+    File.KeepLinesIn(nullptr);
     if (Filled) FinishBatch(*Filled);
   } catch (const std::exception& E) {
     Background.Join();

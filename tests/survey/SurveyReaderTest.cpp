@@ -490,6 +490,15 @@ TEST(SurveyFile, LineEndsAcrossTheReadsOfALargeFile) {
       EXPECT_TRUE(Info.Header.UserData);
       EXPECT_EQ(Records.back()[Slot::Value], 6);
       EXPECT_EQ(Records[Rows - 2][Slot::East], 78);
+      // Every row whole, also those across a read.
+      Integer Wrong = 0;
+      for (Integer I = 0; I + 1 < Rows; ++I) {
+        const TSurveyRecordView R = Records[static_cast<size_t>(I)];
+        const bool Odd = I % 2;
+        Wrong += R[Slot::East] != (Odd ? 12 : 78) || R[Slot::North] != (Odd ? 345 : 9) ||
+                 R[Slot::Value] != (Odd ? 6 : 1234);
+      }
+      EXPECT_EQ(Wrong, 0) << Pad << LongNote;
       EXPECT_EQ(Info.WrongFieldCount.Count, 0) << Pad << LongNote;
       EXPECT_EQ(Info.NoReading.FirstLine, Rows + (LongNote ? 3 : 2)) << Pad << LongNote;
     }
