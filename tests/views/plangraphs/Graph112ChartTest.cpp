@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <memory>
 #include <string>
@@ -284,6 +285,49 @@ TEST_F(PlanChart, TheBandsAreTheSameOnOneWorkerAndOnFour) {
   EXPECT_TRUE(One == Four);
   EXPECT_NE(std::count(One.begin(), One.end(), Byte{255}), static_cast<std::ptrdiff_t>(One.size()))
       << "bands were drawn";
+}
+
+// The line series are filled side by side on the workers: each holds its
+// line's stations, values and colours whatever their number, in both kinds.
+TEST_F(PlanChart, TheLineSeriesHoldTheirStationsOnOneWorkerAndOnFour) {
+  std::mt19937 Random(5);
+  std::uniform_real_distribution<Double> Value(-12, 12);
+  std::vector<aroffloat3dM1> Lines(7);
+  for (size_t L = 0; L < Lines.size(); ++L)
+    for (Integer I = 0; I < 500 + 100 * static_cast<Integer>(L); ++I) {
+      TPlanGraphPoint P;
+      P.X = I;
+      P.Y = 10.0 * static_cast<Double>(L);
+      P.Value = I % 97 == 3 ? NoDataValue : Value(Random);
+      P.SecondValue = L % 2 ? Value(Random) : NoDataValue;
+      P.RecordIndex = I;
+      Lines[L].push_back(P);
+    }
+  R->SetLines(Lines, {"1", "2", "3", "4", "5", "6", "7"});
+  TScopeGuard HardwareWorkers([] { SetMachineWorkers(0); });
+  for (const Integer Kind : {2, 3}) {  // the plan graphs, the points map
+    for (const unsigned Workers : {1u, 4u}) {
+      SetMachineWorkers(Workers);
+      Show(Kind);
+      ASSERT_EQ(R->LineSeries().size(), Lines.size());
+      for (size_t L = 0; L < Lines.size(); ++L) {
+        TChartSeries* S = R->LineSeries()[L];
+        ASSERT_EQ(S->PointCount(), static_cast<Integer>(Lines[L].size())) << Kind << " " << Workers;
+        auto* Bands = dynamic_cast<TCustomErrorSeries*>(S);
+        EXPECT_EQ(Bands != nullptr, Kind == 2);
+        Integer Wrong = 0;
+        for (Integer I = 0; I < S->PointCount(); ++I) {
+          const TPlanGraphPoint& P = Lines[L][static_cast<size_t>(I)];
+          const Double Second = S->ValueLists()->ValueListAt(Bands ? 3 : 2)->ValueAt(I);
+          Wrong += S->XValueAt(I) != P.X || S->YValueAt(I) != P.Y ||
+                   std::memcmp(&Second, &P.SecondValue, sizeof(Double)) != 0;
+          if (Bands) Wrong += Bands->ErrorValues()->ValueAt(I) != P.Value;
+          else Wrong += S->StoredPointColor(I) != R->ColorOfValue(P.Value);
+        }
+        EXPECT_EQ(Wrong, 0) << "kind " << Kind << ", " << Workers << " workers, line " << L;
+      }
+    }
+  }
 }
 
 TEST_F(PlanChart, ThePointsMapLeavesStationsWithoutAValueUnpainted) {
