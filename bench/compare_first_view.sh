@@ -15,6 +15,13 @@
 # Through OSMesa the same view took 2.04-2.24 s at load 2.5-3 (paint 1.25-1.34
 # s, ratio 3.5-3.7) and 2.73-5.03 times numpy at load 6-9. Later paints keep
 # the band image.
+# With the GL renderer loaded only when a smooth map asks for it (the start
+# 0.04 s, not 0.12 s), large pictures and value lists in large pages, the
+# line series filled side by side in one step each and the data carriers'
+# points no longer visited at paint: five busy loops beside it (load 6-7),
+# six runs: 0.74-0.79 s (open 0.32-0.33 s, paint 0.32-0.35 s) against
+# numpy's 0.55-0.59 s, ratio 1.33-1.39; near idle: 0.60-0.65 s (paint 0.27-0.29
+# s), ratio 0.67-1.22. Peak memory 234 MiB (was 278 MiB).
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

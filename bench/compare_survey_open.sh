@@ -15,6 +15,11 @@
 # columns 64 MB). Starting the threads anew for every batch it was 0.48-0.94 at
 # load 6-9. The earlier reader (41-double records, one worker per idle core)
 # took 375 MiB and 5.3 s against numpy's 3.2-3.6 s at load 21.
+# With a batch's lines gathered one block read at a time (not one copy a
+# line) and each line's points had in one request: five busy loops beside
+# it (load 6-7), eight runs: 0.23-0.26 s against numpy's 0.55-0.62 s, ratio
+# 0.39-0.47 (processor time 0.45-0.51 s); near idle (load 3-4 falling): 0.16-0.20
+# s, ratio 0.20-0.38. Peak memory 115 MiB.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}
