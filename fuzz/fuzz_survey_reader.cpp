@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 class TFuzzHost : public TSurveyReaderHost {
@@ -46,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const Exception&) {
     return 0;
   }
-  for (const auto& R : Records)
-    for (Double V : R)
+  for (const TSurveyRecordView R : std::as_const(Records))
+    for (Double V : R.Values())
       if (!std::isfinite(V)) __builtin_trap();
   (void)SurveyReadNotes(Result);
   // What was read, written and read again, is the same records. A value
