@@ -17,13 +17,18 @@ Byte BandRenderBusy = 0;
 namespace {
 constexpr const char* SecondValueList = "ser123";
 
-// The extra value list of the second values, made when missing (the series
-// owns it). Looked up by its own name: a series answers an unknown name
-// with its Y list.
-TChartValueList* SecondValues(TChartSeries* S) {
+// The extra value list of the second values, or null. Looked up by its own
+// name: a series answers an unknown name with its Y list.
+TChartValueList* FoundSecondValues(const TChartSeries* S) {
   TChartValueLists* Lists = S->ValueLists();
   for (Integer K = 2; K < Lists->Count(); ++K)
     if (Lists->ValueListAt(K)->Name() == SecondValueList) return Lists->ValueListAt(K);
+  return nullptr;
+}
+
+// The list of the second values, made when missing (the series owns it).
+TChartValueList* SecondValues(TChartSeries* S) {
+  if (TChartValueList* L = FoundSecondValues(S)) return L;
   return new TChartValueList(S, SecondValueList);
 }
 }  // namespace
@@ -130,15 +135,13 @@ void setting::FreeLabelSeries() {
 bool setting::AppendLinePoints(Integer Line, TChartSeries* S) const {
   const aroffloat3dM1& Points = FLinePoints[static_cast<size_t>(Line)];
   if (Points.empty()) return true;
-  const TChartValueList* Second = nullptr;
-  for (Integer K = 2; K < S->ValueLists()->Count(); ++K)
-    if (S->ValueLists()->ValueListAt(K)->Name() == SecondValueList) Second = S->ValueLists()->ValueListAt(K);
+  TChartValueList* Second = FoundSecondValues(S);
   if (!Second) return false;
   constexpr size_t Stride = sizeof(TPlanGraphPoint);
   const TPlanGraphPoint& P0 = Points.front();
   std::vector<TChartSeries::TValueColumn> Columns = {{S->XValues(), &P0.X, Stride},
                                                      {S->YValues(), &P0.Y, Stride},
-                                                     {const_cast<TChartValueList*>(Second), &P0.SecondValue, Stride}};
+                                                     {Second, &P0.SecondValue, Stride}};
   std::vector<TColor> Colours;
   if (auto* Bands = dynamic_cast<TCustomErrorSeries*>(S)) {
     Columns.push_back({Bands->ErrorValues(), &P0.Value, Stride});
