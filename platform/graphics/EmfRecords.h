@@ -67,26 +67,22 @@ public:
       return;
     }
     N = (N + Page - 1) & ~(Page - 1);
-    void* P;
-    if (FMapped) {
-      P = mremap(FData, FCapacity, N, MREMAP_MAYMOVE);
-      if (P == MAP_FAILED) throw std::bad_alloc();
-    } else {
+    void* P = FMapped ? mremap(FData, FCapacity, N, MREMAP_MAYMOVE) : MAP_FAILED;
+    if (P == MAP_FAILED) {
+      // A fresh mapping, the bytes copied over (also where the system
+      // would not move the old one).
       P = mmap(nullptr, N, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (P == MAP_FAILED) throw std::bad_alloc();
       if (FSize) std::memcpy(P, FData, FSize);
-      std::free(FData);
+      Release();
       FMapped = true;
     }
     FData = static_cast<Byte*>(P);
     FCapacity = N;
-    // A large block in pages of 2 MB: first touches of memory cost less.
-    constexpr uintptr_t Huge = uintptr_t{2} << 20;
-    if (N >= 4 * Huge) {
-      const uintptr_t From = (reinterpret_cast<uintptr_t>(FData) + Huge - 1) & ~(Huge - 1);
-      const uintptr_t To = (reinterpret_cast<uintptr_t>(FData) + N) & ~(Huge - 1);
-      if (To > From) madvise(reinterpret_cast<void*>(From), To - From, MADV_HUGEPAGE);
-    }
+    // A large block in pages of 2 MB: first touches of memory cost less. The
+    // whole mapping takes the mark: marking only its aligned middle would cut
+    // it into three mappings, which the system then refuses to move as one.
+    if (N >= (size_t{8} << 20)) madvise(FData, N, MADV_HUGEPAGE);
   }
   // N bytes past the size, not set.
   Byte* Extend(size_t N) {

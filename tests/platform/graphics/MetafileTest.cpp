@@ -1,4 +1,5 @@
 #include "platform/graphics/Metafile.h"
+#include "platform/graphics/EmfRecords.h"
 
 #include "GdiTestSupport.h"
 #include "tests/support/TempFiles.h"
@@ -367,6 +368,25 @@ TEST(Metafile, ALargeRecordingKeepsEveryPoint) {
 }
 
 // The contour map records at a million units a side and replays scaled.
+// A recording's bytes grow in place past the size where they are marked for
+// large pages, whatever size they started from (a start a page over a
+// megabyte once left a mapping the system refused to move: a million
+// stations' contour map ended in "out of memory").
+TEST(Metafile, TheRecordingBytesGrowFromAnyStart) {
+  for (const size_t Start : {size_t{1} << 20, (size_t{1} << 20) + 4096, size_t{1040} << 10, size_t{3} << 20}) {
+    emf::TByteBuffer Bytes;
+    Bytes.reserve(Start);
+    Byte Mark = 0;
+    while (Bytes.size() < (size_t{40} << 20)) {
+      Byte* At = Bytes.Extend(65536);
+      std::memset(At, ++Mark, 65536);
+    }
+    EXPECT_EQ(Bytes[0], 1) << Start;
+    EXPECT_EQ(Bytes[(size_t{20} << 20) + 5], static_cast<Byte>((size_t{20} << 20) / 65536 + 1)) << Start;
+    EXPECT_EQ(Bytes[Bytes.size() - 1], Mark) << Start;
+  }
+}
+
 TEST(Metafile, MillionUnitCoordinatesRecordAndReplayExactly) {
   const Integer Side = 1000000;
   const TRect Frame{0, 0, HundredthsMmAt96(Side), HundredthsMmAt96(Side)};
