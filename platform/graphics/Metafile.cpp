@@ -365,11 +365,11 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* Metafile, HDC ReferenceDevice, const
 
 TMetafileCanvas::~TMetafileCanvas() {
   SetHandle(nullptr);
-  // A destructor cannot raise: a recording that fails to close leaves the
-  // metafile as it was.
+  // A destructor cannot raise: a recording that fails to close (out of
+  // memory too) leaves the metafile as it was.
   try {
     HENHMETAFILE H = CloseEnhMetaFile(FDc);
     if (H) FMetafile->SetHandle(H);
-  } catch (const Exception&) {
+  } catch (...) {
   }
 }
