@@ -72,6 +72,9 @@ void UnregisterDXFImageClass();
 TColor ColorFromIdent(const std::string& Text);
 // Polyline through the list's integers taken as x, y pairs.
 void DrawBufferPolyline(HDC Dc, const std::vector<Integer>& List);
+// The colour of the pen selected into the device context (single pixels are
+// set in it).
+COLORREF PenColorOf(HDC Dc);
 // The list's integers as two-point pieces (x1, y1, x2, y2 each); the counts
 // are appended to the list.
 void DrawBufferSegments(HDC Dc, std::vector<Integer>& List);
@@ -361,7 +364,13 @@ public:
   // Painting state.
   TCADDrawParams DrawParams;
   TCADPoint3D ScaleFactors{1, 1, 1};
-  TPoint DeviceOffset{0, 0};
+  // Where the drawing box lands on the device, in pixels: kept in double
+  // precision, so that a drawing far from the origin for its size (a site
+  // plan in UTM metres) is placed exactly.
+  TCADPoint2D DeviceOffset{0, 0};
+  // Why the last paint could not place the drawing in its rectangle (empty
+  // when it could).
+  std::string PaintFailure;
   Double MillimetresPerPixel = 0.25;
   TCanvas* TargetCanvas = nullptr;
   std::unique_ptr<TBrush> SavedBrush;

@@ -45,9 +45,18 @@ Double MillimetresPerPixelOf(HDC Dc, Integer SizeIndex, Integer ResIndex) {
   return static_cast<Double>(Size) / static_cast<Double>(Res);
 }
 
-COLORREF PenColorOf(HDC Dc) { return GetDCPenColor(Dc); }
-
 }  // namespace
+
+// The colour of the pen selected into the device context (the device
+// context's own pen colour only when its stock DC pen is selected).
+COLORREF PenColorOf(HDC Dc) {
+  HGDIOBJ Pen = GetCurrentObject(Dc, OBJ_PEN);
+  if (Pen && Pen != GetStockObject(DC_PEN)) {
+    LOGPEN Log{};
+    if (GetLogPen(Pen, Log)) return Log.lopnColor;
+  }
+  return GetDCPenColor(Dc);
+}
 
 TColor ColorFromIdent(const std::string& Text) {
   TColor Color = 0;
@@ -83,18 +92,20 @@ void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
     R.Bottom = SaturatingAdd(DeviceCoordinate(H * K), R.Top);
   }
   TargetCanvas = Canvas;
+  PaintFailure.clear();
   try {
     PrepareViewScale(R.Right - R.Left, R.Bottom - R.Top);
-  } catch (const Exception&) {
+  } catch (const Exception& E) {
+    PaintFailure = E.Message();
     return;
   }
   HDC Dc = Canvas->Handle();
   const Integer OldGraphicsMode = SetGraphicsMode(Dc, 1);
-  DeviceOffset.X = SaturatingAdd(DeviceOffset.X, R.Left);
-  DeviceOffset.Y = SaturatingAdd(DeviceOffset.Y, R.Top);
+  DeviceOffset.x += R.Left;
+  DeviceOffset.y += R.Top;
   DrawParams.Rotation = MatrixHasRotation(DrawParams.Matrix) ? 1 : 0;
-  DrawParams.Matrix.M[3][0] += DeviceOffset.X;
-  DrawParams.Matrix.M[3][1] += DeviceOffset.Y;
+  DrawParams.Matrix.M[3][0] += DeviceOffset.x;
+  DrawParams.Matrix.M[3][1] += DeviceOffset.y;
   HPALETTE OldPalette = ColorCubePalette ? SelectPalette(Dc, ColorCubePalette, true) : nullptr;
   MillimetresPerPixel = MillimetresPerPixelOf(Dc, HORZSIZE, HORZRES);
   SavedBrush->Assign(Canvas->Brush());
@@ -562,6 +573,11 @@ TMetafile* TcdDXFImage::ExportToMetafile(Integer AWidth, Integer AHeight) {
     });
     PaintInRect(&Canvas, TRect{0, 0, DeviceCoordinate(AWidth / (MX * 100)), DeviceCoordinate(AHeight / (MY * 100))});
   }
+  // A drawing that could not be placed would give an empty picture without
+  // a word.
+  if (!PaintFailure.empty())
+    throw EInvalidOperation(PaintFailure + " of " + IntToStr(AWidth) + " x " + IntToStr(AHeight) +
+                            " hundredths of a millimetre");
   return Meta.release();
 }
 

@@ -144,7 +144,7 @@ void TcdDXFImage::PaintLine(TcdDXFEntity* Entity) {
       const TPoint DB2 = ToDevicePoint(TCADPoint3D{B.x, B.y, B.z + Thickness});
       const TPoint DA2 = ToDevicePoint(TCADPoint3D{A.x, A.y, A.z + Thickness});
       if (SamePoint(DA, DB) && SamePoint(DB, DB2)) {
-        ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, DA.X, DA.Y, GetDCPenColor(Dc)); });
+        ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, DA.X, DA.Y, PenColorOf(Dc)); });
         return;
       }
       const TPoint Ring[5] = {DA, DB, DB2, DA2, DA};
@@ -162,7 +162,7 @@ void TcdDXFImage::PaintLine(TcdDXFEntity* Entity) {
     const TPoint A = ScreenPoints[0];
     const TPoint B = ScreenPoints[1];
     if (SamePoint(A, B)) {
-      ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, A.X, A.Y, GetDCPenColor(Dc)); });
+      ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, A.X, A.Y, PenColorOf(Dc)); });
     } else {
       const TPoint Pair[2] = {A, B};
       ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, Pair, 2); });

@@ -97,12 +97,15 @@ void TcdDXFImage::PrepareViewScale(Integer AWidth, Integer AHeight) {
   GetViewMatrix(DrawParams.Matrix);
   BuildViewMatrix();
   DrawParams.ScaleX = DrawParams.ScaleY = DrawParams.Angle = 0;
+  // The drawing is moved to its own centre and then scaled: the offset row
+  // is the scaled centre taken back, in double precision, however far from
+  // the origin the drawing lies.
   const TCADPoint3D C = TransformPoint3D(Center, DrawParams.Matrix);
-  const Double OX = AWidth / 2 - C.x;
-  const Double OY = AHeight / 2 - C.y;
-  if (!std::isfinite(OX) || !std::isfinite(OY) || std::fabs(OX) > 2e9 || std::fabs(OY) > 2e9)
+  const Double OX = AWidth / 2.0 - C.x;
+  const Double OY = AHeight / 2.0 - C.y;
+  if (!std::isfinite(OX) || !std::isfinite(OY))
     throw EInvalidOperation("The drawing cannot be placed into the rectangle");
-  DeviceOffset = {static_cast<Integer>(std::nearbyint(OX)), static_cast<Integer>(std::nearbyint(OY))};
+  DeviceOffset = {OX, OY};
 }
 
 void TcdDXFImage::BoxToScreenRect(const TCADBox3D& Box, TRect& Rect) {

@@ -142,7 +142,8 @@ TEST(DxfImageBoxes, ViewScaleMapsTheDrawingBoxOntoTheTargetInXAndYApart) {
   P.PrepareViewScale(400, 200);
   auto Device = [&](double X, double Y) {
     const TPoint D = P.ToDevicePoint(TCADPoint3D{X, Y, 0});
-    return TPoint{D.X + P.DeviceOffset.X, D.Y + P.DeviceOffset.Y};
+    return TPoint{D.X + static_cast<Integer>(std::lround(P.DeviceOffset.x)),
+                  D.Y + static_cast<Integer>(std::lround(P.DeviceOffset.y))};
   };
   EXPECT_EQ(Device(10, 60), (TPoint{0, 0}));
   EXPECT_EQ(Device(110, 10), (TPoint{400, 200}));
