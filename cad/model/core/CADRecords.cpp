@@ -9,61 +9,49 @@
 
 namespace {
 
-constexpr Cardinal Rgb(Cardinal R, Cardinal G, Cardinal B) { return R | (G << 8) | (B << 16); }
-
-// Indexes 10..249 follow one rule: 24 hues 15 degrees apart, each with five
-// brightnesses, every brightness full and then half saturated. Components
-// are truncated, as the table has them (127, 63, 38 ...); in whole numbers
-// the truncation is exact: a component of full saturation is V * K / 60 for
-// K in 0..60 along the hue hexagon, and half saturation takes it half way to
-// V, (60 * V + V * K) / 120.
-constexpr Cardinal HueColor(Integer Index) {
-  constexpr Cardinal Brightness[5] = {255, 204, 153, 127, 76};
-  const Integer Hue = (Index - 10) / 10 * 15;
-  const Integer Step = (Index - 10) % 10;
-  const Cardinal V = Brightness[Step / 2];
-  const bool Half = Step % 2 == 1;
-  const Cardinal Up = static_cast<Cardinal>(Hue % 60), Down = 60 - Up;
-  Cardinal K[3] = {};  // red, green, blue in sixtieths of V
-  switch (Hue / 60) {
-    case 0: K[0] = 60; K[1] = Up; K[2] = 0; break;
-    case 1: K[0] = Down; K[1] = 60; K[2] = 0; break;
-    case 2: K[0] = 0; K[1] = 60; K[2] = Up; break;
-    case 3: K[0] = 0; K[1] = Down; K[2] = 60; break;
-    case 4: K[0] = Up; K[1] = 0; K[2] = 60; break;
-    default: K[0] = 60; K[1] = 0; K[2] = Down; break;
-  }
-  Cardinal C[3] = {};
-  for (int I = 0; I < 3; ++I) C[I] = Half ? (60 * V + V * K[I]) / 120 : V * K[I] / 60;
-  return Rgb(C[0], C[1], C[2]);
-}
-
-constexpr std::array<Cardinal, 256> MakePalette() {
-  std::array<Cardinal, 256> P{};
-  P[0] = 0;
-  P[1] = Rgb(255, 0, 0);
-  P[2] = Rgb(255, 255, 0);
-  P[3] = Rgb(0, 255, 0);
-  P[4] = Rgb(0, 255, 255);
-  P[5] = Rgb(0, 0, 255);
-  P[6] = Rgb(255, 0, 255);
-  P[7] = Rgb(255, 255, 255);
-  P[8] = Rgb(128, 128, 128);
-  P[9] = Rgb(192, 192, 192);
-  for (Integer I = 10; I <= 249; ++I) P[static_cast<size_t>(I)] = HueColor(I);
-  constexpr Cardinal Greys[6] = {0x33, 0x5B, 0x84, 0xAD, 0xD6, 0xFF};
-  for (Integer I = 0; I < 6; ++I)
-    P[static_cast<size_t>(250 + I)] = Rgb(Greys[I], Greys[I], Greys[I]);
-  return P;
-}
-
 bool IsFinitePoint(const TCADPoint3D& P) {
   return std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z);
 }
 
 }  // namespace
 
-const std::array<Cardinal, 256> CADColorPalette = MakePalette();
+// The standard colour-index palette, red in the low byte; entry 0 is never
+// used (index 0 is by block). The table has no rule of its own (its hue
+// groups are not evenly shaded), so it is kept as data.
+const std::array<Cardinal, 256> CADColorPalette = {
+    0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF, 0xFFFFFF,
+    0x808080, 0xC0C0C0, 0x0000FF, 0x7F7FFF, 0x0000A5, 0x5252A5, 0x00007F, 0x3F3F7F,
+    0x00004C, 0x26264C, 0x000026, 0x131326, 0x003FFF, 0x7F9FFF, 0x0029A5, 0x5267A5,
+    0x001F7F, 0x3F4F7F, 0x00134C, 0x262F4C, 0x000926, 0x131726, 0x007FFF, 0x7FBFFF,
+    0x0052A5, 0x527CA5, 0x003F7F, 0x3F5F7F, 0x00264C, 0x26394C, 0x001326, 0x131C26,
+    0x00BFFF, 0x7FDFFF, 0x007CA5, 0x5291A5, 0x005F7F, 0x3F6F7F, 0x00394C, 0x26424C,
+    0x001C26, 0x132126, 0x00FFFF, 0x7FFFFF, 0x00A5A5, 0x52A5A5, 0x007F7F, 0x3F7F7F,
+    0x004C4C, 0x264C4C, 0x002626, 0x132626, 0x00FFBF, 0x7FFFDF, 0x00A57C, 0x52A591,
+    0x007F5F, 0x3F7F6F, 0x004C39, 0x264C42, 0x00261C, 0x132621, 0x00FF7F, 0x7FFFBF,
+    0x00A552, 0x52A57C, 0x007F3F, 0x3F7F5F, 0x004C26, 0x264C39, 0x002613, 0x13261C,
+    0x00FF3F, 0x7FFF9F, 0x00A529, 0x52A567, 0x007F1F, 0x3F7F4F, 0x004C13, 0x264C2F,
+    0x002609, 0x132617, 0x00FF00, 0x7FFF7F, 0x00A500, 0x52A552, 0x007F00, 0x3F7F3F,
+    0x004C00, 0x264C26, 0x002600, 0x132613, 0x3FFF00, 0x9FFF7F, 0x29A500, 0x67A552,
+    0x1F7F00, 0x4F7F3F, 0x134C00, 0x2F4C26, 0x092600, 0x175813, 0x7FFF00, 0xBFFF7F,
+    0x52A500, 0x7CA552, 0x3F7F00, 0x5F7F3F, 0x264C00, 0x394C26, 0x132600, 0x1C5813,
+    0xBFFF00, 0xDFFF7F, 0x7CA500, 0x91A552, 0x5F7F00, 0x6F7F3F, 0x394C00, 0x424C26,
+    0x1C2600, 0x585813, 0xFFFF00, 0xFFFF7F, 0xA5A500, 0xA5A552, 0x7F7F00, 0x7F7F3F,
+    0x4C4C00, 0x4C4C26, 0x262600, 0x585813, 0xFFBF00, 0xFFDF7F, 0xA57C00, 0xA59152,
+    0x7F5F00, 0x7F6F3F, 0x4C3900, 0x7E4226, 0x261C00, 0x585813, 0xFF7F00, 0xFFBF7F,
+    0xA55200, 0xA57C52, 0x7F3F00, 0x7F5F3F, 0x4C2600, 0x7E3926, 0x261300, 0x581C13,
+    0xFF3F00, 0xFF9F7F, 0xA52900, 0xA56752, 0x7F1F00, 0x7F4F3F, 0x4C1300, 0x7E2F26,
+    0x260900, 0x581713, 0xFF0000, 0xFF7F7F, 0xA50000, 0xA55252, 0x7F0000, 0x7F3F3F,
+    0x4C0000, 0x7E2626, 0x260000, 0x581313, 0xFF003F, 0xFF7F9F, 0xA50029, 0xA55267,
+    0x7F001F, 0x7F3F4F, 0x4C0013, 0x7E262F, 0x260009, 0x581317, 0xFF007F, 0xFF7FBF,
+    0xA50052, 0xA5527C, 0x7F003F, 0x7F3F5F, 0x4C0026, 0x7E2639, 0x260013, 0x58131C,
+    0xFF00BF, 0xFF7FDF, 0xA5007C, 0xA55291, 0x7F005F, 0x7F3F6F, 0x4C0039, 0x4C2642,
+    0x26001C, 0x581358, 0xFF00FF, 0xFF7FFF, 0xA500A5, 0xA552A5, 0x7F007F, 0x7F3F7F,
+    0x4C004C, 0x4C264C, 0x260026, 0x581358, 0xBF00FF, 0xDF7FFF, 0x7C00A5, 0x9152A5,
+    0x5F007F, 0x6F3F7F, 0x39004C, 0x42264C, 0x1C0026, 0x581358, 0x7F00FF, 0xBF7FFF,
+    0x5200A5, 0x7C52A5, 0x3F007F, 0x5F3F7F, 0x26004C, 0x39264C, 0x130026, 0x1C1358,
+    0x3F00FF, 0x9F7FFF, 0x2900A5, 0x6752A5, 0x1F007F, 0x4F3F7F, 0x13004C, 0x2F264C,
+    0x090026, 0x171358, 0x000000, 0x656565, 0x666666, 0x999999, 0xCCCCCC, 0xFFFFFF,
+};
 
 const std::array<std::string_view, 18> CADGradientAndSectionNames = {
     "CURVED", "CYLINDER", "HEMISPHERICAL", "LINEAR", "SPHERICAL", "INVCURVED", "INVCYLINDER",

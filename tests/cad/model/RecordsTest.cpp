@@ -8,36 +8,50 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <numbers>
+#include <sstream>
+#include <string>
 
 namespace {
 
 constexpr Double RecordsNaN = std::numeric_limits<Double>::quiet_NaN();
 constexpr Double RecordsInf = std::numeric_limits<Double>::infinity();
 
-TEST(CADPalette, EveryListedAnchor) {
+TEST(CADPalette, EqualsTheStandardTableEntryByEntry) {
+  // The standard table as python3-ezdxf holds it (aci_reference.txt, written
+  // once by the script beside it), red first; ours keeps red in the low byte.
+  std::ifstream In(SURVEY_TEST_DATA "/cad/aci_reference.txt");
+  ASSERT_TRUE(In.good());
+  std::string Line;
+  int Entries = 0;
+  while (std::getline(In, Line)) {
+    if (Line.empty() || Line[0] == '#') continue;
+    std::istringstream Fields(Line);
+    unsigned Index = 0, Rgb = 0;
+    Fields >> std::dec >> Index >> std::hex >> Rgb;
+    ASSERT_FALSE(Fields.fail()) << Line;
+    ASSERT_LT(Index, 256u);
+    const Cardinal Ours = ((Rgb >> 16) & 0xFF) | (Rgb & 0xFF00) | ((Rgb & 0xFF) << 16);
+    EXPECT_EQ(CADColorPalette[Index], Ours) << "index " << Index;
+    ++Entries;
+  }
+  EXPECT_EQ(Entries, 256);
+}
+
+TEST(CADPalette, AnchorsInOurByteOrder) {
   const struct {
     Integer Index;
     Cardinal Color;
   } Anchors[] = {{0, 0},          {1, 0x0000FF},   {2, 0x00FFFF},   {3, 0x00FF00},   {4, 0xFFFF00},
                  {5, 0xFF0000},   {6, 0xFF00FF},   {7, 0xFFFFFF},   {8, 0x808080},   {9, 0xC0C0C0},
-                 {10, 0x0000FF},  {11, 0x7F7FFF},  {12, 0x0000CC},  {13, 0x6666CC},  {14, 0x000099},
-                 {15, 0x4C4C99},  {16, 0x00007F},  {17, 0x3F3F7F},  {18, 0x00004C},  {19, 0x26264C},
-                 {20, 0x003FFF},  {240, 0x3F00FF}, {249, 0x2F264C}, {250, 0x333333}, {251, 0x5B5B5B},
-                 {252, 0x848484}, {253, 0xADADAD}, {254, 0xD6D6D6}, {255, 0xFFFFFF}};
+                 {10, 0x0000FF},  {11, 0x7F7FFF},  {12, 0x0000A5},  {13, 0x5252A5},  {14, 0x00007F},
+                 {15, 0x3F3F7F},  {16, 0x00004C},  {17, 0x26264C},  {18, 0x000026},  {19, 0x131326},
+                 {20, 0x003FFF},  {70, 0x00FF7F},  {130, 0xFFFF00}, {135, 0x7F7F3F}, {136, 0x4C4C00},
+                 {190, 0xFF007F}, {240, 0x3F00FF}, {255, 0xFFFFFF}};
   for (const auto& A : Anchors)
     EXPECT_EQ(CADColorPalette[static_cast<size_t>(A.Index)], A.Color) << "index " << A.Index;
-}
-
-TEST(CADPalette, HueGroupsRunRoundTheCircle) {
-  // Hue 90 at full brightness is (127, 255, 0), hue 180 cyan, hue 270
-  // (127, 0, 255); the half-saturated step of hue 180 at brightness 153 is
-  // (76, 153, 153).
-  EXPECT_EQ(CADColorPalette[70], 0x00FF7Fu);
-  EXPECT_EQ(CADColorPalette[135], 0x99994Cu);
-  EXPECT_EQ(CADColorPalette[130], 0xFFFF00u);
-  EXPECT_EQ(CADColorPalette[190], 0xFF007Fu);
 }
 
 TEST(CADCodes, SectionNamesIgnoreTheHighBit) {
