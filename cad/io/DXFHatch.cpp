@@ -73,7 +73,9 @@ private:
     const Tcd2DCurve* Edge = CurrentEdge();
     if (!Edge || Edge->GetEdgeType() != CADEdgeSpline) return false;
     if (Path->Count() < EdgeCount) return true;
-    return LastCode == 10 || LastCode == 20 || LastCode == 40 || LastCode == 42;
+    // A spline of fit points only has no control points, knots or weights.
+    return LastCode == 10 || LastCode == 20 || LastCode == 40 || LastCode == 42 || LastCode == 94 ||
+           LastCode == 73 || LastCode == 74 || LastCode == 95 || LastCode == 96;
   }
 
   void Take(TdxfReader& Reader, Integer Code) {
@@ -98,9 +100,23 @@ private:
           TCADPoint2D M = El->MajorPoint();
           (Code == 11 ? M.x : M.y) = V;
           El->SetMajorPoint(M);
+        } else if (auto* Sp = dynamic_cast<Tcd2DSpline*>(Edge); Sp && SplineFitData) {
+          if (Code == 11)
+            Sp->AddFitPoint({V, 0});
+          else if (TCADPoint2D* Last = Sp->LastFitPoint())
+            Last->y = V;
         }
         break;
       }
+      case 12:
+      case 22:
+      case 13:
+      case 23:
+        if (auto* Sp = dynamic_cast<Tcd2DSpline*>(Edge)) {
+          TCADPoint2D& T = Code == 12 || Code == 22 ? Sp->StartTangent : Sp->EndTangent;
+          (Code == 12 || Code == 13 ? T.x : T.y) = Reader.FloatValue();
+        }
+        break;
       case 40:
         if (auto* Arc = dynamic_cast<Tcd2DArc*>(Edge))
           Arc->SetRadius(D(40));

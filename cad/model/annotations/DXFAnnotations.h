@@ -129,6 +129,9 @@ public:
   std::string ArrowBlockHandle = "#";  // owner handle of the arrow block (1005)
   Byte IsSpline = 0;                   // (72 = 1) the path is a spline
 
+protected:
+  void BuildSplineCurve(Integer Parts) override;
+
 private:
   void PlaceArrow(TcdDXFConverter* Converter, Integer Index);
   TcdDXFBlock* FindOrMakeArrowBlock(TcdDXFConverter* Converter);

@@ -8,6 +8,7 @@
 
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
+#include "cad/model/entities/CurveSampling.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
@@ -99,6 +100,29 @@ void TcdDXFLeader::FinishLoading(TcdDXFConverter* Converter) {
   }
   TcdDXFSpline::FinishLoading(Converter);
   PlaceArrow(FConverter, Index);
+}
+
+// A spline path runs through every vertex, leaving the first along the
+// first segment (where the arrowhead points) and reaching the last along the
+// last segment.
+void TcdDXFLeader::BuildSplineCurve(Integer Parts) {
+  if (!IsSpline || ControlCount() < 3) {
+    TcdDXFSpline::BuildSplineCurve(Parts);
+    return;
+  }
+  // The tangents are those of the first and last segments of length.
+  std::vector<TCADPoint3D> Vertices;
+  for (const TCADPoint3D& P : ControlPoints)
+    if (Vertices.empty() || Distance3D(Vertices.back(), P) != 0) Vertices.push_back(P);
+  auto Direction = [](const TCADPoint3D& From, const TCADPoint3D& To) {
+    const Double D = Distance3D(From, To);
+    if (!(D > 0) || !std::isfinite(D)) return TCADPoint3D{0, 0, 0};
+    return TCADPoint3D{(To.x - From.x) / D, (To.y - From.y) / D, (To.z - From.z) / D};
+  };
+  const size_t N = Vertices.size();
+  const TCADPoint3D Start = N >= 2 ? Direction(Vertices[0], Vertices[1]) : TCADPoint3D{0, 0, 0};
+  const TCADPoint3D End = N >= 2 ? Direction(Vertices[N - 2], Vertices[N - 1]) : TCADPoint3D{0, 0, 0};
+  cad_entities::InterpolateThroughPoints(Vertices, Start, End, Parts, FCurvePoints);
 }
 
 TcdDXFBlock* TcdDXFLeader::FindOrMakeArrowBlock(TcdDXFConverter* Converter) {

@@ -1,6 +1,7 @@
 #include "cad/model/boundary/Curves2D.h"
 
 #include "cad/model/core/CADConsts.h"
+#include "cad/model/entities/CurveSampling.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlMath.h"
 
@@ -238,6 +239,13 @@ TCADPoint2D* Tcd2DSpline::LastControlPoint() {
   return FControlPoints.empty() ? nullptr : &FControlPoints.back();
 }
 
+Integer Tcd2DSpline::AddFitPoint(const TCADPoint2D& Point) {
+  FFitPoints.push_back(Point);
+  return static_cast<Integer>(FFitPoints.size()) - 1;
+}
+
+TCADPoint2D* Tcd2DSpline::LastFitPoint() { return FFitPoints.empty() ? nullptr : &FFitPoints.back(); }
+
 Single Tcd2DSpline::GetKnot(Integer Index) const {
   if (Index < 0 || static_cast<size_t>(Index) >= FKnots.size()) return 0;
   return FKnots[static_cast<size_t>(Index)];
@@ -259,6 +267,9 @@ void Tcd2DSpline::AssignCurve(const Tcd2DCurve& Source) {
   const auto* S = dynamic_cast<const Tcd2DSpline*>(&Source);
   if (!S) return;
   FControlPoints = S->FControlPoints;
+  FFitPoints = S->FFitPoints;
+  StartTangent = S->StartTangent;
+  EndTangent = S->EndTangent;
   FKnots = S->FKnots;
   FDegree = S->FDegree;
   FWeights = S->FWeights;
@@ -266,6 +277,20 @@ void Tcd2DSpline::AssignCurve(const Tcd2DCurve& Source) {
 
 void Tcd2DSpline::BuildPoints() {
   FPoints.clear();
+  if (FControlPoints.size() < FFitPoints.size()) {
+    auto Unit = [](const TCADPoint2D& V) {
+      const Double L = std::hypot(V.x, V.y);
+      if (!(L > 0) || !std::isfinite(L)) return TCADPoint3D{0, 0, 0};
+      return TCADPoint3D{V.x / L, V.y / L, 0};
+    };
+    std::vector<TCADPoint3D> Fit, Curve;
+    for (const TCADPoint2D& P : FFitPoints)
+      if (IsFinite(P)) Fit.push_back({P.x, P.y, 0});
+    cad_entities::InterpolateThroughPoints(Fit, Unit(StartTangent), Unit(EndTangent), 24, Curve);
+    for (const TCADPoint3D& P : Curve)
+      if (std::isfinite(P.x) && std::isfinite(P.y)) FPoints.push_back({P.x, P.y});
+    return;
+  }
   const size_t N = FControlPoints.size();
   if (N == 0) return;
   if (FKnots.empty()) {

@@ -183,6 +183,15 @@ public:
   Integer WeightCount() const { return static_cast<Integer>(FWeights.size()); }
   // Weighted when there is one weight per control point.
   bool IsRational() const { return !FWeights.empty() && FWeights.size() == FControlPoints.size(); }
+  // Fit points: an edge with more of them than control points runs through
+  // them, leaving the first along the start tangent and reaching the last
+  // along the end tangent (any length; zero: none given).
+  Integer AddFitPoint(const TCADPoint2D& Point);
+  // nullptr when there is none.
+  TCADPoint2D* LastFitPoint();
+  Integer FitCount() const { return static_cast<Integer>(FFitPoints.size()); }
+  TCADPoint2D StartTangent;
+  TCADPoint2D EndTangent;
 
   Integer GetPointCount() const override { return static_cast<Integer>(FPoints.size()); }
   TCADPoint2D GetLastPoint() const override;
@@ -200,6 +209,7 @@ private:
   std::vector<TCADPoint2D> FPoints;
   Integer FDegree = 3;
   std::vector<Double> FWeights;
+  std::vector<TCADPoint2D> FFitPoints;
 };
 
 // One boundary loop: its edges (owned) and the path type flags of the file.

@@ -9,6 +9,12 @@
 
 namespace cad_entities {
 
+// The cubic curve through Points with the given end tangents (unit vectors,
+// or zero), Parts pieces between two points, into Curve. Repeated points are
+// dropped from Points; answers the length of the polygon through them.
+Double InterpolateThroughPoints(std::vector<TCADPoint3D>& Points, const TCADPoint3D& StartTangent,
+                                const TCADPoint3D& EndTangent, Integer Parts, std::vector<TCADPoint3D>& Curve);
+
 // The box of the points with finite coordinates (empty when there are none).
 inline void PointListBox(const std::vector<TCADPoint3D>& Points, TCADBox3D& Box) {
   InitEmptyBox(Box);

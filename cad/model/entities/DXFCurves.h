@@ -338,6 +338,11 @@ public:
   Double FitLength() const { return FFitLength; }
   bool IsRational() const;
 
+protected:
+  // The curve points of FinishLoading: through the fit points when there are
+  // more of them than control points, else from the control points.
+  virtual void BuildSplineCurve(Integer Parts);
+
 private:
   void EvaluateControlPoints(Integer Parts);
   void InterpolateFitPoints(Integer Parts);

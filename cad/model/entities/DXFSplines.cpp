@@ -1,6 +1,7 @@
 // Splines: B-spline evaluation of any degree (rational with weights) and the
 // interpolation through fit points.
 #include "cad/model/entities/DXFCurves.h"
+#include "cad/model/entities/CurveSampling.h"
 
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
@@ -86,11 +87,15 @@ void TcdDXFSpline::FinishLoading(TcdDXFConverter* Converter) {
   FExtrusion = {0, 0, 1};
   const Integer Parts = FConverter && FConverter->NumberOfSplineParts() > 0 ? FConverter->NumberOfSplineParts()
                                                                              : CADSplineSegments;
+  BuildSplineCurve(Parts);
+  TcdDXFLWPolyline::FinishLoading(Converter);
+}
+
+void TcdDXFSpline::BuildSplineCurve(Integer Parts) {
   if (ControlCount() < FitCount())
     InterpolateFitPoints(Parts);
   else
     EvaluateControlPoints(Parts);
-  TcdDXFLWPolyline::FinishLoading(Converter);
 }
 
 void TcdDXFSpline::RebuildCurvePoints() {
@@ -149,36 +154,42 @@ void TcdDXFSpline::EvaluateControlPoints(Integer Parts) {
 }
 
 void TcdDXFSpline::InterpolateFitPoints(Integer Parts) {
+  FFitLength = cad_entities::InterpolateThroughPoints(FitPoints, StartTangent, EndTangent, Parts, FCurvePoints);
+}
+
+Double cad_entities::InterpolateThroughPoints(std::vector<TCADPoint3D>& Points, const TCADPoint3D& StartTangent,
+                                              const TCADPoint3D& EndTangent, Integer Parts,
+                                              std::vector<TCADPoint3D>& Curve) {
+  Curve.clear();
   // Repeated points carry no length and are dropped.
   Double L = 0;
-  for (size_t I = 1; I < FitPoints.size();) {
-    const Double Dist = Distance3D(FitPoints[I - 1], FitPoints[I]);
+  for (size_t I = 1; I < Points.size();) {
+    const Double Dist = Distance3D(Points[I - 1], Points[I]);
     if (Dist == 0) {
-      FitPoints.erase(FitPoints.begin() + static_cast<std::ptrdiff_t>(I));
+      Points.erase(Points.begin() + static_cast<std::ptrdiff_t>(I));
     } else {
       L += Dist;
       ++I;
     }
   }
-  FFitLength = L;
-  const size_t M = FitPoints.size();
-  if (M == 0) return;
+  const size_t M = Points.size();
+  if (M == 0) return L;
   if (M == 1 || !(L > 0) || !std::isfinite(L)) {
     // One point (all were equal), or lengths that cannot be divided by.
-    FCurvePoints = FitPoints;
-    return;
+    Curve = Points;
+    return L;
   }
   std::vector<Double> T(M), H(M - 1);
   T[0] = 0;
-  for (size_t I = 1; I + 1 < M; ++I) T[I] = T[I - 1] + Distance3D(FitPoints[I - 1], FitPoints[I]) / L;
+  for (size_t I = 1; I + 1 < M; ++I) T[I] = T[I - 1] + Distance3D(Points[I - 1], Points[I]) / L;
   T[M - 1] = 1;
   for (size_t I = 0; I + 1 < M; ++I) H[I] = T[I + 1] - T[I];
   const size_t K = static_cast<size_t>(Parts);
-  FCurvePoints.assign((M - 1) * K, TCADPoint3D{});
+  Curve.assign((M - 1) * K, TCADPoint3D{});
   std::vector<Double> Dv(M), B(M + 1), Cc(M + 1), Pc(M);
   for (Integer Axis = 0; Axis < 3; ++Axis) {
     auto Coord = [Axis](const TCADPoint3D& P) { return Axis == 0 ? P.x : Axis == 1 ? P.y : P.z; };
-    for (size_t I = 0; I < M; ++I) Pc[I] = Coord(FitPoints[I]);
+    for (size_t I = 0; I < M; ++I) Pc[I] = Coord(Points[I]);
     std::fill(Dv.begin(), Dv.end(), 0.0);
     std::fill(B.begin(), B.end(), 0.0);
     std::fill(Cc.begin(), Cc.end(), 0.0);
@@ -196,17 +207,18 @@ void TcdDXFSpline::InterpolateFitPoints(Integer Parts) {
     }
     for (size_t D = M - 2; D >= 1; --D) Dv[D] = B[D + 1] * Dv[D + 1] + Cc[D + 1];
     for (size_t E = 0; E + 1 < M; ++E) {
-      const Double Seg = Distance3D(FitPoints[E], FitPoints[E + 1]) / L;
+      const Double Seg = Distance3D(Points[E], Points[E + 1]) / L;
       for (size_t I = 0; I < K; ++I) {
         const Double S = (Seg * static_cast<Double>(I) / static_cast<Double>(K)) / H[E];
         const Double Wt = 1 - S;
         const Double V = H[E] * Dv[E] * S * Wt * Wt + Wt * Wt * (2 * S + 1) * Pc[E] +
                          S * S * (3 - 2 * S) * Pc[E + 1] - Wt * S * S * H[E] * Dv[E + 1];
-        TCADPoint3D& Out = FCurvePoints[E * K + I];
+        TCADPoint3D& Out = Curve[E * K + I];
         (Axis == 0 ? Out.x : Axis == 1 ? Out.y : Out.z) = V;
       }
     }
-    TCADPoint3D& Last = FCurvePoints.back();
+    TCADPoint3D& Last = Curve.back();
     (Axis == 0 ? Last.x : Axis == 1 ? Last.y : Last.z) = Pc[M - 1];
   }
+  return L;
 }

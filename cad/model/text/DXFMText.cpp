@@ -308,7 +308,10 @@ void TcdDXFMText::StackLayout(TcdDXFText* F, TcdDXFConverter* C, Double& X) {
       AddFragment(std::move(Copy), C);
     }
   }
-  if (Bar) F->FFont->SetMvStyle(static_cast<TmvFontStyles>(F->FFont->MvStyle() | MvBit(fmUnderline)));
+  if (Bar && !(F->FFont->MvStyle() & MvBit(fmUnderline))) {
+    F->FFont->SetMvStyle(static_cast<TmvFontStyles>(F->FFont->MvStyle() | MvBit(fmUnderline)));
+    F->FBarUnderline = true;
+  }
   if (Denominator) {
     const Integer Difference = static_cast<Integer>(Denominator->FTextString.size()) -
                                static_cast<Integer>(F->FTextString.size());

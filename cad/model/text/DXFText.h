@@ -156,6 +156,7 @@ private:
   Double FHeight = 0;
   bool FMTextFragment = false;
   bool FParserUnicode = false;  // the parser built the Unicode text
+  bool FBarUnderline = false;   // a fraction's bar is its only underline
   bool FMatrixBuilt = false;
   std::unique_ptr<TcdDXFMText> FReplacement;
   Single FObliqueAngle = 0;

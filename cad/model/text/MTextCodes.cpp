@@ -72,7 +72,10 @@ void TcdDXFText::TakeStateOf(const TcdDXFText& S) {
   SetColorCode(S.FColor);
   FFont->SetName(S.FFont->Name());
   constexpr TmvFontStyles Kept = MvBit(fmUnderline) | MvBit(fmItalic) | MvBit(fmBold);
-  FFont->SetMvStyle(static_cast<TmvFontStyles>((FFont->MvStyle() & ~Kept) | (S.FFont->MvStyle() & Kept)));
+  TmvFontStyles Taken = S.FFont->MvStyle() & Kept;
+  // A fraction's bar belongs to the fraction, not to the text after it.
+  if (S.FBarUnderline) Taken = static_cast<TmvFontStyles>(Taken & ~MvBit(fmUnderline));
+  FFont->SetMvStyle(static_cast<TmvFontStyles>((FFont->MvStyle() & ~Kept) | Taken));
 }
 
 Integer TcdDXFText::ParseMTextFragment(const std::string& S, size_t& Pos,
@@ -106,6 +109,16 @@ Integer TcdDXFText::ParseMTextFragment(const std::string& S, size_t& Pos,
   auto ApplyLineBreak = [&] { Format.LineFeed -= 1.6 * FHeight; };
 
   if (TcdDXFText* T = Top(); T && !T->FUnicodeText.empty()) Apply();
+  // A fragment that ends with text hands its state on to what follows.
+  auto KeepStateGoing = [&] {
+    Apply();  // the state the text was written in, before this fragment is pushed
+    if (Opened) return;
+    Opened = true;
+    if (TcdDXFText* T = Top(); T && Trim(T->FTextString).empty())
+      Stack.back() = Count;
+    else
+      Stack.push_back(Count);
+  };
 
   // Runs the code whose letter is at L; answers the position after it.
   auto Code = [&](size_t L) -> size_t {
@@ -324,13 +337,7 @@ Integer TcdDXFText::ParseMTextFragment(const std::string& S, size_t& Pos,
         const bool Doubled = C == '\\' && Pos + 1 < S.size() && S[Pos + 1] == '\\';
         if (Pos + 1 < S.size() && !Doubled) {
           // The fragment ends before the code; the state it had goes on.
-          if (!Opened) {
-            Opened = true;
-            if (TcdDXFText* T = Top(); T && Trim(T->FTextString).empty())
-              Stack.back() = Count;
-            else
-              Stack.push_back(Count);
-          }
+          KeepStateGoing();
           Stop = true;
         } else if (Doubled) {
           FTextString += '\\';
@@ -350,6 +357,7 @@ Integer TcdDXFText::ParseMTextFragment(const std::string& S, size_t& Pos,
     switch (C) {
       case '{':
         if (!FTextString.empty()) {
+          KeepStateGoing();
           Stop = true;
           continue;
         }
@@ -361,12 +369,14 @@ Integer TcdDXFText::ParseMTextFragment(const std::string& S, size_t& Pos,
         break;
       case '}':
         ++Pos;
+        Apply();  // the text before the end of the group is in the group's state
         if (!Stack.empty()) Stack.pop_back();
         Stop = true;
         break;
       case '^':
         if (const char N = Pos + 1 < S.size() ? static_cast<char>(S[Pos + 1] | 0x20) : '\0'; N == 'i' || N == 'j') {
           if (!FTextString.empty()) {
+            KeepStateGoing();
             Stop = true;
             continue;
           }
