@@ -391,20 +391,21 @@ TEST_F(MapBackground, TheSitePlansPresetIsEzdxfsBoxOfItsModelSpace) {
 
 namespace {
 
-// A plan in UTM metres: its box is the survey's (500,000, 6,000,000) ..
-// (500,200, 6,000,200), with a red line down x = 500,100 and a blue one along
-// y = 6,000,100 crossing at the station there.
-std::string MapBackgroundUtmPlan() {
+// A plan in UTM metres: its box is the survey's (X0, Y0) .. (X0 + Size,
+// Y0 + Size), with a red line down the middle column of stations and a blue
+// one along their middle row, crossing at the station there.
+std::string MapBackgroundUtmPlan(Double X0, Double Y0, Double Size) {
   std::string T;
   auto G = [&T](int Code, const std::string& Value) { T += std::to_string(Code) + "\n" + Value + "\n"; };
+  auto N = [](Double V) { return std::to_string(std::llround(V)); };  // whole metres, written without locale
   G(0, "SECTION"), G(2, "HEADER"), G(9, "$ACADVER"), G(1, "AC1015"), G(0, "ENDSEC");
   G(0, "SECTION"), G(2, "ENTITIES");
-  G(0, "POINT"), G(8, "0"), G(10, "500000"), G(20, "6000000");
-  G(0, "POINT"), G(8, "0"), G(10, "500200"), G(20, "6000200");
-  G(0, "LINE"), G(8, "0"), G(62, "1"), G(370, "100"), G(10, "500100"), G(20, "6000000"), G(11, "500100"),
-      G(21, "6000200");
-  G(0, "LINE"), G(8, "0"), G(62, "5"), G(370, "100"), G(10, "500000"), G(20, "6000100"), G(11, "500200"),
-      G(21, "6000100");
+  G(0, "POINT"), G(8, "0"), G(10, N(X0)), G(20, N(Y0));
+  G(0, "POINT"), G(8, "0"), G(10, N(X0 + Size)), G(20, N(Y0 + Size));
+  G(0, "LINE"), G(8, "0"), G(62, "1"), G(370, "100"), G(10, N(X0 + Size / 2)), G(20, N(Y0)),
+      G(11, N(X0 + Size / 2)), G(21, N(Y0 + Size));
+  G(0, "LINE"), G(8, "0"), G(62, "5"), G(370, "100"), G(10, N(X0)), G(20, N(Y0 + Size / 2)), G(11, N(X0 + Size)),
+      G(21, N(Y0 + Size / 2));
   G(0, "ENDSEC"), G(0, "EOF");
   return T;
 }
@@ -413,37 +414,48 @@ std::string MapBackgroundUtmPlan() {
 
 TEST_F(MapBackground, AUtmPlanLiesUnderItsStationWithinAPixel) {
   RegisterDXFImageClass();
-  // A 5 x 5 survey 50 m apart in UTM metres.
-  Map->RestartVertices();
-  for (Integer I = 0; I < 5; ++I)
-    for (Integer J = 0; J < 5; ++J) Map->AddPoint("", 0, 500000.0 + 50 * I, 6000000.0 + 50 * J, I + J + 1);
-  Map->FChartKind = 1;
-  Map->ApplyChartKind();
-  Map->BuildTriangles(true);
-  Map->ComputeLevels();
-  Map->RedrawMap(Map.get());
-  Draw();
-  WriteText("utm_plan.dxf", MapBackgroundUtmPlan());
-  AnswerFile(File("utm_plan.dxf"));
-  QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
-  Map->ExecuteCommand(miLoadBackground);
-  EXPECT_EQ(LastMessage(), "");
-  EXPECT_EQ(Corners(), (std::vector<Double>{500000, 6000000, 500200, 6000200}));
-  Map->FMapImage->SetActive(false);
-  auto Shot = Draw();
-  // The column where a row is reddest, the row where a column is bluest.
-  auto Strongest = [&](bool Red, Integer At) {
-    const Integer Count = Red ? Shot->Width() : Shot->Height();
-    Integer Best = -1, BestTint = -1;
-    for (Integer K = 0; K < Count; ++K) {
-      const Cardinal C = Red ? Shot->Image()->GetColor(K, At) : Shot->Image()->GetColor(At, K);
-      const Integer Tint = Red ? static_cast<Integer>(C & 0xFF) - static_cast<Integer>((C >> 8) & 0xFF)
-                               : static_cast<Integer>((C >> 16) & 0xFF) - static_cast<Integer>((C >> 8) & 0xFF);
-      if (Tint > BestTint) BestTint = Tint, Best = K;
-    }
-    return BestTint > 60 ? Best : -1;
-  };
-  EXPECT_NEAR(Strongest(true, Map->LeftAxis()->CalcPosValue(6000130.0)), Map->BottomAxis()->CalcPosValue(500100.0), 1);
-  EXPECT_NEAR(Strongest(false, Map->BottomAxis()->CalcPosValue(500130.0)), Map->LeftAxis()->CalcPosValue(6000100.0), 1);
-  Map->FMapImage->SetActive(true);
+  // 5 x 5 surveys in UTM metres under plans of their size: 200 m at
+  // northing 6,000,000 and 50 m at 6,500,000 (small for its distance from
+  // the origin).
+  const struct {
+    Double X0, Y0, Size;
+  } Plans[] = {{500000, 6000000, 200}, {500000, 6500000, 50}};
+  for (const auto& P : Plans) {
+    SCOPED_TRACE(P.Size);
+    const Double Step = P.Size / 4;
+    Map->RestartVertices();
+    for (Integer I = 0; I < 5; ++I)
+      for (Integer J = 0; J < 5; ++J) Map->AddPoint("", 0, P.X0 + Step * I, P.Y0 + Step * J, I + J + 1);
+    Map->FChartKind = 1;
+    Map->ApplyChartKind();
+    Map->BuildTriangles(true);
+    Map->ComputeLevels();
+    Map->RedrawMap(Map.get());
+    Draw();
+    WriteText("utm_plan.dxf", MapBackgroundUtmPlan(P.X0, P.Y0, P.Size));
+    AnswerFile(File("utm_plan.dxf"));
+    QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
+    Map->ExecuteCommand(miLoadBackground);
+    EXPECT_EQ(LastMessage(), "");
+    EXPECT_EQ(Corners(), (std::vector<Double>{P.X0, P.Y0, P.X0 + P.Size, P.Y0 + P.Size}));
+    Map->FMapImage->SetActive(false);
+    auto Shot = Draw();
+    // The column where a row is reddest, the row where a column is bluest.
+    auto Strongest = [&](bool Red, Integer At) {
+      const Integer Count = Red ? Shot->Width() : Shot->Height();
+      Integer Best = -1, BestTint = -1;
+      for (Integer K = 0; K < Count; ++K) {
+        const Cardinal C = Red ? Shot->Image()->GetColor(K, At) : Shot->Image()->GetColor(At, K);
+        const Integer Tint = Red ? static_cast<Integer>(C & 0xFF) - static_cast<Integer>((C >> 8) & 0xFF)
+                                 : static_cast<Integer>((C >> 16) & 0xFF) - static_cast<Integer>((C >> 8) & 0xFF);
+        if (Tint > BestTint) BestTint = Tint, Best = K;
+      }
+      return BestTint > 60 ? Best : -1;
+    };
+    // The middle station's column and row, a little off the crossing.
+    const Double MidX = P.X0 + P.Size / 2, MidY = P.Y0 + P.Size / 2, Off = P.Size * 0.15;
+    EXPECT_NEAR(Strongest(true, Map->LeftAxis()->CalcPosValue(MidY + Off)), Map->BottomAxis()->CalcPosValue(MidX), 1);
+    EXPECT_NEAR(Strongest(false, Map->BottomAxis()->CalcPosValue(MidX + Off)), Map->LeftAxis()->CalcPosValue(MidY), 1);
+    Map->FMapImage->SetActive(true);
+  }
 }
