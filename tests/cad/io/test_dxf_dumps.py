@@ -36,8 +36,9 @@ class FixtureDumps(unittest.TestCase):
             with self.subTest(name):
                 d = compare_dumps.parse(dump(name))
                 self.assertEqual(set(d["counts"]), kinds)
-                # TRACE has no handler in our reader: it is left out.
+                # A trace is read as a solid: the fixture's solid and trace.
                 self.assertNotIn("TRACE", d["counts"])
+                self.assertEqual(d["counts"]["SOLID"], 2)
                 self.assertEqual(d["counts"]["INSERT"], 2)
                 self.assertTrue(d["curved"])
                 self.assertIsNotNone(d["extents"])

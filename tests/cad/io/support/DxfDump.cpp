@@ -31,6 +31,16 @@ void AddPoint(std::string& Out, const TCADPoint3D& P) {
 
 void AddNumber(std::string& Out, Double V) { Out += "N " + Num(V) + "\n"; }
 
+// A colour of its own (not an index, by-layer or by-block code) as rrggbb.
+std::string OwnColour(Integer Code) {
+  if (Code < 0 || Code > 0xFFFFFF) return {};
+  static const char Digits[] = "0123456789abcdef";
+  const Integer Rgb = ((Code & 0xFF) << 16) | (Code & 0xFF00) | ((Code >> 16) & 0xFF);
+  std::string S(6, '0');
+  for (int K = 5, V = Rgb; K >= 0; --K, V >>= 4) S[static_cast<size_t>(K)] = Digits[V & 15];
+  return S;
+}
+
 std::string Upper(const std::string& S) {
   // ASCII by byte, the rest through UTF-16 (Cyrillic layer names).
   WideString W = Utf8ToWide(S);
@@ -284,6 +294,7 @@ std::string DumpDxfDrawing(TcdDXFConverter& Converter) {
     Out += "E " + (Handle == CADNoHandle ? std::string("-") : IntToHex(Handle, 1)) + " " + Kind + " " +
            (Layer ? Converter.TextToUtf8(Layer->Name()) : std::string("0")) + "\n";
     AddEntity(Out, Converter, E, Kind);
+    if (const std::string Colour = OwnColour(E.GetColorCode()); !Colour.empty()) Out += "K " + Colour + "\n";
   }
   // The hatches of the blocks (not the layouts' own blocks), not counted:
   // their boundaries are compared like the model space's.
@@ -308,6 +319,12 @@ std::string DumpDxfDrawing(TcdDXFConverter& Converter) {
   for (Integer I = 0; I < Converter.CountInSection(CADSectionLayer); ++I)
     if (const TcdDXFLayer* L = Converter.LayerAt(I)) Layers.insert(Upper(Converter.TextToUtf8(L->Name())));
   for (const std::string& L : Layers) Out += "L " + L + "\n";
+  std::map<std::string, std::string> LayerColours;
+  for (Integer I = 0; I < Converter.CountInSection(CADSectionLayer); ++I)
+    if (const TcdDXFLayer* L = Converter.LayerAt(I))
+      if (const std::string Colour = OwnColour(L->GetColorCode()); !Colour.empty())
+        LayerColours.emplace(Upper(Converter.TextToUtf8(L->Name())), Colour);
+  for (const auto& [Name, Colour] : LayerColours) Out += "Y " + Name + " " + Colour + "\n";
   TExtents X(Converter);
   X.Run();
   Out += std::string("G ") + (X.Curved() ? "curved" : "straight") + "\n";
