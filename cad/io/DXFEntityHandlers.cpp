@@ -334,10 +334,13 @@ public:
     TdxfInsert::TakeGroup(Reader);
   }
   void ApplyGroups(TdxfReader& Reader) override {
+    const Double LineAngle = D(50);  // (50) a rotated dimension's line
     D(50) = D(54);
     TdxfInsert::ApplyGroups(Reader);
     auto* Dim = dynamic_cast<TcdDXFDimension*>(Model);
     if (!Dim) return;
+    Dim->LineAngle = LineAngle;
+    Dim->LineAngleKnown = true;
     Dim->SetStyle(Reader.Converter()->DimStyleByName(TrimmedText(S(3))));
     Dim->SetScale({1, 1, 1});
     Dim->SetDefPoint(P(0));

@@ -124,7 +124,8 @@ void TdwgDimLinear::ReadPoints(TdwgBitCursor& C) {
   D->SetLinDefPoint2(C.Read3BitDoubles());
   D->SetDefPoint(C.Read3BitDoubles());
   C.ReadBitDouble();  // extension-line rotation
-  C.ReadBitDouble();  // dimension rotation
+  D->LineAngle = C.ReadBitDouble() * DwgInsertsRadToDeg;
+  D->LineAngleKnown = true;
 }
 
 void TdwgDimAligned::ReadPoints(TdwgBitCursor& C) {
@@ -133,6 +134,7 @@ void TdwgDimAligned::ReadPoints(TdwgBitCursor& C) {
   D->SetLinDefPoint2(C.Read3BitDoubles());
   D->SetDefPoint(C.Read3BitDoubles());
   C.ReadBitDouble();  // extension-line rotation
+  D->LineAngleKnown = true;  // an aligned dimension's line runs along its points
 }
 
 void TdwgDimAngular3P::ReadPoints(TdwgBitCursor& C) {

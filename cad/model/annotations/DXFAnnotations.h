@@ -91,6 +91,13 @@ public:
   // two-line angle; (16) the point the two-line angle's arc passes.
   TCADPoint3D DefPoint4;
   TCADPoint3D DefPoint5;
+  // Set by the readers: the linear construction then takes the definition
+  // point where the dimension line meets the second extension line, as
+  // drawing programs differ in which point of the line they store: the line
+  // runs along LinDefPoint1-LinDefPoint2 (aligned) or at LineAngle degrees
+  // (rotated, (50)).
+  bool LineAngleKnown = false;
+  Double LineAngle = 0;
   Byte Flags = 0;                           // (70) the dimension type
   TcdDXFEntity* AssociatedObject = nullptr; // set by an association record; not owned
 

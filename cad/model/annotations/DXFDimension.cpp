@@ -452,12 +452,27 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   const TcdDXFDimensionStyle* St = EnsureOwnStyle();
   const Double A = St->ArrowSize, E = St->ExtLineExtension, O = St->ExtLineOffset, G = St->TextGap,
                H = St->TextHeight;
-  const TCADPoint3D T = TextPosition, DP = FDefPoint, D1 = FLinDefPoint1, D2 = FLinDefPoint2;
+  const TCADPoint3D T = TextPosition, D1 = FLinDefPoint1, D2 = FLinDefPoint2;
+  TCADPoint3D DP = FDefPoint;
   // Another dimension's block (a copy's source, or one found by its name)
   // is left to that dimension: this one builds its own.
   if (FBlock && FBlock->GeneratedId != 0 && FBlock->GeneratedId != FGeneratedId) SetBlock(nullptr);
   const Integer Form = DimensionForm(Flags);
   const bool OwnForm = Form != 0 && Form != 1;
+  // The dimension line's point on the second extension line, whichever
+  // point of the line the drawing stored.
+  if (!OwnForm && LineAngleKnown && !Same2D(D1, D2) && !Same2D(DP, D2)) {
+    TCADPoint3D Along;
+    if (Form == 1) {
+      Along = Unit2D(Minus(D2, D1));
+    } else {
+      const Double Rad = LineAngle * std::numbers::pi / 180;
+      Along = {std::cos(Rad), std::sin(Rad), 0};
+    }
+    const TCADPoint3D Across{-Along.y, Along.x, 0};
+    const TCADPoint3D OnSecond = Plus(D2, Times(Across, Dot2D(Minus(DP, D2), Across)));
+    if (std::isfinite(OnSecond.x) && std::isfinite(OnSecond.y)) DP = {OnSecond.x, OnSecond.y, DP.z};
+  }
   if (!OwnForm && Same2D(T, DP)) return;
   const bool AtPoint = (Flags & TextAtPointFlag) != 0;
   const Integer Kind = Flags & (TextAtPointFlag | 7);

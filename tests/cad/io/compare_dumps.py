@@ -60,6 +60,8 @@ def parse(text):
             d["curved"] = rest == "curved"
         elif tag == "X":
             d["extents"] = None if rest == "empty" else tuple(float(v) for v in rest.split())
+        elif tag == "XB":
+            d["built_extents"] = None if rest == "empty" else tuple(float(v) for v in rest.split())
     return d
 
 
@@ -104,8 +106,9 @@ def compare_entity(ours, theirs, where):
 
 def compare(ours_text, theirs_text, extents_absolute=None):
     """The differences; extents_absolute, when given, is the tolerance of
-    the extents in drawing units instead of the rules above (a drawing
-    compared with its twin whose blocks ezdxf made)."""
+    the extents in drawing units instead of the rules above: a drawing
+    whose dimensions come without blocks compared with its twin whose
+    blocks ezdxf made (ours then with the dimensions it built)."""
     ours, theirs = parse(ours_text), parse(theirs_text)
     if theirs["error"] is not None:
         return []  # ezdxf refuses the file: a clean load or a clear error is enough
@@ -142,6 +145,8 @@ def compare(ours_text, theirs_text, extents_absolute=None):
         if ours["colours"].get(name) != colour:
             faults.append("layer %s: true colour %s, ezdxf %s" % (name, ours["colours"].get(name), colour))
     a, b = ours["extents"], theirs["extents"]
+    if extents_absolute is not None and "built_extents" in ours:
+        a = ours["built_extents"]  # ours with the dimensions it built, against the twin ezdxf built
     if (a is None) != (b is None):
         faults.append("extents %s, ezdxf %s" % (a, b))
     elif a is not None:

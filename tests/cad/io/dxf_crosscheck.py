@@ -27,12 +27,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.normpath(os.path.join(HERE, "..", "..", "data", "cad", "dxf"))
 # Drawings whose dimensions come without their blocks: our reader builds
 # them, ezdxf's side reads the twin whose blocks ezdxf's render() made (the
-# same entities and handles). The extents agree within the tolerance given
-# in drawing units: one arrow length plus one text height of the fixture's
-# dimension style (0.25 each), for the text placement and the gaps around
-# the text that the two builders choose differently; texts themselves are
-# no part of the extents.
-TWINS = {"dims_bare.dxf": ("dims_rendered.dxf", 0.5)}
+# same entities and handles). The extents (ours with the dimensions built)
+# agree within the tolerance given in drawing units: the flattening of
+# ezdxf's arcs (0.01) plus a thousandth; texts are no part of the extents.
+TWINS = {"dims_bare.dxf": ("dims_rendered.dxf", 0.011)}
 PACKAGES = (
     ("librecad-data", "/usr/share/librecad"),
     ("openscad-testing-data", "/usr/share/openscad"),

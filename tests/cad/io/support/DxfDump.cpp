@@ -175,7 +175,9 @@ void AddEntity(std::string& Out, const TcdDXFConverter& C, const TcdDXFEntity& E
 // The extents of the drawn geometry, block references expanded.
 class TExtents {
 public:
-  explicit TExtents(TcdDXFConverter& C) : FConverter(C) {}
+  // Built: whether the dimensions whose block the drawing built (it came
+  // without one) count; ezdxf leaves them out, having no geometry for them.
+  TExtents(TcdDXFConverter& C, bool Built) : FConverter(C), FBuilt(Built) {}
 
   void Run() {
     TCADDrawParams Params;
@@ -215,6 +217,7 @@ private:
     if (Kind == "TEXT" || Kind == "MTEXT" || Kind == "ATTRIB" || Kind == "ATTDEF" || Kind == "VIEWPORT" ||
         Kind == "REGION" || Kind == "BODY" || Kind == "3DSOLID" || Kind == "ACAD_TABLE" || Kind == "OLE2FRAME")
       return false;
+    if (Kind == "DIMENSION" && !FBuilt && static_cast<const TcdDXFDimension&>(E).GeneratedBlock()) return false;
     if (Kind == "INSERT" || Kind == "DIMENSION") return true;
     // A circle, arc or ellipse of no size draws nothing (ezdxf leaves it
     // out too).
@@ -249,6 +252,7 @@ private:
   }
 
   TcdDXFConverter& FConverter;
+  bool FBuilt;
   TCADDrawParams* FParams = nullptr;
   TCADPoint3D FMin, FMax;
   bool FAny = false;
@@ -325,14 +329,26 @@ std::string DumpDxfDrawing(TcdDXFConverter& Converter) {
       if (const std::string Colour = OwnColour(L->GetColorCode()); !Colour.empty())
         LayerColours.emplace(Upper(Converter.TextToUtf8(L->Name())), Colour);
   for (const auto& [Name, Colour] : LayerColours) Out += "Y " + Name + " " + Colour + "\n";
-  TExtents X(Converter);
+  auto Write = [&Out](const char* Tag, const TExtents& X) {
+    if (X.Empty()) {
+      Out += std::string(Tag) + " empty\n";
+    } else {
+      Out += std::string(Tag) + " " + Num(X.Min().x) + " " + Num(X.Min().y) + " " + Num(X.Min().z) + " " +
+             Num(X.Max().x) + " " + Num(X.Max().y) + " " + Num(X.Max().z) + "\n";
+    }
+  };
+  TExtents X(Converter, false);
   X.Run();
   Out += std::string("G ") + (X.Curved() ? "curved" : "straight") + "\n";
-  if (X.Empty()) {
-    Out += "X empty\n";
-  } else {
-    Out += "X " + Num(X.Min().x) + " " + Num(X.Min().y) + " " + Num(X.Min().z) + " " + Num(X.Max().x) + " " +
-           Num(X.Max().y) + " " + Num(X.Max().z) + "\n";
+  Write("X", X);
+  // With the dimensions the drawing built, when there are any.
+  bool Built = false;
+  for (const TcdDXFEntity* E : Entities)
+    if (const auto* D = dynamic_cast<const TcdDXFDimension*>(E); D && D->GeneratedBlock()) Built = true;
+  if (Built) {
+    TExtents XB(Converter, true);
+    XB.Run();
+    Write("XB", XB);
   }
   return Out;
 }

@@ -37,7 +37,7 @@ def dimension_drawing():
     msp = doc.modelspace()
     attribs = {"layer": "DIMS"}
     dims = [
-        msp.add_linear_dim(base=(0, 6), p1=(0, 0), p2=(10, 0), dimstyle=STYLE, dxfattribs=attribs),
+        msp.add_linear_dim(base=(10, 6), p1=(0, 0), p2=(10, 0), dimstyle=STYLE, dxfattribs=attribs),
         msp.add_radius_dim(center=(20, 0), radius=5, angle=30, location=(27, 4), dimstyle=STYLE,
                            dxfattribs=attribs),
         msp.add_radius_dim(center=(35, 0), radius=5, angle=60, location=(36, 1), dimstyle=STYLE,
