@@ -367,6 +367,8 @@ void TdxfEntity::TakeGroup(TdxfReader& Reader) {
     Extrusion.z = Reader.FloatValue();
   } else if (Code == 370) {
     LineWeight = Reader.IntValue();
+  } else if (Code == 420) {
+    TrueColor = Reader.IntValue();
   } else if (Code == 999) {
     Reader.SetComment(Reader.ValueView());
   }
@@ -384,6 +386,13 @@ void TdxfEntity::ApplyGroups(TdxfReader& Reader) {
   Model->SetLineTypeScale(static_cast<Single>(D(48)));
   Model->SetVisibleFlag(I(60) == 0);
   Model->SetColorCode(TcdDXFConverter::ColorFromIndex(I(62)));
+  // A colour of its own (red in the top byte of three) wins over the index,
+  // which stays what is shown where none is stored. A layer whose index is
+  // negative is off whatever its colour.
+  if (TrueColor >= 0) {
+    if (I(62) < 0) Model->SetDisplayed(false);
+    Model->SetColorCode(TrueColorToRGB(static_cast<Cardinal>(TrueColor & 0xFFFFFF) << 8));
+  }
   EntitiesFollow = EntitiesFollow || Model->OwnsFollowingEntities();
   const Byte* Start = Reader.Start();
   if (Start) {
@@ -479,6 +488,9 @@ const TDxfHandlerRow HandlerRows[] = {
     {"DIMASSOC", NewDimAssocHandler, nullptr},
     {"3DLINE", NewLineHandler, Make<TcdDXFLine>},
     {"ACAD_PROXY_ENTITY", NewProxyHandler, Make<TcdDXFProxy>},
+    // A trace is read as the binary reader reads it: a solid of four corners.
+    {"TRACE", NewSolidHandler, Make<TcdDXFSolid>},
+    {"ARC_DIMENSION", NewArcDimensionHandler, Make<TcdDXFDimension>},
 };
 
 const std::vector<const TDxfHandlerRow*>& SortedRows() {

@@ -303,16 +303,24 @@ public:
     if (!Ins) return;
     TcdDXFConverter* C = Reader.Converter();
     Ins->SetConverter(C);
+    // A block defined further on in the file is looked up again once the
+    // drawing is read; a dimension without its block builds one then.
+    if (C->Reading()) Ins->SetDeferredConverter(C);
     Ins->SetBasePoint(P(0));
     Ins->SetExtrusionDir(Extrusion);
     Ins->SetScale({D(41), D(42), D(43)});
     Ins->SetInsertRotation(static_cast<Single>(D(50)));
     Ins->SetBlock(Ins->LookupBlock(C, S(2)));
+    if (!IsDimension()) Ins->SetCells(I(70), I(71), D(44), D(45));
   }
+
+protected:
+  virtual bool IsDimension() const { return false; }
 };
 
 class TdxfDimension : public TdxfInsert {
 public:
+  bool IsDimension() const override { return true; }
   void TakeGroup(TdxfReader& Reader) override {
     if (Reader.Code() == 1070) {
       XDataCode = Reader.IntValue();
@@ -326,10 +334,13 @@ public:
     TdxfInsert::TakeGroup(Reader);
   }
   void ApplyGroups(TdxfReader& Reader) override {
+    const Double LineAngle = D(50);  // (50) a rotated dimension's line
     D(50) = D(54);
     TdxfInsert::ApplyGroups(Reader);
     auto* Dim = dynamic_cast<TcdDXFDimension*>(Model);
     if (!Dim) return;
+    Dim->LineAngle = LineAngle;
+    Dim->LineAngleKnown = true;
     Dim->SetStyle(Reader.Converter()->DimStyleByName(TrimmedText(S(3))));
     Dim->SetScale({1, 1, 1});
     Dim->SetDefPoint(P(0));
@@ -337,6 +348,8 @@ public:
     Dim->SetBasePoint(P(2));
     Dim->SetLinDefPoint1(P(3));
     Dim->SetLinDefPoint2(P(4));
+    Dim->DefPoint4 = P(5);
+    Dim->DefPoint5 = P(6);
     Dim->Flags = static_cast<Byte>(I(70));
     Dim->SetTextOverride(S(1));
     if (ArrowSize) Dim->SetArrowSize(*ArrowSize);
@@ -347,6 +360,29 @@ private:
   Integer XDataCode = 0;
   std::unique_ptr<Double> ArrowSize;
   std::unique_ptr<Double> TextHeight;
+};
+
+// An arc-length dimension: the dimension's groups, with its type given by
+// the object (the second group 70 is its partial-arc flag, and 40, 41 its
+// angles, which the points already give).
+class TdxfArcDimension : public TdxfDimension {
+public:
+  void TakeGroup(TdxfReader& Reader) override {
+    if (Reader.Code() == 70) {
+      if (!TypeSeen) Type = Reader.IntValue();
+      TypeSeen = true;
+      return;
+    }
+    TdxfDimension::TakeGroup(Reader);
+  }
+  void ApplyGroups(TdxfReader& Reader) override {
+    I(70) = (Type & 0xF0) | TcdDXFDimension::ArcLengthForm;
+    TdxfDimension::ApplyGroups(Reader);
+  }
+
+private:
+  Integer Type = 0;
+  bool TypeSeen = false;
 };
 
 class TdxfText : public TdxfEntity {
@@ -601,6 +637,7 @@ std::unique_ptr<TdxfEntity> NewSplineHandler() { return std::make_unique<TdxfSpl
 std::unique_ptr<TdxfEntity> NewLeaderHandler() { return std::make_unique<TdxfLeader>(); }
 std::unique_ptr<TdxfEntity> NewInsertHandler() { return std::make_unique<TdxfInsert>(); }
 std::unique_ptr<TdxfEntity> NewDimensionHandler() { return std::make_unique<TdxfDimension>(); }
+std::unique_ptr<TdxfEntity> NewArcDimensionHandler() { return std::make_unique<TdxfArcDimension>(); }
 std::unique_ptr<TdxfEntity> NewTextHandler() { return std::make_unique<TdxfText>(); }
 std::unique_ptr<TdxfEntity> NewAttdefHandler() { return std::make_unique<TdxfAttdef>(); }
 std::unique_ptr<TdxfEntity> NewMTextHandler() { return std::make_unique<TdxfMText>(); }

@@ -45,6 +45,7 @@ public:
   Double Thickness = 0;
   TCADPoint3D Extrusion{0, 0, 1};
   Double LineWeight = -1.0;
+  Integer TrueColor = -1;  // (420) 0x00RRGGBB; -1 when not given
   const Byte* SourceStart = nullptr;
   const Byte* SourceEnd = nullptr;
   bool EntitiesFollow = false;
@@ -76,7 +77,7 @@ private:
 // A handler for the object name (case-insensitive); a plain handler without
 // a model for names the table lacks.
 std::unique_ptr<TdxfEntity> CreateDxfHandler(TdxfReader& Reader, std::string_view Name);
-// Rows of the handler table (46), for tests.
+// Rows of the handler table (48), for tests.
 Integer DxfHandlerTableSize();
 
 // Factories of the handlers by topic.
@@ -109,6 +110,7 @@ std::unique_ptr<TdxfEntity> NewSplineHandler();
 std::unique_ptr<TdxfEntity> NewLeaderHandler();
 std::unique_ptr<TdxfEntity> NewInsertHandler();
 std::unique_ptr<TdxfEntity> NewDimensionHandler();
+std::unique_ptr<TdxfEntity> NewArcDimensionHandler();
 std::unique_ptr<TdxfEntity> NewTextHandler();
 std::unique_ptr<TdxfEntity> NewAttdefHandler();
 std::unique_ptr<TdxfEntity> NewMTextHandler();

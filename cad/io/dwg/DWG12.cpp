@@ -217,6 +217,14 @@ public:
     if (O & 4) I->SetInsertRotation(static_cast<Single>(In.F64() * Dwg12RadToDeg));
     if (O & 8) Scale.z = In.F64();
     I->SetScale(Scale);
+    // A multiple insert: columns, rows and their spacings.
+    Integer Columns = 1, Rows = 1;
+    Double ColumnSpacing = 0, RowSpacing = 0;
+    if (O & 0x10) Columns = In.I16();
+    if (O & 0x20) Rows = In.I16();
+    if (O & 0x40) ColumnSpacing = In.F64();
+    if (O & 0x80) RowSpacing = In.F64();
+    I->SetCells(Columns, Rows, ColumnSpacing, RowSpacing);
     if (O & 0x100) I->SetExtrusionDir(Tdwg12Reader::Read3D(In));
   }
 };

@@ -73,7 +73,13 @@ void TdwgEntity::ReadObject(TdwgBitCursor& C) {
   if (Version <= DwgR14) FByLayerLineType = C.ReadBit() != 0;
   const bool Linked = C.ReadBit() != 0;
   const Word Color = static_cast<Word>(C.ReadBitShort());
-  if (Version >= DwgR2004 && (Color & 0xC000) == 0x8000) C.ReadBitLong();  // true colour: dropped
+  if (Version >= DwgR2004 && (Color & 0xC000) == 0x8000) {
+    // The colour value with its method in the top byte: 0xC2 a colour of
+    // its own, red in the top of the three bytes below.
+    const Cardinal Value = static_cast<Cardinal>(C.ReadBitLong());
+    if ((Value >> 24) == 0xC2)
+      TrueColor = static_cast<Integer>(((Value >> 16) & 0xFF) | (Value & 0xFF00) | ((Value & 0xFF) << 16));
+  }
   ColorIndex = Color == 256 ? 256 : (Color & 0xFF);
   const Double LtScale = C.ReadBitDouble();
   if (Entity) Entity->SetLineTypeScale(static_cast<Single>(LtScale));
@@ -122,7 +128,8 @@ void TdwgEntity::ResolveReferences(TdwgReader& Reader) {
     Entity->SetLineType(Converter->LineTypeByName("CONTINUOUS"));
   if (LayerHandle != 0) AssignLayer(Reader.ObjectOf<TcdDXFLayer>(LayerHandle));
   if (ColorIndex != ColorUntouched)
-    Entity->SetColorCode(TcdDXFConverter::ColorFromIndex(static_cast<Integer>(ColorIndex)));
+    Entity->SetColorCode(TrueColor >= 0 ? TrueColor
+                                        : TcdDXFConverter::ColorFromIndex(static_cast<Integer>(ColorIndex)));
 }
 
 TcdDXFEntity* TdwgEntity::GetOwner(TdwgReader& Reader) {

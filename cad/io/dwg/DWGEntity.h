@@ -18,6 +18,9 @@ public:
 
   Byte EntityMode = 0;
   Cardinal ColorIndex = ColorUntouched;
+  // A colour of its own (AC1018 on), red in the low byte; -1 when the
+  // entity has only its index.
+  Integer TrueColor = -1;
   Cardinal OwnerHandle = 0;
   Cardinal LayerHandle = 0;
   Cardinal LineTypeHandle = 0;

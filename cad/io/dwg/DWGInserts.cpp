@@ -63,10 +63,11 @@ void TdwgInsert::ResolveReferences(TdwgReader& Reader) {
 
 void TdwgMInsert::ReadEntityData(TdwgBitCursor& C) {
   TdwgInsert::ReadEntityData(C);
-  C.ReadBitShort();   // columns
-  C.ReadBitShort();   // rows
-  C.ReadBitDouble();  // column spacing
-  C.ReadBitDouble();  // row spacing
+  const Integer Columns = static_cast<Word>(C.ReadBitShort());
+  const Integer Rows = static_cast<Word>(C.ReadBitShort());
+  const Double ColumnSpacing = C.ReadBitDouble();
+  const Double RowSpacing = C.ReadBitDouble();
+  static_cast<TcdDXFInsert*>(Entity)->SetCells(Columns, Rows, ColumnSpacing, RowSpacing);
 }
 
 // --- Dimensions ----------------------------------------------------------------------------
@@ -123,7 +124,8 @@ void TdwgDimLinear::ReadPoints(TdwgBitCursor& C) {
   D->SetLinDefPoint2(C.Read3BitDoubles());
   D->SetDefPoint(C.Read3BitDoubles());
   C.ReadBitDouble();  // extension-line rotation
-  C.ReadBitDouble();  // dimension rotation
+  D->LineAngle = C.ReadBitDouble() * DwgInsertsRadToDeg;
+  D->LineAngleKnown = true;
 }
 
 void TdwgDimAligned::ReadPoints(TdwgBitCursor& C) {
@@ -132,6 +134,7 @@ void TdwgDimAligned::ReadPoints(TdwgBitCursor& C) {
   D->SetLinDefPoint2(C.Read3BitDoubles());
   D->SetDefPoint(C.Read3BitDoubles());
   C.ReadBitDouble();  // extension-line rotation
+  D->LineAngleKnown = true;  // an aligned dimension's line runs along its points
 }
 
 void TdwgDimAngular3P::ReadPoints(TdwgBitCursor& C) {
@@ -139,23 +142,24 @@ void TdwgDimAngular3P::ReadPoints(TdwgBitCursor& C) {
   D->SetDefPoint(C.Read3BitDoubles());
   D->SetLinDefPoint1(C.Read3BitDoubles());
   D->SetLinDefPoint2(C.Read3BitDoubles());
-  C.Read3BitDoubles();  // the vertex
+  D->DefPoint4 = C.Read3BitDoubles();  // the vertex
 }
 
 void TdwgDimAngular2L::ReadPoints(TdwgBitCursor& C) {
   auto* D = static_cast<TcdDXFDimension*>(Entity);
-  C.Read2RawDoubles();  // the arc point
+  const TCADPoint3D ArcPoint = C.Read2RawDoubles();
+  D->DefPoint5 = {ArcPoint.x, ArcPoint.y, 0};
   D->SetLinDefPoint1(C.Read3BitDoubles());
   D->SetLinDefPoint2(C.Read3BitDoubles());
-  C.Read3BitDoubles();  // the second line's start
+  D->DefPoint4 = C.Read3BitDoubles();  // the second line's start
   D->SetDefPoint(C.Read3BitDoubles());
 }
 
 void TdwgDimRadius::ReadPoints(TdwgBitCursor& C) {
   auto* D = static_cast<TcdDXFDimension*>(Entity);
   D->SetDefPoint(C.Read3BitDoubles());
-  C.Read3BitDoubles();  // the point on the curve
-  C.ReadBitDouble();    // leader length
+  D->DefPoint4 = C.Read3BitDoubles();  // the point on the curve
+  C.ReadBitDouble();                   // leader length
 }
 
 // --- Leaders -----------------------------------------------------------------------------------

@@ -14,7 +14,7 @@ public:
   bool CarriesOwnedHandles() const override { return HasAttributes; }
 };
 
-// Rows and columns are read and dropped: the model places one block.
+// A multiple insert: its rows and columns of cells and their spacings.
 class TdwgMInsert : public TdwgInsert {
 public:
   void ReadEntityData(TdwgBitCursor& C) override;

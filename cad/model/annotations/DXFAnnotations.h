@@ -34,13 +34,24 @@ void EnsureDimensionArrowBlocks(TcdDXFConverter* Converter);
 // integer digits; always "." as decimal point.
 std::string FormatDimensionValue(Double Value);
 
+// The form of a dimension's type flags: the low three bits, or 8 for an arc
+// length.
+inline Integer DimensionForm(Byte Flags) { return (Flags & 8) && !(Flags & 7) ? 8 : Flags & 7; }
+
 class TcdDXFDimension : public TcdDXFInsert {
 public:
-  // Type bits: the form is the low three bits (0 rotated, 1 aligned, others
-  // built as linear); 128 puts the text at the text point. Bits 32 and 64
-  // (block used by this dimension only, ordinate along x) do not change the
-  // construction.
+  // Type bits: the form is the low three bits (0 rotated, 1 aligned, 2
+  // angle of two lines, 3 diameter, 4 radius, 5 angle of three points, 6
+  // ordinate), 8 alone an arc length; 128 puts the text at the text point,
+  // 64 makes an ordinate measure x. Bit 32 (block used by this dimension
+  // only) does not change the construction. A dimension without its block
+  // builds the linear construction for forms 0 and 1 and each other form's
+  // own: a radius or diameter its line through the centre with arrows, an
+  // angle or arc length its arc between the extension lines, an ordinate
+  // its leader from the feature to the text.
   static constexpr Byte TextAtPointFlag = 128;
+  static constexpr Byte OrdinateXFlag = 64;
+  static constexpr Byte ArcLengthForm = 8;
 
   TcdDXFDimension();
   ~TcdDXFDimension() override;
@@ -75,6 +86,18 @@ public:
   TcdDXFBlock* GeneratedBlock() const { return FGeneratedBlock; }
 
   TCADPoint3D TextPosition;                 // (11) middle of the text
+  // (15) the point on the curve of a radius or diameter, the vertex of a
+  // three-point angle or arc length, the second line's start of a
+  // two-line angle; (16) the point the two-line angle's arc passes.
+  TCADPoint3D DefPoint4;
+  TCADPoint3D DefPoint5;
+  // Set by the readers: the linear construction then takes the definition
+  // point where the dimension line meets the second extension line, as
+  // drawing programs differ in which point of the line they store: the line
+  // runs along LinDefPoint1-LinDefPoint2 (aligned) or at LineAngle degrees
+  // (rotated, (50)).
+  bool LineAngleKnown = false;
+  Double LineAngle = 0;
   Byte Flags = 0;                           // (70) the dimension type
   TcdDXFEntity* AssociatedObject = nullptr; // set by an association record; not owned
 

@@ -118,6 +118,233 @@ std::unique_ptr<TcdDXFEntity> ArrowSolid() {
   return S;
 }
 
+
+// --- The other forms: radius, diameter, angles, arc length, ordinates ---------------
+
+// What a form of its own is built from.
+struct TFormInput {
+  Integer Form = 0;
+  TCADPoint3D DP, D1, D2, D4, D5, T;
+  Double A = 0, E = 0, O = 0, G = 0, H = 0;
+  std::string Override;
+  bool AlongX = false;  // an ordinate measuring x
+};
+
+Double AngleOf(const TCADPoint3D& V) { return std::atan2(V.y, V.x) * 180 / std::numbers::pi; }
+
+// Degrees in [0, 360).
+Double Normal360(Double D) {
+  if (!std::isfinite(D)) return 0;
+  D = std::fmod(D, 360.0);
+  if (D < 0) D += 360;
+  return D >= 360 ? 0 : D;
+}
+
+TCADPoint3D Polar(const TCADPoint3D& C, Double R, Double Degrees) {
+  const Double Rad = Degrees * std::numbers::pi / 180;
+  return {C.x + R * std::cos(Rad), C.y + R * std::sin(Rad), 0};
+}
+
+// The intersection of the lines A + s U and B + t V; false for parallel ones.
+bool LinesMeet(const TCADPoint3D& A, const TCADPoint3D& U, const TCADPoint3D& B, const TCADPoint3D& V,
+               TCADPoint3D& At) {
+  const Double D = Cross2D(U, V);
+  if (std::fabs(D) < 1e-12) return false;
+  const Double S = Cross2D(Minus(B, A), V) / D;
+  At = {A.x + S * U.x, A.y + S * U.y, 0};
+  return std::isfinite(At.x) && std::isfinite(At.y);
+}
+
+// The shown text: the override, "<>" standing for the value.
+std::string ShownValue(const std::string& Override, const std::string& Value) {
+  if (Override.empty()) return Value;
+  std::string Shown = Override;
+  if (const size_t At = Shown.find("<>"); At != std::string::npos) Shown.replace(At, 2, Value);
+  return Shown;
+}
+
+// Builds the block of a radius (4), diameter (3), angular (2: two lines,
+// 5: three points), arc-length (8) or ordinate (6) dimension.
+void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) {
+  const Double A = In.A, E = In.E, O = In.O, H = In.H;
+  auto Point = [&](const TCADPoint3D& P) {
+    const Integer Mode = C->PDMode();
+    TScopeGuard Restore([C, Mode] { C->SetPDMode(Mode); });
+    C->SetPDMode(0);
+    auto Pt = std::make_unique<TcdDXFPoint>();
+    Pt->SetBasePoint(P);
+    Fill.Add(std::move(Pt));
+  };
+  TcdDXFBlock* Arrow = C->BlockByName(CADArrowBlockName);
+  // An arrowhead with its tip at P pointing along the direction Degrees.
+  auto ArrowAt = [&](const TCADPoint3D& P, Double Degrees) {
+    if (Arrow && A > 0) Fill.Insert(Arrow, P, Normal360(Degrees), A);
+  };
+  // The text centred on the text point; its width.
+  auto TextAt = [&](const std::string& Shown, const TCADPoint3D& Centre) {
+    auto Text = std::make_unique<TcdDXFText>();
+    TcdDXFText* Tx = Text.get();
+    Tx->SetTextString(Shown);
+    Tx->SetHeight(H);
+    Tx->SetBasePoint({0, 0, 0});
+    Tx->SetPoint1({0, 0, 0});
+    if (C->OnEntityCreated) C->OnEntityCreated(Tx);
+    Tx->SetColorCode(CADColorByBlock);
+    C->FinishEntityLoading(Tx);
+    TCADBox3D Box;
+    Tx->GetEntityBox(Box);
+    const Double W = IsEmptyBox(Box) ? 0 : Box.x2 - Box.x1;
+    const Double Left = IsEmptyBox(Box) ? 0 : Box.x1;
+    Tx->SetBasePoint({Centre.x - W / 2 - Left, Centre.y - H / 2, 0});
+    Fill.Add(std::move(Text));
+    return W;
+  };
+  // An extension line along the ray from the vertex V in the direction U
+  // (a unit vector) for a feature spanning Near..Far from V, reaching the
+  // dimension arc of radius R: from the feature (a gap O away) to E past
+  // the arc; none when the arc meets the feature.
+  auto Extension = [&](const TCADPoint3D& V, const TCADPoint3D& U, Double Near, Double Far, Double R) {
+    if (R > Far + Tolerance)
+      Fill.Line(Plus(V, Times(U, Far + O)), Plus(V, Times(U, R + E)));
+    else if (R < Near - Tolerance)
+      Fill.Line(Plus(V, Times(U, Near - O)), Plus(V, Times(U, std::max(0.0, R - E))));
+  };
+  // The dimension arc about V of radius R from Start sweeping Sweep degrees
+  // counter-clockwise, with arrowheads at both ends pointing out of it.
+  auto DimensionArc = [&](const TCADPoint3D& V, Double R, Double Start, Double Sweep) {
+    auto Arc = std::make_unique<TcdDXFArc>();
+    Arc->SetPoint(V);
+    Arc->SetRadius(R);
+    Arc->SetStartAngle(Normal360(Start));
+    Arc->SetEndAngle(Normal360(Start + Sweep));
+    Fill.Add(std::move(Arc));
+    ArrowAt(Polar(V, R, Start), Start - 90);
+    ArrowAt(Polar(V, R, Start + Sweep), Start + Sweep + 90);
+  };
+
+  switch (In.Form) {
+    case 3:
+    case 4: {
+      // Radius: centre DP, the point on the curve D4. Diameter: the two
+      // points on the curve DP and D4 about their middle.
+      const bool Radius = In.Form == 4;
+      const TCADPoint3D P = In.D4;
+      const TCADPoint3D Centre = Radius ? In.DP : TCADPoint3D{(In.DP.x + P.x) / 2, (In.DP.y + P.y) / 2, 0};
+      const Double R = Distance2D(Centre, P);
+      if (!(R > Tolerance) || !std::isfinite(R)) return;
+      Point(In.DP);
+      Point(P);
+      if (!Radius) Point(Centre);
+      // The line from the centre (through it for a diameter) to the curve,
+      // arrowheads on the curve pointing out.
+      const Double Out = AngleOf(Minus(P, Centre));
+      Fill.Line(Radius ? Centre : In.DP, P);
+      ArrowAt(P, Out);
+      if (!Radius) ArrowAt(In.DP, Out + 180);
+      const Double Value = Radius ? R : 2 * R;
+      TextAt(ShownValue(In.Override, (Radius ? "R" : "%%c") + FormatDimensionValue(Value)), In.T);
+      return;
+    }
+    case 2:
+    case 5:
+    case 8: {
+      // The vertex and the two directions of the angle, with the extent of
+      // the feature along each; the arc through the location point.
+      TCADPoint3D V, U1, U2, Location;
+      Double Near1, Far1, Near2, Far2;
+      if (In.Form == 2) {
+        // Two lines D1-D2 and D4-DP; the arc through D5.
+        const TCADPoint3D L1 = Unit2D(Minus(In.D2, In.D1)), L2 = Unit2D(Minus(In.DP, In.D4));
+        if (Same2D(In.D1, In.D2) || Same2D(In.D4, In.DP) || !LinesMeet(In.D1, L1, In.D4, L2, V)) return;
+        Location = In.D5;
+        // The half-lines whose angle holds the location point.
+        const TCADPoint3D W = Minus(Location, V);
+        U1 = Cross2D(L2, W) * Cross2D(L2, L1) >= 0 ? L1 : Times(L1, -1);
+        U2 = Cross2D(L1, W) * Cross2D(L1, L2) >= 0 ? L2 : Times(L2, -1);
+        auto Span = [&V](const TCADPoint3D& P, const TCADPoint3D& Q, const TCADPoint3D& U, Double& Near, Double& Far) {
+          const Double S = Dot2D(Minus(P, V), U), T = Dot2D(Minus(Q, V), U);
+          Near = std::min(S, T);
+          Far = std::max(S, T);
+        };
+        Span(In.D1, In.D2, U1, Near1, Far1);
+        Span(In.D4, In.DP, U2, Near2, Far2);
+      } else {
+        // The vertex D4, the points D1 and D2; the arc through DP.
+        V = In.D4;
+        Location = In.DP;
+        if (Same2D(In.D1, V) || Same2D(In.D2, V)) return;
+        U1 = Unit2D(Minus(In.D1, V));
+        U2 = Unit2D(Minus(In.D2, V));
+        Near1 = Far1 = Distance2D(In.D1, V);
+        Near2 = Far2 = Distance2D(In.D2, V);
+      }
+      const Double R = Distance2D(Location, V);
+      if (!(R > Tolerance) || !std::isfinite(R)) return;
+      Double Start = Normal360(AngleOf(U1)), Sweep = Normal360(AngleOf(U2) - Start);
+      // The sweep that holds the location point (the other side otherwise).
+      const Double At = Normal360(AngleOf(Minus(Location, V)) - Start);
+      if (At > Sweep + 1e-9) {
+        Start = Normal360(Start + Sweep);
+        Sweep = 360 - Sweep;
+      }
+      if (In.Form == 2) {
+        Point(In.D1);
+        Point(In.D2);
+        Point(In.D4);
+        Point(In.DP);
+        Point(In.D5);
+      } else {
+        Point(In.D1);
+        Point(In.D2);
+        Point(In.D4);
+        Point(In.DP);
+      }
+      Extension(V, U1, Near1, Far1, R);
+      Extension(V, U2, Near2, Far2, R);
+      DimensionArc(V, R, Start, Sweep);
+      std::string Value;
+      if (In.Form == 8)
+        Value = FormatDimensionValue(Distance2D(In.D1, V) * Sweep * std::numbers::pi / 180);
+      else
+        Value = FormatDimensionValue(Sweep) + "%%d";
+      TextAt(ShownValue(In.Override, Value), In.T);
+      return;
+    }
+    case 6: {
+      // Ordinate: origin DP, feature D1, leader end D2. Along x the leader
+      // runs in y from the feature, with a jog to the end's x; along y the
+      // other way round. The text stands at its point beyond the end.
+      const TCADPoint3D F = In.D1, L = In.D2;
+      if (Same2D(F, L)) return;
+      Point(In.DP);
+      Point(F);
+      Point(L);
+      const bool X = In.AlongX;
+      const Double Run = X ? L.y - F.y : L.x - F.x;  // along the leader
+      const Double Cross = X ? L.x - F.x : L.y - F.y;
+      const Double S = Run >= 0 ? 1 : -1;
+      auto At = [&](Double AlongRun, Double Across) {
+        return X ? TCADPoint3D{F.x + Across, F.y + AlongRun, 0} : TCADPoint3D{F.x + AlongRun, F.y + Across, 0};
+      };
+      const Double Start = S * std::min(O, std::fabs(Run));
+      const Double Value = std::fabs(X ? F.x - In.DP.x : F.y - In.DP.y);
+      const std::string Shown = ShownValue(In.Override, FormatDimensionValue(Value));
+      if (std::fabs(Cross) <= Tolerance) {
+        Fill.Line(At(Start, 0), L);
+      } else {
+        // The jog in the last four arrow lengths (less when short).
+        const Double Jog = std::min(4 * A, std::fabs(Run) / 2);
+        const TCADPoint3D K1 = At(Run - S * Jog, 0), K2 = At(Run - S * Jog / 2, Cross);
+        Fill.Line(At(Start, 0), K1);
+        Fill.Line(K1, K2);
+        Fill.Line(K2, L);
+      }
+      TextAt(Shown, In.T);
+      return;
+    }
+    default: return;
+  }
+}
 }  // namespace
 
 std::string FormatDimensionValue(Double Value) {
@@ -189,6 +416,8 @@ void TcdDXFDimension::AssignEntity(const TcdDXFEntity& Source) {
   FDefPoint = S->FDefPoint;
   FLinDefPoint1 = S->FLinDefPoint1;
   FLinDefPoint2 = S->FLinDefPoint2;
+  DefPoint4 = S->DefPoint4;
+  DefPoint5 = S->DefPoint5;
   TextPosition = S->TextPosition;
   FTextOverride = S->FTextOverride;
   EnsureOwnStyle();
@@ -223,11 +452,28 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   const TcdDXFDimensionStyle* St = EnsureOwnStyle();
   const Double A = St->ArrowSize, E = St->ExtLineExtension, O = St->ExtLineOffset, G = St->TextGap,
                H = St->TextHeight;
-  const TCADPoint3D T = TextPosition, DP = FDefPoint, D1 = FLinDefPoint1, D2 = FLinDefPoint2;
+  const TCADPoint3D T = TextPosition, D1 = FLinDefPoint1, D2 = FLinDefPoint2;
+  TCADPoint3D DP = FDefPoint;
   // Another dimension's block (a copy's source, or one found by its name)
   // is left to that dimension: this one builds its own.
   if (FBlock && FBlock->GeneratedId != 0 && FBlock->GeneratedId != FGeneratedId) SetBlock(nullptr);
-  if (Same2D(T, DP)) return;
+  const Integer Form = DimensionForm(Flags);
+  const bool OwnForm = Form != 0 && Form != 1;
+  // The dimension line's point on the second extension line, whichever
+  // point of the line the drawing stored.
+  if (!OwnForm && LineAngleKnown && !Same2D(D1, D2) && !Same2D(DP, D2)) {
+    TCADPoint3D Along;
+    if (Form == 1) {
+      Along = Unit2D(Minus(D2, D1));
+    } else {
+      const Double Rad = LineAngle * std::numbers::pi / 180;
+      Along = {std::cos(Rad), std::sin(Rad), 0};
+    }
+    const TCADPoint3D Across{-Along.y, Along.x, 0};
+    const TCADPoint3D OnSecond = Plus(D2, Times(Across, Dot2D(Minus(DP, D2), Across)));
+    if (std::isfinite(OnSecond.x) && std::isfinite(OnSecond.y)) DP = {OnSecond.x, OnSecond.y, DP.z};
+  }
+  if (!OwnForm && Same2D(T, DP)) return;
   const bool AtPoint = (Flags & TextAtPointFlag) != 0;
   const Integer Kind = Flags & (TextAtPointFlag | 7);
 
@@ -269,6 +515,28 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   TcdDXFBlock* ArrowBlock = C->BlockByName(CADArrowBlockName);
   Block->SetBasePoint({0, 0, 0});
   TBlockFiller Fill(C, Block, true);
+
+  if (OwnForm) {
+    TFormInput In;
+    In.Form = Form;
+    In.DP = DP;
+    In.D1 = D1;
+    In.D2 = D2;
+    In.D4 = DefPoint4;
+    In.D5 = DefPoint5;
+    In.T = T;
+    In.A = A;
+    In.E = E;
+    In.O = O;
+    In.G = G;
+    In.H = H;
+    In.Override = FTextOverride;
+    In.AlongX = (Flags & OrdinateXFlag) != 0;
+    BuildOwnForm(C, Fill, In);
+    C->FinishEntityLoading(Block);
+    TcdDXFInsert::SetBasePoint({0, 0, 0});
+    return;
+  }
 
   // The definition points, without a display shape.
   {

@@ -10,6 +10,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -188,7 +189,8 @@ void TcdDXFInsert::FinishLoading(TcdDXFConverter* Converter) {
 
   if (TcdDXFXref* X = FBlock->Xref(); X && C && X->Picture()) C->AddExternalConverter(X->Picture()->Converter());
 
-  FBlock->GetEntityBox(FInsertBox);
+  TCADBox3D BlockBox;
+  FBlock->GetEntityBox(BlockBox);
   TCADPoint3D P = FBasePoint;
   if (IsNonDefaultExtrusion(FExtrusion)) OCSToWorldPoint(P, FExtrusion);
   ResetBlockMatrix();
@@ -198,7 +200,21 @@ void TcdDXFInsert::FinishLoading(TcdDXFConverter* Converter) {
   FBlockMatrix = MultiplyAffine(FBlockMatrix, ExtrusionMatrix(FExtrusion, FRotation));
   FBlockMatrix = MultiplyAffine(FBlockMatrix, Translation(P));
   FPlaced = true;
-  if (FBlock->CountChildEntities() > 0 && !IsEmptyBox(FInsertBox)) TransformBoxByMatrix(FInsertBox, FBlockMatrix);
+  if (FBlock->CountChildEntities() > 0 && !IsEmptyBox(BlockBox)) {
+    // The cells form a grid: its four corner cells hold every other.
+    const Integer Columns = DrawnColumns(CADMaxInsertCells);
+    const Integer Rows = DrawnRows(Columns, CADMaxInsertCells);
+    if (Columns * Rows < static_cast<Int64>(FColumns) * FRows && !FCellsNoted && C) {
+      FCellsNoted = true;
+      C->LoadNotes().Add(CADNoteInsertCells, FSourceStart, FBlock->Name());
+    }
+    for (const Integer Column : {0, Columns - 1})
+      for (const Integer Row : {0, Rows - 1}) {
+        TCADBox3D Cell = BlockBox;
+        TransformBoxByMatrix(Cell, CellMatrix(Column, Row));
+        UnionBox(FInsertBox, Cell);
+      }
+  }
   for (const auto& A : FAttributes) {
     if (A->AttributeFlags() & 1) continue;
     TCADBox3D B;
@@ -209,6 +225,34 @@ void TcdDXFInsert::FinishLoading(TcdDXFConverter* Converter) {
 }
 
 void TcdDXFInsert::ResetBlockMatrix() { FBlockMatrix = IdentityMatrix4x3(); }
+
+void TcdDXFInsert::SetCells(Integer Columns, Integer Rows, Double ColumnSpacing, Double RowSpacing) {
+  FColumns = std::max<Integer>(1, Columns);
+  FRows = std::max<Integer>(1, Rows);
+  FColumnSpacing = std::isfinite(ColumnSpacing) ? ColumnSpacing : 0;
+  FRowSpacing = std::isfinite(RowSpacing) ? RowSpacing : 0;
+}
+
+Integer TcdDXFInsert::DrawnColumns(Integer Budget) const { return std::clamp<Integer>(FColumns, 1, std::max<Integer>(1, Budget)); }
+
+Integer TcdDXFInsert::DrawnRows(Integer Columns, Integer Budget) const {
+  return std::clamp<Integer>(FRows, 1, std::max<Integer>(1, Budget / std::max<Integer>(1, Columns)));
+}
+
+TCADMatrix4x3 TcdDXFInsert::CellMatrix(Integer Column, Integer Row) const {
+  TCADMatrix4x3 M = FBlockMatrix;
+  if (Column == 0 && Row == 0) return M;
+  // The cell's offset in the insert's plane, turned with it (the scale does
+  // not apply), added to the placement.
+  const TCADMatrix4x3 Turn = ExtrusionMatrix(FExtrusion, FRotation);
+  const TCADPoint3D Origin = TransformPoint3D({0, 0, 0}, Turn);
+  const TCADPoint3D Offset =
+      TransformPoint3D({Column * FColumnSpacing, Row * FRowSpacing, 0}, Turn);
+  M.M[3][0] += Offset.x - Origin.x;
+  M.M[3][1] += Offset.y - Origin.y;
+  M.M[3][2] += Offset.z - Origin.z;
+  return M;
+}
 
 void TcdDXFInsert::SetInsertRotation(Single Angle) {
   const Double Delta = DegreesToRadians(static_cast<Double>(Angle) - FRotation);
@@ -256,6 +300,10 @@ void TcdDXFInsert::AssignEntity(const TcdDXFEntity& Source) {
   FOwnerInsert = S->FOwnerInsert;
   FDeferred = S->FDeferred;
   FScale = S->FScale;
+  FColumns = S->FColumns;
+  FRows = S->FRows;
+  FColumnSpacing = S->FColumnSpacing;
+  FRowSpacing = S->FRowSpacing;
   FInsertBox = S->FInsertBox;
   FPlaced = S->FPlaced;
   FLineWeight = S->FLineWeight;
@@ -331,10 +379,27 @@ bool TcdDXFInsert::IterateForDrawing(TcdDXFConverter* Converter, const TcdSimple
           A->IterateForDrawing(Converter, OnSimple, OnComposite);
         }
       }
-      Params->ScaleX = Params->ScaleY = 0;
-      Params->Matrix = MultiplyAffine(FBlockMatrix, Params->Matrix);
-      Params->Rotation = MatrixHasRotation(Params->Matrix) ? 1 : 0;
-      Block->IterateChildrenForDrawing(Converter, OnSimple, OnComposite);
+      // Every cell of a multiple insert (one for a plain insert), within
+      // what the enclosing multiple inserts leave of the cell bound.
+      Integer& Factor = Converter->CellFactor();
+      const Integer SavedFactor = Factor;
+      TScopeGuard RestoreFactor([&Factor, SavedFactor] { Factor = SavedFactor; });
+      const Integer Budget = CADMaxInsertCells / std::max<Integer>(1, Factor);
+      const Integer Columns = DrawnColumns(Budget);
+      const Integer Rows = DrawnRows(Columns, Budget);
+      Factor = std::max<Integer>(1, Factor) * Columns * Rows;
+      const TCADMatrix4x3 Outside = Saved.Matrix;
+      for (Integer Row = 0; Row < Rows; ++Row)
+        for (Integer Column = 0; Column < Columns; ++Column) {
+          const TCADMatrix4x3 Cell = CellMatrix(Column, Row);
+          if (Outer) Outer->SetParentMatrix(MultiplyAffine(Cell, Product));
+          Params->ScaleX = Params->ScaleY = 0;
+          Params->Matrix = MultiplyAffine(Cell, Outside);
+          Params->Rotation = MatrixHasRotation(Params->Matrix) ? 1 : 0;
+          Params->Insert = this;
+          Params->ColorCode = FColor;
+          Block->IterateChildrenForDrawing(Converter, OnSimple, OnComposite);
+        }
     }
   }
   if (OnComposite) OnComposite(this);

@@ -86,6 +86,11 @@ inline constexpr const char* CADNoteDeepNesting = "block references nested too d
 
 // Limits of the model.
 inline constexpr Integer CADMaxBlockNesting = 64;
+// Cells of multiple inserts drawn through one chain of nested references:
+// past it a multiple insert draws its first rows only (and is counted in
+// the load notes).
+inline constexpr Integer CADMaxInsertCells = 10000;
+inline constexpr const char* CADNoteInsertCells = "multiple inserts with more cells than are drawn";
 inline constexpr Integer CADMaxXrefDepth = 8;
 inline constexpr Integer CADMaxCurveParts = 4096;
 
@@ -242,6 +247,9 @@ public:
   void SetInsertExpansionFlag(Byte Value) { FInsertExpansionFlag = Value; }
   // Depth of block references being expanded or finished (cycle guard).
   Integer& NestingDepth() { return FNestingDepth; }
+  // The cells of the multiple inserts being expanded, multiplied (1 at the
+  // top): what a nested multiple insert may still draw.
+  Integer& CellFactor() { return FCellFactor; }
 
   // Fonts and text.
   TcdSHXFontList* SHXFonts() const { return FSHXFonts.get(); }
@@ -356,6 +364,7 @@ private:
   std::vector<TcdDXFConverter*> FExternalConverters;
   bool FOwnsSourceStream = false;
   Integer FNestingDepth = 0;
+  Integer FCellFactor = 1;
   std::vector<std::string> FFileChain;
   TcdLoadNotes FLoadNotes;
   std::vector<std::string> FNotedFonts;

@@ -506,6 +506,16 @@ public:
   void SetDeferredConverter(TcdDXFConverter* Value) { FDeferred = Value; }
   // Whether the block is placed (its matrix computed) and will be expanded.
   bool Placed() const { return FPlaced; }
+  // A multiple insert: the block placed in Columns x Rows cells, Spacing
+  // apart along the insert's own (turned, not scaled) x and y axes. A count
+  // below 1 counts as 1.
+  void SetCells(Integer Columns, Integer Rows, Double ColumnSpacing, Double RowSpacing);
+  Integer Columns() const { return FColumns; }
+  Integer Rows() const { return FRows; }
+  Double ColumnSpacing() const { return FColumnSpacing; }
+  Double RowSpacing() const { return FRowSpacing; }
+  // The block matrix of the cell in column Column and row Row.
+  TCADMatrix4x3 CellMatrix(Integer Column, Integer Row) const;
   // The insert's own layer unless missing or "0", else the enclosing one's.
   TcdDXFLayer* EffectiveLayer() const;
   // The drawing state saved while the insert is visited; nullptr otherwise.
@@ -532,6 +542,14 @@ protected:
   bool FInProgress = false;  // FinishLoading runs
   bool FCycleCut = false;    // lies inside its own block: never expanded
   bool FNoted = false;       // counted in the load notes
+  bool FCellsNoted = false;  // a cut multiple insert counted in the load notes
+  Integer FColumns = 1;
+  Integer FRows = 1;
+  Double FColumnSpacing = 0;
+  Double FRowSpacing = 0;
+  // The cells drawn: at most CADMaxInsertCells (Columns x Rows cut to it).
+  Integer DrawnColumns(Integer Budget) const;
+  Integer DrawnRows(Integer Columns, Integer Budget) const;
 
   static TCADBox3D EmptyBox() {
     TCADBox3D B;

@@ -173,6 +173,10 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
     FBox.y1 += H;
     FBox.y2 -= H;
   }
+  // A wide band reaches past its centre line by up to half its width.
+  if (!IsEmptyBox(FBox))
+    for (const TCADPoint3D& P : FOutline)
+      if (std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z)) ExtendBox3D(FBox, P);
 }
 
 bool TcdDXFPolyline::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const {
@@ -316,21 +320,31 @@ void TcdDXFPolyline::BuildOutline() {
   bool Uniform = V0.StartWidth() > 0;
   for (size_t I = 0; Uniform && I + 1 < N; ++I)
     Uniform = FVertices[I]->StartWidth() == V0.StartWidth() && FVertices[I]->EndWidth() == V0.StartWidth();
+  // Without widths of their own the vertices take the polyline's default
+  // start and end widths: equal ones make a constant width, different ones
+  // taper every segment from the one to the other.
+  bool Defaults = false;
   if (Uniform) {
     FConstantWidth = V0.StartWidth();
   } else if (FConstantWidth == 0) {
     bool OwnWidths = false;
     for (const auto& V : FVertices) OwnWidths = OwnWidths || V->HasWidth();
-    if (!OwnWidths) FConstantWidth = FDefaultStartWidth;
+    if (!OwnWidths) {
+      if (FDefaultEndWidth != FDefaultStartWidth && std::isfinite(FDefaultStartWidth) &&
+          std::isfinite(FDefaultEndWidth))
+        Defaults = true;
+      else
+        FConstantWidth = FDefaultStartWidth;
+    }
   }
   const Double CW = std::isfinite(FConstantWidth) ? FConstantWidth : 0.0;
   const bool OCS = IsNonDefaultExtrusion(FExtrusion);
   const bool Wraps = Closed();
 
-  auto HasWidth = [&](const TcdDXFVertex& V) { return CW != 0 || V.HasWidth(); };
+  auto HasWidth = [&](const TcdDXFVertex& V) { return CW != 0 || Defaults || V.HasWidth(); };
   auto Widths = [&](const TcdDXFVertex& V, Double& W1, Double& W2) {
-    W1 = CW != 0 ? CW : V.StartWidth();
-    W2 = CW != 0 ? CW : V.EndWidth();
+    W1 = CW != 0 ? CW : Defaults ? FDefaultStartWidth : V.StartWidth();
+    W2 = CW != 0 ? CW : Defaults ? FDefaultEndWidth : V.EndWidth();
   };
   auto Direction = [](const TCADPoint3D& A, const TCADPoint3D& B) {
     TCADPoint3D D{B.x - A.x, B.y - A.y, 0};

@@ -189,7 +189,7 @@ TEST(DxfReader, ValuesConvertLeniently) {
 }
 
 TEST(DxfReader, NamesAreFoundIgnoringCaseAndUnknownObjectsAreCounted) {
-  EXPECT_EQ(DxfHandlerTableSize(), 46);
+  EXPECT_EQ(DxfHandlerTableSize(), 48);  // the 46 names, TRACE and ARC_DIMENSION
   TDxfGroups W;
   W.BeginEntities().G(0, "line").G(0, "Line").G(0, "LINE");
   W.G(0, "WIPEOUT").G(66, "1").G(0, "VERTEX").G(10, "1").G(0, "VERTEX").G(10, "2");

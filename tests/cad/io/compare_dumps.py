@@ -27,7 +27,8 @@ MAX_REPORTED = 20
 
 
 def parse(text):
-    d = {"entities": [], "counts": {}, "layers": set(), "curved": False, "extents": None, "error": None}
+    d = {"entities": [], "counts": {}, "layers": set(), "colours": {}, "curved": False, "extents": None,
+         "error": None}
     current = None
     for line in text.splitlines():
         if not line:
@@ -37,8 +38,13 @@ def parse(text):
             d["error"] = rest
         elif tag == "E":
             handle, kind, layer = (rest.split(" ", 2) + ["", ""])[:3]
-            current = {"handle": handle, "kind": kind, "layer": layer, "items": []}
+            current = {"handle": handle, "kind": kind, "layer": layer, "items": [], "colour": None}
             d["entities"].append(current)
+        elif tag == "K":
+            current["colour"] = rest.lower()
+        elif tag == "Y":
+            name, colour = rest.rsplit(" ", 1)
+            d["colours"][name.upper()] = colour.lower()
         elif tag == "P":
             current["items"].append(("P", tuple(float(v) for v in rest.split())))
         elif tag == "N":
@@ -54,6 +60,8 @@ def parse(text):
             d["curved"] = rest == "curved"
         elif tag == "X":
             d["extents"] = None if rest == "empty" else tuple(float(v) for v in rest.split())
+        elif tag == "XB":
+            d["built_extents"] = None if rest == "empty" else tuple(float(v) for v in rest.split())
     return d
 
 
@@ -80,6 +88,9 @@ def compare_entity(ours, theirs, where):
         return ["%s: kind %s, ezdxf %s" % (where, ours["kind"], theirs["kind"])]
     if ours["layer"].upper() != theirs["layer"].upper():
         faults.append("%s: layer %r, ezdxf %r" % (where, ours["layer"], theirs["layer"]))
+    # ezdxf names the true colours the file gives; ours every colour of its own.
+    if theirs["colour"] is not None and ours["colour"] != theirs["colour"]:
+        faults.append("%s: true colour %s, ezdxf %s" % (where, ours["colour"], theirs["colour"]))
     a, b = ours["items"], theirs["items"]
     if [t for t, _ in a] != [t for t, _ in b]:
         faults.append("%s: items %s, ezdxf %s" % (where, "".join(t for t, _ in a), "".join(t for t, _ in b)))
@@ -93,7 +104,11 @@ def compare_entity(ours, theirs, where):
     return faults
 
 
-def compare(ours_text, theirs_text):
+def compare(ours_text, theirs_text, extents_absolute=None):
+    """The differences; extents_absolute, when given, is the tolerance of
+    the extents in drawing units instead of the rules above: a drawing
+    whose dimensions come without blocks compared with its twin whose
+    blocks ezdxf made (ours then with the dimensions it built)."""
     ours, theirs = parse(ours_text), parse(theirs_text)
     if theirs["error"] is not None:
         return []  # ezdxf refuses the file: a clean load or a clear error is enough
@@ -126,14 +141,22 @@ def compare(ours_text, theirs_text):
     if ours["layers"] != theirs["layers"] - made:
         faults.append("layers: ours only %s, ezdxf only %s"
                       % (sorted(ours["layers"] - theirs["layers"]), sorted(theirs["layers"] - made - ours["layers"])))
+    for name, colour in sorted(theirs["colours"].items()):
+        if ours["colours"].get(name) != colour:
+            faults.append("layer %s: true colour %s, ezdxf %s" % (name, ours["colours"].get(name), colour))
     a, b = ours["extents"], theirs["extents"]
+    if extents_absolute is not None and "built_extents" in ours:
+        a = ours["built_extents"]  # ours with the dimensions it built, against the twin ezdxf built
     if (a is None) != (b is None):
         faults.append("extents %s, ezdxf %s" % (a, b))
     elif a is not None:
         curved = ours["curved"] or theirs["curved"]
         size = max(b[3] - b[0], b[4] - b[1], b[5] - b[2], 0.0)
         absolute = CURVE_ABSOLUTE + CURVE_RELATIVE * size if curved else 0.0
-        if not all(close(x, y, absolute=absolute) for x, y in zip(a, b)):
+        if extents_absolute is not None:
+            absolute = extents_absolute
+        if not all(close(x, y, rel=0.0 if extents_absolute is not None else RELATIVE, absolute=absolute)
+                   for x, y in zip(a, b)):
             faults.append("extents %s, ezdxf %s (%s)" % (a, b, "curved" if curved else "straight"))
     if len(faults) > MAX_REPORTED:
         faults = faults[:MAX_REPORTED] + ["... %d more" % (len(faults) - MAX_REPORTED)]

@@ -25,6 +25,12 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.normpath(os.path.join(HERE, "..", "..", "data", "cad", "dxf"))
+# Drawings whose dimensions come without their blocks: our reader builds
+# them, ezdxf's side reads the twin whose blocks ezdxf's render() made (the
+# same entities and handles). The extents (ours with the dimensions built)
+# agree within the tolerance given in drawing units: the flattening of
+# ezdxf's arcs (0.01) plus a thousandth; texts are no part of the extents.
+TWINS = {"dims_bare.dxf": ("dims_rendered.dxf", 0.011)}
 PACKAGES = (
     ("librecad-data", "/usr/share/librecad"),
     ("openscad-testing-data", "/usr/share/openscad"),
@@ -84,7 +90,8 @@ def main():
     if args.files:
         files = [os.path.abspath(f) for f in args.files]
     else:
-        files = sorted(glob.glob(os.path.join(FIXTURES, "*.dxf")))
+        twins = {os.path.join(FIXTURES, t) for t, _ in TWINS.values()}
+        files = [f for f in sorted(glob.glob(os.path.join(FIXTURES, "*.dxf"))) if f not in twins]
         for package, folder in PACKAGES:
             if installed(package):
                 files += dxf_files(folder)
@@ -98,9 +105,16 @@ def main():
     listing = os.path.join(args.work, "files.txt")
     with open(listing, "w", encoding="utf-8") as f:
         f.write("".join(p + "\n" for p in files))
+    # ezdxf reads the twin of a drawing that has one.
+    def twin(path):
+        entry = TWINS.get(os.path.basename(path))
+        return (os.path.join(os.path.dirname(path), entry[0]), entry[1]) if entry else (path, None)
+    theirs_listing = os.path.join(args.work, "theirs.txt")
+    with open(theirs_listing, "w", encoding="utf-8") as f:
+        f.write("".join(twin(p)[0] + "\n" for p in files))
 
     began = time.monotonic()
-    theirs = subprocess.Popen([sys.executable, os.path.join(HERE, "ezdxf_dump.py"), "--list", listing,
+    theirs = subprocess.Popen([sys.executable, os.path.join(HERE, "ezdxf_dump.py"), "--list", theirs_listing,
                                "--out", theirs_dir, "--jobs", str(max(1, args.jobs - 1))])
     run_ours(args.dumper, files, ours_dir)
     ours_seconds = time.monotonic() - began
@@ -123,7 +137,7 @@ def main():
         elif ours.startswith("ERROR") and os.path.basename(path) not in ours:
             faults = ["our error does not name the file: " + ours.strip()]
         else:
-            faults = compare_dumps.compare(ours, theirs_text)
+            faults = compare_dumps.compare(ours, theirs_text, extents_absolute=twin(path)[1])
         if faults:
             failed.append((path, faults))
     for path, faults in failed:

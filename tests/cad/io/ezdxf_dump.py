@@ -9,14 +9,18 @@ our reader, so that the two can be compared line by line (compare_dumps.py):
     P <x> <y> <z>                      its defining points
     N <value>                          its defining numbers
     T <text>                           its texts (UTF-8)
+    K <rrggbb>                         its true colour (ezdxf: only where
+                                       the file gives one; ours: every
+                                       colour of its own)
     C <KIND> <count>                   entities by kind
     L <LAYER>                          layer names, upper-cased, sorted
+    Y <LAYER> <rrggbb>                 a layer's true colour (as K)
     G curved|straight                  whether the extents hold curves
     X <x1> <y1> <z1> <x2> <y2> <z2>    model-space extents, texts left out
                                        ("X empty" when there is nothing)
 
 Only the kinds our reader takes are written (LWPOLYLINE counts as POLYLINE,
-3DLINE as LINE). Numbers are written with 17 significant digits.
+3DLINE as LINE, TRACE as SOLID, ARC_DIMENSION as DIMENSION). Numbers are written with 17 significant digits.
 
     ezdxf_dump.py FILE                 the dump of one file on stdout
     ezdxf_dump.py --list LIST --out DIR [--jobs N]
@@ -42,7 +46,8 @@ HANDLED = {
     "TEXT": "TEXT", "MTEXT": "MTEXT", "ATTDEF": "ATTDEF", "ATTRIB": "ATTRIB", "VIEWPORT": "VIEWPORT",
     "3DFACE": "3DFACE", "POINT": "POINT", "IMAGE": "IMAGE", "REGION": "REGION",
     "3DSOLID": "3DSOLID", "BODY": "BODY", "ACAD_TABLE": "ACAD_TABLE", "OLE2FRAME": "OLE2FRAME",
-    "ACAD_PROXY_ENTITY": "ACAD_PROXY_ENTITY", "HATCH": "HATCH",
+    "ACAD_PROXY_ENTITY": "ACAD_PROXY_ENTITY", "HATCH": "HATCH", "TRACE": "SOLID",
+    "ARC_DIMENSION": "DIMENSION",
 }
 TEXTS = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF"}
 CURVED = {"CIRCLE", "ARC", "ELLIPSE", "SPLINE", "HATCH"}
@@ -182,6 +187,8 @@ def dump(path):
         handle = "-" if no_handles else e.dxf.handle.upper()
         lines.append("E %s %s %s" % (handle, kind, e.dxf.get("layer", "0")))
         lines += entity_lines(e, kind)
+        if e.dxf.hasattr("true_color"):
+            lines.append("K %06x" % (e.dxf.true_color & 0xFFFFFF))
     # The hatches of the blocks (not the layouts' own), not counted.
     for block in doc.blocks:
         if block.block_record.is_any_layout:
@@ -198,6 +205,9 @@ def dump(path):
         if e.dxf.hasattr("layer") and e.dxftype() in HANDLED:
             layers.add(e.dxf.layer.upper())
     lines += ["L " + name for name in sorted(layers)]
+    lines += ["Y %s %06x" % (layer.dxf.name.upper(), layer.dxf.true_color & 0xFFFFFF)
+              for layer in sorted(doc.layers, key=lambda la: la.dxf.name.upper())
+              if layer.dxf.hasattr("true_color")]
     parts = [e for e in ezdxf.disassemble.recursive_decompose(
         [e for e in msp if e.dxftype() in HANDLED and e.dxftype() not in NOT_IN_EXTENTS])
         if e.dxftype() in HANDLED and e.dxftype() not in NOT_IN_EXTENTS]

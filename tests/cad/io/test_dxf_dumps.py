@@ -36,8 +36,9 @@ class FixtureDumps(unittest.TestCase):
             with self.subTest(name):
                 d = compare_dumps.parse(dump(name))
                 self.assertEqual(set(d["counts"]), kinds)
-                # TRACE has no handler in our reader: it is left out.
+                # A trace is read as a solid: the fixture's solid and trace.
                 self.assertNotIn("TRACE", d["counts"])
+                self.assertEqual(d["counts"]["SOLID"], 2)
                 self.assertEqual(d["counts"]["INSERT"], 2)
                 self.assertTrue(d["curved"])
                 self.assertIsNotNone(d["extents"])
@@ -69,6 +70,24 @@ class FixtureDumps(unittest.TestCase):
         self.assertTrue(all(e["handle"] == "-" for e in compare_dumps.parse(without)["entities"]))
         # The same drawing: matched in order, it compares equal.
         self.assertEqual(compare_dumps.compare(with_handles, without), [])
+
+    def test_true_colours_multiple_inserts_traces_and_dimension_twins(self):
+        d = compare_dumps.parse(dump("colours_arrays.dxf"))
+        self.assertEqual(d["counts"], {"CIRCLE": 1, "INSERT": 2, "LINE": 2, "SOLID": 2})
+        self.assertEqual([e["colour"] for e in d["entities"] if e["colour"]], ["00a050", "1428c8"])
+        self.assertEqual(d["colours"], {"ORANGE": "ff8000"})
+        # The 3 x 4 cells, turned 30 degrees and scaled 2, reach past x 39.
+        self.assertGreater(d["extents"][3], 39)
+        rendered = dump("dims_rendered.dxf")
+        self.assertEqual(compare_dumps.parse(rendered)["counts"], {"DIMENSION": 9})
+        # A twin compares our extents with the dimensions we built (XB).
+        ours = rendered.replace("\nX ", "\nX empty\nXB ", 1)
+        self.assertEqual(compare_dumps.compare(ours, rendered, extents_absolute=0.011), [])
+        self.assertNotEqual(compare_dumps.compare(ours, rendered), [])
+        # A true colour that differs is a fault; ours may name colours ezdxf does not.
+        other = rendered.replace("E 30 DIMENSION DIMS\n", "E 30 DIMENSION DIMS\nK 123456\n", 1)
+        self.assertEqual(compare_dumps.compare(other, rendered), [])
+        self.assertNotEqual(compare_dumps.compare(rendered, other), [])
 
     def test_a_dump_compares_equal_to_itself(self):
         for name in sorted(os.listdir(FIXTURES)):

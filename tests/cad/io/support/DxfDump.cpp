@@ -31,6 +31,16 @@ void AddPoint(std::string& Out, const TCADPoint3D& P) {
 
 void AddNumber(std::string& Out, Double V) { Out += "N " + Num(V) + "\n"; }
 
+// A colour of its own (not an index, by-layer or by-block code) as rrggbb.
+std::string OwnColour(Integer Code) {
+  if (Code < 0 || Code > 0xFFFFFF) return {};
+  static const char Digits[] = "0123456789abcdef";
+  const Integer Rgb = ((Code & 0xFF) << 16) | (Code & 0xFF00) | ((Code >> 16) & 0xFF);
+  std::string S(6, '0');
+  for (int K = 5, V = Rgb; K >= 0; --K, V >>= 4) S[static_cast<size_t>(K)] = Digits[V & 15];
+  return S;
+}
+
 std::string Upper(const std::string& S) {
   // ASCII by byte, the rest through UTF-16 (Cyrillic layer names).
   WideString W = Utf8ToWide(S);
@@ -165,7 +175,9 @@ void AddEntity(std::string& Out, const TcdDXFConverter& C, const TcdDXFEntity& E
 // The extents of the drawn geometry, block references expanded.
 class TExtents {
 public:
-  explicit TExtents(TcdDXFConverter& C) : FConverter(C) {}
+  // Built: whether the dimensions whose block the drawing built (it came
+  // without one) count; ezdxf leaves them out, having no geometry for them.
+  TExtents(TcdDXFConverter& C, bool Built) : FConverter(C), FBuilt(Built) {}
 
   void Run() {
     TCADDrawParams Params;
@@ -205,6 +217,7 @@ private:
     if (Kind == "TEXT" || Kind == "MTEXT" || Kind == "ATTRIB" || Kind == "ATTDEF" || Kind == "VIEWPORT" ||
         Kind == "REGION" || Kind == "BODY" || Kind == "3DSOLID" || Kind == "ACAD_TABLE" || Kind == "OLE2FRAME")
       return false;
+    if (Kind == "DIMENSION" && !FBuilt && static_cast<const TcdDXFDimension&>(E).GeneratedBlock()) return false;
     if (Kind == "INSERT" || Kind == "DIMENSION") return true;
     // A circle, arc or ellipse of no size draws nothing (ezdxf leaves it
     // out too).
@@ -239,6 +252,7 @@ private:
   }
 
   TcdDXFConverter& FConverter;
+  bool FBuilt;
   TCADDrawParams* FParams = nullptr;
   TCADPoint3D FMin, FMax;
   bool FAny = false;
@@ -284,6 +298,7 @@ std::string DumpDxfDrawing(TcdDXFConverter& Converter) {
     Out += "E " + (Handle == CADNoHandle ? std::string("-") : IntToHex(Handle, 1)) + " " + Kind + " " +
            (Layer ? Converter.TextToUtf8(Layer->Name()) : std::string("0")) + "\n";
     AddEntity(Out, Converter, E, Kind);
+    if (const std::string Colour = OwnColour(E.GetColorCode()); !Colour.empty()) Out += "K " + Colour + "\n";
   }
   // The hatches of the blocks (not the layouts' own blocks), not counted:
   // their boundaries are compared like the model space's.
@@ -308,14 +323,32 @@ std::string DumpDxfDrawing(TcdDXFConverter& Converter) {
   for (Integer I = 0; I < Converter.CountInSection(CADSectionLayer); ++I)
     if (const TcdDXFLayer* L = Converter.LayerAt(I)) Layers.insert(Upper(Converter.TextToUtf8(L->Name())));
   for (const std::string& L : Layers) Out += "L " + L + "\n";
-  TExtents X(Converter);
+  std::map<std::string, std::string> LayerColours;
+  for (Integer I = 0; I < Converter.CountInSection(CADSectionLayer); ++I)
+    if (const TcdDXFLayer* L = Converter.LayerAt(I))
+      if (const std::string Colour = OwnColour(L->GetColorCode()); !Colour.empty())
+        LayerColours.emplace(Upper(Converter.TextToUtf8(L->Name())), Colour);
+  for (const auto& [Name, Colour] : LayerColours) Out += "Y " + Name + " " + Colour + "\n";
+  auto Write = [&Out](const char* Tag, const TExtents& X) {
+    if (X.Empty()) {
+      Out += std::string(Tag) + " empty\n";
+    } else {
+      Out += std::string(Tag) + " " + Num(X.Min().x) + " " + Num(X.Min().y) + " " + Num(X.Min().z) + " " +
+             Num(X.Max().x) + " " + Num(X.Max().y) + " " + Num(X.Max().z) + "\n";
+    }
+  };
+  TExtents X(Converter, false);
   X.Run();
   Out += std::string("G ") + (X.Curved() ? "curved" : "straight") + "\n";
-  if (X.Empty()) {
-    Out += "X empty\n";
-  } else {
-    Out += "X " + Num(X.Min().x) + " " + Num(X.Min().y) + " " + Num(X.Min().z) + " " + Num(X.Max().x) + " " +
-           Num(X.Max().y) + " " + Num(X.Max().z) + "\n";
+  Write("X", X);
+  // With the dimensions the drawing built, when there are any.
+  bool Built = false;
+  for (const TcdDXFEntity* E : Entities)
+    if (const auto* D = dynamic_cast<const TcdDXFDimension*>(E); D && D->GeneratedBlock()) Built = true;
+  if (Built) {
+    TExtents XB(Converter, true);
+    XB.Run();
+    Write("XB", XB);
   }
   return Out;
 }

@@ -10,11 +10,18 @@
 //   P <x> <y> <z>                      its defining points
 //   N <value>                          its defining numbers
 //   T <text>                           its texts (UTF-8)
+//   K <rrggbb>                         its colour, when a colour (not by layer or block)
 //   C <KIND> <count>                   entities by kind, sorted by kind
 //   L <LAYER>                          layer names, upper-cased, sorted
+//   Y <LAYER> <rrggbb>                 a layer's colour of its own
 //   G curved|straight                  whether the extents hold curves
 //   X <x1> <y1> <z1> <x2> <y2> <z2>    model-space extents (minimum, then
-//                                      maximum), texts left out; "X empty"
+//                                      maximum), texts left out; "X empty";
+//                                      dimensions whose block the drawing
+//                                      built are left out too (ezdxf has no
+//                                      geometry for them)
+//   XB <x1> ... <z2>                   the same with those dimensions, when
+//                                      there are any
 //
 // Numbers have 17 significant digits. The extents are those of the drawn
 // geometry with block references expanded: curve points, corners and

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -170,13 +171,26 @@ TEST(CADOutlines, VertexWidthsTaperAndUniformWidthsBecomeConstant) {
   EXPECT_TRUE(PointNear(Arrow.OutlinePoints()[2], {1, 0, 0}));
   EXPECT_TRUE(PointNear(Arrow.OutlinePoints()[1], {0, 0.25, 0}));
 
-  // Without own widths the default applies.
+  // Without own widths the defaults apply: equal ones as a constant width,
+  // different ones tapering every segment from start to end width.
   TcdDXFPolyline Default;
   Default.SetDefaultStartWidth(0.3f);
+  Default.SetDefaultEndWidth(0.3f);
   AddVertices(Default, {{0, 0, 0}, {1, 0, 0}});
   C.FinishEntityLoading(&Default);
   EXPECT_EQ(Default.ConstantWidth(), 0.3f);
   EXPECT_EQ(Default.OutlinePoints().size(), 4u);
+  TcdDXFPolyline Taper;
+  Taper.SetDefaultStartWidth(4);
+  Taper.SetDefaultEndWidth(0);
+  AddVertices(Taper, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  C.FinishEntityLoading(&Taper);
+  EXPECT_EQ(Taper.ConstantWidth(), 0);
+  ASSERT_EQ(Taper.OutlinePoints().size(), 8u);
+  for (size_t K : {0u, 4u}) {
+    EXPECT_NEAR(Taper.OutlinePoints()[K + 1].y - Taper.OutlinePoints()[K].y, 4, 1e-6) << K;
+    EXPECT_NEAR(Taper.OutlinePoints()[K + 2].y - Taper.OutlinePoints()[K + 3].y, 0, 1e-6) << K;
+  }
 
   // All vertices but the last 3 wide: constant 3, used by every segment,
   // also the closing one of the last vertex with widths of its own.
@@ -191,10 +205,16 @@ TEST(CADOutlines, VertexWidthsTaperAndUniformWidthsBecomeConstant) {
   // The closing segment runs from (10, 10) to (0, 0), 1.5 to each side.
   const TCADPoint3D& Side = U.OutlinePoints()[9];
   EXPECT_NEAR(std::fabs(Side.x - Side.y) / std::sqrt(2.0), 1.5, 1e-9);
+  // The box holds the band, its mitred corners too: at the 45-degree
+  // corners (0, 0) and (10, 10) the mitre reaches 1.5 / tan(22.5 degrees)
+  // beyond the corner in x and in y.
   TCADBox3D B;
   U.GetEntityBox(B);
-  EXPECT_EQ(B.x1, -1.5);
-  EXPECT_EQ(B.y1, 11.5);
+  const double Mitre = 1.5 / std::tan(std::numbers::pi / 8);
+  EXPECT_NEAR(B.x1, -Mitre, 1e-9);
+  EXPECT_NEAR(B.y1, 10 + Mitre, 1e-9);
+  EXPECT_NEAR(B.x2, 11.5, 1e-9);
+  EXPECT_NEAR(B.y2, -1.5, 1e-9);
 }
 
 TEST(CADOutlines, BulgeSegmentsFollowTheArcWithLimitedWidths) {
