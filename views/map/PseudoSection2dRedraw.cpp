@@ -79,7 +79,17 @@ void TPseudoSection2d::UpdateMapScale() {
 void TPseudoSection2d::RedrawMap(TObject* Sender) {
   (void)Sender;
   const Integer N = FNextVertex - 1;
-  if (FChartKind > 1 || N < 2 || !FMapImage->Active()) return;
+  if (FChartKind > 1 || !FMapImage->Active()) return;
+  if (N < 2) {
+    // No stations to draw: nothing of an earlier map (of another quantity)
+    // may stay in the picture, and the plot says why.
+    FMetafile->Clear();
+    FMapImage->Picture()->SetGraphic(nullptr);
+    if (FChartKind == 1) FNoMapText = FTriangulationNote.empty() ? "No map: fewer than 3 stations" : FTriangulationNote;
+    Invalidate();
+    return;
+  }
+  FNoMapText.clear();
   Double MinX, MaxX, MinY, MaxY;
   PlotExtent(MinX, MaxX, MinY, MaxY);
   if (FExtentSeries->PointCount() == 2) {
@@ -107,13 +117,15 @@ void TPseudoSection2d::RedrawMap(TObject* Sender) {
   if (!Drawable) {
     FMetafile->Clear();
     FMapImage->Picture()->SetGraphic(nullptr);
-    Say("No map: a logarithmic axis cannot show stations at or below 0");
+    FNoMapText = "No map: a logarithmic axis cannot show stations at or below 0";
+    Say(FNoMapText);
     return;
   }
   if (FTriangleCount < 3) {
     // No triangles: nothing of an earlier map may stay in the picture.
     FMetafile->Clear();
     FMapImage->Picture()->SetGraphic(nullptr);
+    if (FChartKind == 1) FNoMapText = FTriangulationNote.empty() ? "No map: fewer than 3 stations" : FTriangulationNote;
     return;
   }
   UpdateMapScale();
