@@ -104,6 +104,9 @@ public:
   bool FUseOpenGL = false;
   bool FEqualScale = false;
   arofdoubleM FLevels;
+  // The one value of a flat set (values closer than 1e-5 of their size),
+  // which the colour bar shows alone; the no-data value otherwise.
+  Double FFlatValue = NoDataValue;
   std::vector<bool> FLevelLines;
   arofintM FFillColors, FLineColors;
   std::string FColorBarTitle;
@@ -338,7 +341,9 @@ bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& P
 // reads it back; false (after a message naming the field) when the fields
 // make no rectangle. ExactPreset writes the preset so that it reads back
 // exactly (a CAD drawing's box), else as the axes label numbers.
-bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect, bool ExactPreset = false);
+// Note, when given, stands below the fields.
+bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect, bool ExactPreset = false,
+                            const std::string& Note = {});
 // Whether the file is of a kind a CAD picture class registered (".dxf").
 bool IsCadDrawingFile(const std::string& FileName);
 

@@ -8,6 +8,7 @@
 #include "platform/graphics/Metafile.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
+#include "survey/Supermath2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,11 +199,23 @@ void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas
   const Double Step = static_cast<Double>(Height) / N;
   // In Smooth mode the bar shows the texture's continuous ramp, the colour
   // that the map gives each value (the bands until the texture is built).
+  if (FFlatValue != NoDataValue) {
+    // A flat set is one colour: the bar shows it with its value.
+    const auto Band = static_cast<size_t>(std::lower_bound(FLevels.begin(), FLevels.end(), FFlatValue) - FLevels.begin());
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(FFillColors[std::min(Band, FFillColors.size() - 1)]);
+    Canvas->FillRect(TRect{X0, Y0, X0 + Width, Y0 + Height});
+    Canvas->Brush()->SetStyle(bsClear);
+    Canvas->MoveTo(X0 + Width, Y0 + Height / 2);
+    Canvas->LineTo(X0 + Width + 3, Y0 + Height / 2);
+    Canvas->TextOut(X0 + Width + 6, Y0 + Height / 2 - H / 2, NumberToText(FFlatValue, 4, true));
+  }
+  const Integer Bands = FFlatValue != NoDataValue ? 0 : N;
   const arofintM& Table = FFill->Table;
   const bool Ramp = FUseOpenGL && !PaletteTexture().empty() && !Table.empty();
   const Integer RampSize = static_cast<Integer>(Table.size());
   Double LastBottom = -10;
-  for (Integer R = 0; R < N; ++R) {
+  for (Integer R = 0; R < Bands; ++R) {
     const Integer B = N - 1 - R;  // the top band is the highest
     const Integer Top = static_cast<Integer>(Round(Y0 + R * Step)), Bottom = static_cast<Integer>(Round(Y0 + (R + 1) * Step));
     if (Ramp) {

@@ -275,6 +275,10 @@ private:
   Integer FPointSize = 0;
 };
 
+// Values that span less than this part of their size are taken as one value
+// (a uniform half-space): the plan graphs and the contour map draw them flat.
+inline constexpr Double NarrowRelativeSpan = 1e-5;
+
 // The colour bar beside the legend: the ramp from the maximum (top row) to
 // the minimum, at least 21 and at most 151 rows, with the maximum, origin and
 // minimum written beside it.
