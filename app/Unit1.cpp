@@ -513,11 +513,15 @@ void TForm1::DrawProgressPanel(TStatusBar* Bar, TStatusPanel* Panel, const TRect
   C->Brush()->SetStyle(bsClear);
   C->Font()->Assign(Bar->Font());
   const Integer TextY = Rect.Top + std::max<Integer>(0, (Rect.Bottom - Rect.Top - C->TextHeight("0")) / 2);
-  C->TextOut(Frame.Right + 6, TextY, Panel->Text() + "  (Esc cancels)");
+  // A map being built cannot be cancelled; a file being read can.
+  C->TextOut(Frame.Right + 6, TextY, Panel->Text() + (FBusy ? "  (Esc cancels)" : ""));
 }
 
 void TForm1::ShowNewTable() {
   ClearStationLayout();
+  // The legend lists the new survey's lines from the first: a legend
+  // scrolled past the new line count would list none.
+  Chart1->Legend()->SetFirstValue(0);
   // What the status bar said belongs to the survey shown before.
   SetStatusText(0, "");
   // A new file starts at the measured value in plan graphs, with no saved views.
@@ -669,6 +673,8 @@ void TForm1::FillGraphValues(Integer Quantity) {
 }
 
 void TForm1::ShowData() {
+  // What the status bar said of the view shown before is not said of this one.
+  SetStatusText(0, "");
   const Integer Q = QuantityControlsVisible() ? DisplayQuantity : 0;
   Chart1->Title()->Text()->Clear();
   Chart1->Title()->Text()->Add(ChartTitles[Q]);
@@ -700,15 +706,41 @@ void TForm1::ShowContourMap() {
   }
   Chart1->OnClickSeries = TChartClickSeriesEvent(this, &TForm1::Chart1ClickSeries);
   Chart1->SetOnMouseUp(TMouseEvent(this, &TForm1::Chart1MouseUp));
+  // A large survey's map takes seconds: the status bar says how far it came.
+  const bool Large = static_cast<Int64>(SurveyRecords.size()) >= ProgressBarRows;
+  const std::string Before1 = StatusBar1 ? StatusBar1->Panels()->Items(1)->Text() : std::string();
+  TScopeGuard EndProgress([&] {
+    if (!Large) return;
+    HideOpenProgress();
+    SetStatusText(1, Before1);
+  });
+  const auto Stage = [&](const char* Text, Integer Permille) {
+    if (!Large || !StatusBar1) return;
+    SetStatusText(1, std::string("Building the map: ") + Text);
+    FProgressPermille = Permille;
+    StatusBar1->Panels()->Items(1)->SetStyle(psOwnerDraw);
+    StatusBar1->Repaint();
+  };
+  Stage("stations", 0);
   const Integer Before = Chart1->FNextVertex;
-  AddContourVertices();
+  const Integer Added = AddContourVertices();
+  Stage("triangles", 150);
   Chart1->BuildTriangles(Chart1->FNextVertex != Before || Chart1->FPointsChanged);
+  Stage("levels", 600);
   Chart1->ComputeLevels();
+  Stage("bands and isolines", 650);
   Chart1->RedrawMap(this);
-  if (FOmittedVertices > 0)
-    SetStatusText(0, std::to_string(FOmittedVertices) + " record(s) without a position or " +
-                         (DisplayQuantity == 0 ? "value" : DisplayQuantity == 1 ? "resistivity" : "conductivity") +
+  const char* What = DisplayQuantity == 0 ? "value" : DisplayQuantity == 1 ? "apparent resistivity" : "apparent conductivity";
+  if (Added == 0 && !SurveyRecords.empty()) {
+    // A quantity without values has no map: the plot says so instead of
+    // keeping the picture of the quantity shown before.
+    Chart1->FNoMapText = std::string("No map: no record has ") + (DisplayQuantity == 0 ? "a " : "an ") + What;
+    SetStatusText(0, Chart1->FNoMapText);
+    Chart1->Invalidate();
+  } else if (FOmittedVertices > 0) {
+    SetStatusText(0, std::to_string(FOmittedVertices) + " record(s) without a position or " + What +
                          " left out of the map");
+  }
 }
 
 Integer TForm1::AddContourVertices() {

@@ -251,6 +251,8 @@ std::string Texpdfrm::DataFileName() { return ExtractFilePath(Application->ExeNa
 
 void Texpdfrm::ResetGrid() {
   TExtStringGrid* G = ExtStringGrid1;
+  // An editor left open by the table before (a unit list) belongs to it.
+  if (G->EditorMode()) G->HideEditor();
   G->ClearAllCells();
   G->SetRowCount(2);
   G->SetColCount(3);

@@ -574,6 +574,55 @@ TSurveyHeader ParseSurveyHeader(std::string_view LowerLine) {
   return H;
 }
 
+bool IsGeometryKeyword(std::string_view LowerLine) {
+  size_t First = 0;
+  while (First < LowerLine.size() && IsBlank(LowerLine[First])) ++First;
+  size_t End = First;
+  while (End < LowerLine.size() && !IsBlank(LowerLine[End])) ++End;
+  std::string_view Word = LowerLine.substr(First, End - First);
+  while (!Word.empty() && (Word.back() == '=' || Word.back() == ':')) Word.remove_suffix(1);
+  return Word == "ab" || Word == "abcd" || Word == "m" || Word == "mn" || Word == "mnop";
+}
+
+std::string OriginalLine(std::string_view FileName, Integer LineNumber, size_t MaxLength) {
+  std::string Text;
+  try {
+    TFileStream Stream{std::string(FileName), fmOpenRead};
+    std::vector<char> Block(1 << 16);
+    Integer Line = 1;
+    bool AfterCr = false, First = true;
+    for (;;) {
+      const Int64 Got = Stream.Read(Block.data(), static_cast<Int64>(Block.size()));
+      if (Got <= 0) break;
+      for (Int64 I = 0; I < Got; ++I) {
+        const char C = Block[static_cast<size_t>(I)];
+        if (First) {
+          First = false;
+          // A UTF-8 byte order mark is no part of the first line.
+          if (Got >= 3 && std::memcmp(Block.data(), "\xEF\xBB\xBF", 3) == 0) {
+            I += 2;
+            continue;
+          }
+        }
+        if (C == '\n' && AfterCr) {
+          AfterCr = false;
+          continue;
+        }
+        AfterCr = C == '\r';
+        if (C == '\n' || C == '\r') {
+          if (Line == LineNumber) return Text;
+          ++Line;
+          continue;
+        }
+        if (C == 0x1A) return Text;
+        if (Line == LineNumber && Text.size() < MaxLength) Text += C;
+      }
+    }
+  } catch (const Exception&) {
+  }
+  return Text;
+}
+
 TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
   size_t First = 0;
   while (First < LowerLine.size() && IsBlank(LowerLine[First])) ++First;
@@ -1112,14 +1161,12 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     while (File.Next(Line)) {
       const Integer LineNumber = File.LineCount();
       const TSurveyLineKind Kind = ClassifySurveyLine(Line);
-      if (Kind != TSurveyLineKind::Other && Kind != TSurveyLineKind::Comment &&
+      if (Kind != TSurveyLineKind::Other && Kind != TSurveyLineKind::Comment && !IsGeometryKeyword(Line) &&
           static_cast<Integer>(TextToStringArray(Line, 0).size()) == H.TokenCount) {
-        // As many fields as a data row: taken as geometry, as its keyword
-        // says, and the user is told which line that was.
-        if (Info.GeometryLikeRows.Count == 0) {
-          Info.GeometryLikeKind = Kind;
-          Info.GeometryLikeText = std::string(Line.substr(0, 60));
-        }
+        // As many fields as a data row and a first word that is no keyword
+        // of its own ("main" for a line name): taken as geometry, as the
+        // letters in it say, and the user is told which line that was.
+        if (Info.GeometryLikeRows.Count == 0) Info.GeometryLikeKind = Kind;
         Info.GeometryLikeRows.Add(LineNumber);
       }
       switch (Kind) {
@@ -1176,6 +1223,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   }
   if (File.TextAfterCtrlZ()) Info.CtrlZLine = File.LineCount() + 1;
   Info.MixedReceivers = AnyFix && AnyOffset;
+  // The line is quoted as the file has it (the reading lowered its letters).
+  if (Info.GeometryLikeRows.Count > 0) Info.GeometryLikeText = OriginalLine(FileName, Info.GeometryLikeRows.FirstLine, 60);
   return Info;
 }
 
@@ -1394,6 +1443,9 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
   if (R.EdgeCount > 0)
     Add(std::to_string(R.EdgeCount) + " record(s) have an apparent resistivity at the end of the range 0.01 .. 10^5.25 "
         "ohm m: the true value lies beyond (first: record " + std::to_string(R.FirstEdgeRecord + 1) + ").");
+  if (R.LinesCancelled)
+    Add("The survey-line editor was closed without lines: the plan graphs and the points map show no line; the "
+        "contour map shows the records.");
   if (R.UnassignedCount > 0 && !R.LinesCancelled)
     Add(std::to_string(R.UnassignedCount) + " record(s) belong to no survey line and are not shown in the plan graphs.");
   if (R.MixedReceivers)

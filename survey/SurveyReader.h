@@ -112,6 +112,13 @@ enum class TSurveyLineKind {
 // The kind of a line (already lower case), by the first test that succeeds;
 // the keywords are looked for in the line's first word.
 TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine);
+// Whether the line's first word is a geometry keyword standing alone ("ab",
+// "abcd", "m", "mn", "mnop", with a "=" or ":" after it): a line that holds
+// the letters only inside another word ("main") may be a data row.
+bool IsGeometryKeyword(std::string_view LowerLine);
+// Line LineNumber (from 1) of a file as it stands, at most MaxLength bytes
+// ("" when the file cannot be read or has no such line).
+std::string OriginalLine(std::string_view FileName, Integer LineNumber, size_t MaxLength);
 
 // ---- Distinct line values --------------------------------------------------
 

@@ -362,7 +362,7 @@ TEST(SurveyFile, RowsThatLookLikeGeometryOrCannotBeComputedAreSaidApart) {
   WriteAllText(Name,
                "Line Station East North Field\r\n"  // 1
                "AB= -500 0 500 0 4\r\n"             // 2
-               "MN 0 0 10 0\r\n"                    // 3: as many fields as a row
+               "Main 0 0 10 0\r\n"                  // 3: as many fields as a row, no keyword alone
                "1 1 100 50 2e-3\r\n"                // 4
                "m1 2 -90 200 1.6e-4\r\n"            // 5: a row, no receiver line
                "1 3 120 50 abc\r\n"                 // 6: no number
@@ -393,9 +393,34 @@ TEST(SurveyFile, RowsThatLookLikeGeometryOrCannotBeComputedAreSaidApart) {
         "(first: line 6)",
         "2 record(s) have a source frequency of 0 or below: their apparent resistivity cannot be computed (first: "
         "line 10)",
-        "Line 3 (\"mn 0 0 10 0\") was taken as receiver geometry"})
+        "Line 3 (\"Main 0 0 10 0\") was taken as receiver geometry"})
     EXPECT_NE(Notes.find(Part), std::string::npos) << Part << " in\n" << Notes;
   EXPECT_EQ(Notes.find("their geometry"), std::string::npos) << Notes;
+  std::remove(Name.c_str());
+}
+
+// Geometry lines with their keyword standing alone are geometry, however
+// many fields they have: the program's own saved file ("AB=" with five
+// numbers under a six-column header) opens without a word.
+TEST(SurveyFile, KeywordGeometryWithADataRowsFieldCountIsNoWarning) {
+  const std::string Name = TestTempPath("survey_keyword_geometry.dat");
+  WriteAllText(Name,
+               "Line Station East North Field  ro_a\r\n"
+               "AB= -500 0 500 0 4\r\n"
+               "MN 0 0 10 0 fix\r\n"
+               "1 1 100 50 2e-3 12\r\n"
+               "abcd: 0 0 1 0 1 1 0 1 4\r\n"
+               "M: 1 2 3 4 5 6\r\n"
+               "1 2 110 50 2e-3 12\r\n");
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult R = LoadSurveyFile(Name, Records, Host);
+  EXPECT_EQ(Records.size(), 2u);
+  EXPECT_EQ(R.GeometryLikeRows.Count, 0);
+  EXPECT_EQ(SurveyReadNotes(R).find("geometry"), std::string::npos) << SurveyReadNotes(R);
+  for (const char* Word : {"ab=", "abcd:", "m", "mn", "mnop", "  mn: 1", "ab==", "m 0 0 fix"})
+    EXPECT_TRUE(IsGeometryKeyword(Word)) << Word;
+  for (const char* Word : {"main", "mline 1", "abc", "ab1", "", "x ab"}) EXPECT_FALSE(IsGeometryKeyword(Word)) << Word;
   std::remove(Name.c_str());
 }
 
@@ -749,6 +774,8 @@ TEST(SurveyLineEditor, CancelLeavesTheRecordsWithoutLines) {
   EXPECT_EQ(Records[3][Slot::Station], NoDataValue);
   EXPECT_NE(Records[3][Slot::Rho], NoDataValue);  // the resistivity is still computed
   EXPECT_EQ(Host.Texts.back(), "Process data,  points -5, lines - 0");
+  // The views without lines are explained when the file is shown.
+  EXPECT_NE(SurveyReadNotes(Result).find("closed without lines"), std::string::npos) << SurveyReadNotes(Result);
 }
 
 TEST(SurveyLineEditor, AnAnswerThatDoesNotFitIsRefused) {

@@ -408,9 +408,36 @@ std::vector<std::pair<Integer, arofintM>> TFormsurv::SharedStations() const {
   return Shared;
 }
 
-void TFormsurv::KeepSharedStationsOnNearestLine() {
+Double TFormsurv::DistanceToNearestLine(Integer Index, const arofintM& Lines) const {
+  Double Best = NotProjectedDistance;
+  const fdata& P = FPoints[static_cast<size_t>(Index)];
+  for (Integer L : Lines)
+    if (L >= 0 && L < static_cast<Integer>(FLineVertices.size()))
+      Best = std::min(Best, DistanceToPolyline({P.X, P.Y}, FLineVertices[static_cast<size_t>(L)]));
+  return Best;
+}
+
+Double TFormsurv::LineSpacing() const {
+  std::vector<Double> Nearest;
+  for (size_t A = 0; A < FLineVertices.size(); ++A) {
+    if (FLineVertices[A].size() < 2) continue;
+    Double Best = NotProjectedDistance;
+    for (size_t B = 0; B < FLineVertices.size(); ++B) {
+      if (B == A || FLineVertices[B].size() < 2) continue;
+      for (const TComplex& V : FLineVertices[A]) Best = std::min(Best, DistanceToPolyline(V, FLineVertices[B]));
+      for (const TComplex& V : FLineVertices[B]) Best = std::min(Best, DistanceToPolyline(V, FLineVertices[A]));
+    }
+    if (Best < NotProjectedDistance && std::isfinite(Best)) Nearest.push_back(Best);
+  }
+  if (Nearest.empty()) return 0;
+  std::sort(Nearest.begin(), Nearest.end());
+  return Nearest[(Nearest.size() - 1) / 2];
+}
+
+void TFormsurv::KeepSharedStationsOnNearestLine(Double FarDistance) {
   for (const auto& [Station, Lines] : SharedStations()) {
-    // The nearest of its lines keeps the station (the first of equally near ones).
+    // The nearest of its lines keeps the station (the first of equally near
+    // ones); a station far from every line stays on none.
     Integer Keep = Lines.front();
     Double Best = NotProjectedDistance;
     const fdata& P = FPoints[static_cast<size_t>(Station)];
@@ -421,6 +448,7 @@ void TFormsurv::KeepSharedStationsOnNearestLine() {
         Keep = L;
       }
     }
+    if (FarDistance > 0 && Best > FarDistance) Keep = -1;
     for (Integer L : Lines) {
       if (L == Keep) continue;
       tlines3d& Line = FLines[static_cast<size_t>(L)];
@@ -452,10 +480,21 @@ bool TFormsurv::SettleSharedStations() {
     Text += "\n";
   }
   if (Shared.size() > Listed) Text += "  and " + std::to_string(Shared.size() - Listed) + " more\n";
-  Text += "\nYes: keep each of them only on the nearest of its lines.\n"
-          "No: go back and choose the stations of each line (\"Select\" or a click on a station).";
+  // A station farther from every line than the lines lie apart belongs to
+  // none of them: "Yes" does not make it a point of the nearest.
+  const Double Spacing = LineSpacing();
+  size_t Far = 0;
+  if (Spacing > 0)
+    for (const auto& [Station, Lines] : Shared)
+      if (DistanceToNearestLine(Station, Lines) > Spacing) ++Far;
+  if (Far > 0)
+    Text += "\n" + std::to_string(Far) + (Far == 1 ? " of them lies" : " of them lie") +
+            " farther from every line than the line spacing (" + NumberToText(Spacing, 1, true) + ").\n";
+  Text += "\nYes: keep each of them only on the nearest of its lines";
+  if (Far > 0) Text += std::string(", and leave ") + (Far == 1 ? "the far one" : "the far ones") + " on no line";
+  Text += ".\nNo: go back and choose the stations of each line (\"Select\" or a click on a station).";
   if (MessageDlg(Text, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return false;
-  KeepSharedStationsOnNearestLine();
+  KeepSharedStationsOnNearestLine(Spacing);
   // The selection shows the active line as it is now.
   SelectLinePoints(ActiveLineValue() - 1);
   ProjectPointsOnActiveLine();

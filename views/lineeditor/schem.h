@@ -241,8 +241,16 @@ private:
   // The stations that more than one line holds, each with its lines (0-based),
   // in station order.
   std::vector<std::pair<Integer, arofintM>> SharedStations() const;
-  // Each shared station stays only on the nearest of its lines.
-  void KeepSharedStationsOnNearestLine();
+  // Each shared station stays only on the nearest of its lines; a station
+  // farther than FarDistance from every line (when that is above 0) is taken
+  // off all of them.
+  void KeepSharedStationsOnNearestLine(Double FarDistance = 0);
+  // The spacing of the drawn lines: for each line with a segment, the
+  // distance to the nearest other line (from the vertices of either), the
+  // median of those; 0 with fewer than two such lines.
+  Double LineSpacing() const;
+  // The distance of station Index from the nearest of the given lines.
+  Double DistanceToNearestLine(Integer Index, const arofintM& Lines) const;
   // Asks, naming them, what becomes of stations on several lines: true when
   // none is left on two lines (none was, or the nearest line keeps each),
   // false when the user goes back to choose.

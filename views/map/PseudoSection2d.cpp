@@ -284,8 +284,32 @@ void TPseudoSection2d::ChartMouseMove(TObject* Sender, TShiftState Shift, Intege
 
 void TPseudoSection2d::PlaceLegend(TObject* Sender) {
   (void)Sender;
-  Legend()->SetLeft(PlotRect.Right + 15);
+  Legend()->SetLeft(PlotRect.Right + LegendGap);
   Legend()->SetTop(PlotRect.Top);
+}
+
+void TPseudoSection2d::FitLegendIntoPanel(Integer BesideLegend) {
+  if (FChartKind < 2 || !Legend()->Visible()) return;
+  // As the legend lays out its items: a check box column, the widest name
+  // between two spaces, the symbol, the scroll bar's room and the frame.
+  TCanvas3D* C = Canvas3D();
+  TCustomChartLegend* L = Legend();
+  C->ApplyFont(L->Font());
+  Integer Widest = 0;
+  for (Integer I = 0; I < SeriesTotal(); ++I) {
+    TChartSeries* S = SeriesAt(I);
+    if (S->ShowInLegend()) Widest = std::max(Widest, C->TextWidthOf(S->Title()));
+  }
+  const Integer Text = 2 * C->TextWidthOf(" ") - 1 + Widest + 10;
+  Integer Width = (L->CheckBoxes() ? 15 : 0) + Text + L->SymbolWidth(Text) + 4;
+  if (FLegendScrollBar && FLegendScrollBar->Active()) Width += FLegendScrollBar->Size() + 1;
+  const Integer Right = PanelRect.Right - LegendGap - std::max(Width, BesideLegend) - 2;
+  // A panel too narrow for both keeps some plot.
+  const Integer Least = PlotRect.Left + std::min<Integer>(40, std::max<Integer>(PlotRect.Right - PlotRect.Left, 0));
+  if (PlotRect.Right > Right) {
+    PlotRect.Right = std::max(Right, Least);
+    RecalcPlotRectSize();
+  }
 }
 
 void TPseudoSection2d::AfterDrawMap(TObject* Sender) {
@@ -297,6 +321,17 @@ void TPseudoSection2d::AfterDrawMap(TObject* Sender) {
   if (FChartKind <= 1 && FNextVertex - 1 >= 2 && FTriangleCount >= 3 && FShowColorBar && Canvas3D()->Canvas())
     DrawLevelColorBar(PlotRect.Right + 10, PlotRect.Top, Canvas3D()->Canvas(), FColorBarTitle,
                       PlotRect.Bottom - PlotRect.Top, 15);
+  // Without a map its reason stands where the map would be.
+  if (FChartKind == 1 && !FNoMapText.empty() && Canvas3D()->Canvas()) {
+    TCanvas* C = Canvas3D()->Canvas();
+    C->Font()->Assign(Title()->Font());
+    C->Font()->SetSize(Title()->Font()->Size() + 2);
+    C->Font()->SetColor(clBlack);
+    C->Brush()->SetStyle(bsClear);
+    const Integer W = C->TextWidth(FNoMapText), H = C->TextHeight(FNoMapText);
+    const Integer X = std::max(PlotRect.Left + 4, (PlotRect.Left + PlotRect.Right - W) / 2);
+    C->TextOut(X, (PlotRect.Top + PlotRect.Bottom - H) / 2, FNoMapText);
+  }
 }
 
 void TPseudoSection2d::ApplyChartKind() {
@@ -356,3 +391,63 @@ void TPseudoSection2d::Say(const std::string& Text) {
 void TPseudoSection2d::Publish(TPublisher<TPseudoSection2d>& P) { (void)P; }
 
 void RegisterPseudoSection2dClasses() { RegisterClass(TPseudoSection2d::StaticClass()); }
+
+void TPseudoSection2d::FireBeforeDrawSeries() {
+  ThinDenseMarkers();
+  TChart::FireBeforeDrawSeries();
+}
+
+void TPseudoSection2d::ThinDenseMarkers() {
+  // The axes of this painting are laid out: the stations in view are
+  // counted against the plot's pixels (until there are too many).
+  const Double Pixels = static_cast<Double>(std::max(PlotWidth, 0)) * std::max(PlotHeight, 0);
+  const Int64 Limit = static_cast<Int64>(Pixels * MaxMarkersPerPixel);
+  TChartAxis* H = BottomAxis();
+  TChartAxis* V = LeftAxis();
+  const Double X0 = std::min(H->Minimum(), H->Maximum()), X1 = std::max(H->Minimum(), H->Maximum());
+  const Double Y0 = std::min(V->Minimum(), V->Maximum()), Y1 = std::max(V->Minimum(), V->Maximum());
+  Int64 InView = 0;
+  const auto Count = [&](Double X, Double Y) {
+    if (X >= X0 && X <= X1 && Y >= Y0 && Y <= Y1) ++InView;
+    return InView > Limit;
+  };
+  // The series keep their own pointer settings: only what this rule hid
+  // is shown again.
+  if (FChartKind <= 1 && FGridNodeSeries->Active()) {
+    InView = 0;
+    for (Integer I = 1; I < FNextVertex && I < static_cast<Integer>(FVertices.size()); ++I)
+      if (Count(FVertices[static_cast<size_t>(I)].plotx, FVertices[static_cast<size_t>(I)].ploty)) break;
+    const bool Dense = InView > Limit;
+    if (Dense && FGridNodeSeries->Pointer()->Visible()) {
+      FGridNodeSeries->Pointer()->SetVisible(false);
+      FGridNodesThinned = true;
+    } else if (!Dense && FGridNodesThinned) {
+      FGridNodeSeries->Pointer()->SetVisible(true);
+      FGridNodesThinned = false;
+    }
+  }
+  if (FChartKind == 3) {
+    InView = 0;
+    std::vector<TPointSeries*> Stations;
+    for (Integer I = 0; I < SeriesTotal(); ++I)
+      if (auto* S = dynamic_cast<TPointSeries*>(SeriesAt(I)))
+        if (S->ShowInLegend() && S->Active()) Stations.push_back(S);
+    for (TPointSeries* S : Stations) {
+      const Integer N = S->PointCount();
+      bool Over = false;
+      for (Integer K = 0; K < N && !Over; ++K) Over = Count(S->XValues()->ValueAt(K), S->YValues()->ValueAt(K));
+      if (Over) break;
+    }
+    const bool Dense = InView > Limit;
+    for (TPointSeries* S : Stations) {
+      TChartPen* Pen = S->Pointer()->Pen();
+      if (Dense && Pen->Visible()) {
+        Pen->SetVisible(false);
+        FOutlinesThinned = true;
+      } else if (!Dense && FOutlinesThinned) {
+        Pen->SetVisible(true);
+      }
+    }
+    if (!Dense) FOutlinesThinned = false;
+  }
+}

@@ -104,6 +104,9 @@ public:
   bool FUseOpenGL = false;
   bool FEqualScale = false;
   arofdoubleM FLevels;
+  // The one value of a flat set (values closer than 1e-5 of their size),
+  // which the colour bar shows alone; the no-data value otherwise.
+  Double FFlatValue = NoDataValue;
   std::vector<bool> FLevelLines;
   arofintM FFillColors, FLineColors;
   std::string FColorBarTitle;
@@ -134,6 +137,10 @@ public:
   void DrawMapMetafile();
   // The picture tool's size callback: asks for a new paint.
   void ResizeImage(TObject* Sender);
+  // Why the contour map shows no picture ("" while it shows one): written
+  // in the plot where the map would be. The main window may name a better
+  // reason after RedrawMap (a quantity without values).
+  std::string FNoMapText;
   // The extent of the given coordinates of vertices 1..n; false without vertices.
   bool PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const;
   void UpdateMapScale();
@@ -205,6 +212,14 @@ public:
   // false when the zone shows no menu (the mouse was last inside the plot).
   bool PrepareMapMenu();
   void PlaceLegend(TObject* Sender);
+  // Plan graphs and points map, before the axes are laid out: the plot
+  // leaves room at its right for the legend of the survey lines (every
+  // name, the check boxes, the scroll bar) and for BesideLegend pixels
+  // written from the legend's left edge (the colour bar's labels), so that
+  // none of it is cut at the panel's edge.
+  void FitLegendIntoPanel(Integer BesideLegend);
+  // The gap between the plot and the legend (PlaceLegend).
+  static constexpr Integer LegendGap = 15;
   void AfterDrawMap(TObject* Sender);
   void ChartMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
   // A right click outside the plot rectangle (without Shift) pops the map
@@ -247,9 +262,25 @@ public:
   // Why the last triangulation made no triangles ("" when it made some).
   const std::string& TriangulationNote() const { return FTriangulationNote; }
 
+  // Markers are drawn only where they leave the picture readable: the grid
+  // points of the contour map and the outlines of the points map's stations
+  // are left out while more stations than this lie in view per pixel of
+  // the plot (100 pixels a station).
+  static constexpr Double MaxMarkersPerPixel = 0.01;
+  // Whether the last painting left the grid points or the station
+  // outlines out for their density.
+  bool GridNodesThinned() const { return FGridNodesThinned; }
+  bool OutlinesThinned() const { return FOutlinesThinned; }
+
   static void Publish(TPublisher<TPseudoSection2d>& P);
 
+protected:
+  void FireBeforeDrawSeries() override;
+
 private:
+  // Shows or hides the dense markers for the axes of this painting.
+  void ThinDenseMarkers();
+  bool FGridNodesThinned = false, FOutlinesThinned = false;
   void SaveMapPicture();
   void SaveMapXYZFile();
   // Smooth mode's picture: renders into a bitmap of the picture rectangle's
@@ -310,7 +341,9 @@ bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& P
 // reads it back; false (after a message naming the field) when the fields
 // make no rectangle. ExactPreset writes the preset so that it reads back
 // exactly (a CAD drawing's box), else as the axes label numbers.
-bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect, bool ExactPreset = false);
+// Note, when given, stands below the fields.
+bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect, bool ExactPreset = false,
+                            const std::string& Note = {});
 // Whether the file is of a kind a CAD picture class registered (".dxf").
 bool IsCadDrawingFile(const std::string& FileName);
 

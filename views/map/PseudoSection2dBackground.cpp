@@ -174,9 +174,11 @@ static std::string BackgroundExactText(Double Value) {
   return FloatToRoundTripText(Value);
 }
 
-bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect, bool ExactPreset) {
+bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect, bool ExactPreset,
+                            const std::string& Note) {
   std::unique_ptr<Trectfrm> Dialog(CreateForm<Trectfrm>(Application));
   Dialog->SetTopographyRowVisible(false);
+  Dialog->SetNote(Note);
   auto Text = [ExactPreset](Double V) { return ExactPreset ? BackgroundExactText(V) : NumberToText(V, 0, true); };
   Dialog->Edit1->SetText(Text(Preset.Left));
   Dialog->Edit2->SetText(Text(Preset.Top));
@@ -332,8 +334,8 @@ namespace {
 // it), its box in drawing units as the preset rectangle (a drawing in the
 // survey's coordinates lies in place), then exported to a metafile whose
 // frame is that box.
-bool ReadCadBackground(const std::string& FileName, TPicture& Picture, TBackgroundRect& Rect,
-                       const std::function<void(const std::string&)>& Status) {
+bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRect, TPicture& Picture,
+                       TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status) {
   auto Refuse = [&](const std::string& Why) {
     if (Status) Status("");
     MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
@@ -376,8 +378,18 @@ bool ReadCadBackground(const std::string& FileName, TPicture& Picture, TBackgrou
   for (const TcdLoadNote& N : Drawing->Converter()->LoadNotes().Items())
     if (!DxfNoteNamesNonDrawingObject(N.Kind))
       Notes += "\n" + N.Kind + " (" + IntToStr(N.Count) + (N.FirstName.empty() ? "" : ", first: " + N.FirstName) + ")";
-  // The preset in drawing units, written so that it reads back exactly.
-  if (!AskBackgroundRectangle({X0, Y0, X1, Y1}, Rect, true)) return false;
+  // The preset in drawing units, written so that it reads back exactly; the
+  // northern edge is the top. A drawing in other units than the map's
+  // (millimetres of a sheet) would land far off it: the dialog says so.
+  std::string Note;
+  const Double MX0 = std::min(MapRect.Left, MapRect.Right), MX1 = std::max(MapRect.Left, MapRect.Right);
+  const Double MY0 = std::min(MapRect.Top, MapRect.Bottom), MY1 = std::max(MapRect.Top, MapRect.Bottom);
+  if (MX1 > MX0 && MY1 > MY0 && (X1 < MX0 || X0 > MX1 || Y1 < MY0 || Y0 > MY1))
+    Note = "The drawing's box (X " + NumberToText(X0, 0, true) + " .. " + NumberToText(X1, 0, true) + ", Y " +
+           NumberToText(Y0, 0, true) + " .. " + NumberToText(Y1, 0, true) + ") lies outside the map (X " +
+           NumberToText(MX0, 0, true) + " .. " + NumberToText(MX1, 0, true) + ", Y " + NumberToText(MY0, 0, true) +
+           " .. " + NumberToText(MY1, 0, true) + "): give the rectangle it covers in the map's units.";
+  if (!AskBackgroundRectangle({X0, Y1, X1, Y0}, Rect, true, Note)) return false;
   // The longer side at the metafile's finest resolution.
   const Double W = X1 - X0, H = Y1 - Y0, Long = 1000000.0;
   const Integer MW = std::max(1, static_cast<Integer>(std::lround(W >= H ? Long : Long * W / H)));
@@ -405,7 +417,7 @@ bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& P
                mtError, {mbOK}, 0);
     return false;
   };
-  if (IsCadDrawingFile(FileName)) return ReadCadBackground(FileName, Picture, Rect, Status);
+  if (IsCadDrawingFile(FileName)) return ReadCadBackground(FileName, Preset, Picture, Rect, Status);
   std::string PictureFile = FileName;
   if (Ext == ".sec") {
     TSecMap Map;

@@ -57,6 +57,10 @@ void ChooseColorLimits(bool FixedLimits, bool LogScale, Double RobustMin, Double
     UserMax = RobustMax;
     UserMin = RobustMin;
   }
+  // Limits closer than the values' own precision (1e-5 of their size) are
+  // one value: a uniform half-space is one colour, not the whole palette.
+  if (ColorMin != ColorMax && std::fabs(ColorMax - ColorMin) <= 1e-5 * std::max(std::fabs(ColorMin), std::fabs(ColorMax)))
+    ColorMin = ColorMax = (ColorMin + ColorMax) / 2;
   if (ColorMin == ColorMax) {
     ColorMin = ColorMin / 100;
     ColorMax = ColorMax * 100;

@@ -8,6 +8,7 @@
 #include "platform/graphics/Metafile.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
+#include "survey/Supermath2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,17 @@ void TPseudoSection2d::UpdateMapScale() {
 void TPseudoSection2d::RedrawMap(TObject* Sender) {
   (void)Sender;
   const Integer N = FNextVertex - 1;
-  if (FChartKind > 1 || N < 2 || !FMapImage->Active()) return;
+  if (FChartKind > 1 || !FMapImage->Active()) return;
+  if (N < 2) {
+    // No stations to draw: nothing of an earlier map (of another quantity)
+    // may stay in the picture, and the plot says why.
+    FMetafile->Clear();
+    FMapImage->Picture()->SetGraphic(nullptr);
+    if (FChartKind == 1) FNoMapText = FTriangulationNote.empty() ? "No map: fewer than 3 stations" : FTriangulationNote;
+    Invalidate();
+    return;
+  }
+  FNoMapText.clear();
   Double MinX, MaxX, MinY, MaxY;
   PlotExtent(MinX, MaxX, MinY, MaxY);
   if (FExtentSeries->PointCount() == 2) {
@@ -107,13 +118,15 @@ void TPseudoSection2d::RedrawMap(TObject* Sender) {
   if (!Drawable) {
     FMetafile->Clear();
     FMapImage->Picture()->SetGraphic(nullptr);
-    Say("No map: a logarithmic axis cannot show stations at or below 0");
+    FNoMapText = "No map: a logarithmic axis cannot show stations at or below 0";
+    Say(FNoMapText);
     return;
   }
   if (FTriangleCount < 3) {
     // No triangles: nothing of an earlier map may stay in the picture.
     FMetafile->Clear();
     FMapImage->Picture()->SetGraphic(nullptr);
+    if (FChartKind == 1) FNoMapText = FTriangulationNote.empty() ? "No map: fewer than 3 stations" : FTriangulationNote;
     return;
   }
   UpdateMapScale();
@@ -186,11 +199,23 @@ void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas
   const Double Step = static_cast<Double>(Height) / N;
   // In Smooth mode the bar shows the texture's continuous ramp, the colour
   // that the map gives each value (the bands until the texture is built).
+  if (FFlatValue != NoDataValue) {
+    // A flat set is one colour: the bar shows it with its value.
+    const auto Band = static_cast<size_t>(std::lower_bound(FLevels.begin(), FLevels.end(), FFlatValue) - FLevels.begin());
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(FFillColors[std::min(Band, FFillColors.size() - 1)]);
+    Canvas->FillRect(TRect{X0, Y0, X0 + Width, Y0 + Height});
+    Canvas->Brush()->SetStyle(bsClear);
+    Canvas->MoveTo(X0 + Width, Y0 + Height / 2);
+    Canvas->LineTo(X0 + Width + 3, Y0 + Height / 2);
+    Canvas->TextOut(X0 + Width + 6, Y0 + Height / 2 - H / 2, NumberToText(FFlatValue, 4, true));
+  }
+  const Integer Bands = FFlatValue != NoDataValue ? 0 : N;
   const arofintM& Table = FFill->Table;
   const bool Ramp = FUseOpenGL && !PaletteTexture().empty() && !Table.empty();
   const Integer RampSize = static_cast<Integer>(Table.size());
   Double LastBottom = -10;
-  for (Integer R = 0; R < N; ++R) {
+  for (Integer R = 0; R < Bands; ++R) {
     const Integer B = N - 1 - R;  // the top band is the highest
     const Integer Top = static_cast<Integer>(Round(Y0 + R * Step)), Bottom = static_cast<Integer>(Round(Y0 + (R + 1) * Step));
     if (Ramp) {

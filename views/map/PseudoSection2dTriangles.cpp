@@ -99,9 +99,15 @@ void TPseudoSection2d::RefreshGridNodes(bool Rebuild) {
 Integer TPseudoSection2d::TriangulatePoints(Integer N, bool Rebuild) {
   if (N < 3 || N >= static_cast<Integer>(FVertices.size())) return 0;
   // New values renew the colour limits with or without new triangles.
-  if (RobustLimits(FVertices, N, FRobustMin, FRobustMax))
+  if (RobustLimits(FVertices, N, FRobustMin, FRobustMax)) {
     ChooseColorLimits(FFixedLimits, FLogColorScale, FRobustMin, FRobustMax, FUserMin, FUserMax, FColorMin,
                       FColorMax);
+    // Limits widened from one value (a flat set): the colour bar shows that value.
+    const bool Narrow = std::fabs(FRobustMax - FRobustMin) <=
+                        1e-5 * std::max(std::fabs(FRobustMin), std::fabs(FRobustMax));
+    const bool Robust = FUserMin == FRobustMin && FUserMax == FRobustMax;
+    FFlatValue = Narrow && Robust ? (FRobustMin + FRobustMax) / 2 : NoDataValue;
+  }
   if (!Rebuild) return FTriangleCount;
   Double MinX = FVertices[1].x, MaxX = MinX, MinY = FVertices[1].y, MaxY = MinY;
   for (Integer I = 2; I <= N; ++I) {

@@ -67,19 +67,43 @@ void Tcontsetfrm::FormKeyDown(TObject*, Word& Key, TShiftState) {
 
 void Tcontsetfrm::FormCloseQuery(TObject*, bool& CanClose) {
   TExtStringGrid* G = ExtStringGrid1;
-  if (!G || !G->EditorMode() || !G->InplaceEditorOf()) return;
-  CanClose = G->ValidateCell(G->InplaceEditorOf()->Text());
-  if (CanClose) G->HideEditor();
+  if (!G) return;
+  if (G->EditorMode() && G->InplaceEditorOf()) {
+    CanClose = G->ValidateCell(G->InplaceEditorOf()->Text());
+    if (CanClose) G->HideEditor();
+    return;
+  }
+  // An edit that Enter closed stands in its cell, not yet taken: every
+  // level whose cell holds another text than the dialog wrote or took is
+  // taken now (or refused, and the dialog stays).
+  for (Integer R = 1; R <= static_cast<Integer>(FLevels.size()) && R < G->RowCount(); ++R) {
+    std::string Text = G->RawCellText(3, R);
+    const auto K = static_cast<size_t>(R - 1);
+    if (K < FShownLevelTexts.size() && (Text == FShownLevelTexts[K] || Text == FTakenLevelTexts[K])) continue;
+    bool Valid = true;
+    ExtStringGrid1CellValidate(this, 3, R, Text, Valid);
+    if (!Valid) {
+      CanClose = false;
+      G->FocusCell(3, R, true);
+      return;
+    }
+  }
 }
 
 void Tcontsetfrm::FillGrid() {
   TExtStringGrid* G = ExtStringGrid1;
   const Integer N = static_cast<Integer>(FLevels.size());
+  FShownLevelTexts.clear();
+  FTakenLevelTexts.clear();
   G->SetRowCount(std::max<Integer>(static_cast<Integer>(FFillColors.size()), 2));
   for (Integer R = 1; R < G->RowCount(); ++R) {
     const bool Level = R - 1 < N;
     G->WriteCellText(0, R, Level ? std::to_string(R) : "");
     G->WriteCellText(3, R, Level ? NumberToText(FLevels[static_cast<size_t>(R - 1)], 1, true) : "");
+    if (Level) {
+      FShownLevelTexts.push_back(G->RawCellText(3, R));
+      FTakenLevelTexts.emplace_back();
+    }
     if (Level)
       G->PlaceCellCheckBox(4, R, R - 1 < static_cast<Integer>(FLevelLines.size()) && FLevelLines[static_cast<size_t>(R - 1)],
                            false);
@@ -155,6 +179,7 @@ void Tcontsetfrm::ExtStringGrid1CellValidate(TObject*, Integer ACol, Integer ARo
   }
   FLevels[static_cast<size_t>(ARow - 1)] = TextToNumber(Value);
   FChanged = true;
+  if (static_cast<size_t>(ARow - 1) < FTakenLevelTexts.size()) FTakenLevelTexts[static_cast<size_t>(ARow - 1)] = Value;
 }
 
 void Tcontsetfrm::ExtStringGrid1CheckBoxClick(TObject*, Integer ACol, Integer ARow, bool State) {

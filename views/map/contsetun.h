@@ -82,6 +82,9 @@ public:
   static void Publish(TPublisher<Tcontsetfrm>& P);
 
 private:
+  // The level texts the grid was given and the last text taken, per level:
+  // a cell that holds neither was typed and not taken yet.
+  std::vector<std::string> FShownLevelTexts, FTakenLevelTexts;
   // "Automatic": spreads the levels between a minimum and a maximum.
   void AutomaticLevels();
   // The colour dialog preset to Color; true with Color changed when confirmed.

@@ -3,6 +3,8 @@
 #include "platform/controls/StdCtrls.h"
 #include "ui/uiexctl.h"
 
+#include <algorithm>
+
 Trectfrm::Trectfrm(TComponent* AOwner) : TForm(AOwner) {}
 
 void Trectfrm::Publish(TPublisher<Trectfrm>& P) {
@@ -29,4 +31,24 @@ void Trectfrm::SetTopographyRowVisible(bool Visible) {
   if (CheckBox1) CheckBox1->SetVisible(Visible);
   // Without the row the dialog ends below the four fields.
   if (Edit4) SetClientHeight(Visible ? 176 : Edit4->Top() + Edit4->Height() + 8);
+}
+
+void Trectfrm::SetNote(const std::string& Text) {
+  if (Text.empty()) {
+    if (NoteLabel) NoteLabel->SetVisible(false);
+    return;
+  }
+  if (!NoteLabel) {
+    NoteLabel = new TLabel(this);
+    NoteLabel->SetParent(this);
+    NoteLabel->SetWordWrap(true);
+    NoteLabel->SetAutoSize(false);
+  }
+  // Below what the dialog shows now, as wide as the fields' rows.
+  const Integer Top = ClientHeight() + 2, Width = ClientWidth() - 16;
+  const Integer Lines = std::max<Integer>(1, static_cast<Integer>(Text.size() / 38) + 1);
+  NoteLabel->SetBounds(8, Top, Width, Lines * 15 + 4);
+  NoteLabel->SetCaption(Text);
+  NoteLabel->SetVisible(true);
+  SetClientHeight(Top + Lines * 15 + 12);
 }

@@ -9,6 +9,7 @@
 
 class TCheckBox;
 class TEdit;
+class TLabel;
 class TuiSuperLabel;
 
 class Trectfrm : public TForm {
@@ -33,6 +34,9 @@ public:
   void FormKeyPress(TObject* Sender, char16_t& Key);
   // Shows or hides the "Insert topography" row.
   void SetTopographyRowVisible(bool Visible);
+  // A note below the fields (a hint on what they hold); "" shows none.
+  void SetNote(const std::string& Text);
+  TLabel* NoteLabel = nullptr;
 
   static void Publish(TPublisher<Trectfrm>& P);
 };

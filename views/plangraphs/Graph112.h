@@ -275,10 +275,16 @@ private:
   Integer FPointSize = 0;
 };
 
+// Values that span less than this part of their size are taken as one value
+// (a uniform half-space): the plan graphs and the contour map draw them flat.
+inline constexpr Double NarrowRelativeSpan = 1e-5;
+
 // The colour bar beside the legend: the ramp from the maximum (top row) to
 // the minimum, at least 21 and at most 151 rows, with the maximum, origin and
 // minimum written beside it.
 void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidth, Integer YOffset);
+// How far the bar with its labels reaches right of its left edge.
+Integer ColorBarWidth(const setting& Renderer, TCanvas* Canvas, Integer BarWidth);
 
 // Texts for labels of the given values, with the fewest decimals (at least
 // those NumberToText gives adaptively) that tell apart every two values that

@@ -117,9 +117,29 @@ void setting::ComputeValueRange(Integer Quantity) {
     const auto Middle = Values.begin() + static_cast<std::ptrdiff_t>((Values.size() - 1) / 2);
     std::nth_element(Values.begin(), Middle, Values.end());
     const Double Median = *Middle;
-    Double Deviation = 0;
-    for (Double V : Values) Deviation += std::fabs(V - Median);
+    Double Deviation = 0, Least = Median, Most = Median;
+    for (Double V : Values) {
+      Deviation += std::fabs(V - Median);
+      Least = std::min(Least, V);
+      Most = std::max(Most, V);
+    }
     Deviation /= static_cast<Double>(Values.size());
+    // Values that differ by less than their own precision (1e-5 of their
+    // size; of the values themselves where logarithms are shown) are one
+    // value: a uniform half-space is drawn flat at it, not stretched over
+    // the whole ramp.
+    const bool Log = LogScaleFlags[static_cast<size_t>(std::clamp<Integer>(FQuantity, 0, 2))] != 0;
+    const Double Span = Most - Least;
+    const bool Flat = Span > 0 && (Log ? Span <= std::log10(1 + NarrowRelativeSpan)
+                                       : Span <= NarrowRelativeSpan * std::max(std::fabs(Least), std::fabs(Most)));
+    if (Flat) {
+      FOrigin = Median;
+      FRangeMin = Median - 1;
+      FRangeMax = Median + 1;
+      const Double ScreenSide = (Screen->Width() + Screen->Height()) / 2.0;
+      FBandScale = ScreenSide / 40 / 2;
+      return;
+    }
     const Double D = Deviation > 0 ? std::floor(std::log10(Deviation)) : -1;
     const Double Step = std::pow(10.0, D), Fine = std::pow(10.0, D - 1);
     Deviation = std::nearbyint(Deviation / Step) * Step;

@@ -249,8 +249,12 @@ void setting::BuildLineSeries(bool Fill, bool Rebuild) {
     if (FLabelSeries) C->MoveSeriesToLast(FLabelSeries);  // the names draw on top
     return;
   }
-  for (TChartSeries* S : FLineSeries)
-    if (S) S->ClearPoints();
+  // A new survey may have as many lines as the one before: the names are its own.
+  for (size_t I = 0; I < FLineSeries.size(); ++I)
+    if (TChartSeries* S = FLineSeries[I]) {
+      S->ClearPoints();
+      if (I < FLineNames.size()) S->SetTitle(FLineNames[I]);
+    }
   FillLineSeries();
 }
 
@@ -362,6 +366,9 @@ void setting::BeforeDrawChart(TObject* Sender) {
   // margins follow the graphs' amplitude (the wheel changes it).
   PlaceLineLabels();
   if (!FChart) return;
+  // The legend and the colour bar below it stay inside the panel.
+  if (TCanvas* Canvas = FChart->Canvas3D()->Canvas())
+    FChart->FitLegendIntoPanel(FLinePoints.empty() ? 0 : ColorBarWidth(*this, Canvas, 7) + 2);
   // The axes' ends move in from the frame by the margin, in percent of the
   // plot's size at the last paint (3 % as the contour map keeps, a quarter
   // at most).

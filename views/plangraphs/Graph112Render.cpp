@@ -216,6 +216,32 @@ void setting::AddSeriesBands(Integer Line, TChartSeries* Series, Integer Height,
 
 // --- colour bar ----------------------------------------------------------------------------------------
 
+namespace {
+void SetColorBarFont(TCanvas* Canvas) {
+  Canvas->Font()->SetName("small fonts");
+  // 6 points on the screen, as a height in the chart's pixels: a printer's
+  // canvas maps those onto the page (a size in points would be taken at the
+  // printer's resolution and print several times too large).
+  Canvas->Font()->SetHeight(-8);
+  Canvas->Font()->SetColor(clBlack);
+}
+
+// The maximum, the origin and the minimum as the bar writes them.
+std::vector<std::string> ColorBarTexts(const setting& Renderer) {
+  const bool Log = LogScaleFlags[static_cast<size_t>(Renderer.Quantity())] != 0;
+  auto Shown = [&](Double V) { return Log ? std::pow(10.0, V) : V; };
+  return DistinctNumberTexts({Shown(Renderer.RangeMax()), Shown(Renderer.Origin()), Shown(Renderer.RangeMin())});
+}
+}  // namespace
+
+Integer ColorBarWidth(const setting& Renderer, TCanvas* Canvas, Integer BarWidth) {
+  if (Renderer.RampColors().empty() || !Canvas) return 0;
+  SetColorBarFont(Canvas);
+  Integer Widest = 0;
+  for (const std::string& T : ColorBarTexts(Renderer)) Widest = std::max(Widest, Canvas->TextWidth(T));
+  return BarWidth + 5 + Widest;
+}
+
 void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidth, Integer YOffset) {
   const arofintM& Ramp = Renderer.RampColors();
   if (Ramp.empty() || !Canvas || !Renderer.FChart) return;
@@ -237,17 +263,9 @@ void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidt
   Canvas->Pen()->SetColor(clBlack);
   Canvas->Brush()->SetStyle(bsSolid);
   Canvas->Brush()->SetColor(clWhite);
-  Canvas->Font()->SetName("small fonts");
-  // 6 points on the screen, as a height in the chart's pixels: a printer's
-  // canvas maps those onto the page (a size in points would be taken at the
-  // printer's resolution and print several times too large).
-  Canvas->Font()->SetHeight(-8);
-  Canvas->Font()->SetColor(clBlack);
+  SetColorBarFont(Canvas);
   const Integer Half = std::abs(Canvas->TextHeight("1")) / 2;
-  const bool Log = LogScaleFlags[static_cast<size_t>(Renderer.Quantity())] != 0;
-  auto Shown = [&](Double V) { return Log ? std::pow(10.0, V) : V; };
-  const std::vector<std::string> Texts =
-      DistinctNumberTexts({Shown(Renderer.RangeMax()), Shown(Renderer.Origin()), Shown(Renderer.RangeMin())});
+  const std::vector<std::string> Texts = ColorBarTexts(Renderer);
   auto Label = [&](Integer Row, const std::string& Text) {
     Canvas->TextOut(X0 + BarWidth + 5, Y0 + Row - Half, Text);
     Canvas->MoveTo(X0 + BarWidth, Y0 + Row);

@@ -368,6 +368,34 @@ TEST_F(LineEditorChart, StationsOnTwoLinesAreNamedAndTheUserChooses) {
   EXPECT_TRUE(ShownDialogs().empty());
 }
 
+// Three rows of stations at y = 200, 350 and 600, lines drawn along the
+// first two without "Select": the row at 600 lies 250 from every line, more
+// than the lines lie apart (150). The question counts it, and "Yes" puts
+// those stations on no line instead of zig-zagging the nearest.
+TEST_F(LineEditor, YesLeavesStationsFarFromEveryLineOnNone) {
+  adata& P = Editor->Points();
+  P.clear();
+  for (Double Y : {200.0, 350.0, 600.0})
+    for (Integer K = 0; K < 5; ++K) {
+      fdata D;
+      D.X = 25.0 * K;
+      D.Y = Y;
+      P.push_back(D);
+    }
+  const std::initializer_list<Integer> All = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  DrawLine(All, {{0, 200}, {100, 200}});
+  DrawLine(All, {{0, 350}, {100, 350}});
+  ClearShownDialogs();
+  QueueDialogAnswer(mrYes);
+  Editor->SpeedButton4Click(nullptr);
+  EXPECT_EQ(Editor->ModalResult(), mrOk);
+  ASSERT_EQ(ShownDialogs().size(), 1u);
+  const std::string& Text = ShownDialogs()[0].Text;
+  EXPECT_NE(Text.find("5 of them lie farther from every line than the line spacing (150"), std::string::npos) << Text;
+  EXPECT_EQ(Editor->Lines()[0].PointIndexes, (arofintM{0, 1, 2, 3, 4}));
+  EXPECT_EQ(Editor->Lines()[1].PointIndexes, (arofintM{5, 6, 7, 8, 9}));
+}
+
 TEST_F(LineEditorChart, EscapeEndsADrawingThenClosesTheEditor) {
   DrawThrough({{0, 1}, {20, 0.5}});
   Editor->Show();

@@ -324,8 +324,9 @@ TEST_F(MapBackground, ACadDrawingIsPresetToItsBoxInDrawingUnitsAndLiesInPlace) {
   QueueDialogAnswer(A);
   Map->ExecuteCommand(miLoadBackground);
   EXPECT_EQ(LastMessage(), "");
-  EXPECT_EQ(Preset, (std::vector<std::string>{"1", "1", "4", "4"}));
-  EXPECT_EQ(Corners(), (std::vector<Double>{1, 1, 4, 4}));
+  // The northern edge is the top.
+  EXPECT_EQ(Preset, (std::vector<std::string>{"1", "4", "4", "1"}));
+  EXPECT_EQ(Corners(), (std::vector<Double>{1, 4, 4, 1}));
   ASSERT_NE(dynamic_cast<TMetafile*>(Map->FBackgroundImage->Picture()->Graphic()), nullptr);
   EXPECT_EQ(Map->Tools()->ToolAt(0), Map->FBackgroundImage);
   // The map's own colours hidden: the drawing alone, its lines where they
@@ -349,8 +350,40 @@ TEST_F(MapBackground, ACadDrawingIsPresetToItsBoxInDrawingUnitsAndLiesInPlace) {
   AnswerFile(File("broken.dxf"));
   Map->ExecuteCommand(miLoadBackground);
   EXPECT_NE(LastMessage().find(File("broken.dxf")), std::string::npos) << LastMessage();
-  EXPECT_EQ(Corners(), (std::vector<Double>{1, 1, 4, 4}));
+  EXPECT_EQ(Corners(), (std::vector<Double>{1, 4, 4, 1}));
   Map->FMapImage->SetActive(true);
+}
+
+// A drawing whose box lies off the map (a sheet in millimetres under a
+// survey in UTM metres) is said in "Set rectangle"; one over the map is not.
+// The fields are wide enough for a UTM northing.
+TEST_F(MapBackground, SetRectangleSaysWhenTheDrawingLiesOffTheMap) {
+  RegisterDXFImageClass();
+  WriteText("sheet.dxf", MapBackgroundCadDrawing());
+  for (const bool OffMap : {true, false}) {
+    Map->BottomAxis()->SetFixedRange(OffMap ? 500000 : 0, OffMap ? 500200 : 5);
+    Map->LeftAxis()->SetFixedRange(OffMap ? 6000000 : 0, OffMap ? 6000200 : 5);
+    AnswerFile(File("sheet.dxf"));
+    std::string Note;
+    bool Wide = false;
+    TDialogAnswer A;
+    A.Result = mrOk;
+    A.Action = [&](TObject* D) {
+      auto* F = dynamic_cast<Trectfrm*>(D);
+      ASSERT_NE(F, nullptr);
+      Note = F->NoteLabel && F->NoteLabel->Visible() ? F->NoteLabel->Caption() : "";
+      TCanvas* C = F->Canvas();
+      C->Font()->Assign(F->Edit2->Font());
+      Wide = C->TextWidth("6000200.125") + 8 < F->Edit2->Width();
+    };
+    QueueDialogAnswer(A);
+    Map->ExecuteCommand(miLoadBackground);
+    if (OffMap)
+      EXPECT_NE(Note.find("lies outside the map"), std::string::npos) << Note;
+    else
+      EXPECT_EQ(Note, "");
+    EXPECT_TRUE(Wide);
+  }
 }
 
 TEST_F(MapBackground, TheSitePlansPresetIsEzdxfsBoxOfItsModelSpace) {
@@ -384,8 +417,10 @@ TEST_F(MapBackground, TheSitePlansPresetIsEzdxfsBoxOfItsModelSpace) {
   // Dictionaries and classes draw nothing: they are not worth a word to the user.
   EXPECT_EQ(Said.find("DICTIONARY"), std::string::npos) << Said;
   EXPECT_EQ(Said.find("CLASS"), std::string::npos) << Said;
-  // Left, bottom, right, top of the box; the fields read back as the corners.
-  for (Integer I = 0; I < 4; ++I) EXPECT_NEAR(Preset[I], Box[I], 1e-6) << I;
+  // Left, top (the northern edge), right, bottom of the box (given as left,
+  // bottom, right, top); the fields read back as the corners.
+  const Double Expected[4] = {Box[0], Box[3], Box[2], Box[1]};
+  for (Integer I = 0; I < 4; ++I) EXPECT_NEAR(Preset[I], Expected[I], 1e-6) << I;
   EXPECT_EQ(Corners(), (std::vector<Double>{Preset[0], Preset[1], Preset[2], Preset[3]}));
 }
 
@@ -437,7 +472,7 @@ TEST_F(MapBackground, AUtmPlanLiesUnderItsStationWithinAPixel) {
     QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
     Map->ExecuteCommand(miLoadBackground);
     EXPECT_EQ(LastMessage(), "");
-    EXPECT_EQ(Corners(), (std::vector<Double>{P.X0, P.Y0, P.X0 + P.Size, P.Y0 + P.Size}));
+    EXPECT_EQ(Corners(), (std::vector<Double>{P.X0, P.Y0 + P.Size, P.X0 + P.Size, P.Y0}));  // Top is the northern edge
     Map->FMapImage->SetActive(false);
     auto Shot = Draw();
     // The column where a row is reddest, the row where a column is bluest.

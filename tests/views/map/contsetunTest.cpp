@@ -233,6 +233,41 @@ TEST_F(EditLevelsDialog, ClosingTakesTheLevelLeftInTheEditor) {
   EXPECT_TRUE(D->FChanged);
 }
 
+// A level whose editor closed (Enter on the desktop writes the text into
+// the cell, the grid takes it when the cell is left) counts when the
+// dialog closes, by its close box or Escape: no way of closing loses it.
+TEST_F(EditLevelsDialog, ALevelWrittenIntoItsCellIsTakenHoweverTheDialogCloses) {
+  for (const bool Escape : {false, true}) {
+    D->FLevels = {10, 20, 30};
+    D->FChanged = false;
+    D->FillGrid();
+    if (!D->Visible()) D->Show();
+    G()->SetFocus();
+    G()->FocusCell(3, 2, true);
+    G()->ShowEditor();
+    Application->ProcessMessages();
+    ASSERT_TRUE(G()->EditorMode());
+    SendKeyStroke('A', {VK_CONTROL});
+    for (char16_t C : std::u16string(u"25")) SendKeyStroke(Word(C), {}, std::u16string(1, C));
+    G()->HideEditor();
+    Application->ProcessMessages();
+    ASSERT_EQ(G()->RawCellText(3, 2), "25");
+    if (Escape) {
+      Word Key = VK_ESCAPE;
+      D->FormKeyDown(D.get(), Key, {});
+      bool CanClose = true;
+      D->FormCloseQuery(D.get(), CanClose);
+      EXPECT_TRUE(CanClose);
+    } else {
+      D->Close();
+      Application->ProcessMessages();
+      EXPECT_FALSE(D->Visible());
+    }
+    EXPECT_EQ(D->FLevels, (arofdoubleM{10, 25, 30})) << (Escape ? "Escape" : "close box");
+    EXPECT_TRUE(D->FChanged);
+  }
+}
+
 // The isoline switches toggle by a click on their box; a click on the
 // header switches them all and leaves the rows in their order.
 TEST_F(EditLevelsDialog, IsolineSwitchesToggleByMouse) {

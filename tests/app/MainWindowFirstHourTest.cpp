@@ -1,0 +1,305 @@
+// What a new user meets in the main window's first hour, through its
+// commands: a quantity without values shows no map, the survey-line legend
+// of a new survey, a uniform survey drawn flat, the status bar after a
+// switch, and a line editor closed without lines.
+#include "app/Unit1.h"
+#include "app/FileMO.h"
+#include "views/map/PseudoSection2d.h"
+#include "views/plangraphs/Graph112.h"
+#include "views/lineeditor/schem.h"
+#include "views/map/PseudoSetup.h"
+#include "views/map/contsetun.h"
+
+#include "grid/control/ExtGrid.h"
+#include "platform/controls/WinApi.h"
+#include "ui/uibtn.h"
+
+#include "chart/series/PlotLegendScrollBar.h"
+#include "chart/series/Series.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/DialogAnswers.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "survey/Supermath2d.h"
+
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/Restore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::string FirstHourFile(const std::string& Name) { return ::testing::TempDir() + "first_hour_" + Name; }
+
+// A survey file of Lines x Stations rows; Row writes the fields after the
+// line and station names (east, north, value...).
+std::string WriteSurvey(const std::string& Name, const std::string& Header, Integer Lines, Integer Stations,
+                        const std::function<std::string(Integer, Integer)>& Row, Integer FirstLine = 1) {
+  const std::string File = FirstHourFile(Name);
+  std::ofstream Out(File);
+  Out << Header << '\n';
+  for (Integer L = 0; L < Lines; ++L)
+    for (Integer S = 0; S < Stations; ++S) Out << FirstLine + L << ' ' << S << ' ' << Row(L, S) << '\n';
+  return File;
+}
+
+class MainWindowFirstHour : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartUnitsOnce();
+    ClearDialogAnswers();
+    Form.reset(CreateForm<TForm1>(nullptr));
+    DeleteFile(FirstHourFile("recent.in"));
+    Form->FileMenuOpens1->SetIniFileName(FirstHourFile("recent.in"));
+    Editor.reset(CreateForm<TFormsurv>(nullptr));
+    Formsurv = Editor.get();
+  }
+  void TearDown() override {
+    ClearDialogAnswers();
+    Editor.reset();
+    Form.reset();
+  }
+  TPseudoSection2d* Chart() const { return Form->Chart1; }
+  std::string Status() const { return Form->StatusBar1->Panels()->Items(0)->Text(); }
+
+  std::unique_ptr<TForm1> Form;
+  TRestore<TFormsurv*> KeepFormsurv{Formsurv};
+  std::unique_ptr<TFormsurv> Editor;
+};
+
+// A survey without electrode geometry has measured values but no apparent
+// resistivity: the resistivity's map is no map, never the picture of the
+// measured value under the resistivity's title.
+TEST_F(MainWindowFirstHour, AQuantityWithoutValuesShowsNoMap) {
+  const std::string File = WriteSurvey("no_geometry.dat", "Line Station East North Field", 20, 20,
+                                       [](Integer L, Integer S) {
+                                         return std::to_string(10 * S) + " " + std::to_string(10 * L) + " " +
+                                                std::to_string(1e-4 * (1 + (L * 3 + S) % 7));
+                                       });
+  TScopeGuard Remove([&File] { DeleteFile(File); });
+  Form->SetBounds(0, 0, 800, 600);
+  Form->Show();
+  Form->LoadSurveyData(File);
+  Form->SwitchMode(1);
+  ASSERT_NE(Chart()->FMapImage->Picture()->Graphic(), nullptr) << "the measured value has its map";
+  EXPECT_EQ(Chart()->FNoMapText, "");
+  Form->SwitchQuantity(1);
+  EXPECT_EQ(Chart()->Title()->Text()->Strings(0), "Apparent resistivity data");
+  EXPECT_EQ(Chart()->FMapImage->Picture()->Graphic(), nullptr) << "the measured value's map stayed";
+  EXPECT_EQ(Chart()->FNoMapText, "No map: no record has an apparent resistivity");
+  EXPECT_EQ(Status(), Chart()->FNoMapText);
+  // The reason stands in the plot, black on white.
+  Chart()->Repaint();
+  std::unique_ptr<TBitmap> Shot(Chart()->RenderBitmap(clWhite, TRect{0, 0, Chart()->Width(), Chart()->Height()}, pfDevice));
+  const TRect& P = Chart()->PlotRect;
+  Integer Dark = 0;
+  for (Integer X = P.Left; X < P.Right; ++X)
+    for (Integer Y = (P.Top + P.Bottom) / 2 - 12; Y < (P.Top + P.Bottom) / 2 + 12; ++Y)
+      if (Shot->Canvas()->Pixels(X, Y) == clBlack) ++Dark;
+  EXPECT_GT(Dark, 50);
+  // Back to the measured value: its map again, and nothing said of the resistivity.
+  Form->SwitchQuantity(0);
+  EXPECT_NE(Chart()->FMapImage->Picture()->Graphic(), nullptr);
+  EXPECT_EQ(Chart()->FNoMapText, "");
+  EXPECT_EQ(Status().find("resistivity"), std::string::npos) << Status();
+}
+
+// The survey-line legend lies inside the window with its scroll bar and
+// the colour bar's labels, lists a new survey's own names, and lists them
+// from the first however far the legend was scrolled.
+TEST_F(MainWindowFirstHour, TheSurveyLineLegendFitsAndFollowsANewSurvey) {
+  const auto Lines = [](Integer Count, Integer First, Integer Step, const std::string& Name) {
+    const std::string File = FirstHourFile(Name);
+    std::ofstream Out(File);
+    Out << "Line Station East North Field\nAB= -20000 0 20000 0 2,5\nMN= -5 0 5 0\n";
+    for (Integer L = 0; L < Count; ++L)
+      for (Integer S = 0; S < 10; ++S)
+        Out << First + Step * L << ' ' << S << ' ' << 100 * S << ' ' << 20 * L << ' ' << 1e-4 * (1 + (L + S) % 5) << '\n';
+    return File;
+  };
+  const std::string Many = Lines(141, 1000, 10, "many_lines.dat"), Few = Lines(3, 7, 1, "few_lines.dat"),
+                    Other = Lines(3, 21, 1, "other_lines.dat");
+  TScopeGuard Remove([&] {
+    for (const std::string& F : {Many, Few, Other}) DeleteFile(F);
+  });
+  Form->SetBounds(0, 0, 900, 700);
+  Form->Show();
+  const auto Titles = [this] {
+    std::vector<std::string> T;
+    for (Integer I = 0; I < Chart()->SeriesTotal(); ++I)
+      if (Chart()->SeriesAt(I)->ShowInLegend()) T.push_back(Chart()->SeriesAt(I)->Title());
+    return T;
+  };
+  for (const Integer Mode : {0, 2}) {
+    Form->LoadSurveyData(Many);
+    Form->SwitchMode(Mode);
+    Chart()->Repaint();
+    TRect L;
+    Chart()->Legend()->CopyBoundsRect(L);
+    EXPECT_GT(L.Right, L.Left);
+    EXPECT_LE(L.Right, Chart()->Width()) << "mode " << Mode;
+    EXPECT_LE(Chart()->FLegendScrollBar->BarRect().Right, Chart()->Width()) << "mode " << Mode;
+    EXPECT_GT(Chart()->FLegendScrollBar->BarRect().Right, Chart()->PlotRect.Right);
+    // The colour bar's labels too (the bar starts at the legend's left).
+    TBitmap Measure;
+    Measure.SetSize(8, 8);
+    EXPECT_LE(L.Left + ColorBarWidth(*Form->PlanGraphs(), Measure.Canvas(), 7), Chart()->Width());
+    // Scrolled to its end, then another survey: listed from its first line.
+    Chart()->Legend()->SetFirstValue(135);
+    Chart()->Repaint();
+    Form->LoadSurveyData(Few);
+    Form->SwitchMode(Mode);
+    Chart()->Repaint();
+    EXPECT_EQ(Chart()->Legend()->FirstValue(), 0);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"7", "8", "9"}));
+    // As many lines as the survey before: its own names.
+    Form->LoadSurveyData(Other);
+    Form->SwitchMode(Mode);
+    Chart()->Repaint();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"21", "22", "23"})) << "mode " << Mode;
+  }
+}
+
+// A uniform half-space whose resistivities differ by a few parts in a
+// million is drawn flat at its value: the plan graphs' bands have no width
+// and the contour map is one colour, its bar showing the value.
+TEST_F(MainWindowFirstHour, AUniformHalfSpaceIsDrawnFlat) {
+  const std::string File = WriteSurvey("uniform.dat", "Line Station East North Field ro_a", 4, 12,
+                                       [](Integer L, Integer S) {
+                                         return std::to_string(50 * S) + " " + std::to_string(100 * L) + " 1e-4 " +
+                                                std::to_string(37.0 + 2e-5 * ((L * 5 + S * 3) % 7) - 6e-5);
+                                       });
+  TScopeGuard Remove([&File] { DeleteFile(File); });
+  Form->SetBounds(0, 0, 900, 700);
+  Form->Show();
+  Form->LoadSurveyData(File);
+  Form->SwitchQuantity(1);
+  const setting& S = *Form->PlanGraphs();
+  EXPECT_NEAR(std::pow(10.0, S.Origin()), 37.0, 1e-4);
+  EXPECT_GE(S.RangeMax() - S.RangeMin(), 1.0) << "stretched over the ramp";
+  Form->SwitchMode(1);
+  EXPECT_NEAR(Chart()->FFlatValue, 37.0, 1e-4);
+  std::vector<Integer> Bands;
+  for (Integer I = 1; I < Chart()->FNextVertex; ++I)
+    Bands.push_back(static_cast<Integer>(std::lower_bound(Chart()->FLevels.begin(), Chart()->FLevels.end(),
+                                                          Chart()->FVertices[static_cast<size_t>(I)].value) -
+                                         Chart()->FLevels.begin()));
+  ASSERT_FALSE(Bands.empty());
+  EXPECT_EQ(std::count(Bands.begin(), Bands.end(), Bands.front()), static_cast<std::ptrdiff_t>(Bands.size()))
+      << "one colour";
+  // The conductivity likewise.
+  Form->SwitchQuantity(2);
+  EXPECT_NEAR(Chart()->FFlatValue, 1 / 37.0, 1e-6);
+}
+
+// Grid points and station outlines are drawn only where they leave the
+// picture readable: at most one station in view per 100 plot pixels.
+TEST_F(MainWindowFirstHour, DenseGridPointsAndOutlinesAreLeftOut) {
+  const auto Grid = [](Integer Side, const std::string& Name) {
+    return WriteSurvey(Name, "Line Station East North Field", Side, Side, [](Integer L, Integer S) {
+      return std::to_string(S) + " " + std::to_string(L) + " " + std::to_string(1e-4 * (1 + (L + 2 * S) % 9));
+    });
+  };
+  const std::string Dense = Grid(150, "dense.dat"), Sparse = Grid(8, "sparse.dat");
+  TScopeGuard Remove([&] {
+    DeleteFile(Dense);
+    DeleteFile(Sparse);
+  });
+  Form->SetBounds(0, 0, 800, 600);
+  Form->Show();
+  for (const bool IsDense : {true, false}) {
+    Form->LoadSurveyData(IsDense ? Dense : Sparse);
+    Form->SwitchMode(1);
+    ASSERT_TRUE(Chart()->FGridNodeSeries->Active());
+    Chart()->Repaint();
+    EXPECT_EQ(Chart()->GridNodesThinned(), IsDense);
+    EXPECT_EQ(Chart()->FGridNodeSeries->Pointer()->Visible(), !IsDense);
+    Form->SwitchMode(2);
+    Chart()->Repaint();
+    EXPECT_EQ(Chart()->OutlinesThinned(), IsDense);
+    for (Integer I = 0; I < Chart()->SeriesTotal(); ++I)
+      if (auto* P = dynamic_cast<TPointSeries*>(Chart()->SeriesAt(I)))
+        if (P->ShowInLegend()) EXPECT_EQ(P->Pointer()->Pen()->Visible(), !IsDense);
+  }
+  // Zoomed in on the dense map, its grid points are back.
+  Form->LoadSurveyData(Dense);
+  Form->SwitchMode(1);
+  Chart()->LeftAxis()->SetFixedRange(0, 10);
+  Chart()->BottomAxis()->SetFixedRange(0, 10);
+  Chart()->Repaint();
+  EXPECT_FALSE(Chart()->GridNodesThinned());
+  EXPECT_TRUE(Chart()->FGridNodeSeries->Pointer()->Visible());
+}
+
+// "Edit levels" has no OK or Cancel: a level typed and taken with Enter
+// counts however the dialog is closed (Escape, or the close box), and
+// "Apply" draws the map with it.
+TEST_F(MainWindowFirstHour, ALevelTakenWithEnterCountsHoweverEditLevelsCloses) {
+  const std::string File = WriteSurvey("levels.dat", "Line Station East North Field", 12, 12,
+                                       [](Integer L, Integer S) {
+                                         return std::to_string(10 * S) + " " + std::to_string(10 * L) + " " +
+                                                std::to_string(51000 + 170 * S + 15 * L);
+                                       });
+  TScopeGuard Remove([&File] { DeleteFile(File); });
+  for (const bool CloseBox : {false, true}) {
+    Form->LoadSurveyData(File);
+    Form->SwitchMode(1);
+    ASSERT_GE(Chart()->FLevels.size(), 2u);
+    const Double Typed = Chart()->FLevels.front() - 44.5;
+    const std::string Text = NumberToText(Typed, 1, true);
+    // The setup dialog: "Settings" opens "Edit levels", where the level is
+    // typed, Enter pressed and the dialog closed; then "Apply" and close.
+    TDialogAnswer Setup;
+    Setup.Result = mrCancel;
+    Setup.Action = [&](TObject* D) {
+      auto* S = static_cast<TPseudosetupForm*>(D);
+      TDialogAnswer Levels;
+      Levels.Result = mrNone;
+      Levels.Action = [&](TObject* F) {
+        auto* E = static_cast<Tcontsetfrm*>(F);
+        TExtStringGrid* G = E->ExtStringGrid1;
+        G->SetFocus();
+        G->FocusCell(3, 1, true);
+        G->ShowEditor();
+        Application->ProcessMessages();
+        ASSERT_TRUE(G->EditorMode());
+        SendKeyStroke('A', {VK_CONTROL});
+        for (char C : Text) SendKeyStroke(Word(C), {}, std::u16string(1, static_cast<char16_t>(C)));
+        SendKeyStroke(VK_RETURN);
+        Application->ProcessMessages();
+        if (CloseBox) {
+          E->Close();
+        } else {
+          SendKeyStroke(VK_ESCAPE);
+          Application->ProcessMessages();
+          if (E->ModalResult() == mrNone) SendKeyStroke(VK_ESCAPE);
+        }
+        Application->ProcessMessages();
+      };
+      QueueDialogAnswer(Levels);
+      S->BitBtn1->Click();
+      S->uiPicBtn3->Click();
+    };
+    QueueDialogAnswer(Setup);
+    Form->SpeedButton4->Click();
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    ASSERT_FALSE(Chart()->FLevels.empty());
+    EXPECT_DOUBLE_EQ(Chart()->FLevels.front(), Typed) << (CloseBox ? "close box" : "Escape");
+    EXPECT_DOUBLE_EQ(Chart()->FColorMin, Typed) << (CloseBox ? "close box" : "Escape");
+    // Opened again, the dialog shows the level typed.
+    ASSERT_NE(contsetfrm, nullptr);
+    EXPECT_DOUBLE_EQ(contsetfrm->FLevels.front(), Typed);
+    EXPECT_EQ(contsetfrm->ExtStringGrid1->RawCellText(3, 1), NumberToText(Typed, 1, true));
+  }
+}
+
+}  // namespace
