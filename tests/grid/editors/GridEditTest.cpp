@@ -7,6 +7,7 @@
 
 #include "tests/grid/GridTestSupport.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/EditRect.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 
@@ -689,6 +690,33 @@ TEST_F(GridEdit, AClickPutsTheCaretAtTheClickedCharacterWithCaretPositioning) {
     } else {
       EXPECT_NE(Ed()->SelStart() + Ed()->SelLength(), 4) << "the caret goes where the editor puts it";
     }
+  }
+}
+
+TEST_F(GridEdit, AClickPutsTheComboCaretAtTheClickedCharacterWithCaretPositioning) {
+  G->MouseActions()->SetDirectEdit(true);
+  G->MouseActions()->SetCaretPositioning(true);
+  for (TEditorType K : {edComboEdit, edUniComboEdit}) {
+    Kind = K;
+    G->SetColWidths(2, 140);
+    G->SetRawCellText(2, 1, "abcdefghij");
+    G->SetFocus();
+    G->HideEditor();
+    G->FocusCell(1, 1, true);
+    TCustomComboBox* Box = K == edComboEdit ? static_cast<TCustomComboBox*>(G->EditCombo())
+                                            : static_cast<TCustomComboBox*>(G->EditUniCombo());
+    Box->Canvas()->SetFont(G->Font());
+    // Just left of the end of the sixth character (the box's text starts
+    // three pixels in): the caret goes after it.
+    const Integer Into = 3 + Box->Canvas()->TextWidth("abcdef") - 1;
+    const TRect R = G->CellRect(2, 1);
+    Click(G, R.Left + Into, R.Top + R.Height() / 2);
+    Application->ProcessMessages();
+    ASSERT_TRUE(Box->Visible()) << K;
+    EXPECT_TRUE(Box->Focused()) << K;
+    EXPECT_EQ(Box->SelStart(), 6) << K;
+    EXPECT_EQ(Box->SelLength(), 0) << K;
+    EXPECT_FALSE(G->CaretFromMouse()) << "used once";
   }
 }
 
