@@ -199,6 +199,17 @@ void TInplaceEdit::SetWordWrap(bool Value) {
   Invalidate();
 }
 
+void TInplaceEdit::SetVCentre(bool Value) {
+  if (FVCentre == Value) return;
+  FVCentre = Value;
+  Invalidate();
+}
+
+Integer TInplaceEdit::LinesTop(const TRect& TR, Integer LineCount, Integer LineHeight) const {
+  if (!FVCentre) return TR.Top;
+  return TR.Top + std::max(0, (TR.Height() - LineCount * LineHeight) / 2);
+}
+
 std::vector<std::pair<Integer, Integer>> TInplaceEdit::WrappedLines() {
   std::vector<std::pair<Integer, Integer>> Lines;
   const std::u16string T = DisplayText();
@@ -259,7 +270,8 @@ Integer TInplaceEdit::CharAtPos(TPoint Pos) {
   const TRect TR = TextRect();
   const Integer H = std::max(C->TextHeight("Wg"), 1);
   const auto Lines = WrappedLines();
-  const Integer Line = std::clamp((Pos.Y - TR.Top) / H, 0, static_cast<Integer>(Lines.size()) - 1);
+  const Integer Top = LinesTop(TR, static_cast<Integer>(Lines.size()), H);
+  const Integer Line = std::clamp((Pos.Y - Top) / H, 0, static_cast<Integer>(Lines.size()) - 1);
   const auto [Start, Len] = Lines[size_t(Line)];
   const std::u16string T = DisplayText();
   const Integer X = Pos.X - TR.Left;
@@ -282,10 +294,11 @@ TPoint TInplaceEdit::PosOfChar(Integer Index) {
   const TRect TR = TextRect();
   const Integer H = C->TextHeight("Wg");
   const Integer Line = LineOfChar(Index);
-  const Integer Start = WrappedLines()[size_t(Line)].first;
+  const auto Lines = WrappedLines();
+  const Integer Start = Lines[size_t(Line)].first;
   const std::u16string T = DisplayText();
   return {TR.Left + C->TextWidth(WideToUtf8(T.substr(size_t(Start), size_t(std::max(Index - Start, 0))))),
-          TR.Top + Line * H};
+          LinesTop(TR, static_cast<Integer>(Lines.size()), H) + Line * H};
 }
 
 void TInplaceEdit::Paint() {
@@ -308,7 +321,7 @@ void TInplaceEdit::Paint() {
   const Integer S0 = FEdit.SelStart(), S1 = S0 + FEdit.SelLength();
   SaveDC(Dc);
   IntersectClipRect(Dc, TR.Left, TR.Top, TR.Right, TR.Bottom);
-  Integer Y = TR.Top;
+  Integer Y = LinesTop(TR, static_cast<Integer>(Lines.size()), H);
   for (size_t I = 0; I < Lines.size(); ++I) {
     const auto [Start, Len] = Lines[I];
     const std::u16string Part = T.substr(size_t(Start), size_t(Len));

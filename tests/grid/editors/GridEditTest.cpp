@@ -720,6 +720,34 @@ TEST_F(GridEdit, AClickPutsTheComboCaretAtTheClickedCharacterWithCaretPositionin
   }
 }
 
+TEST_F(GridEdit, AVerticallyCentredCellIsEditedCentred) {
+  G->SetRowHeights(1, 90);
+  G->SetColWidths(1, 100);
+  G->SetColWidths(2, 100);
+  G->SetRawCellText(1, 1, "top");
+  G->SetRawCellText(2, 1, "middle");
+  // Column 2 is centred by the application, the grid's default is the top.
+  G->SetOnGetAlignment([](TObject*, Integer ARow, Integer ACol, TAlignment&, TVAlignment& V) {
+    (void)ARow;
+    if (ACol == 2) V = vtaCenter;
+  });
+  auto FirstLineTop = [&] { return LParamToPoint(Ed()->Perform(EM_POSFROMCHAR, 0, 0)).Y; };
+  for (int Round = 0; Round < 2; ++Round) {  // the second time with the grid centred
+    Open(2, 1);
+    ASSERT_TRUE(Ed() && Ed()->Visible());
+    ASSERT_TRUE(Ed()->WordWrap());
+    EXPECT_TRUE(Ed()->VCentre()) << Round;
+    EXPECT_GT(FirstLineTop(), 30) << Round;
+    G->HideEditor();
+    Open(1, 1);
+    EXPECT_EQ(Ed()->VCentre(), Round == 1);
+    if (Round == 0) EXPECT_LT(FirstLineTop(), 10) << "a top cell is edited from the top";
+    else EXPECT_GT(FirstLineTop(), 30);
+    G->HideEditor();
+    G->SetVAlignment(vtaCenter);
+  }
+}
+
 TEST_F(GridEdit, EnterInTheEditorStoresAndMovesOnWithAdvanceOnEnter) {
   std::vector<std::string> Seen;
   G->SetOnCellValidate([&](TObject*, Integer C, Integer R, std::string& Value, bool&) {
