@@ -206,6 +206,10 @@ public:
   // Geometry: the client rectangle of a cell without its grid lines; empty
   // when the cell is not shown.
   TRect CellRect(Integer ACol, Integer ARow);
+  // A rectangle of the left-to-right layout where the grid shows it:
+  // mirrored in the client area when the grid lays out right to left
+  // (BiDiMode bdRightToLeft puts column 0 at the right edge).
+  TRect LayoutRect(const TRect& R);
   // The cell under a client point; -1, -1 outside every cell.
   void MouseToCell(Integer X, Integer Y, Integer& ACol, Integer& ARow);
   TGridCoord MouseCoord(Integer X, Integer Y);
