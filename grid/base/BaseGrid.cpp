@@ -411,7 +411,7 @@ TRect TBaseGrid::UnclippedCellRect(Integer ACol, Integer ARow) {
   if (ACol >= FixedCols()) X -= FCols.Offset(LeftCol()) - FCols.Offset(FixedCols());
   if (ARow >= FixedRows()) Y -= FRows.Offset(TopRow()) - FRows.Offset(FixedRows());
   const Integer L = static_cast<Integer>(X), T = static_cast<Integer>(Y);
-  return {L, T, L + FCols.Size(ACol), T + FRows.Size(ARow)};
+  return LayoutRect({L, T, L + FCols.Size(ACol), T + FRows.Size(ARow)});
 }
 
 TRect TBaseGrid::SpannedCellRect(Integer ACol, Integer ARow) {
@@ -520,9 +520,11 @@ void TBaseGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState
   const Integer FW = ACol >= FixedCols() ? FixedColsWidth() : 0;
   const Integer FH = ARow >= FixedRows() ? FixedRowsHeight() : 0;
   HRGN Clip = nullptr;
-  if ((ACol >= FixedCols() && FixedCols() > 0 && R.Left < FW) ||
+  // (Measured in the left-to-right layout: right to left the fixed columns stand at the right.)
+  if ((ACol >= FixedCols() && FixedCols() > 0 && LayoutRect(R).Left < FW) ||
       (ARow >= FixedRows() && FixedRows() > 0 && R.Top < FH)) {
-    Clip = CreateRectRgn(FW, FH, Width(), Height());
+    const TRect Open = UseRightToLeftAlignment() ? TRect{0, FH, ClientWidth() - FW, Height()} : TRect{FW, FH, Width(), Height()};
+    Clip = CreateRectRgn(Open.Left, Open.Top, Open.Right, Open.Bottom);
     SelectClipRgn(C->Handle(), Clip);
   }
   // 6.

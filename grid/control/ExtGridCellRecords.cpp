@@ -5,6 +5,10 @@
 // two zero bytes. A block is outside data: it is read and checked whole
 // before any cell changes.
 #include "grid/control/ExtGrid.h"
+#include "grid/support/ZizIviControls.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/GraphicsErrors.h"
+#include "platform/graphics/Picture.h"
 
 #include "platform/classes/ByteReader.h"
 #include "platform/classes/Filer.h"
@@ -16,13 +20,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace {
 
 struct TValue {
-  char Tag = 0;  // 'I' integer, 'S' string, 'B' Boolean, 'F' floating point
+  char Tag = 0;  // 'I' integer, 'S' string, 'B' Boolean, 'F' floating point, 'D' picture bytes
   Int64 I = 0;
   Double F = 0;
   std::string S;
@@ -70,12 +76,9 @@ public:
     Tag(Name, 'F');
     Bytes(&V, 8);
   }
-  void Str(const std::string& Name, const std::string& V) {
-    Tag(Name, 'S');
-    const uint32_t N = uint32_t(V.size());
-    Bytes(&N, 4);
-    Bytes(V.data(), V.size());
-  }
+  void Str(const std::string& Name, const std::string& V) { Counted(Name, 'S', V); }
+  // A picture's bytes as its own file format writes them.
+  void Data(const std::string& Name, const std::string& V) { Counted(Name, 'D', V); }
   // The end of the properties, and of the owned components (there are none).
   void End() {
     FWriter.WriteListEnd();
@@ -86,6 +89,12 @@ private:
   void Tag(const std::string& Name, char T) {
     FWriter.WriteStr(Name);
     Bytes(&T, 1);
+  }
+  void Counted(const std::string& Name, char T, const std::string& V) {
+    Tag(Name, T);
+    const uint32_t N = uint32_t(V.size());
+    Bytes(&N, 4);
+    Bytes(V.data(), V.size());
   }
   void Bytes(const void* P, size_t N) { FStream->WriteBuffer(P, Int64(N)); }
   TWriter FWriter;
@@ -115,7 +124,7 @@ public:
         case 'I': V.I = static_cast<Int64>(FIn.U64()); break;
         case 'F': V.F = FIn.F64(); break;
         case 'B': V.I = FIn.U8() != 0; break;
-        case 'S': V.S = FIn.Text(FIn.U32()); break;
+        case 'S': case 'D': V.S = FIn.Text(FIn.U32()); break;
         default: Fail("an unknown value type");
       }
       R.Props.emplace_back(Name, std::move(V));
@@ -146,10 +155,195 @@ bool MergeProp(const std::string& N) {
   return N == "IsBaseCell" || N == "CellSpanX" || N == "CellSpanY" || N == "OwnerCol" || N == "OwnerRow";
 }
 
-// Graphics that hold pictures do not travel; a virtual check box's graphic is not the cell's.
-bool GraphicTravels(TCellType T) {
-  return T != ctBitmap && T != ctBitButton && T != ctIcon && T != ctPicture && T != ctFilePicture &&
-         T != ctVirtCheckBox;
+bool HoldsPicture(TCellType T) {
+  return T == ctBitmap || T == ctBitButton || T == ctIcon || T == ctPicture || T == ctFilePicture;
+}
+
+// A virtual check box's graphic is not the cell's; a picture travels only
+// when the grid made it (the application keeps its own).
+bool GraphicTravels(const TCellGraphic* G) {
+  const TCellType T = G->CellType();
+  if (T == ctEmpty || T == ctVirtCheckBox) return false;
+  return !HoldsPicture(T) || G->CellCreated();
+}
+
+[[noreturn]] void RaiseDamagedPicture(const std::string& What) {
+  throw EExtGridError("The pasted cells are damaged (" + What + "): nothing was pasted");
+}
+
+// A graphic's bytes in its own format; a kind that cannot write itself
+// (a JPEG picture) travels as a bitmap of what it shows.
+std::string GraphicBytes(TGraphic* G) {
+  if (!G || G->Empty()) return {};
+  TMemoryStream S;
+  try {
+    G->SaveToStream(&S);
+  } catch (const Exception&) {
+    TBitmap B;
+    B.Assign(G);
+    S.Clear();
+    B.SaveToStream(&S);
+  }
+  return std::string(static_cast<const char*>(S.Memory()), size_t(S.Size()));
+}
+
+// Pictures larger than this do not come from a clipboard block.
+constexpr Int64 MaxPastedPixels = Int64(1) << 26;
+
+// A BMP's announced size, checked before any pixels are made (its run-length
+// compressed forms may announce far more than the bytes hold).
+void CheckBmpSize(const std::string& B, const std::string& What) {
+  if (B.size() < 26 || B[0] != 'B' || B[1] != 'M') return;  // the reader refuses it
+  auto U32 = [&](size_t At) {
+    uint32_t V = 0;
+    std::memcpy(&V, B.data() + At, 4);
+    return V;
+  };
+  Int64 W = 0, H = 0;
+  if (U32(14) == 12) {
+    uint16_t W16 = 0, H16 = 0;
+    std::memcpy(&W16, B.data() + 18, 2);
+    std::memcpy(&H16, B.data() + 20, 2);
+    W = W16;
+    H = H16;
+  } else {
+    W = static_cast<int32_t>(U32(18));
+    H = std::llabs(Int64(static_cast<int32_t>(U32(22))));
+  }
+  if (W < 0 || (W > 0 && H > MaxPastedPixels / W)) RaiseDamagedPicture(What + " of " + std::to_string(W) + " x " + std::to_string(H) + " pixels");
+}
+
+// Reads a graphic from its bytes; any fault of the bytes is a damaged block.
+template <class T>
+std::unique_ptr<T> GraphicFromBytes(const std::string& B, const std::string& What) {
+  auto G = std::make_unique<T>();
+  if (B.empty()) return G;
+  CheckBmpSize(B, What);
+  TMemoryStream S;
+  S.WriteBuffer(B.data(), Int64(B.size()));
+  S.SetPosition(0);
+  try {
+    G->LoadFromStream(&S);
+  } catch (const Exception& E) {
+    RaiseDamagedPicture(What + ": " + E.Message());
+  } catch (const std::exception& E) {  // a size the decoder could not allocate
+    RaiseDamagedPicture(What + ": " + E.what());
+  }
+  return G;
+}
+
+// The records that carry a picture cell's object. Each owns its object
+// from the moment it is made (from a cell when saving, from a record when
+// loading) until it hands it to the pasted cell's graphic.
+class TGridObjectIO {
+public:
+  virtual ~TGridObjectIO() = default;
+  virtual const char* ClassName() const = 0;
+  virtual void Write(TRecordWriter& W) const = 0;
+  // The object for a cell graphic (the graphic then owns it).
+  virtual TObject* Release() = 0;
+};
+
+// A bitmap (of a bitmap cell or a button's glyph), as BMP bytes.
+class TGridBMPIO : public TGridObjectIO {
+public:
+  explicit TGridBMPIO(TBitmap* Source) : FBitmap(std::make_unique<TBitmap>()) {
+    if (Source) FBitmap->Assign(Source);
+  }
+  explicit TGridBMPIO(const TRecord& R) : FBitmap(GraphicFromBytes<TBitmap>(R.Str("Bitmap"), "a cell bitmap")) {}
+  const char* ClassName() const override { return "TGridBMPIO"; }
+  void Write(TRecordWriter& W) const override { W.Data("Bitmap", GraphicBytes(FBitmap.get())); }
+  TObject* Release() override { return FBitmap.release(); }
+
+private:
+  std::unique_ptr<TBitmap> FBitmap;
+};
+
+// An icon, as ICO bytes.
+class TGridIconIO : public TGridObjectIO {
+public:
+  explicit TGridIconIO(TIcon* Source) : FIcon(std::make_unique<TIcon>()) {
+    if (Source && !Source->Empty()) FIcon->Assign(Source);
+  }
+  explicit TGridIconIO(const TRecord& R) : FIcon(GraphicFromBytes<TIcon>(R.Str("Icon"), "a cell icon")) {}
+  const char* ClassName() const override { return "TGridIconIO"; }
+  void Write(TRecordWriter& W) const override { W.Data("Icon", GraphicBytes(FIcon.get())); }
+  TObject* Release() override { return FIcon.release(); }
+
+private:
+  std::unique_ptr<TIcon> FIcon;
+};
+
+// A picture of any kind the platform reads, as its own file format's bytes
+// (the kind is told by the bytes when read).
+class TGridPicIO : public TGridObjectIO {
+public:
+  explicit TGridPicIO(TObject* Source) : FPicture(std::make_unique<TPicture>()) {
+    if (auto* P = dynamic_cast<TPicture*>(Source)) FPicture->Assign(P);
+    else if (auto* G = dynamic_cast<TGraphic*>(Source)) FPicture->Assign(G);
+  }
+  explicit TGridPicIO(const TRecord& R) : FPicture(GraphicFromBytes<TPicture>(R.Str("Picture"), "a cell picture")) {}
+  const char* ClassName() const override { return "TGridPicIO"; }
+  void Write(TRecordWriter& W) const override { W.Data("Picture", GraphicBytes(FPicture->Graphic())); }
+  TObject* Release() override { return FPicture.release(); }
+
+private:
+  std::unique_ptr<TPicture> FPicture;
+};
+
+// A picture kept as its file: the file's name and the size read from it.
+class TGridFilePicIO : public TGridObjectIO {
+public:
+  explicit TGridFilePicIO(TFilePicture* Source) : FPicture(std::make_unique<TFilePicture>()) {
+    if (Source) FPicture->Assign(Source);
+  }
+  explicit TGridFilePicIO(const TRecord& R) : FPicture(std::make_unique<TFilePicture>()) {
+    const Int64 W = R.Int("Picture.Width"), H = R.Int("Picture.Height");
+    if (W < 0 || H < 0 || W > INT32_MAX || H > INT32_MAX) RaiseDamagedPicture("a file picture's size");
+    FPicture->SetStored(R.Str("Picture.Filename"), Integer(W), Integer(H));
+  }
+  const char* ClassName() const override { return "TGridFilePicIO"; }
+  void Write(TRecordWriter& W) const override {
+    W.Str("Picture.Filename", FPicture->Filename());
+    W.Int("Picture.Width", FPicture->Width());
+    W.Int("Picture.Height", FPicture->Height());
+  }
+  TObject* Release() override { return FPicture.release(); }
+
+private:
+  std::unique_ptr<TFilePicture> FPicture;
+};
+
+// The record class a picture cell's object travels in.
+const char* PictureRecordClass(TCellType T) {
+  switch (T) {
+    case ctBitmap: case ctBitButton: return "TGridBMPIO";
+    case ctIcon: return "TGridIconIO";
+    case ctPicture: return "TGridPicIO";
+    case ctFilePicture: return "TGridFilePicIO";
+    default: return "";
+  }
+}
+
+std::unique_ptr<TGridObjectIO> ObjectRecordOf(const TCellGraphic* G) {
+  switch (G->CellType()) {
+    case ctBitmap: case ctBitButton:
+      return std::make_unique<TGridBMPIO>(dynamic_cast<TBitmap*>(G->ContentObject()));
+    case ctIcon: return std::make_unique<TGridIconIO>(dynamic_cast<TIcon*>(G->IconObject()));
+    case ctPicture: return std::make_unique<TGridPicIO>(G->ContentObject());
+    case ctFilePicture: return std::make_unique<TGridFilePicIO>(dynamic_cast<TFilePicture*>(G->ContentObject()));
+    default: return nullptr;
+  }
+}
+
+std::unique_ptr<TGridObjectIO> ObjectRecordFrom(TCellType T, const TRecord& R) {
+  switch (T) {
+    case ctBitmap: case ctBitButton: return std::make_unique<TGridBMPIO>(R);
+    case ctIcon: return std::make_unique<TGridIconIO>(R);
+    case ctPicture: return std::make_unique<TGridPicIO>(R);
+    case ctFilePicture: return std::make_unique<TGridFilePicIO>(R);
+    default: return nullptr;
+  }
 }
 
 void WriteProps(TRecordWriter& W, TObject* Obj, const std::string& Prefix, const char* const* Names, size_t Count) {
@@ -219,6 +413,8 @@ struct TCellRecord {
   const TRecord* Props = nullptr;
   const TRecord* Graphic = nullptr;
   const TRecord* Object = nullptr;
+  // A picture cell's object, read and checked with the block.
+  std::shared_ptr<TGridObjectIO> Picture;
 };
 
 }  // namespace
@@ -261,7 +457,7 @@ void TExtStringGrid::SaveCellsToStream(TGridRect Range, TStream* Stream) {
       W.End();
       if (!P) continue;
       auto* G = dynamic_cast<TCellGraphic*>(P->GraphicRef());
-      const bool HasGraphic = G && G->CellType() != ctEmpty && GraphicTravels(G->CellType());
+      const bool HasGraphic = G && GraphicTravels(G);
       W.Begin("TGridCellPropIO");
       WriteProps(W, P, "CellProperties.", PropNames, std::size(PropNames));
       W.Bool("HasGraphic", HasGraphic);
@@ -279,6 +475,10 @@ void TExtStringGrid::SaveCellsToStream(TGridRect Range, TStream* Stream) {
         }
         W.Begin("TGridSLIO");
         W.Str("Strings", Items);
+        W.End();
+      } else if (auto Picture = ObjectRecordOf(G)) {
+        W.Begin(Picture->ClassName());
+        Picture->Write(W);
         W.End();
       }
     }
@@ -334,8 +534,12 @@ TPoint TExtStringGrid::LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64
         Cell.Graphic = &Records[I];
         CheckProps(&GraphicProbe, *Cell.Graphic, "CellGraphic.");
         const auto Type = static_cast<TCellType>(Cell.Graphic->Int("CellGraphic.CellType"));
-        if (!GraphicTravels(Type)) throw Damaged("a picture cell");
-        if (Type == ctRadio || Type == ctImages) {
+        if (Type == ctVirtCheckBox) throw Damaged("a virtual check box");
+        if (HoldsPicture(Type)) {
+          if (++I >= Records.size() || Records[I].Class != PictureRecordClass(Type)) throw Damaged("a missing cell picture");
+          Cell.Object = &Records[I];
+          Cell.Picture = ObjectRecordFrom(Type, Records[I]);
+        } else if (Type == ctRadio || Type == ctImages) {
           if (++I >= Records.size() || Records[I].Class != "TGridSLIO") throw Damaged("missing cell items");
           Cell.Object = &Records[I];
           if (Type == ctImages)
@@ -410,6 +614,11 @@ TPoint TExtStringGrid::LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64
       for (const std::string& Item : SplitString(Cell.Object->Str("Strings"), ","))
         if (!Item.empty()) List->AddValue(StrToInt(Item));
       G->SetContentObject(List);
+    } else if (Cell.Picture && HoldsPicture(G->CellType())) {
+      // The object read with the block goes to the cell (each record lands once).
+      if (G->CellType() == ctIcon) G->SetIconObject(Cell.Picture->Release());
+      else G->SetContentObject(Cell.Picture->Release());
+      G->SetCellCreated(true);
     }
   }
   // Merged blocks are made anew where they fit.

@@ -3,11 +3,19 @@
 #include "grid/control/ExtGrid.h"
 
 #include "grid/editors/EditLink.h"
+#include "grid/editors/GridInplaceEdit.h"
 #include "grid/html/GrdHTMLE.h"
 #include "grid/text/VovAdor.h"
 #include "platform/rtl/Strings.h"
 
 std::string TExtStringGrid::GetEditText(Integer ACol, Integer ARow) {
+  // A vertically centred cell is edited where its text stands.
+  if (ZIzuZerararAded* E = TextEditor(); E && ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount()) {
+    TAlignment HAlign = taLeftJustify;
+    TVAlignment VAlign = vtaTop;
+    ResolveCellAlignment(RealColOf(ACol), ARow, HAlign, VAlign);
+    E->ApplyVCentre(VAlign == vtaCenter);
+  }
   std::string Text = TBaseGrid::GetEditText(ACol, ARow);
   // Only text the grid paints as mark-up loses its tags: "x < 5" stays whole.
   if (!FEditWithTags && CellTextKind(Text, FEnableHTML) == 1) Text = HtmlToPlainText(Text);

@@ -1,6 +1,7 @@
 // How a cell looks: font, background, draw state and alignment, decided in
 // one place for painting, measuring and printing.
 #include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridPaint.h"
 
 // Later steps override earlier ones: the grid's fonts and colour, the cell's
 // properties, the bands, the fixed look, the colour events, the selection.
@@ -83,6 +84,9 @@ void TExtStringGrid::CellAppearance(Integer ACol, Integer ARow, TGridDrawState& 
     }
   }
   ResolveCellAlignment(DataCol, ARow, HAlign, VAlign);
+  // Right to left the cell shows its alignment mirrored: left-aligned text
+  // stands at the cell's right edge, where its reading starts.
+  if (UseRightToLeftAlignment()) HAlign = MirroredAlignment(HAlign);
 }
 
 void TExtStringGrid::ResolveCellAlignment(Integer ACol, Integer ARow, TAlignment& HAlign, TVAlignment& VAlign) {

@@ -262,6 +262,9 @@ bool TExtStringGrid::MoveFeedbackOnMove(Integer X, Integer Y) {
         break;
     }
     FPopupButton->SetVisible(true);
+    // While the header floats the keys are not the grid's: the focus goes
+    // to the control that holds it (the mouse stays captured by the grid).
+    if (TWinControl* P = Parent(); P && P->CanFocus()) P->SetFocus();
     TControl::SetCursor(DragCursor());
   }
   // The moved column or row shows its place at once.

@@ -63,6 +63,9 @@ void TExtStringGrid::DrawCellContent(TCanvas* C, Integer ACol, Integer ARow, TRe
   TColor ColorTo = clNone;
   CellAppearance(ACol, ARow, P.State, false, false, true, C->Brush(), ColorTo, C->Font(), P.HAlign, P.VAlign);
   P.Graphic = CellGraphicLayout(P.RealCol, ARow, P.GW, P.GH, P.TextToo, P.GHAlign, P.GVAlign);
+  // Right to left the graphic changes sides with the text (the alignment
+  // came mirrored from the cell's appearance).
+  if (UseRightToLeftAlignment()) P.GHAlign = MirroredGraphicAlign(P.GHAlign);
   // 4.-5.
   if (P.State.Contains(gdSelected) && !P.State.Contains(gdFocused) && FSelectionColor == clNone)
     C->Brush()->SetColor(clHighlight);

@@ -42,3 +42,19 @@ inline Cardinal HAlignFormat(TAlignment A) {
 inline Cardinal VAlignFormatOf(TVAlignment A) {
   return A == vtaCenter ? DT_VCENTER : A == vtaBottom ? DT_BOTTOM : DT_TOP;
 }
+
+// A cell laid out right to left: left and right change places, and a
+// graphic before the text stands after it on screen (centred and full
+// graphics stay).
+inline TAlignment MirroredAlignment(TAlignment A) {
+  return A == taLeftJustify ? taRightJustify : A == taRightJustify ? taLeftJustify : A;
+}
+inline TCellHAlign MirroredGraphicAlign(TCellHAlign A) {
+  switch (A) {
+    case haLeft: return haRight;
+    case haRight: return haLeft;
+    case haBeforeText: return haAfterText;
+    case haAfterText: return haBeforeText;
+    default: return A;
+  }
+}

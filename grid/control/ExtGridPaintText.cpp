@@ -140,7 +140,7 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
     C->Pen()->SetColor(C->Brush()->Color());
     if (!(Selected && !P.State.Contains(gdFocused) && FSelectionColor == clNone)) C->Rectangle(T);
     const std::string Wide = WideToUtf8(DecodeWideText(Text));
-    Cardinal Flags = VAlignFormatOf(P.VAlign) | HAlignFormat(P.HAlign) | DT_NOPREFIX;
+    Cardinal Flags = VAlignFormatOf(P.VAlign) | HAlignFormat(P.HAlign) | DT_NOPREFIX | DrawTextBiDiModeFlagsReadingOnly();
     Flags |= FWordWrap || FMultilinecells ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS;
     C->RequiredState();
     SetBkMode(Dc, TRANSPARENT);
@@ -167,6 +167,9 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
   Flags |= DT_NOPREFIX | DT_EXPANDTABS;
   Flags |= FWordWrap ? DT_WORDBREAK | DT_EDITCONTROL : SingleLineFormat();
   Flags |= HAlignFormat(P.HAlign) | Cardinal(FVAlignFormat);
+  // The alignment is already the one shown (mirrored right to left); the
+  // reading order is the control's.
+  Flags |= DrawTextBiDiModeFlagsReadingOnly();
   C->Brush()->SetStyle(bsClear);
   C->RequiredState();
   SetBkMode(Dc, TRANSPARENT);

@@ -2,6 +2,7 @@
 
 #include "grid/control/ExtGrid.h"
 #include "grid/text/VovAdor.h"
+#include "platform/controls/EditRect.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/rtl/FormatSettings.h"
@@ -338,6 +339,25 @@ bool ComboWheel(TExtStringGrid* G, TCombo* C, TMessage& Message, const std::func
   return true;
 }
 
+// A combo given the focus by a click on its cell: with the grid's caret
+// positioning the caret goes to the character under the mouse, nothing
+// selected. The flag is the grid's for one opening only.
+void ComboCaretFromMouse(TExtStringGrid* G, TCustomComboBox* C) {
+  if (!G || !G->CaretFromMouse()) return;
+  TPoint P{};
+  GetCursorPos(&P);
+  P = C->ScreenToClient(P);
+  if (ctl::Inside(C->ClientRect(), P)) {
+    const LRESULT Pos = C->Perform(EM_CHARFROMPOS, 0, PointToLParam(P));
+    if (Pos >= 0) {
+      C->SetSelStart(static_cast<Integer>(Pos));
+      C->SetSelLength(0);
+      C->Invalidate();
+    }
+  }
+  G->SetCaretFromMouse(false);
+}
+
 }  // namespace
 
 bool TGridComboState::SwallowReturnAndTab(TObject* Sender, char16_t& Key) {
@@ -409,6 +429,11 @@ void TGridCombo::DoExit() {
   TGRDComboBox::DoExit();
 }
 
+void TGridCombo::DoEnter() {
+  TGRDComboBox::DoEnter();
+  ComboCaretFromMouse(FGrid, this);
+}
+
 void TGridCombo::Dispatch(TMessage& Message) {
   if (ComboWheel(
           FGrid, this, Message, [this](Integer I) { return Items()->Strings(I); },
@@ -421,6 +446,11 @@ void TGridCombo::Dispatch(TMessage& Message) {
 TGridUniCombo::TGridUniCombo(TComponent* AOwner)
     : TGRDUniComboBox(AOwner), FGrid(OwningGrid(AOwner, "TGridUniCombo")) {
   SetButtonWidth(16);
+}
+
+void TGridUniCombo::DoEnter() {
+  TGRDUniComboBox::DoEnter();
+  ComboCaretFromMouse(FGrid, this);
 }
 
 void TGridUniCombo::KeyDown(Word& Key, TShiftState Shift) {

@@ -109,6 +109,7 @@ protected:
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyUp(Word& Key, TShiftState Shift) override;
   void KeyPress(char16_t& Key) override;
+  void DoEnter() override;
   void DoExit() override;
 
 private:
@@ -126,6 +127,7 @@ protected:
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyUp(Word& Key, TShiftState Shift) override;
   void KeyPress(char16_t& Key) override;
+  void DoEnter() override;
   void DoExit() override;
 
 private:

@@ -34,7 +34,9 @@ void ZIzuZerararAded::UpdateContents() {
   if (!G) return;
   SetWordWrap(G->WordWrap());
   SetWantReturn(G->Navigation()->LineFeedOnEnter());
-  SetAlignment(FVAlign ? taRightJustify : taLeftJustify);
+  // Right to left the text stands mirrored, as the cell shows it.
+  const bool Mirrored = G->UseRightToLeftAlignment();
+  SetAlignment(FVAlign != Mirrored ? taRightJustify : taLeftJustify);
   // The limit is 16-bit: a larger MaxEditLength is taken as the largest one.
   if (FLengthLimit <= 0) FLengthLimit = static_cast<SmallInt>(std::clamp(G->MaxEditLength(), 0, 32767));
   SetMaxLength(std::max<Integer>(FLengthLimit, 0));

@@ -21,6 +21,9 @@ public:
   // The longest text (0 or less: no limit). Taken from the grid's
   // MaxEditLength when the editor opens with none set.
   SmallInt LengthLimit() const { return FLengthLimit; }
+  // The text in the middle of the editor's height, as a vertically centred
+  // cell shows it, or from its top.
+  void ApplyVCentre(bool Centre) { SetVCentre(Centre); }
   void SetLengthLimit(SmallInt Value);
   // Completion may act after the next key: off after Backspace and Delete.
   bool LookupArmed() const { return FLookupArmed; }

@@ -124,6 +124,12 @@ void TFilePicture::SetFilename(const std::string& Value) {
   FHeight = P.Height();
 }
 
+void TFilePicture::SetStored(const std::string& Filename, Integer Width, Integer Height) {
+  FFilename = Filename;
+  FWidth = Width;
+  FHeight = Height;
+}
+
 void TFilePicture::PaintStretched(TCanvas* Canvas, const TRect& R) {
   if (FFilename.empty()) return;
   TPicture P;

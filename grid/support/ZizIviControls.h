@@ -61,6 +61,9 @@ public:
   const std::string& Filename() const { return FFilename; }
   // Loads the file once for its size; a file that does not load raises.
   void SetFilename(const std::string& Value);
+  // The name and size as kept elsewhere (a pasted cell): the file is not
+  // read, so a picture whose file is gone still keeps its name.
+  void SetStored(const std::string& Filename, Integer Width, Integer Height);
   Integer Width() const { return FWidth; }
   void SetWidth(Integer Value) { FWidth = Value; }
   Integer Height() const { return FHeight; }

@@ -31,6 +31,11 @@ SURVEY_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom
 SURVEY_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom);
 using TAnchors = TSet<TAnchorKind>;
 SURVEY_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle);
+// Which way a control lays itself out and reads its text: bdRightToLeft
+// mirrors the layout and the text alignment and reads right to left;
+// bdRightToLeftNoAlign keeps the alignment; bdRightToLeftReadingOnly only
+// reads right to left.
+SURVEY_ENUM(TBiDiMode, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly);
 SURVEY_ENUM(TShiftStateItem, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble);
 using TShiftState = TSet<TShiftStateItem>;
 SURVEY_ENUM(TControlStyleItem, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents,
@@ -253,6 +258,20 @@ public:
   const std::string& Text() const { return FText; }
   void SetText(const std::string& Value);
 
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  // Repaints the control in its new direction.
+  virtual void SetBiDiMode(TBiDiMode Value);
+  // The layout and the left and right alignments are mirrored.
+  bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
+  // Text reads from right to left.
+  bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
+  // DrawText flags for this control's direction: with a mirrored alignment
+  // left and right change places (centred text stays), with right-to-left
+  // reading DT_RTLREADING is added.
+  Cardinal DrawTextBiDiModeFlags(Cardinal Flags) const;
+  // Only the reading order: DT_RTLREADING or nothing.
+  Cardinal DrawTextBiDiModeFlagsReadingOnly() const;
+
   const std::string& Hint() const { return FHint; }
   void SetHint(const std::string& Value) { FHint = Value; }
   bool ShowHint() const { return FShowHint; }
@@ -414,6 +433,7 @@ protected:
   bool FParentFont = true;
   std::string FText;
   std::string FHint;
+  TBiDiMode FBiDiMode = bdLeftToRight;
   bool FShowHint = false;
   bool FParentShowHint = true;
   TCursor FCursor = crDefault;

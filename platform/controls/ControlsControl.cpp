@@ -195,6 +195,23 @@ void TControl::SetText(const std::string& Value) {
   Perform(CM_TEXTCHANGED);
 }
 
+void TControl::SetBiDiMode(TBiDiMode Value) {
+  if (FBiDiMode == Value) return;
+  FBiDiMode = Value;
+  Invalidate();
+}
+
+Cardinal TControl::DrawTextBiDiModeFlags(Cardinal Flags) const {
+  if (UseRightToLeftAlignment()) {
+    if ((Flags & DT_CENTER) == 0) Flags ^= DT_RIGHT;  // left (0) and right (DT_RIGHT) swap
+  }
+  return Flags | DrawTextBiDiModeFlagsReadingOnly();
+}
+
+Cardinal TControl::DrawTextBiDiModeFlagsReadingOnly() const {
+  return UseRightToLeftReading() ? Cardinal(DT_RTLREADING) : 0u;
+}
+
 void TControl::SetShowHint(bool Value) {
   FParentShowHint = false;
   if (FShowHint == Value) return;

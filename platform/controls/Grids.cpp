@@ -199,6 +199,17 @@ void TInplaceEdit::SetWordWrap(bool Value) {
   Invalidate();
 }
 
+void TInplaceEdit::SetVCentre(bool Value) {
+  if (FVCentre == Value) return;
+  FVCentre = Value;
+  Invalidate();
+}
+
+Integer TInplaceEdit::LinesTop(const TRect& TR, Integer LineCount, Integer LineHeight) const {
+  if (!FVCentre) return TR.Top;
+  return TR.Top + std::max(0, (TR.Height() - LineCount * LineHeight) / 2);
+}
+
 std::vector<std::pair<Integer, Integer>> TInplaceEdit::WrappedLines() {
   std::vector<std::pair<Integer, Integer>> Lines;
   const std::u16string T = DisplayText();
@@ -259,7 +270,8 @@ Integer TInplaceEdit::CharAtPos(TPoint Pos) {
   const TRect TR = TextRect();
   const Integer H = std::max(C->TextHeight("Wg"), 1);
   const auto Lines = WrappedLines();
-  const Integer Line = std::clamp((Pos.Y - TR.Top) / H, 0, static_cast<Integer>(Lines.size()) - 1);
+  const Integer Top = LinesTop(TR, static_cast<Integer>(Lines.size()), H);
+  const Integer Line = std::clamp((Pos.Y - Top) / H, 0, static_cast<Integer>(Lines.size()) - 1);
   const auto [Start, Len] = Lines[size_t(Line)];
   const std::u16string T = DisplayText();
   const Integer X = Pos.X - TR.Left;
@@ -282,10 +294,11 @@ TPoint TInplaceEdit::PosOfChar(Integer Index) {
   const TRect TR = TextRect();
   const Integer H = C->TextHeight("Wg");
   const Integer Line = LineOfChar(Index);
-  const Integer Start = WrappedLines()[size_t(Line)].first;
+  const auto Lines = WrappedLines();
+  const Integer Start = Lines[size_t(Line)].first;
   const std::u16string T = DisplayText();
   return {TR.Left + C->TextWidth(WideToUtf8(T.substr(size_t(Start), size_t(std::max(Index - Start, 0))))),
-          TR.Top + Line * H};
+          LinesTop(TR, static_cast<Integer>(Lines.size()), H) + Line * H};
 }
 
 void TInplaceEdit::Paint() {
@@ -308,7 +321,7 @@ void TInplaceEdit::Paint() {
   const Integer S0 = FEdit.SelStart(), S1 = S0 + FEdit.SelLength();
   SaveDC(Dc);
   IntersectClipRect(Dc, TR.Left, TR.Top, TR.Right, TR.Bottom);
-  Integer Y = TR.Top;
+  Integer Y = LinesTop(TR, static_cast<Integer>(Lines.size()), H);
   for (size_t I = 0; I < Lines.size(); ++I) {
     const auto [Start, Len] = Lines[I];
     const std::u16string Part = T.substr(size_t(Start), size_t(Len));
@@ -632,7 +645,21 @@ Integer TCustomGrid::FirstToShow(const TAxisView& V, Integer Index) {
 }
 
 Integer TCustomGrid::RowAtY(Integer Y, Integer* Top) { return IndexAt(View(false), Y, Top); }
-Integer TCustomGrid::ColAtX(Integer X, Integer* Left) { return IndexAt(View(true), X, Left); }
+Integer TCustomGrid::ColAtX(Integer X, Integer* Left) {
+  if (!UseRightToLeftAlignment()) return IndexAt(View(true), X, Left);
+  // Right to left: the column at the mirrored point, and its left edge on screen.
+  const Integer W = ClientWidth();
+  Integer Start = 0;
+  const Integer C = IndexAt(View(true), W - 1 - X, &Start);
+  if (C >= 0 && Left) *Left = W - Start - FCols.Size(C);
+  return C;
+}
+
+TRect TCustomGrid::LayoutRect(const TRect& R) {
+  if (!UseRightToLeftAlignment()) return R;
+  const Integer W = ClientWidth();
+  return {W - R.Right, R.Top, W - R.Left, R.Bottom};
+}
 Integer TCustomGrid::LastVisibleRow() { return LastShown(View(false)); }
 Integer TCustomGrid::LastVisibleCol() { return LastShown(View(true)); }
 Integer TCustomGrid::VisibleRowCount() { return WhollyShown(View(false)); }
@@ -648,7 +675,7 @@ TRect TCustomGrid::CellRect(Integer ACol, Integer ARow) {
   const Int64 X = ACol < FFixedCols ? ColOffset(ACol) : FixedWidth() + ColOffset(ACol) - ColOffset(FTopLeft.X);
   const Int64 Y = ARow < FFixedRows ? RowOffset(ARow) : FixedHeight() + RowOffset(ARow) - RowOffset(FTopLeft.Y);
   const Integer L = static_cast<Integer>(X), T = static_cast<Integer>(Y);
-  return {L, T, L + FCols.Size(ACol), T + FRows.Size(ARow)};
+  return LayoutRect({L, T, L + FCols.Size(ACol), T + FRows.Size(ARow)});
 }
 
 void TCustomGrid::MouseToCell(Integer X, Integer Y, Integer& ACol, Integer& ARow) {
@@ -802,7 +829,9 @@ void TCustomGrid::MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor, bool 
 
 void TCustomGrid::InvalidateRect(const TRect& R) {
   if (!HandleAllocated() || R.Right <= R.Left || R.Bottom <= R.Top) return;
-  TRect Full{R.Left, R.Top, R.Right + FGridLineWidth, R.Bottom + FGridLineWidth};
+  // The grid lines stand after the cell: right of it, or left of it right to left.
+  const bool Rtl = UseRightToLeftAlignment();
+  TRect Full{R.Left - (Rtl ? FGridLineWidth : 0), R.Top, R.Right + (Rtl ? 0 : FGridLineWidth), R.Bottom + FGridLineWidth};
   ::InvalidateRect(Handle(), &Full, false);
 }
 
@@ -812,7 +841,7 @@ void TCustomGrid::InvalidateSelection(const TGridRect& Sel) {
   const Integer C0 = std::max(Sel.Left, FTopLeft.X), C1 = std::min(Sel.Right, LastVisibleCol());
   if (R0 > R1 || C0 > C1) return;
   const TRect A = CellRect(C0, R0), B = CellRect(C1, R1);
-  InvalidateRect({A.Left, A.Top, B.Right, B.Bottom});
+  InvalidateRect({std::min(A.Left, B.Left), A.Top, std::max(A.Right, B.Right), B.Bottom});
 }
 
 void TCustomGrid::InvalidateCell(Integer ACol, Integer ARow) { InvalidateRect(CellRect(ACol, ARow)); }
@@ -964,8 +993,9 @@ void TCustomGrid::Paint() {
         Integer X = 0;
         auto PaintCol = [&](Integer Col) {
           const Integer W = FCols.Size(Col);
-          if (X + W + FGridLineWidth > Clip.Left && X < Clip.Right) {
-            TRect Cell{X, Y, X + W, Y + H};
+          const TRect Span = LayoutRect({X, Y, X + W + FGridLineWidth, Y + H});
+          if (Span.Right > Clip.Left && Span.Left < Clip.Right) {
+            const TRect Cell = LayoutRect({X, Y, X + W, Y + H});
             TGridDrawState State;
             const bool Fixed = Col < FFixedCols || R < FFixedRows;
             if (Fixed) State.Include(gdFixed);
@@ -989,8 +1019,8 @@ void TCustomGrid::Paint() {
               TBrush* B = C->Brush();
               B->SetStyle(bsSolid);
               B->SetColor(Fixed ? clBlack : clSilver);
-              if (Vert) C->FillRect({X + W, Y, X + W + FGridLineWidth, Y + H + FGridLineWidth});
-              if (Horz) C->FillRect({X, Y + H, X + W + FGridLineWidth, Y + H + FGridLineWidth});
+              if (Vert) C->FillRect(LayoutRect({X + W, Y, X + W + FGridLineWidth, Y + H + FGridLineWidth}));
+              if (Horz) C->FillRect(LayoutRect({X, Y + H, X + W + FGridLineWidth, Y + H + FGridLineWidth}));
             }
           }
           X += W + FGridLineWidth;
@@ -1015,8 +1045,8 @@ void TCustomGrid::Paint() {
   TBrush* B = C->Brush();
   B->SetStyle(bsSolid);
   B->SetColor(Color());
-  if (MaxX < Client.Right) C->FillRect({MaxX, 0, Client.Right, Client.Bottom});
-  if (MaxY < Client.Bottom) C->FillRect({0, MaxY, std::min(MaxX, Client.Right), Client.Bottom});
+  if (MaxX < Client.Right) C->FillRect(LayoutRect({MaxX, 0, Client.Right, Client.Bottom}));
+  if (MaxY < Client.Bottom) C->FillRect(LayoutRect({0, MaxY, std::min(MaxX, Client.Right), Client.Bottom}));
   if (HasFocus && !FEditorMode && !FOptions.Contains(goRowSelect)) {
     const TRect F = CellRect(FCurrent.X, FCurrent.Y);
     if (F.Right > F.Left && FCurrent.X >= FFixedCols && FCurrent.Y >= FFixedRows) C->DrawFocusRect(F);
@@ -1338,6 +1368,7 @@ void TCustomGrid::DefineProperties(TFiler* Filer) {
 }
 
 void TCustomGrid::Publish(TPublisher<TCustomGrid>& P) {
+  P.Property("BiDiMode", &TCustomGrid::BiDiMode, &TCustomGrid::SetBiDiMode).Default(bdLeftToRight);
   P.Property("ColCount", &TCustomGrid::ColCount, &TCustomGrid::SetColCount).Default(5);
   P.Property("DefaultColWidth", &TCustomGrid::DefaultColWidth, &TCustomGrid::SetDefaultColWidth).Default(64);
   P.Property("DefaultRowHeight", &TCustomGrid::DefaultRowHeight, &TCustomGrid::SetDefaultRowHeight).Default(24);

@@ -114,6 +114,10 @@ public:
   // going to the grid.
   bool WantReturn() const { return FWantReturn; }
   void SetWantReturn(bool Value) { FWantReturn = Value; }
+  // The text stands in the middle of the editor's height (wrapped lines as
+  // one block) instead of at its top; one line always stands in the middle.
+  bool VCentre() const { return FVCentre; }
+  void SetVCentre(bool Value);
   // The wrapped line that holds a character (the caret place after it counts).
   Integer LineOfChar(Integer Index);
   Integer CharAtPos(TPoint Pos) override;
@@ -129,8 +133,11 @@ protected:
   void DoExit() override;
   void Paint() override;
   bool MultiLine() const override { return FWordWrap && !IsMasked(); }
+  // The top of the first wrapped line in the text rectangle.
+  Integer LinesTop(const TRect& TR, Integer LineCount, Integer LineHeight) const;
   TCustomGrid* FGrid = nullptr;
   bool FShown = false;
+  bool FVCentre = false;
   bool FWordWrap = false;
   bool FWantReturn = false;
 };
@@ -199,6 +206,10 @@ public:
   // Geometry: the client rectangle of a cell without its grid lines; empty
   // when the cell is not shown.
   TRect CellRect(Integer ACol, Integer ARow);
+  // A rectangle of the left-to-right layout where the grid shows it:
+  // mirrored in the client area when the grid lays out right to left
+  // (BiDiMode bdRightToLeft puts column 0 at the right edge).
+  TRect LayoutRect(const TRect& R);
   // The cell under a client point; -1, -1 outside every cell.
   void MouseToCell(Integer X, Integer Y, Integer& ACol, Integer& ARow);
   TGridCoord MouseCoord(Integer X, Integer Y);

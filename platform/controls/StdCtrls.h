@@ -652,6 +652,11 @@ protected:
   // Paints one item (through owner drawing when the style asks).
   void PaintItem(TCanvas* C, Integer Index, TRect R, TOwnerDrawState State);
   Integer ButtonWidth() const;
+  // The edit part's text area, and the character boundary nearest a client
+  // point in it (-1 outside it, or for a box without an edit part). The box
+  // answers EM_CHARFROMPOS with it, and a click there puts the caret on it.
+  TRect EditTextRect();
+  Integer CharAtPos(TPoint Pos);
 
 private:
   void SyncEditFromText();

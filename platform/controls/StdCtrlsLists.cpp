@@ -2,6 +2,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ControlCanvas.h"
 #include "platform/controls/ControlsInternal.h"
+#include "platform/controls/EditRect.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/graphics/Gdi.h"
@@ -839,6 +840,28 @@ void TCustomComboBox::PaintItem(TCanvas* C, Integer Index, TRect R, TOwnerDrawSt
 
 Integer TCustomComboBox::ButtonWidth() const { return FStyle == csSimple ? 0 : GetSystemMetrics(SM_CXVSCROLL); }
 
+TRect TCustomComboBox::EditTextRect() {
+  TRect Inner = ctl::Inflate(ClientRect(), -2, -2);
+  Inner.Right -= ButtonWidth();
+  return Inner;
+}
+
+Integer TCustomComboBox::CharAtPos(TPoint Pos) {
+  const TRect R = EditTextRect();
+  if (!Editable() || !ctl::Inside(R, Pos)) return -1;
+  ctl::TMeasure C(Font());
+  C->SetFont(Font());
+  const std::u16string& T = FEdit.Text;
+  const Integer X = Pos.X - (R.Left + 1);
+  Integer Prev = 0;
+  for (size_t I = 1; I <= T.size(); ++I) {
+    const Integer W = C->TextWidth(WideToUtf8(T.substr(0, I)));
+    if (X < (Prev + W) / 2) return static_cast<Integer>(I) - 1;
+    Prev = W;
+  }
+  return static_cast<Integer>(T.size());
+}
+
 void TCustomComboBox::Paint() {
   TCanvas* C = Canvas();
   HDC Dc = C->Handle();
@@ -846,13 +869,12 @@ void TCustomComboBox::Paint() {
   ctl::FillSolid(Dc, R, Enabled() ? Color() : clBtnFace);
   TRect E = R;
   DrawEdge(Dc, E, EDGE_SUNKEN, BF_RECT);
-  TRect Inner = ctl::Inflate(R, -2, -2);
+  TRect Inner = EditTextRect();
   const Integer BW = ButtonWidth();
   if (BW > 0) {
-    const TRect Btn = {Inner.Right - BW, Inner.Top, Inner.Right, Inner.Bottom};
+    const TRect Btn = {Inner.Right, Inner.Top, Inner.Right + BW, Inner.Bottom};
     DrawFrameControl(Dc, Btn, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (DroppedDown() ? Cardinal(DFCS_PUSHED) : 0u) |
                                              (Enabled() ? 0u : Cardinal(DFCS_INACTIVE)));
-    Inner.Right -= BW;
   }
   C->SetFont(Font());
   if (Editable()) {
@@ -998,7 +1020,13 @@ void TCustomComboBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   if (Button == mbLeft) {
     if (CanFocus() && !Focused()) SetFocus();
     const bool OnButton = X >= FWidth - 2 - ButtonWidth();
-    if (!Editable() || (OnButton && FStyle != csSimple)) SetDroppedDown(!DroppedDown());
+    if (!Editable() || (OnButton && FStyle != csSimple)) {
+      SetDroppedDown(!DroppedDown());
+    } else if (const Integer At = CharAtPos({X, Y}); At >= 0) {
+      // A click in the edit part puts the caret there.
+      FEdit.MoveTo(At, Shift.Contains(ssShift));
+      Invalidate();
+    }
   }
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }
@@ -1045,6 +1073,7 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
     case CM_COLORCHANGED:
     case CM_ENABLEDCHANGED: Invalidate(); break;
     case CM_CANCELMODE: SetDroppedDown(false); break;
+    case EM_CHARFROMPOS: Message.Result = CharAtPos(LParamToPoint(Message.LParam)); return;
     default: break;
   }
   TCustomControl::Dispatch(Message);

@@ -726,14 +726,17 @@ Integer DrawTextExW(HDC Dc, std::u16string_view Text, TRect& Rect, Cardinal Form
   // recorder sees: the text calls, and a fill for each prefix underline.
   const Cardinal OldAlign = D->S.TextAlign;
   if (OldAlign != (TA_LEFT | TA_TOP)) SetTextAlign(Dc, TA_LEFT | TA_TOP);
-  const bool Rtl = (Format & DT_RTLREADING) && !(Format & (DT_CENTER | DT_RIGHT));
+  // The reading order is the text's own; the alignment is the caller's
+  // (right-to-left reading does not move a left-aligned line).
+  const Cardinal Options = ((Format & DT_NOCLIP) ? 0u : static_cast<Cardinal>(ETO_CLIPPED)) |
+                           ((Format & DT_RTLREADING) ? static_cast<Cardinal>(ETO_RTLREADING) : 0u);
   Integer Y = Top;
   for (const auto& L : Lines) {
     const Integer W = Width(*D, L.Text);
     Integer X = Rect.Left + LeftMargin;
     if (Format & DT_CENTER) X = Rect.Left + LeftMargin + (Avail - W) / 2;
-    else if ((Format & DT_RIGHT) || Rtl) X = Rect.Right - RightMargin - W;
-    ExtTextOutW(Dc, X, Y, (Format & DT_NOCLIP) ? 0u : static_cast<Cardinal>(ETO_CLIPPED), &Rect, L.Text, nullptr);
+    else if (Format & DT_RIGHT) X = Rect.Right - RightMargin - W;
+    ExtTextOutW(Dc, X, Y, Options, &Rect, L.Text, nullptr);
     if (L.PrefixAt >= 0 && !(Format & DT_HIDEPREFIX) && L.PrefixAt < static_cast<Integer>(L.Text.size())) {
       const Integer Ux = X + Width(*D, std::u16string_view(L.Text).substr(0, static_cast<size_t>(L.PrefixAt)));
       const Integer Uw = Width(*D, std::u16string_view(L.Text).substr(static_cast<size_t>(L.PrefixAt), 1));

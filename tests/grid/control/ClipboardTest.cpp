@@ -4,13 +4,20 @@
 #include "tests/grid/GridTestSupport.h"
 
 #include "platform/classes/Streams.h"
+#include "grid/support/ZizIviControls.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/graphics/Picture.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -295,6 +302,198 @@ TEST_F(GridClipboard, ADamagedBlockChangesNothing) {
   EXPECT_EQ(B->RowCount(), 3);
   EXPECT_EQ(B->RawCellText(2, 2), "v22");
   EXPECT_EQ(B->RawCellProps(1, 1)->BrushColor(), clBlue);
+}
+
+// Picture cells: each kind of picture a cell holds travels in its own
+// record and arrives as the grid's own copy of the picture.
+namespace {
+
+std::unique_ptr<TBitmap> ThreeColours() {
+  auto B = std::make_unique<TBitmap>(3, 2);
+  const TColor C[6] = {clRed, clLime, clBlue, clYellow, clFuchsia, clAqua};
+  for (Integer I = 0; I < 6; ++I) B->Canvas()->SetPixels(I % 3, I / 3, C[I]);
+  return B;
+}
+
+std::vector<TColor> PixelsOf(TBitmap* B) {
+  std::vector<TColor> P;
+  if (!B) return P;
+  for (Integer Y = 0; Y < B->Height(); ++Y)
+    for (Integer X = 0; X < B->Width(); ++X) P.push_back(B->Canvas()->Pixels(X, Y));
+  return P;
+}
+
+// What a picture cell shows, as colours (or the file picture's name and size).
+std::string Describe(TCellGraphic* G) {
+  if (!G) return "no graphic";
+  std::string S = std::to_string(Integer(G->CellType())) + (G->CellCreated() ? " created:" : " borrowed:");
+  TBitmap Shown;
+  if (auto* F = dynamic_cast<TFilePicture*>(G->ContentObject()))
+    return S + F->Filename() + " " + std::to_string(F->Width()) + "x" + std::to_string(F->Height());
+  if (auto* Pic = dynamic_cast<TPicture*>(G->ContentObject())) {
+    if (!Pic->Graphic()) return S + "empty picture";
+    S += Pic->Graphic()->ClassName() + " ";
+    Shown.Assign(Pic->Graphic());
+  } else if (auto* B = dynamic_cast<TBitmap*>(G->ContentObject())) {
+    Shown.Assign(B);
+  } else if (auto* I = dynamic_cast<TIcon*>(G->IconObject())) {
+    Shown.SetSize(I->Width(), I->Height());
+    Shown.Canvas()->Draw(0, 0, I);
+  } else {
+    return S + "no picture";
+  }
+  for (TColor C : PixelsOf(&Shown)) S += " " + std::to_string(C);
+  return S;
+}
+
+}  // namespace
+
+TEST_F(GridClipboard, PictureCellsTravelBetweenGrids) {
+  const std::string File =
+      (std::filesystem::temp_directory_path() / ("cell-picture-" + std::to_string(getpid()) + ".bmp")).string();
+  ThreeColours()->SaveToFile(File);
+  struct TCase {
+    TCellType Type;
+    std::function<void(TCellGraphic*)> Fill;
+  };
+  const std::vector<TCase> Cases = {
+      {ctBitmap, [](TCellGraphic* G) { G->SetContentObject(ThreeColours().release()); }},
+      {ctBitButton, [](TCellGraphic* G) {
+         G->SetContentObject(ThreeColours().release());
+         G->SetCellText("Go");
+       }},
+      {ctIcon, [](TCellGraphic* G) {
+         auto* Icon = new TIcon;
+         TMemoryStream S;
+         // An icon made from the pixels through its own file form.
+         const auto Src = ThreeColours();
+         TBitmap& B = *Src;
+         std::vector<Byte> D = {0, 0, 1, 0, 1, 0, 3, 2, 0, 0, 1, 0, 32, 0};
+         const Cardinal Size = 40 + 3 * 2 * 4 + 2 * 4;
+         for (Cardinal V : {Size, Cardinal(22), Cardinal(40), Cardinal(3), Cardinal(4)})
+           for (int K = 0; K < 4; ++K) D.push_back(Byte(V >> (8 * K)));
+         D.insert(D.end(), {1, 0, 32, 0});
+         for (int K = 0; K < 24; ++K) D.push_back(0);
+         for (Integer Y = 1; Y >= 0; --Y)
+           for (Integer X = 0; X < 3; ++X) {
+             const TColor C = B.Canvas()->Pixels(X, Y);
+             D.insert(D.end(), {Byte(C >> 16), Byte(C >> 8), Byte(C), 255});
+           }
+         for (int K = 0; K < 8; ++K) D.push_back(0);
+         S.WriteBuffer(D.data(), Int64(D.size()));
+         S.SetPosition(0);
+         Icon->LoadFromStream(&S);
+         G->SetIconObject(Icon);
+       }},
+      {ctPicture, [](TCellGraphic* G) {
+         auto* Pic = new TPicture;
+         TPngImage Png;
+         Png.Assign(ThreeColours().get());
+         Pic->SetGraphic(&Png);
+         G->SetContentObject(Pic);
+         G->SetCellAngle(1);
+       }},
+      {ctFilePicture, [&](TCellGraphic* G) {
+         auto* F = new TFilePicture;
+         F->SetFilename(File);
+         G->SetContentObject(F);
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Integer(Case.Type));
+    auto A = FmtGrid(4, 4);
+    A->SetRawCellText(1, 1, "pic");
+    TCellGraphic* G = A->CreateCellGraphic(1, 1);
+    G->SetCellType(Case.Type);
+    G->SetCellHAlign(haAfterText);
+    Case.Fill(G);
+    G->SetCellCreated(true);
+    const std::string Shown = Describe(G);
+    ASSERT_NE(Shown.find("created:"), std::string::npos) << Shown;
+    ASSERT_EQ(Shown.find("no picture"), std::string::npos) << Shown;
+    A->SetSelection({1, 1, 2, 2});
+    A->CopySelectedCellsToClipboard();
+
+    auto B = FmtGrid(5, 5);
+    EXPECT_EQ(B->PasteClipboardAtCell(2, 3), 4);
+    EXPECT_EQ(B->RawCellText(2, 3), "pic");
+    TCellGraphic* Pasted = B->CellGraphicOf(2, 3);
+    EXPECT_EQ(Describe(Pasted), Shown);
+    ASSERT_TRUE(Pasted);
+    EXPECT_EQ(Pasted->CellHAlign(), haAfterText);
+    EXPECT_EQ(Pasted->CellText(), G->CellText());
+    EXPECT_EQ(Pasted->CellAngle(), G->CellAngle());
+    // The pasted cell has its own picture: the source grid may go.
+    EXPECT_NE(Pasted->ContentObject() ? Pasted->ContentObject() : Pasted->IconObject(),
+              G->ContentObject() ? G->ContentObject() : G->IconObject());
+    A.reset();
+    EXPECT_EQ(Describe(B->CellGraphicOf(2, 3)), Shown);
+
+    // A picture the application lent the cell stays with it: the cell's
+    // text and properties travel, its picture does not.
+    auto C = FmtGrid(4, 4);
+    C->SetRawCellText(0, 0, "lent");
+    TCellGraphic* Lent = C->CreateCellGraphic(0, 0);
+    Lent->SetCellType(Case.Type);
+    TBitmap Kept;
+    if (Case.Type == ctIcon) Lent->SetIconObject(&Kept);
+    else Lent->SetContentObject(&Kept);
+    C->SetSelection({0, 0, 0, 0});
+    C->CopySelectedCellsToClipboard();
+    auto D = FmtGrid(2, 2);
+    D->PasteClipboardAtCell(1, 1);
+    EXPECT_EQ(D->RawCellText(1, 1), "lent");
+    EXPECT_TRUE(D->CellPropsAssigned(1, 1));
+    EXPECT_EQ(Describe(D->CellGraphicOf(1, 1)), "no graphic");
+    if (Case.Type == ctIcon) Lent->SetIconObject(nullptr);
+    else Lent->SetContentObject(nullptr);
+  }
+  std::remove(File.c_str());
+}
+
+TEST_F(GridClipboard, ADamagedPictureChangesNothing) {
+  auto A = FmtGrid(2, 2);
+  TCellGraphic* G = A->CreateCellGraphic(0, 0);
+  G->SetCellType(ctBitmap);
+  G->SetContentObject(ThreeColours().release());
+  G->SetCellCreated(true);
+  TMemoryStream Whole;
+  A->SaveCellsToStream({0, 0, 1, 1}, &Whole);
+  const auto* P = static_cast<const Byte*>(Whole.Memory());
+  const std::vector<Byte> Good(P, P + Whole.Size());
+  const std::string Key = "Bitmap";
+  const auto At = std::search(Good.begin(), Good.end(), Key.begin(), Key.end());
+  ASSERT_NE(At, Good.end());
+  const size_t Bmp = size_t(At - Good.begin()) + Key.size() + 1 + 4;  // the BMP's first byte
+  ASSERT_EQ(Good[Bmp], 'B');
+
+  auto Load = [](std::vector<Byte> Bytes, TExtStringGrid& Into) {
+    TMemoryStream S;
+    S.WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+    S.SetPosition(0);
+    Into.LoadCellsFromStream({0, 0}, &S);
+  };
+  std::vector<Byte> NoBmp = Good;
+  NoBmp[Bmp] = 'X';  // not a bitmap
+  std::vector<Byte> Huge = Good;
+  const int32_t Side = 1 << 20;  // announces a trillion pixels in a few bytes
+  std::memcpy(&Huge[Bmp + 18], &Side, 4);
+  std::memcpy(&Huge[Bmp + 22], &Side, 4);
+  std::vector<Byte> Missing = Good;
+  const std::string Rec = "TGridBMPIO";
+  auto R = std::search(Missing.begin(), Missing.end(), Rec.begin(), Rec.end());
+  ASSERT_NE(R, Missing.end());
+  *(R + 5) = 'X';  // another record where the bitmap belongs
+  for (const auto& Bad : {NoBmp, Huge, Missing}) {
+    auto B = FmtGrid(3, 3);
+    B->SetRawCellText(2, 2, "kept");
+    EXPECT_THROW(Load(Bad, *B), EExtGridError);
+    EXPECT_EQ(B->RawCellText(2, 2), "kept");
+    EXPECT_FALSE(B->CellPropsAssigned(0, 0));
+  }
+  auto B = FmtGrid(3, 3);
+  Load(Good, *B);
+  EXPECT_EQ(PixelsOf(dynamic_cast<TBitmap*>(B->CellGraphicOf(0, 0)->ContentObject())), PixelsOf(ThreeColours().get()));
 }
 
 // The block's bytes as grids of earlier builds wrote them: records of

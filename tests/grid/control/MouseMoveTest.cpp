@@ -353,6 +353,42 @@ TEST_F(MouseMove, AMovedColumnFloatsOnAButtonWithArrowsAtItsNewPlace) {
   EXPECT_EQ(G->Cells(4, 0), "col4");
 }
 
+TEST_F(MouseMove, WhileTheHeaderFloatsTheFocusIsWithTheGridsParent) {
+  Form = NewForm(100, 100, 400, 260);
+  auto* Panel = new TPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetBounds(0, 0, 380, 220);
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(0, 225, 100, 22);
+  auto* G = new TExtStringGrid(Form);
+  G->SetParent(Panel);
+  G->SetBorderStyle(bsNone);
+  G->SetScrollBars(ssNone);
+  G->SetBounds(0, 0, 330, 200);
+  G->SetColCount(6);
+  G->SetRowCount(5);
+  G->SetOptions(TGridOptions(G->Options()).Include(goColMoving));
+  for (Integer C = 1; C < 6; ++C) G->SetCells(C, 0, "col" + std::to_string(C));
+  Form->Show();
+  Application->ProcessMessages();
+  G->SetFocus();
+  ASSERT_TRUE(G->Focused());
+  Press(At(G, 1, 0, 20, 8));
+  ASSERT_EQ(G->GridState(), gsColMoving);
+  EXPECT_TRUE(G->Focused()) << "a press alone keeps the focus";
+  DragTo(At(G, 3, 0, 20, 8));
+  ASSERT_TRUE(G->PopupButton()->Visible());
+  EXPECT_FALSE(G->Focused());
+  EXPECT_TRUE(Panel->Focused());
+  EXPECT_EQ(Form->ActiveControl(), Panel);
+  // The move goes on under the mouse and ends at the release.
+  DragTo(At(G, 4, 0, 20, 8));
+  Release(At(G, 4, 0, 20, 8));
+  EXPECT_FALSE(G->PopupButton()->Visible());
+  EXPECT_EQ(G->Cells(4, 0), "col1");
+}
+
 TEST_F(MouseMove, MovingARowPastTheEdgeScrollsAndTheArrowsFollowTheRow) {
   TExtStringGrid* G = NewGrid(4, 40);
   G->SetOptions(TGridOptions(G->Options()).Include(goRowMoving));

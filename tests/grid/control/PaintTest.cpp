@@ -2,6 +2,9 @@
 // gradients, grid lines, a hidden last row.
 #include "tests/grid/GridTestSupport.h"
 
+#include "grid/editors/GridInplaceEdit.h"
+#include "tests/support/InkBounds.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -60,6 +63,58 @@ TEST_F(Painting, AMergedBlockPaintsOncePerPassAndNeverOverTheFixedRow) {
     G->BlockPaints = 0;
     Shot(G);
     EXPECT_EQ(G->BlockPaints, 1);
+  }
+}
+
+// The dark pixels of a cell (its text and graphics) in the grid's picture.
+TRect InkIn(const std::shared_ptr<TDibImage>& Img, const TRect& R) {
+  TRect Ink = InkBounds(R.Width(), R.Height(), [&](Integer X, Integer Y) {
+    const COLORREF C = PixelAt(Img, R.Left + X, R.Top + Y);
+    return (C & 0xFF) + ((C >> 8) & 0xFF) + ((C >> 16) & 0xFF) < 3 * 128;
+  });
+  return {Ink.Left + R.Left, Ink.Top + R.Top, Ink.Right + R.Left, Ink.Bottom + R.Top};
+}
+
+TEST_F(Painting, RightToLeftMirrorsTheColumnsTheAlignmentAndTheGraphics) {
+  TExtStringGrid* G = NewGrid(4, 4);
+  G->SetOptions(G->Options() + TGridOptions{goEditing});
+  G->SetRawCellText(1, 1, "ab");  // left-aligned
+  G->SetRawCellText(2, 1, "cd");
+  G->EnsureCellProps(2, 1)->SetAlignment(taRightJustify);
+  G->PlaceCellCheckBox(3, 1, true, false);  // before the (empty) text
+  for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft, bdLeftToRight}) {
+    SCOPED_TRACE(Integer(Mode));
+    G->SetBiDiMode(Mode);
+    const bool Rtl = Mode == bdRightToLeft;
+    const Integer W = G->ClientWidth();
+    // Column 0 stands at the right edge, column 1 left of it.
+    const TRect Fixed = G->CellRect(0, 1), C1 = G->CellRect(1, 1), C2 = G->CellRect(2, 1), C3 = G->CellRect(3, 1);
+    EXPECT_EQ(Rtl ? Fixed.Right : Fixed.Left, Rtl ? W : 0);
+    EXPECT_TRUE(Rtl ? C1.Right <= Fixed.Left : C1.Left >= Fixed.Right) << C1.Left << ".." << C1.Right;
+    EXPECT_EQ(G->MouseCoord(C2.Left + 3, C2.Top + 3).X, 2);
+    EXPECT_EQ(G->MouseCoord(Rtl ? W - 3 : 3, Fixed.Top + 3).X, 0);
+    auto Img = Shot(G);
+    // Left-aligned text reads from the right edge, right-aligned from the left.
+    const TRect A = InkIn(Img, C1), B = InkIn(Img, C2), Box = InkIn(Img, C3);
+    ASSERT_LT(A.Left, A.Right);
+    ASSERT_LT(B.Left, B.Right);
+    ASSERT_LT(Box.Left, Box.Right);
+    const Integer Mid1 = (C1.Left + C1.Right) / 2, Mid2 = (C2.Left + C2.Right) / 2, Mid3 = (C3.Left + C3.Right) / 2;
+    EXPECT_TRUE(Rtl ? A.Left > Mid1 : A.Right < Mid1) << A.Left << ".." << A.Right;
+    EXPECT_TRUE(Rtl ? B.Right < Mid2 : B.Left > Mid2) << B.Left << ".." << B.Right;
+    // The check box stands before the text: at the right right to left.
+    EXPECT_TRUE(Rtl ? Box.Left > Mid3 : Box.Right < Mid3) << Box.Left << ".." << Box.Right;
+    // The editor opens over the cell where it is shown, its text aligned as the cell's.
+    G->SetFocus();
+    G->FocusCell(1, 1, true);
+    G->ShowEditor();
+    Application->ProcessMessages();
+    ZIzuZerararAded* E = G->TextEditor();
+    ASSERT_TRUE(E && E->Visible());
+    EXPECT_EQ(E->Left(), C1.Left);
+    EXPECT_EQ(E->Alignment(), Rtl ? taRightJustify : taLeftJustify);
+    G->HideEditor();
+    G->FocusCell(2, 3, true);  // the current cell away from the row looked at
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "tests/grid/GridTestSupport.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/EditRect.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 
@@ -689,6 +690,61 @@ TEST_F(GridEdit, AClickPutsTheCaretAtTheClickedCharacterWithCaretPositioning) {
     } else {
       EXPECT_NE(Ed()->SelStart() + Ed()->SelLength(), 4) << "the caret goes where the editor puts it";
     }
+  }
+}
+
+TEST_F(GridEdit, AClickPutsTheComboCaretAtTheClickedCharacterWithCaretPositioning) {
+  G->MouseActions()->SetDirectEdit(true);
+  G->MouseActions()->SetCaretPositioning(true);
+  for (TEditorType K : {edComboEdit, edUniComboEdit}) {
+    Kind = K;
+    G->SetColWidths(2, 140);
+    G->SetRawCellText(2, 1, "abcdefghij");
+    G->SetFocus();
+    G->HideEditor();
+    G->FocusCell(1, 1, true);
+    TCustomComboBox* Box = K == edComboEdit ? static_cast<TCustomComboBox*>(G->EditCombo())
+                                            : static_cast<TCustomComboBox*>(G->EditUniCombo());
+    Box->Canvas()->SetFont(G->Font());
+    // Just left of the end of the sixth character (the box's text starts
+    // three pixels in): the caret goes after it.
+    const Integer Into = 3 + Box->Canvas()->TextWidth("abcdef") - 1;
+    const TRect R = G->CellRect(2, 1);
+    Click(G, R.Left + Into, R.Top + R.Height() / 2);
+    Application->ProcessMessages();
+    ASSERT_TRUE(Box->Visible()) << K;
+    EXPECT_TRUE(Box->Focused()) << K;
+    EXPECT_EQ(Box->SelStart(), 6) << K;
+    EXPECT_EQ(Box->SelLength(), 0) << K;
+    EXPECT_FALSE(G->CaretFromMouse()) << "used once";
+  }
+}
+
+TEST_F(GridEdit, AVerticallyCentredCellIsEditedCentred) {
+  G->SetRowHeights(1, 90);
+  G->SetColWidths(1, 100);
+  G->SetColWidths(2, 100);
+  G->SetRawCellText(1, 1, "top");
+  G->SetRawCellText(2, 1, "middle");
+  // Column 2 is centred by the application, the grid's default is the top.
+  G->SetOnGetAlignment([](TObject*, Integer ARow, Integer ACol, TAlignment&, TVAlignment& V) {
+    (void)ARow;
+    if (ACol == 2) V = vtaCenter;
+  });
+  auto FirstLineTop = [&] { return LParamToPoint(Ed()->Perform(EM_POSFROMCHAR, 0, 0)).Y; };
+  for (int Round = 0; Round < 2; ++Round) {  // the second time with the grid centred
+    Open(2, 1);
+    ASSERT_TRUE(Ed() && Ed()->Visible());
+    ASSERT_TRUE(Ed()->WordWrap());
+    EXPECT_TRUE(Ed()->VCentre()) << Round;
+    EXPECT_GT(FirstLineTop(), 30) << Round;
+    G->HideEditor();
+    Open(1, 1);
+    EXPECT_EQ(Ed()->VCentre(), Round == 1);
+    if (Round == 0) EXPECT_LT(FirstLineTop(), 10) << "a top cell is edited from the top";
+    else EXPECT_GT(FirstLineTop(), 30);
+    G->HideEditor();
+    G->SetVAlignment(vtaCenter);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/controls/EditRect.h"
 #include "platform/controls/Grids.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/support/InkBounds.h"
 
 namespace {
 
@@ -90,6 +91,39 @@ TEST_F(EditMessages, WrappedInplaceEditBreaksLinesOnEnterAndFindsItsCharacters) 
   E->SetWordWrap(false);
   SendKeyStroke(VK_RETURN, {}, u"\r");
   EXPECT_EQ(E->Text(), "ab\r\ncd") << "one line takes no breaks";
+}
+
+TEST_F(EditMessages, ACentredInplaceEditStandsItsLinesInTheMiddle) {
+  TForm* F = NewForm();
+  auto* E = new TInplaceEdit(F);
+  E->SetParent(F);
+  E->SetWordWrap(true);
+  F->Show();
+  E->Move({10, 10, 110, 110});
+  E->SetText("ab\r\ncd");
+  TRect TR{};
+  E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&TR));
+  E->Canvas()->SetFont(E->Font());
+  const Integer H = E->Canvas()->TextHeight("Wg");
+  // The middle of the ink, in the editor's client rows.
+  auto InkMiddle = [&] {
+    E->Repaint();
+    auto Img = CaptureControlImage(E);
+    const COLORREF Back = PixelAt(Img, 1, 1);
+    const TRect Ink = InkBounds(E->ClientWidth(), E->ClientHeight(),
+                                [&](Integer X, Integer Y) { return PixelAt(Img, X, Y) != Back; });
+    return (Ink.Top + Ink.Bottom) / 2;
+  };
+  EXPECT_EQ(LParamToPoint(E->Perform(EM_POSFROMCHAR, 0, 0)).Y, TR.Top);
+  EXPECT_LT(InkMiddle(), TR.Top + 2 * H);
+  E->SetVCentre(true);
+  const Integer Top = TR.Top + (TR.Height() - 2 * H) / 2;
+  EXPECT_EQ(LParamToPoint(E->Perform(EM_POSFROMCHAR, 0, 0)).Y, Top);
+  EXPECT_EQ(LParamToPoint(E->Perform(EM_POSFROMCHAR, 4, 0)).Y, Top + H);
+  EXPECT_NEAR(InkMiddle(), (TR.Top + TR.Bottom) / 2, 3);
+  // A point on the second line names its characters.
+  const TPoint C = LParamToPoint(E->Perform(EM_POSFROMCHAR, 5, 0));
+  EXPECT_EQ(E->Perform(EM_CHARFROMPOS, 0, PointToLParam({C.X + 1, C.Y + 2})), 5);
 }
 
 TEST_F(EditMessages, BeepsAreCounted) {

@@ -2,6 +2,7 @@
 // a 0..127 bar, keys, mouse sizing and moving, moves carrying contents, and
 // the in-place editor.
 #include "ControlsTestSupport.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/controls/Grids.h"
 
 #include <string>
@@ -68,6 +69,62 @@ TEST_F(Grids, CellRectAndMouseToCellAgreeAcrossFixedAndScrolledCells) {
     G->MouseToCell(C.X, C.Y, Col, Row);
     EXPECT_EQ(Col, C.Col) << C.X << "," << C.Y;
     EXPECT_EQ(Row, C.Row) << C.X << "," << C.Y;
+  }
+}
+
+TEST_F(Grids, RightToLeftMirrorsCellsHitsAndThePaintedLayout) {
+  TStringGrid* G = NewGrid(6, 20);  // 64 x 24 cells, 1-pixel lines, 300 wide
+  G->SetColWidths(0, 30);
+  G->SetLeftCol(2);
+  G->SetFixedColor(clRed);
+  G->SetBiDiMode(bdRightToLeft);
+  EXPECT_TRUE(G->UseRightToLeftAlignment());
+  // The same cells as left to right, mirrored in the 300 pixels.
+  EXPECT_EQ(G->CellRect(0, 0), Rect(270, 0, 300, 24));
+  EXPECT_EQ(G->CellRect(2, 5), Rect(205, 125, 269, 149));
+  const struct {
+    Integer X, Y, Col, Row;
+  } Cases[] = {{294, 5, 0, 0}, {259, 30, 2, 1}, {199, 60, 3, 2}, {268, 24, 2, 0}, {0, 100, -1, -1}};
+  for (const auto& C : Cases) {
+    Integer Col = -2, Row = -2;
+    G->MouseToCell(C.X, C.Y, Col, Row);
+    EXPECT_EQ(Col, C.Col) << C.X << "," << C.Y;
+    EXPECT_EQ(Row, C.Row) << C.X << "," << C.Y;
+  }
+  // The fixed column is painted at the right edge, the grid's colour past
+  // the last column at the left.
+  G->SetColor(clWhite);
+  G->Repaint();
+  auto Img = CaptureControlImage(G);
+  EXPECT_EQ(PixelAt(Img, 290, 50), RGB(255, 0, 0));
+  EXPECT_EQ(PixelAt(Img, 5, 50), RGB(255, 255, 255));
+  EXPECT_EQ(PixelAt(Img, 269, 50), RGB(0, 0, 0)) << "the fixed column's line stands left of it";
+  // Read from a stored form; left to right again all is as before.
+  EXPECT_EQ(GetEnumProp(G, "BiDiMode"), "bdRightToLeft");
+  SetEnumProp(G, "BiDiMode", "bdLeftToRight");
+  EXPECT_EQ(G->CellRect(0, 0), Rect(0, 0, 30, 24));
+}
+
+TEST_F(Grids, ADirectionAdjustsTextFlagsAsTheModeSays) {
+  TStringGrid* G = NewGrid(2, 2);
+  const struct {
+    TBiDiMode Mode;
+    Cardinal Left, Right, Centre, ReadingOnly;
+  } Cases[] = {
+      {bdLeftToRight, DT_LEFT, DT_RIGHT, DT_CENTER, 0},
+      {bdRightToLeft, DT_RIGHT | DT_RTLREADING, DT_LEFT | DT_RTLREADING, DT_CENTER | DT_RTLREADING, DT_RTLREADING},
+      {bdRightToLeftNoAlign, DT_LEFT | DT_RTLREADING, DT_RIGHT | DT_RTLREADING, DT_CENTER | DT_RTLREADING,
+       DT_RTLREADING},
+      {bdRightToLeftReadingOnly, DT_LEFT | DT_RTLREADING, DT_RIGHT | DT_RTLREADING, DT_CENTER | DT_RTLREADING,
+       DT_RTLREADING},
+  };
+  for (const auto& C : Cases) {
+    G->SetBiDiMode(C.Mode);
+    EXPECT_EQ(G->DrawTextBiDiModeFlags(DT_LEFT | DT_VCENTER), C.Left | DT_VCENTER) << Integer(C.Mode);
+    EXPECT_EQ(G->DrawTextBiDiModeFlags(DT_RIGHT), C.Right) << Integer(C.Mode);
+    EXPECT_EQ(G->DrawTextBiDiModeFlags(DT_CENTER), C.Centre) << Integer(C.Mode);
+    EXPECT_EQ(G->DrawTextBiDiModeFlagsReadingOnly(), C.ReadingOnly) << Integer(C.Mode);
+    EXPECT_EQ(G->UseRightToLeftAlignment(), C.Mode == bdRightToLeft);
   }
 }
 

@@ -347,6 +347,31 @@ TEST_F(StdCtrls, EditableComboBoxMatchesTypedTextToItems) {
   EXPECT_EQ(C->ItemIndex(), 2) << "items match case-insensitively";
 }
 
+TEST_F(StdCtrls, EditableComboBoxNamesTheCharacterAtAPointAndAClickPutsTheCaretThere) {
+  TDemoForm* F = ShownDemo(FForms);
+  TComboBox* C = F->ComboBox1;
+  C->SetStyle(csDropDown);
+  C->SetText("abcdefgh");
+  C->Canvas()->SetFont(C->Font());
+  // The text starts a pixel inside the sunken edge.
+  const Integer Left = 3, Y = C->Height() / 2;
+  for (Integer I : {0, 3, 8}) {
+    const Integer X = Left + C->Canvas()->TextWidth(std::string("abcdefgh").substr(0, size_t(I)));
+    EXPECT_EQ(C->Perform(EM_CHARFROMPOS, 0, PointToLParam({X + 1, Y})), I) << I;
+  }
+  EXPECT_EQ(C->Perform(EM_CHARFROMPOS, 0, PointToLParam({C->Width() - 4, Y})), -1) << "on the button";
+  EXPECT_EQ(C->Perform(EM_CHARFROMPOS, 0, PointToLParam({1, Y})), -1) << "on the edge";
+  C->SetFocus();
+  C->SelectAll();
+  Click(C, Left + C->Canvas()->TextWidth("abcde") - 1, Y);
+  EXPECT_FALSE(C->DroppedDown());
+  EXPECT_EQ(C->SelStart(), 5);
+  EXPECT_EQ(C->SelLength(), 0);
+  // A list-style box has no edit part.
+  C->SetStyle(csDropDownList);
+  EXPECT_EQ(C->Perform(EM_CHARFROMPOS, 0, PointToLParam({Left + 1, Y})), -1);
+}
+
 TEST_F(StdCtrls, ScrollBarStepsPagesAndStopsAtItsEnds) {
   TDemoForm* F = ShownDemo(FForms);
   TScrollBar* S = F->ScrollBar1;

@@ -150,6 +150,25 @@ TEST(GdiText, DrawTextBreaksWordsAndMeasures) {
   DeleteObject(F);
 }
 
+TEST(GdiText, RightToLeftReadingKeepsTheAlignmentItIsGiven) {
+  HFONT F = ArialFont(-12);
+  const struct {
+    Cardinal Flags;
+    bool AtRight;
+  } Cases[] = {{DT_LEFT, false}, {DT_LEFT | DT_RTLREADING, false}, {DT_RIGHT | DT_RTLREADING, true}, {DT_RIGHT, true}};
+  for (const auto& C : Cases) {
+    TTestSurface S(200, 30);
+    SelectObject(S.Dc, F);
+    TRect Box{0, 0, 200, 30};
+    DrawText(S.Dc, "abc", Box, C.Flags | DT_SINGLELINE);
+    const TRect Ink = S.InkBox();
+    if (C.AtRight) EXPECT_GT(Ink.Left, 150) << C.Flags;
+    else EXPECT_LT(Ink.Right, 50) << C.Flags;
+    SelectObject(S.Dc, GetStockObject(SYSTEM_FONT));
+  }
+  DeleteObject(F);
+}
+
 TEST(GdiText, GlyphOutlineKeepsQuadraticCurves) {
   TTestSurface S(10, 10);
   HFONT F = ArialFont(-64);
