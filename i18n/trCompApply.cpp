@@ -1,6 +1,7 @@
 // Applying a language: the active language's texts of every list written
 // into the owner form's components.
 #include "i18n/MemIni.h"
+#include "i18n/trCompDispatcher.h"
 #include "i18n/trCompFields.h"
 #include "i18n/trCompLang.h"
 #include "i18n/trCompTestMode.h"
@@ -44,9 +45,35 @@ std::string TtrCustomLang::FindEntryText(TStrings* List, const std::string& Key,
   return {};
 }
 
+TtrCustomLang* TtrCustomLang::TextLender(TStrings* List) const {
+  TStringsType Type;
+  if (List == Locales()) Type = stLocales;
+  else if (List == DlgsCaptions()) Type = stDlgsCaptions;
+  else if (List == Strings()) Type = stStrings;
+  else return nullptr;
+  if (Type == stStrings ? !FOptions.Contains(loUseExtUDStrings) : !FOptions.Contains(loUseExtCommonStrings))
+    return nullptr;
+  return FLangDispatcher ? FLangDispatcher->LenderOf(this, Type) : nullptr;
+}
+
+bool TtrCustomLang::TakesTextsElsewhere(TStrings* List) const {
+  if (!List) return false;
+  if (List == Strings()) return FOptions.Contains(loUseExtUDStrings);
+  return (List == Locales() || List == DlgsCaptions()) && FOptions.Contains(loUseExtCommonStrings);
+}
+
 std::string TtrCustomLang::GetEntryText(TStrings* List, Integer Index, bool Fallback) {
-  // Lists shared through a dispatcher: without one there is nothing.
-  if (FOptions.Contains(loUseExtCommonStrings) && (List == Locales() || List == DlgsCaptions())) return {};
+  // Lists taken from another component of the dispatcher: its list of that
+  // kind is read (nothing without a dispatcher or a component that has one).
+  if (TakesTextsElsewhere(List) && List != Strings()) {
+    TtrCustomLang* Lender = TextLender(List);
+    if (!Lender) return {};
+    return Lender->OwnEntryText(List == Locales() ? Lender->Locales() : Lender->DlgsCaptions(), Index, Fallback);
+  }
+  return OwnEntryText(List, Index, Fallback);
+}
+
+std::string TtrCustomLang::OwnEntryText(TStrings* List, Integer Index, bool Fallback) {
   if (!List || Index < 0 || Index >= List->Count()) return {};
   const std::string& Entry = List->Strings(Index);
   std::string S = GetDelimitedField(Entry, FLangDelim, FActiveLanguage);

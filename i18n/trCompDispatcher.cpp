@@ -36,6 +36,15 @@ TtrCustomLang* TtrLangDispatcher::Langs(Integer Index) const {
   return FLangs[static_cast<size_t>(Index)];
 }
 
+TtrCustomLang* TtrLangDispatcher::LenderOf(const TtrCustomLang* Borrower, TStringsType Type) const {
+  for (TtrCustomLang* L : FLangs) {
+    if (L == Borrower) continue;
+    const TStringList* List = L->FLists[static_cast<size_t>(Type)].get();
+    if (List && List->Count() > 0) return L;
+  }
+  return nullptr;
+}
+
 bool TtrLangDispatcher::IsLinked(TtrCustomLang* Lang) const {
   return std::find(FLangs.begin(), FLangs.end(), Lang) != FLangs.end();
 }

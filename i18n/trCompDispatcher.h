@@ -68,6 +68,10 @@ public:
   Integer LangCount() const { return static_cast<Integer>(FLangs.size()); }
   // 0-based, in link order.
   TtrCustomLang* Langs(Integer Index) const;
+  // The first linked component other than Borrower (in link order) whose
+  // list of Type is not empty; nullptr when none. Components that take
+  // their common or their own strings from another one read them there.
+  TtrCustomLang* LenderOf(const TtrCustomLang* Borrower, TStringsType Type) const;
   // The reader of a ".TRB" FileName, made at the first run-time link;
   // nullptr before.
   TTRBFileManager* TRBFileManager() const { return FReader.get(); }

@@ -170,37 +170,42 @@ void TtrCustomLang::CollectOwnerFont() {
     return;
   }
   if (InList(FExcludedProperties.get(), "Font") || InList(FDoNotTranslate.get(), Cls)) return;
-  auto Keep = [&](TStrings* List, const std::string& Value) {
-    if (EntryIndex(List, Cls, D) != 0) {
-      const Integer Old = EntryIndex(List, Cls, D);
-      if (Old > 0) List->Delete(Old);
-      List->Insert(0, Cls + D + Value + std::string(static_cast<size_t>(FNumOfLanguages), D));
-    }
-    const std::string Now = GetDelimitedField(List->Strings(0), FLangDelim, FActiveLanguage);
-    if (Now != Value && (!Now.empty() || FActiveLanguage == 1)) PutText(List, Value, FActiveLanguage, Cls);
-  };
-  Keep(Fonts(), F->Name());
-  if (!InList(FExcludedProperties.get(), "Charset")) Keep(CharSets(), CharsetName(F->Charset()));
+  if (EntryIndex(Fonts(), Cls, D) != 0) {
+    const Integer Old = EntryIndex(Fonts(), Cls, D);
+    if (Old > 0) Fonts()->Delete(Old);
+    Fonts()->Insert(0, Cls + D + F->Name() + std::string(static_cast<size_t>(FNumOfLanguages), D));
+  }
+  const std::string Now = GetDelimitedField(Fonts()->Strings(0), FLangDelim, FActiveLanguage);
+  if (Now != F->Name() && (!Now.empty() || FActiveLanguage == 1)) PutText(Fonts(), F->Name(), FActiveLanguage, Cls);
+  if (InList(FExcludedProperties.get(), "Charset")) return;
+  // The form's character set: its entry is kept first with the texts it
+  // has; a new one holds the font's character set as its first text.
+  const Integer Old = EntryIndex(CharSets(), Cls, D);
+  if (Old > 0) CharSets()->Move(Old, 0);
+  else if (Old < 0)
+    CharSets()->Insert(0, Cls + D + CharsetName(F->Charset()) + std::string(static_cast<size_t>(FNumOfLanguages), D));
 }
 
-void TtrCustomLang::GatherValue(TStrings* List, TStringsType Type, TComponent* C, const std::string& Key,
-                                const std::string& Value) {
+std::string TtrCustomLang::GatherValue(TStrings* List, TStringsType Type, TComponent* C, const std::string& Key,
+                                       const std::string& Value) {
   const char D = static_cast<char>(FLangDelim);
   const Integer I = EntryIndex(List, Key, D);
   if (I >= 0) {
-    if (!IsDesigning()) return;
+    if (!IsDesigning()) return {};
     const std::string Now = GetDelimitedField(List->Strings(I), FLangDelim, FActiveLanguage);
     if (Now != Value && (!Now.empty() || FActiveLanguage == 1)) PutText(List, Value, FActiveLanguage, Key);
-    return;
+    return {};
   }
-  if ((Type == stCaptions || Type == stHints) && !TranslateActionLinked && C && ActionLinked(C)) return;
+  if ((Type == stCaptions || Type == stHints) && !TranslateActionLinked && C && ActionLinked(C)) return {};
   const std::string Removed = FindRemovedEntry(Value);
   if (!Removed.empty()) {
-    List->Add(Key + Removed.substr(Removed.find(D)));
-    return;
+    const size_t P = Removed.find(D);
+    List->Add(Key + Removed.substr(P));
+    return Removed.substr(0, P);
   }
-  if (FAutoSkipEmpties && Value.empty()) return;
+  if (FAutoSkipEmpties && Value.empty()) return {};
   List->Add(Key + D + Value + std::string(static_cast<size_t>(FNumOfLanguages), D));
+  return {};
 }
 
 void TtrCustomLang::CollectList(TStrings* List, TStringsType Type) {
@@ -239,15 +244,16 @@ void TtrCustomLang::CollectList(TStrings* List, TStringsType Type) {
           RemoveKeyEntries(CharSets(), Name, stFonts, "Font");
           break;
         }
-        GatherValue(Fonts(), stFonts, C, Name, F->Name());
-        if (!IsPropertyExcluded(Name, "Charset")) {
-          const std::string Charset = CharsetName(F->Charset());
-          const Integer I = EntryIndex(CharSets(), Name, D);
-          if (I < 0) CharSets()->Add(Name + D + Charset + std::string(static_cast<size_t>(FNumOfLanguages), D));
-          else if (IsDesigning()) {
-            const std::string Now = GetDelimitedField(CharSets()->Strings(I), FLangDelim, FActiveLanguage);
-            if (Now != Charset && (!Now.empty() || FActiveLanguage == 1))
-              PutText(CharSets(), Charset, FActiveLanguage, Name);
+        const std::string Renamed = GatherValue(Fonts(), stFonts, C, Name, F->Name());
+        // The character sets are translated texts of their own: an existing
+        // entry stays as it is, a renamed component takes its old entry's.
+        if (!IsPropertyExcluded(Name, "Charset") && EntryIndex(CharSets(), Name, D) < 0) {
+          const Integer Old = Renamed.empty() ? -1 : EntryIndex(CharSets(), Renamed, D);
+          if (Old >= 0) {
+            const std::string& E = CharSets()->Strings(Old);
+            CharSets()->Add(Name + E.substr(E.find(D)));
+          } else {
+            CharSets()->Add(Name + D + CharsetName(F->Charset()) + std::string(static_cast<size_t>(FNumOfLanguages), D));
           }
         }
         break;

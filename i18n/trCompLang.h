@@ -206,6 +206,8 @@ public:
   std::string FindEntryText(TStrings* List, const std::string& Key, Integer N);
   // The active language's text of entry Index ("" outside the list); with
   // Fallback an empty text gives the first language's.
+  // With loUseExtCommonStrings, Locales and DlgsCaptions are read from the
+  // lending component of the dispatcher (TtrLangDispatcher::LenderOf).
   std::string GetEntryText(TStrings* List, Integer Index, bool Fallback);
   // Target's lines become the comma text's items (sorting off meanwhile).
   static void CopyCommaText(TStrings* Target, const std::string& Text);
@@ -236,6 +238,8 @@ public:
   // Rebuilds a table from Strings and sorts it by SortKey.
   void FillStringTable(TtrStringsCollection* Table, Integer SortKey);
   // The active language's text of the entry keyed ID in List; see the source.
+  // With loUseExtUDStrings (Strings) or loUseExtCommonStrings (DlgsCaptions,
+  // Locales) the lookup runs in the lending component of the dispatcher.
   std::string TextByIdentifier(TStrings* List, const std::string& ID, bool Fallback);
   // Makes this component the one that translates resource strings (end of
   // loading, with HandleResourceStrings, when no other one does).
@@ -418,7 +422,10 @@ private:
 
   void CollectOwnerText(TStringsType Type, const char* PropName);
   void CollectOwnerFont();
-  void GatherValue(TStrings* List, TStringsType Type, TComponent* C, const std::string& Key, const std::string& Value);
+  // Adds or updates Key's entry; the key of the removed entry whose
+  // translations a new entry took over, "" when none was.
+  std::string GatherValue(TStrings* List, TStringsType Type, TComponent* C, const std::string& Key,
+                          const std::string& Value);
   void CollectOtherStrings(TComponent* C, const std::string& Name);
   void CollectCollections(TComponent* C);
   void ApplyOwnerText(TStringsType Type, const char* PropName);
@@ -427,6 +434,14 @@ private:
   void ApplyLocale(const std::string& Key, const std::string& Text);
   std::string SelectText(const std::string& Entry, TStringsType Type);
   void MoveOut(TStrings* List, Integer Index);
+  // Whether List's texts are taken from another component of the dispatcher
+  // (Options), and that component: nullptr without a dispatcher or when no
+  // other linked component has that list filled.
+  bool TakesTextsElsewhere(TStrings* List) const;
+  TtrCustomLang* TextLender(TStrings* List) const;
+  // The lookups in this component's own list.
+  std::string OwnEntryText(TStrings* List, Integer Index, bool Fallback);
+  std::string OwnTextByIdentifier(TStrings* List, const std::string& ID, bool Fallback);
   void StopResourceStrings();
   static void InstallResourceStringHook();
   static void RemoveResourceStringHook();

@@ -1,6 +1,7 @@
 #include "i18n/trCompTables.h"
 
 #include "i18n/MemIni.h"
+#include "i18n/trCompDispatcher.h"
 #include "i18n/trCompLang.h"
 #include "i18n/trCompTestMode.h"
 #include "platform/rtl/Format.h"
@@ -305,16 +306,24 @@ void TtrCustomLang::RebuildStringTables() {
 
 std::string TtrCustomLang::TextByIdentifier(TStrings* List, const std::string& ID, bool Fallback) {
   if (!List) return {};
+  // Lists taken from another component of the dispatcher: the lookup runs
+  // there (nothing without a dispatcher or a component that has the list).
+  if (TakesTextsElsewhere(List)) {
+    TtrCustomLang* Lender = TextLender(List);
+    if (!Lender) return {};
+    TStrings* Theirs = List == Strings() ? Lender->Strings() : List == Locales() ? Lender->Locales() : Lender->DlgsCaptions();
+    return Lender->OwnTextByIdentifier(Theirs, ID, Fallback);
+  }
+  return OwnTextByIdentifier(List, ID, Fallback);
+}
+
+std::string TtrCustomLang::OwnTextByIdentifier(TStrings* List, const std::string& ID, bool Fallback) {
   const Integer N = FActiveLanguage;
   const Byte D = FLangDelim;
   auto NotFound = [&]() -> std::string {
     if (FDoRaiseExceptions) throw ELanguageError(Format("String identifier \"%s\" not found!", {ID}));
     return {};
   };
-  // Lists shared through a dispatcher: without one there is nothing.
-  if ((FOptions.Contains(loUseExtCommonStrings) && (List == DlgsCaptions() || List == Locales())) ||
-      (FOptions.Contains(loUseExtUDStrings) && List == Strings()))
-    return {};
   if (IsDesigning() || List != Strings()) {
     // Keys are compared line by line: case folding may change byte lengths,
     // so positions in a folded copy of the whole text would not fit.

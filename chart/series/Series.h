@@ -350,13 +350,20 @@ private:
   bool FRelative = false;
 };
 
+// Which way the bars run: up from the horizontal axis (the values are Y) or
+// along it from the vertical axis (the values are X).
+enum class TBarOrientation { Vertical, Horizontal };
+
 // Bars from an origin to each value; several bar series of one chart share
-// a position side by side or stacked (MultiBar).
+// a position side by side or stacked (MultiBar). Both orientations share the
+// layout, stacking, extremes, margins, painting order and click test: the
+// category axis runs across the bars, the value axis along them.
 class TCustomBarSeries : public TChartSeries {
   SURVEY_CLASS(TCustomBarSeries, TChartSeries)
 public:
-  explicit TCustomBarSeries(TComponent* AOwner);
+  explicit TCustomBarSeries(TComponent* AOwner, TBarOrientation Orientation = TBarOrientation::Vertical);
   ~TCustomBarSeries() override;
+  TBarOrientation Orientation() const { return FOrientation; }
 
   // --- settings ---
   bool AutoBarSize() const { return FAutoBarSize; }
@@ -403,8 +410,6 @@ public:
 
   // --- operations ---
   TBarStyle BarStyleOf(Integer ValueIndex);
-  virtual Integer MarkTextExtent(Integer ValueIndex) { (void)ValueIndex; return 0; }
-  virtual bool BarContainsPoint(Integer ValueIndex, TPoint P) { (void)ValueIndex; (void)P; return false; }
   virtual bool OffersStackGalleryVariants() const { return true; }
   // The value a bar starts from: the stack below it, or YOrigin.
   virtual Double BarOriginValue(Integer ValueIndex, bool IncludeSelf);
@@ -418,6 +423,21 @@ public:
   Integer IndexInChart() const;
 
   // --- series base overrides ---
+  void HorizMarginsNeeded(Integer& Left, Integer& Right) override;
+  void VertMarginsNeeded(Integer& Top, Integer& Bottom) override;
+  bool ZOrderShared() override;
+  Double HighestX() override;
+  Double HighestY() override;
+  Double LowestX() override;
+  Double LowestY() override;
+  // Across the bars: where the bar begins; along them: the value end.
+  Integer ScreenXOfPoint(Integer Index) override;
+  Integer ScreenYOfPoint(Integer Index) override;
+  bool PaintsSeriesForward(Integer Index) override;
+  // The marks' extent along the value axis: the font height of vertical
+  // bars, the mark's width (the widest for -1) of horizontal ones.
+  virtual Integer MarkTextExtent(Integer ValueIndex);
+  virtual bool BarContainsPoint(Integer ValueIndex, TPoint P);
   std::string EditorClassName() const override { return "TBarSeriesEditor"; }
   void SetParentChart(TCustomAxisPanel* Value) override;
   void PrepareBeforeChartDraw() override;
@@ -466,6 +486,19 @@ protected:
   Double MinMandatoryValue(Double Base);
   // The category axis (across the bars) and the value axis.
   TChartAxis* CategoryAxis() const { return YMandatory() ? ActiveHorizAxis : ActiveVertAxis; }
+  TChartAxis* ValueAxis() const { return YMandatory() ? ActiveVertAxis : ActiveHorizAxis; }
+  bool Horizontal() const { return FOrientation == TBarOrientation::Horizontal; }
+  // The pixel of a category value, and the start of the bar of Index across
+  // the bars (left edge of vertical bars, top edge of horizontal ones).
+  Integer CategoryToScreen(Double Value) const;
+  Integer CategoryStartPixel(Integer Index);
+  // The value-axis pixel a bar of Index starts from when UseYOrigin is off.
+  Integer DefaultOriginPixel() const;
+  // Margins for the marks at both ends of the value axis (LowSide: where
+  // low values lie on an axis that is not inverted), and for the bars'
+  // width at both ends of the category axis.
+  void ValueMargins(Integer& LowSide, Integer& HighSide);
+  void CategoryMargins(Integer& Low, Integer& High);
   // The stack below point ValueIndex and the whole stack at it (YOrigin
   // for both outside the stacked modes).
   void StackOfPoint(Integer ValueIndex, Double& Below, Double& Total);
@@ -494,6 +527,7 @@ protected:
   bool FUseYOrigin = true;
   Double FYOrigin = 0;
   Integer FCustomBarWidth = 0;
+  const TBarOrientation FOrientation;
 
 private:
   // The series of this bar's stack, each with "listed before this one";
@@ -506,19 +540,7 @@ class TBarSeries : public TCustomBarSeries {
   SURVEY_CLASS(TBarSeries, TCustomBarSeries)
 public:
   explicit TBarSeries(TComponent* AOwner);
-  void HorizMarginsNeeded(Integer& Left, Integer& Right) override;
-  void VertMarginsNeeded(Integer& Top, Integer& Bottom) override;
   void PaintPointMark(Integer Index, const std::string& Text, TSeriesMarkPosition* Position) override;
-  bool ZOrderShared() override;
-  Double HighestX() override;
-  Double HighestY() override;
-  Double LowestX() override;
-  Double LowestY() override;
-  Integer ScreenXOfPoint(Integer Index) override;
-  Integer ScreenYOfPoint(Integer Index) override;
-  bool PaintsSeriesForward(Integer Index) override;
-  Integer MarkTextExtent(Integer ValueIndex) override;
-  bool BarContainsPoint(Integer ValueIndex, TPoint P) override;
   void PaintBar(Integer ValueIndex, Integer A, Integer B) override;
   static void Publish(TPublisher<TBarSeries>& P);
 
@@ -532,18 +554,7 @@ class THorizBarSeries : public TCustomBarSeries {
   SURVEY_CLASS(THorizBarSeries, TCustomBarSeries)
 public:
   explicit THorizBarSeries(TComponent* AOwner);
-  void HorizMarginsNeeded(Integer& Left, Integer& Right) override;
-  void VertMarginsNeeded(Integer& Top, Integer& Bottom) override;
   void PaintPointMark(Integer Index, const std::string& Text, TSeriesMarkPosition* Position) override;
-  Double HighestX() override;
-  Double HighestY() override;
-  Double LowestX() override;
-  Double LowestY() override;
-  Integer ScreenXOfPoint(Integer Index) override;
-  Integer ScreenYOfPoint(Integer Index) override;
-  bool PaintsSeriesForward(Integer Index) override;
-  Integer MarkTextExtent(Integer ValueIndex) override;
-  bool BarContainsPoint(Integer ValueIndex, TPoint P) override;
   void PaintBar(Integer ValueIndex, Integer A, Integer B) override;
   static void Publish(TPublisher<THorizBarSeries>& P);
 

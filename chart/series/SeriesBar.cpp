@@ -77,7 +77,13 @@ void TBarSeriesGradient::Publish(TPublisher<TBarSeriesGradient>& P) {
 // TCustomBarSeries: settings
 // =====================================================================================
 
-TCustomBarSeries::TCustomBarSeries(TComponent* AOwner) : TChartSeries(AOwner) {
+TCustomBarSeries::TCustomBarSeries(TComponent* AOwner, TBarOrientation Orientation)
+    : TChartSeries(AOwner), FOrientation(Orientation) {
+  if (Horizontal()) {
+    MakeXMandatory();
+    XValues()->SetOrder(loNone);
+    YValues()->SetOrder(loAscending);
+  }
   const TNotifyEvent Changed(this, &TCustomChartElement::OwnedStyleChanged);
   FGradient = std::make_unique<TBarSeriesGradient>(Changed);
   FGradient->SetVisible(true);
@@ -693,36 +699,179 @@ void TCustomBarSeries::Publish(TPublisher<TCustomBarSeries>& P) {
 }
 
 // =====================================================================================
+// Both orientations: the category axis runs across the bars, the value axis along them
+// =====================================================================================
+
+Integer TCustomBarSeries::CategoryToScreen(Double Value) const {
+  return Horizontal() ? YValueToScreen(Value) : XValueToScreen(Value);
+}
+
+Integer TCustomBarSeries::CategoryStartPixel(Integer Index) {
+  const Integer Base = Horizontal() ? TChartSeries::ScreenYOfPoint(Index) : TChartSeries::ScreenXOfPoint(Index);
+  Integer P;
+  switch (FMultiBar) {
+    case mbSideAll: P = CategoryToScreen(Index + PointsBefore) - BarSize / 2; break;
+    case mbSelfStack: P = CategoryToScreen(IndexInChart()) - BarSize / 2; break;
+    case mbNone: P = Base - BarSize / 2; break;
+    default: P = Base + RoundInt((BarOrder - BarGroupCount * 0.5 - 1) * BarSize); break;
+  }
+  if (FOffsetPercent != 0) P += RoundInt(FOffsetPercent * BarSize * 0.01);
+  return P;
+}
+
+Integer TCustomBarSeries::DefaultOriginPixel() const {
+  TChartAxis* V = ValueAxis();
+  if (!V) return 0;
+  return Horizontal() ? V->ScaleStart() : V->ScaleEnd();
+}
+
+Integer TCustomBarSeries::ScreenXOfPoint(Integer Index) {
+  if (!Horizontal()) return CategoryStartPixel(Index);
+  if (FMultiBar == mbNone || FMultiBar == mbSide || FMultiBar == mbSideAll) return TChartSeries::ScreenXOfPoint(Index);
+  Integer ValueEnd, Origin;
+  BarEndPixels(Index, 0, ValueEnd, Origin);
+  return ValueEnd;
+}
+
+Integer TCustomBarSeries::ScreenYOfPoint(Integer Index) {
+  if (Horizontal()) return CategoryStartPixel(Index);
+  if (FMultiBar == mbNone || FMultiBar == mbSide || FMultiBar == mbSideAll) return TChartSeries::ScreenYOfPoint(Index);
+  Integer ValueEnd, Origin;
+  BarEndPixels(Index, 0, ValueEnd, Origin);
+  return ValueEnd;
+}
+
+Double TCustomBarSeries::HighestX() {
+  if (Horizontal()) return MaxMandatoryValue(TChartSeries::HighestX());
+  if (FMultiBar == mbSideAll) return PointCount() + PointsBefore - 1;
+  if (FMultiBar == mbSelfStack) return IndexInChart();
+  return TChartSeries::HighestX();
+}
+
+Double TCustomBarSeries::LowestX() {
+  if (Horizontal()) return MinMandatoryValue(TChartSeries::LowestX());
+  if (FMultiBar == mbSelfStack) return IndexInChart();
+  return TChartSeries::LowestX();
+}
+
+Double TCustomBarSeries::HighestY() {
+  if (!Horizontal()) return MaxMandatoryValue(TChartSeries::HighestY());
+  if (FMultiBar == mbSideAll) return PointCount() + PointsBefore - 1;
+  if (FMultiBar == mbSelfStack) return IndexInChart();
+  return TChartSeries::HighestY();
+}
+
+Double TCustomBarSeries::LowestY() {
+  if (!Horizontal()) return MinMandatoryValue(TChartSeries::LowestY());
+  if (FMultiBar == mbSelfStack) return IndexInChart();
+  return TChartSeries::LowestY();
+}
+
+bool TCustomBarSeries::ZOrderShared() {
+  // Vertical bars of every series side by side each take their own depth.
+  if (!Horizontal() && FMultiBar == mbSideAll) return false;
+  return TChartSeries::ZOrderShared();
+}
+
+bool TCustomBarSeries::PaintsSeriesForward(Integer Index) {
+  const bool Inverted = ValueAxis() && ValueAxis()->Inverted();
+  switch (FMultiBar) {
+    case mbStacked:
+    case mbSelfStack:
+      // A stacked bar runs from the stack below it, up its axis for a value
+      // of 0 or more and down for a negative one (the stacks split by sign).
+      return (MainValueAt(Index) >= 0) != Inverted;
+    case mbStacked100: return !Inverted;
+    case mbSide:
+    case mbSideAll:
+      // Horizontal side-by-side bars are painted from the last to the first.
+      if (Horizontal()) return false;
+      return TChartSeries::PaintsSeriesForward(Index);
+    default: return TChartSeries::PaintsSeriesForward(Index);
+  }
+}
+
+Integer TCustomBarSeries::MarkTextExtent(Integer ValueIndex) {
+  if (Horizontal()) return ValueIndex == -1 ? Marks()->MaxMarkWidth() : Marks()->MarkTextWidth(ValueIndex);
+  return FParentChart ? FParentChart->Canvas3D()->FontHeight() : 0;
+}
+
+void TCustomBarSeries::ValueMargins(Integer& LowSide, Integer& HighSide) {
+  const Integer X = MarksExtent(Horizontal() ? -1 : 0);
+  if (X <= 0) return;
+  const Integer M = X + 1;
+  const bool Inverted = ValueAxis() && ValueAxis()->Inverted();
+  Integer& Low = Inverted ? HighSide : LowSide;
+  Integer& High = Inverted ? LowSide : HighSide;
+  TChartValueList* V = MandatoryValues();
+  if (FUseYOrigin && V->LowestValue() < FYOrigin) Low += M;
+  if (!(FUseYOrigin && V->HighestValue() <= FYOrigin)) High += M;
+}
+
+void TCustomBarSeries::CategoryMargins(Integer& Low, Integer& High) {
+  CalcBarSize();
+  Low += GroupWidth();
+  High += GroupWidth();
+}
+
+void TCustomBarSeries::HorizMarginsNeeded(Integer& Left, Integer& Right) {
+  TChartSeries::HorizMarginsNeeded(Left, Right);
+  if (Horizontal()) ValueMargins(Left, Right);
+  else CategoryMargins(Left, Right);
+}
+
+void TCustomBarSeries::VertMarginsNeeded(Integer& Top, Integer& Bottom) {
+  TChartSeries::VertMarginsNeeded(Top, Bottom);
+  if (Horizontal()) CategoryMargins(Top, Bottom);
+  else ValueMargins(Bottom, Top);
+}
+
+bool TCustomBarSeries::BarContainsPoint(Integer Index, TPoint P) {
+  // C runs across the bars, V along them.
+  const bool H = Horizontal();
+  auto At = [H](Integer C, Integer V) { return H ? TPoint{V, C} : TPoint{C, V}; };
+  const Integer Start = CategoryStartPixel(Index);
+  const bool Is3D = FParentChart && FParentChart->View3D();
+  auto Across = [&](const TPoint& Q) { return H ? Q.Y : Q.X; };
+  if (!Is3D && (Across(P) < Start || Across(P) > Start + BarSize)) return false;
+  Integer V0, V1;
+  BarEndPixels(Index, DefaultOriginPixel(), V0, V1);
+  const Integer Lo = std::min(V0, V1), Hi = std::max(V0, V1);
+  const TBarStyle Style = BarStyleOf(Index);
+  auto Triangle = [&](Integer Base, Integer Apex) {
+    TPoint T[3] = {At(Start, Base), At(Start + BarSize / 2, Apex), At(Start + BarSize, Base)};
+    if (Is3D) {
+      TCanvas3D* C = FParentChart->Canvas3D();
+      T[0] = C->ProjectPoint(T[0], StartZ);
+      T[1] = C->ProjectPoint(T[1], MiddleZ);
+      T[2] = C->ProjectPoint(T[2], StartZ);
+    }
+    return PointInsidePolygon(P, T, 2);
+  };
+  // A pyramid stands on the bar's low-value end: the larger pixel of a
+  // vertical bar, the smaller one of a horizontal bar.
+  const Integer LowEnd = H ? Lo : Hi, HighEnd = H ? Hi : Lo;
+  if (Style == bsPyramid || Style == bsCone) return Triangle(LowEnd, HighEnd);
+  if (Style == bsInvPyramid || Style == bsInvCone) return Triangle(HighEnd, LowEnd);
+  if (Is3D) {
+    FParentChart->Canvas3D()->ProjectInPlace(P.X, P.Y, StartZ);
+    if (Across(P) < Start || Across(P) > Start + BarSize) return false;
+  }
+  if (Style == bsEllipse) {
+    CalcBarBounds(Index);
+    return PointInsideEllipse(P, NormalizedRect(BarBounds));
+  }
+  const Integer Along = H ? P.X : P.Y;
+  return Lo <= Along && Along <= Hi;
+}
+
+// =====================================================================================
 // TBarSeries
 // =====================================================================================
 
 TBarSeries::TBarSeries(TComponent* AOwner) : TCustomBarSeries(AOwner) {
   FGradient->SetDirection(gdTopBottom);
   YValues()->SetName("Bar");
-}
-
-void TBarSeries::HorizMarginsNeeded(Integer& Left, Integer& Right) {
-  TCustomBarSeries::HorizMarginsNeeded(Left, Right);
-  CalcBarSize();
-  Left += GroupWidth();
-  Right += GroupWidth();
-}
-
-void TBarSeries::VertMarginsNeeded(Integer& Top, Integer& Bottom) {
-  TCustomBarSeries::VertMarginsNeeded(Top, Bottom);
-  const Integer X = MarksExtent(0);
-  if (X <= 0) return;
-  const Integer M = X + 1;
-  const bool Inverted = ActiveVertAxis && ActiveVertAxis->Inverted();
-  Integer& Low = Inverted ? Top : Bottom;
-  Integer& High = Inverted ? Bottom : Top;
-  if (FUseYOrigin && YValues()->LowestValue() < FYOrigin) Low += M;
-  if (!(FUseYOrigin && YValues()->HighestValue() <= FYOrigin)) High += M;
-}
-
-Integer TBarSeries::MarkTextExtent(Integer ValueIndex) {
-  (void)ValueIndex;
-  return FParentChart ? FParentChart->Canvas3D()->FontHeight() : 0;
 }
 
 void TBarSeries::PaintPointMark(Integer Index, const std::string& Text, TSeriesMarkPosition* Position) {
@@ -745,54 +894,6 @@ void TBarSeries::PaintPointMark(Integer Index, const std::string& Text, TSeriesM
   TCustomBarSeries::PaintPointMark(Index, Text, Position);
 }
 
-bool TBarSeries::ZOrderShared() { return FMultiBar == mbSideAll ? false : TCustomBarSeries::ZOrderShared(); }
-
-Double TBarSeries::HighestX() {
-  if (FMultiBar == mbSideAll) return PointCount() + PointsBefore - 1;
-  if (FMultiBar == mbSelfStack) return IndexInChart();
-  return TCustomBarSeries::HighestX();
-}
-
-Double TBarSeries::LowestX() {
-  if (FMultiBar == mbSelfStack) return IndexInChart();
-  return TCustomBarSeries::LowestX();
-}
-
-Double TBarSeries::HighestY() { return MaxMandatoryValue(TCustomBarSeries::HighestY()); }
-Double TBarSeries::LowestY() { return MinMandatoryValue(TCustomBarSeries::LowestY()); }
-
-Integer TBarSeries::ScreenXOfPoint(Integer Index) {
-  Integer X;
-  switch (FMultiBar) {
-    case mbSideAll: X = XValueToScreen(Index + PointsBefore) - BarSize / 2; break;
-    case mbSelfStack: X = XValueToScreen(LowestX()) - BarSize / 2; break;
-    case mbNone: X = TCustomBarSeries::ScreenXOfPoint(Index) - BarSize / 2; break;
-    default:
-      X = TCustomBarSeries::ScreenXOfPoint(Index) + RoundInt((BarOrder - BarGroupCount * 0.5 - 1) * BarSize);
-      break;
-  }
-  if (FOffsetPercent != 0) X += RoundInt(FOffsetPercent * BarSize * 0.01);
-  return X;
-}
-
-Integer TBarSeries::ScreenYOfPoint(Integer Index) {
-  if (FMultiBar == mbNone || FMultiBar == mbSide || FMultiBar == mbSideAll)
-    return TCustomBarSeries::ScreenYOfPoint(Index);
-  Integer ValueEnd, Origin;
-  BarEndPixels(Index, 0, ValueEnd, Origin);
-  return ValueEnd;
-}
-
-bool TBarSeries::PaintsSeriesForward(Integer Index) {
-  const bool Inverted = ActiveVertAxis && ActiveVertAxis->Inverted();
-  switch (FMultiBar) {
-    case mbStacked:
-    case mbSelfStack: return (YValueAt(Index) >= FYOrigin) == !Inverted;
-    case mbStacked100: return !Inverted;
-    default: return TCustomBarSeries::PaintsSeriesForward(Index);
-  }
-}
-
 void TBarSeries::CalcBarBounds(Integer Index) {
   const Integer Left = ScreenXOfPoint(Index);
   Integer Right;
@@ -813,44 +914,13 @@ void TBarSeries::CalcBarBounds(Integer Index) {
     else Right = HasNeighbour ? NeighbourLeft - E / 2 + 1 : Left + BarSize - E / 2 + 1;
   }
   Integer Top, Bottom;
-  BarEndPixels(Index, ActiveVertAxis ? ActiveVertAxis->ScaleEnd() : 0, Top, Bottom);
+  BarEndPixels(Index, DefaultOriginPixel(), Top, Bottom);
   if (!PenShown) {
     if (Top > Bottom) ++Top;
     else ++Bottom;
     ++Right;
   }
   BarBounds = {Left, Top, Right, Bottom};
-}
-
-bool TBarSeries::BarContainsPoint(Integer Index, TPoint P) {
-  const Integer Left = ScreenXOfPoint(Index);
-  const bool Is3D = FParentChart && FParentChart->View3D();
-  if (!Is3D && (P.X < Left || P.X > Left + BarSize)) return false;
-  Integer Y0, Y1;
-  BarEndPixels(Index, ActiveVertAxis ? ActiveVertAxis->ScaleEnd() : 0, Y0, Y1);
-  const Integer Lo = std::min(Y0, Y1), Hi = std::max(Y0, Y1);
-  const TBarStyle Style = BarStyleOf(Index);
-  auto Triangle = [&](Integer Base, Integer Apex) {
-    TPoint T[3] = {{Left, Base}, {Left + BarSize / 2, Apex}, {Left + BarSize, Base}};
-    if (Is3D) {
-      TCanvas3D* C = FParentChart->Canvas3D();
-      T[0] = C->ProjectPoint(T[0], StartZ);
-      T[1] = C->ProjectPoint(T[1], MiddleZ);
-      T[2] = C->ProjectPoint(T[2], StartZ);
-    }
-    return PointInsidePolygon(P, T, 2);
-  };
-  if (Style == bsPyramid || Style == bsCone) return Triangle(Hi, Lo);
-  if (Style == bsInvPyramid || Style == bsInvCone) return Triangle(Lo, Hi);
-  if (Is3D) {
-    FParentChart->Canvas3D()->ProjectInPlace(P.X, P.Y, StartZ);
-    if (P.X < Left || P.X > Left + BarSize) return false;
-  }
-  if (Style == bsEllipse) {
-    CalcBarBounds(Index);
-    return PointInsideEllipse(P, NormalizedRect(BarBounds));
-  }
-  return Lo <= P.Y && P.Y <= Hi;
 }
 
 void TBarSeries::PaintBar(Integer Index, Integer A, Integer B) {
@@ -949,36 +1019,9 @@ void TBarSeries::Publish(TPublisher<TBarSeries>& P) {
 // THorizBarSeries
 // =====================================================================================
 
-THorizBarSeries::THorizBarSeries(TComponent* AOwner) : TCustomBarSeries(AOwner) {
-  MakeXMandatory();
-  XValues()->SetOrder(loNone);
-  YValues()->SetOrder(loAscending);
+THorizBarSeries::THorizBarSeries(TComponent* AOwner) : TCustomBarSeries(AOwner, TBarOrientation::Horizontal) {
   FGradient->SetDirection(gdLeftRight);
   XValues()->SetName("Bar");
-}
-
-void THorizBarSeries::HorizMarginsNeeded(Integer& Left, Integer& Right) {
-  TCustomBarSeries::HorizMarginsNeeded(Left, Right);
-  const Integer X = MarksExtent(-1);
-  if (X <= 0) return;
-  const Integer M = X + 1;
-  const bool Inverted = ActiveHorizAxis && ActiveHorizAxis->Inverted();
-  Integer& Low = Inverted ? Right : Left;
-  Integer& High = Inverted ? Left : Right;
-  if (FUseYOrigin && XValues()->LowestValue() < FYOrigin) Low += M;
-  if (!(FUseYOrigin && XValues()->HighestValue() <= FYOrigin)) High += M;
-}
-
-void THorizBarSeries::VertMarginsNeeded(Integer& Top, Integer& Bottom) {
-  TCustomBarSeries::VertMarginsNeeded(Top, Bottom);
-  CalcBarSize();
-  Top += GroupWidth();
-  Bottom += GroupWidth();
-}
-
-Integer THorizBarSeries::MarkTextExtent(Integer ValueIndex) {
-  if (ValueIndex == -1) return Marks()->MaxMarkWidth();
-  return Marks()->MarkTextWidth(ValueIndex);
 }
 
 void THorizBarSeries::PaintPointMark(Integer Index, const std::string& Text, TSeriesMarkPosition* Position) {
@@ -994,55 +1037,6 @@ void THorizBarSeries::PaintPointMark(Integer Index, const std::string& Text, TSe
   Position->ArrowStart.Y += Half;
   Position->ArrowStart.X += Left ? -Callout->Distance() : Callout->Distance();
   TCustomBarSeries::PaintPointMark(Index, Text, Position);
-}
-
-Double THorizBarSeries::HighestY() {
-  if (FMultiBar == mbSideAll) return PointCount() + PointsBefore - 1;
-  if (FMultiBar == mbSelfStack) return IndexInChart();
-  return TCustomBarSeries::HighestY();
-}
-
-Double THorizBarSeries::LowestY() {
-  if (FMultiBar == mbSelfStack) return IndexInChart();
-  return TCustomBarSeries::LowestY();
-}
-
-Double THorizBarSeries::HighestX() { return MaxMandatoryValue(TCustomBarSeries::HighestX()); }
-Double THorizBarSeries::LowestX() { return MinMandatoryValue(TCustomBarSeries::LowestX()); }
-
-Integer THorizBarSeries::ScreenYOfPoint(Integer Index) {
-  Integer Y;
-  switch (FMultiBar) {
-    case mbSideAll: Y = YValueToScreen(Index + PointsBefore) - BarSize / 2; break;
-    case mbSelfStack: Y = YValueToScreen(LowestY()) - BarSize / 2; break;
-    case mbNone: Y = TCustomBarSeries::ScreenYOfPoint(Index) - BarSize / 2; break;
-    default:
-      Y = TCustomBarSeries::ScreenYOfPoint(Index) + RoundInt((BarOrder - BarGroupCount * 0.5 - 1) * BarSize);
-      break;
-  }
-  if (FOffsetPercent != 0) Y += RoundInt(FOffsetPercent * BarSize * 0.01);
-  return Y;
-}
-
-Integer THorizBarSeries::ScreenXOfPoint(Integer Index) {
-  if (FMultiBar == mbNone || FMultiBar == mbSide || FMultiBar == mbSideAll)
-    return TCustomBarSeries::ScreenXOfPoint(Index);
-  Integer ValueEnd, Origin;
-  BarEndPixels(Index, 0, ValueEnd, Origin);
-  return ValueEnd;
-}
-
-bool THorizBarSeries::PaintsSeriesForward(Integer Index) {
-  const bool Inverted = ActiveHorizAxis && ActiveHorizAxis->Inverted();
-  switch (FMultiBar) {
-    case mbNone: return TCustomBarSeries::PaintsSeriesForward(Index);
-    case mbSide:
-    case mbSideAll: return false;
-    case mbStacked:
-    case mbSelfStack: return (MainValueAt(Index) >= 0) != Inverted;
-    case mbStacked100: return !Inverted;
-  }
-  return true;
 }
 
 void THorizBarSeries::CalcBarBounds(Integer Index) {
@@ -1063,7 +1057,7 @@ void THorizBarSeries::CalcBarBounds(Integer Index) {
     Bottom = HasNeighbour ? NeighbourTop : Top + BarSize - E;
   }
   Integer Right, Left;
-  BarEndPixels(Index, ActiveHorizAxis ? ActiveHorizAxis->ScaleStart() : 0, Right, Left);
+  BarEndPixels(Index, DefaultOriginPixel(), Right, Left);
   if (!PenShown) {
     if (Left >= Right) {
       ++Left;
@@ -1074,37 +1068,6 @@ void THorizBarSeries::CalcBarBounds(Integer Index) {
     ++Bottom;
   }
   BarBounds = {Left, Top, Right, Bottom};
-}
-
-bool THorizBarSeries::BarContainsPoint(Integer Index, TPoint P) {
-  const Integer Top = ScreenYOfPoint(Index);
-  const bool Is3D = FParentChart && FParentChart->View3D();
-  if (!Is3D && (P.Y < Top || P.Y > Top + BarSize)) return false;
-  Integer X0, X1;
-  BarEndPixels(Index, ActiveHorizAxis ? ActiveHorizAxis->ScaleStart() : 0, X0, X1);
-  const Integer Lo = std::min(X0, X1), Hi = std::max(X0, X1);
-  const TBarStyle Style = BarStyleOf(Index);
-  auto Triangle = [&](Integer Base, Integer Apex) {
-    TPoint T[3] = {{Base, Top}, {Apex, Top + BarSize / 2}, {Base, Top + BarSize}};
-    if (Is3D) {
-      TCanvas3D* C = FParentChart->Canvas3D();
-      T[0] = C->ProjectPoint(T[0], StartZ);
-      T[1] = C->ProjectPoint(T[1], MiddleZ);
-      T[2] = C->ProjectPoint(T[2], StartZ);
-    }
-    return PointInsidePolygon(P, T, 2);
-  };
-  if (Style == bsPyramid || Style == bsCone) return Triangle(Lo, Hi);
-  if (Style == bsInvPyramid || Style == bsInvCone) return Triangle(Hi, Lo);
-  if (Is3D) {
-    FParentChart->Canvas3D()->ProjectInPlace(P.X, P.Y, StartZ);
-    if (P.Y < Top || P.Y > Top + BarSize) return false;
-  }
-  if (Style == bsEllipse) {
-    CalcBarBounds(Index);
-    return PointInsideEllipse(P, NormalizedRect(BarBounds));
-  }
-  return Lo <= P.X && P.X <= Hi;
 }
 
 void THorizBarSeries::PaintBar(Integer Index, Integer A, Integer B) {

@@ -210,3 +210,47 @@ TEST_F(Dispatcher, TestModeShowsThePaddedFirstTextOfAnUntranslatedEntry) {
   A->SetLangDispatcher(nullptr);
   EXPECT_FALSE(A->TestModeOn());
 }
+
+TEST_F(Dispatcher, AComponentTakesSharedTextsFromTheFirstOtherOneThatHasThem) {
+  SetNames(D, {"English", "Russian"});
+  // Linked first: dialog texts of its own, no strings.
+  TtrLang* First = SetupForm();
+  First->DlgsCaptions()->Clear();
+  First->DlgsCaptions()->Add(Entry("Warning|Warning|Осторожно|"));
+  // Linked second: strings and locales.
+  TtrLang* Lender = SetupForm();
+  TStringList S;
+  S.Add(Entry("SDepth|Depth|Глубина|"));
+  Lender->SetStrings(&S);
+  Lender->FillStringTable(Lender->IdentifierTable(), 0);  // as the end of loading does
+  Lender->Locales()->Add(Entry("Decimal Separator|.|,|"));
+  TtrLang* Borrower = SetupForm();
+  Borrower->SetOptions(TtrLangOptions{loUseExtUDStrings, loUseExtCommonStrings});
+
+  // Without a dispatcher there is nobody to take them from.
+  EXPECT_EQ(Borrower->TextByIdentifier(Borrower->Strings(), "SDepth", true), "");
+  EXPECT_EQ(Borrower->TextByIdentifier(Borrower->DlgsCaptions(), "Warning", true), "");
+
+  First->SetLangDispatcher(D);
+  Lender->SetLangDispatcher(D);
+  Borrower->SetLangDispatcher(D);
+  D->SetActiveLanguage(2);
+  struct Case {
+    TStrings* List;
+    const char* ID;
+    const char* Text;
+  };
+  for (const Case& C : {Case{Borrower->Strings(), "sdepth", "Глубина"},
+                        Case{Borrower->DlgsCaptions(), "Warning", "Осторожно"},
+                        Case{Borrower->Locales(), "Decimal Separator", ","}})
+    EXPECT_EQ(Borrower->TextByIdentifier(C.List, C.ID, true), C.Text) << C.ID;
+  EXPECT_EQ(Borrower->GetEntryText(Borrower->DlgsCaptions(), 0, true), "Осторожно");
+  EXPECT_EQ(Borrower->GetEntryText(Borrower->Locales(), 0, false), ",");
+  EXPECT_EQ(Borrower->GetEntryText(Borrower->Locales(), 1, true), "") << "beyond the lender's list";
+  EXPECT_EQ(Borrower->TextByIdentifier(Borrower->Strings(), "SNone", true), "");
+
+  // Only the options' lists are taken elsewhere: its own captions stay its own.
+  Borrower->SetOptions(TtrLangOptions{loUseExtCommonStrings});
+  EXPECT_EQ(Borrower->TextByIdentifier(Borrower->Strings(), "SDepth", true), "");
+  EXPECT_EQ(Borrower->TextByIdentifier(Borrower->DlgsCaptions(), "Warning", true), "Осторожно");
+}

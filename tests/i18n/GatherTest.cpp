@@ -128,3 +128,34 @@ TEST_F(Gather, PutTextPadsMissingTexts) {
     EXPECT_EQ(Bars(List.Strings(1)), "Button10|x|");
   }
 }
+
+TEST_F(Gather, CharacterSetEntriesKeepTheirTranslations) {
+  Button->SetParentFont(false);
+  Button->Font()->SetName("Arial");
+  Button->Font()->SetCharset(204);
+  F->Font()->SetCharset(0);
+  // Entries from an earlier gathering, translated; the button has been renamed since.
+  L->Fonts()->Add(Entry("Button1|Arial|Arial Cyr|"));
+  L->CharSets()->Add(Entry("Button1|RUSSIAN_CHARSET|EASTEUROPE_CHARSET|"));
+  L->CharSets()->Add(Entry("TTrSetupForm|DEFAULT_CHARSET|RUSSIAN_CHARSET|"));
+  Button->SetName("OkButton");
+
+  L->CollectTexts();
+  const std::string C = GatherLines(L->CharSets());
+  // The form's entry comes first with its texts; the renamed button takes
+  // its old entry's character sets of every language.
+  EXPECT_EQ(Bars(L->CharSets()->Strings(0)), "TTrSetupForm|DEFAULT_CHARSET|RUSSIAN_CHARSET|") << C;
+  EXPECT_NE(C.find("OkButton|RUSSIAN_CHARSET|EASTEUROPE_CHARSET|\n"), std::string::npos) << C;
+  EXPECT_EQ(C.find("Button1|"), std::string::npos) << C;
+  EXPECT_NE(GatherLines(L->Fonts()).find("OkButton|Arial|Arial Cyr|\n"), std::string::npos) << GatherLines(L->Fonts());
+
+  // A new component's entry holds its character set as the first text.
+  auto* Other = new TButton(F);
+  Other->SetName("Button2");
+  Other->SetParent(F);
+  Other->SetParentFont(false);
+  Other->Font()->SetName("Courier New");
+  Other->Font()->SetCharset(161);
+  L->CollectTexts();
+  EXPECT_NE(GatherLines(L->CharSets()).find("Button2|GREEK_CHARSET||\n"), std::string::npos) << GatherLines(L->CharSets());
+}

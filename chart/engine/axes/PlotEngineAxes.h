@@ -392,6 +392,9 @@ public:
   void DrawLabelText(Integer X, Integer Y, const std::string& Text, TPlotCustomShape* Shape, Integer Angle);
   void DrawExponentLabel(Integer X, Integer Y, const std::string& Text, Integer Z);
   void DrawAxisTitle(Integer X, Integer Y);
+  // Text in mark-up, whole, anchored at X, Y as plain text with Align and
+  // Angle would be.
+  void DrawHtmlText(Integer X, Integer Y, Integer Z, Cardinal Align, Integer Angle, const std::string& Text);
   TRect AxisRect() const;
   bool IsPointOnAxis(Integer X, Integer Y);
   // Moves the labels position from the axis position after a margin change.

@@ -1,6 +1,7 @@
 // Axes: room beside the plot rectangle, and the drawing of labels, ticks,
 // grids, the axis line and the title.
 #include "chart/engine/PlotEngine.h"
+#include "chart/engine/canvas/PlotHtml.h"
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
@@ -451,6 +452,14 @@ void TChartAxis::DrawLabelText(Integer X, Integer Y, const std::string& Text, TP
     if (!DrawIt) return;
     N = CountLines(Txt);
   }
+  if (Shape && Shape == FTitle.get() && FTitle->TextFormat() == ttfHtml) {
+    // A title in mark-up is drawn whole by the HTML-subset painter, placed
+    // where a one-line plain title with the same alignment would stand.
+    if (Angle == 90 || Angle == 270) X += Lh;
+    else Y += Lh;
+    DrawHtmlText(X, Y, Z, Align, Angle, Txt);
+    return;
+  }
   C->ApplyTextAlign(Align);
   const Integer OldMode = C->QueryBackMode();
   C->ApplyBackMode(TRANSPARENT);
@@ -499,6 +508,24 @@ void TChartAxis::DrawExponentLabel(Integer X, Integer Y, const std::string& Text
   }
 }
 
+void TChartAxis::DrawHtmlText(Integer X, Integer Y, Integer Z, Cardinal Align, Integer Angle, const std::string& Text) {
+  TCanvas3D* C = FParentChart->Canvas3D();
+  const TSize E = HtmlTextExtent(C, Text);
+  // The anchor's place in the unturned text box, then the box's top-left
+  // corner turned about the anchor.
+  const Integer AlongX = (Align & TA_CENTER) == TA_CENTER ? E.cx / 2 : (Align & TA_RIGHT) == TA_RIGHT ? E.cx : 0;
+  const Integer AcrossY = (Align & TA_BASELINE) == TA_BOTTOM ? E.cy : 0;
+  const Double A = Angle * M_PI / 180;
+  const Double DX = -AlongX, DY = -AcrossY;
+  const TPoint P = C->ProjectToPoint(X + static_cast<Integer>(std::lround(DX * std::cos(A) + DY * std::sin(A))),
+                                     Y + static_cast<Integer>(std::lround(DY * std::cos(A) - DX * std::sin(A))), Z);
+  C->ApplyTextAlign(TA_LEFT);
+  const Integer OldMode = C->QueryBackMode();
+  C->ApplyBackMode(TRANSPARENT);
+  HtmlRotatedTextOut(C, P.X, P.Y, Text, Angle);
+  C->ApplyBackMode(OldMode);
+}
+
 void TChartAxis::DrawAxisTitle(Integer X, Integer Y) {
   TCanvas3D* C = FParentChart->Canvas3D();
   C->ApplyFont(FTitle->Font());
@@ -514,7 +541,9 @@ void TChartAxis::DrawAxisTitle(Integer X, Integer Y) {
   TScopeGuard RestoreExponent([&] { FLabelsExponent = OldExp; });
   if (TitlePlacementOn) {
     const std::string& Cap = FTitle->Caption();
-    const Integer W = C->TextWidthOf(Cap), H = C->TextHeightOf(Cap);
+    const bool Html = FTitle->TextFormat() == ttfHtml;
+    const TSize E = Html ? HtmlTextExtent(C, Cap) : TSize{C->TextWidthOf(Cap), C->TextHeightOf(Cap)};
+    const Integer W = E.cx, H = E.cy;
     const TRect& R = FParentChart->PlotRect;
     Integer Px = X, Py = Y;
     switch (TitlePlacement) {
@@ -529,7 +558,7 @@ void TChartAxis::DrawAxisTitle(Integer X, Integer Y) {
       default: break;
     }
     C->ApplyTextAlign(TA_LEFT);
-    C->TextAt(Px, Py, Cap);
+    C->TextOutOrHtml(Px, Py, Html, Cap);
   } else {
     DrawLabelText(X, Y, FTitle->Caption(), FTitle.get(), FTitle->Angle());
   }

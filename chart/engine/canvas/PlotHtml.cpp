@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -71,8 +72,8 @@ std::string StyleList(TFontStyles Style) {
 // One text being measured or drawn. The stacks belong to the text alone.
 class THtmlPainter {
 public:
-  THtmlPainter(TPlotCanvas* Canvas, Integer X, Integer Y, bool Draw)
-      : FCanvas(Canvas), FFont(Canvas->Font()), FX(X), FY(Y), FXStart(X), FDraw(Draw) {
+  THtmlPainter(TPlotCanvas* Canvas, Integer X, Integer Y, bool Draw, Double Angle = 0)
+      : FCanvas(Canvas), FFont(Canvas->Font()), FX(X), FY(Y), FXStart(X), FYStart(Y), FDraw(Draw), FAngle(Angle) {
     FLineHeight = FCanvas->FontHeight();
   }
 
@@ -274,7 +275,18 @@ private:
         FLineHeight = FCanvas->FontHeight();
         FY += FLineHeight;
       }
-      if (FDraw) FCanvas->TextAt(FX, FY, Run);
+      if (FDraw) {
+        if (FAngle == 0) {
+          FCanvas->TextAt(FX, FY, Run);
+        } else {
+          // The text turned about its start, counter-clockwise: a run's
+          // place along and across the line turns with it.
+          const Double A = FAngle * M_PI / 180, DX = FX - FXStart, DY = FY - FYStart;
+          FCanvas->RotatedTextAt(FXStart + static_cast<Integer>(std::lround(DX * std::cos(A) + DY * std::sin(A))),
+                                 FYStart + static_cast<Integer>(std::lround(DY * std::cos(A) - DX * std::sin(A))),
+                                 Run, FAngle);
+        }
+      }
       FX += W;
       FExtentW = std::max(FExtentW, FX);
       FLineHeight = std::max(FLineHeight, H);
@@ -347,10 +359,11 @@ private:
 
   TPlotCanvas* FCanvas;
   TFont* FFont;
-  Integer FX, FY, FXStart;
+  Integer FX, FY, FXStart, FYStart;
   Integer FLineHeight = 0;
   bool FCentre = false;
   bool FDraw;
+  Double FAngle;
   Integer FExtentW = 0, FExtentH = 0;
   bool FPushed = false, FPrevPushed = false;
   std::vector<std::string> FFonts;
@@ -359,7 +372,8 @@ private:
 
 }  // namespace
 
-void HtmlRender(TPlotCanvas* Canvas, Integer X, Integer Y, TSize& Extent, bool Draw, const std::string& Text) {
+void HtmlRender(TPlotCanvas* Canvas, Integer X, Integer Y, TSize& Extent, bool Draw, const std::string& Text,
+                Double Angle) {
   TFont Saved;
   Saved.Assign(Canvas->Font());
   // The font comes back also when a tag fails, so that the next text does
@@ -369,7 +383,7 @@ void HtmlRender(TPlotCanvas* Canvas, Integer X, Integer Y, TSize& Extent, bool D
     TFont* F;
     ~TRestore() { C->Font()->Assign(F); }
   } Restore{Canvas, &Saved};
-  THtmlPainter Painter(Canvas, X, Y, Draw);
+  THtmlPainter Painter(Canvas, X, Y, Draw, Angle);
   Painter.Run(Text);
   Extent = Painter.Extent();
 }
@@ -377,6 +391,11 @@ void HtmlRender(TPlotCanvas* Canvas, Integer X, Integer Y, TSize& Extent, bool D
 void HtmlTextOut(TPlotCanvas* Canvas, Integer X, Integer Y, const std::string& Text) {
   TSize Extent;
   HtmlRender(Canvas, X, Y, Extent, true, Text);
+}
+
+void HtmlRotatedTextOut(TPlotCanvas* Canvas, Integer X, Integer Y, const std::string& Text, Double Angle) {
+  TSize Extent;
+  HtmlRender(Canvas, X, Y, Extent, true, Text, Angle);
 }
 
 TSize HtmlTextExtent(TPlotCanvas* Canvas, const std::string& Text) {

@@ -19,8 +19,12 @@ SURVEY_DECLARE_EXCEPTION(HtmlParserException, Exception);
 void HtmlTextOut(TPlotCanvas* Canvas, Integer X, Integer Y, const std::string& Text);
 // Measures Text without drawing: the width and the height of its tallest line.
 TSize HtmlTextExtent(TPlotCanvas* Canvas, const std::string& Text);
-// Both of the above; Extent receives the size.
-void HtmlRender(TPlotCanvas* Canvas, Integer X, Integer Y, TSize& Extent, bool Draw, const std::string& Text);
+// Draws Text turned Angle degrees counter-clockwise about X, Y, the corner
+// that is its top-left before turning (pictures and rules are not turned).
+void HtmlRotatedTextOut(TPlotCanvas* Canvas, Integer X, Integer Y, const std::string& Text, Double Angle);
+// Both of the above; Extent receives the size (unturned).
+void HtmlRender(TPlotCanvas* Canvas, Integer X, Integer Y, TSize& Extent, bool Draw, const std::string& Text,
+                Double Angle = 0);
 
 // Reads the file an IMG tag names into Stream; answers 0 on success. None is
 // installed: pictures in texts then show the placeholder box.

@@ -297,3 +297,82 @@ TEST(HorizBarSeries, BarsRunAlongXFromTheOrigin) {
   EXPECT_EQ(S->PointIndexAtPixel(100, 160), 0);
   EXPECT_EQ(S->PointIndexAtPixel(80, 110), -1);
 }
+
+// The two orientations are one series with the axes swapped: each case runs
+// on a vertical and on a horizontal series fed the same (category, value)
+// points, and reads the results along the category and the value axis.
+TEST(BarSeries, BothOrientationsFollowTheSameRules) {
+  struct TOrientation {
+    const char* Name;
+    bool Horizontal;
+  };
+  for (const TOrientation O : {TOrientation{"vertical", false}, TOrientation{"horizontal", true}}) {
+    SCOPED_TRACE(O.Name);
+    TChartRig Rig;
+    Rig.Chart->BottomAxis()->SetFixedRange(-10, 20);
+    Rig.Chart->LeftAxis()->SetFixedRange(-10, 20);
+    TChartAxis* ValueAxis = O.Horizontal ? Rig.Chart->BottomAxis() : Rig.Chart->LeftAxis();
+    auto Make = [&](TColor Colour, std::initializer_list<std::pair<Double, Double>> Points) -> TCustomBarSeries* {
+      TCustomBarSeries* S = O.Horizontal ? static_cast<TCustomBarSeries*>(Rig.Add<THorizBarSeries>())
+                                         : static_cast<TCustomBarSeries*>(Rig.Add<TBarSeries>());
+      S->SetSeriesColor(Colour);
+      S->Marks()->SetVisible(false);
+      for (const auto& P : Points) O.Horizontal ? S->AppendXY(P.second, P.first) : S->AppendXY(P.first, P.second);
+      return S;
+    };
+    auto CategoryPx = [&](TCustomBarSeries* S, Integer I) { return O.Horizontal ? S->ScreenYOfPoint(I) : S->ScreenXOfPoint(I); };
+    auto ValuePx = [&](TCustomBarSeries* S, Integer I) { return O.Horizontal ? S->ScreenXOfPoint(I) : S->ScreenYOfPoint(I); };
+    auto ValueToPx = [&](TCustomBarSeries* S, Double V) { return O.Horizontal ? S->XValueToScreen(V) : S->YValueToScreen(V); };
+    auto Highest = [&](TCustomBarSeries* S) { return O.Horizontal ? S->HighestX() : S->HighestY(); };
+    auto Lowest = [&](TCustomBarSeries* S) { return O.Horizontal ? S->LowestX() : S->LowestY(); };
+    auto HighestCategory = [&](TCustomBarSeries* S) { return O.Horizontal ? S->HighestY() : S->HighestX(); };
+
+    Make(clGreen, {{0, 1}});
+    TCustomBarSeries* S = Make(clRed, {{1, 10}, {2, -5}, {3, 2}});
+    S->SetYOrigin(5);  // the origin of unstacked bars: stacks ignore it
+    S->SetMultiBar(mbSelfStack);
+    EXPECT_EQ(Highest(S), 10);
+    EXPECT_EQ(Lowest(S), -5);
+    EXPECT_EQ(HighestCategory(S), 1) << "the series' place in the chart";
+    Rig.Draw();
+    for (Integer I = 1; I < 3; ++I) EXPECT_EQ(CategoryPx(S, I), CategoryPx(S, 0));
+    EXPECT_EQ(ValuePx(S, 2), ValueToPx(S, 7));
+
+    // Painting order of stacked bars: a segment going up its axis is painted
+    // forward, one going down backward, whatever the origin of unstacked bars;
+    // an inverted value axis turns both.
+    struct TOrder {
+      TMultiBar Mode;
+      bool Inverted;
+      Integer Index;
+      bool Forward;
+    };
+    const TOrder Orders[] = {
+        {mbSelfStack, false, 0, true}, {mbSelfStack, false, 1, false}, {mbSelfStack, false, 2, true},
+        {mbSelfStack, true, 2, false}, {mbStacked, false, 2, true},     {mbStacked, false, 1, false},
+        {mbStacked, true, 1, true},    {mbStacked100, false, 1, true},  {mbStacked100, true, 0, false},
+    };
+    for (const TOrder& C : Orders) {
+      SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(C.Mode) << " inverted " << C.Inverted
+                                      << " point " << C.Index);
+      S->SetMultiBar(C.Mode);
+      ValueAxis->SetInverted(C.Inverted);
+      Rig.Draw();
+      EXPECT_EQ(S->PaintsSeriesForward(C.Index), C.Forward);
+    }
+    ValueAxis->SetInverted(false);
+
+    // The click test along both axes: the middle of each bar, and just past its value end.
+    S->SetMultiBar(mbNone);
+    S->SetYOrigin(0);
+    (O.Horizontal ? Rig.Chart->LeftAxis() : Rig.Chart->BottomAxis())->SetFixedRange(-1, 5);
+    Rig.Draw();
+    for (Integer I = 0; I < 3; ++I) {
+      const Integer Across = CategoryPx(S, I) + S->BarSize / 2;
+      const Integer Along = (ValuePx(S, I) + S->BarOriginPixel(I, 0)) / 2;
+      const Integer Past = ValuePx(S, I) + (ValuePx(S, I) > S->BarOriginPixel(I, 0) ? 3 : -3);
+      EXPECT_EQ(O.Horizontal ? S->PointIndexAtPixel(Along, Across) : S->PointIndexAtPixel(Across, Along), I);
+      EXPECT_EQ(O.Horizontal ? S->PointIndexAtPixel(Past, Across) : S->PointIndexAtPixel(Across, Past), -1);
+    }
+  }
+}

@@ -175,3 +175,38 @@ TEST(AxisLabels, LogarithmicBaseBelowOneLabelsNothingInEitherMode) {
     EXPECT_TRUE(Values.empty()) << (Signed ? "signed" : "plain") << ": " << Values.size() << " labels";
   }
 }
+
+// A title in mark-up is drawn through the HTML-subset painter: its tags are
+// not shown, it stands centred on its axis, and the left axis' title runs up.
+TEST(AxisTitles, MarkUpTitlesAreDrawnAsMarkUp) {
+  const std::string Text = "<b>W<font size=-2>m</font></b>";
+  for (const bool Left : {false, true}) {
+    SCOPED_TRACE(Left ? "left axis" : "bottom axis");
+    TLabelRig R;
+    R.AddLine({{0, 0}, {10, 10}});
+    TChartAxis* A = Left ? R.Chart->LeftAxis() : R.Chart->BottomAxis();
+    const TColor Ink = static_cast<TColor>(0x2A7F13);  // no other part of the chart has it
+    A->Title()->Font()->SetColor(Ink);
+    A->Title()->SetTextFormat(ttfHtml);
+    A->Title()->SetCaption(Text);
+    R.Draw();
+    TCanvas3D* C = R.Chart->Canvas3D();
+    C->ApplyFont(A->Title()->Font());
+    const TSize E = HtmlTextExtent(C, Text);
+    ASSERT_LT(E.cx, C->TextWidthOf(Text) / 3) << "the tags take no room";
+    const TRect B = InkBounds(R.Width, R.Height, [&](Integer X, Integer Y) { return R.Px(X, Y) == Ink; });
+    ASSERT_LT(B.Left, B.Right) << "the title is drawn";
+    const Integer Along = Left ? B.Bottom - B.Top : B.Right - B.Left;
+    const Integer Across = Left ? B.Right - B.Left : B.Bottom - B.Top;
+    EXPECT_NEAR(Along, E.cx, 4);
+    EXPECT_LE(Across, E.cy + 1);
+    const TRect& P = R.Chart->PlotRect;
+    if (Left) {
+      EXPECT_NEAR((B.Top + B.Bottom) / 2, (P.Top + P.Bottom) / 2, 4);
+      EXPECT_LT(B.Right, P.Left) << "beside the plot";
+    } else {
+      EXPECT_NEAR((B.Left + B.Right) / 2, (P.Left + P.Right) / 2, 4);
+      EXPECT_GT(B.Top, P.Bottom) << "below the plot";
+    }
+  }
+}

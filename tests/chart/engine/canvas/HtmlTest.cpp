@@ -155,3 +155,20 @@ TEST(HtmlText, LinesAndTheCanvasHook) {
   // Measuring keeps the tallest line, not the sum.
   EXPECT_EQ(HtmlTextExtent(&R.Canvas, "a<BR>b").cy, H);
 }
+
+TEST(HtmlText, TurnedTextRunsUpFromItsCorner) {
+  THtmlRig R;
+  R.Clear();
+  const std::string Text = "WW<FONT SIZE=-4>ww</FONT>";
+  const TSize E = HtmlTextExtent(&R.Canvas, Text);
+  R.Clear();
+  HtmlRotatedTextOut(&R.Canvas, 40, 110, Text, 90);
+  const TRect Ink = R.InkBounds();
+  // Turned a quarter counter-clockwise about (40, 110): the text runs up
+  // from there, its top to the left of the line it stood on.
+  EXPECT_NEAR(Ink.Bottom - Ink.Top, E.cx, 3);
+  EXPECT_LE(Ink.Right - Ink.Left, E.cy + 1);
+  EXPECT_LE(Ink.Bottom, 111);
+  EXPECT_GE(Ink.Left, 39);
+  EXPECT_LE(Ink.Right, 40 + E.cy + 1);
+}
