@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TFiler;
 class TStream;
@@ -426,7 +427,9 @@ private:
   void ApplyCollections(TStrings* List);
   void ApplyLocale(const std::string& Key, const std::string& Text);
   std::string SelectText(const std::string& Entry, TStringsType Type);
-  void MoveOut(TStrings* List, Integer Index);
+  // Takes the entries Drop marks out of List in one pass; those Keep marks
+  // too go to RemovedEntries, in list order.
+  void DropEntries(TStrings* List, const std::vector<char>& Drop, const std::vector<char>& Keep);
   void StopResourceStrings();
   static void InstallResourceStringHook();
   static void RemoveResourceStringHook();
