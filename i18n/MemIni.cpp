@@ -242,9 +242,7 @@ TMemIniFile::TMemIniFile(const std::string& AFileName) : MemIni::TCustomIniFile(
     Bytes.resize(static_cast<size_t>(Size));
     if (Size > 0) F.ReadBuffer(Bytes.data(), Size);
   }
-  TStringList Lines;
-  Lines.SetText(TextFromFileBytes(Bytes));
-  LoadFromLines(&Lines);
+  LoadFromText(TextFromFileBytes(Bytes));
 }
 
 TMemIniFile::~TMemIniFile() = default;
@@ -328,19 +326,52 @@ void TMemIniFile::RemoveKey(const std::string& Section, const std::string& Key) 
   if (S && S->FindKey(Key, Index)) S->DeleteKeyAt(Index);
 }
 
+void TMemIniFile::LoadLine(std::string_view Line, std::unordered_map<std::string, size_t>& Known,
+                           TMemIniEntry*& Current) {
+  if (Line.empty() || Line[0] == ';') return;
+  if (Line.size() >= 2 && Line.front() == '[' && Line.back() == ']') {
+    std::string Name(Line.substr(1, Line.size() - 2));
+    std::string SortKey = AnsiSortKey(Name, false);
+    // A name read twice keeps one section: the later keys join the first.
+    const auto [It, New] = Known.try_emplace(SortKey, FSections.size());
+    if (New) FSections.push_back(TSection{std::move(Name), std::move(SortKey), std::make_unique<TMemIniEntry>()});
+    Current = FSections[It->second].Entry.get();
+    return;
+  }
+  if (Current) Current->AddLine(Line);
+}
+
+// Sections are gathered in reading order and sorted once at the end: a
+// sorted insert per section moved all sections after it each time.
 void TMemIniFile::LoadFromLines(TStrings* Lines) {
   ClearAll();
+  std::unordered_map<std::string, size_t> Known;
   TMemIniEntry* Current = nullptr;
   const Integer N = Lines->Count();
-  for (Integer I = 0; I < N; ++I) {
-    const std::string Line = Lines->Strings(I);
-    if (Line.empty() || Line[0] == ';') continue;
-    if (Line.size() >= 2 && Line.front() == '[' && Line.back() == ']') {
-      Current = NewSection(Line.substr(1, Line.size() - 2));
-      continue;
+  for (Integer I = 0; I < N; ++I) LoadLine(Lines->Strings(I), Known, Current);
+  std::sort(FSections.begin(), FSections.end(),
+            [](const TSection& A, const TSection& B) { return A.SortKey < B.SortKey; });
+}
+
+void TMemIniFile::LoadFromText(std::string_view Text) {
+  ClearAll();
+  std::unordered_map<std::string, size_t> Known;
+  TMemIniEntry* Current = nullptr;
+  size_t P = 0;
+  const size_t N = Text.size();
+  while (P < N) {
+    const size_t Start = P;
+    while (P < N && Text[P] != '\r' && Text[P] != '\n') ++P;
+    LoadLine(Text.substr(Start, P - Start), Known, Current);
+    if (P < N && Text[P] == '\r') {
+      ++P;
+      if (P < N && Text[P] == '\n') ++P;
+    } else if (P < N) {
+      ++P;
     }
-    if (Current) Current->AddLine(Line);
   }
+  std::sort(FSections.begin(), FSections.end(),
+            [](const TSection& A, const TSection& B) { return A.SortKey < B.SortKey; });
 }
 
 void TMemIniFile::SaveToLines(TStrings* Target) {

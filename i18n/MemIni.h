@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TStrings;
@@ -163,6 +164,8 @@ public:
   // already read), other lines are keys of the current section; lines before
   // the first header are dropped.
   void LoadFromLines(TStrings* Lines);
+  // The same for the lines of a text (ending at CR, LF or CR LF).
+  void LoadFromText(std::string_view Text);
   // Appends "[name]", the section's lines and an empty line, per section.
   void SaveToLines(TStrings* Target);
   // The lines SaveToLines gives, each followed by CR LF, in one text.
@@ -183,6 +186,9 @@ private:
   };
   // Index of the section, or of where it would go (Found false).
   size_t LowerBound(const std::string& SortKey, bool& Found) const;
+  // One line of a load: Known maps the sort keys of the sections read so far
+  // to their places, Current is the section the line belongs to.
+  void LoadLine(std::string_view Line, std::unordered_map<std::string, size_t>& Known, TMemIniEntry*& Current);
 
   std::vector<TSection> FSections;
 };

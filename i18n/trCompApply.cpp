@@ -14,9 +14,11 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 std::string KeyOf(const std::string& Entry, Byte D) { return Entry.substr(0, Entry.find(static_cast<char>(D))); }
@@ -107,10 +109,43 @@ std::string TtrCustomLang::SelectText(const std::string& Entry, TStringsType Typ
   return S;
 }
 
-void TtrCustomLang::MoveOut(TStrings* List, Integer Index) {
-  if (!FRemovedEntries) FRemovedEntries = std::make_unique<TStringList>();
-  FRemovedEntries->Add(List->Strings(Index));
-  List->Delete(Index);
+void TtrCustomLang::DropEntries(TStrings* List, const std::vector<char>& Drop, const std::vector<char>& Keep) {
+  const Integer N = List->Count();
+  bool Any = false;
+  for (Integer I = 0; I < N && !Any; ++I) Any = Drop[static_cast<size_t>(I)] != 0;
+  if (!Any) return;
+  for (Integer I = 0; I < N; ++I)
+    if (Drop[static_cast<size_t>(I)] && Keep[static_cast<size_t>(I)]) {
+      if (!FRemovedEntries) FRemovedEntries = std::make_unique<TStringList>();
+      FRemovedEntries->Add(List->Strings(I));
+    }
+  auto* Plain = dynamic_cast<TStringList*>(List);
+  if (Plain && Plain->Sorted()) {
+    // A sorted list would sort again after a refill: entries go one by one.
+    for (Integer I = N - 1; I >= 0; --I)
+      if (Drop[static_cast<size_t>(I)]) List->Delete(I);
+    return;
+  }
+  // The list refilled once with what stays: deleting entry by entry would
+  // move the rest of the list each time.
+  std::vector<std::pair<std::string, TObject*>> Stay;
+  std::vector<TObject*> Gone;
+  Stay.reserve(static_cast<size_t>(N));
+  for (Integer I = 0; I < N; ++I) {
+    if (Drop[static_cast<size_t>(I)]) Gone.push_back(List->Objects(I));
+    else Stay.emplace_back(List->Strings(I), List->Objects(I));
+  }
+  const bool Owns = Plain && Plain->OwnsObjects();
+  List->BeginUpdate();
+  TScopeGuard End([&] {
+    if (Owns) Plain->SetOwnsObjects(true);
+    List->EndUpdate();
+  });
+  if (Owns) Plain->SetOwnsObjects(false);
+  List->Clear();
+  for (auto& [S, O] : Stay) List->AddObject(S, O);
+  if (Owns)
+    for (TObject* O : Gone) delete O;
 }
 
 // --- Tidying ---------------------------------------------------------------------------------
@@ -120,14 +155,17 @@ void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
   if (!List || !Form || Type == stDlgsCaptions || Type == stStrings || Type == stLocales) return;
   const char D = static_cast<char>(FLangDelim);
   const TComponentIndex Components(Form);
+  const Integer N = List->Count();
+  // Entries to take out, and of those the ones kept in RemovedEntries.
+  std::vector<char> Drop(static_cast<size_t>(N), 0), Keep(static_cast<size_t>(N), 0);
+  auto MoveOut = [&](Integer I) { Drop[static_cast<size_t>(I)] = Keep[static_cast<size_t>(I)] = 1; };
   if (Type == stCollections) {
-    Integer I = 0;
-    while (I < List->Count()) {
+    for (Integer I = 0; I < N; ++I) {
       const std::string Entry = List->Strings(I);
       const size_t Dot = Entry.find('.');
       TComponent* C = Components.Find(Entry.substr(0, Dot));
       if (!C) {
-        MoveOut(List, I);
+        MoveOut(I);
         continue;
       }
       std::string Rest = Dot == std::string::npos ? std::string() : Entry.substr(Dot + 1);
@@ -144,12 +182,9 @@ void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
         Index = StrToIntDef(Rest.substr(Open + 1, Close - Open - 1), -1);
       PPropInfo P = Holder ? GetPropInfo(Holder, PropName) : nullptr;
       if (P && P->Name == PropName) {
-        if (auto* Coll = dynamic_cast<TCollection*>(ObjectPropertyValue(Holder, P)); Coll && Index >= Coll->Count()) {
-          MoveOut(List, I);
-          continue;
-        }
+        if (auto* Coll = dynamic_cast<TCollection*>(ObjectPropertyValue(Holder, P)); Coll && Index >= Coll->Count())
+          MoveOut(I);
       }
-      ++I;
     }
   } else {
     Integer Start = 0;
@@ -157,41 +192,33 @@ void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
         (Type == stHints && HasProperty(Form, "Hint", trStringKinds)) ||
         ((Type == stFonts || Type == stCharSets) && HasProperty(Form, "Font", {tkClass}, "TFont")))
       Start = 1;
-    Integer I = Start;
-    while (I < List->Count()) {
+    for (Integer I = Start; I < N; ++I) {
       const std::string Key = KeyOf(List->Strings(I), FLangDelim);
       if (Type == stMultiLines || Type == stOtherStrings) {
         const std::string Name = Key.substr(0, Key.find('.'));
-        if (Name != Form->ClassName() && !Components.Find(Name)) {
-          MoveOut(List, I);
-          continue;
-        }
+        if (Name != Form->ClassName() && !Components.Find(Name)) MoveOut(I);
       } else {
         TComponent* C = Components.Find(Key);
-        if (!C) {
-          MoveOut(List, I);
-          continue;
-        }
-        if ((Type == stCaptions || Type == stHints) && !TranslateActionLinked && ActionLinked(C)) {
-          List->Delete(I);
-          continue;
-        }
+        if (!C) MoveOut(I);
+        else if ((Type == stCaptions || Type == stHints) && !TranslateActionLinked && ActionLinked(C))
+          Drop[static_cast<size_t>(I)] = 1;
       }
-      ++I;
     }
   }
   if (FAutoSkipEmpties) {
     // Exactly the entries whose texts are all empty: a text that ends in a
     // blank ("Value: ") is a text.
-    for (Integer I = List->Count() - 1; I >= 0; --I) {
-      const std::string& Entry = List->Strings(I);
+    for (Integer I = 0; I < N; ++I) {
+      if (Drop[static_cast<size_t>(I)]) continue;
+      const std::string Entry = List->Strings(I);
       const size_t P = Entry.find(D);
       bool Empty = true;
       for (size_t K = P == std::string::npos ? Entry.size() : P + 1; K < Entry.size() && Empty; ++K)
         Empty = Entry[K] == D;
-      if (Empty) List->Delete(I);
+      if (Empty) Drop[static_cast<size_t>(I)] = 1;
     }
   }
+  DropEntries(List, Drop, Keep);
 }
 
 // --- The walk ---------------------------------------------------------------------------------
@@ -372,15 +399,15 @@ void TtrCustomLang::ApplyCollections(TStrings* List) {
   if (!Form) return;
   const char D = static_cast<char>(FLangDelim);
   const TComponentIndex Components(Form);
-  Integer I = 0;
-  while (I < List->Count()) {
+  const Integer N = List->Count();
+  // Entries that do not resolve are taken out at the end, all at once.
+  std::vector<char> Drop(static_cast<size_t>(N), 0);
+  const std::vector<char> Keep(static_cast<size_t>(N), 0);
+  for (Integer I = 0; I < N; ++I) {
     const std::string Entry = List->Strings(I);
     const size_t Dot = Entry.find('.');
     const std::string CompName = Entry.substr(0, Dot);
-    if (InList(FDoNotTranslate.get(), CompName) || Dot == std::string::npos) {
-      ++I;
-      continue;
-    }
+    if (InList(FDoNotTranslate.get(), CompName) || Dot == std::string::npos) continue;
     const size_t Open = Entry.find('['), Close = Entry.find(']');
     const size_t KeyEnd = Entry.find(D);
     bool Ok = Open != std::string::npos && Close != std::string::npos && Open > Dot && Close > Open;
@@ -416,7 +443,7 @@ void TtrCustomLang::ApplyCollections(TStrings* List) {
       }
     }
     if (!Target || !TP) {
-      List->Delete(I);
+      Drop[static_cast<size_t>(I)] = 1;
       continue;
     }
     if (auto* Lines = dynamic_cast<TStrings*>(ObjectPropertyValue(Target, TP))) {
@@ -426,7 +453,7 @@ void TtrCustomLang::ApplyCollections(TStrings* List) {
         Lines->Assign(&Split);
       }
     } else if (!ReadWrite(TP) || !trStringKinds.Contains(TP->Kind())) {
-      List->Delete(I);
+      Drop[static_cast<size_t>(I)] = 1;
       continue;
     } else if (!S.empty()) {
       std::string Current;
@@ -436,8 +463,8 @@ void TtrCustomLang::ApplyCollections(TStrings* List) {
       }
       if (Current != S) WriteStringProperty(Target, TP, S);
     }
-    ++I;
   }
+  DropEntries(List, Drop, Keep);
 }
 
 void TtrCustomLang::ApplyLanguage() {

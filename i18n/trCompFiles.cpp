@@ -17,6 +17,7 @@
 
 #include <array>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -41,7 +42,9 @@ std::string DecodeLineBreaks(std::string S) {
 }
 
 // The texts of a value: each ends at the delimiter text; a value without one
-// is the text of the first two languages.
+// is the text of the first two languages. Texts past the most languages a
+// component holds are not kept (one more is, so that a file with too many
+// languages is still refused as one).
 std::vector<std::string> SplitValue(const std::string& V, const std::string& D) {
   if (V.find(D) == std::string::npos) {
     std::string T = DecodeLineBreaks(V);
@@ -49,7 +52,7 @@ std::vector<std::string> SplitValue(const std::string& V, const std::string& D) 
   }
   std::vector<std::string> Out;
   size_t P = 0;
-  for (;;) {
+  while (Out.size() <= static_cast<size_t>(MaxNumOfLanguages)) {
     const size_t Q = V.find(D, P);
     if (Q == std::string::npos) {
       if (P < V.size()) Out.push_back(DecodeLineBreaks(V.substr(P)));
@@ -77,9 +80,20 @@ std::string SplitEntry(const std::string& Entry, char D, std::vector<std::string
   return Entry.substr(0, K);
 }
 
+// Each text followed by D, appended to S in one allocation.
+void AppendTexts(std::string& S, const std::vector<std::string>& Texts, const std::string& D) {
+  size_t Size = S.size();
+  for (const std::string& T : Texts) Size += T.size() + D.size();
+  S.reserve(Size);
+  for (const std::string& T : Texts) {
+    S += T;
+    S += D;
+  }
+}
+
 std::string JoinTexts(const std::vector<std::string>& Texts, const std::string& D) {
   std::string S;
-  for (const std::string& T : Texts) S += T + D;
+  AppendTexts(S, Texts, D);
   return S;
 }
 
@@ -96,6 +110,10 @@ std::string TextOfStream(TStream* Stream, const std::string& Where) {
   std::string Bytes(static_cast<size_t>(Size), '\0');
   Stream->SetPosition(0);
   if (Size > 0) Stream->ReadBuffer(Bytes.data(), Size);
+  // Plain UTF-8, most files, is taken as it is rather than copied.
+  const std::string_view Head = std::string_view(Bytes).substr(0, 3);
+  if (Head != "\xEF\xBB\xBF" && Head.substr(0, 2) != "\xFF\xFE" && Head.substr(0, 2) != "\xFE\xFF" && IsValidUtf8(Bytes))
+    return Bytes;
   return TextFromFileBytes(Bytes);
 }
 
@@ -113,13 +131,12 @@ bool HasFormatSection(const TMemIniFile& Ini) {
   return false;
 }
 
-void LoadIni(TMemIniFile& Ini, const std::string& Text) {
-  TStringList Lines;
-  Lines.SetText(Text);
-  Ini.LoadFromLines(&Lines);
-}
+void LoadIni(TMemIniFile& Ini, const std::string& Text) { Ini.LoadFromText(Text); }
 
 std::string LowerKey(const std::string& Key) { return AnsiLowerCase(Key); }
+
+// Texts that AnsiSameText finds equal have the same key (a few others too).
+std::string FoldKey(const std::string& Text) { return AnsiLowerCase(AnsiUpperCase(Text)); }
 
 // The whole file read for one component (its owner's keys only).
 TLanguageFileData ParseLanguageFile(const std::string& Text, const std::string& Where, TComponent* Owner,
@@ -220,7 +237,8 @@ std::vector<std::string> MergeLines(const std::vector<std::string>& Old,
       Any = true;
     }
     if (!Any && !Clear) continue;
-    std::string Line = E.Key + Delim + JoinTexts(Texts, Delim);
+    std::string Line = E.Key + Delim;
+    AppendTexts(Line, Texts, Delim);
     if (Held && !Clear) Lines[It->second] = std::move(Line);
     else if (AnsiSameText(E.Key, FrontKey)) Front.push_back(std::move(Line));
     else Lines.push_back(std::move(Line));
@@ -326,24 +344,38 @@ void TtrCustomLang::ApplyFileData(const TLanguageFileData& F, Integer OnlyType, 
   if (WithExtended) {
     std::unordered_map<std::string, TTypeKind> Kinds;
     for (const TLanguageFileData::TEntry& E : F.Extended) Kinds.emplace(LowerKey(E.Key), E.Kind);
-    std::vector<TtrExtendedItem*> Keep;
+    std::unordered_set<TtrExtendedItem*> Keep;
+    // The items by identifier, as FindByIdentifier would find them (the
+    // first of equal ones) without a walk over all items per line.
+    std::unordered_map<std::string, std::vector<TtrExtendedItem*>> ById;
+    for (Integer I = 0; I < FExtended->Count(); ++I) {
+      TtrExtendedItem* Item = FExtended->ItemAt(I);
+      ById[FoldKey(Item->Identifier())].push_back(Item);
+    }
     FExtended->BeginUpdate();
     TScopeGuard End([&] { FExtended->EndUpdate(); });
     for (const std::string& Line : NewExtended) {
       std::vector<std::string> Texts;
       const std::string Id = SplitEntry(Line, D, &Texts);
-      TtrExtendedItem* Item = FExtended->FindByIdentifier(Id);
+      TtrExtendedItem* Item = nullptr;
+      std::vector<TtrExtendedItem*>& Same = ById[FoldKey(Id)];
+      for (TtrExtendedItem* Candidate : Same)
+        if (AnsiSameText(Candidate->Identifier(), Id)) {
+          Item = Candidate;
+          break;
+        }
       if (!Item) {
         Item = FExtended->AddItem();
         Item->SetIdentifier(Id);
+        Same.push_back(Item);
       }
       Item->SetValues(JoinTexts(Texts, std::string(1, D)));
       const auto K = Kinds.find(LowerKey(Id));
       if (K != Kinds.end()) Item->SetPropertyType(K->second);
-      Keep.push_back(Item);
+      Keep.insert(Item);
     }
     for (Integer I = FExtended->Count() - 1; I >= 0; --I)
-      if (std::find(Keep.begin(), Keep.end(), FExtended->ItemAt(I)) == Keep.end()) FExtended->Delete(I);
+      if (!Keep.count(FExtended->ItemAt(I))) FExtended->Delete(I);
   }
   CompleteKeyedLists();
   if (FActiveLanguage <= FNumOfLanguages && FLangNames->Count() >= FActiveLanguage)

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TFiler;
 class TStream;
@@ -433,7 +434,6 @@ private:
   void ApplyCollections(TStrings* List);
   void ApplyLocale(const std::string& Key, const std::string& Text);
   std::string SelectText(const std::string& Entry, TStringsType Type);
-  void MoveOut(TStrings* List, Integer Index);
   // Whether List's texts are taken from another component of the dispatcher
   // (Options), and that component: nullptr without a dispatcher or when no
   // other linked component has that list filled.
@@ -442,6 +442,9 @@ private:
   // The lookups in this component's own list.
   std::string OwnEntryText(TStrings* List, Integer Index, bool Fallback);
   std::string OwnTextByIdentifier(TStrings* List, const std::string& ID, bool Fallback);
+  // Takes the entries Drop marks out of List in one pass; those Keep marks
+  // too go to RemovedEntries, in list order.
+  void DropEntries(TStrings* List, const std::vector<char>& Drop, const std::vector<char>& Keep);
   void StopResourceStrings();
   static void InstallResourceStringHook();
   static void RemoveResourceStringHook();

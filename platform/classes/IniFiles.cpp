@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,28 +27,52 @@ namespace {
 // rather than read into memory.
 constexpr Int64 MaxIniFileSize = 64 * 1024 * 1024;
 
-bool IsComment(const std::string& Trimmed) { return !Trimmed.empty() && Trimmed[0] == ';'; }
+// The text without the bytes up to blank at either end, as Trim gives it.
+std::string_view TrimmedView(std::string_view S) {
+  size_t I = 0, N = S.size();
+  while (I < N && static_cast<unsigned char>(S[I]) <= ' ') ++I;
+  while (N > I && static_cast<unsigned char>(S[N - 1]) <= ' ') --N;
+  return S.substr(I, N - I);
+}
 
-// "[Name]" (anything after the closing bracket is ignored).
-bool ParseSection(const std::string& Line, std::string& Name) {
-  std::string T = TrimLeft(Line);
+std::string_view TrimmedLeftView(std::string_view S) {
+  size_t I = 0;
+  while (I < S.size() && static_cast<unsigned char>(S[I]) <= ' ') ++I;
+  return S.substr(I);
+}
+
+// "[Name]" (anything after the closing bracket is ignored). Lines are looked
+// at in place: a value of many megabytes is not copied to find that it is none.
+bool ParseSection(std::string_view Line, std::string& Name) {
+  const std::string_view T = TrimmedLeftView(Line);
   if (T.empty() || T[0] != '[') return false;
-  size_t Close = T.find(']');
-  if (Close == std::string::npos) return false;
-  Name = Trim(T.substr(1, Close - 1));
+  const size_t Close = T.find(']');
+  if (Close == std::string_view::npos) return false;
+  Name.assign(TrimmedView(T.substr(1, Close - 1)));
   return true;
 }
 
 // "key = value": blanks around both trimmed, the value is all after the first "=".
-bool ParseKey(const std::string& Line, std::string& Key, std::string& Value) {
-  std::string T = TrimLeft(Line);
-  if (T.empty() || IsComment(T) || T[0] == '[') return false;
-  size_t Eq = T.find('=');
-  if (Eq == std::string::npos) return false;
-  Key = Trim(T.substr(0, Eq));
-  Value = Trim(T.substr(Eq + 1));
+bool ParseKeyView(std::string_view Line, std::string_view& Key, std::string_view& Value) {
+  const std::string_view T = TrimmedLeftView(Line);
+  if (T.empty() || T[0] == ';' || T[0] == '[') return false;
+  const size_t Eq = T.find('=');
+  if (Eq == std::string_view::npos) return false;
+  Key = TrimmedView(T.substr(0, Eq));
+  Value = TrimmedView(T.substr(Eq + 1));
   return !Key.empty();
 }
+
+bool ParseKey(std::string_view Line, std::string& Key, std::string& Value) {
+  std::string_view K, V;
+  if (!ParseKeyView(Line, K, V)) return false;
+  Key.assign(K);
+  Value.assign(V);
+  return true;
+}
+
+// Names AnsiSameText finds equal have the same folded form (a few others too).
+std::string FoldKey(std::string_view Name) { return AnsiLowerCase(AnsiUpperCase(Name)); }
 
 bool HasLineBreak(const std::string& S) { return S.find_first_of("\r\n") != std::string::npos; }
 
@@ -183,24 +209,34 @@ public:
   // [First, Last) of the lines of the first section named Name (header
   // excluded); false when there is none.
   bool FindSection(const std::string& Name, size_t& Header, size_t& First, size_t& Last) const {
-    std::string S;
-    for (size_t I = 0; I < Lines.size(); ++I) {
-      if (!ParseSection(Lines[I], S) || !AnsiSameText(S, Name)) continue;
-      Header = I;
-      First = I + 1;
-      Last = First;
-      while (Last < Lines.size() && !ParseSection(Lines[Last], S)) ++Last;
-      return true;
-    }
-    return false;
+    const size_t S = SectionOrdinal(Name);
+    if (S == std::string::npos) return false;
+    Header = FHeaders[S].Line;
+    First = Header + 1;
+    Last = FHeaders[S].End;
+    return true;
   }
 
-  // Index of the key line, or npos.
-  size_t FindKey(size_t First, size_t Last, const std::string& Ident, std::string* Value) const {
-    std::string K, V, Name = Trim(Ident);
-    for (size_t I = First; I < Last; ++I)
-      if (ParseKey(Lines[I], K, V) && AnsiSameText(K, Name)) {
-        if (Value) *Value = V;
+  // Index of the first key line named Ident in the first section named
+  // Section, or npos.
+  size_t FindKey(const std::string& Section, const std::string& Ident, std::string* Value) const {
+    const size_t S = SectionOrdinal(Section);
+    if (S == std::string::npos) return std::string::npos;
+    THeader& H = FHeaders[S];
+    if (!H.Keys) {
+      // Built on the section's first lookup: key lines by folded name, in file order.
+      H.Keys = std::make_unique<TNameIndex>();
+      std::string_view K, V;
+      for (size_t I = H.Line + 1; I < H.End; ++I)
+        if (ParseKeyView(Lines[I], K, V)) (*H.Keys)[FoldKey(K)].push_back(I);
+    }
+    const std::string Name = Trim(Ident);
+    const auto It = H.Keys->find(FoldKey(Name));
+    if (It == H.Keys->end()) return std::string::npos;
+    std::string_view K, V;
+    for (size_t I : It->second)
+      if (ParseKeyView(Lines[I], K, V) && AnsiSameText(K, Name)) {
+        if (Value) Value->assign(V);
         return I;
       }
     return std::string::npos;
@@ -216,8 +252,25 @@ public:
       if (ParseKey(Lines[I], K, V)) Fn(K, V);
   }
 
+  // The section names in file order, each name (ignoring case) once.
+  std::vector<std::string> SectionNames() const {
+    Index();
+    std::vector<std::string> Names;
+    for (size_t S = 0; S < FHeaders.size(); ++S)
+      if (SectionOrdinal(FHeaders[S].Name) == S) Names.push_back(FHeaders[S].Name);
+    return Names;
+  }
+
+  // To be called whenever Lines change.
+  void Changed() {
+    FIndexed = false;
+    FHeaders.clear();
+    FByName.clear();
+  }
+
   void Parse(const std::string& Bytes) {
     Lines.clear();
+    Changed();
     Bom = Bytes.size() >= 3 && Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
     std::string Text = TextFromFileBytes(Bytes);
     size_t Break = Text.find_first_of("\r\n");
@@ -241,8 +294,53 @@ public:
 
   std::string Bytes() const {
     std::string Result = Bom ? "\xEF\xBB\xBF" : "";
-    for (const auto& L : Lines) Result += L + LineBreak;
+    size_t Size = Result.size();
+    for (const auto& L : Lines) Size += L.size() + LineBreak.size();
+    Result.reserve(Size);
+    for (const auto& L : Lines) {
+      Result += L;
+      Result += LineBreak;
+    }
     return Result;
+  }
+
+private:
+  // Names by their folded form; each candidate is checked with AnsiSameText.
+  using TNameIndex = std::unordered_map<std::string, std::vector<size_t>>;
+  struct THeader {
+    size_t Line;        // the header line
+    size_t End;         // the next header line, or the end
+    std::string Name;
+    std::unique_ptr<TNameIndex> Keys;
+  };
+  // The section headers, found once per version of the lines: every lookup
+  // walking all lines made reading a file of many sections quadratic.
+  mutable bool FIndexed = false;
+  mutable std::vector<THeader> FHeaders;
+  mutable TNameIndex FByName;  // header ordinals in file order
+
+  void Index() const {
+    if (FIndexed) return;
+    FHeaders.clear();
+    FByName.clear();
+    std::string S;
+    for (size_t I = 0; I < Lines.size(); ++I) {
+      if (!ParseSection(Lines[I], S)) continue;
+      if (!FHeaders.empty()) FHeaders.back().End = I;
+      FByName[FoldKey(S)].push_back(FHeaders.size());
+      FHeaders.push_back(THeader{I, Lines.size(), S, nullptr});
+    }
+    FIndexed = true;
+  }
+
+  // Ordinal of the first header named Name, or npos.
+  size_t SectionOrdinal(const std::string& Name) const {
+    Index();
+    const auto It = FByName.find(FoldKey(Name));
+    if (It == FByName.end()) return std::string::npos;
+    for (size_t S : It->second)
+      if (AnsiSameText(FHeaders[S].Name, Name)) return S;
+    return std::string::npos;
   }
 };
 
@@ -390,7 +488,10 @@ void TIniFile::Change(F Edit) {
   // Another program may have changed the file since it was read, within the
   // same tick of the clock: read it again now that nobody else can write.
   FData->Loaded = false;
-  if (Edit(Data())) Save(Lock.Target());
+  TIniFileData& D = Data();
+  const bool Edited = Edit(D);
+  D.Changed();
+  if (Edited) Save(Lock.Target());
 }
 
 void TIniFile::Save(const std::string& Target) {
@@ -409,11 +510,8 @@ void TIniFile::Save(const std::string& Target) {
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
                                  const std::string& Default) {
-  TIniFileData& D = Data();
-  size_t Header, First, Last;
   std::string Value;
-  if (!D.FindSection(Section, Header, First, Last)) return Default;
-  return D.FindKey(First, Last, Ident, &Value) == std::string::npos ? Default : Value;
+  return Data().FindKey(Section, Ident, &Value) == std::string::npos ? Default : Value;
 }
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
@@ -435,20 +533,19 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
       D.Lines.push_back(Key + "=" + Value);
       return true;
     }
-    std::string Old;
-    size_t I = D.FindKey(First, Last, Key, &Old);
+    size_t I = D.FindKey(Section, Key, nullptr);
     if (I != std::string::npos) {
       // The key keeps the spelling it has in the file.
-      std::string K, V;
-      ParseKey(D.Lines[I], K, V);
-      D.Lines[I] = K + "=" + Value;
+      std::string_view K, V;
+      ParseKeyView(D.Lines[I], K, V);
+      D.Lines[I] = std::string(K) + "=" + Value;
     } else {
       // After the last key of the section, so that comments and blank lines
       // that close it stay where they are.
       size_t At = First;
-      std::string K, V;
+      std::string_view K, V;
       for (size_t J = First; J < Last; ++J)
-        if (ParseKey(D.Lines[J], K, V)) At = J + 1;
+        if (ParseKeyView(D.Lines[J], K, V)) At = J + 1;
       D.Lines.insert(D.Lines.begin() + static_cast<ptrdiff_t>(At), Key + "=" + Value);
     }
     return true;
@@ -467,16 +564,7 @@ void TIniFile::ReadSections(TStrings* Strings) {
   if (!Strings) return;
   TIniFileData& D = Data();
   Refill(Strings, [&] {
-    std::vector<std::string> Seen;
-    std::string S;
-    for (const auto& Line : D.Lines) {
-      if (!ParseSection(Line, S)) continue;
-      bool Known = false;
-      for (const auto& N : Seen) Known = Known || AnsiSameText(N, S);
-      if (Known) continue;
-      Seen.push_back(S);
-      Strings->Add(S);
-    }
+    for (const std::string& S : D.SectionNames()) Strings->Add(S);
   });
 }
 
@@ -498,6 +586,7 @@ void TIniFile::EraseSection(const std::string& Section) {
     while (D.FindSection(Section, Header, First, Last)) {
       D.Lines.erase(D.Lines.begin() + static_cast<ptrdiff_t>(Header),
                     D.Lines.begin() + static_cast<ptrdiff_t>(Last));
+      D.Changed();
       Changed = true;
     }
     return Changed;
@@ -507,9 +596,7 @@ void TIniFile::EraseSection(const std::string& Section) {
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
   if (!ValueExists(Section, Ident)) return;
   Change([&](TIniFileData& D) {
-    size_t Header, First, Last;
-    if (!D.FindSection(Section, Header, First, Last)) return false;
-    size_t I = D.FindKey(First, Last, Ident, nullptr);
+    size_t I = D.FindKey(Section, Ident, nullptr);
     if (I == std::string::npos) return false;
     D.Lines.erase(D.Lines.begin() + static_cast<ptrdiff_t>(I));
     return true;
@@ -522,8 +609,5 @@ bool TIniFile::SectionExists(const std::string& Section) {
 }
 
 bool TIniFile::ValueExists(const std::string& Section, const std::string& Ident) {
-  TIniFileData& D = Data();
-  size_t Header, First, Last;
-  return D.FindSection(Section, Header, First, Last) &&
-         D.FindKey(First, Last, Ident, nullptr) != std::string::npos;
+  return Data().FindKey(Section, Ident, nullptr) != std::string::npos;
 }

@@ -312,6 +312,13 @@ private:
         return;
       }
       if (FFonts.empty()) return;
+      if (W == "u" && (S.Dest == TDest::FontEntry || FOpenEntry)) {
+        // A character of the name its code page cannot hold.
+        FontNameUnit(static_cast<char16_t>(P < 0 ? P + 65536 : P));
+        FSkip = S.Uc;
+        return;
+      }
+      if (W == "uc") { S.Uc = std::clamp(P, 0, 16); return; }
       if (W == "f") FFontsIndex.back() = P;
       else if (W == "fcharset") {
         FFonts.back().Charset = std::clamp(P, 0, 255);
@@ -428,11 +435,19 @@ private:
         [[fallthrough]];
       case TDest::FontEntry:
         if (FFonts.empty()) return;
+        if (!Escaped && FSkip > 0) {
+          --FSkip;
+          return;
+        }
         if (B == ';' && !Escaped) {
           EndFontEntry();
           return;
         }
-        if (FFontBytes.size() < 256) FFontBytes.push_back(static_cast<char>(B));
+        if (FFontNameSize < 256) {
+          if (FFontName.empty() || !FFontName.back().Wide.empty()) FFontName.emplace_back();
+          FFontName.back().Bytes.push_back(static_cast<char>(B));
+          ++FFontNameSize;
+        }
         return;
       case TDest::Text:
         break;
@@ -445,18 +460,29 @@ private:
     FLastWasPar = false;
   }
 
+  void FontNameUnit(char16_t C) {
+    if (FFontNameSize >= 256) return;
+    if (FFontName.empty() || !FFontName.back().Bytes.empty()) FFontName.emplace_back();
+    FFontName.back().Wide.push_back(C);
+    ++FFontNameSize;
+  }
+
   void EndFontEntry() {
-    if (FFonts.empty() || (FFontBytes.empty() && !FOpenEntry)) {
-      FFontBytes.clear();
+    if (FFonts.empty() || (FFontName.empty() && !FOpenEntry)) {
+      FFontName.clear();
+      FFontNameSize = 0;
       FOpenEntry = false;
       return;
     }
     TFontEntry& E = FFonts.back();
     if (E.Name.empty()) {
       const Integer Cp = E.HasCharset ? CharsetToCodePage(E.Charset) : FCodePage;
-      E.Name = Trim(CodePageToUtf8(FFontBytes, Cp));
+      std::string Name;
+      for (const TNamePiece& P : FFontName) Name += P.Bytes.empty() ? WideToUtf8(P.Wide) : CodePageToUtf8(P.Bytes, Cp);
+      E.Name = Trim(Name);
     }
-    FFontBytes.clear();
+    FFontName.clear();
+    FFontNameSize = 0;
     FOpenEntry = false;
   }
 
@@ -499,7 +525,14 @@ private:
   std::vector<TState> FStack;
   std::vector<TFontEntry> FFonts;
   std::vector<Integer> FFontsIndex;
-  std::string FFontBytes;
+  // The name of the open font entry: bytes in its code page, and characters
+  // given as \u, in turn.
+  struct TNamePiece {
+    std::string Bytes;
+    std::u16string Wide;
+  };
+  std::vector<TNamePiece> FFontName;
+  size_t FFontNameSize = 0;
   bool FOpenEntry = false;
   std::vector<TColor> FColors;
   TColorParts FColor;
@@ -530,10 +563,22 @@ const char* AlignWord(TAlignment A) {
 }
 
 // A font name in the code page of its charset (names are plain ASCII in
-// nearly every document; others keep what the page can hold).
+// nearly every document). A name the page cannot hold is written with its
+// other characters as \u: two names must not become one on the way.
 std::string EscapeName(const std::string& Name, TFontCharset Charset) {
   std::string Out;
-  for (unsigned char C : Utf8ToCodePage(Name, CharsetToCodePage(Charset))) {
+  const Integer Cp = CharsetToCodePage(Charset);
+  const std::string Bytes = Utf8ToCodePage(Name, Cp);
+  if (CodePageToUtf8(Bytes, Cp) != Name) {
+    for (const char16_t C : Utf8ToWide(Name)) {
+      if (C >= 0x20 && C < 0x80 && C != u'\\' && C != u'{' && C != u'}' && C != u';')
+        Out += static_cast<char>(C);
+      else
+        Out += "\\u" + IntToStr(Integer(static_cast<SmallInt>(C))) + "?";
+    }
+    return Out;
+  }
+  for (unsigned char C : Bytes) {
     if (C == '\\' || C == '{' || C == '}' || C == ';' || C >= 0x80 || C < 0x20) {
       static const char Hex[] = "0123456789abcdef";
       Out += "\\'";

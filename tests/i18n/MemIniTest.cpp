@@ -75,6 +75,14 @@ TEST(MemIni, LineSetsReadAndWriteBack) {
     for (Integer I = 0; I < Keys.Count(); ++I)
       EXPECT_EQ(Values[I], Ini.FindSection(C.Section)->ValueAt(I)) << C.What << ": value " << I;
     EXPECT_EQ(SavedLines(Ini), C.Saved) << C.What;
+    // The same lines as one text, ending in any of the three line breaks.
+    for (const char* Break : {"\r\n", "\n", "\r"}) {
+      std::string Text;
+      for (const char* Line : C.In) Text += std::string(Line) + Break;
+      TMemIniFile FromText;
+      FromText.LoadFromText(Text);
+      EXPECT_EQ(SavedLines(FromText), C.Saved) << C.What << " as text";
+    }
   }
 }
 

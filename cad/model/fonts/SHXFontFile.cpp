@@ -37,6 +37,11 @@ bool StartsWith(const std::vector<Byte>& Data, std::string_view Header) {
 // starting one byte after the cut; a definition without its zero byte has no
 // shape bytes.
 void SplitDefinition(const Byte* Bytes, size_t Length, std::string& Name, size_t& ShapeStart) {
+  if (Length == 0) {  // an empty definition may come without bytes at all
+    Name.clear();
+    ShapeStart = 0;
+    return;
+  }
   const Byte* Zero = static_cast<const Byte*>(std::memchr(Bytes, 0, Length));
   if (!Zero) {
     Name.assign(reinterpret_cast<const char*>(Bytes), std::min(Length, MaxNameLength));

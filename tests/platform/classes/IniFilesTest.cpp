@@ -226,3 +226,54 @@ TEST_F(IniFiles, DamagedFilesDoNotCrash) {
   Ini.WriteString("[", "k", "ok");
   EXPECT_EQ(Ini.ReadString("[", "k", "?"), "ok");
 }
+
+// Files a hand makes in a few lines: 300,000 sections, one value of 20 MB.
+// Every lookup walked all lines (and the section list compared each name with
+// all before it), so reading such a file section by section took hours. This
+// suite runs once more as its own CTest entry with a short timeout
+// (tests/CMakeLists.txt).
+class IniFilesHostileSizes : public IniFiles {};
+
+TEST_F(IniFilesHostileSizes, ManySectionsReadOneByOne) {
+  constexpr int Sections = 300000;
+  std::string Text;
+  Text.reserve(20 * static_cast<size_t>(Sections));
+  for (int I = Sections; I > 0; --I) Text.append("[S").append(std::to_string(I)).append("]\r\nk=").append(std::to_string(I)).append("\r\n");
+  Text += "[s5]\r\nk=again\r\nj=only here\r\n";
+  Put(Text);
+  TIniFile Ini(FName);
+  TStringList L, Values;
+  Ini.ReadSections(&L);
+  ASSERT_EQ(L.Count(), Sections) << "a name repeated in another case is listed once";
+  EXPECT_EQ(L[0], "S300000");
+  EXPECT_EQ(L[Sections - 1], "S1");
+  long long Sum = 0;
+  for (Integer I = 0; I < L.Count(); ++I) Sum += Ini.ReadInteger(L[I], "K", 0);
+  EXPECT_EQ(Sum, static_cast<long long>(Sections) * (Sections + 1) / 2);
+  // The first of two equal sections counts.
+  EXPECT_EQ(Ini.ReadString("S5", "k", "?"), "5");
+  EXPECT_EQ(Ini.ReadString("S5", "j", "?"), "?");
+  Ini.ReadSectionValues("s1", &Values);
+  EXPECT_EQ(Joined(Values), "k=1");
+  // A write lands in the first section and is read back.
+  Ini.WriteString("s5", "j", "written");
+  EXPECT_EQ(Ini.ReadString("S5", "J", "?"), "written");
+  Ini.EraseSection("S5");
+  EXPECT_FALSE(Ini.SectionExists("s5"));
+  EXPECT_EQ(Ini.ReadString("S4", "k", "?"), "4");
+}
+
+TEST_F(IniFilesHostileSizes, OneLargeValue) {
+  const std::string Value(20u << 20, 'v');
+  Put("[S]\r\nk=" + Value + "\r\nj=1\r\n[T]\r\nk=2\r\n");
+  TIniFile Ini(FName);
+  EXPECT_TRUE(Ini.ReadString("S", "k", "") == Value);
+  EXPECT_EQ(Ini.ReadInteger("S", "j", 0), 1);
+  EXPECT_EQ(Ini.ReadInteger("T", "k", 0), 2);
+  TStringList L;
+  Ini.ReadSectionValues("S", &L);
+  EXPECT_EQ(L.Count(), 2);
+  Ini.WriteString("T", "k", "3");
+  EXPECT_EQ(Ini.ReadInteger("T", "k", 0), 3);
+  EXPECT_TRUE(Ini.ReadString("S", "k", "") == Value);
+}

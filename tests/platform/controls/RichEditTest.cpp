@@ -122,6 +122,32 @@ TEST(RichText, WhatWasReadWritesTheSameAfterAReadBack) {
   EXPECT_THROW(Read(""), EParserError) << "an empty input is not rich text";
 }
 
+// Font names the code page of their charset cannot hold (read in the
+// document's code page, or given as \u) were written as "?" each, so two such
+// fonts became one on the next read and their runs merged.
+TEST(RichText, FontNamesTheirCodePageCannotHoldStayApart) {
+  const struct {
+    const char* In;
+    std::string First, Second;
+  } Cases[] = {
+      {"{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 \\'93\\'fa\\'96\\'7b;}{\\f1 \\'92\\'86\\'8d\\'91;}}"
+       "\\f0 a\\f1 b\\par}",
+       "\xE6\x97\xA5\xE6\x9C\xAC", "\xE4\xB8\xAD\xE5\x9B\xBD"},
+      {"{\\rtf1{\\fonttbl{\\f0\\fcharset0 A\\u20013?;}{\\f1\\fcharset0 A\\u22269?;}}\\f0 a\\f1 b}",
+       "A\xE4\xB8\xAD", "A\xE5\x9B\xBD"},
+  };
+  for (const auto& C : Cases) {
+    const TRichDocument Doc = Read(C.In);
+    ASSERT_EQ(Doc.Length(), 2) << C.In;
+    const std::string Once = WriteRichText(Doc);
+    const TRichDocument Back = Read(Once);
+    ASSERT_EQ(Back.Length(), 2) << Once;
+    EXPECT_EQ(Back.FormatAt(0).Name, C.First) << Once;
+    EXPECT_EQ(Back.FormatAt(1).Name, C.Second) << Once;
+    EXPECT_EQ(WriteRichText(Back), Once);
+  }
+}
+
 TEST_F(RichEdit, SelectionAttributesFormatTheSelectedTextOnly) {
   TForm* F = NewForm();
   auto* R = new TRichEdit(F);

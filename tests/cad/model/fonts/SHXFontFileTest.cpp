@@ -212,3 +212,18 @@ TEST(SHXFontFile, ADefinitionPastTheEndFailsItsGlyphOnly) {
   EXPECT_TRUE(Strokes(*U, 'A', EndX));
   EXPECT_FALSE(Strokes(*U, 'B', EndX));
 }
+
+TEST(SHXFontFile, ADefinitionOfNoBytesDrawsNothing) {
+  // The index gives "B" no bytes at all: it has no name and draws nothing,
+  // "A" still draws (its empty definition was once searched for its name's
+  // end as memory at no address).
+  std::string Bytes = SHXCompiler::ShapeFile("t", 10, 3, 0, {{'A', "a", B({8, 6, 0})}, {'B', "b", B({8, 6, 0})}});
+  Bytes[40] = Bytes[41] = 0;  // the length of the third index entry
+  auto Font = LoadFont(Bytes);
+  ASSERT_TRUE(Font->Loaded());
+  double EndX = 0;
+  EXPECT_TRUE(Strokes(*Font, 'A', EndX));
+  EXPECT_EQ(EndX, 6);
+  EXPECT_FALSE(Strokes(*Font, 'B', EndX));
+  EXPECT_EQ(Font->Shape(Font->ShapeIndexOf('B', true)).Name, "");
+}
