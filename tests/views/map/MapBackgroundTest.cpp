@@ -386,6 +386,20 @@ TEST_F(MapBackground, SetRectangleSaysWhenTheDrawingLiesOffTheMap) {
   }
 }
 
+TEST_F(MapBackground, ADrawingThatCannotBeScaledIsRefusedNamingTheFile) {
+  RegisterDXFImageClass();
+  // A box of 1e-320 units: no scale in doubles fits it into the picture.
+  // The load says so and the background stays as it was.
+  WriteText("speck.dxf",
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1e-320\n21\n1e-320\n0\nENDSEC\n0\nEOF\n");
+  AnswerFile(File("speck.dxf"));
+  QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_NE(LastMessage().find(File("speck.dxf")), std::string::npos) << LastMessage();
+  EXPECT_NE(LastMessage().find("cannot be shown"), std::string::npos) << LastMessage();
+  EXPECT_EQ(Corners(), std::vector<Double>{});
+}
+
 TEST_F(MapBackground, TheSitePlansPresetIsEzdxfsBoxOfItsModelSpace) {
   RegisterDXFImageClass();
   // Written by tests/data/cad/make_site_plan.py: the plan and ezdxf's box of
