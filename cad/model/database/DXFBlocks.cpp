@@ -233,7 +233,9 @@ void TcdDXFInsert::SetCells(Integer Columns, Integer Rows, Double ColumnSpacing,
   FRowSpacing = std::isfinite(RowSpacing) ? RowSpacing : 0;
 }
 
-Integer TcdDXFInsert::DrawnColumns(Integer Budget) const { return std::clamp<Integer>(FColumns, 1, std::max<Integer>(1, Budget)); }
+Integer TcdDXFInsert::DrawnColumns(Integer Budget) const {
+  return std::clamp<Integer>(FColumns, 1, std::max<Integer>(1, Budget));
+}
 
 Integer TcdDXFInsert::DrawnRows(Integer Columns, Integer Budget) const {
   return std::clamp<Integer>(FRows, 1, std::max<Integer>(1, Budget / std::max<Integer>(1, Columns)));
@@ -246,8 +248,7 @@ TCADMatrix4x3 TcdDXFInsert::CellMatrix(Integer Column, Integer Row) const {
   // not apply), added to the placement.
   const TCADMatrix4x3 Turn = ExtrusionMatrix(FExtrusion, FRotation);
   const TCADPoint3D Origin = TransformPoint3D({0, 0, 0}, Turn);
-  const TCADPoint3D Offset =
-      TransformPoint3D({Column * FColumnSpacing, Row * FRowSpacing, 0}, Turn);
+  const TCADPoint3D Offset = TransformPoint3D({Column * FColumnSpacing, Row * FRowSpacing, 0}, Turn);
   M.M[3][0] += Offset.x - Origin.x;
   M.M[3][1] += Offset.y - Origin.y;
   M.M[3][2] += Offset.z - Origin.z;

@@ -63,3 +63,47 @@ TEST(DwgDrawingContent, TrueColourOfAnEntityIsItsColour) {
   EXPECT_EQ(Model->ChildEntityAt(0)->GetColorCode(), 0x4080FF);
   EXPECT_EQ(Model->ChildEntityAt(1)->GetColorCode(), TcdDXFConverter::ColorFromIndex(5));
 }
+
+// A release-12 multiple insert stores its columns, rows and spacings (option
+// bits 16 to 128) before its extrusion (256): all are read in their place.
+TEST(DwgDrawingContent, Release12MultipleInsertReadsItsCells) {
+  dwgw::TR12Writer W;
+  dwgw::Bytes Base;
+  dwgw::PutRD(Base, 0);
+  dwgw::PutRD(Base, 0);
+  dwgw::Bytes Line;
+  for (double V : {0.0, 0.0, 0.0, 5.0, 0.0, 0.0}) dwgw::PutRD(Line, V);
+  W.BlockRecords = {dwgw::R12Record(12, 0, 0, 0, {}, Base), dwgw::R12Record(1, 0, 0, 0, {}, Line),
+                    dwgw::R12Record(13, 0, 0, 0, {}, {})};
+  W.BlockNames = {{"CELL", 0, 0}};
+  dwgw::Bytes I;
+  dwgw::PutRS(I, 0);
+  dwgw::PutRD(I, 100);
+  dwgw::PutRD(I, 200);
+  dwgw::PutRS(I, 3);
+  dwgw::PutRS(I, 2);
+  dwgw::PutRD(I, 10);
+  dwgw::PutRD(I, 20);
+  for (double V : {0.0, 0.0, 1.0}) dwgw::PutRD(I, V);
+  W.Entities = {dwgw::R12Record(14, 0, 0, 0x10 | 0x20 | 0x40 | 0x80 | 0x100, {}, I)};
+  const dwgw::Bytes Data = W.Build();
+  TcdDWGConverter C;
+  TMemoryStream S;
+  S.WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
+  S.SetPosition(0);
+  LoadDwgStream(C, &S, "r12.dwg");
+  TcdDXFBlock* Model = C.LayoutAt(0)->Block();
+  ASSERT_EQ(Model->CountChildEntities(), 1);
+  auto* Insert = dynamic_cast<TcdDXFInsert*>(Model->ChildEntityAt(0));
+  ASSERT_NE(Insert, nullptr);
+  EXPECT_EQ(Insert->Block(), C.BlockByName("CELL"));
+  EXPECT_EQ(Insert->Columns(), 3);
+  EXPECT_EQ(Insert->Rows(), 2);
+  TCADPoint3D Extrusion;
+  Insert->GetExtrusionDir(Extrusion);
+  EXPECT_EQ(Extrusion, (TCADPoint3D{0, 0, 1}));
+  TCADBox3D Box;
+  Insert->GetEntityBox(Box);
+  EXPECT_DOUBLE_EQ(Box.x2, 125);
+  EXPECT_DOUBLE_EQ(Box.y1, 220);
+}
