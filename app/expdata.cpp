@@ -3,6 +3,7 @@
 #include "app/expdata.h"
 
 #include "grid/control/ExtGrid.h"
+#include "grid/editors/GridEditControls.h"
 #include "survey/Supermath2d.h"
 #include "survey/Utm.h"
 
@@ -252,6 +253,7 @@ std::string Texpdfrm::DataFileName() { return ExtractFilePath(Application->ExeNa
 void Texpdfrm::ResetGrid() {
   TExtStringGrid* G = ExtStringGrid1;
   // An editor left open by the table before (a unit list) belongs to it.
+  if (G->EditCombo() && G->EditCombo()->Visible()) G->HideControlEditor();
   if (G->EditorMode()) G->HideEditor();
   G->ClearAllCells();
   G->SetRowCount(2);

@@ -210,6 +210,29 @@ TEST_F(ImportWizard, RolesAndUnitsArePickedFromTheGridsDropDownLists) {
   Wizard->Hide();
 }
 
+// A unit list left open in the wizard belongs to that table: the next
+// table opens without it.
+TEST_F(ImportWizard, ANewTableClosesAListLeftOpen) {
+  Wizard->LoadTextTable(WriteTable("first.txt", "37.5 55 10\n"));
+  Wizard->Show();
+  Application->ProcessMessages();
+  TExtStringGrid* G = Grid();
+  Role(1, "X/Longitude", "m");
+  G->SetFocus();
+  G->FocusCell(1, 1, true);
+  G->ShowEditor();
+  Application->ProcessMessages();
+  ASSERT_TRUE(G->EditCombo()->Visible());
+  Wizard->Hide();
+  Wizard->LoadTextTable(WriteTable("second.txt", "1 2 3\n4 5 6\n"));
+  Wizard->Show();
+  Application->ProcessMessages();
+  EXPECT_FALSE(G->EditCombo()->Visible());
+  EXPECT_FALSE(G->EditorMode());
+  EXPECT_EQ(G->Cells(1, 1), "");
+  Wizard->Hide();
+}
+
 TEST_F(ImportWizard, DegreesReadAsDecimalOrSexagesimal) {
   const struct {
     const char* Text;

@@ -356,6 +356,13 @@ bool IsCadDrawingFile(const std::string& FileName);
 class TPicture;
 bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& Preset, TPicture& Picture,
                            TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status = {});
+// A drawing's load notes as the background's message lists them: objects
+// not read on one line (MaxCadNoteKinds kinds by name, the rest counted),
+// at most MaxCadNoteLines lines of at most MaxCadNoteWidth characters, each
+// after a line break; notes of objects that draw nothing left out.
+struct TcdLoadNote;
+inline constexpr size_t MaxCadNoteKinds = 3, MaxCadNoteLines = 8, MaxCadNoteWidth = 120;
+std::string CadLoadNotesText(const std::vector<TcdLoadNote>& Items);
 // Moves First to the front of the chart's tools (drawn before the others).
 void MoveToolFirst(TCustomAxisPanel* Chart, TPlotCustomTool* First);
 

@@ -330,6 +330,45 @@ std::vector<bool> SeparatePoints(const TXYZPoints& Points, Double MinDistance) {
 
 namespace {
 
+// A line no longer than Width characters (a damaged file's names are noise).
+std::string CutLine(const std::string& Line, size_t Width) {
+  return Line.size() <= Width ? Line : Line.substr(0, Width - 3) + "...";
+}
+
+}  // namespace
+
+std::string CadLoadNotesText(const std::vector<TcdLoadNote>& Items) {
+  std::vector<std::string> Lines;
+  const std::string Unread = std::string(DxfNoteUnknownObject) + ": ";
+  std::vector<std::string> UnreadKinds;
+  Integer UnreadCount = 0;
+  for (const TcdLoadNote& N : Items) {
+    if (DxfNoteNamesNonDrawingObject(N.Kind)) continue;
+    if (N.Kind.rfind(Unread, 0) == 0) {
+      UnreadKinds.push_back(N.Kind.substr(Unread.size()));
+      UnreadCount += N.Count;
+      continue;
+    }
+    Lines.push_back(CutLine(N.Kind + " (" + IntToStr(N.Count) + (N.FirstName.empty() ? "" : ", first: " + N.FirstName) + ")",
+                            MaxCadNoteWidth));
+  }
+  // The objects not read on one line: a few kinds by name, the rest counted.
+  if (!UnreadKinds.empty()) {
+    std::string Line = Unread;
+    for (size_t K = 0; K < UnreadKinds.size() && K < MaxCadNoteKinds; ++K)
+      Line += (K ? ", " : "") + CutLine(UnreadKinds[K], 20);
+    if (UnreadKinds.size() > MaxCadNoteKinds)
+      Line += " and " + std::to_string(UnreadKinds.size() - MaxCadNoteKinds) + " more kinds";
+    Lines.insert(Lines.begin(), Line + " (" + IntToStr(UnreadCount) + ")");
+  }
+  std::string Text;
+  for (size_t K = 0; K < Lines.size() && K < MaxCadNoteLines; ++K) Text += "\n" + Lines[K];
+  if (Lines.size() > MaxCadNoteLines) Text += "\nand " + std::to_string(Lines.size() - MaxCadNoteLines) + " more notes";
+  return Text;
+}
+
+namespace {
+
 // A CAD drawing as a background: read (its progress in Status, Esc stops
 // it), its box in drawing units as the preset rectangle (a drawing in the
 // survey's coordinates lies in place), then exported to a metafile whose
@@ -374,10 +413,7 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
   if (!std::isfinite(X0) || !std::isfinite(X1) || !std::isfinite(Y0) || !std::isfinite(Y1) || !(X1 > X0) || !(Y1 > Y0))
     return Refuse("the drawing has nothing to show");
   if (Status) Status("");
-  std::string Notes;
-  for (const TcdLoadNote& N : Drawing->Converter()->LoadNotes().Items())
-    if (!DxfNoteNamesNonDrawingObject(N.Kind))
-      Notes += "\n" + N.Kind + " (" + IntToStr(N.Count) + (N.FirstName.empty() ? "" : ", first: " + N.FirstName) + ")";
+  const std::string Notes = CadLoadNotesText(Drawing->Converter()->LoadNotes().Items());
   // The preset in drawing units, written so that it reads back exactly; the
   // northern edge is the top. A drawing in other units than the map's
   // (millimetres of a sheet) would land far off it: the dialog says so.

@@ -4,7 +4,9 @@
 // leaving the background as it was with a message naming it.
 #include "views/map/PseudoSection2d.h"
 #include "views/map/rectunit.h"
+#include "cad/io/DXF.h"
 #include "cad/io/DXFImage.h"
+#include "cad/model/database/DXFConverter.h"
 
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
@@ -398,6 +400,30 @@ TEST_F(MapBackground, ADrawingThatCannotBeScaledIsRefusedNamingTheFile) {
   EXPECT_NE(LastMessage().find(File("speck.dxf")), std::string::npos) << LastMessage();
   EXPECT_NE(LastMessage().find("cannot be shown"), std::string::npos) << LastMessage();
   EXPECT_EQ(Corners(), std::vector<Double>{});
+}
+
+// A damaged drawing names dozens of "objects" its garbage seems to hold:
+// the message lists a few kinds on one line and counts the rest, and stays
+// a few lines long.
+TEST(CadLoadNotes, AFewKindsPerLineAndAFewLines) {
+  std::vector<TcdLoadNote> Notes;
+  for (Integer K = 0; K < 65; ++K)
+    Notes.push_back({std::string(DxfNoteUnknownObject) + ": GARBAGE" + std::to_string(K) + std::string(K == 2 ? 200 : 0, 'x'), 2, 7, ""});
+  Notes.push_back({std::string(DxfNoteUnknownObject) + ": DICTIONARY", 5, 3, ""});
+  for (Integer K = 0; K < 12; ++K) Notes.push_back({"note " + std::to_string(K), 1, 9, std::string(300, 'n')});
+  const std::string Text = CadLoadNotesText(Notes);
+  const auto Lines = std::count(Text.begin(), Text.end(), '\n');
+  EXPECT_LE(Lines, static_cast<std::ptrdiff_t>(MaxCadNoteLines + 1)) << Text;
+  EXPECT_NE(Text.find("objects not read: GARBAGE0, GARBAGE1, GARBAGE2xxxxxxxxx..."), std::string::npos) << Text;
+  EXPECT_NE(Text.find("and 62 more kinds (130)"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("and 5 more notes"), std::string::npos) << Text;
+  EXPECT_EQ(Text.find("DICTIONARY"), std::string::npos) << Text;
+  size_t Start = 0;
+  while (Start < Text.size()) {
+    const size_t End = std::min(Text.find('\n', Start + 1), Text.size());
+    EXPECT_LE(End - Start, MaxCadNoteWidth + 1) << Text.substr(Start, End - Start);
+    Start = End;
+  }
 }
 
 TEST_F(MapBackground, TheSitePlansPresetIsEzdxfsBoxOfItsModelSpace) {
