@@ -202,14 +202,15 @@ void TChartImageTool::Paint() {
   TGraphic* G = FPicture->Graphic();
   {
     TScopeGuard Guard([&] { C->RestoreClip(); });
+    const TRect& Target = PartOnly && dynamic_cast<TBitmap*>(G) ? PicturePart : PictureRect;
     if (FParentChart->View3D() && !FParentChart->View3DOptions()->Orthogonal()) {
-      if (G) C->DrawImageProjected(PictureRect, G, Depth);
+      if (G) C->DrawImageProjected(Target, G, Depth);
     } else if (BufferMetafile && dynamic_cast<TMetafile*>(G)) {
       DrawGraphic(C->ProjectRect(BufferTarget(), Depth), FWorkBitmap.get());
     } else if (Angle != 0) {
       if (G) DrawGraphic({0, 0, G->Width(), G->Height()}, G);
     } else {
-      DrawGraphic(C->ProjectRect(PictureRect, Depth), G);
+      DrawGraphic(C->ProjectRect(Target, Depth), G);
     }
   }
   if (SizeChanged) OnAfterDrawResized(this);

@@ -57,6 +57,11 @@ public:
   bool BufferMetafile = false;
   // The rectangle of the last painting, in chart pixels (zero at creation).
   TRect PictureRect{0, 0, 0, 0};
+  // With PartOnly the bitmap holds only PicturePart of the picture (chart
+  // pixels, turned as PictureRect is) and is drawn there: an owner that
+  // draws a picture far larger than the chart fills only the part in view.
+  bool PartOnly = false;
+  TRect PicturePart{0, 0, 0, 0};
   std::string ImageTag;
   bool FixedVertPixels = false;
   bool FixedHorizPixels = false;

@@ -1,6 +1,7 @@
 // Windows: the handle records, their geometry, the widgets that show them,
 // painting and device contexts on the retained surfaces, scroll bars.
 #include "platform/controls/WinApi.h"
+#include "platform/controls/NativeWindows.h"
 #include "platform/controls/InputMethod.h"
 #include "platform/controls/qt_Window.h"
 #include "platform/graphics/Gdi.h"
@@ -348,7 +349,9 @@ void SyncWidget(HWND W) {
   else Wd->clearMask();
   PlaceScrollBars(W);
   Wd->setEnabled(true);  // input is routed by this layer, enabled or not
-  if (Wd->isVisible() != W->Visible) Wd->setVisible(W->Visible);
+  // Whether the widget itself is hidden, not whether it shows: a child
+  // hidden while an ancestor is hidden must stay hidden when that shows.
+  if (Wd->isHidden() == W->Visible) Wd->setVisible(W->Visible);
   Wd->Placing = false;
 }
 
@@ -901,6 +904,11 @@ bool ShowWindow(HWND Wnd, Integer Cmd) {
                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (Show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)};
   SendMessage(W, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&Pos));
   return Was;
+}
+
+bool NativeWindowShown(HWND Wnd) {
+  HWND W = Live(Wnd);
+  return W && W->Widget && W->Widget->isVisible();
 }
 
 bool IsWindowVisible(HWND Wnd) {

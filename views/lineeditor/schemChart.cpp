@@ -54,9 +54,11 @@ void TFormsurv::FormCreate(TObject*) {
   C->SetAxisBehind(false);  // axes in front of the series
   C->SetOnResize(TNotifyEvent());
   for (TChartAxis* A : {C->LeftAxis(), C->BottomAxis(), C->RightAxis(), C->TopAxis()}) A->EqualScale = 1;
-  // The axes' titles are plain text: the axis draws no mark-up in its title.
-  C->BottomAxis()->Title()->SetCaption("X, m");
-  C->LeftAxis()->Title()->SetCaption("Y, m");
+  // The axes' titles in mark-up: the coordinate, its unit smaller beside it.
+  C->BottomAxis()->Title()->SetTextFormat(ttfHtml);
+  C->BottomAxis()->Title()->SetCaption("<font name=arial>X<font name=arial size=-2>m");
+  C->LeftAxis()->Title()->SetTextFormat(ttfHtml);
+  C->LeftAxis()->Title()->SetCaption("<font name=arial>Y<font name=arial size=-2>m");
   // The station names label the points, not the axes.
   for (TChartAxis* A : {C->LeftAxis(), C->BottomAxis(), C->RightAxis(), C->TopAxis()}) A->SetLabelStyle(talValue);
 

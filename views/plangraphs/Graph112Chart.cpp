@@ -398,6 +398,8 @@ Integer setting::AmplitudeMargin() const {
 
 void setting::BeforeDrawImage(TObject* Sender) {
   (void)Sender;
+  // The part of a deeply zoomed picture in view follows every scroll.
+  if (FImageTool && FImageTool->PartOnly) ResizeImage();
   RenderBands();
 }
 
@@ -411,15 +413,33 @@ void setting::ResizeImage() {
   if (FMode == 1 || !FImageTool) return;
   const TRect& R = FImageTool->PictureRect;
   Integer W = std::abs(R.Left - R.Right), H = std::abs(R.Top - R.Bottom);
+  auto Shrink = [](Integer Width, Integer Height) {
+    return std::min({1.0, static_cast<Double>(MaxBandImageSide) / std::max(Width, 1),
+                     static_cast<Double>(MaxBandImageSide) / std::max(Height, 1),
+                     std::sqrt(static_cast<Double>(MaxBandImagePixels) /
+                               std::max(1.0, static_cast<Double>(Width) * Height))});
+  };
   // A deep zoom makes the picture rectangle far larger than the screen: the
-  // image keeps to its bounds and the tool stretches it.
-  const Double Shrink = std::min({1.0, static_cast<Double>(MaxBandImageSide) / std::max(W, 1),
-                                  static_cast<Double>(MaxBandImageSide) / std::max(H, 1),
-                                  std::sqrt(static_cast<Double>(MaxBandImagePixels) /
-                                            std::max(1.0, static_cast<Double>(W) * H))});
-  if (Shrink < 1) {
-    W = std::max(1, static_cast<Integer>(W * Shrink));
-    H = std::max(1, static_cast<Integer>(H * Shrink));
+  // image then holds only the part of the picture in the plot, pixel for
+  // pixel, so that the bands stay as sharp as at the first view.
+  FImageTool->PartOnly = Shrink(W, H) < 1 && FChart;
+  if (FImageTool->PartOnly) {
+    const TRect N = NormalizedRect(R);
+    const TRect& P = FChart->PlotRect;
+    TRect V{std::max(N.Left, P.Left), std::max(N.Top, P.Top), std::min(N.Right, P.Right), std::min(N.Bottom, P.Bottom)};
+    if (V.Right < V.Left) V.Right = V.Left;
+    if (V.Bottom < V.Top) V.Bottom = V.Top;
+    if (R.Left > R.Right) std::swap(V.Left, V.Right);
+    if (R.Top > R.Bottom) std::swap(V.Top, V.Bottom);
+    FImageTool->PicturePart = V;
+    W = std::abs(V.Right - V.Left);
+    H = std::abs(V.Bottom - V.Top);
+  }
+  // The image keeps to its bounds (a plot larger than them, as on a page
+  // printed at a fine resolution): the tool stretches it.
+  if (const Double S = Shrink(W, H); S < 1) {
+    W = std::max(1, static_cast<Integer>(W * S));
+    H = std::max(1, static_cast<Integer>(H * S));
   }
   TBitmap* B = FImageTool->Picture()->Bitmap();
   if (W == FImageWidth && H == FImageHeight) {

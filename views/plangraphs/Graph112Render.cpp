@@ -127,9 +127,10 @@ std::vector<Double> setting::BandsKey() const {
                              FRangeMin, FRangeMax, FBandScale, static_cast<Double>(FTransparency),
                              static_cast<Double>(FSecondColor)};
   if (FImageTool) {
-    const TRect& R = FImageTool->PictureRect;
-    Key.insert(Key.end(), {static_cast<Double>(R.Left), static_cast<Double>(R.Top), static_cast<Double>(R.Right),
-                           static_cast<Double>(R.Bottom)});
+    for (const TRect* R : {&FImageTool->PictureRect, &FImageTool->PicturePart})
+      Key.insert(Key.end(), {static_cast<Double>(R->Left), static_cast<Double>(R->Top), static_cast<Double>(R->Right),
+                             static_cast<Double>(R->Bottom)});
+    Key.push_back(FImageTool->PartOnly ? 1.0 : 0.0);
   }
   if (!FChart) return Key;
   for (Integer I = 0; I < FChart->SeriesTotal(); ++I) {
@@ -154,8 +155,8 @@ void setting::AddSeriesBands(Integer Line, TChartSeries* Series, Integer Height,
   TChartAxis* VA = Series->ActiveVertAxis;
 
   // Map coordinates to pixels of the band image, which the tool stretches
-  // over its picture rectangle.
-  const TRect& R = FImageTool->PictureRect;
+  // over its picture rectangle (or the part of it in view).
+  const TRect& R = FImageTool->PartOnly ? FImageTool->PicturePart : FImageTool->PictureRect;
   const Double PW = std::abs(R.Right - R.Left), PH = std::abs(R.Bottom - R.Top);
   if (PW == 0 || PH == 0) return;
   const Double Left = std::min(R.Left, R.Right), Top = std::min(R.Top, R.Bottom);

@@ -7,6 +7,7 @@
 #include "platform/classes/Resources.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/NativeWindows.h"
 #include "platform/graphics/Graphics.h"
 
 #include <memory>
@@ -36,6 +37,35 @@ TEST_F(Forms, ModalFormEndsWhenAPostedMessageSetsModalResult) {
   EXPECT_FALSE(Dlg->Visible());
   EXPECT_FALSE(Dlg->Modal());
   DeallocateHWnd(Helper);
+}
+
+// A control hidden while its form (or the panel holding it) is hidden stays
+// hidden on the screen when they show again; one shown meanwhile shows.
+TEST_F(Forms, AControlHiddenWhileItsFormIsHiddenStaysHidden) {
+  TForm* F = NewForm();
+  auto* Panel = new TPanel(F);
+  Panel->SetParent(F);
+  Panel->SetBounds(0, 0, 150, 100);
+  auto* Hidden = new TPanel(F);
+  Hidden->SetParent(Panel);
+  Hidden->SetBounds(10, 10, 40, 20);
+  auto* Kept = new TPanel(F);
+  Kept->SetParent(Panel);
+  Kept->SetBounds(60, 10, 40, 20);
+  F->Show();
+  ASSERT_TRUE(NativeWindowShown(Hidden->Handle()));
+  F->Hide();
+  Hidden->SetVisible(false);
+  F->Show();
+  EXPECT_FALSE(NativeWindowShown(Hidden->Handle()));
+  EXPECT_TRUE(NativeWindowShown(Kept->Handle()));
+  // The same under a hidden panel of a shown form.
+  Panel->SetVisible(false);
+  Kept->SetVisible(false);
+  Hidden->SetVisible(true);
+  Panel->SetVisible(true);
+  EXPECT_FALSE(NativeWindowShown(Kept->Handle()));
+  EXPECT_TRUE(NativeWindowShown(Hidden->Handle()));
 }
 
 TEST_F(Forms, CloseQueryCanKeepAModalFormOpen) {

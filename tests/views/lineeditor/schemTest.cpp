@@ -665,6 +665,43 @@ TEST_F(LineEditorChart, PaintsSelectedStationsAndTheActiveLine) {
   }
 }
 
+// The axes' titles are mark-up: the coordinate letter and its unit smaller
+// beside it, drawn without the tags.
+TEST_F(LineEditorChart, AxisTitlesShowTheirMarkUp) {
+  TChart* C = Editor->Chart1;
+  EXPECT_EQ(C->BottomAxis()->Title()->Caption(), "<font name=arial>X<font name=arial size=-2>m");
+  EXPECT_EQ(C->LeftAxis()->Title()->Caption(), "<font name=arial>Y<font name=arial size=-2>m");
+  for (TChartAxis* A : {C->BottomAxis(), C->LeftAxis()}) {
+    EXPECT_EQ(A->Title()->TextFormat(), ttfHtml);
+    A->Title()->Font()->SetColor(clRed);
+  }
+  std::unique_ptr<TBitmap> B(C->PanelBitmap());
+  // Red ink below the plot (X m) and left of it (Y m), each narrower than
+  // the tags would be as plain text.
+  TCanvas3D* Canvas = C->Canvas3D();
+  Canvas->ApplyFont(C->BottomAxis()->Title()->Font());
+  const Integer Plain = Canvas->TextWidthOf(C->BottomAxis()->Title()->Caption());
+  const TRect& P = C->PlotRect;
+  Integer Below = 0, Beside = 0, BelowLeft = B->Width(), BelowRight = -1, BesideTop = B->Height(), BesideBottom = -1;
+  for (Integer Y = 0; Y < B->Height(); ++Y)
+    for (Integer X = 0; X < B->Width(); ++X) {
+      if (B->Canvas()->Pixels(X, Y) != clRed) continue;
+      if (Y > P.Bottom) {
+        ++Below;
+        BelowLeft = std::min(BelowLeft, X);
+        BelowRight = std::max(BelowRight, X);
+      } else if (X < P.Left) {
+        ++Beside;
+        BesideTop = std::min(BesideTop, Y);
+        BesideBottom = std::max(BesideBottom, Y);
+      }
+    }
+  EXPECT_GT(Below, 0);
+  EXPECT_GT(Beside, 0);
+  EXPECT_LT(BelowRight - BelowLeft, Plain / 3);
+  EXPECT_LT(BesideBottom - BesideTop, Plain / 3);
+}
+
 TEST_F(LineEditorChart, EqualScaleToggles) {
   EXPECT_EQ(Editor->Chart1->LeftAxis()->EqualScale, 1);
   Editor->SpeedButton6->Click();

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace {
@@ -169,10 +170,30 @@ TEST_F(TranslatedSetup, StoredListsHoldTheFormsComponents) {
   }
   std::unique_ptr<TsetMG> G(CreateForm<TsetMG>(nullptr));
   ASSERT_NE(G->trLang1, nullptr);
-  const Integer MGCounts[] = {13, 22, 0, 2, 9, 15, 0, 10, 0, 0, 2};
+  const Integer MGCounts[] = {16, 25, 0, 2, 9, 15, 0, 10, 0, 0, 2};
   for (Integer T = 0; T <= stCharSets; ++T)
     EXPECT_EQ(G->trLang1->ListOfType(static_cast<TStringsType>(T))->Count(), MGCounts[T])
         << StringsTypeName(TStringsType(T));
+  // Every caption and hint entry names the form or one of its components,
+  // and every component with a caption or a hint has its entry.
+  for (TStrings* List : {G->trLang1->Captions(), G->trLang1->Hints()}) {
+    std::set<std::string> Keys;
+    for (Integer I = 0; I < List->Count(); ++I) {
+      const std::string Key = List->Strings(I).substr(0, List->Strings(I).find('\x01'));
+      EXPECT_TRUE(Key == "TsetMG" || G->FindComponent(Key)) << Key;
+      Keys.insert(Key);
+    }
+    const char* Prop = List == G->trLang1->Captions() ? "Caption" : "Hint";
+    for (Integer I = 0; I < G->ComponentCount(); ++I) {
+      TComponent* C = G->Components(I);
+      if (TtrCustomLang::HasProperty(C, Prop, trStringKinds) && !dynamic_cast<TCustomEdit*>(C) &&
+          !(List == G->trLang1->Captions() && dynamic_cast<TCustomComboBox*>(C)) &&
+          !dynamic_cast<TtrCustomLang*>(C))
+        EXPECT_TRUE(Keys.count(C->Name())) << Prop << " of " << C->Name();
+    }
+  }
+  G->trLang1->SetActiveLanguage(2);
+  EXPECT_EQ(G->trLang1->RemovedEntries(), nullptr) << "every entry matches a component";
 }
 
 TEST_F(TranslatedSetup, ContourSetupOpensInRussianAndComesBack) {

@@ -383,21 +383,83 @@ TEST_F(PlanChart, TheGraphsOfTheEdgeLinesStayInsideThePlot) {
 
 TEST_F(PlanChart, TheBandImageKeepsToItsBounds) {
   Show(2);
+  Paint();
+  const TRect P = M->PlotRect;
+  ASSERT_GT(P.Right - P.Left, 100);
+  // A picture beyond the bounds keeps only its part in the plot.
   const struct {
     TRect Picture;
     Integer W, H;
+    bool Part;
   } Cases[] = {
-      {{0, 0, 800, 500}, 800, 500},
-      {{0, 0, 40000, 100}, MaxBandImageSide, 40},
-      {{0, 0, 10000, 10000}, 4096, 4096},  // 16 M pixels at most
-      {{0, 0, 0, 300}, 0, 300},
+      {{0, 0, 800, 500}, 800, 500, false},
+      {{-20000, P.Top + 10, 20000, P.Top + 110}, P.Right - P.Left, 100, true},
+      {{-5000, -5000, 5000, 5000}, P.Right - P.Left, P.Bottom - P.Top, true},  // past 16 M pixels
+      {{P.Right + 10, 0, P.Right + 40010, 100}, 0, std::min(100, P.Bottom) - P.Top, true},  // none in view
+      {{0, 0, 0, 300}, 0, 300, false},
   };
   for (const auto& C : Cases) {
     M->FMapImage->PictureRect = C.Picture;
     R->ResizeImage();
     EXPECT_EQ(R->ImageWidth(), C.W) << C.Picture.Right;
     EXPECT_EQ(R->ImageHeight(), C.H) << C.Picture.Right;
+    EXPECT_EQ(M->FMapImage->PartOnly, C.Part) << C.Picture.Right;
   }
+}
+
+// Zoomed a hundred times, the band north of line B keeps its width in
+// pixels, its shading and an edge as sharp as at the first view: the image
+// then holds the part in view at the screen's resolution.
+TEST_F(PlanChart, DeepZoomKeepsTheBandEdgesSharp) {
+  Show(2);
+  R->LineSeries()[0]->SetActive(false);
+  R->LineSeries()[2]->SetActive(false);
+  M->SetColor(clFuchsia);  // a colour the ramp has not
+  struct TEdge {
+    Integer Outer = -1;  // rows above the line of the last pixel in the band's outer colour
+    Integer Blur = -1;   // rows between it and the first of the chart's colour
+    Integer Middle = -1; // ramp index half way out
+  };
+  auto Measure = [&](TBitmap* B) {
+    TEdge E;
+    const Integer X = M->BottomAxis()->CalcXPosValue(30), Y0 = M->LeftAxis()->CalcYPosValue(0);
+    for (Integer Up = 1; Up < 60; ++Up) {
+      const TColor C = B->Canvas()->Pixels(X, Y0 - Up);
+      if (C == clFuchsia) {
+        if (E.Outer >= 0) E.Blur = Up - E.Outer - 1;
+        break;
+      }
+      if (RampIndex(C) >= 230) E.Outer = Up;
+    }
+    E.Middle = RampIndex(B->Canvas()->Pixels(X, Y0 - 10));
+    return E;
+  };
+  auto B1 = Paint();
+  ASSERT_TRUE(R->RenderError().empty()) << R->RenderError();
+  const TEdge At1 = Measure(B1.get());
+  ASSERT_GE(At1.Outer, 15);
+  ASSERT_GE(At1.Blur, 0);
+
+  // A hundred times closer, around a point of line B.
+  const Double W = (M->BottomAxis()->Maximum() - M->BottomAxis()->Minimum()) / 200;
+  const Double H = (M->LeftAxis()->Maximum() - M->LeftAxis()->Minimum()) / 200;
+  M->BottomAxis()->SetFixedRange(30 - W, 30 + W);
+  M->LeftAxis()->SetFixedRange(-H, H);
+  auto B100 = Paint();
+  ASSERT_TRUE(R->RenderError().empty()) << R->RenderError();
+  EXPECT_LE(R->ImageWidth(), 600) << "no image larger than the view";
+  const TEdge At100 = Measure(B100.get());
+  EXPECT_NEAR(At100.Outer, At1.Outer, 1);
+  EXPECT_GE(At100.Blur, 0);
+  EXPECT_LE(At100.Blur, At1.Blur + 1);
+  EXPECT_NEAR(At100.Middle, At1.Middle, 8);
+
+  // Scrolled along the line at that zoom: the part in view follows.
+  M->BottomAxis()->SetFixedRange(60 - W, 60 + W);
+  auto Scrolled = Paint();
+  const Integer X = M->BottomAxis()->CalcXPosValue(60), Y0 = M->LeftAxis()->CalcYPosValue(0);
+  EXPECT_GE(RampIndex(Scrolled->Canvas()->Pixels(X, Y0 - At1.Outer)), 225);
+  EXPECT_EQ(Scrolled->Canvas()->Pixels(X, Y0 + 10), clFuchsia);
 }
 
 TEST_F(PlanChart, TheColourBarRunsFromTheMaximumDownAndHasAtLeast21Rows) {

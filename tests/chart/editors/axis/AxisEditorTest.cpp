@@ -9,7 +9,10 @@
 #include "chart/engine/panel/Chart.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/NativeWindows.h"
+#include "platform/controls/WinApi.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 
 #include <cmath>
@@ -160,4 +163,35 @@ TEST_F(AxisEditorTest, ADateTimeAxisRefusesTheLogarithmicScale) {
   EXPECT_ANY_THROW(E->CBLogarithmic->SetChecked(true));
   EXPECT_FALSE(A->Logarithmic());
   EXPECT_FALSE(E->CBLogarithmic->Checked());
+}
+
+namespace {
+class AxisEditorShown : public AxisEditorTest {};
+}  // namespace
+
+// The modal editor leaves the label style to the program: its combo and the
+// combo's label stay hidden on the labels' "Style" page when that page shows,
+// while the page's other controls show.
+TEST_F(AxisEditorShown, TheLabelStyleComboStaysHiddenOnItsPage) {
+  struct TSeen {
+    bool Combo = true, ComboLabel = true, Visible = false, Size = false;
+  } Seen;
+  TDialogAnswer A;
+  A.Result = mrOk;
+  A.Action = [&](TObject* Dialog) {
+    auto* F = static_cast<TFormPlotAxis*>(Dialog);
+    F->PageAxis->SetActivePage(F->TabLabels);
+    F->PageControlLabels->SetActivePage(F->TabLabelsStyle);
+    Application->ProcessMessages();
+    Seen.Combo = IsWindowVisible(F->CBLabelStyle->Handle()) || NativeWindowShown(F->CBLabelStyle->Handle());
+    Seen.ComboLabel = F->Label13->Showing();
+    Seen.Visible = NativeWindowShown(F->CBLabels->Handle());
+    Seen.Size = IsWindowVisible(F->SELabelsSize->Handle());
+  };
+  QueueDialogAnswer(A);
+  ShowAxisEditor(Chart.get(), Chart->LeftAxis());
+  EXPECT_FALSE(Seen.Combo);
+  EXPECT_FALSE(Seen.ComboLabel);
+  EXPECT_TRUE(Seen.Visible) << "the page is shown";
+  EXPECT_TRUE(Seen.Size);
 }
