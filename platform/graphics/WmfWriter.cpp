@@ -532,8 +532,15 @@ std::vector<Byte> EnhMetaFileToPlaceableWmf(HENHMETAFILE MetaFile, Integer Inch)
   const double Fits = 32000.0 * 2540.0 / std::max(FrameW, FrameH);
   const Integer Units =
       std::max<Integer>(1, static_cast<Integer>(std::min<double>(Inch > 0 ? Inch : 1440, std::floor(Fits))));
-  const Integer W = std::max<Integer>(1, static_cast<Integer>(std::lround(FrameW * Units / 2540.0)));
-  const Integer Ht = std::max<Integer>(1, static_cast<Integer>(std::lround(FrameH * Units / 2540.0)));
+  Integer W = std::max<Integer>(1, static_cast<Integer>(std::lround(FrameW * Units / 2540.0)));
+  Integer Ht = std::max<Integer>(1, static_cast<Integer>(std::lround(FrameH * Units / 2540.0)));
+  // A frame wider than 32000 inches passes 16 bits even at one unit per inch:
+  // it is drawn into the largest extent they hold, and the header's box is
+  // that extent rather than a number cut to 16 bits.
+  if (const double Over = std::max(W, Ht) / 32000.0; Over > 1) {
+    W = std::max<Integer>(1, static_cast<Integer>(std::lround(W / Over)));
+    Ht = std::max<Integer>(1, static_cast<Integer>(std::lround(Ht / Over)));
+  }
 
   TNoPixels Surface;
   Surface.Size = {W, Ht};

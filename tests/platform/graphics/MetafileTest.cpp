@@ -726,6 +726,54 @@ TEST(Metafile, FuzzFindingsPlayQuickly) {
   }
 }
 
+// A frame of 20 km is wider than 16-bit coordinates hold at one unit per
+// inch: the picture is drawn into the largest extent they hold, and the
+// header's box and window extent say that extent (they were the true extent
+// cut to 16 bits while the drawing was clamped to 32767).
+TEST(Metafile, WmfOfAFrameBeyondSixteenBitsKeepsItsExtent) {
+  std::vector<Byte> E;
+  auto Put = [&](std::initializer_list<Integer> Values) {
+    for (Integer V : Values)
+      for (int K = 0; K < 4; ++K) E.push_back(static_cast<Byte>(static_cast<Cardinal>(V) >> (8 * K)));
+  };
+  // Hundredths of a millimetre, and the same in pixels of a 1920 x 1080 device of 508 x 286 mm.
+  const Integer Frame = 2000000000, Wide = 75590551, High = 75524476;
+  // The header: bounds, frame, signature, version, size, records, one handle, no
+  // description or palette, the reference device.
+  Put({1, 88, 0, 0, Wide, High, 0, 0, Frame, Frame, 0x464D4520, 0x10000, 88 + 24 + 20, 3, 1, 0, 0, 0, 1920, 1080,
+       508, 286});
+  Put({43, 24, 0, 0, Wide, High});  // a rectangle over the whole frame
+  Put({14, 20, 0, 16, 20});
+  HENHMETAFILE Mf = SetEnhMetaFileBits(static_cast<Cardinal>(E.size()), E.data());
+  ASSERT_NE(Mf, nullptr);
+  const std::vector<Byte> B = EnhMetaFileToPlaceableWmf(Mf);
+  DeleteEnhMetaFile(Mf);
+  auto I16 = [&](size_t At) { return static_cast<Integer>(static_cast<SmallInt>(B[At] | (B[At + 1] << 8))); };
+  ASSERT_GE(B.size(), 40u);
+  EXPECT_EQ(I16(10), 32000);  // right
+  EXPECT_EQ(I16(12), 32000);  // bottom
+  EXPECT_EQ(I16(14), 1);      // one unit per inch
+  bool Extent = false, Rectangle = false;
+  for (size_t At = 22 + 18; At + 6 <= B.size();) {
+    const Cardinal Words = U32At(B, At), Function = static_cast<Cardinal>(I16(At + 4)) & 0xFFFF;
+    ASSERT_GE(Words, 3u);
+    if (Function == 0x020C) {  // window extent: height, width
+      Extent = true;
+      EXPECT_EQ(I16(At + 6), 32000);
+      EXPECT_EQ(I16(At + 8), 32000);
+    }
+    if (Function == 0x041B) {  // rectangle: bottom, right, top, left
+      Rectangle = true;
+      EXPECT_NEAR(I16(At + 6), 32000, 2);
+      EXPECT_NEAR(I16(At + 8), 32000, 2);
+    }
+    if (Function == 0) break;
+    At += Words * 2;
+  }
+  EXPECT_TRUE(Extent);
+  EXPECT_TRUE(Rectangle);
+}
+
 TEST(Metafile, ClipRegionsScaleWithThePicture) {
   const TRect Frame{0, 0, HundredthsMmAt96(40), HundredthsMmAt96(40)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
