@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The window's contour map of a survey of 100 lines of 10,000 stations as a
+# whole process, from the press of the contour-map button to the picture
+# painted at the window's size (bench/map_window_probe.cpp), next to
+# matplotlib's tricontourf and tricontour of the same stations and levels
+# into a PNG of the map picture's size (Debian python3-matplotlib,
+# bench/peers/tricontourf_png.py --window), each run in turn so that both see
+# the same machine load. Prints both wall times and peak memories, our
+# steps, and the ratio of the wall times.
+#   bench/compare_map_window.sh [BUILD_DIR] [RUNS] [NOISE] [WORKERS]
+# NOISE: reading noise in percent of the field's range (0 for the smooth
+# field), or "pure" for the speed benchmarks' file of noise alone.
+set -euo pipefail
+BUILD=${1:-build}
+RUNS=${2:-5}
+NOISE=${3:-20}
+WORKERS=${4:-0}
+HERE=$(cd "$(dirname "$0")" && pwd)
+DIR=$(mktemp -d)
+trap 'rm -rf "$DIR"' EXIT
+if ! dpkg-query -W -f='${Status}' python3-matplotlib 2>/dev/null | grep -q "install ok installed"; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends python3-matplotlib
+fi
+export QT_QPA_PLATFORM=offscreen
+"$BUILD/bin/map_window_probe" "$DIR/survey.dat" make "$NOISE"
+# The first run writes the peer's stations, levels and picture size.
+"$BUILD/bin/map_window_probe" "$DIR/survey.dat" "$WORKERS" - "$DIR" >/dev/null
+measure() {  # prints "seconds kib"
+  /usr/bin/time -f "%e %M" -o "$DIR/time" "$@" >"$DIR/out" 2>/dev/null
+  cat "$DIR/time"
+}
+echo "noise: $NOISE   load: $(cut -d' ' -f1-3 /proc/loadavg)"
+for ((I = 1; I <= RUNS; ++I)); do
+  read -r T1 M1 < <(measure "$BUILD/bin/map_window_probe" "$DIR/survey.dat" "$WORKERS")
+  OURS=$(cat "$DIR/out")
+  read -r T2 M2 < <(measure /usr/bin/python3 "$HERE/peers/tricontourf_png.py" --window "$DIR")
+  PEER=$(awk '{print $3 " ms cpu"}' "$DIR/out")
+  awk -v t1="$T1" -v m1="$M1" -v t2="$T2" -v m2="$M2" -v o="$OURS" -v p="$PEER" 'BEGIN {
+    printf "map %.2f s %4.0f MiB (%s)   matplotlib %.2f s %4.0f MiB (drawing %s)   ratio %.2f\n",
+           t1, m1 / 1024, o, t2, m2 / 1024, p, t1 / t2 }'
+done
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
