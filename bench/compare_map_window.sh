@@ -10,6 +10,16 @@
 #   bench/compare_map_window.sh [BUILD_DIR] [RUNS] [NOISE] [WORKERS]
 # NOISE: reading noise in percent of the field's range (0 for the smooth
 # field), or "pure" for the speed benchmarks' file of noise alone.
+#
+# Measured by hand with the probe alone on the shared 8-core machine at load
+# 20-32 (other builds beside it), one run each, 1,000,000 stations, window
+# picture 1912 x 1005: recorded at 1,000,000 units a side (before), 20 %
+# noise 35-41 s and 2.3-2.4 GB at the peak; recorded for the window (30720
+# units a side, 16-bit points), 20 %: 32-41 s, 1.3 GB; 5 %: 34 s, 0.8 GB;
+# 15 %: 43 s, 1.2 GB; 25 %: 48 s, 1.4 GB; noise alone ("pure", which was not
+# drawn at all before: its recording passed 2 GB): 75 s, 2.2 GB; the smooth
+# field: 13 s, 0.58 GB (0.63 GB before). The picture of 20 % noise is the
+# same PNG with 1, 4 and 8 workers.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}
