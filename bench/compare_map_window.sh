@@ -20,6 +20,12 @@
 # drawn at all before: its recording passed 2 GB): 75 s, 2.2 GB; the smooth
 # field: 13 s, 0.58 GB (0.63 GB before). The picture of 20 % noise is the
 # same PNG with 1, 4 and 8 workers.
+# Side by side at load 13-15, 20 % noise, two runs each, whole processes
+# (the open included): recorded for the window 14.7-18.0 s (median 16.4 s),
+# 1.21-1.23 GB; recorded at the full million units 23.9-26.9 s (median
+# 25.4 s), 2.31-2.39 GB; wall ratio 0.55-0.76. matplotlib's tricontourf and
+# tricontour of the same stations and levels to a 1787 x 950 PNG, one run:
+# 30.8 s, 0.77 GB (ratio of ours about 0.53).
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}
