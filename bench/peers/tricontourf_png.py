@@ -26,9 +26,12 @@ import matplotlib.tri as mtri  # noqa: E402
 import numpy as np  # noqa: E402
 
 
-def draw(points, levels, out):
+def draw(points, levels, out, width=2000, height=2000):
+    n = len(levels) + 1
     colours = [(12 * i / 255, (255 - 12 * i) / 255, 128 / 255) for i in range(20)]
-    fig = plt.figure(figsize=(20, 20), dpi=100)
+    if n != 20:
+        colours = [(i / n, 1 - i / n, 0.5) for i in range(n)]
+    fig = plt.figure(figsize=(width / 100, height / 100), dpi=100)
     ax = fig.add_axes([0, 0, 1, 1])
     ax.set_axis_off()
     tri = mtri.Triangulation(points[:, 0], points[:, 1])
@@ -41,9 +44,22 @@ def draw(points, levels, out):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("folder")
-    parser.add_argument("sizes", nargs="+", type=int)
+    parser.add_argument("sizes", nargs="*", type=int)
     parser.add_argument("--repeat", type=int, default=1)
+    parser.add_argument("--window", action="store_true",
+                        help="the files of map_window_probe (points.f64, levels.f64, size.txt) in the folder")
     args = parser.parse_args()
+    if args.window:
+        points = np.fromfile(os.path.join(args.folder, "points.f64")).reshape(-1, 3)
+        levels = np.fromfile(os.path.join(args.folder, "levels.f64"))
+        with open(os.path.join(args.folder, "size.txt")) as f:
+            width, height = (int(v) for v in f.read().split())
+        start = time.process_time()
+        draw(points, levels, os.path.join(args.folder, "peer_window.png"), width, height)
+        spent = time.process_time() - start
+        peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+        print(f"{len(points):>9} points  {spent * 1000:9.0f} ms CPU  peak {peak:6.0f} MB")
+        return
     for n in args.sizes:
         points = np.fromfile(os.path.join(args.folder, f"points_{n}.f64")).reshape(-1, 3)
         levels = np.fromfile(os.path.join(args.folder, f"levels_{n}.f64"))

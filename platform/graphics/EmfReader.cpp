@@ -38,7 +38,7 @@ std::unique_ptr<TEnhMetaFileTag> Parse(TByteBuffer Bytes, bool Validate) {
   if (Bytes.size() < MinHeaderSize)
     Fail("the data has " + std::to_string(Bytes.size()) + " bytes, fewer than the " +
          std::to_string(MinHeaderSize) + "-byte header");
-  if (Bytes.size() > 0x7FFFFFFFu) Fail("the data is larger than 2 GB");
+  if (Bytes.size() > MaxMetafileBytes) Fail("the data is larger than 2 GB");
   const Cardinal Total = static_cast<Cardinal>(Bytes.size());
   auto Mf = std::make_unique<TEnhMetaFileTag>();
   ENHMETAHEADER& H = Mf->Header;

@@ -166,6 +166,8 @@ constexpr Cardinal ENHMETA_STOCK_OBJECT = 0x80000000;
 // micrometre extensions.
 constexpr Cardinal HeaderSize = 108;
 constexpr Cardinal MinHeaderSize = 88;
+// The largest file image the reader takes.
+constexpr size_t MaxMetafileBytes = 0x7FFFFFFF;
 
 // --- Writing ----------------------------------------------------------------
 

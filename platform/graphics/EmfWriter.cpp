@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -223,6 +224,7 @@ TEmfWriter::TEmfWriter(HDC Ref, const TRect* Frame, std::u16string Description)
     FSurface->Frame = *Frame;
   }
   for (Integer I = 0; I < 20; ++I) FStock[I] = GetStockObject(I);
+  FLimit = MetafileRecordingLimit();
   FSlotKeys.resize(1);  // index 0 stands for the metafile itself
   FDc = CreateSurfaceDC(FSurface.get());
   SetDCRecorder(FDc, this);
@@ -830,6 +832,24 @@ void TEmfWriter::WriteText(Integer X, Integer Y, Cardinal Options, const TRect& 
 }
 
 void TEmfWriter::Record(HDC, const TGdiCall& C) {
+  if (!FStopped.empty()) return;
+  try {
+    RecordCall(C);
+  } catch (const std::bad_alloc&) {
+    Stop("there is not enough memory for its records");
+    return;
+  }
+  // Room for the end-of-file record.
+  if (FOut.Size() + 20 > FLimit)
+    Stop("its records pass the " + std::to_string((FLimit + (1u << 20) - 1) >> 20) + " MB a metafile holds");
+}
+
+void TEmfWriter::Stop(const std::string& Why) {
+  FStopped = Why;
+  FOut.Data = TByteBuffer();
+}
+
+void TEmfWriter::RecordCall(const TGdiCall& C) {
   const TCallKind Kind = KindOf(C.Name);
   switch (Kind) {
     case TCallKind::Unknown:
@@ -1089,6 +1109,7 @@ TByteBuffer TEmfWriter::Finish() {
     DeleteDC(FDc);
     FDc = nullptr;
   }
+  if (!FStopped.empty()) throw EInvalidGraphic("The picture could not be recorded: " + FStopped);
   const size_t S = Begin(EMR_EOF);
   FOut.U32(0);   // palette entries
   FOut.U32(16);  // where they would start

@@ -19,8 +19,12 @@ public:
 
   // The recording DC; freed by Finish.
   HDC Dc() const { return FDc; }
+  // Records a call. A recording that would pass MetafileRecordingLimit, or
+  // that runs out of memory, stops there, its bytes freed: drawing goes on
+  // unrecorded, and Finish raises.
   void Record(HDC Dc, const TGdiCall& Call) override;
-  // Ends the recording: frees the DC and answers the file image.
+  // Ends the recording: frees the DC and answers the file image; raises
+  // EInvalidGraphic when the recording stopped.
   TByteBuffer Finish();
   // Calls that had no record (unknown to the writer, or missing their data).
   Integer Skipped() const { return FSkipped; }
@@ -35,6 +39,8 @@ private:
   };
   static constexpr size_t MaxObjects = 4096;
 
+  void RecordCall(const TGdiCall& Call);
+  void Stop(const std::string& Why);
   size_t Begin(Cardinal Type);
   void End(size_t Start);
   void Simple(Cardinal Type);
@@ -81,6 +87,8 @@ private:
   TByteWriter FOut;
   Cardinal FRecords = 0;
   Integer FSkipped = 0;
+  size_t FLimit = 0;
+  std::string FStopped;  // why the recording stopped; empty while it goes on
   HGDIOBJ FStock[20] = {};
   // Object table: contents -> index, index -> contents.
   std::unordered_map<std::string, Cardinal> FObjects;

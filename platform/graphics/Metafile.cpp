@@ -8,12 +8,14 @@
 #include "platform/rtl/TextFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace emf {
 
@@ -162,6 +164,13 @@ HENHMETAFILE CopyEnhMetaFile(HENHMETAFILE MetaFile, std::string_view FileName) {
 }
 
 bool DeleteEnhMetaFile(HENHMETAFILE MetaFile) { return MetaFiles().erase(MetaFile) != 0; }
+
+namespace {
+std::atomic<size_t> RecordingLimit{MaxMetafileBytes};
+}  // namespace
+
+size_t SetMetafileRecordingLimit(size_t Bytes) { return RecordingLimit.exchange(std::min(Bytes, MaxMetafileBytes)); }
+size_t MetafileRecordingLimit() { return RecordingLimit.load(); }
 
 // --- TMetafile ---------------------------------------------------------------
 
@@ -363,13 +372,20 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* Metafile, HDC ReferenceDevice, const
     PlayEnhMetaFile(FDc, FMetafile->Handle(), {0, 0, FMetafile->Width(), FMetafile->Height()});
 }
 
-TMetafileCanvas::~TMetafileCanvas() {
+void TMetafileCanvas::Close() {
+  if (!FDc) return;
   SetHandle(nullptr);
+  HDC Dc = std::exchange(FDc, nullptr);
+  HENHMETAFILE H = CloseEnhMetaFile(Dc);
+  if (!H) throw EInvalidGraphic("The recording could not be closed");
+  FMetafile->SetHandle(H);
+}
+
+TMetafileCanvas::~TMetafileCanvas() {
   // A destructor cannot raise: a recording that fails to close (out of
   // memory too) leaves the metafile as it was.
   try {
-    HENHMETAFILE H = CloseEnhMetaFile(FDc);
-    if (H) FMetafile->SetHandle(H);
+    Close();
   } catch (...) {
   }
 }

@@ -68,6 +68,12 @@ HENHMETAFILE GetEnhMetaFile(std::string_view FileName);
 HENHMETAFILE CopyEnhMetaFile(HENHMETAFILE MetaFile, std::string_view FileName);
 bool DeleteEnhMetaFile(HENHMETAFILE MetaFile);
 
+// The most bytes a recording may grow to: what the reader takes (2 GB). A
+// recording that would pass it stops growing, and closing it fails.
+// Answers the limit before; tests lower it.
+size_t SetMetafileRecordingLimit(size_t Bytes);
+size_t MetafileRecordingLimit();
+
 // The metafile as a placeable 16-bit metafile (the 16-bit format with its
 // 22-byte header), Inch logical units to the inch; what does not translate
 // (world transforms, paths, pattern brushes) is left out.
@@ -144,6 +150,11 @@ public:
   TMetafileCanvas(TMetafile* Metafile, HDC ReferenceDevice, const std::string& CreatedBy,
                   const std::string& Description);
   ~TMetafileCanvas() override;
+  // Ends the recording and hands the picture to the metafile; raises when it
+  // cannot be had (EInvalidGraphic: larger than a metafile holds; out of
+  // memory). The destructor closes a canvas not closed, and a failure there
+  // leaves the metafile as it was: a caller that must know closes first.
+  void Close();
 
 private:
   TMetafile* FMetafile;

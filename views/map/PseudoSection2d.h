@@ -134,7 +134,18 @@ public:
   // Map coordinates by the axes' scale modes, the extent the picture covers,
   // the bands and isolines into the map metafile, the picture tool's picture.
   void RedrawMap(TObject* Sender);
-  void DrawMapMetafile();
+  // The bands and isolines into the map metafile, at MapRecordingSide units
+  // a side (or FRecordingSide when that is set). False, the picture gone
+  // and the status text saying why, when the recording failed.
+  bool DrawMapMetafile();
+  // The units a side the map is recorded at: MapUnitsPerPixel to a pixel
+  // of the largest size its picture is drawn at, at most the metafile's
+  // full size (FMetafileWidth, FMetafileHeight).
+  Integer MapRecordingSide() const;
+  // A fixed recording size (units a side) instead of MapRecordingSide; 0:
+  // none. The units of the map metafile in force (0 without one).
+  Integer FRecordingSide = 0;
+  Integer RecordedSide() const { return FRecordedSide; }
   // The picture tool's size callback: asks for a new paint.
   void ResizeImage(TObject* Sender);
   // Why the contour map shows no picture ("" while it shows one): written
@@ -294,6 +305,8 @@ private:
   void BuildMapMenu();
   void RefreshGridNodes(bool Rebuild);
   void Say(const std::string& Text);
+  void MapNotRecorded(const std::string& Why);
+  Integer FRecordedSide = 0;
   std::unique_ptr<TGradPalette> FFill, FLine;
   std::unique_ptr<TPlotFont> FBarFont;
   std::unique_ptr<TMetafile> FMetafile;
@@ -313,6 +326,8 @@ private:
 // Metafile units per requested unit of our metafiles (1 here): every map
 // coordinate is multiplied by it. 1 until the first chart is built.
 extern Double MetafileUnitFactor;
+// Recording units of the map metafile to a pixel of its picture.
+inline constexpr Integer MapUnitsPerPixel = 16;
 Double MeasureMetafileUnitFactor();
 
 // The hand-over's grid size for FNextVertex (the vertex count plus one):

@@ -5,13 +5,17 @@
 #include "views/map/PseudoSection2d.h"
 #include "views/map/PseudoSection2dContours.h"
 
+#include "platform/controls/Forms.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
 #include "survey/Supermath2d.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 void TPseudoSection2d::ComputeLevels() {
   if (FLevelCount < 1 || FTriangleCount <= 2 || FNextVertex - 1 < 2) return;
@@ -130,23 +134,43 @@ void TPseudoSection2d::RedrawMap(TObject* Sender) {
     return;
   }
   UpdateMapScale();
-  DrawMapMetafile();
+  if (!DrawMapMetafile()) return;
   if (FUseOpenGL) {
     // The fill rendered into the picture, the isolines drawn over it; when
     // that cannot be had the map is drawn in bands.
     if (DrawSmoothPicture()) return;
-    DrawMapMetafile();
+    if (!DrawMapMetafile()) return;
   }
   FMapImage->Picture()->SetGraphic(FMetafile.get());
   // The tool keeps a raster of what the plot shows: a new map renews it.
   if (auto* Shown = dynamic_cast<TMetafile*>(FMapImage->Picture()->Graphic())) Shown->SetModified(true);
 }
 
-void TPseudoSection2d::DrawMapMetafile() {
-  if (FLevelCount < 1 || FTriangleCount < 3) return;
+Integer TPseudoSection2d::MapRecordingSide() const {
+  // The picture is replayed into a raster of the picture tool's rectangle
+  // (in the window, printed and saved alike), which is never larger than
+  // the chart, the screen, or the rectangle a zoom gives it. Sixteen units
+  // to a pixel of the largest of these keeps every edge within a
+  // sixteenth of a pixel of where the full 1,000,000 units put it, and a
+  // piece smaller than that adds nothing to any picture.
+  const TRect R = MapPictureRect();
+  const Int64 Largest = std::max<Int64>({Screen->Width(), Screen->Height(), Width(), Height(),
+                                         std::abs(Int64{R.Right} - R.Left), std::abs(Int64{R.Bottom} - R.Top)});
+  const Int64 Full = std::max(FMetafileWidth, FMetafileHeight);
+  return static_cast<Integer>(std::clamp<Int64>(MapUnitsPerPixel * Largest, 1, std::max<Int64>(Full, 1)));
+}
+
+bool TPseudoSection2d::DrawMapMetafile() {
+  if (FLevelCount < 1 || FTriangleCount < 3) return true;
   FMetafile->Clear();
-  FMetafile->SetWidth(FMetafileWidth);
-  FMetafile->SetHeight(FMetafileHeight);
+  FRecordedSide = 0;
+  const Integer Side = FRecordingSide > 0 ? FRecordingSide : MapRecordingSide();
+  // The frame keeps the full size's shape; the units are fewer.
+  const Double UnitsX = FMetafileWidth > 0 ? static_cast<Double>(Side) / std::max(FMetafileWidth, FMetafileHeight) : 1;
+  const Integer W = std::max<Integer>(1, static_cast<Integer>(std::lround(FMetafileWidth * UnitsX)));
+  const Integer H = std::max<Integer>(1, static_cast<Integer>(std::lround(FMetafileHeight * UnitsX)));
+  FMetafile->SetWidth(W);
+  FMetafile->SetHeight(H);
   if (static_cast<Integer>(FContourValues.size()) < FNextVertex) ComputeLevels();
   TContourMap Map;
   Map.Vertices = &FVertices;
@@ -154,15 +178,34 @@ void TPseudoSection2d::DrawMapMetafile() {
   Map.Triangles = &FTriangles;
   Map.TriangleCount = FTriangleCount;
   Map.Levels = &FLevels;
-  Map.ToMeta = {FMapMinX, FMapMinY, FScaleX, FScaleY};
-  TMetafileCanvas Canvas(FMetafile.get(), nullptr);
+  Map.ToMeta = {FMapMinX, FMapMinY, FScaleX * UnitsX, FScaleY * UnitsX};
   std::vector<TColor> Fill(FFillColors.begin(), FFillColors.end()), Lines(FLineColors.begin(), FLineColors.end());
-  if (!FUseOpenGL) FillAllBands(Map, Fill, &Canvas);
-  // The bands leave the pen clear. Isolines take a solid cosmetic pen: one
-  // pixel wide however far the picture is stretched.
-  Canvas.Pen()->SetStyle(psSolid);
-  Canvas.Pen()->SetWidth(0);
-  if (FShowIsolines) DrawIsolines(Map, FLevelLines, Lines, &Canvas);
+  try {
+    TMetafileCanvas Canvas(FMetafile.get(), nullptr);
+    if (!FUseOpenGL) FillAllBands(Map, Fill, &Canvas);
+    // The bands leave the pen clear. Isolines take a solid cosmetic pen: one
+    // pixel wide however far the picture is stretched.
+    Canvas.Pen()->SetStyle(psSolid);
+    Canvas.Pen()->SetWidth(0);
+    if (FShowIsolines) DrawIsolines(Map, FLevelLines, Lines, &Canvas);
+    Canvas.Close();
+  } catch (const std::bad_alloc&) {
+    MapNotRecorded("there is not enough memory for its picture");
+    return false;
+  } catch (const Exception& E) {
+    MapNotRecorded(E.Message());
+    return false;
+  }
+  FRecordedSide = Side;
+  return true;
+}
+
+void TPseudoSection2d::MapNotRecorded(const std::string& Why) {
+  // Never an empty map without a word: the picture goes, the reason shows.
+  FMetafile->Clear();
+  FRecordedSide = 0;
+  FMapImage->Picture()->SetGraphic(nullptr);
+  Say("No map: " + Why);
 }
 
 void TPseudoSection2d::ResizeImage(TObject* Sender) {
@@ -176,8 +219,14 @@ void TPseudoSection2d::ResizeImage(TObject* Sender) {
   // triangles and levels stay). Then ask for a new paint, never paint from
   // inside one.
   if (FUseOpenGL && FTriangleCount >= 3 && FNextVertex - 1 >= 2 && !RebuildGLImage()) {
-    DrawMapMetafile();
-    FMapImage->Picture()->SetGraphic(FMetafile.get());
+    if (DrawMapMetafile()) FMapImage->Picture()->SetGraphic(FMetafile.get());
+  } else if (!FUseOpenGL && FRecordedSide > 0 && FRecordingSide <= 0 && MapRecordingSide() > FRecordedSide &&
+             FMapImage->Picture()->Graphic() != nullptr) {
+    // Drawn larger than it was recorded for (a zoom): recorded again, finer.
+    if (DrawMapMetafile()) {
+      FMapImage->Picture()->SetGraphic(FMetafile.get());
+      if (auto* Shown = dynamic_cast<TMetafile*>(FMapImage->Picture()->Graphic())) Shown->SetModified(true);
+    }
   }
   Invalidate();
 }

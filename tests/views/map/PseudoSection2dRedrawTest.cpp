@@ -12,6 +12,10 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
+
+#include "platform/controls/Forms.h"
+#include "platform/graphics/Metafile.h"
 
 namespace {
 
@@ -189,4 +193,129 @@ TEST(MapRedraw, IsolinesShowOverTheBands) {
   EXPECT_GT(BlackPixels(), 15 * 100);
   M->FShowIsolines = false;
   EXPECT_EQ(BlackPixels(), 0) << "no lines: bands only";
+}
+
+namespace {
+
+// Lines of noisy stations as a survey lays them: Stations half a metre
+// apart along each line, the lines 50 m apart, readings of noise alone
+// (the field's range all noise, the worst a survey brings).
+void LoadNoisyLines(TPseudoSection2d* M, Integer Lines, Integer Stations) {
+  M->RestartVertices();
+  std::mt19937 Random(7);
+  std::uniform_real_distribution<Double> U(-0.5, 0.5);
+  for (Integer L = 0; L < Lines; ++L)
+    for (Integer S = 0; S < Stations; ++S)
+      M->AddPoint("", 0, S * 0.5 + U(Random), L * 50.0 + U(Random), 100 + 10 * U(Random));
+  M->FChartKind = 1;
+  M->ApplyChartKind();
+  M->BuildTriangles(true);
+  M->ComputeLevels();
+}
+
+size_t RecordedBytes(TPseudoSection2d* M) {
+  return M->FMapMetafile()->Empty() ? 0 : GetEnhMetaFileBits(M->FMapMetafile()->Handle(), 0, nullptr);
+}
+
+// Every pixel of A has its colour among the pixels of B at most one pixel
+// away; the pixels that do not.
+Integer PixelsNotWithinOne(TBitmap& A, TBitmap& B) {
+  Integer Off = 0;
+  const Integer W = A.Width(), H = A.Height();
+  for (Integer Y = 0; Y < H; ++Y)
+    for (Integer X = 0; X < W; ++X) {
+      const TColor C = A.Image()->GetColor(X, Y) & 0xFFFFFF;
+      bool Found = false;
+      for (Integer DY = -1; DY <= 1 && !Found; ++DY)
+        for (Integer DX = -1; DX <= 1 && !Found; ++DX) {
+          const Integer XX = X + DX, YY = Y + DY;
+          Found = XX >= 0 && YY >= 0 && XX < W && YY < H && (B.Image()->GetColor(XX, YY) & 0xFFFFFF) == C;
+        }
+      if (!Found) ++Off;
+    }
+  return Off;
+}
+
+}  // namespace
+
+TEST(MapRedraw, ANoisySurveyIsRecordedForTheSizeItIsDrawnAt) {
+  // 20 lines of 500 stations of noise, laid out as the million stations of
+  // 100 lines of 10,000 are: a hundredth of that survey, a twentieth of its
+  // width. Recorded at the full million units a side, its picture scaled to
+  // a million stations passes the most a metafile holds (the map was not
+  // drawn at all); recorded for the window, where this part of the million
+  // stations takes a twentieth of the picture's side, it stays below.
+  auto M = NewMap();
+  M->SetBounds(0, 0, 1600, 1000);
+  LoadNoisyLines(M.get(), 20, 500);
+  const Double Scale = 1000000.0 / (M->FNextVertex - 1);
+  M->FRecordingSide = M->FMetafileWidth;
+  M->RedrawMap(M.get());
+  ASSERT_EQ(M->RecordedSide(), 1000000);
+  const size_t Full = RecordedBytes(M.get());
+  EXPECT_GT(Full * Scale, 1.0 * emf::MaxMetafileBytes) << "the full size, scaled";
+  M->FRecordingSide = MapUnitsPerPixel * 1600 / 20;
+  M->RedrawMap(M.get());
+  EXPECT_LT(RecordedBytes(M.get()) * Scale, 1.0 * emf::MaxMetafileBytes) << "the window's, scaled";
+  // Left to choose its size, the map is recorded for the largest of the
+  // screen, the chart and the picture, and drawn.
+  M->FRecordingSide = 0;
+  M->RedrawMap(M.get());
+  EXPECT_EQ(M->RecordedSide(), MapUnitsPerPixel * std::max({Screen->Width(), Screen->Height(), 1600}));
+  EXPECT_LT(RecordedBytes(M.get()), Full);
+  EXPECT_NE(M->FMapImage->Picture()->Graphic(), nullptr);
+}
+
+TEST(MapRedraw, AFailedRecordingIsSaidNeverAnEmptyMap) {
+  auto M = NewMap();
+  LoadGrid(M.get());
+  M->ComputeLevels();
+  M->RedrawMap(M.get());
+  ASSERT_NE(M->FMapImage->Picture()->Graphic(), nullptr);
+  const size_t Before = SetMetafileRecordingLimit(4096);
+  M->FStatusText.clear();
+  M->RedrawMap(M.get());
+  SetMetafileRecordingLimit(Before);
+  EXPECT_EQ(M->FMapImage->Picture()->Graphic(), nullptr) << "no picture of an earlier map stays";
+  EXPECT_EQ(M->RecordedSide(), 0);
+  EXPECT_EQ(M->FStatusText.rfind("No map: ", 0), 0u) << M->FStatusText;
+  EXPECT_NE(M->FStatusText.find("metafile holds"), std::string::npos) << M->FStatusText;
+  // Within the limit again, the map is drawn.
+  M->RedrawMap(M.get());
+  EXPECT_NE(M->FMapImage->Picture()->Graphic(), nullptr);
+}
+
+TEST(MapRedraw, SavedAndPrintedMapsOfANoisySurveyMatchTheFullSizeRecording) {
+  // The picture as saved (the chart at its size) and as the print preview
+  // saves its page (2000 pixels a side), from the recording for the window
+  // and from one at the full million units: the same within one pixel.
+  auto Draw = [](Integer Side, bool Page) {
+    auto M = NewMap();
+    M->SetBounds(0, 0, 900, 600);
+    LoadNoisyLines(M.get(), 6, 120);
+    M->FRecordingSide = Side;
+    M->RedrawMap(M.get());
+    auto Bmp = std::make_unique<TBitmap>();
+    Bmp->SetPixelFormat(pf24bit);
+    if (Page) {
+      Bmp->SetSize(2000, 1400);
+      Bmp->Canvas()->Brush()->SetColor(clWhite);
+      Bmp->Canvas()->FillRect({0, 0, 2000, 1400});
+      M->PrintToCanvas(Bmp->Canvas(), {100, 100, 1900, 1300});
+    } else {
+      Bmp.reset(M->RenderBitmap(clWhite, TRect{0, 0, 900, 600}, pf24bit));
+    }
+    return Bmp;
+  };
+  for (const bool Page : {false, true}) {
+    auto Window = Draw(0, Page), Full = Draw(1000000, Page);
+    ASSERT_EQ(Window->Width(), Full->Width());
+    // Pixels whose colour none of the other's neighbours has: where a sliver
+    // of a band or a loop of an isoline thinner than a sixteenth of a pixel
+    // decides a pixel's colour: 0.04 % of the saved picture's, 0.12 % of
+    // the page's (where each of the chart's pixels takes five).
+    const Integer Allowed = Window->Width() * Window->Height() / 400;
+    EXPECT_LE(PixelsNotWithinOne(*Window, *Full), Allowed) << (Page ? "page" : "saved picture");
+    EXPECT_LE(PixelsNotWithinOne(*Full, *Window), Allowed) << (Page ? "page" : "saved picture");
+  }
 }
