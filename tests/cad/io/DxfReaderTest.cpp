@@ -132,6 +132,44 @@ TEST(DxfReader, TruncatedFileKeepsWhatWasReadWithANote) {
   EXPECT_EQ(D.LoadNotes().Find(DxfNoteTruncated), nullptr);
 }
 
+// An entity whose groups are cut short (the file ends, or a code line is
+// no number, inside it) is left out and counted: it would stand at the
+// origin with its missing coordinates, and the drawing's box with it.
+TEST(DxfReader, AnEntityCutShortIsLeftOutAndCounted) {
+  struct TCase {
+    const char* Name;
+    std::string Tail;
+  };
+  const TCase Cases[] = {
+      {"file ends inside a LINE", "0\nLINE\n8\n0\n10\n500010\n20\n6000010\n"},
+      {"file ends inside an LWPOLYLINE",
+       "0\nLWPOLYLINE\n8\n0\n90\n3\n10\n500010\n20\n6000010\n10\n500020\n"},
+      {"a code line of garbage inside a LINE", "0\nLINE\n8\n0\n10\n500010\n\x01\xFFgarbage\n20\n"
+                                               "0\nENDSEC\n0\nEOF\n"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TDxfGroups W;
+    W.Header("AC1015", "").BeginEntities().Line("1", "0", 500000, 6000000, 500100, 6000200);
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text() + Case.Tail);
+    ASSERT_EQ(Model(C)->CountChildEntities(), 1);
+    TCADBox3D Box;
+    Model(C)->Children()[0]->GetEntityBox(Box);
+    EXPECT_DOUBLE_EQ(Box.x1, 500000);
+    EXPECT_DOUBLE_EQ(Box.y2, 6000000);
+    EXPECT_DOUBLE_EQ(Box.x2, 500100);
+    EXPECT_DOUBLE_EQ(Box.y1, 6000200);
+    const TcdLoadNote* N = C.LoadNotes().Find(DxfNoteCutObject);
+    ASSERT_NE(N, nullptr);
+    EXPECT_EQ(N->Count, 1);
+  }
+  // A whole file notes nothing cut.
+  TcdDXFConverter D;
+  LoadDxfText(D, TwoLines().Text());
+  EXPECT_EQ(D.LoadNotes().Find(DxfNoteCutObject), nullptr);
+}
+
 TEST(DxfReader, StoppedLoadEndsWithANote) {
   TDxfGroups W;
   W.BeginEntities();
