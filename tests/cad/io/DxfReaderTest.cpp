@@ -170,6 +170,29 @@ TEST(DxfReader, AnEntityCutShortIsLeftOutAndCounted) {
   EXPECT_EQ(D.LoadNotes().Find(DxfNoteCutObject), nullptr);
 }
 
+// A font the drawing's folders lack is noted only where a text shows in
+// it: a style no text takes (the STANDARD style with "txt") says nothing.
+TEST(DxfReader, AMissingFontIsNotedOnlyWhereATextUsesItsStyle) {
+  auto Drawing = [](const char* TextStyle) {
+    TDxfGroups W;
+    W.Header("AC1015", "").G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "STYLE");
+    W.G(0, "STYLE").G(2, "STANDARD").G(70, "0").G(40, "0").G(41, "1").G(3, "txt");
+    W.G(0, "STYLE").G(2, "LABELS").G(70, "0").G(40, "0").G(41, "1").G(3, "nofont-anywhere.shx");
+    W.G(0, "ENDTAB").G(0, "ENDSEC").BeginEntities().Line("1", "0", 0, 0, 1, 1);
+    if (TextStyle) W.G(0, "TEXT").G(8, "0").G(10, "0").G(20, "0").G(40, "1").G(1, "A1").G(7, TextStyle);
+    return W.EndSection().Eof().Text();
+  };
+  TcdDXFConverter C;
+  LoadDxfText(C, Drawing(nullptr));
+  EXPECT_EQ(C.LoadNotes().Find(CADNoteMissingFont), nullptr);
+  TcdDXFConverter D;
+  LoadDxfText(D, Drawing("LABELS"));
+  const TcdLoadNote* N = D.LoadNotes().Find(CADNoteMissingFont);
+  ASSERT_NE(N, nullptr);
+  EXPECT_EQ(N->FirstName, "nofont-anywhere.shx");
+  EXPECT_EQ(N->Count, 1);
+}
+
 TEST(DxfReader, StoppedLoadEndsWithANote) {
   TDxfGroups W;
   W.BeginEntities();
