@@ -1,5 +1,5 @@
-// Language files of a size a hand can make in a few lines: a quarter of a
-// million keys, 300,000 sections, one value of 60 MB. Each must load in
+// Language files of a size a hand can make in a few lines: 300,000 keys,
+// 300,000 sections, one value of 60 MB. Each must load in
 // time near-linear in its size. The suite runs once more as its own CTest
 // entry with a short timeout (tests/CMakeLists.txt): loading entry by entry
 // or section by section into sorted places took minutes for these files.
@@ -58,7 +58,7 @@ protected:
 // Keys of components the form does not have are taken out while the file
 // loads: all of them at once, in file order, and the others stay.
 TEST_F(HostileSizes, LanguageFileOfManyKeysLoads) {
-  constexpr Integer Keys = 250000;
+  constexpr Integer Keys = 300000;
   std::string Text = "[Language names - for internal use only!]\r\nLanguage_1=English\r\nLanguage_2=Russian\r\n[Captions]\r\n";
   Text += "TTrSetupForm.Button1=OK~!@#Да~!@#\r\n";
   for (Integer I = 0; I < Keys; ++I)

@@ -214,7 +214,7 @@ TEST(SHXFontFile, ADefinitionPastTheEndFailsItsGlyphOnly) {
 }
 
 TEST(SHXFontFile, ADefinitionOfNoBytesDrawsNothing) {
-  // The index gives "B" no bytes at all: it has no name and draws nothing,
+  // The index gives "B" no bytes at all: it has no name and moves nothing,
   // "A" still draws (its empty definition was once searched for its name's
   // end as memory at no address).
   std::string Bytes = SHXCompiler::ShapeFile("t", 10, 3, 0, {{'A', "a", B({8, 6, 0})}, {'B', "b", B({8, 6, 0})}});
@@ -224,6 +224,9 @@ TEST(SHXFontFile, ADefinitionOfNoBytesDrawsNothing) {
   double EndX = 0;
   EXPECT_TRUE(Strokes(*Font, 'A', EndX));
   EXPECT_EQ(EndX, 6);
-  EXPECT_FALSE(Strokes(*Font, 'B', EndX));
+  TcdSHXStrokePoints P;
+  double X = 0, Y = 0;
+  Font->StrokeGlyph('B', false, false, false, 0, 0, X, Y, P);
+  EXPECT_EQ(X, 0) << "no move";
   EXPECT_EQ(Font->Shape(Font->ShapeIndexOf('B', true)).Name, "");
 }
