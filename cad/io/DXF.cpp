@@ -116,7 +116,11 @@ void TdxfReader::ReadGroup() {
     Line = ReadLine();
   } while (Line.empty() && FCursor < FEnd);
   const bool HaveCode = FCursor < FEnd;
-  if (HaveCode) FCode = WholeInteger(Line);
+  if (HaveCode) {
+    FCode = WholeInteger(Line);
+    // A code line that is no number breaks the group stream.
+    if (FCode == 0 && Trimmed(Line) != "0" && Trimmed(Line) != "+0") FObjectCut = true;
+  }
   FValue = ReadLine();
   if (FConverter->ProgressPosition() == 0 && FCursor < FEnd) {
     FCursor = FEnd;
@@ -127,9 +131,12 @@ void TdxfReader::ReadGroup() {
   }
   if (FCursor >= FEnd) {
     if (HaveCode && FCode == 0 && Trimmed(FValue) == "EOF") FSawEof = true;
-    if (!FSawEof && !FStopped && !FEndNoted) {
-      FEndNoted = true;
-      FConverter->LoadNotes().Add(DxfNoteTruncated, FLineNumber);
+    if (!FSawEof && !FStopped) {
+      FObjectCut = true;
+      if (!FEndNoted) {
+        FEndNoted = true;
+        FConverter->LoadNotes().Add(DxfNoteTruncated, FLineNumber);
+      }
     }
     FCode = 0;
     FValue = "SEQEND";
@@ -270,8 +277,19 @@ TdxfEntity::~TdxfEntity() = default;
 
 void TdxfEntity::ReadObject(TdxfReader& Reader) {
   SourceStart = Reader.GroupStart();
+  Reader.BeginObjectGroups();
   ReadGroups(Reader);
   SourceEnd = Reader.GroupStart();
+  // An entity whose groups were cut short (the file ends, or the group
+  // stream breaks, inside it) would stand with its missing coordinates at
+  // the origin: it is left out and counted. Sections, tables and records
+  // are kept: what follows them still belongs to them.
+  if (Reader.ObjectCut() && Owned && !dynamic_cast<TcdDXFTable*>(Model) && !dynamic_cast<TcdDXFBlock*>(Model)) {
+    Reader.Converter()->LoadNotes().Add(DxfNoteCutObject, Reader.LineNumber());
+    DropModel();
+    EntitiesFollow = false;
+    return;
+  }
   ApplyGroups(Reader);
   TcdDXFConverter* C = Reader.Converter();
   C->SetReadingState(true, Reader.Cursor());

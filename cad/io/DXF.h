@@ -29,6 +29,7 @@ inline constexpr const char* DxfNoteTruncated = "file ends before its EOF group"
 inline constexpr const char* DxfNoteStopped = "load stopped before the end";
 inline constexpr const char* DxfNoteUnknownObject = "objects not read";
 inline constexpr const char* DxfNoteBadOleData = "OLE frames with damaged data";
+inline constexpr const char* DxfNoteCutObject = "objects cut short, left out";
 
 // Whether a load note of DxfNoteUnknownObject names an object that draws
 // nothing (dictionaries, classes, application names, the style objects of
@@ -88,6 +89,11 @@ public:
   void NoteUnread(std::string_view Name);
   // Notes a damaged OLE frame.
   void NoteBadOle() { FConverter->LoadNotes().Add(DxfNoteBadOleData, FLineNumber); }
+  // Whether the groups of the object being read were cut short: the file
+  // ended without its EOF group, or a code line was no number. Cleared when
+  // an object's groups begin.
+  bool ObjectCut() const { return FObjectCut; }
+  void BeginObjectGroups() { FObjectCut = false; }
 
 private:
   TcdDXFConverter* FConverter;
@@ -104,6 +110,7 @@ private:
   bool FStopped = false;
   bool FSawEof = false;
   bool FEndNoted = false;
+  bool FObjectCut = false;
   size_t FHandleIndexCount = 0;
   const TcdDXFBlock* FHandleIndexBlock = nullptr;
   std::unordered_map<Integer, TcdDXFEntity*> FHandleIndex;

@@ -407,6 +407,12 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
   } catch (const Exception& E) {
     return Refuse(E.Message());
   }
+  // A drawing without a single entity in its layout (all of it damaged
+  // beyond reading) has the picture's unit box: there is nothing to place.
+  TCADBox3D LayoutBox;
+  InitEmptyBox(LayoutBox);
+  if (Drawing->CurrentLayout) Drawing->CurrentLayout->GetEntityBox(LayoutBox);
+  if (IsEmptyBox(LayoutBox)) return Refuse("the drawing has nothing to show");
   const TCADBox3D& Box = Drawing->DrawingBox;
   const Double X0 = std::min(Box.x1, Box.x2), X1 = std::max(Box.x1, Box.x2);
   const Double Y0 = std::min(Box.y1, Box.y2), Y1 = std::max(Box.y1, Box.y2);

@@ -908,9 +908,51 @@ void TcdDXFConverter::ReadProxyGraphics(TcdDXFEntity* Proxy, const std::string& 
 
 void TcdDXFConverter::NoteMissingFonts() {
   if (!FSHXFonts) return;
+  if (FSHXFonts->MissingFonts().empty() && FSHXFonts->FailedFonts().empty()) return;
+  // A font is worth a note only where a text shows in it: the file names
+  // and found paths of the styles texts use. A failed file no style names
+  // was asked for by a text itself.
+  std::vector<std::string> UsedNames, StylePaths, UsedPaths;
+  auto FileNameOf = [](const std::string& Name) {
+    const std::string File = ExtractFileName(Name);
+    return ExtractFileExt(File).empty() ? File + ".shx" : File;
+  };
+  auto AddName = [&](const std::string& Name) {
+    if (Name.empty()) return;
+    UsedNames.push_back(FileNameOf(Name));
+    for (const std::string& Entry : FSHXFonts->Substitutions()) {
+      const size_t Equals = Entry.find('=');
+      if (Equals != std::string::npos && SameText(FileNameOf(Entry.substr(0, Equals)), FileNameOf(Name)))
+        UsedNames.push_back(FileNameOf(Entry.substr(Equals + 1)));
+    }
+  };
+  for (const auto& Entry : FSHXFonts->Styles()) {
+    StylePaths.push_back(Entry.Object->FontPath);
+    StylePaths.push_back(Entry.Object->BigFontPath);
+  }
+  if (FStyles) {
+    for (Integer I = 0; I < FStyles->CountChildEntities(); ++I) {
+      const auto* Style = dynamic_cast<const TcdDXFStyle*>(FStyles->ChildEntityAt(I));
+      if (!Style || !Style->UsedByText) continue;
+      AddName(Style->FontFile);
+      AddName(Style->BigFontFile);
+      for (const auto& Entry : FSHXFonts->Styles()) {
+        if (!SameText(Entry.Object->StyleName, Style->Name())) continue;
+        UsedPaths.push_back(Entry.Object->FontPath);
+        UsedPaths.push_back(Entry.Object->BigFontPath);
+      }
+    }
+  }
+  auto Contains = [](const std::vector<std::string>& List, const std::string& Name) {
+    return std::any_of(List.begin(), List.end(), [&](const std::string& S) { return !S.empty() && SameText(S, Name); });
+  };
   for (const auto* List : {&FSHXFonts->MissingFonts(), &FSHXFonts->FailedFonts()}) {
+    const bool Missing = List == &FSHXFonts->MissingFonts();
     for (const std::string& Font : *List) {
       if (std::find(FNotedFonts.begin(), FNotedFonts.end(), Font) != FNotedFonts.end()) continue;
+      const bool Used = Missing ? Contains(UsedNames, Font)
+                                : Contains(UsedPaths, Font) || !Contains(StylePaths, Font);
+      if (!Used) continue;
       FNotedFonts.push_back(Font);
       FLoadNotes.Add(CADNoteMissingFont, -1, Font);
     }

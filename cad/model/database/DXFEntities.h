@@ -264,6 +264,9 @@ public:
   std::string FontFile = "txt";
   Byte Generation = 0;
   Single WidthFactor = 1.0f;
+  // Set when a text (or attribute, dimension text, paragraph text) takes
+  // the style: only then is a font it lacks worth a load note.
+  bool UsedByText = false;
 };
 
 // A dimension style record: the sizes that generated dimension blocks use.

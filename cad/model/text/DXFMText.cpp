@@ -17,6 +17,11 @@
 #include <cmath>
 #include <cstring>
 
+void TcdDXFMText::SetStyle(TcdDXFStyle* Value) {
+  FStyle = Value;
+  if (Value) Value->UsedByText = true;
+}
+
 namespace {
 
 TCADMatrix4x3 Translation(const TCADPoint3D& P) { return MakeScaleOffsetMatrix({1, 1, 1}, P); }

@@ -156,6 +156,7 @@ void TcdDXFText::SetMTextFragment(bool Value) {
 void TcdDXFText::SetStyle(TcdDXFStyle* Value) {
   if (!Value) return;
   FStyle = Value;
+  Value->UsedByText = true;
   std::string Face = Value->FontFaceName;
   if (const size_t Dot = Face.find('.'); Dot != std::string::npos) Face.erase(Dot);
   FFont->SetName(Face);

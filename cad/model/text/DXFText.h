@@ -197,7 +197,7 @@ public:
   void SetInsertRotation(Single Angle) override;
 
   TcdDXFStyle* Style() const { return FStyle; }
-  void SetStyle(TcdDXFStyle* Value) { FStyle = Value; }
+  void SetStyle(TcdDXFStyle* Value);
   Byte Attachment() const { return FAttachment; }
   void SetAttachment(Byte Value) { FAttachment = Value; }
   const TCADPoint3D& XDirection() const { return FDirection; }

@@ -132,6 +132,67 @@ TEST(DxfReader, TruncatedFileKeepsWhatWasReadWithANote) {
   EXPECT_EQ(D.LoadNotes().Find(DxfNoteTruncated), nullptr);
 }
 
+// An entity whose groups are cut short (the file ends, or a code line is
+// no number, inside it) is left out and counted: it would stand at the
+// origin with its missing coordinates, and the drawing's box with it.
+TEST(DxfReader, AnEntityCutShortIsLeftOutAndCounted) {
+  struct TCase {
+    const char* Name;
+    std::string Tail;
+  };
+  const TCase Cases[] = {
+      {"file ends inside a LINE", "0\nLINE\n8\n0\n10\n500010\n20\n6000010\n"},
+      {"file ends inside an LWPOLYLINE",
+       "0\nLWPOLYLINE\n8\n0\n90\n3\n10\n500010\n20\n6000010\n10\n500020\n"},
+      {"a code line of garbage inside a LINE", "0\nLINE\n8\n0\n10\n500010\n\x01\xFFgarbage\n20\n"
+                                               "0\nENDSEC\n0\nEOF\n"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TDxfGroups W;
+    W.Header("AC1015", "").BeginEntities().Line("1", "0", 500000, 6000000, 500100, 6000200);
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text() + Case.Tail);
+    ASSERT_EQ(Model(C)->CountChildEntities(), 1);
+    TCADBox3D Box;
+    Model(C)->Children()[0]->GetEntityBox(Box);
+    EXPECT_DOUBLE_EQ(Box.x1, 500000);
+    EXPECT_DOUBLE_EQ(Box.y2, 6000000);
+    EXPECT_DOUBLE_EQ(Box.x2, 500100);
+    EXPECT_DOUBLE_EQ(Box.y1, 6000200);
+    const TcdLoadNote* N = C.LoadNotes().Find(DxfNoteCutObject);
+    ASSERT_NE(N, nullptr);
+    EXPECT_EQ(N->Count, 1);
+  }
+  // A whole file notes nothing cut.
+  TcdDXFConverter D;
+  LoadDxfText(D, TwoLines().Text());
+  EXPECT_EQ(D.LoadNotes().Find(DxfNoteCutObject), nullptr);
+}
+
+// A font the drawing's folders lack is noted only where a text shows in
+// it: a style no text takes (the STANDARD style with "txt") says nothing.
+TEST(DxfReader, AMissingFontIsNotedOnlyWhereATextUsesItsStyle) {
+  auto Drawing = [](const char* TextStyle) {
+    TDxfGroups W;
+    W.Header("AC1015", "").G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "STYLE");
+    W.G(0, "STYLE").G(2, "STANDARD").G(70, "0").G(40, "0").G(41, "1").G(3, "txt");
+    W.G(0, "STYLE").G(2, "LABELS").G(70, "0").G(40, "0").G(41, "1").G(3, "nofont-anywhere.shx");
+    W.G(0, "ENDTAB").G(0, "ENDSEC").BeginEntities().Line("1", "0", 0, 0, 1, 1);
+    if (TextStyle) W.G(0, "TEXT").G(8, "0").G(10, "0").G(20, "0").G(40, "1").G(1, "A1").G(7, TextStyle);
+    return W.EndSection().Eof().Text();
+  };
+  TcdDXFConverter C;
+  LoadDxfText(C, Drawing(nullptr));
+  EXPECT_EQ(C.LoadNotes().Find(CADNoteMissingFont), nullptr);
+  TcdDXFConverter D;
+  LoadDxfText(D, Drawing("LABELS"));
+  const TcdLoadNote* N = D.LoadNotes().Find(CADNoteMissingFont);
+  ASSERT_NE(N, nullptr);
+  EXPECT_EQ(N->FirstName, "nofont-anywhere.shx");
+  EXPECT_EQ(N->Count, 1);
+}
+
 TEST(DxfReader, StoppedLoadEndsWithANote) {
   TDxfGroups W;
   W.BeginEntities();

@@ -528,6 +528,11 @@ TEST(CADDatabase, FontsNotFoundAreNotedWhenReadingEnds) {
   TcdDXFStyle* S = C.StyleByName("Notes");
   S->FontFile = "nowhere.shx";
   C.FinishEntityLoading(S);
+  // A font no text shows in is not worth a note.
+  C.SetReadingState(false, nullptr);
+  EXPECT_EQ(C.LoadNotes().Find(CADNoteMissingFont), nullptr);
+  C.SetReadingState(true, nullptr);
+  for (const char* Name : {"Notes", "STANDARD"}) C.StyleByName(Name)->UsedByText = true;
   C.SetReadingState(false, nullptr);
   const TcdLoadNote* N = C.LoadNotes().Find(CADNoteMissingFont);
   ASSERT_NE(N, nullptr);
