@@ -470,14 +470,7 @@ Integer TCustomEdit::CharAtPos(TPoint Pos) {
   const TRect R = TextRect();
   const std::u16string T = DisplayText();
   const Integer X = Pos.X - AlignedLeft(R, C->TextWidth(WideToUtf8(T))) + FScrollX;
-  // The boundary nearest the point.
-  Integer Prev = 0;
-  for (size_t I = 1; I <= T.size(); ++I) {
-    const Integer W = C->TextWidth(WideToUtf8(T.substr(0, I)));
-    if (X < (Prev + W) / 2) return static_cast<Integer>(I) - 1;
-    Prev = W;
-  }
-  return static_cast<Integer>(T.size());
+  return ctl::NearestBoundary(C, T, X);
 }
 
 void TCustomEdit::Paint() {

@@ -853,13 +853,7 @@ Integer TCustomComboBox::CharAtPos(TPoint Pos) {
   C->SetFont(Font());
   const std::u16string& T = FEdit.Text;
   const Integer X = Pos.X - (R.Left + 1);
-  Integer Prev = 0;
-  for (size_t I = 1; I <= T.size(); ++I) {
-    const Integer W = C->TextWidth(WideToUtf8(T.substr(0, I)));
-    if (X < (Prev + W) / 2) return static_cast<Integer>(I) - 1;
-    Prev = W;
-  }
-  return static_cast<Integer>(T.size());
+  return ctl::NearestBoundary(C, T, X);
 }
 
 void TCustomComboBox::Paint() {

@@ -130,4 +130,14 @@ TSize TMeasure::TextExtent(const std::string& Text) {
   return S;
 }
 
+Integer NearestBoundary(TMeasure& C, const std::u16string& Text, Integer X) {
+  Integer Prev = 0;
+  for (size_t I = 1; I <= Text.size(); ++I) {
+    const Integer W = C.TextWidth(WideToUtf8(Text.substr(0, I)));
+    if (X < (Prev + W) / 2) return static_cast<Integer>(I) - 1;
+    Prev = W;
+  }
+  return static_cast<Integer>(Text.size());
+}
+
 }  // namespace ctl

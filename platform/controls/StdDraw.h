@@ -54,4 +54,8 @@ private:
   HGDIOBJ FOld;
 };
 
+// The character boundary of a line of edit text nearest X (0 at the text's
+// left edge): what a click at X puts the caret before.
+Integer NearestBoundary(TMeasure& C, const std::u16string& Text, Integer X);
+
 }  // namespace ctl
