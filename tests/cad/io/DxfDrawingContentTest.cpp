@@ -18,19 +18,9 @@
 
 namespace {
 
-// A drawing framed by two points at (0, 0) and (100, 100): a 100 x 100
-// target shows one unit per pixel (device y is 100 - y).
 std::string ContentFramed(const std::function<void(TDxfGroups&)>& Entities, const std::string& Tables = {},
-                   const std::string& Blocks = {}) {
-  TDxfGroups W;
-  W.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1018").G(0, "ENDSEC");
-  if (!Tables.empty()) W.G(0, "SECTION").G(2, "TABLES").Raw(Tables).G(0, "ENDSEC");
-  if (!Blocks.empty()) W.G(0, "SECTION").G(2, "BLOCKS").Raw(Blocks).G(0, "ENDSEC");
-  W.BeginEntities();
-  W.G(0, "POINT").G(8, "0").G(10, "0").G(20, "0");
-  W.G(0, "POINT").G(8, "0").G(10, "100").G(20, "100");
-  Entities(W);
-  return W.EndSection().Eof().Text();
+                          const std::string& Blocks = {}) {
+  return FramedDrawing(Entities, Tables, Blocks, "AC1018");
 }
 
 std::unique_ptr<TcdDXFImage> ContentPicture(const std::string& Text) {

@@ -3,6 +3,7 @@
 // skeleton of a drawing around entities.
 #include "cad/model/database/DXFConverter.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -70,3 +71,21 @@ public:
 private:
   std::string FText;
 };
+
+// A drawing of the given entities of version Version, framed by two points at
+// (0, 0) and (100, 100) so that a 100 x 100 target shows one unit per pixel
+// (device y is 100 - y); $PDMODE is written where PdMode is not negative.
+inline std::string FramedDrawing(const std::function<void(TDxfGroups&)>& Entities, const std::string& Tables,
+                                 const std::string& Blocks, const std::string& Version, int PdMode = -1) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, Version);
+  if (PdMode >= 0) W.G(9, "$PDMODE").G(70, std::to_string(PdMode));
+  W.G(0, "ENDSEC");
+  if (!Tables.empty()) W.G(0, "SECTION").G(2, "TABLES").Raw(Tables).G(0, "ENDSEC");
+  if (!Blocks.empty()) W.G(0, "SECTION").G(2, "BLOCKS").Raw(Blocks).G(0, "ENDSEC");
+  W.BeginEntities();
+  W.G(0, "POINT").G(8, "0").G(10, "0").G(20, "0");
+  W.G(0, "POINT").G(8, "0").G(10, "100").G(20, "100");
+  Entities(W);
+  return W.EndSection().Eof().Text();
+}

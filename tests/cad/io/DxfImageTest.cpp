@@ -26,21 +26,10 @@
 
 namespace {
 
-// A drawing of the given entities, framed by two points at (0, 0) and
-// (100, 100) so that a 100 x 100 target shows one unit per pixel (device y
-// is 100 - y).
+// The picture tests' drawings: release 2000, the point style in the header.
 std::string Drawing(const std::function<void(TDxfGroups&)>& Entities, const std::string& Tables = {},
                     const std::string& Blocks = {}, int PdMode = 0) {
-  TDxfGroups W;
-  W.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1015").G(9, "$PDMODE").G(70, std::to_string(PdMode));
-  W.G(0, "ENDSEC");
-  if (!Tables.empty()) W.G(0, "SECTION").G(2, "TABLES").Raw(Tables).G(0, "ENDSEC");
-  if (!Blocks.empty()) W.G(0, "SECTION").G(2, "BLOCKS").Raw(Blocks).G(0, "ENDSEC");
-  W.BeginEntities();
-  W.G(0, "POINT").G(8, "0").G(10, "0").G(20, "0");
-  W.G(0, "POINT").G(8, "0").G(10, "100").G(20, "100");
-  Entities(W);
-  return W.EndSection().Eof().Text();
+  return FramedDrawing(Entities, Tables, Blocks, "AC1015", PdMode);
 }
 
 std::unique_ptr<TcdDXFImage> PictureOf(const std::string& Text) {
