@@ -1,6 +1,8 @@
-# Fails when a header of app/, views/, ui/ or chart/editors/ (also in their
-# subfolders) has no row in the unit index of ARCHITECTURE.md, when its row
-# gives another folder, or when a row names a unit that does not exist.
+# Fails when a header of a library folder (also in its subfolders) has no row
+# in the unit index of ARCHITECTURE.md, when its row gives another folder, or
+# when a row names a unit that does not exist. The library folders are those
+# the top-level CMakeLists.txt adds, but for the tests, benchmarks and fuzz
+# targets, so a new library is checked from its first build.
 # A row is "| Unit | folder/ | caption or role |".
 cmake_minimum_required(VERSION 3.25)
 file(READ ${SOURCE_DIR}/ARCHITECTURE.md _text)
@@ -17,9 +19,21 @@ foreach(_line ${_lines})
   endif()
 endforeach()
 
+file(STRINGS ${SOURCE_DIR}/CMakeLists.txt _adds REGEX "^[ \t]*add_subdirectory\\(")
+set(_globs "")
+foreach(_add ${_adds})
+  string(REGEX REPLACE "^[ \t]*add_subdirectory\\(([^ )]+).*" "\\1" _folder "${_add}")
+  if(_folder MATCHES "^(tests|bench|fuzz)(/|$)")
+    continue()
+  endif()
+  list(APPEND _globs ${SOURCE_DIR}/${_folder}/*.h)
+endforeach()
+if(NOT _globs)
+  message(FATAL_ERROR "CMakeLists.txt adds no library folder")
+endif()
+
 set(_faults "")
-file(GLOB_RECURSE _headers RELATIVE ${SOURCE_DIR}
-  ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/views/*.h ${SOURCE_DIR}/ui/*.h ${SOURCE_DIR}/chart/editors/*.h)
+file(GLOB_RECURSE _headers RELATIVE ${SOURCE_DIR} ${_globs})
 set(_units "")
 foreach(_header ${_headers})
   string(REGEX REPLACE "\\.h$" "" _unit ${_header})
