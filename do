@@ -29,7 +29,8 @@ PACKAGES=(
 # user's machine. python3-ezdxf is the independent reference of the CAD tests
 # and benchmarks; dxflib is the peer of the DXF reader's benchmark (only the
 # benchmark links it); the drawings of librecad-data, openscad-testing-data and
-# z88-data are read by the DXF cross-check with ezdxf.
+# z88-data are read by the DXF cross-check with ezdxf; xdotool and imagemagick
+# drive and shoot the program for docs/make-screenshots.sh.
 TEST_PACKAGES=(
   python3-ezdxf
   libdxflib-dev
@@ -37,6 +38,7 @@ TEST_PACKAGES=(
   python3-olefile
   python3-pil
   libspreadsheet-parseexcel-perl
+  xdotool imagemagick
 )
 
 ensure_packages() {  # ensure_packages [test]: the test list too
