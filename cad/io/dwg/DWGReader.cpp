@@ -117,6 +117,7 @@ void TdwgReader::ReadHeader() {
                             {DwgMsgHeaderCorrupted, static_cast<Int64>(Count), static_cast<Int64>((FFileSize - 25) / 9)}));
   FDataStart = 25 + static_cast<size_t>(Count) * 9;
   TByteReader Locators = LoadSection(25, static_cast<Int64>(Count) * 9);
+  bool HasMap = false;
   for (Cardinal K = 0; K < Count; ++K) {
     const Byte Number = Locators.U8();
     const Int64 Offset = Locators.U32();
@@ -124,7 +125,10 @@ void TdwgReader::ReadHeader() {
     switch (Number) {
       case 0: ReadHeaderVariables(Offset, Size); break;
       case 1: ReadClasses(Offset, Size); break;
-      case 2: ReadObjectMap(Offset, Size); break;
+      case 2:
+        ReadObjectMap(Offset, Size);
+        HasMap = true;
+        break;
       case 4:
         if (FVersion < DwgR2004) ReadMeasurement(Offset, Size);
         break;
@@ -133,6 +137,14 @@ void TdwgReader::ReadHeader() {
         break;
       default: break;  // 3 unused
     }
+  }
+  // Without its map not one object of a drawing can be found: a damaged
+  // file, not an empty drawing.
+  if (!HasMap) {
+    if (Count == 0)
+      throw EReadError(Format("%s: it lists no sections (0 section locators at offset 0x15)", {DwgMsgHeaderCorrupted}));
+    throw EReadError(Format("%s: none of its %d sections is the object map",
+                            {DwgMsgHeaderCorrupted, static_cast<Int64>(Count)}));
   }
 }
 
@@ -185,6 +197,8 @@ void TdwgReader::ReadObjectMap(Int64 Offset, Int64 Size) {
   const Byte* Base = Map.Size() ? Map.Block(0, Map.Size()) : nullptr;
   const size_t MapSize = Map.Size();
   size_t At = 0;
+  // The map is the closing empty part alone (a drawing of no objects).
+  bool StatesNothing = false;
   const auto Fail = [&](size_t Where, const char* Why) {
     throw EReadError(Format("%s: the object map at offset 0x%x %s",
                             {DwgMsgHeaderCorrupted, static_cast<Int64>(Offset) + static_cast<Int64>(Where), Why}));
@@ -199,6 +213,7 @@ void TdwgReader::ReadObjectMap(Int64 Offset, Int64 Size) {
   while (MapSize - At >= 2) {
     const size_t SectionStart = At;
     const size_t S = static_cast<size_t>(Base[At]) << 8 | Base[At + 1];
+    if (SectionStart == 0) StatesNothing = S == 2;
     if (S <= 2) break;
     if (S > MapSize - SectionStart) Fail(SectionStart, "states a section past the map's end");
     const size_t End = SectionStart + S;
@@ -247,6 +262,10 @@ void TdwgReader::ReadObjectMap(Int64 Offset, Int64 Size) {
     if (MapSize - At < 2) break;
     At += 2;  // the section's CRC (not checked)
   }
+  // A map that gives not one pair and is no map of nothing (a closing empty
+  // part alone): nothing of the drawing can be found.
+  if (FObjectMap.empty() && !StatesNothing && !FConverter->LoadNotes().Find(DwgNoteBadLocation))
+    Fail(0, Format("lists no object in its %d bytes", {static_cast<Int64>(MapSize)}).c_str());
   SortByHandle(FObjectMap);
 }
 
