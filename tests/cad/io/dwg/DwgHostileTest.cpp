@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <string>
 
@@ -190,4 +191,63 @@ TEST(DwgHostile, OutOfMemoryInALoadNamesTheFileAndChangesNothing) {
   Picture.SetOnProgress(nullptr);
   Picture.LoadPictureFile(Path);
   EXPECT_EQ(ModelCount(Picture), 400);
+}
+
+namespace {
+
+uint32_t Get32At(const dwgw::Bytes& B, size_t At) {
+  return static_cast<uint32_t>(B[At] | B[At + 1] << 8 | B[At + 2] << 16 | static_cast<uint32_t>(B[At + 3]) << 24);
+}
+
+}  // namespace
+
+TEST(DwgHostile, DamageThatLeavesNothingToReadIsSaid) {
+  // Drawings that once loaded empty without a word: each is refused with a
+  // message naming the file, or loads with a note of what could not be read.
+  const dwgw::Bytes Entities = dwgw::EntitySampleFile("AC1015");
+  const auto Changed = [](dwgw::Bytes B, const std::function<void(dwgw::Bytes&)>& Change) {
+    Change(B);
+    return B;
+  };
+  const struct {
+    const char* Name;
+    dwgw::Bytes Data;
+    const char* Refusal;  // nullptr: a note is enough
+  } Rows[] = {
+      // Four bytes: no section locators at all.
+      {"no locators", Changed(Entities, [](dwgw::Bytes& B) { B[21] = B[22] = B[23] = B[24] = 0; }),
+       "it lists no sections"},
+      // The object map's locator renumbered: the map is never read.
+      {"map locator renumbered", Changed(Entities, [](dwgw::Bytes& B) { B[25 + 2 * 9] = 7; }),
+       "none of its 5 sections is the object map"},
+      // The map's first part states no size.
+      {"map without a size",
+       Changed(Entities, [](dwgw::Bytes& B) { B[Get32At(B, 25 + 2 * 9 + 1)] = B[Get32At(B, 25 + 2 * 9 + 1) + 1] = 0; }),
+       "lists no object"},
+      // The same in a paged drawing: the section map's page (compressed)
+      // with a byte flipped, so that the map section shrinks to nothing or
+      // loses its pages.
+      {"paged map damaged", Changed(dwgw::EntitySampleFile("AC1018"), [](dwgw::Bytes& B) { B[0x57a] ^= 0xFF; }),
+       nullptr},
+      {"paged map page damaged", Changed(dwgw::EntitySampleFile("AC1018"), [](dwgw::Bytes& B) { B[0x539] ^= 0x80; }),
+       nullptr},
+      {"AC1021 map damaged", Changed(dwgw::EntitySampleFile("AC1021"), [](dwgw::Bytes& B) { B[0xe74] ^= 0x40; }),
+       nullptr},
+  };
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    const std::string Path = HostileFile("damaged.dwg", Row.Data);
+    TcdDWGImage Picture;
+    try {
+      Picture.LoadPictureFile(Path);
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message().rfind(Path + ": ", 0), 0u) << E.Message();
+      if (Row.Refusal) EXPECT_NE(E.Message().find(Row.Refusal), std::string::npos) << E.Message();
+      continue;
+    }
+    EXPECT_EQ(Row.Refusal, nullptr) << "loaded";
+    // Loaded: nothing drawable, and a note says why.
+    EXPECT_EQ(ModelCount(Picture), 0);
+    EXPECT_FALSE(Picture.Converter()->LoadNotes().Empty());
+  }
 }
