@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -209,11 +212,12 @@ TEST(DwgHostile, DamageThatLeavesNothingToReadIsSaid) {
     Change(B);
     return B;
   };
-  const struct {
+  struct TRow {
     const char* Name;
     dwgw::Bytes Data;
     const char* Refusal;  // nullptr: a note is enough
-  } Rows[] = {
+  };
+  std::vector<TRow> Rows = {
       // Four bytes: no section locators at all.
       {"no locators", Changed(Entities, [](dwgw::Bytes& B) { B[21] = B[22] = B[23] = B[24] = 0; }),
        "it lists no sections"},
@@ -234,6 +238,19 @@ TEST(DwgHostile, DamageThatLeavesNothingToReadIsSaid) {
       {"AC1021 map damaged", Changed(dwgw::EntitySampleFile("AC1021"), [](dwgw::Bytes& B) { B[0xe74] ^= 0x40; }),
        nullptr},
   };
+  // The same in installed drawings: the locator count of an AC1015 drawing
+  // cleared, and a bit of the section map of an AC1018 one that shrinks its
+  // object map to a byte.
+  const auto Installed = [](const char* Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return dwgw::Bytes{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+  };
+  if (const dwgw::Bytes Step = Installed("/usr/share/z88/b16step1.dwg"); Step.size() > 25)
+    Rows.push_back({"installed, no locators", Changed(Step, [](dwgw::Bytes& B) { B[21] = B[22] = B[23] = B[24] = 0; }),
+                    "it lists no sections"});
+  if (const dwgw::Bytes Paged = Installed("/usr/share/z88/b16_n.dwg"); Paged.size() > 0x7d83)
+    Rows.push_back({"installed, paged map shrunk", Changed(Paged, [](dwgw::Bytes& B) { B[0x7d83] ^= 0x01; }),
+                    "lists no object in its 1 bytes"});
   for (const auto& Row : Rows) {
     SCOPED_TRACE(Row.Name);
     const std::string Path = HostileFile("damaged.dwg", Row.Data);
