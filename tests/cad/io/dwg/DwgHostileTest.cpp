@@ -238,6 +238,15 @@ TEST(DwgHostile, DamageThatLeavesNothingToReadIsSaid) {
       {"AC1021 map damaged", Changed(dwgw::EntitySampleFile("AC1021"), [](dwgw::Bytes& B) { B[0xe74] ^= 0x40; }),
        nullptr},
   };
+  // Release 12: the entity section's start moved past the file's end, or
+  // onto bytes that give no entity (a record of length 0 ends it at once).
+  const dwgw::Bytes R12 = dwgw::R12SampleFile();
+  Rows.push_back({"R12 entities past the end", Changed(R12, [](dwgw::Bytes& B) { B[0x17] ^= 0x10; }), nullptr});
+  Rows.push_back({"R12 entities on no record", Changed(R12, [](dwgw::Bytes& B) {
+                    const uint32_t Start = Get32At(B, 0x14);
+                    B[Start + 2] = B[Start + 3] = 0;
+                  }),
+                  nullptr});
   // The same in installed drawings: the locator count of an AC1015 drawing
   // cleared, and a bit of the section map of an AC1018 one that shrinks its
   // object map to a byte.
