@@ -108,8 +108,11 @@ TEST(DwgHostile, OverlappingMapEntries) {
     EXPECT_EQ(Shared ? Shared->Count : 0, Row.Shared);
     EXPECT_EQ(Overlap ? Overlap->Count : 0, Row.Overlapping);
     // Every handle of an object answers with its one model object.
-    for (auto [Handle, At] : Row.Extra)
-      if (At == 1) EXPECT_EQ(R.ObjectByHandle(Handle), R.ObjectByHandle(0x31));
+    for (auto [Handle, At] : Row.Extra) {
+      if (At == 1) {
+        EXPECT_EQ(R.ObjectByHandle(Handle), R.ObjectByHandle(0x31));
+      }
+    }
     EXPECT_EQ(dwgtest::ReadLog().size(), Row.Reads);
   }
 }
@@ -268,7 +271,9 @@ TEST(DwgHostile, DamageThatLeavesNothingToReadIsSaid) {
       Picture.LoadPictureFile(Path);
     } catch (const Exception& E) {
       EXPECT_EQ(E.Message().rfind(Path + ": ", 0), 0u) << E.Message();
-      if (Row.Refusal) EXPECT_NE(E.Message().find(Row.Refusal), std::string::npos) << E.Message();
+      if (Row.Refusal) {
+        EXPECT_NE(E.Message().find(Row.Refusal), std::string::npos) << E.Message();
+      }
       continue;
     }
     EXPECT_EQ(Row.Refusal, nullptr) << "loaded";
