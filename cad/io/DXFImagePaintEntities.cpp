@@ -9,6 +9,7 @@
 #include "cad/model/special/SelectionMatrix.h"
 #include "platform/graphics/Gdi.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -308,10 +309,12 @@ void TcdDXFImage::PaintArc(TcdDXFEntity* Entity) {
   }
   SetupEntityPen(Entity);
   const TCADBox3D& B = Params.Box;
-  const TRect Box{static_cast<Integer>(std::nearbyint(std::min(B.x1, B.x2))),
-                  static_cast<Integer>(std::nearbyint(std::min(B.y1, B.y2))),
-                  static_cast<Integer>(std::nearbyint(std::max(B.x1, B.x2))),
-                  static_cast<Integer>(std::nearbyint(std::max(B.y1, B.y2)))};
+  // A box past the device's range (a damaged radius) is held at its edge.
+  const auto Device = [](Double V) {
+    return std::isnan(V) ? 0 : static_cast<Integer>(std::nearbyint(std::clamp(V, -2147483647.0, 2147483647.0)));
+  };
+  const TRect Box{Device(std::min(B.x1, B.x2)), Device(std::min(B.y1, B.y2)), Device(std::max(B.x1, B.x2)),
+                  Device(std::max(B.y1, B.y2))};
   ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
     ::Arc(Dc, Box.Left, Box.Top, Box.Right, Box.Bottom, Start.X, Start.Y, End.X, End.Y);
   });

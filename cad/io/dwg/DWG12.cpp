@@ -378,8 +378,8 @@ void Tdwg12Reader::ReadHeader() {
                             {DwgMsgHeaderCorrupted, std::string(reinterpret_cast<const char*>(FFile), 6),
                              static_cast<Int64>(FFileSize)}));
   std::memcpy(FHead, FFile, std::min(FFileSize, sizeof FHead));
-  FEntityStart = Dwg12U32(FHead + 0x14);
-  FEntityEnd = Dwg12U32(FHead + 0x18);
+  FEntityStart = FStatedEntityStart = Dwg12U32(FHead + 0x14);
+  FEntityEnd = FStatedEntityEnd = Dwg12U32(FHead + 0x18);
   FBlockStart = Dwg12U32(FHead + 0x1C);
   FBlockEnd = Dwg12U32(FHead + 0x24);
   // A block section end of 0: the blocks run to the file's end. Addresses
@@ -552,8 +552,19 @@ void Tdwg12Reader::ReadObjects() {
   ReadEntities(FBlockStart, FBlockEnd);
   FinishBlock();
   LastEntity = nullptr;
+  const UInt64 PlacedBefore = FPlaced;
+  const size_t NotesBefore = FConverter->LoadNotes().Items().size();
   ReadEntities(FEntityStart, FEntityEnd);
   FinishPolyline();
+  const Int64 Size = static_cast<Int64>(FFileSize);
+  if (FStatedEntityStart > Size || FStatedEntityEnd > Size || FStatedEntityEnd < FStatedEntityStart)
+    FConverter->LoadNotes().Add(Dwg12NoteEntitySectionOutside, static_cast<Integer>(FStatedEntityStart),
+                                Format("0x%x to 0x%x in a file of 0x%x bytes",
+                                       {FStatedEntityStart, FStatedEntityEnd, Size}));
+  else if (FPlaced == PlacedBefore && FEntityEnd - FEntityStart >= 8 &&
+           FConverter->LoadNotes().Items().size() == NotesBefore && !FConverter->StopRequested())
+    FConverter->LoadNotes().Add(Dwg12NoteNoEntities, static_cast<Integer>(FEntityStart),
+                                Format("0x%x to 0x%x", {FEntityStart, FEntityEnd}));
   if (FConverter->StopRequested()) FConverter->LoadNotes().Add(DwgNoteStopped, -1);
   if (TcdDXFEntity* Entities = FConverter->SectionByKind(CADSectionEntities))
     FConverter->FinishEntityLoading(Entities);
@@ -638,6 +649,7 @@ bool Tdwg12Reader::ReadEntity(Int64 Position, Int64 End, Word& Length) {
     if (Model) FConverter->KeepObject(std::move(Model));
     return true;
   }
+  ++FPlaced;
   if (R.Type == 12) CurrentBlock = static_cast<TcdDXFBlock*>(E);
   else if (R.Type == 19) OpenPolyline = E;
   if (!D->Composite()) FConverter->FinishEntityLoading(E);

@@ -25,6 +25,10 @@ class TcdDXFLineType;
 // Load notes of the release-12 reader.
 inline constexpr const char* Dwg12NoteDamagedRecord = "records damaged";
 inline constexpr const char* Dwg12NoteShortTable = "table records outside the file";
+// The header places the entity section (partly) outside the file, or its
+// bytes give not one entity: a drawing that would show nothing says why.
+inline constexpr const char* Dwg12NoteEntitySectionOutside = "entity sections outside the file";
+inline constexpr const char* Dwg12NoteNoEntities = "entity sections without a readable entity";
 
 // The common part of an entity record, as read.
 struct Tdwg12Record {
@@ -120,5 +124,8 @@ private:
   std::vector<TcdDXFLineType*> FLineTypes;
   std::vector<TcdDXFLayer*> FLayers;
   Int64 FEntityStart = 0, FEntityEnd = 0, FBlockStart = 0, FBlockEnd = 0;
+  // The entity section as the header states it, and the entities placed.
+  Int64 FStatedEntityStart = 0, FStatedEntityEnd = 0;
+  UInt64 FPlaced = 0;
   UInt64 FDone12 = 0, FTotal12 = 1;
 };

@@ -26,6 +26,9 @@ public:
   // image definition kept by reference): something of the drawing or the
   // object map may still point at it, so it lives as long as the drawing.
   void KeepObject(std::unique_ptr<TcdDXFEntity> Object);
+  // The same while a failed read unwinds: never allocates (KeepObject keeps
+  // room for one object per level of nested reads).
+  void KeepObjectUnwinding(std::unique_ptr<TcdDXFEntity>& Object) noexcept;
   size_t KeptObjectCount() const { return FKept.size(); }
 
   // The metric flag the picture takes: MEASUREMENT of the header.
@@ -51,5 +54,8 @@ struct TdwgLoadResult {
   Integer Isolines = 0;
   Byte Version = 0;
 };
+// Out of memory, ReadDwgSource gives the memory back (the drawing too) and
+// raises EOutOfMemory with this text; the callers put the file's name before it.
+std::string DwgOutOfMemoryText(size_t FileSize, size_t EntriesDone, size_t MapEntries);
 TdwgLoadResult ReadDwgSource(TcdDWGConverter& Converter,
                              const std::function<void(Integer Stage, Integer Percent)>& OnProgress = nullptr);

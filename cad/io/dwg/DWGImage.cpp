@@ -1,9 +1,12 @@
 #include "cad/io/dwg/DWGImage.h"
 
 #include "cad/io/dwg/DWGConverter.h"
+#include "platform/classes/Streams.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/Exceptions.h"
+
+#include <new>
 
 Word DWGClipboardFormat() {
   static const Word Format = RegisterClipboardFormat("Halvesk DWG Image");
@@ -54,5 +57,11 @@ void TcdDWGImage::ReadConverterSource(TcdDXFConverter* Target) {
     const TProgressStage S = Stage == 0 ? psStarting : Stage == 1 ? psRunning : psEnding;
     NotifyProgress(this, S, static_cast<Byte>(Percent), false, TRect{0, 0, 0, 0}, StatusText);
   });
-  Drawing->ApplyDrawOrder();
+  try {
+    Drawing->ApplyDrawOrder();
+  } catch (const std::bad_alloc&) {
+    Drawing->ClearDrawing();
+    TMemoryStream* Source = Drawing->SourceStream();
+    throw EOutOfMemory(DwgOutOfMemoryText(Source ? static_cast<size_t>(Source->Size()) : 0, 0, 0));
+  }
 }

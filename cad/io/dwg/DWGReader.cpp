@@ -117,6 +117,7 @@ void TdwgReader::ReadHeader() {
                             {DwgMsgHeaderCorrupted, static_cast<Int64>(Count), static_cast<Int64>((FFileSize - 25) / 9)}));
   FDataStart = 25 + static_cast<size_t>(Count) * 9;
   TByteReader Locators = LoadSection(25, static_cast<Int64>(Count) * 9);
+  bool HasMap = false;
   for (Cardinal K = 0; K < Count; ++K) {
     const Byte Number = Locators.U8();
     const Int64 Offset = Locators.U32();
@@ -124,7 +125,10 @@ void TdwgReader::ReadHeader() {
     switch (Number) {
       case 0: ReadHeaderVariables(Offset, Size); break;
       case 1: ReadClasses(Offset, Size); break;
-      case 2: ReadObjectMap(Offset, Size); break;
+      case 2:
+        ReadObjectMap(Offset, Size);
+        HasMap = true;
+        break;
       case 4:
         if (FVersion < DwgR2004) ReadMeasurement(Offset, Size);
         break;
@@ -133,6 +137,14 @@ void TdwgReader::ReadHeader() {
         break;
       default: break;  // 3 unused
     }
+  }
+  // Without its map not one object of a drawing can be found: a damaged
+  // file, not an empty drawing.
+  if (!HasMap) {
+    if (Count == 0)
+      throw EReadError(Format("%s: it lists no sections (0 section locators at offset 0x15)", {DwgMsgHeaderCorrupted}));
+    throw EReadError(Format("%s: none of its %d sections is the object map",
+                            {DwgMsgHeaderCorrupted, static_cast<Int64>(Count)}));
   }
 }
 
@@ -185,6 +197,8 @@ void TdwgReader::ReadObjectMap(Int64 Offset, Int64 Size) {
   const Byte* Base = Map.Size() ? Map.Block(0, Map.Size()) : nullptr;
   const size_t MapSize = Map.Size();
   size_t At = 0;
+  // The map is the closing empty part alone (a drawing of no objects).
+  bool StatesNothing = false;
   const auto Fail = [&](size_t Where, const char* Why) {
     throw EReadError(Format("%s: the object map at offset 0x%x %s",
                             {DwgMsgHeaderCorrupted, static_cast<Int64>(Offset) + static_cast<Int64>(Where), Why}));
@@ -199,6 +213,7 @@ void TdwgReader::ReadObjectMap(Int64 Offset, Int64 Size) {
   while (MapSize - At >= 2) {
     const size_t SectionStart = At;
     const size_t S = static_cast<size_t>(Base[At]) << 8 | Base[At + 1];
+    if (SectionStart == 0) StatesNothing = S == 2;
     if (S <= 2) break;
     if (S > MapSize - SectionStart) Fail(SectionStart, "states a section past the map's end");
     const size_t End = SectionStart + S;
@@ -247,6 +262,10 @@ void TdwgReader::ReadObjectMap(Int64 Offset, Int64 Size) {
     if (MapSize - At < 2) break;
     At += 2;  // the section's CRC (not checked)
   }
+  // A map that gives not one pair and is no map of nothing (a closing empty
+  // part alone): nothing of the drawing can be found.
+  if (FObjectMap.empty() && !StatesNothing && !FConverter->LoadNotes().Find(DwgNoteBadLocation))
+    Fail(0, Format("lists no object in its %d bytes", {static_cast<Int64>(MapSize)}).c_str());
   SortByHandle(FObjectMap);
 }
 
@@ -255,6 +274,67 @@ Int64 TdwgReader::FindHandle(Cardinal Handle) const {
                                    [](const TdwgMapItem& I, Cardinal H) { return I.Handle() < H; });
   if (It == FObjectMap.end() || It->Handle() != Handle) return -1;
   return It - FObjectMap.begin();
+}
+
+namespace {
+
+// The first byte after the object at Location (its size, data and CRC), or
+// Location + 2 when its size cannot be read.
+UInt64 ObjectEnd(const Byte* File, size_t FileSize, UInt64 Location) {
+  UInt64 At = Location, Size = 0;
+  for (unsigned Shift = 0; Shift <= 30; Shift += 15) {
+    if (At + 2 > FileSize) break;
+    const Word W = static_cast<Word>(File[At] | File[At + 1] << 8);
+    At += 2;
+    Size |= static_cast<UInt64>(W & 0x7FFF) << Shift;
+    if (!(W & 0x8000)) return At + Size + 2;
+  }
+  return Location + 2;
+}
+
+}  // namespace
+
+void TdwgReader::PrepareObjectMap() {
+  FPrimary.clear();
+  FOverlapping.clear();
+  FOverlapBytes = 0;
+  const size_t N = FObjectMap.size();
+  if (N < 2 || N > 0xFFFFFFFFu) return;
+  // The pairs by location, the lower index (handle) first at one location.
+  std::vector<UInt64> ByLocation(N);
+  for (size_t K = 0; K < N; ++K) ByLocation[K] = static_cast<UInt64>(FObjectMap[K].Location()) << 32 | K;
+  std::sort(ByLocation.begin(), ByLocation.end());
+  static const std::string Shared = DwgNoteSharedObject, Overlap = DwgNoteOverlap;
+  const auto HandleName = [this](size_t P) {
+    return Format("handle 0x%x", {static_cast<Int64>(FObjectMap[P].Handle())});
+  };
+  UInt64 Reach = 0;  // the end of the furthest object so far
+  size_t Primary = 0;
+  for (size_t K = 0; K < N; ++K) {
+    const UInt64 Location = ByLocation[K] >> 32;
+    const size_t P = static_cast<size_t>(ByLocation[K] & 0xFFFFFFFFu);
+    if (K > 0 && (ByLocation[K - 1] >> 32) == Location) {
+      if (FPrimary.empty()) {
+        FPrimary.resize(N);
+        for (size_t J = 0; J < N; ++J) FPrimary[J] = static_cast<Cardinal>(J);
+      }
+      FPrimary[P] = static_cast<Cardinal>(Primary);
+      const bool First = !FConverter->LoadNotes().Find(Shared);
+      FConverter->LoadNotes().Add(Shared, static_cast<Integer>(Location), First ? HandleName(P) : std::string());
+      continue;
+    }
+    Primary = P;
+    // An object inside another one does not reach further itself: a bogus
+    // entry inside a good object leaves the objects after that one alone.
+    if (Location < Reach) {
+      if (FOverlapping.empty()) FOverlapping.resize(N);
+      FOverlapping[P] = true;
+      const bool First = !FConverter->LoadNotes().Find(Overlap);
+      FConverter->LoadNotes().Add(Overlap, static_cast<Integer>(Location), First ? HandleName(P) : std::string());
+      continue;
+    }
+    Reach = ObjectEnd(FFile, FFileSize, Location);
+  }
 }
 
 Integer TdwgReader::MapClassNumber(Integer Type) const {
@@ -387,7 +467,7 @@ void TdwgReader::StoreResult(size_t Pair, TcdDXFEntity* Result) {
 
 void TdwgReader::StoreResultByHandle(Cardinal Handle, TcdDXFEntity* Result) {
   const Int64 Pair = FindHandle(Handle);
-  if (Pair >= 0) StoreResult(static_cast<size_t>(Pair), Result);
+  if (Pair >= 0) StoreResult(PrimaryPair(static_cast<size_t>(Pair)), Result);
 }
 
 void TdwgReader::ReadObjects() {
@@ -395,6 +475,7 @@ void TdwgReader::ReadObjects() {
   FDone = 0;
   FLastPercent = -1;
   ActiveVportPending = true;
+  PrepareObjectMap();
   Progress(0);
   ReadObjectRange(0, FObjectMap.size() - 1, nullptr, false);
   if (FConverter->StopRequested()) FConverter->LoadNotes().Add(DwgNoteStopped, -1);
@@ -419,7 +500,7 @@ void TdwgReader::ReadObjectRange(size_t First, size_t Last, const std::vector<Ca
     Int64 Pair = -1;
     if (NextHandle != 0) {
       Pair = FindHandle(NextHandle);
-      if (Pair < 0 || !FObjectMap[static_cast<size_t>(Pair)].Unread()) {
+      if (Pair < 0 || !FObjectMap[PrimaryPair(static_cast<size_t>(Pair))].Unread()) {
         NextHandle = 0;
         Pair = -1;
       }
@@ -434,10 +515,16 @@ void TdwgReader::ReadObjectRange(size_t First, size_t Last, const std::vector<Ca
       break;
     }
     const size_t P = static_cast<size_t>(Pair);
-    if (FObjectMap[P].Unread()) {
+    // Another handle of an object read already: nothing more to read.
+    const size_t Q = PrimaryPair(P);
+    if (Q != P && !FObjectMap[Q].Unread()) {
+      FDone += 2;
+      Progress(1);
+    }
+    if (FObjectMap[Q].Unread()) {
       TcdDXFEntity* Result = nullptr;
-      const Cardinal Handle = FObjectMap[P].Handle();
-      if (ReadObjectAt(FObjectMap[P].Location(), Handle, P, Result)) StoreResult(P, Result);
+      const Cardinal Handle = FObjectMap[Q].Handle();
+      if (ReadObjectAt(FObjectMap[Q].Location(), Handle, Q, Result)) StoreResult(Q, Result);
     }
     if (StopAtLast && P >= Last) break;
     if (Owned) {
@@ -452,10 +539,10 @@ void TdwgReader::ReadObjectRange(size_t First, size_t Last, const std::vector<Ca
 TcdDXFEntity* TdwgReader::ObjectByHandle(Cardinal Handle, const std::function<bool(const TcdDXFEntity*)>& OfClass) {
   const Int64 Pair = FindHandle(Handle);
   if (Pair < 0) return nullptr;
-  const size_t P = static_cast<size_t>(Pair);
+  const size_t P = PrimaryPair(static_cast<size_t>(Pair));
   if (FObjectMap[P].Unread()) {
     TcdDXFEntity* Result = nullptr;
-    if (!ReadObjectAt(FObjectMap[P].Location(), Handle, P, Result)) return nullptr;
+    if (!ReadObjectAt(FObjectMap[P].Location(), FObjectMap[P].Handle(), P, Result)) return nullptr;
     StoreResult(P, Result);
   }
   TcdDXFEntity* E = FObjectMap[P].Object();
@@ -485,6 +572,16 @@ bool TdwgReader::ReadObjectAt(Int64 Location, Cardinal Handle, size_t Pair, TcdD
   NextHandle = 0;
   Integer Type = -1;
   std::unique_ptr<TdwgObject> Decoder;
+  // A failure passing through (out of memory, a stop) keeps the model
+  // object as the normal end does: the map or another object may point at
+  // it. Without allocating: it runs while the failure unwinds.
+  struct TKeepOnUnwind {
+    TcdDWGConverter& Converter;
+    std::unique_ptr<TdwgObject>& Decoder;
+    ~TKeepOnUnwind() {
+      if (Decoder && Decoder->Model) Converter.KeepObjectUnwinding(Decoder->Model);
+    }
+  } KeepOnUnwind{*FConverter, Decoder};
   try {
     TByteReader File(FFile, FFileSize, "DWG object");
     File.Seek(static_cast<size_t>(Location));
@@ -493,10 +590,23 @@ bool TdwgReader::ReadObjectAt(Int64 Location, Cardinal Handle, size_t Pair, TcdD
     if (Size > FFileSize - Data)
       File.Fail(Format("an object of %d bytes at offset 0x%x runs past the file's end",
                        {static_cast<Int64>(Size), static_cast<Int64>(Data)}));
+    if (!FOverlapping.empty() && Pair < FOverlapping.size() && FOverlapping[Pair]) {
+      // Objects inside others are read up to the bytes of the file in all,
+      // so that no map makes the reader pass over the file many times.
+      if (Size > FFileSize - std::min<UInt64>(FFileSize, FOverlapBytes)) {
+        FConverter->LoadNotes().Add(DwgNoteOverlapUnread, static_cast<Integer>(Location),
+                                    Format("handle 0x%x", {static_cast<Int64>(Handle)}));
+        return true;
+      }
+      FOverlapBytes += Size;
+    }
     TdwgBitCursor C(File.Part(Data, Size), Data);
     Type = C.ReadBitShort();
     Decoder = CreateDecoder(Type);
-    if (Decoder && SkipLayouts && Decoder->Entity && dynamic_cast<TcdDXFLayout*>(Decoder->Entity)) return false;
+    if (Decoder && SkipLayouts && Decoder->Entity && dynamic_cast<TcdDXFLayout*>(Decoder->Entity)) {
+      Decoder->Model.reset();  // nothing points at it yet
+      return false;
+    }
     FDone += 2;
     Progress(1);
     if (!Decoder) {

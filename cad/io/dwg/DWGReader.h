@@ -34,6 +34,14 @@ inline constexpr const char* DwgMsgUnsupportedNew = "Unsupported new DWG version
 inline constexpr const char* DwgNoteUnreadable = "objects unreadable";
 inline constexpr const char* DwgNoteBadLocation = "object map entries outside the object data";
 inline constexpr const char* DwgNoteDeepReference = "references nested too deep to resolve";
+// A map whose entries overlap: handles that point at an object another
+// handle points at (the object is read once, every handle answers with it),
+// and objects that begin inside another object's bytes.
+inline constexpr const char* DwgNoteSharedObject = "object map entries pointing at another entry's object";
+inline constexpr const char* DwgNoteOverlap = "objects overlapping another object";
+// Overlapping objects read, past which the rest of them are left unread: the
+// bytes of the file (one pass over it, whatever the map says).
+inline constexpr const char* DwgNoteOverlapUnread = "overlapping objects left unread";
 // The same note as the DXF reader's: the picture takes it for a cancelled load.
 inline constexpr const char* DwgNoteStopped = DxfNoteStopped;
 
@@ -110,6 +118,15 @@ public:
   // first pair with the handle, or -1.
   const std::vector<TdwgMapItem>& ObjectMap() const { return FObjectMap; }
   Int64 FindHandle(Cardinal Handle) const;
+  // Once the map is complete: which pairs point at one object (the pair of
+  // the lowest handle reads it, the others answer with what it made) and
+  // which objects begin inside another one; both noted.
+  void PrepareObjectMap();
+  // The pair that reads the object of pair Pair (itself, unless an earlier
+  // pair points at the same object).
+  size_t PrimaryPair(size_t Pair) const {
+    return FPrimary.empty() ? Pair : static_cast<size_t>(FPrimary[Pair]);
+  }
   // The model object of a handle, read now when it is still unread; nullptr
   // when not in the map, it made nothing, or the test refuses it.
   TcdDXFEntity* ObjectByHandle(Cardinal Handle,
@@ -128,6 +145,8 @@ public:
   Byte Version() const { return FVersion; }
   void SetVersion(Byte Value) { FVersion = Value; }
   Integer Isolines() const { return FIsolines; }
+  // The entries of the object map handled so far.
+  size_t EntriesDone() const { return static_cast<size_t>(FDone / 2); }
   Single ArrowSize() const { return FArrowSize; }
   Cardinal NextHandle = 0;
   bool SkipLayouts = false;
@@ -175,6 +194,12 @@ protected:
   size_t FFileSize = 0;
   Byte FVersion = 0;
   std::vector<TdwgMapItem> FObjectMap;
+  // PrepareObjectMap: each pair's reading pair (empty: every pair reads its
+  // own object), the pairs whose objects begin inside another object
+  // (empty: none), and the bytes of such objects read so far.
+  std::vector<Cardinal> FPrimary;
+  std::vector<bool> FOverlapping;
+  UInt64 FOverlapBytes = 0;
   std::vector<Integer> FClassMap;
   // The first byte after the locators: where object data may start.
   size_t FDataStart = 0;

@@ -237,18 +237,23 @@ TEST(DwgReader, ObjectMapKeepsEveryHandleAndDropsBadLocations) {
   dwgtest::TInstalled Decoders;
   dwgw::TFileWriter W;
   for (uint32_t H = 0x30; H < 0x30 + 2000; ++H) W.Objects.push_back(Entity(H));
-  // Two handles of one object read it twice; a location before the data and
-  // one past the file are dropped and counted.
+  // Two handles of one object read it once (noted); a location before the
+  // data and one past the file are dropped and counted.
   W.ExtraPairs = {{0x9000, 0}, {0x9001, -100000}, {0x9002, 50000000}};
   const dwgw::Bytes File = W.Build();
   TcdDWGConverter C;
   Load(C, File);
-  EXPECT_EQ(BlockCount(C), 2001);
+  EXPECT_EQ(BlockCount(C), 2000);
   const TcdLoadNote* Bad = C.LoadNotes().Find(DwgNoteBadLocation);
   ASSERT_NE(Bad, nullptr);
   EXPECT_EQ(Bad->Count, 2);
-  EXPECT_EQ(dwgtest::ReadLog().size(), 2001u);
-  EXPECT_EQ(dwgtest::ReadLog().back(), 0x9000u);
+  const TcdLoadNote* Shared = C.LoadNotes().Find(DwgNoteSharedObject);
+  ASSERT_NE(Shared, nullptr);
+  EXPECT_EQ(Shared->Count, 1);
+  EXPECT_EQ(Shared->FirstName, "handle 0x9000");
+  EXPECT_EQ(dwgtest::ReadLog().size(), 2000u);
+  EXPECT_EQ(dwgtest::ReadLog().front(), 0x30u);
+  EXPECT_EQ(dwgtest::ReadLog().back(), 0x30u + 1999);
 }
 
 TEST(DwgReader, MapInAnyOrderIsSortedOnce) {
