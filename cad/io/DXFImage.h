@@ -419,6 +419,14 @@ public:
   Double WeightValue = 0;
   bool CanvasVisibleBoxValid = false;
   TcdDXFInsert* OffscreenPassInsert = nullptr;
+  // Where a text's glyphs can show on the target in this paint (a metafile
+  // records everything: there the painted rectangle, widened by its size on
+  // every side); false when no bound is known.
+  bool TextPaintArea(TRect& Area) const;
+  // The entity's box maps to less than a pixel each way.
+  bool IsUnderAPixel(TcdDXFEntity* Entity) const;
+  TRect PaintArea{0, 0, 0, 0};
+  bool PaintingMetafile = false;
 
   // The nested pictures of the external references (for the settings walks).
   std::vector<TcdDXFImage*> NestedPictures() const;
