@@ -292,7 +292,9 @@ public:
   void PaintPackedPolylines(TcdDXFEntity* Entity);
   void PaintPackedPolygons(TcdDXFEntity* Entity);
   void ProjectPackedPoints(const std::vector<Single>& Packed);
-  void PaintXref(TcdDXFEntity* Entity);
+  // 1 when the referenced drawing is to be visited (its nested picture set
+  // up), else 0.
+  Integer PaintXref(TcdDXFEntity* Entity);
   void EndInsert(TcdDXFEntity*) {}
   void EndXref(TcdDXFEntity* Entity);
   // Texts, fills, images, OLE frames and viewports.

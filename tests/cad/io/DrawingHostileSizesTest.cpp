@@ -171,3 +171,175 @@ TEST(DrawingHostileSizes, NestedBlockReferencesCostWhatTheyShow) {
     ExpectPeakUnderOneGigabyte(C.Name);
   }
 }
+
+namespace {
+
+// Files f<level>_<j> (levels 1 .. 8, Fan files each): one line, and below
+// the last level a reference to every file of the next level; the drawing
+// opened refers to the Fan files of level 1.
+std::string FanningReferences(int Fan) {
+  const std::string Folder = TestTempFolder("cad-hostile-fan" + std::to_string(Fan));
+  auto Drawing = [](int Level, int J, int Fan, bool Refers) {
+    TDxfGroups Blocks, Entities;
+    Entities.Line("", "0", Level, J, Level + 1, J + 1);
+    for (int K = 0; Refers && K < Fan; ++K) {
+      const std::string Name = "f" + std::to_string(Level + 1) + "_" + std::to_string(K);
+      Blocks.G(0, "BLOCK").G(2, "X" + Name).G(70, "4").G(10, "0").G(20, "0").G(1, Name + ".dxf").G(0, "ENDBLK");
+      Entities.G(0, "INSERT").G(8, "0").G(2, "X" + Name).G(10, "0").G(20, "0");
+    }
+    TDxfGroups W;
+    W.Header("AC1015", "");
+    W.G(0, "SECTION").G(2, "BLOCKS").Raw(Blocks.Text()).EndSection();
+    return W.BeginEntities().Raw(Entities.Text()).EndSection().Eof().Text();
+  };
+  for (int Level = 1; Level <= 8; ++Level)
+    for (int J = 0; J < Fan; ++J)
+      std::ofstream(Folder + "/f" + std::to_string(Level) + "_" + std::to_string(J) + ".dxf")
+          << Drawing(Level, J, Fan, Level < 8);
+  const std::string Root = Folder + "/root.dxf";
+  std::ofstream(Root) << Drawing(0, 0, Fan, true);
+  return Root;
+}
+
+}  // namespace
+
+// References fanning out 4 and 10 to a level, eight deep: each of the
+// 8 x Fan files is read once (not 4 + 16 + ... + 4^8 times); drawn through
+// every reference, 4 to a level stays within the paint's bound, 10 to a
+// level (10^8 lines) is cut and says so.
+TEST(DrawingHostileSizes, FanningReferencesAreReadOnceAndDrawnWithinTheBound) {
+  for (const int Fan : {4, 10}) {
+    SCOPED_TRACE(Fan);
+    const std::string Root = FanningReferences(Fan);
+    EXPECT_LT(std::filesystem::file_size(Root), 2000u);
+    auto P = LoadAsBackground(Root);
+    TcdDXFConverter* C = P->Converter();
+    EXPECT_EQ(C->XrefLibrary()->FilesLoaded, 8 * Fan);
+    const bool Cut = C->LoadNotes().Find(CADNoteDrawingCut) != nullptr;
+    EXPECT_EQ(Cut, Fan == 10);
+    EXPECT_LE(C->DrawnCount(), CADMaxDrawnEntities + C->LoadedEntityCount() + 8 * Fan * 8);
+    ExpectPeakUnderOneGigabyte("fanning out " + std::to_string(Fan));
+  }
+}
+
+// A single-line text and a paragraph text of 10^7 characters, exported as
+// the background and painted into 2000 x 2000 pixels (as the picture
+// previews do, x and y scaled apart, so that each letter is some 1500 pixels
+// tall and a ten-thousandth of a pixel wide): what cannot be read is drawn
+// as the text's box, in time and memory linear in the text.
+TEST(DrawingHostileSizes, TextsOfTenMillionCharactersPaintAsTheirBox) {
+  const std::string Letters(10000000, 'A');
+  const std::pair<const char*, std::string> Cases[] = {
+      {"text.dxf", "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + Letters + "\n"},
+      {"mtext.dxf", "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + Letters + "\n"},
+  };
+  for (const auto& [Name, Entity] : Cases) {
+    SCOPED_TRACE(Name);
+    TDxfGroups W;
+    W.Header("AC1015", "");
+    const std::string Path = HostileFile(Name, W.BeginEntities().Raw(Entity).EndSection().Eof().Text());
+    auto P = LoadAsBackground(Path);
+    TBitmap Bitmap(2000, 2000);
+    P->PaintInRect(Bitmap.Canvas(), TRect{0, 0, 2000, 2000});
+    // The box, stretched as the letters are, fills the picture.
+    EXPECT_NE(Bitmap.Canvas()->Pixels(1000, 1000), clWhite);
+    ExpectPeakUnderOneGigabyte(Name);
+  }
+}
+
+// What a referenced drawing holds is drawn where its reference places it
+// (the picture once loaded the drawing and drew nothing of it).
+TEST(DrawingReferences, AReferencedDrawingIsDrawnInPlace) {
+  const std::string Folder = TestTempFolder("cad-referenced");
+  std::ofstream(Folder + "/part.dxf") << FramedDrawing([](TDxfGroups& W) { W.Line("", "0", 10, 20, 40, 20); }, {},
+                                                       {}, "AC1015");
+  TDxfGroups Blocks;
+  Blocks.G(0, "BLOCK").G(2, "PART").G(70, "4").G(10, "0").G(20, "0").G(1, "part.dxf").G(0, "ENDBLK");
+  const std::string Root = Folder + "/site.dxf";
+  std::ofstream(Root) << FramedDrawing(
+      [](TDxfGroups& W) { W.G(0, "INSERT").G(8, "0").G(2, "PART").G(10, "50").G(20, "50"); }, {}, Blocks.Text(),
+      "AC1015");
+  RegisterDXFImageClass();
+  TcdDXFImage P;
+  P.LoadFromFile(Root);
+  ASSERT_NE(P.Converter()->BlockByName("PART")->Xref(), nullptr);
+  TBitmap Bitmap(101, 101);
+  P.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 100, 100});
+  // The box reaches (150, 150): 2 / 3 of a pixel per unit.
+  const auto Ink = [&](double X, double Y) {
+    const int PX = static_cast<int>(X * 100 / 150 + 0.5), PY = static_cast<int>(100 - Y * 100 / 150 + 0.5);
+    for (int DY = -1; DY <= 1; ++DY)
+      if (Bitmap.Canvas()->Pixels(PX, PY + DY) != clWhite) return true;
+    return false;
+  };
+  EXPECT_TRUE(Ink(75, 70)) << "the referenced line, moved by (50, 50)";
+  EXPECT_FALSE(Ink(75, 60));
+}
+
+// A block inserting itself, and two blocks inserting each other: the
+// drawing loads, shows the rest and says that the cycle was cut.
+TEST(DrawingSilentLoads, BlocksInsertingThemselvesAreNoted) {
+  auto Block = [](TDxfGroups& B, const std::string& Name, const std::string& Inserts) {
+    B.G(0, "BLOCK").G(2, Name).G(70, "0").G(10, "0").G(20, "0");
+    B.G(0, "INSERT").G(8, "0").G(2, Inserts).G(10, "5").G(20, "5");
+    B.Line("", "0", 0, 0, 10, 0);
+    B.G(0, "ENDBLK");
+  };
+  TDxfGroups Self, Pair;
+  Block(Self, "SELF", "SELF");
+  Block(Pair, "A", "B");
+  Block(Pair, "B", "A");
+  const std::pair<std::string, std::string> Cases[] = {{Self.Text(), "SELF"}, {Pair.Text(), "A"}};
+  for (const auto& [Blocks, Placed] : Cases) {
+    SCOPED_TRACE(Placed);
+    RegisterDXFImageClass();
+    TcdDXFImage P;
+    TMemoryStream S;
+    const std::string Text = FramedDrawing(
+        [&](TDxfGroups& W) { W.G(0, "INSERT").G(8, "0").G(2, Placed).G(10, "20").G(20, "20"); }, {}, Blocks, "AC1015");
+    S.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+    S.SetPosition(0);
+    P.ReadPictureStream(&S);
+    EXPECT_NE(P.Converter()->LoadNotes().Find(CADNoteBlockCycle), nullptr);
+    TBitmap Bitmap(101, 101);
+    P.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 100, 100});
+    EXPECT_NE(Bitmap.Canvas()->Pixels(25, 80), clWhite) << "the block's own line";
+  }
+}
+
+// References that cannot be followed are told in the notes of the drawing
+// opened, however deep they lie: a drawing referring to itself, two
+// referring to each other, the levels past the eighth of a chain of
+// twelve, and a reference to a device.
+TEST(DrawingSilentLoads, ReferencesNotFollowedAreNoted) {
+  const std::string Folder = TestTempFolder("cad-silent-refs");
+  auto Write = [&](const std::string& Name, const std::string& Target) {
+    TDxfGroups Blocks;
+    Blocks.G(0, "BLOCK").G(2, "REF").G(70, "4").G(10, "0").G(20, "0").G(1, Target).G(0, "ENDBLK");
+    std::ofstream(Folder + "/" + Name) << FramedDrawing(
+        [](TDxfGroups& W) { W.G(0, "INSERT").G(8, "0").G(2, "REF").G(10, "0").G(20, "0"); }, {}, Blocks.Text(),
+        "AC1015");
+    return Folder + "/" + Name;
+  };
+  Write("b.dxf", "a.dxf");
+  for (int I = 0; I < 12; ++I) Write("d" + std::to_string(I) + ".dxf", "d" + std::to_string(I + 1) + ".dxf");
+  struct TCase {
+    std::string File;
+    const char* Kind;
+    std::string First;
+  };
+  const TCase Cases[] = {
+      {Write("self.dxf", "self.dxf"), CADNoteXrefCycle, "self.dxf"},
+      {Write("a.dxf", "b.dxf"), CADNoteXrefCycle, "b.dxf: a.dxf"},
+      {Folder + "/d0.dxf", CADNoteXrefDepth, "d8.dxf: d9.dxf"},
+      {Write("device.dxf", "/dev/zero"), CADNoteXrefNotFile, "/dev/zero"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.File);
+    auto P = LoadAsBackground(C.File);
+    const TcdLoadNote* N = P->Converter()->LoadNotes().Find(C.Kind);
+    ASSERT_NE(N, nullptr);
+    EXPECT_EQ(N->FirstName, C.First);
+    EXPECT_EQ(P->Converter()->LoadNotes().Find(CADNoteMissingXref), nullptr);
+  }
+}
