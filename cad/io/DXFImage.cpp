@@ -244,7 +244,7 @@ void TcdDXFImage::ReadPictureStream(TStream* Stream) {
     std::vector<std::string> Chain = FConverter ? FConverter->FileChain() : std::vector<std::string>{};
     if (Chain.empty() || !SameFile(Chain.back(), FLoadingFileName))
       Chain = {FLoadingFileName};
-    else if (FConverter)
+    else if (FConverter && Chain.size() > 1)
       Fresh->SetXrefLibrary(FConverter->XrefLibrary());  // a referenced drawing shares its referrer's loads
     Fresh->SetFileChain(Chain);
     const std::string Folder = ExtractFilePath(ExpandFileName(FLoadingFileName));
@@ -254,7 +254,7 @@ void TcdDXFImage::ReadPictureStream(TStream* Stream) {
     }
   } else if (FConverter) {
     Fresh->SetFileChain(FConverter->FileChain());
-    Fresh->SetXrefLibrary(FConverter->XrefLibrary());
+    if (FConverter->FileChain().size() > 1) Fresh->SetXrefLibrary(FConverter->XrefLibrary());
   }
   HookConverterEvents(Fresh);
   StatusText = sCADLoadingFile;

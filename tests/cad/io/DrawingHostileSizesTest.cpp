@@ -219,6 +219,20 @@ TEST(DrawingHostileSizes, FanningReferencesAreReadOnceAndDrawnWithinTheBound) {
     EXPECT_EQ(Cut, Fan == 10);
     EXPECT_LE(C->DrawnCount(), CADMaxDrawnEntities + C->LoadedEntityCount() + 8 * Fan * 8);
     ExpectPeakUnderOneGigabyte("fanning out " + std::to_string(Fan));
+    if (Fan == 4) {
+      // Read again into the same picture after a referenced file changed:
+      // the files are read anew (and counted from none), not taken from the
+      // load before.
+      const std::string Changed = std::filesystem::path(Root).parent_path() / "f1_0.dxf";
+      TDxfGroups Plain;
+      Plain.Header("AC1015", "");
+      std::ofstream(Changed) << Plain.BeginEntities().Line("", "0", 1, 0, 2, 1).EndSection().Eof().Text();
+      P->LoadFromFile(Root);
+      EXPECT_EQ(P->Converter()->XrefLibrary()->FilesLoaded, 8 * Fan);
+      TcdDXFXref* X = P->Converter()->BlockByName("Xf1_0")->Xref();
+      ASSERT_NE(X, nullptr);
+      EXPECT_EQ(X->Picture()->Converter()->ModelLayout()->Block()->CountChildEntities(), 1);
+    }
   }
 }
 
