@@ -1,6 +1,10 @@
 #pragma once
 // The drawing fuzz targets' last step: the input read by a drawing picture
-// (a refused drawing leaves it empty) and painted into 64 x 64 pixels.
+// (a refused drawing leaves it empty) and painted into 16 x 16 pixels. At
+// that size most of a drawing is under a pixel (references drawn as their
+// pixel, texts as their box), so that an input costs about its reading and
+// the fuzzer runs hundreds of inputs a second; the painters' details at
+// larger sizes are the tests' part.
 #include "cad/io/DXFImage.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Graphics.h"
@@ -19,8 +23,9 @@ inline void FuzzReadAndPaint(TcdDXFImage& Picture, const uint8_t* Data, size_t S
   } catch (const Exception&) {
     // A refused drawing leaves the picture empty; it still paints.
   }
-  TBitmap Bitmap(64, 64);
-  Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
+  constexpr Integer Side = 16;
+  TBitmap Bitmap(Side, Side);
+  Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, Side, Side});
   Picture.SetNativeArcs(true);
-  Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
+  Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, Side, Side});
 }

@@ -2,7 +2,7 @@
 // The DWG fuzz targets' step: the input (for the paged and release-12
 // targets with its version tag set to the target's own, so that every input
 // reaches the reader under test) read into a new drawing with the model's
-// finishing, then by the drawing picture painted into 64 x 64 pixels. The
+// finishing, then by the drawing picture painted into 16 x 16 pixels. The
 // memory one input takes is a bounded multiple of its size, never what a
 // size in it says.
 #include "cad/io/dwg/DWGConverter.h"

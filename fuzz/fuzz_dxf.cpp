@@ -1,7 +1,7 @@
 // DXF drawings come from anywhere: a hostile file must neither hang nor
 // crash the reader, nor make it allocate by a count it states. The input is
 // the whole file, read into a new drawing with the model's finishing, then
-// read by the drawing picture and painted into 64 x 64 pixels.
+// read by the drawing picture and painted into 16 x 16 pixels.
 #include "cad/io/DXF.h"
 #include "fuzz/FuzzCadPicture.h"
 #include "platform/classes/Streams.h"

@@ -242,7 +242,10 @@ void TcdDXFImage::ReadPictureStream(TStream* Stream) {
   // before the load, else this file alone).
   if (!FLoadingFileName.empty()) {
     std::vector<std::string> Chain = FConverter ? FConverter->FileChain() : std::vector<std::string>{};
-    if (Chain.empty() || !SameFile(Chain.back(), FLoadingFileName)) Chain = {FLoadingFileName};
+    if (Chain.empty() || !SameFile(Chain.back(), FLoadingFileName))
+      Chain = {FLoadingFileName};
+    else if (FConverter && Chain.size() > 1)
+      Fresh->SetXrefLibrary(FConverter->XrefLibrary());  // a referenced drawing shares its referrer's loads
     Fresh->SetFileChain(Chain);
     const std::string Folder = ExtractFilePath(ExpandFileName(FLoadingFileName));
     if (TcdSHXFontList* Fonts = Fresh->SHXFonts()) {
@@ -251,6 +254,7 @@ void TcdDXFImage::ReadPictureStream(TStream* Stream) {
     }
   } else if (FConverter) {
     Fresh->SetFileChain(FConverter->FileChain());
+    if (FConverter->FileChain().size() > 1) Fresh->SetXrefLibrary(FConverter->XrefLibrary());
   }
   HookConverterEvents(Fresh);
   StatusText = sCADLoadingFile;

@@ -292,7 +292,9 @@ public:
   void PaintPackedPolylines(TcdDXFEntity* Entity);
   void PaintPackedPolygons(TcdDXFEntity* Entity);
   void ProjectPackedPoints(const std::vector<Single>& Packed);
-  void PaintXref(TcdDXFEntity* Entity);
+  // 1 when the referenced drawing is to be visited (its nested picture set
+  // up), else 0.
+  Integer PaintXref(TcdDXFEntity* Entity);
   void EndInsert(TcdDXFEntity*) {}
   void EndXref(TcdDXFEntity* Entity);
   // Texts, fills, images, OLE frames and viewports.
@@ -419,6 +421,14 @@ public:
   Double WeightValue = 0;
   bool CanvasVisibleBoxValid = false;
   TcdDXFInsert* OffscreenPassInsert = nullptr;
+  // Where a text's glyphs can show on the target in this paint (a metafile
+  // records everything: there the painted rectangle, widened by its size on
+  // every side); false when no bound is known.
+  bool TextPaintArea(TRect& Area) const;
+  // The entity's box maps to less than a pixel each way.
+  bool IsUnderAPixel(TcdDXFEntity* Entity) const;
+  TRect PaintArea{0, 0, 0, 0};
+  bool PaintingMetafile = false;
 
   // The nested pictures of the external references (for the settings walks).
   std::vector<TcdDXFImage*> NestedPictures() const;

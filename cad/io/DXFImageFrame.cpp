@@ -131,7 +131,10 @@ void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
     Canvas->Font()->Assign(SavedFont.get());
     Canvas->Pen()->Assign(SavedPen.get());
     SetGraphicsMode(Back, OldGraphicsMode);
-    if (FConverter) FConverter->SetDrawParams(OldParams);
+    if (FConverter) {
+      FConverter->SetDrawParams(OldParams);
+      FConverter->EndDrawBound();
+    }
     DrawParams.Insert = nullptr;
     TargetCanvas = nullptr;
     CanvasVisibleBoxValid = false;
@@ -164,15 +167,27 @@ void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   // once (a box test passes a little more than an exact clip would; the
   // device clips what is drawn anyway).
   CanvasVisibleBoxValid = GetClipBox(Dc, &CanvasVisibleBox) != 0;
+  PaintArea = R;
+  PaintingMetafile = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
   // A metafile canvas records everything.
-  if (dynamic_cast<TMetafileCanvas*>(Canvas)) {
+  if (PaintingMetafile) {
     CanvasVisibleBox = {-DeviceLimit, -DeviceLimit, DeviceLimit, DeviceLimit};
     CanvasVisibleBoxValid = true;
   }
+  // The cost of a paint is bounded by the drawing's size: block references,
+  // multiple inserts and external references may place far more entities
+  // than the files hold. Past the bound the paint keeps what it drew.
+  Int64 Own = FConverter->LoadedEntityCount();
+  for (TcdDXFConverter* X : FConverter->ExternalConverters()) Own += X->LoadedEntityCount();
+  FConverter->BeginDrawBound(CADMaxDrawnEntities + Own);
   if (CurrentLayout)
     CurrentLayout->IterateEntities(
         FConverter, [this](TcdDXFEntity* E) { return DrawEntityCallback(E) != 0; },
         [this](TcdDXFEntity* E) { PaintCompositeEntity(E); });
+  if (FConverter->DrawCut() && !FConverter->LoadNotes().Find(CADNoteDrawingCut))
+    FConverter->LoadNotes().Add(CADNoteDrawingCut, -1,
+                                IntToStr(static_cast<Integer>(std::min<Int64>(FConverter->DrawnCount(), 2147483647))) +
+                                    " entities drawn");
   if (ShowAxesIcon) DrawAxesIcon();
 }
 
@@ -250,6 +265,19 @@ Integer TcdDXFImage::DrawEntityCallback(TcdDXFEntity* Entity) {
     R.Right = SaturatingAdd(R.Right, Half);
     R.Bottom = SaturatingAdd(R.Bottom, Half);
   }
+  // A block reference whose whole box maps to less than a pixel shows as
+  // the pixel of its first corner in its colour: its block is not expanded
+  // (a deep nest of references costs what it shows).
+  if (Kind == CADKindInsert && ScreenPointCount > 0 && SnapMode == 0 && !EnteredInsert &&
+      ScreenBounds.Right - ScreenBounds.Left <= 1 && ScreenBounds.Bottom - ScreenBounds.Top <= 1 &&
+      IsUnderAPixel(Entity)) {
+    if (IsEntityRectVisible(R)) {
+      SetEntityPenColor(*this, Entity);
+      const TPoint Dot = ScreenPoints[0];
+      ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc)); });
+    }
+    return 0;
+  }
   if (!IsAttdef && SnapMode != 0 && Kind == CADKindInsert) {
     const bool MeetsWindow = R.Left < SnapWindow.Right && SnapWindow.Left < R.Right && R.Top < SnapWindow.Bottom &&
                              SnapWindow.Top < R.Bottom;
@@ -272,6 +300,35 @@ Integer TcdDXFImage::DrawEntityCallback(TcdDXFEntity* Entity) {
     return PaintSimpleEntity(Entity);
   }
   return 0;
+}
+
+bool TcdDXFImage::IsUnderAPixel(TcdDXFEntity* Entity) const {
+  TCADBox3D Box;
+  Entity->GetEntityBox(Box);
+  if (IsEmptyBox(Box)) return false;
+  Double L = 1e300, R = -1e300, T = 1e300, B = -1e300;
+  for (Integer I = 0; I < 8; ++I) {
+    TCADPoint3D D;
+    ToDevice3D({(I & 1) ? Box.x2 : Box.x1, (I & 2) ? Box.y2 : Box.y1, (I & 4) ? Box.z2 : Box.z1}, D);
+    L = std::min(L, D.x);
+    R = std::max(R, D.x);
+    T = std::min(T, D.y);
+    B = std::max(B, D.y);
+  }
+  return R - L < 1 && B - T < 1;
+}
+
+bool TcdDXFImage::TextPaintArea(TRect& Area) const {
+  if (PaintingMetafile) {
+    const Int64 W = static_cast<Int64>(PaintArea.Right) - PaintArea.Left;
+    const Int64 H = static_cast<Int64>(PaintArea.Bottom) - PaintArea.Top;
+    Area = {SaturatingAdd(PaintArea.Left, -W), SaturatingAdd(PaintArea.Top, -H), SaturatingAdd(PaintArea.Right, W),
+            SaturatingAdd(PaintArea.Bottom, H)};
+    return true;
+  }
+  if (!CanvasVisibleBoxValid) return false;
+  Area = CanvasVisibleBox;
+  return true;
 }
 
 void TcdDXFImage::CollectScreenPoint(const TCADPoint3D& Point) {

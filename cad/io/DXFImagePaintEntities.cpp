@@ -61,7 +61,7 @@ Integer TcdDXFImage::PaintSimpleEntity(TcdDXFEntity* Entity) {
     case CADKindOle2Frame: PaintOleFrame(Entity); return 0;
     case 31: PaintPackedPolylines(Entity); return 0;
     case 32: PaintPackedPolygons(Entity); return 0;
-    case CADKindXref: PaintXref(Entity); return 0;
+    case CADKindXref: return PaintXref(Entity);
     default: return 0;
   }
 }
@@ -355,13 +355,13 @@ Integer TcdDXFImage::PaintDimension(TcdDXFEntity* Entity) {
   return 1;
 }
 
-void TcdDXFImage::PaintXref(TcdDXFEntity* Entity) {
+Integer TcdDXFImage::PaintXref(TcdDXFEntity* Entity) {
   if (PaintsSelection()) RegisterForHitTest(Entity);
   auto* Xref = dynamic_cast<TcdDXFXref*>(Entity);
   auto* Nested = Xref ? dynamic_cast<TcdDXFImage*>(Xref->Picture()) : nullptr;
   if (!Nested || Nested == this) {
     EndXref(Entity);
-    return;
+    return 0;
   }
   // The referenced drawing's entities use its own stroke fonts; its draw
   // mode follows this picture's for the paint.
@@ -372,6 +372,8 @@ void TcdDXFImage::PaintXref(TcdDXFEntity* Entity) {
   FontListGetter = [Nested]() -> TcdSHXFontList* {
     return Nested->Converter() ? Nested->Converter()->SHXFonts() : nullptr;
   };
+  // The referenced drawing's entities are visited next (EndXref ends it).
+  return 1;
 }
 
 void TcdDXFImage::EndXref(TcdDXFEntity*) {

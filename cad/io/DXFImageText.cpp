@@ -30,6 +30,9 @@ constexpr Double MaxTextFontPixels = 8192;
 // Glyph cells of at most this many pixels cannot be read: such a text is
 // drawn as its box (a map of thousands of small texts paints quickly).
 constexpr Double GreekedCellPixels = 2;
+// Nor can a text whose characters advance by less than this many pixels on
+// average: it too is drawn as its box, whatever its length.
+constexpr Double GreekedAdvancePixels = 1;
 
 Integer RoundPixels(Double V) {
   if (!(V > -2147483647.0)) return -2147483647;
@@ -99,8 +102,8 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
   if (!Font || Text->WidthFactor == 0) return;
   // The Unicode text when there is one (this platform draws UTF-16), else
   // the value's bytes in the drawing's code page.
-  const std::u16string Wide = Text->UnicodeText();
-  const std::string Narrow = Wide.empty() ? Text->TextString() : std::string();
+  std::u16string Wide = Text->UnicodeText();
+  std::string Narrow = Wide.empty() ? Text->TextString() : std::string();
   if (TrimmedCopy(Text->TextString()).empty() && (Wide.empty() || BlankWide(Wide))) return;
   if (Wide.empty() && TrimmedCopy(Narrow).empty()) return;
 
@@ -133,7 +136,23 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
 
   if (!Glyphs) {
     // Plain output: the font as the platform maps its face, so that a text
-    // never vanishes for want of its font.
+    // never vanishes for want of its font. Without glyph advances the
+    // characters that can reach the visible area are estimated (none is
+    // narrower than an eighth of the font height): the rest stays out.
+    TRect Area;
+    if (TextPaintArea(Area) && FontHeight > 1) {
+      Double Reach = 0;
+      for (const Integer X : {Area.Left, Area.Right})
+        for (const Integer Y : {Area.Top, Area.Bottom})
+          Reach = std::max(Reach, std::hypot(static_cast<Double>(X) - StartPixel.X, static_cast<Double>(Y) - StartPixel.Y));
+      const Double Most = Reach * 8 / FontHeight + 16;
+      if (Most < static_cast<Double>(Wide.size())) {
+        size_t Keep = static_cast<size_t>(Most);
+        if (Keep > 0 && Wide[Keep - 1] >= 0xD800 && Wide[Keep - 1] < 0xDC00) --Keep;
+        Wide.resize(Keep);
+      }
+      if (Most < static_cast<Double>(Narrow.size())) Narrow.resize(static_cast<size_t>(Most));
+    }
     ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
       const COLORREF Color = IsMatrix ? GetDCPenColor(Dc) : static_cast<COLORREF>(TextColor);
       if (FontHeight > 1 || PlainTextOutput) {
@@ -173,9 +192,23 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
 
   const TCADMatrix4x3 Device = MultiplyAffine(Text->TextMatrix(), DrawParams.Matrix);
   const Double CellPixels = std::fabs(Height * Glyphs->UnitFactor() * DrawParams.ScaleY);
-  if (!(CellPixels > GreekedCellPixels)) {
+  // A text whose characters advance by less than a pixel each on average
+  // (squeezed along its line) cannot be read either, however tall.
+  bool Squeezed = false;
+  const size_t Characters = Wide.empty() ? Narrow.size() : Wide.size();
+  TCADBox3D Measured;
+  InitEmptyBox(Measured);
+  if (CellPixels > GreekedCellPixels && Characters > 1) {
+    Measured = Glyphs->MeasureTextBox(Narrow, Wide, IdentityMatrix4x3());
+    if (!IsEmptyBox(Measured)) {
+      const Double Run = Measured.x2 - Measured.x1;
+      const Double Along = std::hypot(Run * Device.M[0][0], Run * Device.M[0][1]);
+      Squeezed = !(Along >= static_cast<Double>(Characters) * GreekedAdvancePixels);
+    }
+  }
+  if (!(CellPixels > GreekedCellPixels) || Squeezed) {
     // Too small to read: a box in the text's colour.
-    TCADBox3D Box = Glyphs->MeasureTextBox(Narrow, Wide, IdentityMatrix4x3());
+    TCADBox3D Box = IsEmptyBox(Measured) ? Glyphs->MeasureTextBox(Narrow, Wide, IdentityMatrix4x3()) : Measured;
     if (IsEmptyBox(Box)) return;
     const TCADPoint3D Corners[4] = {{Box.x1, Box.y1, 0}, {Box.x2, Box.y1, 0}, {Box.x2, Box.y2, 0}, {Box.x1, Box.y2, 0}};
     TPoint Points[4];
@@ -208,17 +241,21 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
       const TColor Old = MatrixCanvas->Font()->Color();
       MatrixCanvas->Font()->SetColor(static_cast<TColor>(GetDCPenColor(Dc)));
       TScopeGuard Back([&] { MatrixCanvas->Font()->SetColor(Old); });
-      Glyphs->PaintGlyphText(MatrixCanvas, Style, Device, Wide, Narrow);
+      TRect MatrixArea;
+      const bool Bounded = GetClipBox(Dc, &MatrixArea) != 0;
+      Glyphs->PaintGlyphText(MatrixCanvas, Style, Device, Wide, Narrow, Bounded ? &MatrixArea : nullptr);
     });
   }
   if (!Canvas) return;
+  TRect Area;
+  const bool Bounded = TextPaintArea(Area);
 
   if (!AsText) {
     TFont* CanvasFont = TargetCanvas->Font();
     const TColor Old = CanvasFont->Color();
     CanvasFont->SetColor(TextColor);
     TScopeGuard Back([&] { CanvasFont->SetColor(Old); });
-    Glyphs->PaintGlyphText(TargetCanvas, Style, Device, Wide, Narrow);
+    Glyphs->PaintGlyphText(TargetCanvas, Style, Device, Wide, Narrow, Bounded ? &Area : nullptr);
     return;
   }
 
@@ -232,36 +269,57 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
     const TPoint A = ToDevicePoint({Box.x1, Box.y1, Box.z1}), B = ToDevicePoint({Box.x2, Box.y2, Box.z2});
     if (A.Y - B.Y > 0) Cell = A.Y - B.Y;
   }
+  // Only the characters that can show go out: those before the visible
+  // area move the start, the first one past it ends the text (the cell
+  // widens the area for characters that reach over their advance).
   std::vector<Integer> Advances;
   Double Carry = 0;
-  const auto Advance = [&](const TCADBox3D& Box) {
-    if (IsEmptyBox(Box)) {
-      Advances.push_back(0);
-      return;
+  const size_t Length = Wide.empty() ? Narrow.size() : Wide.size();
+  size_t First = 0, End = Length;
+  Int64 X = StartPixel.X;
+  Integer StartX = StartPixel.X;
+  const Int64 AreaLeft = Bounded ? static_cast<Int64>(Area.Left) - 2 * Cell : 0;
+  const Int64 AreaRight = Bounded ? static_cast<Int64>(Area.Right) + 2 * Cell : 0;
+  for (size_t I = 0; I < Length; ++I) {
+    const TCADBox3D Box = Wide.empty() ? Glyphs->MeasureCharsBox(std::string(1, Narrow[I]), Device)
+                                       : Glyphs->MeasureTextBox({}, std::u16string(1, Wide[I]), Device);
+    Integer Step = 0;
+    if (!IsEmptyBox(Box)) {
+      const Double A = std::fabs(Box.x2 - Box.x1);
+      const Double Whole = std::floor(A);
+      Step = Whole < 2147483647.0 ? static_cast<Integer>(Whole) : 2147483647;
+      Carry += A - Whole;
+      if (Carry > 0.99) {
+        ++Step;
+        Carry -= 1;
+      }
     }
-    const Double A = std::fabs(Box.x2 - Box.x1);
-    const Double Whole = std::floor(A);
-    Integer Step = static_cast<Integer>(Whole);
-    Carry += A - Whole;
-    if (Carry > 0.99) {
-      ++Step;
-      Carry -= 1;
+    if (Bounded && X > AreaRight) {
+      End = I;
+      break;
     }
+    // A low surrogate stays with its high one.
+    const bool Pairs = !Wide.empty() && I + 1 < Length && Wide[I] >= 0xD800 && Wide[I] < 0xDC00;
+    if (Bounded && X + Step < AreaLeft && !Pairs && First == I) {
+      First = I + 1;
+      X += Step;
+      StartX = static_cast<Integer>(std::clamp<Int64>(X, -2147483647, 2147483647));
+      continue;
+    }
+    X += Step;
     Advances.push_back(Step);
-  };
-  if (!Wide.empty()) {
-    for (char16_t C : Wide) Advance(Glyphs->MeasureTextBox({}, std::u16string(1, C), Device));
-  } else {
-    for (char C : Narrow) Advance(Glyphs->MeasureCharsBox(std::string(1, C), Device));
   }
+  if (First >= End) return;
   TSelectedFont F(Dc, TextFont(*Font, Cell, 0, 0, Charset));
   const Cardinal OldAlign = SetTextAlign(Dc, TA_BASELINE);
   const Integer OldMode = SetBkMode(Dc, TRANSPARENT);
   const COLORREF OldColor = SetTextColor(Dc, static_cast<COLORREF>(TextColor));
   if (!Wide.empty())
-    ExtTextOutW(Dc, StartPixel.X, StartPixel.Y, 0, nullptr, Wide, Advances.data());
+    ExtTextOutW(Dc, StartX, StartPixel.Y, 0, nullptr, First == 0 && End == Length ? Wide : Wide.substr(First, End - First),
+                Advances.data());
   else
-    ExtTextOutA(Dc, StartPixel.X, StartPixel.Y, 0, nullptr, Narrow, Advances.data());
+    ExtTextOutA(Dc, StartX, StartPixel.Y, 0, nullptr,
+                First == 0 && End == Length ? Narrow : Narrow.substr(First, End - First), Advances.data());
   SetTextColor(Dc, OldColor);
   SetBkMode(Dc, OldMode);
   SetTextAlign(Dc, OldAlign);

@@ -419,7 +419,6 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
   if (!std::isfinite(X0) || !std::isfinite(X1) || !std::isfinite(Y0) || !std::isfinite(Y1) || !(X1 > X0) || !(Y1 > Y0))
     return Refuse("the drawing has nothing to show");
   if (Status) Status("");
-  const std::string Notes = CadLoadNotesText(Drawing->Converter()->LoadNotes().Items());
   // The preset in drawing units, written so that it reads back exactly; the
   // northern edge is the top. A drawing in other units than the map's
   // (millimetres of a sheet) would land far off it: the dialog says so.
@@ -443,7 +442,9 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
   } catch (const Exception& E) {
     return Refuse(E.Message());
   }
-  // What the drawing holds that is not shown, in one message.
+  // What the drawing holds that is not shown, in one message (the export
+  // notes what it had to cut).
+  const std::string Notes = CadLoadNotesText(Drawing->Converter()->LoadNotes().Items());
   if (!Notes.empty())
     MessageDlg("The drawing \"" + FileName + "\" was read with these notes:" + Notes, mtInformation, {mbOK}, 0);
   return true;

@@ -61,12 +61,14 @@ void TcdDXFBlock::FinishLoading(TcdDXFConverter* Converter) {
     FXrefTried = true;
     auto Xref = std::make_unique<TcdDXFXref>();
     Xref->SetEntityLayer(FLayer);
-    if (Xref->LoadFromFile(FXrefPath, FConverter->XrefFolder(), FConverter->FileChain())) {
+    if (Xref->LoadFromFile(FXrefPath, FConverter->XrefFolder(), FConverter->FileChain(), FConverter->XrefLibrary(),
+                           &FConverter->LoadNotes())) {
       Xref->FinishLoading(FConverter);
       FXref = Xref.get();
       FChildren.push_back(std::move(Xref));
     } else {
-      FConverter->LoadNotes().Add(CADNoteMissingXref, FSourceStart, FXrefPath);
+      FConverter->LoadNotes().Add(Xref->FailureNote() ? Xref->FailureNote() : CADNoteMissingXref, FSourceStart,
+                                  FXrefPath);
     }
   }
 
@@ -390,8 +392,8 @@ bool TcdDXFInsert::IterateForDrawing(TcdDXFConverter* Converter, const TcdSimple
       const Integer Rows = DrawnRows(Columns, Budget);
       Factor = std::max<Integer>(1, Factor) * Columns * Rows;
       const TCADMatrix4x3 Outside = Saved.Matrix;
-      for (Integer Row = 0; Row < Rows; ++Row)
-        for (Integer Column = 0; Column < Columns; ++Column) {
+      for (Integer Row = 0; Row < Rows && !Converter->DrawCut(); ++Row)
+        for (Integer Column = 0; Column < Columns && !Converter->DrawCut(); ++Column) {
           const TCADMatrix4x3 Cell = CellMatrix(Column, Row);
           if (Outer) Outer->SetParentMatrix(MultiplyAffine(Cell, Product));
           Params->ScaleX = Params->ScaleY = 0;

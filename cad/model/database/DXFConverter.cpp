@@ -139,6 +139,24 @@ void TcdLoadNotes::Add(const std::string& Kind, Integer Place, const std::string
   FItems.push_back({Kind, 1, Place, Name});
 }
 
+void TcdLoadNotes::Merge(const TcdLoadNotes& Other, const std::string& FileName) {
+  if (&Other == this) return;
+  for (const TcdLoadNote& N : Other.FItems) {
+    TcdLoadNote* Here = nullptr;
+    for (TcdLoadNote& M : FItems)
+      if (M.Kind == N.Kind) Here = &M;
+    if (Here) {
+      Here->Count += N.Count;
+      continue;
+    }
+    // A note a deeper drawing passed on names its own file already.
+    const std::string Name = N.FromReference        ? N.FirstName
+                             : N.FirstName.empty() ? FileName
+                                                   : FileName + ": " + N.FirstName;
+    FItems.push_back({N.Kind, N.Count, -1, Name, true});
+  }
+}
+
 const TcdLoadNote* TcdLoadNotes::Find(const std::string& Kind) const {
   for (const TcdLoadNote& N : FItems)
     if (N.Kind == Kind) return &N;
@@ -888,6 +906,34 @@ void TcdDXFConverter::AddExternalConverter(TcdDXFConverter* Value) {
   if (!Value || Value == this) return;
   if (std::find(FExternalConverters.begin(), FExternalConverters.end(), Value) == FExternalConverters.end())
     FExternalConverters.push_back(Value);
+}
+
+std::shared_ptr<TcdCADPicture> TcdXrefLibrary::Find(const std::string& FullPath) const {
+  for (const auto& [Path, Picture] : FPictures)
+    if (Path == FullPath) return Picture.lock();
+  return nullptr;
+}
+
+void TcdXrefLibrary::Keep(const std::string& FullPath, const std::shared_ptr<TcdCADPicture>& Picture) {
+  // Entries of pictures no reference holds any more make room first.
+  std::erase_if(FPictures, [](const auto& Entry) { return Entry.second.expired(); });
+  for (auto& [Path, Held] : FPictures)
+    if (Path == FullPath) {
+      Held = Picture;
+      return;
+    }
+  FPictures.emplace_back(FullPath, Picture);
+}
+
+const std::shared_ptr<TcdXrefLibrary>& TcdDXFConverter::XrefLibrary() {
+  if (!FXrefLibrary) FXrefLibrary = std::make_shared<TcdXrefLibrary>();
+  return FXrefLibrary;
+}
+
+void TcdDXFConverter::BeginDrawBound(Int64 Limit) {
+  FDrawLimit = Limit > 0 ? Limit : 0;
+  FDrawnCount = 0;
+  FDrawCut = false;
 }
 
 std::string TcdDXFConverter::XrefFolder() const {

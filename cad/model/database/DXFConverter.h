@@ -34,6 +34,21 @@ public:
   virtual void SetDrawingLoaded(bool Value) = 0;
 };
 
+// The drawings loaded for the external references of one drawing and of the
+// drawings it refers to: each file's picture is kept (by its full path) while
+// a reference holds it, so that every reference to a file shares one load.
+class TcdXrefLibrary {
+public:
+  // The picture loaded from the file, or nullptr.
+  std::shared_ptr<TcdCADPicture> Find(const std::string& FullPath) const;
+  void Keep(const std::string& FullPath, const std::shared_ptr<TcdCADPicture>& Picture);
+  // Files read (or tried) for references so far.
+  Integer FilesLoaded = 0;
+
+private:
+  std::vector<std::pair<std::string, std::weak_ptr<TcdCADPicture>>> FPictures;
+};
+
 using TcdPictureFactory = std::function<std::unique_ptr<TcdCADPicture>()>;
 // The picture class of a file extension (".dxf", ".dwg"; compared in lower
 // case). An empty factory removes the entry.
@@ -62,11 +77,17 @@ struct TcdLoadNote {
   Integer Count = 0;
   Integer FirstPlace = -1;
   std::string FirstName;
+  // Taken from a referenced drawing (its first name names that file).
+  bool FromReference = false;
 };
 
 class TcdLoadNotes {
 public:
   void Add(const std::string& Kind, Integer Place, const std::string& Name = {});
+  // Adds the notes of a referenced drawing: the counts, and for a kind new
+  // here the first name prefixed with the name of the file it was met in
+  // (no place: the places are in that file).
+  void Merge(const TcdLoadNotes& Other, const std::string& FileName);
   const std::vector<TcdLoadNote>& Items() const { return FItems; }
   // nullptr when the kind was not noted.
   const TcdLoadNote* Find(const std::string& Kind) const;
@@ -83,6 +104,11 @@ inline constexpr const char* CADNoteMissingBlock = "block references to missing 
 inline constexpr const char* CADNoteMissingXref = "external references not found";
 inline constexpr const char* CADNoteMissingFont = "fonts not found";
 inline constexpr const char* CADNoteDeepNesting = "block references nested too deep";
+inline constexpr const char* CADNoteXrefCycle = "external references back to a drawing that refers to them";
+inline constexpr const char* CADNoteXrefDepth = "external references nested too deep";
+inline constexpr const char* CADNoteXrefNotFile = "external references to something other than a file";
+inline constexpr const char* CADNoteXrefFiles = "external references past the number of drawings loaded";
+inline constexpr const char* CADNoteDrawingCut = "drawings cut short (more entities through references than are drawn)";
 
 // Limits of the model.
 inline constexpr Integer CADMaxBlockNesting = 64;
@@ -92,6 +118,13 @@ inline constexpr Integer CADMaxBlockNesting = 64;
 inline constexpr Integer CADMaxInsertCells = 10000;
 inline constexpr const char* CADNoteInsertCells = "multiple inserts with more cells than are drawn";
 inline constexpr Integer CADMaxXrefDepth = 8;
+// Drawings loaded for the external references of one drawing, each file
+// once however often it is referred to.
+inline constexpr Integer CADMaxXrefFiles = 256;
+// Entities one paint visits through every block reference, cell of a
+// multiple insert and external reference, beyond the drawing's own count:
+// past it the visit stops; what was drawn stays.
+inline constexpr Int64 CADMaxDrawnEntities = 2000000;
 inline constexpr Integer CADMaxCurveParts = 4096;
 
 // --- Header ----------------------------------------------------------------------
@@ -283,6 +316,28 @@ public:
   void SetFileChain(std::vector<std::string> Value) { FFileChain = std::move(Value); }
   // The referencing drawing's folder, where references are looked for.
   std::string XrefFolder() const;
+  // Shared by a drawing and the drawings it refers to; made on first use.
+  const std::shared_ptr<TcdXrefLibrary>& XrefLibrary();
+  void SetXrefLibrary(std::shared_ptr<TcdXrefLibrary> Value) { FXrefLibrary = std::move(Value); }
+
+  // The bound of a visit for drawing: Limit entities (0: none) offered
+  // through the groups' children, counted from here on.
+  void BeginDrawBound(Int64 Limit);
+  // Counts one entity; false once the bound is passed (the visit ends).
+  bool CountDrawnEntity() {
+    if (FDrawLimit <= 0) return true;
+    if (FDrawnCount >= FDrawLimit) {
+      FDrawCut = true;
+      return false;
+    }
+    ++FDrawnCount;
+    return true;
+  }
+  // Ends the bound; the count and whether it was passed stay readable.
+  void EndDrawBound() { FDrawLimit = 0; }
+  // The visit passed its bound.
+  bool DrawCut() const { return FDrawCut; }
+  Int64 DrawnCount() const { return FDrawnCount; }
 
   // Forwarders to the readers' routines; EInvalidOperation naming the hook
   // when it is not installed.
@@ -366,6 +421,10 @@ private:
   Integer FNestingDepth = 0;
   Integer FCellFactor = 1;
   std::vector<std::string> FFileChain;
+  std::shared_ptr<TcdXrefLibrary> FXrefLibrary;
+  Int64 FDrawLimit = 0;
+  Int64 FDrawnCount = 0;
+  bool FDrawCut = false;
   TcdLoadNotes FLoadNotes;
   std::vector<std::string> FNotedFonts;
 };

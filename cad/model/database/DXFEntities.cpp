@@ -174,8 +174,11 @@ bool TcdDXFGroup::IterateChildrenForDrawing(TcdDXFConverter* Converter, const Tc
                                             const TcdCompositeCallback& OnComposite) {
   // Index access: a callback may not remove children, but the list may grow
   // (a deferred insert resolving itself never appends here).
-  for (size_t I = 0; I < FChildren.size(); ++I)
+  // Each child counts towards the visit's bound; past it the visit ends.
+  for (size_t I = 0; I < FChildren.size(); ++I) {
+    if (Converter && !Converter->CountDrawnEntity()) return false;
     FChildren[I]->IterateForDrawing(Converter, OnSimple, OnComposite);
+  }
   return true;
 }
 

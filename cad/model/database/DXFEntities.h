@@ -26,6 +26,8 @@ class TcdDXFLineType;
 class TcdDXFBlock;
 class TcdDXFInsert;
 class TcdCADPicture;
+class TcdLoadNotes;
+class TcdXrefLibrary;
 
 // The visit callbacks: onSimple answers whether a composite entity goes on
 // into its parts; onComposite may be empty.
@@ -634,18 +636,26 @@ public:
                          const TcdCompositeCallback& OnComposite) override;
   // Finds the file (as given, then its name in Folder, any letter case, then
   // in the current folder) and loads it into a picture of the class its
-  // extension names. False when not found, when it cannot be opened, or when
-  // it is already being loaded further up (a cycle) or lies more than 8
-  // references deep. Other read errors propagate naming both files.
-  bool LoadFromFile(const std::string& Path, const std::string& Folder,
-                    const std::vector<std::string>& Chain);
+  // extension names, or takes the picture Library already holds for it.
+  // False when not found, when it cannot be opened, when it is no plain file
+  // (a device, a folder, a pipe), when it is already being loaded further up
+  // (a cycle), when it lies more than 8 references deep, or when the library
+  // has loaded its bound of files; FailureNote then names the load-note
+  // kind. Other read errors propagate naming both files. A referenced
+  // drawing's own load notes join those of the drawing in Notes.
+  bool LoadFromFile(const std::string& Path, const std::string& Folder, const std::vector<std::string>& Chain,
+                    const std::shared_ptr<TcdXrefLibrary>& Library = nullptr, TcdLoadNotes* Notes = nullptr);
+  // Why the last LoadFromFile answered false (a load-note kind), or nullptr.
+  const char* FailureNote() const { return FFailure; }
   TcdCADPicture* Picture() const { return FPicture.get(); }
   const std::string& Name() const { return FName; }
   const std::string& Path() const { return FPath; }
 
 private:
   TCADBox3D FBox;
-  std::unique_ptr<TcdCADPicture> FPicture;
+  // Shared by every reference to the same file.
+  std::shared_ptr<TcdCADPicture> FPicture;
   std::string FName;
   std::string FPath;
+  const char* FFailure = nullptr;
 };

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 // --- TcdDXFLayout ---------------------------------------------------------------------
 
 TcdDXFBlock* TcdDXFLayout::Block() {
@@ -139,41 +141,76 @@ std::string FindReferencedFile(const std::string& Path, const std::string& Folde
 
 }  // namespace
 
+namespace {
+
+// Something is there under the name, but no plain file: a device, a folder
+// or a pipe, which a read would never finish or could not read.
+bool IsOtherThanFile(const std::string& Path) {
+  struct stat St;
+  if (Path.empty() || ::stat(Path.c_str(), &St) != 0) return false;
+  return !S_ISREG(St.st_mode);
+}
+
+}  // namespace
+
 bool TcdDXFXref::LoadFromFile(const std::string& Path, const std::string& Folder,
-                              const std::vector<std::string>& Chain) {
+                              const std::vector<std::string>& Chain,
+                              const std::shared_ptr<TcdXrefLibrary>& Library, TcdLoadNotes* Notes) {
   FPath = Path;
   FPicture.reset();
+  FFailure = nullptr;
   InitEmptyBox(FBox);
   std::string Slashed = Path;
   std::replace(Slashed.begin(), Slashed.end(), '\\', '/');
   FName = ChangeFileExt(ExtractFileName(Slashed), "");
-  if (Chain.size() > static_cast<size_t>(CADMaxXrefDepth)) return false;
+  auto Fail = [this](const char* Kind) {
+    FFailure = Kind;
+    return false;
+  };
+  if (Chain.size() > static_cast<size_t>(CADMaxXrefDepth)) return Fail(CADNoteXrefDepth);
   const std::string Found = FindReferencedFile(Path, Folder);
-  if (Found.empty()) return false;
+  if (Found.empty())
+    return Fail(IsOtherThanFile(Path) || IsOtherThanFile(Slashed) ? CADNoteXrefNotFile : CADNoteMissingXref);
+  if (IsOtherThanFile(Found)) return Fail(CADNoteXrefNotFile);
   const std::string Full = ExpandFileName(Found);
   // A file already being loaded further up the chain would load for ever.
-  if (std::find(Chain.begin(), Chain.end(), Full) != Chain.end()) return false;
+  if (std::find(Chain.begin(), Chain.end(), Full) != Chain.end()) return Fail(CADNoteXrefCycle);
   FPath = Found;
   FName = ChangeFileExt(ExtractFileName(Found), "");
-  FPicture = CreateCADPicture(LowerCase(ExtractFileExt(Found)));
-  if (!FPicture) return true;  // found, but of no drawing class: draws nothing
+  if (Library) {
+    if (std::shared_ptr<TcdCADPicture> Loaded = Library->Find(Full)) {
+      FPicture = std::move(Loaded);
+      return true;
+    }
+    if (Library->FilesLoaded >= CADMaxXrefFiles) return Fail(CADNoteXrefFiles);
+  }
+  std::shared_ptr<TcdCADPicture> Picture = CreateCADPicture(LowerCase(ExtractFileExt(Found)));
+  if (!Picture) return true;  // found, but of no drawing class: draws nothing
+  if (Library) ++Library->FilesLoaded;
   std::vector<std::string> Nested = Chain;
   Nested.push_back(Full);
   try {
-    if (TcdDXFConverter* C = FPicture->Converter()) C->SetFileChain(Nested);
-    FPicture->SetFixedScaleFlag(true);
-    FPicture->LoadPictureFile(Full);
-    if (TcdDXFConverter* C = FPicture->Converter()) FPicture->SetCurrentLayout(C->ModelLayout());
-    FPicture->SetDrawingLoaded(false);
+    if (TcdDXFConverter* C = Picture->Converter()) {
+      C->SetFileChain(Nested);
+      C->SetXrefLibrary(Library);
+    }
+    Picture->SetFixedScaleFlag(true);
+    Picture->LoadPictureFile(Full);
+    if (TcdDXFConverter* C = Picture->Converter()) Picture->SetCurrentLayout(C->ModelLayout());
+    Picture->SetDrawingLoaded(false);
   } catch (const EFOpenError&) {
-    FPicture.reset();
-    return false;
+    return Fail(CADNoteMissingXref);
   } catch (Exception& E) {
-    FPicture.reset();
     const std::string Referencing = Chain.empty() ? std::string("a drawing") : Chain.back();
     E.SetMessage(Referencing + ": external reference " + Full + ": " + E.Message());
     throw;
   }
+  // What the referenced drawing did not take is told with this drawing's
+  // notes (once per file: the references that share it add nothing).
+  if (Notes)
+    if (TcdDXFConverter* C = Picture->Converter()) Notes->Merge(C->LoadNotes(), ExtractFileName(Found));
+  if (Library) Library->Keep(Full, Picture);
+  FPicture = std::move(Picture);
   return true;
 }
 
@@ -207,9 +244,14 @@ bool TcdDXFXref::IterateForDrawing(TcdDXFConverter* Converter, const TcdSimpleCa
     const TCADBox3D SavedBox = Ref->ViewBox();
     const bool SavedClipping = Ref->ViewClipping();
     const Byte SavedExpansion = Ref->InsertExpansionFlag();
+    // A drawing shared by several references hangs below this one while
+    // it is drawn here.
+    TcdDXFConverter* const SavedParent = Ref->ParentConverter();
+    if (FConverter) Ref->SetParentConverter(FConverter);
     ++Converter->NestingDepth();
     TScopeGuard Restore([&] {
       --Converter->NestingDepth();
+      Ref->SetParentConverter(SavedParent);
       *Params = Saved;
       Ref->SetCurrentLayoutIndex(SavedIndex);
       Ref->SetViewBox(SavedBox);

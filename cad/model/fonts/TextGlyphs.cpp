@@ -362,8 +362,33 @@ void AppendGlyph(const TcdGlyph& Glyph, Double PenX, const TCADMatrix4x3& M, std
 
 }  // namespace
 
+namespace {
+
+// Whether the glyph's cell at PenX (widened by its height on every side, for
+// slanted and overhanging outlines) meets the device rectangle.
+bool GlyphCellMeets(const TcdGlyph& Glyph, Double PenX, const TCADMatrix4x3& M, const TRect& Visible) {
+  const Double Margin = std::fabs(static_cast<Double>(Glyph.Top) - Glyph.Bottom) + 1;
+  const Double X1 = PenX + std::min(Glyph.Left, Glyph.Right) - Margin;
+  const Double X2 = PenX + std::max(Glyph.Left, Glyph.Right) + Margin;
+  const Double Y1 = Glyph.Bottom - Margin, Y2 = Glyph.Top + Margin;
+  Double L = 1e300, R = -1e300, T = 1e300, B = -1e300;
+  for (const Double X : {X1, X2})
+    for (const Double Y : {Y1, Y2}) {
+      const Double DX = X * M.M[0][0] + Y * M.M[1][0] + M.M[3][0];
+      const Double DY = X * M.M[0][1] + Y * M.M[1][1] + M.M[3][1];
+      L = std::min(L, DX);
+      R = std::max(R, DX);
+      T = std::min(T, DY);
+      B = std::max(B, DY);
+    }
+  // NaN coordinates fail every comparison: such a glyph is not drawn.
+  return R >= Visible.Left && L <= Visible.Right && B >= Visible.Top && T <= Visible.Bottom;
+}
+
+}  // namespace
+
 void TcdTextGlyph::PaintGlyphText(TCanvas* Canvas, Byte Style, const TCADMatrix4x3& Matrix,
-                                  const std::u16string& WideText, const std::string& Text) {
+                                  const std::u16string& WideText, const std::string& Text, const TRect* Visible) {
   if (!Canvas) return;
   const TColor Color = Canvas->Font()->Color();
   Canvas->Pen()->SetColor(Color);
@@ -394,7 +419,7 @@ void TcdTextGlyph::PaintGlyphText(TCanvas* Canvas, Byte Style, const TCADMatrix4
   ForEachCode(Text, WideText, [&](Cardinal Code) {
     const TcdGlyph* G = Glyph(Code);
     if (!G) return;
-    AppendGlyph(*G, Pen, Matrix, Points, Counts);
+    if (!Visible || GlyphCellMeets(*G, Pen, Matrix, *Visible)) AppendGlyph(*G, Pen, Matrix, Points, Counts);
     Pen += G->Right - G->Left;
   });
   Adapter.FillPolyPolygon(Points.data(), Counts.data(), static_cast<Integer>(Counts.size()));

@@ -83,9 +83,11 @@ public:
                            const TCADMatrix4x3& Matrix) const;
   // Fills the text's glyphs through Matrix with the canvas font's colour;
   // style bit 4 underlines, bit 8 strikes out. A glyph not built is built at
-  // once; the canvas font's height is put back afterwards.
+  // once; the canvas font's height is put back afterwards. With Visible,
+  // glyphs whose cell lies wholly outside it are passed over (a text far
+  // longer than the view costs little more than its walk).
   void PaintGlyphText(TCanvas* Canvas, Byte Style, const TCADMatrix4x3& Matrix, const std::u16string& WideText,
-                      const std::string& Text);
+                      const std::string& Text, const TRect* Visible = nullptr);
 
   // Extended codes built (those of 256 and above).
   size_t ExtendedCount() const { return FExtCodes.size(); }

@@ -402,6 +402,29 @@ TEST_F(MapBackground, ADrawingThatCannotBeScaledIsRefusedNamingTheFile) {
   EXPECT_EQ(Corners(), std::vector<Double>{});
 }
 
+// A drawing without anything to draw (no entity, or only entities that
+// show nothing) is refused naming the file, not placed as the unit square.
+TEST_F(MapBackground, ADrawingWithNothingToShowIsRefusedNamingTheFile) {
+  RegisterDXFImageClass();
+  const std::pair<const char*, const char*> Cases[] = {
+      {"empty.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"},
+      {"header.dxf", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nEOF\n"},
+      {"blank.dxf", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n   \n0\nENDSEC\n0\nEOF\n"},
+  };
+  for (const auto& [Name, Text] : Cases) {
+    SCOPED_TRACE(Name);
+    ClearShownDialogs();
+    WriteText(Name, Text);
+    AnswerFile(File(Name));
+    QueueDialogAnswer(mrOk);  // a rectangle, should one be asked for
+    Map->ExecuteCommand(miLoadBackground);
+    EXPECT_NE(LastMessage().find(File(Name)), std::string::npos) << LastMessage();
+    EXPECT_NE(LastMessage().find("nothing to show"), std::string::npos) << LastMessage();
+    EXPECT_EQ(Corners(), std::vector<Double>{});
+    ClearDialogAnswers();
+  }
+}
+
 // A damaged drawing names dozens of "objects" its garbage seems to hold:
 // the message lists a few kinds on one line and counts the rest, and stays
 // a few lines long.

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 class TTestPicture : public TcdCADPicture {
@@ -157,18 +159,96 @@ TEST_F(CADXrefs, CyclesAndSelfReferencesEnd) {
   ASSERT_NE(ToB, nullptr);
   TcdDXFConverter* B = ToB->Picture()->Converter();
   EXPECT_EQ(B->BlockByName("XREF0")->Xref(), nullptr);
-  EXPECT_NE(B->LoadNotes().Find(CADNoteMissingXref), nullptr);
+  // The cycle is told as one, in b and in the drawing opened (naming b).
+  EXPECT_NE(B->LoadNotes().Find(CADNoteXrefCycle), nullptr);
+  EXPECT_EQ(B->LoadNotes().Find(CADNoteMissingXref), nullptr);
+  const TcdLoadNote* Cycle = Main->Converter()->LoadNotes().Find(CADNoteXrefCycle);
+  ASSERT_NE(Cycle, nullptr);
+  EXPECT_EQ(Cycle->FirstName, "b.dxf: A.DXF");
 
   TTestPicture::Loads = 0;
   auto Self = Open(Write("self.dxf", "X self.dxf\nP 4\n"));
   EXPECT_EQ(TTestPicture::Loads, 1);
   EXPECT_EQ(Self->Converter()->BlockByName("XREF0")->Xref(), nullptr);
+  EXPECT_NE(Self->Converter()->LoadNotes().Find(CADNoteXrefCycle), nullptr);
+  EXPECT_EQ(Self->Converter()->LoadNotes().Find(CADNoteMissingXref), nullptr);
 
-  // A chain deeper than the limit stops there.
+  // A chain deeper than the limit stops there, and the drawing opened says
+  // so: the levels past it are not shown.
   for (Integer I = 0; I < 12; ++I) Write("d" + IntToStr(I) + ".dxf", "X d" + IntToStr(I + 1) + ".dxf\n");
   TTestPicture::Loads = 0;
   auto Deep = Open(Folder + "/d0.dxf");
   EXPECT_EQ(TTestPicture::Loads, CADMaxXrefDepth + 1);
+  const TcdLoadNote* Dropped = Deep->Converter()->LoadNotes().Find(CADNoteXrefDepth);
+  ASSERT_NE(Dropped, nullptr);
+  EXPECT_EQ(Dropped->FirstName, "d8.dxf: d9.dxf");
+}
+
+// References fanning out four to a level, eight deep: every file is read
+// once and shared by all its references (not 4 + 16 + ... + 4^8 reads);
+// past the bound of files no more are read, and the drawing says so.
+TEST_F(CADXrefs, EachFileIsReadOnceAndTheFilesAreBounded) {
+  for (Integer Level = 1; Level <= 8; ++Level)
+    for (Integer J = 0; J < 4; ++J) {
+      std::string Text = "P " + IntToStr(Level) + "\n";
+      if (Level < 8)
+        for (Integer K = 0; K < 4; ++K) Text += "X f" + IntToStr(Level + 1) + "_" + IntToStr(K) + ".dxf\n";
+      Write("f" + IntToStr(Level) + "_" + IntToStr(J) + ".dxf", Text);
+    }
+  auto Root = Open(Write("fan.dxf", "X f1_0.dxf\nX f1_1.dxf\nX f1_2.dxf\nX f1_3.dxf\n"));
+  EXPECT_EQ(TTestPicture::Loads, 1 + 32);
+  EXPECT_EQ(Root->Converter()->XrefLibrary()->FilesLoaded, 32);
+  TcdDXFConverter* C = Root->Converter();
+  TcdDXFXref* A = C->BlockByName("XREF0")->Xref();
+  TcdDXFXref* B = C->BlockByName("XREF1")->Xref();
+  ASSERT_TRUE(A && B);
+  // The first reference of each (its line 1: line 0 is the point).
+  TcdDXFBlock* BlockOfA = A->Picture()->Converter()->BlockByName("XREF1");
+  TcdDXFBlock* BlockOfB = B->Picture()->Converter()->BlockByName("XREF1");
+  ASSERT_TRUE(BlockOfA && BlockOfB);
+  TcdDXFXref* FromA = BlockOfA->Xref();
+  TcdDXFXref* FromB = BlockOfB->Xref();
+  ASSERT_TRUE(FromA && FromB);
+  EXPECT_EQ(FromA->Picture(), FromB->Picture());
+  EXPECT_EQ(C->LoadNotes().Find(CADNoteXrefFiles), nullptr);
+  // Drawn in full: 4^8 points at the last level through shared drawings.
+  TCADDrawParams P;
+  P.Matrix = IdentityMatrix4x3();
+  Integer Points = 0;
+  C->IterateEntities(&P, [&](TcdDXFEntity* E) {
+    if (E->GetEntityKind() == CADKindLine) ++Points;
+    return true;
+  }, nullptr);
+  EXPECT_EQ(Points, 4 + 16 + 64 + 256 + 1024 + 4096 + 16384 + 65536);
+
+  // More distinct files than the bound: the bound is read, the rest noted.
+  std::string Many;
+  for (Integer I = 0; I < CADMaxXrefFiles + 5; ++I) Many += "X m" + IntToStr(I) + ".dxf\n";
+  for (Integer I = 0; I < CADMaxXrefFiles + 5; ++I) Write("m" + IntToStr(I) + ".dxf", "P 1\n");
+  TTestPicture::Loads = 0;
+  auto Wide = Open(Write("many.dxf", Many));
+  EXPECT_EQ(TTestPicture::Loads, 1 + CADMaxXrefFiles);
+  const TcdLoadNote* Past = Wide->Converter()->LoadNotes().Find(CADNoteXrefFiles);
+  ASSERT_NE(Past, nullptr);
+  EXPECT_EQ(Past->Count, 5);
+}
+
+// A reference to a device, a folder or a pipe is not read (a read of
+// /dev/zero never ends): it is noted, and the drawing loads.
+TEST_F(CADXrefs, ReferencesToDevicesFoldersAndPipesAreNotRead) {
+  std::filesystem::create_directories(Folder + "/folder.dxf");
+  const std::string Pipe = Folder + "/pipe.dxf";
+  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+  for (const std::string Target : {std::string("/dev/zero"), Folder + "/folder.dxf", Pipe}) {
+    SCOPED_TRACE(Target);
+    TTestPicture::Loads = 0;
+    auto Main = Open(Write("device.dxf", "X " + Target + "\nP 2\n"));
+    EXPECT_EQ(TTestPicture::Loads, 1);
+    EXPECT_EQ(Main->Converter()->BlockByName("XREF0")->Xref(), nullptr);
+    const TcdLoadNote* N = Main->Converter()->LoadNotes().Find(CADNoteXrefNotFile);
+    ASSERT_NE(N, nullptr);
+    EXPECT_EQ(N->FirstName, Target);
+  }
 }
 
 TEST_F(CADXrefs, ReadErrorsOfReferencedFilesNameBothFiles) {

@@ -1,0 +1,75 @@
+// Not a benchmark: a drawing (DXF or DWG) read and exported to a metafile as
+// the map's "Load background" does it, as a process of its own, for hand
+// measurements of hostile drawings. Prints the seconds of the load and of
+// the export, the peak memory (MB) and the load notes. With a size, the
+// drawing is painted into a bitmap of that many pixels a side instead (as
+// the picture previews do).
+//   cad_background_probe FILE [SIZE]
+#include "cad/io/DXFImage.h"
+#include "cad/io/dwg/DWGImage.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/graphics/Picture.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Strings.h"
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include <sys/resource.h>
+
+int main(int Argc, char** Argv) {
+  std::setlocale(LC_ALL, "");
+  PinNumericLocale();
+  if (Argc != 2 && Argc != 3) {
+    std::cerr << "usage: cad_background_probe FILE [SIZE]\n";
+    return 2;
+  }
+  try {
+    using TClock = std::chrono::steady_clock;
+    RegisterPictureClasses();
+    RegisterDXFImageClass();
+    RegisterDWGImageClass();
+    const std::string File = Argv[1];
+    std::unique_ptr<TcdDXFImage> Drawing;
+    if (LowerCase(ExtractFileExt(File)) == ".dwg")
+      Drawing = std::make_unique<TcdDWGImage>();
+    else
+      Drawing = std::make_unique<TcdDXFImage>();
+    const auto LoadStart = TClock::now();
+    Drawing->LoadFromFile(File);
+    const double Load = std::chrono::duration<double>(TClock::now() - LoadStart).count();
+    const TCADBox3D& Box = Drawing->DrawingBox;
+    const double W = std::max(Box.x1, Box.x2) - std::min(Box.x1, Box.x2);
+    const double H = std::max(Box.y1, Box.y2) - std::min(Box.y1, Box.y2);
+    const double Long = 1000000.0;
+    const Integer MW = std::max(1, static_cast<Integer>(W >= H ? Long : Long * W / H));
+    const Integer MH = std::max(1, static_cast<Integer>(H >= W ? Long : Long * H / W));
+    const auto ExportStart = TClock::now();
+    std::unique_ptr<TMetafile> Meta;
+    if (Argc == 3) {
+      const Integer Side = std::max(1, std::atoi(Argv[2]));
+      TBitmap Bitmap(Side, Side);
+      Drawing->PaintInRect(Bitmap.Canvas(), TRect{0, 0, Side, Side});
+    } else {
+      Meta.reset(Drawing->ExportToMetafile(MW, MH));
+    }
+    const double Export = std::chrono::duration<double>(TClock::now() - ExportStart).count();
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    std::cout << "load " << FormatFloat("0.000", Load) << " s, export " << FormatFloat("0.000", Export)
+              << " s, peak " << Usage.ru_maxrss / 1024 << " MB\n";
+    for (const TcdLoadNote& N : Drawing->Converter()->LoadNotes().Items())
+      std::cout << "note: " << N.Kind << " (" << N.Count << (N.FirstName.empty() ? "" : ", first: " + N.FirstName)
+                << ")\n";
+  } catch (const Exception& E) {
+    std::cerr << E.Message() << "\n";
+    return 1;
+  }
+  return 0;
+}
