@@ -24,7 +24,7 @@
 
 namespace {
 
-std::string HostileFile(const std::string& Name, const dwgw::Bytes& Data) {
+std::string HostileDwgFile(const std::string& Name, const dwgw::Bytes& Data) {
   const std::string Path = TestTempFolder("dwg-hostile") + "/" + Name;
   dwgw::WriteFile(Path, Data);
   return Path;
@@ -32,7 +32,7 @@ std::string HostileFile(const std::string& Name, const dwgw::Bytes& Data) {
 
 // The drawing as the background's loader reads it: through the picture
 // registry, by the file's extension.
-TcdDWGImage* LoadAsBackground(TPicture& Picture, const std::string& Path) {
+TcdDWGImage* LoadDwgAsBackground(TPicture& Picture, const std::string& Path) {
   RegisterDWGImageClass();
   Picture.LoadFromFile(Path);
   return dynamic_cast<TcdDWGImage*>(Picture.Graphic());
@@ -52,9 +52,9 @@ TEST(DwgHostile, AnObjectBehindMillionsOfHandlesIsReadOnce) {
     constexpr uint32_t Extra = 2000000;
     W.ExtraPairs.reserve(Extra);
     for (uint32_t K = 0; K < Extra; ++K) W.ExtraPairs.emplace_back(0x100 + K, 0);
-    const std::string Path = HostileFile(std::string("shared-") + Tag + ".dwg", W.Build());
+    const std::string Path = HostileDwgFile(std::string("shared-") + Tag + ".dwg", W.Build());
     TPicture Picture;
-    TcdDWGImage* Image = LoadAsBackground(Picture, Path);
+    TcdDWGImage* Image = LoadDwgAsBackground(Picture, Path);
     ASSERT_NE(Image, nullptr);
     EXPECT_EQ(ModelCount(*Image), 1);
     const TcdLoadNote* Shared = Image->Converter()->LoadNotes().Find(DwgNoteSharedObject);
@@ -172,7 +172,7 @@ TEST(DwgHostile, OutOfMemoryInALoadNamesTheFileAndChangesNothing) {
   // made from the progress report fails).
   dwgw::TFileWriter W("AC1018");
   for (uint32_t H = 0x30; H < 0x30 + 400; ++H) W.Objects.push_back(dwgdraw::Line(W.Version(), H, 0));
-  const std::string Path = HostileFile("memory.dwg", W.Build());
+  const std::string Path = HostileDwgFile("memory.dwg", W.Build());
   TcdDWGImage Picture;
   const TcdDXFConverter* Shown = Picture.Converter();
   bool Failed = false;
@@ -265,7 +265,7 @@ TEST(DwgHostile, DamageThatLeavesNothingToReadIsSaid) {
                     "lists no object in its 1 bytes"});
   for (const auto& Row : Rows) {
     SCOPED_TRACE(Row.Name);
-    const std::string Path = HostileFile("damaged.dwg", Row.Data);
+    const std::string Path = HostileDwgFile("damaged.dwg", Row.Data);
     TcdDWGImage Picture;
     try {
       Picture.LoadPictureFile(Path);
