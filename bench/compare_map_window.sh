@@ -41,6 +41,11 @@
 # cores, and of the rest the stations' vertices and the triangulation take
 # about 4 s on one thread. The same PNG with 1, 4 and 8 workers (load 14:
 # 14.7 s and 553 MiB, 9.0 s and 778 MiB, 11.3 s and 944 MiB).
+# Five runs side by side as the load fell to 7-9 (other builds beside it,
+# as near to load 6 as the shared machine came), 20 % noise: ours 6.4-9.7 s
+# (median 7.9 s), 929-960 MiB; matplotlib 25.0-31.9 s, 773 MiB; ratio
+# 0.25-0.34 (median 0.27). compare_map_contours.sh beside it at load 6-7:
+# 2.9-3.4 s, ratio 0.12-0.17 (the recording it times is made as before).
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}
