@@ -26,6 +26,26 @@
 # 25.4 s), 2.31-2.39 GB; wall ratio 0.55-0.76. matplotlib's tricontourf and
 # tricontour of the same stations and levels to a 1787 x 950 PNG, one run:
 # 30.8 s, 0.77 GB (ratio of ours about 0.53).
+# Painted straight into the picture tool's raster at the size it is drawn
+# (no recording held; the points in the window recording's units, the band
+# sets filled together on the workers), five runs side by side at load
+# 14-15 (the machine shared with other builds; load 6 could not be had),
+# 20 % noise, whole processes: 13.6-22.2 s (median 19.3 s), 920-945 MiB at
+# the peak; matplotlib 33.9-39.6 s, 773 MiB; ratio 0.35-0.59 (median 0.57).
+# Three more runs of ours at load 15: 16.2-17.7 s, 913-964 MiB. The
+# smooth field at load 15: 9.1-9.8 s, 504-505 MiB (the noisy map's peak
+# 1.8 times it). One run each at load 11-14: 5 % noise 9.4 s, 637 MiB;
+# 15 %: 15.5 s, 852 MiB; 25 %: 19.3 s, 1011 MiB; noise alone: 33.0 s,
+# 1516 MiB. The processor time of the 20 % map fell from about 27 s to
+# 17 s (perf samples); at this load the workers got about two of the eight
+# cores, and of the rest the stations' vertices and the triangulation take
+# about 4 s on one thread. The same PNG with 1, 4 and 8 workers (load 14:
+# 14.7 s and 553 MiB, 9.0 s and 778 MiB, 11.3 s and 944 MiB).
+# Five runs side by side as the load fell to 7-9 (other builds beside it,
+# as near to load 6 as the shared machine came), 20 % noise: ours 6.4-9.7 s
+# (median 7.9 s), 929-960 MiB; matplotlib 25.0-31.9 s, 773 MiB; ratio
+# 0.25-0.34 (median 0.27). compare_map_contours.sh beside it at load 6-7:
+# 2.9-3.4 s, ratio 0.12-0.17 (the recording it times is made as before).
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

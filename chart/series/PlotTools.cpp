@@ -156,7 +156,8 @@ void TChartImageTool::BufferTheMetafile(bool SizeChanged) {
   const TRect N = NormalizedRect(PictureRect);
   const Integer X0 = PictureRect.Left > PictureRect.Right ? Part.Right - N.Right : N.Left - Part.Left;
   const Integer Y0 = PictureRect.Top > PictureRect.Bottom ? Part.Bottom - N.Bottom : N.Top - Part.Top;
-  if (!Meta->Empty() && W > 0 && H > 0) PlayEnhMetaFile(Dc, Meta->Handle(), {X0, Y0, X0 + Width(N), Y0 + Height(N)});
+  const TRect Frame{X0, Y0, X0 + Width(N), Y0 + Height(N)};
+  if (W > 0 && H > 0 && !(PaintBuffer && PaintBuffer(Dc, Frame)) && !Meta->Empty()) PlayEnhMetaFile(Dc, Meta->Handle(), Frame);
   Meta->SetModified(false);
 }
 

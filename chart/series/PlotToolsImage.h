@@ -7,6 +7,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Picture.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,11 @@ public:
   bool VertInverted = false;
   bool HorizInverted = false;
   bool BufferMetafile = false;
+  // With BufferMetafile, the owner may paint the picture into the buffer
+  // itself instead of the metafile's replay: Dc is the buffer's, Frame the
+  // whole picture upright in its pixels (only part of it may lie on the
+  // buffer). It answers false to have the metafile replayed.
+  std::function<bool(HDC Dc, const TRect& Frame)> PaintBuffer;
   // The rectangle of the last painting, in chart pixels (zero at creation).
   TRect PictureRect{0, 0, 0, 0};
   // With PartOnly the bitmap holds only PicturePart of the picture (chart

@@ -1,6 +1,7 @@
 // Plain polygon fills gathered and painted row band by row band on worker
 // threads (see TFillBatch in qt_Gdi.h).
 #include "platform/classes/Workers.h"
+#include "platform/graphics/PolygonFillBatch.h"
 #include "platform/graphics/qt_Gdi.h"
 
 #include <algorithm>
@@ -158,3 +159,23 @@ void TFillBatch::Paint() {
 }
 
 }  // namespace gdi
+
+TPolygonFillBatch::TPolygonFillBatch(HDC Dc) : FBatch(std::make_unique<gdi::TFillBatch>(Dc)) {}
+
+TPolygonFillBatch::~TPolygonFillBatch() {
+  try {
+    FBatch->Paint();
+  } catch (...) {
+  }
+}
+
+bool TPolygonFillBatch::Add(const TPoint* Points, const Integer* Counts, Integer Polygons) {
+  if (!FBatch->Plain()) {
+    FBatch->Paint();
+    return false;
+  }
+  FBatch->Add(Points, Counts, Polygons);
+  return true;
+}
+
+void TPolygonFillBatch::Paint() { FBatch->Paint(); }

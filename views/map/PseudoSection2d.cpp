@@ -85,6 +85,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner), FGL(std
   // map blits the tool's raster instead of replaying every triangle.
   FMapImage->VertInverted = true;
   FMapImage->BufferMetafile = true;
+  FMapImage->PaintBuffer = [this](HDC Dc, const TRect& Frame) { return PaintMapPicture(Dc, Frame); };
 
   NameFont(Legend()->Font(), "small fonts", 7);
   if (Legend()->Shadow()) Legend()->Shadow()->SetBothSizes(0);

@@ -146,6 +146,18 @@ public:
   // none. The units of the map metafile in force (0 without one).
   Integer FRecordingSide = 0;
   Integer RecordedSide() const { return FRecordedSide; }
+  // The map shown is painted straight into the picture tool's raster at the
+  // size it is drawn (in the window, printed or saved alike), from the
+  // triangles and levels, without a recording. A recording is made instead
+  // where one is asked for: FRecordPicture (a picture handed to another
+  // chart), FRecordingSide, and Smooth mode's isolines.
+  bool FRecordPicture = false;
+  // Whether the map shown is painted so (false while a recording shows).
+  bool MapPainted() const { return FPaintedGraphic != nullptr; }
+  // The picture tool's painter: the bands and isolines into Dc, the whole
+  // map over Frame (device pixels). False when the tool's picture is not the
+  // painted map (a recording or another chart kind's picture).
+  bool PaintMapPicture(HDC Dc, const TRect& Frame);
   // The picture tool's size callback: asks for a new paint.
   void ResizeImage(TObject* Sender);
   // Why the contour map shows no picture ("" while it shows one): written
@@ -307,6 +319,9 @@ private:
   void Say(const std::string& Text);
   void MapNotRecorded(const std::string& Why);
   Integer FRecordedSide = 0;
+  // The tool's graphic that stands for the painted map (null: none).
+  const TGraphic* FPaintedGraphic = nullptr;
+  void ShowPaintedMap();
   std::unique_ptr<TGradPalette> FFill, FLine;
   std::unique_ptr<TPlotFont> FBarFont;
   std::unique_ptr<TMetafile> FMetafile;

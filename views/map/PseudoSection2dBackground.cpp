@@ -60,6 +60,8 @@ bool IsRegularFile(const std::string& FileName) {
 bool RenderScratchMap(const TXYZPoints& Points, std::string& Problem) {
   if (!ContourScratchMap) ContourScratchMap = new TPseudoSection2d(Application);
   TPseudoSection2d* M = ContourScratchMap;
+  // Its picture is handed to the background tool: a recording.
+  M->FRecordPicture = true;
   const std::vector<bool> Keep = SeparatePoints(Points);
   M->RestartVertices();
   M->ReserveVertices(Points.size());

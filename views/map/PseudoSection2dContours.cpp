@@ -12,6 +12,7 @@
 
 #include "platform/classes/Workers.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/PolygonFillBatch.h"
 #include "platform/rtl/FloatText.h"
 #include "survey/DataConfig.h"
 
@@ -491,17 +492,21 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
 
 namespace {
 
-// Collects band pieces and draws runs of one colour as one polygon set.
+// Collects band pieces and draws runs of one colour as one polygon set. On
+// a raster the sets are gathered and painted together on the workers.
 class TBandWriter {
 public:
-  explicit TBandWriter(TCanvas* Canvas) : FCanvas(Canvas) {
+  explicit TBandWriter(TCanvas* Canvas) : FCanvas(Canvas), FBatch(Canvas->Handle()) {
     FCanvas->Pen()->SetStyle(psClear);
     FCanvas->Brush()->SetStyle(bsSolid);
     // Pieces of one set may overlap a little where cuts meet: the set is
     // filled as a union, never with holes.
     SetPolyFillMode(FCanvas->Handle(), WINDING);
   }
-  ~TBandWriter() { Flush(); }
+  ~TBandWriter() {
+    Flush();
+    FBatch.Paint();
+  }
 
   void Add(TColor Color, const TPoint* Piece, size_t Size) {
     if (Size < 3) return;
@@ -514,10 +519,12 @@ public:
   void Flush() {
     if (FCounts.empty()) return;
     FCanvas->Brush()->SetColor(FColor);
-    if (FCounts.size() == 1) {
+    FCanvas->RequiredState();
+    if (FBatch.Add(FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()))) {
+      // Gathered for the workers.
+    } else if (FCounts.size() == 1) {
       FCanvas->Polygon(FPoints);
     } else {
-      FCanvas->RequiredState();
       PolyPolygon(FCanvas->Handle(), FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
     }
     FPoints.clear();
@@ -526,6 +533,7 @@ public:
 
 private:
   TCanvas* FCanvas;
+  TPolygonFillBatch FBatch;
   TColor FColor = clNone;
   std::vector<TPoint> FPoints;
   std::vector<Integer> FCounts;

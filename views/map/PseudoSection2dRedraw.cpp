@@ -6,9 +6,11 @@
 #include "views/map/PseudoSection2dContours.h"
 
 #include "platform/controls/Forms.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 #include "survey/Supermath2d.h"
 
@@ -85,6 +87,7 @@ void TPseudoSection2d::RedrawMap(TObject* Sender) {
   (void)Sender;
   const Integer N = FNextVertex - 1;
   if (FChartKind > 1 || !FMapImage->Active()) return;
+  FPaintedGraphic = nullptr;
   if (N < 2) {
     // No stations to draw: nothing of an earlier map (of another quantity)
     // may stay in the picture, and the plot says why.
@@ -134,6 +137,10 @@ void TPseudoSection2d::RedrawMap(TObject* Sender) {
     return;
   }
   UpdateMapScale();
+  if (!FUseOpenGL && !FRecordPicture && FRecordingSide <= 0) {
+    ShowPaintedMap();
+    return;
+  }
   if (!DrawMapMetafile()) return;
   if (FUseOpenGL) {
     // The fill rendered into the picture, the isolines drawn over it; when
@@ -200,8 +207,76 @@ bool TPseudoSection2d::DrawMapMetafile() {
   return true;
 }
 
+void TPseudoSection2d::ShowPaintedMap() {
+  // No recording is held: an empty metafile of the map's shape stands for
+  // the picture, and the tool's raster is painted by PaintMapPicture
+  // whenever it is made (at each size, part and zoom).
+  FMetafile->Clear();
+  FRecordedSide = 0;
+  FMetafile->SetWidth(FMetafileWidth);
+  FMetafile->SetHeight(FMetafileHeight);
+  FMapImage->Picture()->SetGraphic(FMetafile.get());
+  FPaintedGraphic = FMapImage->Picture()->Graphic();
+  if (auto* Shown = dynamic_cast<TMetafile*>(FMapImage->Picture()->Graphic())) Shown->SetModified(true);
+}
+
+bool TPseudoSection2d::PaintMapPicture(HDC Dc, const TRect& Frame) {
+  if (!FPaintedGraphic || FChartKind > 1 || FMapImage->Picture()->Graphic() != FPaintedGraphic) return false;
+  // The map in the units a recording for the window has (MapRecordingSide
+  // a side, at least a sixteenth of the frame's pixel), mapped onto the
+  // frame by the DC as its replay maps them: the same points, painted
+  // without being recorded. A piece smaller than a unit adds nothing, and
+  // the points to cut, fill and stroke grow with the size painted, not with
+  // the stations.
+  const Double FrameWide = Double(Frame.Right) - Frame.Left, FrameHigh = Double(Frame.Bottom) - Frame.Top;
+  const Integer Full = std::max(FMetafileWidth, FMetafileHeight);
+  if (FLevelCount < 1 || FTriangleCount < 3 || Full < 1 || !(FrameWide > 0) || !(FrameHigh > 0)) return true;
+  // A frame zoomed beyond a few million pixels takes fewer units a pixel:
+  // the units stay within the integers a point holds.
+  const Double Side = std::min(std::max<Double>(MapRecordingSide(), MapUnitsPerPixel * std::max(FrameWide, FrameHigh)), 1e9);
+  const Double UnitsX = Side / Full;
+  const Double W = std::max<Double>(1, std::lround(FMetafileWidth * UnitsX)) * MetafileUnitFactor;
+  const Double H = std::max<Double>(1, std::lround(FMetafileHeight * UnitsX)) * MetafileUnitFactor;
+  if (static_cast<Integer>(FContourValues.size()) < FNextVertex) ComputeLevels();
+  TContourMap Map;
+  Map.Vertices = &FVertices;
+  Map.Values = &FContourValues;
+  Map.Triangles = &FTriangles;
+  Map.TriangleCount = FTriangleCount;
+  Map.Levels = &FLevels;
+  Map.ToMeta = {FMapMinX, FMapMinY, FScaleX * UnitsX, FScaleY * UnitsX};
+  std::vector<TColor> Fill(FFillColors.begin(), FFillColors.end()), Lines(FLineColors.begin(), FLineColors.end());
+  const Integer Saved = SaveDC(Dc);
+  TScopeGuard Restore([&] { RestoreDC(Dc, Saved); });
+  SetGraphicsMode(Dc, GM_ADVANCED);
+  XFORM Units{};
+  Units.eM11 = static_cast<Single>(FrameWide / W);
+  Units.eM22 = static_cast<Single>(FrameHigh / H);
+  Units.eDx = static_cast<Single>(Frame.Left);
+  Units.eDy = static_cast<Single>(Frame.Top);
+  ModifyWorldTransform(Dc, &Units, MWT_LEFTMULTIPLY);
+  try {
+    TCanvas Canvas;
+    Canvas.SetHandle(Dc);
+    FillAllBands(Map, Fill, &Canvas);
+    // The bands leave the pen clear. Isolines take a solid cosmetic pen: one
+    // pixel wide at any size.
+    Canvas.Pen()->SetStyle(psSolid);
+    Canvas.Pen()->SetWidth(0);
+    if (FShowIsolines) DrawIsolines(Map, FLevelLines, Lines, &Canvas);
+  } catch (const std::bad_alloc&) {
+    FNoMapText = "No map: there is not enough memory for its picture";
+    Say(FNoMapText);
+  } catch (const Exception& E) {
+    FNoMapText = "No map: " + E.Message();
+    Say(FNoMapText);
+  }
+  return true;
+}
+
 void TPseudoSection2d::MapNotRecorded(const std::string& Why) {
   // Never an empty map without a word: the picture goes, the reason shows.
+  FPaintedGraphic = nullptr;
   FMetafile->Clear();
   FRecordedSide = 0;
   FMapImage->Picture()->SetGraphic(nullptr);

@@ -3,6 +3,7 @@
 // metafile, drawn late, and the mouse inside its rectangle.
 #include "SeriesTestSupport.h"
 
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 
 #include <vector>
@@ -124,6 +125,42 @@ TEST(ImageTool, AMetafileIsReplayedIntoTheRectangle) {
     if (Buffered) {
       EXPECT_EQ(Rig.Tool->WorkBitmap()->Width(), 120);
     }
+  }
+}
+
+TEST(ImageTool, AnOwnerMayPaintTheBufferedPictureItself) {
+  // The owner's painter takes the buffer's DC and the whole picture's
+  // frame; when it declines, the metafile is replayed.
+  for (const bool Paints : {true, false}) {
+    TImageRig Rig;
+    TMetafile Meta;
+    Meta.SetWidth(40);
+    Meta.SetHeight(40);
+    {
+      TMetafileCanvas MC(&Meta, nullptr);
+      MC.Brush()->SetColor(clGreen);
+      MC.FillRect({0, 0, 40, 40});
+    }
+    Rig.Tool->Picture()->SetGraphic(&Meta);
+    Rig.Tool->BufferMetafile = true;
+    std::vector<TRect> Frames;
+    Rig.Tool->PaintBuffer = [&](HDC Dc, const TRect& Frame) {
+      Frames.push_back(Frame);
+      if (!Paints) return false;
+      HBRUSH Blue = CreateSolidBrush(RGB(0, 0, 255));
+      FillRect(Dc, TRect{Frame.Left + (Frame.Right - Frame.Left) / 2, Frame.Top, Frame.Right, Frame.Bottom}, Blue);
+      DeleteObject(Blue);
+      return true;
+    };
+    Rig.Draw();
+    const std::string Case = Paints ? "painted" : "declined";
+    ASSERT_EQ(Frames.size(), 1u) << Case;
+    EXPECT_EQ(Frames[0], (TRect{0, 0, 120, 120})) << Case;
+    EXPECT_EQ(Rig.Px(160, 100), Paints ? clBlue : clGreen) << Case;
+    EXPECT_EQ(Rig.Px(60, 100), Paints ? clWhite : clGreen) << Case;
+    // An unchanged picture is blitted from the buffer, not painted again.
+    Rig.Draw();
+    EXPECT_EQ(Frames.size(), 1u) << Case;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/classes/Workers.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Metafile.h"
 
@@ -173,26 +174,38 @@ TEST(MapColorBar, ItsTextsKeepTheirSizeOnAPrintersCanvas) {
 }
 
 TEST(MapRedraw, IsolinesShowOverTheBands) {
-  auto M = NewMap();
-  M->FLinePalette()->Colors = {clBlack, clBlack};
-  LoadGrid(M.get());
-  M->ComputeLevels();
-  auto BlackPixels = [&] {
-    M->RedrawMap(M.get());
-    TBitmap Bmp;
-    Bmp.SetPixelFormat(pf24bit);
-    Bmp.SetSize(200, 200);
-    Bmp.Canvas()->StretchDraw(TRect{0, 0, 200, 200}, M->FMapMetafile());
-    Integer N = 0;
-    for (Integer Y = 0; Y < 200; ++Y)
-      for (Integer X = 0; X < 200; ++X)
-        if ((Bmp.Image()->GetColor(X, Y) & 0xFFFFFF) == 0) ++N;
-    return N;
-  };
-  // The field x + y crosses its 15 levels along diagonals across the map.
-  EXPECT_GT(BlackPixels(), 15 * 100);
-  M->FShowIsolines = false;
-  EXPECT_EQ(BlackPixels(), 0) << "no lines: bands only";
+  // Recorded (the picture handed to another chart) and painted (the map
+  // shown), the same lines.
+  for (const bool Recorded : {true, false}) {
+    auto M = NewMap();
+    M->FLinePalette()->Colors = {clBlack, clBlack};
+    M->FRecordPicture = Recorded;
+    LoadGrid(M.get());
+    M->ComputeLevels();
+    auto BlackPixels = [&] {
+      M->RedrawMap(M.get());
+      TBitmap Bmp;
+      Bmp.SetPixelFormat(pf24bit);
+      Bmp.SetSize(200, 200);
+      Bmp.Canvas()->Brush()->SetColor(clWhite);
+      Bmp.Canvas()->FillRect({0, 0, 200, 200});
+      if (Recorded) {
+        Bmp.Canvas()->StretchDraw(TRect{0, 0, 200, 200}, M->FMapMetafile());
+      } else {
+        EXPECT_TRUE(M->PaintMapPicture(Bmp.Canvas()->Handle(), TRect{0, 0, 200, 200}));
+      }
+      Integer N = 0;
+      for (Integer Y = 0; Y < 200; ++Y)
+        for (Integer X = 0; X < 200; ++X)
+          if ((Bmp.Image()->GetColor(X, Y) & 0xFFFFFF) == 0) ++N;
+      return N;
+    };
+    const std::string Case = Recorded ? "recorded" : "painted";
+    // The field x + y crosses its 15 levels along diagonals across the map.
+    EXPECT_GT(BlackPixels(), 15 * 100) << Case;
+    M->FShowIsolines = false;
+    EXPECT_EQ(BlackPixels(), 0) << "no lines: bands only, " << Case;
+  }
 }
 
 namespace {
@@ -225,7 +238,7 @@ Integer PixelsNotWithinOne(TBitmap& A, TBitmap& B) {
   for (Integer Y = 0; Y < H; ++Y)
     for (Integer X = 0; X < W; ++X) {
       const TColor C = A.Image()->GetColor(X, Y) & 0xFFFFFF;
-      bool Found = false;
+      bool Found = (B.Image()->GetColor(X, Y) & 0xFFFFFF) == C;
       for (Integer DY = -1; DY <= 1 && !Found; ++DY)
         for (Integer DX = -1; DX <= 1 && !Found; ++DX) {
           const Integer XX = X + DX, YY = Y + DY;
@@ -257,17 +270,37 @@ TEST(MapRedraw, ANoisySurveyIsRecordedForTheSizeItIsDrawnAt) {
   M->FRecordingSide = MapUnitsPerPixel * 1600 / 20;
   M->RedrawMap(M.get());
   EXPECT_LT(RecordedBytes(M.get()) * Scale, 1.0 * emf::MaxMetafileBytes) << "the window's, scaled";
-  // Left to choose its size, the map is recorded for the largest of the
-  // screen, the chart and the picture, and drawn.
+  // A recording asked for without a size (a picture handed to another
+  // chart) is made for the largest of the screen, the chart and the
+  // picture, and drawn.
   M->FRecordingSide = 0;
+  M->FRecordPicture = true;
   M->RedrawMap(M.get());
   EXPECT_EQ(M->RecordedSide(), MapUnitsPerPixel * std::max({Screen->Width(), Screen->Height(), 1600}));
   EXPECT_LT(RecordedBytes(M.get()), Full);
   EXPECT_NE(M->FMapImage->Picture()->Graphic(), nullptr);
+  // The window's map holds no recording at all: it is painted at the size
+  // it is drawn, and shows the bands.
+  M->FRecordPicture = false;
+  M->RedrawMap(M.get());
+  EXPECT_TRUE(M->MapPainted());
+  EXPECT_EQ(M->RecordedSide(), 0);
+  EXPECT_EQ(RecordedBytes(M.get()), 0u);
+  ASSERT_NE(M->FMapImage->Picture()->Graphic(), nullptr);
+  std::unique_ptr<TBitmap> Shown(M->RenderBitmap(clWhite, TRect{0, 0, 1600, 1000}, pf24bit));
+  const TRect& Plot = M->PlotRect;
+  Integer Colored = 0;
+  for (Integer Y = Plot.Top + 2; Y < Plot.Bottom - 2; Y += 4)
+    for (Integer X = Plot.Left + 2; X < Plot.Right - 2; X += 4) {
+      const TColor C = Shown->Image()->GetColor(X, Y) & 0xFFFFFF;
+      if (C != clWhite && C != clBlack) ++Colored;
+    }
+  EXPECT_GT(Colored, 100) << "the bands are painted";
 }
 
 TEST(MapRedraw, AFailedRecordingIsSaidNeverAnEmptyMap) {
   auto M = NewMap();
+  M->FRecordPicture = true;
   LoadGrid(M.get());
   M->ComputeLevels();
   M->RedrawMap(M.get());
@@ -285,37 +318,75 @@ TEST(MapRedraw, AFailedRecordingIsSaidNeverAnEmptyMap) {
   EXPECT_NE(M->FMapImage->Picture()->Graphic(), nullptr);
 }
 
-TEST(MapRedraw, SavedAndPrintedMapsOfANoisySurveyMatchTheFullSizeRecording) {
-  // The picture as saved (the chart at its size) and as the print preview
-  // saves its page (2000 pixels a side), from the recording for the window
-  // and from one at the full million units: the same within one pixel.
-  auto Draw = [](Integer Side, bool Page) {
+TEST(MapRedraw, SavedAndPrintedMapsOfANoisySurveyMatchTheRecordedOnes) {
+  // The picture as saved (the chart at its size), as the print preview
+  // saves its page (2000 pixels a side) and as an A4 page at 600 dpi is
+  // printed: painted for the size it is drawn at, replayed from a recording
+  // for the window, and from one at the full million units.
+  // Side: 0 painted, -1 recorded for the window, else recorded at Side.
+  auto Draw = [](Integer Side, TSize Page) {
     auto M = NewMap();
     M->SetBounds(0, 0, 900, 600);
     LoadNoisyLines(M.get(), 6, 120);
-    M->FRecordingSide = Side;
+    M->FRecordingSide = std::max<Integer>(Side, 0);
+    M->FRecordPicture = Side < 0;
     M->RedrawMap(M.get());
+    EXPECT_EQ(M->MapPainted(), Side == 0);
     auto Bmp = std::make_unique<TBitmap>();
     Bmp->SetPixelFormat(pf24bit);
-    if (Page) {
-      Bmp->SetSize(2000, 1400);
+    if (Page.cx > 0) {
+      Bmp->SetSize(Page.cx, Page.cy);
       Bmp->Canvas()->Brush()->SetColor(clWhite);
-      Bmp->Canvas()->FillRect({0, 0, 2000, 1400});
-      M->PrintToCanvas(Bmp->Canvas(), {100, 100, 1900, 1300});
+      Bmp->Canvas()->FillRect({0, 0, Page.cx, Page.cy});
+      const Integer Margin = Page.cx / 20;
+      M->PrintToCanvas(Bmp->Canvas(), {Margin, Margin, Page.cx - Margin, Page.cy - Margin});
     } else {
       Bmp.reset(M->RenderBitmap(clWhite, TRect{0, 0, 900, 600}, pf24bit));
     }
     return Bmp;
   };
-  for (const bool Page : {false, true}) {
-    auto Window = Draw(0, Page), Full = Draw(1000000, Page);
-    ASSERT_EQ(Window->Width(), Full->Width());
-    // Pixels whose colour none of the other's neighbours has: where a sliver
-    // of a band or a loop of an isoline thinner than a sixteenth of a pixel
-    // decides a pixel's colour: 0.04 % of the saved picture's, 0.12 % of
-    // the page's (where each of the chart's pixels takes five).
-    const Integer Allowed = Window->Width() * Window->Height() / 400;
-    EXPECT_LE(PixelsNotWithinOne(*Window, *Full), Allowed) << (Page ? "page" : "saved picture");
-    EXPECT_LE(PixelsNotWithinOne(*Full, *Window), Allowed) << (Page ? "page" : "saved picture");
+  for (const TSize Page : {TSize{0, 0}, TSize{2000, 1400}, TSize{7016, 4960}}) {
+    auto Painted = Draw(0, Page), Window = Draw(-1, Page), Full = Draw(1000000, Page);
+    ASSERT_EQ(Painted->Width(), Window->Width());
+    ASSERT_EQ(Painted->Width(), Full->Width());
+    const std::string Where = Page.cx ? "page of " + std::to_string(Page.cx) : "saved picture";
+    // Painted as the window's recording draws it: every pixel's colour lies
+    // within one pixel in the other.
+    EXPECT_EQ(PixelsNotWithinOne(*Painted, *Window), 0) << Where;
+    EXPECT_EQ(PixelsNotWithinOne(*Window, *Painted), 0) << Where;
+    // From the full size, pixels whose colour none of the other's
+    // neighbours has lie where a sliver of a band or a loop of an isoline
+    // thinner than a sixteenth of a pixel decides a pixel's colour: 0.04 %
+    // of the saved picture's, 0.12 % of the print preview's page and 0.2 %
+    // of the printed one (where each of the chart's pixels takes five and
+    // eight).
+    const Integer Allowed = Painted->Width() * Painted->Height() / 400;
+    EXPECT_LE(PixelsNotWithinOne(*Painted, *Full), Allowed) << Where;
+    EXPECT_LE(PixelsNotWithinOne(*Full, *Painted), Allowed) << Where;
   }
+}
+
+TEST(MapRedraw, TheMapsPictureIsTheSameWithOneFourAndEightWorkers) {
+  // A noisy survey's map, cut and painted by one, four and eight workers:
+  // the same picture to the bit.
+  struct TRestore {
+    ~TRestore() { SetMachineWorkers(0); }
+  } Restore;
+  std::vector<std::vector<TColor>> Pictures;
+  for (const unsigned Workers : {1u, 4u, 8u}) {
+    SetMachineWorkers(Workers);
+    auto M = NewMap();
+    M->SetBounds(0, 0, 1200, 800);
+    LoadNoisyLines(M.get(), 20, 500);
+    M->RedrawMap(M.get());
+    ASSERT_TRUE(M->MapPainted());
+    std::unique_ptr<TBitmap> Bmp(M->RenderBitmap(clWhite, TRect{0, 0, 1200, 800}, pf24bit));
+    std::vector<TColor> Pixels;
+    Pixels.reserve(static_cast<size_t>(Bmp->Width()) * Bmp->Height());
+    for (Integer Y = 0; Y < Bmp->Height(); ++Y)
+      for (Integer X = 0; X < Bmp->Width(); ++X) Pixels.push_back(Bmp->Image()->GetColor(X, Y) & 0xFFFFFF);
+    Pictures.push_back(std::move(Pixels));
+  }
+  EXPECT_TRUE(Pictures[0] == Pictures[1]) << "one and four workers";
+  EXPECT_TRUE(Pictures[0] == Pictures[2]) << "one and eight workers";
 }
