@@ -23,10 +23,13 @@ std::atomic<size_t> LiveBytes{0};
 std::atomic<size_t> PeakBytes{0};
 std::atomic<size_t> LimitBytes{0};  // 0: no limit
 std::atomic<size_t> BaseBytes{0};   // live when the limit was set
+// Only the thread that set the limit meets it (another thread of the test
+// program is no part of the load).
+thread_local bool LimitedThread = false;
 
 void* Take(size_t Size, size_t Alignment) {
   if (Size == 0) Size = 1;
-  const size_t Limit = LimitBytes.load(std::memory_order_relaxed);
+  const size_t Limit = LimitedThread ? LimitBytes.load(std::memory_order_relaxed) : 0;
   const size_t Live = LiveBytes.load(std::memory_order_relaxed);
   if (Limit != 0 && Live + Size > Limit) {
     // The memory is used up: from now on only what is given back makes
@@ -133,8 +136,12 @@ struct TLimit {
   explicit TLimit(size_t Bytes) {
     BaseBytes = LiveBytes.load();
     LimitBytes = Bytes;
+    LimitedThread = true;
   }
-  ~TLimit() { LimitBytes = 0; }
+  ~TLimit() {
+    LimitedThread = false;
+    LimitBytes = 0;
+  }
 };
 
 }  // namespace
