@@ -228,10 +228,10 @@ void TcdDXFConverter::BeginReading() {
 }
 
 void TcdDXFConverter::SetReadOffset(Int64 Offset) {
-  if (FSourceStream)
-    FReadCursor = static_cast<const Byte*>(FSourceStream->Memory()) + Offset + 1;
-  else
-    FReadOffset = Offset + 1;
+  // The position as an offset: the source may be no memory at all (read
+  // in pieces, or empty).
+  FReadByOffset = true;
+  FReadOffset = Offset + 1;
 }
 
 // --- Source and reading ---------------------------------------------------------------------
@@ -302,6 +302,7 @@ void TcdDXFConverter::ReleaseSource() {
 
 void TcdDXFConverter::SetReadingState(bool Flag, const Byte* Position) {
   FReading = Flag;
+  if (Position) FReadByOffset = false;
   FReadCursor = Position ? Position + 1 : nullptr;
   if (!Flag) {
     EnsureStandardLineTypes();
@@ -315,7 +316,7 @@ void TcdDXFConverter::EndReadingQuietly() noexcept {
 }
 
 Int64 TcdDXFConverter::ProgressPosition() const {
-  if (!FSourceStream) return FReadOffset;
+  if (FReadByOffset || !FSourceStream) return FReadOffset;
   if (!FReadCursor) return 0;
   return FReadCursor - static_cast<const Byte*>(FSourceStream->Memory());
 }

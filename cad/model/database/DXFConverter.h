@@ -360,6 +360,7 @@ private:
   TCADDrawParams* FDrawParams = nullptr;
   const Byte* FReadCursor = nullptr;
   Int64 FReadOffset = 0;
+  bool FReadByOffset = false;
   Int64 FStreamedSourceSize = 0;
   std::string FSourceFileName;
   Int64 FSourceFileSize = 0;
