@@ -12,6 +12,12 @@
 # Goals: at most 1.0 of GDAL/OGR's time at 200,000 and 1,000,000 entities,
 # at most 0.5 KB of peak memory per entity.
 #   bench/compare_dxf_peers.sh [BUILD_DIR] [RUNS] [COUNTS...]
+#
+# Measured on the 8-core development machine at load 5-8, medians of five
+# (R2000 / R2018): 200,000 entities ours 1.36 / 0.92 s, GDAL 1.41 / 0.95 s
+# (0.97x both), dxflib 1.86 / 1.26 s, dime 1.16 / 1.23 s, ours 211 MiB;
+# 1,000,000 entities ours 6.17 / 5.40 s, GDAL 5.58 / 4.81 s (1.11x, 1.12x),
+# dxflib 9.5 / 7.5 s, dime 5.0 / 5.2 s, ours 951 MiB (1.0 KB per entity).
 # `./do bench` installs the peers' packages.
 set -euo pipefail
 BUILD=${1:-build}
