@@ -41,9 +41,17 @@ TEST_PACKAGES=(
   xdotool imagemagick
 )
 
-ensure_packages() {  # ensure_packages [test]: the test list too
+# The DXF reader's peers in bench/compare_dxf_peers.sh: `./do bench` alone
+# installs them.
+BENCH_PACKAGES=(
+  libdime-dev
+  libgdal-dev
+)
+
+ensure_packages() {  # ensure_packages [test|bench]: the test list too (and the bench list)
   local missing=() wanted=("${PACKAGES[@]}")
   [ "${1:-}" = test ] && wanted+=("${TEST_PACKAGES[@]}")
+  [ "${1:-}" = bench ] && wanted+=("${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}")
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
@@ -123,7 +131,7 @@ case "${1:-run}" in
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 3600
     ;;
   bench)
-    ensure_packages test
+    ensure_packages bench
     configure build -DSURVEY_BUILD_BENCH=ON
     cmake --build build -j "$JOBS"
     for b in build/bin/bench_*; do

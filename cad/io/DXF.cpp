@@ -13,6 +13,7 @@
 #include "cad/model/raster/DXFImages.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -96,40 +97,95 @@ TdxfReader::TdxfReader(TcdDXFConverter* Converter) : FConverter(Converter) {
 
 TdxfReader::~TdxfReader() = default;
 
-void TdxfReader::ReadGroup() {
-  FGroupStart = FCursor;
-  auto ReadLine = [this]() {
-    const Byte* Begin = FCursor;
-    const Byte* P = Begin;
+const Byte* TdxfReader::ReadPiece(const Byte* Keep) {
+  const size_t Kept = static_cast<size_t>(FEnd - Keep);
+  const size_t CursorAt = static_cast<size_t>(FCursor - Keep);
+  const size_t Piece = FPieceSize;
+  if (!FWindow || Kept + (Piece + 1) / 2 > FWindowCapacity) {
+    // A line longer than the window (a long text, a block of binary data)
+    // grows it.
+    const size_t Capacity = std::max(Piece, Kept * 2);
+    std::unique_ptr<Byte[]> Larger(new Byte[Capacity]);
+    if (Kept) std::memcpy(Larger.get(), Keep, Kept);
+    FWindow = std::move(Larger);
+    FWindowCapacity = Capacity;
+  } else if (Kept && Keep != FWindow.get()) {
+    std::memmove(FWindow.get(), Keep, Kept);
+  }
+  FWindowOffset += Keep - FStart;
+  Byte* Window = FWindow.get();
+  const Int64 Read = FPieceSource->Read(Window + Kept, static_cast<Int64>(FWindowCapacity - Kept));
+  if (Read <= 0) FSourceDone = true;
+  FStart = Window;
+  FEnd = Window + Kept + static_cast<size_t>(std::max<Int64>(Read, 0));
+  FCursor = Window + CursorAt;
+  return Window;
+}
+
+bool TdxfReader::AtEnd() {
+  if (FCursor < FEnd) return false;
+  if (FSourceDone) return true;
+  const Byte* Value = reinterpret_cast<const Byte*>(FValue.data());
+  if (Value && Value >= FStart && Value <= FCursor) {
+    const size_t Size = FValue.size();
+    const Byte* Moved = ReadPiece(Value);
+    FValue = std::string_view(reinterpret_cast<const char*>(Moved), Size);
+  } else {
+    ReadPiece(FCursor);
+  }
+  return FCursor >= FEnd;
+}
+
+std::string_view TdxfReader::ReadLine() {
+  size_t Scanned = 0;
+  const Byte* P;
+  for (;;) {
+    P = FCursor + Scanned;
     while (P < FEnd && *P != '\n' && *P != '\r') ++P;
-    const std::string_view Line(reinterpret_cast<const char*>(Begin), static_cast<size_t>(P - Begin));
-    if (P < FEnd) {
-      if (*P == '\r') ++P;
-      if (P < FEnd && *P == '\n') ++P;
-    }
-    FCursor = P;
-    ++FLineNumber;
-    return Line;
-  };
+    // A line (or its "\r\n") that runs to the end of the window goes on in
+    // the next piece.
+    const bool Open = P == FEnd || (*P == '\r' && P + 1 == FEnd);
+    if (!Open || FSourceDone) break;
+    Scanned = static_cast<size_t>(P - FCursor);
+    ReadPiece(FCursor);
+  }
+  const std::string_view Line(reinterpret_cast<const char*>(FCursor), static_cast<size_t>(P - FCursor));
+  if (P < FEnd) {
+    if (*P == '\r') ++P;
+    if (P < FEnd && *P == '\n') ++P;
+  }
+  FCursor = P;
+  ++FLineNumber;
+  return Line;
+}
+
+void TdxfReader::ReadGroup() {
+  FGroupOffset = CursorOffset();
+  FValue = {};
   std::string_view Line;
   do {
     Line = ReadLine();
-  } while (Line.empty() && FCursor < FEnd);
-  const bool HaveCode = FCursor < FEnd;
+  } while (Line.empty() && !AtEnd());
+  // The code is taken before the value line is read: reading it may move
+  // the window.
+  const Integer Code = WholeInteger(Line);
+  const bool NoNumber = Code == 0 && Trimmed(Line) != "0" && Trimmed(Line) != "+0";
+  const bool HaveCode = !AtEnd();
   if (HaveCode) {
-    FCode = WholeInteger(Line);
+    FCode = Code;
     // A code line that is no number breaks the group stream.
-    if (FCode == 0 && Trimmed(Line) != "0" && Trimmed(Line) != "+0") FObjectCut = true;
+    if (NoNumber) FObjectCut = true;
   }
   FValue = ReadLine();
-  if (FConverter->ProgressPosition() == 0 && FCursor < FEnd) {
+  if (FConverter->ProgressPosition() == 0 && !AtEnd()) {
     FCursor = FEnd;
+    FSourceDone = true;
     if (!FStopped) {
       FStopped = true;
       FConverter->LoadNotes().Add(DxfNoteStopped, FLineNumber);
     }
   }
-  if (FCursor >= FEnd) {
+  if (AtEnd()) {
     if (HaveCode && FCode == 0 && Trimmed(FValue) == "EOF") FSawEof = true;
     if (!FSawEof && !FStopped) {
       FObjectCut = true;
@@ -210,11 +266,17 @@ std::string TdxfReader::BlockRecordName(Integer Handle) {
   return It == FRecordIndex.end() ? std::string() : FConverter->FoldName(It->second->GetEntityName());
 }
 
-void TdxfReader::Park(std::unique_ptr<TcdDXFEntity>& Model) {
+void TdxfReader::Park(std::unique_ptr<TcdDXFEntity>& Model) noexcept {
   // A refused group whose children were finished may be known to the
   // drawing (image definitions, references): it is kept, not freed.
   if (!Model || Model->CountChildEntities() == 0) return;
-  if (TcdDXFSection* Sections = FConverter->Sections()) Sections->AppendChildEntity(Model);
+  try {
+    if (TcdDXFSection* Sections = FConverter->Sections()) Sections->AppendChildEntity(Model);
+  } catch (...) {
+    // No room to keep it (out of memory unwinding): it is let go of, not
+    // freed, so that nothing the drawing still refers to dies before it.
+    (void)Model.release();
+  }
 }
 
 void TdxfReader::ResolveLayerLineTypes() {
@@ -228,14 +290,26 @@ void TdxfReader::ReadAll() {
   C->ClearDrawing();
   C->CreateStandardSections();
   const char Separator = FormatSettings.DecimalSeparator;
-  TMemoryStream* Source = C->SourceStream();
-  FStart = Source ? static_cast<const Byte*>(Source->Memory()) : nullptr;
-  FEnd = FStart ? FStart + Source->Size() : nullptr;
-  C->SetReadingState(true, FStart);
+  FWindowOffset = FGroupOffset = 0;
+  if (FPieceSource) {
+    FStart = FEnd = FCursor = nullptr;
+    FSourceDone = false;
+    C->SetStreamedSourceSize(FPieceSource->Size() - FPieceSource->Position());
+    // The byte-order mark and the binary form's sentinel are looked for in
+    // the first bytes.
+    while (!FSourceDone && FEnd - FStart < 22) ReadPiece(FStart);
+  } else {
+    TMemoryStream* Source = C->SourceStream();
+    FStart = Source ? static_cast<const Byte*>(Source->Memory()) : nullptr;
+    FEnd = FStart ? FStart + Source->Size() : nullptr;
+    FCursor = FStart;
+    FSourceDone = true;
+  }
+  C->SetReadingState(true, nullptr);
+  C->SetReadOffset(0);
   FormatSettings.DecimalSeparator = '.';
   try {
     C->SetLTScale(0);
-    FCursor = FGroupStart = FStart;
     // A byte-order mark is no part of the first group.
     if (FEnd - FCursor >= 3 && std::memcmp(FCursor, "\xEF\xBB\xBF", 3) == 0) FCursor += 3;
     static constexpr char BinarySentinel[] = "AutoCAD Binary DXF\r\n\x1A";
@@ -257,16 +331,80 @@ void TdxfReader::ReadAll() {
     C->NonPlanView = V.x != 0 || V.y != 0;
   } catch (...) {
     FormatSettings.DecimalSeparator = Separator;
-    C->ApplyDrawOrder();
-    C->SetReadingState(false, FEnd);
+    // The error on its way out is the one reported: a second one here (out
+    // of memory again) is dropped.
+    try {
+      C->ApplyDrawOrder();
+      C->SetReadingState(false, nullptr);
+    } catch (...) {
+      C->EndReadingQuietly();
+    }
     throw;
   }
   FormatSettings.DecimalSeparator = Separator;
   C->ApplyDrawOrder();
-  C->SetReadingState(false, FEnd);
+  C->SetReadingState(false, nullptr);
 }
 
 // --- Handler base ------------------------------------------------------------------------
+
+namespace {
+
+// Freed handler blocks by size in steps of 64 bytes, a few of each size
+// (handlers nest only as deep as the file's objects do).
+class THandlerBlocks {
+public:
+  static constexpr size_t Step = 64, Classes = 64, Kept = 8;
+  ~THandlerBlocks() {
+    for (TFree*& Head : FHeads)
+      while (Head) {
+        TFree* Next = Head->Next;
+        ::operator delete(Head);
+        Head = Next;
+      }
+  }
+  void* Take(size_t Size) {
+    const size_t Class = (Size + Step - 1) / Step;
+    if (Class < Classes && FHeads[Class]) {
+      TFree* Block = FHeads[Class];
+      FHeads[Class] = Block->Next;
+      --FCounts[Class];
+      return Block;
+    }
+    return ::operator new(Class < Classes ? Class * Step : Size);
+  }
+  void Give(void* Block, size_t Size) noexcept {
+    const size_t Class = (Size + Step - 1) / Step;
+    if (Class >= Classes || FCounts[Class] >= Kept) {
+      ::operator delete(Block);
+      return;
+    }
+    auto* Free = static_cast<TFree*>(Block);
+    Free->Next = FHeads[Class];
+    FHeads[Class] = Free;
+    ++FCounts[Class];
+  }
+
+private:
+  struct TFree {
+    TFree* Next;
+  };
+  TFree* FHeads[Classes] = {};
+  size_t FCounts[Classes] = {};
+};
+
+THandlerBlocks& HandlerBlocks() {
+  thread_local THandlerBlocks Blocks;
+  return Blocks;
+}
+
+}  // namespace
+
+void* TdxfEntity::operator new(size_t Size) { return HandlerBlocks().Take(Size); }
+
+void TdxfEntity::operator delete(void* Block, size_t Size) noexcept {
+  if (Block) HandlerBlocks().Give(Block, Size);
+}
 
 TdxfEntity::TdxfEntity() {
   D(48) = 1.0;
@@ -276,10 +414,10 @@ TdxfEntity::TdxfEntity() {
 TdxfEntity::~TdxfEntity() = default;
 
 void TdxfEntity::ReadObject(TdxfReader& Reader) {
-  SourceStart = Reader.GroupStart();
+  SourceStart = Reader.GroupOffset();
   Reader.BeginObjectGroups();
   ReadGroups(Reader);
-  SourceEnd = Reader.GroupStart();
+  SourceEnd = Reader.GroupOffset();
   // An entity whose groups were cut short (the file ends, or the group
   // stream breaks, inside it) would stand with its missing coordinates at
   // the origin: it is left out and counted. Sections, tables and records
@@ -292,7 +430,7 @@ void TdxfEntity::ReadObject(TdxfReader& Reader) {
   }
   ApplyGroups(Reader);
   TcdDXFConverter* C = Reader.Converter();
-  C->SetReadingState(true, Reader.Cursor());
+  C->SetReadOffset(Reader.CursorOffset());
   if (C->OnObjectRead) C->OnObjectRead(C);
   if (EntitiesFollow) {
     ReadChildren(Reader);
@@ -412,11 +550,8 @@ void TdxfEntity::ApplyGroups(TdxfReader& Reader) {
     Model->SetColorCode(TrueColorToRGB(static_cast<Cardinal>(TrueColor & 0xFFFFFF) << 8));
   }
   EntitiesFollow = EntitiesFollow || Model->OwnsFollowingEntities();
-  const Byte* Start = Reader.Start();
-  if (Start) {
-    Model->SetSourceStart(static_cast<Integer>(SourceStart - Start));
-    Model->SetSourceEnd(static_cast<Integer>(SourceEnd - Start));
-  }
+  Model->SetSourceStart(static_cast<Integer>(SourceStart));
+  Model->SetSourceEnd(static_cast<Integer>(SourceEnd));
   ApplyLineWeight();
 }
 
@@ -555,6 +690,11 @@ std::unique_ptr<TdxfEntity> CreateDxfHandler(TdxfReader& Reader, std::string_vie
 
 // --- Whole loads ---------------------------------------------------------------------------
 
+std::string OutOfMemoryReadingMessage(const std::string& FileName, Int64 Size) {
+  return "Not enough memory to read \"" + FileName + "\" (" + std::to_string(Size) +
+         " bytes): the drawing was not loaded";
+}
+
 void CadIoStartup() {
   if (!CADProxyGraphicsHook) InstallProxyGraphicsHooks();
   if (CADSingleByteToWideHook) return;
@@ -567,30 +707,39 @@ void CadIoStartup() {
 
 namespace {
 
-void ReadSource(TcdDXFConverter& Converter, const std::string& Name) {
+void ReadSource(TcdDXFConverter& Converter, const std::string& Name, TStream* Pieces, Int64 Size) {
   try {
     {
       TcdDXFConverterRead Read(&Converter, nullptr);
       TdxfReader Reader(&Converter);
+      Reader.SetPieceSource(Pieces);
       Reader.ReadAll();
     }
     Converter.PrepareViewAndLayouts();
   } catch (Exception& E) {
     E.SetMessage(Name + ": " + E.Message());
     throw;
+  } catch (const std::bad_alloc&) {
+    // The drawing read so far goes, so that there is room to say so.
+    try {
+      Converter.ClearDrawing();
+    } catch (...) {
+    }
+    throw EOutOfMemory(OutOfMemoryReadingMessage(Name, Size));
   }
 }
 
 }  // namespace
 
 void LoadDxfFile(TcdDXFConverter& Converter, const std::string& FileName) {
-  auto Stream = std::make_unique<TMemoryStream>();
-  Stream->LoadFromFile(FileName);
+  // Read in pieces: no copy of the file is kept.
+  TFileStream Stream(FileName, fmOpenRead | fmShareDenyNone);
   // External references are looked for beside the drawing.
   if (Converter.FileChain().empty()) Converter.SetFileChain({FileName});
-  Converter.SetOwnsSourceStream(true);
-  Converter.SetSourceStream(Stream.release());
-  ReadSource(Converter, FileName);
+  Converter.SetSourceStream(nullptr);
+  TDateTime Age = 0;
+  if (FileAge(FileName, Age)) Converter.SetSourceFile(FileName, Stream.Size(), Age);
+  ReadSource(Converter, FileName, &Stream, Stream.Size());
 }
 
 void LoadDxfText(TcdDXFConverter& Converter, std::string_view Text, const std::string& Name) {
@@ -598,6 +747,7 @@ void LoadDxfText(TcdDXFConverter& Converter, std::string_view Text, const std::s
   Stream->SetSize(static_cast<Int64>(Text.size()));
   if (!Text.empty()) std::memcpy(Stream->Memory(), Text.data(), Text.size());
   Converter.SetOwnsSourceStream(true);
+  const Int64 Size = Stream->Size();
   Converter.SetSourceStream(Stream.release());
-  ReadSource(Converter, Name);
+  ReadSource(Converter, Name, nullptr, Size);
 }

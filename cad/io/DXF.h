@@ -11,6 +11,7 @@
 #include "cad/model/database/DXFConverter.h"
 #include "platform/rtl/Types.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class TdxfEntity;
+class TStream;
 class TcdDXFDimension;
 
 // Depth of objects inside objects a file may nest (real files use 4).
@@ -70,9 +72,16 @@ public:
   Integer Depth = 0;
   Integer SectionsRead = 0;
   std::vector<TcdDXFEntity*>& ProxyList() { return FProxyList; }
-  const Byte* GroupStart() const { return FGroupStart; }
-  const Byte* Cursor() const { return FCursor; }
-  const Byte* Start() const { return FStart; }
+  // Offsets in the file of the current group and of the next one.
+  Int64 GroupOffset() const { return FGroupOffset; }
+  Int64 CursorOffset() const { return FWindowOffset + (FCursor - FStart); }
+  // Reads the text from Stream in pieces instead of the converter's source
+  // memory: nothing of the file is kept once it is read. Stream's size is
+  // the progress total. PieceSize: the bytes read at once (at least 1).
+  void SetPieceSource(TStream* Stream, size_t PieceSize = size_t(1) << 20) {
+    FPieceSource = Stream;
+    FPieceSize = std::max<size_t>(PieceSize, 1);
+  }
   // Entity by handle in the current layout (an index built on first use).
   TcdDXFEntity* EntityByHandle(Integer Handle);
   // Folded name of the block record of a handle (indexed the same way).
@@ -82,7 +91,7 @@ public:
   void ResolveLayerLineTypes();
   // Keeps a refused group with children in the section list: nothing the
   // drawing may refer to is freed during a read.
-  void Park(std::unique_ptr<TcdDXFEntity>& Model);
+  void Park(std::unique_ptr<TcdDXFEntity>& Model) noexcept;
   // Layers read from LAYER records (not made for entities by name).
   std::unordered_set<const TcdDXFLayer*> RecordLayers;
   // Counts an object the reader does not take, by name, in the load notes.
@@ -103,10 +112,25 @@ private:
   Integer FCode = 0;
   std::string FComment;
   std::string_view FValue;
+  // The window of the text in memory: the whole text, or the piece of the
+  // stream read last (FWindowOffset: its offset in the file).
   const Byte* FStart = nullptr;
   const Byte* FCursor = nullptr;
   const Byte* FEnd = nullptr;
-  const Byte* FGroupStart = nullptr;
+  Int64 FWindowOffset = 0;
+  Int64 FGroupOffset = 0;
+  TStream* FPieceSource = nullptr;
+  size_t FPieceSize = size_t(1) << 20;
+  bool FSourceDone = true;
+  std::unique_ptr<Byte[]> FWindow;
+  size_t FWindowCapacity = 0;
+  // Reads the next piece, keeping the bytes from Keep on; answers where
+  // Keep's byte now is (FCursor moves with it).
+  const Byte* ReadPiece(const Byte* Keep);
+  // Whether the text ends at FCursor (reads the next piece when the
+  // window is used up, keeping the current value).
+  bool AtEnd();
+  std::string_view ReadLine();
   bool FStopped = false;
   bool FSawEof = false;
   bool FEndNoted = false;
@@ -126,6 +150,10 @@ private:
 void LoadDxfFile(TcdDXFConverter& Converter, const std::string& FileName);
 // The same for a DXF text in memory; Name stands for the file in messages.
 void LoadDxfText(TcdDXFConverter& Converter, std::string_view Text, const std::string& Name = "<memory>");
+
+// The message of a drawing's load that ran out of memory (the drawing read
+// so far freed): "Not enough memory to read "NAME" (SIZE bytes) ...".
+std::string OutOfMemoryReadingMessage(const std::string& FileName, Int64 Size);
 
 // Installs the reader's routines in the drawing model (code-page tables).
 // Idempotent; the reader calls it itself.

@@ -18,6 +18,12 @@ public:
   TdxfEntity(const TdxfEntity&) = delete;
   TdxfEntity& operator=(const TdxfEntity&) = delete;
 
+  // A handler lives while its object is read: the blocks are kept for the
+  // next handlers of the thread instead of going back to the heap, whose
+  // free lists would otherwise fill with them among the drawing's entities.
+  static void* operator new(size_t Size);
+  static void operator delete(void* Block, size_t Size) noexcept;
+
   virtual bool AddChild(TdxfReader& Reader, TdxfEntity& Child);
   virtual void ApplyGroups(TdxfReader& Reader);
   virtual void TakeGroup(TdxfReader& Reader);
@@ -46,8 +52,8 @@ public:
   TCADPoint3D Extrusion{0, 0, 1};
   Double LineWeight = -1.0;
   Integer TrueColor = -1;  // (420) 0x00RRGGBB; -1 when not given
-  const Byte* SourceStart = nullptr;
-  const Byte* SourceEnd = nullptr;
+  Int64 SourceStart = 0;
+  Int64 SourceEnd = 0;
   bool EntitiesFollow = false;
   bool PaperSpaceFlag = false;
 

@@ -204,12 +204,16 @@ void TcdDXFImage::LoadPictureFile(const std::string& FileName) {
   } catch (Exception& E) {
     if (E.Message().rfind(FileName + ": ", 0) != 0) E.SetMessage(FileName + ": " + E.Message());
     throw;
+  } catch (const std::bad_alloc&) {
+    // The drawing read so far is freed by now: there is room for the message.
+    throw EOutOfMemory(OutOfMemoryReadingMessage(FileName, Stream.Size()));
   }
 }
 
 void TcdDXFImage::ReadConverterSource(TcdDXFConverter* Target) {
   TcdDXFConverterRead Read(Target, nullptr);
   TdxfReader Reader(Target);
+  Reader.SetPieceSource(FPieceSource);
   TScopeGuard KeepComment([&] { Comment = Reader.Comment(); });
   Reader.ReadAll();
 }
@@ -228,13 +232,14 @@ void TcdDXFImage::ReadPictureStream(TStream* Stream) {
     LoadingPicture = PreviousLoading;
     FLoadingConverter = nullptr;
     if (!Adopted) {
-      Comment = SavedComment;
-      StatusText = SavedStatus;
+      // The drawing goes first: out of memory, the texts below may need room.
       Fresh->OnReadingStarted = nullptr;
       Fresh->OnObjectRead = nullptr;
       Fresh->OnEntitiesBegin = nullptr;
       Fresh->OnEntityCreated = nullptr;
       Fresh->ReleaseUsage();
+      Comment = SavedComment;
+      StatusText = SavedStatus;
     }
   });
   // References and images are found beside the drawing: the model reads
@@ -259,7 +264,16 @@ void TcdDXFImage::ReadPictureStream(TStream* Stream) {
   HookConverterEvents(Fresh);
   StatusText = sCADLoadingFile;
   if (Stream) Stream->SetPosition(0);
-  Fresh->LoadSourceFromStream(Stream);
+  // A file is read in pieces and not kept: the file stands for the source.
+  const bool InPieces = Stream && !FLoadingFileName.empty() && ReadsSourceInPieces();
+  TDateTime Age = 0;
+  if (InPieces && FileAge(FLoadingFileName, Age)) {
+    Fresh->SetSourceFile(FLoadingFileName, Stream->Size(), Age);
+    FPieceSource = Stream;
+  } else {
+    Fresh->LoadSourceFromStream(Stream);
+  }
+  TScopeGuard NoPieces([&] { FPieceSource = nullptr; });
   try {
     ReadConverterSource(Fresh);
   } catch (const Exception&) {
@@ -286,9 +300,7 @@ void TcdDXFImage::SavePictureFile(const std::string& FileName) {
 
 void TcdDXFImage::WritePictureStream(TStream* Stream) {
   if (!FConverter || !Stream) return;
-  TMemoryStream* Source = FConverter->SourceStream();
-  if (!Source || Source->Size() == 0) return;
-  Stream->WriteBuffer(Source->Memory(), Source->Size());
+  FConverter->CopySourceTo(Stream);
 }
 
 void TcdDXFImage::RestartSourceReading() {
@@ -613,7 +625,7 @@ void TcdDXFImage::ExportClipboardData(Word& Format, NativeUInt& Data, HPALETTE& 
   Format = 0;
   Data = 0;
   APalette = nullptr;
-  if (!FConverter || !FConverter->SourceStream() || FConverter->SourceStream()->Size() == 0) return;
+  if (!FConverter || !FConverter->HasSource()) return;
   TClipboardStream Stream;
   WritePictureStream(&Stream);
   HGLOBAL Handle = Stream.DetachGlobalHandle();

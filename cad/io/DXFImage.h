@@ -445,6 +445,9 @@ protected:
   // Reads the converter's source copy (LoadSourceFromStream done) into it;
   // the DXF reader here, the binary reader in the DWG picture.
   virtual void ReadConverterSource(TcdDXFConverter* Target);
+  // Whether a file is read in pieces (no copy kept) rather than copied
+  // whole into the converter first.
+  virtual bool ReadsSourceInPieces() const { return true; }
   // Hooks the progress events of a converter to this picture.
   void HookConverterEvents(TcdDXFConverter* Target);
   // Makes Fresh the picture's converter (the old one released).
@@ -457,6 +460,8 @@ protected:
   TcdDXFConverter* FLoadingConverter = nullptr;
   // The file a load reads, for the messages and the reference folder.
   std::string FLoadingFileName;
+  // The file's stream a load reads in pieces (nullptr: the converter's copy).
+  TStream* FPieceSource = nullptr;
   bool FLoadCancelled = false;
   Integer FSettingsDepth = 0;
   // The picture whose draw mode and fonts a reference's entities use.

@@ -25,4 +25,5 @@ protected:
   // Versions, damaged files and unreadable objects as the reader reports
   // them; the progress of the object loop in percent.
   void ReadConverterSource(TcdDXFConverter* Target) override;
+  bool ReadsSourceInPieces() const override { return false; }
 };

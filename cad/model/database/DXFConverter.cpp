@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -205,7 +206,13 @@ TcdDXFConverter::TcdDXFConverter() {
 }
 
 TcdDXFConverter::~TcdDXFConverter() {
-  ClearDrawing();
+  // Nothing here may allocate: a converter is freed while an out-of-memory
+  // error unwinds. The references into the sections go first, then the
+  // records and blocks, then the sections themselves (each owned either by
+  // the section list or by FOwnedSections).
+  ResetReferences();
+  FTables->ClearTable();
+  FBlocks->ClearTable();
   ReleaseSource();
   // Blocks go before the tables whose records they refer to.
   FSections.reset();
@@ -235,6 +242,14 @@ void TcdDXFConverter::CreateSectionTable() {
 
 void TcdDXFConverter::BeginReading() {
   if (FSourceStream) FReadCursor = static_cast<const Byte*>(FSourceStream->Memory());
+  FReadOffset = 0;
+}
+
+void TcdDXFConverter::SetReadOffset(Int64 Offset) {
+  // The position as an offset: the source may be no memory at all (read
+  // in pieces, or empty).
+  FReadByOffset = true;
+  FReadOffset = Offset + 1;
 }
 
 // --- Source and reading ---------------------------------------------------------------------
@@ -263,15 +278,49 @@ void TcdDXFConverter::SetOwnsSourceStream(bool Value) {
   FOwnsSourceStream = Value;
 }
 
+void TcdDXFConverter::SetSourceFile(const std::string& FileName, Int64 Size, TDateTime Age) {
+  FSourceFileName = FileName;
+  FSourceFileSize = Size;
+  FSourceFileAge = Age;
+}
+
+bool TcdDXFConverter::HasSource() const {
+  return (FSourceStream && FSourceStream->Size() > 0) || (!FSourceFileName.empty() && FSourceFileSize > 0);
+}
+
+void TcdDXFConverter::CopySourceTo(TStream* Stream) const {
+  if (!Stream) return;
+  if (FSourceStream) {
+    if (FSourceStream->Size() > 0) Stream->WriteBuffer(FSourceStream->Memory(), FSourceStream->Size());
+    return;
+  }
+  if (FSourceFileName.empty() || FSourceFileSize <= 0) return;
+  TDateTime Age = 0;
+  const bool Known = FileAge(FSourceFileName, Age);
+  TFileStream File(FSourceFileName, fmOpenRead | fmShareDenyNone);
+  if (!Known || Age != FSourceFileAge || File.Size() != FSourceFileSize)
+    throw EWriteError(FSourceFileName + " changed since the drawing was read from it: its drawing cannot be written");
+  std::vector<Byte> Piece(size_t(1) << 20);
+  for (Int64 Left = FSourceFileSize; Left > 0;) {
+    const Int64 Want = std::min<Int64>(Left, static_cast<Int64>(Piece.size()));
+    File.ReadBuffer(Piece.data(), Want);
+    Stream->WriteBuffer(Piece.data(), Want);
+    Left -= Want;
+  }
+}
+
 void TcdDXFConverter::ReleaseSource() {
   if (FOwnsSourceStream) delete FSourceStream;
   FSourceStream = nullptr;
+  FSourceFileName.clear();
+  FSourceFileSize = 0;
   FSourceEnd = nullptr;
   FReadCursor = nullptr;
 }
 
 void TcdDXFConverter::SetReadingState(bool Flag, const Byte* Position) {
   FReading = Flag;
+  if (Position) FReadByOffset = false;
   FReadCursor = Position ? Position + 1 : nullptr;
   if (!Flag) {
     EnsureStandardLineTypes();
@@ -279,13 +328,19 @@ void TcdDXFConverter::SetReadingState(bool Flag, const Byte* Position) {
   }
 }
 
+void TcdDXFConverter::EndReadingQuietly() noexcept {
+  FReading = false;
+  FReadCursor = nullptr;
+}
+
 Int64 TcdDXFConverter::ProgressPosition() const {
-  if (!FSourceStream || !FReadCursor) return 0;
+  if (FReadByOffset || !FSourceStream) return FReadOffset;
+  if (!FReadCursor) return 0;
   return FReadCursor - static_cast<const Byte*>(FSourceStream->Memory());
 }
 
 Int64 TcdDXFConverter::ProgressTotal() const {
-  const Int64 Total = FReading ? (FSourceStream ? FSourceStream->Size() : 0) : FLoadedEntityCount;
+  const Int64 Total = FReading ? (FSourceStream ? FSourceStream->Size() : FStreamedSourceSize) : FLoadedEntityCount;
   return Total == 0 ? 1 : Total;
 }
 
@@ -1008,7 +1063,7 @@ void TcdDXFConverter::NoteMissingFonts() {
 // --- Reading usage ----------------------------------------------------------------------------------
 
 TcdDXFConverterRead::TcdDXFConverterRead(TcdDXFConverter* Converter, const Byte* Position)
-    : FConverter(Converter) {
+    : FConverter(Converter), FUncaught(std::uncaught_exceptions()) {
   FConverter->AddUsage();
   ++FConverter->FReadUsages;
   FConverter->SetReadingState(true, Position);
@@ -1016,6 +1071,17 @@ TcdDXFConverterRead::TcdDXFConverterRead(TcdDXFConverter* Converter, const Byte*
 
 TcdDXFConverterRead::~TcdDXFConverterRead() {
   --FConverter->FReadUsages;
-  FConverter->SetReadingState(false, nullptr);
+  // The finishing of a read (standard line types, font notes) allocates:
+  // while a read's error unwinds (out of memory among them) only the flag
+  // is reset.
+  if (std::uncaught_exceptions() == FUncaught) {
+    try {
+      FConverter->SetReadingState(false, nullptr);
+    } catch (...) {
+      FConverter->EndReadingQuietly();
+    }
+  } else {
+    FConverter->EndReadingQuietly();
+  }
   FConverter->ReleaseUsage();
 }

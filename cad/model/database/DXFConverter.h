@@ -181,10 +181,24 @@ public:
   void SetOwnsSourceStream(bool Value);
   void ReleaseSource();
   const Byte* SourceEnd() const { return FSourceEnd; }
+  // A source read in pieces from a file and not kept: the file stands for
+  // it (its size and time as read).
+  void SetSourceFile(const std::string& FileName, Int64 Size, TDateTime Age);
+  // Whether there is a source to write: the memory, or the file.
+  bool HasSource() const;
+  // Writes the source to Stream: the memory, or the file when it is as it
+  // was read (EWriteError naming it when it changed since).
+  void CopySourceTo(TStream* Stream) const;
   Integer HeaderSourceEnd() const { return FHeaderSourceEnd; }
   void SetHeaderSourceEnd(Integer Value) { FHeaderSourceEnd = Value; }
   bool Reading() const { return FReading; }
   void SetReadingState(bool Flag, const Byte* Position);
+  // Ends a read without its finishing; allocates nothing.
+  void EndReadingQuietly() noexcept;
+  // The position a reader reached (its offset in the source), and the size
+  // of a source read in pieces (no source memory).
+  void SetReadOffset(Int64 Offset);
+  void SetStreamedSourceSize(Int64 Size) { FStreamedSourceSize = Size; }
   Int64 ProgressPosition() const;
   Int64 ProgressTotal() const;
   void FinishEntityLoading(TcdDXFEntity* Entity);
@@ -400,6 +414,12 @@ private:
   Byte FCurrentLayoutIndex = 0;
   TCADDrawParams* FDrawParams = nullptr;
   const Byte* FReadCursor = nullptr;
+  Int64 FReadOffset = 0;
+  bool FReadByOffset = false;
+  Int64 FStreamedSourceSize = 0;
+  std::string FSourceFileName;
+  Int64 FSourceFileSize = 0;
+  TDateTime FSourceFileAge = 0;
   Integer FUsageCount = 1;
   std::unique_ptr<TcdSHXFontList> FSHXFonts;
   std::string FSHXSearchPath;
@@ -453,6 +473,7 @@ public:
 
 private:
   TcdDXFConverter* FConverter;
+  int FUncaught;
 };
 
 // --- Resolution through chains of block references --------------------------

@@ -248,8 +248,10 @@ void TcdDXFPolyline::BuildCurve() {
   while (First < N && !Drawn(*FVertices[First])) ++First;
   // The dashing routines fill empty lists only. Scratch lists are kept
   // between polylines.
-  thread_local std::vector<TCADPoint3D> Arc, Chain, Pieces;
-  FCurvePoints.reserve(N + 1);
+  thread_local std::vector<TCADPoint3D> Arc, Chain, Pieces, Curve;
+  // The curve is gathered in the scratch list and stored at its size: one
+  // block, no growth left behind in the heap.
+  Curve.clear();
   for (size_t I = 0; I < N; ++I) {
     const TcdDXFVertex& V = *FVertices[I];
     if (V.IsFrameControlPoint()) continue;
@@ -263,14 +265,14 @@ void TcdDXFPolyline::BuildCurve() {
     TCADPoint3D P = V.Point();
     if (J >= N) {
       ConvertFromOCS(P);
-      FCurvePoints.push_back(P);
+      Curve.push_back(P);
       continue;
     }
     TCADPoint3D Q = FVertices[J]->Point();
     const Double B = V.Bulge();
     if (!PointsDiffer3D(P, Q)) {
       ConvertFromOCS(P);
-      FCurvePoints.push_back(P);
+      Curve.push_back(P);
     } else if (IsArcBulge(B)) {
       Double R = 0;
       const TCADPoint3D C = BulgeCentre(P, Q, B, &R);
@@ -292,10 +294,10 @@ void TcdDXFPolyline::BuildCurve() {
         Lines.DashCurve(Chain, Pieces, false);
         FOwnPattern.insert(FOwnPattern.end(), Pieces.begin(), Pieces.end());
       }
-      FCurvePoints.insert(FCurvePoints.end(), Arc.begin(), Arc.end());
+      Curve.insert(Curve.end(), Arc.begin(), Arc.end());
     } else {
       ConvertFromOCS(P);
-      FCurvePoints.push_back(P);
+      Curve.push_back(P);
       if (Dashed) {
         ConvertFromOCS(Q);
         Pieces.clear();
@@ -304,6 +306,9 @@ void TcdDXFPolyline::BuildCurve() {
       }
     }
   }
+  FCurvePoints.insert(FCurvePoints.end(), Curve.begin(), Curve.end());
+  // The scratch list of one huge polyline is not kept for the next ones.
+  if (Curve.capacity() > (size_t(1) << 16)) std::vector<TCADPoint3D>().swap(Curve);
 }
 
 void TcdDXFPolyline::BuildOutline() {

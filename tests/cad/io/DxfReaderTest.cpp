@@ -4,6 +4,7 @@
 #include "cad/io/DXF.h"
 #include "cad/io/DXFCodePages.h"
 #include "cad/io/DXFHandlers.h"
+#include "cad/io/DXFImage.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/special/DXFSpecial.h"
@@ -11,10 +12,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/cad/io/support/DxfDump.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -206,6 +209,98 @@ TEST(DxfReader, StoppedLoadEndsWithANote) {
   LoadDxfText(C, W.Text());
   EXPECT_LT(Model(C)->CountChildEntities(), 50);
   EXPECT_NE(C.LoadNotes().Find(DxfNoteStopped), nullptr);
+}
+
+// A file read in pieces of any size reads as the whole text in memory: a
+// line, or its "\r\n", split between two pieces, a value longer than a
+// piece, a file cut short, a load stopped at the tenth object. The progress
+// counts the file's bytes.
+TEST(DxfReader, ReadingInPiecesReadsAsTheWholeText) {
+  TDxfGroups Long;
+  Long.Header("AC1015", "ANSI_1252").BeginEntities();
+  for (int I = 0; I < 40; ++I) Long.Line(std::to_string(I + 1), "L" + std::to_string(I % 3), I, 0.5, I + 1e-7, 7);
+  Long.G(0, "TEXT").G(8, "0").G(10, "1").G(20, "2").G(40, "1").G(1, std::string(5000, 'x'));
+  Long.EndSection().Eof();
+  TDxfGroups Cut;
+  Cut.Header("AC1015", "").BeginEntities().Line("1", "0", 0, 0, 1, 1).G(0, "LINE").G(10, "5");
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    bool Stop;
+  };
+  const TCase Cases[] = {
+      {"lf", Long.Text(), false},
+      {"crlf", Long.WithLineEnds("\r\n"), false},
+      {"cr", Long.WithLineEnds("\r"), false},
+      {"bom and blank lines", "\xEF\xBB\xBF\n\n" + Long.WithLineEnds("\r\n"), false},
+      {"cut short", Cut.Text(), false},
+      {"stopped", Long.WithLineEnds("\r\n"), true},
+  };
+  auto StopAtTenth = [](TcdDXFConverter& C) {
+    auto Objects = std::make_shared<int>(0);
+    C.OnObjectRead = [Objects](TcdDXFConverter* Conv) {
+      if (++*Objects == 10) Conv->BeginReading();
+    };
+  };
+  auto Described = [](TcdDXFConverter& C) {
+    std::string Notes;
+    for (const auto& Note : C.LoadNotes().Items()) Notes += Note.Kind + " " + std::to_string(Note.Count) + "\n";
+    return DumpDxfDrawing(C) + Notes;
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TcdDXFConverter Whole;
+    if (Case.Stop) StopAtTenth(Whole);
+    LoadDxfText(Whole, Case.Text);
+    const std::string Expected = Described(Whole);
+    ASSERT_GT(Model(Whole)->CountChildEntities(), 0);
+    for (const size_t Piece : {1, 2, 3, 7, 64, 1000, 1 << 20}) {
+      SCOPED_TRACE(Piece);
+      TMemoryStream Stream;
+      Stream.WriteBuffer(Case.Text.data(), static_cast<Int64>(Case.Text.size()));
+      Stream.SetPosition(0);
+      TcdDXFConverter C;
+      if (Case.Stop) StopAtTenth(C);
+      Int64 Total = 0;
+      C.OnReadingStarted = [&Total](TcdDXFConverter* Conv) { Total = Conv->ProgressTotal(); };
+      {
+        TcdDXFConverterRead Read(&C, nullptr);
+        TdxfReader Reader(&C);
+        Reader.SetPieceSource(&Stream, Piece);
+        Reader.ReadAll();
+      }
+      C.PrepareViewAndLayouts();
+      EXPECT_EQ(Total, static_cast<Int64>(Case.Text.size()));
+      const std::string Got = Described(C);
+      const size_t Differs = std::mismatch(Got.begin(), Got.end(), Expected.begin(), Expected.end()).first - Got.begin();
+      EXPECT_TRUE(Got == Expected) << "differs at " << Differs << ": " << Got.substr(Differs > 40 ? Differs - 40 : 0, 120);
+    }
+  }
+}
+
+// A picture read from a file keeps no copy of it: saving the picture
+// writes the file's bytes as long as the file is as it was read, and says
+// so when it changed since.
+TEST(DxfReader, APictureReadFromAFileWritesTheFileAgain) {
+  RegisterDXFImageClass();
+  const std::string Path = TestTempFolder("dxf-picture-source") + "/plan.dxf";
+  const std::string Text = TwoLines().WithLineEnds("\r\n");
+  std::ofstream(Path, std::ios::binary) << Text;
+  TcdDXFImage Image;
+  Image.LoadFromFile(Path);
+  EXPECT_EQ(Image.Converter()->SourceStream(), nullptr);
+  EXPECT_EQ(Model(*Image.Converter())->CountChildEntities(), 2);
+  TMemoryStream Saved;
+  Image.SaveToStream(&Saved);
+  EXPECT_EQ(std::string(static_cast<const char*>(Saved.Memory()), static_cast<size_t>(Saved.Size())), Text);
+  std::ofstream(Path, std::ios::binary) << Text << "999\nlater\n";
+  TMemoryStream Again;
+  try {
+    Image.SaveToStream(&Again);
+    ADD_FAILURE() << "no error";
+  } catch (const EWriteError& E) {
+    EXPECT_NE(E.Message().find(Path), std::string::npos) << E.Message();
+  }
 }
 
 // Values as the reader converts them, through the groups of a line.

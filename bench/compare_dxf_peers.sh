@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Our DXF reader (LoadDxfFile: the read and the model's finishing) against
+# the C++ readers of Debian: dxflib (libdxflib-dev, its data kept in
+# vectors), dime (libdime-dev, its own model) and GDAL/OGR (libgdal-dev,
+# every feature of every layer read), each a process of its own, on the
+# plan-like drawings of bench/make_plan_dxf.py (ezdxf, seed 11: lines,
+# light-weight polylines, arcs, texts, block references and a few hatches on
+# 20 layers) of 50,000, 200,000 and 1,000,000 entities in R2000 and R2018.
+# The programs run in turn, RUNS times each (default 5), so that all see the
+# same machine load; prints the medians of the read's seconds and of the
+# peak resident memory, our ratios to each peer, and our bytes per entity.
+# Goals: at most 1.0 of GDAL/OGR's time at 200,000 and 1,000,000 entities,
+# at most 0.5 KB of peak memory per entity.
+#   bench/compare_dxf_peers.sh [BUILD_DIR] [RUNS] [COUNTS...]
+#
+# Measured on the 8-core development machine at load 5-8, medians of five
+# (R2000 / R2018): 200,000 entities ours 1.36 / 0.92 s, GDAL 1.41 / 0.95 s
+# (0.97x both), dxflib 1.86 / 1.26 s, dime 1.16 / 1.23 s, ours 211 MiB;
+# 1,000,000 entities ours 6.17 / 5.40 s, GDAL 5.58 / 4.81 s (1.11x, 1.12x),
+# dxflib 9.5 / 7.5 s, dime 5.0 / 5.2 s, ours 951 MiB (1.0 KB per entity).
+# `./do bench` installs the peers' packages.
+set -euo pipefail
+BUILD=${1:-build}
+RUNS=${2:-5}
+shift $(( $# > 2 ? 2 : $# ))
+COUNTS=("${@:-50000 200000 1000000}")
+read -r -a COUNTS <<<"${COUNTS[*]}"
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+PROBE="$BUILD/bin/dxf_load_probe"
+if [ ! -x "$PROBE" ]; then
+  echo "$PROBE is missing: configure with -DSURVEY_BUILD_BENCH=ON" >&2
+  exit 1
+fi
+DATA="$BUILD/bench-data"
+PEERS="$BUILD/bench-peers"
+mkdir -p "$DATA" "$PEERS"
+CXX=${CXX:-c++}
+for P in dxflib dime gdal; do
+  SRC="$ROOT/bench/peers/dxf_peer_$P.cpp"
+  if [ ! -x "$PEERS/$P" ] || [ "$SRC" -nt "$PEERS/$P" ]; then
+    case $P in
+      dxflib) FLAGS=$(pkg-config --cflags --libs dxflib) ;;
+      dime) FLAGS=-ldime ;;
+      gdal) FLAGS=$(pkg-config --cflags --libs gdal) ;;
+    esac
+    # shellcheck disable=SC2086
+    "$CXX" -O2 -std=c++17 -o "$PEERS/$P" "$SRC" $FLAGS
+  fi
+done
+TIMES=$(mktemp)
+OUTPUT=$(mktemp)
+ERRORS=$(mktemp)
+trap 'rm -f "$TIMES" "$OUTPUT" "$ERRORS"' EXIT
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# Prints "read-seconds peak-kib entities" of one run.
+measure() {
+  if ! /usr/bin/time -f "%M" -o "$TIMES" "$@" >"$OUTPUT" 2>"$ERRORS"; then
+    echo "failed: $*" >&2
+    cat "$ERRORS" >&2
+    echo "nan nan 0"
+    return
+  fi
+  echo "$(awk '{print $1; exit}' "$OUTPUT") $(tail -n 1 "$TIMES") $(awk '{print $2; exit}' "$OUTPUT")"
+}
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+for COUNT in "${COUNTS[@]}"; do
+  for VERSION in R2000 R2018; do
+    FILE="$DATA/plan_${COUNT}_$VERSION.dxf"
+    if [ ! -f "$FILE" ]; then
+      /usr/bin/python3 "$ROOT/bench/make_plan_dxf.py" "$COUNT" "$VERSION" "$FILE.part"
+      mv "$FILE.part" "$FILE"
+    fi
+    declare -A T=() M=() N=()
+    for ((I = 1; I <= RUNS; ++I)); do
+      for P in ours dxflib dime gdal; do
+        if [ $P = ours ]; then CMD=("$PROBE" "$FILE"); else CMD=("$PEERS/$P" "$FILE"); fi
+        read -r S K E < <(measure "${CMD[@]}")
+        T[$P]+="$S "
+        M[$P]+="$K "
+        N[$P]=$E
+      done
+    done
+    printf '%s entities, %s, %s MB (load %s):\n' "$COUNT" "$VERSION" "$(du -mL "$FILE" | cut -f1)" \
+      "$(cut -d' ' -f1 /proc/loadavg)"
+    OURT=$(tr ' ' '\n' <<<"${T[ours]}" | grep . | median)
+    OURM=$(tr ' ' '\n' <<<"${M[ours]}" | grep . | median)
+    for P in ours dxflib dime gdal; do
+      MT=$(tr ' ' '\n' <<<"${T[$P]}" | grep . | median)
+      MM=$(tr ' ' '\n' <<<"${M[$P]}" | grep . | median)
+      awk -v p="$P" -v t="$MT" -v m="$MM" -v n="${N[$P]}" -v ot="$OURT" -v om="$OURM" -v c="$COUNT" 'BEGIN {
+        if (p == "ours")
+          printf "  %-7s %7.3f s %6.0f MiB (%d entities, %.2f KB per entity; goal <= 0.5)\n", p, t, m / 1024, n, m * 1024 / c / 1000
+        else
+          printf "  %-7s %7.3f s %6.0f MiB (%d entities)   ours / %s: time %.2f, memory %.2f\n", p, t, m / 1024, n, p, ot / t, om / m }'
+    done
+    unset T M N
+  done
+done
