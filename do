@@ -37,6 +37,7 @@ TEST_PACKAGES=(
   python3-olefile
   python3-pil
   libspreadsheet-parseexcel-perl
+  xdotool
 )
 
 ensure_packages() {  # ensure_packages [test]: the test list too
