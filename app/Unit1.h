@@ -197,8 +197,9 @@ public:
   static void Publish(TPublisher<TForm1>& P);
 
   // Files estimated to hold at least this many rows show a progress bar in
-  // the status bar while they open.
-  static constexpr Int64 ProgressBarRows = 100000;
+  // the status bar while they open, and so do their maps while they are
+  // built. (Tests set a smaller number.)
+  static inline Int64 ProgressBarRows = 100000;
   // The open's progress bar, in permille; -1 while none is shown.
   Integer OpenProgressPermille() const { return FProgressPermille; }
 

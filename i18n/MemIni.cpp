@@ -326,16 +326,27 @@ void TMemIniFile::RemoveKey(const std::string& Section, const std::string& Key) 
   if (S && S->FindKey(Key, Index)) S->DeleteKeyAt(Index);
 }
 
-void TMemIniFile::LoadLine(std::string_view Line, std::unordered_map<std::string, size_t>& Known,
+void TMemIniFile::ReserveForLoad(size_t Headers, std::unordered_map<std::string_view, size_t>& Known) {
+  FSections.reserve(Headers);
+  Known.reserve(Headers);
+}
+
+void TMemIniFile::LoadLine(std::string_view Line, std::unordered_map<std::string_view, size_t>& Known,
                            TMemIniEntry*& Current) {
   if (Line.empty() || Line[0] == ';') return;
   if (Line.size() >= 2 && Line.front() == '[' && Line.back() == ']') {
-    std::string Name(Line.substr(1, Line.size() - 2));
-    std::string SortKey = AnsiSortKey(Name, false);
+    std::string SortKey = AnsiSortKey(Line.substr(1, Line.size() - 2), false);
     // A name read twice keeps one section: the later keys join the first.
-    const auto [It, New] = Known.try_emplace(SortKey, FSections.size());
-    if (New) FSections.push_back(TSection{std::move(Name), std::move(SortKey), std::make_unique<TMemIniEntry>()});
-    Current = FSections[It->second].Entry.get();
+    const auto Found = Known.find(SortKey);
+    if (Found != Known.end()) {
+      Current = FSections[Found->second].Entry.get();
+      return;
+    }
+    // The room was reserved: the section (and the key the view looks at) stays put.
+    FSections.push_back(TSection{std::string(Line.substr(1, Line.size() - 2)), std::move(SortKey),
+                                 std::make_unique<TMemIniEntry>()});
+    Known.emplace(FSections.back().SortKey, FSections.size() - 1);
+    Current = FSections.back().Entry.get();
     return;
   }
   if (Current) Current->AddLine(Line);
@@ -345,9 +356,15 @@ void TMemIniFile::LoadLine(std::string_view Line, std::unordered_map<std::string
 // sorted insert per section moved all sections after it each time.
 void TMemIniFile::LoadFromLines(TStrings* Lines) {
   ClearAll();
-  std::unordered_map<std::string, size_t> Known;
+  std::unordered_map<std::string_view, size_t> Known;
   TMemIniEntry* Current = nullptr;
   const Integer N = Lines->Count();
+  size_t Headers = 0;
+  for (Integer I = 0; I < N; ++I) {
+    const std::string& Line = Lines->Strings(I);
+    if (!Line.empty() && Line[0] == '[') ++Headers;
+  }
+  ReserveForLoad(Headers, Known);
   for (Integer I = 0; I < N; ++I) LoadLine(Lines->Strings(I), Known, Current);
   std::sort(FSections.begin(), FSections.end(),
             [](const TSection& A, const TSection& B) { return A.SortKey < B.SortKey; });
@@ -355,8 +372,13 @@ void TMemIniFile::LoadFromLines(TStrings* Lines) {
 
 void TMemIniFile::LoadFromText(std::string_view Text) {
   ClearAll();
-  std::unordered_map<std::string, size_t> Known;
+  std::unordered_map<std::string_view, size_t> Known;
   TMemIniEntry* Current = nullptr;
+  // Every header is a line beginning with "[".
+  size_t Headers = 0;
+  for (size_t I = 0; I < Text.size(); ++I)
+    if (Text[I] == '[' && (I == 0 || Text[I - 1] == '\n' || Text[I - 1] == '\r')) ++Headers;
+  ReserveForLoad(Headers, Known);
   size_t P = 0;
   const size_t N = Text.size();
   while (P < N) {

@@ -187,8 +187,12 @@ private:
   // Index of the section, or of where it would go (Found false).
   size_t LowerBound(const std::string& SortKey, bool& Found) const;
   // One line of a load: Known maps the sort keys of the sections read so far
-  // to their places, Current is the section the line belongs to.
-  void LoadLine(std::string_view Line, std::unordered_map<std::string, size_t>& Known, TMemIniEntry*& Current);
+  // (views of their own keys: the sections' room is reserved before the load,
+  // so they never move) to their places, Current is the section the line
+  // belongs to.
+  void LoadLine(std::string_view Line, std::unordered_map<std::string_view, size_t>& Known, TMemIniEntry*& Current);
+  // Room for Headers sections at most, before a load.
+  void ReserveForLoad(size_t Headers, std::unordered_map<std::string_view, size_t>& Known);
 
   std::vector<TSection> FSections;
 };

@@ -314,3 +314,7 @@ void SendKeyStroke(Word Key, std::initializer_list<Word> Modifiers = {}, const s
 // ..., VK_RETURN for its Enter), typing Text between; the key data carries
 // the keypad's scan code.
 void SendKeypadStroke(Word Key, const std::u16string& Text = u"");
+// Queues an Escape press and release as the window system hands them to the
+// program (to the focused window), read at the next pump of the event loop:
+// the key a user presses while a long task runs.
+void PostWindowSystemEscape();

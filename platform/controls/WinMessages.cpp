@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QTimer>
 
@@ -865,6 +866,15 @@ void SendKeypadStroke(Word Key, const std::u16string& Text) {
   EnsureWidgetApplication();
   RouteKey(Key, true, Text, true);
   RouteKey(Key, false, u"", true);
+}
+
+void PostWindowSystemEscape() {
+  EnsureWidgetApplication();
+  QObject* Target = QApplication::focusWidget();
+  if (!Target) Target = QApplication::activeWindow();
+  if (!Target) Target = QCoreApplication::instance();
+  QCoreApplication::postEvent(Target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")));
+  QCoreApplication::postEvent(Target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")));
 }
 
 void SendKeyStroke(Word Key, std::initializer_list<Word> Modifiers, const std::u16string& Text) {

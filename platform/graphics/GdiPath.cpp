@@ -100,6 +100,9 @@ using namespace gdi;
 
 namespace {
 
+// The most elements of a widened path whose overlapping pieces are merged.
+constexpr int MaxWidenMergeElements = 4096;
+
 TDc* PathDc(HDC Dc, const char* Name) {
   TDc* D = LookupDc(Dc);
   if (D) Record(*D, {Name});
@@ -213,7 +216,12 @@ bool WidenPath(HDC Dc) {
   if (!Pen) return false;
   const QPainterPath Wide = WidenQtPath(*D, Pen, D->Path.ToQtPath(D->S.PolyFillMode == WINDING));
   D->Path = TPathData{};
-  D->Path.AddQtPath(Wide.simplified());
+  // The outline of the stroke's overlapping pieces; merging them costs far
+  // more than linear time in their number, and a dashed pen along a long
+  // path gives a piece per dash: beyond a few thousand elements the pieces
+  // are kept as they are (where they overlap, an alternate fill leaves the
+  // overlap out).
+  D->Path.AddQtPath(Wide.elementCount() <= MaxWidenMergeElements ? Wide.simplified() : Wide);
   D->Path.Closed = true;
   return true;
 }

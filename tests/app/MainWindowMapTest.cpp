@@ -89,6 +89,49 @@ TEST_F(MainWindowMap, TheLegendOfManyLinesScrollsToTheLast) {
   EXPECT_EQ(L->LastIndex, 140) << "the last line is reached";
 }
 
+// Building the contour map of a large survey takes seconds: the status bar
+// shows each stage with its share done as it comes, and gives back its text
+// when the map stands. A small survey shows none of it.
+TEST_F(MainWindowMap, BuildingALargeSurveysMapShowsItsStagesAsTheyCome) {
+  const std::string File = WriteManyLines(12, 10);
+  Form->Show();
+  std::vector<std::pair<std::string, Integer>> Drawn;
+  TStatusPanel* Panel = Form->StatusBar1->Panels()->Items(1);
+  const TDrawPanelEvent Paint = Form->StatusBar1->OnDrawPanel();
+  Form->StatusBar1->SetOnDrawPanel([&](TStatusBar* Bar, TStatusPanel* P, const TRect& Rect) {
+    if (P == Panel) Drawn.emplace_back(P->Text(), Form->OpenProgressPermille());
+    Paint(Bar, P, Rect);
+  });
+  Form->LoadSurveyData(File);
+  Form->SwitchMode(0);
+  const std::string Before = Panel->Text();
+  for (const Int64 Rows : {Int64(100), Int64(1000)}) {
+    TRestore<Int64> Threshold{TForm1::ProgressBarRows, Rows};
+    Drawn.clear();
+    Form->SwitchMode(1);
+    std::vector<std::string> Stages;
+    Integer Last = -1;
+    bool Rising = true;
+    for (const auto& [Text, Permille] : Drawn) {
+      if (Text.rfind("Building the map: ", 0) != 0) continue;
+      if (Stages.empty() || Stages.back() != Text) Stages.push_back(Text);
+      Rising = Rising && Permille >= Last && Permille >= 0 && Permille <= 1000;
+      Last = Permille;
+    }
+    if (Rows > 120) {
+      EXPECT_TRUE(Stages.empty()) << Stages.front();
+    } else {
+      EXPECT_EQ(Stages, (std::vector<std::string>{"Building the map: stations", "Building the map: triangles",
+                                                  "Building the map: levels", "Building the map: bands and isolines"}));
+      EXPECT_TRUE(Rising);
+    }
+    EXPECT_EQ(Panel->Text(), Before);
+    EXPECT_EQ(Panel->Style(), psText);
+    EXPECT_EQ(Form->OpenProgressPermille(), -1);
+    Form->SwitchMode(0);
+  }
+}
+
 TEST_F(MainWindowMap, SmoothModeKeepsItsFillThroughViewAndQuantitySwitches) {
   Form->LoadSurveyData(DataFile("halfspace_51.dat"));
   Form->SwitchMode(1);

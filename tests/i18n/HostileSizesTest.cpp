@@ -121,6 +121,24 @@ TEST_F(HostileSizes, LanguageFileOfManySectionsLoads) {
   std::filesystem::remove(File);
 }
 
+// A million sections (11 MB) in reverse order: read by the language
+// component within memory a small multiple of the file, the one caption
+// found among them.
+TEST_F(HostileSizes, LanguageFileOfAMillionSectionsLoads) {
+  constexpr Integer Sections = 1000000;
+  std::string Text = "[Captions]\r\nTTrSetupForm.Button1=OK~!@#Да~!@#\r\n";
+  Text.reserve(Text.size() + 12 * static_cast<size_t>(Sections));
+  for (Integer I = Sections; I > 0; --I) Text += "[S" + IntToStr(I) + "]\r\n";
+  TtrLang* L = Form();
+  const std::string File = HostileLanguageFile("million.lng", Text);
+  Text = std::string();
+  L->LoadFromFile(File, true);
+  ASSERT_EQ(L->Captions()->Count(), 1);
+  EXPECT_EQ(L->Captions()->Strings(0), Entry("Button1|OK|Да|"));
+  ExpectPeakMemoryUnderOneGigabyte("a million sections");
+  std::filesystem::remove(File);
+}
+
 // One caption of 60 MB: read, split into its languages and applied once. A
 // value of 60 MB of delimiters announced fifteen million languages, each
 // given a text and a name (gigabytes) before the file was refused.

@@ -410,8 +410,10 @@ extern TPointSeries* BackgroundExtentSeries;
 extern TComponent* BackgroundOwner;
 extern TNotifyEvent BackgroundConfigure;
 extern TPseudoSection2d* ContourScratchMap;
-// Asked while a point table is read for a background: true stops the
-// loading, which then changes nothing. Escape held, unless a test sets it.
+// Asked while a background is read (a point table between its blocks, a
+// drawing once it is read and once it is drawn): true stops the loading,
+// which then changes nothing. Paints the windows and answers whether Escape
+// was pressed since the last look (other input waits), unless a test sets it.
 extern std::function<bool()> BackgroundStopRequested;
 // The contour image of the points (those SeparatePoints keeps) into
 // BackgroundImageTool, the points' extent into BackgroundExtentSeries, the

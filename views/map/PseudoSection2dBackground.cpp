@@ -9,6 +9,7 @@
 #include "cad/io/DXF.h"
 #include "cad/io/DXFImage.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/Forms.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinApi.h"
@@ -36,9 +37,13 @@ TPointSeries* BackgroundExtentSeries = nullptr;
 TComponent* BackgroundOwner = nullptr;
 TNotifyEvent BackgroundConfigure;
 TPseudoSection2d* ContourScratchMap = nullptr;
-std::function<bool()> BackgroundStopRequested = [] { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; };
+// A key pressed and released between two looks is seen: the pump notes it,
+// where the key's state would already be up again.
+std::function<bool()> BackgroundStopRequested = [] { return Application && Application->ProcessPaintMessages(); };
 
 namespace {
+
+constexpr const char* BackgroundStoppedText = "Loading the background stopped; it was not changed";
 
 std::string LowerExt(const std::string& FileName) {
   std::string Ext = ExtractFileExt(FileName);
@@ -383,6 +388,12 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
                mtError, {mbOK}, 0);
     return false;
   };
+  // An Escape pressed since the last look stops the load: the status says so.
+  auto Stopped = [&] {
+    if (!BackgroundStopRequested || !BackgroundStopRequested()) return false;
+    if (Status) Status(BackgroundStoppedText);
+    return true;
+  };
   if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
   std::unique_ptr<TPicture> Loaded;
   TcdDXFImage* Drawing = nullptr;
@@ -404,11 +415,15 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
       if (!Drawing) return Refuse("it is no CAD drawing");
     }
   } catch (const EAbort&) {
-    if (Status) Status("Loading the background stopped; it was not changed");
+    if (Status) Status(BackgroundStoppedText);
     return false;
   } catch (const Exception& E) {
     return Refuse(E.Message());
   }
+  // An Escape pressed after the reader's last look (while the model was
+  // finished) still waits: it stops the load here rather than reaching
+  // "Set rectangle".
+  if (Stopped()) return false;
   // A drawing without a single entity in its layout (all of it damaged
   // beyond reading) has the picture's unit box: there is nothing to place.
   TCADBox3D LayoutBox;
@@ -437,13 +452,20 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
   const Double W = X1 - X0, H = Y1 - Y0, Long = 1000000.0;
   const Integer MW = std::max(1, static_cast<Integer>(std::lround(W >= H ? Long : Long * W / H)));
   const Integer MH = std::max(1, static_cast<Integer>(std::lround(H >= W ? Long : Long * H / W)));
+  // The drawing at the map's size: an Escape pressed meanwhile leaves the
+  // background as it was.
+  if (Status) Status("Drawing " + Name + " ... (Esc stops)");
+  if (Stopped()) return false;
   try {
     Drawing->SetOnProgress(nullptr);
     std::unique_ptr<TMetafile> Meta(Drawing->ExportToMetafile(MW, MH));
+    if (Stopped()) return false;
     Picture.Assign(Meta.get());
   } catch (const Exception& E) {
+    if (Status) Status("");
     return Refuse(E.Message());
   }
+  if (Status) Status("");
   // What the drawing holds that is not shown, in one message (the export
   // notes what it had to cut).
   const std::string Notes = CadLoadNotesText(Drawing->Converter()->LoadNotes().Items());
@@ -588,13 +610,12 @@ bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
             Done += static_cast<Int64>(Got);
             Say("Reading " + ExtractFileName(FileName) + ": " +
                 std::to_string(Size > 0 ? std::min<Int64>(100, Done * 100 / Size) : 100) + " % (Esc stops)");
-            Application->ProcessMessages();
             if (BackgroundStopRequested && BackgroundStopRequested()) throw EAbort("stopped");
             return Got;
           },
           Size, nullptr);
     } catch (const EAbort&) {
-      Say("Loading the background stopped; it was not changed");
+      Say(BackgroundStoppedText);
       return false;
     } catch (const Exception& E) {
       Say("");

@@ -726,6 +726,39 @@ TEST(Metafile, FuzzFindingsPlayQuickly) {
   }
 }
 
+// A path widened with a dashed pen has a piece per dash: a few hundred bytes
+// of metafile (twenty rings, a pen of 1-unit dashes) gave a hundred thousand
+// pieces, and merging their overlaps took minutes in the recording, in every
+// replay and in the 16-bit conversion. The pieces are kept as they are; the
+// rings still paint where they lie.
+TEST(Metafile, APathWidenedWithAFineDashedPenPlaysAndConvertsInItsStride) {
+  const Integer Side = 3700;
+  const TRect Frame{0, 0, HundredthsMmAt96(Side), HundredthsMmAt96(Side)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  LOGBRUSH Ink{BS_SOLID, 0, 0};
+  Cardinal Style[2] = {1, 1};
+  HPEN Pen = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 20, Ink, 2, Style);
+  SelectObject(Rec, Pen);
+  SelectObject(Rec, GetStockObject(BLACK_BRUSH));
+  BeginPath(Rec);
+  for (Integer I = 0; I < 20; ++I) Ellipse(Rec, I * 10, I * 10, Side - I, Side - I);
+  EndPath(Rec);
+  WidenPath(Rec);
+  FillPath(Rec);
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  ASSERT_NE(Mf, nullptr);
+  EXPECT_LT(GetEnhMetaFileBits(Mf, 0, nullptr), 1024u);
+  TTestSurface S(100, 100);
+  EXPECT_TRUE(PlayEnhMetaFile(S.Dc, Mf, {0, 0, 100, 100}));
+  EXPECT_EQ(S.At(50, 50), RGB(255, 255, 255)) << "inside the rings";
+  Integer Inked = 0;
+  for (Integer X = 0; X < 6; ++X) Inked += S.At(X, 50) != RGB(255, 255, 255);
+  EXPECT_GT(Inked, 0) << "the rings at the left edge";
+  EXPECT_GE(EnhMetaFileToPlaceableWmf(Mf).size(), 40u);
+  DeleteEnhMetaFile(Mf);
+  DeleteObject(Pen);
+}
+
 // A frame of 20 km is wider than 16-bit coordinates hold at one unit per
 // inch: the picture is drawn into the largest extent they hold, and the
 // header's box and window extent say that extent (they were the true extent

@@ -10,6 +10,7 @@
 
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/WinApi.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/support/Restore.h"
@@ -354,6 +355,81 @@ TEST_F(MapBackground, ACadDrawingIsPresetToItsBoxInDrawingUnitsAndLiesInPlace) {
   EXPECT_NE(LastMessage().find(File("broken.dxf")), std::string::npos) << LastMessage();
   EXPECT_EQ(Corners(), (std::vector<Double>{1, 4, 4, 1}));
   Map->FMapImage->SetActive(true);
+}
+
+// Escape pressed while a drawing or a point table loads, as the window system
+// delivers it: at the first progress report, or at the last ones (after the
+// reader's last look at the keyboard, while the model is finished, and while
+// the drawing is drawn at the map's size). Each way the load stops: no "Set
+// rectangle" once the reading was stopped, the background stays, the status
+// says so.
+TEST_F(MapBackground, EscapeAtAnyProgressReportStopsTheLoad) {
+  RegisterDXFImageClass();
+  WriteText("plan.dxf", MapBackgroundCadDrawing());
+  AnswerFile(File("plan.dxf"));
+  QueueDialogAnswer(mrOk);  // the preset rectangle as it stands
+  Map->ExecuteCommand(miLoadBackground);
+  const std::vector<Double> Before{1, 4, 4, 1};
+  ASSERT_EQ(Corners(), Before);
+  TGraphic* Shown = Map->FBackgroundImage->Picture()->Graphic();
+  // A drawing of some hundred lines, and a point table of some thousand points.
+  std::string Big = "0\nSECTION\n2\nENTITIES\n";
+  for (Integer I = 0; I < 400; ++I)
+    Big += "0\nLINE\n8\n0\n10\n" + std::to_string(I) + "\n20\n0\n11\n" + std::to_string(I) + "\n21\n5\n";
+  WriteText("big.dxf", Big + "0\nENDSEC\n0\nEOF\n");
+  std::string Table;
+  for (Integer I = 0; I < 3000; ++I)
+    Table += std::to_string(I % 50) + " " + std::to_string(I / 50) + " " + std::to_string(I % 7) + "\n";
+  WriteText("big.dat", Table);
+
+  for (const char* Name : {"big.dxf", "big.dat"}) {
+    // How many progress reports a load gives.
+    Integer Reports = 0;
+    {
+      TRestore<std::function<bool()>> NoStop{BackgroundStopRequested, [] { return false; }};
+      auto Scratch = NewMap();
+      LoadSmallMap(Scratch.get());
+      TPseudoSection2d* S = Scratch.get();
+      Scratch->FOnStatusText = [&Reports, S](TObject*) {
+        if (S->FStatusText.find("(Esc stops)") != std::string::npos) ++Reports;
+      };
+      AnswerFile(File(Name));
+      QueueDialogAnswer(mrOk);
+      Scratch->ExecuteCommand(miLoadBackground);
+    }
+    ASSERT_GE(Reports, 1) << Name;
+    for (const Integer At : {1, Reports - 1, Reports}) {
+      if (At < 1) continue;
+      ClearShownDialogs();
+      ClearDialogAnswers();
+      Integer Seen = 0;
+      std::vector<std::string> Said;
+      std::string PressedAt;
+      Map->FOnStatusText = [&](TObject*) {
+        Said.push_back(Map->FStatusText);
+        if (Map->FStatusText.find("(Esc stops)") != std::string::npos && ++Seen == At) {
+          PressedAt = Map->FStatusText;
+          PostWindowSystemEscape();
+        }
+      };
+      bool AskedRectangle = false;
+      AnswerFile(File(Name));
+      TDialogAnswer A;
+      A.Result = mrOk;
+      A.Action = [&](TObject*) { AskedRectangle = true; };
+      QueueDialogAnswer(A);
+      Map->ExecuteCommand(miLoadBackground);
+      // Pressed while the drawing is drawn at the map's size, after "Set
+      // rectangle": the rectangle was asked, nothing else changes.
+      EXPECT_EQ(AskedRectangle, PressedAt.rfind("Drawing ", 0) == 0) << Name << " at " << PressedAt;
+      EXPECT_EQ(LastMessage(), "") << Name << " at " << PressedAt;
+      EXPECT_EQ(Corners(), Before) << Name << " at " << PressedAt;
+      EXPECT_EQ(Map->FBackgroundImage->Picture()->Graphic(), Shown) << Name << " at " << PressedAt;
+      ASSERT_FALSE(Said.empty());
+      EXPECT_EQ(Said.back(), "Loading the background stopped; it was not changed") << Name << " at " << PressedAt;
+    }
+    Map->FOnStatusText = TStatusTextEvent();
+  }
 }
 
 // A drawing whose box lies off the map (a sheet in millimetres under a
