@@ -747,11 +747,14 @@ Integer TForm1::AddContourVertices() {
   Chart1->RestartVertices();
   Chart1->ReserveVertices(SurveyRecords.size());
   FOmittedVertices = 0;
-  TVertexGrid Added(SurveyRecords.size());
-  // Repeated readings at one station follow each other: the last vertex
-  // added answers them without a search.
-  Double LastE = 0, LastN = 0;
-  bool AnyAdded = false;
+  // The records with a position and a value, in order; of several at one
+  // station (nearer than SamePosition to one taken before) the first is taken.
+  std::vector<Double> East, North, Values;
+  std::vector<size_t> Records;
+  East.reserve(SurveyRecords.size());
+  North.reserve(SurveyRecords.size());
+  Values.reserve(SurveyRecords.size());
+  Records.reserve(SurveyRecords.size());
   for (size_t I = 0; I < SurveyRecords.size(); ++I) {
     const TSurveyRecordView R = std::as_const(SurveyRecords)[I];
     const Double V = GetDisplayValue(DisplayQuantity, static_cast<Integer>(I));
@@ -759,15 +762,14 @@ Integer TForm1::AddContourVertices() {
       ++FOmittedVertices;
       continue;
     }
-    const Double E = R[Slot::East], N = R[Slot::North];
-    if (AnyAdded && std::hypot(E - LastE, N - LastN) < SamePosition) continue;
-    if (Added.NearAny(E, N)) continue;
-    Added.Add(E, N);
-    LastE = E;
-    LastN = N;
-    AnyAdded = true;
-    Chart1->AddPoint(std::to_string(I), 0, E, N, V);
+    East.push_back(R[Slot::East]);
+    North.push_back(R[Slot::North]);
+    Values.push_back(V);
+    Records.push_back(I);
   }
+  const std::vector<unsigned char> Keep = KeepFirstAtEachPosition(East.data(), North.data(), East.size());
+  for (size_t K = 0; K < Records.size(); ++K)
+    if (Keep[K]) Chart1->AddPoint(std::to_string(Records[K]), 0, East[K], North[K], Values[K]);
   return Chart1->FNextVertex - 1;
 }
 

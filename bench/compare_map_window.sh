@@ -46,6 +46,22 @@
 # (median 7.9 s), 929-960 MiB; matplotlib 25.0-31.9 s, 773 MiB; ratio
 # 0.25-0.34 (median 0.27). compare_map_contours.sh beside it at load 6-7:
 # 2.9-3.4 s, ratio 0.12-0.17 (the recording it times is made as before).
+# The map's stations and triangles made on the workers where they can be
+# (the first station at each position found from the positions sorted by
+# cell, the passes around the triangulation's construction in blocks, the
+# vertex store's pages made ready side by side; the construction itself
+# stays one thread, with the same insertion order, so the same triangles and
+# the same PNG with 1, 4 and 8 workers). Before and after in turn, five runs
+# each, probe alone at load 12-14 (other builds beside it), 20 % noise, whole
+# processes: before 11.0-16.5 s (median 13.3 s), after 10.8-15.7 s (median
+# 12.5 s), 923-974 MiB both; the stations' vertices (press to triangles,
+# timed by hand inside the program) 1.4-2.1 s (median 1.6 s) before, 0.9-1.0
+# s after; the triangles (with the colour limits and the station points)
+# 1.9-2.6 s before, 1.7-2.3 s after. With 1 worker at load 12 the vertices
+# take 0.7 s and the triangles 1.2 s. Three runs of the script at load 14-16:
+# ours 17.9-20.3 s, 928-951 MiB; matplotlib 46-65 s; ratio 0.31-0.42. The
+# 3 s target is missed: the bands and isolines painted after them take the
+# rest (8-14 s at this load).
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

@@ -276,6 +276,23 @@ void PrepareBlock(const void* Data, size_t Bytes) {
 #endif
 }
 
+// Runs Work(Begin, End) over 0 .. Count - 1 in blocks on the workers; every
+// element is computed on its own, so the result is the same with any count.
+constexpr size_t PassBlock = size_t{1} << 16;
+
+template <class F>
+void ForBlocks(size_t Count, const F& Work) {
+  const auto Blocks = static_cast<Integer>((Count + PassBlock - 1) / PassBlock);
+  if (Blocks <= 1) {
+    if (Count) Work(size_t{0}, Count);
+    return;
+  }
+  RunBlocks(Blocks, MachineWorkers(), [&](Integer B, unsigned) {
+    const size_t Begin = static_cast<size_t>(B) * PassBlock;
+    Work(Begin, std::min(Count, Begin + PassBlock));
+  });
+}
+
 template <class T>
 void PrepareRoom(std::vector<T>& V, size_t Count) {
   if (V.capacity() >= Count) return;
@@ -597,12 +614,30 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   N = std::clamp<Integer>(N, 0, static_cast<Integer>(Vertices.size()) - 1);
   if (N < 3) return 0;
 
-  Double XMin = Vertices[1].x, XMax = XMin, YMin = Vertices[1].y, YMax = YMin;
-  for (Integer I = 2; I <= N; ++I) {
-    XMin = std::min(XMin, Vertices[I].x);
-    XMax = std::max(XMax, Vertices[I].x);
-    YMin = std::min(YMin, Vertices[I].y);
-    YMax = std::max(YMax, Vertices[I].y);
+  // The extent, in blocks of vertices 1..N (minimum and maximum do not
+  // depend on the order they are taken in).
+  struct TExtent {
+    Double XMin, XMax, YMin, YMax;
+  };
+  const size_t Points = static_cast<size_t>(N);
+  std::vector<TExtent> Extents((Points + PassBlock - 1) / PassBlock);
+  ForBlocks(Points, [&](size_t Begin, size_t End) {
+    const dVertex3d& First = Vertices[Begin + 1];
+    TExtent E{First.x, First.x, First.y, First.y};
+    for (size_t I = Begin + 2; I <= End; ++I) {
+      E.XMin = std::min(E.XMin, Vertices[I].x);
+      E.XMax = std::max(E.XMax, Vertices[I].x);
+      E.YMin = std::min(E.YMin, Vertices[I].y);
+      E.YMax = std::max(E.YMax, Vertices[I].y);
+    }
+    Extents[Begin / PassBlock] = E;
+  });
+  Double XMin = Extents[0].XMin, XMax = Extents[0].XMax, YMin = Extents[0].YMin, YMax = Extents[0].YMax;
+  for (const TExtent& E : Extents) {
+    XMin = std::min(XMin, E.XMin);
+    XMax = std::max(XMax, E.XMax);
+    YMin = std::min(YMin, E.YMin);
+    YMax = std::max(YMax, E.YMax);
   }
   const Double SpanX = XMax - XMin, SpanY = YMax - YMin;
   if (!(SpanX > 0) || !(SpanY > 0) || !std::isfinite(SpanX) || !std::isfinite(SpanY)) {
@@ -619,11 +654,6 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
     R.Outcome = TTriangulationOutcome::ZeroExtent;
     return 0;
   }
-  std::vector<Double> X(N + 1), Y(N + 1);
-  for (Integer I = 1; I <= N; ++I) {
-    X[I] = Vertices[I].x;
-    Y[I] = Vertices[I].y;
-  }
 
   // Insertion order: random rounds of doubling size, each along a Hilbert
   // curve, so that walks are short and no input order is pathological. The
@@ -633,11 +663,14 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   // order as shuffling the numbers first, without reading the coordinates in
   // random order.
   std::vector<std::pair<uint32_t, Integer>> Keyed(N);
-  for (Integer P = 1; P <= N; ++P) {
-    const auto QX = static_cast<uint32_t>(std::clamp((X[P] - XMin) / SpanX * 65535.0, 0.0, 65535.0));
-    const auto QY = static_cast<uint32_t>(std::clamp((Y[P] - YMin) / SpanY * 65535.0, 0.0, 65535.0));
-    Keyed[P - 1] = {HilbertKey(QX, QY), P};
-  }
+  ForBlocks(Points, [&](size_t Begin, size_t End) {
+    for (size_t I = Begin; I < End; ++I) {
+      const dVertex3d& V = Vertices[I + 1];
+      const auto QX = static_cast<uint32_t>(std::clamp((V.x - XMin) / SpanX * 65535.0, 0.0, 65535.0));
+      const auto QY = static_cast<uint32_t>(std::clamp((V.y - YMin) / SpanY * 65535.0, 0.0, 65535.0));
+      Keyed[I] = {HilbertKey(QX, QY), static_cast<Integer>(I + 1)};
+    }
+  });
   std::mt19937 Random(20061);
   std::shuffle(Keyed.begin(), Keyed.end(), Random);
   std::vector<Integer> Order(N);
@@ -649,7 +682,9 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
     std::sort(Keyed.begin() + Begin, Keyed.begin() + *It);
     Begin = *It;
   }
-  for (Integer I = 0; I < N; ++I) Order[I] = Keyed[I].second;
+  ForBlocks(Points, [&](size_t Begin, size_t End) {
+    for (size_t I = Begin; I < End; ++I) Order[I] = Keyed[I].second;
+  });
   Keyed = {};
 
   // The points are numbered in the order they are inserted, so that the
@@ -657,13 +692,14 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   // indices come back through Original.
   std::vector<Double> XS(static_cast<size_t>(N) + 1), YS(static_cast<size_t>(N) + 1);
   std::vector<Integer> Original(static_cast<size_t>(N) + 1, 0);
-  for (Integer I = 0; I < N; ++I) {
-    XS[I + 1] = X[Order[I]];
-    YS[I + 1] = Y[Order[I]];
-    Original[I + 1] = Order[I];
-  }
-  X = {};
-  Y = {};
+  ForBlocks(Points, [&](size_t Begin, size_t End) {
+    for (size_t I = Begin; I < End; ++I) {
+      const dVertex3d& V = Vertices[static_cast<size_t>(Order[I])];
+      XS[I + 1] = V.x;
+      YS[I + 1] = V.y;
+      Original[I + 1] = Order[I];
+    }
+  });
   std::iota(Order.begin(), Order.end(), 1);
   TDelaunay D(std::move(XS), std::move(YS), Stretch, std::move(Original));
   if (!D.Build(Order)) {
@@ -675,17 +711,38 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   // (after the full construction, so that no hole opens) are left out.
   const std::vector<TTri>& Tris = D.Triangles();
   auto Vertex = [&](Integer V) { return D.Kept(V); };
+  // Each block marks its kept triangles and counts them; the numbers follow
+  // from the counts of the blocks before, as in one pass in order.
   std::vector<Integer> Number(Tris.size(), 0);
-  Integer Count = 0;
-  for (size_t I = 0; I < Tris.size(); ++I) {
-    const TTri& T = Tris[I];
-    if (T.v[0] == Infinite || T.v[1] == Infinite || T.v[2] == Infinite) continue;
-    if (Vertices[Vertex(T.v[0])].edge && Vertices[Vertex(T.v[1])].edge && Vertices[Vertex(T.v[2])].edge) {
-      ++R.BoundaryDropped;
-      continue;
+  const size_t TriBlocks = (Tris.size() + PassBlock - 1) / PassBlock;
+  std::vector<Integer> Kept(TriBlocks, 0), Dropped(TriBlocks, 0);
+  ForBlocks(Tris.size(), [&](size_t Begin, size_t End) {
+    Integer K = 0, Off = 0;
+    for (size_t I = Begin; I < End; ++I) {
+      const TTri& T = Tris[I];
+      if (T.v[0] == Infinite || T.v[1] == Infinite || T.v[2] == Infinite) continue;
+      if (Vertices[Vertex(T.v[0])].edge && Vertices[Vertex(T.v[1])].edge && Vertices[Vertex(T.v[2])].edge) {
+        ++Off;
+        continue;
+      }
+      Number[I] = ++K;
     }
-    Number[I] = ++Count;
+    Kept[Begin / PassBlock] = K;
+    Dropped[Begin / PassBlock] = Off;
+  });
+  Integer Count = 0;
+  for (size_t B = 0; B < TriBlocks; ++B) {
+    const Integer Before = Count;
+    Count += Kept[B];
+    R.BoundaryDropped += Dropped[B];
+    Kept[B] = Before;
   }
+  ForBlocks(Tris.size(), [&](size_t Begin, size_t End) {
+    const Integer Before = Kept[Begin / PassBlock];
+    if (Before)
+      for (size_t I = Begin; I < End; ++I)
+        if (Number[I]) Number[I] += Before;
+  });
   if (Triangles.capacity() < static_cast<size_t>(Count) + 1) {
     TMapTriangles Room;
     PrepareRoom(Room, static_cast<size_t>(Count) + 1);
@@ -693,23 +750,26 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
     Triangles.swap(Room);
   }
   Triangles.resize(static_cast<size_t>(Count) + 1);
-  for (size_t I = 0; I < Tris.size(); ++I) {
-    if (!Number[I]) continue;
-    const TTri& T = Tris[I];
-    TMapTriangle& M = Triangles[Number[I]];
-    for (int E = 0; E < 3; ++E) {
-      M.vertices[E] = Vertex(T.v[E]);
-      const Integer Across = Number[T.n[E]];
-      M.neighbours[E] = Across;
-      M.hullflags[E] = Across == 0 ? 1 : 0;
-      M.neighbouredges[E] = 255;
-      if (Across) {
-        const TTri& O = Tris[T.n[E]];
-        for (int F = 0; F < 3; ++F)
-          if (O.v[F] == T.v[Next(E)] && O.v[Next(F)] == T.v[E]) M.neighbouredges[E] = static_cast<Byte>(F);
+  ForBlocks(Tris.size(), [&](size_t Begin, size_t End) {
+    for (size_t I = Begin; I < End; ++I) {
+      if (!Number[I]) continue;
+      const TTri& T = Tris[I];
+      TMapTriangle& M = Triangles[Number[I]];
+      for (int E = 0; E < 3; ++E) {
+        M.vertices[E] = Vertex(T.v[E]);
+        const Integer Across = Number[T.n[E]];
+        M.neighbours[E] = Across;
+        M.hullflags[E] = Across == 0 ? 1 : 0;
+        M.neighbouredges[E] = 255;
+        M.visited[E] = 0;
+        if (Across) {
+          const TTri& O = Tris[T.n[E]];
+          for (int F = 0; F < 3; ++F)
+            if (O.v[F] == T.v[Next(E)] && O.v[Next(F)] == T.v[E]) M.neighbouredges[E] = static_cast<Byte>(F);
+        }
       }
     }
-  }
+  });
   R.Outcome = TTriangulationOutcome::Triangulated;
   R.Triangles = Count;
   R.Duplicates = static_cast<Integer>(D.LeftOut().size());

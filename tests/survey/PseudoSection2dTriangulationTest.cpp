@@ -1,5 +1,7 @@
 #include "survey/PseudoSection2dTriangulation.h"
 
+#include "platform/classes/Workers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -329,6 +331,85 @@ TEST(MapTriangulation, TheEarliestOfCoincidentVerticesTakesPart) {
   EXPECT_EQ(Report.FirstDuplicate, 5);
   for (Integer I = 1; I <= Count; ++I)
     for (Integer C : T[I].vertices) EXPECT_LE(C, 4);
+}
+
+TEST(MapTriangulation, ALargeSurveyGivesTheSameLinkedTrianglesWithAnyNumberOfWorkers) {
+  // Lines of noisy stations, far more than one pass block of points and of
+  // triangles; the stations of the first and last line and the ends of every
+  // line are boundary vertices, so that triangles are left out all through
+  // the construction's order and the kept ones are renumbered across blocks.
+  constexpr int Lines = 12, PerLine = 12000;
+  std::mt19937 Random(5);
+  std::uniform_real_distribution<Double> Jitter(-0.3, 0.3);
+  std::vector<std::pair<Double, Double>> Points;
+  std::vector<Byte> Flags;
+  for (int L = 0; L < Lines; ++L)
+    for (int S = 0; S < PerLine; ++S) {
+      Points.push_back({431000.0 + S * 0.5 + Jitter(Random), 5912000.0 + L * 40.0 + Jitter(Random)});
+      Flags.push_back(L == 0 || L == Lines - 1 || S == 0 || S == PerLine - 1 ? 1 : 0);
+    }
+  // A duplicate far into the set: the earliest of the two takes part.
+  Points.push_back(Points[100000]);
+  Flags.push_back(0);
+  const ar3d V = MakeVertices(Points, Flags);
+  const auto N = static_cast<Integer>(Points.size());
+
+  struct TRun {
+    TMapTriangles Triangles;
+    TTriangulationReport Report;
+    Integer Count = 0;
+  };
+  std::vector<TRun> Runs;
+  for (unsigned Workers : {1u, 4u, 8u}) {
+    SetMachineWorkers(Workers);
+    TRun Run;
+    Run.Count = TriangulateMapVertices(V, N, Run.Triangles, &Run.Report);
+    Runs.push_back(std::move(Run));
+  }
+  SetMachineWorkers(0);
+
+  const TRun& First = Runs[0];
+  ASSERT_GT(First.Count, 2 * 65536);
+  ASSERT_EQ(static_cast<Integer>(First.Triangles.size()), First.Count + 1);
+  EXPECT_GT(First.Report.BoundaryDropped, 1000);
+  EXPECT_EQ(First.Report.Duplicates, 1);
+  EXPECT_EQ(First.Report.FirstDuplicate, N);
+
+  // The links agree with those found from the corners alone, every triangle
+  // turns counter-clockwise, and the boundary triangles are gone.
+  TMapTriangles Relinked = First.Triangles;
+  LinkTriangleNeighbours(Relinked, First.Count);
+  Integer Wrong = 0;
+  for (Integer I = 1; I <= First.Count && Wrong < 5; ++I) {
+    const TMapTriangle& M = First.Triangles[I];
+    const Integer A = M.vertices[0], B = M.vertices[1], C = M.vertices[2];
+    bool Bad = !(Cross(V[A].x, V[A].y, V[B].x, V[B].y, V[C].x, V[C].y) > 0);
+    Bad = Bad || (V[A].edge && V[B].edge && V[C].edge) || A == N || B == N || C == N;
+    for (int E = 0; E < 3; ++E) {
+      Bad = Bad || Relinked[I].neighbours[E] != M.neighbours[E] ||
+            Relinked[I].neighbouredges[E] != M.neighbouredges[E] || Relinked[I].hullflags[E] != M.hullflags[E];
+      Bad = Bad || M.visited[E] != 0;
+    }
+    if (Bad) ADD_FAILURE() << "triangle " << I << " is wrong", ++Wrong;
+  }
+
+  for (size_t R = 1; R < Runs.size(); ++R) {
+    const TRun& Other = Runs[R];
+    SCOPED_TRACE(R);
+    ASSERT_EQ(Other.Count, First.Count);
+    EXPECT_EQ(Other.Report.BoundaryDropped, First.Report.BoundaryDropped);
+    EXPECT_EQ(Other.Report.Duplicates, First.Report.Duplicates);
+    Integer Differing = 0;
+    for (Integer I = 1; I <= First.Count; ++I) {
+      const TMapTriangle& P = First.Triangles[I];
+      const TMapTriangle& Q = Other.Triangles[I];
+      if (!std::equal(P.vertices, P.vertices + 3, Q.vertices) ||
+          !std::equal(P.neighbours, P.neighbours + 3, Q.neighbours) ||
+          !std::equal(P.neighbouredges, P.neighbouredges + 3, Q.neighbouredges))
+        ++Differing;
+    }
+    EXPECT_EQ(Differing, 0);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "survey/Supermath2d.h"
 
+#include "platform/classes/Workers.h"
+#include "platform/rtl/LargeArrays.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -19,7 +21,19 @@ void TPseudoSection2d::RestartVertices() {
 
 void TPseudoSection2d::ReserveVertices(size_t Count) {
   // Slot 0 is unused and AddPoint keeps three after the last.
-  if (FVertices.capacity() < Count + 4) FVertices.reserve(Count + 4);
+  if (FVertices.capacity() >= Count + 4) return;
+  FVertices.reserve(Count + 4);
+  // A large store's fresh pages are made ready by the workers side by side
+  // (in large pages where the system gives them): written one by one on
+  // this thread, their first touch costs more than filling them.
+  constexpr size_t Slice = size_t{8} << 20;
+  const size_t Bytes = FVertices.capacity() * sizeof(dVertex3d);
+  if (Bytes < 4 * Slice) return;
+  const auto* Base = reinterpret_cast<const unsigned char*>(FVertices.data());
+  RunBlocks(static_cast<Integer>((Bytes + Slice - 1) / Slice), MachineWorkers(), [&](Integer B, unsigned) {
+    const size_t From = static_cast<size_t>(B) * Slice;
+    PrepareForWriting(Base + From, std::min(Slice, Bytes - From));
+  });
 }
 
 void TPseudoSection2d::AddPoint(const std::string& Label, Byte Flag, Double X, Double Y, Double Value) {

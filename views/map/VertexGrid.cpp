@@ -1,7 +1,10 @@
 #include "views/map/VertexGrid.h"
 
+#include "platform/classes/Workers.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 TVertexGrid::TVertexGrid(size_t Expected) {
   size_t Size = 1024;
@@ -65,4 +68,107 @@ void TVertexGrid::Grow() {
   Old.swap(FCells);
   for (const TCell& C : Old)
     if (C.Head >= 0) FCells[Find(C.Cx, C.Cy)] = C;
+}
+
+namespace {
+
+struct TCellEntry {
+  long long Cx, Cy;
+  size_t Index;
+  bool operator<(const TCellEntry& O) const {
+    return Cx != O.Cx ? Cx < O.Cx : Cy != O.Cy ? Cy < O.Cy : Index < O.Index;
+  }
+};
+
+constexpr Double EntryCellSide = 4 * SamePosition;
+
+long long EntryCell(Double V) {
+  constexpr Double Limit = 1e15;
+  return static_cast<long long>(std::floor(std::clamp(V / EntryCellSide, -Limit, Limit)));
+}
+
+// Sorts in pieces on the workers, then merges the pieces pairwise, each
+// round's merges side by side. The order is total (the index decides last),
+// so the result does not depend on the pieces.
+void SortEntries(std::vector<TCellEntry>& Entries) {
+  constexpr size_t Piece = size_t{1} << 16;
+  const size_t Count = Entries.size();
+  if (Count <= Piece) {
+    std::sort(Entries.begin(), Entries.end());
+    return;
+  }
+  const size_t Pieces = (Count + Piece - 1) / Piece;
+  RunBlocks(static_cast<Integer>(Pieces), MachineWorkers(), [&](Integer B, unsigned) {
+    const size_t From = static_cast<size_t>(B) * Piece;
+    std::sort(Entries.begin() + static_cast<std::ptrdiff_t>(From),
+              Entries.begin() + static_cast<std::ptrdiff_t>(std::min(Count, From + Piece)));
+  });
+  std::vector<TCellEntry> Other(Count);
+  for (size_t Width = Piece; Width < Count; Width *= 2) {
+    const size_t Pairs = (Count + 2 * Width - 1) / (2 * Width);
+    RunBlocks(static_cast<Integer>(Pairs), MachineWorkers(), [&](Integer B, unsigned) {
+      const size_t From = static_cast<size_t>(B) * 2 * Width;
+      const size_t Middle = std::min(Count, From + Width), To = std::min(Count, From + 2 * Width);
+      std::merge(Entries.begin() + static_cast<std::ptrdiff_t>(From),
+                 Entries.begin() + static_cast<std::ptrdiff_t>(Middle),
+                 Entries.begin() + static_cast<std::ptrdiff_t>(Middle),
+                 Entries.begin() + static_cast<std::ptrdiff_t>(To), Other.begin() + static_cast<std::ptrdiff_t>(From));
+    });
+    Entries.swap(Other);
+  }
+}
+
+}  // namespace
+
+std::vector<unsigned char> KeepFirstAtEachPosition(const Double* X, const Double* Y, size_t Count) {
+  std::vector<unsigned char> Keep(Count, 1);
+  if (Count < 2) return Keep;
+  constexpr size_t Block = size_t{1} << 15;
+  const auto Blocks = static_cast<Integer>((Count + Block - 1) / Block);
+  auto Finite = [&](size_t I) { return std::isfinite(X[I]) && std::isfinite(Y[I]); };
+
+  // The finite positions by cell.
+  std::vector<size_t> FiniteBefore(static_cast<size_t>(Blocks) + 1, 0);
+  RunBlocks(Blocks, MachineWorkers(), [&](Integer B, unsigned) {
+    const size_t From = static_cast<size_t>(B) * Block, To = std::min(Count, From + Block);
+    size_t N = 0;
+    for (size_t I = From; I < To; ++I) N += Finite(I) ? 1 : 0;
+    FiniteBefore[static_cast<size_t>(B) + 1] = N;
+  });
+  for (size_t B = 1; B < FiniteBefore.size(); ++B) FiniteBefore[B] += FiniteBefore[B - 1];
+  std::vector<TCellEntry> Entries(FiniteBefore.back());
+  RunBlocks(Blocks, MachineWorkers(), [&](Integer B, unsigned) {
+    const size_t From = static_cast<size_t>(B) * Block, To = std::min(Count, From + Block);
+    size_t At = FiniteBefore[static_cast<size_t>(B)];
+    for (size_t I = From; I < To; ++I)
+      if (Finite(I)) Entries[At++] = {EntryCell(X[I]), EntryCell(Y[I]), I};
+  });
+  SortEntries(Entries);
+
+  // Calls Visit(J) for the positions J in the cells around (X[I], Y[I])
+  // until it answers true; answers whether one did.
+  constexpr Double Reach = SamePosition * 1.001;
+  auto AnyAround = [&](size_t I, const auto& Visit) {
+    const long long X0 = EntryCell(X[I] - Reach), X1 = EntryCell(X[I] + Reach);
+    const long long Y0 = EntryCell(Y[I] - Reach), Y1 = EntryCell(Y[I] + Reach);
+    for (long long Cx = X0; Cx <= X1; ++Cx) {
+      auto It = std::lower_bound(Entries.begin(), Entries.end(), TCellEntry{Cx, Y0, 0});
+      for (; It != Entries.end() && It->Cx == Cx && It->Cy <= Y1; ++It)
+        if (Visit(It->Index)) return true;
+    }
+    return false;
+  };
+  auto Near = [&](size_t I, size_t J) { return std::hypot(X[J] - X[I], Y[J] - Y[I]) < SamePosition; };
+
+  // A position with no earlier one near it is kept whatever was kept before;
+  // the few others are settled in order, once every earlier answer is known.
+  std::vector<unsigned char> Doubtful(Count, 0);
+  RunBlocks(Blocks, MachineWorkers(), [&](Integer B, unsigned) {
+    const size_t From = static_cast<size_t>(B) * Block, To = std::min(Count, From + Block);
+    for (size_t I = From; I < To; ++I)
+      if (Finite(I)) Doubtful[I] = AnyAround(I, [&](size_t J) { return J < I && Near(I, J); }) ? 1 : 0;
+  });
+  for (size_t I = 0; I < Count; ++I)
+    if (Doubtful[I]) Keep[I] = AnyAround(I, [&](size_t J) { return J < I && Keep[J] && Near(I, J); }) ? 0 : 1;
+  return Keep;
 }

@@ -14,6 +14,13 @@ inline constexpr Double SamePosition = 0.01;
 // a position. They are kept in an open-addressing hash of cells twice that
 // size, so that the nearby vertices lie in at most 2 x 2 cells; a cell holds
 // the list of its vertices.
+// For positions 1..Count in order (X[I], Y[I] for I in 0 .. Count - 1):
+// Keep[I] is 1 when no earlier kept position lies nearer than SamePosition,
+// else 0 -- the answer of a TVertexGrid asked and filled in that order, found
+// on the workers (the same with any number of them). Positions that are not
+// finite are kept: nothing is near them.
+std::vector<unsigned char> KeepFirstAtEachPosition(const Double* X, const Double* Y, size_t Count);
+
 class TVertexGrid {
 public:
   // Room for Expected vertices before the table grows.
