@@ -172,6 +172,7 @@ void TcdDXFImage::PaintLine(TcdDXFEntity* Entity) {
   }
   if (Continuous) DrawPointChain(Entity, Line->DrawnPoints());
   else DrawSegmentPairs(Entity, Line->DrawnPoints());
+  Line->ReleaseDrawnPoints();
 }
 
 void TcdDXFImage::PaintSolid(TcdDXFEntity* Entity) {

@@ -67,11 +67,20 @@ public:
 
   const TCADPoint3D& Point1() const { return FPoint1; }
   void SetPoint1(const TCADPoint3D& Value) { FPoint1 = Value; }
-  // The pieces to draw, in pairs: the two points, or the dashes.
-  const std::vector<TCADPoint3D>& DrawnPoints() const { return FDrawnPoints; }
+  // The pieces to draw, in pairs: the two points, or the dashes. The two
+  // points of a continuous line are made on use, not held between drawings.
+  const std::vector<TCADPoint3D>& DrawnPoints() const {
+    if (FDrawnAreEnds && FDrawnPoints.empty()) FDrawnPoints.assign({FPoint, FPoint1});
+    return FDrawnPoints;
+  }
+  // Frees the two points of a continuous line once drawn.
+  void ReleaseDrawnPoints() const {
+    if (FDrawnAreEnds) std::vector<TCADPoint3D>().swap(FDrawnPoints);
+  }
 
 protected:
-  std::vector<TCADPoint3D> FDrawnPoints;
+  bool FDrawnAreEnds = false;  // the drawn points are Point and Point1
+  mutable std::vector<TCADPoint3D> FDrawnPoints;
   TCADPoint3D FPoint1;
 };
 
