@@ -713,6 +713,7 @@ void TcdDXFImage::CollectSnapPoints(TcdDXFEntity* Entity) {
       AddSnapPoint(Pts.front());
       AddSnapPoint(Pts.back());
     }
+    Ellipse->ReleaseDrawnCurve();
     return;
   }
   if (auto* Arc = dynamic_cast<TcdDXFArc*>(Entity)) {
@@ -740,6 +741,7 @@ void TcdDXFImage::CollectSnapPoints(TcdDXFEntity* Entity) {
   if (auto* Poly = dynamic_cast<TcdDXFPolyline*>(Entity)) {
     SnapKind = 2;
     for (const TCADPoint3D& P : Poly->CurvePoints()) AddSnapPoint(P);
+    Poly->ReleaseDrawnCurve();
     return;
   }
   if (auto* Point = dynamic_cast<TcdDXFPoint*>(Entity)) AddSnapPoint(Point->BasePoint());

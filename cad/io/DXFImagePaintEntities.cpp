@@ -172,6 +172,7 @@ void TcdDXFImage::PaintLine(TcdDXFEntity* Entity) {
   }
   if (Continuous) DrawPointChain(Entity, Line->DrawnPoints());
   else DrawSegmentPairs(Entity, Line->DrawnPoints());
+  Line->ReleaseDrawnPoints();
 }
 
 void TcdDXFImage::PaintSolid(TcdDXFEntity* Entity) {
@@ -264,6 +265,7 @@ void TcdDXFImage::PaintCircle(TcdDXFEntity* Entity) {
                       !IsNonDefaultExtrusion(Circle->Extrusion());
   if (!Native) {
     PaintPolyline(Entity);
+    Circle->ReleaseDrawnCurve();
     return;
   }
   SetupEntityPen(Entity);
@@ -273,6 +275,7 @@ void TcdDXFImage::PaintCircle(TcdDXFEntity* Entity) {
   const Double RY = std::fabs(std::nearbyint(Circle->Radius() * DrawParams.ScaleY));
   if (!std::isfinite(RX) || !std::isfinite(RY) || RX > 1e9 || RY > 1e9) {
     PaintPolyline(Entity);
+    Circle->ReleaseDrawnCurve();
     return;
   }
   const Integer IX = static_cast<Integer>(RX), IY = static_cast<Integer>(RY);
@@ -285,6 +288,11 @@ void TcdDXFImage::PaintCircle(TcdDXFEntity* Entity) {
 void TcdDXFImage::PaintArc(TcdDXFEntity* Entity) {
   auto* Arc = dynamic_cast<TcdDXFCircle*>(Entity);
   if (!Arc) return;
+  // The points made for this drawing are not held beyond it.
+  struct TRelease {
+    const TcdDXFCircle* Curve;
+    ~TRelease() { Curve->ReleaseDrawnCurve(); }
+  } Release{Arc};
   bool Native = NativeArcs && Arc->ResolveLines().IsSolidPattern() && PlanView(FConverter) && !HasViewTransform();
   TCADArcScreenParams Params;
   if (Native) {

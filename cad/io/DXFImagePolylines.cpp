@@ -12,6 +12,11 @@
 void TcdDXFImage::PaintPolyline(TcdDXFEntity* Entity) {
   auto* Polyline = dynamic_cast<TcdDXFPolyline*>(Entity);
   if (!Polyline) return;
+  // The points made for this drawing are not held beyond it.
+  struct TRelease {
+    const TcdDXFPolyline* Curve;
+    ~TRelease() { Curve->ReleaseDrawnCurve(); }
+  } Release{Polyline};
   PolygonBuffer.clear();
   SetupEntityPen(Entity);
   if (Polyline->IsPolygonMesh() || Polyline->HasThickness()) {

@@ -199,6 +199,7 @@ Integer TcdDXFImage::PaintViewport(TcdDXFEntity* Entity) {
   const Integer ClipKind = Clip ? (Clip->GetEntityKind() & 0x7F) : 0;
   if (Poly && Poly->CurvePoints().size() > 2) {
     for (const TCADPoint3D& P : Poly->CurvePoints()) PolygonBuffer.push_back(ToDevicePoint(P));
+    Poly->ReleaseDrawnCurve();
     ViewportClipRegion = CreatePolygonRgn(PolygonBuffer.data(), static_cast<Integer>(PolygonBuffer.size()), ALTERNATE);
   } else if (Clip && ClipKind == CADKindRegion && Clip->CountChildEntities() > 0) {
     ViewportClipRegion = CreateRectRgn(0, 0, 0, 0);

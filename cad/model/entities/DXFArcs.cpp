@@ -48,12 +48,14 @@ void TcdDXFCircle::AssignEntity(const TcdDXFEntity& Source) {
 
 void TcdDXFCircle::GeneratePoints(TcdDXFConverter* Converter) {
   if (Converter) FConverter = Converter;
+  FCurveMadeWhenDrawn = false;
   FCurvePoints.clear();
   Double RX = 0, RY = 0, C = 1, S = 0, End = 0, Start = 0;
   GetArcParameters(RX, RY, C, S, End, Start);
   End = End * std::numbers::pi / 180;
   Start = Start * std::numbers::pi / 180;
   const Integer N = CircleParts();
+  FDrawnParts = N;
   const Double Step = (End - Start) / N;
   FCurvePoints.resize(static_cast<size_t>(N) + 1);
   TCADPoint3D* Out = FCurvePoints.data();
@@ -63,10 +65,38 @@ void TcdDXFCircle::GeneratePoints(TcdDXFConverter* Converter) {
   });
 }
 
+void TcdDXFCircle::MakeWorldPoints(Integer Parts, std::vector<TCADPoint3D>& Out) const {
+  Double RX = 0, RY = 0, C = 1, S = 0, End = 0, Start = 0;
+  GetArcParameters(RX, RY, C, S, End, Start);
+  End = End * std::numbers::pi / 180;
+  Start = Start * std::numbers::pi / 180;
+  const Double Step = (End - Start) / Parts;
+  Out.resize(static_cast<size_t>(Parts) + 1);
+  TCADPoint3D* Points = Out.data();
+  cad_entities::SweepAngles(Start, Step, 0, Parts, [&](int K, Double Ct, Double St) {
+    const Double X = RX * Ct, Y = RY * St;
+    Points[K] = {X * C - Y * S + FPoint.x, X * S + Y * C + FPoint.y, FPoint.z};
+  });
+  if (IsNonDefaultExtrusion(FExtrusion))
+    for (TCADPoint3D& P : Out) PointFromOCS(P, FExtrusion);
+}
+
+void TcdDXFCircle::RemakeCurve() const {
+  if (FDrawnParts > 0) MakeWorldPoints(FDrawnParts, FCurvePoints);
+}
+
 void TcdDXFCircle::FinishLoading(TcdDXFConverter* Converter) {
   SetClosed(true);
   GeneratePoints(Converter);
   TcdDXFPolyline::FinishLoading(Converter);
+  HoldCurveOnlyWhenDrawn();
+}
+
+void TcdDXFCircle::HoldCurveOnlyWhenDrawn() {
+  // A thick curve holds its raised copy beside the points: it keeps them.
+  if (HasThickness() || !FOutline.empty()) return;
+  FCurveMadeWhenDrawn = true;
+  std::vector<TCADPoint3D>().swap(FCurvePoints);
 }
 
 void TcdDXFCircle::RebuildCurvePoints() {
@@ -107,6 +137,7 @@ void TcdDXFArc::FinishLoading(TcdDXFConverter* Converter) {
   SetClosed(false);
   GeneratePoints(Converter);
   TcdDXFPolyline::FinishLoading(Converter);
+  HoldCurveOnlyWhenDrawn();
 }
 
 TCADPoint3D TcdDXFArc::StartPoint() const {

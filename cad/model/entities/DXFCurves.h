@@ -67,11 +67,20 @@ public:
 
   const TCADPoint3D& Point1() const { return FPoint1; }
   void SetPoint1(const TCADPoint3D& Value) { FPoint1 = Value; }
-  // The pieces to draw, in pairs: the two points, or the dashes.
-  const std::vector<TCADPoint3D>& DrawnPoints() const { return FDrawnPoints; }
+  // The pieces to draw, in pairs: the two points, or the dashes. The two
+  // points of a continuous line are made on use, not held between drawings.
+  const std::vector<TCADPoint3D>& DrawnPoints() const {
+    if (FDrawnAreEnds && FDrawnPoints.empty()) FDrawnPoints.assign({FPoint, FPoint1});
+    return FDrawnPoints;
+  }
+  // Frees the two points of a continuous line once drawn.
+  void ReleaseDrawnPoints() const {
+    if (FDrawnAreEnds) std::vector<TCADPoint3D>().swap(FDrawnPoints);
+  }
 
 protected:
-  std::vector<TCADPoint3D> FDrawnPoints;
+  bool FDrawnAreEnds = false;  // the drawn points are Point and Point1
+  mutable std::vector<TCADPoint3D> FDrawnPoints;
   TCADPoint3D FPoint1;
 };
 
@@ -243,11 +252,26 @@ public:
   TCADPoint3D PolyPoints(Integer Index) const;
   TcdDXFVertex* VertexAt(Integer Index) const;
   Integer VertexCount() const { return static_cast<Integer>(FVertices.size()); }
-  const std::vector<TCADPoint3D>& CurvePoints() const { return FCurvePoints; }
+  // A curve made when drawn (a plain circle, arc or ellipse) is made again
+  // here on first use after finishing, from its stored values: the same points
+  // the finishing made. Reading the points may thus write them: one thread
+  // at a time reads or draws an entity.
+  const std::vector<TCADPoint3D>& CurvePoints() const {
+    if (FCurveMadeWhenDrawn && FCurvePoints.empty()) RemakeCurve();
+    return FCurvePoints;
+  }
   // The dash pieces in pairs, or the curve itself when drawn continuous.
   const std::vector<TCADPoint3D>& PatternPoints() const {
-    return FPatternIsCurve ? FCurvePoints : FOwnPattern;
+    return FPatternIsCurve ? CurvePoints() : FOwnPattern;
   }
+  // Frees the points of a curve made when drawn once they are drawn; any
+  // later use makes them again. Other curves keep theirs.
+  void ReleaseDrawnCurve() const {
+    if (FCurveMadeWhenDrawn) std::vector<TCADPoint3D>().swap(FCurvePoints);
+  }
+  bool CurveMadeWhenDrawn() const { return FCurveMadeWhenDrawn; }
+  // Whether the curve points are in memory now.
+  bool HoldsCurvePoints() const { return FCurvePoints.capacity() != 0; }
   bool PatternIsCurve() const { return FPatternIsCurve; }
   // Quadrilaterals of the wide outline, four points each; empty without.
   const std::vector<TCADPoint3D>& OutlinePoints() const { return FOutline; }
@@ -270,6 +294,9 @@ protected:
   // The curve dashed into the own pattern list (closed: back to the start).
   void DashCurvePoints(bool Closed);
   void ConvertFromOCS(TCADPoint3D& P) const;
+  // Fills FCurvePoints of a curve made when drawn: a plain polyline's from
+  // its vertices.
+  virtual void RemakeCurve() const;
 
   std::vector<TCADPoint3D> FOutline;
   TCADBox3D FBox = EmptyBox();
@@ -281,7 +308,9 @@ protected:
   Integer FMeshN = 0;
   std::vector<Integer> FFaceIndices;
   bool FHasFaceList = false;
-  std::vector<TCADPoint3D> FCurvePoints;
+  // The curve points are not held between drawings: RemakeCurve makes them.
+  bool FCurveMadeWhenDrawn = false;
+  mutable std::vector<TCADPoint3D> FCurvePoints;
   Single FDefaultStartWidth = 0;
   Single FDefaultEndWidth = 0;
   Single FConstantWidth = 0;
@@ -370,8 +399,15 @@ public:
 protected:
   // The curve points of the parameters, in object coordinates.
   void GeneratePoints(TcdDXFConverter* Converter);
+  // The points of the parameters in Parts pieces, in world coordinates.
+  void MakeWorldPoints(Integer Parts, std::vector<TCADPoint3D>& Out) const;
+  void RemakeCurve() const override;
+  // After finishing: a curve without thickness or outline lets its points go
+  // (a circle or arc is drawn natively, or from points made at paint).
+  void HoldCurveOnlyWhenDrawn();
 
   Double FRadius = 0;
+  Integer FDrawnParts = 0;  // the pieces of the finished curve
 };
 
 class TcdDXFArc : public TcdDXFCircle {

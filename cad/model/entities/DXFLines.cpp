@@ -103,12 +103,9 @@ void TcdDXFLine::FinishLoading(TcdDXFConverter* Converter) {
   if (Converter) FConverter = Converter;
   EnsureLayer(Converter);
   TcdLines& Lines = ScaledLines();
-  if (Lines.IsSolidPattern()) {
-    FDrawnPoints.assign({FPoint, FPoint1});
-  } else {
-    FDrawnPoints.clear();
-    Lines.DashSegment(FPoint, FPoint1, FDrawnPoints);
-  }
+  std::vector<TCADPoint3D>().swap(FDrawnPoints);
+  FDrawnAreEnds = Lines.IsSolidPattern();
+  if (!FDrawnAreEnds) Lines.DashSegment(FPoint, FPoint1, FDrawnPoints);
 }
 
 void TcdDXFLine::AssignEntity(const TcdDXFEntity& Source) {

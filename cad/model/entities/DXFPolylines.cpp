@@ -98,10 +98,11 @@ TcdDXFVertex* TcdDXFPolyline::VertexAt(Integer Index) const {
 }
 
 TCADPoint3D TcdDXFPolyline::PolyPoints(Integer Index) const {
-  if (Index < 0 || static_cast<size_t>(Index) >= FCurvePoints.size())
+  const auto& Points = CurvePoints();
+  if (Index < 0 || static_cast<size_t>(Index) >= Points.size())
     throw EListError("List index out of bounds (" + IntToStr(Index) + "), " +
-                     IntToStr(static_cast<Integer>(FCurvePoints.size())) + " points");
-  return FCurvePoints[static_cast<size_t>(Index)];
+                     IntToStr(static_cast<Integer>(Points.size())) + " points");
+  return Points[static_cast<size_t>(Index)];
 }
 
 void TcdDXFPolyline::AssignEntity(const TcdDXFEntity& Source) {
@@ -146,6 +147,7 @@ void TcdDXFPolyline::ConvertFromOCS(TCADPoint3D& P) const {
 
 void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
   if (Converter) FConverter = Converter;
+  FCurveMadeWhenDrawn = false;
   FBox = EmptyBox();
   EnsureLayer(Converter);
   // A thick closed polyline is drawn as a closed band (the painter reads
@@ -177,6 +179,27 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
   if (!IsEmptyBox(FBox))
     for (const TCADPoint3D& P : FOutline)
       if (std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z)) ExtendBox3D(FBox, P);
+  // A plain polyline (drawn continuous, no mesh, faces, thickness or width)
+  // makes its curve again from the vertices when drawn: its points, bulge
+  // arcs above all, are not held between drawings. Curves of other classes
+  // (splines, leaders, circles) decide for themselves.
+  const std::type_info& Class = typeid(*this);
+  if ((Class == typeid(TcdDXFPolyline) || Class == typeid(TcdDXFLWPolyline) || Class == typeid(TcdDWGPolyline)) &&
+      FPatternIsCurve && FOwnPattern.empty() && FOutline.empty() && !FHasFaceList && !HasThickness() &&
+      !IsMeshByDefinition() && !FVertices.empty()) {
+    FCurveMadeWhenDrawn = true;
+    std::vector<TCADPoint3D>().swap(FCurvePoints);
+  }
+}
+
+void TcdDXFPolyline::RemakeCurve() const {
+  // BuildCurve of the finishing, on the same vertices: the same points.
+  auto* Self = const_cast<TcdDXFPolyline*>(this);
+  const bool PatternIsCurve = FPatternIsCurve;
+  FCurvePoints.clear();
+  Self->BuildCurve();
+  Self->FPatternIsCurve = PatternIsCurve;
+  FCurvePoints.shrink_to_fit();
 }
 
 bool TcdDXFPolyline::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const {

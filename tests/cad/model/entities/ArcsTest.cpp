@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -196,6 +197,82 @@ TEST(CADArcs, ScreenArcOnlyWhereFourImagesGiveTheBox) {
   C.FinishEntityLoading(&E);
   ComputeScreenArc(E, Rotation(0, 1), S);
   EXPECT_FALSE(S.Valid);
+}
+
+// Plain circles, arcs and ellipses let their points go after finishing and
+// make them again when asked: the same points, to the bit, as a thick copy
+// (which keeps its points) holds in its first half.
+TEST(CADArcs, CurveMadeWhenDrawnEqualsTheHeldOne) {
+  struct TCase {
+    const char* Name;
+    TCADEntityKind Kind;
+    TCADPoint3D Extrusion;
+    Double Start, End;
+  };
+  const std::vector<TCase> Cases = {
+      {"circle", CADKindCircle, {0, 0, 1}, 0, 360},
+      {"arc", CADKindArc, {0, 0, 1}, 350, 10},
+      {"arc turned over", CADKindArc, {0, 0, -1}, 30, 200},
+      {"arc tilted", CADKindArc, {0.3, -0.4, 0.866}, 100, 80},
+      {"ellipse", CADKindEllipse, {0, 0, 1}, 20, 300},
+      {"ellipse tilted", CADKindEllipse, {0.6, 0, 0.8}, 0, 360},
+  };
+  auto Make = [](const TCase& Case) -> std::unique_ptr<TcdDXFCircle> {
+    std::unique_ptr<TcdDXFCircle> E;
+    if (Case.Kind == CADKindCircle) E = std::make_unique<TcdDXFCircle>();
+    else if (Case.Kind == CADKindArc) E = std::make_unique<TcdDXFArc>();
+    else {
+      auto Ellipse = std::make_unique<TcdDXFEllipse>();
+      Ellipse->SetMajorAxisEnd({3, 1.5, 0});
+      Ellipse->SetRatio(0.4);
+      E = std::move(Ellipse);
+    }
+    E->SetPoint({12.5, -7.25, 2});
+    E->SetRadius(4.75);
+    E->SetExtrusionDir(Case.Extrusion);
+    if (auto* Arc = dynamic_cast<TcdDXFArc*>(E.get())) {
+      Arc->SetStartAngle(Case.Start);
+      Arc->SetEndAngle(Case.End);
+    }
+    return E;
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TcdDXFConverter C;
+    auto Thin = Make(Case);
+    auto Thick = Make(Case);
+    Thick->SetThickness(2);
+    C.FinishEntityLoading(Thin.get());
+    C.FinishEntityLoading(Thick.get());
+    EXPECT_TRUE(Thin->CurveMadeWhenDrawn());
+    EXPECT_FALSE(Thin->HoldsCurvePoints());
+    EXPECT_FALSE(Thick->CurveMadeWhenDrawn());
+    const std::vector<TCADPoint3D> Made = Thin->CurvePoints();
+    const auto& Held = Thick->CurvePoints();
+    ASSERT_EQ(Held.size(), 2 * Made.size());
+    ASSERT_GT(Made.size(), 2u);
+    for (size_t I = 0; I < Made.size(); ++I) {
+      EXPECT_EQ(Made[I].x, Held[I].x) << I;
+      EXPECT_EQ(Made[I].y, Held[I].y) << I;
+      EXPECT_EQ(Made[I].z, Held[I].z) << I;
+    }
+    TCADBox3D Box;
+    Thin->GetEntityBox(Box);
+    for (const TCADPoint3D& P : Made) {
+      EXPECT_LE(std::min(Box.x1, Box.x2), P.x);
+      EXPECT_GE(std::max(Box.x1, Box.x2), P.x);
+    }
+    // Let go after drawing, made again alike; the thick one keeps its own.
+    Thin->ReleaseDrawnCurve();
+    Thick->ReleaseDrawnCurve();
+    EXPECT_FALSE(Thin->HoldsCurvePoints());
+    EXPECT_TRUE(Thick->HoldsCurvePoints());
+    EXPECT_TRUE(Thin->PolyPoints(1) == Made[1]);
+    EXPECT_TRUE(Thin->PatternPoints() == Made);
+    // A second finishing makes the same points again.
+    C.FinishEntityLoading(Thin.get());
+    EXPECT_TRUE(Thin->CurvePoints() == Made);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,21 @@ TEST(CADLines, ContinuousLineKeepsItsTwoPointsAndBoxGrowsWithThickness) {
   EXPECT_TRUE(L.ForEachDefiningPoint(false, [&](const TCADPoint3D& P) { Defining.push_back(P); }));
   EXPECT_EQ(Defining.size(), 2u);
 
+  // The two points are made on use and may be let go after drawing; a
+  // dashed line keeps its pieces.
+  L.ReleaseDrawnPoints();
+  EXPECT_EQ(L.DrawnPoints(), (std::vector<TCADPoint3D>{{0, 0, 0}, {10, 0, 0}}));
+  auto Dashes = MakeLineType({4, -1});
+  TcdDXFLine Dashed;
+  Dashed.SetPoint({0, 0, 0});
+  Dashed.SetPoint1({10, 0, 0});
+  Dashed.SetLineType(Dashes.get());
+  C.FinishEntityLoading(&Dashed);
+  const std::vector<TCADPoint3D> Pieces = Dashed.DrawnPoints();
+  EXPECT_GT(Pieces.size(), 2u);
+  Dashed.ReleaseDrawnPoints();
+  EXPECT_EQ(Dashed.DrawnPoints(), Pieces);
+
   L.SetThickness(2);
   L.GetEntityBox(B);
   EXPECT_EQ(B.z2, 2);

@@ -265,4 +265,72 @@ TEST(CADPolylines, DefiningPointsAndCopies) {
   EXPECT_NE(Copy.VertexAt(0), P.VertexAt(0));
 }
 
+// A plain polyline lets its curve go after finishing and makes it again from
+// its vertices when asked: the same points, to the bit, as a copy with widths
+// (which keeps its curve for the band) holds.
+TEST(CADPolylines, CurveMadeWhenDrawnEqualsTheHeldOne) {
+  struct TCase {
+    const char* Name;
+    std::vector<TCADPoint3D> Points;
+    std::vector<Double> Bulges;
+    Integer Flags;
+    TCADPoint3D Extrusion;
+  };
+  const std::vector<TCase> Cases = {
+      {"straight", {{0, 0, 0}, {10.3, 0.1, 0}, {10, 10.7, 0}}, {0, 0, 0}, 0, {0, 0, 1}},
+      {"bulges", {{0.5, 0, 0}, {2.25, 0.5, 0}, {4, -3, 1}, {7, 1, 2}}, {0.4, -0.3, 0, 0.2}, 0, {0, 0, 1}},
+      {"closing bulge", {{0, 0, 0}, {2, 0, 0}, {1, 3, 0}}, {0, 0.7, -1}, 1, {0, 0, 1}},
+      {"tilted", {{1, 2, 3}, {4, -5, 3}, {9, 1, 3}}, {0.25, 0, 0}, 1, {0.3, 0.4, 0.866}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TcdDXFConverter C;
+    TcdDXFLWPolyline Plain;
+    TcdDXFLWPolyline Wide;
+    for (TcdDXFLWPolyline* P : {&Plain, &Wide}) {
+      P->SetFlags(Case.Flags);
+      P->SetExtrusionDir(Case.Extrusion);
+      const Single Width = P == &Wide ? 0.5f : 0.0f;
+      for (size_t I = 0; I < Case.Points.size(); ++I) AddVertex(*P, Case.Points[I], Case.Bulges[I], Width, Width);
+      C.FinishEntityLoading(P);
+    }
+    EXPECT_TRUE(Plain.CurveMadeWhenDrawn());
+    EXPECT_FALSE(Plain.HoldsCurvePoints());
+    EXPECT_FALSE(Wide.CurveMadeWhenDrawn());
+    ASSERT_FALSE(Wide.OutlinePoints().empty());
+    const std::vector<TCADPoint3D> Made = Plain.CurvePoints();
+    ASSERT_EQ(Made.size(), Wide.CurvePoints().size());
+    for (size_t I = 0; I < Made.size(); ++I) {
+      EXPECT_EQ(Made[I].x, Wide.CurvePoints()[I].x) << I;
+      EXPECT_EQ(Made[I].y, Wide.CurvePoints()[I].y) << I;
+      EXPECT_EQ(Made[I].z, Wide.CurvePoints()[I].z) << I;
+    }
+    EXPECT_TRUE(Plain.PatternIsCurve());
+    EXPECT_TRUE(Plain.PatternPoints() == Made);
+    Plain.ReleaseDrawnCurve();
+    Wide.ReleaseDrawnCurve();
+    EXPECT_FALSE(Plain.HoldsCurvePoints());
+    EXPECT_TRUE(Wide.HoldsCurvePoints());
+    EXPECT_TRUE(Plain.PolyPoints(static_cast<Integer>(Made.size()) - 1) == Made.back());
+    EXPECT_TRUE(Plain.PatternIsCurve());
+    C.FinishEntityLoading(&Plain);
+    EXPECT_TRUE(Plain.CurvePoints() == Made);
+  }
+  // Dashed, thick and mesh polylines keep their curves.
+  TcdDXFConverter C;
+  auto Dashes = MakeLineType({1, -0.5});
+  TcdDXFPolyline Dashed, Thick, Mesh;
+  Dashed.SetLineType(Dashes.get());
+  Thick.SetThickness(2);
+  Mesh.SetMeshM(2);
+  Mesh.SetMeshN(2);
+  Mesh.SetFlags(TcdDXFPolyline::PolygonMeshFlag);
+  for (TcdDXFPolyline* P : {&Dashed, &Thick, &Mesh}) {
+    AddVertices(*P, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    C.FinishEntityLoading(P);
+    EXPECT_FALSE(P->CurveMadeWhenDrawn());
+    EXPECT_TRUE(P->HoldsCurvePoints());
+  }
+}
+
 }  // namespace
