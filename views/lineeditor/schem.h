@@ -13,6 +13,7 @@
 #include <vector>
 
 class TChart;
+struct TChartBackground;
 class TChartImageTool;
 class TChartSeries;
 class TCustomChart;
@@ -258,6 +259,8 @@ private:
   // Makes the background tool and series on first use, the tool first of
   // the chart's tools; then turns it as the left axis is and empties the series.
   void PrepareBackgroundTool();
+  // The background's tool and series as the shared background code takes them.
+  TChartBackground Background();
   void HideBackground();
   // The map position under chart pixel (X, Y).
   TComplex PixelToMap(Integer X, Integer Y) const;

@@ -3,9 +3,7 @@
 // static web map of the plotted area, all drawn by one picture tool behind
 // the stations and lines.
 #include "views/map/PseudoSection2d.h"
-#include "views/lineeditor/orbiskmaps.h"
 #include "views/lineeditor/schem.h"
-#include "views/lineeditor/utmun.h"
 
 #include "chart/engine/panel/Chart.h"
 #include "chart/series/PlotToolsImage.h"
@@ -20,22 +18,9 @@
 #include <memory>
 #include <string>
 
-void TFormsurv::PrepareBackgroundTool() {
-  if (!FBackgroundImage) {
-    FBackgroundImage = new TChartImageTool(this);
-    FBackgroundImage->SetParentChart(Chart1);
-    FBackgroundSeries = new TPointSeries(Chart1);
-    FBackgroundSeries->SetParentChart(Chart1);
-    FBackgroundSeries->Pointer()->SetVisible(false);
-    FBackgroundSeries->SetShowInLegend(false);
-    FBackgroundImage->SetSeries(FBackgroundSeries);
-    MoveToolFirst(Chart1, FBackgroundImage);
-  }
-  FBackgroundImage->VertInverted = Chart1->LeftAxis()->Inverted();
-  FBackgroundSeries->ClearPoints();
-  FBackgroundSeries->ExcludeFromHorizRange = true;
-  FBackgroundSeries->ExcludeFromVertRange = true;
-}
+TChartBackground TFormsurv::Background() { return {this, Chart1, FBackgroundImage, FBackgroundSeries}; }
+
+void TFormsurv::PrepareBackgroundTool() { PrepareChartBackground(Background()); }
 
 void TFormsurv::HideBackground() {
   // Kept for the next background, only not drawn.
@@ -94,43 +79,18 @@ bool TFormsurv::LoadBackgroundFile(const std::string& FileName) {
   if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect,
                              [this](const std::string& Text) { SetStatusText(0, Text); }))
     return false;
-  PrepareBackgroundTool();
-  FBackgroundSeries->AppendXY(Rect.Left, Rect.Top, "", clDefault);
-  FBackgroundSeries->AppendXY(Rect.Right, Rect.Bottom, "", clDefault);
-  FBackgroundImage->SetSeries(FBackgroundSeries);
-  FBackgroundImage->SetActive(true);
-  FBackgroundImage->Picture()->Assign(&Picture);
+  ShowChartBackground(Background(), Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, &Picture);
   Chart1->Invalidate();
   return true;
 }
 
 void TFormsurv::LoadWebMap() {
-  TStaticMapService Service;
-  Integer Zone = 0;
-  Double F = 1;
-  if (!AskStaticMapZone(Service, Zone, F)) return;
-  // The plotted rectangle through the stations' axes, and its size in pixels.
-  const TRect R = Chart1->PlotRect;
-  TChartAxis *Bottom = Chart1->BottomAxis(), *Left = Chart1->LeftAxis();
-  const Double X0 = Series1->XScreenToValue(R.Left), Y0 = Series1->YScreenToValue(R.Top);
-  const Double X1 = Series1->XScreenToValue(R.Right), Y1 = Series1->YScreenToValue(R.Bottom);
-  const Integer Width = Bottom->ScaleLength(), Height = Left->ScaleLength();
-  if (Width <= 0 || Height <= 0) return;
-  // Fetched first: a failed request leaves picture and rectangle as they were.
-  const std::unique_ptr<TBitmap> Picture =
-      GetStaticMapBitmap(Service, Width, Height, Zone, X0 * F, Y0 * F, X1 * F, Y1 * F);
-  if (!Picture || Picture->Empty()) {
-    MessageDlg("The web map service's road map shows no path between the plot's corners, so the satellite "
-               "picture cannot be placed. The background was not changed.",
-               mtError, {mbOK}, 0);
-    return;
-  }
-  PrepareBackgroundTool();
-  FBackgroundSeries->AppendXY(X0, Y0, "", clDefault);
-  FBackgroundSeries->AppendXY(X1, Y1, "", clDefault);
-  FBackgroundImage->SetSeries(FBackgroundSeries);
-  FBackgroundImage->SetActive(true);
-  FBackgroundImage->Picture()->Assign(Picture.get());
+  // The plotted rectangle through the stations' axes.
+  LoadStaticMapBackground(Background(), "plot's", [this] {
+    const TRect R = Chart1->PlotRect;
+    return TBackgroundRect{Series1->XScreenToValue(R.Left), Series1->YScreenToValue(R.Top),
+                           Series1->XScreenToValue(R.Right), Series1->YScreenToValue(R.Bottom)};
+  });
 }
 
 bool TFormsurv::ShowContourBackground(Integer Kind) {

@@ -29,6 +29,7 @@
 
 class TPseudoSection2d;
 class TLegendScrollBar;
+struct TChartBackground;
 
 // Where the map's axes start and end, in percent of the plot from its frame.
 inline constexpr Double MapAxisEndPercent = 3;
@@ -259,6 +260,7 @@ public:
   // tool turned as the left axis is and the series emptied
   // (PseudoSection2dBackground.cpp).
   void PrepareBackgroundTool();
+  TChartBackground Background();
   // Command 10: the static web map of the plotted rectangle as background,
   // in the UTM zone the user confirms. The background changes only when
   // the picture came; otherwise a message says why.
@@ -395,6 +397,29 @@ inline constexpr size_t MaxCadNoteKinds = 3, MaxCadNoteLines = 8, MaxCadNoteWidt
 std::string CadLoadNotesText(const std::vector<TcdLoadNote>& Items);
 // Moves First to the front of the chart's tools (drawn before the others).
 void MoveToolFirst(TCustomAxisPanel* Chart, TPlotCustomTool* First);
+
+// A chart's background: the picture tool (owned by Owner) and the hidden
+// series whose two points are the corners of the rectangle it covers.
+struct TChartBackground {
+  TComponent* Owner;
+  TCustomAxisPanel* Chart;
+  TChartImageTool*& Image;
+  TPointSeries*& Series;
+};
+// Makes tool and series on first use, the tool first of the chart's tools;
+// then empties the series, keeps it out of the axes' ranges and turns the
+// picture as the left axis runs.
+void PrepareChartBackground(const TChartBackground& Background);
+// Prepares the background and shows Picture stretched from corner (X0, Y0)
+// to corner (X1, Y1).
+void ShowChartBackground(const TChartBackground& Background, Double X0, Double Y0, Double X1, Double Y1,
+                         TPersistent* Picture);
+// Asks for the zone, then fetches the static web map of the plotted area
+// (Corners gives it in chart units, Left/Top first) and shows it. A refused
+// or failed request leaves the background as it was; a picture that cannot
+// be placed is said in a message whose corners are the Where's ("map's").
+void LoadStaticMapBackground(const TChartBackground& Background, const std::string& Where,
+                             const std::function<TBackgroundRect()>& Corners);
 
 // Which points of a contour image are used: point i is left out when an
 // earlier point (used or not) lies closer than MinDistance. Each point is

@@ -535,51 +535,69 @@ bool RenderContourBackground(const TXYZPoints& Points, std::string& Problem) {
   return true;
 }
 
-void TPseudoSection2d::PrepareBackgroundTool() {
-  if (!FBackgroundImage) {
-    FBackgroundImage = new TChartImageTool(this);
-    FBackgroundImage->SetParentChart(this);
-    FBackgroundSeries = new TPointSeries(this);
-    FBackgroundSeries->SetParentChart(this);
-    FBackgroundSeries->Pointer()->SetVisible(false);
-    FBackgroundSeries->SetShowInLegend(false);
-    FBackgroundImage->SetSeries(FBackgroundSeries);
+void PrepareChartBackground(const TChartBackground& Background) {
+  TCustomAxisPanel* Chart = Background.Chart;
+  if (!Background.Image) {
+    Background.Image = new TChartImageTool(Background.Owner);
+    Background.Image->SetParentChart(Chart);
+    Background.Series = new TPointSeries(Chart);
+    Background.Series->SetParentChart(Chart);
+    Background.Series->Pointer()->SetVisible(false);
+    Background.Series->SetShowInLegend(false);
+    Background.Image->SetSeries(Background.Series);
     // First in the list: drawn before every other tool.
-    MoveToolFirst(this, FBackgroundImage);
+    MoveToolFirst(Chart, Background.Image);
   }
-  FBackgroundImage->VertInverted = LeftAxis()->Inverted();
-  FBackgroundSeries->ClearPoints();
-  FBackgroundSeries->ExcludeFromHorizRange = true;
-  FBackgroundSeries->ExcludeFromVertRange = true;
+  Background.Image->VertInverted = Chart->LeftAxis()->Inverted();
+  Background.Series->ClearPoints();
+  Background.Series->ExcludeFromHorizRange = true;
+  Background.Series->ExcludeFromVertRange = true;
 }
 
-void TPseudoSection2d::LoadStaticMap() {
+void ShowChartBackground(const TChartBackground& Background, Double X0, Double Y0, Double X1, Double Y1,
+                         TPersistent* Picture) {
+  PrepareChartBackground(Background);
+  Background.Series->AppendXY(X0, Y0, "", clDefault);
+  Background.Series->AppendXY(X1, Y1, "", clDefault);
+  Background.Image->SetSeries(Background.Series);
+  Background.Image->SetActive(true);
+  Background.Image->Picture()->Assign(Picture);
+}
+
+void LoadStaticMapBackground(const TChartBackground& Background, const std::string& Where,
+                             const std::function<TBackgroundRect()>& Corners) {
   TStaticMapService Service;
   Integer Zone = 0;
   Double F = 1;
   if (!AskStaticMapZone(Service, Zone, F)) return;
-  // The plotted rectangle in map units, and its size in pixels.
-  const TRect R = PlotRect;
-  const Double X0 = BottomAxis()->PixelToValue(R.Left), Y0 = LeftAxis()->PixelToValue(R.Top);
-  const Double X1 = BottomAxis()->PixelToValue(R.Right), Y1 = LeftAxis()->PixelToValue(R.Bottom);
-  const Integer Width = BottomAxis()->ScaleLength(), Height = LeftAxis()->ScaleLength();
+  // The plotted rectangle in chart units, and its size in pixels.
+  const TBackgroundRect R = Corners();
+  const Integer Width = Background.Chart->BottomAxis()->ScaleLength();
+  const Integer Height = Background.Chart->LeftAxis()->ScaleLength();
   if (Width <= 0 || Height <= 0) return;  // nothing plotted, nothing to fetch
   // Fetched and cropped before anything changes: a failed request leaves the
   // background as it was.
   const std::unique_ptr<TBitmap> Picture =
-      GetStaticMapBitmap(Service, Width, Height, Zone, X0 * F, Y0 * F, X1 * F, Y1 * F);
+      GetStaticMapBitmap(Service, Width, Height, Zone, R.Left * F, R.Top * F, R.Right * F, R.Bottom * F);
   if (!Picture || Picture->Empty()) {
-    MessageDlg("The web map service's road map shows no path between the map's corners, so the satellite "
-               "picture cannot be placed. The background was not changed.",
+    MessageDlg("The web map service's road map shows no path between the " + Where +
+                   " corners, so the satellite picture cannot be placed. The background was not changed.",
                mtError, {mbOK}, 0);
     return;
   }
-  PrepareBackgroundTool();
-  FBackgroundSeries->AppendXY(X0, Y0, "", clDefault);
-  FBackgroundSeries->AppendXY(X1, Y1, "", clDefault);
-  FBackgroundImage->SetSeries(FBackgroundSeries);
-  FBackgroundImage->SetActive(true);
-  FBackgroundImage->Picture()->Assign(Picture.get());
+  ShowChartBackground(Background, R.Left, R.Top, R.Right, R.Bottom, Picture.get());
+}
+
+TChartBackground TPseudoSection2d::Background() { return {this, this, FBackgroundImage, FBackgroundSeries}; }
+
+void TPseudoSection2d::PrepareBackgroundTool() { PrepareChartBackground(Background()); }
+
+void TPseudoSection2d::LoadStaticMap() {
+  LoadStaticMapBackground(Background(), "map's", [this] {
+    const TRect R = PlotRect;
+    return TBackgroundRect{BottomAxis()->PixelToValue(R.Left), LeftAxis()->PixelToValue(R.Top),
+                           BottomAxis()->PixelToValue(R.Right), LeftAxis()->PixelToValue(R.Bottom)};
+  });
 }
 
 void TPseudoSection2d::LoadBackground() {
@@ -634,12 +652,7 @@ bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
   TPicture Picture;
   if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, [this](const std::string& Text) { Say(Text); }))
     return false;
-  PrepareBackgroundTool();
-  FBackgroundSeries->AppendXY(Rect.Left, Rect.Top, "", clDefault);
-  FBackgroundSeries->AppendXY(Rect.Right, Rect.Bottom, "", clDefault);
-  FBackgroundImage->SetSeries(FBackgroundSeries);
-  FBackgroundImage->SetActive(true);
-  FBackgroundImage->Picture()->Assign(&Picture);
+  ShowChartBackground(Background(), Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, &Picture);
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include "cad/model/core/CADRecords.h"
 
 #include <cstring>
+#include <span>
+#include <string>
 
 namespace {
 
@@ -26,20 +28,163 @@ public:
   void ReadObject(TdwgBitCursor&) override {}
 };
 
-void Skip3BD(TdwgBitCursor& C, int Count = 1) {
-  for (int K = 0; K < Count; ++K) C.Read3BitDoubles();
-}
-
 void SkipBS(TdwgBitCursor& C, int Count = 1) {
   for (int K = 0; K < Count; ++K) C.ReadBitShort();
 }
 
-void SkipBL(TdwgBitCursor& C, int Count = 1) {
-  for (int K = 0; K < Count; ++K) C.ReadBitLong();
-}
+// How a header variable is stored in the section.
+enum class THeaderKind : Byte {
+  B,    // one bit
+  RC,   // a raw byte
+  BS,   // bit short
+  BL,   // bit long
+  BD,   // bit double
+  BD3,  // three bit doubles
+  RD2,  // two raw doubles
+  TV,   // text (from the string stream since AC1021)
+  H,    // handle (from the handle stream since AC1021)
+  HD,   // handle read from the data stream even where handles have their own
+  CMC   // colour: its index; since AC1018 also its true colour and a flag byte
+};
 
-void SkipBD(TdwgBitCursor& C, int Count = 1) {
-  for (int K = 0; K < Count; ++K) C.ReadBitDouble();
+// What the drawing keeps of a variable; the rest is read past.
+enum class THeaderUse : Byte {
+  None, TileMode, PDMode, Isolines, LTScale, PDSize,
+  // The extents and the coordinate system of a space, taken together once
+  // the last of them is read.
+  ExtMin, ExtMax, UcsOrg, UcsXDir, UcsYDir,
+  DimPost, DimAPost, DimScale, DimAsz, DimAltF, DimLFac, DimAlt
+};
+
+// The versions a variable is stored in: Since <= version < Before.
+struct THeaderVersions {
+  Byte Since, Before;
+};
+
+struct THeaderVariable {
+  const char* Name;
+  THeaderKind Kind;
+  THeaderVersions In;
+  THeaderUse Use = THeaderUse::None;
+};
+
+// The header variables in the order the section stores them, in three
+// parts: the drawing's, a space's (stored for paper space, then for model
+// space) and the dimensions'.
+struct THeaderParts {
+  std::span<const THeaderVariable> Drawing, Space, Dimensions;
+};
+
+THeaderParts HeaderVariables() {
+  using enum THeaderKind;
+  using enum THeaderUse;
+  static constexpr THeaderVersions All{0, 0xFF}, R13R14{0, DwgR2000}, Before2004{0, DwgR2004},
+      Before2007{0, DwgR2007}, Since2000{DwgR2000, 0xFF}, Since2004{DwgR2004, 0xFF},
+      Since2007{DwgR2007, 0xFF};
+  static constexpr THeaderVariable Drawing[] = {
+      {"unknown", BD, All}, {"unknown", BD, All}, {"unknown", BD, All}, {"unknown", BD, All},
+      {"unknown", TV, All}, {"unknown", TV, All}, {"unknown", TV, All}, {"unknown", TV, All},
+      {"unknown", BL, All}, {"unknown", BL, All},
+      {"unknown", BS, R13R14},
+      {"current viewport", H, Before2004},
+      {"DIMASO", B, All}, {"DIMSHO", B, All},
+      {"DIMSAV", B, R13R14},
+      {"PLINEGEN", B, All}, {"ORTHOMODE", B, All}, {"REGENMODE", B, All}, {"FILLMODE", B, All},
+      {"QTEXTMODE", B, All}, {"PSLTSCALE", B, All}, {"LIMCHECK", B, All},
+      {"BLIPMODE", B, R13R14},
+      {"unknown", B, Since2004},
+      {"USRTIMER", B, All}, {"SKPOLY", B, All}, {"ANGDIR", B, All}, {"SPLFRAME", B, All},
+      {"ATTREQ", B, R13R14}, {"ATTDIA", B, R13R14},
+      {"MIRRTEXT", B, All}, {"WORLDVIEW", B, All},
+      {"WIREFRAME", B, R13R14},
+      {"TILEMODE", B, All, TileMode},
+      {"PLIMCHECK", B, All}, {"VISRETAIN", B, All},
+      {"DELOBJ", B, R13R14},
+      {"DISPSILH", B, All}, {"PELLIPSE", B, All},
+      {"PROXYGRAPHICS", BS, All},
+      {"DRAGMODE", BS, R13R14},
+      {"TREEDEPTH", BS, All}, {"LUNITS", BS, All}, {"LUPREC", BS, All}, {"AUNITS", BS, All},
+      {"AUPREC", BS, All},
+      {"OSMODE", BS, R13R14},
+      {"ATTMODE", BS, All},
+      {"COORDS", BS, R13R14},
+      {"PDMODE", BS, All, PDMode},
+      {"PICKSTYLE", BS, R13R14},
+      {"unknown", BL, Since2004}, {"unknown", BL, Since2004}, {"unknown", BL, Since2004},
+      {"USERI1", BS, All}, {"USERI2", BS, All}, {"USERI3", BS, All}, {"USERI4", BS, All},
+      {"USERI5", BS, All}, {"SPLINESEGS", BS, All}, {"SURFU", BS, All}, {"SURFV", BS, All},
+      {"SURFTYPE", BS, All}, {"SURFTAB1", BS, All}, {"SURFTAB2", BS, All}, {"SPLINETYPE", BS, All},
+      {"SHADEDGE", BS, All}, {"SHADEDIF", BS, All}, {"UNITMODE", BS, All}, {"MAXACTVP", BS, All},
+      {"ISOLINES", BS, All, Isolines},
+      {"CMLJUST", BS, All}, {"TEXTQLTY", BS, All},
+      {"LTSCALE", BD, All, LTScale},
+      {"TEXTSIZE", BD, All}, {"TRACEWID", BD, All}, {"SKETCHINC", BD, All}, {"FILLETRAD", BD, All},
+      {"THICKNESS", BD, All}, {"ANGBASE", BD, All},
+      {"PDSIZE", BD, All, PDSize},
+      {"PLINEWID", BD, All}, {"USERR1", BD, All}, {"USERR2", BD, All}, {"USERR3", BD, All},
+      {"USERR4", BD, All}, {"USERR5", BD, All}, {"CHAMFERA", BD, All}, {"CHAMFERB", BD, All},
+      {"CHAMFERC", BD, All}, {"CHAMFERD", BD, All}, {"FACETRES", BD, All}, {"CMLSCALE", BD, All},
+      {"CELTSCALE", BD, All},
+      {"MENUNAME", TV, All},
+      {"TDCREATE day", BL, All}, {"TDCREATE milliseconds", BL, All},
+      {"TDUPDATE day", BL, All}, {"TDUPDATE milliseconds", BL, All},
+      {"unknown", BL, Since2004}, {"unknown", BL, Since2004}, {"unknown", BL, Since2004},
+      {"TDINDWG days", BL, All}, {"TDINDWG milliseconds", BL, All},
+      {"TDUSRTIMER days", BL, All}, {"TDUSRTIMER milliseconds", BL, All},
+      {"CECOLOR", CMC, All},
+      {"HANDSEED", H, Before2007},
+      {"HANDSEED", HD, Since2007},
+      {"CLAYER", H, All}, {"TEXTSTYLE", H, All}, {"CELTYPE", H, All},
+      {"CMATERIAL", H, Since2007},
+      {"DIMSTYLE", H, All}, {"CMLSTYLE", H, All},
+      {"PSVPSCALE", BD, Since2000},
+  };
+  // Read twice: paper space's values go through the same uses as model
+  // space's, whose values are the ones that remain. Paper space's names have
+  // a P in front (PEXTMIN).
+  static constexpr THeaderVariable Space[] = {
+      {"INSBASE", BD3, All},
+      {"EXTMIN", BD3, All, ExtMin}, {"EXTMAX", BD3, All, ExtMax},
+      {"LIMMIN", RD2, All}, {"LIMMAX", RD2, All},
+      {"ELEVATION", BD, All},
+      {"UCSORG", BD3, All, UcsOrg}, {"UCSXDIR", BD3, All, UcsXDir}, {"UCSYDIR", BD3, All, UcsYDir},
+      {"UCSNAME", H, All},
+      {"UCSORTHOREF", H, Since2000}, {"UCSORTHOVIEW", BS, Since2000}, {"UCSBASE", H, Since2000},
+      {"UCSORGTOP", BD3, Since2000}, {"UCSORGBOTTOM", BD3, Since2000},
+      {"UCSORGLEFT", BD3, Since2000}, {"UCSORGRIGHT", BD3, Since2000},
+      {"UCSORGFRONT", BD3, Since2000}, {"UCSORGBACK", BD3, Since2000},
+  };
+  static constexpr THeaderVariable Dimensions[] = {
+      // The texts come first since AC1015, last before.
+      {"DIMPOST", TV, Since2000, DimPost}, {"DIMAPOST", TV, Since2000, DimAPost},
+      {"DIMTOL", B, R13R14}, {"DIMLIM", B, R13R14}, {"DIMTIH", B, R13R14}, {"DIMTOH", B, R13R14},
+      {"DIMSE1", B, R13R14}, {"DIMSE2", B, R13R14}, {"DIMALT", B, R13R14}, {"DIMTOFL", B, R13R14},
+      {"DIMSAH", B, R13R14}, {"DIMTIX", B, R13R14}, {"DIMSOXD", B, R13R14},
+      {"DIMALTD", RC, R13R14}, {"DIMZIN", RC, R13R14},
+      {"DIMSD1", B, R13R14}, {"DIMSD2", B, R13R14},
+      {"DIMTOLJ", RC, R13R14}, {"DIMJUST", RC, R13R14}, {"DIMFIT", RC, R13R14},
+      {"DIMUPT", B, R13R14},
+      {"DIMTZIN", RC, R13R14}, {"DIMALTZ", RC, R13R14}, {"DIMALTTZ", RC, R13R14}, {"DIMTAD", RC, R13R14},
+      {"DIMUNIT", BS, R13R14}, {"DIMAUNIT", BS, R13R14}, {"DIMDEC", BS, R13R14},
+      {"DIMTDEC", BS, R13R14}, {"DIMALTU", BS, R13R14}, {"DIMALTTD", BS, R13R14},
+      {"DIMTXSTY", H, R13R14},
+      {"DIMSCALE", BD, All, DimScale}, {"DIMASZ", BD, All, DimAsz},
+      {"DIMEXO", BD, All}, {"DIMDLI", BD, All}, {"DIMEXE", BD, All}, {"DIMRND", BD, All},
+      {"DIMDLE", BD, All}, {"DIMTP", BD, All}, {"DIMTM", BD, All},
+      {"DIMFXL", BD, Since2007}, {"DIMJOGANG", BD, Since2007},
+      {"DIMTFILL", BS, Since2007}, {"DIMTFILLCLR", CMC, Since2007},
+      {"DIMTOL", B, Since2000}, {"DIMLIM", B, Since2000}, {"DIMTIH", B, Since2000},
+      {"DIMTOH", B, Since2000}, {"DIMSE1", B, Since2000}, {"DIMSE2", B, Since2000},
+      {"DIMTAD", BS, Since2000}, {"DIMZIN", BS, Since2000}, {"DIMAZIN", BS, Since2000},
+      {"DIMARCSYM", BS, Since2007},
+      {"DIMTXT", BD, All}, {"DIMCEN", BD, All}, {"DIMTSZ", BD, All},
+      {"DIMALTF", BD, All, DimAltF}, {"DIMLFAC", BD, All, DimLFac},
+      {"DIMTVP", BD, All}, {"DIMTFAC", BD, All}, {"DIMGAP", BD, All},
+      {"DIMPOST", TV, R13R14, DimPost}, {"DIMAPOST", TV, R13R14, DimAPost},
+      {"DIMALTRND", BD, Since2000},
+      {"DIMALT", B, Since2000, DimAlt},
+  };
+  return {Drawing, Space, Dimensions};
 }
 
 }  // namespace
@@ -49,7 +194,7 @@ void TdwgReader::ReadHeaderVariables(Int64 Offset, Int64 Size) {
   if (!StartsWith(Section, HeaderSentinel)) return;
   TcdHeadVarStruct& H = FConverter->Header();
   const Byte V = FVersion;
-  const bool R13 = V < DwgR2000, R2000 = V >= DwgR2000, R2004 = V >= DwgR2004, R2007 = V >= DwgR2007;
+  const bool R2004 = V >= DwgR2004, R2007 = V >= DwgR2007;
   TdwgSectionObject O;
   O.Version = V;
   TdwgBitCursor C(Section, static_cast<size_t>(Offset), 160, static_cast<UInt64>(Section.Size()) * 8);
@@ -66,128 +211,70 @@ void TdwgReader::ReadHeaderVariables(Int64 Offset, Int64 Size) {
     }
     const auto Text = [&] { return O.ReadObjectText(C, FConverter); };
     const auto Handle = [&] { return O.ReadHandle(C); };
-    // 1
-    Skip3BD(C);
-    SkipBD(C);
-    for (int K = 0; K < 4; ++K) Text();
-    SkipBL(C, 2);
-    if (R13) SkipBS(C);
-    if (V < DwgR2004) Handle();
-    // 2
-    C.Advance(15 + (R13 ? 5 : 0) + (R2004 ? 1 : 0));
-    // 3
-    const Byte TileMode = C.ReadBit();
-    H.TILEMODE = TileMode;
-    FConverter->PaperSpace = static_cast<Byte>(1 - TileMode);
-    // 4
-    C.Advance(4 + (R13 ? 1 : 0));
-    // 5
-    SkipBS(C);
-    if (R13) SkipBS(C);
-    SkipBS(C, 4);
-    for (int K = 0; K < 2; ++K) {
-      SkipBS(C);
-      if (R13) SkipBS(C);
-    }
-    // 6
-    FConverter->SetPDMode(C.ReadBitShort());
-    // 7
-    if (R13) SkipBS(C);
-    if (R2004) SkipBL(C, 3);
-    SkipBS(C, 16);
-    // 8
-    FIsolines = C.ReadBitShort();
-    // 9
-    SkipBS(C, 2);
-    // 10
-    FConverter->SetLTScale(C.ReadBitDouble());
-    // 11
-    Skip3BD(C, 2);
-    // 12
-    H.PDSIZE = C.ReadBitDouble();
-    // 13
-    SkipBD(C, 11);
-    C.Read2BitDoubles();
-    Text();
-    SkipBL(C, 8);
-    if (R2004) SkipBL(C, 3);
-    // 14
-    SkipBS(C);
-    if (R2004) {
-      SkipBL(C);
-      C.Advance(8);
-    }
-    if (R2007) C.ReadHandleRef(0);
-    for (int K = 0; K < 6; ++K) Handle();
-    // 15
-    if (R2000) SkipBD(C);
-    // 16: paper space, then model space, whose values remain
-    for (int Group = 0; Group < 2; ++Group) {
-      Skip3BD(C);
-      const TCADPoint3D Min = C.Read3BitDoubles();
-      const TCADPoint3D Max = C.Read3BitDoubles();
-      C.Read2RawDoubles();
-      C.Read2RawDoubles();
-      SkipBD(C);
-      const TCADPoint3D Org = C.Read3BitDoubles();
-      const TCADPoint3D XDir = C.Read3BitDoubles();
-      const TCADPoint3D YDir = C.Read3BitDoubles();
-      FConverter->ExtentsMin = Min;
-      FConverter->ExtentsMax = Max;
-      FConverter->HeaderExtents = {Min.x, Max.y, Min.z, Max.x, Min.y, Max.z};
-      H.UCSORG = Org;
-      H.UCSXDIR = XDir;
-      H.UCSYDIR = YDir;
-      Handle();
-      if (R2000) {
-        Handle();
-        SkipBS(C);
-        Handle();
-        Skip3BD(C, 6);
+    // A space's extents and coordinate system are taken once all are read.
+    TCADPoint3D Min{}, Max{}, Org{}, XDir{};
+    const THeaderParts Parts = HeaderVariables();
+    for (const std::span<const THeaderVariable> Part : {Parts.Drawing, Parts.Space, Parts.Space, Parts.Dimensions}) {
+      for (const THeaderVariable& Var : Part) {
+        if (V < Var.In.Since || V >= Var.In.Before) continue;
+        Integer Number = 0;
+        Double Real = 0.0;
+        TCADPoint3D Point{};
+        std::string Str;
+        switch (Var.Kind) {
+          case THeaderKind::B: Number = C.ReadBit(); break;
+          case THeaderKind::RC: Number = C.ReadRawChar(); break;
+          case THeaderKind::BS: Number = C.ReadBitShort(); break;
+          case THeaderKind::BL: Number = C.ReadBitLong(); break;
+          case THeaderKind::BD: Real = C.ReadBitDouble(); break;
+          case THeaderKind::BD3: Point = C.Read3BitDoubles(); break;
+          case THeaderKind::RD2: Point = C.Read2RawDoubles(); break;
+          case THeaderKind::TV: Str = Text(); break;
+          case THeaderKind::H: Handle(); break;
+          case THeaderKind::HD: C.ReadHandleRef(0); break;
+          case THeaderKind::CMC:
+            // The colour's name and book, which a flag may announce, are not read.
+            Number = C.ReadBitShort();
+            if (R2004) {
+              C.ReadBitLong();
+              C.ReadRawChar();
+            }
+            break;
+        }
+        switch (Var.Use) {
+          case THeaderUse::None: break;
+          case THeaderUse::TileMode:
+            H.TILEMODE = Number;
+            FConverter->PaperSpace = static_cast<Byte>(1 - Number);
+            break;
+          case THeaderUse::PDMode: FConverter->SetPDMode(Number); break;
+          case THeaderUse::Isolines: FIsolines = Number; break;
+          case THeaderUse::LTScale: FConverter->SetLTScale(Real); break;
+          case THeaderUse::PDSize: H.PDSIZE = Real; break;
+          case THeaderUse::ExtMin: Min = Point; break;
+          case THeaderUse::ExtMax: Max = Point; break;
+          case THeaderUse::UcsOrg: Org = Point; break;
+          case THeaderUse::UcsXDir: XDir = Point; break;
+          case THeaderUse::UcsYDir:
+            FConverter->ExtentsMin = Min;
+            FConverter->ExtentsMax = Max;
+            FConverter->HeaderExtents = {Min.x, Max.y, Min.z, Max.x, Min.y, Max.z};
+            H.UCSORG = Org;
+            H.UCSXDIR = XDir;
+            H.UCSYDIR = Point;
+            break;
+          case THeaderUse::DimPost: H.DIMPOST = Str; break;
+          case THeaderUse::DimAPost: H.DIMAPOST = Str; break;
+          case THeaderUse::DimScale: H.DIMSCALE = Real; break;
+          case THeaderUse::DimAsz:
+            H.DIMASZ = Real;
+            FArrowSize = static_cast<Single>(H.DIMSCALE * H.DIMASZ);
+            break;
+          case THeaderUse::DimAltF: H.DIMALTF = Real; break;
+          case THeaderUse::DimLFac: H.DIMLFAC = Real; break;
+          case THeaderUse::DimAlt: H.DIMALT = Number != 0; break;
+        }
       }
-    }
-    // 17
-    if (R2000) {
-      H.DIMPOST = Text();
-      H.DIMAPOST = Text();
-    } else {
-      C.Advance(86);
-      SkipBS(C, 6);
-      Handle();
-    }
-    // 18
-    H.DIMSCALE = C.ReadBitDouble();
-    H.DIMASZ = C.ReadBitDouble();
-    FArrowSize = static_cast<Single>(H.DIMSCALE * H.DIMASZ);
-    // 19
-    Skip3BD(C, 2);
-    SkipBD(C);
-    if (R2007) {
-      SkipBD(C, 2);
-      SkipBS(C, 2);
-      SkipBL(C);
-      C.ReadRawChar();
-    }
-    if (R2000) {
-      C.Advance(6);
-      SkipBS(C, 3);
-    }
-    if (R2007) SkipBS(C);
-    Skip3BD(C);
-    // 20
-    H.DIMALTF = C.ReadBitDouble();
-    H.DIMLFAC = C.ReadBitDouble();
-    // 21
-    Skip3BD(C);
-    // 22
-    if (R13) {
-      H.DIMPOST = Text();
-      H.DIMAPOST = Text();
-    }
-    // 23
-    if (R2000) {
-      SkipBD(C);
-      H.DIMALT = C.ReadBit() != 0;
     }
   } catch (const EReadError&) {
   }

@@ -52,20 +52,25 @@ std::string TcdDXFEntity::GetEntityName() const {
   return Name;
 }
 
+void ForEachBoxCorner(const TCADBox3D& Box, bool AllCorners, const TcdPointCallback& Callback) {
+  // The two opposite corners come first: a caller that asks for two reads
+  // the box from them.
+  Callback(Box.Corner1());
+  Callback(Box.Corner2());
+  if (!AllCorners) return;
+  Callback({Box.x1, Box.y1, Box.z2});
+  Callback({Box.x1, Box.y2, Box.z1});
+  Callback({Box.x1, Box.y2, Box.z2});
+  Callback({Box.x2, Box.y1, Box.z1});
+  Callback({Box.x2, Box.y1, Box.z2});
+  Callback({Box.x2, Box.y2, Box.z1});
+}
+
 bool TcdDXFEntity::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const {
   TCADBox3D B;
   GetEntityBox(B);
   if (IsEmptyBox(B) || !Callback) return false;
-  Callback(B.Corner1());
-  Callback(B.Corner2());
-  if (AllCorners) {
-    Callback({B.x1, B.y1, B.z2});
-    Callback({B.x1, B.y2, B.z1});
-    Callback({B.x1, B.y2, B.z2});
-    Callback({B.x2, B.y1, B.z1});
-    Callback({B.x2, B.y1, B.z2});
-    Callback({B.x2, B.y2, B.z1});
-  }
+  ForEachBoxCorner(B, AllCorners, Callback);
   return false;
 }
 

@@ -35,6 +35,8 @@ using TcdSimpleCallback = std::function<bool(TcdDXFEntity*)>;
 using TcdCompositeCallback = std::function<void(TcdDXFEntity*)>;
 // Receives the defining points of an entity.
 using TcdPointCallback = std::function<void(const TCADPoint3D&)>;
+// Feeds corner 1 and corner 2 of Box, then with AllCorners the six others.
+void ForEachBoxCorner(const TCADBox3D& Box, bool AllCorners, const TcdPointCallback& Callback);
 
 // The name in upper case by the letters of the code page (ASCII letters
 // only in double-byte pages, whose second bytes stay as they are).

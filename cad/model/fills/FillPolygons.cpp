@@ -119,17 +119,7 @@ void TcdCADCurvePolygon::TransformBoxToView(TCADBox3D& Box) const {
 
 bool TcdCADCurvePolygon::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const {
   if (IsEmptyBox(FBox) || !Callback) return false;
-  const TCADBox3D& B = FBox;
-  Callback({B.x1, B.y1, B.z1});
-  Callback({B.x2, B.y2, B.z2});
-  if (AllCorners) {
-    Callback({B.x1, B.y1, B.z2});
-    Callback({B.x1, B.y2, B.z1});
-    Callback({B.x1, B.y2, B.z2});
-    Callback({B.x2, B.y1, B.z1});
-    Callback({B.x2, B.y1, B.z2});
-    Callback({B.x2, B.y2, B.z1});
-  }
+  ForEachBoxCorner(FBox, AllCorners, Callback);
   return false;
 }
 
