@@ -5,34 +5,14 @@
 // or section by section into sorted places took minutes for these files.
 #include "i18n/trCompExtended.h"
 #include "tests/i18n/I18nTestSupport.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include <sys/resource.h>
-
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-#define HOSTILE_SIZES_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HOSTILE_SIZES_UNDER_ASAN 1
-#endif
-#endif
-
-// The most memory the process has held so far is under 1 GB; not checked
-// under the address sanitizer, whose shadow and quarantine take their own.
-void ExpectPeakMemoryUnderOneGigabyte(const char* What) {
-#ifndef HOSTILE_SIZES_UNDER_ASAN
-  rusage Usage{};
-  getrusage(RUSAGE_SELF, &Usage);
-  EXPECT_LT(Usage.ru_maxrss, 1024L * 1024) << What << ": peak " << Usage.ru_maxrss << " KB";
-#else
-  (void)What;
-#endif
-}
 
 std::string HostileLanguageFile(const std::string& Name, const std::string& Text) {
   const std::string File = TestTempFolder("i18n-hostile") + "/" + Name;

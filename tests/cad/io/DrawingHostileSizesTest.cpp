@@ -11,6 +11,7 @@
 #include "cad/model/text/DXFText.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/dwg/DwgWriter.h"
 #include "tests/support/dwg/DwgWriterTables.h"
@@ -24,28 +25,7 @@
 #include <memory>
 #include <string>
 
-#include <sys/resource.h>
-
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-#define DRAWING_SIZES_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DRAWING_SIZES_UNDER_ASAN 1
-#endif
-#endif
-
-// The most memory the process has held so far is under 1 GB (not checked
-// under the address sanitizer, whose shadow and quarantine take their own).
-void ExpectPeakUnderOneGigabyte(const std::string& What) {
-#ifndef DRAWING_SIZES_UNDER_ASAN
-  rusage Usage{};
-  getrusage(RUSAGE_SELF, &Usage);
-  EXPECT_LT(Usage.ru_maxrss, 1024L * 1024) << What << ": peak " << Usage.ru_maxrss << " KB";
-#else
-  (void)What;
-#endif
-}
 
 std::string HostileFile(const std::string& Name, const std::string& Text) {
   const std::string Path = TestTempFolder("cad-hostile") + "/" + Name;
@@ -168,7 +148,7 @@ TEST(DrawingHostileSizes, NestedBlockReferencesCostWhatTheyShow) {
       EXPECT_EQ(Note, nullptr);
       EXPECT_LT(Conv->DrawnCount(), CADMaxDrawnEntities);
     }
-    ExpectPeakUnderOneGigabyte(C.Name);
+    ExpectPeakMemoryUnderOneGigabyte(C.Name);
   }
 }
 
@@ -218,7 +198,7 @@ TEST(DrawingHostileSizes, FanningReferencesAreReadOnceAndDrawnWithinTheBound) {
     const bool Cut = C->LoadNotes().Find(CADNoteDrawingCut) != nullptr;
     EXPECT_EQ(Cut, Fan == 10);
     EXPECT_LE(C->DrawnCount(), CADMaxDrawnEntities + C->LoadedEntityCount() + 8 * Fan * 8);
-    ExpectPeakUnderOneGigabyte("fanning out " + std::to_string(Fan));
+    ExpectPeakMemoryUnderOneGigabyte("fanning out " + std::to_string(Fan));
     if (Fan == 4) {
       // Read again into the same picture after a referenced file changed:
       // the files are read anew (and counted from none), not taken from the
@@ -257,7 +237,7 @@ TEST(DrawingHostileSizes, TextsOfTenMillionCharactersPaintAsTheirBox) {
     P->PaintInRect(Bitmap.Canvas(), TRect{0, 0, 2000, 2000});
     // The box, stretched as the letters are, fills the picture.
     EXPECT_NE(Bitmap.Canvas()->Pixels(1000, 1000), clWhite);
-    ExpectPeakUnderOneGigabyte(Name);
+    ExpectPeakMemoryUnderOneGigabyte(Name);
   }
 }
 
