@@ -2,6 +2,7 @@
 // The translation components, by topic:
 //   trCompTypes.h    string types, settings enumerations, ELanguageError
 //   trCompFields.h   entry fields and published-property access
+//   trCompLink.h     a component's link to its dispatcher and test mode
 //   trCompLang.h     TtrCustomLang and TtrLang
 //   trCompDialogs.h  dialog caption keys
 //   trCompStored.h   the translation data stored in forms
@@ -18,6 +19,7 @@
 #include "i18n/trCompFields.h"
 #include "i18n/trCompFormStorage.h"
 #include "i18n/trCompLang.h"
+#include "i18n/trCompLink.h"
 #include "i18n/trCompMaintenance.h"
 #include "i18n/trCompStored.h"
 #include "i18n/trCompTables.h"

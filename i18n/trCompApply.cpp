@@ -55,7 +55,8 @@ TtrCustomLang* TtrCustomLang::TextLender(TStrings* List) const {
   else return nullptr;
   if (Type == stStrings ? !FOptions.Contains(loUseExtUDStrings) : !FOptions.Contains(loUseExtCommonStrings))
     return nullptr;
-  return FLangDispatcher ? FLangDispatcher->LenderOf(this, Type) : nullptr;
+  TtrLangDispatcher* D = FLink.Dispatcher();
+  return D ? D->LenderOf(this, Type) : nullptr;
 }
 
 bool TtrCustomLang::TakesTextsElsewhere(TStrings* List) const {

@@ -1,11 +1,9 @@
-// Binary language files: the reader and the component's loads from them. A
-// record's description is read by the component streaming into a scratch
-// copy of the component; what the copy then holds reaches the component
-// through the same placing of texts as a text language file's, built whole
-// before anything changes.
+// Binary language files: the reader. A record's description is read by the
+// component streaming into a scratch copy of the component; what the copy
+// then holds reaches the component through the same placing of texts as a
+// text language file's, built whole before anything changes.
 #include "i18n/trCompBinary.h"
 
-#include "i18n/trCompDispatcher.h"
 #include "i18n/trCompExtended.h"
 #include "i18n/trCompFileData.h"
 #include "i18n/trCompLang.h"
@@ -236,29 +234,4 @@ void TTRBFileManager::LoadTypeInto(TStringsType Type, const std::string& FileNam
   TLanguageFileData F;
   if (!ReadRecordFromFile(Target, FormClassName, FileName, F)) return;
   Target->ApplyFileData(F, Type, false, TtrCustomLang::TColumnMode::AddLanguages, Clear, 0, FileName);
-}
-
-// --- The component's loads -------------------------------------------------------------
-
-void TtrCustomLang::LoadFromBinaryFile(const std::string& FileName) {
-  if (!Owner()) return;
-  // The dispatcher's reader serves the file the dispatcher is set to.
-  std::unique_ptr<TTRBFileManager> Own;
-  TTRBFileManager* Reader = nullptr;
-  if (FLangDispatcher && FLangDispatcher->TRBFileManager() &&
-      (SameText(FLangDispatcher->FullFileName(), FileName) || SameText(FLangDispatcher->FileName(), FileName)))
-    Reader = FLangDispatcher->TRBFileManager();
-  if (!Reader) {
-    Own = std::make_unique<TTRBFileManager>();
-    Reader = Own.get();
-  }
-  Reader->LoadFormDataFromFile(this, Owner()->ClassName(), FileName);
-  FinishLoad(-1, true);
-}
-
-void TtrCustomLang::LoadTypeFromBinaryFile(TStringsType Type, const std::string& FileName, bool Clear) {
-  if (!Owner()) return;
-  TTRBFileManager Reader;
-  Reader.LoadTypeInto(Type, FileName, Owner()->ClassName(), this, Clear);
-  FinishLoad(Type, true);
 }

@@ -175,7 +175,7 @@ void TtrLangDispatcher::AddLang(TtrCustomLang* Lang) {
   }
   FLangs.push_back(Lang);
   FreeNotification(Lang);
-  Lang->FTestModeInfo = FTestModeInfo.get();
+  Lang->SetTestModeInfo(FTestModeInfo.get());
   Lang->SetNumOfLanguages(FNumOfLanguages);
   Lang->FLangNames->Assign(FLangNames.get());
   Lang->FLanguage = FLanguage;
@@ -221,10 +221,7 @@ void TtrLangDispatcher::RemoveLang(TtrCustomLang* Lang) {
   if (It == FLangs.end()) return;
   FLangs.erase(It);
   RemoveFreeNotification(Lang);
-  if (Lang->FLangDispatcher == this) {
-    Lang->FLangDispatcher = nullptr;
-    Lang->FTestModeInfo = nullptr;
-  }
+  if (Lang->LangDispatcher() == this) Lang->FLink.Clear();
 }
 
 void TtrLangDispatcher::Publish(TPublisher<TtrLangDispatcher>& P) {
@@ -243,14 +240,13 @@ void TtrLangDispatcher::Publish(TPublisher<TtrLangDispatcher>& P) {
 // --- The translation component's side ------------------------------------------------
 
 void TtrCustomLang::SetLangDispatcher(TtrLangDispatcher* Value) {
-  if (Value == FLangDispatcher) return;
-  if (TtrLangDispatcher* Old = FLangDispatcher) {
-    FLangDispatcher = nullptr;
-    FTestModeInfo = nullptr;
+  if (Value == FLink.Dispatcher()) return;
+  if (TtrLangDispatcher* Old = FLink.Dispatcher()) {
+    FLink.Clear();
     Old->RemoveLang(this);
     Old->RemoveFreeNotification(this);
   }
-  FLangDispatcher = Value;
+  FLink.SetDispatcher(Value, Value);
   if (!Value) return;
   // The dispatcher usually stands on another form: each hears of the
   // other's freeing.
@@ -265,13 +261,12 @@ void TtrCustomLang::SetLangDispatcher(TtrLangDispatcher* Value) {
 }
 
 void TtrCustomLang::LinkDispatcher() {
-  if (FLangDispatcher && Owner() && !FTemporaryCopy) FLangDispatcher->AddLang(this);
+  if (TtrLangDispatcher* D = FLink.Dispatcher(); D && Owner() && !FTemporaryCopy) D->AddLang(this);
 }
 
 void TtrCustomLang::UnlinkDispatcher() {
-  TtrLangDispatcher* Old = FLangDispatcher;
+  TtrLangDispatcher* Old = FLink.Dispatcher();
   if (!Old) return;
-  FLangDispatcher = nullptr;
-  FTestModeInfo = nullptr;
+  FLink.Clear();
   Old->RemoveLang(this);
 }

@@ -2,7 +2,7 @@
 #include "i18n/trCompExtended.h"
 
 #include "i18n/MemIni.h"
-#include "i18n/trCompLang.h"
+#include "i18n/trCompFields.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/StringList.h"
 #include "platform/classes/Streams.h"
@@ -32,7 +32,7 @@ TTypeKind NameToTypeKind(const std::string& Name) {
 
 // --- TtrExtendedItem ---------------------------------------------------------------------------
 
-TtrCustomLang* TtrExtendedItem::Lang() const {
+TComponent* TtrExtendedItem::Lang() const {
   auto* Items = dynamic_cast<TtrExtendedItems*>(Collection());
   return Items ? Items->Lang() : nullptr;
 }
@@ -40,14 +40,14 @@ TtrCustomLang* TtrExtendedItem::Lang() const {
 std::string TtrExtendedItem::Identifier() const {
   if (!FRelated) return FIdentifier;
   const size_t Dot = FIdentifier.find('.');
-  const TtrCustomLang* L = Lang();
+  const TComponent* L = Lang();
   const std::string Head =
       L && FRelated == L->Owner() ? std::string(FRelated->ClassName()) : FRelated->Name();
   return Head + (Dot == std::string::npos ? std::string() : FIdentifier.substr(Dot));
 }
 
 bool TtrExtendedItem::IsRoot() const {
-  const TtrCustomLang* L = Lang();
+  const TComponent* L = Lang();
   if (!L || !L->Owner()) return false;
   return StartsText(std::string(L->Owner()->ClassName()) + ".", Identifier());
 }
@@ -66,8 +66,8 @@ void TtrExtendedItem::AssignTo(TPersistent* Dest) {
 
 // --- TtrExtendedItems --------------------------------------------------------------------------
 
-TtrExtendedItems::TtrExtendedItems(TtrCustomLang* AOwner)
-    : TCollection(TtrExtendedItem::StaticClass()), FLang(AOwner) {}
+TtrExtendedItems::TtrExtendedItems(TComponent* AOwner, std::function<bool()> UsesInheritedData)
+    : TCollection(TtrExtendedItem::StaticClass()), FLang(AOwner), FUsesInheritedData(std::move(UsesInheritedData)) {}
 
 TPersistent* TtrExtendedItems::GetOwner() const { return FLang; }
 
@@ -82,7 +82,7 @@ TtrExtendedItem* TtrExtendedItems::FindByIdentifier(const std::string& Identifie
 bool TtrExtendedItem::ValuesStored(TFiler* Filer) const {
   auto* Ancestor = dynamic_cast<TtrExtendedItem*>(Filer ? Filer->Ancestor() : nullptr);
   if (!Ancestor) return !FValues.empty();
-  if (const TtrCustomLang* L = Lang(); L && L->UseInheritedData()) return false;
+  if (auto* Items = dynamic_cast<TtrExtendedItems*>(Collection()); Items && Items->UsesInheritedData()) return false;
   return !FValues.empty() && FValues != Ancestor->FValues;
 }
 
@@ -128,12 +128,7 @@ bool AllDigits(const std::string& S) {
 }
 }  // namespace
 
-void TtrCustomLang::SetExtendedTranslations(TtrExtendedItems* Value) {
-  if (Value && Value != FExtended.get()) FExtended->Assign(Value);
-}
-
-TObject* TtrCustomLang::ResolvePropertyOwner(const std::string& Identifier) {
-  TComponent* Form = Owner();
+TObject* ResolvePropertyPath(TComponent* Form, const std::string& Identifier) {
   const size_t Dot = Identifier.find('.');
   if (!Form || Dot == std::string::npos) return nullptr;
   const std::string Head = Identifier.substr(0, Dot);
@@ -163,8 +158,8 @@ TObject* TtrCustomLang::ResolvePropertyOwner(const std::string& Identifier) {
   return Current;
 }
 
-std::string TtrCustomLang::GetPropertyText(const std::string& Identifier) {
-  TObject* Obj = ResolvePropertyOwner(Identifier);
+std::string PropertyPathText(TComponent* Form, const std::string& Identifier) {
+  TObject* Obj = ResolvePropertyPath(Form, Identifier);
   if (!Obj) return {};
   PPropInfo Prop = GetPropInfo(Obj, Identifier.substr(Identifier.rfind('.') + 1));
   if (!Prop) return {};
@@ -179,7 +174,7 @@ std::string TtrCustomLang::GetPropertyText(const std::string& Identifier) {
     case tkLString:
     case tkWString:
     case tkUString:
-      return GetStringPropertyText(Obj, Prop);
+      return StringPropertyText(Obj, Prop);
     case tkEnumeration:
       return GetEnumName(Prop->PropType, static_cast<Integer>(GetOrdProp(Obj, Prop)));
     case tkFloat:
@@ -196,8 +191,8 @@ std::string TtrCustomLang::GetPropertyText(const std::string& Identifier) {
   }
 }
 
-void TtrCustomLang::SetPropertyText(const std::string& Identifier, const std::string& Text) {
-  TObject* Obj = ResolvePropertyOwner(Identifier);
+void SetPropertyPathText(TComponent* Form, const std::string& Identifier, const std::string& Text) {
+  TObject* Obj = ResolvePropertyPath(Form, Identifier);
   if (!Obj) return;
   PPropInfo Prop = GetPropInfo(Obj, Identifier.substr(Identifier.rfind('.') + 1));
   if (!Prop) return;
@@ -215,7 +210,7 @@ void TtrCustomLang::SetPropertyText(const std::string& Identifier, const std::st
       case tkLString:
       case tkWString:
       case tkUString:
-        WriteStringProperty(Obj, Prop, Text);
+        WriteStringPropertyText(Obj, Prop, Text);
         break;
       case tkEnumeration: {
         const Integer V = GetEnumValue(Prop->PropType, Text);
@@ -255,36 +250,3 @@ void TtrCustomLang::SetPropertyText(const std::string& Identifier, const std::st
     // A value the property refuses leaves it as it was.
   }
 }
-
-void TtrCustomLang::ApplyExtendedTranslations() {
-  const std::string D(1, static_cast<char>(FLangDelim));
-  for (Integer I = 0; I < FExtended->Count(); ++I) {
-    const TtrExtendedItem* Item = FExtended->ItemAt(I);
-    const std::string Entry = D + Item->Values();
-    std::string S = GetLanguageText(Entry, FLangDelim, FActiveLanguage);
-    if (S.empty() && FActiveLanguage > 1 && TestModeOn()) S = TestModeEntryText(Entry, FLangDelim);
-    if (S.empty() && FTranslateType == ttGetDefault) S = GetDelimitedField(Entry, FLangDelim, 1);
-    if (!S.empty()) SetPropertyText(Item->Identifier(), S);
-  }
-}
-
-void TtrCustomLang::StoreExtendedValues() {
-  const char D = static_cast<char>(FLangDelim);
-  for (Integer I = FExtended->Count() - 1; I >= 0; --I) {
-    TtrExtendedItem* Item = FExtended->ItemAt(I);
-    const std::string Id = Item->Identifier();
-    if (!ResolvePropertyOwner(Id)) {
-      FExtended->Delete(I);
-      continue;
-    }
-    const std::string Now = GetPropertyText(Id);
-    const std::string Entry = D + Item->Values();
-    if (Now == GetDelimitedField(Entry, FLangDelim, FActiveLanguage)) continue;
-    std::string Values;
-    for (Integer K = 1; K <= FNumOfLanguages; ++K)
-      Values += (K == FActiveLanguage ? Now : GetDelimitedField(Entry, FLangDelim, K)) + D;
-    Item->SetValues(Values);
-  }
-}
-
-bool TtrLang::IsExtendedTranslationsStored() const { return ExtendedTranslations()->Count() > 0; }

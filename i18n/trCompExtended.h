@@ -4,11 +4,11 @@
 #include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
 
+#include <functional>
 #include <string>
 
 class TFiler;
 class TStream;
-class TtrCustomLang;
 
 SURVEY_ENUM_NAMES(TTypeKind, "tkUnknown", "tkInteger", "tkChar", "tkEnumeration", "tkFloat", "tkString", "tkSet",
                   "tkClass", "tkMethod", "tkWChar", "tkLString", "tkWString", "tkVariant", "tkArray", "tkRecord",
@@ -41,7 +41,7 @@ public:
   TComponent* RelatedComponent() const { return FRelated; }
   void SetRelatedComponent(TComponent* Value) { FRelated = Value; }
   // The translation component holding the item, nullptr outside one.
-  TtrCustomLang* Lang() const;
+  TComponent* Lang() const;
 
   std::string DisplayName() const override;
   static void Publish(TPublisher<TtrExtendedItem>& P);
@@ -63,16 +63,32 @@ private:
 class TtrExtendedItems : public TCollection {
   SURVEY_CLASS(TtrExtendedItems, TCollection)
 public:
-  explicit TtrExtendedItems(TtrCustomLang* AOwner);
+  // The items of the translation component AOwner; UsesInheritedData tells
+  // whether it takes its texts from an ancestor form (then items store no
+  // values of their own).
+  explicit TtrExtendedItems(TComponent* AOwner, std::function<bool()> UsesInheritedData = {});
   TtrExtendedItem* AddItem() { return static_cast<TtrExtendedItem*>(Add()); }
   TtrExtendedItem* ItemAt(Integer I) const { return static_cast<TtrExtendedItem*>(Items(I)); }
   // The first item whose reported identifier equals Identifier ignoring case.
   TtrExtendedItem* FindByIdentifier(const std::string& Identifier) const;
-  TtrCustomLang* Lang() const { return FLang; }
+  TComponent* Lang() const { return FLang; }
+  bool UsesInheritedData() const { return FUsesInheritedData && FUsesInheritedData(); }
 
 protected:
   TPersistent* GetOwner() const override;
 
 private:
-  TtrCustomLang* FLang;
+  TComponent* FLang;
+  std::function<bool()> FUsesInheritedData;
 };
+
+// --- Property paths (the form's class name or a component's name, then
+// class properties, "[n]" being an item of a collection) ---
+// The object whose property the path's last segment names; nullptr when the
+// path does not resolve from Form.
+TObject* ResolvePropertyPath(TComponent* Form, const std::string& Identifier);
+// The property's value as text ("" when the path does not resolve); floats
+// with "." whatever the locale settings are.
+std::string PropertyPathText(TComponent* Form, const std::string& Identifier);
+// A text that does not convert leaves the property as it was.
+void SetPropertyPathText(TComponent* Form, const std::string& Identifier, const std::string& Text);

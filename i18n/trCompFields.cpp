@@ -72,3 +72,16 @@ TObject* ObjectPropertyValue(TObject* Instance, PPropInfo Prop) {
   if (!Instance || !Prop || Prop->Kind() != tkClass) return nullptr;
   return GetObjectProp(Instance, Prop);
 }
+
+std::string StringPropertyText(TObject* Object, PPropInfo Prop) {
+  if (!Object || !Prop || !trStringKinds.Contains(Prop->Kind())) return {};
+  // Texts are UTF-8 in memory; a wide string comes back in the same form.
+  if (Prop->Kind() == tkWString || Prop->Kind() == tkUString) return WideToUtf8(GetWideStrProp(Object, Prop));
+  return GetStrProp(Object, Prop);
+}
+
+void WriteStringPropertyText(TObject* Object, PPropInfo Prop, const std::string& Text) {
+  if (!Object || !Prop || !trStringKinds.Contains(Prop->Kind())) return;
+  if (Prop->Kind() == tkWString || Prop->Kind() == tkUString) SetWideStrProp(Object, Prop, Utf8ToWide(Text));
+  else SetStrProp(Object, Prop, Text);
+}

@@ -61,3 +61,9 @@ private:
 
 // The object an object property holds; nullptr for a property of another kind.
 TObject* ObjectPropertyValue(TObject* Instance, PPropInfo Prop);
+// The text of a string property, wide strings as UTF-8; "" for no object,
+// no property or a property of another kind.
+std::string StringPropertyText(TObject* Object, PPropInfo Prop);
+// A wide-string property takes the text as UTF-16, any other string property
+// as it is; nothing for no object, no property or one of another kind.
+void WriteStringPropertyText(TObject* Object, PPropInfo Prop, const std::string& Text);

@@ -1,9 +1,10 @@
 #include "i18n/trCompLang.h"
 
-#include "i18n/trCompDispatcher.h"
+#include "i18n/MemIni.h"
+#include "i18n/trCompExtended.h"
 #include "i18n/trCompFields.h"
 #include "i18n/trCompTables.h"
-#include "i18n/trCompExtended.h"
+#include "i18n/trCompTestMode.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Graphics.h"
@@ -88,9 +89,10 @@ TtrCustomLang::TtrCustomLang(TComponent* AOwner) : TComponent(CheckSingleCompone
   FStringsTypes->Add("TSTRINGLIST");
   FSmartExcludeProps = NewList();
   FFixedLanguages = NewList();
-  FExtended = std::make_unique<TtrExtendedItems>(this);
-  FIdentifierTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this);
-  FResourceStringTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this);
+  FExtended = std::make_unique<TtrExtendedItems>(this, [this] { return FUseInheritedData; });
+  FIdentifierTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this, &FLink);
+  FResourceStringTable =
+      std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this, &FLink);
   FFontSwitch = AOwner && !HasProperty(AOwner, "Font", {tkClass}, "TFont");
   for (const char* Name : DefaultExcludedProperties) FExcludedProperties->Add(Name);
 }
@@ -237,7 +239,7 @@ void TtrCustomLang::SetActiveLanguage(Integer Value) {
   TScopeGuard RestoreCursor([&] {
     if (CursorShown && Screen) Screen->SetCursor(OldCursor);
   });
-  const bool HasDispatcher = FLangDispatcher != nullptr;
+  const bool HasDispatcher = FLink.Dispatcher() != nullptr;
   if (IsDesigning() && (HasDispatcher || !IsLoading())) CollectTexts();
   FActiveLanguage = Value;
   if (!IsLoading() && FLangNames->Count() >= Value) FLanguage = FLangNames->Strings(Value - 1);
@@ -401,10 +403,9 @@ void TtrCustomLang::StopResourceStrings() {
 void TtrCustomLang::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (!AComponent || dynamic_cast<TtrCustomLang*>(AComponent)) return;
-  if (Operation == opRemove && FLangDispatcher && AComponent == FLangDispatcher) {
+  if (Operation == opRemove && FLink.DispatcherComponent() && AComponent == FLink.DispatcherComponent()) {
     // The dispatcher lives on another form that is going.
-    FLangDispatcher = nullptr;
-    FTestModeInfo = nullptr;
+    FLink.Clear();
     return;
   }
   if (Operation == opRemove && KeepEntriesOnRemove && IsDesigning()) return;
@@ -449,36 +450,37 @@ void TtrCustomLang::Publish(TPublisher<TtrCustomLang>& P) {
   P.Property("AutoSkipEmpties", &L::AutoSkipEmpties, &L::SetAutoSkipEmpties).Default(false);
 }
 
-void TtrLang::Publish(TPublisher<TtrLang>& P) {
-  using L = TtrLang;
-  // The lists travel in "TranslationData", never as ordinary properties.
-  P.Property("Captions", &L::Captions, &L::SetCaptions).Stored(false);
-  P.Property("Hints", &L::Hints, &L::SetHints).Stored(false);
-  P.Property("DisplayLabels", &L::DisplayLabels, &L::SetDisplayLabels).Stored(false);
-  P.Property("Strings", &L::Strings, &L::SetStrings).Stored(false);
-  P.Property("Fonts", &L::Fonts, &L::SetFonts).Stored(false);
-  P.Property("MultiLines", &L::MultiLines, &L::SetMultiLines).Stored(false);
-  P.Property("DlgsCaptions", &L::DlgsCaptions, &L::SetDlgsCaptions).Stored(false);
-  P.Property("OtherStrings", &L::OtherStrings, &L::SetOtherStrings).Stored(false);
-  P.Property("Locales", &L::Locales, &L::SetLocales).Stored(false);
-  P.Property("CharSets", &L::CharSets, &L::SetCharSets).Stored(false);
-  P.Property("Collections", &L::Collections, &L::SetCollections).Stored(false);
-  P.Property("NumOfLanguages", &L::NumOfLanguages, &L::SetNumOfLanguages).Default(1);
-  P.Property("ActiveLanguage", &L::ActiveLanguage, &L::SetActiveLanguage).Default(1);
-  P.Property("ChangeLocales", &L::ChangeLocales, &L::SetChangeLocales).Default(false);
-  P.Property("LangDispatcher", &L::LangDispatcher, &L::SetLangDispatcher);
-  P.Property("OnChangeLanguage", &L::OnChangeLanguage, &L::SetOnChangeLanguage);
-  P.Property("LangDelim", &L::LangDelim, &L::SetLangDelim).Default(9);
-  P.Property("DoNotTranslate", &L::DoNotTranslate, &L::SetDoNotTranslate).Stored(&L::IsDoNotTranslateStored);
-  P.Property("LangNames", &L::LangNames, &L::SetLangNames);
-  P.Property("Language", &L::Language, &L::SetLanguage);
-  P.Property("TranslateType", &L::TranslateType, &L::SetTranslateType).Default(ttNoChange);
-  P.Property("Options", &L::Options, &L::SetOptions).Default(TtrLangOptions{});
-  P.Property("NeedAllDlgs", &L::NeedAllDlgs, &L::SetNeedAllDlgs).Default(false);
-  P.Property("ChangingCursor", &L::ChangingCursor, &L::SetChangingCursor).Type(TCursorTypeInfo()).Default(-1);
-  P.Property("ExcludedProperties", &L::ExcludedProperties, &L::SetExcludedProperties)
-      .Stored(&L::IsExcludedPropertiesStored);
-  P.Property("DoRaiseExceptions", &L::DoRaiseExceptions, &L::SetDoRaiseExceptions).Default(false);
-  P.Property("ExtendedTranslations", &L::ExtendedTranslations, &L::SetExtendedTranslations)
-      .Stored(&L::IsExtendedTranslationsStored);
+// --- Default language, character set and settings that gather or add entries ---
+
+std::string TtrCustomLang::GetLanguageText(const std::string& Entry, Byte Delim, Integer N) const {
+  std::string S = GetDelimitedField(Entry, Delim, N);
+  if (FUseDefaultLanguage && S.empty() && N != FDefaultLanguage)
+    S = GetDelimitedField(Entry, Delim, FDefaultLanguage);
+  return S;
+}
+
+void TtrCustomLang::DetermineCharset() {
+  FActiveCharset = 1;
+  if (!Owner()) return;
+  Byte Value = 1;
+  if (CharsetByName(FindEntryText(CharSets(), Owner()->ClassName(), FActiveLanguage), Value))
+    FActiveCharset = Value;
+}
+
+void TtrCustomLang::SetDefaultLanguage(Integer Value) {
+  if (Value >= 1 && Value <= FNumOfLanguages) FDefaultLanguage = Value;
+}
+
+void TtrCustomLang::SetAutoSkipEmpties(bool Value) {
+  if (Value == FAutoSkipEmpties) return;
+  FAutoSkipEmpties = Value;
+  if (Value && !IsLoading()) CollectTexts();
+}
+
+void TtrCustomLang::SetChangeLocales(bool Value) {
+  if (Value == FChangeLocales) return;
+  FChangeLocales = Value;
+  if (!Value || Locales()->Count() > 0) return;
+  const std::string D(1, static_cast<char>(FLangDelim));
+  for (Integer K = 1; K <= LocaleKeyCount; ++K) Locales()->Add(LocaleKeyNames[K - 1] + D + SavedLocale(K) + D);
 }

@@ -16,16 +16,11 @@ bool TtrCustomLang::HasProperty(const TObject* Component, const std::string& Pro
 }
 
 std::string TtrCustomLang::GetStringPropertyText(TObject* Object, PPropInfo Prop) {
-  if (!Object || !Prop || !trStringKinds.Contains(Prop->Kind())) return {};
-  // Texts are UTF-8 in memory; a wide string comes back in the same form.
-  if (Prop->Kind() == tkWString || Prop->Kind() == tkUString) return WideToUtf8(GetWideStrProp(Object, Prop));
-  return GetStrProp(Object, Prop);
+  return StringPropertyText(Object, Prop);
 }
 
 void TtrCustomLang::WriteStringProperty(TObject* Object, PPropInfo Prop, const std::string& Text) {
-  if (!Object || !Prop || !trStringKinds.Contains(Prop->Kind())) return;
-  if (Prop->Kind() == tkWString || Prop->Kind() == tkUString) SetWideStrProp(Object, Prop, Utf8ToWide(Text));
-  else SetStrProp(Object, Prop, Text);
+  WriteStringPropertyText(Object, Prop, Text);
 }
 
 std::string TtrCustomLang::ReadStringPropertyByName(TObject* Component, const std::string& PropName) {

@@ -1,9 +1,9 @@
 #include "i18n/trCompTables.h"
 
 #include "i18n/MemIni.h"
-#include "i18n/trCompDispatcher.h"
-#include "i18n/trCompLang.h"
-#include "i18n/trCompTestMode.h"
+#include "i18n/trCompLink.h"
+#include "platform/classes/Component.h"
+#include "platform/classes/StringList.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
@@ -114,8 +114,9 @@ const std::string& TtrStringsCollectionItem::Text(Integer N) const {
   return FTexts[static_cast<size_t>(N - 1)];
 }
 
-TtrStringsCollection::TtrStringsCollection(TCollectionItemClass ItemClass, TtrCustomLang* AOwner)
-    : TtrSortCollection(ItemClass), FOwner(AOwner) {}
+TtrStringsCollection::TtrStringsCollection(TCollectionItemClass ItemClass, TComponent* AOwner,
+                                           const TtrDispatcherLink* Link)
+    : TtrSortCollection(ItemClass), FOwner(AOwner), FLink(Link) {}
 
 TPersistent* TtrStringsCollection::GetOwner() const { return FOwner; }
 
@@ -255,29 +256,25 @@ std::string TtrStringsCollection::TranslateByText(const std::string& Text, Integ
   if (I >= Count() || ItemAt(I)->FTextKey != Text) return Text;
   const TtrStringsCollectionItem* It = ItemAt(I);
   std::string Result = It->Text(N);
-  if (Result.empty() && N > 1 && FOwner && FOwner->TestModeOn()) Result = FOwner->TestModeText(It->Text(1));
+  if (Result.empty() && N > 1 && FLink && FLink->TestModeOn()) Result = FLink->TestModeText(It->Text(1));
   return Result;
 }
 
-// --- The component's tables ------------------------------------------------------------------
-
-void TtrCustomLang::FillStringTable(TtrStringsCollection* Table, Integer SortKey) {
-  if (!Table) return;
-  Table->BeginUpdate();
-  TScopeGuard End([Table] { Table->EndUpdate(); });
+void TtrStringsCollection::Fill(TStrings* List, Byte Delim, Integer NumOfLanguages, Integer SortKey) {
+  BeginUpdate();
+  TScopeGuard End([this] { EndUpdate(); });
   // The table is rebuilt in place: items already there take the new
   // entries (their strings keep their memory), the rest are added or freed.
-  TStrings* List = Strings();
-  const Integer Count = List->Count();
-  while (Table->Count() > Count) Table->Delete(Table->Count() - 1);
-  const Byte D = FLangDelim;
-  for (Integer I = 0; I < Count; ++I) {
+  const Integer Lines = List->Count();
+  while (Count() > Lines) Delete(Count() - 1);
+  const Byte D = Delim;
+  for (Integer I = 0; I < Lines; ++I) {
     const std::string& Entry = List->Strings(I);
-    TtrStringsCollectionItem* It = I < Table->Count() ? Table->ItemAt(I) : Table->AddItem();
+    TtrStringsCollectionItem* It = I < Count() ? ItemAt(I) : AddItem();
     const size_t KeyEnd = std::min(Entry.find(static_cast<char>(D)), Entry.find('\0'));
     It->SetID(std::string_view(Entry).substr(0, KeyEnd));
     auto& Texts = It->Texts();
-    Texts.resize(static_cast<size_t>(FNumOfLanguages));
+    Texts.resize(static_cast<size_t>(NumOfLanguages));
     // Fields 1..n in one pass (as GetDelimitedField reads them: a missing
     // field is empty, the text ends at a zero byte).
     size_t P = KeyEnd;
@@ -294,58 +291,6 @@ void TtrCustomLang::FillStringTable(TtrStringsCollection* Table, Integer SortKey
       P = E;
     }
   }
-  Table->SetSortID(SortKey);
-  Table->Resort();
-}
-
-void TtrCustomLang::RebuildStringTables() {
-  if (IsDesigning()) return;
-  FillStringTable(FIdentifierTable.get(), 0);
-  if (FHandleResourceStrings && Owner()) FillStringTable(FResourceStringTable.get(), FResourceLanguageIndex);
-}
-
-std::string TtrCustomLang::TextByIdentifier(TStrings* List, const std::string& ID, bool Fallback) {
-  if (!List) return {};
-  // Lists taken from another component of the dispatcher: the lookup runs
-  // there (nothing without a dispatcher or a component that has the list).
-  if (TakesTextsElsewhere(List)) {
-    TtrCustomLang* Lender = TextLender(List);
-    if (!Lender) return {};
-    TStrings* Theirs = List == Strings() ? Lender->Strings() : List == Locales() ? Lender->Locales() : Lender->DlgsCaptions();
-    return Lender->OwnTextByIdentifier(Theirs, ID, Fallback);
-  }
-  return OwnTextByIdentifier(List, ID, Fallback);
-}
-
-std::string TtrCustomLang::OwnTextByIdentifier(TStrings* List, const std::string& ID, bool Fallback) {
-  const Integer N = FActiveLanguage;
-  const Byte D = FLangDelim;
-  auto NotFound = [&]() -> std::string {
-    if (FDoRaiseExceptions) throw ELanguageError(Format("String identifier \"%s\" not found!", {ID}));
-    return {};
-  };
-  if (IsDesigning() || List != Strings()) {
-    // Keys are compared line by line: case folding may change byte lengths,
-    // so positions in a folded copy of the whole text would not fit.
-    for (Integer I = 0; I < List->Count(); ++I) {
-      const std::string& Line = List->Strings(I);
-      if (Line.size() < ID.size() + 1 || Line.find(static_cast<char>(D)) != ID.size()) continue;
-      if (!AnsiSameText(Line.substr(0, ID.size()), ID)) continue;
-      std::string S = GetDelimitedField(Line, D, N);
-      if (S.empty() && TestModeOn() && N > 1) S = TestModeEntryText(Line, D);
-      if (S.empty() && Fallback) S = GetDelimitedField(Line, D, 1);
-      return S;
-    }
-    return NotFound();
-  }
-  TtrStringsCollection* T = FIdentifierTable.get();
-  const Integer I = T->FindID(ID);
-  if (I < 0) return NotFound();
-  std::string S = T->ItemAt(I)->Text(N);
-  if (S.empty()) {
-    const std::string First = T->ItemAt(I)->Text(1);
-    if (TestModeOn() && N > 1 && !First.empty()) S = TestModeText(First);
-    if (S.empty() && Fallback) S = First;
-  }
-  return S;
+  SetSortID(SortKey);
+  Resort();
 }

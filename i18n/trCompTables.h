@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
+class TComponent;
+class TStrings;
 class TtrCustomLang;
+class TtrDispatcherLink;
 class TtrStringsCollectionItem;
 
 // A collection that sorts its items with a comparison given by the caller.
@@ -49,7 +52,11 @@ private:
 class TtrStringsCollection : public TtrSortCollection {
   SURVEY_CLASS(TtrStringsCollection, TtrSortCollection)
 public:
+  // A table of a translation component, under the test mode of its
+  // dispatcher link.
   TtrStringsCollection(TCollectionItemClass ItemClass, TtrCustomLang* AOwner);
+  // A table owned by AOwner; Link (may be nullptr) gives the test mode.
+  TtrStringsCollection(TCollectionItemClass ItemClass, TComponent* AOwner, const TtrDispatcherLink* Link);
   TtrStringsCollectionItem* AddItem() { return static_cast<TtrStringsCollectionItem*>(Add()); }
   TtrStringsCollectionItem* ItemAt(Integer I) const { return static_cast<TtrStringsCollectionItem*>(Items(I)); }
   // 0: by identifier; k >= 1: by the texts of language k.
@@ -71,7 +78,10 @@ public:
   std::string TranslateByText(const std::string& Text, Integer N) const;
   // Sorts by SortID; equal keys keep their order, so the first entry wins.
   void Resort();
-  TtrCustomLang* LangOwner() const { return FOwner; }
+  // Rebuilds the table from List's entries (a key, then NumOfLanguages texts,
+  // each after the delimiter byte) and sorts it by SortKey.
+  void Fill(TStrings* List, Byte Delim, Integer NumOfLanguages, Integer SortKey);
+  TComponent* LangOwner() const { return FOwner; }
   // A sort by any other order drops the search indexes.
   void QuickSortRange(Integer First, Integer Last, const TCompare& Compare, void* Context) override;
 
@@ -124,7 +134,8 @@ private:
     FIDHash.clear();
     FIDEntries.clear();
   }
-  TtrCustomLang* FOwner;
+  TComponent* FOwner;
+  const TtrDispatcherLink* FLink;
   Integer FSortID = 0;
   std::vector<TKeyed> FIndex;
   std::vector<TIDSlot> FIDHash;  // empty, or a power of two of slots

@@ -1,7 +1,6 @@
 #include "i18n/trCompTestMode.h"
 
 #include "i18n/MemIni.h"
-#include "i18n/trCompLang.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Strings.h"
 
@@ -149,50 +148,4 @@ std::string TestModeTextOf(const std::string& Text, const TTestModeInfo& Info) {
       return Join(Chars);
     }
   }
-}
-
-// --- The component's side ------------------------------------------------------------------
-
-bool TtrCustomLang::TestModeOn() const { return FTestModeInfo && FTestModeInfo->Active(); }
-
-std::string TtrCustomLang::GetLanguageText(const std::string& Entry, Byte Delim, Integer N) const {
-  std::string S = GetDelimitedField(Entry, Delim, N);
-  if (FUseDefaultLanguage && S.empty() && N != FDefaultLanguage)
-    S = GetDelimitedField(Entry, Delim, FDefaultLanguage);
-  return S;
-}
-
-std::string TtrCustomLang::TestModeText(const std::string& Text) const {
-  return FTestModeInfo ? TestModeTextOf(Text, *FTestModeInfo) : Text;
-}
-
-std::string TtrCustomLang::TestModeEntryText(const std::string& Entry, Byte Delim) const {
-  const std::string First = GetDelimitedField(Entry, Delim, 1);
-  return First.empty() ? First : TestModeText(First);
-}
-
-void TtrCustomLang::DetermineCharset() {
-  FActiveCharset = 1;
-  if (!Owner()) return;
-  Byte Value = 1;
-  if (CharsetByName(FindEntryText(CharSets(), Owner()->ClassName(), FActiveLanguage), Value))
-    FActiveCharset = Value;
-}
-
-void TtrCustomLang::SetDefaultLanguage(Integer Value) {
-  if (Value >= 1 && Value <= FNumOfLanguages) FDefaultLanguage = Value;
-}
-
-void TtrCustomLang::SetAutoSkipEmpties(bool Value) {
-  if (Value == FAutoSkipEmpties) return;
-  FAutoSkipEmpties = Value;
-  if (Value && !IsLoading()) CollectTexts();
-}
-
-void TtrCustomLang::SetChangeLocales(bool Value) {
-  if (Value == FChangeLocales) return;
-  FChangeLocales = Value;
-  if (!Value || Locales()->Count() > 0) return;
-  const std::string D(1, static_cast<char>(FLangDelim));
-  for (Integer K = 1; K <= LocaleKeyCount; ++K) Locales()->Add(LocaleKeyNames[K - 1] + D + SavedLocale(K) + D);
 }
