@@ -1,6 +1,6 @@
 #include "i18n/trCompDialogs.h"
 
-#include "i18n/trCompLang.h"
+#include "platform/classes/StringList.h"
 #include "platform/rtl/Strings.h"
 
 #include <vector>
@@ -44,21 +44,19 @@ bool IsExtraDialogKey(const std::string& Key) {
   return true;
 }
 
-void TtrCustomLang::AddDefaultDialogEntries() {
-  const std::string D(1, static_cast<char>(LangDelim()));
-  for (Integer N = 1; N <= MessageDialogKeyCount; ++N)
-    DlgsCaptions()->Add(DialogKey(N) + D + DialogDefaultText(N) + D);
+void AddMessageDialogEntries(TStrings* List, Byte Delim) {
+  const std::string D(1, static_cast<char>(Delim));
+  for (Integer N = 1; N <= MessageDialogKeyCount; ++N) List->Add(DialogKey(N) + D + DialogDefaultText(N) + D);
 }
 
-void TtrCustomLang::AdjustDialogEntries() {
-  TStrings* List = DlgsCaptions();
-  const char D = static_cast<char>(LangDelim());
+void AdjustDialogEntryList(TStrings* List, Byte Delim, bool All) {
+  const char D = static_cast<char>(Delim);
   auto KeyAt = [&](Integer I) {
     const std::string Entry = List->Strings(I);
     return Entry.substr(0, Entry.find(D));
   };
   List->BeginUpdate();
-  if (NeedAllDlgs()) {
+  if (All) {
     // Whatever order the entries stand in, each key missing is appended in
     // the table's order.
     std::vector<bool> Present(DialogKeyCount + 1, false);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class TStrings;
+
 inline constexpr Integer MessageDialogKeyCount = 15;
 inline constexpr Integer DialogKeyCount = 83;
 
@@ -15,3 +17,9 @@ std::string DialogKey(Integer N);
 std::string DialogDefaultText(Integer N);
 // True when Key is none of the fifteen message-dialog keys (case matters).
 bool IsExtraDialogKey(const std::string& Key);
+
+// Appends the fifteen message-dialog entries, each text followed by Delim.
+void AddMessageDialogEntries(TStrings* List, Byte Delim);
+// With All, appends an entry for each of the 83 keys the list lacks (in the
+// keys' order); without, takes out every entry but the message dialogs'.
+void AdjustDialogEntryList(TStrings* List, Byte Delim, bool All);

@@ -8,6 +8,7 @@
 #include "i18n/trCompExtended.h"
 #include "i18n/trCompLang.h"
 #include "i18n/trCompMaintenance.h"
+#include "i18n/trCompTextFile.h"
 #include "platform/classes/StringList.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/CodePages.h"
@@ -21,49 +22,6 @@
 #include <vector>
 
 namespace {
-const char* const SectionNames[StringsTypeCount] = {
-    "Captions", "Hints",   "DisplayLabels", "Fonts",       "Multilines", "Dialogs",
-    "Strings",  "Other",   "Locales",       "Collections", "CharSets",   "ListView_TreeView_Items"};
-const char* const OptionsSection = "OPTIONS";
-const char* const NamesSection = "Language names - for internal use only!";
-const char* const MisspeltNamesSection = "Language names - for intenal use only!";
-const char* const ExtendedSection = "Extended";
-const char* const DefaultDelimiter = "~!@#";
-const char* const TypeKindSuffix = "_TypeKind";
-
-bool HasCollectionKeys(Integer T) { return T == stCollections || T == stListView_TreeView_Items; }
-
-std::string DecodeLineBreaks(std::string S) {
-  for (char& C : S) {
-    if (C == '\x19') C = '\r';
-    else if (C == '\x1A') C = '\n';
-  }
-  return S;
-}
-
-// The texts of a value: each ends at the delimiter text; a value without one
-// is the text of the first two languages. Texts past the most languages a
-// component holds are not kept (one more is, so that a file with too many
-// languages is still refused as one).
-std::vector<std::string> SplitValue(const std::string& V, const std::string& D) {
-  if (V.find(D) == std::string::npos) {
-    std::string T = DecodeLineBreaks(V);
-    return {T, T};
-  }
-  std::vector<std::string> Out;
-  size_t P = 0;
-  while (Out.size() <= static_cast<size_t>(MaxNumOfLanguages)) {
-    const size_t Q = V.find(D, P);
-    if (Q == std::string::npos) {
-      if (P < V.size()) Out.push_back(DecodeLineBreaks(V.substr(P)));
-      break;
-    }
-    Out.push_back(DecodeLineBreaks(V.substr(P, Q - P)));
-    P = Q + D.size();
-  }
-  return Out;
-}
-
 // Key and texts of a list entry.
 std::string SplitEntry(const std::string& Entry, char D, std::vector<std::string>* Texts) {
   const size_t K = Entry.find(D);
@@ -97,118 +55,10 @@ std::string JoinTexts(const std::vector<std::string>& Texts, const std::string& 
   return S;
 }
 
-[[noreturn]] void NotALanguageFile(const std::string& Where) {
-  throw ELanguageError(Where + " is not a language file: it has no section of one ([OPTIONS], [Captions], ...)");
-}
-
-// The bytes of a file or stream, at most 64 MiB, as UTF-8 text.
-std::string TextOfStream(TStream* Stream, const std::string& Where) {
-  const Int64 Size = Stream->Size();
-  if (Size > MaxMemIniFileSize)
-    throw EFOpenError(Where + ": " + IntToStr(Size) + " bytes; a language file may hold at most " +
-                      IntToStr(MaxMemIniFileSize) + " bytes (64 MiB)");
-  std::string Bytes(static_cast<size_t>(Size), '\0');
-  Stream->SetPosition(0);
-  if (Size > 0) Stream->ReadBuffer(Bytes.data(), Size);
-  // Plain UTF-8, most files, is taken as it is rather than copied.
-  const std::string_view Head = std::string_view(Bytes).substr(0, 3);
-  if (Head != "\xEF\xBB\xBF" && Head.substr(0, 2) != "\xFF\xFE" && Head.substr(0, 2) != "\xFE\xFF" && IsValidUtf8(Bytes))
-    return Bytes;
-  return TextFromFileBytes(Bytes);
-}
-
-std::string TextOfFile(const std::string& FileName) {
-  TFileStream F(FileName, fmOpenRead | fmShareDenyNone);
-  return TextOfStream(&F, FileName);
-}
-
-bool HasFormatSection(const TMemIniFile& Ini) {
-  if (Ini.FindSection(OptionsSection) || Ini.FindSection(NamesSection) || Ini.FindSection(ExtendedSection) ||
-      Ini.FindSection(MisspeltNamesSection))
-    return true;
-  for (const char* S : SectionNames)
-    if (Ini.FindSection(S)) return true;
-  return false;
-}
-
-void LoadIni(TMemIniFile& Ini, const std::string& Text) { Ini.LoadFromText(Text); }
-
 std::string LowerKey(const std::string& Key) { return AnsiLowerCase(Key); }
 
 // Texts that AnsiSameText finds equal have the same key (a few others too).
 std::string FoldKey(const std::string& Text) { return AnsiLowerCase(AnsiUpperCase(Text)); }
-
-// The whole file read for one component (its owner's keys only).
-TLanguageFileData ParseLanguageFile(const std::string& Text, const std::string& Where, TComponent* Owner,
-                                    TStrings* DoNotTranslate, char D) {
-  TMemIniFile Ini;
-  LoadIni(Ini, Text);
-  if (!HasFormatSection(Ini)) NotALanguageFile(Where);
-  TLanguageFileData F;
-  F.Delimiter = Ini.GetValue(OptionsSection, "DELIMITER", DefaultDelimiter);
-  if (F.Delimiter.empty()) F.Delimiter = DefaultDelimiter;
-  for (Integer I = 1;; ++I) {
-    std::string Name = Ini.GetValue(NamesSection, "Language_" + IntToStr(I), "");
-    if (Name.empty()) break;
-    if (I > MaxNumOfLanguages)
-      throw ELanguageError(Where + " declares more than " + IntToStr(MaxNumOfLanguages) + " languages");
-    F.Names.push_back(std::move(Name));
-    F.Fixed.push_back(Ini.GetBoolean(OptionsSection, "Language_Fixed" + IntToStr(I), false));
-  }
-  const std::string OwnerName = Owner ? Owner->Name() : std::string();
-  const std::string ClassName = Owner ? std::string(Owner->ClassName()) : std::string();
-  // A key of the owner without its prefix; "" for other forms' keys.
-  auto OwnKey = [&](const std::string& Key) -> std::string {
-    if (!OwnerName.empty() && StartsText(OwnerName + ".", Key)) return Key.substr(OwnerName.size() + 1);
-    if (StartsText(ClassName + ".", Key)) return Key.substr(ClassName.size() + 1);
-    return std::string();
-  };
-  auto CheckDelimiterByte = [&](const std::string& Key, const std::string& Value) {
-    if (Key.find(D) != std::string::npos || Value.find(D) != std::string::npos)
-      throw ELanguageError(Where + ": the key \"" + Key + "\" holds the byte that separates the languages (" +
-                           IntToStr(Integer(static_cast<Byte>(D))) + ")");
-  };
-  for (Integer T = 0; T < StringsTypeCount; ++T) {
-    TMemIniEntry* S = Ini.FindSection(SectionNames[T]);
-    if (!S) continue;
-    std::vector<TLanguageFileData::TEntry>& Out = F.Types[static_cast<size_t>(T)];
-    for (Integer I = 0; I < S->KeyCount(); ++I) {
-      const std::string& FileKey = S->KeyAt(I);
-      // Equal keys stand together, the one added last first: it is the one read.
-      if (I > 0 && AnsiSameText(FileKey, S->KeyAt(I - 1))) continue;
-      std::string Key = FileKey;
-      if (HasCollectionKeys(T)) {
-        const size_t Open = Key.find('-');
-        if (Open != std::string::npos) Key[Open] = '[';
-        const size_t Close = Key.find('+');
-        if (Close != std::string::npos) Key[Close] = ']';
-      }
-      Key = OwnKey(Key);
-      if (Key.empty()) continue;
-      if (DoNotTranslate && DoNotTranslate->IndexOf(Key.substr(0, Key.find('.'))) >= 0) continue;
-      CheckDelimiterByte(FileKey, S->ValueAt(I));
-      TLanguageFileData::TEntry E{std::move(Key), SplitValue(S->ValueAt(I), F.Delimiter)};
-      F.MaxTexts = std::max(F.MaxTexts, E.Texts.size());
-      Out.push_back(std::move(E));
-    }
-  }
-  if (TMemIniEntry* S = Ini.FindSection(ExtendedSection)) {
-    for (Integer I = 0; I < S->KeyCount(); ++I) {
-      const std::string& FileKey = S->KeyAt(I);
-      if (I > 0 && AnsiSameText(FileKey, S->KeyAt(I - 1))) continue;
-      if (!StartsText(ClassName + ".", FileKey) || EndsText(TypeKindSuffix, FileKey)) continue;
-      CheckDelimiterByte(FileKey, S->ValueAt(I));
-      TLanguageFileData::TEntry E{FileKey.substr(ClassName.size() + 1), SplitValue(S->ValueAt(I), F.Delimiter)};
-      std::string Kind = Ini.GetValue(ExtendedSection, FileKey + TypeKindSuffix, "tkUnknown");
-      const size_t Cut = Kind.find(F.Delimiter);
-      if (Cut != std::string::npos) Kind.resize(Cut);
-      E.Kind = NameToTypeKind(Trim(Kind));
-      F.MaxTexts = std::max(F.MaxTexts, E.Texts.size());
-      F.Extended.push_back(std::move(E));
-    }
-  }
-  return F;
-}
 
 // Lines merged with a file's entries: an entry of a key already held is
 // rewritten in place (languages the file does not bring keep their texts),
@@ -399,7 +249,7 @@ bool TtrCustomLang::ReadLanguageFile(const std::string& FileName, TLanguageFileD
     TTRBFileManager Reader;
     return Reader.ReadRecordFromFile(this, Owner()->ClassName(), FileName, F);
   }
-  F = ParseLanguageFile(TextOfFile(FileName), FileName, Owner(), Skip, static_cast<char>(FLangDelim));
+  F = ParseLanguageFile(LanguageFileTextOf(FileName), FileName, Owner(), Skip, static_cast<char>(FLangDelim));
   return true;
 }
 
@@ -407,7 +257,7 @@ Integer TtrCustomLang::LoadTypeFromStream(TStringsType Type, TStream* Stream, bo
   if (!ListOfType(Type)) return -1;
   try {
     const TLanguageFileData F =
-        ParseLanguageFile(TextOfStream(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
                           static_cast<char>(FLangDelim));
     ApplyFileData(F, Type, false, TColumnMode::AddLanguages, Clear, 0, "the stream");
     FinishLoad(Type, true);
@@ -434,7 +284,7 @@ Integer TtrCustomLang::LoadStringsFromFile(const std::string& FileName, bool Cle
 void TtrCustomLang::LoadAllFromStream(TStream* Stream, bool Clear) {
   try {
     const TLanguageFileData F =
-        ParseLanguageFile(TextOfStream(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
                           static_cast<char>(FLangDelim));
     ApplyFileData(F, -1, true, Clear ? TColumnMode::TakeFileNames : TColumnMode::AddLanguages, Clear, 0,
                   "the stream");
@@ -463,7 +313,7 @@ void TtrCustomLang::LoadFromFile(const std::string& FileName, bool Clear) {
 void TtrCustomLang::LoadExtendedFromStream(TStream* Stream, bool Clear) {
   try {
     const TLanguageFileData F =
-        ParseLanguageFile(TextOfStream(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
                           static_cast<char>(FLangDelim));
     ApplyFileData(F, -2, true, TColumnMode::AddLanguages, Clear, 0, "the stream");
   } catch (const Exception&) {
@@ -481,7 +331,7 @@ bool TtrCustomLang::MergeTypeFromStream(TStringsType Type, TStream* Stream) {
   if (!ListOfType(Type)) return false;
   try {
     const TLanguageFileData F =
-        ParseLanguageFile(TextOfStream(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
                           static_cast<char>(FLangDelim));
     ApplyFileData(F, Type, false, TColumnMode::DropLanguages, false, 0, "the stream");
     FinishLoad(Type, true);
@@ -494,7 +344,7 @@ bool TtrCustomLang::MergeTypeFromStream(TStringsType Type, TStream* Stream) {
 bool TtrCustomLang::MergeAllFromStream(TStream* Stream) {
   try {
     const TLanguageFileData F =
-        ParseLanguageFile(TextOfStream(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
                           static_cast<char>(FLangDelim));
     ApplyFileData(F, -1, false, TColumnMode::DropLanguages, false, 0, "the stream");
     FinishLoad(-1, false);
@@ -622,7 +472,7 @@ std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyTy
       if (!List) continue;
       TOut O{T, {}};
       O.Lines.reserve(static_cast<size_t>(List->Count()));
-      const std::string What = SectionNames[T];
+      const std::string What = LangFileSectionNames[T];
       for (Integer I = 0; I < List->Count(); ++I) {
         const std::string& Entry = List->Strings(I);
         const size_t KeyEnd = Entry.find(D);
@@ -655,21 +505,21 @@ std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyTy
       std::string Line = ClassName + "." + Id + "=";
       Encode("Extended", Entry, Id.size(), Line);
       ExtendedLines.push_back(std::move(Line));
-      ExtendedLines.push_back(ClassName + "." + Id + TypeKindSuffix + "=" + TypeKindToName(Item->PropertyType()));
+      ExtendedLines.push_back(ClassName + "." + Id + LangFileTypeKindSuffix + "=" + TypeKindToName(Item->PropertyType()));
     }
   }
 
   TMemIniFile Ini;
-  LoadIni(Ini, OldText);
-  if (!Trim(OldText).empty() && !HasFormatSection(Ini))
+  Ini.LoadFromText(OldText);
+  if (!Trim(OldText).empty() && !HasLanguageFileSection(Ini))
     throw ELanguageError(Where + " holds something other than a language file; it was left as it was");
-  Ini.SetValue(OptionsSection, "DELIMITER", Delimiter);
-  Ini.RemoveSection(NamesSection);
+  Ini.SetValue(LangFileOptionsSection, "DELIMITER", Delimiter);
+  Ini.RemoveSection(LangFileNamesSection);
   for (Integer I = 1; I <= FNumOfLanguages; ++I) {
     const std::string Name = I <= FLangNames->Count() ? FLangNames->Strings(I - 1) : std::string();
-    Ini.SetValue(NamesSection, "Language_" + IntToStr(I), Name.empty() ? "Language N" + IntToStr(I) : Name);
+    Ini.SetValue(LangFileNamesSection, "Language_" + IntToStr(I), Name.empty() ? "Language N" + IntToStr(I) : Name);
   }
-  if (WithTypes) Ini.RemoveSection(MisspeltNamesSection);
+  if (WithTypes) Ini.RemoveSection(LangFileMisspeltNamesSection);
   // A section keeps other forms' keys; this form's are written anew.
   auto Rewrite = [&](const char* Section, const std::vector<std::string>& Lines) {
     TMemIniEntry* S = Ini.NewSection(Section);
@@ -685,15 +535,15 @@ std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyTy
     for (const std::string& L : Lines) S->AddLine(L);
     if (S->KeyCount() == 0) Ini.RemoveSection(Section);
   };
-  for (const TOut& O : Out) Rewrite(SectionNames[O.Type], O.Lines);
-  if (WithExtended) Rewrite(ExtendedSection, ExtendedLines);
+  for (const TOut& O : Out) Rewrite(LangFileSectionNames[O.Type], O.Lines);
+  if (WithExtended) Rewrite(LangFileExtendedSection, ExtendedLines);
   return Ini.SaveToText();
 }
 
 Integer TtrCustomLang::SaveTypeToStream(TStringsType Type, TStream* Stream, const std::string& Delimiter) {
   TStrings* List = ListOfType(Type);
   if (!List) return -1;
-  const std::string Text = SaveToText(TextOfStream(Stream, "the stream"), Type, true, false, Delimiter, "the stream");
+  const std::string Text = SaveToText(LanguageFileText(Stream, "the stream"), Type, true, false, Delimiter, "the stream");
   Stream->SetSize(0);
   Stream->SetPosition(0);
   WriteText(Stream, Text);
@@ -705,7 +555,7 @@ void TtrCustomLang::SaveAllToStream(TStream* Stream, const std::string& Delimite
 }
 
 void TtrCustomLang::SaveExtendedToStream(TStream* Stream, const std::string& Delimiter) {
-  const std::string Text = SaveToText(TextOfStream(Stream, "the stream"), -1, false, true, Delimiter, "the stream");
+  const std::string Text = SaveToText(LanguageFileText(Stream, "the stream"), -1, false, true, Delimiter, "the stream");
   Stream->SetSize(0);
   Stream->SetPosition(0);
   WriteText(Stream, Text);
@@ -716,7 +566,7 @@ namespace {
 std::string TextToUpdate(const std::string& FileName) {
   if (IsBinaryLanguageFile(FileName))
     throw ELanguageError(FileName + " is a binary language file (.TRB): text is not written into it");
-  return FileExists(FileName) ? TextOfFile(FileName) : std::string();
+  return FileExists(FileName) ? LanguageFileTextOf(FileName) : std::string();
 }
 
 void ReplaceFile(const std::string& FileName, const std::string& Text) {

@@ -1,6 +1,7 @@
 #include "i18n/trCompLang.h"
 
 #include "i18n/MemIni.h"
+#include "i18n/trCompDialogs.h"
 #include "i18n/trCompExtended.h"
 #include "i18n/trCompFields.h"
 #include "i18n/trCompTables.h"
@@ -449,6 +450,12 @@ void TtrCustomLang::Publish(TPublisher<TtrCustomLang>& P) {
   P.Property("DefaultLanguage", &L::DefaultLanguage, &L::SetDefaultLanguage).Default(1);
   P.Property("AutoSkipEmpties", &L::AutoSkipEmpties, &L::SetAutoSkipEmpties).Default(false);
 }
+
+// --- Dialog captions ---
+
+void TtrCustomLang::AddDefaultDialogEntries() { AddMessageDialogEntries(DlgsCaptions(), LangDelim()); }
+
+void TtrCustomLang::AdjustDialogEntries() { AdjustDialogEntryList(DlgsCaptions(), LangDelim(), NeedAllDlgs()); }
 
 // --- Default language, character set and settings that gather or add entries ---
 
