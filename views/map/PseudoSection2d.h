@@ -320,6 +320,9 @@ private:
   void RefreshGridNodes(bool Rebuild);
   void Say(const std::string& Text);
   void MapNotRecorded(const std::string& Why);
+  // The bands (when Bands) and the isolines onto Canvas, in the map's units
+  // times UnitsX (a recording's or a painting's).
+  void DrawContours(TCanvas* Canvas, Double UnitsX, bool Bands);
   Integer FRecordedSide = 0;
   // The tool's graphic that stands for the painted map (null: none).
   const TGraphic* FPaintedGraphic = nullptr;

@@ -179,22 +179,10 @@ bool TPseudoSection2d::DrawMapMetafile() {
   FMetafile->SetWidth(W);
   FMetafile->SetHeight(H);
   if (static_cast<Integer>(FContourValues.size()) < FNextVertex) ComputeLevels();
-  TContourMap Map;
-  Map.Vertices = &FVertices;
-  Map.Values = &FContourValues;
-  Map.Triangles = &FTriangles;
-  Map.TriangleCount = FTriangleCount;
-  Map.Levels = &FLevels;
-  Map.ToMeta = {FMapMinX, FMapMinY, FScaleX * UnitsX, FScaleY * UnitsX};
-  std::vector<TColor> Fill(FFillColors.begin(), FFillColors.end()), Lines(FLineColors.begin(), FLineColors.end());
   try {
     TMetafileCanvas Canvas(FMetafile.get(), nullptr);
-    if (!FUseOpenGL) FillAllBands(Map, Fill, &Canvas);
-    // The bands leave the pen clear. Isolines take a solid cosmetic pen: one
-    // pixel wide however far the picture is stretched.
-    Canvas.Pen()->SetStyle(psSolid);
-    Canvas.Pen()->SetWidth(0);
-    if (FShowIsolines) DrawIsolines(Map, FLevelLines, Lines, &Canvas);
+    // Smooth mode renders the fill itself: the recording holds the isolines.
+    DrawContours(&Canvas, UnitsX, !FUseOpenGL);
     Canvas.Close();
   } catch (const std::bad_alloc&) {
     MapNotRecorded("there is not enough memory for its picture");
@@ -205,6 +193,23 @@ bool TPseudoSection2d::DrawMapMetafile() {
   }
   FRecordedSide = Side;
   return true;
+}
+
+void TPseudoSection2d::DrawContours(TCanvas* Canvas, Double UnitsX, bool Bands) {
+  TContourMap Map;
+  Map.Vertices = &FVertices;
+  Map.Values = &FContourValues;
+  Map.Triangles = &FTriangles;
+  Map.TriangleCount = FTriangleCount;
+  Map.Levels = &FLevels;
+  Map.ToMeta = {FMapMinX, FMapMinY, FScaleX * UnitsX, FScaleY * UnitsX};
+  std::vector<TColor> Fill(FFillColors.begin(), FFillColors.end()), Lines(FLineColors.begin(), FLineColors.end());
+  if (Bands) FillAllBands(Map, Fill, Canvas);
+  // The bands leave the pen clear. Isolines take a solid cosmetic pen: one
+  // pixel wide however far the picture is stretched.
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->Pen()->SetWidth(0);
+  if (FShowIsolines) DrawIsolines(Map, FLevelLines, Lines, Canvas);
 }
 
 void TPseudoSection2d::ShowPaintedMap() {
@@ -238,14 +243,6 @@ bool TPseudoSection2d::PaintMapPicture(HDC Dc, const TRect& Frame) {
   const Double W = std::max<Double>(1, std::lround(FMetafileWidth * UnitsX)) * MetafileUnitFactor;
   const Double H = std::max<Double>(1, std::lround(FMetafileHeight * UnitsX)) * MetafileUnitFactor;
   if (static_cast<Integer>(FContourValues.size()) < FNextVertex) ComputeLevels();
-  TContourMap Map;
-  Map.Vertices = &FVertices;
-  Map.Values = &FContourValues;
-  Map.Triangles = &FTriangles;
-  Map.TriangleCount = FTriangleCount;
-  Map.Levels = &FLevels;
-  Map.ToMeta = {FMapMinX, FMapMinY, FScaleX * UnitsX, FScaleY * UnitsX};
-  std::vector<TColor> Fill(FFillColors.begin(), FFillColors.end()), Lines(FLineColors.begin(), FLineColors.end());
   const Integer Saved = SaveDC(Dc);
   TScopeGuard Restore([&] { RestoreDC(Dc, Saved); });
   SetGraphicsMode(Dc, GM_ADVANCED);
@@ -258,12 +255,7 @@ bool TPseudoSection2d::PaintMapPicture(HDC Dc, const TRect& Frame) {
   try {
     TCanvas Canvas;
     Canvas.SetHandle(Dc);
-    FillAllBands(Map, Fill, &Canvas);
-    // The bands leave the pen clear. Isolines take a solid cosmetic pen: one
-    // pixel wide at any size.
-    Canvas.Pen()->SetStyle(psSolid);
-    Canvas.Pen()->SetWidth(0);
-    if (FShowIsolines) DrawIsolines(Map, FLevelLines, Lines, &Canvas);
+    DrawContours(&Canvas, UnitsX, true);
   } catch (const std::bad_alloc&) {
     FNoMapText = "No map: there is not enough memory for its picture";
     Say(FNoMapText);
