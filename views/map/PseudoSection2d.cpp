@@ -54,7 +54,12 @@ TPointSeries* NewMarkerSeries(TPseudoSection2d* Chart, Integer Size, TSeriesPoin
 
 }  // namespace
 
-TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner), FGL(std::make_unique<TOffscreenGL>()) {
+TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
+    : TChart(AOwner),
+      FBackgroundTopic(std::make_unique<TMapBackground>(this, [this](const std::string& Text) { Say(Text); })),
+      FBackgroundImage(FBackgroundTopic->FImage),
+      FBackgroundSeries(FBackgroundTopic->FSeries),
+      FGL(std::make_unique<TOffscreenGL>()) {
   if (ComponentState().Contains(csDesigning)) return;
   for (auto* Curves : {&FCurves1, &FCurves2}) {
     *Curves = std::make_unique<multigraph>();

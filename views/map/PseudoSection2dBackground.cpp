@@ -1,7 +1,8 @@
 // The map's background: the picture tool and its series, pictures with the
 // rectangle they cover, ".sec" map files, point tables shown as a contour
 // image, and the static web map placed behind the contour map.
-#include "views/map/PseudoSection2d.h"
+#include "views/map/PseudoSection2dBackground.h"
+#include "views/map/PseudoSection2d.h"  // the scratch map that draws point tables
 #include "views/lineeditor/orbiskmaps.h"
 #include "views/map/rectunit.h"
 #include "views/lineeditor/utmun.h"
@@ -588,26 +589,31 @@ void LoadStaticMapBackground(const TChartBackground& Background, const std::stri
   ShowChartBackground(Background, R.Left, R.Top, R.Right, R.Bottom, Picture.get());
 }
 
-TChartBackground TPseudoSection2d::Background() { return {this, this, FBackgroundImage, FBackgroundSeries}; }
+TMapBackground::TMapBackground(TCustomAxisPanel* Chart, std::function<void(const std::string&)> Say)
+    : FChart(Chart), FSay(std::move(Say)) {}
 
-void TPseudoSection2d::PrepareBackgroundTool() { PrepareChartBackground(Background()); }
+TChartBackground TMapBackground::Background() { return {FChart, FChart, FImage, FSeries}; }
 
-void TPseudoSection2d::LoadStaticMap() {
+void TMapBackground::Prepare() { PrepareChartBackground(Background()); }
+
+void TMapBackground::LoadStaticMap() {
   LoadStaticMapBackground(Background(), "map's", [this] {
-    const TRect R = PlotRect;
-    return TBackgroundRect{BottomAxis()->PixelToValue(R.Left), LeftAxis()->PixelToValue(R.Top),
-                           BottomAxis()->PixelToValue(R.Right), LeftAxis()->PixelToValue(R.Bottom)};
+    const TRect R = FChart->PlotRect;
+    TChartAxis* X = FChart->BottomAxis();
+    TChartAxis* Y = FChart->LeftAxis();
+    return TBackgroundRect{X->PixelToValue(R.Left), Y->PixelToValue(R.Top), X->PixelToValue(R.Right),
+                           Y->PixelToValue(R.Bottom)};
   });
 }
 
-void TPseudoSection2d::LoadBackground() {
-  auto Dialog = std::make_unique<TOpenDialog>(this);
+void TMapBackground::Load() {
+  auto Dialog = std::make_unique<TOpenDialog>(FChart);
   Dialog->SetFilter(BackgroundFileFilter(true));
   if (!Dialog->Execute()) return;
-  LoadBackgroundFile(Dialog->FileName());
+  LoadFile(Dialog->FileName());
 }
 
-bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
+bool TMapBackground::LoadFile(const std::string& FileName) {
   const std::string Ext = LowerExt(FileName);
   auto Refuse = [&](const std::string& Why) {
     MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
@@ -626,37 +632,37 @@ bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
           [&](char* Buffer, size_t Count) {
             const size_t Got = File.Read(Buffer, Count);
             Done += static_cast<Int64>(Got);
-            Say("Reading " + ExtractFileName(FileName) + ": " +
+            FSay("Reading " + ExtractFileName(FileName) + ": " +
                 std::to_string(Size > 0 ? std::min<Int64>(100, Done * 100 / Size) : 100) + " % (Esc stops)");
             if (BackgroundStopRequested && BackgroundStopRequested()) throw EAbort("stopped");
             return Got;
           },
           Size, nullptr);
     } catch (const EAbort&) {
-      Say(BackgroundStoppedText);
+      FSay(BackgroundStoppedText);
       return false;
     } catch (const Exception& E) {
-      Say("");
+      FSay("");
       return Refuse(E.Message());
     }
-    Say("Drawing the contour image of " + std::to_string(Points.size()) + " points ...");
+    FSay("Drawing the contour image of " + std::to_string(Points.size()) + " points ...");
     std::string Problem;
-    const bool Shown = ShowPointsBackground(Points, Problem);
-    Say("");
+    const bool Shown = ShowPoints(Points, Problem);
+    FSay("");
     if (!Shown) return Refuse(Problem);
     return true;
   }
-  const TBackgroundRect Preset{BottomAxis()->Minimum(), LeftAxis()->Minimum(), BottomAxis()->Maximum(),
-                               LeftAxis()->Maximum()};
+  const TBackgroundRect Preset{FChart->BottomAxis()->Minimum(), FChart->LeftAxis()->Minimum(),
+                               FChart->BottomAxis()->Maximum(), FChart->LeftAxis()->Maximum()};
   TBackgroundRect Rect;
   TPicture Picture;
-  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, [this](const std::string& Text) { Say(Text); }))
+  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, FSay))
     return false;
   ShowChartBackground(Background(), Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, &Picture);
   return true;
 }
 
-bool TPseudoSection2d::ShowPointsBackground(const TXYZPoints& Points, std::string& Problem) {
+bool TMapBackground::ShowPoints(const TXYZPoints& Points, std::string& Problem) {
   if (Points.size() <= 6) {
     Problem = "it holds " + std::to_string(Points.size()) + " points; a contour image needs at least 7";
     return false;
@@ -675,11 +681,11 @@ bool TPseudoSection2d::ShowPointsBackground(const TXYZPoints& Points, std::strin
   BackgroundConfigure = TNotifyEvent();
   const bool Made = RenderScratchMap(Points, Problem);
   if (Made) {
-    PrepareBackgroundTool();
+    Prepare();
     // The scratch map's metafile runs downwards as the map's own does.
-    FBackgroundImage->VertInverted = !LeftAxis()->Inverted();
-    BackgroundImageTool = FBackgroundImage;
-    BackgroundExtentSeries = FBackgroundSeries;
+    FImage->VertInverted = !FChart->LeftAxis()->Inverted();
+    BackgroundImageTool = FImage;
+    BackgroundExtentSeries = FSeries;
     PlaceScratchPicture(Points);
     BackgroundImageTool = nullptr;
     BackgroundExtentSeries = nullptr;
