@@ -8,6 +8,7 @@
 #include "views/plangraphs/Graph112.h"
 #include "views/plangraphs/Multigraphics.h"
 #include "views/map/PseudoSection2dBackground.h"
+#include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2dFiles.h"
 #include "survey/PseudoSection2dTriangulation.h"
 #include "views/map/SecMapFile.h"
@@ -277,11 +278,11 @@ public:
   bool ShowPointsBackground(const TXYZPoints& Points, std::string& Problem) {
     return FBackgroundTopic->ShowPoints(Points, Problem);
   }
-  // Command 12: the map's outline, levels and points written beside the
-  // executable ("tmp.bln", "tmp.lvl", "tmp.dat") and handed to the outside
-  // contouring program through its automation server
-  // (PseudoSection2dHandOver.cpp). "Surfer not found !" when it is absent.
-  void SendToSurfer();
+  // Command 12: the map handed to the outside contouring program
+  // (TMapFiles::HandOver). "Surfer not found !" when it is absent.
+  void SendToSurfer() {
+    TMapFiles(this).HandOver({FVertices, FNextVertex - 1, FTriangles, FTriangleCount, LevelSet(), FShowIsolines});
+  }
   // The map's levels with their colours and isoline switches.
   TMapLevelSet LevelSet() const;
   // Why the last triangulation made no triangles ("" when it made some).
@@ -306,8 +307,8 @@ private:
   // Shows or hides the dense markers for the axes of this painting.
   void ThinDenseMarkers();
   bool FGridNodesThinned = false, FOutlinesThinned = false;
-  void SaveMapPicture();
-  void SaveMapXYZFile();
+  void SaveMapPicture() { TMapFiles(this).SavePicture(); }
+  void SaveMapXYZFile() { TMapFiles(this).SaveXYZ(FVertices, FNextVertex - 1); }
   // Smooth mode's picture: renders into a bitmap of the picture rectangle's
   // size and draws the isolines of the map metafile over it. False when
   // Smooth mode failed (switched off, the status text says why).
@@ -350,16 +351,12 @@ extern Double MetafileUnitFactor;
 inline constexpr Integer MapUnitsPerPixel = 16;
 Double MeasureMetafileUnitFactor();
 
-// The hand-over's grid size for FNextVertex (the vertex count plus one):
-// 10 x its square root within 30..200, rounded half to even.
-Integer HandOverGridSize(Integer NextVertex);
-// The class name the outside contouring program's server is registered by.
-extern const char* const ContouringServerClass;
-// Drives the outside program: grids the data file, draws the filled contour
-// map with the chart's level colours and lays the blanking outline over it.
-// False (after the message) when its server cannot be reached.
-bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const std::string& DataFile,
-                  const std::string& BlankingFile, const std::string& LevelFile, Integer ZColumn);
+// The outside program driven with the chart's levels (MapFiles.h).
+inline bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const std::string& DataFile,
+                         const std::string& BlankingFile, const std::string& LevelFile, Integer ZColumn) {
+  return DrawInSurfer(Chart->LevelSet(), Chart->FShowIsolines, Columns, Rows, DataFile, BlankingFile, LevelFile,
+                      ZColumn);
+}
 
 // The chart class for stored forms.
 void RegisterPseudoSection2dClasses();

@@ -38,6 +38,15 @@ void TPseudoSection2d::ComputeLevels() {
   FContourValues = ContourValues(FVertices, FNextVertex - 1, FLevels);
 }
 
+TMapLevelSet TPseudoSection2d::LevelSet() const {
+  TMapLevelSet S;
+  S.Levels.assign(FLevels.begin(), FLevels.end());
+  S.LineColors.assign(FLineColors.begin(), FLineColors.end());
+  S.LineFlags.assign(FLevelLines.begin(), FLevelLines.end());
+  S.FillColors.assign(FFillColors.begin(), FFillColors.end());
+  return S;
+}
+
 namespace {
 
 // A coordinate in an axis' scale space: unchanged, log10, or the signed
