@@ -10,6 +10,7 @@
 #include "views/map/PseudoSection2dBackground.h"
 #include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2dFiles.h"
+#include "views/map/PseudoSection2dSmooth.h"
 #include "survey/PseudoSection2dTriangulation.h"
 #include "views/map/SecMapFile.h"
 #include "views/map/gradsetupun.h"
@@ -34,7 +35,6 @@ class TLegendScrollBar;
 
 // Where the map's axes start and end, in percent of the plot from its frame.
 inline constexpr Double MapAxisEndPercent = 3;
-class TOffscreenGL;
 using TStatusTextEvent = TNotifyEvent;
 
 // The map popup menu's items, which are also its command numbers.
@@ -177,42 +177,41 @@ public:
 
   // --- Smooth mode: the fill rendered off-screen through OpenGL, every
   // triangle coloured by a 1-D texture of the fill palette, so that the
-  // colours run continuously across the map (PseudoSection2dSmooth.cpp).
-  // The image has the map picture's size, at most MaxSmoothImageSide a side
-  // and MaxSmoothImagePixels in all (the picture tool stretches it).
-  static constexpr Integer MaxSmoothImageSide = 16384;
-  static constexpr Int64 MaxSmoothImagePixels = 16LL * 1024 * 1024;
+  // colours run continuously across the map. The image, its context and
+  // the texture are Smooth mode's own (PseudoSection2dSmooth.h).
+  static constexpr Integer MaxSmoothImageSide = TMapSmoothImage::MaxSide;
+  static constexpr Int64 MaxSmoothImagePixels = TMapSmoothImage::MaxPixels;
   // (Re)makes the bitmap and the rendering context at the given image size;
-  // false with FSmoothError set when it cannot.
-  bool CreateGLBitmapContext(Integer Width, Integer Height);
+  // false with SmoothError set when it cannot.
+  bool CreateGLBitmapContext(Integer Width, Integer Height) { return FSmooth->CreateContext(Width, Height); }
   // The texture colour table (kept as the fill palette's Table) and the
   // texture from the fill palette.
-  void BuildPaletteTexture();
+  void BuildPaletteTexture() { FSmooth->BuildTexture(*FFill); }
   // Renders the triangles into the bitmap and copies it into the map
   // picture (rows turned so that the first lies at the lowest y); false
-  // with FSmoothError set when there is no usable context.
-  bool RenderGL();
-  void DrawTexturedTriangles();
-  // The texture coordinate of a value: 0 at the lower colour limit, 1 at
-  // the upper (log scale: by the logarithms). Flat limits give 0.5; on the
-  // log scale a value or limit at or below 0 gives 0.
-  Double ValueToTexCoord(Double Value) const;
-  void ReleaseMapGLContext();
+  // with SmoothError set when there is no usable context.
+  bool RenderGL() { return FSmooth->Render(SmoothScene(), *FFill, FMapImage->Picture(), LeftAxis()->Inverted()); }
+  void DrawTexturedTriangles() { FSmooth->DrawTriangles(SmoothScene()); }
+  // The texture coordinate of a value between the colour limits (SmoothTexCoord).
+  Double ValueToTexCoord(Double Value) const { return SmoothTexCoord(Value, FColorMin, FColorMax, FLogColorScale); }
+  void ReleaseMapGLContext() { FSmooth->Release(); }
   // After a resize: a new context at the picture's size, a new texture, a
   // rendering. False (with the reason) when Smooth mode cannot be had.
   bool RebuildGLImage();
   // After the palette or the switch changed: the same, keeping the texture
   // bytes to rebuild from the palette.
   bool ResetGLImage();
-  void FreePaletteTexture();
+  void FreePaletteTexture() { FSmooth->FreeTexture(); }
   // The image size for the map picture's rectangle (capped as above).
-  static void SmoothImageSize(Integer RectWidth, Integer RectHeight, Integer& Width, Integer& Height);
+  static void SmoothImageSize(Integer RectWidth, Integer RectHeight, Integer& Width, Integer& Height) {
+    TMapSmoothImage::ImageSize(RectWidth, RectHeight, Width, Height);
+  }
   // Why Smooth mode failed last ("" when it worked).
-  const std::string& SmoothError() const { return FSmoothError; }
+  const std::string& SmoothError() const { return FSmooth->Error(); }
   // Switches Smooth mode and redraws the map; false (Smooth mode stays off,
   // the status text says why) when it is not available.
   bool SetSmoothMode(bool On);
-  const std::vector<Byte>& PaletteTexture() const { return FPaletteTexture; }
+  const std::vector<Byte>& PaletteTexture() const { return FSmooth->Texture(); }
 
   // --- Series and tools ---
   TChartImageTool* FMapImage = nullptr;
@@ -337,10 +336,11 @@ private:
   // What the last triangulation said: unchanged stations keep its triangles
   // and so its outcome.
   std::string FRebuildNote;
-  // Smooth mode's off-screen target and context.
-  std::unique_ptr<TOffscreenGL> FGL;
-  std::vector<Byte> FPaletteTexture;  // RGBA per texture colour; empty until built
-  std::string FSmoothError;
+  // Smooth mode's image, context and texture.
+  std::unique_ptr<TMapSmoothImage> FSmooth;
+  // What Smooth mode renders now: the triangles placed over the picture's
+  // rectangle, coloured between the colour limits.
+  TSmoothScene SmoothScene() const;
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
 };
 

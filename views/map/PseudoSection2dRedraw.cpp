@@ -1,7 +1,8 @@
 // The contour map's levels and its picture: levels and their colours from
 // the colour limits, map coordinates by the axes' scale modes, the bands
 // and isolines drawn into the map metafile that the picture tool stretches
-// over the map's extent, and the colour bar beside the map.
+// over the map's extent, Smooth mode's picture (its image rendered by
+// PseudoSection2dSmooth), and the colour bar beside the map.
 #include "views/map/PseudoSection2d.h"
 #include "views/map/PseudoSection2dContours.h"
 
@@ -12,6 +13,7 @@
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/services/OpenGL.h"
 #include "survey/Supermath2d.h"
 
 #include <algorithm>
@@ -381,4 +383,81 @@ void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas
   Canvas->Pen()->SetStyle(psSolid);
   Canvas->Brush()->SetStyle(bsClear);
   Canvas->Rectangle(X0, Y0, X0 + Width, Y0 + Height);
+}
+
+// --- Smooth mode: its image made, renewed and given up as the map asks -----------------
+
+TRect TPseudoSection2d::MapPictureRect() const {
+  // As the picture tool places it: over the extent series, turned
+  // vertically (the picture's first row lies at the lowest y).
+  TRect R{0, 0, 0, 0};
+  if (FExtentSeries->PointCount() < 2 || !FExtentSeries->ActiveHorizAxis || !FExtentSeries->ActiveVertAxis) return R;
+  R.Left = FExtentSeries->XValueToScreen(FExtentSeries->LowestX());
+  R.Right = FExtentSeries->XValueToScreen(FExtentSeries->HighestX());
+  R.Top = FExtentSeries->YValueToScreen(FExtentSeries->HighestY());
+  R.Bottom = FExtentSeries->YValueToScreen(FExtentSeries->LowestY());
+  if (FMapImage->VertInverted) std::swap(R.Top, R.Bottom);
+  return R;
+}
+
+TSmoothScene TPseudoSection2d::SmoothScene() const {
+  return {FVertices, FNextVertex - 1, FTriangles, FTriangleCount, FExtentSeries->ActiveHorizAxis,
+          FExtentSeries->ActiveVertAxis, MapPictureRect(), FColorMin, FColorMax, FLogColorScale};
+}
+
+bool TPseudoSection2d::DrawSmoothPicture() {
+  const TRect R = MapPictureRect();
+  Integer W, H;
+  SmoothImageSize(std::abs(R.Right - R.Left), std::abs(R.Bottom - R.Top), W, H);
+  if (W < 1 || H < 1) return true;  // not placed yet: the first painting sizes it
+  if (!FSmooth->GL().Context() || W != FSmooth->GL().Width() || H != FSmooth->GL().Height()) {
+    FreePaletteTexture();
+    if (!CreateGLBitmapContext(W, H)) {
+      SmoothModeFailed();
+      return false;
+    }
+  }
+  if (!RenderGL()) {
+    SmoothModeFailed();
+    return false;
+  }
+  // The isolines over the fill.
+  if (FShowIsolines && !FMetafile->Empty()) {
+    TBitmap* Picture = FMapImage->Picture()->Bitmap();
+    Picture->Canvas()->StretchDraw(TRect{0, 0, FSmooth->GL().Width(), FSmooth->GL().Height()}, FMetafile.get());
+  }
+  return true;
+}
+
+void TPseudoSection2d::SmoothModeFailed() {
+  FUseOpenGL = false;
+  ReleaseMapGLContext();
+  FreePaletteTexture();
+  FFill->Table.clear();
+  Say("Smooth mode is not available: " + FSmooth->Error());
+}
+
+bool TPseudoSection2d::RebuildGLImage() {
+  FreePaletteTexture();
+  ReleaseMapGLContext();
+  return DrawSmoothPicture();
+}
+
+bool TPseudoSection2d::ResetGLImage() {
+  ReleaseMapGLContext();
+  FreePaletteTexture();
+  return DrawSmoothPicture();
+}
+
+bool TPseudoSection2d::SetSmoothMode(bool On) {
+  if (On == FUseOpenGL) return true;
+  FUseOpenGL = On;
+  FSmooth->ClearError();
+  if (!On) {
+    ReleaseMapGLContext();
+    FreePaletteTexture();
+    FFill->Table.clear();
+  }
+  RedrawMap(this);
+  return FUseOpenGL == On;
 }
