@@ -14,29 +14,9 @@ set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-3}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-PROBE="$BUILD/bin/dxf_load_probe"
-if [ ! -x "$PROBE" ]; then
-  echo "$PROBE is missing: configure with -DSURVEY_BUILD_BENCH=ON once the DXF reader (cad/io/DXF.h) is there" >&2
-  exit 1
-fi
-DATA="$BUILD/bench-data"
-mkdir -p "$DATA"
-TIMES=$(mktemp)
-ERRORS=$(mktemp)
-OUTPUT=$(mktemp)
-trap 'rm -f "$TIMES" "$ERRORS" "$OUTPUT"' EXIT
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-# Prints "load-seconds process-seconds peak-kib": the program prints the
-# seconds of the load itself as its first word (start-up left out on both
-# sides: the interpreter's with ezdxf's import, our process's libraries);
-# its messages are shown only when it fails.
-measure() {
-  if ! /usr/bin/time -f "%e %M" -o "$TIMES" "$@" >"$OUTPUT" 2>"$ERRORS"; then
-    echo "failed: $*" >&2
-    cat "$ERRORS" >&2
-  fi
-  echo "$(head -c 40 "$OUTPUT" | awk '{print $1; exit}') $(tail -n 1 "$TIMES")"
-}
+# shellcheck source=bench/dxf_runs.sh
+source "$ROOT/bench/dxf_runs.sh"
+dxf_runs_setup "$BUILD"
 EZDXF='import ezdxf, sys, time
 t = time.perf_counter()
 ezdxf.readfile(sys.argv[1])
@@ -49,8 +29,8 @@ for COUNT in 200000 10000; do
   fi
   echo "$COUNT entities, $(du -m "$FILE" | cut -f1) MB:"
   for ((I = 1; I <= RUNS; ++I)); do
-    read -r L1 T1 M1 < <(measure "$PROBE" "$FILE")
-    read -r L2 T2 M2 < <(measure /usr/bin/python3 -c "$EZDXF" "$FILE")
+    read -r L1 _ T1 M1 < <(measure "$PROBE" "$FILE")
+    read -r L2 _ T2 M2 < <(measure /usr/bin/python3 -c "$EZDXF" "$FILE")
     awk -v l1="$L1" -v t1="$T1" -v m1="$M1" -v l2="$L2" -v t2="$T2" -v m2="$M2" 'BEGIN {
       printf "  reader %.3f s (process %.2f s) %4.0f MiB   ezdxf.readfile %.3f s (process %.2f s) %4.0f MiB\n", l1, t1, m1 / 1024, l2, t2, m2 / 1024
       printf "    time ratio %.3f (goal <= 0.15), process %.3f   peak memory ratio %.2f (goal < 1)\n", l1 / l2, t1 / t2, m1 / m2 }'

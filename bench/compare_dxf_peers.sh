@@ -26,14 +26,11 @@ shift $(( $# > 2 ? 2 : $# ))
 COUNTS=("${@:-50000 200000 1000000}")
 read -r -a COUNTS <<<"${COUNTS[*]}"
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-PROBE="$BUILD/bin/dxf_load_probe"
-if [ ! -x "$PROBE" ]; then
-  echo "$PROBE is missing: configure with -DSURVEY_BUILD_BENCH=ON" >&2
-  exit 1
-fi
-DATA="$BUILD/bench-data"
+# shellcheck source=bench/dxf_runs.sh
+source "$ROOT/bench/dxf_runs.sh"
+dxf_runs_setup "$BUILD"
 PEERS="$BUILD/bench-peers"
-mkdir -p "$DATA" "$PEERS"
+mkdir -p "$PEERS"
 CXX=${CXX:-c++}
 for P in dxflib dime gdal; do
   SRC="$ROOT/bench/peers/dxf_peer_$P.cpp"
@@ -47,21 +44,6 @@ for P in dxflib dime gdal; do
     "$CXX" -O2 -std=c++17 -o "$PEERS/$P" "$SRC" $FLAGS
   fi
 done
-TIMES=$(mktemp)
-OUTPUT=$(mktemp)
-ERRORS=$(mktemp)
-trap 'rm -f "$TIMES" "$OUTPUT" "$ERRORS"' EXIT
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-# Prints "read-seconds peak-kib entities" of one run.
-measure() {
-  if ! /usr/bin/time -f "%M" -o "$TIMES" "$@" >"$OUTPUT" 2>"$ERRORS"; then
-    echo "failed: $*" >&2
-    cat "$ERRORS" >&2
-    echo "nan nan 0"
-    return
-  fi
-  echo "$(awk '{print $1; exit}' "$OUTPUT") $(tail -n 1 "$TIMES") $(awk '{print $2; exit}' "$OUTPUT")"
-}
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for COUNT in "${COUNTS[@]}"; do
@@ -75,7 +57,7 @@ for COUNT in "${COUNTS[@]}"; do
     for ((I = 1; I <= RUNS; ++I)); do
       for P in ours dxflib dime gdal; do
         if [ $P = ours ]; then CMD=("$PROBE" "$FILE"); else CMD=("$PEERS/$P" "$FILE"); fi
-        read -r S K E < <(measure "${CMD[@]}")
+        read -r S E _ K < <(measure "${CMD[@]}")
         T[$P]+="$S "
         M[$P]+="$K "
         N[$P]=$E

@@ -25,8 +25,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "survey/Supermath2d.h"
 
-#include "tests/app/AppTestSupport.h"
-#include "tests/support/Restore.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,28 +51,10 @@ std::string WriteSurvey(const std::string& Name, const std::string& Header, Inte
   return File;
 }
 
-class MainWindowFirstHour : public ::testing::Test {
+class MainWindowFirstHour : public TMainWindowFixture {
 protected:
-  void SetUp() override {
-    StartUnitsOnce();
-    ClearDialogAnswers();
-    Form.reset(CreateForm<TForm1>(nullptr));
-    DeleteFile(FirstHourFile("recent.in"));
-    Form->FileMenuOpens1->SetIniFileName(FirstHourFile("recent.in"));
-    Editor.reset(CreateForm<TFormsurv>(nullptr));
-    Formsurv = Editor.get();
-  }
-  void TearDown() override {
-    ClearDialogAnswers();
-    Editor.reset();
-    Form.reset();
-  }
-  TPseudoSection2d* Chart() const { return Form->Chart1; }
+  MainWindowFirstHour() : TMainWindowFixture("first_hour_") {}
   std::string Status() const { return Form->StatusBar1->Panels()->Items(0)->Text(); }
-
-  std::unique_ptr<TForm1> Form;
-  TRestore<TFormsurv*> KeepFormsurv{Formsurv};
-  std::unique_ptr<TFormsurv> Editor;
 };
 
 // A survey without electrode geometry has measured values but no apparent

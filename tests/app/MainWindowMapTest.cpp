@@ -18,7 +18,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/FileNames.h"
 
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
@@ -43,32 +43,17 @@ std::string WriteManyLines(Integer Lines, Integer Stations) {
   return Name;
 }
 
-class MainWindowMap : public ::testing::Test {
+class MainWindowMap : public TMainWindowFixture {
 protected:
+  MainWindowMap() : TMainWindowFixture("main_window_map_") {}
   void SetUp() override {
-    StartUnitsOnce();
-    ClearDialogAnswers();
-    Form.reset(CreateForm<TForm1>(nullptr));
-    DeleteFile(TempFile("recent.in"));
-    Form->FileMenuOpens1->SetIniFileName(TempFile("recent.in"));
+    TMainWindowFixture::SetUp();
     Form->SetBounds(0, 0, 1200, 800);
-    Editor.reset(CreateForm<TFormsurv>(nullptr));
-    Formsurv = Editor.get();
   }
-  void TearDown() override {
-    ClearDialogAnswers();
-    Editor.reset();
-    Form.reset();
-  }
-  TPseudoSection2d* Chart() const { return Form->Chart1; }
   std::unique_ptr<TBitmap> Render() const {
     return std::unique_ptr<TBitmap>(Chart()->RenderBitmap(clWhite, {0, 0, Chart()->Width(), Chart()->Height()}, pf24bit));
   }
   static TColor Px(TBitmap* B, Integer X, Integer Y) { return static_cast<TColor>(B->Image()->GetColor(X, Y)) & 0xFFFFFF; }
-
-  std::unique_ptr<TForm1> Form;
-  TRestore<TFormsurv*> KeepFormsurv{Formsurv};
-  std::unique_ptr<TFormsurv> Editor;
 };
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "ui/uitctls.h"
 
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
@@ -40,33 +40,14 @@ namespace {
 std::string ViewsDataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 std::string ViewsTempFile(const std::string& Name) { return ::testing::TempDir() + "main_window_" + Name; }
 
-class MainWindowCommands : public ::testing::Test {
+class MainWindowCommands : public TMainWindowFixture {
 protected:
-  void SetUp() override {
-    StartUnitsOnce();
-    ClearDialogAnswers();
-    Form.reset(CreateForm<TForm1>(nullptr));
-    DeleteFile(ViewsTempFile("recent.in"));
-    Form->FileMenuOpens1->SetIniFileName(ViewsTempFile("recent.in"));
-    Editor.reset(CreateForm<TFormsurv>(nullptr));
-    Formsurv = Editor.get();
-  }
-  void TearDown() override {
-    ClearDialogAnswers();
-    Editor.reset();
-    Form.reset();
-  }
-  TPseudoSection2d* Chart() const { return Form->Chart1; }
+  MainWindowCommands() : TMainWindowFixture("main_window_") {}
   std::vector<std::pair<Double, Double>> Points(TChartSeries* S) const {
     std::vector<std::pair<Double, Double>> Out;
     for (Integer I = 0; I < S->PointCount(); ++I) Out.emplace_back(S->XValues()->ValueAt(I), S->YValues()->ValueAt(I));
     return Out;
   }
-
-  std::unique_ptr<TForm1> Form;
-  // The line editor the main window reaches through the global, set in SetUp.
-  TRestore<TFormsurv*> KeepFormsurv{Formsurv};
-  std::unique_ptr<TFormsurv> Editor;
 };
 
 TEST_F(MainWindowCommands, ASecondContourClickSavesNothing) {

@@ -17,9 +17,8 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowFixture.h"
 #include "ui/uitctls.h"
-#include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -30,24 +29,13 @@ namespace {
 
 std::string Unit1DataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public TMainWindowFixture {
 protected:
+  MainWindow() : TMainWindowFixture("main_window_unit1_") {}
   void SetUp() override {
-    static bool Registered = false;
-    if (!Registered) {
-      StartUnitsOnce();
-      Registered = true;
-    }
-    ClearDialogAnswers();
+    StartUnitsOnce();
     ClearShownDialogs();
-    Form.reset(CreateForm<TForm1>(nullptr));
-    Editor.reset(CreateForm<TFormsurv>(nullptr));
-    Formsurv = Editor.get();
-  }
-  void TearDown() override {
-    ClearDialogAnswers();
-    Editor.reset();
-    Form.reset();
+    TMainWindowFixture::SetUp();
   }
 
   std::string Panel(Integer I) const { return Form->StatusBar1->Panels()->Items(I)->Text(); }
@@ -89,11 +77,6 @@ protected:
     Goto->Click();
     EXPECT_EQ(E->ModalResult(), mrOk);
   }
-
-  std::unique_ptr<TForm1> Form;
-  // The line editor the main window reaches through the global, set in SetUp.
-  TRestore<TFormsurv*> KeepFormsurv{Formsurv};
-  std::unique_ptr<TFormsurv> Editor;
 };
 
 TEST_F(MainWindow, IsReadFromItsFormFile) {

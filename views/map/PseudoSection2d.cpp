@@ -10,7 +10,6 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/graphics/Metafile.h"
-#include "platform/services/OpenGL.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +53,12 @@ TPointSeries* NewMarkerSeries(TPseudoSection2d* Chart, Integer Size, TSeriesPoin
 
 }  // namespace
 
-TPseudoSection2d::TPseudoSection2d(TComponent* AOwner) : TChart(AOwner), FGL(std::make_unique<TOffscreenGL>()) {
+TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
+    : TChart(AOwner),
+      FBackgroundTopic(std::make_unique<TMapBackground>(this, [this](const std::string& Text) { Say(Text); })),
+      FBackgroundImage(FBackgroundTopic->FImage),
+      FBackgroundSeries(FBackgroundTopic->FSeries),
+      FSmooth(std::make_unique<TMapSmoothImage>()) {
   if (ComponentState().Contains(csDesigning)) return;
   for (auto* Curves : {&FCurves1, &FCurves2}) {
     *Curves = std::make_unique<multigraph>();

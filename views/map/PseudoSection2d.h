@@ -7,7 +7,10 @@
 // PseudoSection2dTriangulation.h).
 #include "views/plangraphs/Graph112.h"
 #include "views/plangraphs/Multigraphics.h"
+#include "views/map/PseudoSection2dBackground.h"
+#include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2dFiles.h"
+#include "views/map/PseudoSection2dSmooth.h"
 #include "survey/PseudoSection2dTriangulation.h"
 #include "views/map/SecMapFile.h"
 #include "views/map/gradsetupun.h"
@@ -29,11 +32,9 @@
 
 class TPseudoSection2d;
 class TLegendScrollBar;
-struct TChartBackground;
 
 // Where the map's axes start and end, in percent of the plot from its frame.
 inline constexpr Double MapAxisEndPercent = 3;
-class TOffscreenGL;
 using TStatusTextEvent = TNotifyEvent;
 
 // The map popup menu's items, which are also its command numbers.
@@ -176,48 +177,53 @@ public:
 
   // --- Smooth mode: the fill rendered off-screen through OpenGL, every
   // triangle coloured by a 1-D texture of the fill palette, so that the
-  // colours run continuously across the map (PseudoSection2dSmooth.cpp).
-  // The image has the map picture's size, at most MaxSmoothImageSide a side
-  // and MaxSmoothImagePixels in all (the picture tool stretches it).
-  static constexpr Integer MaxSmoothImageSide = 16384;
-  static constexpr Int64 MaxSmoothImagePixels = 16LL * 1024 * 1024;
+  // colours run continuously across the map. The image, its context and
+  // the texture are Smooth mode's own (PseudoSection2dSmooth.h).
+  static constexpr Integer MaxSmoothImageSide = TMapSmoothImage::MaxSide;
+  static constexpr Int64 MaxSmoothImagePixels = TMapSmoothImage::MaxPixels;
   // (Re)makes the bitmap and the rendering context at the given image size;
-  // false with FSmoothError set when it cannot.
-  bool CreateGLBitmapContext(Integer Width, Integer Height);
+  // false with SmoothError set when it cannot.
+  bool CreateGLBitmapContext(Integer Width, Integer Height) { return FSmooth->CreateContext(Width, Height); }
   // The texture colour table (kept as the fill palette's Table) and the
   // texture from the fill palette.
-  void BuildPaletteTexture();
+  void BuildPaletteTexture() { FSmooth->BuildTexture(*FFill); }
   // Renders the triangles into the bitmap and copies it into the map
   // picture (rows turned so that the first lies at the lowest y); false
-  // with FSmoothError set when there is no usable context.
-  bool RenderGL();
-  void DrawTexturedTriangles();
-  // The texture coordinate of a value: 0 at the lower colour limit, 1 at
-  // the upper (log scale: by the logarithms). Flat limits give 0.5; on the
-  // log scale a value or limit at or below 0 gives 0.
-  Double ValueToTexCoord(Double Value) const;
-  void ReleaseMapGLContext();
+  // with SmoothError set when there is no usable context.
+  bool RenderGL() { return FSmooth->Render(SmoothScene(), *FFill, FMapImage->Picture(), LeftAxis()->Inverted()); }
+  void DrawTexturedTriangles() { FSmooth->DrawTriangles(SmoothScene()); }
+  // The texture coordinate of a value between the colour limits (SmoothTexCoord).
+  Double ValueToTexCoord(Double Value) const { return SmoothTexCoord(Value, FColorMin, FColorMax, FLogColorScale); }
+  void ReleaseMapGLContext() { FSmooth->Release(); }
   // After a resize: a new context at the picture's size, a new texture, a
   // rendering. False (with the reason) when Smooth mode cannot be had.
   bool RebuildGLImage();
   // After the palette or the switch changed: the same, keeping the texture
   // bytes to rebuild from the palette.
   bool ResetGLImage();
-  void FreePaletteTexture();
+  void FreePaletteTexture() { FSmooth->FreeTexture(); }
   // The image size for the map picture's rectangle (capped as above).
-  static void SmoothImageSize(Integer RectWidth, Integer RectHeight, Integer& Width, Integer& Height);
+  static void SmoothImageSize(Integer RectWidth, Integer RectHeight, Integer& Width, Integer& Height) {
+    TMapSmoothImage::ImageSize(RectWidth, RectHeight, Width, Height);
+  }
   // Why Smooth mode failed last ("" when it worked).
-  const std::string& SmoothError() const { return FSmoothError; }
+  const std::string& SmoothError() const { return FSmooth->Error(); }
   // Switches Smooth mode and redraws the map; false (Smooth mode stays off,
   // the status text says why) when it is not available.
   bool SetSmoothMode(bool On);
-  const std::vector<Byte>& PaletteTexture() const { return FPaletteTexture; }
+  const std::vector<Byte>& PaletteTexture() const { return FSmooth->Texture(); }
 
   // --- Series and tools ---
   TChartImageTool* FMapImage = nullptr;
-  TChartImageTool* FBackgroundImage = nullptr;
   TPointSeries* FExtentSeries = nullptr;
-  TPointSeries* FBackgroundSeries = nullptr;
+
+private:
+  std::unique_ptr<TMapBackground> FBackgroundTopic;
+
+public:
+  // The background's picture tool and series (null until first used).
+  TChartImageTool*& FBackgroundImage;
+  TPointSeries*& FBackgroundSeries;
   TPointSeries* FStationSeries = nullptr;
   TPointSeries* FGridNodeSeries = nullptr;
   TPointSeries* FSpareSeries = nullptr;
@@ -255,33 +261,27 @@ public:
   // Runs command 0..12 (TMapCommand) on the chart; other numbers do nothing
   // (PseudoSection2dCommands.cpp).
   void ExecuteCommand(Integer Command);
-  // The background picture's tool and series, made on first use (the tool
-  // first of the chart's tools, so that it draws behind everything), the
-  // tool turned as the left axis is and the series emptied
-  // (PseudoSection2dBackground.cpp).
-  void PrepareBackgroundTool();
-  TChartBackground Background();
-  // Command 10: the static web map of the plotted rectangle as background,
-  // in the UTM zone the user confirms. The background changes only when
-  // the picture came; otherwise a message says why.
-  void LoadStaticMap();
-  // Command 9: a picture (with its rectangle asked for), a ".sec" file
-  // naming a picture and its rectangle, or a ".dat" point table shown as a
-  // contour image. A file that cannot be shown leaves the background as it
-  // was and a message names the file and why.
-  void LoadBackground();
+  // The background: its picture tool and series and the commands that load
+  // into them are the background's own (PseudoSection2dBackground.h).
+  void PrepareBackgroundTool() { FBackgroundTopic->Prepare(); }
+  TChartBackground Background() { return FBackgroundTopic->Background(); }
+  // Command 10: the static web map of the plotted rectangle as background.
+  void LoadStaticMap() { FBackgroundTopic->LoadStaticMap(); }
+  // Command 9: a picture, a ".sec" file, a CAD drawing or a ".dat" point
+  // table chosen in the open dialog.
+  void LoadBackground() { FBackgroundTopic->Load(); }
   // Loads FileName as LoadBackground does once it is chosen; false (after
   // the message) when the background did not change.
-  bool LoadBackgroundFile(const std::string& FileName);
-  // A white-to-black contour image of the points (30 levels, no isolines)
-  // as background; with 6 points or fewer, or when the points make no
-  // triangles, false with the reason in Problem and nothing changed.
-  bool ShowPointsBackground(const TXYZPoints& Points, std::string& Problem);
-  // Command 12: the map's outline, levels and points written beside the
-  // executable ("tmp.bln", "tmp.lvl", "tmp.dat") and handed to the outside
-  // contouring program through its automation server
-  // (PseudoSection2dHandOver.cpp). "Surfer not found !" when it is absent.
-  void SendToSurfer();
+  bool LoadBackgroundFile(const std::string& FileName) { return FBackgroundTopic->LoadFile(FileName); }
+  // A white-to-black contour image of the points as background.
+  bool ShowPointsBackground(const TXYZPoints& Points, std::string& Problem) {
+    return FBackgroundTopic->ShowPoints(Points, Problem);
+  }
+  // Command 12: the map handed to the outside contouring program
+  // (TMapFiles::HandOver). "Surfer not found !" when it is absent.
+  void SendToSurfer() {
+    TMapFiles(this).HandOver({FVertices, FNextVertex - 1, FTriangles, FTriangleCount, LevelSet(), FShowIsolines});
+  }
   // The map's levels with their colours and isoline switches.
   TMapLevelSet LevelSet() const;
   // Why the last triangulation made no triangles ("" when it made some).
@@ -306,8 +306,8 @@ private:
   // Shows or hides the dense markers for the axes of this painting.
   void ThinDenseMarkers();
   bool FGridNodesThinned = false, FOutlinesThinned = false;
-  void SaveMapPicture();
-  void SaveMapXYZFile();
+  void SaveMapPicture() { TMapFiles(this).SavePicture(); }
+  void SaveMapXYZFile() { TMapFiles(this).SaveXYZ(FVertices, FNextVertex - 1); }
   // Smooth mode's picture: renders into a bitmap of the picture rectangle's
   // size and draws the isolines of the map metafile over it. False when
   // Smooth mode failed (switched off, the status text says why).
@@ -320,6 +320,9 @@ private:
   void RefreshGridNodes(bool Rebuild);
   void Say(const std::string& Text);
   void MapNotRecorded(const std::string& Why);
+  // The bands (when Bands) and the isolines onto Canvas, in the map's units
+  // times UnitsX (a recording's or a painting's).
+  void DrawContours(TCanvas* Canvas, Double UnitsX, bool Bands);
   Integer FRecordedSide = 0;
   // The tool's graphic that stands for the painted map (null: none).
   const TGraphic* FPaintedGraphic = nullptr;
@@ -333,10 +336,11 @@ private:
   // What the last triangulation said: unchanged stations keep its triangles
   // and so its outcome.
   std::string FRebuildNote;
-  // Smooth mode's off-screen target and context.
-  std::unique_ptr<TOffscreenGL> FGL;
-  std::vector<Byte> FPaletteTexture;  // RGBA per texture colour; empty until built
-  std::string FSmoothError;
+  // Smooth mode's image, context and texture.
+  std::unique_ptr<TMapSmoothImage> FSmooth;
+  // What Smooth mode renders now: the triangles placed over the picture's
+  // rectangle, coloured between the colour limits.
+  TSmoothScene SmoothScene() const;
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
 };
 
@@ -347,104 +351,12 @@ extern Double MetafileUnitFactor;
 inline constexpr Integer MapUnitsPerPixel = 16;
 Double MeasureMetafileUnitFactor();
 
-// The hand-over's grid size for FNextVertex (the vertex count plus one):
-// 10 x its square root within 30..200, rounded half to even.
-Integer HandOverGridSize(Integer NextVertex);
-// The class name the outside contouring program's server is registered by.
-extern const char* const ContouringServerClass;
-// Drives the outside program: grids the data file, draws the filled contour
-// map with the chart's level colours and lays the blanking outline over it.
-// False (after the message) when its server cannot be reached.
-bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const std::string& DataFile,
-                  const std::string& BlankingFile, const std::string& LevelFile, Integer ZColumn);
-
-// --- Backgrounds (PseudoSection2dBackground.cpp) ---------------------------------------
-
-// The open dialog's filter of what a background loads: bitmaps, metafiles,
-// ".sec" and ".dat" files and the other registered picture formats.
-std::string BackgroundFileFilter(bool WithPointTables);
-
-// The four fields of a "Set rectangle" dialog as a rectangle: false, with
-// the field named in Problem, when a field is no number or the rectangle
-// has no width or no height.
-class Trectfrm;
-bool ReadRectangleFields(Trectfrm* Dialog, TBackgroundRect& Rect, std::string& Problem);
-// Shows "Set rectangle" (its topography row hidden) preset to Preset and
-// reads it back; false (after a message naming the field) when the fields
-// make no rectangle. ExactPreset writes the preset so that it reads back
-// exactly (a CAD drawing's box), else as the axes label numbers.
-// Note, when given, stands below the fields.
-bool AskBackgroundRectangle(const TBackgroundRect& Preset, TBackgroundRect& Rect, bool ExactPreset = false,
-                            const std::string& Note = {});
-// Whether the file is of a kind a CAD picture class registered (".dxf").
-bool IsCadDrawingFile(const std::string& FileName);
-
-// The picture of a background file and the rectangle it covers: a ".sec"
-// file's, or for a picture the one the user gives in "Set rectangle"
-// (preset to Preset; for a CAD drawing, to the drawing's box in drawing
-// units, and the picture is the drawing exported to a metafile). False,
-// after a message naming the file and the fault, when it cannot be shown.
-// Status shows a drawing's loading progress (Esc stops it).
-class TPicture;
-bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& Preset, TPicture& Picture,
-                           TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status = {});
-// A drawing's load notes as the background's message lists them: objects
-// not read on one line (MaxCadNoteKinds kinds by name, the rest counted),
-// at most MaxCadNoteLines lines of at most MaxCadNoteWidth characters, each
-// after a line break; notes of objects that draw nothing left out.
-struct TcdLoadNote;
-inline constexpr size_t MaxCadNoteKinds = 3, MaxCadNoteLines = 8, MaxCadNoteWidth = 120;
-std::string CadLoadNotesText(const std::vector<TcdLoadNote>& Items);
-// Moves First to the front of the chart's tools (drawn before the others).
-void MoveToolFirst(TCustomAxisPanel* Chart, TPlotCustomTool* First);
-
-// A chart's background: the picture tool (owned by Owner) and the hidden
-// series whose two points are the corners of the rectangle it covers.
-struct TChartBackground {
-  TComponent* Owner;
-  TCustomAxisPanel* Chart;
-  TChartImageTool*& Image;
-  TPointSeries*& Series;
-};
-// Makes tool and series on first use, the tool first of the chart's tools;
-// then empties the series, keeps it out of the axes' ranges and turns the
-// picture as the left axis runs.
-void PrepareChartBackground(const TChartBackground& Background);
-// Prepares the background and shows Picture stretched from corner (X0, Y0)
-// to corner (X1, Y1).
-void ShowChartBackground(const TChartBackground& Background, Double X0, Double Y0, Double X1, Double Y1,
-                         TPersistent* Picture);
-// Asks for the zone, then fetches the static web map of the plotted area
-// (Corners gives it in chart units, Left/Top first) and shows it. A refused
-// or failed request leaves the background as it was; a picture that cannot
-// be placed is said in a message whose corners are the Where's ("map's").
-void LoadStaticMapBackground(const TChartBackground& Background, const std::string& Where,
-                             const std::function<TBackgroundRect()>& Corners);
-
-// Which points of a contour image are used: point i is left out when an
-// earlier point (used or not) lies closer than MinDistance. Each point is
-// compared only with those in its cell of MinDistance and the 8 around it
-// (the points sorted by cell; hashed cells when the span is too wide).
-inline constexpr Double BackgroundMinDistance = 0.001;
-std::vector<bool> SeparatePoints(const TXYZPoints& Points, Double MinDistance = BackgroundMinDistance);
-
-// What RenderContourBackground draws into and how its scratch map is set up;
-// set by the caller before each call.
-extern TChartImageTool* BackgroundImageTool;
-extern TPointSeries* BackgroundExtentSeries;
-extern TComponent* BackgroundOwner;
-extern TNotifyEvent BackgroundConfigure;
-extern TPseudoSection2d* ContourScratchMap;
-// Asked while a background is read (a point table between its blocks, a
-// drawing once it is read and once it is drawn): true stops the loading,
-// which then changes nothing. Paints the windows and answers whether Escape
-// was pressed since the last look (other input waits), unless a test sets it.
-extern std::function<bool()> BackgroundStopRequested;
-// The contour image of the points (those SeparatePoints keeps) into
-// BackgroundImageTool, the points' extent into BackgroundExtentSeries, the
-// tool made active. Without 3 usable points or without triangles: false
-// with the reason in Problem, and tool and series as they were.
-bool RenderContourBackground(const TXYZPoints& Points, std::string& Problem);
+// The outside program driven with the chart's levels (MapFiles.h).
+inline bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const std::string& DataFile,
+                         const std::string& BlankingFile, const std::string& LevelFile, Integer ZColumn) {
+  return DrawInSurfer(Chart->LevelSet(), Chart->FShowIsolines, Columns, Rows, DataFile, BlankingFile, LevelFile,
+                      ZColumn);
+}
 
 // The chart class for stored forms.
 void RegisterPseudoSection2dClasses();

@@ -1,7 +1,8 @@
 // The map's background: the picture tool and its series, pictures with the
-// rectangle they cover, ".sec" map files, point tables shown as a contour
-// image, and the static web map placed behind the contour map.
-#include "views/map/PseudoSection2d.h"
+// rectangle they cover, ".sec" map files, CAD drawings, point tables read for
+// a contour image (PseudoSection2dBackgroundPoints.cpp draws it), and the
+// static web map placed behind the contour map.
+#include "views/map/PseudoSection2dBackground.h"
 #include "views/lineeditor/orbiskmaps.h"
 #include "views/map/rectunit.h"
 #include "views/lineeditor/utmun.h"
@@ -32,11 +33,6 @@
 #include <unordered_map>
 #include <vector>
 
-TChartImageTool* BackgroundImageTool = nullptr;
-TPointSeries* BackgroundExtentSeries = nullptr;
-TComponent* BackgroundOwner = nullptr;
-TNotifyEvent BackgroundConfigure;
-TPseudoSection2d* ContourScratchMap = nullptr;
 // A key pressed and released between two looks is seen: the pump notes it,
 // where the key's state would already be up again.
 std::function<bool()> BackgroundStopRequested = [] { return Application && Application->ProcessPaintMessages(); };
@@ -55,62 +51,6 @@ std::string LowerExt(const std::string& FileName) {
 bool IsRegularFile(const std::string& FileName) {
   std::error_code Error;
   return std::filesystem::is_regular_file(FileName, Error);
-}
-
-
-
-
-// The scratch map's contour image of the points; false with the reason
-// when it makes none.
-bool RenderScratchMap(const TXYZPoints& Points, std::string& Problem) {
-  if (!ContourScratchMap) ContourScratchMap = new TPseudoSection2d(Application);
-  TPseudoSection2d* M = ContourScratchMap;
-  // Its picture is handed to the background tool: a recording.
-  M->FRecordPicture = true;
-  const std::vector<bool> Keep = SeparatePoints(Points);
-  M->RestartVertices();
-  M->ReserveVertices(Points.size());
-  for (size_t I = 0; I < Points.size(); ++I)
-    if (Keep[I]) M->AddPoint("", 0, Points[I].x, Points[I].y, Points[I].value);
-  const Integer Used = M->FNextVertex - 1;
-  if (Used < 3) {
-    Problem = "only " + std::to_string(Used) + " of its points lie apart and have values; a contour image needs 3";
-    return false;
-  }
-  if (BackgroundConfigure) BackgroundConfigure(nullptr);
-  M->BuildTriangles(true);
-  if (M->FTriangleCount < 1) {
-    Problem = "its points make no triangles" +
-              (M->TriangulationNote().empty() ? std::string() : " (" + M->TriangulationNote() + ")");
-    return false;
-  }
-  M->ComputeLevels();
-  M->RedrawMap(M);
-  if (!M->FMapImage->Picture()->Graphic()) {
-    Problem = "its points make no contour image";
-    return false;
-  }
-  return true;
-}
-
-// The scratch map's picture into the hand-over tool, its extent into the
-// hand-over series.
-void PlaceScratchPicture(const TXYZPoints& Points) {
-  Double MinX = 1e19, MaxX = -1e19, MinY = 1e19, MaxY = -1e19;
-  for (const TXYZPoint& P : Points) {
-    if (!std::isfinite(P.x) || !std::isfinite(P.y)) continue;
-    MinX = std::min(MinX, P.x);
-    MaxX = std::max(MaxX, P.x);
-    MinY = std::min(MinY, P.y);
-    MaxY = std::max(MaxY, P.y);
-  }
-  BackgroundImageTool->SetSeries(BackgroundExtentSeries);
-  BackgroundImageTool->Picture()->Assign(ContourScratchMap->FMapImage->Picture());
-  if (auto* Shown = dynamic_cast<TMetafile*>(BackgroundImageTool->Picture()->Graphic())) Shown->SetModified(true);
-  BackgroundExtentSeries->ClearPoints();
-  BackgroundExtentSeries->AppendXY(MinX, MinY, "", clDefault);
-  BackgroundExtentSeries->AppendXY(MaxX, MaxY, "", clDefault);
-  BackgroundImageTool->SetActive(true);
 }
 
 }  // namespace
@@ -521,20 +461,6 @@ void MoveToolFirst(TCustomAxisPanel* Chart, TPlotCustomTool* First) {
   }
 }
 
-bool RenderContourBackground(const TXYZPoints& Points, std::string& Problem) {
-  if (!RenderScratchMap(Points, Problem)) return false;
-  if (!BackgroundImageTool || !BackgroundExtentSeries) {
-    TCustomAxisPanel* Chart = BackgroundImageTool ? BackgroundImageTool->ParentChart() : nullptr;
-    if (!BackgroundExtentSeries) {
-      BackgroundExtentSeries = new TPointSeries(BackgroundOwner);
-      if (Chart) BackgroundExtentSeries->SetParentChart(Chart);
-    }
-    if (!BackgroundImageTool) BackgroundImageTool = new TChartImageTool(BackgroundOwner);
-  }
-  PlaceScratchPicture(Points);
-  return true;
-}
-
 void PrepareChartBackground(const TChartBackground& Background) {
   TCustomAxisPanel* Chart = Background.Chart;
   if (!Background.Image) {
@@ -588,26 +514,31 @@ void LoadStaticMapBackground(const TChartBackground& Background, const std::stri
   ShowChartBackground(Background, R.Left, R.Top, R.Right, R.Bottom, Picture.get());
 }
 
-TChartBackground TPseudoSection2d::Background() { return {this, this, FBackgroundImage, FBackgroundSeries}; }
+TMapBackground::TMapBackground(TCustomAxisPanel* Chart, std::function<void(const std::string&)> Say)
+    : FChart(Chart), FSay(std::move(Say)) {}
 
-void TPseudoSection2d::PrepareBackgroundTool() { PrepareChartBackground(Background()); }
+TChartBackground TMapBackground::Background() { return {FChart, FChart, FImage, FSeries}; }
 
-void TPseudoSection2d::LoadStaticMap() {
+void TMapBackground::Prepare() { PrepareChartBackground(Background()); }
+
+void TMapBackground::LoadStaticMap() {
   LoadStaticMapBackground(Background(), "map's", [this] {
-    const TRect R = PlotRect;
-    return TBackgroundRect{BottomAxis()->PixelToValue(R.Left), LeftAxis()->PixelToValue(R.Top),
-                           BottomAxis()->PixelToValue(R.Right), LeftAxis()->PixelToValue(R.Bottom)};
+    const TRect R = FChart->PlotRect;
+    TChartAxis* X = FChart->BottomAxis();
+    TChartAxis* Y = FChart->LeftAxis();
+    return TBackgroundRect{X->PixelToValue(R.Left), Y->PixelToValue(R.Top), X->PixelToValue(R.Right),
+                           Y->PixelToValue(R.Bottom)};
   });
 }
 
-void TPseudoSection2d::LoadBackground() {
-  auto Dialog = std::make_unique<TOpenDialog>(this);
+void TMapBackground::Load() {
+  auto Dialog = std::make_unique<TOpenDialog>(FChart);
   Dialog->SetFilter(BackgroundFileFilter(true));
   if (!Dialog->Execute()) return;
-  LoadBackgroundFile(Dialog->FileName());
+  LoadFile(Dialog->FileName());
 }
 
-bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
+bool TMapBackground::LoadFile(const std::string& FileName) {
   const std::string Ext = LowerExt(FileName);
   auto Refuse = [&](const std::string& Why) {
     MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
@@ -626,65 +557,32 @@ bool TPseudoSection2d::LoadBackgroundFile(const std::string& FileName) {
           [&](char* Buffer, size_t Count) {
             const size_t Got = File.Read(Buffer, Count);
             Done += static_cast<Int64>(Got);
-            Say("Reading " + ExtractFileName(FileName) + ": " +
+            FSay("Reading " + ExtractFileName(FileName) + ": " +
                 std::to_string(Size > 0 ? std::min<Int64>(100, Done * 100 / Size) : 100) + " % (Esc stops)");
             if (BackgroundStopRequested && BackgroundStopRequested()) throw EAbort("stopped");
             return Got;
           },
           Size, nullptr);
     } catch (const EAbort&) {
-      Say(BackgroundStoppedText);
+      FSay(BackgroundStoppedText);
       return false;
     } catch (const Exception& E) {
-      Say("");
+      FSay("");
       return Refuse(E.Message());
     }
-    Say("Drawing the contour image of " + std::to_string(Points.size()) + " points ...");
+    FSay("Drawing the contour image of " + std::to_string(Points.size()) + " points ...");
     std::string Problem;
-    const bool Shown = ShowPointsBackground(Points, Problem);
-    Say("");
+    const bool Shown = ShowPoints(Points, Problem);
+    FSay("");
     if (!Shown) return Refuse(Problem);
     return true;
   }
-  const TBackgroundRect Preset{BottomAxis()->Minimum(), LeftAxis()->Minimum(), BottomAxis()->Maximum(),
-                               LeftAxis()->Maximum()};
+  const TBackgroundRect Preset{FChart->BottomAxis()->Minimum(), FChart->LeftAxis()->Minimum(),
+                               FChart->BottomAxis()->Maximum(), FChart->LeftAxis()->Maximum()};
   TBackgroundRect Rect;
   TPicture Picture;
-  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, [this](const std::string& Text) { Say(Text); }))
+  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, FSay))
     return false;
   ShowChartBackground(Background(), Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, &Picture);
   return true;
-}
-
-bool TPseudoSection2d::ShowPointsBackground(const TXYZPoints& Points, std::string& Problem) {
-  if (Points.size() <= 6) {
-    Problem = "it holds " + std::to_string(Points.size()) + " points; a contour image needs at least 7";
-    return false;
-  }
-  // Always white to black in 30 bands without isolines, whatever the line
-  // editor's image set up last.
-  delete ContourScratchMap;
-  ContourScratchMap = new TPseudoSection2d(Application);
-  TPseudoSection2d* M = ContourScratchMap;
-  M->FLevelCount = 30;
-  M->FShowIsolines = false;
-  M->FFillPalette()->Colors = {static_cast<Integer>(clWhite), static_cast<Integer>(clBlack)};
-  M->FFillPalette()->Positions = {0, 100};
-  M->FFillPalette()->BuildTable();
-  M->FLogColorScale = false;
-  BackgroundConfigure = TNotifyEvent();
-  const bool Made = RenderScratchMap(Points, Problem);
-  if (Made) {
-    PrepareBackgroundTool();
-    // The scratch map's metafile runs downwards as the map's own does.
-    FBackgroundImage->VertInverted = !LeftAxis()->Inverted();
-    BackgroundImageTool = FBackgroundImage;
-    BackgroundExtentSeries = FBackgroundSeries;
-    PlaceScratchPicture(Points);
-    BackgroundImageTool = nullptr;
-    BackgroundExtentSeries = nullptr;
-  }
-  delete ContourScratchMap;
-  ContourScratchMap = nullptr;
-  return Made;
 }

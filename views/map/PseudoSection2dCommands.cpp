@@ -5,11 +5,9 @@
 #include "views/map/PseudoSetup.h"
 #include "views/plangraphs/grsetfr.h"
 
-#include "chart/editors/export/PlotExport.h"
 #include "chart/editors/preview/PlotPrevi.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
-#include "platform/rtl/FileNames.h"
 
 #include <memory>
 
@@ -109,28 +107,4 @@ void TPseudoSection2d::ExecuteCommand(Integer Command) {
     default:
       break;
   }
-}
-
-void TPseudoSection2d::SaveMapPicture() {
-  auto Dialog = std::make_unique<TSaveDialog>(this);
-  Dialog->SetFilter("Bitmap files [*.bmp]|*.bmp|PNG files [*.png]|*.png");
-  if (!Dialog->Execute()) return;
-  const bool Png = Dialog->FilterIndex() == 2;
-  const std::string FileName = ChangeFileExt(Dialog->FileName(), Png ? ".png" : ".bmp");
-  if (!MayReplaceFile(FileName)) return;
-  // The chart at its own size, written through a temporary file: a failed
-  // save keeps the old file, and no bitmap is ever left under a PNG name.
-  std::unique_ptr<TBitmap> Picture(RenderBitmap(clWhite, DrawingBounds(), pf24bit));
-  SaveBitmapPicture(Picture.get(), FileName, Png);
-}
-
-void TPseudoSection2d::SaveMapXYZFile() {
-  auto Dialog = std::make_unique<TSaveDialog>(this);
-  Dialog->SetFilter("XYZ files [*.dat, *.xyz]|*.dat;*.xyz");
-  if (!Dialog->Execute()) return;
-  // A name typed with an extension (".xyz") keeps it; a bare one gets ".dat".
-  std::string FileName = Dialog->FileName();
-  if (ExtractFileExt(FileName).empty()) FileName += ".dat";
-  if (!MayReplaceFile(FileName)) return;
-  WriteXYZFile(FileName, FVertices, FNextVertex - 1);
 }

@@ -1,7 +1,8 @@
 // The contour map's levels and its picture: levels and their colours from
 // the colour limits, map coordinates by the axes' scale modes, the bands
 // and isolines drawn into the map metafile that the picture tool stretches
-// over the map's extent, and the colour bar beside the map.
+// over the map's extent, Smooth mode's picture (its image rendered by
+// PseudoSection2dSmooth), and the colour bar beside the map.
 #include "views/map/PseudoSection2d.h"
 #include "views/map/PseudoSection2dContours.h"
 
@@ -12,6 +13,7 @@
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/services/OpenGL.h"
 #include "survey/Supermath2d.h"
 
 #include <algorithm>
@@ -36,6 +38,15 @@ void TPseudoSection2d::ComputeLevels() {
   // Values lying on a level are moved off it for contouring only: the
   // vertices keep what was measured (exports write it).
   FContourValues = ContourValues(FVertices, FNextVertex - 1, FLevels);
+}
+
+TMapLevelSet TPseudoSection2d::LevelSet() const {
+  TMapLevelSet S;
+  S.Levels.assign(FLevels.begin(), FLevels.end());
+  S.LineColors.assign(FLineColors.begin(), FLineColors.end());
+  S.LineFlags.assign(FLevelLines.begin(), FLevelLines.end());
+  S.FillColors.assign(FFillColors.begin(), FFillColors.end());
+  return S;
 }
 
 namespace {
@@ -179,22 +190,10 @@ bool TPseudoSection2d::DrawMapMetafile() {
   FMetafile->SetWidth(W);
   FMetafile->SetHeight(H);
   if (static_cast<Integer>(FContourValues.size()) < FNextVertex) ComputeLevels();
-  TContourMap Map;
-  Map.Vertices = &FVertices;
-  Map.Values = &FContourValues;
-  Map.Triangles = &FTriangles;
-  Map.TriangleCount = FTriangleCount;
-  Map.Levels = &FLevels;
-  Map.ToMeta = {FMapMinX, FMapMinY, FScaleX * UnitsX, FScaleY * UnitsX};
-  std::vector<TColor> Fill(FFillColors.begin(), FFillColors.end()), Lines(FLineColors.begin(), FLineColors.end());
   try {
     TMetafileCanvas Canvas(FMetafile.get(), nullptr);
-    if (!FUseOpenGL) FillAllBands(Map, Fill, &Canvas);
-    // The bands leave the pen clear. Isolines take a solid cosmetic pen: one
-    // pixel wide however far the picture is stretched.
-    Canvas.Pen()->SetStyle(psSolid);
-    Canvas.Pen()->SetWidth(0);
-    if (FShowIsolines) DrawIsolines(Map, FLevelLines, Lines, &Canvas);
+    // Smooth mode renders the fill itself: the recording holds the isolines.
+    DrawContours(&Canvas, UnitsX, !FUseOpenGL);
     Canvas.Close();
   } catch (const std::bad_alloc&) {
     MapNotRecorded("there is not enough memory for its picture");
@@ -205,6 +204,23 @@ bool TPseudoSection2d::DrawMapMetafile() {
   }
   FRecordedSide = Side;
   return true;
+}
+
+void TPseudoSection2d::DrawContours(TCanvas* Canvas, Double UnitsX, bool Bands) {
+  TContourMap Map;
+  Map.Vertices = &FVertices;
+  Map.Values = &FContourValues;
+  Map.Triangles = &FTriangles;
+  Map.TriangleCount = FTriangleCount;
+  Map.Levels = &FLevels;
+  Map.ToMeta = {FMapMinX, FMapMinY, FScaleX * UnitsX, FScaleY * UnitsX};
+  std::vector<TColor> Fill(FFillColors.begin(), FFillColors.end()), Lines(FLineColors.begin(), FLineColors.end());
+  if (Bands) FillAllBands(Map, Fill, Canvas);
+  // The bands leave the pen clear. Isolines take a solid cosmetic pen: one
+  // pixel wide however far the picture is stretched.
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->Pen()->SetWidth(0);
+  if (FShowIsolines) DrawIsolines(Map, FLevelLines, Lines, Canvas);
 }
 
 void TPseudoSection2d::ShowPaintedMap() {
@@ -238,14 +254,6 @@ bool TPseudoSection2d::PaintMapPicture(HDC Dc, const TRect& Frame) {
   const Double W = std::max<Double>(1, std::lround(FMetafileWidth * UnitsX)) * MetafileUnitFactor;
   const Double H = std::max<Double>(1, std::lround(FMetafileHeight * UnitsX)) * MetafileUnitFactor;
   if (static_cast<Integer>(FContourValues.size()) < FNextVertex) ComputeLevels();
-  TContourMap Map;
-  Map.Vertices = &FVertices;
-  Map.Values = &FContourValues;
-  Map.Triangles = &FTriangles;
-  Map.TriangleCount = FTriangleCount;
-  Map.Levels = &FLevels;
-  Map.ToMeta = {FMapMinX, FMapMinY, FScaleX * UnitsX, FScaleY * UnitsX};
-  std::vector<TColor> Fill(FFillColors.begin(), FFillColors.end()), Lines(FLineColors.begin(), FLineColors.end());
   const Integer Saved = SaveDC(Dc);
   TScopeGuard Restore([&] { RestoreDC(Dc, Saved); });
   SetGraphicsMode(Dc, GM_ADVANCED);
@@ -258,12 +266,7 @@ bool TPseudoSection2d::PaintMapPicture(HDC Dc, const TRect& Frame) {
   try {
     TCanvas Canvas;
     Canvas.SetHandle(Dc);
-    FillAllBands(Map, Fill, &Canvas);
-    // The bands leave the pen clear. Isolines take a solid cosmetic pen: one
-    // pixel wide at any size.
-    Canvas.Pen()->SetStyle(psSolid);
-    Canvas.Pen()->SetWidth(0);
-    if (FShowIsolines) DrawIsolines(Map, FLevelLines, Lines, &Canvas);
+    DrawContours(&Canvas, UnitsX, true);
   } catch (const std::bad_alloc&) {
     FNoMapText = "No map: there is not enough memory for its picture";
     Say(FNoMapText);
@@ -380,4 +383,81 @@ void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas
   Canvas->Pen()->SetStyle(psSolid);
   Canvas->Brush()->SetStyle(bsClear);
   Canvas->Rectangle(X0, Y0, X0 + Width, Y0 + Height);
+}
+
+// --- Smooth mode: its image made, renewed and given up as the map asks -----------------
+
+TRect TPseudoSection2d::MapPictureRect() const {
+  // As the picture tool places it: over the extent series, turned
+  // vertically (the picture's first row lies at the lowest y).
+  TRect R{0, 0, 0, 0};
+  if (FExtentSeries->PointCount() < 2 || !FExtentSeries->ActiveHorizAxis || !FExtentSeries->ActiveVertAxis) return R;
+  R.Left = FExtentSeries->XValueToScreen(FExtentSeries->LowestX());
+  R.Right = FExtentSeries->XValueToScreen(FExtentSeries->HighestX());
+  R.Top = FExtentSeries->YValueToScreen(FExtentSeries->HighestY());
+  R.Bottom = FExtentSeries->YValueToScreen(FExtentSeries->LowestY());
+  if (FMapImage->VertInverted) std::swap(R.Top, R.Bottom);
+  return R;
+}
+
+TSmoothScene TPseudoSection2d::SmoothScene() const {
+  return {FVertices, FNextVertex - 1, FTriangles, FTriangleCount, FExtentSeries->ActiveHorizAxis,
+          FExtentSeries->ActiveVertAxis, MapPictureRect(), FColorMin, FColorMax, FLogColorScale};
+}
+
+bool TPseudoSection2d::DrawSmoothPicture() {
+  const TRect R = MapPictureRect();
+  Integer W, H;
+  SmoothImageSize(std::abs(R.Right - R.Left), std::abs(R.Bottom - R.Top), W, H);
+  if (W < 1 || H < 1) return true;  // not placed yet: the first painting sizes it
+  if (!FSmooth->GL().Context() || W != FSmooth->GL().Width() || H != FSmooth->GL().Height()) {
+    FreePaletteTexture();
+    if (!CreateGLBitmapContext(W, H)) {
+      SmoothModeFailed();
+      return false;
+    }
+  }
+  if (!RenderGL()) {
+    SmoothModeFailed();
+    return false;
+  }
+  // The isolines over the fill.
+  if (FShowIsolines && !FMetafile->Empty()) {
+    TBitmap* Picture = FMapImage->Picture()->Bitmap();
+    Picture->Canvas()->StretchDraw(TRect{0, 0, FSmooth->GL().Width(), FSmooth->GL().Height()}, FMetafile.get());
+  }
+  return true;
+}
+
+void TPseudoSection2d::SmoothModeFailed() {
+  FUseOpenGL = false;
+  ReleaseMapGLContext();
+  FreePaletteTexture();
+  FFill->Table.clear();
+  Say("Smooth mode is not available: " + FSmooth->Error());
+}
+
+bool TPseudoSection2d::RebuildGLImage() {
+  FreePaletteTexture();
+  ReleaseMapGLContext();
+  return DrawSmoothPicture();
+}
+
+bool TPseudoSection2d::ResetGLImage() {
+  ReleaseMapGLContext();
+  FreePaletteTexture();
+  return DrawSmoothPicture();
+}
+
+bool TPseudoSection2d::SetSmoothMode(bool On) {
+  if (On == FUseOpenGL) return true;
+  FUseOpenGL = On;
+  FSmooth->ClearError();
+  if (!On) {
+    ReleaseMapGLContext();
+    FreePaletteTexture();
+    FFill->Table.clear();
+  }
+  RedrawMap(this);
+  return FUseOpenGL == On;
 }

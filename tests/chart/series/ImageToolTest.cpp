@@ -42,6 +42,18 @@ struct TImageRig : TChartRig {
     B.Canvas()->FillRect({0, 0, 8, 8});
     Tool->Picture()->SetGraphic(&B);
   }
+  // A 40 x 40 metafile filled with Colour.
+  void LoadMetafile(TColor Colour) {
+    TMetafile Meta;
+    Meta.SetWidth(40);
+    Meta.SetHeight(40);
+    {
+      TMetafileCanvas MC(&Meta, nullptr);
+      MC.Brush()->SetColor(Colour);
+      MC.FillRect({0, 0, 40, 40});
+    }
+    Tool->Picture()->SetGraphic(&Meta);
+  }
   TLineSeries* Line;
   TPointSeries* Extent;
   TChartImageTool* Tool;
@@ -108,15 +120,7 @@ TEST(ImageTool, InvertedAxesAndPinnedEdgesShapeTheRectangle) {
 TEST(ImageTool, AMetafileIsReplayedIntoTheRectangle) {
   for (bool Buffered : {false, true}) {
     TImageRig Rig;
-    TMetafile Meta;
-    Meta.SetWidth(40);
-    Meta.SetHeight(40);
-    {
-      TMetafileCanvas MC(&Meta, nullptr);
-      MC.Brush()->SetColor(clGreen);
-      MC.FillRect({0, 0, 40, 40});
-    }
-    Rig.Tool->Picture()->SetGraphic(&Meta);
+    Rig.LoadMetafile(clGreen);
     Rig.Tool->BufferMetafile = Buffered;
     Rig.Draw();
     EXPECT_EQ(Rig.Px(60, 60), clGreen) << (Buffered ? "buffered" : "played");
@@ -133,15 +137,7 @@ TEST(ImageTool, AnOwnerMayPaintTheBufferedPictureItself) {
   // frame; when it declines, the metafile is replayed.
   for (const bool Paints : {true, false}) {
     TImageRig Rig;
-    TMetafile Meta;
-    Meta.SetWidth(40);
-    Meta.SetHeight(40);
-    {
-      TMetafileCanvas MC(&Meta, nullptr);
-      MC.Brush()->SetColor(clGreen);
-      MC.FillRect({0, 0, 40, 40});
-    }
-    Rig.Tool->Picture()->SetGraphic(&Meta);
+    Rig.LoadMetafile(clGreen);
     Rig.Tool->BufferMetafile = true;
     std::vector<TRect> Frames;
     Rig.Tool->PaintBuffer = [&](HDC Dc, const TRect& Frame) {

@@ -94,10 +94,7 @@ TEST(DwgHostile, OverlappingMapEntries) {
     for (auto [Handle, At] : Row.Extra)
       W.ExtraPairs.emplace_back(Handle, At == 1 ? static_cast<int64_t>(W.ObjectOffsets()[1] - W.ObjectOffsets()[0]) : At);
     TcdDWGConverter C;
-    TMemoryStream S;
-    const dwgw::Bytes File = W.Build();
-    S.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
-    C.LoadSourceFromStream(&S);
+    dwgtest::LoadSource(C, W.Build());
     TdwgReader R(&C);
     R.SetVersion(DwgR2000);
     R.ReadAll();

@@ -196,9 +196,7 @@ TEST(DwgReader, ClassesMapTypeNumbers) {
                {503, "app", "AcDbLayout", "LAYOUT", 0x1F3}};
   TcdDWGConverter C;
   dwgw::Bytes File = W.Build();
-  TMemoryStream S;
-  S.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
-  C.LoadSourceFromStream(&S);
+  dwgtest::LoadSource(C, File);
   TdwgReader R(&C);
   R.SetVersion(DwgR2000);
   R.ReadHeader();
@@ -212,10 +210,8 @@ TEST(DwgReader, ClassesMapTypeNumbers) {
   // A class section without its sentinel maps nothing.
   W.ClassSentinel = false;
   File = W.Build();
-  TMemoryStream S2;
-  S2.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
   TcdDWGConverter C2;
-  C2.LoadSourceFromStream(&S2);
+  dwgtest::LoadSource(C2, File);
   TdwgReader R2(&C2);
   R2.SetVersion(DwgR2000);
   R2.ReadHeader();
@@ -265,10 +261,7 @@ TEST(DwgReader, MapInAnyOrderIsSortedOnce) {
   std::mt19937 Random(7);
   std::shuffle(W.MapOrder.begin(), W.MapOrder.end(), Random);
   TcdDWGConverter C;
-  TMemoryStream S;
-  const dwgw::Bytes File = W.Build();
-  S.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
-  C.LoadSourceFromStream(&S);
+  dwgtest::LoadSource(C, W.Build());
   TdwgReader R(&C);
   R.SetVersion(DwgR2000);
   R.ReadHeader();
@@ -394,9 +387,7 @@ TEST(DwgReader, StopAndProgress) {
   for (uint32_t H = 1; H <= 1000; ++H) W.Objects.push_back(Entity(H));
   const dwgw::Bytes File = W.Build();
   TcdDWGConverter C;
-  TMemoryStream S;
-  S.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
-  C.LoadSourceFromStream(&S);
+  dwgtest::LoadSource(C, File);
   std::vector<std::pair<Integer, Integer>> Calls;
   ReadDwgSource(C, [&](Integer Stage, Integer Percent) { Calls.push_back({Stage, Percent}); });
   ASSERT_GE(Calls.size(), 3u);
@@ -406,7 +397,7 @@ TEST(DwgReader, StopAndProgress) {
   EXPECT_LE(Calls.size(), 103u);  // once per percent
   // A stop asked for during the load ends it between two objects.
   TcdDWGConverter D;
-  D.LoadSourceFromStream(&S);
+  dwgtest::LoadSource(D, File);
   ReadDwgSource(D, [&](Integer Stage, Integer Percent) {
     if (Stage == 1 && Percent >= 10) D.BeginReading();
   });
@@ -492,10 +483,7 @@ TEST(DwgReader, AReplacedModelIsKeptAndTheMapFollows) {
   dwgw::TFileWriter W;
   W.Objects = {Entity(0x10, 0, 0, 27), Entity(0x11)};
   TcdDWGConverter C;
-  TMemoryStream S;
-  const dwgw::Bytes File = W.Build();
-  S.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
-  C.LoadSourceFromStream(&S);
+  dwgtest::LoadSource(C, W.Build());
   TdwgReader R(&C);
   R.SetVersion(DwgR2000);
   R.ReadAll();

@@ -7,6 +7,7 @@
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFEntities.h"
 #include "cad/model/entities/DXFCurves.h"
+#include "platform/classes/Streams.h"
 #include "tests/support/dwg/DwgWriter.h"
 
 #include <memory>
@@ -94,6 +95,14 @@ inline dwgw::TObject Entity(uint32_t Handle, uint32_t Owner = 0, uint32_t Next =
     W.H(4, Next);
   };
   return O;
+}
+
+// The bytes of a built file as the converter's source, as a load from a
+// file hands them over (the readers then read them from the converter).
+inline void LoadSource(TcdDWGConverter& C, const dwgw::Bytes& File) {
+  TMemoryStream S;
+  S.WriteBuffer(File.data(), static_cast<Int64>(File.size()));
+  C.LoadSourceFromStream(&S);
 }
 
 }  // namespace dwgtest

@@ -1,7 +1,9 @@
 // The hand-over to the outside contouring program: the exchange files beside
 // the executable, and the program driven through its automation server
 // (early-bound calls by method number, late-bound ones on its contour layer).
-#include "views/map/PseudoSection2d.h"
+#include "views/map/MapFiles.h"
+
+#include "chart/engine/panel/Chart.h"
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
@@ -45,31 +47,23 @@ Integer HandOverGridSize(Integer NextVertex) {
   return static_cast<Integer>(std::nearbyint(N));
 }
 
-TMapLevelSet TPseudoSection2d::LevelSet() const {
-  TMapLevelSet S;
-  S.Levels.assign(FLevels.begin(), FLevels.end());
-  S.LineColors.assign(FLineColors.begin(), FLineColors.end());
-  S.LineFlags.assign(FLevelLines.begin(), FLevelLines.end());
-  S.FillColors.assign(FFillColors.begin(), FFillColors.end());
-  return S;
-}
-
-void TPseudoSection2d::SendToSurfer() {
-  if (!Visible()) return;
-  if (FTriangleCount < 1 || FLevels.empty()) {
+void TMapFiles::HandOver(const TMapHandOver& Map) {
+  if (!FChart->Visible()) return;
+  if (Map.TriangleCount < 1 || Map.Levels.Levels.empty()) {
     ShowMessage("There is no contour map to hand over.");
     return;
   }
   const std::string Bln = ExchangeFile("tmp.bln"), Lvl = ExchangeFile("tmp.lvl"), Dat = ExchangeFile("tmp.dat");
-  WriteBlankingFile(Bln, FVertices, FNextVertex - 1, FTriangles, FTriangleCount);
-  WriteLevelFile(Lvl, LevelSet());
-  WriteXYZFile(Dat, FVertices, FNextVertex - 1);
-  const Integer N = HandOverGridSize(FNextVertex);
-  DrawInSurfer(this, N, N, Dat, Bln, Lvl, 3);
+  WriteBlankingFile(Bln, Map.Vertices, Map.Count, Map.Triangles, Map.TriangleCount);
+  WriteLevelFile(Lvl, Map.Levels);
+  WriteXYZFile(Dat, Map.Vertices, Map.Count);
+  const Integer N = HandOverGridSize(Map.Count + 1);
+  DrawInSurfer(Map.Levels, Map.ShowIsolines, N, N, Dat, Bln, Lvl, 3);
 }
 
-bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const std::string& DataFile,
-                  const std::string& BlankingFile, const std::string& LevelFile, Integer ZColumn) {
+bool DrawInSurfer(const TMapLevelSet& Levels, bool ShowIsolines, Integer Columns, Integer Rows,
+                  const std::string& DataFile, const std::string& BlankingFile, const std::string& LevelFile,
+                  Integer ZColumn) {
   // Connected before every hand-over (a running server hands out its one
   // application object).
   TAutoObjectPtr App;
@@ -124,20 +118,20 @@ bool DrawInSurfer(TPseudoSection2d* Chart, Integer Columns, Integer Rows, const 
   Put(Layer, "FillContours", V::Of(false));
   Put(Layer, "ShowColorScale", V::Of(false));
   Layer->GetObject("Levels")->Get("LoadFile", {V::Of(LevelFile)});
-  const size_t Levels = Chart->FLevels.size();
+  const size_t Count = Levels.Levels.size();
   const TAutoObjectPtr LevelList = Layer->GetObject("Levels");
-  for (size_t I = 0; I < Levels; ++I) {
+  for (size_t I = 0; I < Count; ++I) {
     const TAutoObjectPtr Item = LevelList->GetObject("Item", {V::Int(static_cast<Integer>(I + 1))});
-    if (I < Chart->FFillColors.size()) Put(Item, "Fill.ForeColor", V::Int(Chart->FFillColors[I]));
-    if (!Chart->FLineColors.empty())
-      Put(Item, "Line.ForeColor", V::Int(Chart->FLineColors[std::min(I, Chart->FLineColors.size() - 1)]));
-    if (!Chart->FShowIsolines || I >= Chart->FLevelLines.size() || !Chart->FLevelLines[I])
+    if (I < Levels.FillColors.size()) Put(Item, "Fill.ForeColor", V::Int(Levels.FillColors[I]));
+    if (!Levels.LineColors.empty())
+      Put(Item, "Line.ForeColor", V::Int(Levels.LineColors[std::min(I, Levels.LineColors.size() - 1)]));
+    if (!ShowIsolines || I >= Levels.LineFlags.size() || !Levels.LineFlags[I])
       Put(Item, "Line.Style", V::Of(std::string("invisible")));
     Put(Item, "ShowLabel", V::Of(false));
   }
   Put(Layer, "BlankFill.ForeColor", V::Int(0xFFFFFF));
   Put(Layer, "BlankFill.Pattern", V::Of(std::string("solid")));
-  Frame->CallObject(IMapFrame, 38, {})->Call(IFillFormat, 10, {V::Int(Chart->FFillColors.empty() ? 0 : Chart->FFillColors[0])});
+  Frame->CallObject(IMapFrame, 38, {})->Call(IFillFormat, 10, {V::Int(Levels.FillColors.empty() ? 0 : Levels.FillColors[0])});
   Frame->CallObject(IMapFrame, 38, {})->Call(IFillFormat, 14, {V::Of(std::string("solid"))});
   Put(Layer, "FillContours", V::Of(true));
   Put(Layer, "ShowColorScale", V::Of(true));

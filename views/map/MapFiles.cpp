@@ -1,0 +1,34 @@
+// The map's files saved from its menu: the chart's picture and its
+// stations' XYZ table.
+#include "views/map/MapFiles.h"
+
+#include "chart/editors/preview/PlotPrevi.h"
+#include "chart/engine/panel/Chart.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/rtl/FileNames.h"
+
+#include <memory>
+
+void TMapFiles::SavePicture() {
+  auto Dialog = std::make_unique<TSaveDialog>(FChart);
+  Dialog->SetFilter("Bitmap files [*.bmp]|*.bmp|PNG files [*.png]|*.png");
+  if (!Dialog->Execute()) return;
+  const bool Png = Dialog->FilterIndex() == 2;
+  const std::string FileName = ChangeFileExt(Dialog->FileName(), Png ? ".png" : ".bmp");
+  if (!MayReplaceFile(FileName)) return;
+  // The chart at its own size, written through a temporary file: a failed
+  // save keeps the old file, and no bitmap is ever left under a PNG name.
+  std::unique_ptr<TBitmap> Picture(FChart->RenderBitmap(clWhite, FChart->DrawingBounds(), pf24bit));
+  SaveBitmapPicture(Picture.get(), FileName, Png);
+}
+
+void TMapFiles::SaveXYZ(const ar3d& Vertices, Integer Count) {
+  auto Dialog = std::make_unique<TSaveDialog>(FChart);
+  Dialog->SetFilter("XYZ files [*.dat, *.xyz]|*.dat;*.xyz");
+  if (!Dialog->Execute()) return;
+  // A name typed with an extension (".xyz") keeps it; a bare one gets ".dat".
+  std::string FileName = Dialog->FileName();
+  if (ExtractFileExt(FileName).empty()) FileName += ".dat";
+  if (!MayReplaceFile(FileName)) return;
+  WriteXYZFile(FileName, Vertices, Count);
+}
