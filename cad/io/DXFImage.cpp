@@ -4,6 +4,7 @@
 #include "cad/io/DXFImage.h"
 
 #include "cad/io/DXF.h"
+#include "cad/io/shared/DXFCodePages.h"
 #include "cad/model/fonts/ExtFonts.h"
 #include "cad/model/fonts/SHX.h"
 #include "cad/model/fonts/TextGlyphs.h"
@@ -114,7 +115,6 @@ bool FallbackGradientFill(HDC Dc, const TRIVERTEX* Vertices, Cardinal VertexCoun
 void RegisterDXFImageClass() {
   if (Registered) return;
   Registered = true;
-  CadIoStartup();
   DXFClipboardFormat = RegisterClipboardFormat("Halvesk DXF Image");
   TPicture::RegisterFileFormat("dxf", "AutoCAD DXF", TcdDXFImage::StaticClass());
   TPicture::RegisterClipboardFormat(DXFClipboardFormat, TcdDXFImage::StaticClass());
@@ -172,6 +172,7 @@ TcdDXFConverter* TcdDXFImage::NewConverter() { return new TcdDXFConverter(); }
 
 void TcdDXFImage::HookConverterEvents(TcdDXFConverter* Target) {
   if (!Target) return;
+  Target->SetTextDecoder(&DrawingTextDecoder());
   Target->OnEntityCreated = [this](TcdDXFEntity* E) { IgnoreEntityEvent(E); };
   Target->OnReadingStarted = [this](TcdDXFConverter* C) { OnReadingBegins(C); };
   Target->OnObjectRead = [this](TcdDXFConverter* C) { OnReadingStep(C); };

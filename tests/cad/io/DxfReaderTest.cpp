@@ -2,7 +2,7 @@
 // of damaged and unusual files (nesting, not DXF, truncation, tables read
 // twice or late, damaged OLE data, stopped loads) and code pages.
 #include "cad/io/DXF.h"
-#include "cad/io/DXFCodePages.h"
+#include "cad/io/shared/DXFCodePages.h"
 #include "cad/io/DXFHandlers.h"
 #include "cad/io/DXFImage.h"
 #include "cad/model/annotations/DXFAnnotations.h"
@@ -409,11 +409,13 @@ TEST(DxfCodePages, TablesConvertBytes) {
   EXPECT_EQ(W, WideString{0x0E01});
   SingleByteToWide(932, "\xC0", W);
   EXPECT_TRUE(W.empty());
-  // The model reaches the tables once the reader is started, and falls back
-  // to the platform for other pages.
-  CadIoStartup();
-  EXPECT_EQ(::SingleByteToWide(1257, std::string("\xC0")), WideString{0x0104});
-  EXPECT_EQ(::SingleByteToWide(866, std::string("\x80")), WideString{0x0410});
+  // A drawing the reader fills reaches the tables, and falls back to the
+  // platform for other pages.
+  TcdDXFConverter C;
+  TdxfReader Reader(&C);
+  EXPECT_EQ(C.TextDecoder(), &DrawingTextDecoder());
+  EXPECT_EQ(C.SingleByteToWide(1257, std::string("\xC0")), WideString{0x0104});
+  EXPECT_EQ(C.SingleByteToWide(866, std::string("\x80")), WideString{0x0410});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "cad/io/DXFCodePages.h"
+#include "cad/io/shared/DXFCodePages.h"
 
 #include <charconv>
 
@@ -14,7 +14,21 @@ Integer WholeNumber(std::string_view Text) {
   return (R.ec == std::errc() && R.ptr == Last && First != Last) ? Value : 0;
 }
 
+class TdxfTableDecoder final : public TcdTextDecoder {
+public:
+  WideString SingleByteToWide(Integer CodePage, std::string_view Text) const override {
+    WideString Out;
+    ::SingleByteToWide(CodePage, Text, Out);
+    return Out;
+  }
+};
+
 }  // namespace
+
+const TcdTextDecoder& DrawingTextDecoder() {
+  static const TdxfTableDecoder Decoder;
+  return Decoder;
+}
 
 Integer CodePageFromName(std::string_view Name) {
   std::string Upper(Name);

@@ -83,7 +83,3 @@ void FinishProxyGeometry(TcdDXFConverter& Converter, TcdDXFProxy& Proxy);
 // The angle of To - From in the xy plane in degrees, 0 <= angle < 360 (0
 // along +x, 90 along +y); 270 for a zero vector.
 Single DirectionAngle(const TCADPoint3D& From, const TCADPoint3D& To);
-
-// Installs the decoder and the resolution as the drawing model's forwarders
-// (used by the DXF reader). Called by the readers' start-up.
-void InstallProxyGraphicsHooks();

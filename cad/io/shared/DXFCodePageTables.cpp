@@ -1,6 +1,6 @@
 // Generated from the published single-byte Windows code pages: the upper
 // halves (0x80..0xFF) as UTF-16; 0 marks a byte the page leaves undefined.
-#include "cad/io/DXFCodePages.h"
+#include "cad/io/shared/DXFCodePages.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // resolution against the tables, and both readers handing it their proxies.
 #include "cad/io/DXF.h"
 #include "cad/io/dwg/DWGConverter.h"
-#include "cad/io/dwg/DWGProxyGraphics.h"
+#include "cad/io/shared/DWGProxyGraphics.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/fills/CADFills.h"

@@ -1,6 +1,6 @@
 // Proxy graphics: chunks of drawing primitives into polylines, polygons and
 // texts, and the attribute indices of the chunks resolved against the tables.
-#include "cad/io/dwg/DWGProxyGraphics.h"
+#include "cad/io/shared/DWGProxyGraphics.h"
 
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFEntities.h"
@@ -439,12 +439,3 @@ void FinishProxyGeometry(TcdDXFConverter& Converter, TcdDXFProxy& Proxy) {
   Proxy.FinishLoading(&Converter);
 }
 
-void InstallProxyGraphicsHooks() {
-  CADProxyGraphicsHook = [](TcdDXFEntity* Entity, const std::string& Data) {
-    if (auto* Proxy = dynamic_cast<TcdDXFProxy*>(Entity))
-      DecodeProxyGraphics(*Proxy, reinterpret_cast<const Byte*>(Data.data()), 0, Data.size());
-  };
-  CADResolveIndexedHook = [](TcdDXFConverter* Converter, const std::vector<TcdDXFEntity*>& Proxies) {
-    if (Converter) ResolveIndexedLayerAndLineType(*Converter, Proxies);
-  };
-}
