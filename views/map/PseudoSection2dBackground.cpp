@@ -7,7 +7,7 @@
 #include "views/lineeditor/utmun.h"
 
 #include "cad/io/DXF.h"
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Metafile.h"

@@ -4,7 +4,6 @@
 #include "cad/io/DXF.h"
 #include "cad/io/shared/DXFCodePages.h"
 #include "cad/io/DXFHandlers.h"
-#include "cad/io/DXFImage.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/special/DXFSpecial.h"
@@ -275,31 +274,6 @@ TEST(DxfReader, ReadingInPiecesReadsAsTheWholeText) {
       const size_t Differs = std::mismatch(Got.begin(), Got.end(), Expected.begin(), Expected.end()).first - Got.begin();
       EXPECT_TRUE(Got == Expected) << "differs at " << Differs << ": " << Got.substr(Differs > 40 ? Differs - 40 : 0, 120);
     }
-  }
-}
-
-// A picture read from a file keeps no copy of it: saving the picture
-// writes the file's bytes as long as the file is as it was read, and says
-// so when it changed since.
-TEST(DxfReader, APictureReadFromAFileWritesTheFileAgain) {
-  RegisterDXFImageClass();
-  const std::string Path = TestTempFolder("dxf-picture-source") + "/plan.dxf";
-  const std::string Text = TwoLines().WithLineEnds("\r\n");
-  std::ofstream(Path, std::ios::binary) << Text;
-  TcdDXFImage Image;
-  Image.LoadFromFile(Path);
-  EXPECT_EQ(Image.Converter()->SourceStream(), nullptr);
-  EXPECT_EQ(Model(*Image.Converter())->CountChildEntities(), 2);
-  TMemoryStream Saved;
-  Image.SaveToStream(&Saved);
-  EXPECT_EQ(std::string(static_cast<const char*>(Saved.Memory()), static_cast<size_t>(Saved.Size())), Text);
-  std::ofstream(Path, std::ios::binary) << Text << "999\nlater\n";
-  TMemoryStream Again;
-  try {
-    Image.SaveToStream(&Again);
-    ADD_FAILURE() << "no error";
-  } catch (const EWriteError& E) {
-    EXPECT_NE(E.Message().find(Path), std::string::npos) << E.Message();
   }
 }
 

@@ -5,7 +5,7 @@
 #include "views/map/PseudoSection2d.h"
 #include "views/map/rectunit.h"
 #include "cad/io/DXF.h"
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "cad/model/database/DXFConverter.h"
 
 #include "platform/controls/DialogAnswers.h"

@@ -1,7 +1,7 @@
 // The painters of the simple entity kinds: the dispatch by kind, points,
 // lines, solids, 3-D faces, circles, arcs, splines, leaders, inserts,
 // dimensions, external references and packed polylines and polygons.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/core/CADVectors.h"

@@ -3,7 +3,7 @@
 // The allocations of this test program pass through a counter with a limit
 // (operator new below): past the limit they fail as the system's would.
 #include "cad/io/DXF.h"
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/support/TempFiles.h"

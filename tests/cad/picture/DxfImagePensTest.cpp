@@ -1,10 +1,10 @@
 // The drawing picture's pens: the dots of line types and the single pixels
 // of lines that fall on one pixel take the entity's colour; a spline leader
 // is painted along its vertices.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "platform/graphics/Gdi.h"
 #include "tests/cad/io/DxfGroupWriter.h"
-#include "tests/cad/io/DxfPictureSupport.h"
+#include "tests/cad/picture/DxfPictureSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // sizes, decisive pixels of the painters at one drawing unit per pixel,
 // bitmap against replayed metafile, and the faults mended in the picture.
 #include "cad/io/DXF.h"
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/special/SelectionMatrix.h"
 #include "platform/classes/Streams.h"

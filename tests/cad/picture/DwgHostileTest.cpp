@@ -3,7 +3,7 @@
 // memory in a load. Each is loaded as the map's "Load background" loads a
 // drawing (a picture read from its file), and bounded by counts.
 #include "cad/io/dwg/DWGConverter.h"
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DWGImage.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFConverter.h"
 #include "platform/graphics/Picture.h"

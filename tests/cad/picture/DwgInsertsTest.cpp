@@ -1,7 +1,7 @@
 // Block references through the test writer and back: inserts and their
 // scale flags, multiple inserts, the dimension kinds, leaders, and a block
 // that inserts itself.
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DWGImage.h"
 #include "cad/io/dwg/DWGInserts.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "platform/graphics/Graphics.h"

@@ -3,7 +3,7 @@
 // decoders stay mended.
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGFrames.h"
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DWGImage.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
@@ -17,6 +17,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "tests/cad/io/dwg/DwgDrawingSupport.h"
+#include "tests/cad/picture/DwgPictureSupport.h"
 #include "tests/cad/io/dwg/DwgTestDecoders.h"
 #include "tests/support/dwg/DwgWriter.h"
 #include "tests/support/dwg/DwgWriterTables.h"

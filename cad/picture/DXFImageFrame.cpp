@@ -3,7 +3,7 @@
 // current layout with the per-entity tests, the device projection, the
 // targets (canvas and selection matrix), the pen, the two point emitters,
 // the metafile export and the snap points.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/core/CADText.h"

@@ -3,14 +3,14 @@
 // the layer's colour, gradients by pixel colours, a pattern too dense to
 // show drawn solid (quickly), and fills exported to a metafile that play back
 // with their colour, inside the metafile's clip.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "cad/model/fills/CADFills.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/cad/io/DxfGroupWriter.h"
-#include "tests/cad/io/DxfPictureSupport.h"
+#include "tests/cad/picture/DxfPictureSupport.h"
 
 #include <gtest/gtest.h>
 

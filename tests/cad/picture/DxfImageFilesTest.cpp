@@ -4,7 +4,7 @@
 // the drawing box equals ezdxf's bounding box (within the flattening) and the
 // ink reaches every edge of the target.
 #include "cad/io/DXF.h"
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TempFiles.h"

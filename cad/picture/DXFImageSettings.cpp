@@ -1,7 +1,7 @@
 // The display settings of the drawing picture, the scale that fits the
 // drawing into a target rectangle, device rectangles of boxes, and the
 // progress reports of a load.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinApi.h"

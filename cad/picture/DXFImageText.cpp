@@ -8,7 +8,7 @@
 // The Unicode text is drawn whenever it is there; the 8-bit value goes out
 // through the code page of the font's character set. The drawing parameters
 // come back as they were on every way out.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/fonts/ExtFonts.h"
 #include "cad/model/fonts/TextGlyphs.h"

@@ -4,7 +4,7 @@
 // hit-test pass that leaves the canvas alone; an OLE frame with a cached
 // metafile and one without; viewports clipped by a polyline and by a region of two loops,
 // with the canvas state given back.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/raster/DXFImages.h"
@@ -17,7 +17,7 @@
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/platform/services/CompoundFileWriter.h"
 #include "tests/support/TempFiles.h"
-#include "tests/cad/io/DxfPictureSupport.h"
+#include "tests/cad/picture/DxfPictureSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // still inks, a backward text mirrors the forward one, Cyrillic reads the
 // same from a code-page drawing and a UTF-8 drawing, and the drawing
 // parameters are left as they were.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "cad/model/text/DXFText.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Gdi.h"
@@ -12,7 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/support/InkBounds.h"
-#include "tests/cad/io/DxfPictureSupport.h"
+#include "tests/cad/picture/DxfPictureSupport.h"
 
 #include <gtest/gtest.h>
 

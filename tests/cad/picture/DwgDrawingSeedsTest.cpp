@@ -2,11 +2,12 @@
 // paints as written in every version the writer makes, and the fuzz seeds
 // writer_drawing_*.dwg are exactly it (SURVEY_UPDATE_DWG_SEEDS=1 writes them
 // anew).
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DWGImage.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/fills/CADFills.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/cad/io/dwg/DwgDrawingSupport.h"
+#include "tests/cad/picture/DwgPictureSupport.h"
 
 #include <gtest/gtest.h>
 

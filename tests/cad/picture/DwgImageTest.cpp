@@ -1,7 +1,7 @@
 // The binary drawing as a picture: opening the installed AC1015 drawing,
 // messages that name the file, the metric flag, cancelling a load.
 #include "cad/io/dwg/DWGConverter.h"
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DWGImage.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Picture.h"

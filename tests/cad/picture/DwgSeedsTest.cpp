@@ -2,7 +2,7 @@
 // writer makes, and the fuzz seeds in fuzz/corpus/fuzz_dwg_ac1015 are
 // exactly them (SURVEY_UPDATE_DWG_SEEDS=1 writes them anew).
 #include "cad/io/dwg/DWGConverter.h"
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DWGImage.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/entities/DXFCurves.h"
@@ -10,6 +10,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/classes/Streams.h"
 #include "tests/cad/io/dwg/DwgDrawingSupport.h"
+#include "tests/cad/picture/DwgPictureSupport.h"
 #include "tests/cad/io/dwg/DwgTestDecoders.h"
 #include "tests/support/dwg/DwgWriter.h"
 

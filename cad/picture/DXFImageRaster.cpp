@@ -4,7 +4,7 @@
 // draw mode paints it (a hit-test pass, mode 2, leaves the canvas alone).
 // An image whose picture is missing still shows its outline, so that the
 // user sees where it belongs.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/entities/DXFCurves.h"

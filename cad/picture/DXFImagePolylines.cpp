@@ -1,7 +1,7 @@
 // The polyline painter: 2-D and 3-D polylines, lightweight polylines,
 // polygon meshes, polyface meshes, polylines with thickness and wide
 // polylines; also the fallback of circles, arcs, ellipses and splines.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/special/SelectionMatrix.h"

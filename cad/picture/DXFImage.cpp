@@ -1,7 +1,7 @@
 // The drawing picture: construction, loading (all or nothing), layouts,
 // boxes and sizes, copies into bitmaps and metafiles, the clipboard, and the
 // registration of the picture class.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 
 #include "cad/io/DXF.h"
 #include "cad/io/shared/DXFCodePages.h"

@@ -7,7 +7,7 @@
 // A pattern whose lines would lie closer than one device pixel, or that the
 // model found too dense to compute, is filled solid in the hatch colour:
 // that is what the eye sees, and it costs one region fill.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "cad/model/fills/CADFills.h"
 #include "cad/model/raster/CADGdiPlus.h"
 #include "platform/graphics/Gdi.h"

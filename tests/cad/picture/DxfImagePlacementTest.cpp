@@ -1,13 +1,13 @@
 // The drawing picture far from the origin: site plans in UTM metres and
 // drawings near 1e9 painted into bitmaps and exported as the map's
 // background metafile, each checked where its lines must be.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/cad/io/DxfGroupWriter.h"
-#include "tests/cad/io/DxfPictureSupport.h"
+#include "tests/cad/picture/DxfPictureSupport.h"
 
 #include <gtest/gtest.h>
 

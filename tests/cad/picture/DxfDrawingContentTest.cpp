@@ -3,7 +3,7 @@
 // references to them, dimensions that come without their block, multiple
 // inserts, true colours, traces and the widths of heavy polylines.
 #include "cad/io/DXF.h"
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "platform/classes/Streams.h"

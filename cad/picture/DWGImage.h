@@ -3,7 +3,7 @@
 // painting over a drawing the DWG reader fills. Nothing is written back but
 // the bytes of the loaded file. "dwg" and "dwt" join the picture registries
 // with RegisterDWGImageClass.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 
 // The clipboard format of DWG pictures (private format "Halvesk DWG Image"),
 // registered with the system on first use.

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing picture tests' first step: a DXF text read by a drawing picture
 // (the picture class registered as at start-up).
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "platform/classes/Streams.h"
 
 #include <cstring>

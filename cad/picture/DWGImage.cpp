@@ -1,4 +1,4 @@
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DWGImage.h"
 
 #include "cad/io/dwg/DWGConverter.h"
 #include "platform/classes/Streams.h"

@@ -6,8 +6,8 @@
 // or costs what it shows; every referenced file is read once. The cases run
 // once more as their own CTest entry under a timeout (tests/CMakeLists.txt):
 // these drawings once held the program for minutes and gigabytes.
-#include "cad/io/DXFImage.h"
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DXFImage.h"
+#include "cad/picture/DWGImage.h"
 #include "cad/model/text/DXFText.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/cad/io/DxfGroupWriter.h"
