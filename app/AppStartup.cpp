@@ -2,8 +2,8 @@
 
 #include "app/AppResources.h"
 #include "app/FileMO.h"
-#include "cad/io/DXFImage.h"
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DXFImage.h"
+#include "cad/picture/DWGImage.h"
 #include "chart/editors/ChartEditors.h"
 #include "chart/engine/canvas/PlotCanvas.h"
 #include "chart/engine/texts/PlotConst.h"

@@ -30,8 +30,8 @@
 #include "cad/model/database/DXFConverter.h"
 #define SURVEY_BENCH_OUR_DXF_READER 1
 #endif
-#if __has_include("cad/io/DXFImage.h")
-#include "cad/io/DXFImage.h"
+#if __has_include("cad/picture/DXFImage.h")
+#include "cad/picture/DXFImage.h"
 #define SURVEY_BENCH_OUR_DXF_PICTURE 1
 #endif
 

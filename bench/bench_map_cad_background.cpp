@@ -7,7 +7,7 @@
 #include "views/map/PseudoSection2d.h"
 
 #include "app/AppStartup.h"
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Graphics.h"

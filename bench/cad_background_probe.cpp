@@ -5,8 +5,8 @@
 // drawing is painted into a bitmap of that many pixels a side instead (as
 // the picture previews do).
 //   cad_background_probe FILE [SIZE]
-#include "cad/io/DXFImage.h"
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DXFImage.h"
+#include "cad/picture/DWGImage.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"

@@ -3,7 +3,7 @@
 // compare_dxf_paint.sh. Prints the seconds of the paint, then those of the
 // load; with a second argument the picture is also written as a PNG file.
 //   dxf_paint_probe FILE [OUT.png]
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatText.h"

@@ -5,7 +5,7 @@
 // pixel, texts as their box), so that an input costs about its reading and
 // the fuzzer runs hundreds of inputs a second; the painters' details at
 // larger sizes are the tests' part.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"

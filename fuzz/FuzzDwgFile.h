@@ -6,7 +6,7 @@
 // memory one input takes is a bounded multiple of its size, never what a
 // size in it says.
 #include "cad/io/dwg/DWGConverter.h"
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DWGImage.h"
 #include "fuzz/FuzzAllocations.h"
 #include "fuzz/FuzzCadPicture.h"
 #include "platform/classes/Streams.h"

@@ -2,9 +2,9 @@
 // interleaved header, page map, section map, compressed pages) must neither
 // hang nor crash the reader, nor make it allocate by a size it states before
 // the size is bounded by the file. Every input is read as an AC1021 file.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "cad/io/dwg/DWGConverter.h"
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DWGImage.h"
 #include "fuzz/FuzzDwgFile.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Graphics.h"

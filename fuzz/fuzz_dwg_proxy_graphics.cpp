@@ -4,7 +4,7 @@
 // they state. The input is the graphics alone, in a buffer of exactly its
 // size; the children are resolved against a drawing of a few layers and
 // line types, finished and visited.
-#include "cad/io/dwg/DWGProxyGraphics.h"
+#include "cad/io/shared/DWGProxyGraphics.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFEntities.h"
 #include "cad/model/special/DXFSpecial.h"

@@ -3,9 +3,9 @@
 // are the file's; no read may leave its record, no count allocate before it
 // is bounded by the file. Inputs that start with an older tag keep it; the
 // rest are read as AC1009.
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "cad/io/dwg/DWGConverter.h"
-#include "cad/io/dwg/DWGImage.h"
+#include "cad/picture/DWGImage.h"
 #include "fuzz/FuzzDwgFile.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Graphics.h"

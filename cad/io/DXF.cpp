@@ -1,8 +1,8 @@
 #include "cad/io/DXF.h"
 
-#include "cad/io/DXFCodePages.h"
+#include "cad/io/shared/DXFCodePages.h"
 #include "cad/io/DXFHandlers.h"
-#include "cad/io/dwg/DWGProxyGraphics.h"
+#include "cad/io/shared/DWGProxyGraphics.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/core/CADText.h"
 #include "cad/model/database/DXFViewport.h"
@@ -90,7 +90,7 @@ std::string TdxfReader::TextValue() const {
 // --- Reader ------------------------------------------------------------------------------
 
 TdxfReader::TdxfReader(TcdDXFConverter* Converter) : FConverter(Converter) {
-  CadIoStartup();
+  Converter->SetTextDecoder(&DrawingTextDecoder());
   FRoot = std::make_unique<TdxfEntity>();
   FRoot->Model = Converter->Sections();
 }
@@ -324,7 +324,7 @@ void TdxfReader::ReadAll() {
       throw;
     }
     ResolveLayerLineTypes();
-    if (!FProxyList.empty() && CADResolveIndexedHook) C->ResolveIndexedTables(FProxyList);
+    if (!FProxyList.empty()) ResolveIndexedLayerAndLineType(*C, FProxyList);
     if (SectionsRead == 0) throw EReadError("not a DXF drawing: no SECTION");
     if (C->OnReadingFinished) C->OnReadingFinished(C);
     const TCADPoint3D V = C->ViewDirection();
@@ -693,16 +693,6 @@ std::unique_ptr<TdxfEntity> CreateDxfHandler(TdxfReader& Reader, std::string_vie
 std::string OutOfMemoryReadingMessage(const std::string& FileName, Int64 Size) {
   return "Not enough memory to read \"" + FileName + "\" (" + std::to_string(Size) +
          " bytes): the drawing was not loaded";
-}
-
-void CadIoStartup() {
-  if (!CADProxyGraphicsHook) InstallProxyGraphicsHooks();
-  if (CADSingleByteToWideHook) return;
-  CADSingleByteToWideHook = [](Integer CodePage, const std::string& Text) {
-    WideString Out;
-    SingleByteToWide(CodePage, Text, Out);
-    return Out;
-  };
 }
 
 namespace {

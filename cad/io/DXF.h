@@ -155,6 +155,3 @@ void LoadDxfText(TcdDXFConverter& Converter, std::string_view Text, const std::s
 // so far freed): "Not enough memory to read "NAME" (SIZE bytes) ...".
 std::string OutOfMemoryReadingMessage(const std::string& FileName, Int64 Size);
 
-// Installs the reader's routines in the drawing model (code-page tables).
-// Idempotent; the reader calls it itself.
-void CadIoStartup();

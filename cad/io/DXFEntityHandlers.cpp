@@ -1,6 +1,7 @@
 // Handlers of the graphical DXF objects: each collects its object's groups
 // and writes them into its model entity.
 #include "cad/io/DXFHandlers.h"
+#include "cad/io/shared/DWGProxyGraphics.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/core/CADText.h"
 #include "cad/model/database/DXFViewport.h"
@@ -611,9 +612,8 @@ public:
   void ApplyGroups(TdxfReader& Reader) override {
     TdxfEntity::ApplyGroups(Reader);
     if (!Model) return;
-    // The graphics are decoded once a decoder is installed; until then a
-    // proxy draws nothing.
-    if (!Bytes.empty() && CADProxyGraphicsHook) Reader.Converter()->ReadProxyGraphics(Model, Bytes);
+    if (auto* Proxy = dynamic_cast<TcdDXFProxy*>(Model); Proxy && !Bytes.empty())
+      DecodeProxyGraphics(*Proxy, reinterpret_cast<const Byte*>(Bytes.data()), 0, Bytes.size());
   }
 
 private:

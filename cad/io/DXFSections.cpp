@@ -1,7 +1,7 @@
 // Handlers of a drawing's structure: sections and tables, header variables,
 // table records, viewport records, block definitions, layouts, image
 // definitions, the sort table and dimension associations.
-#include "cad/io/DXFCodePages.h"
+#include "cad/io/shared/DXFCodePages.h"
 #include "cad/io/DXFHandlers.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/raster/DXFImages.h"

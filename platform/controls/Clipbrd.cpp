@@ -674,3 +674,84 @@ TClipboard* SetClipboard(TClipboard* NewClipboard) {
   C.reset(NewClipboard);
   return Old;
 }
+
+// --- TClipboardStream -----------------------------------------------------------------------
+
+TClipboardStream::TClipboardStream(HGLOBAL Handle) {
+  if (!Handle) return;
+  void* Memory = GlobalLock(Handle);
+  if (!Memory) throw EStreamError("the clipboard block cannot be read");
+  FHandle = Handle;
+  FReceived = true;
+  FCapacity = FUsed = static_cast<Int64>(GlobalSize(Handle));
+  SetPointer(Memory, FUsed);
+}
+
+TClipboardStream::~TClipboardStream() {
+  if (!FHandle) return;
+  GlobalUnlock(FHandle);
+  if (!FReceived) GlobalFree(FHandle);
+}
+
+void TClipboardStream::ResizeBuffer(Int64 NewCapacity) {
+  if (FReceived) {
+    if (NewCapacity > FCapacity)
+      throw EStreamError("cannot write past the end of the clipboard block of " + std::to_string(FCapacity) +
+                         " bytes");
+    return;
+  }
+  if (NewCapacity <= FCapacity) return;
+  // Grows by at least a quarter, in steps of 8 KiB.
+  Int64 Want = std::max(NewCapacity, FCapacity + FCapacity / 4);
+  Want = (Want + 0x1FFF) & ~Int64(0x1FFF);
+  HGLOBAL Block = nullptr;
+  if (FHandle) {
+    GlobalUnlock(FHandle);
+    Block = GlobalReAlloc(FHandle, static_cast<size_t>(Want), GMEM_MOVEABLE);
+  } else {
+    Block = GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(Want));
+  }
+  if (!Block) {
+    if (FHandle) GlobalLock(FHandle);
+    throw EStreamError("out of memory for a clipboard block of " + std::to_string(Want) + " bytes");
+  }
+  FHandle = Block;
+  FCapacity = Want;
+  SetPointer(GlobalLock(FHandle), FUsed);
+}
+
+Int64 TClipboardStream::Write(const void* Buffer, Int64 Count) {
+  if (Count <= 0 || FPosition < 0) return 0;
+  const Int64 End = FPosition + Count;
+  if (End > FUsed) ResizeBuffer(End);
+  std::memcpy(static_cast<Byte*>(Memory()) + FPosition, Buffer, static_cast<size_t>(Count));
+  if (End > FUsed) {
+    FUsed = End;
+    SetPointer(Memory(), FUsed);
+  }
+  FPosition = End;
+  return Count;
+}
+
+void TClipboardStream::SetSize(Int64 NewSize) {
+  if (NewSize < 0) NewSize = 0;
+  if (NewSize > FUsed) ResizeBuffer(NewSize);
+  FUsed = NewSize;
+  SetPointer(Memory(), FUsed);
+  if (FPosition > FUsed) FPosition = FUsed;
+}
+
+HGLOBAL TClipboardStream::DetachGlobalHandle() {
+  if (FReceived || !FHandle) return nullptr;
+  HGLOBAL Handle = FHandle;
+  GlobalUnlock(Handle);
+  // The clipboard receives the bytes written, not the spare capacity.
+  if (FUsed > 0 && FUsed < FCapacity) {
+    if (HGLOBAL Fitted = GlobalReAlloc(Handle, static_cast<size_t>(FUsed), GMEM_MOVEABLE)) Handle = Fitted;
+  }
+  FHandle = nullptr;
+  FCapacity = FUsed = 0;
+  FPosition = 0;
+  SetPointer(nullptr, 0);
+  return Handle;
+}

@@ -1,11 +1,12 @@
 #pragma once
 // The clipboard: formats by number (the standard ones and private ones
 // registered by name), data blocks by handle (GlobalAlloc and friends, a
-// small handle table), and TClipboard over them. The data lives on the
-// desktop's clipboard with one MIME type per format, so text goes to and
-// comes from other programs.
+// small handle table), a stream over such a block, and TClipboard over
+// them. The data lives on the desktop's clipboard with one MIME type per
+// format, so text goes to and comes from other programs.
 #include "platform/classes/Object.h"
 #include "platform/classes/StringList.h"
+#include "platform/classes/Streams.h"
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Graphics.h"
 
@@ -37,6 +38,33 @@ HGLOBAL GlobalFree(HGLOBAL Mem);
 size_t GlobalSize(HGLOBAL Mem);
 // A new block holding a copy of Size bytes at Data; null when it cannot be had.
 HGLOBAL GlobalAllocCopy(const void* Data, size_t Size);
+
+// --- A stream over a memory block ----------------------------------------------------
+
+// A memory stream over a global memory block: one received from the
+// clipboard, or its own block handed to the clipboard.
+class TClipboardStream : public TCustomMemoryStream {
+  SURVEY_CLASS(TClipboardStream, TCustomMemoryStream)
+public:
+  // Over a received block (locked while the stream lives; it cannot grow),
+  // or, with null, over a block of its own that grows as it is written.
+  explicit TClipboardStream(HGLOBAL Handle = nullptr);
+  ~TClipboardStream() override;
+  // Writing past a received block raises EStreamError.
+  Int64 Write(const void* Buffer, Int64 Count) override;
+  void SetSize(Int64 NewSize) override;
+  // The stream's own block, unlocked, for the clipboard to own; the stream is
+  // empty afterwards. Null for a stream over a received block or with no
+  // bytes.
+  HGLOBAL DetachGlobalHandle();
+
+private:
+  void ResizeBuffer(Int64 NewCapacity);
+  HGLOBAL FHandle = nullptr;  // the received block, or the own one
+  bool FReceived = false;
+  Int64 FCapacity = 0;
+  Int64 FUsed = 0;
+};
 
 // --- Formats --------------------------------------------------------------------------
 

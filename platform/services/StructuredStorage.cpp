@@ -420,6 +420,28 @@ HRESULT CreateILockBytesOnHGlobal(HGLOBAL Mem, bool DeleteOnRelease, ILockBytes*
   return S_OK;
 }
 
+HRESULT CreateILockBytesOnCopy(const void* Data, size_t Size, ILockBytes** LockBytes) {
+  if (!LockBytes) return E_POINTER;
+  *LockBytes = nullptr;
+  HGLOBAL Mem = GlobalAlloc(GMEM_MOVEABLE, Size);
+  if (!Mem) return E_OUTOFMEMORY;
+  void* P = GlobalLock(Mem);
+  if (!P) {
+    GlobalFree(Mem);
+    return E_OUTOFMEMORY;
+  }
+  if (Size) std::memcpy(P, Data, Size);
+  GlobalUnlock(Mem);
+  try {
+    const HRESULT Result = CreateILockBytesOnHGlobal(Mem, true, LockBytes);
+    if (Result != S_OK) GlobalFree(Mem);
+    return Result;
+  } catch (...) {
+    GlobalFree(Mem);
+    throw;
+  }
+}
+
 HRESULT StgOpenStorageOnILockBytes(ILockBytes* LockBytes, IStorage* Priority, Cardinal, void* Exclude, Cardinal,
                                    IStorage** Storage) {
   if (!Storage) return E_POINTER;

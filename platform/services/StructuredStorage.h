@@ -83,6 +83,10 @@ void UnregisterOleServer(const TClassId& ClassId);
 // The byte array owns Mem when DeleteOnRelease and frees it with its last
 // reference. LockBytes comes with one reference for the caller.
 HRESULT CreateILockBytesOnHGlobal(HGLOBAL Mem, bool DeleteOnRelease, ILockBytes** LockBytes);
+// A byte array over a copy of Size bytes at Data, in a memory block of its
+// own that goes with its last reference. E_OUTOFMEMORY when no block can be
+// had.
+HRESULT CreateILockBytesOnCopy(const void* Data, size_t Size, ILockBytes** LockBytes);
 // Opens the compound file in the bytes. Write access is not offered: the
 // storage is read, and a mode asking to write is accepted as reading.
 // Every sector number, chain and size is checked; a damaged file fails with

@@ -8,7 +8,7 @@
 #include "views/lineeditor/utmun.h"
 
 #include "cad/io/DXF.h"
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Metafile.h"
@@ -335,25 +335,22 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
     return true;
   };
   if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
-  std::unique_ptr<TPicture> Loaded;
-  TcdDXFImage* Drawing = nullptr;
-  std::unique_ptr<TcdDXFImage> Own;
+  // Every drawing kind the picture classes registered comes the same way:
+  // its picture is made by extension and reports its progress here.
+  std::unique_ptr<TcdDXFImage> Drawing;
   const std::string Name = ExtractFileName(FileName);
   try {
-    if (LowerExt(FileName) == ".dxf") {
-      Own = std::make_unique<TcdDXFImage>();
-      Own->SetOnProgress([&](TObject*, TProgressStage, Byte Percent, bool, const TRect&, const std::string&) {
-        if (Status) Status("Loading " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
-      });
-      if (Status) Status("Loading " + Name + " ... (Esc stops)");
-      Own->LoadFromFile(FileName);
-      Drawing = Own.get();
-    } else {
-      Loaded = std::make_unique<TPicture>();
-      Loaded->LoadFromFile(FileName);
-      Drawing = dynamic_cast<TcdDXFImage*>(Loaded->Graphic());
-      if (!Drawing) return Refuse("it is no CAD drawing");
+    std::unique_ptr<TcdCADPicture> Made = CreateCADPicture(LowerExt(FileName));
+    if (auto* Picture = dynamic_cast<TcdDXFImage*>(Made.get())) {
+      Made.release();
+      Drawing.reset(Picture);
     }
+    if (!Drawing) return Refuse("it is no CAD drawing");
+    Drawing->SetOnProgress([&](TObject*, TProgressStage, Byte Percent, bool, const TRect&, const std::string&) {
+      if (Status) Status("Loading " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
+    });
+    if (Status) Status("Loading " + Name + " ... (Esc stops)");
+    Drawing->LoadFromFile(FileName);
   } catch (const EAbort&) {
     if (Status) Status(BackgroundStoppedText);
     return false;

@@ -2,7 +2,7 @@
 // form) and proxy entities (their graphics into children).
 #include "cad/io/dwg/DWGFrames.h"
 
-#include "cad/io/dwg/DWGProxyGraphics.h"
+#include "cad/io/shared/DWGProxyGraphics.h"
 #include "cad/model/special/DXFACIS.h"
 #include "cad/model/special/DXFSpecial.h"
 #include "platform/rtl/FloatText.h"

@@ -4,6 +4,7 @@
 #include "cad/io/dwg/DWG12.h"
 #include "cad/io/dwg/DWGPages.h"
 #include "cad/io/dwg/DWGReader.h"
+#include "cad/io/shared/DXFCodePages.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -54,7 +55,7 @@ void TcdDWGConverter::KeepObjectUnwinding(std::unique_ptr<TcdDXFEntity>& Object)
 
 TdwgLoadResult ReadDwgSource(TcdDWGConverter& Converter,
                              const std::function<void(Integer Stage, Integer Percent)>& OnProgress) {
-  CadIoStartup();
+  Converter.SetTextDecoder(&DrawingTextDecoder());
   TdwgLoadResult Result;
   TMemoryStream* Source = Converter.SourceStream();
   const size_t Size = Source ? static_cast<size_t>(Source->Size()) : 0;

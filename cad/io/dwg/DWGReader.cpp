@@ -5,7 +5,7 @@
 #include "cad/io/dwg/DWGFrames.h"
 #include "cad/io/dwg/DWGInserts.h"
 #include "cad/io/dwg/DWGPages.h"
-#include "cad/io/dwg/DWGProxyGraphics.h"
+#include "cad/io/shared/DWGProxyGraphics.h"
 #include "cad/io/dwg/DWGTables.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"

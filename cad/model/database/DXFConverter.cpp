@@ -43,18 +43,6 @@ std::unique_ptr<TcdCADPicture> CreateCADPicture(const std::string& Extension) {
   return It == PictureClasses().end() ? nullptr : It->second();
 }
 
-TcdResolveIndexedHook CADResolveIndexedHook;
-TcdProxyGraphicsHook CADProxyGraphicsHook;
-TcdSingleByteHook CADSingleByteToWideHook;
-
-WideString SingleByteToWide(Integer CodePage, const std::string& Text) {
-  if (CADSingleByteToWideHook) {
-    WideString W = CADSingleByteToWideHook(CodePage, Text);
-    if (!W.empty() || Text.empty()) return W;
-  }
-  return CodePageToWide(Text, CodePage);
-}
-
 // --- Names ------------------------------------------------------------------------------
 
 namespace {
@@ -995,16 +983,12 @@ std::string TcdDXFConverter::XrefFolder() const {
   return FFileChain.empty() ? std::string() : ExtractFilePath(FFileChain.back());
 }
 
-void TcdDXFConverter::ResolveIndexedTables(const std::vector<TcdDXFEntity*>& List) {
-  if (!CADResolveIndexedHook)
-    throw EInvalidOperation("The drawing reader's routine ResolveIndexedLayerAndLineType is not installed");
-  CADResolveIndexedHook(this, List);
-}
-
-void TcdDXFConverter::ReadProxyGraphics(TcdDXFEntity* Proxy, const std::string& Data) {
-  if (!CADProxyGraphicsHook)
-    throw EInvalidOperation("The drawing reader's routine DecodeProxyGraphics is not installed");
-  CADProxyGraphicsHook(Proxy, Data);
+WideString TcdDXFConverter::SingleByteToWide(Integer CodePage, const std::string& Text) const {
+  if (FTextDecoder) {
+    WideString W = FTextDecoder->SingleByteToWide(CodePage, Text);
+    if (!W.empty() || Text.empty()) return W;
+  }
+  return CodePageToWide(Text, CodePage);
 }
 
 void TcdDXFConverter::NoteMissingFonts() {

@@ -2,9 +2,9 @@
 // The drawing database: sections, tables, blocks and layouts of one drawing,
 // its header values, the memory copy of its source, its SHX fonts, the state
 // that readers and the picture share while a drawing is read and visited,
-// and what a load did not take (load notes). Also the picture interface and
-// the hooks through which the readers' routines are reached (the readers lie
-// above this library and fill the registry at start-up), and the resolution
+// and what a load did not take (load notes). Also the picture interface (the
+// pictures lie above this library and fill the registry at start-up), the
+// text decoder a reader lends its drawing, and the resolution
 // of colour, layer and line weight through chains of block references.
 #include "cad/model/database/DXFEntities.h"
 #include "platform/rtl/Types.h"
@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TStream;
@@ -56,17 +57,15 @@ void RegisterCADPictureClass(const std::string& Extension, TcdPictureFactory Fac
 // A new picture for the extension, or nullptr when none is registered.
 std::unique_ptr<TcdCADPicture> CreateCADPicture(const std::string& Extension);
 
-// The readers' routines that the model forwards to.
-using TcdResolveIndexedHook =
-    std::function<void(TcdDXFConverter*, const std::vector<TcdDXFEntity*>&)>;
-using TcdProxyGraphicsHook = std::function<void(TcdDXFEntity*, const std::string&)>;
-using TcdSingleByteHook = std::function<WideString(Integer, const std::string&)>;
-extern TcdResolveIndexedHook CADResolveIndexedHook;
-extern TcdProxyGraphicsHook CADProxyGraphicsHook;
-extern TcdSingleByteHook CADSingleByteToWideHook;
-// The text as UTF-16 through the readers' tables; without them (or when they
-// give nothing) the platform's conversion of the page.
-WideString SingleByteToWide(Integer CodePage, const std::string& Text);
+// The conversion of a drawing's single-byte texts that its reader knows
+// better than the platform (code-page tables of its own). The reader that
+// fills a converter gives it one; the model asks it first.
+class TcdTextDecoder {
+public:
+  virtual ~TcdTextDecoder() = default;
+  // The text as UTF-16, or empty when the decoder has no table for the page.
+  virtual WideString SingleByteToWide(Integer CodePage, std::string_view Text) const = 0;
+};
 
 // --- Load notes ----------------------------------------------------------------
 
@@ -353,10 +352,13 @@ public:
   bool DrawCut() const { return FDrawCut; }
   Int64 DrawnCount() const { return FDrawnCount; }
 
-  // Forwarders to the readers' routines; EInvalidOperation naming the hook
-  // when it is not installed.
-  void ResolveIndexedTables(const std::vector<TcdDXFEntity*>& List);
-  void ReadProxyGraphics(TcdDXFEntity* Proxy, const std::string& Data);
+  // The decoder of the reader that fills this drawing (kept by reference;
+  // nullptr: the platform's conversion alone).
+  const TcdTextDecoder* TextDecoder() const { return FTextDecoder; }
+  void SetTextDecoder(const TcdTextDecoder* Value) { FTextDecoder = Value; }
+  // The text as UTF-16 through the decoder; without one (or when it gives
+  // nothing) the platform's conversion of the page.
+  WideString SingleByteToWide(Integer CodePage, const std::string& Text) const;
 
   TcdLoadNotes& LoadNotes() { return FLoadNotes; }
   const TcdLoadNotes& LoadNotes() const { return FLoadNotes; }
@@ -447,6 +449,7 @@ private:
   bool FDrawCut = false;
   TcdLoadNotes FLoadNotes;
   std::vector<std::string> FNotedFonts;
+  const TcdTextDecoder* FTextDecoder = nullptr;
 };
 
 template <class T>

@@ -1,5 +1,5 @@
 #pragma once
-// Fonts of drawing texts and three services of the drawing pictures.
+// Fonts of drawing texts and two services of the drawing pictures.
 //
 // TmvFont adds three style bits (condensed, upward, downward) to the
 // framework's font; TmvExtFont adds a character width, an explicit weight,
@@ -8,12 +8,9 @@
 // assigning a name resets the four values; the orientation follows the
 // escapement while they are equal.
 //
-// TClipboardStream is a memory stream over a global memory block (one
-// received from the clipboard, or its own block handed to the clipboard);
 // DrawGraphicIntoBitmap and DrawImageIntoMetafile copy a picture into a
 // target of the same proportions.
 #include "platform/classes/Streams.h"
-#include "platform/controls/Clipbrd.h"
 #include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 
@@ -86,29 +83,6 @@ private:
 // of the face's width-to-height ratio (summed over its enumerated fonts)
 // times the height, rounded; 0 when the platform does not know the face.
 Integer CondensedFontWidth(const std::string& FaceName, Integer Height);
-
-class TClipboardStream : public TCustomMemoryStream {
-  SURVEY_CLASS(TClipboardStream, TCustomMemoryStream)
-public:
-  // Over a received block (locked while the stream lives; it cannot grow),
-  // or, with null, over a block of its own that grows as it is written.
-  explicit TClipboardStream(HGLOBAL Handle = nullptr);
-  ~TClipboardStream() override;
-  // Writing past a received block raises EStreamError.
-  Int64 Write(const void* Buffer, Int64 Count) override;
-  void SetSize(Int64 NewSize) override;
-  // The stream's own block, unlocked, for the clipboard to own; the stream is
-  // empty afterwards. Null for a stream over a received block or with no
-  // bytes.
-  HGLOBAL DetachGlobalHandle();
-
-private:
-  void ResizeBuffer(Int64 NewCapacity);
-  HGLOBAL FHandle = nullptr;  // the received block, or the own one
-  bool FReceived = false;
-  Int64 FCapacity = 0;
-  Int64 FUsed = 0;
-};
 
 // Copies Source into the target of the same proportions: a target size of
 // 0 x 0 takes the source's, one side 0 is derived from the other with the

@@ -1,7 +1,6 @@
 #include "cad/model/special/DXFSpecial.h"
 
 #include "cad/model/database/DXFConverter.h"
-#include "platform/controls/Clipbrd.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
@@ -144,26 +143,13 @@ void TcdDXFOle2Frame::FinishLoading(TcdDXFConverter* Converter) {
   if (Converter) FConverter = Converter;
   ReleaseOleObjects();
   if (Data.empty()) return;
-  HGLOBAL Mem = GlobalAlloc(GMEM_MOVEABLE, Data.size());
-  if (!Mem) return;
+  // An embedded object that cannot be opened leaves the frame empty.
   try {
-    void* P = GlobalLock(Mem);
-    if (!P) {
-      GlobalFree(Mem);
-      return;
-    }
-    std::memcpy(P, Data.data(), Data.size());
-    GlobalUnlock(Mem);
-    if (CreateILockBytesOnHGlobal(Mem, true, &FLockBytes) != S_OK) {
-      GlobalFree(Mem);
-      return;
-    }
-    Mem = nullptr;
+    if (CreateILockBytesOnCopy(Data.data(), Data.size(), &FLockBytes) != S_OK) return;
     if (StgOpenStorageOnILockBytes(FLockBytes, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
                                    &FStorage) != S_OK)
       return;
     OleLoad(FStorage, IID_IOleObject, nullptr, &FOleObject);
   } catch (...) {
-    if (Mem) GlobalFree(Mem);
   }
 }

@@ -217,7 +217,7 @@ WideString TcdDXFText::ToWide(std::string_view Bytes) const {
     return WideString(Bytes.begin(), Bytes.end());
   const Integer Page = FConverter ? FConverter->CodePage() : 0;
   if (Page != 0) {
-    WideString W = SingleByteToWide(Page, std::string(Bytes));
+    WideString W = FConverter->SingleByteToWide(Page, std::string(Bytes));
     if (!W.empty()) return W;
   }
   return CodePageToWide(Bytes, Page);

@@ -2,9 +2,8 @@
 // of damaged and unusual files (nesting, not DXF, truncation, tables read
 // twice or late, damaged OLE data, stopped loads) and code pages.
 #include "cad/io/DXF.h"
-#include "cad/io/DXFCodePages.h"
+#include "cad/io/shared/DXFCodePages.h"
 #include "cad/io/DXFHandlers.h"
-#include "cad/io/DXFImage.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/special/DXFSpecial.h"
@@ -278,31 +277,6 @@ TEST(DxfReader, ReadingInPiecesReadsAsTheWholeText) {
   }
 }
 
-// A picture read from a file keeps no copy of it: saving the picture
-// writes the file's bytes as long as the file is as it was read, and says
-// so when it changed since.
-TEST(DxfReader, APictureReadFromAFileWritesTheFileAgain) {
-  RegisterDXFImageClass();
-  const std::string Path = TestTempFolder("dxf-picture-source") + "/plan.dxf";
-  const std::string Text = TwoLines().WithLineEnds("\r\n");
-  std::ofstream(Path, std::ios::binary) << Text;
-  TcdDXFImage Image;
-  Image.LoadFromFile(Path);
-  EXPECT_EQ(Image.Converter()->SourceStream(), nullptr);
-  EXPECT_EQ(Model(*Image.Converter())->CountChildEntities(), 2);
-  TMemoryStream Saved;
-  Image.SaveToStream(&Saved);
-  EXPECT_EQ(std::string(static_cast<const char*>(Saved.Memory()), static_cast<size_t>(Saved.Size())), Text);
-  std::ofstream(Path, std::ios::binary) << Text << "999\nlater\n";
-  TMemoryStream Again;
-  try {
-    Image.SaveToStream(&Again);
-    ADD_FAILURE() << "no error";
-  } catch (const EWriteError& E) {
-    EXPECT_NE(E.Message().find(Path), std::string::npos) << E.Message();
-  }
-}
-
 // Values as the reader converts them, through the groups of a line.
 TEST(DxfReader, ValuesConvertLeniently) {
   struct TCase {
@@ -409,11 +383,13 @@ TEST(DxfCodePages, TablesConvertBytes) {
   EXPECT_EQ(W, WideString{0x0E01});
   SingleByteToWide(932, "\xC0", W);
   EXPECT_TRUE(W.empty());
-  // The model reaches the tables once the reader is started, and falls back
-  // to the platform for other pages.
-  CadIoStartup();
-  EXPECT_EQ(::SingleByteToWide(1257, std::string("\xC0")), WideString{0x0104});
-  EXPECT_EQ(::SingleByteToWide(866, std::string("\x80")), WideString{0x0410});
+  // A drawing the reader fills reaches the tables, and falls back to the
+  // platform for other pages.
+  TcdDXFConverter C;
+  TdxfReader Reader(&C);
+  EXPECT_EQ(C.TextDecoder(), &DrawingTextDecoder());
+  EXPECT_EQ(C.SingleByteToWide(1257, std::string("\xC0")), WideString{0x0104});
+  EXPECT_EQ(C.SingleByteToWide(866, std::string("\x80")), WideString{0x0410});
 }
 
 }  // namespace

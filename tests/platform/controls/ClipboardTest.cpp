@@ -29,6 +29,42 @@ TEST_F(ClipboardTests, TextRoundTripsAsBothTextFormats) {
   EXPECT_EQ(Clipboard()->AsText(), "");
 }
 
+TEST_F(ClipboardTests, AStreamOverABlockRoundTripsAndStaysInsideAReceivedOne) {
+  const Word Format = RegisterClipboardFormat("CAD test block");
+  std::string Data(20000, 'x');
+  for (size_t I = 0; I < Data.size(); ++I) Data[I] = static_cast<char>(I * 7);
+  {
+    TClipboardStream Out;
+    Out.Write(Data.data(), 5000);
+    Out.Write(Data.data() + 5000, static_cast<Int64>(Data.size() - 5000));
+    EXPECT_EQ(Out.Size(), 20000);
+    HGLOBAL H = Out.DetachGlobalHandle();
+    ASSERT_NE(H, nullptr);
+    EXPECT_EQ(Out.Size(), 0);
+    EXPECT_EQ(GlobalSize(H), Data.size());
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(Format, H);
+    CloseClipboard();
+  }
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  auto* H = static_cast<HGLOBAL>(GetClipboardData(Format));
+  ASSERT_NE(H, nullptr);
+  {
+    TClipboardStream In(H);
+    ASSERT_EQ(In.Size(), static_cast<Int64>(Data.size()));
+    std::string Back(Data.size(), '\0');
+    EXPECT_EQ(In.Read(Back.data(), static_cast<Int64>(Back.size())), static_cast<Int64>(Data.size()));
+    EXPECT_EQ(Back, Data);
+    // Overwriting inside the block is fine; past it is refused.
+    In.Seek(0, soBeginning);
+    EXPECT_EQ(In.Write("ab", 2), 2);
+    In.Seek(-1, soEnd);
+    EXPECT_THROW(In.Write("ab", 2), EStreamError);
+  }
+  CloseClipboard();
+}
+
 TEST_F(ClipboardTests, PrivateFormatRoundTripsBesideText) {
   const Word Cells = RegisterClipboardFormat("TExtStringGrid Cells");
   EXPECT_GE(Cells, 0xC000);

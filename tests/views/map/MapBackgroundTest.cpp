@@ -5,7 +5,8 @@
 #include "views/map/PseudoSection2d.h"
 #include "views/map/rectunit.h"
 #include "cad/io/DXF.h"
-#include "cad/io/DXFImage.h"
+#include "cad/picture/DXFImage.h"
+#include "cad/picture/DWGImage.h"
 #include "cad/model/database/DXFConverter.h"
 
 #include "platform/controls/DialogAnswers.h"
@@ -15,6 +16,8 @@
 #include "platform/graphics/Metafile.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
+#include "tests/support/dwg/DwgWriter.h"
+#include "tests/support/dwg/DwgWriterTables.h"
 #include "tests/views/MapTestSupport.h"
 #include "tests/views/WebMapTestSupport.h"
 
@@ -357,14 +360,15 @@ TEST_F(MapBackground, ACadDrawingIsPresetToItsBoxInDrawingUnitsAndLiesInPlace) {
   Map->FMapImage->SetActive(true);
 }
 
-// Escape pressed while a drawing or a point table loads, as the window system
-// delivers it: at the first progress report, or at the last ones (after the
-// reader's last look at the keyboard, while the model is finished, and while
-// the drawing is drawn at the map's size). Each way the load stops: no "Set
-// rectangle" once the reading was stopped, the background stays, the status
-// says so.
+// Escape pressed while a drawing (of either kind) or a point table loads, as
+// the window system delivers it: at the first progress report, or at the
+// last ones (after the reader's last look at the keyboard, while the model is
+// finished, and while the drawing is drawn at the map's size). Each way the
+// load stops: no "Set rectangle" once the reading was stopped, the
+// background stays, the status says so.
 TEST_F(MapBackground, EscapeAtAnyProgressReportStopsTheLoad) {
   RegisterDXFImageClass();
+  RegisterDWGImageClass();
   WriteText("plan.dxf", MapBackgroundCadDrawing());
   AnswerFile(File("plan.dxf"));
   QueueDialogAnswer(mrOk);  // the preset rectangle as it stands
@@ -377,27 +381,40 @@ TEST_F(MapBackground, EscapeAtAnyProgressReportStopsTheLoad) {
   for (Integer I = 0; I < 400; ++I)
     Big += "0\nLINE\n8\n0\n10\n" + std::to_string(I) + "\n20\n0\n11\n" + std::to_string(I) + "\n21\n5\n";
   WriteText("big.dxf", Big + "0\nENDSEC\n0\nEOF\n");
+  dwgw::TFileWriter BigDwg("AC1015");
+  for (Integer I = 0; I < 400; ++I)
+    BigDwg.Objects.push_back(dwgw::FlatLineObject(BigDwg.Version(), static_cast<uint32_t>(0x100 + I),
+                                                  dwgw::TEntityCommon(), I, 0, I, 5));
+  const dwgw::Bytes BigDwgBytes = BigDwg.Build();
+  WriteText("big.dwg", std::string(BigDwgBytes.begin(), BigDwgBytes.end()));
   std::string Table;
   for (Integer I = 0; I < 3000; ++I)
     Table += std::to_string(I % 50) + " " + std::to_string(I / 50) + " " + std::to_string(I % 7) + "\n";
   WriteText("big.dat", Table);
 
-  for (const char* Name : {"big.dxf", "big.dat"}) {
-    // How many progress reports a load gives.
+  for (const char* Name : {"big.dxf", "big.dwg", "big.dat"}) {
+    // How many progress reports a load gives, and whether the reading gives
+    // its share done (the point table's and both drawing kinds' do).
     Integer Reports = 0;
+    bool ShareSaid = false;
     {
       TRestore<std::function<bool()>> NoStop{BackgroundStopRequested, [] { return false; }};
       auto Scratch = NewMap();
       LoadSmallMap(Scratch.get());
       TPseudoSection2d* S = Scratch.get();
-      Scratch->FOnStatusText = [&Reports, S](TObject*) {
-        if (S->FStatusText.find("(Esc stops)") != std::string::npos) ++Reports;
+      const std::string Share = std::string(Name) + ": ";
+      Scratch->FOnStatusText = [&Reports, &ShareSaid, &Share, S](TObject*) {
+        if (S->FStatusText.find("(Esc stops)") == std::string::npos) return;
+        ++Reports;
+        if (S->FStatusText.find(Share) != std::string::npos && S->FStatusText.find(" % ") != std::string::npos)
+          ShareSaid = true;
       };
       AnswerFile(File(Name));
       QueueDialogAnswer(mrOk);
       Scratch->ExecuteCommand(miLoadBackground);
     }
     ASSERT_GE(Reports, 1) << Name;
+    EXPECT_TRUE(ShareSaid) << Name;
     for (const Integer At : {1, Reports - 1, Reports}) {
       if (At < 1) continue;
       ClearShownDialogs();

@@ -4,7 +4,6 @@
 // that its object map can be asked afterwards), the fields of a line, and
 // the writer's samples checked against the fuzz seeds made of them.
 #include "cad/io/dwg/DWGConverter.h"
-#include "cad/io/dwg/DWGImage.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFEntities.h"
@@ -110,17 +109,6 @@ inline void ExpectSeed(const std::filesystem::path& Seed, const dwgw::Bytes& Sam
 inline void ExpectOnlyMissingFontNotes(const TcdDXFConverter& C) {
   for (const TcdLoadNote& N : C.LoadNotes().Items())
     if (N.Kind != CADNoteMissingFont) ADD_FAILURE() << DwgNoteText(N);
-}
-
-// The sample read as a picture reads it; unless CheckNotes is false its
-// notes are checked as above (the picture adds its own on missing pictures).
-inline void LoadPicture(TcdDWGImage& Picture, const dwgw::Bytes& Sample, bool CheckNotes = true) {
-  RegisterDXFImageClass();
-  TMemoryStream S;
-  S.WriteBuffer(Sample.data(), static_cast<Int64>(Sample.size()));
-  S.SetPosition(0);
-  Picture.ReadPictureStream(&S);
-  if (CheckNotes) ExpectOnlyMissingFontNotes(*Picture.Converter());
 }
 
 }  // namespace dwgdraw

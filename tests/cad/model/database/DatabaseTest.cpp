@@ -488,23 +488,20 @@ TEST(CADDatabase, FlatteningPrecisionIsBoundedAndRefinishesCurves) {
   EXPECT_EQ(Curve->Finished, Before);
 }
 
-TEST(CADDatabase, ForwardersNameTheMissingReaderRoutine) {
+TEST(CADDatabase, TextGoesThroughTheReadersDecoderBeforeThePlatform) {
+  // A decoder with a table for one page only, as a reader lends it.
+  struct TOnePage final : TcdTextDecoder {
+    WideString SingleByteToWide(Integer CodePage, std::string_view Text) const override {
+      return CodePage == 1251 ? WideString(Text.size(), u'#') : WideString();
+    }
+  } OnePage;
   TcdDXFConverter C;
-  try {
-    C.ResolveIndexedTables({});
-    FAIL();
-  } catch (const EInvalidOperation& E) {
-    EXPECT_NE(E.Message().find("ResolveIndexedLayerAndLineType"), std::string::npos);
-  }
-  EXPECT_THROW(C.ReadProxyGraphics(nullptr, ""), EInvalidOperation);
-  std::vector<TcdDXFEntity*> Seen;
-  CADResolveIndexedHook = [&Seen](TcdDXFConverter*, const std::vector<TcdDXFEntity*>& L) { Seen = L; };
-  TScopeGuard Unhook([] { CADResolveIndexedHook = nullptr; });
-  TcdDXFBlock* B = AddBlock(&C, "B");
-  C.ResolveIndexedTables({B});
-  EXPECT_EQ(Seen, std::vector<TcdDXFEntity*>{B});
-  // Without the readers' tables, text goes through the platform's pages.
-  EXPECT_EQ(SingleByteToWide(1251, "\xC0"), u"\u0410");
+  // Without one, text goes through the platform's pages.
+  EXPECT_EQ(C.SingleByteToWide(1251, "\xC0"), u"\u0410");
+  C.SetTextDecoder(&OnePage);
+  EXPECT_EQ(C.SingleByteToWide(1251, "\xC0\xC1"), u"##");
+  // A page the decoder has no table for falls back to the platform.
+  EXPECT_EQ(C.SingleByteToWide(866, "\x80"), u"\u0410");
 }
 
 TEST(CADDatabase, TextLeavesAsUtf8WithItsEscapesDecoded) {

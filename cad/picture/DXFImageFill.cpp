@@ -1,0 +1,422 @@
+// The fill painter: hatches, solid fills, poly-polygons and gradients. The
+// boundary polygons of an area entity become one GDI region (overlaps cancel
+// by parity); a hatch strokes its pattern pieces, a gradient polygon or
+// gradient entity fills the region's box with its gradient clipped to the
+// region, and every other area is filled solid in the pen colour.
+//
+// A pattern whose lines would lie closer than one device pixel, or that the
+// model found too dense to compute, is filled solid in the hatch colour:
+// that is what the eye sees, and it costs one region fill.
+#include "cad/picture/DXFImage.h"
+#include "cad/model/fills/CADFills.h"
+#include "cad/model/raster/CADGdiPlus.h"
+#include "platform/graphics/Gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using gdiplus::GpRect;
+
+// Colours go to GDI+ as ARGB: alpha 255 minus the top byte.
+ARGB ToArgb(Integer Color) {
+  const Cardinal C = static_cast<Cardinal>(Color);
+  const Cardinal A = 255 - (C >> 24);
+  return (A << 24) | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+}
+
+bool IsIndirectColor(Integer Color) {
+  return Color == CADColorForeground || Color == CADColorByLayer || Color == CADColorByBlock;
+}
+
+TRIVERTEX Vertex(Integer X, Integer Y, COLORREF Color) {
+  TRIVERTEX V;
+  V.x = X;
+  V.y = Y;
+  V.Red = static_cast<Word>((Color & 0xFF) << 8);
+  V.Green = static_cast<Word>(((Color >> 8) & 0xFF) << 8);
+  V.Blue = static_cast<Word>(((Color >> 16) & 0xFF) << 8);
+  return V;
+}
+
+// Clips a polygon (device units) to a rectangle: the parity of every point
+// inside the rectangle stays as it was, and no region grows past it.
+std::vector<TCADPoint2D> ClipToRect(const std::vector<TCADPoint2D>& In, const TRect& R) {
+  std::vector<TCADPoint2D> Out = In, Next;
+  const auto Pass = [&](auto Inside, auto Cross) {
+    Next.clear();
+    const size_t N = Out.size();
+    for (size_t I = 0; I < N; ++I) {
+      const TCADPoint2D& A = Out[I];
+      const TCADPoint2D& B = Out[(I + 1) % N];
+      const bool InA = Inside(A), InB = Inside(B);
+      if (InA) Next.push_back(A);
+      if (InA != InB) Next.push_back(Cross(A, B));
+    }
+    Out.swap(Next);
+  };
+  const auto AtX = [](const TCADPoint2D& A, const TCADPoint2D& B, Double X) {
+    const Double T = (X - A.x) / (B.x - A.x);
+    return TCADPoint2D{X, A.y + (B.y - A.y) * T};
+  };
+  const auto AtY = [](const TCADPoint2D& A, const TCADPoint2D& B, Double Y) {
+    const Double T = (Y - A.y) / (B.y - A.y);
+    return TCADPoint2D{A.x + (B.x - A.x) * T, Y};
+  };
+  const Double L = R.Left, T = R.Top, Rt = R.Right, Bm = R.Bottom;
+  Pass([&](const TCADPoint2D& P) { return P.x >= L; }, [&](auto& A, auto& B) { return AtX(A, B, L); });
+  if (Out.empty()) return Out;
+  Pass([&](const TCADPoint2D& P) { return P.x <= Rt; }, [&](auto& A, auto& B) { return AtX(A, B, Rt); });
+  if (Out.empty()) return Out;
+  Pass([&](const TCADPoint2D& P) { return P.y >= T; }, [&](auto& A, auto& B) { return AtY(A, B, T); });
+  if (Out.empty()) return Out;
+  Pass([&](const TCADPoint2D& P) { return P.y <= Bm; }, [&](auto& A, auto& B) { return AtY(A, B, Bm); });
+  return Out;
+}
+
+Integer RoundDevice(Double V) {
+  if (!(V > -2147483647.0)) return -2147483647;
+  if (!(V < 2147483647.0)) return 2147483647;
+  return static_cast<Integer>(std::nearbyint(V));
+}
+
+// Everything the fill selects or creates, given back on every way out.
+struct TFillScope {
+  HDC Canvas = nullptr;
+  Integer Saved = 0;
+  HRGN Region = nullptr;
+  ~TFillScope() {
+    if (Canvas && Saved) RestoreDC(Canvas, Saved);
+    if (Region) DeleteObject(Region);
+  }
+};
+
+// Fills Rgn (logical units of Dc) with a solid colour.
+void FillRegionSolid(HDC Dc, HRGN Rgn, COLORREF Color) {
+  HBRUSH Brush = CreateSolidBrush(Color);
+  FillRgn(Dc, Rgn, Brush);
+  DeleteObject(Brush);
+}
+
+}  // namespace
+
+static void PaintGradientBands(TcdDXFImage& Image, bool GDIPlusAvailable, TcdDXFGradient& Gradient,
+                               const TRect& Box, COLORREF PenColor);
+
+// Lines of a record closer than a device pixel, or a record the model
+// refused as too dense: the hatch shows as a solid fill.
+static bool HatchShowsSolid(const TcdCADHatch& Hatch, const TCADMatrix4x3& Matrix) {
+  if (Hatch.TooDense()) return true;
+  const auto& M = Matrix.M;
+  for (const TCADPatternLine& R : Hatch.PatternLines) {
+    const Double A = R.Angle * std::numbers::pi / 180.0;
+    const Double C = std::cos(A), S = std::sin(A);
+    const Double Across = -R.Offset.x * S + R.Offset.y * C;
+    if (!std::isfinite(Across)) continue;
+    // The step from one line to the next, at right angles to them.
+    const Double Nx = -S * Across, Ny = C * Across;
+    const Double Dx = Nx * M[0][0] + Ny * M[1][0], Dy = Nx * M[0][1] + Ny * M[1][1];
+    const Double Pixels = std::hypot(Dx, Dy);
+    if (std::isfinite(Pixels) && Pixels < 1.0) return true;
+  }
+  return false;
+}
+
+void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) {
+  auto* Poly = dynamic_cast<TcdCADPolyPolygon*>(Entity);
+  if (!Poly) return;
+  const bool Canvas = PaintsCanvas() && TargetCanvas;
+  const bool Matrix = PaintsSelection();
+  if (!Canvas && !Matrix) return;
+  SetupEntityPen(Entity);
+  auto* Hatch = dynamic_cast<TcdCADHatch*>(Entity);
+  if (Hatch && !HatchShowsSolid(*Hatch, DrawParams.Matrix)) {
+    DrawSegmentPairs(Entity, Hatch->HatchLines);
+    return;
+  }
+  const HDC CanvasDc = Canvas ? TargetCanvas->Handle() : nullptr;
+  const COLORREF PenColor = Canvas ? static_cast<COLORREF>(TargetCanvas->Pen()->Color()) : 0;
+
+  // The polygons in device units, clipped to a margin around what can show.
+  TRect Bounds{-32768, -32768, 65536, 65536};
+  if (CanvasDc) {
+    TRect Clip;
+    if (GetClipBox(CanvasDc, &Clip) != NULLREGION && Clip.Right > Clip.Left && Clip.Bottom > Clip.Top)
+      Bounds = {Clip.Left - 2, Clip.Top - 2, Clip.Right + 2, Clip.Bottom + 2};
+  }
+  TFillScope Scope;
+  Scope.Region = CreateRectRgn(0, 0, 0, 0);
+  std::vector<std::vector<TPoint>> Devices;
+  for (const TCADPolygon2D& Polygon : Poly->Polygons) {
+    if (Polygon.size() < 3) continue;
+    std::vector<TCADPoint2D> Projected;
+    Projected.reserve(Polygon.size());
+    for (const TCADPoint2D& P : Polygon) {
+      TCADPoint3D D;
+      ToDevice3D({P.x, P.y, 0}, D);
+      if (!std::isfinite(D.x) || !std::isfinite(D.y)) {
+        Projected.clear();
+        break;
+      }
+      Projected.push_back({D.x, D.y});
+    }
+    Projected = ClipToRect(Projected, Bounds);
+    if (Projected.size() < 3) continue;
+    PolygonBuffer.clear();
+    for (const TCADPoint2D& P : Projected) PolygonBuffer.push_back({RoundDevice(P.x), RoundDevice(P.y)});
+    HRGN Part = CreatePolygonRgn(PolygonBuffer.data(), static_cast<Integer>(PolygonBuffer.size()), WINDING);
+    CombineRgn(Scope.Region, Scope.Region, Part, RGN_XOR);
+    DeleteObject(Part);
+    Devices.push_back(PolygonBuffer);
+  }
+  if (CanvasDc) Scope.Saved = SaveDC(CanvasDc), Scope.Canvas = CanvasDc;
+  // A metafile's clip holds for the fill too.
+  if (CanvasDc && DrawingToMetafile) {
+    HRGN Clip = CreateRectRgn(0, 0, 0, 0);
+    TRect ClipBox;
+    if (GetClipRgn(CanvasDc, Clip) == 1 && GetRgnBox(Clip, &ClipBox) != NULLREGION)
+      CombineRgn(Scope.Region, Scope.Region, Clip, RGN_AND);
+    DeleteObject(Clip);
+  }
+  TRect Box;
+  if (GetRgnBox(Scope.Region, &Box) == NULLREGION || Devices.empty()) return;
+
+
+  // The binding of GDI+ is started on first use.
+  const bool GdiPlus = GDIPlusAvailable && LoadGDIPlus() == 0;
+  auto* Gradient = dynamic_cast<TcdCADGradientPolygon*>(Entity);
+  auto* Banded = dynamic_cast<TcdDXFGradient*>(Entity);
+  const bool IsGradient = Banded || (Gradient && Gradient->GradientType != 0);
+  const bool Solid = !IsGradient;
+
+  // The selection matrix: the area in its own colour.
+  if (Matrix) {
+    ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
+      if (!IsMatrix) return;
+      const COLORREF Color = GetDCPenColor(Dc);
+      if (Devices.size() == 1) {
+        HBRUSH Brush = CreateSolidBrush(Color);
+        HGDIOBJ Old = SelectObject(Dc, Brush);
+        Polygon(Dc, Devices[0].data(), static_cast<Integer>(Devices[0].size()));
+        SelectObject(Dc, Old);
+        DeleteObject(Brush);
+      } else {
+        FillRegionSolid(Dc, Scope.Region, Color);
+      }
+    });
+  }
+  if (!CanvasDc) return;
+
+  if (Solid && !GdiPlus) {
+    TargetCanvas->Brush()->SetColor(static_cast<TColor>(PenColor));
+    ApplyColorModeToBrush();
+    const COLORREF Fill = static_cast<COLORREF>(TargetCanvas->Brush()->Color());
+    if (Devices.size() == 1) {
+      HBRUSH Brush = CreateSolidBrush(Fill);
+      HGDIOBJ Old = SelectObject(CanvasDc, Brush);
+      Polygon(CanvasDc, Devices[0].data(), static_cast<Integer>(Devices[0].size()));
+      SelectObject(CanvasDc, Old);
+      DeleteObject(Brush);
+    } else {
+      FillRegionSolid(CanvasDc, Scope.Region, Fill);
+    }
+    TargetCanvas->Brush()->SetStyle(bsClear);
+    return;
+  }
+
+  // Clip to the region: its box is painted, the clip shapes it.
+  {
+    TPoint Origin{0, 0};
+    LPtoDP(CanvasDc, &Origin, 1);
+    HRGN Clip = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(Clip, Scope.Region, nullptr, RGN_COPY);
+    OffsetRgn(Clip, Origin.X, Origin.Y);
+    HRGN Old = CreateRectRgn(0, 0, 0, 0);
+    if (GetClipRgn(CanvasDc, Old) == 1) CombineRgn(Clip, Clip, Old, RGN_AND);
+    DeleteObject(Old);
+    SelectClipRgn(CanvasDc, Clip);
+    DeleteObject(Clip);
+  }
+  const GpRect R{Box.Left, Box.Top, Box.Right - Box.Left, Box.Bottom - Box.Top};
+
+  // Colours: an indirect colour code (by layer, by block, foreground) is
+  // the resolved pen colour; the alpha rule holds for plain colours.
+  const auto ArgbOf = [&](Integer Code) -> ARGB {
+    if (IsIndirectColor(Code) || Code < 0) return ToArgb(static_cast<Integer>(PenColor));
+    return ToArgb(Code);
+  };
+
+  if (Solid) {
+    TcdGDIPlusGraphics G(CanvasDc);
+    TcdGDIPlusSolidBrush Brush(ArgbOf(Poly->GetColorCode()));
+    G.FillRectWithBrush(&Brush, R);
+    return;
+  }
+
+  if (Banded) {
+    PaintGradientBands(*this, GdiPlus, *Banded, Box, PenColor);
+    return;
+  }
+
+  ARGB C1 = ArgbOf(Gradient->GetColorCode());
+  // Without a second colour the gradient runs to white.
+  ARGB C2 = Gradient->GradientColor2 < 0 ? 0xFFFFFFFFu : ArgbOf(Gradient->GradientColor2);
+  const Byte Type = Gradient->GradientType;
+  if (!GdiPlus) {
+    const COLORREF A = ((C1 >> 16) & 0xFF) | (C1 & 0xFF00) | ((C1 & 0xFF) << 16);
+    const COLORREF B = ((C2 >> 16) & 0xFF) | (C2 & 0xFF00) | ((C2 & 0xFF) << 16);
+    TRIVERTEX V[2] = {Vertex(Box.Left, Box.Top, A), Vertex(Box.Right, Box.Bottom, B)};
+    GRADIENT_RECT Mesh{0, 1};
+    if (GradientFillEntry) GradientFillEntry(CanvasDc, V, 2, &Mesh, 1, GRADIENT_FILL_RECT_V);
+    return;
+  }
+  if (Type >= 6 && Type <= 9) std::swap(C1, C2);
+  const bool Shifted = Gradient->GradientCentered == 0;
+  const Double Angle = Gradient->GradientAngle;
+  TcdGDIPlusGraphics G(CanvasDc);
+  // The box grown to hold its own corners turned by (360 - angle) degrees.
+  GpRect Turned = R;
+  if (std::fabs(Angle) > 1e-6) {
+    const Double A = (360.0 - Angle) * std::numbers::pi / 180.0;
+    const Double C = std::fabs(std::cos(A)), S = std::fabs(std::sin(A));
+    const Double W = R.Width * C + R.Height * S, H = R.Width * S + R.Height * C;
+    const Double Cx = R.X + R.Width / 2.0, Cy = R.Y + R.Height / 2.0;
+    Turned = {RoundDevice(Cx - W / 2), RoundDevice(Cy - H / 2), RoundDevice(W), RoundDevice(H)};
+  }
+  static const Single CentredPeak[3] = {0, 1, 0}, CentredAt[3] = {0, 0.5f, 1};
+  static const Single ShiftedPeakAt[3] = {0, 0.2f, 1};
+  static const Single ShiftedRamp[3] = {0, 0.5f, 1};
+  const auto Linear = [&](const Single* Factors, const Single* Positions) {
+    TcdGDIPlusLinearGradientBrush Brush(Turned, C1, C2, 0);
+    if (Factors) Brush.SetBlend(Factors, Positions, 3);
+    if (std::fabs(Angle) > 1e-6) {
+      TcdGDIPlusMatrix M(1, 0, 0, 1, 0, 0);
+      M.RotateAroundPoint(static_cast<Single>(360.0 - Angle), Turned.X + Turned.Width / 2.0f,
+                          Turned.Y + Turned.Height / 2.0f, gdiplus::MatrixOrderAppend);
+      Brush.MultiplyTransform(&M, gdiplus::MatrixOrderAppend);
+    }
+    G.FillRectWithBrush(&Brush, Turned);
+  };
+  const auto Radial = [&](const GpRect& Circle, const GpPoint& Centre) {
+    TcdGDIPlusGraphicsPath Path;
+    Path.BeginFigure();
+    Path.AddEllipseRect(Circle);
+    Path.SetFillMode(gdiplus::FillModeWinding);
+    TcdGDIPlusPathGradientBrush Brush(&Path);
+    Brush.SetCenterColor(C2);
+    Brush.SetCenterPoint(Centre);
+    Integer Count = 1;
+    Brush.SetSurroundColors(&C1, Count);
+    G.FillPathWithBrush(&Brush, &Path);
+  };
+  switch (Type) {
+    case 1:
+    case 6: {
+      TcdGDIPlusLinearGradientBrush Brush(R, C1, C2, 1);
+      G.FillRectWithBrush(&Brush, R);
+      break;
+    }
+    case 2:
+    case 7: Linear(CentredPeak, Shifted ? ShiftedPeakAt : CentredAt); break;
+    case 4:
+      if (Shifted)
+        Linear(ShiftedRamp, ShiftedPeakAt);
+      else
+        Linear(nullptr, nullptr);
+      break;
+    case 3:
+    case 8: {
+      TcdGDIPlusSolidBrush Base(C1);
+      G.FillRectWithBrush(&Base, R);
+      const Integer Radius = std::max(R.Width, R.Height);
+      const GpPoint Centre{Shifted ? R.X : R.X + R.Width / 2, R.Y + R.Height};
+      Radial({Centre.X - Radius, Centre.Y - Radius, 2 * Radius, 2 * Radius}, Centre);
+      break;
+    }
+    case 5:
+    case 9: {
+      TcdGDIPlusSolidBrush Base(C1);
+      G.FillRectWithBrush(&Base, R);
+      const Integer Side = std::max(Turned.Width, Turned.Height);
+      GpPoint Centre{Turned.X + Turned.Width / 2, Turned.Y + Turned.Height / 2};
+      if (Shifted) {
+        const Integer Square0X = Centre.X - Side / 2, Square0Y = Centre.Y - Side / 2;
+        Centre = {Square0X + RoundDevice(0.2 * Side), Square0Y + RoundDevice(0.2 * Side)};
+      }
+      Radial({Centre.X - Side / 2, Centre.Y - Side / 2, Side, Side}, Centre);
+      break;
+    }
+    default: break;
+  }
+}
+
+// A banded gradient entity: radial from its first to its last colour, or
+// bands between neighbouring colours along x or y.
+static void PaintGradientBands(TcdDXFImage& Image, bool GDIPlusAvailable, TcdDXFGradient& Gradient,
+                               const TRect& Box, COLORREF PenColor) {
+  if (Gradient.Colors.empty()) return;
+  const HDC Dc = Image.TargetCanvas->Handle();
+  const auto Plain = [&](Integer Code) -> COLORREF {
+    return IsIndirectColor(Code) || Code < 0 ? PenColor : static_cast<COLORREF>(Code & 0xFFFFFF);
+  };
+  TCADBox3D B;
+  Gradient.GetEntityBox(B);
+  const TPoint P1 = Image.ToDevicePoint({B.x1, B.y2, B.z1}), P2 = Image.ToDevicePoint({B.x2, B.y1, B.z2});
+  const TPoint Start{std::min(P1.X, P2.X), std::min(P1.Y, P2.Y)}, End{std::max(P1.X, P2.X), std::max(P1.Y, P2.Y)};
+  const COLORREF First = Plain(Gradient.Colors.front()), Last = Plain(Gradient.Colors.back());
+  if (Gradient.TwoColor > 0) {
+    if (GDIPlusAvailable) {
+      TcdGDIPlusGraphics G(Dc);
+      TcdGDIPlusGraphicsPath Path;
+      Path.BeginFigure();
+      const GpRect Ellipse{Start.X, Start.Y, End.X - Start.X, End.Y - Start.Y};
+      Path.AddEllipseRect(Ellipse);
+      TcdGDIPlusPathGradientBrush Brush(&Path);
+      Brush.SetCenterColor(ToArgb(static_cast<Integer>(First)));
+      Brush.SetCenterPoint({(Start.X + End.X) / 2, (Start.Y + End.Y) / 2});
+      ARGB Rim = ToArgb(static_cast<Integer>(Last));
+      Integer Count = 1;
+      Brush.SetSurroundColors(&Rim, Count);
+      G.FillPathWithBrush(&Brush, &Path);
+    } else {
+      const COLORREF Second = Gradient.Colors.size() > 1 ? Plain(Gradient.Colors[1]) : First;
+      COLORREF Mean = 0;
+      for (int Shift = 0; Shift < 24; Shift += 8)
+        Mean |= ((((First >> Shift) & 0xFF) + ((Second >> Shift) & 0xFF)) / 2) << Shift;
+      TRIVERTEX V[2] = {Vertex(Box.Left, Box.Top, Mean), Vertex(Box.Right, Box.Bottom, Mean)};
+      GRADIENT_RECT Mesh{0, 1};
+      if (GradientFillEntry) GradientFillEntry(Dc, V, 2, &Mesh, 1, GRADIENT_FILL_RECT_V);
+    }
+    return;
+  }
+  const bool Vertical = Gradient.Vertical != 0;
+  const Double Step = ((Vertical ? End.Y - Start.Y : End.X - Start.X)) / 100.0;
+  const Integer Origin = Vertical ? Start.Y : Start.X;
+  const size_t Bands = std::min(Gradient.Colors.size(), Gradient.Positions.size());
+  std::unique_ptr<TcdGDIPlusGraphics> G;
+  if (GDIPlusAvailable) G = std::make_unique<TcdGDIPlusGraphics>(Dc);
+  for (size_t M = 0; M + 1 < Bands; ++M) {
+    const Integer From = Origin + RoundDevice(Gradient.Positions[M] * Step);
+    const Integer To = Origin + RoundDevice(Gradient.Positions[M + 1] * Step);
+    if (To <= From) continue;
+    const COLORREF A = Plain(Gradient.Colors[M]), Z = Plain(Gradient.Colors[M + 1]);
+    const TRect Band = Vertical ? TRect{Box.Left, From, Box.Right, To} : TRect{From, Box.Top, To, Box.Bottom};
+    if (G) {
+      const GpPoint E1 = Vertical ? GpPoint{Band.Left, From} : GpPoint{From, Band.Top};
+      const GpPoint E2 = Vertical ? GpPoint{Band.Left, To} : GpPoint{To, Band.Top};
+      std::unique_ptr<TcdGDIPlusLinearGradientBrush> Brush = TcdGDIPlusLinearGradientBrush::CreateFromPoints(
+          E1, E2, ToArgb(static_cast<Integer>(A)), ToArgb(static_cast<Integer>(Z)));
+      if (Brush)
+        G->FillRectWithBrush(Brush.get(), {Band.Left, Band.Top, Band.Right - Band.Left, Band.Bottom - Band.Top});
+    } else {
+      TRIVERTEX V[2] = {Vertex(Band.Left, Band.Top, A), Vertex(Band.Right, Band.Bottom, Z)};
+      GRADIENT_RECT Mesh{0, 1};
+      if (GradientFillEntry)
+        GradientFillEntry(Dc, V, 2, &Mesh, 1, Vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
+    }
+  }
+}

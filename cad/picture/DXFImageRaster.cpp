@@ -1,0 +1,264 @@
+// The painters of raster images, OLE frames and paper-space viewports.
+//
+// Pictures and OLE presentations go to the user's canvas only when the
+// draw mode paints it (a hit-test pass, mode 2, leaves the canvas alone).
+// An image whose picture is missing still shows its outline, so that the
+// user sees where it belongs.
+#include "cad/picture/DXFImage.h"
+
+#include "cad/model/database/DXFViewport.h"
+#include "cad/model/entities/DXFCurves.h"
+#include "cad/model/raster/DXFImages.h"
+#include "cad/model/special/DXFSpecial.h"
+#include "cad/model/special/SelectionMatrix.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/services/StructuredStorage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The direction of the image's x axis on the device, in degrees (0..360,
+// counter-clockwise as the user sees it).
+Double RasterDirectionAngle(const TCADPoint3D& A, const TCADPoint3D& B) {
+  const Double Dx = B.x - A.x, Dy = -(B.y - A.y);
+  if (std::fabs(Dx) < 1e-6) return Dy >= 0 ? 90.0 : 270.0;
+  const Double Deg = std::atan(std::fabs(Dy) / std::fabs(Dx)) * 57.29577951308232;
+  if (Dx >= 0) return Dy >= 0 ? Deg : 360.0 - Deg;
+  return Dy >= 0 ? 180.0 - Deg : 180.0 + Deg;
+}
+
+// Round(Value) truncated towards zero to a multiple of 90.
+Integer RasterRightAngle(Double Value) {
+  if (!std::isfinite(Value) || std::fabs(Value) > 1e9) return 0;
+  const Int64 Rounded = std::llround(Value);
+  return static_cast<Integer>((Rounded / 90) * 90);
+}
+
+// How far Degrees lies from a whole number of turns.
+Double RasterTurnGap(Double Degrees) {
+  const Double D = std::fabs(std::fmod(Degrees, 360.0));
+  return std::min(D, 360.0 - D);
+}
+
+void CollectOleFrames(TcdDXFEntity* Group, Integer Depth, TcdLoadNotes& Notes) {
+  if (!Group || Depth > 64) return;
+  const Integer Count = Group->CountChildEntities();
+  for (Integer I = 0; I < Count; ++I) {
+    TcdDXFEntity* Child = Group->ChildEntityAt(I);
+    if (!Child) continue;
+    if (auto* Frame = dynamic_cast<TcdDXFOle2Frame*>(Child)) {
+      if (!Frame->OleObject()) Notes.Add(DXFNoteOleWithoutPicture, -1);
+      continue;
+    }
+    if ((Child->GetEntityKind() & 0x7F) == CADKindInsert) continue;  // the block is walked itself
+    CollectOleFrames(Child, Depth + 1, Notes);
+  }
+}
+
+}  // namespace
+
+void TcdDXFImage::NoteRasterGaps(TcdDXFConverter* Target) {
+  if (!Target) return;
+  for (Integer I = 0; I < Target->ImageDefCount(); ++I) {
+    auto* Def = dynamic_cast<TcdDXFImageDef*>(Target->ImageDefAt(I));
+    if (Def && Def->LoadedFile().empty())
+      Target->LoadNotes().Add(DXFNoteMissingPicture, -1, Def->LoadError().empty() ? Def->FileName : Def->LoadError());
+  }
+  CollectOleFrames(Target->SectionByKind(CADSectionEntities), 0, Target->LoadNotes());
+  CollectOleFrames(Target->Blocks(), 0, Target->LoadNotes());
+}
+
+void TcdDXFImage::PaintImageEntity(TcdDXFEntity* Entity) {
+  auto* Image = dynamic_cast<TcdDXFImageEnt*>(Entity);
+  if (!Image || !TargetCanvas) return;
+  Image->LinkImageDef(FConverter);
+  TPicture* Picture = Image->Picture();
+  const bool HasPicture = Picture && Picture->Graphic() && !Picture->Graphic()->Empty();
+  if (!HasPicture) {
+    // A missing picture: its frame, so that the user sees where it belongs.
+    PaintSolid(Entity);
+    return;
+  }
+  TPoint Corners[5] = {ToDevicePoint(Image->Point()), ToDevicePoint(Image->Point1()), ToDevicePoint(Image->Point3()),
+                       ToDevicePoint(Image->Point2()), {}};
+  Corners[4] = Corners[0];
+  if (PaintsSelection()) {
+    RegisterForHitTest(Entity);
+    TCanvas* M = SelectionMatrix().GetMatrixCanvas();
+    M->Brush()->SetStyle(bsSolid);
+    Polygon(M->Handle(), Corners, 5);
+    M->Brush()->SetStyle(bsClear);
+  }
+  if (!Image->KeepsStreamImage() && !dynamic_cast<TMetafile*>(Picture->Graphic())) Image->ConvertPictureToDIB();
+  TCADPoint3D A, B;
+  ToDevice3D(Image->Point(), A);
+  ToDevice3D(Image->Point1(), B);
+  const Double Angle = RasterDirectionAngle(A, B);
+  // The picture is turned by right angles only, and the entity remembers
+  // how far it is turned: a view at 135 degrees turns it by 90 and shows the
+  // outline; at 180 it turns once more and is stretched again.
+  const Integer Turn = RasterRightAngle(Angle - Image->AppliedRotation);
+  if (Turn != 0) {
+    Image->RotatePicture(Turn);
+    Image->AppliedRotation += Turn;
+    if (Image->AppliedRotation >= 360 || Image->AppliedRotation <= -360)
+      Image->AppliedRotation = std::fmod(Image->AppliedRotation, 360.0);
+  }
+  if (!PaintsCanvas()) return;
+  TRect Bounds = ScreenBounds;
+  if (Bounds.Left > Bounds.Right || Bounds.Top > Bounds.Bottom) {
+    // Not collected by the visit (a direct call): the corners' box.
+    Bounds = {Corners[0].X, Corners[0].Y, Corners[0].X, Corners[0].Y};
+    for (const TPoint& P : Corners) {
+      Bounds.Left = std::min(Bounds.Left, P.X);
+      Bounds.Top = std::min(Bounds.Top, P.Y);
+      Bounds.Right = std::max(Bounds.Right, P.X);
+      Bounds.Bottom = std::max(Bounds.Bottom, P.Y);
+    }
+  }
+  // Stretched only when the picture, as turned, lies square on the device.
+  const bool RightAngle = std::fabs(Angle - RasterRightAngle(Angle)) < 1e-6 &&
+                          RasterTurnGap(Angle - Image->AppliedRotation) < 1e-6;
+  HDC Dc = TargetCanvas->Handle();
+  if (StretchRightAngleImages && RightAngle) {
+    // Shrunk photos are averaged rather than sampled.
+    const Integer OldMode = SetStretchBltMode(Dc, HALFTONE);
+    // The entity's own picture once it is turned.
+    TargetCanvas->StretchDraw(Bounds, Image->Picture()->Graphic());
+    if (OldMode) SetStretchBltMode(Dc, OldMode);
+  } else {
+    PaintSolid(Entity);
+  }
+  if (Image->Monochrome() && (BackgroundColor & 0xFFFFFF) == 0)
+    PatBlt(Dc, Bounds.Left, Bounds.Top, Bounds.Right - Bounds.Left, Bounds.Bottom - Bounds.Top, DSTINVERT);
+}
+
+void TcdDXFImage::PaintOleFrame(TcdDXFEntity* Entity) {
+  auto* Frame = dynamic_cast<TcdDXFOle2Frame*>(Entity);
+  if (!Frame || !Frame->OleObject() || !TargetCanvas) return;
+  const TPoint P1 = ToDevicePoint(Frame->BasePoint()), P2 = ToDevicePoint(Frame->Point1());
+  const TRect R{std::min(P1.X, P2.X), std::min(P1.Y, P2.Y), std::max(P1.X, P2.X), std::max(P1.Y, P2.Y)};
+  if (PaintsSelection()) {
+    RegisterForHitTest(Entity);
+    TCanvas* M = SelectionMatrix().GetMatrixCanvas();
+    M->Brush()->SetStyle(bsSolid);
+    M->FillRect(R);
+    M->Brush()->SetStyle(bsClear);
+  }
+  if (!PaintsCanvas()) return;
+  TBrush* Brush = TargetCanvas->Brush();
+  const TBrushStyle OldStyle = Brush->Style();
+  Brush->SetColor(static_cast<TColor>(0xFF000005));
+  Brush->SetStyle(bsSolid);
+  TargetCanvas->FillRect(R);
+  OleDraw(Frame->OleObject(), Frame->DrawAspect, TargetCanvas->Handle(), R);
+  Brush->SetStyle(OldStyle);
+}
+
+Integer TcdDXFImage::PaintViewport(TcdDXFEntity* Entity) {
+  auto* Viewport = dynamic_cast<TcdDXFViewport*>(Entity);
+  if (!Viewport || !TargetCanvas) return 0;
+  // Viewports do not nest: one whose end was not reached gives its state
+  // back before the next takes the canvas's.
+  if (SavedCanvasState) EndViewport(nullptr);
+  HDC Dc = TargetCanvas->Handle();
+  auto State = std::make_unique<TcdSavedCanvasState>();
+  State->SavedDC = SaveDC(Dc);
+  State->Brush = std::make_unique<TBrush>();
+  State->Brush->Assign(TargetCanvas->Brush());
+  State->Font = std::make_unique<TFont>();
+  State->Font->Assign(TargetCanvas->Font());
+  State->Pen = std::make_unique<TPen>();
+  State->Pen->Assign(TargetCanvas->Pen());
+  SavedCanvasState = std::move(State);
+
+  const TCADBox3D& Box = Viewport->Box();
+  const TPoint C1 = ToDevicePoint(TCADPoint3D{Box.x1, Box.y1, 0}), C3 = ToDevicePoint(TCADPoint3D{Box.x2, Box.y2, 0});
+  const TPoint C2 = ToDevicePoint(TCADPoint3D{Box.x2, Box.y1, 0}), C4 = ToDevicePoint(TCADPoint3D{Box.x1, Box.y2, 0});
+  const TPoint Frame[5] = {C1, C2, C3, C4, C1};
+
+  TcdDXFEntity* Clip = Viewport->FindClipEntity(FConverter);
+  PolygonBuffer.clear();
+  if (PaintsSelection()) RegisterForHitTest(Entity);
+  if (ViewportClipRegion) DeleteObject(ViewportClipRegion);
+  ViewportClipRegion = nullptr;
+
+  auto DrawOutline = [&](const TPoint* Points, Integer Count) {
+    ForEachPaintTarget(nullptr, [&](HDC Target, bool Matrix) {
+      if (Matrix) SelectionMatrix().GetMatrixCanvas()->Brush()->SetStyle(bsClear);
+      else TargetCanvas->Brush()->SetStyle(bsClear);
+      Polyline(Target, Points, Count);
+    });
+  };
+
+  auto* Poly = dynamic_cast<TcdDXFPolyline*>(Clip);
+  const Integer ClipKind = Clip ? (Clip->GetEntityKind() & 0x7F) : 0;
+  if (Poly && Poly->CurvePoints().size() > 2) {
+    for (const TCADPoint3D& P : Poly->CurvePoints()) PolygonBuffer.push_back(ToDevicePoint(P));
+    Poly->ReleaseDrawnCurve();
+    ViewportClipRegion = CreatePolygonRgn(PolygonBuffer.data(), static_cast<Integer>(PolygonBuffer.size()), ALTERNATE);
+  } else if (Clip && ClipKind == CADKindRegion && Clip->CountChildEntities() > 0) {
+    ViewportClipRegion = CreateRectRgn(0, 0, 0, 0);
+    const Integer Count = Clip->CountChildEntities();
+    Integer I = 0;
+    while (I < Count) {
+      TcdDXFEntity* First = Clip->ChildEntityAt(I);
+      const Integer Handle = First ? First->GetEntityHandle() : CADNoHandle;
+      PolygonBuffer.clear();
+      for (; I < Count; ++I) {
+        TcdDXFEntity* Child = Clip->ChildEntityAt(I);
+        if (!Child) continue;
+        if (Child->GetEntityHandle() != Handle) break;
+        if ((Child->GetEntityKind() & 0x7F) == CADKindLine) {
+          auto* Line = static_cast<TcdDXFLine*>(Child);
+          PolygonBuffer.push_back(ToDevicePoint(Line->Point()));
+          PolygonBuffer.push_back(ToDevicePoint(Line->Point1()));
+        } else if (auto* Curve = dynamic_cast<TcdDXFPolyline*>(Child)) {
+          const auto& Points = Curve->CurvePoints();
+          if ((Curve->Flags() & 8) != 0)
+            for (auto It = Points.rbegin(); It != Points.rend(); ++It) PolygonBuffer.push_back(ToDevicePoint(*It));
+          else
+            for (const TCADPoint3D& P : Points) PolygonBuffer.push_back(ToDevicePoint(P));
+        }
+      }
+      if (PolygonBuffer.size() < 3) continue;
+      HRGN Loop = CreatePolygonRgn(PolygonBuffer.data(), static_cast<Integer>(PolygonBuffer.size()), ALTERNATE);
+      if (Loop) {
+        CombineRgn(ViewportClipRegion, ViewportClipRegion, Loop, RGN_XOR);
+        DeleteObject(Loop);
+      }
+      if (Viewport->FrameFlag) {
+        PolygonBuffer.push_back(PolygonBuffer.front());
+        DrawOutline(PolygonBuffer.data(), static_cast<Integer>(PolygonBuffer.size()));
+      }
+    }
+  } else {
+    ViewportClipRegion = CreatePolygonRgn(Frame, 5, ALTERNATE);
+    if (Viewport->FrameFlag) DrawOutline(Frame, 5);
+  }
+  if (!ViewportClipRegion) return 0;
+  TPoint Origin{0, 0};
+  LPtoDP(Dc, &Origin, 1);
+  OffsetRgn(ViewportClipRegion, Origin.X, Origin.Y);
+  HRGN Current = CreateRectRgn(0, 0, 0, 0);
+  if (GetClipRgn(Dc, Current) == 1) CombineRgn(ViewportClipRegion, ViewportClipRegion, Current, RGN_AND);
+  DeleteObject(Current);
+  if (PaintsCanvas()) return SelectClipRgn(Dc, ViewportClipRegion);
+  return 1;
+}
+
+void TcdDXFImage::EndViewport(TcdDXFEntity*) {
+  if (!SavedCanvasState) return;
+  if (ViewportClipRegion) DeleteObject(ViewportClipRegion);
+  ViewportClipRegion = nullptr;
+  std::unique_ptr<TcdSavedCanvasState> State = std::move(SavedCanvasState);
+  if (!TargetCanvas) return;
+  RestoreDC(TargetCanvas->Handle(), State->SavedDC);
+  TargetCanvas->Brush()->Assign(State->Brush.get());
+  TargetCanvas->Font()->Assign(State->Font.get());
+  TargetCanvas->Pen()->Assign(State->Pen.get());
+}

@@ -1,0 +1,237 @@
+// The fill painter of the drawing picture, by its pixels: rings of nested
+// boundaries, pattern hatches that stroke only their lines, solid fills in
+// the layer's colour, gradients by pixel colours, a pattern too dense to
+// show drawn solid (quickly), and fills exported to a metafile that play back
+// with their colour, inside the metafile's clip.
+#include "cad/picture/DXFImage.h"
+#include "cad/model/fills/CADFills.h"
+#include "platform/classes/Streams.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Metafile.h"
+#include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/cad/picture/DxfPictureSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr Integer Side = 200;
+
+// A drawing of a layer "L" (colour 3, green) and the given entities; a
+// frame line from (0, 0) to (100, 100) makes the extents the same for all.
+std::string FillDrawing(const std::function<void(TDxfGroups&)>& Entities) {
+  TDxfGroups W;
+  W.Header("AC1015", "");
+  W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "LAYER");
+  W.G(0, "LAYER").G(2, "L").G(70, "0").G(62, "3").G(6, "CONTINUOUS");
+  W.G(0, "ENDTAB").G(0, "ENDSEC");
+  W.BeginEntities();
+  W.G(0, "POINT").G(8, "0").G(10, "0").G(20, "0");
+  W.G(0, "POINT").G(8, "0").G(10, "100").G(20, "100");
+  Entities(W);
+  W.EndSection().Eof();
+  return W.Text();
+}
+
+// A solid square hatch (polyline path) from (X0, Y0) to (X1, Y1).
+void Square(TDxfGroups& W, const char* X0, const char* Y0, const char* X1, const char* Y1) {
+  W.G(92, "3").G(72, "0").G(73, "1").G(93, "4");
+  W.G(10, X0).G(20, Y0).G(10, X1).G(20, Y0).G(10, X1).G(20, Y1).G(10, X0).G(20, Y1);
+  W.G(97, "0");
+}
+
+struct TBitmapTarget {
+  TBitmap Bitmap;
+  TBitmapTarget() {
+    Bitmap.SetPixelFormat(pf32bit);
+    Bitmap.SetSize(Side, Side);
+  }
+  TColor At(Integer X, Integer Y) { return Bitmap.Canvas()->Pixels(X, Y); }
+};
+
+void FillPaint(TcdDXFImage& Image, TBitmapTarget& Target) {
+  Image.PaintInRect(Target.Bitmap.Canvas(), {0, 0, Side, Side});
+}
+
+// Device pixel of a drawing point: the picture maps the extents
+// (0..100 square) onto the whole bitmap, y down.
+TPoint FillAt(TcdDXFImage&, Double X, Double Y) {
+  return {static_cast<Integer>(X * Side / 100), static_cast<Integer>(Side - Y * Side / 100)};
+}
+
+bool Reddish(TColor C) { return (C & 0xFF) > 180 && ((C >> 16) & 0xFF) < 80; }
+bool Bluish(TColor C) { return ((C >> 16) & 0xFF) > 180 && (C & 0xFF) < 80; }
+
+}  // namespace
+
+TEST(DxfImageFill, NestedSquaresMakeARingWithAndWithoutGdiPlus) {
+  const std::string Text = FillDrawing([](TDxfGroups& W) {
+    W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "2");
+    Square(W, "10", "10", "90", "90");
+    Square(W, "30", "30", "70", "70");
+    W.G(75, "0").G(76, "1").G(98, "0");
+  });
+  for (const bool GdiPlus : {true, false}) {
+    SCOPED_TRACE(GdiPlus);
+    auto Image = PictureOfDxfText(Text);
+    Image->GDIPlusAvailable = GdiPlus;
+    TBitmapTarget T;
+    FillPaint(*Image, T);
+    const TPoint Ring = FillAt(*Image, 20, 50), Hole = FillAt(*Image, 50, 50), Outside = FillAt(*Image, 5, 50);
+    EXPECT_EQ(T.At(Ring.X, Ring.Y), 0x0000FF) << "the ring is red";
+    EXPECT_EQ(T.At(Hole.X, Hole.Y), 0xFFFFFF) << "the inner square stays unfilled";
+    EXPECT_EQ(T.At(Outside.X, Outside.Y), 0xFFFFFF);
+  }
+}
+
+TEST(DxfImageFill, APatternHatchDrawsOnlyItsLines) {
+  // Horizontal lines 10 units apart over the square 10..90.
+  auto Image = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
+    W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "LINES").G(70, "0").G(91, "1");
+    Square(W, "10", "10", "90", "90");
+    W.G(75, "0").G(76, "1").G(52, "0").G(41, "1").G(77, "0").G(78, "1");
+    W.G(53, "0").G(43, "0").G(44, "5").G(45, "0").G(46, "10").G(79, "0").G(98, "0");
+  }));
+  TBitmapTarget T;
+  FillPaint(*Image, T);
+  const TPoint OnLine = FillAt(*Image, 50, 45), Between = FillAt(*Image, 50, 50);
+  EXPECT_EQ(T.At(OnLine.X, OnLine.Y), 0x0000FF);
+  EXPECT_EQ(T.At(Between.X, Between.Y), 0xFFFFFF) << "no fill between the pattern lines";
+}
+
+TEST(DxfImageFill, ASolidFillByLayerTakesTheLayerColour) {
+  for (const bool GdiPlus : {true, false}) {
+    auto Image = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
+      W.G(0, "HATCH").G(5, "2F").G(8, "L").G(62, "256").G(2, "SOLID").G(70, "1").G(91, "1");
+      Square(W, "10", "10", "90", "90");
+      W.G(98, "0");
+    }));
+    Image->GDIPlusAvailable = GdiPlus;
+    TBitmapTarget T;
+    FillPaint(*Image, T);
+    const TPoint P = FillAt(*Image, 50, 50);
+    EXPECT_EQ(T.At(P.X, P.Y), 0x00FF00) << GdiPlus;
+  }
+}
+
+TEST(DxfImageFill, GradientsByPixelColours) {
+  const auto Gradient = [](const char* Name, const char* Color1, const char* Color2) {
+    return FillDrawing([=](TDxfGroups& W) {
+      W.G(0, "HATCH").G(5, "2F").G(8, "L").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "1");
+      Square(W, "0", "0", "100", "100");
+      W.G(98, "0").G(450, "1").G(451, "0").G(460, "0").G(461, "0").G(452, "0").G(453, "2");
+      if (Color1) W.G(463, "0").G(421, Color1);
+      if (Color2) W.G(463, "1").G(421, Color2);
+      W.G(470, Name);
+    });
+  };
+  {
+    SCOPED_TRACE("LINEAR: red on the left to blue on the right");
+    auto Image = PictureOfDxfText(Gradient("LINEAR", "16711680", "255"));
+    TBitmapTarget T;
+    FillPaint(*Image, T);
+    EXPECT_TRUE(Reddish(T.At(3, Side / 2))) << std::hex << T.At(3, Side / 2);
+    EXPECT_TRUE(Bluish(T.At(Side - 4, Side / 2))) << std::hex << T.At(Side - 4, Side / 2);
+  }
+  {
+    SCOPED_TRACE("INVCYLINDER: the colours of CYLINDER exchanged");
+    auto Cylinder = PictureOfDxfText(Gradient("CYLINDER", "16711680", "255"));
+    auto Inverse = PictureOfDxfText(Gradient("INVCYLINDER", "16711680", "255"));
+    TBitmapTarget A, B;
+    FillPaint(*Cylinder, A);
+    FillPaint(*Inverse, B);
+    EXPECT_TRUE(Bluish(A.At(Side / 2, Side / 2))) << std::hex << A.At(Side / 2, Side / 2);
+    EXPECT_TRUE(Reddish(A.At(2, Side / 2)));
+    EXPECT_TRUE(Reddish(B.At(Side / 2, Side / 2))) << std::hex << B.At(Side / 2, Side / 2);
+    EXPECT_TRUE(Bluish(B.At(2, Side / 2)));
+  }
+  {
+    SCOPED_TRACE("a gradient by layer takes the layer's colour, opaque");
+    auto Image = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
+      W.G(0, "HATCH").G(5, "2F").G(8, "L").G(62, "256").G(2, "SOLID").G(70, "1").G(91, "1");
+      Square(W, "0", "0", "100", "100");
+      W.G(98, "0").G(450, "1").G(460, "0").G(461, "0").G(470, "LINEAR");
+    }));
+    TBitmapTarget T;
+    FillPaint(*Image, T);
+    // From the layer's green on the left towards white.
+    const TColor Left = T.At(2, Side / 2);
+    EXPECT_LT(Left & 0xFF, 40) << std::hex << Left;
+    EXPECT_GT((Left >> 8) & 0xFF, 200) << std::hex << Left;
+  }
+}
+
+TEST(DxfImageFill, APatternTooDenseToSeeIsFilledSolidAndQuickly) {
+  // A 10 km square hatched every millimetre: 10 million lines.
+  auto Image = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
+    W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "5").G(2, "FINE").G(70, "0").G(91, "1");
+    Square(W, "-5000", "-5000", "5000", "5000");
+    W.G(75, "0").G(76, "1").G(52, "0").G(41, "1").G(77, "0").G(78, "1");
+    W.G(53, "45").G(43, "0").G(44, "0").G(45, "-0.000707").G(46, "0.000707").G(79, "0").G(98, "0");
+  }));
+  auto* Hatch = dynamic_cast<TcdCADHatch*>(Model(*Image->Converter())->Children().back().get());
+  ASSERT_NE(Hatch, nullptr);
+  EXPECT_TRUE(Hatch->TooDense());
+  TBitmapTarget T;
+  const auto Start = std::chrono::steady_clock::now();
+  FillPaint(*Image, T);
+  const auto Took = std::chrono::steady_clock::now() - Start;
+  EXPECT_EQ(T.At(Side / 2, Side / 2), 0xFF0000) << "filled solid in the hatch's blue";
+  EXPECT_LT(Took, std::chrono::seconds(2));
+  // A pattern of lines 1 unit apart seen from afar (the drawing is 10 km
+  // wide, 200 pixels): closer than a pixel, it fills too.
+  auto Far = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
+    W.Line("2", "0", -5000, -5000, 5000, 5000);
+    W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "5").G(2, "FINE").G(70, "0").G(91, "1");
+    Square(W, "0", "0", "100", "100");
+    W.G(75, "0").G(76, "1").G(52, "0").G(41, "1").G(77, "0").G(78, "1");
+    W.G(53, "0").G(43, "0").G(44, "0").G(45, "0").G(46, "1").G(79, "0").G(98, "0");
+  }));
+  TBitmapTarget F;
+  FillPaint(*Far, F);
+  // (0..100) lies in the middle 2 pixels of the 10 km view.
+  Integer Blue = 0;
+  for (Integer Y = Side / 2 - 3; Y <= Side / 2 + 3; ++Y)
+    for (Integer X = Side / 2 - 3; X <= Side / 2 + 3; ++X) Blue += F.At(X, Y) == 0xFF0000 ? 1 : 0;
+  EXPECT_GT(Blue, 0);
+}
+
+TEST(DxfImageFill, ASolidHatchExportedToAMetafileKeepsItsFillInsideTheClip) {
+  auto Image = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {
+    W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "1");
+    Square(W, "10", "10", "90", "90");
+    W.G(98, "0");
+  }));
+  // Small, and as large as a map background exports it (about 38,000
+  // pixels a side, far beyond the reference screen).
+  for (Integer Size : {5000, 1000000}) {
+    std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(Size, Size));
+    ASSERT_TRUE(Meta && Meta->Handle());
+    TBitmapTarget T;
+    PlayEnhMetaFile(T.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, Side, Side});
+    for (const TPoint& P : {TPoint{Side / 2, Side / 2}, TPoint{Side / 5, Side / 5}, TPoint{4 * Side / 5, 4 * Side / 5}})
+      EXPECT_EQ(T.At(P.X, P.Y), 0x0000FF) << "the fill plays back at " << P.X << "," << P.Y << ", size " << Size;
+  }
+
+  // Painted onto a metafile canvas whose clip is the left half: nothing of
+  // the fill lands right of it.
+  TMetafile Clipped;
+  Clipped.SetMMWidth(5292);
+  Clipped.SetMMHeight(5292);
+  {
+    TMetafileCanvas Canvas(&Clipped, nullptr);
+    IntersectClipRect(Canvas.Handle(), 0, 0, Side / 2, Side);
+    Image->PaintInRect(&Canvas, {0, 0, Side, Side});
+  }
+  TBitmapTarget P;
+  PlayEnhMetaFile(P.Bitmap.Canvas()->Handle(), Clipped.Handle(), {0, 0, Side, Side});
+  EXPECT_EQ(P.At(Side / 4, Side / 2), 0x0000FF);
+  EXPECT_EQ(P.At(3 * Side / 4, Side / 2), 0xFFFFFF) << "the clip holds";
+}
