@@ -1,6 +1,9 @@
 #include "grid/control/ExtGrid.h"
 #include "grid/support/ZizIviControls.h"
 
+#include "grid/control/ExtGridClipboard.h"
+#include "grid/control/ExtGridImport.h"
+#include "grid/control/ExtGridSort.h"
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
 #include "grid/editors/EditLink.h"
@@ -32,6 +35,9 @@ TFooterPanel::TFooterPanel(TComponent* AOwner) : TPanel(AOwner) {
 // ---------------------------------------------------------------- construction
 
 TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
+  FImport = std::make_unique<TExtGridImport>(*this);
+  FSort = std::make_unique<TExtGridSort>(*this);
+  FClipboard = std::make_unique<TExtGridClipboard>(*this);
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
   FRichConverter = new TExtRichEdit(this);

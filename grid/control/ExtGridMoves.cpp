@@ -82,7 +82,7 @@ void TExtStringGrid::ColumnMoved(Integer From, Integer To) {
   TSortSettings* S = FSortSettings.get();
   S->SetColumn(Follow(S->Column()));
   if (S->IndexShow()) {
-    TSortIndexList* I = FSortIndexes.get();
+    TSortIndexList* I = SortIndexes();
     for (Integer K = 0; K < I->Count(); ++K) {
       const Integer E = I->Values(K);
       const Integer N = Follow(TSortIndexList::ColumnOf(E));

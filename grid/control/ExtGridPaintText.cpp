@@ -16,7 +16,7 @@
 bool TExtStringGrid::SortMarkShown(Integer ACol, Integer ARow) {
   const TSortSettings* S = FSortSettings.get();
   if (!S->Show() || ARow != S->Row() || RowCount() <= 2 || FixedRows() == 0) return false;
-  if (ACol != S->Column() && FSortIndexes->FindSortColumn(ACol) < 0) return false;
+  if (ACol != S->Column() && SortIndexes()->FindSortColumn(ACol) < 0) return false;
   return ACol >= FixedCols() || S->FixedCols();
 }
 
@@ -103,7 +103,7 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
     if (P.GHAlign == haLeft || (P.GHAlign == haBeforeText && Left)) Indent = P.GW;
   }
   const bool SortMark = SortMarkShown(P.RealCol, P.Row) &&
-                        (FSortIndexes->FindSortColumn(P.RealCol) < 1 || FSortSettings->IndexShow());
+                        (SortIndexes()->FindSortColumn(P.RealCol) < 1 || FSortSettings->IndexShow());
   auto SortY = [&](const TRect& Box) {
     return P.VAlign == vtaTop      ? Box.Top + 8
            : P.VAlign == vtaCenter ? Box.Top + (Box.Bottom - Box.Top) / 2
@@ -202,9 +202,9 @@ void TExtStringGrid::DrawSortIndicator(TCanvas* C, Integer ACol, Integer X, Inte
   const TSortSettings* S = FSortSettings.get();
   C->Pen()->SetWidth(1);
   if (S->IndexShow()) {
-    const Integer Pos = FSortIndexes->FindSortColumn(ACol);
+    const Integer Pos = SortIndexes()->FindSortColumn(ACol);
     if (Pos < 0) return;
-    const bool Descending = TSortIndexList::Descending(FSortIndexes->Values(Pos));
+    const bool Descending = TSortIndexList::Descending(SortIndexes()->Values(Pos));
     C->Brush()->SetColor(S->IndexColor());
     C->Pen()->SetColor(S->IndexColor());  // no outline: the number stands out alone
     const bool Glyphs = !S->IndexUpGlyph()->Empty() && !S->IndexDownGlyph()->Empty();

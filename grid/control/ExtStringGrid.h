@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+class TExtGridImport;
+class TExtGridSort;
+class TExtGridClipboard;
+
 #define GRID_EVENT(Type, Name)                                  \
 public:                                                         \
   const Type& Name() const { return F##Name; }                  \
@@ -358,7 +362,7 @@ public:
   bool HtmlButtonDown() const { return FHtmlButtonDown; }
   void SetHtmlButtonDown(bool Value) { FHtmlButtonDown = Value; }
   // The columns sorted on, in order (bit 31 set for descending).
-  TSortIndexList* SortIndexes() const { return FSortIndexes.get(); }
+  TSortIndexList* SortIndexes() const;
   // The column-move indicators (0 up, 1 down, 2 right, 3 left) and the
   // popup caption button; none in design mode.
   TArrowWindow* MoveArrow(Integer Index) const { return Index >= 0 && Index < 4 ? FMoveArrows[Index] : nullptr; }
@@ -406,10 +410,10 @@ public:
 
   // Delimited text: Delimiter #0 finds the separator from the first two
   // lines for the one call; Append adds the rows after the last one.
-  char Delimiter() const { return FDelimiter; }
-  void SetDelimiter(char Value) { FDelimiter = Value; }
-  bool TildeAsLineBreak() const { return FTildeAsLineBreak; }
-  void SetTildeAsLineBreak(bool V) { FTildeAsLineBreak = V; }
+  char Delimiter() const;
+  void SetDelimiter(char Value);
+  bool TildeAsLineBreak() const;
+  void SetTildeAsLineBreak(bool V);
   void ImportDelimitedText(const std::string& FileName, bool Append);
   void LoadDelimitedText(const std::string& FileName) { ImportDelimitedText(FileName, false); }
   // The used range of the named worksheet (the active one when the name is
@@ -418,7 +422,7 @@ public:
   void ImportExcelWorkbook(const std::string& FileName) { ImportExcelSheet(FileName, std::string()); }
   // After an import that had to leave cells out (a sheet too large for the
   // grid): which ones, for the user; empty otherwise.
-  const std::string& ImportNote() const { return FImportNote; }
+  const std::string& ImportNote() const;
   // After cells were loaded: the footer is calculated again and the grid repainted.
   void CellsLoaded();
 
@@ -471,9 +475,9 @@ public:
   Integer CompareRowsIndexed(Integer Depth, Integer ARow1, Integer ARow2);
   void ResetUnsortedOrder();
   // Per row, the row's index before any sort.
-  const std::vector<Integer>& UnsortedOrder() const { return FUnsortedOrder; }
+  const std::vector<Integer>& UnsortedOrder() const;
   // The tracked current row of a running sort (-1 outside one).
-  Integer SortTrackedRow() const { return FTrackedRow; }
+  Integer SortTrackedRow() const;
   // Clipboard: TAB and line-end text, rich text and the grid's own cell records.
   void CopySelectedCellsToClipboard();
   void CutSelectionToClipboard();
@@ -494,8 +498,8 @@ public:
   void SaveCellsToStream(TGridRect Range, TStream* Stream);
   TPoint LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64* SourceId = nullptr);
   Int64 CellBlockId() const;
-  TPoint CopyOrigin() const { return FCopyOrigin; }
-  bool LastWasCopy() const { return FLastWasCopy; }
+  TPoint CopyOrigin() const;
+  bool LastWasCopy() const;
   GRID_EVENT(TGridPasteCellEvent, OnClipboardBeforePasteCell)
   GRID_EVENT(TGridPasteWideCellEvent, OnClipboardBeforePasteWideCell)
 
@@ -532,14 +536,12 @@ private:
   // Removes the flagged rows (Going has RowCount entries) in one pass.
   void RemoveRowSet(const std::vector<char>& Going, bool FreeObjects);
   void SplitMergesCutByRows(Integer First, Integer Last);
-  void SmartFillSelection(TGridRect S, const std::string& Text, Integer Pasted);
-  void SortRowRange(Integer Lo, Integer Hi, Integer Depth, bool Indexed);
-  template <typename Body> void SortBracket(Body&& Run);
+  // The sort's order before sorting and its tracked row follow the rows.
+  void SortKeepsRowsInserted(Integer ARow, Integer Count, Integer OldCount);
+  void SortKeepsRowsRemoved(const std::vector<char>& Going, Integer N);
+  void SortKeepsRowsReordered(Integer First, Integer Count, const std::vector<Integer>& Full, Integer N);
+  void SortKeepsRowsSwapped(Integer ARow1, Integer ARow2, Integer N, bool WholeRows);
   std::vector<char> FRowMarks, FColMarks;
-  std::vector<Integer> FUnsortedOrder;
-  Integer FTrackedRow = -1;
-  TPoint FCopyOrigin{-1, -1};
-  bool FLastWasCopy = true;
 
 public:
   TControl* CellControlOf(Integer ACol, Integer ARow) const;
@@ -934,14 +936,11 @@ private:
   bool FSelectionRTFKeep = false, FHintShowCells = false, FHintShowLargeText = false, FHintShowSizing = false;
   bool FHTMLHint = false, FIntelliZoom = true, FURLEdit = false;
   bool FScrollSynch = false, FScrollProportional = false, FOemConvert = false;
-  std::string FImportNote;  // what the last workbook import left out
   TScrollHintType FScrollHints = shNone;
   bool FFlatScrollActive = false, FHintShowing = false;
   THintWindow* FHintWindow = nullptr;
   bool FFixedAsButtons = false;
   std::string FFloatFormat = "%.2f";
-  char FDelimiter = 0;
-  bool FTildeAsLineBreak = false;
   bool FIntegralHeight = false, FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
   bool FHideFocusRect = false, FFilterActive = false;
   Integer FFilterSavedFixedRows = 0;
@@ -951,7 +950,6 @@ private:
   Integer FZoomDelta = 0;
   TColor FSelectionFrameColor = clBlack, FCommentColor = clRed;
   bool FEditPending = false, FBlinkPhase = true, FHtmlButtonDown = false;
-  std::unique_ptr<TSortIndexList> FSortIndexes = std::make_unique<TSortIndexList>();
   TArrowWindow* FMoveArrows[4] = {};
   TPopupButton* FPopupButton = nullptr;
   // Drag and drop: the registered target, the source range of a running text
@@ -1281,6 +1279,16 @@ private:
   TCursor FGridCursor = crDefault;
   bool FEditingDroppedForDrag = false, FLinkCursorShown = false, FSizingHintShown = false;
   std::string FEnteredAnchor;
+
+  // ---- Topics kept in collaborators of their own: each holds its topic's
+  // state, reaches the grid through its interface (and, as the grid's
+  // friend, its protected state), and is seen only by its topic file.
+  friend class TExtGridImport;
+  friend class TExtGridSort;
+  friend class TExtGridClipboard;
+  std::unique_ptr<TExtGridImport> FImport;
+  std::unique_ptr<TExtGridSort> FSort;
+  std::unique_ptr<TExtGridClipboard> FClipboard;
 };
 
 #undef GRID_EVENT
