@@ -3,6 +3,7 @@
 
 #include "grid/control/ExtGridClipboard.h"
 #include "grid/control/ExtGridImport.h"
+#include "grid/control/ExtGridPainter.h"
 #include "grid/control/ExtGridSort.h"
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
@@ -38,6 +39,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FImport = std::make_unique<TExtGridImport>(*this);
   FSort = std::make_unique<TExtGridSort>(*this);
   FClipboard = std::make_unique<TExtGridClipboard>(*this);
+  FPainter = std::make_unique<TExtGridPainter>(*this);
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
   FRichConverter = new TExtRichEdit(this);

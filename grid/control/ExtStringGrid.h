@@ -21,6 +21,7 @@
 class TExtGridImport;
 class TExtGridSort;
 class TExtGridClipboard;
+class TExtGridPainter;
 
 #define GRID_EVENT(Type, Name)                                  \
 public:                                                         \
@@ -348,9 +349,9 @@ public:
   // edges, tree lines, graphic, the drawing events, focus rectangle).
   Integer ZoomDelta() const { return FZoomDelta; }
   void SetZoomDelta(Integer Value);
-  TColor SelectionFrameColor() const { return FSelectionFrameColor; }
+  TColor SelectionFrameColor() const;
   // The corner mark of comment cells; clNone shows none.
-  TColor CommentColor() const { return FCommentColor; }
+  TColor CommentColor() const;
   void SetCommentColor(TColor Value);
   void SetSelectionFrameColor(TColor Value);
   // An edit of the current cell is pending: the paint frames the cell.
@@ -834,11 +835,6 @@ protected:
   void UpdateScrollRange() override;
 
 private:
-  struct TCellPaint;
-  void DrawCellText(TCellPaint& P);
-  void DrawCellGraphic(TCellPaint& P);
-  void DrawCellBorders(TCanvas* C, Integer ACol, Integer ARow, TRect R);
-  bool SortMarkShown(Integer ACol, Integer ARow);
   void GridScrollMessage(TMessage& Message, bool Vertical);
   void ShowScrollHint(bool Vertical, Integer Index);
   void LookChanged(TObject* Sender);
@@ -948,7 +944,6 @@ private:
   // The Filter items read once for a filter run (empty outside one).
   std::vector<TFilterCondition> FFilterConditions;
   Integer FZoomDelta = 0;
-  TColor FSelectionFrameColor = clBlack, FCommentColor = clRed;
   bool FEditPending = false, FBlinkPhase = true, FHtmlButtonDown = false;
   TArrowWindow* FMoveArrows[4] = {};
   TPopupButton* FPopupButton = nullptr;
@@ -960,9 +955,6 @@ private:
   void HideOleIndicators();
   void ShowOleArrow(Integer Index, TPoint ClientPoint);
   void RevokeOleDropTarget();
-  // Whether rows on screen hold nodes, worked out once per paint pass.
-  Integer FTreePass = -1, FTreeTop = -1;
-  bool FTreeShown = false, FPainting = false;
 
   // ---- Sizing to content, rotated text, editing support, wheel, panning, zoom and hints
   GRID_EVENT(TGridComboChangeEvent, OnComboChange)
@@ -1286,9 +1278,11 @@ private:
   friend class TExtGridImport;
   friend class TExtGridSort;
   friend class TExtGridClipboard;
+  friend class TExtGridPainter;
   std::unique_ptr<TExtGridImport> FImport;
   std::unique_ptr<TExtGridSort> FSort;
   std::unique_ptr<TExtGridClipboard> FClipboard;
+  std::unique_ptr<TExtGridPainter> FPainter;
 };
 
 #undef GRID_EVENT
