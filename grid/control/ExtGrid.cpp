@@ -2,7 +2,9 @@
 #include "grid/support/ZizIviControls.h"
 
 #include "grid/control/ExtGridClipboard.h"
+#include "grid/control/ExtGridFilter.h"
 #include "grid/control/ExtGridImport.h"
+#include "grid/control/ExtGridOleDrag.h"
 #include "grid/control/ExtGridPainter.h"
 #include "grid/control/ExtGridSort.h"
 #include "grid/control/ExtRichEdit.h"
@@ -40,6 +42,8 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FSort = std::make_unique<TExtGridSort>(*this);
   FClipboard = std::make_unique<TExtGridClipboard>(*this);
   FPainter = std::make_unique<TExtGridPainter>(*this);
+  FRowFilter = std::make_unique<TExtGridFilter>(*this);
+  FOleDrag = std::make_unique<TExtGridOleDrag>(*this);
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
   FRichConverter = new TExtRichEdit(this);

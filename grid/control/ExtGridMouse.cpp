@@ -255,7 +255,7 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
       if ((X > CR.Left + 3 && X < CR.Right - 3) || !Options().Contains(goColSizing)) {
         // A drag may start from the selection: the release selects.
         FDeferredSelect = true;
-        FOleDragPending = true;
+        SetOleDragPending(true);
         if (FOnClickCell) FOnClickCell(this, R, C);
         return;
       }

@@ -22,6 +22,8 @@ class TExtGridImport;
 class TExtGridSort;
 class TExtGridClipboard;
 class TExtGridPainter;
+class TExtGridFilter;
+class TExtGridOleDrag;
 
 #define GRID_EVENT(Type, Name)                                  \
 public:                                                         \
@@ -327,10 +329,10 @@ public:
   void SetHideFocusRect(bool V) { FHideFocusRect = V; }
   // The row filter: switching it on hides every normal row that fails the
   // Filter items (into the hidden-row store); switching it off brings them back.
-  bool FilterActive() const { return FFilterActive; }
+  bool FilterActive() const;
   void SetFilterActive(bool Value);
   void ApplyFilter();
-  Integer FilterSavedFixedRows() const { return FFilterSavedFixedRows; }
+  Integer FilterSavedFixedRows() const;
   // Typed cell values (through ReadCellText and WriteCellText).
   Integer CellAsInteger(Integer ACol, Integer ARow);
   Extended CellAsFloat(Integer ACol, Integer ARow);
@@ -510,9 +512,9 @@ public:
   // is made); a press with OleDropSource set makes a drag pending, which the
   // next move starts with StartOleDrag.
   void UpdateOleDropTarget();
-  bool OleDropTargetRegistered() const { return FOleRegistered; }
-  bool OleDragPending() const { return FOleDragPending; }
-  void SetOleDragPending(bool Value) { FOleDragPending = Value; }
+  bool OleDropTargetRegistered() const;
+  bool OleDragPending() const;
+  void SetOleDragPending(bool Value);
   // Drags the column of a header cell (in a fixed row, with
   // OleColumnDragDrop) or the selection's text from cell (ACol, ARow);
   // false when OnOleDrag refused and a normal selection should start.
@@ -528,7 +530,7 @@ public:
   void OleColumnDropped(TPoint Point, Integer Col);
   // The range a text drag started from (shifted by rows a drop inserted
   // above it in this grid).
-  TGridRect OleSourceRange() const { return FOleSourceRange; }
+  TGridRect OleSourceRange() const;
 
 private:
   // Row I of [First, First + Order.size()) takes row Order[I] (absolute
@@ -938,23 +940,18 @@ private:
   bool FFixedAsButtons = false;
   std::string FFloatFormat = "%.2f";
   bool FIntegralHeight = false, FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
-  bool FHideFocusRect = false, FFilterActive = false;
-  Integer FFilterSavedFixedRows = 0;
+  bool FHideFocusRect = false;
   bool FZeroDateShown = true, FCopyDisplayText = true, FCopyHTMLTags = true;
-  // The Filter items read once for a filter run (empty outside one).
-  std::vector<TFilterCondition> FFilterConditions;
   Integer FZoomDelta = 0;
   bool FEditPending = false, FBlinkPhase = true, FHtmlButtonDown = false;
   TArrowWindow* FMoveArrows[4] = {};
   TPopupButton* FPopupButton = nullptr;
-  // Drag and drop: the registered target, the source range of a running text
-  // drag and, when it is dropped in this same grid, the cells it wrote.
-  class TGridDropTarget* FOleTarget = nullptr;
-  bool FOleRegistered = false, FOleDragPending = false, FOleDragging = false, FOleDroppedHere = false;
-  TGridRect FOleSourceRange, FOleDropRange;
+  // The move and drop indicators: arrows and the floating header button.
   void HideOleIndicators();
   void ShowOleArrow(Integer Index, TPoint ClientPoint);
   void RevokeOleDropTarget();
+  // A text drag from this grid is running.
+  bool OleDragging() const;
 
   // ---- Sizing to content, rotated text, editing support, wheel, panning, zoom and hints
   GRID_EVENT(TGridComboChangeEvent, OnComboChange)
@@ -1279,10 +1276,14 @@ private:
   friend class TExtGridSort;
   friend class TExtGridClipboard;
   friend class TExtGridPainter;
+  friend class TExtGridFilter;
+  friend class TExtGridOleDrag;
   std::unique_ptr<TExtGridImport> FImport;
   std::unique_ptr<TExtGridSort> FSort;
   std::unique_ptr<TExtGridClipboard> FClipboard;
   std::unique_ptr<TExtGridPainter> FPainter;
+  std::unique_ptr<TExtGridFilter> FRowFilter;
+  std::unique_ptr<TExtGridOleDrag> FOleDrag;
 };
 
 #undef GRID_EVENT
