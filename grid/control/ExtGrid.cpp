@@ -6,6 +6,7 @@
 #include "grid/control/ExtGridImport.h"
 #include "grid/control/ExtGridOleDrag.h"
 #include "grid/control/ExtGridPainter.h"
+#include "grid/control/ExtGridScroll.h"
 #include "grid/control/ExtGridSort.h"
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
@@ -44,6 +45,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FPainter = std::make_unique<TExtGridPainter>(*this);
   FRowFilter = std::make_unique<TExtGridFilter>(*this);
   FOleDrag = std::make_unique<TExtGridOleDrag>(*this);
+  FScroll = std::make_unique<TExtGridScroll>(*this);
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
   FRichConverter = new TExtRichEdit(this);
@@ -97,9 +99,6 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FLook = glXP;
   FLookColorFrom = clWhite;
   FLookColorTo = static_cast<TColor>(ColorToRGB(clBtnFace));
-  FScrollType = ssNormal;
-  FScrollColor = clNone;
-  FScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
 
   Integer Major = 0, Minor = 0;
   GetPlatformVersion(Major, Minor);
@@ -223,7 +222,7 @@ void TExtStringGrid::CreateWnd() {
   if (FColumnSize->Save()) LoadColumnWidths();
   UpdateOleDropTarget();
   SetTimer(Handle(), 111, 500);
-  if (FScrollType != ssNormal) {
+  if (ScrollType() != ssNormal) {
     InitFlatScroll();
     UpdateFlatScroll();
   }

@@ -147,7 +147,7 @@ void TExtStringGrid::WMSizeGrid(TMessage& Message) {
       SetColWidths(C, Integer(std::nearbyint(ColWidths(C) * F)));
   }
   FPrevClientWidth = NewWidth;
-  if (FFlatScrollActive) {
+  if (FlatScrollActive()) {
     SyncFlatVScroll();
     SyncFlatHScroll();
     ShowFlatScrollBar(SB_HORZ, VisibleColCount() + FixedCols() < ColCount());

@@ -24,6 +24,7 @@ class TExtGridClipboard;
 class TExtGridPainter;
 class TExtGridFilter;
 class TExtGridOleDrag;
+class TExtGridScroll;
 
 #define GRID_EVENT(Type, Name)                                  \
 public:                                                         \
@@ -221,21 +222,21 @@ public:
   void SetURLFull(bool Value);
   // Scroll bars: regular, flat or Encarta, their colour and width,
   // proportional thumbs, hints while the thumb is dragged, tracking.
-  TScrollType ScrollType() const { return FScrollType; }
+  TScrollType ScrollType() const;
   void SetScrollType(TScrollType Value);
-  TColor ScrollColor() const { return FScrollColor; }
+  TColor ScrollColor() const;
   void SetScrollColor(TColor Value);
-  Integer ScrollWidth() const { return FScrollWidth; }
+  Integer ScrollWidth() const;
   void SetScrollWidth(Integer Value);
-  bool ScrollProportional() const { return FScrollProportional; }
+  bool ScrollProportional() const;
   void SetScrollProportional(bool Value);
-  TScrollHintType ScrollHints() const { return FScrollHints; }
-  void SetScrollHints(TScrollHintType V) { FScrollHints = V; }
-  bool ScrollSynch() const { return FScrollSynch; }
-  void SetScrollSynch(bool V) { FScrollSynch = V; }
-  bool FlatScrollActive() const { return FFlatScrollActive; }
-  THintWindow* HintWindow() const { return FHintWindow; }
-  bool HintShowing() const { return FHintShowing; }
+  TScrollHintType ScrollHints() const;
+  void SetScrollHints(TScrollHintType V);
+  bool ScrollSynch() const;
+  void SetScrollSynch(bool V);
+  bool FlatScrollActive() const;
+  THintWindow* HintWindow() const;
+  bool HintShowing() const;
   void InitFlatScroll();
   void DoneFlatScroll();
   void SetFlatScrollProp(Integer Index, Integer Value);
@@ -837,8 +838,6 @@ protected:
   void UpdateScrollRange() override;
 
 private:
-  void GridScrollMessage(TMessage& Message, bool Vertical);
-  void ShowScrollHint(bool Vertical, Integer Index);
   void LookChanged(TObject* Sender);
   void HeadersChanged(TObject* Sender);
   void RowHeadersChanged(TObject* Sender);
@@ -923,9 +922,6 @@ private:
   Integer FMaxEditLength = 0;
   TColor FURLColor = clBlue;
   bool FURLShow = false, FURLFull = false;
-  TScrollType FScrollType = ssNormal;
-  TColor FScrollColor = clNone;
-  Integer FScrollWidth = 16;
   bool FHovering = false;
   bool FAnchorHint = false, FAutoNumAlign = false, FEnhTextSize = false, FEditWithTags = false;
   bool FEnhRowColMove = true, FSizeWithForm = false, FMultilinecells = false, FEnableBlink = false;
@@ -933,10 +929,7 @@ private:
   TColor FHintColor = clInfoBk;
   bool FSelectionRTFKeep = false, FHintShowCells = false, FHintShowLargeText = false, FHintShowSizing = false;
   bool FHTMLHint = false, FIntelliZoom = true, FURLEdit = false;
-  bool FScrollSynch = false, FScrollProportional = false, FOemConvert = false;
-  TScrollHintType FScrollHints = shNone;
-  bool FFlatScrollActive = false, FHintShowing = false;
-  THintWindow* FHintWindow = nullptr;
+  bool FOemConvert = false;
   bool FFixedAsButtons = false;
   std::string FFloatFormat = "%.2f";
   bool FIntegralHeight = false, FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
@@ -1278,12 +1271,14 @@ private:
   friend class TExtGridPainter;
   friend class TExtGridFilter;
   friend class TExtGridOleDrag;
+  friend class TExtGridScroll;
   std::unique_ptr<TExtGridImport> FImport;
   std::unique_ptr<TExtGridSort> FSort;
   std::unique_ptr<TExtGridClipboard> FClipboard;
   std::unique_ptr<TExtGridPainter> FPainter;
   std::unique_ptr<TExtGridFilter> FRowFilter;
   std::unique_ptr<TExtGridOleDrag> FOleDrag;
+  std::unique_ptr<TExtGridScroll> FScroll;
 };
 
 #undef GRID_EVENT
