@@ -6,6 +6,7 @@
 #include "grid/control/ExtGridImport.h"
 #include "grid/control/ExtGridOleDrag.h"
 #include "grid/control/ExtGridPainter.h"
+#include "grid/control/ExtGridPanning.h"
 #include "grid/control/ExtGridScroll.h"
 #include "grid/control/ExtGridSort.h"
 #include "grid/control/ExtRichEdit.h"
@@ -46,6 +47,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FRowFilter = std::make_unique<TExtGridFilter>(*this);
   FOleDrag = std::make_unique<TExtGridOleDrag>(*this);
   FScroll = std::make_unique<TExtGridScroll>(*this);
+  FPan = std::make_unique<TExtGridPanning>(*this);
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
   FRichConverter = new TExtRichEdit(this);
@@ -128,7 +130,7 @@ TExtStringGrid::~TExtStringGrid() {
   RevokeOleDropTarget();
   // An editor that outlives the grid gets its own window procedure back.
   RestoreEditorWindowProc(FHookedEditor);
-  if (FPanning) EndPanning();
+  if (Panning()) EndPanning();
   if (FColumnSize->Save()) {
     try {
       StoreColumnWidths();

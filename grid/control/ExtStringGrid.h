@@ -25,6 +25,7 @@ class TExtGridPainter;
 class TExtGridFilter;
 class TExtGridOleDrag;
 class TExtGridScroll;
+class TExtGridPanning;
 
 #define GRID_EVENT(Type, Name)                                  \
 public:                                                         \
@@ -975,10 +976,10 @@ public:
   // Zoom: -10..10, added to font sizes; every positive size grows by Delta.
   void Zoom(Integer Delta);
   Integer ZoomLevel() const { return FZoomDelta; }
-  TIntelliPan IntelliPan() const { return FIntelliPanMode; }
-  void SetIntelliPan(TIntelliPan Value) { FIntelliPanMode = Value; }
-  bool Panning() const { return FPanning; }
-  TPoint PanOrigin() const { return FPanOrigin; }
+  TIntelliPan IntelliPan() const;
+  void SetIntelliPan(TIntelliPan Value);
+  bool Panning() const;
+  TPoint PanOrigin() const;
   // Ends middle-button panning: capture, timer, cursor and hints back.
   void EndPanning();
   // The hint of the cell under the mouse (text, colour and place).
@@ -1022,19 +1023,11 @@ protected:
 private:
   // The grid's own handling of a window message before the platform's; true when consumed.
   bool GridWindowMessage(TMessage& Message);
-  void StartPanning(TPoint Origin);
-  void PanTick();
-  void DrawPanMark();
-  void ErasePanMark();
   void WheelNotch(bool TowardsUser, TShiftState Shift);
   void ComboNotice(TMessage& Message);
   void HideCellHint();
   void PlaceCellControls();
   Integer FMinRowHeight = 0, FMaxRowHeight = 0;
-  TIntelliPan FIntelliPanMode = ipVertical;
-  bool FPanning = false, FPanHintsWere = true;
-  TPoint FPanOrigin{0, 0};
-  TCursor FPanOldCursor = crDefault;
   TWheelAccumulator FGridWheel;
   THTMLHintWindow* FHTMLHintWindow = nullptr;
   TPoint FHintCell{-1, -1};
@@ -1272,6 +1265,7 @@ private:
   friend class TExtGridFilter;
   friend class TExtGridOleDrag;
   friend class TExtGridScroll;
+  friend class TExtGridPanning;
   std::unique_ptr<TExtGridImport> FImport;
   std::unique_ptr<TExtGridSort> FSort;
   std::unique_ptr<TExtGridClipboard> FClipboard;
@@ -1279,6 +1273,7 @@ private:
   std::unique_ptr<TExtGridFilter> FRowFilter;
   std::unique_ptr<TExtGridOleDrag> FOleDrag;
   std::unique_ptr<TExtGridScroll> FScroll;
+  std::unique_ptr<TExtGridPanning> FPan;
 };
 
 #undef GRID_EVENT
