@@ -1,6 +1,14 @@
 #include "grid/control/ExtGrid.h"
 #include "grid/support/ZizIviControls.h"
 
+#include "grid/control/ExtGridClipboard.h"
+#include "grid/control/ExtGridFilter.h"
+#include "grid/control/ExtGridImport.h"
+#include "grid/control/ExtGridOleDrag.h"
+#include "grid/control/ExtGridPainter.h"
+#include "grid/control/ExtGridPanning.h"
+#include "grid/control/ExtGridScroll.h"
+#include "grid/control/ExtGridSort.h"
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
 #include "grid/editors/EditLink.h"
@@ -32,6 +40,14 @@ TFooterPanel::TFooterPanel(TComponent* AOwner) : TPanel(AOwner) {
 // ---------------------------------------------------------------- construction
 
 TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
+  FImport = std::make_unique<TExtGridImport>(*this);
+  FSort = std::make_unique<TExtGridSort>(*this);
+  FClipboard = std::make_unique<TExtGridClipboard>(*this);
+  FPainter = std::make_unique<TExtGridPainter>(*this);
+  FRowFilter = std::make_unique<TExtGridFilter>(*this);
+  FOleDrag = std::make_unique<TExtGridOleDrag>(*this);
+  FScroll = std::make_unique<TExtGridScroll>(*this);
+  FPan = std::make_unique<TExtGridPanning>(*this);
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
   FRichConverter = new TExtRichEdit(this);
@@ -85,9 +101,6 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FLook = glXP;
   FLookColorFrom = clWhite;
   FLookColorTo = static_cast<TColor>(ColorToRGB(clBtnFace));
-  FScrollType = ssNormal;
-  FScrollColor = clNone;
-  FScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
 
   Integer Major = 0, Minor = 0;
   GetPlatformVersion(Major, Minor);
@@ -117,7 +130,7 @@ TExtStringGrid::~TExtStringGrid() {
   RevokeOleDropTarget();
   // An editor that outlives the grid gets its own window procedure back.
   RestoreEditorWindowProc(FHookedEditor);
-  if (FPanning) EndPanning();
+  if (Panning()) EndPanning();
   if (FColumnSize->Save()) {
     try {
       StoreColumnWidths();
@@ -211,7 +224,7 @@ void TExtStringGrid::CreateWnd() {
   if (FColumnSize->Save()) LoadColumnWidths();
   UpdateOleDropTarget();
   SetTimer(Handle(), 111, 500);
-  if (FScrollType != ssNormal) {
+  if (ScrollType() != ssNormal) {
     InitFlatScroll();
     UpdateFlatScroll();
   }

@@ -4,7 +4,9 @@
 // name, an empty name, then its properties as name, type tag and value, and
 // two zero bytes. A block is outside data: it is read and checked whole
 // before any cell changes.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridClipboard.h"
+
+#include "grid/control/ExtStringGrid.h"
 #include "grid/support/ZizIviControls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsErrors.h"
@@ -419,35 +421,36 @@ struct TCellRecord {
 
 }  // namespace
 
-// Tells this grid's blocks from those of other grids, also of other programs.
-Int64 TExtStringGrid::CellBlockId() const { return (Int64(getpid()) << 40) ^ Int64(reinterpret_cast<uintptr_t>(this)); }
+Int64 TExtGridClipboard::BlockId() const {
+  return (Int64(getpid()) << 40) ^ Int64(reinterpret_cast<uintptr_t>(&FGrid));
+}
 
-void TExtStringGrid::SaveCellsToStream(TGridRect Range, TStream* Stream) {
+void TExtGridClipboard::SaveCells(TGridRect Range, TStream* Stream) {
   TRecordWriter W(Stream);
   std::string Widths, Heights;
-  for (Integer C = Range.Left; C <= Range.Right; ++C) Widths += (C > Range.Left ? "," : "") + IntToStr(ColWidths(C));
+  for (Integer C = Range.Left; C <= Range.Right; ++C) Widths += (C > Range.Left ? "," : "") + IntToStr(FGrid.ColWidths(C));
   for (Integer R = Range.Top; R <= Range.Bottom; ++R)
-    Heights += (R > Range.Top ? "," : "") + IntToStr(RowHeights(R));
-  const bool Full = FIncludeFixedCells
-                        ? Range.Left == 0 && Range.Top == 0 && Range.Right == ColCount() - 1 &&
-                              Range.Bottom == RowCount() - 1
-                        : Range.Left == FixedCols() && Range.Top == FixedRows() && Range.Right == ColCount() - 1 &&
-                              Range.Bottom == RowCount() - 1;
+    Heights += (R > Range.Top ? "," : "") + IntToStr(FGrid.RowHeights(R));
+  const bool Full = FGrid.IncludeFixedCells()
+                        ? Range.Left == 0 && Range.Top == 0 && Range.Right == FGrid.ColCount() - 1 &&
+                              Range.Bottom == FGrid.RowCount() - 1
+                        : Range.Left == FGrid.FixedCols() && Range.Top == FGrid.FixedRows() && Range.Right == FGrid.ColCount() - 1 &&
+                              Range.Bottom == FGrid.RowCount() - 1;
   W.Begin("TGridPropIO");
   W.Int("ColCount", Range.Right - Range.Left + 1);
   W.Int("RowCount", Range.Bottom - Range.Top + 1);
   W.Str("ColWidths", Widths);
   W.Str("RowHeights", Heights);
   W.Bool("FullGrid", Full);
-  W.Int("ID", CellBlockId());
+  W.Int("ID", BlockId());
   // The range's own top-left: its first record need not stand there.
   W.Int("Left", Range.Left);
   W.Int("Top", Range.Top);
   W.End();
   for (Integer R = Range.Top; R <= Range.Bottom; ++R)
     for (Integer C = Range.Left; C <= Range.Right; ++C) {
-      TCellProperties* P = RawCellProps(C, R);
-      const std::string_view T = CellView(C, R);
+      TCellProperties* P = FGrid.RawCellProps(C, R);
+      const std::string_view T = FGrid.CellView(C, R);
       if (T.empty() && !P) continue;
       W.Begin("TGridCellIO");
       W.Int("Col", C);
@@ -484,7 +487,7 @@ void TExtStringGrid::SaveCellsToStream(TGridRect Range, TStream* Stream) {
     }
 }
 
-TPoint TExtStringGrid::LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64* SourceId) {
+TPoint TExtGridClipboard::LoadCells(TPoint Origin, TStream* Stream, Int64* SourceId) {
   // The whole block first: records, their order, values and sizes.
   const Int64 Left = Stream->Size() - Stream->Position();
   std::vector<Byte> Data(size_t(std::max<Int64>(Left, 0)));
@@ -561,14 +564,14 @@ TPoint TExtStringGrid::LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64
     First = {Integer(std::clamp<Int64>(H.Int("Left"), 0, INT32_MAX)), Integer(std::clamp<Int64>(H.Int("Top"), 0, INT32_MAX))};
   if (Full) First = {0, 0};
   if (Full) {
-    ClearAllCells();
-    SetColCount(Size.X);
-    SetRowCount(Size.Y);
-    for (size_t C = 0; C < Widths.size(); ++C) SetColWidths(Integer(C), Widths[C]);
-    for (size_t R = 0; R < Heights.size(); ++R) SetRowHeights(Integer(R), Heights[R]);
+    FGrid.ClearAllCells();
+    FGrid.SetColCount(Size.X);
+    FGrid.SetRowCount(Size.Y);
+    for (size_t C = 0; C < Widths.size(); ++C) FGrid.SetColWidths(Integer(C), Widths[C]);
+    for (size_t R = 0; R < Heights.size(); ++R) FGrid.SetRowHeights(Integer(R), Heights[R]);
     Origin = {0, 0};
   }
-  const bool Always = Full || FNavigation->AllowClipboardAlways();
+  const bool Always = Full || FGrid.Navigation()->AllowClipboardAlways();
   // Where a cell lands; cells outside the block's own range are dropped.
   auto Target = [&](const TCellRecord& Cell, Int64& TC, Int64& TR) {
     TC = Int64(Cell.Col) - First.X + Origin.X;
@@ -582,27 +585,27 @@ TPoint TExtStringGrid::LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64
     NeedCols = std::max(NeedCols, TC + 1);
     NeedRows = std::max(NeedRows, TR + 1);
   }
-  if (FNavigation->AllowClipboardColGrow() && NeedCols > ColCount()) SetColCount(Integer(NeedCols));
-  if (FNavigation->AllowClipboardRowGrow() && NeedRows > RowCount()) SetRowCount(Integer(NeedRows));
+  if (FGrid.Navigation()->AllowClipboardColGrow() && NeedCols > FGrid.ColCount()) FGrid.SetColCount(Integer(NeedCols));
+  if (FGrid.Navigation()->AllowClipboardRowGrow() && NeedRows > FGrid.RowCount()) FGrid.SetRowCount(Integer(NeedRows));
   struct TMerge {
     Integer Col, Row, SX, SY;
   };
   std::vector<TMerge> Merges;
-  BeginUpdate();
+  FGrid.BeginUpdate();
   for (const TCellRecord& Cell : Cells) {
     Int64 C64 = 0, R64 = 0;
-    if (!Target(Cell, C64, R64) || C64 >= ColCount() || R64 >= RowCount()) continue;
+    if (!Target(Cell, C64, R64) || C64 >= FGrid.ColCount() || R64 >= FGrid.RowCount()) continue;
     const Integer TC = Integer(C64), TR = Integer(R64);
-    if (!Always && !CellEditable(TC, TR)) continue;
-    StorePastedCell(TC, TR, Cell.Text);
+    if (!Always && !FGrid.CellEditable(TC, TR)) continue;
+    FGrid.StorePastedCell(TC, TR, Cell.Text);
     if (!Cell.Props) continue;
-    ApplyProps(EnsureCellProps(TC, TR), *Cell.Props, "CellProperties.");
+    ApplyProps(FGrid.EnsureCellProps(TC, TR), *Cell.Props, "CellProperties.");
     if (Cell.Props->Int("CellProperties.IsBaseCell") &&
         (Cell.Props->Int("CellProperties.CellSpanX") > 0 || Cell.Props->Int("CellProperties.CellSpanY") > 0))
       Merges.push_back({TC, TR, Integer(std::clamp<Int64>(Cell.Props->Int("CellProperties.CellSpanX"), 0, 16384)),
                         Integer(std::clamp<Int64>(Cell.Props->Int("CellProperties.CellSpanY"), 0, INT32_MAX - 1))});
     if (!Cell.Graphic) continue;
-    TCellGraphic* G = CreateCellGraphic(TC, TR);
+    TCellGraphic* G = FGrid.CreateCellGraphic(TC, TR);
     ApplyProps(G, *Cell.Graphic, "CellGraphic.");
     if (Cell.Object && G->CellType() == ctRadio) {
       auto* Items = new TStringList;
@@ -623,7 +626,7 @@ TPoint TExtStringGrid::LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64
   }
   // Merged blocks are made anew where they fit.
   for (const TMerge& M : Merges)
-    if (M.SX < ColCount() - M.Col && M.SY < RowCount() - M.Row) MergeCellRange(M.Col, M.Row, M.SX + 1, M.SY + 1);
-  EndUpdate();
+    if (M.SX < FGrid.ColCount() - M.Col && M.SY < FGrid.RowCount() - M.Row) FGrid.MergeCellRange(M.Col, M.Row, M.SX + 1, M.SY + 1);
+  FGrid.EndUpdate();
   return Size;
 }

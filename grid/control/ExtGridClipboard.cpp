@@ -2,7 +2,10 @@
 // line-end text (fields quoted as spreadsheet programs write them), pasted
 // back with growth, and smart fills that repeat a value or continue a series
 // over the selection.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridClipboard.h"
+
+#include "grid/control/ExtGridFunctions.h"
+#include "grid/control/ExtStringGrid.h"
 
 #include "grid/html/GrdHTMLE.h"
 #include "grid/control/ExtRichEdit.h"
@@ -120,7 +123,7 @@ std::string ReadClipboardText() {
 
 }  // namespace
 
-TPoint TExtStringGrid::MeasureClipboardText(const std::string& Text) {
+TPoint TExtGridClipboard::MeasureText(const std::string& Text) {
   TPoint Size{0, 0};
   ParseClipboardText(Text, [&](Integer R, Integer C, const std::string&) {
     Size.X = std::max(Size.X, C + 1);
@@ -131,33 +134,33 @@ TPoint TExtStringGrid::MeasureClipboardText(const std::string& Text) {
 
 // ---------------------------------------------------------------- copy and cut
 
-std::string TExtStringGrid::ClipboardTextOfRange(TGridRect Range, bool Disjunct) {
+std::string TExtGridClipboard::TextOfRange(TGridRect Range, bool Disjunct) {
   std::string Out;
-  const bool Rows = Disjunct && FMouseActions->DisjunctRowSelect() && !FMouseActions->DisjunctColSelect();
-  const bool Cols = Disjunct && FMouseActions->DisjunctColSelect();
-  const bool Persistent = FMouseActions->RowSelectPersistent();
+  const bool Rows = Disjunct && FGrid.MouseActions()->DisjunctRowSelect() && !FGrid.MouseActions()->DisjunctColSelect();
+  const bool Cols = Disjunct && FGrid.MouseActions()->DisjunctColSelect();
+  const bool Persistent = FGrid.MouseActions()->RowSelectPersistent();
   std::string T;
   bool FirstRow = true;
   for (Integer R = Range.Top; R <= Range.Bottom; ++R) {
-    if (Rows && !RowSelected(Persistent ? RealRowOf(R) : R)) continue;
+    if (Rows && !FGrid.RowSelected(Persistent ? FGrid.RealRowOf(R) : R)) continue;
     if (!FirstRow) Out += "\r\n";
     FirstRow = false;
     bool FirstCol = true;
     for (Integer C = Range.Left; C <= Range.Right; ++C) {
-      if (Cols && !ColSelected(C)) continue;
-      T = Cells(C, R);
-      if (T.empty() && CellIsCheckBox(C, R)) {
+      if (Cols && !FGrid.ColSelected(C)) continue;
+      T = FGrid.Cells(C, R);
+      if (T.empty() && FGrid.CellIsCheckBox(C, R)) {
         bool State = false;
-        if (GetCellCheckState(C, R, State)) {
-          if (State) GetCheckTrue(C, R, T);
-          else GetCheckFalse(C, R, T);
+        if (FGrid.GetCellCheckState(C, R, State)) {
+          if (State) FGrid.GetCheckTrue(C, R, T);
+          else FGrid.GetCheckFalse(C, R, T);
         }
       }
-      if (!FNavigation->CopyHTMLTagsToClipboard() && T.find("</") != std::string::npos) {
+      if (!FGrid.Navigation()->CopyHTMLTagsToClipboard() && T.find("</") != std::string::npos) {
         T = HtmlToPlainText(T);
-      } else if (T.find("{\\") != std::string::npos && LoadRichTextForDisplay(C, R, FRichConverter)) {
-        T = FRichConverter->Text();
-      } else if (IsWideCell(C, R)) {
+      } else if (T.find("{\\") != std::string::npos && FGrid.LoadRichTextForDisplay(C, R, FGrid.RichConverter())) {
+        T = FGrid.RichConverter()->Text();
+      } else if (FGrid.IsWideCell(C, R)) {
         T = WideToUtf8(DecodeWideText(T));  // the text format carries no raw byte pairs
       }
       if (!FirstCol) Out += '\t';
@@ -170,9 +173,9 @@ std::string TExtStringGrid::ClipboardTextOfRange(TGridRect Range, bool Disjunct)
   return Out;
 }
 
-void TExtStringGrid::CopyRangeToClipboard(TGridRect Range, bool Disjunct) {
+void TExtGridClipboard::CopyRange(TGridRect Range, bool Disjunct) {
   FCopyOrigin = {Range.Left, Range.Top};
-  const std::string Text = ClipboardTextOfRange(Range, Disjunct);
+  const std::string Text = TextOfRange(Range, Disjunct);
   if (!OpenClipboard(nullptr))
     throw EExtGridError("The clipboard is in use by another program: nothing was copied");
   TScopeGuard Guard([&] { CloseClipboard(); });
@@ -180,120 +183,115 @@ void TExtStringGrid::CopyRangeToClipboard(TGridRect Range, bool Disjunct) {
   HGLOBAL H = GlobalAllocCopy(Text.c_str(), Text.size() + 1);
   if (!H || !SetClipboardData(CF_TEXT, H))
     throw EExtGridError("The copied cells (" + IntToStr(Integer(Text.size())) + " bytes) did not fit the clipboard");
-  if (FNavigation->AllowFmtClipboard()) {
+  if (FGrid.Navigation()->AllowFmtClipboard()) {
     TMemoryStream Block;
-    SaveCellsToStream(Range, &Block);
+    SaveCells(Range, &Block);
     if (HGLOBAL B = GlobalAllocCopy(Block.Memory(), size_t(Block.Size()))) SetClipboardData(CellsFormat(), B);
   }
-  if (FNavigation->AllowRTFClipboard()) {
-    const std::string Top = Cells(Range.Left, Range.Top);
+  if (FGrid.Navigation()->AllowRTFClipboard()) {
+    const std::string Top = FGrid.Cells(Range.Left, Range.Top);
     if (Top.find("{\\") != std::string::npos)
       if (HGLOBAL R = GlobalAllocCopy(Top.c_str(), Top.size() + 1)) SetClipboardData(CF_RTF(), R);
   }
 }
 
-void TExtStringGrid::CopySelectedCellsToClipboard() {
-  const bool Disjunct = FMouseActions->DisjunctRowSelect() || FMouseActions->DisjunctColSelect();
-  TGridRect Range = Selection();
+void TExtGridClipboard::CopySelectedCells() {
+  const bool Disjunct = FGrid.MouseActions()->DisjunctRowSelect() || FGrid.MouseActions()->DisjunctColSelect();
+  TGridRect Range = FGrid.Selection();
   if (Disjunct) {
-    Range.Left = FIncludeFixedCells ? 0 : FixedCols();
-    Range.Right = FIncludeFixedCells ? ColCount() - 1 : ColCount() - FFixedRightCols - 1;
-    Range.Top = FIncludeFixedCells ? 0 : FixedRows();
-    Range.Bottom = FIncludeFixedCells ? RowCount() - 1 : RowCount() - FFixedFooters - 1;
+    Range.Left = FGrid.IncludeFixedCells() ? 0 : FGrid.FixedCols();
+    Range.Right = FGrid.IncludeFixedCells() ? FGrid.ColCount() - 1 : FGrid.ColCount() - FGrid.FixedRightCols() - 1;
+    Range.Top = FGrid.IncludeFixedCells() ? 0 : FGrid.FixedRows();
+    Range.Bottom = FGrid.IncludeFixedCells() ? FGrid.RowCount() - 1 : FGrid.RowCount() - FGrid.FixedFooters() - 1;
   }
-  CopyRangeToClipboard(Range, Disjunct);
+  CopyRange(Range, Disjunct);
   FLastWasCopy = true;
 }
 
 // The cells are cleared only once their copy is on the clipboard.
-void TExtStringGrid::CutSelectionToClipboard() {
-  CopySelectedCellsToClipboard();
+void TExtGridClipboard::CutSelection() {
+  CopySelectedCells();
   FLastWasCopy = false;
-  if (FMouseActions->DisjunctRowSelect()) {
-    for (Integer R = FixedRows(); R < RowCount(); ++R)
-      if (RowSelected(R)) ClearRows(R, 1);
+  if (FGrid.MouseActions()->DisjunctRowSelect()) {
+    for (Integer R = FGrid.FixedRows(); R < FGrid.RowCount(); ++R)
+      if (FGrid.RowSelected(R)) FGrid.ClearRows(R, 1);
     return;
   }
-  if (FMouseActions->DisjunctColSelect()) {
-    for (Integer C = FixedCols(); C < ColCount(); ++C)
-      if (ColSelected(C)) ClearCols(C, 1);
+  if (FGrid.MouseActions()->DisjunctColSelect()) {
+    for (Integer C = FGrid.FixedCols(); C < FGrid.ColCount(); ++C)
+      if (FGrid.ColSelected(C)) FGrid.ClearCols(C, 1);
     return;
   }
-  const TGridRect S = Selection();
-  const bool Always = FNavigation->AllowClipboardAlways();
+  const TGridRect S = FGrid.Selection();
+  const bool Always = FGrid.Navigation()->AllowClipboardAlways();
   for (Integer R = S.Top; R <= S.Bottom; ++R)
     for (Integer C = S.Left; C <= S.Right; ++C)
-      if (Always || CellEditable(C, R)) {
-        if (FNavigation->AllowFmtClipboard()) ClearRect(C, R, C, R);
-        else SetCells(C, R, std::string());
+      if (Always || FGrid.CellEditable(C, R)) {
+        if (FGrid.Navigation()->AllowFmtClipboard()) FGrid.ClearRect(C, R, C, R);
+        else FGrid.SetCells(C, R, std::string());
       }
-  CellsChanged({S.Left, S.Top, S.Right, S.Bottom});
+  FGrid.CellsChanged({S.Left, S.Top, S.Right, S.Bottom});
 }
 
 // ---------------------------------------------------------------- paste
 
-void TExtStringGrid::StorePastedCell(Integer ACol, Integer ARow, const std::string& Value) {
-  const TPoint B = BaseCellOf(ACol, ARow);
-  SetCells(B.X, B.Y, Value);
-}
-
-Integer TExtStringGrid::PasteTextAtCell(Integer ACol, Integer ARow, const std::string& Text) {
-  const bool Always = FNavigation->AllowClipboardAlways();
+Integer TExtGridClipboard::PasteTextAtCell(Integer ACol, Integer ARow, const std::string& Text) {
+  const bool Always = FGrid.Navigation()->AllowClipboardAlways();
   if (ACol < 0 || ARow < 0) return 0;
-  if (!Options().Contains(goEditing) && !Always && !FMouseActions->RangeSelectAndEdit() && !FResizerPasteAllowed)
+  if (!FGrid.Options().Contains(goEditing) && !Always && !FGrid.MouseActions()->RangeSelectAndEdit() && !FGrid.FResizerPasteAllowed)
     return 0;
   // The grid grows once to what the text needs, as far as it may.
-  const TPoint Size = MeasureClipboardText(Text);
+  const TPoint Size = MeasureText(Text);
   if (Size.X == 0) return 0;
-  if (FNavigation->AllowClipboardColGrow() && ACol + Size.X > ColCount()) SetColCount(ACol + Size.X);
-  if (FNavigation->AllowClipboardRowGrow() && ARow + Size.Y > RowCount()) SetRowCount(ARow + Size.Y);
+  if (FGrid.Navigation()->AllowClipboardColGrow() && ACol + Size.X > FGrid.ColCount()) FGrid.SetColCount(ACol + Size.X);
+  if (FGrid.Navigation()->AllowClipboardRowGrow() && ARow + Size.Y > FGrid.RowCount()) FGrid.SetRowCount(ARow + Size.Y);
   Integer Fields = 0, LastCol = ACol, LastRow = ARow;
-  BeginUpdate();
+  FGrid.BeginUpdate();
   {
-    TScopeGuard Guard([&] { EndUpdate(); });
+    TScopeGuard Guard([&] { FGrid.EndUpdate(); });
     ParseClipboardText(Text, [&](Integer R, Integer C, const std::string& F) {
       ++Fields;
       const Integer TC = ACol + C, TR = ARow + R;
-      if (TC >= ColCount() || TR >= RowCount()) return;
-      if (!Always && !CellTakesPaste(TC, TR)) return;
+      if (TC >= FGrid.ColCount() || TR >= FGrid.RowCount()) return;
+      if (!Always && !FGrid.CellTakesPaste(TC, TR)) return;
       bool Allow = true;
       std::string Value = F;
       if (Value.size() >= 2 && Value[0] == '|' && Value[1] == '\\') {
         WideString W = DecodeWideText(Value);
-        if (FOnClipboardBeforePasteWideCell) FOnClipboardBeforePasteWideCell(this, TC, TR, W, Allow);
+        if (FGrid.OnClipboardBeforePasteWideCell()) FGrid.OnClipboardBeforePasteWideCell()(&FGrid, TC, TR, W, Allow);
         Value = EncodeWideText(W);
-      } else if (FOnClipboardBeforePasteCell) {
-        FOnClipboardBeforePasteCell(this, TC, TR, Value, Allow);
+      } else if (FGrid.OnClipboardBeforePasteCell()) {
+        FGrid.OnClipboardBeforePasteCell()(&FGrid, TC, TR, Value, Allow);
       }
       if (!Allow) return;
-      StorePastedCell(TC, TR, Value);
+      FGrid.StorePastedCell(TC, TR, Value);
       LastCol = std::max(LastCol, TC);
       LastRow = std::max(LastRow, TR);
     });
   }
-  NotifyPasted(FCopyOrigin, {ACol, ARow, LastCol, LastRow}, FLastWasCopy);
-  CellsChanged({ACol, ARow, LastCol, LastRow});
+  FGrid.NotifyPasted(FCopyOrigin, {ACol, ARow, LastCol, LastRow}, FLastWasCopy);
+  FGrid.CellsChanged({ACol, ARow, LastCol, LastRow});
   return Fields;
 }
 
-Integer TExtStringGrid::PasteClipboardAtCell(Integer ACol, Integer ARow) {
-  if (FNavigation->AllowFmtClipboard() && IsClipboardFormatAvailable(CellsFormat())) {
+Integer TExtGridClipboard::PasteAtCell(Integer ACol, Integer ARow) {
+  if (FGrid.Navigation()->AllowFmtClipboard() && IsClipboardFormatAvailable(CellsFormat())) {
     const std::vector<Byte> Bytes = Clipboard()->GetBuffer(CellsFormat());
     TMemoryStream Block;
     if (!Bytes.empty()) Block.WriteBuffer(Bytes.data(), Int64(Bytes.size()));
     Block.SetPosition(0);
     Int64 Source = 0;
-    const TPoint Size = LoadCellsFromStream({ACol, ARow}, &Block, &Source);
+    const TPoint Size = LoadCells({ACol, ARow}, &Block, &Source);
     const TGridRect Range{ACol, ARow, ACol + Size.X - 1, ARow + Size.Y - 1};
-    NotifyPasted(Source == CellBlockId() ? FCopyOrigin : TPoint{-1, -1}, Range, FLastWasCopy);
-    CellsChanged({Range.Left, Range.Top, Range.Right, Range.Bottom});
+    FGrid.NotifyPasted(Source == BlockId() ? FCopyOrigin : TPoint{-1, -1}, Range, FLastWasCopy);
+    FGrid.CellsChanged({Range.Left, Range.Top, Range.Right, Range.Bottom});
     return Size.X * Size.Y;
   }
-  if (FNavigation->AllowRTFClipboard() && IsClipboardFormatAvailable(CF_RTF()) &&
+  if (FGrid.Navigation()->AllowRTFClipboard() && IsClipboardFormatAvailable(CF_RTF()) &&
       !IsClipboardFormatAvailable(CF_TEXT)) {
     const std::vector<Byte> B = Clipboard()->GetBuffer(CF_RTF());
     const auto End = std::find(B.begin(), B.end(), Byte(0));
-    if (CellEditable(ACol, ARow)) StorePastedCell(ACol, ARow, std::string(B.begin(), End));
+    if (FGrid.CellEditable(ACol, ARow)) FGrid.StorePastedCell(ACol, ARow, std::string(B.begin(), End));
     return 0;
   }
   if (!IsClipboardFormatAvailable(CF_TEXT)) return 0;
@@ -308,22 +306,22 @@ bool HasAny(const std::string& S, char A, char B) {
 
 }  // namespace
 
-void TExtStringGrid::PasteClipboardIntoSelection() {
-  const TGridRect S = Selection();
+void TExtGridClipboard::PasteIntoSelection() {
+  const TGridRect S = FGrid.Selection();
   const std::string Text = IsClipboardFormatAvailable(CF_TEXT) ? ReadClipboardText() : std::string();
-  SmartFillSelection(S, Text, PasteClipboardAtCell(S.Left, S.Top));
+  SmartFillSelection(S, Text, PasteAtCell(S.Left, S.Top));
 }
 
-void TExtStringGrid::PasteTextIntoSelection(const std::string& Text) {
-  const TGridRect S = Selection();
+void TExtGridClipboard::PasteTextIntoSelection(const std::string& Text) {
+  const TGridRect S = FGrid.Selection();
   SmartFillSelection(S, Text, PasteTextAtCell(S.Left, S.Top, Text));
 }
 
 // After N cells were pasted at the selection's top-left: one value repeats
 // over the selection, a series of two or more continues along it.
-void TExtStringGrid::SmartFillSelection(TGridRect S, const std::string& Text, Integer N) {
-  if (!FNavigation->AllowSmartClipboard() || N == 0) return;
-  const bool Always = FNavigation->AllowClipboardAlways();
+void TExtGridClipboard::SmartFillSelection(TGridRect S, const std::string& Text, Integer N) {
+  if (!FGrid.Navigation()->AllowSmartClipboard() || N == 0) return;
+  const bool Always = FGrid.Navigation()->AllowClipboardAlways();
   // Every cell of the selection, columns outer and rows inner, numbered from 0.
   auto EachCell = [&](auto&& Proc) {
     Integer K = 0;
@@ -331,24 +329,24 @@ void TExtStringGrid::SmartFillSelection(TGridRect S, const std::string& Text, In
       for (Integer W = S.Top; W <= S.Bottom; ++W) Proc(Q, W, K++);
   };
   auto Put = [&](Integer Q, Integer W, std::string Value) {
-    if (!Always && !CellTakesPaste(Q, W)) return;
+    if (!Always && !FGrid.CellTakesPaste(Q, W)) return;
     bool Allow = true;
-    if ((Q != S.Left || W != S.Top) && FOnClipboardBeforePasteCell) FOnClipboardBeforePasteCell(this, Q, W, Value, Allow);
-    if (Allow) StorePastedCell(Q, W, Value);
+    if ((Q != S.Left || W != S.Top) && FGrid.OnClipboardBeforePasteCell()) FGrid.OnClipboardBeforePasteCell()(&FGrid, Q, W, Value, Allow);
+    if (Allow) FGrid.StorePastedCell(Q, W, Value);
   };
-  const TPoint Block = MeasureClipboardText(Text);
-  BeginUpdate();
+  const TPoint Block = MeasureText(Text);
+  FGrid.BeginUpdate();
   {
-    TScopeGuard Guard([&] { EndUpdate(); });
+    TScopeGuard Guard([&] { FGrid.EndUpdate(); });
     if (N == 1 && (S.Right > S.Left || S.Bottom > S.Top)) {
-      const std::string Value = Cells(S.Left, S.Top);
+      const std::string Value = FGrid.Cells(S.Left, S.Top);
       EachCell([&](Integer Q, Integer W, Integer) { Put(Q, W, Value); });
     } else if (N > 1 && (S.Left == S.Right || S.Top == S.Bottom)) {
       const bool AsRow = S.Top == S.Bottom;
       const Integer Len = AsRow ? Block.X : Block.Y;  // the pasted values along the selection
       if (Len >= 2) {
-        const std::string T1 = Cells(S.Left, S.Top);
-        const std::string T2 = AsRow ? Cells(S.Left + 1, S.Top) : Cells(S.Left, S.Top + 1);
+        const std::string T1 = FGrid.Cells(S.Left, S.Top);
+        const std::string T2 = AsRow ? FGrid.Cells(S.Left + 1, S.Top) : FGrid.Cells(S.Left, S.Top + 1);
         const TFormatSettings& FS = FormatSettings;
         Integer I1 = 0, I2 = 0;
         TDateTime D1 = 0, D2 = 0;
@@ -375,16 +373,44 @@ void TExtStringGrid::SmartFillSelection(TGridRect S, const std::string& Text, In
         } else if (T1.find(FS.DecimalSeparator) != std::string::npos ||
                    T2.find(FS.DecimalSeparator) != std::string::npos) {
           if (TryStrToFloat(T1, V1) && TryStrToFloat(T2, V2))
-            EachCell([&](Integer Q, Integer W, Integer K) { Put(Q, W, Format(FFloatFormat, {V1 + K * (V2 - V1)})); });
+            EachCell([&](Integer Q, Integer W, Integer K) { Put(Q, W, Format(FGrid.FloatFormat(), {V1 + K * (V2 - V1)})); });
         } else if (TryStrToInt(T1, I1) && TryStrToInt(T2, I2)) {
           EachCell([&](Integer Q, Integer W, Integer K) { Put(Q, W, IntToStr(I1 + K * (I2 - I1))); });
         } else if (AsRow) {
-          for (Integer Q = S.Left + Len; Q <= S.Right; ++Q) Put(Q, S.Top, Cells(Q - Len, S.Top));
+          for (Integer Q = S.Left + Len; Q <= S.Right; ++Q) Put(Q, S.Top, FGrid.Cells(Q - Len, S.Top));
         } else {
-          for (Integer W = S.Top + Len; W <= S.Bottom; ++W) Put(S.Left, W, Cells(S.Left, W - Len));
+          for (Integer W = S.Top + Len; W <= S.Bottom; ++W) Put(S.Left, W, FGrid.Cells(S.Left, W - Len));
         }
       }
     }
   }
-  CellsChanged({S.Left, S.Top, S.Right, S.Bottom});
+  FGrid.CellsChanged({S.Left, S.Top, S.Right, S.Bottom});
 }
+
+// ---------------------------------------------------------------- the grid's side
+
+void TExtStringGrid::StorePastedCell(Integer ACol, Integer ARow, const std::string& Value) {
+  const TPoint B = BaseCellOf(ACol, ARow);
+  SetCells(B.X, B.Y, Value);
+}
+
+void TExtStringGrid::CopySelectedCellsToClipboard() { FClipboard->CopySelectedCells(); }
+void TExtStringGrid::CutSelectionToClipboard() { FClipboard->CutSelection(); }
+void TExtStringGrid::PasteClipboardIntoSelection() { FClipboard->PasteIntoSelection(); }
+void TExtStringGrid::PasteTextIntoSelection(const std::string& Text) { FClipboard->PasteTextIntoSelection(Text); }
+Integer TExtStringGrid::PasteClipboardAtCell(Integer ACol, Integer ARow) { return FClipboard->PasteAtCell(ACol, ARow); }
+Integer TExtStringGrid::PasteTextAtCell(Integer ACol, Integer ARow, const std::string& Text) {
+  return FClipboard->PasteTextAtCell(ACol, ARow, Text);
+}
+void TExtStringGrid::CopyRangeToClipboard(TGridRect Range, bool Disjunct) { FClipboard->CopyRange(Range, Disjunct); }
+std::string TExtStringGrid::ClipboardTextOfRange(TGridRect Range, bool Disjunct) {
+  return FClipboard->TextOfRange(Range, Disjunct);
+}
+TPoint TExtStringGrid::MeasureClipboardText(const std::string& Text) { return TExtGridClipboard::MeasureText(Text); }
+void TExtStringGrid::SaveCellsToStream(TGridRect Range, TStream* Stream) { FClipboard->SaveCells(Range, Stream); }
+TPoint TExtStringGrid::LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64* SourceId) {
+  return FClipboard->LoadCells(Origin, Stream, SourceId);
+}
+Int64 TExtStringGrid::CellBlockId() const { return FClipboard->BlockId(); }
+TPoint TExtStringGrid::CopyOrigin() const { return FClipboard->CopyOrigin(); }
+bool TExtStringGrid::LastWasCopy() const { return FClipboard->LastWasCopy(); }

@@ -1,5 +1,8 @@
 // Typed cell values, the cell text hooks, and the row filter.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridFilter.h"
+
+#include "grid/control/ExtGridFunctions.h"
+#include "grid/control/ExtStringGrid.h"
 
 #include "grid/html/GrdHTMLE.h"
 #include "platform/rtl/DateTime.h"
@@ -76,18 +79,18 @@ void TExtStringGrid::ExportCellText(Integer ACol, Integer ARow, std::string& Val
 
 // ---------------------------------------------------------------- the row filter
 
-bool TExtStringGrid::RowPassesFilter(Integer ARow) {
-  const bool Prepared = FFilterConditions.size() == size_t(FFilter->Count());
+bool TExtGridFilter::Passes(Integer ARow) {
+  const bool Prepared = FConditions.size() == size_t(FGrid.Filter()->Count());
   bool Result = true;
-  for (Integer I = 0; I < FFilter->Count(); ++I) {
-    const TFilterData* F = FFilter->Item(I);
-    std::string S = ReadCellText(F->Column(), ARow);
+  for (Integer I = 0; I < FGrid.Filter()->Count(); ++I) {
+    const TFilterData* F = FGrid.Filter()->Item(I);
+    std::string S = FGrid.ReadCellText(F->Column(), ARow);
     const std::string& Prefix = F->Prefix();
     if (!Prefix.empty() && S.compare(0, Prefix.size(), Prefix) == 0) S.erase(0, Prefix.size());
     const std::string& Suffix = F->Suffix();
     if (!Suffix.empty() && S.size() >= Suffix.size() && S.find(Suffix) == S.size() - Suffix.size())
       S.erase(S.size() - Suffix.size());
-    const bool Match = Prepared ? FFilterConditions[size_t(I)].Matches(S)
+    const bool Match = Prepared ? FConditions[size_t(I)].Matches(S)
                                 : MatchFilterCondition(F->Condition(), S, F->CaseSensitive());
     switch (F->Operation()) {
       case foNONE:
@@ -102,66 +105,74 @@ bool TExtStringGrid::RowPassesFilter(Integer ARow) {
   return Result;
 }
 
-void TExtStringGrid::ApplyFilter() {
+void TExtGridFilter::Apply() {
   // An item testing a column the grid lacks would read outside it: nothing is hidden then.
-  for (Integer I = 0; I < FFilter->Count(); ++I) {
-    const Integer C = FFilter->Item(I)->Column();
-    if (C < 0 || C >= ColCount())
+  for (Integer I = 0; I < FGrid.Filter()->Count(); ++I) {
+    const Integer C = FGrid.Filter()->Item(I)->Column();
+    if (C < 0 || C >= FGrid.ColCount())
       throw EExtGridError("Filter item " + IntToStr(I) + " tests column " + IntToStr(C) + ", but the grid has " +
-                          IntToStr(ColCount()) + " columns (0 to " + IntToStr(ColCount() - 1) + ")");
+                          IntToStr(FGrid.ColCount()) + " columns (0 to " + IntToStr(FGrid.ColCount() - 1) + ")");
   }
   // Each condition is read once for the whole run.
-  FFilterConditions.clear();
-  for (Integer I = 0; I < FFilter->Count(); ++I)
-    FFilterConditions.emplace_back(FFilter->Item(I)->Condition(), FFilter->Item(I)->CaseSensitive());
-  TScopeGuard Forget([this] { FFilterConditions.clear(); });
+  FConditions.clear();
+  for (Integer I = 0; I < FGrid.Filter()->Count(); ++I)
+    FConditions.emplace_back(FGrid.Filter()->Item(I)->Condition(), FGrid.Filter()->Item(I)->CaseSensitive());
+  TScopeGuard Forget([this] { FConditions.clear(); });
 
-  const Integer First = TBaseGrid::FixedRows(), Last = RowCount() - FFixedFooters - 1;
+  const Integer First = FGrid.TBaseGrid::FixedRows(), Last = FGrid.RowCount() - FGrid.FixedFooters() - 1;
   const Integer Total = Last - First + 1;
   if (Total <= 0) return;  // no normal rows: nothing to test, no progress to tell
   std::vector<Integer> Failing;
   Integer Shown = -1;
   for (Integer R = First; R <= Last; ++R) {
-    if (!RowPassesFilter(R)) Failing.push_back(R);
-    if (!FOnFilterProgress) continue;
+    if (!FGrid.RowPassesFilter(R)) Failing.push_back(R);
+    if (!FGrid.OnFilterProgress()) continue;
     // Only a new percentage is told: a million rows give at most 101 notices.
     const Integer Pct = static_cast<Integer>(std::lround(Double(R - First + 1) / Total * 100));
     if (Pct != Shown) {
       Shown = Pct;
-      FOnFilterProgress(this, SmallInt(Pct));
+      FGrid.OnFilterProgress()(&FGrid, SmallInt(Pct));
     }
   }
-  HideRowList(Failing);
-  if (FOnFilterProgress) FOnFilterProgress(this, 100);
+  FGrid.HideRowList(Failing);
+  if (FGrid.OnFilterProgress()) FGrid.OnFilterProgress()(&FGrid, 100);
 }
 
-void TExtStringGrid::SetFilterActive(bool Value) {
-  if (Value != FFilterActive) {
+void TExtGridFilter::SetActive(bool Value) {
+  if (Value != FActive) {
     if (Value) {
-      FFilterSavedFixedRows = FixedRows();
+      FSavedFixedRows = FGrid.FixedRows();
       {
-        BeginUpdate();
-        TScopeGuard Close([this] { EndUpdate(); });
-        ApplyFilter();
+        FGrid.BeginUpdate();
+        TScopeGuard Close([this] { FGrid.EndUpdate(); });
+        Apply();
       }
-      FFilterActive = true;
-      FSelectionParked = false;
-      if (RowCount() == FFixedFooters + FFilterSavedFixedRows && !FFixedRowAlways) {
+      FActive = true;
+      FGrid.FSelectionParked = false;
+      if (FGrid.RowCount() == FGrid.FixedFooters() + FSavedFixedRows && !FGrid.FixedRowAlways()) {
         // No normal row is left: one empty row keeps the header rows fixed.
-        SetRowCount(FFixedFooters + FFilterSavedFixedRows + 1);
-        SetFixedRows(FFilterSavedFixedRows);
+        FGrid.SetRowCount(FGrid.FixedFooters() + FSavedFixedRows + 1);
+        FGrid.SetFixedRows(FSavedFixedRows);
       } else {
-        FFilterSavedFixedRows = 0;
+        FSavedFixedRows = 0;
       }
     } else {
-      FFilterActive = false;
-      const bool Added = RowCount() == FixedRows() + FFixedFooters + 1 && FFilterSavedFixedRows > 0;
-      FFilterSavedFixedRows = FixedRows();
-      if (Added) SetRowCount(RowCount() - 1);
-      UnhideAllRows();
-      SetFixedRows(FFilterSavedFixedRows);
-      UnparkSelection();
+      FActive = false;
+      const bool Added = FGrid.RowCount() == FGrid.FixedRows() + FGrid.FixedFooters() + 1 && FSavedFixedRows > 0;
+      FSavedFixedRows = FGrid.FixedRows();
+      if (Added) FGrid.SetRowCount(FGrid.RowCount() - 1);
+      FGrid.UnhideAllRows();
+      FGrid.SetFixedRows(FSavedFixedRows);
+      FGrid.UnparkSelection();
     }
   }
-  FooterChanged(-1);
+  FGrid.FooterChanged(-1);
 }
+
+// ---------------------------------------------------------------- the grid's side
+
+bool TExtStringGrid::FilterActive() const { return FRowFilter->Active(); }
+void TExtStringGrid::SetFilterActive(bool Value) { FRowFilter->SetActive(Value); }
+void TExtStringGrid::ApplyFilter() { FRowFilter->Apply(); }
+Integer TExtStringGrid::FilterSavedFixedRows() const { return FRowFilter->SavedFixedRows(); }
+bool TExtStringGrid::RowPassesFilter(Integer ARow) { return FRowFilter->Passes(ARow); }

@@ -1,6 +1,9 @@
 // Loading tables into the grid: delimited text files and worksheets of
 // spreadsheet workbooks.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridImport.h"
+
+#include "grid/control/ExtGridFunctions.h"
+#include "grid/control/ExtStringGrid.h"
 
 #include "grid/text/DelimitedText.h"
 #include "platform/controls/Forms.h"
@@ -91,64 +94,64 @@ void TExtStringGrid::CellsLoaded() {
   Invalidate();
 }
 
-void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Append) {
+void TExtGridImport::ImportDelimitedText(const std::string& FileName, bool Append) {
   TTextFile F;
-  OpenForReading(F, FileName, FOemConvert);
-  const Integer C0 = FIncludeFixedCells ? 0 : FixedCols();
-  const Integer R0 = FIncludeFixedCells ? 0 : FixedRows();
+  OpenForReading(F, FileName, FGrid.OemConvert());
+  const Integer C0 = FGrid.IncludeFixedCells() ? 0 : FGrid.FixedCols();
+  const Integer R0 = FGrid.IncludeFixedCells() ? 0 : FGrid.FixedRows();
   // The floating footer's last row stays the last row: its texts (when
   // appending) and its cell properties move below the imported rows.
-  const bool FooterRow = FFloatingFooter->Visible() && FFixedFooters == 1 && RowCount() > R0;
+  const bool FooterRow = FGrid.FloatingFooter()->Visible() && FGrid.FixedFooters() == 1 && FGrid.RowCount() > R0;
   std::vector<std::string> FooterTexts;
   std::vector<TCellProperties*> FooterProps;
-  Integer R = Append ? RowCount() : R0;
+  Integer R = Append ? FGrid.RowCount() : R0;
   if (FooterRow) {
-    const Integer Last = RowCount() - 1;
-    for (Integer C = 0; C < ColCount(); ++C) {
-      FooterTexts.push_back(Append ? RawCellText(C, Last) : std::string());
-      FooterProps.push_back(RawCellProps(C, Last));
-      SetRawCellProps(C, Last, nullptr);
-      SetRawCellText(C, Last, {});
+    const Integer Last = FGrid.RowCount() - 1;
+    for (Integer C = 0; C < FGrid.ColCount(); ++C) {
+      FooterTexts.push_back(Append ? FGrid.RawCellText(C, Last) : std::string());
+      FooterProps.push_back(FGrid.RawCellProps(C, Last));
+      FGrid.SetRawCellProps(C, Last, nullptr);
+      FGrid.SetRawCellText(C, Last, {});
     }
     if (Append) R = Last;
   }
 
   const char OldDelimiter = FDelimiter;
-  const bool OldQuiet = FQuietWrites;
-  FQuietWrites = true;
+  const bool OldQuiet = FGrid.FQuietWrites;
+  FGrid.FQuietWrites = true;
   const TCursor OldCursor = Screen->Cursor();
   Screen->SetCursor(crHourGlass);
   // On every exit, also after a read error: the separator as it was, the
   // padding rows gone, the footer row back in place.
   TScopeGuard Finish([&] {
     FDelimiter = OldDelimiter;
-    FQuietWrites = OldQuiet;
+    FGrid.FQuietWrites = OldQuiet;
     {
       // Dropping the padding rows is no change of the imported cells.
-      TGridRectEvent Changed = std::move(FOnCellsChanged);
-      FOnCellsChanged = nullptr;
-      SetRowCount(std::max(R + FFixedFooters, 1));
-      FOnCellsChanged = std::move(Changed);
+      TGridRectEvent Changed = FGrid.OnCellsChanged();
+      FGrid.SetOnCellsChanged(nullptr);
+      FGrid.SetRowCount(std::max(R + FGrid.FixedFooters(), 1));
+      FGrid.SetOnCellsChanged(std::move(Changed));
     }
     if (FooterRow) {
-      const Integer Last = RowCount() - 1;
-      for (Integer C = 0; C < Integer(FooterTexts.size()) && C < ColCount(); ++C) {
-        SetRawCellText(C, Last, FooterTexts[size_t(C)]);
+      const Integer Last = FGrid.RowCount() - 1;
+      for (Integer C = 0; C < Integer(FooterTexts.size()) && C < FGrid.ColCount(); ++C) {
+        FGrid.SetRawCellText(C, Last, FooterTexts[size_t(C)]);
         if (TCellProperties* P = FooterProps[size_t(C)]) {
-          if (TCellProperties* Old = RawCellProps(C, Last)) delete Old;
+          if (TCellProperties* Old = FGrid.RawCellProps(C, Last)) delete Old;
           P->SetOwnerRow(Last);
-          SetRawCellProps(C, Last, P);
+          FGrid.SetRawCellProps(C, Last, P);
         }
       }
     }
     Screen->SetCursor(OldCursor);
-    CellsChanged({0, 0, ColCount(), RowCount()});
-    CellsLoaded();
+    FGrid.CellsChanged({0, 0, FGrid.ColCount(), FGrid.RowCount()});
+    FGrid.CellsLoaded();
   });
 
   if (FDelimiter == 0) {
     TTextFile Head;
-    OpenForReading(Head, FileName, FOemConvert);
+    OpenForReading(Head, FileName, FGrid.OemConvert());
     std::string L1, L2;
     if (!Head.Eof()) Head.ReadLn(L1);
     if (!Head.Eof()) Head.ReadLn(L2);
@@ -156,15 +159,15 @@ void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Appen
   }
 
   Integer Total = 0;
-  if (FOnFileProgress) {
+  if (FGrid.OnFileProgress()) {
     TTextFile Count;
-    OpenForReading(Count, FileName, FOemConvert);
+    OpenForReading(Count, FileName, FGrid.OemConvert());
     std::string Line;
     while (!Count.Eof()) {
       Count.ReadLn(Line);
       ++Total;
     }
-    SetRowCount(Append ? RowCount() + Total : R0 + Total + FFixedFooters);
+    FGrid.SetRowCount(Append ? FGrid.RowCount() + Total : R0 + Total + FGrid.FixedFooters());
   }
 
   // Without the counting pass the rows are sized once from the file's size
@@ -172,7 +175,7 @@ void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Appen
   // table at a time (at least a thousand). The padding is trimmed at the end.
   std::error_code SizeError;
   const Int64 FileSize = Int64(std::filesystem::file_size(FileName, SizeError));
-  bool Sized = FOnFileProgress != nullptr || SizeError;
+  bool Sized = FGrid.OnFileProgress() != nullptr || SizeError;
   Int64 BytesSeen = 0;
   Integer Records = 0;
 
@@ -191,30 +194,32 @@ void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Appen
           Sized = true;
           const double Average = double(BytesSeen) / Records;
           const Int64 Rest = std::max<Int64>(FileSize - BytesSeen, 0);
-          const Int64 Wanted = R + Int64(double(Rest) / Average * 1.02) + 64 + FFixedFooters;
-          if (Wanted > RowCount() && Wanted < Int64(std::numeric_limits<Integer>::max())) SetRowCount(Integer(Wanted));
+          const Int64 Wanted = R + Int64(double(Rest) / Average * 1.02) + 64 + FGrid.FixedFooters();
+          if (Wanted > FGrid.RowCount() && Wanted < Int64(std::numeric_limits<Integer>::max()))
+            FGrid.SetRowCount(Integer(Wanted));
         }
       }
-      if (R >= RowCount() - FFixedFooters) SetRowCount(R + FFixedFooters + std::max<Integer>(1000, R / 2));
+      if (R >= FGrid.RowCount() - FGrid.FixedFooters())
+        FGrid.SetRowCount(R + FGrid.FixedFooters() + std::max<Integer>(1000, R / 2));
       const std::vector<std::string_view>& Fields = Splitter.Split(Record, FDelimiter, FTildeAsLineBreak);
       const size_t N = Fields.size();
       if (N > size_t(MaxTextColumns))
         throw EExtGridError(FileName + ", line " + IntToStr(LineNumber) + ": " + IntToStr(Int64(N)) +
                             " fields; the import takes at most " + IntToStr(MaxTextColumns) + " columns");
-      const Integer Wide = std::max(ColCount(), C0 + Integer(N));
+      const Integer Wide = std::max(FGrid.ColCount(), C0 + Integer(N));
       if (Int64(R + 1) * Wide > CellLimit)
         throw EExtGridError(FileName + ", line " + IntToStr(LineNumber) + ": " + IntToStr(Int64(R + 1)) + " rows of " +
                             IntToStr(Wide) + " columns; the import of this file takes at most " + IntToStr(CellLimit) +
                             " cells");
-      if (N > 0 && C0 + Integer(N) > ColCount()) SetColCount(C0 + Integer(N));
-      for (size_t I = 0; I < N; ++I) SetRawCellText(C0 + Integer(I), R, Fields[I]);
+      if (N > 0 && C0 + Integer(N) > FGrid.ColCount()) FGrid.SetColCount(C0 + Integer(N));
+      for (size_t I = 0; I < N; ++I) FGrid.SetRawCellText(C0 + Integer(I), R, Fields[I]);
       ++R;
-      if (FOnFileProgress && Total > 0) {
+      if (FGrid.OnFileProgress() && Total > 0) {
         Done += Lines;
         const Integer P = std::min<Integer>(100, Integer(std::lround(Done * 100.0 / Total)));
         if (P != LastReported) {
           LastReported = P;
-          FOnFileProgress(this, SmallInt(P));
+          FGrid.OnFileProgress()(&FGrid, SmallInt(P));
         }
       }
     }
@@ -294,7 +299,7 @@ bool ParseRangeAddress(std::string_view Address, Integer& FirstCol, Integer& Fir
   return true;
 }
 
-void TExtStringGrid::ImportExcelSheet(const std::string& FileName, const std::string& SheetName) {
+void TExtGridImport::ImportExcelSheet(const std::string& FileName, const std::string& SheetName) {
   const TCursor OldCursor = Screen->Cursor();
   Screen->SetCursor(crHourGlass);
   TAutoObjectPtr App, Workbook;
@@ -384,24 +389,40 @@ void TExtStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
     Cols = LastCol;
   }
 
-  const Integer OldFixedCols = FixedCols(), OldFixedRows = FixedRows();
-  const Integer ColOffset = FIncludeFixedCells ? 0 : OldFixedCols;
-  const Integer RowOffset = FIncludeFixedCells ? 0 : OldFixedRows;
-  SetColCount(std::max(Cols + ColOffset, 1));
-  SetRowCount(std::max(Rows + RowOffset, 1));
-  if (OldFixedCols < ColCount()) SetFixedCols(OldFixedCols);
-  if (OldFixedRows < RowCount()) SetFixedRows(OldFixedRows);
-  const bool OldQuiet = FQuietWrites;
-  FQuietWrites = true;
+  const Integer OldFixedCols = FGrid.FixedCols(), OldFixedRows = FGrid.FixedRows();
+  const Integer ColOffset = FGrid.IncludeFixedCells() ? 0 : OldFixedCols;
+  const Integer RowOffset = FGrid.IncludeFixedCells() ? 0 : OldFixedRows;
+  FGrid.SetColCount(std::max(Cols + ColOffset, 1));
+  FGrid.SetRowCount(std::max(Rows + RowOffset, 1));
+  if (OldFixedCols < FGrid.ColCount()) FGrid.SetFixedCols(OldFixedCols);
+  if (OldFixedRows < FGrid.RowCount()) FGrid.SetFixedRows(OldFixedRows);
+  const bool OldQuiet = FGrid.FQuietWrites;
+  FGrid.FQuietWrites = true;
   for (Integer I = 1; I <= Rows; ++I)
     for (Integer J = 1; J <= Cols; ++J) {
       const TAutoValue& V = IsArray ? Values.At(I, J) : Values;
       if (V.Kind == TAutoValue::Empty || V.Kind == TAutoValue::Object || V.Kind == TAutoValue::Error ||
           V.Kind == TAutoValue::Array)
         continue;
-      SetRawCellText(J - 1 + ColOffset, I - 1 + RowOffset, AutoValueText(V));
+      FGrid.SetRawCellText(J - 1 + ColOffset, I - 1 + RowOffset, AutoValueText(V));
     }
-  FQuietWrites = OldQuiet;
-  CellsChanged({0, 0, ColCount(), RowCount()});
-  CellsLoaded();
+  FGrid.FQuietWrites = OldQuiet;
+  FGrid.CellsChanged({0, 0, FGrid.ColCount(), FGrid.RowCount()});
+  FGrid.CellsLoaded();
+}
+
+// ---------------------------------------------------------------- the grid's side
+
+char TExtStringGrid::Delimiter() const { return FImport->Delimiter(); }
+void TExtStringGrid::SetDelimiter(char Value) { FImport->SetDelimiter(Value); }
+bool TExtStringGrid::TildeAsLineBreak() const { return FImport->TildeAsLineBreak(); }
+void TExtStringGrid::SetTildeAsLineBreak(bool V) { FImport->SetTildeAsLineBreak(V); }
+const std::string& TExtStringGrid::ImportNote() const { return FImport->ImportNote(); }
+
+void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Append) {
+  FImport->ImportDelimitedText(FileName, Append);
+}
+
+void TExtStringGrid::ImportExcelSheet(const std::string& FileName, const std::string& SheetName) {
+  FImport->ImportExcelSheet(FileName, SheetName);
 }

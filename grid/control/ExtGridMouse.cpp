@@ -255,7 +255,7 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
       if ((X > CR.Left + 3 && X < CR.Right - 3) || !Options().Contains(goColSizing)) {
         // A drag may start from the selection: the release selects.
         FDeferredSelect = true;
-        FOleDragPending = true;
+        SetOleDragPending(true);
         if (FOnClickCell) FOnClickCell(this, R, C);
         return;
       }
@@ -639,7 +639,7 @@ void TExtStringGrid::HeaderSortAt(Integer ACol, TShiftState Shift) {
     if (Merged)
       for (Integer C = 0; C < ColCount(); ++C) SplitColumnCells(C);
     if (S->IndexShow()) {
-      TSortIndexList* I = FSortIndexes.get();
+      TSortIndexList* I = SortIndexes();
       if (Shift.Contains(ssShift)) {
         if (I->FindSortColumn(RC) < 0) I->AddSortColumn(RC, true);
         else I->ToggleSortColumn(RC);

@@ -54,8 +54,8 @@ void TExtStringGrid::RestoreEditingAfterDrag() {
 
 void TExtStringGrid::EndMouseMoveState() {
   RestoreEditingAfterDrag();
-  FOleDragPending = false;
-  if (!FOleDragging) {
+  SetOleDragPending(false);
+  if (!OleDragging()) {
     HideOleIndicators();
     if (TControl::Cursor() != FGridCursor) TControl::SetCursor(FGridCursor);
   }
@@ -68,10 +68,10 @@ void TExtStringGrid::EndMouseMoveState() {
 // ---------------------------------------------------------------- drag start and header selection
 
 bool TExtStringGrid::DragStartOnMove(Integer X, Integer Y) {
-  if (!FOleDragPending || !FLeftButtonDown) return false;
+  if (!OleDragPending() || !FLeftButtonDown) return false;
   if (std::abs(X - FMouseDownPoint.X) < DragStartDistance && std::abs(Y - FMouseDownPoint.Y) < DragStartDistance)
     return false;
-  FOleDragPending = false;
+  SetOleDragPending(false);
   if (GridState() == gsColSizing || FFixedColSizing || FCellCursorKind == 5) return false;
   Integer C = -1, R = -1;
   MouseToCell(FMouseDownPoint.X, FMouseDownPoint.Y, C, R);

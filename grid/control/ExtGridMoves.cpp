@@ -82,7 +82,7 @@ void TExtStringGrid::ColumnMoved(Integer From, Integer To) {
   TSortSettings* S = FSortSettings.get();
   S->SetColumn(Follow(S->Column()));
   if (S->IndexShow()) {
-    TSortIndexList* I = FSortIndexes.get();
+    TSortIndexList* I = SortIndexes();
     for (Integer K = 0; K < I->Count(); ++K) {
       const Integer E = I->Values(K);
       const Integer N = Follow(TSortIndexList::ColumnOf(E));
@@ -147,7 +147,7 @@ void TExtStringGrid::WMSizeGrid(TMessage& Message) {
       SetColWidths(C, Integer(std::nearbyint(ColWidths(C) * F)));
   }
   FPrevClientWidth = NewWidth;
-  if (FFlatScrollActive) {
+  if (FlatScrollActive()) {
     SyncFlatVScroll();
     SyncFlatHScroll();
     ShowFlatScrollBar(SB_HORZ, VisibleColCount() + FixedCols() < ColCount());

@@ -2,7 +2,7 @@
 // header, and text, rich text, columns and files dropped on the grid.
 #include "grid/control/ExtGridOleDrag.h"
 
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtStringGrid.h"
 #include "grid/support/ZizIviControls.h"
 
 #include "platform/controls/Forms.h"
@@ -94,27 +94,27 @@ void TGridDropSource::DragFeedback() {
 
 // ---- Registration ---------------------------------------------------------------------------
 
-void TExtStringGrid::UpdateOleDropTarget() {
-  const bool Wanted = FDragDropSettings && FDragDropSettings->OleDropTarget() &&
-                      !ComponentState().Contains(csDesigning) && !ComponentState().Contains(csDestroying);
+void TExtGridOleDrag::UpdateOleDropTarget() {
+  const bool Wanted = FGrid.DragDropSettings() && FGrid.DragDropSettings()->OleDropTarget() &&
+                      !FGrid.ComponentState().Contains(csDesigning) && !FGrid.ComponentState().Contains(csDestroying);
   if (!Wanted) {
     RevokeOleDropTarget();
     return;
   }
   if (!FOleTarget) {
-    FOleTarget = new TGridDropTarget(this);
+    FOleTarget = new TGridDropTarget(&FGrid);
     FOleTarget->AddRef();
   }
-  FOleTarget->SetAcceptText(FDragDropSettings->OleAcceptText());
-  FOleTarget->SetAcceptFiles(FDragDropSettings->OleAcceptFiles());
-  FOleTarget->SetAcceptColumns(FDragDropSettings->OleColumnDragDrop());
+  FOleTarget->SetAcceptText(FGrid.DragDropSettings()->OleAcceptText());
+  FOleTarget->SetAcceptFiles(FGrid.DragDropSettings()->OleAcceptFiles());
+  FOleTarget->SetAcceptColumns(FGrid.DragDropSettings()->OleColumnDragDrop());
   // Without a window yet the registration waits for CreateWnd; a failed one
   // leaves the grid without drops, silently.
-  if (!FOleRegistered && HandleAllocated()) FOleRegistered = RegisterDragDrop(Handle(), FOleTarget) == S_OK;
+  if (!FOleRegistered && FGrid.HandleAllocated()) FOleRegistered = RegisterDragDrop(FGrid.Handle(), FOleTarget) == S_OK;
 }
 
-void TExtStringGrid::RevokeOleDropTarget() {
-  if (FOleRegistered && HandleAllocated()) RevokeDragDrop(Handle());
+void TExtGridOleDrag::RevokeOleDropTarget() {
+  if (FOleRegistered && FGrid.HandleAllocated()) RevokeDragDrop(FGrid.Handle());
   FOleRegistered = false;
   if (FOleTarget) {
     FOleTarget->Detach();
@@ -131,46 +131,46 @@ void TExtStringGrid::DestroyWnd() {
 
 // ---- Dragging from the grid -----------------------------------------------------------------
 
-void TExtStringGrid::SelectionAsText(std::string& Text) {
-  TGridRect R = Selection();
-  if (Options().Contains(goRowSelect) && FDragDropSettings->OleEntireRows()) {
+void TExtGridOleDrag::SelectionAsText(std::string& Text) {
+  TGridRect R = FGrid.Selection();
+  if (FGrid.Options().Contains(goRowSelect) && FGrid.DragDropSettings()->OleEntireRows()) {
     R.Left = 0;
-    R.Right = ColCount() - 1;
+    R.Right = FGrid.ColCount() - 1;
   }
-  if (FMouseActions->DisjunctRowSelect()) {
-    R.Top = FixedRows();
-    R.Bottom = RowCount() - 1;
+  if (FGrid.MouseActions()->DisjunctRowSelect()) {
+    R.Top = FGrid.FixedRows();
+    R.Bottom = FGrid.RowCount() - 1;
   }
-  Text = ClipboardTextOfRange(R, FMouseActions->DisjunctRowSelect());
+  Text = FGrid.ClipboardTextOfRange(R, FGrid.MouseActions()->DisjunctRowSelect());
   // A dragged range has no line end after its last row.
   if (Text.size() >= 2 && Text.compare(Text.size() - 2, 2, "\r\n") == 0) Text.resize(Text.size() - 2);
 }
 
-bool TExtStringGrid::StartOleDrag(Integer ACol, Integer ARow) {
+bool TExtGridOleDrag::StartOleDrag(Integer ACol, Integer ARow) {
   FOleDragPending = false;
   bool Allow = true;
-  if (FOnOleDrag) FOnOleDrag(this, ARow, ACol, Cells(ACol, ARow), Allow);
+  if (FGrid.OnOleDrag()) FGrid.OnOleDrag()(&FGrid, ARow, ACol, FGrid.Cells(ACol, ARow), Allow);
   if (!Allow) return false;
-  TGridDropSource* Source = new TGridDropSource(this);
+  TGridDropSource* Source = new TGridDropSource(&FGrid);
   Source->AddRef();
   struct TRelease {
     TGridDropSource* S;
     ~TRelease() { S->Release(); }
   } Keep{Source};
-  if (FOnOleDragStart) FOnOleDragStart(this, ARow, ACol);
+  if (FGrid.OnOleDragStart()) FGrid.OnOleDragStart()(&FGrid, ARow, ACol);
   Cardinal Effect = DROPEFFECT_NONE;
 
-  if (ARow < FixedRows() && ACol >= FixedCols() && FDragDropSettings->OleColumnDragDrop()) {
+  if (ARow < FGrid.FixedRows() && ACol >= FGrid.FixedCols() && FGrid.DragDropSettings()->OleColumnDragDrop()) {
     // A column by its header: the floating button follows the pointer.
-    if (FPopupButton) {
-      FPopupButton->SetCaption(Cells(ACol, ARow));
-      const TPoint P = Mouse ? Mouse->CursorPos() : ClientToScreen({0, 0});
-      FPopupButton->SetBounds(P.X, P.Y - RowHeights(0), ColWidths(ACol), RowHeights(0));
-      FPopupButton->SetVisible(true);
+    if (FGrid.PopupButton()) {
+      FGrid.PopupButton()->SetCaption(FGrid.Cells(ACol, ARow));
+      const TPoint P = Mouse ? Mouse->CursorPos() : FGrid.ClientToScreen({0, 0});
+      FGrid.PopupButton()->SetBounds(P.X, P.Y - FGrid.RowHeights(0), FGrid.ColWidths(ACol), FGrid.RowHeights(0));
+      FGrid.PopupButton()->SetVisible(true);
     }
     const HRESULT Result = StartColumnDrag(Source, ACol, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
-    if (Result != DRAGDROP_S_CANCEL && FOnOleDragStop) FOnOleDragStop(this, Integer(Effect));
-    HideOleIndicators();
+    if (Result != DRAGDROP_S_CANCEL && FGrid.OnOleDragStop()) FGrid.OnOleDragStop()(&FGrid, Integer(Effect));
+    FGrid.HideOleIndicators();
     return true;
   }
 
@@ -178,11 +178,11 @@ bool TExtStringGrid::StartOleDrag(Integer ACol, Integer ARow) {
   // pressed cell's text as rich text.
   std::string Text;
   SelectionAsText(Text);
-  FOleSourceRange = Selection();
+  FOleSourceRange = FGrid.Selection();
   FOleDragging = true;
   FOleDroppedHere = false;
   const HRESULT Result =
-      StartTextDrag(Source, Text, Cells(ACol, ARow), Effect, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+      StartTextDrag(Source, Text, FGrid.Cells(ACol, ARow), Effect, DROPEFFECT_COPY | DROPEFFECT_MOVE);
   FOleDragging = false;
   if (Result == DRAGDROP_S_CANCEL) return true;
   if (Effect == DROPEFFECT_MOVE) {
@@ -192,21 +192,21 @@ bool TExtStringGrid::StartOleDrag(Integer ACol, Integer ARow) {
     const bool Written = FOleDroppedHere;
     const TGridRect Drop = FOleDropRange;
     auto WrittenRow = [&](Integer R) { return Written && R >= Drop.Top && R <= Drop.Bottom; };
-    if (FDragDropSettings->OleRemoveRows() && Options().Contains(goRowSelect)) {
-      if (FMouseActions->DisjunctRowSelect() && !Written) {
-        RemoveSelectedRows();
+    if (FGrid.DragDropSettings()->OleRemoveRows() && FGrid.Options().Contains(goRowSelect)) {
+      if (FGrid.MouseActions()->DisjunctRowSelect() && !Written) {
+        FGrid.RemoveSelectedRows();
       } else {
         // Bottom up, so that the indexes above stay.
         for (Integer R = Src.Bottom; R >= Src.Top; --R)
-          if (!WrittenRow(R) && R < RowCount()) RemoveRows(R, 1);
+          if (!WrittenRow(R) && R < FGrid.RowCount()) FGrid.RemoveRows(R, 1);
       }
-    } else if (!FDragDropSettings->OleCopyAlways()) {
+    } else if (!FGrid.DragDropSettings()->OleCopyAlways()) {
       for (Integer R = Src.Top; R <= Src.Bottom; ++R)
         for (Integer C = Src.Left; C <= Src.Right; ++C)
-          if (!(Written && Drop.Contains(C, R)) && R < RowCount() && C < ColCount()) ClearRect(C, R, C, R);
+          if (!(Written && Drop.Contains(C, R)) && R < FGrid.RowCount() && C < FGrid.ColCount()) FGrid.ClearRect(C, R, C, R);
     }
   }
-  if (FOnOleDragStop) FOnOleDragStop(this, Integer(Effect));
+  if (FGrid.OnOleDragStop()) FGrid.OnOleDragStop()(&FGrid, Integer(Effect));
   return true;
 }
 
@@ -226,51 +226,51 @@ void TExtStringGrid::ShowOleArrow(Integer Index, TPoint ClientPoint) {
   A->SetVisible(true);
 }
 
-void TExtStringGrid::OleDragOverPoint(TPoint Point, bool& Allow, Integer DropFormats) {
+void TExtGridOleDrag::OleDragOverPoint(TPoint Point, bool& Allow, Integer DropFormats) {
   Integer ACol = -1, ARow = -1;
-  CellAtScreenPos(Point, ACol, ARow);
+  FGrid.CellAtScreenPos(Point, ACol, ARow);
   Allow = ACol >= 0 && ARow >= 0;
   const bool Column = (DropFormats & ofColumn) != 0;
   if (Allow && !Column) {
     // Scrolling by hovering at the top or just below the last visible row.
-    if (ARow == 0 && TopRow() > FixedRows()) SetTopRow(TopRow() - 1);
-    else if (ARow == TopRow() + VisibleRowCount() && ARow < RowCount()) SetTopRow(TopRow() + 1);
+    if (ARow == 0 && FGrid.TopRow() > FGrid.FixedRows()) FGrid.SetTopRow(FGrid.TopRow() - 1);
+    else if (ARow == FGrid.TopRow() + FGrid.VisibleRowCount() && ARow < FGrid.RowCount()) FGrid.SetTopRow(FGrid.TopRow() + 1);
   }
   if (Allow) {
-    if (Column) Allow = ARow < FixedRows() && ACol >= FixedCols();
-    else if (ARow < FixedRows()) Allow = RowCount() == 1 && ARow == 0 && FFixedRowAlways;
+    if (Column) Allow = ARow < FGrid.FixedRows() && ACol >= FGrid.FixedCols();
+    else if (ARow < FGrid.FixedRows()) Allow = FGrid.RowCount() == 1 && ARow == 0 && FGrid.FixedRowAlways();
   }
-  if (Allow && FOnOleDragOver) FOnOleDragOver(this, ARow, ACol, Allow);
-  HideOleIndicators();
+  if (Allow && FGrid.OnOleDragOver()) FGrid.OnOleDragOver()(&FGrid, ARow, ACol, Allow);
+  FGrid.HideOleIndicators();
   if (!Allow) return;
   if (Column) {
-    const TRect R = CellRect(ACol, ARow);
-    ShowOleArrow(1, {R.Left - 4, R.Top - 8});  // down, above the header
-    ShowOleArrow(0, {R.Left - 4, R.Bottom});   // up, below it
+    const TRect R = FGrid.CellRect(ACol, ARow);
+    FGrid.ShowOleArrow(1, {R.Left - 4, R.Top - 8});  // down, above the header
+    FGrid.ShowOleArrow(0, {R.Left - 4, R.Bottom});   // up, below it
   } else {
     Integer Row = ARow;
-    if (Row == 0 && FFixedRowAlways) Row = 1;
-    const Integer Col = FDragDropSettings->OleEntireRows() ? FixedCols() : ACol;
-    const TRect R = CellRect(Col, std::min(Row, RowCount() - 1));
-    ShowOleArrow(2, {R.Left - 10, R.Top - 4});
+    if (Row == 0 && FGrid.FixedRowAlways()) Row = 1;
+    const Integer Col = FGrid.DragDropSettings()->OleEntireRows() ? FGrid.FixedCols() : ACol;
+    const TRect R = FGrid.CellRect(Col, std::min(Row, FGrid.RowCount() - 1));
+    FGrid.ShowOleArrow(2, {R.Left - 10, R.Top - 4});
   }
 }
 
-void TExtStringGrid::OleDragLeft() { HideOleIndicators(); }
+void TExtGridOleDrag::OleDragLeft() { FGrid.HideOleIndicators(); }
 
-void TExtStringGrid::OleTextDropped(TPoint Point, const std::string& Text) {
+void TExtGridOleDrag::OleTextDropped(TPoint Point, const std::string& Text) {
   Integer ACol = -1, ARow = -1;
-  CellAtScreenPos(Point, ACol, ARow);
+  FGrid.CellAtScreenPos(Point, ACol, ARow);
   const TPoint Size = TextExtent(Text);
   const Integer Cols = Size.X, Rows = Size.Y;
   bool Allow = ACol >= 0 && ARow >= 0;
-  if (Allow && Options().Contains(goRowSelect)) ACol = FDragDropSettings->OleEntireRows() ? 0 : FixedCols();
+  if (Allow && FGrid.Options().Contains(goRowSelect)) ACol = FGrid.DragDropSettings()->OleEntireRows() ? 0 : FGrid.FixedCols();
   // A grid that takes no pasted text takes no dropped text either: the
   // source of a move must then keep its cells.
-  if (!Options().Contains(goEditing) && !FNavigation->AllowClipboardAlways() && !FMouseActions->RangeSelectAndEdit())
+  if (!FGrid.Options().Contains(goEditing) && !FGrid.Navigation()->AllowClipboardAlways() && !FGrid.MouseActions()->RangeSelectAndEdit())
     Allow = false;
-  if (Allow && FOnOleDrop) FOnOleDrop(this, ARow, ACol, Text, Allow);
-  const bool InsertRowsHere = FDragDropSettings->OleInsertRows();
+  if (Allow && FGrid.OnOleDrop()) FGrid.OnOleDrop()(&FGrid, ARow, ACol, Text, Allow);
+  const bool InsertRowsHere = FGrid.DragDropSettings()->OleInsertRows();
   const TGridRect Src = FOleSourceRange;
   // Within the grid being dragged from: back in place, or inserting rows
   // inside the dragged ones, leaves everything as it was.
@@ -281,22 +281,22 @@ void TExtStringGrid::OleTextDropped(TPoint Point, const std::string& Text) {
   }
   TGridRect Dropped{};
   if (Allow) {
-    if (ARow == 0 && RowCount() == 1 && FFixedRowAlways) ARow = 1;
+    if (ARow == 0 && FGrid.RowCount() == 1 && FGrid.FixedRowAlways()) ARow = 1;
     if (InsertRowsHere) {
-      const Integer OldTop = TopRow();
-      InsertRows(ARow, Rows);
-      SetTopRow(OldTop > FixedRows() ? std::min(OldTop + 1, RowCount() - 1) : OldTop);
+      const Integer OldTop = FGrid.TopRow();
+      FGrid.InsertRows(ARow, Rows);
+      FGrid.SetTopRow(OldTop > FGrid.FixedRows() ? std::min(OldTop + 1, FGrid.RowCount() - 1) : OldTop);
       // Rows went in at or above the dragged ones: they moved down.
       if (FOleDragging && ARow <= Src.Top) {
         FOleSourceRange.Top += Rows;
         FOleSourceRange.Bottom += Rows;
       }
     }
-    PasteTextAtCell(ACol, ARow, Text);
-    const Integer Left = std::max(ACol, FixedCols());
-    const Integer Right = Options().Contains(goRowSelect) ? ACol + Cols - FixedCols() : ACol + Cols - 1;
-    Dropped = {Left, ARow, std::min(std::max(Right, Left), ColCount() - 1), std::min(ARow + Rows - 1, RowCount() - 1)};
-    SetSelection(Dropped);
+    FGrid.PasteTextAtCell(ACol, ARow, Text);
+    const Integer Left = std::max(ACol, FGrid.FixedCols());
+    const Integer Right = FGrid.Options().Contains(goRowSelect) ? ACol + Cols - FGrid.FixedCols() : ACol + Cols - 1;
+    Dropped = {Left, ARow, std::min(std::max(Right, Left), FGrid.ColCount() - 1), std::min(ARow + Rows - 1, FGrid.RowCount() - 1)};
+    FGrid.SetSelection(Dropped);
     if (FOleDragging) {
       FOleDroppedHere = true;
       FOleDropRange = {ACol, ARow, ACol + Cols - 1, ARow + Rows - 1};
@@ -304,42 +304,64 @@ void TExtStringGrid::OleTextDropped(TPoint Point, const std::string& Text) {
   } else if (FOleTarget) {
     FOleTarget->Refuse();
   }
-  HideOleIndicators();
-  if (Allow && FOnOleDropped) FOnOleDropped(this, Dropped);
+  FGrid.HideOleIndicators();
+  if (Allow && FGrid.OnOleDropped()) FGrid.OnOleDropped()(&FGrid, Dropped);
 }
 
-void TExtStringGrid::OleRichTextDropped(TPoint Point, const std::string& Text) {
+void TExtGridOleDrag::OleRichTextDropped(TPoint Point, const std::string& Text) {
   Integer ACol = -1, ARow = -1;
-  CellAtScreenPos(Point, ACol, ARow);
+  FGrid.CellAtScreenPos(Point, ACol, ARow);
   bool Allow = ACol >= 0 && ARow >= 0;
-  if (Allow && FOnOleDrop) FOnOleDrop(this, ARow, ACol, Text, Allow);
-  if (Allow) SetCells(ACol, ARow, Text);
+  if (Allow && FGrid.OnOleDrop()) FGrid.OnOleDrop()(&FGrid, ARow, ACol, Text, Allow);
+  if (Allow) FGrid.SetCells(ACol, ARow, Text);
   else if (FOleTarget) FOleTarget->Refuse();
-  HideOleIndicators();
+  FGrid.HideOleIndicators();
 }
 
-void TExtStringGrid::OleFilesDropped(TPoint Point, TStrings* Files) {
-  HideOleIndicators();
+void TExtGridOleDrag::OleFilesDropped(TPoint Point, TStrings* Files) {
+  FGrid.HideOleIndicators();
   if (!Files || Files->Count() != 1) return;
   const std::string FileName = Files->Strings(0);
   Integer ACol = -1, ARow = -1;
-  CellAtScreenPos(Point, ACol, ARow);
+  FGrid.CellAtScreenPos(Point, ACol, ARow);
   bool Allow = true;
-  if (FOnOleDropFile) FOnOleDropFile(this, ARow, ACol, FileName, Allow);
+  if (FGrid.OnOleDropFile()) FGrid.OnOleDropFile()(&FGrid, ARow, ACol, FileName, Allow);
   if (!Allow) return;
   // One import, chosen by the extension alone.
   const TDroppedFileKind Kind = KindOfDroppedFile(FileName);
   if (Kind == TDroppedFileKind::Other) return;
-  if (FOnOleDrop) FOnOleDrop(this, -1, -1, FileName, Allow);
+  if (FGrid.OnOleDrop()) FGrid.OnOleDrop()(&FGrid, -1, -1, FileName, Allow);
   if (!Allow) return;
-  if (Kind == TDroppedFileKind::Text) LoadDelimitedText(FileName);
-  else ImportExcelWorkbook(FileName);
+  if (Kind == TDroppedFileKind::Text) FGrid.LoadDelimitedText(FileName);
+  else FGrid.ImportExcelWorkbook(FileName);
 }
 
-void TExtStringGrid::OleColumnDropped(TPoint Point, Integer Col) {
+void TExtGridOleDrag::OleColumnDropped(TPoint Point, Integer Col) {
   Integer ACol = -1, ARow = -1;
-  CellAtScreenPos(Point, ACol, ARow);
-  HideOleIndicators();
+  FGrid.CellAtScreenPos(Point, ACol, ARow);
+  FGrid.HideOleIndicators();
   // Moving the column is the event's.
-  if (FOnOleDropCol) FOnOleDropCol(this, ARow, ACol, Col);
+  if (FGrid.OnOleDropCol()) FGrid.OnOleDropCol()(&FGrid, ARow, ACol, Col);
 }
+
+// ---- The grid's side ------------------------------------------------------------------------
+
+void TExtStringGrid::UpdateOleDropTarget() { FOleDrag->UpdateOleDropTarget(); }
+void TExtStringGrid::RevokeOleDropTarget() { FOleDrag->RevokeOleDropTarget(); }
+bool TExtStringGrid::OleDropTargetRegistered() const { return FOleDrag->OleDropTargetRegistered(); }
+bool TExtStringGrid::OleDragPending() const { return FOleDrag->OleDragPending(); }
+void TExtStringGrid::SetOleDragPending(bool Value) { FOleDrag->SetOleDragPending(Value); }
+bool TExtStringGrid::OleDragging() const { return FOleDrag->OleDragging(); }
+TGridRect TExtStringGrid::OleSourceRange() const { return FOleDrag->OleSourceRange(); }
+void TExtStringGrid::SelectionAsText(std::string& Text) { FOleDrag->SelectionAsText(Text); }
+bool TExtStringGrid::StartOleDrag(Integer ACol, Integer ARow) { return FOleDrag->StartOleDrag(ACol, ARow); }
+void TExtStringGrid::OleDragOverPoint(TPoint Point, bool& Allow, Integer DropFormats) {
+  FOleDrag->OleDragOverPoint(Point, Allow, DropFormats);
+}
+void TExtStringGrid::OleDragLeft() { FOleDrag->OleDragLeft(); }
+void TExtStringGrid::OleTextDropped(TPoint Point, const std::string& Text) { FOleDrag->OleTextDropped(Point, Text); }
+void TExtStringGrid::OleRichTextDropped(TPoint Point, const std::string& Text) {
+  FOleDrag->OleRichTextDropped(Point, Text);
+}
+void TExtStringGrid::OleFilesDropped(TPoint Point, TStrings* Files) { FOleDrag->OleFilesDropped(Point, Files); }
+void TExtStringGrid::OleColumnDropped(TPoint Point, Integer Col) { FOleDrag->OleColumnDropped(Point, Col); }

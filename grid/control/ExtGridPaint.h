@@ -1,27 +1,8 @@
 #pragma once
-// What the cell painter keeps for its layers while it paints one cell.
+// Helpers of the cell painter that the grid's measuring and hints share:
+// the mark-up settings of a cell, alignment formats, right-to-left mirroring.
 #include "grid/control/ExtGrid.h"
 #include "grid/html/GrdHTMLE.h"
-
-struct TExtStringGrid::TCellPaint {
-  TCanvas* C = nullptr;
-  Integer Col = 0, RealCol = 0, Row = 0, SelRow = 0;
-  TRect R;
-  TGridDrawState State;
-  TAlignment HAlign = taLeftJustify;
-  TVAlignment VAlign = vtaTop;
-  // The cell's graphic and the room the painter gives it.
-  TCellGraphic* Graphic = nullptr;
-  Integer GW = 0, GH = 0;
-  bool TextToo = true;
-  TCellHAlign GHAlign = haLeft;
-  TCellVAlign GVAlign = vaTop;
-  bool FixedLook = false;
-  // The text as drawn: its width + 2 (0 when none was drawn) and line height.
-  Integer TextWidth = 0, TextHeight = 0;
-  std::string Text;
-  THtmlRenderResult Html;
-};
 
 // The mark-up renderer's settings for a cell of the grid: its pictures,
 // image list, link colour and wrapping.

@@ -1,7 +1,10 @@
 // The graphic layer of the cell painter: pictures, icons, image lists, check
 // boxes, radio groups, rotated text, nodes, progress bars and pies, comment
 // marks and buttons, placed in the cell by the graphic's alignment.
+#include "grid/control/ExtGridPainter.h"
+
 #include "grid/control/ExtGridPaint.h"
+#include "grid/control/ExtStringGrid.h"
 
 #include "grid/support/GridTheme.h"
 #include "grid/support/ZizIviControls.h"
@@ -34,7 +37,7 @@ Integer ThemeState(bool Checked, bool Enabled) { return Checked ? (Enabled ? 5 :
 
 }  // namespace
 
-void TExtStringGrid::DrawCellGraphic(TCellPaint& P) {
+void TExtGridPainter::DrawCellGraphic(TCellPaint& P) {
   TCanvas* C = P.C;
   TCellGraphic* G = P.Graphic;
   const TRect R = P.R;
@@ -66,9 +69,9 @@ void TExtStringGrid::DrawCellGraphic(TCellPaint& P) {
   B.Bottom = P.GVAlign == vaFull ? R.Bottom : B.Top + H;
 
   const bool ShowsSelected = (P.State.Contains(gdSelected) && !P.State.Contains(gdFocused)) ||
-                             (Options().Contains(goRowSelect) && P.RealCol >= FixedCols() &&
+                             (FGrid.Options().Contains(goRowSelect) && P.RealCol >= FGrid.FixedCols() &&
                               P.State.Contains(gdSelected));
-  const TColor Back = ShowsSelected ? FSelectionColor : C->Brush()->Color();
+  const TColor Back = ShowsSelected ? FGrid.SelectionColor() : C->Brush()->Color();
   bool Enabled = true;
   switch (G->CellType()) {
     case ctBitmap:
@@ -81,22 +84,22 @@ void TExtStringGrid::DrawCellGraphic(TCellPaint& P) {
       if (auto* Icon = dynamic_cast<TGraphic*>(G->IconObject())) C->Draw(B.Left, B.Top, Icon);
       break;
     case ctImageList:
-      if (FGridImages) FGridImages->Draw(C, B.Left, B.Top, G->CellIndex());
+      if (FGrid.GridImages()) FGrid.GridImages()->Draw(C, B.Left, B.Top, G->CellIndex());
       break;
     case ctDataImage: {
       Integer V = 0;
-      if (FGridImages && CellNumber(this, P.RealCol, P.Row, V) && V + G->CellIndex() >= 0 &&
-          V + G->CellIndex() < FGridImages->Count())
-        FGridImages->Draw(C, B.Left, B.Top, V + G->CellIndex());
+      if (FGrid.GridImages() && CellNumber(&FGrid, P.RealCol, P.Row, V) && V + G->CellIndex() >= 0 &&
+          V + G->CellIndex() < FGrid.GridImages()->Count())
+        FGrid.GridImages()->Draw(C, B.Left, B.Top, V + G->CellIndex());
       break;
     }
     case ctImages:
-      if (const auto* L = dynamic_cast<const TIntList*>(G->ContentObject()); L && FGridImages) {
+      if (const auto* L = dynamic_cast<const TIntList*>(G->ContentObject()); L && FGrid.GridImages()) {
         Integer X = B.Left, Y = B.Top;
         for (Integer I : L->Items()) {
-          FGridImages->Draw(C, X, Y, I);
-          if (G->CellBoolean()) X += FGridImages->Width();
-          else Y += FGridImages->Height();
+          FGrid.GridImages()->Draw(C, X, Y, I);
+          if (G->CellBoolean()) X += FGrid.GridImages()->Width();
+          else Y += FGrid.GridImages()->Height();
         }
       }
       break;
@@ -111,26 +114,26 @@ void TExtStringGrid::DrawCellGraphic(TCellPaint& P) {
       else B.Left = R.Left + 1;
       if (B.Left < R.Left) B.Left = R.Left + 1;
       B.Right = B.Left + W;
-      CanEditCell(P.RealCol, P.Row, Enabled);
+      FGrid.CanEditCell(P.RealCol, P.Row, Enabled);
       bool Checked = G->CellBoolean();
       if (!Plain) {
         std::string True;
-        GetCheckTrue(P.RealCol, P.Row, True);
-        Checked = ReadCellText(P.RealCol, P.Row) == True;
+        FGrid.GetCheckTrue(P.RealCol, P.Row, True);
+        Checked = FGrid.ReadCellText(P.RealCol, P.Row) == True;
       }
-      DrawCheckBox(C, B, Checked, Enabled, FControlLook->ControlStyle());
+      DrawCheckBox(C, B, Checked, Enabled, FGrid.ControlLook()->ControlStyle());
       break;
     }
     case ctRadio: {
-      CanEditCell(P.RealCol, P.Row, Enabled);
+      FGrid.CanEditCell(P.RealCol, P.Row, Enabled);
       const auto* Items = dynamic_cast<const TStrings*>(G->ContentObject());
       DrawRadioGroup(C, R, P.State, Items ? Items->Count() : 0, G->CellIndex(), G->CellBoolean(), !Enabled,
-                     ReadCellText(P.RealCol, P.Row), Items);
+                     FGrid.ReadCellText(P.RealCol, P.Row), Items);
       break;
     }
     case ctRotated: {
       std::string Text;
-      DisplayCellText(P.RealCol, P.Row, Text);
+      FGrid.DisplayCellText(P.RealCol, P.Row, Text);
       TRect O = R;
       PlaceRotatedTextIn(C, O, G->CellAngle(), Integer(P.VAlign), Integer(P.HAlign), Text);
       const Integer Kept = C->Font()->Orientation();
@@ -142,19 +145,19 @@ void TExtStringGrid::DrawCellGraphic(TCellPaint& P) {
       break;
     }
     case ctNode: {
-      const Integer Indent = FCellNode->NodeIndent();
+      const Integer Indent = FGrid.CellNode()->NodeIndent();
       const Integer Left = R.Left - Indent;
       const bool Contracted = G->CellBoolean();
-      if (FCellNode->ShowTree() && P.Row >= FixedRows() && !Contracted) {
-        const Integer X = Left + Indent / 2 - (P.RealCol < FixedCols() ? 1 : 0);
+      if (FGrid.CellNode()->ShowTree() && P.Row >= FGrid.FixedRows() && !Contracted) {
+        const Integer X = Left + Indent / 2 - (P.RealCol < FGrid.FixedCols() ? 1 : 0);
         C->Pen()->SetColor(clSilver);
         C->Pen()->SetWidth(1);
         C->Polyline({{X, R.Top + 6}, {X, R.Bottom}});
       }
-      const TNodeType Type = FCellNode->NodeType();
+      const TNodeType Type = FGrid.CellNode()->NodeType();
       const TRect Box{Left + 4, R.Top + (CH - 8) / 2, Left + 12, R.Top + (CH - 8) / 2 + 8};
       if (Type == cn3D) {
-        C->Brush()->SetColor(FCellNode->Color());
+        C->Brush()->SetColor(FGrid.CellNode()->Color());
         C->FillRect({Left, R.Top, R.Right, R.Bottom});
         C->Pen()->SetColor(clWhite);
         C->Polyline({{Left, R.Bottom - 1}, {Left, R.Top}, {R.Right - 1, R.Top}});
@@ -167,18 +170,18 @@ void TExtStringGrid::DrawCellGraphic(TCellPaint& P) {
       } else if (Type == cnXP) {
         DrawResourceBitmap(C, C->Brush()->Color(), {Left + 4, R.Top + 6, Left + 13, R.Top + 15},
                            Contracted ? "XPNODEC" : "XPNODEO");
-      } else if (Type == cnGlyph && !FCellNode->ExpandGlyph()->Empty() && !FCellNode->ContractGlyph()->Empty()) {
-        TBitmap* Glyph = Contracted ? FCellNode->ContractGlyph() : FCellNode->ExpandGlyph();
+      } else if (Type == cnGlyph && !FGrid.CellNode()->ExpandGlyph()->Empty() && !FGrid.CellNode()->ContractGlyph()->Empty()) {
+        TBitmap* Glyph = Contracted ? FGrid.CellNode()->ContractGlyph() : FGrid.CellNode()->ExpandGlyph();
         DrawBitmapTransparent(C, Glyph, C->Brush()->Color(),
                               {Box.Left, Box.Top, Box.Left + Glyph->Width(), Box.Top + Glyph->Height()});
       } else if (Type == cnFlat) {
-        C->Pen()->SetColor(FCellNode->NodeColor());
-        C->Brush()->SetColor(FCellNode->Color());
+        C->Pen()->SetColor(FGrid.CellNode()->NodeColor());
+        C->Brush()->SetColor(FGrid.CellNode()->Color());
         C->Rectangle({Box.Left - 1, Box.Top - 1, Box.Right, Box.Bottom});
         C->Polyline({{Box.Left + 1, Box.Top + 3}, {Box.Left + 6, Box.Top + 3}});
         if (Contracted) C->Polyline({{Box.Left + 3, Box.Top + 1}, {Box.Left + 3, Box.Top + 6}});
       } else {
-        C->Brush()->SetColor(FCellNode->Color());
+        C->Brush()->SetColor(FGrid.CellNode()->Color());
         C->FillRect(Box);
         TRect E = Box;
         DrawEdge(C->Handle(), E, Contracted ? EDGE_RAISED : EDGE_SUNKEN, BF_RECT | BF_SOFT);
@@ -200,13 +203,13 @@ void TExtStringGrid::DrawCellGraphic(TCellPaint& P) {
       break;
     case ctProgress: {
       Integer V = 0;
-      if (!CellNumber(this, P.RealCol, P.Row, V)) V = 0;
+      if (!CellNumber(&FGrid, P.RealCol, P.Row, V)) V = 0;
       V = std::clamp(V, 0, 100);
-      const Integer MX = FControlLook->ProgressMarginX(), MY = FControlLook->ProgressMarginY();
-      const TGridControlStyle Style = FControlLook->ControlStyle();
-      const HWND Wnd = HandleAllocated() ? Handle() : nullptr;
+      const Integer MX = FGrid.ControlLook()->ProgressMarginX(), MY = FGrid.ControlLook()->ProgressMarginY();
+      const TGridControlStyle Style = FGrid.ControlLook()->ControlStyle();
+      const HWND Wnd = FGrid.HandleAllocated() ? FGrid.Handle() : nullptr;
       TRect Bar{R.Left + MX, R.Top + MY, R.Right - MX, R.Bottom - MY};
-      if ((Style == csWinXP || Style == csTheme) && FIsWinXP && FControlLook->ProgressXP() &&
+      if ((Style == csWinXP || Style == csTheme) && FGrid.IsWinXP() && FGrid.ControlLook()->ProgressXP() &&
           DrawGridThemePart(Wnd, C->Handle(), "Progress", 1, 1, Bar)) {
         Bar = {Bar.Left + 2, Bar.Top + 2, Bar.Right - 2, Bar.Bottom - 2};
         Bar.Right = Bar.Left + Integer(std::lround(Double(Bar.Width()) * V / 100));
@@ -227,16 +230,16 @@ void TExtStringGrid::DrawCellGraphic(TCellPaint& P) {
         C->Brush()->SetColor(FCommentColor);
         C->Pen()->SetColor(FCommentColor);
         C->Polygon({{R.Right - 7, R.Top + 1}, {R.Right - 2, R.Top + 1}, {R.Right - 2, R.Top + 6}});
-        C->Brush()->SetColor(Color());
+        C->Brush()->SetColor(FGrid.Color());
       }
       break;
     case ctButton:
     case ctBitButton: {
       G->SetCellValue(Double((Cardinal(B.Top - R.Top) << 16) | Cardinal(B.Left - R.Left)));
       const bool Pressed = G->CellBoolean();
-      const HWND Wnd = HandleAllocated() ? Handle() : nullptr;
-      if (!(FIsWinXP && DrawGridThemePart(Wnd, C->Handle(), "button", 1, Pressed ? 3 : 1, B))) {
-        Cardinal State = DFCS_BUTTONPUSH | (Pressed ? DFCS_PUSHED : 0) | (FControlLook->FlatButton() ? DFCS_FLAT : 0);
+      const HWND Wnd = FGrid.HandleAllocated() ? FGrid.Handle() : nullptr;
+      if (!(FGrid.IsWinXP() && DrawGridThemePart(Wnd, C->Handle(), "button", 1, Pressed ? 3 : 1, B))) {
+        Cardinal State = DFCS_BUTTONPUSH | (Pressed ? DFCS_PUSHED : 0) | (FGrid.ControlLook()->FlatButton() ? DFCS_FLAT : 0);
         DrawFrameControl(C->Handle(), B, DFC_BUTTON, State);
       }
       const Integer In = Pressed ? 3 : 2;
@@ -261,8 +264,8 @@ void TExtStringGrid::DrawCellGraphic(TCellPaint& P) {
   }
 }
 
-void TExtStringGrid::DrawCheckBox(TCanvas* C, const TRect& R, bool Checked, bool Enabled, TGridControlStyle Style) {
-  const Integer Size = FControlLook->CheckSize();
+void TExtGridPainter::DrawCheckBox(TCanvas* C, const TRect& R, bool Checked, bool Enabled, TGridControlStyle Style) {
+  const Integer Size = FGrid.ControlLook()->CheckSize();
   const TColor Back = C->Brush()->Color();
   switch (Style) {
     case csClassic:
@@ -286,7 +289,7 @@ void TExtStringGrid::DrawCheckBox(TCanvas* C, const TRect& R, bool Checked, bool
       C->Pen()->SetColor(clBtnShadow);
       C->Polyline({{R.Right, R.Top}, {R.Right, R.Bottom}, {R.Left, R.Bottom}});
       if (Checked) {
-        C->Pen()->SetColor(Enabled ? FControlLook->Color() : TColor(0x808080));
+        C->Pen()->SetColor(Enabled ? FGrid.ControlLook()->Color() : TColor(0x808080));
         C->Pen()->SetWidth(1);
         const Integer M = Size / 2;
         C->Polyline({{R.Left + 2, R.Top + M}, {R.Left + 2, R.Bottom - 2}});
@@ -298,30 +301,30 @@ void TExtStringGrid::DrawCheckBox(TCanvas* C, const TRect& R, bool Checked, bool
       break;
     }
     case csGlyph: {
-      TBitmap* Glyph = Checked ? FControlLook->CheckedGlyph() : FControlLook->UnCheckedGlyph();
+      TBitmap* Glyph = Checked ? FGrid.ControlLook()->CheckedGlyph() : FGrid.ControlLook()->UnCheckedGlyph();
       if (!Glyph->Empty()) DrawBitmapTransparent(C, Glyph, Back, R);
       break;
     }
     case csTheme:
-      if (FIsWinXP)
-        DrawGridThemePart(HandleAllocated() ? Handle() : nullptr, C->Handle(), "button", 3,
+      if (FGrid.IsWinXP())
+        DrawGridThemePart(FGrid.HandleAllocated() ? FGrid.Handle() : nullptr, C->Handle(), "button", 3,
                           ThemeState(Checked, Enabled), {R.Left, R.Top, R.Left + Size, R.Top + Size});
       break;
   }
 }
 
-void TExtStringGrid::DrawRadioGroup(TCanvas* C, const TRect& R, TGridDrawState State, Integer Count, Integer Selected,
+void TExtGridPainter::DrawRadioGroup(TCanvas* C, const TRect& R, TGridDrawState State, Integer Count, Integer Selected,
                                     bool Horizontal, bool Disabled, const std::string& CellText,
                                     const TStrings* Items) {
-  const TGridControlStyle Style = FControlLook->ControlStyle();
+  const TGridControlStyle Style = FGrid.ControlLook()->ControlStyle();
   const bool Classic = Style == csClassic || Style == csFlat;
-  const Integer S = Classic ? FControlLook->RadioSize() : 16;
+  const Integer S = Classic ? FGrid.ControlLook()->RadioSize() : 16;
   const Integer LineH = Classic ? C->TextHeight("gh") : std::max(16, C->TextHeight("gh"));
   const TColor Back = C->Brush()->Color();
   C->Brush()->SetStyle(bsClear);
   Integer Accumulated = 0;
   for (Integer I = 1; I <= Count; ++I) {
-    if (State.Contains(gdSelected) && FShowSelection) C->Font()->SetColor(FSelectionTextColor);
+    if (State.Contains(gdSelected) && FGrid.ShowSelection()) C->Font()->SetColor(FGrid.SelectionTextColor());
     const std::string Text = Items && Items->Count() >= I ? Items->Strings(I - 1) : std::string();
     const bool Checked = I == Selected + 1 || (Selected == -1 && Text == CellText);
     Integer X, Y;
@@ -358,8 +361,8 @@ void TExtStringGrid::DrawRadioGroup(TCanvas* C, const TRect& R, TGridDrawState S
         C->Pen()->SetColor(Checked ? clWhite : TColor(0x808080));
         C->Polyline({{X + 8, Y + 2}, {X + 14, Y + 8}, {X + 8, Y + 14}});
         if (Checked) {
-          C->Brush()->SetColor(FControlLook->Color());
-          C->Pen()->SetColor(FControlLook->Color());
+          C->Brush()->SetColor(FGrid.ControlLook()->Color());
+          C->Pen()->SetColor(FGrid.ControlLook()->Color());
           C->Polygon({{X + 6, Y + 8}, {X + 8, Y + 6}, {X + 10, Y + 8}, {X + 8, Y + 10}});
         }
         C->Brush()->SetColor(Back);
@@ -367,8 +370,8 @@ void TExtStringGrid::DrawRadioGroup(TCanvas* C, const TRect& R, TGridDrawState S
         break;
       }
       case csTheme:
-        if (FIsWinXP)
-          DrawGridThemePart(HandleAllocated() ? Handle() : nullptr, C->Handle(), "button", 2,
+        if (FGrid.IsWinXP())
+          DrawGridThemePart(FGrid.HandleAllocated() ? FGrid.Handle() : nullptr, C->Handle(), "button", 2,
                             ThemeState(Checked, Enabled), {X, Y, X + 16, Y + 16});
         break;
       case csWinXP:
@@ -377,7 +380,7 @@ void TExtStringGrid::DrawRadioGroup(TCanvas* C, const TRect& R, TGridDrawState S
                            RadioNames[Style == csWinXP ? 1 : 0][GlyphIndex(Checked, Enabled)]);
         break;
       case csGlyph: {
-        TBitmap* Glyph = Checked ? FControlLook->RadioOnGlyph() : FControlLook->RadioOffGlyph();
+        TBitmap* Glyph = Checked ? FGrid.ControlLook()->RadioOnGlyph() : FGrid.ControlLook()->RadioOffGlyph();
         if (!Glyph->Empty()) DrawBitmapTransparent(C, Glyph, Back, {X, Y, X + 16, Y + 16});
         break;
       }

@@ -1,7 +1,10 @@
 // The text layer of the cell painter: selection colours, the background
 // bitmap, the selection frame, plain, mark-up, rich and wide text placed
 // beside the cell's graphic, links, error marks and the sort indicator.
+#include "grid/control/ExtGridPainter.h"
+
 #include "grid/control/ExtGridPaint.h"
+#include "grid/control/ExtStringGrid.h"
 
 #include "grid/control/ExtRichEdit.h"
 #include "grid/text/VovAdor.h"
@@ -13,66 +16,66 @@
 #include <cmath>
 
 // The header of the sort column, or of a column in the sort list, in the sort row.
-bool TExtStringGrid::SortMarkShown(Integer ACol, Integer ARow) {
-  const TSortSettings* S = FSortSettings.get();
-  if (!S->Show() || ARow != S->Row() || RowCount() <= 2 || FixedRows() == 0) return false;
-  if (ACol != S->Column() && FSortIndexes->FindSortColumn(ACol) < 0) return false;
-  return ACol >= FixedCols() || S->FixedCols();
+bool TExtGridPainter::SortMarkShown(Integer ACol, Integer ARow) {
+  const TSortSettings* S = FGrid.SortSettings();
+  if (!S->Show() || ARow != S->Row() || FGrid.RowCount() <= 2 || FGrid.FixedRows() == 0) return false;
+  if (ACol != S->Column() && FGrid.SortIndexes()->FindSortColumn(ACol) < 0) return false;
+  return ACol >= FGrid.FixedCols() || S->FixedCols();
 }
 
-void TExtStringGrid::DrawCellText(TCellPaint& P) {
+void TExtGridPainter::DrawCellText(TCellPaint& P) {
   TCanvas* C = P.C;
   TRect R = P.R;
   // 1. Selection colours.
-  const bool DisRows = FMouseActions->DisjunctRowSelect(), DisCols = FMouseActions->DisjunctColSelect();
-  const bool MarkedCell = (DisRows || Options().Contains(goRowSelect)) && P.RealCol >= FixedCols() &&
-                          P.Row >= FixedRows() && MarkedAt(P.Col, P.SelRow, true);
+  const bool DisRows = FGrid.MouseActions()->DisjunctRowSelect(), DisCols = FGrid.MouseActions()->DisjunctColSelect();
+  const bool MarkedCell = (DisRows || FGrid.Options().Contains(goRowSelect)) && P.RealCol >= FGrid.FixedCols() &&
+                          P.Row >= FGrid.FixedRows() && FGrid.MarkedAt(P.Col, P.SelRow, true);
   const bool Selected = P.State.Contains(gdSelected) || MarkedCell ||
-                        (DisCols && P.Row >= FixedRows() && MarkedAt(P.Col, P.Row, false));
-  TColor LinkColor = FURLColor;
+                        (DisCols && P.Row >= FGrid.FixedRows() && FGrid.MarkedAt(P.Col, P.Row, false));
+  TColor LinkColor = FGrid.URLColor();
   bool ShowsSelected =
-      Selected && (!P.State.Contains(gdFocused) || Options().Contains(goDrawFocusSelected)) && FShowSelection;
+      Selected && (!P.State.Contains(gdFocused) || FGrid.Options().Contains(goDrawFocusSelected)) && FGrid.ShowSelection();
   if (ShowsSelected) {
-    if (FSelectionColor != clNone) C->Brush()->SetColor(FSelectionColor);
-    if (FSelectionTextColor != clNone) C->Font()->SetColor(FSelectionTextColor);
-    LinkColor = FSelectionTextColor;
+    if (FGrid.SelectionColor() != clNone) C->Brush()->SetColor(FGrid.SelectionColor());
+    if (FGrid.SelectionTextColor() != clNone) C->Font()->SetColor(FGrid.SelectionTextColor());
+    LinkColor = FGrid.SelectionTextColor();
   }
   // 2. The text as shown.
   std::string Text;
-  DisplayCellText(P.RealCol, P.Row, Text);
-  const Integer Kind = CellTextKind(Text, FEnableHTML);
-  if (Kind == 3) CalcCellText(P.RealCol, P.Row, Text);
+  FGrid.DisplayCellText(P.RealCol, P.Row, Text);
+  const Integer Kind = CellTextKind(Text, FGrid.EnableHTML());
+  if (Kind == 3) FGrid.CalcCellText(P.RealCol, P.Row, Text);
   Integer ErrFrom = 0, ErrLen = 0;
-  CellErrorRange(P.RealCol, P.Row, ErrFrom, ErrLen);
-  if (CellIsPassword(P.RealCol, P.Row)) Text.assign(size_t(Utf8Length(Text)), FPasswordChar);
+  FGrid.CellErrorRange(P.RealCol, P.Row, ErrFrom, ErrLen);
+  if (FGrid.CellIsPassword(P.RealCol, P.Row)) Text.assign(size_t(Utf8Length(Text)), FGrid.PasswordChar());
   // 3. Filter button.
-  const bool Filter = P.Row == 0 && HasFilterButton(P.RealCol);
-  if (Filter) DrawResourceBitmap(C, FixedColor(), {R.Right - 16, R.Top, R.Right, R.Top + 16}, "GRDFILT");
+  const bool Filter = P.Row == 0 && FGrid.HasFilterButton(P.RealCol);
+  if (Filter) DrawResourceBitmap(C, FGrid.FixedColor(), {R.Right - 16, R.Top, R.Right, R.Top + 16}, "GRDFILT");
   // 4. In the disjunct modes an unmarked cell shows unselected, whatever the range says.
-  if (P.Col >= FixedCols() && P.Row >= FixedRows() && !FPlainSelectDrag &&
-      ((DisRows && !MarkedAt(P.Col, P.SelRow, true)) || (DisCols && !MarkedAt(P.Col, P.Row, false)))) {
+  if (P.Col >= FGrid.FixedCols() && P.Row >= FGrid.FixedRows() && !FGrid.FPlainSelectDrag &&
+      ((DisRows && !FGrid.MarkedAt(P.Col, P.SelRow, true)) || (DisCols && !FGrid.MarkedAt(P.Col, P.Row, false)))) {
     ShowsSelected = false;
-    LinkColor = FURLColor;
-    C->Brush()->SetColor(Color());
-    C->Font()->SetColor(TControl::Font()->Color());
-    GetCellColor(P.RealCol, P.Row, P.State, C->Brush(), C->Font());
+    LinkColor = FGrid.URLColor();
+    C->Brush()->SetColor(FGrid.Color());
+    C->Font()->SetColor(FGrid.TControl::Font()->Color());
+    FGrid.GetCellColor(P.RealCol, P.Row, P.State, C->Brush(), C->Font());
   }
   // 5. Background bitmap.
-  if (!FBackGround->Bitmap()->Empty()) {
-    const TCellProperties* Props = RawCellProps(P.RealCol, P.Row);
+  if (!FGrid.BackGround()->Bitmap()->Empty()) {
+    const TCellProperties* Props = FGrid.RawCellProps(P.RealCol, P.Row);
     const bool OwnColor = Props && Props->BrushColor() != clNone;
-    const TBackGroundCells Cells = FBackGround->Cells();
+    const TBackGroundCells Cells = FGrid.BackGround()->Cells();
     const bool Fixed = P.State.Contains(gdFixed);
     if (!OwnColor && (((Cells == bcFixed || Cells == bcAll) && Fixed) || ((Cells == bcNormal || Cells == bcAll) && !Fixed)) &&
         !ShowsSelected) {
-      if (FBackGround->Display() == bdFixed) DrawFixedBackground(C, R);
+      if (FGrid.BackGround()->Display() == bdFixed) DrawFixedBackground(C, R);
       else DrawTiledBackground(C, R);
     }
   }
   // 6. Selection frame and resizer.
-  const TGridRect Sel = Selection();
-  if (FSelectionRectangle && Sel.Contains(P.Col, P.Row) && !P.FixedLook) {
-    const Integer G = GridLineWidth();
+  const TGridRect Sel = FGrid.Selection();
+  if (FGrid.SelectionRectangle() && Sel.Contains(P.Col, P.Row) && !P.FixedLook) {
+    const Integer G = FGrid.GridLineWidth();
     C->Pen()->SetWidth(2);
     C->Pen()->SetColor(FSelectionFrameColor);
     const bool RightCol = P.Col == Sel.Right;
@@ -81,7 +84,7 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
     if (RightCol) C->Polyline({{R.Right - 1, R.Bottom}, {R.Right - 1, R.Top - G}});
     if (P.Row == Sel.Top) C->Polyline({{R.Left - G, R.Top - G + 1}, {RightEnd, R.Top - G + 1}});
     if (P.Row == Sel.Bottom) C->Polyline({{R.Left - G, R.Bottom - 1}, {RightEnd, R.Bottom - 1}});
-    if (FSelectionResizer && RightCol && P.Row == Sel.Bottom) {
+    if (FGrid.SelectionResizer() && RightCol && P.Row == Sel.Bottom) {
       const TColor KeptBrush = C->Brush()->Color();
       C->Brush()->SetColor(FSelectionFrameColor);
       C->FillRect({R.Right - 4, R.Bottom - 4, R.Right, R.Bottom});
@@ -92,7 +95,7 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
   // 7.
   if (P.Graphic && !P.TextToo) return;
   // 8. The text's room beside the graphic.
-  TRect T{R.Left + FCellMargin.X, R.Top + FCellMargin.Y, R.Right - FCellMargin.X, R.Bottom};
+  TRect T{R.Left + FGrid.CellMargin().X, R.Top + FGrid.CellMargin().Y, R.Right - FGrid.CellMargin().X, R.Bottom};
   Integer Indent = 0;
   if (P.Graphic) {
     const bool Left = P.HAlign == taLeftJustify, Right = P.HAlign == taRightJustify;
@@ -103,7 +106,7 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
     if (P.GHAlign == haLeft || (P.GHAlign == haBeforeText && Left)) Indent = P.GW;
   }
   const bool SortMark = SortMarkShown(P.RealCol, P.Row) &&
-                        (FSortIndexes->FindSortColumn(P.RealCol) < 1 || FSortSettings->IndexShow());
+                        (FGrid.SortIndexes()->FindSortColumn(P.RealCol) < 1 || FGrid.SortSettings()->IndexShow());
   auto SortY = [&](const TRect& Box) {
     return P.VAlign == vtaTop      ? Box.Top + 8
            : P.VAlign == vtaCenter ? Box.Top + (Box.Bottom - Box.Top) / 2
@@ -114,10 +117,10 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
     // 9. Mark-up.
     if (Filter) T.Right -= 18;
     if (SortMarkShown(P.RealCol, P.Row)) T.Right -= 10;
-    THtmlRenderOptions O = CellHtmlOptions(this, LinkColor);
-    O.WinHandle = HandleAllocated() ? Handle() : nullptr;
-    O.ControlDown = FHtmlButtonDown;
-    O.Blink = FBlinkPhase;
+    THtmlRenderOptions O = CellHtmlOptions(&FGrid, LinkColor);
+    O.WinHandle = FGrid.HandleAllocated() ? FGrid.Handle() : nullptr;
+    O.ControlDown = FGrid.HtmlButtonDown();
+    O.Blink = FGrid.BlinkPhase();
     O.Selected = ShowsSelected;
     RenderHtmlCell(C, Text, T, O, P.Html);
     if (SortMark) DrawSortIndicator(C, P.RealCol, T.Right + 2, SortY(P.R));
@@ -127,7 +130,7 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
   if (Kind == 2) {
     // 10. Rich text.
     C->Pen()->SetColor(C->Brush()->Color());
-    if (!(Selected && !P.State.Contains(gdFocused) && FSelectionColor == clNone)) C->Rectangle(T);
+    if (!(Selected && !P.State.Contains(gdFocused) && FGrid.SelectionColor() == clNone)) C->Rectangle(T);
     C->Brush()->SetStyle(bsClear);
     PaintRTFCell(P.RealCol, P.Row, C, T);
     C->Brush()->SetStyle(bsSolid);
@@ -138,10 +141,10 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
   if (Kind == 5) {
     // 11. Wide text (all text is Unicode here: drawn as UTF-8).
     C->Pen()->SetColor(C->Brush()->Color());
-    if (!(Selected && !P.State.Contains(gdFocused) && FSelectionColor == clNone)) C->Rectangle(T);
+    if (!(Selected && !P.State.Contains(gdFocused) && FGrid.SelectionColor() == clNone)) C->Rectangle(T);
     const std::string Wide = WideToUtf8(DecodeWideText(Text));
-    Cardinal Flags = VAlignFormatOf(P.VAlign) | HAlignFormat(P.HAlign) | DT_NOPREFIX | DrawTextBiDiModeFlagsReadingOnly();
-    Flags |= FWordWrap || FMultilinecells ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS;
+    Cardinal Flags = VAlignFormatOf(P.VAlign) | HAlignFormat(P.HAlign) | DT_NOPREFIX | FGrid.DrawTextBiDiModeFlagsReadingOnly();
+    Flags |= FGrid.WordWrap() || FGrid.Multilinecells() ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS;
     C->RequiredState();
     SetBkMode(Dc, TRANSPARENT);
     DrawText(Dc, Wide, T, Flags);
@@ -150,26 +153,26 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
   // 12. Plain text.
   if (P.HAlign == taCenter && SortMarkShown(P.RealCol, P.Row)) T.Left += 10;
   const Integer SortGap =
-      P.Row == 0 && P.RealCol == FSortSettings->Column() && FSortSettings->Show() ? 14 : 0;
-  const bool Link = FURLShow && IsLinkText(Text);
+      P.Row == 0 && P.RealCol == FGrid.SortSettings()->Column() && FGrid.SortSettings()->Show() ? 14 : 0;
+  const bool Link = FGrid.URLShow() && IsLinkText(Text);
   if (Link) {
-    if (!FURLFull) StripLinkProtocol(Text);
+    if (!FGrid.URLFull()) StripLinkProtocol(Text);
     C->Font()->SetStyle(C->Font()->Style() + TFontStyles{fsUnderline});
     C->Font()->SetColor(LinkColor);
   }
   Cardinal Flags = DT_EDITCONTROL;
-  if (!FWordWrap && CountTextLines(Text, FMultilinecells) == 1) {
+  if (!FGrid.WordWrap() && CountTextLines(Text, FGrid.Multilinecells()) == 1) {
     std::string Rest = Text;
-    TakeFirstLine(Rest, FMultilinecells, Text);
-    Flags = FEnhTextSize ? DT_SINGLELINE | DT_END_ELLIPSIS : DT_SINGLELINE;
+    TakeFirstLine(Rest, FGrid.Multilinecells(), Text);
+    Flags = FGrid.EnhTextSize() ? DT_SINGLELINE | DT_END_ELLIPSIS : DT_SINGLELINE;
   }
-  FVAlignFormat = Integer(VAlignFormatOf(P.VAlign));
+  FGrid.FVAlignFormat = Integer(VAlignFormatOf(P.VAlign));
   Flags |= DT_NOPREFIX | DT_EXPANDTABS;
-  Flags |= FWordWrap ? DT_WORDBREAK | DT_EDITCONTROL : SingleLineFormat();
-  Flags |= HAlignFormat(P.HAlign) | Cardinal(FVAlignFormat);
+  Flags |= FGrid.WordWrap() ? DT_WORDBREAK | DT_EDITCONTROL : FGrid.SingleLineFormat();
+  Flags |= HAlignFormat(P.HAlign) | Cardinal(FGrid.VAlignFormat());
   // The alignment is already the one shown (mirrored right to left); the
   // reading order is the control's.
-  Flags |= DrawTextBiDiModeFlagsReadingOnly();
+  Flags |= FGrid.DrawTextBiDiModeFlagsReadingOnly();
   C->Brush()->SetStyle(bsClear);
   C->RequiredState();
   SetBkMode(Dc, TRANSPARENT);
@@ -183,7 +186,7 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
   }
   DrawText(Dc, Text, T, Flags);
   C->Brush()->SetStyle(bsSolid);
-  if (ErrLen > 0) DrawErrorUnderline(this, C, Text, T, 0, ErrFrom, ErrLen);
+  if (ErrLen > 0) DrawErrorUnderline(&FGrid, C, Text, T, 0, ErrFrom, ErrLen);
   P.TextHeight = C->TextHeight("hg");
   if (SortMark) {
     TRect B = P.R;
@@ -198,13 +201,13 @@ void TExtStringGrid::DrawCellText(TCellPaint& P) {
   if (Link) C->Font()->SetStyle(C->Font()->Style() - TFontStyles{fsUnderline});
 }
 
-void TExtStringGrid::DrawSortIndicator(TCanvas* C, Integer ACol, Integer X, Integer Y) {
-  const TSortSettings* S = FSortSettings.get();
+void TExtGridPainter::DrawSortIndicator(TCanvas* C, Integer ACol, Integer X, Integer Y) {
+  const TSortSettings* S = FGrid.SortSettings();
   C->Pen()->SetWidth(1);
   if (S->IndexShow()) {
-    const Integer Pos = FSortIndexes->FindSortColumn(ACol);
+    const Integer Pos = FGrid.SortIndexes()->FindSortColumn(ACol);
     if (Pos < 0) return;
-    const bool Descending = TSortIndexList::Descending(FSortIndexes->Values(Pos));
+    const bool Descending = TSortIndexList::Descending(FGrid.SortIndexes()->Values(Pos));
     C->Brush()->SetColor(S->IndexColor());
     C->Pen()->SetColor(S->IndexColor());  // no outline: the number stands out alone
     const bool Glyphs = !S->IndexUpGlyph()->Empty() && !S->IndexDownGlyph()->Empty();
@@ -226,7 +229,7 @@ void TExtStringGrid::DrawSortIndicator(TCanvas* C, Integer ACol, Integer X, Inte
   const bool Glyphs = !S->UpGlyph()->Empty() && !S->DownGlyph()->Empty();
   if (S->Direction() == sdDescending) {
     if (Glyphs) {
-      DrawBitmapTransparent(C, S->DownGlyph(), FixedColor(), {X - 4, Y - 4, X + 4, Y + 4});
+      DrawBitmapTransparent(C, S->DownGlyph(), FGrid.FixedColor(), {X - 4, Y - 4, X + 4, Y + 4});
       return;
     }
     C->Pen()->SetColor(clWhite);
@@ -235,7 +238,7 @@ void TExtStringGrid::DrawSortIndicator(TCanvas* C, Integer ACol, Integer X, Inte
     C->Polyline({{X, Y + 4}, {X - 4, Y - 4}, {X + 4, Y - 4}});
   } else {
     if (Glyphs) {
-      DrawBitmapTransparent(C, S->UpGlyph(), FixedColor(), {X - 4, Y - 4, X + 4, Y + 4});
+      DrawBitmapTransparent(C, S->UpGlyph(), FGrid.FixedColor(), {X - 4, Y - 4, X + 4, Y + 4});
       return;
     }
     C->Pen()->SetColor(clWhite);
@@ -247,21 +250,21 @@ void TExtStringGrid::DrawSortIndicator(TCanvas* C, Integer ACol, Integer X, Inte
 }
 
 // Rich text through the hidden converter, laid out in twips of the canvas.
-void TExtStringGrid::PaintRTFCell(Integer ACol, Integer ARow, TCanvas* C, const TRect& R) {
-  if (!FRichConverter) return;
-  LoadRichTextForDisplay(ACol, ARow, FRichConverter);
-  FRichConverter->SetTransparent(true);
-  const TGridRect Sel = Selection();
-  const bool Current = ACol == Col() && ARow == Row();
-  const bool ShowsSelected = Sel.Contains(ACol, ARow) && ARow >= FixedRows() && ACol >= FixedCols() &&
-                             (!Current || Options().Contains(goDrawFocusSelected));
+void TExtGridPainter::PaintRTFCell(Integer ACol, Integer ARow, TCanvas* C, const TRect& R) {
+  if (!FGrid.RichConverter()) return;
+  FGrid.LoadRichTextForDisplay(ACol, ARow, FGrid.RichConverter());
+  FGrid.RichConverter()->SetTransparent(true);
+  const TGridRect Sel = FGrid.Selection();
+  const bool Current = ACol == FGrid.Col() && ARow == FGrid.Row();
+  const bool ShowsSelected = Sel.Contains(ACol, ARow) && ARow >= FGrid.FixedRows() && ACol >= FGrid.FixedCols() &&
+                             (!Current || FGrid.Options().Contains(goDrawFocusSelected));
   const HDC Dc = C->Handle();
-  if (ShowsSelected && !FSelectionRTFKeep && GetMapMode(Dc) == MM_TEXT) {
-    FRichConverter->SelectAll();
-    FRichConverter->SelAttributes()->SetColor(FSelectionTextColor);
+  if (ShowsSelected && !FGrid.SelectionRTFKeep() && GetMapMode(Dc) == MM_TEXT) {
+    FGrid.RichConverter()->SelectAll();
+    FGrid.RichConverter()->SelAttributes()->SetColor(FGrid.SelectionTextColor());
   }
   const Integer PX = std::max(1, GetDeviceCaps(Dc, LOGPIXELSX)), PY = std::max(1, GetDeviceCaps(Dc, LOGPIXELSY));
-  const Integer IX = FCellMargin.X * PX / 96, IY = FCellMargin.Y * PY / 96;
+  const Integer IX = FGrid.CellMargin().X * PX / 96, IY = FGrid.CellMargin().Y * PY / 96;
   auto Twips = [](Integer V, Integer Res) { return Integer(std::lround(Double(V) / Res * 1440)); };
   TFormatRange F;
   F.hdc = F.hdcTarget = Dc;
@@ -272,7 +275,7 @@ void TExtStringGrid::PaintRTFCell(Integer ACol, Integer ARow, TCanvas* C, const 
   F.rc.Bottom = F.rc.Top + Twips(R.Height() - 2 * IY, PY);
   F.rcPage = F.rc;
   const Integer OldMode = SetMapMode(Dc, MM_TEXT);
-  FRichConverter->Perform(EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&F));
-  FRichConverter->Perform(EM_FORMATRANGE, 0, 0);
+  FGrid.RichConverter()->Perform(EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&F));
+  FGrid.RichConverter()->Perform(EM_FORMATRANGE, 0, 0);
   SetMapMode(Dc, OldMode);
 }

@@ -111,15 +111,7 @@ void TExtStringGrid::InsertRows(Integer ARow, Integer Count) {
       if (TCellProperties* P = RawCellProps(C, R)) P->SetOwnerRow(R);
   RenumberProps(ARow + Count);
   if (size_t(ARow) < FRowMarks.size()) FRowMarks.insert(FRowMarks.begin() + ARow, size_t(Count), 0);
-  if (FUnsortedOrder.size() == size_t(OldCount)) {
-    // The new rows come back right after the row now above them.
-    const Integer At = ARow > 0 ? FUnsortedOrder[size_t(ARow - 1)] + 1 : 0;
-    for (Integer& V : FUnsortedOrder)
-      if (V >= At) V += Count;
-    std::vector<Integer> Fresh(static_cast<size_t>(Count));
-    std::iota(Fresh.begin(), Fresh.end(), At);
-    FUnsortedOrder.insert(FUnsortedOrder.begin() + ARow, Fresh.begin(), Fresh.end());
-  }
+  SortKeepsRowsInserted(ARow, Count, OldCount);
   if (!FHidden.empty()) {
     for (THiddenRow& H : FHidden)
       if (H.Idx >= Real) H.Idx += Count;
@@ -193,21 +185,7 @@ void TExtStringGrid::RemoveRowSet(const std::vector<char>& Going, bool FreeObjec
         H.Idx -= static_cast<Integer>(std::lower_bound(GoneReal.begin(), GoneReal.end(), H.Idx) - GoneReal.begin());
       FHiddenItemsStale = true;
     }
-    if (FUnsortedOrder.size() == size_t(N)) {
-      // The remaining entries keep their order, renumbered without the gaps.
-      std::vector<Integer> Taken(size_t(N) + 1, 0);
-      for (Integer R = 0; R < N; ++R)
-        if (Going[size_t(R)] && FUnsortedOrder[size_t(R)] >= 0 && FUnsortedOrder[size_t(R)] < N)
-          Taken[size_t(FUnsortedOrder[size_t(R)]) + 1] = 1;
-      std::partial_sum(Taken.begin(), Taken.end(), Taken.begin());
-      size_t Out = 0;
-      for (Integer R = 0; R < N; ++R)
-        if (!Going[size_t(R)]) {
-          const Integer V = FUnsortedOrder[size_t(R)];
-          FUnsortedOrder[Out++] = V - Taken[size_t(std::clamp(V, 0, N - 1))];
-        }
-      FUnsortedOrder.resize(Out);
-    }
+    SortKeepsRowsRemoved(Going, N);
     if (!FRowMarks.empty()) {
       FRowMarks.resize(size_t(N), 0);
       size_t Out = 0;
@@ -266,24 +244,18 @@ void TExtStringGrid::ApplyRowOrder(Integer First, const std::vector<Integer>& Or
     auto Copy = List;
     for (Integer R = First; R < First + Integer(Order.size()); ++R) List[size_t(R)] = Copy[size_t(Full[size_t(R)])];
   };
-  Permute(FUnsortedOrder);
+  SortKeepsRowsReordered(First, Integer(Order.size()), Full, N);
   if (FMouseActions->DisjunctRowSelect() && FNavigation->MoveRowOnSort() && !FRowMarks.empty()) {
     FRowMarks.resize(size_t(N), 0);
     Permute(FRowMarks);
   }
-  if (FTrackedRow >= First && FTrackedRow < First + Integer(Order.size()))
-    for (Integer R = First; R < First + Integer(Order.size()); ++R)
-      if (Full[size_t(R)] == FTrackedRow) {
-        FTrackedRow = R;
-        break;
-      }
   RenumberProps(First);
 }
 
 void TExtStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
   if (ARow1 == ARow2) return;
   const Integer N = RowCount();
-  if (FUnsortedOrder.size() == size_t(N)) std::swap(FUnsortedOrder[size_t(ARow1)], FUnsortedOrder[size_t(ARow2)]);
+  SortKeepsRowsSwapped(ARow1, ARow2, N, !FSortSettings->SingleColumn());
   if (FSortSettings->SingleColumn()) {
     const Integer C = FSortSettings->Column();
     if (C < 0 || C >= ColCount()) return;
@@ -309,8 +281,6 @@ void TExtStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
     FRowMarks.resize(size_t(N), 0);
     std::swap(FRowMarks[size_t(ARow1)], FRowMarks[size_t(ARow2)]);
   }
-  if (FTrackedRow == ARow1) FTrackedRow = ARow2;
-  else if (FTrackedRow == ARow2) FTrackedRow = ARow1;
   for (Integer C = 0; C < ColCount(); ++C) {
     if (TCellProperties* P = RawCellProps(C, ARow1)) P->SetOwnerRow(ARow1);
     if (TCellProperties* P = RawCellProps(C, ARow2)) P->SetOwnerRow(ARow2);

@@ -1,7 +1,9 @@
 // Scrolling of the data grid: flat and Encarta scroll bars, proportional
 // thumbs, the hint that names the row or column under a dragged thumb,
 // tracking while dragging, and bringing a cell to the middle of the view.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridScroll.h"
+
+#include "grid/control/ExtStringGrid.h"
 
 #include "platform/controls/Forms.h"
 #include "platform/rtl/RtlMath.h"
@@ -20,10 +22,12 @@ bool HasBar(TScrollStyle Bars, bool Vertical) {
 
 // ---------------------------------------------------------------- properties
 
-void TExtStringGrid::SetScrollType(TScrollType Value) {
+TExtGridScroll::TExtGridScroll(TExtStringGrid& Grid) : FGrid(Grid), FScrollWidth(GetSystemMetrics(SM_CXVSCROLL)) {}
+
+void TExtGridScroll::SetScrollType(TScrollType Value) {
   if (Value == FScrollType) return;
   FScrollType = Value;
-  if (!HandleAllocated()) return;  // the window applies it when it is made
+  if (!FGrid.HandleAllocated()) return;  // the window applies it when it is made
   if (Value != ssNormal) {
     InitFlatScroll();
     UpdateFlatScroll();
@@ -33,42 +37,42 @@ void TExtStringGrid::SetScrollType(TScrollType Value) {
   ApplyScrollStyle();
 }
 
-void TExtStringGrid::SetScrollColor(TColor Value) {
+void TExtGridScroll::SetScrollColor(TColor Value) {
   FScrollColor = Value;
   ApplyScrollColor();
 }
 
-void TExtStringGrid::SetScrollWidth(Integer Value) {
+void TExtGridScroll::SetScrollWidth(Integer Value) {
   FScrollWidth = Value;
   ApplyScrollWidth();
 }
 
-void TExtStringGrid::SetScrollProportional(bool Value) {
+void TExtGridScroll::SetScrollProportional(bool Value) {
   FScrollProportional = Value;
-  if (Value || !HandleAllocated()) return;
+  if (Value || !FGrid.HandleAllocated()) return;
   if (FFlatScrollActive && FScrollType == ssNormal) DoneFlatScroll();
   // Back to the regular thumbs at once.
-  UpdateScrollRange();
+  FGrid.UpdateScrollRange();
 }
 
 // ---------------------------------------------------------------- flat bars
 
-void TExtStringGrid::InitFlatScroll() { FFlatScrollActive = HandleAllocated() && InitializeFlatSB(Handle()); }
+void TExtGridScroll::InitFlatScroll() { FFlatScrollActive = FGrid.HandleAllocated() && InitializeFlatSB(FGrid.Handle()); }
 
-void TExtStringGrid::DoneFlatScroll() {
+void TExtGridScroll::DoneFlatScroll() {
   FFlatScrollActive = false;
-  if (HandleAllocated()) UninitializeFlatSB(Handle());
+  if (FGrid.HandleAllocated()) UninitializeFlatSB(FGrid.Handle());
 }
 
-void TExtStringGrid::SetFlatScrollProp(Integer Index, Integer Value) {
-  if (FFlatScrollActive) FlatSB_SetScrollProp(Handle(), Cardinal(Index), Value, true);
+void TExtGridScroll::SetFlatScrollProp(Integer Index, Integer Value) {
+  if (FFlatScrollActive) FlatSB_SetScrollProp(FGrid.Handle(), Cardinal(Index), Value, true);
 }
 
-void TExtStringGrid::ShowFlatScrollBar(Integer Bar, bool Show) {
-  if (FFlatScrollActive && HasBar(ScrollBars(), Bar == SB_VERT)) FlatSB_ShowScrollBar(Handle(), Bar, Show);
+void TExtGridScroll::ShowFlatScrollBar(Integer Bar, bool Show) {
+  if (FFlatScrollActive && HasBar(FGrid.ScrollBars(), Bar == SB_VERT)) FlatSB_ShowScrollBar(FGrid.Handle(), Bar, Show);
 }
 
-void TExtStringGrid::ApplyScrollStyle() {
+void TExtGridScroll::ApplyScrollStyle() {
   const Integer Mode = FScrollType == ssFlatBars  ? FSB_FLAT_MODE
                        : FScrollType == ssEncarta ? FSB_ENCARTA_MODE
                                                   : FSB_REGULAR_MODE;
@@ -76,42 +80,42 @@ void TExtStringGrid::ApplyScrollStyle() {
   SetFlatScrollProp(WSB_PROP_HSTYLE, Mode);
 }
 
-void TExtStringGrid::ApplyScrollColor() {
+void TExtGridScroll::ApplyScrollColor() {
   if (FScrollColor == clNone) return;
   const Integer C = ColorToRGB(FScrollColor);
   SetFlatScrollProp(WSB_PROP_VBKGCOLOR, C);
   SetFlatScrollProp(WSB_PROP_HBKGCOLOR, C);
 }
 
-void TExtStringGrid::ApplyScrollWidth() {
+void TExtGridScroll::ApplyScrollWidth() {
   SetFlatScrollProp(WSB_PROP_CXVSCROLL, FScrollWidth);
   SetFlatScrollProp(WSB_PROP_CYHSCROLL, FScrollWidth);
 }
 
-void TExtStringGrid::SyncFlatVScroll() {
-  if (!FFlatScrollActive || !HasBar(ScrollBars(), true)) return;
+void TExtGridScroll::SyncFlatVScroll() {
+  if (!FFlatScrollActive || !HasBar(FGrid.ScrollBars(), true)) return;
   SCROLLINFO SI;
   SI.fMask = SIF_ALL;
-  GetScrollInfo(Handle(), SB_VERT, SI);
-  FlatSB_SetScrollInfo(Handle(), SB_VERT, SI, true);
+  GetScrollInfo(FGrid.Handle(), SB_VERT, SI);
+  FlatSB_SetScrollInfo(FGrid.Handle(), SB_VERT, SI, true);
 }
 
-void TExtStringGrid::SyncFlatHScroll() {
-  if (!FFlatScrollActive || !HasBar(ScrollBars(), false)) return;
+void TExtGridScroll::SyncFlatHScroll() {
+  if (!FFlatScrollActive || !HasBar(FGrid.ScrollBars(), false)) return;
   SCROLLINFO SI;
   SI.fMask = SIF_ALL;
-  GetScrollInfo(Handle(), SB_HORZ, SI);
-  FlatSB_SetScrollInfo(Handle(), SB_HORZ, SI, true);
+  GetScrollInfo(FGrid.Handle(), SB_HORZ, SI);
+  FlatSB_SetScrollInfo(FGrid.Handle(), SB_HORZ, SI, true);
 }
 
-void TExtStringGrid::UpdateFlatScroll() {
+void TExtGridScroll::UpdateFlatScroll() {
   ApplyScrollStyle();
   ApplyScrollColor();
   ApplyScrollWidth();
-  const bool V = VisibleRowCount() + TBaseGrid::FixedRows() < RowCount();
+  const bool V = FGrid.VisibleRowCount() + FGrid.TBaseGrid::FixedRows() < FGrid.RowCount();
   ShowFlatScrollBar(SB_VERT, V);
   if (V) SyncFlatVScroll();
-  const bool H = VisibleColCount() + TBaseGrid::FixedCols() < ColCount();
+  const bool H = FGrid.VisibleColCount() + FGrid.TBaseGrid::FixedCols() < FGrid.ColCount();
   ShowFlatScrollBar(SB_HORZ, H);
   if (H) SyncFlatHScroll();
 }
@@ -151,39 +155,39 @@ static void ApplyProportional(TExtStringGrid* G, bool Vertical, const TExtent& E
   SetScrollInfo(G->Handle(), Vertical ? SB_VERT : SB_HORZ, SI, true);
 }
 
-void TExtStringGrid::UpdateProportionalHScroll() {
-  if (FUpdatingScroll || ComponentState().Contains(csLoading) || ComponentState().Contains(csDesigning) || !FScrollProportional ||
-      !HandleAllocated() || !HasBar(ScrollBars(), false))
+void TExtGridScroll::UpdateProportionalHScroll() {
+  if (FGrid.FUpdatingScroll || FGrid.ComponentState().Contains(csLoading) || FGrid.ComponentState().Contains(csDesigning) || !FScrollProportional ||
+      !FGrid.HandleAllocated() || !HasBar(FGrid.ScrollBars(), false))
     return;
   // The grid draws its lines inside the cells: the layout's own line
   // width (none) is what the pixels take, not the drawn one.
-  const Double W = TCustomGrid::GridLineWidth();
-  const Integer F = TBaseGrid::FixedCols();
-  auto Ext = [&](Integer From, Integer To) { return Double(ColOffset(To) - ColOffset(From)) + Double(To - From) * W; };
-  const TExtent E{W + Ext(0, F), W + Ext(F, ColCount()), W + Ext(F, std::max(F, LeftCol()))};
+  const Double W = FGrid.TCustomGrid::GridLineWidth();
+  const Integer F = FGrid.TBaseGrid::FixedCols();
+  auto Ext = [&](Integer From, Integer To) { return Double(FGrid.ColOffset(To) - FGrid.ColOffset(From)) + Double(To - From) * W; };
+  const TExtent E{W + Ext(0, F), W + Ext(F, FGrid.ColCount()), W + Ext(F, std::max(F, FGrid.LeftCol()))};
   // A bar that comes or goes resizes the client, which updates the bars
   // again: that round is left out.
-  ++FUpdatingScroll;
-  TScopeGuard Guard([this] { --FUpdatingScroll; });
-  ApplyProportional(this, false, E, ClientWidth());
+  ++FGrid.FUpdatingScroll;
+  TScopeGuard Guard([this] { --FGrid.FUpdatingScroll; });
+  ApplyProportional(&FGrid, false, E, FGrid.ClientWidth());
   SyncFlatHScroll();
 }
 
-void TExtStringGrid::UpdateProportionalVScroll() {
-  if (FUpdatingScroll || ComponentState().Contains(csLoading) || ComponentState().Contains(csDesigning) || !FScrollProportional ||
-      !HandleAllocated() || !HasBar(ScrollBars(), true))
+void TExtGridScroll::UpdateProportionalVScroll() {
+  if (FGrid.FUpdatingScroll || FGrid.ComponentState().Contains(csLoading) || FGrid.ComponentState().Contains(csDesigning) || !FScrollProportional ||
+      !FGrid.HandleAllocated() || !HasBar(FGrid.ScrollBars(), true))
     return;
   // The grid draws its lines inside the cells: the layout's own line
   // width (none) is what the pixels take, not the drawn one.
-  const Double W = TCustomGrid::GridLineWidth();
-  const Integer F = TBaseGrid::FixedRows();
-  auto Ext = [&](Integer From, Integer To) { return Double(RowOffset(To) - RowOffset(From)) + Double(To - From) * W; };
-  const TExtent E{W + Ext(0, F), W + Ext(F, RowCount()), W + Ext(F, std::max(F, TopRow()))};
+  const Double W = FGrid.TCustomGrid::GridLineWidth();
+  const Integer F = FGrid.TBaseGrid::FixedRows();
+  auto Ext = [&](Integer From, Integer To) { return Double(FGrid.RowOffset(To) - FGrid.RowOffset(From)) + Double(To - From) * W; };
+  const TExtent E{W + Ext(0, F), W + Ext(F, FGrid.RowCount()), W + Ext(F, std::max(F, FGrid.TopRow()))};
   // A bar that comes or goes resizes the client, which updates the bars
   // again: that round is left out.
-  ++FUpdatingScroll;
-  TScopeGuard Guard([this] { --FUpdatingScroll; });
-  ApplyProportional(this, true, E, ClientHeight());
+  ++FGrid.FUpdatingScroll;
+  TScopeGuard Guard([this] { --FGrid.FUpdatingScroll; });
+  ApplyProportional(&FGrid, true, E, FGrid.ClientHeight());
   SyncFlatVScroll();
 }
 
@@ -196,10 +200,10 @@ void TExtStringGrid::UpdateScrollRange() {
 
 // ---------------------------------------------------------------- scroll messages
 
-void TExtStringGrid::ShowScrollHint(bool Vertical, Integer Index) {
+void TExtGridScroll::ShowScrollHint(bool Vertical, Integer Index) {
   std::string Text = (Vertical ? "Row : " : "Col : ") + IntToStr(Index);
-  if (FOnScrollHint) FOnScrollHint(this, Index, Text);
-  if (!FHintWindow) FHintWindow = new THintWindow(this);
+  if (FGrid.OnScrollHint()) FGrid.OnScrollHint()(&FGrid, Index, Text);
+  if (!FHintWindow) FHintWindow = new THintWindow(&FGrid);
   TRect R = FHintWindow->CalcHintRect(100, Text);
   TPoint P;
   GetCursorPos(&P);
@@ -207,17 +211,17 @@ void TExtStringGrid::ShowScrollHint(bool Vertical, Integer Index) {
   R.Right += P.X + 10;
   R.Top += P.Y;
   R.Bottom += P.Y;
-  FHintWindow->SetColor(FHintColor);
+  FHintWindow->SetColor(FGrid.HintColor());
   FHintWindow->ActivateHint(R, Text);
   FHintShowing = true;
 }
 
-void TExtStringGrid::GridScrollMessage(TMessage& Message, bool Vertical) {
+void TExtGridScroll::GridScrollMessage(TMessage& Message, bool Vertical) {
   const Integer Code = LOWORD(Message.WParam);
   const Integer Thumb = static_cast<SmallInt>(HIWORD(Message.WParam));
-  const Integer Count = Vertical ? RowCount() : ColCount();
-  const Integer Fixed = Vertical ? TBaseGrid::FixedRows() : TBaseGrid::FixedCols();
-  const Integer Visible = Vertical ? VisibleRowCount() : VisibleColCount();
+  const Integer Count = Vertical ? FGrid.RowCount() : FGrid.ColCount();
+  const Integer Fixed = Vertical ? FGrid.TBaseGrid::FixedRows() : FGrid.TBaseGrid::FixedCols();
+  const Integer Visible = Vertical ? FGrid.VisibleRowCount() : FGrid.VisibleColCount();
   auto Under = [&] { return MulDiv(Thumb, Count - Visible - Fixed, ThumbRange) + Fixed; };
 
   if (FScrollHints == shBoth || FScrollHints == (Vertical ? shVertical : shHorizontal)) {
@@ -235,7 +239,7 @@ void TExtStringGrid::GridScrollMessage(TMessage& Message, bool Vertical) {
   if (!Vertical && Code == SB_THUMBPOSITION && FFlatScrollActive) {
     SCROLLINFO SI;
     SI.fMask = SIF_ALL;
-    GetScrollInfo(Handle(), SB_HORZ, SI);
+    GetScrollInfo(FGrid.Handle(), SB_HORZ, SI);
     const Integer Last = SI.nMax - std::max<Integer>(static_cast<Integer>(SI.nPage) - 1, 0);
     if (Last > 0 && Last < ThumbRange) {
       const Integer Pos = static_cast<Integer>(std::lround(Double(Thumb) * ThumbRange / Last));
@@ -243,39 +247,39 @@ void TExtStringGrid::GridScrollMessage(TMessage& Message, bool Vertical) {
     }
   }
   if (Code == SB_THUMBTRACK && FScrollSynch) {
-    if (Vertical) SetTopRow(Under());
-    else SetLeftCol(Under());
+    if (Vertical) FGrid.SetTopRow(Under());
+    else FGrid.SetLeftCol(Under());
   }
   // A picture fixed behind the cells: the cells under its corners change
   // when the grid scrolls and are painted again.
-  const bool FixedPicture = !FBackGround->Bitmap()->Empty() && FBackGround->Display() == bdFixed;
+  const bool FixedPicture = !FGrid.BackGround()->Bitmap()->Empty() && FGrid.BackGround()->Display() == bdFixed;
   auto Corners = [&] {
-    TBitmap* B = FBackGround->Bitmap();
-    const TGridCoord A = MouseCoord(FBackGround->Left(), FBackGround->Top());
-    const TGridCoord Z = MouseCoord(FBackGround->Left() + B->Width(), FBackGround->Top() + B->Height());
+    TBitmap* B = FGrid.BackGround()->Bitmap();
+    const TGridCoord A = FGrid.MouseCoord(FGrid.BackGround()->Left(), FGrid.BackGround()->Top());
+    const TGridCoord Z = FGrid.MouseCoord(FGrid.BackGround()->Left() + B->Width(), FGrid.BackGround()->Top() + B->Height());
     return std::pair{A, Z};
   };
   std::pair<TGridCoord, TGridCoord> Before{};
   if (FixedPicture) Before = Corners();
-  TBaseGrid::Dispatch(Message);
+  FGrid.TBaseGrid::Dispatch(Message);
   if (FixedPicture && Code != SB_THUMBTRACK) {
     const auto After = Corners();
     if (!(After == Before)) {
       for (const TGridCoord& C : {Before.first, Before.second, After.first, After.second})
-        if (C.X >= 0 && C.Y >= 0) InvalidateCell(C.X, C.Y);
+        if (C.X >= 0 && C.Y >= 0) FGrid.InvalidateCell(C.X, C.Y);
     }
   }
   SyncFlatVScroll();
   SyncFlatHScroll();
-  if (CellIsCheckBox(Col(), Row())) HideEditor();
-  if (!Vertical) FFooterPanel->Invalidate();
+  if (FGrid.CellIsCheckBox(FGrid.Col(), FGrid.Row())) FGrid.HideEditor();
+  if (!Vertical) FGrid.FooterPanel()->Invalidate();
 }
 
 void TExtStringGrid::Dispatch(TMessage& Message) {
   if (GridWindowMessage(Message)) return;
   if (NavigationMessage(Message)) return;
   if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && Message.LParam == 0) {
-    GridScrollMessage(Message, Message.Msg == WM_VSCROLL);
+    FScroll->GridScrollMessage(Message, Message.Msg == WM_VSCROLL);
     return;
   }
   if (Message.Msg == WM_NCPAINT) {
@@ -304,3 +308,33 @@ void TExtStringGrid::ScrollCellIntoCenter(Integer ACol, Integer ARow) {
   SetLeftCol(L);
   SetTopRow(T);
 }
+
+// ---------------------------------------------------------------- the grid's side
+
+TScrollType TExtStringGrid::ScrollType() const { return FScroll->ScrollType(); }
+void TExtStringGrid::SetScrollType(TScrollType Value) { FScroll->SetScrollType(Value); }
+TColor TExtStringGrid::ScrollColor() const { return FScroll->ScrollColor(); }
+void TExtStringGrid::SetScrollColor(TColor Value) { FScroll->SetScrollColor(Value); }
+Integer TExtStringGrid::ScrollWidth() const { return FScroll->ScrollWidth(); }
+void TExtStringGrid::SetScrollWidth(Integer Value) { FScroll->SetScrollWidth(Value); }
+bool TExtStringGrid::ScrollProportional() const { return FScroll->ScrollProportional(); }
+void TExtStringGrid::SetScrollProportional(bool Value) { FScroll->SetScrollProportional(Value); }
+TScrollHintType TExtStringGrid::ScrollHints() const { return FScroll->ScrollHints(); }
+void TExtStringGrid::SetScrollHints(TScrollHintType V) { FScroll->SetScrollHints(V); }
+bool TExtStringGrid::ScrollSynch() const { return FScroll->ScrollSynch(); }
+void TExtStringGrid::SetScrollSynch(bool V) { FScroll->SetScrollSynch(V); }
+bool TExtStringGrid::FlatScrollActive() const { return FScroll->FlatScrollActive(); }
+THintWindow* TExtStringGrid::HintWindow() const { return FScroll->HintWindow(); }
+bool TExtStringGrid::HintShowing() const { return FScroll->HintShowing(); }
+void TExtStringGrid::InitFlatScroll() { FScroll->InitFlatScroll(); }
+void TExtStringGrid::DoneFlatScroll() { FScroll->DoneFlatScroll(); }
+void TExtStringGrid::SetFlatScrollProp(Integer Index, Integer Value) { FScroll->SetFlatScrollProp(Index, Value); }
+void TExtStringGrid::ShowFlatScrollBar(Integer Bar, bool Show) { FScroll->ShowFlatScrollBar(Bar, Show); }
+void TExtStringGrid::ApplyScrollStyle() { FScroll->ApplyScrollStyle(); }
+void TExtStringGrid::ApplyScrollColor() { FScroll->ApplyScrollColor(); }
+void TExtStringGrid::ApplyScrollWidth() { FScroll->ApplyScrollWidth(); }
+void TExtStringGrid::SyncFlatVScroll() { FScroll->SyncFlatVScroll(); }
+void TExtStringGrid::SyncFlatHScroll() { FScroll->SyncFlatHScroll(); }
+void TExtStringGrid::UpdateFlatScroll() { FScroll->UpdateFlatScroll(); }
+void TExtStringGrid::UpdateProportionalHScroll() { FScroll->UpdateProportionalHScroll(); }
+void TExtStringGrid::UpdateProportionalVScroll() { FScroll->UpdateProportionalVScroll(); }

@@ -88,7 +88,7 @@ void TExtStringGrid::SizeChanged(Integer OldColCount, Integer OldRowCount) {
   }
   if (FColumnSize->Stretch()) StretchColumnToFit(FColumnSize->StretchColumn());
   TBaseGrid::SizeChanged(OldColCount, OldRowCount);
-  if (FFlatScrollActive) {
+  if (FlatScrollActive()) {
     const bool V = VisibleRowCount() + TBaseGrid::FixedRows() < RowCount();
     ShowFlatScrollBar(SB_VERT, V);
     if (V) SyncFlatVScroll();

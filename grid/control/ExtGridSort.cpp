@@ -8,7 +8,9 @@
 // further column's keys are taken only for rows that tie before it. Numbers
 // sort as 64-bit keys whose unsigned order is theirs, texts by their key bytes
 // eight at a time; large runs of such keys go through a byte-wise radix sort.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridSort.h"
+
+#include "grid/control/ExtStringGrid.h"
 
 #include "grid/html/GrdHTMLE.h"
 #include "platform/rtl/DateTime.h"
@@ -222,33 +224,33 @@ static Integer CompareKeys(TExtStringGrid* G, const TColumnStyle& K, const TKey&
   return Sign(A.Text.compare(B.Text));
 }
 
-Integer TExtStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2) {
+Integer TExtGridSort::CompareCells(Integer ACol, Integer ARow1, Integer ARow2) {
   TColumnStyle K;
   K.Col = ACol;
-  K.Style = ResolveStyle(this, ACol, K.Prefix, K.Suffix);
-  return CompareKeys(this, K, CellKey(this, K, ARow1), CellKey(this, K, ARow2), ARow1, ARow2);
+  K.Style = ResolveStyle(&FGrid, ACol, K.Prefix, K.Suffix);
+  return CompareKeys(&FGrid, K, CellKey(&FGrid, K, ARow1), CellKey(&FGrid, K, ARow2), ARow1, ARow2);
 }
 
-Integer TExtStringGrid::CompareRows(Integer ACol, Integer ARow1, Integer ARow2) {
-  for (Integer C = ACol; C < ColCount(); ++C) {
+Integer TExtGridSort::CompareRows(Integer ACol, Integer ARow1, Integer ARow2) {
+  for (Integer C = ACol; C < FGrid.ColCount(); ++C) {
     const Integer R = CompareCells(C, ARow1, ARow2);
-    if (R != 0 || !FSortSettings->Full()) return R;
+    if (R != 0 || !FGrid.SortSettings()->Full()) return R;
   }
   return 0;
 }
 
-Integer TExtStringGrid::CompareRowsIndexed(Integer Depth, Integer ARow1, Integer ARow2) {
+Integer TExtGridSort::CompareRowsIndexed(Integer Depth, Integer ARow1, Integer ARow2) {
   for (Integer D = Depth; D < FSortIndexes->Count(); ++D) {
     const Integer E = FSortIndexes->Items()[size_t(D)];
     Integer R = CompareCells(TSortIndexList::ColumnOf(E), ARow1, ARow2);
     if (TSortIndexList::Descending(E)) R = -R;
-    if (R != 0 || !FSortSettings->Full()) return R;
+    if (R != 0 || !FGrid.SortSettings()->Full()) return R;
   }
   return 0;
 }
 
-void TExtStringGrid::ResetUnsortedOrder() {
-  FUnsortedOrder.resize(size_t(RowCount()));
+void TExtGridSort::ResetUnsortedOrder() {
+  FUnsortedOrder.resize(size_t(FGrid.RowCount()));
   std::iota(FUnsortedOrder.begin(), FUnsortedOrder.end(), 0);
 }
 
@@ -256,28 +258,28 @@ void TExtStringGrid::ResetUnsortedOrder() {
 // with NormalCellsOnly, repainting stopped, the current row tracked; all
 // undone on every exit.
 template <typename Body>
-void TExtStringGrid::SortBracket(Body&& Run) {
-  if (FUnsortedOrder.size() != size_t(RowCount())) ResetUnsortedOrder();
+void TExtGridSort::SortBracket(Body&& Run) {
+  if (FUnsortedOrder.size() != size_t(FGrid.RowCount())) ResetUnsortedOrder();
   std::vector<std::string> FirstCol;
-  const bool KeepFirst = FSortSettings->NormalCellsOnly() && FixedCols() > 0;
+  const bool KeepFirst = FGrid.SortSettings()->NormalCellsOnly() && FGrid.FixedCols() > 0;
   if (KeepFirst)
-    for (Integer R = 0; R < RowCount(); ++R) FirstCol.push_back(Cells(0, R));
-  const Integer OldRow = Row();
+    for (Integer R = 0; R < FGrid.RowCount(); ++R) FirstCol.push_back(FGrid.Cells(0, R));
+  const Integer OldRow = FGrid.Row();
   FTrackedRow = OldRow;
   auto Finish = [&] {
     if (KeepFirst)
-      for (Integer R = 0; R < RowCount() && size_t(R) < FirstCol.size(); ++R) SetCells(0, R, FirstCol[size_t(R)]);
-    if (FNavigation->MoveRowOnSort() && FTrackedRow >= 0 && FTrackedRow < RowCount())
-      FCurrent.Y = FAnchor.Y = FTrackedRow;
+      for (Integer R = 0; R < FGrid.RowCount() && size_t(R) < FirstCol.size(); ++R) FGrid.SetCells(0, R, FirstCol[size_t(R)]);
+    if (FGrid.Navigation()->MoveRowOnSort() && FTrackedRow >= 0 && FTrackedRow < FGrid.RowCount())
+      FGrid.FCurrent.Y = FGrid.FAnchor.Y = FTrackedRow;
     FTrackedRow = -1;
-    EndUpdate();
+    FGrid.EndUpdate();
   };
-  BeginUpdate();
+  FGrid.BeginUpdate();
   {
     TScopeGuard Guard([&] { Finish(); });
     Run();
   }
-  Invalidate();
+  FGrid.Invalidate();
 }
 
 namespace {
@@ -577,69 +579,69 @@ static std::vector<Integer> SortedUnits(TExtStringGrid* G, const std::vector<Int
   return Order;
 }
 
-void TExtStringGrid::SortRowRange(Integer Lo, Integer Hi, Integer Depth, bool Indexed) {
+void TExtGridSort::SortRowRange(Integer Lo, Integer Hi, Integer Depth, bool Indexed) {
   if (Hi <= Lo) return;
   std::vector<Integer> Starts(static_cast<size_t>(Hi - Lo + 1));
   std::iota(Starts.begin(), Starts.end(), Lo);
-  const std::vector<Integer> Order = SortedUnits(this, Starts, Hi + 1, FSortSettings->Column(), Depth, Indexed);
-  if (FSortSettings->SingleColumn()) {
+  const std::vector<Integer> Order = SortedUnits(&FGrid, Starts, Hi + 1, FGrid.SortSettings()->Column(), Depth, Indexed);
+  if (FGrid.SortSettings()->SingleColumn()) {
     // Only the sort column's cells change places.
-    const Integer C = FSortSettings->Column();
+    const Integer C = FGrid.SortSettings()->Column();
     std::vector<std::string> Texts;
     std::vector<TObject*> Objs;
     for (Integer R : Order) {
-      Texts.push_back(Cells(C, R));
-      Objs.push_back(Objects(C, R));
+      Texts.push_back(FGrid.Cells(C, R));
+      Objs.push_back(FGrid.Objects(C, R));
     }
     std::vector<Integer> Unsorted = FUnsortedOrder;
     for (size_t I = 0; I < Order.size(); ++I) {
       const Integer R = Lo + Integer(I);
-      SetCells(C, R, Texts[I]);
-      SetObjects(C, R, Objs[I]);
+      FGrid.SetCells(C, R, Texts[I]);
+      FGrid.SetObjects(C, R, Objs[I]);
       if (auto* P = dynamic_cast<TCellProperties*>(Objs[I])) P->SetOwnerRow(R);
-      if (Unsorted.size() == size_t(RowCount())) FUnsortedOrder[size_t(R)] = Unsorted[size_t(Order[I])];
+      if (Unsorted.size() == size_t(FGrid.RowCount())) FUnsortedOrder[size_t(R)] = Unsorted[size_t(Order[I])];
     }
     return;
   }
-  ApplyRowOrder(Lo, Order);
+  FGrid.ApplyRowOrder(Lo, Order);
 }
 
-void TExtStringGrid::SortByColumn() {
+void TExtGridSort::SortByColumn() {
   FSortIndexes->Clear();
-  const Integer C = FSortSettings->Column();
-  if (C < 0 || C >= ColCount()) return;
-  SortBracket([&] { SortRowRange(FixedRows(), RowCount() - FFixedFooters - 1, 0, false); });
+  const Integer C = FGrid.SortSettings()->Column();
+  if (C < 0 || C >= FGrid.ColCount()) return;
+  SortBracket([&] { SortRowRange(FGrid.FixedRows(), FGrid.RowCount() - FGrid.FixedFooters() - 1, 0, false); });
 }
 
-void TExtStringGrid::SortByIndexes() {
+void TExtGridSort::SortByIndexes() {
   if (FSortIndexes->Count() == 0) throw EExtGridError("No indexes specified for indexed sort");
-  SortBracket([&] { SortRowRange(FixedRows(), RowCount() - FFixedFooters - 1, 0, true); });
+  SortBracket([&] { SortRowRange(FGrid.FixedRows(), FGrid.RowCount() - FGrid.FixedFooters() - 1, 0, true); });
 }
 
-void TExtStringGrid::SortGroups() {
-  const Integer Col = FSortSettings->Column();
-  if (Col < 0 || Col >= ColCount()) return;
+void TExtGridSort::SortGroups() {
+  const Integer Col = FGrid.SortSettings()->Column();
+  if (Col < 0 || Col >= FGrid.ColCount()) return;
   SortBracket([&] {
-    const Integer Last = RowCount() - FFixedFooters - 1;
-    for (Integer C = FixedRows(); C <= Last; ++C) {
-      if (!IsNodeRow(C) || NodeContracted(C)) continue;
-      const Integer Span = NodeSpanOf(C) > 0 ? NodeSpanOf(C) : NextNodeRow(C) - C;
+    const Integer Last = FGrid.RowCount() - FGrid.FixedFooters() - 1;
+    for (Integer C = FGrid.FixedRows(); C <= Last; ++C) {
+      if (!FGrid.IsNodeRow(C) || FGrid.NodeContracted(C)) continue;
+      const Integer Span = FGrid.NodeSpanOf(C) > 0 ? FGrid.NodeSpanOf(C) : FGrid.NextNodeRow(C) - C;
       const Integer End = Integer(std::min<Int64>(Int64(C) + Span, Last + 1));  // one past the group's last child
       if (Span <= 2) continue;
       // A child node moves together with its own children.
       std::vector<Integer> Starts;
       for (Integer R = C + 1; R < End;) {
         Starts.push_back(R);
-        R += IsNodeRow(R) && NodeSpanOf(R) > 0 ? std::min(NodeSpanOf(R), End - R) : 1;
+        R += FGrid.IsNodeRow(R) && FGrid.NodeSpanOf(R) > 0 ? std::min(FGrid.NodeSpanOf(R), End - R) : 1;
       }
       if (Starts.size() < 2) continue;
-      ApplyRowOrder(C + 1, SortedUnits(this, Starts, End, Col, 0, false));
+      FGrid.ApplyRowOrder(C + 1, SortedUnits(&FGrid, Starts, End, Col, 0, false));
     }
   });
 }
 
-void TExtStringGrid::RestoreUnsortedOrder() {
-  const Integer N = RowCount();
+void TExtGridSort::RestoreUnsortedOrder() {
+  const Integer N = FGrid.RowCount();
   if (FUnsortedOrder.size() != size_t(N)) return;
   std::vector<Integer> Order(size_t(N), -1);
   for (Integer R = 0; R < N; ++R) {
@@ -647,10 +649,93 @@ void TExtStringGrid::RestoreUnsortedOrder() {
     if (V < 0 || V >= N || Order[size_t(V)] >= 0) return;  // not a permutation: nothing to restore
     Order[size_t(V)] = R;
   }
-  BeginUpdate();
+  FGrid.BeginUpdate();
   {
-    TScopeGuard Guard([&] { EndUpdate(); });
-    ApplyRowOrder(0, Order);
+    TScopeGuard Guard([&] { FGrid.EndUpdate(); });
+    FGrid.ApplyRowOrder(0, Order);
   }
-  Invalidate();
+  FGrid.Invalidate();
+}
+
+// ---------------------------------------------------------------- rows that move
+
+TExtGridSort::TExtGridSort(TExtStringGrid& Grid) : FGrid(Grid) {}
+TExtGridSort::~TExtGridSort() = default;
+
+void TExtGridSort::RowsInserted(Integer ARow, Integer Count, Integer OldCount) {
+  if (FUnsortedOrder.size() != size_t(OldCount)) return;
+  // The new rows come back right after the row now above them.
+  const Integer At = ARow > 0 ? FUnsortedOrder[size_t(ARow - 1)] + 1 : 0;
+  for (Integer& V : FUnsortedOrder)
+    if (V >= At) V += Count;
+  std::vector<Integer> Fresh(static_cast<size_t>(Count));
+  std::iota(Fresh.begin(), Fresh.end(), At);
+  FUnsortedOrder.insert(FUnsortedOrder.begin() + ARow, Fresh.begin(), Fresh.end());
+}
+
+void TExtGridSort::RowsRemoved(const std::vector<char>& Going, Integer N) {
+  if (FUnsortedOrder.size() != size_t(N)) return;
+  // The remaining entries keep their order, renumbered without the gaps.
+  std::vector<Integer> Taken(size_t(N) + 1, 0);
+  for (Integer R = 0; R < N; ++R)
+    if (Going[size_t(R)] && FUnsortedOrder[size_t(R)] >= 0 && FUnsortedOrder[size_t(R)] < N)
+      Taken[size_t(FUnsortedOrder[size_t(R)]) + 1] = 1;
+  std::partial_sum(Taken.begin(), Taken.end(), Taken.begin());
+  size_t Out = 0;
+  for (Integer R = 0; R < N; ++R)
+    if (!Going[size_t(R)]) {
+      const Integer V = FUnsortedOrder[size_t(R)];
+      FUnsortedOrder[Out++] = V - Taken[size_t(std::clamp(V, 0, N - 1))];
+    }
+  FUnsortedOrder.resize(Out);
+}
+
+void TExtGridSort::RowsReordered(Integer First, Integer Count, const std::vector<Integer>& Full, Integer N) {
+  if (FUnsortedOrder.size() == size_t(N)) {
+    const std::vector<Integer> Copy = FUnsortedOrder;
+    for (Integer R = First; R < First + Count; ++R) FUnsortedOrder[size_t(R)] = Copy[size_t(Full[size_t(R)])];
+  }
+  if (FTrackedRow >= First && FTrackedRow < First + Count)
+    for (Integer R = First; R < First + Count; ++R)
+      if (Full[size_t(R)] == FTrackedRow) {
+        FTrackedRow = R;
+        break;
+      }
+}
+
+void TExtGridSort::RowsSwapped(Integer ARow1, Integer ARow2, Integer N, bool WholeRows) {
+  if (FUnsortedOrder.size() == size_t(N)) std::swap(FUnsortedOrder[size_t(ARow1)], FUnsortedOrder[size_t(ARow2)]);
+  if (!WholeRows) return;
+  if (FTrackedRow == ARow1) FTrackedRow = ARow2;
+  else if (FTrackedRow == ARow2) FTrackedRow = ARow1;
+}
+
+// ---------------------------------------------------------------- the grid's side
+
+TSortIndexList* TExtStringGrid::SortIndexes() const { return FSort->SortIndexes(); }
+const std::vector<Integer>& TExtStringGrid::UnsortedOrder() const { return FSort->UnsortedOrder(); }
+Integer TExtStringGrid::SortTrackedRow() const { return FSort->TrackedRow(); }
+Integer TExtStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2) {
+  return FSort->CompareCells(ACol, ARow1, ARow2);
+}
+Integer TExtStringGrid::CompareRows(Integer ACol, Integer ARow1, Integer ARow2) {
+  return FSort->CompareRows(ACol, ARow1, ARow2);
+}
+Integer TExtStringGrid::CompareRowsIndexed(Integer Depth, Integer ARow1, Integer ARow2) {
+  return FSort->CompareRowsIndexed(Depth, ARow1, ARow2);
+}
+void TExtStringGrid::ResetUnsortedOrder() { FSort->ResetUnsortedOrder(); }
+void TExtStringGrid::SortByColumn() { FSort->SortByColumn(); }
+void TExtStringGrid::SortByIndexes() { FSort->SortByIndexes(); }
+void TExtStringGrid::SortGroups() { FSort->SortGroups(); }
+void TExtStringGrid::RestoreUnsortedOrder() { FSort->RestoreUnsortedOrder(); }
+void TExtStringGrid::SortKeepsRowsInserted(Integer ARow, Integer Count, Integer OldCount) {
+  FSort->RowsInserted(ARow, Count, OldCount);
+}
+void TExtStringGrid::SortKeepsRowsRemoved(const std::vector<char>& Going, Integer N) { FSort->RowsRemoved(Going, N); }
+void TExtStringGrid::SortKeepsRowsReordered(Integer First, Integer Count, const std::vector<Integer>& Full, Integer N) {
+  FSort->RowsReordered(First, Count, Full, N);
+}
+void TExtStringGrid::SortKeepsRowsSwapped(Integer ARow1, Integer ARow2, Integer N, bool WholeRows) {
+  FSort->RowsSwapped(ARow1, ARow2, N, WholeRows);
 }

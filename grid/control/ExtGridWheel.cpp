@@ -1,6 +1,8 @@
 // The grid's own window messages: the wheel (rows or zoom), middle-button
 // panning, the combo editor's notices, and what scrolling moves along with
 // the cells (a fixed background picture, controls placed in cells).
+#include "grid/control/ExtGridPanning.h"
+
 #include "grid/control/ExtGrid.h"
 
 #include "grid/editors/EditLink.h"
@@ -68,46 +70,46 @@ bool TExtStringGrid::GridWindowMessage(TMessage& Message) {
         UpdateScrollRange();
         if (FColumnSize->Stretch()) StretchColumnToFit(FColumnSize->StretchColumn());
       }
-      if (Message.Msg == WM_LBUTTONUP && FPanning) EndPanning();
+      if (Message.Msg == WM_LBUTTONUP && FPan->Panning()) FPan->EndPanning();
       return false;
     case WM_COMMAND:
       ComboNotice(Message);
       return false;
     case WM_DESTROY:
-      if (FPanning) EndPanning();
+      if (FPan->Panning()) FPan->EndPanning();
       KillTimer(Handle(), 111);
       HideCellHint();
       return false;
     case WM_TIMER:
       if (Message.WParam != PanTimerId) return false;
-      if (FPanning) PanTick();
+      if (FPan->Panning()) FPan->PanTick();
       return true;
     case WM_MBUTTONDOWN:
-      if (FPanning) {
-        EndPanning();
+      if (FPan->Panning()) {
+        FPan->EndPanning();
         return true;
       }
-      if (FIntelliPanMode != ipNone && RowCount() - FixedRows() - FFixedFooters > 0 && !Designing) {
-        StartPanning(LParamToPoint(Message.LParam));
+      if (FPan->Mode() != ipNone && RowCount() - FixedRows() - FFixedFooters > 0 && !Designing) {
+        FPan->StartPanning(LParamToPoint(Message.LParam));
         return true;
       }
       return false;
     case WM_MBUTTONUP:
       // The release of the button that started panning keeps it going (the
       // platform's release would give the capture back).
-      return FPanning;
+      return FPan->Panning();
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_KEYDOWN:
-      if (FPanning) {
-        EndPanning();
+      if (FPan->Panning()) {
+        FPan->EndPanning();
         return true;
       }
       return false;
     case WM_CAPTURECHANGED:
     case WM_KILLFOCUS:
     case WM_CANCELMODE:
-      if (FPanning) EndPanning();
+      if (FPan->Panning()) FPan->EndPanning();
       if (Message.Msg == WM_KILLFOCUS) HideCellHint();
       return false;
     case WM_MOUSEMOVE:
@@ -139,7 +141,7 @@ bool TExtStringGrid::GridWindowMessage(TMessage& Message) {
     }
     default: break;
   }
-  if (Message.Msg == FWheelMsgId && Message.Msg != 0 && !FPanning) {
+  if (Message.Msg == FWheelMsgId && Message.Msg != 0 && !FPan->Panning()) {
     // Only while the mouse is over the grid; elsewhere the platform decides.
     TPoint P = LParamToPoint(Message.LParam);
     P = ScreenToClient(P);
@@ -220,63 +222,63 @@ void TExtStringGrid::ComboNotice(TMessage& Message) {
 
 // ---------------------------------------------------------------- panning
 
-void TExtStringGrid::StartPanning(TPoint Origin) {
+void TExtGridPanning::StartPanning(TPoint Origin) {
   RegisterPanCursors();
   FPanning = true;
-  FPanOrigin = Origin;
-  FPanOldCursor = Cursor();
-  SetCursor(PanCursorBase);
-  SetTimer(Handle(), PanTimerId, PanTimerMs);
-  SetCapture(Handle());
-  FPanHintsWere = ShowHint();
-  SetShowHint(false);
-  HideCellHint();
+  FOrigin = Origin;
+  FOldCursor = FGrid.Cursor();
+  FGrid.SetCursor(PanCursorBase);
+  SetTimer(FGrid.Handle(), PanTimerId, PanTimerMs);
+  SetCapture(FGrid.Handle());
+  FHintsWere = FGrid.ShowHint();
+  FGrid.SetShowHint(false);
+  FGrid.HideCellHint();
   DrawPanMark();
 }
 
-void TExtStringGrid::EndPanning() {
+void TExtGridPanning::EndPanning() {
   if (!FPanning) return;
   // Cleared first: giving the capture back reports a capture change here.
   FPanning = false;
-  if (HandleAllocated()) KillTimer(Handle(), PanTimerId);
-  if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
-  SetCursor(FPanOldCursor);
-  SetShowHint(FPanHintsWere);
+  if (FGrid.HandleAllocated()) KillTimer(FGrid.Handle(), PanTimerId);
+  if (FGrid.HandleAllocated() && GetCapture() == FGrid.Handle()) ReleaseCapture();
+  FGrid.SetCursor(FOldCursor);
+  FGrid.SetShowHint(FHintsWere);
   ErasePanMark();
 }
 
-void TExtStringGrid::PanTick() {
-  if (FIntelliPanMode == ipNone) return;
+void TExtGridPanning::PanTick() {
+  if (FMode == ipNone) return;
   TPoint P;
   GetCursorPos(&P);
-  P = ScreenToClient(P);
-  Integer DX = P.X < FPanOrigin.X - PanDeadZone ? -1 : P.X > FPanOrigin.X + PanDeadZone ? 1 : 0;
-  Integer DY = P.Y < FPanOrigin.Y - PanDeadZone ? -1 : P.Y > FPanOrigin.Y + PanDeadZone ? 1 : 0;
-  if (FIntelliPanMode == ipHorizontal) DY = 0;
-  if (FIntelliPanMode == ipVertical) DX = 0;
-  const Integer FirstCol = TBaseGrid::FixedCols(), LastCol = ColCount() - FFixedRightCols - 1;
-  const Integer FirstRow = TBaseGrid::FixedRows(), LastRow = RowCount() - FFixedFooters - 1;
+  P = FGrid.ScreenToClient(P);
+  Integer DX = P.X < FOrigin.X - PanDeadZone ? -1 : P.X > FOrigin.X + PanDeadZone ? 1 : 0;
+  Integer DY = P.Y < FOrigin.Y - PanDeadZone ? -1 : P.Y > FOrigin.Y + PanDeadZone ? 1 : 0;
+  if (FMode == ipHorizontal) DY = 0;
+  if (FMode == ipVertical) DX = 0;
+  const Integer FirstCol = FGrid.TBaseGrid::FixedCols(), LastCol = FGrid.ColCount() - FGrid.FixedRightCols() - 1;
+  const Integer FirstRow = FGrid.TBaseGrid::FixedRows(), LastRow = FGrid.RowCount() - FGrid.FixedFooters() - 1;
   // Back inside the normal cells first.
-  if (LastCol >= FirstCol && (Col() < FirstCol || Col() > LastCol)) SetCol(std::clamp(Col(), FirstCol, LastCol));
-  if (LastRow >= FirstRow && (Row() < FirstRow || Row() > LastRow)) SetRow(std::clamp(Row(), FirstRow, LastRow));
-  const TGridCoord TopLeft{LeftCol(), TopRow()};
-  auto Scrolled = [&] { return LeftCol() != TopLeft.X || TopRow() != TopLeft.Y; };
-  if (DX != 0 && Col() + DX >= FirstCol && Col() + DX <= LastCol) {
+  if (LastCol >= FirstCol && (FGrid.Col() < FirstCol || FGrid.Col() > LastCol)) FGrid.SetCol(std::clamp(FGrid.Col(), FirstCol, LastCol));
+  if (LastRow >= FirstRow && (FGrid.Row() < FirstRow || FGrid.Row() > LastRow)) FGrid.SetRow(std::clamp(FGrid.Row(), FirstRow, LastRow));
+  const TGridCoord TopLeft{FGrid.LeftCol(), FGrid.TopRow()};
+  auto Scrolled = [&] { return FGrid.LeftCol() != TopLeft.X || FGrid.TopRow() != TopLeft.Y; };
+  if (DX != 0 && FGrid.Col() + DX >= FirstCol && FGrid.Col() + DX <= LastCol) {
     ErasePanMark();
-    SetCol(Col() + DX);
+    FGrid.SetCol(FGrid.Col() + DX);
   }
-  if (DY != 0 && Row() + DY >= FirstRow && Row() + DY <= LastRow) {
+  if (DY != 0 && FGrid.Row() + DY >= FirstRow && FGrid.Row() + DY <= LastRow) {
     if (!Scrolled()) ErasePanMark();
-    SetRow(Row() + DY);
+    FGrid.SetRow(FGrid.Row() + DY);
   }
-  if (Scrolled()) Update();
-  SetCursor(PanCursor(DX, DY));
+  if (Scrolled()) FGrid.Update();
+  FGrid.SetCursor(PanCursor(DX, DY));
   DrawPanMark();
 }
 
-void TExtStringGrid::DrawPanMark() {
-  if (!HandleAllocated()) return;
-  const std::string Name = FIntelliPanMode == ipHorizontal ? "INTLI2" : FIntelliPanMode == ipVertical ? "INTLI3" : "INTLI1";
+void TExtGridPanning::DrawPanMark() {
+  if (!FGrid.HandleAllocated()) return;
+  const std::string Name = FMode == ipHorizontal ? "INTLI2" : FMode == ipVertical ? "INTLI3" : "INTLI1";
   const Byte* Data = nullptr;
   size_t Size = 0;
   if (!FindResourceData(Name, RT_BITMAP, Data, Size)) return;  // panning works without its mark
@@ -286,17 +288,17 @@ void TExtStringGrid::DrawPanMark() {
   // The top-left pixel's colour is see-through.
   TDibImage* Image = Mark.Image();
   const COLORREF Key = Image->GetColor(0, 0);
-  TCanvas* C = Canvas();
+  TCanvas* C = FGrid.Canvas();
   for (Integer Y = 0; Y < Mark.Height(); ++Y)
     for (Integer X = 0; X < Mark.Width(); ++X)
       if (const COLORREF P = Image->GetColor(X, Y); P != Key)
-        C->SetPixels(FPanOrigin.X + X, FPanOrigin.Y + Y, static_cast<TColor>(P));
+        C->SetPixels(FOrigin.X + X, FOrigin.Y + Y, static_cast<TColor>(P));
 }
 
-void TExtStringGrid::ErasePanMark() {
-  if (!HandleAllocated()) return;
-  const TRect R = Bounds(FPanOrigin.X, FPanOrigin.Y, 32, 32);
-  ::InvalidateRect(Handle(), &R, true);
+void TExtGridPanning::ErasePanMark() {
+  if (!FGrid.HandleAllocated()) return;
+  const TRect R = Bounds(FOrigin.X, FOrigin.Y, 32, 32);
+  ::InvalidateRect(FGrid.Handle(), &R, true);
 }
 
 // ---------------------------------------------------------------- scrolling
@@ -349,3 +351,11 @@ void TExtStringGrid::PlaceCellControls() {
   });
   FLastTopLeft = {LeftCol(), TopRow()};
 }
+
+// ---------------------------------------------------------------- the grid's side
+
+TIntelliPan TExtStringGrid::IntelliPan() const { return FPan->Mode(); }
+void TExtStringGrid::SetIntelliPan(TIntelliPan Value) { FPan->SetMode(Value); }
+bool TExtStringGrid::Panning() const { return FPan->Panning(); }
+TPoint TExtStringGrid::PanOrigin() const { return FPan->Origin(); }
+void TExtStringGrid::EndPanning() { FPan->EndPanning(); }

@@ -18,6 +18,15 @@
 #include <string>
 #include <vector>
 
+class TExtGridImport;
+class TExtGridSort;
+class TExtGridClipboard;
+class TExtGridPainter;
+class TExtGridFilter;
+class TExtGridOleDrag;
+class TExtGridScroll;
+class TExtGridPanning;
+
 #define GRID_EVENT(Type, Name)                                  \
 public:                                                         \
   const Type& Name() const { return F##Name; }                  \
@@ -214,21 +223,21 @@ public:
   void SetURLFull(bool Value);
   // Scroll bars: regular, flat or Encarta, their colour and width,
   // proportional thumbs, hints while the thumb is dragged, tracking.
-  TScrollType ScrollType() const { return FScrollType; }
+  TScrollType ScrollType() const;
   void SetScrollType(TScrollType Value);
-  TColor ScrollColor() const { return FScrollColor; }
+  TColor ScrollColor() const;
   void SetScrollColor(TColor Value);
-  Integer ScrollWidth() const { return FScrollWidth; }
+  Integer ScrollWidth() const;
   void SetScrollWidth(Integer Value);
-  bool ScrollProportional() const { return FScrollProportional; }
+  bool ScrollProportional() const;
   void SetScrollProportional(bool Value);
-  TScrollHintType ScrollHints() const { return FScrollHints; }
-  void SetScrollHints(TScrollHintType V) { FScrollHints = V; }
-  bool ScrollSynch() const { return FScrollSynch; }
-  void SetScrollSynch(bool V) { FScrollSynch = V; }
-  bool FlatScrollActive() const { return FFlatScrollActive; }
-  THintWindow* HintWindow() const { return FHintWindow; }
-  bool HintShowing() const { return FHintShowing; }
+  TScrollHintType ScrollHints() const;
+  void SetScrollHints(TScrollHintType V);
+  bool ScrollSynch() const;
+  void SetScrollSynch(bool V);
+  bool FlatScrollActive() const;
+  THintWindow* HintWindow() const;
+  bool HintShowing() const;
   void InitFlatScroll();
   void DoneFlatScroll();
   void SetFlatScrollProp(Integer Index, Integer Value);
@@ -322,10 +331,10 @@ public:
   void SetHideFocusRect(bool V) { FHideFocusRect = V; }
   // The row filter: switching it on hides every normal row that fails the
   // Filter items (into the hidden-row store); switching it off brings them back.
-  bool FilterActive() const { return FFilterActive; }
+  bool FilterActive() const;
   void SetFilterActive(bool Value);
   void ApplyFilter();
-  Integer FilterSavedFixedRows() const { return FFilterSavedFixedRows; }
+  Integer FilterSavedFixedRows() const;
   // Typed cell values (through ReadCellText and WriteCellText).
   Integer CellAsInteger(Integer ACol, Integer ARow);
   Extended CellAsFloat(Integer ACol, Integer ARow);
@@ -344,9 +353,9 @@ public:
   // edges, tree lines, graphic, the drawing events, focus rectangle).
   Integer ZoomDelta() const { return FZoomDelta; }
   void SetZoomDelta(Integer Value);
-  TColor SelectionFrameColor() const { return FSelectionFrameColor; }
+  TColor SelectionFrameColor() const;
   // The corner mark of comment cells; clNone shows none.
-  TColor CommentColor() const { return FCommentColor; }
+  TColor CommentColor() const;
   void SetCommentColor(TColor Value);
   void SetSelectionFrameColor(TColor Value);
   // An edit of the current cell is pending: the paint frames the cell.
@@ -358,7 +367,7 @@ public:
   bool HtmlButtonDown() const { return FHtmlButtonDown; }
   void SetHtmlButtonDown(bool Value) { FHtmlButtonDown = Value; }
   // The columns sorted on, in order (bit 31 set for descending).
-  TSortIndexList* SortIndexes() const { return FSortIndexes.get(); }
+  TSortIndexList* SortIndexes() const;
   // The column-move indicators (0 up, 1 down, 2 right, 3 left) and the
   // popup caption button; none in design mode.
   TArrowWindow* MoveArrow(Integer Index) const { return Index >= 0 && Index < 4 ? FMoveArrows[Index] : nullptr; }
@@ -406,10 +415,10 @@ public:
 
   // Delimited text: Delimiter #0 finds the separator from the first two
   // lines for the one call; Append adds the rows after the last one.
-  char Delimiter() const { return FDelimiter; }
-  void SetDelimiter(char Value) { FDelimiter = Value; }
-  bool TildeAsLineBreak() const { return FTildeAsLineBreak; }
-  void SetTildeAsLineBreak(bool V) { FTildeAsLineBreak = V; }
+  char Delimiter() const;
+  void SetDelimiter(char Value);
+  bool TildeAsLineBreak() const;
+  void SetTildeAsLineBreak(bool V);
   void ImportDelimitedText(const std::string& FileName, bool Append);
   void LoadDelimitedText(const std::string& FileName) { ImportDelimitedText(FileName, false); }
   // The used range of the named worksheet (the active one when the name is
@@ -418,7 +427,7 @@ public:
   void ImportExcelWorkbook(const std::string& FileName) { ImportExcelSheet(FileName, std::string()); }
   // After an import that had to leave cells out (a sheet too large for the
   // grid): which ones, for the user; empty otherwise.
-  const std::string& ImportNote() const { return FImportNote; }
+  const std::string& ImportNote() const;
   // After cells were loaded: the footer is calculated again and the grid repainted.
   void CellsLoaded();
 
@@ -471,9 +480,9 @@ public:
   Integer CompareRowsIndexed(Integer Depth, Integer ARow1, Integer ARow2);
   void ResetUnsortedOrder();
   // Per row, the row's index before any sort.
-  const std::vector<Integer>& UnsortedOrder() const { return FUnsortedOrder; }
+  const std::vector<Integer>& UnsortedOrder() const;
   // The tracked current row of a running sort (-1 outside one).
-  Integer SortTrackedRow() const { return FTrackedRow; }
+  Integer SortTrackedRow() const;
   // Clipboard: TAB and line-end text, rich text and the grid's own cell records.
   void CopySelectedCellsToClipboard();
   void CutSelectionToClipboard();
@@ -494,8 +503,8 @@ public:
   void SaveCellsToStream(TGridRect Range, TStream* Stream);
   TPoint LoadCellsFromStream(TPoint Origin, TStream* Stream, Int64* SourceId = nullptr);
   Int64 CellBlockId() const;
-  TPoint CopyOrigin() const { return FCopyOrigin; }
-  bool LastWasCopy() const { return FLastWasCopy; }
+  TPoint CopyOrigin() const;
+  bool LastWasCopy() const;
   GRID_EVENT(TGridPasteCellEvent, OnClipboardBeforePasteCell)
   GRID_EVENT(TGridPasteWideCellEvent, OnClipboardBeforePasteWideCell)
 
@@ -505,9 +514,9 @@ public:
   // is made); a press with OleDropSource set makes a drag pending, which the
   // next move starts with StartOleDrag.
   void UpdateOleDropTarget();
-  bool OleDropTargetRegistered() const { return FOleRegistered; }
-  bool OleDragPending() const { return FOleDragPending; }
-  void SetOleDragPending(bool Value) { FOleDragPending = Value; }
+  bool OleDropTargetRegistered() const;
+  bool OleDragPending() const;
+  void SetOleDragPending(bool Value);
   // Drags the column of a header cell (in a fixed row, with
   // OleColumnDragDrop) or the selection's text from cell (ACol, ARow);
   // false when OnOleDrag refused and a normal selection should start.
@@ -523,7 +532,7 @@ public:
   void OleColumnDropped(TPoint Point, Integer Col);
   // The range a text drag started from (shifted by rows a drop inserted
   // above it in this grid).
-  TGridRect OleSourceRange() const { return FOleSourceRange; }
+  TGridRect OleSourceRange() const;
 
 private:
   // Row I of [First, First + Order.size()) takes row Order[I] (absolute
@@ -532,14 +541,12 @@ private:
   // Removes the flagged rows (Going has RowCount entries) in one pass.
   void RemoveRowSet(const std::vector<char>& Going, bool FreeObjects);
   void SplitMergesCutByRows(Integer First, Integer Last);
-  void SmartFillSelection(TGridRect S, const std::string& Text, Integer Pasted);
-  void SortRowRange(Integer Lo, Integer Hi, Integer Depth, bool Indexed);
-  template <typename Body> void SortBracket(Body&& Run);
+  // The sort's order before sorting and its tracked row follow the rows.
+  void SortKeepsRowsInserted(Integer ARow, Integer Count, Integer OldCount);
+  void SortKeepsRowsRemoved(const std::vector<char>& Going, Integer N);
+  void SortKeepsRowsReordered(Integer First, Integer Count, const std::vector<Integer>& Full, Integer N);
+  void SortKeepsRowsSwapped(Integer ARow1, Integer ARow2, Integer N, bool WholeRows);
   std::vector<char> FRowMarks, FColMarks;
-  std::vector<Integer> FUnsortedOrder;
-  Integer FTrackedRow = -1;
-  TPoint FCopyOrigin{-1, -1};
-  bool FLastWasCopy = true;
 
 public:
   TControl* CellControlOf(Integer ACol, Integer ARow) const;
@@ -832,13 +839,6 @@ protected:
   void UpdateScrollRange() override;
 
 private:
-  struct TCellPaint;
-  void DrawCellText(TCellPaint& P);
-  void DrawCellGraphic(TCellPaint& P);
-  void DrawCellBorders(TCanvas* C, Integer ACol, Integer ARow, TRect R);
-  bool SortMarkShown(Integer ACol, Integer ARow);
-  void GridScrollMessage(TMessage& Message, bool Vertical);
-  void ShowScrollHint(bool Vertical, Integer Index);
   void LookChanged(TObject* Sender);
   void HeadersChanged(TObject* Sender);
   void RowHeadersChanged(TObject* Sender);
@@ -923,9 +923,6 @@ private:
   Integer FMaxEditLength = 0;
   TColor FURLColor = clBlue;
   bool FURLShow = false, FURLFull = false;
-  TScrollType FScrollType = ssNormal;
-  TColor FScrollColor = clNone;
-  Integer FScrollWidth = 16;
   bool FHovering = false;
   bool FAnchorHint = false, FAutoNumAlign = false, FEnhTextSize = false, FEditWithTags = false;
   bool FEnhRowColMove = true, FSizeWithForm = false, FMultilinecells = false, FEnableBlink = false;
@@ -933,38 +930,22 @@ private:
   TColor FHintColor = clInfoBk;
   bool FSelectionRTFKeep = false, FHintShowCells = false, FHintShowLargeText = false, FHintShowSizing = false;
   bool FHTMLHint = false, FIntelliZoom = true, FURLEdit = false;
-  bool FScrollSynch = false, FScrollProportional = false, FOemConvert = false;
-  std::string FImportNote;  // what the last workbook import left out
-  TScrollHintType FScrollHints = shNone;
-  bool FFlatScrollActive = false, FHintShowing = false;
-  THintWindow* FHintWindow = nullptr;
+  bool FOemConvert = false;
   bool FFixedAsButtons = false;
   std::string FFloatFormat = "%.2f";
-  char FDelimiter = 0;
-  bool FTildeAsLineBreak = false;
   bool FIntegralHeight = false, FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
-  bool FHideFocusRect = false, FFilterActive = false;
-  Integer FFilterSavedFixedRows = 0;
+  bool FHideFocusRect = false;
   bool FZeroDateShown = true, FCopyDisplayText = true, FCopyHTMLTags = true;
-  // The Filter items read once for a filter run (empty outside one).
-  std::vector<TFilterCondition> FFilterConditions;
   Integer FZoomDelta = 0;
-  TColor FSelectionFrameColor = clBlack, FCommentColor = clRed;
   bool FEditPending = false, FBlinkPhase = true, FHtmlButtonDown = false;
-  std::unique_ptr<TSortIndexList> FSortIndexes = std::make_unique<TSortIndexList>();
   TArrowWindow* FMoveArrows[4] = {};
   TPopupButton* FPopupButton = nullptr;
-  // Drag and drop: the registered target, the source range of a running text
-  // drag and, when it is dropped in this same grid, the cells it wrote.
-  class TGridDropTarget* FOleTarget = nullptr;
-  bool FOleRegistered = false, FOleDragPending = false, FOleDragging = false, FOleDroppedHere = false;
-  TGridRect FOleSourceRange, FOleDropRange;
+  // The move and drop indicators: arrows and the floating header button.
   void HideOleIndicators();
   void ShowOleArrow(Integer Index, TPoint ClientPoint);
   void RevokeOleDropTarget();
-  // Whether rows on screen hold nodes, worked out once per paint pass.
-  Integer FTreePass = -1, FTreeTop = -1;
-  bool FTreeShown = false, FPainting = false;
+  // A text drag from this grid is running.
+  bool OleDragging() const;
 
   // ---- Sizing to content, rotated text, editing support, wheel, panning, zoom and hints
   GRID_EVENT(TGridComboChangeEvent, OnComboChange)
@@ -995,10 +976,10 @@ public:
   // Zoom: -10..10, added to font sizes; every positive size grows by Delta.
   void Zoom(Integer Delta);
   Integer ZoomLevel() const { return FZoomDelta; }
-  TIntelliPan IntelliPan() const { return FIntelliPanMode; }
-  void SetIntelliPan(TIntelliPan Value) { FIntelliPanMode = Value; }
-  bool Panning() const { return FPanning; }
-  TPoint PanOrigin() const { return FPanOrigin; }
+  TIntelliPan IntelliPan() const;
+  void SetIntelliPan(TIntelliPan Value);
+  bool Panning() const;
+  TPoint PanOrigin() const;
   // Ends middle-button panning: capture, timer, cursor and hints back.
   void EndPanning();
   // The hint of the cell under the mouse (text, colour and place).
@@ -1042,19 +1023,11 @@ protected:
 private:
   // The grid's own handling of a window message before the platform's; true when consumed.
   bool GridWindowMessage(TMessage& Message);
-  void StartPanning(TPoint Origin);
-  void PanTick();
-  void DrawPanMark();
-  void ErasePanMark();
   void WheelNotch(bool TowardsUser, TShiftState Shift);
   void ComboNotice(TMessage& Message);
   void HideCellHint();
   void PlaceCellControls();
   Integer FMinRowHeight = 0, FMaxRowHeight = 0;
-  TIntelliPan FIntelliPanMode = ipVertical;
-  bool FPanning = false, FPanHintsWere = true;
-  TPoint FPanOrigin{0, 0};
-  TCursor FPanOldCursor = crDefault;
   TWheelAccumulator FGridWheel;
   THTMLHintWindow* FHTMLHintWindow = nullptr;
   TPoint FHintCell{-1, -1};
@@ -1281,6 +1254,26 @@ private:
   TCursor FGridCursor = crDefault;
   bool FEditingDroppedForDrag = false, FLinkCursorShown = false, FSizingHintShown = false;
   std::string FEnteredAnchor;
+
+  // ---- Topics kept in collaborators of their own: each holds its topic's
+  // state, reaches the grid through its interface (and, as the grid's
+  // friend, its protected state), and is seen only by its topic file.
+  friend class TExtGridImport;
+  friend class TExtGridSort;
+  friend class TExtGridClipboard;
+  friend class TExtGridPainter;
+  friend class TExtGridFilter;
+  friend class TExtGridOleDrag;
+  friend class TExtGridScroll;
+  friend class TExtGridPanning;
+  std::unique_ptr<TExtGridImport> FImport;
+  std::unique_ptr<TExtGridSort> FSort;
+  std::unique_ptr<TExtGridClipboard> FClipboard;
+  std::unique_ptr<TExtGridPainter> FPainter;
+  std::unique_ptr<TExtGridFilter> FRowFilter;
+  std::unique_ptr<TExtGridOleDrag> FOleDrag;
+  std::unique_ptr<TExtGridScroll> FScroll;
+  std::unique_ptr<TExtGridPanning> FPan;
 };
 
 #undef GRID_EVENT
