@@ -78,7 +78,8 @@
 # 25 % 6.2 s, 729 MiB; noise alone ("pure") 9.5 s, 966 MiB. The PNG of
 # 20 % noise differs from before in 2180 of its 1.92 million pixels. Load 0-2
 # and load 6 could not be had on the shared machine: the 3 s target is to
-# be measured there.
+# be measured there. compare_map_contours.sh beside it at load 10-12 (its
+# recording takes none of the pixel paths): 4.4-5.1 s, ratio 0.15-0.18.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}
