@@ -62,6 +62,24 @@
 # ours 17.9-20.3 s, 928-951 MiB; matplotlib 46-65 s; ratio 0.31-0.42. The
 # 3 s target is missed: the bands and isolines painted after them take the
 # rest (8-14 s at this load).
+# Painted on pixels (triangles of a pixel or a few, beside neighbours as
+# small, painted pixel by pixel on the workers with the band of the value at
+# each pixel's centre; the others cut as before; the isolines stroked
+# between the points that move a pixel, a level's lines in one call). Probe
+# alone, before and after in turn at load 12-17 (other builds beside it),
+# 20 % noise, whole processes: before 10.0-10.4 s, 0.97-0.98 GB; after
+# 5.3-6.9 s, 0.70 GB. At load 18-19 the bands took 0.4 s (before: most of
+# the rest) and the isolines 3.2-3.5 s, the stations and triangles the
+# other 3 s. The script, five runs at load 12-19 (part of it beside this
+# tree's own test run): ours 7.6-16.7 s (median 14.9 s), 680-689 MiB;
+# matplotlib 40-126 s, 773 MiB; ratio 0.13-0.25 (median 0.19). One run each
+# at load 12-14, probe alone: the smooth field 5.0 s, 478 MiB (the noisy
+# map's peak 1.46 times it); 5 % noise 5.8 s, 536 MiB; 15 % 6.2 s, 646 MiB;
+# 25 % 6.2 s, 729 MiB; noise alone ("pure") 9.5 s, 966 MiB. The PNG of
+# 20 % noise differs from before in 2180 of its 1.92 million pixels. Load 0-2
+# and load 6 could not be had on the shared machine: the 3 s target is to
+# be measured there. compare_map_contours.sh beside it at load 10-12 (its
+# recording takes none of the pixel paths): 4.4-5.1 s, ratio 0.15-0.18.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

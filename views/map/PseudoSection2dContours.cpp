@@ -451,11 +451,18 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
                   TCanvas* Canvas, unsigned Workers) {
   // The bands leave the pen clear: isolines need a solid line.
   if (Canvas->Pen()->Style() == psClear) Canvas->Pen()->SetStyle(psSolid);
+  // On a DC with pixels a line is stroked between its points rounded to
+  // pixels: of the points that round to the pixel of the point before, all
+  // but the first are left out (the stroke between them is empty), and a
+  // line left with one point draws nothing. A level's lines are then
+  // stroked by one call. A recording keeps every point, one call a line.
+  TUnitsToPixels Pixels;
+  const bool Raster = PixelMapOfDc(Canvas->Handle(), Pixels);
   // Each level's polylines are made by the worker that traced it; the
   // canvas draws them here, level by level.
   struct TLevelPolylines {
     std::vector<TPoint> Points;
-    std::vector<size_t> Sizes;
+    std::vector<Integer> Sizes;
   };
   const size_t L = Map.Levels ? Map.Levels->size() : 0;
   std::vector<TLevelPolylines> Made(L);
@@ -467,22 +474,45 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
     for (const auto& [Size, Closed] : Lines.Lines) {
       IsolinePoints(Map.ToMeta, Lines.Points.data() + At, Size, Closed, P, M, Out);
       At += Size;
+      if (Raster) {
+        size_t Kept = 0;
+        Double LastX = 0, LastY = 0;
+        for (const TPoint& Q : Out) {
+          const Double X = std::round(Pixels.X(Q.X, Q.Y)), Y = std::round(Pixels.Y(Q.X, Q.Y));
+          if (Kept > 0 && X == LastX && Y == LastY) continue;
+          Out[Kept++] = Q;
+          LastX = X, LastY = Y;
+        }
+        Out.resize(Kept < 2 ? 0 : Kept);
+      }
       if (Out.empty()) continue;
       To.Points.insert(To.Points.end(), Out.begin(), Out.end());
-      To.Sizes.push_back(Out.size());
+      To.Sizes.push_back(static_cast<Integer>(Out.size()));
     }
     Lines = TLevelLines{};
   }, [&](Integer K, TLevelLines&) {
     TLevelPolylines& From = Made[static_cast<size_t>(K)];
     if (From.Sizes.empty()) return;
     if (K < static_cast<Integer>(LineColors.size())) Canvas->Pen()->SetColor(LineColors[K]);
-    std::vector<TPoint> Line;
-    size_t At = 0;
-    for (const size_t Size : From.Sizes) {
-      Line.assign(From.Points.begin() + static_cast<std::ptrdiff_t>(At),
-                  From.Points.begin() + static_cast<std::ptrdiff_t>(At + Size));
-      At += Size;
-      Canvas->Polyline(Line);
+    if (Raster) {
+      Canvas->RequiredState();
+      // In parts of some thousand lines: the call's own copy stays small.
+      constexpr size_t LinesAPart = 4096;
+      size_t At = 0;
+      for (size_t First = 0; First < From.Sizes.size(); First += LinesAPart) {
+        const size_t N = std::min(LinesAPart, From.Sizes.size() - First);
+        PolyPolyline(Canvas->Handle(), From.Points.data() + At, From.Sizes.data() + First, static_cast<Integer>(N));
+        for (size_t I = First; I < First + N; ++I) At += static_cast<size_t>(From.Sizes[I]);
+      }
+    } else {
+      std::vector<TPoint> Line;
+      size_t At = 0;
+      for (const Integer Size : From.Sizes) {
+        Line.assign(From.Points.begin() + static_cast<std::ptrdiff_t>(At),
+                    From.Points.begin() + static_cast<std::ptrdiff_t>(At + static_cast<size_t>(Size)));
+        At += static_cast<size_t>(Size);
+        Canvas->Polyline(Line);
+      }
     }
     From = TLevelPolylines{};
   });
@@ -538,6 +568,10 @@ private:
   std::vector<TPoint> FPoints;
   std::vector<Integer> FCounts;
 };
+
+// The largest triangle painted pixel by pixel on a raster: its area in
+// pixels, and its box's side.
+constexpr Double RasterTriangleArea = 12, RasterTriangleSide = 12;
 
 struct TBoundaryEvent {
   Double Value;     // the corner's value or the level
@@ -619,8 +653,91 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
     return static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), V) - Levels.begin());
   };
 
+  // On a DC with pixels, a triangle of a pixel or a few is painted pixel by
+  // pixel, each taking the band of the value at its centre: its cut along
+  // the smoothed curves could move a band's edge within it by a pixel or so,
+  // and no more than the noise of the stations that make such triangles
+  // does. The pieces of the larger ones meet them as the triangles' own
+  // fills would. The workers paint side by side the triangles that keep
+  // their turn once their corners are rounded to units; one folded over its
+  // neighbour by the rounding shares pixels with it, and is painted here,
+  // in order, after its block.
+  TCanvas& C = *Canvas;
+  C.RequiredState();
+  std::vector<COLORREF> ColorRefs;
+  for (const TColor F : FillColors) ColorRefs.push_back(ColorToColorRef(F));
+  const TBandRaster Raster(C.Handle(), Levels.data(), Levels.size(), ColorRefs.data(), ColorRefs.size());
+  const TUnitsToPixels& Pixels = Raster.Map();
+  const bool Mirrored = (Map.ToMeta.ScaleX < 0) != (Map.ToMeta.ScaleY < 0);
+  // Only where a unit is a small part of a pixel (the map's picture takes
+  // sixteen): whole pixels would move the corners too far for the pieces
+  // beside to meet them.
+  const bool FineUnits = std::fabs(Pixels.M11) + std::fabs(Pixels.M21) <= 0.25 &&
+                         std::fabs(Pixels.M12) + std::fabs(Pixels.M22) <= 0.25;
+  // The corners of a triangle in units.
+  const auto CornersOf = [&](const TMapTriangle& M, TPoint* Corner) {
+    for (int K = 0; K < 3; ++K) {
+      const dVertex3d& V = (*Map.Vertices)[M.vertices[K]];
+      Corner[K] = Map.ToMeta({V.x, V.y});
+    }
+  };
+  // Whether corners in pixels lie within a box of RasterTriangleSide.
+  const auto SmallBox = [](const Double* X, const Double* Y) {
+    return std::max({X[0], X[1], X[2]}) - std::min({X[0], X[1], X[2]}) <= RasterTriangleSide &&
+           std::max({Y[0], Y[1], Y[2]}) - std::min({Y[0], Y[1], Y[2]}) <= RasterTriangleSide;
+  };
+  // How a triangle is painted, from its corners in units (X and Y take
+  // them in pixels). Pixel by pixel when it and its neighbours are small:
+  // its cuts run from the neighbours' crossings, and a large neighbour
+  // could bend them further from the straight edges of the bands.
+  struct TOnPixels {
+    bool Small = false;   // pixel by pixel
+    bool Folded = true;   // turned over by the rounding (or no raster at all)
+  };
+  const auto OnPixels = [&](const TMapTriangle& M, const TPoint* Corner, Double* X, Double* Y) {
+    TOnPixels How;
+    if (!Raster.Ready() || !FineUnits) return How;
+    for (int E = 0; E < 3; ++E) {
+      X[E] = Pixels.X(Corner[E].X, Corner[E].Y);
+      Y[E] = Pixels.Y(Corner[E].X, Corner[E].Y);
+    }
+    const Int64 Units = (Int64{Corner[1].X} - Corner[0].X) * (Int64{Corner[2].Y} - Corner[0].Y) -
+                        (Int64{Corner[2].X} - Corner[0].X) * (Int64{Corner[1].Y} - Corner[0].Y);
+    const dVertex3d &A = (*Map.Vertices)[M.vertices[0]], &B = (*Map.Vertices)[M.vertices[1]],
+                    &D = (*Map.Vertices)[M.vertices[2]];
+    const Double Turn = (B.x - A.x) * (D.y - A.y) - (D.x - A.x) * (B.y - A.y);
+    How.Folded = Units == 0 || !(Turn != 0) || ((Units > 0) != (Turn > 0)) != Mirrored;
+    const Double Twice = std::fabs((X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]));
+    How.Small = Twice <= 2 * RasterTriangleArea && SmallBox(X, Y);
+    for (int E = 0; E < 3 && How.Small; ++E) {
+      const Integer N = M.neighbours[E];
+      if (N <= 0 || N > Count) continue;
+      TPoint Beyond[3];
+      Double Bx[3], By[3];
+      CornersOf(T[N], Beyond);
+      for (int K = 0; K < 3; ++K) {
+        Bx[K] = Pixels.X(Beyond[K].X, Beyond[K].Y);
+        By[K] = Pixels.Y(Beyond[K].X, Beyond[K].Y);
+      }
+      How.Small = SmallBox(Bx, By);
+    }
+    return How;
+  };
+  // Whether the neighbour across an edge is painted pixel by pixel: the
+  // cuts of a level then end on the edge itself, where the neighbour's
+  // pixels end, not on the curve beyond it.
+  const auto NeighbourByPixels = [&](const TMapTriangle& M, int E) {
+    const Integer N = M.neighbours[E];
+    if (!Raster.Ready() || !FineUnits || N <= 0 || N > Count) return false;
+    TPoint Corner[3];
+    Double X[3], Y[3];
+    CornersOf(T[N], Corner);
+    return OnPixels(T[N], Corner, X, Y).Small;
+  };
+
   // The pieces of one triangle, appended to Writer.
-  const auto TriangleBands = [&](Integer I, TBandScratch& Scratch, TPieceList& Writer) {
+  const auto TriangleBands = [&](Integer I, TBandScratch& Scratch, TPieceList& Writer,
+                                 std::vector<std::array<Double, 9>>& Later) {
     std::vector<TBoundaryEvent>& Events = Scratch.Events;
     std::vector<std::array<TPoint, 12>>& Cuts = Scratch.Cuts;
     std::vector<std::array<int, 2>>& CutEdges = Scratch.CutEdges;
@@ -634,6 +751,16 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
       Corner[E] = Map.ToMeta({(*Map.Vertices)[V].x, (*Map.Vertices)[V].y});
       Value[E] = G.Value(V);
     }
+    Double X[3], Y[3];
+    const TOnPixels How = OnPixels(M, Corner, X, Y);
+    if (How.Small && !How.Folded) {
+      Raster.Paint(X, Y, Value);
+      return;
+    }
+    if (How.Small) {
+      Later.push_back({X[0], X[1], X[2], Y[0], Y[1], Y[2], Value[0], Value[1], Value[2]});
+      return;
+    }
     const Double Lo = std::min({Value[0], Value[1], Value[2]}), Hi = std::max({Value[0], Value[1], Value[2]});
     const auto First = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), Lo) - Levels.begin());
     const auto Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
@@ -644,6 +771,16 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
 
     // The cut of each level: the smoothed isoline across the triangle, from
     // its crossing on one edge to that on the other.
+    // Beside a neighbour painted pixel by pixel, the triangle is first
+    // painted so too: its pieces then cover it over, and a pixel the pieces
+    // leave open at their ends on the shared edge (a corner rounded to a
+    // unit moves the edge) keeps the band of its value, not the background.
+    int Beyond[3] = {-1, -1, -1};
+    const auto BeyondByPixels = [&](int E) {
+      if (Beyond[E] < 0) Beyond[E] = NeighbourByPixels(M, E) ? 1 : 0;
+      return Beyond[E] == 1;
+    };
+    if (!How.Folded && (BeyondByPixels(0) || BeyondByPixels(1) || BeyondByPixels(2))) Raster.Paint(X, Y, Value);
     const Integer Crossing = Last - First + 1;
     Cuts.resize(static_cast<size_t>(Crossing));
     CutEdges.resize(static_cast<size_t>(Crossing));
@@ -664,8 +801,8 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
       std::array<TPoint, 12>& Cut = Cuts[K - First];
       for (int U = 5; U <= 10; ++U) Cut[U - 5] = Map.ToMeta(BezierPoint(P1, M0, M1, U));
       for (int U = 0; U <= 5; ++U) Cut[U + 6] = Map.ToMeta(BezierPoint(P2, M1, M2, U));
-      if (!Found0) Cut[0] = Map.ToMeta(P1);
-      if (!Found3) Cut[11] = Map.ToMeta(P2);
+      if (!Found0 || BeyondByPixels(A)) Cut[0] = Map.ToMeta(P1);
+      if (!Found3 || BeyondByPixels(B)) Cut[11] = Map.ToMeta(P2);
       CutEdges[K - First] = {A, B};
     }
 
@@ -746,17 +883,21 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
   Workers = std::clamp<unsigned>(Workers, 1, static_cast<unsigned>(std::max<Integer>(Blocks, 1)));
   std::vector<TBandScratch> Scratch(Workers);
   std::vector<TPieceList> Lists(static_cast<size_t>(std::min(Blocks, BlocksAtOnce)));
+  std::vector<std::vector<std::array<Double, 9>>> Later(Lists.size());
   TBandWriter Writer(Canvas);
   for (Integer First = 0; First < Blocks; First += BlocksAtOnce) {
     const Integer N = std::min(BlocksAtOnce, Blocks - First);
     RunBlocks(N, Workers, [&](Integer B, unsigned W) {
       TBandScratch& S = Scratch[W];
       S.Cut.Clear();
+      std::vector<std::array<Double, 9>>& Folded = Later[static_cast<size_t>(B)];
+      Folded.clear();
       const Integer From = 1 + (First + B) * BlockTriangles, To = std::min(Count, From + BlockTriangles - 1);
-      for (Integer I = From; I <= To; ++I) TriangleBands(I, S, S.Cut);
+      for (Integer I = From; I <= To; ++I) TriangleBands(I, S, S.Cut, Folded);
       Lists[static_cast<size_t>(B)].GroupByBand(S.Cut, LastBand + 1, S.Start);
     });
     for (Integer B = 0; B < N; ++B) {
+      for (const std::array<Double, 9>& F : Later[static_cast<size_t>(B)]) Raster.Paint(&F[0], &F[3], &F[6]);
       const TPieceList& List = Lists[static_cast<size_t>(B)];
       size_t At = 0;
       for (const auto& [Band, Size] : List.Pieces) {

@@ -1,5 +1,6 @@
 #include "views/map/PseudoSection2dContours.h"
 
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 #include "survey/DataConfig.h"
 
@@ -229,18 +230,29 @@ TEST(MapIsolines, AroundAConeEachLevelIsOneClosedLoopAndSwitchedOffLevelsDrawNon
   }
 }
 
-// The map [0, 1] x [0, 1] onto a Size x Size bitmap.
+// The map [0, 1] x [0, 1] onto a Size x Size bitmap, in Units units a
+// pixel (the DC's transform taking them to pixels, as the map's own
+// picture is painted).
 struct TMapBitmap {
   TBitmap Bmp;
-  Integer Size;
-  explicit TMapBitmap(Integer S) : Size(S) {
+  Integer Size, Units;
+  explicit TMapBitmap(Integer S, Integer UnitsAPixel = 1) : Size(S), Units(UnitsAPixel) {
     Bmp.SetPixelFormat(pf24bit);
     Bmp.SetSize(S, S);
     Bmp.Canvas()->Brush()->SetColor(clWhite);
     Bmp.Canvas()->FillRect(TRect{0, 0, S, S});
+    if (Units > 1) {
+      SetGraphicsMode(Bmp.Canvas()->Handle(), GM_ADVANCED);
+      XFORM Scale{};
+      Scale.eM11 = Scale.eM22 = static_cast<Single>(1.0 / Units);
+      SetWorldTransform(Bmp.Canvas()->Handle(), Scale);
+    }
   }
-  TMapToMeta ToMeta() const { return TMapToMeta{0, 0, static_cast<Double>(Size), static_cast<Double>(Size)}; }
-  TColor Pixel(Integer X, Integer Y) { return Bmp.Canvas()->Pixels(X, Y); }
+  TMapToMeta ToMeta() const {
+    return TMapToMeta{0, 0, static_cast<Double>(Size * Units), static_cast<Double>(Size * Units)};
+  }
+  // The pixel itself, whatever the DC's transform.
+  TColor Pixel(Integer X, Integer Y) { return static_cast<TColor>(Bmp.Image()->GetColor(X, Y) & 0xFFFFFF); }
 };
 
 TEST(MapIsolines, ALinearFieldsLinesLieOnTheLevel) {
@@ -261,46 +273,100 @@ TEST(MapIsolines, ALinearFieldsLinesLieOnTheLevel) {
   EXPECT_GT(Ink, 3 * 300);
 }
 
+// A noisy field of a pixel or two a triangle is stroked as its lines one
+// at a time are, to the pixel: the points left out are those that add no
+// pixel, and a level's lines are stroked together.
+TEST(MapIsolines, AllLinesOfALevelAreStrokedAsEachOneAlone) {
+  TField F;
+  std::mt19937_64 Random(31);
+  std::uniform_real_distribution<Double> Noise(-1, 1);
+  MakeField(F, RandomPoints(40000, 17), [&](Double X, Double Y) { return X + Y + 0.5 * Noise(Random); },
+            {0.2, 0.5, 0.8, 1.1, 1.4, 1.7});
+  const std::vector<TColor> Colors = {RGB(200, 0, 0), RGB(0, 150, 0), RGB(0, 0, 200),
+                                      RGB(150, 150, 0), RGB(0, 150, 150), RGB(150, 0, 150)};
+  for (const Integer Units : {1, 16}) {
+    TMapBitmap Together(300, Units), Alone(300, Units);
+    F.Map.ToMeta = Together.ToMeta();
+    Together.Bmp.Canvas()->Pen()->SetWidth(0);
+    DrawIsolines(F.Map, {}, Colors, Together.Bmp.Canvas());
+    TCanvas* C = Alone.Bmp.Canvas();
+    C->Pen()->SetWidth(0);
+    TraceIsolines(F.Map, {}, [&](const std::vector<TMapPoint>& Points, bool Closed, Integer Level) {
+      C->Pen()->SetColor(Colors[static_cast<size_t>(Level)]);
+      DrawIsoline(C, F.Map.ToMeta, Points, Closed);
+    });
+    Integer Ink = 0, Differ = 0;
+    for (Integer Y = 0; Y < 300; ++Y)
+      for (Integer X = 0; X < 300; ++X) {
+        const TColor A = Together.Pixel(X, Y);
+        Ink += A != clWhite;
+        Differ += A != Alone.Pixel(X, Y);
+      }
+    EXPECT_GT(Ink, 300 * 300 / 4) << Units << " units a pixel";
+    EXPECT_EQ(Differ, 0) << Units << " units a pixel";
+  }
+}
+
 const std::vector<TColor> ContourPalette = {RGB(0, 0, 200), RGB(0, 150, 0), RGB(200, 200, 0), RGB(220, 0, 0),
                                       RGB(120, 0, 120)};
 
 TEST(MapBands, ALinearFieldIsFilledWithTheBandOfItsValue) {
-  std::vector<std::pair<Double, Double>> P = RandomPoints(500, 8);
-  for (Double C : {0.0, 1.0}) P.push_back({C, 0}), P.push_back({C, 1});
-  TField F;
-  const std::vector<Double> Levels = {0.3, 0.6, 0.9, 1.2};
-  MakeField(F, P, [](Double X, Double Y) { return X + 0.5 * Y; }, Levels);
-  TMapBitmap B(300);
-  F.Map.ToMeta = B.ToMeta();
-  FillAllBands(F.Map, ContourPalette, B.Bmp.Canvas());
-  if (std::getenv("MAP_DUMP")) B.Bmp.SaveToFile("/tmp/bands_linear.bmp");
-  int Checked = 0;
-  for (Integer Y = 1; Y < 299; ++Y)
-    for (Integer X = 1; X < 299; ++X) {
-      const Double V = (X + 0.5) / 300 + 0.5 * (Y + 0.5) / 300;
-      // Distance to the nearest level line x + y/2 = L, in pixels.
-      Double Near = 1e9;
-      for (Double L : Levels) Near = std::min(Near, std::fabs(V - L) * 300 / std::hypot(1.0, 0.5));
-      if (Near <= 2) continue;
-      const auto Band = std::lower_bound(Levels.begin(), Levels.end(), V) - Levels.begin();
-      ASSERT_EQ(B.Pixel(X, Y), ContourPalette[Band]) << "pixel " << X << "," << Y << " value " << V;
-      ++Checked;
-    }
-  EXPECT_GT(Checked, 60000);
+  // Triangles of some hundred pixels, cut along their curves; and of a
+  // pixel or two, painted pixel by pixel in sixteen units a pixel (as the
+  // map's picture is), or cut in whole pixels.
+  const struct {
+    int Points;
+    Integer Units;
+  } Cases[] = {{500, 1}, {40000, 16}, {40000, 1}};
+  for (const auto& Case : Cases) {
+    std::vector<std::pair<Double, Double>> P = RandomPoints(Case.Points, 8);
+    for (Double C : {0.0, 1.0}) P.push_back({C, 0}), P.push_back({C, 1});
+    TField F;
+    const std::vector<Double> Levels = {0.3, 0.6, 0.9, 1.2};
+    MakeField(F, P, [](Double X, Double Y) { return X + 0.5 * Y; }, Levels);
+    TMapBitmap B(300, Case.Units);
+    F.Map.ToMeta = B.ToMeta();
+    FillAllBands(F.Map, ContourPalette, B.Bmp.Canvas());
+    if (std::getenv("MAP_DUMP")) B.Bmp.SaveToFile("/tmp/bands_linear.bmp");
+    const std::string Where = std::to_string(Case.Points) + " stations, " + std::to_string(Case.Units) + " units";
+    int Checked = 0;
+    for (Integer Y = 1; Y < 299; ++Y)
+      for (Integer X = 1; X < 299; ++X) {
+        const Double V = (X + 0.5) / 300 + 0.5 * (Y + 0.5) / 300;
+        // Distance to the nearest level line x + y/2 = L, in pixels.
+        Double Near = 1e9;
+        for (Double L : Levels) Near = std::min(Near, std::fabs(V - L) * 300 / std::hypot(1.0, 0.5));
+        if (Near <= 2) continue;
+        const auto Band = std::lower_bound(Levels.begin(), Levels.end(), V) - Levels.begin();
+        ASSERT_EQ(B.Pixel(X, Y), ContourPalette[Band]) << Where << ": pixel " << X << "," << Y << " value " << V;
+        ++Checked;
+      }
+    EXPECT_GT(Checked, 60000) << Where;
+  }
 }
 
 TEST(MapBands, ARandomFieldLeavesNoGapInsideTheData) {
-  std::vector<std::pair<Double, Double>> P = RandomPoints(2000, 13);
-  for (Double C : {0.0, 1.0}) P.push_back({C, 0}), P.push_back({C, 1});
-  TField F;
-  std::mt19937_64 Random(4);
-  std::uniform_real_distribution<Double> U(0, 1);
-  MakeField(F, P, [&](Double, Double) { return U(Random); }, {0.2, 0.4, 0.6, 0.8});
-  TMapBitmap B(500);
-  F.Map.ToMeta = B.ToMeta();
-  FillAllBands(F.Map, ContourPalette, B.Bmp.Canvas());
-  for (Integer Y = 0; Y < 499; ++Y)
-    for (Integer X = 0; X < 499; ++X) ASSERT_NE(B.Pixel(X, Y), clWhite) << "gap at " << X << "," << Y;
+  // Large triangles only; and a mesh of triangles of a pixel or two painted
+  // pixel by pixel beside larger ones cut into pieces.
+  const struct {
+    int Points;
+    Integer Units;
+  } Cases[] = {{2000, 1}, {60000, 16}, {60000, 1}};
+  for (const auto& Case : Cases) {
+    std::vector<std::pair<Double, Double>> P = RandomPoints(Case.Points, 13);
+    for (Double C : {0.0, 1.0}) P.push_back({C, 0}), P.push_back({C, 1});
+    TField F;
+    std::mt19937_64 Random(4);
+    std::uniform_real_distribution<Double> U(0, 1);
+    MakeField(F, P, [&](Double, Double) { return U(Random); }, {0.2, 0.4, 0.6, 0.8});
+    TMapBitmap B(500, Case.Units);
+    F.Map.ToMeta = B.ToMeta();
+    FillAllBands(F.Map, ContourPalette, B.Bmp.Canvas());
+    for (Integer Y = 0; Y < 499; ++Y)
+      for (Integer X = 0; X < 499; ++X)
+        ASSERT_NE(B.Pixel(X, Y), clWhite) << Case.Points << " stations, " << Case.Units << " units: gap at " << X
+                                          << "," << Y;
+  }
 }
 
 TEST(MapBands, ASingleTriangleCutByTwoLevelsHasThreePieces) {

@@ -368,25 +368,60 @@ TEST(MapRedraw, SavedAndPrintedMapsOfANoisySurveyMatchTheRecordedOnes) {
 
 TEST(MapRedraw, TheMapsPictureIsTheSameWithOneFourAndEightWorkers) {
   // A noisy survey's map, cut and painted by one, four and eight workers:
-  // the same picture to the bit.
+  // the same picture to the bit. Lines 50 m apart give triangles some tens
+  // of pixels long (cut into pieces) or, with twice as many, a pixel or two
+  // (painted pixel by pixel, side by side).
   struct TRestore {
     ~TRestore() { SetMachineWorkers(0); }
   } Restore;
-  std::vector<std::vector<TColor>> Pictures;
-  for (const unsigned Workers : {1u, 4u, 8u}) {
-    SetMachineWorkers(Workers);
-    auto M = NewMap();
-    M->SetBounds(0, 0, 1200, 800);
-    LoadNoisyLines(M.get(), 20, 500);
-    M->RedrawMap(M.get());
-    ASSERT_TRUE(M->MapPainted());
-    std::unique_ptr<TBitmap> Bmp(M->RenderBitmap(clWhite, TRect{0, 0, 1200, 800}, pf24bit));
-    std::vector<TColor> Pixels;
-    Pixels.reserve(static_cast<size_t>(Bmp->Width()) * Bmp->Height());
-    for (Integer Y = 0; Y < Bmp->Height(); ++Y)
-      for (Integer X = 0; X < Bmp->Width(); ++X) Pixels.push_back(Bmp->Image()->GetColor(X, Y) & 0xFFFFFF);
-    Pictures.push_back(std::move(Pixels));
+  for (const Integer Lines : {20, 40}) {
+    std::vector<std::vector<TColor>> Pictures;
+    for (const unsigned Workers : {1u, 4u, 8u}) {
+      SetMachineWorkers(Workers);
+      auto M = NewMap();
+      M->SetBounds(0, 0, 1200, 800);
+      LoadNoisyLines(M.get(), Lines, 500);
+      M->RedrawMap(M.get());
+      ASSERT_TRUE(M->MapPainted());
+      std::unique_ptr<TBitmap> Bmp(M->RenderBitmap(clWhite, TRect{0, 0, 1200, 800}, pf24bit));
+      std::vector<TColor> Pixels;
+      Pixels.reserve(static_cast<size_t>(Bmp->Width()) * Bmp->Height());
+      for (Integer Y = 0; Y < Bmp->Height(); ++Y)
+        for (Integer X = 0; X < Bmp->Width(); ++X) Pixels.push_back(Bmp->Image()->GetColor(X, Y) & 0xFFFFFF);
+      Pictures.push_back(std::move(Pixels));
+    }
+    EXPECT_TRUE(Pictures[0] == Pictures[1]) << Lines << " lines: one and four workers";
+    EXPECT_TRUE(Pictures[0] == Pictures[2]) << Lines << " lines: one and eight workers";
   }
-  EXPECT_TRUE(Pictures[0] == Pictures[1]) << "one and four workers";
-  EXPECT_TRUE(Pictures[0] == Pictures[2]) << "one and eight workers";
+}
+
+TEST(MapRedraw, ANoisySurveyOfPixelSizedTrianglesIsPaintedAsItsRecordingShows) {
+  // 60 lines of 400 stations, 50 m apart, in a 900 x 600 chart: triangles
+  // of a pixel or less across and some ten pixels long. Painted in the
+  // window, pixel by pixel; replayed from the recording for the window, cut
+  // along their curves. Pixels whose colour none of the other's neighbours
+  // has lie where a curve through such a triangle, bent by its neighbours'
+  // crossings, passes more than a pixel from where the values between the
+  // corners put the band's edge: 0.1 % of the picture's.
+  auto Draw = [](bool Recorded) {
+    auto M = NewMap();
+    M->SetBounds(0, 0, 900, 600);
+    LoadNoisyLines(M.get(), 60, 400);
+    M->FRecordPicture = Recorded;
+    M->RedrawMap(M.get());
+    EXPECT_EQ(M->MapPainted(), !Recorded);
+    return std::unique_ptr<TBitmap>(M->RenderBitmap(clWhite, TRect{0, 0, 900, 600}, pf24bit));
+  };
+  auto Painted = Draw(false), Replayed = Draw(true);
+  const Integer Allowed = Painted->Width() * Painted->Height() / 800;
+  EXPECT_LE(PixelsNotWithinOne(*Painted, *Replayed), Allowed);
+  EXPECT_LE(PixelsNotWithinOne(*Replayed, *Painted), Allowed);
+  // No gap among the bands: the background shows no more than around them.
+  auto White = [](TBitmap& B) {
+    Integer N = 0;
+    for (Integer Y = 0; Y < B.Height(); ++Y)
+      for (Integer X = 0; X < B.Width(); ++X) N += (B.Image()->GetColor(X, Y) & 0xFFFFFF) == clWhite;
+    return N;
+  };
+  EXPECT_LE(White(*Painted), White(*Replayed));
 }
