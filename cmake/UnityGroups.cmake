@@ -170,7 +170,19 @@ function(survey_target_sources_grouped TARGET)
     target_sources(${TARGET} PRIVATE ${_sources})
     return()
   endif()
-  survey_unity_groups(_groups ${SURVEY_LIBRARY_UNITY_BATCH} ${_sources})
+  # A source whose headers cannot meet another's in one unit (two unscoped
+  # enumerations of the same names, say) is marked SKIP_UNITY_BUILD_INCLUSION
+  # in its folder's CMakeLists.txt and compiled alone.
+  set(_grouped "")
+  foreach(_source IN LISTS _sources)
+    get_source_file_property(_skip ${_source} SKIP_UNITY_BUILD_INCLUSION)
+    if(_skip)
+      target_sources(${TARGET} PRIVATE ${_source})
+    else()
+      list(APPEND _grouped ${_source})
+    endif()
+  endforeach()
+  survey_unity_groups(_groups ${SURVEY_LIBRARY_UNITY_BATCH} ${_grouped})
 
   set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_unity)
   file(MAKE_DIRECTORY ${_dir})
