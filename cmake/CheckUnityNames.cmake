@@ -9,6 +9,8 @@
 # files after it. This check fails the build when two sources of one test
 # program define a function or a macro of the same name at file scope
 # (a definition starting in the first column, as the code is written).
+# With -DGROUPED=ON the sources are one unity group of a library
+# (cmake/UnityGroups.cmake), whose groups avoid such names when configured.
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED SOURCES OR NOT DEFINED TARGET)
   message(FATAL_ERROR "CheckUnityNames.cmake: TARGET and SOURCES are required")
@@ -45,7 +47,12 @@ foreach(_file IN LISTS SOURCES)
     endif()
   endforeach()
 endforeach()
-if(_clashes)
+if(_clashes AND GROUPED)
+  message(FATAL_ERROR "${TARGET} is compiled in unity groups formed when CMake configured the build: "
+    "since then two sources of one group came to define a function or a macro of the same name. "
+    "Configure again (cmake -B build, or ./do test) to form the groups anew (see ARCHITECTURE.md, "
+    "\"Building\"). Defined in two sources:\n${_clashes}")
+elseif(_clashes)
   message(FATAL_ERROR "${TARGET} is compiled as a unity build: its test sources must give their "
     "file-local functions and macros names of their own (see ARCHITECTURE.md, \"Tests, benchmarks, fuzzing\"). "
     "Defined in two sources:\n${_clashes}")

@@ -1,7 +1,10 @@
 # survey_library(NAME DIR DEPS...)
-# One static library per folder, from every .cpp in it (and in its topic subfolders).
+# One static library per folder, from every .cpp in it (and in its topic subfolders),
+# compiled in unity groups (cmake/UnityGroups.cmake).
 # A folder that has no sources yet is an interface library, so that the layers
 # above can already link it.
+include(${CMAKE_CURRENT_LIST_DIR}/UnityGroups.cmake)
+
 set(SURVEY_WARNINGS -Wall -Wextra)
 # GCC 12 warns wrongly about overlapping copies inside std::string when short
 # literals are assigned at -O2 (a known fault of that compiler's analysis).
@@ -23,7 +26,8 @@ function(survey_library NAME DIR)
   survey_register_library(${NAME} ${DIR})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${DIR}/*.cpp)
   if(_sources)
-    add_library(${NAME} STATIC ${_sources})
+    add_library(${NAME} STATIC)
+    survey_target_sources_grouped(${NAME} ${_sources})
     target_compile_options(${NAME} PRIVATE ${SURVEY_WARNINGS})
     target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR})
     if(ARGN)
@@ -141,7 +145,7 @@ endfunction()
 # (GoogleTest, the platform, the library under test), and compiling a batch of
 # them as one unit parses those once instead of once per source, which cuts
 # the processor time of the tests' compiles by about two thirds. The libraries
-# and the program are compiled source by source as before. 0 compiles each
+# are compiled in groups of their own (cmake/UnityGroups.cmake). 0 compiles each
 # test source alone (quicker for editing one test over and over).
 set(SURVEY_TEST_UNITY_BATCH 16 CACHE STRING "Test sources compiled as one unit (0: each alone)")
 

@@ -118,7 +118,7 @@ struct TColumnStyle {
   }
 };
 
-Integer Sign(Integer V) { return V < 0 ? -1 : V > 0 ? 1 : 0; }
+Integer CompareSign(Integer V) { return V < 0 ? -1 : V > 0 ? 1 : 0; }
 
 }  // namespace
 
@@ -210,18 +210,18 @@ static Integer CompareKeys(TExtStringGrid* G, const TColumnStyle& K, const TKey&
   if (K.Style == ssCustom) {
     Integer Res = 0;
     if (G->OnCustomCompare()) G->OnCustomCompare()(G, G->Cells(K.Col, R1), G->Cells(K.Col, R2), Res);
-    return Sign(Res);
+    return CompareSign(Res);
   }
   if (K.Style == ssRaw) {
     Integer Res = 0;
     if (G->OnRawCompare()) G->OnRawCompare()(G, K.Col, R1, R2, Res);
-    return Sign(Res);
+    return CompareSign(Res);
   }
   if (K.Numeric()) {
     if (A.Failed && B.Failed) return 0;
     return A.Num < B.Num ? -1 : A.Num > B.Num ? 1 : 0;
   }
-  return Sign(A.Text.compare(B.Text));
+  return CompareSign(A.Text.compare(B.Text));
 }
 
 Integer TExtGridSort::CompareCells(Integer ACol, Integer ARow1, Integer ARow2) {

@@ -158,7 +158,7 @@ public:
   }
 };
 
-class TApplication : public TObjectBase {
+class TWorkbookApplication : public TObjectBase {
 public:
   TAutoValue Get(const std::string& Name, const TAutoArgs&) override {
     if (Name == "WorkBooks" || Name == "Workbooks") return TAutoValue::Of(std::make_shared<TBooks>());
@@ -170,5 +170,5 @@ public:
 }  // namespace
 
 void RegisterWorkbookServer() {
-  RegisterAutomationServer("excel.application", [] { return std::make_shared<TApplication>(); });
+  RegisterAutomationServer("excel.application", [] { return std::make_shared<TWorkbookApplication>(); });
 }

@@ -15,7 +15,7 @@ constexpr Double VectorSteps[16][2] = {
     {1, 0},  {1, 0.5},   {1, 1},   {0.5, 1},  {0, 1},   {-0.5, 1}, {-1, 1},   {-1, 0.5},
     {-1, 0}, {-1, -0.5}, {-1, -1}, {-0.5, -1}, {0, -1}, {0.5, -1}, {1, -1},   {1, -0.5}};
 
-constexpr Double DegToRad = std::numbers::pi / 180.0;
+constexpr Double RadiansPerDegree = std::numbers::pi / 180.0;
 
 // Appends the arc about (CX, CY) of radius R from the pen, which stands at
 // Start degrees, over Sweep degrees (counter-clockwise positive). A sweep of a
@@ -26,16 +26,16 @@ void AppendArc(TcdSHXStrokePoints& Points, Double& X, Double& Y, Byte PenDown, D
   if (std::fabs(Sweep) >= 360.0) {
     const Double Turn = Sweep > 0 ? 1.0 : -1.0;
     const Double X0 = X, Y0 = Y;
-    Points.push_back({CX + R * std::cos((Start + 180.0) * DegToRad),
-                      CY + R * std::sin((Start + 180.0) * DegToRad), Turn, PenDown});
+    Points.push_back({CX + R * std::cos((Start + 180.0) * RadiansPerDegree),
+                      CY + R * std::sin((Start + 180.0) * RadiansPerDegree), Turn, PenDown});
     Points.push_back({X0, Y0, Turn, PenDown});
     Sweep -= 360.0 * Turn * std::floor(std::fabs(Sweep) / 360.0);
     if (Sweep == 0) return;
   }
   const Double End = Start + Sweep;
-  X = CX + R * std::cos(End * DegToRad);
-  Y = CY + R * std::sin(End * DegToRad);
-  Points.push_back({X, Y, std::tan(Sweep * DegToRad / 4.0), PenDown});
+  X = CX + R * std::cos(End * RadiansPerDegree);
+  Y = CY + R * std::sin(End * RadiansPerDegree);
+  Points.push_back({X, Y, std::tan(Sweep * RadiansPerDegree / 4.0), PenDown});
 }
 
 void Extend(TcdSHXBox& Box, Double X, Double Y) {
@@ -218,8 +218,8 @@ bool TcdSHXFont::Interpret(Integer Position, Double& X, Double& Y, Double& Scale
         const int S = (Octant >> 4) & 7;
         int N = Octant & 15;
         if (N == 0) N = 8;  // a whole circle
-        const Double CX = X - R * std::cos(S * 45.0 * DegToRad);
-        const Double CY = Y - R * std::sin(S * 45.0 * DegToRad);
+        const Double CX = X - R * std::cos(S * 45.0 * RadiansPerDegree);
+        const Double CY = Y - R * std::sin(S * 45.0 * RadiansPerDegree);
         AppendArc(Points, X, Y, PenDown, CX, CY, R, S * 45.0, (Clockwise ? -45.0 : 45.0) * N);
         break;
       }
@@ -239,8 +239,8 @@ bool TcdSHXFont::Interpret(Integer Position, Double& X, Double& Y, Double& Scale
         const Double Sign = Clockwise ? -1.0 : 1.0;
         const Double Start = S * 45.0 + Sign * A0;
         const Double Stop = S * 45.0 + Sign * ((N - 1) * 45.0 + A1);
-        const Double CX = X - R * std::cos(Start * DegToRad);
-        const Double CY = Y - R * std::sin(Start * DegToRad);
+        const Double CX = X - R * std::cos(Start * RadiansPerDegree);
+        const Double CY = Y - R * std::sin(Start * RadiansPerDegree);
         AppendArc(Points, X, Y, PenDown, CX, CY, R, Start, Stop - Start);
         break;
       }
