@@ -472,8 +472,9 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     }
     const bool Seqend = Handler->IsSeqend();
     if (Handler->Owned) {
-      TcdDXFEntity* Model = Handler->Model;
       if (AddChild(Reader, *Handler)) {
+        // Where the model now is (a vertex moves into its polyline).
+        TcdDXFEntity* Model = Handler->Model;
         // Proxies are resolved once the tables are read: only those a group
         // took (a refused one may be freed); their geometry counts for their
         // block from now on.

@@ -154,11 +154,24 @@ private:
   bool FUsesCircle = false;
 };
 
-// A polyline vertex (no handle, layer or colour of its own).
+// A polyline vertex (no handle, layer or colour of its own). A polyline
+// holds its vertices by value in one array: a vertex moves with it.
 class TcdDXFVertex : public TcdDXFEntity {
 public:
   static constexpr Byte FrameControlFlag = 16;
   static constexpr Byte FaceRecordFlags = 128;
+
+  TcdDXFVertex() = default;
+  TcdDXFVertex(TcdDXFVertex&& Source) noexcept { *this = std::move(Source); }
+  TcdDXFVertex& operator=(TcdDXFVertex&& Source) noexcept {
+    FPoint = Source.FPoint;
+    FBulge = Source.FBulge;
+    FStartWidth = Source.FStartWidth;
+    FEndWidth = Source.FEndWidth;
+    FFlags = Source.FFlags;
+    FFaces = std::move(Source.FFaces);
+    return *this;
+  }
 
   const char* ClassName() const override { return "TcdDXFVertex"; }
   void GetEntityBox(TCADBox3D& Box) const override;
@@ -193,10 +206,10 @@ public:
 private:
   TCADPoint3D FPoint;
   Double FBulge = 0;
-  Single FEndWidth = 0;
-  Byte FFlags = 0;
-  std::unique_ptr<std::array<Integer, 4>> FFaces;
   Single FStartWidth = 0;
+  Single FEndWidth = 0;
+  std::unique_ptr<std::array<Integer, 4>> FFaces;
+  Byte FFlags = 0;
 };
 
 // 2-D and 3-D polylines, polygon and polyface meshes, and the base of every
@@ -211,8 +224,17 @@ public:
   const char* ClassName() const override { return "TcdDXFPolyline"; }
   TCADEntityKind GetEntityKind() const override { return CADKindPolyline; }
   void GetEntityBox(TCADBox3D& Box) const override { Box = FBox; }
-  // Takes vertices only (exactly that class).
+  // Takes vertices only (exactly that class): their values move into the
+  // polyline's own array and the object given is freed. A pointer to a
+  // vertex (VertexAt) holds until the next vertex is added or the polyline
+  // is finished.
   bool AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) override;
+  // Adds a vertex of these values (what AppendChildEntity does without an
+  // object of its own).
+  void AddVertex(const TCADPoint3D& Point, Single StartWidth, Single EndWidth, Double Bulge);
+  // Room for Count more vertices (a file's own count: bounded, so that a
+  // damaged count costs nothing).
+  void ReserveVertices(Integer Count);
   Integer CountChildEntities() const override { return static_cast<Integer>(FVertices.size()); }
   TcdDXFEntity* ChildEntityAt(Integer Index) const override;
   void AssignEntity(const TcdDXFEntity& Source) override;
@@ -302,7 +324,7 @@ protected:
   TCADBox3D FBox = EmptyBox();
   std::vector<TCADPoint3D> FOwnPattern;
   bool FPatternIsCurve = true;
-  std::vector<std::unique_ptr<TcdDXFVertex>> FVertices;
+  std::vector<TcdDXFVertex> FVertices;
   Integer FFlags = 0;
   Integer FMeshM = 0;
   Integer FMeshN = 0;
