@@ -8,6 +8,7 @@
 // The readers set the values, the converter finishes the entity (as often as
 // it likes: the result is the same each time), the picture draws the derived
 // points. Derived lists are rebuilt from the stored values on every finish.
+#include "cad/model/core/CADLists.h"
 #include "cad/model/database/DXFEntities.h"
 
 #include <array>
@@ -70,17 +71,17 @@ public:
   // The pieces to draw, in pairs: the two points, or the dashes. The two
   // points of a continuous line are made on use, not held between drawings.
   const std::vector<TCADPoint3D>& DrawnPoints() const {
-    if (FDrawnAreEnds && FDrawnPoints.empty()) FDrawnPoints.assign({FPoint, FPoint1});
-    return FDrawnPoints;
+    if (FDrawnAreEnds && FDrawnPoints.empty()) FDrawnPoints.Items().assign({FPoint, FPoint1});
+    return FDrawnPoints.View();
   }
   // Frees the two points of a continuous line once drawn.
   void ReleaseDrawnPoints() const {
-    if (FDrawnAreEnds) std::vector<TCADPoint3D>().swap(FDrawnPoints);
+    if (FDrawnAreEnds) FDrawnPoints.clear();
   }
 
 protected:
   bool FDrawnAreEnds = false;  // the drawn points are Point and Point1
-  mutable std::vector<TCADPoint3D> FDrawnPoints;
+  mutable TcdSparseList<TCADPoint3D> FDrawnPoints;
   TCADPoint3D FPoint1;
 };
 
@@ -284,7 +285,7 @@ public:
   }
   // The dash pieces in pairs, or the curve itself when drawn continuous.
   const std::vector<TCADPoint3D>& PatternPoints() const {
-    return FPatternIsCurve ? CurvePoints() : FOwnPattern;
+    return FPatternIsCurve ? CurvePoints() : FOwnPattern.View();
   }
   // Frees the points of a curve made when drawn once they are drawn; any
   // later use makes them again. Other curves keep theirs.
@@ -296,9 +297,9 @@ public:
   bool HoldsCurvePoints() const { return FCurvePoints.capacity() != 0; }
   bool PatternIsCurve() const { return FPatternIsCurve; }
   // Quadrilaterals of the wide outline, four points each; empty without.
-  const std::vector<TCADPoint3D>& OutlinePoints() const { return FOutline; }
+  const std::vector<TCADPoint3D>& OutlinePoints() const { return FOutline.View(); }
   // Four vertex numbers per face record; HasFaceList false until one is met.
-  const std::vector<Integer>& FaceIndices() const { return FFaceIndices; }
+  const std::vector<Integer>& FaceIndices() const { return FFaceIndices.View(); }
   bool HasFaceList() const { return FHasFaceList; }
   TcdDXFConverter* Converter() const { return FConverter; }
 
@@ -320,22 +321,22 @@ protected:
   // its vertices.
   virtual void RemakeCurve() const;
 
-  std::vector<TCADPoint3D> FOutline;
-  TCADBox3D FBox = EmptyBox();
-  std::vector<TCADPoint3D> FOwnPattern;
-  bool FPatternIsCurve = true;
+  TcdSparseList<TCADPoint3D> FOutline;
+  TcdSparseList<TCADPoint3D> FOwnPattern;
+  TcdSparseList<Integer> FFaceIndices;
   std::vector<TcdDXFVertex> FVertices;
+  mutable std::vector<TCADPoint3D> FCurvePoints;
+  TCADBox3D FBox = EmptyBox();
   Integer FFlags = 0;
   Integer FMeshM = 0;
   Integer FMeshN = 0;
-  std::vector<Integer> FFaceIndices;
-  bool FHasFaceList = false;
-  // The curve points are not held between drawings: RemakeCurve makes them.
-  bool FCurveMadeWhenDrawn = false;
-  mutable std::vector<TCADPoint3D> FCurvePoints;
   Single FDefaultStartWidth = 0;
   Single FDefaultEndWidth = 0;
   Single FConstantWidth = 0;
+  bool FPatternIsCurve = true;
+  bool FHasFaceList = false;
+  // The curve points are not held between drawings: RemakeCurve makes them.
+  bool FCurveMadeWhenDrawn = false;
 
   static TCADBox3D EmptyBox() {
     TCADBox3D B;

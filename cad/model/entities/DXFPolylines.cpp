@@ -177,7 +177,7 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
       List.reserve(2 * N);
       for (size_t I = 0; I < N; ++I) List.push_back(AddOrSubtractPoint(List[I], Up, true));
     };
-    if (!FPatternIsCurve) Raise(FOwnPattern);
+    if (!FPatternIsCurve) Raise(FOwnPattern.Items());
     Raise(FCurvePoints);
   }
   cad_entities::PointListBox(FCurvePoints, FBox);
@@ -244,7 +244,7 @@ void TcdDXFPolyline::DashCurvePoints(bool ClosedCurve) {
   FOwnPattern.clear();
   FPatternIsCurve = false;
   std::vector<TCADPoint3D> Chain = FCurvePoints;  // dashing drops repeated points
-  Lines.DashCurve(Chain, FOwnPattern, ClosedCurve);
+  Lines.DashCurve(Chain, FOwnPattern.Items(), ClosedCurve);
 }
 
 void TcdDXFPolyline::RebuildCurvePoints() {
@@ -328,7 +328,7 @@ void TcdDXFPolyline::BuildCurve() {
         Chain = Arc;
         Pieces.clear();
         Lines.DashCurve(Chain, Pieces, false);
-        FOwnPattern.insert(FOwnPattern.end(), Pieces.begin(), Pieces.end());
+        FOwnPattern.Items().insert(FOwnPattern.Items().end(), Pieces.begin(), Pieces.end());
       }
       Curve.insert(Curve.end(), Arc.begin(), Arc.end());
     } else {
@@ -338,7 +338,7 @@ void TcdDXFPolyline::BuildCurve() {
         ConvertFromOCS(Q);
         Pieces.clear();
         Lines.DashSegment(P, Q, Pieces);
-        FOwnPattern.insert(FOwnPattern.end(), Pieces.begin(), Pieces.end());
+        FOwnPattern.Items().insert(FOwnPattern.Items().end(), Pieces.begin(), Pieces.end());
       }
     }
   }
@@ -352,7 +352,7 @@ void TcdDXFPolyline::BuildOutline() {
   const size_t N = FVertices.size();
   if (N == 0) return;
   const bool FromPattern = !FPatternIsCurve && !FOwnPattern.empty();
-  const std::vector<TCADPoint3D>& S = FromPattern ? FOwnPattern : FCurvePoints;
+  const std::vector<TCADPoint3D>& S = FromPattern ? FOwnPattern.View() : FCurvePoints;
   const size_t Step = FromPattern ? 2 : 1;
 
   // The constant width: one width all along, or the polyline's default when
