@@ -11,8 +11,15 @@
 # our ratio to GDAL/OGR's read. Goal: at most 2.0 at 200,000 entities.
 #   bench/compare_dxf_background.sh [BUILD_DIR] [RUNS] [COUNTS...]
 #
-# Measured on the 8-core development machine (see the figures below, and
-# the load each run saw).
+# Measured on the 8-core development machine at load 18-19 (other builds
+# running beside), medians of three, 200,000 entities: R2000 ours 3.12 s
+# (load 1.34, export 1.12, replay 0.67) against GDAL's read 1.75 s: 1.79;
+# R2018 ours 3.94 s (load 1.45, export 1.64, replay 0.92) against 1.80 s:
+# 2.19. What dominates (perf record of the whole process, 50,000 entities):
+# the export 41 % (its texts half of that: glyph outlines filled, and the
+# upright ones written as text with advances measured glyph by glyph), the
+# load 22 %, the replay 21 % (stroking the polylines, filling the glyphs),
+# the process's start (loading its libraries) 10 %.
 # `./do bench` installs GDAL's package.
 set -euo pipefail
 BUILD=${1:-build}
