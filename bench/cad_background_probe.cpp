@@ -3,8 +3,11 @@
 // measurements of hostile drawings. Prints the seconds of the load and of
 // the export, the peak memory (MB) and the load notes. With a size, the
 // drawing is painted into a bitmap of that many pixels a side instead (as
-// the picture previews do).
-//   cad_background_probe FILE [SIZE]
+// the picture previews do). With "window", the metafile is then replayed
+// into a 1920 x 1080 picture as the map window draws its background, and
+// the line starts with the seconds of the whole path (load, export, replay)
+// for compare_dxf_background.sh.
+//   cad_background_probe FILE [SIZE | window]
 #include "cad/picture/DXFImage.h"
 #include "cad/picture/DWGImage.h"
 #include "platform/graphics/Graphics.h"
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -27,7 +31,7 @@ int main(int Argc, char** Argv) {
   std::setlocale(LC_ALL, "");
   PinNumericLocale();
   if (Argc != 2 && Argc != 3) {
-    std::cerr << "usage: cad_background_probe FILE [SIZE]\n";
+    std::cerr << "usage: cad_background_probe FILE [SIZE | window]\n";
     return 2;
   }
   try {
@@ -52,7 +56,8 @@ int main(int Argc, char** Argv) {
     const Integer MH = std::max(1, static_cast<Integer>(H >= W ? Long : Long * H / W));
     const auto ExportStart = TClock::now();
     std::unique_ptr<TMetafile> Meta;
-    if (Argc == 3) {
+    const bool Window = Argc == 3 && std::string(Argv[2]) == "window";
+    if (Argc == 3 && !Window) {
       const Integer Side = std::max(1, std::atoi(Argv[2]));
       TBitmap Bitmap(Side, Side);
       Drawing->PaintInRect(Bitmap.Canvas(), TRect{0, 0, Side, Side});
@@ -60,10 +65,19 @@ int main(int Argc, char** Argv) {
       Meta.reset(Drawing->ExportToMetafile(MW, MH));
     }
     const double Export = std::chrono::duration<double>(TClock::now() - ExportStart).count();
+    double Replay = 0;
+    if (Window) {
+      const auto ReplayStart = TClock::now();
+      TBitmap Bitmap(1920, 1080);
+      Bitmap.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta.get());
+      Replay = std::chrono::duration<double>(TClock::now() - ReplayStart).count();
+      std::cout << FormatFloat("0.000", Load + Export + Replay) << " s: ";
+    }
     rusage Usage{};
     getrusage(RUSAGE_SELF, &Usage);
-    std::cout << "load " << FormatFloat("0.000", Load) << " s, export " << FormatFloat("0.000", Export)
-              << " s, peak " << Usage.ru_maxrss / 1024 << " MB\n";
+    std::cout << "load " << FormatFloat("0.000", Load) << " s, export " << FormatFloat("0.000", Export) << " s";
+    if (Window) std::cout << ", replay " << FormatFloat("0.000", Replay) << " s";
+    std::cout << ", peak " << Usage.ru_maxrss / 1024 << " MB\n";
     for (const TcdLoadNote& N : Drawing->Converter()->LoadNotes().Items())
       std::cout << "note: " << N.Kind << " (" << N.Count << (N.FirstName.empty() ? "" : ", first: " + N.FirstName)
                 << ")\n";

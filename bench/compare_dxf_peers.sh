@@ -13,11 +13,16 @@
 # at most 0.5 KB of peak memory per entity.
 #   bench/compare_dxf_peers.sh [BUILD_DIR] [RUNS] [COUNTS...]
 #
-# Measured on the 8-core development machine at load 5-8, medians of five
-# (R2000 / R2018): 200,000 entities ours 1.36 / 0.92 s, GDAL 1.41 / 0.95 s
-# (0.97x both), dxflib 1.86 / 1.26 s, dime 1.16 / 1.23 s, ours 211 MiB;
-# 1,000,000 entities ours 6.17 / 5.40 s, GDAL 5.58 / 4.81 s (1.11x, 1.12x),
-# dxflib 9.5 / 7.5 s, dime 5.0 / 5.2 s, ours 951 MiB (1.0 KB per entity).
+# Measured on the 8-core development machine at load 19-21 (other builds
+# running beside), medians of three (R2000 / R2018): 200,000 entities ours
+# 4.54 / 3.36 s, GDAL 7.45 / 6.17 s (0.61x, 0.54x), dxflib 7.69 / 7.69 s
+# (0.59x, 0.44x), dime 5.73 / 6.29 s (0.79x, 0.53x), ours 109 MiB (0.57 KB
+# per entity: the program's own ~25 MiB weigh at this size); 1,000,000 entities ours
+# 17.9 / 12.4 s, GDAL 21.1 / 9.8 s (0.85x, 1.27x), dxflib 36.7 / 26.2 s
+# (0.49x, 0.47x), dime 20.4 / 15.2 s (0.88x, 0.82x), ours 439 MiB (0.46 KB
+# per entity; before polylines kept their vertices in one array and empty
+# lists took one pointer: 0.53 KB). At such a load one run's times swing by
+# half: the ratios, not the seconds, are what to compare.
 # `./do bench` installs the peers' packages.
 set -euo pipefail
 BUILD=${1:-build}

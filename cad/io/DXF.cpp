@@ -12,6 +12,7 @@
 #include "cad/model/special/DXFSpecial.h"
 #include "cad/model/raster/DXFImages.h"
 #include "platform/classes/Streams.h"
+#include "platform/classes/Workers.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Format.h"
@@ -21,6 +22,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 // --- Value conversions ----------------------------------------------------------------
 
@@ -334,6 +336,7 @@ void TdxfReader::ReadAll() {
     // The error on its way out is the one reported: a second one here (out
     // of memory again) is dropped.
     try {
+      FinishDeferred(1);
       C->ApplyDrawOrder();
       C->SetReadingState(false, nullptr);
     } catch (...) {
@@ -344,6 +347,51 @@ void TdxfReader::ReadAll() {
   FormatSettings.DecimalSeparator = Separator;
   C->ApplyDrawOrder();
   C->SetReadingState(false, nullptr);
+}
+
+bool TdxfReader::FinishesIndependently(TcdDXFEntity& Entity) {
+  const std::type_info& Class = typeid(Entity);
+  if (Class != typeid(TcdDXFLine) && Class != typeid(TcdDXFLWPolyline) && Class != typeid(TcdDXFPolyline) &&
+      Class != typeid(TcdDXFArc) && Class != typeid(TcdDXFCircle) && Class != typeid(TcdDXFEllipse))
+    return false;
+  // A layerless entity is given layer "0" (which may be made), and a dashed
+  // one sets its pattern's scale while it is cut: those are finished on the
+  // reading thread.
+  auto& Line = static_cast<TcdDXFPenLine&>(Entity);
+  return Line.GetEntityLayer() != nullptr && Line.ResolveLines().IsSolidPattern();
+}
+
+void TdxfReader::FinishOrDefer(TcdDXFEntity* Entity) {
+  if (!Entity) return;
+  if (!FinishesIndependently(*Entity)) {
+    FConverter->FinishEntityLoading(Entity);
+    return;
+  }
+  // A bounded batch: a few pointers, not one per entity of the drawing.
+  constexpr size_t BatchSize = 16384;
+  if (FDeferred.capacity() == 0) FDeferred.reserve(BatchSize);
+  FDeferred.push_back(Entity);
+  if (FDeferred.size() >= BatchSize) FinishDeferred();
+}
+
+void TdxfReader::FinishDeferred(unsigned Workers) {
+  if (FDeferred.empty()) return;
+  TcdDXFConverter* C = FConverter;
+  // Blocks of entities: one thread start pays for hundreds of entities.
+  constexpr size_t BlockSize = 1024;
+  const size_t Count = FDeferred.size();
+  const auto Blocks = static_cast<Integer>((Count + BlockSize - 1) / BlockSize);
+  if (Workers == 0) Workers = MachineWorkers();
+  struct TClear {
+    std::vector<TcdDXFEntity*>& List;
+    ~TClear() { List.clear(); }
+  } Clear{FDeferred};
+  RunBlocks(Blocks, Blocks > 1 ? Workers : 1, [&](Integer Block, unsigned) {
+    const size_t From = static_cast<size_t>(Block) * BlockSize;
+    const size_t To = std::min(Count, From + BlockSize);
+    for (size_t I = From; I < To; ++I) FDeferred[I]->FinishLoading(C);
+  });
+  C->CountLoadedEntities(static_cast<Integer>(Count));
 }
 
 // --- Handler base ------------------------------------------------------------------------
@@ -472,14 +520,18 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     }
     const bool Seqend = Handler->IsSeqend();
     if (Handler->Owned) {
-      TcdDXFEntity* Model = Handler->Model;
       if (AddChild(Reader, *Handler)) {
+        // Where the model now is (a vertex moves into its polyline).
+        TcdDXFEntity* Model = Handler->Model;
         // Proxies are resolved once the tables are read: only those a group
         // took (a refused one may be freed); their geometry counts for their
         // block from now on.
         auto* Proxy = dynamic_cast<TcdDXFProxy*>(Model);
         if (Proxy) FinishProxyGeometry(*C, *Proxy);
-        C->FinishEntityLoading(Model);
+        if (!Proxy && BatchesChildFinishing())
+          Reader.FinishOrDefer(Model);
+        else
+          C->FinishEntityLoading(Model);
         if (Proxy) Reader.ProxyList().push_back(Model);
       } else
         Reader.Park(Handler->Owned);
@@ -488,6 +540,7 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     }
     if (Seqend) break;
   }
+  if (BatchesChildFinishing()) Reader.FinishDeferred();
 }
 
 bool TdxfEntity::AddChild(TdxfReader&, TdxfEntity& Child) {

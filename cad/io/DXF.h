@@ -103,6 +103,16 @@ public:
   // an object's groups begin.
   bool ObjectCut() const { return FObjectCut; }
   void BeginObjectGroups() { FObjectCut = false; }
+  // Entities whose finishing reads nothing but their own values and what
+  // the tables and header hold (lines, polylines, circles, arcs, ellipses
+  // drawn continuous, with their layer) wait in a batch and are finished
+  // on the workers, each on its own: the same results as one by one.
+  static bool FinishesIndependently(TcdDXFEntity& Entity);
+  // Finishes Entity now, or adds it to the batch (finishing the batch once
+  // it is full).
+  void FinishOrDefer(TcdDXFEntity* Entity);
+  // Finishes the batch; Workers 0: the machine's workers.
+  void FinishDeferred(unsigned Workers = 0);
 
 private:
   TcdDXFConverter* FConverter;
@@ -142,6 +152,7 @@ private:
   const TcdDXFTable* FRecordIndexTable = nullptr;
   std::unordered_map<Integer, const TcdDXFEntity*> FRecordIndex;
   std::unordered_set<std::string> FUnreadNames;
+  std::vector<TcdDXFEntity*> FDeferred;
 };
 
 // Reads a DXF file (path) into the converter with the model's finishing;

@@ -134,6 +134,14 @@ public:
     TdxfEntity::ApplyGroups(Reader);
     ApplyPolyline(Reader);
   }
+  // A vertex taken lives on in the polyline's array: the child's model is
+  // that one from now on.
+  bool AddChild(TdxfReader& Reader, TdxfEntity& Child) override {
+    if (!TdxfEntity::AddChild(Reader, Child)) return false;
+    if (auto* L = dynamic_cast<TcdDXFPolyline*>(Model); L && L->VertexCount() > 0)
+      Child.Model = L->VertexAt(L->VertexCount() - 1);
+    return true;
+  }
 
 protected:
   void ApplyPolyline(TdxfReader& Reader) {
@@ -162,6 +170,8 @@ public:
     if (Reader.Code() == 10) {
       if (Pending) Flush();
       Pending = true;
+    } else if (Reader.Code() == 90 && !Pending) {
+      if (auto* L = dynamic_cast<TcdDXFPolyline*>(Model)) L->ReserveVertices(Reader.IntValue());
     }
     TdxfPolyLine::TakeGroup(Reader);
   }
@@ -176,13 +186,8 @@ private:
   void Flush() {
     if (!Model) return;
     P(0).z = Elevation;
-    std::unique_ptr<TcdDXFEntity> Vertex = std::make_unique<TcdDXFVertex>();
-    auto* V = static_cast<TcdDXFVertex*>(Vertex.get());
-    V->SetPoint(P(0));
-    V->SetStartWidth(static_cast<Single>(D(40)));
-    V->SetEndWidth(static_cast<Single>(D(41)));
-    V->SetBulge(D(42));
-    Model->AppendChildEntity(Vertex);
+    if (auto* L = dynamic_cast<TcdDXFPolyline*>(Model))
+      L->AddVertex(P(0), static_cast<Single>(D(40)), static_cast<Single>(D(41)), D(42));
     D(40) = D(41) = D(42) = 0;
   }
   bool Pending = false;

@@ -33,6 +33,10 @@ public:
   virtual bool AnnouncesOwnModel() const { return false; }
   // After the children of the object are read.
   virtual void ChildrenRead(TdxfReader&) {}
+  // Whether children that finish independently may wait for a batch (the
+  // entities of a drawing's layouts: nothing of the model looks at them
+  // before the section ends).
+  virtual bool BatchesChildFinishing() const { return false; }
 
   void ReadObject(TdxfReader& Reader);
   void ReadGroups(TdxfReader& Reader);

@@ -139,6 +139,8 @@ public:
     return true;
   }
 
+  bool BatchesChildFinishing() const override { return Converter != nullptr; }
+
   // Once the tables are read, layers take their line types by name.
   void ChildrenRead(TdxfReader& Reader) override {
     if (Kind == CADSectionTables) Reader.ResolveLayerLineTypes();

@@ -643,12 +643,15 @@ bool Tdwg12Reader::ReadEntity(Int64 Position, Int64 End, Word& Length) {
   if (!D->Model) return true;
   TcdDXFEntity* Owner = D->GetOwner(*this, R);
   TcdDXFEntity* E = D->Entity;
+  const bool Vertex = dynamic_cast<TcdDXFVertex*>(E) != nullptr;
   std::unique_ptr<TcdDXFEntity> Model = std::move(D->Model);
   if (!Owner || !Owner->AppendChildEntity(Model)) {
     // Refused (a vertex without its polyline, an attribute after a line).
     if (Model) FConverter->KeepObject(std::move(Model));
     return true;
   }
+  // A vertex taken lives on in its polyline's array.
+  if (Vertex) E = Owner->ChildEntityAt(Owner->CountChildEntities() - 1);
   ++FPlaced;
   if (R.Type == 12) CurrentBlock = static_cast<TcdDXFBlock*>(E);
   else if (R.Type == 19) OpenPolyline = E;

@@ -693,9 +693,15 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
   }
   const bool Placed = dynamic_cast<TcdDXFLayout*>(E) || dynamic_cast<TcdDXFImageDef*>(E) ||
                       dynamic_cast<TcdDXFSortEntsTable*>(E);
+  // A vertex taken lives on in its polyline's array, where the next vertex
+  // may move it: no pointer to it is handed back or kept in the map
+  // (nothing refers to a vertex by its handle but its polyline).
+  bool Vertex = false;
   if (!Placed) {
     if (Decoder.Model) {
+      Vertex = dynamic_cast<TcdDXFVertex*>(E) != nullptr;
       if (!Owner || !Owner->AppendChildEntity(Decoder.Model)) return nullptr;
+      if (Vertex) Decoder.Entity = E = Owner->ChildEntityAt(Owner->CountChildEntities() - 1);
     }
   }
   if (Decoder.CarriesOwnedHandles()) {
@@ -736,6 +742,10 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
     ProxyList.push_back(E);
   } else if (!Waiting)
     FConverter->FinishEntityLoading(E);
+  if (Vertex) {
+    Decoder.Entity = nullptr;
+    return nullptr;
+  }
   return E;
 }
 

@@ -201,6 +201,8 @@ public:
   Int64 ProgressPosition() const;
   Int64 ProgressTotal() const;
   void FinishEntityLoading(TcdDXFEntity* Entity);
+  // Counts entities a reader finished itself (FinishLoading of each).
+  void CountLoadedEntities(Integer Count) { FLoadedEntityCount += Count; }
   Integer LoadedEntityCount() const { return FLoadedEntityCount; }
   // Empties the drawing; every reference into it is reset.
   void ClearDrawing();

@@ -145,9 +145,11 @@ public:
   void SetConverter(TcdDXFConverter* Value) { FConverter = Value; }
 
 protected:
+  // Pointers first, then the 4-byte values: the pen fields of the derived
+  // classes fill the tail (one entity of a million is 8 bytes less).
   TcdDXFConverter* FConverter = nullptr;
-  Integer FHandle = CADNoHandle;
   TcdDXFLayer* FLayer = nullptr;
+  Integer FHandle = CADNoHandle;
   Integer FSourceEnd = 0;
   Integer FSourceStart = 0;
   Byte FVisible = 1;

@@ -8,6 +8,7 @@
 // The readers set the values, the converter finishes the entity (as often as
 // it likes: the result is the same each time), the picture draws the derived
 // points. Derived lists are rebuilt from the stored values on every finish.
+#include "cad/model/core/CADLists.h"
 #include "cad/model/database/DXFEntities.h"
 
 #include <array>
@@ -70,17 +71,17 @@ public:
   // The pieces to draw, in pairs: the two points, or the dashes. The two
   // points of a continuous line are made on use, not held between drawings.
   const std::vector<TCADPoint3D>& DrawnPoints() const {
-    if (FDrawnAreEnds && FDrawnPoints.empty()) FDrawnPoints.assign({FPoint, FPoint1});
-    return FDrawnPoints;
+    if (FDrawnAreEnds && FDrawnPoints.empty()) FDrawnPoints.Items().assign({FPoint, FPoint1});
+    return FDrawnPoints.View();
   }
   // Frees the two points of a continuous line once drawn.
   void ReleaseDrawnPoints() const {
-    if (FDrawnAreEnds) std::vector<TCADPoint3D>().swap(FDrawnPoints);
+    if (FDrawnAreEnds) FDrawnPoints.clear();
   }
 
 protected:
   bool FDrawnAreEnds = false;  // the drawn points are Point and Point1
-  mutable std::vector<TCADPoint3D> FDrawnPoints;
+  mutable TcdSparseList<TCADPoint3D> FDrawnPoints;
   TCADPoint3D FPoint1;
 };
 
@@ -154,11 +155,24 @@ private:
   bool FUsesCircle = false;
 };
 
-// A polyline vertex (no handle, layer or colour of its own).
+// A polyline vertex (no handle, layer or colour of its own). A polyline
+// holds its vertices by value in one array: a vertex moves with it.
 class TcdDXFVertex : public TcdDXFEntity {
 public:
   static constexpr Byte FrameControlFlag = 16;
   static constexpr Byte FaceRecordFlags = 128;
+
+  TcdDXFVertex() = default;
+  TcdDXFVertex(TcdDXFVertex&& Source) noexcept { *this = std::move(Source); }
+  TcdDXFVertex& operator=(TcdDXFVertex&& Source) noexcept {
+    FPoint = Source.FPoint;
+    FBulge = Source.FBulge;
+    FStartWidth = Source.FStartWidth;
+    FEndWidth = Source.FEndWidth;
+    FFlags = Source.FFlags;
+    FFaces = std::move(Source.FFaces);
+    return *this;
+  }
 
   const char* ClassName() const override { return "TcdDXFVertex"; }
   void GetEntityBox(TCADBox3D& Box) const override;
@@ -193,10 +207,10 @@ public:
 private:
   TCADPoint3D FPoint;
   Double FBulge = 0;
-  Single FEndWidth = 0;
-  Byte FFlags = 0;
-  std::unique_ptr<std::array<Integer, 4>> FFaces;
   Single FStartWidth = 0;
+  Single FEndWidth = 0;
+  std::unique_ptr<std::array<Integer, 4>> FFaces;
+  Byte FFlags = 0;
 };
 
 // 2-D and 3-D polylines, polygon and polyface meshes, and the base of every
@@ -211,8 +225,17 @@ public:
   const char* ClassName() const override { return "TcdDXFPolyline"; }
   TCADEntityKind GetEntityKind() const override { return CADKindPolyline; }
   void GetEntityBox(TCADBox3D& Box) const override { Box = FBox; }
-  // Takes vertices only (exactly that class).
+  // Takes vertices only (exactly that class): their values move into the
+  // polyline's own array and the object given is freed. A pointer to a
+  // vertex (VertexAt) holds until the next vertex is added or the polyline
+  // is finished.
   bool AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) override;
+  // Adds a vertex of these values (what AppendChildEntity does without an
+  // object of its own).
+  void AddVertex(const TCADPoint3D& Point, Single StartWidth, Single EndWidth, Double Bulge);
+  // Room for Count more vertices (a file's own count: bounded, so that a
+  // damaged count costs nothing).
+  void ReserveVertices(Integer Count);
   Integer CountChildEntities() const override { return static_cast<Integer>(FVertices.size()); }
   TcdDXFEntity* ChildEntityAt(Integer Index) const override;
   void AssignEntity(const TcdDXFEntity& Source) override;
@@ -262,7 +285,7 @@ public:
   }
   // The dash pieces in pairs, or the curve itself when drawn continuous.
   const std::vector<TCADPoint3D>& PatternPoints() const {
-    return FPatternIsCurve ? CurvePoints() : FOwnPattern;
+    return FPatternIsCurve ? CurvePoints() : FOwnPattern.View();
   }
   // Frees the points of a curve made when drawn once they are drawn; any
   // later use makes them again. Other curves keep theirs.
@@ -274,9 +297,9 @@ public:
   bool HoldsCurvePoints() const { return FCurvePoints.capacity() != 0; }
   bool PatternIsCurve() const { return FPatternIsCurve; }
   // Quadrilaterals of the wide outline, four points each; empty without.
-  const std::vector<TCADPoint3D>& OutlinePoints() const { return FOutline; }
+  const std::vector<TCADPoint3D>& OutlinePoints() const { return FOutline.View(); }
   // Four vertex numbers per face record; HasFaceList false until one is met.
-  const std::vector<Integer>& FaceIndices() const { return FFaceIndices; }
+  const std::vector<Integer>& FaceIndices() const { return FFaceIndices.View(); }
   bool HasFaceList() const { return FHasFaceList; }
   TcdDXFConverter* Converter() const { return FConverter; }
 
@@ -298,22 +321,22 @@ protected:
   // its vertices.
   virtual void RemakeCurve() const;
 
-  std::vector<TCADPoint3D> FOutline;
+  TcdSparseList<TCADPoint3D> FOutline;
+  TcdSparseList<TCADPoint3D> FOwnPattern;
+  TcdSparseList<Integer> FFaceIndices;
+  std::vector<TcdDXFVertex> FVertices;
+  mutable std::vector<TCADPoint3D> FCurvePoints;
   TCADBox3D FBox = EmptyBox();
-  std::vector<TCADPoint3D> FOwnPattern;
-  bool FPatternIsCurve = true;
-  std::vector<std::unique_ptr<TcdDXFVertex>> FVertices;
   Integer FFlags = 0;
   Integer FMeshM = 0;
   Integer FMeshN = 0;
-  std::vector<Integer> FFaceIndices;
-  bool FHasFaceList = false;
-  // The curve points are not held between drawings: RemakeCurve makes them.
-  bool FCurveMadeWhenDrawn = false;
-  mutable std::vector<TCADPoint3D> FCurvePoints;
   Single FDefaultStartWidth = 0;
   Single FDefaultEndWidth = 0;
   Single FConstantWidth = 0;
+  bool FPatternIsCurve = true;
+  bool FHasFaceList = false;
+  // The curve points are not held between drawings: RemakeCurve makes them.
+  bool FCurveMadeWhenDrawn = false;
 
   static TCADBox3D EmptyBox() {
     TCADBox3D B;

@@ -103,9 +103,9 @@ void TcdDXFLine::FinishLoading(TcdDXFConverter* Converter) {
   if (Converter) FConverter = Converter;
   EnsureLayer(Converter);
   TcdLines& Lines = ScaledLines();
-  std::vector<TCADPoint3D>().swap(FDrawnPoints);
+  FDrawnPoints.clear();
   FDrawnAreEnds = Lines.IsSolidPattern();
-  if (!FDrawnAreEnds) Lines.DashSegment(FPoint, FPoint1, FDrawnPoints);
+  if (!FDrawnAreEnds) Lines.DashSegment(FPoint, FPoint1, FDrawnPoints.Items());
 }
 
 void TcdDXFLine::AssignEntity(const TcdDXFEntity& Source) {

@@ -84,8 +84,22 @@ void TcdDXFVertex::SetFaceIndex(Integer Which, Integer Value) {
 
 bool TcdDXFPolyline::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
   if (!Entity || typeid(*Entity) != typeid(TcdDXFVertex)) return false;
-  FVertices.emplace_back(static_cast<TcdDXFVertex*>(Entity.release()));
+  FVertices.push_back(std::move(static_cast<TcdDXFVertex&>(*Entity)));
+  Entity.reset();
   return true;
+}
+
+void TcdDXFPolyline::AddVertex(const TCADPoint3D& Point, Single StartWidth, Single EndWidth, Double Bulge) {
+  TcdDXFVertex& V = FVertices.emplace_back();
+  V.SetPoint(Point);
+  V.SetStartWidth(StartWidth);
+  V.SetEndWidth(EndWidth);
+  V.SetBulge(Bulge);
+}
+
+void TcdDXFPolyline::ReserveVertices(Integer Count) {
+  constexpr Integer Bound = 4096;
+  if (Count > 0) FVertices.reserve(FVertices.size() + static_cast<size_t>(std::min(Count, Bound)));
 }
 
 TcdDXFEntity* TcdDXFPolyline::ChildEntityAt(Integer Index) const { return VertexAt(Index); }
@@ -94,7 +108,7 @@ TcdDXFVertex* TcdDXFPolyline::VertexAt(Integer Index) const {
   if (Index < 0 || Index >= VertexCount())
     throw EListError("List index out of bounds (" + IntToStr(Index) + "), " + IntToStr(VertexCount()) +
                      " vertices");
-  return FVertices[static_cast<size_t>(Index)].get();
+  return const_cast<TcdDXFVertex*>(&FVertices[static_cast<size_t>(Index)]);
 }
 
 TCADPoint3D TcdDXFPolyline::PolyPoints(Integer Index) const {
@@ -110,11 +124,8 @@ void TcdDXFPolyline::AssignEntity(const TcdDXFEntity& Source) {
   const auto* S = dynamic_cast<const TcdDXFPolyline*>(&Source);
   if (!S) return;
   FVertices.clear();
-  for (const auto& V : S->FVertices) {
-    auto Copy = std::make_unique<TcdDXFVertex>();
-    Copy->AssignEntity(*V);
-    FVertices.push_back(std::move(Copy));
-  }
+  FVertices.reserve(S->FVertices.size());
+  for (const TcdDXFVertex& V : S->FVertices) FVertices.emplace_back().AssignEntity(V);
   FFlags = S->FFlags;
   FMeshM = S->FMeshM;
   FMeshN = S->FMeshN;
@@ -147,6 +158,8 @@ void TcdDXFPolyline::ConvertFromOCS(TCADPoint3D& P) const {
 
 void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
   if (Converter) FConverter = Converter;
+  // Vertices added one by one leave room behind: the array is kept at its size.
+  if (FVertices.capacity() > FVertices.size()) FVertices.shrink_to_fit();
   FCurveMadeWhenDrawn = false;
   FBox = EmptyBox();
   EnsureLayer(Converter);
@@ -164,7 +177,7 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
       List.reserve(2 * N);
       for (size_t I = 0; I < N; ++I) List.push_back(AddOrSubtractPoint(List[I], Up, true));
     };
-    if (!FPatternIsCurve) Raise(FOwnPattern);
+    if (!FPatternIsCurve) Raise(FOwnPattern.Items());
     Raise(FCurvePoints);
   }
   cad_entities::PointListBox(FCurvePoints, FBox);
@@ -231,7 +244,7 @@ void TcdDXFPolyline::DashCurvePoints(bool ClosedCurve) {
   FOwnPattern.clear();
   FPatternIsCurve = false;
   std::vector<TCADPoint3D> Chain = FCurvePoints;  // dashing drops repeated points
-  Lines.DashCurve(Chain, FOwnPattern, ClosedCurve);
+  Lines.DashCurve(Chain, FOwnPattern.Items(), ClosedCurve);
 }
 
 void TcdDXFPolyline::RebuildCurvePoints() {
@@ -250,12 +263,12 @@ void TcdDXFPolyline::BuildCurve() {
   };
   if (static_cast<Int64>(FMeshM) * static_cast<Int64>(FMeshN) == static_cast<Int64>(N)) {
     FCurvePoints.reserve(N);
-    for (const auto& V : FVertices) {
-      if (V->IsFrameControlPoint()) continue;
-      if (V->IsFaceRecord())
-        AddFace(*V);
+    for (const TcdDXFVertex& V : FVertices) {
+      if (V.IsFrameControlPoint()) continue;
+      if (V.IsFaceRecord())
+        AddFace(V);
       else
-        FCurvePoints.push_back(V->Point());
+        FCurvePoints.push_back(V.Point());
     }
     return;
   }
@@ -268,7 +281,7 @@ void TcdDXFPolyline::BuildCurve() {
   // The next vertex that is drawn after I; the first one when the polyline
   // wraps; N when there is none.
   size_t First = 0;
-  while (First < N && !Drawn(*FVertices[First])) ++First;
+  while (First < N && !Drawn(FVertices[First])) ++First;
   // The dashing routines fill empty lists only. Scratch lists are kept
   // between polylines.
   thread_local std::vector<TCADPoint3D> Arc, Chain, Pieces, Curve;
@@ -276,14 +289,14 @@ void TcdDXFPolyline::BuildCurve() {
   // block, no growth left behind in the heap.
   Curve.clear();
   for (size_t I = 0; I < N; ++I) {
-    const TcdDXFVertex& V = *FVertices[I];
+    const TcdDXFVertex& V = FVertices[I];
     if (V.IsFrameControlPoint()) continue;
     if (V.IsFaceRecord()) {
       AddFace(V);
       continue;
     }
     size_t J = I + 1;
-    while (J < N && !Drawn(*FVertices[J])) ++J;
+    while (J < N && !Drawn(FVertices[J])) ++J;
     if (J >= N) J = Wraps ? First : N;
     TCADPoint3D P = V.Point();
     if (J >= N) {
@@ -291,7 +304,7 @@ void TcdDXFPolyline::BuildCurve() {
       Curve.push_back(P);
       continue;
     }
-    TCADPoint3D Q = FVertices[J]->Point();
+    TCADPoint3D Q = FVertices[J].Point();
     const Double B = V.Bulge();
     if (!PointsDiffer3D(P, Q)) {
       ConvertFromOCS(P);
@@ -315,7 +328,7 @@ void TcdDXFPolyline::BuildCurve() {
         Chain = Arc;
         Pieces.clear();
         Lines.DashCurve(Chain, Pieces, false);
-        FOwnPattern.insert(FOwnPattern.end(), Pieces.begin(), Pieces.end());
+        FOwnPattern.Items().insert(FOwnPattern.Items().end(), Pieces.begin(), Pieces.end());
       }
       Curve.insert(Curve.end(), Arc.begin(), Arc.end());
     } else {
@@ -325,7 +338,7 @@ void TcdDXFPolyline::BuildCurve() {
         ConvertFromOCS(Q);
         Pieces.clear();
         Lines.DashSegment(P, Q, Pieces);
-        FOwnPattern.insert(FOwnPattern.end(), Pieces.begin(), Pieces.end());
+        FOwnPattern.Items().insert(FOwnPattern.Items().end(), Pieces.begin(), Pieces.end());
       }
     }
   }
@@ -339,15 +352,15 @@ void TcdDXFPolyline::BuildOutline() {
   const size_t N = FVertices.size();
   if (N == 0) return;
   const bool FromPattern = !FPatternIsCurve && !FOwnPattern.empty();
-  const std::vector<TCADPoint3D>& S = FromPattern ? FOwnPattern : FCurvePoints;
+  const std::vector<TCADPoint3D>& S = FromPattern ? FOwnPattern.View() : FCurvePoints;
   const size_t Step = FromPattern ? 2 : 1;
 
   // The constant width: one width all along, or the polyline's default when
   // no vertex has widths of its own (a tapered arrow keeps its taper).
-  const TcdDXFVertex& V0 = *FVertices[0];
+  const TcdDXFVertex& V0 = FVertices[0];
   bool Uniform = V0.StartWidth() > 0;
   for (size_t I = 0; Uniform && I + 1 < N; ++I)
-    Uniform = FVertices[I]->StartWidth() == V0.StartWidth() && FVertices[I]->EndWidth() == V0.StartWidth();
+    Uniform = FVertices[I].StartWidth() == V0.StartWidth() && FVertices[I].EndWidth() == V0.StartWidth();
   // Without widths of their own the vertices take the polyline's default
   // start and end widths: equal ones make a constant width, different ones
   // taper every segment from the one to the other.
@@ -356,7 +369,7 @@ void TcdDXFPolyline::BuildOutline() {
     FConstantWidth = V0.StartWidth();
   } else if (FConstantWidth == 0) {
     bool OwnWidths = false;
-    for (const auto& V : FVertices) OwnWidths = OwnWidths || V->HasWidth();
+    for (const TcdDXFVertex& V : FVertices) OwnWidths = OwnWidths || V.HasWidth();
     if (!OwnWidths) {
       if (FDefaultEndWidth != FDefaultStartWidth && std::isfinite(FDefaultStartWidth) &&
           std::isfinite(FDefaultEndWidth))
@@ -405,10 +418,10 @@ void TcdDXFPolyline::BuildOutline() {
   size_t LastFound = 0;
   const size_t Segments = Wraps ? N : N - 1;
   for (size_t I = 0; I < Segments; ++I) {
-    const TcdDXFVertex& Vi = *FVertices[I];
+    const TcdDXFVertex& Vi = FVertices[I];
     if (!HasWidth(Vi)) continue;
     const size_t J = I + 1 < N ? I + 1 : 0;
-    const TcdDXFVertex& Vj = *FVertices[J];
+    const TcdDXFVertex& Vj = FVertices[J];
     const TCADPoint3D& Pi = Vi.Point();
     const TCADPoint3D& Pj = Vj.Point();
     Double W1 = 0, W2 = 0;
@@ -422,7 +435,7 @@ void TcdDXFPolyline::BuildOutline() {
         // Start join with the previous straight, wide segment.
         const bool HasPrev = I > 0 || Wraps;
         if (HasPrev) {
-          const TcdDXFVertex& Vk = *FVertices[I > 0 ? I - 1 : N - 1];
+          const TcdDXFVertex& Vk = FVertices[I > 0 ? I - 1 : N - 1];
           const TCADPoint3D& Pk = Vk.Point();
           if (!IsArcBulge(Vk.Bulge()) && HasWidth(Vk) && PointsDiffer3D(Pk, Pi) &&
               AngleBetween(DirectionAngle(Pi, Pk), DirectionAngle(Pi, Pj)) >= 29) {
@@ -437,7 +450,7 @@ void TcdDXFPolyline::BuildOutline() {
         const bool HasNext = I + 2 < N || Wraps;
         if (HasNext && N > 2) {
           const size_t M = (J + 1) % N;
-          const TCADPoint3D& Pm = FVertices[M]->Point();
+          const TCADPoint3D& Pm = FVertices[M].Point();
           if (!IsArcBulge(Vj.Bulge()) && PointsDiffer3D(Pm, Pj) && PointsDiffer3D(Pm, Pi) &&
               AngleBetween(DirectionAngle(Pj, Pm), DirectionAngle(Pj, Pi)) >= 29) {
             Double M1 = 0, M2 = 0;
@@ -517,9 +530,8 @@ void TcdDXFPolyline::BuildOutline() {
 // --- TcdDWGPolyline ----------------------------------------------------------------
 
 bool TcdDWGPolyline::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
-  TcdDXFEntity* Raw = Entity.get();
   if (!TcdDXFPolyline::AppendChildEntity(Entity)) return false;
-  auto* V = static_cast<TcdDXFVertex*>(Raw);
-  if (V->Point().z == 0) V->SetPoint({V->Point().x, V->Point().y, FPoint.z});
+  TcdDXFVertex& V = FVertices.back();
+  if (V.Point().z == 0) V.SetPoint({V.Point().x, V.Point().y, FPoint.z});
   return true;
 }

@@ -20,10 +20,10 @@ inline TcdDXFVertex* AddVertex(TcdDXFPolyline& Owner, TCADPoint3D P, Double Bulg
   V->SetStartWidth(StartWidth);
   V->SetEndWidth(EndWidth);
   V->SetFlags(Flags);
-  TcdDXFVertex* Raw = V.get();
   std::unique_ptr<TcdDXFEntity> E = std::move(V);
   EXPECT_TRUE(Owner.AppendChildEntity(E));
-  return Raw;
+  // The polyline holds its vertices by value: the one in its array.
+  return Owner.VertexAt(Owner.VertexCount() - 1);
 }
 
 inline void AddVertices(TcdDXFPolyline& Owner, std::initializer_list<TCADPoint3D> Points) {

@@ -212,7 +212,7 @@ TEST(CADPolylines, PolyfaceMeshKeepsFaceNumbersAsRead) {
   EXPECT_TRUE(P.IsPolyfaceMesh());
   EXPECT_EQ(P.FaceIndices(), (std::vector<Integer>{1, -2, 3, 0, 1, 3, 99, 4}));
   EXPECT_EQ(P.CurvePoints().size(), 4u);
-  EXPECT_EQ(F->FaceIndex4(), 0);
+  EXPECT_EQ(P.VertexAt(4)->FaceIndex4(), 0);
   TcdDXFVertex Plain;
   EXPECT_FALSE(Plain.HasFaceIndices());
   EXPECT_EQ(Plain.FaceIndex1(), 0);

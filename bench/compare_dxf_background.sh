@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The background path of a drawing as the map takes it (cad_background_probe
+# FILE window: load into the model, export to a metafile at the map's size,
+# the longer side 1,000,000 units, and replay of the metafile into a
+# 1920 x 1080 window picture) against GDAL/OGR's read alone of the same file
+# (bench/peers/dxf_peer_gdal.cpp), each a process of its own, on the
+# plan-like drawings of bench/make_plan_dxf.py (those of
+# compare_dxf_peers.sh) in R2000 and R2018. The programs run in turn, RUNS
+# times each (default 5), so that both see the same machine load; prints the
+# medians of the seconds (ours: the whole path, and its three parts) and
+# our ratio to GDAL/OGR's read. Goal: at most 2.0 at 200,000 entities.
+#   bench/compare_dxf_background.sh [BUILD_DIR] [RUNS] [COUNTS...]
+#
+# Measured on the 8-core development machine at load 18-19 (other builds
+# running beside), medians of three, 200,000 entities: R2000 ours 3.12 s
+# (load 1.34, export 1.12, replay 0.67) against GDAL's read 1.75 s: 1.79;
+# R2018 ours 3.94 s (load 1.45, export 1.64, replay 0.92) against 1.80 s:
+# 2.19. What dominates (perf record of the whole process, 50,000 entities):
+# the export 41 % (its texts half of that: glyph outlines filled, and the
+# upright ones written as text with advances measured glyph by glyph), the
+# load 22 %, the replay 21 % (stroking the polylines, filling the glyphs),
+# the process's start (loading its libraries) 10 %.
+# `./do bench` installs GDAL's package.
+set -euo pipefail
+BUILD=${1:-build}
+RUNS=${2:-5}
+shift $(( $# > 2 ? 2 : $# ))
+COUNTS=("${@:-200000}")
+read -r -a COUNTS <<<"${COUNTS[*]}"
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+PROBE="$BUILD/bin/cad_background_probe"
+if [ ! -x "$PROBE" ]; then
+  echo "$PROBE is missing: configure with -DSURVEY_BUILD_BENCH=ON" >&2
+  exit 1
+fi
+DATA="$BUILD/bench-data"
+PEERS="$BUILD/bench-peers"
+mkdir -p "$DATA" "$PEERS"
+CXX=${CXX:-c++}
+SRC="$ROOT/bench/peers/dxf_peer_gdal.cpp"
+if [ ! -x "$PEERS/gdal" ] || [ "$SRC" -nt "$PEERS/gdal" ]; then
+  # shellcheck disable=SC2046
+  "$CXX" -O2 -std=c++17 -o "$PEERS/gdal" "$SRC" $(pkg-config --cflags --libs gdal)
+fi
+OUTPUT=$(mktemp)
+trap 'rm -f "$OUTPUT"' EXIT
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+for COUNT in "${COUNTS[@]}"; do
+  for VERSION in R2000 R2018; do
+    FILE="$DATA/plan_${COUNT}_$VERSION.dxf"
+    if [ ! -f "$FILE" ]; then
+      /usr/bin/python3 "$ROOT/bench/make_plan_dxf.py" "$COUNT" "$VERSION" "$FILE.part"
+      mv "$FILE.part" "$FILE"
+    fi
+    OURS="" LOADS="" EXPORTS="" REPLAYS="" GDAL=""
+    for ((I = 1; I <= RUNS; ++I)); do
+      "$PROBE" "$FILE" window >"$OUTPUT" 2>/dev/null
+      # "T s: load L s, export E s, replay R s, peak M MB"
+      read -r T L E R < <(awk '{print $1, $4, $7, $10; exit}' "$OUTPUT")
+      OURS+="$T " LOADS+="$L " EXPORTS+="$E " REPLAYS+="$R "
+      "$PEERS/gdal" "$FILE" >"$OUTPUT" 2>/dev/null
+      GDAL+="$(awk '{print $1; exit}' "$OUTPUT") "
+    done
+    M() { tr ' ' '\n' <<<"$1" | grep . | median; }
+    printf '%s entities, %s (load %s):\n' "$COUNT" "$VERSION" "$(cut -d' ' -f1 /proc/loadavg)"
+    awk -v t="$(M "$OURS")" -v l="$(M "$LOADS")" -v e="$(M "$EXPORTS")" -v r="$(M "$REPLAYS")" -v g="$(M "$GDAL")" 'BEGIN {
+      printf "  ours    %7.3f s (load %.3f, export %.3f, replay %.3f)\n", t, l, e, r
+      printf "  gdal    %7.3f s (read alone)   ours / gdal: %.2f (goal <= 2.0)\n", g, t / g }'
+  done
+done
