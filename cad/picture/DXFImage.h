@@ -356,6 +356,9 @@ public:
   std::string Comment;
   std::string StatusText;
   Integer LastProgressTick = 0;
+  // Reading steps are reported at most once a quarter second; with this set,
+  // each one is, so that a load reports as often however fast it runs.
+  inline static bool ReportEveryReadingStep = false;
   std::function<void(TcdDXFImage*)> OnLayoutChanging;
   std::function<void(TcdDXFImage*)> OnLayoutChanged;
   Byte DrawMode = 0;

@@ -159,7 +159,7 @@ void TcdDXFImage::NotifyProgress(TObject* Sender, TProgressStage Stage, Byte Per
                                  const TRect& R, const std::string& Msg) {
   if (!ProgressEnabled) return;
   const Integer Tick = static_cast<Integer>(GetTickCount() & ~Cardinal(0xFF));
-  if (Stage == psRunning && Tick == LastProgressTick) return;
+  if (Stage == psRunning && !ReportEveryReadingStep && Tick == LastProgressTick) return;
   LastProgressTick = Tick;
   // Windows are painted while the drawing is read, but no command may start:
   // only Escape gets through, and it stops the load.

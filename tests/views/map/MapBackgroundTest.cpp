@@ -367,6 +367,9 @@ TEST_F(MapBackground, ACadDrawingIsPresetToItsBoxInDrawingUnitsAndLiesInPlace) {
 // load stops: no "Set rectangle" once the reading was stopped, the
 // background stays, the status says so.
 TEST_F(MapBackground, EscapeAtAnyProgressReportStopsTheLoad) {
+  // The counted load and the stopped ones report alike, however busy the
+  // machine: the reader's reports are not thinned by the clock.
+  TRestore<bool> EveryStep{TcdDXFImage::ReportEveryReadingStep, true};
   RegisterDXFImageClass();
   RegisterDWGImageClass();
   WriteText("plan.dxf", MapBackgroundCadDrawing());

@@ -7,7 +7,7 @@
 #include "platform/classes/Workers.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/cad/io/DxfGroupWriter.h"
-#include "tests/cad/io/DxfPictureSupport.h"
+#include "tests/cad/picture/DxfPictureSupport.h"
 
 #include <gtest/gtest.h>
 
