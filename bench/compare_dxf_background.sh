@@ -21,6 +21,11 @@
 # load 22 %, the replay 21 % (stroking the polylines, filling the glyphs),
 # the process's start (loading its libraries) 10 %.
 # `./do bench` installs GDAL's package.
+# On the quiet machine (load 1), medians of five, 200,000 entities: R2000
+# 2.25 s (load 0.68, export 0.99, replay 0.61) against GDAL's read 1.05 s:
+# 2.14; R2018 2.28 s against 1.08 s: 2.10. With five busy loops beside (load
+# 6), medians of three: R2000 1.68, R2018 2.31. The goal is missed by a
+# tenth: the export (its texts most) is what to cut next.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

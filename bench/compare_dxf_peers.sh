@@ -24,6 +24,12 @@
 # lists took one pointer: 0.53 KB). At such a load one run's times swing by
 # half: the ratios, not the seconds, are what to compare.
 # `./do bench` installs the peers' packages.
+# On the quiet machine (load 1-3.5), medians of five (R2000 / R2018):
+# 200,000 entities ours 0.61 / 0.61 s, 0.59x / 0.59x GDAL, 0.44x dxflib,
+# 0.66x dime, 113 MiB; 1,000,000 entities ours 2.90 / 3.03 s, 0.57x / 0.57x
+# GDAL, 0.42x / 0.38x dxflib, 0.63x / 0.65x dime, 443 MiB (0.46 KB per
+# entity). With five busy loops beside (load 3-6), medians of three: 200,000
+# 0.61x / 0.60x GDAL; 1,000,000 0.47x / 0.56x GDAL, 443 MiB.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

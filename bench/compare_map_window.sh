@@ -80,6 +80,12 @@
 # and load 6 could not be had on the shared machine: the 3 s target is to
 # be measured there. compare_map_contours.sh beside it at load 10-12 (its
 # recording takes none of the pixel paths): 4.4-5.1 s, ratio 0.15-0.18.
+# The same, five runs side by side on the quiet machine (load 1-2): ours
+# 2.83-3.62 s (median 3.00 s) from start to picture, of which the contour
+# map from the button press 2.43-3.07 s (median 2.56 s), 685-691 MiB;
+# matplotlib 24.8-33.4 s; ratio 0.10-0.14 (median 0.11). With five busy
+# loops beside (load 5-6): ours 3.45-4.40 s (median 3.76 s), the contour map
+# 2.94-3.77 s (median 3.16 s), 680-689 MiB; ratio 0.12-0.16 (median 0.14).
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}
