@@ -33,39 +33,23 @@ shift $(( $# > 2 ? 2 : $# ))
 COUNTS=("${@:-200000}")
 read -r -a COUNTS <<<"${COUNTS[*]}"
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-PROBE="$BUILD/bin/cad_background_probe"
-if [ ! -x "$PROBE" ]; then
-  echo "$PROBE is missing: configure with -DSURVEY_BUILD_BENCH=ON" >&2
-  exit 1
-fi
-DATA="$BUILD/bench-data"
-PEERS="$BUILD/bench-peers"
-mkdir -p "$DATA" "$PEERS"
-CXX=${CXX:-c++}
-SRC="$ROOT/bench/peers/dxf_peer_gdal.cpp"
-if [ ! -x "$PEERS/gdal" ] || [ "$SRC" -nt "$PEERS/gdal" ]; then
-  # shellcheck disable=SC2046
-  "$CXX" -O2 -std=c++17 -o "$PEERS/gdal" "$SRC" $(pkg-config --cflags --libs gdal)
-fi
-OUTPUT=$(mktemp)
-trap 'rm -f "$OUTPUT"' EXIT
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# shellcheck source=bench/dxf_runs.sh
+source "$ROOT/bench/dxf_runs.sh"
+dxf_runs_setup "$BUILD" "$BUILD/bin/cad_background_probe"
+GDAL_PEER=$(dxf_peer gdal)
+OUTPUT=$DXF_RUN_OUTPUT
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for COUNT in "${COUNTS[@]}"; do
   for VERSION in R2000 R2018; do
-    FILE="$DATA/plan_${COUNT}_$VERSION.dxf"
-    if [ ! -f "$FILE" ]; then
-      /usr/bin/python3 "$ROOT/bench/make_plan_dxf.py" "$COUNT" "$VERSION" "$FILE.part"
-      mv "$FILE.part" "$FILE"
-    fi
+    FILE=$(dxf_plan "$COUNT" "$VERSION")
     OURS="" LOADS="" EXPORTS="" REPLAYS="" GDAL=""
     for ((I = 1; I <= RUNS; ++I)); do
       "$PROBE" "$FILE" window >"$OUTPUT" 2>/dev/null
       # "T s: load L s, export E s, replay R s, peak M MB"
       read -r T L E R < <(awk '{print $1, $4, $7, $10; exit}' "$OUTPUT")
       OURS+="$T " LOADS+="$L " EXPORTS+="$E " REPLAYS+="$R "
-      "$PEERS/gdal" "$FILE" >"$OUTPUT" 2>/dev/null
+      "$GDAL_PEER" "$FILE" >"$OUTPUT" 2>/dev/null
       GDAL+="$(awk '{print $1; exit}' "$OUTPUT") "
     done
     M() { tr ' ' '\n' <<<"$1" | grep . | median; }

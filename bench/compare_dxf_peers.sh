@@ -40,34 +40,17 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/dxf_runs.sh
 source "$ROOT/bench/dxf_runs.sh"
 dxf_runs_setup "$BUILD"
-PEERS="$BUILD/bench-peers"
-mkdir -p "$PEERS"
-CXX=${CXX:-c++}
-for P in dxflib dime gdal; do
-  SRC="$ROOT/bench/peers/dxf_peer_$P.cpp"
-  if [ ! -x "$PEERS/$P" ] || [ "$SRC" -nt "$PEERS/$P" ]; then
-    case $P in
-      dxflib) FLAGS=$(pkg-config --cflags --libs dxflib) ;;
-      dime) FLAGS=-ldime ;;
-      gdal) FLAGS=$(pkg-config --cflags --libs gdal) ;;
-    esac
-    # shellcheck disable=SC2086
-    "$CXX" -O2 -std=c++17 -o "$PEERS/$P" "$SRC" $FLAGS
-  fi
-done
+declare -A PEER=()
+for P in dxflib dime gdal; do PEER[$P]=$(dxf_peer $P); done
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for COUNT in "${COUNTS[@]}"; do
   for VERSION in R2000 R2018; do
-    FILE="$DATA/plan_${COUNT}_$VERSION.dxf"
-    if [ ! -f "$FILE" ]; then
-      /usr/bin/python3 "$ROOT/bench/make_plan_dxf.py" "$COUNT" "$VERSION" "$FILE.part"
-      mv "$FILE.part" "$FILE"
-    fi
+    FILE=$(dxf_plan "$COUNT" "$VERSION")
     declare -A T=() M=() N=()
     for ((I = 1; I <= RUNS; ++I)); do
       for P in ours dxflib dime gdal; do
-        if [ $P = ours ]; then CMD=("$PROBE" "$FILE"); else CMD=("$PEERS/$P" "$FILE"); fi
+        if [ $P = ours ]; then CMD=("$PROBE" "$FILE"); else CMD=("${PEER[$P]}" "$FILE"); fi
         read -r S E _ K < <(measure "${CMD[@]}")
         T[$P]+="$S "
         M[$P]+="$K "
