@@ -139,6 +139,15 @@ bool IsStatusError(QNetworkReply::NetworkError Error) {
          Error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
+bool BodyCutShort(const QNetworkReply& Reply, qsizetype Received, int Status) {
+  if (Status == 204 || Status == 304 || (Status >= 100 && Status < 200)) return false;
+  const QByteArray Encoding = Reply.rawHeader("Content-Encoding").trimmed().toLower();
+  if (!Encoding.isEmpty() && Encoding != "identity") return false;
+  bool Valid = false;
+  const qlonglong Declared = Reply.rawHeader("Content-Length").trimmed().toLongLong(&Valid);
+  return Valid && Declared > Received;
+}
+
 void Release(TInternetHandleTag* H) {
   LiveHandles().erase(H);
   delete H;
@@ -237,6 +246,14 @@ HINTERNET InternetOpenUrl(HINTERNET Internet, const std::string& Url, const std:
   const QVariant Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!Status.isValid() || !IsStatusError(Reply->error())) {
     const auto Why = NetworkFailure(Reply->error(), Host);
+    return Fail<HINTERNET>(Why.first, Why.second, nullptr);
+  }
+  // The toolkit does not always report a connection closed in the middle of
+  // the body (it depends on when the close is seen): a body shorter than its
+  // declared length is a cut reply, never a whole one. A compressed body is
+  // unpacked on the way, so its length says nothing about the declared one.
+  if (BodyCutShort(*Reply, Body.size(), Status.toInt())) {
+    const auto Why = NetworkFailure(QNetworkReply::RemoteHostClosedError, Host);
     return Fail<HINTERNET>(Why.first, Why.second, nullptr);
   }
 
