@@ -55,7 +55,7 @@ TtrCustomLang* TtrCustomLang::TextLender(TStrings* List) const {
   else return nullptr;
   if (Type == stStrings ? !FOptions.Contains(loUseExtUDStrings) : !FOptions.Contains(loUseExtCommonStrings))
     return nullptr;
-  TtrLangDispatcher* D = FLink.Dispatcher();
+  TtrLangDispatcher* D = LangDispatcher();
   return D ? D->LenderOf(this, Type) : nullptr;
 }
 

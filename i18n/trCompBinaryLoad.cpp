@@ -13,7 +13,7 @@ void TtrCustomLang::LoadFromBinaryFile(const std::string& FileName) {
   // The dispatcher's reader serves the file the dispatcher is set to.
   std::unique_ptr<TTRBFileManager> Own;
   TTRBFileManager* Reader = nullptr;
-  TtrLangDispatcher* D = FLink.Dispatcher();
+  TtrLangDispatcher* D = LangDispatcher();
   if (D && D->TRBFileManager() && (SameText(D->FullFileName(), FileName) || SameText(D->FileName(), FileName)))
     Reader = D->TRBFileManager();
   if (!Reader) {

@@ -3,7 +3,6 @@
 // per kind of text, a list of entries (a key, then one text per language,
 // each followed by the delimiter byte) and writes the texts of the chosen
 // language into the form's components. TtrLang is its published form.
-#include "i18n/trCompLink.h"
 #include "i18n/trCompTypes.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/StringList.h"
@@ -21,6 +20,7 @@ class TTRBFileManager;
 class TtrLangDispatcher;
 class TtrExtendedItems;
 class TtrStringsCollection;
+class TtrDispatcherLink;
 struct TLanguageFileData;
 
 class TtrCustomLang : public TComponent {
@@ -114,7 +114,7 @@ public:
   // The dispatcher that keeps this component on its languages and file
   // (linked once loading has finished); nullptr when none. Linking and
   // unlinking go through the dispatcher, across forms with free notification.
-  TtrLangDispatcher* LangDispatcher() const { return FLink.Dispatcher(); }
+  TtrLangDispatcher* LangDispatcher() const;
   void SetLangDispatcher(TtrLangDispatcher* Value);
 
   bool ChangeLocales() const { return FChangeLocales; }
@@ -222,19 +222,17 @@ public:
   std::string GetLanguageText(const std::string& Entry, Byte Delim, Integer N) const;
   // The test-mode form of a text, with the linked settings (the text itself
   // when none are linked).
-  std::string TestModeText(const std::string& Text) const { return FLink.TestModeText(Text); }
+  std::string TestModeText(const std::string& Text) const;
   // The test-mode form of an entry's first text ("" when that is empty).
-  std::string TestModeEntryText(const std::string& Entry, Byte Delim) const {
-    return FLink.TestModeEntryText(Entry, Delim);
-  }
+  std::string TestModeEntryText(const std::string& Entry, Byte Delim) const;
   // The test-mode settings of the dispatcher the component is linked to;
   // nullptr when none. Test mode is on while they are active.
-  TTestModeInfo* TestModeInfo() const { return FLink.TestModeInfo(); }
-  void SetTestModeInfo(TTestModeInfo* Value) { FLink.SetTestModeInfo(Value); }
-  bool TestModeOn() const { return FLink.TestModeOn(); }
+  TTestModeInfo* TestModeInfo() const;
+  void SetTestModeInfo(TTestModeInfo* Value);
+  bool TestModeOn() const;
   // The link to the dispatcher and its test-mode settings, as the
   // component's tables read them.
-  const TtrDispatcherLink& DispatcherLink() const { return FLink; }
+  const TtrDispatcherLink& DispatcherLink() const { return *FLink; }
   // The active language's character set: the form's own CharSets entry, else 1.
   void DetermineCharset();
   Byte ActiveCharset() const { return FActiveCharset; }
@@ -460,7 +458,7 @@ private:
   std::unique_ptr<TtrExtendedItems> FExtended;
   std::unique_ptr<TtrStringsCollection> FIdentifierTable;
   std::unique_ptr<TtrStringsCollection> FResourceStringTable;
-  TtrDispatcherLink FLink;
+  std::unique_ptr<TtrDispatcherLink> FLink;
   Byte FActiveCharset = 1;
   std::unique_ptr<TStringList> FDoNotTranslate;
   std::unique_ptr<TStringList> FLangNames;
