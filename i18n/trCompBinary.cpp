@@ -133,7 +133,7 @@ bool TTRBFileManager::ReadRecord(TtrCustomLang* Target, const std::string& FormC
   auto* Copy = dynamic_cast<TtrCustomLang*>(CreateComponent(Class, Scratch.get()));
   if (!Copy) throw ELanguageError("Unable to obtain " + TargetClass + " class reference! Please be sure the class is registered.");
   Copy->SetTemporaryCopy(true);
-  Copy->FDataOwnerClass = FormClassName;
+  Copy->SetDataOwnerClass(FormClassName);
   TScopeGuard ClearCopy([&] { Copy->SetTemporaryCopy(false); });
   try {
     Stream->SetPosition(static_cast<Int64>(Offset));

@@ -21,6 +21,7 @@ class TtrLangDispatcher;
 class TtrExtendedItems;
 class TtrStringsCollection;
 class TtrDispatcherLink;
+class TtrLangStoredData;
 struct TLanguageFileData;
 
 class TtrCustomLang : public TComponent {
@@ -29,6 +30,8 @@ class TtrCustomLang : public TComponent {
   // dispatcher sets the languages of the components it links.
   friend class TTRBFileManager;
   friend class TtrLangDispatcher;
+  // The topics' collaborators work on the component's settings and lists.
+  friend class TtrLangStoredData;
 
 public:
   // Raises Exception "Only one TtrCustomLang component per Form/DataModule
@@ -412,10 +415,6 @@ private:
                          const std::string& Delimiter, const std::string& Where);
   void LoadLanguage(Integer OnlyType, bool WithExtended, const std::string& FileName, const std::string& LangName);
 
-  // The form class whose stored data this is: the owner's, or the record's
-  // for a scratch copy read from a binary language file.
-  std::string DataOwnerClass() const;
-
   static TComponent* CheckSingleComponent(TComponent* AOwner);
   bool IsSmartExcludePropsStored() const { return FSmartExcludeProps->Count() > 0; }
   void SetList(TStringsType Type, TStrings* Value);
@@ -423,7 +422,6 @@ private:
   // The first entry of any list holding byte B: list name and key; false when none.
   bool FindByteInEntries(Byte B, std::string& ListName, std::string& Key);
   void ConvertTabSeparatedData();
-  void AddEntry(TStrings* List, const std::string& Entry);
 
   void CollectOwnerText(TStringsType Type, const char* PropName);
   void CollectOwnerFont();
@@ -452,6 +450,18 @@ private:
   void StopResourceStrings();
   static void InstallResourceStringHook();
   static void RemoveResourceStringHook();
+
+  // A scratch copy read from a binary language file holds the stored data of
+  // the record's form class.
+  void SetDataOwnerClass(const std::string& Value);
+
+  // The topics' collaborators, each with its own state: made on first use
+  // and freed by the unit of its topic.
+  struct TTopicFree {
+    void operator()(TtrLangStoredData* P) const;
+  };
+  TtrLangStoredData& StoredData();
+  std::unique_ptr<TtrLangStoredData, TTopicFree> FStoredData;
 
   std::array<std::unique_ptr<TStringList>, StringsTypeCount> FLists;
   std::unique_ptr<TStringList> FRemovedEntries;
@@ -492,7 +502,6 @@ private:
   bool FTemporaryCopy = false;
   bool FBulkLoading = false;
   bool FFontSwitch = false;
-  std::string FDataOwnerClass;
 };
 
 // The published translation component placed on forms.
