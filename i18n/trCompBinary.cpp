@@ -219,7 +219,7 @@ void TTRBFileManager::LoadFormData(TtrCustomLang* Target, const std::string& For
   if (!Target) return;
   TLanguageFileData F;
   if (!ReadRecord(Target, FormClassName, Stream, Where, F)) return;
-  Target->ApplyFileData(F, -1, true, TtrCustomLang::TColumnMode::TakeFileNames, true, 0, Where);
+  Target->TakeFileData(F, -1, true, true, true, Where);
 }
 
 void TTRBFileManager::LoadFormDataFromFile(TtrCustomLang* Target, const std::string& FormClassName,
@@ -233,5 +233,5 @@ void TTRBFileManager::LoadTypeInto(TStringsType Type, const std::string& FileNam
   if (!Target || !Target->Owner() || !Target->ListOfType(Type)) return;
   TLanguageFileData F;
   if (!ReadRecordFromFile(Target, FormClassName, FileName, F)) return;
-  Target->ApplyFileData(F, Type, false, TtrCustomLang::TColumnMode::AddLanguages, Clear, 0, FileName);
+  Target->TakeFileData(F, Type, false, false, Clear, FileName);
 }

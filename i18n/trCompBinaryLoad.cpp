@@ -3,6 +3,7 @@
 #include "i18n/trCompLang.h"
 
 #include "i18n/trCompBinary.h"
+#include "i18n/trCompFiles.h"
 #include "i18n/trCompDispatcher.h"
 #include "platform/rtl/Strings.h"
 
@@ -21,12 +22,12 @@ void TtrCustomLang::LoadFromBinaryFile(const std::string& FileName) {
     Reader = Own.get();
   }
   Reader->LoadFormDataFromFile(this, Owner()->ClassName(), FileName);
-  FinishLoad(-1, true);
+  Files().FinishLoad(-1, true);
 }
 
 void TtrCustomLang::LoadTypeFromBinaryFile(TStringsType Type, const std::string& FileName, bool Clear) {
   if (!Owner()) return;
   TTRBFileManager Reader;
   Reader.LoadTypeInto(Type, FileName, Owner()->ClassName(), this, Clear);
-  FinishLoad(Type, true);
+  Files().FinishLoad(Type, true);
 }

@@ -91,7 +91,6 @@ TtrCustomLang::TtrCustomLang(TComponent* AOwner)
   FStringsTypes->Add("TIB_STRINGLIST");
   FStringsTypes->Add("TSTRINGLIST");
   FSmartExcludeProps = NewList();
-  FFixedLanguages = NewList();
   FExtended = std::make_unique<TtrExtendedItems>(this, [this] { return FUseInheritedData; });
   FIdentifierTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this, FLink.get());
   FResourceStringTable =

@@ -21,6 +21,7 @@ class TtrLangDispatcher;
 class TtrExtendedItems;
 class TtrStringsCollection;
 class TtrDispatcherLink;
+class TtrLangFiles;
 class TtrLangStoredData;
 struct TLanguageFileData;
 
@@ -31,6 +32,7 @@ class TtrCustomLang : public TComponent {
   friend class TTRBFileManager;
   friend class TtrLangDispatcher;
   // The topics' collaborators work on the component's settings and lists.
+  friend class TtrLangFiles;
   friend class TtrLangStoredData;
 
 public:
@@ -149,8 +151,8 @@ public:
   // A scratch copy made by a file reader: it neither completes loading nor applies.
   bool TemporaryCopy() const { return FTemporaryCopy; }
   void SetTemporaryCopy(bool Value) { FTemporaryCopy = Value; }
-  bool BulkLoading() const { return FBulkLoading; }
-  void SetBulkLoading(bool Value) { FBulkLoading = Value; }
+  bool BulkLoading() const;
+  void SetBulkLoading(bool Value);
   // -1 for all types, else the type whose list was just replaced.
   Integer TypeToApply() const { return FTypeToApply; }
   // The process's format settings at construction, per locale key 1..15.
@@ -402,19 +404,6 @@ protected:
   void ClampActiveLanguage();
 
 private:
-  // How a file's language columns meet the component's (trCompFiles.cpp).
-  enum class TColumnMode { TakeFileNames, AddLanguages, DropLanguages, OneLanguage };
-  void ApplyFileData(const TLanguageFileData& F, Integer OnlyType, bool WithExtended, TColumnMode Mode,
-                     bool Clear, Integer OneColumn, const std::string& FileName);
-  void FinishLoad(Integer OnlyType, bool Apply);
-  // A language file's data for this form: a text file's keys of the owner
-  // (leaving out Skip's components), or a binary file's record of the
-  // owner's class; false when a binary file has none (or there is no owner).
-  bool ReadLanguageFile(const std::string& FileName, TLanguageFileData& F, TStrings* Skip);
-  std::string SaveToText(const std::string& OldText, Integer OnlyType, bool WithTypes, bool WithExtended,
-                         const std::string& Delimiter, const std::string& Where);
-  void LoadLanguage(Integer OnlyType, bool WithExtended, const std::string& FileName, const std::string& LangName);
-
   static TComponent* CheckSingleComponent(TComponent* AOwner);
   bool IsSmartExcludePropsStored() const { return FSmartExcludeProps->Count() > 0; }
   void SetList(TStringsType Type, TStrings* Value);
@@ -451,6 +440,11 @@ private:
   static void InstallResourceStringHook();
   static void RemoveResourceStringHook();
 
+  // A binary file's record placed into the lists and extended items: the
+  // file's languages taken (TakeNames, with Clear) or its texts placed by
+  // language name (trCompFiles.cpp).
+  void TakeFileData(const TLanguageFileData& F, Integer OnlyType, bool WithExtended, bool TakeNames, bool Clear,
+                    const std::string& FileName);
   // A scratch copy read from a binary language file holds the stored data of
   // the record's form class.
   void SetDataOwnerClass(const std::string& Value);
@@ -458,9 +452,12 @@ private:
   // The topics' collaborators, each with its own state: made on first use
   // and freed by the unit of its topic.
   struct TTopicFree {
+    void operator()(TtrLangFiles* P) const;
     void operator()(TtrLangStoredData* P) const;
   };
+  TtrLangFiles& Files();
   TtrLangStoredData& StoredData();
+  std::unique_ptr<TtrLangFiles, TTopicFree> FFiles;
   std::unique_ptr<TtrLangStoredData, TTopicFree> FStoredData;
 
   std::array<std::unique_ptr<TStringList>, StringsTypeCount> FLists;
@@ -475,7 +472,6 @@ private:
   std::unique_ptr<TStringList> FExcludedProperties;
   std::unique_ptr<TStringList> FStringsTypes;
   std::unique_ptr<TStringList> FSmartExcludeProps;
-  std::unique_ptr<TStringList> FFixedLanguages;
   std::array<std::string, LocaleKeyCount> FSavedLocales;
 
   std::string FVersion = "1.0.0.0";
@@ -500,7 +496,6 @@ private:
   bool FNeedAllDlgs = false;
   bool FDoRaiseExceptions = false;
   bool FTemporaryCopy = false;
-  bool FBulkLoading = false;
   bool FFontSwitch = false;
 };
 
