@@ -82,9 +82,10 @@ void TtrCustomLang::PutText(TStrings* List, const std::string& Text, Integer K, 
 }
 
 std::string TtrCustomLang::FindRemovedEntry(const std::string& Text) {
-  if (!FRemovedEntries || Text.empty()) return {};
-  for (Integer I = 0; I < FRemovedEntries->Count(); ++I) {
-    const std::string& E = FRemovedEntries->Strings(I);
+  TStrings* Removed = RemovedEntries();
+  if (!Removed || Text.empty()) return {};
+  for (Integer I = 0; I < Removed->Count(); ++I) {
+    const std::string& E = Removed->Strings(I);
     std::string T = GetDelimitedField(E, FLangDelim, FActiveLanguage);
     if (T.empty()) T = GetDelimitedField(E, FLangDelim, 1);
     if (T == Text) return E;
@@ -99,24 +100,24 @@ void TtrCustomLang::CollectTexts() {
   FDoRaiseExceptions = false;
   TScopeGuard Restore([&] {
     FDoRaiseExceptions = Raise;
-    FRemovedEntries.reset();
+    KeepRemovedEntries(false);
   });
   try {
     CollectOwnerText(stCaptions, "Caption");
     CollectOwnerText(stHints, "Hint");
     CollectOwnerFont();
-    FRemovedEntries = std::make_unique<TStringList>();
+    KeepRemovedEntries(true);
     auto Step = [&](TStringsType T) {
       TidyList(ListOfType(T), T);
       CollectList(ListOfType(T), T);
-      FRemovedEntries->Clear();
+      KeepRemovedEntries(true);
     };
     for (TStringsType T : {stCaptions, stHints, stDisplayLabels})
       if (!InList(FExcludedProperties.get(), TypeProps[T])) Step(T);
     if (!InList(FExcludedProperties.get(), "Font") && !FFontSwitch) {
       Step(stFonts);
       TidyList(CharSets(), stFonts);  // tidied as Fonts: the form's own entry first
-      FRemovedEntries->Clear();
+      KeepRemovedEntries(true);
     }
     Step(stMultiLines);
     Step(stOtherStrings);

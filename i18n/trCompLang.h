@@ -21,6 +21,7 @@ class TtrLangDispatcher;
 class TtrExtendedItems;
 class TtrStringsCollection;
 class TtrDispatcherLink;
+class TtrLangApplier;
 class TtrLangFiles;
 class TtrLangStoredData;
 struct TLanguageFileData;
@@ -32,6 +33,7 @@ class TtrCustomLang : public TComponent {
   friend class TTRBFileManager;
   friend class TtrLangDispatcher;
   // The topics' collaborators work on the component's settings and lists.
+  friend class TtrLangApplier;
   friend class TtrLangFiles;
   friend class TtrLangStoredData;
 
@@ -219,7 +221,7 @@ public:
   // Target's lines become the comma text's items (sorting off meanwhile).
   static void CopyCommaText(TStrings* Target, const std::string& Text);
   // What tidying took out; nullptr until something was.
-  TStrings* RemovedEntries() const { return FRemovedEntries.get(); }
+  TStrings* RemovedEntries() const;
 
   // --- Default language, test mode and character sets ---
   // Text N of an entry; with UseDefaultLanguage an empty text gives the
@@ -420,11 +422,7 @@ private:
                           const std::string& Value);
   void CollectOtherStrings(TComponent* C, const std::string& Name);
   void CollectCollections(TComponent* C);
-  void ApplyOwnerText(TStringsType Type, const char* PropName);
-  void ApplyOwnerFont();
-  void ApplyCollections(TStrings* List);
-  void ApplyLocale(const std::string& Key, const std::string& Text);
-  std::string SelectText(const std::string& Entry, TStringsType Type);
+
   // Whether List's texts are taken from another component of the dispatcher
   // (Options), and that component: nullptr without a dispatcher or when no
   // other linked component has that list filled.
@@ -433,13 +431,13 @@ private:
   // The lookups in this component's own list.
   std::string OwnEntryText(TStrings* List, Integer Index, bool Fallback);
   std::string OwnTextByIdentifier(TStrings* List, const std::string& ID, bool Fallback);
-  // Takes the entries Drop marks out of List in one pass; those Keep marks
-  // too go to RemovedEntries, in list order.
-  void DropEntries(TStrings* List, const std::vector<char>& Drop, const std::vector<char>& Keep);
   void StopResourceStrings();
   static void InstallResourceStringHook();
   static void RemoveResourceStringHook();
 
+  // While gathering, what tidying takes out is kept (an empty list) for the
+  // gathering to find renamed components' translations; false drops it.
+  void KeepRemovedEntries(bool Keep);
   // A binary file's record placed into the lists and extended items: the
   // file's languages taken (TakeNames, with Clear) or its texts placed by
   // language name (trCompFiles.cpp).
@@ -452,16 +450,18 @@ private:
   // The topics' collaborators, each with its own state: made on first use
   // and freed by the unit of its topic.
   struct TTopicFree {
+    void operator()(TtrLangApplier* P) const;
     void operator()(TtrLangFiles* P) const;
     void operator()(TtrLangStoredData* P) const;
   };
+  TtrLangApplier& Applier();
   TtrLangFiles& Files();
   TtrLangStoredData& StoredData();
+  std::unique_ptr<TtrLangApplier, TTopicFree> FApplier;
   std::unique_ptr<TtrLangFiles, TTopicFree> FFiles;
   std::unique_ptr<TtrLangStoredData, TTopicFree> FStoredData;
 
   std::array<std::unique_ptr<TStringList>, StringsTypeCount> FLists;
-  std::unique_ptr<TStringList> FRemovedEntries;
   std::unique_ptr<TtrExtendedItems> FExtended;
   std::unique_ptr<TtrStringsCollection> FIdentifierTable;
   std::unique_ptr<TtrStringsCollection> FResourceStringTable;
