@@ -23,6 +23,7 @@ class TtrStringsCollection;
 class TtrDispatcherLink;
 class TtrLangApplier;
 class TtrLangFiles;
+class TtrLangGatherer;
 class TtrLangStoredData;
 struct TLanguageFileData;
 
@@ -35,6 +36,7 @@ class TtrCustomLang : public TComponent {
   // The topics' collaborators work on the component's settings and lists.
   friend class TtrLangApplier;
   friend class TtrLangFiles;
+  friend class TtrLangGatherer;
   friend class TtrLangStoredData;
 
 public:
@@ -414,15 +416,6 @@ private:
   bool FindByteInEntries(Byte B, std::string& ListName, std::string& Key);
   void ConvertTabSeparatedData();
 
-  void CollectOwnerText(TStringsType Type, const char* PropName);
-  void CollectOwnerFont();
-  // Adds or updates Key's entry; the key of the removed entry whose
-  // translations a new entry took over, "" when none was.
-  std::string GatherValue(TStrings* List, TStringsType Type, TComponent* C, const std::string& Key,
-                          const std::string& Value);
-  void CollectOtherStrings(TComponent* C, const std::string& Name);
-  void CollectCollections(TComponent* C);
-
   // Whether List's texts are taken from another component of the dispatcher
   // (Options), and that component: nullptr without a dispatcher or when no
   // other linked component has that list filled.
@@ -452,13 +445,16 @@ private:
   struct TTopicFree {
     void operator()(TtrLangApplier* P) const;
     void operator()(TtrLangFiles* P) const;
+    void operator()(TtrLangGatherer* P) const;
     void operator()(TtrLangStoredData* P) const;
   };
   TtrLangApplier& Applier();
   TtrLangFiles& Files();
+  TtrLangGatherer& Gatherer();
   TtrLangStoredData& StoredData();
   std::unique_ptr<TtrLangApplier, TTopicFree> FApplier;
   std::unique_ptr<TtrLangFiles, TTopicFree> FFiles;
+  std::unique_ptr<TtrLangGatherer, TTopicFree> FGatherer;
   std::unique_ptr<TtrLangStoredData, TTopicFree> FStoredData;
 
   std::array<std::unique_ptr<TStringList>, StringsTypeCount> FLists;
