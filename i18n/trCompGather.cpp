@@ -4,10 +4,8 @@
 #include "i18n/trCompGather.h"
 
 #include "i18n/MemIni.h"
-#include "i18n/trCompExtended.h"
 #include "i18n/trCompFields.h"
 #include "i18n/trCompLang.h"
-#include "i18n/trCompMaintenance.h"
 #include "i18n/trCompTables.h"
 #include "i18n/trCompTestMode.h"
 #include "i18n/trCompWalk.h"
