@@ -1,5 +1,7 @@
 // Applying a language: the active language's texts of every list written
 // into the owner form's components.
+#include "i18n/trCompApply.h"
+
 #include "i18n/MemIni.h"
 #include "i18n/trCompDispatcher.h"
 #include "i18n/trCompFields.h"
@@ -55,7 +57,7 @@ TtrCustomLang* TtrCustomLang::TextLender(TStrings* List) const {
   else return nullptr;
   if (Type == stStrings ? !FOptions.Contains(loUseExtUDStrings) : !FOptions.Contains(loUseExtCommonStrings))
     return nullptr;
-  TtrLangDispatcher* D = FLink.Dispatcher();
+  TtrLangDispatcher* D = LangDispatcher();
   return D ? D->LenderOf(this, Type) : nullptr;
 }
 
@@ -101,16 +103,49 @@ void TtrCustomLang::CopyCommaText(TStrings* Target, const std::string& Text) {
   if (WasSorted) Sorted->SetSorted(true);
 }
 
-std::string TtrCustomLang::SelectText(const std::string& Entry, TStringsType Type) {
-  const Integer N = FActiveLanguage;
-  std::string S = GetLanguageText(Entry, FLangDelim, N);
-  if (S.empty() && N > 1 && TestModeOn() && Type != stFonts && Type != stLocales && Type != stCharSets)
-    S = TestModeEntryText(Entry, FLangDelim);
-  if (S.empty() && FTranslateType == ttGetDefault) S = GetDelimitedField(Entry, FLangDelim, 1);
+// --- The component's side -----------------------------------------------------------------
+
+void TtrCustomLang::TTopicFree::operator()(TtrLangApplier* P) const { delete P; }
+
+TtrLangApplier& TtrCustomLang::Applier() {
+  if (!FApplier) FApplier.reset(new TtrLangApplier(*this));
+  return *FApplier;
+}
+
+void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) { Applier().TidyList(List, Type); }
+
+void TtrCustomLang::ApplyList(TStrings* List, TStringsType Type) { Applier().ApplyList(List, Type); }
+
+void TtrCustomLang::ApplyLanguage() { Applier().ApplyLanguage(); }
+
+TStrings* TtrCustomLang::RemovedEntries() const { return FApplier ? FApplier->RemovedEntries() : nullptr; }
+
+void TtrCustomLang::KeepRemovedEntries(bool Keep) { Applier().KeepRemovedEntries(Keep); }
+
+// --- The applier --------------------------------------------------------------------------
+
+TtrLangApplier::TtrLangApplier(TtrCustomLang& Lang) : FLang(Lang) {}
+
+TtrLangApplier::~TtrLangApplier() = default;
+
+TStrings* TtrLangApplier::RemovedEntries() const { return FRemovedEntries.get(); }
+
+void TtrLangApplier::KeepRemovedEntries(bool Keep) {
+  if (!Keep) FRemovedEntries.reset();
+  else if (FRemovedEntries) FRemovedEntries->Clear();
+  else FRemovedEntries = std::make_unique<TStringList>();
+}
+
+std::string TtrLangApplier::SelectText(const std::string& Entry, TStringsType Type) {
+  const Integer N = FLang.FActiveLanguage;
+  std::string S = FLang.GetLanguageText(Entry, FLang.FLangDelim, N);
+  if (S.empty() && N > 1 && FLang.TestModeOn() && Type != stFonts && Type != stLocales && Type != stCharSets)
+    S = FLang.TestModeEntryText(Entry, FLang.FLangDelim);
+  if (S.empty() && FLang.FTranslateType == ttGetDefault) S = GetDelimitedField(Entry, FLang.FLangDelim, 1);
   return S;
 }
 
-void TtrCustomLang::DropEntries(TStrings* List, const std::vector<char>& Drop, const std::vector<char>& Keep) {
+void TtrLangApplier::DropEntries(TStrings* List, const std::vector<char>& Drop, const std::vector<char>& Keep) {
   const Integer N = List->Count();
   bool Any = false;
   for (Integer I = 0; I < N && !Any; ++I) Any = Drop[static_cast<size_t>(I)] != 0;
@@ -151,10 +186,10 @@ void TtrCustomLang::DropEntries(TStrings* List, const std::vector<char>& Drop, c
 
 // --- Tidying ---------------------------------------------------------------------------------
 
-void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
-  TComponent* Form = Owner();
+void TtrLangApplier::TidyList(TStrings* List, TStringsType Type) {
+  TComponent* Form = FLang.Owner();
   if (!List || !Form || Type == stDlgsCaptions || Type == stStrings || Type == stLocales) return;
-  const char D = static_cast<char>(FLangDelim);
+  const char D = static_cast<char>(FLang.FLangDelim);
   const TComponentIndex Components(Form);
   const Integer N = List->Count();
   // Entries to take out, and of those the ones kept in RemovedEntries.
@@ -189,24 +224,24 @@ void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
     }
   } else {
     Integer Start = 0;
-    if ((Type == stCaptions && HasProperty(Form, "Caption", trStringKinds)) ||
-        (Type == stHints && HasProperty(Form, "Hint", trStringKinds)) ||
-        ((Type == stFonts || Type == stCharSets) && HasProperty(Form, "Font", {tkClass}, "TFont")))
+    if ((Type == stCaptions && FLang.HasProperty(Form, "Caption", trStringKinds)) ||
+        (Type == stHints && FLang.HasProperty(Form, "Hint", trStringKinds)) ||
+        ((Type == stFonts || Type == stCharSets) && FLang.HasProperty(Form, "Font", {tkClass}, "TFont")))
       Start = 1;
     for (Integer I = Start; I < N; ++I) {
-      const std::string Key = KeyOf(List->Strings(I), FLangDelim);
+      const std::string Key = KeyOf(List->Strings(I), FLang.FLangDelim);
       if (Type == stMultiLines || Type == stOtherStrings) {
         const std::string Name = Key.substr(0, Key.find('.'));
         if (Name != Form->ClassName() && !Components.Find(Name)) MoveOut(I);
       } else {
         TComponent* C = Components.Find(Key);
         if (!C) MoveOut(I);
-        else if ((Type == stCaptions || Type == stHints) && !TranslateActionLinked && ActionLinked(C))
+        else if ((Type == stCaptions || Type == stHints) && !FLang.TranslateActionLinked && ActionLinked(C))
           Drop[static_cast<size_t>(I)] = 1;
       }
     }
   }
-  if (FAutoSkipEmpties) {
+  if (FLang.FAutoSkipEmpties) {
     // Exactly the entries whose texts are all empty: a text that ends in a
     // blank ("Value: ") is a text.
     for (Integer I = 0; I < N; ++I) {
@@ -224,39 +259,40 @@ void TtrCustomLang::TidyList(TStrings* List, TStringsType Type) {
 
 // --- The walk ---------------------------------------------------------------------------------
 
-void TtrCustomLang::ApplyOwnerText(TStringsType Type, const char* PropName) {
-  TComponent* Form = Owner();
-  TStrings* List = FLists[Type].get();
-  if (List->Count() == 0 || InList(FDoNotTranslate.get(), Form->ClassName()) ||
-      InList(FSmartExcludeProps.get(), Form->ClassName() + "." + PropName) ||
-      !HasProperty(Form, PropName, trStringKinds))
+void TtrLangApplier::ApplyOwnerText(TStringsType Type, const char* PropName) {
+  TComponent* Form = FLang.Owner();
+  TStrings* List = FLang.FLists[Type].get();
+  if (List->Count() == 0 || InList(FLang.FDoNotTranslate.get(), Form->ClassName()) ||
+      InList(FLang.FSmartExcludeProps.get(), Form->ClassName() + "." + PropName) ||
+      !FLang.HasProperty(Form, PropName, trStringKinds))
     return;
   const std::string Entry = List->Strings(0);
-  if (!SameText(KeyOf(Entry, FLangDelim), Form->ClassName())) return;
+  if (!SameText(KeyOf(Entry, FLang.FLangDelim), Form->ClassName())) return;
   const std::string S = SelectText(Entry, Type);
   if (S.empty()) return;
-  if (TranslateActionLinked || !ActionLinked(Form)) WriteStringPropertyByName(Form, PropName, S);
+  if (FLang.TranslateActionLinked || !ActionLinked(Form)) FLang.WriteStringPropertyByName(Form, PropName, S);
 }
 
-void TtrCustomLang::ApplyOwnerFont() {
-  TComponent* Form = Owner();
-  TStrings* List = Fonts();
-  if (List->Count() == 0 || InList(FDoNotTranslate.get(), Form->ClassName()) ||
-      InList(FSmartExcludeProps.get(), Form->ClassName() + ".Font") ||
-      !HasProperty(Form, "Font", {tkClass}, "TFont"))
+void TtrLangApplier::ApplyOwnerFont() {
+  TComponent* Form = FLang.Owner();
+  TStrings* List = FLang.Fonts();
+  if (List->Count() == 0 || InList(FLang.FDoNotTranslate.get(), Form->ClassName()) ||
+      InList(FLang.FSmartExcludeProps.get(), Form->ClassName() + ".Font") ||
+      !FLang.HasProperty(Form, "Font", {tkClass}, "TFont"))
     return;
   const std::string Entry = List->Strings(0);
-  if (!SameText(KeyOf(Entry, FLangDelim), Form->ClassName())) return;
+  if (!SameText(KeyOf(Entry, FLang.FLangDelim), Form->ClassName())) return;
   auto* F = dynamic_cast<TFont*>(ObjectPropertyValue(Form, FindProp(Form, "Font")));
   if (!F) return;
-  std::string Name = GetDelimitedField(Entry, FLangDelim, FActiveLanguage);
-  if (Name.empty() && FTranslateType == ttGetDefault) Name = GetEntryText(List, 0, true);
+  std::string Name = GetDelimitedField(Entry, FLang.FLangDelim, FLang.FActiveLanguage);
+  if (Name.empty() && FLang.FTranslateType == ttGetDefault) Name = FLang.GetEntryText(List, 0, true);
   if (!Name.empty()) F->SetName(Name);
   Byte Charset = 0;
-  if (CharsetByName(FindEntryText(CharSets(), Form->ClassName(), FActiveLanguage), Charset)) F->SetCharset(Charset);
+  if (CharsetByName(FLang.FindEntryText(FLang.CharSets(), Form->ClassName(), FLang.FActiveLanguage), Charset))
+    F->SetCharset(Charset);
 }
 
-void TtrCustomLang::ApplyLocale(const std::string& Key, const std::string& Text) {
+void TtrLangApplier::ApplyLocale(const std::string& Key, const std::string& Text) {
   TFormatSettings& F = FormatSettings;
   // A separator is one byte: a text that does not begin with an ASCII
   // character (a no-break space) leaves the setting as it is.
@@ -286,25 +322,25 @@ void TtrCustomLang::ApplyLocale(const std::string& Key, const std::string& Text)
   }
 }
 
-void TtrCustomLang::ApplyList(TStrings* List, TStringsType Type) {
+void TtrLangApplier::ApplyList(TStrings* List, TStringsType Type) {
   if (!List) return;
   if (Type == stCollections) {
     ApplyCollections(List);
     return;
   }
-  TComponent* Form = Owner();
+  TComponent* Form = FLang.Owner();
   TidyList(List, Type);
   if (List->Count() == 0 || !Form) return;
-  const char D = static_cast<char>(FLangDelim);
+  const char D = static_cast<char>(FLang.FLangDelim);
   Integer Start = 0;
   if ((Type == stCaptions || Type == stHints || Type == stFonts) && dynamic_cast<TCustomForm*>(Form) &&
-      !InList(FDoNotTranslate.get(), Form->ClassName()) &&
+      !InList(FLang.FDoNotTranslate.get(), Form->ClassName()) &&
       StartsText(Form->ClassName() + D, List->Strings(0)))
     Start = 1;
   const TComponentIndex Components(Form);
   for (Integer I = Start; I < List->Count(); ++I) {
     const std::string Entry = List->Strings(I);
-    const std::string Key = KeyOf(Entry, FLangDelim);
+    const std::string Key = KeyOf(Entry, FLang.FLangDelim);
     std::string CompName = Key, PropName, SubProp;
     if (Type == stMultiLines || Type == stOtherStrings) {
       const size_t Dot = Key.find('.');
@@ -319,7 +355,7 @@ void TtrCustomLang::ApplyList(TStrings* List, TStringsType Type) {
       static const char* const Props[] = {"Caption", "Hint", "DisplayLabel", "Font"};
       if (Type <= stFonts) PropName = Props[Type];
     }
-    if (InList(FDoNotTranslate.get(), CompName)) continue;
+    if (InList(FLang.FDoNotTranslate.get(), CompName)) continue;
     const std::string S = SelectText(Entry, Type);
     if (Type == stLocales) {
       if (!S.empty()) ApplyLocale(Key, S);
@@ -335,7 +371,8 @@ void TtrCustomLang::ApplyList(TStrings* List, TStringsType Type) {
       if (!F) continue;
       const bool Parent = UsesParentFont(C);
       Byte Charset = 0;
-      if (!Parent && CharsetByName(FindEntryText(CharSets(), CompName, FActiveLanguage), Charset, true))
+      if (!Parent &&
+          CharsetByName(FLang.FindEntryText(FLang.CharSets(), CompName, FLang.FActiveLanguage), Charset, true))
         F->SetCharset(Charset);
       if (!S.empty() && !Parent) {
         F->SetName(S);
@@ -348,7 +385,7 @@ void TtrCustomLang::ApplyList(TStrings* List, TStringsType Type) {
       if (!SubProp.empty()) {
         TObject* Held = ObjectPropertyValue(C, P);
         PPropInfo SP = FindProp(Held, SubProp);
-        CopyCommaText(dynamic_cast<TStrings*>(ObjectPropertyValue(Held, SP)), S);
+        FLang.CopyCommaText(dynamic_cast<TStrings*>(ObjectPropertyValue(Held, SP)), S);
         continue;
       }
       TObject* Held = nullptr;
@@ -364,41 +401,41 @@ void TtrCustomLang::ApplyList(TStrings* List, TStringsType Type) {
       const Integer OldIndex = ListCtrl ? ListCtrl->ItemIndex() : -1;
       const bool Wrapped = Memo && Memo->WordWrap();
       if (Wrapped) Memo->SetWordWrap(false);
-      CopyCommaText(Lines, S);
+      FLang.CopyCommaText(Lines, S);
       // Fewer items may have come in: the old index only while it is in range.
       if (ListCtrl) ListCtrl->SetItemIndex(OldIndex < ListCtrl->Items()->Count() ? OldIndex : -1);
       if (Wrapped) Memo->SetWordWrap(true);
       continue;
     }
-    // Captions, hints, display labels and other strings: a failed write
+    // FLang.Captions, hints, display labels and other strings: a failed write
     // keeps the property's value.
     try {
       if (Type == stOtherStrings && !SubProp.empty()) {
         TObject* Held = ObjectPropertyValue(C, P);
         PPropInfo SP = FindProp(Held, SubProp);
-        if (!S.empty() && SP && trStringKinds.Contains(SP->Kind()) && GetStringPropertyText(Held, SP) != S)
-          WriteStringProperty(Held, SP, S);
+        if (!S.empty() && SP && trStringKinds.Contains(SP->Kind()) && FLang.GetStringPropertyText(Held, SP) != S)
+          FLang.WriteStringProperty(Held, SP, S);
         continue;
       }
       if (S.empty() || !trStringKinds.Contains(P->Kind())) continue;
-      const std::string Current = GetStringPropertyText(C, P);
+      const std::string Current = FLang.GetStringPropertyText(C, P);
       if (Current == S) continue;
       if (Type == stDisplayLabels || Type == stOtherStrings) {
         if ((ContainsStr(S, "..") || ContainsStr(S, ".\\")) && ExpandFileName(S) == Current) continue;
-      } else if (!TranslateActionLinked && ActionLinked(C)) {
+      } else if (!FLang.TranslateActionLinked && ActionLinked(C)) {
         auto* Ctrl = dynamic_cast<TControl*>(C);
         if (!Ctrl || Ctrl->Action()) continue;
       }
-      WriteStringProperty(C, P, S);
+      FLang.WriteStringProperty(C, P, S);
     } catch (const Exception&) {
     }
   }
 }
 
-void TtrCustomLang::ApplyCollections(TStrings* List) {
-  TComponent* Form = Owner();
+void TtrLangApplier::ApplyCollections(TStrings* List) {
+  TComponent* Form = FLang.Owner();
   if (!Form) return;
-  const char D = static_cast<char>(FLangDelim);
+  const char D = static_cast<char>(FLang.FLangDelim);
   const TComponentIndex Components(Form);
   const Integer N = List->Count();
   // Entries that do not resolve are taken out at the end, all at once.
@@ -408,7 +445,7 @@ void TtrCustomLang::ApplyCollections(TStrings* List) {
     const std::string Entry = List->Strings(I);
     const size_t Dot = Entry.find('.');
     const std::string CompName = Entry.substr(0, Dot);
-    if (InList(FDoNotTranslate.get(), CompName) || Dot == std::string::npos) continue;
+    if (InList(FLang.FDoNotTranslate.get(), CompName) || Dot == std::string::npos) continue;
     const size_t Open = Entry.find('['), Close = Entry.find(']');
     const size_t KeyEnd = Entry.find(D);
     bool Ok = Open != std::string::npos && Close != std::string::npos && Open > Dot && Close > Open;
@@ -459,20 +496,20 @@ void TtrCustomLang::ApplyCollections(TStrings* List) {
     } else if (!S.empty()) {
       std::string Current;
       try {
-        Current = GetStringPropertyText(Target, TP);
+        Current = FLang.GetStringPropertyText(Target, TP);
       } catch (const Exception&) {
       }
-      if (Current != S) WriteStringProperty(Target, TP, S);
+      if (Current != S) FLang.WriteStringProperty(Target, TP, S);
     }
   }
   DropEntries(List, Drop, Keep);
 }
 
-void TtrCustomLang::ApplyLanguage() {
-  TComponent* Form = Owner();
-  if (FTemporaryCopy || !Form) return;
-  DetermineCharset();
-  const Integer T = FTypeToApply;
+void TtrLangApplier::ApplyLanguage() {
+  TComponent* Form = FLang.Owner();
+  if (FLang.FTemporaryCopy || !Form) return;
+  FLang.DetermineCharset();
+  const Integer T = FLang.FTypeToApply;
   auto Wanted = [T](Integer Type) { return T == -1 || T == Type; };
   try {
     ApplyOwnerText(stCaptions, "Caption");
@@ -483,17 +520,17 @@ void TtrCustomLang::ApplyLanguage() {
   struct TReset {
     Integer& Type;
     ~TReset() { Type = -1; }
-  } Reset{FTypeToApply};
-  if (T == -1 && FTranslateExtendedFirst) ApplyExtendedTranslations();
-  if (Wanted(stCaptions)) ApplyList(Captions(), stCaptions);
-  if (Wanted(stHints)) ApplyList(Hints(), stHints);
-  if (Wanted(stDisplayLabels)) ApplyList(DisplayLabels(), stDisplayLabels);
-  if ((Wanted(stFonts) || T == stCharSets) && !FFontSwitch) ApplyList(Fonts(), stFonts);
+  } Reset{FLang.FTypeToApply};
+  if (T == -1 && FLang.FTranslateExtendedFirst) FLang.ApplyExtendedTranslations();
+  if (Wanted(stCaptions)) ApplyList(FLang.Captions(), stCaptions);
+  if (Wanted(stHints)) ApplyList(FLang.Hints(), stHints);
+  if (Wanted(stDisplayLabels)) ApplyList(FLang.DisplayLabels(), stDisplayLabels);
+  if ((Wanted(stFonts) || T == stCharSets) && !FLang.FFontSwitch) ApplyList(FLang.Fonts(), stFonts);
   ApplyOwnerFont();
-  if (Wanted(stMultiLines)) ApplyList(MultiLines(), stMultiLines);
-  if (Wanted(stOtherStrings)) ApplyList(OtherStrings(), stOtherStrings);
-  if (Wanted(stLocales) && FChangeLocales) ApplyList(Locales(), stLocales);
-  if (Wanted(stCollections)) ApplyList(Collections(), stCollections);
-  if (T == -1 && !FTranslateExtendedFirst) ApplyExtendedTranslations();
-  if (FOnChangeLanguage) FOnChangeLanguage(this);
+  if (Wanted(stMultiLines)) ApplyList(FLang.MultiLines(), stMultiLines);
+  if (Wanted(stOtherStrings)) ApplyList(FLang.OtherStrings(), stOtherStrings);
+  if (Wanted(stLocales) && FLang.FChangeLocales) ApplyList(FLang.Locales(), stLocales);
+  if (Wanted(stCollections)) ApplyList(FLang.Collections(), stCollections);
+  if (T == -1 && !FLang.FTranslateExtendedFirst) FLang.ApplyExtendedTranslations();
+  if (FLang.FOnChangeLanguage) FLang.FOnChangeLanguage(&FLang);
 }

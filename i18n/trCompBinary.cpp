@@ -133,7 +133,7 @@ bool TTRBFileManager::ReadRecord(TtrCustomLang* Target, const std::string& FormC
   auto* Copy = dynamic_cast<TtrCustomLang*>(CreateComponent(Class, Scratch.get()));
   if (!Copy) throw ELanguageError("Unable to obtain " + TargetClass + " class reference! Please be sure the class is registered.");
   Copy->SetTemporaryCopy(true);
-  Copy->FDataOwnerClass = FormClassName;
+  Copy->SetDataOwnerClass(FormClassName);
   TScopeGuard ClearCopy([&] { Copy->SetTemporaryCopy(false); });
   try {
     Stream->SetPosition(static_cast<Int64>(Offset));
@@ -219,7 +219,7 @@ void TTRBFileManager::LoadFormData(TtrCustomLang* Target, const std::string& For
   if (!Target) return;
   TLanguageFileData F;
   if (!ReadRecord(Target, FormClassName, Stream, Where, F)) return;
-  Target->ApplyFileData(F, -1, true, TtrCustomLang::TColumnMode::TakeFileNames, true, 0, Where);
+  Target->TakeFileData(F, -1, true, true, true, Where);
 }
 
 void TTRBFileManager::LoadFormDataFromFile(TtrCustomLang* Target, const std::string& FormClassName,
@@ -233,5 +233,5 @@ void TTRBFileManager::LoadTypeInto(TStringsType Type, const std::string& FileNam
   if (!Target || !Target->Owner() || !Target->ListOfType(Type)) return;
   TLanguageFileData F;
   if (!ReadRecordFromFile(Target, FormClassName, FileName, F)) return;
-  Target->ApplyFileData(F, Type, false, TtrCustomLang::TColumnMode::AddLanguages, Clear, 0, FileName);
+  Target->TakeFileData(F, Type, false, false, Clear, FileName);
 }

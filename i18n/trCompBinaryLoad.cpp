@@ -3,6 +3,7 @@
 #include "i18n/trCompLang.h"
 
 #include "i18n/trCompBinary.h"
+#include "i18n/trCompFiles.h"
 #include "i18n/trCompDispatcher.h"
 #include "platform/rtl/Strings.h"
 
@@ -13,7 +14,7 @@ void TtrCustomLang::LoadFromBinaryFile(const std::string& FileName) {
   // The dispatcher's reader serves the file the dispatcher is set to.
   std::unique_ptr<TTRBFileManager> Own;
   TTRBFileManager* Reader = nullptr;
-  TtrLangDispatcher* D = FLink.Dispatcher();
+  TtrLangDispatcher* D = LangDispatcher();
   if (D && D->TRBFileManager() && (SameText(D->FullFileName(), FileName) || SameText(D->FileName(), FileName)))
     Reader = D->TRBFileManager();
   if (!Reader) {
@@ -21,12 +22,12 @@ void TtrCustomLang::LoadFromBinaryFile(const std::string& FileName) {
     Reader = Own.get();
   }
   Reader->LoadFormDataFromFile(this, Owner()->ClassName(), FileName);
-  FinishLoad(-1, true);
+  Files().FinishLoad(-1, true);
 }
 
 void TtrCustomLang::LoadTypeFromBinaryFile(TStringsType Type, const std::string& FileName, bool Clear) {
   if (!Owner()) return;
   TTRBFileManager Reader;
   Reader.LoadTypeInto(Type, FileName, Owner()->ClassName(), this, Clear);
-  FinishLoad(Type, true);
+  Files().FinishLoad(Type, true);
 }

@@ -3,6 +3,7 @@
 
 #include "i18n/trCompBinary.h"
 #include "i18n/trCompLang.h"
+#include "i18n/trCompLink.h"
 #include "i18n/trCompMaintenance.h"
 #include "i18n/trCompTestMode.h"
 #include "platform/classes/StringList.h"
@@ -221,7 +222,7 @@ void TtrLangDispatcher::RemoveLang(TtrCustomLang* Lang) {
   if (It == FLangs.end()) return;
   FLangs.erase(It);
   RemoveFreeNotification(Lang);
-  if (Lang->LangDispatcher() == this) Lang->FLink.Clear();
+  if (Lang->LangDispatcher() == this) Lang->FLink->Clear();
 }
 
 void TtrLangDispatcher::Publish(TPublisher<TtrLangDispatcher>& P) {
@@ -240,13 +241,13 @@ void TtrLangDispatcher::Publish(TPublisher<TtrLangDispatcher>& P) {
 // --- The translation component's side ------------------------------------------------
 
 void TtrCustomLang::SetLangDispatcher(TtrLangDispatcher* Value) {
-  if (Value == FLink.Dispatcher()) return;
-  if (TtrLangDispatcher* Old = FLink.Dispatcher()) {
-    FLink.Clear();
+  if (Value == FLink->Dispatcher()) return;
+  if (TtrLangDispatcher* Old = FLink->Dispatcher()) {
+    FLink->Clear();
     Old->RemoveLang(this);
     Old->RemoveFreeNotification(this);
   }
-  FLink.SetDispatcher(Value, Value);
+  FLink->SetDispatcher(Value, Value);
   if (!Value) return;
   // The dispatcher usually stands on another form: each hears of the
   // other's freeing.
@@ -261,12 +262,12 @@ void TtrCustomLang::SetLangDispatcher(TtrLangDispatcher* Value) {
 }
 
 void TtrCustomLang::LinkDispatcher() {
-  if (TtrLangDispatcher* D = FLink.Dispatcher(); D && Owner() && !FTemporaryCopy) D->AddLang(this);
+  if (TtrLangDispatcher* D = FLink->Dispatcher(); D && Owner() && !FTemporaryCopy) D->AddLang(this);
 }
 
 void TtrCustomLang::UnlinkDispatcher() {
-  TtrLangDispatcher* Old = FLink.Dispatcher();
+  TtrLangDispatcher* Old = FLink->Dispatcher();
   if (!Old) return;
-  FLink.Clear();
+  FLink->Clear();
   Old->RemoveLang(this);
 }

@@ -2,6 +2,8 @@
 // with the ini-form files translators keep. A file is read whole and checked
 // before anything changes; the component's languages stay its own and the
 // file's texts are placed by language name.
+#include "i18n/trCompFiles.h"
+
 #include "i18n/MemIni.h"
 #include "i18n/trCompFileData.h"
 #include "i18n/trCompBinary.h"
@@ -116,15 +118,20 @@ void WriteText(TStream* Stream, const std::string& Text) {
 }
 }  // namespace
 
-// --- Reading into the component --------------------------------------------------------------
+// --- The files collaborator: reading into the component ----------------------------------------
 
-void TtrCustomLang::ApplyFileData(const TLanguageFileData& F, Integer OnlyType, bool WithExtended,
-                                  TColumnMode Mode, bool Clear, Integer OneColumn, const std::string& FileName) {
+TtrLangFiles::TtrLangFiles(TtrCustomLang& Lang) : FLang(Lang), FFixedLanguages(std::make_unique<TStringList>()) {}
+
+TtrLangFiles::~TtrLangFiles() = default;
+
+void TtrLangFiles::ApplyFileData(const TLanguageFileData& F, Integer OnlyType, bool WithExtended, TColumnMode Mode,
+                                 bool Clear, Integer OneColumn, const std::string& FileName) {
   // Where each file column goes (-1: nowhere) and the languages after it.
   std::vector<std::string> Names;
-  for (Integer I = 0; I < FNumOfLanguages; ++I)
-    Names.push_back(I < FLangNames->Count() && !FLangNames->Strings(I).empty() ? FLangNames->Strings(I)
-                                                                               : "Language N" + IntToStr(I + 1));
+  for (Integer I = 0; I < FLang.FNumOfLanguages; ++I)
+    Names.push_back(I < FLang.FLangNames->Count() && !FLang.FLangNames->Strings(I).empty()
+                        ? FLang.FLangNames->Strings(I)
+                        : "Language N" + IntToStr(I + 1));
   std::vector<Integer> Map;
   bool Carry = true;
   auto Place = [&](const std::string& Name, bool Add) -> Integer {
@@ -140,7 +147,8 @@ void TtrCustomLang::ApplyFileData(const TLanguageFileData& F, Integer OnlyType, 
   } else if (F.Names.empty()) {
     // Columns without names are the component's languages in order.
     for (size_t C = 0; C < F.MaxTexts; ++C) {
-      if (C >= Names.size() && Mode != TColumnMode::DropLanguages) Names.push_back("Language N" + IntToStr(Integer(C) + 1));
+      if (C >= Names.size() && Mode != TColumnMode::DropLanguages)
+        Names.push_back("Language N" + IntToStr(Integer(C) + 1));
       Map.push_back(C < Names.size() ? static_cast<Integer>(C) : -1);
     }
   } else if (Mode == TColumnMode::TakeFileNames) {
@@ -154,15 +162,15 @@ void TtrCustomLang::ApplyFileData(const TLanguageFileData& F, Integer OnlyType, 
     throw ELanguageError(FileName + ": loading it would give more than " + IntToStr(MaxNumOfLanguages) +
                          " languages");
   const Integer Count = static_cast<Integer>(Names.size());
-  const char D = static_cast<char>(FLangDelim);
-  const std::string FrontKey = Owner() ? std::string(Owner()->ClassName()) : std::string();
+  const char D = static_cast<char>(FLang.FLangDelim);
+  const std::string FrontKey = FLang.Owner() ? std::string(FLang.Owner()->ClassName()) : std::string();
 
   // Everything is built before anything changes.
   std::array<std::vector<std::string>, StringsTypeCount> NewLists;
   std::array<bool, StringsTypeCount> Touched{};
   for (Integer T = 0; T < StringsTypeCount; ++T) {
     if (OnlyType == -2 || (OnlyType >= 0 && T != OnlyType)) continue;
-    TStrings* List = ListOfType(static_cast<TStringsType>(T));
+    TStrings* List = FLang.ListOfType(static_cast<TStringsType>(T));
     if (!List) continue;
     Touched[static_cast<size_t>(T)] = true;
     NewLists[static_cast<size_t>(T)] =
@@ -171,18 +179,18 @@ void TtrCustomLang::ApplyFileData(const TLanguageFileData& F, Integer OnlyType, 
   std::vector<std::string> NewExtended;
   if (WithExtended) {
     std::vector<std::string> Old;
-    for (Integer I = 0; I < FExtended->Count(); ++I)
-      Old.push_back(FExtended->ItemAt(I)->Identifier() + D + FExtended->ItemAt(I)->Values());
+    for (Integer I = 0; I < FLang.FExtended->Count(); ++I)
+      Old.push_back(FLang.FExtended->ItemAt(I)->Identifier() + D + FLang.FExtended->ItemAt(I)->Values());
     NewExtended = MergeLines(Old, F.Extended, Map, Count, Clear, Carry, D, std::string());
   }
 
   // Languages.
-  if (Count != FNumOfLanguages || Mode == TColumnMode::TakeFileNames || Count != FLangNames->Count()) {
-    FLangNames->BeginUpdate();
-    FLangNames->Clear();
-    for (const std::string& N : Names) FLangNames->Add(N);
-    FLangNames->EndUpdate();
-    FNumOfLanguages = Count;
+  if (Count != FLang.FNumOfLanguages || Mode == TColumnMode::TakeFileNames || Count != FLang.FLangNames->Count()) {
+    FLang.FLangNames->BeginUpdate();
+    FLang.FLangNames->Clear();
+    for (const std::string& N : Names) FLang.FLangNames->Add(N);
+    FLang.FLangNames->EndUpdate();
+    FLang.FNumOfLanguages = Count;
   }
   if (Mode == TColumnMode::TakeFileNames && !F.Names.empty()) {
     FFixedLanguages->Clear();
@@ -190,7 +198,8 @@ void TtrCustomLang::ApplyFileData(const TLanguageFileData& F, Integer OnlyType, 
       if (F.Fixed[I]) FFixedLanguages->Add(F.Names[I]);
   }
   for (Integer T = 0; T < StringsTypeCount; ++T)
-    if (Touched[static_cast<size_t>(T)]) SetLines(ListOfType(static_cast<TStringsType>(T)), NewLists[static_cast<size_t>(T)]);
+    if (Touched[static_cast<size_t>(T)])
+      SetLines(FLang.ListOfType(static_cast<TStringsType>(T)), NewLists[static_cast<size_t>(T)]);
   if (WithExtended) {
     std::unordered_map<std::string, TTypeKind> Kinds;
     for (const TLanguageFileData::TEntry& E : F.Extended) Kinds.emplace(LowerKey(E.Key), E.Kind);
@@ -198,12 +207,12 @@ void TtrCustomLang::ApplyFileData(const TLanguageFileData& F, Integer OnlyType, 
     // The items by identifier, as FindByIdentifier would find them (the
     // first of equal ones) without a walk over all items per line.
     std::unordered_map<std::string, std::vector<TtrExtendedItem*>> ById;
-    for (Integer I = 0; I < FExtended->Count(); ++I) {
-      TtrExtendedItem* Item = FExtended->ItemAt(I);
+    for (Integer I = 0; I < FLang.FExtended->Count(); ++I) {
+      TtrExtendedItem* Item = FLang.FExtended->ItemAt(I);
       ById[FoldKey(Item->Identifier())].push_back(Item);
     }
-    FExtended->BeginUpdate();
-    TScopeGuard End([&] { FExtended->EndUpdate(); });
+    FLang.FExtended->BeginUpdate();
+    TScopeGuard End([&] { FLang.FExtended->EndUpdate(); });
     for (const std::string& Line : NewExtended) {
       std::vector<std::string> Texts;
       const std::string Id = SplitEntry(Line, D, &Texts);
@@ -215,7 +224,7 @@ void TtrCustomLang::ApplyFileData(const TLanguageFileData& F, Integer OnlyType, 
           break;
         }
       if (!Item) {
-        Item = FExtended->AddItem();
+        Item = FLang.FExtended->AddItem();
         Item->SetIdentifier(Id);
         Same.push_back(Item);
       }
@@ -224,179 +233,46 @@ void TtrCustomLang::ApplyFileData(const TLanguageFileData& F, Integer OnlyType, 
       if (K != Kinds.end()) Item->SetPropertyType(K->second);
       Keep.insert(Item);
     }
-    for (Integer I = FExtended->Count() - 1; I >= 0; --I)
-      if (!Keep.count(FExtended->ItemAt(I))) FExtended->Delete(I);
+    for (Integer I = FLang.FExtended->Count() - 1; I >= 0; --I)
+      if (!Keep.count(FLang.FExtended->ItemAt(I))) FLang.FExtended->Delete(I);
   }
-  CompleteKeyedLists();
-  if (FActiveLanguage <= FNumOfLanguages && FLangNames->Count() >= FActiveLanguage)
-    FLanguage = FLangNames->Strings(FActiveLanguage - 1);
-  ClampActiveLanguage();
+  FLang.CompleteKeyedLists();
+  if (FLang.FActiveLanguage <= FLang.FNumOfLanguages && FLang.FLangNames->Count() >= FLang.FActiveLanguage)
+    FLang.FLanguage = FLang.FLangNames->Strings(FLang.FActiveLanguage - 1);
+  FLang.ClampActiveLanguage();
 }
 
-void TtrCustomLang::FinishLoad(Integer OnlyType, bool Apply) {
+void TtrLangFiles::FinishLoad(Integer OnlyType, bool Apply) {
   if (FBulkLoading) return;
   for (Integer T = 0; T < StringsTypeCount; ++T)
-    if (OnlyType < 0 || T == OnlyType) TidyList(ListOfType(static_cast<TStringsType>(T)), static_cast<TStringsType>(T));
-  if (OnlyType < 0 || OnlyType == stStrings) RebuildStringTables();
-  FTypeToApply = -1;
-  if (Apply && !FTemporaryCopy && Owner()) ApplyLanguage();
+    if (OnlyType < 0 || T == OnlyType)
+      FLang.TidyList(FLang.ListOfType(static_cast<TStringsType>(T)), static_cast<TStringsType>(T));
+  if (OnlyType < 0 || OnlyType == stStrings) FLang.RebuildStringTables();
+  FLang.FTypeToApply = -1;
+  if (Apply && !FLang.FTemporaryCopy && FLang.Owner()) FLang.ApplyLanguage();
 }
 
-bool TtrCustomLang::ReadLanguageFile(const std::string& FileName, TLanguageFileData& F, TStrings* Skip) {
+bool TtrLangFiles::ReadLanguageFile(const std::string& FileName, TLanguageFileData& F, TStrings* Skip) {
   if (IsBinaryLanguageFile(FileName)) {
     // A binary file holds a record per form class: this form's is read.
-    if (!Owner()) return false;
+    if (!FLang.Owner()) return false;
     TTRBFileManager Reader;
-    return Reader.ReadRecordFromFile(this, Owner()->ClassName(), FileName, F);
+    return Reader.ReadRecordFromFile(&FLang, FLang.Owner()->ClassName(), FileName, F);
   }
-  F = ParseLanguageFile(LanguageFileTextOf(FileName), FileName, Owner(), Skip, static_cast<char>(FLangDelim));
+  F = ParseLanguageFile(LanguageFileTextOf(FileName), FileName, FLang.Owner(), Skip,
+                        static_cast<char>(FLang.FLangDelim));
   return true;
 }
 
-Integer TtrCustomLang::LoadTypeFromStream(TStringsType Type, TStream* Stream, bool Clear) {
-  if (!ListOfType(Type)) return -1;
-  try {
-    const TLanguageFileData F =
-        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
-                          static_cast<char>(FLangDelim));
-    ApplyFileData(F, Type, false, TColumnMode::AddLanguages, Clear, 0, "the stream");
-    FinishLoad(Type, true);
-    return static_cast<Integer>(F.Types[Type].size());
-  } catch (const Exception&) {
-    return -1;
-  }
-}
-
-Integer TtrCustomLang::LoadTypeFromFile(TStringsType Type, const std::string& FileName, bool Clear) {
-  if (!FileExists(FileName)) return -1;
-  if (!ListOfType(Type)) return -1;
-  TLanguageFileData F;
-  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return 0;
-  ApplyFileData(F, Type, false, TColumnMode::AddLanguages, Clear, 0, FileName);
-  FinishLoad(Type, true);
-  return static_cast<Integer>(F.Types[Type].size());
-}
-
-Integer TtrCustomLang::LoadStringsFromFile(const std::string& FileName, bool Clear) {
-  return LoadTypeFromFile(stStrings, FileName, Clear);
-}
-
-void TtrCustomLang::LoadAllFromStream(TStream* Stream, bool Clear) {
-  try {
-    const TLanguageFileData F =
-        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
-                          static_cast<char>(FLangDelim));
-    ApplyFileData(F, -1, true, Clear ? TColumnMode::TakeFileNames : TColumnMode::AddLanguages, Clear, 0,
-                  "the stream");
-    FinishLoad(-1, true);
-  } catch (const Exception&) {
-    // A stream that does not read changes nothing.
-  }
-}
-
-void TtrCustomLang::LoadAllFromFile(const std::string& FileName, bool Clear) {
-  if (!FileExists(FileName)) return;
-  TLanguageFileData F;
-  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return;
-  ApplyFileData(F, -1, true, Clear ? TColumnMode::TakeFileNames : TColumnMode::AddLanguages, Clear, 0, FileName);
-  FinishLoad(-1, true);
-}
-
-void TtrCustomLang::LoadFromFile(const std::string& FileName, bool Clear) {
-  if (!FileExists(FileName)) return;
-  TLanguageFileData F;
-  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return;
-  ApplyFileData(F, -1, true, Clear ? TColumnMode::TakeFileNames : TColumnMode::AddLanguages, Clear, 0, FileName);
-  FinishLoad(-1, false);
-}
-
-void TtrCustomLang::LoadExtendedFromStream(TStream* Stream, bool Clear) {
-  try {
-    const TLanguageFileData F =
-        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
-                          static_cast<char>(FLangDelim));
-    ApplyFileData(F, -2, true, TColumnMode::AddLanguages, Clear, 0, "the stream");
-  } catch (const Exception&) {
-  }
-}
-
-void TtrCustomLang::LoadExtendedFromFile(const std::string& FileName, bool Clear) {
-  if (!FileExists(FileName)) return;
-  TLanguageFileData F;
-  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return;
-  ApplyFileData(F, -2, true, TColumnMode::AddLanguages, Clear, 0, FileName);
-}
-
-bool TtrCustomLang::MergeTypeFromStream(TStringsType Type, TStream* Stream) {
-  if (!ListOfType(Type)) return false;
-  try {
-    const TLanguageFileData F =
-        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
-                          static_cast<char>(FLangDelim));
-    ApplyFileData(F, Type, false, TColumnMode::DropLanguages, false, 0, "the stream");
-    FinishLoad(Type, true);
-    return true;
-  } catch (const Exception&) {
-    return false;
-  }
-}
-
-bool TtrCustomLang::MergeAllFromStream(TStream* Stream) {
-  try {
-    const TLanguageFileData F =
-        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
-                          static_cast<char>(FLangDelim));
-    ApplyFileData(F, -1, false, TColumnMode::DropLanguages, false, 0, "the stream");
-    FinishLoad(-1, false);
-    return true;
-  } catch (const Exception&) {
-    return false;
-  }
-}
-
-bool TtrCustomLang::MergeFromStream(TStream* Stream) {
-  const bool Ok = MergeAllFromStream(Stream);
-  FTypeToApply = -1;
-  if (!FTemporaryCopy && Owner()) ApplyLanguage();
-  return Ok;
-}
-
-bool TtrCustomLang::MergeTypeFromFile(TStringsType Type, const std::string& FileName) {
-  if (!FileExists(FileName)) return false;
-  if (!ListOfType(Type)) return true;
-  TLanguageFileData F;
-  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return true;
-  ApplyFileData(F, Type, false, TColumnMode::DropLanguages, false, 0, FileName);
-  FinishLoad(Type, true);
-  return true;
-}
-
-bool TtrCustomLang::MergeAllFromFile(const std::string& FileName) {
-  if (!FileExists(FileName)) return false;
-  TLanguageFileData F;
-  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return true;
-  ApplyFileData(F, -1, false, TColumnMode::DropLanguages, false, 0, FileName);
-  FinishLoad(-1, false);
-  return true;
-}
-
-bool TtrCustomLang::MergeFromFile(const std::string& FileName) {
-  TScopeGuard ApplyAfter([&] {
-    FTypeToApply = -1;
-    if (!FTemporaryCopy && Owner()) ApplyLanguage();
-  });
-  return MergeAllFromFile(FileName);
-}
-
-void TtrCustomLang::LoadLanguage(Integer OnlyType, bool WithExtended, const std::string& FileName,
-                                 const std::string& LangName) {
+void TtrLangFiles::LoadLanguage(Integer OnlyType, bool WithExtended, const std::string& FileName,
+                                const std::string& LangName) {
   if (!FileExists(FileName) || LangName.empty()) return;
-  if (OnlyType >= 0 && !ListOfType(static_cast<TStringsType>(OnlyType))) return;
+  if (OnlyType >= 0 && !FLang.ListOfType(static_cast<TStringsType>(OnlyType))) return;
   TLanguageFileData F;
-  if (!ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return;
+  if (!ReadLanguageFile(FileName, F, FLang.FDoNotTranslate.get())) return;
   const auto It = std::find(F.Names.begin(), F.Names.end(), LangName);
   if (It == F.Names.end()) {
-    if (FDoRaiseExceptions) throw ELanguageError(LangName + " not found in " + FileName);
+    if (FLang.FDoRaiseExceptions) throw ELanguageError(LangName + " not found in " + FileName);
     return;
   }
   ApplyFileData(F, OnlyType, WithExtended, TColumnMode::OneLanguage, false, static_cast<Integer>(It - F.Names.begin()),
@@ -404,37 +280,15 @@ void TtrCustomLang::LoadLanguage(Integer OnlyType, bool WithExtended, const std:
   FinishLoad(OnlyType, true);
 }
 
-void TtrCustomLang::LoadLanguageTypeFromFile(TStringsType Type, const std::string& FileName,
-                                             const std::string& LangName) {
-  LoadLanguage(Type, false, FileName, LangName);
-}
-
-void TtrCustomLang::LoadLanguageExtendedFromFile(const std::string& FileName, const std::string& LangName) {
-  LoadLanguage(-2, true, FileName, LangName);
-}
-
-void TtrCustomLang::LoadLanguageFromFile(const std::string& FileName, const std::string& LangName) {
-  LoadLanguage(-1, true, FileName, LangName);
-}
-
-void TtrCustomLang::GetFileLanguageNames(const std::string& FileName, TStrings* Target) {
-  if (!Target) return;
-  Target->Clear();
-  if (!Owner() || !FileExists(FileName)) return;
-  TLanguageFileData F;
-  if (!ReadLanguageFile(FileName, F, nullptr)) return;
-  for (const std::string& N : F.Names) Target->Add(N);
-}
-
 // --- Writing -------------------------------------------------------------------------------------
 
-std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyType, bool WithTypes, bool WithExtended,
-                                      const std::string& Delimiter, const std::string& Where) {
-  const char D = static_cast<char>(FLangDelim);
+std::string TtrLangFiles::SaveToText(const std::string& OldText, Integer OnlyType, bool WithTypes, bool WithExtended,
+                                     const std::string& Delimiter, const std::string& Where) {
+  const char D = static_cast<char>(FLang.FLangDelim);
   if (Delimiter.empty() || Delimiter.find_first_of(std::string("=\r\n\x19\x1A") + D) != std::string::npos)
     throw ELanguageError("The delimiter text \"" + Delimiter + "\" cannot separate languages in " + Where);
-  const std::string ClassName = Owner() ? std::string(Owner()->ClassName()) : std::string();
-  const std::string OwnerName = Owner() ? Owner()->Name() : std::string();
+  const std::string ClassName = FLang.Owner() ? std::string(FLang.Owner()->ClassName()) : std::string();
+  const std::string OwnerName = FLang.Owner() ? FLang.Owner()->Name() : std::string();
 
   // Every entry is checked before the file is touched, and encoded in one
   // pass: the delimiter byte becomes the delimiter text, CR and LF bytes 25
@@ -468,7 +322,7 @@ std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyTy
   if (WithTypes) {
     for (Integer T = 0; T < StringsTypeCount; ++T) {
       if (OnlyType >= 0 && T != OnlyType) continue;
-      TStrings* List = ListOfType(static_cast<TStringsType>(T));
+      TStrings* List = FLang.ListOfType(static_cast<TStringsType>(T));
       if (!List) continue;
       TOut O{T, {}};
       O.Lines.reserve(static_cast<size_t>(List->Count()));
@@ -498,14 +352,15 @@ std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyTy
   }
   std::vector<std::string> ExtendedLines;
   if (WithExtended) {
-    for (Integer I = 0; I < FExtended->Count(); ++I) {
-      const TtrExtendedItem* Item = FExtended->ItemAt(I);
+    for (Integer I = 0; I < FLang.FExtended->Count(); ++I) {
+      const TtrExtendedItem* Item = FLang.FExtended->ItemAt(I);
       const std::string Id = Item->Identifier();
       const std::string Entry = Id + D + Item->Values();
       std::string Line = ClassName + "." + Id + "=";
       Encode("Extended", Entry, Id.size(), Line);
       ExtendedLines.push_back(std::move(Line));
-      ExtendedLines.push_back(ClassName + "." + Id + LangFileTypeKindSuffix + "=" + TypeKindToName(Item->PropertyType()));
+      ExtendedLines.push_back(ClassName + "." + Id + LangFileTypeKindSuffix + "=" +
+                              TypeKindToName(Item->PropertyType()));
     }
   }
 
@@ -515,8 +370,8 @@ std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyTy
     throw ELanguageError(Where + " holds something other than a language file; it was left as it was");
   Ini.SetValue(LangFileOptionsSection, "DELIMITER", Delimiter);
   Ini.RemoveSection(LangFileNamesSection);
-  for (Integer I = 1; I <= FNumOfLanguages; ++I) {
-    const std::string Name = I <= FLangNames->Count() ? FLangNames->Strings(I - 1) : std::string();
+  for (Integer I = 1; I <= FLang.FNumOfLanguages; ++I) {
+    const std::string Name = I <= FLang.FLangNames->Count() ? FLang.FLangNames->Strings(I - 1) : std::string();
     Ini.SetValue(LangFileNamesSection, "Language_" + IntToStr(I), Name.empty() ? "Language N" + IntToStr(I) : Name);
   }
   if (WithTypes) Ini.RemoveSection(LangFileMisspeltNamesSection);
@@ -540,10 +395,193 @@ std::string TtrCustomLang::SaveToText(const std::string& OldText, Integer OnlyTy
   return Ini.SaveToText();
 }
 
+// --- The component's loads and saves ---------------------------------------------------------
+
+void TtrCustomLang::TTopicFree::operator()(TtrLangFiles* P) const { delete P; }
+
+TtrLangFiles& TtrCustomLang::Files() {
+  if (!FFiles) FFiles.reset(new TtrLangFiles(*this));
+  return *FFiles;
+}
+
+bool TtrCustomLang::BulkLoading() const { return FFiles && FFiles->BulkLoading(); }
+
+void TtrCustomLang::SetBulkLoading(bool Value) { Files().SetBulkLoading(Value); }
+
+void TtrCustomLang::TakeFileData(const TLanguageFileData& F, Integer OnlyType, bool WithExtended, bool TakeNames,
+                                 bool Clear, const std::string& FileName) {
+  Files().ApplyFileData(F, OnlyType, WithExtended,
+                        TakeNames ? TtrLangFiles::TColumnMode::TakeFileNames : TtrLangFiles::TColumnMode::AddLanguages,
+                        Clear, 0, FileName);
+}
+
+Integer TtrCustomLang::LoadTypeFromStream(TStringsType Type, TStream* Stream, bool Clear) {
+  if (!ListOfType(Type)) return -1;
+  try {
+    const TLanguageFileData F =
+        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+                          static_cast<char>(FLangDelim));
+    Files().ApplyFileData(F, Type, false, TtrLangFiles::TColumnMode::AddLanguages, Clear, 0, "the stream");
+    Files().FinishLoad(Type, true);
+    return static_cast<Integer>(F.Types[Type].size());
+  } catch (const Exception&) {
+    return -1;
+  }
+}
+
+Integer TtrCustomLang::LoadTypeFromFile(TStringsType Type, const std::string& FileName, bool Clear) {
+  if (!FileExists(FileName)) return -1;
+  if (!ListOfType(Type)) return -1;
+  TLanguageFileData F;
+  if (!Files().ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return 0;
+  Files().ApplyFileData(F, Type, false, TtrLangFiles::TColumnMode::AddLanguages, Clear, 0, FileName);
+  Files().FinishLoad(Type, true);
+  return static_cast<Integer>(F.Types[Type].size());
+}
+
+Integer TtrCustomLang::LoadStringsFromFile(const std::string& FileName, bool Clear) {
+  return LoadTypeFromFile(stStrings, FileName, Clear);
+}
+
+void TtrCustomLang::LoadAllFromStream(TStream* Stream, bool Clear) {
+  try {
+    const TLanguageFileData F =
+        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+                          static_cast<char>(FLangDelim));
+    Files().ApplyFileData(F, -1, true,
+                          Clear ? TtrLangFiles::TColumnMode::TakeFileNames : TtrLangFiles::TColumnMode::AddLanguages,
+                          Clear, 0, "the stream");
+    Files().FinishLoad(-1, true);
+  } catch (const Exception&) {
+    // A stream that does not read changes nothing.
+  }
+}
+
+void TtrCustomLang::LoadAllFromFile(const std::string& FileName, bool Clear) {
+  if (!FileExists(FileName)) return;
+  TLanguageFileData F;
+  if (!Files().ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return;
+  Files().ApplyFileData(F, -1, true,
+                        Clear ? TtrLangFiles::TColumnMode::TakeFileNames : TtrLangFiles::TColumnMode::AddLanguages,
+                        Clear, 0, FileName);
+  Files().FinishLoad(-1, true);
+}
+
+void TtrCustomLang::LoadFromFile(const std::string& FileName, bool Clear) {
+  if (!FileExists(FileName)) return;
+  TLanguageFileData F;
+  if (!Files().ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return;
+  Files().ApplyFileData(F, -1, true,
+                        Clear ? TtrLangFiles::TColumnMode::TakeFileNames : TtrLangFiles::TColumnMode::AddLanguages,
+                        Clear, 0, FileName);
+  Files().FinishLoad(-1, false);
+}
+
+void TtrCustomLang::LoadExtendedFromStream(TStream* Stream, bool Clear) {
+  try {
+    const TLanguageFileData F =
+        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+                          static_cast<char>(FLangDelim));
+    Files().ApplyFileData(F, -2, true, TtrLangFiles::TColumnMode::AddLanguages, Clear, 0, "the stream");
+  } catch (const Exception&) {
+  }
+}
+
+void TtrCustomLang::LoadExtendedFromFile(const std::string& FileName, bool Clear) {
+  if (!FileExists(FileName)) return;
+  TLanguageFileData F;
+  if (!Files().ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return;
+  Files().ApplyFileData(F, -2, true, TtrLangFiles::TColumnMode::AddLanguages, Clear, 0, FileName);
+}
+
+bool TtrCustomLang::MergeTypeFromStream(TStringsType Type, TStream* Stream) {
+  if (!ListOfType(Type)) return false;
+  try {
+    const TLanguageFileData F =
+        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+                          static_cast<char>(FLangDelim));
+    Files().ApplyFileData(F, Type, false, TtrLangFiles::TColumnMode::DropLanguages, false, 0, "the stream");
+    Files().FinishLoad(Type, true);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool TtrCustomLang::MergeAllFromStream(TStream* Stream) {
+  try {
+    const TLanguageFileData F =
+        ParseLanguageFile(LanguageFileText(Stream, "the stream"), "the stream", Owner(), FDoNotTranslate.get(),
+                          static_cast<char>(FLangDelim));
+    Files().ApplyFileData(F, -1, false, TtrLangFiles::TColumnMode::DropLanguages, false, 0, "the stream");
+    Files().FinishLoad(-1, false);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool TtrCustomLang::MergeFromStream(TStream* Stream) {
+  const bool Ok = MergeAllFromStream(Stream);
+  FTypeToApply = -1;
+  if (!FTemporaryCopy && Owner()) ApplyLanguage();
+  return Ok;
+}
+
+bool TtrCustomLang::MergeTypeFromFile(TStringsType Type, const std::string& FileName) {
+  if (!FileExists(FileName)) return false;
+  if (!ListOfType(Type)) return true;
+  TLanguageFileData F;
+  if (!Files().ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return true;
+  Files().ApplyFileData(F, Type, false, TtrLangFiles::TColumnMode::DropLanguages, false, 0, FileName);
+  Files().FinishLoad(Type, true);
+  return true;
+}
+
+bool TtrCustomLang::MergeAllFromFile(const std::string& FileName) {
+  if (!FileExists(FileName)) return false;
+  TLanguageFileData F;
+  if (!Files().ReadLanguageFile(FileName, F, FDoNotTranslate.get())) return true;
+  Files().ApplyFileData(F, -1, false, TtrLangFiles::TColumnMode::DropLanguages, false, 0, FileName);
+  Files().FinishLoad(-1, false);
+  return true;
+}
+
+bool TtrCustomLang::MergeFromFile(const std::string& FileName) {
+  TScopeGuard ApplyAfter([&] {
+    FTypeToApply = -1;
+    if (!FTemporaryCopy && Owner()) ApplyLanguage();
+  });
+  return MergeAllFromFile(FileName);
+}
+
+void TtrCustomLang::LoadLanguageTypeFromFile(TStringsType Type, const std::string& FileName,
+                                             const std::string& LangName) {
+  Files().LoadLanguage(Type, false, FileName, LangName);
+}
+
+void TtrCustomLang::LoadLanguageExtendedFromFile(const std::string& FileName, const std::string& LangName) {
+  Files().LoadLanguage(-2, true, FileName, LangName);
+}
+
+void TtrCustomLang::LoadLanguageFromFile(const std::string& FileName, const std::string& LangName) {
+  Files().LoadLanguage(-1, true, FileName, LangName);
+}
+
+void TtrCustomLang::GetFileLanguageNames(const std::string& FileName, TStrings* Target) {
+  if (!Target) return;
+  Target->Clear();
+  if (!Owner() || !FileExists(FileName)) return;
+  TLanguageFileData F;
+  if (!Files().ReadLanguageFile(FileName, F, nullptr)) return;
+  for (const std::string& N : F.Names) Target->Add(N);
+}
+
 Integer TtrCustomLang::SaveTypeToStream(TStringsType Type, TStream* Stream, const std::string& Delimiter) {
   TStrings* List = ListOfType(Type);
   if (!List) return -1;
-  const std::string Text = SaveToText(LanguageFileText(Stream, "the stream"), Type, true, false, Delimiter, "the stream");
+  const std::string Text =
+      Files().SaveToText(LanguageFileText(Stream, "the stream"), Type, true, false, Delimiter, "the stream");
   Stream->SetSize(0);
   Stream->SetPosition(0);
   WriteText(Stream, Text);
@@ -551,11 +589,12 @@ Integer TtrCustomLang::SaveTypeToStream(TStringsType Type, TStream* Stream, cons
 }
 
 void TtrCustomLang::SaveAllToStream(TStream* Stream, const std::string& Delimiter) {
-  WriteText(Stream, SaveToText(std::string(), -1, true, true, Delimiter, "the stream"));
+  WriteText(Stream, Files().SaveToText(std::string(), -1, true, true, Delimiter, "the stream"));
 }
 
 void TtrCustomLang::SaveExtendedToStream(TStream* Stream, const std::string& Delimiter) {
-  const std::string Text = SaveToText(LanguageFileText(Stream, "the stream"), -1, false, true, Delimiter, "the stream");
+  const std::string Text =
+      Files().SaveToText(LanguageFileText(Stream, "the stream"), -1, false, true, Delimiter, "the stream");
   Stream->SetSize(0);
   Stream->SetPosition(0);
   WriteText(Stream, Text);
@@ -579,7 +618,7 @@ void ReplaceFile(const std::string& FileName, const std::string& Text) {
 Integer TtrCustomLang::SaveTypeToFile(TStringsType Type, const std::string& FileName, const std::string& Delimiter) {
   TStrings* List = ListOfType(Type);
   if (!List) return -1;
-  ReplaceFile(FileName, SaveToText(TextToUpdate(FileName), Type, true, false, Delimiter, FileName));
+  ReplaceFile(FileName, Files().SaveToText(TextToUpdate(FileName), Type, true, false, Delimiter, FileName));
   return List->Count();
 }
 
@@ -588,9 +627,9 @@ Integer TtrCustomLang::SaveStringsToFile(const std::string& FileName, const std:
 }
 
 void TtrCustomLang::SaveAllToFile(const std::string& FileName, const std::string& Delimiter) {
-  ReplaceFile(FileName, SaveToText(TextToUpdate(FileName), -1, true, true, Delimiter, FileName));
+  ReplaceFile(FileName, Files().SaveToText(TextToUpdate(FileName), -1, true, true, Delimiter, FileName));
 }
 
 void TtrCustomLang::SaveExtendedToFile(const std::string& FileName, const std::string& Delimiter) {
-  ReplaceFile(FileName, SaveToText(TextToUpdate(FileName), -1, false, true, Delimiter, FileName));
+  ReplaceFile(FileName, Files().SaveToText(TextToUpdate(FileName), -1, false, true, Delimiter, FileName));
 }

@@ -1,11 +1,11 @@
 // Gathering a form's texts: every translated property of the form and its
 // components gets an entry, and the texts shown become those of the active
 // language. Runs while a form is designed (tests and tools set the flag).
+#include "i18n/trCompGather.h"
+
 #include "i18n/MemIni.h"
-#include "i18n/trCompExtended.h"
 #include "i18n/trCompFields.h"
 #include "i18n/trCompLang.h"
-#include "i18n/trCompMaintenance.h"
 #include "i18n/trCompTables.h"
 #include "i18n/trCompTestMode.h"
 #include "i18n/trCompWalk.h"
@@ -82,9 +82,10 @@ void TtrCustomLang::PutText(TStrings* List, const std::string& Text, Integer K, 
 }
 
 std::string TtrCustomLang::FindRemovedEntry(const std::string& Text) {
-  if (!FRemovedEntries || Text.empty()) return {};
-  for (Integer I = 0; I < FRemovedEntries->Count(); ++I) {
-    const std::string& E = FRemovedEntries->Strings(I);
+  TStrings* Removed = RemovedEntries();
+  if (!Removed || Text.empty()) return {};
+  for (Integer I = 0; I < Removed->Count(); ++I) {
+    const std::string& E = Removed->Strings(I);
     std::string T = GetDelimitedField(E, FLangDelim, FActiveLanguage);
     if (T.empty()) T = GetDelimitedField(E, FLangDelim, 1);
     if (T == Text) return E;
@@ -92,132 +93,155 @@ std::string TtrCustomLang::FindRemovedEntry(const std::string& Text) {
   return {};
 }
 
-void TtrCustomLang::CollectTexts() {
+// --- The component's side -----------------------------------------------------------------
+
+void TtrCustomLang::TTopicFree::operator()(TtrLangGatherer* P) const { delete P; }
+
+TtrLangGatherer& TtrCustomLang::Gatherer() {
+  if (!FGatherer) FGatherer.reset(new TtrLangGatherer(*this));
+  return *FGatherer;
+}
+
+void TtrCustomLang::CollectTexts() { Gatherer().CollectTexts(); }
+
+void TtrCustomLang::CollectList(TStrings* List, TStringsType Type) { Gatherer().CollectList(List, Type); }
+
+void TtrCustomLang::PurgeMissingProperties() { Gatherer().PurgeMissingProperties(); }
+
+// --- The gatherer -------------------------------------------------------------------------
+
+TtrLangGatherer::TtrLangGatherer(TtrCustomLang& Lang) : FLang(Lang) {}
+
+void TtrLangGatherer::CollectTexts() {
   // Only while the form is designed: a running program never gathers.
-  if (FTemporaryCopy || !Owner() || !IsDesigning()) return;
-  const bool Raise = FDoRaiseExceptions;
-  FDoRaiseExceptions = false;
+  if (FLang.FTemporaryCopy || !FLang.Owner() || !FLang.IsDesigning()) return;
+  const bool Raise = FLang.FDoRaiseExceptions;
+  FLang.FDoRaiseExceptions = false;
   TScopeGuard Restore([&] {
-    FDoRaiseExceptions = Raise;
-    FRemovedEntries.reset();
+    FLang.FDoRaiseExceptions = Raise;
+    FLang.KeepRemovedEntries(false);
   });
   try {
     CollectOwnerText(stCaptions, "Caption");
     CollectOwnerText(stHints, "Hint");
     CollectOwnerFont();
-    FRemovedEntries = std::make_unique<TStringList>();
+    FLang.KeepRemovedEntries(true);
     auto Step = [&](TStringsType T) {
-      TidyList(ListOfType(T), T);
-      CollectList(ListOfType(T), T);
-      FRemovedEntries->Clear();
+      FLang.TidyList(FLang.ListOfType(T), T);
+      CollectList(FLang.ListOfType(T), T);
+      FLang.KeepRemovedEntries(true);
     };
     for (TStringsType T : {stCaptions, stHints, stDisplayLabels})
-      if (!InList(FExcludedProperties.get(), TypeProps[T])) Step(T);
-    if (!InList(FExcludedProperties.get(), "Font") && !FFontSwitch) {
+      if (!InList(FLang.FExcludedProperties.get(), TypeProps[T])) Step(T);
+    if (!InList(FLang.FExcludedProperties.get(), "Font") && !FLang.FFontSwitch) {
       Step(stFonts);
-      TidyList(CharSets(), stFonts);  // tidied as Fonts: the form's own entry first
-      FRemovedEntries->Clear();
+      FLang.TidyList(FLang.CharSets(), stFonts);  // tidied as FLang.Fonts: the form's own entry first
+      FLang.KeepRemovedEntries(true);
     }
     Step(stMultiLines);
     Step(stOtherStrings);
     Step(stCollections);
     PurgeMissingProperties();
-    StoreExtendedValues();
+    FLang.StoreExtendedValues();
   } catch (const Exception&) {
     // A property that fails to read leaves the rest gathered.
   }
 }
 
-void TtrCustomLang::CollectOwnerText(TStringsType Type, const char* PropName) {
-  TComponent* Form = Owner();
-  TStrings* List = ListOfType(Type);
+void TtrLangGatherer::CollectOwnerText(TStringsType Type, const char* PropName) {
+  TComponent* Form = FLang.Owner();
+  TStrings* List = FLang.ListOfType(Type);
   PPropInfo P = FindProp(Form, PropName);
   if (!List || !P || !trStringKinds.Contains(P->Kind())) return;
   const std::string Cls = Form->ClassName();
-  if (InList(FSmartExcludeProps.get(), Cls + "." + PropName)) {
-    RemoveKeyEntries(List, Cls, Type, PropName);
+  if (InList(FLang.FSmartExcludeProps.get(), Cls + "." + PropName)) {
+    FLang.RemoveKeyEntries(List, Cls, Type, PropName);
     return;
   }
-  if (InList(FExcludedProperties.get(), PropName) || InList(FDoNotTranslate.get(), Cls)) return;
-  const std::string Value = GetStringPropertyText(Form, P);
-  if (FAutoSkipEmpties && Value.empty()) return;
-  const char D = static_cast<char>(FLangDelim);
+  if (InList(FLang.FExcludedProperties.get(), PropName) || InList(FLang.FDoNotTranslate.get(), Cls)) return;
+  const std::string Value = FLang.GetStringPropertyText(Form, P);
+  if (FLang.FAutoSkipEmpties && Value.empty()) return;
+  const char D = static_cast<char>(FLang.FLangDelim);
   if (List->Count() > 0) {
     const std::string First = List->Strings(0);
     const std::string Key = First.substr(0, First.find(D));
     const bool Other = Key != Cls && Key != Form->Name();
-    if ((Other && !Value.empty() && GetDelimitedField(First, FLangDelim, 1) == Value) ||
+    if ((Other && !Value.empty() && GetDelimitedField(First, FLang.FLangDelim, 1) == Value) ||
         (!Form->Name().empty() && Key == Form->Name()))
       List->SetStrings(0, Cls + First.substr(Key.size()));
   }
   const std::string Key0 = List->Count() > 0 ? List->Strings(0).substr(0, List->Strings(0).find(D)) : std::string();
   if (List->Count() == 0 || (Key0 != Cls && Key0 != Form->Name()))
-    List->Insert(0, Cls + D + Value + std::string(static_cast<size_t>(FNumOfLanguages), D));
-  const std::string Now = GetDelimitedField(List->Strings(0), FLangDelim, FActiveLanguage);
+    List->Insert(0, Cls + D + Value + std::string(static_cast<size_t>(FLang.FNumOfLanguages), D));
+  const std::string Now = GetDelimitedField(List->Strings(0), FLang.FLangDelim, FLang.FActiveLanguage);
   // An untranslated text of another language stays empty.
-  if (Now != Value && (!Now.empty() || FActiveLanguage == 1)) PutText(List, Value, FActiveLanguage, Cls);
+  if (Now != Value && (!Now.empty() || FLang.FActiveLanguage == 1))
+    FLang.PutText(List, Value, FLang.FActiveLanguage, Cls);
 }
 
-void TtrCustomLang::CollectOwnerFont() {
-  TComponent* Form = Owner();
+void TtrLangGatherer::CollectOwnerFont() {
+  TComponent* Form = FLang.Owner();
   TFont* F = FontIn(Form);
   if (!F) return;
   const std::string Cls = Form->ClassName();
-  const char D = static_cast<char>(FLangDelim);
-  if (InList(FSmartExcludeProps.get(), Cls + ".Font")) {
-    RemoveKeyEntries(Fonts(), Cls, stFonts, "Font");
-    RemoveKeyEntries(CharSets(), Cls, stFonts, "Font");
+  const char D = static_cast<char>(FLang.FLangDelim);
+  if (InList(FLang.FSmartExcludeProps.get(), Cls + ".Font")) {
+    FLang.RemoveKeyEntries(FLang.Fonts(), Cls, stFonts, "Font");
+    FLang.RemoveKeyEntries(FLang.CharSets(), Cls, stFonts, "Font");
     return;
   }
-  if (InList(FExcludedProperties.get(), "Font") || InList(FDoNotTranslate.get(), Cls)) return;
-  if (EntryIndex(Fonts(), Cls, D) != 0) {
-    const Integer Old = EntryIndex(Fonts(), Cls, D);
-    if (Old > 0) Fonts()->Delete(Old);
-    Fonts()->Insert(0, Cls + D + F->Name() + std::string(static_cast<size_t>(FNumOfLanguages), D));
+  if (InList(FLang.FExcludedProperties.get(), "Font") || InList(FLang.FDoNotTranslate.get(), Cls)) return;
+  if (EntryIndex(FLang.Fonts(), Cls, D) != 0) {
+    const Integer Old = EntryIndex(FLang.Fonts(), Cls, D);
+    if (Old > 0) FLang.Fonts()->Delete(Old);
+    FLang.Fonts()->Insert(0, Cls + D + F->Name() + std::string(static_cast<size_t>(FLang.FNumOfLanguages), D));
   }
-  const std::string Now = GetDelimitedField(Fonts()->Strings(0), FLangDelim, FActiveLanguage);
-  if (Now != F->Name() && (!Now.empty() || FActiveLanguage == 1)) PutText(Fonts(), F->Name(), FActiveLanguage, Cls);
-  if (InList(FExcludedProperties.get(), "Charset")) return;
+  const std::string Now = GetDelimitedField(FLang.Fonts()->Strings(0), FLang.FLangDelim, FLang.FActiveLanguage);
+  if (Now != F->Name() && (!Now.empty() || FLang.FActiveLanguage == 1))
+    FLang.PutText(FLang.Fonts(), F->Name(), FLang.FActiveLanguage, Cls);
+  if (InList(FLang.FExcludedProperties.get(), "Charset")) return;
   // The form's character set: its entry is kept first with the texts it
   // has; a new one holds the font's character set as its first text.
-  const Integer Old = EntryIndex(CharSets(), Cls, D);
-  if (Old > 0) CharSets()->Move(Old, 0);
+  const Integer Old = EntryIndex(FLang.CharSets(), Cls, D);
+  if (Old > 0) FLang.CharSets()->Move(Old, 0);
   else if (Old < 0)
-    CharSets()->Insert(0, Cls + D + CharsetName(F->Charset()) + std::string(static_cast<size_t>(FNumOfLanguages), D));
+    FLang.CharSets()->Insert(
+        0, Cls + D + CharsetName(F->Charset()) + std::string(static_cast<size_t>(FLang.FNumOfLanguages), D));
 }
 
-std::string TtrCustomLang::GatherValue(TStrings* List, TStringsType Type, TComponent* C, const std::string& Key,
-                                       const std::string& Value) {
-  const char D = static_cast<char>(FLangDelim);
+std::string TtrLangGatherer::GatherValue(TStrings* List, TStringsType Type, TComponent* C, const std::string& Key,
+                                         const std::string& Value) {
+  const char D = static_cast<char>(FLang.FLangDelim);
   const Integer I = EntryIndex(List, Key, D);
   if (I >= 0) {
-    if (!IsDesigning()) return {};
-    const std::string Now = GetDelimitedField(List->Strings(I), FLangDelim, FActiveLanguage);
-    if (Now != Value && (!Now.empty() || FActiveLanguage == 1)) PutText(List, Value, FActiveLanguage, Key);
+    if (!FLang.IsDesigning()) return {};
+    const std::string Now = GetDelimitedField(List->Strings(I), FLang.FLangDelim, FLang.FActiveLanguage);
+    if (Now != Value && (!Now.empty() || FLang.FActiveLanguage == 1))
+      FLang.PutText(List, Value, FLang.FActiveLanguage, Key);
     return {};
   }
-  if ((Type == stCaptions || Type == stHints) && !TranslateActionLinked && C && ActionLinked(C)) return {};
-  const std::string Removed = FindRemovedEntry(Value);
+  if ((Type == stCaptions || Type == stHints) && !FLang.TranslateActionLinked && C && ActionLinked(C)) return {};
+  const std::string Removed = FLang.FindRemovedEntry(Value);
   if (!Removed.empty()) {
     const size_t P = Removed.find(D);
     List->Add(Key + Removed.substr(P));
     return Removed.substr(0, P);
   }
-  if (FAutoSkipEmpties && Value.empty()) return {};
-  List->Add(Key + D + Value + std::string(static_cast<size_t>(FNumOfLanguages), D));
+  if (FLang.FAutoSkipEmpties && Value.empty()) return {};
+  List->Add(Key + D + Value + std::string(static_cast<size_t>(FLang.FNumOfLanguages), D));
   return {};
 }
 
-void TtrCustomLang::CollectList(TStrings* List, TStringsType Type) {
-  TComponent* Form = Owner();
+void TtrLangGatherer::CollectList(TStrings* List, TStringsType Type) {
+  TComponent* Form = FLang.Owner();
   if (!List || !Form) return;
-  const char D = static_cast<char>(FLangDelim);
+  const char D = static_cast<char>(FLang.FLangDelim);
   if (Type == stOtherStrings) CollectOtherStrings(Form, Form->ClassName());
   for (Integer N = 0; N < Form->ComponentCount(); ++N) {
     TComponent* C = Form->Components(N);
     const std::string Name = C->Name();
-    if (Name.empty() || dynamic_cast<TtrCustomLang*>(C) || InList(FDoNotTranslate.get(), Name) ||
-        InList(FDoNotTranslate.get(), "!" + C->ClassName()))
+    if (Name.empty() || dynamic_cast<TtrCustomLang*>(C) || InList(FLang.FDoNotTranslate.get(), Name) ||
+        InList(FLang.FDoNotTranslate.get(), "!" + C->ClassName()))
       continue;
     switch (Type) {
       case stCaptions:
@@ -226,12 +250,12 @@ void TtrCustomLang::CollectList(TStrings* List, TStringsType Type) {
         const char* PropName = TypeProps[Type];
         PPropInfo P = FindProp(C, PropName);
         if (!P || !trStringKinds.Contains(P->Kind())) break;
-        if (IsPropertyExcluded(Name, PropName)) {
-          RemoveKeyEntries(List, Name, Type, PropName);
+        if (FLang.IsPropertyExcluded(Name, PropName)) {
+          FLang.RemoveKeyEntries(List, Name, Type, PropName);
           break;
         }
         if (!ReadWrite(P)) break;
-        const std::string Value = GetStringPropertyText(C, P);
+        const std::string Value = FLang.GetStringPropertyText(C, P);
         if (Type == stCaptions && dynamic_cast<TMenuItem*>(C) && Value == "-") break;  // a separator
         GatherValue(List, Type, C, Name, Value);
         break;
@@ -239,21 +263,22 @@ void TtrCustomLang::CollectList(TStrings* List, TStringsType Type) {
       case stFonts: {
         TFont* F = FontIn(C);
         if (!F) break;
-        if (IsPropertyExcluded(Name, "Font") || UsesParentFont(C)) {
-          RemoveKeyEntries(Fonts(), Name, stFonts, "Font");
-          RemoveKeyEntries(CharSets(), Name, stFonts, "Font");
+        if (FLang.IsPropertyExcluded(Name, "Font") || UsesParentFont(C)) {
+          FLang.RemoveKeyEntries(FLang.Fonts(), Name, stFonts, "Font");
+          FLang.RemoveKeyEntries(FLang.CharSets(), Name, stFonts, "Font");
           break;
         }
-        const std::string Renamed = GatherValue(Fonts(), stFonts, C, Name, F->Name());
+        const std::string Renamed = GatherValue(FLang.Fonts(), stFonts, C, Name, F->Name());
         // The character sets are translated texts of their own: an existing
         // entry stays as it is, a renamed component takes its old entry's.
-        if (!IsPropertyExcluded(Name, "Charset") && EntryIndex(CharSets(), Name, D) < 0) {
-          const Integer Old = Renamed.empty() ? -1 : EntryIndex(CharSets(), Renamed, D);
+        if (!FLang.IsPropertyExcluded(Name, "Charset") && EntryIndex(FLang.CharSets(), Name, D) < 0) {
+          const Integer Old = Renamed.empty() ? -1 : EntryIndex(FLang.CharSets(), Renamed, D);
           if (Old >= 0) {
-            const std::string& E = CharSets()->Strings(Old);
-            CharSets()->Add(Name + E.substr(E.find(D)));
+            const std::string& E = FLang.CharSets()->Strings(Old);
+            FLang.CharSets()->Add(Name + E.substr(E.find(D)));
           } else {
-            CharSets()->Add(Name + D + CharsetName(F->Charset()) + std::string(static_cast<size_t>(FNumOfLanguages), D));
+            FLang.CharSets()->Add(Name + D + CharsetName(F->Charset()) +
+                                  std::string(static_cast<size_t>(FLang.FNumOfLanguages), D));
           }
         }
         break;
@@ -270,14 +295,15 @@ void TtrCustomLang::CollectList(TStrings* List, TStringsType Type) {
             const TtrPropInfoList Inner(Held, {tkClass});
             for (Integer J = 0; J < Inner.Count(); ++J) {
               auto* InnerLines = dynamic_cast<TStrings*>(ObjectPropertyValue(Held, Inner.Items(J)));
-              if (!InnerLines || !ReadWrite(Inner.Items(J)) || IsPropertyExcluded(Name, Inner.Items(J)->Name)) continue;
+              if (!InnerLines || !ReadWrite(Inner.Items(J)) || FLang.IsPropertyExcluded(Name, Inner.Items(J)->Name))
+                continue;
               GatherValue(List, Type, C, Name + ".Properties." + Inner.Items(J)->Name, InnerLines->CommaText());
             }
             continue;
           }
           if (!Lines) continue;
-          if (IsPropertyExcluded(Name, P->Name)) {
-            RemoveKeyEntries(List, Name, Type, P->Name);
+          if (FLang.IsPropertyExcluded(Name, P->Name)) {
+            FLang.RemoveKeyEntries(List, Name, Type, P->Name);
             continue;
           }
           if (!ReadWrite(P)) continue;
@@ -297,8 +323,8 @@ void TtrCustomLang::CollectList(TStrings* List, TStringsType Type) {
   }
 }
 
-void TtrCustomLang::CollectOtherStrings(TComponent* C, const std::string& Name) {
-  TStrings* List = OtherStrings();
+void TtrLangGatherer::CollectOtherStrings(TComponent* C, const std::string& Name) {
+  TStrings* List = FLang.OtherStrings();
   const TtrPropInfoList Props(C, trPropertyKinds);
   for (Integer K = 0; K < Props.Count(); ++K) {
     PPropInfo P = Props.Items(K);
@@ -307,14 +333,15 @@ void TtrCustomLang::CollectOtherStrings(TComponent* C, const std::string& Name) 
     // A control's "Text" is its caption under another name.
     if (PropName == "Text" && FindProp(C, "Caption")) continue;
     if (trStringKinds.Contains(P->Kind())) {
-      if (IsPropertyExcluded(Name, PropName)) {
-        RemoveKeyEntries(List, Name, stOtherStrings, PropName);
+      if (FLang.IsPropertyExcluded(Name, PropName)) {
+        FLang.RemoveKeyEntries(List, Name, stOtherStrings, PropName);
         continue;
       }
-      if (IsTextProperty(P)) GatherValue(List, stOtherStrings, C, Name + "." + PropName, GetStringPropertyText(C, P));
+      if (IsTextProperty(P))
+        GatherValue(List, stOtherStrings, C, Name + "." + PropName, FLang.GetStringPropertyText(C, P));
       continue;
     }
-    if (P->Kind() != tkClass || IsPropertyExcluded(Name, PropName)) continue;
+    if (P->Kind() != tkClass || FLang.IsPropertyExcluded(Name, PropName)) continue;
     // One level of owned objects (not components, fonts, lists or collections).
     TObject* Held = ObjectPropertyValue(C, P);
     if (!Held || dynamic_cast<TComponent*>(Held) || dynamic_cast<TFont*>(Held) || dynamic_cast<TStrings*>(Held) ||
@@ -323,31 +350,33 @@ void TtrCustomLang::CollectOtherStrings(TComponent* C, const std::string& Name) 
     const TtrPropInfoList Inner(Held, trPropertyKinds);
     for (Integer J = 0; J < Inner.Count(); ++J) {
       PPropInfo IP = Inner.Items(J);
-      if (!IsTextProperty(IP) || IP->Name == "Name" || IsPropertyExcluded(Name, IP->Name)) continue;
-      GatherValue(List, stOtherStrings, C, Name + "." + PropName + "." + IP->Name, GetStringPropertyText(Held, IP));
+      if (!IsTextProperty(IP) || IP->Name == "Name" || FLang.IsPropertyExcluded(Name, IP->Name)) continue;
+      GatherValue(List, stOtherStrings, C, Name + "." + PropName + "." + IP->Name,
+                  FLang.GetStringPropertyText(Held, IP));
     }
   }
 }
 
-void TtrCustomLang::CollectCollections(TComponent* C) {
+void TtrLangGatherer::CollectCollections(TComponent* C) {
   const std::string Name = C->Name();
   const TtrPropInfoList Props(C, {tkClass});
   for (Integer K = 0; K < Props.Count(); ++K) {
     PPropInfo P = Props.Items(K);
     auto* Items = dynamic_cast<TCollection*>(ObjectPropertyValue(C, P));
-    if (!Items || IsPropertyExcluded(Name, P->Name)) continue;
+    if (!Items || FLang.IsPropertyExcluded(Name, P->Name)) continue;
     for (Integer I = 0; I < Items->Count(); ++I) {
       TCollectionItem* Item = Items->Items(I);
       const std::string Head = Name + "." + P->Name + "[" + IntToStr(I) + "]";
       const TtrPropInfoList ItemProps(Item, trPropertyKinds);
       for (Integer J = 0; J < ItemProps.Count(); ++J) {
         PPropInfo IP = ItemProps.Items(J);
-        if (IsPropertyExcluded(Name, IP->Name)) continue;
+        if (FLang.IsPropertyExcluded(Name, IP->Name)) continue;
         if (IsTextProperty(IP)) {
-          GatherValue(Collections(), stCollections, C, Head + "." + IP->Name, GetStringPropertyText(Item, IP));
+          GatherValue(FLang.Collections(), stCollections, C, Head + "." + IP->Name,
+                      FLang.GetStringPropertyText(Item, IP));
         } else if (IsStringsProperty(Item, IP) && ReadWrite(IP)) {
           // Applied back as text lines.
-          GatherValue(Collections(), stCollections, C, Head + "." + IP->Name,
+          GatherValue(FLang.Collections(), stCollections, C, Head + "." + IP->Name,
                       dynamic_cast<TStrings*>(ObjectPropertyValue(Item, IP))->Text());
         }
       }
@@ -355,16 +384,16 @@ void TtrCustomLang::CollectCollections(TComponent* C) {
   }
 }
 
-void TtrCustomLang::PurgeMissingProperties() {
-  TComponent* Form = Owner();
+void TtrLangGatherer::PurgeMissingProperties() {
+  TComponent* Form = FLang.Owner();
   if (!Form) return;
-  const char D = static_cast<char>(FLangDelim);
+  const char D = static_cast<char>(FLang.FLangDelim);
   const std::pair<TStringsType, TStringsType> Lists[] = {
       {stCaptions, stCaptions}, {stHints, stHints},           {stDisplayLabels, stDisplayLabels},
       {stFonts, stFonts},       {stCharSets, stFonts},        {stMultiLines, stMultiLines},
       {stOtherStrings, stOtherStrings}, {stCollections, stCollections}};
   for (const auto& [ListType, Type] : Lists) {
-    TStrings* List = ListOfType(ListType);
+    TStrings* List = FLang.ListOfType(ListType);
     if (!List) continue;
     const bool Dotted = Type == stMultiLines || Type == stOtherStrings || Type == stCollections;
     for (Integer I = List->Count() - 1; I >= 0; --I) {

@@ -4,6 +4,7 @@
 #include "i18n/trCompDialogs.h"
 #include "i18n/trCompExtended.h"
 #include "i18n/trCompFields.h"
+#include "i18n/trCompLink.h"
 #include "i18n/trCompTables.h"
 #include "i18n/trCompTestMode.h"
 #include "platform/classes/TypInfo.h"
@@ -58,7 +59,8 @@ TComponent* TtrCustomLang::CheckSingleComponent(TComponent* AOwner) {
   return AOwner;
 }
 
-TtrCustomLang::TtrCustomLang(TComponent* AOwner) : TComponent(CheckSingleComponent(AOwner)) {
+TtrCustomLang::TtrCustomLang(TComponent* AOwner)
+    : TComponent(CheckSingleComponent(AOwner)), FLink(std::make_unique<TtrDispatcherLink>()) {
   for (Integer T = 0; T < StringsTypeCount; ++T)
     if (T != stListView_TreeView_Items) FLists[static_cast<size_t>(T)] = NewList();
   FDoNotTranslate = NewList();
@@ -89,11 +91,10 @@ TtrCustomLang::TtrCustomLang(TComponent* AOwner) : TComponent(CheckSingleCompone
   FStringsTypes->Add("TIB_STRINGLIST");
   FStringsTypes->Add("TSTRINGLIST");
   FSmartExcludeProps = NewList();
-  FFixedLanguages = NewList();
   FExtended = std::make_unique<TtrExtendedItems>(this, [this] { return FUseInheritedData; });
-  FIdentifierTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this, &FLink);
+  FIdentifierTable = std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this, FLink.get());
   FResourceStringTable =
-      std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this, &FLink);
+      std::make_unique<TtrStringsCollection>(TtrStringsCollectionItem::StaticClass(), this, FLink.get());
   FFontSwitch = AOwner && !HasProperty(AOwner, "Font", {tkClass}, "TFont");
   for (const char* Name : DefaultExcludedProperties) FExcludedProperties->Add(Name);
 }
@@ -104,6 +105,22 @@ TtrCustomLang::~TtrCustomLang() {
 }
 
 TtrCustomLang* TtrCustomLang::ResourceStringComponent() { return GResourceStringComponent; }
+
+// --- The link to a dispatcher and its test mode ---------------------------------------
+
+TtrLangDispatcher* TtrCustomLang::LangDispatcher() const { return FLink->Dispatcher(); }
+
+std::string TtrCustomLang::TestModeText(const std::string& Text) const { return FLink->TestModeText(Text); }
+
+std::string TtrCustomLang::TestModeEntryText(const std::string& Entry, Byte Delim) const {
+  return FLink->TestModeEntryText(Entry, Delim);
+}
+
+TTestModeInfo* TtrCustomLang::TestModeInfo() const { return FLink->TestModeInfo(); }
+
+void TtrCustomLang::SetTestModeInfo(TTestModeInfo* Value) { FLink->SetTestModeInfo(Value); }
+
+bool TtrCustomLang::TestModeOn() const { return FLink->TestModeOn(); }
 
 const std::string& TtrCustomLang::SavedLocale(Integer Key) const {
   if (Key < 1 || Key > LocaleKeyCount)
@@ -240,7 +257,7 @@ void TtrCustomLang::SetActiveLanguage(Integer Value) {
   TScopeGuard RestoreCursor([&] {
     if (CursorShown && Screen) Screen->SetCursor(OldCursor);
   });
-  const bool HasDispatcher = FLink.Dispatcher() != nullptr;
+  const bool HasDispatcher = FLink->Dispatcher() != nullptr;
   if (IsDesigning() && (HasDispatcher || !IsLoading())) CollectTexts();
   FActiveLanguage = Value;
   if (!IsLoading() && FLangNames->Count() >= Value) FLanguage = FLangNames->Strings(Value - 1);
@@ -404,9 +421,9 @@ void TtrCustomLang::StopResourceStrings() {
 void TtrCustomLang::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (!AComponent || dynamic_cast<TtrCustomLang*>(AComponent)) return;
-  if (Operation == opRemove && FLink.DispatcherComponent() && AComponent == FLink.DispatcherComponent()) {
+  if (Operation == opRemove && FLink->DispatcherComponent() && AComponent == FLink->DispatcherComponent()) {
     // The dispatcher lives on another form that is going.
-    FLink.Clear();
+    FLink->Clear();
     return;
   }
   if (Operation == opRemove && KeepEntriesOnRemove && IsDesigning()) return;

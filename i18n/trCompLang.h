@@ -3,7 +3,6 @@
 // per kind of text, a list of entries (a key, then one text per language,
 // each followed by the delimiter byte) and writes the texts of the chosen
 // language into the form's components. TtrLang is its published form.
-#include "i18n/trCompLink.h"
 #include "i18n/trCompTypes.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/StringList.h"
@@ -21,6 +20,11 @@ class TTRBFileManager;
 class TtrLangDispatcher;
 class TtrExtendedItems;
 class TtrStringsCollection;
+class TtrDispatcherLink;
+class TtrLangApplier;
+class TtrLangFiles;
+class TtrLangGatherer;
+class TtrLangStoredData;
 struct TLanguageFileData;
 
 class TtrCustomLang : public TComponent {
@@ -29,6 +33,11 @@ class TtrCustomLang : public TComponent {
   // dispatcher sets the languages of the components it links.
   friend class TTRBFileManager;
   friend class TtrLangDispatcher;
+  // The topics' collaborators work on the component's settings and lists.
+  friend class TtrLangApplier;
+  friend class TtrLangFiles;
+  friend class TtrLangGatherer;
+  friend class TtrLangStoredData;
 
 public:
   // Raises Exception "Only one TtrCustomLang component per Form/DataModule
@@ -114,7 +123,7 @@ public:
   // The dispatcher that keeps this component on its languages and file
   // (linked once loading has finished); nullptr when none. Linking and
   // unlinking go through the dispatcher, across forms with free notification.
-  TtrLangDispatcher* LangDispatcher() const { return FLink.Dispatcher(); }
+  TtrLangDispatcher* LangDispatcher() const;
   void SetLangDispatcher(TtrLangDispatcher* Value);
 
   bool ChangeLocales() const { return FChangeLocales; }
@@ -146,8 +155,8 @@ public:
   // A scratch copy made by a file reader: it neither completes loading nor applies.
   bool TemporaryCopy() const { return FTemporaryCopy; }
   void SetTemporaryCopy(bool Value) { FTemporaryCopy = Value; }
-  bool BulkLoading() const { return FBulkLoading; }
-  void SetBulkLoading(bool Value) { FBulkLoading = Value; }
+  bool BulkLoading() const;
+  void SetBulkLoading(bool Value);
   // -1 for all types, else the type whose list was just replaced.
   Integer TypeToApply() const { return FTypeToApply; }
   // The process's format settings at construction, per locale key 1..15.
@@ -214,7 +223,7 @@ public:
   // Target's lines become the comma text's items (sorting off meanwhile).
   static void CopyCommaText(TStrings* Target, const std::string& Text);
   // What tidying took out; nullptr until something was.
-  TStrings* RemovedEntries() const { return FRemovedEntries.get(); }
+  TStrings* RemovedEntries() const;
 
   // --- Default language, test mode and character sets ---
   // Text N of an entry; with UseDefaultLanguage an empty text gives the
@@ -222,19 +231,17 @@ public:
   std::string GetLanguageText(const std::string& Entry, Byte Delim, Integer N) const;
   // The test-mode form of a text, with the linked settings (the text itself
   // when none are linked).
-  std::string TestModeText(const std::string& Text) const { return FLink.TestModeText(Text); }
+  std::string TestModeText(const std::string& Text) const;
   // The test-mode form of an entry's first text ("" when that is empty).
-  std::string TestModeEntryText(const std::string& Entry, Byte Delim) const {
-    return FLink.TestModeEntryText(Entry, Delim);
-  }
+  std::string TestModeEntryText(const std::string& Entry, Byte Delim) const;
   // The test-mode settings of the dispatcher the component is linked to;
   // nullptr when none. Test mode is on while they are active.
-  TTestModeInfo* TestModeInfo() const { return FLink.TestModeInfo(); }
-  void SetTestModeInfo(TTestModeInfo* Value) { FLink.SetTestModeInfo(Value); }
-  bool TestModeOn() const { return FLink.TestModeOn(); }
+  TTestModeInfo* TestModeInfo() const;
+  void SetTestModeInfo(TTestModeInfo* Value);
+  bool TestModeOn() const;
   // The link to the dispatcher and its test-mode settings, as the
   // component's tables read them.
-  const TtrDispatcherLink& DispatcherLink() const { return FLink; }
+  const TtrDispatcherLink& DispatcherLink() const { return *FLink; }
   // The active language's character set: the form's own CharSets entry, else 1.
   void DetermineCharset();
   Byte ActiveCharset() const { return FActiveCharset; }
@@ -401,23 +408,6 @@ protected:
   void ClampActiveLanguage();
 
 private:
-  // How a file's language columns meet the component's (trCompFiles.cpp).
-  enum class TColumnMode { TakeFileNames, AddLanguages, DropLanguages, OneLanguage };
-  void ApplyFileData(const TLanguageFileData& F, Integer OnlyType, bool WithExtended, TColumnMode Mode,
-                     bool Clear, Integer OneColumn, const std::string& FileName);
-  void FinishLoad(Integer OnlyType, bool Apply);
-  // A language file's data for this form: a text file's keys of the owner
-  // (leaving out Skip's components), or a binary file's record of the
-  // owner's class; false when a binary file has none (or there is no owner).
-  bool ReadLanguageFile(const std::string& FileName, TLanguageFileData& F, TStrings* Skip);
-  std::string SaveToText(const std::string& OldText, Integer OnlyType, bool WithTypes, bool WithExtended,
-                         const std::string& Delimiter, const std::string& Where);
-  void LoadLanguage(Integer OnlyType, bool WithExtended, const std::string& FileName, const std::string& LangName);
-
-  // The form class whose stored data this is: the owner's, or the record's
-  // for a scratch copy read from a binary language file.
-  std::string DataOwnerClass() const;
-
   static TComponent* CheckSingleComponent(TComponent* AOwner);
   bool IsSmartExcludePropsStored() const { return FSmartExcludeProps->Count() > 0; }
   void SetList(TStringsType Type, TStrings* Value);
@@ -425,21 +415,7 @@ private:
   // The first entry of any list holding byte B: list name and key; false when none.
   bool FindByteInEntries(Byte B, std::string& ListName, std::string& Key);
   void ConvertTabSeparatedData();
-  void AddEntry(TStrings* List, const std::string& Entry);
 
-  void CollectOwnerText(TStringsType Type, const char* PropName);
-  void CollectOwnerFont();
-  // Adds or updates Key's entry; the key of the removed entry whose
-  // translations a new entry took over, "" when none was.
-  std::string GatherValue(TStrings* List, TStringsType Type, TComponent* C, const std::string& Key,
-                          const std::string& Value);
-  void CollectOtherStrings(TComponent* C, const std::string& Name);
-  void CollectCollections(TComponent* C);
-  void ApplyOwnerText(TStringsType Type, const char* PropName);
-  void ApplyOwnerFont();
-  void ApplyCollections(TStrings* List);
-  void ApplyLocale(const std::string& Key, const std::string& Text);
-  std::string SelectText(const std::string& Entry, TStringsType Type);
   // Whether List's texts are taken from another component of the dispatcher
   // (Options), and that component: nullptr without a dispatcher or when no
   // other linked component has that list filled.
@@ -448,26 +424,50 @@ private:
   // The lookups in this component's own list.
   std::string OwnEntryText(TStrings* List, Integer Index, bool Fallback);
   std::string OwnTextByIdentifier(TStrings* List, const std::string& ID, bool Fallback);
-  // Takes the entries Drop marks out of List in one pass; those Keep marks
-  // too go to RemovedEntries, in list order.
-  void DropEntries(TStrings* List, const std::vector<char>& Drop, const std::vector<char>& Keep);
   void StopResourceStrings();
   static void InstallResourceStringHook();
   static void RemoveResourceStringHook();
 
+  // While gathering, what tidying takes out is kept (an empty list) for the
+  // gathering to find renamed components' translations; false drops it.
+  void KeepRemovedEntries(bool Keep);
+  // A binary file's record placed into the lists and extended items: the
+  // file's languages taken (TakeNames, with Clear) or its texts placed by
+  // language name (trCompFiles.cpp).
+  void TakeFileData(const TLanguageFileData& F, Integer OnlyType, bool WithExtended, bool TakeNames, bool Clear,
+                    const std::string& FileName);
+  // A scratch copy read from a binary language file holds the stored data of
+  // the record's form class.
+  void SetDataOwnerClass(const std::string& Value);
+
+  // The topics' collaborators, each with its own state: made on first use
+  // and freed by the unit of its topic.
+  struct TTopicFree {
+    void operator()(TtrLangApplier* P) const;
+    void operator()(TtrLangFiles* P) const;
+    void operator()(TtrLangGatherer* P) const;
+    void operator()(TtrLangStoredData* P) const;
+  };
+  TtrLangApplier& Applier();
+  TtrLangFiles& Files();
+  TtrLangGatherer& Gatherer();
+  TtrLangStoredData& StoredData();
+  std::unique_ptr<TtrLangApplier, TTopicFree> FApplier;
+  std::unique_ptr<TtrLangFiles, TTopicFree> FFiles;
+  std::unique_ptr<TtrLangGatherer, TTopicFree> FGatherer;
+  std::unique_ptr<TtrLangStoredData, TTopicFree> FStoredData;
+
   std::array<std::unique_ptr<TStringList>, StringsTypeCount> FLists;
-  std::unique_ptr<TStringList> FRemovedEntries;
   std::unique_ptr<TtrExtendedItems> FExtended;
   std::unique_ptr<TtrStringsCollection> FIdentifierTable;
   std::unique_ptr<TtrStringsCollection> FResourceStringTable;
-  TtrDispatcherLink FLink;
+  std::unique_ptr<TtrDispatcherLink> FLink;
   Byte FActiveCharset = 1;
   std::unique_ptr<TStringList> FDoNotTranslate;
   std::unique_ptr<TStringList> FLangNames;
   std::unique_ptr<TStringList> FExcludedProperties;
   std::unique_ptr<TStringList> FStringsTypes;
   std::unique_ptr<TStringList> FSmartExcludeProps;
-  std::unique_ptr<TStringList> FFixedLanguages;
   std::array<std::string, LocaleKeyCount> FSavedLocales;
 
   std::string FVersion = "1.0.0.0";
@@ -492,9 +492,7 @@ private:
   bool FNeedAllDlgs = false;
   bool FDoRaiseExceptions = false;
   bool FTemporaryCopy = false;
-  bool FBulkLoading = false;
   bool FFontSwitch = false;
-  std::string FDataOwnerClass;
 };
 
 // The published translation component placed on forms.

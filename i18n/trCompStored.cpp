@@ -77,38 +77,6 @@ void TtrCustomLang::DefineStoredProperties(TFiler* Filer) {
       [this](TStream* S) { WriteTranslationData(S); }, TranslationDataNeeded(Filer));
 }
 
-bool TtrCustomLang::TranslationDataNeeded(TFiler* Filer) {
-  auto* Ancestor = dynamic_cast<TtrCustomLang*>(Filer ? Filer->Ancestor() : nullptr);
-  if (!Ancestor) return true;
-  if (UseInheritedData()) return false;
-  for (Integer T = 0; T < StringsTypeCount; ++T) {
-    TStrings* Mine = ListOfType(static_cast<TStringsType>(T));
-    TStrings* Theirs = Ancestor->ListOfType(static_cast<TStringsType>(T));
-    if (Mine && Theirs && Mine->Text() != Theirs->Text()) return true;
-  }
-  return false;
-}
-
-void TtrCustomLang::WriteTranslationData(TStream* Stream) {
-  for (Integer T = 0; T < StringsTypeCount; ++T) {
-    TStrings* List = ListOfType(static_cast<TStringsType>(T));
-    if (!List) continue;
-    const std::string Header = StringsTypeName(static_cast<TStringsType>(T)) + "\r\n";
-    Stream->WriteBuffer(Header.data(), static_cast<Int64>(Header.size()));
-    std::string Text;
-    for (Integer I = 0; I < List->Count(); ++I) {
-      std::string Entry = List->Strings(I);
-      for (char& C : Entry) {
-        if (C == '\r') C = 25;
-        else if (C == '\n') C = 26;
-      }
-      Text += Entry;
-      Text += "\r\n";
-    }
-    if (!Text.empty()) Stream->WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
-  }
-}
-
 namespace {
 // Lines split at CR, LF or CR LF; a break at the very end adds no line.
 std::vector<std::string_view> SplitLines(std::string_view Text) {
@@ -201,14 +169,65 @@ private:
 };
 }  // namespace
 
-void TtrCustomLang::AddEntry(TStrings* List, const std::string& Entry) {
+void TtrCustomLang::TTopicFree::operator()(TtrLangStoredData* P) const { delete P; }
+
+TtrLangStoredData& TtrCustomLang::StoredData() {
+  if (!FStoredData) FStoredData.reset(new TtrLangStoredData(*this));
+  return *FStoredData;
+}
+
+bool TtrCustomLang::TranslationDataNeeded(TFiler* Filer) { return StoredData().TranslationDataNeeded(Filer); }
+
+void TtrCustomLang::WriteTranslationData(TStream* Stream) { StoredData().WriteTranslationData(Stream); }
+
+void TtrCustomLang::ReadTranslationData(TStream* Stream) { StoredData().ReadTranslationData(Stream); }
+
+void TtrCustomLang::SetDataOwnerClass(const std::string& Value) { StoredData().SetDataOwnerClass(Value); }
+
+// --- The stored data ----------------------------------------------------------------------
+
+TtrLangStoredData::TtrLangStoredData(TtrCustomLang& Lang) : FLang(Lang) {}
+
+bool TtrLangStoredData::TranslationDataNeeded(TFiler* Filer) {
+  auto* Ancestor = dynamic_cast<TtrCustomLang*>(Filer ? Filer->Ancestor() : nullptr);
+  if (!Ancestor) return true;
+  if (FLang.UseInheritedData()) return false;
+  for (Integer T = 0; T < StringsTypeCount; ++T) {
+    TStrings* Mine = FLang.ListOfType(static_cast<TStringsType>(T));
+    TStrings* Theirs = Ancestor->ListOfType(static_cast<TStringsType>(T));
+    if (Mine && Theirs && Mine->Text() != Theirs->Text()) return true;
+  }
+  return false;
+}
+
+void TtrLangStoredData::WriteTranslationData(TStream* Stream) {
+  for (Integer T = 0; T < StringsTypeCount; ++T) {
+    TStrings* List = FLang.ListOfType(static_cast<TStringsType>(T));
+    if (!List) continue;
+    const std::string Header = StringsTypeName(static_cast<TStringsType>(T)) + "\r\n";
+    Stream->WriteBuffer(Header.data(), static_cast<Int64>(Header.size()));
+    std::string Text;
+    for (Integer I = 0; I < List->Count(); ++I) {
+      std::string Entry = List->Strings(I);
+      for (char& C : Entry) {
+        if (C == '\r') C = 25;
+        else if (C == '\n') C = 26;
+      }
+      Text += Entry;
+      Text += "\r\n";
+    }
+    if (!Text.empty()) Stream->WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+  }
+}
+
+void TtrLangStoredData::AddEntry(TStrings* List, const std::string& Entry) {
   const std::string Class = DataOwnerClass();
-  const std::string Own = Class.empty() ? std::string() : Class + std::string(1, static_cast<char>(LangDelim()));
+  const std::string Own = Class.empty() ? std::string() : Class + std::string(1, static_cast<char>(FLang.LangDelim()));
   if (!Own.empty() && Entry.compare(0, Own.size(), Own) == 0) List->Insert(0, Entry);
   else List->Add(Entry);
 }
 
-void TtrCustomLang::ReadTranslationData(TStream* Stream) {
+void TtrLangStoredData::ReadTranslationData(TStream* Stream) {
   // The payload is the stream's remaining bytes, whose length the form
   // reader has already bounded.
   const Int64 Size = Stream->Size() - Stream->Position();
@@ -218,7 +237,7 @@ void TtrCustomLang::ReadTranslationData(TStream* Stream) {
     Stream->ReadBuffer(Payload.data(), Size);
   }
   const std::vector<std::string_view> Lines = SplitLines(Payload);
-  const char Delim = static_cast<char>(LangDelim());
+  const char Delim = static_cast<char>(FLang.LangDelim());
   std::unique_ptr<TLegacyDecoder> Decoder;
   if (!IsValidUtf8(Payload))
     Decoder = std::make_unique<TLegacyDecoder>(Lines, Delim, DataOwnerClass());
@@ -230,8 +249,8 @@ void TtrCustomLang::ReadTranslationData(TStream* Stream) {
     const Integer H = HeaderType(Line);
     if (H >= 0) {
       InBlock = true;
-      List = ListOfType(static_cast<TStringsType>(H));
-      if (List && (IsDesigning() || !IsInheritedOwner())) List->Clear();
+      List = FLang.ListOfType(static_cast<TStringsType>(H));
+      if (List && (FLang.IsDesigning() || !FLang.IsInheritedOwner())) List->Clear();
       continue;
     }
     if (!InBlock || !List) continue;
@@ -242,7 +261,7 @@ void TtrCustomLang::ReadTranslationData(TStream* Stream) {
       if (C == 25) C = '\r';
       else if (C == 26) C = '\n';
     }
-    if (IsInheritedOwner()) {
+    if (FLang.IsInheritedOwner()) {
       const Integer I = FindEntryByKey(List, Entry, Separator);
       if (I >= 0) {
         const std::string Merged = MergeTranslationEntries(List->Strings(I), Entry, Separator);
@@ -255,7 +274,7 @@ void TtrCustomLang::ReadTranslationData(TStream* Stream) {
   }
 }
 
-std::string TtrCustomLang::DataOwnerClass() const {
+std::string TtrLangStoredData::DataOwnerClass() const {
   if (!FDataOwnerClass.empty()) return FDataOwnerClass;
-  return Owner() ? std::string(Owner()->ClassName()) : std::string();
+  return FLang.Owner() ? std::string(FLang.Owner()->ClassName()) : std::string();
 }

@@ -83,3 +83,23 @@ TEST(I18nIncludeOrder, UnitsIncludeOneWay) {
     EXPECT_FALSE(It->second.count("trCompLang")) << Low << " includes the translation component";
   }
 }
+
+// The translation component keeps its settings and lists; each topic of it
+// (applying, gathering, language files, stored data) keeps its own state in a
+// collaborator that no other topic includes. Only the front door (the
+// one-include header and the start-up registration) sees them all, and the
+// binary loads are the language files' own.
+TEST(I18nIncludeOrder, TopicsSeeOnlyTheirOwnState) {
+  const std::filesystem::path Folder = std::filesystem::path(SURVEY_TEST_DATA) / ".." / ".." / "i18n";
+  const TI18nUnitGraph Graph = ReadI18nUnitGraph(Folder);
+  const std::map<std::string, std::set<std::string>> Topics = {
+      {"trCompApply", {}}, {"trCompGather", {}}, {"trCompFiles", {"trCompBinaryLoad"}}, {"trCompStored", {}}};
+  const std::set<std::string> FrontDoor = {"trComp", "trCompReg"};
+  for (const auto& [Topic, Own] : Topics) {
+    ASSERT_TRUE(Graph.count(Topic)) << Topic;
+    for (const auto& [Unit, Uses] : Graph) {
+      if (Unit == Topic || FrontDoor.count(Unit) || Own.count(Unit)) continue;
+      EXPECT_FALSE(Uses.count(Topic)) << Unit << " includes the state of the topic " << Topic;
+    }
+  }
+}
