@@ -3,6 +3,7 @@
 // text, the legend's place and the picture's transparency.
 #include "views/map/PseudoSection2d.h"
 #include "views/map/DynGdiPlus.h"
+#include "views/map/PseudoSection2dContours.h"
 
 #include "survey/Supermath2d.h"
 
@@ -55,6 +56,43 @@ TPointSeries* NewMarkerSeries(TPseudoSection2d* Chart, Integer Size, TSeriesPoin
 
 TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
     : TChart(AOwner),
+      FMesh(std::make_unique<TMapMesh>()),
+      FVertices(FMesh->FVertices),
+      FNextVertex(FMesh->FNextVertex),
+      FPointsChanged(FMesh->FPointsChanged),
+      FTriangles(FMesh->FTriangles),
+      FTriangleCount(FMesh->FTriangleCount),
+      FTriangleCountWork(FMesh->FTriangleCountWork),
+      FMapMinX(FMesh->FMapMinX),
+      FMapMaxX(FMesh->FMapMaxX),
+      FMapMinY(FMesh->FMapMinY),
+      FMapMaxY(FMesh->FMapMaxY),
+      FMapSpanX(FMesh->FMapSpanX),
+      FMapSpanY(FMesh->FMapSpanY),
+      FScaleX(FMesh->FScaleX),
+      FScaleY(FMesh->FScaleY),
+      FMetafileWidth(FMesh->FMetafileWidth),
+      FMetafileHeight(FMesh->FMetafileHeight),
+      FLevelsTopic(std::make_unique<TMapLevels>()),
+      FLevelCount(FLevelsTopic->FLevelCount),
+      FColorMax(FLevelsTopic->FColorMax),
+      FColorMin(FLevelsTopic->FColorMin),
+      FUserMax(FLevelsTopic->FUserMax),
+      FUserMin(FLevelsTopic->FUserMin),
+      FRobustMax(FLevelsTopic->FRobustMax),
+      FRobustMin(FLevelsTopic->FRobustMin),
+      FFixedLimits(FLevelsTopic->FFixedLimits),
+      FShowIsolines(FLevelsTopic->FShowIsolines),
+      FLogColorScale(FLevelsTopic->FLogColorScale),
+      FShowColorBar(FLevelsTopic->FShowColorBar),
+      FCustomLevels(FLevelsTopic->FCustomLevels),
+      FLevels(FLevelsTopic->FLevels),
+      FFlatValue(FLevelsTopic->FFlatValue),
+      FLevelLines(FLevelsTopic->FLevelLines),
+      FFillColors(FLevelsTopic->FFillColors),
+      FLineColors(FLevelsTopic->FLineColors),
+      FColorBarTitle(FLevelsTopic->FColorBarTitle),
+      FNamedColours(FLevelsTopic->FNamedColours),
       FBackgroundTopic(std::make_unique<TMapBackground>(this, [this](const std::string& Text) { Say(Text); })),
       FBackgroundImage(FBackgroundTopic->FImage),
       FBackgroundSeries(FBackgroundTopic->FSeries),
@@ -70,11 +108,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
   MetafileUnitFactor = MeasureMetafileUnitFactor();
   AcquireGdiPlus();
   FHoldsGdiPlus = true;
-  FNamedColours = BuildNamedColours();
-  FFill = std::make_unique<TGradPalette>();
-  FLine = std::make_unique<TGradPalette>();
-  FBarFont = std::make_unique<TPlotFont>();
-  NameFont(FBarFont.get(), "Small fonts", 7);
+  FLevelsTopic->MakePalettes();
 
   // The invisible series whose two points span the map picture.
   FExtentSeries = new TPointSeries(this);
@@ -217,17 +251,22 @@ TPseudoSection2d::~TPseudoSection2d() {
 }
 
 void TPseudoSection2d::SetDefaults() {
-  FShowColorBar = true;
-  FLogColorScale = false;
-  FFill->Colors = {0xFF0000, 0x008000, 0x00FFFF, 0x0000FF};
-  FFill->Positions.clear();
-  FLine->Colors = {0xFF0000, 0x0000FF};
-  FLine->Positions.clear();
+  FLevelsTopic->SetDefaults();
   SetMarginLeft(25);
   SetMarginRight(70);
   SetMarginTop(1);
   SetMarginBottom(20);
-  FLevelCount = 15;
+}
+
+void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title,
+                                         Integer Height, Integer Width) {
+  FLevelsTopic->DrawColorBar(X0, Y0, Canvas, Title, Height, Width, FUseOpenGL && !PaletteTexture().empty(),
+                             [this](TCanvas* On, Integer X, Integer Y, const std::string& Text) {
+                               TCanvas* Bound = Canvas3D()->Canvas();
+                               Canvas3D()->BindCanvas(On);
+                               Canvas3D()->TextOutOrHtml(X, Y, true, Text);
+                               Canvas3D()->BindCanvas(Bound);
+                             });
 }
 
 void TPseudoSection2d::BuildMapMenu() {
@@ -386,6 +425,16 @@ void TPseudoSection2d::ApplyChartKind() {
   OnPlotResized = TNotifyEvent(this, &TPseudoSection2d::PlaceLegend);
   PlaceLegend(this);
   AfterDrawMap(this);
+}
+
+void TPseudoSection2d::BuildTriangles(bool Rebuild) {
+  FMesh->BuildTriangles(Rebuild, [this](Integer N) { FLevelsTopic->RenewLimits(FVertices, N); });
+  RefreshGridNodes(Rebuild);
+  if (!TriangulationNote().empty()) Say(TriangulationNote());
+}
+
+Integer TPseudoSection2d::TriangulatePoints(Integer N, bool Rebuild) {
+  return FMesh->TriangulatePoints(N, Rebuild, [this](Integer Count) { FLevelsTopic->RenewLimits(FVertices, Count); });
 }
 
 void TPseudoSection2d::Say(const std::string& Text) {

@@ -2,15 +2,16 @@
 // The main window's chart: a contour map of scattered stations (kind 1), the
 // plan graphs (2) or the points map (3) of the survey lines. This unit holds
 // the chart class with its construction, kinds, popup menu and mouse zones
-// (PseudoSection2d.cpp) and its vertices and triangles
-// (PseudoSection2dTriangles.cpp, over the triangulation of
-// PseudoSection2dTriangulation.h).
+// (PseudoSection2d.cpp); each topic's state and logic is a collaborator
+// with its own header, which the chart holds and forwards to.
 #include "views/plangraphs/Graph112.h"
 #include "views/plangraphs/Multigraphics.h"
 #include "views/map/PseudoSection2dBackground.h"
 #include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2dFiles.h"
+#include "views/map/PseudoSection2dLevels.h"
 #include "views/map/PseudoSection2dSmooth.h"
+#include "views/map/PseudoSection2dTriangles.h"
 #include "survey/PseudoSection2dTriangulation.h"
 #include "views/map/SecMapFile.h"
 #include "views/map/gradsetupun.h"
@@ -60,23 +61,30 @@ public:
   std::unique_ptr<setting> FPlanGraphs;
   std::unique_ptr<multigraph> FCurves1, FCurves2;
 
-  // --- Vertices (1-based) and triangles (1-based) ---
-  ar3d FVertices;
-  Integer FNextVertex = 1;
-  bool FPointsChanged = false;
-  TMapTriangles FTriangles;
-  Integer FTriangleCount = 0;
-  Integer FTriangleCountWork = 0;
+  // --- Vertices (1-based) and triangles (1-based), the mesh's own
+  // (PseudoSection2dTriangles.h) ---
+private:
+  std::unique_ptr<TMapMesh> FMesh;
+
+public:
+  ar3d& FVertices;
+  Integer& FNextVertex;
+  bool& FPointsChanged;
+  TMapTriangles& FTriangles;
+  Integer& FTriangleCount;
+  Integer& FTriangleCountWork;
   // Appends a vertex; refuses (and counts) one whose position or value is
   // not finite or whose value is the no-data value.
-  void AddPoint(const std::string& Label, Byte Flag, Double X, Double Y, Double Value);
+  void AddPoint(const std::string& Label, Byte Flag, Double X, Double Y, Double Value) {
+    FMesh->AddPoint(Label, Flag, X, Y, Value);
+  }
   // Vertices refused by AddPoint since the set restarted.
-  Integer RefusedPoints() const { return FRefusedPoints; }
+  Integer RefusedPoints() const { return FMesh->RefusedPoints(); }
   // Starts a new vertex set (the main window's restart).
-  void RestartVertices();
+  void RestartVertices() { FMesh->Restart(); }
   // Makes room for Count vertices at once, so that a large set is not
   // moved while it grows.
-  void ReserveVertices(size_t Count);
+  void ReserveVertices(size_t Count) { FMesh->Reserve(Count); }
   void BuildTriangles(bool Rebuild);
   // Triangulates vertices 1..N (with Rebuild: the extent, the metafile
   // scale and the triangles with their links) and renews the limits; the
@@ -84,44 +92,48 @@ public:
   Integer TriangulatePoints(Integer N, bool Rebuild);
   // Neighbour links and hull flags of triangles 1..Count from their corners
   // (the triangulation makes its own; this serves triangles made elsewhere).
-  void LinkTriangleNeighbours(Integer Count);
+  void LinkTriangleNeighbours(Integer Count) { FMesh->LinkTriangleNeighbours(Count); }
 
   // --- Extent and metafile scale of the last triangulation ---
-  Double FMapMinX = 0, FMapMaxX = 0, FMapMinY = 0, FMapMaxY = 0, FMapSpanX = 0, FMapSpanY = 0;
-  Double FScaleX = 0, FScaleY = 0;
-  Integer FMetafileWidth = 1000000, FMetafileHeight = 1000000;
+  Double &FMapMinX, &FMapMaxX, &FMapMinY, &FMapMaxY, &FMapSpanX, &FMapSpanY;
+  Double &FScaleX, &FScaleY;
+  Integer &FMetafileWidth, &FMetafileHeight;
 
-  // --- Colours and levels ---
-  TGradPalette* FFillPalette() const { return FFill.get(); }
-  TGradPalette* FLinePalette() const { return FLine.get(); }
-  Integer FLevelCount = 15;
-  Double FColorMax = 0, FColorMin = 0;
-  Double FUserMax = NoDataValue, FUserMin = NoDataValue;
-  Double FRobustMax = 0, FRobustMin = 0;
-  bool FFixedLimits = false;
-  bool FShowIsolines = true;
-  bool FLogColorScale = false;
-  bool FShowColorBar = true;
-  bool FCustomLevels = false;
+  // --- Colours and levels, the levels' own (PseudoSection2dLevels.h) ---
+private:
+  std::unique_ptr<TMapLevels> FLevelsTopic;
+
+public:
+  TGradPalette* FFillPalette() const { return FLevelsTopic->FillPalette(); }
+  TGradPalette* FLinePalette() const { return FLevelsTopic->LinePalette(); }
+  Integer& FLevelCount;
+  Double &FColorMax, &FColorMin;
+  Double &FUserMax, &FUserMin;
+  Double &FRobustMax, &FRobustMin;
+  bool& FFixedLimits;
+  bool& FShowIsolines;
+  bool& FLogColorScale;
+  bool& FShowColorBar;
+  bool& FCustomLevels;
   bool FUseOpenGL = false;
   bool FEqualScale = false;
-  arofdoubleM FLevels;
+  arofdoubleM& FLevels;
   // The one value of a flat set (values closer than 1e-5 of their size),
   // which the colour bar shows alone; the no-data value otherwise.
-  Double FFlatValue = NoDataValue;
-  std::vector<bool> FLevelLines;
-  arofintM FFillColors, FLineColors;
-  std::string FColorBarTitle;
-  TPlotFont* FColorBarFont() const { return FBarFont.get(); }
+  Double& FFlatValue;
+  std::vector<bool>& FLevelLines;
+  arofintM &FFillColors, &FLineColors;
+  std::string& FColorBarTitle;
+  TPlotFont* FColorBarFont() const { return FLevelsTopic->ColorBarFont(); }
   // The 99 named colours of level files and the level dialog.
-  std::vector<scr> FNamedColours;
+  std::vector<scr>& FNamedColours;
   // Colour bar, isolines, fill colours and margins as a new chart has them.
   void SetDefaults();
   // Levels, their band and line colours and the contouring values, from the
   // colour limits (nothing without a level count, 3 triangles, 2 vertices).
-  void ComputeLevels();
+  void ComputeLevels() { FLevelsTopic->Compute(FVertices, FNextVertex - 1, FTriangleCount); }
   // The vertices' values for contouring: those lying on a level moved off it.
-  const arofdoubleM& ContourValuesInUse() const { return FContourValues; }
+  const arofdoubleM& ContourValuesInUse() const { return FLevelsTopic->ContourValuesInUse(); }
 
   // --- The settings string: palettes, level count, margins, flags, grid
   // nodes and user limits as one line ("-999" first; "*" for an unset limit).
@@ -167,8 +179,10 @@ public:
   // reason after RedrawMap (a quantity without values).
   std::string FNoMapText;
   // The extent of the given coordinates of vertices 1..n; false without vertices.
-  bool PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const;
-  void UpdateMapScale();
+  bool PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const {
+    return FMesh->PlotExtent(MinX, MaxX, MinY, MaxY);
+  }
+  void UpdateMapScale() { FMesh->UpdateMapScale(); }
   // The colour bar: one band per fill colour, top band highest, ticks and
   // labels at the levels (labels that would overlap are left out), the title
   // above, a black frame.
@@ -186,11 +200,11 @@ public:
   bool CreateGLBitmapContext(Integer Width, Integer Height) { return FSmooth->CreateContext(Width, Height); }
   // The texture colour table (kept as the fill palette's Table) and the
   // texture from the fill palette.
-  void BuildPaletteTexture() { FSmooth->BuildTexture(*FFill); }
+  void BuildPaletteTexture() { FSmooth->BuildTexture(*FFillPalette()); }
   // Renders the triangles into the bitmap and copies it into the map
   // picture (rows turned so that the first lies at the lowest y); false
   // with SmoothError set when there is no usable context.
-  bool RenderGL() { return FSmooth->Render(SmoothScene(), *FFill, FMapImage->Picture(), LeftAxis()->Inverted()); }
+  bool RenderGL() { return FSmooth->Render(SmoothScene(), *FFillPalette(), FMapImage->Picture(), LeftAxis()->Inverted()); }
   void DrawTexturedTriangles() { FSmooth->DrawTriangles(SmoothScene()); }
   // The texture coordinate of a value between the colour limits (SmoothTexCoord).
   Double ValueToTexCoord(Double Value) const { return SmoothTexCoord(Value, FColorMin, FColorMax, FLogColorScale); }
@@ -283,9 +297,9 @@ public:
     TMapFiles(this).HandOver({FVertices, FNextVertex - 1, FTriangles, FTriangleCount, LevelSet(), FShowIsolines});
   }
   // The map's levels with their colours and isoline switches.
-  TMapLevelSet LevelSet() const;
+  TMapLevelSet LevelSet() const { return FLevelsTopic->LevelSet(); }
   // Why the last triangulation made no triangles ("" when it made some).
-  const std::string& TriangulationNote() const { return FTriangulationNote; }
+  const std::string& TriangulationNote() const { return FMesh->TriangulationNote(); }
 
   // Markers are drawn only where they leave the picture readable: the grid
   // points of the contour map and the outlines of the points map's stations
@@ -317,7 +331,7 @@ private:
   // next painting (chart pixels, not normalised).
   TRect MapPictureRect() const;
   void BuildMapMenu();
-  void RefreshGridNodes(bool Rebuild);
+  void RefreshGridNodes(bool Rebuild) { RefreshGridNodeSeries(FGridNodeSeries, *FMesh, Rebuild); }
   void Say(const std::string& Text);
   void MapNotRecorded(const std::string& Why);
   // The bands (when Bands) and the isolines onto Canvas, in the map's units
@@ -327,15 +341,7 @@ private:
   // The tool's graphic that stands for the painted map (null: none).
   const TGraphic* FPaintedGraphic = nullptr;
   void ShowPaintedMap();
-  std::unique_ptr<TGradPalette> FFill, FLine;
-  std::unique_ptr<TPlotFont> FBarFont;
   std::unique_ptr<TMetafile> FMetafile;
-  arofdoubleM FContourValues;
-  Integer FRefusedPoints = 0;
-  std::string FTriangulationNote;
-  // What the last triangulation said: unchanged stations keep its triangles
-  // and so its outcome.
-  std::string FRebuildNote;
   // Smooth mode's image, context and texture.
   std::unique_ptr<TMapSmoothImage> FSmooth;
   // What Smooth mode renders now: the triangles placed over the picture's
@@ -344,9 +350,6 @@ private:
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
 };
 
-// Metafile units per requested unit of our metafiles (1 here): every map
-// coordinate is multiplied by it. 1 until the first chart is built.
-extern Double MetafileUnitFactor;
 // Recording units of the map metafile to a pixel of its picture.
 inline constexpr Integer MapUnitsPerPixel = 16;
 Double MeasureMetafileUnitFactor();

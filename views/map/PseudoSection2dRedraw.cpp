@@ -21,34 +21,6 @@
 #include <cstdlib>
 #include <new>
 
-void TPseudoSection2d::ComputeLevels() {
-  if (FLevelCount < 1 || FTriangleCount <= 2 || FNextVertex - 1 < 2) return;
-  FLevelCount = std::min(FLevelCount, MaxLevelCount);
-  if (static_cast<Integer>(FLevels.size()) != FLevelCount) FCustomLevels = false;
-  if (!(FFixedLimits && FCustomLevels)) FLevels = EvenLevels(FColorMin, FColorMax, FLevelCount, FLogColorScale);
-  FLevels.resize(static_cast<size_t>(FLevelCount));
-  FFillColors.resize(static_cast<size_t>(FLevelCount) + 1);
-  FLineColors.resize(static_cast<size_t>(FLevelCount));
-  FLevelLines.resize(static_cast<size_t>(FLevelCount), true);
-  if (!FCustomLevels) {
-    FLevelLines.assign(static_cast<size_t>(FLevelCount), true);
-    FFillColors = FFill->LevelColors(FLevelCount);
-    FLineColors = FLine->LevelColors(FLevelCount - 1);
-  }
-  // Values lying on a level are moved off it for contouring only: the
-  // vertices keep what was measured (exports write it).
-  FContourValues = ContourValues(FVertices, FNextVertex - 1, FLevels);
-}
-
-TMapLevelSet TPseudoSection2d::LevelSet() const {
-  TMapLevelSet S;
-  S.Levels.assign(FLevels.begin(), FLevels.end());
-  S.LineColors.assign(FLineColors.begin(), FLineColors.end());
-  S.LineFlags.assign(FLevelLines.begin(), FLevelLines.end());
-  S.FillColors.assign(FFillColors.begin(), FFillColors.end());
-  return S;
-}
-
 namespace {
 
 // A coordinate in an axis' scale space: unchanged, log10, or the signed
@@ -61,39 +33,6 @@ Double ScaleOf(TChartAxis* Axis, Double V) {
 
 }  // namespace
 
-bool TPseudoSection2d::PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const {
-  const Integer N = FNextVertex - 1;
-  if (N < 1) return false;
-  MinX = MaxX = FVertices[1].plotx;
-  MinY = MaxY = FVertices[1].ploty;
-  for (Integer I = 2; I <= N; ++I) {
-    const dVertex3d& V = FVertices[static_cast<size_t>(I)];
-    MinX = std::min(MinX, V.plotx);
-    MaxX = std::max(MaxX, V.plotx);
-    MinY = std::min(MinY, V.ploty);
-    MaxY = std::max(MaxY, V.ploty);
-  }
-  return true;
-}
-
-void TPseudoSection2d::UpdateMapScale() {
-  const Integer N = FNextVertex - 1;
-  if (N < 2) return;
-  FMapMinX = FMapMaxX = FVertices[1].x;
-  FMapMinY = FMapMaxY = FVertices[1].y;
-  for (Integer I = 2; I <= N; ++I) {
-    const dVertex3d& V = FVertices[static_cast<size_t>(I)];
-    FMapMinX = std::min(FMapMinX, V.x);
-    FMapMaxX = std::max(FMapMaxX, V.x);
-    FMapMinY = std::min(FMapMinY, V.y);
-    FMapMaxY = std::max(FMapMaxY, V.y);
-  }
-  FMapSpanX = FMapMaxX - FMapMinX;
-  FMapSpanY = FMapMaxY - FMapMinY;
-  FScaleX = FMapSpanX > 0 ? FMetafileWidth / FMapSpanX * MetafileUnitFactor : 0;
-  FScaleY = FMapSpanY > 0 ? FMetafileHeight / FMapSpanY * MetafileUnitFactor : 0;
-}
-
 void TPseudoSection2d::RedrawMap(TObject* Sender) {
   (void)Sender;
   const Integer N = FNextVertex - 1;
@@ -104,7 +43,7 @@ void TPseudoSection2d::RedrawMap(TObject* Sender) {
     // may stay in the picture, and the plot says why.
     FMetafile->Clear();
     FMapImage->Picture()->SetGraphic(nullptr);
-    if (FChartKind == 1) FNoMapText = FTriangulationNote.empty() ? "No map: fewer than 3 stations" : FTriangulationNote;
+    if (FChartKind == 1) FNoMapText = TriangulationNote().empty() ? "No map: fewer than 3 stations" : TriangulationNote();
     Invalidate();
     return;
   }
@@ -144,7 +83,7 @@ void TPseudoSection2d::RedrawMap(TObject* Sender) {
     // No triangles: nothing of an earlier map may stay in the picture.
     FMetafile->Clear();
     FMapImage->Picture()->SetGraphic(nullptr);
-    if (FChartKind == 1) FNoMapText = FTriangulationNote.empty() ? "No map: fewer than 3 stations" : FTriangulationNote;
+    if (FChartKind == 1) FNoMapText = TriangulationNote().empty() ? "No map: fewer than 3 stations" : TriangulationNote();
     return;
   }
   UpdateMapScale();
@@ -189,7 +128,7 @@ bool TPseudoSection2d::DrawMapMetafile() {
   const Integer H = std::max<Integer>(1, static_cast<Integer>(std::lround(FMetafileHeight * UnitsX)));
   FMetafile->SetWidth(W);
   FMetafile->SetHeight(H);
-  if (static_cast<Integer>(FContourValues.size()) < FNextVertex) ComputeLevels();
+  if (static_cast<Integer>(ContourValuesInUse().size()) < FNextVertex) ComputeLevels();
   try {
     TMetafileCanvas Canvas(FMetafile.get(), nullptr);
     // Smooth mode renders the fill itself: the recording holds the isolines.
@@ -209,7 +148,7 @@ bool TPseudoSection2d::DrawMapMetafile() {
 void TPseudoSection2d::DrawContours(TCanvas* Canvas, Double UnitsX, bool Bands) {
   TContourMap Map;
   Map.Vertices = &FVertices;
-  Map.Values = &FContourValues;
+  Map.Values = &ContourValuesInUse();
   Map.Triangles = &FTriangles;
   Map.TriangleCount = FTriangleCount;
   Map.Levels = &FLevels;
@@ -253,7 +192,7 @@ bool TPseudoSection2d::PaintMapPicture(HDC Dc, const TRect& Frame) {
   const Double UnitsX = Side / Full;
   const Double W = std::max<Double>(1, std::lround(FMetafileWidth * UnitsX)) * MetafileUnitFactor;
   const Double H = std::max<Double>(1, std::lround(FMetafileHeight * UnitsX)) * MetafileUnitFactor;
-  if (static_cast<Integer>(FContourValues.size()) < FNextVertex) ComputeLevels();
+  if (static_cast<Integer>(ContourValuesInUse().size()) < FNextVertex) ComputeLevels();
   const Integer Saved = SaveDC(Dc);
   TScopeGuard Restore([&] { RestoreDC(Dc, Saved); });
   SetGraphicsMode(Dc, GM_ADVANCED);
@@ -309,82 +248,6 @@ void TPseudoSection2d::ResizeImage(TObject* Sender) {
   Invalidate();
 }
 
-void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title,
-                                         Integer Height, Integer Width) {
-  if (FLineColors.empty() || FFillColors.empty() || Height <= 0) return;
-  Canvas->Pen()->SetMode(pmCopy);
-  // The bar's texts keep their height in the chart's pixels, as the chart's
-  // own texts do: a printer's canvas maps those pixels onto the page, where
-  // a size in points would be taken at the printer's resolution and come out
-  // several times too large (and cut off at the page's edge).
-  Canvas->Font()->Assign(FBarFont.get());
-  Canvas->Font()->SetHeight(FBarFont->Height());
-  Canvas->Pen()->SetColor(clBlack);
-  Canvas->Pen()->SetStyle(psSolid);
-  const Integer H = std::abs(Canvas->TextHeight("123"));
-  const Integer N = static_cast<Integer>(FFillColors.size());
-  const Double Step = static_cast<Double>(Height) / N;
-  // In Smooth mode the bar shows the texture's continuous ramp, the colour
-  // that the map gives each value (the bands until the texture is built).
-  if (FFlatValue != NoDataValue) {
-    // A flat set is one colour: the bar shows it with its value.
-    const auto Band = static_cast<size_t>(std::lower_bound(FLevels.begin(), FLevels.end(), FFlatValue) - FLevels.begin());
-    Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->Brush()->SetColor(FFillColors[std::min(Band, FFillColors.size() - 1)]);
-    Canvas->FillRect(TRect{X0, Y0, X0 + Width, Y0 + Height});
-    Canvas->Brush()->SetStyle(bsClear);
-    Canvas->MoveTo(X0 + Width, Y0 + Height / 2);
-    Canvas->LineTo(X0 + Width + 3, Y0 + Height / 2);
-    Canvas->TextOut(X0 + Width + 6, Y0 + Height / 2 - H / 2, NumberToText(FFlatValue, 4, true));
-  }
-  const Integer Bands = FFlatValue != NoDataValue ? 0 : N;
-  const arofintM& Table = FFill->Table;
-  const bool Ramp = FUseOpenGL && !PaletteTexture().empty() && !Table.empty();
-  const Integer RampSize = static_cast<Integer>(Table.size());
-  Double LastBottom = -10;
-  for (Integer R = 0; R < Bands; ++R) {
-    const Integer B = N - 1 - R;  // the top band is the highest
-    const Integer Top = static_cast<Integer>(Round(Y0 + R * Step)), Bottom = static_cast<Integer>(Round(Y0 + (R + 1) * Step));
-    if (Ramp) {
-      // Smooth mode: each row in the texture colour of its place on the bar.
-      Canvas->Pen()->SetWidth(1);
-      for (Integer Y = Top; Y < Bottom; ++Y) {
-        const Double T = 1 - (Y - Y0 + 0.5) / Height;
-        const Integer Entry = std::clamp(static_cast<Integer>(std::floor(T * RampSize)), 0, RampSize - 1);
-        Canvas->Pen()->SetColor(static_cast<TColor>(Table[static_cast<size_t>(Entry)]));
-        Canvas->MoveTo(X0, Y);
-        Canvas->LineTo(X0 + Width, Y);
-      }
-    } else {
-      Canvas->Brush()->SetStyle(bsSolid);
-      Canvas->Brush()->SetColor(FFillColors[static_cast<size_t>(B)]);
-      Canvas->FillRect(TRect{X0, Top, X0 + Width, Bottom});
-    }
-    if (R == 0 || B >= static_cast<Integer>(FLineColors.size()) || B >= static_cast<Integer>(FLevels.size())) continue;
-    const Double YR = Y0 + R * Step;
-    const Integer Tick = static_cast<Integer>(Round(YR));
-    Canvas->Pen()->SetColor(FLineColors[static_cast<size_t>(B)]);
-    Canvas->MoveTo(X0 + Width, Tick);
-    Canvas->LineTo(X0 + Width + 3, Tick);
-    if (YR - H / 2.0 >= LastBottom) {
-      Canvas->Brush()->SetStyle(bsClear);
-      Canvas->TextOut(X0 + Width + 6, static_cast<Integer>(Round(YR - H / 2.0)), LevelText(FLevels, B));
-      LastBottom = YR + H / 2.0;
-    }
-  }
-  Canvas->Font()->SetHeight(-static_cast<Integer>(std::lround((FBarFont->Size() + 2) * FBarFont->PixelsPerInch() / 72.0)));
-  const Integer H2 = std::abs(Canvas->TextHeight("123"));
-  Canvas->Brush()->SetStyle(bsClear);
-  TCanvas* Bound = Canvas3D()->Canvas();
-  Canvas3D()->BindCanvas(Canvas);
-  Canvas3D()->TextOutOrHtml(X0, static_cast<Integer>(Round(Y0 - H2 - 3.0)), true, Title);
-  Canvas3D()->BindCanvas(Bound);
-  Canvas->Pen()->SetColor(clBlack);
-  Canvas->Pen()->SetStyle(psSolid);
-  Canvas->Brush()->SetStyle(bsClear);
-  Canvas->Rectangle(X0, Y0, X0 + Width, Y0 + Height);
-}
-
 // --- Smooth mode: its image made, renewed and given up as the map asks -----------------
 
 TRect TPseudoSection2d::MapPictureRect() const {
@@ -433,7 +296,7 @@ void TPseudoSection2d::SmoothModeFailed() {
   FUseOpenGL = false;
   ReleaseMapGLContext();
   FreePaletteTexture();
-  FFill->Table.clear();
+  FFillPalette()->Table.clear();
   Say("Smooth mode is not available: " + FSmooth->Error());
 }
 
@@ -456,7 +319,7 @@ bool TPseudoSection2d::SetSmoothMode(bool On) {
   if (!On) {
     ReleaseMapGLContext();
     FreePaletteTexture();
-    FFill->Table.clear();
+    FFillPalette()->Table.clear();
   }
   RedrawMap(this);
   return FUseOpenGL == On;

@@ -51,11 +51,11 @@ bool AsInteger(Double V, Integer& Out) {
 }  // namespace
 
 std::string TPseudoSection2d::SettingsToString() {
-  FFill->NormalizePositions();
-  FLine->NormalizePositions();
+  FFillPalette()->NormalizePositions();
+  FLinePalette()->NormalizePositions();
   std::string S = "-999 ";
   auto Add = [&S](const std::string& T) { S += " " + T; };
-  for (TGradPalette* P : {FFill.get(), FLine.get()}) {
+  for (TGradPalette* P : {FFillPalette(), FLinePalette()}) {
     Add(IntToStr(static_cast<Integer>(P->Colors.size())));
     for (Integer C : P->Colors) Add(IntToStr(C));
     for (Double Pos : P->Positions) Add(NumberText(Pos, 0));
@@ -115,11 +115,11 @@ bool TPseudoSection2d::SettingsFromString(const std::string& Text) {
   if (Rest > 2) return false;
   const Double UserMax = Rest >= 1 ? T[P] : FUserMax, UserMin = Rest >= 2 ? T[P + 1] : FUserMin;
 
-  FFill->Colors = FillColors;
-  FLine->Colors = LineColors;
+  FFillPalette()->Colors = FillColors;
+  FLinePalette()->Colors = LineColors;
   if (!OldForm) {
-    FFill->Positions = FillPositions;
-    FLine->Positions = LinePositions;
+    FFillPalette()->Positions = FillPositions;
+    FLinePalette()->Positions = LinePositions;
   }
   FLevelCount = Levels;
   SetMarginLeft(Fields[1]);
