@@ -1,18 +1,18 @@
 #pragma once
 // The main window's chart: a contour map of scattered stations (kind 1), the
 // plan graphs (2) or the points map (3) of the survey lines. This unit holds
-// the chart class with its construction, kinds, mouse, legend and commands
-// (PseudoSection2d.cpp). Each topic's state and logic is a collaborator with
+// the chart class with its construction, kinds, mouse and legend
+// (PseudoSection2d.cpp) and the commands it runs (PseudoSection2dCommands.cpp). Each topic's state and logic is a collaborator with
 // its own header, which the chart holds and forwards to: the mesh
 // (PseudoSection2dTriangles.h), the colours and levels (...Levels.h), the
 // settings string (...Settings.h), the picture with Smooth mode
-// (...Redraw.h), the popup menu (...Commands.h), the background
+// (...Redraw.h), the popup menu (...Menu.h), the background
 // (...Background.h) and the files (MapFiles.h). The fields that are a
 // collaborator's are references to it under the chart's own names.
 #include "views/plangraphs/Graph112.h"
 #include "views/plangraphs/Multigraphics.h"
 #include "views/map/PseudoSection2dBackground.h"
-#include "views/map/PseudoSection2dCommands.h"
+#include "views/map/PseudoSection2dMenu.h"
 #include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2dFiles.h"
 #include "views/map/PseudoSection2dLevels.h"
@@ -252,7 +252,7 @@ public:
   TLegendScrollBar* FLegendScrollBar = nullptr;
 
   // --- Mouse, status text and the popup menu (the menu and the mouse's
-  // zone are the menu's own, PseudoSection2dCommands.h) ---
+  // zone are the menu's own, PseudoSection2dMenu.h) ---
 private:
   std::unique_ptr<TMapMenu> FMenuTopic;
 
@@ -288,7 +288,7 @@ public:
   // The menu items' click: the command of the item's index.
   void MapMenuClick(TObject* Sender);
   // Runs command 0..12 (TMapCommand) on the chart; other numbers do nothing
-  // (PseudoSection2d.cpp).
+  // (PseudoSection2dCommands.cpp).
   void ExecuteCommand(Integer Command);
   // The background: its picture tool and series and the commands that load
   // into them are the background's own (PseudoSection2dBackground.h).

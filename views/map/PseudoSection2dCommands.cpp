@@ -1,64 +1,110 @@
-// The map popup menu: its items in the program's language, the mouse's
-// zone beside the plot, and which items show and are checked.
-#include "views/map/PseudoSection2dCommands.h"
+// The map popup menu: popping it up on a right click beside the plot, and
+// its commands, run from the menu or by number (the main window's tool-bar
+// buttons run the settings and the equal scale this way).
+#include "views/map/PseudoSection2d.h"
+#include "views/map/PseudoSetup.h"
+#include "views/plangraphs/grsetfr.h"
 
-#include "survey/DataConfig.h"
+#include "chart/editors/preview/PlotPrevi.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/Forms.h"
 
-#include "platform/controls/Menus.h"
+#include <memory>
 
-#include <string>
+void TPseudoSection2d::ChartMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                      Integer Y) {
+  if (Button != mbRight || Shift.Contains(ssShift)) return;
+  const TRect& R = PlotRect;
+  if (R.Left <= X && X <= R.Right && R.Top <= Y && Y <= R.Bottom) return;  // the chart's own
+  ShowMapMenu(Sender);
+  MouseHandled = true;
+}
 
-namespace {
+void TPseudoSection2d::ShowMapMenu(TObject* Sender) {
+  if (!PrepareMapMenu()) return;
+  MouseHandled = true;
+  if (auto* Chart = dynamic_cast<TPseudoSection2d*>(Sender)) FPopupChart = Chart;
+  const TPoint At = Mouse->CursorPos();
+  FMapMenu->Popup(At.X, At.Y);
+  MouseHandled = true;
+}
 
-// Menu items and the caption pair each takes (items 8..12 have fixed texts).
-constexpr Integer MapMenuCaptionPairs[8] = {1, 69, 2, 3, 4, 5, 6, 7};
-const char* const MapMenuFixedCaptions[5] = {"X:Y=1:1", "Load background", "Load orbiskmap", "Remove background",
-                                              "Draw in Surfer"};
+void TPseudoSection2d::MapMenuClick(TObject* Sender) {
+  if (auto* Item = dynamic_cast<TMenuItem*>(Sender)) ExecuteCommand(Item->MenuIndex());
+}
 
-}  // namespace
-
-void TMapMenu::Build(TComponent* Owner, const TNotifyEvent& Click) {
-  FMenu = new TPopupMenu(Owner);
-  for (Integer I = 0; I < MapMenuItemCount; ++I) {
-    auto* Item = new TMenuItem(FMenu);
-    if (I < 8) {
-      const size_t Entry = 2 * static_cast<size_t>(MapMenuCaptionPairs[I]) + static_cast<size_t>(LanguageIndex);
-      Item->SetCaption(std::string(CaptionTable[Entry]));
-    } else {
-      Item->SetCaption(MapMenuFixedCaptions[I - 8]);
+void TPseudoSection2d::ExecuteCommand(Integer Command) {
+  switch (Command) {
+    case miLogScale: {
+      // Only for positive limits (the no-data value of an unset user limit
+      // counts as positive).
+      const bool Was = FLogColorScale;
+      FLogColorScale = !FLogColorScale && FColorMin > 0 && FUserMin > 0;
+      if (FLogColorScale != Was) {
+        ComputeLevels();
+        RedrawMap(this);
+      }
+      break;
     }
-    Item->SetOnClick(Click);
-    FMenu->Items()->Add(Item);
+    case miSmooth:
+      if (!SetSmoothMode(!FUseOpenGL)) ShowMessage(FStatusText);
+      break;
+    case miGridPoints:
+      FGridNodeSeries->SetActive(!FGridNodeSeries->Active());
+      if (FChartKind == 1) RefreshGridNodes(false);
+      break;
+    case miColorBar:
+      FShowColorBar = !FShowColorBar;
+      Invalidate();
+      break;
+    case miSetup:
+      if (FChartKind >= 2) ShowSettingsDialog(*FPlanGraphs);
+      else ShowContourSetup(this);
+      break;
+    case miPrintPreview:
+      ShowPanelPrintPreview(this, FPopupChart ? FPopupChart : this);
+      break;
+    case miSavePicture:
+      SaveMapPicture();
+      break;
+    case miSaveXyz:
+      SaveMapXYZFile();
+      break;
+    case miEqualScale:
+      FEqualScale = !FEqualScale;
+      LeftAxis()->EqualScale = FEqualScale ? 1 : 0;
+      BottomAxis()->EqualScale = FEqualScale ? 1 : 0;
+      Invalidate();
+      break;
+    case miLoadBackground:
+      try {
+        LoadBackground();
+      } catch (...) {
+        Application->HandleException(this);
+      }
+      AfterDrawMap(this);
+      Invalidate();
+      break;
+    case miLoadWebMap:
+      // A failed request is reported as the event loop reports errors; the
+      // background stays as it was.
+      try {
+        LoadStaticMap();
+      } catch (...) {
+        Application->HandleException(this);
+      }
+      AfterDrawMap(this);
+      Invalidate();
+      break;
+    case miRemoveBackground:
+      if (FBackgroundImage) FBackgroundImage->SetActive(false);
+      AfterDrawMap(this);
+      Invalidate();
+      break;
+    case miSurfer:
+      SendToSurfer();
+      break;
+    default:
+      break;
   }
-}
-
-bool TMapMenu::Prepare(const TMapMenuState& State) {
-  TMenuItem* Items = FMenu->Items();
-  auto Show = [Items](Integer Index, bool Visible) { Items->Items(Index)->SetVisible(Visible); };
-  if (FZone == mzInside) return false;
-  const bool Map = State.ChartKind <= 1;
-  for (Integer I : {miLogScale, miSmooth, miGridPoints, miColorBar, miSaveXyz}) Show(I, Map);
-  // Backgrounds go behind the contour map, the plan graphs and the points map.
-  for (Integer I : {miLoadBackground, miLoadWebMap, miRemoveBackground}) Show(I, State.ChartKind >= 1);
-  Show(miSurfer, Map);
-  Show(miSetup, !Map);
-  for (Integer I : {miPrintPreview, miSavePicture, miEqualScale}) Show(I, true);
-  Items->Items(miEqualScale)->SetChecked(State.EqualScale);
-  Items->Items(miLogScale)->SetChecked(State.LogScale);
-  Items->Items(miSmooth)->SetChecked(State.Smooth);
-  Items->Items(miGridPoints)->SetChecked(State.GridPoints);
-  Items->Items(miColorBar)->SetChecked(State.ColorBar);
-  return true;
-}
-
-void TMapMenu::UpdateZone(const TRect& Plot, Integer X, Integer Y) {
-  const TRect& R = Plot;
-  const bool Across = R.Top <= Y && Y <= R.Bottom, Along = R.Left <= X && X <= R.Right;
-  // The tests run in this order, the first that holds wins; in the corners
-  // the zone stays as it was.
-  if (R.Left < X && X <= R.Right && Across) FZone = mzInside;
-  else if (X < R.Left && Across) FZone = mzLeft;
-  else if (Along && Y < R.Top) FZone = mzAbove;
-  else if (Along && Y > R.Bottom) FZone = mzBelow;
-  else if (X >= R.Right && Across) FZone = mzRight;
 }
