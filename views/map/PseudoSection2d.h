@@ -113,7 +113,6 @@ public:
   bool& FLogColorScale;
   bool& FShowColorBar;
   bool& FCustomLevels;
-  bool FEqualScale = false;
   arofdoubleM& FLevels;
   // The one value of a flat set (values closer than 1e-5 of their size),
   // which the colour bar shows alone; the no-data value otherwise.
@@ -263,6 +262,8 @@ public:
   TStatusTextEvent FOnStatusText;
   TPopupMenu*& FMapMenu;
   TPseudoSection2d* FPopupChart = nullptr;
+  // The "X:Y=1:1" command's switch (both axes at one scale).
+  bool FEqualScale = false;
   void UpdateMouseZone(Integer X, Integer Y) { FMenuTopic->UpdateZone(PlotRect, X, Y); }
   // Sets the items' visibility and check marks for the current state;
   // false when the zone shows no menu (the mouse was last inside the plot).
