@@ -1,8 +1,11 @@
 // The contour map chart: construction and defaults, the chart kinds, the
-// map popup menu and when its items show, the mouse zones and the status
-// text, the legend's place and the picture's transparency.
+// mouse and the status text, the legend's place and the picture's
+// transparency, the dense markers, and the settings string gathered and
+// applied. Each topic's state and logic is a collaborator's (mesh, levels,
+// picture, menu, background), which the chart holds and forwards to.
 #include "views/map/PseudoSection2d.h"
 #include "views/map/DynGdiPlus.h"
+#include "views/map/PseudoSection2dContours.h"
 
 #include "survey/Supermath2d.h"
 
@@ -25,11 +28,6 @@ Double MeasureMetafileUnitFactor() {
 }
 
 namespace {
-
-// Menu items and the caption pair each takes (items 8..12 have fixed texts).
-constexpr Integer MapMenuCaptionPairs[8] = {1, 69, 2, 3, 4, 5, 6, 7};
-const char* const MapMenuFixedCaptions[5] = {"X:Y=1:1", "Load background", "Load orbiskmap", "Remove background",
-                                              "Draw in Surfer"};
 
 void NameFont(TPlotFont* Font, const std::string& Name, Integer Size) {
   Font->SetName(Name);
@@ -55,10 +53,85 @@ TPointSeries* NewMarkerSeries(TPseudoSection2d* Chart, Integer Size, TSeriesPoin
 
 TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
     : TChart(AOwner),
+      FMesh(std::make_unique<TMapMesh>()),
+      FVertices(FMesh->FVertices),
+      FNextVertex(FMesh->FNextVertex),
+      FPointsChanged(FMesh->FPointsChanged),
+      FTriangles(FMesh->FTriangles),
+      FTriangleCount(FMesh->FTriangleCount),
+      FTriangleCountWork(FMesh->FTriangleCountWork),
+      FMapMinX(FMesh->FMapMinX),
+      FMapMaxX(FMesh->FMapMaxX),
+      FMapMinY(FMesh->FMapMinY),
+      FMapMaxY(FMesh->FMapMaxY),
+      FMapSpanX(FMesh->FMapSpanX),
+      FMapSpanY(FMesh->FMapSpanY),
+      FScaleX(FMesh->FScaleX),
+      FScaleY(FMesh->FScaleY),
+      FMetafileWidth(FMesh->FMetafileWidth),
+      FMetafileHeight(FMesh->FMetafileHeight),
+      FLevelsTopic(std::make_unique<TMapLevels>()),
+      FLevelCount(FLevelsTopic->FLevelCount),
+      FColorMax(FLevelsTopic->FColorMax),
+      FColorMin(FLevelsTopic->FColorMin),
+      FUserMax(FLevelsTopic->FUserMax),
+      FUserMin(FLevelsTopic->FUserMin),
+      FRobustMax(FLevelsTopic->FRobustMax),
+      FRobustMin(FLevelsTopic->FRobustMin),
+      FFixedLimits(FLevelsTopic->FFixedLimits),
+      FShowIsolines(FLevelsTopic->FShowIsolines),
+      FLogColorScale(FLevelsTopic->FLogColorScale),
+      FShowColorBar(FLevelsTopic->FShowColorBar),
+      FCustomLevels(FLevelsTopic->FCustomLevels),
+      FLevels(FLevelsTopic->FLevels),
+      FFlatValue(FLevelsTopic->FFlatValue),
+      FLevelLines(FLevelsTopic->FLevelLines),
+      FFillColors(FLevelsTopic->FFillColors),
+      FLineColors(FLevelsTopic->FLineColors),
+      FColorBarTitle(FLevelsTopic->FColorBarTitle),
+      FNamedColours(FLevelsTopic->FNamedColours),
+      FPicture(std::make_unique<TMapPicture>(
+          this, FMapImage, FExtentSeries,
+          TMapPictureSource{FChartKind,
+                            FMesh->FVertices,
+                            FMesh->FNextVertex,
+                            FMesh->FTriangles,
+                            FMesh->FTriangleCount,
+                            FMesh->FMapMinX,
+                            FMesh->FMapMinY,
+                            FMesh->FScaleX,
+                            FMesh->FScaleY,
+                            FMesh->FMetafileWidth,
+                            FMesh->FMetafileHeight,
+                            MetafileUnitFactor,
+                            FLevelsTopic->FLevelCount,
+                            FLevelsTopic->FLevels,
+                            FLevelsTopic->ContourValuesInUse(),
+                            FLevelsTopic->FFillColors,
+                            FLevelsTopic->FLineColors,
+                            FLevelsTopic->FLevelLines,
+                            FLevelsTopic->FShowIsolines,
+                            FLevelsTopic->FColorMin,
+                            FLevelsTopic->FColorMax,
+                            FLevelsTopic->FLogColorScale,
+                            [this] { ComputeLevels(); },
+                            [this]() -> const std::string& { return TriangulationNote(); },
+                            [this](Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) {
+                              return PlotExtent(MinX, MaxX, MinY, MaxY);
+                            },
+                            [this] { UpdateMapScale(); },
+                            [this] { return FFillPalette(); }},
+          [this](const std::string& Text) { Say(Text); })),
+      FRecordingSide(FPicture->FRecordingSide),
+      FRecordPicture(FPicture->FRecordPicture),
+      FNoMapText(FPicture->FNoMapText),
+      FUseOpenGL(FPicture->FUseOpenGL),
       FBackgroundTopic(std::make_unique<TMapBackground>(this, [this](const std::string& Text) { Say(Text); })),
       FBackgroundImage(FBackgroundTopic->FImage),
       FBackgroundSeries(FBackgroundTopic->FSeries),
-      FSmooth(std::make_unique<TMapSmoothImage>()) {
+      FMenuTopic(std::make_unique<TMapMenu>()),
+      FMouseZone(FMenuTopic->FZone),
+      FMapMenu(FMenuTopic->FMenu) {
   if (ComponentState().Contains(csDesigning)) return;
   for (auto* Curves : {&FCurves1, &FCurves2}) {
     *Curves = std::make_unique<multigraph>();
@@ -70,11 +143,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
   MetafileUnitFactor = MeasureMetafileUnitFactor();
   AcquireGdiPlus();
   FHoldsGdiPlus = true;
-  FNamedColours = BuildNamedColours();
-  FFill = std::make_unique<TGradPalette>();
-  FLine = std::make_unique<TGradPalette>();
-  FBarFont = std::make_unique<TPlotFont>();
-  NameFont(FBarFont.get(), "Small fonts", 7);
+  FLevelsTopic->MakePalettes();
 
   // The invisible series whose two points span the map picture.
   FExtentSeries = new TPointSeries(this);
@@ -184,7 +253,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
   FLegendScrollBar->ThumbBrush()->SetColor(static_cast<TColor>(0xC0C0C0));
 
   SnapshotAxesDefaults();
-  BuildMapMenu();
+  FMenuTopic->Build(this, TNotifyEvent(this, &TPseudoSection2d::MapMenuClick));
 
   FUserMax = FUserMin = NoDataValue;
   FVertices.resize(15001);
@@ -203,9 +272,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
   SetOnMouseMove(TMouseMoveEvent(this, &TPseudoSection2d::ChartMouseMove));
   SetOnMouseDown(TMouseEvent(this, &TPseudoSection2d::ChartMouseDown));
 
-  FMetafile = std::make_unique<TMetafile>();
-  FMetafile->SetWidth(FMetafileWidth);
-  FMetafile->SetHeight(FMetafileHeight);
+  FPicture->MakeMetafile();
   FMapImage->OnSizeChanged = TNotifyEvent(this, &TPseudoSection2d::ResizeImage);
   ResizeImage(this);
   Title()->Text()->Clear();
@@ -217,63 +284,22 @@ TPseudoSection2d::~TPseudoSection2d() {
 }
 
 void TPseudoSection2d::SetDefaults() {
-  FShowColorBar = true;
-  FLogColorScale = false;
-  FFill->Colors = {0xFF0000, 0x008000, 0x00FFFF, 0x0000FF};
-  FFill->Positions.clear();
-  FLine->Colors = {0xFF0000, 0x0000FF};
-  FLine->Positions.clear();
+  FLevelsTopic->SetDefaults();
   SetMarginLeft(25);
   SetMarginRight(70);
   SetMarginTop(1);
   SetMarginBottom(20);
-  FLevelCount = 15;
 }
 
-void TPseudoSection2d::BuildMapMenu() {
-  FMapMenu = new TPopupMenu(this);
-  for (Integer I = 0; I < MapMenuItemCount; ++I) {
-    auto* Item = new TMenuItem(FMapMenu);
-    if (I < 8) {
-      const size_t Entry = 2 * static_cast<size_t>(MapMenuCaptionPairs[I]) + static_cast<size_t>(LanguageIndex);
-      Item->SetCaption(std::string(CaptionTable[Entry]));
-    } else {
-      Item->SetCaption(MapMenuFixedCaptions[I - 8]);
-    }
-    Item->SetOnClick(TNotifyEvent(this, &TPseudoSection2d::MapMenuClick));
-    FMapMenu->Items()->Add(Item);
-  }
-}
-
-bool TPseudoSection2d::PrepareMapMenu() {
-  TMenuItem* Items = FMapMenu->Items();
-  auto Show = [Items](Integer Index, bool Visible) { Items->Items(Index)->SetVisible(Visible); };
-  if (FMouseZone == mzInside) return false;
-  const bool Map = FChartKind <= 1;
-  for (Integer I : {miLogScale, miSmooth, miGridPoints, miColorBar, miSaveXyz}) Show(I, Map);
-  // Backgrounds go behind the contour map, the plan graphs and the points map.
-  for (Integer I : {miLoadBackground, miLoadWebMap, miRemoveBackground}) Show(I, FChartKind >= 1);
-  Show(miSurfer, Map);
-  Show(miSetup, !Map);
-  for (Integer I : {miPrintPreview, miSavePicture, miEqualScale}) Show(I, true);
-  Items->Items(miEqualScale)->SetChecked(LeftAxis()->EqualScale == 1);
-  Items->Items(miLogScale)->SetChecked(FLogColorScale);
-  Items->Items(miSmooth)->SetChecked(FUseOpenGL);
-  Items->Items(miGridPoints)->SetChecked(FGridNodeSeries->Active());
-  Items->Items(miColorBar)->SetChecked(FShowColorBar);
-  return true;
-}
-
-void TPseudoSection2d::UpdateMouseZone(Integer X, Integer Y) {
-  const TRect& R = PlotRect;
-  const bool Across = R.Top <= Y && Y <= R.Bottom, Along = R.Left <= X && X <= R.Right;
-  // The tests run in this order, the first that holds wins; in the corners
-  // the zone stays as it was.
-  if (R.Left < X && X <= R.Right && Across) FMouseZone = mzInside;
-  else if (X < R.Left && Across) FMouseZone = mzLeft;
-  else if (Along && Y < R.Top) FMouseZone = mzAbove;
-  else if (Along && Y > R.Bottom) FMouseZone = mzBelow;
-  else if (X >= R.Right && Across) FMouseZone = mzRight;
+void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title,
+                                         Integer Height, Integer Width) {
+  FLevelsTopic->DrawColorBar(X0, Y0, Canvas, Title, Height, Width, FUseOpenGL && !PaletteTexture().empty(),
+                             [this](TCanvas* On, Integer X, Integer Y, const std::string& Text) {
+                               TCanvas* Bound = Canvas3D()->Canvas();
+                               Canvas3D()->BindCanvas(On);
+                               Canvas3D()->TextOutOrHtml(X, Y, true, Text);
+                               Canvas3D()->BindCanvas(Bound);
+                             });
 }
 
 void TPseudoSection2d::ChartMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
@@ -386,6 +412,79 @@ void TPseudoSection2d::ApplyChartKind() {
   OnPlotResized = TNotifyEvent(this, &TPseudoSection2d::PlaceLegend);
   PlaceLegend(this);
   AfterDrawMap(this);
+}
+
+void TPseudoSection2d::BuildTriangles(bool Rebuild) {
+  FMesh->BuildTriangles(Rebuild, [this](Integer N) { FLevelsTopic->RenewLimits(FVertices, N); });
+  RefreshGridNodes(Rebuild);
+  if (!TriangulationNote().empty()) Say(TriangulationNote());
+}
+
+Integer TPseudoSection2d::TriangulatePoints(Integer N, bool Rebuild) {
+  return FMesh->TriangulatePoints(N, Rebuild, [this](Integer Count) { FLevelsTopic->RenewLimits(FVertices, Count); });
+}
+
+TMapSettings TPseudoSection2d::GatherSettings() const {
+  TMapSettings S;
+  S.FillColors = FFillPalette()->Colors;
+  S.FillPositions = FFillPalette()->Positions;
+  S.LineColors = FLinePalette()->Colors;
+  S.LinePositions = FLinePalette()->Positions;
+  S.LevelCount = FLevelCount;
+  S.MarginLeft = MarginLeft();
+  S.MarginRight = MarginRight();
+  S.MarginTop = MarginTop();
+  S.MarginBottom = MarginBottom();
+  S.FixedLimits = FFixedLimits;
+  S.ShowIsolines = FShowIsolines;
+  S.LogColorScale = FLogColorScale;
+  S.ShowColorBar = FShowColorBar;
+  S.GridNodes = FGridNodeSeries->Active();
+  S.UserMax = FUserMax;
+  S.UserMin = FUserMin;
+  return S;
+}
+
+std::string TPseudoSection2d::SettingsToString() {
+  FFillPalette()->NormalizePositions();
+  FLinePalette()->NormalizePositions();
+  return MapSettingsText(GatherSettings());
+}
+
+bool TPseudoSection2d::SettingsFromString(const std::string& Text) {
+  TMapSettings S = GatherSettings();
+  if (!ReadMapSettings(Text, S)) return false;
+  FFillPalette()->Colors = S.FillColors;
+  FLinePalette()->Colors = S.LineColors;
+  FFillPalette()->Positions = S.FillPositions;
+  FLinePalette()->Positions = S.LinePositions;
+  FLevelCount = S.LevelCount;
+  SetMarginLeft(S.MarginLeft);
+  SetMarginRight(S.MarginRight);
+  SetMarginTop(S.MarginTop);
+  SetMarginBottom(S.MarginBottom);
+  FFixedLimits = S.FixedLimits;
+  FShowIsolines = S.ShowIsolines;
+  FLogColorScale = S.LogColorScale;
+  FShowColorBar = S.ShowColorBar;
+  FGridNodeSeries->SetActive(S.GridNodes);
+  if (FChartKind == 1) RefreshGridNodes(false);
+  FUserMax = S.UserMax;
+  FUserMin = S.UserMin;
+  FCustomLevels = false;
+  ComputeLevels();
+  return true;
+}
+
+void TPseudoSection2d::RedrawMap(TObject* Sender) {
+  (void)Sender;
+  FPicture->Redraw();
+}
+
+void TPseudoSection2d::ResizeImage(TObject* Sender) {
+  (void)Sender;
+  if (FChartKind > 1) FPlanGraphs->ResizeImage();
+  else FPicture->Resize();
 }
 
 void TPseudoSection2d::Say(const std::string& Text) {

@@ -1,16 +1,25 @@
 #pragma once
 // The main window's chart: a contour map of scattered stations (kind 1), the
 // plan graphs (2) or the points map (3) of the survey lines. This unit holds
-// the chart class with its construction, kinds, popup menu and mouse zones
-// (PseudoSection2d.cpp) and its vertices and triangles
-// (PseudoSection2dTriangles.cpp, over the triangulation of
-// PseudoSection2dTriangulation.h).
+// the chart class with its construction, kinds, mouse and legend
+// (PseudoSection2d.cpp) and the commands it runs (PseudoSection2dCommands.cpp). Each topic's state and logic is a collaborator with
+// its own header, which the chart holds and forwards to: the mesh
+// (PseudoSection2dTriangles.h), the colours and levels (...Levels.h), the
+// settings string (...Settings.h), the picture with Smooth mode
+// (...Redraw.h), the popup menu (...Menu.h), the background
+// (...Background.h) and the files (MapFiles.h). The fields that are a
+// collaborator's are references to it under the chart's own names.
 #include "views/plangraphs/Graph112.h"
 #include "views/plangraphs/Multigraphics.h"
 #include "views/map/PseudoSection2dBackground.h"
+#include "views/map/PseudoSection2dMenu.h"
 #include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2dFiles.h"
+#include "views/map/PseudoSection2dLevels.h"
+#include "views/map/PseudoSection2dSettings.h"
+#include "views/map/PseudoSection2dRedraw.h"
 #include "views/map/PseudoSection2dSmooth.h"
+#include "views/map/PseudoSection2dTriangles.h"
 #include "survey/PseudoSection2dTriangulation.h"
 #include "views/map/SecMapFile.h"
 #include "views/map/gradsetupun.h"
@@ -37,16 +46,6 @@ class TLegendScrollBar;
 inline constexpr Double MapAxisEndPercent = 3;
 using TStatusTextEvent = TNotifyEvent;
 
-// The map popup menu's items, which are also its command numbers.
-enum TMapCommand : Integer {
-  miLogScale = 0, miSmooth = 1, miGridPoints = 2, miColorBar = 3, miSetup = 4, miPrintPreview = 5,
-  miSavePicture = 6, miSaveXyz = 7, miEqualScale = 8, miLoadBackground = 9, miLoadWebMap = 10,
-  miRemoveBackground = 11, miSurfer = 12, MapMenuItemCount = 13
-};
-
-// Where the mouse was at its last move, relative to the plot rectangle.
-enum TMapMouseZone : Byte { mzInside = 0, mzLeft = 1, mzRight = 2, mzAbove = 3, mzBelow = 4 };
-
 class TPseudoSection2d : public TChart {
   SURVEY_CLASS(TPseudoSection2d, TChart)
 public:
@@ -60,23 +59,30 @@ public:
   std::unique_ptr<setting> FPlanGraphs;
   std::unique_ptr<multigraph> FCurves1, FCurves2;
 
-  // --- Vertices (1-based) and triangles (1-based) ---
-  ar3d FVertices;
-  Integer FNextVertex = 1;
-  bool FPointsChanged = false;
-  TMapTriangles FTriangles;
-  Integer FTriangleCount = 0;
-  Integer FTriangleCountWork = 0;
+  // --- Vertices (1-based) and triangles (1-based), the mesh's own
+  // (PseudoSection2dTriangles.h) ---
+private:
+  std::unique_ptr<TMapMesh> FMesh;
+
+public:
+  ar3d& FVertices;
+  Integer& FNextVertex;
+  bool& FPointsChanged;
+  TMapTriangles& FTriangles;
+  Integer& FTriangleCount;
+  Integer& FTriangleCountWork;
   // Appends a vertex; refuses (and counts) one whose position or value is
   // not finite or whose value is the no-data value.
-  void AddPoint(const std::string& Label, Byte Flag, Double X, Double Y, Double Value);
+  void AddPoint(const std::string& Label, Byte Flag, Double X, Double Y, Double Value) {
+    FMesh->AddPoint(Label, Flag, X, Y, Value);
+  }
   // Vertices refused by AddPoint since the set restarted.
-  Integer RefusedPoints() const { return FRefusedPoints; }
+  Integer RefusedPoints() const { return FMesh->RefusedPoints(); }
   // Starts a new vertex set (the main window's restart).
-  void RestartVertices();
+  void RestartVertices() { FMesh->Restart(); }
   // Makes room for Count vertices at once, so that a large set is not
   // moved while it grows.
-  void ReserveVertices(size_t Count);
+  void ReserveVertices(size_t Count) { FMesh->Reserve(Count); }
   void BuildTriangles(bool Rebuild);
   // Triangulates vertices 1..N (with Rebuild: the extent, the metafile
   // scale and the triangles with their links) and renews the limits; the
@@ -84,91 +90,102 @@ public:
   Integer TriangulatePoints(Integer N, bool Rebuild);
   // Neighbour links and hull flags of triangles 1..Count from their corners
   // (the triangulation makes its own; this serves triangles made elsewhere).
-  void LinkTriangleNeighbours(Integer Count);
+  void LinkTriangleNeighbours(Integer Count) { FMesh->LinkTriangleNeighbours(Count); }
 
   // --- Extent and metafile scale of the last triangulation ---
-  Double FMapMinX = 0, FMapMaxX = 0, FMapMinY = 0, FMapMaxY = 0, FMapSpanX = 0, FMapSpanY = 0;
-  Double FScaleX = 0, FScaleY = 0;
-  Integer FMetafileWidth = 1000000, FMetafileHeight = 1000000;
+  Double &FMapMinX, &FMapMaxX, &FMapMinY, &FMapMaxY, &FMapSpanX, &FMapSpanY;
+  Double &FScaleX, &FScaleY;
+  Integer &FMetafileWidth, &FMetafileHeight;
 
-  // --- Colours and levels ---
-  TGradPalette* FFillPalette() const { return FFill.get(); }
-  TGradPalette* FLinePalette() const { return FLine.get(); }
-  Integer FLevelCount = 15;
-  Double FColorMax = 0, FColorMin = 0;
-  Double FUserMax = NoDataValue, FUserMin = NoDataValue;
-  Double FRobustMax = 0, FRobustMin = 0;
-  bool FFixedLimits = false;
-  bool FShowIsolines = true;
-  bool FLogColorScale = false;
-  bool FShowColorBar = true;
-  bool FCustomLevels = false;
-  bool FUseOpenGL = false;
-  bool FEqualScale = false;
-  arofdoubleM FLevels;
+  // --- Colours and levels, the levels' own (PseudoSection2dLevels.h) ---
+private:
+  std::unique_ptr<TMapLevels> FLevelsTopic;
+
+public:
+  TGradPalette* FFillPalette() const { return FLevelsTopic->FillPalette(); }
+  TGradPalette* FLinePalette() const { return FLevelsTopic->LinePalette(); }
+  Integer& FLevelCount;
+  Double &FColorMax, &FColorMin;
+  Double &FUserMax, &FUserMin;
+  Double &FRobustMax, &FRobustMin;
+  bool& FFixedLimits;
+  bool& FShowIsolines;
+  bool& FLogColorScale;
+  bool& FShowColorBar;
+  bool& FCustomLevels;
+  arofdoubleM& FLevels;
   // The one value of a flat set (values closer than 1e-5 of their size),
   // which the colour bar shows alone; the no-data value otherwise.
-  Double FFlatValue = NoDataValue;
-  std::vector<bool> FLevelLines;
-  arofintM FFillColors, FLineColors;
-  std::string FColorBarTitle;
-  TPlotFont* FColorBarFont() const { return FBarFont.get(); }
+  Double& FFlatValue;
+  std::vector<bool>& FLevelLines;
+  arofintM &FFillColors, &FLineColors;
+  std::string& FColorBarTitle;
+  TPlotFont* FColorBarFont() const { return FLevelsTopic->ColorBarFont(); }
   // The 99 named colours of level files and the level dialog.
-  std::vector<scr> FNamedColours;
+  std::vector<scr>& FNamedColours;
   // Colour bar, isolines, fill colours and margins as a new chart has them.
   void SetDefaults();
   // Levels, their band and line colours and the contouring values, from the
   // colour limits (nothing without a level count, 3 triangles, 2 vertices).
-  void ComputeLevels();
+  void ComputeLevels() { FLevelsTopic->Compute(FVertices, FNextVertex - 1, FTriangleCount); }
   // The vertices' values for contouring: those lying on a level moved off it.
-  const arofdoubleM& ContourValuesInUse() const { return FContourValues; }
+  const arofdoubleM& ContourValuesInUse() const { return FLevelsTopic->ContourValuesInUse(); }
 
-  // --- The settings string: palettes, level count, margins, flags, grid
-  // nodes and user limits as one line ("-999" first; "*" for an unset limit).
+  // --- The settings string (PseudoSection2dSettings.h): palettes, level
+  // count, margins, flags, grid nodes and user limits as one line ("-999"
+  // first; "*" for an unset limit).
   std::string SettingsToString();
   // Applies a string from SettingsToString (or its older form without the
   // marker) and recomputes the levels. A string that does not parse whole
   // changes nothing and gives false.
   bool SettingsFromString(const std::string& Text);
 
-  // --- The map picture ---
-  TMetafile* FMapMetafile() const { return FMetafile.get(); }
+  // --- The map picture, the picture's own (PseudoSection2dRedraw.h) ---
+private:
+  std::unique_ptr<TMapPicture> FPicture;
+
+public:
+  TMetafile* FMapMetafile() const { return FPicture->Metafile(); }
   // Map coordinates by the axes' scale modes, the extent the picture covers,
   // the bands and isolines into the map metafile, the picture tool's picture.
   void RedrawMap(TObject* Sender);
   // The bands and isolines into the map metafile, at MapRecordingSide units
   // a side (or FRecordingSide when that is set). False, the picture gone
   // and the status text saying why, when the recording failed.
-  bool DrawMapMetafile();
+  bool DrawMapMetafile() { return FPicture->Record(); }
   // The units a side the map is recorded at: MapUnitsPerPixel to a pixel
   // of the largest size its picture is drawn at, at most the metafile's
   // full size (FMetafileWidth, FMetafileHeight).
-  Integer MapRecordingSide() const;
+  Integer MapRecordingSide() const { return FPicture->RecordingSide(); }
   // A fixed recording size (units a side) instead of MapRecordingSide; 0:
   // none. The units of the map metafile in force (0 without one).
-  Integer FRecordingSide = 0;
-  Integer RecordedSide() const { return FRecordedSide; }
+  Integer& FRecordingSide;
+  Integer RecordedSide() const { return FPicture->RecordedSide(); }
   // The map shown is painted straight into the picture tool's raster at the
   // size it is drawn (in the window, printed or saved alike), from the
   // triangles and levels, without a recording. A recording is made instead
   // where one is asked for: FRecordPicture (a picture handed to another
   // chart), FRecordingSide, and Smooth mode's isolines.
-  bool FRecordPicture = false;
+  bool& FRecordPicture;
   // Whether the map shown is painted so (false while a recording shows).
-  bool MapPainted() const { return FPaintedGraphic != nullptr; }
+  bool MapPainted() const { return FPicture->Painted(); }
   // The picture tool's painter: the bands and isolines into Dc, the whole
   // map over Frame (device pixels). False when the tool's picture is not the
   // painted map (a recording or another chart kind's picture).
-  bool PaintMapPicture(HDC Dc, const TRect& Frame);
+  bool PaintMapPicture(HDC Dc, const TRect& Frame) { return FPicture->Paint(Dc, Frame); }
   // The picture tool's size callback: asks for a new paint.
   void ResizeImage(TObject* Sender);
   // Why the contour map shows no picture ("" while it shows one): written
   // in the plot where the map would be. The main window may name a better
   // reason after RedrawMap (a quantity without values).
-  std::string FNoMapText;
+  std::string& FNoMapText;
+  // Smooth mode is on.
+  bool& FUseOpenGL;
   // The extent of the given coordinates of vertices 1..n; false without vertices.
-  bool PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const;
-  void UpdateMapScale();
+  bool PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const {
+    return FMesh->PlotExtent(MinX, MaxX, MinY, MaxY);
+  }
+  void UpdateMapScale() { FMesh->UpdateMapScale(); }
   // The colour bar: one band per fill colour, top band highest, ticks and
   // labels at the levels (labels that would overlap are left out), the title
   // above, a black frame.
@@ -183,35 +200,38 @@ public:
   static constexpr Int64 MaxSmoothImagePixels = TMapSmoothImage::MaxPixels;
   // (Re)makes the bitmap and the rendering context at the given image size;
   // false with SmoothError set when it cannot.
-  bool CreateGLBitmapContext(Integer Width, Integer Height) { return FSmooth->CreateContext(Width, Height); }
+  bool CreateGLBitmapContext(Integer Width, Integer Height) { return FPicture->Smooth().CreateContext(Width, Height); }
   // The texture colour table (kept as the fill palette's Table) and the
   // texture from the fill palette.
-  void BuildPaletteTexture() { FSmooth->BuildTexture(*FFill); }
+  void BuildPaletteTexture() { FPicture->Smooth().BuildTexture(*FFillPalette()); }
   // Renders the triangles into the bitmap and copies it into the map
   // picture (rows turned so that the first lies at the lowest y); false
   // with SmoothError set when there is no usable context.
-  bool RenderGL() { return FSmooth->Render(SmoothScene(), *FFill, FMapImage->Picture(), LeftAxis()->Inverted()); }
-  void DrawTexturedTriangles() { FSmooth->DrawTriangles(SmoothScene()); }
+  bool RenderGL() {
+    return FPicture->Smooth().Render(FPicture->SmoothScene(), *FFillPalette(), FMapImage->Picture(),
+                                     LeftAxis()->Inverted());
+  }
+  void DrawTexturedTriangles() { FPicture->Smooth().DrawTriangles(FPicture->SmoothScene()); }
   // The texture coordinate of a value between the colour limits (SmoothTexCoord).
   Double ValueToTexCoord(Double Value) const { return SmoothTexCoord(Value, FColorMin, FColorMax, FLogColorScale); }
-  void ReleaseMapGLContext() { FSmooth->Release(); }
+  void ReleaseMapGLContext() { FPicture->Smooth().Release(); }
   // After a resize: a new context at the picture's size, a new texture, a
   // rendering. False (with the reason) when Smooth mode cannot be had.
-  bool RebuildGLImage();
+  bool RebuildGLImage() { return FPicture->RebuildSmooth(); }
   // After the palette or the switch changed: the same, keeping the texture
   // bytes to rebuild from the palette.
-  bool ResetGLImage();
-  void FreePaletteTexture() { FSmooth->FreeTexture(); }
+  bool ResetGLImage() { return FPicture->ResetSmooth(); }
+  void FreePaletteTexture() { FPicture->Smooth().FreeTexture(); }
   // The image size for the map picture's rectangle (capped as above).
   static void SmoothImageSize(Integer RectWidth, Integer RectHeight, Integer& Width, Integer& Height) {
     TMapSmoothImage::ImageSize(RectWidth, RectHeight, Width, Height);
   }
   // Why Smooth mode failed last ("" when it worked).
-  const std::string& SmoothError() const { return FSmooth->Error(); }
+  const std::string& SmoothError() const { return FPicture->Smooth().Error(); }
   // Switches Smooth mode and redraws the map; false (Smooth mode stays off,
   // the status text says why) when it is not available.
-  bool SetSmoothMode(bool On);
-  const std::vector<Byte>& PaletteTexture() const { return FSmooth->Texture(); }
+  bool SetSmoothMode(bool On) { return FPicture->SetSmoothMode(On); }
+  const std::vector<Byte>& PaletteTexture() const { return FPicture->Smooth().Texture(); }
 
   // --- Series and tools ---
   TChartImageTool* FMapImage = nullptr;
@@ -230,17 +250,27 @@ public:
   // Scrolls the legend when it cannot list every survey line.
   TLegendScrollBar* FLegendScrollBar = nullptr;
 
-  // --- Mouse, status text and the popup menu ---
-  TMapMouseZone FMouseZone = mzInside;
+  // --- Mouse, status text and the popup menu (the menu and the mouse's
+  // zone are the menu's own, PseudoSection2dMenu.h) ---
+private:
+  std::unique_ptr<TMapMenu> FMenuTopic;
+
+public:
+  TMapMouseZone& FMouseZone;
   Double FCursorX = 0, FCursorY = 0;
   std::string FStatusText;
   TStatusTextEvent FOnStatusText;
-  TPopupMenu* FMapMenu = nullptr;
+  TPopupMenu*& FMapMenu;
   TPseudoSection2d* FPopupChart = nullptr;
-  void UpdateMouseZone(Integer X, Integer Y);
+  // The "X:Y=1:1" command's switch (both axes at one scale).
+  bool FEqualScale = false;
+  void UpdateMouseZone(Integer X, Integer Y) { FMenuTopic->UpdateZone(PlotRect, X, Y); }
   // Sets the items' visibility and check marks for the current state;
   // false when the zone shows no menu (the mouse was last inside the plot).
-  bool PrepareMapMenu();
+  bool PrepareMapMenu() {
+    return FMenuTopic->Prepare({FChartKind, LeftAxis()->EqualScale == 1, FLogColorScale, FUseOpenGL,
+                                FGridNodeSeries->Active(), FShowColorBar});
+  }
   void PlaceLegend(TObject* Sender);
   // Plan graphs and points map, before the axes are laid out: the plot
   // leaves room at its right for the legend of the survey lines (every
@@ -283,9 +313,9 @@ public:
     TMapFiles(this).HandOver({FVertices, FNextVertex - 1, FTriangles, FTriangleCount, LevelSet(), FShowIsolines});
   }
   // The map's levels with their colours and isoline switches.
-  TMapLevelSet LevelSet() const;
+  TMapLevelSet LevelSet() const { return FLevelsTopic->LevelSet(); }
   // Why the last triangulation made no triangles ("" when it made some).
-  const std::string& TriangulationNote() const { return FTriangulationNote; }
+  const std::string& TriangulationNote() const { return FMesh->TriangulationNote(); }
 
   // Markers are drawn only where they leave the picture readable: the grid
   // points of the contour map and the outlines of the points map's stations
@@ -308,47 +338,12 @@ private:
   bool FGridNodesThinned = false, FOutlinesThinned = false;
   void SaveMapPicture() { TMapFiles(this).SavePicture(); }
   void SaveMapXYZFile() { TMapFiles(this).SaveXYZ(FVertices, FNextVertex - 1); }
-  // Smooth mode's picture: renders into a bitmap of the picture rectangle's
-  // size and draws the isolines of the map metafile over it. False when
-  // Smooth mode failed (switched off, the status text says why).
-  bool DrawSmoothPicture();
-  void SmoothModeFailed();
-  // The map picture's rectangle as the picture tool will place it at the
-  // next painting (chart pixels, not normalised).
-  TRect MapPictureRect() const;
-  void BuildMapMenu();
-  void RefreshGridNodes(bool Rebuild);
+  TMapSettings GatherSettings() const;
+  void RefreshGridNodes(bool Rebuild) { RefreshGridNodeSeries(FGridNodeSeries, *FMesh, Rebuild); }
   void Say(const std::string& Text);
-  void MapNotRecorded(const std::string& Why);
-  // The bands (when Bands) and the isolines onto Canvas, in the map's units
-  // times UnitsX (a recording's or a painting's).
-  void DrawContours(TCanvas* Canvas, Double UnitsX, bool Bands);
-  Integer FRecordedSide = 0;
-  // The tool's graphic that stands for the painted map (null: none).
-  const TGraphic* FPaintedGraphic = nullptr;
-  void ShowPaintedMap();
-  std::unique_ptr<TGradPalette> FFill, FLine;
-  std::unique_ptr<TPlotFont> FBarFont;
-  std::unique_ptr<TMetafile> FMetafile;
-  arofdoubleM FContourValues;
-  Integer FRefusedPoints = 0;
-  std::string FTriangulationNote;
-  // What the last triangulation said: unchanged stations keep its triangles
-  // and so its outcome.
-  std::string FRebuildNote;
-  // Smooth mode's image, context and texture.
-  std::unique_ptr<TMapSmoothImage> FSmooth;
-  // What Smooth mode renders now: the triangles placed over the picture's
-  // rectangle, coloured between the colour limits.
-  TSmoothScene SmoothScene() const;
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
 };
 
-// Metafile units per requested unit of our metafiles (1 here): every map
-// coordinate is multiplied by it. 1 until the first chart is built.
-extern Double MetafileUnitFactor;
-// Recording units of the map metafile to a pixel of its picture.
-inline constexpr Integer MapUnitsPerPixel = 16;
 Double MeasureMetafileUnitFactor();
 
 // The outside program driven with the chart's levels (MapFiles.h).

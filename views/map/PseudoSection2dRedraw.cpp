@@ -1,10 +1,15 @@
-// The contour map's levels and its picture: levels and their colours from
-// the colour limits, map coordinates by the axes' scale modes, the bands
-// and isolines drawn into the map metafile that the picture tool stretches
-// over the map's extent, Smooth mode's picture (its image rendered by
-// PseudoSection2dSmooth), and the colour bar beside the map.
-#include "views/map/PseudoSection2d.h"
+// The contour map's picture: map coordinates by the axes' scale modes, the
+// bands and isolines painted into the picture tool's raster or drawn into
+// the map metafile that the tool stretches over the map's extent, and
+// Smooth mode's picture (its image rendered by PseudoSection2dSmooth).
+#include "views/map/PseudoSection2dRedraw.h"
 #include "views/map/PseudoSection2dContours.h"
+#include "views/map/gradsetupun.h"
+
+#include "chart/engine/panel/Chart.h"
+#include "chart/series/PlotTools.h"
+#include "chart/series/Series.h"
+#include "survey/Supermath2d.h"
 
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Gdi.h"
@@ -14,40 +19,11 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/services/OpenGL.h"
-#include "survey/Supermath2d.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
-
-void TPseudoSection2d::ComputeLevels() {
-  if (FLevelCount < 1 || FTriangleCount <= 2 || FNextVertex - 1 < 2) return;
-  FLevelCount = std::min(FLevelCount, MaxLevelCount);
-  if (static_cast<Integer>(FLevels.size()) != FLevelCount) FCustomLevels = false;
-  if (!(FFixedLimits && FCustomLevels)) FLevels = EvenLevels(FColorMin, FColorMax, FLevelCount, FLogColorScale);
-  FLevels.resize(static_cast<size_t>(FLevelCount));
-  FFillColors.resize(static_cast<size_t>(FLevelCount) + 1);
-  FLineColors.resize(static_cast<size_t>(FLevelCount));
-  FLevelLines.resize(static_cast<size_t>(FLevelCount), true);
-  if (!FCustomLevels) {
-    FLevelLines.assign(static_cast<size_t>(FLevelCount), true);
-    FFillColors = FFill->LevelColors(FLevelCount);
-    FLineColors = FLine->LevelColors(FLevelCount - 1);
-  }
-  // Values lying on a level are moved off it for contouring only: the
-  // vertices keep what was measured (exports write it).
-  FContourValues = ContourValues(FVertices, FNextVertex - 1, FLevels);
-}
-
-TMapLevelSet TPseudoSection2d::LevelSet() const {
-  TMapLevelSet S;
-  S.Levels.assign(FLevels.begin(), FLevels.end());
-  S.LineColors.assign(FLineColors.begin(), FLineColors.end());
-  S.LineFlags.assign(FLevelLines.begin(), FLevelLines.end());
-  S.FillColors.assign(FFillColors.begin(), FFillColors.end());
-  return S;
-}
 
 namespace {
 
@@ -61,183 +37,166 @@ Double ScaleOf(TChartAxis* Axis, Double V) {
 
 }  // namespace
 
-bool TPseudoSection2d::PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const {
-  const Integer N = FNextVertex - 1;
-  if (N < 1) return false;
-  MinX = MaxX = FVertices[1].plotx;
-  MinY = MaxY = FVertices[1].ploty;
-  for (Integer I = 2; I <= N; ++I) {
-    const dVertex3d& V = FVertices[static_cast<size_t>(I)];
-    MinX = std::min(MinX, V.plotx);
-    MaxX = std::max(MaxX, V.plotx);
-    MinY = std::min(MinY, V.ploty);
-    MaxY = std::max(MaxY, V.ploty);
-  }
-  return true;
+TMapPicture::TMapPicture(TCustomAxisPanel* Chart, TChartImageTool*& Image, TPointSeries*& Extent,
+                         TMapPictureSource Source, std::function<void(const std::string&)> Say)
+    : FChart(Chart),
+      FImage(Image),
+      FExtent(Extent),
+      FSource(std::move(Source)),
+      FSay(std::move(Say)),
+      FSmooth(std::make_unique<TMapSmoothImage>()) {}
+
+TMapPicture::~TMapPicture() = default;
+
+void TMapPicture::MakeMetafile() {
+  FMetafile = std::make_unique<TMetafile>();
+  FMetafile->SetWidth(FSource.FullWidth);
+  FMetafile->SetHeight(FSource.FullHeight);
 }
 
-void TPseudoSection2d::UpdateMapScale() {
-  const Integer N = FNextVertex - 1;
-  if (N < 2) return;
-  FMapMinX = FMapMaxX = FVertices[1].x;
-  FMapMinY = FMapMaxY = FVertices[1].y;
-  for (Integer I = 2; I <= N; ++I) {
-    const dVertex3d& V = FVertices[static_cast<size_t>(I)];
-    FMapMinX = std::min(FMapMinX, V.x);
-    FMapMaxX = std::max(FMapMaxX, V.x);
-    FMapMinY = std::min(FMapMinY, V.y);
-    FMapMaxY = std::max(FMapMaxY, V.y);
-  }
-  FMapSpanX = FMapMaxX - FMapMinX;
-  FMapSpanY = FMapMaxY - FMapMinY;
-  FScaleX = FMapSpanX > 0 ? FMetafileWidth / FMapSpanX * MetafileUnitFactor : 0;
-  FScaleY = FMapSpanY > 0 ? FMetafileHeight / FMapSpanY * MetafileUnitFactor : 0;
-}
-
-void TPseudoSection2d::RedrawMap(TObject* Sender) {
-  (void)Sender;
-  const Integer N = FNextVertex - 1;
-  if (FChartKind > 1 || !FMapImage->Active()) return;
+void TMapPicture::Redraw() {
+  const Integer N = FSource.NextVertex - 1;
+  if (FSource.ChartKind > 1 || !FImage->Active()) return;
   FPaintedGraphic = nullptr;
   if (N < 2) {
     // No stations to draw: nothing of an earlier map (of another quantity)
     // may stay in the picture, and the plot says why.
     FMetafile->Clear();
-    FMapImage->Picture()->SetGraphic(nullptr);
-    if (FChartKind == 1) FNoMapText = FTriangulationNote.empty() ? "No map: fewer than 3 stations" : FTriangulationNote;
-    Invalidate();
+    FImage->Picture()->SetGraphic(nullptr);
+    if (FSource.ChartKind == 1) FNoMapText = FSource.Note().empty() ? "No map: fewer than 3 stations" : FSource.Note();
+    FChart->Invalidate();
     return;
   }
   FNoMapText.clear();
   Double MinX, MaxX, MinY, MaxY;
-  PlotExtent(MinX, MaxX, MinY, MaxY);
-  if (FExtentSeries->PointCount() == 2) {
-    FExtentSeries->StoreXValue(0, MinX);
-    FExtentSeries->StoreYValue(0, MinY);
-    FExtentSeries->StoreXValue(1, MaxX);
-    FExtentSeries->StoreYValue(1, MaxY);
+  FSource.PlotExtent(MinX, MaxX, MinY, MaxY);
+  if (FExtent->PointCount() == 2) {
+    FExtent->StoreXValue(0, MinX);
+    FExtent->StoreYValue(0, MinY);
+    FExtent->StoreXValue(1, MaxX);
+    FExtent->StoreYValue(1, MaxY);
   } else {
-    FExtentSeries->ClearPoints();
-    FExtentSeries->AppendXY(MinX, MinY, "", clDefault);
-    FExtentSeries->AppendXY(MaxX, MaxY, "", clDefault);
+    FExtent->ClearPoints();
+    FExtent->AppendXY(MinX, MinY, "", clDefault);
+    FExtent->AppendXY(MaxX, MaxY, "", clDefault);
   }
-  Invalidate();
+  FChart->Invalidate();
 
   // Map coordinates by each axis' scale mode. A station a logarithmic axis
   // cannot show (at or below 0) makes no map: nothing is drawn from a
   // coordinate that is not a number.
   bool Drawable = true;
   for (Integer I = 1; I <= N; ++I) {
-    dVertex3d& V = FVertices[static_cast<size_t>(I)];
-    V.y = ScaleOf(LeftAxis(), V.ploty);
-    V.x = ScaleOf(BottomAxis(), V.plotx);
+    dVertex3d& V = FSource.Vertices[static_cast<size_t>(I)];
+    V.y = ScaleOf(FChart->LeftAxis(), V.ploty);
+    V.x = ScaleOf(FChart->BottomAxis(), V.plotx);
     if (!std::isfinite(V.x) || !std::isfinite(V.y)) Drawable = false;
   }
   if (!Drawable) {
     FMetafile->Clear();
-    FMapImage->Picture()->SetGraphic(nullptr);
+    FImage->Picture()->SetGraphic(nullptr);
     FNoMapText = "No map: a logarithmic axis cannot show stations at or below 0";
-    Say(FNoMapText);
+    FSay(FNoMapText);
     return;
   }
-  if (FTriangleCount < 3) {
+  if (FSource.TriangleCount < 3) {
     // No triangles: nothing of an earlier map may stay in the picture.
     FMetafile->Clear();
-    FMapImage->Picture()->SetGraphic(nullptr);
-    if (FChartKind == 1) FNoMapText = FTriangulationNote.empty() ? "No map: fewer than 3 stations" : FTriangulationNote;
+    FImage->Picture()->SetGraphic(nullptr);
+    if (FSource.ChartKind == 1) FNoMapText = FSource.Note().empty() ? "No map: fewer than 3 stations" : FSource.Note();
     return;
   }
-  UpdateMapScale();
+  FSource.UpdateScale();
   if (!FUseOpenGL && !FRecordPicture && FRecordingSide <= 0) {
-    ShowPaintedMap();
+    ShowPainted();
     return;
   }
-  if (!DrawMapMetafile()) return;
+  if (!Record()) return;
   if (FUseOpenGL) {
     // The fill rendered into the picture, the isolines drawn over it; when
     // that cannot be had the map is drawn in bands.
-    if (DrawSmoothPicture()) return;
-    if (!DrawMapMetafile()) return;
+    if (DrawSmooth()) return;
+    if (!Record()) return;
   }
-  FMapImage->Picture()->SetGraphic(FMetafile.get());
+  FImage->Picture()->SetGraphic(FMetafile.get());
   // The tool keeps a raster of what the plot shows: a new map renews it.
-  if (auto* Shown = dynamic_cast<TMetafile*>(FMapImage->Picture()->Graphic())) Shown->SetModified(true);
+  if (auto* Shown = dynamic_cast<TMetafile*>(FImage->Picture()->Graphic())) Shown->SetModified(true);
 }
 
-Integer TPseudoSection2d::MapRecordingSide() const {
+Integer TMapPicture::RecordingSide() const {
   // The picture is replayed into a raster of the picture tool's rectangle
   // (in the window, printed and saved alike), which is never larger than
   // the chart, the screen, or the rectangle a zoom gives it. Sixteen units
   // to a pixel of the largest of these keeps every edge within a
   // sixteenth of a pixel of where the full 1,000,000 units put it, and a
   // piece smaller than that adds nothing to any picture.
-  const TRect R = MapPictureRect();
-  const Int64 Largest = std::max<Int64>({Screen->Width(), Screen->Height(), Width(), Height(),
+  const TRect R = PictureRect();
+  const Int64 Largest = std::max<Int64>({Screen->Width(), Screen->Height(), FChart->Width(), FChart->Height(),
                                          std::abs(Int64{R.Right} - R.Left), std::abs(Int64{R.Bottom} - R.Top)});
-  const Int64 Full = std::max(FMetafileWidth, FMetafileHeight);
+  const Int64 Full = std::max(FSource.FullWidth, FSource.FullHeight);
   return static_cast<Integer>(std::clamp<Int64>(MapUnitsPerPixel * Largest, 1, std::max<Int64>(Full, 1)));
 }
 
-bool TPseudoSection2d::DrawMapMetafile() {
-  if (FLevelCount < 1 || FTriangleCount < 3) return true;
+bool TMapPicture::Record() {
+  if (FSource.LevelCount < 1 || FSource.TriangleCount < 3) return true;
   FMetafile->Clear();
   FRecordedSide = 0;
-  const Integer Side = FRecordingSide > 0 ? FRecordingSide : MapRecordingSide();
+  const Integer Side = FRecordingSide > 0 ? FRecordingSide : RecordingSide();
   // The frame keeps the full size's shape; the units are fewer.
-  const Double UnitsX = FMetafileWidth > 0 ? static_cast<Double>(Side) / std::max(FMetafileWidth, FMetafileHeight) : 1;
-  const Integer W = std::max<Integer>(1, static_cast<Integer>(std::lround(FMetafileWidth * UnitsX)));
-  const Integer H = std::max<Integer>(1, static_cast<Integer>(std::lround(FMetafileHeight * UnitsX)));
+  const Double UnitsX = FSource.FullWidth > 0 ? static_cast<Double>(Side) / std::max(FSource.FullWidth, FSource.FullHeight) : 1;
+  const Integer W = std::max<Integer>(1, static_cast<Integer>(std::lround(FSource.FullWidth * UnitsX)));
+  const Integer H = std::max<Integer>(1, static_cast<Integer>(std::lround(FSource.FullHeight * UnitsX)));
   FMetafile->SetWidth(W);
   FMetafile->SetHeight(H);
-  if (static_cast<Integer>(FContourValues.size()) < FNextVertex) ComputeLevels();
+  if (static_cast<Integer>(FSource.Values.size()) < FSource.NextVertex) FSource.RenewLevels();
   try {
     TMetafileCanvas Canvas(FMetafile.get(), nullptr);
     // Smooth mode renders the fill itself: the recording holds the isolines.
     DrawContours(&Canvas, UnitsX, !FUseOpenGL);
     Canvas.Close();
   } catch (const std::bad_alloc&) {
-    MapNotRecorded("there is not enough memory for its picture");
+    NotRecorded("there is not enough memory for its picture");
     return false;
   } catch (const Exception& E) {
-    MapNotRecorded(E.Message());
+    NotRecorded(E.Message());
     return false;
   }
   FRecordedSide = Side;
   return true;
 }
 
-void TPseudoSection2d::DrawContours(TCanvas* Canvas, Double UnitsX, bool Bands) {
+void TMapPicture::DrawContours(TCanvas* Canvas, Double UnitsX, bool Bands) {
   TContourMap Map;
-  Map.Vertices = &FVertices;
-  Map.Values = &FContourValues;
-  Map.Triangles = &FTriangles;
-  Map.TriangleCount = FTriangleCount;
-  Map.Levels = &FLevels;
-  Map.ToMeta = {FMapMinX, FMapMinY, FScaleX * UnitsX, FScaleY * UnitsX};
-  std::vector<TColor> Fill(FFillColors.begin(), FFillColors.end()), Lines(FLineColors.begin(), FLineColors.end());
+  Map.Vertices = &FSource.Vertices;
+  Map.Values = &FSource.Values;
+  Map.Triangles = &FSource.Triangles;
+  Map.TriangleCount = FSource.TriangleCount;
+  Map.Levels = &FSource.Levels;
+  Map.ToMeta = {FSource.MinX, FSource.MinY, FSource.ScaleX * UnitsX, FSource.ScaleY * UnitsX};
+  std::vector<TColor> Fill(FSource.FillColors.begin(), FSource.FillColors.end()), Lines(FSource.LineColors.begin(), FSource.LineColors.end());
   if (Bands) FillAllBands(Map, Fill, Canvas);
   // The bands leave the pen clear. Isolines take a solid cosmetic pen: one
   // pixel wide however far the picture is stretched.
   Canvas->Pen()->SetStyle(psSolid);
   Canvas->Pen()->SetWidth(0);
-  if (FShowIsolines) DrawIsolines(Map, FLevelLines, Lines, Canvas);
+  if (FSource.ShowIsolines) DrawIsolines(Map, FSource.LevelLines, Lines, Canvas);
 }
 
-void TPseudoSection2d::ShowPaintedMap() {
+void TMapPicture::ShowPainted() {
   // No recording is held: an empty metafile of the map's shape stands for
   // the picture, and the tool's raster is painted by PaintMapPicture
   // whenever it is made (at each size, part and zoom).
   FMetafile->Clear();
   FRecordedSide = 0;
-  FMetafile->SetWidth(FMetafileWidth);
-  FMetafile->SetHeight(FMetafileHeight);
-  FMapImage->Picture()->SetGraphic(FMetafile.get());
-  FPaintedGraphic = FMapImage->Picture()->Graphic();
-  if (auto* Shown = dynamic_cast<TMetafile*>(FMapImage->Picture()->Graphic())) Shown->SetModified(true);
+  FMetafile->SetWidth(FSource.FullWidth);
+  FMetafile->SetHeight(FSource.FullHeight);
+  FImage->Picture()->SetGraphic(FMetafile.get());
+  FPaintedGraphic = FImage->Picture()->Graphic();
+  if (auto* Shown = dynamic_cast<TMetafile*>(FImage->Picture()->Graphic())) Shown->SetModified(true);
 }
 
-bool TPseudoSection2d::PaintMapPicture(HDC Dc, const TRect& Frame) {
-  if (!FPaintedGraphic || FChartKind > 1 || FMapImage->Picture()->Graphic() != FPaintedGraphic) return false;
+bool TMapPicture::Paint(HDC Dc, const TRect& Frame) {
+  if (!FPaintedGraphic || FSource.ChartKind > 1 || FImage->Picture()->Graphic() != FPaintedGraphic) return false;
   // The map in the units a recording for the window has (MapRecordingSide
   // a side, at least a sixteenth of the frame's pixel), mapped onto the
   // frame by the DC as its replay maps them: the same points, painted
@@ -245,15 +204,15 @@ bool TPseudoSection2d::PaintMapPicture(HDC Dc, const TRect& Frame) {
   // the points to cut, fill and stroke grow with the size painted, not with
   // the stations.
   const Double FrameWide = Double(Frame.Right) - Frame.Left, FrameHigh = Double(Frame.Bottom) - Frame.Top;
-  const Integer Full = std::max(FMetafileWidth, FMetafileHeight);
-  if (FLevelCount < 1 || FTriangleCount < 3 || Full < 1 || !(FrameWide > 0) || !(FrameHigh > 0)) return true;
+  const Integer Full = std::max(FSource.FullWidth, FSource.FullHeight);
+  if (FSource.LevelCount < 1 || FSource.TriangleCount < 3 || Full < 1 || !(FrameWide > 0) || !(FrameHigh > 0)) return true;
   // A frame zoomed beyond a few million pixels takes fewer units a pixel:
   // the units stay within the integers a point holds.
-  const Double Side = std::min(std::max<Double>(MapRecordingSide(), MapUnitsPerPixel * std::max(FrameWide, FrameHigh)), 1e9);
+  const Double Side = std::min(std::max<Double>(RecordingSide(), MapUnitsPerPixel * std::max(FrameWide, FrameHigh)), 1e9);
   const Double UnitsX = Side / Full;
-  const Double W = std::max<Double>(1, std::lround(FMetafileWidth * UnitsX)) * MetafileUnitFactor;
-  const Double H = std::max<Double>(1, std::lround(FMetafileHeight * UnitsX)) * MetafileUnitFactor;
-  if (static_cast<Integer>(FContourValues.size()) < FNextVertex) ComputeLevels();
+  const Double W = std::max<Double>(1, std::lround(FSource.FullWidth * UnitsX)) * FSource.UnitFactor;
+  const Double H = std::max<Double>(1, std::lround(FSource.FullHeight * UnitsX)) * FSource.UnitFactor;
+  if (static_cast<Integer>(FSource.Values.size()) < FSource.NextVertex) FSource.RenewLevels();
   const Integer Saved = SaveDC(Dc);
   TScopeGuard Restore([&] { RestoreDC(Dc, Saved); });
   SetGraphicsMode(Dc, GM_ADVANCED);
@@ -269,195 +228,114 @@ bool TPseudoSection2d::PaintMapPicture(HDC Dc, const TRect& Frame) {
     DrawContours(&Canvas, UnitsX, true);
   } catch (const std::bad_alloc&) {
     FNoMapText = "No map: there is not enough memory for its picture";
-    Say(FNoMapText);
+    FSay(FNoMapText);
   } catch (const Exception& E) {
     FNoMapText = "No map: " + E.Message();
-    Say(FNoMapText);
+    FSay(FNoMapText);
   }
   return true;
 }
 
-void TPseudoSection2d::MapNotRecorded(const std::string& Why) {
+void TMapPicture::NotRecorded(const std::string& Why) {
   // Never an empty map without a word: the picture goes, the reason shows.
   FPaintedGraphic = nullptr;
   FMetafile->Clear();
   FRecordedSide = 0;
-  FMapImage->Picture()->SetGraphic(nullptr);
-  Say("No map: " + Why);
+  FImage->Picture()->SetGraphic(nullptr);
+  FSay("No map: " + Why);
 }
 
-void TPseudoSection2d::ResizeImage(TObject* Sender) {
-  (void)Sender;
-  if (FChartKind > 1) {
-    FPlanGraphs->ResizeImage();
-    return;
-  }
+void TMapPicture::Resize() {
   // Called from the picture tool's own painting, before it draws the
   // picture: Smooth mode renders the fill again at the new size (the
   // triangles and levels stay). Then ask for a new paint, never paint from
   // inside one.
-  if (FUseOpenGL && FTriangleCount >= 3 && FNextVertex - 1 >= 2 && !RebuildGLImage()) {
-    if (DrawMapMetafile()) FMapImage->Picture()->SetGraphic(FMetafile.get());
-  } else if (!FUseOpenGL && FRecordedSide > 0 && FRecordingSide <= 0 && MapRecordingSide() > FRecordedSide &&
-             FMapImage->Picture()->Graphic() != nullptr) {
+  if (FUseOpenGL && FSource.TriangleCount >= 3 && FSource.NextVertex - 1 >= 2 && !RebuildSmooth()) {
+    if (Record()) FImage->Picture()->SetGraphic(FMetafile.get());
+  } else if (!FUseOpenGL && FRecordedSide > 0 && FRecordingSide <= 0 && RecordingSide() > FRecordedSide &&
+             FImage->Picture()->Graphic() != nullptr) {
     // Drawn larger than it was recorded for (a zoom): recorded again, finer.
-    if (DrawMapMetafile()) {
-      FMapImage->Picture()->SetGraphic(FMetafile.get());
-      if (auto* Shown = dynamic_cast<TMetafile*>(FMapImage->Picture()->Graphic())) Shown->SetModified(true);
+    if (Record()) {
+      FImage->Picture()->SetGraphic(FMetafile.get());
+      if (auto* Shown = dynamic_cast<TMetafile*>(FImage->Picture()->Graphic())) Shown->SetModified(true);
     }
   }
-  Invalidate();
-}
-
-void TPseudoSection2d::DrawLevelColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std::string& Title,
-                                         Integer Height, Integer Width) {
-  if (FLineColors.empty() || FFillColors.empty() || Height <= 0) return;
-  Canvas->Pen()->SetMode(pmCopy);
-  // The bar's texts keep their height in the chart's pixels, as the chart's
-  // own texts do: a printer's canvas maps those pixels onto the page, where
-  // a size in points would be taken at the printer's resolution and come out
-  // several times too large (and cut off at the page's edge).
-  Canvas->Font()->Assign(FBarFont.get());
-  Canvas->Font()->SetHeight(FBarFont->Height());
-  Canvas->Pen()->SetColor(clBlack);
-  Canvas->Pen()->SetStyle(psSolid);
-  const Integer H = std::abs(Canvas->TextHeight("123"));
-  const Integer N = static_cast<Integer>(FFillColors.size());
-  const Double Step = static_cast<Double>(Height) / N;
-  // In Smooth mode the bar shows the texture's continuous ramp, the colour
-  // that the map gives each value (the bands until the texture is built).
-  if (FFlatValue != NoDataValue) {
-    // A flat set is one colour: the bar shows it with its value.
-    const auto Band = static_cast<size_t>(std::lower_bound(FLevels.begin(), FLevels.end(), FFlatValue) - FLevels.begin());
-    Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->Brush()->SetColor(FFillColors[std::min(Band, FFillColors.size() - 1)]);
-    Canvas->FillRect(TRect{X0, Y0, X0 + Width, Y0 + Height});
-    Canvas->Brush()->SetStyle(bsClear);
-    Canvas->MoveTo(X0 + Width, Y0 + Height / 2);
-    Canvas->LineTo(X0 + Width + 3, Y0 + Height / 2);
-    Canvas->TextOut(X0 + Width + 6, Y0 + Height / 2 - H / 2, NumberToText(FFlatValue, 4, true));
-  }
-  const Integer Bands = FFlatValue != NoDataValue ? 0 : N;
-  const arofintM& Table = FFill->Table;
-  const bool Ramp = FUseOpenGL && !PaletteTexture().empty() && !Table.empty();
-  const Integer RampSize = static_cast<Integer>(Table.size());
-  Double LastBottom = -10;
-  for (Integer R = 0; R < Bands; ++R) {
-    const Integer B = N - 1 - R;  // the top band is the highest
-    const Integer Top = static_cast<Integer>(Round(Y0 + R * Step)), Bottom = static_cast<Integer>(Round(Y0 + (R + 1) * Step));
-    if (Ramp) {
-      // Smooth mode: each row in the texture colour of its place on the bar.
-      Canvas->Pen()->SetWidth(1);
-      for (Integer Y = Top; Y < Bottom; ++Y) {
-        const Double T = 1 - (Y - Y0 + 0.5) / Height;
-        const Integer Entry = std::clamp(static_cast<Integer>(std::floor(T * RampSize)), 0, RampSize - 1);
-        Canvas->Pen()->SetColor(static_cast<TColor>(Table[static_cast<size_t>(Entry)]));
-        Canvas->MoveTo(X0, Y);
-        Canvas->LineTo(X0 + Width, Y);
-      }
-    } else {
-      Canvas->Brush()->SetStyle(bsSolid);
-      Canvas->Brush()->SetColor(FFillColors[static_cast<size_t>(B)]);
-      Canvas->FillRect(TRect{X0, Top, X0 + Width, Bottom});
-    }
-    if (R == 0 || B >= static_cast<Integer>(FLineColors.size()) || B >= static_cast<Integer>(FLevels.size())) continue;
-    const Double YR = Y0 + R * Step;
-    const Integer Tick = static_cast<Integer>(Round(YR));
-    Canvas->Pen()->SetColor(FLineColors[static_cast<size_t>(B)]);
-    Canvas->MoveTo(X0 + Width, Tick);
-    Canvas->LineTo(X0 + Width + 3, Tick);
-    if (YR - H / 2.0 >= LastBottom) {
-      Canvas->Brush()->SetStyle(bsClear);
-      Canvas->TextOut(X0 + Width + 6, static_cast<Integer>(Round(YR - H / 2.0)), LevelText(FLevels, B));
-      LastBottom = YR + H / 2.0;
-    }
-  }
-  Canvas->Font()->SetHeight(-static_cast<Integer>(std::lround((FBarFont->Size() + 2) * FBarFont->PixelsPerInch() / 72.0)));
-  const Integer H2 = std::abs(Canvas->TextHeight("123"));
-  Canvas->Brush()->SetStyle(bsClear);
-  TCanvas* Bound = Canvas3D()->Canvas();
-  Canvas3D()->BindCanvas(Canvas);
-  Canvas3D()->TextOutOrHtml(X0, static_cast<Integer>(Round(Y0 - H2 - 3.0)), true, Title);
-  Canvas3D()->BindCanvas(Bound);
-  Canvas->Pen()->SetColor(clBlack);
-  Canvas->Pen()->SetStyle(psSolid);
-  Canvas->Brush()->SetStyle(bsClear);
-  Canvas->Rectangle(X0, Y0, X0 + Width, Y0 + Height);
+  FChart->Invalidate();
 }
 
 // --- Smooth mode: its image made, renewed and given up as the map asks -----------------
 
-TRect TPseudoSection2d::MapPictureRect() const {
+TRect TMapPicture::PictureRect() const {
   // As the picture tool places it: over the extent series, turned
   // vertically (the picture's first row lies at the lowest y).
   TRect R{0, 0, 0, 0};
-  if (FExtentSeries->PointCount() < 2 || !FExtentSeries->ActiveHorizAxis || !FExtentSeries->ActiveVertAxis) return R;
-  R.Left = FExtentSeries->XValueToScreen(FExtentSeries->LowestX());
-  R.Right = FExtentSeries->XValueToScreen(FExtentSeries->HighestX());
-  R.Top = FExtentSeries->YValueToScreen(FExtentSeries->HighestY());
-  R.Bottom = FExtentSeries->YValueToScreen(FExtentSeries->LowestY());
-  if (FMapImage->VertInverted) std::swap(R.Top, R.Bottom);
+  if (FExtent->PointCount() < 2 || !FExtent->ActiveHorizAxis || !FExtent->ActiveVertAxis) return R;
+  R.Left = FExtent->XValueToScreen(FExtent->LowestX());
+  R.Right = FExtent->XValueToScreen(FExtent->HighestX());
+  R.Top = FExtent->YValueToScreen(FExtent->HighestY());
+  R.Bottom = FExtent->YValueToScreen(FExtent->LowestY());
+  if (FImage->VertInverted) std::swap(R.Top, R.Bottom);
   return R;
 }
 
-TSmoothScene TPseudoSection2d::SmoothScene() const {
-  return {FVertices, FNextVertex - 1, FTriangles, FTriangleCount, FExtentSeries->ActiveHorizAxis,
-          FExtentSeries->ActiveVertAxis, MapPictureRect(), FColorMin, FColorMax, FLogColorScale};
+TSmoothScene TMapPicture::SmoothScene() const {
+  return {FSource.Vertices, FSource.NextVertex - 1, FSource.Triangles, FSource.TriangleCount, FExtent->ActiveHorizAxis,
+          FExtent->ActiveVertAxis, PictureRect(), FSource.ColorMin, FSource.ColorMax, FSource.LogScale};
 }
 
-bool TPseudoSection2d::DrawSmoothPicture() {
-  const TRect R = MapPictureRect();
+bool TMapPicture::DrawSmooth() {
+  const TRect R = PictureRect();
   Integer W, H;
-  SmoothImageSize(std::abs(R.Right - R.Left), std::abs(R.Bottom - R.Top), W, H);
+  TMapSmoothImage::ImageSize(std::abs(R.Right - R.Left), std::abs(R.Bottom - R.Top), W, H);
   if (W < 1 || H < 1) return true;  // not placed yet: the first painting sizes it
   if (!FSmooth->GL().Context() || W != FSmooth->GL().Width() || H != FSmooth->GL().Height()) {
-    FreePaletteTexture();
-    if (!CreateGLBitmapContext(W, H)) {
-      SmoothModeFailed();
+    FSmooth->FreeTexture();
+    if (!FSmooth->CreateContext(W, H)) {
+      SmoothFailed();
       return false;
     }
   }
-  if (!RenderGL()) {
-    SmoothModeFailed();
+  if (!FSmooth->Render(SmoothScene(), *FSource.Fill(), FImage->Picture(), FChart->LeftAxis()->Inverted())) {
+    SmoothFailed();
     return false;
   }
   // The isolines over the fill.
-  if (FShowIsolines && !FMetafile->Empty()) {
-    TBitmap* Picture = FMapImage->Picture()->Bitmap();
+  if (FSource.ShowIsolines && !FMetafile->Empty()) {
+    TBitmap* Picture = FImage->Picture()->Bitmap();
     Picture->Canvas()->StretchDraw(TRect{0, 0, FSmooth->GL().Width(), FSmooth->GL().Height()}, FMetafile.get());
   }
   return true;
 }
 
-void TPseudoSection2d::SmoothModeFailed() {
+void TMapPicture::SmoothFailed() {
   FUseOpenGL = false;
-  ReleaseMapGLContext();
-  FreePaletteTexture();
-  FFill->Table.clear();
-  Say("Smooth mode is not available: " + FSmooth->Error());
+  FSmooth->Release();
+  FSmooth->FreeTexture();
+  FSource.Fill()->Table.clear();
+  FSay("Smooth mode is not available: " + FSmooth->Error());
 }
 
-bool TPseudoSection2d::RebuildGLImage() {
-  FreePaletteTexture();
-  ReleaseMapGLContext();
-  return DrawSmoothPicture();
+bool TMapPicture::RebuildSmooth() {
+  FSmooth->FreeTexture();
+  FSmooth->Release();
+  return DrawSmooth();
 }
 
-bool TPseudoSection2d::ResetGLImage() {
-  ReleaseMapGLContext();
-  FreePaletteTexture();
-  return DrawSmoothPicture();
+bool TMapPicture::ResetSmooth() {
+  FSmooth->Release();
+  FSmooth->FreeTexture();
+  return DrawSmooth();
 }
 
-bool TPseudoSection2d::SetSmoothMode(bool On) {
+bool TMapPicture::SetSmoothMode(bool On) {
   if (On == FUseOpenGL) return true;
   FUseOpenGL = On;
   FSmooth->ClearError();
   if (!On) {
-    ReleaseMapGLContext();
-    FreePaletteTexture();
-    FFill->Table.clear();
+    FSmooth->Release();
+    FSmooth->FreeTexture();
+    FSource.Fill()->Table.clear();
   }
-  RedrawMap(this);
+  Redraw();
   return FUseOpenGL == On;
 }

@@ -1,7 +1,7 @@
 // The contour map's settings string: its palettes, level count, margins,
 // display flags, grid nodes and user limits as one line, kept by the main
 // window per displayed quantity.
-#include "views/map/PseudoSection2d.h"
+#include "views/map/PseudoSection2dSettings.h"
 #include "views/map/PseudoSection2dContours.h"
 
 #include "survey/Supermath2d.h"
@@ -50,25 +50,23 @@ bool AsInteger(Double V, Integer& Out) {
 
 }  // namespace
 
-std::string TPseudoSection2d::SettingsToString() {
-  FFill->NormalizePositions();
-  FLine->NormalizePositions();
+std::string MapSettingsText(const TMapSettings& Settings) {
   std::string S = "-999 ";
   auto Add = [&S](const std::string& T) { S += " " + T; };
-  for (TGradPalette* P : {FFill.get(), FLine.get()}) {
-    Add(IntToStr(static_cast<Integer>(P->Colors.size())));
-    for (Integer C : P->Colors) Add(IntToStr(C));
-    for (Double Pos : P->Positions) Add(NumberText(Pos, 0));
+  const TMapSettings& M = Settings;
+  for (const auto* P : {&M.FillColors, &M.LineColors}) {
+    Add(IntToStr(static_cast<Integer>(P->size())));
+    for (Integer C : *P) Add(IntToStr(C));
+    for (Double Pos : P == &M.FillColors ? M.FillPositions : M.LinePositions) Add(NumberText(Pos, 0));
   }
-  for (Integer V : {FLevelCount, MarginLeft(), MarginRight(), MarginTop(), MarginBottom()}) Add(IntToStr(V));
-  for (bool F : {FFixedLimits, FShowIsolines, FLogColorScale, FShowColorBar, FGridNodeSeries->Active()})
-    Add(F ? "1" : "0");
-  Add(NumberText(FUserMax, 5));
-  Add(NumberText(FUserMin, 5));
+  for (Integer V : {M.LevelCount, M.MarginLeft, M.MarginRight, M.MarginTop, M.MarginBottom}) Add(IntToStr(V));
+  for (bool F : {M.FixedLimits, M.ShowIsolines, M.LogColorScale, M.ShowColorBar, M.GridNodes}) Add(F ? "1" : "0");
+  Add(NumberText(M.UserMax, 5));
+  Add(NumberText(M.UserMin, 5));
   return S;
 }
 
-bool TPseudoSection2d::SettingsFromString(const std::string& Text) {
+bool ReadMapSettings(const std::string& Text, TMapSettings& Settings) {
   // Every token is read by its place ("*" holds the place of an unset
   // limit); the whole string is checked before anything changes.
   std::vector<Double> T;
@@ -113,29 +111,27 @@ bool TPseudoSection2d::SettingsFromString(const std::string& Text) {
   if (Levels < 0 || Levels > MaxLevelCount) return false;
   const size_t Rest = T.size() - P;
   if (Rest > 2) return false;
-  const Double UserMax = Rest >= 1 ? T[P] : FUserMax, UserMin = Rest >= 2 ? T[P + 1] : FUserMin;
+  const Double UserMax = Rest >= 1 ? T[P] : Settings.UserMax, UserMin = Rest >= 2 ? T[P + 1] : Settings.UserMin;
 
-  FFill->Colors = FillColors;
-  FLine->Colors = LineColors;
+  TMapSettings& M = Settings;
+  M.FillColors = FillColors;
+  M.LineColors = LineColors;
   if (!OldForm) {
-    FFill->Positions = FillPositions;
-    FLine->Positions = LinePositions;
+    M.FillPositions = FillPositions;
+    M.LinePositions = LinePositions;
   }
-  FLevelCount = Levels;
-  SetMarginLeft(Fields[1]);
-  SetMarginRight(Fields[2]);
-  SetMarginTop(Fields[3]);
-  SetMarginBottom(Fields[4]);
-  FFixedLimits = Fields[5] != 0;
-  FShowIsolines = Fields[6] != 0;
-  FLogColorScale = Fields[7] != 0;
-  FShowColorBar = Fields[8] != 0;
-  FGridNodeSeries->SetActive(Fields[9] != 0);
-  if (FChartKind == 1) RefreshGridNodes(false);
-  FUserMax = UserMax;
-  FUserMin = UserMin;
-  if (FUserMax == NoDataValue || FUserMin == NoDataValue) FUserMax = FUserMin = NoDataValue;
-  FCustomLevels = false;
-  ComputeLevels();
+  M.LevelCount = Levels;
+  M.MarginLeft = Fields[1];
+  M.MarginRight = Fields[2];
+  M.MarginTop = Fields[3];
+  M.MarginBottom = Fields[4];
+  M.FixedLimits = Fields[5] != 0;
+  M.ShowIsolines = Fields[6] != 0;
+  M.LogColorScale = Fields[7] != 0;
+  M.ShowColorBar = Fields[8] != 0;
+  M.GridNodes = Fields[9] != 0;
+  M.UserMax = UserMax;
+  M.UserMin = UserMin;
+  if (M.UserMax == NoDataValue || M.UserMin == NoDataValue) M.UserMax = M.UserMin = NoDataValue;
   return true;
 }

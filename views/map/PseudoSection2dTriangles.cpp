@@ -1,9 +1,10 @@
-// The contour map's vertices and their triangles: appending stations,
-// triangulating them with the extent and metafile scale of the map, and the
-// grid-node series that shows the vertices.
-#include "views/map/PseudoSection2d.h"
-#include "views/map/PseudoSection2dContours.h"
+// The contour map's mesh: appending stations, triangulating them with the
+// extent and metafile scale of the map, and the grid-node series that shows
+// the vertices.
+#include "views/map/PseudoSection2dTriangles.h"
 
+#include "chart/series/Series.h"
+#include "survey/DataConfig.h"
 #include "survey/Supermath2d.h"
 
 #include "platform/classes/Workers.h"
@@ -13,13 +14,13 @@
 #include <algorithm>
 #include <cmath>
 
-void TPseudoSection2d::RestartVertices() {
+void TMapMesh::Restart() {
   FNextVertex = 1;
   FPointsChanged = false;
   FRefusedPoints = 0;
 }
 
-void TPseudoSection2d::ReserveVertices(size_t Count) {
+void TMapMesh::Reserve(size_t Count) {
   // Slot 0 is unused and AddPoint keeps three after the last.
   if (FVertices.capacity() >= Count + 4) return;
   FVertices.reserve(Count + 4);
@@ -36,7 +37,7 @@ void TPseudoSection2d::ReserveVertices(size_t Count) {
   });
 }
 
-void TPseudoSection2d::AddPoint(const std::string& Label, Byte Flag, Double X, Double Y, Double Value) {
+void TMapMesh::AddPoint(const std::string& Label, Byte Flag, Double X, Double Y, Double Value) {
   // A station without a usable position or value would put the no-data
   // value into the map: it is left out and counted for the status text.
   if (Value == NoDataValue || !std::isfinite(Value) || !std::isfinite(X) || !std::isfinite(Y)) {
@@ -61,16 +62,16 @@ void TPseudoSection2d::AddPoint(const std::string& Label, Byte Flag, Double X, D
   ++FNextVertex;
 }
 
-void TPseudoSection2d::BuildTriangles(bool Rebuild) {
+void TMapMesh::BuildTriangles(bool Rebuild, const TNewValues& NewValues) {
   const Integer N = FNextVertex - 1;
   FTriangulationNote.clear();
   if (N >= 3) {
     // The triangulation links its triangles as it builds them.
     if (Rebuild) {
-      FTriangleCount = TriangulatePoints(N, true);
+      FTriangleCount = TriangulatePoints(N, true, NewValues);
       FRebuildNote = FTriangulationNote;
     } else {
-      TriangulatePoints(N, false);
+      TriangulatePoints(N, false, NewValues);
       FTriangulationNote = FRebuildNote;
     }
   } else {
@@ -83,13 +84,10 @@ void TPseudoSection2d::BuildTriangles(bool Rebuild) {
     const std::string Left = IntToStr(FRefusedPoints) + " station(s) without a usable position or value left out";
     FTriangulationNote = FTriangulationNote.empty() ? Left : FTriangulationNote + "; " + Left;
   }
-  RefreshGridNodes(Rebuild);
-  if (!FTriangulationNote.empty()) Say(FTriangulationNote);
 }
 
-void TPseudoSection2d::RefreshGridNodes(bool Rebuild) {
-  const Integer N = FNextVertex - 1;
-  TPointSeries* S = FGridNodeSeries;
+void RefreshGridNodeSeries(TPointSeries* S, const TMapMesh& Mesh, bool Rebuild) {
+  const Integer N = Mesh.FNextVertex - 1;
   // A hidden series is not filled: a million labelled points cost more than
   // the triangulation itself. It is filled when it is shown (an active
   // series without points is filled here).
@@ -101,27 +99,19 @@ void TPseudoSection2d::RefreshGridNodes(bool Rebuild) {
     S->ClearPoints();
     S->Pointer()->SetVisible(true);
     for (Integer I = 1; I <= N; ++I) {
-      const dVertex3d& V = FVertices[static_cast<size_t>(I)];
+      const dVertex3d& V = Mesh.FVertices[static_cast<size_t>(I)];
       S->AppendXY(V.plotx, V.ploty, V.label, clDefault);
     }
   } else {
     for (Integer I = 1; I <= N && I <= S->PointCount(); ++I)
-      S->StorePointLabel(I - 1, FVertices[static_cast<size_t>(I)].label);
+      S->StorePointLabel(I - 1, Mesh.FVertices[static_cast<size_t>(I)].label);
   }
 }
 
-Integer TPseudoSection2d::TriangulatePoints(Integer N, bool Rebuild) {
+Integer TMapMesh::TriangulatePoints(Integer N, bool Rebuild, const TNewValues& NewValues) {
   if (N < 3 || N >= static_cast<Integer>(FVertices.size())) return 0;
   // New values renew the colour limits with or without new triangles.
-  if (RobustLimits(FVertices, N, FRobustMin, FRobustMax)) {
-    ChooseColorLimits(FFixedLimits, FLogColorScale, FRobustMin, FRobustMax, FUserMin, FUserMax, FColorMin,
-                      FColorMax);
-    // Limits widened from one value (a flat set): the colour bar shows that value.
-    const bool Narrow = std::fabs(FRobustMax - FRobustMin) <=
-                        1e-5 * std::max(std::fabs(FRobustMin), std::fabs(FRobustMax));
-    const bool Robust = FUserMin == FRobustMin && FUserMax == FRobustMax;
-    FFlatValue = Narrow && Robust ? (FRobustMin + FRobustMax) / 2 : NoDataValue;
-  }
+  if (NewValues) NewValues(N);
   if (!Rebuild) return FTriangleCount;
   Double MinX = FVertices[1].x, MaxX = MinX, MinY = FVertices[1].y, MaxY = MinY;
   for (Integer I = 2; I <= N; ++I) {
@@ -151,4 +141,35 @@ Integer TPseudoSection2d::TriangulatePoints(Integer N, bool Rebuild) {
   return Count;
 }
 
-void TPseudoSection2d::LinkTriangleNeighbours(Integer Count) { ::LinkTriangleNeighbours(FTriangles, Count); }
+bool TMapMesh::PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const {
+  const Integer N = FNextVertex - 1;
+  if (N < 1) return false;
+  MinX = MaxX = FVertices[1].plotx;
+  MinY = MaxY = FVertices[1].ploty;
+  for (Integer I = 2; I <= N; ++I) {
+    const dVertex3d& V = FVertices[static_cast<size_t>(I)];
+    MinX = std::min(MinX, V.plotx);
+    MaxX = std::max(MaxX, V.plotx);
+    MinY = std::min(MinY, V.ploty);
+    MaxY = std::max(MaxY, V.ploty);
+  }
+  return true;
+}
+
+void TMapMesh::UpdateMapScale() {
+  const Integer N = FNextVertex - 1;
+  if (N < 2) return;
+  FMapMinX = FMapMaxX = FVertices[1].x;
+  FMapMinY = FMapMaxY = FVertices[1].y;
+  for (Integer I = 2; I <= N; ++I) {
+    const dVertex3d& V = FVertices[static_cast<size_t>(I)];
+    FMapMinX = std::min(FMapMinX, V.x);
+    FMapMaxX = std::max(FMapMaxX, V.x);
+    FMapMinY = std::min(FMapMinY, V.y);
+    FMapMaxY = std::max(FMapMaxY, V.y);
+  }
+  FMapSpanX = FMapMaxX - FMapMinX;
+  FMapSpanY = FMapMaxY - FMapMinY;
+  FScaleX = FMapSpanX > 0 ? FMetafileWidth / FMapSpanX * MetafileUnitFactor : 0;
+  FScaleY = FMapSpanY > 0 ? FMetafileHeight / FMapSpanY * MetafileUnitFactor : 0;
+}
