@@ -2,6 +2,9 @@
 // boxes and sizes, copies into bitmaps and metafiles, the clipboard, and the
 // registration of the picture class.
 #include "cad/picture/DXFImage.h"
+#include "cad/picture/FillPainter.h"
+#include "cad/picture/PolylinePainter.h"
+#include "cad/picture/TextPainter.h"
 
 #include "cad/io/DXF.h"
 #include "cad/io/shared/DXFCodePages.h"
@@ -150,6 +153,9 @@ TcdDXFImage::TcdDXFImage() {
   FConverter = TcdDXFImage::NewConverter();
   HookConverterEvents(FConverter);
   CADGlyphContainer().AddUser();
+  FTextPainter = std::make_unique<TcdTextPainter>(*this);
+  FFillPainter = std::make_unique<TcdFillPainter>(*this);
+  FPolylinePainter = std::make_unique<TcdPolylinePainter>(*this);
 }
 
 TcdDXFImage::~TcdDXFImage() {
@@ -169,6 +175,20 @@ TcdDXFImage::~TcdDXFImage() {
 }
 
 TcdDXFConverter* TcdDXFImage::NewConverter() { return new TcdDXFConverter(); }
+
+void TcdDXFImage::PaintText(TcdDXFEntity* Entity) { FTextPainter->Paint(Entity); }
+
+void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) { FFillPainter->Paint(Entity); }
+
+void TcdDXFImage::PaintPolyline(TcdDXFEntity* Entity) { FPolylinePainter->Paint(Entity); }
+
+void TcdDXFImage::PaintPolylineMesh(TcdDXFPolyline* Polyline) { FPolylinePainter->PaintMesh(Polyline); }
+
+void TcdDXFImage::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) { FPolylinePainter->PaintPolyfaceMesh(Polyline); }
+
+void TcdDXFImage::PaintPolylineChain(TcdDXFPolyline* Polyline) { FPolylinePainter->PaintChain(Polyline); }
+
+void TcdDXFImage::FillPolylineWidths(TcdDXFPolyline* Polyline) { FPolylinePainter->FillWidths(Polyline); }
 
 void TcdDXFImage::HookConverterEvents(TcdDXFConverter* Target) {
   if (!Target) return;

@@ -24,10 +24,16 @@
 // The painters are split by topic: DXFImagePaintEntities.cpp (points, lines,
 // solids, 3-D faces, circles, arcs, splines, leaders, inserts, references,
 // packed polylines), DXFImagePolylines.cpp (polylines and meshes),
-// DXFImagePendingPainters.cpp (texts, fills, images, OLE frames, viewports).
+// DXFImageRaster.cpp (images, OLE frames, viewports). The text, fill and
+// polyline painters are collaborators of their own (TextPainter.h,
+// FillPainter.h, PolylinePainter.h):
+// they hold their working state and see the picture only as the painting
+// frame (PictureFrame.h) with its settings (PictureSettings.h).
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/entities/DXFCurves.h"
+#include "cad/picture/PictureFrame.h"
+#include "cad/picture/PictureSettings.h"
 #include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
@@ -40,6 +46,9 @@
 
 class TcdDXFPolyline;
 class TcdDXFViewport;
+class TcdFillPainter;
+class TcdPolylinePainter;
+class TcdTextPainter;
 
 // The clipboard format of DXF pictures (private format "Halvesk DXF Image");
 // 0 until the unit's registration ran (RegisterDXFImageClass).
@@ -118,7 +127,7 @@ struct TcdSnapRecord {
   TCADPoint3D UCSPoint;
 };
 
-class TcdDXFImage : public TGraphic, public TcdCADPicture {
+class TcdDXFImage : public TGraphic, public TcdCADPicture, public TcdPictureSettings, public TcdPictureFrame {
   SURVEY_CLASS(TcdDXFImage, TGraphic)
 public:
   TcdDXFImage();
@@ -239,34 +248,45 @@ public:
   bool IsEntityRectVisible(const TRect& Rect);
   // Through the drawing matrix, rounded; beyond 32 bits the coordinate keeps
   // its sign (+-2147483647); NaN gives +2147483647.
-  void ToDevicePoint(const TCADPoint3D& Point, TPoint& Device) const;
+  void ToDevicePoint(const TCADPoint3D& Point, TPoint& Device) const override;
   TPoint ToDevicePoint(const TCADPoint3D& Point) const {
     TPoint P;
     ToDevicePoint(Point, P);
     return P;
   }
-  void ToDevice3D(const TCADPoint3D& Point, TCADPoint3D& Device) const;
+  void ToDevice3D(const TCADPoint3D& Point, TCADPoint3D& Device) const override;
   void CollectScreenPoint(const TCADPoint3D& Point);
   void RegisterForHitTest(TcdDXFEntity* Entity);
-  bool PaintsSelection() const;
-  bool PaintsCanvas() const;
+  bool PaintsSelection() const override;
+  bool PaintsCanvas() const override;
   // Calls Action with the device context of each painted target: the
   // selection matrix first (registered for Entity when given), then the
   // canvas.
-  void ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action);
+  void ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action) override;
   void ClipToEntityBox(TcdDXFEntity* Entity);
-  void ApplyColorModeToBrush();
+  void ApplyColorModeToBrush() override;
   void ApplyColorModeToFontAndPen();
-  void SetupEntityPen(TcdDXFEntity* Entity);
+  void SetupEntityPen(TcdDXFEntity* Entity) override;
   void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
   // The same, back to the first point when Close is set.
-  void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close);
-  void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
+  void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) override;
+  void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) override;
   void DrawAxesIcon();
   Byte GetDrawMode() const { return DrawModeGetter ? DrawModeGetter() : DrawMode; }
   void SetDrawModeValue(Byte Value) {
     if (DrawModeSetter) DrawModeSetter(Value);
     else DrawMode = Value;
+  }
+
+  // The rest of the frame as the painters see it.
+  const TcdPictureSettings& PaintSettings() const override { return *this; }
+  TCanvas* PaintCanvas() const override { return TargetCanvas; }
+  TCADDrawParams& PaintParams() override { return DrawParams; }
+  bool DrawsToMetafile() const override { return DrawingToMetafile; }
+  bool VisitedScreenPoints(const TPoint*& Points, Integer& Count) const override {
+    Points = ScreenPoints;
+    Count = ScreenPointCount;
+    return ScreenPointsValid;
   }
 
   // --- Snap points ------------------------------------------------------------------
@@ -314,33 +334,10 @@ public:
   void FillPolylineWidths(TcdDXFPolyline* Polyline);
 
   // --- Settings and state (public, as the painters and the map views read them) ---
+  // The settings (colours, margins, painter options) are the fields of
+  // TcdPictureSettings.
   TcdDXFLayout* CurrentLayout = nullptr;
   Word ClipboardFormat = 0;
-  TColor BackgroundColor = 0xFFFFFF;
-  TColor SingleColor = 0;
-  Byte ColorMode = 0;
-  Double BorderSize = 0.125;
-  Byte BorderType = 1;
-  bool FixedScale = false;
-  bool SquareThinBoxes = false;
-  // Kept for the settings dialogs; the view always fills the target in x and
-  // y apart (PrepareViewScale).
-  bool StretchToRect = true;
-  bool FillBackground = true;
-  bool ProgressEnabled = true;
-  bool ShowAxesIcon = false;
-  bool PlottableLayersOnly = false;
-  bool ShowDimensions = true;
-  bool ShowTexts = true;
-  bool UseLineWeights = true;
-  bool PenWidthFromWeight = true;
-  bool NativeArcs = false;
-  bool StretchRightAngleImages = true;
-  bool PlainTextOutput = false;
-  std::unique_ptr<TStringList> LineWeightOverrides;
-  Double PenWidthFactor = 1.0;
-  Byte TextCharset = 1;
-  bool GDIPlusAvailable = false;
   TCADBox3D UserBox;
   std::unique_ptr<TCADBox3D> CustomExtents;
   TCADBox3D DrawingBox;
@@ -427,7 +424,7 @@ public:
   // Where a text's glyphs can show on the target in this paint (a metafile
   // records everything: there the painted rectangle, widened by its size on
   // every side); false when no bound is known.
-  bool TextPaintArea(TRect& Area) const;
+  bool TextPaintArea(TRect& Area) const override;
   // The entity's box maps to less than a pixel each way.
   bool IsUnderAPixel(TcdDXFEntity* Entity) const;
   TRect PaintArea{0, 0, 0, 0};
@@ -471,4 +468,9 @@ protected:
   TcdDXFImage* FDrawModeOwner = nullptr;
   // Saved DC of the viewport painters.
   Integer FViewportSavedDC = 0;
+
+private:
+  std::unique_ptr<TcdTextPainter> FTextPainter;
+  std::unique_ptr<TcdFillPainter> FFillPainter;
+  std::unique_ptr<TcdPolylinePainter> FPolylinePainter;
 };
