@@ -4,6 +4,7 @@
 #include "cad/picture/DXFImage.h"
 #include "cad/picture/FillPainter.h"
 #include "cad/picture/PolylinePainter.h"
+#include "cad/picture/RasterPainter.h"
 #include "cad/picture/TextPainter.h"
 
 #include "cad/io/DXF.h"
@@ -140,7 +141,10 @@ void UnregisterDXFImageClass() {
 
 // --- Construction -----------------------------------------------------------------------
 
-TcdDXFImage::TcdDXFImage() {
+TcdDXFImage::TcdDXFImage()
+    : FRasterPainter(std::make_unique<TcdRasterPainter>(*this)),
+      SavedCanvasState(FRasterPainter->SavedCanvasState),
+      ViewportClipRegion(FRasterPainter->ViewportClipRegion) {
   GDIPlusAvailable = CheckGDIPlusLibrary();
   ClipboardFormat = DXFClipboardFormat;
   InitEmptyBox(UserBox);
@@ -171,7 +175,6 @@ TcdDXFImage::~TcdDXFImage() {
   FConverter = nullptr;
   CADGlyphContainer().ReleaseUser();
   if (CanvasClipRegion) DeleteObject(CanvasClipRegion);
-  if (ViewportClipRegion) DeleteObject(ViewportClipRegion);
 }
 
 TcdDXFConverter* TcdDXFImage::NewConverter() { return new TcdDXFConverter(); }
@@ -181,6 +184,16 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) { FTextPainter->Paint(Entity);
 void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) { FFillPainter->Paint(Entity); }
 
 void TcdDXFImage::PaintPolyline(TcdDXFEntity* Entity) { FPolylinePainter->Paint(Entity); }
+
+void TcdDXFImage::PaintImageEntity(TcdDXFEntity* Entity) { FRasterPainter->PaintImage(Entity); }
+
+void TcdDXFImage::PaintOleFrame(TcdDXFEntity* Entity) { FRasterPainter->PaintOleFrame(Entity); }
+
+Integer TcdDXFImage::PaintViewport(TcdDXFEntity* Entity) { return FRasterPainter->PaintViewport(Entity); }
+
+void TcdDXFImage::EndViewport(TcdDXFEntity* Entity) { FRasterPainter->EndViewport(Entity); }
+
+void TcdDXFImage::NoteRasterGaps(TcdDXFConverter* Target) { TcdRasterPainter::NoteGaps(Target); }
 
 void TcdDXFImage::PaintPolylineMesh(TcdDXFPolyline* Polyline) { FPolylinePainter->PaintMesh(Polyline); }
 

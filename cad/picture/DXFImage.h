@@ -23,12 +23,12 @@
 //
 // The painters are split by topic: DXFImagePaintEntities.cpp (points, lines,
 // solids, 3-D faces, circles, arcs, splines, leaders, inserts, references,
-// packed polylines), DXFImagePolylines.cpp (polylines and meshes),
-// DXFImageRaster.cpp (images, OLE frames, viewports). The text, fill and
-// polyline painters are collaborators of their own (TextPainter.h,
-// FillPainter.h, PolylinePainter.h):
-// they hold their working state and see the picture only as the painting
-// frame (PictureFrame.h) with its settings (PictureSettings.h).
+// packed polylines) works on the picture itself; the painters of texts,
+// fills, polylines and raster images (with OLE frames and viewports) are
+// collaborators of their own (TextPainter.h, FillPainter.h,
+// PolylinePainter.h, RasterPainter.h): they hold their working state and
+// see the picture only as the painting frame (PictureFrame.h) with its
+// settings (PictureSettings.h).
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/entities/DXFCurves.h"
@@ -48,6 +48,8 @@ class TcdDXFPolyline;
 class TcdDXFViewport;
 class TcdFillPainter;
 class TcdPolylinePainter;
+class TcdRasterPainter;
+struct TcdSavedCanvasState;
 class TcdTextPainter;
 
 // The clipboard format of DXF pictures (private format "Halvesk DXF Image");
@@ -256,7 +258,7 @@ public:
   }
   void ToDevice3D(const TCADPoint3D& Point, TCADPoint3D& Device) const override;
   void CollectScreenPoint(const TCADPoint3D& Point);
-  void RegisterForHitTest(TcdDXFEntity* Entity);
+  void RegisterForHitTest(TcdDXFEntity* Entity) override;
   bool PaintsSelection() const override;
   bool PaintsCanvas() const override;
   // Calls Action with the device context of each painted target: the
@@ -280,6 +282,8 @@ public:
 
   // The rest of the frame as the painters see it.
   const TcdPictureSettings& PaintSettings() const override { return *this; }
+  TcdDXFConverter* PaintConverter() const override { return FConverter; }
+  TRect VisitedScreenBounds() const override { return ScreenBounds; }
   TCanvas* PaintCanvas() const override { return TargetCanvas; }
   TCADDrawParams& PaintParams() override { return DrawParams; }
   bool DrawsToMetafile() const override { return DrawingToMetafile; }
@@ -300,7 +304,7 @@ public:
   // --- Painters ----------------------------------------------------------------------
   void PaintPoint(TcdDXFEntity* Entity);
   void PaintLine(TcdDXFEntity* Entity);
-  void PaintSolid(TcdDXFEntity* Entity);
+  void PaintSolid(TcdDXFEntity* Entity) override;
   void PaintCircle(TcdDXFEntity* Entity);
   void PaintArc(TcdDXFEntity* Entity);
   void PaintPolyline(TcdDXFEntity* Entity);
@@ -379,16 +383,16 @@ public:
   std::unique_ptr<TFont> SavedFont;
   std::unique_ptr<TPen> SavedPen;
   HRGN CanvasClipRegion = nullptr;
+
+private:
+  // Made first: the two fields below name its state.
+  std::unique_ptr<TcdRasterPainter> FRasterPainter;
+
+public:
   // From PaintViewport to EndViewport of one viewport: the canvas's saved
-  // state and the viewport's clip region.
-  struct TcdSavedCanvasState {
-    Integer SavedDC = 0;
-    std::unique_ptr<TBrush> Brush;
-    std::unique_ptr<TFont> Font;
-    std::unique_ptr<TPen> Pen;
-  };
-  std::unique_ptr<TcdSavedCanvasState> SavedCanvasState;
-  HRGN ViewportClipRegion = nullptr;
+  // state and the viewport's clip region (the raster painter's, named here).
+  std::unique_ptr<TcdSavedCanvasState>& SavedCanvasState;
+  HRGN& ViewportClipRegion;
   TRect ScreenBounds{};
   TPoint ScreenPoints[8] = {};
   Integer ScreenPointCount = 0;

@@ -4,7 +4,7 @@
 // pixels, the insert being drawn), the projection onto the device, the pen
 // of an entity, and the targets a paint reaches (the canvas, the selection
 // matrix of the hit tests, or both). TcdDXFImage is the frame; a painter
-// (TextPainter.h, FillPainter.h, PolylinePainter.h) holds its own working state and reaches the
+// (TextPainter.h, FillPainter.h, PolylinePainter.h, RasterPainter.h) holds its own working state and reaches the
 // picture through this interface only.
 #include "cad/model/core/CADRecords.h"
 #include "cad/picture/PictureSettings.h"
@@ -14,6 +14,7 @@
 #include <vector>
 
 class TCanvas;
+class TcdDXFConverter;
 class TcdDXFEntity;
 
 class TcdPictureFrame {
@@ -22,6 +23,8 @@ public:
 
   // The picture's settings.
   virtual const TcdPictureSettings& PaintSettings() const = 0;
+  // The drawing database being painted.
+  virtual TcdDXFConverter* PaintConverter() const = 0;
   // The canvas being painted (nullptr outside a paint).
   virtual TCanvas* PaintCanvas() const = 0;
   // The drawing parameters of this paint; a painter that changes them puts
@@ -47,6 +50,8 @@ public:
   // Where a text's glyphs can show in this paint; false when no bound is
   // known.
   virtual bool TextPaintArea(TRect& Area) const = 0;
+  // Registers the entity in the selection matrix (its index selected).
+  virtual void RegisterForHitTest(TcdDXFEntity* Entity) = 0;
   // Calls Action with the device context of each painted target: the
   // selection matrix first (registered for Entity), then the canvas.
   virtual void ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action) = 0;
@@ -55,6 +60,10 @@ public:
   // A chain of points in the entity's pen, back to the first when Close is
   // set; points on the pixel of the one before are passed over.
   virtual void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) = 0;
+  // The device box of those points (left above right when none were).
+  virtual TRect VisitedScreenBounds() const = 0;
+  // The solid painter (an image without its picture shows as its outline).
+  virtual void PaintSolid(TcdDXFEntity* Entity) = 0;
   // The device points the visit of the entity being painted collected
   // (its defining points, at most 8); false when they are not valid.
   virtual bool VisitedScreenPoints(const TPoint*& Points, Integer& Count) const = 0;
