@@ -2,6 +2,7 @@
 // boxes and sizes, copies into bitmaps and metafiles, the clipboard, and the
 // registration of the picture class.
 #include "cad/picture/DXFImage.h"
+#include "cad/picture/EntityPainter.h"
 #include "cad/picture/FillPainter.h"
 #include "cad/picture/PolylinePainter.h"
 #include "cad/picture/RasterPainter.h"
@@ -157,6 +158,7 @@ TcdDXFImage::TcdDXFImage()
   FConverter = TcdDXFImage::NewConverter();
   HookConverterEvents(FConverter);
   CADGlyphContainer().AddUser();
+  FEntityPainter = std::make_unique<TcdEntityPainter>(*this);
   FTextPainter = std::make_unique<TcdTextPainter>(*this);
   FFillPainter = std::make_unique<TcdFillPainter>(*this);
   FPolylinePainter = std::make_unique<TcdPolylinePainter>(*this);
@@ -178,6 +180,31 @@ TcdDXFImage::~TcdDXFImage() {
 }
 
 TcdDXFConverter* TcdDXFImage::NewConverter() { return new TcdDXFConverter(); }
+
+void TcdDXFImage::PaintPoint(TcdDXFEntity* Entity) { FEntityPainter->PaintPoint(Entity); }
+
+void TcdDXFImage::PaintLine(TcdDXFEntity* Entity) { FEntityPainter->PaintLine(Entity); }
+
+void TcdDXFImage::PaintSolid(TcdDXFEntity* Entity) { FEntityPainter->PaintSolid(Entity); }
+
+void TcdDXFImage::Paint3dFace(TcdDXFEntity* Entity) { FEntityPainter->Paint3dFace(Entity); }
+
+void TcdDXFImage::PaintCircle(TcdDXFEntity* Entity) { FEntityPainter->PaintCircle(Entity); }
+
+void TcdDXFImage::PaintArc(TcdDXFEntity* Entity) { FEntityPainter->PaintArc(Entity); }
+
+void TcdDXFImage::PaintSpline(TcdDXFEntity* Entity) { FEntityPainter->PaintSpline(Entity); }
+
+void TcdDXFImage::PaintLeader(TcdDXFEntity* Entity) { FEntityPainter->PaintLeader(Entity); }
+
+void TcdDXFImage::PaintPackedPolylines(TcdDXFEntity* Entity) { FEntityPainter->PaintPackedPolylines(Entity); }
+
+void TcdDXFImage::PaintPackedPolygons(TcdDXFEntity* Entity) { FEntityPainter->PaintPackedPolygons(Entity); }
+
+void TcdDXFImage::DashEdge(TcdDXFEntity* Entity, const TCADPoint3D& A, const TCADPoint3D& B,
+                           std::vector<TCADPoint3D>& Out) {
+  TcdEntityPainter::DashEdge(Entity, A, B, Out);
+}
 
 void TcdDXFImage::PaintText(TcdDXFEntity* Entity) { FTextPainter->Paint(Entity); }
 

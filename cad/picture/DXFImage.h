@@ -21,17 +21,20 @@
 // replaces the picture's only when the read succeeds; a failed or cancelled
 // (Escape) load leaves the picture as it was.
 //
-// The painters are split by topic: DXFImagePaintEntities.cpp (points, lines,
-// solids, 3-D faces, circles, arcs, splines, leaders, inserts, references,
-// packed polylines) works on the picture itself; the painters of texts,
-// fills, polylines and raster images (with OLE frames and viewports) are
-// collaborators of their own (TextPainter.h, FillPainter.h,
-// PolylinePainter.h, RasterPainter.h): they hold their working state and
-// see the picture only as the painting frame (PictureFrame.h) with its
-// settings (PictureSettings.h).
+// The picture's own files: DXFImage.cpp (construction, loading, layouts,
+// boxes, the clipboard), DXFImageFrame.cpp (painting into a rectangle, the
+// visit of the entities with the dispatch by kind, inserts and references,
+// the metafile export, hit tests), DXFImageSettings.cpp (the setters, the
+// view scale, progress). The painters are collaborators of their own, one a
+// topic (EntityPainter.h: points, lines, solids, faces, circles, arcs,
+// splines, leaders, packed polylines; PolylinePainter.h; FillPainter.h;
+// TextPainter.h; RasterPainter.h: images, OLE frames, viewports): each holds
+// its working state and sees the picture only as the painting frame
+// (PictureFrame.h) with its settings (PictureSettings.h).
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/entities/DXFCurves.h"
+#include "cad/picture/PackedPolylines.h"
 #include "cad/picture/PictureFrame.h"
 #include "cad/picture/PictureSettings.h"
 #include "platform/graphics/GdiTypes.h"
@@ -46,6 +49,7 @@
 
 class TcdDXFPolyline;
 class TcdDXFViewport;
+class TcdEntityPainter;
 class TcdFillPainter;
 class TcdPolylinePainter;
 class TcdRasterPainter;
@@ -92,25 +96,6 @@ void DrawBufferSegments(HDC Dc, std::vector<Integer>& List);
 // Degrees of P about Centre, 0..360, device axes.
 Double PointAngleDegrees(const TPoint& Centre, const TPoint& P);
 void RotatePointAround(const TPoint& P, const TPoint& Centre, TPoint& Out, Double Degrees);
-
-// Polylines or polygons stored as packed single x, y pairs (kinds 31, 32),
-// for drawings that hand over many small outlines at once.
-class TcdDXFPackedPolylines : public TcdDXFPenLine {
-public:
-  explicit TcdDXFPackedPolylines(bool Polygons = false) : FPolygons(Polygons) {}
-  const char* ClassName() const override { return "TcdDXFPackedPolylines"; }
-  TCADEntityKind GetEntityKind() const override { return FPolygons ? 32 : 31; }
-  void GetEntityBox(TCADBox3D& Box) const override;
-  // The points, x and y in turn.
-  std::vector<Single> Packed;
-  // Polylines: the number of points of each, in turn. Polygons: groups,
-  // each a count c, then c polygon point counts, then the number of points
-  // the group uses; a count of 0 ends the table.
-  std::vector<Integer> Runs;
-
-private:
-  bool FPolygons;
-};
 
 // The longer side of a bitmap a picture is copied into (CopyInto).
 inline constexpr Integer DXFImageMaxBitmapSide = 8192;
@@ -211,7 +196,7 @@ public:
   Double ExtentsWidth() const;
   Double ExtentsHeight() const;
   void GetViewMatrix(TCADMatrix4x3& Matrix) const;
-  bool HasViewTransform() const;
+  bool HasViewTransform() const override;
   void TakeViewSettings(TcdDXFConverter* Source);
   void SetOwnsSourceStream(bool Value);
 
@@ -307,7 +292,7 @@ public:
   void PaintSolid(TcdDXFEntity* Entity) override;
   void PaintCircle(TcdDXFEntity* Entity);
   void PaintArc(TcdDXFEntity* Entity);
-  void PaintPolyline(TcdDXFEntity* Entity);
+  void PaintPolyline(TcdDXFEntity* Entity) override;
   void PaintSpline(TcdDXFEntity* Entity);
   void PaintLeader(TcdDXFEntity* Entity);
   Integer PaintInsert(TcdDXFEntity* Entity);
@@ -315,7 +300,6 @@ public:
   void Paint3dFace(TcdDXFEntity* Entity);
   void PaintPackedPolylines(TcdDXFEntity* Entity);
   void PaintPackedPolygons(TcdDXFEntity* Entity);
-  void ProjectPackedPoints(const std::vector<Single>& Packed);
   // 1 when the referenced drawing is to be visited (its nested picture set
   // up), else 0.
   Integer PaintXref(TcdDXFEntity* Entity);
@@ -401,7 +385,6 @@ public:
   bool InsideEnteredInsert = false;
   bool DrawingToMetafile = false;
   std::vector<TPoint> PointBuffer;
-  std::vector<TPoint> PolygonBuffer;
   std::vector<Integer> PairCounts;
 
   // Hit-test support.
@@ -474,6 +457,7 @@ protected:
   Integer FViewportSavedDC = 0;
 
 private:
+  std::unique_ptr<TcdEntityPainter> FEntityPainter;
   std::unique_ptr<TcdTextPainter> FTextPainter;
   std::unique_ptr<TcdFillPainter> FFillPainter;
   std::unique_ptr<TcdPolylinePainter> FPolylinePainter;

@@ -4,7 +4,8 @@
 // pixels, the insert being drawn), the projection onto the device, the pen
 // of an entity, and the targets a paint reaches (the canvas, the selection
 // matrix of the hit tests, or both). TcdDXFImage is the frame; a painter
-// (TextPainter.h, FillPainter.h, PolylinePainter.h, RasterPainter.h) holds its own working state and reaches the
+// (EntityPainter.h, TextPainter.h, FillPainter.h, PolylinePainter.h,
+// RasterPainter.h) holds its own working state and reaches the
 // picture through this interface only.
 #include "cad/model/core/CADRecords.h"
 #include "cad/picture/PictureSettings.h"
@@ -62,8 +63,12 @@ public:
   virtual void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) = 0;
   // The device box of those points (left above right when none were).
   virtual TRect VisitedScreenBounds() const = 0;
-  // The solid painter (an image without its picture shows as its outline).
+  // The solid painter (an image without its picture shows as its outline)
+  // and the polyline painter (the curves not drawn natively).
   virtual void PaintSolid(TcdDXFEntity* Entity) = 0;
+  virtual void PaintPolyline(TcdDXFEntity* Entity) = 0;
+  // Whether the model is seen through a view matrix (no native arcs then).
+  virtual bool HasViewTransform() const = 0;
   // The device points the visit of the entity being painted collected
   // (its defining points, at most 8); false when they are not valid.
   virtual bool VisitedScreenPoints(const TPoint*& Points, Integer& Count) const = 0;
