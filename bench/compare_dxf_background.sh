@@ -26,6 +26,17 @@
 # 2.14; R2018 2.28 s against 1.08 s: 2.10. With five busy loops beside (load
 # 6), medians of three: R2000 1.68, R2018 2.31. The goal is missed by a
 # tenth: the export (its texts most) is what to cut next.
+# Then the export was cut (a glyph text's points rounded in one pass before
+# those on one pixel are dropped; text records with advances bounded by
+# them instead of laying the text out again; lines on the metafile's DC only
+# recorded, not stroked onto no pixels): at 50,000 entities the export fell
+# from 41 % of the process to 29 % (its texts from 21 % to 11 %: glyph
+# outlines 7, upright texts 3), the load 28 %, the replay 22 %, the start
+# 16 %. Five runs of the script (medians of five each), 200,000 entities,
+# the machine at load 8.3-10.7 (other builds and tests beside): export
+# 0.65-0.97 s (1.12-1.64 before), R2000 1.94, 2.09, 2.72, 2.19, 1.97; R2018
+# 2.29, 2.11, 2.22, 2.31, 2.11. A quiet machine is still to measure; at
+# that load the goal holds in two runs of ten.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

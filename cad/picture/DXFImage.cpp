@@ -2,6 +2,11 @@
 // boxes and sizes, copies into bitmaps and metafiles, the clipboard, and the
 // registration of the picture class.
 #include "cad/picture/DXFImage.h"
+#include "cad/picture/EntityPainter.h"
+#include "cad/picture/FillPainter.h"
+#include "cad/picture/PolylinePainter.h"
+#include "cad/picture/RasterPainter.h"
+#include "cad/picture/TextPainter.h"
 
 #include "cad/io/DXF.h"
 #include "cad/io/shared/DXFCodePages.h"
@@ -137,7 +142,10 @@ void UnregisterDXFImageClass() {
 
 // --- Construction -----------------------------------------------------------------------
 
-TcdDXFImage::TcdDXFImage() {
+TcdDXFImage::TcdDXFImage()
+    : FRasterPainter(std::make_unique<TcdRasterPainter>(*this)),
+      SavedCanvasState(FRasterPainter->SavedCanvasState),
+      ViewportClipRegion(FRasterPainter->ViewportClipRegion) {
   GDIPlusAvailable = CheckGDIPlusLibrary();
   ClipboardFormat = DXFClipboardFormat;
   InitEmptyBox(UserBox);
@@ -150,6 +158,10 @@ TcdDXFImage::TcdDXFImage() {
   FConverter = TcdDXFImage::NewConverter();
   HookConverterEvents(FConverter);
   CADGlyphContainer().AddUser();
+  FEntityPainter = std::make_unique<TcdEntityPainter>(*this);
+  FTextPainter = std::make_unique<TcdTextPainter>(*this);
+  FFillPainter = std::make_unique<TcdFillPainter>(*this);
+  FPolylinePainter = std::make_unique<TcdPolylinePainter>(*this);
 }
 
 TcdDXFImage::~TcdDXFImage() {
@@ -165,10 +177,58 @@ TcdDXFImage::~TcdDXFImage() {
   FConverter = nullptr;
   CADGlyphContainer().ReleaseUser();
   if (CanvasClipRegion) DeleteObject(CanvasClipRegion);
-  if (ViewportClipRegion) DeleteObject(ViewportClipRegion);
 }
 
 TcdDXFConverter* TcdDXFImage::NewConverter() { return new TcdDXFConverter(); }
+
+void TcdDXFImage::PaintPoint(TcdDXFEntity* Entity) { FEntityPainter->PaintPoint(Entity); }
+
+void TcdDXFImage::PaintLine(TcdDXFEntity* Entity) { FEntityPainter->PaintLine(Entity); }
+
+void TcdDXFImage::PaintSolid(TcdDXFEntity* Entity) { FEntityPainter->PaintSolid(Entity); }
+
+void TcdDXFImage::Paint3dFace(TcdDXFEntity* Entity) { FEntityPainter->Paint3dFace(Entity); }
+
+void TcdDXFImage::PaintCircle(TcdDXFEntity* Entity) { FEntityPainter->PaintCircle(Entity); }
+
+void TcdDXFImage::PaintArc(TcdDXFEntity* Entity) { FEntityPainter->PaintArc(Entity); }
+
+void TcdDXFImage::PaintSpline(TcdDXFEntity* Entity) { FEntityPainter->PaintSpline(Entity); }
+
+void TcdDXFImage::PaintLeader(TcdDXFEntity* Entity) { FEntityPainter->PaintLeader(Entity); }
+
+void TcdDXFImage::PaintPackedPolylines(TcdDXFEntity* Entity) { FEntityPainter->PaintPackedPolylines(Entity); }
+
+void TcdDXFImage::PaintPackedPolygons(TcdDXFEntity* Entity) { FEntityPainter->PaintPackedPolygons(Entity); }
+
+void TcdDXFImage::DashEdge(TcdDXFEntity* Entity, const TCADPoint3D& A, const TCADPoint3D& B,
+                           std::vector<TCADPoint3D>& Out) {
+  TcdEntityPainter::DashEdge(Entity, A, B, Out);
+}
+
+void TcdDXFImage::PaintText(TcdDXFEntity* Entity) { FTextPainter->Paint(Entity); }
+
+void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) { FFillPainter->Paint(Entity); }
+
+void TcdDXFImage::PaintPolyline(TcdDXFEntity* Entity) { FPolylinePainter->Paint(Entity); }
+
+void TcdDXFImage::PaintImageEntity(TcdDXFEntity* Entity) { FRasterPainter->PaintImage(Entity); }
+
+void TcdDXFImage::PaintOleFrame(TcdDXFEntity* Entity) { FRasterPainter->PaintOleFrame(Entity); }
+
+Integer TcdDXFImage::PaintViewport(TcdDXFEntity* Entity) { return FRasterPainter->PaintViewport(Entity); }
+
+void TcdDXFImage::EndViewport(TcdDXFEntity* Entity) { FRasterPainter->EndViewport(Entity); }
+
+void TcdDXFImage::NoteRasterGaps(TcdDXFConverter* Target) { TcdRasterPainter::NoteGaps(Target); }
+
+void TcdDXFImage::PaintPolylineMesh(TcdDXFPolyline* Polyline) { FPolylinePainter->PaintMesh(Polyline); }
+
+void TcdDXFImage::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) { FPolylinePainter->PaintPolyfaceMesh(Polyline); }
+
+void TcdDXFImage::PaintPolylineChain(TcdDXFPolyline* Polyline) { FPolylinePainter->PaintChain(Polyline); }
+
+void TcdDXFImage::FillPolylineWidths(TcdDXFPolyline* Polyline) { FPolylinePainter->FillWidths(Polyline); }
 
 void TcdDXFImage::HookConverterEvents(TcdDXFConverter* Target) {
   if (!Target) return;

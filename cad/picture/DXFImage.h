@@ -21,13 +21,22 @@
 // replaces the picture's only when the read succeeds; a failed or cancelled
 // (Escape) load leaves the picture as it was.
 //
-// The painters are split by topic: DXFImagePaintEntities.cpp (points, lines,
-// solids, 3-D faces, circles, arcs, splines, leaders, inserts, references,
-// packed polylines), DXFImagePolylines.cpp (polylines and meshes),
-// DXFImagePendingPainters.cpp (texts, fills, images, OLE frames, viewports).
+// The picture's own files: DXFImage.cpp (construction, loading, layouts,
+// boxes, the clipboard), DXFImageFrame.cpp (painting into a rectangle, the
+// visit of the entities with the dispatch by kind, inserts and references,
+// the metafile export, hit tests), DXFImageSettings.cpp (the setters, the
+// view scale, progress). The painters are collaborators of their own, one a
+// topic (EntityPainter.h: points, lines, solids, faces, circles, arcs,
+// splines, leaders, packed polylines; PolylinePainter.h; FillPainter.h;
+// TextPainter.h; RasterPainter.h: images, OLE frames, viewports): each holds
+// its working state and sees the picture only as the painting frame
+// (PictureFrame.h) with its settings (PictureSettings.h).
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/entities/DXFCurves.h"
+#include "cad/picture/PackedPolylines.h"
+#include "cad/picture/PictureFrame.h"
+#include "cad/picture/PictureSettings.h"
 #include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
@@ -40,6 +49,12 @@
 
 class TcdDXFPolyline;
 class TcdDXFViewport;
+class TcdEntityPainter;
+class TcdFillPainter;
+class TcdPolylinePainter;
+class TcdRasterPainter;
+struct TcdSavedCanvasState;
+class TcdTextPainter;
 
 // The clipboard format of DXF pictures (private format "Halvesk DXF Image");
 // 0 until the unit's registration ran (RegisterDXFImageClass).
@@ -82,25 +97,6 @@ void DrawBufferSegments(HDC Dc, std::vector<Integer>& List);
 Double PointAngleDegrees(const TPoint& Centre, const TPoint& P);
 void RotatePointAround(const TPoint& P, const TPoint& Centre, TPoint& Out, Double Degrees);
 
-// Polylines or polygons stored as packed single x, y pairs (kinds 31, 32),
-// for drawings that hand over many small outlines at once.
-class TcdDXFPackedPolylines : public TcdDXFPenLine {
-public:
-  explicit TcdDXFPackedPolylines(bool Polygons = false) : FPolygons(Polygons) {}
-  const char* ClassName() const override { return "TcdDXFPackedPolylines"; }
-  TCADEntityKind GetEntityKind() const override { return FPolygons ? 32 : 31; }
-  void GetEntityBox(TCADBox3D& Box) const override;
-  // The points, x and y in turn.
-  std::vector<Single> Packed;
-  // Polylines: the number of points of each, in turn. Polygons: groups,
-  // each a count c, then c polygon point counts, then the number of points
-  // the group uses; a count of 0 ends the table.
-  std::vector<Integer> Runs;
-
-private:
-  bool FPolygons;
-};
-
 // The longer side of a bitmap a picture is copied into (CopyInto).
 inline constexpr Integer DXFImageMaxBitmapSide = 8192;
 // Depth of nested pictures (external references) the settings walk.
@@ -118,7 +114,7 @@ struct TcdSnapRecord {
   TCADPoint3D UCSPoint;
 };
 
-class TcdDXFImage : public TGraphic, public TcdCADPicture {
+class TcdDXFImage : public TGraphic, public TcdCADPicture, public TcdPictureSettings, public TcdPictureFrame {
   SURVEY_CLASS(TcdDXFImage, TGraphic)
 public:
   TcdDXFImage();
@@ -200,7 +196,7 @@ public:
   Double ExtentsWidth() const;
   Double ExtentsHeight() const;
   void GetViewMatrix(TCADMatrix4x3& Matrix) const;
-  bool HasViewTransform() const;
+  bool HasViewTransform() const override;
   void TakeViewSettings(TcdDXFConverter* Source);
   void SetOwnsSourceStream(bool Value);
 
@@ -239,34 +235,47 @@ public:
   bool IsEntityRectVisible(const TRect& Rect);
   // Through the drawing matrix, rounded; beyond 32 bits the coordinate keeps
   // its sign (+-2147483647); NaN gives +2147483647.
-  void ToDevicePoint(const TCADPoint3D& Point, TPoint& Device) const;
+  void ToDevicePoint(const TCADPoint3D& Point, TPoint& Device) const override;
   TPoint ToDevicePoint(const TCADPoint3D& Point) const {
     TPoint P;
     ToDevicePoint(Point, P);
     return P;
   }
-  void ToDevice3D(const TCADPoint3D& Point, TCADPoint3D& Device) const;
+  void ToDevice3D(const TCADPoint3D& Point, TCADPoint3D& Device) const override;
   void CollectScreenPoint(const TCADPoint3D& Point);
-  void RegisterForHitTest(TcdDXFEntity* Entity);
-  bool PaintsSelection() const;
-  bool PaintsCanvas() const;
+  void RegisterForHitTest(TcdDXFEntity* Entity) override;
+  bool PaintsSelection() const override;
+  bool PaintsCanvas() const override;
   // Calls Action with the device context of each painted target: the
   // selection matrix first (registered for Entity when given), then the
   // canvas.
-  void ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action);
+  void ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action) override;
   void ClipToEntityBox(TcdDXFEntity* Entity);
-  void ApplyColorModeToBrush();
+  void ApplyColorModeToBrush() override;
   void ApplyColorModeToFontAndPen();
-  void SetupEntityPen(TcdDXFEntity* Entity);
+  void SetupEntityPen(TcdDXFEntity* Entity) override;
   void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
   // The same, back to the first point when Close is set.
-  void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close);
-  void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
+  void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) override;
+  void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) override;
   void DrawAxesIcon();
   Byte GetDrawMode() const { return DrawModeGetter ? DrawModeGetter() : DrawMode; }
   void SetDrawModeValue(Byte Value) {
     if (DrawModeSetter) DrawModeSetter(Value);
     else DrawMode = Value;
+  }
+
+  // The rest of the frame as the painters see it.
+  const TcdPictureSettings& PaintSettings() const override { return *this; }
+  TcdDXFConverter* PaintConverter() const override { return FConverter; }
+  TRect VisitedScreenBounds() const override { return ScreenBounds; }
+  TCanvas* PaintCanvas() const override { return TargetCanvas; }
+  TCADDrawParams& PaintParams() override { return DrawParams; }
+  bool DrawsToMetafile() const override { return DrawingToMetafile; }
+  bool VisitedScreenPoints(const TPoint*& Points, Integer& Count) const override {
+    Points = ScreenPoints;
+    Count = ScreenPointCount;
+    return ScreenPointsValid;
   }
 
   // --- Snap points ------------------------------------------------------------------
@@ -280,10 +289,10 @@ public:
   // --- Painters ----------------------------------------------------------------------
   void PaintPoint(TcdDXFEntity* Entity);
   void PaintLine(TcdDXFEntity* Entity);
-  void PaintSolid(TcdDXFEntity* Entity);
+  void PaintSolid(TcdDXFEntity* Entity) override;
   void PaintCircle(TcdDXFEntity* Entity);
   void PaintArc(TcdDXFEntity* Entity);
-  void PaintPolyline(TcdDXFEntity* Entity);
+  void PaintPolyline(TcdDXFEntity* Entity) override;
   void PaintSpline(TcdDXFEntity* Entity);
   void PaintLeader(TcdDXFEntity* Entity);
   Integer PaintInsert(TcdDXFEntity* Entity);
@@ -291,7 +300,6 @@ public:
   void Paint3dFace(TcdDXFEntity* Entity);
   void PaintPackedPolylines(TcdDXFEntity* Entity);
   void PaintPackedPolygons(TcdDXFEntity* Entity);
-  void ProjectPackedPoints(const std::vector<Single>& Packed);
   // 1 when the referenced drawing is to be visited (its nested picture set
   // up), else 0.
   Integer PaintXref(TcdDXFEntity* Entity);
@@ -314,33 +322,10 @@ public:
   void FillPolylineWidths(TcdDXFPolyline* Polyline);
 
   // --- Settings and state (public, as the painters and the map views read them) ---
+  // The settings (colours, margins, painter options) are the fields of
+  // TcdPictureSettings.
   TcdDXFLayout* CurrentLayout = nullptr;
   Word ClipboardFormat = 0;
-  TColor BackgroundColor = 0xFFFFFF;
-  TColor SingleColor = 0;
-  Byte ColorMode = 0;
-  Double BorderSize = 0.125;
-  Byte BorderType = 1;
-  bool FixedScale = false;
-  bool SquareThinBoxes = false;
-  // Kept for the settings dialogs; the view always fills the target in x and
-  // y apart (PrepareViewScale).
-  bool StretchToRect = true;
-  bool FillBackground = true;
-  bool ProgressEnabled = true;
-  bool ShowAxesIcon = false;
-  bool PlottableLayersOnly = false;
-  bool ShowDimensions = true;
-  bool ShowTexts = true;
-  bool UseLineWeights = true;
-  bool PenWidthFromWeight = true;
-  bool NativeArcs = false;
-  bool StretchRightAngleImages = true;
-  bool PlainTextOutput = false;
-  std::unique_ptr<TStringList> LineWeightOverrides;
-  Double PenWidthFactor = 1.0;
-  Byte TextCharset = 1;
-  bool GDIPlusAvailable = false;
   TCADBox3D UserBox;
   std::unique_ptr<TCADBox3D> CustomExtents;
   TCADBox3D DrawingBox;
@@ -382,16 +367,16 @@ public:
   std::unique_ptr<TFont> SavedFont;
   std::unique_ptr<TPen> SavedPen;
   HRGN CanvasClipRegion = nullptr;
+
+private:
+  // Made first: the two fields below name its state.
+  std::unique_ptr<TcdRasterPainter> FRasterPainter;
+
+public:
   // From PaintViewport to EndViewport of one viewport: the canvas's saved
-  // state and the viewport's clip region.
-  struct TcdSavedCanvasState {
-    Integer SavedDC = 0;
-    std::unique_ptr<TBrush> Brush;
-    std::unique_ptr<TFont> Font;
-    std::unique_ptr<TPen> Pen;
-  };
-  std::unique_ptr<TcdSavedCanvasState> SavedCanvasState;
-  HRGN ViewportClipRegion = nullptr;
+  // state and the viewport's clip region (the raster painter's, named here).
+  std::unique_ptr<TcdSavedCanvasState>& SavedCanvasState;
+  HRGN& ViewportClipRegion;
   TRect ScreenBounds{};
   TPoint ScreenPoints[8] = {};
   Integer ScreenPointCount = 0;
@@ -400,7 +385,6 @@ public:
   bool InsideEnteredInsert = false;
   bool DrawingToMetafile = false;
   std::vector<TPoint> PointBuffer;
-  std::vector<TPoint> PolygonBuffer;
   std::vector<Integer> PairCounts;
 
   // Hit-test support.
@@ -427,7 +411,7 @@ public:
   // Where a text's glyphs can show on the target in this paint (a metafile
   // records everything: there the painted rectangle, widened by its size on
   // every side); false when no bound is known.
-  bool TextPaintArea(TRect& Area) const;
+  bool TextPaintArea(TRect& Area) const override;
   // The entity's box maps to less than a pixel each way.
   bool IsUnderAPixel(TcdDXFEntity* Entity) const;
   TRect PaintArea{0, 0, 0, 0};
@@ -471,4 +455,10 @@ protected:
   TcdDXFImage* FDrawModeOwner = nullptr;
   // Saved DC of the viewport painters.
   Integer FViewportSavedDC = 0;
+
+private:
+  std::unique_ptr<TcdEntityPainter> FEntityPainter;
+  std::unique_ptr<TcdTextPainter> FTextPainter;
+  std::unique_ptr<TcdFillPainter> FFillPainter;
+  std::unique_ptr<TcdPolylinePainter> FPolylinePainter;
 };

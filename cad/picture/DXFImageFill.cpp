@@ -7,10 +7,11 @@
 // A pattern whose lines would lie closer than one device pixel, or that the
 // model found too dense to compute, is filled solid in the hatch colour:
 // that is what the eye sees, and it costs one region fill.
-#include "cad/picture/DXFImage.h"
+#include "cad/picture/FillPainter.h"
 #include "cad/model/fills/CADFills.h"
 #include "cad/model/raster/CADGdiPlus.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +105,7 @@ void FillRegionSolid(HDC Dc, HRGN Rgn, COLORREF Color) {
 
 }  // namespace
 
-static void PaintGradientBands(TcdDXFImage& Image, bool GDIPlusAvailable, TcdDXFGradient& Gradient,
+static void PaintGradientBands(TcdPictureFrame& Frame, bool GDIPlusAvailable, TcdDXFGradient& Gradient,
                                const TRect& Box, COLORREF PenColor);
 
 // Lines of a record closer than a device pixel, or a record the model
@@ -126,16 +127,19 @@ static bool HatchShowsSolid(const TcdCADHatch& Hatch, const TCADMatrix4x3& Matri
   return false;
 }
 
-void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) {
+void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
+  const TcdPictureSettings& Settings = FFrame.PaintSettings();
+  TCanvas* const TargetCanvas = FFrame.PaintCanvas();
+  const TCADDrawParams& DrawParams = FFrame.PaintParams();
   auto* Poly = dynamic_cast<TcdCADPolyPolygon*>(Entity);
   if (!Poly) return;
-  const bool Canvas = PaintsCanvas() && TargetCanvas;
-  const bool Matrix = PaintsSelection();
+  const bool Canvas = FFrame.PaintsCanvas() && TargetCanvas;
+  const bool Matrix = FFrame.PaintsSelection();
   if (!Canvas && !Matrix) return;
-  SetupEntityPen(Entity);
+  FFrame.SetupEntityPen(Entity);
   auto* Hatch = dynamic_cast<TcdCADHatch*>(Entity);
   if (Hatch && !HatchShowsSolid(*Hatch, DrawParams.Matrix)) {
-    DrawSegmentPairs(Entity, Hatch->HatchLines);
+    FFrame.DrawSegmentPairs(Entity, Hatch->HatchLines);
     return;
   }
   const HDC CanvasDc = Canvas ? TargetCanvas->Handle() : nullptr;
@@ -157,7 +161,7 @@ void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) {
     Projected.reserve(Polygon.size());
     for (const TCADPoint2D& P : Polygon) {
       TCADPoint3D D;
-      ToDevice3D({P.x, P.y, 0}, D);
+      FFrame.ToDevice3D({P.x, P.y, 0}, D);
       if (!std::isfinite(D.x) || !std::isfinite(D.y)) {
         Projected.clear();
         break;
@@ -166,16 +170,16 @@ void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) {
     }
     Projected = ClipToRect(Projected, Bounds);
     if (Projected.size() < 3) continue;
-    PolygonBuffer.clear();
-    for (const TCADPoint2D& P : Projected) PolygonBuffer.push_back({RoundDevice(P.x), RoundDevice(P.y)});
-    HRGN Part = CreatePolygonRgn(PolygonBuffer.data(), static_cast<Integer>(PolygonBuffer.size()), WINDING);
+    FPolygon.clear();
+    for (const TCADPoint2D& P : Projected) FPolygon.push_back({RoundDevice(P.x), RoundDevice(P.y)});
+    HRGN Part = CreatePolygonRgn(FPolygon.data(), static_cast<Integer>(FPolygon.size()), WINDING);
     CombineRgn(Scope.Region, Scope.Region, Part, RGN_XOR);
     DeleteObject(Part);
-    Devices.push_back(PolygonBuffer);
+    Devices.push_back(FPolygon);
   }
   if (CanvasDc) Scope.Saved = SaveDC(CanvasDc), Scope.Canvas = CanvasDc;
   // A metafile's clip holds for the fill too.
-  if (CanvasDc && DrawingToMetafile) {
+  if (CanvasDc && FFrame.DrawsToMetafile()) {
     HRGN Clip = CreateRectRgn(0, 0, 0, 0);
     TRect ClipBox;
     if (GetClipRgn(CanvasDc, Clip) == 1 && GetRgnBox(Clip, &ClipBox) != NULLREGION)
@@ -187,7 +191,7 @@ void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) {
 
 
   // The binding of GDI+ is started on first use.
-  const bool GdiPlus = GDIPlusAvailable && LoadGDIPlus() == 0;
+  const bool GdiPlus = Settings.GDIPlusAvailable && LoadGDIPlus() == 0;
   auto* Gradient = dynamic_cast<TcdCADGradientPolygon*>(Entity);
   auto* Banded = dynamic_cast<TcdDXFGradient*>(Entity);
   const bool IsGradient = Banded || (Gradient && Gradient->GradientType != 0);
@@ -195,7 +199,7 @@ void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) {
 
   // The selection matrix: the area in its own colour.
   if (Matrix) {
-    ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
+    FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
       if (!IsMatrix) return;
       const COLORREF Color = GetDCPenColor(Dc);
       if (Devices.size() == 1) {
@@ -213,7 +217,7 @@ void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) {
 
   if (Solid && !GdiPlus) {
     TargetCanvas->Brush()->SetColor(static_cast<TColor>(PenColor));
-    ApplyColorModeToBrush();
+    FFrame.ApplyColorModeToBrush();
     const COLORREF Fill = static_cast<COLORREF>(TargetCanvas->Brush()->Color());
     if (Devices.size() == 1) {
       HBRUSH Brush = CreateSolidBrush(Fill);
@@ -258,7 +262,7 @@ void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) {
   }
 
   if (Banded) {
-    PaintGradientBands(*this, GdiPlus, *Banded, Box, PenColor);
+    PaintGradientBands(FFrame, GdiPlus, *Banded, Box, PenColor);
     return;
   }
 
@@ -356,16 +360,16 @@ void TcdDXFImage::PaintPolyPolygon(TcdDXFEntity* Entity) {
 
 // A banded gradient entity: radial from its first to its last colour, or
 // bands between neighbouring colours along x or y.
-static void PaintGradientBands(TcdDXFImage& Image, bool GDIPlusAvailable, TcdDXFGradient& Gradient,
+static void PaintGradientBands(TcdPictureFrame& Frame, bool GDIPlusAvailable, TcdDXFGradient& Gradient,
                                const TRect& Box, COLORREF PenColor) {
   if (Gradient.Colors.empty()) return;
-  const HDC Dc = Image.TargetCanvas->Handle();
+  const HDC Dc = Frame.PaintCanvas()->Handle();
   const auto Plain = [&](Integer Code) -> COLORREF {
     return IsIndirectColor(Code) || Code < 0 ? PenColor : static_cast<COLORREF>(Code & 0xFFFFFF);
   };
   TCADBox3D B;
   Gradient.GetEntityBox(B);
-  const TPoint P1 = Image.ToDevicePoint({B.x1, B.y2, B.z1}), P2 = Image.ToDevicePoint({B.x2, B.y1, B.z2});
+  const TPoint P1 = Frame.ToDevicePoint({B.x1, B.y2, B.z1}), P2 = Frame.ToDevicePoint({B.x2, B.y1, B.z2});
   const TPoint Start{std::min(P1.X, P2.X), std::min(P1.Y, P2.Y)}, End{std::max(P1.X, P2.X), std::max(P1.Y, P2.Y)};
   const COLORREF First = Plain(Gradient.Colors.front()), Last = Plain(Gradient.Colors.back());
   if (Gradient.TwoColor > 0) {

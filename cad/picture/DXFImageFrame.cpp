@@ -746,3 +746,88 @@ void TcdDXFImage::CollectSnapPoints(TcdDXFEntity* Entity) {
   }
   if (auto* Point = dynamic_cast<TcdDXFPoint*>(Entity)) AddSnapPoint(Point->BasePoint());
 }
+
+// --- Dispatch -------------------------------------------------------------------------------
+
+Integer TcdDXFImage::PaintSimpleEntity(TcdDXFEntity* Entity) {
+  if (!Entity) return 0;
+  switch (Entity->GetEntityKind() & 0x7F) {
+    case CADKindPoint: PaintPoint(Entity); return 0;
+    case CADKindLine: PaintLine(Entity); return 0;
+    case CADKindSolid: PaintSolid(Entity); return 0;
+    case CADKindCircle: PaintCircle(Entity); return 0;
+    case CADKindArc: case CADKindEllipse: PaintArc(Entity); return 0;
+    case CADKindPolyline: case 35: PaintPolyline(Entity); return 0;
+    case CADKindSpline: PaintSpline(Entity); return 0;
+    case CADKindLeader: PaintLeader(Entity); return 0;
+    case CADKindInsert: case CADKindMText: return PaintInsert(Entity);
+    case CADKindDimension: return PaintDimension(Entity);
+    case CADKindText: case CADKindAttdef: case CADKindAttrib: PaintText(Entity); return 0;
+    case CADKind3dFace: Paint3dFace(Entity); return 0;
+    case CADKindImageEnt: PaintImageEntity(Entity); return 0;
+    case CADKindViewport: return PaintViewport(Entity);
+    case CADKindGradient: case CADKindPolyPolygon: case CADKindGradientPolygon: case CADKindCurvePolygon:
+    case CADKindHatch: PaintPolyPolygon(Entity); return 0;
+    case CADKindOle2Frame: PaintOleFrame(Entity); return 0;
+    case 31: PaintPackedPolylines(Entity); return 0;
+    case 32: PaintPackedPolygons(Entity); return 0;
+    case CADKindXref: return PaintXref(Entity);
+    default: return 0;
+  }
+}
+
+Integer TcdDXFImage::PaintCompositeEntity(TcdDXFEntity* Entity) {
+  if (!Entity) return 0;
+  switch (Entity->GetEntityKind() & 0x7F) {
+    case CADKindInsert: case CADKindDimension: case CADKindMText: EndInsert(Entity); break;
+    case CADKindViewport: EndViewport(Entity); break;
+    case CADKindXref: EndXref(Entity); break;
+    default: break;
+  }
+  return 0;
+}
+
+// --- Composites -----------------------------------------------------------------------------------------
+
+Integer TcdDXFImage::PaintInsert(TcdDXFEntity* Entity) {
+  auto* Insert = dynamic_cast<TcdDXFInsert*>(Entity);
+  if (!Insert || !Insert->Block()) return 0;
+  if (PaintsSelection()) RegisterForHitTest(Entity);
+  return 1;
+}
+
+Integer TcdDXFImage::PaintDimension(TcdDXFEntity* Entity) {
+  auto* Dimension = dynamic_cast<TcdDXFInsert*>(Entity);
+  if (!ShowDimensions || !Dimension || !Dimension->Block()) return 0;
+  if (PaintsSelection()) RegisterForHitTest(Entity);
+  return 1;
+}
+
+Integer TcdDXFImage::PaintXref(TcdDXFEntity* Entity) {
+  if (PaintsSelection()) RegisterForHitTest(Entity);
+  auto* Xref = dynamic_cast<TcdDXFXref*>(Entity);
+  auto* Nested = Xref ? dynamic_cast<TcdDXFImage*>(Xref->Picture()) : nullptr;
+  if (!Nested || Nested == this) {
+    EndXref(Entity);
+    return 0;
+  }
+  // The referenced drawing's entities use its own stroke fonts; its draw
+  // mode follows this picture's for the paint.
+  Nested->DrawMode = GetDrawMode();
+  FDrawModeOwner = Nested;
+  DrawModeGetter = [Nested] { return Nested->DrawMode; };
+  DrawModeSetter = [Nested](Byte Value) { Nested->DrawMode = Value; };
+  FontListGetter = [Nested]() -> TcdSHXFontList* {
+    return Nested->Converter() ? Nested->Converter()->SHXFonts() : nullptr;
+  };
+  // The referenced drawing's entities are visited next (EndXref ends it).
+  return 1;
+}
+
+void TcdDXFImage::EndXref(TcdDXFEntity*) {
+  if (FDrawModeOwner) DrawMode = FDrawModeOwner->DrawMode;
+  FDrawModeOwner = nullptr;
+  DrawModeGetter = nullptr;
+  DrawModeSetter = nullptr;
+  FontListGetter = nullptr;
+}

@@ -1,13 +1,17 @@
-// The painters of the simple entity kinds: the dispatch by kind, points,
-// lines, solids, 3-D faces, circles, arcs, splines, leaders, inserts,
-// dimensions, external references and packed polylines and polygons.
-#include "cad/picture/DXFImage.h"
+// The painters of the simple entity kinds: points, lines, solids, 3-D
+// faces, circles, arcs, splines, leaders and packed polylines and polygons.
+// (The dispatch by kind, inserts, dimensions and external references belong
+// to the picture's visit: DXFImageFrame.cpp.)
+#include "cad/picture/EntityPainter.h"
+#include "cad/picture/PackedPolylines.h"
 
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/core/CADVectors.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/special/SelectionMatrix.h"
+#include "cad/model/database/DXFConverter.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,84 +41,44 @@ void TcdDXFPackedPolylines::GetEntityBox(TCADBox3D& Box) const {
   for (Integer I = 0; I < Count; ++I) ExtendBox3D(Box, PackedPointAt(Packed, I));
 }
 
-// --- Dispatch -------------------------------------------------------------------------------
-
-Integer TcdDXFImage::PaintSimpleEntity(TcdDXFEntity* Entity) {
-  if (!Entity) return 0;
-  switch (Entity->GetEntityKind() & 0x7F) {
-    case CADKindPoint: PaintPoint(Entity); return 0;
-    case CADKindLine: PaintLine(Entity); return 0;
-    case CADKindSolid: PaintSolid(Entity); return 0;
-    case CADKindCircle: PaintCircle(Entity); return 0;
-    case CADKindArc: case CADKindEllipse: PaintArc(Entity); return 0;
-    case CADKindPolyline: case 35: PaintPolyline(Entity); return 0;
-    case CADKindSpline: PaintSpline(Entity); return 0;
-    case CADKindLeader: PaintLeader(Entity); return 0;
-    case CADKindInsert: case CADKindMText: return PaintInsert(Entity);
-    case CADKindDimension: return PaintDimension(Entity);
-    case CADKindText: case CADKindAttdef: case CADKindAttrib: PaintText(Entity); return 0;
-    case CADKind3dFace: Paint3dFace(Entity); return 0;
-    case CADKindImageEnt: PaintImageEntity(Entity); return 0;
-    case CADKindViewport: return PaintViewport(Entity);
-    case CADKindGradient: case CADKindPolyPolygon: case CADKindGradientPolygon: case CADKindCurvePolygon:
-    case CADKindHatch: PaintPolyPolygon(Entity); return 0;
-    case CADKindOle2Frame: PaintOleFrame(Entity); return 0;
-    case 31: PaintPackedPolylines(Entity); return 0;
-    case 32: PaintPackedPolygons(Entity); return 0;
-    case CADKindXref: return PaintXref(Entity);
-    default: return 0;
-  }
-}
-
-Integer TcdDXFImage::PaintCompositeEntity(TcdDXFEntity* Entity) {
-  if (!Entity) return 0;
-  switch (Entity->GetEntityKind() & 0x7F) {
-    case CADKindInsert: case CADKindDimension: case CADKindMText: EndInsert(Entity); break;
-    case CADKindViewport: EndViewport(Entity); break;
-    case CADKindXref: EndXref(Entity); break;
-    default: break;
-  }
-  return 0;
-}
-
 // --- Points -----------------------------------------------------------------------------------------
 
-void TcdDXFImage::PaintPoint(TcdDXFEntity* Entity) {
+void TcdEntityPainter::PaintPoint(TcdDXFEntity* Entity) {
   auto* Point = dynamic_cast<TcdDXFPoint*>(Entity);
   if (!Point) return;
-  PointBuffer.clear();
-  SetupEntityPen(Entity);
+  FPoints.clear();
+  FFrame.SetupEntityPen(Entity);
   const Double Thickness = Point->Thickness();
   if (const TcdPointShape* Shape = Point->Shape()) {
     size_t Index = 0;
     for (Integer Count : Shape->RunCounts) {
-      PointBuffer.clear();
+      FPoints.clear();
       for (Integer K = 0; K < Count && Index < Shape->Points.size(); ++K, ++Index)
-        PointBuffer.push_back(ToDevicePoint(Shape->Points[Index]));
-      if (PointBuffer.size() == 1) PointBuffer.push_back({PointBuffer[0].X + 1, PointBuffer[0].Y});
-      if (PointBuffer.size() >= 2)
-        ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
-          Polyline(Dc, PointBuffer.data(), static_cast<Integer>(PointBuffer.size()));
+        FPoints.push_back(FFrame.ToDevicePoint(Shape->Points[Index]));
+      if (FPoints.size() == 1) FPoints.push_back({FPoints[0].X + 1, FPoints[0].Y});
+      if (FPoints.size() >= 2)
+        FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
+          Polyline(Dc, FPoints.data(), static_cast<Integer>(FPoints.size()));
         });
     }
-    PointBuffer.clear();
+    FPoints.clear();
     if (std::fabs(Thickness) > 1e-6) {
       const size_t Half = Shape->Points.size() / 2;
       for (size_t I = 0; I < Half; ++I) {
-        PointBuffer.push_back(ToDevicePoint(Shape->Points[I]));
-        PointBuffer.push_back(ToDevicePoint(Shape->Points[I + Half]));
+        FPoints.push_back(FFrame.ToDevicePoint(Shape->Points[I]));
+        FPoints.push_back(FFrame.ToDevicePoint(Shape->Points[I + Half]));
       }
-      if (PointBuffer.size() >= 2) {
-        const Integer Pieces = static_cast<Integer>(PointBuffer.size() / 2);
-        while (static_cast<Integer>(PairCounts.size()) < Pieces + 1) PairCounts.push_back(2);
-        ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
-          PolyPolyline(Dc, PointBuffer.data(), PairCounts.data(), Pieces);
+      if (FPoints.size() >= 2) {
+        const Integer Pieces = static_cast<Integer>(FPoints.size() / 2);
+        while (static_cast<Integer>(FPairCounts.size()) < Pieces + 1) FPairCounts.push_back(2);
+        FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
+          PolyPolyline(Dc, FPoints.data(), FPairCounts.data(), Pieces);
         });
       }
     }
     return;
   }
-  const TPoint A = ToDevicePoint(Point->BasePoint());
+  const TPoint A = FFrame.ToDevicePoint(Point->BasePoint());
   TPoint B{A.X + 1, A.Y};
   if (std::fabs(Thickness) > 1e-6) {
     TCADPoint3D Up{0, 0, Thickness};
@@ -122,34 +86,34 @@ void TcdDXFImage::PaintPoint(TcdDXFEntity* Entity) {
     Point->GetExtrusionDir(Extrusion);
     if (IsNonDefaultExtrusion(Extrusion)) WorldToOCSPoint(Up, Extrusion);
     const TCADPoint3D& P = Point->BasePoint();
-    B = ToDevicePoint(TCADPoint3D{P.x + Up.x, P.y + Up.y, P.z + Up.z});
+    B = FFrame.ToDevicePoint(TCADPoint3D{P.x + Up.x, P.y + Up.y, P.z + Up.z});
     if (SamePoint(A, B)) B.X = A.X + 1;
   }
-  PointBuffer = {A, B};
-  ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, PointBuffer.data(), 2); });
+  FPoints = {A, B};
+  FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, FPoints.data(), 2); });
 }
 
 // --- Lines, solids and faces ----------------------------------------------------------------------
 
-void TcdDXFImage::PaintLine(TcdDXFEntity* Entity) {
+void TcdEntityPainter::PaintLine(TcdDXFEntity* Entity) {
   auto* Line = dynamic_cast<TcdDXFLine*>(Entity);
   if (!Line) return;
-  SetupEntityPen(Entity);
+  FFrame.SetupEntityPen(Entity);
   const bool Continuous = Line->ResolveLines().IsSolidPattern();
   const Double Thickness = Line->Thickness();
   if (Thickness != 0) {
-    PointBuffer.clear();
+    FPoints.clear();
     auto Box = [&](const TCADPoint3D& A, const TCADPoint3D& B) {
-      const TPoint DA = ToDevicePoint(A);
-      const TPoint DB = ToDevicePoint(B);
-      const TPoint DB2 = ToDevicePoint(TCADPoint3D{B.x, B.y, B.z + Thickness});
-      const TPoint DA2 = ToDevicePoint(TCADPoint3D{A.x, A.y, A.z + Thickness});
+      const TPoint DA = FFrame.ToDevicePoint(A);
+      const TPoint DB = FFrame.ToDevicePoint(B);
+      const TPoint DB2 = FFrame.ToDevicePoint(TCADPoint3D{B.x, B.y, B.z + Thickness});
+      const TPoint DA2 = FFrame.ToDevicePoint(TCADPoint3D{A.x, A.y, A.z + Thickness});
       if (SamePoint(DA, DB) && SamePoint(DB, DB2)) {
-        ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, DA.X, DA.Y, PenColorOf(Dc)); });
+        FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, DA.X, DA.Y, PenColorOf(Dc)); });
         return;
       }
       const TPoint Ring[5] = {DA, DB, DB2, DA2, DA};
-      ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, Ring, 5); });
+      FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, Ring, 5); });
     };
     if (Continuous) {
       Box(Line->Point(), Line->Point1());
@@ -159,45 +123,51 @@ void TcdDXFImage::PaintLine(TcdDXFEntity* Entity) {
     }
     return;
   }
+  const TPoint* ScreenPoints = nullptr;
+  Integer ScreenPointCount = 0;
+  const bool ScreenPointsValid = FFrame.VisitedScreenPoints(ScreenPoints, ScreenPointCount);
   if (ScreenPointsValid && Continuous && ScreenPointCount >= 2) {
     const TPoint A = ScreenPoints[0];
     const TPoint B = ScreenPoints[1];
     if (SamePoint(A, B)) {
-      ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, A.X, A.Y, PenColorOf(Dc)); });
+      FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, A.X, A.Y, PenColorOf(Dc)); });
     } else {
       const TPoint Pair[2] = {A, B};
-      ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, Pair, 2); });
+      FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, Pair, 2); });
     }
     return;
   }
-  if (Continuous) DrawPointChain(Entity, Line->DrawnPoints());
-  else DrawSegmentPairs(Entity, Line->DrawnPoints());
+  if (Continuous) FFrame.DrawPointChain(Entity, Line->DrawnPoints(), false);
+  else FFrame.DrawSegmentPairs(Entity, Line->DrawnPoints());
   Line->ReleaseDrawnPoints();
 }
 
-void TcdDXFImage::PaintSolid(TcdDXFEntity* Entity) {
+void TcdEntityPainter::PaintSolid(TcdDXFEntity* Entity) {
   auto* Solid = dynamic_cast<TcdDXFSolid*>(Entity);
-  if (!Solid || !TargetCanvas) return;
-  SetupEntityPen(Entity);
-  TPen* Pen = TargetCanvas->Pen();
+  if (!Solid || !FFrame.PaintCanvas()) return;
+  FFrame.SetupEntityPen(Entity);
+  TPen* Pen = FFrame.PaintCanvas()->Pen();
   Pen->SetWidth(0);
-  TBrush* Brush = TargetCanvas->Brush();
+  TBrush* Brush = FFrame.PaintCanvas()->Brush();
   const bool Outline = (Entity->GetEntityKind() & 0x7F) == CADKindImageEnt;
   Brush->SetColor(Pen->Color());
   Brush->SetStyle(Outline ? bsClear : bsSolid);
   TPoint Corners[4];
+  const TPoint* ScreenPoints = nullptr;
+  Integer ScreenPointCount = 0;
+  const bool ScreenPointsValid = FFrame.VisitedScreenPoints(ScreenPoints, ScreenPointCount);
   if (ScreenPointsValid && ScreenPointCount >= 4) {
     Corners[0] = ScreenPoints[0];
     Corners[1] = ScreenPoints[1];
     Corners[2] = ScreenPoints[3];
     Corners[3] = ScreenPoints[2];
   } else {
-    Corners[0] = ToDevicePoint(Solid->Point());
-    Corners[1] = ToDevicePoint(Solid->Point1());
-    Corners[2] = ToDevicePoint(Solid->Point3());
-    Corners[3] = ToDevicePoint(Solid->Point2());
+    Corners[0] = FFrame.ToDevicePoint(Solid->Point());
+    Corners[1] = FFrame.ToDevicePoint(Solid->Point1());
+    Corners[2] = FFrame.ToDevicePoint(Solid->Point3());
+    Corners[3] = FFrame.ToDevicePoint(Solid->Point2());
   }
-  ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
+  FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
     if (Matrix) {
       TCanvas* M = SelectionMatrix().GetMatrixCanvas();
       M->Pen()->SetWidth(0);
@@ -212,8 +182,8 @@ void TcdDXFImage::PaintSolid(TcdDXFEntity* Entity) {
   Brush->SetStyle(bsClear);
 }
 
-void TcdDXFImage::DashEdge(TcdDXFEntity* Entity, const TCADPoint3D& A, const TCADPoint3D& B,
-                           std::vector<TCADPoint3D>& Out) {
+void TcdEntityPainter::DashEdge(TcdDXFEntity* Entity, const TCADPoint3D& A, const TCADPoint3D& B,
+                                std::vector<TCADPoint3D>& Out) {
   auto* Pen = dynamic_cast<TcdDXFPenLine*>(Entity);
   if (!Pen) {
     Out.push_back(A);
@@ -223,10 +193,10 @@ void TcdDXFImage::DashEdge(TcdDXFEntity* Entity, const TCADPoint3D& A, const TCA
   Pen->ScaledLines().DashSegment(A, B, Out);
 }
 
-void TcdDXFImage::Paint3dFace(TcdDXFEntity* Entity) {
+void TcdEntityPainter::Paint3dFace(TcdDXFEntity* Entity) {
   auto* Face = dynamic_cast<TcdDXF3dFace*>(Entity);
   if (!Face) return;
-  SetupEntityPen(Entity);
+  FFrame.SetupEntityPen(Entity);
   const TCADPoint3D P[4] = {Face->Point(), Face->Point1(), Face->Point2(), Face->Point3()};
   const bool Continuous = Face->ResolveLines().IsSolidPattern();
   std::vector<TCADPoint3D> Pieces;
@@ -235,12 +205,12 @@ void TcdDXFImage::Paint3dFace(TcdDXFEntity* Entity) {
     const TCADPoint3D& A = P[I];
     const TCADPoint3D& B = P[(I + 1) % 4];
     if (Continuous) {
-      PointBuffer = {ToDevicePoint(A), ToDevicePoint(B)};
-      ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, PointBuffer.data(), 2); });
+      FPoints = {FFrame.ToDevicePoint(A), FFrame.ToDevicePoint(B)};
+      FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, FPoints.data(), 2); });
     } else {
       Pieces.clear();
       DashEdge(Entity, A, B, Pieces);
-      DrawSegmentPairs(Entity, Pieces);
+      FFrame.DrawSegmentPairs(Entity, Pieces);
     }
   }
 }
@@ -255,37 +225,37 @@ bool PlanView(TcdDXFConverter* C) {
 }
 }  // namespace
 
-void TcdDXFImage::PaintCircle(TcdDXFEntity* Entity) {
+void TcdEntityPainter::PaintCircle(TcdDXFEntity* Entity) {
   auto* Circle = dynamic_cast<TcdDXFCircle*>(Entity);
   if (!Circle) return;
   // The centre of a circle is kept in its object coordinates: only the
   // default extrusion lets it be drawn as a device circle.
-  const bool Native = NativeArcs && FConverter && !FConverter->NonPlanView &&
-                      Circle->ResolveLines().IsSolidPattern() && PlanView(FConverter) && !HasViewTransform() &&
+  const bool Native = FFrame.PaintSettings().NativeArcs && FFrame.PaintConverter() && !FFrame.PaintConverter()->NonPlanView &&
+                      Circle->ResolveLines().IsSolidPattern() && PlanView(FFrame.PaintConverter()) && !FFrame.HasViewTransform() &&
                       !IsNonDefaultExtrusion(Circle->Extrusion());
   if (!Native) {
-    PaintPolyline(Entity);
+    FFrame.PaintPolyline(Entity);
     Circle->ReleaseDrawnCurve();
     return;
   }
-  SetupEntityPen(Entity);
-  const TPoint C = ToDevicePoint(Circle->Point());
-  UpdateDrawScales(DrawParams);
-  const Double RX = std::fabs(std::nearbyint(Circle->Radius() * DrawParams.ScaleX));
-  const Double RY = std::fabs(std::nearbyint(Circle->Radius() * DrawParams.ScaleY));
+  FFrame.SetupEntityPen(Entity);
+  const TPoint C = FFrame.ToDevicePoint(Circle->Point());
+  UpdateDrawScales(FFrame.PaintParams());
+  const Double RX = std::fabs(std::nearbyint(Circle->Radius() * FFrame.PaintParams().ScaleX));
+  const Double RY = std::fabs(std::nearbyint(Circle->Radius() * FFrame.PaintParams().ScaleY));
   if (!std::isfinite(RX) || !std::isfinite(RY) || RX > 1e9 || RY > 1e9) {
-    PaintPolyline(Entity);
+    FFrame.PaintPolyline(Entity);
     Circle->ReleaseDrawnCurve();
     return;
   }
   const Integer IX = static_cast<Integer>(RX), IY = static_cast<Integer>(RY);
-  ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
+  FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
     TClearBrush Clear(Dc);
     Ellipse(Dc, C.X - IX, C.Y - IY, C.X + IX, C.Y + IY);
   });
 }
 
-void TcdDXFImage::PaintArc(TcdDXFEntity* Entity) {
+void TcdEntityPainter::PaintArc(TcdDXFEntity* Entity) {
   auto* Arc = dynamic_cast<TcdDXFCircle*>(Entity);
   if (!Arc) return;
   // The points made for this drawing are not held beyond it.
@@ -293,29 +263,29 @@ void TcdDXFImage::PaintArc(TcdDXFEntity* Entity) {
     const TcdDXFCircle* Curve;
     ~TRelease() { Curve->ReleaseDrawnCurve(); }
   } Release{Arc};
-  bool Native = NativeArcs && Arc->ResolveLines().IsSolidPattern() && PlanView(FConverter) && !HasViewTransform();
+  bool Native = FFrame.PaintSettings().NativeArcs && Arc->ResolveLines().IsSolidPattern() && PlanView(FFrame.PaintConverter()) && !FFrame.HasViewTransform();
   TCADArcScreenParams Params;
   if (Native) {
-    ComputeScreenArc(*Arc, DrawParams, Params);
+    ComputeScreenArc(*Arc, FFrame.PaintParams(), Params);
     Native = Params.Valid != 0;
   }
   const auto& Points = Arc->CurvePoints();
   if (!Native || Points.size() < 2) {
-    PaintPolyline(Entity);
+    FFrame.PaintPolyline(Entity);
     return;
   }
   // GDI turns counter-clockwise as seen on the device: the drawing's turn
   // when the device mirrors y (as it does unless a block mirrors it back).
-  const auto& M = DrawParams.Matrix.M;
+  const auto& M = FFrame.PaintParams().Matrix.M;
   const bool Mirrored = M[0][0] * M[1][1] - M[0][1] * M[1][0] < 0;
-  const TPoint Start = ToDevicePoint(Mirrored ? Points.front() : Points.back());
-  const TPoint End = ToDevicePoint(Mirrored ? Points.back() : Points.front());
+  const TPoint Start = FFrame.ToDevicePoint(Mirrored ? Points.front() : Points.back());
+  const TPoint End = FFrame.ToDevicePoint(Mirrored ? Points.back() : Points.front());
   // A full turn: GDI would take the equal end points for a dot.
   if (SamePoint(Start, End)) {
-    PaintPolyline(Entity);
+    FFrame.PaintPolyline(Entity);
     return;
   }
-  SetupEntityPen(Entity);
+  FFrame.SetupEntityPen(Entity);
   const TCADBox3D& B = Params.Box;
   // A box past the device's range (a damaged radius) is held at its edge.
   const auto Device = [](Double V) {
@@ -323,111 +293,66 @@ void TcdDXFImage::PaintArc(TcdDXFEntity* Entity) {
   };
   const TRect Box{Device(std::min(B.x1, B.x2)), Device(std::min(B.y1, B.y2)), Device(std::max(B.x1, B.x2)),
                   Device(std::max(B.y1, B.y2))};
-  ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
+  FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
     ::Arc(Dc, Box.Left, Box.Top, Box.Right, Box.Bottom, Start.X, Start.Y, End.X, End.Y);
   });
 }
 
-void TcdDXFImage::PaintSpline(TcdDXFEntity* Entity) {
+void TcdEntityPainter::PaintSpline(TcdDXFEntity* Entity) {
   auto* Spline = dynamic_cast<TcdDXFPolyline*>(Entity);
   if (!Spline) return;
-  PolygonBuffer.clear();
-  SetupEntityPen(Entity);
+  FPoints.clear();
+  FFrame.SetupEntityPen(Entity);
   if (auto* S = dynamic_cast<TcdDXFSpline*>(Entity); S && S->ControlCount() < S->FitCount()) {
-    PaintPolyline(Entity);
+    FFrame.PaintPolyline(Entity);
     return;
   }
-  if (Spline->PatternIsCurve()) DrawPointChain(Entity, Spline->PatternPoints());
-  else DrawSegmentPairs(Entity, Spline->PatternPoints());
+  if (Spline->PatternIsCurve()) FFrame.DrawPointChain(Entity, Spline->PatternPoints(), false);
+  else FFrame.DrawSegmentPairs(Entity, Spline->PatternPoints());
 }
 
-void TcdDXFImage::PaintLeader(TcdDXFEntity* Entity) {
+void TcdEntityPainter::PaintLeader(TcdDXFEntity* Entity) {
   auto* Leader = dynamic_cast<TcdDXFLeader*>(Entity);
   if (Leader && Leader->IsSpline == 1) PaintSpline(Entity);
-  else PaintPolyline(Entity);
-}
-
-// --- Composites -----------------------------------------------------------------------------------------
-
-Integer TcdDXFImage::PaintInsert(TcdDXFEntity* Entity) {
-  auto* Insert = dynamic_cast<TcdDXFInsert*>(Entity);
-  if (!Insert || !Insert->Block()) return 0;
-  if (PaintsSelection()) RegisterForHitTest(Entity);
-  return 1;
-}
-
-Integer TcdDXFImage::PaintDimension(TcdDXFEntity* Entity) {
-  auto* Dimension = dynamic_cast<TcdDXFInsert*>(Entity);
-  if (!ShowDimensions || !Dimension || !Dimension->Block()) return 0;
-  if (PaintsSelection()) RegisterForHitTest(Entity);
-  return 1;
-}
-
-Integer TcdDXFImage::PaintXref(TcdDXFEntity* Entity) {
-  if (PaintsSelection()) RegisterForHitTest(Entity);
-  auto* Xref = dynamic_cast<TcdDXFXref*>(Entity);
-  auto* Nested = Xref ? dynamic_cast<TcdDXFImage*>(Xref->Picture()) : nullptr;
-  if (!Nested || Nested == this) {
-    EndXref(Entity);
-    return 0;
-  }
-  // The referenced drawing's entities use its own stroke fonts; its draw
-  // mode follows this picture's for the paint.
-  Nested->DrawMode = GetDrawMode();
-  FDrawModeOwner = Nested;
-  DrawModeGetter = [Nested] { return Nested->DrawMode; };
-  DrawModeSetter = [Nested](Byte Value) { Nested->DrawMode = Value; };
-  FontListGetter = [Nested]() -> TcdSHXFontList* {
-    return Nested->Converter() ? Nested->Converter()->SHXFonts() : nullptr;
-  };
-  // The referenced drawing's entities are visited next (EndXref ends it).
-  return 1;
-}
-
-void TcdDXFImage::EndXref(TcdDXFEntity*) {
-  if (FDrawModeOwner) DrawMode = FDrawModeOwner->DrawMode;
-  FDrawModeOwner = nullptr;
-  DrawModeGetter = nullptr;
-  DrawModeSetter = nullptr;
-  FontListGetter = nullptr;
+  else FFrame.PaintPolyline(Entity);
 }
 
 // --- Packed polylines and polygons --------------------------------------------------------------------
 
-void TcdDXFImage::ProjectPackedPoints(const std::vector<Single>& Packed) {
+void TcdEntityPainter::ProjectPackedPoints(const std::vector<Single>& Packed) {
   const Integer Count = PackedPointCount(Packed);
-  PolygonBuffer.clear();
-  PolygonBuffer.reserve(static_cast<size_t>(Count));
-  for (Integer I = 0; I < Count; ++I) PolygonBuffer.push_back(ToDevicePoint(PackedPointAt(Packed, I)));
+  FPoints.clear();
+  FPoints.reserve(static_cast<size_t>(Count));
+  for (Integer I = 0; I < Count; ++I) FPoints.push_back(FFrame.ToDevicePoint(PackedPointAt(Packed, I)));
 }
 
-void TcdDXFImage::PaintPackedPolylines(TcdDXFEntity* Entity) {
+void TcdEntityPainter::PaintPackedPolylines(TcdDXFEntity* Entity) {
   auto* Packed = dynamic_cast<TcdDXFPackedPolylines*>(Entity);
   if (!Packed) return;
-  SetupEntityPen(Entity);
+  FFrame.SetupEntityPen(Entity);
   ProjectPackedPoints(Packed->Packed);
-  const Int64 Available = static_cast<Int64>(PolygonBuffer.size());
+  const Int64 Available = static_cast<Int64>(FPoints.size());
   Int64 Cursor = 0;
   for (Integer Run : Packed->Runs) {
     // A run that claims more points than are left (or none) ends the list.
     if (Run <= 0 || Cursor + Run > Available) break;
     if (Run >= 2) {
-      const TPoint* First = PolygonBuffer.data() + Cursor;
-      ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, First, Run); });
+      const TPoint* First = FPoints.data() + Cursor;
+      FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, First, Run); });
     }
     Cursor += Run;
   }
 }
 
-void TcdDXFImage::PaintPackedPolygons(TcdDXFEntity* Entity) {
+void TcdEntityPainter::PaintPackedPolygons(TcdDXFEntity* Entity) {
   auto* Packed = dynamic_cast<TcdDXFPackedPolylines*>(Entity);
-  if (!Packed || !TargetCanvas) return;
-  SetupEntityPen(Entity);
-  TargetCanvas->Brush()->SetColor(TargetCanvas->Pen()->Color());
-  TargetCanvas->Brush()->SetStyle(bsSolid);
-  TargetCanvas->Pen()->SetWidth(0);
+  if (!Packed || !FFrame.PaintCanvas()) return;
+  FFrame.SetupEntityPen(Entity);
+  FFrame.PaintCanvas()->Brush()->SetColor(FFrame.PaintCanvas()->Pen()->Color());
+  FFrame.PaintCanvas()->Brush()->SetStyle(bsSolid);
+  FFrame.PaintCanvas()->Pen()->SetWidth(0);
   ProjectPackedPoints(Packed->Packed);
-  const Int64 Available = static_cast<Int64>(PolygonBuffer.size());
+  const Int64 Available = static_cast<Int64>(FPoints.size());
   const auto& T = Packed->Runs;
   size_t I = 0;
   Int64 Cursor = 0;
@@ -446,12 +371,12 @@ void TcdDXFImage::PaintPackedPolygons(TcdDXFEntity* Entity) {
       Sum += N;
     }
     if (!Sound || Used < 0 || Sum > Available - Cursor) break;
-    const TPoint* First = PolygonBuffer.data() + Cursor;
-    ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
+    const TPoint* First = FPoints.data() + Cursor;
+    FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
       PolyPolygon(Dc, First, Counts.data(), static_cast<Integer>(Counts.size()));
     });
     Cursor += Used;
     if (Cursor > Available) break;
   }
-  TargetCanvas->Brush()->SetStyle(bsClear);
+  FFrame.PaintCanvas()->Brush()->SetStyle(bsClear);
 }

@@ -1,15 +1,16 @@
 // The polyline painter: 2-D and 3-D polylines, lightweight polylines,
 // polygon meshes, polyface meshes, polylines with thickness and wide
 // polylines; also the fallback of circles, arcs, ellipses and splines.
-#include "cad/picture/DXFImage.h"
+#include "cad/picture/PolylinePainter.h"
 
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/special/SelectionMatrix.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
 
 #include <algorithm>
 
-void TcdDXFImage::PaintPolyline(TcdDXFEntity* Entity) {
+void TcdPolylinePainter::Paint(TcdDXFEntity* Entity) {
   auto* Polyline = dynamic_cast<TcdDXFPolyline*>(Entity);
   if (!Polyline) return;
   // The points made for this drawing are not held beyond it.
@@ -17,19 +18,19 @@ void TcdDXFImage::PaintPolyline(TcdDXFEntity* Entity) {
     const TcdDXFPolyline* Curve;
     ~TRelease() { Curve->ReleaseDrawnCurve(); }
   } Release{Polyline};
-  PolygonBuffer.clear();
-  SetupEntityPen(Entity);
+  FPoints.clear();
+  FFrame.SetupEntityPen(Entity);
   if (Polyline->IsPolygonMesh() || Polyline->HasThickness()) {
-    PaintPolylineMesh(Polyline);
+    PaintMesh(Polyline);
   } else if (Polyline->IsPolyfaceMesh()) {
     PaintPolyfaceMesh(Polyline);
   } else {
-    PaintPolylineChain(Polyline);
-    if (!Polyline->OutlinePoints().empty()) FillPolylineWidths(Polyline);
+    PaintChain(Polyline);
+    if (!Polyline->OutlinePoints().empty()) FillWidths(Polyline);
   }
 }
 
-void TcdDXFImage::PaintPolylineMesh(TcdDXFPolyline* Polyline) {
+void TcdPolylinePainter::PaintMesh(TcdDXFPolyline* Polyline) {
   const std::vector<TCADPoint3D>& List = Polyline->PatternPoints();
   const Int64 Count = static_cast<Int64>(List.size());
   const bool Mesh = Polyline->IsPolygonMesh() && !Polyline->HasThickness();
@@ -41,51 +42,51 @@ void TcdDXFImage::PaintPolylineMesh(TcdDXFPolyline* Polyline) {
   // Counts from the file that do not cover the points are not trusted: the
   // points are drawn as a plain chain.
   if (Rows < 1 || RowLength < 1 || Rows * RowLength != Count || (Rows * RowLength) / Rows != RowLength) {
-    PaintPolylineChain(Polyline);
+    PaintChain(Polyline);
     return;
   }
   const bool Continuous = Polyline->PatternIsCurve();
   const bool ClosedN = Polyline->ClosedN();
   const bool ClosedM = Polyline->IsClosed();
-  PolygonBuffer.clear();
+  FPoints.clear();
   std::vector<Integer> Counts;
   Integer Lines = 0;
   if (Continuous || Mesh) {
     const Int64 Stride = RowLength + (ClosedN ? 1 : 0);
-    PolygonBuffer.reserve(static_cast<size_t>(Rows * Stride + RowLength * (Rows + 1)));
+    FPoints.reserve(static_cast<size_t>(Rows * Stride + RowLength * (Rows + 1)));
     for (Int64 R = 0; R < Rows; ++R) {
-      const size_t RowStart = PolygonBuffer.size();
-      for (Int64 C = 0; C < RowLength; ++C) PolygonBuffer.push_back(ToDevicePoint(List[static_cast<size_t>(R * RowLength + C)]));
-      if (ClosedN) PolygonBuffer.push_back(PolygonBuffer[RowStart]);
+      const size_t RowStart = FPoints.size();
+      for (Int64 C = 0; C < RowLength; ++C) FPoints.push_back(FFrame.ToDevicePoint(List[static_cast<size_t>(R * RowLength + C)]));
+      if (ClosedN) FPoints.push_back(FPoints[RowStart]);
       Counts.push_back(static_cast<Integer>(Stride));
     }
     for (Int64 C = 0; C < RowLength; ++C) {
-      for (Int64 R = 0; R < Rows; ++R) PolygonBuffer.push_back(PolygonBuffer[static_cast<size_t>(R * Stride + C)]);
-      if (ClosedM) PolygonBuffer.push_back(PolygonBuffer[static_cast<size_t>(C)]);
+      for (Int64 R = 0; R < Rows; ++R) FPoints.push_back(FPoints[static_cast<size_t>(R * Stride + C)]);
+      if (ClosedM) FPoints.push_back(FPoints[static_cast<size_t>(C)]);
       Counts.push_back(static_cast<Integer>(Rows + (ClosedM ? 1 : 0)));
     }
     Lines = static_cast<Integer>(Rows + RowLength);
   } else {
-    for (const TCADPoint3D& P : List) PolygonBuffer.push_back(ToDevicePoint(P));
+    for (const TCADPoint3D& P : List) FPoints.push_back(FFrame.ToDevicePoint(P));
     if (ClosedN || Polyline->HasThickness()) {
       const Int64 K = RowLength;
       for (Int64 R = 1; R < Rows; ++R)
         for (Int64 J = 0; J < K; ++J) {
-          PolygonBuffer.push_back(ToDevicePoint(List[static_cast<size_t>(J + K * R)]));
-          PolygonBuffer.push_back(ToDevicePoint(List[static_cast<size_t>(J + K * (R - 1))]));
+          FPoints.push_back(FFrame.ToDevicePoint(List[static_cast<size_t>(J + K * R)]));
+          FPoints.push_back(FFrame.ToDevicePoint(List[static_cast<size_t>(J + K * (R - 1))]));
         }
     }
-    Lines = static_cast<Integer>(PolygonBuffer.size() / 2);
+    Lines = static_cast<Integer>(FPoints.size() / 2);
     Counts.assign(static_cast<size_t>(Lines), 2);
   }
   if (Lines <= 0) return;
-  ForEachPaintTarget(Polyline, [&](HDC Dc, bool) { PolyPolyline(Dc, PolygonBuffer.data(), Counts.data(), Lines); });
+  FFrame.ForEachPaintTarget(Polyline, [&](HDC Dc, bool) { PolyPolyline(Dc, FPoints.data(), Counts.data(), Lines); });
 }
 
-void TcdDXFImage::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) {
+void TcdPolylinePainter::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) {
   const std::vector<Integer>& Faces = Polyline->FaceIndices();
   const Integer VertexCount = static_cast<Integer>(Polyline->CurvePoints().size());
-  PolygonBuffer.clear();
+  FPoints.clear();
   std::vector<Integer> Counts;
   struct TCorner {
     TPoint Device;
@@ -99,7 +100,7 @@ void TcdDXFImage::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) {
       // A negative number is a vertex whose following edge is invisible.
       const Integer Index = Number < 0 ? -Number : Number;
       if (Number == 0 || Index > VertexCount) continue;
-      Ring.push_back({ToDevicePoint(Polyline->CurvePoints()[static_cast<size_t>(Index - 1)]), Number > 0});
+      Ring.push_back({FFrame.ToDevicePoint(Polyline->CurvePoints()[static_cast<size_t>(Index - 1)]), Number > 0});
     }
     const size_t N = Ring.size();
     if (N < 2) continue;
@@ -120,62 +121,64 @@ void TcdDXFImage::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) {
         Run = 0;
         continue;
       }
-      if (Run == 0) PolygonBuffer.push_back(Ring[From].Device);
-      PolygonBuffer.push_back(Ring[To].Device);
+      if (Run == 0) FPoints.push_back(Ring[From].Device);
+      FPoints.push_back(Ring[To].Device);
       ++Run;
     }
     if (Run > 0) Counts.push_back(Run + 1);
   }
   if (Counts.empty()) return;
-  ForEachPaintTarget(Polyline, [&](HDC Dc, bool) {
-    PolyPolyline(Dc, PolygonBuffer.data(), Counts.data(), static_cast<Integer>(Counts.size()));
+  FFrame.ForEachPaintTarget(Polyline, [&](HDC Dc, bool) {
+    PolyPolyline(Dc, FPoints.data(), Counts.data(), static_cast<Integer>(Counts.size()));
   });
 }
 
-void TcdDXFImage::PaintPolylineChain(TcdDXFPolyline* Polyline) {
+void TcdPolylinePainter::PaintChain(TcdDXFPolyline* Polyline) {
   const bool Continuous = Polyline->PatternIsCurve();
   const bool Closed = Polyline->Closed();
   // A path joins the corners of wide pens; a thin pen has no joins, and a
   // closed chain simply returns to its first point.
-  const bool Path = TargetCanvas && TargetCanvas->Pen()->Width() > 1;
-  if (Path) ForEachPaintTarget(nullptr, [&](HDC Dc, bool) { BeginPath(Dc); });
-  if (ScreenPointsValid && Continuous && ScreenPointCount >= 2 && ScreenPointCount <= 8) {
+  const bool Path = FFrame.PaintCanvas() && FFrame.PaintCanvas()->Pen()->Width() > 1;
+  if (Path) FFrame.ForEachPaintTarget(nullptr, [&](HDC Dc, bool) { BeginPath(Dc); });
+  const TPoint* Visited = nullptr;
+  Integer VisitedCount = 0;
+  if (FFrame.VisitedScreenPoints(Visited, VisitedCount) && Continuous && VisitedCount >= 2 && VisitedCount <= 8) {
     TPoint Ring[9];
-    std::copy(ScreenPoints, ScreenPoints + ScreenPointCount, Ring);
-    Integer Count = ScreenPointCount;
+    std::copy(Visited, Visited + VisitedCount, Ring);
+    Integer Count = VisitedCount;
     if (Closed && !Path && Count > 2) Ring[Count++] = Ring[0];
-    ForEachPaintTarget(Polyline, [&](HDC Dc, bool) { ::Polyline(Dc, Ring, Count); });
+    FFrame.ForEachPaintTarget(Polyline, [&](HDC Dc, bool) { ::Polyline(Dc, Ring, Count); });
   } else if (Continuous) {
-    DrawPointChain(Polyline, Polyline->PatternPoints(), Closed && !Path);
+    FFrame.DrawPointChain(Polyline, Polyline->PatternPoints(), Closed && !Path);
   } else {
-    DrawSegmentPairs(Polyline, Polyline->PatternPoints());
+    FFrame.DrawSegmentPairs(Polyline, Polyline->PatternPoints());
   }
   if (!Path) return;
-  ForEachPaintTarget(nullptr, [&](HDC Dc, bool) {
+  FFrame.ForEachPaintTarget(nullptr, [&](HDC Dc, bool) {
     if (Closed) CloseFigure(Dc);
     EndPath(Dc);
     StrokePath(Dc);
   });
 }
 
-void TcdDXFImage::FillPolylineWidths(TcdDXFPolyline* Polyline) {
-  if (!TargetCanvas) return;
+void TcdPolylinePainter::FillWidths(TcdDXFPolyline* Polyline) {
+  if (!FFrame.PaintCanvas()) return;
   const std::vector<TCADPoint3D>& Outline = Polyline->OutlinePoints();
-  PolygonBuffer.clear();
-  PolygonBuffer.reserve(Outline.size());
-  for (const TCADPoint3D& P : Outline) PolygonBuffer.push_back(ToDevicePoint(P));
-  TBrush* Brush = TargetCanvas->Brush();
-  Brush->SetColor(TargetCanvas->Pen()->Color());
+  FPoints.clear();
+  FPoints.reserve(Outline.size());
+  for (const TCADPoint3D& P : Outline) FPoints.push_back(FFrame.ToDevicePoint(P));
+  TBrush* Brush = FFrame.PaintCanvas()->Brush();
+  Brush->SetColor(FFrame.PaintCanvas()->Pen()->Color());
   Brush->SetStyle(bsSolid);
-  ApplyColorModeToBrush();
-  ForEachPaintTarget(Polyline, [&](HDC Dc, bool Matrix) {
+  FFrame.ApplyColorModeToBrush();
+  FFrame.ForEachPaintTarget(Polyline, [&](HDC Dc, bool Matrix) {
     if (Matrix) {
       TCanvas* M = SelectionMatrix().GetMatrixCanvas();
       M->Brush()->SetStyle(bsSolid);
       Dc = M->Handle();
     }
     const Integer OldMode = SetPolyFillMode(Dc, 2);
-    for (size_t I = 0; I + 3 < PolygonBuffer.size(); I += 4) Polygon(Dc, PolygonBuffer.data() + I, 4);
+    for (size_t I = 0; I + 3 < FPoints.size(); I += 4) Polygon(Dc, FPoints.data() + I, 4);
     SetPolyFillMode(Dc, OldMode);
     if (Matrix) SelectionMatrix().GetMatrixCanvas()->Brush()->SetStyle(bsClear);
   });

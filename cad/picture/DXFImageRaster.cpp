@@ -4,8 +4,9 @@
 // draw mode paints it (a hit-test pass, mode 2, leaves the canvas alone).
 // An image whose picture is missing still shows its outline, so that the
 // user sees where it belongs.
-#include "cad/picture/DXFImage.h"
+#include "cad/picture/RasterPainter.h"
 
+#include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/raster/DXFImages.h"
@@ -61,7 +62,11 @@ void CollectOleFrames(TcdDXFEntity* Group, Integer Depth, TcdLoadNotes& Notes) {
 
 }  // namespace
 
-void TcdDXFImage::NoteRasterGaps(TcdDXFConverter* Target) {
+TcdRasterPainter::~TcdRasterPainter() {
+  if (ViewportClipRegion) DeleteObject(ViewportClipRegion);
+}
+
+void TcdRasterPainter::NoteGaps(TcdDXFConverter* Target) {
   if (!Target) return;
   for (Integer I = 0; I < Target->ImageDefCount(); ++I) {
     auto* Def = dynamic_cast<TcdDXFImageDef*>(Target->ImageDefAt(I));
@@ -72,22 +77,22 @@ void TcdDXFImage::NoteRasterGaps(TcdDXFConverter* Target) {
   CollectOleFrames(Target->Blocks(), 0, Target->LoadNotes());
 }
 
-void TcdDXFImage::PaintImageEntity(TcdDXFEntity* Entity) {
+void TcdRasterPainter::PaintImage(TcdDXFEntity* Entity) {
   auto* Image = dynamic_cast<TcdDXFImageEnt*>(Entity);
-  if (!Image || !TargetCanvas) return;
-  Image->LinkImageDef(FConverter);
+  if (!Image || !FFrame.PaintCanvas()) return;
+  Image->LinkImageDef(FFrame.PaintConverter());
   TPicture* Picture = Image->Picture();
   const bool HasPicture = Picture && Picture->Graphic() && !Picture->Graphic()->Empty();
   if (!HasPicture) {
     // A missing picture: its frame, so that the user sees where it belongs.
-    PaintSolid(Entity);
+    FFrame.PaintSolid(Entity);
     return;
   }
-  TPoint Corners[5] = {ToDevicePoint(Image->Point()), ToDevicePoint(Image->Point1()), ToDevicePoint(Image->Point3()),
-                       ToDevicePoint(Image->Point2()), {}};
+  TPoint Corners[5] = {FFrame.ToDevicePoint(Image->Point()), FFrame.ToDevicePoint(Image->Point1()), FFrame.ToDevicePoint(Image->Point3()),
+                       FFrame.ToDevicePoint(Image->Point2()), {}};
   Corners[4] = Corners[0];
-  if (PaintsSelection()) {
-    RegisterForHitTest(Entity);
+  if (FFrame.PaintsSelection()) {
+    FFrame.RegisterForHitTest(Entity);
     TCanvas* M = SelectionMatrix().GetMatrixCanvas();
     M->Brush()->SetStyle(bsSolid);
     Polygon(M->Handle(), Corners, 5);
@@ -95,8 +100,8 @@ void TcdDXFImage::PaintImageEntity(TcdDXFEntity* Entity) {
   }
   if (!Image->KeepsStreamImage() && !dynamic_cast<TMetafile*>(Picture->Graphic())) Image->ConvertPictureToDIB();
   TCADPoint3D A, B;
-  ToDevice3D(Image->Point(), A);
-  ToDevice3D(Image->Point1(), B);
+  FFrame.ToDevice3D(Image->Point(), A);
+  FFrame.ToDevice3D(Image->Point1(), B);
   const Double Angle = RasterDirectionAngle(A, B);
   // The picture is turned by right angles only, and the entity remembers
   // how far it is turned: a view at 135 degrees turns it by 90 and shows the
@@ -108,8 +113,8 @@ void TcdDXFImage::PaintImageEntity(TcdDXFEntity* Entity) {
     if (Image->AppliedRotation >= 360 || Image->AppliedRotation <= -360)
       Image->AppliedRotation = std::fmod(Image->AppliedRotation, 360.0);
   }
-  if (!PaintsCanvas()) return;
-  TRect Bounds = ScreenBounds;
+  if (!FFrame.PaintsCanvas()) return;
+  TRect Bounds = FFrame.VisitedScreenBounds();
   if (Bounds.Left > Bounds.Right || Bounds.Top > Bounds.Bottom) {
     // Not collected by the visit (a direct call): the corners' box.
     Bounds = {Corners[0].X, Corners[0].Y, Corners[0].X, Corners[0].Y};
@@ -123,74 +128,74 @@ void TcdDXFImage::PaintImageEntity(TcdDXFEntity* Entity) {
   // Stretched only when the picture, as turned, lies square on the device.
   const bool RightAngle = std::fabs(Angle - RasterRightAngle(Angle)) < 1e-6 &&
                           RasterTurnGap(Angle - Image->AppliedRotation) < 1e-6;
-  HDC Dc = TargetCanvas->Handle();
-  if (StretchRightAngleImages && RightAngle) {
+  HDC Dc = FFrame.PaintCanvas()->Handle();
+  if (FFrame.PaintSettings().StretchRightAngleImages && RightAngle) {
     // Shrunk photos are averaged rather than sampled.
     const Integer OldMode = SetStretchBltMode(Dc, HALFTONE);
     // The entity's own picture once it is turned.
-    TargetCanvas->StretchDraw(Bounds, Image->Picture()->Graphic());
+    FFrame.PaintCanvas()->StretchDraw(Bounds, Image->Picture()->Graphic());
     if (OldMode) SetStretchBltMode(Dc, OldMode);
   } else {
-    PaintSolid(Entity);
+    FFrame.PaintSolid(Entity);
   }
-  if (Image->Monochrome() && (BackgroundColor & 0xFFFFFF) == 0)
+  if (Image->Monochrome() && (FFrame.PaintSettings().BackgroundColor & 0xFFFFFF) == 0)
     PatBlt(Dc, Bounds.Left, Bounds.Top, Bounds.Right - Bounds.Left, Bounds.Bottom - Bounds.Top, DSTINVERT);
 }
 
-void TcdDXFImage::PaintOleFrame(TcdDXFEntity* Entity) {
+void TcdRasterPainter::PaintOleFrame(TcdDXFEntity* Entity) {
   auto* Frame = dynamic_cast<TcdDXFOle2Frame*>(Entity);
-  if (!Frame || !Frame->OleObject() || !TargetCanvas) return;
-  const TPoint P1 = ToDevicePoint(Frame->BasePoint()), P2 = ToDevicePoint(Frame->Point1());
+  if (!Frame || !Frame->OleObject() || !FFrame.PaintCanvas()) return;
+  const TPoint P1 = FFrame.ToDevicePoint(Frame->BasePoint()), P2 = FFrame.ToDevicePoint(Frame->Point1());
   const TRect R{std::min(P1.X, P2.X), std::min(P1.Y, P2.Y), std::max(P1.X, P2.X), std::max(P1.Y, P2.Y)};
-  if (PaintsSelection()) {
-    RegisterForHitTest(Entity);
+  if (FFrame.PaintsSelection()) {
+    FFrame.RegisterForHitTest(Entity);
     TCanvas* M = SelectionMatrix().GetMatrixCanvas();
     M->Brush()->SetStyle(bsSolid);
     M->FillRect(R);
     M->Brush()->SetStyle(bsClear);
   }
-  if (!PaintsCanvas()) return;
-  TBrush* Brush = TargetCanvas->Brush();
+  if (!FFrame.PaintsCanvas()) return;
+  TBrush* Brush = FFrame.PaintCanvas()->Brush();
   const TBrushStyle OldStyle = Brush->Style();
   Brush->SetColor(static_cast<TColor>(0xFF000005));
   Brush->SetStyle(bsSolid);
-  TargetCanvas->FillRect(R);
-  OleDraw(Frame->OleObject(), Frame->DrawAspect, TargetCanvas->Handle(), R);
+  FFrame.PaintCanvas()->FillRect(R);
+  OleDraw(Frame->OleObject(), Frame->DrawAspect, FFrame.PaintCanvas()->Handle(), R);
   Brush->SetStyle(OldStyle);
 }
 
-Integer TcdDXFImage::PaintViewport(TcdDXFEntity* Entity) {
+Integer TcdRasterPainter::PaintViewport(TcdDXFEntity* Entity) {
   auto* Viewport = dynamic_cast<TcdDXFViewport*>(Entity);
-  if (!Viewport || !TargetCanvas) return 0;
+  if (!Viewport || !FFrame.PaintCanvas()) return 0;
   // Viewports do not nest: one whose end was not reached gives its state
   // back before the next takes the canvas's.
   if (SavedCanvasState) EndViewport(nullptr);
-  HDC Dc = TargetCanvas->Handle();
+  HDC Dc = FFrame.PaintCanvas()->Handle();
   auto State = std::make_unique<TcdSavedCanvasState>();
   State->SavedDC = SaveDC(Dc);
   State->Brush = std::make_unique<TBrush>();
-  State->Brush->Assign(TargetCanvas->Brush());
+  State->Brush->Assign(FFrame.PaintCanvas()->Brush());
   State->Font = std::make_unique<TFont>();
-  State->Font->Assign(TargetCanvas->Font());
+  State->Font->Assign(FFrame.PaintCanvas()->Font());
   State->Pen = std::make_unique<TPen>();
-  State->Pen->Assign(TargetCanvas->Pen());
+  State->Pen->Assign(FFrame.PaintCanvas()->Pen());
   SavedCanvasState = std::move(State);
 
   const TCADBox3D& Box = Viewport->Box();
-  const TPoint C1 = ToDevicePoint(TCADPoint3D{Box.x1, Box.y1, 0}), C3 = ToDevicePoint(TCADPoint3D{Box.x2, Box.y2, 0});
-  const TPoint C2 = ToDevicePoint(TCADPoint3D{Box.x2, Box.y1, 0}), C4 = ToDevicePoint(TCADPoint3D{Box.x1, Box.y2, 0});
+  const TPoint C1 = FFrame.ToDevicePoint(TCADPoint3D{Box.x1, Box.y1, 0}), C3 = FFrame.ToDevicePoint(TCADPoint3D{Box.x2, Box.y2, 0});
+  const TPoint C2 = FFrame.ToDevicePoint(TCADPoint3D{Box.x2, Box.y1, 0}), C4 = FFrame.ToDevicePoint(TCADPoint3D{Box.x1, Box.y2, 0});
   const TPoint Frame[5] = {C1, C2, C3, C4, C1};
 
-  TcdDXFEntity* Clip = Viewport->FindClipEntity(FConverter);
-  PolygonBuffer.clear();
-  if (PaintsSelection()) RegisterForHitTest(Entity);
+  TcdDXFEntity* Clip = Viewport->FindClipEntity(FFrame.PaintConverter());
+  FPoints.clear();
+  if (FFrame.PaintsSelection()) FFrame.RegisterForHitTest(Entity);
   if (ViewportClipRegion) DeleteObject(ViewportClipRegion);
   ViewportClipRegion = nullptr;
 
   auto DrawOutline = [&](const TPoint* Points, Integer Count) {
-    ForEachPaintTarget(nullptr, [&](HDC Target, bool Matrix) {
+    FFrame.ForEachPaintTarget(nullptr, [&](HDC Target, bool Matrix) {
       if (Matrix) SelectionMatrix().GetMatrixCanvas()->Brush()->SetStyle(bsClear);
-      else TargetCanvas->Brush()->SetStyle(bsClear);
+      else FFrame.PaintCanvas()->Brush()->SetStyle(bsClear);
       Polyline(Target, Points, Count);
     });
   };
@@ -198,9 +203,9 @@ Integer TcdDXFImage::PaintViewport(TcdDXFEntity* Entity) {
   auto* Poly = dynamic_cast<TcdDXFPolyline*>(Clip);
   const Integer ClipKind = Clip ? (Clip->GetEntityKind() & 0x7F) : 0;
   if (Poly && Poly->CurvePoints().size() > 2) {
-    for (const TCADPoint3D& P : Poly->CurvePoints()) PolygonBuffer.push_back(ToDevicePoint(P));
+    for (const TCADPoint3D& P : Poly->CurvePoints()) FPoints.push_back(FFrame.ToDevicePoint(P));
     Poly->ReleaseDrawnCurve();
-    ViewportClipRegion = CreatePolygonRgn(PolygonBuffer.data(), static_cast<Integer>(PolygonBuffer.size()), ALTERNATE);
+    ViewportClipRegion = CreatePolygonRgn(FPoints.data(), static_cast<Integer>(FPoints.size()), ALTERNATE);
   } else if (Clip && ClipKind == CADKindRegion && Clip->CountChildEntities() > 0) {
     ViewportClipRegion = CreateRectRgn(0, 0, 0, 0);
     const Integer Count = Clip->CountChildEntities();
@@ -208,32 +213,32 @@ Integer TcdDXFImage::PaintViewport(TcdDXFEntity* Entity) {
     while (I < Count) {
       TcdDXFEntity* First = Clip->ChildEntityAt(I);
       const Integer Handle = First ? First->GetEntityHandle() : CADNoHandle;
-      PolygonBuffer.clear();
+      FPoints.clear();
       for (; I < Count; ++I) {
         TcdDXFEntity* Child = Clip->ChildEntityAt(I);
         if (!Child) continue;
         if (Child->GetEntityHandle() != Handle) break;
         if ((Child->GetEntityKind() & 0x7F) == CADKindLine) {
           auto* Line = static_cast<TcdDXFLine*>(Child);
-          PolygonBuffer.push_back(ToDevicePoint(Line->Point()));
-          PolygonBuffer.push_back(ToDevicePoint(Line->Point1()));
+          FPoints.push_back(FFrame.ToDevicePoint(Line->Point()));
+          FPoints.push_back(FFrame.ToDevicePoint(Line->Point1()));
         } else if (auto* Curve = dynamic_cast<TcdDXFPolyline*>(Child)) {
           const auto& Points = Curve->CurvePoints();
           if ((Curve->Flags() & 8) != 0)
-            for (auto It = Points.rbegin(); It != Points.rend(); ++It) PolygonBuffer.push_back(ToDevicePoint(*It));
+            for (auto It = Points.rbegin(); It != Points.rend(); ++It) FPoints.push_back(FFrame.ToDevicePoint(*It));
           else
-            for (const TCADPoint3D& P : Points) PolygonBuffer.push_back(ToDevicePoint(P));
+            for (const TCADPoint3D& P : Points) FPoints.push_back(FFrame.ToDevicePoint(P));
         }
       }
-      if (PolygonBuffer.size() < 3) continue;
-      HRGN Loop = CreatePolygonRgn(PolygonBuffer.data(), static_cast<Integer>(PolygonBuffer.size()), ALTERNATE);
+      if (FPoints.size() < 3) continue;
+      HRGN Loop = CreatePolygonRgn(FPoints.data(), static_cast<Integer>(FPoints.size()), ALTERNATE);
       if (Loop) {
         CombineRgn(ViewportClipRegion, ViewportClipRegion, Loop, RGN_XOR);
         DeleteObject(Loop);
       }
       if (Viewport->FrameFlag) {
-        PolygonBuffer.push_back(PolygonBuffer.front());
-        DrawOutline(PolygonBuffer.data(), static_cast<Integer>(PolygonBuffer.size()));
+        FPoints.push_back(FPoints.front());
+        DrawOutline(FPoints.data(), static_cast<Integer>(FPoints.size()));
       }
     }
   } else {
@@ -247,18 +252,18 @@ Integer TcdDXFImage::PaintViewport(TcdDXFEntity* Entity) {
   HRGN Current = CreateRectRgn(0, 0, 0, 0);
   if (GetClipRgn(Dc, Current) == 1) CombineRgn(ViewportClipRegion, ViewportClipRegion, Current, RGN_AND);
   DeleteObject(Current);
-  if (PaintsCanvas()) return SelectClipRgn(Dc, ViewportClipRegion);
+  if (FFrame.PaintsCanvas()) return SelectClipRgn(Dc, ViewportClipRegion);
   return 1;
 }
 
-void TcdDXFImage::EndViewport(TcdDXFEntity*) {
+void TcdRasterPainter::EndViewport(TcdDXFEntity*) {
   if (!SavedCanvasState) return;
   if (ViewportClipRegion) DeleteObject(ViewportClipRegion);
   ViewportClipRegion = nullptr;
   std::unique_ptr<TcdSavedCanvasState> State = std::move(SavedCanvasState);
-  if (!TargetCanvas) return;
-  RestoreDC(TargetCanvas->Handle(), State->SavedDC);
-  TargetCanvas->Brush()->Assign(State->Brush.get());
-  TargetCanvas->Font()->Assign(State->Font.get());
-  TargetCanvas->Pen()->Assign(State->Pen.get());
+  if (!FFrame.PaintCanvas()) return;
+  RestoreDC(FFrame.PaintCanvas()->Handle(), State->SavedDC);
+  FFrame.PaintCanvas()->Brush()->Assign(State->Brush.get());
+  FFrame.PaintCanvas()->Font()->Assign(State->Font.get());
+  FFrame.PaintCanvas()->Pen()->Assign(State->Pen.get());
 }

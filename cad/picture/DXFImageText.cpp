@@ -8,7 +8,8 @@
 // The Unicode text is drawn whenever it is there; the 8-bit value goes out
 // through the code page of the font's character set. The drawing parameters
 // come back as they were on every way out.
-#include "cad/picture/DXFImage.h"
+#include "cad/picture/TextPainter.h"
+#include "platform/graphics/Graphics.h"
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/fonts/ExtFonts.h"
 #include "cad/model/fonts/TextGlyphs.h"
@@ -89,11 +90,14 @@ struct TSelectedFont {
 
 }  // namespace
 
-void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
+void TcdTextPainter::Paint(TcdDXFEntity* Entity) {
+  const TcdPictureSettings& Settings = FFrame.PaintSettings();
+  TCanvas* const TargetCanvas = FFrame.PaintCanvas();
+  TCADDrawParams& DrawParams = FFrame.PaintParams();
   auto* Text = dynamic_cast<TcdDXFText*>(Entity);
-  if (!Text || !ShowTexts) return;
-  const bool Canvas = PaintsCanvas() && TargetCanvas;
-  const bool Matrix = PaintsSelection();
+  if (!Text || !Settings.ShowTexts) return;
+  const bool Canvas = FFrame.PaintsCanvas() && TargetCanvas;
+  const bool Matrix = FFrame.PaintsSelection();
   if (!Canvas && !Matrix) return;
   const TCADDrawParams Saved = DrawParams;
   TScopeGuard Restore([&] { DrawParams = Saved; });
@@ -110,7 +114,7 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
   // Bytes that only the default character set shows right.
   const std::string& Value = Text->TextString();
   const bool Special = Value.find_first_of("\x88\xB0\xB1") != std::string::npos;
-  const Byte Charset = Special ? DEFAULT_CHARSET : TextCharset;
+  const Byte Charset = Special ? DEFAULT_CHARSET : Settings.TextCharset;
 
   UpdateDrawScales(DrawParams);
   if (DrawParams.ScaleX == 0) return;
@@ -121,14 +125,14 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
   const bool Attdef = (Entity->GetEntityKind() & 0x7F) == CADKindAttdef;
   const Integer Escapement = RoundPixels((Attdef ? Text->Rotation : Text->Rotation - DrawParams.Angle) * 10.0);
 
-  SetupEntityPen(Entity);
+  FFrame.SetupEntityPen(Entity);
   const TColor TextColor = Canvas ? TargetCanvas->Pen()->Color() : 0;
   TCADPoint3D Start;
-  ToDevice3D(Text->TextOrigin(), Start);
+  FFrame.ToDevice3D(Text->TextOrigin(), Start);
   const TPoint StartPixel{RoundPixels(Start.x), RoundPixels(Start.y)};
 
   TcdTextGlyph* Glyphs = nullptr;
-  if (!PlainTextOutput) {
+  if (!Settings.PlainTextOutput) {
     TcdContainerOfTextGlyphs& Container = CADGlyphContainer();
     const Integer Index = Container.IndexOfFont(Font->Name(), Font->MvStyle());
     if (Index >= 0) Glyphs = Container.ItemGlyphs(Index);
@@ -140,7 +144,7 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
     // characters that can reach the visible area are estimated (none is
     // narrower than an eighth of the font height): the rest stays out.
     TRect Area;
-    if (TextPaintArea(Area) && FontHeight > 1) {
+    if (FFrame.TextPaintArea(Area) && FontHeight > 1) {
       Double Reach = 0;
       for (const Integer X : {Area.Left, Area.Right})
         for (const Integer Y : {Area.Top, Area.Bottom})
@@ -153,9 +157,9 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
       }
       if (Most < static_cast<Double>(Narrow.size())) Narrow.resize(static_cast<size_t>(Most));
     }
-    ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
+    FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
       const COLORREF Color = IsMatrix ? GetDCPenColor(Dc) : static_cast<COLORREF>(TextColor);
-      if (FontHeight > 1 || PlainTextOutput) {
+      if (FontHeight > 1 || Settings.PlainTextOutput) {
         TSelectedFont F(Dc, TextFont(*Font, FontHeight, FontWidth, Escapement, Charset));
         SetTextAlign(Dc, TA_BASELINE);
         SetBkMode(Dc, TRANSPARENT);
@@ -169,7 +173,7 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
       TCADBox3D Box;
       Text->GetEntityBox(Box);
       if (IsEmptyBox(Box)) return;
-      const TPoint A = ToDevicePoint({Box.x1, Box.y1, Box.z1}), B = ToDevicePoint({Box.x2, Box.y2, Box.z2});
+      const TPoint A = FFrame.ToDevicePoint({Box.x1, Box.y1, Box.z1}), B = FFrame.ToDevicePoint({Box.x2, Box.y2, Box.z2});
       const Integer W = std::abs(B.X - A.X), H = std::abs(B.Y - A.Y);
       HPEN Pen = CreatePen(PS_SOLID, 1, Color);
       HGDIOBJ OldPen = SelectObject(Dc, Pen);
@@ -218,7 +222,7 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
       Points[I] = {RoundPixels(C.x * M[0][0] + C.y * M[1][0] + M[3][0]),
                    RoundPixels(C.x * M[0][1] + C.y * M[1][1] + M[3][1])};
     }
-    ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
+    FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
       const COLORREF Color = IsMatrix ? GetDCPenColor(Dc) : static_cast<COLORREF>(TextColor);
       HBRUSH Brush = CreateSolidBrush(Color);
       HGDIOBJ Old = SelectObject(Dc, Brush);
@@ -236,7 +240,7 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
 
   if (Matrix) {
     TCanvas* MatrixCanvas = SelectionMatrix().GetMatrixCanvas();
-    ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
+    FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
       if (!IsMatrix) return;
       const TColor Old = MatrixCanvas->Font()->Color();
       MatrixCanvas->Font()->SetColor(static_cast<TColor>(GetDCPenColor(Dc)));
@@ -248,7 +252,7 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
   }
   if (!Canvas) return;
   TRect Area;
-  const bool Bounded = TextPaintArea(Area);
+  const bool Bounded = FFrame.TextPaintArea(Area);
 
   if (!AsText) {
     TFont* CanvasFont = TargetCanvas->Font();
@@ -266,7 +270,7 @@ void TcdDXFImage::PaintText(TcdDXFEntity* Entity) {
   if (!Wide.empty() && Wide[0] >= 0x5000) {
     TCADBox3D Box;
     Text->GetEntityBox(Box);
-    const TPoint A = ToDevicePoint({Box.x1, Box.y1, Box.z1}), B = ToDevicePoint({Box.x2, Box.y2, Box.z2});
+    const TPoint A = FFrame.ToDevicePoint({Box.x1, Box.y1, Box.z1}), B = FFrame.ToDevicePoint({Box.x2, Box.y2, Box.z2});
     if (A.Y - B.Y > 0) Cell = A.Y - B.Y;
   }
   // Only the characters that can show go out: those before the visible

@@ -794,16 +794,24 @@ void TEmfWriter::GradientRecord(const TGdiCall& C) {
 void TEmfWriter::WriteText(Integer X, Integer Y, Cardinal Options, const TRect& Clip, const std::u16string& T,
                            std::vector<Integer> Dx) {
   // Advances are stored for every character, as players place by them.
+  TSize Sz;
   if (Dx.empty() && !T.empty()) {
     std::vector<Integer> Ext(T.size());
     Integer Fit = 0;
-    TSize Sz;
     GetTextExtentExPointW(FDc, T, std::numeric_limits<Integer>::max(), &Fit, Ext.data(), &Sz);
     Dx.resize(T.size());
     for (size_t I = 0; I < T.size(); ++I) Dx[I] = Ext[I] - (I ? Ext[I - 1] : 0);
+    GetTextExtentPoint32W(FDc, T, &Sz);
+  } else {
+    // The caller's advances place the characters: their sum is the text's
+    // reach along the baseline (a drawing's thousands of texts are not laid
+    // out a second time only for their bounds).
+    TEXTMETRICW M{};
+    GetTextMetricsW(FDc, &M);
+    Int64 Reach = 0;
+    for (const Integer D : Dx) Reach += std::abs(static_cast<Int64>(D));
+    Sz = {static_cast<Integer>(std::min<Int64>(Reach, INT32_MAX)), M.tmHeight};
   }
-  TSize Sz;
-  GetTextExtentPoint32W(FDc, T, &Sz);
   const TRect Box{Sum(X, -Sz.cx), Sum(Y, -Sz.cy), Sum(X, Sz.cx), Sum(Y, Sz.cy)};
   const size_t S = Begin(EMR_EXTTEXTOUTW);
   const size_t BoundsAt = FOut.Size();

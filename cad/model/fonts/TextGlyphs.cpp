@@ -345,13 +345,47 @@ namespace {
 // contour within one pixel is left out.
 void AppendGlyph(const TcdGlyph& Glyph, Double PenX, const TCADMatrix4x3& M, std::vector<TPoint>& Points,
                  std::vector<Integer>& Counts) {
+  const Double A = M.M[0][0], B = M.M[1][0], C = M.M[3][0], D = M.M[0][1], E = M.M[1][1], F = M.M[3][1];
+  // When the glyph's cell lands well within the integer range, every point
+  // is rounded in one pass the processor does several at a time, and the
+  // points on the pixel of the one before are dropped in a second.
+  bool Fast = std::fabs(PenX) < 1e9;
+  for (const Double X : {static_cast<Double>(Glyph.Left), static_cast<Double>(Glyph.Right)})
+    for (const Double Y : {static_cast<Double>(Glyph.Bottom), static_cast<Double>(Glyph.Top)}) {
+      const Double Vx = (X + PenX) * A + Y * B + C, Vy = (X + PenX) * D + Y * E + F;
+      Fast = Fast && std::fabs(Vx) < 1e9 && std::fabs(Vy) < 1e9;
+    }
+  Fast = Fast && std::fabs(A) + std::fabs(B) + std::fabs(D) + std::fabs(E) < 1e3;
+  static std::vector<TPoint> Rounded;
   for (const TcdGlyphContour& Contour : Glyph.Contours) {
     if (Contour.empty()) continue;
     const size_t First = Points.size();
-    for (const TcdGlyphPoint& P : Contour) {
-      const TPoint Q = TransformGlyphPoint(P, PenX, M);
-      if (Points.size() > First && Points.back().X == Q.X && Points.back().Y == Q.Y) continue;
-      Points.push_back(Q);
+    if (!Fast) {
+      for (const TcdGlyphPoint& P : Contour) {
+        const TPoint Q = TransformGlyphPoint(P, PenX, M);
+        if (Points.size() > First && Points.back().X == Q.X && Points.back().Y == Q.Y) continue;
+        Points.push_back(Q);
+      }
+    } else {
+      const size_t N = Contour.size();
+      if (Rounded.size() < N) Rounded.resize(N);
+      const TcdGlyphPoint* In = Contour.data();
+      TPoint* Out = Rounded.data();
+      for (size_t I = 0; I < N; ++I) {
+        const Double X = In[I].x + PenX, Y = In[I].y;
+        const Double Vx = X * A + Y * B + C, Vy = X * D + Y * E + F;
+        // Halves away from zero, as TransformGlyphPoint rounds.
+        Integer Tx = static_cast<Integer>(Vx), Ty = static_cast<Integer>(Vy);
+        const Double Fx = Vx - Tx, Fy = Vy - Ty;
+        Tx += (Fx >= 0.5) - (Fx <= -0.5);
+        Ty += (Fy >= 0.5) - (Fy <= -0.5);
+        Out[I] = {Tx, Ty};
+      }
+      Points.push_back(Out[0]);
+      for (size_t I = 1; I < N; ++I) {
+        const TPoint& Last = Points.back();
+        if (Last.X != Out[I].X || Last.Y != Out[I].Y) Points.push_back(Out[I]);
+      }
     }
     // A contour shrunk to one pixel shows nothing (and a figure needs two
     // points).

@@ -1,0 +1,75 @@
+#pragma once
+// The painting frame as the painters of a drawing picture see it: the
+// target canvas, the drawing parameters (the matrix from drawing to device
+// pixels, the insert being drawn), the projection onto the device, the pen
+// of an entity, and the targets a paint reaches (the canvas, the selection
+// matrix of the hit tests, or both). TcdDXFImage is the frame; a painter
+// (EntityPainter.h, TextPainter.h, FillPainter.h, PolylinePainter.h,
+// RasterPainter.h) holds its own working state and reaches the
+// picture through this interface only.
+#include "cad/model/core/CADRecords.h"
+#include "cad/picture/PictureSettings.h"
+#include "platform/graphics/GdiTypes.h"
+
+#include <functional>
+#include <vector>
+
+class TCanvas;
+class TcdDXFConverter;
+class TcdDXFEntity;
+
+class TcdPictureFrame {
+public:
+  virtual ~TcdPictureFrame() = default;
+
+  // The picture's settings.
+  virtual const TcdPictureSettings& PaintSettings() const = 0;
+  // The drawing database being painted.
+  virtual TcdDXFConverter* PaintConverter() const = 0;
+  // The canvas being painted (nullptr outside a paint).
+  virtual TCanvas* PaintCanvas() const = 0;
+  // The drawing parameters of this paint; a painter that changes them puts
+  // them back.
+  virtual TCADDrawParams& PaintParams() = 0;
+  // Whether the selection matrix, the canvas is painted.
+  virtual bool PaintsSelection() const = 0;
+  virtual bool PaintsCanvas() const = 0;
+  // Whether the canvas records a metafile (ExportToMetafile).
+  virtual bool DrawsToMetafile() const = 0;
+  // The canvas pen for the entity (colour, width, style).
+  virtual void SetupEntityPen(TcdDXFEntity* Entity) = 0;
+  // The colour mode applied to the canvas brush.
+  virtual void ApplyColorModeToBrush() = 0;
+  // Through the drawing matrix, rounded (ToDevicePoint) or not (ToDevice3D).
+  virtual void ToDevicePoint(const TCADPoint3D& Point, TPoint& Device) const = 0;
+  TPoint ToDevicePoint(const TCADPoint3D& Point) const {
+    TPoint P;
+    ToDevicePoint(Point, P);
+    return P;
+  }
+  virtual void ToDevice3D(const TCADPoint3D& Point, TCADPoint3D& Device) const = 0;
+  // Where a text's glyphs can show in this paint; false when no bound is
+  // known.
+  virtual bool TextPaintArea(TRect& Area) const = 0;
+  // Registers the entity in the selection matrix (its index selected).
+  virtual void RegisterForHitTest(TcdDXFEntity* Entity) = 0;
+  // Calls Action with the device context of each painted target: the
+  // selection matrix first (registered for Entity), then the canvas.
+  virtual void ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action) = 0;
+  // Two-point pieces (the points taken in pairs) in the entity's pen.
+  virtual void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) = 0;
+  // A chain of points in the entity's pen, back to the first when Close is
+  // set; points on the pixel of the one before are passed over.
+  virtual void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) = 0;
+  // The device box of those points (left above right when none were).
+  virtual TRect VisitedScreenBounds() const = 0;
+  // The solid painter (an image without its picture shows as its outline)
+  // and the polyline painter (the curves not drawn natively).
+  virtual void PaintSolid(TcdDXFEntity* Entity) = 0;
+  virtual void PaintPolyline(TcdDXFEntity* Entity) = 0;
+  // Whether the model is seen through a view matrix (no native arcs then).
+  virtual bool HasViewTransform() const = 0;
+  // The device points the visit of the entity being painted collected
+  // (its defining points, at most 8); false when they are not valid.
+  virtual bool VisitedScreenPoints(const TPoint*& Points, Integer& Count) const = 0;
+};

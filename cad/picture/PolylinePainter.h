@@ -1,0 +1,32 @@
+#pragma once
+// The polyline painter of a drawing picture: 2-D and 3-D polylines,
+// light-weight polylines, polygon and polyface meshes, polylines with
+// thickness and wide polylines; also the fallback of circles, arcs,
+// ellipses and splines (DXFImagePolylines.cpp).
+#include "cad/picture/PictureFrame.h"
+#include "platform/rtl/Types.h"
+
+#include <vector>
+
+class TcdDXFPolyline;
+
+class TcdPolylinePainter {
+public:
+  explicit TcdPolylinePainter(TcdPictureFrame& Frame) : FFrame(Frame) {}
+  TcdPolylinePainter(const TcdPolylinePainter&) = delete;
+  TcdPolylinePainter& operator=(const TcdPolylinePainter&) = delete;
+
+  void Paint(TcdDXFEntity* Entity);
+  // The parts: the mesh of rows and columns (or the thickness's sides), the
+  // faces of a polyface mesh, the chain of points, the filled outline of
+  // the widths.
+  void PaintMesh(TcdDXFPolyline* Polyline);
+  void PaintPolyfaceMesh(TcdDXFPolyline* Polyline);
+  void PaintChain(TcdDXFPolyline* Polyline);
+  void FillWidths(TcdDXFPolyline* Polyline);
+
+private:
+  TcdPictureFrame& FFrame;
+  // The device points of one call, reused from one polyline to the next.
+  std::vector<TPoint> FPoints;
+};
