@@ -13,7 +13,7 @@
 #include "grid/dragdrop/GrdDD.h"
 #include "grid/editors/EditLink.h"
 #include "grid/editors/GridEditors.h"
-#include "grid/support/GridTheme.h"
+#include "grid/base/GridTheme.h"
 #include "grid/editors/GrdCheck.h"
 #include "grid/editors/GridInplaceEdit.h"
 #include "platform/classes/ClassRegistry.h"
@@ -998,3 +998,20 @@ void RegisterGridClasses() {
   RegisterEditLinkClasses();
   RegisterGridSupportClasses();
 }
+
+void TExtStringGrid::SetFloatingFooter(TFloatingFooter* Value) { FFloatingFooter->Assign(Value); }
+void TExtStringGrid::SetPrintSettings(TPrintSettings* Value) { FPrintSettings->Assign(Value); }
+void TExtStringGrid::SetHTMLSettings(THTMLSettings* Value) { FHTMLSettings->Assign(Value); }
+void TExtStringGrid::SetSortSettings(TSortSettings* Value) { FSortSettings->Assign(Value); }
+void TExtStringGrid::SetDragDropSettings(TDragDropSettings* Value) { FDragDropSettings->Assign(Value); }
+void TExtStringGrid::SetControlLook(TControlLook* Value) { FControlLook->Assign(Value); }
+void TExtStringGrid::SetNavigation(TNavigation* Value) { FNavigation->Assign(Value); }
+void TExtStringGrid::SetColumnSize(TColumnSize* Value) { FColumnSize->Assign(Value); }
+void TExtStringGrid::SetCellNode(TCellNode* Value) { FCellNode->Assign(Value); }
+void TExtStringGrid::SetBands(TBands* Value) { FBands->Assign(Value); }
+void TExtStringGrid::SetSizeWhileTyping(TSizeWhileTyping* Value) { FSizeWhileTyping->Assign(Value); }
+void TExtStringGrid::SetMouseActions(TMouseActions* Value) { FMouseActions->Assign(Value); }
+void TExtStringGrid::SetGrouping(TGrouping* Value) { FGrouping->Assign(Value); }
+void TExtStringGrid::SetFilter(TFilter* Value) { FFilter->Assign(Value); }
+TControl* TExtStringGrid::GetCellControl(Integer ACol, Integer ARow) const { return CellControlOf(ACol, ARow); }
+TAlignment TExtStringGrid::GetCellAlignment(Integer ACol, Integer ARow) const { return CellAlignmentOf(ACol, ARow); }

@@ -322,3 +322,6 @@ void TExtStringGrid::PlaceRotatedText(TRect& R, Integer Angle, Integer VAlign, I
                                       const std::string& Text) {
   PlaceRotatedTextIn(Canvas(), R, Angle, VAlign, HAlign, Text);
 }
+
+void TExtStringGrid::AutoSizeCol(Integer ACol) { AutoSizeColumn(ACol, false); }
+void TExtStringGrid::AutoSizeRowDefault(Integer ARow) { AutoSizeRow(ARow, false); }

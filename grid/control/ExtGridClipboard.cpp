@@ -5,6 +5,7 @@
 #include "grid/control/ExtGridClipboard.h"
 
 #include "grid/control/ExtGridFunctions.h"
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 
 #include "grid/html/GrdHTMLE.h"

@@ -568,3 +568,6 @@ bool TExtStringGrid::ValidateCellWide(const WideString& Value) {
   }
   return Valid;
 }
+
+void TExtStringGrid::EditorKeyToGrid(Word Key, TShiftState Shift) { CellControlKeyDown(Key, Shift); }
+void TExtStringGrid::HideControlEditor() { EndCellControl(); }

@@ -92,3 +92,8 @@ void TExtStringGrid::SetPictureContainer(TPictureContainer* Value) {
   if (FPictureContainer) FPictureContainer->FreeNotification(this);
   Invalidate();
 }
+
+void TExtStringGrid::CellToRichEdit(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
+  LoadRichTextIntoEditor(ACol, ARow, RichEdit);
+}
+void TExtStringGrid::RichEditToText(TCustomRichEdit* RichEdit, std::string& S) { S = RichTextFromEditor(RichEdit); }

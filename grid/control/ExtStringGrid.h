@@ -4,8 +4,6 @@
 // row operations the program's dialogs use to fill it.
 #include "grid/base/BaseGrid.h"
 #include "grid/control/ExtGridEvents.h"
-#include "grid/control/ExtGridFooter.h"
-#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtGridTypes.h"
 #include "grid/html/PictureContainer.h"
 #include "grid/support/ZizIvi.h"
@@ -18,6 +16,23 @@
 #include <string>
 #include <vector>
 
+class TFloatingFooter;
+class TPrintSettings;
+class THTMLSettings;
+class TSortSettings;
+class TDragDropSettings;
+class TControlLook;
+class TNavigation;
+class TColumnSize;
+class TCellNode;
+class TBands;
+class TSizeWhileTyping;
+class TMouseActions;
+class TGrouping;
+class TBackGround;
+class TFilter;
+class TCellGraphic;
+class TFooterPanel;
 class TExtGridImport;
 class TExtGridSort;
 class TExtGridClipboard;
@@ -114,37 +129,37 @@ public:
   explicit TExtStringGrid(TComponent* AOwner);
   ~TExtStringGrid() override;
 
-  // Option objects.
-  TFloatingFooter* FloatingFooter() const { return FFloatingFooter.get(); }
-  void SetFloatingFooter(TFloatingFooter* Value) { FFloatingFooter->Assign(Value); }
-  TPrintSettings* PrintSettings() const { return FPrintSettings.get(); }
-  void SetPrintSettings(TPrintSettings* Value) { FPrintSettings->Assign(Value); }
-  THTMLSettings* HTMLSettings() const { return FHTMLSettings.get(); }
-  void SetHTMLSettings(THTMLSettings* Value) { FHTMLSettings->Assign(Value); }
-  TSortSettings* SortSettings() const { return FSortSettings.get(); }
-  void SetSortSettings(TSortSettings* Value) { FSortSettings->Assign(Value); }
-  TDragDropSettings* DragDropSettings() const { return FDragDropSettings.get(); }
-  void SetDragDropSettings(TDragDropSettings* Value) { FDragDropSettings->Assign(Value); }
-  TControlLook* ControlLook() const { return FControlLook.get(); }
-  void SetControlLook(TControlLook* Value) { FControlLook->Assign(Value); }
-  TNavigation* Navigation() const { return FNavigation.get(); }
-  void SetNavigation(TNavigation* Value) { FNavigation->Assign(Value); }
-  TColumnSize* ColumnSize() const { return FColumnSize.get(); }
-  void SetColumnSize(TColumnSize* Value) { FColumnSize->Assign(Value); }
-  TCellNode* CellNode() const { return FCellNode.get(); }
-  void SetCellNode(TCellNode* Value) { FCellNode->Assign(Value); }
-  TBands* Bands() const { return FBands.get(); }
-  void SetBands(TBands* Value) { FBands->Assign(Value); }
-  TSizeWhileTyping* SizeWhileTyping() const { return FSizeWhileTyping.get(); }
-  void SetSizeWhileTyping(TSizeWhileTyping* Value) { FSizeWhileTyping->Assign(Value); }
-  TMouseActions* MouseActions() const { return FMouseActions.get(); }
-  void SetMouseActions(TMouseActions* Value) { FMouseActions->Assign(Value); }
-  TGrouping* Grouping() const { return FGrouping.get(); }
-  void SetGrouping(TGrouping* Value) { FGrouping->Assign(Value); }
-  TBackGround* BackGround() const { return FBackGround.get(); }
+  // Option objects (each setter copies the given object into the grid's own).
+  void SetPrintSettings(TPrintSettings* Value);
+  void SetHTMLSettings(THTMLSettings* Value);
+  void SetSortSettings(TSortSettings* Value);
+  void SetDragDropSettings(TDragDropSettings* Value);
+  void SetControlLook(TControlLook* Value);
+  void SetNavigation(TNavigation* Value);
+  void SetColumnSize(TColumnSize* Value);
+  void SetCellNode(TCellNode* Value);
+  void SetBands(TBands* Value);
+  void SetSizeWhileTyping(TSizeWhileTyping* Value);
+  void SetMouseActions(TMouseActions* Value);
+  void SetGrouping(TGrouping* Value);
   void SetBackGround(TBackGround* Value);
+  void SetFilter(TFilter* Value);
+  void SetFloatingFooter(TFloatingFooter* Value);
+  TPrintSettings* PrintSettings() const { return FPrintSettings.get(); }
+  THTMLSettings* HTMLSettings() const { return FHTMLSettings.get(); }
+  TSortSettings* SortSettings() const { return FSortSettings.get(); }
+  TDragDropSettings* DragDropSettings() const { return FDragDropSettings.get(); }
+  TControlLook* ControlLook() const { return FControlLook.get(); }
+  TNavigation* Navigation() const { return FNavigation.get(); }
+  TColumnSize* ColumnSize() const { return FColumnSize.get(); }
+  TCellNode* CellNode() const { return FCellNode.get(); }
+  TBands* Bands() const { return FBands.get(); }
+  TSizeWhileTyping* SizeWhileTyping() const { return FSizeWhileTyping.get(); }
+  TMouseActions* MouseActions() const { return FMouseActions.get(); }
+  TGrouping* Grouping() const { return FGrouping.get(); }
+  TBackGround* BackGround() const { return FBackGround.get(); }
   TFilter* Filter() const { return FFilter.get(); }
-  void SetFilter(TFilter* Value) { FFilter->Assign(Value); }
+  TFloatingFooter* FloatingFooter() const { return FFloatingFooter.get(); }
   // The hidden rows as collection items (made from the grid's own store when asked).
   TOwnedCollection* HiddenRows() const;
   TFooterPanel* FooterPanel() const { return FFooterPanel; }
@@ -420,11 +435,11 @@ public:
   bool TildeAsLineBreak() const;
   void SetTildeAsLineBreak(bool V);
   void ImportDelimitedText(const std::string& FileName, bool Append);
-  void LoadDelimitedText(const std::string& FileName) { ImportDelimitedText(FileName, false); }
+  void LoadDelimitedText(const std::string& FileName);
   // The used range of the named worksheet (the active one when the name is
   // empty), read through the "excel.application" automation server.
   void ImportExcelSheet(const std::string& FileName, const std::string& SheetName);
-  void ImportExcelWorkbook(const std::string& FileName) { ImportExcelSheet(FileName, std::string()); }
+  void ImportExcelWorkbook(const std::string& FileName);
   // After an import that had to leave cells out (a sheet too large for the
   // grid): which ones, for the user; empty otherwise.
   const std::string& ImportNote() const;
@@ -636,7 +651,7 @@ public:
   void SplitColumnCells(Integer ACol);
   // Sizing columns to their widest cell (within MinColWidth..MaxColWidth, 0: no limit).
   void AutoSizeColumn(Integer ACol, bool DoNotShrink);
-  void AutoSizeCol(Integer ACol) { AutoSizeColumn(ACol, false); }
+  void AutoSizeCol(Integer ACol);
   void AutoSizeColumns(bool IncludeFixed, Integer Extra);
   Integer MinColWidth() const { return FMinColWidth; }
   void SetMinColWidth(Integer Value) { FMinColWidth = Value; }
@@ -778,7 +793,7 @@ public:
   // A key an editor control hands back: the control ends, Tab and the arrows
   // go to the grid's key handling, Enter advances as after an edit.
   void CellControlKeyDown(Word Key, TShiftState Shift);
-  void EditorKeyToGrid(Word Key, TShiftState Shift) { CellControlKeyDown(Key, Shift); }
+  void EditorKeyToGrid(Word Key, TShiftState Shift);
   void DoEditingDone();
   // Moves one editable cell on from the current one and opens its editor
   // (Left and Right at the ends of the editor text).
@@ -955,7 +970,7 @@ private:
 public:
   // Row heights sized to the tallest cell (within MinRowHeight..MaxRowHeight, 0: no limit).
   void AutoSizeRow(Integer ARow, bool DoNotShrink);
-  void AutoSizeRowDefault(Integer ARow) { AutoSizeRow(ARow, false); }
+  void AutoSizeRowDefault(Integer ARow);
   Integer MinRowHeight() const { return FMinRowHeight; }
   void SetMinRowHeight(Integer Value) { FMinRowHeight = Value; }
   Integer MaxRowHeight() const { return FMaxRowHeight; }
@@ -997,16 +1012,14 @@ public:
   void HookEditorWindowProc(TWinControl* Editor);
   void RestoreEditorWindowProc(TWinControl* Editor);
   TWinControl* HookedEditor() const { return FHookedEditor; }
-  void CellToRichEdit(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
-    LoadRichTextIntoEditor(ACol, ARow, RichEdit);
-  }
-  void RichEditToText(TCustomRichEdit* RichEdit, std::string& S) { S = RichTextFromEditor(RichEdit); }
+  void CellToRichEdit(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit);
+  void RichEditToText(TCustomRichEdit* RichEdit, std::string& S);
   void CellTextWithoutHTML(Integer ACol, Integer ARow, std::string& S);
   WideString GetWideCell(Integer ACol, Integer ARow);
   void SetWideCell(Integer ACol, Integer ARow, const WideString& W);
-  TControl* GetCellControl(Integer ACol, Integer ARow) const { return CellControlOf(ACol, ARow); }
+  TControl* GetCellControl(Integer ACol, Integer ARow) const;
   TColor GetCellColor(Integer ACol, Integer ARow) const;
-  TAlignment GetCellAlignment(Integer ACol, Integer ARow) const { return CellAlignmentOf(ACol, ARow); }
+  TAlignment GetCellAlignment(Integer ACol, Integer ARow) const;
   Integer RealColCount() const { return ColCount(); }
   // The text the cell had when editing began (Esc in an editor puts it back).
   const std::string& EditOrigText() const { return FEditOrigText; }
@@ -1149,7 +1162,7 @@ public:
   // without one (ExtGridEdit.cpp). The text editor (not on check-box and
   // radio cells).
   void EndCellControl();
-  void HideControlEditor() { EndCellControl(); }
+  void HideControlEditor();
   void ShowTextEditor();
   bool SpecialEditorActive() const { return FSpecialEditorActive; }
   void SetSpecialEditorActive(bool Value) { FSpecialEditorActive = Value; }
