@@ -3,11 +3,14 @@
 
 #include "grid/control/ExtGridClipboard.h"
 #include "grid/control/ExtGridFilter.h"
+#include "grid/control/ExtGridHints.h"
 #include "grid/control/ExtGridImport.h"
 #include "grid/control/ExtGridOleDrag.h"
 #include "grid/control/ExtGridPainter.h"
 #include "grid/control/ExtGridPanning.h"
+#include "grid/control/ExtGridRichText.h"
 #include "grid/control/ExtGridScroll.h"
+#include "grid/control/ExtGridSizing.h"
 #include "grid/control/ExtGridSort.h"
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
@@ -48,10 +51,11 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FOleDrag = std::make_unique<TExtGridOleDrag>(*this);
   FScroll = std::make_unique<TExtGridScroll>(*this);
   FPan = std::make_unique<TExtGridPanning>(*this);
+  FSizing = std::make_unique<TExtGridSizing>(*this);
+  FHints = std::make_unique<TExtGridHints>(*this);
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
-  FRichConverter = new TExtRichEdit(this);
-  FRichEditor = new TExtRichEdit(this);
+  FRichText = std::make_unique<TExtGridRichText>(*this);
   FFloatingFooter = std::make_unique<TFloatingFooter>(this);
   FPrintSettings = std::make_unique<TPrintSettings>(this);
   FHTMLSettings = std::make_unique<THTMLSettings>();
@@ -215,12 +219,7 @@ void TExtStringGrid::CreateWnd() {
   if (!Parent()) return;
   FFooterPanel->SetParent(this);
   FFooterPanel->SetVisible(FFloatingFooter->Visible());
-  // The converter lives in the grid unseen: no size, no border, no background.
-  FRichConverter->SetParent(this);
-  FRichConverter->SetVisible(false);
-  FRichConverter->SetBounds(0, 0, 0, 0);
-  FRichConverter->SetBorderStyle(bsNone);
-  FRichConverter->SetTransparent(true);
+  FRichText->PlaceConverter();
   if (FColumnSize->Save()) LoadColumnWidths();
   UpdateOleDropTarget();
   SetTimer(Handle(), 111, 500);

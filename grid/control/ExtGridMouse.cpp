@@ -106,14 +106,8 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
   }
   SizingHintOnMove(X, Y);
-  if (FHintCell.X >= 0) {
-    // Another cell under the mouse ends the cell's hint.
-    const TGridCoord Cell = MouseCoord(X, Y);
-    if (!(Cell == TGridCoord{FHintCell.X, FHintCell.Y})) {
-      HideCellHint();
-      FHintCell = {-1, -1};
-    }
-  }
+  // Another cell under the mouse ends the cell's hint.
+  if (HintCell().X >= 0) ForgetHintCellAwayFrom(MouseCoord(X, Y));
   if (FLeftButtonDown || GridState() != gsNormal) return;
   Integer C = -1, R = -1;
   MouseToCell(X, Y, C, R);

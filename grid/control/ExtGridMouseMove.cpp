@@ -61,7 +61,7 @@ void TExtStringGrid::EndMouseMoveState() {
   }
   if (FSizingHintShown) {
     FSizingHintShown = false;
-    if (FHTMLHintWindow) FHTMLHintWindow->ReleaseHandle();
+    ReleaseHintWindow();
   }
 }
 
@@ -305,11 +305,7 @@ void TExtStringGrid::SizingHintOnMove(Integer X, Integer Y) {
   } else {
     return;
   }
-  if (!FHTMLHintWindow) FHTMLHintWindow = new THTMLHintWindow(this);
-  FHTMLHintWindow->SetColor(FHintColor);
-  const TRect Size = FHTMLHintWindow->CalcHintRect(SizingHintWidth, Text);
-  const TPoint P = ClientToScreen(Corner);
-  FHTMLHintWindow->ActivateHint({P.X, P.Y, P.X + Size.Right - Size.Left, P.Y + Size.Bottom - Size.Top}, Text);
+  ShowHintAt(ClientToScreen(Corner), SizingHintWidth, Text);
   FSizingHintShown = true;
 }
 

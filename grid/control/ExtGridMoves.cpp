@@ -190,7 +190,7 @@ void TExtStringGrid::WMSetFocusGrid(TMessage& Message) {
   TBaseGrid::Dispatch(Message);
   const bool Inside = Col() < ColCount() && Row() < RowCount();
   if (Inside && CellIsCheckBox(CurrentRealCol(), Row())) return;
-  if (FRichEditor && FRichEditor->Visible()) HideControlEditor();
+  if (RichEditor() && RichEditor()->Visible()) HideControlEditor();
   const bool Dragging = GridState() == gsColMoving || GridState() == gsRowMoving;
   if (TInplaceEdit* E = InplaceEditor()) {
     const HWND Lost = reinterpret_cast<HWND>(Message.WParam);

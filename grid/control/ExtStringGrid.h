@@ -41,6 +41,9 @@ class TExtGridFilter;
 class TExtGridOleDrag;
 class TExtGridScroll;
 class TExtGridPanning;
+class TExtGridSizing;
+class TExtGridHints;
+class TExtGridRichText;
 
 #define GRID_EVENT(Type, Name)                                  \
 public:                                                         \
@@ -278,8 +281,8 @@ public:
   THTMLPictureCache* PictureCache() const { return FPictureCache.get(); }
   // The hidden rich-edit that measures and converts rich-text cells, and
   // the rich-text in-place editor.
-  TExtRichEdit* RichConverter() const { return FRichConverter; }
-  TExtRichEdit* RichEditor() const { return FRichEditor; }
+  TExtRichEdit* RichConverter() const;
+  TExtRichEdit* RichEditor() const;
   // The cell's text loaded as rich text (an empty cell clears the control),
   // and the control's content saved as rich text (empty when it is empty).
   void LoadRichTextIntoEditor(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit);
@@ -869,9 +872,7 @@ private:
   void SetNodeContracted(Integer ARow, bool Value);
   Integer NextNodeRow(Integer ARow);
   std::vector<THiddenRow> FHidden;  // sorted by Idx, unique
-  std::unique_ptr<TObject> OpenWidthStore();
-  bool FStretchSuspend = true, FColSizing = false, FRowSizing = false, FLayoutMoved = false;
-  Integer FColSizingCol = -1, FRowSizingRow = -1, FSizingOrigWidth = 0, FSizingOrigHeight = 0;
+  bool FLayoutMoved = false;
   mutable bool FHiddenItemsStale = false;
 
   std::unique_ptr<TFloatingFooter> FFloatingFooter;
@@ -899,8 +900,6 @@ private:
   TImageList* FGridImages = nullptr;
   TPictureContainer* FPictureContainer = nullptr;
   std::unique_ptr<THTMLPictureCache> FPictureCache = std::make_unique<THTMLPictureCache>();
-  TExtRichEdit* FRichConverter = nullptr;
-  TExtRichEdit* FRichEditor = nullptr;
 
   bool FIsWinXP = false;
   UINT FWheelMsgId = 0;
@@ -999,8 +998,8 @@ public:
   void EndPanning();
   // The hint of the cell under the mouse (text, colour and place).
   void HintForCell(std::string& HintText, THintInfo& HintInfo);
-  THTMLHintWindow* HTMLHintWindow() const { return FHTMLHintWindow; }
-  TPoint HintCell() const { return FHintCell; }
+  THTMLHintWindow* HTMLHintWindow() const;
+  TPoint HintCell() const;
 
   // Editing support: the custom editor link in use, key hand-back, rich and wide text.
   TEditLink* ActiveEditLink() const { return FActiveEditLink; }
@@ -1039,11 +1038,16 @@ private:
   void WheelNotch(bool TowardsUser, TShiftState Shift);
   void ComboNotice(TMessage& Message);
   void HideCellHint();
+  // The hint window (ExtGridHints.cpp): shown for a cell or at a point, taken
+  // off the screen, ended when the mouse is over another cell than the hinted one.
+  void ShowCellHint(const THintInfo& Info, const std::string& Text);
+  void ShowHintAt(TPoint ScreenPoint, Integer MaxWidth, const std::string& Text);
+  void ReleaseHintWindow();
+  void EndHintAwayFrom(TGridCoord Cell);
+  void ForgetHintCellAwayFrom(TGridCoord Cell);
   void PlaceCellControls();
   Integer FMinRowHeight = 0, FMaxRowHeight = 0;
   TWheelAccumulator FGridWheel;
-  THTMLHintWindow* FHTMLHintWindow = nullptr;
-  TPoint FHintCell{-1, -1};
   TEditLink* FActiveEditLink = nullptr;
   TWinControl* FHookedEditor = nullptr;
   TWndMethod FHookedEditorProc;
@@ -1279,6 +1283,9 @@ private:
   friend class TExtGridOleDrag;
   friend class TExtGridScroll;
   friend class TExtGridPanning;
+  friend class TExtGridSizing;
+  friend class TExtGridHints;
+  friend class TExtGridRichText;
   std::unique_ptr<TExtGridImport> FImport;
   std::unique_ptr<TExtGridSort> FSort;
   std::unique_ptr<TExtGridClipboard> FClipboard;
@@ -1287,6 +1294,9 @@ private:
   std::unique_ptr<TExtGridOleDrag> FOleDrag;
   std::unique_ptr<TExtGridScroll> FScroll;
   std::unique_ptr<TExtGridPanning> FPan;
+  std::unique_ptr<TExtGridSizing> FSizing;
+  std::unique_ptr<TExtGridHints> FHints;
+  std::unique_ptr<TExtGridRichText> FRichText;
 };
 
 #undef GRID_EVENT
