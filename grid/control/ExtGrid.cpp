@@ -2,9 +2,11 @@
 #include "grid/support/ZizIviControls.h"
 
 #include "grid/control/ExtGridClipboard.h"
+#include "grid/control/ExtGridCustomEditor.h"
 #include "grid/control/ExtGridFilter.h"
 #include "grid/control/ExtGridHints.h"
 #include "grid/control/ExtGridImport.h"
+#include "grid/control/ExtGridMerges.h"
 #include "grid/control/ExtGridOleDrag.h"
 #include "grid/control/ExtGridPainter.h"
 #include "grid/control/ExtGridPanning.h"
@@ -53,6 +55,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FPan = std::make_unique<TExtGridPanning>(*this);
   FSizing = std::make_unique<TExtGridSizing>(*this);
   FHints = std::make_unique<TExtGridHints>(*this);
+  FCustomEditor = std::make_unique<TExtGridCustomEditor>(*this);
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
   FRichText = std::make_unique<TExtGridRichText>(*this);
@@ -86,8 +89,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FBackGround = std::make_unique<TBackGround>(this);
   FHiddenRows = std::make_unique<TOwnedCollection>(this, TGridItem::StaticClass());
   FFilter = std::make_unique<TFilter>(this);
-  FAutoMergedColumns = std::make_unique<TIntList>(0, 0);
-  FAutoMergedColumns->SetOnChange(TIntList::TChangeEvent([this](TObject*, Integer, Integer) { RemergeColumns(); }));
+  FMerges = std::make_unique<TExtGridMerges>(*this);
   FSelectionColor = static_cast<TColor>(RGB(182, 202, 234));
   FFooterCalcMode = -1;
 
@@ -233,7 +235,7 @@ void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) 
   if (Operation == opRemove && AComponent == FCellChecker) FCellChecker = nullptr;
   if (Operation == opRemove && AComponent == FGridImages) FGridImages = nullptr;
   if (Operation == opRemove && AComponent == FPictureContainer) FPictureContainer = nullptr;
-  if (Operation == opRemove && AComponent == FEditLink) FEditLink = nullptr;
+  if (Operation == opRemove && FCustomEditor) FCustomEditor->Forget(AComponent);
   if (Operation == opRemove && AComponent == FHookedEditor) {
     FHookedEditor = nullptr;
     FHookedEditorProc = nullptr;

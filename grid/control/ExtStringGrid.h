@@ -43,6 +43,8 @@ class TExtGridScroll;
 class TExtGridPanning;
 class TExtGridSizing;
 class TExtGridHints;
+class TExtGridMerges;
+class TExtGridCustomEditor;
 class TExtGridRichText;
 
 #define GRID_EVENT(Type, Name)                                  \
@@ -644,7 +646,7 @@ public:
   // Columns whose equal neighbouring cells are merged: a change of the list
   // splits every vertical merge and merges the listed columns again, each
   // later column only inside the groups of the ones before it.
-  TIntList* AutoMergedColumns() const { return FAutoMergedColumns.get(); }
+  TIntList* AutoMergedColumns() const;
   void SetAutoMergedColumns(TIntList* Value);
   void RemergeColumns();
   // Merges runs of equal texts among the normal rows of a column; without
@@ -892,7 +894,6 @@ private:
   std::unique_ptr<TFilter> FFilter;
   mutable std::unique_ptr<TOwnedCollection> FHiddenRows;
   std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems;
-  std::unique_ptr<TIntList> FAutoMergedColumns;
   Integer FMinColWidth = 0, FMaxColWidth = 0;
   std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
   std::unique_ptr<TBitmap> FRowIndicator;
@@ -1060,7 +1061,7 @@ private:
 public:
   // The link that edits edCustom cells (an OnGetEditorType handler may set
   // it per cell); forgotten when it is freed.
-  TEditLink* EditLink() const { return FEditLink; }
+  TEditLink* EditLink() const;
   void SetEditLink(TEditLink* Value);
   // The colour and font an editor takes over a cell (display column).
   void EditorCellLook(Integer ACol, Integer ARow, TColor& Color, TFont* Font);
@@ -1068,7 +1069,7 @@ public:
   virtual void GetEditorProp(Integer ACol, Integer ARow, TEditLink* Link);
   // An Enter the text editor has acted on (moving on from the cell): the
   // character of that key, still to come, goes nowhere.
-  void SetEnterActedOn(bool Value) { FEnterActedOn = Value; }
+  void SetEnterActedOn(bool Value);
   bool EatEnterChar(char16_t& Key);
 
 private:
@@ -1076,8 +1077,6 @@ private:
   // commits it into the cell it was opened on.
   bool OpenEditLink(Integer ACol, Integer ARow);
   void CommitEditLink();
-  TEditLink* FEditLink = nullptr;
-  bool FEnterActedOn = false;
   // ---- end of the custom editor link block
 
   // ---------------------------------------------------------------- navigation, keys, mouse, moves
@@ -1285,6 +1284,8 @@ private:
   friend class TExtGridPanning;
   friend class TExtGridSizing;
   friend class TExtGridHints;
+  friend class TExtGridMerges;
+  friend class TExtGridCustomEditor;
   friend class TExtGridRichText;
   std::unique_ptr<TExtGridImport> FImport;
   std::unique_ptr<TExtGridSort> FSort;
@@ -1296,6 +1297,8 @@ private:
   std::unique_ptr<TExtGridPanning> FPan;
   std::unique_ptr<TExtGridSizing> FSizing;
   std::unique_ptr<TExtGridHints> FHints;
+  std::unique_ptr<TExtGridMerges> FMerges;
+  std::unique_ptr<TExtGridCustomEditor> FCustomEditor;
   std::unique_ptr<TExtGridRichText> FRichText;
 };
 
