@@ -7,6 +7,7 @@
 #include "grid/control/ExtGridHints.h"
 #include "grid/control/ExtGridImport.h"
 #include "grid/control/ExtGridMerges.h"
+#include "grid/control/ExtGridMouse.h"
 #include "grid/control/ExtGridOleDrag.h"
 #include "grid/control/ExtGridPainter.h"
 #include "grid/control/ExtGridPanning.h"
@@ -56,6 +57,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FSizing = std::make_unique<TExtGridSizing>(*this);
   FHints = std::make_unique<TExtGridHints>(*this);
   FCustomEditor = std::make_unique<TExtGridCustomEditor>(*this);
+  FMouse = std::make_unique<TExtGridMouse>();
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
   FRichText = std::make_unique<TExtGridRichText>(*this);

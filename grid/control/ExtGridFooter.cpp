@@ -1,7 +1,5 @@
 // The floating footer: the panel that paints it and the column aggregates
 // its totals come from.
-#include "grid/control/ExtGridFooter.h"
-
 #include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 #include "grid/html/GrdHTMLE.h"

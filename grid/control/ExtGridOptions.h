@@ -8,6 +8,7 @@
 #include "grid/control/ExtGridTypes.h"
 #include "platform/classes/Collection.h"
 #include "platform/classes/StringList.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/services/Printers.h"
 
@@ -543,6 +544,16 @@ private:
   Integer FColumn = 0;
   std::string FCustomTemplate;
   Integer FHeight = 21;
+};
+
+// The panel at the grid's bottom that shows the floating footer.
+class TFooterPanel : public TPanel {
+  SURVEY_CLASS(TFooterPanel, TPanel)
+public:
+  explicit TFooterPanel(TComponent* AOwner);
+
+protected:
+  void Paint() override;
 };
 
 // A footer template with each "<#N>" replaced by Texts[N] (nothing for a

@@ -3,7 +3,6 @@
 // ini file or the registry.
 #include "grid/control/ExtGridSizing.h"
 
-#include "grid/control/ExtGridFooter.h"
 #include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 

@@ -45,6 +45,7 @@ class TExtGridSizing;
 class TExtGridHints;
 class TExtGridMerges;
 class TExtGridCustomEditor;
+class TExtGridMouse;
 class TExtGridRichText;
 
 #define GRID_EVENT(Type, Name)                                  \
@@ -1139,19 +1140,23 @@ public:
   TGridTransEdit* EditTrans();
   TControlEdit* ControlEdit();
   TControlCombo* ControlCombo();
-  Integer CellCursorKind() const { return FCellCursorKind; }
+  Integer CellCursorKind() const;
   // Set by the mouse-move tracking over the selection zones (1 column,
   // 2 row, 3 all, 5 the selection resizer; 0 none).
   void SetCellCursorKind(Integer Value);
-  bool SelectionResizing() const { return FSelectionResizing; }
-  bool DeferredSelect() const { return FDeferredSelect; }
-  Integer SortDuration() const { return FSortDuration; }
-  bool HtmlControlActive() const { return FHtmlControlActive; }
-  void SetFixedColSizeZone(bool Zone, Integer ACol) {
-    FFixedColSizeZone = Zone;
-    FFixedColSizeCol = ACol;
-  }
-  Integer MoveStartIndex() const { return FMoveStartIndex; }
+  bool SelectionResizing() const;
+  bool DeferredSelect() const;
+  Integer SortDuration() const;
+  bool HtmlControlActive() const;
+  void SetFixedColSizeZone(bool Zone, Integer ACol);
+  Integer MoveStartIndex() const;
+  // Mouse state the keys, moves, look and clipboard ask for (ExtGridMouse.cpp).
+  void SetLeftButtonDown(bool Value);
+  // The cursor changed, not by the grid: its selection-zone cursor is forgotten.
+  void CursorChangedOutside();
+  TPoint HtmlControlCell() const;
+  bool PlainSelectDrag() const;
+  bool ResizerPasteAllowed() const;
 
   // The update bracket: painting waits until the outermost bracket ends.
   void BeginGridUpdate();
@@ -1211,22 +1216,8 @@ private:
   std::string FSearchText;
   char16_t FPendingEditChar = 0;
   TGridRect FLastSelectionRect{-1, -1, -1, -1};
-  bool FLeftButtonDown = false, FCursorSetByGrid = false, FDeferredSelect = false, FUnmarkOnRelease = false;
-  bool FPlainSelectDrag = false, FPressedFixedCell = false, FHtmlControlActive = false, FSelectionResizing = false;
-  bool FFixedColSizing = false, FFixedColSizeZone = false, FDblClickSized = false, FSizedAll = false;
-  bool FResizerPasteAllowed = false, FMoveRefused = false;
-  Integer FCellCursorKind = 0, FMoveStartIndex = -1, FSelectAnchorIndex = -1, FFixedColSizeCol = -1;
-  Integer FSortDuration = 0, FPrevClientWidth = 0, FPressRow = -1, FFixedColSizeLineX = 0;
-  TPoint FMouseDownPoint{0, 0}, FCellClickOffset{0, 0}, FHtmlControlCell{-1, -1};
-  TGridCoord FPressedButtonCell{-1, -1};
-  TRect FPressedFixedRect{0, 0, 0, 0};
-  std::string FHtmlControlID, FHtmlControlType;
-  TGridRect FOrigSelection{0, 0, 0, 0};
-  // The selection resizer fills from this copy, never through the clipboard.
-  std::string FResizerCopy;
-  TGridTransEdit* FEditTrans = nullptr;
-  TControlEdit* FControlEdit = nullptr;
-  TControlCombo* FControlCombo = nullptr;
+  bool FMoveRefused = false;
+  Integer FPrevClientWidth = 0;
 
   // ---- The mouse moving over the grid (ExtGridMouseMove.cpp).
 public:
@@ -1234,11 +1225,11 @@ public:
   // cursor it put up for a while.
   TCursor Cursor() const { return TControl::Cursor(); }
   void SetCursor(TCursor Value);
-  TCursor OwnCursor() const { return FGridCursor; }
+  TCursor OwnCursor() const;
   // Whether a range drag took the editing option away (given back at the
   // release or when the mouse capture is lost).
-  bool EditingDroppedForDrag() const { return FEditingDroppedForDrag; }
-  const std::string& EnteredAnchor() const { return FEnteredAnchor; }
+  bool EditingDroppedForDrag() const;
+  const std::string& EnteredAnchor() const;
   GRID_EVENT(TGridAnchorEvent, OnAnchorEnter)
   GRID_EVENT(TGridAnchorEvent, OnAnchorExit)
 
@@ -1267,9 +1258,6 @@ private:
   void FixedCellEditOnPress(TMouseButton Button, const TMessage& Message);
   // The mark-up hit under a client point of a cell (check box and margins left out).
   bool HtmlHitAt(Integer ACol, Integer ARow, Integer X, Integer Y, THtmlRenderResult& Hit);
-  TCursor FGridCursor = crDefault;
-  bool FEditingDroppedForDrag = false, FLinkCursorShown = false, FSizingHintShown = false;
-  std::string FEnteredAnchor;
 
   // ---- Topics kept in collaborators of their own: each holds its topic's
   // state, reaches the grid through its interface (and, as the grid's
@@ -1299,6 +1287,7 @@ private:
   std::unique_ptr<TExtGridHints> FHints;
   std::unique_ptr<TExtGridMerges> FMerges;
   std::unique_ptr<TExtGridCustomEditor> FCustomEditor;
+  std::unique_ptr<TExtGridMouse> FMouse;
   std::unique_ptr<TExtGridRichText> FRichText;
 };
 
