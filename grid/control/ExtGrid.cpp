@@ -1,6 +1,7 @@
 #include "grid/control/ExtGrid.h"
 #include "grid/support/ZizIviControls.h"
 
+#include "grid/control/ExtGridAutoSize.h"
 #include "grid/control/ExtGridClipboard.h"
 #include "grid/control/ExtGridCustomEditor.h"
 #include "grid/control/ExtGridFilter.h"
@@ -8,6 +9,7 @@
 #include "grid/control/ExtGridImport.h"
 #include "grid/control/ExtGridMerges.h"
 #include "grid/control/ExtGridMouse.h"
+#include "grid/control/ExtGridNavigate.h"
 #include "grid/control/ExtGridOleDrag.h"
 #include "grid/control/ExtGridPainter.h"
 #include "grid/control/ExtGridPanning.h"
@@ -58,6 +60,8 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FHints = std::make_unique<TExtGridHints>(*this);
   FCustomEditor = std::make_unique<TExtGridCustomEditor>(*this);
   FMouse = std::make_unique<TExtGridMouse>();
+  FNavigate = std::make_unique<TExtGridNavigate>();
+  FAutoSizeLimits = std::make_unique<TExtGridAutoSize>();
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
   FRichText = std::make_unique<TExtGridRichText>(*this);

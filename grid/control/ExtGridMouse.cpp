@@ -171,7 +171,7 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
     return;
   }
 
-  FSearchText.clear();
+  ClearSearchText();
   FMouse->FDeferredSelect = false;
   FMouse->FPressedButtonCell = {-1, -1};
   const Integer KeptLeft = LeftCol();

@@ -46,6 +46,8 @@ class TExtGridHints;
 class TExtGridMerges;
 class TExtGridCustomEditor;
 class TExtGridMouse;
+class TExtGridNavigate;
+class TExtGridAutoSize;
 class TExtGridRichText;
 
 #define GRID_EVENT(Type, Name)                                  \
@@ -659,10 +661,10 @@ public:
   void AutoSizeColumn(Integer ACol, bool DoNotShrink);
   void AutoSizeCol(Integer ACol);
   void AutoSizeColumns(bool IncludeFixed, Integer Extra);
-  Integer MinColWidth() const { return FMinColWidth; }
-  void SetMinColWidth(Integer Value) { FMinColWidth = Value; }
-  Integer MaxColWidth() const { return FMaxColWidth; }
-  void SetMaxColWidth(Integer Value) { FMaxColWidth = Value; }
+  Integer MinColWidth() const;
+  void SetMinColWidth(Integer Value);
+  Integer MaxColWidth() const;
+  void SetMaxColWidth(Integer Value);
   // Gives column ACol (-1: the last) the client width the others leave.
   void StretchColumnToFit(Integer ACol);
   // Within 4 pixels of a column border in the header rows, or of a row border in the header columns.
@@ -895,7 +897,6 @@ private:
   std::unique_ptr<TFilter> FFilter;
   mutable std::unique_ptr<TOwnedCollection> FHiddenRows;
   std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems;
-  Integer FMinColWidth = 0, FMaxColWidth = 0;
   std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
   std::unique_ptr<TBitmap> FRowIndicator;
   TFooterPanel* FFooterPanel = nullptr;
@@ -972,10 +973,10 @@ public:
   // Row heights sized to the tallest cell (within MinRowHeight..MaxRowHeight, 0: no limit).
   void AutoSizeRow(Integer ARow, bool DoNotShrink);
   void AutoSizeRowDefault(Integer ARow);
-  Integer MinRowHeight() const { return FMinRowHeight; }
-  void SetMinRowHeight(Integer Value) { FMinRowHeight = Value; }
-  Integer MaxRowHeight() const { return FMaxRowHeight; }
-  void SetMaxRowHeight(Integer Value) { FMaxRowHeight = Value; }
+  Integer MinRowHeight() const;
+  void SetMinRowHeight(Integer Value);
+  Integer MaxRowHeight() const;
+  void SetMaxRowHeight(Integer Value);
   // The row's height for Lines lines of the grid's font, plus Extra.
   void SetRowHeightForLines(Integer ARow, Integer Lines, Integer Extra);
   // The most lines a cell of the row holds (1 without Multilinecells).
@@ -1048,7 +1049,6 @@ private:
   void EndHintAwayFrom(TGridCoord Cell);
   void ForgetHintCellAwayFrom(TGridCoord Cell);
   void PlaceCellControls();
-  Integer FMinRowHeight = 0, FMaxRowHeight = 0;
   TWheelAccumulator FGridWheel;
   TEditLink* FActiveEditLink = nullptr;
   TWinControl* FHookedEditor = nullptr;
@@ -1097,7 +1097,8 @@ public:
   void AdvanceCell(Integer ACol, Integer ARow, bool Force, bool FromEditor, bool Forward);
   // Enter, Escape and the incremental search of a sorted grid.
   void CharKeyPressed(char16_t& Key);
-  const std::string& SearchText() const { return FSearchText; }
+  const std::string& SearchText() const;
+  void ClearSearchText();
   // The first row (from FixedRows) whose search text starts with Prefix
   // (upper case) in the sorted column; -1 when none.
   Integer FindRowByPrefix(const std::string& Prefix);
@@ -1109,7 +1110,7 @@ public:
   // without it only those are marked.
   void SelectColsInSelection(bool All);
   // Cells marked with Ctrl-clicks (display column, real row).
-  const std::vector<TGridCoord>& DisjunctCells() const { return FDisjunctCells; }
+  const std::vector<TGridCoord>& DisjunctCells() const;
   bool CellDisjunctMarked(Integer ACol, Integer ARow) const;
   void SetCellDisjunctMarked(Integer ACol, Integer ARow, bool Value);
   void ClearDisjunctCells();
@@ -1124,7 +1125,7 @@ public:
   TInplaceEdit* InplaceEditorOf() const { return InplaceEditor(); }
   // The text a sort and the search compare: the cell text without mark-up.
   std::string SortTextOfCell(Integer ACol, Integer ARow);
-  bool NavigationLock() const { return FNavigationLock; }
+  bool NavigationLock() const;
   bool EditToggled() const { return FEditToggled; }
   char16_t PendingEditChar() const { return FPendingEditChar; }
   void SetPendingEditChar(char16_t Value) { FPendingEditChar = Value; }
@@ -1211,9 +1212,7 @@ private:
   void KeepLeftCol(Integer Left);
   bool MarkedAt(Integer ACol, Integer ARow, bool Rows);
 
-  std::vector<TGridCoord> FDisjunctCells;
-  bool FNavigationLock = false, FEditToggled = false, FKeyForwarding = false, FSpecialEditorActive = false;
-  std::string FSearchText;
+  bool FEditToggled = false, FKeyForwarding = false, FSpecialEditorActive = false;
   char16_t FPendingEditChar = 0;
   TGridRect FLastSelectionRect{-1, -1, -1, -1};
   bool FMoveRefused = false;
@@ -1288,6 +1287,8 @@ private:
   std::unique_ptr<TExtGridMerges> FMerges;
   std::unique_ptr<TExtGridCustomEditor> FCustomEditor;
   std::unique_ptr<TExtGridMouse> FMouse;
+  std::unique_ptr<TExtGridNavigate> FNavigate;
+  std::unique_ptr<TExtGridAutoSize> FAutoSizeLimits;
   std::unique_ptr<TExtGridRichText> FRichText;
 };
 
