@@ -1,19 +1,27 @@
 #include "grid/control/ExtGrid.h"
 #include "grid/support/ZizIviControls.h"
 
+#include "grid/control/ExtGridAutoSize.h"
 #include "grid/control/ExtGridClipboard.h"
+#include "grid/control/ExtGridCustomEditor.h"
 #include "grid/control/ExtGridFilter.h"
+#include "grid/control/ExtGridHints.h"
 #include "grid/control/ExtGridImport.h"
+#include "grid/control/ExtGridMerges.h"
+#include "grid/control/ExtGridMouse.h"
+#include "grid/control/ExtGridNavigate.h"
 #include "grid/control/ExtGridOleDrag.h"
 #include "grid/control/ExtGridPainter.h"
 #include "grid/control/ExtGridPanning.h"
+#include "grid/control/ExtGridRichText.h"
 #include "grid/control/ExtGridScroll.h"
+#include "grid/control/ExtGridSizing.h"
 #include "grid/control/ExtGridSort.h"
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
 #include "grid/editors/EditLink.h"
 #include "grid/editors/GridEditors.h"
-#include "grid/support/GridTheme.h"
+#include "grid/base/GridTheme.h"
 #include "grid/editors/GrdCheck.h"
 #include "grid/editors/GridInplaceEdit.h"
 #include "platform/classes/ClassRegistry.h"
@@ -48,10 +56,15 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FOleDrag = std::make_unique<TExtGridOleDrag>(*this);
   FScroll = std::make_unique<TExtGridScroll>(*this);
   FPan = std::make_unique<TExtGridPanning>(*this);
+  FSizing = std::make_unique<TExtGridSizing>(*this);
+  FHints = std::make_unique<TExtGridHints>(*this);
+  FCustomEditor = std::make_unique<TExtGridCustomEditor>(*this);
+  FMouse = std::make_unique<TExtGridMouse>();
+  FNavigate = std::make_unique<TExtGridNavigate>();
+  FAutoSizeLimits = std::make_unique<TExtGridAutoSize>();
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
-  FRichConverter = new TExtRichEdit(this);
-  FRichEditor = new TExtRichEdit(this);
+  FRichText = std::make_unique<TExtGridRichText>(*this);
   FFloatingFooter = std::make_unique<TFloatingFooter>(this);
   FPrintSettings = std::make_unique<TPrintSettings>(this);
   FHTMLSettings = std::make_unique<THTMLSettings>();
@@ -82,8 +95,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FBackGround = std::make_unique<TBackGround>(this);
   FHiddenRows = std::make_unique<TOwnedCollection>(this, TGridItem::StaticClass());
   FFilter = std::make_unique<TFilter>(this);
-  FAutoMergedColumns = std::make_unique<TIntList>(0, 0);
-  FAutoMergedColumns->SetOnChange(TIntList::TChangeEvent([this](TObject*, Integer, Integer) { RemergeColumns(); }));
+  FMerges = std::make_unique<TExtGridMerges>(*this);
   FSelectionColor = static_cast<TColor>(RGB(182, 202, 234));
   FFooterCalcMode = -1;
 
@@ -215,12 +227,7 @@ void TExtStringGrid::CreateWnd() {
   if (!Parent()) return;
   FFooterPanel->SetParent(this);
   FFooterPanel->SetVisible(FFloatingFooter->Visible());
-  // The converter lives in the grid unseen: no size, no border, no background.
-  FRichConverter->SetParent(this);
-  FRichConverter->SetVisible(false);
-  FRichConverter->SetBounds(0, 0, 0, 0);
-  FRichConverter->SetBorderStyle(bsNone);
-  FRichConverter->SetTransparent(true);
+  FRichText->PlaceConverter();
   if (FColumnSize->Save()) LoadColumnWidths();
   UpdateOleDropTarget();
   SetTimer(Handle(), 111, 500);
@@ -234,7 +241,7 @@ void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) 
   if (Operation == opRemove && AComponent == FCellChecker) FCellChecker = nullptr;
   if (Operation == opRemove && AComponent == FGridImages) FGridImages = nullptr;
   if (Operation == opRemove && AComponent == FPictureContainer) FPictureContainer = nullptr;
-  if (Operation == opRemove && AComponent == FEditLink) FEditLink = nullptr;
+  if (Operation == opRemove && FCustomEditor) FCustomEditor->Forget(AComponent);
   if (Operation == opRemove && AComponent == FHookedEditor) {
     FHookedEditor = nullptr;
     FHookedEditorProc = nullptr;
@@ -998,3 +1005,20 @@ void RegisterGridClasses() {
   RegisterEditLinkClasses();
   RegisterGridSupportClasses();
 }
+
+void TExtStringGrid::SetFloatingFooter(TFloatingFooter* Value) { FFloatingFooter->Assign(Value); }
+void TExtStringGrid::SetPrintSettings(TPrintSettings* Value) { FPrintSettings->Assign(Value); }
+void TExtStringGrid::SetHTMLSettings(THTMLSettings* Value) { FHTMLSettings->Assign(Value); }
+void TExtStringGrid::SetSortSettings(TSortSettings* Value) { FSortSettings->Assign(Value); }
+void TExtStringGrid::SetDragDropSettings(TDragDropSettings* Value) { FDragDropSettings->Assign(Value); }
+void TExtStringGrid::SetControlLook(TControlLook* Value) { FControlLook->Assign(Value); }
+void TExtStringGrid::SetNavigation(TNavigation* Value) { FNavigation->Assign(Value); }
+void TExtStringGrid::SetColumnSize(TColumnSize* Value) { FColumnSize->Assign(Value); }
+void TExtStringGrid::SetCellNode(TCellNode* Value) { FCellNode->Assign(Value); }
+void TExtStringGrid::SetBands(TBands* Value) { FBands->Assign(Value); }
+void TExtStringGrid::SetSizeWhileTyping(TSizeWhileTyping* Value) { FSizeWhileTyping->Assign(Value); }
+void TExtStringGrid::SetMouseActions(TMouseActions* Value) { FMouseActions->Assign(Value); }
+void TExtStringGrid::SetGrouping(TGrouping* Value) { FGrouping->Assign(Value); }
+void TExtStringGrid::SetFilter(TFilter* Value) { FFilter->Assign(Value); }
+TControl* TExtStringGrid::GetCellControl(Integer ACol, Integer ARow) const { return CellControlOf(ACol, ARow); }
+TAlignment TExtStringGrid::GetCellAlignment(Integer ACol, Integer ARow) const { return CellAlignmentOf(ACol, ARow); }

@@ -1,7 +1,10 @@
 // Columns and rows sized to their contents, rotated text placed in its cell,
 // and the selection test.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridAutoSize.h"
 
+#include "grid/control/ExtGridFunctions.h"
+#include "grid/control/ExtGridOptions.h"
+#include "grid/control/ExtStringGrid.h"
 #include "grid/text/VovAdor.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"
@@ -196,14 +199,14 @@ void TExtStringGrid::AutoSizeColumn(Integer ACol, bool DoNotShrink) {
   Integer Width = WidestText + M.X + 2 * Line + 2;
   if (DoNotShrink && ColWidths(ACol) >= Width) return;
   UpdateAutoColumnSize(ACol, Width);
-  SetColWidths(ACol, std::max(0, CheckSizeLimits(Width, FMinColWidth, FMaxColWidth)));
+  SetColWidths(ACol, std::max(0, CheckSizeLimits(Width, FAutoSizeLimits->FMinColWidth, FAutoSizeLimits->FMaxColWidth)));
 }
 
 void TExtStringGrid::AutoSizeColumns(bool IncludeFixed, Integer Extra) {
   for (Integer C = IncludeFixed ? 0 : TBaseGrid::FixedCols(); C < ColCount(); ++C) {
     AutoSizeCol(C);
     if (Extra != 0)
-      SetColWidths(C, std::max(0, CheckSizeLimits(ColWidths(C) + Extra, FMinColWidth, FMaxColWidth)));
+      SetColWidths(C, std::max(0, CheckSizeLimits(ColWidths(C) + Extra, FAutoSizeLimits->FMinColWidth, FAutoSizeLimits->FMaxColWidth)));
   }
 }
 
@@ -231,7 +234,7 @@ void TExtStringGrid::AutoSizeRow(Integer ARow, bool DoNotShrink) {
   }
   const Integer Height = Tallest + M.Y + 2 * Line;
   if (DoNotShrink && RowHeights(ARow) >= Height) return;
-  SetRowHeights(ARow, std::max(0, CheckSizeLimits(Height, FMinRowHeight, FMaxRowHeight)));
+  SetRowHeights(ARow, std::max(0, CheckSizeLimits(Height, FAutoSizeLimits->FMinRowHeight, FAutoSizeLimits->FMaxRowHeight)));
   // A row grown while typing may push the edited cell out of a grid that
   // showed every row: the editor is placed again with its caret at the end.
   if (AllShownBefore && EditorMode() && InplaceEditor() && InplaceEditor()->Visible() &&
@@ -246,7 +249,7 @@ void TExtStringGrid::SetRowHeightForLines(Integer ARow, Integer Lines, Integer E
   TBitmap Measure;
   Measure.Canvas()->Font()->Assign(TControl::Font());
   const Integer T = Measure.Canvas()->TextHeight("gh");
-  SetRowHeights(ARow, std::max(0, CheckSizeLimits(Lines * (T + T / 8) + Extra, FMinRowHeight, FMaxRowHeight)));
+  SetRowHeights(ARow, std::max(0, CheckSizeLimits(Lines * (T + T / 8) + Extra, FAutoSizeLimits->FMinRowHeight, FAutoSizeLimits->FMaxRowHeight)));
 }
 
 Integer TExtStringGrid::MaxCellLines(Integer ARow) {
@@ -322,3 +325,17 @@ void TExtStringGrid::PlaceRotatedText(TRect& R, Integer Angle, Integer VAlign, I
                                       const std::string& Text) {
   PlaceRotatedTextIn(Canvas(), R, Angle, VAlign, HAlign, Text);
 }
+
+void TExtStringGrid::AutoSizeCol(Integer ACol) { AutoSizeColumn(ACol, false); }
+void TExtStringGrid::AutoSizeRowDefault(Integer ARow) { AutoSizeRow(ARow, false); }
+
+// ---------------------------------------------------------------- the limits
+
+Integer TExtStringGrid::MinColWidth() const { return FAutoSizeLimits->FMinColWidth; }
+void TExtStringGrid::SetMinColWidth(Integer Value) { FAutoSizeLimits->FMinColWidth = Value; }
+Integer TExtStringGrid::MaxColWidth() const { return FAutoSizeLimits->FMaxColWidth; }
+void TExtStringGrid::SetMaxColWidth(Integer Value) { FAutoSizeLimits->FMaxColWidth = Value; }
+Integer TExtStringGrid::MinRowHeight() const { return FAutoSizeLimits->FMinRowHeight; }
+void TExtStringGrid::SetMinRowHeight(Integer Value) { FAutoSizeLimits->FMinRowHeight = Value; }
+Integer TExtStringGrid::MaxRowHeight() const { return FAutoSizeLimits->FMaxRowHeight; }
+void TExtStringGrid::SetMaxRowHeight(Integer Value) { FAutoSizeLimits->FMaxRowHeight = Value; }

@@ -6,6 +6,7 @@
 // before any cell changes.
 #include "grid/control/ExtGridClipboard.h"
 
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 #include "grid/support/ZizIviControls.h"
 #include "platform/graphics/Graphics.h"

@@ -5,6 +5,7 @@
 #include "grid/control/ExtGridClipboard.h"
 
 #include "grid/control/ExtGridFunctions.h"
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 
 #include "grid/html/GrdHTMLE.h"
@@ -238,7 +239,7 @@ void TExtGridClipboard::CutSelection() {
 Integer TExtGridClipboard::PasteTextAtCell(Integer ACol, Integer ARow, const std::string& Text) {
   const bool Always = FGrid.Navigation()->AllowClipboardAlways();
   if (ACol < 0 || ARow < 0) return 0;
-  if (!FGrid.Options().Contains(goEditing) && !Always && !FGrid.MouseActions()->RangeSelectAndEdit() && !FGrid.FResizerPasteAllowed)
+  if (!FGrid.Options().Contains(goEditing) && !Always && !FGrid.MouseActions()->RangeSelectAndEdit() && !FGrid.ResizerPasteAllowed())
     return 0;
   // The grid grows once to what the text needs, as far as it may.
   const TPoint Size = MeasureText(Text);

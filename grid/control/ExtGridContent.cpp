@@ -174,10 +174,10 @@ void TExtStringGrid::CellTextExtent(Integer ACol, Integer ARow, bool LimitToColu
     Size = {R.XSize + 2 * M.X + 2, R.YSize + 2 * M.Y + 2};
     return;
   }
-  if (Kind == 2 && FRichConverter) {
+  if (TExtRichEdit* Converter = RichConverter(); Kind == 2 && Converter) {
     // Measured as the converter's plain lines in the cell's font.
-    LoadRichTextForDisplay(ACol, ARow, FRichConverter);
-    Text = FRichConverter->Text();
+    LoadRichTextForDisplay(ACol, ARow, Converter);
+    Text = Converter->Text();
   }
   if (Kind == 5) Text = WideToUtf8(DecodeWideText(Text));  // all text is Unicode here
 

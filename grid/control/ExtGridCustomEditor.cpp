@@ -1,15 +1,20 @@
 // Custom editors of edCustom cells: the application's edit link, opened by
 // the grid's editing over the cell and committed into that same cell; and
 // the Enter the text editor moves on with.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridCustomEditor.h"
 
+#include "grid/control/ExtStringGrid.h"
 #include "grid/editors/EditLink.h"
 
-void TExtStringGrid::SetEditLink(TEditLink* Value) {
+void TExtGridCustomEditor::SetEditLink(TEditLink* Value) {
   if (FEditLink == Value) return;
-  if (FEditLink) FEditLink->RemoveFreeNotification(this);
+  if (FEditLink) FEditLink->RemoveFreeNotification(&FGrid);
   FEditLink = Value;
-  if (FEditLink) FEditLink->FreeNotification(this);
+  if (FEditLink) FEditLink->FreeNotification(&FGrid);
+}
+
+void TExtGridCustomEditor::Forget(TComponent* AComponent) {
+  if (AComponent == FEditLink) FEditLink = nullptr;
 }
 
 void TExtStringGrid::EditorCellLook(Integer ACol, Integer ARow, TColor& Color, TFont* Font) {
@@ -30,15 +35,15 @@ void TExtStringGrid::GetEditorProp(Integer ACol, Integer ARow, TEditLink* Link) 
 
 // The link of the cell opens over it (display column ACol) and takes the
 // key that opened the edit.
-bool TExtStringGrid::OpenEditLink(Integer ACol, Integer ARow) {
+bool TExtGridCustomEditor::OpenEditLink(Integer ACol, Integer ARow, char16_t PendingChar) {
   if (!FEditLink) return false;
   TEditLink* Link = FEditLink;
   // A link still open elsewhere stores its edit first.
   if (Link->Editing()) Link->FinishEdit();
-  Link->SetGrid(this);
+  Link->SetGrid(&FGrid);
   Link->OpenEditor(ACol, ARow);
   TWinControl* Control = Link->EditorControl();
-  if (FPendingEditChar && Control) Control->Perform(WM_CHAR, FPendingEditChar, 0);
+  if (PendingChar && Control) Control->Perform(WM_CHAR, PendingChar, 0);
   return true;
 }
 
@@ -47,9 +52,19 @@ void TExtStringGrid::CommitEditLink() {
   FSpecialEditorActive = false;
 }
 
-bool TExtStringGrid::EatEnterChar(char16_t& Key) {
+bool TExtGridCustomEditor::EatEnterChar(char16_t& Key) {
   if (!FEnterActedOn || Key != u'\r') return false;
   FEnterActedOn = false;
   Key = 0;
   return true;
 }
+
+// ---------------------------------------------------------------- the grid forwards
+
+TEditLink* TExtStringGrid::EditLink() const { return FCustomEditor->EditLink(); }
+void TExtStringGrid::SetEditLink(TEditLink* Value) { FCustomEditor->SetEditLink(Value); }
+bool TExtStringGrid::OpenEditLink(Integer ACol, Integer ARow) {
+  return FCustomEditor->OpenEditLink(ACol, ARow, FPendingEditChar);
+}
+void TExtStringGrid::SetEnterActedOn(bool Value) { FCustomEditor->SetEnterActedOn(Value); }
+bool TExtStringGrid::EatEnterChar(char16_t& Key) { return FCustomEditor->EatEnterChar(Key); }

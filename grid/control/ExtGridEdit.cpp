@@ -317,13 +317,13 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
       Deliver(FEditUnitBtn);
       break;
     case edRichEdit:
-      FRichEditor->SetParent(this);
-      FRichEditor->SetBounds(R.Left, R.Top, W, H);
-      LoadRichTextIntoEditor(ACol, ARow, FRichEditor);
-      FRichEditor->SelectAll();
-      FRichEditor->SetColor(C);
-      Place(FRichEditor);
-      Deliver(FRichEditor);
+      RichEditor()->SetParent(this);
+      RichEditor()->SetBounds(R.Left, R.Top, W, H);
+      LoadRichTextIntoEditor(ACol, ARow, RichEditor());
+      RichEditor()->SelectAll();
+      RichEditor()->SetColor(C);
+      Place(RichEditor());
+      Deliver(RichEditor());
       break;
     case edUniEdit:
       FEditUni->SetBounds(R.Left + FCellMargin.X + 2, R.Top + FCellMargin.Y + 2, W - 2 * FCellMargin.X - 2,
@@ -418,8 +418,8 @@ void TExtStringGrid::CommitSpecialEditor(Integer ACol, Integer ARow) {
       Close(FEditUnitBtn);
       break;
     case edRichEdit:
-      CommitCellText(C, ARow, RichTextFromEditor(FRichEditor));
-      Close(FRichEditor);
+      CommitCellText(C, ARow, RichTextFromEditor(RichEditor()));
+      Close(RichEditor());
       break;
     case edUniEdit:
       FSpecialEditorActive = false;
@@ -451,7 +451,7 @@ void TExtStringGrid::EndCellControl() {
   bool ControlFocused = false;
   for (TWinControl* Control : std::initializer_list<TWinControl*>{
            FEditSpin, FEditCombo, FEditBtn, FEditCheck, FEditDate, FEditButton, FEditUnitBtn, FEditUni,
-           FEditUniCombo, FRichEditor, FActiveEditLink ? FActiveEditLink->EditorControl() : nullptr})
+           FEditUniCombo, RichEditor(), FActiveEditLink ? FActiveEditLink->EditorControl() : nullptr})
     if (Control && Control->Focused()) ControlFocused = true;
   if (ControlFocused && CanFocus()) SetFocus();
   HideEditor();
@@ -568,3 +568,6 @@ bool TExtStringGrid::ValidateCellWide(const WideString& Value) {
   }
   return Valid;
 }
+
+void TExtStringGrid::EditorKeyToGrid(Word Key, TShiftState Shift) { CellControlKeyDown(Key, Shift); }
+void TExtStringGrid::HideControlEditor() { EndCellControl(); }

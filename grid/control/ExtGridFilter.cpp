@@ -2,6 +2,7 @@
 #include "grid/control/ExtGridFilter.h"
 
 #include "grid/control/ExtGridFunctions.h"
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 
 #include "grid/html/GrdHTMLE.h"

@@ -1,7 +1,7 @@
 // The floating footer: the panel that paints it and the column aggregates
 // its totals come from.
-#include "grid/control/ExtGrid.h"
-
+#include "grid/control/ExtGridOptions.h"
+#include "grid/control/ExtStringGrid.h"
 #include "grid/html/GrdHTMLE.h"
 #include "grid/text/VovAdor.h"
 #include "platform/rtl/FloatText.h"

@@ -3,6 +3,7 @@
 #include "grid/control/ExtGridImport.h"
 
 #include "grid/control/ExtGridFunctions.h"
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 
 #include "grid/text/DelimitedText.h"
@@ -426,3 +427,6 @@ void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Appen
 void TExtStringGrid::ImportExcelSheet(const std::string& FileName, const std::string& SheetName) {
   FImport->ImportExcelSheet(FileName, SheetName);
 }
+
+void TExtStringGrid::LoadDelimitedText(const std::string& FileName) { ImportDelimitedText(FileName, false); }
+void TExtStringGrid::ImportExcelWorkbook(const std::string& FileName) { ImportExcelSheet(FileName, std::string()); }

@@ -227,7 +227,7 @@ void TExtStringGrid::WMChar(TMessage& Message) {
     const TRect R = CellRect(Col(), Row());
     Perform(WM_LBUTTONDOWN, 0, MAKELPARAM(R.Left + 2, R.Top + 2));
     FGridState = gsNormal;
-    FLeftButtonDown = false;
+    SetLeftButtonDown(false);
     if (MouseCapture()) SetMouseCapture(false);
     TBaseGrid::Dispatch(Message);
     return;

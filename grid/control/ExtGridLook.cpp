@@ -59,8 +59,8 @@ void TExtStringGrid::CellAppearance(Integer ACol, Integer ARow, TGridDrawState& 
   // A mark selects the cell; while a plain drag runs the range shows instead
   // (and the cursor's own row or column shows as the range says).
   auto ShowMark = [&](bool Marked, bool OnCursorLine) {
-    if (((!FPlainSelectDrag || !OnCursorLine) && Marked) ||
-        (FPlainSelectDrag && !Marked && AState.Contains(gdSelected))) {
+    if (((!PlainSelectDrag() || !OnCursorLine) && Marked) ||
+        (PlainSelectDrag() && !Marked && AState.Contains(gdSelected))) {
       SelectionLook();
       AState = TGridDrawState().Include(gdSelected);
     }
@@ -68,7 +68,7 @@ void TExtStringGrid::CellAppearance(Integer ACol, Integer ARow, TGridDrawState& 
   if (Marking && DisRows) ShowMark(MarkedAt(ACol, SelRow, true), ARow == Row());
   if (Marking && DisCols) ShowMark(MarkedAt(ACol, ARow, false), ACol == Col());
   if ((Select && Marking && !DisRows && !DisCols && CellInSelection(ACol, ARow)) ||
-      (AState.Contains(gdSelected) && FPlainSelectDrag)) {
+      (AState.Contains(gdSelected) && PlainSelectDrag())) {
     SelectionLook();
     AState.Include(gdSelected);
   }

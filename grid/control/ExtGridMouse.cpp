@@ -4,8 +4,10 @@
 // cells, marks by Ctrl-click, sorting by a header click, the selection
 // resizer's fill, sizing a column by a double click on a header edge, and
 // the grid's cursors.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridMouse.h"
 
+#include "grid/control/ExtGridOptions.h"
+#include "grid/control/ExtStringGrid.h"
 #include "grid/editors/GridTransEdit.h"
 #include "grid/html/GrdHTMLE.h"
 #include "grid/support/ZizIviControls.h"
@@ -45,22 +47,22 @@ HCURSOR GridCursor(Integer Kind) {
 // ---------------------------------------------------------------- the selection zones under the mouse
 
 void TExtStringGrid::SetCellCursorKind(Integer Value) {
-  if (FCellCursorKind == Value) return;
-  FCellCursorKind = Value;
-  FCursorSetByGrid = true;
+  if (FMouse->FCellCursorKind == Value) return;
+  FMouse->FCellCursorKind = Value;
+  FMouse->FCursorSetByGrid = true;
   if (HandleAllocated()) Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(Handle()), HTCLIENT);
 }
 
 void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  if (FLeftButtonDown) DropEditingForDrag(X, Y);
+  if (FMouse->FLeftButtonDown) DropEditingForDrag(X, Y);
   if (DragStartOnMove(X, Y)) return;
-  if (FSelectionResizing && FLeftButtonDown) {
+  if (FMouse->FSelectionResizing && FMouse->FLeftButtonDown) {
     // The resizer drags the selection's bottom-right corner.
     Integer C = -1, R = -1;
     MouseToCell(X, Y, C, R);
     if (C >= FixedCols() && R >= FixedRows()) {
-      const TGridRect S{FOrigSelection.Left, FOrigSelection.Top, std::max(C, FOrigSelection.Left),
-                        std::max(R, FOrigSelection.Top)};
+      const TGridRect S{FMouse->FOrigSelection.Left, FMouse->FOrigSelection.Top, std::max(C, FMouse->FOrigSelection.Left),
+                        std::max(R, FMouse->FOrigSelection.Top)};
       if (!(S == Selection())) {
         FAnchor = {S.Left, S.Top};
         FCurrent = {S.Right, S.Bottom};
@@ -71,25 +73,25 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     TBaseGrid::MouseMove(Shift, X, Y);
     return;
   }
-  if (FFixedColSizing) {
+  if (FMouse->FFixedColSizing) {
     // The sizing line of the last fixed column follows the mouse.
-    DrawColumnSizingLine(FFixedColSizeLineX);
-    FFixedColSizeLineX = X;
+    DrawColumnSizingLine(FMouse->FFixedColSizeLineX);
+    FMouse->FFixedColSizeLineX = X;
     DrawColumnSizingLine(X);
     SizingHintOnMove(X, Y);
     return;
   }
   HeaderSelectOnMove(X, Y);
   if (!MoveFeedbackOnMove(X, Y)) return;
-  if (FMouseActions->SizeFixedCol() && FixedCols() > 0 && !FLeftButtonDown) {
+  if (FMouseActions->SizeFixedCol() && FixedCols() > 0 && !FMouse->FLeftButtonDown) {
     // Any fixed column is sized by its right border.
-    FFixedColSizeZone = false;
-    FFixedColSizeCol = FixedCols() - 1;
+    FMouse->FFixedColSizeZone = false;
+    FMouse->FFixedColSizeCol = FixedCols() - 1;
     if (Y >= FixedRowsHeight())
-      for (Integer I = 0; I < FixedCols() && !FFixedColSizeZone; ++I)
+      for (Integer I = 0; I < FixedCols() && !FMouse->FFixedColSizeZone; ++I)
         if (std::abs(X - (Integer(ColOffset(I + 1)) - 1)) <= 3) {
-          FFixedColSizeZone = true;
-          FFixedColSizeCol = I;
+          FMouse->FFixedColSizeZone = true;
+          FMouse->FFixedColSizeCol = I;
         }
   }
   // A grid without a normal cell has nothing to select or move.
@@ -106,15 +108,9 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
   }
   SizingHintOnMove(X, Y);
-  if (FHintCell.X >= 0) {
-    // Another cell under the mouse ends the cell's hint.
-    const TGridCoord Cell = MouseCoord(X, Y);
-    if (!(Cell == TGridCoord{FHintCell.X, FHintCell.Y})) {
-      HideCellHint();
-      FHintCell = {-1, -1};
-    }
-  }
-  if (FLeftButtonDown || GridState() != gsNormal) return;
+  // Another cell under the mouse ends the cell's hint.
+  if (HintCell().X >= 0) ForgetHintCellAwayFrom(MouseCoord(X, Y));
+  if (FMouse->FLeftButtonDown || GridState() != gsNormal) return;
   Integer C = -1, R = -1;
   MouseToCell(X, Y, C, R);
   Integer Kind = 0;
@@ -135,20 +131,20 @@ void TExtStringGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   else SetCellCursorKind(0);
   // The hand over links, else the grid's own cursor again.
   const bool OverLink = LinkCursorOnMove(X, Y) && Kind == 0;
-  const TCursor Wanted = OverLink ? crHandPoint : FGridCursor;
+  const TCursor Wanted = OverLink ? crHandPoint : FMouse->FGridCursor;
   if (TControl::Cursor() != Wanted) TControl::SetCursor(Wanted);
 }
 
 void TExtStringGrid::WMSetCursor(TMessage& Message) {
   const bool Sizing = GridState() == gsColSizing || GridState() == gsRowSizing;
-  if (FCellCursorKind != 0 && !Sizing) {
-    if (HCURSOR C = GridCursor(FCellCursorKind)) {
+  if (FMouse->FCellCursorKind != 0 && !Sizing) {
+    if (HCURSOR C = GridCursor(FMouse->FCellCursorKind)) {
       ::SetCursor(C);
       Message.Result = 1;
       return;
     }
   }
-  if (FFixedColSizeZone) {
+  if (FMouse->FFixedColSizeZone) {
     ::SetCursor(LoadCursor(0, IDC_SIZEWE));
     Message.Result = 1;
     return;
@@ -162,27 +158,27 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
   const TPoint P = MessagePoint(Message);
   const Integer X = P.X, Y = P.Y;
   const TShiftState Shift = KeysToShiftState(Message.WParam);
-  FLeftButtonDown = true;
+  FMouse->FLeftButtonDown = true;
 
-  if (FCellCursorKind == 5) {
+  if (FMouse->FCellCursorKind == 5) {
     // The resizer fills from a copy of the selection kept by the grid:
     // what the user has on the clipboard stays.
-    FOrigSelection = Selection();
-    FResizerCopy = ClipboardTextOfRange(FOrigSelection, false);
-    FSelectionResizing = true;
+    FMouse->FOrigSelection = Selection();
+    FMouse->FResizerCopy = ClipboardTextOfRange(FMouse->FOrigSelection, false);
+    FMouse->FSelectionResizing = true;
     if (CanFocus() && !Focused()) SetFocus();
     SetMouseCapture(true);
     return;
   }
 
-  FSearchText.clear();
-  FDeferredSelect = false;
-  FPressedButtonCell = {-1, -1};
+  ClearSearchText();
+  FMouse->FDeferredSelect = false;
+  FMouse->FPressedButtonCell = {-1, -1};
   const Integer KeptLeft = LeftCol();
   Integer C = -1, R = -1;
   MouseToCell(X, Y, C, R);
-  FMouseDownPoint = P;
-  FPressRow = R;
+  FMouse->FMouseDownPoint = P;
+  FMouse->FPressRow = R;
   const bool Inside = C >= 0 && R >= 0 && C < ColCount() && R < RowCount();
   if (!Inside) {
     HideControlEditor();
@@ -195,9 +191,9 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
   R = B.Y;
   // The editor this press opens puts its caret at the clicked character.
   if (FMouseActions->CaretPositioning()) FCaretFromMouse = true;
-  if (FFixedColSizeZone && FFixedColSizeCol >= 0) {
-    FFixedColSizing = true;
-    FFixedColSizeLineX = X;
+  if (FMouse->FFixedColSizeZone && FMouse->FFixedColSizeCol >= 0) {
+    FMouse->FFixedColSizing = true;
+    FMouse->FFixedColSizeLineX = X;
     DrawColumnSizingLine(X);
     SetMouseCapture(true);
     return;
@@ -207,9 +203,9 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
   const bool LogicallyFixed = DrawFixed && !FixedClick;
   if (FFixedAsButtons && Options().Contains(goFixedVertLine) && Options().Contains(goFixedHorzLine) && Ctl3D() &&
       (FixedClick || LogicallyFixed)) {
-    FPressedFixedCell = true;
-    FPressedFixedRect = CellRect(C, R);
-    TRect E = FPressedFixedRect;
+    FMouse->FPressedFixedCell = true;
+    FMouse->FPressedFixedRect = CellRect(C, R);
+    TRect E = FMouse->FPressedFixedRect;
     DrawEdge(Canvas()->Handle(), E, BDR_SUNKENINNER, BF_BOTTOMRIGHT);
     DrawEdge(Canvas()->Handle(), E, BDR_SUNKENINNER, BF_TOPLEFT);
   }
@@ -254,7 +250,7 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
         FDragDropSettings->OleDropSource() && !FMouseActions->ColSelect() && !FMouseActions->AllSelect()) {
       if ((X > CR.Left + 3 && X < CR.Right - 3) || !Options().Contains(goColSizing)) {
         // A drag may start from the selection: the release selects.
-        FDeferredSelect = true;
+        FMouse->FDeferredSelect = true;
         SetOleDragPending(true);
         if (FOnClickCell) FOnClickCell(this, R, C);
         return;
@@ -269,7 +265,7 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
     CellButtonRect(C, R, BR);
     if (X >= BR.Left && X < BR.Right && Y >= BR.Top && Y < BR.Bottom) {
       SetCellGraphicFlag(C, R, true);
-      FPressedButtonCell = {C, R};
+      FMouse->FPressedButtonCell = {C, R};
       SetMouseCapture(true);
     }
     if (FOnClickCell) FOnClickCell(this, R, C);
@@ -280,24 +276,24 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
   if (R >= FixedRows() && FMouseActions->DisjunctRowSelect()) {
     const Integer MR = FMouseActions->RowSelectPersistent() ? RealRowOf(R) : R;
     if (Ctrl) {
-      FUnmarkOnRelease = MR >= 0 && RowSelected(MR);
+      FMouse->FUnmarkOnRelease = MR >= 0 && RowSelected(MR);
     } else {
-      FPlainSelectDrag = true;
+      FMouse->FPlainSelectDrag = true;
       ClearRowSelected();
     }
   }
   if (C >= FixedCols() && FMouseActions->DisjunctColSelect()) {
     if (Ctrl) {
-      FUnmarkOnRelease = ColSelected(C);
+      FMouse->FUnmarkOnRelease = ColSelected(C);
     } else {
-      FPlainSelectDrag = true;
+      FMouse->FPlainSelectDrag = true;
       ClearColSelected();
     }
   }
 
   if (PressOnLink(C, R, X, Y)) return;
 
-  FMoveStartIndex = -1;
+  FMouse->FMoveStartIndex = -1;
   auto WholeSelection = [&](const TGridRect& S) {
     const TGridRect Old = Selection();
     if (CanFocus() && !Focused()) SetFocus();
@@ -311,24 +307,24 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
     if (FActiveCellShow) MarkActiveHeaders(Old.Left, Old.Top, R, C);
   };
   if (Options().Contains(goRangeSelect)) {
-    if (C < FixedCols() && R < FixedRows() && FMouseActions->AllSelect() && FCellCursorKind == 3) {
+    if (C < FixedCols() && R < FixedRows() && FMouseActions->AllSelect() && FMouse->FCellCursorKind == 3) {
       WholeSelection({FixedCols(), FixedRows(), ColCount() - 1, RowCount() - 1});
       return;
     }
-    if (C < FixedCols() && R >= FixedRows() && FMouseActions->RowSelect() && FCellCursorKind == 2) {
+    if (C < FixedCols() && R >= FixedRows() && FMouseActions->RowSelect() && FMouse->FCellCursorKind == 2) {
       WholeSelection({FixedCols(), R, ColCount() - 1, R});
-      FSelectAnchorIndex = R;
+      FMouse->FSelectAnchorIndex = R;
       return;
     }
-    if (R < FixedRows() && C >= FixedCols() && FMouseActions->ColSelect() && FCellCursorKind == 1) {
+    if (R < FixedRows() && C >= FixedCols() && FMouseActions->ColSelect() && FMouse->FCellCursorKind == 1) {
       WholeSelection({C, FixedRows(), C, RowCount() - 1});
-      FSelectAnchorIndex = C;
+      FMouse->FSelectAnchorIndex = C;
       return;
     }
   }
-  if (R < FixedRows() && C >= FixedCols()) FMoveStartIndex = C;
-  else if (C < FixedCols() && R >= FixedRows()) FMoveStartIndex = R;
-  FCellClickOffset = {X - CR.Left, Y - CR.Top};
+  if (R < FixedRows() && C >= FixedCols()) FMouse->FMoveStartIndex = C;
+  else if (C < FixedCols() && R >= FixedRows()) FMouse->FMoveStartIndex = R;
+  FMouse->FCellClickOffset = {X - CR.Left, Y - CR.Top};
 
   bool Editable = Options().Contains(goEditing) || FMouseActions->RangeSelectAndEdit();
   CanEditCell(RC, R, Editable);
@@ -410,10 +406,10 @@ bool TExtStringGrid::PressOnLink(Integer ACol, Integer ARow, Integer X, Integer 
   }
   if (!Found) return false;
   if (!Hit.CtrlID.empty()) {
-    if (FHtmlControlActive) CommitHtmlControl();
+    if (FMouse->FHtmlControlActive) CommitHtmlControl();
     const std::string Type = UpperCase(Hit.CtrlType);
     if (Type == "BUTTON") {
-      FHtmlControlCell = {RC, ARow};
+      FMouse->FHtmlControlCell = {RC, ARow};
       FHtmlButtonDown = true;
       RepaintGridCell(ACol, ARow);
     } else if (Type == "CHECK") {
@@ -425,10 +421,10 @@ bool TExtStringGrid::PressOnLink(Integer ACol, Integer ARow, Integer X, Integer 
       if (FOnControlClick) FOnControlClick(this, ARow, RC, Hit.CtrlID, Hit.CtrlType, Hit.CtrlValue);
     }
     if (Type == "EDIT" || Type == "COMBO") {
-      FHtmlControlCell = {RC, ARow};
-      FHtmlControlID = Hit.CtrlID;
-      FHtmlControlType = Type;
-      FHtmlControlActive = true;
+      FMouse->FHtmlControlCell = {RC, ARow};
+      FMouse->FHtmlControlID = Hit.CtrlID;
+      FMouse->FHtmlControlType = Type;
+      FMouse->FHtmlControlActive = true;
       const TRect& B = Hit.CtrlRect;
       if (Type == "EDIT") {
         TControlEdit* E = ControlEdit();
@@ -484,33 +480,33 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
   const Integer X = P.X, Y = P.Y;
   const TShiftState Shift = KeysToShiftState(Message.WParam);
   FLayoutMoved = false;
-  FSizedAll = false;
-  const bool PlainDrag = FPlainSelectDrag;
-  FPlainSelectDrag = false;
+  FMouse->FSizedAll = false;
+  const bool PlainDrag = FMouse->FPlainSelectDrag;
+  FMouse->FPlainSelectDrag = false;
   (void)PlainDrag;
-  FCellCursorKind = 0;
+  FMouse->FCellCursorKind = 0;
   if (FHtmlButtonDown) {
     FHtmlButtonDown = false;
-    RepaintGridCell(DisplayColOf(FHtmlControlCell.X), FHtmlControlCell.Y);
+    RepaintGridCell(DisplayColOf(FMouse->FHtmlControlCell.X), FMouse->FHtmlControlCell.Y);
   }
-  FLeftButtonDown = false;
-  FSelectAnchorIndex = -1;
+  FMouse->FLeftButtonDown = false;
+  FMouse->FSelectAnchorIndex = -1;
 
-  if (FSelectionResizing) {
+  if (FMouse->FSelectionResizing) {
     SetMouseCapture(false);
     const TGridRect Now = Selection();
-    if (FOnSelectionResize) FOnSelectionResize(this, FOrigSelection, Now);
+    if (FOnSelectionResize) FOnSelectionResize(this, FMouse->FOrigSelection, Now);
     FillFromResizer();
-    FSelectionResizing = false;
+    FMouse->FSelectionResizing = false;
     return;
   }
 
-  if (FFixedColSizing) {
-    DrawColumnSizingLine(FFixedColSizeLineX);
+  if (FMouse->FFixedColSizing) {
+    DrawColumnSizingLine(FMouse->FFixedColSizeLineX);
     SetMouseCapture(false);
-    FFixedColSizeZone = false;
-    FFixedColSizing = false;
-    const Integer Col = FFixedColSizeCol;
+    FMouse->FFixedColSizeZone = false;
+    FMouse->FFixedColSizing = false;
+    const Integer Col = FMouse->FFixedColSizeCol;
     if (Col >= 0 && Col < ColCount()) {
       const Int64 Left = ColOffset(Col);
       // Released left of the column's start: the column closes, it never gets a negative width.
@@ -518,13 +514,13 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
     }
     return;
   }
-  if (FPressedFixedCell) {
-    FPressedFixedCell = false;
-    if (HandleAllocated()) ::InvalidateRect(Handle(), &FPressedFixedRect, false);
+  if (FMouse->FPressedFixedCell) {
+    FMouse->FPressedFixedCell = false;
+    if (HandleAllocated()) ::InvalidateRect(Handle(), &FMouse->FPressedFixedRect, false);
   }
-  if (FPressedButtonCell.X >= 0) {
-    const TGridCoord B = FPressedButtonCell;
-    FPressedButtonCell = {-1, -1};
+  if (FMouse->FPressedButtonCell.X >= 0) {
+    const TGridCoord B = FMouse->FPressedButtonCell;
+    FMouse->FPressedButtonCell = {-1, -1};
     if (B.X < ColCount() && B.Y < RowCount()) SetCellGraphicFlag(B.X, B.Y, false);
     SetMouseCapture(false);
     if (FOnButtonClick) FOnButtonClick(this, B.X, B.Y);
@@ -546,8 +542,8 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
   const bool NoClick = Inside && R < FixedRows() && Options().Contains(goColSizing) && GridState() == gsColSizing;
   if (NoClick) SetControlState(TControlState(ControlState()).Exclude(csClicked));
 
-  if (FDeferredSelect) {
-    FDeferredSelect = false;
+  if (FMouse->FDeferredSelect) {
+    FMouse->FDeferredSelect = false;
     if (Inside && C >= FixedCols() && R >= FixedRows()) {
       const bool Indicator = !FRowIndicator->Empty() && FixedCols() > 0;
       if (Indicator) RepaintGridCell(0, Row());
@@ -560,13 +556,13 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
   const bool Persistent = FMouseActions->RowSelectPersistent();
   if (FMouseActions->DisjunctRowSelect()) {
     SelectRowsInSelection(false);
-    if (Inside && R >= FixedRows() && FUnmarkOnRelease) SetRowSelected(Persistent ? RealRowOf(R) : R, false);
-    FUnmarkOnRelease = false;
+    if (Inside && R >= FixedRows() && FMouse->FUnmarkOnRelease) SetRowSelected(Persistent ? RealRowOf(R) : R, false);
+    FMouse->FUnmarkOnRelease = false;
   }
   if (FMouseActions->DisjunctColSelect()) {
     SelectColsInSelection(false);
-    if (Inside && C >= FixedCols() && FUnmarkOnRelease) SetColSelected(C, false);
-    FUnmarkOnRelease = false;
+    if (Inside && C >= FixedCols() && FMouse->FUnmarkOnRelease) SetColSelected(C, false);
+    FMouse->FUnmarkOnRelease = false;
   }
   for (Integer I = 0; I < 4; ++I)
     if (FMoveArrows[I]) FMoveArrows[I]->SetVisible(false);
@@ -595,7 +591,7 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
     SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
   }
 
-  if (Moved || FSizedAll || !Inside) return;
+  if (Moved || FMouse->FSizedAll || !Inside) return;
   if (C < FixedCols() && !FSortSettings->FixedCols()) return;
   const Integer RC = RealColOf(C);
   if (CellIsCheckBox(RC, R)) {
@@ -607,15 +603,15 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
     RadioIndexOf(RC, R, Index);
     if (FOnRadioMouseUp) FOnRadioMouseUp(this, RC, R, Index);
   }
-  if (FDblClickSized) {
-    FDblClickSized = false;
+  if (FMouse->FDblClickSized) {
+    FMouse->FDblClickSized = false;
     return;
   }
   const TRect CR = CellRect(C, R);
   if (R == 0 && Options().Contains(goColSizing) && (std::abs(X - CR.Left) <= 4 || std::abs(X - CR.Right) <= 4))
     return;
   if (X >= CR.Right - 16 && HasFilterButton(RC)) return;
-  if (FSortSettings->Row() == R && FPressRow == R && FixedRows() > 0 && FSortSettings->Show() && RowCount() > 2)
+  if (FSortSettings->Row() == R && FMouse->FPressRow == R && FixedRows() > 0 && FSortSettings->Show() && RowCount() > 2)
     HeaderSortAt(C, Shift);
 }
 
@@ -671,22 +667,22 @@ void TExtStringGrid::HeaderSortAt(Integer ACol, TShiftState Shift) {
     if (Merged) RemergeColumns();
     if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) SetLeftCol(KeptLeft);
   }
-  FSortDuration = Integer(
+  FMouse->FSortDuration = Integer(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count());
   if (FOnClickSort) FOnClickSort(this, S->Column());
 }
 
 void TExtStringGrid::FillFromResizer() {
-  const std::string Copy = std::move(FResizerCopy);
-  FResizerCopy.clear();
+  const std::string Copy = std::move(FMouse->FResizerCopy);
+  FMouse->FResizerCopy.clear();
   if (Copy.empty()) return;
-  FResizerPasteAllowed = true;
-  TScopeGuard Guard([&] { FResizerPasteAllowed = false; });
+  FMouse->FResizerPasteAllowed = true;
+  TScopeGuard Guard([&] { FMouse->FResizerPasteAllowed = false; });
   PasteTextIntoSelection(Copy);
 }
 
 bool TExtStringGrid::CellTakesPaste(Integer ACol, Integer ARow) {
-  if (!FResizerPasteAllowed || Options().Contains(goEditing)) return CellEditable(ACol, ARow);
+  if (!FMouse->FResizerPasteAllowed || Options().Contains(goEditing)) return CellEditable(ACol, ARow);
   // The resizer's permission opens a grid without editing, never a cell the
   // application keeps read-only.
   if (!CellIsBase(ACol, ARow) || GetCellReadOnly(ACol, ARow)) return false;
@@ -711,7 +707,7 @@ void TExtStringGrid::WMLButtonDblClk(TMessage& Message) {
   if (R >= 0 && R < FixedRows() && C >= 0 && Options().Contains(goColSizing)) {
     const TRect CR = CellRect(C, R);
     auto SizeColumn = [&](Integer ACol) {
-      FDblClickSized = true;
+      FMouse->FDblClickSized = true;
       bool Allow = true;
       if (FOnColumnSize) FOnColumnSize(this, ACol, Allow);
       if (!Allow) return;
@@ -719,7 +715,7 @@ void TExtStringGrid::WMLButtonDblClk(TMessage& Message) {
       if (FOnEndColumnSize) FOnEndColumnSize(this, ACol);
     };
     if (std::abs(X - CR.Left) <= 4) {
-      FDblClickSized = true;
+      FMouse->FDblClickSized = true;
       if (C - 1 >= FixedCols()) SizeColumn(C - 1);
       return;
     }
@@ -797,27 +793,27 @@ void TExtStringGrid::RadioClickAt(Integer ACol, Integer ARow, Integer OffsetY, I
 }
 
 TGridTransEdit* TExtStringGrid::EditTrans() {
-  if (!FEditTrans) {
-    FEditTrans = new TGridTransEdit(this);
-    FEditTrans->SetGrid(this);
+  if (!FMouse->FEditTrans) {
+    FMouse->FEditTrans = new TGridTransEdit(this);
+    FMouse->FEditTrans->SetGrid(this);
   }
-  return FEditTrans;
+  return FMouse->FEditTrans;
 }
 
 TControlEdit* TExtStringGrid::ControlEdit() {
-  if (!FControlEdit) {
-    FControlEdit = new TControlEdit(this);
-    FControlEdit->SetOnDone([this] { CommitHtmlControl(); });
+  if (!FMouse->FControlEdit) {
+    FMouse->FControlEdit = new TControlEdit(this);
+    FMouse->FControlEdit->SetOnDone([this] { CommitHtmlControl(); });
   }
-  return FControlEdit;
+  return FMouse->FControlEdit;
 }
 
 TControlCombo* TExtStringGrid::ControlCombo() {
-  if (!FControlCombo) {
-    FControlCombo = new TControlCombo(this);
-    FControlCombo->SetOnDone([this] { CommitHtmlControl(); });
+  if (!FMouse->FControlCombo) {
+    FMouse->FControlCombo = new TControlCombo(this);
+    FMouse->FControlCombo->SetOnDone([this] { CommitHtmlControl(); });
   }
-  return FControlCombo;
+  return FMouse->FControlCombo;
 }
 
 void TExtStringGrid::EditFixedCell(Integer ACol, Integer ARow) {
@@ -834,20 +830,44 @@ void TExtStringGrid::EditFixedCell(Integer ACol, Integer ARow) {
 }
 
 void TExtStringGrid::CommitHtmlControl() {
-  if (!FHtmlControlActive) return;
-  FHtmlControlActive = false;
-  const TPoint Cell = FHtmlControlCell;
+  if (!FMouse->FHtmlControlActive) return;
+  FMouse->FHtmlControlActive = false;
+  const TPoint Cell = FMouse->FHtmlControlCell;
   std::string Value;
-  if (FHtmlControlType == "EDIT" && FControlEdit) Value = FControlEdit->Text();
-  else if (FHtmlControlType == "COMBO" && FControlCombo) Value = FControlCombo->Text();
+  if (FMouse->FHtmlControlType == "EDIT" && FMouse->FControlEdit) Value = FMouse->FControlEdit->Text();
+  else if (FMouse->FHtmlControlType == "COMBO" && FMouse->FControlCombo) Value = FMouse->FControlCombo->Text();
   else return;
   if (Cell.X >= 0 && Cell.Y >= 0 && Cell.X < ColCount() && Cell.Y < RowCount()) {
     std::string T = ReadCellText(Cell.X, Cell.Y);
-    if (SetHtmlControlValue(T, FHtmlControlID, Value)) WriteCellText(Cell.X, Cell.Y, T);
+    if (SetHtmlControlValue(T, FMouse->FHtmlControlID, Value)) WriteCellText(Cell.X, Cell.Y, T);
   }
-  if (FHtmlControlType == "EDIT" && FControlEdit) FControlEdit->SetVisible(false);
-  if (FHtmlControlType == "COMBO" && FControlCombo) FControlCombo->SetVisible(false);
-  const std::string Type = FHtmlControlType, ID = FHtmlControlID;
-  FHtmlControlType.clear();
+  if (FMouse->FHtmlControlType == "EDIT" && FMouse->FControlEdit) FMouse->FControlEdit->SetVisible(false);
+  if (FMouse->FHtmlControlType == "COMBO" && FMouse->FControlCombo) FMouse->FControlCombo->SetVisible(false);
+  const std::string Type = FMouse->FHtmlControlType, ID = FMouse->FHtmlControlID;
+  FMouse->FHtmlControlType.clear();
   if (FOnControlEditDone) FOnControlEditDone(this, Cell.Y, Cell.X, ID, Type, Value);
 }
+
+// ---------------------------------------------------------------- the mouse state others ask for
+
+TCursor TExtStringGrid::OwnCursor() const { return FMouse->FGridCursor; }
+bool TExtStringGrid::EditingDroppedForDrag() const { return FMouse->FEditingDroppedForDrag; }
+const std::string& TExtStringGrid::EnteredAnchor() const { return FMouse->FEnteredAnchor; }
+Integer TExtStringGrid::CellCursorKind() const { return FMouse->FCellCursorKind; }
+bool TExtStringGrid::SelectionResizing() const { return FMouse->FSelectionResizing; }
+bool TExtStringGrid::DeferredSelect() const { return FMouse->FDeferredSelect; }
+Integer TExtStringGrid::SortDuration() const { return FMouse->FSortDuration; }
+bool TExtStringGrid::HtmlControlActive() const { return FMouse->FHtmlControlActive; }
+void TExtStringGrid::SetFixedColSizeZone(bool Zone, Integer ACol) {
+  FMouse->FFixedColSizeZone = Zone;
+  FMouse->FFixedColSizeCol = ACol;
+}
+Integer TExtStringGrid::MoveStartIndex() const { return FMouse->FMoveStartIndex; }
+void TExtStringGrid::SetLeftButtonDown(bool Value) { FMouse->FLeftButtonDown = Value; }
+void TExtStringGrid::CursorChangedOutside() {
+  if (!FMouse->FCursorSetByGrid) FMouse->FCellCursorKind = 0;
+  FMouse->FCursorSetByGrid = false;
+}
+TPoint TExtStringGrid::HtmlControlCell() const { return FMouse->FHtmlControlCell; }
+bool TExtStringGrid::PlainSelectDrag() const { return FMouse->FPlainSelectDrag; }
+bool TExtStringGrid::ResizerPasteAllowed() const { return FMouse->FResizerPasteAllowed; }

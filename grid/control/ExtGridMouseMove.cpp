@@ -3,6 +3,7 @@
 // hand cursor and anchor events over links, the grid's own cursor, the size
 // hint while a column or row is sized, and the sizing veto events.
 #include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridMouse.h"
 
 #include "grid/html/GrdHTMLE.h"
 #include "grid/support/HTMLHintWindow.h"
@@ -23,7 +24,7 @@ constexpr Integer SizingHintWidth = 200;
 }  // namespace
 
 void TExtStringGrid::SetCursor(TCursor Value) {
-  FGridCursor = Value;
+  FMouse->FGridCursor = Value;
   TControl::SetCursor(Value);
 }
 
@@ -33,12 +34,12 @@ void TExtStringGrid::DropEditingForDrag(Integer X, Integer Y) {
   if (!FMouseActions->RangeSelectAndEdit() || !Options().Contains(goEditing)) return;
   // Only once the mouse has left the pressed cell: a hand shaking inside the
   // cell keeps the editor the press opened.
-  const TGridCoord Pressed = MouseCoord(FMouseDownPoint.X, FMouseDownPoint.Y);
+  const TGridCoord Pressed = MouseCoord(FMouse->FMouseDownPoint.X, FMouse->FMouseDownPoint.Y);
   if (Pressed.X < FixedCols() || Pressed.Y < FixedRows() || MouseCoord(X, Y) == Pressed) return;
-  if (FSelectionResizing || FFixedColSizing || FSelectAnchorIndex >= 0) return;
+  if (FMouse->FSelectionResizing || FMouse->FFixedColSizing || FMouse->FSelectAnchorIndex >= 0) return;
   // Dragging selects a range; the editor would take the press instead.
   SetOptions(TGridOptions(Options()).Exclude(goEditing));
-  FEditingDroppedForDrag = true;
+  FMouse->FEditingDroppedForDrag = true;
   if (GridState() == gsNormal && Options().Contains(goRangeSelect)) {
     // The press on the current cell opened the editor instead of selecting.
     FGridState = gsSelecting;
@@ -47,8 +48,8 @@ void TExtStringGrid::DropEditingForDrag(Integer X, Integer Y) {
 }
 
 void TExtStringGrid::RestoreEditingAfterDrag() {
-  if (!FEditingDroppedForDrag) return;
-  FEditingDroppedForDrag = false;
+  if (!FMouse->FEditingDroppedForDrag) return;
+  FMouse->FEditingDroppedForDrag = false;
   if (!Options().Contains(goEditing)) SetOptions(TGridOptions(Options()).Include(goEditing));
 }
 
@@ -57,29 +58,29 @@ void TExtStringGrid::EndMouseMoveState() {
   SetOleDragPending(false);
   if (!OleDragging()) {
     HideOleIndicators();
-    if (TControl::Cursor() != FGridCursor) TControl::SetCursor(FGridCursor);
+    if (TControl::Cursor() != FMouse->FGridCursor) TControl::SetCursor(FMouse->FGridCursor);
   }
-  if (FSizingHintShown) {
-    FSizingHintShown = false;
-    if (FHTMLHintWindow) FHTMLHintWindow->ReleaseHandle();
+  if (FMouse->FSizingHintShown) {
+    FMouse->FSizingHintShown = false;
+    ReleaseHintWindow();
   }
 }
 
 // ---------------------------------------------------------------- drag start and header selection
 
 bool TExtStringGrid::DragStartOnMove(Integer X, Integer Y) {
-  if (!OleDragPending() || !FLeftButtonDown) return false;
-  if (std::abs(X - FMouseDownPoint.X) < DragStartDistance && std::abs(Y - FMouseDownPoint.Y) < DragStartDistance)
+  if (!OleDragPending() || !FMouse->FLeftButtonDown) return false;
+  if (std::abs(X - FMouse->FMouseDownPoint.X) < DragStartDistance && std::abs(Y - FMouse->FMouseDownPoint.Y) < DragStartDistance)
     return false;
   SetOleDragPending(false);
-  if (GridState() == gsColSizing || FFixedColSizing || FCellCursorKind == 5) return false;
+  if (GridState() == gsColSizing || FMouse->FFixedColSizing || FMouse->FCellCursorKind == 5) return false;
   Integer C = -1, R = -1;
-  MouseToCell(FMouseDownPoint.X, FMouseDownPoint.Y, C, R);
+  MouseToCell(FMouse->FMouseDownPoint.X, FMouse->FMouseDownPoint.Y, C, R);
   if (C < 0 || R < 0 || C >= ColCount() || R >= RowCount()) return false;
-  FDeferredSelect = false;
+  FMouse->FDeferredSelect = false;
   if (StartOleDrag(C, R)) {
     // The drag loop took the release.
-    FLeftButtonDown = false;
+    FMouse->FLeftButtonDown = false;
     RestoreEditingAfterDrag();
     return true;
   }
@@ -96,21 +97,21 @@ bool TExtStringGrid::DragStartOnMove(Integer X, Integer Y) {
 }
 
 void TExtStringGrid::HeaderSelectOnMove(Integer X, Integer Y) {
-  if (FSelectAnchorIndex < 0 || !FLeftButtonDown) return;
+  if (FMouse->FSelectAnchorIndex < 0 || !FMouse->FLeftButtonDown) return;
   Integer C = -1, R = -1;
   MouseToCell(X, Y, C, R);
   TGridRect S{0, 0, 0, 0};
-  if (FCellCursorKind == 1 && FMouseActions->ColSelect()) {
+  if (FMouse->FCellCursorKind == 1 && FMouseActions->ColSelect()) {
     if (C < 0) return;
     C = std::max(C, FixedCols());
-    S = {std::min(FSelectAnchorIndex, C), FixedRows(), std::max(FSelectAnchorIndex, C), RowCount() - 1};
-    FAnchor = {FSelectAnchorIndex, FixedRows()};
+    S = {std::min(FMouse->FSelectAnchorIndex, C), FixedRows(), std::max(FMouse->FSelectAnchorIndex, C), RowCount() - 1};
+    FAnchor = {FMouse->FSelectAnchorIndex, FixedRows()};
     FCurrent = {C, RowCount() - 1};
-  } else if (FCellCursorKind == 2 && FMouseActions->RowSelect()) {
+  } else if (FMouse->FCellCursorKind == 2 && FMouseActions->RowSelect()) {
     if (R < 0) return;
     R = std::max(R, FixedRows());
-    S = {FixedCols(), std::min(FSelectAnchorIndex, R), ColCount() - 1, std::max(FSelectAnchorIndex, R)};
-    FAnchor = {FixedCols(), FSelectAnchorIndex};
+    S = {FixedCols(), std::min(FMouse->FSelectAnchorIndex, R), ColCount() - 1, std::max(FMouse->FSelectAnchorIndex, R)};
+    FAnchor = {FixedCols(), FMouse->FSelectAnchorIndex};
     FCurrent = {ColCount() - 1, R};
   } else {
     return;
@@ -164,11 +165,11 @@ bool TExtStringGrid::LinkCursorOnMove(Integer X, Integer Y) {
       }
     }
   }
-  if (!Anchor.empty() && Anchor != FEnteredAnchor) {
-    FEnteredAnchor = Anchor;
+  if (!Anchor.empty() && Anchor != FMouse->FEnteredAnchor) {
+    FMouse->FEnteredAnchor = Anchor;
     if (FOnAnchorEnter) FOnAnchorEnter(this, R, C, Anchor);
-  } else if (Anchor.empty() && !FEnteredAnchor.empty()) {
-    FEnteredAnchor.clear();
+  } else if (Anchor.empty() && !FMouse->FEnteredAnchor.empty()) {
+    FMouse->FEnteredAnchor.clear();
     if (FOnAnchorExit) FOnAnchorExit(this, R, C, std::string());
   }
   return Over;
@@ -189,11 +190,11 @@ bool TExtStringGrid::MoveFeedbackOnMove(Integer X, Integer Y) {
     HideOleIndicators();
     return false;
   }
-  if (!FEnhRowColMove || FFixedColSizing || (X == FMouseDownPoint.X && Y == FMouseDownPoint.Y)) return true;
+  if (!FEnhRowColMove || FMouse->FFixedColSizing || (X == FMouse->FMouseDownPoint.X && Y == FMouse->FMouseDownPoint.Y)) return true;
   if (!FPopupButton) return true;
 
   // The floating button carries the moved column's or row's caption.
-  const TPoint At = ClientToScreen({X - FCellClickOffset.X, Y - FCellClickOffset.Y});
+  const TPoint At = ClientToScreen({X - FMouse->FCellClickOffset.X, Y - FMouse->FCellClickOffset.Y});
   if (ColMove) {
     FPopupButton->SetCaption(Cells(FMoveIndex, 0));
     FPopupButton->SetBounds(At.X, At.Y, ColWidths(FMoveIndex), RowHeights(0));
@@ -279,7 +280,7 @@ bool TExtStringGrid::SizingReleasedOutside(const TMessage& Message) {
   const bool Outside = (GridState() == gsColSizing && X > ClientWidth()) ||
                        (GridState() == gsRowSizing && Y > ClientHeight());
   if (!Outside) return false;
-  FLeftButtonDown = false;
+  FMouse->FLeftButtonDown = false;
   FGridState = gsNormal;
   SetMouseCapture(false);
   return true;
@@ -289,9 +290,9 @@ void TExtStringGrid::SizingHintOnMove(Integer X, Integer Y) {
   if (!ComponentState().Contains(csDesigning) && !FHintShowSizing) return;
   std::string Text;
   TPoint Corner{0, 0};
-  if (FFixedColSizing && FFixedColSizeCol >= 0) {
-    Text = "cw=<b>" + std::to_string(FFixedColSizeLineX) + "</b>";
-    Corner = {Integer(ColOffset(FFixedColSizeCol)), 0};
+  if (FMouse->FFixedColSizing && FMouse->FFixedColSizeCol >= 0) {
+    Text = "cw=<b>" + std::to_string(FMouse->FFixedColSizeLineX) + "</b>";
+    Corner = {Integer(ColOffset(FMouse->FFixedColSizeCol)), 0};
   } else if (GridState() == gsColSizing && FSizingIndex >= 0 && FSizingIndex < ColCount()) {
     const Integer Left =
         FSizingIndex < FixedCols() ? Integer(ColOffset(FSizingIndex)) : CellRect(FSizingIndex, 0).Left;
@@ -305,12 +306,8 @@ void TExtStringGrid::SizingHintOnMove(Integer X, Integer Y) {
   } else {
     return;
   }
-  if (!FHTMLHintWindow) FHTMLHintWindow = new THTMLHintWindow(this);
-  FHTMLHintWindow->SetColor(FHintColor);
-  const TRect Size = FHTMLHintWindow->CalcHintRect(SizingHintWidth, Text);
-  const TPoint P = ClientToScreen(Corner);
-  FHTMLHintWindow->ActivateHint({P.X, P.Y, P.X + Size.Right - Size.Left, P.Y + Size.Bottom - Size.Top}, Text);
-  FSizingHintShown = true;
+  ShowHintAt(ClientToScreen(Corner), SizingHintWidth, Text);
+  FMouse->FSizingHintShown = true;
 }
 
 void TExtStringGrid::CalcSizingState(Integer X, Integer Y, TGridState& State, Integer& Index, Integer& SizingPos,

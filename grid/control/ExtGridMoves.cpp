@@ -42,8 +42,7 @@ bool TExtStringGrid::NavigationMessage(TMessage& Message) {
     case WM_RBUTTONUP: WMRButtonUp(Message); return true;
     case WM_SETCURSOR: WMSetCursor(Message); return true;
     case CM_CURSORCHANGED:
-      if (!FCursorSetByGrid) FCellCursorKind = 0;
-      FCursorSetByGrid = false;
+      CursorChangedOutside();
       return false;
     case WM_SIZE: WMSizeGrid(Message); return true;
     case WM_TIMER:
@@ -190,7 +189,7 @@ void TExtStringGrid::WMSetFocusGrid(TMessage& Message) {
   TBaseGrid::Dispatch(Message);
   const bool Inside = Col() < ColCount() && Row() < RowCount();
   if (Inside && CellIsCheckBox(CurrentRealCol(), Row())) return;
-  if (FRichEditor && FRichEditor->Visible()) HideControlEditor();
+  if (RichEditor() && RichEditor()->Visible()) HideControlEditor();
   const bool Dragging = GridState() == gsColMoving || GridState() == gsRowMoving;
   if (TInplaceEdit* E = InplaceEditor()) {
     const HWND Lost = reinterpret_cast<HWND>(Message.WParam);
@@ -213,7 +212,7 @@ void TExtStringGrid::WMKillFocusGrid(TMessage& Message) {
   TBaseGrid::Dispatch(Message);
   if (FHtmlButtonDown) {
     FHtmlButtonDown = false;
-    RepaintGridCell(DisplayColOf(FHtmlControlCell.X), FHtmlControlCell.Y);
+    RepaintGridCell(DisplayColOf(HtmlControlCell().X), HtmlControlCell().Y);
   }
 }
 

@@ -2,8 +2,10 @@
 // select-cell check, the move to the next cell after Enter, the incremental
 // search of a sorted grid, the marks of rows, columns and cells, and the
 // repaint requests the other grid code uses.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridNavigate.h"
 
+#include "grid/control/ExtGridOptions.h"
+#include "grid/control/ExtStringGrid.h"
 #include "grid/html/GrdHTMLE.h"
 #include "grid/text/VovAdor.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -33,7 +35,7 @@ bool TExtStringGrid::CanSelectCellAt(Integer ACol, Integer ARow) {
   const Integer OldCol = Col(), OldRow = Row();
   if (ARow != OldRow && FOnRowChanging) FOnRowChanging(this, OldRow, ARow, Allow);
   if (ACol != OldCol && FOnColChanging) FOnColChanging(this, OldCol, ACol, Allow);
-  if ((ACol != OldCol || ARow != OldRow) && FOnCellChanging && !FNavigationLock)
+  if ((ACol != OldCol || ARow != OldRow) && FOnCellChanging && !FNavigate->FNavigationLock)
     FOnCellChanging(this, OldRow, OldCol, ARow, ACol, Allow);
   if (ACol == 0 && TreeLinesShown() && !Options().Contains(goRowSelect)) return false;
   if (!Allow) return false;
@@ -172,9 +174,9 @@ void TExtStringGrid::AdvanceCell(Integer ACol, Integer ARow, bool Force, bool Fr
 
   bool Allow = true;
   if (FOnCellChanging) FOnCellChanging(this, OrigRow, OrigCol, R, C, Allow);
-  FNavigationLock = true;
+  FNavigate->FNavigationLock = true;
   {
-    TScopeGuard Guard([&] { FNavigationLock = false; });
+    TScopeGuard Guard([&] { FNavigate->FNavigationLock = false; });
     if (Allow) FocusCell(C, R, true);
     else CanSelectCellAt(OrigCol, OrigRow);
   }
@@ -223,17 +225,17 @@ void TExtStringGrid::CharKeyPressed(char16_t& Key) {
   if (!Options().Contains(goEditing) && FNavigation->AutoGotoWhenSorted()) {
     const std::string Typed = WideToUtf8(std::u16string(1, Key));
     if (!FNavigation->AutoGotoIncremental()) {
-      FSearchText = Typed;
+      FNavigate->FSearchText = Typed;
     } else if (Key == 8) {
       // One character (not byte) goes.
-      while (!FSearchText.empty() && (static_cast<unsigned char>(FSearchText.back()) & 0xC0) == 0x80)
-        FSearchText.pop_back();
-      if (!FSearchText.empty()) FSearchText.pop_back();
+      while (!FNavigate->FSearchText.empty() && (static_cast<unsigned char>(FNavigate->FSearchText.back()) & 0xC0) == 0x80)
+        FNavigate->FSearchText.pop_back();
+      if (!FNavigate->FSearchText.empty()) FNavigate->FSearchText.pop_back();
     } else if (Key >= 32) {
-      FSearchText += Typed;
+      FNavigate->FSearchText += Typed;
     }
-    if (!FSearchText.empty()) {
-      const Integer Found = FindRowByPrefix(AnsiUpperCase(FSearchText));
+    if (!FNavigate->FSearchText.empty()) {
+      const Integer Found = FindRowByPrefix(AnsiUpperCase(FNavigate->FSearchText));
       if (Found != -1) SetRow(Found);
     }
   }
@@ -353,22 +355,22 @@ bool TExtStringGrid::MarkedAt(Integer ACol, Integer ARow, bool Rows) {
 }
 
 bool TExtStringGrid::CellDisjunctMarked(Integer ACol, Integer ARow) const {
-  return std::any_of(FDisjunctCells.begin(), FDisjunctCells.end(),
+  return std::any_of(FNavigate->FDisjunctCells.begin(), FNavigate->FDisjunctCells.end(),
                      [&](const TGridCoord& P) { return P.X == ACol && P.Y == ARow; });
 }
 
 void TExtStringGrid::SetCellDisjunctMarked(Integer ACol, Integer ARow, bool Value) {
-  auto It = std::find_if(FDisjunctCells.begin(), FDisjunctCells.end(),
+  auto It = std::find_if(FNavigate->FDisjunctCells.begin(), FNavigate->FDisjunctCells.end(),
                          [&](const TGridCoord& P) { return P.X == ACol && P.Y == ARow; });
-  if (Value == (It != FDisjunctCells.end())) return;
-  if (Value) FDisjunctCells.push_back({ACol, ARow});
-  else FDisjunctCells.erase(It);
+  if (Value == (It != FNavigate->FDisjunctCells.end())) return;
+  if (Value) FNavigate->FDisjunctCells.push_back({ACol, ARow});
+  else FNavigate->FDisjunctCells.erase(It);
   RepaintGridCell(ACol, ARow);
 }
 
 void TExtStringGrid::ClearDisjunctCells() {
-  for (const TGridCoord& P : FDisjunctCells) RepaintGridCell(P.X, P.Y);
-  FDisjunctCells.clear();
+  for (const TGridCoord& P : FNavigate->FDisjunctCells) RepaintGridCell(P.X, P.Y);
+  FNavigate->FDisjunctCells.clear();
 }
 
 bool TExtStringGrid::CellInSelection(Integer ACol, Integer ARow) {
@@ -417,3 +419,10 @@ void TExtStringGrid::RepaintSelectionOutline(TGridRect R) {
   if (U.Right <= U.Left) return;
   ::InvalidateRect(Handle(), &U, false);
 }
+
+// ---------------------------------------------------------------- the navigation state others ask for
+
+const std::string& TExtStringGrid::SearchText() const { return FNavigate->FSearchText; }
+void TExtStringGrid::ClearSearchText() { FNavigate->FSearchText.clear(); }
+const std::vector<TGridCoord>& TExtStringGrid::DisjunctCells() const { return FNavigate->FDisjunctCells; }
+bool TExtStringGrid::NavigationLock() const { return FNavigate->FNavigationLock; }

@@ -2,6 +2,7 @@
 // header, and text, rich text, columns and files dropped on the grid.
 #include "grid/control/ExtGridOleDrag.h"
 
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 #include "grid/support/ZizIviControls.h"
 

@@ -1,6 +1,6 @@
 #include "grid/control/ExtGridOptions.h"
 
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtStringGrid.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/Strings.h"

@@ -5,8 +5,10 @@
 // and drop, grouping, filter, floating footer), the hidden-row record and
 // the per-cell graphic record.
 #include "grid/base/BaseGrid.h"
+#include "grid/control/ExtGridTypes.h"
 #include "platform/classes/Collection.h"
 #include "platform/classes/StringList.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/services/Printers.h"
 
@@ -15,31 +17,6 @@
 #include <vector>
 
 class TExtStringGrid;
-
-SURVEY_ENUM(TAdvanceDirection, adLeftRight, adTopBottom);
-SURVEY_ENUM(TInsertPosition, pInsertBefore, pInsertAfter);
-SURVEY_ENUM(THomeEndAction, heFirstLastColumn, heFirstLastRow);
-SURVEY_ENUM(TGridFixedCellEdit, fceNone, fceDblClick, fceLeftClick, fceRightClick);
-SURVEY_ENUM(TNodeType, cnFlat, cn3D, cnGlyph, cnLeaf, cnXP);
-SURVEY_ENUM(TColumnSizeLocation, clRegistry, clIniFile);
-SURVEY_ENUM(TPrintPosition, ppNone, ppTopLeft, ppTopRight, ppTopCenter, ppBottomLeft, ppBottomRight,
-            ppBottomCenter);
-SURVEY_ENUM(TPrintBorders, pbNoborder, pbSingle, pbDouble, pbVertical, pbHorizontal, pbAround, pbAroundVertical,
-            pbAroundHorizontal, pbCustom);
-SURVEY_ENUM(TFitToPage, fpNever, fpGrow, fpShrink, fpAlways, fpCustom);
-SURVEY_ENUM(TCellType, ctBitmap, ctIcon, ctNone, ctImageList, ctCheckBox, ctDataCheckBox, ctRotated, ctDataImage,
-            ctNode, ctRadio, ctEmpty, ctImages, ctPicture, ctFilePicture, ctValue, ctProgress, ctComment,
-            ctButton, ctBitButton, ctVirtCheckBox, ctProgressPie, ctSummary);
-SURVEY_ENUM(TCellVAlign, vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull);
-SURVEY_ENUM(TCellHAlign, haLeft, haRight, haCenter, haBeforeText, haAfterText, haFull);
-SURVEY_ENUM(TBackGroundDisplay, bdTile, bdFixed);
-SURVEY_ENUM(TBackGroundCells, bcNormal, bcFixed, bcAll);
-SURVEY_ENUM(TSortBlankPosition, blFirst, blLast);
-SURVEY_ENUM(TSortDirection, sdAscending, sdDescending);
-// The look of cell controls (the stored forms name the values).
-SURVEY_ENUM(TGridControlStyle, csClassic, csFlat, csWinXP, csBevelled, csQol, csGlyph, csTheme);
-SURVEY_ENUM(TFilterOperation, foNONE, foAND, foXOR, foOR);
-SURVEY_ENUM(TFooterStyle, fsFixedLastRow, fsColumnPreview, fsCustomPreview);
 
 // Stored fields with plain accessors: most options only keep their value.
 #define GRID_FIELD(Type, Name, Init)                        \
@@ -567,6 +544,16 @@ private:
   Integer FColumn = 0;
   std::string FCustomTemplate;
   Integer FHeight = 21;
+};
+
+// The panel at the grid's bottom that shows the floating footer.
+class TFooterPanel : public TPanel {
+  SURVEY_CLASS(TFooterPanel, TPanel)
+public:
+  explicit TFooterPanel(TComponent* AOwner);
+
+protected:
+  void Paint() override;
 };
 
 // A footer template with each "<#N>" replaced by Texts[N] (nothing for a

@@ -4,6 +4,8 @@
 #include "grid/control/ExtGridPainter.h"
 
 #include "grid/control/ExtGridPaint.h"
+#include "grid/control/ExtGridFunctions.h"
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 
 #include "grid/text/VovAdorDraw.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the cell painter that the grid's measuring and hints share:
 // the mark-up settings of a cell, alignment formats, right-to-left mirroring.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtStringGrid.h"
 #include "grid/html/GrdHTMLE.h"
 
 // The mark-up renderer's settings for a cell of the grid: its pictures,

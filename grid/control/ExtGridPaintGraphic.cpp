@@ -4,9 +4,11 @@
 #include "grid/control/ExtGridPainter.h"
 
 #include "grid/control/ExtGridPaint.h"
+#include "grid/control/ExtGridFunctions.h"
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 
-#include "grid/support/GridTheme.h"
+#include "grid/base/GridTheme.h"
 #include "grid/support/ZizIviControls.h"
 #include "grid/text/VovAdorDraw.h"
 #include "platform/graphics/Gdi.h"

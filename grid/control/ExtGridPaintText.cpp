@@ -4,6 +4,7 @@
 #include "grid/control/ExtGridPainter.h"
 
 #include "grid/control/ExtGridPaint.h"
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 
 #include "grid/control/ExtRichEdit.h"
@@ -52,7 +53,7 @@ void TExtGridPainter::DrawCellText(TCellPaint& P) {
   const bool Filter = P.Row == 0 && FGrid.HasFilterButton(P.RealCol);
   if (Filter) DrawResourceBitmap(C, FGrid.FixedColor(), {R.Right - 16, R.Top, R.Right, R.Top + 16}, "GRDFILT");
   // 4. In the disjunct modes an unmarked cell shows unselected, whatever the range says.
-  if (P.Col >= FGrid.FixedCols() && P.Row >= FGrid.FixedRows() && !FGrid.FPlainSelectDrag &&
+  if (P.Col >= FGrid.FixedCols() && P.Row >= FGrid.FixedRows() && !FGrid.PlainSelectDrag() &&
       ((DisRows && !FGrid.MarkedAt(P.Col, P.SelRow, true)) || (DisCols && !FGrid.MarkedAt(P.Col, P.Row, false)))) {
     ShowsSelected = false;
     LinkColor = FGrid.URLColor();

@@ -1,9 +1,11 @@
 // Rich-text cells: the grid's two rich-edit controls, loading a cell's rich
 // text into one and taking it back, and the editor growing its row while
 // the user types.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridRichText.h"
 
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtRichEdit.h"
+#include "grid/control/ExtStringGrid.h"
 
 TExtRichEdit::TExtRichEdit(TExtStringGrid* AGrid) : TCustomRichEdit(AGrid), FGrid(AGrid) {
   Perform(EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
@@ -52,9 +54,20 @@ void TExtRichEdit::SelectionChange() {
     FGrid->OnRichEditSelectionChange()(FGrid);
 }
 
-void TExtStringGrid::LoadRichTextIntoEditor(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
+TExtGridRichText::TExtGridRichText(TExtStringGrid& Grid)
+    : FGrid(Grid), FConverter(new TExtRichEdit(&Grid)), FEditor(new TExtRichEdit(&Grid)) {}
+
+void TExtGridRichText::PlaceConverter() {
+  FConverter->SetParent(&FGrid);
+  FConverter->SetVisible(false);
+  FConverter->SetBounds(0, 0, 0, 0);
+  FConverter->SetBorderStyle(bsNone);
+  FConverter->SetTransparent(true);
+}
+
+void TExtGridRichText::LoadIntoEditor(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
   if (!RichEdit) return;
-  const std::string Text = Cells(ACol, ARow);
+  const std::string Text = FGrid.Cells(ACol, ARow);
   if (Text.empty()) {
     RichEdit->Clear();
     return;
@@ -65,20 +78,20 @@ void TExtStringGrid::LoadRichTextIntoEditor(Integer ACol, Integer ARow, TCustomR
   RichEdit->LoadFromStream(&S);
 }
 
-bool TExtStringGrid::LoadRichTextForDisplay(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
+bool TExtGridRichText::LoadForDisplay(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
   if (!RichEdit) return false;
   try {
-    LoadRichTextIntoEditor(ACol, ARow, RichEdit);
+    LoadIntoEditor(ACol, ARow, RichEdit);
     return true;
   } catch (const EParserError&) {
     // Painting and measuring never raise: the stored text is shown as it is.
     RichEdit->Clear();
-    RichEdit->SetText(Cells(ACol, ARow));
+    RichEdit->SetText(FGrid.Cells(ACol, ARow));
     return false;
   }
 }
 
-std::string TExtStringGrid::RichTextFromEditor(TCustomRichEdit* RichEdit) {
+std::string TExtGridRichText::TextFromEditor(TCustomRichEdit* RichEdit) {
   if (!RichEdit || RichEdit->Document().Length() == 0) return std::string();
   TMemoryStream S;
   RichEdit->SaveToStream(&S);
@@ -91,4 +104,22 @@ void TExtStringGrid::SetPictureContainer(TPictureContainer* Value) {
   FPictureContainer = Value;
   if (FPictureContainer) FPictureContainer->FreeNotification(this);
   Invalidate();
+}
+
+void TExtStringGrid::CellToRichEdit(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
+  LoadRichTextIntoEditor(ACol, ARow, RichEdit);
+}
+void TExtStringGrid::RichEditToText(TCustomRichEdit* RichEdit, std::string& S) { S = RichTextFromEditor(RichEdit); }
+
+// ---------------------------------------------------------------- the grid forwards
+
+// Null once the grid's members are gone, while its base frees the controls.
+TExtRichEdit* TExtStringGrid::RichConverter() const { return FRichText ? FRichText->Converter() : nullptr; }
+TExtRichEdit* TExtStringGrid::RichEditor() const { return FRichText ? FRichText->Editor() : nullptr; }
+void TExtStringGrid::LoadRichTextIntoEditor(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
+  FRichText->LoadIntoEditor(ACol, ARow, RichEdit);
+}
+std::string TExtStringGrid::RichTextFromEditor(TCustomRichEdit* RichEdit) { return FRichText->TextFromEditor(RichEdit); }
+bool TExtStringGrid::LoadRichTextForDisplay(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
+  return FRichText->LoadForDisplay(ACol, ARow, RichEdit);
 }

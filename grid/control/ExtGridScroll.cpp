@@ -3,6 +3,7 @@
 // tracking while dragging, and bringing a cell to the middle of the view.
 #include "grid/control/ExtGridScroll.h"
 
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 
 #include "platform/controls/Forms.h"

@@ -10,6 +10,7 @@
 // eight at a time; large runs of such keys go through a byte-wise radix sort.
 #include "grid/control/ExtGridSort.h"
 
+#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtStringGrid.h"
 
 #include "grid/html/GrdHTMLE.h"

@@ -1,10 +1,33 @@
 #pragma once
 // The data grid's enumerations and event types.
 #include "grid/base/BaseGrid.h"
-#include "grid/control/ExtGridOptions.h"
 
 #include <string>
 
+SURVEY_ENUM(TAdvanceDirection, adLeftRight, adTopBottom);
+SURVEY_ENUM(TInsertPosition, pInsertBefore, pInsertAfter);
+SURVEY_ENUM(THomeEndAction, heFirstLastColumn, heFirstLastRow);
+SURVEY_ENUM(TGridFixedCellEdit, fceNone, fceDblClick, fceLeftClick, fceRightClick);
+SURVEY_ENUM(TNodeType, cnFlat, cn3D, cnGlyph, cnLeaf, cnXP);
+SURVEY_ENUM(TColumnSizeLocation, clRegistry, clIniFile);
+SURVEY_ENUM(TPrintPosition, ppNone, ppTopLeft, ppTopRight, ppTopCenter, ppBottomLeft, ppBottomRight,
+            ppBottomCenter);
+SURVEY_ENUM(TPrintBorders, pbNoborder, pbSingle, pbDouble, pbVertical, pbHorizontal, pbAround, pbAroundVertical,
+            pbAroundHorizontal, pbCustom);
+SURVEY_ENUM(TFitToPage, fpNever, fpGrow, fpShrink, fpAlways, fpCustom);
+SURVEY_ENUM(TCellType, ctBitmap, ctIcon, ctNone, ctImageList, ctCheckBox, ctDataCheckBox, ctRotated, ctDataImage,
+            ctNode, ctRadio, ctEmpty, ctImages, ctPicture, ctFilePicture, ctValue, ctProgress, ctComment,
+            ctButton, ctBitButton, ctVirtCheckBox, ctProgressPie, ctSummary);
+SURVEY_ENUM(TCellVAlign, vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull);
+SURVEY_ENUM(TCellHAlign, haLeft, haRight, haCenter, haBeforeText, haAfterText, haFull);
+SURVEY_ENUM(TBackGroundDisplay, bdTile, bdFixed);
+SURVEY_ENUM(TBackGroundCells, bcNormal, bcFixed, bcAll);
+SURVEY_ENUM(TSortBlankPosition, blFirst, blLast);
+SURVEY_ENUM(TSortDirection, sdAscending, sdDescending);
+// The look of cell controls (the stored forms name the values).
+SURVEY_ENUM(TGridControlStyle, csClassic, csFlat, csWinXP, csBevelled, csQol, csGlyph, csTheme);
+SURVEY_ENUM(TFilterOperation, foNONE, foAND, foXOR, foOR);
+SURVEY_ENUM(TFooterStyle, fsFixedLastRow, fsColumnPreview, fsCustomPreview);
 SURVEY_ENUM(TGridLook, glStandard, glSoft, glClassic, glQol, glXP);
 // The scroll-bar kinds; the stored forms name them "ssNormal", "ssFlat" and
 // "ssEncarta" (the middle name is taken by the scroll-bar style here).

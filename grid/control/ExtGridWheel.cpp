@@ -114,13 +114,9 @@ bool TExtStringGrid::GridWindowMessage(TMessage& Message) {
       return false;
     case WM_MOUSEMOVE:
       // A hint shown for one cell goes when the mouse reaches another.
-      if (FHTMLHintWindow && FHTMLHintWindow->Visible()) {
+      if (THTMLHintWindow* W = HTMLHintWindow(); W && W->Visible()) {
         const TPoint P = LParamToPoint(Message.LParam);
-        const TGridCoord C = MouseCoord(P.X, P.Y);
-        if (C.X != FHintCell.X || C.Y != FHintCell.Y) {
-          HideCellHint();
-          if (Application) Application->CancelHint();
-        }
+        EndHintAwayFrom(MouseCoord(P.X, P.Y));
       }
       return false;
     case CM_MOUSELEAVE:
@@ -133,10 +129,7 @@ bool TExtStringGrid::GridWindowMessage(TMessage& Message) {
       HintForCell(Text, *Info);
       Message.Result = 1;  // the grid shows its own window
       if (Text.empty()) return true;
-      if (!FHTMLHintWindow) FHTMLHintWindow = new THTMLHintWindow(this);
-      FHTMLHintWindow->SetColor(Info->HintColor);
-      TRect R = FHTMLHintWindow->CalcHintRect(Info->HintMaxWidth > 0 ? Info->HintMaxWidth : 300, Text, nullptr);
-      FHTMLHintWindow->ActivateHint(Bounds(Info->HintPos.X, Info->HintPos.Y, R.Width(), R.Height()), Text);
+      ShowCellHint(*Info, Text);
       return true;
     }
     default: break;

@@ -4,8 +4,6 @@
 // row operations the program's dialogs use to fill it.
 #include "grid/base/BaseGrid.h"
 #include "grid/control/ExtGridEvents.h"
-#include "grid/control/ExtGridFooter.h"
-#include "grid/control/ExtGridOptions.h"
 #include "grid/control/ExtGridTypes.h"
 #include "grid/html/PictureContainer.h"
 #include "grid/support/ZizIvi.h"
@@ -18,6 +16,23 @@
 #include <string>
 #include <vector>
 
+class TFloatingFooter;
+class TPrintSettings;
+class THTMLSettings;
+class TSortSettings;
+class TDragDropSettings;
+class TControlLook;
+class TNavigation;
+class TColumnSize;
+class TCellNode;
+class TBands;
+class TSizeWhileTyping;
+class TMouseActions;
+class TGrouping;
+class TBackGround;
+class TFilter;
+class TCellGraphic;
+class TFooterPanel;
 class TExtGridImport;
 class TExtGridSort;
 class TExtGridClipboard;
@@ -26,6 +41,14 @@ class TExtGridFilter;
 class TExtGridOleDrag;
 class TExtGridScroll;
 class TExtGridPanning;
+class TExtGridSizing;
+class TExtGridHints;
+class TExtGridMerges;
+class TExtGridCustomEditor;
+class TExtGridMouse;
+class TExtGridNavigate;
+class TExtGridAutoSize;
+class TExtGridRichText;
 
 #define GRID_EVENT(Type, Name)                                  \
 public:                                                         \
@@ -114,37 +137,37 @@ public:
   explicit TExtStringGrid(TComponent* AOwner);
   ~TExtStringGrid() override;
 
-  // Option objects.
-  TFloatingFooter* FloatingFooter() const { return FFloatingFooter.get(); }
-  void SetFloatingFooter(TFloatingFooter* Value) { FFloatingFooter->Assign(Value); }
-  TPrintSettings* PrintSettings() const { return FPrintSettings.get(); }
-  void SetPrintSettings(TPrintSettings* Value) { FPrintSettings->Assign(Value); }
-  THTMLSettings* HTMLSettings() const { return FHTMLSettings.get(); }
-  void SetHTMLSettings(THTMLSettings* Value) { FHTMLSettings->Assign(Value); }
-  TSortSettings* SortSettings() const { return FSortSettings.get(); }
-  void SetSortSettings(TSortSettings* Value) { FSortSettings->Assign(Value); }
-  TDragDropSettings* DragDropSettings() const { return FDragDropSettings.get(); }
-  void SetDragDropSettings(TDragDropSettings* Value) { FDragDropSettings->Assign(Value); }
-  TControlLook* ControlLook() const { return FControlLook.get(); }
-  void SetControlLook(TControlLook* Value) { FControlLook->Assign(Value); }
-  TNavigation* Navigation() const { return FNavigation.get(); }
-  void SetNavigation(TNavigation* Value) { FNavigation->Assign(Value); }
-  TColumnSize* ColumnSize() const { return FColumnSize.get(); }
-  void SetColumnSize(TColumnSize* Value) { FColumnSize->Assign(Value); }
-  TCellNode* CellNode() const { return FCellNode.get(); }
-  void SetCellNode(TCellNode* Value) { FCellNode->Assign(Value); }
-  TBands* Bands() const { return FBands.get(); }
-  void SetBands(TBands* Value) { FBands->Assign(Value); }
-  TSizeWhileTyping* SizeWhileTyping() const { return FSizeWhileTyping.get(); }
-  void SetSizeWhileTyping(TSizeWhileTyping* Value) { FSizeWhileTyping->Assign(Value); }
-  TMouseActions* MouseActions() const { return FMouseActions.get(); }
-  void SetMouseActions(TMouseActions* Value) { FMouseActions->Assign(Value); }
-  TGrouping* Grouping() const { return FGrouping.get(); }
-  void SetGrouping(TGrouping* Value) { FGrouping->Assign(Value); }
-  TBackGround* BackGround() const { return FBackGround.get(); }
+  // Option objects (each setter copies the given object into the grid's own).
+  void SetPrintSettings(TPrintSettings* Value);
+  void SetHTMLSettings(THTMLSettings* Value);
+  void SetSortSettings(TSortSettings* Value);
+  void SetDragDropSettings(TDragDropSettings* Value);
+  void SetControlLook(TControlLook* Value);
+  void SetNavigation(TNavigation* Value);
+  void SetColumnSize(TColumnSize* Value);
+  void SetCellNode(TCellNode* Value);
+  void SetBands(TBands* Value);
+  void SetSizeWhileTyping(TSizeWhileTyping* Value);
+  void SetMouseActions(TMouseActions* Value);
+  void SetGrouping(TGrouping* Value);
   void SetBackGround(TBackGround* Value);
+  void SetFilter(TFilter* Value);
+  void SetFloatingFooter(TFloatingFooter* Value);
+  TPrintSettings* PrintSettings() const { return FPrintSettings.get(); }
+  THTMLSettings* HTMLSettings() const { return FHTMLSettings.get(); }
+  TSortSettings* SortSettings() const { return FSortSettings.get(); }
+  TDragDropSettings* DragDropSettings() const { return FDragDropSettings.get(); }
+  TControlLook* ControlLook() const { return FControlLook.get(); }
+  TNavigation* Navigation() const { return FNavigation.get(); }
+  TColumnSize* ColumnSize() const { return FColumnSize.get(); }
+  TCellNode* CellNode() const { return FCellNode.get(); }
+  TBands* Bands() const { return FBands.get(); }
+  TSizeWhileTyping* SizeWhileTyping() const { return FSizeWhileTyping.get(); }
+  TMouseActions* MouseActions() const { return FMouseActions.get(); }
+  TGrouping* Grouping() const { return FGrouping.get(); }
+  TBackGround* BackGround() const { return FBackGround.get(); }
   TFilter* Filter() const { return FFilter.get(); }
-  void SetFilter(TFilter* Value) { FFilter->Assign(Value); }
+  TFloatingFooter* FloatingFooter() const { return FFloatingFooter.get(); }
   // The hidden rows as collection items (made from the grid's own store when asked).
   TOwnedCollection* HiddenRows() const;
   TFooterPanel* FooterPanel() const { return FFooterPanel; }
@@ -263,8 +286,8 @@ public:
   THTMLPictureCache* PictureCache() const { return FPictureCache.get(); }
   // The hidden rich-edit that measures and converts rich-text cells, and
   // the rich-text in-place editor.
-  TExtRichEdit* RichConverter() const { return FRichConverter; }
-  TExtRichEdit* RichEditor() const { return FRichEditor; }
+  TExtRichEdit* RichConverter() const;
+  TExtRichEdit* RichEditor() const;
   // The cell's text loaded as rich text (an empty cell clears the control),
   // and the control's content saved as rich text (empty when it is empty).
   void LoadRichTextIntoEditor(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit);
@@ -420,11 +443,11 @@ public:
   bool TildeAsLineBreak() const;
   void SetTildeAsLineBreak(bool V);
   void ImportDelimitedText(const std::string& FileName, bool Append);
-  void LoadDelimitedText(const std::string& FileName) { ImportDelimitedText(FileName, false); }
+  void LoadDelimitedText(const std::string& FileName);
   // The used range of the named worksheet (the active one when the name is
   // empty), read through the "excel.application" automation server.
   void ImportExcelSheet(const std::string& FileName, const std::string& SheetName);
-  void ImportExcelWorkbook(const std::string& FileName) { ImportExcelSheet(FileName, std::string()); }
+  void ImportExcelWorkbook(const std::string& FileName);
   // After an import that had to leave cells out (a sheet too large for the
   // grid): which ones, for the user; empty otherwise.
   const std::string& ImportNote() const;
@@ -626,7 +649,7 @@ public:
   // Columns whose equal neighbouring cells are merged: a change of the list
   // splits every vertical merge and merges the listed columns again, each
   // later column only inside the groups of the ones before it.
-  TIntList* AutoMergedColumns() const { return FAutoMergedColumns.get(); }
+  TIntList* AutoMergedColumns() const;
   void SetAutoMergedColumns(TIntList* Value);
   void RemergeColumns();
   // Merges runs of equal texts among the normal rows of a column; without
@@ -636,12 +659,12 @@ public:
   void SplitColumnCells(Integer ACol);
   // Sizing columns to their widest cell (within MinColWidth..MaxColWidth, 0: no limit).
   void AutoSizeColumn(Integer ACol, bool DoNotShrink);
-  void AutoSizeCol(Integer ACol) { AutoSizeColumn(ACol, false); }
+  void AutoSizeCol(Integer ACol);
   void AutoSizeColumns(bool IncludeFixed, Integer Extra);
-  Integer MinColWidth() const { return FMinColWidth; }
-  void SetMinColWidth(Integer Value) { FMinColWidth = Value; }
-  Integer MaxColWidth() const { return FMaxColWidth; }
-  void SetMaxColWidth(Integer Value) { FMaxColWidth = Value; }
+  Integer MinColWidth() const;
+  void SetMinColWidth(Integer Value);
+  Integer MaxColWidth() const;
+  void SetMaxColWidth(Integer Value);
   // Gives column ACol (-1: the last) the client width the others leave.
   void StretchColumnToFit(Integer ACol);
   // Within 4 pixels of a column border in the header rows, or of a row border in the header columns.
@@ -778,7 +801,7 @@ public:
   // A key an editor control hands back: the control ends, Tab and the arrows
   // go to the grid's key handling, Enter advances as after an edit.
   void CellControlKeyDown(Word Key, TShiftState Shift);
-  void EditorKeyToGrid(Word Key, TShiftState Shift) { CellControlKeyDown(Key, Shift); }
+  void EditorKeyToGrid(Word Key, TShiftState Shift);
   void DoEditingDone();
   // Moves one editable cell on from the current one and opens its editor
   // (Left and Right at the ends of the editor text).
@@ -854,9 +877,7 @@ private:
   void SetNodeContracted(Integer ARow, bool Value);
   Integer NextNodeRow(Integer ARow);
   std::vector<THiddenRow> FHidden;  // sorted by Idx, unique
-  std::unique_ptr<TObject> OpenWidthStore();
-  bool FStretchSuspend = true, FColSizing = false, FRowSizing = false, FLayoutMoved = false;
-  Integer FColSizingCol = -1, FRowSizingRow = -1, FSizingOrigWidth = 0, FSizingOrigHeight = 0;
+  bool FLayoutMoved = false;
   mutable bool FHiddenItemsStale = false;
 
   std::unique_ptr<TFloatingFooter> FFloatingFooter;
@@ -876,16 +897,12 @@ private:
   std::unique_ptr<TFilter> FFilter;
   mutable std::unique_ptr<TOwnedCollection> FHiddenRows;
   std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems;
-  std::unique_ptr<TIntList> FAutoMergedColumns;
-  Integer FMinColWidth = 0, FMaxColWidth = 0;
   std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
   std::unique_ptr<TBitmap> FRowIndicator;
   TFooterPanel* FFooterPanel = nullptr;
   TImageList* FGridImages = nullptr;
   TPictureContainer* FPictureContainer = nullptr;
   std::unique_ptr<THTMLPictureCache> FPictureCache = std::make_unique<THTMLPictureCache>();
-  TExtRichEdit* FRichConverter = nullptr;
-  TExtRichEdit* FRichEditor = nullptr;
 
   bool FIsWinXP = false;
   UINT FWheelMsgId = 0;
@@ -955,11 +972,11 @@ private:
 public:
   // Row heights sized to the tallest cell (within MinRowHeight..MaxRowHeight, 0: no limit).
   void AutoSizeRow(Integer ARow, bool DoNotShrink);
-  void AutoSizeRowDefault(Integer ARow) { AutoSizeRow(ARow, false); }
-  Integer MinRowHeight() const { return FMinRowHeight; }
-  void SetMinRowHeight(Integer Value) { FMinRowHeight = Value; }
-  Integer MaxRowHeight() const { return FMaxRowHeight; }
-  void SetMaxRowHeight(Integer Value) { FMaxRowHeight = Value; }
+  void AutoSizeRowDefault(Integer ARow);
+  Integer MinRowHeight() const;
+  void SetMinRowHeight(Integer Value);
+  Integer MaxRowHeight() const;
+  void SetMaxRowHeight(Integer Value);
   // The row's height for Lines lines of the grid's font, plus Extra.
   void SetRowHeightForLines(Integer ARow, Integer Lines, Integer Extra);
   // The most lines a cell of the row holds (1 without Multilinecells).
@@ -984,8 +1001,8 @@ public:
   void EndPanning();
   // The hint of the cell under the mouse (text, colour and place).
   void HintForCell(std::string& HintText, THintInfo& HintInfo);
-  THTMLHintWindow* HTMLHintWindow() const { return FHTMLHintWindow; }
-  TPoint HintCell() const { return FHintCell; }
+  THTMLHintWindow* HTMLHintWindow() const;
+  TPoint HintCell() const;
 
   // Editing support: the custom editor link in use, key hand-back, rich and wide text.
   TEditLink* ActiveEditLink() const { return FActiveEditLink; }
@@ -997,16 +1014,14 @@ public:
   void HookEditorWindowProc(TWinControl* Editor);
   void RestoreEditorWindowProc(TWinControl* Editor);
   TWinControl* HookedEditor() const { return FHookedEditor; }
-  void CellToRichEdit(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit) {
-    LoadRichTextIntoEditor(ACol, ARow, RichEdit);
-  }
-  void RichEditToText(TCustomRichEdit* RichEdit, std::string& S) { S = RichTextFromEditor(RichEdit); }
+  void CellToRichEdit(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit);
+  void RichEditToText(TCustomRichEdit* RichEdit, std::string& S);
   void CellTextWithoutHTML(Integer ACol, Integer ARow, std::string& S);
   WideString GetWideCell(Integer ACol, Integer ARow);
   void SetWideCell(Integer ACol, Integer ARow, const WideString& W);
-  TControl* GetCellControl(Integer ACol, Integer ARow) const { return CellControlOf(ACol, ARow); }
+  TControl* GetCellControl(Integer ACol, Integer ARow) const;
   TColor GetCellColor(Integer ACol, Integer ARow) const;
-  TAlignment GetCellAlignment(Integer ACol, Integer ARow) const { return CellAlignmentOf(ACol, ARow); }
+  TAlignment GetCellAlignment(Integer ACol, Integer ARow) const;
   Integer RealColCount() const { return ColCount(); }
   // The text the cell had when editing began (Esc in an editor puts it back).
   const std::string& EditOrigText() const { return FEditOrigText; }
@@ -1026,11 +1041,15 @@ private:
   void WheelNotch(bool TowardsUser, TShiftState Shift);
   void ComboNotice(TMessage& Message);
   void HideCellHint();
+  // The hint window (ExtGridHints.cpp): shown for a cell or at a point, taken
+  // off the screen, ended when the mouse is over another cell than the hinted one.
+  void ShowCellHint(const THintInfo& Info, const std::string& Text);
+  void ShowHintAt(TPoint ScreenPoint, Integer MaxWidth, const std::string& Text);
+  void ReleaseHintWindow();
+  void EndHintAwayFrom(TGridCoord Cell);
+  void ForgetHintCellAwayFrom(TGridCoord Cell);
   void PlaceCellControls();
-  Integer FMinRowHeight = 0, FMaxRowHeight = 0;
   TWheelAccumulator FGridWheel;
-  THTMLHintWindow* FHTMLHintWindow = nullptr;
-  TPoint FHintCell{-1, -1};
   TEditLink* FActiveEditLink = nullptr;
   TWinControl* FHookedEditor = nullptr;
   TWndMethod FHookedEditorProc;
@@ -1043,7 +1062,7 @@ private:
 public:
   // The link that edits edCustom cells (an OnGetEditorType handler may set
   // it per cell); forgotten when it is freed.
-  TEditLink* EditLink() const { return FEditLink; }
+  TEditLink* EditLink() const;
   void SetEditLink(TEditLink* Value);
   // The colour and font an editor takes over a cell (display column).
   void EditorCellLook(Integer ACol, Integer ARow, TColor& Color, TFont* Font);
@@ -1051,7 +1070,7 @@ public:
   virtual void GetEditorProp(Integer ACol, Integer ARow, TEditLink* Link);
   // An Enter the text editor has acted on (moving on from the cell): the
   // character of that key, still to come, goes nowhere.
-  void SetEnterActedOn(bool Value) { FEnterActedOn = Value; }
+  void SetEnterActedOn(bool Value);
   bool EatEnterChar(char16_t& Key);
 
 private:
@@ -1059,8 +1078,6 @@ private:
   // commits it into the cell it was opened on.
   bool OpenEditLink(Integer ACol, Integer ARow);
   void CommitEditLink();
-  TEditLink* FEditLink = nullptr;
-  bool FEnterActedOn = false;
   // ---- end of the custom editor link block
 
   // ---------------------------------------------------------------- navigation, keys, mouse, moves
@@ -1080,7 +1097,8 @@ public:
   void AdvanceCell(Integer ACol, Integer ARow, bool Force, bool FromEditor, bool Forward);
   // Enter, Escape and the incremental search of a sorted grid.
   void CharKeyPressed(char16_t& Key);
-  const std::string& SearchText() const { return FSearchText; }
+  const std::string& SearchText() const;
+  void ClearSearchText();
   // The first row (from FixedRows) whose search text starts with Prefix
   // (upper case) in the sorted column; -1 when none.
   Integer FindRowByPrefix(const std::string& Prefix);
@@ -1092,7 +1110,7 @@ public:
   // without it only those are marked.
   void SelectColsInSelection(bool All);
   // Cells marked with Ctrl-clicks (display column, real row).
-  const std::vector<TGridCoord>& DisjunctCells() const { return FDisjunctCells; }
+  const std::vector<TGridCoord>& DisjunctCells() const;
   bool CellDisjunctMarked(Integer ACol, Integer ARow) const;
   void SetCellDisjunctMarked(Integer ACol, Integer ARow, bool Value);
   void ClearDisjunctCells();
@@ -1107,7 +1125,7 @@ public:
   TInplaceEdit* InplaceEditorOf() const { return InplaceEditor(); }
   // The text a sort and the search compare: the cell text without mark-up.
   std::string SortTextOfCell(Integer ACol, Integer ARow);
-  bool NavigationLock() const { return FNavigationLock; }
+  bool NavigationLock() const;
   bool EditToggled() const { return FEditToggled; }
   char16_t PendingEditChar() const { return FPendingEditChar; }
   void SetPendingEditChar(char16_t Value) { FPendingEditChar = Value; }
@@ -1123,19 +1141,23 @@ public:
   TGridTransEdit* EditTrans();
   TControlEdit* ControlEdit();
   TControlCombo* ControlCombo();
-  Integer CellCursorKind() const { return FCellCursorKind; }
+  Integer CellCursorKind() const;
   // Set by the mouse-move tracking over the selection zones (1 column,
   // 2 row, 3 all, 5 the selection resizer; 0 none).
   void SetCellCursorKind(Integer Value);
-  bool SelectionResizing() const { return FSelectionResizing; }
-  bool DeferredSelect() const { return FDeferredSelect; }
-  Integer SortDuration() const { return FSortDuration; }
-  bool HtmlControlActive() const { return FHtmlControlActive; }
-  void SetFixedColSizeZone(bool Zone, Integer ACol) {
-    FFixedColSizeZone = Zone;
-    FFixedColSizeCol = ACol;
-  }
-  Integer MoveStartIndex() const { return FMoveStartIndex; }
+  bool SelectionResizing() const;
+  bool DeferredSelect() const;
+  Integer SortDuration() const;
+  bool HtmlControlActive() const;
+  void SetFixedColSizeZone(bool Zone, Integer ACol);
+  Integer MoveStartIndex() const;
+  // Mouse state the keys, moves, look and clipboard ask for (ExtGridMouse.cpp).
+  void SetLeftButtonDown(bool Value);
+  // The cursor changed, not by the grid: its selection-zone cursor is forgotten.
+  void CursorChangedOutside();
+  TPoint HtmlControlCell() const;
+  bool PlainSelectDrag() const;
+  bool ResizerPasteAllowed() const;
 
   // The update bracket: painting waits until the outermost bracket ends.
   void BeginGridUpdate();
@@ -1149,7 +1171,7 @@ public:
   // without one (ExtGridEdit.cpp). The text editor (not on check-box and
   // radio cells).
   void EndCellControl();
-  void HideControlEditor() { EndCellControl(); }
+  void HideControlEditor();
   void ShowTextEditor();
   bool SpecialEditorActive() const { return FSpecialEditorActive; }
   void SetSpecialEditorActive(bool Value) { FSpecialEditorActive = Value; }
@@ -1190,27 +1212,11 @@ private:
   void KeepLeftCol(Integer Left);
   bool MarkedAt(Integer ACol, Integer ARow, bool Rows);
 
-  std::vector<TGridCoord> FDisjunctCells;
-  bool FNavigationLock = false, FEditToggled = false, FKeyForwarding = false, FSpecialEditorActive = false;
-  std::string FSearchText;
+  bool FEditToggled = false, FKeyForwarding = false, FSpecialEditorActive = false;
   char16_t FPendingEditChar = 0;
   TGridRect FLastSelectionRect{-1, -1, -1, -1};
-  bool FLeftButtonDown = false, FCursorSetByGrid = false, FDeferredSelect = false, FUnmarkOnRelease = false;
-  bool FPlainSelectDrag = false, FPressedFixedCell = false, FHtmlControlActive = false, FSelectionResizing = false;
-  bool FFixedColSizing = false, FFixedColSizeZone = false, FDblClickSized = false, FSizedAll = false;
-  bool FResizerPasteAllowed = false, FMoveRefused = false;
-  Integer FCellCursorKind = 0, FMoveStartIndex = -1, FSelectAnchorIndex = -1, FFixedColSizeCol = -1;
-  Integer FSortDuration = 0, FPrevClientWidth = 0, FPressRow = -1, FFixedColSizeLineX = 0;
-  TPoint FMouseDownPoint{0, 0}, FCellClickOffset{0, 0}, FHtmlControlCell{-1, -1};
-  TGridCoord FPressedButtonCell{-1, -1};
-  TRect FPressedFixedRect{0, 0, 0, 0};
-  std::string FHtmlControlID, FHtmlControlType;
-  TGridRect FOrigSelection{0, 0, 0, 0};
-  // The selection resizer fills from this copy, never through the clipboard.
-  std::string FResizerCopy;
-  TGridTransEdit* FEditTrans = nullptr;
-  TControlEdit* FControlEdit = nullptr;
-  TControlCombo* FControlCombo = nullptr;
+  bool FMoveRefused = false;
+  Integer FPrevClientWidth = 0;
 
   // ---- The mouse moving over the grid (ExtGridMouseMove.cpp).
 public:
@@ -1218,11 +1224,11 @@ public:
   // cursor it put up for a while.
   TCursor Cursor() const { return TControl::Cursor(); }
   void SetCursor(TCursor Value);
-  TCursor OwnCursor() const { return FGridCursor; }
+  TCursor OwnCursor() const;
   // Whether a range drag took the editing option away (given back at the
   // release or when the mouse capture is lost).
-  bool EditingDroppedForDrag() const { return FEditingDroppedForDrag; }
-  const std::string& EnteredAnchor() const { return FEnteredAnchor; }
+  bool EditingDroppedForDrag() const;
+  const std::string& EnteredAnchor() const;
   GRID_EVENT(TGridAnchorEvent, OnAnchorEnter)
   GRID_EVENT(TGridAnchorEvent, OnAnchorExit)
 
@@ -1251,9 +1257,6 @@ private:
   void FixedCellEditOnPress(TMouseButton Button, const TMessage& Message);
   // The mark-up hit under a client point of a cell (check box and margins left out).
   bool HtmlHitAt(Integer ACol, Integer ARow, Integer X, Integer Y, THtmlRenderResult& Hit);
-  TCursor FGridCursor = crDefault;
-  bool FEditingDroppedForDrag = false, FLinkCursorShown = false, FSizingHintShown = false;
-  std::string FEnteredAnchor;
 
   // ---- Topics kept in collaborators of their own: each holds its topic's
   // state, reaches the grid through its interface (and, as the grid's
@@ -1266,6 +1269,11 @@ private:
   friend class TExtGridOleDrag;
   friend class TExtGridScroll;
   friend class TExtGridPanning;
+  friend class TExtGridSizing;
+  friend class TExtGridHints;
+  friend class TExtGridMerges;
+  friend class TExtGridCustomEditor;
+  friend class TExtGridRichText;
   std::unique_ptr<TExtGridImport> FImport;
   std::unique_ptr<TExtGridSort> FSort;
   std::unique_ptr<TExtGridClipboard> FClipboard;
@@ -1274,6 +1282,14 @@ private:
   std::unique_ptr<TExtGridOleDrag> FOleDrag;
   std::unique_ptr<TExtGridScroll> FScroll;
   std::unique_ptr<TExtGridPanning> FPan;
+  std::unique_ptr<TExtGridSizing> FSizing;
+  std::unique_ptr<TExtGridHints> FHints;
+  std::unique_ptr<TExtGridMerges> FMerges;
+  std::unique_ptr<TExtGridCustomEditor> FCustomEditor;
+  std::unique_ptr<TExtGridMouse> FMouse;
+  std::unique_ptr<TExtGridNavigate> FNavigate;
+  std::unique_ptr<TExtGridAutoSize> FAutoSizeLimits;
+  std::unique_ptr<TExtGridRichText> FRichText;
 };
 
 #undef GRID_EVENT

@@ -1,6 +1,6 @@
 #include "grid/editors/EditLink.h"
 
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtStringGrid.h"
 #include "platform/classes/ClassRegistry.h"
 
 TEditLink::TEditLink(TComponent* AOwner) : TComponent(AOwner) {}

@@ -2,7 +2,7 @@
 #include "grid/editors/GrdCombo.h"
 
 #include "grid/html/GrdHTMLE.h"
-#include "grid/support/GridTheme.h"
+#include "grid/base/GridTheme.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/graphics/Gdi.h"

@@ -2,7 +2,7 @@
 #include "grid/editors/GrdSpin.h"
 
 #include "grid/html/GrdHTMLE.h"
-#include "grid/support/GridTheme.h"
+#include "grid/base/GridTheme.h"
 #include "platform/controls/EditRect.h"
 #include "platform/controls/StdDraw.h"
 #include "platform/graphics/Gdi.h"

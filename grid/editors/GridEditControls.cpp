@@ -1,6 +1,6 @@
 #include "grid/editors/GridEditControls.h"
 
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtStringGrid.h"
 #include "grid/text/VovAdor.h"
 #include "platform/controls/EditRect.h"
 #include "platform/controls/Forms.h"

@@ -1,6 +1,7 @@
 #include "grid/editors/GridInplaceEdit.h"
 
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridOptions.h"
+#include "grid/control/ExtStringGrid.h"
 #include "grid/editors/GridEditControls.h"
 #include "grid/text/VovAdor.h"
 #include "platform/controls/Clipbrd.h"

@@ -1,6 +1,6 @@
 #include "grid/editors/GridTransEdit.h"
 
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtStringGrid.h"
 
 namespace {
 // Enter and Escape end the editor in KeyDown; their characters go nowhere.

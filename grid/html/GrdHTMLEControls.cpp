@@ -3,7 +3,7 @@
 // and the rewriting of a control's value in the mark-up.
 #include "grid/html/GrdHTMLEInternal.h"
 
-#include "grid/support/GridTheme.h"
+#include "grid/base/GridTheme.h"
 #include "platform/graphics/Gdi.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "grid/text/VovAdorDraw.h"
 
-#include "grid/support/GridTheme.h"
+#include "grid/base/GridTheme.h"
 #include "platform/classes/Resources.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Strings.h"

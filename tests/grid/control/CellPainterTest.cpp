@@ -5,7 +5,7 @@
 #include "tests/grid/GridTestSupport.h"
 
 #include "grid/control/ExtRichEdit.h"
-#include "grid/support/GridTheme.h"
+#include "grid/base/GridTheme.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "grid/text/VovAdor.h"
 #include "grid/text/VovAdorDraw.h"

@@ -376,6 +376,53 @@ TEST_F(Keys, CheckCellsTakeSpaceOnlyWhenEditableAndNoTypedLetters) {
   EXPECT_TRUE(CheckOf(G, 2, 1));
 }
 
+// A check-box or radio cell toggles; no way into it opens the text editor
+// over it, not even right after a text cell was edited.
+TEST_F(Keys, CheckAndRadioCellsOpenNoTextEditor) {
+  const struct {
+    const char* What;
+    std::function<void(TExtStringGrid*)> Open;
+  } Ways[] = {
+      {"F2", [](TExtStringGrid*) { SendKeyStroke(VK_F2); }},
+      {"a typed letter", [](TExtStringGrid*) { SendKeyStroke('X', {}, u"x"); }},
+      {"the grid asked to show it", [](TExtStringGrid* G) { G->ShowTextEditor(); }},
+  };
+  for (bool Radio : {false, true}) {
+    for (const auto& Way : Ways) {
+      TExtStringGrid* G = Editable(5, 4);
+      if (Radio) {
+        TCellGraphic* R = G->CreateCellGraphic(2, 1);
+        auto* Items = new TStringList;
+        for (const char* T : {"low", "high"}) Items->Add(T);
+        R->SetCellType(ctRadio);
+        R->SetCellCreated(true);
+        R->SetContentObject(Items);
+        G->SetRawCellText(2, 1, "low");
+      } else {
+        PlaceCheck(G, 2, 1, false);
+      }
+      const std::string Before = G->RawCellText(2, 1);
+      Focus(G);
+      // An edit of the text cell beside it first, ended by moving onto the cell.
+      G->FocusCell(1, 1, true);
+      SendKeyStroke(VK_F2);
+      SendKeyStroke('A', {}, u"a");
+      ASSERT_TRUE(G->EditorMode()) << Way.What;
+      SendKeyStroke(VK_RIGHT);
+      Application->ProcessMessages();
+      G->FocusCell(2, 1, true);
+      Application->ProcessMessages();
+      ASSERT_EQ(G->Col(), 2) << Way.What;
+      Way.Open(G);
+      Application->ProcessMessages();
+      const std::string Kind = Radio ? "radio cell, " : "check-box cell, ";
+      EXPECT_FALSE(G->EditorMode()) << Kind << Way.What;
+      EXPECT_EQ(G->RawCellText(2, 1), Before) << Kind << Way.What;
+      Form->Hide();
+    }
+  }
+}
+
 TEST_F(Keys, TheKeypadPointTypesTheDecimalSeparator) {
   TRestore<TFormatSettings> Keep(FormatSettings);
   FormatSettings.DecimalSeparator = ',';

@@ -1,7 +1,7 @@
 // The option objects: defaults, setters with rules, picture fitting, the
 // version text, and themed check boxes drawn through the grid's binding.
 #include "tests/grid/GridTestSupport.h"
-#include "grid/support/GridTheme.h"
+#include "grid/base/GridTheme.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/graphics/Picture.h"
 

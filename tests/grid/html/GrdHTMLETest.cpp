@@ -1,7 +1,7 @@
 // The cell mark-up renderer on bitmaps: layout rules, anchors and controls
 // under the point, pictures, entities and the text without tags.
 #include "grid/html/GrdHTMLE.h"
-#include "grid/support/GridTheme.h"
+#include "grid/base/GridTheme.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/ScopeGuard.h"
 

@@ -1,4 +1,4 @@
-#include "grid/support/GridTheme.h"
+#include "grid/base/GridTheme.h"
 
 bool ThemeLibraryLoaded = false;
 HTHEME (*OpenThemeDataProc)(HWND, const std::string&) = nullptr;
