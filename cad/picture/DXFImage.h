@@ -22,10 +22,11 @@
 // (Escape) load leaves the picture as it was.
 //
 // The picture's own files: DXFImage.cpp (construction, loading, layouts,
-// boxes, the clipboard), DXFImageFrame.cpp (painting into a rectangle, the
-// visit of the entities with the dispatch by kind, inserts and references,
-// the metafile export, hit tests), DXFImageSettings.cpp (the setters, the
-// view scale, progress). The painters are collaborators of their own, one a
+// boxes, the clipboard, the setters that walk the nested pictures, progress),
+// DXFImageFrame.cpp (the view scale, painting into a rectangle, the visit of
+// the entities with the dispatch by kind, inserts and references, the
+// metafile export, hit tests), DXFImageSettings.cpp (what follows from the
+// settings alone, TcdPictureSettings). The painters are collaborators of their own, one a
 // topic (EntityPainter.h: points, lines, solids, faces, circles, arcs,
 // splines, leaders, packed polylines; PolylinePainter.h; FillPainter.h;
 // TextPainter.h; RasterPainter.h: images, OLE frames, viewports): each holds
@@ -82,9 +83,6 @@ void RegisterDXFImageClass();
 // Undoes RegisterDXFImageClass (frees msimg32 and the palette).
 void UnregisterDXFImageClass();
 
-// The colour a colour identifier names (clRed, ...), else the text as an
-// integer, else 0.
-TColor ColorFromIdent(const std::string& Text);
 // Polyline through the list's integers taken as x, y pairs.
 void DrawBufferPolyline(HDC Dc, const std::vector<Integer>& List);
 // The colour of the pen selected into the device context (single pixels are
@@ -201,10 +199,18 @@ public:
   void SetOwnsSourceStream(bool Value);
 
   // --- Settings -----------------------------------------------------------------
-  void SetBackgroundColor(TColor Value);
-  void SetSingleColor(TColor Value);
-  void SetColorMode(Byte Value);
-  void SetNativeArcs(bool Value);
+  void SetBackgroundColor(TColor Value) {
+    if (ChangeBackgroundColor(Value)) Changed(this);
+  }
+  void SetSingleColor(TColor Value) {
+    if (ChangeSingleColor(Value)) Changed(this);
+  }
+  void SetColorMode(Byte Value) {
+    if (ChangeColorMode(Value)) Changed(this);
+  }
+  void SetNativeArcs(bool Value) {
+    if (ChangeNativeArcs(Value)) Changed(this);
+  }
   void SetShowDimensions(bool Value);
   void SetShowTexts(bool Value);
   void SetUserBox(const TCADBox3D& Box);

@@ -58,10 +58,55 @@ COLORREF PenColorOf(HDC Dc) {
   return GetDCPenColor(Dc);
 }
 
-TColor ColorFromIdent(const std::string& Text) {
-  TColor Color = 0;
-  if (IdentToColor(Text, Color)) return Color;
-  return StrToIntDef(Text, 0);
+// --- View scale ---------------------------------------------------------------------------
+
+void TcdDXFImage::PrepareViewScale(Integer AWidth, Integer AHeight) {
+  if (AWidth == 0) AWidth = 1;
+  if (AHeight == 0) AHeight = 1;
+  Double W = DrawingBox.x2 - DrawingBox.x1;
+  Double H = DrawingBox.y1 - DrawingBox.y2;
+  if (W == 0) W = AWidth;
+  if (H == 0) H = AHeight;
+  const Double SX = AWidth / W;
+  const Double SY = AHeight / H;
+  if (!std::isfinite(SX) || !std::isfinite(SY) || SX == 0 || SY == 0)
+    throw EInvalidOperation("The drawing cannot be scaled into the rectangle");
+  ScaleFactors = {SX, SY, std::fabs(SY) < std::fabs(SX) ? SY : SX};
+  GetViewMatrix(DrawParams.Matrix);
+  BuildViewMatrix();
+  DrawParams.ScaleX = DrawParams.ScaleY = DrawParams.Angle = 0;
+  // The drawing is moved to its own centre and then scaled: the offset row
+  // is the scaled centre taken back, in double precision, however far from
+  // the origin the drawing lies.
+  const TCADPoint3D C = TransformPoint3D(Center, DrawParams.Matrix);
+  const Double OX = AWidth / 2.0 - C.x;
+  const Double OY = AHeight / 2.0 - C.y;
+  if (!std::isfinite(OX) || !std::isfinite(OY))
+    throw EInvalidOperation("The drawing cannot be placed into the rectangle");
+  DeviceOffset = {OX, OY};
+}
+
+void TcdDXFImage::BoxToScreenRect(const TCADBox3D& Box, TRect& Rect) {
+  Rect = {2147483647, 2147483647, -2147483647, -2147483647};
+  for (Integer I = 0; I < 8; ++I) {
+    const TCADPoint3D P{(I & 1) ? Box.x2 : Box.x1, (I & 2) ? Box.y2 : Box.y1, (I & 4) ? Box.z2 : Box.z1};
+    TPoint D;
+    ToDevicePoint(P, D);
+    if (D.X < Rect.Left) Rect.Left = D.X;
+    if (D.Y < Rect.Top) Rect.Top = D.Y;
+    if (D.X > Rect.Right) Rect.Right = D.X;
+    if (D.Y > Rect.Bottom) Rect.Bottom = D.Y;
+  }
+}
+
+void TcdDXFImage::PointToUCS(TCADPoint3D& Point) {
+  if (!FConverter) return;
+  const TCADMatrix4x3 M = FConverter->GetUCSMatrix(CurrentLayout);
+  const Double In[3] = {Point.x, Point.y, Point.z};
+  Double Out[3];
+  for (Integer I = 0; I < 3; ++I)
+    Out[I] = M.M[I][0] * In[0] + M.M[I][1] * In[1] + M.M[I][2] * In[2] + M.M[3][I];
+  Point = {Out[0], Out[1], Out[2]};
 }
 
 // --- Painting into a rectangle ---------------------------------------------------------------
@@ -223,9 +268,7 @@ bool TcdDXFImage::IsEntityRectVisible(const TRect& Rect) {
 
 namespace {
 void SetEntityPenColor(TcdDXFImage& Image, TcdDXFEntity* Entity) {
-  Integer Color = Image.ResolveEntityColor(Entity, Image.DrawParams.Insert);
-  if (Color == CADColorForeground || Image.ColorMode == 1 || Color < 0 || Color > 0xFFFFFF) Color = Image.SingleColor;
-  Image.TargetCanvas->Pen()->SetColor(Color);
+  Image.TargetCanvas->Pen()->SetColor(Image.EntityPenColor(Image.ResolveEntityColor(Entity, Image.DrawParams.Insert)));
 }
 }  // namespace
 
@@ -423,20 +466,16 @@ void TcdDXFImage::ClipToEntityBox(TcdDXFEntity* Entity) {
 void TcdDXFImage::ApplyColorModeToBrush() {
   if (!TargetCanvas) return;
   TBrush* Brush = TargetCanvas->Brush();
-  if (Brush->Color() == 0xFFFFFF) return;
-  if (ColorMode == 1) Brush->SetColor(SingleColor);
-  else if (ColorMode == 2) Brush->SetColor(0x808080);
+  TColor Color = 0;
+  if (Brush->Color() != 0xFFFFFF && ModeColor(Color)) Brush->SetColor(Color);
 }
 
 void TcdDXFImage::ApplyColorModeToFontAndPen() {
   if (!TargetCanvas) return;
-  if (ColorMode == 1) {
-    TargetCanvas->Font()->SetColor(SingleColor);
-    TargetCanvas->Pen()->SetColor(SingleColor);
-  } else if (ColorMode == 2) {
-    TargetCanvas->Font()->SetColor(0x808080);
-    TargetCanvas->Pen()->SetColor(0x808080);
-  }
+  TColor Color = 0;
+  if (!ModeColor(Color)) return;
+  TargetCanvas->Font()->SetColor(Color);
+  TargetCanvas->Pen()->SetColor(Color);
 }
 
 void TcdDXFImage::SetupEntityPen(TcdDXFEntity* Entity) {
@@ -445,32 +484,9 @@ void TcdDXFImage::SetupEntityPen(TcdDXFEntity* Entity) {
   const Double Weight = Entity == WeightEntity && DrawParams.Insert == WeightInsert
                             ? WeightValue
                             : EffectiveEntityLineWeight(Entity, DrawParams.Insert);
-  Integer Width = 0;
-  if (Weight > 0 && UseLineWeights && MillimetresPerPixel > 0) {
-    const Double W = std::ceil(GetLineWeightFactor() * Weight / MillimetresPerPixel);
-    Width = W < 1 ? 0 : static_cast<Integer>(std::min(W, 1000.0));
-  }
-  if (LineWeightOverrides && LineWeightOverrides->Count() > 0) {
-    const TColor PenColor = Pen->Color();
-    for (Integer I = 0; I < LineWeightOverrides->Count(); ++I) {
-      const std::string Line = LineWeightOverrides->Strings(I);
-      const size_t Eq = Line.find('=');
-      if (Eq == std::string::npos) continue;
-      const TColor Key = ColorFromIdent(Trim(Line.substr(0, Eq)));
-      const Double Value = static_cast<Double>(ParseFloatDef(Trim(Line.substr(Eq + 1)), 0));
-      const bool Match = Key == PenColor || (PenColor == 0x1FFFFFFF && Key == 0) ||
-                         (Key == 0x1FFFFFFF && PenColor == SingleColor);
-      if (Match && MillimetresPerPixel > 0) {
-        const Double W = std::nearbyint(Value / MillimetresPerPixel);
-        Width = std::isfinite(W) ? static_cast<Integer>(std::clamp(W, 0.0, 1000.0)) : 0;
-      }
-    }
-  }
-  Pen->SetWidth(PenWidthFromWeight ? Width : 0);
-  if (Pen->Color() != 0xFFFFFF) {
-    if (ColorMode == 1) Pen->SetColor(SingleColor);
-    else if (ColorMode == 2) Pen->SetColor(0x808080);
-  }
+  Pen->SetWidth(PenWidth(Weight, GetLineWeightFactor(), MillimetresPerPixel, Pen->Color()));
+  TColor Color = 0;
+  if (Pen->Color() != 0xFFFFFF && ModeColor(Color)) Pen->SetColor(Color);
 }
 
 // --- The point emitters -------------------------------------------------------------------------------
