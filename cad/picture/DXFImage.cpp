@@ -1,6 +1,7 @@
 // The drawing picture: construction, loading (all or nothing), layouts,
-// boxes and sizes, copies into bitmaps and metafiles, the clipboard, and the
-// registration of the picture class.
+// boxes and sizes, copies into bitmaps and metafiles, the clipboard, the
+// registration of the picture class, the settings that walk the nested
+// pictures, and the progress reports of a load.
 #include "cad/picture/DXFImage.h"
 #include "cad/picture/EntityPainter.h"
 #include "cad/picture/FillPainter.h"
@@ -16,6 +17,8 @@
 #include "cad/model/database/DXFViewport.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/WinApi.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/Picture.h"
@@ -693,4 +696,88 @@ void TcdDXFImage::ExportClipboardData(Word& Format, NativeUInt& Data, HPALETTE& 
   if (!Handle) return;
   Format = ClipboardFormat;
   Data = reinterpret_cast<NativeUInt>(Handle);
+}
+
+// --- Settings that walk the nested pictures or change the layout ------------------------------
+
+void TcdDXFImage::SetShowDimensions(bool Value) {
+  if (ShowDimensions == Value) return;
+  // References may refer to one another: the walk stops at a depth.
+  if (FSettingsDepth >= DXFImageMaxNesting) return;
+  ShowDimensions = Value;
+  ++FSettingsDepth;
+  TScopeGuard Depth([this] { --FSettingsDepth; });
+  for (TcdDXFImage* Nested : NestedPictures())
+    if (Nested != this) Nested->SetShowDimensions(Value);
+  RefreshCurrentLayout();
+}
+
+void TcdDXFImage::SetShowTexts(bool Value) {
+  if (ShowTexts == Value) return;
+  if (FSettingsDepth >= DXFImageMaxNesting) return;
+  ShowTexts = Value;
+  ++FSettingsDepth;
+  TScopeGuard Depth([this] { --FSettingsDepth; });
+  for (TcdDXFImage* Nested : NestedPictures())
+    if (Nested != this) Nested->SetShowTexts(Value);
+  RefreshCurrentLayout();
+}
+
+void TcdDXFImage::SetFixedScaleFlag(bool Value) {
+  if (FixedScale == Value) return;
+  FixedScale = Value;
+  if (CurrentLayout) SetCurrentLayout(CurrentLayout);
+}
+
+void TcdDXFImage::SetUserBox(const TCADBox3D& Box) {
+  UserBox = Box;
+  if (IsEmptyBox(Box)) {
+    TCADBox3D Own;
+    InitEmptyBox(Own);
+    bool Transform = true;
+    if (CurrentLayout) {
+      CurrentLayout->GetEntityBox(Own);
+      Transform = CurrentLayout->Mode() != 2;
+    }
+    SetDrawingBox(Own, Transform);
+  } else {
+    SetDrawingBox(UserBox, true);
+  }
+  Changed(this);
+}
+
+// --- Progress -----------------------------------------------------------------------------------
+
+void TcdDXFImage::ReportProgress(TProgressStage Stage) {
+  if (!OnProgress()) return;
+  TcdDXFConverter* C = FLoadingConverter ? FLoadingConverter : FConverter;
+  Byte Percent = 0;
+  if (C) {
+    const Int64 Total = C->ProgressTotal();
+    const Int64 Position = C->ProgressPosition();
+    if (Total > 0 && Position > 0) Percent = static_cast<Byte>(std::min<Int64>(100, Position * 100 / Total));
+  }
+  NotifyProgress(this, Stage, Percent, false, TRect{0, 0, 0, 0}, StatusText);
+}
+
+void TcdDXFImage::OnReadingBegins(TcdDXFConverter*) { ReportProgress(psStarting); }
+
+void TcdDXFImage::OnReadingStep(TcdDXFConverter*) { ReportProgress(psRunning); }
+
+void TcdDXFImage::OnEntitiesBegin(TcdDXFConverter*) {
+  if (!OnProgress()) return;
+  ReportProgress(psEnding);
+  StatusText = sCADLoadingEntities;
+}
+
+void TcdDXFImage::NotifyProgress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,
+                                 const TRect& R, const std::string& Msg) {
+  if (!ProgressEnabled) return;
+  const Integer Tick = static_cast<Integer>(GetTickCount() & ~Cardinal(0xFF));
+  if (Stage == psRunning && !ReportEveryReadingStep && Tick == LastProgressTick) return;
+  LastProgressTick = Tick;
+  // Windows are painted while the drawing is read, but no command may start:
+  // only Escape gets through, and it stops the load.
+  if (Application && Application->ProcessPaintMessages()) RestartSourceReading();
+  TGraphic::Progress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
 }

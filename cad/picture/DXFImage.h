@@ -22,10 +22,13 @@
 // (Escape) load leaves the picture as it was.
 //
 // The picture's own files: DXFImage.cpp (construction, loading, layouts,
-// boxes, the clipboard), DXFImageFrame.cpp (painting into a rectangle, the
-// visit of the entities with the dispatch by kind, inserts and references,
-// the metafile export, hit tests), DXFImageSettings.cpp (the setters, the
-// view scale, progress). The painters are collaborators of their own, one a
+// boxes, the clipboard, the setters that walk the nested pictures, progress),
+// DXFImageVisit.cpp (the view scale, painting into a rectangle, the visit of
+// the entities with the dispatch by kind, inserts and references, the
+// targets and pens, the metafile export, the snap points),
+// DXFImageFrame.cpp (what follows from the paint's state alone,
+// PictureFrameState.h), DXFImageSettings.cpp (what follows from the settings
+// alone, PictureSettings.h). The painters are collaborators of their own, one a
 // topic (EntityPainter.h: points, lines, solids, faces, circles, arcs,
 // splines, leaders, packed polylines; PolylinePainter.h; FillPainter.h;
 // TextPainter.h; RasterPainter.h: images, OLE frames, viewports): each holds
@@ -36,6 +39,7 @@
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/PackedPolylines.h"
 #include "cad/picture/PictureFrame.h"
+#include "cad/picture/PictureFrameState.h"
 #include "cad/picture/PictureSettings.h"
 #include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
@@ -82,9 +86,6 @@ void RegisterDXFImageClass();
 // Undoes RegisterDXFImageClass (frees msimg32 and the palette).
 void UnregisterDXFImageClass();
 
-// The colour a colour identifier names (clRed, ...), else the text as an
-// integer, else 0.
-TColor ColorFromIdent(const std::string& Text);
 // Polyline through the list's integers taken as x, y pairs.
 void DrawBufferPolyline(HDC Dc, const std::vector<Integer>& List);
 // The colour of the pen selected into the device context (single pixels are
@@ -105,16 +106,11 @@ inline constexpr Integer DXFImageMaxNesting = 16;
 inline constexpr const char* DXFNoteMissingPicture = "image pictures not found";
 inline constexpr const char* DXFNoteOleWithoutPicture = "OLE frames without a cached picture, not drawn";
 
-// One snap point found on the device grid.
-struct TcdSnapRecord {
-  Integer Marker = 1;
-  TcdDXFEntity* Entity = nullptr;
-  Integer Kind = 0;  // 2 end point, 4 centre, 6 insertion point
-  TCADPoint3D Point;
-  TCADPoint3D UCSPoint;
-};
-
-class TcdDXFImage : public TGraphic, public TcdCADPicture, public TcdPictureSettings, public TcdPictureFrame {
+class TcdDXFImage : public TGraphic,
+                    public TcdCADPicture,
+                    public TcdPictureSettings,
+                    public TcdPictureFrame,
+                    public TcdFrameState {
   SURVEY_CLASS(TcdDXFImage, TGraphic)
 public:
   TcdDXFImage();
@@ -201,10 +197,18 @@ public:
   void SetOwnsSourceStream(bool Value);
 
   // --- Settings -----------------------------------------------------------------
-  void SetBackgroundColor(TColor Value);
-  void SetSingleColor(TColor Value);
-  void SetColorMode(Byte Value);
-  void SetNativeArcs(bool Value);
+  void SetBackgroundColor(TColor Value) {
+    if (ChangeBackgroundColor(Value)) Changed(this);
+  }
+  void SetSingleColor(TColor Value) {
+    if (ChangeSingleColor(Value)) Changed(this);
+  }
+  void SetColorMode(Byte Value) {
+    if (ChangeColorMode(Value)) Changed(this);
+  }
+  void SetNativeArcs(bool Value) {
+    if (ChangeNativeArcs(Value)) Changed(this);
+  }
   void SetShowDimensions(bool Value);
   void SetShowTexts(bool Value);
   void SetUserBox(const TCADBox3D& Box);
@@ -235,14 +239,13 @@ public:
   bool IsEntityRectVisible(const TRect& Rect);
   // Through the drawing matrix, rounded; beyond 32 bits the coordinate keeps
   // its sign (+-2147483647); NaN gives +2147483647.
-  void ToDevicePoint(const TCADPoint3D& Point, TPoint& Device) const override;
+  void ToDevicePoint(const TCADPoint3D& Point, TPoint& Device) const override { ProjectPoint(Point, Device); }
   TPoint ToDevicePoint(const TCADPoint3D& Point) const {
     TPoint P;
     ToDevicePoint(Point, P);
     return P;
   }
-  void ToDevice3D(const TCADPoint3D& Point, TCADPoint3D& Device) const override;
-  void CollectScreenPoint(const TCADPoint3D& Point);
+  void ToDevice3D(const TCADPoint3D& Point, TCADPoint3D& Device) const override { Project3D(Point, Device); }
   void RegisterForHitTest(TcdDXFEntity* Entity) override;
   bool PaintsSelection() const override;
   bool PaintsCanvas() const override;
@@ -278,13 +281,9 @@ public:
     return ScreenPointsValid;
   }
 
-  // --- Snap points ------------------------------------------------------------------
-  void ResetSnapGrid();
+  // --- Snap points (the grid is the frame state's) ------------------------------------
   void CollectSnapPoints(TcdDXFEntity* Entity);
   void AddSnapPoint(const TCADPoint3D& Point);
-  bool InSnapGrid(const TPoint& Cell) const;
-  // The record of a grid cell (row y, column x, 0-based), or nullptr.
-  const TcdSnapRecord* SnapAt(Integer Row, Integer Column) const;
 
   // --- Painters ----------------------------------------------------------------------
   void PaintPoint(TcdDXFEntity* Entity);
@@ -351,22 +350,11 @@ public:
   std::function<void(Byte)> DrawModeSetter;
   std::function<TcdSHXFontList*()> FontListGetter;
 
-  // Painting state.
-  TCADDrawParams DrawParams;
-  TCADPoint3D ScaleFactors{1, 1, 1};
-  // Where the drawing box lands on the device, in pixels: kept in double
-  // precision, so that a drawing far from the origin for its size (a site
-  // plan in UTM metres) is placed exactly.
-  TCADPoint2D DeviceOffset{0, 0};
-  // Why the last paint could not place the drawing in its rectangle (empty
-  // when it could).
-  std::string PaintFailure;
-  Double MillimetresPerPixel = 0.25;
-  TCanvas* TargetCanvas = nullptr;
+  // The canvas's brush, font and pen, saved while a paint runs (the rest of
+  // the painting state is TcdFrameState's).
   std::unique_ptr<TBrush> SavedBrush;
   std::unique_ptr<TFont> SavedFont;
   std::unique_ptr<TPen> SavedPen;
-  HRGN CanvasClipRegion = nullptr;
 
 private:
   // Made first: the two fields below name its state.
@@ -377,45 +365,12 @@ public:
   // state and the viewport's clip region (the raster painter's, named here).
   std::unique_ptr<TcdSavedCanvasState>& SavedCanvasState;
   HRGN& ViewportClipRegion;
-  TRect ScreenBounds{};
-  TPoint ScreenPoints[8] = {};
-  Integer ScreenPointCount = 0;
-  bool ScreenPointsValid = false;
-  TcdDXFInsert* EnteredInsert = nullptr;
-  bool InsideEnteredInsert = false;
-  bool DrawingToMetafile = false;
-  std::vector<TPoint> PointBuffer;
-  std::vector<Integer> PairCounts;
-
-  // Hit-test support.
-  Integer SnapMode = 0;
-  Integer SnapKind = 0;
-  TcdDXFEntity* SnapEntity = nullptr;
-  std::vector<std::vector<std::unique_ptr<TcdSnapRecord>>> SnapGrid;
-  TPoint SnapGridSize{0, 0};
-  TRect SnapWindow{2147483647, 2147483647, 0, 0};
-  bool OffscreenInsertPass = false;
-  // The entity registered last in the selection matrix (its parts re-select
-  // its index).
-  TcdDXFEntity* LastRegisteredEntity = nullptr;
-  // The box of the target canvas's visible area for this paint (tested for
-  // every entity instead of asking the device each time).
-  TRect CanvasVisibleBox{0, 0, 0, 0};
-  // The line weight the visit resolved for the entity being painted (the
-  // pen set-up reuses it).
-  TcdDXFEntity* WeightEntity = nullptr;
-  TcdDXFInsert* WeightInsert = nullptr;
-  Double WeightValue = 0;
-  bool CanvasVisibleBoxValid = false;
-  TcdDXFInsert* OffscreenPassInsert = nullptr;
   // Where a text's glyphs can show on the target in this paint (a metafile
   // records everything: there the painted rectangle, widened by its size on
   // every side); false when no bound is known.
-  bool TextPaintArea(TRect& Area) const override;
+  bool TextPaintArea(TRect& Area) const override { return TextArea(Area); }
   // The entity's box maps to less than a pixel each way.
   bool IsUnderAPixel(TcdDXFEntity* Entity) const;
-  TRect PaintArea{0, 0, 0, 0};
-  bool PaintingMetafile = false;
 
   // The nested pictures of the external references (for the settings walks).
   std::vector<TcdDXFImage*> NestedPictures() const;
