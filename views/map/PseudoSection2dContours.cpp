@@ -381,8 +381,8 @@ struct TLevelTrace {
 
 // What one thread reuses from part to part.
 struct TTraceScratch {
-  std::vector<uint32_t> Seen;  // the part a triangle was last taken by
-  uint32_t Stamp = 0;
+  std::vector<uint8_t> Seen;  // the part a triangle was last taken by
+  uint8_t Stamp = 0;
   struct TStep {
     Integer Tri;
     int In, Out;
@@ -459,7 +459,9 @@ void TracePart(const TGeometry& G, Integer Count, Double Level, const Integer* B
     std::fill(S.Seen.begin(), S.Seen.end(), 0);
     S.Stamp = 1;
   }
-  const uint32_t Stamp = S.Stamp;
+  const uint8_t Stamp = S.Stamp;
+  // Never more crossings than two a triangle.
+  Out.Points.reserve(static_cast<size_t>(End - Begin) * 5 / 4 + 16);
   // The two edges the level crosses, or false.
   const auto Crossings = [&](Integer Tri, int& E1, int& E2) {
     const bool C0 = G.Crossed(Tri, 0, Level), C1 = G.Crossed(Tri, 1, Level), C2 = G.Crossed(Tri, 2, Level);
@@ -716,6 +718,8 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
       for (Integer P = 1; P < Strips; ++P) Edges.push_back(Sample[Sample.size() * static_cast<size_t>(P) / static_cast<size_t>(Strips)]);
   }
   std::vector<uint16_t> StripOf(Strips > 1 ? static_cast<size_t>(Count) + 1 : 0, 0);
+  // Each triangle's first and last level, kept from the count for the placing.
+  std::vector<std::pair<Integer, Integer>> Crossed(static_cast<size_t>(Count) + 1);
 
   // Triangles by the levels that cross them and their strip, in number
   // order within each: counted and placed by blocks of triangles side by side.
@@ -729,6 +733,8 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
     for (Integer I = From; I <= To; ++I) {
       Integer First, Last;
       LevelsOf(I, First, Last);
+      if (First > Last) First = 1, Last = 0;
+      Crossed[static_cast<size_t>(I)] = {First, Last};
       Integer S = 0;
       if (Strips > 1) {
         S = static_cast<Integer>(std::upper_bound(Edges.begin(), Edges.end(), XOf(I)) - Edges.begin());
@@ -756,13 +762,13 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
     Integer* Fill = Counted.data() + static_cast<size_t>(B) * static_cast<size_t>(Buckets);
     const Integer From = 1 + B * BucketBlock, To = std::min(Count, From + BucketBlock - 1);
     for (Integer I = From; I <= To; ++I) {
-      Integer First, Last;
-      LevelsOf(I, First, Last);
+      const Integer First = Crossed[static_cast<size_t>(I)].first, Last = Crossed[static_cast<size_t>(I)].second;
       const Integer S = Strips > 1 ? StripOf[static_cast<size_t>(I)] : 0;
       for (Integer K = First; K <= Last; ++K) Bucket[static_cast<size_t>(Fill[K * Strips + S]++)] = I;
     }
   });
   Counted = {};
+  Crossed = {};
 
   struct TPartOf {
     Integer Level, Strip, Begin, End;
@@ -929,6 +935,7 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
     std::vector<Integer> Sizes;
   };
   std::vector<TPolylines> Made;
+  TPolylineStrokeBatch Strokes(Canvas->Handle());
   TTraceHands Hands;
   Hands.Begin = [&](Integer Blocks) { Made.resize(static_cast<size_t>(Blocks)); };
   Hands.Work = [&](Integer, const TLevelTrace& Trace, size_t First, size_t End, Integer Block, unsigned) {
@@ -964,12 +971,14 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
       Colored = true;
       if (Raster) {
         Canvas->RequiredState();
-        // In parts of some thousand lines: the call's own copy stays small.
+        // Gathered and stroked in bands of rows on the workers at the end;
+        // else in parts of some thousand lines (the call's own copy stays small).
         constexpr size_t LinesAPart = 4096;
         size_t At = 0;
         for (size_t First = 0; First < From.Sizes.size(); First += LinesAPart) {
           const size_t N = std::min(LinesAPart, From.Sizes.size() - First);
-          PolyPolyline(Canvas->Handle(), From.Points.data() + At, From.Sizes.data() + First, static_cast<Integer>(N));
+          if (!Strokes.Add(From.Points.data() + At, From.Sizes.data() + First, static_cast<Integer>(N)))
+            PolyPolyline(Canvas->Handle(), From.Points.data() + At, From.Sizes.data() + First, static_cast<Integer>(N));
           for (size_t I = First; I < First + N; ++I) At += static_cast<size_t>(From.Sizes[I]);
         }
       } else {
@@ -986,6 +995,7 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
     }
   };
   TraceLevels(Map, LevelLines, Workers, Hands);
+  Strokes.Paint();
 }
 
 // --- bands ---------------------------------------------------------------------------
