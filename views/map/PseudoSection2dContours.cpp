@@ -297,15 +297,15 @@ struct TLevelLines {
 using TSlot = Int64;
 inline TSlot SlotOf(Integer Tri, int E) { return 3 * static_cast<TSlot>(Tri) + E; }
 
-// A stretch of a line within one part: its crossings, from the edge it
-// starts on (Head) to the one it ends on (Tail), each triangle between
-// adding the crossing where it is left.
+// A stretch of a line within one part: the edges it crosses, from the one
+// it starts on (Head) to the one it ends on (Tail), each triangle between
+// adding the edge it is left by.
 struct TStretch {
   TSlot Head = 0, Tail = 0;
   TSlot Least = 0;           // its earliest edge
   size_t First = 0, Size = 0;
-  size_t LeastAt = 0;        // the crossing on Least, counted from First
-  bool LeastOnward = true;   // Least's triangle lies after that crossing
+  size_t LeastAt = 0;        // Least's place, counted from First
+  bool LeastOnward = true;   // Least's triangle lies after that place
   bool Cycle = false;        // a closed line wholly within the part
 };
 
@@ -313,7 +313,7 @@ struct TStretch {
 // not a plain mesh for the level (a corner on the level, a neighbour that
 // does not point back): the level is then walked in one piece.
 struct TPartLines {
-  std::vector<TMapPoint> Points;
+  std::vector<uint32_t> Edges;  // the stretches' edges (slots), one after another
   std::vector<TStretch> Stretches;
   bool Plain = true;
 };
@@ -332,6 +332,8 @@ struct TLevelTrace {
     size_t LeastPiece = 0;    // closed: the piece holding Key
   };
   bool Joined = false;
+  const TGeometry* G = nullptr;  // the crossings of the joined lines' edges
+  Double Level = 0;
   TLevelLines Walked;
   std::vector<size_t> WalkedAt;
   std::vector<TPiece> Pieces;
@@ -358,15 +360,17 @@ struct TLevelTrace {
     for (size_t P = 0; P < L.Pieces; ++P) {
       const TPiece& Piece = Pieces[L.FirstPiece + P];
       const TStretch& S = *Piece.Stretch;
-      const TMapPoint* Points = Piece.Part->Points.data() + S.First;
+      const uint32_t* Edges = Piece.Part->Edges.data() + S.First;
       // Each piece after the first begins on the crossing the one before ends on.
       const size_t Offset = Chain.empty() ? 0 : Chain.size() - 1;
       if (L.Closed && P == L.LeastPiece) {
         Start = Offset + (Piece.Backwards ? S.Size - 1 - S.LeastAt : S.LeastAt);
         Onward = S.LeastOnward != Piece.Backwards;
       }
-      for (size_t K = Chain.empty() ? 0 : 1; K < S.Size; ++K)
-        Chain.push_back(Points[Piece.Backwards ? S.Size - 1 - K : K]);
+      for (size_t K = Chain.empty() ? 0 : 1; K < S.Size; ++K) {
+        const uint32_t Slot = Edges[Piece.Backwards ? S.Size - 1 - K : K];
+        Chain.push_back(G->EdgeCrossing(static_cast<Integer>(Slot / 3), static_cast<int>(Slot % 3), Level));
+      }
     }
     if (!L.Closed) return;
     // Round the ring from the earliest edge, towards its triangle, back
@@ -454,6 +458,11 @@ void WalkLevel(const TGeometry& G, Integer Count, Double Level, const Integer* B
 void TracePart(const TGeometry& G, Integer Count, Double Level, const Integer* Begin, const Integer* End,
                const uint16_t* Strip, uint16_t Own, TTraceScratch& S, TPartLines& Out) {
   const TMapTriangles& T = G.T;
+  // Edges are kept in 32 bits: a mesh beyond that is walked in one piece.
+  if (Int64{Count} * 3 + 3 > Int64{UINT32_MAX}) {
+    Out.Plain = false;
+    return;
+  }
   if (S.Seen.empty()) S.Seen.assign(static_cast<size_t>(Count) + 1, 0);
   if (++S.Stamp == 0) {
     std::fill(S.Seen.begin(), S.Seen.end(), 0);
@@ -461,7 +470,7 @@ void TracePart(const TGeometry& G, Integer Count, Double Level, const Integer* B
   }
   const uint8_t Stamp = S.Stamp;
   // Never more crossings than two a triangle.
-  Out.Points.reserve(static_cast<size_t>(End - Begin) * 5 / 4 + 16);
+  Out.Edges.reserve(static_cast<size_t>(End - Begin) * 5 / 4 + 16);
   // The two edges the level crosses, or false.
   const auto Crossings = [&](Integer Tri, int& E1, int& E2) {
     const bool C0 = G.Crossed(Tri, 0, Level), C1 = G.Crossed(Tri, 1, Level), C2 = G.Crossed(Tri, 2, Level);
@@ -537,15 +546,15 @@ void TracePart(const TGeometry& G, Integer Count, Double Level, const Integer* B
       return;
     }
     // The steps in order: those behind turned round, this one, those ahead.
-    R.First = Out.Points.size();
+    R.First = Out.Edges.size();
     R.Least = std::numeric_limits<TSlot>::max();
     size_t At = 0;
     const auto Add = [&](Integer Tri, int In, int Leave) {
       if (At == 0) {
-        Out.Points.push_back(G.EdgeCrossing(Tri, In, Level));
+        Out.Edges.push_back(static_cast<uint32_t>(SlotOf(Tri, In)));
         R.Head = SlotOf(Tri, In);
       }
-      Out.Points.push_back(G.EdgeCrossing(Tri, Leave, Level));
+      Out.Edges.push_back(static_cast<uint32_t>(SlotOf(Tri, Leave)));
       R.Tail = SlotOf(Tri, Leave);
       if (SlotOf(Tri, In) < R.Least) R.Least = SlotOf(Tri, In), R.LeastAt = At, R.LeastOnward = true;
       if (SlotOf(Tri, Leave) < R.Least) R.Least = SlotOf(Tri, Leave), R.LeastAt = At + 1, R.LeastOnward = false;
@@ -554,7 +563,7 @@ void TracePart(const TGeometry& G, Integer Count, Double Level, const Integer* B
     for (size_t K = S.Back.size(); K-- > 0;) Add(S.Back[K].Tri, S.Back[K].Out, S.Back[K].In);
     Add(First, E1, E2);
     for (const TTraceScratch::TStep& Step : S.On) Add(Step.Tri, Step.In, Step.Out);
-    R.Size = Out.Points.size() - R.First;
+    R.Size = Out.Edges.size() - R.First;
     Out.Stretches.push_back(R);
   }
 }
@@ -802,7 +811,11 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
     const size_t From = FirstPart[static_cast<size_t>(K)], To = FirstPart[static_cast<size_t>(K) + 1];
     if (From == To) return;
     TLevelTrace& Out = Lines[static_cast<size_t>(K)];
-    if (JoinParts(T, Traced.data() + From, Traced.data() + To, Out)) return;
+    if (JoinParts(T, Traced.data() + From, Traced.data() + To, Out)) {
+      Out.G = &G;
+      Out.Level = Levels[static_cast<size_t>(K)];
+      return;
+    }
     Out = TLevelTrace{};
     for (size_t P = From; P < To; ++P) Traced[P] = TPartLines{};
     // The level's triangles in number order, all strips together.
