@@ -2316,7 +2316,7 @@ void TPolylineStrokeBatch::Paint() {
   // calls one after another would paint it.
   const Integer Rows = S.Area.Bottom - S.Area.Top;
   const unsigned Workers = S.Points.size() < 20000 ? 1 : MachineWorkers();
-  const Integer Bands = Workers == 1 ? 1 : std::clamp<Integer>(Rows / 8, 1, 4 * static_cast<Integer>(Workers));
+  const Integer Bands = Workers == 1 ? 1 : std::clamp<Integer>(Rows / 8, 1, 2 * static_cast<Integer>(Workers));
   std::vector<gdi::TThinDirty> Dirty(static_cast<size_t>(Bands));
   RunBlocks(Bands, Workers, [&](Integer B, unsigned) {
     TRect R = S.Area;
