@@ -86,25 +86,28 @@
 # matplotlib 24.8-33.4 s; ratio 0.10-0.14 (median 0.11). With five busy
 # loops beside (load 5-6): ours 3.45-4.40 s (median 3.76 s), the contour map
 # 2.94-3.77 s (median 3.16 s), 680-689 MiB; ratio 0.12-0.16 (median 0.14).
-# Isolines traced in parts side by side (each level's triangles in strips
-# across the map, the stretches of line joined into the lines of one walk,
-# in its order, the same PNG with 1, 4 and 8 workers), the triangles
-# bucketed by blocks on the workers, the polylines made in blocks of lines
-# and stroked in bands of rows on the workers (the serial stroking before
-# took 1.2 s at load 8). Probe alone, before and after in turn, five runs
-# each, the machine shared with other builds (load 8-12; a quieter machine
-# could not be had): at load 8-9 before 3.10-5.05 s (median 3.63 s), after
-# 3.71-5.21 s (median 4.58 s; the isolines then held as points, 810 MiB); at
-# load 11-12, the isolines held as the edges they cross: before 3.81-5.69 s
-# (median 4.51 s), 697-704 MiB; after 4.65-5.47 s (median 5.08 s), 739-741
-# MiB. With five busy loops beside at load 18-22 (this tree's test run
-# beside it), three runs: before 10.5-30.5 s, after 11.2-26.7 s, 675-684
-# against 717-725 MiB; matplotlib 153-250 s, ratio 0.06-0.20. The processor
-# time of the isolines rose from about 3.1 s to 3.8 s (perf samples): the
-# crossings are made again from the edges, and the joins and strips cost
-# their share; the balance it buys shows only where cores are free. The 3 s
-# target at load 6 could not be measured here: to be measured on the quiet
-# machine, the press-to-picture times beside the figures above.
+# Tried and left out, as they came out slower beside busy loops: isolines
+# traced in parts side by side (each level's triangles in strips across
+# the map, the stretches joined into the lines of one walk, in its order;
+# the same PNG with 1, 4 and 8 workers), the triangles bucketed by blocks on
+# the workers, the polylines made in blocks of lines and stroked in bands of
+# rows on the workers; and, alone, the per-level tracing kept with its
+# isolines stroked in bands at the end. Probe alone, in turn, the machine
+# shared with other builds (a quiet one could not be had), 20 % noise,
+# press to picture: at load 6 (others' builds, no busy loops) three runs,
+# as before 3.18-4.21 s (median 3.53 s), 705 MiB; in parts 3.29-3.46 s
+# (median 3.34 s), 739-742 MiB. With five busy loops beside at load 6-15
+# (others' builds rising) five runs: as before 6.3-15.9 s (median 10.3 s);
+# in parts 10.8-16.5 s (median 12.3 s), 738-745 MiB. At load 12-18 four
+# runs: as before 11.1-23.4 s (median 13.3 s), 694-705 MiB; strokes in
+# bands alone 14.6-16.6 s (median 15.2 s), 818 MiB (every level's lines held
+# to the end); in parts 14.8-19.5 s (median 18.4 s), 734-745 MiB. The
+# processor time of the isolines in parts rose from about 3.1 s to 3.8 s
+# (perf samples: the crossings made again from the edges, the joins and
+# strips, the extra passes); with threads beyond the free cores every pass
+# waits for its slowest worker, and the serial stroking overlapped with the
+# tracing, which the parts gave up. The 3 s target at load 6 (five busy
+# loops) stays missed; at the load to be had here the map takes 6-16 s.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

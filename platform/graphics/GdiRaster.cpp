@@ -7,8 +7,6 @@
 // painter's composition modes do not give. Qt's path stroker still provides
 // the outlines of wide pens.
 #include "platform/graphics/qt_Gdi.h"
-#include "platform/classes/Workers.h"
-#include "platform/graphics/PolygonFillBatch.h"
 #include "platform/rtl/ScopeGuard.h"
 
 #include <QPainterPathStroker>
@@ -1275,6 +1273,9 @@ bool Polyline(HDC Dc, const TPoint* Points, Integer Count) {
     PathPolyline(D, DevPoints(D, Points, Count), false, false);
     return true;
   }
+  // A DC without pixels (a metafile's) has nothing to stroke: a drawing
+  // exported as a map background records hundreds of thousands of lines.
+  if (!D.Image()) return true;
   Draw(D, {RoundPoints(DevPoints(D, Points, Count))}, {false});
   return true;
 }
@@ -1314,6 +1315,16 @@ bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer P
   TCall C(Dc);
   if (!C.D || Polylines < 0 || (Polylines > 0 && (!Points || !Counts))) return false;
   TDc& D = *C.D;
+  if (!D.InPath && !D.Image()) {
+    // Recorded only, as Polyline on a DC without pixels.
+    Integer K = 0;
+    for (Integer I = 0; I < Polylines; ++I) {
+      if (Counts[I] < 2) return false;
+      K += Counts[I];
+    }
+    RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
+    return true;
+  }
   std::vector<std::vector<TPointF>> Lines;
   Integer K = 0;
   if (!DevFigures(D, Points, Counts, Polylines, Lines, K)) return false;
@@ -2193,157 +2204,4 @@ bool RepeatShape(HDC Dc, TPoint At, Integer Reach, const std::function<void()>& 
   Touched.Bottom = std::min(Touched.Bottom, Box.Bottom);
   if (Touched.Right > Touched.Left) D->Touch(Touched);
   return true;
-}
-
-// --- Thin polylines gathered and stroked in bands of rows -------------------
-
-namespace gdi {
-
-struct TLineBatchState {
-  struct TSet {
-    TInk Ink;
-    TLineStyle Style;
-    size_t FirstPoint, FirstCount;
-    Integer Polylines;
-    Int64 MinY, MaxY;
-  };
-  struct TDevPoint {
-    Int64 X, Y;
-  };
-  TDibImage* Image = nullptr;
-  TRect Area;  // the visible rectangle
-  std::vector<TSet> Sets;
-  std::vector<TDevPoint> Points;
-  std::vector<Integer> Counts;
-  std::vector<TDevPoint> Work;
-  void Clear() {
-    Sets.clear();
-    Points.clear();
-    Counts.clear();
-  }
-};
-
-namespace {
-
-// The steps of the thin line (X0, Y0)-(X1, Y1), its last point left out as
-// the polylines' strokes leave it, that lie in the rectangle: the pixels
-// ThinLine paints there.
-void ThinLineIn(TDibImage& Img, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, const TLineStyle& Style,
-                const TRect& R, TThinDirty& Dirty) {
-  const Int64 Dx = X1 - X0, Dy = Y1 - Y0;
-  const Int64 Adx = Dx < 0 ? -Dx : Dx, Ady = Dy < 0 ? -Dy : Dy;
-  const Int64 Steps = std::max(Adx, Ady);
-  if (Steps == 0) return;
-  TThinLine L;
-  L.XMajor = Adx >= Ady;
-  L.Major = L.XMajor ? Adx : Ady;
-  L.Minor = L.XMajor ? Ady : Adx;
-  L.SMajor = L.XMajor ? (Dx < 0 ? -1 : 1) : (Dy < 0 ? -1 : 1);
-  L.SMinor = L.XMajor ? (Dy < 0 ? -1 : 1) : (Dx < 0 ? -1 : 1);
-  L.M0 = L.XMajor ? X0 : Y0;
-  L.N0 = L.XMajor ? Y0 : X0;
-  L.Steps = Steps;
-  Int64 I0 = 0, I1 = Steps;
-  const bool Found = L.XMajor ? ThinStepsIn(L, R.Left, R.Right, R.Top, R.Bottom, I0, I1)
-                              : ThinStepsIn(L, R.Top, R.Bottom, R.Left, R.Right, I0, I1);
-  if (Found) ThinSteps(Img, L, I0, I1, Ink, Style, 0, nullptr, Dirty);
-}
-
-}  // namespace
-}  // namespace gdi
-
-TPolylineStrokeBatch::TPolylineStrokeBatch(HDC Dc) : FDc(Dc), FState(std::make_unique<gdi::TLineBatchState>()) {}
-
-TPolylineStrokeBatch::~TPolylineStrokeBatch() {
-  try {
-    Paint();
-  } catch (...) {
-    // Painting may not throw out of a destructor: what is held is left.
-  }
-}
-
-bool TPolylineStrokeBatch::Add(const TPoint* Points, const Integer* Counts, Integer Polylines) {
-  gdi::TLineBatchState& S = *FState;
-  TDc* D = LookupDc(FDc);
-  const auto Refuse = [&] {
-    Paint();
-    return false;
-  };
-  if (!D || D->InPath || Recording(*D) || !D->Image() || Polylines <= 0 || !Points || !Counts) return Refuse();
-  TPenObject* Pen = D->Pen();
-  const TInk Ink = PenInk(*D, Pen);
-  TLineStyle Style = CosmeticStyle(Pen);
-  if (Ink.None || !IsThin(*D, Pen) || !Style.Pattern.empty()) return Refuse();
-  const TRegionData& V = D->Visible();
-  if (V.Empty() || V.Bands.size() != 1 || V.Bands[0].Spans.size() != 1) return Refuse();
-  const TRect Area{V.Bands[0].Spans[0].X0, V.Bands[0].Top, V.Bands[0].Spans[0].X1, V.Bands[0].Bottom};
-  size_t Total = 0;
-  for (Integer I = 0; I < Polylines; ++I) {
-    if (Counts[I] < 2) return Refuse();
-    Total += static_cast<size_t>(Counts[I]);
-  }
-  // The points in pixels, rounded as PolyPolyline rounds them; those far
-  // beyond the device (cut first by the stroke) are left to it.
-  const TRect Bounds = DeviceBounds(*D);
-  const double Far = double(1 << 29);
-  S.Work.resize(Total);
-  Int64 MinY = INT64_MAX, MaxY = INT64_MIN;
-  for (size_t I = 0; I < Total; ++I) {
-    const TPointF P = D->ToDevice(Points[I].X, Points[I].Y);
-    if (!(P.X > Bounds.Left - Far && P.X < Bounds.Right + Far && P.Y > Bounds.Top - Far && P.Y < Bounds.Bottom + Far))
-      return Refuse();
-    S.Work[I] = {RoundToInt64(RoundWhole(P.X)), RoundToInt64(RoundWhole(P.Y))};
-    MinY = std::min(MinY, S.Work[I].Y);
-    MaxY = std::max(MaxY, S.Work[I].Y);
-  }
-  if (!S.Sets.empty() && (D->Image() != S.Image || !(Area == S.Area))) Paint();
-  S.Image = D->Image();
-  S.Area = Area;
-  S.Sets.push_back({Ink, std::move(Style), S.Points.size(), S.Counts.size(), Polylines, MinY, MaxY});
-  S.Points.insert(S.Points.end(), S.Work.begin(), S.Work.end());
-  S.Counts.insert(S.Counts.end(), Counts, Counts + Polylines);
-  return true;
-}
-
-void TPolylineStrokeBatch::Paint() {
-  gdi::TLineBatchState& S = *FState;
-  if (S.Sets.empty()) return;
-  TScopeGuard Empty([&] { S.Clear(); });
-  TDc* D = LookupDc(FDc);
-  if (!D || D->Image() != S.Image) return;
-  // Each band of rows takes every set in turn, and of each line the steps
-  // in its rows: every pixel is painted by one band, in the order the
-  // calls one after another would paint it.
-  const Integer Rows = S.Area.Bottom - S.Area.Top;
-  const unsigned Workers = S.Points.size() < 20000 ? 1 : MachineWorkers();
-  const Integer Bands = Workers == 1 ? 1 : std::clamp<Integer>(Rows / 8, 1, 2 * static_cast<Integer>(Workers));
-  std::vector<gdi::TThinDirty> Dirty(static_cast<size_t>(Bands));
-  RunBlocks(Bands, Workers, [&](Integer B, unsigned) {
-    TRect R = S.Area;
-    R.Top = S.Area.Top + static_cast<Integer>(Int64{Rows} * B / Bands);
-    R.Bottom = S.Area.Top + static_cast<Integer>(Int64{Rows} * (B + 1) / Bands);
-    gdi::TThinDirty& Own = Dirty[static_cast<size_t>(B)];
-    for (const gdi::TLineBatchState::TSet& Set : S.Sets) {
-      if (Set.MaxY < R.Top || Set.MinY >= R.Bottom) continue;
-      const gdi::TLineBatchState::TDevPoint* P = S.Points.data() + Set.FirstPoint;
-      for (Integer I = 0; I < Set.Polylines; ++I) {
-        const Integer N = S.Counts[Set.FirstCount + static_cast<size_t>(I)];
-        for (Integer J = 0; J + 1 < N; ++J) {
-          const auto& A = P[J];
-          const auto& E = P[J + 1];
-          if (std::max(A.Y, E.Y) < R.Top || std::min(A.Y, E.Y) >= R.Bottom) continue;
-          gdi::ThinLineIn(*S.Image, A.X, A.Y, E.X, E.Y, Set.Ink, Set.Style, R, Own);
-        }
-        P += N;
-      }
-    }
-  });
-  gdi::TThinDirty All;
-  for (const gdi::TThinDirty& Own : Dirty)
-    if (Own.MinX <= Own.MaxX) All.Add(Own.MinX, Own.MinY), All.Add(Own.MaxX, Own.MaxY);
-  if (All.MinX <= All.MaxX) {
-    D->AddDirty(static_cast<Integer>(All.MinY), static_cast<Integer>(All.MinX), static_cast<Integer>(All.MaxX + 1));
-    D->AddDirty(static_cast<Integer>(All.MaxY), static_cast<Integer>(All.MinX), static_cast<Integer>(All.MaxX + 1));
-  }
-  D->FlushDirty();
 }

@@ -6,7 +6,6 @@
 namespace gdi {
 class TFillBatch;
 struct TBandRasterState;
-struct TLineBatchState;
 }
 
 // Plain polygon fills (a solid brush, no pen, no path, a raster DC) gathered
@@ -68,27 +67,4 @@ private:
   HDC FDc;
   TUnitsToPixels FMap;
   std::unique_ptr<gdi::TBandRasterState> FState;
-};
-
-// Polylines stroked as PolyPolyline strokes them with a thin solid pen,
-// gathered on a DC with pixels and painted together in bands of rows on the
-// workers, each set over the ones before as one call after another would
-// paint them: the same pixels. Add gathers PolyPolyline(Dc, Points, Counts,
-// Polylines) with the DC's pen, transform and visible area of the moment;
-// false when the DC would do more or other than that (a recording, a path,
-// a wide or styled pen, a visible area of several rectangles, points far
-// beyond the device): then it paints what it holds first, and the caller
-// draws the set itself. What is held is painted by Paint and at the end.
-class TPolylineStrokeBatch {
-public:
-  explicit TPolylineStrokeBatch(HDC Dc);
-  ~TPolylineStrokeBatch();
-  TPolylineStrokeBatch(const TPolylineStrokeBatch&) = delete;
-  TPolylineStrokeBatch& operator=(const TPolylineStrokeBatch&) = delete;
-  bool Add(const TPoint* Points, const Integer* Counts, Integer Polylines);
-  void Paint();
-
-private:
-  HDC FDc;
-  std::unique_ptr<gdi::TLineBatchState> FState;
 };

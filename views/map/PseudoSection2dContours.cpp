@@ -20,8 +20,6 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 
 // --- limits and levels ---------------------------------------------------------------
 
@@ -283,414 +281,12 @@ struct TLevelLines {
   std::vector<std::pair<size_t, bool>> Lines;
 };
 
-// A level's lines come in the order of one walk over its triangles, by
-// number: first the open lines, each from the earlier of its two ends on
-// the hull, then the closed ones, each from the earliest edge it crosses
-// and on into that edge's triangle; an edge is earlier by its triangle's
-// number, then by its own. One walk per level would leave the largest
-// level to one thread: a level's triangles are cut into parts of
-// neighbouring numbers instead, each part traced on its own into the
-// stretches of line within it, and the stretches joined again into the
-// same lines, in the same order, with the same crossings.
-
-// An edge of a triangle, numbered in the walk's order.
-using TSlot = Int64;
-inline TSlot SlotOf(Integer Tri, int E) { return 3 * static_cast<TSlot>(Tri) + E; }
-
-// A stretch of a line within one part: the edges it crosses, from the one
-// it starts on (Head) to the one it ends on (Tail), each triangle between
-// adding the edge it is left by.
-struct TStretch {
-  TSlot Head = 0, Tail = 0;
-  TSlot Least = 0;           // its earliest edge
-  size_t First = 0, Size = 0;
-  size_t LeastAt = 0;        // Least's place, counted from First
-  bool LeastOnward = true;   // Least's triangle lies after that place
-  bool Cycle = false;        // a closed line wholly within the part
-};
-
-// The stretches of one part. Plain is false when the part's triangles are
-// not a plain mesh for the level (a corner on the level, a neighbour that
-// does not point back): the level is then walked in one piece.
-struct TPartLines {
-  std::vector<uint32_t> Edges;  // the stretches' edges (slots), one after another
-  std::vector<TStretch> Stretches;
-  bool Plain = true;
-};
-
-// The lines of one level: walked in one piece, or joined from stretches.
-struct TLevelTrace {
-  struct TPiece {
-    const TPartLines* Part;
-    const TStretch* Stretch;
-    bool Backwards;
-  };
-  struct TLine {
-    size_t FirstPiece = 0, Pieces = 0, Size = 0;
-    bool Closed = false;
-    TSlot Key = 0;            // where the walk starts it
-    size_t LeastPiece = 0;    // closed: the piece holding Key
-  };
-  bool Joined = false;
-  const TGeometry* G = nullptr;  // the crossings of the joined lines' edges
-  Double Level = 0;
-  TLevelLines Walked;
-  std::vector<size_t> WalkedAt;
-  std::vector<TPiece> Pieces;
-  std::vector<TLine> Lines;
-
-  size_t LineCount() const { return Joined ? Lines.size() : Walked.Lines.size(); }
-  size_t LineSize(size_t I) const { return Joined ? Lines[I].Size : Walked.Lines[I].first; }
-  // Line I's crossings as the walk gives them.
-  void Line(size_t I, std::vector<TMapPoint>& Out, bool& Closed, std::vector<TMapPoint>& Ring) const {
-    Out.clear();
-    if (!Joined) {
-      const auto& [Size, IsClosed] = Walked.Lines[I];
-      Closed = IsClosed;
-      const TMapPoint* From = Walked.Points.data() + WalkedAt[I];
-      Out.assign(From, From + Size);
-      return;
-    }
-    const TLine& L = Lines[I];
-    Closed = L.Closed;
-    std::vector<TMapPoint>& Chain = L.Closed ? Ring : Out;
-    Chain.clear();
-    size_t Start = 0;
-    bool Onward = true;
-    for (size_t P = 0; P < L.Pieces; ++P) {
-      const TPiece& Piece = Pieces[L.FirstPiece + P];
-      const TStretch& S = *Piece.Stretch;
-      const uint32_t* Edges = Piece.Part->Edges.data() + S.First;
-      // Each piece after the first begins on the crossing the one before ends on.
-      const size_t Offset = Chain.empty() ? 0 : Chain.size() - 1;
-      if (L.Closed && P == L.LeastPiece) {
-        Start = Offset + (Piece.Backwards ? S.Size - 1 - S.LeastAt : S.LeastAt);
-        Onward = S.LeastOnward != Piece.Backwards;
-      }
-      for (size_t K = Chain.empty() ? 0 : 1; K < S.Size; ++K) {
-        const uint32_t Slot = Edges[Piece.Backwards ? S.Size - 1 - K : K];
-        Chain.push_back(G->EdgeCrossing(static_cast<Integer>(Slot / 3), static_cast<int>(Slot % 3), Level));
-      }
-    }
-    if (!L.Closed) return;
-    // Round the ring from the earliest edge, towards its triangle, back
-    // to it, and that crossing once more.
-    const size_t M = Ring.size() - 1;
-    if (M == 0) return;
-    Start %= M;
-    for (size_t K = 0; K <= M; ++K) Out.push_back(Ring[Onward ? (Start + K) % M : (Start + M - K) % M]);
-    Out.push_back(Ring[Start]);
-  }
-};
-
-// What one thread reuses from part to part.
-struct TTraceScratch {
-  std::vector<uint8_t> Seen;  // the part a triangle was last taken by
-  uint8_t Stamp = 0;
-  struct TStep {
-    Integer Tri;
-    int In, Out;
-  };
-  std::vector<TStep> Back, On;
-  std::vector<unsigned char> Marks;  // the one-piece walk's, three a triangle
-};
-
-// The one walk of a level, over its triangles in order (Begin, End), with
-// visited marks three a triangle.
-void WalkLevel(const TGeometry& G, Integer Count, Double Level, const Integer* Begin, const Integer* End,
-               std::vector<unsigned char>& Visited, TLevelLines& Out) {
-  const TMapTriangles& T = G.T;
-  if (Visited.empty()) Visited.assign(3 * (static_cast<size_t>(Count) + 1), 0);
-  const auto Mark = [&Visited](Integer Tri, int E) -> unsigned char& { return Visited[3 * static_cast<size_t>(Tri) + E]; };
-  for (const Integer* I = Begin; I != End; ++I) Mark(*I, 0) = Mark(*I, 1) = Mark(*I, 2) = 0;
-
-  // One step of a trace: from the edge it came in by to the edge it
-  // leaves by, and on into the neighbour.
-  auto Step = [&](Integer& Tri, int& Entry, TMapPoint& Current) {
-    const TMapTriangle& M = T[Tri];
-    Mark(Tri, Entry) = 1;
-    int A = NextEdge(Entry), B = NextEdge(A);
-    if (B < A) std::swap(A, B);
-    int Leave = -1;
-    if (!Mark(Tri, A) && G.Crossed(Tri, A, Level))
-      Leave = A;
-    else {
-      Mark(Tri, A) = 1;
-      if (!Mark(Tri, B) && G.Crossed(Tri, B, Level)) Leave = B;
-    }
-    if (Leave < 0) return false;
-    Current = G.EdgeCrossing(Tri, Leave, Level);
-    Mark(Tri, Leave) = 1;
-    const Integer N = M.neighbours[Leave];
-    if (N <= 0) return false;
-    Entry = M.neighbouredges[Leave];
-    Tri = N;
-    return Entry <= 2;
-  };
-  auto Trace = [&](Integer Tri, int E, bool Closed) {
-    TMapPoint Current = G.EdgeCrossing(Tri, E, Level);
-    const size_t First = Out.Points.size();
-    Out.Points.push_back(Current);
-    Mark(Tri, E) = 1;
-    int Entry = E;
-    // A level line passes each triangle once: a trace is no longer than
-    // the triangles it can pass, plus its closing step.
-    for (Integer Guard = 0; Guard <= Count + 1; ++Guard) {
-      const bool On = Step(Tri, Entry, Current);
-      Out.Points.push_back(Current);
-      if (!On) break;
-    }
-    Out.Lines.emplace_back(Out.Points.size() - First, Closed);
-  };
-  for (int Pass = 0; Pass < 2; ++Pass) {  // open lines from the hull first, then closed ones
-    const bool Closed = Pass == 1;
-    for (const Integer* I = Begin; I != End; ++I)
-      for (int E = 0; E < 3; ++E) {
-        const TMapTriangle& M = T[*I];
-        if ((M.neighbours[E] == 0) != !Closed || Mark(*I, E) || !G.Crossed(*I, E, Level)) continue;
-        Trace(*I, E, Closed);
-      }
-  }
-}
-
-// The stretches of the part Begin..End of a level's triangles: those the
-// level crosses whose strip (Strip, none: all one) is Own, by number.
-void TracePart(const TGeometry& G, Integer Count, Double Level, const Integer* Begin, const Integer* End,
-               const uint16_t* Strip, uint16_t Own, TTraceScratch& S, TPartLines& Out) {
-  const TMapTriangles& T = G.T;
-  // Edges are kept in 32 bits: a mesh beyond that is walked in one piece.
-  if (Int64{Count} * 3 + 3 > Int64{UINT32_MAX}) {
-    Out.Plain = false;
-    return;
-  }
-  if (S.Seen.empty()) S.Seen.assign(static_cast<size_t>(Count) + 1, 0);
-  if (++S.Stamp == 0) {
-    std::fill(S.Seen.begin(), S.Seen.end(), 0);
-    S.Stamp = 1;
-  }
-  const uint8_t Stamp = S.Stamp;
-  // Never more crossings than two a triangle.
-  Out.Edges.reserve(static_cast<size_t>(End - Begin) * 5 / 4 + 16);
-  // The two edges the level crosses, or false.
-  const auto Crossings = [&](Integer Tri, int& E1, int& E2) {
-    const bool C0 = G.Crossed(Tri, 0, Level), C1 = G.Crossed(Tri, 1, Level), C2 = G.Crossed(Tri, 2, Level);
-    if (C0 + C1 + C2 != 2) return false;
-    E1 = C0 ? 0 : 1;
-    E2 = C2 ? 2 : 1;
-    return true;
-  };
-  // Across edge E of Tri: 0 the hull, 1 out of the part, 2 on to (N, S)
-  // within it, -1 not a plain mesh.
-  const auto Across = [&](Integer Tri, int E, Integer& N, int& Edge) {
-    const TMapTriangle& M = T[Tri];
-    N = M.neighbours[E];
-    if (N == 0) return 0;
-    if (N < 0 || N > Count || M.neighbouredges[E] > 2) return -1;
-    Edge = M.neighbouredges[E];
-    const TMapTriangle& B = T[N];
-    if (B.neighbours[Edge] != Tri || B.neighbouredges[Edge] != E) return -1;
-    const Integer A0 = M.vertices[E], A1 = M.vertices[NextEdge(E)];
-    const Integer B0 = B.vertices[Edge], B1 = B.vertices[NextEdge(Edge)];
-    if (!((A0 == B1 && A1 == B0) || (A0 == B0 && A1 == B1))) return -1;
-    return Strip && Strip[N] != Own ? 1 : 2;
-  };
-  // Walks from Tri out by edge E as far as the part goes; the steps into
-  // Steps (each triangle entered, in by, out by). 0 ends on the hull or the
-  // part's end, 1 back at First (a closed line), -1 not plain.
-  const auto Walk = [&](Integer First, Integer Tri, int E, std::vector<TTraceScratch::TStep>& Steps) {
-    Steps.clear();
-    for (;;) {
-      Integer N;
-      int In = 0;
-      const int Where = Across(Tri, E, N, In);
-      if (Where < 0) return -1;
-      if (Where < 2) return 0;
-      if (N == First) return 1;
-      int E1, E2;
-      if (S.Seen[static_cast<size_t>(N)] == Stamp || !Crossings(N, E1, E2)) return -1;
-      S.Seen[static_cast<size_t>(N)] = Stamp;
-      const int Out = In == E1 ? E2 : E1;
-      if (In != E1 && In != E2) return -1;
-      Steps.push_back({N, In, Out});
-      Tri = N, E = Out;
-    }
-  };
-  for (const Integer* I = Begin; I != End; ++I) {
-    const Integer First = *I;
-    if (S.Seen[static_cast<size_t>(First)] == Stamp) continue;
-    int E1, E2;
-    if (!Crossings(First, E1, E2)) {
-      Out.Plain = false;
-      return;
-    }
-    S.Seen[static_cast<size_t>(First)] = Stamp;
-    const int Ahead = Walk(First, First, E2, S.On);
-    if (Ahead < 0) {
-      Out.Plain = false;
-      return;
-    }
-    TStretch R;
-    R.Cycle = Ahead == 1;
-    if (R.Cycle) {
-      // Closed within the part: it must come back in by E1.
-      Integer N;
-      int In = 0;
-      const TTraceScratch::TStep& Last = S.On.empty() ? TTraceScratch::TStep{First, E1, E2} : S.On.back();
-      if (Across(Last.Tri, Last.Out, N, In) != 2 || In != E1) {
-        Out.Plain = false;
-        return;
-      }
-      S.Back.clear();
-    } else if (Walk(First, First, E1, S.Back) != 0) {
-      Out.Plain = false;
-      return;
-    }
-    // The steps in order: those behind turned round, this one, those ahead.
-    R.First = Out.Edges.size();
-    R.Least = std::numeric_limits<TSlot>::max();
-    size_t At = 0;
-    const auto Add = [&](Integer Tri, int In, int Leave) {
-      if (At == 0) {
-        Out.Edges.push_back(static_cast<uint32_t>(SlotOf(Tri, In)));
-        R.Head = SlotOf(Tri, In);
-      }
-      Out.Edges.push_back(static_cast<uint32_t>(SlotOf(Tri, Leave)));
-      R.Tail = SlotOf(Tri, Leave);
-      if (SlotOf(Tri, In) < R.Least) R.Least = SlotOf(Tri, In), R.LeastAt = At, R.LeastOnward = true;
-      if (SlotOf(Tri, Leave) < R.Least) R.Least = SlotOf(Tri, Leave), R.LeastAt = At + 1, R.LeastOnward = false;
-      ++At;
-    };
-    for (size_t K = S.Back.size(); K-- > 0;) Add(S.Back[K].Tri, S.Back[K].Out, S.Back[K].In);
-    Add(First, E1, E2);
-    for (const TTraceScratch::TStep& Step : S.On) Add(Step.Tri, Step.In, Step.Out);
-    R.Size = Out.Edges.size() - R.First;
-    Out.Stretches.push_back(R);
-  }
-}
-
-// Joins the stretches of a level's parts into its lines, in the walk's
-// order; false when they do not join up as a plain mesh's do.
-bool JoinParts(const TMapTriangles& T, const TPartLines* Begin, const TPartLines* End, TLevelTrace& Out) {
-  using TPiece = TLevelTrace::TPiece;
-  using TLine = TLevelTrace::TLine;
-  std::vector<TPiece> All;
-  for (const TPartLines* Part = Begin; Part != End; ++Part) {
-    const TPartLines& P = *Part;
-    if (!P.Plain) return false;
-    for (const TStretch& S : P.Stretches) All.push_back({&P, &S, false});
-  }
-  const auto OnHull = [&](TSlot Slot) { return T[static_cast<size_t>(Slot / 3)].neighbours[Slot % 3] == 0; };
-  const auto Twin = [&](TSlot Slot) {
-    const TMapTriangle& M = T[static_cast<size_t>(Slot / 3)];
-    return SlotOf(M.neighbours[Slot % 3], M.neighbouredges[Slot % 3]);
-  };
-  // The ends that run on into another part, by edge: end 2 i is stretch
-  // i's head, 2 i + 1 its tail.
-  std::vector<std::pair<TSlot, size_t>> Ends;
-  for (size_t I = 0; I < All.size(); ++I) {
-    const TStretch& S = *All[I].Stretch;
-    if (S.Cycle) continue;
-    if (!OnHull(S.Head)) Ends.push_back({S.Head, 2 * I});
-    if (!OnHull(S.Tail)) Ends.push_back({S.Tail, 2 * I + 1});
-  }
-  std::sort(Ends.begin(), Ends.end());
-  const auto EndAt = [&](TSlot Slot) -> Int64 {
-    const auto It = std::lower_bound(Ends.begin(), Ends.end(), std::pair<TSlot, size_t>{Slot, 0});
-    return It != Ends.end() && It->first == Slot ? static_cast<Int64>(It->second) : -1;
-  };
-  const auto EndSlot = [&](size_t End) { return End % 2 ? All[End / 2].Stretch->Tail : All[End / 2].Stretch->Head; };
-  std::vector<bool> Used(All.size(), false);
-  std::vector<TLine> Open, Closed;
-  std::vector<TPiece> Pieces;
-  // The line that enters at end Start: its pieces to Pieces; the end it
-  // leaves by last, -1 when the ends do not join.
-  const auto Follow = [&](size_t Start, TLine& L, bool Ring) -> Int64 {
-    L.FirstPiece = Pieces.size();
-    size_t End = Start;
-    TSlot Least = std::numeric_limits<TSlot>::max();
-    for (;;) {
-      const size_t I = End / 2;
-      if (Used[I]) return Ring && End == Start && L.Pieces > 0 ? static_cast<Int64>(End) : -1;
-      Used[I] = true;
-      const TStretch& S = *All[I].Stretch;
-      Pieces.push_back({All[I].Part, &S, End % 2 == 1});
-      L.Size += S.Size - (L.Pieces > 0 ? 1 : 0);
-      if (S.Least < Least) Least = S.Least, L.LeastPiece = L.Pieces;
-      ++L.Pieces;
-      const size_t Leave = End ^ 1;
-      const TSlot Slot = EndSlot(Leave);
-      if (OnHull(Slot)) {
-        L.Key = Least;
-        return Ring ? -1 : static_cast<Int64>(Leave);
-      }
-      const Int64 Next = EndAt(Twin(Slot));
-      if (Next < 0) return -1;
-      End = static_cast<size_t>(Next);
-      if (Ring && End == Start) {
-        L.Key = Least;
-        return static_cast<Int64>(End);
-      }
-    }
-  };
-  for (size_t I = 0; I < All.size(); ++I) {
-    const TStretch& S = *All[I].Stretch;
-    if (Used[I] || S.Cycle) continue;
-    for (const size_t Start : {2 * I, 2 * I + 1}) {
-      if (Used[I] || !OnHull(EndSlot(Start))) continue;
-      TLine L;
-      const Int64 Last = Follow(Start, L, false);
-      if (Last < 0) return false;
-      // From the earlier of its two ends.
-      const TSlot A = EndSlot(Start), B = EndSlot(static_cast<size_t>(Last));
-      L.Key = std::min(A, B);
-      if (B < A) {
-        std::reverse(Pieces.begin() + static_cast<std::ptrdiff_t>(L.FirstPiece), Pieces.end());
-        for (size_t P = L.FirstPiece; P < Pieces.size(); ++P) Pieces[P].Backwards = !Pieces[P].Backwards;
-      }
-      Open.push_back(L);
-    }
-  }
-  for (size_t I = 0; I < All.size(); ++I) {
-    if (Used[I]) continue;
-    TLine L;
-    L.Closed = true;
-    if (All[I].Stretch->Cycle) {
-      Used[I] = true;
-      L.FirstPiece = Pieces.size();
-      Pieces.push_back(All[I]);
-      L.Pieces = 1;
-      L.Size = All[I].Stretch->Size;
-      L.Key = All[I].Stretch->Least;
-    } else if (Follow(2 * I, L, true) < 0) {
-      return false;
-    }
-    L.Size += 1;  // the first crossing once more
-    Closed.push_back(L);
-  }
-  const auto ByKey = [](const TLine& A, const TLine& B) { return A.Key < B.Key; };
-  std::sort(Open.begin(), Open.end(), ByKey);
-  std::sort(Closed.begin(), Closed.end(), ByKey);
-  Out.Joined = true;
-  Out.Pieces = std::move(Pieces);
-  Out.Lines = std::move(Open);
-  Out.Lines.insert(Out.Lines.end(), Closed.begin(), Closed.end());
-  return true;
-}
-
-// What TraceLevels hands on. Begin(Blocks) once the levels are traced and
-// their lines cut into blocks; Work(Level, Trace, First, End, Block,
-// Worker) on the workers for the lines First..End - 1 of a level; Hand(Level,
-// Trace, FirstBlock, EndBlock) on the calling thread, level by level in
-// order, once the level's blocks FirstBlock..EndBlock - 1 are done.
-struct TTraceHands {
-  std::function<void(Integer Blocks)> Begin;
-  std::function<void(Integer Level, const TLevelTrace& Trace, size_t First, size_t End, Integer Block, unsigned Worker)>
-      Work;
-  std::function<void(Integer Level, const TLevelTrace& Trace, Integer FirstBlock, Integer EndBlock)> Hand;
-};
-
-// Traces every level whose line flag is on, on the workers.
-void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned Workers, const TTraceHands& Hands) {
+// Traces every level whose line flag is on, side by side on the workers.
+// Traced(K, Lines) runs on the worker that traced level K, Hand(K, Lines) on
+// the calling thread, level by level in order, as one thread would.
+void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned Workers,
+                 const std::function<void(Integer Level, TLevelLines& Lines)>& Traced,
+                 const std::function<void(Integer Level, TLevelLines& Lines)>& Hand) {
   if (!Map.Vertices || !Map.Values || !Map.Triangles || !Map.Levels) return;
   const std::vector<Double>& Levels = *Map.Levels;
   const TMapTriangles& T = *Map.Triangles;
@@ -698,181 +294,102 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
   const Integer L = static_cast<Integer>(Levels.size());
   if (Count < 1 || L < 1) return;
   const TGeometry G{*Map.Vertices, *Map.Values, T};
-  const auto LevelsOf = [&](Integer I, Integer& First, Integer& Last) {
+
+  // Triangles by the levels that cross them, once for all levels.
+  std::vector<Integer> Start(static_cast<size_t>(L) + 1, 0);
+  std::vector<std::pair<Integer, Integer>> Span(static_cast<size_t>(Count) + 1, {0, -1});
+  for (Integer I = 1; I <= Count; ++I) {
     const Double A = G.Value(G.Corner(I, 0)), B = G.Value(G.Corner(I, 1)), C = G.Value(G.Corner(I, 2));
     const Double Lo = std::min({A, B, C}), Hi = std::max({A, B, C});
-    First = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), Lo) - Levels.begin());
-    Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
-  };
-  const auto On = [&](Integer K) { return LevelLines.size() != Levels.size() || LevelLines[static_cast<size_t>(K)]; };
-
-  // The levels' triangles are traced in parts side by side: each level's
-  // in strips across the map of about equal triangle counts (by the first
-  // corner's x), so that a line leaves its part seldom. One worker walks
-  // each level in one piece.
-  if (Workers == 0) Workers = Count < 10000 ? 1 : MachineWorkers();
-  Workers = std::max(Workers, 1u);
-  // (Fewer strips for many levels: the counts a block keeps stay small.)
-  const Integer Strips = Workers == 1 ? 1 : std::clamp<Integer>(std::min<Integer>(4 * static_cast<Integer>(Workers), 16384 / L), 1, 64);
-  const ar3d& V = *Map.Vertices;
-  const auto XOf = [&](Integer I) { return V[static_cast<size_t>(T[static_cast<size_t>(I)].vertices[0])].x; };
-  std::vector<Double> Edges;  // the strips' bounds
-  if (Strips > 1) {
-    std::vector<Double> Sample;
-    const Integer Every = std::max<Integer>(1, Count / 65536);
-    for (Integer I = 1; I <= Count; I += Every)
-      if (std::isfinite(XOf(I))) Sample.push_back(XOf(I));
-    std::sort(Sample.begin(), Sample.end());
-    if (!Sample.empty())
-      for (Integer P = 1; P < Strips; ++P) Edges.push_back(Sample[Sample.size() * static_cast<size_t>(P) / static_cast<size_t>(Strips)]);
+    const auto First = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), Lo) - Levels.begin());
+    const auto Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
+    Span[I] = {First, Last};
+    for (Integer K = First; K <= Last; ++K) ++Start[K + 1];
   }
-  std::vector<uint16_t> StripOf(Strips > 1 ? static_cast<size_t>(Count) + 1 : 0, 0);
-  // Each triangle's first and last level, kept from the count for the placing.
-  std::vector<std::pair<Integer, Integer>> Crossed(static_cast<size_t>(Count) + 1);
+  for (Integer K = 0; K < L; ++K) Start[K + 1] += Start[K];
+  std::vector<Integer> Bucket(static_cast<size_t>(Start[L]));
+  std::vector<Integer> Fill(Start.begin(), Start.end() - 1);
+  for (Integer I = 1; I <= Count; ++I)
+    for (Integer K = Span[I].first; K <= Span[I].second; ++K) Bucket[Fill[K]++] = I;
 
-  // Triangles by the levels that cross them and their strip, in number
-  // order within each: counted and placed by blocks of triangles side by side.
-  const Integer Buckets = L * Strips;
-  constexpr Integer BucketBlock = 65536;
-  const Integer Blocks = (Count + BucketBlock - 1) / BucketBlock;
-  std::vector<Integer> Counted(static_cast<size_t>(Blocks) * static_cast<size_t>(Buckets), 0);
-  RunBlocks(Blocks, Workers, [&](Integer B, unsigned) {
-    Integer* C = Counted.data() + static_cast<size_t>(B) * static_cast<size_t>(Buckets);
-    const Integer From = 1 + B * BucketBlock, To = std::min(Count, From + BucketBlock - 1);
-    for (Integer I = From; I <= To; ++I) {
-      Integer First, Last;
-      LevelsOf(I, First, Last);
-      if (First > Last) First = 1, Last = 0;
-      Crossed[static_cast<size_t>(I)] = {First, Last};
-      Integer S = 0;
-      if (Strips > 1) {
-        S = static_cast<Integer>(std::upper_bound(Edges.begin(), Edges.end(), XOf(I)) - Edges.begin());
-        StripOf[static_cast<size_t>(I)] = static_cast<uint16_t>(S);
+  // The levels are traced side by side, each thread with visited marks of
+  // its own (three per triangle); the lines of each level are kept and
+  // handed on in level order.
+  std::vector<TLevelLines> Traces(static_cast<size_t>(L));
+  if (Workers == 0) Workers = Start[L] < 20000 ? 1 : MachineWorkers();
+  Workers = std::clamp<unsigned>(Workers, 1, static_cast<unsigned>(L));
+  std::vector<std::vector<unsigned char>> Marks(Workers);
+
+  const auto TraceLevel = [&](Integer K, unsigned W) {
+    if (LevelLines.size() == Levels.size() && !LevelLines[K]) return;
+    const Double Level = Levels[K];
+    const Integer* Begin = Bucket.data() + Start[K];
+    const Integer* End = Bucket.data() + Start[K + 1];
+    std::vector<unsigned char>& Visited = Marks[W];
+    if (Visited.empty()) Visited.assign(3 * (static_cast<size_t>(Count) + 1), 0);
+    const auto Mark = [&Visited](Integer Tri, int E) -> unsigned char& { return Visited[3 * static_cast<size_t>(Tri) + E]; };
+    for (const Integer* I = Begin; I != End; ++I) Mark(*I, 0) = Mark(*I, 1) = Mark(*I, 2) = 0;
+    TLevelLines& Out = Traces[static_cast<size_t>(K)];
+
+    // One step of a trace: from the edge it came in by to the edge it
+    // leaves by, and on into the neighbour.
+    auto Step = [&](Integer& Tri, int& Entry, TMapPoint& Current) {
+      const TMapTriangle& M = T[Tri];
+      Mark(Tri, Entry) = 1;
+      int A = NextEdge(Entry), B = NextEdge(A);
+      if (B < A) std::swap(A, B);
+      int Leave = -1;
+      if (!Mark(Tri, A) && G.Crossed(Tri, A, Level))
+        Leave = A;
+      else {
+        Mark(Tri, A) = 1;
+        if (!Mark(Tri, B) && G.Crossed(Tri, B, Level)) Leave = B;
       }
-      for (Integer K = First; K <= Last; ++K) ++C[K * Strips + S];
-    }
-  });
-  std::vector<Integer> Start(static_cast<size_t>(Buckets) + 1, 0);
-  {
-    Integer At = 0;
-    for (Integer K = 0; K < Buckets; ++K) {
-      Start[static_cast<size_t>(K)] = At;
-      for (Integer B = 0; B < Blocks; ++B) {
-        Integer& C = Counted[static_cast<size_t>(B) * static_cast<size_t>(Buckets) + static_cast<size_t>(K)];
-        const Integer N = C;
-        C = At;
-        At += N;
+      if (Leave < 0) return false;
+      Current = G.EdgeCrossing(Tri, Leave, Level);
+      Mark(Tri, Leave) = 1;
+      const Integer N = M.neighbours[Leave];
+      if (N <= 0) return false;
+      Entry = M.neighbouredges[Leave];
+      Tri = N;
+      return Entry <= 2;
+    };
+    auto Trace = [&](Integer Tri, int E, bool Closed) {
+      TMapPoint Current = G.EdgeCrossing(Tri, E, Level);
+      const size_t First = Out.Points.size();
+      Out.Points.push_back(Current);
+      Mark(Tri, E) = 1;
+      int Entry = E;
+      // A level line passes each triangle once: a trace is no longer than
+      // the triangles it can pass, plus its closing step.
+      for (Integer Guard = 0; Guard <= Count + 1; ++Guard) {
+        const bool On = Step(Tri, Entry, Current);
+        Out.Points.push_back(Current);
+        if (!On) break;
       }
+      Out.Lines.emplace_back(Out.Points.size() - First, Closed);
+    };
+    for (int Pass = 0; Pass < 2; ++Pass) {  // open lines from the hull first, then closed ones
+      const bool Closed = Pass == 1;
+      for (const Integer* I = Begin; I != End; ++I)
+        for (int E = 0; E < 3; ++E) {
+          const TMapTriangle& M = T[*I];
+          if ((M.neighbours[E] == 0) != !Closed || Mark(*I, E) || !G.Crossed(*I, E, Level)) continue;
+          Trace(*I, E, Closed);
+        }
     }
-    Start[static_cast<size_t>(Buckets)] = At;
-  }
-  std::vector<Integer> Bucket(static_cast<size_t>(Start[static_cast<size_t>(Buckets)]));
-  RunBlocks(Blocks, Workers, [&](Integer B, unsigned) {
-    Integer* Fill = Counted.data() + static_cast<size_t>(B) * static_cast<size_t>(Buckets);
-    const Integer From = 1 + B * BucketBlock, To = std::min(Count, From + BucketBlock - 1);
-    for (Integer I = From; I <= To; ++I) {
-      const Integer First = Crossed[static_cast<size_t>(I)].first, Last = Crossed[static_cast<size_t>(I)].second;
-      const Integer S = Strips > 1 ? StripOf[static_cast<size_t>(I)] : 0;
-      for (Integer K = First; K <= Last; ++K) Bucket[static_cast<size_t>(Fill[K * Strips + S]++)] = I;
-    }
-  });
-  Counted = {};
-  Crossed = {};
-
-  struct TPartOf {
-    Integer Level, Strip, Begin, End;
+    if (Traced) Traced(K, Out);
   };
-  std::vector<TPartOf> Parts;
-  std::vector<size_t> FirstPart(static_cast<size_t>(L) + 1, 0);
-  for (Integer K = 0; K < L; ++K) {
-    FirstPart[static_cast<size_t>(K)] = Parts.size();
-    if (!On(K)) continue;
-    for (Integer S = 0; S < Strips; ++S) {
-      const Integer B = Start[static_cast<size_t>(K * Strips + S)], E = Start[static_cast<size_t>(K * Strips + S + 1)];
-      if (B < E) Parts.push_back({K, S, B, E});
-    }
-  }
-  FirstPart[static_cast<size_t>(L)] = Parts.size();
-  std::vector<TPartLines> Traced(Parts.size());
-  std::vector<TTraceScratch> Scratch(Workers);
-  RunBlocks(static_cast<Integer>(Parts.size()), Workers, [&](Integer P, unsigned W) {
-    const TPartOf& Part = Parts[static_cast<size_t>(P)];
-    TracePart(G, Count, Levels[static_cast<size_t>(Part.Level)], Bucket.data() + Part.Begin, Bucket.data() + Part.End,
-              Strips > 1 ? StripOf.data() : nullptr, static_cast<uint16_t>(Part.Strip), Scratch[W],
-              Traced[static_cast<size_t>(P)]);
-  });
-  for (TTraceScratch& S : Scratch) S.Seen = {};
 
-  // The parts joined into each level's lines (a level that is no plain
-  // mesh walked in one piece). The joined lines read their crossings from
-  // the parts, which stay until the level is handed on.
-  std::vector<TLevelTrace> Lines(static_cast<size_t>(L));
-  RunBlocks(L, Workers, [&](Integer K, unsigned W) {
-    const size_t From = FirstPart[static_cast<size_t>(K)], To = FirstPart[static_cast<size_t>(K) + 1];
-    if (From == To) return;
-    TLevelTrace& Out = Lines[static_cast<size_t>(K)];
-    if (JoinParts(T, Traced.data() + From, Traced.data() + To, Out)) {
-      Out.G = &G;
-      Out.Level = Levels[static_cast<size_t>(K)];
-      return;
-    }
-    Out = TLevelTrace{};
-    for (size_t P = From; P < To; ++P) Traced[P] = TPartLines{};
-    // The level's triangles in number order, all strips together.
-    std::vector<Integer> Own(Bucket.begin() + Start[static_cast<size_t>(K * Strips)],
-                             Bucket.begin() + Start[static_cast<size_t>((K + 1) * Strips)]);
-    std::sort(Own.begin(), Own.end());
-    WalkLevel(G, Count, Levels[static_cast<size_t>(K)], Own.data(), Own.data() + Own.size(), Scratch[W].Marks,
-              Out.Walked);
-    size_t At = 0;
-    for (const auto& [Size, Closed] : Out.Walked.Lines) Out.WalkedAt.push_back(At), At += Size;
+  const auto HandOn = [&](Integer K) {
+    TLevelLines& Lines = Traces[static_cast<size_t>(K)];
+    Hand(K, Lines);
+    Lines = TLevelLines{};
+  };
+  RunBlocks(L, Workers, TraceLevel, [&](Integer K) {
+    if (K > 0) HandOn(K - 1);
   });
-  Scratch = {};
-  Bucket = {};
-
-  // The lines in blocks of some ten thousand crossings, handed to Work side
-  // by side and on to Hand level by level.
-  struct TBlockOf {
-    Integer Level;
-    size_t First, End;
-  };
-  std::vector<TBlockOf> LineBlocks;
-  std::vector<Integer> FirstBlock(static_cast<size_t>(L) + 1, 0);
-  constexpr size_t BlockCrossings = 16384;
-  for (Integer K = 0; K < L; ++K) {
-    FirstBlock[static_cast<size_t>(K)] = static_cast<Integer>(LineBlocks.size());
-    const TLevelTrace& Trace = Lines[static_cast<size_t>(K)];
-    const size_t N = Trace.LineCount();
-    size_t First = 0, Size = 0;
-    for (size_t I = 0; I < N; ++I) {
-      Size += Trace.LineSize(I);
-      if (Size >= BlockCrossings) {
-        LineBlocks.push_back({K, First, I + 1});
-        First = I + 1;
-        Size = 0;
-      }
-    }
-    if (First < N) LineBlocks.push_back({K, First, N});
-  }
-  FirstBlock[static_cast<size_t>(L)] = static_cast<Integer>(LineBlocks.size());
-  if (Hands.Begin) Hands.Begin(static_cast<Integer>(LineBlocks.size()));
-  Integer Handed = 0;
-  const auto HandUpTo = [&](Integer Level) {
-    for (; Handed < Level; ++Handed) {
-      const auto K = static_cast<size_t>(Handed);
-      if (Hands.Hand) Hands.Hand(Handed, Lines[K], FirstBlock[K], FirstBlock[K + 1]);
-      Lines[K] = TLevelTrace{};
-      for (size_t P = FirstPart[K]; P < FirstPart[K + 1]; ++P) Traced[P] = TPartLines{};
-    }
-  };
-  RunBlocks(
-      static_cast<Integer>(LineBlocks.size()), Workers,
-      [&](Integer B, unsigned W) {
-        const TBlockOf& Block = LineBlocks[static_cast<size_t>(B)];
-        if (Hands.Work) Hands.Work(Block.Level, Lines[static_cast<size_t>(Block.Level)], Block.First, Block.End, B, W);
-      },
-      [&](Integer B) { HandUpTo(LineBlocks[static_cast<size_t>(B)].Level); });
-  HandUpTo(L);
+  HandOn(L - 1);
 }
 
 // The polyline DrawIsoline draws, in metafile units; empty for a line of
@@ -911,16 +428,16 @@ void IsolinePoints(const TMapToMeta& ToMeta, const TMapPoint* In, size_t Size, b
 
 void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const TIsolineSink& Sink,
                    unsigned Workers) {
-  std::vector<TMapPoint> Points, Ring;
-  TTraceHands Hands;
-  Hands.Hand = [&](Integer K, const TLevelTrace& Trace, Integer, Integer) {
-    for (size_t I = 0; I < Trace.LineCount(); ++I) {
-      bool Closed = false;
-      Trace.Line(I, Points, Closed, Ring);
+  std::vector<TMapPoint> Points;
+  TraceLevels(Map, LevelLines, Workers, nullptr, [&](Integer K, TLevelLines& Lines) {
+    size_t At = 0;
+    for (const auto& [Size, Closed] : Lines.Lines) {
+      Points.assign(Lines.Points.begin() + static_cast<std::ptrdiff_t>(At),
+                    Lines.Points.begin() + static_cast<std::ptrdiff_t>(At + Size));
+      At += Size;
       Sink(Points, Closed, K);
     }
-  };
-  TraceLevels(Map, LevelLines, Workers, Hands);
+  });
 }
 
 void DrawIsoline(TCanvas* Canvas, const TMapToMeta& ToMeta, const std::vector<TMapPoint>& In, bool Closed) {
@@ -941,24 +458,22 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
   // stroked by one call. A recording keeps every point, one call a line.
   TUnitsToPixels Pixels;
   const bool Raster = PixelMapOfDc(Canvas->Handle(), Pixels);
-  // The polylines are made on the workers, a block of lines each; the
+  // Each level's polylines are made by the worker that traced it; the
   // canvas draws them here, level by level.
-  struct TPolylines {
+  struct TLevelPolylines {
     std::vector<TPoint> Points;
     std::vector<Integer> Sizes;
   };
-  std::vector<TPolylines> Made;
-  TPolylineStrokeBatch Strokes(Canvas->Handle());
-  TTraceHands Hands;
-  Hands.Begin = [&](Integer Blocks) { Made.resize(static_cast<size_t>(Blocks)); };
-  Hands.Work = [&](Integer, const TLevelTrace& Trace, size_t First, size_t End, Integer Block, unsigned) {
-    thread_local std::vector<TMapPoint> Line, Ring, P, M;
+  const size_t L = Map.Levels ? Map.Levels->size() : 0;
+  std::vector<TLevelPolylines> Made(L);
+  TraceLevels(Map, LevelLines, Workers, [&](Integer K, TLevelLines& Lines) {
+    thread_local std::vector<TMapPoint> P, M;
     thread_local std::vector<TPoint> Out;
-    TPolylines& To = Made[static_cast<size_t>(Block)];
-    for (size_t I = First; I < End; ++I) {
-      bool Closed = false;
-      Trace.Line(I, Line, Closed, Ring);
-      IsolinePoints(Map.ToMeta, Line.data(), Line.size(), Closed, P, M, Out);
+    TLevelPolylines& To = Made[static_cast<size_t>(K)];
+    size_t At = 0;
+    for (const auto& [Size, Closed] : Lines.Lines) {
+      IsolinePoints(Map.ToMeta, Lines.Points.data() + At, Size, Closed, P, M, Out);
+      At += Size;
       if (Raster) {
         size_t Kept = 0;
         Double LastX = 0, LastY = 0;
@@ -974,41 +489,33 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
       To.Points.insert(To.Points.end(), Out.begin(), Out.end());
       To.Sizes.push_back(static_cast<Integer>(Out.size()));
     }
-  };
-  Hands.Hand = [&](Integer K, const TLevelTrace&, Integer FirstBlock, Integer EndBlock) {
-    bool Colored = false;
-    for (Integer B = FirstBlock; B < EndBlock; ++B) {
-      TPolylines& From = Made[static_cast<size_t>(B)];
-      if (From.Sizes.empty()) continue;
-      if (!Colored && K < static_cast<Integer>(LineColors.size())) Canvas->Pen()->SetColor(LineColors[K]);
-      Colored = true;
-      if (Raster) {
-        Canvas->RequiredState();
-        // Gathered and stroked in bands of rows on the workers at the end;
-        // else in parts of some thousand lines (the call's own copy stays small).
-        constexpr size_t LinesAPart = 4096;
-        size_t At = 0;
-        for (size_t First = 0; First < From.Sizes.size(); First += LinesAPart) {
-          const size_t N = std::min(LinesAPart, From.Sizes.size() - First);
-          if (!Strokes.Add(From.Points.data() + At, From.Sizes.data() + First, static_cast<Integer>(N)))
-            PolyPolyline(Canvas->Handle(), From.Points.data() + At, From.Sizes.data() + First, static_cast<Integer>(N));
-          for (size_t I = First; I < First + N; ++I) At += static_cast<size_t>(From.Sizes[I]);
-        }
-      } else {
-        std::vector<TPoint> Line;
-        size_t At = 0;
-        for (const Integer Size : From.Sizes) {
-          Line.assign(From.Points.begin() + static_cast<std::ptrdiff_t>(At),
-                      From.Points.begin() + static_cast<std::ptrdiff_t>(At + static_cast<size_t>(Size)));
-          At += static_cast<size_t>(Size);
-          Canvas->Polyline(Line);
-        }
+    Lines = TLevelLines{};
+  }, [&](Integer K, TLevelLines&) {
+    TLevelPolylines& From = Made[static_cast<size_t>(K)];
+    if (From.Sizes.empty()) return;
+    if (K < static_cast<Integer>(LineColors.size())) Canvas->Pen()->SetColor(LineColors[K]);
+    if (Raster) {
+      Canvas->RequiredState();
+      // In parts of some thousand lines: the call's own copy stays small.
+      constexpr size_t LinesAPart = 4096;
+      size_t At = 0;
+      for (size_t First = 0; First < From.Sizes.size(); First += LinesAPart) {
+        const size_t N = std::min(LinesAPart, From.Sizes.size() - First);
+        PolyPolyline(Canvas->Handle(), From.Points.data() + At, From.Sizes.data() + First, static_cast<Integer>(N));
+        for (size_t I = First; I < First + N; ++I) At += static_cast<size_t>(From.Sizes[I]);
       }
-      From = TPolylines{};
+    } else {
+      std::vector<TPoint> Line;
+      size_t At = 0;
+      for (const Integer Size : From.Sizes) {
+        Line.assign(From.Points.begin() + static_cast<std::ptrdiff_t>(At),
+                    From.Points.begin() + static_cast<std::ptrdiff_t>(At + static_cast<size_t>(Size)));
+        At += static_cast<size_t>(Size);
+        Canvas->Polyline(Line);
+      }
     }
-  };
-  TraceLevels(Map, LevelLines, Workers, Hands);
-  Strokes.Paint();
+    From = TLevelPolylines{};
+  });
 }
 
 // --- bands ---------------------------------------------------------------------------
