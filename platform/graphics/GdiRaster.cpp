@@ -1273,9 +1273,6 @@ bool Polyline(HDC Dc, const TPoint* Points, Integer Count) {
     PathPolyline(D, DevPoints(D, Points, Count), false, false);
     return true;
   }
-  // A DC without pixels (a metafile's) has nothing to stroke: a drawing
-  // exported as a map background records hundreds of thousands of lines.
-  if (!D.Image()) return true;
   Draw(D, {RoundPoints(DevPoints(D, Points, Count))}, {false});
   return true;
 }
@@ -1315,16 +1312,6 @@ bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer P
   TCall C(Dc);
   if (!C.D || Polylines < 0 || (Polylines > 0 && (!Points || !Counts))) return false;
   TDc& D = *C.D;
-  if (!D.InPath && !D.Image()) {
-    // Recorded only, as Polyline on a DC without pixels.
-    Integer K = 0;
-    for (Integer I = 0; I < Polylines; ++I) {
-      if (Counts[I] < 2) return false;
-      K += Counts[I];
-    }
-    RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
-    return true;
-  }
   std::vector<std::vector<TPointF>> Lines;
   Integer K = 0;
   if (!DevFigures(D, Points, Counts, Polylines, Lines, K)) return false;
