@@ -86,6 +86,28 @@
 # matplotlib 24.8-33.4 s; ratio 0.10-0.14 (median 0.11). With five busy
 # loops beside (load 5-6): ours 3.45-4.40 s (median 3.76 s), the contour map
 # 2.94-3.77 s (median 3.16 s), 680-689 MiB; ratio 0.12-0.16 (median 0.14).
+# Tried and left out, as they came out slower beside busy loops: isolines
+# traced in parts side by side (each level's triangles in strips across
+# the map, the stretches joined into the lines of one walk, in its order;
+# the same PNG with 1, 4 and 8 workers), the triangles bucketed by blocks on
+# the workers, the polylines made in blocks of lines and stroked in bands of
+# rows on the workers; and, alone, the per-level tracing kept with its
+# isolines stroked in bands at the end. Probe alone, in turn, the machine
+# shared with other builds (a quiet one could not be had), 20 % noise,
+# press to picture: at load 6 (others' builds, no busy loops) three runs,
+# as before 3.18-4.21 s (median 3.53 s), 705 MiB; in parts 3.29-3.46 s
+# (median 3.34 s), 739-742 MiB. With five busy loops beside at load 6-15
+# (others' builds rising) five runs: as before 6.3-15.9 s (median 10.3 s);
+# in parts 10.8-16.5 s (median 12.3 s), 738-745 MiB. At load 12-18 four
+# runs: as before 11.1-23.4 s (median 13.3 s), 694-705 MiB; strokes in
+# bands alone 14.6-16.6 s (median 15.2 s), 818 MiB (every level's lines held
+# to the end); in parts 14.8-19.5 s (median 18.4 s), 734-745 MiB. The
+# processor time of the isolines in parts rose from about 3.1 s to 3.8 s
+# (perf samples: the crossings made again from the edges, the joins and
+# strips, the extra passes); with threads beyond the free cores every pass
+# waits for its slowest worker, and the serial stroking overlapped with the
+# tracing, which the parts gave up. The 3 s target at load 6 (five busy
+# loops) stays missed; at the load to be had here the map takes 6-16 s.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -227,6 +228,102 @@ TEST(MapIsolines, AroundAConeEachLevelIsOneClosedLoopAndSwitchedOffLevelsDrawNon
   for (Integer K : {0, 2, 3}) {
     ASSERT_EQ(Lines[K].size(), 1u) << "level " << K;
     EXPECT_TRUE(Lines[K][0]);
+  }
+}
+
+// The lines of a level as one walk over its triangles by number gives
+// them: first the open ones, each from the earlier of its ends on the hull
+// (by triangle, then edge), then the closed ones, each from the earliest
+// edge it crosses, on into that edge's triangle, and ending on that
+// crossing twice. Crossings as the map computes them, from the edge's
+// lower-numbered corner.
+struct TWalkedLine {
+  Integer Level;
+  bool Closed;
+  std::vector<std::pair<Double, Double>> Points;
+  bool operator==(const TWalkedLine&) const = default;
+};
+
+std::vector<TWalkedLine> WalkedLines(const TField& F) {
+  std::vector<TWalkedLine> Out;
+  const auto Crossed = [&](Integer Tri, int E, Double L) {
+    const Double A = F.Values[F.T[Tri].vertices[E]], B = F.Values[F.T[Tri].vertices[(E + 1) % 3]];
+    return A < B ? (A < L && L < B) : (B < L && L < A);
+  };
+  const auto Crossing = [&](Integer Tri, int E, Double L) {
+    Integer A = F.T[Tri].vertices[E], B = F.T[Tri].vertices[(E + 1) % 3];
+    if (B < A) std::swap(A, B);
+    const Double VA = F.Values[A], VB = F.Values[B];
+    if (VA == VB) return std::pair<Double, Double>{(F.V[A].x + F.V[B].x) / 2, (F.V[A].y + F.V[B].y) / 2};
+    const Double T = (L - VA) / (VB - VA);
+    return std::pair<Double, Double>{F.V[A].x + T * (F.V[B].x - F.V[A].x), F.V[A].y + T * (F.V[B].y - F.V[A].y)};
+  };
+  for (Integer K = 0; K < static_cast<Integer>(F.Levels.size()); ++K) {
+    const Double L = F.Levels[static_cast<size_t>(K)];
+    std::vector<std::array<bool, 3>> Seen(static_cast<size_t>(F.Count) + 1, {false, false, false});
+    for (const bool Closed : {false, true})
+      for (Integer I = 1; I <= F.Count; ++I)
+        for (int E = 0; E < 3; ++E) {
+          if ((F.T[I].neighbours[E] == 0) == Closed || Seen[I][E] || !Crossed(I, E, L)) continue;
+          TWalkedLine Line{K, Closed, {Crossing(I, E, L)}};
+          Integer Tri = I;
+          int In = E;
+          for (;;) {
+            Seen[Tri][In] = true;
+            int Out = -1;
+            for (int X = 0; X < 3; ++X)
+              if (X != In && !Seen[Tri][X] && Crossed(Tri, X, L) && Out < 0) Out = X;
+            if (Out < 0) {
+              Line.Points.push_back(Line.Points.back());
+              break;
+            }
+            Seen[Tri][Out] = true;
+            Line.Points.push_back(Crossing(Tri, Out, L));
+            const Integer N = F.T[Tri].neighbours[Out];
+            if (N <= 0) break;
+            In = F.T[Tri].neighbouredges[Out];
+            Tri = N;
+          }
+          Out.push_back(std::move(Line));
+        }
+  }
+  return Out;
+}
+
+std::vector<TWalkedLine> TracedLines(TField& F, unsigned Workers) {
+  std::vector<TWalkedLine> Out;
+  TraceIsolines(F.Map, {}, [&](const std::vector<TMapPoint>& Points, bool Closed, Integer Level) {
+    TWalkedLine Line{Level, Closed, {}};
+    for (const TMapPoint& P : Points) Line.Points.push_back({P.X, P.Y});
+    Out.push_back(std::move(Line));
+  }, Workers);
+  return Out;
+}
+
+// A noisy field's lines, traced in parts on several workers and joined,
+// come in the one walk's order with its crossings, bit for bit; so do those
+// of a level a corner lies exactly on (walked in one piece).
+TEST(MapIsolines, LinesComeAsOneWalkGivesThemWhateverTheWorkers) {
+  TField F;
+  std::mt19937_64 Random(41);
+  std::uniform_real_distribution<Double> Noise(-1, 1);
+  MakeField(F, RandomPoints(20000, 43), [&](Double X, Double Y) { return std::sin(5 * X) * std::cos(4 * Y) + 0.4 * Noise(Random); },
+            {-0.6, -0.3, 0, 0.3, 0.6});
+  ASSERT_GT(F.Count, 10000);
+  for (const bool CornerOnLevel : {false, true}) {
+    if (CornerOnLevel) F.Values[F.T[F.Count / 2].vertices[1]] = F.Levels[2];
+    const std::vector<TWalkedLine> Walked = WalkedLines(F);
+    size_t Open = 0, Closed = 0;
+    for (const TWalkedLine& Line : Walked) ++(Line.Closed ? Closed : Open);
+    ASSERT_GT(Open, 10u);
+    ASSERT_GT(Closed, 500u);
+    for (const unsigned Workers : {1u, 4u, 8u}) {
+      const std::vector<TWalkedLine> Traced = TracedLines(F, Workers);
+      ASSERT_EQ(Traced.size(), Walked.size()) << Workers << " workers, corner on a level " << CornerOnLevel;
+      for (size_t I = 0; I < Walked.size(); ++I)
+        ASSERT_TRUE(Traced[I] == Walked[I]) << "line " << I << " of level " << Walked[I].Level << ", " << Workers
+                                           << " workers, corner on a level " << CornerOnLevel;
+    }
   }
 }
 
