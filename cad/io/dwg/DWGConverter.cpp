@@ -1,6 +1,7 @@
 #include "cad/io/dwg/DWGConverter.h"
 
 #include "cad/io/DXF.h"
+#include "cad/io/DXFLoad.h"
 #include "cad/io/dwg/DWG12.h"
 #include "cad/io/dwg/DWGPages.h"
 #include "cad/io/dwg/DWGReader.h"
@@ -24,6 +25,10 @@ void TcdDWGConverter::CreateSectionTable() {
   TcdDXFConverter::CreateSectionTable();
   CreateStandardSections();
 }
+
+void TcdDWGConverter::LoadSourceFromStream(TStream* Stream) { KeepSourceCopy(*this, Stream); }
+
+TMemoryStream* TcdDWGConverter::SourceStream() const { return SourceMemory(*this); }
 
 void TcdDWGConverter::BeginReading() {
   FStop = true;
@@ -71,7 +76,7 @@ TdwgLoadResult ReadDwgSource(TcdDWGConverter& Converter,
   // Room for the objects a failure unwinding the reads keeps.
   Converter.KeepObject(nullptr);
   {
-    TcdDXFConverterRead Read(&Converter, nullptr);
+    TcdDXFLoad Load(&Converter);
     std::unique_ptr<TdwgReader> Own;
     std::vector<Byte> Rebuilt;
     try {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TStream;
+class TMemoryStream;
 
 class TcdDWGConverter : public TcdDXFConverter {
 public:
@@ -21,6 +22,11 @@ public:
   void BeginReading() override;
   bool StopRequested() const { return FStop; }
   void ClearStop() { FStop = false; }
+
+  // The source kept with the drawing: a copy of the whole of Stream
+  // (KeepSourceCopy), and its memory (nullptr: none).
+  void LoadSourceFromStream(TStream* Stream);
+  TMemoryStream* SourceStream() const;
 
   // Keeps a model object that no group took (an owner refused it, or an
   // image definition kept by reference): something of the drawing or the

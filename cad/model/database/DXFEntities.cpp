@@ -281,11 +281,6 @@ bool TcdDXFSection::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
   return TcdDXFTable::AppendChildEntity(Entity);
 }
 
-void TcdDXFSection::FinishLoading(TcdDXFConverter* Converter) {
-  TcdDXFGroup::FinishLoading(Converter);
-  if (Converter && UpperCase(FTableName) == "HEADER") Converter->SetHeaderSourceEnd(FSourceEnd);
-}
-
 // --- Base-point entities --------------------------------------------------------
 
 void TcdDXFCustomVertex::GetEntityBox(TCADBox3D& Box) const {

@@ -377,13 +377,11 @@ protected:
   mutable Integer FIndexPage = 0;
 };
 
-// A section: hands layouts and sort tables to the drawing database; the
-// HEADER section records where the header ends.
+// A section: hands layouts and sort tables to the drawing database.
 class TcdDXFSection : public TcdDXFTable {
 public:
   const char* ClassName() const override { return "TcdDXFSection"; }
   bool AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) override;
-  void FinishLoading(TcdDXFConverter* Converter) override;
 };
 
 // An entity with one base point.
