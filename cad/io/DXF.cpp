@@ -472,7 +472,6 @@ void TdxfEntity::ReadObject(TdxfReader& Reader) {
   SourceStart = Reader.GroupOffset();
   Reader.BeginObjectGroups();
   ReadGroups(Reader);
-  SourceEnd = Reader.GroupOffset();
   // An entity whose groups were cut short (the file ends, or the group
   // stream breaks, inside it) would stand with its missing coordinates at
   // the origin: it is left out and counted. Sections, tables and records
@@ -611,7 +610,6 @@ void TdxfEntity::ApplyGroups(TdxfReader& Reader) {
   }
   EntitiesFollow = EntitiesFollow || Model->OwnsFollowingEntities();
   Model->SetSourceStart(static_cast<Integer>(SourceStart));
-  Model->SetSourceEnd(static_cast<Integer>(SourceEnd));
   ApplyLineWeight();
 }
 

@@ -172,7 +172,6 @@ TcdDXFConverter::TcdDXFConverter() {
   AddLayout(std::move(Paper));
   TcdDXFConverter::CreateSectionTable();
   InitEmptyBox(FViewBox);
-  InitEmptyBox(HeaderExtents);
 
   // The SHX search path: an installed CAD product's font folders, then the
   // extra path, each folder followed by ";".

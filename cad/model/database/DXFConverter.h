@@ -397,7 +397,6 @@ public:
 
   // Plain state of the readers and the picture.
   Integer GeneratedBlockCounter = 0;
-  TCADBox3D HeaderExtents{};
   TCADPoint3D ExtentsMin{}, ExtentsMax{};
   bool NonPlanView = false;
   Byte PaperSpace = 0;

@@ -81,7 +81,6 @@ void TcdDXFObjectEntity::AssignEntity(const TcdDXFEntity& Source) {
   if (const auto* S = dynamic_cast<const TcdDXFObjectEntity*>(&Source)) {
     FConverter = S->FConverter;
     FLayer = S->GetEntityLayer();
-    FSourceEnd = S->GetSourceEnd();
     FSourceStart = S->GetSourceStart();
     FVisible = S->GetVisibleFlag() ? 1 : 0;
     FHandle = S->GetEntityHandle();
