@@ -94,6 +94,7 @@ TcdDXFLoad::~TcdDXFLoad() {
 
 void TcdDXFLoad::Stop() {
   FReadOffset = 0;
+  FStopRequested = true;
   if (FOuter) FOuter->Stop();
 }
 

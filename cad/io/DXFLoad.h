@@ -78,8 +78,10 @@ public:
   // The size of a source read in pieces (no source memory).
   void SetStreamedSourceSize(Int64 Size) { FStreamedSourceSize = Size; }
 
-  // TcdDrawingLoad: the stop signal sets the position back to the start.
+  // TcdDrawingLoad: the stop signal sets the position back to the start
+  // (the DXF reader looks there) and stays asked (the binary readers ask).
   void Stop() override;
+  bool StopRequested() const { return FStopRequested; }
   Int64 Position() const override { return FReadOffset; }
   Int64 Total() const override;
   Integer HeldUsages() const override { return FHeldUsages; }
@@ -92,6 +94,7 @@ private:
   // The position plus one: 0 before the first object and once stopped.
   Int64 FReadOffset = 0;
   Int64 FStreamedSourceSize = 0;
+  bool FStopRequested = false;
 };
 
 // The load lent to the drawing, or nullptr when none is (or it is no

@@ -30,9 +30,9 @@ void TcdDWGConverter::LoadSourceFromStream(TStream* Stream) { KeepSourceCopy(*th
 
 TMemoryStream* TcdDWGConverter::SourceStream() const { return SourceMemory(*this); }
 
-void TcdDWGConverter::BeginReading() {
-  FStop = true;
-  TcdDXFConverter::BeginReading();
+bool TcdDWGConverter::StopRequested() const {
+  const TcdDXFLoad* Load = CurrentLoad(*this);
+  return Load && Load->StopRequested();
 }
 
 namespace {
@@ -72,7 +72,6 @@ TdwgLoadResult ReadDwgSource(TcdDWGConverter& Converter,
     throw EdwgError(DwgMsgEncrypted);
   if (!DwgVersionReadable(Result.Version))
     throw EdwgError("Drawings of DWG version \"" + Tag + "\" cannot be read yet");
-  Converter.ClearStop();
   // Room for the objects a failure unwinding the reads keeps.
   Converter.KeepObject(nullptr);
   {

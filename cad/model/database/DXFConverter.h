@@ -198,7 +198,7 @@ public:
 
   virtual void CreateSectionTable();
   // Asks the load filling the drawing to stop (the readers' stop signal).
-  virtual void BeginReading();
+  void BeginReading();
 
   // The source its reader keeps with the drawing (nullptr: none).
   TcdDrawingSource* Source() const { return FSource.get(); }
