@@ -4,6 +4,7 @@
 // vertices with bulges, 30,000 arcs and circles, 10,000 ellipses, 10,000
 // splines of 20 control points and 50,000 points drawn with PDMODE 34. A
 // second benchmark finishes the curves again for 94 circle parts.
+#include "cad/io/DXFLoad.h"
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/entities/DXFCurves.h"
@@ -27,7 +28,7 @@ Double Coord(int I, int K) { return static_cast<Double>((I * 37 + K * 11) % 1000
 
 // Fills the model of C; Dashed must outlive C.
 void BuildDrawing(TcdDXFConverter* C, TcdDXFLineType* Dashed) {
-  TcdDXFConverterRead Read(C, nullptr);
+  TcdDXFLoad Read(C);
   C->CreateStandardSections();
   C->SetPDMode(34);
   TcdDXFLayer* Layer = C->LayerByName("0");

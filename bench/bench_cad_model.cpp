@@ -3,6 +3,7 @@
 // read before their block), a 250,000-entry sort table, built in the
 // readers' calling order, finished, ordered and visited once with the
 // picture's colour, layer and weight resolution.
+#include "cad/io/DXFLoad.h"
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
 #include "platform/rtl/Strings.h"
@@ -58,7 +59,7 @@ void BM_BuildFinishOrderVisit(benchmark::State& State) {
   for (auto _ : State) {
     auto* C = new TcdDXFConverter;
     {
-      TcdDXFConverterRead Read(C, nullptr);
+      TcdDXFLoad Read(C);
       C->CreateStandardSections();
       std::vector<TcdDXFLayer*> Layers;
       for (int L = 0; L < 16; ++L) {

@@ -425,7 +425,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // Outlives the drawing (its entities refer to it).
   TcdDXFLineType Dashed;
   auto* C = new TcdDXFConverter;
-  C->SetReadingState(true, nullptr);
+  C->SetReadingState(true);
   TcdDXFEntity* Owner = C->ModelLayout()->Block();
   TcdDXFInsert* LastInsert = nullptr;
   std::vector<TcdDXFLayer*> Layers{C->LayerByName("0")};
@@ -501,7 +501,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         break;
       }
       case 6:
-        C->SetReadingState(false, nullptr);
+        C->SetReadingState(false);
         break;
       case 7:
         if (TcdDXFLayout* L = C->LayoutAt(In.Byte() % 3)) Owner = L->Block();
@@ -541,7 +541,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         break;
       case 12:
         C->ClearDrawing();
-        C->SetReadingState(true, nullptr);
+        C->SetReadingState(true);
         Owner = C->ModelLayout()->Block();
         LastInsert = nullptr;
         Layers.assign(1, C->LayerByName("0"));
@@ -683,7 +683,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     Append(Owner, std::move(Frame), C);
   }
-  C->SetReadingState(false, nullptr);
+  C->SetReadingState(false);
   C->PrepareViewAndLayouts();
   C->ReleaseUsage();
   return 0;

@@ -17,11 +17,13 @@
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <typeinfo>
 
 // --- Value conversions ----------------------------------------------------------------
@@ -179,7 +181,7 @@ void TdxfReader::ReadGroup() {
     if (NoNumber) FObjectCut = true;
   }
   FValue = ReadLine();
-  if (FConverter->ProgressPosition() == 0 && !AtEnd()) {
+  if (FLoad && FLoad->Position() == 0 && !AtEnd()) {
     FCursor = FEnd;
     FSourceDone = true;
     if (!FStopped) {
@@ -289,6 +291,11 @@ void TdxfReader::ResolveLayerLineTypes() {
 
 void TdxfReader::ReadAll() {
   TcdDXFConverter* C = FConverter;
+  // The load lent to the drawing, or one of the read's own.
+  std::optional<TcdDXFLoad> OwnLoad;
+  FLoad = CurrentLoad(*C);
+  if (!FLoad) FLoad = &OwnLoad.emplace(C);
+  TScopeGuard NoLoad([this] { FLoad = nullptr; });
   C->ClearDrawing();
   C->CreateStandardSections();
   const char Separator = FormatSettings.DecimalSeparator;
@@ -296,19 +303,19 @@ void TdxfReader::ReadAll() {
   if (FPieceSource) {
     FStart = FEnd = FCursor = nullptr;
     FSourceDone = false;
-    C->SetStreamedSourceSize(FPieceSource->Size() - FPieceSource->Position());
+    FLoad->SetStreamedSourceSize(FPieceSource->Size() - FPieceSource->Position());
     // The byte-order mark and the binary form's sentinel are looked for in
     // the first bytes.
     while (!FSourceDone && FEnd - FStart < 22) ReadPiece(FStart);
   } else {
-    TMemoryStream* Source = C->SourceStream();
+    TMemoryStream* Source = SourceMemory(*C);
     FStart = Source ? static_cast<const Byte*>(Source->Memory()) : nullptr;
     FEnd = FStart ? FStart + Source->Size() : nullptr;
     FCursor = FStart;
     FSourceDone = true;
   }
-  C->SetReadingState(true, nullptr);
-  C->SetReadOffset(0);
+  C->SetReadingState(true);
+  FLoad->SetReadOffset(0);
   FormatSettings.DecimalSeparator = '.';
   try {
     C->SetLTScale(0);
@@ -338,7 +345,7 @@ void TdxfReader::ReadAll() {
     try {
       FinishDeferred(1);
       C->ApplyDrawOrder();
-      C->SetReadingState(false, nullptr);
+      C->SetReadingState(false);
     } catch (...) {
       C->EndReadingQuietly();
     }
@@ -346,7 +353,7 @@ void TdxfReader::ReadAll() {
   }
   FormatSettings.DecimalSeparator = Separator;
   C->ApplyDrawOrder();
-  C->SetReadingState(false, nullptr);
+  C->SetReadingState(false);
 }
 
 bool TdxfReader::FinishesIndependently(TcdDXFEntity& Entity) {
@@ -465,7 +472,6 @@ void TdxfEntity::ReadObject(TdxfReader& Reader) {
   SourceStart = Reader.GroupOffset();
   Reader.BeginObjectGroups();
   ReadGroups(Reader);
-  SourceEnd = Reader.GroupOffset();
   // An entity whose groups were cut short (the file ends, or the group
   // stream breaks, inside it) would stand with its missing coordinates at
   // the origin: it is left out and counted. Sections, tables and records
@@ -478,7 +484,7 @@ void TdxfEntity::ReadObject(TdxfReader& Reader) {
   }
   ApplyGroups(Reader);
   TcdDXFConverter* C = Reader.Converter();
-  C->SetReadOffset(Reader.CursorOffset());
+  Reader.Load()->SetReadOffset(Reader.CursorOffset());
   if (C->OnObjectRead) C->OnObjectRead(C);
   if (EntitiesFollow) {
     ReadChildren(Reader);
@@ -604,7 +610,6 @@ void TdxfEntity::ApplyGroups(TdxfReader& Reader) {
   }
   EntitiesFollow = EntitiesFollow || Model->OwnsFollowingEntities();
   Model->SetSourceStart(static_cast<Integer>(SourceStart));
-  Model->SetSourceEnd(static_cast<Integer>(SourceEnd));
   ApplyLineWeight();
 }
 
@@ -753,7 +758,7 @@ namespace {
 void ReadSource(TcdDXFConverter& Converter, const std::string& Name, TStream* Pieces, Int64 Size) {
   try {
     {
-      TcdDXFConverterRead Read(&Converter, nullptr);
+      TcdDXFLoad Load(&Converter);
       TdxfReader Reader(&Converter);
       Reader.SetPieceSource(Pieces);
       Reader.ReadAll();
@@ -779,9 +784,9 @@ void LoadDxfFile(TcdDXFConverter& Converter, const std::string& FileName) {
   TFileStream Stream(FileName, fmOpenRead | fmShareDenyNone);
   // External references are looked for beside the drawing.
   if (Converter.FileChain().empty()) Converter.SetFileChain({FileName});
-  Converter.SetSourceStream(nullptr);
+  Converter.ReleaseSource();
   TDateTime Age = 0;
-  if (FileAge(FileName, Age)) Converter.SetSourceFile(FileName, Stream.Size(), Age);
+  if (FileAge(FileName, Age)) KeepSourceFile(Converter, FileName, Stream.Size(), Age);
   ReadSource(Converter, FileName, &Stream, Stream.Size());
 }
 
@@ -789,8 +794,7 @@ void LoadDxfText(TcdDXFConverter& Converter, std::string_view Text, const std::s
   auto Stream = std::make_unique<TMemoryStream>();
   Stream->SetSize(static_cast<Int64>(Text.size()));
   if (!Text.empty()) std::memcpy(Stream->Memory(), Text.data(), Text.size());
-  Converter.SetOwnsSourceStream(true);
   const Int64 Size = Stream->Size();
-  Converter.SetSourceStream(Stream.release());
+  KeepSourceStream(Converter, Stream.release(), true);
   ReadSource(Converter, Name, nullptr, Size);
 }

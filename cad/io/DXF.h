@@ -8,6 +8,7 @@
 // LoadDxfFile / LoadDxfText do a whole load: clearing, reading, and the
 // model's finishing (view and layouts). Errors raise EReadError naming the
 // file (or "DXF read error on line N: value\r\nmessage" from ReadAll).
+#include "cad/io/DXFLoad.h"
 #include "cad/model/database/DXFConverter.h"
 #include "platform/rtl/Types.h"
 
@@ -45,7 +46,8 @@ public:
   TdxfReader(const TdxfReader&) = delete;
   TdxfReader& operator=(const TdxfReader&) = delete;
 
-  // Reads the converter's source memory (LoadSourceFromStream) into it.
+  // Reads the source memory kept with the converter (KeepSourceCopy) into
+  // it, through the load lent to the converter or one of its own.
   // Raises EReadError "DXF read error on line %d: %s\r\n%s" on errors of the
   // framework's exception class, and when no SECTION was read at all.
   void ReadAll();
@@ -62,6 +64,8 @@ public:
   std::string TextValue() const;
 
   TcdDXFConverter* Converter() const { return FConverter; }
+  // The load of the read in progress (nullptr outside ReadAll).
+  TcdDXFLoad* Load() const { return FLoad; }
   Integer LineNumber() const { return FLineNumber; }
   Integer Code() const { return FCode; }
   const std::string& Comment() const { return FComment; }
@@ -116,6 +120,7 @@ public:
 
 private:
   TcdDXFConverter* FConverter;
+  TcdDXFLoad* FLoad = nullptr;
   std::unique_ptr<TdxfEntity> FRoot;
   std::vector<TcdDXFEntity*> FProxyList;
   Integer FLineNumber = 0;

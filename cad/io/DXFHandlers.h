@@ -57,7 +57,6 @@ public:
   Double LineWeight = -1.0;
   Integer TrueColor = -1;  // (420) 0x00RRGGBB; -1 when not given
   Int64 SourceStart = 0;
-  Int64 SourceEnd = 0;
   bool EntitiesFollow = false;
   bool PaperSpaceFlag = false;
 

@@ -275,7 +275,7 @@ void TcdDXFImage::LoadPictureFile(const std::string& FileName) {
 }
 
 void TcdDXFImage::ReadConverterSource(TcdDXFConverter* Target) {
-  TcdDXFConverterRead Read(Target, nullptr);
+  TcdDXFLoad Read(Target);
   TdxfReader Reader(Target);
   Reader.SetPieceSource(FPieceSource);
   TScopeGuard KeepComment([&] { Comment = Reader.Comment(); });
@@ -332,10 +332,10 @@ void TcdDXFImage::ReadPictureStream(TStream* Stream) {
   const bool InPieces = Stream && !FLoadingFileName.empty() && ReadsSourceInPieces();
   TDateTime Age = 0;
   if (InPieces && FileAge(FLoadingFileName, Age)) {
-    Fresh->SetSourceFile(FLoadingFileName, Stream->Size(), Age);
+    KeepSourceFile(*Fresh, FLoadingFileName, Stream->Size(), Age);
     FPieceSource = Stream;
   } else {
-    Fresh->LoadSourceFromStream(Stream);
+    KeepSourceCopy(*Fresh, Stream);
   }
   TScopeGuard NoPieces([&] { FPieceSource = nullptr; });
   try {
@@ -383,7 +383,7 @@ void TcdDXFImage::TakeViewSettings(TcdDXFConverter* Source) {
 }
 
 void TcdDXFImage::SetOwnsSourceStream(bool Value) {
-  if (FConverter) FConverter->SetOwnsSourceStream(Value);
+  if (FConverter && !Value) FConverter->ReleaseSource();
 }
 
 // --- Settings copies ---------------------------------------------------------------------------

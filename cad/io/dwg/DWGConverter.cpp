@@ -1,6 +1,7 @@
 #include "cad/io/dwg/DWGConverter.h"
 
 #include "cad/io/DXF.h"
+#include "cad/io/DXFLoad.h"
 #include "cad/io/dwg/DWG12.h"
 #include "cad/io/dwg/DWGPages.h"
 #include "cad/io/dwg/DWGReader.h"
@@ -25,9 +26,13 @@ void TcdDWGConverter::CreateSectionTable() {
   CreateStandardSections();
 }
 
-void TcdDWGConverter::BeginReading() {
-  FStop = true;
-  TcdDXFConverter::BeginReading();
+void TcdDWGConverter::LoadSourceFromStream(TStream* Stream) { KeepSourceCopy(*this, Stream); }
+
+TMemoryStream* TcdDWGConverter::SourceStream() const { return SourceMemory(*this); }
+
+bool TcdDWGConverter::StopRequested() const {
+  const TcdDXFLoad* Load = CurrentLoad(*this);
+  return Load && Load->StopRequested();
 }
 
 namespace {
@@ -67,11 +72,10 @@ TdwgLoadResult ReadDwgSource(TcdDWGConverter& Converter,
     throw EdwgError(DwgMsgEncrypted);
   if (!DwgVersionReadable(Result.Version))
     throw EdwgError("Drawings of DWG version \"" + Tag + "\" cannot be read yet");
-  Converter.ClearStop();
   // Room for the objects a failure unwinding the reads keeps.
   Converter.KeepObject(nullptr);
   {
-    TcdDXFConverterRead Read(&Converter, nullptr);
+    TcdDXFLoad Load(&Converter);
     std::unique_ptr<TdwgReader> Own;
     std::vector<Byte> Rebuilt;
     try {

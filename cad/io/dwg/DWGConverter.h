@@ -9,6 +9,7 @@
 #include <vector>
 
 class TStream;
+class TMemoryStream;
 
 class TcdDWGConverter : public TcdDXFConverter {
 public:
@@ -17,10 +18,14 @@ public:
 
   // The six tables exist from the start.
   void CreateSectionTable() override;
-  // Also asks a running read to stop (between two objects).
-  void BeginReading() override;
-  bool StopRequested() const { return FStop; }
-  void ClearStop() { FStop = false; }
+  // Whether the load in progress was asked to stop (BeginReading): the
+  // readers stop between two objects.
+  bool StopRequested() const;
+
+  // The source kept with the drawing: a copy of the whole of Stream
+  // (KeepSourceCopy), and its memory (nullptr: none).
+  void LoadSourceFromStream(TStream* Stream);
+  TMemoryStream* SourceStream() const;
 
   // Keeps a model object that no group took (an owner refused it, or an
   // image definition kept by reference): something of the drawing or the
@@ -35,7 +40,6 @@ public:
   bool Metric() const { return Header().MEASUREMENT; }
 
 private:
-  bool FStop = false;
   std::vector<std::unique_ptr<TcdDXFEntity>> FKept;
 };
 

@@ -258,7 +258,6 @@ void TdwgReader::ReadHeaderVariables(Int64 Offset, Int64 Size) {
           case THeaderUse::UcsYDir:
             FConverter->ExtentsMin = Min;
             FConverter->ExtentsMax = Max;
-            FConverter->HeaderExtents = {Min.x, Max.y, Min.z, Max.x, Min.y, Max.z};
             H.UCSORG = Org;
             H.UCSXDIR = XDir;
             H.UCSYDIR = Point;

@@ -5,7 +5,6 @@
 #include "cad/model/core/CADText.h"
 #include "cad/model/core/CADVectors.h"
 #include "cad/model/fonts/SHX.h"
-#include "platform/classes/Streams.h"
 #include "platform/classes/StringList.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
@@ -15,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <exception>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -174,7 +172,6 @@ TcdDXFConverter::TcdDXFConverter() {
   AddLayout(std::move(Paper));
   TcdDXFConverter::CreateSectionTable();
   InitEmptyBox(FViewBox);
-  InitEmptyBox(HeaderExtents);
 
   // The SHX search path: an installed CAD product's font folders, then the
   // extra path, each folder followed by ";".
@@ -220,7 +217,7 @@ void TcdDXFConverter::ReleaseUsage() {
     return;
   }
   // Only the readers hold it now: they stop.
-  if (FReading && FUsageCount <= FReadUsages) BeginReading();
+  if (FReading && FLoad && FUsageCount <= FLoad->HeldUsages()) BeginReading();
 }
 
 void TcdDXFConverter::CreateSectionTable() {
@@ -229,106 +226,27 @@ void TcdDXFConverter::CreateSectionTable() {
 }
 
 void TcdDXFConverter::BeginReading() {
-  if (FSourceStream) FReadCursor = static_cast<const Byte*>(FSourceStream->Memory());
-  FReadOffset = 0;
-}
-
-void TcdDXFConverter::SetReadOffset(Int64 Offset) {
-  // The position as an offset: the source may be no memory at all (read
-  // in pieces, or empty).
-  FReadByOffset = true;
-  FReadOffset = Offset + 1;
+  if (FLoad) FLoad->Stop();
 }
 
 // --- Source and reading ---------------------------------------------------------------------
 
-void TcdDXFConverter::LoadSourceFromStream(TStream* Stream) {
-  auto Copy = std::make_unique<TMemoryStream>();
-  if (Stream) Copy->LoadFromStream(Stream);
-  SetOwnsSourceStream(true);
-  TMemoryStream* Raw = Copy.release();
-  SetSourceStream(Raw);
-  FOwnsSourceStream = true;
-}
-
-void TcdDXFConverter::SetSourceStream(TMemoryStream* Stream) {
-  if (Stream == FSourceStream) return;
-  const bool Owns = FOwnsSourceStream;
-  ReleaseSource();
-  FOwnsSourceStream = Owns;
-  FSourceStream = Stream;
-  FSourceEnd = Stream ? static_cast<const Byte*>(Stream->Memory()) + Stream->Size() : nullptr;
-}
-
-void TcdDXFConverter::SetOwnsSourceStream(bool Value) {
-  if (Value == FOwnsSourceStream) return;
-  ReleaseSource();
-  FOwnsSourceStream = Value;
-}
-
-void TcdDXFConverter::SetSourceFile(const std::string& FileName, Int64 Size, TDateTime Age) {
-  FSourceFileName = FileName;
-  FSourceFileSize = Size;
-  FSourceFileAge = Age;
-}
-
-bool TcdDXFConverter::HasSource() const {
-  return (FSourceStream && FSourceStream->Size() > 0) || (!FSourceFileName.empty() && FSourceFileSize > 0);
-}
+void TcdDXFConverter::SetSource(std::unique_ptr<TcdDrawingSource> Value) { FSource = std::move(Value); }
 
 void TcdDXFConverter::CopySourceTo(TStream* Stream) const {
-  if (!Stream) return;
-  if (FSourceStream) {
-    if (FSourceStream->Size() > 0) Stream->WriteBuffer(FSourceStream->Memory(), FSourceStream->Size());
-    return;
-  }
-  if (FSourceFileName.empty() || FSourceFileSize <= 0) return;
-  TDateTime Age = 0;
-  const bool Known = FileAge(FSourceFileName, Age);
-  TFileStream File(FSourceFileName, fmOpenRead | fmShareDenyNone);
-  if (!Known || Age != FSourceFileAge || File.Size() != FSourceFileSize)
-    throw EWriteError(FSourceFileName + " changed since the drawing was read from it: its drawing cannot be written");
-  std::vector<Byte> Piece(size_t(1) << 20);
-  for (Int64 Left = FSourceFileSize; Left > 0;) {
-    const Int64 Want = std::min<Int64>(Left, static_cast<Int64>(Piece.size()));
-    File.ReadBuffer(Piece.data(), Want);
-    Stream->WriteBuffer(Piece.data(), Want);
-    Left -= Want;
-  }
+  if (Stream && FSource) FSource->CopyTo(Stream);
 }
 
-void TcdDXFConverter::ReleaseSource() {
-  if (FOwnsSourceStream) delete FSourceStream;
-  FSourceStream = nullptr;
-  FSourceFileName.clear();
-  FSourceFileSize = 0;
-  FSourceEnd = nullptr;
-  FReadCursor = nullptr;
-}
-
-void TcdDXFConverter::SetReadingState(bool Flag, const Byte* Position) {
+void TcdDXFConverter::SetReadingState(bool Flag) {
   FReading = Flag;
-  if (Position) FReadByOffset = false;
-  FReadCursor = Position ? Position + 1 : nullptr;
   if (!Flag) {
     EnsureStandardLineTypes();
     NoteMissingFonts();
   }
 }
 
-void TcdDXFConverter::EndReadingQuietly() noexcept {
-  FReading = false;
-  FReadCursor = nullptr;
-}
-
-Int64 TcdDXFConverter::ProgressPosition() const {
-  if (FReadByOffset || !FSourceStream) return FReadOffset;
-  if (!FReadCursor) return 0;
-  return FReadCursor - static_cast<const Byte*>(FSourceStream->Memory());
-}
-
 Int64 TcdDXFConverter::ProgressTotal() const {
-  const Int64 Total = FReading ? (FSourceStream ? FSourceStream->Size() : FStreamedSourceSize) : FLoadedEntityCount;
+  const Int64 Total = FReading ? (FLoad ? FLoad->Total() : 0) : FLoadedEntityCount;
   return Total == 0 ? 1 : Total;
 }
 
@@ -1042,30 +960,4 @@ void TcdDXFConverter::NoteMissingFonts() {
       FLoadNotes.Add(CADNoteMissingFont, -1, Font);
     }
   }
-}
-
-// --- Reading usage ----------------------------------------------------------------------------------
-
-TcdDXFConverterRead::TcdDXFConverterRead(TcdDXFConverter* Converter, const Byte* Position)
-    : FConverter(Converter), FUncaught(std::uncaught_exceptions()) {
-  FConverter->AddUsage();
-  ++FConverter->FReadUsages;
-  FConverter->SetReadingState(true, Position);
-}
-
-TcdDXFConverterRead::~TcdDXFConverterRead() {
-  --FConverter->FReadUsages;
-  // The finishing of a read (standard line types, font notes) allocates:
-  // while a read's error unwinds (out of memory among them) only the flag
-  // is reset.
-  if (std::uncaught_exceptions() == FUncaught) {
-    try {
-      FConverter->SetReadingState(false, nullptr);
-    } catch (...) {
-      FConverter->EndReadingQuietly();
-    }
-  } else {
-    FConverter->EndReadingQuietly();
-  }
-  FConverter->ReleaseUsage();
 }

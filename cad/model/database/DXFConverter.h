@@ -1,11 +1,12 @@
 #pragma once
 // The drawing database: sections, tables, blocks and layouts of one drawing,
-// its header values, the memory copy of its source, its SHX fonts, the state
-// that readers and the picture share while a drawing is read and visited,
-// and what a load did not take (load notes). Also the picture interface (the
-// pictures lie above this library and fill the registry at start-up), the
-// text decoder a reader lends its drawing, and the resolution
-// of colour, layer and line weight through chains of block references.
+// its header values, its SHX fonts, the state the picture keeps while a
+// drawing is visited, and what a load did not take (load notes). Also the
+// picture interface (the pictures lie above this library and fill the
+// registry at start-up), what a reader lends the drawing it fills (its text
+// decoder, its load, the source it keeps with the drawing), and the
+// resolution of colour, layer and line weight through chains of block
+// references.
 #include "cad/model/database/DXFEntities.h"
 #include "platform/rtl/Types.h"
 
@@ -16,7 +17,6 @@
 #include <vector>
 
 class TStream;
-class TMemoryStream;
 class TcdSHXFontList;
 
 // --- Picture interface and registry ------------------------------------------
@@ -65,6 +65,34 @@ public:
   virtual ~TcdTextDecoder() = default;
   // The text as UTF-16, or empty when the decoder has no table for the page.
   virtual WideString SingleByteToWide(Integer CodePage, std::string_view Text) const = 0;
+};
+
+// The load filling a drawing, as the drawing and its pictures see it: the
+// reader's own object, lent to the drawing while the reader reads.
+class TcdDrawingLoad {
+public:
+  virtual ~TcdDrawingLoad() = default;
+  // Asks the reader to stop (it stops between two objects).
+  virtual void Stop() = 0;
+  // The progress: the position reached (0 before the first object and once
+  // stopped) and the total it runs to.
+  virtual Int64 Position() const = 0;
+  virtual Int64 Total() const = 0;
+  // The usages of the drawing the reads in progress hold: when no other
+  // user is left the drawing stops its load.
+  virtual Integer HeldUsages() const = 0;
+};
+
+// What a drawing was read from, as its reader keeps it (a copy of the
+// bytes, or the file read in pieces), held with the drawing so that the
+// drawing can be written out as it was read.
+class TcdDrawingSource {
+public:
+  virtual ~TcdDrawingSource() = default;
+  // Whether there is something to write.
+  virtual bool HasBytes() const = 0;
+  // Writes the source to Stream.
+  virtual void CopyTo(TStream* Stream) const = 0;
 };
 
 // --- Load notes ----------------------------------------------------------------
@@ -160,8 +188,8 @@ public:
   TcdDXFConverter(const TcdDXFConverter&) = delete;
   TcdDXFConverter& operator=(const TcdDXFConverter&) = delete;
 
-  // Usage: the creator holds one; a read holds one (TcdDXFConverterRead)
-  // so that a picture letting go meanwhile stops the read and the reader
+  // Usage: the creator holds one; a load holds one (the readers' TcdDXFLoad)
+  // so that a picture letting go meanwhile stops the load and the reader
   // frees the converter when it ends. At 0 the converter frees itself: only
   // for converters made with new.
   void AddUsage() { ++FUsageCount; }
@@ -169,36 +197,29 @@ public:
   Integer UsageCount() const { return FUsageCount; }
 
   virtual void CreateSectionTable();
-  // Sets the read position back to the start (the readers' stop signal).
-  virtual void BeginReading();
+  // Asks the load filling the drawing to stop (the readers' stop signal).
+  void BeginReading();
 
-  // Source.
-  void LoadSourceFromStream(TStream* Stream);
-  TMemoryStream* SourceStream() const { return FSourceStream; }
-  void SetSourceStream(TMemoryStream* Stream);
-  bool OwnsSourceStream() const { return FOwnsSourceStream; }
-  void SetOwnsSourceStream(bool Value);
-  void ReleaseSource();
-  const Byte* SourceEnd() const { return FSourceEnd; }
-  // A source read in pieces from a file and not kept: the file stands for
-  // it (its size and time as read).
-  void SetSourceFile(const std::string& FileName, Int64 Size, TDateTime Age);
-  // Whether there is a source to write: the memory, or the file.
-  bool HasSource() const;
-  // Writes the source to Stream: the memory, or the file when it is as it
-  // was read (EWriteError naming it when it changed since).
+  // The source its reader keeps with the drawing (nullptr: none).
+  TcdDrawingSource* Source() const { return FSource.get(); }
+  // Keeps Value (the previous one goes).
+  void SetSource(std::unique_ptr<TcdDrawingSource> Value);
+  void ReleaseSource() noexcept { FSource.reset(); }
+  // Whether there is a source to write.
+  bool HasSource() const { return FSource && FSource->HasBytes(); }
+  // Writes the source to Stream (nothing without one).
   void CopySourceTo(TStream* Stream) const;
-  Integer HeaderSourceEnd() const { return FHeaderSourceEnd; }
-  void SetHeaderSourceEnd(Integer Value) { FHeaderSourceEnd = Value; }
+  // The load filling the drawing (lent by the reader; nullptr: none).
+  TcdDrawingLoad* Load() const { return FLoad; }
+  void SetLoad(TcdDrawingLoad* Value) { FLoad = Value; }
   bool Reading() const { return FReading; }
-  void SetReadingState(bool Flag, const Byte* Position);
+  // False ends a read with its finishing (standard line types, font notes).
+  void SetReadingState(bool Flag);
   // Ends a read without its finishing; allocates nothing.
-  void EndReadingQuietly() noexcept;
-  // The position a reader reached (its offset in the source), and the size
-  // of a source read in pieces (no source memory).
-  void SetReadOffset(Int64 Offset);
-  void SetStreamedSourceSize(Int64 Size) { FStreamedSourceSize = Size; }
-  Int64 ProgressPosition() const;
+  void EndReadingQuietly() noexcept { FReading = false; }
+  // The progress of the load: its position (0 without one), and while
+  // reading its total, else the entities loaded (at least 1).
+  Int64 ProgressPosition() const { return FLoad ? FLoad->Position() : 0; }
   Int64 ProgressTotal() const;
   void FinishEntityLoading(TcdDXFEntity* Entity);
   // Counts entities a reader finished itself (FinishLoading of each).
@@ -369,17 +390,13 @@ public:
 
   // Events.
   TcdConverterEvent OnReadingStarted;
-  TcdConverterEvent OnReadingStep;
   TcdConverterEvent OnEntitiesBegin;
   TcdConverterEvent OnObjectRead;
   TcdEntityEvent OnEntityCreated;
-  TcdConverterEvent OnEntityRead;
   TcdConverterEvent OnReadingFinished;
 
   // Plain state of the readers and the picture.
   Integer GeneratedBlockCounter = 0;
-  Integer DwgHeaderFlag = -1;
-  TCADBox3D HeaderExtents{};
   TCADPoint3D ExtentsMin{}, ExtentsMax{};
   bool NonPlanView = false;
   Byte PaperSpace = 0;
@@ -387,7 +404,6 @@ public:
   bool DrawingNestedPart = false;
 
 private:
-  friend class TcdDXFConverterRead;
   void RefinishCurves(Byte Use);
   void ResetReferences();
   // The table of a kind, created inside Tables when missing.
@@ -407,8 +423,6 @@ private:
   TcdDXFTable* FLayers = nullptr;
   std::vector<std::unique_ptr<TcdDXFLayout>> FLayouts;
   std::vector<TcdDXFEntity*> FImageDefs;
-  const Byte* FSourceEnd = nullptr;
-  Integer FHeaderSourceEnd = 0;
   bool FReading = false;
   TcdDXFTable* FLineTypes = nullptr;
   std::unique_ptr<TcdDXFSection> FSections;
@@ -417,31 +431,23 @@ private:
   Integer FCircleParts = 47;
   Byte FCurrentLayoutIndex = 0;
   TCADDrawParams* FDrawParams = nullptr;
-  const Byte* FReadCursor = nullptr;
-  Int64 FReadOffset = 0;
-  bool FReadByOffset = false;
-  Int64 FStreamedSourceSize = 0;
-  std::string FSourceFileName;
-  Int64 FSourceFileSize = 0;
-  TDateTime FSourceFileAge = 0;
   Integer FUsageCount = 1;
   std::unique_ptr<TcdSHXFontList> FSHXFonts;
   std::string FSHXSearchPath;
   std::unique_ptr<TcdDXFSortEntsTable> FSortEntsTable;
-  TMemoryStream* FSourceStream = nullptr;
+  std::unique_ptr<TcdDrawingSource> FSource;
+  TcdDrawingLoad* FLoad = nullptr;
   TcdDXFTable* FStyles = nullptr;
   TcdDXFSection* FTables = nullptr;
   // Sections the converter owns outside the section list (Tables and
   // Blocks until they join it).
   std::vector<std::unique_ptr<TcdDXFSection>> FOwnedSections;
-  Integer FReadUsages = 0;
   TCADMatrix4x3 FParentMatrix;
   TCADBox3D FViewBox{};
   bool FViewClipping = false;
   TCADMatrix4x3 FViewMatrix;
   TcdDXFTable* FVports = nullptr;
   std::vector<TcdDXFConverter*> FExternalConverters;
-  bool FOwnsSourceStream = false;
   Integer FNestingDepth = 0;
   Integer FCellFactor = 1;
   std::vector<std::string> FFileChain;
@@ -464,22 +470,6 @@ T* TcdDXFConverter::CreateTableIn(TcdDXFGroup* Group) {
   if (!Group->AppendChildEntity(Entity)) return nullptr;  // freed with Entity
   return Result;
 }
-
-// Holds a usage of the converter while a reader reads into it, with the
-// reading state set; the converter may be freed when it ends.
-class TcdDXFConverterRead {
-public:
-  TcdDXFConverterRead(TcdDXFConverter* Converter, const Byte* Position);
-  ~TcdDXFConverterRead();
-  TcdDXFConverterRead(const TcdDXFConverterRead&) = delete;
-  TcdDXFConverterRead& operator=(const TcdDXFConverterRead&) = delete;
-  // Whether the last other user let go (the reader should stop).
-  bool Abandoned() const { return FConverter->UsageCount() <= 1; }
-
-private:
-  TcdDXFConverter* FConverter;
-  int FUncaught;
-};
 
 // --- Resolution through chains of block references --------------------------
 

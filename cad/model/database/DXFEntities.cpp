@@ -81,7 +81,6 @@ void TcdDXFObjectEntity::AssignEntity(const TcdDXFEntity& Source) {
   if (const auto* S = dynamic_cast<const TcdDXFObjectEntity*>(&Source)) {
     FConverter = S->FConverter;
     FLayer = S->GetEntityLayer();
-    FSourceEnd = S->GetSourceEnd();
     FSourceStart = S->GetSourceStart();
     FVisible = S->GetVisibleFlag() ? 1 : 0;
     FHandle = S->GetEntityHandle();
@@ -279,11 +278,6 @@ bool TcdDXFSection::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
   if (auto* Section = dynamic_cast<TcdDXFSection*>(Entity.get()); Section && !Section->FConverter)
     Section->FConverter = FConverter;
   return TcdDXFTable::AppendChildEntity(Entity);
-}
-
-void TcdDXFSection::FinishLoading(TcdDXFConverter* Converter) {
-  TcdDXFGroup::FinishLoading(Converter);
-  if (Converter && UpperCase(FTableName) == "HEADER") Converter->SetHeaderSourceEnd(FSourceEnd);
 }
 
 // --- Base-point entities --------------------------------------------------------

@@ -67,7 +67,6 @@ public:
   virtual TcdDXFLayer* GetEntityLayer() const { return nullptr; }
   virtual Single GetLineTypeScale() const { return 1.0f; }
   virtual Double GetLineWeight() const { return CADLineWeightByLayer; }
-  virtual Integer GetSourceEnd() const { return 0; }
   virtual Integer GetSourceStart() const { return 0; }
   // False on a frozen layer or one that is off; else the visible flag.
   virtual bool IsDisplayed() const;
@@ -81,7 +80,6 @@ public:
   virtual void SetEntityLayer(TcdDXFLayer*) {}
   virtual void SetLineTypeScale(Single) {}
   virtual void SetLineWeight(Double) {}
-  virtual void SetSourceEnd(Integer) {}
   virtual void SetSourceStart(Integer) {}
   virtual void SetDisplayed(bool) {}
   virtual void SetVisibleFlag(bool) {}
@@ -125,7 +123,8 @@ public:
   virtual void SetViewportOwnerBlock(TcdDXFBlock*) {}
 };
 
-// Handle, layer, source positions and visibility.
+// Handle, layer, where its object starts in the source (the place the model's
+// load notes give) and visibility.
 class TcdDXFObjectEntity : public TcdDXFEntity {
 public:
   TcdDXFObjectEntity() { TcdDXFEntity::SetLineWeight(CADLineWeightByLayer); }
@@ -135,8 +134,6 @@ public:
   void SetEntityHandle(Integer Value) override { FHandle = Value; }
   TcdDXFLayer* GetEntityLayer() const override { return FLayer; }
   void SetEntityLayer(TcdDXFLayer* Value) override { FLayer = Value; }
-  Integer GetSourceEnd() const override { return FSourceEnd; }
-  void SetSourceEnd(Integer Value) override { FSourceEnd = Value; }
   Integer GetSourceStart() const override { return FSourceStart; }
   void SetSourceStart(Integer Value) override { FSourceStart = Value; }
   bool GetVisibleFlag() const override { return FVisible != 0; }
@@ -150,7 +147,6 @@ protected:
   TcdDXFConverter* FConverter = nullptr;
   TcdDXFLayer* FLayer = nullptr;
   Integer FHandle = CADNoHandle;
-  Integer FSourceEnd = 0;
   Integer FSourceStart = 0;
   Byte FVisible = 1;
 };
@@ -377,13 +373,11 @@ protected:
   mutable Integer FIndexPage = 0;
 };
 
-// A section: hands layouts and sort tables to the drawing database; the
-// HEADER section records where the header ends.
+// A section: hands layouts and sort tables to the drawing database.
 class TcdDXFSection : public TcdDXFTable {
 public:
   const char* ClassName() const override { return "TcdDXFSection"; }
   bool AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) override;
-  void FinishLoading(TcdDXFConverter* Converter) override;
 };
 
 // An entity with one base point.

@@ -263,7 +263,7 @@ TEST(DxfReader, ReadingInPiecesReadsAsTheWholeText) {
       Int64 Total = 0;
       C.OnReadingStarted = [&Total](TcdDXFConverter* Conv) { Total = Conv->ProgressTotal(); };
       {
-        TcdDXFConverterRead Read(&C, nullptr);
+        TcdDXFLoad Read(&C);
         TdxfReader Reader(&C);
         Reader.SetPieceSource(&Stream, Piece);
         Reader.ReadAll();
@@ -346,8 +346,7 @@ TEST(DxfReader, CommentAndLineWeightAndColour) {
   {
     auto Stream = std::make_unique<TMemoryStream>();
     Stream->Write(W.Text().data(), static_cast<Int64>(W.Text().size()));
-    C.SetOwnsSourceStream(true);
-    C.SetSourceStream(Stream.release());
+    KeepSourceStream(C, Stream.release(), true);
   }
   TdxfReader R(&C);
   R.ReadAll();

@@ -1,5 +1,6 @@
 // The source a drawing picture keeps of the file it was read from.
 #include "cad/picture/DXFImage.h"
+#include "cad/io/DXFLoad.h"
 #include "cad/model/database/DXFConverter.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
@@ -30,7 +31,7 @@ TEST(DxfPictureSource, APictureReadFromAFileWritesTheFileAgain) {
   std::ofstream(Path, std::ios::binary) << Text;
   TcdDXFImage Image;
   Image.LoadFromFile(Path);
-  EXPECT_EQ(Image.Converter()->SourceStream(), nullptr);
+  EXPECT_EQ(SourceMemory(*Image.Converter()), nullptr);
   EXPECT_EQ(Model(*Image.Converter())->CountChildEntities(), 2);
   TMemoryStream Saved;
   Image.SaveToStream(&Saved);

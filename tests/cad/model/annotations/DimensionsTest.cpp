@@ -3,6 +3,7 @@
 // the arrangements of short dimensions, the shared arrow blocks, and the
 // names and lifetime of generated blocks.
 #include "tests/cad/model/annotations/AnnotationTestSupport.h"
+#include "tests/cad/model/database/DatabaseTestSupport.h"
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -393,7 +394,7 @@ TEST(CADDimensions, ReadDimensionsGetTheirBlockWhenTheDrawingIsPrepared) {
   TcdDXFConverter C;
   TcdDXFDimension* D = nullptr;
   {
-    TcdDXFConverterRead Read(&C, nullptr);
+    TTestRead Read(&C);
     D = AddDimension(C, {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {5, 5, 0}, 0, ""});
     EXPECT_EQ(D->Block(), nullptr);  // nothing is built while reading
     EXPECT_EQ(C.BlockByName("cdDim0"), nullptr);
@@ -411,7 +412,7 @@ TEST(CADDimensions, ReadDimensionsGetTheirBlockWhenTheDrawingIsPrepared) {
   TcdDXFConverter Later;
   TcdDXFDimension* L = nullptr;
   {
-    TcdDXFConverterRead Read(&Later, nullptr);
+    TTestRead Read(&Later);
     auto Dim = std::make_unique<TcdDXFDimension>();
     Dim->SetDeferredConverter(&Later);
     Dim->SetDefPoint({10, 5, 0});

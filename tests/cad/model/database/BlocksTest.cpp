@@ -94,7 +94,7 @@ TEST(CADInserts, ChildrenOfFinishedBlocksAndEndRecordsAreRefused) {
 
 TEST(CADInserts, AnInsertReadBeforeItsBlockPlacesItWhenAskedForItsBox) {
   TcdDXFConverter C;
-  C.SetReadingState(true, nullptr);
+  C.SetReadingState(true);
   TcdDXFInsert* I = AddInsert(C.ModelLayout()->Block(), &C, "Later", {100, 0, 0});
   EXPECT_EQ(I->Block(), nullptr);
   EXPECT_EQ(I->PendingBlockName(), "Later");
@@ -103,7 +103,7 @@ TEST(CADInserts, AnInsertReadBeforeItsBlockPlacesItWhenAskedForItsBox) {
   AddPoint(B, &C, {1, 1, 0});
   AddPoint(B, &C, {2, 3, 0});
   C.FinishEntityLoading(B);
-  C.SetReadingState(false, nullptr);
+  C.SetReadingState(false);
   TCADBox3D Box;
   I->GetEntityBox(Box);
   EXPECT_EQ(I->Block(), B);
@@ -161,7 +161,7 @@ TEST(CADInserts, BlocksInsertingThemselvesNeitherHangNorCrash) {
   {
     // A -> B -> A, read in that order, each referring ahead.
     TcdDXFConverter C;
-    C.SetReadingState(true, nullptr);
+    C.SetReadingState(true);
     TcdDXFBlock* A = AddBlock(&C, "A");
     AddInsert(A, &C, "B");
     AddPoint(A, &C, {1, 0, 0});
@@ -172,7 +172,7 @@ TEST(CADInserts, BlocksInsertingThemselvesNeitherHangNorCrash) {
     AddPoint(B, &C, {2, 0, 0});
     C.FinishEntityLoading(B);
     TcdDXFInsert* Top = AddInsert(C.ModelLayout()->Block(), &C, "A");
-    C.SetReadingState(false, nullptr);
+    C.SetReadingState(false);
     C.PrepareViewAndLayouts();
     TCADBox3D Box;
     Top->GetEntityBox(Box);
@@ -191,7 +191,7 @@ TEST(CADInserts, BlocksInsertingThemselvesNeitherHangNorCrash) {
 
 TEST(CADInserts, MissingNestedBlocksAreFinalOnceTheDrawingIsRead) {
   TcdDXFConverter C;
-  C.SetReadingState(true, nullptr);
+  C.SetReadingState(true);
   TcdDXFBlock* Parent = AddBlock(&C, "Parent");
   AddPoint(Parent, &C, {1, 1, 0});
   TcdDXFInsert* Lost = AddInsert(Parent, &C, "Nowhere");
@@ -200,7 +200,7 @@ TEST(CADInserts, MissingNestedBlocksAreFinalOnceTheDrawingIsRead) {
   EXPECT_FALSE(Parent->Finished());
   TcdDXFInsert* Top = AddInsert(C.ModelLayout()->Block(), &C, "Parent", {10, 10, 0});
   EXPECT_FALSE(Top->Placed());
-  C.SetReadingState(false, nullptr);
+  C.SetReadingState(false);
   C.PrepareViewAndLayouts();
   EXPECT_TRUE(Parent->Finished());
   EXPECT_TRUE(Top->Placed());
@@ -219,7 +219,7 @@ TEST(CADInserts, DeepNestingStops) {
   TcdDXFConverter C;
   // Block Bn inserts B(n+1), read before it: finishing the top one resolves
   // the whole chain at once.
-  C.SetReadingState(true, nullptr);
+  C.SetReadingState(true);
   const Integer Depth = 200;
   for (Integer N = 0; N < Depth; ++N) {
     TcdDXFBlock* B = AddBlock(&C, "B" + IntToStr(N));
@@ -227,7 +227,7 @@ TEST(CADInserts, DeepNestingStops) {
     if (N + 1 < Depth) AddInsert(B, &C, "B" + IntToStr(N + 1), {1, 0, 0});
     C.FinishEntityLoading(B);
   }
-  C.SetReadingState(false, nullptr);
+  C.SetReadingState(false);
   TcdDXFInsert* Top = AddInsert(C.ModelLayout()->Block(), &C, "B0");
   TCADBox3D Box;
   Top->GetEntityBox(Box);

@@ -182,7 +182,7 @@ TEST(CADDatabase, StylesAndLineTypes) {
 
   // The drawing defined two of the standard line types already.
   C.CreateStandardSections();
-  C.SetReadingState(true, nullptr);
+  C.SetReadingState(true);
   for (const char* Name : {"Continuous", "ByLayer", "DASHED"}) {
     auto L = std::make_unique<TcdDXFLineType>();
     L->SetName(Name);
@@ -192,7 +192,7 @@ TEST(CADDatabase, StylesAndLineTypes) {
     ASSERT_NE(Added, nullptr);
     EXPECT_EQ(Added->Lines().IsSolidPattern(), std::string(Name) == "Continuous") << Name;
   }
-  C.SetReadingState(false, nullptr);
+  C.SetReadingState(false);
   std::vector<std::string> Names;
   for (Integer I = 0; I < C.CountInSection(CADSectionLType); ++I) Names.push_back(C.LineTypeAt(I)->Name());
   EXPECT_EQ(Names, (std::vector<std::string>{"Continuous", "ByLayer", "DASHED", "BYBLOCK"}));
@@ -402,7 +402,7 @@ TEST(CADDatabase, ClearAndRefill) {
   TcdDXFConverter C;
   for (Integer Round = 0; Round < 3; ++Round) {
     C.ClearDrawing();
-    C.SetReadingState(true, nullptr);
+    C.SetReadingState(true);
     C.CreateStandardSections();
     TcdDXFLayer* L = C.LayerByName("L" + IntToStr(Round));
     C.ActiveVport()->SetViewTwistAngle(static_cast<Single>(Round));
@@ -420,7 +420,7 @@ TEST(CADDatabase, ClearAndRefill) {
     C.AddLayout(std::move(Extra));
     C.AddImageDef(B);
     C.ApplyDrawOrder();
-    C.SetReadingState(false, nullptr);
+    C.SetReadingState(false);
     C.PrepareViewAndLayouts();
     EXPECT_EQ(C.CountInSection(CADSectionLayer), 2);  // L<n> and "0"
     EXPECT_EQ(C.ViewTwistAngle(), static_cast<Single>(Round));
@@ -436,33 +436,6 @@ TEST(CADDatabase, ClearAndRefill) {
   EXPECT_EQ(C.LayoutCount(), 2);
   EXPECT_EQ(C.ModelLayout()->BlockIfAny(), nullptr);
   EXPECT_EQ(C.ModelLayout()->Block()->CountChildEntities(), 0);
-}
-
-// A picture letting go while a reader works: the reader's usage keeps the
-// converter, the read is told to stop, and the reader's end frees it.
-TEST(CADDatabase, ReleaseDuringAReadFreesTheConverterWhenTheReadEnds) {
-  auto* C = new TcdDXFConverter;
-  TStringStream Source("0\nSECTION\n");
-  C->LoadSourceFromStream(&Source);
-  const Byte* Start = static_cast<const Byte*>(C->SourceStream()->Memory());
-  {
-    TcdDXFConverterRead Read(C, Start + 5);
-    EXPECT_EQ(C->ProgressPosition(), 6);
-    EXPECT_EQ(C->ProgressTotal(), 10);
-    EXPECT_FALSE(Read.Abandoned());
-    C->ReleaseUsage();  // the picture
-    EXPECT_TRUE(Read.Abandoned());
-    EXPECT_EQ(C->ProgressPosition(), 0);  // the stop signal
-    C->LayerByName("still usable");
-  }
-  // Freed here: the sanitizers report a leak otherwise.
-  auto* Kept = new TcdDXFConverter;
-  {
-    TcdDXFConverterRead Read(Kept, nullptr);
-  }
-  EXPECT_EQ(Kept->UsageCount(), 1);
-  Kept->SetOwnsSourceStream(false);
-  Kept->ReleaseUsage();
 }
 
 TEST(CADDatabase, FlatteningPrecisionIsBoundedAndRefinishesCurves) {
@@ -521,23 +494,23 @@ TEST(CADDatabase, TextLeavesAsUtf8WithItsEscapesDecoded) {
 
 TEST(CADDatabase, FontsNotFoundAreNotedWhenReadingEnds) {
   TcdDXFConverter C;
-  C.SetReadingState(true, nullptr);
+  C.SetReadingState(true);
   TcdDXFStyle* S = C.StyleByName("Notes");
   S->FontFile = "nowhere.shx";
   C.FinishEntityLoading(S);
   // A font no text shows in is not worth a note.
-  C.SetReadingState(false, nullptr);
+  C.SetReadingState(false);
   EXPECT_EQ(C.LoadNotes().Find(CADNoteMissingFont), nullptr);
-  C.SetReadingState(true, nullptr);
+  C.SetReadingState(true);
   for (const char* Name : {"Notes", "STANDARD"}) C.StyleByName(Name)->UsedByText = true;
-  C.SetReadingState(false, nullptr);
+  C.SetReadingState(false);
   const TcdLoadNote* N = C.LoadNotes().Find(CADNoteMissingFont);
   ASSERT_NE(N, nullptr);
   // Each font once: "txt" of the new style, then "nowhere.shx".
   const Integer Count = N->Count;
   EXPECT_EQ(Count, static_cast<Integer>(C.SHXFonts()->MissingFonts().size() + C.SHXFonts()->FailedFonts().size()));
   EXPECT_GE(Count, 1);
-  C.SetReadingState(false, nullptr);
+  C.SetReadingState(false);
   EXPECT_EQ(C.LoadNotes().Find(CADNoteMissingFont)->Count, Count);
 }
 

@@ -4,9 +4,32 @@
 // the readers in a few helpers.
 #include "cad/model/database/DXFConverter.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The reading state of a drawing a test fills as a reader would: set while
+// it lives, then ended with the reading's finishing (only the flag while an
+// error unwinds).
+class TTestRead {
+public:
+  explicit TTestRead(TcdDXFConverter* Converter) : FConverter(Converter), FUncaught(std::uncaught_exceptions()) {
+    FConverter->SetReadingState(true);
+  }
+  ~TTestRead() {
+    if (std::uncaught_exceptions() == FUncaught)
+      FConverter->SetReadingState(false);
+    else
+      FConverter->EndReadingQuietly();
+  }
+  TTestRead(const TTestRead&) = delete;
+  TTestRead& operator=(const TTestRead&) = delete;
+
+private:
+  TcdDXFConverter* FConverter;
+  int FUncaught;
+};
 
 // A drawable entity at its base point (kind "line", a box of one point).
 class TTestEntity : public TcdDXFCustomVertex {

@@ -32,7 +32,9 @@ public:
   void SetCurrentLayout(TcdDXFLayout* Layout) override {
     FConverter->SetCurrentLayoutIndex(Layout && !Layout->IsModel() ? 1 : 0);
   }
-  void SetDrawingLoaded(bool Value) override { FConverter->SetOwnsSourceStream(Value); }
+  void SetDrawingLoaded(bool Value) override {
+    if (!Value) FConverter->ReleaseSource();
+  }
   void LoadPictureFile(const std::string& FileName) override {
     std::ifstream File(FileName);
     if (!File) throw EFOpenError("Cannot open file \"" + FileName + "\"");
@@ -41,7 +43,7 @@ public:
     if (FConverter->FileChain().empty() || FConverter->FileChain().back() != FileName)
       FConverter->SetFileChain({FileName});
     {
-      TcdDXFConverterRead Read(FConverter, nullptr);
+      TTestRead Read(FConverter);
       ReadLines(File);
     }
     FConverter->PrepareViewAndLayouts();

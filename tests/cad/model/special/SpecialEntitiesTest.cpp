@@ -58,7 +58,7 @@ TEST(CADTables, TheBlockIsPlacedAtTheInsertPointAndAMissingOneShowsNothing) {
 
 TEST(CADTables, ATableReadBeforeItsBlockShowsTheBlock) {
   TcdDXFConverter C;
-  C.SetReadingState(true, nullptr);
+  C.SetReadingState(true);
   TcdDXFAcadTable T;
   T.BlockName = "*T2";
   T.InsertPoint = {100, 0, 0};
@@ -66,7 +66,7 @@ TEST(CADTables, ATableReadBeforeItsBlockShowsTheBlock) {
   TcdDXFBlock* B = AddBlock(&C, "*T2");
   AddPoint(B, &C, {5, 5, 0});
   C.FinishEntityLoading(B);
-  C.SetReadingState(false, nullptr);
+  C.SetReadingState(false);
   TCADBox3D Box;
   T.GetEntityBox(Box);
   EXPECT_DOUBLE_EQ(Box.x1, 105);
