@@ -54,19 +54,21 @@ echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for COUNT in "${COUNTS[@]}"; do
   for VERSION in R2000 R2018; do
     FILE=$(dxf_plan "$COUNT" "$VERSION")
-    OURS="" LOADS="" EXPORTS="" REPLAYS="" GDAL=""
+    OURS="" LOADS="" EXPORTS="" REPLAYS="" GDAL="" RATIOS=""
     for ((I = 1; I <= RUNS; ++I)); do
       "$PROBE" "$FILE" window >"$OUTPUT" 2>/dev/null
       # "T s: load L s, export E s, replay R s, peak M MB"
       read -r T L E R < <(awk '{print $1, $4, $7, $10; exit}' "$OUTPUT")
       OURS+="$T " LOADS+="$L " EXPORTS+="$E " REPLAYS+="$R "
       "$GDAL_PEER" "$FILE" >"$OUTPUT" 2>/dev/null
-      GDAL+="$(awk '{print $1; exit}' "$OUTPUT") "
+      G=$(awk '{print $1; exit}' "$OUTPUT")
+      GDAL+="$G " RATIOS+="$(awk -v t="$T" -v g="$G" 'BEGIN {printf "%.2f", t / g}') "
     done
     M() { tr ' ' '\n' <<<"$1" | grep . | median; }
     printf '%s entities, %s (load %s):\n' "$COUNT" "$VERSION" "$(cut -d' ' -f1 /proc/loadavg)"
     awk -v t="$(M "$OURS")" -v l="$(M "$LOADS")" -v e="$(M "$EXPORTS")" -v r="$(M "$REPLAYS")" -v g="$(M "$GDAL")" 'BEGIN {
       printf "  ours    %7.3f s (load %.3f, export %.3f, replay %.3f)\n", t, l, e, r
       printf "  gdal    %7.3f s (read alone)   ours / gdal: %.2f (goal <= 2.0)\n", g, t / g }'
+    printf '  each run, ours / gdal: %s(worst %s)\n' "$RATIOS" "$(tr ' ' '\n' <<<"$RATIOS" | grep . | sort -g | tail -1)"
   done
 done
