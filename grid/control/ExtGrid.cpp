@@ -5,6 +5,7 @@
 #include "grid/control/ExtGridClipboard.h"
 #include "grid/control/ExtGridCustomEditor.h"
 #include "grid/control/ExtGridFilter.h"
+#include "grid/control/ExtGridHiddenRows.h"
 #include "grid/control/ExtGridHints.h"
 #include "grid/control/ExtGridImport.h"
 #include "grid/control/ExtGridMerges.h"
@@ -93,7 +94,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FActiveCellFont->SetOnChange(TNotifyEvent(this, &TExtStringGrid::LookChanged));
   FRowIndicator = std::make_unique<TBitmap>();
   FBackGround = std::make_unique<TBackGround>(this);
-  FHiddenRows = std::make_unique<TOwnedCollection>(this, TGridItem::StaticClass());
+  FHiddenRows = std::make_unique<TExtGridHiddenRows>(std::make_unique<TOwnedCollection>(this, TGridItem::StaticClass()));
   FFilter = std::make_unique<TFilter>(this);
   FMerges = std::make_unique<TExtGridMerges>(*this);
   FSelectionColor = static_cast<TColor>(RGB(182, 202, 234));

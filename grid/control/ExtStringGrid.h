@@ -47,6 +47,7 @@ class TExtGridMerges;
 class TExtGridCustomEditor;
 class TExtGridMouse;
 class TExtGridNavigate;
+class TExtGridHiddenRows;
 class TExtGridAutoSize;
 class TExtGridRichText;
 
@@ -622,7 +623,7 @@ public:
   Integer RealRowOf(Integer DisplayRow) const;
   Integer DisplayRowOf(Integer RealRow) const;
   bool IsHiddenRow(Integer RealRow) const;
-  Integer HiddenRowCount() const { return static_cast<Integer>(FHidden.size()); }
+  Integer HiddenRowCount() const;
   // Hiding and showing rows: a hidden row keeps its texts, height and cell
   // properties and comes back whole at its place.
   void HideRowRange(Integer FromReal, Integer ToReal);
@@ -868,17 +869,12 @@ private:
   void UnhookForm();
   void RenumberProps(Integer FromRow);
   TCellGraphic* BaseGraphic(Integer ACol, Integer ARow);
-  struct THiddenRow {
-    Integer Idx, Height, Slot;
-  };
   // Hides shown real rows (ascending, unique).
   void HideRealRows(const std::vector<Integer>& Rows);
   TCellGraphic* NodeGraphic(Integer ARow);
   void SetNodeContracted(Integer ARow, bool Value);
   Integer NextNodeRow(Integer ARow);
-  std::vector<THiddenRow> FHidden;  // sorted by Idx, unique
   bool FLayoutMoved = false;
-  mutable bool FHiddenItemsStale = false;
 
   std::unique_ptr<TFloatingFooter> FFloatingFooter;
   std::unique_ptr<TPrintSettings> FPrintSettings;
@@ -895,7 +891,7 @@ private:
   std::unique_ptr<TGrouping> FGrouping;
   std::unique_ptr<TBackGround> FBackGround;
   std::unique_ptr<TFilter> FFilter;
-  mutable std::unique_ptr<TOwnedCollection> FHiddenRows;
+  std::unique_ptr<TExtGridHiddenRows> FHiddenRows;
   std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems;
   std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
   std::unique_ptr<TBitmap> FRowIndicator;
