@@ -18,6 +18,7 @@
 #include "grid/control/ExtGridScroll.h"
 #include "grid/control/ExtGridSizing.h"
 #include "grid/control/ExtGridSort.h"
+#include "grid/control/ExtGridWheel.h"
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
 #include "grid/editors/EditLink.h"
@@ -62,6 +63,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FCustomEditor = std::make_unique<TExtGridCustomEditor>(*this);
   FMouse = std::make_unique<TExtGridMouse>();
   FNavigate = std::make_unique<TExtGridNavigate>();
+  FWheel = std::make_unique<TExtGridWheel>();
   FAutoSizeLimits = std::make_unique<TExtGridAutoSize>();
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);

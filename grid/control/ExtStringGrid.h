@@ -48,6 +48,7 @@ class TExtGridCustomEditor;
 class TExtGridMouse;
 class TExtGridNavigate;
 class TExtGridHiddenRows;
+class TExtGridWheel;
 class TExtGridAutoSize;
 class TExtGridRichText;
 
@@ -1045,11 +1046,9 @@ private:
   void EndHintAwayFrom(TGridCoord Cell);
   void ForgetHintCellAwayFrom(TGridCoord Cell);
   void PlaceCellControls();
-  TWheelAccumulator FGridWheel;
   TEditLink* FActiveEditLink = nullptr;
   TWinControl* FHookedEditor = nullptr;
   TWndMethod FHookedEditorProc;
-  TGridCoord FLastTopLeft{-1, -1};
   // ---- end of the sizing, editing support and wheel block
 
   // ---- Custom editor links of edCustom cells
@@ -1286,6 +1285,7 @@ private:
   std::unique_ptr<TExtGridNavigate> FNavigate;
   std::unique_ptr<TExtGridAutoSize> FAutoSizeLimits;
   std::unique_ptr<TExtGridRichText> FRichText;
+  std::unique_ptr<TExtGridWheel> FWheel;
 };
 
 #undef GRID_EVENT
