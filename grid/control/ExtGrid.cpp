@@ -8,6 +8,7 @@
 #include "grid/control/ExtGridHiddenRows.h"
 #include "grid/control/ExtGridHints.h"
 #include "grid/control/ExtGridImport.h"
+#include "grid/control/ExtGridKeys.h"
 #include "grid/control/ExtGridMerges.h"
 #include "grid/control/ExtGridMouse.h"
 #include "grid/control/ExtGridNavigate.h"
@@ -64,6 +65,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FMouse = std::make_unique<TExtGridMouse>();
   FNavigate = std::make_unique<TExtGridNavigate>();
   FWheel = std::make_unique<TExtGridWheel>();
+  FKeys = std::make_unique<TExtGridKeys>();
   FAutoSizeLimits = std::make_unique<TExtGridAutoSize>();
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
@@ -524,7 +526,7 @@ bool TExtStringGrid::CellIsPassword(Integer ACol, Integer ARow) {
 }
 
 bool TExtStringGrid::CellEditable(Integer ACol, Integer ARow) {
-  if (!Options().Contains(goEditing) && !FMouseActions->RangeSelectAndEdit() && !FEditToggled) return false;
+  if (!Options().Contains(goEditing) && !FMouseActions->RangeSelectAndEdit() && !EditToggled()) return false;
   if (!CellIsBase(ACol, ARow)) return false;
   bool CanEdit = true;
   CanEditCell(ACol, ARow, CanEdit);
@@ -759,7 +761,7 @@ void TExtStringGrid::IsFixed(Integer ACol, Integer ARow, bool& Fixed) {
 
 void TExtStringGrid::CanEditCell(Integer ACol, Integer ARow, bool& CanEdit) {
   // A read-only cell stays read-only while the select-cell check has taken the editing option away.
-  if (const TCellProperties* P = RawCellProps(ACol, ARow); P && (Options().Contains(goEditing) || FEditToggled))
+  if (const TCellProperties* P = RawCellProps(ACol, ARow); P && (Options().Contains(goEditing) || EditToggled()))
     CanEdit = !P->ReadOnly();
   if (FOnCanEditCell) {
     const TPoint B = BaseCellOf(ACol, ARow);

@@ -116,8 +116,7 @@ void TExtStringGrid::HeaderSelectOnMove(Integer X, Integer Y) {
   } else {
     return;
   }
-  if (S == FLastSelectionRect) return;
-  FLastSelectionRect = S;
+  if (!NoteSelectionRect(S)) return;
   Invalidate();
   SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
 }

@@ -49,6 +49,7 @@ class TExtGridMouse;
 class TExtGridNavigate;
 class TExtGridHiddenRows;
 class TExtGridWheel;
+class TExtGridKeys;
 class TExtGridAutoSize;
 class TExtGridRichText;
 
@@ -1121,12 +1122,12 @@ public:
   // The text a sort and the search compare: the cell text without mark-up.
   std::string SortTextOfCell(Integer ACol, Integer ARow);
   bool NavigationLock() const;
-  bool EditToggled() const { return FEditToggled; }
+  bool EditToggled() const;
   char16_t PendingEditChar() const { return FPendingEditChar; }
   void SetPendingEditChar(char16_t Value) { FPendingEditChar = Value; }
   bool KeyForwarding() const { return FKeyForwarding; }
   void SetKeyForwarding(bool Value) { FKeyForwarding = Value; }
-  TGridRect LastSelectionRect() const { return FLastSelectionRect; }
+  TGridRect LastSelectionRect() const;
 
   // Mouse: the radio item under a point of a radio cell, the editor over a
   // fixed cell, the end of an inline control editor of mark-up text.
@@ -1206,10 +1207,12 @@ private:
   bool CellTakesPaste(Integer ACol, Integer ARow);
   void KeepLeftCol(Integer Left);
   bool MarkedAt(Integer ACol, Integer ARow, bool Rows);
+  void SetEditToggled(bool Value);
+  // Keeps the selection the outline is drawn around; false when it is the one kept.
+  bool NoteSelectionRect(const TGridRect& S);
 
-  bool FEditToggled = false, FKeyForwarding = false, FSpecialEditorActive = false;
+  bool FKeyForwarding = false, FSpecialEditorActive = false;
   char16_t FPendingEditChar = 0;
-  TGridRect FLastSelectionRect{-1, -1, -1, -1};
   bool FMoveRefused = false;
   Integer FPrevClientWidth = 0;
 
@@ -1286,6 +1289,7 @@ private:
   std::unique_ptr<TExtGridAutoSize> FAutoSizeLimits;
   std::unique_ptr<TExtGridRichText> FRichText;
   std::unique_ptr<TExtGridWheel> FWheel;
+  std::unique_ptr<TExtGridKeys> FKeys;
 };
 
 #undef GRID_EVENT
