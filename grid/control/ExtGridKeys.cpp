@@ -2,8 +2,9 @@
 // and End, Tab, arrows over cells drawn as fixed, the clipboard shortcuts,
 // inserting and deleting rows, select all, check boxes and radio groups by
 // Space, the marks of the disjunct selection modes, and typed characters.
-#include "grid/control/ExtGrid.h"
 #include "grid/control/ExtGridKeys.h"
+#include "grid/control/ExtGridOptions.h"
+#include "grid/control/ExtStringGrid.h"
 
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/FormatSettings.h"

@@ -3,8 +3,9 @@
 // the cells (a fixed background picture, controls placed in cells).
 #include "grid/control/ExtGridPanning.h"
 
-#include "grid/control/ExtGrid.h"
 #include "grid/control/ExtGridWheel.h"
+#include "grid/control/ExtGridOptions.h"
+#include "grid/control/ExtStringGrid.h"
 
 #include "grid/editors/EditLink.h"
 #include "grid/support/HTMLHintWindow.h"
