@@ -11,6 +11,7 @@
 #include "grid/control/ExtGridKeys.h"
 #include "grid/control/ExtGridMerges.h"
 #include "grid/control/ExtGridMouse.h"
+#include "grid/control/ExtGridMoves.h"
 #include "grid/control/ExtGridNavigate.h"
 #include "grid/control/ExtGridOleDrag.h"
 #include "grid/control/ExtGridPainter.h"
@@ -66,6 +67,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FNavigate = std::make_unique<TExtGridNavigate>();
   FWheel = std::make_unique<TExtGridWheel>();
   FKeys = std::make_unique<TExtGridKeys>();
+  FMoves = std::make_unique<TExtGridMoves>();
   FAutoSizeLimits = std::make_unique<TExtGridAutoSize>();
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
@@ -129,12 +131,12 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   // The column-move arrows and the popup caption button, hidden until used.
   if (!ComponentState().Contains(csDesigning)) {
     for (Integer I = 0; I < 4; ++I) {
-      FMoveArrows[I] = new TArrowWindow(this, I);
-      FMoveArrows[I]->SetEnabled(false);
+      FMoves->FArrows[I] = new TArrowWindow(this, I);
+      FMoves->FArrows[I]->SetEnabled(false);
     }
-    FPopupButton = new TPopupButton(this);
-    FPopupButton->SetVisible(false);
-    FPopupButton->SetParent(this);
+    FMoves->FPopupButton = new TPopupButton(this);
+    FMoves->FPopupButton->SetVisible(false);
+    FMoves->FPopupButton->SetParent(this);
     CreateEditorControls();
   }
 }
@@ -212,9 +214,9 @@ void TExtStringGrid::Loaded() {
   if (FLook == glQol) {
     FLookColorFrom = clSilver;
     FLookColorTo = clWhite;
-    if (FPopupButton) {
-      FPopupButton->SetGradFrom(FLookColorFrom);
-      FPopupButton->SetGradTo(FLookColorTo);
+    if (TPopupButton* Button = PopupButton()) {
+      Button->SetGradFrom(FLookColorFrom);
+      Button->SetGradTo(FLookColorTo);
     }
   }
   if (FColumnSize->Save()) LoadColumnWidths();
@@ -228,7 +230,7 @@ void TExtStringGrid::Loaded() {
 
 void TExtStringGrid::CreateWnd() {
   TBaseGrid::CreateWnd();
-  FPrevClientWidth = ClientWidth();
+  FMoves->FPrevClientWidth = ClientWidth();
   if (!Parent()) return;
   FFooterPanel->SetParent(this);
   FFooterPanel->SetVisible(FFloatingFooter->Visible());

@@ -50,6 +50,7 @@ class TExtGridNavigate;
 class TExtGridHiddenRows;
 class TExtGridWheel;
 class TExtGridKeys;
+class TExtGridMoves;
 class TExtGridAutoSize;
 class TExtGridRichText;
 
@@ -396,8 +397,8 @@ public:
   TSortIndexList* SortIndexes() const;
   // The column-move indicators (0 up, 1 down, 2 right, 3 left) and the
   // popup caption button; none in design mode.
-  TArrowWindow* MoveArrow(Integer Index) const { return Index >= 0 && Index < 4 ? FMoveArrows[Index] : nullptr; }
-  TPopupButton* PopupButton() const { return FPopupButton; }
+  TArrowWindow* MoveArrow(Integer Index) const;
+  TPopupButton* PopupButton() const;
   void DrawCheckBox(TCanvas* Canvas, const TRect& R, bool Checked, bool Enabled, TGridControlStyle Style);
   void DrawRadioGroup(TCanvas* Canvas, const TRect& R, TGridDrawState State, Integer Count, Integer Selected,
                       bool Horizontal, bool Disabled, const std::string& CellText, const TStrings* Items);
@@ -672,8 +673,8 @@ public:
   void StretchColumnToFit(Integer ACol);
   // Within 4 pixels of a column border in the header rows, or of a row border in the header columns.
   bool AtSizingBorder(Integer X, Integer Y);
-  bool LayoutMoved() const { return FLayoutMoved; }
-  void SetLayoutMoved(bool Value) { FLayoutMoved = Value; }
+  bool LayoutMoved() const;
+  void SetLayoutMoved(bool Value);
 
   // The handler the grid installs on its owner form's resize.
   void FormResized(TObject* Sender);
@@ -876,7 +877,6 @@ private:
   TCellGraphic* NodeGraphic(Integer ARow);
   void SetNodeContracted(Integer ARow, bool Value);
   Integer NextNodeRow(Integer ARow);
-  bool FLayoutMoved = false;
 
   std::unique_ptr<TFloatingFooter> FFloatingFooter;
   std::unique_ptr<TPrintSettings> FPrintSettings;
@@ -953,8 +953,6 @@ private:
   bool FZeroDateShown = true, FCopyDisplayText = true, FCopyHTMLTags = true;
   Integer FZoomDelta = 0;
   bool FEditPending = false, FBlinkPhase = true, FHtmlButtonDown = false;
-  TArrowWindow* FMoveArrows[4] = {};
-  TPopupButton* FPopupButton = nullptr;
   // The move and drop indicators: arrows and the floating header button.
   void HideOleIndicators();
   void ShowOleArrow(Integer Index, TPoint ClientPoint);
@@ -1160,7 +1158,7 @@ public:
   void BeginGridUpdateSilent() { ++FUpdateDepth; }
   void EndGridUpdate();
   void ResetGridUpdate() { FUpdateDepth = 0; }
-  Integer PrevClientWidth() const { return FPrevClientWidth; }
+  Integer PrevClientWidth() const;
 
   // The end of an open cell control: its value goes into the cell and the
   // current cell is selected again (which validates the edit); nothing
@@ -1213,8 +1211,6 @@ private:
 
   bool FKeyForwarding = false, FSpecialEditorActive = false;
   char16_t FPendingEditChar = 0;
-  bool FMoveRefused = false;
-  Integer FPrevClientWidth = 0;
 
   // ---- The mouse moving over the grid (ExtGridMouseMove.cpp).
 public:
@@ -1290,6 +1286,7 @@ private:
   std::unique_ptr<TExtGridRichText> FRichText;
   std::unique_ptr<TExtGridWheel> FWheel;
   std::unique_ptr<TExtGridKeys> FKeys;
+  std::unique_ptr<TExtGridMoves> FMoves;
 };
 
 #undef GRID_EVENT
