@@ -5,10 +5,13 @@
 #include "grid/control/ExtGridClipboard.h"
 #include "grid/control/ExtGridCustomEditor.h"
 #include "grid/control/ExtGridFilter.h"
+#include "grid/control/ExtGridHiddenRows.h"
 #include "grid/control/ExtGridHints.h"
 #include "grid/control/ExtGridImport.h"
+#include "grid/control/ExtGridKeys.h"
 #include "grid/control/ExtGridMerges.h"
 #include "grid/control/ExtGridMouse.h"
+#include "grid/control/ExtGridMoves.h"
 #include "grid/control/ExtGridNavigate.h"
 #include "grid/control/ExtGridOleDrag.h"
 #include "grid/control/ExtGridPainter.h"
@@ -17,6 +20,7 @@
 #include "grid/control/ExtGridScroll.h"
 #include "grid/control/ExtGridSizing.h"
 #include "grid/control/ExtGridSort.h"
+#include "grid/control/ExtGridWheel.h"
 #include "grid/control/ExtRichEdit.h"
 #include "grid/dragdrop/GrdDD.h"
 #include "grid/editors/EditLink.h"
@@ -61,6 +65,9 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FCustomEditor = std::make_unique<TExtGridCustomEditor>(*this);
   FMouse = std::make_unique<TExtGridMouse>();
   FNavigate = std::make_unique<TExtGridNavigate>();
+  FWheel = std::make_unique<TExtGridWheel>();
+  FKeys = std::make_unique<TExtGridKeys>();
+  FMoves = std::make_unique<TExtGridMoves>();
   FAutoSizeLimits = std::make_unique<TExtGridAutoSize>();
   FControlStyle.Include(csAcceptsControls);
   FFooterPanel = new TFooterPanel(this);
@@ -93,7 +100,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FActiveCellFont->SetOnChange(TNotifyEvent(this, &TExtStringGrid::LookChanged));
   FRowIndicator = std::make_unique<TBitmap>();
   FBackGround = std::make_unique<TBackGround>(this);
-  FHiddenRows = std::make_unique<TOwnedCollection>(this, TGridItem::StaticClass());
+  FHiddenRows = std::make_unique<TExtGridHiddenRows>(std::make_unique<TOwnedCollection>(this, TGridItem::StaticClass()));
   FFilter = std::make_unique<TFilter>(this);
   FMerges = std::make_unique<TExtGridMerges>(*this);
   FSelectionColor = static_cast<TColor>(RGB(182, 202, 234));
@@ -124,12 +131,12 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   // The column-move arrows and the popup caption button, hidden until used.
   if (!ComponentState().Contains(csDesigning)) {
     for (Integer I = 0; I < 4; ++I) {
-      FMoveArrows[I] = new TArrowWindow(this, I);
-      FMoveArrows[I]->SetEnabled(false);
+      FMoves->FArrows[I] = new TArrowWindow(this, I);
+      FMoves->FArrows[I]->SetEnabled(false);
     }
-    FPopupButton = new TPopupButton(this);
-    FPopupButton->SetVisible(false);
-    FPopupButton->SetParent(this);
+    FMoves->FPopupButton = new TPopupButton(this);
+    FMoves->FPopupButton->SetVisible(false);
+    FMoves->FPopupButton->SetParent(this);
     CreateEditorControls();
   }
 }
@@ -207,9 +214,9 @@ void TExtStringGrid::Loaded() {
   if (FLook == glQol) {
     FLookColorFrom = clSilver;
     FLookColorTo = clWhite;
-    if (FPopupButton) {
-      FPopupButton->SetGradFrom(FLookColorFrom);
-      FPopupButton->SetGradTo(FLookColorTo);
+    if (TPopupButton* Button = PopupButton()) {
+      Button->SetGradFrom(FLookColorFrom);
+      Button->SetGradTo(FLookColorTo);
     }
   }
   if (FColumnSize->Save()) LoadColumnWidths();
@@ -223,7 +230,7 @@ void TExtStringGrid::Loaded() {
 
 void TExtStringGrid::CreateWnd() {
   TBaseGrid::CreateWnd();
-  FPrevClientWidth = ClientWidth();
+  FMoves->FPrevClientWidth = ClientWidth();
   if (!Parent()) return;
   FFooterPanel->SetParent(this);
   FFooterPanel->SetVisible(FFloatingFooter->Visible());
@@ -521,7 +528,7 @@ bool TExtStringGrid::CellIsPassword(Integer ACol, Integer ARow) {
 }
 
 bool TExtStringGrid::CellEditable(Integer ACol, Integer ARow) {
-  if (!Options().Contains(goEditing) && !FMouseActions->RangeSelectAndEdit() && !FEditToggled) return false;
+  if (!Options().Contains(goEditing) && !FMouseActions->RangeSelectAndEdit() && !EditToggled()) return false;
   if (!CellIsBase(ACol, ARow)) return false;
   bool CanEdit = true;
   CanEditCell(ACol, ARow, CanEdit);
@@ -756,7 +763,7 @@ void TExtStringGrid::IsFixed(Integer ACol, Integer ARow, bool& Fixed) {
 
 void TExtStringGrid::CanEditCell(Integer ACol, Integer ARow, bool& CanEdit) {
   // A read-only cell stays read-only while the select-cell check has taken the editing option away.
-  if (const TCellProperties* P = RawCellProps(ACol, ARow); P && (Options().Contains(goEditing) || FEditToggled))
+  if (const TCellProperties* P = RawCellProps(ACol, ARow); P && (Options().Contains(goEditing) || EditToggled()))
     CanEdit = !P->ReadOnly();
   if (FOnCanEditCell) {
     const TPoint B = BaseCellOf(ACol, ARow);

@@ -2,7 +2,9 @@
 // and End, Tab, arrows over cells drawn as fixed, the clipboard shortcuts,
 // inserting and deleting rows, select all, check boxes and radio groups by
 // Space, the marks of the disjunct selection modes, and typed characters.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridKeys.h"
+#include "grid/control/ExtGridOptions.h"
+#include "grid/control/ExtStringGrid.h"
 
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/FormatSettings.h"
@@ -128,10 +130,10 @@ void TExtStringGrid::WMKeyDown(TMessage& Message) {
     }
   }
 
-  if (FSelectionRectangle && !(Selection() == FLastSelectionRect)) {
-    RepaintSelectionOutline(FLastSelectionRect);
-    FLastSelectionRect = Selection();
-    RepaintSelectionOutline(FLastSelectionRect);
+  if (FSelectionRectangle && !(Selection() == LastSelectionRect())) {
+    RepaintSelectionOutline(LastSelectionRect());
+    NoteSelectionRect(Selection());
+    RepaintSelectionOutline(LastSelectionRect());
   }
 
   // A grid showing only its fixed rows has no current cell to move.
@@ -300,4 +302,16 @@ void TExtStringGrid::TabAdvance(bool Backward) {
   if (C >= 0 && R >= 0 && C < ColCount() && R < RowCount()) FocusCell(C, R, true);
   if (PostToParent && Parent() && Parent()->HandleAllocated()) PostMessage(Parent()->Handle(), WM_KEYDOWN, VK_TAB, 0);
   if (FNavigation->AlwaysEdit() && CanFocus()) SetFocus();
+}
+
+// ---------------------------------------------------------------- what the keys leave
+
+bool TExtStringGrid::EditToggled() const { return FKeys->FEditToggled; }
+void TExtStringGrid::SetEditToggled(bool Value) { FKeys->FEditToggled = Value; }
+TGridRect TExtStringGrid::LastSelectionRect() const { return FKeys->FLastSelectionRect; }
+
+bool TExtStringGrid::NoteSelectionRect(const TGridRect& S) {
+  if (S == FKeys->FLastSelectionRect) return false;
+  FKeys->FLastSelectionRect = S;
+  return true;
 }

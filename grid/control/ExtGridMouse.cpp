@@ -479,7 +479,7 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
   const TPoint P = MessagePoint(Message);
   const Integer X = P.X, Y = P.Y;
   const TShiftState Shift = KeysToShiftState(Message.WParam);
-  FLayoutMoved = false;
+  SetLayoutMoved(false);
   FMouse->FSizedAll = false;
   const bool PlainDrag = FMouse->FPlainSelectDrag;
   FMouse->FPlainSelectDrag = false;
@@ -565,11 +565,11 @@ void TExtStringGrid::WMLButtonUp(TMessage& Message) {
     FMouse->FUnmarkOnRelease = false;
   }
   for (Integer I = 0; I < 4; ++I)
-    if (FMoveArrows[I]) FMoveArrows[I]->SetVisible(false);
+    if (TArrowWindow* Arrow = MoveArrow(I)) Arrow->SetVisible(false);
 
   const TGridState Before = GridState();
   TBaseGrid::Dispatch(Message);
-  const bool Moved = FLayoutMoved || ((Before == gsColMoving || Before == gsRowMoving) && FLayoutMoved);
+  const bool Moved = LayoutMoved() || ((Before == gsColMoving || Before == gsRowMoving) && LayoutMoved());
 
   if (FMouseActions->DisjunctCellSelect() && Inside && C >= FixedCols() && R >= FixedRows()) {
     // Ctrl-click picks or drops a cell (a merged cell by its base cell); a

@@ -116,8 +116,7 @@ void TExtStringGrid::HeaderSelectOnMove(Integer X, Integer Y) {
   } else {
     return;
   }
-  if (S == FLastSelectionRect) return;
-  FLastSelectionRect = S;
+  if (!NoteSelectionRect(S)) return;
   Invalidate();
   SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
 }
@@ -191,16 +190,17 @@ bool TExtStringGrid::MoveFeedbackOnMove(Integer X, Integer Y) {
     return false;
   }
   if (!FEnhRowColMove || FMouse->FFixedColSizing || (X == FMouse->FMouseDownPoint.X && Y == FMouse->FMouseDownPoint.Y)) return true;
-  if (!FPopupButton) return true;
+  TPopupButton* const Button = PopupButton();
+  if (!Button) return true;
 
   // The floating button carries the moved column's or row's caption.
   const TPoint At = ClientToScreen({X - FMouse->FCellClickOffset.X, Y - FMouse->FCellClickOffset.Y});
   if (ColMove) {
-    FPopupButton->SetCaption(Cells(FMoveIndex, 0));
-    FPopupButton->SetBounds(At.X, At.Y, ColWidths(FMoveIndex), RowHeights(0));
+    Button->SetCaption(Cells(FMoveIndex, 0));
+    Button->SetBounds(At.X, At.Y, ColWidths(FMoveIndex), RowHeights(0));
   } else {
-    FPopupButton->SetCaption(Cells(0, FMoveIndex));
-    FPopupButton->SetBounds(At.X, At.Y, ColWidths(0), RowHeights(FMoveIndex));
+    Button->SetCaption(Cells(0, FMoveIndex));
+    Button->SetBounds(At.X, At.Y, ColWidths(0), RowHeights(FMoveIndex));
   }
 
   // The arrows mark where the moved column or row would go.
@@ -247,22 +247,22 @@ bool TExtStringGrid::MoveFeedbackOnMove(Integer X, Integer Y) {
     }
   }
 
-  if (!FPopupButton->Visible()) {
+  if (!Button->Visible()) {
     switch (FLook) {
       case glQol:
-        FPopupButton->SetGradFrom(TColor(0xC0C0C0));
-        FPopupButton->SetGradTo(clWhite);
+        Button->SetGradFrom(TColor(0xC0C0C0));
+        Button->SetGradTo(clWhite);
         break;
       case glXP:
-        FPopupButton->SetGradFrom(clWhite);
-        FPopupButton->SetGradTo(clBtnFace);
+        Button->SetGradFrom(clWhite);
+        Button->SetGradTo(clBtnFace);
         break;
       default:
-        FPopupButton->SetGradFrom(clNone);
-        FPopupButton->SetGradTo(clNone);
+        Button->SetGradFrom(clNone);
+        Button->SetGradTo(clNone);
         break;
     }
-    FPopupButton->SetVisible(true);
+    Button->SetVisible(true);
     // While the header floats the keys are not the grid's: the focus goes
     // to the control that holds it (the mouse stays captured by the grid).
     if (TWinControl* P = Parent(); P && P->CanFocus()) P->SetFocus();

@@ -3,7 +3,9 @@
 // current column), resizing (stretch column, columns scaled with the grid),
 // the 500 ms timer (hovering, blinking text), the focus, and the update
 // bracket that holds painting back during bulk changes.
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridMoves.h"
+#include "grid/control/ExtGridOptions.h"
+#include "grid/control/ExtStringGrid.h"
 
 #include "grid/control/ExtRichEdit.h"
 #include "grid/text/VovAdor.h"
@@ -71,7 +73,7 @@ bool TExtStringGrid::NavigationMessage(TMessage& Message) {
 // is the rest: the sort column and index and the current column.
 void TExtStringGrid::ColumnMoved(Integer From, Integer To) {
   const Integer RealFrom = RealColOf(From), RealTo = RealColOf(To);
-  if (FEnhRowColMove) FLayoutMoved = true;
+  if (FEnhRowColMove) FMoves->FLayoutMoved = true;
   auto Follow = [&](Integer C) {
     if (C == RealFrom) return RealTo;
     if (RealFrom < C && C <= RealTo) return C - 1;
@@ -102,20 +104,30 @@ void TExtStringGrid::ColumnMoved(Integer From, Integer To) {
 
 // The last row lives in the footer while it shows there: nothing moves onto it.
 void TExtStringGrid::MoveCellContents(bool IsColumn, Integer FromIndex, Integer ToIndex) {
-  FMoveRefused = !IsColumn && FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow &&
-                 ToIndex == RowCount() - 1;
-  if (FMoveRefused) return;
+  FMoves->FMoveRefused = !IsColumn && FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow &&
+                         ToIndex == RowCount() - 1;
+  if (FMoves->FMoveRefused) return;
   TBaseGrid::MoveCellContents(IsColumn, FromIndex, ToIndex);
 }
 
 void TExtStringGrid::RowMoved(Integer From, Integer To) {
-  if (FMoveRefused) {
-    FMoveRefused = false;
+  if (FMoves->FMoveRefused) {
+    FMoves->FMoveRefused = false;
     return;
   }
-  if (FEnhRowColMove) FLayoutMoved = true;
+  if (FEnhRowColMove) FMoves->FLayoutMoved = true;
   TBaseGrid::RowMoved(From, To);
 }
+
+// The arrows and the button go with the grid's components; a part asking
+// for them while the grid is taken down gets none.
+TArrowWindow* TExtStringGrid::MoveArrow(Integer Index) const {
+  return FMoves && Index >= 0 && Index < 4 ? FMoves->FArrows[Index] : nullptr;
+}
+TPopupButton* TExtStringGrid::PopupButton() const { return FMoves ? FMoves->FPopupButton : nullptr; }
+bool TExtStringGrid::LayoutMoved() const { return FMoves->FLayoutMoved; }
+void TExtStringGrid::SetLayoutMoved(bool Value) { FMoves->FLayoutMoved = Value; }
+Integer TExtStringGrid::PrevClientWidth() const { return FMoves->FPrevClientWidth; }
 
 // ---------------------------------------------------------------- size, timer, focus
 
@@ -139,13 +151,13 @@ void TExtStringGrid::WMSizeGrid(TMessage& Message) {
       Fitted = true;
     }
   }
-  if (!Fitted && FColumnSize->SynchWithGrid() && FPrevClientWidth > 0 && NewWidth != FPrevClientWidth) {
+  if (!Fitted && FColumnSize->SynchWithGrid() && FMoves->FPrevClientWidth > 0 && NewWidth != FMoves->FPrevClientWidth) {
     HideControlEditor();
-    const double F = double(NewWidth) / FPrevClientWidth;
+    const double F = double(NewWidth) / FMoves->FPrevClientWidth;
     for (Integer C = 0; C < ColCount(); ++C)
       SetColWidths(C, Integer(std::nearbyint(ColWidths(C) * F)));
   }
-  FPrevClientWidth = NewWidth;
+  FMoves->FPrevClientWidth = NewWidth;
   if (FlatScrollActive()) {
     SyncFlatVScroll();
     SyncFlatHScroll();

@@ -45,17 +45,17 @@ bool TExtStringGrid::CanSelectCellAt(Integer ACol, Integer ARow) {
   std::string Text = ReadCellText(RC, ARow);
   const bool EditorFocused = InplaceEditor() && InplaceEditor()->Focused();
   if (!CellHasCheckControl(RC, ARow)) {
-    bool CanEdit = Options().Contains(goEditing) || FEditToggled;
+    bool CanEdit = Options().Contains(goEditing) || EditToggled();
     CanEditCell(RC, ARow, CanEdit);
     if (CanEdit) {
-      FEditToggled = false;
+      SetEditToggled(false);
       if (!Options().Contains(goEditing)) {
         FSkipNextInvalidate = true;
         if (!FEditPending) RememberEditCell(RC, ARow);
         SetOptions(TGridOptions(Options()).Include(goEditing));
       }
     } else if (Options().Contains(goEditing)) {
-      FEditToggled = true;
+      SetEditToggled(true);
       FSkipNextInvalidate = true;
       SetOptions(TGridOptions(Options()).Exclude(goEditing));
     }

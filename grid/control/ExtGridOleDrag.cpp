@@ -214,9 +214,9 @@ bool TExtGridOleDrag::StartOleDrag(Integer ACol, Integer ARow) {
 // ---- Dropping on the grid -------------------------------------------------------------------
 
 void TExtStringGrid::HideOleIndicators() {
-  for (TArrowWindow* A : FMoveArrows)
-    if (A) A->SetVisible(false);
-  if (FPopupButton) FPopupButton->SetVisible(false);
+  for (Integer I = 0; I < 4; ++I)
+    if (TArrowWindow* A = MoveArrow(I)) A->SetVisible(false);
+  if (TPopupButton* Button = PopupButton()) Button->SetVisible(false);
 }
 
 void TExtStringGrid::ShowOleArrow(Integer Index, TPoint ClientPoint) {

@@ -3,6 +3,7 @@
 // properties and graphics, heights and widths, merges, selection marks,
 // hidden-row records and the order before sorting).
 #include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridHiddenRows.h"
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
@@ -112,11 +113,7 @@ void TExtStringGrid::InsertRows(Integer ARow, Integer Count) {
   RenumberProps(ARow + Count);
   if (size_t(ARow) < FRowMarks.size()) FRowMarks.insert(FRowMarks.begin() + ARow, size_t(Count), 0);
   SortKeepsRowsInserted(ARow, Count, OldCount);
-  if (!FHidden.empty()) {
-    for (THiddenRow& H : FHidden)
-      if (H.Idx >= Real) H.Idx += Count;
-    FHiddenItemsStale = true;
-  }
+  FHiddenRows->RowsInserted(Real, Count);
   Invalidate();
 }
 
@@ -177,13 +174,11 @@ void TExtStringGrid::RemoveRowSet(const std::vector<char>& Going, bool FreeObjec
       if (FreeObjects) FreeCellObject(this, C, R);
       else SetObjects(C, R, nullptr);
     });
-    if (!FHidden.empty()) {
+    if (HiddenRowCount() > 0) {
       std::vector<Integer> GoneReal;
       for (Integer R = FirstGone; R <= LastGone; ++R)
         if (Going[size_t(R)]) GoneReal.push_back(RealRowOf(R));
-      for (THiddenRow& H : FHidden)
-        H.Idx -= static_cast<Integer>(std::lower_bound(GoneReal.begin(), GoneReal.end(), H.Idx) - GoneReal.begin());
-      FHiddenItemsStale = true;
+      FHiddenRows->RowsRemoved(GoneReal);
     }
     SortKeepsRowsRemoved(Going, N);
     if (!FRowMarks.empty()) {

@@ -3,47 +3,99 @@
 // in a store sorted by real row, so that display and real rows map by binary
 // search and the row comes back exactly as it went.
 #include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridHiddenRows.h"
 
 #include <algorithm>
 
-Integer TExtStringGrid::DisplayRowOf(Integer RealRow) const {
-  const auto It = std::lower_bound(FHidden.begin(), FHidden.end(), RealRow,
-                                   [](const THiddenRow& H, Integer R) { return H.Idx < R; });
-  return RealRow - static_cast<Integer>(It - FHidden.begin());
+namespace {
+bool HiddenRowBefore(const TExtGridHiddenRows::THiddenRow& H, Integer R) { return H.Idx < R; }
+}  // namespace
+
+TExtGridHiddenRows::TExtGridHiddenRows(std::unique_ptr<TOwnedCollection> Items) : FItems(std::move(Items)) {}
+TExtGridHiddenRows::~TExtGridHiddenRows() = default;
+
+Integer TExtGridHiddenRows::DisplayRowOf(Integer RealRow) const {
+  const auto It = std::lower_bound(FRows.begin(), FRows.end(), RealRow, HiddenRowBefore);
+  return RealRow - static_cast<Integer>(It - FRows.begin());
 }
 
-Integer TExtStringGrid::RealRowOf(Integer DisplayRow) const {
+Integer TExtGridHiddenRows::RealRowOf(Integer DisplayRow) const {
   // Idx - position grows with the position: the hidden rows before the
   // wanted one are those with Idx - position <= DisplayRow.
-  size_t Lo = 0, Hi = FHidden.size();
+  size_t Lo = 0, Hi = FRows.size();
   while (Lo < Hi) {
     const size_t Mid = (Lo + Hi) / 2;
-    if (FHidden[Mid].Idx - static_cast<Integer>(Mid) <= DisplayRow) Lo = Mid + 1;
+    if (FRows[Mid].Idx - static_cast<Integer>(Mid) <= DisplayRow) Lo = Mid + 1;
     else Hi = Mid;
   }
   return DisplayRow + static_cast<Integer>(Lo);
 }
 
-bool TExtStringGrid::IsHiddenRow(Integer RealRow) const {
-  const auto It = std::lower_bound(FHidden.begin(), FHidden.end(), RealRow,
-                                   [](const THiddenRow& H, Integer R) { return H.Idx < R; });
-  return It != FHidden.end() && It->Idx == RealRow;
+bool TExtGridHiddenRows::IsHidden(Integer RealRow) const {
+  const auto It = std::lower_bound(FRows.begin(), FRows.end(), RealRow, HiddenRowBefore);
+  return It != FRows.end() && It->Idx == RealRow;
 }
 
+void TExtGridHiddenRows::RowsInserted(Integer Real, Integer Count) {
+  if (FRows.empty()) return;
+  for (THiddenRow& H : FRows)
+    if (H.Idx >= Real) H.Idx += Count;
+  FItemsStale = true;
+}
+
+void TExtGridHiddenRows::RowsRemoved(const std::vector<Integer>& GoneReal) {
+  if (FRows.empty()) return;
+  for (THiddenRow& H : FRows)
+    H.Idx -= static_cast<Integer>(std::lower_bound(GoneReal.begin(), GoneReal.end(), H.Idx) - GoneReal.begin());
+  FItemsStale = true;
+}
+
+void TExtGridHiddenRows::Add(const std::vector<THiddenRow>& Added) {
+  std::vector<THiddenRow> Merged;
+  Merged.reserve(FRows.size() + Added.size());
+  std::merge(FRows.begin(), FRows.end(), Added.begin(), Added.end(), std::back_inserter(Merged),
+             [](const THiddenRow& A, const THiddenRow& B) { return A.Idx < B.Idx; });
+  FRows.swap(Merged);
+  FItemsStale = true;
+}
+
+std::vector<TExtGridHiddenRows::THiddenRow> TExtGridHiddenRows::Take(Integer FromReal, Integer ToReal) {
+  auto First = std::lower_bound(FRows.begin(), FRows.end(), FromReal, HiddenRowBefore);
+  auto Last = std::upper_bound(FRows.begin(), FRows.end(), ToReal,
+                               [](Integer R, const THiddenRow& H) { return R < H.Idx; });
+  std::vector<THiddenRow> Taken(First, Last);
+  FRows.erase(First, Last);
+  FItemsStale = true;
+  return Taken;
+}
+
+std::vector<TExtGridHiddenRows::THiddenRow> TExtGridHiddenRows::TakeAll() {
+  std::vector<THiddenRow> Taken;
+  Taken.swap(FRows);
+  FItemsStale = true;
+  return Taken;
+}
+
+Integer TExtStringGrid::DisplayRowOf(Integer RealRow) const { return FHiddenRows->DisplayRowOf(RealRow); }
+Integer TExtStringGrid::RealRowOf(Integer DisplayRow) const { return FHiddenRows->RealRowOf(DisplayRow); }
+bool TExtStringGrid::IsHiddenRow(Integer RealRow) const { return FHiddenRows->IsHidden(RealRow); }
+Integer TExtStringGrid::HiddenRowCount() const { return FHiddenRows->Count(); }
+
 TOwnedCollection* TExtStringGrid::HiddenRows() const {
-  if (FHiddenItemsStale) {
-    FHiddenItemsStale = false;
-    FHiddenRows->BeginUpdate();
-    FHiddenRows->Clear();
-    for (const THiddenRow& H : FHidden) {
-      auto* Item = FHiddenRows->AddItem<TGridItem>();
+  TExtGridHiddenRows& Hidden = *FHiddenRows;
+  if (Hidden.FItemsStale) {
+    Hidden.FItemsStale = false;
+    Hidden.FItems->BeginUpdate();
+    Hidden.FItems->Clear();
+    for (const TExtGridHiddenRows::THiddenRow& H : Hidden.FRows) {
+      auto* Item = Hidden.FItems->AddItem<TGridItem>();
       Item->SetIdx(H.Idx);
       Item->SetHeight(H.Height);
       for (Integer C = 0; C < ColCount(); ++C) Item->Items()->Add(SlotText(H.Slot, C));
     }
-    FHiddenRows->EndUpdate();
+    Hidden.FItems->EndUpdate();
   }
-  return FHiddenRows.get();
+  return Hidden.FItems.get();
 }
 
 void TExtStringGrid::HideRealRows(const std::vector<Integer>& Rows) {
@@ -68,26 +120,21 @@ void TExtStringGrid::HideRealRows(const std::vector<Integer>& Rows) {
   }
   std::vector<Integer> Slots, Heights;
   TakeRowsOut(Display, Slots, Heights);
-  std::vector<THiddenRow> Added;
+  std::vector<TExtGridHiddenRows::THiddenRow> Added;
   Added.reserve(Rows.size());
   for (size_t I = 0; I < Rows.size(); ++I) Added.push_back({Rows[I], Heights[I], Slots[I]});
-  std::vector<THiddenRow> Merged;
-  Merged.reserve(FHidden.size() + Added.size());
-  std::merge(FHidden.begin(), FHidden.end(), Added.begin(), Added.end(), std::back_inserter(Merged),
-             [](const THiddenRow& A, const THiddenRow& B) { return A.Idx < B.Idx; });
-  FHidden.swap(Merged);
-  FHiddenItemsStale = true;
+  FHiddenRows->Add(Added);
 }
 
 // Only the rows of the range that are shown go, each from its own display row.
 void TExtStringGrid::HideRowRange(Integer FromReal, Integer ToReal) {
   std::vector<Integer> Rows;
-  auto It = std::lower_bound(FHidden.begin(), FHidden.end(), FromReal,
-                             [](const THiddenRow& H, Integer R) { return H.Idx < R; });
+  const std::vector<TExtGridHiddenRows::THiddenRow>& Hidden = FHiddenRows->FRows;
+  auto It = std::lower_bound(Hidden.begin(), Hidden.end(), FromReal, HiddenRowBefore);
   const Integer Last = std::min(ToReal, RowCount() + HiddenRowCount() - 1);
   for (Integer R = std::max(FromReal, 0); R <= Last; ++R) {
-    while (It != FHidden.end() && It->Idx < R) ++It;
-    if (It != FHidden.end() && It->Idx == R) continue;
+    while (It != Hidden.end() && It->Idx < R) ++It;
+    if (It != Hidden.end() && It->Idx == R) continue;
     Rows.push_back(R);
   }
   HideRealRows(Rows);
@@ -107,18 +154,12 @@ void TExtStringGrid::HideRowList(const std::vector<Integer>& DisplayRows) {
 void TExtStringGrid::UnhideRowRange(Integer FromReal, Integer ToReal) {
   if (!IsHiddenRow(FromReal)) return;  // as specified: a range starting at a shown row stays as it is
   const Integer D = DisplayRowOf(FromReal);
-  auto First = std::lower_bound(FHidden.begin(), FHidden.end(), FromReal,
-                                [](const THiddenRow& H, Integer R) { return H.Idx < R; });
-  auto Last = std::upper_bound(FHidden.begin(), FHidden.end(), ToReal,
-                               [](Integer R, const THiddenRow& H) { return R < H.Idx; });
   std::vector<Integer> Positions, Slots, Heights;
-  for (auto It = First; It != Last; ++It) {
-    Positions.push_back(D + (It->Idx - FromReal));
-    Slots.push_back(It->Slot);
-    Heights.push_back(It->Height);
+  for (const TExtGridHiddenRows::THiddenRow& H : FHiddenRows->Take(FromReal, ToReal)) {
+    Positions.push_back(D + (H.Idx - FromReal));
+    Slots.push_back(H.Slot);
+    Heights.push_back(H.Height);
   }
-  FHidden.erase(First, Last);
-  FHiddenItemsStale = true;
   PutRowsBack(Positions, Slots, Heights);
   if (ColCount() > 1)
     if (TControl* Ctl = CellControlOf(1, D)) {
@@ -129,15 +170,13 @@ void TExtStringGrid::UnhideRowRange(Integer FromReal, Integer ToReal) {
 }
 
 void TExtStringGrid::UnhideAllRows() {
-  if (FHidden.empty()) return;
+  if (HiddenRowCount() == 0) return;
   std::vector<Integer> Positions, Slots, Heights;
-  for (const THiddenRow& H : FHidden) {
+  for (const TExtGridHiddenRows::THiddenRow& H : FHiddenRows->TakeAll()) {
     Positions.push_back(H.Idx);
     Slots.push_back(H.Slot);
     Heights.push_back(H.Height);
   }
-  FHidden.clear();
-  FHiddenItemsStale = true;
   PutRowsBack(Positions, Slots, Heights);
 }
 

@@ -96,7 +96,7 @@ void TExtGridSizing::RowSizingStarted(Integer Index, Integer Height) {
 void TExtStringGrid::ColWidthsChanged() {
   FSizing->StretchBeforeWidthsChange();
   TBaseGrid::ColWidthsChanged();
-  FLayoutMoved = true;
+  SetLayoutMoved(true);
   FSizing->ColumnSized();
   if (CellIsCheckBox(Col(), Row())) HideEditor();
   FFooterPanel->Invalidate();

@@ -3,7 +3,9 @@
 // the cells (a fixed background picture, controls placed in cells).
 #include "grid/control/ExtGridPanning.h"
 
-#include "grid/control/ExtGrid.h"
+#include "grid/control/ExtGridWheel.h"
+#include "grid/control/ExtGridOptions.h"
+#include "grid/control/ExtStringGrid.h"
 
 #include "grid/editors/EditLink.h"
 #include "grid/support/HTMLHintWindow.h"
@@ -140,7 +142,7 @@ bool TExtStringGrid::GridWindowMessage(TMessage& Message) {
     P = ScreenToClient(P);
     if (P.X < 0 || P.Y < 0 || P.X >= Width() || P.Y >= Height()) return false;
     const TShiftState Shift = KeysToShiftState(LOWORD(Message.WParam));
-    const Integer Notches = FGridWheel.Add(GET_WHEEL_DELTA_WPARAM(Message.WParam));
+    const Integer Notches = FWheel->FTurn.Add(GET_WHEEL_DELTA_WPARAM(Message.WParam));
     for (Integer I = 0; I < std::abs(Notches); ++I) WheelNotch(Notches < 0, Shift);
     Message.Result = 1;
     return true;
@@ -331,8 +333,8 @@ void TExtStringGrid::PlaceCellControls() {
   };
   auto Shown = [this](Integer C, Integer R) { return CellRect(C, R).Width() > 0; };
   // Before the first scroll the grid showed its first scrolling cells.
-  if (FLastTopLeft.X < 0) FLastTopLeft = {TBaseGrid::FixedCols(), TBaseGrid::FixedRows()};
-  Visit(FLastTopLeft, [&](Integer C, Integer R, TControl* K) {
+  if (FWheel->FLastTopLeft.X < 0) FWheel->FLastTopLeft = {TBaseGrid::FixedCols(), TBaseGrid::FixedRows()};
+  Visit(FWheel->FLastTopLeft, [&](Integer C, Integer R, TControl* K) {
       if (Shown(C, R)) return;
       const TRect U = UnclippedCellRect(C, R);
       K->SetBounds(U.Left, U.Top, 0, 0);
@@ -342,7 +344,7 @@ void TExtStringGrid::PlaceCellControls() {
     const TRect U = CellRect(C, R);
     K->SetBounds(U.Left, U.Top, U.Width(), U.Height());
   });
-  FLastTopLeft = {LeftCol(), TopRow()};
+  FWheel->FLastTopLeft = {LeftCol(), TopRow()};
 }
 
 // ---------------------------------------------------------------- the grid's side

@@ -47,6 +47,10 @@ class TExtGridMerges;
 class TExtGridCustomEditor;
 class TExtGridMouse;
 class TExtGridNavigate;
+class TExtGridHiddenRows;
+class TExtGridWheel;
+class TExtGridKeys;
+class TExtGridMoves;
 class TExtGridAutoSize;
 class TExtGridRichText;
 
@@ -393,8 +397,8 @@ public:
   TSortIndexList* SortIndexes() const;
   // The column-move indicators (0 up, 1 down, 2 right, 3 left) and the
   // popup caption button; none in design mode.
-  TArrowWindow* MoveArrow(Integer Index) const { return Index >= 0 && Index < 4 ? FMoveArrows[Index] : nullptr; }
-  TPopupButton* PopupButton() const { return FPopupButton; }
+  TArrowWindow* MoveArrow(Integer Index) const;
+  TPopupButton* PopupButton() const;
   void DrawCheckBox(TCanvas* Canvas, const TRect& R, bool Checked, bool Enabled, TGridControlStyle Style);
   void DrawRadioGroup(TCanvas* Canvas, const TRect& R, TGridDrawState State, Integer Count, Integer Selected,
                       bool Horizontal, bool Disabled, const std::string& CellText, const TStrings* Items);
@@ -622,7 +626,7 @@ public:
   Integer RealRowOf(Integer DisplayRow) const;
   Integer DisplayRowOf(Integer RealRow) const;
   bool IsHiddenRow(Integer RealRow) const;
-  Integer HiddenRowCount() const { return static_cast<Integer>(FHidden.size()); }
+  Integer HiddenRowCount() const;
   // Hiding and showing rows: a hidden row keeps its texts, height and cell
   // properties and comes back whole at its place.
   void HideRowRange(Integer FromReal, Integer ToReal);
@@ -669,8 +673,8 @@ public:
   void StretchColumnToFit(Integer ACol);
   // Within 4 pixels of a column border in the header rows, or of a row border in the header columns.
   bool AtSizingBorder(Integer X, Integer Y);
-  bool LayoutMoved() const { return FLayoutMoved; }
-  void SetLayoutMoved(bool Value) { FLayoutMoved = Value; }
+  bool LayoutMoved() const;
+  void SetLayoutMoved(bool Value);
 
   // The handler the grid installs on its owner form's resize.
   void FormResized(TObject* Sender);
@@ -868,17 +872,11 @@ private:
   void UnhookForm();
   void RenumberProps(Integer FromRow);
   TCellGraphic* BaseGraphic(Integer ACol, Integer ARow);
-  struct THiddenRow {
-    Integer Idx, Height, Slot;
-  };
   // Hides shown real rows (ascending, unique).
   void HideRealRows(const std::vector<Integer>& Rows);
   TCellGraphic* NodeGraphic(Integer ARow);
   void SetNodeContracted(Integer ARow, bool Value);
   Integer NextNodeRow(Integer ARow);
-  std::vector<THiddenRow> FHidden;  // sorted by Idx, unique
-  bool FLayoutMoved = false;
-  mutable bool FHiddenItemsStale = false;
 
   std::unique_ptr<TFloatingFooter> FFloatingFooter;
   std::unique_ptr<TPrintSettings> FPrintSettings;
@@ -895,7 +893,7 @@ private:
   std::unique_ptr<TGrouping> FGrouping;
   std::unique_ptr<TBackGround> FBackGround;
   std::unique_ptr<TFilter> FFilter;
-  mutable std::unique_ptr<TOwnedCollection> FHiddenRows;
+  std::unique_ptr<TExtGridHiddenRows> FHiddenRows;
   std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems;
   std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
   std::unique_ptr<TBitmap> FRowIndicator;
@@ -955,8 +953,6 @@ private:
   bool FZeroDateShown = true, FCopyDisplayText = true, FCopyHTMLTags = true;
   Integer FZoomDelta = 0;
   bool FEditPending = false, FBlinkPhase = true, FHtmlButtonDown = false;
-  TArrowWindow* FMoveArrows[4] = {};
-  TPopupButton* FPopupButton = nullptr;
   // The move and drop indicators: arrows and the floating header button.
   void HideOleIndicators();
   void ShowOleArrow(Integer Index, TPoint ClientPoint);
@@ -1049,11 +1045,9 @@ private:
   void EndHintAwayFrom(TGridCoord Cell);
   void ForgetHintCellAwayFrom(TGridCoord Cell);
   void PlaceCellControls();
-  TWheelAccumulator FGridWheel;
   TEditLink* FActiveEditLink = nullptr;
   TWinControl* FHookedEditor = nullptr;
   TWndMethod FHookedEditorProc;
-  TGridCoord FLastTopLeft{-1, -1};
   // ---- end of the sizing, editing support and wheel block
 
   // ---- Custom editor links of edCustom cells
@@ -1126,12 +1120,12 @@ public:
   // The text a sort and the search compare: the cell text without mark-up.
   std::string SortTextOfCell(Integer ACol, Integer ARow);
   bool NavigationLock() const;
-  bool EditToggled() const { return FEditToggled; }
+  bool EditToggled() const;
   char16_t PendingEditChar() const { return FPendingEditChar; }
   void SetPendingEditChar(char16_t Value) { FPendingEditChar = Value; }
   bool KeyForwarding() const { return FKeyForwarding; }
   void SetKeyForwarding(bool Value) { FKeyForwarding = Value; }
-  TGridRect LastSelectionRect() const { return FLastSelectionRect; }
+  TGridRect LastSelectionRect() const;
 
   // Mouse: the radio item under a point of a radio cell, the editor over a
   // fixed cell, the end of an inline control editor of mark-up text.
@@ -1164,7 +1158,7 @@ public:
   void BeginGridUpdateSilent() { ++FUpdateDepth; }
   void EndGridUpdate();
   void ResetGridUpdate() { FUpdateDepth = 0; }
-  Integer PrevClientWidth() const { return FPrevClientWidth; }
+  Integer PrevClientWidth() const;
 
   // The end of an open cell control: its value goes into the cell and the
   // current cell is selected again (which validates the edit); nothing
@@ -1211,12 +1205,12 @@ private:
   bool CellTakesPaste(Integer ACol, Integer ARow);
   void KeepLeftCol(Integer Left);
   bool MarkedAt(Integer ACol, Integer ARow, bool Rows);
+  void SetEditToggled(bool Value);
+  // Keeps the selection the outline is drawn around; false when it is the one kept.
+  bool NoteSelectionRect(const TGridRect& S);
 
-  bool FEditToggled = false, FKeyForwarding = false, FSpecialEditorActive = false;
+  bool FKeyForwarding = false, FSpecialEditorActive = false;
   char16_t FPendingEditChar = 0;
-  TGridRect FLastSelectionRect{-1, -1, -1, -1};
-  bool FMoveRefused = false;
-  Integer FPrevClientWidth = 0;
 
   // ---- The mouse moving over the grid (ExtGridMouseMove.cpp).
 public:
@@ -1290,6 +1284,9 @@ private:
   std::unique_ptr<TExtGridNavigate> FNavigate;
   std::unique_ptr<TExtGridAutoSize> FAutoSizeLimits;
   std::unique_ptr<TExtGridRichText> FRichText;
+  std::unique_ptr<TExtGridWheel> FWheel;
+  std::unique_ptr<TExtGridKeys> FKeys;
+  std::unique_ptr<TExtGridMoves> FMoves;
 };
 
 #undef GRID_EVENT
