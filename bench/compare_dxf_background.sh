@@ -37,6 +37,12 @@
 # 0.65-0.97 s (1.12-1.64 before), R2000 1.94, 2.09, 2.72, 2.19, 1.97; R2018
 # 2.29, 2.11, 2.22, 2.31, 2.11. A quiet machine is still to measure; at
 # that load the goal holds in two runs of ten.
+# On the quiet machine after these cuts (load 0.7-1.4), medians of five:
+# R2000 1.89 s (load 0.69, export 0.61, replay 0.61) against 1.03 s: 1.84;
+# R2018 1.84 s against 1.01 s: 1.82. With five busy loops beside (load
+# 3.5-6), four sets of five: R2000 1.82, 1.66, 1.45, 1.96; R2018 1.90, 2.14,
+# 1.18, 1.79. Single runs at load 6 spread from 1.22 to 2.57 (GDAL's own
+# read there took 1.0-1.7 s): the goal holds at the median, without margin.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

@@ -108,6 +108,14 @@
 # waits for its slowest worker, and the serial stroking overlapped with the
 # tracing, which the parts gave up. The 3 s target at load 6 (five busy
 # loops) stays missed; at the load to be had here the map takes 6-16 s.
+# Measured again on the quiet machine (load 0.7-1.4), five runs side by
+# side: ours 2.55-2.92 s (median 2.84 s) from start to picture, the contour
+# map from the button press 2.19-2.52 s (median 2.45 s), 685-689 MiB;
+# matplotlib 23.5-24.6 s; ratio 0.11-0.12. With five busy loops beside (load
+# 5.3-6.2): ours 3.69-4.74 s (median 3.93 s), the contour map 3.10-4.05 s
+# (median 3.29 s), 675-685 MiB; ratio 0.12-0.16. The 3 s at load 6 is
+# still missed: less processor time in the isolines and the triangles, not
+# more passes side by side, is what is left to try.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}
