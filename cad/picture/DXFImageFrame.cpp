@@ -41,10 +41,7 @@ void TcdFrameState::Project3D(const TCADPoint3D& P, TCADPoint3D& Device) const {
 void TcdFrameState::CollectScreenPoint(const TCADPoint3D& Point) {
   TPoint D;
   ProjectPoint(Point, D);
-  if (D.X < ScreenBounds.Left) ScreenBounds.Left = D.X;
-  if (D.Y < ScreenBounds.Top) ScreenBounds.Top = D.Y;
-  if (D.X > ScreenBounds.Right) ScreenBounds.Right = D.X;
-  if (D.Y > ScreenBounds.Bottom) ScreenBounds.Bottom = D.Y;
+  WidenToPoint(ScreenBounds, D);
   if (ScreenPointCount < 8) ScreenPoints[ScreenPointCount] = D;
   ++ScreenPointCount;
 }

@@ -78,10 +78,7 @@ void TcdDXFImage::BoxToScreenRect(const TCADBox3D& Box, TRect& Rect) {
     const TCADPoint3D P{(I & 1) ? Box.x2 : Box.x1, (I & 2) ? Box.y2 : Box.y1, (I & 4) ? Box.z2 : Box.z1};
     TPoint D;
     ToDevicePoint(P, D);
-    if (D.X < Rect.Left) Rect.Left = D.X;
-    if (D.Y < Rect.Top) Rect.Top = D.Y;
-    if (D.X > Rect.Right) Rect.Right = D.X;
-    if (D.Y > Rect.Bottom) Rect.Bottom = D.Y;
+    WidenToPoint(Rect, D);
   }
 }
 

@@ -17,6 +17,14 @@ class TCanvas;
 class TcdDXFEntity;
 class TcdDXFInsert;
 
+// Widens Rect to take in Point.
+inline void WidenToPoint(TRect& Rect, const TPoint& Point) {
+  if (Point.X < Rect.Left) Rect.Left = Point.X;
+  if (Point.Y < Rect.Top) Rect.Top = Point.Y;
+  if (Point.X > Rect.Right) Rect.Right = Point.X;
+  if (Point.Y > Rect.Bottom) Rect.Bottom = Point.Y;
+}
+
 // One snap point found on the device grid.
 struct TcdSnapRecord {
   Integer Marker = 1;
