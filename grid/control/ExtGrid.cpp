@@ -584,7 +584,7 @@ void TExtStringGrid::ClearCols(Integer ACol, Integer Count) {
 
 void TExtStringGrid::ClearAllCells() {
   if (RowCount() > 0 && ColCount() > 0) ClearRect(0, 0, ColCount() + HiddenColCount() - 1, RowCount() - 1);
-  FLastEditedText.clear();
+  ForgetLastEditedText();
 }
 
 // ---------------------------------------------------------------- virtual slots
@@ -647,7 +647,7 @@ std::string TExtStringGrid::CurrentCellText() { return RawCellText(Col(), Row())
 void TExtStringGrid::SetCurrentCellText(const std::string& Value) { WriteCellText(Col(), Row(), Value); }
 
 void TExtStringGrid::RevertCellEdit() {
-  WriteCellText(Col(), Row(), FEditOrigText);
+  WriteCellText(Col(), Row(), EditOrigText());
   WriteCellText(Col(), Row(), CurrentCellText());
 }
 

@@ -48,8 +48,8 @@ bool TExtGridCustomEditor::OpenEditLink(Integer ACol, Integer ARow, char16_t Pen
 }
 
 void TExtStringGrid::CommitEditLink() {
-  if (FActiveEditLink) FActiveEditLink->FinishEdit();
-  FSpecialEditorActive = false;
+  if (ActiveEditLink()) ActiveEditLink()->FinishEdit();
+  SetSpecialEditorActive(false);
 }
 
 bool TExtGridCustomEditor::EatEnterChar(char16_t& Key) {
@@ -64,7 +64,7 @@ bool TExtGridCustomEditor::EatEnterChar(char16_t& Key) {
 TEditLink* TExtStringGrid::EditLink() const { return FCustomEditor->EditLink(); }
 void TExtStringGrid::SetEditLink(TEditLink* Value) { FCustomEditor->SetEditLink(Value); }
 bool TExtStringGrid::OpenEditLink(Integer ACol, Integer ARow) {
-  return FCustomEditor->OpenEditLink(ACol, ARow, FPendingEditChar);
+  return FCustomEditor->OpenEditLink(ACol, ARow, PendingEditChar());
 }
 void TExtStringGrid::SetEnterActedOn(bool Value) { FCustomEditor->SetEnterActedOn(Value); }
 bool TExtStringGrid::EatEnterChar(char16_t& Key) { return FCustomEditor->EatEnterChar(Key); }

@@ -223,7 +223,7 @@ void TExtStringGrid::WMChar(TMessage& Message) {
   if (!Inside) return;  // only the fixed rows: nothing to type into
   const bool CheckCell = CellHasCheckControl(RC, Row());
   if (FMouseActions->RangeSelectAndEdit() && !CheckCell && CellEditable(RC, Row())) {
-    FPendingEditChar = Ch;
+    SetPendingEditChar(Ch);
     if (!Options().Contains(goEditing)) SetOptions(TGridOptions(Options()).Include(goEditing));
     // A press on the cell opens the editor as a click would; no button is held.
     const TRect R = CellRect(Col(), Row());
@@ -239,7 +239,7 @@ void TExtStringGrid::WMChar(TMessage& Message) {
     Ch = static_cast<char16_t>(static_cast<unsigned char>(FormatSettings.DecimalSeparator));
   if (CheckCell && Ch != 13) return;
   if (Options().Contains(goEditing) && (Ch == 8 || Ch >= 32)) {
-    FPendingEditChar = Ch;
+    SetPendingEditChar(Ch);
     if (!EditorMode()) ShowEditor();
     if (EditorMode() && InplaceEditor()) InplaceEditor()->Perform(WM_CHAR, Ch, Message.LParam);
     return;

@@ -190,7 +190,7 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
   C = B.X;
   R = B.Y;
   // The editor this press opens puts its caret at the clicked character.
-  if (FMouseActions->CaretPositioning()) FCaretFromMouse = true;
+  if (FMouseActions->CaretPositioning()) SetCaretFromMouse(true);
   if (FMouse->FFixedColSizeZone && FMouse->FFixedColSizeCol >= 0) {
     FMouse->FFixedColSizing = true;
     FMouse->FFixedColSizeLineX = X;
@@ -370,7 +370,7 @@ void TExtStringGrid::WMLButtonDown(TMessage& Message) {
     if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) KeepLeftCol(KeptLeft);
     if (FOnClickCell) FOnClickCell(this, R, C);
     if (FOnCellValidate) {
-      FEditPending = false;
+      SetEditPending(false);
       RememberEditCell(Col(), Row());
     }
     if (CellIsMerged(C, R) && !DrawFixed) {
@@ -758,7 +758,7 @@ void TExtStringGrid::WMRButtonUp(TMessage& Message) {
 
 void TExtStringGrid::Click() {
   TBaseGrid::Click();
-  FEditPending = false;
+  SetEditPending(false);
   if (Col() < ColCount() && Row() < RowCount()) RememberEditCell(Col(), Row());
 }
 

@@ -229,7 +229,7 @@ void TExtStringGrid::WMKillFocusGrid(TMessage& Message) {
 }
 
 void TExtStringGrid::CMEnterGrid(TMessage& Message) {
-  if (FKeyForwarding) return;
+  if (KeyForwarding()) return;
   TScopeGuard Guard([&] { if (Col() < ColCount() && Row() < RowCount()) RememberEditCell(Col(), Row()); });
   TBaseGrid::Dispatch(Message);
   if (Col() < ColCount() && Row() < RowCount()) CanSelectCellAt(Col(), Row());

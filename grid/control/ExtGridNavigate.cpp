@@ -51,7 +51,7 @@ bool TExtStringGrid::CanSelectCellAt(Integer ACol, Integer ARow) {
       SetEditToggled(false);
       if (!Options().Contains(goEditing)) {
         FSkipNextInvalidate = true;
-        if (!FEditPending) RememberEditCell(RC, ARow);
+        if (!EditPending()) RememberEditCell(RC, ARow);
         SetOptions(TGridOptions(Options()).Include(goEditing));
       }
     } else if (Options().Contains(goEditing)) {
@@ -59,14 +59,14 @@ bool TExtStringGrid::CanSelectCellAt(Integer ACol, Integer ARow) {
       FSkipNextInvalidate = true;
       SetOptions(TGridOptions(Options()).Exclude(goEditing));
     }
-    if (FEditPending) {
+    if (EditPending()) {
       HideControlEditor();
       Text = ReadCellText(RC, ARow);
     }
   }
 
   bool Result = false;
-  if (!FEditPending || EditorFocused) {
+  if (!EditPending() || EditorFocused) {
     Result = !DrawAsFixed(ACol, ARow) && TBaseGrid::SelectCell(ACol, ARow);
   } else {
     // The pending edit of the cell being left must be valid first.
@@ -84,7 +84,7 @@ bool TExtStringGrid::CanSelectCellAt(Integer ACol, Integer ARow) {
   }
   // Only a cell the cursor reaches starts the text an Escape goes back to:
   // a refused move keeps the text of the cell still being edited.
-  if (Result) FEditOrigText = Text;
+  if (Result) SetEditOrigText(Text);
   return Result;
 }
 
@@ -102,7 +102,7 @@ void TExtStringGrid::AdvanceCell(Integer ACol, Integer ARow, bool Force, bool Fr
   if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return;
   if (FMouseActions->RangeSelectAndEdit() && !Options().Contains(goEditing)) SetOptions(TGridOptions(Options()).Include(goEditing));
   const Integer OrigCol = ACol, OrigRow = ARow;
-  FPendingEditChar = 0;
+  SetPendingEditChar(0);
   const Integer FirstCol = FirstNormalCol();
   const TAdvanceDirection Dir = FNavigation->AdvanceDirection();
   Integer C = ACol, R = ARow;
@@ -212,7 +212,7 @@ void TExtStringGrid::KeyPress(char16_t& Key) {
 
 void TExtStringGrid::CharKeyPressed(char16_t& Key) {
   if (Key == 27) {
-    if (Options().Contains(goEditing) && FEditPending) RevertCellEdit();
+    if (Options().Contains(goEditing) && EditPending()) RevertCellEdit();
     return;
   }
   const Integer RC = CurrentRealCol();

@@ -278,7 +278,7 @@ void TExtStringGrid::Paint() {
     TScopeGuard Done([this] { FPainter->EndPass(); });
     TBaseGrid::Paint();
   }
-  if (FEditPending) {
+  if (EditPending()) {
     const bool Lines = Options().Contains(goVertLine) || Options().Contains(goHorzLine);
     Canvas()->Pen()->SetColor(GridLineWidth() < 1 || !Lines ? Color() : GridLineColor());
     Canvas()->Brush()->SetStyle(bsClear);

@@ -190,7 +190,7 @@ void TExtStringGrid::ComboNotice(TMessage& Message) {
   const Word Code = HIWORD(Message.WParam);
   const Integer ACol = Col(), ARow = Row();
   // A custom editor link's combo reports its index and text only.
-  const bool OfLink = FActiveEditLink && FActiveEditLink->EditorControl() == Combo;
+  const bool OfLink = ActiveEditLink() && ActiveEditLink()->EditorControl() == Combo;
   switch (Code) {
     case CBN_SELCHANGE: {
       const Integer Index = Combo->ItemIndex();
@@ -311,7 +311,7 @@ void TExtStringGrid::TopLeftChanged() {
   // An editor control over a cell does not scroll with it: the edit ends.
   TEditorType Editor = edNormal;
   GetCellEditor(Col(), Row(), Editor);
-  if ((EditorMode() || FActiveEditLink) && Editor != edNormal) EndCellControl();
+  if ((EditorMode() || ActiveEditLink()) && Editor != edNormal) EndCellControl();
   SyncFlatVScroll();
   SyncFlatHScroll();
   PlaceCellControls();
