@@ -4,6 +4,7 @@
 #include "grid/control/ExtGridAutoSize.h"
 #include "grid/control/ExtGridClipboard.h"
 #include "grid/control/ExtGridCustomEditor.h"
+#include "grid/control/ExtGridEditing.h"
 #include "grid/control/ExtGridFilter.h"
 #include "grid/control/ExtGridHiddenRows.h"
 #include "grid/control/ExtGridHints.h"
@@ -52,6 +53,7 @@ TFooterPanel::TFooterPanel(TComponent* AOwner) : TPanel(AOwner) {
 // ---------------------------------------------------------------- construction
 
 TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
+  FEditing = std::make_unique<TExtGridEditing>();
   FImport = std::make_unique<TExtGridImport>(*this);
   FSort = std::make_unique<TExtGridSort>(*this);
   FClipboard = std::make_unique<TExtGridClipboard>(*this);
@@ -137,18 +139,18 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
     FMoves->FPopupButton = new TPopupButton(this);
     FMoves->FPopupButton->SetVisible(false);
     FMoves->FPopupButton->SetParent(this);
-    CreateEditorControls();
+    FEditing->CreateControls(this, FIsWinXP);
   }
 }
 
 TExtStringGrid::~TExtStringGrid() {
   // The editor controls go while the grid is whole: a message reaching one
   // of them later would call into a grid half taken down.
-  FreeEditorControls();
+  FEditing->FreeControls();
   UnhookForm();
   RevokeOleDropTarget();
   // An editor that outlives the grid gets its own window procedure back.
-  RestoreEditorWindowProc(FHookedEditor);
+  RestoreEditorWindowProc(HookedEditor());
   if (Panning()) EndPanning();
   if (FColumnSize->Save()) {
     try {
@@ -245,14 +247,10 @@ void TExtStringGrid::CreateWnd() {
 }
 
 void TExtStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent == FCellChecker) FCellChecker = nullptr;
+  if (Operation == opRemove && FEditing) FEditing->Forget(AComponent);
   if (Operation == opRemove && AComponent == FGridImages) FGridImages = nullptr;
   if (Operation == opRemove && AComponent == FPictureContainer) FPictureContainer = nullptr;
   if (Operation == opRemove && FCustomEditor) FCustomEditor->Forget(AComponent);
-  if (Operation == opRemove && AComponent == FHookedEditor) {
-    FHookedEditor = nullptr;
-    FHookedEditorProc = nullptr;
-  }
   TBaseGrid::Notification(AComponent, Operation);
 }
 

@@ -1,6 +1,8 @@
 // Editing cells in place: choosing the editor of a cell, the validation of
 // every committed edit with its tracking, and the grid's side of the text
 // editor and the editor controls.
+#include "grid/control/ExtGridEditing.h"
+
 #include "grid/control/ExtGrid.h"
 #include "grid/control/ExtRichEdit.h"
 #include "grid/editors/EditLink.h"
@@ -27,10 +29,10 @@ bool TExtStringGrid::IsTextEditorKind(TEditorType Kind) {
 }
 
 void TExtStringGrid::SetCellChecker(TExtStringGridCheck* Value) {
-  if (FCellChecker == Value) return;
-  if (FCellChecker) FCellChecker->RemoveFreeNotification(this);
-  FCellChecker = Value;
-  if (FCellChecker) FCellChecker->FreeNotification(this);
+  if (FEditing->FCellChecker == Value) return;
+  if (FEditing->FCellChecker) FEditing->FCellChecker->RemoveFreeNotification(this);
+  FEditing->FCellChecker = Value;
+  if (FEditing->FCellChecker) FEditing->FCellChecker->FreeNotification(this);
 }
 
 ZIzuZerararAded* TExtStringGrid::TextEditor() const { return dynamic_cast<ZIzuZerararAded*>(InplaceEditor()); }
@@ -41,44 +43,46 @@ void TExtStringGrid::SetCellWideText(Integer ACol, Integer ARow, const WideStrin
   SetWideCell(RealColOf(ACol), ARow, Value);
 }
 
-void TExtStringGrid::CreateEditorControls() {
-  auto Prepare = [this](TWinControl* C) {
+// ---------------------------------------------------------------- the editor controls
+
+void TExtGridEditing::CreateControls(TWinControl* Grid, bool IsWinXP) {
+  auto Prepare = [Grid](TWinControl* C) {
     C->SetVisible(false);
     C->SetEnabled(false);
-    C->SetParent(this);
+    C->SetParent(Grid);
   };
-  FEditSpin = new TGridSpin(this);
+  FEditSpin = new TGridSpin(Grid);
   FEditSpin->SetBorderStyle(bsNone);
-  FEditSpin->SetIsWinXP(FIsWinXP);
+  FEditSpin->SetIsWinXP(IsWinXP);
   Prepare(FEditSpin);
-  FEditCombo = new TGridCombo(this);
-  FEditCombo->SetIsWinXP(FIsWinXP);
+  FEditCombo = new TGridCombo(Grid);
+  FEditCombo->SetIsWinXP(IsWinXP);
   Prepare(FEditCombo);
-  FEditBtn = new TGridEditBtn(this);
+  FEditBtn = new TGridEditBtn(Grid);
   FEditBtn->SetButtonCaption("...");
   FEditBtn->SetBorderStyle(bsNone);
-  FEditBtn->SetIsWinXP(FIsWinXP);
+  FEditBtn->SetIsWinXP(IsWinXP);
   Prepare(FEditBtn);
-  FEditCheck = new TGridCheckBox(this);
+  FEditCheck = new TGridCheckBox(Grid);
   Prepare(FEditCheck);
-  FEditDate = new TGridDatePicker(this);
+  FEditDate = new TGridDatePicker(Grid);
   Prepare(FEditDate);
-  FEditButton = new TGridButton(this);
+  FEditButton = new TGridButton(Grid);
   Prepare(FEditButton);
-  FEditUnitBtn = new TGridUnitEditBtn(this);
+  FEditUnitBtn = new TGridUnitEditBtn(Grid);
   FEditUnitBtn->SetButtonCaption("...");
   FEditUnitBtn->SetBorderStyle(bsNone);
-  FEditUnitBtn->SetIsWinXP(FIsWinXP);
+  FEditUnitBtn->SetIsWinXP(IsWinXP);
   Prepare(FEditUnitBtn);
-  FEditUni = new TGridUniEdit(this);
+  FEditUni = new TGridUniEdit(Grid);
   FEditUni->SetBorderStyle(bsNone);
   Prepare(FEditUni);
-  FEditUniCombo = new TGridUniCombo(this);
-  FEditUniCombo->SetIsWinXP(FIsWinXP);
+  FEditUniCombo = new TGridUniCombo(Grid);
+  FEditUniCombo->SetIsWinXP(IsWinXP);
   Prepare(FEditUniCombo);
 }
 
-void TExtStringGrid::FreeEditorControls() {
+void TExtGridEditing::FreeControls() {
   auto Free = [](auto*& Control) {
     delete Control;
     Control = nullptr;
@@ -92,6 +96,24 @@ void TExtStringGrid::FreeEditorControls() {
   Free(FEditUnitBtn);
   Free(FEditUni);
   Free(FEditUniCombo);
+}
+
+bool TExtGridEditing::ControlFocused(std::initializer_list<TWinControl*> Others) const {
+  for (TWinControl* Control : std::initializer_list<TWinControl*>{FEditSpin, FEditCombo, FEditBtn, FEditCheck,
+                                                                  FEditDate, FEditButton, FEditUnitBtn, FEditUni,
+                                                                  FEditUniCombo})
+    if (Control && Control->Focused()) return true;
+  for (TWinControl* Control : Others)
+    if (Control && Control->Focused()) return true;
+  return false;
+}
+
+void TExtGridEditing::ClearComboItems() {
+  if (FEditCombo) FEditCombo->Items()->Clear();
+}
+
+void TExtGridEditing::AddComboItem(const std::string& Text) {
+  if (FEditCombo) FEditCombo->Items()->Add(Text);
 }
 
 // ---------------------------------------------------------------- the text editor
@@ -110,15 +132,15 @@ void TExtStringGrid::SetEditText(Integer ACol, Integer ARow, const std::string& 
 // The text editor is gone: its edit has ended (Esc: with the old text back).
 void TExtStringGrid::EditorHidden(Integer ACol, Integer ARow, bool Cancelled) {
   TBaseGrid::EditorHidden(ACol, ARow, Cancelled);
-  if (IsTextEditorKind(FActiveEditor)) FSpecialEditorActive = false;
+  if (IsTextEditorKind(FEditing->FActiveEditor)) FEditing->FSpecialEditorActive = false;
   if (Cancelled) {
-    if (!FValidating) {
-      FEditPending = false;
+    if (!FEditing->FValidating) {
+      FEditing->FEditPending = false;
       RememberEditCell(Col(), Row());
     }
     return;
   }
-  FLastEditedText = RawCellText(ACol, ARow);
+  FEditing->FLastEditedText = RawCellText(ACol, ARow);
 }
 
 void TExtStringGrid::ShowTextEditor() { ShowEditor(); }
@@ -142,43 +164,39 @@ void TExtStringGrid::WalkEditor(bool Backward) {
 // ---------------------------------------------------------------- choosing the editor
 
 bool TExtStringGrid::CanEditShow() {
-  if (FEditSuppressed) return false;
+  if (FEditing->FEditSuppressed) return false;
   bool Result = TBaseGrid::CanEditShow();
   if (ComponentState().Contains(csDesigning)) return Result;
   if (Result && !CellEditable(Col(), Row())) Result = false;
   if (!Result) return false;
   // An editor control is up: the text editor stays away.
-  if (FSpecialEditorActive && !IsTextEditorKind(FActiveEditor)) return false;
+  if (FEditing->FSpecialEditorActive && !IsTextEditorKind(FEditing->FActiveEditor)) return false;
   const TPoint B = BaseCellOf(Col(), Row());
-  if (FSpecialEditorActive) {
-    FEditPending = true;
+  if (FEditing->FSpecialEditorActive) {
+    FEditing->FEditPending = true;
     return true;
   }
   // Check-box and radio cells toggle instead of editing.
   if (CellHasCheckControl(B.X, B.Y)) return false;
-  if (!FEditPending) RememberEditCell(Col(), Row());
-  FEditOrigText = RawCellText(RealColOf(Col()), Row());
-  FActiveEditor = edNormal;
-  GetCellEditor(B.X, B.Y, FActiveEditor);
-  FSpecialEditorActive = true;
-  FEditPending = true;
-  if (IsTextEditorKind(FActiveEditor)) return true;
+  if (!FEditing->FEditPending) RememberEditCell(Col(), Row());
+  FEditing->FEditOrigText = RawCellText(RealColOf(Col()), Row());
+  FEditing->FActiveEditor = edNormal;
+  GetCellEditor(B.X, B.Y, FEditing->FActiveEditor);
+  FEditing->FSpecialEditorActive = true;
+  FEditing->FEditPending = true;
+  if (IsTextEditorKind(FEditing->FActiveEditor)) return true;
   ShowSpecialEditor(B.X, B.Y);
-  if (!FControlEditorShown) {
+  if (!FEditing->FControlEditorShown) {
     // A kind without a control here (data check box, custom without a link).
-    FSpecialEditorActive = false;
-    FEditPending = false;
+    FEditing->FSpecialEditorActive = false;
+    FEditing->FEditPending = false;
   }
   return false;
 }
 
-void TExtStringGrid::ClearEditorComboItems() {
-  if (FEditCombo) FEditCombo->Items()->Clear();
-}
+void TExtStringGrid::ClearEditorComboItems() { FEditing->ClearComboItems(); }
 
-void TExtStringGrid::AddEditorComboItem(const std::string& Text) {
-  if (FEditCombo) FEditCombo->Items()->Add(Text);
-}
+void TExtStringGrid::AddEditorComboItem(const std::string& Text) { FEditing->AddComboItem(Text); }
 
 void TExtStringGrid::FitComboDropWidth(TGridCombo* Combo) {
   Integer Width = Combo->Width();
@@ -196,15 +214,15 @@ void TExtStringGrid::FitComboDropWidth(TGridCombo* Combo) {
 }
 
 void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
-  if (!FEditSpin) return;
+  if (!FEditing->FEditSpin) return;
   TRect R = SpannedCellRect(ACol, ARow);
   const Integer W = R.Width() - 1, H = R.Height() - 1;
   TColor C = clNone;
   TFont CellFont;
   EditorCellLook(ACol, Row(), C, &CellFont);
   const std::string T = GetEditText(ACol, ARow);
-  FSpecialEditorText = T;
-  const char16_t Pending = FPendingEditChar;
+  FEditing->FSpecialEditorText = T;
+  const char16_t Pending = FEditing->FPendingEditChar;
   auto Deliver = [Pending](TWinControl* Control) {
     if (Pending) Control->Perform(WM_CHAR, Pending, 0);
   };
@@ -214,17 +232,17 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
     if (Control->CanFocus()) Control->SetFocus();
   };
   const bool FlatLook = FLook == glSoft || FLook == glQol || FLook == glXP;
-  FControlEditorShown = true;
-  switch (FActiveEditor) {
+  FEditing->FControlEditorShown = true;
+  switch (FEditing->FActiveEditor) {
     case edSpinEdit: case edFloatSpinEdit: case edTimeSpinEdit: case edDateSpinEdit: {
-      TGridSpin* S = FEditSpin;
+      TGridSpin* S = FEditing->FEditSpin;
       S->SetBounds(R.Left, R.Top, W, H);
       S->SetColor(C);
       TDateTime D = 0;
       Double F = 0;
       Integer N = 0;
       // A text that is not of the spin's kind opens at the spin's own fallback.
-      switch (FActiveEditor) {
+      switch (FEditing->FActiveEditor) {
         case edSpinEdit:
           S->SetSpinType(sptNormal);
           if (TryStrToInt(Trim(T), N)) S->SetText(Trim(T));
@@ -236,7 +254,7 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
           S->SetSpinType(sptFloat);
           if (TryStrToFloat(V, F)) S->SetText(V);
           else S->SetFloatValue(S->MinValue());
-          FSpecialEditorText = S->Text();
+          FEditing->FSpecialEditorText = S->Text();
           break;
         }
         case edTimeSpinEdit:
@@ -254,11 +272,11 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
       break;
     }
     case edComboEdit: case edComboList: {
-      TGridCombo* Box = FEditCombo;
+      TGridCombo* Box = FEditing->FEditCombo;
       Box->SetDroppedDown(false);
-      Box->SetStyle(FActiveEditor == edComboEdit ? csDropDown : csDropDownList);
+      Box->SetStyle(FEditing->FActiveEditor == edComboEdit ? csDropDown : csDropDownList);
       Box->SetBounds(R.Left, R.Top, W, H);
-      if (FActiveEditor == edComboList) {
+      if (FEditing->FActiveEditor == edComboList) {
         const Integer I = Box->Items()->IndexOf(ReadCellText(ACol, ARow));
         Box->SetItemIndex(I >= 0 ? I : 0);
       } else {
@@ -275,26 +293,26 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
       break;
     }
     case edEditBtn: case edNumericEditBtn: case edFloatEditBtn:
-      FEditBtn->SetBounds(R.Left, R.Top, W, H);
-      FEditBtn->SetText(T);
-      FEditBtn->SetMaxLength(FMaxEditLength);
-      FEditBtn->SetColor(C);
-      Place(FEditBtn);
-      Deliver(FEditBtn);
+      FEditing->FEditBtn->SetBounds(R.Left, R.Top, W, H);
+      FEditing->FEditBtn->SetText(T);
+      FEditing->FEditBtn->SetMaxLength(FMaxEditLength);
+      FEditing->FEditBtn->SetColor(C);
+      Place(FEditing->FEditBtn);
+      Deliver(FEditing->FEditBtn);
       break;
     case edCheckBox:
-      FEditCheck->SetBounds(R.Left, R.Top, W, H);
-      FEditCheck->SetCaption(T);
-      FEditCheck->SetState(cbUnchecked);
-      Place(FEditCheck);
+      FEditing->FEditCheck->SetBounds(R.Left, R.Top, W, H);
+      FEditing->FEditCheck->SetCaption(T);
+      FEditing->FEditCheck->SetState(cbUnchecked);
+      Place(FEditing->FEditCheck);
       break;
     case edDateEdit: case edDateEditUpDown: case edTimeEdit: {
-      TGridDatePicker* P = FEditDate;
+      TGridDatePicker* P = FEditing->FEditDate;
       TDateTime D = 0;
-      const bool Time = FActiveEditor == edTimeEdit;
+      const bool Time = FEditing->FActiveEditor == edTimeEdit;
       const bool Read = !T.empty() && (Time ? TryStrToTime(T, D) : TryStrToDate(T, D));
       P->SetKind(Time ? dtkTime : dtkDate);
-      P->SetDateMode(FActiveEditor == edDateEditUpDown ? dmUpDown : dmComboBox);
+      P->SetDateMode(FEditing->FActiveEditor == edDateEditUpDown ? dmUpDown : dmComboBox);
       P->SetDateTime(Read ? D : Now());
       P->SetChecked(true);
       P->SetBounds(R.Left, R.Top, W, H < P->Height() ? H : P->Height());
@@ -304,17 +322,17 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
       break;
     }
     case edButton:
-      FEditButton->SetBounds(R.Left - 1, R.Top - 1, W + 2, H + 2);
-      FEditButton->SetCaption(T);
-      Place(FEditButton);
+      FEditing->FEditButton->SetBounds(R.Left - 1, R.Top - 1, W + 2, H + 2);
+      FEditing->FEditButton->SetCaption(T);
+      Place(FEditing->FEditButton);
       break;
     case edUnitEditBtn:
-      FEditUnitBtn->SetBounds(R.Left, R.Top, W, H);
-      FEditUnitBtn->SetMaxLength(FMaxEditLength);
-      FEditUnitBtn->LoadCellValue(T);
-      FEditUnitBtn->SetColor(C);
-      Place(FEditUnitBtn);
-      Deliver(FEditUnitBtn);
+      FEditing->FEditUnitBtn->SetBounds(R.Left, R.Top, W, H);
+      FEditing->FEditUnitBtn->SetMaxLength(FMaxEditLength);
+      FEditing->FEditUnitBtn->LoadCellValue(T);
+      FEditing->FEditUnitBtn->SetColor(C);
+      Place(FEditing->FEditUnitBtn);
+      Deliver(FEditing->FEditUnitBtn);
       break;
     case edRichEdit:
       RichEditor()->SetParent(this);
@@ -326,21 +344,21 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
       Deliver(RichEditor());
       break;
     case edUniEdit:
-      FEditUni->SetBounds(R.Left + FCellMargin.X + 2, R.Top + FCellMargin.Y + 2, W - 2 * FCellMargin.X - 2,
+      FEditing->FEditUni->SetBounds(R.Left + FCellMargin.X + 2, R.Top + FCellMargin.Y + 2, W - 2 * FCellMargin.X - 2,
                           H - 2 * FCellMargin.Y - 2);
-      FEditUni->SetColor(C);
-      FEditUni->SetFont(Font());
-      FEditUni->SetText(GetCellWideText(ACol, ARow));
-      Place(FEditUni);
-      Deliver(FEditUni);
+      FEditing->FEditUni->SetColor(C);
+      FEditing->FEditUni->SetFont(Font());
+      FEditing->FEditUni->SetText(GetCellWideText(ACol, ARow));
+      Place(FEditing->FEditUni);
+      Deliver(FEditing->FEditUni);
       break;
     case edUniComboEdit: case edUniComboList: {
-      TGridUniCombo* Box = FEditUniCombo;
+      TGridUniCombo* Box = FEditing->FEditUniCombo;
       const WideString Wide = GetCellWideText(ACol, ARow);
       Box->SetDroppedDown(false);
-      Box->SetStyle(FActiveEditor == edUniComboEdit ? csDropDown : csDropDownList);
+      Box->SetStyle(FEditing->FActiveEditor == edUniComboEdit ? csDropDown : csDropDownList);
       Box->SetBounds(R.Left, R.Top, W, H);
-      if (FActiveEditor == edUniComboList) {
+      if (FEditing->FActiveEditor == edUniComboList) {
         const Integer I = Box->WideItems()->IndexOf(Wide);
         Box->SetItemIndex(I >= 0 ? I : 0);
       } else {
@@ -355,32 +373,32 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
       break;
     }
     case edCustom:
-      if (!OpenEditLink(ACol, ARow)) FControlEditorShown = false;
+      if (!OpenEditLink(ACol, ARow)) FEditing->FControlEditorShown = false;
       break;
     default:
       // No control for this kind here (a data check box; a custom kind without a link).
-      FControlEditorShown = false;
+      FEditing->FControlEditorShown = false;
       break;
   }
-  FPendingEditChar = 0;
+  FEditing->FPendingEditChar = 0;
 }
 
 void TExtStringGrid::CommitSpecialEditor(Integer ACol, Integer ARow) {
-  FPendingEditChar = 0;
+  FEditing->FPendingEditChar = 0;
   const Integer C = RealColOf(ACol);
   auto Close = [](TWinControl* Control) {
     Control->SetEnabled(false);
     Control->SetVisible(false);
   };
-  switch (FActiveEditor) {
+  switch (FEditing->FActiveEditor) {
     case edSpinEdit: case edFloatSpinEdit: case edTimeSpinEdit: case edDateSpinEdit: {
-      FSpecialEditorActive = false;
-      TGridSpin* S = FEditSpin;
-      if (FActiveEditor == edFloatSpinEdit) {
+      FEditing->FSpecialEditorActive = false;
+      TGridSpin* S = FEditing->FEditSpin;
+      if (FEditing->FActiveEditor == edFloatSpinEdit) {
         // Only a changed value is written in the float format: a cell left
         // alone keeps all its digits.
-        if (S->Text() != FSpecialEditorText) CommitCellText(C, ARow, Format(FFloatFormat, {S->FloatValue()}));
-      } else if (FActiveEditor == edDateSpinEdit) {
+        if (S->Text() != FEditing->FSpecialEditorText) CommitCellText(C, ARow, Format(FFloatFormat, {S->FloatValue()}));
+      } else if (FEditing->FActiveEditor == edDateSpinEdit) {
         CommitCellText(C, ARow, DateToStr(S->DateValue()));
       } else {
         CommitCellText(C, ARow, S->Text());
@@ -389,81 +407,77 @@ void TExtStringGrid::CommitSpecialEditor(Integer ACol, Integer ARow) {
       break;
     }
     case edComboEdit: case edComboList:
-      if (!FSpecialEditorActive) break;
-      FSpecialEditorActive = false;
-      CommitCellText(C, ARow, FEditCombo->Text());
-      Close(FEditCombo);
+      if (!FEditing->FSpecialEditorActive) break;
+      FEditing->FSpecialEditorActive = false;
+      CommitCellText(C, ARow, FEditing->FEditCombo->Text());
+      Close(FEditing->FEditCombo);
       break;
     case edEditBtn: case edNumericEditBtn: case edFloatEditBtn:
-      CommitCellText(C, ARow, FEditBtn->Text());
-      Close(FEditBtn);
-      FSpecialEditorActive = false;
+      CommitCellText(C, ARow, FEditing->FEditBtn->Text());
+      Close(FEditing->FEditBtn);
+      FEditing->FSpecialEditorActive = false;
       break;
     case edCheckBox:
       // The check box writes no value: check-box cells are the grid's own cells.
-      Close(FEditCheck);
-      FSpecialEditorActive = false;
+      Close(FEditing->FEditCheck);
+      FEditing->FSpecialEditorActive = false;
       break;
     case edDateEdit: case edDateEditUpDown:
-      CommitCellText(C, ARow, FEditDate->Checked() ? DateToStr(FEditDate->Date()) : std::string());
-      Close(FEditDate);
+      CommitCellText(C, ARow, FEditing->FEditDate->Checked() ? DateToStr(FEditing->FEditDate->Date()) : std::string());
+      Close(FEditing->FEditDate);
       break;
     case edTimeEdit:
-      CommitCellText(C, ARow, FEditDate->Checked() ? FEditDate->DisplayText() : std::string());
-      Close(FEditDate);
+      CommitCellText(C, ARow, FEditing->FEditDate->Checked() ? FEditing->FEditDate->DisplayText() : std::string());
+      Close(FEditing->FEditDate);
       break;
-    case edButton: Close(FEditButton); break;
+    case edButton: Close(FEditing->FEditButton); break;
     case edUnitEditBtn:
-      CommitCellText(C, ARow, FEditUnitBtn->CellValue());
-      Close(FEditUnitBtn);
+      CommitCellText(C, ARow, FEditing->FEditUnitBtn->CellValue());
+      Close(FEditing->FEditUnitBtn);
       break;
     case edRichEdit:
       CommitCellText(C, ARow, RichTextFromEditor(RichEditor()));
       Close(RichEditor());
       break;
     case edUniEdit:
-      FSpecialEditorActive = false;
-      SetCellWideText(ACol, ARow, FEditUni->WideText());
-      Close(FEditUni);
+      FEditing->FSpecialEditorActive = false;
+      SetCellWideText(ACol, ARow, FEditing->FEditUni->WideText());
+      Close(FEditing->FEditUni);
       break;
     case edUniComboEdit: case edUniComboList:
-      FSpecialEditorActive = false;
-      SetCellWideText(ACol, ARow, FEditUniCombo->WideText());
-      Close(FEditUniCombo);
+      FEditing->FSpecialEditorActive = false;
+      SetCellWideText(ACol, ARow, FEditing->FEditUniCombo->WideText());
+      Close(FEditing->FEditUniCombo);
       break;
     case edCustom: CommitEditLink(); break;
     default: break;
   }
   DoEditingDone();
-  FControlEditorShown = false;
+  FEditing->FControlEditorShown = false;
 }
 
 void TExtStringGrid::EndCellControl() {
-  if (!FControlEditorShown) return;
+  if (!FEditing->FControlEditorShown) return;
   // A control that gave up its edit itself (the push button's Esc) commits nothing.
-  if (!FSpecialEditorActive) {
-    FControlEditorShown = false;
+  if (!FEditing->FSpecialEditorActive) {
+    FEditing->FControlEditorShown = false;
     return;
   }
   // Hiding the focused control hands the focus to the grid, whose exit
   // notice would end the control a second time.
-  FControlEditorShown = false;
-  bool ControlFocused = false;
-  for (TWinControl* Control : std::initializer_list<TWinControl*>{
-           FEditSpin, FEditCombo, FEditBtn, FEditCheck, FEditDate, FEditButton, FEditUnitBtn, FEditUni,
-           FEditUniCombo, RichEditor(), FActiveEditLink ? FActiveEditLink->EditorControl() : nullptr})
-    if (Control && Control->Focused()) ControlFocused = true;
-  if (ControlFocused && CanFocus()) SetFocus();
+  FEditing->FControlEditorShown = false;
+  TEditLink* Link = FEditing->FActiveEditLink;
+  if (FEditing->ControlFocused({RichEditor(), Link ? Link->EditorControl() : nullptr}) && CanFocus()) SetFocus();
   HideEditor();
-  FControlEditorShown = true;
+  FEditing->FControlEditorShown = true;
   CommitSpecialEditor(Col(), Row());
-  FSpecialEditorActive = false;
+  FEditing->FSpecialEditorActive = false;
   SelectCell(Col(), Row());
 }
 
 void TExtStringGrid::CellControlKeyDown(Word Key, TShiftState Shift) {
-  FKeyForwarding = true;
-  TScopeGuard Done([this] { FKeyForwarding = false; });
+  FEditing->FKeyForwarding = true;
+  TScopeGuard Done([this] { FEditing->FKeyForwarding = false; });
   EndCellControl();
   const bool AlwaysEdit = FNavigation->AlwaysEdit();
   FNavigation->SetAlwaysEdit(false);
@@ -483,11 +497,15 @@ void TExtStringGrid::CellControlKeyDown(Word Key, TShiftState Shift) {
 
 void TExtStringGrid::CellEdited(Integer ACol, Integer) { FooterChanged(ACol); }
 
-void TExtStringGrid::RememberEditCell(Integer ACol, Integer ARow) {
+void TExtGridEditing::Track(Integer ACol, Integer ARow, const std::string& BaseText) {
   FValidateCol = ACol;
   FValidateRow = ARow;
-  FValidateBaseText = RawCellText(RealColOf(ACol), ARow);
-  FValidateBaseWideText = DecodeWideText(FValidateBaseText);
+  FValidateBaseText = BaseText;
+  FValidateBaseWideText = DecodeWideText(BaseText);
+}
+
+void TExtStringGrid::RememberEditCell(Integer ACol, Integer ARow) {
+  FEditing->Track(ACol, ARow, RawCellText(RealColOf(ACol), ARow));
 }
 
 void TExtStringGrid::CellsChanged(TRect R) {
@@ -498,56 +516,62 @@ void TExtStringGrid::CellsChanged(TRect R) {
 void TExtStringGrid::AllCellsChanged() { FooterChanged(-1); }
 
 void TExtStringGrid::RefuseEdit(Integer ACol, Integer ARow, const std::string& Text, bool Restored) {
-  const bool ControlUp = FControlEditorShown;
-  const std::string OrigText = FEditOrigText;
+  const bool ControlUp = FEditing->FControlEditorShown;
+  const std::string OrigText = FEditing->FEditOrigText;
   HideEditor();
   WriteCellText(ACol, ARow, Text);
   const Integer DisplayCol = DisplayColOf(ACol);
   if (DisplayCol != Col() || ARow != Row()) FocusCell(DisplayCol, ARow, true);
-  FValidating = false;
-  FEditPending = true;
+  FEditing->FValidating = false;
+  FEditing->FEditPending = true;
   // An editor control still up reloads its text itself.
   if (!ControlUp && !CellHasCheckControl(ACol, ARow)) {
     ShowEditor();
-    FEditOrigText = OrigText;
+    FEditing->FEditOrigText = OrigText;
   }
-  if (Restored && FValidateCol != Col() && InplaceEditor()) InplaceEditor()->Invalidate();
+  if (Restored && FEditing->FValidateCol != Col() && InplaceEditor()) InplaceEditor()->Invalidate();
 }
 
-bool TExtStringGrid::BeginValidation() {
+bool TExtGridEditing::BeginValidation() {
   if (!FEditPending || FValidating) return false;
   FEditPending = false;
   FValidating = true;
   return true;
 }
 
-// Tracking starts again at the current cell; a refused edit stays pending.
-void TExtStringGrid::EndValidation() {
-  const bool Pending = FEditPending;
-  RememberEditCell(Col(), Row());
+void TExtGridEditing::EndValidation(bool Pending) {
   FEditPending = Pending;
   FValidating = false;
+}
+
+bool TExtStringGrid::BeginValidation() { return FEditing->BeginValidation(); }
+
+// Tracking starts again at the current cell; a refused edit stays pending.
+void TExtStringGrid::EndValidation() {
+  const bool Pending = FEditing->FEditPending;
+  RememberEditCell(Col(), Row());
+  FEditing->EndValidation(Pending);
 }
 
 bool TExtStringGrid::ValidateCell(const std::string& Value) {
   if (!BeginValidation()) return true;
   TScopeGuard Done([this] { EndValidation(); });
   bool Valid = true;
-  const Integer C = RealColOf(FValidateCol), R = FValidateRow;
-  if (Value != FValidateBaseText) {
+  const Integer C = RealColOf(FEditing->FValidateCol), R = FEditing->FValidateRow;
+  if (Value != FEditing->FValidateBaseText) {
     CellEdited(C, R);
     std::string Text = Value;
-    if (FCellChecker && FCellChecker->AutoCorrect()) Text = FCellChecker->CorrectCellText(C, R, Text);
+    if (FEditing->FCellChecker && FEditing->FCellChecker->AutoCorrect()) Text = FEditing->FCellChecker->CorrectCellText(C, R, Text);
     if (FOnCellValidate) FOnCellValidate(this, C, R, Text, Valid);
-    if (FCellChecker && FCellChecker->AutoMarkError()) Text = FCellChecker->MarkCellErrors(C, R, Text);
+    if (FEditing->FCellChecker && FEditing->FCellChecker->AutoMarkError()) Text = FEditing->FCellChecker->MarkCellErrors(C, R, Text);
     const bool Replaced = Text != Value;
     // Undo and the change notice hear only of a text that is written.
     if (Valid || Replaced) {
-      if (UndoRedo()) UndoRedo()->RecordUndoStep(C, R, Text, FEditOrigText);
+      if (UndoRedo()) UndoRedo()->RecordUndoStep(C, R, Text, FEditing->FEditOrigText);
       CellsChanged({C, R, C, R});
     }
     if (Valid) WriteCellText(C, R, Text);
-    else RefuseEdit(C, R, Replaced ? Text : FValidateBaseText, !Replaced);
+    else RefuseEdit(C, R, Replaced ? Text : FEditing->FValidateBaseText, !Replaced);
   }
   return Valid;
 }
@@ -556,18 +580,52 @@ bool TExtStringGrid::ValidateCellWide(const WideString& Value) {
   if (!BeginValidation()) return true;
   TScopeGuard Done([this] { EndValidation(); });
   bool Valid = true;
-  const Integer C = RealColOf(FValidateCol), R = FValidateRow;
-  if (Value != FValidateBaseWideText) {
+  const Integer C = RealColOf(FEditing->FValidateCol), R = FEditing->FValidateRow;
+  if (Value != FEditing->FValidateBaseWideText) {
     CellEdited(C, R);
     WideString Text = Value;
     if (FOnCellValidateWide) FOnCellValidateWide(this, C, R, Text, Valid);
     const bool Replaced = Text != Value;
     if (Valid || Replaced) CellsChanged({C, R, C, R});
     if (Valid) SetCellWideText(DisplayColOf(C), R, Text);
-    else RefuseEdit(C, R, Replaced ? EncodeWideText(Text) : EncodeWideText(FValidateBaseWideText), !Replaced);
+    else RefuseEdit(C, R, Replaced ? EncodeWideText(Text) : EncodeWideText(FEditing->FValidateBaseWideText), !Replaced);
   }
   return Valid;
 }
 
 void TExtStringGrid::EditorKeyToGrid(Word Key, TShiftState Shift) { CellControlKeyDown(Key, Shift); }
 void TExtStringGrid::HideControlEditor() { EndCellControl(); }
+
+// ---------------------------------------------------------------- the grid forwards
+
+TExtStringGridCheck* TExtStringGrid::CellChecker() const { return FEditing->FCellChecker; }
+TGridSpin* TExtStringGrid::EditSpin() const { return FEditing->FEditSpin; }
+TGridCombo* TExtStringGrid::EditCombo() const { return FEditing->FEditCombo; }
+TGridEditBtn* TExtStringGrid::EditBtn() const { return FEditing->FEditBtn; }
+TGridCheckBox* TExtStringGrid::EditCheck() const { return FEditing->FEditCheck; }
+TGridDatePicker* TExtStringGrid::EditDate() const { return FEditing->FEditDate; }
+TGridButton* TExtStringGrid::EditButton() const { return FEditing->FEditButton; }
+TGridUnitEditBtn* TExtStringGrid::EditUnitBtn() const { return FEditing->FEditUnitBtn; }
+TGridUniEdit* TExtStringGrid::EditUni() const { return FEditing->FEditUni; }
+TGridUniCombo* TExtStringGrid::EditUniCombo() const { return FEditing->FEditUniCombo; }
+TEditorType TExtStringGrid::ActiveEditor() const { return FEditing->FActiveEditor; }
+bool TExtStringGrid::CaretFromMouse() const { return FEditing->FCaretFromMouse; }
+void TExtStringGrid::SetCaretFromMouse(bool Value) { FEditing->FCaretFromMouse = Value; }
+bool TExtStringGrid::EditSuppressed() const { return FEditing->FEditSuppressed; }
+bool TExtStringGrid::Validating() const { return FEditing->FValidating; }
+Integer TExtStringGrid::ValidateCol() const { return FEditing->FValidateCol; }
+Integer TExtStringGrid::ValidateRow() const { return FEditing->FValidateRow; }
+const std::string& TExtStringGrid::ValidateBaseText() const { return FEditing->FValidateBaseText; }
+const std::string& TExtStringGrid::SpecialEditorText() const { return FEditing->FSpecialEditorText; }
+bool TExtStringGrid::EditPending() const { return FEditing->FEditPending; }
+void TExtStringGrid::SetEditPending(bool Value) { FEditing->FEditPending = Value; }
+bool TExtStringGrid::SpecialEditorActive() const { return FEditing->FSpecialEditorActive; }
+void TExtStringGrid::SetSpecialEditorActive(bool Value) { FEditing->FSpecialEditorActive = Value; }
+char16_t TExtStringGrid::PendingEditChar() const { return FEditing->FPendingEditChar; }
+void TExtStringGrid::SetPendingEditChar(char16_t Value) { FEditing->FPendingEditChar = Value; }
+bool TExtStringGrid::KeyForwarding() const { return FEditing->FKeyForwarding; }
+void TExtStringGrid::SetKeyForwarding(bool Value) { FEditing->FKeyForwarding = Value; }
+const std::string& TExtStringGrid::EditOrigText() const { return FEditing->FEditOrigText; }
+void TExtStringGrid::SetEditOrigText(const std::string& Value) { FEditing->FEditOrigText = Value; }
+void TExtStringGrid::ForgetLastEditedText() { FEditing->FLastEditedText.clear(); }
+const std::string& TExtStringGrid::LastEditedText() const { return FEditing->FLastEditedText; }

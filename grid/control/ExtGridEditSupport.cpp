@@ -1,5 +1,7 @@
 // The grid side of cell editing: the edit-text hook, keys after an editor,
 // the window procedure hooked into editors, and rich and wide cell text.
+#include "grid/control/ExtGridEditing.h"
+
 #include "grid/control/ExtGrid.h"
 
 #include "grid/editors/EditLink.h"
@@ -45,29 +47,37 @@ void TExtStringGrid::KeyUp(Word& Key, TShiftState Shift) {
 
 // ---------------------------------------------------------------- editor window procedure
 
-void TExtStringGrid::HookEditorWindowProc(TWinControl* Editor) {
+void TExtGridEditing::HookEditor(TWinControl* Editor, TComponent* Grid, TWndMethod Proc) {
   if (!Editor || FHookedEditor == Editor) return;
-  if (FHookedEditor) RestoreEditorWindowProc(FHookedEditor);
+  if (FHookedEditor) RestoreEditor(FHookedEditor, Grid);
   FHookedEditor = Editor;
   FHookedEditorProc = Editor->WindowProc();
   // Told when the editor goes first, so that nothing calls into it after.
-  Editor->FreeNotification(this);
-  Editor->SetWindowProc([this](TMessage& Message) { EditorWindowProc(Message); });
+  Editor->FreeNotification(Grid);
+  Editor->SetWindowProc(std::move(Proc));
 }
 
-void TExtStringGrid::RestoreEditorWindowProc(TWinControl* Editor) {
+void TExtGridEditing::RestoreEditor(TWinControl* Editor, TComponent* Grid) {
   if (!Editor || Editor != FHookedEditor) return;
   TWndMethod Previous = std::move(FHookedEditorProc);
   FHookedEditor = nullptr;
   FHookedEditorProc = nullptr;
-  Editor->RemoveFreeNotification(this);
+  Editor->RemoveFreeNotification(Grid);
   Editor->SetWindowProc(std::move(Previous));
 }
 
-void TExtStringGrid::EditorWindowProc(TMessage& Message) {
+void TExtGridEditing::Forget(TComponent* AComponent) {
+  if (AComponent == FCellChecker) FCellChecker = nullptr;
+  if (AComponent == FHookedEditor) {
+    FHookedEditor = nullptr;
+    FHookedEditorProc = nullptr;
+  }
+}
+
+void TExtGridEditing::EditorMessage(TMessage& Message, bool WantTabs) {
   TWinControl* Editor = FHookedEditor;
   if (!Editor || !FHookedEditorProc) return;
-  if (Message.Msg == WM_GETDLGCODE && Options().Contains(goTabs)) {
+  if (Message.Msg == WM_GETDLGCODE && WantTabs) {
     FHookedEditorProc(Message);
     Message.Result |= DLGC_WANTTAB;
     return;
@@ -85,6 +95,20 @@ void TExtStringGrid::EditorWindowProc(TMessage& Message) {
   // Leaving the editor closes the link's edit into the cell it was opened on.
   if (Link && Message.Msg == CM_EXIT && FActiveEditLink == Link) Link->EditorExited(Editor);
 }
+
+void TExtStringGrid::HookEditorWindowProc(TWinControl* Editor) {
+  FEditing->HookEditor(Editor, this, [this](TMessage& Message) { EditorWindowProc(Message); });
+}
+
+void TExtStringGrid::RestoreEditorWindowProc(TWinControl* Editor) { FEditing->RestoreEditor(Editor, this); }
+
+void TExtStringGrid::EditorWindowProc(TMessage& Message) {
+  FEditing->EditorMessage(Message, Options().Contains(goTabs));
+}
+
+TWinControl* TExtStringGrid::HookedEditor() const { return FEditing->FHookedEditor; }
+TEditLink* TExtStringGrid::ActiveEditLink() const { return FEditing->FActiveEditLink; }
+void TExtStringGrid::SetActiveEditLink(TEditLink* Value) { FEditing->FActiveEditLink = Value; }
 
 // ---------------------------------------------------------------- cell queries
 

@@ -53,6 +53,7 @@ class TExtGridKeys;
 class TExtGridMoves;
 class TExtGridAutoSize;
 class TExtGridRichText;
+class TExtGridEditing;
 
 #define GRID_EVENT(Type, Name)                                  \
 public:                                                         \
@@ -386,8 +387,8 @@ public:
   void SetCommentColor(TColor Value);
   void SetSelectionFrameColor(TColor Value);
   // An edit of the current cell is pending: the paint frames the cell.
-  bool EditPending() const { return FEditPending; }
-  void SetEditPending(bool Value) { FEditPending = Value; }
+  bool EditPending() const;
+  void SetEditPending(bool Value);
   // Blinking mark-up text is shown in the on phase; an inline mark-up button is held.
   bool BlinkPhase() const { return FBlinkPhase; }
   void SetBlinkPhase(bool Value) { FBlinkPhase = Value; }
@@ -766,37 +767,37 @@ public:
   // Kinds edited by the text editor (the others have an editor control).
   static bool IsTextEditorKind(TEditorType Kind);
   // Consulted at every commit of an edited text; cleared when it is freed.
-  TExtStringGridCheck* CellChecker() const { return FCellChecker; }
+  TExtStringGridCheck* CellChecker() const;
   void SetCellChecker(TExtStringGridCheck* Value);
   // The editor controls (none at design time).
-  TGridSpin* EditSpin() const { return FEditSpin; }
-  TGridCombo* EditCombo() const { return FEditCombo; }
-  TGridEditBtn* EditBtn() const { return FEditBtn; }
-  TGridCheckBox* EditCheck() const { return FEditCheck; }
-  TGridDatePicker* EditDate() const { return FEditDate; }
-  TGridButton* EditButton() const { return FEditButton; }
-  TGridUnitEditBtn* EditUnitBtn() const { return FEditUnitBtn; }
-  TGridUniEdit* EditUni() const { return FEditUni; }
-  TGridUniCombo* EditUniCombo() const { return FEditUniCombo; }
+  TGridSpin* EditSpin() const;
+  TGridCombo* EditCombo() const;
+  TGridEditBtn* EditBtn() const;
+  TGridCheckBox* EditCheck() const;
+  TGridDatePicker* EditDate() const;
+  TGridButton* EditButton() const;
+  TGridUnitEditBtn* EditUnitBtn() const;
+  TGridUniEdit* EditUni() const;
+  TGridUniCombo* EditUniCombo() const;
   // The text editor once made.
   ZIzuZerararAded* TextEditor() const;
   // The editing state: the kind of the cell being edited, whether an editor
   // has been chosen for it, the text the cell had when its edit began (what
   // Esc puts back and undo records as the old value), the key that opened
   // the editor, and the click that asks the editor to put its caret there.
-  TEditorType ActiveEditor() const { return FActiveEditor; }
-  bool CaretFromMouse() const { return FCaretFromMouse; }
-  void SetCaretFromMouse(bool Value) { FCaretFromMouse = Value; }
-  bool EditSuppressed() const { return FEditSuppressed; }
+  TEditorType ActiveEditor() const;
+  bool CaretFromMouse() const;
+  void SetCaretFromMouse(bool Value);
+  bool EditSuppressed() const;
   // The tracked edit: the cell (display column) and its text when tracking began.
-  bool Validating() const { return FValidating; }
-  Integer ValidateCol() const { return FValidateCol; }
-  Integer ValidateRow() const { return FValidateRow; }
-  const std::string& ValidateBaseText() const { return FValidateBaseText; }
+  bool Validating() const;
+  Integer ValidateCol() const;
+  Integer ValidateRow() const;
+  const std::string& ValidateBaseText() const;
   // Places, fills, shows and focuses the editor control of ActiveEditor on a cell.
   void ShowSpecialEditor(Integer ACol, Integer ARow);
   // The text the special editor was opened with (a float spin writes only a changed value).
-  const std::string& SpecialEditorText() const { return FSpecialEditorText; }
+  const std::string& SpecialEditorText() const;
   // Writes the editor control's value into the cell, hides it, fires OnEditingDone.
   void CommitSpecialEditor(Integer ACol, Integer ARow);
   // The items of the combo editor, filled before a combo cell is edited.
@@ -815,31 +816,12 @@ public:
 
 private:
   friend class ZIzuZerararAded;
-  void CreateEditorControls();
-  void FreeEditorControls();
   // The shared start and end of the two validations (false: nothing to validate).
   bool BeginValidation();
   void EndValidation();
   // A refused edit: Text goes into the cell, the cursor back to it, the editor reopens.
   void RefuseEdit(Integer ACol, Integer ARow, const std::string& Text, bool Restored);
   void FitComboDropWidth(TGridCombo* Combo);
-  TExtStringGridCheck* FCellChecker = nullptr;
-  TGridSpin* FEditSpin = nullptr;
-  TGridCombo* FEditCombo = nullptr;
-  TGridEditBtn* FEditBtn = nullptr;
-  TGridCheckBox* FEditCheck = nullptr;
-  TGridDatePicker* FEditDate = nullptr;
-  TGridButton* FEditButton = nullptr;
-  TGridUnitEditBtn* FEditUnitBtn = nullptr;
-  TGridUniEdit* FEditUni = nullptr;
-  TGridUniCombo* FEditUniCombo = nullptr;
-  TEditorType FActiveEditor = edNormal;
-  bool FControlEditorShown = false, FEditSuppressed = false;
-  bool FValidating = false, FCaretFromMouse = false;
-  Integer FValidateCol = -1, FValidateRow = -1;
-  std::string FValidateBaseText;
-  WideString FValidateBaseWideText;
-  std::string FSpecialEditorText;
 
 protected:
   void Loaded() override;
@@ -921,8 +903,6 @@ private:
   Integer FFormWidth = 0, FFormHeight = 0;
   Integer FFooterCalcMode = -1;
   std::bitset<512> FColumnVisible;
-  std::string FLastEditedText;
-  std::string FEditOrigText;
 
   Integer FFixedRowHeight = 21, FFixedFooters = 0, FFixedRightCols = 0;
   bool FFixedRowAlways = false, FFixedColAlways = false;
@@ -952,7 +932,7 @@ private:
   bool FHideFocusRect = false;
   bool FZeroDateShown = true, FCopyDisplayText = true, FCopyHTMLTags = true;
   Integer FZoomDelta = 0;
-  bool FEditPending = false, FBlinkPhase = true, FHtmlButtonDown = false;
+  bool FBlinkPhase = true, FHtmlButtonDown = false;
   // The move and drop indicators: arrows and the floating header button.
   void HideOleIndicators();
   void ShowOleArrow(Integer Index, TPoint ClientPoint);
@@ -1001,15 +981,15 @@ public:
   TPoint HintCell() const;
 
   // Editing support: the custom editor link in use, key hand-back, rich and wide text.
-  TEditLink* ActiveEditLink() const { return FActiveEditLink; }
-  void SetActiveEditLink(TEditLink* Value) { FActiveEditLink = Value; }
+  TEditLink* ActiveEditLink() const;
+  void SetActiveEditLink(TEditLink* Value);
   std::string GetEditText(Integer ACol, Integer ARow) override;
   void ShowEditorUnlessControl();
   // The window procedure hooked into edit controls (TAB wanted with goTabs).
   void EditorWindowProc(TMessage& Message);
   void HookEditorWindowProc(TWinControl* Editor);
   void RestoreEditorWindowProc(TWinControl* Editor);
-  TWinControl* HookedEditor() const { return FHookedEditor; }
+  TWinControl* HookedEditor() const;
   void CellToRichEdit(Integer ACol, Integer ARow, TCustomRichEdit* RichEdit);
   void RichEditToText(TCustomRichEdit* RichEdit, std::string& S);
   void CellTextWithoutHTML(Integer ACol, Integer ARow, std::string& S);
@@ -1020,10 +1000,10 @@ public:
   TAlignment GetCellAlignment(Integer ACol, Integer ARow) const;
   Integer RealColCount() const { return ColCount(); }
   // The text the cell had when editing began (Esc in an editor puts it back).
-  const std::string& EditOrigText() const { return FEditOrigText; }
-  void SetEditOrigText(const std::string& Value) { FEditOrigText = Value; }
-  void ForgetLastEditedText() { FLastEditedText.clear(); }
-  const std::string& LastEditedText() const { return FLastEditedText; }
+  const std::string& EditOrigText() const;
+  void SetEditOrigText(const std::string& Value);
+  void ForgetLastEditedText();
+  const std::string& LastEditedText() const;
 
 protected:
   void KeyUp(Word& Key, TShiftState Shift) override;
@@ -1045,9 +1025,6 @@ private:
   void EndHintAwayFrom(TGridCoord Cell);
   void ForgetHintCellAwayFrom(TGridCoord Cell);
   void PlaceCellControls();
-  TEditLink* FActiveEditLink = nullptr;
-  TWinControl* FHookedEditor = nullptr;
-  TWndMethod FHookedEditorProc;
   // ---- end of the sizing, editing support and wheel block
 
   // ---- Custom editor links of edCustom cells
@@ -1121,10 +1098,10 @@ public:
   std::string SortTextOfCell(Integer ACol, Integer ARow);
   bool NavigationLock() const;
   bool EditToggled() const;
-  char16_t PendingEditChar() const { return FPendingEditChar; }
-  void SetPendingEditChar(char16_t Value) { FPendingEditChar = Value; }
-  bool KeyForwarding() const { return FKeyForwarding; }
-  void SetKeyForwarding(bool Value) { FKeyForwarding = Value; }
+  char16_t PendingEditChar() const;
+  void SetPendingEditChar(char16_t Value);
+  bool KeyForwarding() const;
+  void SetKeyForwarding(bool Value);
   TGridRect LastSelectionRect() const;
 
   // Mouse: the radio item under a point of a radio cell, the editor over a
@@ -1167,8 +1144,8 @@ public:
   void EndCellControl();
   void HideControlEditor();
   void ShowTextEditor();
-  bool SpecialEditorActive() const { return FSpecialEditorActive; }
-  void SetSpecialEditorActive(bool Value) { FSpecialEditorActive = Value; }
+  bool SpecialEditorActive() const;
+  void SetSpecialEditorActive(bool Value);
 
 protected:
   bool SelectCell(Integer ACol, Integer ARow) override;
@@ -1208,9 +1185,6 @@ private:
   void SetEditToggled(bool Value);
   // Keeps the selection the outline is drawn around; false when it is the one kept.
   bool NoteSelectionRect(const TGridRect& S);
-
-  bool FKeyForwarding = false, FSpecialEditorActive = false;
-  char16_t FPendingEditChar = 0;
 
   // ---- The mouse moving over the grid (ExtGridMouseMove.cpp).
 public:
@@ -1287,6 +1261,7 @@ private:
   std::unique_ptr<TExtGridWheel> FWheel;
   std::unique_ptr<TExtGridKeys> FKeys;
   std::unique_ptr<TExtGridMoves> FMoves;
+  std::unique_ptr<TExtGridEditing> FEditing;
 };
 
 #undef GRID_EVENT
