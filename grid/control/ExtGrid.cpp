@@ -53,7 +53,7 @@ TFooterPanel::TFooterPanel(TComponent* AOwner) : TPanel(AOwner) {
 // ---------------------------------------------------------------- construction
 
 TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
-  FEditing = std::make_unique<TExtGridEditing>();
+  FEditing = std::make_unique<TExtGridEditing>(*this);
   FImport = std::make_unique<TExtGridImport>(*this);
   FSort = std::make_unique<TExtGridSort>(*this);
   FClipboard = std::make_unique<TExtGridClipboard>(*this);
@@ -139,7 +139,7 @@ TExtStringGrid::TExtStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
     FMoves->FPopupButton = new TPopupButton(this);
     FMoves->FPopupButton->SetVisible(false);
     FMoves->FPopupButton->SetParent(this);
-    FEditing->CreateControls(this, FIsWinXP);
+    FEditing->CreateControls(FIsWinXP);
   }
 }
 

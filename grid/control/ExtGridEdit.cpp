@@ -45,7 +45,8 @@ void TExtStringGrid::SetCellWideText(Integer ACol, Integer ARow, const WideStrin
 
 // ---------------------------------------------------------------- the editor controls
 
-void TExtGridEditing::CreateControls(TWinControl* Grid, bool IsWinXP) {
+void TExtGridEditing::CreateControls(bool IsWinXP) {
+  TExtStringGrid* Grid = &FGrid;
   auto Prepare = [Grid](TWinControl* C) {
     C->SetVisible(false);
     C->SetEnabled(false);
@@ -198,12 +199,12 @@ void TExtStringGrid::ClearEditorComboItems() { FEditing->ClearComboItems(); }
 
 void TExtStringGrid::AddEditorComboItem(const std::string& Text) { FEditing->AddComboItem(Text); }
 
-void TExtStringGrid::FitComboDropWidth(TGridCombo* Combo) {
+void TExtGridEditing::FitComboDropWidth(TGridCombo* Combo) {
   Integer Width = Combo->Width();
-  Canvas()->SetFont(Font());
+  FGrid.Canvas()->SetFont(FGrid.Font());
   const bool Scrolls = Combo->Items()->Count() > Combo->DropDownCount();
   for (Integer I = 0; I < Combo->Items()->Count(); ++I) {
-    const Integer W = Canvas()->TextWidth(Combo->Items()->Strings(I));
+    const Integer W = FGrid.Canvas()->TextWidth(Combo->Items()->Strings(I));
     if (Scrolls) {
       if (Width - 25 < W) Width = W + 25;
     } else if (Width - 5 < W) {
@@ -213,16 +214,16 @@ void TExtStringGrid::FitComboDropWidth(TGridCombo* Combo) {
   Combo->SetDropDownWidth(Width);
 }
 
-void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
-  if (!FEditing->FEditSpin) return;
-  TRect R = SpannedCellRect(ACol, ARow);
+void TExtGridEditing::ShowControl(Integer ACol, Integer ARow) {
+  if (!FEditSpin) return;
+  TRect R = FGrid.SpannedCellRect(ACol, ARow);
   const Integer W = R.Width() - 1, H = R.Height() - 1;
   TColor C = clNone;
   TFont CellFont;
-  EditorCellLook(ACol, Row(), C, &CellFont);
-  const std::string T = GetEditText(ACol, ARow);
-  FEditing->FSpecialEditorText = T;
-  const char16_t Pending = FEditing->FPendingEditChar;
+  FGrid.EditorCellLook(ACol, FGrid.Row(), C, &CellFont);
+  const std::string T = FGrid.GetEditText(ACol, ARow);
+  FSpecialEditorText = T;
+  const char16_t Pending = FPendingEditChar;
   auto Deliver = [Pending](TWinControl* Control) {
     if (Pending) Control->Perform(WM_CHAR, Pending, 0);
   };
@@ -231,18 +232,19 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
     Control->SetVisible(true);
     if (Control->CanFocus()) Control->SetFocus();
   };
-  const bool FlatLook = FLook == glSoft || FLook == glQol || FLook == glXP;
-  FEditing->FControlEditorShown = true;
-  switch (FEditing->FActiveEditor) {
+  const TGridLook Look = FGrid.Look();
+  const bool FlatLook = Look == glSoft || Look == glQol || Look == glXP;
+  FControlEditorShown = true;
+  switch (FActiveEditor) {
     case edSpinEdit: case edFloatSpinEdit: case edTimeSpinEdit: case edDateSpinEdit: {
-      TGridSpin* S = FEditing->FEditSpin;
+      TGridSpin* S = FEditSpin;
       S->SetBounds(R.Left, R.Top, W, H);
       S->SetColor(C);
       TDateTime D = 0;
       Double F = 0;
       Integer N = 0;
       // A text that is not of the spin's kind opens at the spin's own fallback.
-      switch (FEditing->FActiveEditor) {
+      switch (FActiveEditor) {
         case edSpinEdit:
           S->SetSpinType(sptNormal);
           if (TryStrToInt(Trim(T), N)) S->SetText(Trim(T));
@@ -254,7 +256,7 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
           S->SetSpinType(sptFloat);
           if (TryStrToFloat(V, F)) S->SetText(V);
           else S->SetFloatValue(S->MinValue());
-          FEditing->FSpecialEditorText = S->Text();
+          FSpecialEditorText = S->Text();
           break;
         }
         case edTimeSpinEdit:
@@ -272,12 +274,12 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
       break;
     }
     case edComboEdit: case edComboList: {
-      TGridCombo* Box = FEditing->FEditCombo;
+      TGridCombo* Box = FEditCombo;
       Box->SetDroppedDown(false);
-      Box->SetStyle(FEditing->FActiveEditor == edComboEdit ? csDropDown : csDropDownList);
+      Box->SetStyle(FActiveEditor == edComboEdit ? csDropDown : csDropDownList);
       Box->SetBounds(R.Left, R.Top, W, H);
-      if (FEditing->FActiveEditor == edComboList) {
-        const Integer I = Box->Items()->IndexOf(ReadCellText(ACol, ARow));
+      if (FActiveEditor == edComboList) {
+        const Integer I = Box->Items()->IndexOf(FGrid.ReadCellText(ACol, ARow));
         Box->SetItemIndex(I >= 0 ? I : 0);
       } else {
         Box->SetText(T);
@@ -286,175 +288,181 @@ void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) {
       Box->SetColor(C);
       Box->SetFlat(FlatLook);
       Box->SetEtched(FlatLook);
-      if (FNavigation->AutoComboDropSize()) FitComboDropWidth(Box);
+      if (FGrid.Navigation()->AutoComboDropSize()) FitComboDropWidth(Box);
       Place(Box);
-      if (FMouseActions->DirectComboDrop()) Box->SetDroppedDown(true);
+      if (FGrid.MouseActions()->DirectComboDrop()) Box->SetDroppedDown(true);
       Deliver(Box);
       break;
     }
     case edEditBtn: case edNumericEditBtn: case edFloatEditBtn:
-      FEditing->FEditBtn->SetBounds(R.Left, R.Top, W, H);
-      FEditing->FEditBtn->SetText(T);
-      FEditing->FEditBtn->SetMaxLength(FMaxEditLength);
-      FEditing->FEditBtn->SetColor(C);
-      Place(FEditing->FEditBtn);
-      Deliver(FEditing->FEditBtn);
+      FEditBtn->SetBounds(R.Left, R.Top, W, H);
+      FEditBtn->SetText(T);
+      FEditBtn->SetMaxLength(FGrid.MaxEditLength());
+      FEditBtn->SetColor(C);
+      Place(FEditBtn);
+      Deliver(FEditBtn);
       break;
     case edCheckBox:
-      FEditing->FEditCheck->SetBounds(R.Left, R.Top, W, H);
-      FEditing->FEditCheck->SetCaption(T);
-      FEditing->FEditCheck->SetState(cbUnchecked);
-      Place(FEditing->FEditCheck);
+      FEditCheck->SetBounds(R.Left, R.Top, W, H);
+      FEditCheck->SetCaption(T);
+      FEditCheck->SetState(cbUnchecked);
+      Place(FEditCheck);
       break;
     case edDateEdit: case edDateEditUpDown: case edTimeEdit: {
-      TGridDatePicker* P = FEditing->FEditDate;
+      TGridDatePicker* P = FEditDate;
       TDateTime D = 0;
-      const bool Time = FEditing->FActiveEditor == edTimeEdit;
+      const bool Time = FActiveEditor == edTimeEdit;
       const bool Read = !T.empty() && (Time ? TryStrToTime(T, D) : TryStrToDate(T, D));
       P->SetKind(Time ? dtkTime : dtkDate);
-      P->SetDateMode(FEditing->FActiveEditor == edDateEditUpDown ? dmUpDown : dmComboBox);
+      P->SetDateMode(FActiveEditor == edDateEditUpDown ? dmUpDown : dmComboBox);
       P->SetDateTime(Read ? D : Now());
       P->SetChecked(true);
       P->SetBounds(R.Left, R.Top, W, H < P->Height() ? H : P->Height());
       P->SetColor(C);
       Place(P);
-      if (!Time && FMouseActions->DirectDateDrop()) P->Perform(WM_KEYDOWN, VK_F4, 0);
+      if (!Time && FGrid.MouseActions()->DirectDateDrop()) P->Perform(WM_KEYDOWN, VK_F4, 0);
       break;
     }
     case edButton:
-      FEditing->FEditButton->SetBounds(R.Left - 1, R.Top - 1, W + 2, H + 2);
-      FEditing->FEditButton->SetCaption(T);
-      Place(FEditing->FEditButton);
+      FEditButton->SetBounds(R.Left - 1, R.Top - 1, W + 2, H + 2);
+      FEditButton->SetCaption(T);
+      Place(FEditButton);
       break;
     case edUnitEditBtn:
-      FEditing->FEditUnitBtn->SetBounds(R.Left, R.Top, W, H);
-      FEditing->FEditUnitBtn->SetMaxLength(FMaxEditLength);
-      FEditing->FEditUnitBtn->LoadCellValue(T);
-      FEditing->FEditUnitBtn->SetColor(C);
-      Place(FEditing->FEditUnitBtn);
-      Deliver(FEditing->FEditUnitBtn);
+      FEditUnitBtn->SetBounds(R.Left, R.Top, W, H);
+      FEditUnitBtn->SetMaxLength(FGrid.MaxEditLength());
+      FEditUnitBtn->LoadCellValue(T);
+      FEditUnitBtn->SetColor(C);
+      Place(FEditUnitBtn);
+      Deliver(FEditUnitBtn);
       break;
     case edRichEdit:
-      RichEditor()->SetParent(this);
-      RichEditor()->SetBounds(R.Left, R.Top, W, H);
-      LoadRichTextIntoEditor(ACol, ARow, RichEditor());
-      RichEditor()->SelectAll();
-      RichEditor()->SetColor(C);
-      Place(RichEditor());
-      Deliver(RichEditor());
+      FGrid.RichEditor()->SetParent(&FGrid);
+      FGrid.RichEditor()->SetBounds(R.Left, R.Top, W, H);
+      FGrid.LoadRichTextIntoEditor(ACol, ARow, FGrid.RichEditor());
+      FGrid.RichEditor()->SelectAll();
+      FGrid.RichEditor()->SetColor(C);
+      Place(FGrid.RichEditor());
+      Deliver(FGrid.RichEditor());
       break;
-    case edUniEdit:
-      FEditing->FEditUni->SetBounds(R.Left + FCellMargin.X + 2, R.Top + FCellMargin.Y + 2, W - 2 * FCellMargin.X - 2,
-                          H - 2 * FCellMargin.Y - 2);
-      FEditing->FEditUni->SetColor(C);
-      FEditing->FEditUni->SetFont(Font());
-      FEditing->FEditUni->SetText(GetCellWideText(ACol, ARow));
-      Place(FEditing->FEditUni);
-      Deliver(FEditing->FEditUni);
+    case edUniEdit: {
+      const TPoint Margin = FGrid.CellMargin();
+      FEditUni->SetBounds(R.Left + Margin.X + 2, R.Top + Margin.Y + 2, W - 2 * Margin.X - 2, H - 2 * Margin.Y - 2);
+      FEditUni->SetColor(C);
+      FEditUni->SetFont(FGrid.Font());
+      FEditUni->SetText(FGrid.GetCellWideText(ACol, ARow));
+      Place(FEditUni);
+      Deliver(FEditUni);
       break;
+    }
     case edUniComboEdit: case edUniComboList: {
-      TGridUniCombo* Box = FEditing->FEditUniCombo;
-      const WideString Wide = GetCellWideText(ACol, ARow);
+      TGridUniCombo* Box = FEditUniCombo;
+      const WideString Wide = FGrid.GetCellWideText(ACol, ARow);
       Box->SetDroppedDown(false);
-      Box->SetStyle(FEditing->FActiveEditor == edUniComboEdit ? csDropDown : csDropDownList);
+      Box->SetStyle(FActiveEditor == edUniComboEdit ? csDropDown : csDropDownList);
       Box->SetBounds(R.Left, R.Top, W, H);
-      if (FEditing->FActiveEditor == edUniComboList) {
+      if (FActiveEditor == edUniComboList) {
         const Integer I = Box->WideItems()->IndexOf(Wide);
         Box->SetItemIndex(I >= 0 ? I : 0);
       } else {
         Box->SetText(Wide);
       }
       Box->SetColor(C);
-      Box->SetFont(Font());
+      Box->SetFont(FGrid.Font());
       Box->SetFlat(FlatLook);
       Box->SetEtched(FlatLook);
       Place(Box);
-      if (FMouseActions->DirectComboDrop()) Box->SetDroppedDown(true);
+      if (FGrid.MouseActions()->DirectComboDrop()) Box->SetDroppedDown(true);
       break;
     }
     case edCustom:
-      if (!OpenEditLink(ACol, ARow)) FEditing->FControlEditorShown = false;
+      if (!FGrid.OpenEditLink(ACol, ARow)) FControlEditorShown = false;
       break;
     default:
       // No control for this kind here (a data check box; a custom kind without a link).
-      FEditing->FControlEditorShown = false;
+      FControlEditorShown = false;
       break;
   }
-  FEditing->FPendingEditChar = 0;
+  FPendingEditChar = 0;
 }
 
-void TExtStringGrid::CommitSpecialEditor(Integer ACol, Integer ARow) {
-  FEditing->FPendingEditChar = 0;
-  const Integer C = RealColOf(ACol);
+void TExtGridEditing::CommitControl(Integer ACol, Integer ARow) {
+  FPendingEditChar = 0;
+  const Integer C = FGrid.RealColOf(ACol);
   auto Close = [](TWinControl* Control) {
     Control->SetEnabled(false);
     Control->SetVisible(false);
   };
-  switch (FEditing->FActiveEditor) {
+  switch (FActiveEditor) {
     case edSpinEdit: case edFloatSpinEdit: case edTimeSpinEdit: case edDateSpinEdit: {
-      FEditing->FSpecialEditorActive = false;
-      TGridSpin* S = FEditing->FEditSpin;
-      if (FEditing->FActiveEditor == edFloatSpinEdit) {
+      FSpecialEditorActive = false;
+      TGridSpin* S = FEditSpin;
+      if (FActiveEditor == edFloatSpinEdit) {
         // Only a changed value is written in the float format: a cell left
         // alone keeps all its digits.
-        if (S->Text() != FEditing->FSpecialEditorText) CommitCellText(C, ARow, Format(FFloatFormat, {S->FloatValue()}));
-      } else if (FEditing->FActiveEditor == edDateSpinEdit) {
-        CommitCellText(C, ARow, DateToStr(S->DateValue()));
+        if (S->Text() != FSpecialEditorText)
+          FGrid.CommitCellText(C, ARow, Format(FGrid.FloatFormat(), {S->FloatValue()}));
+      } else if (FActiveEditor == edDateSpinEdit) {
+        FGrid.CommitCellText(C, ARow, DateToStr(S->DateValue()));
       } else {
-        CommitCellText(C, ARow, S->Text());
+        FGrid.CommitCellText(C, ARow, S->Text());
       }
       Close(S);
       break;
     }
     case edComboEdit: case edComboList:
-      if (!FEditing->FSpecialEditorActive) break;
-      FEditing->FSpecialEditorActive = false;
-      CommitCellText(C, ARow, FEditing->FEditCombo->Text());
-      Close(FEditing->FEditCombo);
+      if (!FSpecialEditorActive) break;
+      FSpecialEditorActive = false;
+      FGrid.CommitCellText(C, ARow, FEditCombo->Text());
+      Close(FEditCombo);
       break;
     case edEditBtn: case edNumericEditBtn: case edFloatEditBtn:
-      CommitCellText(C, ARow, FEditing->FEditBtn->Text());
-      Close(FEditing->FEditBtn);
-      FEditing->FSpecialEditorActive = false;
+      FGrid.CommitCellText(C, ARow, FEditBtn->Text());
+      Close(FEditBtn);
+      FSpecialEditorActive = false;
       break;
     case edCheckBox:
       // The check box writes no value: check-box cells are the grid's own cells.
-      Close(FEditing->FEditCheck);
-      FEditing->FSpecialEditorActive = false;
+      Close(FEditCheck);
+      FSpecialEditorActive = false;
       break;
     case edDateEdit: case edDateEditUpDown:
-      CommitCellText(C, ARow, FEditing->FEditDate->Checked() ? DateToStr(FEditing->FEditDate->Date()) : std::string());
-      Close(FEditing->FEditDate);
+      FGrid.CommitCellText(C, ARow, FEditDate->Checked() ? DateToStr(FEditDate->Date()) : std::string());
+      Close(FEditDate);
       break;
     case edTimeEdit:
-      CommitCellText(C, ARow, FEditing->FEditDate->Checked() ? FEditing->FEditDate->DisplayText() : std::string());
-      Close(FEditing->FEditDate);
+      FGrid.CommitCellText(C, ARow, FEditDate->Checked() ? FEditDate->DisplayText() : std::string());
+      Close(FEditDate);
       break;
-    case edButton: Close(FEditing->FEditButton); break;
+    case edButton: Close(FEditButton); break;
     case edUnitEditBtn:
-      CommitCellText(C, ARow, FEditing->FEditUnitBtn->CellValue());
-      Close(FEditing->FEditUnitBtn);
+      FGrid.CommitCellText(C, ARow, FEditUnitBtn->CellValue());
+      Close(FEditUnitBtn);
       break;
     case edRichEdit:
-      CommitCellText(C, ARow, RichTextFromEditor(RichEditor()));
-      Close(RichEditor());
+      FGrid.CommitCellText(C, ARow, FGrid.RichTextFromEditor(FGrid.RichEditor()));
+      Close(FGrid.RichEditor());
       break;
     case edUniEdit:
-      FEditing->FSpecialEditorActive = false;
-      SetCellWideText(ACol, ARow, FEditing->FEditUni->WideText());
-      Close(FEditing->FEditUni);
+      FSpecialEditorActive = false;
+      FGrid.SetCellWideText(ACol, ARow, FEditUni->WideText());
+      Close(FEditUni);
       break;
     case edUniComboEdit: case edUniComboList:
-      FEditing->FSpecialEditorActive = false;
-      SetCellWideText(ACol, ARow, FEditing->FEditUniCombo->WideText());
-      Close(FEditing->FEditUniCombo);
+      FSpecialEditorActive = false;
+      FGrid.SetCellWideText(ACol, ARow, FEditUniCombo->WideText());
+      Close(FEditUniCombo);
       break;
-    case edCustom: CommitEditLink(); break;
+    case edCustom: FGrid.CommitEditLink(); break;
     default: break;
   }
-  DoEditingDone();
-  FEditing->FControlEditorShown = false;
+  FGrid.DoEditingDone();
+  FControlEditorShown = false;
 }
+
+void TExtStringGrid::ShowSpecialEditor(Integer ACol, Integer ARow) { FEditing->ShowControl(ACol, ARow); }
+
+void TExtStringGrid::CommitSpecialEditor(Integer ACol, Integer ARow) { FEditing->CommitControl(ACol, ARow); }
 
 void TExtStringGrid::EndCellControl() {
   if (!FEditing->FControlEditorShown) return;
@@ -544,8 +552,6 @@ void TExtGridEditing::EndValidation(bool Pending) {
   FValidating = false;
 }
 
-bool TExtStringGrid::BeginValidation() { return FEditing->BeginValidation(); }
-
 // Tracking starts again at the current cell; a refused edit stays pending.
 void TExtStringGrid::EndValidation() {
   const bool Pending = FEditing->FEditPending;
@@ -554,7 +560,7 @@ void TExtStringGrid::EndValidation() {
 }
 
 bool TExtStringGrid::ValidateCell(const std::string& Value) {
-  if (!BeginValidation()) return true;
+  if (!FEditing->BeginValidation()) return true;
   TScopeGuard Done([this] { EndValidation(); });
   bool Valid = true;
   const Integer C = RealColOf(FEditing->FValidateCol), R = FEditing->FValidateRow;
@@ -577,7 +583,7 @@ bool TExtStringGrid::ValidateCell(const std::string& Value) {
 }
 
 bool TExtStringGrid::ValidateCellWide(const WideString& Value) {
-  if (!BeginValidation()) return true;
+  if (!FEditing->BeginValidation()) return true;
   TScopeGuard Done([this] { EndValidation(); });
   bool Valid = true;
   const Integer C = RealColOf(FEditing->FValidateCol), R = FEditing->FValidateRow;

@@ -47,22 +47,22 @@ void TExtStringGrid::KeyUp(Word& Key, TShiftState Shift) {
 
 // ---------------------------------------------------------------- editor window procedure
 
-void TExtGridEditing::HookEditor(TWinControl* Editor, TComponent* Grid, TWndMethod Proc) {
+void TExtGridEditing::HookEditor(TWinControl* Editor, TWndMethod Proc) {
   if (!Editor || FHookedEditor == Editor) return;
-  if (FHookedEditor) RestoreEditor(FHookedEditor, Grid);
+  if (FHookedEditor) RestoreEditor(FHookedEditor);
   FHookedEditor = Editor;
   FHookedEditorProc = Editor->WindowProc();
   // Told when the editor goes first, so that nothing calls into it after.
-  Editor->FreeNotification(Grid);
+  Editor->FreeNotification(&FGrid);
   Editor->SetWindowProc(std::move(Proc));
 }
 
-void TExtGridEditing::RestoreEditor(TWinControl* Editor, TComponent* Grid) {
+void TExtGridEditing::RestoreEditor(TWinControl* Editor) {
   if (!Editor || Editor != FHookedEditor) return;
   TWndMethod Previous = std::move(FHookedEditorProc);
   FHookedEditor = nullptr;
   FHookedEditorProc = nullptr;
-  Editor->RemoveFreeNotification(Grid);
+  Editor->RemoveFreeNotification(&FGrid);
   Editor->SetWindowProc(std::move(Previous));
 }
 
@@ -97,10 +97,10 @@ void TExtGridEditing::EditorMessage(TMessage& Message, bool WantTabs) {
 }
 
 void TExtStringGrid::HookEditorWindowProc(TWinControl* Editor) {
-  FEditing->HookEditor(Editor, this, [this](TMessage& Message) { EditorWindowProc(Message); });
+  FEditing->HookEditor(Editor, [this](TMessage& Message) { EditorWindowProc(Message); });
 }
 
-void TExtStringGrid::RestoreEditorWindowProc(TWinControl* Editor) { FEditing->RestoreEditor(Editor, this); }
+void TExtStringGrid::RestoreEditorWindowProc(TWinControl* Editor) { FEditing->RestoreEditor(Editor); }
 
 void TExtStringGrid::EditorWindowProc(TMessage& Message) {
   FEditing->EditorMessage(Message, Options().Contains(goTabs));

@@ -12,6 +12,7 @@
 #include <string>
 
 class TEditLink;
+class TExtStringGrid;
 class TExtStringGridCheck;
 class TGridButton;
 class TGridCheckBox;
@@ -25,21 +26,28 @@ class TGridUnitEditBtn;
 
 class TExtGridEditing {
 public:
+  explicit TExtGridEditing(TExtStringGrid& Grid) : FGrid(Grid) {}
+
   // The editor controls, owned by the grid and placed on it, hidden and
   // disabled until a cell's edit shows one; freed while the grid is whole.
-  void CreateControls(TWinControl* Grid, bool IsWinXP);
+  void CreateControls(bool IsWinXP);
   void FreeControls();
   // Whether one of the editor controls, or one of Others, has the focus.
   bool ControlFocused(std::initializer_list<TWinControl*> Others) const;
   // The items of the combo editor (nothing before the controls are made).
   void ClearComboItems();
   void AddComboItem(const std::string& Text);
+  // Places, fills, shows and focuses the control of the active editor kind
+  // over a cell (display column), with the key that opened the edit; and
+  // writes its value into the cell, hides it and tells that editing is done.
+  void ShowControl(Integer ACol, Integer ARow);
+  void CommitControl(Integer ACol, Integer ARow);
 
-  // The editor whose window procedure Proc replaces; Grid is told when the
-  // editor is freed. Restore gives the editor its own procedure back (an
+  // The editor whose window procedure Proc replaces; the grid is told when
+  // the editor is freed. Restore gives the editor its own procedure back (an
   // editor not hooked is left alone); Forget drops what a freed component was.
-  void HookEditor(TWinControl* Editor, TComponent* Grid, TWndMethod Proc);
-  void RestoreEditor(TWinControl* Editor, TComponent* Grid);
+  void HookEditor(TWinControl* Editor, TWndMethod Proc);
+  void RestoreEditor(TWinControl* Editor);
   void Forget(TComponent* AComponent);
   // A message to the hooked editor: with WantTabs it asks for the Tab key;
   // a key goes first to the active edit link when the editor is its control,
@@ -56,6 +64,10 @@ public:
 
 private:
   friend class TExtStringGrid;
+  // The combo's drop-down list as wide as its widest item.
+  void FitComboDropWidth(TGridCombo* Combo);
+
+  TExtStringGrid& FGrid;
   TExtStringGridCheck* FCellChecker = nullptr;
   TGridSpin* FEditSpin = nullptr;
   TGridCombo* FEditCombo = nullptr;

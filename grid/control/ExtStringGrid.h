@@ -816,12 +816,10 @@ public:
 
 private:
   friend class ZIzuZerararAded;
-  // The shared start and end of the two validations (false: nothing to validate).
-  bool BeginValidation();
+  // The shared end of the two validations: tracking starts again at the current cell.
   void EndValidation();
   // A refused edit: Text goes into the cell, the cursor back to it, the editor reopens.
   void RefuseEdit(Integer ACol, Integer ARow, const std::string& Text, bool Restored);
-  void FitComboDropWidth(TGridCombo* Combo);
 
 protected:
   void Loaded() override;
@@ -1242,6 +1240,7 @@ private:
   friend class TExtGridMerges;
   friend class TExtGridCustomEditor;
   friend class TExtGridRichText;
+  friend class TExtGridEditing;
   std::unique_ptr<TExtGridImport> FImport;
   std::unique_ptr<TExtGridSort> FSort;
   std::unique_ptr<TExtGridClipboard> FClipboard;
