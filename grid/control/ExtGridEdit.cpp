@@ -567,9 +567,11 @@ bool TExtStringGrid::ValidateCell(const std::string& Value) {
   if (Value != FEditing->FValidateBaseText) {
     CellEdited(C, R);
     std::string Text = Value;
-    if (FEditing->FCellChecker && FEditing->FCellChecker->AutoCorrect()) Text = FEditing->FCellChecker->CorrectCellText(C, R, Text);
+    if (FEditing->FCellChecker && FEditing->FCellChecker->AutoCorrect())
+      Text = FEditing->FCellChecker->CorrectCellText(C, R, Text);
     if (FOnCellValidate) FOnCellValidate(this, C, R, Text, Valid);
-    if (FEditing->FCellChecker && FEditing->FCellChecker->AutoMarkError()) Text = FEditing->FCellChecker->MarkCellErrors(C, R, Text);
+    if (FEditing->FCellChecker && FEditing->FCellChecker->AutoMarkError())
+      Text = FEditing->FCellChecker->MarkCellErrors(C, R, Text);
     const bool Replaced = Text != Value;
     // Undo and the change notice hear only of a text that is written.
     if (Valid || Replaced) {
