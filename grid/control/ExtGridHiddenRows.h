@@ -3,7 +3,7 @@
 // that holds its texts and cell properties, in a store sorted by real row so
 // that display and real rows map by binary search. The collection handed out
 // as HiddenRows() is rebuilt from the store when it has changed. The grid's
-// rows topic file works on it; row insertion and removal shift it.
+// rows topic file works on it; row insertion and removal shift it through the grid.
 #include "platform/rtl/Types.h"
 
 #include <memory>

@@ -3,7 +3,6 @@
 // properties and graphics, heights and widths, merges, selection marks,
 // hidden-row records and the order before sorting).
 #include "grid/control/ExtGrid.h"
-#include "grid/control/ExtGridHiddenRows.h"
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
@@ -113,7 +112,7 @@ void TExtStringGrid::InsertRows(Integer ARow, Integer Count) {
   RenumberProps(ARow + Count);
   if (size_t(ARow) < FRowMarks.size()) FRowMarks.insert(FRowMarks.begin() + ARow, size_t(Count), 0);
   SortKeepsRowsInserted(ARow, Count, OldCount);
-  FHiddenRows->RowsInserted(Real, Count);
+  HiddenKeepsRowsInserted(Real, Count);
   Invalidate();
 }
 
@@ -178,7 +177,7 @@ void TExtStringGrid::RemoveRowSet(const std::vector<char>& Going, bool FreeObjec
       std::vector<Integer> GoneReal;
       for (Integer R = FirstGone; R <= LastGone; ++R)
         if (Going[size_t(R)]) GoneReal.push_back(RealRowOf(R));
-      FHiddenRows->RowsRemoved(GoneReal);
+      HiddenKeepsRowsRemoved(GoneReal);
     }
     SortKeepsRowsRemoved(Going, N);
     if (!FRowMarks.empty()) {

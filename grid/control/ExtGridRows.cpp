@@ -79,6 +79,10 @@ std::vector<TExtGridHiddenRows::THiddenRow> TExtGridHiddenRows::TakeAll() {
 Integer TExtStringGrid::DisplayRowOf(Integer RealRow) const { return FHiddenRows->DisplayRowOf(RealRow); }
 Integer TExtStringGrid::RealRowOf(Integer DisplayRow) const { return FHiddenRows->RealRowOf(DisplayRow); }
 bool TExtStringGrid::IsHiddenRow(Integer RealRow) const { return FHiddenRows->IsHidden(RealRow); }
+void TExtStringGrid::HiddenKeepsRowsInserted(Integer Real, Integer Count) { FHiddenRows->RowsInserted(Real, Count); }
+void TExtStringGrid::HiddenKeepsRowsRemoved(const std::vector<Integer>& GoneReal) {
+  FHiddenRows->RowsRemoved(GoneReal);
+}
 Integer TExtStringGrid::HiddenRowCount() const { return FHiddenRows->Count(); }
 
 TOwnedCollection* TExtStringGrid::HiddenRows() const {

@@ -574,6 +574,9 @@ private:
   void SortKeepsRowsRemoved(const std::vector<char>& Going, Integer N);
   void SortKeepsRowsReordered(Integer First, Integer Count, const std::vector<Integer>& Full, Integer N);
   void SortKeepsRowsSwapped(Integer ARow1, Integer ARow2, Integer N, bool WholeRows);
+  // The hidden rows' real indexes follow rows inserted (at real row Real) and removed.
+  void HiddenKeepsRowsInserted(Integer Real, Integer Count);
+  void HiddenKeepsRowsRemoved(const std::vector<Integer>& GoneReal);
   std::vector<char> FRowMarks, FColMarks;
 
 public:
