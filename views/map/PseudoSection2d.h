@@ -20,6 +20,7 @@
 #include "views/map/PseudoSection2dRedraw.h"
 #include "views/map/PseudoSection2dSmooth.h"
 #include "views/map/PseudoSection2dTriangles.h"
+#include "views/map/PseudoSetup.h"
 #include "survey/PseudoSection2dTriangulation.h"
 #include "views/map/SecMapFile.h"
 #include "views/map/gradsetupun.h"
@@ -46,7 +47,7 @@ class TLegendScrollBar;
 inline constexpr Double MapAxisEndPercent = 3;
 using TStatusTextEvent = TNotifyEvent;
 
-class TPseudoSection2d : public TChart {
+class TPseudoSection2d : public TChart, public TContourSetupTarget {
   SURVEY_CLASS(TPseudoSection2d, TChart)
 public:
   explicit TPseudoSection2d(TComponent* AOwner);
@@ -83,7 +84,7 @@ public:
   // Makes room for Count vertices at once, so that a large set is not
   // moved while it grows.
   void ReserveVertices(size_t Count) { FMesh->Reserve(Count); }
-  void BuildTriangles(bool Rebuild);
+  void BuildTriangles(bool Rebuild) override;
   // Triangulates vertices 1..N (with Rebuild: the extent, the metafile
   // scale and the triangles with their links) and renews the limits; the
   // triangle count.
@@ -127,7 +128,7 @@ public:
   void SetDefaults();
   // Levels, their band and line colours and the contouring values, from the
   // colour limits (nothing without a level count, 3 triangles, 2 vertices).
-  void ComputeLevels() { FLevelsTopic->Compute(FVertices, FNextVertex - 1, FTriangleCount); }
+  void ComputeLevels() override { FLevelsTopic->Compute(FVertices, FNextVertex - 1, FTriangleCount); }
   // The vertices' values for contouring: those lying on a level moved off it.
   const arofdoubleM& ContourValuesInUse() const { return FLevelsTopic->ContourValuesInUse(); }
 
@@ -148,7 +149,7 @@ public:
   TMetafile* FMapMetafile() const { return FPicture->Metafile(); }
   // Map coordinates by the axes' scale modes, the extent the picture covers,
   // the bands and isolines into the map metafile, the picture tool's picture.
-  void RedrawMap(TObject* Sender);
+  void RedrawMap(TObject* Sender) override;
   // The bands and isolines into the map metafile, at MapRecordingSide units
   // a side (or FRecordingSide when that is set). False, the picture gone
   // and the status text saying why, when the recording failed.
@@ -221,7 +222,7 @@ public:
   // After the palette or the switch changed: the same, keeping the texture
   // bytes to rebuild from the palette.
   bool ResetGLImage() { return FPicture->ResetSmooth(); }
-  void FreePaletteTexture() { FPicture->Smooth().FreeTexture(); }
+  void FreePaletteTexture() override { FPicture->Smooth().FreeTexture(); }
   // The image size for the map picture's rectangle (capped as above).
   static void SmoothImageSize(Integer RectWidth, Integer RectHeight, Integer& Width, Integer& Height) {
     TMapSmoothImage::ImageSize(RectWidth, RectHeight, Width, Height);
@@ -328,6 +329,10 @@ public:
   bool OutlinesThinned() const { return FOutlinesThinned; }
 
   static void Publish(TPublisher<TPseudoSection2d>& P);
+
+  // --- The map as the setup dialog sees it (PseudoSetup.h) ---
+  TCustomAxisPanel* SetupChart() override { return this; }
+  TMapLevels& SetupLevels() override { return *FLevelsTopic; }
 
 protected:
   void FireBeforeDrawSeries() override;
