@@ -1,8 +1,9 @@
 // The contour map chart: construction and defaults, the chart kinds, the
-// mouse (the popup menu on a right click beside the plot) and the status text, the legend's place and the picture's
-// transparency, the dense markers, and the settings string gathered and
-// applied. Each topic's state and logic is a collaborator's (mesh, levels,
-// picture, menu, background), which the chart holds and forwards to.
+// mouse (the popup menu on a right click beside the plot) and the status
+// text, the legend's place and the picture's transparency, the dense
+// markers, and the settings string gathered and applied. Each topic's state
+// and logic is a collaborator's (mesh, levels, picture, menu, commands,
+// background), which the chart holds and forwards to.
 #include "views/map/PseudoSection2d.h"
 #include "views/map/DynGdiPlus.h"
 #include "views/map/PseudoSection2dContours.h"
