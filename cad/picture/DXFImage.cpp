@@ -14,6 +14,7 @@
 #include "cad/model/fonts/ExtFonts.h"
 #include "cad/model/fonts/SHX.h"
 #include "cad/model/fonts/TextGlyphs.h"
+#include "cad/model/database/DXFEntities.h"
 #include "cad/model/database/DXFViewport.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/Clipbrd.h"
@@ -154,9 +155,6 @@ TcdDXFImage::TcdDXFImage()
   InitEmptyBox(UserBox);
   InitUnitBox(DrawingBox);
   ExtentsBox = DrawingBox;
-  SavedBrush = std::make_unique<TBrush>();
-  SavedFont = std::make_unique<TFont>();
-  SavedPen = std::make_unique<TPen>();
   LineWeightOverrides = std::make_unique<TStringList>();
   FConverter = TcdDXFImage::NewConverter();
   HookConverterEvents(FConverter);
@@ -165,6 +163,10 @@ TcdDXFImage::TcdDXFImage()
   FTextPainter = std::make_unique<TcdTextPainter>(*this);
   FFillPainter = std::make_unique<TcdFillPainter>(*this);
   FPolylinePainter = std::make_unique<TcdPolylinePainter>(*this);
+  FVisit = std::make_unique<TcdPictureVisit>(
+      *this, *this, *this,
+      TcdVisitedDrawing{FConverter, CurrentLayout, DrawingBox, Center, ExtentsBox, CustomExtents, UserBox},
+      TcdVisitPainters{*FEntityPainter, *FTextPainter, *FFillPainter, *FRasterPainter});
 }
 
 TcdDXFImage::~TcdDXFImage() {
@@ -232,6 +234,103 @@ void TcdDXFImage::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) { FPolylinePainter
 void TcdDXFImage::PaintPolylineChain(TcdDXFPolyline* Polyline) { FPolylinePainter->PaintChain(Polyline); }
 
 void TcdDXFImage::FillPolylineWidths(TcdDXFPolyline* Polyline) { FPolylinePainter->FillWidths(Polyline); }
+
+// --- The visit (DXFImageVisit.h) ---------------------------------------------------------
+
+void TcdDXFImage::PrepareViewScale(Integer AWidth, Integer AHeight) { FVisit->PrepareViewScale(AWidth, AHeight); }
+
+void TcdDXFImage::BoxToScreenRect(const TCADBox3D& Box, TRect& Rect) { FVisit->BoxToScreenRect(Box, Rect); }
+
+void TcdDXFImage::PointToUCS(TCADPoint3D& Point) { FVisit->PointToUCS(Point); }
+
+void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) { FVisit->PaintInRect(Canvas, Rect); }
+
+bool TcdDXFImage::IsEntityDrawable(TcdDXFEntity* Entity) { return FVisit->IsEntityDrawable(Entity); }
+
+bool TcdDXFImage::IsEntityRectVisible(const TRect& Rect) { return FVisit->IsEntityRectVisible(Rect); }
+
+Integer TcdDXFImage::DrawEntityCallback(TcdDXFEntity* Entity) { return FVisit->DrawEntityCallback(Entity); }
+
+bool TcdDXFImage::IsUnderAPixel(TcdDXFEntity* Entity) const { return FVisit->IsUnderAPixel(Entity); }
+
+bool TcdDXFImage::PaintsSelection() const { return FVisit->PaintsSelection(); }
+
+bool TcdDXFImage::PaintsCanvas() const { return FVisit->PaintsCanvas(); }
+
+void TcdDXFImage::RegisterForHitTest(TcdDXFEntity* Entity) { FVisit->RegisterForHitTest(Entity); }
+
+void TcdDXFImage::ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action) {
+  FVisit->ForEachPaintTarget(Entity, Action);
+}
+
+void TcdDXFImage::ClipToEntityBox(TcdDXFEntity* Entity) { FVisit->ClipToEntityBox(Entity); }
+
+void TcdDXFImage::ApplyColorModeToBrush() { FVisit->ApplyColorModeToBrush(); }
+
+void TcdDXFImage::ApplyColorModeToFontAndPen() { FVisit->ApplyColorModeToFontAndPen(); }
+
+void TcdDXFImage::SetupEntityPen(TcdDXFEntity* Entity) { FVisit->SetupEntityPen(Entity); }
+
+void TcdDXFImage::DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) {
+  FVisit->DrawPointChain(Entity, Points);
+}
+
+void TcdDXFImage::DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) {
+  FVisit->DrawPointChain(Entity, Points, Close);
+}
+
+void TcdDXFImage::DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) {
+  FVisit->DrawSegmentPairs(Entity, Points);
+}
+
+void TcdDXFImage::DrawAxesIcon() { FVisit->DrawAxesIcon(); }
+
+TMetafile* TcdDXFImage::ExportToMetafile(Integer AWidth, Integer AHeight) {
+  return FVisit->ExportToMetafile(AWidth, AHeight);
+}
+
+void TcdDXFImage::CollectSnapPoints(TcdDXFEntity* Entity) { FVisit->CollectSnapPoints(Entity); }
+
+void TcdDXFImage::AddSnapPoint(const TCADPoint3D& Point) { FVisit->AddSnapPoint(Point); }
+
+Integer TcdDXFImage::PaintSimpleEntity(TcdDXFEntity* Entity) { return FVisit->PaintSimpleEntity(Entity); }
+
+Integer TcdDXFImage::PaintCompositeEntity(TcdDXFEntity* Entity) { return FVisit->PaintCompositeEntity(Entity); }
+
+Integer TcdDXFImage::PaintInsert(TcdDXFEntity* Entity) { return FVisit->PaintInsert(Entity); }
+
+Integer TcdDXFImage::PaintDimension(TcdDXFEntity* Entity) { return FVisit->PaintDimension(Entity); }
+
+// An external reference's drawing is a nested picture of its own: its
+// entities are visited with its draw mode and fonts.
+Integer TcdDXFImage::PaintXref(TcdDXFEntity* Entity) {
+  if (PaintsSelection()) RegisterForHitTest(Entity);
+  auto* Xref = dynamic_cast<TcdDXFXref*>(Entity);
+  auto* Nested = Xref ? dynamic_cast<TcdDXFImage*>(Xref->Picture()) : nullptr;
+  if (!Nested || Nested == this) {
+    EndXref(Entity);
+    return 0;
+  }
+  // The referenced drawing's entities use its own stroke fonts; its draw
+  // mode follows this picture's for the paint.
+  Nested->DrawMode = GetDrawMode();
+  FDrawModeOwner = Nested;
+  DrawModeGetter = [Nested] { return Nested->DrawMode; };
+  DrawModeSetter = [Nested](Byte Value) { Nested->DrawMode = Value; };
+  FontListGetter = [Nested]() -> TcdSHXFontList* {
+    return Nested->Converter() ? Nested->Converter()->SHXFonts() : nullptr;
+  };
+  // The referenced drawing's entities are visited next (EndXref ends it).
+  return 1;
+}
+
+void TcdDXFImage::EndXref(TcdDXFEntity*) {
+  if (FDrawModeOwner) DrawMode = FDrawModeOwner->DrawMode;
+  FDrawModeOwner = nullptr;
+  DrawModeGetter = nullptr;
+  DrawModeSetter = nullptr;
+  FontListGetter = nullptr;
+}
 
 void TcdDXFImage::HookConverterEvents(TcdDXFConverter* Target) {
   if (!Target) return;

@@ -24,8 +24,10 @@
 // The picture's own files: DXFImage.cpp (construction, loading, layouts,
 // boxes, the clipboard, the setters that walk the nested pictures, progress),
 // DXFImageVisit.cpp (the view scale, painting into a rectangle, the visit of
-// the entities with the dispatch by kind, inserts and references, the
-// targets and pens, the metafile export, the snap points),
+// the entities with the dispatch by kind, inserts, the targets and pens, the
+// metafile export, the snap points: TcdPictureVisit, DXFImageVisit.h, which
+// sees the picture as a TcdPictureVisitHost and to which the picture's visit
+// operations forward),
 // DXFImageFrame.cpp (what follows from the paint's state alone,
 // PictureFrameState.h), DXFImageSettings.cpp (what follows from the settings
 // alone, PictureSettings.h). The painters are collaborators of their own, one a
@@ -37,6 +39,7 @@
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/entities/DXFCurves.h"
+#include "cad/picture/DXFImageVisit.h"
 #include "cad/picture/PackedPolylines.h"
 #include "cad/picture/PictureFrame.h"
 #include "cad/picture/PictureFrameState.h"
@@ -63,8 +66,6 @@ class TcdTextPainter;
 // The clipboard format of DXF pictures (private format "Halvesk DXF Image");
 // 0 until the unit's registration ran (RegisterDXFImageClass).
 extern Word DXFClipboardFormat;
-// The palette of 216 colours (a 6 x 6 x 6 cube) the picture realises.
-extern HPALETTE ColorCubePalette;
 // Size in pixels of the shorter side a picture reports; 0 takes the drawing
 // units (one pixel per unit, 10 per unit below 10 units).
 extern Integer NominalPictureSize;
@@ -86,17 +87,6 @@ void RegisterDXFImageClass();
 // Undoes RegisterDXFImageClass (frees msimg32 and the palette).
 void UnregisterDXFImageClass();
 
-// Polyline through the list's integers taken as x, y pairs.
-void DrawBufferPolyline(HDC Dc, const std::vector<Integer>& List);
-// The colour of the pen selected into the device context (single pixels are
-// set in it).
-COLORREF PenColorOf(HDC Dc);
-// The list's integers as two-point pieces (x1, y1, x2, y2 each); the counts
-// are appended to the list.
-void DrawBufferSegments(HDC Dc, std::vector<Integer>& List);
-// Degrees of P about Centre, 0..360, device axes.
-Double PointAngleDegrees(const TPoint& Centre, const TPoint& P);
-void RotatePointAround(const TPoint& P, const TPoint& Centre, TPoint& Out, Double Degrees);
 
 // The longer side of a bitmap a picture is copied into (CopyInto).
 inline constexpr Integer DXFImageMaxBitmapSide = 8192;
@@ -109,7 +99,7 @@ inline constexpr const char* DXFNoteOleWithoutPicture = "OLE frames without a ca
 class TcdDXFImage : public TGraphic,
                     public TcdCADPicture,
                     public TcdPictureSettings,
-                    public TcdPictureFrame,
+                    public TcdPictureVisitHost,
                     public TcdFrameState {
   SURVEY_CLASS(TcdDXFImage, TGraphic)
 public:
@@ -138,7 +128,7 @@ public:
   // --- The picture's operations --------------------------------------------------
   virtual void CopyInto(TPersistent* Dest);
   virtual void TakeSettingsFrom(TPersistent* Source);
-  virtual void PaintInRect(TCanvas* Canvas, const TRect& Rect);
+  void PaintInRect(TCanvas* Canvas, const TRect& Rect) override;
   virtual bool IsPictureEmpty() const { return false; }
   virtual Integer ReportHeight() const;
   virtual HPALETTE ReportPalette() const { return ColorCubePalette; }
@@ -162,16 +152,16 @@ public:
   // replaces it in its constructor: AdoptConverter(NewConverter()) and
   // HookConverterEvents(Converter()).
   virtual TcdDXFConverter* NewConverter();
-  virtual Integer PaintSimpleEntity(TcdDXFEntity* Entity);
-  virtual Integer PaintCompositeEntity(TcdDXFEntity* Entity);
+  Integer PaintSimpleEntity(TcdDXFEntity* Entity) override;
+  Integer PaintCompositeEntity(TcdDXFEntity* Entity) override;
   virtual void GetBoxForPlane(Integer Mode, TCADBox3D& Box) const;
-  virtual Double GetLineWeightFactor() const { return 1.0; }
+  Double GetLineWeightFactor() const override { return 1.0; }
   virtual bool GetMetricFlag();
   virtual void SetDrawingBox(const TCADBox3D& Box, bool Transform);
-  virtual void BuildViewMatrix();
+  void BuildViewMatrix() override;
   virtual void SetMetricFlag(Byte Value) { FMetricFlag = Value; }
   virtual void IdentityPointMapFirst(const TCADPoint3D& In, TCADPoint3D& Out) const { Out = In; }
-  virtual Integer ResolveEntityColor(TcdDXFEntity* Entity, TcdDXFInsert* Insert) const;
+  Integer ResolveEntityColor(TcdDXFEntity* Entity, TcdDXFInsert* Insert) const override;
   virtual void IdentityPointMapSecond(const TCADPoint3D& In, TCADPoint3D& Out) const { Out = In; }
   virtual Integer GetMeasurementKind() const;
   // Stops a load in progress (the reader sees its stop signal).
@@ -189,9 +179,9 @@ public:
   void RecomputeScale();
   // A copy is kept; nullptr removes the custom extents.
   void SetCustomExtents(const TCADBox3D* Box);
-  Double ExtentsWidth() const;
-  Double ExtentsHeight() const;
-  void GetViewMatrix(TCADMatrix4x3& Matrix) const;
+  Double ExtentsWidth() const override;
+  Double ExtentsHeight() const override;
+  void GetViewMatrix(TCADMatrix4x3& Matrix) const override;
   bool HasViewTransform() const override;
   void TakeViewSettings(TcdDXFConverter* Source);
   void SetOwnsSourceStream(bool Value);
@@ -262,8 +252,8 @@ public:
   void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) override;
   void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) override;
   void DrawAxesIcon();
-  Byte GetDrawMode() const { return DrawModeGetter ? DrawModeGetter() : DrawMode; }
-  void SetDrawModeValue(Byte Value) {
+  Byte GetDrawMode() const override { return DrawModeGetter ? DrawModeGetter() : DrawMode; }
+  void SetDrawModeValue(Byte Value) override {
     if (DrawModeSetter) DrawModeSetter(Value);
     else DrawMode = Value;
   }
@@ -280,6 +270,7 @@ public:
     Count = ScreenPointCount;
     return ScreenPointsValid;
   }
+  bool TransparentPicture() const override { return Transparent(); }
 
   // --- Snap points (the grid is the frame state's) ------------------------------------
   void CollectSnapPoints(TcdDXFEntity* Entity);
@@ -301,9 +292,9 @@ public:
   void PaintPackedPolygons(TcdDXFEntity* Entity);
   // 1 when the referenced drawing is to be visited (its nested picture set
   // up), else 0.
-  Integer PaintXref(TcdDXFEntity* Entity);
+  Integer PaintXref(TcdDXFEntity* Entity) override;
   void EndInsert(TcdDXFEntity*) {}
-  void EndXref(TcdDXFEntity* Entity);
+  void EndXref(TcdDXFEntity* Entity) override;
   // Texts, fills, images, OLE frames and viewports.
   void PaintText(TcdDXFEntity* Entity);
   void PaintPolyPolygon(TcdDXFEntity* Entity);
@@ -349,12 +340,6 @@ public:
   std::function<Byte()> DrawModeGetter;
   std::function<void(Byte)> DrawModeSetter;
   std::function<TcdSHXFontList*()> FontListGetter;
-
-  // The canvas's brush, font and pen, saved while a paint runs (the rest of
-  // the painting state is TcdFrameState's).
-  std::unique_ptr<TBrush> SavedBrush;
-  std::unique_ptr<TFont> SavedFont;
-  std::unique_ptr<TPen> SavedPen;
 
 private:
   // Made first: the two fields below name its state.
@@ -416,4 +401,6 @@ private:
   std::unique_ptr<TcdTextPainter> FTextPainter;
   std::unique_ptr<TcdFillPainter> FFillPainter;
   std::unique_ptr<TcdPolylinePainter> FPolylinePainter;
+  // Made last: it names the painters.
+  std::unique_ptr<TcdPictureVisit> FVisit;
 };

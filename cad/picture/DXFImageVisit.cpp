@@ -1,19 +1,27 @@
-// The visit of the drawing picture: the mapping of the drawing onto a
-// rectangle, the saving and restoring of the canvas, the walk over the
-// current layout with the per-entity tests and the dispatch by kind to the
-// painters, the targets (canvas and selection matrix), the pen, the two
-// point emitters, the metafile export and the snap points. The paint's state
-// and what follows from it alone are TcdFrameState's (PictureFrameState.h).
-#include "cad/picture/DXFImage.h"
+// The visit of the drawing picture (TcdPictureVisit): the mapping of the
+// drawing onto a rectangle, the saving and restoring of the canvas, the walk
+// over the current layout with the per-entity tests and the dispatch by kind
+// to the painters, the targets (canvas and selection matrix), the pen, the
+// two point emitters, the metafile export and the snap points. The paint's
+// state and what follows from it alone are TcdFrameState's
+// (PictureFrameState.h); the picture is reached through its hooks only.
+#include "cad/picture/DXFImageVisit.h"
+#include "cad/picture/EntityPainter.h"
+#include "cad/picture/FillPainter.h"
+#include "cad/picture/RasterPainter.h"
+#include "cad/picture/TextPainter.h"
 
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/core/CADText.h"
 #include "cad/model/core/CADVectors.h"
+#include "cad/model/database/DXFConverter.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/special/SelectionMatrix.h"
 #include "cad/model/text/DXFText.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
@@ -44,47 +52,60 @@ COLORREF PenColorOf(HDC Dc) {
   return GetDCPenColor(Dc);
 }
 
+TcdPictureVisit::TcdPictureVisit(TcdPictureVisitHost& Host, TcdFrameState& State, TcdPictureSettings& Settings,
+                                 const TcdVisitedDrawing& Drawing, const TcdVisitPainters& Painters)
+    : FHost(Host),
+      FState(State),
+      FSettings(Settings),
+      FDrawing(Drawing),
+      FPainters(Painters),
+      FSavedBrush(std::make_unique<TBrush>()),
+      FSavedFont(std::make_unique<TFont>()),
+      FSavedPen(std::make_unique<TPen>()) {}
+
+TcdPictureVisit::~TcdPictureVisit() = default;
+
 // --- View scale ---------------------------------------------------------------------------
 
-void TcdDXFImage::PrepareViewScale(Integer AWidth, Integer AHeight) {
+void TcdPictureVisit::PrepareViewScale(Integer AWidth, Integer AHeight) {
   if (AWidth == 0) AWidth = 1;
   if (AHeight == 0) AHeight = 1;
-  Double W = DrawingBox.x2 - DrawingBox.x1;
-  Double H = DrawingBox.y1 - DrawingBox.y2;
+  Double W = FDrawing.DrawingBox.x2 - FDrawing.DrawingBox.x1;
+  Double H = FDrawing.DrawingBox.y1 - FDrawing.DrawingBox.y2;
   if (W == 0) W = AWidth;
   if (H == 0) H = AHeight;
   const Double SX = AWidth / W;
   const Double SY = AHeight / H;
   if (!std::isfinite(SX) || !std::isfinite(SY) || SX == 0 || SY == 0)
     throw EInvalidOperation("The drawing cannot be scaled into the rectangle");
-  ScaleFactors = {SX, SY, std::fabs(SY) < std::fabs(SX) ? SY : SX};
-  GetViewMatrix(DrawParams.Matrix);
-  BuildViewMatrix();
-  DrawParams.ScaleX = DrawParams.ScaleY = DrawParams.Angle = 0;
+  FState.ScaleFactors = {SX, SY, std::fabs(SY) < std::fabs(SX) ? SY : SX};
+  FHost.GetViewMatrix(FState.DrawParams.Matrix);
+  FHost.BuildViewMatrix();
+  FState.DrawParams.ScaleX = FState.DrawParams.ScaleY = FState.DrawParams.Angle = 0;
   // The drawing is moved to its own centre and then scaled: the offset row
   // is the scaled centre taken back, in double precision, however far from
   // the origin the drawing lies.
-  const TCADPoint3D C = TransformPoint3D(Center, DrawParams.Matrix);
+  const TCADPoint3D C = TransformPoint3D(FDrawing.Center, FState.DrawParams.Matrix);
   const Double OX = AWidth / 2.0 - C.x;
   const Double OY = AHeight / 2.0 - C.y;
   if (!std::isfinite(OX) || !std::isfinite(OY))
     throw EInvalidOperation("The drawing cannot be placed into the rectangle");
-  DeviceOffset = {OX, OY};
+  FState.DeviceOffset = {OX, OY};
 }
 
-void TcdDXFImage::BoxToScreenRect(const TCADBox3D& Box, TRect& Rect) {
+void TcdPictureVisit::BoxToScreenRect(const TCADBox3D& Box, TRect& Rect) {
   Rect = {2147483647, 2147483647, -2147483647, -2147483647};
   for (Integer I = 0; I < 8; ++I) {
     const TCADPoint3D P{(I & 1) ? Box.x2 : Box.x1, (I & 2) ? Box.y2 : Box.y1, (I & 4) ? Box.z2 : Box.z1};
     TPoint D;
-    ToDevicePoint(P, D);
+    FHost.ToDevicePoint(P, D);
     WidenToPoint(Rect, D);
   }
 }
 
-void TcdDXFImage::PointToUCS(TCADPoint3D& Point) {
-  if (!FConverter) return;
-  const TCADMatrix4x3 M = FConverter->GetUCSMatrix(CurrentLayout);
+void TcdPictureVisit::PointToUCS(TCADPoint3D& Point) {
+  if (!FDrawing.Converter) return;
+  const TCADMatrix4x3 M = FDrawing.Converter->GetUCSMatrix(FDrawing.Layout);
   const Double In[3] = {Point.x, Point.y, Point.z};
   Double Out[3];
   for (Integer I = 0; I < 3; ++I)
@@ -94,280 +115,283 @@ void TcdDXFImage::PointToUCS(TCADPoint3D& Point) {
 
 // --- Painting into a rectangle ---------------------------------------------------------------
 
-void TcdDXFImage::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
+void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   if (!Canvas) return;
-  ResetSnapGrid();
-  const Byte Mode = GetDrawMode();
+  FState.ResetSnapGrid();
+  const Byte Mode = FHost.GetDrawMode();
   TcdSelectionMatrix& Matrix = SelectionMatrix();
-  if (Mode != 0 || EnteredInsert) Matrix.ResizeMatrix(SnapGridSize);
+  if (Mode != 0 || FState.EnteredInsert) Matrix.ResizeMatrix(FState.SnapGridSize);
   else if (Matrix.Bitmap()->Width() != 1 || Matrix.Bitmap()->Height() != 1 || !Matrix.Entities().empty())
     Matrix.ResizeMatrix(TPoint{1, 1});  // an empty 1 x 1 matrix stays as it is
 
   TRect R = Rect;
-  if (CustomExtents) {
-    const TCADBox3D& E = *CustomExtents;
-    const TCADBox3D& D = ExtentsBox;
+  if (FDrawing.CustomExtents) {
+    const TCADBox3D& E = *FDrawing.CustomExtents;
+    const TCADBox3D& D = FDrawing.ExtentsBox;
     const Integer W = Rect.Right - Rect.Left;
     Double K = 1.0;
     if (E.x2 - E.x1 != 0) K = W / (E.x2 - E.x1);
-    R.Left = Rect.Left - DeviceCoordinate(E.x1 * K);
+    R.Left = Rect.Left - TcdFrameState::DeviceCoordinate(E.x1 * K);
     if (E.x2 - E.x1 != 0) K = (D.x2 - D.x1) / (E.x2 - E.x1);
-    R.Right = SaturatingAdd(DeviceCoordinate(W * K), R.Left);
+    R.Right = TcdFrameState::SaturatingAdd(TcdFrameState::DeviceCoordinate(W * K), R.Left);
     const Integer H = Rect.Bottom - Rect.Top;
     if (E.y2 - E.y1 != 0) K = H / (E.y2 - E.y1);
-    R.Top = Rect.Top - DeviceCoordinate(E.y1 * K);
+    R.Top = Rect.Top - TcdFrameState::DeviceCoordinate(E.y1 * K);
     if (E.y2 - E.y1 != 0) K = (D.y1 - D.y2) / std::fabs(E.y2 - E.y1);
-    R.Bottom = SaturatingAdd(DeviceCoordinate(H * K), R.Top);
+    R.Bottom = TcdFrameState::SaturatingAdd(TcdFrameState::DeviceCoordinate(H * K), R.Top);
   }
-  TargetCanvas = Canvas;
-  PaintFailure.clear();
+  FState.TargetCanvas = Canvas;
+  FState.PaintFailure.clear();
   try {
     PrepareViewScale(R.Right - R.Left, R.Bottom - R.Top);
   } catch (const Exception& E) {
-    PaintFailure = E.Message();
+    FState.PaintFailure = E.Message();
     return;
   }
   HDC Dc = Canvas->Handle();
   const Integer OldGraphicsMode = SetGraphicsMode(Dc, 1);
-  DeviceOffset.x += R.Left;
-  DeviceOffset.y += R.Top;
-  DrawParams.Rotation = MatrixHasRotation(DrawParams.Matrix) ? 1 : 0;
-  DrawParams.Matrix.M[3][0] += DeviceOffset.x;
-  DrawParams.Matrix.M[3][1] += DeviceOffset.y;
+  FState.DeviceOffset.x += R.Left;
+  FState.DeviceOffset.y += R.Top;
+  FState.DrawParams.Rotation = MatrixHasRotation(FState.DrawParams.Matrix) ? 1 : 0;
+  FState.DrawParams.Matrix.M[3][0] += FState.DeviceOffset.x;
+  FState.DrawParams.Matrix.M[3][1] += FState.DeviceOffset.y;
   HPALETTE OldPalette = ColorCubePalette ? SelectPalette(Dc, ColorCubePalette, true) : nullptr;
-  MillimetresPerPixel = MillimetresPerPixelOf(Dc, HORZSIZE, HORZRES);
-  SavedBrush->Assign(Canvas->Brush());
-  SavedFont->Assign(Canvas->Font());
-  SavedPen->Assign(Canvas->Pen());
-  if (CanvasClipRegion) DeleteObject(CanvasClipRegion);
-  CanvasClipRegion = CreateRectRgn(0, 0, 0, 0);
-  if (GetClipRgn(Dc, CanvasClipRegion) != 1) {
-    DeleteObject(CanvasClipRegion);
-    CanvasClipRegion = nullptr;
+  FState.MillimetresPerPixel = MillimetresPerPixelOf(Dc, HORZSIZE, HORZRES);
+  FSavedBrush->Assign(Canvas->Brush());
+  FSavedFont->Assign(Canvas->Font());
+  FSavedPen->Assign(Canvas->Pen());
+  if (FState.CanvasClipRegion) DeleteObject(FState.CanvasClipRegion);
+  FState.CanvasClipRegion = CreateRectRgn(0, 0, 0, 0);
+  if (GetClipRgn(Dc, FState.CanvasClipRegion) != 1) {
+    DeleteObject(FState.CanvasClipRegion);
+    FState.CanvasClipRegion = nullptr;
   }
-  TCADDrawParams* OldParams = FConverter ? FConverter->DrawParams() : nullptr;
+  TCADDrawParams* OldParams = FDrawing.Converter ? FDrawing.Converter->DrawParams() : nullptr;
   TScopeGuard Restore([&] {
     // A viewport whose end was never reached (an exception) gives its
     // state back first.
-    if (SavedCanvasState) EndViewport(nullptr);
+    if (FPainters.Raster.SavedCanvasState) FPainters.Raster.EndViewport(nullptr);
     HDC Back = Canvas->Handle();
-    SelectClipRgn(Back, CanvasClipRegion);
-    if (CanvasClipRegion) DeleteObject(CanvasClipRegion);
-    CanvasClipRegion = nullptr;
+    SelectClipRgn(Back, FState.CanvasClipRegion);
+    if (FState.CanvasClipRegion) DeleteObject(FState.CanvasClipRegion);
+    FState.CanvasClipRegion = nullptr;
     if (ColorCubePalette) SelectPalette(Back, OldPalette, true);
-    Canvas->Brush()->Assign(SavedBrush.get());
-    Canvas->Font()->Assign(SavedFont.get());
-    Canvas->Pen()->Assign(SavedPen.get());
+    Canvas->Brush()->Assign(FSavedBrush.get());
+    Canvas->Font()->Assign(FSavedFont.get());
+    Canvas->Pen()->Assign(FSavedPen.get());
     SetGraphicsMode(Back, OldGraphicsMode);
-    if (FConverter) {
-      FConverter->SetDrawParams(OldParams);
-      FConverter->EndDrawBound();
+    if (FDrawing.Converter) {
+      FDrawing.Converter->SetDrawParams(OldParams);
+      FDrawing.Converter->EndDrawBound();
     }
-    DrawParams.Insert = nullptr;
-    TargetCanvas = nullptr;
-    CanvasVisibleBoxValid = false;
-    WeightEntity = nullptr;
+    FState.DrawParams.Insert = nullptr;
+    FState.TargetCanvas = nullptr;
+    FState.CanvasVisibleBoxValid = false;
+    FState.WeightEntity = nullptr;
   });
   if (ColorCubePalette) RealizePalette(Dc);
-  if (!Transparent()) {
-    Canvas->Brush()->SetColor(BackgroundColor);
+  if (!FHost.TransparentPicture()) {
+    Canvas->Brush()->SetColor(FSettings.BackgroundColor);
     Canvas->Brush()->SetStyle(bsSolid);
-    if (FillBackground && Mode != 2) Canvas->FillRect(R);
+    if (FSettings.FillBackground && Mode != 2) Canvas->FillRect(R);
   }
   Canvas->Pen()->SetMode(pmCopy);
   Canvas->Pen()->SetStyle(psSolid);
   Canvas->Brush()->SetStyle(bsClear);
-  if (!FConverter) return;
-  FConverter->DrawingNestedPart = false;
-  FConverter->SetDrawParams(&DrawParams);
+  if (!FDrawing.Converter) return;
+  FDrawing.Converter->DrawingNestedPart = false;
+  FDrawing.Converter->SetDrawParams(&FState.DrawParams);
   Dc = Canvas->Handle();
-  if (!IsEmptyBox(UserBox)) {
+  if (!IsEmptyBox(FDrawing.UserBox)) {
     TRect B;
-    BoxToScreenRect(UserBox, B);
-    IntersectClipRect(Dc, SaturatingAdd(B.Left, -1), SaturatingAdd(B.Top, -1), SaturatingAdd(B.Right, 1),
-                      SaturatingAdd(B.Bottom, 1));
+    BoxToScreenRect(FDrawing.UserBox, B);
+    IntersectClipRect(Dc, TcdFrameState::SaturatingAdd(B.Left, -1), TcdFrameState::SaturatingAdd(B.Top, -1),
+                      TcdFrameState::SaturatingAdd(B.Right, 1), TcdFrameState::SaturatingAdd(B.Bottom, 1));
   }
-  if (CustomExtents) IntersectClipRect(Dc, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
+  if (FDrawing.CustomExtents) IntersectClipRect(Dc, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
   SetStretchBltMode(Dc, 4);
-  LastRegisteredEntity = nullptr;
-  WeightEntity = nullptr;
+  FState.LastRegisteredEntity = nullptr;
+  FState.WeightEntity = nullptr;
   // What the canvas shows does not change during the walk: its box is taken
   // once (a box test passes a little more than an exact clip would; the
   // device clips what is drawn anyway).
-  CanvasVisibleBoxValid = GetClipBox(Dc, &CanvasVisibleBox) != 0;
-  PaintArea = R;
-  PaintingMetafile = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
+  FState.CanvasVisibleBoxValid = GetClipBox(Dc, &FState.CanvasVisibleBox) != 0;
+  FState.PaintArea = R;
+  FState.PaintingMetafile = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
   // A metafile canvas records everything.
-  if (PaintingMetafile) {
-    CanvasVisibleBox = {-DeviceLimit, -DeviceLimit, DeviceLimit, DeviceLimit};
-    CanvasVisibleBoxValid = true;
+  if (FState.PaintingMetafile) {
+    const Integer Limit = TcdFrameState::DeviceLimit;
+    FState.CanvasVisibleBox = {-Limit, -Limit, Limit, Limit};
+    FState.CanvasVisibleBoxValid = true;
   }
   // The cost of a paint is bounded by the drawing's size: block references,
   // multiple inserts and external references may place far more entities
   // than the files hold. Past the bound the paint keeps what it drew.
-  Int64 Own = FConverter->LoadedEntityCount();
-  for (TcdDXFConverter* X : FConverter->ExternalConverters()) Own += X->LoadedEntityCount();
-  FConverter->BeginDrawBound(CADMaxDrawnEntities + Own);
-  if (CurrentLayout)
-    CurrentLayout->IterateEntities(
-        FConverter, [this](TcdDXFEntity* E) { return DrawEntityCallback(E) != 0; },
-        [this](TcdDXFEntity* E) { PaintCompositeEntity(E); });
-  if (FConverter->DrawCut() && !FConverter->LoadNotes().Find(CADNoteDrawingCut))
-    FConverter->LoadNotes().Add(CADNoteDrawingCut, -1,
-                                IntToStr(static_cast<Integer>(std::min<Int64>(FConverter->DrawnCount(), 2147483647))) +
-                                    " entities drawn");
-  if (ShowAxesIcon) DrawAxesIcon();
+  Int64 Own = FDrawing.Converter->LoadedEntityCount();
+  for (TcdDXFConverter* X : FDrawing.Converter->ExternalConverters()) Own += X->LoadedEntityCount();
+  FDrawing.Converter->BeginDrawBound(CADMaxDrawnEntities + Own);
+  if (FDrawing.Layout)
+    FDrawing.Layout->IterateEntities(
+        FDrawing.Converter, [this](TcdDXFEntity* E) { return DrawEntityCallback(E) != 0; },
+        [this](TcdDXFEntity* E) { FHost.PaintCompositeEntity(E); });
+  if (FDrawing.Converter->DrawCut() && !FDrawing.Converter->LoadNotes().Find(CADNoteDrawingCut))
+    FDrawing.Converter->LoadNotes().Add(
+        CADNoteDrawingCut, -1,
+        IntToStr(static_cast<Integer>(std::min<Int64>(FDrawing.Converter->DrawnCount(), 2147483647))) +
+            " entities drawn");
+  if (FSettings.ShowAxesIcon) DrawAxesIcon();
 }
 
 // --- The per-entity visit ----------------------------------------------------------------------
 
-bool TcdDXFImage::IsEntityDrawable(TcdDXFEntity* Entity) {
+bool TcdPictureVisit::IsEntityDrawable(TcdDXFEntity* Entity) {
   if (!Entity->GetVisibleFlag()) return false;
-  TcdDXFLayer* Layer = EffectiveEntityLayer(Entity, DrawParams.Insert);
+  TcdDXFLayer* Layer = EffectiveEntityLayer(Entity, FState.DrawParams.Insert);
   const TCADEntityKind Kind = Entity->GetEntityKind() & 0x7F;
   const bool IsInsert = Kind == CADKindInsert || Kind == CADKindDimension || Kind == CADKindMText;
   if (Layer && !Layer->IsDisplayed() && !IsInsert) return false;
-  if (PlottableLayersOnly && Layer && !Layer->Plottable()) return false;
+  if (FSettings.PlottableLayersOnly && Layer && !Layer->Plottable()) return false;
   if (Layer && Layer->Frozen()) return false;
-  if (Kind == CADKindPoint && FConverter && FConverter->PDMode() == 1) return false;
+  if (Kind == CADKindPoint && FDrawing.Converter && FDrawing.Converter->PDMode() == 1) return false;
   return true;
 }
 
-bool TcdDXFImage::IsEntityRectVisible(const TRect& Rect) {
-  if (GetDrawMode() == 2) return RectVisible(SelectionMatrix().GetMatrixCanvas()->Handle(), Rect);
-  if (TargetCanvas) {
-    if (CanvasVisibleBoxValid) {
+bool TcdPictureVisit::IsEntityRectVisible(const TRect& Rect) {
+  if (FHost.GetDrawMode() == 2) return RectVisible(SelectionMatrix().GetMatrixCanvas()->Handle(), Rect);
+  if (FState.TargetCanvas) {
+    if (FState.CanvasVisibleBoxValid) {
       // Ordered as RectVisible orders a reversed rectangle.
       const Integer L = std::min(Rect.Left, Rect.Right), R = std::max(Rect.Left, Rect.Right);
       const Integer T = std::min(Rect.Top, Rect.Bottom), B = std::max(Rect.Top, Rect.Bottom);
-      const TRect& V = CanvasVisibleBox;
+      const TRect& V = FState.CanvasVisibleBox;
       if (L < V.Right && V.Left < R && T < V.Bottom && V.Top < B) return true;
-    } else if (RectVisible(TargetCanvas->Handle(), Rect)) {
+    } else if (RectVisible(FState.TargetCanvas->Handle(), Rect)) {
       return true;
     }
   }
-  return PaintsSelection() && RectVisible(SelectionMatrix().GetMatrixCanvas()->Handle(), Rect);
+  return FHost.PaintsSelection() && RectVisible(SelectionMatrix().GetMatrixCanvas()->Handle(), Rect);
 }
 
-namespace {
-void SetEntityPenColor(TcdDXFImage& Image, TcdDXFEntity* Entity) {
-  Image.TargetCanvas->Pen()->SetColor(Image.EntityPenColor(Image.ResolveEntityColor(Entity, Image.DrawParams.Insert)));
+void TcdPictureVisit::SetEntityPenColor(TcdDXFEntity* Entity) {
+  const Integer Resolved = FHost.ResolveEntityColor(Entity, FState.DrawParams.Insert);
+  FState.TargetCanvas->Pen()->SetColor(FSettings.EntityPenColor(Resolved));
 }
-}  // namespace
 
-Integer TcdDXFImage::DrawEntityCallback(TcdDXFEntity* Entity) {
-  if (!Entity || !TargetCanvas) return 0;
-  const Byte Mode = GetDrawMode();
-  TScopeGuard RestoreMode([&] { SetDrawModeValue(Mode); });
+Integer TcdPictureVisit::DrawEntityCallback(TcdDXFEntity* Entity) {
+  if (!Entity || !FState.TargetCanvas) return 0;
+  const Byte Mode = FHost.GetDrawMode();
+  TScopeGuard RestoreMode([&] { FHost.SetDrawModeValue(Mode); });
   const bool Drawable = IsEntityDrawable(Entity);
   const TCADEntityKind Kind = Entity->GetEntityKind() & 0x7F;
   if (Kind == CADKindViewport) {
-    SetEntityPenColor(*this, Entity);
-    return PaintSimpleEntity(Entity);
+    SetEntityPenColor(Entity);
+    return FHost.PaintSimpleEntity(Entity);
   }
   if (!Drawable) return 0;
   CollectSnapPoints(Entity);
-  if (OffscreenInsertPass) return 0;
+  if (FState.OffscreenInsertPass) return 0;
   const bool IsAttdef = Entity->IsAttributeDefinition();
-  ScreenPointsValid = false;
+  FState.ScreenPointsValid = false;
   TRect R{0, 0, 0, 0};
   if (!IsAttdef) {
-    ScreenBounds = {32767, 32767, -32767, -32767};
-    ScreenPointCount = 0;
-    ScreenPointsValid = Entity->ForEachDefiningPoint(DrawParams.Rotation != 0,
-                                                     [this](const TCADPoint3D& P) { CollectScreenPoint(P); });
-    R = ScreenBounds;
-    R.Right = SaturatingAdd(R.Right, 1);
-    R.Bottom = SaturatingAdd(R.Bottom, 1);
-    const Double Weight = EffectiveEntityLineWeight(Entity, DrawParams.Insert);
-    WeightEntity = Entity;
-    WeightInsert = DrawParams.Insert;
-    WeightValue = Weight;
-    Double HalfD = Weight * GetLineWeightFactor() * 0.5 / MillimetresPerPixel;
+    FState.ScreenBounds = {32767, 32767, -32767, -32767};
+    FState.ScreenPointCount = 0;
+    FState.ScreenPointsValid = Entity->ForEachDefiningPoint(FState.DrawParams.Rotation != 0,
+                                                     [this](const TCADPoint3D& P) { FState.CollectScreenPoint(P); });
+    R = FState.ScreenBounds;
+    R.Right = TcdFrameState::SaturatingAdd(R.Right, 1);
+    R.Bottom = TcdFrameState::SaturatingAdd(R.Bottom, 1);
+    const Double Weight = EffectiveEntityLineWeight(Entity, FState.DrawParams.Insert);
+    FState.WeightEntity = Entity;
+    FState.WeightInsert = FState.DrawParams.Insert;
+    FState.WeightValue = Weight;
+    Double HalfD = Weight * FHost.GetLineWeightFactor() * 0.5 / FState.MillimetresPerPixel;
     if (!std::isfinite(HalfD) || HalfD < 0) HalfD = 0;
     const Int64 Half = static_cast<Int64>(std::ceil(std::min(HalfD, 1e6)));
-    R.Left = SaturatingAdd(R.Left, -Half);
-    R.Top = SaturatingAdd(R.Top, -Half);
-    R.Right = SaturatingAdd(R.Right, Half);
-    R.Bottom = SaturatingAdd(R.Bottom, Half);
+    R.Left = TcdFrameState::SaturatingAdd(R.Left, -Half);
+    R.Top = TcdFrameState::SaturatingAdd(R.Top, -Half);
+    R.Right = TcdFrameState::SaturatingAdd(R.Right, Half);
+    R.Bottom = TcdFrameState::SaturatingAdd(R.Bottom, Half);
   }
   // A block reference whose whole box maps to less than a pixel shows as
   // the pixel of its first corner in its colour: its block is not expanded
   // (a deep nest of references costs what it shows).
-  if (Kind == CADKindInsert && ScreenPointCount > 0 && SnapMode == 0 && !EnteredInsert &&
-      ScreenBounds.Right - ScreenBounds.Left <= 1 && ScreenBounds.Bottom - ScreenBounds.Top <= 1 &&
+  if (Kind == CADKindInsert && FState.ScreenPointCount > 0 && FState.SnapMode == 0 && !FState.EnteredInsert &&
+      FState.ScreenBounds.Right - FState.ScreenBounds.Left <= 1 &&
+      FState.ScreenBounds.Bottom - FState.ScreenBounds.Top <= 1 &&
       IsUnderAPixel(Entity)) {
     if (IsEntityRectVisible(R)) {
-      SetEntityPenColor(*this, Entity);
-      const TPoint Dot = ScreenPoints[0];
-      ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc)); });
+      SetEntityPenColor(Entity);
+      const TPoint Dot = FState.ScreenPoints[0];
+      FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc)); });
     }
     return 0;
   }
-  if (!IsAttdef && SnapMode != 0 && Kind == CADKindInsert) {
-    const bool MeetsWindow = R.Left < SnapWindow.Right && SnapWindow.Left < R.Right && R.Top < SnapWindow.Bottom &&
-                             SnapWindow.Top < R.Bottom;
-    if (MeetsWindow && !RectVisible(TargetCanvas->Handle(), R)) {
-      const bool WasActive = OffscreenInsertPass;
+  if (!IsAttdef && FState.SnapMode != 0 && Kind == CADKindInsert) {
+    const TRect& W = FState.SnapWindow;
+    const bool MeetsWindow = R.Left < W.Right && W.Left < R.Right && R.Top < W.Bottom && W.Top < R.Bottom;
+    if (MeetsWindow && !RectVisible(FState.TargetCanvas->Handle(), R)) {
+      const bool WasActive = FState.OffscreenInsertPass;
       if (!WasActive) {
-        OffscreenInsertPass = true;
-        OffscreenPassInsert = DrawParams.Insert;
+        FState.OffscreenInsertPass = true;
+        FState.OffscreenPassInsert = FState.DrawParams.Insert;
       }
-      PaintSimpleEntity(Entity);
-      if (OffscreenPassInsert == DrawParams.Insert && !WasActive) {
-        OffscreenInsertPass = false;
-        OffscreenPassInsert = nullptr;
+      FHost.PaintSimpleEntity(Entity);
+      if (FState.OffscreenPassInsert == FState.DrawParams.Insert && !WasActive) {
+        FState.OffscreenInsertPass = false;
+        FState.OffscreenPassInsert = nullptr;
       }
     }
   }
-  if (IsAttdef || DrawingToMetafile || IsEntityRectVisible(R)) {
-    SetEntityPenColor(*this, Entity);
-    if (Kind == CADKindText || Kind == CADKindMText) TargetCanvas->Font()->SetColor(TargetCanvas->Pen()->Color());
-    return PaintSimpleEntity(Entity);
+  if (IsAttdef || FState.DrawingToMetafile || IsEntityRectVisible(R)) {
+    SetEntityPenColor(Entity);
+    if (Kind == CADKindText || Kind == CADKindMText)
+      FState.TargetCanvas->Font()->SetColor(FState.TargetCanvas->Pen()->Color());
+    return FHost.PaintSimpleEntity(Entity);
   }
   return 0;
 }
 
-bool TcdDXFImage::IsUnderAPixel(TcdDXFEntity* Entity) const {
+bool TcdPictureVisit::IsUnderAPixel(TcdDXFEntity* Entity) const {
   TCADBox3D Box;
   Entity->GetEntityBox(Box);
-  return BoxUnderAPixel(Box);
+  return FState.BoxUnderAPixel(Box);
 }
 
 // --- Targets ------------------------------------------------------------------------------------------
 
-bool TcdDXFImage::PaintsSelection() const {
-  if (FConverter && FConverter->InsideViewport) return false;
-  return GetDrawMode() != 0 || InsideEnteredInsert;
+bool TcdPictureVisit::PaintsSelection() const {
+  if (FDrawing.Converter && FDrawing.Converter->InsideViewport) return false;
+  return FHost.GetDrawMode() != 0 || FState.InsideEnteredInsert;
 }
 
-bool TcdDXFImage::PaintsCanvas() const { return GetDrawMode() != 2; }
+bool TcdPictureVisit::PaintsCanvas() const { return FHost.GetDrawMode() != 2; }
 
-void TcdDXFImage::RegisterForHitTest(TcdDXFEntity* Entity) {
-  if (Entity && Entity == LastRegisteredEntity) {
+void TcdPictureVisit::RegisterForHitTest(TcdDXFEntity* Entity) {
+  if (Entity && Entity == FState.LastRegisteredEntity) {
     SelectionMatrix().SelectEntityColor(nullptr);
     return;
   }
-  if (!DrawParams.Insert || DrawParams.Insert == EnteredInsert) {
+  if (!FState.DrawParams.Insert || FState.DrawParams.Insert == FState.EnteredInsert) {
     SelectionMatrix().SelectEntityColor(Entity);
-    LastRegisteredEntity = Entity;
+    FState.LastRegisteredEntity = Entity;
   } else {
     SelectionMatrix().SelectEntityColor(nullptr);
   }
 }
 
-void TcdDXFImage::ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action) {
-  if (PaintsSelection()) {
-    RegisterForHitTest(Entity);
+void TcdPictureVisit::ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action) {
+  if (FHost.PaintsSelection()) {
+    FHost.RegisterForHitTest(Entity);
     TCanvas* MatrixCanvas = SelectionMatrix().GetMatrixCanvas();
-    if (TargetCanvas) MatrixCanvas->Pen()->SetWidth(TargetCanvas->Pen()->Width());
+    if (FState.TargetCanvas) MatrixCanvas->Pen()->SetWidth(FState.TargetCanvas->Pen()->Width());
     Action(MatrixCanvas->Handle(), true);
   }
-  if (PaintsCanvas() && TargetCanvas) Action(TargetCanvas->Handle(), false);
+  if (FHost.PaintsCanvas() && FState.TargetCanvas) Action(FState.TargetCanvas->Handle(), false);
 }
 
-void TcdDXFImage::ClipToEntityBox(TcdDXFEntity* Entity) {
-  if (!PaintsSelection() && !PaintsCanvas()) return;
+void TcdPictureVisit::ClipToEntityBox(TcdDXFEntity* Entity) {
+  if (!FHost.PaintsSelection() && !FHost.PaintsCanvas()) return;
   TCADBox3D Box;
   Entity->GetEntityBox(Box);
   if (IsEmptyBox(Box)) return;
@@ -376,78 +400,78 @@ void TcdDXFImage::ClipToEntityBox(TcdDXFEntity* Entity) {
   const Double OutY[4] = {1, -1, -1, 1};
   TPoint Points[4];
   for (Integer I = 0; I < 4; ++I) {
-    const TPoint C = ToDevicePoint(Corners[I]);
+    const TPoint C = FHost.ToDevicePoint(Corners[I]);
     Double Step = 1.0;
     TPoint O = C;
     for (Integer Tries = 0; Tries < 64; ++Tries) {
-      O = ToDevicePoint(TCADPoint3D{Corners[I].x + OutX[I] * Step, Corners[I].y + OutY[I] * Step, 0});
+      O = FHost.ToDevicePoint(TCADPoint3D{Corners[I].x + OutX[I] * Step, Corners[I].y + OutY[I] * Step, 0});
       if (O.X != C.X && O.Y != C.Y) break;
       Step *= 2;
     }
     Points[I] = {C.X + (O.X > C.X ? 1 : O.X < C.X ? -1 : 0), C.Y + (O.Y > C.Y ? 1 : O.Y < C.Y ? -1 : 0)};
   }
   HRGN Region = CreatePolygonRgn(Points, 4, 2);
-  if (CanvasClipRegion) CombineRgn(Region, Region, CanvasClipRegion, RGN_AND);
-  if (PaintsSelection()) SelectClipRgn(SelectionMatrix().GetMatrixCanvas()->Handle(), Region);
-  if (PaintsCanvas() && TargetCanvas) SelectClipRgn(TargetCanvas->Handle(), Region);
+  if (FState.CanvasClipRegion) CombineRgn(Region, Region, FState.CanvasClipRegion, RGN_AND);
+  if (FHost.PaintsSelection()) SelectClipRgn(SelectionMatrix().GetMatrixCanvas()->Handle(), Region);
+  if (FHost.PaintsCanvas() && FState.TargetCanvas) SelectClipRgn(FState.TargetCanvas->Handle(), Region);
   DeleteObject(Region);
 }
 
 // --- Colours and pens ---------------------------------------------------------------------------------
 
-void TcdDXFImage::ApplyColorModeToBrush() {
-  if (!TargetCanvas) return;
-  TBrush* Brush = TargetCanvas->Brush();
+void TcdPictureVisit::ApplyColorModeToBrush() {
+  if (!FState.TargetCanvas) return;
+  TBrush* Brush = FState.TargetCanvas->Brush();
   TColor Color = 0;
-  if (Brush->Color() != 0xFFFFFF && ModeColor(Color)) Brush->SetColor(Color);
+  if (Brush->Color() != 0xFFFFFF && FSettings.ModeColor(Color)) Brush->SetColor(Color);
 }
 
-void TcdDXFImage::ApplyColorModeToFontAndPen() {
-  if (!TargetCanvas) return;
+void TcdPictureVisit::ApplyColorModeToFontAndPen() {
+  if (!FState.TargetCanvas) return;
   TColor Color = 0;
-  if (!ModeColor(Color)) return;
-  TargetCanvas->Font()->SetColor(Color);
-  TargetCanvas->Pen()->SetColor(Color);
+  if (!FSettings.ModeColor(Color)) return;
+  FState.TargetCanvas->Font()->SetColor(Color);
+  FState.TargetCanvas->Pen()->SetColor(Color);
 }
 
-void TcdDXFImage::SetupEntityPen(TcdDXFEntity* Entity) {
-  if (!TargetCanvas) return;
-  TPen* Pen = TargetCanvas->Pen();
-  const Double Weight = Entity == WeightEntity && DrawParams.Insert == WeightInsert
-                            ? WeightValue
-                            : EffectiveEntityLineWeight(Entity, DrawParams.Insert);
-  Pen->SetWidth(PenWidth(Weight, GetLineWeightFactor(), MillimetresPerPixel, Pen->Color()));
+void TcdPictureVisit::SetupEntityPen(TcdDXFEntity* Entity) {
+  if (!FState.TargetCanvas) return;
+  TPen* Pen = FState.TargetCanvas->Pen();
+  const Double Weight = Entity == FState.WeightEntity && FState.DrawParams.Insert == FState.WeightInsert
+                            ? FState.WeightValue
+                            : EffectiveEntityLineWeight(Entity, FState.DrawParams.Insert);
+  Pen->SetWidth(FSettings.PenWidth(Weight, FHost.GetLineWeightFactor(), FState.MillimetresPerPixel, Pen->Color()));
   TColor Color = 0;
-  if (Pen->Color() != 0xFFFFFF && ModeColor(Color)) Pen->SetColor(Color);
+  if (Pen->Color() != 0xFFFFFF && FSettings.ModeColor(Color)) Pen->SetColor(Color);
 }
 
 // --- The point emitters -------------------------------------------------------------------------------
 
-void TcdDXFImage::DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) {
-  DrawPointChain(Entity, Points, false);
+void TcdPictureVisit::DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) {
+  FHost.DrawPointChain(Entity, Points, false);
 }
 
-void TcdDXFImage::DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) {
+void TcdPictureVisit::DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) {
   TPoint Dot{};
-  switch (ChainToDevice(Points, Close, Dot)) {
-    case 1: ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc)); }); return;
+  switch (FState.ChainToDevice(Points, Close, Dot)) {
+    case 1: FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc)); }); return;
     case 2:
-      ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
-        Polyline(Dc, PointBuffer.data(), static_cast<Integer>(PointBuffer.size()));
+      FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
+        Polyline(Dc, FState.PointBuffer.data(), static_cast<Integer>(FState.PointBuffer.size()));
       });
       return;
     default: return;
   }
 }
 
-void TcdDXFImage::DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) {
+void TcdPictureVisit::DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) {
   std::vector<TPoint> Dots;
-  const Integer Pieces = PairsToDevice(Points, Dots);
+  const Integer Pieces = FState.PairsToDevice(Points, Dots);
   if (Dots.empty() && Pieces == 0) return;
-  ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
+  FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
     const COLORREF Color = PenColorOf(Dc);
     for (const TPoint& D : Dots) SetPixel(Dc, D.X, D.Y, Color);
-    if (Pieces > 0) PolyPolyline(Dc, PointBuffer.data(), PairCounts.data(), Pieces);
+    if (Pieces > 0) PolyPolyline(Dc, FState.PointBuffer.data(), FState.PairCounts.data(), Pieces);
   });
 }
 
@@ -487,32 +511,33 @@ void RotatePointAround(const TPoint& P, const TPoint& Centre, TPoint& Out, Doubl
          Centre.Y + TcdFrameState::DeviceCoordinate(std::sin(Angle) * Radius)};
 }
 
-void TcdDXFImage::DrawAxesIcon() {
-  if (!TargetCanvas) return;
-  Double Len = std::min(ExtentsWidth(), ExtentsHeight()) / 4;
+void TcdPictureVisit::DrawAxesIcon() {
+  if (!FState.TargetCanvas) return;
+  Double Len = std::min(FHost.ExtentsWidth(), FHost.ExtentsHeight()) / 4;
   if (!(Len > 0)) Len = 1.0;
-  const TPoint C = ToDevicePoint(Center);
-  TargetCanvas->Pen()->SetWidth(2);
+  const TPoint C = FHost.ToDevicePoint(FDrawing.Center);
+  FState.TargetCanvas->Pen()->SetWidth(2);
   auto Arrow = [&](const char* Label, const TCADPoint3D& Offset, TColor Color) {
-    TargetCanvas->Pen()->SetColor(Color);
-    TargetCanvas->Font()->SetColor(Color);
-    const TPoint E = ToDevicePoint(TCADPoint3D{Center.x + Offset.x, Center.y + Offset.y, Center.z + Offset.z});
-    TargetCanvas->MoveTo(C.X, C.Y);
-    TargetCanvas->LineTo(E.X, E.Y);
-    TargetCanvas->TextOut(E.X, E.Y, Label);
+    FState.TargetCanvas->Pen()->SetColor(Color);
+    FState.TargetCanvas->Font()->SetColor(Color);
+    const TCADPoint3D& O = FDrawing.Center;
+    const TPoint E = FHost.ToDevicePoint(TCADPoint3D{O.x + Offset.x, O.y + Offset.y, O.z + Offset.z});
+    FState.TargetCanvas->MoveTo(C.X, C.Y);
+    FState.TargetCanvas->LineTo(E.X, E.Y);
+    FState.TargetCanvas->TextOut(E.X, E.Y, Label);
   };
-  TargetCanvas->Brush()->SetStyle(bsClear);
+  FState.TargetCanvas->Brush()->SetStyle(bsClear);
   Arrow("X", {Len, 0, 0}, 0x0000FF);
   Arrow("Y", {0, Len, 0}, RGB(68, 235, 140));
   Arrow("Z", {0, 0, Len}, 0xFF0000);
-  TargetCanvas->Font()->SetSize(6);
-  TargetCanvas->Pen()->SetColor(0xFFFF00);
-  TargetCanvas->Ellipse(C.X - 1, C.Y - 1, C.X + 1, C.Y + 1);
+  FState.TargetCanvas->Font()->SetSize(6);
+  FState.TargetCanvas->Pen()->SetColor(0xFFFF00);
+  FState.TargetCanvas->Ellipse(C.X - 1, C.Y - 1, C.X + 1, C.Y + 1);
 }
 
 // --- Metafile export --------------------------------------------------------------------------------------
 
-TMetafile* TcdDXFImage::ExportToMetafile(Integer AWidth, Integer AHeight) {
+TMetafile* TcdPictureVisit::ExportToMetafile(Integer AWidth, Integer AHeight) {
   Integer Limit = 3276500;
   HDC Screen = GetDC(nullptr);
   const Double MX = MillimetresPerPixelOf(Screen, HORZSIZE, HORZRES);
@@ -521,62 +546,63 @@ TMetafile* TcdDXFImage::ExportToMetafile(Integer AWidth, Integer AHeight) {
   if (AWidth < 1) AWidth = 1;
   if (AHeight < 1) AHeight = 1;
   const Double Aspect = static_cast<Double>(AWidth) / AHeight;
-  Limit = DeviceCoordinate(MX > MY ? Limit * MY : Limit * MX);
+  Limit = TcdFrameState::DeviceCoordinate(MX > MY ? Limit * MY : Limit * MX);
   if (AWidth > Limit || AHeight > Limit) {
     if (Aspect > 1) {
       AWidth = Limit;
-      AHeight = std::max(1, DeviceCoordinate(Limit / Aspect));
+      AHeight = std::max(1, TcdFrameState::DeviceCoordinate(Limit / Aspect));
     } else {
       AHeight = Limit;
-      AWidth = std::max(1, DeviceCoordinate(Limit * Aspect));
+      AWidth = std::max(1, TcdFrameState::DeviceCoordinate(Limit * Aspect));
     }
   }
   auto Meta = std::make_unique<TMetafile>();
   Meta->SetMMWidth(AWidth);
   Meta->SetMMHeight(AHeight);
-  FillBackground = false;
+  FSettings.FillBackground = false;
   {
     TMetafileCanvas Canvas(Meta.get(), nullptr);
-    DrawingToMetafile = true;
+    FState.DrawingToMetafile = true;
     TScopeGuard Done([&] {
-      DrawingToMetafile = false;
-      FillBackground = true;
+      FState.DrawingToMetafile = false;
+      FSettings.FillBackground = true;
     });
-    PaintInRect(&Canvas, TRect{0, 0, DeviceCoordinate(AWidth / (MX * 100)), DeviceCoordinate(AHeight / (MY * 100))});
+    FHost.PaintInRect(&Canvas, TRect{0, 0, TcdFrameState::DeviceCoordinate(AWidth / (MX * 100)),
+                                     TcdFrameState::DeviceCoordinate(AHeight / (MY * 100))});
   }
   // A drawing that could not be placed would give an empty picture without
   // a word.
-  if (!PaintFailure.empty())
-    throw EInvalidOperation(PaintFailure + " of " + IntToStr(AWidth) + " x " + IntToStr(AHeight) +
+  if (!FState.PaintFailure.empty())
+    throw EInvalidOperation(FState.PaintFailure + " of " + IntToStr(AWidth) + " x " + IntToStr(AHeight) +
                             " hundredths of a millimetre");
   return Meta.release();
 }
 
 // --- Snap points ------------------------------------------------------------------------------------------
 
-void TcdDXFImage::AddSnapPoint(const TCADPoint3D& Point) {
+void TcdPictureVisit::AddSnapPoint(const TCADPoint3D& Point) {
   TPoint Cell;
-  if (!SnapCell(Point, Cell)) return;
-  const TCADPoint3D P = FConverter ? TransformPoint3D(Point, FConverter->ParentMatrix()) : Point;
+  if (!FState.SnapCell(Point, Cell)) return;
+  const TCADPoint3D P = FDrawing.Converter ? TransformPoint3D(Point, FDrawing.Converter->ParentMatrix()) : Point;
   TCADPoint3D UCS = P;
   PointToUCS(UCS);
-  PlaceSnap(Cell, P, UCS);
+  FState.PlaceSnap(Cell, P, UCS);
 }
 
-void TcdDXFImage::CollectSnapPoints(TcdDXFEntity* Entity) {
-  if (SnapMode == 0 || SnapMode == 9 || !Entity) return;
-  SnapEntity = Entity;
+void TcdPictureVisit::CollectSnapPoints(TcdDXFEntity* Entity) {
+  if (FState.SnapMode == 0 || FState.SnapMode == 9 || !Entity) return;
+  FState.SnapEntity = Entity;
   const TCADEntityKind Kind = Entity->GetEntityKind() & 0x7F;
-  if (SnapMode == 6) {
-    if ((Kind == CADKindInsert || Kind == CADKindDimension) && !DrawParams.Insert) {
-      SnapKind = 6;
+  if (FState.SnapMode == 6) {
+    if ((Kind == CADKindInsert || Kind == CADKindDimension) && !FState.DrawParams.Insert) {
+      FState.SnapKind = 6;
       if (auto* Dim = dynamic_cast<TcdDXFDimension*>(Entity)) AddSnapPoint(Dim->DefPoint());
       else if (auto* Insert = dynamic_cast<TcdDXFInsert*>(Entity)) AddSnapPoint(Insert->BasePoint());
     }
     return;
   }
   if (auto* Solid = dynamic_cast<TcdDXFSolid*>(Entity)) {
-    SnapKind = 2;
+    FState.SnapKind = 2;
     AddSnapPoint(Solid->Point());
     AddSnapPoint(Solid->Point1());
     AddSnapPoint(Solid->Point2());
@@ -584,20 +610,20 @@ void TcdDXFImage::CollectSnapPoints(TcdDXFEntity* Entity) {
     return;
   }
   if (auto* Line = dynamic_cast<TcdDXFLine*>(Entity)) {
-    SnapKind = 2;
+    FState.SnapKind = 2;
     AddSnapPoint(Line->Point());
     AddSnapPoint(Line->Point1());
     return;
   }
   if (auto* Ellipse = dynamic_cast<TcdDXFEllipse*>(Entity)) {
-    SnapKind = 4;
+    FState.SnapKind = 4;
     TCADPoint3D C = Ellipse->Point();
     WorldToOCSPoint(C, Ellipse->Extrusion());
     AddSnapPoint(C);
     const bool Closed = std::fabs(Ellipse->StartAngle() - Ellipse->EndAngle() + 360) < 1e-6;
     const auto& Pts = Ellipse->CurvePoints();
     if (!Closed && !Pts.empty()) {
-      SnapKind = 2;
+      FState.SnapKind = 2;
       AddSnapPoint(Pts.front());
       AddSnapPoint(Pts.back());
     }
@@ -605,20 +631,20 @@ void TcdDXFImage::CollectSnapPoints(TcdDXFEntity* Entity) {
     return;
   }
   if (auto* Arc = dynamic_cast<TcdDXFArc*>(Entity)) {
-    SnapKind = 4;
+    FState.SnapKind = 4;
     AddSnapPoint(Arc->Point());
-    SnapKind = 2;
+    FState.SnapKind = 2;
     AddSnapPoint(Arc->StartPoint());
     AddSnapPoint(Arc->EndPoint());
     return;
   }
   if (auto* Circle = dynamic_cast<TcdDXFCircle*>(Entity)) {
-    SnapKind = 4;
+    FState.SnapKind = 4;
     AddSnapPoint(Circle->Point());
     return;
   }
   if (auto* Spline = dynamic_cast<TcdDXFSpline*>(Entity)) {
-    SnapKind = 2;
+    FState.SnapKind = 2;
     const auto& Pts = Spline->CurvePoints();
     if (!Pts.empty()) {
       AddSnapPoint(Pts.front());
@@ -627,7 +653,7 @@ void TcdDXFImage::CollectSnapPoints(TcdDXFEntity* Entity) {
     return;
   }
   if (auto* Poly = dynamic_cast<TcdDXFPolyline*>(Entity)) {
-    SnapKind = 2;
+    FState.SnapKind = 2;
     for (const TCADPoint3D& P : Poly->CurvePoints()) AddSnapPoint(P);
     Poly->ReleaseDrawnCurve();
     return;
@@ -637,39 +663,39 @@ void TcdDXFImage::CollectSnapPoints(TcdDXFEntity* Entity) {
 
 // --- Dispatch -------------------------------------------------------------------------------
 
-Integer TcdDXFImage::PaintSimpleEntity(TcdDXFEntity* Entity) {
+Integer TcdPictureVisit::PaintSimpleEntity(TcdDXFEntity* Entity) {
   if (!Entity) return 0;
   switch (Entity->GetEntityKind() & 0x7F) {
-    case CADKindPoint: PaintPoint(Entity); return 0;
-    case CADKindLine: PaintLine(Entity); return 0;
-    case CADKindSolid: PaintSolid(Entity); return 0;
-    case CADKindCircle: PaintCircle(Entity); return 0;
-    case CADKindArc: case CADKindEllipse: PaintArc(Entity); return 0;
-    case CADKindPolyline: case 35: PaintPolyline(Entity); return 0;
-    case CADKindSpline: PaintSpline(Entity); return 0;
-    case CADKindLeader: PaintLeader(Entity); return 0;
+    case CADKindPoint: FPainters.Entities.PaintPoint(Entity); return 0;
+    case CADKindLine: FPainters.Entities.PaintLine(Entity); return 0;
+    case CADKindSolid: FHost.PaintSolid(Entity); return 0;
+    case CADKindCircle: FPainters.Entities.PaintCircle(Entity); return 0;
+    case CADKindArc: case CADKindEllipse: FPainters.Entities.PaintArc(Entity); return 0;
+    case CADKindPolyline: case 35: FHost.PaintPolyline(Entity); return 0;
+    case CADKindSpline: FPainters.Entities.PaintSpline(Entity); return 0;
+    case CADKindLeader: FPainters.Entities.PaintLeader(Entity); return 0;
     case CADKindInsert: case CADKindMText: return PaintInsert(Entity);
     case CADKindDimension: return PaintDimension(Entity);
-    case CADKindText: case CADKindAttdef: case CADKindAttrib: PaintText(Entity); return 0;
-    case CADKind3dFace: Paint3dFace(Entity); return 0;
-    case CADKindImageEnt: PaintImageEntity(Entity); return 0;
-    case CADKindViewport: return PaintViewport(Entity);
+    case CADKindText: case CADKindAttdef: case CADKindAttrib: FPainters.Texts.Paint(Entity); return 0;
+    case CADKind3dFace: FPainters.Entities.Paint3dFace(Entity); return 0;
+    case CADKindImageEnt: FPainters.Raster.PaintImage(Entity); return 0;
+    case CADKindViewport: return FPainters.Raster.PaintViewport(Entity);
     case CADKindGradient: case CADKindPolyPolygon: case CADKindGradientPolygon: case CADKindCurvePolygon:
-    case CADKindHatch: PaintPolyPolygon(Entity); return 0;
-    case CADKindOle2Frame: PaintOleFrame(Entity); return 0;
-    case 31: PaintPackedPolylines(Entity); return 0;
-    case 32: PaintPackedPolygons(Entity); return 0;
-    case CADKindXref: return PaintXref(Entity);
+    case CADKindHatch: FPainters.Fills.Paint(Entity); return 0;
+    case CADKindOle2Frame: FPainters.Raster.PaintOleFrame(Entity); return 0;
+    case 31: FPainters.Entities.PaintPackedPolylines(Entity); return 0;
+    case 32: FPainters.Entities.PaintPackedPolygons(Entity); return 0;
+    case CADKindXref: return FHost.PaintXref(Entity);
     default: return 0;
   }
 }
 
-Integer TcdDXFImage::PaintCompositeEntity(TcdDXFEntity* Entity) {
+Integer TcdPictureVisit::PaintCompositeEntity(TcdDXFEntity* Entity) {
   if (!Entity) return 0;
   switch (Entity->GetEntityKind() & 0x7F) {
-    case CADKindInsert: case CADKindDimension: case CADKindMText: EndInsert(Entity); break;
-    case CADKindViewport: EndViewport(Entity); break;
-    case CADKindXref: EndXref(Entity); break;
+    case CADKindInsert: case CADKindDimension: case CADKindMText: break;  // nothing ends with a block reference
+    case CADKindViewport: FPainters.Raster.EndViewport(Entity); break;
+    case CADKindXref: FHost.EndXref(Entity); break;
     default: break;
   }
   return 0;
@@ -677,45 +703,16 @@ Integer TcdDXFImage::PaintCompositeEntity(TcdDXFEntity* Entity) {
 
 // --- Composites -----------------------------------------------------------------------------------------
 
-Integer TcdDXFImage::PaintInsert(TcdDXFEntity* Entity) {
+Integer TcdPictureVisit::PaintInsert(TcdDXFEntity* Entity) {
   auto* Insert = dynamic_cast<TcdDXFInsert*>(Entity);
   if (!Insert || !Insert->Block()) return 0;
-  if (PaintsSelection()) RegisterForHitTest(Entity);
+  if (FHost.PaintsSelection()) FHost.RegisterForHitTest(Entity);
   return 1;
 }
 
-Integer TcdDXFImage::PaintDimension(TcdDXFEntity* Entity) {
+Integer TcdPictureVisit::PaintDimension(TcdDXFEntity* Entity) {
   auto* Dimension = dynamic_cast<TcdDXFInsert*>(Entity);
-  if (!ShowDimensions || !Dimension || !Dimension->Block()) return 0;
-  if (PaintsSelection()) RegisterForHitTest(Entity);
+  if (!FSettings.ShowDimensions || !Dimension || !Dimension->Block()) return 0;
+  if (FHost.PaintsSelection()) FHost.RegisterForHitTest(Entity);
   return 1;
-}
-
-Integer TcdDXFImage::PaintXref(TcdDXFEntity* Entity) {
-  if (PaintsSelection()) RegisterForHitTest(Entity);
-  auto* Xref = dynamic_cast<TcdDXFXref*>(Entity);
-  auto* Nested = Xref ? dynamic_cast<TcdDXFImage*>(Xref->Picture()) : nullptr;
-  if (!Nested || Nested == this) {
-    EndXref(Entity);
-    return 0;
-  }
-  // The referenced drawing's entities use its own stroke fonts; its draw
-  // mode follows this picture's for the paint.
-  Nested->DrawMode = GetDrawMode();
-  FDrawModeOwner = Nested;
-  DrawModeGetter = [Nested] { return Nested->DrawMode; };
-  DrawModeSetter = [Nested](Byte Value) { Nested->DrawMode = Value; };
-  FontListGetter = [Nested]() -> TcdSHXFontList* {
-    return Nested->Converter() ? Nested->Converter()->SHXFonts() : nullptr;
-  };
-  // The referenced drawing's entities are visited next (EndXref ends it).
-  return 1;
-}
-
-void TcdDXFImage::EndXref(TcdDXFEntity*) {
-  if (FDrawModeOwner) DrawMode = FDrawModeOwner->DrawMode;
-  FDrawModeOwner = nullptr;
-  DrawModeGetter = nullptr;
-  DrawModeSetter = nullptr;
-  FontListGetter = nullptr;
 }

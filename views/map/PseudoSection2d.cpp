@@ -1,8 +1,9 @@
 // The contour map chart: construction and defaults, the chart kinds, the
-// mouse and the status text, the legend's place and the picture's
-// transparency, the dense markers, and the settings string gathered and
-// applied. Each topic's state and logic is a collaborator's (mesh, levels,
-// picture, menu, background), which the chart holds and forwards to.
+// mouse (the popup menu on a right click beside the plot) and the status
+// text, the legend's place and the picture's transparency, the dense
+// markers, and the settings string gathered and applied. Each topic's state
+// and logic is a collaborator's (mesh, levels, picture, menu, commands,
+// background), which the chart holds and forwards to.
 #include "views/map/PseudoSection2d.h"
 #include "views/map/DynGdiPlus.h"
 #include "views/map/PseudoSection2dContours.h"
@@ -130,8 +131,10 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
       FBackgroundImage(FBackgroundTopic->FImage),
       FBackgroundSeries(FBackgroundTopic->FSeries),
       FMenuTopic(std::make_unique<TMapMenu>()),
+      FCommands(std::make_unique<TMapCommands>(this, *this, *this, *FLevelsTopic, *FBackgroundTopic, *FMesh)),
       FMouseZone(FMenuTopic->FZone),
-      FMapMenu(FMenuTopic->FMenu) {
+      FMapMenu(FMenuTopic->FMenu),
+      FEqualScale(FCommands->FEqualScale) {
   if (ComponentState().Contains(csDesigning)) return;
   for (auto* Curves : {&FCurves1, &FCurves2}) {
     *Curves = std::make_unique<multigraph>();
@@ -312,6 +315,30 @@ void TPseudoSection2d::ChartMouseMove(TObject* Sender, TShiftState Shift, Intege
   FStatusText = NumberToText(FCursorX, 0, true) + " " + NumberToText(FCursorY, 0, true);
   if (FOnStatusText) FOnStatusText(this);
 }
+
+void TPseudoSection2d::ChartMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                      Integer Y) {
+  if (Button != mbRight || Shift.Contains(ssShift)) return;
+  const TRect& R = PlotRect;
+  if (R.Left <= X && X <= R.Right && R.Top <= Y && Y <= R.Bottom) return;  // the chart's own
+  ShowMapMenu(Sender);
+  MouseHandled = true;
+}
+
+void TPseudoSection2d::ShowMapMenu(TObject* Sender) {
+  if (!PrepareMapMenu()) return;
+  MouseHandled = true;
+  if (auto* Chart = dynamic_cast<TPseudoSection2d*>(Sender)) FPopupChart = Chart;
+  const TPoint At = Mouse->CursorPos();
+  FMapMenu->Popup(At.X, At.Y);
+  MouseHandled = true;
+}
+
+void TPseudoSection2d::MapMenuClick(TObject* Sender) {
+  if (auto* Item = dynamic_cast<TMenuItem*>(Sender)) ExecuteCommand(Item->MenuIndex());
+}
+
+TCustomPlotPanel* TPseudoSection2d::PreviewPanel() { return FPopupChart ? FPopupChart : this; }
 
 void TPseudoSection2d::PlaceLegend(TObject* Sender) {
   (void)Sender;

@@ -2,16 +2,20 @@
 // The main window's chart: a contour map of scattered stations (kind 1), the
 // plan graphs (2) or the points map (3) of the survey lines. This unit holds
 // the chart class with its construction, kinds, mouse and legend
-// (PseudoSection2d.cpp) and the commands it runs (PseudoSection2dCommands.cpp). Each topic's state and logic is a collaborator with
+// (PseudoSection2d.cpp). Each topic's state and logic is a collaborator with
 // its own header, which the chart holds and forwards to: the mesh
 // (PseudoSection2dTriangles.h), the colours and levels (...Levels.h), the
 // settings string (...Settings.h), the picture with Smooth mode
-// (...Redraw.h), the popup menu (...Menu.h), the background
-// (...Background.h) and the files (MapFiles.h). The fields that are a
-// collaborator's are references to it under the chart's own names.
+// (...Redraw.h), the popup menu (...Menu.h), the commands it runs
+// (...Commands.h), the background (...Background.h) and the files
+// (MapFiles.h). The fields that are a collaborator's are references to it
+// under the chart's own names. The setup dialog and the commands see the
+// chart through the interfaces it implements (TContourSetupTarget,
+// TMapCommandHost).
 #include "views/plangraphs/Graph112.h"
 #include "views/plangraphs/Multigraphics.h"
 #include "views/map/PseudoSection2dBackground.h"
+#include "views/map/PseudoSection2dCommands.h"
 #include "views/map/PseudoSection2dMenu.h"
 #include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2dFiles.h"
@@ -20,6 +24,7 @@
 #include "views/map/PseudoSection2dRedraw.h"
 #include "views/map/PseudoSection2dSmooth.h"
 #include "views/map/PseudoSection2dTriangles.h"
+#include "views/map/PseudoSetup.h"
 #include "survey/PseudoSection2dTriangulation.h"
 #include "views/map/SecMapFile.h"
 #include "views/map/gradsetupun.h"
@@ -46,7 +51,7 @@ class TLegendScrollBar;
 inline constexpr Double MapAxisEndPercent = 3;
 using TStatusTextEvent = TNotifyEvent;
 
-class TPseudoSection2d : public TChart {
+class TPseudoSection2d : public TChart, public TContourSetupTarget, public TMapCommandHost {
   SURVEY_CLASS(TPseudoSection2d, TChart)
 public:
   explicit TPseudoSection2d(TComponent* AOwner);
@@ -83,7 +88,7 @@ public:
   // Makes room for Count vertices at once, so that a large set is not
   // moved while it grows.
   void ReserveVertices(size_t Count) { FMesh->Reserve(Count); }
-  void BuildTriangles(bool Rebuild);
+  void BuildTriangles(bool Rebuild) override;
   // Triangulates vertices 1..N (with Rebuild: the extent, the metafile
   // scale and the triangles with their links) and renews the limits; the
   // triangle count.
@@ -127,7 +132,7 @@ public:
   void SetDefaults();
   // Levels, their band and line colours and the contouring values, from the
   // colour limits (nothing without a level count, 3 triangles, 2 vertices).
-  void ComputeLevels() { FLevelsTopic->Compute(FVertices, FNextVertex - 1, FTriangleCount); }
+  void ComputeLevels() override { FLevelsTopic->Compute(FVertices, FNextVertex - 1, FTriangleCount); }
   // The vertices' values for contouring: those lying on a level moved off it.
   const arofdoubleM& ContourValuesInUse() const { return FLevelsTopic->ContourValuesInUse(); }
 
@@ -148,7 +153,7 @@ public:
   TMetafile* FMapMetafile() const { return FPicture->Metafile(); }
   // Map coordinates by the axes' scale modes, the extent the picture covers,
   // the bands and isolines into the map metafile, the picture tool's picture.
-  void RedrawMap(TObject* Sender);
+  void RedrawMap(TObject* Sender) override;
   // The bands and isolines into the map metafile, at MapRecordingSide units
   // a side (or FRecordingSide when that is set). False, the picture gone
   // and the status text saying why, when the recording failed.
@@ -221,7 +226,7 @@ public:
   // After the palette or the switch changed: the same, keeping the texture
   // bytes to rebuild from the palette.
   bool ResetGLImage() { return FPicture->ResetSmooth(); }
-  void FreePaletteTexture() { FPicture->Smooth().FreeTexture(); }
+  void FreePaletteTexture() override { FPicture->Smooth().FreeTexture(); }
   // The image size for the map picture's rectangle (capped as above).
   static void SmoothImageSize(Integer RectWidth, Integer RectHeight, Integer& Width, Integer& Height) {
     TMapSmoothImage::ImageSize(RectWidth, RectHeight, Width, Height);
@@ -230,7 +235,7 @@ public:
   const std::string& SmoothError() const { return FPicture->Smooth().Error(); }
   // Switches Smooth mode and redraws the map; false (Smooth mode stays off,
   // the status text says why) when it is not available.
-  bool SetSmoothMode(bool On) { return FPicture->SetSmoothMode(On); }
+  bool SetSmoothMode(bool On) override { return FPicture->SetSmoothMode(On); }
   const std::vector<Byte>& PaletteTexture() const { return FPicture->Smooth().Texture(); }
 
   // --- Series and tools ---
@@ -250,10 +255,12 @@ public:
   // Scrolls the legend when it cannot list every survey line.
   TLegendScrollBar* FLegendScrollBar = nullptr;
 
-  // --- Mouse, status text and the popup menu (the menu and the mouse's
-  // zone are the menu's own, PseudoSection2dMenu.h) ---
+  // --- Mouse, status text, the popup menu and its commands (the menu and
+  // the mouse's zone are the menu's own, PseudoSection2dMenu.h; the
+  // commands', PseudoSection2dCommands.h) ---
 private:
   std::unique_ptr<TMapMenu> FMenuTopic;
+  std::unique_ptr<TMapCommands> FCommands;
 
 public:
   TMapMouseZone& FMouseZone;
@@ -263,7 +270,7 @@ public:
   TPopupMenu*& FMapMenu;
   TPseudoSection2d* FPopupChart = nullptr;
   // The "X:Y=1:1" command's switch (both axes at one scale).
-  bool FEqualScale = false;
+  bool& FEqualScale;
   void UpdateMouseZone(Integer X, Integer Y) { FMenuTopic->UpdateZone(PlotRect, X, Y); }
   // Sets the items' visibility and check marks for the current state;
   // false when the zone shows no menu (the mouse was last inside the plot).
@@ -280,7 +287,7 @@ public:
   void FitLegendIntoPanel(Integer BesideLegend);
   // The gap between the plot and the legend (PlaceLegend).
   static constexpr Integer LegendGap = 15;
-  void AfterDrawMap(TObject* Sender);
+  void AfterDrawMap(TObject* Sender) override;
   void ChartMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
   // A right click outside the plot rectangle (without Shift) pops the map
   // menu up; the chart then starts no zoom or scroll for it.
@@ -288,9 +295,8 @@ public:
   void ShowMapMenu(TObject* Sender);
   // The menu items' click: the command of the item's index.
   void MapMenuClick(TObject* Sender);
-  // Runs command 0..12 (TMapCommand) on the chart; other numbers do nothing
-  // (PseudoSection2dCommands.cpp).
-  void ExecuteCommand(Integer Command);
+  // Runs command 0..12 (TMapCommand) on the chart; other numbers do nothing.
+  void ExecuteCommand(Integer Command) { FCommands->Execute(Command); }
   // The background: its picture tool and series and the commands that load
   // into them are the background's own (PseudoSection2dBackground.h).
   void PrepareBackgroundTool() { FBackgroundTopic->Prepare(); }
@@ -306,11 +312,6 @@ public:
   // A white-to-black contour image of the points as background.
   bool ShowPointsBackground(const TXYZPoints& Points, std::string& Problem) {
     return FBackgroundTopic->ShowPoints(Points, Problem);
-  }
-  // Command 12: the map handed to the outside contouring program
-  // (TMapFiles::HandOver). "Surfer not found !" when it is absent.
-  void SendToSurfer() {
-    TMapFiles(this).HandOver({FVertices, FNextVertex - 1, FTriangles, FTriangleCount, LevelSet(), FShowIsolines});
   }
   // The map's levels with their colours and isoline switches.
   TMapLevelSet LevelSet() const { return FLevelsTopic->LevelSet(); }
@@ -329,6 +330,19 @@ public:
 
   static void Publish(TPublisher<TPseudoSection2d>& P);
 
+  // --- The map as the setup dialog sees it (PseudoSetup.h) ---
+  TCustomAxisPanel* SetupChart() override { return this; }
+  TMapLevels& SetupLevels() override { return *FLevelsTopic; }
+
+  // --- The map as its commands see it (PseudoSection2dCommands.h) ---
+  Integer MapChartKind() const override { return FChartKind; }
+  bool SmoothMode() const override { return FUseOpenGL; }
+  const std::string& MapStatusText() const override { return FStatusText; }
+  TPointSeries* GridNodes() const override { return FGridNodeSeries; }
+  void RefreshGridNodes(bool Rebuild) override { RefreshGridNodeSeries(FGridNodeSeries, *FMesh, Rebuild); }
+  setting& PlanGraphs() override { return *FPlanGraphs; }
+  TCustomPlotPanel* PreviewPanel() override;
+
 protected:
   void FireBeforeDrawSeries() override;
 
@@ -336,10 +350,7 @@ private:
   // Shows or hides the dense markers for the axes of this painting.
   void ThinDenseMarkers();
   bool FGridNodesThinned = false, FOutlinesThinned = false;
-  void SaveMapPicture() { TMapFiles(this).SavePicture(); }
-  void SaveMapXYZFile() { TMapFiles(this).SaveXYZ(FVertices, FNextVertex - 1); }
   TMapSettings GatherSettings() const;
-  void RefreshGridNodes(bool Rebuild) { RefreshGridNodeSeries(FGridNodeSeries, *FMesh, Rebuild); }
   void Say(const std::string& Text);
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
 };

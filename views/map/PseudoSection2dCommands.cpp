@@ -1,110 +1,96 @@
-// The map popup menu: popping it up on a right click beside the plot, and
-// its commands, run from the menu or by number (the main window's tool-bar
-// buttons run the settings and the equal scale this way).
-#include "views/map/PseudoSection2d.h"
+// The map's commands, each from its menu item's number.
+#include "views/map/PseudoSection2dCommands.h"
+#include "views/map/MapFiles.h"
+#include "views/map/PseudoSection2dBackground.h"
+#include "views/map/PseudoSection2dLevels.h"
+#include "views/map/PseudoSection2dTriangles.h"
 #include "views/map/PseudoSetup.h"
 #include "views/plangraphs/grsetfr.h"
 
 #include "chart/editors/preview/PlotPrevi.h"
+#include "chart/engine/axes/PlotEngineAxes.h"
+#include "chart/engine/panel/PlotEnginePanel.h"
+#include "chart/series/Series.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 
-#include <memory>
-
-void TPseudoSection2d::ChartMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
-                                      Integer Y) {
-  if (Button != mbRight || Shift.Contains(ssShift)) return;
-  const TRect& R = PlotRect;
-  if (R.Left <= X && X <= R.Right && R.Top <= Y && Y <= R.Bottom) return;  // the chart's own
-  ShowMapMenu(Sender);
-  MouseHandled = true;
-}
-
-void TPseudoSection2d::ShowMapMenu(TObject* Sender) {
-  if (!PrepareMapMenu()) return;
-  MouseHandled = true;
-  if (auto* Chart = dynamic_cast<TPseudoSection2d*>(Sender)) FPopupChart = Chart;
-  const TPoint At = Mouse->CursorPos();
-  FMapMenu->Popup(At.X, At.Y);
-  MouseHandled = true;
-}
-
-void TPseudoSection2d::MapMenuClick(TObject* Sender) {
-  if (auto* Item = dynamic_cast<TMenuItem*>(Sender)) ExecuteCommand(Item->MenuIndex());
-}
-
-void TPseudoSection2d::ExecuteCommand(Integer Command) {
+void TMapCommands::Execute(Integer Command) {
   switch (Command) {
-    case miLogScale: {
-      // Only for positive limits (the no-data value of an unset user limit
-      // counts as positive).
-      const bool Was = FLogColorScale;
-      FLogColorScale = !FLogColorScale && FColorMin > 0 && FUserMin > 0;
-      if (FLogColorScale != Was) {
-        ComputeLevels();
-        RedrawMap(this);
-      }
+    case miLogScale:
+      SwitchLogScale();
+      break;
+    case miSmooth:
+      if (!FHost.SetSmoothMode(!FHost.SmoothMode())) ShowMessage(FHost.MapStatusText());
+      break;
+    case miGridPoints: {
+      TPointSeries* Nodes = FHost.GridNodes();
+      Nodes->SetActive(!Nodes->Active());
+      if (FHost.MapChartKind() == 1) FHost.RefreshGridNodes(false);
       break;
     }
-    case miSmooth:
-      if (!SetSmoothMode(!FUseOpenGL)) ShowMessage(FStatusText);
-      break;
-    case miGridPoints:
-      FGridNodeSeries->SetActive(!FGridNodeSeries->Active());
-      if (FChartKind == 1) RefreshGridNodes(false);
-      break;
     case miColorBar:
-      FShowColorBar = !FShowColorBar;
-      Invalidate();
+      FLevels.FShowColorBar = !FLevels.FShowColorBar;
+      FChart->Invalidate();
       break;
     case miSetup:
-      if (FChartKind >= 2) ShowSettingsDialog(*FPlanGraphs);
-      else ShowContourSetup(this);
+      if (FHost.MapChartKind() >= 2) ShowSettingsDialog(FHost.PlanGraphs());
+      else ShowContourSetup(&FSetup);
       break;
     case miPrintPreview:
-      ShowPanelPrintPreview(this, FPopupChart ? FPopupChart : this);
+      ShowPanelPrintPreview(FChart, FHost.PreviewPanel());
       break;
     case miSavePicture:
-      SaveMapPicture();
+      TMapFiles(FChart).SavePicture();
       break;
     case miSaveXyz:
-      SaveMapXYZFile();
+      TMapFiles(FChart).SaveXYZ(FMesh.FVertices, FMesh.FNextVertex - 1);
       break;
     case miEqualScale:
-      FEqualScale = !FEqualScale;
-      LeftAxis()->EqualScale = FEqualScale ? 1 : 0;
-      BottomAxis()->EqualScale = FEqualScale ? 1 : 0;
-      Invalidate();
+      SwitchEqualScale();
       break;
     case miLoadBackground:
-      try {
-        LoadBackground();
-      } catch (...) {
-        Application->HandleException(this);
-      }
-      AfterDrawMap(this);
-      Invalidate();
+      ChangeBackground([this] { FBackground.Load(); });
       break;
     case miLoadWebMap:
-      // A failed request is reported as the event loop reports errors; the
-      // background stays as it was.
-      try {
-        LoadStaticMap();
-      } catch (...) {
-        Application->HandleException(this);
-      }
-      AfterDrawMap(this);
-      Invalidate();
+      ChangeBackground([this] { FBackground.LoadStaticMap(); });
       break;
     case miRemoveBackground:
-      if (FBackgroundImage) FBackgroundImage->SetActive(false);
-      AfterDrawMap(this);
-      Invalidate();
+      if (FBackground.FImage) FBackground.FImage->SetActive(false);
+      FHost.AfterDrawMap(FChart);
+      FChart->Invalidate();
       break;
     case miSurfer:
-      SendToSurfer();
+      // "Surfer not found !" when the outside contouring program is absent.
+      TMapFiles(FChart).HandOver({FMesh.FVertices, FMesh.FNextVertex - 1, FMesh.FTriangles, FMesh.FTriangleCount,
+                                  FLevels.LevelSet(), FLevels.FShowIsolines});
       break;
     default:
       break;
   }
+}
+
+void TMapCommands::SwitchLogScale() {
+  const bool Was = FLevels.FLogColorScale;
+  FLevels.FLogColorScale = !FLevels.FLogColorScale && FLevels.FColorMin > 0 && FLevels.FUserMin > 0;
+  if (FLevels.FLogColorScale == Was) return;
+  FHost.ComputeLevels();
+  FHost.RedrawMap(FChart);
+}
+
+void TMapCommands::SwitchEqualScale() {
+  FEqualScale = !FEqualScale;
+  FChart->LeftAxis()->EqualScale = FEqualScale ? 1 : 0;
+  FChart->BottomAxis()->EqualScale = FEqualScale ? 1 : 0;
+  FChart->Invalidate();
+}
+
+template <class TAction>
+void TMapCommands::ChangeBackground(TAction Action) {
+  try {
+    Action();
+  } catch (...) {
+    Application->HandleException(FChart);
+  }
+  FHost.AfterDrawMap(FChart);
+  FChart->Invalidate();
 }

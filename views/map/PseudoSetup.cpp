@@ -2,6 +2,7 @@
 #include "views/map/PseudoSetup.h"
 
 #include "chart/editors/common/PlotShapeEditors.h"
+#include "chart/engine/panel/PlotEnginePanel.h"
 #include "i18n/trComp.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Spin.h"
@@ -9,8 +10,8 @@
 #include "survey/DataConfig.h"
 #include "survey/Supermath2d.h"
 #include "ui/uibtn.h"
-#include "views/map/PseudoSection2d.h"
 #include "views/map/PseudoSection2dContours.h"
+#include "views/map/PseudoSection2dLevels.h"
 #include "views/map/contsetun.h"
 
 #include <algorithm>
@@ -52,55 +53,61 @@ void TPseudosetupForm::FormCreate(TObject*) {
 
 void TPseudosetupForm::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMap) FMap = nullptr;
+  if (Operation == opRemove && AComponent == FMapChart) {
+    FMap = nullptr;
+    FMapChart = nullptr;
+  }
 }
 
 void TPseudosetupForm::SetLevelCountControl(Integer Count) {
-  const Integer Held = FMap ? static_cast<Integer>(FMap->FLevels.size()) : 0;
+  const Integer Held = FMap ? static_cast<Integer>(FMap->SetupLevels().FLevels.size()) : 0;
   PSLevNum->SetMaxValue(std::clamp(std::max(Count, Held), 100, MaxLevelCount));
   PSLevNum->SetValue(Count);
 }
 
-void TPseudosetupForm::LoadFromMap(TPseudoSection2d* Map) {
+void TPseudosetupForm::LoadFromMap(TContourSetupTarget* Map) {
   if (FMap != Map) {
-    if (FMap) FMap->RemoveFreeNotification(this);
+    if (FMapChart) FMapChart->RemoveFreeNotification(this);
     FMap = Map;
-    if (FMap) FMap->FreeNotification(this);
+    FMapChart = Map ? Map->SetupChart() : nullptr;
+    if (FMapChart) FMapChart->FreeNotification(this);
   }
   if (!FMap) return;
-  PSLeftval->SetValue(FMap->MarginLeft());
-  PStopval->SetValue(FMap->MarginTop());
-  PSRightval->SetValue(FMap->MarginRight());
-  PSBottomval->SetValue(FMap->MarginBottom());
-  SetLevelCountControl(FMap->FLevelCount);
-  PSLinesVisible->SetChecked(FMap->FShowIsolines);
-  PSuseExternal->SetChecked(FMap->FFixedLimits);
-  CheckBox1->SetChecked(FMap->FCustomLevels);
-  PSExtMin->SetText(ExactNumberText(FMap->FUserMin, 0));
-  PSExtMax->SetText(ExactNumberText(FMap->FUserMax, 0));
+  const TMapLevels& L = FMap->SetupLevels();
+  PSLeftval->SetValue(FMapChart->MarginLeft());
+  PStopval->SetValue(FMapChart->MarginTop());
+  PSRightval->SetValue(FMapChart->MarginRight());
+  PSBottomval->SetValue(FMapChart->MarginBottom());
+  SetLevelCountControl(L.FLevelCount);
+  PSLinesVisible->SetChecked(L.FShowIsolines);
+  PSuseExternal->SetChecked(L.FFixedLimits);
+  CheckBox1->SetChecked(L.FCustomLevels);
+  PSExtMin->SetText(ExactNumberText(L.FUserMin, 0));
+  PSExtMax->SetText(ExactNumberText(L.FUserMax, 0));
   PSuseExternalClick(this);
 }
 
 void TPseudosetupForm::ApplyToMap() {
   if (!FMap) return;
-  FMap->SetMarginLeft(PSLeftval->Value());
-  FMap->SetMarginTop(PStopval->Value());
-  FMap->SetMarginRight(PSRightval->Value());
-  FMap->SetMarginBottom(PSBottomval->Value());
-  FMap->FLevelCount = PSLevNum->Value();
-  FMap->FShowIsolines = PSLinesVisible->Checked();
-  FMap->FFixedLimits = PSuseExternal->Checked();
-  FMap->FUserMin = TextToNumber(PSExtMin->Text());
-  FMap->FUserMax = TextToNumber(PSExtMax->Text());
-  FMap->FCustomLevels = CheckBox1->Checked();
-  const bool NoMin = FMap->FUserMin == NoDataValue, NoMax = FMap->FUserMax == NoDataValue;
+  TMapLevels& L = FMap->SetupLevels();
+  FMapChart->SetMarginLeft(PSLeftval->Value());
+  FMapChart->SetMarginTop(PStopval->Value());
+  FMapChart->SetMarginRight(PSRightval->Value());
+  FMapChart->SetMarginBottom(PSBottomval->Value());
+  L.FLevelCount = PSLevNum->Value();
+  L.FShowIsolines = PSLinesVisible->Checked();
+  L.FFixedLimits = PSuseExternal->Checked();
+  L.FUserMin = TextToNumber(PSExtMin->Text());
+  L.FUserMax = TextToNumber(PSExtMax->Text());
+  L.FCustomLevels = CheckBox1->Checked();
+  const bool NoMin = L.FUserMin == NoDataValue, NoMax = L.FUserMax == NoDataValue;
   FMap->BuildTriangles(false);
   // The triangulation gives unset limits the robust ones to colour by; the
   // user set none, and the dialog goes on showing none.
-  if (NoMin) FMap->FUserMin = NoDataValue;
-  if (NoMax) FMap->FUserMax = NoDataValue;
+  if (NoMin) L.FUserMin = NoDataValue;
+  if (NoMax) L.FUserMax = NoDataValue;
   FMap->ComputeLevels();
-  FMap->RedrawMap(FMap);
+  FMap->RedrawMap(FMapChart);
 }
 
 void TPseudosetupForm::PSuseExternalClick(TObject*) {
@@ -115,41 +122,42 @@ void TPseudosetupForm::uiPicBtn3Click(TObject*) {
   FMap->FreePaletteTexture();
   ApplyToMap();
   LoadFromMap(FMap);
-  FMap->Invalidate();
+  FMapChart->Invalidate();
 }
 
 void TPseudosetupForm::uiPicBtn4Click(TObject*) { Close(); }
 
 void TPseudosetupForm::Button1Click(TObject*) {
-  if (FMap) EditChartFont(this, FMap->FColorBarFont());
+  if (FMap) EditChartFont(this, FMap->SetupLevels().ColorBarFont());
 }
 
 void TPseudosetupForm::BitBtn1Click(TObject*) {
   if (!FMap) return;
-  TPseudoSection2d* M = FMap;
-  if (PSLevNum->Value() != static_cast<Integer>(M->FLevels.size())) {
-    M->FLevelCount = PSLevNum->Value();
+  TContourSetupTarget* M = FMap;
+  TMapLevels& L = M->SetupLevels();
+  if (PSLevNum->Value() != static_cast<Integer>(L.FLevels.size())) {
+    L.FLevelCount = PSLevNum->Value();
     M->ComputeLevels();
   }
-  M->FFixedLimits = true;
+  L.FFixedLimits = true;
   CheckBox1->SetChecked(true);
-  M->FCustomLevels = true;
+  L.FCustomLevels = true;
 
   if (!contsetfrm) contsetfrm = CreateForm<Tcontsetfrm>(Application);
   Tcontsetfrm* E = contsetfrm;
   // One band more than levels, one colour and switch per level, whatever
   // the map held.
-  const size_t N = M->FLevels.size();
-  M->FFillColors.resize(N + 1, M->FFillColors.empty() ? clWhite : M->FFillColors.back());
-  M->FLineColors.resize(N, clBlack);
-  if (M->FLevelLines.size() != N) M->FLevelLines.assign(N, true);
-  E->FLevels = M->FLevels;
-  E->FFillColors = M->FFillColors;
-  E->FLineColors = M->FLineColors;
-  E->FLevelLines = M->FLevelLines;
-  E->FLevelCount = M->FLevelCount;
-  E->FLinePalette = M->FLinePalette();
-  E->FFillPalette = M->FFillPalette();
+  const size_t N = L.FLevels.size();
+  L.FFillColors.resize(N + 1, L.FFillColors.empty() ? clWhite : L.FFillColors.back());
+  L.FLineColors.resize(N, clBlack);
+  if (L.FLevelLines.size() != N) L.FLevelLines.assign(N, true);
+  E->FLevels = L.FLevels;
+  E->FFillColors = L.FFillColors;
+  E->FLineColors = L.FLineColors;
+  E->FLevelLines = L.FLevelLines;
+  E->FLevelCount = L.FLevelCount;
+  E->FLinePalette = L.LinePalette();
+  E->FFillPalette = L.FillPalette();
   E->FChanged = false;
   E->FillGrid();
   E->ShowModal();
@@ -165,15 +173,15 @@ void TPseudosetupForm::BitBtn1Click(TObject*) {
   // The dialog's level set may have been replaced by a file: the map takes
   // it whole.
   if (FMap != M) return;
-  M->FLevels = E->FLevels;
-  M->FFillColors = E->FFillColors;
-  M->FLineColors = E->FLineColors;
-  M->FLevelLines = E->FLevelLines;
-  M->FLevelCount = static_cast<Integer>(M->FLevels.size());
-  SetLevelCountControl(M->FLevelCount);
+  L.FLevels = E->FLevels;
+  L.FFillColors = E->FFillColors;
+  L.FLineColors = E->FLineColors;
+  L.FLevelLines = E->FLevelLines;
+  L.FLevelCount = static_cast<Integer>(L.FLevels.size());
+  SetLevelCountControl(L.FLevelCount);
 }
 
-void ShowContourSetup(TPseudoSection2d* Map) {
+void ShowContourSetup(TContourSetupTarget* Map) {
   if (!SetupDialog) SetupDialog = CreateForm<TPseudosetupForm>(Application);
   SetupDialog->LoadFromMap(Map);
   SetupDialog->ShowModal();

@@ -2,10 +2,12 @@
 // "Contour-section setup": the contour map's margins, level count, isolines,
 // fixed user limits, whether its levels are the user's, and the colour
 // bar's font; "Settings" hands the levels to "Edit levels". One dialog
-// serves every map; each showing loads it from the map.
+// serves every map; each showing loads it from the map, which it sees as a
+// TContourSetupTarget (the contour map implements it).
 #include "platform/controls/Forms.h"
 
-class TPseudoSection2d;
+class TCustomAxisPanel;
+class TMapLevels;
 class TButton;
 class TBitBtn;
 class TCheckBox;
@@ -14,17 +16,37 @@ class TSpinEdit;
 class TuiPicBtn;
 class TtrLang;
 
+// What the setup dialog edits of a map: the chart's margins, the colours and
+// levels (PseudoSection2dLevels.h), and the map built again after an edit.
+class TContourSetupTarget {
+public:
+  // The chart (margins, repaint); its freeing clears the dialog's map.
+  virtual TCustomAxisPanel* SetupChart() = 0;
+  virtual TMapLevels& SetupLevels() = 0;
+  // The triangles and limits again (Rebuild: the extent and mesh too).
+  virtual void BuildTriangles(bool Rebuild) = 0;
+  // The levels from the colour limits.
+  virtual void ComputeLevels() = 0;
+  virtual void RedrawMap(TObject* Sender) = 0;
+  // The Smooth mode texture given up (made again from the palette at the
+  // next drawing).
+  virtual void FreePaletteTexture() = 0;
+
+protected:
+  ~TContourSetupTarget() = default;
+};
+
 class TPseudosetupForm : public TForm {
   SURVEY_CLASS(TPseudosetupForm, TForm)
 public:
   explicit TPseudosetupForm(TComponent* AOwner);
 
   // The map the dialog was last loaded from (cleared when it goes).
-  TPseudoSection2d* FMap = nullptr;
+  TContourSetupTarget* FMap = nullptr;
 
   // The map's values into the controls, and the controls into the map with
   // the map rebuilt.
-  void LoadFromMap(TPseudoSection2d* Map);
+  void LoadFromMap(TContourSetupTarget* Map);
   void ApplyToMap();
 
   TSpinEdit* PSLeftval = nullptr;
@@ -56,10 +78,12 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  // FMap's chart, whose freeing the dialog hears of.
+  TCustomAxisPanel* FMapChart = nullptr;
   // The level count's upper bound: 100, or the levels the map holds when it
   // holds more (a level file may bring them), up to the map's limit.
   void SetLevelCountControl(Integer Count);
 };
 
 // Loads the map's setup dialog (made on first use, kept) from Map and shows it modally.
-void ShowContourSetup(TPseudoSection2d* Map);
+void ShowContourSetup(TContourSetupTarget* Map);
