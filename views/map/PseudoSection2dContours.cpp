@@ -14,6 +14,8 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/PolygonFillBatch.h"
 #include "platform/rtl/FloatText.h"
+#include "platform/rtl/LargeArrays.h"
+#include "platform/rtl/RtlMath.h"
 #include "survey/DataConfig.h"
 
 #include <algorithm>
@@ -206,7 +208,7 @@ void LevelRangeOfTriangle(const std::vector<Double>& Levels, Double Low, Double 
 TPoint TMapToMeta::operator()(const TMapPoint& P) const {
   auto Unit = [](Double V) {
     if (std::isnan(V)) return 0;
-    V = std::nearbyint(V);
+    V = WholeHalfEven(V);
     if (V >= static_cast<Double>(INT_MAX)) return INT_MAX;
     if (V <= static_cast<Double>(INT_MIN + 1)) return INT_MIN + 1;
     return static_cast<Integer>(V);
@@ -277,13 +279,18 @@ namespace {
 // The lines of one level: their crossings one after another, and each
 // line's point count and whether it is closed.
 struct TLevelLines {
-  std::vector<TMapPoint> Points;
+  std::vector<TMapPoint, TLargeArrayAllocator<TMapPoint>> Points;
   std::vector<std::pair<size_t, bool>> Lines;
 };
 
+template <class T>
+using TLargeVector = std::vector<T, TLargeArrayAllocator<T>>;
+
 // Traces every level whose line flag is on, side by side on the workers.
 // Traced(K, Lines) runs on the worker that traced level K, Hand(K, Lines) on
-// the calling thread, level by level in order, as one thread would.
+// the calling thread, level by level in order, as one thread would. With a
+// Traced the lines are those of the worker's own room, used again for its
+// next level, and Hand is given no lines; without one they are kept for Hand.
 void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned Workers,
                  const std::function<void(Integer Level, TLevelLines& Lines)>& Traced,
                  const std::function<void(Integer Level, TLevelLines& Lines)>& Hand) {
@@ -297,7 +304,7 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
 
   // Triangles by the levels that cross them, once for all levels.
   std::vector<Integer> Start(static_cast<size_t>(L) + 1, 0);
-  std::vector<std::pair<Integer, Integer>> Span(static_cast<size_t>(Count) + 1, {0, -1});
+  TLargeVector<std::pair<Integer, Integer>> Span(static_cast<size_t>(Count) + 1, {0, -1});
   for (Integer I = 1; I <= Count; ++I) {
     const Double A = G.Value(G.Corner(I, 0)), B = G.Value(G.Corner(I, 1)), C = G.Value(G.Corner(I, 2));
     const Double Lo = std::min({A, B, C}), Hi = std::max({A, B, C});
@@ -307,7 +314,7 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
     for (Integer K = First; K <= Last; ++K) ++Start[K + 1];
   }
   for (Integer K = 0; K < L; ++K) Start[K + 1] += Start[K];
-  std::vector<Integer> Bucket(static_cast<size_t>(Start[L]));
+  TLargeVector<Integer> Bucket(static_cast<size_t>(Start[L]));
   std::vector<Integer> Fill(Start.begin(), Start.end() - 1);
   for (Integer I = 1; I <= Count; ++I)
     for (Integer K = Span[I].first; K <= Span[I].second; ++K) Bucket[Fill[K]++] = I;
@@ -318,18 +325,23 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
   std::vector<TLevelLines> Traces(static_cast<size_t>(L));
   if (Workers == 0) Workers = Start[L] < 20000 ? 1 : MachineWorkers();
   Workers = std::clamp<unsigned>(Workers, 1, static_cast<unsigned>(L));
-  std::vector<std::vector<unsigned char>> Marks(Workers);
+  std::vector<TLargeVector<unsigned char>> Marks(Workers);
+  std::vector<TLevelLines> Rooms(Traced ? Workers : 0);
 
   const auto TraceLevel = [&](Integer K, unsigned W) {
     if (LevelLines.size() == Levels.size() && !LevelLines[K]) return;
     const Double Level = Levels[K];
     const Integer* Begin = Bucket.data() + Start[K];
     const Integer* End = Bucket.data() + Start[K + 1];
-    std::vector<unsigned char>& Visited = Marks[W];
-    if (Visited.empty()) Visited.assign(3 * (static_cast<size_t>(Count) + 1), 0);
+    TLargeVector<unsigned char>& Visited = Marks[W];
+    if (Visited.empty()) Visited.resize(3 * (static_cast<size_t>(Count) + 1));
     const auto Mark = [&Visited](Integer Tri, int E) -> unsigned char& { return Visited[3 * static_cast<size_t>(Tri) + E]; };
     for (const Integer* I = Begin; I != End; ++I) Mark(*I, 0) = Mark(*I, 1) = Mark(*I, 2) = 0;
-    TLevelLines& Out = Traces[static_cast<size_t>(K)];
+    TLevelLines& Out = Traced ? Rooms[W] : Traces[static_cast<size_t>(K)];
+    Out.Points.clear();
+    Out.Lines.clear();
+    // A crossed triangle adds one crossing, a line one more to start it.
+    Out.Points.reserve(static_cast<size_t>(End - Begin) + static_cast<size_t>(End - Begin) / 2 + 2);
 
     // One step of a trace: from the edge it came in by to the edge it
     // leaves by, and on into the neighbour.
@@ -424,6 +436,71 @@ void IsolinePoints(const TMapToMeta& ToMeta, const TMapPoint* In, size_t Size, b
   if (Out.size() == 1) Out.push_back(Out.front());
 }
 
+// The points of IsolinePoints' polyline that stay when it is stroked on a
+// raster, the same as filtering its output there: of the points that round
+// to the pixel of the point kept before, none is kept, and a line left with
+// fewer than two points is none. A piece all of whose points fall in one
+// pixel keeps at most its first: the rest are looked at only when the
+// piece's control points, in the units the points are rounded to, may reach
+// beyond that pixel.
+void IsolineRasterPoints(const TMapToMeta& ToMeta, const TUnitsToPixels& Pixels, const TMapPoint* In, size_t Size,
+                         bool Closed, std::vector<TMapPoint>& P, std::vector<TMapPoint>& M, std::vector<TPoint>& Out) {
+  Out.clear();
+  if (Size < 2) return;
+  Double LastX = 0, LastY = 0;
+  auto Add = [&](const TMapPoint& Q) {
+    const TPoint D = ToMeta(Q);
+    const Double X = WholeHalfAway(Pixels.X(D.X, D.Y)), Y = WholeHalfAway(Pixels.Y(D.X, D.Y));
+    if (!Out.empty() && X == LastX && Y == LastY) return;
+    Out.push_back(D);
+    LastX = X, LastY = Y;
+  };
+  // Whether every point of the quadratic piece with control C from A to B
+  // rounds to one pixel. The piece lies in the triangle of the three; their
+  // units are widened by one on either side for the rounding of the points
+  // on the way, and the pixels' bounds by a hair for the rounding of the
+  // mapping.
+  auto OnePixel = [&](const TMapPoint& C, const TMapPoint& A, const TMapPoint& B) {
+    const Double Ax = (A.X - ToMeta.MinX) * ToMeta.ScaleX, Bx = (B.X - ToMeta.MinX) * ToMeta.ScaleX,
+                 Cx = (C.X - ToMeta.MinX) * ToMeta.ScaleX;
+    const Double Ay = (A.Y - ToMeta.MinY) * ToMeta.ScaleY, By = (B.Y - ToMeta.MinY) * ToMeta.ScaleY,
+                 Cy = (C.Y - ToMeta.MinY) * ToMeta.ScaleY;
+    const Double X0 = std::min({Ax, Bx, Cx}), X1 = std::max({Ax, Bx, Cx});
+    const Double Y0 = std::min({Ay, By, Cy}), Y1 = std::max({Ay, By, Cy});
+    constexpr Double Far = 1e9;  // well inside the units' range: no clamping
+    if (!(X0 > -Far && X1 < Far && Y0 > -Far && Y1 < Far)) return false;
+    const Double U0 = WholeHalfEven(X0) - 1, U1 = WholeHalfEven(X1) + 1;
+    const Double V0 = WholeHalfEven(Y0) - 1, V1 = WholeHalfEven(Y1) + 1;
+    const Double Px[4] = {Pixels.X(U0, V0), Pixels.X(U1, V0), Pixels.X(U0, V1), Pixels.X(U1, V1)};
+    const Double Py[4] = {Pixels.Y(U0, V0), Pixels.Y(U1, V0), Pixels.Y(U0, V1), Pixels.Y(U1, V1)};
+    constexpr Double Hair = 1e-6;
+    return WholeHalfAway(std::min({Px[0], Px[1], Px[2], Px[3]}) - Hair) ==
+               WholeHalfAway(std::max({Px[0], Px[1], Px[2], Px[3]}) + Hair) &&
+           WholeHalfAway(std::min({Py[0], Py[1], Py[2], Py[3]}) - Hair) ==
+               WholeHalfAway(std::max({Py[0], Py[1], Py[2], Py[3]}) + Hair);
+  };
+  P.assign(In, In + Size);
+  const size_t N = P.size() - 1;
+  if (!Closed && N == 1) {
+    Add(P[0]);
+    Add(P[1]);
+  } else {
+    if (Closed) P[N] = P[1];
+    M.resize(N);
+    for (size_t I = 0; I < N; ++I) M[I] = Mid(P[I], P[I + 1]);
+    if (!Closed) Add(P[0]);
+    for (size_t I = 0; I + 1 < N; ++I) {
+      const int Last = OnePixel(P[I + 1], M[I], M[I + 1]) ? 0 : 10;
+      for (int K = 0; K <= Last; ++K) Add(BezierPoint(P[I + 1], M[I], M[I + 1], K));
+    }
+    if (!Closed) {
+      Add(M[N - 1]);
+      Add(P[N]);
+    }
+  }
+  if (Out.size() < 2) Out.clear();
+}
+
 }  // namespace
 
 void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const TIsolineSink& Sink,
@@ -461,7 +538,7 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
   // Each level's polylines are made by the worker that traced it; the
   // canvas draws them here, level by level.
   struct TLevelPolylines {
-    std::vector<TPoint> Points;
+    TLargeVector<TPoint> Points;
     std::vector<Integer> Sizes;
   };
   const size_t L = Map.Levels ? Map.Levels->size() : 0;
@@ -472,24 +549,15 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
     TLevelPolylines& To = Made[static_cast<size_t>(K)];
     size_t At = 0;
     for (const auto& [Size, Closed] : Lines.Lines) {
-      IsolinePoints(Map.ToMeta, Lines.Points.data() + At, Size, Closed, P, M, Out);
+      if (Raster)
+        IsolineRasterPoints(Map.ToMeta, Pixels, Lines.Points.data() + At, Size, Closed, P, M, Out);
+      else
+        IsolinePoints(Map.ToMeta, Lines.Points.data() + At, Size, Closed, P, M, Out);
       At += Size;
-      if (Raster) {
-        size_t Kept = 0;
-        Double LastX = 0, LastY = 0;
-        for (const TPoint& Q : Out) {
-          const Double X = std::round(Pixels.X(Q.X, Q.Y)), Y = std::round(Pixels.Y(Q.X, Q.Y));
-          if (Kept > 0 && X == LastX && Y == LastY) continue;
-          Out[Kept++] = Q;
-          LastX = X, LastY = Y;
-        }
-        Out.resize(Kept < 2 ? 0 : Kept);
-      }
       if (Out.empty()) continue;
       To.Points.insert(To.Points.end(), Out.begin(), Out.end());
       To.Sizes.push_back(static_cast<Integer>(Out.size()));
     }
-    Lines = TLevelLines{};
   }, [&](Integer K, TLevelLines&) {
     TLevelPolylines& From = Made[static_cast<size_t>(K)];
     if (From.Sizes.empty()) return;
