@@ -162,11 +162,44 @@ std::vector<unsigned char> KeepFirstAtEachPosition(const Double* X, const Double
 
   // A position with no earlier one near it is kept whatever was kept before;
   // the few others are settled in order, once every earlier answer is known.
+  // The first question is asked walking the sorted entries, block by block:
+  // the cells around an entry lie beside it in its own column, and in the
+  // columns on either side at places that only move forward with the walk.
   std::vector<unsigned char> Doubtful(Count, 0);
-  RunBlocks(Blocks, MachineWorkers(), [&](Integer B, unsigned) {
-    const size_t From = static_cast<size_t>(B) * Block, To = std::min(Count, From + Block);
-    for (size_t I = From; I < To; ++I)
-      if (Finite(I)) Doubtful[I] = AnyAround(I, [&](size_t J) { return J < I && Near(I, J); }) ? 1 : 0;
+  const size_t Sorted = Entries.size();
+  RunBlocks(static_cast<Integer>((Sorted + Block - 1) / Block), MachineWorkers(), [&](Integer B, unsigned) {
+    const size_t From = static_cast<size_t>(B) * Block, To = std::min(Sorted, From + Block);
+    // The first entry at or after Key, from At on (which is never past it).
+    auto Seek = [&](size_t At, const TCellEntry& Key) {
+      for (int Step = 0; Step < 16; ++Step, ++At)
+        if (At >= Sorted || !(Entries[At] < Key)) return At;
+      return static_cast<size_t>(std::lower_bound(Entries.begin() + static_cast<std::ptrdiff_t>(At), Entries.end(), Key) -
+                                 Entries.begin());
+    };
+    size_t Before = 0, After = 0;  // in the columns left and right of the entry's
+    for (size_t P = From; P < To; ++P) {
+      const TCellEntry& Me = Entries[P];
+      const size_t I = Me.Index;
+      const long long X0 = EntryCell(X[I] - Reach), X1 = EntryCell(X[I] + Reach);
+      const long long Y0 = EntryCell(Y[I] - Reach), Y1 = EntryCell(Y[I] + Reach);
+      Before = Seek(Before, TCellEntry{Me.Cx - 1, Me.Cy - 1, 0});
+      After = Seek(std::max(After, P), TCellEntry{Me.Cx + 1, Me.Cy - 1, 0});
+      bool Found = false;
+      for (long long Cx = X0; Cx <= X1 && !Found; ++Cx) {
+        size_t Q;
+        if (Cx == Me.Cx) {
+          for (Q = P; Q > 0 && Entries[Q - 1].Cx == Cx && Entries[Q - 1].Cy >= Y0;) --Q;
+        } else {
+          Q = Cx < Me.Cx ? Before : After;
+        }
+        for (; Q < Sorted && Entries[Q].Cx == Cx && Entries[Q].Cy <= Y1; ++Q)
+          if (Entries[Q].Cy >= Y0 && Entries[Q].Index < I && Near(I, Entries[Q].Index)) {
+            Found = true;
+            break;
+          }
+      }
+      Doubtful[I] = Found ? 1 : 0;
+    }
   });
   for (size_t I = 0; I < Count; ++I)
     if (Doubtful[I]) Keep[I] = AnyAround(I, [&](size_t J) { return J < I && Keep[J] && Near(I, J); }) ? 0 : 1;
