@@ -299,6 +299,14 @@ struct TThinDirty {
 // [Lo, Hi) (major) x [NLo, NHi) (minor); false when none does.
 bool ThinStepsIn(const TThinLine& L, Int64 Lo, Int64 Hi, Int64 NLo, Int64 NHi, Int64& I0, Int64& I1) {
   if (Lo >= Hi || NLo >= NHi) return false;
+  if (I0 == 0 && I1 == L.Steps && I1 > 0) {
+    // Most lines lie inside whole: the steps' majors run from M0 to the
+    // last step's, their minor offsets from 0 to Minor.
+    const Int64 MEnd = L.M0 + L.SMajor * (I1 - 1), NEnd = L.N0 + L.SMinor * L.Minor;
+    if (std::min(L.M0, MEnd) >= Lo && std::max(L.M0, MEnd) < Hi && std::min(L.N0, NEnd) >= NLo &&
+        std::max(L.N0, NEnd) < NHi)
+      return true;
+  }
   if (L.SMajor > 0) {
     I0 = std::max<Int64>(I0, Lo - L.M0);
     I1 = std::min<Int64>(I1, Hi - L.M0);
