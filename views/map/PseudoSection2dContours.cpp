@@ -302,28 +302,49 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
   if (Count < 1 || L < 1) return;
   const TGeometry G{*Map.Vertices, *Map.Values, T};
 
-  // Triangles by the levels that cross them, once for all levels.
-  std::vector<Integer> Start(static_cast<size_t>(L) + 1, 0);
+  // Triangles by the levels that cross them, once for all levels, in
+  // triangle order within each level. Blocks of triangles count their
+  // levels side by side, then each puts its triangles at the places the
+  // blocks before it leave.
+  const bool Chosen = Workers != 0;
+  if (!Chosen) Workers = Count < 50000 ? 1 : MachineWorkers();
+  constexpr Integer Block = 1 << 14;
+  const Integer Blocks = (Count + Block - 1) / Block;
   TLargeVector<std::pair<Integer, Integer>> Span(static_cast<size_t>(Count) + 1, {0, -1});
-  for (Integer I = 1; I <= Count; ++I) {
-    const Double A = G.Value(G.Corner(I, 0)), B = G.Value(G.Corner(I, 1)), C = G.Value(G.Corner(I, 2));
-    const Double Lo = std::min({A, B, C}), Hi = std::max({A, B, C});
-    const auto First = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), Lo) - Levels.begin());
-    const auto Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
-    Span[I] = {First, Last};
-    for (Integer K = First; K <= Last; ++K) ++Start[K + 1];
+  std::vector<std::vector<Integer>> Fill(static_cast<size_t>(Blocks), std::vector<Integer>(static_cast<size_t>(L), 0));
+  RunBlocks(Blocks, Workers, [&](Integer B, unsigned) {
+    std::vector<Integer>& Counts = Fill[static_cast<size_t>(B)];
+    for (Integer I = 1 + B * Block, To = std::min(Count, (B + 1) * Block); I <= To; ++I) {
+      const Double A = G.Value(G.Corner(I, 0)), V = G.Value(G.Corner(I, 1)), C = G.Value(G.Corner(I, 2));
+      const Double Lo = std::min({A, V, C}), Hi = std::max({A, V, C});
+      const auto First = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), Lo) - Levels.begin());
+      const auto Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
+      Span[I] = {First, Last};
+      for (Integer K = First; K <= Last; ++K) ++Counts[K];
+    }
+  });
+  std::vector<Integer> Start(static_cast<size_t>(L) + 1, 0);
+  for (Integer K = 0; K < L; ++K) {
+    Integer At = Start[K];
+    for (std::vector<Integer>& Counts : Fill) {
+      const Integer N = Counts[K];
+      Counts[K] = At;
+      At += N;
+    }
+    Start[K + 1] = At;
   }
-  for (Integer K = 0; K < L; ++K) Start[K + 1] += Start[K];
   TLargeVector<Integer> Bucket(static_cast<size_t>(Start[L]));
-  std::vector<Integer> Fill(Start.begin(), Start.end() - 1);
-  for (Integer I = 1; I <= Count; ++I)
-    for (Integer K = Span[I].first; K <= Span[I].second; ++K) Bucket[Fill[K]++] = I;
+  RunBlocks(Blocks, Workers, [&](Integer B, unsigned) {
+    std::vector<Integer>& At = Fill[static_cast<size_t>(B)];
+    for (Integer I = 1 + B * Block, To = std::min(Count, (B + 1) * Block); I <= To; ++I)
+      for (Integer K = Span[I].first; K <= Span[I].second; ++K) Bucket[At[K]++] = I;
+  });
 
   // The levels are traced side by side, each thread with visited marks of
   // its own (three per triangle); the lines of each level are kept and
   // handed on in level order.
   std::vector<TLevelLines> Traces(static_cast<size_t>(L));
-  if (Workers == 0) Workers = Start[L] < 20000 ? 1 : MachineWorkers();
+  if (!Chosen) Workers = Start[L] < 20000 ? 1 : MachineWorkers();
   Workers = std::clamp<unsigned>(Workers, 1, static_cast<unsigned>(L));
   std::vector<TLargeVector<unsigned char>> Marks(Workers);
   std::vector<TLevelLines> Rooms(Traced ? Workers : 0);
