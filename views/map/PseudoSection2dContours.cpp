@@ -341,7 +341,7 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
   });
 
   // The levels are traced side by side, each thread with visited marks of
-  // its own (three per triangle); the lines of each level are kept and
+  // its own (three bits a triangle); the lines of each level are kept and
   // handed on in level order.
   std::vector<TLevelLines> Traces(static_cast<size_t>(L));
   if (!Chosen) Workers = Start[L] < 20000 ? 1 : MachineWorkers();
@@ -354,10 +354,12 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
     const Double Level = Levels[K];
     const Integer* Begin = Bucket.data() + Start[K];
     const Integer* End = Bucket.data() + Start[K + 1];
+    // A triangle's three marks are the low bits of its byte.
     TLargeVector<unsigned char>& Visited = Marks[W];
-    if (Visited.empty()) Visited.resize(3 * (static_cast<size_t>(Count) + 1));
-    const auto Mark = [&Visited](Integer Tri, int E) -> unsigned char& { return Visited[3 * static_cast<size_t>(Tri) + E]; };
-    for (const Integer* I = Begin; I != End; ++I) Mark(*I, 0) = Mark(*I, 1) = Mark(*I, 2) = 0;
+    if (Visited.empty()) Visited.resize(static_cast<size_t>(Count) + 1);
+    const auto Marked = [&Visited](Integer Tri, int E) { return (Visited[static_cast<size_t>(Tri)] >> E) & 1; };
+    const auto Mark = [&Visited](Integer Tri, int E) { Visited[static_cast<size_t>(Tri)] |= static_cast<unsigned char>(1 << E); };
+    for (const Integer* I = Begin; I != End; ++I) Visited[static_cast<size_t>(*I)] = 0;
     TLevelLines& Out = Traced ? Rooms[W] : Traces[static_cast<size_t>(K)];
     Out.Points.clear();
     Out.Lines.clear();
@@ -368,19 +370,19 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
     // leaves by, and on into the neighbour.
     auto Step = [&](Integer& Tri, int& Entry, TMapPoint& Current) {
       const TMapTriangle& M = T[Tri];
-      Mark(Tri, Entry) = 1;
+      Mark(Tri, Entry);
       int A = NextEdge(Entry), B = NextEdge(A);
       if (B < A) std::swap(A, B);
       int Leave = -1;
-      if (!Mark(Tri, A) && G.Crossed(Tri, A, Level))
+      if (!Marked(Tri, A) && G.Crossed(Tri, A, Level))
         Leave = A;
       else {
-        Mark(Tri, A) = 1;
-        if (!Mark(Tri, B) && G.Crossed(Tri, B, Level)) Leave = B;
+        Mark(Tri, A);
+        if (!Marked(Tri, B) && G.Crossed(Tri, B, Level)) Leave = B;
       }
       if (Leave < 0) return false;
       Current = G.EdgeCrossing(Tri, Leave, Level);
-      Mark(Tri, Leave) = 1;
+      Mark(Tri, Leave);
       const Integer N = M.neighbours[Leave];
       if (N <= 0) return false;
       Entry = M.neighbouredges[Leave];
@@ -391,7 +393,7 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
       TMapPoint Current = G.EdgeCrossing(Tri, E, Level);
       const size_t First = Out.Points.size();
       Out.Points.push_back(Current);
-      Mark(Tri, E) = 1;
+      Mark(Tri, E);
       int Entry = E;
       // A level line passes each triangle once: a trace is no longer than
       // the triangles it can pass, plus its closing step.
@@ -407,7 +409,7 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
       for (const Integer* I = Begin; I != End; ++I)
         for (int E = 0; E < 3; ++E) {
           const TMapTriangle& M = T[*I];
-          if ((M.neighbours[E] == 0) != !Closed || Mark(*I, E) || !G.Crossed(*I, E, Level)) continue;
+          if ((M.neighbours[E] == 0) != !Closed || Marked(*I, E) || !G.Crossed(*I, E, Level)) continue;
           Trace(*I, E, Closed);
         }
     }
