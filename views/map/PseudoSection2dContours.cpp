@@ -205,17 +205,6 @@ void LevelRangeOfTriangle(const std::vector<Double>& Levels, Double Low, Double 
 
 // --- geometry ------------------------------------------------------------------------
 
-TPoint TMapToMeta::operator()(const TMapPoint& P) const {
-  auto Unit = [](Double V) {
-    if (std::isnan(V)) return 0;
-    V = WholeHalfEven(V);
-    if (V >= static_cast<Double>(INT_MAX)) return INT_MAX;
-    if (V <= static_cast<Double>(INT_MIN + 1)) return INT_MIN + 1;
-    return static_cast<Integer>(V);
-  };
-  return TPoint{Unit((P.X - MinX) * ScaleX), Unit((P.Y - MinY) * ScaleY)};
-}
-
 namespace {
 
 // (1 - u)^2 and u^2 for u = 0, 0.1, ..., 1.
