@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -770,8 +771,12 @@ Integer TForm1::AddContourVertices() {
   for (size_t B = 1; B <= Blocks; ++B) TakenBefore[B] += TakenBefore[B - 1];
   const size_t Taken = TakenBefore[Blocks];
   FOmittedVertices = static_cast<Integer>(Total - Taken);
-  std::vector<Double> East(Taken), North(Taken), Values(Taken);
-  std::vector<size_t> Records(Taken);
+  // Filled by the workers: left unwritten here, so that the first touch of
+  // each page happens there.
+  const auto East = std::make_unique_for_overwrite<Double[]>(Taken);
+  const auto North = std::make_unique_for_overwrite<Double[]>(Taken);
+  const auto Values = std::make_unique_for_overwrite<Double[]>(Taken);
+  const auto Records = std::make_unique_for_overwrite<size_t[]>(Taken);
   RunBlocks(static_cast<Integer>(Blocks), MachineWorkers(), [&](Integer B, unsigned) {
     const size_t From = static_cast<size_t>(B) * Block, To = std::min(Total, From + Block);
     size_t At = TakenBefore[static_cast<size_t>(B)];
@@ -785,8 +790,8 @@ Integer TForm1::AddContourVertices() {
       Records[At++] = I;
     }
   });
-  const std::vector<unsigned char> Keep = KeepFirstAtEachPosition(East.data(), North.data(), East.size());
-  for (size_t K = 0; K < Records.size(); ++K)
+  const std::vector<unsigned char> Keep = KeepFirstAtEachPosition(East.get(), North.get(), Taken);
+  for (size_t K = 0; K < Taken; ++K)
     if (Keep[K]) Chart1->AddPoint(std::to_string(Records[K]), 0, East[K], North[K], Values[K]);
   return Chart1->FNextVertex - 1;
 }

@@ -22,6 +22,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 // --- limits and levels ---------------------------------------------------------------
 
@@ -299,7 +300,12 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
   if (!Chosen) Workers = Count < 50000 ? 1 : MachineWorkers();
   constexpr Integer Block = 1 << 14;
   const Integer Blocks = (Count + Block - 1) / Block;
-  TLargeVector<std::pair<Integer, Integer>> Span(static_cast<size_t>(Count) + 1, {0, -1});
+  // Large arrays the workers fill are left unwritten here, so that each
+  // page's first touch (costly on a virtual machine) happens on a worker.
+  struct TSpan {
+    Integer First, Last;
+  };
+  const auto Span = std::make_unique_for_overwrite<TSpan[]>(static_cast<size_t>(Count) + 1);
   std::vector<std::vector<Integer>> Fill(static_cast<size_t>(Blocks), std::vector<Integer>(static_cast<size_t>(L), 0));
   RunBlocks(Blocks, Workers, [&](Integer B, unsigned) {
     std::vector<Integer>& Counts = Fill[static_cast<size_t>(B)];
@@ -322,11 +328,11 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
     }
     Start[K + 1] = At;
   }
-  TLargeVector<Integer> Bucket(static_cast<size_t>(Start[L]));
+  const auto Bucket = std::make_unique_for_overwrite<Integer[]>(static_cast<size_t>(Start[L]));
   RunBlocks(Blocks, Workers, [&](Integer B, unsigned) {
     std::vector<Integer>& At = Fill[static_cast<size_t>(B)];
     for (Integer I = 1 + B * Block, To = std::min(Count, (B + 1) * Block); I <= To; ++I)
-      for (Integer K = Span[I].first; K <= Span[I].second; ++K) Bucket[At[K]++] = I;
+      for (Integer K = Span[I].First; K <= Span[I].Last; ++K) Bucket[At[K]++] = I;
   });
 
   // The levels are traced side by side, each thread with visited marks of
@@ -341,8 +347,8 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
   const auto TraceLevel = [&](Integer K, unsigned W) {
     if (LevelLines.size() == Levels.size() && !LevelLines[K]) return;
     const Double Level = Levels[K];
-    const Integer* Begin = Bucket.data() + Start[K];
-    const Integer* End = Bucket.data() + Start[K + 1];
+    const Integer* Begin = Bucket.get() + Start[K];
+    const Integer* End = Bucket.get() + Start[K + 1];
     // A triangle's three marks are the low bits of its byte.
     TLargeVector<unsigned char>& Visited = Marks[W];
     if (Visited.empty()) Visited.resize(static_cast<size_t>(Count) + 1);
