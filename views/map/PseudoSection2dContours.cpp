@@ -185,15 +185,22 @@ std::string LevelText(const std::vector<Double>& Levels, Integer Index) {
 
 std::vector<Double> ContourValues(const ar3d& Vertices, Integer N, const std::vector<Double>& Levels) {
   N = std::clamp<Integer>(N, 0, static_cast<Integer>(Vertices.size()) - 1);
-  std::vector<Double> Values(static_cast<size_t>(N) + 1, 0);
-  for (Integer I = 1; I <= N; ++I) {
-    Double V = Vertices[I].value;
-    const auto It = std::lower_bound(Levels.begin(), Levels.end(), V);
-    const bool Near = (It != Levels.end() && std::fabs(V - *It) < 0.0000000001) ||
-                      (It != Levels.begin() && std::fabs(V - *(It - 1)) < 0.0000000001);
-    if (Near) V = V + (V / 100000 + 0.00000000000000000001);
-    Values[I] = V;
-  }
+  std::vector<Double> Values;
+  Values.reserve(static_cast<size_t>(N) + 1);
+  PrepareForWriting(Values.data(), (static_cast<size_t>(N) + 1) * sizeof(Double));
+  Values.resize(static_cast<size_t>(N) + 1);
+  // In blocks side by side: each value on its own.
+  constexpr Integer Block = 1 << 15;
+  RunBlocks((N + Block - 1) / Block, N < 4 * Block ? 1 : MachineWorkers(), [&](Integer B, unsigned) {
+    for (Integer I = 1 + B * Block, To = std::min(N, (B + 1) * Block); I <= To; ++I) {
+      Double V = Vertices[I].value;
+      const auto It = std::lower_bound(Levels.begin(), Levels.end(), V);
+      const bool Near = (It != Levels.end() && std::fabs(V - *It) < 0.0000000001) ||
+                        (It != Levels.begin() && std::fabs(V - *(It - 1)) < 0.0000000001);
+      if (Near) V = V + (V / 100000 + 0.00000000000000000001);
+      Values[I] = V;
+    }
+  });
   return Values;
 }
 
