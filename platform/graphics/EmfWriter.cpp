@@ -271,6 +271,17 @@ void TEmfWriter::Simple(Cardinal Type, Cardinal Value) {
   End(S);
 }
 
+// A setting the DC already has changes nothing a player draws: a drawing's
+// hundreds of thousands of entities each set the raster operation, most
+// texts the text colour and alignment, and set them back.
+void TEmfWriter::SetState(TState Which, Cardinal Type, Cardinal Value) {
+  const size_t I = static_cast<size_t>(Which);
+  if (FStateKnown[I] && FState[I] == Value) return;
+  Simple(Type, Value);
+  FStateKnown[I] = true;
+  FState[I] = Value;
+}
+
 void TEmfWriter::Simple(Cardinal Type, Integer X, Integer Y) {
   const size_t S = Begin(Type);
   FOut.I32(X);
@@ -872,6 +883,9 @@ void TEmfWriter::RecordCall(const TGdiCall& C) {
       const Integer Level = N < 0 ? Count + N + 1 : N;
       if (Level < 1 || Level > Count) return;
       Simple(EMR_RESTOREDC, static_cast<Cardinal>(N < 0 ? N : Level - Count - 1));
+      // What the restored state holds is not followed: the next setting of
+      // each value is written.
+      for (bool& Known : FStateKnown) Known = false;
       const TSelection St = FSaved[static_cast<size_t>(Level - 1)];
       FSaved.resize(static_cast<size_t>(Level - 1));
       for (int I = 0; I < 3; ++I) FSel[I] = St.Sel[I];
@@ -901,12 +915,18 @@ void TEmfWriter::RecordCall(const TGdiCall& C) {
       FDcPenColor = static_cast<COLORREF>(Int(C, 0));
       if (FDcPenSelected) Select(0, PenObject(LOGPEN{PS_SOLID, {0, 0}, FDcPenColor}));
       return;
-    case TCallKind::SetROP2: Simple(EMR_SETROP2, static_cast<Cardinal>(Int(C, 0))); return;
-    case TCallKind::SetBkMode: Simple(EMR_SETBKMODE, static_cast<Cardinal>(Int(C, 0))); return;
-    case TCallKind::SetBkColor: Simple(EMR_SETBKCOLOR, static_cast<Cardinal>(Int(C, 0))); return;
-    case TCallKind::SetTextColor: Simple(EMR_SETTEXTCOLOR, static_cast<Cardinal>(Int(C, 0))); return;
-    case TCallKind::SetTextAlign: Simple(EMR_SETTEXTALIGN, static_cast<Cardinal>(Int(C, 0))); return;
-    case TCallKind::SetPolyFillMode: Simple(EMR_SETPOLYFILLMODE, static_cast<Cardinal>(Int(C, 0))); return;
+    case TCallKind::SetROP2: SetState(TState::Rop2, EMR_SETROP2, static_cast<Cardinal>(Int(C, 0))); return;
+    case TCallKind::SetBkMode: SetState(TState::BkMode, EMR_SETBKMODE, static_cast<Cardinal>(Int(C, 0))); return;
+    case TCallKind::SetBkColor: SetState(TState::BkColor, EMR_SETBKCOLOR, static_cast<Cardinal>(Int(C, 0))); return;
+    case TCallKind::SetTextColor:
+      SetState(TState::TextColor, EMR_SETTEXTCOLOR, static_cast<Cardinal>(Int(C, 0)));
+      return;
+    case TCallKind::SetTextAlign:
+      SetState(TState::TextAlign, EMR_SETTEXTALIGN, static_cast<Cardinal>(Int(C, 0)));
+      return;
+    case TCallKind::SetPolyFillMode:
+      SetState(TState::PolyFillMode, EMR_SETPOLYFILLMODE, static_cast<Cardinal>(Int(C, 0)));
+      return;
     case TCallKind::SetStretchBltMode: Simple(EMR_SETSTRETCHBLTMODE, static_cast<Cardinal>(Int(C, 0))); return;
     case TCallKind::SetArcDirection: Simple(EMR_SETARCDIRECTION, static_cast<Cardinal>(Int(C, 0))); return;
     case TCallKind::SetBrushOrgEx: Simple(EMR_SETBRUSHORGEX, Int(C, 0), Int(C, 1)); return;

@@ -38,6 +38,9 @@ private:
     Integer PenWidth;
   };
   static constexpr size_t MaxObjects = 4096;
+  // The DC settings written as plain values, followed so that a setting to
+  // the value in effect is not written again.
+  enum class TState { Rop2, BkMode, BkColor, TextColor, TextAlign, PolyFillMode, Count };
 
   void RecordCall(const TGdiCall& Call);
   void Stop(const std::string& Why);
@@ -46,6 +49,7 @@ private:
   void Simple(Cardinal Type);
   void Simple(Cardinal Type, Cardinal Value);
   void Simple(Cardinal Type, Integer X, Integer Y);
+  void SetState(TState Which, Cardinal Type, Cardinal Value);
   void RectRecord(Cardinal Type, const TRect& R);
   void WriteRect(const TRect& R);
   void AddBounds(const TRect& Logical, bool WithPen);
@@ -101,6 +105,8 @@ private:
   bool FDcPenSelected = false, FDcBrushSelected = false;
   Integer FPenWidth = 0;
   bool FTransformDirty = false;
+  bool FStateKnown[static_cast<size_t>(TState::Count)] = {};
+  Cardinal FState[static_cast<size_t>(TState::Count)] = {};
 };
 
 }  // namespace emf

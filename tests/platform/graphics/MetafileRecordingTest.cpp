@@ -111,6 +111,47 @@ void MaskScene(HDC Dc) {
   for (HGDIOBJ O : {HGDIOBJ(SrcBmp), HGDIOBJ(Yellow), HGDIOBJ(Cyan), HGDIOBJ(Mask), HGDIOBJ(Red)}) DeleteObject(O);
 }
 
+// Settings repeated, and set again after a restore to the value they had
+// before it: the player must end with what the calls left in effect.
+void StateScene(HDC Dc) {
+  HBRUSH Grey = CreateSolidBrush(RGB(90, 90, 90));
+  FillRect(Dc, {0, 0, 60, 40}, Grey);
+  DeleteObject(Grey);
+  SetROP2(Dc, R2_COPYPEN);
+  SetROP2(Dc, R2_COPYPEN);
+  SaveDC(Dc);
+  SetROP2(Dc, R2_NOT);
+  RestoreDC(Dc, -1);
+  SetROP2(Dc, R2_NOT);  // the value before the restore: in effect again only when replayed
+  const TPoint Cross[2] = {{2, 2}, {58, 38}};
+  Polyline(Dc, Cross, 2);
+  SetROP2(Dc, R2_COPYPEN);
+  SetBkMode(Dc, OPAQUE);
+  SetBkColor(Dc, RGB(220, 0, 0));
+  SaveDC(Dc);
+  SetBkColor(Dc, RGB(0, 0, 230));
+  SetTextColor(Dc, RGB(0, 160, 0));
+  RestoreDC(Dc, -1);
+  SetBkColor(Dc, RGB(0, 0, 230));
+  SetTextColor(Dc, RGB(0, 160, 0));
+  SetTextColor(Dc, RGB(0, 160, 0));
+  SetTextAlign(Dc, TA_TOP);
+  SetTextAlign(Dc, TA_TOP);
+  TextOutW(Dc, 2, 28, u"MW");
+  SetPolyFillMode(Dc, WINDING);
+  SaveDC(Dc);
+  SetPolyFillMode(Dc, ALTERNATE);
+  RestoreDC(Dc, -1);
+  SetPolyFillMode(Dc, ALTERNATE);
+  // A star whose middle only the winding rule fills.
+  const TPoint Star[5] = {{52, 2}, {60, 28}, {40, 12}, {63, 12}, {43, 28}};
+  HBRUSH Black = CreateSolidBrush(RGB(0, 0, 0));
+  HGDIOBJ Old = SelectObject(Dc, Black);
+  Polygon(Dc, Star, 5);
+  SelectObject(Dc, Old);
+  DeleteObject(Black);
+}
+
 }  // namespace
 
 TEST(MetafileRecording, RecordedCallsReplayPixelForPixel) {
@@ -123,6 +164,7 @@ TEST(MetafileRecording, RecordedCallsReplayPixelForPixel) {
       {"FillRgn/FrameRgn", RegionScene, {20, 20}},
       {"StretchDIBits/SetDIBitsToDevice", DibScene, {3, 3}},
       {"MaskBlt", MaskScene, {5, 5}},
+      {"settings repeated and restored", StateScene, {30, 20}},
   };
   for (const auto& C : Cases) {
     TTestSurface Direct(RecW, RecH);
