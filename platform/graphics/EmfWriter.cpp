@@ -409,6 +409,8 @@ bool TEmfWriter::InUse(Cardinal Index) const {
 }
 
 void TEmfWriter::EvictObjects() {
+  FPenIndex.clear();
+  FFontIndex.clear();
   for (Cardinal I = 1; I < FSlotKeys.size(); ++I) {
     if (FSlotKeys[I].empty() || InUse(I)) continue;
     Simple(EMR_DELETEOBJECT, I);
@@ -425,6 +427,16 @@ void TEmfWriter::Select(Integer Slot, Cardinal Id) {
 }
 
 Cardinal TEmfWriter::PenObject(const LOGPEN& Pen) {
+  // A drawing selects one of a few pens for each of its entities: the
+  // index of each is kept until objects are evicted.
+  const TPenKey Key{Pen.lopnStyle, Pen.lopnWidth.x, Pen.lopnColor};
+  if (auto It = FPenIndex.find(Key); It != FPenIndex.end()) return It->second;
+  const Cardinal Index = PenObjectWritten(Pen);
+  FPenIndex.emplace(Key, Index);
+  return Index;
+}
+
+Cardinal TEmfWriter::PenObjectWritten(const LOGPEN& Pen) {
   TByteWriter B;
   B.U32(Pen.lopnStyle);
   B.I32(Pen.lopnWidth.x);
@@ -521,6 +533,14 @@ void TEmfWriter::SelectFont(HGDIOBJ Font) {
     }
   LOGFONTW F;
   if (!GetLogFont(Font, F)) return;
+  // Each of a drawing's texts selects a font of its own handle, of a few
+  // faces and sizes: the indexes of the latest are kept until objects are
+  // evicted.
+  for (const auto& [Log, Index] : FFontIndex)
+    if (std::memcmp(&Log, &F, sizeof(LOGFONTW)) == 0) {
+      Select(2, Index);
+      return;
+    }
   TByteWriter B;
   B.I32(F.lfHeight);
   B.I32(F.lfWidth);
@@ -535,7 +555,10 @@ void TEmfWriter::SelectFont(HGDIOBJ Font) {
   // name, style, version, style size, match, reserved, vendor, culture,
   // panose and padding, all empty.
   B.Data.resize(B.Data.size() + 128 + 64 + 24 + 10 + 2, 0);
-  Select(2, ObjectIndex(EMR_EXTCREATEFONTINDIRECTW, B));
+  const Cardinal Index = ObjectIndex(EMR_EXTCREATEFONTINDIRECTW, B);
+  if (FFontIndex.size() >= 16) FFontIndex.erase(FFontIndex.begin());
+  FFontIndex.emplace_back(F, Index);
+  Select(2, Index);
 }
 
 // --- Calls -------------------------------------------------------------------

@@ -175,6 +175,40 @@ TEST(MetafileRecording, RecordedCallsReplayPixelForPixel) {
   }
 }
 
+// More pens and fonts than a recording keeps objects for, then the first
+// ones again: those given up meanwhile are made anew, in their colours.
+TEST(MetafileRecording, PensAndFontsUsedAgainAfterManyOthersKeepTheirColours) {
+  auto Scene = [](HDC Dc) {
+    auto Line = [&](COLORREF Color, Integer Y) {
+      HPEN Pen = CreatePen(PS_SOLID, 0, Color);
+      HGDIOBJ Old = SelectObject(Dc, Pen);
+      const TPoint P[2] = {{0, Y}, {RecW, Y}};
+      Polyline(Dc, P, 2);
+      SelectObject(Dc, Old);
+      DeleteObject(Pen);
+    };
+    for (Integer I = 0; I < 6000; ++I) Line(RGB(I % 251, (I / 251) % 251, 7), I % 20);
+    for (Integer I = 0; I < 20; ++I) Line(RGB(I * 11, 0, 200), 20 + I);
+    SetBkMode(Dc, TRANSPARENT);
+    for (Integer I = 0; I < 6000; ++I) {
+      HFONT F = CreateFontW(-10 - I % 3, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+      HGDIOBJ Old = SelectObject(Dc, F);
+      if (I % 500 == 0) TextOutW(Dc, 0, 40, u"x");
+      SelectObject(Dc, Old);
+      DeleteObject(F);
+      if (I % 997 == 0) Line(RGB(I % 251, 90, 0), 40 + I / 997);
+    }
+    // Pens of the first thousands, whose objects were given up.
+    Line(RGB(5, 0, 7), 46);
+    Line(RGB(9, 1, 7), 47);
+  };
+  TTestSurface Direct(RecW, RecH);
+  std::string First;
+  EXPECT_EQ(CountReplayDifferences(Scene, Direct, First), 0) << "first difference at " << First;
+  EXPECT_EQ(Direct.At(5, 46), RGB(5, 0, 7));
+  EXPECT_EQ(Direct.At(5, 47), RGB(9, 1, 7));
+}
+
 // The pieces of DrawText that only its own layout knew: the left margin,
 // the tab expansion and the prefix underline all reach the recording.
 TEST(MetafileRecording, DrawTextLinesAreRecordedAsTheyAreDrawn) {
