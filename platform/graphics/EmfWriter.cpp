@@ -73,8 +73,20 @@ TCallKind KindOf(const char* Name) {
       {"SetDIBitsToDevice", TCallKind::SetDIBitsToDevice}, {"AlphaBlend", TCallKind::AlphaBlend},
       {"TransparentBlt", TCallKind::TransparentBlt}, {"MaskBlt", TCallKind::MaskBlt},
       {"GradientFill", TCallKind::GradientFill}};
+  // The names are the DC layer's constants: the last kinds found are kept by
+  // the name's address, and the name is compared to be sure.
+  struct TSeen {
+    const char* Name = nullptr;
+    const char* Canonical = nullptr;
+    TCallKind Kind = TCallKind::Unknown;
+  };
+  thread_local TSeen Seen[64];
+  TSeen& Slot = Seen[(reinterpret_cast<std::uintptr_t>(Name) >> 3) & 63];
+  if (Name && Slot.Name == Name && std::strcmp(Name, Slot.Canonical) == 0) return Slot.Kind;
   auto It = Kinds.find(Name ? std::string_view(Name) : std::string_view());
-  return It == Kinds.end() ? TCallKind::Unknown : It->second;
+  if (It == Kinds.end()) return TCallKind::Unknown;
+  if (Name) Slot = {Name, It->first.data(), It->second};
+  return It->second;
 }
 
 // Sums and differences of coordinates, kept within 32 bits: the calls
