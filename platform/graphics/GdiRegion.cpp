@@ -198,6 +198,17 @@ void ScanPolygons(const TPolygonView* Polygons, size_t Count, bool Winding, cons
     const TPointF* Poly = Polygons[F].Points;
     const size_t N = Polygons[F].Count;
     if (N < 2) continue;
+    // A figure between two neighbouring row centres (a glyph of a small text
+    // shrunk further on replay) has no edge to cross a row: its points are
+    // only looked at for their extent.
+    double YMin = Poly[0].Y, YMax = Poly[0].Y;
+    bool Finite = true;
+    for (size_t I = 0; I < N; ++I) {
+      YMin = std::min(YMin, Poly[I].Y);
+      YMax = std::max(YMax, Poly[I].Y);
+      Finite = Finite && std::isfinite(Poly[I].X) && std::isfinite(Poly[I].Y);
+    }
+    if (Finite && std::max(CeilClamp(YMin - 0.5), Bounds.Top) >= std::min(CeilClamp(YMax - 0.5), Bounds.Bottom)) continue;
     for (size_t I = 0; I < N; ++I) {
       TPointF A = Poly[I], B = Poly[(I + 1) % N];
       if (A.Y == B.Y || !std::isfinite(A.Y) || !std::isfinite(B.Y) || !std::isfinite(A.X) ||
