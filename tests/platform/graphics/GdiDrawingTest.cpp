@@ -473,3 +473,25 @@ TEST(GdiShapes, SliversBetweenRowCentresFillOnlyTheRowsTheyCross) {
     }
   }
 }
+
+// Points repeated in a styled thin polyline (a long arc shrunk to a few
+// pixels repeats most) add no pixel and do not move the dash pattern.
+TEST(GdiLines, RepeatedPointsAddNothingAndKeepTheDashPhase) {
+  const std::vector<TPoint> Plain = {{1, 1}, {30, 1}, {30, 9}, {3, 17}, {33, 19}};
+  std::vector<TPoint> Repeated;
+  for (const TPoint& P : Plain)
+    for (Integer K = 0; K < 3; ++K) Repeated.push_back(P);
+  for (const Integer Style : {PS_SOLID, PS_DOT, PS_DASHDOT}) {
+    TTestSurface A(40, 24), B(40, 24);
+    const std::pair<TTestSurface*, const std::vector<TPoint>*> Runs[] = {{&A, &Plain}, {&B, &Repeated}};
+    for (const auto& [Surface, Points] : Runs) {
+      HPEN Pen = CreatePen(Style, 0, Black);
+      HGDIOBJ Old = SelectObject(Surface->Dc, Pen);
+      Polyline(Surface->Dc, Points->data(), static_cast<Integer>(Points->size()));
+      SelectObject(Surface->Dc, Old);
+      DeleteObject(Pen);
+    }
+    EXPECT_EQ(A.Picture(), B.Picture()) << "pen style " << Style;
+    EXPECT_NE(A.InkBox().Right, -1);
+  }
+}
