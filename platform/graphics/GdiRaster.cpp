@@ -873,11 +873,17 @@ void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, co
     TLineStyle Style = CosmeticStyle(Pen);
     if (WasCut) Advance(Style, std::llround(Cut.Start[I]));
     const size_t N = L.size();
+    if (N == 0) continue;
+    // Each point rounded once; a step between two points of one pixel
+    // paints nothing and moves no dash (a drawing's arcs, shrunk to a map
+    // window, keep a few pixels of their many points).
+    Int64 X0 = RoundToInt64(L[0].X), Y0 = RoundToInt64(L[0].Y);
     for (size_t J = 0; J + 1 < N + (C ? 1 : 0); ++J) {
-      const TPointF& A = L[J];
       const TPointF& B = J + 1 < N ? L[J + 1] : L[0];
-      ThinLine(Dc, RoundToInt64(A.X), RoundToInt64(A.Y), RoundToInt64(B.X), RoundToInt64(B.Y), Ink, Style,
-               GapInk, false);
+      const Int64 X1 = RoundToInt64(B.X), Y1 = RoundToInt64(B.Y);
+      if (X1 != X0 || Y1 != Y0) ThinLine(Dc, X0, Y0, X1, Y1, Ink, Style, GapInk, false);
+      X0 = X1;
+      Y0 = Y1;
     }
   }
 }
@@ -1284,7 +1290,30 @@ bool Polyline(HDC Dc, const TPoint* Points, Integer Count) {
   // A DC without pixels (a metafile's) has nothing to stroke: a drawing
   // exported as a map background records hundreds of thousands of lines.
   if (!D.Image()) return true;
-  Draw(D, {RoundPoints(DevPoints(D, Points, Count))}, {false});
+  // The device points go into lists kept by the thread from one call to the
+  // next: a replayed map background strokes hundreds of thousands of short
+  // polylines.
+  thread_local std::vector<std::vector<TPointF>> Kept(1);
+  thread_local bool KeptInUse = false;
+  static const std::vector<bool> Open{false};
+  if (KeptInUse) {
+    Draw(D, {RoundPoints(DevPoints(D, Points, Count))}, Open);
+    return true;
+  }
+  KeptInUse = true;
+  struct TRelease {
+    ~TRelease() {
+      KeptInUse = false;
+      if (Kept[0].capacity() > 65536) std::vector<TPointF>().swap(Kept[0]);
+    }
+  } Release;
+  std::vector<TPointF>& Line = Kept[0];
+  Line.resize(static_cast<size_t>(Count));
+  for (Integer I = 0; I < Count; ++I) {
+    const TPointF Q = Dev(D, Points[I].X, Points[I].Y);
+    Line[static_cast<size_t>(I)] = {RoundWhole(Q.X), RoundWhole(Q.Y)};
+  }
+  Draw(D, Kept, Open);
   return true;
 }
 

@@ -441,3 +441,57 @@ TEST(GdiLines, WideLineToStepsGiveThePixelsOfEachSegment) {
 }
 
 }  // namespace
+
+// Slivers shorter than a pixel, at eighths of a pixel: a row is filled when
+// its centre line lies in the sliver's [top, bottom), whether or not the
+// sliver reaches a second row centre, alone or beside a taller figure.
+TEST(GdiShapes, SliversBetweenRowCentresFillOnlyTheRowsTheyCross) {
+  for (const Integer Height : {1, 4, 7, 8, 9}) {
+    for (Integer Top = 0; Top < 24; ++Top) {
+      TTestSurface S(20, 12);
+      SetGraphicsMode(S.Dc, GM_ADVANCED);
+      XFORM X{};
+      X.eM11 = X.eM22 = 0.125f;  // logical units are eighths of a pixel
+      SetWorldTransform(S.Dc, X);
+      SelectObject(S.Dc, GetStockObject(NULL_PEN));
+      HBRUSH Brush = CreateSolidBrush(Black);
+      HGDIOBJ Old = SelectObject(S.Dc, Brush);
+      const Integer T = 8 + Top, B = 8 + Top + Height;
+      // A sliver, and a figure three pixels tall further right, one call.
+      const TPoint Points[8] = {{16, T}, {64, T}, {64, B}, {16, B}, {96, 8}, {128, 8}, {128, 32}, {96, 32}};
+      const Integer Counts[2] = {4, 4};
+      PolyPolygon(S.Dc, Points, Counts, 2);
+      SelectObject(S.Dc, Old);
+      DeleteObject(Brush);
+      const XFORM Identity{1, 0, 0, 1, 0, 0};
+      SetWorldTransform(S.Dc, Identity);  // pixels are read in device units
+      for (Integer Y = 0; Y < 6; ++Y) {
+        const bool Crossed = T <= 8 * Y + 4 && 8 * Y + 4 < B;  // the centre y + 0.5 within [top, bottom)
+        EXPECT_EQ(S.At(4, Y) == Black, Crossed) << "sliver " << T << ".." << B << " eighths, row " << Y;
+        EXPECT_EQ(S.At(14, Y) == Black, Y >= 1 && Y < 4) << "sliver " << T << ".." << B << ", beside it, row " << Y;
+      }
+    }
+  }
+}
+
+// Points repeated in a styled thin polyline (a long arc shrunk to a few
+// pixels repeats most) add no pixel and do not move the dash pattern.
+TEST(GdiLines, RepeatedPointsAddNothingAndKeepTheDashPhase) {
+  const std::vector<TPoint> Plain = {{1, 1}, {30, 1}, {30, 9}, {3, 17}, {33, 19}};
+  std::vector<TPoint> Repeated;
+  for (const TPoint& P : Plain)
+    for (Integer K = 0; K < 3; ++K) Repeated.push_back(P);
+  for (const Integer Style : {PS_SOLID, PS_DOT, PS_DASHDOT}) {
+    TTestSurface A(40, 24), B(40, 24);
+    const std::pair<TTestSurface*, const std::vector<TPoint>*> Runs[] = {{&A, &Plain}, {&B, &Repeated}};
+    for (const auto& [Surface, Points] : Runs) {
+      HPEN Pen = CreatePen(Style, 0, Black);
+      HGDIOBJ Old = SelectObject(Surface->Dc, Pen);
+      Polyline(Surface->Dc, Points->data(), static_cast<Integer>(Points->size()));
+      SelectObject(Surface->Dc, Old);
+      DeleteObject(Pen);
+    }
+    EXPECT_EQ(A.Picture(), B.Picture()) << "pen style " << Style;
+    EXPECT_NE(A.InkBox().Right, -1);
+  }
+}
