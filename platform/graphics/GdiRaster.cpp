@@ -295,6 +295,23 @@ struct TThinDirty {
   }
 };
 
+// The line from (X0, Y0) to (X1, Y1) in major/minor form, its last point
+// painted or not.
+TThinLine ThinLineOf(Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, bool IncludeLast) {
+  const Int64 Dx = X1 - X0, Dy = Y1 - Y0;
+  const Int64 Adx = Dx < 0 ? -Dx : Dx, Ady = Dy < 0 ? -Dy : Dy;
+  TThinLine L;
+  L.XMajor = Adx >= Ady;
+  L.Major = L.XMajor ? Adx : Ady;
+  L.Minor = L.XMajor ? Ady : Adx;
+  L.SMajor = L.XMajor ? (Dx < 0 ? -1 : 1) : (Dy < 0 ? -1 : 1);
+  L.SMinor = L.XMajor ? (Dy < 0 ? -1 : 1) : (Dx < 0 ? -1 : 1);
+  L.M0 = L.XMajor ? X0 : Y0;
+  L.N0 = L.XMajor ? Y0 : X0;
+  L.Steps = std::max(Adx, Ady) + (IncludeLast ? 1 : 0);
+  return L;
+}
+
 // Narrows the steps [I0, I1) to those whose pixel lies in the rectangle
 // [Lo, Hi) (major) x [NLo, NHi) (minor); false when none does.
 bool ThinStepsIn(const TThinLine& L, Int64 Lo, Int64 Hi, Int64 NLo, Int64 NHi, Int64& I0, Int64& I1) {
@@ -446,15 +463,7 @@ void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, 
     Advance(Style, Steps);
     return;
   }
-  TThinLine L;
-  L.XMajor = Adx >= Ady;
-  L.Major = L.XMajor ? Adx : Ady;
-  L.Minor = L.XMajor ? Ady : Adx;
-  L.SMajor = L.XMajor ? (Dx < 0 ? -1 : 1) : (Dy < 0 ? -1 : 1);
-  L.SMinor = L.XMajor ? (Dy < 0 ? -1 : 1) : (Dx < 0 ? -1 : 1);
-  L.M0 = L.XMajor ? X0 : Y0;
-  L.N0 = L.XMajor ? Y0 : X0;
-  L.Steps = Steps;
+  const TThinLine L = ThinLineOf(X0, Y0, X1, Y1, IncludeLast);
   const Int64 Pos0 = Style.Position;
   TThinDirty Dirty;
   // The line is cut to each rectangle of the visible area in turn (they do
@@ -867,6 +876,16 @@ void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, co
   TClippedLines Cut;
   const bool WasCut = ClipToWorkArea(Lines, Closed, TRectF::Around(DeviceBounds(Dc), 1 << 30), true, Cut);
   const auto& All = WasCut ? Cut.Lines : Lines;
+  // Plain lines on a DC whose visible area is one rectangle: a line that
+  // lies inside it whole is stepped segment by segment without looking at
+  // the area again, and its painted box is told the DC once.
+  TDibImage* Img = Dc.Image();
+  const TRegionData& Visible = Dc.Visible();
+  const bool OneRectangle = Img && Visible.Bands.size() == 1 && Visible.Bands[0].Spans.size() == 1 &&
+                            CosmeticStyle(Pen).Pattern.empty();
+  const TRect Inside = OneRectangle ? TRect{Visible.Bands[0].Spans[0].X0, Visible.Bands[0].Top,
+                                            Visible.Bands[0].Spans[0].X1, Visible.Bands[0].Bottom}
+                                    : TRect{};
   for (size_t I = 0; I < All.size(); ++I) {
     const auto& L = All[I];
     const bool C = WasCut ? Cut.Closed[I] : I < Closed.size() && Closed[I];
@@ -874,6 +893,34 @@ void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, co
     if (WasCut) Advance(Style, std::llround(Cut.Start[I]));
     const size_t N = L.size();
     if (N == 0) continue;
+    if (OneRectangle) {
+      bool In = true;
+      for (size_t J = 0; J < N && In; ++J) {
+        const Int64 X = RoundToInt64(L[J].X), Y = RoundToInt64(L[J].Y);
+        In = X >= Inside.Left && X < Inside.Right && Y >= Inside.Top && Y < Inside.Bottom;
+      }
+      if (In) {
+        TThinDirty Dirty;
+        Int64 X0 = RoundToInt64(L[0].X), Y0 = RoundToInt64(L[0].Y);
+        for (size_t J = 0; J + 1 < N + (C ? 1 : 0); ++J) {
+          const TPointF& B = J + 1 < N ? L[J + 1] : L[0];
+          const Int64 X1 = RoundToInt64(B.X), Y1 = RoundToInt64(B.Y);
+          if (X1 != X0 || Y1 != Y0) {
+            const TThinLine Step = ThinLineOf(X0, Y0, X1, Y1, false);
+            ThinSteps(*Img, Step, 0, Step.Steps, Ink, Style, Style.Position, GapInk, Dirty);
+          }
+          X0 = X1;
+          Y0 = Y1;
+        }
+        if (Dirty.MinX <= Dirty.MaxX) {
+          Dc.AddDirty(static_cast<Integer>(Dirty.MinY), static_cast<Integer>(Dirty.MinX),
+                      static_cast<Integer>(Dirty.MaxX + 1));
+          Dc.AddDirty(static_cast<Integer>(Dirty.MaxY), static_cast<Integer>(Dirty.MinX),
+                      static_cast<Integer>(Dirty.MaxX + 1));
+        }
+        continue;
+      }
+    }
     // Each point rounded once; a step between two points of one pixel
     // paints nothing and moves no dash (a drawing's arcs, shrunk to a map
     // window, keep a few pixels of their many points).

@@ -1,5 +1,6 @@
 #include "GdiTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -493,5 +494,47 @@ TEST(GdiLines, RepeatedPointsAddNothingAndKeepTheDashPhase) {
     }
     EXPECT_EQ(A.Picture(), B.Picture()) << "pen style " << Style;
     EXPECT_NE(A.InkBox().Right, -1);
+  }
+}
+
+// Thin polylines lying inside a visible area of one rectangle are stepped
+// without the area being looked at again: the same pixels as where a clip
+// of two rectangles makes every segment go through it (the clip leaves out
+// a column no line reaches), for lines wholly inside, crossing the edge,
+// and closed, with each mix.
+TEST(GdiLines, PolylinesInsideOneRectangleStepAsThroughAClipOfTwo) {
+  // Walks of short steps (an isoline's are a pixel or a few) and of long ones.
+  std::mt19937 Random(5);
+  std::uniform_int_distribution<Integer> X(-6, 38), Y(-6, 45), Short(-3, 3);
+  std::vector<TPoint> Points;
+  std::vector<Integer> Counts;
+  for (int Line = 0; Line < 80; ++Line) {
+    const Integer N = 2 + Line % 7;
+    TPoint P{X(Random), Y(Random)};
+    for (Integer K = 0; K < N; ++K) {
+      Points.push_back(P);
+      const Integer Dx = Short(Random), Dy = Short(Random);
+      P = Line % 2 ? TPoint{X(Random), Y(Random)}
+                   : TPoint{std::clamp<Integer>(P.X + Dx, 0, 38), std::clamp<Integer>(P.Y + Dy, 0, 39)};
+    }
+    Counts.push_back(N);
+  }
+  for (const Integer Rop : {R2_COPYPEN, R2_XORPEN}) {
+    TTestSurface One(40, 40), Two(40, 40);
+    HRGN Top = CreateRectRgn(0, 0, 40, 17), Bottom = CreateRectRgn(0, 17, 39, 40);
+    CombineRgn(Top, Top, Bottom, RGN_OR);
+    SelectClipRgn(Two.Dc, Top);
+    for (TTestSurface* S : {&One, &Two}) {
+      SetROP2(S->Dc, Rop);
+      TScopedPen Pen(S->Dc, CreatePen(PS_SOLID, 0, Red));
+      PolyPolyline(S->Dc, Points.data(), Counts.data(), static_cast<Integer>(Counts.size()));
+      TScopedBrush Hollow(S->Dc, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+      Polygon(S->Dc, Points.data() + 3, 5);
+    }
+    SelectClipRgn(Two.Dc, nullptr);  // pixels outside a clip are not read
+    DeleteObject(Top);
+    DeleteObject(Bottom);
+    EXPECT_EQ(One.Picture(), Two.Picture()) << "raster operation " << Rop;
+    EXPECT_NE(One.InkBox().Right, -1);
   }
 }
