@@ -18,6 +18,7 @@
 #include "chart/engine/panel/PlotEnginePanel.h"
 #include "platform/classes/Resources.h"
 #include "platform/classes/Streams.h"
+#include "platform/classes/Workers.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -749,26 +751,47 @@ Integer TForm1::AddContourVertices() {
   FOmittedVertices = 0;
   // The records with a position and a value, in order; of several at one
   // station (nearer than SamePosition to one taken before) the first is taken.
-  std::vector<Double> East, North, Values;
-  std::vector<size_t> Records;
-  East.reserve(SurveyRecords.size());
-  North.reserve(SurveyRecords.size());
-  Values.reserve(SurveyRecords.size());
-  Records.reserve(SurveyRecords.size());
-  for (size_t I = 0; I < SurveyRecords.size(); ++I) {
-    const TSurveyRecordView R = std::as_const(SurveyRecords)[I];
-    const Double V = GetDisplayValue(DisplayQuantity, static_cast<Integer>(I));
-    if (!HasPosition(R) || V == NoDataValue || !std::isfinite(V)) {
-      ++FOmittedVertices;
-      continue;
+  // Gathered in blocks on the workers: each block counts what it takes,
+  // then puts it at the place the blocks before leave it, in record order.
+  const size_t Total = SurveyRecords.size();
+  constexpr size_t Block = size_t{1} << 15;
+  const size_t Blocks = (Total + Block - 1) / Block;
+  const auto Usable = [&](size_t I, Double& V) {
+    V = GetDisplayValue(DisplayQuantity, static_cast<Integer>(I));
+    return HasPosition(std::as_const(SurveyRecords)[I]) && V != NoDataValue && std::isfinite(V);
+  };
+  std::vector<size_t> TakenBefore(Blocks + 1, 0);
+  RunBlocks(static_cast<Integer>(Blocks), MachineWorkers(), [&](Integer B, unsigned) {
+    const size_t From = static_cast<size_t>(B) * Block, To = std::min(Total, From + Block);
+    size_t N = 0;
+    Double V;
+    for (size_t I = From; I < To; ++I) N += Usable(I, V) ? 1 : 0;
+    TakenBefore[static_cast<size_t>(B) + 1] = N;
+  });
+  for (size_t B = 1; B <= Blocks; ++B) TakenBefore[B] += TakenBefore[B - 1];
+  const size_t Taken = TakenBefore[Blocks];
+  FOmittedVertices = static_cast<Integer>(Total - Taken);
+  // Filled by the workers: left unwritten here, so that the first touch of
+  // each page happens there.
+  const auto East = std::make_unique_for_overwrite<Double[]>(Taken);
+  const auto North = std::make_unique_for_overwrite<Double[]>(Taken);
+  const auto Values = std::make_unique_for_overwrite<Double[]>(Taken);
+  const auto Records = std::make_unique_for_overwrite<size_t[]>(Taken);
+  RunBlocks(static_cast<Integer>(Blocks), MachineWorkers(), [&](Integer B, unsigned) {
+    const size_t From = static_cast<size_t>(B) * Block, To = std::min(Total, From + Block);
+    size_t At = TakenBefore[static_cast<size_t>(B)];
+    Double V;
+    for (size_t I = From; I < To; ++I) {
+      if (!Usable(I, V)) continue;
+      const TSurveyRecordView R = std::as_const(SurveyRecords)[I];
+      East[At] = R[Slot::East];
+      North[At] = R[Slot::North];
+      Values[At] = V;
+      Records[At++] = I;
     }
-    East.push_back(R[Slot::East]);
-    North.push_back(R[Slot::North]);
-    Values.push_back(V);
-    Records.push_back(I);
-  }
-  const std::vector<unsigned char> Keep = KeepFirstAtEachPosition(East.data(), North.data(), East.size());
-  for (size_t K = 0; K < Records.size(); ++K)
+  });
+  const std::vector<unsigned char> Keep = KeepFirstAtEachPosition(East.get(), North.get(), Taken);
+  for (size_t K = 0; K < Taken; ++K)
     if (Keep[K]) Chart1->AddPoint(std::to_string(Records[K]), 0, East[K], North[K], Values[K]);
   return Chart1->FNextVertex - 1;
 }

@@ -43,6 +43,31 @@
 # 3.5-6), four sets of five: R2000 1.82, 1.66, 1.45, 1.96; R2018 1.90, 2.14,
 # 1.18, 1.79. Single runs at load 6 spread from 1.22 to 2.57 (GDAL's own
 # read there took 1.0-1.7 s): the goal holds at the median, without margin.
+# Then the export and the replay were cut, what they draw unchanged (the
+# replayed 1920 x 1080 bitmaps of both plans equal byte for byte, with 1, 4
+# and 8 workers): a text's font resolved once per face, size and thread;
+# thin polylines rounded once a point, steps within one pixel not stroked,
+# their points in a list the thread reuses; settings the DC already has
+# (the raster operation each entity sets, the colours and alignment each
+# text sets and sets back) not written again (the metafile of 200,000
+# entities 40.9 MB, now 38.1); pen and font objects found by their contents
+# without a key built; a call's kind by its name's address; polygon figures
+# between two row centres make no edges; a region cut to one rectangle band
+# by band. Processor work in instructions (valgrind's callgrind, which the
+# machine's load does not change), 200,000 entities, R2000: export 5.40 G,
+# now 4.43 G (-18 %); replay 4.33 G, now 3.78 G (-13 %); the whole process
+# 13.80 G, now 12.29 G (-11 %). Timed at load 7.5-10 (other builds beside),
+# before and after in turn, medians of five: R2000 export 0.736 / 0.894 s,
+# replay 0.750 / 0.769 s, task-clock 2.58 / 3.15 s; R2018 export 0.990 /
+# 0.654 s, replay 0.840 / 0.578 s, task-clock 3.26 / 2.63 s: at that load the
+# noise is larger than the cut. This script, two rounds each in turn at load
+# 7.5-9: before R2000 2.06, 1.58, R2018 1.44, 2.15; after R2000 1.75, 1.57,
+# R2018 2.02, 1.44. A quiet machine is still to measure (from the counts,
+# about export 0.50 s and replay 0.53 s of 0.61 each: 1.67 with the load
+# as it was). What is left: the replay's texts are half of it (each
+# character shaped anew, a quarter), the points of rotated texts' glyph
+# outlines a third of the export; drawing a text's glyphs at once (a glyph
+# run or a cached layout) moves pixels of about one character in a hundred.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

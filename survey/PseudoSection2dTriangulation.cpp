@@ -261,7 +261,12 @@ Double StretchedInCircle(Double ax, Double ay, Double bx, Double by, Double cx, 
 void PrepareBlock(const void* Data, size_t Bytes) {
 #if defined(__linux__)
   constexpr uintptr_t Huge = uintptr_t{2} << 20, Slice = uintptr_t{8} << 20;
-  if (Bytes < 2 * Slice) return;
+  if (Bytes < 2 * Slice) {
+    // Too little to share out: one request on this thread still spares a
+    // trap a page.
+    if (Bytes >= Huge) PrepareForWriting(Data, Bytes);
+    return;
+  }
   const auto Begin = reinterpret_cast<uintptr_t>(Data), End = Begin + Bytes;
   const uintptr_t From = (Begin + Huge - 1) & ~(Huge - 1), To = End & ~(Huge - 1);
   if (To <= From) return;
@@ -662,7 +667,9 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   // shuffle's swaps depend on the generator and the length alone): the same
   // order as shuffling the numbers first, without reading the coordinates in
   // random order.
-  std::vector<std::pair<uint32_t, Integer>> Keyed(N);
+  std::vector<std::pair<uint32_t, Integer>> Keyed;
+  PrepareRoom(Keyed, static_cast<size_t>(N));
+  Keyed.resize(static_cast<size_t>(N));
   ForBlocks(Points, [&](size_t Begin, size_t End) {
     for (size_t I = Begin; I < End; ++I) {
       const dVertex3d& V = Vertices[I + 1];
@@ -673,7 +680,9 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   });
   std::mt19937 Random(20061);
   std::shuffle(Keyed.begin(), Keyed.end(), Random);
-  std::vector<Integer> Order(N);
+  std::vector<Integer> Order;
+  PrepareRoom(Order, static_cast<size_t>(N));
+  Order.resize(static_cast<size_t>(N));
   std::vector<size_t> Ends;
   for (size_t End = N; End > 64; End /= 2) Ends.push_back(End);
   Ends.push_back(std::min<size_t>(N, 64));
@@ -690,8 +699,16 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   // The points are numbered in the order they are inserted, so that the
   // construction reads their coordinates nearly in sequence; the caller's
   // indices come back through Original.
-  std::vector<Double> XS(static_cast<size_t>(N) + 1), YS(static_cast<size_t>(N) + 1);
-  std::vector<Integer> Original(static_cast<size_t>(N) + 1, 0);
+  std::vector<Double> XS, YS;
+  std::vector<Integer> Original;
+  // Their pages made ready by the workers first: written one by one on
+  // this thread, their first touch costs more than filling them.
+  PrepareRoom(XS, static_cast<size_t>(N) + 1);
+  PrepareRoom(YS, static_cast<size_t>(N) + 1);
+  PrepareRoom(Original, static_cast<size_t>(N) + 1);
+  XS.resize(static_cast<size_t>(N) + 1);
+  YS.resize(static_cast<size_t>(N) + 1);
+  Original.resize(static_cast<size_t>(N) + 1);
   ForBlocks(Points, [&](size_t Begin, size_t End) {
     for (size_t I = Begin; I < End; ++I) {
       const dVertex3d& V = Vertices[static_cast<size_t>(Order[I])];
@@ -713,7 +730,9 @@ Integer TriangulateMapVertices(const ar3d& Vertices, Integer N, TMapTriangles& T
   auto Vertex = [&](Integer V) { return D.Kept(V); };
   // Each block marks its kept triangles and counts them; the numbers follow
   // from the counts of the blocks before, as in one pass in order.
-  std::vector<Integer> Number(Tris.size(), 0);
+  std::vector<Integer> Number;
+  PrepareRoom(Number, Tris.size());
+  Number.resize(Tris.size());
   const size_t TriBlocks = (Tris.size() + PassBlock - 1) / PassBlock;
   std::vector<Integer> Kept(TriBlocks, 0), Dropped(TriBlocks, 0);
   ForBlocks(Tris.size(), [&](size_t Begin, size_t End) {

@@ -73,8 +73,20 @@ TCallKind KindOf(const char* Name) {
       {"SetDIBitsToDevice", TCallKind::SetDIBitsToDevice}, {"AlphaBlend", TCallKind::AlphaBlend},
       {"TransparentBlt", TCallKind::TransparentBlt}, {"MaskBlt", TCallKind::MaskBlt},
       {"GradientFill", TCallKind::GradientFill}};
+  // The names are the DC layer's constants: the last kinds found are kept by
+  // the name's address, and the name is compared to be sure.
+  struct TSeen {
+    const char* Name = nullptr;
+    const char* Canonical = nullptr;
+    TCallKind Kind = TCallKind::Unknown;
+  };
+  thread_local TSeen Seen[64];
+  TSeen& Slot = Seen[(reinterpret_cast<std::uintptr_t>(Name) >> 3) & 63];
+  if (Name && Slot.Name == Name && std::strcmp(Name, Slot.Canonical) == 0) return Slot.Kind;
   auto It = Kinds.find(Name ? std::string_view(Name) : std::string_view());
-  return It == Kinds.end() ? TCallKind::Unknown : It->second;
+  if (It == Kinds.end()) return TCallKind::Unknown;
+  if (Name) Slot = {Name, It->first.data(), It->second};
+  return It->second;
 }
 
 // Sums and differences of coordinates, kept within 32 bits: the calls
@@ -271,6 +283,17 @@ void TEmfWriter::Simple(Cardinal Type, Cardinal Value) {
   End(S);
 }
 
+// A setting the DC already has changes nothing a player draws: a drawing's
+// hundreds of thousands of entities each set the raster operation, most
+// texts the text colour and alignment, and set them back.
+void TEmfWriter::SetState(TState Which, Cardinal Type, Cardinal Value) {
+  const size_t I = static_cast<size_t>(Which);
+  if (FStateKnown[I] && FState[I] == Value) return;
+  Simple(Type, Value);
+  FStateKnown[I] = true;
+  FState[I] = Value;
+}
+
 void TEmfWriter::Simple(Cardinal Type, Integer X, Integer Y) {
   const size_t S = Begin(Type);
   FOut.I32(X);
@@ -398,6 +421,8 @@ bool TEmfWriter::InUse(Cardinal Index) const {
 }
 
 void TEmfWriter::EvictObjects() {
+  FPenIndex.clear();
+  FFontIndex.clear();
   for (Cardinal I = 1; I < FSlotKeys.size(); ++I) {
     if (FSlotKeys[I].empty() || InUse(I)) continue;
     Simple(EMR_DELETEOBJECT, I);
@@ -414,6 +439,16 @@ void TEmfWriter::Select(Integer Slot, Cardinal Id) {
 }
 
 Cardinal TEmfWriter::PenObject(const LOGPEN& Pen) {
+  // A drawing selects one of a few pens for each of its entities: the
+  // index of each is kept until objects are evicted.
+  const TPenKey Key{Pen.lopnStyle, Pen.lopnWidth.x, Pen.lopnColor};
+  if (auto It = FPenIndex.find(Key); It != FPenIndex.end()) return It->second;
+  const Cardinal Index = PenObjectWritten(Pen);
+  FPenIndex.emplace(Key, Index);
+  return Index;
+}
+
+Cardinal TEmfWriter::PenObjectWritten(const LOGPEN& Pen) {
   TByteWriter B;
   B.U32(Pen.lopnStyle);
   B.I32(Pen.lopnWidth.x);
@@ -510,6 +545,14 @@ void TEmfWriter::SelectFont(HGDIOBJ Font) {
     }
   LOGFONTW F;
   if (!GetLogFont(Font, F)) return;
+  // Each of a drawing's texts selects a font of its own handle, of a few
+  // faces and sizes: the indexes of the latest are kept until objects are
+  // evicted.
+  for (const auto& [Log, Index] : FFontIndex)
+    if (std::memcmp(&Log, &F, sizeof(LOGFONTW)) == 0) {
+      Select(2, Index);
+      return;
+    }
   TByteWriter B;
   B.I32(F.lfHeight);
   B.I32(F.lfWidth);
@@ -524,7 +567,10 @@ void TEmfWriter::SelectFont(HGDIOBJ Font) {
   // name, style, version, style size, match, reserved, vendor, culture,
   // panose and padding, all empty.
   B.Data.resize(B.Data.size() + 128 + 64 + 24 + 10 + 2, 0);
-  Select(2, ObjectIndex(EMR_EXTCREATEFONTINDIRECTW, B));
+  const Cardinal Index = ObjectIndex(EMR_EXTCREATEFONTINDIRECTW, B);
+  if (FFontIndex.size() >= 16) FFontIndex.erase(FFontIndex.begin());
+  FFontIndex.emplace_back(F, Index);
+  Select(2, Index);
 }
 
 // --- Calls -------------------------------------------------------------------
@@ -872,6 +918,9 @@ void TEmfWriter::RecordCall(const TGdiCall& C) {
       const Integer Level = N < 0 ? Count + N + 1 : N;
       if (Level < 1 || Level > Count) return;
       Simple(EMR_RESTOREDC, static_cast<Cardinal>(N < 0 ? N : Level - Count - 1));
+      // What the restored state holds is not followed: the next setting of
+      // each value is written.
+      for (bool& Known : FStateKnown) Known = false;
       const TSelection St = FSaved[static_cast<size_t>(Level - 1)];
       FSaved.resize(static_cast<size_t>(Level - 1));
       for (int I = 0; I < 3; ++I) FSel[I] = St.Sel[I];
@@ -901,12 +950,18 @@ void TEmfWriter::RecordCall(const TGdiCall& C) {
       FDcPenColor = static_cast<COLORREF>(Int(C, 0));
       if (FDcPenSelected) Select(0, PenObject(LOGPEN{PS_SOLID, {0, 0}, FDcPenColor}));
       return;
-    case TCallKind::SetROP2: Simple(EMR_SETROP2, static_cast<Cardinal>(Int(C, 0))); return;
-    case TCallKind::SetBkMode: Simple(EMR_SETBKMODE, static_cast<Cardinal>(Int(C, 0))); return;
-    case TCallKind::SetBkColor: Simple(EMR_SETBKCOLOR, static_cast<Cardinal>(Int(C, 0))); return;
-    case TCallKind::SetTextColor: Simple(EMR_SETTEXTCOLOR, static_cast<Cardinal>(Int(C, 0))); return;
-    case TCallKind::SetTextAlign: Simple(EMR_SETTEXTALIGN, static_cast<Cardinal>(Int(C, 0))); return;
-    case TCallKind::SetPolyFillMode: Simple(EMR_SETPOLYFILLMODE, static_cast<Cardinal>(Int(C, 0))); return;
+    case TCallKind::SetROP2: SetState(TState::Rop2, EMR_SETROP2, static_cast<Cardinal>(Int(C, 0))); return;
+    case TCallKind::SetBkMode: SetState(TState::BkMode, EMR_SETBKMODE, static_cast<Cardinal>(Int(C, 0))); return;
+    case TCallKind::SetBkColor: SetState(TState::BkColor, EMR_SETBKCOLOR, static_cast<Cardinal>(Int(C, 0))); return;
+    case TCallKind::SetTextColor:
+      SetState(TState::TextColor, EMR_SETTEXTCOLOR, static_cast<Cardinal>(Int(C, 0)));
+      return;
+    case TCallKind::SetTextAlign:
+      SetState(TState::TextAlign, EMR_SETTEXTALIGN, static_cast<Cardinal>(Int(C, 0)));
+      return;
+    case TCallKind::SetPolyFillMode:
+      SetState(TState::PolyFillMode, EMR_SETPOLYFILLMODE, static_cast<Cardinal>(Int(C, 0)));
+      return;
     case TCallKind::SetStretchBltMode: Simple(EMR_SETSTRETCHBLTMODE, static_cast<Cardinal>(Int(C, 0))); return;
     case TCallKind::SetArcDirection: Simple(EMR_SETARCDIRECTION, static_cast<Cardinal>(Int(C, 0))); return;
     case TCallKind::SetBrushOrgEx: Simple(EMR_SETBRUSHORGEX, Int(C, 0), Int(C, 1)); return;

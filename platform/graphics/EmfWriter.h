@@ -38,6 +38,9 @@ private:
     Integer PenWidth;
   };
   static constexpr size_t MaxObjects = 4096;
+  // The DC settings written as plain values, followed so that a setting to
+  // the value in effect is not written again.
+  enum class TState { Rop2, BkMode, BkColor, TextColor, TextAlign, PolyFillMode, Count };
 
   void RecordCall(const TGdiCall& Call);
   void Stop(const std::string& Why);
@@ -46,6 +49,7 @@ private:
   void Simple(Cardinal Type);
   void Simple(Cardinal Type, Cardinal Value);
   void Simple(Cardinal Type, Integer X, Integer Y);
+  void SetState(TState Which, Cardinal Type, Cardinal Value);
   void RectRecord(Cardinal Type, const TRect& R);
   void WriteRect(const TRect& R);
   void AddBounds(const TRect& Logical, bool WithPen);
@@ -58,6 +62,7 @@ private:
   void EvictObjects();
   void Select(Integer Slot, Cardinal Id);
   Cardinal PenObject(const LOGPEN& Pen);
+  Cardinal PenObjectWritten(const LOGPEN& Pen);
   Cardinal SolidBrushObject(COLORREF Color);
   Cardinal BrushId(HGDIOBJ Brush);
   void SelectPen(HGDIOBJ Pen);
@@ -94,6 +99,21 @@ private:
   std::unordered_map<std::string, Cardinal> FObjects;
   std::vector<std::string> FSlotKeys;
   std::vector<Cardinal> FFreeSlots;
+  // Indexes of pens and of the latest fonts by their contents, forgotten
+  // when objects are evicted.
+  struct TPenKey {
+    Cardinal Style;
+    Integer Width;
+    COLORREF Color;
+    bool operator==(const TPenKey&) const = default;
+  };
+  struct TPenKeyHash {
+    size_t operator()(const TPenKey& K) const {
+      return (size_t(K.Style) * 0x9E3779B97F4A7C15ull) ^ (size_t(Cardinal(K.Width)) << 24) ^ size_t(K.Color);
+    }
+  };
+  std::unordered_map<TPenKey, Cardinal, TPenKeyHash> FPenIndex;
+  std::vector<std::pair<LOGFONTW, Cardinal>> FFontIndex;
   // Selected pen, brush and font (object index or stock id), and the saved ones.
   Cardinal FSel[3] = {ENHMETA_STOCK_OBJECT | 7, ENHMETA_STOCK_OBJECT | 0, ENHMETA_STOCK_OBJECT | 13};
   std::vector<TSelection> FSaved;
@@ -101,6 +121,8 @@ private:
   bool FDcPenSelected = false, FDcBrushSelected = false;
   Integer FPenWidth = 0;
   bool FTransformDirty = false;
+  bool FStateKnown[static_cast<size_t>(TState::Count)] = {};
+  Cardinal FState[static_cast<size_t>(TState::Count)] = {};
 };
 
 }  // namespace emf

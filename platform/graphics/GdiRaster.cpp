@@ -295,10 +295,35 @@ struct TThinDirty {
   }
 };
 
+// The line from (X0, Y0) to (X1, Y1) in major/minor form, its last point
+// painted or not.
+TThinLine ThinLineOf(Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, bool IncludeLast) {
+  const Int64 Dx = X1 - X0, Dy = Y1 - Y0;
+  const Int64 Adx = Dx < 0 ? -Dx : Dx, Ady = Dy < 0 ? -Dy : Dy;
+  TThinLine L;
+  L.XMajor = Adx >= Ady;
+  L.Major = L.XMajor ? Adx : Ady;
+  L.Minor = L.XMajor ? Ady : Adx;
+  L.SMajor = L.XMajor ? (Dx < 0 ? -1 : 1) : (Dy < 0 ? -1 : 1);
+  L.SMinor = L.XMajor ? (Dy < 0 ? -1 : 1) : (Dx < 0 ? -1 : 1);
+  L.M0 = L.XMajor ? X0 : Y0;
+  L.N0 = L.XMajor ? Y0 : X0;
+  L.Steps = std::max(Adx, Ady) + (IncludeLast ? 1 : 0);
+  return L;
+}
+
 // Narrows the steps [I0, I1) to those whose pixel lies in the rectangle
 // [Lo, Hi) (major) x [NLo, NHi) (minor); false when none does.
 bool ThinStepsIn(const TThinLine& L, Int64 Lo, Int64 Hi, Int64 NLo, Int64 NHi, Int64& I0, Int64& I1) {
   if (Lo >= Hi || NLo >= NHi) return false;
+  if (I0 == 0 && I1 == L.Steps && I1 > 0) {
+    // Most lines lie inside whole: the steps' majors run from M0 to the
+    // last step's, their minor offsets from 0 to Minor.
+    const Int64 MEnd = L.M0 + L.SMajor * (I1 - 1), NEnd = L.N0 + L.SMinor * L.Minor;
+    if (std::min(L.M0, MEnd) >= Lo && std::max(L.M0, MEnd) < Hi && std::min(L.N0, NEnd) >= NLo &&
+        std::max(L.N0, NEnd) < NHi)
+      return true;
+  }
   if (L.SMajor > 0) {
     I0 = std::max<Int64>(I0, Lo - L.M0);
     I1 = std::min<Int64>(I1, Hi - L.M0);
@@ -438,15 +463,7 @@ void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, 
     Advance(Style, Steps);
     return;
   }
-  TThinLine L;
-  L.XMajor = Adx >= Ady;
-  L.Major = L.XMajor ? Adx : Ady;
-  L.Minor = L.XMajor ? Ady : Adx;
-  L.SMajor = L.XMajor ? (Dx < 0 ? -1 : 1) : (Dy < 0 ? -1 : 1);
-  L.SMinor = L.XMajor ? (Dy < 0 ? -1 : 1) : (Dx < 0 ? -1 : 1);
-  L.M0 = L.XMajor ? X0 : Y0;
-  L.N0 = L.XMajor ? Y0 : X0;
-  L.Steps = Steps;
+  const TThinLine L = ThinLineOf(X0, Y0, X1, Y1, IncludeLast);
   const Int64 Pos0 = Style.Position;
   TThinDirty Dirty;
   // The line is cut to each rectangle of the visible area in turn (they do
@@ -859,17 +876,61 @@ void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, co
   TClippedLines Cut;
   const bool WasCut = ClipToWorkArea(Lines, Closed, TRectF::Around(DeviceBounds(Dc), 1 << 30), true, Cut);
   const auto& All = WasCut ? Cut.Lines : Lines;
+  // Plain lines on a DC whose visible area is one rectangle: a line that
+  // lies inside it whole is stepped segment by segment without looking at
+  // the area again, and its painted box is told the DC once.
+  TDibImage* Img = Dc.Image();
+  const TRegionData& Visible = Dc.Visible();
+  const bool OneRectangle = Img && Visible.Bands.size() == 1 && Visible.Bands[0].Spans.size() == 1 &&
+                            CosmeticStyle(Pen).Pattern.empty();
+  const TRect Inside = OneRectangle ? TRect{Visible.Bands[0].Spans[0].X0, Visible.Bands[0].Top,
+                                            Visible.Bands[0].Spans[0].X1, Visible.Bands[0].Bottom}
+                                    : TRect{};
   for (size_t I = 0; I < All.size(); ++I) {
     const auto& L = All[I];
     const bool C = WasCut ? Cut.Closed[I] : I < Closed.size() && Closed[I];
     TLineStyle Style = CosmeticStyle(Pen);
     if (WasCut) Advance(Style, std::llround(Cut.Start[I]));
     const size_t N = L.size();
+    if (N == 0) continue;
+    if (OneRectangle) {
+      bool In = true;
+      for (size_t J = 0; J < N && In; ++J) {
+        const Int64 X = RoundToInt64(L[J].X), Y = RoundToInt64(L[J].Y);
+        In = X >= Inside.Left && X < Inside.Right && Y >= Inside.Top && Y < Inside.Bottom;
+      }
+      if (In) {
+        TThinDirty Dirty;
+        Int64 X0 = RoundToInt64(L[0].X), Y0 = RoundToInt64(L[0].Y);
+        for (size_t J = 0; J + 1 < N + (C ? 1 : 0); ++J) {
+          const TPointF& B = J + 1 < N ? L[J + 1] : L[0];
+          const Int64 X1 = RoundToInt64(B.X), Y1 = RoundToInt64(B.Y);
+          if (X1 != X0 || Y1 != Y0) {
+            const TThinLine Step = ThinLineOf(X0, Y0, X1, Y1, false);
+            ThinSteps(*Img, Step, 0, Step.Steps, Ink, Style, Style.Position, GapInk, Dirty);
+          }
+          X0 = X1;
+          Y0 = Y1;
+        }
+        if (Dirty.MinX <= Dirty.MaxX) {
+          Dc.AddDirty(static_cast<Integer>(Dirty.MinY), static_cast<Integer>(Dirty.MinX),
+                      static_cast<Integer>(Dirty.MaxX + 1));
+          Dc.AddDirty(static_cast<Integer>(Dirty.MaxY), static_cast<Integer>(Dirty.MinX),
+                      static_cast<Integer>(Dirty.MaxX + 1));
+        }
+        continue;
+      }
+    }
+    // Each point rounded once; a step between two points of one pixel
+    // paints nothing and moves no dash (a drawing's arcs, shrunk to a map
+    // window, keep a few pixels of their many points).
+    Int64 X0 = RoundToInt64(L[0].X), Y0 = RoundToInt64(L[0].Y);
     for (size_t J = 0; J + 1 < N + (C ? 1 : 0); ++J) {
-      const TPointF& A = L[J];
       const TPointF& B = J + 1 < N ? L[J + 1] : L[0];
-      ThinLine(Dc, RoundToInt64(A.X), RoundToInt64(A.Y), RoundToInt64(B.X), RoundToInt64(B.Y), Ink, Style,
-               GapInk, false);
+      const Int64 X1 = RoundToInt64(B.X), Y1 = RoundToInt64(B.Y);
+      if (X1 != X0 || Y1 != Y0) ThinLine(Dc, X0, Y0, X1, Y1, Ink, Style, GapInk, false);
+      X0 = X1;
+      Y0 = Y1;
     }
   }
 }
@@ -1276,7 +1337,30 @@ bool Polyline(HDC Dc, const TPoint* Points, Integer Count) {
   // A DC without pixels (a metafile's) has nothing to stroke: a drawing
   // exported as a map background records hundreds of thousands of lines.
   if (!D.Image()) return true;
-  Draw(D, {RoundPoints(DevPoints(D, Points, Count))}, {false});
+  // The device points go into lists kept by the thread from one call to the
+  // next: a replayed map background strokes hundreds of thousands of short
+  // polylines.
+  thread_local std::vector<std::vector<TPointF>> Kept(1);
+  thread_local bool KeptInUse = false;
+  static const std::vector<bool> Open{false};
+  if (KeptInUse) {
+    Draw(D, {RoundPoints(DevPoints(D, Points, Count))}, Open);
+    return true;
+  }
+  KeptInUse = true;
+  struct TRelease {
+    ~TRelease() {
+      KeptInUse = false;
+      if (Kept[0].capacity() > 65536) std::vector<TPointF>().swap(Kept[0]);
+    }
+  } Release;
+  std::vector<TPointF>& Line = Kept[0];
+  Line.resize(static_cast<size_t>(Count));
+  for (Integer I = 0; I < Count; ++I) {
+    const TPointF Q = Dev(D, Points[I].X, Points[I].Y);
+    Line[static_cast<size_t>(I)] = {RoundWhole(Q.X), RoundWhole(Q.Y)};
+  }
+  Draw(D, Kept, Open);
   return true;
 }
 

@@ -134,8 +134,49 @@ void AppendBand(TRegionData& D, Integer Top, Integer Bottom, std::vector<TSpan>&
 
 }  // namespace
 
+namespace {
+
+// The intersection of a region with one rectangle, band by band: what the
+// general merge below gives, when the region's bands and spans are in order
+// and apart (false otherwise, Out then unused).
+bool IntersectWithRect(const TRegionData& Region, const TBand& Rect, TRegionData& Out) {
+  const TSpan Cut = Rect.Spans[0];
+  if (Rect.Top >= Rect.Bottom || Cut.X0 >= Cut.X1) return false;
+  const TBand* Before = nullptr;
+  for (const TBand& Band : Region.Bands) {
+    if (Band.Top >= Band.Bottom || (Before && Before->Bottom > Band.Top)) return false;
+    Before = &Band;
+    const TSpan* Left = nullptr;
+    for (const TSpan& S : Band.Spans) {
+      if (S.X0 >= S.X1 || (Left && Left->X1 >= S.X0)) return false;
+      Left = &S;
+    }
+  }
+  for (const TBand& Band : Region.Bands) {
+    const Integer Top = std::max(Band.Top, Rect.Top), Bottom = std::min(Band.Bottom, Rect.Bottom);
+    if (Top >= Bottom) continue;
+    std::vector<TSpan> Spans;
+    for (const TSpan& S : Band.Spans) {
+      const Integer X0 = std::max(S.X0, Cut.X0), X1 = std::min(S.X1, Cut.X1);
+      if (X0 < X1) Spans.push_back({X0, X1});
+    }
+    AppendBand(Out, Top, Bottom, std::move(Spans));
+  }
+  return true;
+}
+
+}  // namespace
+
 TRegionData CombineRegions(const TRegionData& A, const TRegionData& B, Integer Mode) {
   if (Mode == RGN_COPY) return A;
+  // A clip or a fill cut to one rectangle (a picture's box, the device) is
+  // most of what is intersected: the region's bands are cut directly.
+  if (Mode == RGN_AND) {
+    TRegionData Out;
+    if (B.Bands.size() == 1 && B.Bands[0].Spans.size() == 1 && IntersectWithRect(A, B.Bands[0], Out)) return Out;
+    Out = {};
+    if (A.Bands.size() == 1 && A.Bands[0].Spans.size() == 1 && IntersectWithRect(B, A.Bands[0], Out)) return Out;
+  }
   std::vector<Integer> Ys;
   for (const auto& Band : A.Bands) Ys.insert(Ys.end(), {Band.Top, Band.Bottom});
   for (const auto& Band : B.Bands) Ys.insert(Ys.end(), {Band.Top, Band.Bottom});
@@ -198,6 +239,17 @@ void ScanPolygons(const TPolygonView* Polygons, size_t Count, bool Winding, cons
     const TPointF* Poly = Polygons[F].Points;
     const size_t N = Polygons[F].Count;
     if (N < 2) continue;
+    // A figure between two neighbouring row centres (a glyph of a small text
+    // shrunk further on replay) has no edge to cross a row: its points are
+    // only looked at for their extent.
+    double YMin = Poly[0].Y, YMax = Poly[0].Y;
+    bool Finite = true;
+    for (size_t I = 0; I < N; ++I) {
+      YMin = std::min(YMin, Poly[I].Y);
+      YMax = std::max(YMax, Poly[I].Y);
+      Finite = Finite && std::isfinite(Poly[I].X) && std::isfinite(Poly[I].Y);
+    }
+    if (Finite && std::max(CeilClamp(YMin - 0.5), Bounds.Top) >= std::min(CeilClamp(YMax - 0.5), Bounds.Bottom)) continue;
     for (size_t I = 0; I < N; ++I) {
       TPointF A = Poly[I], B = Poly[(I + 1) % N];
       if (A.Y == B.Y || !std::isfinite(A.Y) || !std::isfinite(B.Y) || !std::isfinite(A.X) ||

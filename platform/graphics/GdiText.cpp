@@ -108,8 +108,63 @@ double WeightedAverageWidth(const QFont& Font) {
 
 }  // namespace
 
+namespace {
+
+// What a font's resolution depends on: the face and the size, weight and
+// style fields of its logical font.
+struct TFontKey {
+  Integer Height, Width, Weight;
+  Byte Italic, Underline, StrikeOut;
+  std::u16string_view Face;
+  bool operator==(const TFontKey& O) const {
+    return Height == O.Height && Width == O.Width && Weight == O.Weight && Italic == O.Italic &&
+           Underline == O.Underline && StrikeOut == O.StrikeOut && Face == O.Face;
+  }
+};
+
+TFontKey KeyOf(const LOGFONTW& Log) {
+  size_t N = 0;
+  while (N < LF_FACESIZE && Log.lfFaceName[N]) ++N;
+  return {Log.lfHeight, Log.lfWidth, Log.lfWeight, Log.lfItalic, Log.lfUnderline, Log.lfStrikeOut,
+          std::u16string_view(Log.lfFaceName, N)};
+}
+
+// The resolved fonts of this thread, newest last. A drawing's thousands of
+// texts each create and delete a font, of a handful of faces and sizes;
+// measuring the face again for each is most of a text's recording. The
+// installed families do not change while the program runs.
+struct TResolvedFont {
+  LOGFONTW Log;
+  QFont Font;
+  bool Symbol;
+  double Ascent, Descent;
+  Integer TmHeight, TmAscent, TmDescent, TmInternalLeading, TmExternalLeading, TmAveCharWidth, TmMaxCharWidth;
+};
+constexpr size_t ResolvedFontsKept = 64;
+thread_local std::vector<TResolvedFont> ResolvedFonts;
+
+}  // namespace
+
 void TFontObject::Resolve() {
   if (Resolved) return;
+  const TFontKey Key = KeyOf(Log);
+  for (size_t I = ResolvedFonts.size(); I-- > 0;) {
+    const TResolvedFont& R = ResolvedFonts[I];
+    if (!(KeyOf(R.Log) == Key)) continue;
+    Font = R.Font;
+    Symbol = R.Symbol;
+    Ascent = R.Ascent;
+    Descent = R.Descent;
+    TmHeight = R.TmHeight;
+    TmAscent = R.TmAscent;
+    TmDescent = R.TmDescent;
+    TmInternalLeading = R.TmInternalLeading;
+    TmExternalLeading = R.TmExternalLeading;
+    TmAveCharWidth = R.TmAveCharWidth;
+    TmMaxCharWidth = R.TmMaxCharWidth;
+    Resolved = true;
+    return;
+  }
   EnsureGuiApplication();
   const std::string Face = LogFontFaceName(Log);
   Symbol = Lower(Face) == "symbol";
@@ -149,6 +204,9 @@ void TFontObject::Resolve() {
   Ascent = TmAscent;
   Descent = TmDescent;
   Resolved = true;
+  if (ResolvedFonts.size() >= ResolvedFontsKept) ResolvedFonts.erase(ResolvedFonts.begin());
+  ResolvedFonts.push_back({Log, Font, Symbol, Ascent, Descent, TmHeight, TmAscent, TmDescent, TmInternalLeading,
+                           TmExternalLeading, TmAveCharWidth, TmMaxCharWidth});
 }
 
 Integer TFontObject::Advance(char32_t C) {

@@ -9,6 +9,8 @@
 // as the masked conversion did.
 #include "platform/rtl/Types.h"
 
+#include <cmath>
+
 // Rounds to the nearest integer, halves to even: Round(2.5) = 2, Round(3.5) = 4.
 Int64 Round(Double Value);
 // Drops the fraction: Trunc(-2.7) = -2.
@@ -22,6 +24,26 @@ Int64 Trunc(Double Value);
 Integer RoundInt(Double Value);
 Integer RoundIntClamped(Double Value);
 Integer RoundIntChecked(Double Value, const char* What);
+// The whole number nearest to Value as a real, the same bit for bit as
+// std::nearbyint in the default rounding mode (halves to even) and as
+// std::round (halves away from zero), signed zeros, infinities and NaN
+// included, without a call into the math library: drawing rounds millions of
+// points. Below 2^52 adding and taking away 2^52 leaves the rounded value;
+// from there on every real is whole already.
+inline Double WholeHalfEven(Double Value) {
+  constexpr Double Whole = 4503599627370496.0;  // 2^52
+  const Double A = std::fabs(Value);
+  if (!(A < Whole)) return Value;
+  return std::copysign(A + Whole - Whole, Value);
+}
+inline Double WholeHalfAway(Double Value) {
+  constexpr Double Whole = 4503599627370496.0;
+  const Double A = std::fabs(Value);
+  if (!(A < Whole)) return Value;
+  Double R = A + Whole - Whole;
+  if (R - A == -0.5) R += 1;  // a half taken down to even goes up instead
+  return std::copysign(R, Value);
+}
 // The fraction with the value's sign, and the integer part as a real.
 Double Frac(Double Value);
 Double Int(Double Value);

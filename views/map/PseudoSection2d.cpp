@@ -442,8 +442,10 @@ void TPseudoSection2d::ApplyChartKind() {
 }
 
 void TPseudoSection2d::BuildTriangles(bool Rebuild) {
-  FMesh->BuildTriangles(Rebuild, [this](Integer N) { FLevelsTopic->RenewLimits(FVertices, N); });
-  RefreshGridNodes(Rebuild);
+  // The grid-node series (a point a vertex) is filled while the triangles
+  // are made: it reads the vertices alone.
+  FMesh->BuildTriangles(
+      Rebuild, [this](Integer N) { FLevelsTopic->RenewLimits(FVertices, N); }, [this, Rebuild] { RefreshGridNodes(Rebuild); });
   if (!TriangulationNote().empty()) Say(TriangulationNote());
 }
 

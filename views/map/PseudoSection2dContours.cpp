@@ -14,12 +14,15 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/PolygonFillBatch.h"
 #include "platform/rtl/FloatText.h"
+#include "platform/rtl/LargeArrays.h"
+#include "platform/rtl/RtlMath.h"
 #include "survey/DataConfig.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 // --- limits and levels ---------------------------------------------------------------
 
@@ -182,15 +185,22 @@ std::string LevelText(const std::vector<Double>& Levels, Integer Index) {
 
 std::vector<Double> ContourValues(const ar3d& Vertices, Integer N, const std::vector<Double>& Levels) {
   N = std::clamp<Integer>(N, 0, static_cast<Integer>(Vertices.size()) - 1);
-  std::vector<Double> Values(static_cast<size_t>(N) + 1, 0);
-  for (Integer I = 1; I <= N; ++I) {
-    Double V = Vertices[I].value;
-    const auto It = std::lower_bound(Levels.begin(), Levels.end(), V);
-    const bool Near = (It != Levels.end() && std::fabs(V - *It) < 0.0000000001) ||
-                      (It != Levels.begin() && std::fabs(V - *(It - 1)) < 0.0000000001);
-    if (Near) V = V + (V / 100000 + 0.00000000000000000001);
-    Values[I] = V;
-  }
+  std::vector<Double> Values;
+  Values.reserve(static_cast<size_t>(N) + 1);
+  PrepareForWriting(Values.data(), (static_cast<size_t>(N) + 1) * sizeof(Double));
+  Values.resize(static_cast<size_t>(N) + 1);
+  // In blocks side by side: each value on its own.
+  constexpr Integer Block = 1 << 15;
+  RunBlocks((N + Block - 1) / Block, N < 4 * Block ? 1 : MachineWorkers(), [&](Integer B, unsigned) {
+    for (Integer I = 1 + B * Block, To = std::min(N, (B + 1) * Block); I <= To; ++I) {
+      Double V = Vertices[I].value;
+      const auto It = std::lower_bound(Levels.begin(), Levels.end(), V);
+      const bool Near = (It != Levels.end() && std::fabs(V - *It) < 0.0000000001) ||
+                        (It != Levels.begin() && std::fabs(V - *(It - 1)) < 0.0000000001);
+      if (Near) V = V + (V / 100000 + 0.00000000000000000001);
+      Values[I] = V;
+    }
+  });
   return Values;
 }
 
@@ -202,17 +212,6 @@ void LevelRangeOfTriangle(const std::vector<Double>& Levels, Double Low, Double 
 }
 
 // --- geometry ------------------------------------------------------------------------
-
-TPoint TMapToMeta::operator()(const TMapPoint& P) const {
-  auto Unit = [](Double V) {
-    if (std::isnan(V)) return 0;
-    V = std::nearbyint(V);
-    if (V >= static_cast<Double>(INT_MAX)) return INT_MAX;
-    if (V <= static_cast<Double>(INT_MIN + 1)) return INT_MIN + 1;
-    return static_cast<Integer>(V);
-  };
-  return TPoint{Unit((P.X - MinX) * ScaleX), Unit((P.Y - MinY) * ScaleY)};
-}
 
 namespace {
 
@@ -277,13 +276,18 @@ namespace {
 // The lines of one level: their crossings one after another, and each
 // line's point count and whether it is closed.
 struct TLevelLines {
-  std::vector<TMapPoint> Points;
+  std::vector<TMapPoint, TLargeArrayAllocator<TMapPoint>> Points;
   std::vector<std::pair<size_t, bool>> Lines;
 };
 
+template <class T>
+using TLargeVector = std::vector<T, TLargeArrayAllocator<T>>;
+
 // Traces every level whose line flag is on, side by side on the workers.
 // Traced(K, Lines) runs on the worker that traced level K, Hand(K, Lines) on
-// the calling thread, level by level in order, as one thread would.
+// the calling thread, level by level in order, as one thread would. With a
+// Traced the lines are those of the worker's own room, used again for its
+// next level, and Hand is given no lines; without one they are kept for Hand.
 void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned Workers,
                  const std::function<void(Integer Level, TLevelLines& Lines)>& Traced,
                  const std::function<void(Integer Level, TLevelLines& Lines)>& Hand) {
@@ -295,59 +299,92 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
   if (Count < 1 || L < 1) return;
   const TGeometry G{*Map.Vertices, *Map.Values, T};
 
-  // Triangles by the levels that cross them, once for all levels.
+  // Triangles by the levels that cross them, once for all levels, in
+  // triangle order within each level. Blocks of triangles count their
+  // levels side by side, then each puts its triangles at the places the
+  // blocks before it leave.
+  const bool Chosen = Workers != 0;
+  if (!Chosen) Workers = Count < 50000 ? 1 : MachineWorkers();
+  constexpr Integer Block = 1 << 14;
+  const Integer Blocks = (Count + Block - 1) / Block;
+  // Large arrays the workers fill are left unwritten here, so that each
+  // page's first touch (costly on a virtual machine) happens on a worker.
+  struct TSpan {
+    Integer First, Last;
+  };
+  const auto Span = std::make_unique_for_overwrite<TSpan[]>(static_cast<size_t>(Count) + 1);
+  std::vector<std::vector<Integer>> Fill(static_cast<size_t>(Blocks), std::vector<Integer>(static_cast<size_t>(L), 0));
+  RunBlocks(Blocks, Workers, [&](Integer B, unsigned) {
+    std::vector<Integer>& Counts = Fill[static_cast<size_t>(B)];
+    for (Integer I = 1 + B * Block, To = std::min(Count, (B + 1) * Block); I <= To; ++I) {
+      const Double A = G.Value(G.Corner(I, 0)), V = G.Value(G.Corner(I, 1)), C = G.Value(G.Corner(I, 2));
+      const Double Lo = std::min({A, V, C}), Hi = std::max({A, V, C});
+      const auto First = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), Lo) - Levels.begin());
+      const auto Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
+      Span[I] = {First, Last};
+      for (Integer K = First; K <= Last; ++K) ++Counts[K];
+    }
+  });
   std::vector<Integer> Start(static_cast<size_t>(L) + 1, 0);
-  std::vector<std::pair<Integer, Integer>> Span(static_cast<size_t>(Count) + 1, {0, -1});
-  for (Integer I = 1; I <= Count; ++I) {
-    const Double A = G.Value(G.Corner(I, 0)), B = G.Value(G.Corner(I, 1)), C = G.Value(G.Corner(I, 2));
-    const Double Lo = std::min({A, B, C}), Hi = std::max({A, B, C});
-    const auto First = static_cast<Integer>(std::upper_bound(Levels.begin(), Levels.end(), Lo) - Levels.begin());
-    const auto Last = static_cast<Integer>(std::lower_bound(Levels.begin(), Levels.end(), Hi) - Levels.begin()) - 1;
-    Span[I] = {First, Last};
-    for (Integer K = First; K <= Last; ++K) ++Start[K + 1];
+  for (Integer K = 0; K < L; ++K) {
+    Integer At = Start[K];
+    for (std::vector<Integer>& Counts : Fill) {
+      const Integer N = Counts[K];
+      Counts[K] = At;
+      At += N;
+    }
+    Start[K + 1] = At;
   }
-  for (Integer K = 0; K < L; ++K) Start[K + 1] += Start[K];
-  std::vector<Integer> Bucket(static_cast<size_t>(Start[L]));
-  std::vector<Integer> Fill(Start.begin(), Start.end() - 1);
-  for (Integer I = 1; I <= Count; ++I)
-    for (Integer K = Span[I].first; K <= Span[I].second; ++K) Bucket[Fill[K]++] = I;
+  const auto Bucket = std::make_unique_for_overwrite<Integer[]>(static_cast<size_t>(Start[L]));
+  RunBlocks(Blocks, Workers, [&](Integer B, unsigned) {
+    std::vector<Integer>& At = Fill[static_cast<size_t>(B)];
+    for (Integer I = 1 + B * Block, To = std::min(Count, (B + 1) * Block); I <= To; ++I)
+      for (Integer K = Span[I].First; K <= Span[I].Last; ++K) Bucket[At[K]++] = I;
+  });
 
   // The levels are traced side by side, each thread with visited marks of
-  // its own (three per triangle); the lines of each level are kept and
+  // its own (three bits a triangle); the lines of each level are kept and
   // handed on in level order.
   std::vector<TLevelLines> Traces(static_cast<size_t>(L));
-  if (Workers == 0) Workers = Start[L] < 20000 ? 1 : MachineWorkers();
+  if (!Chosen) Workers = Start[L] < 20000 ? 1 : MachineWorkers();
   Workers = std::clamp<unsigned>(Workers, 1, static_cast<unsigned>(L));
-  std::vector<std::vector<unsigned char>> Marks(Workers);
+  std::vector<TLargeVector<unsigned char>> Marks(Workers);
+  std::vector<TLevelLines> Rooms(Traced ? Workers : 0);
 
   const auto TraceLevel = [&](Integer K, unsigned W) {
     if (LevelLines.size() == Levels.size() && !LevelLines[K]) return;
     const Double Level = Levels[K];
-    const Integer* Begin = Bucket.data() + Start[K];
-    const Integer* End = Bucket.data() + Start[K + 1];
-    std::vector<unsigned char>& Visited = Marks[W];
-    if (Visited.empty()) Visited.assign(3 * (static_cast<size_t>(Count) + 1), 0);
-    const auto Mark = [&Visited](Integer Tri, int E) -> unsigned char& { return Visited[3 * static_cast<size_t>(Tri) + E]; };
-    for (const Integer* I = Begin; I != End; ++I) Mark(*I, 0) = Mark(*I, 1) = Mark(*I, 2) = 0;
-    TLevelLines& Out = Traces[static_cast<size_t>(K)];
+    const Integer* Begin = Bucket.get() + Start[K];
+    const Integer* End = Bucket.get() + Start[K + 1];
+    // A triangle's three marks are the low bits of its byte.
+    TLargeVector<unsigned char>& Visited = Marks[W];
+    if (Visited.empty()) Visited.resize(static_cast<size_t>(Count) + 1);
+    const auto Marked = [&Visited](Integer Tri, int E) { return (Visited[static_cast<size_t>(Tri)] >> E) & 1; };
+    const auto Mark = [&Visited](Integer Tri, int E) { Visited[static_cast<size_t>(Tri)] |= static_cast<unsigned char>(1 << E); };
+    for (const Integer* I = Begin; I != End; ++I) Visited[static_cast<size_t>(*I)] = 0;
+    TLevelLines& Out = Traced ? Rooms[W] : Traces[static_cast<size_t>(K)];
+    Out.Points.clear();
+    Out.Lines.clear();
+    // A crossed triangle adds one crossing, a line one more to start it.
+    Out.Points.reserve(static_cast<size_t>(End - Begin) + static_cast<size_t>(End - Begin) / 2 + 2);
 
     // One step of a trace: from the edge it came in by to the edge it
     // leaves by, and on into the neighbour.
     auto Step = [&](Integer& Tri, int& Entry, TMapPoint& Current) {
       const TMapTriangle& M = T[Tri];
-      Mark(Tri, Entry) = 1;
+      Mark(Tri, Entry);
       int A = NextEdge(Entry), B = NextEdge(A);
       if (B < A) std::swap(A, B);
       int Leave = -1;
-      if (!Mark(Tri, A) && G.Crossed(Tri, A, Level))
+      if (!Marked(Tri, A) && G.Crossed(Tri, A, Level))
         Leave = A;
       else {
-        Mark(Tri, A) = 1;
-        if (!Mark(Tri, B) && G.Crossed(Tri, B, Level)) Leave = B;
+        Mark(Tri, A);
+        if (!Marked(Tri, B) && G.Crossed(Tri, B, Level)) Leave = B;
       }
       if (Leave < 0) return false;
       Current = G.EdgeCrossing(Tri, Leave, Level);
-      Mark(Tri, Leave) = 1;
+      Mark(Tri, Leave);
       const Integer N = M.neighbours[Leave];
       if (N <= 0) return false;
       Entry = M.neighbouredges[Leave];
@@ -358,7 +395,7 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
       TMapPoint Current = G.EdgeCrossing(Tri, E, Level);
       const size_t First = Out.Points.size();
       Out.Points.push_back(Current);
-      Mark(Tri, E) = 1;
+      Mark(Tri, E);
       int Entry = E;
       // A level line passes each triangle once: a trace is no longer than
       // the triangles it can pass, plus its closing step.
@@ -374,7 +411,7 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
       for (const Integer* I = Begin; I != End; ++I)
         for (int E = 0; E < 3; ++E) {
           const TMapTriangle& M = T[*I];
-          if ((M.neighbours[E] == 0) != !Closed || Mark(*I, E) || !G.Crossed(*I, E, Level)) continue;
+          if ((M.neighbours[E] == 0) != !Closed || Marked(*I, E) || !G.Crossed(*I, E, Level)) continue;
           Trace(*I, E, Closed);
         }
     }
@@ -424,6 +461,71 @@ void IsolinePoints(const TMapToMeta& ToMeta, const TMapPoint* In, size_t Size, b
   if (Out.size() == 1) Out.push_back(Out.front());
 }
 
+// The points of IsolinePoints' polyline that stay when it is stroked on a
+// raster, the same as filtering its output there: of the points that round
+// to the pixel of the point kept before, none is kept, and a line left with
+// fewer than two points is none. A piece all of whose points fall in one
+// pixel keeps at most its first: the rest are looked at only when the
+// piece's control points, in the units the points are rounded to, may reach
+// beyond that pixel.
+void IsolineRasterPoints(const TMapToMeta& ToMeta, const TUnitsToPixels& Pixels, const TMapPoint* In, size_t Size,
+                         bool Closed, std::vector<TMapPoint>& P, std::vector<TMapPoint>& M, std::vector<TPoint>& Out) {
+  Out.clear();
+  if (Size < 2) return;
+  Double LastX = 0, LastY = 0;
+  auto Add = [&](const TMapPoint& Q) {
+    const TPoint D = ToMeta(Q);
+    const Double X = WholeHalfAway(Pixels.X(D.X, D.Y)), Y = WholeHalfAway(Pixels.Y(D.X, D.Y));
+    if (!Out.empty() && X == LastX && Y == LastY) return;
+    Out.push_back(D);
+    LastX = X, LastY = Y;
+  };
+  // Whether every point of the quadratic piece with control C from A to B
+  // rounds to one pixel. The piece lies in the triangle of the three; their
+  // units are widened by one on either side for the rounding of the points
+  // on the way, and the pixels' bounds by a hair for the rounding of the
+  // mapping.
+  auto OnePixel = [&](const TMapPoint& C, const TMapPoint& A, const TMapPoint& B) {
+    const Double Ax = (A.X - ToMeta.MinX) * ToMeta.ScaleX, Bx = (B.X - ToMeta.MinX) * ToMeta.ScaleX,
+                 Cx = (C.X - ToMeta.MinX) * ToMeta.ScaleX;
+    const Double Ay = (A.Y - ToMeta.MinY) * ToMeta.ScaleY, By = (B.Y - ToMeta.MinY) * ToMeta.ScaleY,
+                 Cy = (C.Y - ToMeta.MinY) * ToMeta.ScaleY;
+    const Double X0 = std::min({Ax, Bx, Cx}), X1 = std::max({Ax, Bx, Cx});
+    const Double Y0 = std::min({Ay, By, Cy}), Y1 = std::max({Ay, By, Cy});
+    constexpr Double Far = 1e9;  // well inside the units' range: no clamping
+    if (!(X0 > -Far && X1 < Far && Y0 > -Far && Y1 < Far)) return false;
+    const Double U0 = WholeHalfEven(X0) - 1, U1 = WholeHalfEven(X1) + 1;
+    const Double V0 = WholeHalfEven(Y0) - 1, V1 = WholeHalfEven(Y1) + 1;
+    const Double Px[4] = {Pixels.X(U0, V0), Pixels.X(U1, V0), Pixels.X(U0, V1), Pixels.X(U1, V1)};
+    const Double Py[4] = {Pixels.Y(U0, V0), Pixels.Y(U1, V0), Pixels.Y(U0, V1), Pixels.Y(U1, V1)};
+    constexpr Double Hair = 1e-6;
+    return WholeHalfAway(std::min({Px[0], Px[1], Px[2], Px[3]}) - Hair) ==
+               WholeHalfAway(std::max({Px[0], Px[1], Px[2], Px[3]}) + Hair) &&
+           WholeHalfAway(std::min({Py[0], Py[1], Py[2], Py[3]}) - Hair) ==
+               WholeHalfAway(std::max({Py[0], Py[1], Py[2], Py[3]}) + Hair);
+  };
+  P.assign(In, In + Size);
+  const size_t N = P.size() - 1;
+  if (!Closed && N == 1) {
+    Add(P[0]);
+    Add(P[1]);
+  } else {
+    if (Closed) P[N] = P[1];
+    M.resize(N);
+    for (size_t I = 0; I < N; ++I) M[I] = Mid(P[I], P[I + 1]);
+    if (!Closed) Add(P[0]);
+    for (size_t I = 0; I + 1 < N; ++I) {
+      const int Last = OnePixel(P[I + 1], M[I], M[I + 1]) ? 0 : 10;
+      for (int K = 0; K <= Last; ++K) Add(BezierPoint(P[I + 1], M[I], M[I + 1], K));
+    }
+    if (!Closed) {
+      Add(M[N - 1]);
+      Add(P[N]);
+    }
+  }
+  if (Out.size() < 2) Out.clear();
+}
+
 }  // namespace
 
 void TraceIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const TIsolineSink& Sink,
@@ -461,7 +563,7 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
   // Each level's polylines are made by the worker that traced it; the
   // canvas draws them here, level by level.
   struct TLevelPolylines {
-    std::vector<TPoint> Points;
+    TLargeVector<TPoint> Points;
     std::vector<Integer> Sizes;
   };
   const size_t L = Map.Levels ? Map.Levels->size() : 0;
@@ -472,24 +574,15 @@ void DrawIsolines(TContourMap& Map, const std::vector<bool>& LevelLines, const s
     TLevelPolylines& To = Made[static_cast<size_t>(K)];
     size_t At = 0;
     for (const auto& [Size, Closed] : Lines.Lines) {
-      IsolinePoints(Map.ToMeta, Lines.Points.data() + At, Size, Closed, P, M, Out);
+      if (Raster)
+        IsolineRasterPoints(Map.ToMeta, Pixels, Lines.Points.data() + At, Size, Closed, P, M, Out);
+      else
+        IsolinePoints(Map.ToMeta, Lines.Points.data() + At, Size, Closed, P, M, Out);
       At += Size;
-      if (Raster) {
-        size_t Kept = 0;
-        Double LastX = 0, LastY = 0;
-        for (const TPoint& Q : Out) {
-          const Double X = std::round(Pixels.X(Q.X, Q.Y)), Y = std::round(Pixels.Y(Q.X, Q.Y));
-          if (Kept > 0 && X == LastX && Y == LastY) continue;
-          Out[Kept++] = Q;
-          LastX = X, LastY = Y;
-        }
-        Out.resize(Kept < 2 ? 0 : Kept);
-      }
       if (Out.empty()) continue;
       To.Points.insert(To.Points.end(), Out.begin(), Out.end());
       To.Sizes.push_back(static_cast<Integer>(Out.size()));
     }
-    Lines = TLevelLines{};
   }, [&](Integer K, TLevelLines&) {
     TLevelPolylines& From = Made[static_cast<size_t>(K)];
     if (From.Sizes.empty()) return;

@@ -3,8 +3,11 @@
 // bands, computed on the vertex store and triangles of the triangulation and
 // drawn through a canvas (the map metafile's) in metafile units.
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/RtlMath.h"
 #include "survey/PseudoSection2dTriangulation.h"
 
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,7 +67,19 @@ struct TMapPoint {
 // even; a value beyond the integer range is held at its end.
 struct TMapToMeta {
   Double MinX = 0, MinY = 0, ScaleX = 1, ScaleY = 1;
-  TPoint operator()(const TMapPoint& P) const;
+  TPoint operator()(const TMapPoint& P) const {
+    return TPoint{Unit((P.X - MinX) * ScaleX), Unit((P.Y - MinY) * ScaleY)};
+  }
+
+private:
+  // Rounded halves to even; NaN to 0, and kept off the integer range's ends.
+  static Integer Unit(Double V) {
+    if (std::isnan(V)) return 0;
+    V = WholeHalfEven(V);
+    if (V >= static_cast<Double>(INT_MAX)) return INT_MAX;
+    if (V <= static_cast<Double>(INT_MIN + 1)) return INT_MIN + 1;
+    return static_cast<Integer>(V);
+  }
 };
 
 // What the isolines and bands are drawn from. Values are the contouring

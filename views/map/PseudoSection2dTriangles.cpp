@@ -62,7 +62,16 @@ void TMapMesh::AddPoint(const std::string& Label, Byte Flag, Double X, Double Y,
   ++FNextVertex;
 }
 
-void TMapMesh::BuildTriangles(bool Rebuild, const TNewValues& NewValues) {
+void TMapMesh::BuildTriangles(bool Rebuild, const TNewValues& NewValues, const std::function<void()>& Beside) {
+  if (Beside) {
+    // The construction of a large set's triangles runs one thread for the
+    // most part: what the caller has to do meanwhile runs beside it. Step
+    // 0 runs on this thread as soon as the worker has started on block 0.
+    RunBlocks(
+        2, 2, [&](Integer Block, unsigned) { if (Block == 0) BuildTriangles(Rebuild, NewValues); },
+        [&](Integer Block) { if (Block == 0) Beside(); });
+    return;
+  }
   const Integer N = FNextVertex - 1;
   FTriangulationNote.clear();
   if (N >= 3) {

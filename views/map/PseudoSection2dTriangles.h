@@ -54,8 +54,11 @@ public:
   // count held without Rebuild).
   Integer TriangulatePoints(Integer N, bool Rebuild, const TNewValues& NewValues);
   // The triangles of the vertex set (with Rebuild: made anew; without: the
-  // last triangulation's kept) and the note on what they left out.
-  void BuildTriangles(bool Rebuild, const TNewValues& NewValues);
+  // last triangulation's kept) and the note on what they left out. Beside,
+  // when given, runs on the calling thread while a worker makes them: work
+  // that reads the vertices (which stay as they are meanwhile) and nothing
+  // else of the mesh.
+  void BuildTriangles(bool Rebuild, const TNewValues& NewValues, const std::function<void()>& Beside = nullptr);
   // Neighbour links and hull flags of triangles 1..Count from their corners.
   void LinkTriangleNeighbours(Integer Count) { ::LinkTriangleNeighbours(FTriangles, Count); }
   // Why the last triangulation made no triangles ("" when it made some).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 TVertexGrid::TVertexGrid(size_t Expected) {
   size_t Size = 1024;
@@ -88,34 +89,31 @@ long long EntryCell(Double V) {
 }
 
 // Sorts in pieces on the workers, then merges the pieces pairwise, each
-// round's merges side by side. The order is total (the index decides last),
-// so the result does not depend on the pieces.
-void SortEntries(std::vector<TCellEntry>& Entries) {
+// round's merges side by side, between Data and Spare (of Count entries,
+// unused for a single piece); answers which of the two holds the result.
+// The order is total (the index decides last), so the result does not
+// depend on the pieces.
+TCellEntry* SortEntries(TCellEntry* Data, TCellEntry* Spare, size_t Count) {
   constexpr size_t Piece = size_t{1} << 16;
-  const size_t Count = Entries.size();
   if (Count <= Piece) {
-    std::sort(Entries.begin(), Entries.end());
-    return;
+    std::sort(Data, Data + Count);
+    return Data;
   }
   const size_t Pieces = (Count + Piece - 1) / Piece;
   RunBlocks(static_cast<Integer>(Pieces), MachineWorkers(), [&](Integer B, unsigned) {
     const size_t From = static_cast<size_t>(B) * Piece;
-    std::sort(Entries.begin() + static_cast<std::ptrdiff_t>(From),
-              Entries.begin() + static_cast<std::ptrdiff_t>(std::min(Count, From + Piece)));
+    std::sort(Data + From, Data + std::min(Count, From + Piece));
   });
-  std::vector<TCellEntry> Other(Count);
   for (size_t Width = Piece; Width < Count; Width *= 2) {
     const size_t Pairs = (Count + 2 * Width - 1) / (2 * Width);
     RunBlocks(static_cast<Integer>(Pairs), MachineWorkers(), [&](Integer B, unsigned) {
       const size_t From = static_cast<size_t>(B) * 2 * Width;
       const size_t Middle = std::min(Count, From + Width), To = std::min(Count, From + 2 * Width);
-      std::merge(Entries.begin() + static_cast<std::ptrdiff_t>(From),
-                 Entries.begin() + static_cast<std::ptrdiff_t>(Middle),
-                 Entries.begin() + static_cast<std::ptrdiff_t>(Middle),
-                 Entries.begin() + static_cast<std::ptrdiff_t>(To), Other.begin() + static_cast<std::ptrdiff_t>(From));
+      std::merge(Data + From, Data + Middle, Data + Middle, Data + To, Spare + From);
     });
-    Entries.swap(Other);
+    std::swap(Data, Spare);
   }
+  return Data;
 }
 
 }  // namespace
@@ -136,14 +134,19 @@ std::vector<unsigned char> KeepFirstAtEachPosition(const Double* X, const Double
     FiniteBefore[static_cast<size_t>(B) + 1] = N;
   });
   for (size_t B = 1; B < FiniteBefore.size(); ++B) FiniteBefore[B] += FiniteBefore[B - 1];
-  std::vector<TCellEntry> Entries(FiniteBefore.back());
+  // Left unwritten here: the workers fill them, and the first touch of each
+  // page happens there.
+  const size_t Sorted = FiniteBefore.back();
+  const auto Room = std::make_unique_for_overwrite<TCellEntry[]>(Sorted);
+  const auto Spare = std::make_unique_for_overwrite<TCellEntry[]>(Sorted);
+  TCellEntry* Entries = Room.get();
   RunBlocks(Blocks, MachineWorkers(), [&](Integer B, unsigned) {
     const size_t From = static_cast<size_t>(B) * Block, To = std::min(Count, From + Block);
     size_t At = FiniteBefore[static_cast<size_t>(B)];
     for (size_t I = From; I < To; ++I)
       if (Finite(I)) Entries[At++] = {EntryCell(X[I]), EntryCell(Y[I]), I};
   });
-  SortEntries(Entries);
+  Entries = SortEntries(Entries, Spare.get(), Sorted);
 
   // Calls Visit(J) for the positions J in the cells around (X[I], Y[I])
   // until it answers true; answers whether one did.
@@ -152,8 +155,8 @@ std::vector<unsigned char> KeepFirstAtEachPosition(const Double* X, const Double
     const long long X0 = EntryCell(X[I] - Reach), X1 = EntryCell(X[I] + Reach);
     const long long Y0 = EntryCell(Y[I] - Reach), Y1 = EntryCell(Y[I] + Reach);
     for (long long Cx = X0; Cx <= X1; ++Cx) {
-      auto It = std::lower_bound(Entries.begin(), Entries.end(), TCellEntry{Cx, Y0, 0});
-      for (; It != Entries.end() && It->Cx == Cx && It->Cy <= Y1; ++It)
+      const TCellEntry* It = std::lower_bound(Entries, Entries + Sorted, TCellEntry{Cx, Y0, 0});
+      for (; It != Entries + Sorted && It->Cx == Cx && It->Cy <= Y1; ++It)
         if (Visit(It->Index)) return true;
     }
     return false;
@@ -162,11 +165,42 @@ std::vector<unsigned char> KeepFirstAtEachPosition(const Double* X, const Double
 
   // A position with no earlier one near it is kept whatever was kept before;
   // the few others are settled in order, once every earlier answer is known.
+  // The first question is asked walking the sorted entries, block by block:
+  // the cells around an entry lie beside it in its own column, and in the
+  // columns on either side at places that only move forward with the walk.
   std::vector<unsigned char> Doubtful(Count, 0);
-  RunBlocks(Blocks, MachineWorkers(), [&](Integer B, unsigned) {
-    const size_t From = static_cast<size_t>(B) * Block, To = std::min(Count, From + Block);
-    for (size_t I = From; I < To; ++I)
-      if (Finite(I)) Doubtful[I] = AnyAround(I, [&](size_t J) { return J < I && Near(I, J); }) ? 1 : 0;
+  RunBlocks(static_cast<Integer>((Sorted + Block - 1) / Block), MachineWorkers(), [&](Integer B, unsigned) {
+    const size_t From = static_cast<size_t>(B) * Block, To = std::min(Sorted, From + Block);
+    // The first entry at or after Key, from At on (which is never past it).
+    auto Seek = [&](size_t At, const TCellEntry& Key) {
+      for (int Step = 0; Step < 16; ++Step, ++At)
+        if (At >= Sorted || !(Entries[At] < Key)) return At;
+      return static_cast<size_t>(std::lower_bound(Entries + At, Entries + Sorted, Key) - Entries);
+    };
+    size_t Before = 0, After = 0;  // in the columns left and right of the entry's
+    for (size_t P = From; P < To; ++P) {
+      const TCellEntry& Me = Entries[P];
+      const size_t I = Me.Index;
+      const long long X0 = EntryCell(X[I] - Reach), X1 = EntryCell(X[I] + Reach);
+      const long long Y0 = EntryCell(Y[I] - Reach), Y1 = EntryCell(Y[I] + Reach);
+      Before = Seek(Before, TCellEntry{Me.Cx - 1, Me.Cy - 1, 0});
+      After = Seek(std::max(After, P), TCellEntry{Me.Cx + 1, Me.Cy - 1, 0});
+      bool Found = false;
+      for (long long Cx = X0; Cx <= X1 && !Found; ++Cx) {
+        size_t Q;
+        if (Cx == Me.Cx) {
+          for (Q = P; Q > 0 && Entries[Q - 1].Cx == Cx && Entries[Q - 1].Cy >= Y0;) --Q;
+        } else {
+          Q = Cx < Me.Cx ? Before : After;
+        }
+        for (; Q < Sorted && Entries[Q].Cx == Cx && Entries[Q].Cy <= Y1; ++Q)
+          if (Entries[Q].Cy >= Y0 && Entries[Q].Index < I && Near(I, Entries[Q].Index)) {
+            Found = true;
+            break;
+          }
+      }
+      Doubtful[I] = Found ? 1 : 0;
+    }
   });
   for (size_t I = 0; I < Count; ++I)
     if (Doubtful[I]) Keep[I] = AnyAround(I, [&](size_t J) { return J < I && Keep[J] && Near(I, J); }) ? 0 : 1;

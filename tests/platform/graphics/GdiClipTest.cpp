@@ -302,3 +302,32 @@ TEST(GdiClip, ABitmapCanvasKeepsToTheClipOfItsHandle) {
 }
 
 }  // namespace
+
+// A region cut to one rectangle (either operand) is the region less what
+// lies outside the rectangle: the same bands and spans as A - (A - R).
+TEST(GdiClip, ARegionIntersectedWithARectangleKeepsItsBandsInside) {
+  std::mt19937 Random(23);
+  auto Value = [&](Integer Range) { return static_cast<Integer>(Random() % static_cast<unsigned>(Range)) - 5; };
+  for (Integer Round = 0; Round < 300; ++Round) {
+    // A region of rectangles joined, crossed and cut out in turn; some
+    // touch, some overlap, some stand apart.
+    HRGN A = CreateRectRgn(0, 0, 0, 0);
+    for (Integer K = 0; K < 1 + Round % 9; ++K) {
+      const Integer L = Value(60), T = Value(60);
+      HRGN Part = CreateRectRgn(L, T, L + 1 + Value(30) + 5, T + 1 + Value(20) + 5);
+      CombineRgn(A, A, Part, K % 4 == 3 ? RGN_DIFF : K % 4 == 2 ? RGN_XOR : RGN_OR);
+      DeleteObject(Part);
+    }
+    const Integer L = Value(70), T = Value(70);
+    HRGN R = CreateRectRgn(L, T, L + Value(50), T + Value(50));  // may be empty or turned
+    HRGN Outside = CreateRectRgn(0, 0, 0, 0), Expected = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(Outside, A, R, RGN_DIFF);
+    CombineRgn(Expected, A, Outside, RGN_DIFF);
+    HRGN Left = CreateRectRgn(0, 0, 0, 0), Right = CreateRectRgn(0, 0, 0, 0);
+    const Integer KindLeft = CombineRgn(Left, A, R, RGN_AND), KindRight = CombineRgn(Right, R, A, RGN_AND);
+    EXPECT_TRUE(EqualRgn(Left, Expected)) << "round " << Round;
+    EXPECT_TRUE(EqualRgn(Right, Expected)) << "round " << Round;
+    EXPECT_EQ(KindLeft, KindRight) << "round " << Round;
+    for (HRGN H : {A, R, Outside, Expected, Left, Right}) DeleteObject(H);
+  }
+}

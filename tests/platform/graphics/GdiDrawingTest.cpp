@@ -1,5 +1,6 @@
 #include "GdiTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -441,3 +442,99 @@ TEST(GdiLines, WideLineToStepsGiveThePixelsOfEachSegment) {
 }
 
 }  // namespace
+
+// Slivers shorter than a pixel, at eighths of a pixel: a row is filled when
+// its centre line lies in the sliver's [top, bottom), whether or not the
+// sliver reaches a second row centre, alone or beside a taller figure.
+TEST(GdiShapes, SliversBetweenRowCentresFillOnlyTheRowsTheyCross) {
+  for (const Integer Height : {1, 4, 7, 8, 9}) {
+    for (Integer Top = 0; Top < 24; ++Top) {
+      TTestSurface S(20, 12);
+      SetGraphicsMode(S.Dc, GM_ADVANCED);
+      XFORM X{};
+      X.eM11 = X.eM22 = 0.125f;  // logical units are eighths of a pixel
+      SetWorldTransform(S.Dc, X);
+      SelectObject(S.Dc, GetStockObject(NULL_PEN));
+      HBRUSH Brush = CreateSolidBrush(Black);
+      HGDIOBJ Old = SelectObject(S.Dc, Brush);
+      const Integer T = 8 + Top, B = 8 + Top + Height;
+      // A sliver, and a figure three pixels tall further right, one call.
+      const TPoint Points[8] = {{16, T}, {64, T}, {64, B}, {16, B}, {96, 8}, {128, 8}, {128, 32}, {96, 32}};
+      const Integer Counts[2] = {4, 4};
+      PolyPolygon(S.Dc, Points, Counts, 2);
+      SelectObject(S.Dc, Old);
+      DeleteObject(Brush);
+      const XFORM Identity{1, 0, 0, 1, 0, 0};
+      SetWorldTransform(S.Dc, Identity);  // pixels are read in device units
+      for (Integer Y = 0; Y < 6; ++Y) {
+        const bool Crossed = T <= 8 * Y + 4 && 8 * Y + 4 < B;  // the centre y + 0.5 within [top, bottom)
+        EXPECT_EQ(S.At(4, Y) == Black, Crossed) << "sliver " << T << ".." << B << " eighths, row " << Y;
+        EXPECT_EQ(S.At(14, Y) == Black, Y >= 1 && Y < 4) << "sliver " << T << ".." << B << ", beside it, row " << Y;
+      }
+    }
+  }
+}
+
+// Points repeated in a styled thin polyline (a long arc shrunk to a few
+// pixels repeats most) add no pixel and do not move the dash pattern.
+TEST(GdiLines, RepeatedPointsAddNothingAndKeepTheDashPhase) {
+  const std::vector<TPoint> Plain = {{1, 1}, {30, 1}, {30, 9}, {3, 17}, {33, 19}};
+  std::vector<TPoint> Repeated;
+  for (const TPoint& P : Plain)
+    for (Integer K = 0; K < 3; ++K) Repeated.push_back(P);
+  for (const Integer Style : {PS_SOLID, PS_DOT, PS_DASHDOT}) {
+    TTestSurface A(40, 24), B(40, 24);
+    const std::pair<TTestSurface*, const std::vector<TPoint>*> Runs[] = {{&A, &Plain}, {&B, &Repeated}};
+    for (const auto& [Surface, Points] : Runs) {
+      HPEN Pen = CreatePen(Style, 0, Black);
+      HGDIOBJ Old = SelectObject(Surface->Dc, Pen);
+      Polyline(Surface->Dc, Points->data(), static_cast<Integer>(Points->size()));
+      SelectObject(Surface->Dc, Old);
+      DeleteObject(Pen);
+    }
+    EXPECT_EQ(A.Picture(), B.Picture()) << "pen style " << Style;
+    EXPECT_NE(A.InkBox().Right, -1);
+  }
+}
+
+// Thin polylines lying inside a visible area of one rectangle are stepped
+// without the area being looked at again: the same pixels as where a clip
+// of two rectangles makes every segment go through it (the clip leaves out
+// a column no line reaches), for lines wholly inside, crossing the edge,
+// and closed, with each mix.
+TEST(GdiLines, PolylinesInsideOneRectangleStepAsThroughAClipOfTwo) {
+  // Walks of short steps (an isoline's are a pixel or a few) and of long ones.
+  std::mt19937 Random(5);
+  std::uniform_int_distribution<Integer> X(-6, 38), Y(-6, 45), Short(-3, 3);
+  std::vector<TPoint> Points;
+  std::vector<Integer> Counts;
+  for (int Line = 0; Line < 80; ++Line) {
+    const Integer N = 2 + Line % 7;
+    TPoint P{X(Random), Y(Random)};
+    for (Integer K = 0; K < N; ++K) {
+      Points.push_back(P);
+      const Integer Dx = Short(Random), Dy = Short(Random);
+      P = Line % 2 ? TPoint{X(Random), Y(Random)}
+                   : TPoint{std::clamp<Integer>(P.X + Dx, 0, 38), std::clamp<Integer>(P.Y + Dy, 0, 39)};
+    }
+    Counts.push_back(N);
+  }
+  for (const Integer Rop : {R2_COPYPEN, R2_XORPEN}) {
+    TTestSurface One(40, 40), Two(40, 40);
+    HRGN Top = CreateRectRgn(0, 0, 40, 17), Bottom = CreateRectRgn(0, 17, 39, 40);
+    CombineRgn(Top, Top, Bottom, RGN_OR);
+    SelectClipRgn(Two.Dc, Top);
+    for (TTestSurface* S : {&One, &Two}) {
+      SetROP2(S->Dc, Rop);
+      TScopedPen Pen(S->Dc, CreatePen(PS_SOLID, 0, Red));
+      PolyPolyline(S->Dc, Points.data(), Counts.data(), static_cast<Integer>(Counts.size()));
+      TScopedBrush Hollow(S->Dc, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+      Polygon(S->Dc, Points.data() + 3, 5);
+    }
+    SelectClipRgn(Two.Dc, nullptr);  // pixels outside a clip are not read
+    DeleteObject(Top);
+    DeleteObject(Bottom);
+    EXPECT_EQ(One.Picture(), Two.Picture()) << "raster operation " << Rop;
+    EXPECT_NE(One.InkBox().Right, -1);
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,54 @@ TEST(GdiText, FaceNamesMapToInstalledFamilies) {
                {"Small Fonts", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
                {"courier new", "Liberation Mono"}};
   for (const auto& C : Cases) EXPECT_EQ(MapFontFace(C.Face), C.Family) << C.Face;
+}
+
+TEST(GdiText, FontsThatDifferInOneFieldMeasureAsEachAlone) {
+  // Fonts of one face differing in a single field, measured in turn on one
+  // thread (a later one may reuse what an earlier one found), against each
+  // measured first on a thread of its own.
+  struct TVariant {
+    const char* Name;
+    void (*Change)(LOGFONTW&);
+  };
+  const TVariant Variants[] = {
+      {"base", [](LOGFONTW&) {}},
+      {"height", [](LOGFONTW& L) { L.lfHeight = -31; }},
+      {"cell height", [](LOGFONTW& L) { L.lfHeight = 31; }},
+      {"width", [](LOGFONTW& L) { L.lfWidth = 30; }},
+      {"weight", [](LOGFONTW& L) { L.lfWeight = FW_BOLD; }},
+      {"italic", [](LOGFONTW& L) { L.lfItalic = 1; }},
+      {"face", [](LOGFONTW& L) { SetLogFontFaceName(L, "Courier New"); }},
+      {"symbol", [](LOGFONTW& L) { SetLogFontFaceName(L, "Symbol"); }},
+      {"escapement", [](LOGFONTW& L) { L.lfEscapement = 900; }},
+  };
+  auto Measure = [](const TVariant& V) {
+    LOGFONTW L;
+    L.lfHeight = -22;
+    L.lfWeight = FW_NORMAL;
+    SetLogFontFaceName(L, "Times New Roman");
+    V.Change(L);
+    TTestSurface S(8, 8);
+    HFONT F = CreateFontIndirectW(L);
+    HGDIOBJ Old = SelectObject(S.Dc, F);
+    TEXTMETRICW M{};
+    GetTextMetricsW(S.Dc, &M);
+    Integer Widths[3] = {};
+    GetCharWidth32W(S.Dc, 'a', 'c', Widths);
+    SelectObject(S.Dc, Old);
+    DeleteObject(F);
+    return std::vector<Integer>{M.tmHeight, M.tmAscent, M.tmDescent, M.tmAveCharWidth, M.tmMaxCharWidth,
+                                M.tmInternalLeading, Widths[0], Widths[1], Widths[2]};
+  };
+  std::vector<std::vector<Integer>> InTurn;
+  for (const TVariant& V : Variants) InTurn.push_back(Measure(V));
+  for (size_t I = 0; I < std::size(Variants); ++I) {
+    std::vector<Integer> Alone;
+    std::thread([&] { Alone = Measure(Variants[I]); }).join();
+    EXPECT_EQ(InTurn[I], Alone) << Variants[I].Name;
+  }
+  EXPECT_NE(InTurn[0], InTurn[1]);
+  EXPECT_NE(InTurn[0], InTurn[4]);
 }
 
 TEST(GdiText, SymbolFaceDrawsGreekLetters) {

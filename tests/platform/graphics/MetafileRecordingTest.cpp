@@ -111,6 +111,47 @@ void MaskScene(HDC Dc) {
   for (HGDIOBJ O : {HGDIOBJ(SrcBmp), HGDIOBJ(Yellow), HGDIOBJ(Cyan), HGDIOBJ(Mask), HGDIOBJ(Red)}) DeleteObject(O);
 }
 
+// Settings repeated, and set again after a restore to the value they had
+// before it: the player must end with what the calls left in effect.
+void StateScene(HDC Dc) {
+  HBRUSH Grey = CreateSolidBrush(RGB(90, 90, 90));
+  FillRect(Dc, {0, 0, 60, 40}, Grey);
+  DeleteObject(Grey);
+  SetROP2(Dc, R2_COPYPEN);
+  SetROP2(Dc, R2_COPYPEN);
+  SaveDC(Dc);
+  SetROP2(Dc, R2_NOT);
+  RestoreDC(Dc, -1);
+  SetROP2(Dc, R2_NOT);  // the value before the restore: in effect again only when replayed
+  const TPoint Cross[2] = {{2, 2}, {58, 38}};
+  Polyline(Dc, Cross, 2);
+  SetROP2(Dc, R2_COPYPEN);
+  SetBkMode(Dc, OPAQUE);
+  SetBkColor(Dc, RGB(220, 0, 0));
+  SaveDC(Dc);
+  SetBkColor(Dc, RGB(0, 0, 230));
+  SetTextColor(Dc, RGB(0, 160, 0));
+  RestoreDC(Dc, -1);
+  SetBkColor(Dc, RGB(0, 0, 230));
+  SetTextColor(Dc, RGB(0, 160, 0));
+  SetTextColor(Dc, RGB(0, 160, 0));
+  SetTextAlign(Dc, TA_TOP);
+  SetTextAlign(Dc, TA_TOP);
+  TextOutW(Dc, 2, 28, u"MW");
+  SetPolyFillMode(Dc, WINDING);
+  SaveDC(Dc);
+  SetPolyFillMode(Dc, ALTERNATE);
+  RestoreDC(Dc, -1);
+  SetPolyFillMode(Dc, ALTERNATE);
+  // A star whose middle only the winding rule fills.
+  const TPoint Star[5] = {{52, 2}, {60, 28}, {40, 12}, {63, 12}, {43, 28}};
+  HBRUSH Black = CreateSolidBrush(RGB(0, 0, 0));
+  HGDIOBJ Old = SelectObject(Dc, Black);
+  Polygon(Dc, Star, 5);
+  SelectObject(Dc, Old);
+  DeleteObject(Black);
+}
+
 }  // namespace
 
 TEST(MetafileRecording, RecordedCallsReplayPixelForPixel) {
@@ -123,6 +164,7 @@ TEST(MetafileRecording, RecordedCallsReplayPixelForPixel) {
       {"FillRgn/FrameRgn", RegionScene, {20, 20}},
       {"StretchDIBits/SetDIBitsToDevice", DibScene, {3, 3}},
       {"MaskBlt", MaskScene, {5, 5}},
+      {"settings repeated and restored", StateScene, {30, 20}},
   };
   for (const auto& C : Cases) {
     TTestSurface Direct(RecW, RecH);
@@ -131,6 +173,40 @@ TEST(MetafileRecording, RecordedCallsReplayPixelForPixel) {
     if (C.Inked.X || C.Inked.Y) EXPECT_NE(Direct.At(C.Inked.X, C.Inked.Y), RGB(255, 255, 255)) << C.Name;
     else EXPECT_NE(Direct.InkBox().Right, -1) << C.Name;
   }
+}
+
+// More pens and fonts than a recording keeps objects for, then the first
+// ones again: those given up meanwhile are made anew, in their colours.
+TEST(MetafileRecording, PensAndFontsUsedAgainAfterManyOthersKeepTheirColours) {
+  auto Scene = [](HDC Dc) {
+    auto Line = [&](COLORREF Color, Integer Y) {
+      HPEN Pen = CreatePen(PS_SOLID, 0, Color);
+      HGDIOBJ Old = SelectObject(Dc, Pen);
+      const TPoint P[2] = {{0, Y}, {RecW, Y}};
+      Polyline(Dc, P, 2);
+      SelectObject(Dc, Old);
+      DeleteObject(Pen);
+    };
+    for (Integer I = 0; I < 6000; ++I) Line(RGB(I % 251, (I / 251) % 251, 7), I % 20);
+    for (Integer I = 0; I < 20; ++I) Line(RGB(I * 11, 0, 200), 20 + I);
+    SetBkMode(Dc, TRANSPARENT);
+    for (Integer I = 0; I < 6000; ++I) {
+      HFONT F = CreateFontW(-10 - I % 3, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+      HGDIOBJ Old = SelectObject(Dc, F);
+      if (I % 500 == 0) TextOutW(Dc, 0, 40, u"x");
+      SelectObject(Dc, Old);
+      DeleteObject(F);
+      if (I % 997 == 0) Line(RGB(I % 251, 90, 0), 40 + I / 997);
+    }
+    // Pens of the first thousands, whose objects were given up.
+    Line(RGB(5, 0, 7), 46);
+    Line(RGB(9, 1, 7), 47);
+  };
+  TTestSurface Direct(RecW, RecH);
+  std::string First;
+  EXPECT_EQ(CountReplayDifferences(Scene, Direct, First), 0) << "first difference at " << First;
+  EXPECT_EQ(Direct.At(5, 46), RGB(5, 0, 7));
+  EXPECT_EQ(Direct.At(5, 47), RGB(9, 1, 7));
 }
 
 // The pieces of DrawText that only its own layout knew: the left margin,

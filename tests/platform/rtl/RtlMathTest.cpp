@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <vector>
 
 namespace {
 const double MathNaN = std::nan("");
@@ -22,6 +26,27 @@ TEST(Round, HalvesGoToEven) {
       {std::numeric_limits<double>::infinity(), Indefinite},
   };
   for (const auto& C : Cases) EXPECT_EQ(Round(C.In), C.Out) << "Round(" << C.In << ")";
+}
+
+TEST(Round, WithoutTheMathLibraryAsTheLibraryRounds) {
+  // Bit for bit as std::nearbyint and std::round: ties, the largest real
+  // below a half, signed zeros, the edge of the whole reals, NaN, infinities,
+  // and random reals of every size.
+  std::vector<double> Values = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994,
+                                4503599627370495.5, -4503599627370495.5, 4503599627370496.0, 4503599627370497.0,
+                                2251799813685248.5, 1e300, -1e-300, 5e-324, MathNaN,
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  std::mt19937_64 Random(11);
+  for (int I = 0; I < 200000; ++I) {
+    const double Scale = std::ldexp(1.0, static_cast<int>(Random() % 120) - 60);
+    const double V = (static_cast<double>(Random() >> 11) / 9007199254740992.0 - 0.5) * Scale;
+    Values.push_back(V);
+    Values.push_back(std::nearbyint(V * 2) / 2);  // a half or a whole number
+  }
+  for (const double V : Values) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(WholeHalfEven(V)), std::bit_cast<std::uint64_t>(std::nearbyint(V))) << V;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(WholeHalfAway(V)), std::bit_cast<std::uint64_t>(std::round(V))) << V;
+  }
 }
 
 TEST(Round, TruncFracFloorCeil) {
