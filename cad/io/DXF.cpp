@@ -4,6 +4,7 @@
 #include "cad/io/DXFHandlers.h"
 #include "cad/io/shared/DWGProxyGraphics.h"
 #include "cad/model/annotations/DXFAnnotations.h"
+#include "cad/model/core/CADBlocks.h"
 #include "cad/model/core/CADText.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/entities/DXFCurves.h"
@@ -300,10 +301,12 @@ void TdxfReader::ReadAll() {
   C->CreateStandardSections();
   const char Separator = FormatSettings.DecimalSeparator;
   FWindowOffset = FGroupOffset = 0;
+  Int64 SourceBytes = 0;
   if (FPieceSource) {
     FStart = FEnd = FCursor = nullptr;
     FSourceDone = false;
-    FLoad->SetStreamedSourceSize(FPieceSource->Size() - FPieceSource->Position());
+    SourceBytes = FPieceSource->Size() - FPieceSource->Position();
+    FLoad->SetStreamedSourceSize(SourceBytes);
     // The byte-order mark and the binary form's sentinel are looked for in
     // the first bytes.
     while (!FSourceDone && FEnd - FStart < 22) ReadPiece(FStart);
@@ -313,7 +316,11 @@ void TdxfReader::ReadAll() {
     FEnd = FStart ? FStart + Source->Size() : nullptr;
     FCursor = FStart;
     FSourceDone = true;
+    SourceBytes = Source ? Source->Size() : 0;
   }
+  // A large drawing's entities fill whole runs of each size: those ask for
+  // huge pages from the first (tens of thousands of page faults fewer).
+  TcdLargeModelScope LargeModel(SourceBytes >= (Int64(16) << 20));
   C->SetReadingState(true);
   FLoad->SetReadOffset(0);
   FormatSettings.DecimalSeparator = '.';

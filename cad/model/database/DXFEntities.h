@@ -8,6 +8,7 @@
 // Ownership: a container owns its children by std::unique_ptr; an entity it
 // refuses stays with the caller. Layers, line types, blocks and the converter
 // are plain references. Texts and names are bytes of the drawing's code page.
+#include "cad/model/core/CADBlocks.h"
 #include "cad/model/core/CADRecords.h"
 #include "cad/model/lines/CDLines.h"
 #include "platform/rtl/Types.h"
@@ -53,6 +54,9 @@ public:
   virtual ~TcdDXFEntity() = default;
   TcdDXFEntity(const TcdDXFEntity&) = delete;
   TcdDXFEntity& operator=(const TcdDXFEntity&) = delete;
+  // Entities live in the model's runs of blocks (cad/model/core/CADBlocks.h).
+  static void* operator new(std::size_t Size) { return TakeModelBlock(Size); }
+  static void operator delete(void* Block, std::size_t Size) noexcept { GiveModelBlock(Block, Size); }
 
   virtual void GetEntityBox(TCADBox3D& Box) const;
   virtual Integer GetColorCode() const { return CADColorForeground; }
