@@ -39,6 +39,14 @@ std::string_view Trimmed(std::string_view V) {
 }
 
 Integer WholeInteger(std::string_view V) {
+  // Most values (every group code) are a few digits after spaces: read
+  // directly; anything else (signs, other blanks, long numbers) below.
+  size_t B = 0;
+  while (B < V.size() && V[B] == ' ') ++B;
+  Integer Digits = 0;
+  size_t K = B;
+  for (; K < V.size() && K - B < 9 && V[K] >= '0' && V[K] <= '9'; ++K) Digits = Digits * 10 + (V[K] - '0');
+  if (K == V.size() && K > B) return Digits;
   V = Trimmed(V);
   const char* First = V.data();
   const char* Last = First + V.size();
@@ -252,6 +260,28 @@ TcdDXFEntity* TdxfReader::EntityByHandle(Integer Handle) {
   }
   const auto It = FHandleIndex.find(Handle);
   return It == FHandleIndex.end() ? nullptr : It->second;
+}
+
+TcdDXFLayer* TdxfReader::LayerNamed(const std::string& Name) {
+  // The converter folds the name and looks it up in the table's index;
+  // most entities name one of a few layers, so the answer is remembered
+  // by the name as it stands. Records the table gains (a layer made for a
+  // name, a late LAYER record) or another code page may change answers:
+  // then the remembered ones go.
+  const TcdDXFEntity* Table = FConverter->SectionByKind(CADSectionLayer);
+  const Integer Page = FConverter->CodePage();
+  if (Table != FLayerNamesTable || !Table || Table->CountChildEntities() != FLayerNamesCount ||
+      Page != FLayerNamesPage) {
+    FLayerNames.clear();
+  } else if (const auto It = FLayerNames.find(Name); It != FLayerNames.end()) {
+    return It->second;
+  }
+  TcdDXFLayer* Layer = FConverter->LayerByName(Name);
+  FLayerNamesTable = FConverter->SectionByKind(CADSectionLayer);
+  FLayerNamesCount = FLayerNamesTable ? FLayerNamesTable->CountChildEntities() : 0;
+  FLayerNamesPage = FConverter->CodePage();
+  FLayerNames.emplace(Name, Layer);
+  return Layer;
 }
 
 std::string TdxfReader::BlockRecordName(Integer Handle) {
@@ -602,7 +632,7 @@ void TdxfEntity::ApplyGroups(TdxfReader& Reader) {
   TcdDXFConverter* C = Reader.Converter();
   Model->SetEntityHandle(HexHandle(S(5)));
   if (!S(8).empty()) {
-    Model->SetEntityLayer(C->LayerByName(S(8)));
+    Model->SetEntityLayer(Reader.LayerNamed(S(8)));
     if (auto* L = dynamic_cast<TcdDXFLayer*>(Model->GetEntityLayer())) L->SetUsed(true);
   }
   Model->SetLineTypeScale(static_cast<Single>(D(48)));

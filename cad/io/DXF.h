@@ -88,6 +88,8 @@ public:
   }
   // Entity by handle in the current layout (an index built on first use).
   TcdDXFEntity* EntityByHandle(Integer Handle);
+  // The converter's layer of a name (LayerByName: made when missing).
+  TcdDXFLayer* LayerNamed(const std::string& Name);
   // Folded name of the block record of a handle (indexed the same way).
   std::string BlockRecordName(Integer Handle);
   // Layers whose line type is resolved once the tables are read.
@@ -158,6 +160,10 @@ private:
   std::unordered_map<Integer, const TcdDXFEntity*> FRecordIndex;
   std::unordered_set<std::string> FUnreadNames;
   std::vector<TcdDXFEntity*> FDeferred;
+  std::unordered_map<std::string, TcdDXFLayer*> FLayerNames;
+  const TcdDXFEntity* FLayerNamesTable = nullptr;
+  Integer FLayerNamesCount = 0;
+  Integer FLayerNamesPage = 0;
 };
 
 // Reads a DXF file (path) into the converter with the model's finishing;
