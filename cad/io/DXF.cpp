@@ -350,6 +350,7 @@ void TdxfReader::ReadAll() {
   }
   // A large drawing's entities fill whole runs of each size: those ask for
   // huge pages from the first (tens of thousands of page faults fewer).
+  FSourceBytes = SourceBytes;
   TcdLargeModelScope LargeModel(SourceBytes >= (Int64(16) << 20));
   C->SetReadingState(true);
   FLoad->SetReadOffset(0);

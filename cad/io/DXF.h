@@ -79,6 +79,8 @@ public:
   // Offsets in the file of the current group and of the next one.
   Int64 GroupOffset() const { return FGroupOffset; }
   Int64 CursorOffset() const { return FWindowOffset + (FCursor - FStart); }
+  // The bytes of the source after the cursor.
+  Int64 BytesLeft() const { return std::max<Int64>(FSourceBytes - CursorOffset(), 0); }
   // Reads the text from Stream in pieces instead of the converter's source
   // memory: nothing of the file is kept once it is read. Stream's size is
   // the progress total. PieceSize: the bytes read at once (at least 1).
@@ -136,6 +138,7 @@ private:
   const Byte* FEnd = nullptr;
   Int64 FWindowOffset = 0;
   Int64 FGroupOffset = 0;
+  Int64 FSourceBytes = 0;
   TStream* FPieceSource = nullptr;
   size_t FPieceSize = size_t(1) << 20;
   bool FSourceDone = true;

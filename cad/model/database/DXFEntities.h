@@ -120,6 +120,8 @@ public:
   virtual void SetAttributeRotation(Single) {}
   // A copy for AssignEntity of inserts; nullptr when the class cannot copy.
   virtual std::unique_ptr<TcdDXFEntity> CloneAttribute() const { return nullptr; }
+  // The end-of-sequence record (every container refuses it).
+  virtual bool IsSequenceEnd() const { return false; }
   // Viewports numbered by their groups; -1 for every other class.
   virtual bool IsViewport() const { return false; }
   virtual Integer ViewportNumber() const { return -1; }
@@ -159,6 +161,7 @@ protected:
 class TcdDXFSeqend : public TcdDXFObjectEntity {
 public:
   const char* ClassName() const override { return "TcdDXFSeqend"; }
+  bool IsSequenceEnd() const override { return true; }
 };
 
 // The pen: the entity's colour code (the only pen property the model keeps).
