@@ -66,12 +66,13 @@ TEST(ModelBlocks, RunsGoBackOnceTheirBlocksAreFreeButOneEmptyRunStays) {
   std::vector<void*> Blocks;
   for (int I = 0; I < 4 * 2100; ++I) Blocks.push_back(TakeModelBlock(Size));
   const std::size_t During = ModelBlockRuns();
-  if (During == 0) GTEST_SKIP() << "blocks come from operator new in this build";
-  EXPECT_GE(During, Before + 4);
   // Taking and giving one block at a run's edge maps no run each time.
   for (int I = 0; I < 100; ++I) GiveModelBlock(TakeModelBlock(Size), Size);
-  EXPECT_LE(ModelBlockRuns(), During + 1);
+  const std::size_t Turned = ModelBlockRuns();
   for (void* B : Blocks) GiveModelBlock(B, Size);
+  if (During == 0) GTEST_SKIP() << "blocks come from operator new in this build";
+  EXPECT_GE(During, Before + 4);
+  EXPECT_LE(Turned, During + 1);
   EXPECT_LE(ModelBlockRuns(), Before + 1);
 }
 
