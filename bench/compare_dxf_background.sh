@@ -68,6 +68,25 @@
 # character shaped anew, a quarter), the points of rotated texts' glyph
 # outlines a third of the export; drawing a text's glyphs at once (a glyph
 # run or a cached layout) moves pixels of about one character in a hundred.
+#
+# Then the load was cut. perf record of dxf_load_probe (200,000 entities):
+# some 45 % of its processor time went to page faults, the first touch of
+# fresh heap pages (23,400 faults, most on malloc writing a new block's
+# header), then the text parsing (15 %) and the layer lookup by name (6 %:
+# a folded copy of the name per entity). Now the model's entities, polyline
+# vertices and text fonts come from 2 MiB runs of blocks of one size (huge
+# pages for a drawing of 16 MiB and more), an entity's layer is remembered
+# by its name for the read, the model space's list gets its room once and
+# group codes are read without a parse call: 3,140 faults. dxf_load_probe,
+# five runs each alternating with the build before (machine at load
+# 5.5-6.2), medians: R2000 load 0.98 -> 0.51 s, task-clock 1,064 -> 653 ms;
+# R2018 0.95 -> 0.54 s, 1,073 -> 671 ms. Peak memory at 1,000,000 entities
+# 453 -> 462 MB (0.46 KB per entity). This script, the build before and
+# this one back to back at load 9.2-9.7 (builds and tests beside): R2000
+# 2.52 -> 1.70 (single runs 1.76-2.59 -> 1.54-1.89), R2018 2.42 -> 1.46
+# (1.85-2.50 -> 1.21-1.56); another run of it at load 9.7: 2.06 and 1.47
+# (single runs 1.37-2.44). The export and the replay (0.9-1.1 s each at
+# that load) are now the larger share.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

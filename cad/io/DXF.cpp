@@ -4,6 +4,7 @@
 #include "cad/io/DXFHandlers.h"
 #include "cad/io/shared/DWGProxyGraphics.h"
 #include "cad/model/annotations/DXFAnnotations.h"
+#include "cad/model/core/CADBlocks.h"
 #include "cad/model/core/CADText.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/entities/DXFCurves.h"
@@ -38,6 +39,14 @@ std::string_view Trimmed(std::string_view V) {
 }
 
 Integer WholeInteger(std::string_view V) {
+  // Most values (every group code) are a few digits after spaces: read
+  // directly; anything else (signs, other blanks, long numbers) below.
+  size_t B = 0;
+  while (B < V.size() && V[B] == ' ') ++B;
+  Integer Digits = 0;
+  size_t K = B;
+  for (; K < V.size() && K - B < 9 && V[K] >= '0' && V[K] <= '9'; ++K) Digits = Digits * 10 + (V[K] - '0');
+  if (K == V.size() && K > B) return Digits;
   V = Trimmed(V);
   const char* First = V.data();
   const char* Last = First + V.size();
@@ -253,6 +262,28 @@ TcdDXFEntity* TdxfReader::EntityByHandle(Integer Handle) {
   return It == FHandleIndex.end() ? nullptr : It->second;
 }
 
+TcdDXFLayer* TdxfReader::LayerNamed(const std::string& Name) {
+  // The converter folds the name and looks it up in the table's index;
+  // most entities name one of a few layers, so the answer is remembered
+  // by the name as it stands. Records the table gains (a layer made for a
+  // name, a late LAYER record) or another code page may change answers:
+  // then the remembered ones go.
+  const TcdDXFEntity* Table = FConverter->SectionByKind(CADSectionLayer);
+  const Integer Page = FConverter->CodePage();
+  if (Table != FLayerNamesTable || !Table || Table->CountChildEntities() != FLayerNamesCount ||
+      Page != FLayerNamesPage) {
+    FLayerNames.clear();
+  } else if (const auto It = FLayerNames.find(Name); It != FLayerNames.end()) {
+    return It->second;
+  }
+  TcdDXFLayer* Layer = FConverter->LayerByName(Name);
+  FLayerNamesTable = FConverter->SectionByKind(CADSectionLayer);
+  FLayerNamesCount = FLayerNamesTable ? FLayerNamesTable->CountChildEntities() : 0;
+  FLayerNamesPage = FConverter->CodePage();
+  FLayerNames.emplace(Name, Layer);
+  return Layer;
+}
+
 std::string TdxfReader::BlockRecordName(Integer Handle) {
   auto* Records = dynamic_cast<TcdDXFTable*>(FConverter->SectionByKind(CADSectionBlockRecord));
   if (!Records) return {};
@@ -300,10 +331,12 @@ void TdxfReader::ReadAll() {
   C->CreateStandardSections();
   const char Separator = FormatSettings.DecimalSeparator;
   FWindowOffset = FGroupOffset = 0;
+  Int64 SourceBytes = 0;
   if (FPieceSource) {
     FStart = FEnd = FCursor = nullptr;
     FSourceDone = false;
-    FLoad->SetStreamedSourceSize(FPieceSource->Size() - FPieceSource->Position());
+    SourceBytes = FPieceSource->Size() - FPieceSource->Position();
+    FLoad->SetStreamedSourceSize(SourceBytes);
     // The byte-order mark and the binary form's sentinel are looked for in
     // the first bytes.
     while (!FSourceDone && FEnd - FStart < 22) ReadPiece(FStart);
@@ -313,7 +346,12 @@ void TdxfReader::ReadAll() {
     FEnd = FStart ? FStart + Source->Size() : nullptr;
     FCursor = FStart;
     FSourceDone = true;
+    SourceBytes = Source ? Source->Size() : 0;
   }
+  // A large drawing's entities fill whole runs of each size: those ask for
+  // huge pages from the first (tens of thousands of page faults fewer).
+  FSourceBytes = SourceBytes;
+  TcdLargeModelScope LargeModel(SourceBytes >= (Int64(16) << 20));
   C->SetReadingState(true);
   FLoad->SetReadOffset(0);
   FormatSettings.DecimalSeparator = '.';
@@ -595,7 +633,7 @@ void TdxfEntity::ApplyGroups(TdxfReader& Reader) {
   TcdDXFConverter* C = Reader.Converter();
   Model->SetEntityHandle(HexHandle(S(5)));
   if (!S(8).empty()) {
-    Model->SetEntityLayer(C->LayerByName(S(8)));
+    Model->SetEntityLayer(Reader.LayerNamed(S(8)));
     if (auto* L = dynamic_cast<TcdDXFLayer*>(Model->GetEntityLayer())) L->SetUsed(true);
   }
   Model->SetLineTypeScale(static_cast<Single>(D(48)));

@@ -79,6 +79,8 @@ public:
   // Offsets in the file of the current group and of the next one.
   Int64 GroupOffset() const { return FGroupOffset; }
   Int64 CursorOffset() const { return FWindowOffset + (FCursor - FStart); }
+  // The bytes of the source after the cursor.
+  Int64 BytesLeft() const { return std::max<Int64>(FSourceBytes - CursorOffset(), 0); }
   // Reads the text from Stream in pieces instead of the converter's source
   // memory: nothing of the file is kept once it is read. Stream's size is
   // the progress total. PieceSize: the bytes read at once (at least 1).
@@ -88,6 +90,8 @@ public:
   }
   // Entity by handle in the current layout (an index built on first use).
   TcdDXFEntity* EntityByHandle(Integer Handle);
+  // The converter's layer of a name (LayerByName: made when missing).
+  TcdDXFLayer* LayerNamed(const std::string& Name);
   // Folded name of the block record of a handle (indexed the same way).
   std::string BlockRecordName(Integer Handle);
   // Layers whose line type is resolved once the tables are read.
@@ -134,6 +138,7 @@ private:
   const Byte* FEnd = nullptr;
   Int64 FWindowOffset = 0;
   Int64 FGroupOffset = 0;
+  Int64 FSourceBytes = 0;
   TStream* FPieceSource = nullptr;
   size_t FPieceSize = size_t(1) << 20;
   bool FSourceDone = true;
@@ -158,6 +163,10 @@ private:
   std::unordered_map<Integer, const TcdDXFEntity*> FRecordIndex;
   std::unordered_set<std::string> FUnreadNames;
   std::vector<TcdDXFEntity*> FDeferred;
+  std::unordered_map<std::string, TcdDXFLayer*> FLayerNames;
+  const TcdDXFEntity* FLayerNamesTable = nullptr;
+  Integer FLayerNamesCount = 0;
+  Integer FLayerNamesPage = 0;
 };
 
 // Reads a DXF file (path) into the converter with the model's finishing;

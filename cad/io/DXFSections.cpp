@@ -8,6 +8,7 @@
 #include "cad/model/core/CADConsts.h"
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -77,6 +78,11 @@ public:
     if (Kind == CADSectionEntities) {
       Converter = C;
       DropModel();
+      // Room for as many entities as the rest of the file may hold (one in
+      // about 128 bytes), made once the model space's block holds the
+      // first, so that the list is not copied while it grows; room left
+      // unused is never touched.
+      EntityRoom = static_cast<size_t>(std::min<Int64>(Reader.BytesLeft() / 128, Int64(1) << 24));
       return;
     }
     if (Kind < static_cast<Integer>(SectionNames.size())) {
@@ -103,7 +109,14 @@ public:
     TcdDXFConverter* C = Reader.Converter();
     if (Converter) {
       TcdDXFLayout* Layout = C->LayoutAt(Child.PaperSpaceFlag ? 1 : 0);
-      return Layout && Layout->AppendChildEntity(Child.Owned);
+      if (!Layout || !Layout->AppendChildEntity(Child.Owned)) return false;
+      if (EntityRoom && !Child.PaperSpaceFlag)
+        if (TcdDXFBlock* Block = Layout->BlockIfAny()) {
+          auto& Children = Block->Children();
+          if (Children.size() + EntityRoom > Children.capacity()) Children.reserve(Children.size() + EntityRoom);
+          EntityRoom = 0;
+        }
+      return true;
     }
     if (!Model) return false;
     auto* Table = dynamic_cast<TcdDXFTable*>(Model);
@@ -177,6 +190,8 @@ private:
 
   Integer Kind = -1;
   TcdDXFConverter* Converter = nullptr;
+  // Entities the model space may still receive (see ApplyGroups).
+  size_t EntityRoom = 0;
 };
 
 // --- Table records ----------------------------------------------------------------------

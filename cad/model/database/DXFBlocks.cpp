@@ -38,7 +38,7 @@ std::string TcdDXFBlock::GetEntityName() const {
 bool TcdDXFBlock::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
   ++FOffered;
   if (!Entity) return false;
-  const bool Taken = !FFinished && !dynamic_cast<TcdDXFSeqend*>(Entity.get());
+  const bool Taken = !FFinished && !Entity->IsSequenceEnd();
   // Only a viewport the block keeps is numbered: a refused one is freed by
   // the caller and must not stay the block's first viewport.
   if (Taken && Entity->IsViewport()) {

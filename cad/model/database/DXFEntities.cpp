@@ -169,7 +169,7 @@ void TcdDXFGroup::FinishLoading(TcdDXFConverter*) {
 }
 
 bool TcdDXFGroup::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
-  if (!Entity || dynamic_cast<TcdDXFSeqend*>(Entity.get())) return false;
+  if (!Entity || Entity->IsSequenceEnd()) return false;
   FChildren.push_back(std::move(Entity));
   return true;
 }
@@ -227,7 +227,7 @@ void TcdDXFTable::SetTableName(const std::string& Value) {
 }
 
 bool TcdDXFTable::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
-  if (!Entity || dynamic_cast<TcdDXFSeqend*>(Entity.get())) return false;
+  if (!Entity || Entity->IsSequenceEnd()) return false;
   if (Entity->IsViewport()) NumberViewport(Entity.get());
   if (FIndexed) {
     if (FIndexPage != CodePage()) SetTableName(FTableName);

@@ -8,6 +8,7 @@
 // Ownership: a container owns its children by std::unique_ptr; an entity it
 // refuses stays with the caller. Layers, line types, blocks and the converter
 // are plain references. Texts and names are bytes of the drawing's code page.
+#include "cad/model/core/CADBlocks.h"
 #include "cad/model/core/CADRecords.h"
 #include "cad/model/lines/CDLines.h"
 #include "platform/rtl/Types.h"
@@ -53,6 +54,9 @@ public:
   virtual ~TcdDXFEntity() = default;
   TcdDXFEntity(const TcdDXFEntity&) = delete;
   TcdDXFEntity& operator=(const TcdDXFEntity&) = delete;
+  // Entities live in the model's runs of blocks (cad/model/core/CADBlocks.h).
+  static void* operator new(std::size_t Size) { return TakeModelBlock(Size); }
+  static void operator delete(void* Block, std::size_t Size) noexcept { GiveModelBlock(Block, Size); }
 
   virtual void GetEntityBox(TCADBox3D& Box) const;
   virtual Integer GetColorCode() const { return CADColorForeground; }
@@ -116,6 +120,8 @@ public:
   virtual void SetAttributeRotation(Single) {}
   // A copy for AssignEntity of inserts; nullptr when the class cannot copy.
   virtual std::unique_ptr<TcdDXFEntity> CloneAttribute() const { return nullptr; }
+  // The end-of-sequence record (every container refuses it).
+  virtual bool IsSequenceEnd() const { return false; }
   // Viewports numbered by their groups; -1 for every other class.
   virtual bool IsViewport() const { return false; }
   virtual Integer ViewportNumber() const { return -1; }
@@ -155,6 +161,7 @@ protected:
 class TcdDXFSeqend : public TcdDXFObjectEntity {
 public:
   const char* ClassName() const override { return "TcdDXFSeqend"; }
+  bool IsSequenceEnd() const override { return true; }
 };
 
 // The pen: the entity's colour code (the only pen property the model keeps).

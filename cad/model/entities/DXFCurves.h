@@ -324,7 +324,7 @@ protected:
   TcdSparseList<TCADPoint3D> FOutline;
   TcdSparseList<TCADPoint3D> FOwnPattern;
   TcdSparseList<Integer> FFaceIndices;
-  std::vector<TcdDXFVertex> FVertices;
+  std::vector<TcdDXFVertex, TcdModelAllocator<TcdDXFVertex>> FVertices;
   mutable std::vector<TCADPoint3D> FCurvePoints;
   TCADBox3D FBox = EmptyBox();
   Integer FFlags = 0;

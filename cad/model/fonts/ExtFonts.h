@@ -10,6 +10,7 @@
 //
 // DrawGraphicIntoBitmap and DrawImageIntoMetafile copy a picture into a
 // target of the same proportions.
+#include "cad/model/core/CADBlocks.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
@@ -48,6 +49,9 @@ public:
   static constexpr size_t MaxNameLength = 22;
   TmvExtFont() = default;
   ~TmvExtFont() override;
+  // One per drawing text: in the model's runs of blocks, beside the texts.
+  static void* operator new(std::size_t Size) { return TakeModelBlock(Size); }
+  static void operator delete(void* Block, std::size_t Size) noexcept { GiveModelBlock(Block, Size); }
   void Assign(TPersistent* Source) override;
 
   std::string Name() const { return TFont::Name(); }

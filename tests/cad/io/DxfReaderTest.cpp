@@ -316,6 +316,22 @@ TEST(DxfReader, ValuesConvertLeniently) {
   LoadDxfText(C, W.Text());
   EXPECT_EQ(Nth<TcdDXFPolyline>(C, 0)->Flags(), 12);
   EXPECT_EQ(Nth<TcdDXFPolyline>(C, 1)->Flags(), 0);
+  struct TInteger {
+    const char* Text;
+    Integer Value;
+  };
+  const TInteger Integers[] = {{"7", 7},          {"  007", 7},      {"123456789", 123456789}, {"1234567890", 1234567890},
+                               {"99999999999", 0}, {"-5", -5},        {"+5", 5},                {"\t3", 3},
+                               {"3 x", 0},         {"3.5", 0},        {" ", 0},                 {"0x10", 0},
+                               {"2147483647", 2147483647}, {"2147483648", 0}};
+  for (const TInteger& Case : Integers) {
+    TDxfGroups V;
+    V.BeginEntities().G(0, "POLYLINE").G(66, "1").G(70, Case.Text).G(0, "SEQEND").EndSection().Eof();
+    TcdDXFConverter D;
+    LoadDxfText(D, V.Text());
+    ASSERT_NE(Nth<TcdDXFPolyline>(D, 0), nullptr) << Case.Text;
+    EXPECT_EQ(Nth<TcdDXFPolyline>(D, 0)->Flags(), Case.Value) << Case.Text;
+  }
 }
 
 TEST(DxfReader, NamesAreFoundIgnoringCaseAndUnknownObjectsAreCounted) {

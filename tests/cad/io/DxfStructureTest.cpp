@@ -89,6 +89,46 @@ TEST(DxfStructure, TablesReadTwiceMergeIntoTheFirst) {
   EXPECT_EQ(Walls, 1);
 }
 
+// Entities name layers in any letter case of the drawing's code page, and
+// name layers no record defines (made once, then shared), around a second
+// LAYER table read between them: every entity points to the layer the
+// converter gives for its name once the file is read.
+TEST(DxfStructure, EntitiesOfOneLayerNameShareItsLayer) {
+  TDxfGroups W;
+  W.Header("AC1015", "ANSI_1251");
+  W.G(0, "SECTION").G(2, "TABLES");
+  LayerTable(W, "Walls", "1", "");
+  LayerTable(W, "\xD1\xC5\xD2\xDC", "2", "");  // the Cyrillic word for "net" in capitals
+  W.EndSection();
+  W.BeginEntities();
+  W.Line("10", "walls", 0, 0, 1, 1).Line("11", "WALLS", 0, 0, 1, 1).Line("12", "Roads", 0, 0, 1, 1);
+  W.Line("13", "\xF1\xE5\xF2\xFC", 0, 0, 1, 1).Line("14", "roads", 0, 0, 1, 1);
+  W.Line("19", "FENCES", 0, 0, 1, 1).EndSection();
+  W.G(0, "SECTION").G(2, "TABLES");
+  LayerTable(W, "Fences", "4", "");
+  W.EndSection();
+  W.BeginEntities().Line("15", "fences", 0, 0, 1, 1).Line("16", "Walls", 0, 0, 1, 1);
+  W.Line("17", "Roads", 0, 0, 1, 1).Line("18", "FENCES", 0, 0, 1, 1).EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  ASSERT_EQ(Model(C)->CountChildEntities(), 10);
+  const std::string Expected[] = {"Walls",  "Walls",  "Roads", "\xD1\xC5\xD2\xDC", "Roads",
+                                  "Fences", "Fences", "Walls", "Roads",            "Fences"};
+  for (size_t I = 0; I < std::size(Expected); ++I) {
+    TcdDXFLayer* Layer = C.LayerByName(Expected[I]);
+    ASSERT_NE(Layer, nullptr) << I;
+    EXPECT_EQ(Nth<TcdDXFLine>(C, I)->GetEntityLayer(), Layer) << I;
+    EXPECT_TRUE(Layer->Used()) << I;
+  }
+  EXPECT_EQ(C.LayerByName("Walls")->GetColorCode(), TcdDXFConverter::ColorFromIndex(1));
+  EXPECT_EQ(C.LayerByName("Fences")->GetColorCode(), TcdDXFConverter::ColorFromIndex(4));
+  Integer Roads = 0;
+  auto* Layers = dynamic_cast<TcdDXFTable*>(C.SectionByKind(CADSectionLayer));
+  for (const auto& Child : Layers->Children())
+    if (auto* L = dynamic_cast<TcdDXFLayer*>(Child.get()); L && C.FoldName(L->Name()) == "ROADS") ++Roads;
+  EXPECT_EQ(Roads, 1);
+}
+
 TEST(DxfStructure, LayerTableBeforeLineTypes) {
   TDxfGroups W;
   W.G(0, "SECTION").G(2, "TABLES");
