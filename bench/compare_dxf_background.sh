@@ -87,6 +87,18 @@
 # (1.85-2.50 -> 1.21-1.56); another run of it at load 9.7: 2.06 and 1.47
 # (single runs 1.37-2.44). The export and the replay (0.9-1.1 s each at
 # that load) are now the larger share.
+# Both cuts together, measured with nothing else running (load 1.0-2.4;
+# GDAL's own read took 1.1-1.6 s there, the machine's speed varying), two
+# sets of five: R2000 1.29 and 1.45 (single runs 1.23-1.92), R2018 1.31 and
+# 1.42 (1.14-2.19). With five busy loops beside (load 5.9-6.1), three sets
+# of five: R2000 1.45, 1.79, 1.49 (ours 1.56-1.98 s: load 0.47-0.53, export
+# 0.54-0.84, replay 0.53-0.64; GDAL 1.05-1.11 s), R2018 1.49, 1.49, 1.44;
+# single runs 0.88-2.06. The goal of 2.0 now holds at the median of every
+# set, quiet and at load 6. compare_dxf_peers.sh, quiet, three runs: the
+# load into the model 0.66 / 0.64 s at 200,000 entities (0.38x GDAL's
+# read, 0.29x dxflib, 0.43-0.62x dime), 2.92 / 2.36 s at 1,000,000
+# (0.31-0.33x GDAL), 451 MiB there (0.47 KB per entity; 131 MiB, 0.69 KB,
+# at 200,000, where the program's own memory weighs).
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

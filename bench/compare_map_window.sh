@@ -116,6 +116,32 @@
 # (median 3.29 s), 675-685 MiB; ratio 0.12-0.16. The 3 s at load 6 is
 # still missed: less processor time in the isolines and the triangles, not
 # more passes side by side, is what is left to try.
+# Then the processor time was cut, and the first touch of fresh memory
+# moved off the calling thread (the same PNG before and after at 0, 5, 15,
+# 20 and 25 % noise and noise alone, and with 1, 4 and 8 workers): each
+# worker traces into lines of its own kept from one level to the next; a
+# triangle's three visited marks share one byte; a smoothed piece whose
+# control points round to one pixel is not evaluated point by point on a
+# raster; map units and pixels rounded without a call into the math
+# library; the triangles bucketed by level in blocks side by side; the
+# stations gathered and their near neighbours found walking the sorted
+# cells in blocks (no search of the whole table a station); the contouring
+# values in blocks; the grid-node series filled while a worker triangulates;
+# large arrays the workers fill left unwritten on the calling thread; thin
+# polylines inside a one-rectangle visible area stepped without the area
+# looked up a segment. perf of the whole process: 15 % less processor time
+# at load 6-8 (before and after in turn, press to picture medians 3.50 ->
+# 2.30 s at load 7-8). Five runs side by side on the quiet machine (load
+# 0.5-1.1): ours 1.96-2.28 s (median 2.12 s) from start to picture, the
+# contour map from the button press 1.60-1.86 s (median 1.70 s), 651-654 MiB;
+# matplotlib 28.2-30.5 s; ratio 0.06-0.08. With five busy loops beside (load
+# 4.4-6.0): ours 2.61-3.03 s (median 2.73 s), the contour map 2.04-2.41 s
+# (median 2.13 s, worst 2.41 s), 650-653 MiB; matplotlib 24.8-31.4 s; ratio
+# 0.09-0.11. The 3 s target now holds at load 6 in every run. One run each,
+# quiet: the smooth field 1.41-1.63 s, 500-504 MiB (the noisy map's peak
+# 1.30 times it); 5 % noise 1.71 s, 537 MiB; 15 % 2.00 s, 624 MiB; 25 %
+# 1.79 s, 688 MiB; noise alone 2.52 s, 870 MiB. compare_map_contours.sh,
+# quiet, three runs: 2.29-2.49 s, 531-533 MiB, ratio 0.10.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}
