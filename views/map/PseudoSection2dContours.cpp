@@ -429,35 +429,50 @@ void TraceLevels(TContourMap& Map, const std::vector<bool>& LevelLines, unsigned
   HandOn(L - 1);
 }
 
+// The points of the smoothed line through the crossings In[0..Size), in
+// order, each handed to Add: a chain of quadratic pieces with the
+// crossings as controls, from the middle of one step to the middle of the
+// next (an open line ends straight on its end crossings). Whole(C, A, B)
+// false for the piece with control C from A to B hands on its first point
+// only.
+template <class TAdd, class TWhole>
+void SmoothedPoints(const TMapPoint* In, size_t Size, bool Closed, std::vector<TMapPoint>& P,
+                    std::vector<TMapPoint>& M, const TAdd& Add, const TWhole& Whole) {
+  P.assign(In, In + Size);
+  const size_t N = P.size() - 1;  // points p0..pN
+  if (!Closed && N == 1) {
+    Add(P[0]);
+    Add(P[1]);
+    return;
+  }
+  if (Closed) P[N] = P[1];
+  M.resize(N);
+  for (size_t I = 0; I < N; ++I) M[I] = Mid(P[I], P[I + 1]);
+  if (!Closed) Add(P[0]);
+  // Closed: pieces with controls p1..p(N-1) from m(i) to m(i+1); open: the
+  // same, between straight ends.
+  for (size_t I = 0; I + 1 < N; ++I) {
+    const int Last = Whole(P[I + 1], M[I], M[I + 1]) ? 10 : 0;
+    for (int K = 0; K <= Last; ++K) Add(BezierPoint(P[I + 1], M[I], M[I + 1], K));
+  }
+  if (!Closed) {
+    Add(M[N - 1]);
+    Add(P[N]);
+  }
+}
+
 // The polyline DrawIsoline draws, in metafile units; empty for a line of
 // fewer than two crossings.
 void IsolinePoints(const TMapToMeta& ToMeta, const TMapPoint* In, size_t Size, bool Closed, std::vector<TMapPoint>& P,
                    std::vector<TMapPoint>& M, std::vector<TPoint>& Out) {
   Out.clear();
   if (Size < 2) return;
-  P.assign(In, In + Size);
-  auto Add = [&](const TMapPoint& Q) {
+  const auto Add = [&](const TMapPoint& Q) {
     const TPoint D = ToMeta(Q);
     if (Out.empty() || !(Out.back() == D)) Out.push_back(D);
   };
-  const size_t N = P.size() - 1;  // points p0..pN
-  if (!Closed && N == 1) {
-    Add(P[0]);
-    Add(P[1]);
-  } else {
-    if (Closed) P[N] = P[1];
-    M.resize(N);
-    for (size_t I = 0; I < N; ++I) M[I] = Mid(P[I], P[I + 1]);
-    if (!Closed) Add(P[0]);
-    // Closed: pieces with controls p1..p(N-1) from m(i) to m(i+1); open:
-    // the same, between straight ends.
-    for (size_t I = 0; I + 1 < N; ++I)
-      for (int K = 0; K <= 10; ++K) Add(BezierPoint(P[I + 1], M[I], M[I + 1], K));
-    if (!Closed) {
-      Add(M[N - 1]);
-      Add(P[N]);
-    }
-  }
+  const auto Every = [](const TMapPoint&, const TMapPoint&, const TMapPoint&) { return true; };
+  SmoothedPoints(In, Size, Closed, P, M, Add, Every);
   if (Out.size() == 1) Out.push_back(Out.front());
 }
 
@@ -473,7 +488,7 @@ void IsolineRasterPoints(const TMapToMeta& ToMeta, const TUnitsToPixels& Pixels,
   Out.clear();
   if (Size < 2) return;
   Double LastX = 0, LastY = 0;
-  auto Add = [&](const TMapPoint& Q) {
+  const auto Add = [&](const TMapPoint& Q) {
     const TPoint D = ToMeta(Q);
     const Double X = WholeHalfAway(Pixels.X(D.X, D.Y)), Y = WholeHalfAway(Pixels.Y(D.X, D.Y));
     if (!Out.empty() && X == LastX && Y == LastY) return;
@@ -504,25 +519,8 @@ void IsolineRasterPoints(const TMapToMeta& ToMeta, const TUnitsToPixels& Pixels,
            WholeHalfAway(std::min({Py[0], Py[1], Py[2], Py[3]}) - Hair) ==
                WholeHalfAway(std::max({Py[0], Py[1], Py[2], Py[3]}) + Hair);
   };
-  P.assign(In, In + Size);
-  const size_t N = P.size() - 1;
-  if (!Closed && N == 1) {
-    Add(P[0]);
-    Add(P[1]);
-  } else {
-    if (Closed) P[N] = P[1];
-    M.resize(N);
-    for (size_t I = 0; I < N; ++I) M[I] = Mid(P[I], P[I + 1]);
-    if (!Closed) Add(P[0]);
-    for (size_t I = 0; I + 1 < N; ++I) {
-      const int Last = OnePixel(P[I + 1], M[I], M[I + 1]) ? 0 : 10;
-      for (int K = 0; K <= Last; ++K) Add(BezierPoint(P[I + 1], M[I], M[I + 1], K));
-    }
-    if (!Closed) {
-      Add(M[N - 1]);
-      Add(P[N]);
-    }
-  }
+  SmoothedPoints(In, Size, Closed, P, M, Add,
+                 [&](const TMapPoint& C, const TMapPoint& A, const TMapPoint& B) { return !OnePixel(C, A, B); });
   if (Out.size() < 2) Out.clear();
 }
 
