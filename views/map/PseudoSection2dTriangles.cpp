@@ -122,23 +122,7 @@ Integer TMapMesh::TriangulatePoints(Integer N, bool Rebuild, const TNewValues& N
   // New values renew the colour limits with or without new triangles.
   if (NewValues) NewValues(N);
   if (!Rebuild) return FTriangleCount;
-  Double MinX = FVertices[1].x, MaxX = MinX, MinY = FVertices[1].y, MaxY = MinY;
-  for (Integer I = 2; I <= N; ++I) {
-    const dVertex3d& V = FVertices[static_cast<size_t>(I)];
-    MinX = std::min(MinX, V.x);
-    MaxX = std::max(MaxX, V.x);
-    MinY = std::min(MinY, V.y);
-    MaxY = std::max(MaxY, V.y);
-  }
-  FMapMinX = MinX;
-  FMapMaxX = MaxX;
-  FMapSpanX = MaxX - MinX;
-  FMapMinY = MinY;
-  FMapMaxY = MaxY;
-  FMapSpanY = MaxY - MinY;
-  // A zero extent makes no map; it scales nothing rather than by infinity.
-  FScaleX = FMapSpanX > 0 ? FMetafileWidth / FMapSpanX * MetafileUnitFactor : 0;
-  FScaleY = FMapSpanY > 0 ? FMetafileHeight / FMapSpanY * MetafileUnitFactor : 0;
+  SetMapScale(N);
 
   TTriangulationReport Report;
   const Integer Count = TriangulateMapVertices(FVertices, N, FTriangles, &Report);
@@ -150,35 +134,41 @@ Integer TMapMesh::TriangulatePoints(Integer N, bool Rebuild, const TNewValues& N
   return Count;
 }
 
+namespace {
+
+// The extent of vertices 1..N (at least one) in the coordinates X and Y.
+void VertexExtent(const ar3d& Vertices, Integer N, Double dVertex3d::*X, Double dVertex3d::*Y, Double& MinX,
+                  Double& MaxX, Double& MinY, Double& MaxY) {
+  MinX = MaxX = Vertices[1].*X;
+  MinY = MaxY = Vertices[1].*Y;
+  for (Integer I = 2; I <= N; ++I) {
+    const dVertex3d& V = Vertices[static_cast<size_t>(I)];
+    MinX = std::min(MinX, V.*X);
+    MaxX = std::max(MaxX, V.*X);
+    MinY = std::min(MinY, V.*Y);
+    MaxY = std::max(MaxY, V.*Y);
+  }
+}
+
+}  // namespace
+
 bool TMapMesh::PlotExtent(Double& MinX, Double& MaxX, Double& MinY, Double& MaxY) const {
   const Integer N = FNextVertex - 1;
   if (N < 1) return false;
-  MinX = MaxX = FVertices[1].plotx;
-  MinY = MaxY = FVertices[1].ploty;
-  for (Integer I = 2; I <= N; ++I) {
-    const dVertex3d& V = FVertices[static_cast<size_t>(I)];
-    MinX = std::min(MinX, V.plotx);
-    MaxX = std::max(MaxX, V.plotx);
-    MinY = std::min(MinY, V.ploty);
-    MaxY = std::max(MaxY, V.ploty);
-  }
+  VertexExtent(FVertices, N, &dVertex3d::plotx, &dVertex3d::ploty, MinX, MaxX, MinY, MaxY);
   return true;
+}
+
+void TMapMesh::SetMapScale(Integer N) {
+  VertexExtent(FVertices, N, &dVertex3d::x, &dVertex3d::y, FMapMinX, FMapMaxX, FMapMinY, FMapMaxY);
+  FMapSpanX = FMapMaxX - FMapMinX;
+  FMapSpanY = FMapMaxY - FMapMinY;
+  // A zero extent makes no map; it scales nothing rather than by infinity.
+  FScaleX = FMapSpanX > 0 ? FMetafileWidth / FMapSpanX * MetafileUnitFactor : 0;
+  FScaleY = FMapSpanY > 0 ? FMetafileHeight / FMapSpanY * MetafileUnitFactor : 0;
 }
 
 void TMapMesh::UpdateMapScale() {
   const Integer N = FNextVertex - 1;
-  if (N < 2) return;
-  FMapMinX = FMapMaxX = FVertices[1].x;
-  FMapMinY = FMapMaxY = FVertices[1].y;
-  for (Integer I = 2; I <= N; ++I) {
-    const dVertex3d& V = FVertices[static_cast<size_t>(I)];
-    FMapMinX = std::min(FMapMinX, V.x);
-    FMapMaxX = std::max(FMapMaxX, V.x);
-    FMapMinY = std::min(FMapMinY, V.y);
-    FMapMaxY = std::max(FMapMaxY, V.y);
-  }
-  FMapSpanX = FMapMaxX - FMapMinX;
-  FMapSpanY = FMapMaxY - FMapMinY;
-  FScaleX = FMapSpanX > 0 ? FMetafileWidth / FMapSpanX * MetafileUnitFactor : 0;
-  FScaleY = FMapSpanY > 0 ? FMetafileHeight / FMapSpanY * MetafileUnitFactor : 0;
+  if (N >= 2) SetMapScale(N);
 }

@@ -70,6 +70,8 @@ public:
   void UpdateMapScale();
 
 private:
+  // The extent and metafile scale from the map coordinates of vertices 1..N.
+  void SetMapScale(Integer N);
   Integer FRefusedPoints = 0;
   std::string FTriangulationNote;
   // What the last triangulation said: unchanged stations keep its triangles
