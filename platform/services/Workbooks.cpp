@@ -580,7 +580,8 @@ class TCompoundCheck {
 public:
   TCompoundCheck(std::string_view B, const std::string& Name) : FB(B), FName(Name) {}
 
-  void Run() {
+  // Checks the file and answers its workbook stream.
+  std::string Run() {
     if (FB.size() < 512) Damaged("shorter than its header");
     const uint16_t Major = U16(0x1A), Shift = U16(0x1E);
     if (U16(0x1C) != 0xFFFE || !((Major == 3 && Shift == 9) || (Major == 4 && Shift == 12)) || U16(0x20) != 6 ||
@@ -655,6 +656,7 @@ public:
     }
     if (Book.empty()) Fail(FName, "not a workbook (it holds no workbook stream)");
     CheckRecords(Book);
+    return Book;
   }
 
 private:
@@ -789,6 +791,157 @@ private:
   std::vector<bool> FMiniUsed;
 };
 
+// The library of the older format gives a boolean cell as the number 1 or
+// 0, an error cell as a number too, and skips formula cells altogether:
+// those cells are read here from the workbook stream itself (whose records
+// the check above has bounded), sheet by sheet.
+struct TXlsSheetCells {
+  std::string Name;
+  uint32_t Offset = 0;  // of the sheet's first record in the stream
+  std::vector<TWorkbookCell> Cells;
+};
+
+const char* XlsErrorText(Byte Code) {
+  switch (Code) {
+    case 0x00: return "#NULL!";
+    case 0x07: return "#DIV/0!";
+    case 0x0F: return "#VALUE!";
+    case 0x17: return "#REF!";
+    case 0x1D: return "#NAME?";
+    case 0x24: return "#NUM!";
+    default: return "#N/A";
+  }
+}
+
+// A text of the newer stream (a count, an options byte, then one or two
+// bytes per character) at B; Wide16 says that the count takes two bytes.
+// Empty when it runs past Len. Texts of the older stream (8-bit in the
+// workbook's code page) are not read here.
+std::string XlsText(const char* B, size_t Len, bool Wide16) {
+  size_t Head = Wide16 ? 3 : 2;
+  if (Len < Head) return {};
+  const size_t Chars = Wide16 ? (Byte(B[0]) | Byte(B[1]) << 8) : Byte(B[0]);
+  const Byte Options = Byte(B[Head - 1]);
+  const bool Wide = Options & 1;
+  Head += (Options & 8 ? 2 : 0) + (Options & 4 ? 4 : 0);  // counts of formatting runs and extra data
+  if (Len < Head) return {};
+  if (Chars > (Len - Head) / (Wide ? 2 : 1)) return {};
+  std::u16string W(Chars, u'\0');
+  for (size_t I = 0; I < Chars; ++I)
+    W[I] = Wide ? char16_t(Byte(B[Head + 2 * I]) | Byte(B[Head + 2 * I + 1]) << 8) : char16_t(Byte(B[Head + I]));
+  return WideToUtf8(W);
+}
+
+std::vector<TXlsSheetCells> ReadXlsCellKinds(std::string_view B) {
+  std::vector<TXlsSheetCells> Sheets;
+  constexpr size_t None = SIZE_MAX;
+  // The sheet whose cells are being read; a chart inside a sheet has its
+  // own begin and end records, after which the sheet goes on.
+  size_t Current = None;
+  std::vector<size_t> Outer;
+  bool Biff8 = false, Date1904 = false;
+  // The number format of each cell style, and which formats show dates.
+  std::vector<uint16_t> StyleFormat;
+  std::map<uint16_t, bool> DateFormat;
+  auto IsDate = [&](uint16_t Style) {
+    if (Style >= StyleFormat.size()) return false;
+    const uint16_t F = StyleFormat[Style];
+    const auto It = DateFormat.find(F);
+    return It != DateFormat.end() ? It->second : (F >= 14 && F <= 22) || (F >= 45 && F <= 47);
+  };
+  // A formula whose text result follows in a record of its own.
+  TWorkbookCell Pending;
+  size_t P = 0;
+  while (P + 4 <= B.size()) {
+    uint16_t Type, Len;
+    std::memcpy(&Type, B.data() + P, 2);
+    std::memcpy(&Len, B.data() + P + 2, 2);
+    if (Len > B.size() - P - 4) break;
+    const char* Body = B.data() + P + 4;
+    auto U16 = [&](size_t At) { return uint16_t(Byte(Body[At]) | Byte(Body[At + 1]) << 8); };
+    const TWorkbookCell Formula = Pending;
+    // Shared and array formulas stand between a formula and its text.
+    if (Type != 0x04BC && Type != 0x0221 && Type != 0x0236) Pending = {};
+    if (Type == 0x0809 && Len >= 4) {  // the start of the globals, a sheet or a chart
+      if (Sheets.empty() && Outer.empty()) Biff8 = U16(0) == 0x0600;
+      Outer.push_back(Current);
+      Current = None;
+      for (size_t I = 0; I < Sheets.size(); ++I)
+        if (Sheets[I].Offset == P) Current = I;
+    } else if (Type == 0x000A) {
+      if (!Outer.empty()) {
+        Current = Outer.back();
+        Outer.pop_back();
+      }
+    } else if (Type == 0x0085 && Len >= 8) {  // a sheet: where it starts, then its name
+      TXlsSheetCells S;
+      std::memcpy(&S.Offset, Body, 4);
+      if (Biff8) S.Name = XlsText(Body + 6, Len - 6u, false);
+      else if (size_t(Byte(Body[6])) <= Len - 7u) S.Name.assign(Body + 7, Byte(Body[6]));
+      Sheets.push_back(std::move(S));
+    } else if (Type == 0x0022 && Len >= 2) {
+      Date1904 = U16(0) == 1;
+    } else if (Type == 0x00E0 && Len >= 4) {
+      StyleFormat.push_back(U16(2));
+    } else if (Type == 0x041E && Len >= 2 && Biff8) {
+      DateFormat[U16(0)] = IsDateFormatCode(XlsText(Body + 2, Len - 2u, true));
+    } else if (Type == 0x0207 && Formula.Row > 0 && Current != None && Biff8) {  // the text a formula gave
+      TWorkbookCell C{Formula.Row, Formula.Col, TAutoValue::Of(XlsText(Body, Len, true))};
+      if (!C.Value.String.empty()) Sheets[Current].Cells.push_back(std::move(C));
+    } else if (Current != None && ((Type == 0x0205 && Len >= 8) || (Type == 0x0006 && Len >= 20))) {
+      TWorkbookCell C;
+      C.Row = Integer(U16(0)) + 1;
+      C.Col = Integer(U16(2)) + 1;
+      if (Type == 0x0205) {  // a boolean or an error value
+        C.Value = Body[7] ? TAutoValue::ErrorOf(XlsErrorText(Byte(Body[6]))) : TAutoValue::Of(Body[6] != 0);
+      } else {  // a formula's last result
+        const char* R = Body + 6;
+        if (Byte(R[6]) != 0xFF || Byte(R[7]) != 0xFF) {
+          Double D;
+          std::memcpy(&D, R, 8);
+          if (std::isfinite(D))
+            C.Value = IsDate(U16(4)) ? TAutoValue::DateOf(D + (Date1904 ? 1462 : 0)) : TAutoValue::Of(D);
+        } else if (R[0] == 1) {
+          C.Value = TAutoValue::Of(R[2] != 0);
+        } else if (R[0] == 2) {
+          C.Value = TAutoValue::ErrorOf(XlsErrorText(Byte(R[2])));
+        } else if (R[0] == 0) {
+          Pending = C;
+        }
+      }
+      if (C.Value.Kind != TAutoValue::Empty) Sheets[Current].Cells.push_back(std::move(C));
+    }
+    P += 4 + size_t(Len);
+  }
+  return Sheets;
+}
+
+// Puts the cells read from the stream into the library's sheets: a cell the
+// library gave is replaced, one it skipped (a formula's) added. Sheets are
+// matched by name, or by position when the names differ in spelling (the
+// older stream's names are in its code page).
+void MendXlsCellKinds(TWorkbookData& Book, std::vector<TXlsSheetCells> Read) {
+  for (size_t I = 0; I < Book.Sheets.size(); ++I) {
+    TWorkbookSheet& Sheet = Book.Sheets[I];
+    const TXlsSheetCells* From = nullptr;
+    for (const TXlsSheetCells& R : Read)
+      if (R.Name == Sheet.Name) From = &R;
+    if (!From && Read.size() == Book.Sheets.size()) From = &Read[I];
+    if (!From || From->Cells.empty()) continue;
+    std::map<std::pair<Integer, Integer>, size_t> At;
+    for (size_t K = 0; K < Sheet.Cells.size(); ++K) At[{Sheet.Cells[K].Row, Sheet.Cells[K].Col}] = K;
+    for (const TWorkbookCell& C : From->Cells) {
+      const auto It = At.find({C.Row, C.Col});
+      if (It != At.end()) {
+        Sheet.Cells[It->second].Value = C.Value;
+      } else if (Sheet.Cells.size() < MaxCells) {
+        At[{C.Row, C.Col}] = Sheet.Cells.size();
+        Sheet.Add(C.Row, C.Col, C.Value);
+      }
+    }
+  }
+}
+
 TWorkbookData ReadXlsHere(const std::string& FileName) {
   const void* H = nullptr;
   const int Rc = freexl_open(FileName.c_str(), &H);
@@ -918,7 +1071,7 @@ TWorkbookData Deserialize(std::string_view S, const std::string& Name) {
 }
 
 TWorkbookData ReadXls(const std::string& FileName, std::string_view Bytes) {
-  TCompoundCheck(Bytes, FileName).Run();
+  const std::string Stream = TCompoundCheck(Bytes, FileName).Run();
   int Fds[2];
   if (::pipe2(Fds, O_CLOEXEC) != 0) Fail(FileName, "no pipe for its reader");
   const pid_t Pid = ::fork();
@@ -967,7 +1120,9 @@ TWorkbookData ReadXls(const std::string& FileName, std::string_view Bytes) {
   if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || In.empty())
     Fail(FileName, "damaged (its reader stopped)");
   if (In[0] == 'E') throw EWorkbookError(In.size() > 1 ? In.substr(1) : "Cannot read workbook \"" + FileName + "\"");
-  return Deserialize(std::string_view(In).substr(1), FileName);
+  TWorkbookData Book = Deserialize(std::string_view(In).substr(1), FileName);
+  MendXlsCellKinds(Book, ReadXlsCellKinds(Stream));
+  return Book;
 }
 
 }  // namespace

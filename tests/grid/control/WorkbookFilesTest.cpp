@@ -14,11 +14,73 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 
 
 namespace {
 
 std::string Fixture(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/workbooks/" + Name; }
+
+// A workbook of the older format as small as it comes: one sheet "Data"
+// holding the cell records given, in a compound file whose one stream lives
+// in its small blocks, as a spreadsheet program saves a little workbook.
+std::string Le(uint32_t V, int Bytes) {
+  std::string S;
+  for (int I = 0; I < Bytes; ++I) S += char((V >> (8 * I)) & 0xFF);
+  return S;
+}
+std::string Rec(uint16_t Type, const std::string& Body) { return Le(Type, 2) + Le(uint32_t(Body.size()), 2) + Body; }
+std::string CellAt(uint16_t Row, uint16_t Col) { return Le(Row, 2) + Le(Col, 2) + Le(0, 2); }
+std::string NumberCell(uint16_t Row, uint16_t Col, double V) {
+  std::string B(8, '\0');
+  std::memcpy(B.data(), &V, 8);
+  return Rec(0x0203, CellAt(Row, Col) + B);
+}
+std::string BoolErrCell(uint16_t Row, uint16_t Col, Byte Value, bool Error) {
+  return Rec(0x0205, CellAt(Row, Col) + char(Value) + char(Error ? 1 : 0));
+}
+// A formula (=1) whose cached result is a boolean (Kind 1) or an error (2).
+std::string FormulaCell(uint16_t Row, uint16_t Col, Byte Kind, Byte Value) {
+  const std::string Result = std::string(1, char(Kind)) + '\0' + char(Value) + std::string(3, '\0') + "\xFF\xFF";
+  return Rec(0x0006, CellAt(Row, Col) + Result + Le(0, 2) + Le(0, 4) + Le(3, 2) + std::string("\x1E\x01\x00", 3));
+}
+
+std::string SmallXls(const std::string& Cells, uint16_t Rows, uint16_t Cols) {
+  const std::string Bof = Le(0x0600, 2) + Le(0x0005, 2) + std::string(12, '\0');
+  std::string Globals = Rec(0x0809, Bof) + Rec(0x0042, Le(1200, 2));
+  const std::string Sheet = Le(0x0600, 2) + Le(0x0010, 2) + std::string(12, '\0');
+  const std::string BoundSheet = Le(0, 4) + '\0' + '\0' + char(4) + '\0' + "Data";
+  const size_t SheetAt = Globals.size() + 4 + BoundSheet.size() + 4;
+  Globals += Rec(0x0085, Le(uint32_t(SheetAt), 4) + BoundSheet.substr(4)) + Rec(0x000A, "");
+  std::string Book = Globals + Rec(0x0809, Sheet) +
+                     Rec(0x0200, Le(0, 4) + Le(Rows, 4) + Le(0, 2) + Le(Cols, 2) + Le(0, 2)) + Cells + Rec(0x000A, "");
+  // Header, sector table, directory, small blocks' table, then the root's
+  // stream holding the small blocks.
+  const size_t Blocks = (Book.size() + 63) / 64, RootSectors = (Blocks * 64 + 511) / 512;
+  std::string F(512 * (4 + RootSectors), '\0');
+  auto Put = [&](size_t At, const std::string& B) { F.replace(At, B.size(), B); };
+  Put(0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  Put(0x18, Le(0x3E, 2) + Le(3, 2) + Le(0xFFFE, 2) + Le(9, 2) + Le(6, 2));
+  Put(0x2C, Le(1, 4) + Le(1, 4) + Le(0, 4) + Le(4096, 4) + Le(2, 4) + Le(1, 4) + Le(0xFFFFFFFE, 4) + Le(0, 4));
+  for (size_t I = 0; I < 109; ++I) Put(0x4C + 4 * I, Le(I == 0 ? 0 : 0xFFFFFFFF, 4));
+  const size_t Fat = 512, Dir = 1024, MiniFat = 1536, Mini = 2048;
+  for (size_t I = 0; I < 128; ++I) Put(Fat + 4 * I, Le(0xFFFFFFFF, 4));
+  Put(Fat, Le(0xFFFFFFFD, 4) + Le(0xFFFFFFFE, 4) + Le(0xFFFFFFFE, 4));
+  for (size_t I = 0; I < RootSectors; ++I) Put(Fat + 4 * (3 + I), Le(I + 1 < RootSectors ? uint32_t(4 + I) : 0xFFFFFFFE, 4));
+  for (size_t I = 0; I < 128; ++I) Put(MiniFat + 4 * I, Le(I + 1 < Blocks ? uint32_t(I + 1) : I + 1 == Blocks ? 0xFFFFFFFE : 0xFFFFFFFF, 4));
+  auto Entry = [&](size_t Index, const std::string& Name, Byte Type, uint32_t Child, uint32_t Start, uint32_t Size) {
+    const size_t At = Dir + Index * 128;
+    for (size_t I = 0; I < Name.size(); ++I) Put(At + 2 * I, Le(Byte(Name[I]), 2));
+    Put(At + 64, Le(uint32_t(2 * Name.size() + 2), 2) + char(Type) + char(1));
+    Put(At + 68, Le(0xFFFFFFFF, 4) + Le(0xFFFFFFFF, 4) + Le(Child, 4));
+    Put(At + 116, Le(Start, 4) + Le(Size, 4));
+  };
+  Entry(0, "Root Entry", 5, 1, 3, uint32_t(Blocks * 64));
+  Entry(1, "Workbook", 2, 0xFFFFFFFF, 0, uint32_t(Book.size()));
+  for (size_t I = 2; I < 4; ++I) Put(Dir + I * 128 + 68, Le(0xFFFFFFFF, 4) + Le(0xFFFFFFFF, 4) + Le(0xFFFFFFFF, 4));
+  Put(Mini, Book);
+  return F;
+}
 
 class WorkbookFiles : public GridTest {
 protected:
@@ -48,9 +110,6 @@ TEST_F(WorkbookFiles, OneTableInEveryFormatGivesTheSameCells) {
       for (Integer C = 0; C < 5; ++C) {
         std::string Cell = G.Cells(C, R);
         if (Cell.find('\r') != std::string::npos) Cell.erase(Cell.find('\r'), 1);
-        // The older format's reader gives booleans and error values as the
-        // numbers they are stored as; those cells are not compared there.
-        if (std::string(Name) == "table.xls" && (C == 3 || C == 4) && (R == 1 || R == 2)) continue;
         EXPECT_EQ(Cell, Expected[size_t(R)][size_t(C)]) << Name << " cell " << C << "," << R;
       }
     // The other sheet by name.
@@ -58,6 +117,61 @@ TEST_F(WorkbookFiles, OneTableInEveryFormatGivesTheSameCells) {
     EXPECT_EQ(G.Cells(0, 0), "second") << Name;
     EXPECT_EQ(G.Cells(1, 1), "42") << Name;
   }
+}
+
+// The older format stores booleans and error values in one kind of record,
+// and keeps a formula's last result beside it (a number, a boolean, an error
+// value or a text): they arrive as the other formats give them, a boolean
+// as True or False, an error value leaving the cell as it was.
+TEST_F(WorkbookFiles, XlsBooleansErrorValuesAndFormulaResultsKeepTheirKind) {
+  const std::string Cells =
+      NumberCell(0, 0, 2.5) + BoolErrCell(0, 1, 1, false) + BoolErrCell(0, 2, 0, false) +
+      BoolErrCell(1, 0, 0x07, true) + BoolErrCell(1, 1, 0x2A, true) + FormulaCell(1, 2, 1, 1) +
+      FormulaCell(2, 0, 2, 0x24) + NumberCell(2, 1, 7) + FormulaCell(2, 2, 1, 0) +
+      Rec(0x0006, CellAt(3, 0) + std::string("\0\0\0\0\0\0\x10\x40", 8) + Le(0, 2) + Le(0, 4) + Le(3, 2) +
+                      std::string("\x1E\x04\x00", 3)) +
+      FormulaCell(3, 1, 0, 0) + Rec(0x0207, Le(3, 2) + '\0' + "abc");
+  const std::string Path = TestTempPath("kinds.xls");
+  WriteAllText(Path, SmallXls(Cells, 4, 3));
+  const TWorkbookData Book = ReadXlsFile(Path);
+  ASSERT_EQ(Book.Sheets.size(), 1u);
+  std::map<std::pair<Integer, Integer>, TAutoValue> At;
+  for (const TWorkbookCell& C : Book.Sheets[0].Cells) At[{C.Row, C.Col}] = C.Value;
+  EXPECT_EQ(At.size(), 11u);
+  const struct {
+    Integer Row, Col;
+    TAutoValue::TKind Kind;
+    Double Number;
+    const char* Text;
+  } Expected[] = {
+      {1, 1, TAutoValue::Real, 2.5, ""},     {1, 2, TAutoValue::Boolean, 1, ""},
+      {1, 3, TAutoValue::Boolean, 0, ""},    {2, 1, TAutoValue::Error, 0, "#DIV/0!"},
+      {2, 2, TAutoValue::Error, 0, "#N/A"},  {2, 3, TAutoValue::Boolean, 1, ""},
+      {3, 1, TAutoValue::Error, 0, "#NUM!"}, {3, 2, TAutoValue::Real, 7, ""},
+      {3, 3, TAutoValue::Boolean, 0, ""},    {4, 1, TAutoValue::Real, 4, ""},
+      {4, 2, TAutoValue::Text, 0, "abc"},
+  };
+  for (const auto& E : Expected) {
+    SCOPED_TRACE("cell " + std::to_string(E.Row) + "," + std::to_string(E.Col));
+    ASSERT_EQ(At.count({E.Row, E.Col}), 1u);
+    const TAutoValue& V = At[{E.Row, E.Col}];
+    EXPECT_EQ(V.Kind, E.Kind);
+    EXPECT_EQ(V.Number, E.Number);
+    EXPECT_EQ(V.String, E.Text);
+  }
+  TExtStringGrid G(nullptr);
+  G.SetColCount(3);
+  G.SetRowCount(4);
+  for (Integer R = 0; R < 4; ++R)
+    for (Integer C = 0; C < 3; ++C) G.SetCells(C, R, "kept");
+  G.ImportExcelWorkbook(Path);
+  const std::string Grid[4][3] = {{FloatToStr(2.5), "True", "False"},
+                                  {"kept", "kept", "True"},
+                                  {"kept", "7", "False"},
+                                  {"4", "abc", "kept"}};
+  for (Integer R = 0; R < 4; ++R)
+    for (Integer C = 0; C < 3; ++C) EXPECT_EQ(G.Cells(C, R), Grid[R][C]) << "cell " << C << "," << R;
+  std::remove(Path.c_str());
 }
 
 // Every numeric cell is a number under a German locale as under "C", even
