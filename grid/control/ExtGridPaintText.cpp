@@ -97,6 +97,11 @@ void TExtGridPainter::DrawCellText(TCellPaint& P) {
   if (P.Graphic && !P.TextToo) return;
   // 8. The text's room beside the graphic.
   TRect T{R.Left + FGrid.CellMargin().X, R.Top + FGrid.CellMargin().Y, R.Right - FGrid.CellMargin().X, R.Bottom};
+  // Right to left the cell is drawn as the mirror image of its left-to-right
+  // layout: the alignments came mirrored, and the places worked out from the
+  // cell's own alignment (the sort mark and its room) are mirrored here.
+  const bool Rtl = FGrid.UseRightToLeftAlignment();
+  const TAlignment OwnAlign = Rtl ? MirroredAlignment(P.HAlign) : P.HAlign;
   Integer Indent = 0;
   if (P.Graphic) {
     const bool Left = P.HAlign == taLeftJustify, Right = P.HAlign == taRightJustify;
@@ -104,7 +109,8 @@ void TExtGridPainter::DrawCellText(TCellPaint& P) {
     if ((Left || Right) && P.GHAlign == haAfterText) T.Right -= P.GW;
     if (P.GVAlign == vaAboveText) T.Top += P.GH;
     if (P.GVAlign == vaUnderText) T.Bottom -= P.GH;
-    if (P.GHAlign == haLeft || (P.GHAlign == haBeforeText && Left)) Indent = P.GW;
+    const TCellHAlign OwnGraphic = Rtl ? MirroredGraphicAlign(P.GHAlign) : P.GHAlign;
+    if (OwnGraphic == haLeft || (OwnGraphic == haBeforeText && OwnAlign == taLeftJustify)) Indent = P.GW;
   }
   const bool SortMark = SortMarkShown(P.RealCol, P.Row) &&
                         (FGrid.SortIndexes()->FindSortColumn(P.RealCol) < 1 || FGrid.SortSettings()->IndexShow());
@@ -115,16 +121,20 @@ void TExtGridPainter::DrawCellText(TCellPaint& P) {
   };
 
   if (Kind == 1) {
-    // 9. Mark-up.
+    // 9. Mark-up, laid out as it reads from the left of its room; right to
+    // left the sort mark and its room stand left of it.
     if (Filter) T.Right -= 18;
-    if (SortMarkShown(P.RealCol, P.Row)) T.Right -= 10;
+    if (SortMarkShown(P.RealCol, P.Row)) {
+      if (Rtl) T.Left += 10;
+      else T.Right -= 10;
+    }
     THtmlRenderOptions O = CellHtmlOptions(&FGrid, LinkColor);
     O.WinHandle = FGrid.HandleAllocated() ? FGrid.Handle() : nullptr;
     O.ControlDown = FGrid.HtmlButtonDown();
     O.Blink = FGrid.BlinkPhase();
     O.Selected = ShowsSelected;
     RenderHtmlCell(C, Text, T, O, P.Html);
-    if (SortMark) DrawSortIndicator(C, P.RealCol, T.Right + 2, SortY(P.R));
+    if (SortMark) DrawSortIndicator(C, P.RealCol, Rtl ? T.Left - 2 : T.Right + 2, SortY(P.R));
     P.TextWidth = P.Html.XSize + 2;
     return;
   }
@@ -152,7 +162,10 @@ void TExtGridPainter::DrawCellText(TCellPaint& P) {
     return;
   }
   // 12. Plain text.
-  if (P.HAlign == taCenter && SortMarkShown(P.RealCol, P.Row)) T.Left += 10;
+  if (P.HAlign == taCenter && SortMarkShown(P.RealCol, P.Row)) {
+    if (Rtl) T.Right -= 10;
+    else T.Left += 10;
+  }
   const Integer SortGap =
       P.Row == 0 && P.RealCol == FGrid.SortSettings()->Column() && FGrid.SortSettings()->Show() ? 14 : 0;
   const bool Link = FGrid.URLShow() && IsLinkText(Text);
@@ -177,7 +190,7 @@ void TExtGridPainter::DrawCellText(TCellPaint& P) {
   C->Brush()->SetStyle(bsClear);
   C->RequiredState();
   SetBkMode(Dc, TRANSPARENT);
-  if (P.HAlign == taLeftJustify) T.Right -= SortGap;
+  if (P.HAlign == taLeftJustify || (Rtl && P.HAlign == taCenter)) T.Right -= SortGap;
   else T.Left += SortGap;
   if (Filter) T.Right -= 16;
   if (P.Graphic && !Text.empty()) {
@@ -194,10 +207,10 @@ void TExtGridPainter::DrawCellText(TCellPaint& P) {
     if (Filter) B.Right -= 16;
     const Integer Width = C->TextWidth(Text);
     const Integer Room = std::max(0, std::min(B.Right - B.Left - 16, Width));
-    const Integer X = P.HAlign == taLeftJustify    ? B.Left + Room + Indent + 10
-                      : P.HAlign == taRightJustify ? B.Right - Room - 10
+    const Integer X = OwnAlign == taLeftJustify    ? B.Left + Room + Indent + 10
+                      : OwnAlign == taRightJustify ? B.Right - Room - 10
                                                    : B.Left + 8;
-    DrawSortIndicator(C, P.RealCol, X, SortY(B));
+    DrawSortIndicator(C, P.RealCol, Rtl ? B.Left + B.Right - X : X, SortY(B));
   }
   if (Link) C->Font()->SetStyle(C->Font()->Style() - TFontStyles{fsUnderline});
 }

@@ -10,6 +10,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -192,7 +193,7 @@ HRESULT RunToolkitDrag(IDataObject* Data, IDropSource* Source, Cardinal OkEffect
   if (OkEffects & DROPEFFECT_LINK) Allowed |= Qt::LinkAction;
   auto* Drag = new QDrag(Host);
   Drag->setMimeData(ToMime(Data));
-  TDragSourceWatch Watch(Source);
+  TDragSourceWatch Watch(Source, [] { QDrag::cancel(); });
   // The toolkit frees the drag object later: the connection ends with this call.
   QObject Listening;
   QObject::connect(Drag, &QDrag::actionChanged, &Listening,
@@ -212,17 +213,60 @@ HRESULT RunToolkitDrag(IDataObject* Data, IDropSource* Source, Cardinal OkEffect
 
 }  // namespace
 
+// The toolkit's drag takes Escape for itself (it cancels without asking the
+// source): the listener stands before it among the application's filters,
+// put back in front once the drag has started and at every look.
+class TDragKeyListener : public QObject {
+public:
+  explicit TDragKeyListener(TDragSourceWatch& Watch) : FWatch(Watch) {
+    Install();
+    QMetaObject::invokeMethod(this, [this] { Install(); }, Qt::QueuedConnection);
+  }
+  ~TDragKeyListener() override {
+    if (QCoreApplication* App = QCoreApplication::instance()) App->removeEventFilter(this);
+  }
+  void Install() {
+    if (QCoreApplication* App = QCoreApplication::instance()) App->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    const bool Key = Event->type() == QEvent::KeyPress || Event->type() == QEvent::ShortcutOverride;
+    if (!Key || static_cast<QKeyEvent*>(Event)->key() != Qt::Key_Escape) return QObject::eventFilter(Watched, Event);
+    // The press itself is wanted, not a shortcut of the window's.
+    Event->accept();
+    if (Event->type() == QEvent::KeyPress) FWatch.EscapePressed(KeyStateNow());
+    return true;
+  }
+
+private:
+  TDragSourceWatch& FWatch;
+};
+
+TDragSourceWatch::TDragSourceWatch(IDropSource* Source, std::function<void()> Cancel)
+    : FSource(Source), FCancel(std::move(Cancel)), FKeys(std::make_unique<TDragKeyListener>(*this)) {}
+
+TDragSourceWatch::~TDragSourceWatch() = default;
+
 void TDragSourceWatch::EffectChanged(Cardinal Effect) {
   FEffect = Effect;
   FSource->GiveFeedback(Effect);
 }
 
 bool TDragSourceWatch::Look(TPoint Pointer, Cardinal KeyState) {
+  if (FCancelled) return false;
+  FKeys->Install();
   if (FSource->QueryContinueDrag(false, KeyState) == DRAGDROP_S_CANCEL) return false;
   if (!FLooked || Pointer != FPointer) FSource->GiveFeedback(FEffect);
   FLooked = true;
   FPointer = Pointer;
   return true;
+}
+
+void TDragSourceWatch::EscapePressed(Cardinal KeyState) {
+  if (FCancelled || FSource->QueryContinueDrag(true, KeyState) != DRAGDROP_S_CANCEL) return;
+  FCancelled = true;
+  if (FCancel) FCancel();
 }
 
 HRESULT DoDragDrop(IDataObject* Data, IDropSource* Source, Cardinal OkEffects, Cardinal& Effect) {

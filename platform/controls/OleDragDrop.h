@@ -13,6 +13,8 @@
 #include "platform/controls/Themes.h"  // S_OK, which the theme calls answer too
 #include "platform/rtl/Types.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,21 +101,32 @@ HRESULT DoDragDrop(IDataObject* Data, IDropSource* Source, Cardinal OkEffects, C
 // else while the pointer moves, and it asks the source no questions: the
 // drag looks at the pointer every few milliseconds instead. The source is
 // asked whether to go on at each look, and shown the current effect when the
-// action changed and at each look that finds the pointer moved.
+// action changed and at each look that finds the pointer moved. While the
+// watch lives it also takes the Escape key before the toolkit's drag sees
+// it: the source is asked with the Escape state, and when it cancels, the
+// drag ends at once through Cancel.
+class TDragKeyListener;
 class TDragSourceWatch {
 public:
-  explicit TDragSourceWatch(IDropSource* Source) : FSource(Source) {}
+  explicit TDragSourceWatch(IDropSource* Source, std::function<void()> Cancel = {});
+  ~TDragSourceWatch();
+  TDragSourceWatch(const TDragSourceWatch&) = delete;
+  TDragSourceWatch& operator=(const TDragSourceWatch&) = delete;
   void EffectChanged(Cardinal Effect);
-  // False when the source cancels the drag. The toolkit drops on the
-  // button's release itself, so a source's DRAGDROP_S_DROP changes nothing.
+  // False when the source cancels the drag (now or at an Escape before).
+  // The toolkit drops on the button's release itself, so a source's
+  // DRAGDROP_S_DROP changes nothing.
   bool Look(TPoint Pointer, Cardinal KeyState);
+  void EscapePressed(Cardinal KeyState);
   Cardinal Effect() const { return FEffect; }
 
 private:
   IDropSource* FSource;
+  std::function<void()> FCancel;
+  std::unique_ptr<TDragKeyListener> FKeys;
   Cardinal FEffect = DROPEFFECT_NONE;
   TPoint FPointer{};
-  bool FLooked = false;
+  bool FLooked = false, FCancelled = false;
 };
 
 // One step of a scripted drag: the pointer at a screen point with the key

@@ -333,6 +333,51 @@ TEST_F(CellPainter, SortIndicatorsBesideTheHeaderText) {
   EXPECT_NE(Digits[0], Digits[1]);
 }
 
+// Right to left a header is the mirror image of its left-to-right self: the
+// sort mark stands on the other side of the text, for mark-up as for plain
+// text, and a centred header keeps it at its own (mirrored) edge.
+TEST_F(CellPainter, RightToLeftHeadersMirrorTheSortMark) {
+  const struct {
+    const char* What;
+    std::string Text;
+    TAlignment Align;
+    bool MarkRightOfText;  // left to right; right to left it is the other side
+  } Cases[] = {
+      {"left-aligned", "Ab", taLeftJustify, true},
+      {"right-aligned", "Ab", taRightJustify, false},
+      {"centred", "Ab", taCenter, false},
+      {"mark-up", "<b>Ab</b>", taLeftJustify, true},
+  };
+  for (const auto& Case : Cases)
+    for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+      const bool Rtl = Mode == bdRightToLeft;
+      SCOPED_TRACE(std::string(Case.What) + (Rtl ? " right to left" : " left to right"));
+      TExtStringGrid* G = Plain();
+      G->SetBiDiMode(Mode);
+      G->FixedFont()->SetColor(clBlack);
+      G->SetCells(1, 0, Case.Text);
+      G->EnsureCellProps(1, 0)->SetAlignment(Case.Align);
+      G->SortSettings()->SetShow(true);
+      G->SortSettings()->SetColumn(1);
+      G->SortSettings()->SetDirection(sdDescending);
+      auto Img = Shot(G);
+      // Inside the header's edge lines.
+      const TRect Cell = Inner(G, 1, 0), H{Cell.Left + 2, Cell.Top + 2, Cell.Right - 2, Cell.Bottom - 3};
+      const TRect Mark = Ink(Img, H, [](COLORREF P) { return Is(P, TColor(0x808080)); });
+      const TRect Text = Ink(Img, H, Dark);
+      ASSERT_TRUE(Found(Mark));
+      ASSERT_TRUE(Found(Text));
+      const Integer MarkMid = (Mark.Left + Mark.Right) / 2, TextMid = (Text.Left + Text.Right) / 2;
+      if (Case.Align == taCenter) {
+        // The mark at the edge where the reading starts.
+        EXPECT_TRUE(Rtl ? MarkMid > H.Right - 14 : MarkMid < H.Left + 14) << MarkMid << " in " << H.Left << ".." << H.Right;
+      } else {
+        EXPECT_EQ(MarkMid > TextMid, Case.MarkRightOfText != Rtl) << "mark " << MarkMid << ", text " << TextMid;
+      }
+      EXPECT_TRUE(Mark.Right <= Text.Left + 2 || Mark.Left >= Text.Right - 2) << "the mark beside the text, not on it";
+    }
+}
+
 TEST_F(CellPainter, SelectionFrameAndResizer) {
   TExtStringGrid* G = Plain();
   G->SetSelectionRectangle(true);

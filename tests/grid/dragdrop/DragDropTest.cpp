@@ -167,10 +167,12 @@ TEST_F(DragDrop, DragsEndWithCancelOnEscapeOrWithoutATarget) {
 class TRecordingSource : public TGRDDropSource {
 public:
   std::vector<Cardinal> Shown;
-  Integer Asked = 0;
-  bool Stop = false;
+  Integer Asked = 0, Escapes = 0;
+  bool Stop = false, GoOnAtEscape = false;
   HRESULT QueryContinueDrag(bool EscapePressed, Cardinal KeyState) override {
     ++Asked;
+    if (EscapePressed) ++Escapes;
+    if (EscapePressed && GoOnAtEscape) return S_OK;
     return Stop ? DRAGDROP_S_CANCEL : TGRDDropSource::QueryContinueDrag(EscapePressed, KeyState);
   }
 
@@ -199,6 +201,40 @@ TEST(DragSourceWatch, ShowsTheEffectAsTheDragMovesAndLetsTheSourceCancel) {
   Source->Stop = true;
   EXPECT_FALSE(Watch.Look({16, 10}, MK_LBUTTON)) << "the source cancels";
   Source->Release();
+}
+
+// Escape pressed in a drag the toolkit runs is put to the source as its
+// query with the Escape state: the grid's source cancels, and the drag ends
+// then, not at the next look at the pointer; a source that goes on keeps it.
+TEST_F(DragDrop, EscapeInAToolkitDragGoesToTheSource) {
+  auto* S = new TRecordingSource;
+  S->AddRef();
+  {
+    TDragSourceWatch Watch(S);
+    PostWindowSystemEscape();
+    Application->ProcessMessages();
+    EXPECT_EQ(S->Escapes, 1);
+    EXPECT_FALSE(Watch.Look({10, 10}, MK_LBUTTON)) << "cancelled by the Escape";
+  }
+  S->GoOnAtEscape = true;
+  Integer Cancels = 0;
+  {
+    TDragSourceWatch Watch(S, [&] { ++Cancels; });
+    PostWindowSystemEscape();
+    Application->ProcessMessages();
+    EXPECT_EQ(S->Escapes, 2);
+    EXPECT_EQ(Cancels, 0);
+    EXPECT_TRUE(Watch.Look({10, 10}, MK_LBUTTON));
+    S->GoOnAtEscape = false;
+    PostWindowSystemEscape();
+    Application->ProcessMessages();
+    EXPECT_EQ(Cancels, 1) << "ended at the key";
+  }
+  // With no drag running the key is the window's again.
+  PostWindowSystemEscape();
+  Application->ProcessMessages();
+  EXPECT_EQ(S->Escapes, 3);
+  S->Release();
 }
 
 TEST(GridDataObject, OffersItsFormatsAndBlocks) {
