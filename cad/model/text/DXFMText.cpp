@@ -401,11 +401,14 @@ void TcdDXFMText::Wrap(TcdDXFConverter* C) {
     while (W < Words.size() && Width + Advance[W] <= R + 1e-9) Width += Advance[W++];
     Lines.emplace_back(First, W - 1);
   }
-  SetPiece(F, 0, Words[Lines[0].second].second);
+  // The last piece keeps the blanks after its last word: the fragment that
+  // follows may start a new line there, and is set apart from it otherwise.
+  auto PieceEnd = [&](size_t L) { return L + 1 == Lines.size() ? V.size() : Words[Lines[L].second].second; };
+  SetPiece(F, 0, PieceEnd(0));
   F->FinishLoading(C);
   for (size_t L = 1; L < Lines.size(); ++L) {
     auto Copy = F->CopyFragmentFormat();
-    SetPiece(Copy.get(), Words[Lines[L].first].first, Words[Lines[L].second].second - Words[Lines[L].first].first);
+    SetPiece(Copy.get(), Words[Lines[L].first].first, PieceEnd(L) - Words[Lines[L].first].first);
     Copy->FBasePoint = {0, 0, 0};
     Copy->FPoint1 = {0, 0, 0};
     AddFragment(std::move(Copy), C);

@@ -10,31 +10,8 @@
 
 #include <fstream>
 #include <map>
-#include <set>
 
 namespace {
-
-// The text's words as drawn, whatever lines they ended on.
-std::string DrawnWords(const TcdDXFMText& M) {
-  std::string Joined;
-  for (Integer I = 0; I < M.FragmentCount(); ++I) {
-    // Fragments of one line join without a blank: a word may be cut into
-    // several by its codes.
-    if (I > 0 && M.Fragment(I)->Point1().y != M.Fragment(I - 1)->Point1().y) Joined += " ";
-    Joined += WideToUtf8(M.Fragment(I)->UnicodeText());
-  }
-  std::string Out;
-  for (const std::string& Word : SplitString(Joined, " "))
-    if (!Word.empty()) Out += (Out.empty() ? "" : " ") + Word;
-  return Out;
-}
-
-// The lines by their fragments' top.
-size_t DrawnLines(const TcdDXFMText& M) {
-  std::set<Double> Tops;
-  for (Integer I = 0; I < M.FragmentCount(); ++I) Tops.insert(M.Fragment(I)->Point1().y);
-  return Tops.size();
-}
 
 // Blanks between words made single, none at the ends.
 std::string MTextWordsOf(const std::string& Text) {
@@ -44,7 +21,8 @@ std::string MTextWordsOf(const std::string& Text) {
   return Out;
 }
 
-// Each drawn line's characters, top line first.
+// Each drawn line's characters, top line first. Fragments of one line join
+// without a blank: a word may be cut into several by its codes.
 std::vector<std::string> DrawnLineTexts(const TcdDXFMText& M) {
   std::vector<std::string> Lines;
   for (Integer I = 0; I < M.FragmentCount(); ++I) {
@@ -52,6 +30,13 @@ std::vector<std::string> DrawnLineTexts(const TcdDXFMText& M) {
     Lines.back() += WideToUtf8(M.Fragment(I)->UnicodeText());
   }
   return Lines;
+}
+
+// The text's words as drawn, whatever lines they ended on.
+std::string DrawnWords(const TcdDXFMText& M) {
+  std::string Joined;
+  for (const std::string& Line : DrawnLineTexts(M)) Joined += Line + " ";
+  return MTextWordsOf(Joined);
 }
 
 TEST(DxfMText, WrappedLinesKeepTheirLetters) {
@@ -83,7 +68,10 @@ TEST(DxfMText, WrappedLinesKeepTheirLetters) {
     ASSERT_NE(M, nullptr);
     const std::string Where = std::string(Case.Version) + " " + Case.Page;
     EXPECT_EQ(DrawnWords(*M), Words) << Where;
-    EXPECT_GE(DrawnLines(*M), 4u) << Where;  // the words did wrap
+    EXPECT_GE(DrawnLineTexts(*M).size(), 4u) << Where;  // the words did wrap
+    // "Plan: " ends with its blank: the next word, too wide for the rest
+    // of the line, starts the next one.
+    EXPECT_EQ(MTextWordsOf(DrawnLineTexts(*M).front()), "Plan:") << Where;
   }
 }
 
