@@ -432,6 +432,13 @@ class TdxfMText : public TdxfEntity {
 public:
   TdxfMText() { P(1) = UnsetPoint; }
   void TakeGroup(TdxfReader& Reader) override {
+    const Integer Code = Reader.Code();
+    // From group 101 on, R2018 files describe the text's columns with the
+    // text's own group codes (10 the direction, 11 the insertion point, 40
+    // the width ...): none of them is the text's. Extended data after them
+    // is the entity's again.
+    if (Code == 101) Embedded = true;
+    if (Embedded && Code < 1000) return;
     // The pieces are joined as bytes first: a UTF-8 character may be split
     // between two of them.
     if (Reader.Code() == 3) {
@@ -465,6 +472,7 @@ public:
 private:
   std::string Pieces;
   std::string Last;
+  bool Embedded = false;
 };
 
 // --- Viewports and special entities ----------------------------------------------------------

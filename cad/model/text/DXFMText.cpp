@@ -338,13 +338,25 @@ void TcdDXFMText::StackLayout(TcdDXFText* F, TcdDXFConverter* C, Double& X) {
 // Greedy wrapping of the newest fragment: it keeps the words that fit on its
 // line, the rest goes on as new fragments, one per line. The words are
 // measured once each and the lines cut in one pass, so that a long paragraph
-// stays linear.
+// stays linear. Characters the parser read from their codes are known only
+// by their Unicode text (the value holds one stand-in byte for each): the
+// lines are cut from both alike, so that every line keeps its letters.
 void TcdDXFMText::Wrap(TcdDXFConverter* C) {
   auto& Children = FOwnBlock->Children();
   const Double R = ReferenceWidth;
   auto* F = static_cast<TcdDXFText*>(Children.back().get());
   if (IsEmptyBox(F->FBox) || F->FBox.x2 <= R + 1e-9) return;
   std::string V = F->FTextString;
+  WideString U = F->FParserUnicode && F->FUnicodeText.size() == V.size() ? F->FUnicodeText : WideString();
+  auto Measure = [&](size_t From, size_t Count) {
+    return U.empty() ? F->MeasureWidth(std::string_view(V).substr(From, Count)) : F->MeasureWideWidth(U.substr(From, Count));
+  };
+  auto SetPiece = [&](TcdDXFText* T, size_t From, size_t Count) {
+    if (U.empty())
+      T->SetFragmentValue(V.substr(From, Count));
+    else
+      T->SetFragmentUnicode(V.substr(From, Count), U.substr(From, Count));
+  };
   // Words (begin, end without the blanks that follow) and their widths;
   // a word's advance includes the blanks before it.
   std::vector<std::pair<size_t, size_t>> Words;
@@ -352,7 +364,7 @@ void TcdDXFMText::Wrap(TcdDXFConverter* C) {
   for (size_t I = V.find_first_not_of(' '), Last = 0; I != std::string::npos && I < V.size();) {
     const size_t End = std::min(V.find(' ', I), V.size());
     Words.emplace_back(I, End);
-    Advance.push_back(F->MeasureWidth(std::string_view(V).substr(Last, End - Last)));
+    Advance.push_back(Measure(Last, End - Last));
     Last = End;
     I = V.find_first_not_of(' ', End);
   }
@@ -372,8 +384,9 @@ void TcdDXFMText::Wrap(TcdDXFConverter* C) {
         // The blanks that were the break go with it.
         const size_t Lead = Words[0].first;
         V.erase(0, Lead);
+        if (!U.empty()) U.erase(0, Lead);
         for (auto& W : Words) W.first -= Lead, W.second -= Lead;
-        Advance[0] = F->MeasureWidth(std::string_view(V).substr(0, Words[0].second));
+        Advance[0] = Measure(0, Words[0].second);
       }
     }
   }
@@ -383,16 +396,19 @@ void TcdDXFMText::Wrap(TcdDXFConverter* C) {
   size_t W = 0;
   while (W < Words.size()) {
     const size_t First = W;
-    Double Width = (Lines.empty() ? Start : 0) + (Lines.empty() ? Advance[W] : F->MeasureWidth(std::string_view(V).substr(Words[W].first, Words[W].second - Words[W].first)));
+    Double Width = (Lines.empty() ? Start : 0) + (Lines.empty() ? Advance[W] : Measure(Words[W].first, Words[W].second - Words[W].first));
     ++W;
     while (W < Words.size() && Width + Advance[W] <= R + 1e-9) Width += Advance[W++];
     Lines.emplace_back(First, W - 1);
   }
-  F->SetFragmentValue(V.substr(0, Words[Lines[0].second].second));
+  // The last piece keeps the blanks after its last word: the fragment that
+  // follows may start a new line there, and is set apart from it otherwise.
+  auto PieceEnd = [&](size_t L) { return L + 1 == Lines.size() ? V.size() : Words[Lines[L].second].second; };
+  SetPiece(F, 0, PieceEnd(0));
   F->FinishLoading(C);
   for (size_t L = 1; L < Lines.size(); ++L) {
     auto Copy = F->CopyFragmentFormat();
-    Copy->SetFragmentValue(V.substr(Words[Lines[L].first].first, Words[Lines[L].second].second - Words[Lines[L].first].first));
+    SetPiece(Copy.get(), Words[Lines[L].first].first, PieceEnd(L) - Words[Lines[L].first].first);
     Copy->FBasePoint = {0, 0, 0};
     Copy->FPoint1 = {0, 0, 0};
     AddFragment(std::move(Copy), C);

@@ -148,6 +148,12 @@ void TcdDXFText::SetFragmentValue(const std::string& Value) {
   FParserUnicode = false;
 }
 
+void TcdDXFText::SetFragmentUnicode(const std::string& Value, const WideString& Unicode) {
+  FTextString = Value;
+  FUnicodeText = Unicode;
+  FParserUnicode = !Unicode.empty();
+}
+
 void TcdDXFText::SetMTextFragment(bool Value) {
   FMTextFragment = Value;
   if (Value && !FFormat) FFormat = std::make_unique<TMTextFragmentFormat>();
@@ -460,7 +466,11 @@ TCADPoint3D TcdDXFText::GetAlignedBasePoint(Double Height, Double Width, TCADPoi
 
 Double TcdDXFText::MeasureWidth(std::string_view Text) const {
   if (!FGlyphs || Text.empty()) return 0;
-  const WideString W = ToWide(Text);
+  return MeasureWideWidth(ToWide(Text));
+}
+
+Double TcdDXFText::MeasureWideWidth(const WideString& W) const {
+  if (!FGlyphs || W.empty()) return 0;
   Double Advance = 0;
   bool Missing = false;
   for (char16_t C : W) {

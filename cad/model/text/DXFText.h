@@ -129,11 +129,16 @@ public:
                              std::vector<Integer>& Stack);
   // Sets a fragment's value (its parser-made Unicode text is dropped).
   void SetFragmentValue(const std::string& Value);
+  // Sets a fragment's value together with the Unicode text the parser made
+  // for it (one 8-bit stand-in per UTF-16 unit).
+  void SetFragmentUnicode(const std::string& Value, const WideString& Unicode);
   // A new fragment with this one's format (value and Unicode text copied,
   // line feed and stack kind 0).
   std::unique_ptr<TcdDXFText> CopyFragmentFormat() const;
   // The drawn width of Text in this text's font and size (after finishing).
   Double MeasureWidth(std::string_view Text) const;
+  // The same for characters already in Unicode.
+  Double MeasureWideWidth(const WideString& Text) const;
 
   // The anchor and alignment offset for a box of Height x Width (an
   // alignment helper of the readers' kind; the working values only).

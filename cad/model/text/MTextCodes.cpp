@@ -235,6 +235,8 @@ Integer TcdDXFText::ParseMTextFragment(const std::string& S, size_t& Pos,
         }
         break;
       case 'P':
+      // A column break: the columns are laid out one below the other.
+      case 'N':
         if (Before != '|') {
           ApplyLineBreak();
           ++Breaks;

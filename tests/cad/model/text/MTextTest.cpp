@@ -38,6 +38,7 @@ TEST(MTextCodes, FragmentsOfTheCodes) {
       {"{\\fArial|b1;bold}plain", "bold|plain"},
       {"\\LUnder\\lOver", "Under|Over"},
       {"1\\P2", "1|2"},
+      {"1\\N2", "1|2"},              // a column break
       {"a\\\\b", "a\\b"},
       {"\\S1/2;", "1|2"},
       {"\\S1/2", "\\S1/2"},            // no closing ";": shown as written
