@@ -18,6 +18,7 @@
 #include "platform/controls/ScreenImage.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/Restore.h"
@@ -132,6 +133,10 @@ TEST_F(MainWindowMap, ALargeMapsStagesReachTheScreenUnderTheBusyCursor) {
   Integer MapPaints = 0, MapPaintsDuringStages = 0;
   Chart()->OnPaintDone = TNotifyEvent([&](TObject*) { ++MapPaints; });
   const TDrawPanelEvent Paint = Form->StatusBar1->OnDrawPanel();
+  TScopeGuard Unhook([&] {
+    Chart()->OnPaintDone = TNotifyEvent();
+    Form->StatusBar1->SetOnDrawPanel(Paint);
+  });
   Form->StatusBar1->SetOnDrawPanel([&](TStatusBar* Bar, TStatusPanel* P, const TRect& Rect) {
     if (P == Panel) {
       Cursors.push_back(Screen->Cursor());
@@ -162,7 +167,6 @@ TEST_F(MainWindowMap, ALargeMapsStagesReachTheScreenUnderTheBusyCursor) {
   Application->ProcessMessages();
   EXPECT_EQ(ShownFill(), 0) << "the bar goes once the map stands";
   EXPECT_GT(MapPaints, 0) << "and the map is painted";
-  Chart()->OnPaintDone = TNotifyEvent();
 }
 
 TEST_F(MainWindowMap, SmoothModeKeepsItsFillThroughViewAndQuantitySwitches) {
