@@ -24,6 +24,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/WinApi.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -708,8 +709,21 @@ void TForm1::ShowContourMap() {
   }
   Chart1->OnClickSeries = TChartClickSeriesEvent(this, &TForm1::Chart1ClickSeries);
   Chart1->SetOnMouseUp(TMouseEvent(this, &TForm1::Chart1MouseUp));
-  // A large survey's map takes seconds: the status bar says how far it came.
+  // A large survey's map takes seconds: the status bar says how far it came,
+  // and the cursor that the program is busy.
   const bool Large = static_cast<Int64>(SurveyRecords.size()) >= ProgressBarRows;
+  const TCursor Cursor = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  TScopeGuard EndBusy([&] { Screen->SetCursor(Cursor); });
+  // The map paints once it stands: a paint between the stages would draw
+  // a map half built and take the time the stages are shown for.
+  const bool HoldMap = Large && Chart1->HandleAllocated();
+  if (HoldMap) SendMessage(Chart1->Handle(), WM_SETREDRAW, 0, 0);
+  TScopeGuard ReleaseMap([&] {
+    if (!HoldMap) return;
+    SendMessage(Chart1->Handle(), WM_SETREDRAW, 1, 0);
+    Chart1->Invalidate();
+  });
   const std::string Before1 = StatusBar1 ? StatusBar1->Panels()->Items(1)->Text() : std::string();
   TScopeGuard EndProgress([&] {
     if (!Large) return;
@@ -721,7 +735,9 @@ void TForm1::ShowContourMap() {
     SetStatusText(1, std::string("Building the map: ") + Text);
     FProgressPermille = Permille;
     StatusBar1->Panels()->Items(1)->SetStyle(psOwnerDraw);
-    StatusBar1->Repaint();
+    // Painted to the screen now: the event loop does not run before the map
+    // stands. A map being built cannot be cancelled, so Escape is not asked.
+    Application->ProcessPaintMessages();
   };
   Stage("stations", 0);
   const Integer Before = Chart1->FNextVertex;

@@ -123,6 +123,9 @@ bool TApplication::ProcessPaintMessages() {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   win::Guarded([] { UpdateAllWindows(); });
+  // The windows just painted hand their pixels to the display now: the task
+  // goes on at once, and the loop that would do it does not run until it ends.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   return Hold.Escape;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/controls/NativeWindows.h"
 #include "platform/controls/InputMethod.h"
 #include "platform/controls/qt_Window.h"
+#include "platform/controls/ScreenImage.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatText.h"
@@ -17,7 +18,9 @@
 #include <QWheelEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <QTimer>
 
 #include <algorithm>
@@ -1621,10 +1624,9 @@ Integer FlatSB_SetScrollInfo(HWND Wnd, Integer Which, const SCROLLINFO& Info, bo
 
 bool FlatSB_ShowScrollBar(HWND Wnd, Integer Which, bool Show) { return ShowScrollBar(Wnd, Which, Show); }
 
-std::shared_ptr<TDibImage> GetWindowFrameImage(HWND Wnd) {
-  HWND W = Live(Wnd);
-  if (!W || !W->Widget) return TDibImage::Create(0, 0, 32);
-  const QImage Img = W->Widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+namespace {
+std::shared_ptr<TDibImage> ImageOf(const QImage& Source) {
+  const QImage Img = Source.convertToFormat(QImage::Format_RGB32);
   auto Out = TDibImage::Create(Img.width(), Img.height(), 32);
   for (Integer Y = 0; Y < Img.height(); ++Y) {
     const auto* Line = reinterpret_cast<const QRgb*>(Img.constScanLine(Y));
@@ -1632,4 +1634,23 @@ std::shared_ptr<TDibImage> GetWindowFrameImage(HWND Wnd) {
       Out->SetColor(X, Y, RGB(qRed(Line[X]), qGreen(Line[X]), qBlue(Line[X])));
   }
   return Out;
+}
+}  // namespace
+
+std::shared_ptr<TDibImage> GetWindowFrameImage(HWND Wnd) {
+  HWND W = Live(Wnd);
+  if (!W || !W->Widget) return TDibImage::Create(0, 0, 32);
+  return ImageOf(W->Widget->grab().toImage());
+}
+
+std::shared_ptr<TDibImage> GetWindowScreenImage(HWND Wnd) {
+  HWND W = Live(Wnd);
+  if (!W || !W->Widget || !W->Widget->isVisible()) return TDibImage::Create(0, 0, 32);
+  QWidget* Top = W->Widget->window();
+  QWindow* Native = Top->windowHandle();
+  QScreen* Display = Native ? Native->screen() : nullptr;
+  if (!Display) return TDibImage::Create(0, 0, 32);
+  const QPoint At = W->Widget->mapTo(Top, QPoint(0, 0));
+  const QPixmap Shown = Display->grabWindow(Native->winId(), At.x(), At.y(), W->Widget->width(), W->Widget->height());
+  return ImageOf(Shown.toImage());
 }

@@ -182,6 +182,45 @@ TEST_F(MainWindowFirstHour, AUniformHalfSpaceIsDrawnFlat) {
   EXPECT_NEAR(Chart()->FFlatValue, 1 / 37.0, 1e-6);
 }
 
+// On the points map a uniform half-space is one colour as well, and one that
+// shows: its value sits at the ramp's middle, which is the chart's white.
+TEST_F(MainWindowFirstHour, AUniformHalfSpaceShowsOnThePointsMap) {
+  const struct {
+    const char* Name;
+    Double Spread;
+  } Cases[] = {{"equal", 0}, {"ppm", 2e-5}};
+  Form->SetBounds(0, 0, 900, 700);
+  Form->Show();
+  for (const auto& C : Cases) {
+    const std::string File = WriteSurvey(std::string("uniform_points_") + C.Name + ".dat",
+                                         "Line Station East North Field ro_a", 4, 12, [&](Integer L, Integer S) {
+                                           return std::to_string(50 * S) + " " + std::to_string(100 * L) + " 1e-4 " +
+                                                  std::to_string(37.0 + C.Spread * ((L * 5 + S * 3) % 7));
+                                         });
+    TScopeGuard Remove([&File] { DeleteFile(File); });
+    Form->LoadSurveyData(File);
+    Form->SwitchQuantity(1);
+    Form->SwitchMode(2);
+    std::unique_ptr<TBitmap> Shot(
+        Chart()->RenderBitmap(clWhite, {0, 0, Chart()->Width(), Chart()->Height()}, pf24bit));
+    const Integer Back = ColorToRGB(Chart()->EffectiveBackColor());
+    std::vector<Integer> Seen;
+    for (const aroffloat3dM1& Line : Form->PlanGraphs()->LinePoints())
+      for (const TPlanGraphPoint& P : Line) {
+        const Integer X = Chart()->BottomAxis()->CalcPosValue(P.X), Y = Chart()->LeftAxis()->CalcPosValue(P.Y);
+        const Integer Shown = static_cast<Integer>(Shot->Image()->GetColor(X, Y) & 0xFFFFFF);
+        Integer Apart = 0;
+        for (Integer Shift : {0, 8, 16})
+          Apart = std::max(Apart, std::abs(((Shown >> Shift) & 0xFF) - ((Back >> Shift) & 0xFF)));
+        EXPECT_GE(Apart, 64) << C.Name << ": the station at " << P.X << ", " << P.Y << " shows";
+        Seen.push_back(Shown);
+      }
+    ASSERT_EQ(Seen.size(), 48u) << C.Name;
+    EXPECT_EQ(std::count(Seen.begin(), Seen.end(), Seen.front()), 48) << C.Name << ": one colour";
+    Form->SwitchMode(0);
+  }
+}
+
 // Grid points and station outlines are drawn only where they leave the
 // picture readable: at most one station in view per 100 plot pixels.
 TEST_F(MainWindowFirstHour, DenseGridPointsAndOutlinesAreLeftOut) {

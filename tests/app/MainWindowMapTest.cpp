@@ -15,8 +15,10 @@
 #include "ui/uitctls.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/ScreenImage.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/Restore.h"
@@ -115,6 +117,56 @@ TEST_F(MainWindowMap, BuildingALargeSurveysMapShowsItsStagesAsTheyCome) {
     EXPECT_EQ(Form->OpenProgressPermille(), -1);
     Form->SwitchMode(0);
   }
+}
+
+// The event loop does not run until a large map stands: each stage is
+// painted to the screen as it comes (the status bar's pixels on the display,
+// not only its text), under the busy cursor, while the map itself waits.
+TEST_F(MainWindowMap, ALargeMapsStagesReachTheScreenUnderTheBusyCursor) {
+  Form->LoadSurveyData(WriteManyLines(12, 10));
+  Form->Show();
+  Form->SwitchMode(0);
+  Application->ProcessMessages();
+  TRestore<Int64> Threshold{TForm1::ProgressBarRows, 100};
+  TStatusPanel* Panel = Form->StatusBar1->Panels()->Items(1);
+  std::vector<TCursor> Cursors;
+  Integer MapPaints = 0, MapPaintsDuringStages = 0;
+  Chart()->OnPaintDone = TNotifyEvent([&](TObject*) { ++MapPaints; });
+  const TDrawPanelEvent Paint = Form->StatusBar1->OnDrawPanel();
+  TScopeGuard Unhook([&] {
+    Chart()->OnPaintDone = TNotifyEvent();
+    Form->StatusBar1->SetOnDrawPanel(Paint);
+  });
+  Form->StatusBar1->SetOnDrawPanel([&](TStatusBar* Bar, TStatusPanel* P, const TRect& Rect) {
+    if (P == Panel) {
+      Cursors.push_back(Screen->Cursor());
+      MapPaintsDuringStages = MapPaints;
+    }
+    Paint(Bar, P, Rect);
+  });
+  // The filled part of the progress bar as the display shows it: its
+  // highlight-coloured pixels across the middle row of the status bar.
+  const Integer Fill = ColorToRGB(clHighlight) & 0xFFFFFF;
+  auto ShownFill = [&] {
+    const auto Shown = GetWindowScreenImage(Form->StatusBar1->Handle());
+    EXPECT_EQ(Shown->Width, Form->StatusBar1->Width()) << "the status bar is on the screen";
+    Integer Count = 0;
+    for (Integer X = 0; X < Shown->Width; ++X)
+      if (static_cast<Integer>(Shown->GetColor(X, Shown->Height / 2) & 0xFFFFFF) == Fill) ++Count;
+    return Count;
+  };
+  EXPECT_EQ(ShownFill(), 0) << "no progress before the build";
+  Form->SwitchMode(1);
+  // Nothing ran the loop after the last stage: the display still shows it,
+  // the bar of 158 pixels 650 permille full.
+  EXPECT_NEAR(ShownFill(), 158 * 650 / 1000, 2);
+  ASSERT_EQ(Cursors.size(), 4u) << "one paint a stage";
+  for (TCursor C : Cursors) EXPECT_EQ(C, crHourGlass);
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+  EXPECT_EQ(MapPaintsDuringStages, 0) << "the map is not painted half built";
+  Application->ProcessMessages();
+  EXPECT_EQ(ShownFill(), 0) << "the bar goes once the map stands";
+  EXPECT_GT(MapPaints, 0) << "and the map is painted";
 }
 
 TEST_F(MainWindowMap, SmoothModeKeepsItsFillThroughViewAndQuantitySwitches) {

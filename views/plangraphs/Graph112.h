@@ -133,6 +133,12 @@ public:
   void ComputeValueRange(Integer Quantity);
   // The ramp colour of a value; clNone for a station without a value.
   TColor ColorOfValue(Double Value) const;
+  // The points map of one value (a uniform half-space) whose ramp colour is
+  // the chart's background (the ramp's white middle on a white chart): the
+  // nearest ramp colour that shows on it, which every point and the colour
+  // bar take; clNone otherwise. Set when the series are filled.
+  TColor OneValueColour() const { return FOneValueColour; }
+  Double OneValue() const { return FOneValue; }
   // The ramp coordinate of a value (not held to 0..1: the bands' colours
   // are clamped to the ramp's ends).
   Double TextureCoordinate(Double Value) const;
@@ -241,6 +247,14 @@ private:
   bool AppendLinePoints(Integer Line, TChartSeries* Series) const;
   // Every line series filled with its points (the series empty before).
   void FillLineSeries();
+  // The index of a value's colour in the ramp (the ramp not empty).
+  Integer RampIndex(Double Value) const;
+  // The colour of a point on the points map (OneValueColour where set).
+  TColor PointColour(Double Value) const;
+  // OneValueColour for the values of now, with the one value.
+  TColor FindOneValueColour(Double& Value) const;
+  TColor FOneValueColour = clNone;
+  Double FOneValue = 0;
   void Say(const std::string& Text);
   void WheelTurned(bool Up, bool& Handled);
 
@@ -278,6 +292,9 @@ private:
 // Values that span less than this part of their size are taken as one value
 // (a uniform half-space): the plan graphs and the contour map draw them flat.
 inline constexpr Double NarrowRelativeSpan = 1e-5;
+// Whether values from Least to Most are one value by that measure (Log: the
+// values are logarithms).
+bool IsOneValue(Double Least, Double Most, bool Log);
 
 // The colour bar beside the legend: the ramp from the maximum (top row) to
 // the minimum, at least 21 and at most 151 rows, with the maximum, origin and

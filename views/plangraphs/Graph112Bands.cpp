@@ -130,8 +130,7 @@ void setting::ComputeValueRange(Integer Quantity) {
     // the whole ramp.
     const bool Log = LogScaleFlags[static_cast<size_t>(std::clamp<Integer>(FQuantity, 0, 2))] != 0;
     const Double Span = Most - Least;
-    const bool Flat = Span > 0 && (Log ? Span <= std::log10(1 + NarrowRelativeSpan)
-                                       : Span <= NarrowRelativeSpan * std::max(std::fabs(Least), std::fabs(Most)));
+    const bool Flat = Span > 0 && IsOneValue(Least, Most, Log);
     if (Flat) {
       FOrigin = Median;
       FRangeMin = Median - 1;
@@ -155,8 +154,19 @@ void setting::ComputeValueRange(Integer Quantity) {
   FBandScale = ScreenSide / 40 / std::fabs(FRangeMin - FRangeMax);
 }
 
+bool IsOneValue(Double Least, Double Most, bool Log) {
+  const Double Span = Most - Least;
+  return Span >= 0 && (Log ? Span <= std::log10(1 + NarrowRelativeSpan)
+                           : Span <= NarrowRelativeSpan * std::max(std::fabs(Least), std::fabs(Most)));
+}
+
 TColor setting::ColorOfValue(Double Value) const {
   if (!HasValue(Value) || FRampColors.empty()) return clNone;
+  return FRampColors[static_cast<size_t>(RampIndex(Value))];
+}
+
+Integer setting::RampIndex(Double Value) const {
+  if (FRampColors.empty()) return 0;
   Double T;
   if (Value > FOrigin) {
     const Double Span = FRangeMax - FOrigin;
@@ -168,7 +178,7 @@ TColor setting::ColorOfValue(Double Value) const {
   if (!(T >= 0)) T = 0;  // NaN as well
   T = std::min(T, 1.0);
   const auto High = static_cast<Double>(FRampColors.size() - 1);
-  return FRampColors[static_cast<size_t>(std::nearbyint(High * T))];
+  return static_cast<Integer>(std::nearbyint(High * T));
 }
 
 Double setting::TextureCoordinate(Double Value) const {

@@ -147,7 +147,7 @@ bool setting::AppendLinePoints(Integer Line, TChartSeries* S) const {
     Columns.push_back({Bands->ErrorValues(), &P0.Value, Stride});
   } else {
     Colours.resize(Points.size());
-    for (size_t K = 0; K < Points.size(); ++K) Colours[K] = ColorOfValue(Points[K].Value);
+    for (size_t K = 0; K < Points.size(); ++K) Colours[K] = PointColour(Points[K].Value);
   }
   return S->AppendBlock(static_cast<Integer>(Points.size()), Columns, Colours.empty() ? nullptr : Colours.data());
 }
@@ -161,11 +161,59 @@ void setting::AddLinePoints(Integer Line, TChartSeries* S) {
   for (const TPlanGraphPoint& P : Points) {
     Second->PendingValue = P.SecondValue;
     if (Bands) Bands->AddXYWithError(P.X, P.Y, P.Value, "", clDefault);
-    else S->AppendXY(P.X, P.Y, "", ColorOfValue(P.Value));
+    else S->AppendXY(P.X, P.Y, "", PointColour(P.Value));
   }
 }
 
+TColor setting::PointColour(Double Value) const {
+  const TColor Own = ColorOfValue(Value);
+  return Own == clNone || FOneValueColour == clNone ? Own : FOneValueColour;
+}
+
+namespace {
+// Whether a colour can be told from another at a glance, in small points:
+// half the scale apart in one channel at least.
+bool StandsOut(TColor A, TColor B) {
+  const Integer Ca = ColorToRGB(A), Cb = ColorToRGB(B);
+  for (Integer Shift : {0, 8, 16})
+    if (std::abs(((Ca >> Shift) & 0xFF) - ((Cb >> Shift) & 0xFF)) >= 128) return true;
+  return false;
+}
+}  // namespace
+
+TColor setting::FindOneValueColour(Double& Value) const {
+  if (FMode != 1 || !FChart || FRampColors.empty()) return clNone;
+  bool Any = false;
+  Double Least = 0, Most = 0;
+  for (const aroffloat3dM1& Line : FLinePoints)
+    for (const TPlanGraphPoint& P : Line) {
+      if (!std::isfinite(P.Value) || P.Value == NoDataValue) continue;
+      Least = Any ? std::min(Least, P.Value) : P.Value;
+      Most = Any ? std::max(Most, P.Value) : P.Value;
+      Any = true;
+    }
+  if (!Any || !IsOneValue(Least, Most, LogScaleFlags[static_cast<size_t>(std::clamp<Integer>(FQuantity, 0, 2))] != 0))
+    return clNone;
+  Value = Least + (Most - Least) / 2;
+  const TColor Back = FChart->EffectiveBackColor();
+  const TColor Own = ColorOfValue(Value);
+  if (StandsOut(Own, Back)) return clNone;
+  // One value sits at the origin, where the ramp's middle is: its nearest
+  // neighbour on the ramp that shows (below first), so that the points keep
+  // the colours of the ramp the user chose.
+  const Integer At = RampIndex(Value);
+  const auto Last = static_cast<Integer>(FRampColors.size()) - 1;
+  for (Integer D = 1; D <= Last; ++D)
+    for (Integer I : {At - D, At + D})
+      if (I >= 0 && I <= Last && StandsOut(FRampColors[static_cast<size_t>(I)], Back))
+        return static_cast<TColor>(FRampColors[static_cast<size_t>(I)]);
+  // A ramp all of the background's colour.
+  const Integer B = ColorToRGB(Back);
+  return ((B & 0xFF) + ((B >> 8) & 0xFF) + ((B >> 16) & 0xFF)) / 3 < 128 ? clWhite : clBlack;
+}
+
 void setting::FillLineSeries() {
+  FOneValueColour = FindOneValueColour(FOneValue);
   // Every line's series is filled in one step on the workers (each touches
   // only its own lists); a series that must take its points one by one
   // (a handler added to it) is filled here afterwards.

@@ -255,9 +255,11 @@ void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidt
   Canvas->Pen()->SetMode(pmCopy);
   Canvas->Pen()->SetStyle(psSolid);
   Canvas->Pen()->SetWidth(1);
+  // One value drawn in a colour of its own: the bar shows that colour.
+  const TColor One = Renderer.OneValueColour();
   for (Integer K = 0; K <= N; ++K) {
     const Integer I = std::min(High, std::max(0, High - static_cast<Integer>(std::lround(K * Step))));
-    Canvas->Pen()->SetColor(Ramp[static_cast<size_t>(I)]);
+    Canvas->Pen()->SetColor(One != clNone ? One : static_cast<TColor>(Ramp[static_cast<size_t>(I)]));
     Canvas->MoveTo(X0, Y0 + K);
     Canvas->LineTo(X0 + BarWidth, Y0 + K);
   }
@@ -272,6 +274,12 @@ void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidt
     Canvas->MoveTo(X0 + BarWidth, Y0 + Row);
     Canvas->LineTo(X0 + BarWidth + 3, Y0 + Row);
   };
+  if (One != clNone) {
+    const bool Log = LogScaleFlags[static_cast<size_t>(Renderer.Quantity())] != 0;
+    const Double V = Renderer.OneValue();
+    Label(static_cast<Integer>(std::lround(N / 2.0)), NumberToText(Log ? std::pow(10.0, V) : V, 4, true));
+    return;
+  }
   Label(0, Texts[0]);
   Label(static_cast<Integer>(std::lround(N / 2.0)), Texts[1]);
   Label(N, Texts[2]);

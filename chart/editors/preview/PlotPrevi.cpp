@@ -2,6 +2,7 @@
 
 #include "chart/editors/export/PlotExport.h"
 #include "chart/editors/common/PlotNavigator.h"
+#include "chart/engine/procs/PlotProcsPrint.h"
 #include "chart/engine/texts/PlotTranslate.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/ComCtrls.h"
@@ -239,7 +240,8 @@ void TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {
   Screen->SetCursor(crHourGlass);
   // The page as it prints, not the preview's small picture of it: the page's
   // shape at up to MaxSavedPageSide pixels a side, every panel drawn by its
-  // own print path into its margins; no preview frame, no margin lines.
+  // own print path into its margins, laid out as the preview shows it; no
+  // preview frame, no margin lines.
   const TPoint Page = TPlotPreviewPanel::PageSize();
   const Double Longest = std::max({Double(Page.X), Double(Page.Y), 1.0});
   const Double Scale = std::min(1.0, MaxSavedPageSide / Longest);
@@ -257,7 +259,7 @@ void TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {
     const TRect M = Item->PrintMargins();
     const TRect R{MulDiv(M.Left, W, 100), MulDiv(M.Top, H, 100), W - MulDiv(M.Right, W, 100),
                   H - MulDiv(M.Bottom, H, 100)};
-    if (R.Right > R.Left && R.Bottom > R.Top) Item->PrintToCanvas(Bmp.Canvas(), R);
+    if (R.Right > R.Left && R.Bottom > R.Top) PrintPanelLaidOut(Item, Bmp.Canvas(), R, PlotPreviewPanel1->PanelLayout(Item));
   }
   SaveBitmapPicture(&Bmp, FileName, Png);
 }

@@ -2,6 +2,7 @@
 
 #include "chart/editors/export/PlotExport.h"
 #include "chart/engine/canvas/PlotCanvas.h"
+#include "chart/engine/procs/PlotProcsPrint.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Gdi.h"
@@ -257,8 +258,17 @@ void TPlotPreviewPanel::PaintPanel(TCustomPlotPanel* Panel) {
   Bmp.SetPixelFormat(pf24bit);
   Bmp.SetSize(W, H);
   PatBlt(Bmp.Canvas()->Handle(), 0, 0, W, H, WHITENESS);
-  Panel->PaintUnbuffered(Bmp.Canvas(), {0, 0, W, H});
+  // Through the print path, as the page gets it: the same layout (the print
+  // detail included), only at the preview's scale.
+  PrintPanelLaidOut(Panel, Bmp.Canvas(), {0, 0, W, H}, {0, 0, W, H});
   C->PlaceGraphic(R.Left, R.Top, &Bmp);
+}
+
+TRect TPlotPreviewPanel::PanelLayout(TCustomPlotPanel* Panel) {
+  FPaperRect = CalcPaperRect();
+  if (FOnGetPaperRect) FOnGetPaperRect(this, FPaperRect);
+  const TRect R = PanelMarginsRect(Panel);
+  return {0, 0, std::max(1, R.Right - R.Left), std::max(1, R.Bottom - R.Top)};
 }
 
 TBitmap* TPlotPreviewPanel::PanelBitmap(TCustomPlotPanel* Panel) {
@@ -414,9 +424,11 @@ void TPlotPreviewPanel::PrintPanels() {
   try {
     for (Integer I = FPanels.Count() - 1; I >= 0; --I) {
       TCustomPlotPanel* Item = FPanels.Items(I);
-      // The panel lays itself out for the page and draws at the printer's
-      // resolution: a stretched screen-sized bitmap would print blurred.
-      Item->PrintToCanvas(P->Canvas(), Item->PrintMarginsToRect());
+      // Laid out as the preview shows it, so that the page is what the
+      // preview showed, but drawn at the printer's resolution: the preview's
+      // bitmap stretched onto the page would print blurred.
+      const TRect Layout = PanelLayout(Item);
+      PrintPanelLaidOut(Item, P->Canvas(), Item->PrintMarginsToRect(), Layout);
       Application->ProcessMessages();
     }
     if (OnAfterDraw) OnAfterDraw(this);

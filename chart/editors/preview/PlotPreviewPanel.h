@@ -95,8 +95,13 @@ public:
   TRect CalcPaperRect();
 
   // Prints every listed panel onto one sheet, each through its own print
-  // path into the page rectangle of its margins.
+  // path into the page rectangle of its margins, laid out as the preview
+  // shows it (PanelLayout) and drawn at the printer's resolution.
   void PrintPanels();
+  // What a panel is laid out on, in the preview and on the page alike: the
+  // size of its margin rectangle on the paper as the preview's size places
+  // the paper now (at 0, 0; at least 1 x 1).
+  TRect PanelLayout(TCustomPlotPanel* Panel);
   // New bitmap of Panel at the size of its margin rectangle (caller frees).
   TBitmap* PanelBitmap(TCustomPlotPanel* Panel);
   void DrawPanelStretched(TCustomPlotPanel* Panel, TCanvas* Canvas, const TRect& Rect);

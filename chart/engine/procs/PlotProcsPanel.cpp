@@ -1,6 +1,7 @@
 // The chart panel: layout, painting, output to bitmaps, metafiles and the
 // printer, listeners, zoom and panning settings and the back image.
 #include "chart/engine/procs/PlotProcs.h"
+#include "chart/engine/procs/PlotProcsPrint.h"
 
 #include "platform/classes/Filer.h"
 #include "platform/controls/WinApi.h"
@@ -475,10 +476,13 @@ void TCustomPlotPanel::ScaleRectForPrint(TRect& R, const TRect& Bounds, Integer&
 }
 
 void TCustomPlotPanel::PrintToCanvas(TCanvas* Canvas, const TRect& Rect) {
+  PrintPanelLaidOut(this, Canvas, Rect, DrawingBounds());
+}
+
+void PrintPanelLaidOut(TCustomPlotPanel* Panel, TCanvas* Canvas, const TRect& Rect, const TRect& Layout) {
   TRect R = NormalizedRect(Rect);
-  const TRect Bounds = DrawingBounds();
   Integer PageW = 0, PageH = 0, ReducedW = 0, ReducedH = 0;
-  ScaleRectForPrint(R, Bounds, PageW, PageH, ReducedW, ReducedH);
+  Panel->ScaleRectForPrint(R, Layout, PageW, PageH, ReducedW, ReducedH);
   HDC Dc = Canvas->Handle();
   const Integer SavedDc = SaveDC(Dc);
   TScopeGuard RestoreMapping([&] { RestoreDC(Dc, SavedDc); });
@@ -487,19 +491,20 @@ void TCustomPlotPanel::PrintToCanvas(TCanvas* Canvas, const TRect& Rect) {
   SetWindowExtEx(Dc, ReducedW, ReducedH);
   SetViewportExtEx(Dc, PageW, PageH);
   SetViewportOrgEx(Dc, 0, 0);
-  Printing = true;
+  Panel->Printing = true;
   bool Clipped = false;
+  TPlotCanvas3D* C = Panel->Canvas3D();
   TScopeGuard EndPrinting([&] {
-    if (Clipped) FCanvas3D->RestoreClip();
-    Printing = false;
+    if (Clipped) C->RestoreClip();
+    Panel->Printing = false;
   });
-  FCanvas3D->BindCanvas(Canvas);
-  if (ClippingAllowed()) {
-    FCanvas3D->ClipToRect(R);
+  C->BindCanvas(Canvas);
+  if (Panel->ClippingAllowed()) {
+    C->ClipToRect(R);
     Clipped = true;
   }
-  if (FOnBeforePrint) FOnBeforePrint(this, Canvas, R);
-  DrawOnDevice(Canvas, R);
+  if (Panel->OnBeforePrint()) Panel->OnBeforePrint()(Panel, Canvas, R);
+  Panel->DrawOnDevice(Canvas, R);
 }
 
 void TCustomPlotPanel::PrintRect(const TRect& Rect) { PrintToCanvas(Printer()->Canvas(), Rect); }

@@ -2,6 +2,7 @@
 // timers, hints, message boxes and the hooks.
 #include "ControlsTestSupport.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/ScreenImage.h"
 #include "platform/controls/StdCtrls.h"
 
 #include <algorithm>
@@ -88,6 +89,23 @@ TEST_F(App, ThePaintOnlyPumpLeavesPostedCommandsForLater) {
   Application->ProcessMessages();
   EXPECT_EQ(Order, (std::vector<int>{1}));
   DeallocateHWnd(W);
+}
+
+TEST_F(App, ThePaintOnlyPumpPutsWhatItPaintedOnTheScreen) {
+  // The task goes on at once after the pump: what the windows painted must
+  // be on the display by then, not wait for the loop.
+  TForm* F = NewForm();
+  auto* P = new TPanel(F);
+  P->SetParent(F);
+  P->SetBounds(10, 10, 100, 60);
+  P->SetColor(clWhite);
+  F->Show();
+  Application->ProcessMessages();
+  auto Shown = [&] { return GetWindowScreenImage(P->Handle())->GetColor(50, 30) & 0xFFFFFF; };
+  ASSERT_EQ(Shown(), static_cast<Cardinal>(ColorToRGB(clWhite)));
+  P->SetColor(clRed);
+  EXPECT_FALSE(Application->ProcessPaintMessages());
+  EXPECT_EQ(Shown(), static_cast<Cardinal>(ColorToRGB(clRed)));
 }
 
 TEST_F(App, TimersDeliverTimerMessagesUntilKilled) {

@@ -7,6 +7,8 @@
 #include "platform/rtl/RtlMath.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 
+#include <array>
+
 namespace {
 
 class PreviewPanelTest : public ControlsTest {
@@ -184,4 +186,47 @@ TEST_F(PreviewPanelTest, PrintingDrawsEachPanelSharpInsideItsMargins) {
   EXPECT_GE(Thick, 1);
   EXPECT_LE(Thick, 3);
   EXPECT_FALSE(ReadBytes(Dir.File("page.pdf")).empty());
+}
+
+// The page prints what the preview shows: the chart's box (a diagonal line
+// corner to corner of the plot) lies at the same part of the paper in the
+// preview and on the printed page, with proportional margins and without.
+TEST_F(PreviewPanelTest, ThePrintedPageIsWhatThePreviewShows) {
+  TTempFolder Dir;
+  TLineChart Chart;
+  Chart.Line->AppendXY(0, 0);
+  Chart.Line->AppendXY(10, 10);
+  for (const bool Proportional : {true, false}) {
+    TPlotPreviewPanel* P = NewPreview(0, 0);
+    auto* Paper = static_cast<TTestPrinter*>(Printer());
+    Paper->SetResolution(100);  // A4: 827 x 1169
+    Paper->SetOutputFileName(Dir.File(Proportional ? "proportional.pdf" : "fixed.pdf"));
+    Chart.Chart->SetPrintProportional(Proportional);
+    Chart.Chart->SetPrintMargins({10, 20, 30, 15});
+    P->SetPanel(Chart.Chart.get());
+    std::unique_ptr<TBitmap> Shown(P->RenderBitmap(clWhite, {0, 0, P->Width(), P->Height()}, pf24bit));
+    const TRect Sheet = P->PaperRect();
+    TBitmap Page;
+    Page.SetPixelFormat(pf24bit);
+    P->OnAfterDraw = TNotifyEvent([&](TObject*) {
+      Page.SetSize(Paper->PageWidth(), Paper->PageHeight());
+      Page.Canvas()->CopyRect({0, 0, Page.Width(), Page.Height()}, Paper->Canvas(),
+                              {0, 0, Page.Width(), Page.Height()});
+    });
+    P->PrintPanels();
+    ASSERT_EQ(Page.Width(), 827);
+    // The box's edges in parts of the paper's width and height.
+    auto Parts = [](const TRect& Box, const TRect& Of) {
+      const Double W = Of.Right - Of.Left, H = Of.Bottom - Of.Top;
+      return std::array<Double, 4>{(Box.Left - Of.Left) / W, (Box.Top - Of.Top) / H, (Box.Right - Of.Left) / W,
+                                   (Box.Bottom - Of.Top) / H};
+    };
+    const TRect InPreview = InkBox(Shown.get(), clRed), OnPage = InkBox(&Page, clRed);
+    ASSERT_LT(InPreview.Left, InPreview.Right);
+    ASSERT_LT(OnPage.Left, OnPage.Right);
+    const auto A = Parts(InPreview, Sheet), B = Parts(OnPage, {0, 0, Page.Width(), Page.Height()});
+    const char* Sides[] = {"left", "top", "right", "bottom"};
+    for (size_t I = 0; I < 4; ++I)
+      EXPECT_NEAR(A[I], B[I], 0.01) << Sides[I] << (Proportional ? ", proportional" : ", fixed margins");
+  }
 }
