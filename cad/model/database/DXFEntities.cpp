@@ -74,6 +74,13 @@ bool TcdDXFEntity::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback&
   return false;
 }
 
+void TcdDXFEntity::ForEachHullPoint(const TcdPointCallback& Callback) const {
+  if (!Callback) return;
+  // Exact points where the class feeds them; two corners alone would not
+  // hold a turned box.
+  ForEachDefiningPoint(true, Callback);
+}
+
 // --- Stored entities and pens ---------------------------------------------------
 
 void TcdDXFObjectEntity::AssignEntity(const TcdDXFEntity& Source) {

@@ -225,6 +225,8 @@ public:
   const char* ClassName() const override { return "TcdDXFPolyline"; }
   TCADEntityKind GetEntityKind() const override { return CADKindPolyline; }
   void GetEntityBox(TCADBox3D& Box) const override { Box = FBox; }
+  // The curve points (and a wide outline's corners) the box is made of.
+  void ForEachHullPoint(const TcdPointCallback& Callback) const override;
   // Takes vertices only (exactly that class): their values move into the
   // polyline's own array and the object given is freed. A pointer to a
   // vertex (VertexAt) holds until the next vertex is added or the polyline
