@@ -605,7 +605,8 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     if (Handler->Owned && Handler->NonFiniteCoordinate && DrawsGeometry(Handler->Model)) {
       // At the origin, where its missing coordinate would put it, it would
       // draw what the file does not hold: left out and counted.
-      C->LoadNotes().Add(DxfNoteNonFiniteCoordinate, Handler->SourceLine, Handler->Model->GetEntityName());
+      const std::string Name = Handler->Model->GetEntityName();
+      C->LoadNotes().Add(DxfNoteNonFiniteCoordinate, Handler->SourceLine, Name.substr(0, Name.find(' ')));
       Reader.Park(Handler->Owned);
     } else if (Handler->Owned) {
       if (AddChild(Reader, *Handler)) {

@@ -75,10 +75,10 @@ bool TcdDXFEntity::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback&
 }
 
 void TcdDXFEntity::ForEachHullPoint(const TcdPointCallback& Callback) const {
-  if (!Callback) return;
-  // Exact points where the class feeds them; two corners alone would not
-  // hold a turned box.
-  ForEachDefiningPoint(true, Callback);
+  TCADBox3D B;
+  GetEntityBox(B);
+  if (IsEmptyBox(B) || !Callback) return;
+  ForEachBoxCorner(B, true, Callback);
 }
 
 // --- Stored entities and pens ---------------------------------------------------

@@ -63,6 +63,10 @@ public:
   TCADEntityKind GetEntityKind() const override { return CADKindLine; }
   void GetEntityBox(TCADBox3D& Box) const override;
   bool ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const override;
+  // Its defining points (the solid's corners, the box of a thick one).
+  void ForEachHullPoint(const TcdPointCallback& Callback) const override {
+    if (Callback) ForEachDefiningPoint(true, Callback);
+  }
   void FinishLoading(TcdDXFConverter* Converter) override;
   void AssignEntity(const TcdDXFEntity& Source) override;
 
@@ -134,6 +138,7 @@ public:
   void SetExtrusionDir(const TCADPoint3D& Point) override;
   void GetEntityBox(TCADBox3D& Box) const override;
   bool ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const override;
+  void ForEachHullPoint(const TcdPointCallback& Callback) const override;
   // Builds the shape of the drawing's PDMODE and PDSIZE.
   void FinishLoading(TcdDXFConverter* Converter) override;
   // Inside a dimension the point is drawn without its shape.
