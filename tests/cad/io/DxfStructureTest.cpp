@@ -291,7 +291,8 @@ TEST(DxfStructure, NestedTurnedReferencesKeepTheBoxOfTheirGeometry) {
   for (const int Depth : {4, 50, 64, 65, 200}) {
     TDxfGroups W;
     W.G(0, "SECTION").G(2, "BLOCKS");
-    // The innermost first: every block is finished as it is read.
+    // The innermost first: every block is finished as it is read, and the
+    // whole chain counts for the extents.
     for (int N = Depth - 1; N >= 0; --N) {
       W.G(0, "BLOCK").G(2, "B" + std::to_string(N)).G(70, "0").G(10, "0").G(20, "0");
       W.Line(std::to_string(100 + N), "0", 0, 0, 1, 0);
@@ -329,4 +330,20 @@ TEST(DxfStructure, NestedTurnedReferencesKeepTheBoxOfTheirGeometry) {
       EXPECT_EQ(Deep->Count, 1) << Depth;
     }
   }
+  // The outermost first: the chain is resolved once the drawing is read,
+  // and noted once too.
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "BLOCKS");
+  for (int N = 0; N < 200; ++N) {
+    W.G(0, "BLOCK").G(2, "B" + std::to_string(N)).G(70, "0");
+    W.Line(std::to_string(100 + N), "0", 0, 0, 1, 0);
+    if (N + 1 < 200) W.G(0, "INSERT").G(8, "0").G(2, "B" + std::to_string(N + 1)).G(10, "1").G(50, "30");
+    W.G(0, "ENDBLK");
+  }
+  W.EndSection().BeginEntities().G(0, "INSERT").G(8, "0").G(2, "B0").EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  const TcdLoadNote* Deep = C.LoadNotes().Find(CADNoteDeepNesting);
+  ASSERT_NE(Deep, nullptr);
+  EXPECT_EQ(Deep->Count, 1);
 }
