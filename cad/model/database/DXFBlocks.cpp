@@ -35,7 +35,7 @@ bool CountsForBlockBox(const TcdDXFEntity* Child) {
 // stand for them (a box that may be larger when turned, never smaller).
 constexpr size_t MaxHullPoints = 20000;
 
-double Cross(const TCADPoint3D& O, const TCADPoint3D& A, const TCADPoint3D& B) {
+Double Cross(const TCADPoint3D& O, const TCADPoint3D& A, const TCADPoint3D& B) {
   return (A.x - O.x) * (B.y - O.y) - (A.y - O.y) * (B.x - O.x);
 }
 
