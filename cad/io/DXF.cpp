@@ -21,6 +21,7 @@
 #include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -74,6 +75,42 @@ Double LeadingFloat(std::string_view V) {
   return Negative ? -Value : Value;
 }
 
+// An infinity or NaN as the C library or the Windows one writes them
+// ("inf", "-nan", "1.#INF", "-1.#IND"), or a number beyond a double.
+bool NonFiniteNumber(std::string_view V) {
+  V = Trimmed(V);
+  if (!V.empty() && (V.front() == '+' || V.front() == '-')) V.remove_prefix(1);
+  auto StartsNoCase = [](std::string_view Text, std::string_view Word) {
+    if (Text.size() < Word.size()) return false;
+    for (size_t I = 0; I < Word.size(); ++I)
+      if (std::tolower(static_cast<unsigned char>(Text[I])) != Word[I]) return false;
+    return true;
+  };
+  if (StartsNoCase(V, "inf") || StartsNoCase(V, "nan")) return true;
+  if (V.empty() || !((V.front() >= '0' && V.front() <= '9') || V.front() == '.')) return false;
+  Double Value = 0;
+  const auto R = std::from_chars(V.data(), V.data() + V.size(), Value, std::chars_format::general);
+  if (R.ec == std::errc::result_out_of_range) {
+    // Out of range is also said of a value too small to keep, which reads
+    // as 0 and is no fault: the exponent's sign (or, without one, a digit
+    // other than 0 before the point) tells them apart.
+    const std::string_view Number(V.data(), static_cast<size_t>(R.ptr - V.data()));
+    const size_t E = Number.find_first_of("eE");
+    if (E != std::string_view::npos) return !(E + 1 < Number.size() && Number[E + 1] == '-');
+    return Number.substr(0, Number.find('.')).find_first_of("123456789") != std::string_view::npos;
+  }
+  if (R.ec != std::errc()) return false;
+  if (!std::isfinite(Value)) return true;
+  const std::string_view Rest(R.ptr, static_cast<size_t>(V.data() + V.size() - R.ptr));
+  return StartsNoCase(Rest, "#inf") || StartsNoCase(Rest, "#ind") || StartsNoCase(Rest, "#nan") ||
+         StartsNoCase(Rest, "#qnan") || StartsNoCase(Rest, "#snan");
+}
+
+// Entities that draw something (and vertices, which a polyline draws).
+bool DrawsGeometry(const TcdDXFEntity* Model) {
+  return Model && (Model->GetEntityKind() != CADKindNone || dynamic_cast<const TcdDXFVertex*>(Model));
+}
+
 Integer HexHandle(std::string_view V) {
   V = Trimmed(V);
   if (V.empty() || V.size() > 16) return -1;
@@ -93,6 +130,7 @@ bool HasHighByte(std::string_view V) {
 
 Integer TdxfReader::IntValue() const { return WholeInteger(FValue); }
 Double TdxfReader::FloatValue() const { return LeadingFloat(FValue); }
+bool TdxfReader::NonFiniteValue() const { return NonFiniteNumber(FValue); }
 Integer TdxfReader::HandleValue() const { return HexHandle(FValue); }
 
 std::string TdxfReader::TextValue() const {
@@ -508,6 +546,7 @@ TdxfEntity::~TdxfEntity() = default;
 
 void TdxfEntity::ReadObject(TdxfReader& Reader) {
   SourceStart = Reader.GroupOffset();
+  SourceLine = Reader.LineNumber();
   Reader.BeginObjectGroups();
   ReadGroups(Reader);
   // An entity whose groups were cut short (the file ends, or the group
@@ -563,7 +602,13 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
       throw;
     }
     const bool Seqend = Handler->IsSeqend();
-    if (Handler->Owned) {
+    if (Handler->Owned && Handler->NonFiniteCoordinate && DrawsGeometry(Handler->Model)) {
+      // At the origin, where its missing coordinate would put it, it would
+      // draw what the file does not hold: left out and counted.
+      const std::string Name = Handler->Model->GetEntityName();
+      C->LoadNotes().Add(DxfNoteNonFiniteCoordinate, Handler->SourceLine, Name.substr(0, Name.find(' ')));
+      Reader.Park(Handler->Owned);
+    } else if (Handler->Owned) {
       if (AddChild(Reader, *Handler)) {
         // Where the model now is (a vertex moves into its polyline).
         TcdDXFEntity* Model = Handler->Model;
@@ -598,6 +643,9 @@ void TdxfEntity::TakeGroup(TdxfReader& Reader) {
   } else if (Code >= 10 && Code <= 37 && Code % 10 <= 7) {
     TCADPoint3D& Point = P(Code % 10);
     const Double V = Reader.FloatValue();
+    // Only a value read as 0, or one with a "#" (1.#INF), can be one.
+    if ((V == 0 || Reader.ValueView().find('#') != std::string_view::npos) && Reader.NonFiniteValue())
+      NonFiniteCoordinate = true;
     if (Code < 20)
       Point.x = V;
     else if (Code < 30)

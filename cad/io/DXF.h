@@ -33,6 +33,7 @@ inline constexpr const char* DxfNoteStopped = "load stopped before the end";
 inline constexpr const char* DxfNoteUnknownObject = "objects not read";
 inline constexpr const char* DxfNoteBadOleData = "OLE frames with damaged data";
 inline constexpr const char* DxfNoteCutObject = "objects cut short, left out";
+inline constexpr const char* DxfNoteNonFiniteCoordinate = "entities with coordinates that are not numbers, left out";
 
 // Whether a load note of DxfNoteUnknownObject names an object that draws
 // nothing (dictionaries, classes, application names, the style objects of
@@ -56,6 +57,9 @@ public:
   void ReadGroup();
   Integer IntValue() const;
   Double FloatValue() const;
+  // Whether the value is a number no double holds: an infinity, a NaN, or
+  // beyond the range ("1e400"); FloatValue reads it as 0.
+  bool NonFiniteValue() const;
   Integer HandleValue() const;
   std::string_view ValueView() const { return FValue; }
   std::string Value() const { return std::string(FValue); }

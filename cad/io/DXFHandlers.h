@@ -57,6 +57,9 @@ public:
   Double LineWeight = -1.0;
   Integer TrueColor = -1;  // (420) 0x00RRGGBB; -1 when not given
   Int64 SourceStart = 0;
+  Integer SourceLine = 0;  // the line of the object's name
+  // A coordinate group (10..37) held a number that is not finite.
+  bool NonFiniteCoordinate = false;
   bool EntitiesFollow = false;
   bool PaperSpaceFlag = false;
 

@@ -21,6 +21,79 @@ TCADMatrix4x3 Translation(const TCADPoint3D& Offset) {
   return MakeScaleOffsetMatrix({1, 1, 1}, Offset);
 }
 
+// Whether a child of a block counts for the block's box.
+bool CountsForBlockBox(const TcdDXFEntity* Child) {
+  if (!Child->GetVisibleFlag()) return false;
+  if (Child->IsAttributeDefinition()) {
+    const Byte Flags = Child->AttributeFlags();
+    if (Flags == 0 || (Flags & 1)) return false;
+  }
+  return true;
+}
+
+// Hull points kept for one block at most; past it the corners of their box
+// stand for them (a box that may be larger when turned, never smaller).
+constexpr size_t MaxHullPoints = 20000;
+
+Double Cross(const TCADPoint3D& O, const TCADPoint3D& A, const TCADPoint3D& B) {
+  return (A.x - O.x) * (B.y - O.y) - (A.y - O.y) * (B.x - O.x);
+}
+
+// Keeps of Points (sorted by x, then y, all of one z) the corners of their
+// convex hull, appended to Out.
+void AppendPlaneHull(const TCADPoint3D* Points, size_t Count, std::vector<TCADPoint3D>& Out) {
+  if (Count <= 2) {
+    Out.insert(Out.end(), Points, Points + Count);
+    return;
+  }
+  std::vector<TCADPoint3D> Hull(2 * Count);
+  size_t K = 0;
+  for (size_t I = 0; I < Count; ++I) {
+    while (K >= 2 && Cross(Hull[K - 2], Hull[K - 1], Points[I]) <= 0) --K;
+    Hull[K++] = Points[I];
+  }
+  for (size_t I = Count - 1, Lower = K + 1; I-- > 0;) {
+    while (K >= Lower && Cross(Hull[K - 2], Hull[K - 1], Points[I]) <= 0) --K;
+    Hull[K++] = Points[I];
+  }
+  Out.insert(Out.end(), Hull.begin(), Hull.begin() + static_cast<std::ptrdiff_t>(K - 1));
+}
+
+// Reduces Points to the corners of the convex hull of each plane of equal z
+// (together they hold every corner of the hull in space), without points
+// that are not finite.
+void ReduceToHull(std::vector<TCADPoint3D>& Points) {
+  std::erase_if(Points, [](const TCADPoint3D& P) {
+    return !(std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z));
+  });
+  if (Points.size() <= 4) return;
+  std::sort(Points.begin(), Points.end(), [](const TCADPoint3D& A, const TCADPoint3D& B) {
+    if (A.z != B.z) return A.z < B.z;
+    if (A.x != B.x) return A.x < B.x;
+    return A.y < B.y;
+  });
+  Points.erase(std::unique(Points.begin(), Points.end(),
+                           [](const TCADPoint3D& A, const TCADPoint3D& B) {
+                             return A.x == B.x && A.y == B.y && A.z == B.z;
+                           }),
+               Points.end());
+  std::vector<TCADPoint3D> Kept;
+  for (size_t First = 0; First < Points.size();) {
+    size_t Last = First + 1;
+    while (Last < Points.size() && Points[Last].z == Points[First].z) ++Last;
+    AppendPlaneHull(Points.data() + First, Last - First, Kept);
+    First = Last;
+  }
+  if (Kept.size() > MaxHullPoints) {
+    TCADBox3D Box;
+    InitEmptyBox(Box);
+    for (const TCADPoint3D& P : Kept) ExtendBox3D(Box, P);
+    Kept.clear();
+    ForEachBoxCorner(Box, true, [&Kept](const TCADPoint3D& P) { Kept.push_back(P); });
+  }
+  Points = std::move(Kept);
+}
+
 }  // namespace
 
 // --- TcdDXFBlock ----------------------------------------------------------------------
@@ -75,13 +148,10 @@ void TcdDXFBlock::FinishLoading(TcdDXFConverter* Converter) {
   TCADBox3D Box;
   InitEmptyBox(Box);
   FPendingIndex = -1;
+  FHullKnown = false;
   for (size_t I = 0; I < FChildren.size(); ++I) {
     TcdDXFEntity* Child = FChildren[I].get();
-    if (!Child->GetVisibleFlag()) continue;
-    if (Child->IsAttributeDefinition()) {
-      const Byte Flags = Child->AttributeFlags();
-      if (Flags == 0 || (Flags & 1)) continue;
-    }
+    if (!CountsForBlockBox(Child)) continue;
     TCADBox3D B;
     Child->GetEntityBox(B);
     UnionBox(Box, B);
@@ -93,6 +163,40 @@ void TcdDXFBlock::FinishLoading(TcdDXFConverter* Converter) {
   }
   FBox = Box;
   FFinished = FPendingIndex == -1;
+}
+
+void TcdDXFBlock::MakeHull() const {
+  if (FHullKnown || FHullBusy) return;
+  FHullBusy = true;
+  TScopeGuard Done([this] { FHullBusy = false; });
+  FHull.clear();
+  FHeight = 0;
+  for (const auto& Child : FChildren) {
+    if (!CountsForBlockBox(Child.get())) continue;
+    Child->ForEachHullPoint([this](const TCADPoint3D& P) {
+      FHull.push_back(P);
+      // A large block is reduced on the way: the hull of the hull and the
+      // points still to come is the hull of them all.
+      if (FHull.size() >= 4 * MaxHullPoints) ReduceToHull(FHull);
+    });
+    if (const auto* Insert = dynamic_cast<const TcdDXFInsert*>(Child.get());
+        Insert && Insert->Placed() && Insert->Block())
+      FHeight = std::max(FHeight, 1 + Insert->Block()->NestingHeight());
+  }
+  ReduceToHull(FHull);
+  FHull.shrink_to_fit();
+  // An open block may still change.
+  FHullKnown = FFinished;
+}
+
+const std::vector<TCADPoint3D>& TcdDXFBlock::HullPoints() const {
+  MakeHull();
+  return FHull;
+}
+
+Integer TcdDXFBlock::NestingHeight() const {
+  MakeHull();
+  return FHeight;
 }
 
 // --- TcdDXFInsert ---------------------------------------------------------------------
@@ -203,19 +307,15 @@ void TcdDXFInsert::FinishLoading(TcdDXFConverter* Converter) {
   FBlockMatrix = MultiplyAffine(FBlockMatrix, Translation(P));
   FPlaced = true;
   if (FBlock->CountChildEntities() > 0 && !IsEmptyBox(BlockBox)) {
-    // The cells form a grid: its four corner cells hold every other.
     const Integer Columns = DrawnColumns(CADMaxInsertCells);
     const Integer Rows = DrawnRows(Columns, CADMaxInsertCells);
     if (Columns * Rows < static_cast<Int64>(FColumns) * FRows && !FCellsNoted && C) {
       FCellsNoted = true;
       C->LoadNotes().Add(CADNoteInsertCells, FSourceStart, FBlock->Name());
     }
-    for (const Integer Column : {0, Columns - 1})
-      for (const Integer Row : {0, Rows - 1}) {
-        TCADBox3D Cell = BlockBox;
-        TransformBoxByMatrix(Cell, CellMatrix(Column, Row));
-        UnionBox(FInsertBox, Cell);
-      }
+    // The block's hull placed: the box of the placed geometry itself (the
+    // corners of a box turned and turned again would grow with every level).
+    ForEachPlacedCellPoint([this](const TCADPoint3D& P) { ExtendBox3D(FInsertBox, P); });
   }
   for (const auto& A : FAttributes) {
     if (A->AttributeFlags() & 1) continue;
@@ -224,6 +324,42 @@ void TcdDXFInsert::FinishLoading(TcdDXFConverter* Converter) {
     UnionBox(FInsertBox, B);
   }
   if (!FLayer && C) FLayer = C->LayerByName("0");
+  // A chain of references longer than a drawing expands is cut where it is
+  // drawn: noted once, at the reference whose chain is one level too long.
+  if (C && !FDepthNoted && 1 + FBlock->NestingHeight() == CADMaxBlockNesting + 1) {
+    FDepthNoted = true;
+    C->LoadNotes().Add(CADNoteDeepNesting, FSourceStart, FBlock->Name());
+  }
+}
+
+void TcdDXFInsert::ForEachPlacedCellPoint(const TcdPointCallback& Callback) const {
+  if (!FBlock) return;
+  const std::vector<TCADPoint3D>& Hull = FBlock->HullPoints();
+  if (Hull.empty()) return;
+  // The cells form a grid: its four corner cells hold every other.
+  const Integer Columns = DrawnColumns(CADMaxInsertCells);
+  const Integer Rows = DrawnRows(Columns, CADMaxInsertCells);
+  for (const Integer Column : {0, Columns - 1}) {
+    for (const Integer Row : {0, Rows - 1}) {
+      const TCADMatrix4x3 Cell = CellMatrix(Column, Row);
+      for (const TCADPoint3D& P : Hull) Callback(TransformPoint3D(P, Cell));
+      if (Rows == 1) break;
+    }
+    if (Columns == 1) break;
+  }
+}
+
+void TcdDXFInsert::ForEachHullPoint(const TcdPointCallback& Callback) const {
+  if (!Callback) return;
+  if (FDeferred) const_cast<TcdDXFInsert*>(this)->ResolveDeferred();
+  if (IsEmptyBox(FInsertBox)) return;
+  if (!FPlaced || !FBlock) {
+    TcdDXFEntity::ForEachHullPoint(Callback);
+    return;
+  }
+  if (FBlock->CountChildEntities() > 0) ForEachPlacedCellPoint(Callback);
+  for (const auto& A : FAttributes)
+    if (!(A->AttributeFlags() & 1)) A->ForEachHullPoint(Callback);
 }
 
 void TcdDXFInsert::ResetBlockMatrix() { FBlockMatrix = IdentityMatrix4x3(); }

@@ -74,6 +74,13 @@ bool TcdDXFEntity::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback&
   return false;
 }
 
+void TcdDXFEntity::ForEachHullPoint(const TcdPointCallback& Callback) const {
+  TCADBox3D B;
+  GetEntityBox(B);
+  if (IsEmptyBox(B) || !Callback) return;
+  ForEachBoxCorner(B, true, Callback);
+}
+
 // --- Stored entities and pens ---------------------------------------------------
 
 void TcdDXFObjectEntity::AssignEntity(const TcdDXFEntity& Source) {

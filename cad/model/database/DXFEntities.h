@@ -96,6 +96,11 @@ public:
   // Corner 1 and 2 of the box (all eight with AllCorners); true when the
   // entity fed its own exact points instead.
   virtual bool ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const;
+  // Points whose convex hull holds what the box counts: the entity's own
+  // points where it keeps them, else the eight corners of its box. A block
+  // reference takes its box from the points of its block placed, which
+  // stays exact however deep references nest or however they turn.
+  virtual void ForEachHullPoint(const TcdPointCallback& Callback) const;
   virtual Double GetOwnLineWeight() const { return 0.0; }
   virtual void SetColorCode(Integer) {}
   virtual void SetLineType(TcdDXFLineType*) {}
@@ -442,7 +447,16 @@ public:
   Integer PendingIndex() const { return FPendingIndex; }
   Integer OfferedChildren() const { return FOffered; }
   bool Finished() const { return FFinished; }
-  void SetFinished(bool Value) { FFinished = Value; }
+  void SetFinished(bool Value) {
+    FFinished = Value;
+    if (!Value) FHullKnown = false;
+  }
+  // The hull points of the children that count for the box (corners of the
+  // convex hull in each plane of equal z), in block coordinates; what a
+  // reference places. Kept once the block is finished.
+  const std::vector<TCADPoint3D>& HullPoints() const;
+  // The longest chain of placed references below the block (0 without).
+  Integer NestingHeight() const;
   // Non-zero for a block a dimension built in this session: the builder's
   // mark, so that no other dimension rebuilds it.
   Integer GeneratedId = 0;
@@ -467,6 +481,11 @@ private:
   bool FLayoutBlock = false;
   bool FFinishing = false;
   Integer FVisiting = 0;
+  mutable std::vector<TCADPoint3D> FHull;
+  mutable Integer FHeight = 0;
+  mutable bool FHullKnown = false;
+  mutable bool FHullBusy = false;
+  void MakeHull() const;
 };
 
 // A block reference.
@@ -490,6 +509,7 @@ public:
   // Takes attributes only.
   bool AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) override;
   std::string GetEntityName() const override;
+  void ForEachHullPoint(const TcdPointCallback& Callback) const override;
   void SetColorCode(Integer Value) override { FColor = Value; }
   void SetBasePoint(const TCADPoint3D& Point) override;
   virtual void ResetBlockMatrix();
@@ -534,6 +554,8 @@ public:
 protected:
   // Looks the block up again and places it while the converter is kept.
   void ResolveDeferred();
+  // The block's hull points placed by the corner cells of the grid.
+  void ForEachPlacedCellPoint(const TcdPointCallback& Callback) const;
 
   Single FRotation = 0;
   std::vector<std::unique_ptr<TcdDXFEntity>> FAttributes;
@@ -553,6 +575,7 @@ protected:
   bool FCycleCut = false;    // lies inside its own block: never expanded
   bool FNoted = false;       // counted in the load notes
   bool FCellsNoted = false;  // a cut multiple insert counted in the load notes
+  bool FDepthNoted = false;  // a chain too long to draw counted in the load notes
   Integer FColumns = 1;
   Integer FRows = 1;
   Double FColumnSpacing = 0;

@@ -15,6 +15,14 @@ namespace cad_entities {
 Double InterpolateThroughPoints(std::vector<TCADPoint3D>& Points, const TCADPoint3D& StartTangent,
                                 const TCADPoint3D& EndTangent, Integer Parts, std::vector<TCADPoint3D>& Curve);
 
+// The smooth closed cubic curve through Points and back to the first (C2 at
+// every point, parameters by chord length), Parts pieces between two points,
+// into Curve: the last piece ends short of the first point, which closes it.
+// Repeated points, and a last point repeating the first, are dropped from
+// Points; answers the length round the closed polygon. Fewer than three
+// distinct points give the open curve of InterpolateThroughPoints.
+Double InterpolateClosedThroughPoints(std::vector<TCADPoint3D>& Points, Integer Parts, std::vector<TCADPoint3D>& Curve);
+
 // The box of the points with finite coordinates (empty when there are none).
 inline void PointListBox(const std::vector<TCADPoint3D>& Points, TCADBox3D& Box) {
   InitEmptyBox(Box);

@@ -63,6 +63,10 @@ public:
   TCADEntityKind GetEntityKind() const override { return CADKindLine; }
   void GetEntityBox(TCADBox3D& Box) const override;
   bool ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const override;
+  // Its defining points (the solid's corners, the box of a thick one).
+  void ForEachHullPoint(const TcdPointCallback& Callback) const override {
+    if (Callback) ForEachDefiningPoint(true, Callback);
+  }
   void FinishLoading(TcdDXFConverter* Converter) override;
   void AssignEntity(const TcdDXFEntity& Source) override;
 
@@ -134,6 +138,7 @@ public:
   void SetExtrusionDir(const TCADPoint3D& Point) override;
   void GetEntityBox(TCADBox3D& Box) const override;
   bool ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const override;
+  void ForEachHullPoint(const TcdPointCallback& Callback) const override;
   // Builds the shape of the drawing's PDMODE and PDSIZE.
   void FinishLoading(TcdDXFConverter* Converter) override;
   // Inside a dimension the point is drawn without its shape.
@@ -225,6 +230,8 @@ public:
   const char* ClassName() const override { return "TcdDXFPolyline"; }
   TCADEntityKind GetEntityKind() const override { return CADKindPolyline; }
   void GetEntityBox(TCADBox3D& Box) const override { Box = FBox; }
+  // The curve points (and a wide outline's corners) the box is made of.
+  void ForEachHullPoint(const TcdPointCallback& Callback) const override;
   // Takes vertices only (exactly that class): their values move into the
   // polyline's own array and the object given is freed. A pointer to a
   // vertex (VertexAt) holds until the next vertex is added or the polyline

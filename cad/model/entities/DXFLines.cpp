@@ -186,6 +186,14 @@ bool TcdDXFPoint::ForEachDefiningPoint(bool, const TcdPointCallback& Callback) c
   return true;
 }
 
+void TcdDXFPoint::ForEachHullPoint(const TcdPointCallback& Callback) const {
+  // A shape fills its box; a plain point is its base point (and its top).
+  if (FShape)
+    TcdDXFEntity::ForEachHullPoint(Callback);
+  else if (Callback)
+    ForEachDefiningPoint(true, Callback);
+}
+
 void TcdDXFPoint::FinishLoading(TcdDXFConverter* Converter) {
   TcdDXFCustomVertex::FinishLoading(Converter);
   if (Converter) FConverter = Converter;

@@ -224,6 +224,20 @@ bool TcdDXFPolyline::ForEachDefiningPoint(bool AllCorners, const TcdPointCallbac
   return TcdDXFEntity::ForEachDefiningPoint(AllCorners, Callback);
 }
 
+void TcdDXFPolyline::ForEachHullPoint(const TcdPointCallback& Callback) const {
+  if (!Callback || IsEmptyBox(FBox)) return;
+  // A constant width widens the box in x and y round the curve: its corners
+  // hold the band.
+  if (FConstantWidth != 0) {
+    ForEachBoxCorner(FBox, true, Callback);
+    return;
+  }
+  const bool Held = HoldsCurvePoints();
+  for (const TCADPoint3D& P : CurvePoints()) Callback(P);
+  for (const TCADPoint3D& P : OutlinePoints()) Callback(P);
+  if (!Held) ReleaseDrawnCurve();
+}
+
 void TcdDXFPolyline::ApplyLineTypePattern() {
   if (ResolveLines().IsSolidPattern() || IsPolygonMesh()) {
     FOwnPattern.clear();

@@ -154,7 +154,93 @@ void TcdDXFSpline::EvaluateControlPoints(Integer Parts) {
 }
 
 void TcdDXFSpline::InterpolateFitPoints(Integer Parts) {
-  FFitLength = cad_entities::InterpolateThroughPoints(FitPoints, StartTangent, EndTangent, Parts, FCurvePoints);
+  // A closed spline runs on smoothly from its last fit point to its first:
+  // end tangents have no place there.
+  FFitLength = Closed() ? cad_entities::InterpolateClosedThroughPoints(FitPoints, Parts, FCurvePoints)
+                        : cad_entities::InterpolateThroughPoints(FitPoints, StartTangent, EndTangent, Parts,
+                                                                 FCurvePoints);
+}
+
+Double cad_entities::InterpolateClosedThroughPoints(std::vector<TCADPoint3D>& Points, Integer Parts,
+                                                    std::vector<TCADPoint3D>& Curve) {
+  for (size_t I = 1; I < Points.size();) {
+    if (Distance3D(Points[I - 1], Points[I]) == 0)
+      Points.erase(Points.begin() + static_cast<std::ptrdiff_t>(I));
+    else
+      ++I;
+  }
+  while (Points.size() > 1 && Distance3D(Points.back(), Points.front()) == 0) Points.pop_back();
+  const size_t N = Points.size();
+  if (N < 3) return InterpolateThroughPoints(Points, {}, {}, Parts, Curve);
+  // Parameter steps by chord length round the closed polygon.
+  std::vector<Double> H(N);
+  Double L = 0;
+  for (size_t I = 0; I < N; ++I) {
+    H[I] = Distance3D(Points[I], Points[(I + 1) % N]);
+    L += H[I];
+  }
+  if (!(L > 0) || !std::isfinite(L)) return InterpolateThroughPoints(Points, {}, {}, Parts, Curve);
+  for (Double& Step : H) Step /= L;
+  // The derivatives D (by the parameter) at every point: with the step
+  // before (Hp) and after (Hn) point i,
+  //   Mu D[i-1] + 2 D[i] + Lambda D[i+1] = 3 (Mu (P[i] - P[i-1]) / Hp + Lambda (P[i+1] - P[i]) / Hn),
+  // Lambda = Hp / (Hp + Hn), Mu = Hn / (Hp + Hn), indices round the loop: a
+  // cyclic tridiagonal system, solved as a plain one plus a correction for
+  // its two corner terms.
+  std::vector<Double> Lower(N), Upper(N);
+  for (size_t I = 0; I < N; ++I) {
+    const Double Hp = H[(I + N - 1) % N], Hn = H[I];
+    Lower[I] = Hn / (Hp + Hn);
+    Upper[I] = Hp / (Hp + Hn);
+  }
+  const Double Gamma = -2;
+  const Double Alpha = Upper[N - 1];  // the corner term of row N-1 (D[0])
+  const Double Beta = Lower[0];        // the corner term of row 0 (D[N-1])
+  std::vector<Double> Diagonal(N, 2.0);
+  Diagonal[0] = 2 - Gamma;
+  Diagonal[N - 1] = 2 - Alpha * Beta / Gamma;
+  // Thomas algorithm for the plain system with the changed diagonal.
+  std::vector<Double> Scratch(N);
+  auto SolvePlain = [&](std::vector<Double>& R) {
+    Double Pivot = Diagonal[0];
+    R[0] /= Pivot;
+    for (size_t I = 1; I < N; ++I) {
+      Scratch[I] = Upper[I - 1] / Pivot;
+      Pivot = Diagonal[I] - Lower[I] * Scratch[I];
+      R[I] = (R[I] - Lower[I] * R[I - 1]) / Pivot;
+    }
+    for (size_t I = N - 1; I-- > 0;) R[I] -= Scratch[I + 1] * R[I + 1];
+  };
+  std::vector<Double> Z(N, 0.0);
+  Z[0] = Gamma;
+  Z[N - 1] = Alpha;
+  SolvePlain(Z);
+  const size_t K = static_cast<size_t>(Parts);
+  Curve.assign(N * K, TCADPoint3D{});
+  std::vector<Double> D(N), Pc(N);
+  for (Integer Axis = 0; Axis < 3; ++Axis) {
+    auto Coord = [Axis](const TCADPoint3D& P) { return Axis == 0 ? P.x : Axis == 1 ? P.y : P.z; };
+    for (size_t I = 0; I < N; ++I) Pc[I] = Coord(Points[I]);
+    for (size_t I = 0; I < N; ++I) {
+      const size_t Prev = (I + N - 1) % N, Next = (I + 1) % N;
+      D[I] = 3 * (Lower[I] * (Pc[I] - Pc[Prev]) / H[Prev] + Upper[I] * (Pc[Next] - Pc[I]) / H[I]);
+    }
+    SolvePlain(D);
+    const Double Factor = (D[0] + Beta * D[N - 1] / Gamma) / (1 + Z[0] + Beta * Z[N - 1] / Gamma);
+    for (size_t I = 0; I < N; ++I) D[I] -= Factor * Z[I];
+    for (size_t E = 0; E < N; ++E) {
+      const size_t Next = (E + 1) % N;
+      for (size_t I = 0; I < K; ++I) {
+        const Double S = static_cast<Double>(I) / static_cast<Double>(K);
+        const Double Wt = 1 - S;
+        const Double V = H[E] * D[E] * S * Wt * Wt + Wt * Wt * (2 * S + 1) * Pc[E] + S * S * (3 - 2 * S) * Pc[Next] -
+                         Wt * S * S * H[E] * D[Next];
+        TCADPoint3D& Out = Curve[E * K + I];
+        (Axis == 0 ? Out.x : Axis == 1 ? Out.y : Out.z) = V;
+      }
+    }
+  }
+  return L;
 }
 
 Double cad_entities::InterpolateThroughPoints(std::vector<TCADPoint3D>& Points, const TCADPoint3D& StartTangent,

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -277,7 +278,8 @@ TEST(DxfReader, ReadingInPiecesReadsAsTheWholeText) {
   }
 }
 
-// Values as the reader converts them, through the groups of a line.
+// Values as the reader converts them, through a circle's radius (a
+// coordinate that is no finite number leaves its entity out: below).
 TEST(DxfReader, ValuesConvertLeniently) {
   struct TCase {
     const char* Text;
@@ -288,12 +290,12 @@ TEST(DxfReader, ValuesConvertLeniently) {
                          {"", 0},        {"12abc", 12}};
   for (const TCase& Case : Cases) {
     TDxfGroups W;
-    W.BeginEntities().G(0, "LINE").G(10, Case.Text).EndSection().Eof();
+    W.BeginEntities().G(0, "CIRCLE").G(40, Case.Text).EndSection().Eof();
     TcdDXFConverter C;
     LoadDxfText(C, W.Text());
-    auto* L = Nth<TcdDXFLine>(C, 0);
-    ASSERT_NE(L, nullptr) << Case.Text;
-    EXPECT_DOUBLE_EQ(L->Point().x, Case.X) << Case.Text;
+    auto* Circle = Nth<TcdDXFCircle>(C, 0);
+    ASSERT_NE(Circle, nullptr) << Case.Text;
+    EXPECT_DOUBLE_EQ(Circle->Radius(), Case.X) << Case.Text;
   }
   struct THandle {
     const char* Text;
@@ -334,6 +336,64 @@ TEST(DxfReader, ValuesConvertLeniently) {
   }
 }
 
+
+// An entity with a coordinate that is no finite number (an infinity, a NaN,
+// a number beyond a double) would stand at the origin instead: it is left
+// out and counted, whatever its kind; other values stay lenient.
+TEST(DxfReader, EntitiesWithCoordinatesThatAreNoNumbersAreLeftOutAndNoted) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TDxfGroups&)> Write;
+  };
+  const TCase Cases[] = {
+      {"LINE", [](TDxfGroups& W) { W.G(0, "LINE").G(10, "nan").G(11, "5"); }},
+      {"LINE", [](TDxfGroups& W) { W.G(0, "LINE").G(21, "-inf").G(11, "5"); }},
+      {"LINE", [](TDxfGroups& W) { W.G(0, "LINE").G(31, "1e400").G(11, "5"); }},
+      {"LINE", [](TDxfGroups& W) { W.G(0, "LINE").G(10, "-1.#IND").G(11, "5"); }},
+      {"POINT", [](TDxfGroups& W) { W.G(0, "POINT").G(20, "INF"); }},
+      {"CIRCLE", [](TDxfGroups& W) { W.G(0, "CIRCLE").G(10, "NaN").G(40, "2"); }},
+      {"ARC", [](TDxfGroups& W) { W.G(0, "ARC").G(20, "1E+999").G(40, "2").G(51, "90"); }},
+      {"POLYLINE",
+       [](TDxfGroups& W) { W.G(0, "LWPOLYLINE").G(90, "2").G(10, "0").G(20, "0").G(10, "nan").G(20, "1"); }},
+      {"SPLINE", [](TDxfGroups& W) {
+         W.G(0, "SPLINE").G(70, "8").G(71, "3").G(10, "0").G(20, "0").G(10, "1").G(20, "inf").G(10, "2");
+         W.G(10, "3");
+       }},
+      {"TEXT", [](TDxfGroups& W) { W.G(0, "TEXT").G(10, "nan").G(40, "1").G(1, "A"); }},
+      {"INSERT", [](TDxfGroups& W) { W.G(0, "INSERT").G(2, "NONE").G(10, "1e999"); }},
+  };
+  for (const TCase& Case : Cases) {
+    TDxfGroups W;
+    W.BeginEntities();
+    Case.Write(W);
+    W.Line("7", "0", 0, 0, 1, 1).EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    SCOPED_TRACE(W.Text());
+    ASSERT_EQ(Model(C)->CountChildEntities(), 1);
+    EXPECT_NE(Nth<TcdDXFLine>(C, 0), nullptr);
+    const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteNonFiniteCoordinate);
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, 1);
+    EXPECT_EQ(Note->FirstName, Case.Name);
+    EXPECT_EQ(Note->FirstPlace, 6);  // the line of the object's name
+  }
+  // A vertex of an old-style polyline goes alone; a value too small to keep
+  // is 0 and no fault.
+  TDxfGroups W;
+  W.BeginEntities().G(0, "POLYLINE").G(66, "1");
+  W.G(0, "VERTEX").G(10, "0").G(0, "VERTEX").G(10, "nan").G(0, "VERTEX").G(10, "2").G(20, "1e-400");
+  W.G(0, "SEQEND").EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  auto* Polyline = Nth<TcdDXFPolyline>(C, 0);
+  ASSERT_NE(Polyline, nullptr);
+  ASSERT_EQ(Polyline->VertexCount(), 2);
+  EXPECT_DOUBLE_EQ(Polyline->VertexAt(1)->Point().x, 2);
+  EXPECT_DOUBLE_EQ(Polyline->VertexAt(1)->Point().y, 0);
+  ASSERT_NE(C.LoadNotes().Find(DxfNoteNonFiniteCoordinate), nullptr);
+  EXPECT_EQ(C.LoadNotes().Find(DxfNoteNonFiniteCoordinate)->FirstName, "VERTEX");
+}
 TEST(DxfReader, NamesAreFoundIgnoringCaseAndUnknownObjectsAreCounted) {
   EXPECT_EQ(DxfHandlerTableSize(), 48);  // the 46 names, TRACE and ARC_DIMENSION
   TDxfGroups W;

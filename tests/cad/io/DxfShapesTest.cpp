@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,6 +106,60 @@ TEST(DxfShapes, ASplineLeaderRunsThroughItsVertices) {
   ASSERT_EQ(Segments.size(), 3u);
   EXPECT_DOUBLE_EQ(Segments[1].x, 10);
   EXPECT_DOUBLE_EQ(Segments[1].y, 10);
+}
+
+// A closed spline given by fit points runs smoothly round through all of
+// them and back to the first: no straight chord, no corner where it closes
+// (also when the file repeats the first fit point at the end).
+TEST(DxfShapes, AClosedSplineOfFitPointsIsASmoothLoop) {
+  struct TCase {
+    std::vector<std::pair<double, double>> Fit;
+    bool Symmetric;
+  };
+  const TCase Cases[] = {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true},
+                         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true},
+                         {{{0, 0}, {7, -1}, {12, 4}, {6, 9}, {1, 6}}, false}};
+  for (const TCase& Case : Cases) {
+    TcdDXFConverter C;
+    ReadShapes(C, [&Case](TDxfGroups& W) {
+      W.G(0, "SPLINE").G(8, "0").G(70, "11").G(71, "3").G(74, std::to_string(Case.Fit.size()));
+      for (const auto& [X, Y] : Case.Fit) W.G(11, TDxfGroups::Num(X)).G(21, TDxfGroups::Num(Y)).G(31, "0");
+    });
+    auto* Spline = Nth<TcdDXFSpline>(C, 0);
+    ASSERT_NE(Spline, nullptr);
+    EXPECT_TRUE(Spline->Closed());
+    const auto& Curve = Spline->CurvePoints();
+    ASSERT_GT(Curve.size(), 40u);
+    for (const auto& [X, Y] : Case.Fit) {
+      double Nearest = 1e300;
+      for (const TCADPoint3D& P : Curve) Nearest = std::min(Nearest, std::hypot(P.x - X, P.y - Y));
+      EXPECT_LT(Nearest, 1e-9) << X << "," << Y;
+    }
+    // Round the loop, the closing step from the last point to the first
+    // included: steps of about one size and gentle turns.
+    const size_t N = Curve.size();
+    double Longest = 0, Shortest = 1e300, SharpestTurn = 0;
+    for (size_t I = 0; I < N; ++I) {
+      const TCADPoint3D& A = Curve[I];
+      const TCADPoint3D& B = Curve[(I + 1) % N];
+      const TCADPoint3D& D = Curve[(I + 2) % N];
+      const double Step = std::hypot(B.x - A.x, B.y - A.y);
+      Longest = std::max(Longest, Step);
+      Shortest = std::min(Shortest, Step);
+      const double Turn = std::remainder(std::atan2(D.y - B.y, D.x - B.x) - std::atan2(B.y - A.y, B.x - A.x),
+                                         2 * std::numbers::pi);
+      SharpestTurn = std::max(SharpestTurn, std::fabs(Turn) * 180 / std::numbers::pi);
+    }
+    EXPECT_LT(Longest, 4 * Shortest);
+    EXPECT_LT(SharpestTurn, 15.0);
+    if (Case.Symmetric) {
+      TCADBox3D B;
+      Spline->GetEntityBox(B);
+      EXPECT_NEAR(B.x1 + B.x2, 10, 1e-9);
+      EXPECT_NEAR(B.y1 + B.y2, 10, 1e-9);
+      EXPECT_LT(B.x1, -0.5);  // it bulges past the fit points
+    }
+  }
 }
 
 TEST(DxfShapes, AHatchSplineEdgeOfFitPointsOnlyIsFilledAndBoxed) {

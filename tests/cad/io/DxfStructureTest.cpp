@@ -1,6 +1,7 @@
 // Sections, tables, header variables and objects as the reader builds them,
 // with the faults of files that list tables twice, late or out of order.
 #include "cad/io/DXF.h"
+#include "cad/model/core/CADConsts.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/special/DXFSpecial.h"
@@ -8,6 +9,10 @@
 #include "tests/cad/io/DxfGroupWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -266,3 +271,79 @@ TEST(DxfStructure, TextsInCodePagesAndUtf8) {
 }
 
 }  // namespace
+
+// A chain of blocks, each holding a line and a reference to the next one
+// turned and unevenly scaled: the extents are the box of the placed lines
+// themselves at any depth, and a chain longer than a drawing expands is
+// noted once.
+TEST(DxfStructure, NestedTurnedReferencesKeepTheBoxOfTheirGeometry) {
+  struct TAffine {
+    double A = 1, B = 0, C = 0, D = 1, X = 0, Y = 0;  // (x, y) -> (A x + C y + X, B x + D y + Y)
+    TCADPoint3D Of(double Px, double Py) const { return {A * Px + C * Py + X, B * Px + D * Py + Y, 0}; }
+    // This one after the placement by Scale, then Turn degrees, then At.
+    TAffine Then(double Sx, double Sy, double Turn, double AtX, double AtY) const {
+      const double R = Turn * std::numbers::pi / 180, Cs = std::cos(R), Sn = std::sin(R);
+      const double A2 = Sx * Cs, B2 = Sx * Sn, C2 = -Sy * Sn, D2 = Sy * Cs;
+      const TCADPoint3D T = Of(AtX, AtY);
+      return {A * A2 + C * B2, B * A2 + D * B2, A * C2 + C * D2, B * C2 + D * D2, T.x, T.y};
+    }
+  };
+  for (const int Depth : {4, 50, 64, 65, 200}) {
+    TDxfGroups W;
+    W.G(0, "SECTION").G(2, "BLOCKS");
+    // The innermost first: every block is finished as it is read, and the
+    // whole chain counts for the extents.
+    for (int N = Depth - 1; N >= 0; --N) {
+      W.G(0, "BLOCK").G(2, "B" + std::to_string(N)).G(70, "0").G(10, "0").G(20, "0");
+      W.Line(std::to_string(100 + N), "0", 0, 0, 1, 0);
+      if (N + 1 < Depth)
+        W.G(0, "INSERT").G(8, "0").G(2, "B" + std::to_string(N + 1)).G(10, "1").G(20, "0.5");
+      if (N + 1 < Depth) W.G(41, "1.25").G(42, "0.75").G(50, "30");
+      W.G(0, "ENDBLK");
+    }
+    W.EndSection();
+    W.BeginEntities().G(0, "INSERT").G(8, "0").G(2, "B0").G(41, "2").G(50, "45").EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    auto* Top = Nth<TcdDXFInsert>(C, 0);
+    ASSERT_NE(Top, nullptr);
+    TCADBox3D Got;
+    Top->GetEntityBox(Got);
+    TCADBox3D Exact;
+    InitEmptyBox(Exact);
+    TAffine Level = TAffine{}.Then(2, 1, 45, 0, 0);
+    for (int N = 0; N < Depth; ++N) {
+      ExtendBox3D(Exact, Level.Of(0, 0));
+      ExtendBox3D(Exact, Level.Of(1, 0));
+      Level = Level.Then(1.25, 0.75, 30, 1, 0.5);
+    }
+    const double Size = std::max(Exact.x2 - Exact.x1, Exact.y1 - Exact.y2);
+    EXPECT_NEAR(Got.x1, Exact.x1, 1e-9 * Size) << Depth;
+    EXPECT_NEAR(Got.x2, Exact.x2, 1e-9 * Size) << Depth;
+    EXPECT_NEAR(Got.y1, Exact.y1, 1e-9 * Size) << Depth;
+    EXPECT_NEAR(Got.y2, Exact.y2, 1e-9 * Size) << Depth;
+    const TcdLoadNote* Deep = C.LoadNotes().Find(CADNoteDeepNesting);
+    if (Depth <= CADMaxBlockNesting) {
+      EXPECT_EQ(Deep, nullptr) << Depth;
+    } else {
+      ASSERT_NE(Deep, nullptr) << Depth;
+      EXPECT_EQ(Deep->Count, 1) << Depth;
+    }
+  }
+  // The outermost first: the chain is resolved once the drawing is read,
+  // and noted once too.
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "BLOCKS");
+  for (int N = 0; N < 200; ++N) {
+    W.G(0, "BLOCK").G(2, "B" + std::to_string(N)).G(70, "0");
+    W.Line(std::to_string(100 + N), "0", 0, 0, 1, 0);
+    if (N + 1 < 200) W.G(0, "INSERT").G(8, "0").G(2, "B" + std::to_string(N + 1)).G(10, "1").G(50, "30");
+    W.G(0, "ENDBLK");
+  }
+  W.EndSection().BeginEntities().G(0, "INSERT").G(8, "0").G(2, "B0").EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  const TcdLoadNote* Deep = C.LoadNotes().Find(CADNoteDeepNesting);
+  ASSERT_NE(Deep, nullptr);
+  EXPECT_EQ(Deep->Count, 1);
+}
