@@ -149,6 +149,15 @@ void TcdDXFDimensionStyle::AssignEntity(const TcdDXFEntity& Source) {
   TextGap = S->TextGap;
   TextHeight = S->TextHeight;
   CenterMarkSize = S->CenterMarkSize;
+  LinearFactor = S->LinearFactor;
+  Decimals = S->Decimals;
+  AngleDecimals = S->AngleDecimals;
+  ZeroSuppression = S->ZeroSuppression;
+  AngleZeroSuppression = S->AngleZeroSuppression;
+  Suffix = S->Suffix;
+  TextAbove = S->TextAbove;
+  LineInside = S->LineInside;
+  TickSize = S->TickSize;
 }
 
 // --- Groups, tables and sections ----------------------------------------------
