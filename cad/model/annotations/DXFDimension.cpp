@@ -430,8 +430,10 @@ std::string WithSuffix(const std::string& Number, const std::string& Suffix) {
 }  // namespace
 
 std::string DimensionLengthText(const TcdDXFDimensionStyle& Style, Double Length) {
-  return WithSuffix(FormatDimensionNumber(Length * Style.LinearFactor, Style.Decimals, Style.ZeroSuppression),
-                    Style.Suffix);
+  // A negative factor is the paper-space form of the same one; none is 1.
+  Double Factor = std::fabs(Style.LinearFactor);
+  if (!(Factor > 0) || !std::isfinite(Factor)) Factor = 1;
+  return WithSuffix(FormatDimensionNumber(Length * Factor, Style.Decimals, Style.ZeroSuppression), Style.Suffix);
 }
 
 std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees) {

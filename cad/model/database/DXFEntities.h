@@ -283,8 +283,13 @@ class TcdDXFDimensionStyle : public TcdDXFPenTableItem {
 public:
   TcdDXFDimensionStyle() { FName = "STANDARD"; }
   const char* ClassName() const override { return "TcdDXFDimensionStyle"; }
-  // The name and the six sizes.
+  // The name, the sizes and the text settings.
   void AssignEntity(const TcdDXFEntity& Source) override;
+  // Sets the value that the style group Code holds (the groups of a style
+  // record, which a dimension's overrides name too): Number for numbers
+  // and switches, Text for the suffix (3). Sizes are magnitudes. False for
+  // a group the style does not keep.
+  bool SetByGroup(Integer Code, Double Number, const std::string& Text);
   Double ArrowSize = 0.18;
   Double ExtLineExtension = 0.18;
   Double ExtLineOffset = 0.0625;
