@@ -335,6 +335,8 @@ public:
   void TakeGroup(TdxfReader& Reader) override {
     const Integer Code = Reader.Code();
     if (Code < 1000) {
+      // Group 42 shares its slot with the insert's y scale (1 unless given).
+      if (Code == 42) MeasurementGiven = true;
       TdxfInsert::TakeGroup(Reader);
       return;
     }
@@ -383,7 +385,7 @@ public:
     Dim->DefPoint5 = P(6);
     Dim->Flags = static_cast<Byte>(I(70));
     Dim->SetTextOverride(S(1));
-    if (std::isfinite(D(42))) Dim->Measurement = D(42);
+    if (MeasurementGiven && std::isfinite(D(42))) Dim->Measurement = D(42);
     // Kept in the dimension's own copy of its style, in file order.
     for (const TOverride& O : Overrides)
       if (O.Code == 3 || (O.Code >= 40 && O.Code <= 289)) Dim->Overrides().SetByGroup(O.Code, O.Number, O.Text);
@@ -398,6 +400,7 @@ private:
   Integer XDataCode = 0;
   bool KeyPending = false;
   bool OtherApplication = false;
+  bool MeasurementGiven = false;
   std::vector<TOverride> Overrides;
 };
 

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -753,26 +754,40 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
 
   // 1. The text centred on the dimension line (or at the text point).
   TCADPoint3D Centre = AtPoint ? T : TCADPoint3D{(L[2].S.x + L[3].S.x) / 2, (L[2].S.y + L[3].S.y) / 2, 0};
-  // Text above (or, for 4, below) the dimension line: its box a gap clear
-  // of the line, on the side up the page.
+  Double BaseY = Centre.y - H / 2;
+  if (AtPoint) BaseY += (1 + 0.4 * Built) * G;
+  PlaceText(Centre.x - W / 2, BaseY);
+  // Text above (or, for 4, below) the dimension line: its box moved a gap
+  // clear of the line, on the side up the page.
   const bool Beside = !AtPoint && St->TextAbove != 0;
   if (Beside) {
     const TCADPoint3D Along = Unit2D(Minus(L[3].S, L[2].S));
     TCADPoint3D Up{-Along.y, Along.x, 0};
     if (Up.y < -1e-12 || (std::fabs(Up.y) <= 1e-12 && Up.x > 0)) Up = Times(Up, -1);
-    const Double Clear = std::fabs(Up.x) * W / 2 + std::fabs(Up.y) * H / 2 + G;
-    Centre = Plus(Centre, Times(Up, St->TextAbove == 4 ? -Clear : Clear));
+    TCADBox3D Placed;
+    Tx->GetEntityBox(Placed);
+    if (!IsEmptyBox(Placed)) {
+      Double Low = std::numeric_limits<Double>::infinity(), High = -Low;
+      for (const Double X : {Placed.x1, Placed.x2})
+        for (const Double Y : {Placed.y1, Placed.y2}) {
+          const Double Across = Dot2D(Minus({X, Y, 0}, L[2].S), Up);
+          Low = std::min(Low, Across);
+          High = std::max(High, Across);
+        }
+      const Double Shift = St->TextAbove == 4 ? -G - High : G - Low;
+      Centre = Plus(Centre, Times(Up, Shift));
+      BaseY += Up.y * Shift;
+      PlaceText(Centre.x - W / 2, BaseY);
+    }
   }
-  Double BaseY = Centre.y - H / 2;
-  if (AtPoint) BaseY += (1 + 0.4 * Built) * G;
-  PlaceText(Centre.x - W / 2, BaseY);
 
   // 2. Where the dimension line meets the text box grown by the gap.
   TCADPoint3D P1, P2;
   Integer Found = 0;
   TCADBox3D Box;
   Tx->GetEntityBox(Box);
-  if (!IsEmptyBox(Box)) {
+  // (Text beside the line leaves it whole; its grown box may touch it.)
+  if (!IsEmptyBox(Box) && !Beside) {
     if (Built) {
       Box.x1 -= G;
       Box.x2 += G;
