@@ -535,8 +535,8 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   const TcdDXFDimensionStyle* St = EnsureOwnStyle();
   // Ticks take the room of an arrow twice their size.
   const bool Ticks = St->TickSize > 0;
-  const Double A = Ticks ? 2 * St->TickSize : St->ArrowSize, E = St->ExtLineExtension, O = St->ExtLineOffset, G = St->TextGap,
-               H = St->TextHeight;
+  const Double A = Ticks ? 2 * St->TickSize : St->ArrowSize, E = St->ExtLineExtension, O = St->ExtLineOffset,
+               G = St->TextGap, H = St->TextHeight;
   const TCADPoint3D T = TextPosition, D1 = FLinDefPoint1, D2 = FLinDefPoint2;
   TCADPoint3D DP = FDefPoint;
   // Another dimension's block (a copy's source, or one found by its name)
@@ -649,7 +649,8 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   // The value the file measured wins over the one of the construction.
   const bool Measured = std::isfinite(Measurement) && Measurement != 0;
   auto MakeText = [&]() {
-    const std::string Shown = ShownValue(FTextOverride, DimensionLengthText(*St, Measured ? std::fabs(Measurement) : Value));
+    const std::string Shown =
+        ShownValue(FTextOverride, DimensionLengthText(*St, Measured ? std::fabs(Measurement) : Value));
     Text = std::make_unique<TcdDXFText>();
     Tx = Text.get();
     if (C->OnEntityCreated) C->OnEntityCreated(Tx);
