@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -327,17 +329,42 @@ protected:
 class TdxfDimension : public TdxfInsert {
 public:
   bool IsDimension() const override { return true; }
+  // The overrides come as extended data of the application "ACAD": after
+  // "DSTYLE" and "{", pairs of a 1070 naming the style group and the value
+  // (1040 a number, 1070 an integer, 1000 a text, 1005 a handle).
   void TakeGroup(TdxfReader& Reader) override {
-    if (Reader.Code() == 1070) {
-      XDataCode = Reader.IntValue();
+    const Integer Code = Reader.Code();
+    if (Code < 1000) {
+      // Group 42 shares its slot with the insert's y scale (1 unless given).
+      if (Code == 42) MeasurementGiven = true;
+      TdxfInsert::TakeGroup(Reader);
       return;
     }
-    if (Reader.Code() == 1040) {
-      if (XDataCode == 41) ArrowSize = std::make_unique<Double>(std::fabs(Reader.FloatValue()));
-      if (XDataCode == 140) TextHeight = std::make_unique<Double>(std::fabs(Reader.FloatValue()));
+    if (Code == 1001) {
+      OtherApplication = TrimmedText(Reader.TextValue()) != "ACAD";
+      KeyPending = false;
       return;
     }
-    TdxfInsert::TakeGroup(Reader);
+    if (OtherApplication) return;
+    const bool Value = KeyPending;
+    KeyPending = false;
+    switch (Code) {
+      case 1070:
+        if (Value)
+          Overrides.push_back({XDataCode, static_cast<Double>(Reader.IntValue()), {}});
+        else {
+          XDataCode = Reader.IntValue();
+          KeyPending = true;
+        }
+        return;
+      case 1040:
+        if (Value) Overrides.push_back({XDataCode, Reader.FloatValue(), {}});
+        return;
+      case 1000:
+        if (Value) Overrides.push_back({XDataCode, 0, Reader.TextValue()});
+        return;
+      default: return;
+    }
   }
   void ApplyGroups(TdxfReader& Reader) override {
     const Double LineAngle = D(50);  // (50) a rotated dimension's line
@@ -358,14 +385,23 @@ public:
     Dim->DefPoint5 = P(6);
     Dim->Flags = static_cast<Byte>(I(70));
     Dim->SetTextOverride(S(1));
-    if (ArrowSize) Dim->SetArrowSize(*ArrowSize);
-    if (TextHeight) Dim->SetDimTextHeight(*TextHeight);
+    if (MeasurementGiven && std::isfinite(D(42))) Dim->Measurement = D(42);
+    // Kept in the dimension's own copy of its style, in file order.
+    for (const TOverride& O : Overrides)
+      if (O.Code == 3 || (O.Code >= 40 && O.Code <= 289)) Dim->Overrides().SetByGroup(O.Code, O.Number, O.Text);
   }
 
 private:
+  struct TOverride {
+    Integer Code;
+    Double Number;
+    std::string Text;
+  };
   Integer XDataCode = 0;
-  std::unique_ptr<Double> ArrowSize;
-  std::unique_ptr<Double> TextHeight;
+  bool KeyPending = false;
+  bool OtherApplication = false;
+  bool MeasurementGiven = false;
+  std::vector<TOverride> Overrides;
 };
 
 // An arc-length dimension: the dimension's groups, with its type given by

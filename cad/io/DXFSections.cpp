@@ -282,11 +282,16 @@ public:
     TdxfEntity::TakeGroup(Reader);
     auto* St = dynamic_cast<TcdDXFDimensionStyle*>(Model);
     if (!St) return;
+    // The sizes 41, 42 and 44 are applied with the record; group 3 is the
+    // suffix here.
     switch (Reader.Code()) {
-      case 140: St->TextHeight = Reader.FloatValue(); break;
-      case 141: St->CenterMarkSize = Reader.FloatValue(); break;
-      case 147: St->TextGap = Reader.FloatValue(); break;
-      default: break;
+      case 41:
+      case 42:
+      case 44: break;
+      case 3: St->SetByGroup(3, 0, Reader.TextValue()); break;
+      default:
+        if (Reader.Code() >= 70 && Reader.Code() <= 289) St->SetByGroup(Reader.Code(), Reader.FloatValue(), {});
+        break;
     }
   }
 

@@ -90,7 +90,8 @@ void TdwgDimension::ReadEntityData(TdwgBitCursor& C) {
     C.ReadBitShort();   // attachment
     C.ReadBitShort();   // line-spacing style
     C.ReadBitDouble();  // line-spacing factor
-    C.ReadBitDouble();  // measurement
+    const Double Measured = C.ReadBitDouble();
+    if (std::isfinite(Measured)) D->Measurement = Measured;
   }
   if (Version >= DwgR2007) C.Advance(3);
   D->SetBasePoint(C.Read2RawDoubles());
@@ -103,9 +104,42 @@ void TdwgDimension::ReadObject(TdwgBitCursor& C) {
   BlockHandle = ReadHandle(C).Handle;
 }
 
+// The dimension's own style values ("DSTYLE"): pairs of a 70 naming the
+// style group and its value (70 an integer, 40 a number).
+void TdwgDimension::ReadExtendedData(const TdwgBitCursor& Cursor, UInt64 Start, UInt64 End) {
+  Integer Key = 0;
+  bool KeyPending = false;
+  DwgWalkExtendedData(Cursor, Start, End, [&](Byte Code, TdwgBitCursor& C) {
+    const bool Value = KeyPending;
+    KeyPending = false;
+    switch (Code) {
+      case 70: {
+        const Integer Read = C.ReadRawShort();
+        if (Value)
+          Overrides.emplace_back(Key, Read);
+        else {
+          Key = Read;
+          KeyPending = true;
+        }
+        return TdwgItemUse::Read;
+      }
+      case 40: {
+        const Double Read = C.ReadRawDouble();
+        if (Value) Overrides.emplace_back(Key, Read);
+        return TdwgItemUse::Read;
+      }
+      default: return TdwgItemUse::Skip;
+    }
+  });
+}
+
 void TdwgDimension::ResolveReferences(TdwgReader& Reader) {
-  if (DimStyleHandle != 0)
-    static_cast<TcdDXFDimension*>(Entity)->SetStyle(Reader.ObjectOf<TcdDXFDimensionStyle>(DimStyleHandle));
+  auto* D = static_cast<TcdDXFDimension*>(Entity);
+  if (DimStyleHandle != 0) D->SetStyle(Reader.ObjectOf<TcdDXFDimensionStyle>(DimStyleHandle));
+  // The overrides go to the dimension's own copy of the style it now has.
+  if (!Overrides.empty() && !D->Style()) D->SetStyle(Reader.Converter()->DimStyleByName("STANDARD"));
+  for (const auto& [Code, Value] : Overrides)
+    if (Code >= 40 && Code <= 289) D->Overrides().SetByGroup(Code, Value, {});
   TdwgInsert::ResolveReferences(Reader);
 }
 

@@ -3,6 +3,9 @@
 // inserts, dimensions of the six kinds, leaders), hatches and splines.
 #include "cad/io/dwg/DWGEntity.h"
 
+#include <utility>
+#include <vector>
+
 class TdwgInsert : public TdwgEntity {
 public:
   bool HasAttributes = false;
@@ -26,6 +29,7 @@ public:
   Cardinal DimStyleHandle = 0;
   void ReadEntityData(TdwgBitCursor& C) override;
   void ReadObject(TdwgBitCursor& C) override;
+  void ReadExtendedData(const TdwgBitCursor& Cursor, UInt64 Start, UInt64 End) override;
   void ResolveReferences(TdwgReader& Reader) override;
 
 protected:
@@ -35,6 +39,9 @@ protected:
   virtual Byte Form() const = 0;
   // The first flags byte: bit 0 set when the text is at its default place.
   Byte FStoredFlags = 0;
+  // The style values of the dimension's own (group and value), applied once
+  // its style is known.
+  std::vector<std::pair<Integer, Double>> Overrides;
 };
 
 class TdwgDimOrdinate : public TdwgDimension {

@@ -291,12 +291,25 @@ void TdwgDimStyle::ReadObject(TdwgBitCursor& C) {
   auto* St = static_cast<TcdDXFDimensionStyle*>(Entity);
   ReadHead(C);
   St->SetName(Name);
+  // The value's format and placement are taken up to AC1018 (the later
+  // layout is not kept here: those drawings show the plain form).
+  const bool TextSettings = Version < DwgR2007;
   if (Version >= DwgR2000) {
-    ReadObjectText(C, Converter);  // DIMPOST
+    const std::string Suffix = ReadObjectText(C, Converter);  // DIMPOST
+    if (TextSettings) St->Suffix = Suffix;
     ReadObjectText(C, Converter);  // DIMAPOST
   } else {
-    C.Advance(86);
-    for (int K = 0; K < 6; ++K) C.ReadBitShort();
+    C.Advance(7);  // DIMTOL, DIMLIM, DIMTIH, DIMTOH, DIMSE1, DIMSE2, DIMALT
+    St->LineInside = C.ReadBit() != 0;
+    C.Advance(3);  // DIMSAH, DIMTIX, DIMSOXD
+    C.ReadRawChar();  // DIMALTD
+    St->ZeroSuppression = C.ReadRawChar();
+    C.Advance(2 + 24 + 1 + 24);  // DIMSD1, DIMSD2, DIMTOLJ, DIMJUST, DIMFIT, DIMUPT, DIMTZIN, DIMALTZ, DIMALTTZ
+    St->TextAbove = C.ReadRawChar();
+    C.ReadBitShort();  // DIMUNIT
+    C.ReadBitShort();  // DIMAUNIT
+    St->Decimals = C.ReadBitShort();
+    for (int K = 0; K < 3; ++K) C.ReadBitShort();  // DIMTDEC, DIMALTU, DIMALTTD
   }
   C.ReadBitDouble();  // DIMSCALE
   St->ArrowSize = C.ReadBitDouble();
@@ -306,12 +319,46 @@ void TdwgDimStyle::ReadObject(TdwgBitCursor& C) {
   for (int K = 0; K < 4; ++K) C.ReadBitDouble();  // DIMRND, DIMDLE, DIMTP, DIMTM
   if (Version >= DwgR2000) {
     C.Advance(6);
-    for (int K = 0; K < 3; ++K) C.ReadBitShort();
+    const Integer Above = C.ReadBitShort();
+    const Integer Zeros = C.ReadBitShort();
+    const Integer AngleZeros = C.ReadBitShort();
+    if (TextSettings) {
+      St->TextAbove = Above;
+      St->ZeroSuppression = Zeros;
+      St->AngleZeroSuppression = AngleZeros;
+    }
   }
   St->TextHeight = C.ReadBitDouble();
   St->CenterMarkSize = C.ReadBitDouble();
-  for (int K = 0; K < 5; ++K) C.ReadBitDouble();  // DIMTSZ, DIMALTF, DIMLFAC, DIMTVP, DIMTFAC
+  const Double Ticks = C.ReadBitDouble();
+  C.ReadBitDouble();  // DIMALTF
+  const Double Factor = C.ReadBitDouble();
+  C.ReadBitDouble();  // DIMTVP
+  C.ReadBitDouble();  // DIMTFAC
   St->TextGap = C.ReadBitDouble();
+  if (!TextSettings) return;
+  St->TickSize = Ticks;
+  St->LinearFactor = Factor;
+  // The rest may be cut short: what was read stays.
+  try {
+    if (Version < DwgR2000) {
+      St->Suffix = ReadObjectText(C, Converter);  // DIMPOST
+      return;
+    }
+    C.ReadBitDouble();  // DIMALTRND
+    C.ReadBit();        // DIMALT
+    C.ReadBitShort();   // DIMALTD
+    const bool Inside = C.ReadBit() != 0;
+    C.Advance(3);                                   // DIMSAH, DIMTIX, DIMSOXD
+    for (int K = 0; K < 3; ++K) C.ReadBitShort();  // DIMCLRD, DIMCLRE, DIMCLRT
+    const Integer AngleDecimals = C.ReadBitShort();
+    const Integer Decimals = C.ReadBitShort();
+    St->LineInside = Inside;
+    St->AngleDecimals = AngleDecimals;
+    St->Decimals = Decimals;
+  } catch (const Exception&) {
+    // A record that ends early keeps the values it had.
+  }
 }
 
 // --- View port records ------------------------------------------------------------------------------

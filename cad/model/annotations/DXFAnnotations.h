@@ -6,7 +6,7 @@
 //
 // A generated dimension block lives in the drawing's BLOCKS section under a
 // name holding "cdDim"; the arrow blocks it places ("_CLOSEDFILLED",
-// "cdCLOSEDFILEDEXT", "cdCLOSEDFILEDLINE") and the leaders' arrow block
+// "cdCLOSEDFILEDEXT", "cdCLOSEDFILEDLINE", "cdOBLIQUE") and the leaders' arrow block
 // ("Filled_arrow_for_leader") are made once per drawing and shared: nothing
 // that uses them changes them.
 #include "cad/model/entities/DXFCurves.h"
@@ -21,11 +21,14 @@
 inline constexpr const char* CADArrowBlockName = "_CLOSEDFILLED";
 inline constexpr const char* CADArrowTailBlockName = "cdCLOSEDFILEDEXT";
 inline constexpr const char* CADTickBlockName = "cdCLOSEDFILEDLINE";
+// The oblique stroke placed instead of an arrow where the style asks for
+// ticks: a unit stroke at 45 degrees through the origin.
+inline constexpr const char* CADObliqueBlockName = "cdOBLIQUE";
 inline constexpr const char* CADGeneratedDimensionPrefix = "cdDim";
 inline constexpr const char* CADLeaderArrowBlockName = "Filled_arrow_for_leader";
 inline constexpr const char* CADLeaderArrowOwner = "#NEWBLOCKID";
 
-// The three arrow blocks of generated dimensions in the drawing's BLOCKS
+// The arrow and tick blocks of generated dimensions in the drawing's BLOCKS
 // section, each made only when no block of its name exists.
 void EnsureDimensionArrowBlocks(TcdDXFConverter* Converter);
 
@@ -33,6 +36,19 @@ void EnsureDimensionArrowBlocks(TcdDXFConverter* Converter);
 // and at most 7 significant digits ("12.5000"), exponent notation past 7
 // integer digits; always "." as decimal point.
 std::string FormatDimensionValue(Double Value);
+
+// A number with the given decimals ("." as decimal point); ZeroSuppression
+// takes the DIMZIN bits of decimal values: 4 drops the leading zero (0.5 is
+// .5), 8 the trailing zeros and a bare point (12.50 is 12.5, 12.00 is 12).
+// Values too large for fixed point are written as FormatDimensionValue does.
+std::string FormatDimensionNumber(Double Value, Integer Decimals, Integer ZeroSuppression);
+
+// The text of a measured length (before the form's prefix) or of an angle
+// in degrees, as the style writes it: a length times the style's linear
+// factor, its decimals and zero suppression, then the suffix ("<>" in the
+// suffix stands for the number); an angle with the angle decimals and "%%d".
+std::string DimensionLengthText(const TcdDXFDimensionStyle& Style, Double Length);
+std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees);
 
 // The form of a dimension's type flags: the low three bits, or 8 for an arc
 // length.
@@ -73,6 +89,9 @@ public:
   void SetDimTextHeight(Double Value);
   // The style copy with this dimension's overrides; nullptr until needed.
   const TcdDXFDimensionStyle* OwnStyle() const { return FOwnStyle.get(); }
+  // The copy for further overrides (the readers' "DSTYLE" data), made from
+  // the named style when missing; set the style first.
+  TcdDXFDimensionStyle& Overrides() { return *EnsureOwnStyle(); }
 
   const TCADPoint3D& DefPoint() const { return FDefPoint; }
   void SetDefPoint(const TCADPoint3D& Value) { FDefPoint = Value; }
@@ -99,6 +118,10 @@ public:
   bool LineAngleKnown = false;
   Double LineAngle = 0;
   Byte Flags = 0;                           // (70) the dimension type
+  // (42) the value the writing program measured (an angle in radians); 0
+  // when the file gives none. A built text shows it, and a three-point
+  // angle takes the side of its vertex that agrees with it.
+  Double Measurement = 0;
   TcdDXFEntity* AssociatedObject = nullptr; // set by an association record; not owned
 
 private:

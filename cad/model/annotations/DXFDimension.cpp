@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -128,7 +130,12 @@ struct TFormInput {
   Double A = 0, E = 0, O = 0, G = 0, H = 0;
   std::string Override;
   bool AlongX = false;  // an ordinate measuring x
+  const TcdDXFDimensionStyle* Style = nullptr;
+  Double Measurement = 0;  // the file's value, 0 when not given
 };
+
+// Whether a measured angle (degrees) is the sweep Degrees.
+bool AngleAgrees(Double Measured, Double Degrees) { return std::fabs(Measured - Degrees) <= 1e-3; }
 
 Double AngleOf(const TCADPoint3D& V) { return std::atan2(V.y, V.x) * 180 / std::numbers::pi; }
 
@@ -175,11 +182,19 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
     Pt->SetBasePoint(P);
     Fill.Add(std::move(Pt));
   };
-  TcdDXFBlock* Arrow = C->BlockByName(CADArrowBlockName);
-  // An arrowhead with its tip at P pointing along the direction Degrees.
+  const TcdDXFDimensionStyle& St = *In.Style;
+  const bool Ticks = St.TickSize > 0;
+  TcdDXFBlock* Arrow = C->BlockByName(Ticks ? CADObliqueBlockName : CADArrowBlockName);
+  // An arrowhead with its tip at P pointing along the direction Degrees
+  // (or a tick across the line there).
   auto ArrowAt = [&](const TCADPoint3D& P, Double Degrees) {
-    if (Arrow && A > 0) Fill.Insert(Arrow, P, Normal360(Degrees), A);
+    if (Ticks) {
+      if (Arrow) Fill.Insert(Arrow, P, Normal360(Degrees), 2 * St.TickSize);
+    } else if (Arrow && A > 0) {
+      Fill.Insert(Arrow, P, Normal360(Degrees), A);
+    }
   };
+  const bool Measured = std::isfinite(In.Measurement) && In.Measurement != 0;
   // The text centred on the text point; its width.
   auto TextAt = [&](const std::string& Shown, const TCADPoint3D& Centre) {
     auto Text = std::make_unique<TcdDXFText>();
@@ -235,14 +250,24 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
       Point(In.DP);
       Point(P);
       if (!Radius) Point(Centre);
+      const Double Value = Measured ? std::fabs(In.Measurement) : Radius ? R : 2 * R;
+      const Double W =
+          TextAt(ShownValue(In.Override, (Radius ? "R" : "%%c") + DimensionLengthText(St, Value)), In.T);
       // The line from the centre (through it for a diameter) to the curve,
-      // arrowheads on the curve pointing out.
+      // arrowheads on the curve pointing out. With the text outside the
+      // circle the line inside is drawn only when the style asks for it; a
+      // line from the curve runs to the text then.
+      const bool TextOutside = Distance2D(Centre, In.T) > R + Tolerance;
       const Double Out = AngleOf(Minus(P, Centre));
-      Fill.Line(Radius ? Centre : In.DP, P);
+      if (!TextOutside || St.LineInside) Fill.Line(Radius ? Centre : In.DP, P);
+      if (TextOutside) {
+        const TCADPoint3D& Near = Radius || Distance2D(P, In.T) <= Distance2D(In.DP, In.T) ? P : In.DP;
+        const TCADPoint3D U = Unit2D(Minus(Near, Centre));
+        const TCADPoint3D End = Minus(TCADPoint3D{In.T.x, In.T.y, 0}, Times(U, W / 2));
+        if (Dot2D(Minus(End, Near), U) > Tolerance) Fill.Line(Near, End);
+      }
       ArrowAt(P, Out);
       if (!Radius) ArrowAt(In.DP, Out + 180);
-      const Double Value = Radius ? R : 2 * R;
-      TextAt(ShownValue(In.Override, (Radius ? "R" : "%%c") + FormatDimensionValue(Value)), In.T);
       return;
     }
     case 2:
@@ -287,6 +312,14 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
         Start = Normal360(Start + Sweep);
         Sweep = 360 - Sweep;
       }
+      // A three-point angle may lie on either side of its vertex: the side
+      // the file measured wins over the one the location point picks.
+      const Double MeasuredDegrees = In.Measurement * 180 / std::numbers::pi;
+      if (In.Form == 5 && Measured && !AngleAgrees(MeasuredDegrees, Sweep) &&
+          AngleAgrees(MeasuredDegrees, 360 - Sweep)) {
+        Start = Normal360(Start + Sweep);
+        Sweep = 360 - Sweep;
+      }
       if (In.Form == 2) {
         Point(In.D1);
         Point(In.D2);
@@ -304,9 +337,10 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
       DimensionArc(V, R, Start, Sweep);
       std::string Value;
       if (In.Form == 8)
-        Value = FormatDimensionValue(Distance2D(In.D1, V) * Sweep * std::numbers::pi / 180);
+        Value = DimensionLengthText(
+            St, Measured ? std::fabs(In.Measurement) : Distance2D(In.D1, V) * Sweep * std::numbers::pi / 180);
       else
-        Value = FormatDimensionValue(Sweep) + "%%d";
+        Value = DimensionAngleText(St, Measured ? std::fabs(MeasuredDegrees) : Sweep);
       TextAt(ShownValue(In.Override, Value), In.T);
       return;
     }
@@ -327,8 +361,8 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
         return X ? TCADPoint3D{F.x + Across, F.y + AlongRun, 0} : TCADPoint3D{F.x + AlongRun, F.y + Across, 0};
       };
       const Double Start = S * std::min(O, std::fabs(Run));
-      const Double Value = std::fabs(X ? F.x - In.DP.x : F.y - In.DP.y);
-      const std::string Shown = ShownValue(In.Override, FormatDimensionValue(Value));
+      const Double Value = Measured ? std::fabs(In.Measurement) : std::fabs(X ? F.x - In.DP.x : F.y - In.DP.y);
+      const std::string Shown = ShownValue(In.Override, DimensionLengthText(St, Value));
       if (std::fabs(Cross) <= Tolerance) {
         Fill.Line(At(Start, 0), L);
       } else {
@@ -363,6 +397,53 @@ std::string FormatDimensionValue(Double Value) {
   return FloatToStrF(Rounded, ffFixed, 7, 4, Neutral);
 }
 
+std::string FormatDimensionNumber(Double Value, Integer Decimals, Integer ZeroSuppression) {
+  if (!std::isfinite(Value) || std::fabs(Value) >= 1e15) return FormatDimensionValue(Value);
+  Decimals = std::clamp<Integer>(Decimals, 0, 8);
+  char Buffer[64];
+  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed, Decimals);
+  std::string Text(Buffer, Result.ptr);
+  // A value that rounds to zero has no sign.
+  if (!Text.empty() && Text[0] == '-' && Text.find_first_not_of("-0.") == std::string::npos) Text.erase(0, 1);
+  const bool Leading = (ZeroSuppression & 4) != 0, Trailing = (ZeroSuppression & 8) != 0;
+  if (!Leading && !Trailing) return Text;
+  if (Text.find_first_not_of("0.") == std::string::npos) return "0";
+  const std::string Sign = Text[0] == '-' ? "-" : "";
+  std::string Digits = Text.substr(Sign.size());
+  if (Trailing && Digits.find('.') != std::string::npos) {
+    Digits.erase(Digits.find_last_not_of('0') + 1);
+    if (Digits.back() == '.') Digits.pop_back();
+  }
+  if (Leading && Digits.size() > 1 && Digits[0] == '0' && Digits[1] == '.') Digits.erase(0, 1);
+  return Sign + Digits;
+}
+
+namespace {
+
+// The style's suffix around a number: "<>" stands for it, else appended.
+std::string WithSuffix(const std::string& Number, const std::string& Suffix) {
+  if (Suffix.empty()) return Number;
+  std::string Text = Suffix;
+  if (const size_t At = Text.find("<>"); At != std::string::npos) return Text.replace(At, 2, Number);
+  return Number + Suffix;
+}
+
+}  // namespace
+
+std::string DimensionLengthText(const TcdDXFDimensionStyle& Style, Double Length) {
+  // A negative factor is the paper-space form of the same one; none is 1.
+  Double Factor = std::fabs(Style.LinearFactor);
+  if (!(Factor > 0) || !std::isfinite(Factor)) Factor = 1;
+  return WithSuffix(FormatDimensionNumber(Length * Factor, Style.Decimals, Style.ZeroSuppression), Style.Suffix);
+}
+
+std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees) {
+  // The angle's zero suppression: 1 leading, 2 trailing (DIMZIN's 4 and 8).
+  const Integer Zeros = (Style.AngleZeroSuppression & 3) << 2;
+  const Integer Decimals = Style.AngleDecimals < 0 ? Style.Decimals : Style.AngleDecimals;
+  return WithSuffix(FormatDimensionNumber(Degrees, Decimals, Zeros) + "%%d", Style.Suffix);
+}
+
 void EnsureDimensionArrowBlocks(TcdDXFConverter* Converter) {
   if (!Converter || !Converter->Blocks()) return;
   auto Make = [Converter](const char* Name, auto Fill) {
@@ -382,6 +463,7 @@ void EnsureDimensionArrowBlocks(TcdDXFConverter* Converter) {
     F.Line({-1, 0, 0}, {-2, 0, 0});
   });
   Make(CADTickBlockName, [](TBlockFiller& F) { F.Line({0, -1.0 / 3, 0}, {0, -1, 0}); });
+  Make(CADObliqueBlockName, [](TBlockFiller& F) { F.Line({-0.5, -0.5, 0}, {0.5, 0.5, 0}); });
 }
 
 // --- TcdDXFDimension ----------------------------------------------------------------
@@ -420,6 +502,7 @@ void TcdDXFDimension::AssignEntity(const TcdDXFEntity& Source) {
   DefPoint5 = S->DefPoint5;
   TextPosition = S->TextPosition;
   FTextOverride = S->FTextOverride;
+  Measurement = S->Measurement;
   EnsureOwnStyle();
   if (S->FOwnStyle)
     FOwnStyle->AssignEntity(*S->FOwnStyle);
@@ -450,8 +533,10 @@ void TcdDXFDimension::FinishLoading(TcdDXFConverter* Converter) {
 void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   if (!C->Blocks()) return;
   const TcdDXFDimensionStyle* St = EnsureOwnStyle();
-  const Double A = St->ArrowSize, E = St->ExtLineExtension, O = St->ExtLineOffset, G = St->TextGap,
-               H = St->TextHeight;
+  // Ticks take the room of an arrow twice their size.
+  const bool Ticks = St->TickSize > 0;
+  const Double A = Ticks ? 2 * St->TickSize : St->ArrowSize, E = St->ExtLineExtension, O = St->ExtLineOffset,
+               G = St->TextGap, H = St->TextHeight;
   const TCADPoint3D T = TextPosition, D1 = FLinDefPoint1, D2 = FLinDefPoint2;
   TCADPoint3D DP = FDefPoint;
   // Another dimension's block (a copy's source, or one found by its name)
@@ -532,6 +617,8 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
     In.H = H;
     In.Override = FTextOverride;
     In.AlongX = (Flags & OrdinateXFlag) != 0;
+    In.Style = St;
+    In.Measurement = Measurement;
     BuildOwnForm(C, Fill, In);
     C->FinishEntityLoading(Block);
     TcdDXFInsert::SetBasePoint({0, 0, 0});
@@ -559,12 +646,11 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   std::unique_ptr<TcdDXFText> Text;
   TcdDXFText* Tx = nullptr;
   Double W = 0, BoxLeft = 0;
+  // The value the file measured wins over the one of the construction.
+  const bool Measured = std::isfinite(Measurement) && Measurement != 0;
   auto MakeText = [&]() {
-    std::string Shown = FTextOverride;
-    if (Shown.empty())
-      Shown = FormatDimensionValue(Value);
-    else if (const size_t At = Shown.find("<>"); At != std::string::npos)
-      Shown.replace(At, 2, FormatDimensionValue(Value));
+    const std::string Shown =
+        ShownValue(FTextOverride, DimensionLengthText(*St, Measured ? std::fabs(Measurement) : Value));
     Text = std::make_unique<TcdDXFText>();
     Tx = Text.get();
     if (C->OnEntityCreated) C->OnEntityCreated(Tx);
@@ -672,13 +758,37 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   Double BaseY = Centre.y - H / 2;
   if (AtPoint) BaseY += (1 + 0.4 * Built) * G;
   PlaceText(Centre.x - W / 2, BaseY);
+  // Text above (or, for 4, below) the dimension line: its box moved a gap
+  // clear of the line, on the side up the page.
+  const bool Beside = !AtPoint && St->TextAbove != 0;
+  if (Beside) {
+    const TCADPoint3D Along = Unit2D(Minus(L[3].S, L[2].S));
+    TCADPoint3D Up{-Along.y, Along.x, 0};
+    if (Up.y < -1e-12 || (std::fabs(Up.y) <= 1e-12 && Up.x > 0)) Up = Times(Up, -1);
+    TCADBox3D Placed;
+    Tx->GetEntityBox(Placed);
+    if (!IsEmptyBox(Placed)) {
+      Double Low = std::numeric_limits<Double>::infinity(), High = -Low;
+      for (const Double X : {Placed.x1, Placed.x2})
+        for (const Double Y : {Placed.y1, Placed.y2}) {
+          const Double Across = Dot2D(Minus({X, Y, 0}, L[2].S), Up);
+          Low = std::min(Low, Across);
+          High = std::max(High, Across);
+        }
+      const Double Shift = St->TextAbove == 4 ? -G - High : G - Low;
+      Centre = Plus(Centre, Times(Up, Shift));
+      BaseY += Up.y * Shift;
+      PlaceText(Centre.x - W / 2, BaseY);
+    }
+  }
 
   // 2. Where the dimension line meets the text box grown by the gap.
   TCADPoint3D P1, P2;
   Integer Found = 0;
   TCADBox3D Box;
   Tx->GetEntityBox(Box);
-  if (!IsEmptyBox(Box)) {
+  // (Text beside the line leaves it whole; its grown box may touch it.)
+  if (!IsEmptyBox(Box) && !Beside) {
     if (Built) {
       Box.x1 -= G;
       Box.x2 += G;
@@ -706,7 +816,8 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
     P2 = L[2].S;
     TCADBox3D B;
     Tx->GetEntityBox(B);
-    Gap = IsEmptyBox(B) ? 0 : std::hypot(B.x2 - B.x1, B.y1 - B.y2);
+    // Text beside the line needs its width between the extension lines.
+    Gap = IsEmptyBox(B) ? 0 : Beside ? W + 2 * G : std::hypot(B.x2 - B.x1, B.y1 - B.y2);
   }
 
   // 3. The arrangement.
@@ -745,6 +856,9 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
     const Double TextX = IsEmptyBox(B) ? Centre.x : B.x1;
     if (Kind == 128 && K == 0 && !StrictlyBetween(TextX, L[2].S.x, L[3].S.x)) K = 1;
   }
+  // Ticks stay on the extension lines: where arrows would go outside, the
+  // line runs full between them, with the text outside when it needs room.
+  if (Ticks && K >= 2) K = K == 3 && D - (2 * G + Gap) < G ? 1 : 0;
 
   // The text outside the extension lines, on a short leader from the end
   // of the dimension line nearer to the text point (or definition point).
@@ -830,7 +944,10 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   const TCADPoint3D TipA = L[2].S, TipB = L[3].S;
   const bool Inside = K == 0 || K == 1;
   const Double Angle = Inside ? DirectionAngle(TipB, TipA) : DirectionAngle(TipA, TipB);
-  if (TcdDXFBlock* Arrow = C->BlockByName(ArrowName); Arrow) {
+  if (TcdDXFBlock* Oblique = Ticks ? C->BlockByName(CADObliqueBlockName) : nullptr) {
+    Fill.Insert(Oblique, TipA, Angle, A);
+    Fill.Insert(Oblique, TipB, Angle, A);
+  } else if (TcdDXFBlock* Arrow = C->BlockByName(ArrowName); Arrow) {
     Fill.Insert(Arrow, TipA, Angle, A);
     Fill.Insert(Arrow, TipB, Angle + 180, A);
   } else if (ArrowBlock) {

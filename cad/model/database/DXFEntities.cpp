@@ -156,6 +156,39 @@ void TcdDXFDimensionStyle::AssignEntity(const TcdDXFEntity& Source) {
   TextGap = S->TextGap;
   TextHeight = S->TextHeight;
   CenterMarkSize = S->CenterMarkSize;
+  LinearFactor = S->LinearFactor;
+  Decimals = S->Decimals;
+  AngleDecimals = S->AngleDecimals;
+  ZeroSuppression = S->ZeroSuppression;
+  AngleZeroSuppression = S->AngleZeroSuppression;
+  Suffix = S->Suffix;
+  TextAbove = S->TextAbove;
+  LineInside = S->LineInside;
+  TickSize = S->TickSize;
+}
+
+bool TcdDXFDimensionStyle::SetByGroup(Integer Code, Double Number, const std::string& Text) {
+  if (!std::isfinite(Number)) Number = 0;
+  // Counts and switches come as small integers; anything else is clamped.
+  const Integer Whole = static_cast<Integer>(std::clamp(Number, -1000.0, 1000.0));
+  switch (Code) {
+    case 3: Suffix = Text; return true;
+    case 41: ArrowSize = std::fabs(Number); return true;
+    case 42: ExtLineOffset = Number; return true;
+    case 44: ExtLineExtension = Number; return true;
+    case 77: TextAbove = Whole; return true;
+    case 78: ZeroSuppression = Whole; return true;
+    case 79: AngleZeroSuppression = Whole; return true;
+    case 140: TextHeight = std::fabs(Number); return true;
+    case 141: CenterMarkSize = Number; return true;
+    case 142: TickSize = Number; return true;
+    case 144: LinearFactor = Number; return true;
+    case 147: TextGap = Number; return true;
+    case 172: LineInside = Whole != 0; return true;
+    case 179: AngleDecimals = Whole; return true;
+    case 271: Decimals = Whole; return true;
+    default: return false;
+  }
 }
 
 // --- Groups, tables and sections ----------------------------------------------

@@ -288,14 +288,30 @@ class TcdDXFDimensionStyle : public TcdDXFPenTableItem {
 public:
   TcdDXFDimensionStyle() { FName = "STANDARD"; }
   const char* ClassName() const override { return "TcdDXFDimensionStyle"; }
-  // The name and the six sizes.
+  // The name, the sizes and the text settings.
   void AssignEntity(const TcdDXFEntity& Source) override;
+  // Sets the value that the style group Code holds (the groups of a style
+  // record, which a dimension's overrides name too): Number for numbers
+  // and switches, Text for the suffix (3). Sizes are magnitudes. False for
+  // a group the style does not keep.
+  bool SetByGroup(Integer Code, Double Number, const std::string& Text);
   Double ArrowSize = 0.18;
   Double ExtLineExtension = 0.18;
   Double ExtLineOffset = 0.0625;
   Double TextGap = 0.0625;
   Double TextHeight = 0.18;
   Double CenterMarkSize = 0.18;
+  // How the value is written and placed. Absent from a file, each keeps the
+  // value the drawing programs start from.
+  Double LinearFactor = 1;           // DIMLFAC: lengths are shown times this
+  Integer Decimals = 4;              // DIMDEC
+  Integer AngleDecimals = -1;        // DIMADEC; -1: as Decimals
+  Integer ZeroSuppression = 0;       // DIMZIN: 4 leading, 8 trailing zeros dropped
+  Integer AngleZeroSuppression = 0;  // DIMAZIN: 1 leading, 2 trailing zeros dropped
+  std::string Suffix;                // DIMPOST: "<>" stands for the value, else appended
+  Integer TextAbove = 0;             // DIMTAD: 0 centred on the dimension line, else beside it
+  bool LineInside = false;           // DIMTOFL: a radius keeps its line inside with the text outside
+  Double TickSize = 0;               // DIMTSZ: above 0, oblique strokes instead of arrows
 };
 
 // A viewport table record; the active one ("*ACTIVE") gives the model view.

@@ -109,6 +109,8 @@ TEST(DwgInserts, DimensionKinds) {
       R.Flags2 = 1;
       R.Style = 0x50;
       R.Block = 0x60;
+      R.Measurement = 2.75;
+      R.IntegerOverrides = {{271, 1}, {77, 1}};
       Objects.push_back(dwgw::DimensionObject(V, H++, R));
     }
     const auto D = dwgdraw::Load(V, Objects);
@@ -125,6 +127,13 @@ TEST(DwgInserts, DimensionKinds) {
       EXPECT_EQ(Dim->TextOverride(), "<> mm");
       EXPECT_EQ(Dim->Style(), D->ByHandle(0x50));
       EXPECT_EQ(Dim->Block(), D->ByHandle(0x60));
+      // AC1015 on, the measured value; the overrides in the dimension's
+      // own copy of its style.
+      EXPECT_EQ(Dim->Measurement, V >= 6 ? 2.75 : 0);
+      ASSERT_NE(Dim->OwnStyle(), nullptr);
+      EXPECT_EQ(Dim->OwnStyle()->Decimals, 1);
+      EXPECT_EQ(Dim->OwnStyle()->TextAbove, 1);
+      EXPECT_EQ(Dim->Style()->Decimals, 4);
       if (K < 5) {
         EXPECT_EQ(Dim->LinDefPoint1(), (TCADPoint3D{3, 4, 0}));
         EXPECT_EQ(Dim->LinDefPoint2(), (TCADPoint3D{5, 6, 0}));

@@ -132,11 +132,20 @@ TObject DimStyleObject(int Version, uint32_t Handle, const TDimStyleRecord& S) {
       [Version, S](TBitWriter& W) {
         WriteRecordHead(W, Version, S.Name);
         if (Version >= 6) {
-          W.TV("");
+          W.TV(S.Post);
           W.TV("");
         } else {
-          W.Bits(0, 86);
-          for (int K = 0; K < 6; ++K) W.BS(0);
+          W.Bits(0, 7);
+          W.B(S.LineInside);
+          W.Bits(0, 3);
+          W.RC(0);
+          W.RC(static_cast<uint8_t>(S.Zeros));
+          W.Bits(0, 2 + 24 + 1 + 24);
+          W.RC(static_cast<uint8_t>(S.TextAbove));
+          W.BS(0);
+          W.BS(0);
+          W.BS(S.Decimals);
+          for (int K = 0; K < 3; ++K) W.BS(0);
         }
         W.BD(1);  // DIMSCALE
         W.BD(S.ArrowSize);
@@ -146,16 +155,30 @@ TObject DimStyleObject(int Version, uint32_t Handle, const TDimStyleRecord& S) {
         for (int K = 0; K < 4; ++K) W.BD(0);
         if (Version >= 6) {
           W.Bits(0, 6);
-          for (int K = 0; K < 3; ++K) W.BS(0);
+          W.BS(S.TextAbove);
+          W.BS(S.Zeros);
+          W.BS(0);
         }
         W.BD(S.TextHeight);
         W.BD(S.CenterMark);
-        W.BD(0);
+        W.BD(S.TickSize);
         W.BD(25.4);
-        W.BD(1);
+        W.BD(S.LinearFactor);
         W.BD(0);
         W.BD(1);
         W.BD(S.TextGap);
+        if (Version < 6) {
+          W.TV(S.Post);
+          return;
+        }
+        W.BD(0);  // DIMALTRND
+        W.B(0);
+        W.BS(2);
+        W.B(S.LineInside);
+        W.Bits(0, 3);
+        for (int K = 0; K < 3; ++K) W.BS(0);
+        W.BS(0);  // DIMADEC
+        W.BS(S.Decimals);
       },
       [Version](TBitWriter& W) { WriteRecordOwner(W, Version); });
 }
@@ -288,7 +311,7 @@ TObject InsertObject(int Version, uint32_t Handle, const TInsertRecord& I, const
 }
 
 TObject DimensionObject(int Version, uint32_t Handle, const TDimensionRecord& D, const TEntityCommon& Common) {
-  return EntityObject(
+  TObject O = EntityObject(
       Version, Handle, D.Type, Common,
       [Version, D](TBitWriter& W) {
         W.BD3(0, 0, 1);
@@ -304,7 +327,7 @@ TObject DimensionObject(int Version, uint32_t Handle, const TDimensionRecord& D,
           W.BS(5);
           W.BS(1);
           W.BD(1);
-          W.BD(12.5);
+          W.BD(D.Measurement);
         }
         W.RD2(0, 0);
         const auto P3 = [&W](const TPoint& P) { W.BD3(P[0], P[1], P[2]); };
@@ -347,6 +370,15 @@ TObject DimensionObject(int Version, uint32_t Handle, const TDimensionRecord& D,
         W.H(5, D.Style);
         W.H(5, D.Block);
       });
+  if (D.IntegerOverrides.empty()) return O;
+  // An application name item, a brace, then variable and value pairs.
+  Bytes Items = {0, 4, 0xE4, 0x04, 'A', 'C', 'A', 'D', 2, 0};
+  for (const auto& [Variable, Value] : D.IntegerOverrides)
+    Items.insert(Items.end(), {70, static_cast<uint8_t>(Variable & 0xFF), static_cast<uint8_t>(Variable >> 8), 70,
+                               static_cast<uint8_t>(Value & 0xFF), static_cast<uint8_t>(Value >> 8)});
+  Items.insert(Items.end(), {2, 1});
+  O.XData = {{0x12, Items}};
+  return O;
 }
 
 TObject LeaderObject(int Version, uint32_t Handle, const TLeaderRecord& L, const TEntityCommon& Common) {

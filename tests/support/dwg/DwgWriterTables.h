@@ -60,6 +60,11 @@ struct TDimStyleRecord {
   std::string Name = "STANDARD";
   double ArrowSize = 0.18, ExtLineOffset = 0.0625, ExtLineExtension = 0.18;
   double TextHeight = 0.18, CenterMark = 0.09, TextGap = 0.09;
+  // The value's text and placement.
+  std::string Post;
+  int TextAbove = 0, Zeros = 0, Decimals = 4;
+  bool LineInside = false;
+  double TickSize = 0, LinearFactor = 1;
 };
 TObject DimStyleObject(int Version, uint32_t Handle, const TDimStyleRecord& Style);
 
@@ -113,6 +118,9 @@ struct TDimensionRecord {
   int StoredFlags = 1;  // bit 0: the text at its default place
   int Flags2 = 0;       // ordinates: bit 0 along x
   uint32_t Style = 0, Block = 0;
+  double Measurement = 12.5;  // AC1015 on
+  // Extended data: style overrides of integer value (variable, value).
+  std::vector<std::pair<int, int>> IntegerOverrides;
 };
 TObject DimensionObject(int Version, uint32_t Handle, const TDimensionRecord& Dimension,
                         const TEntityCommon& Common = {});

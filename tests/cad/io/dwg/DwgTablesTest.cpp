@@ -143,6 +143,13 @@ TEST(DwgTables, StylesAndDimensionStyles) {
     Dim.TextHeight = 3.5;
     Dim.CenterMark = 2.5;
     Dim.TextGap = 0.625;
+    Dim.Post = "<> m";
+    Dim.TextAbove = 1;
+    Dim.Zeros = 8;
+    Dim.Decimals = 2;
+    Dim.LineInside = true;
+    Dim.TickSize = 0.5;
+    Dim.LinearFactor = 10;
     const auto D = dwgdraw::Load(
         V, {dwgw::StyleObject(V, 0x30, Family), dwgw::StyleObject(V, 0x31, Plain), dwgw::DimStyleObject(V, 0x32, Dim)});
     EXPECT_TRUE(D->Converter.LoadNotes().Empty());
@@ -170,6 +177,13 @@ TEST(DwgTables, StylesAndDimensionStyles) {
     EXPECT_EQ(Ds->TextHeight, 3.5);
     EXPECT_EQ(Ds->CenterMarkSize, 2.5);
     EXPECT_EQ(Ds->TextGap, 0.625);
+    EXPECT_EQ(Ds->Suffix, "<> m");
+    EXPECT_EQ(Ds->TextAbove, 1);
+    EXPECT_EQ(Ds->ZeroSuppression, 8);
+    EXPECT_EQ(Ds->Decimals, 2);
+    EXPECT_TRUE(Ds->LineInside);
+    EXPECT_EQ(Ds->TickSize, 0.5);
+    EXPECT_EQ(Ds->LinearFactor, 10);
   }
 }
 

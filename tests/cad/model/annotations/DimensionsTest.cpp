@@ -284,6 +284,25 @@ TEST(CADDimensions, ValuesAreWrittenWithAPoint) {
   EXPECT_EQ(Big.find(','), std::string::npos) << Big;
 }
 
+TEST(CADDimensions, NumbersWithTheStylesDecimalsAndZeroSuppression) {
+  TFormatSettings Saved = FormatSettings;
+  TScopeGuard Restore([&] { FormatSettings = Saved; });
+  FormatSettings.DecimalSeparator = ',';
+  struct TCase {
+    double Value;
+    int Decimals, Zeros;
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {12345.678, 4, 0, "12345.6780"}, {12.5, 2, 8, "12.5"},   {12.0, 2, 8, "12"},  {0.5, 3, 4, ".500"},
+      {-0.5, 1, 12, "-.5"},            {0.6, 0, 0, "1"},       {-0.001, 2, 0, "0.00"}, {0.0, 3, 12, "0"},
+      {3000, 0, 0, "3000"},            {1.25, 12, 0, "1.25000000"},  // at most eight decimals
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(FormatDimensionNumber(C.Value, C.Decimals, C.Zeros), C.Text) << C.Value << " " << C.Decimals;
+  EXPECT_EQ(FormatDimensionNumber(1e300, 2, 0), FormatDimensionValue(1e300));
+}
+
 TEST(CADDimensions, AnOverriddenArrowSizeLeavesTheNamedStyle) {
   TcdDXFConverter C;
   TcdDXFDimension* D = AddDimension(C, {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {5, 5, 0}, 0, ""}, 0.5);

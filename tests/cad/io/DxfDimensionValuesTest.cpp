@@ -1,0 +1,246 @@
+// The value and the look of a dimension that comes without its block, built
+// from its style and its own overrides (the ACAD "DSTYLE" extended data):
+// the texts against those python3-ezdxf's render() shows for the same
+// dimensions (tests/data/cad/dimension_reference.txt, written once by the
+// script beside it), the measurement the file stores, and the placement
+// settings (text above the line, ticks, the radius line inside the circle).
+#include "DxfGroupWriter.h"
+#include "cad/io/DXF.h"
+#include "cad/model/annotations/DXFAnnotations.h"
+#include "cad/model/entities/DXFCurves.h"
+#include "cad/model/text/DXFText.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using TGroupList = std::vector<std::pair<int, std::string>>;
+
+// "code=value|code=value" as a list of groups.
+TGroupList ParseGroups(const std::string& Field) {
+  TGroupList Out;
+  std::stringstream In(Field);
+  std::string Item;
+  while (std::getline(In, Item, '|')) {
+    const size_t Eq = Item.find('=');
+    if (Eq == std::string::npos) continue;
+    Out.emplace_back(std::stoi(Item.substr(0, Eq)), Item.substr(Eq + 1));
+  }
+  return Out;
+}
+
+// A number as the shortest text that reads back the same, whatever the locale.
+std::string Exact(double V) {
+  char Buffer[32];
+  return std::string(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, V).ptr);
+}
+
+// A value text as a drawing text holds it: the degree sign and the diameter
+// sign of "%%d" and "%%c" in their stored forms.
+std::string Shown(std::string Text) {
+  for (const auto& [Code, Sign] : {std::pair{"%%d", "\xB0"}, std::pair{"%%c", "\\U+2205"}})
+    for (size_t At = Text.find(Code); At != std::string::npos; At = Text.find(Code)) Text.replace(At, 3, Sign);
+  return Text;
+}
+
+bool IntegerGroup(int Code) { return (Code >= 70 && Code <= 79) || (Code >= 170 && Code <= 289); }
+
+// A drawing of one dimension of the style "V" (Style: its record's groups),
+// with the dimension's own groups and, when given, its overrides.
+std::string DimensionDrawing(const TGroupList& Own, const TGroupList& Style, const TGroupList& Overrides) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "DIMSTYLE").G(70, "1");
+  W.G(0, "DIMSTYLE").G(2, "V").G(70, "0");
+  for (const auto& [Code, Value] : Style) W.G(Code, Value);
+  W.G(0, "ENDTAB").G(0, "ENDSEC");
+  W.BeginEntities().G(0, "DIMENSION").G(5, "2A").G(3, "V");
+  for (const auto& [Code, Value] : Own) W.G(Code, Value);
+  if (!Overrides.empty()) {
+    W.G(1001, "ACAD").G(1000, "DSTYLE").G(1002, "{");
+    for (const auto& [Code, Value] : Overrides)
+      W.G(1070, std::to_string(Code)).G(Code == 3 ? 1000 : IntegerGroup(Code) ? 1070 : 1040, Value);
+    W.G(1002, "}");
+  }
+  return W.EndSection().Eof().Text();
+}
+
+const TcdDXFDimension* TheDimension(TcdDXFConverter& C) {
+  for (const auto& E : Model(C)->Children())
+    if (const auto* D = dynamic_cast<const TcdDXFDimension*>(E.get())) return D;
+  return nullptr;
+}
+
+// The built block's parts.
+struct TBuilt {
+  const TcdDXFText* Text = nullptr;
+  std::vector<const TcdDXFLine*> Lines;
+  std::vector<const TcdDXFArc*> Arcs;
+  std::vector<const TcdDXFInsert*> Inserts;
+};
+
+TBuilt Built(const TcdDXFDimension& D) {
+  TBuilt B;
+  if (!D.Block()) return B;
+  for (const auto& Child : D.Block()->Children()) {
+    if (const auto* T = dynamic_cast<const TcdDXFText*>(Child.get()))
+      B.Text = T;
+    else if (const auto* A = dynamic_cast<const TcdDXFArc*>(Child.get()))
+      B.Arcs.push_back(A);
+    else if (dynamic_cast<const TcdDXFSolid*>(Child.get()))
+      continue;
+    else if (const auto* L = dynamic_cast<const TcdDXFLine*>(Child.get()))
+      B.Lines.push_back(L);
+    else if (const auto* I = dynamic_cast<const TcdDXFInsert*>(Child.get()))
+      B.Inserts.push_back(I);
+  }
+  return B;
+}
+
+int InsertsOf(const TBuilt& B, const char* BlockName) {
+  int N = 0;
+  for (const TcdDXFInsert* I : B.Inserts) N += I->Block() && I->Block()->Name() == BlockName;
+  return N;
+}
+
+TEST(DxfDimensionValues, TextsAsEzdxfRendersThem) {
+  std::ifstream File(SURVEY_TEST_DATA "/cad/dimension_reference.txt", std::ios::binary);
+  ASSERT_TRUE(File) << "dimension_reference.txt missing";
+  std::string Line;
+  int Cases = 0;
+  while (std::getline(File, Line)) {
+    if (Line.empty() || Line[0] == '#') continue;
+    std::vector<std::string> Fields;
+    std::stringstream In(Line);
+    std::string Field;
+    while (std::getline(In, Field, '\t')) Fields.push_back(Field);
+    Fields.resize(4);
+    SCOPED_TRACE(Line);
+    TcdDXFConverter C;
+    LoadDxfText(C, DimensionDrawing(ParseGroups(Fields[1]), ParseGroups(Fields[2]), ParseGroups(Fields[3])));
+    const TcdDXFDimension* D = TheDimension(C);
+    ASSERT_NE(D, nullptr);
+    ASSERT_NE(D->GeneratedBlock(), nullptr);
+    const TBuilt B = Built(*D);
+    ASSERT_NE(B.Text, nullptr);
+    EXPECT_EQ(B.Text->TextString(), Shown(Fields[0]));
+    ++Cases;
+  }
+  EXPECT_EQ(Cases, 23);
+}
+
+// The style every case below starts from: sizes as in the reference, four
+// decimals, no line inside a circle, arrows.
+const TGroupList PlainStyle = {{41, "0.25"}, {140, "0.25"}, {147, "0.1"}, {42, "0.125"}, {44, "0.375"},
+                               {271, "2"},   {78, "0"},     {172, "0"}};
+
+TGroupList With(TGroupList Groups, const TGroupList& More) {
+  Groups.insert(Groups.end(), More.begin(), More.end());
+  return Groups;
+}
+
+// A rotated dimension 0..12.5 with its line at y 3; a three-point angle of
+// 45 degrees at the origin between (10, 0) and (6, 6) whose location point
+// (7, 3) lies inside it; a radius 5 with the text outside the circle.
+const TGroupList Linear = {{70, "32"}, {10, "0"},  {20, "3"},  {11, "6.25"}, {21, "3"},
+                           {13, "0"},  {23, "0"},  {14, "12.5"}, {24, "0"},  {50, "0"}};
+const TGroupList Angle = {{70, "37"}, {10, "7"},  {20, "3"}, {11, "7"}, {21, "3"}, {13, "10"},
+                          {23, "0"},  {14, "6"},  {24, "6"}, {15, "0"}, {25, "0"}};
+const TGroupList Radius = {{70, "36"}, {10, "0"}, {20, "0"}, {11, "6"}, {21, "4"}, {15, "4.330127"}, {25, "2.5"}};
+
+TEST(DxfDimensionValues, TheMeasurementTheFileStoresIsShown) {
+  const double Reflex = 315 * std::numbers::pi / 180;
+  struct TCase {
+    const char* Name;
+    TGroupList Own;
+    const char* Text;
+    double Sweep;  // of the dimension arc; 0 for a linear dimension
+  };
+  const TCase Cases[] = {
+      {"linear, no measurement", Linear, "12.50", 0},
+      {"linear, the file's measurement", With(Linear, {{42, "7.25"}}), "7.25", 0},
+      {"linear, a zero measurement stands for none", With(Linear, {{42, "0"}}), "12.50", 0},
+      {"angle, the side the location point picks", Angle, "45.00%%d", 45},
+      {"angle, the measured side agrees", With(Angle, {{42, Exact(std::numbers::pi / 4)}}), "45.00%%d",
+       45},
+      {"angle, the other side measured", With(Angle, {{42, Exact(Reflex)}}), "315.00%%d", 315},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TcdDXFConverter C;
+    LoadDxfText(C, DimensionDrawing(Case.Own, PlainStyle, {}));
+    const TcdDXFDimension* D = TheDimension(C);
+    ASSERT_NE(D, nullptr);
+    const TBuilt B = Built(*D);
+    ASSERT_NE(B.Text, nullptr);
+    EXPECT_EQ(B.Text->TextString(), Shown(Case.Text));
+    if (Case.Sweep == 0) continue;
+    ASSERT_EQ(B.Arcs.size(), 1u);
+    double Sweep = std::fmod(B.Arcs[0]->EndAngle() - B.Arcs[0]->StartAngle() + 360.0, 360.0);
+    EXPECT_NEAR(Sweep, Case.Sweep, 1e-3);
+  }
+}
+
+TEST(DxfDimensionValues, TextAboveTicksAndTheLineInsideFollowTheStyle) {
+  // DIMTAD 1 from the style or from the dimension's overrides: the text
+  // stands a gap above the dimension line, which runs unbroken.
+  for (const auto& [Style, Overrides] : {std::pair{With(PlainStyle, {{77, "1"}}), TGroupList{}},
+                                         std::pair{PlainStyle, TGroupList{{77, "1"}}}}) {
+    SCOPED_TRACE(Overrides.empty() ? "style" : "override");
+    TcdDXFConverter C;
+    LoadDxfText(C, DimensionDrawing(Linear, Style, Overrides));
+    const TBuilt B = Built(*TheDimension(C));
+    ASSERT_NE(B.Text, nullptr);
+    const TcdDXFLine* Full = nullptr;
+    for (const TcdDXFLine* L : B.Lines)
+      if (std::fabs(L->Point1().y - L->Point().y) < 1e-9 &&
+          std::fabs(std::fabs(L->Point1().x - L->Point().x) - 12.5) < 1e-9)
+        Full = L;
+    ASSERT_NE(Full, nullptr) << "the dimension line is broken";
+    TCADBox3D Box;
+    B.Text->GetEntityBox(Box);
+    EXPECT_GE(Box.y2, Full->Point().y + 0.1 - 1e-6);  // the bottom a gap above the line
+    EXPECT_NEAR((Box.x1 + Box.x2) / 2, 6.25, 1e-6);    // centred over it
+  }
+  // DIMTSZ above 0: oblique strokes twice its size at the two ends, no
+  // arrowheads.
+  {
+    TcdDXFConverter C;
+    LoadDxfText(C, DimensionDrawing(Linear, With(PlainStyle, {{142, "0.2"}}), {}));
+    const TBuilt B = Built(*TheDimension(C));
+    EXPECT_EQ(InsertsOf(B, CADObliqueBlockName), 2);
+    EXPECT_EQ(InsertsOf(B, CADArrowBlockName) + InsertsOf(B, CADArrowTailBlockName), 0);
+    for (const TcdDXFInsert* I : B.Inserts) {
+      if (I->Block() && I->Block()->Name() == CADObliqueBlockName) {
+        EXPECT_DOUBLE_EQ(I->Scale().x, 0.4);
+      }
+    }
+  }
+  // A radius whose text lies outside the circle: the line from the centre
+  // only where DIMTOFL asks for it; a line from the circle to the text in
+  // both.
+  for (const char* Inside : {"0", "1"}) {
+    SCOPED_TRACE(std::string("DIMTOFL ") + Inside);
+    TcdDXFConverter C;
+    LoadDxfText(C, DimensionDrawing(Radius, With(PlainStyle, {{172, Inside}}), {}));
+    const TBuilt B = Built(*TheDimension(C));
+    bool FromCentre = false, Outward = false;
+    for (const TcdDXFLine* L : B.Lines) {
+      FromCentre = FromCentre || std::hypot(L->Point().x, L->Point().y) < 1e-6;
+      Outward = Outward || (std::hypot(L->Point().x, L->Point().y) > 5 - 1e-4 &&
+                            std::hypot(L->Point1().x, L->Point1().y) > 5 + 1e-3);
+    }
+    EXPECT_EQ(FromCentre, Inside[0] == '1');
+    EXPECT_TRUE(Outward);
+  }
+}
+
+}  // namespace
