@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -45,6 +46,7 @@ inline long ResidentKilobytes(const std::string& Field) {
 template <class F>
 long PeakMemoryGrowthOf(F&& Work) {
 #ifndef TEST_PEAK_MEMORY_UNCHECKED
+  malloc_trim(0);  // blocks freed earlier are given back rather than reused unseen
   std::ofstream Reset("/proc/self/clear_refs");
   Reset << "5";
   Reset.close();
