@@ -377,7 +377,9 @@ int Annotate(TValues& In, TcdDXFConverter* C, TcdDXFEntity* Owner, TcdDXFInsert*
       if (!Append(Owner, std::move(L), C)) return 1;
       const std::vector<Single> Knots = Raw->Knots;
       C->FinishEntityLoading(Raw);
-      Check(Raw->Knots == Knots);  // derived again, not grown
+      // Derived again, not grown. Bit for bit: a NaN knot never equals itself.
+      Check(Raw->Knots.size() == Knots.size() &&
+            (Knots.empty() || std::memcmp(Raw->Knots.data(), Knots.data(), Knots.size() * sizeof(Single)) == 0));
       if (TcdDXFBlock* B = Raw->Arrow()->Block())
         for (const auto& Child : B->Children()) Check(Child->GetVisibleFlag());
       return 1;

@@ -25,6 +25,13 @@
 namespace {
 std::string KeyOf(const std::string& Entry, Byte D) { return Entry.substr(0, Entry.find(static_cast<char>(D))); }
 
+// Whether Text begins with Prefix, compared as text. Only the head of Text
+// is folded (a character takes at most four bytes): the texts of an entry
+// may run to megabytes, and folding all of them took many times their size.
+bool StartsTextHead(const std::string& Prefix, std::string_view Text) {
+  return StartsText(Prefix, Text.substr(0, 4 * Prefix.size()));
+}
+
 // Month and day names: split at commas only (names may hold blanks).
 template <size_t N>
 void SetNames(std::array<std::string, N>& Names, const std::string& Text) {
@@ -335,7 +342,7 @@ void TtrLangApplier::ApplyList(TStrings* List, TStringsType Type) {
   Integer Start = 0;
   if ((Type == stCaptions || Type == stHints || Type == stFonts) && dynamic_cast<TCustomForm*>(Form) &&
       !InList(FLang.FDoNotTranslate.get(), Form->ClassName()) &&
-      StartsText(Form->ClassName() + D, List->Strings(0)))
+      StartsTextHead(Form->ClassName() + D, List->Strings(0)))
     Start = 1;
   const TComponentIndex Components(Form);
   for (Integer I = Start; I < List->Count(); ++I) {

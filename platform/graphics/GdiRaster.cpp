@@ -1899,11 +1899,24 @@ void SetClip(TDc& D, std::shared_ptr<const TRegionData> Clip) {
   D.InvalidateVisible();
 }
 
+// What drawing on the device can reach, in device pixels.
+TRect DeviceReach(TDc& D) {
+  if (TDibImage* Img = D.Image()) return {0, 0, Img->Width, Img->Height};
+  return D.Surface ? D.Surface->DrawableArea() : TRect{0, 0, 1920, 1080};
+}
+
 // The clip, or the whole device when there is none.
 TRegionData CurrentClip(TDc& D) {
   if (D.S.Clip) return *D.S.Clip;
-  if (TDibImage* Img = D.Image()) return TRegionData::FromRect({0, 0, Img->Width, Img->Height});
-  return TRegionData::FromRect(D.Surface ? D.Surface->DrawableArea() : TRect{0, 0, 1920, 1080});
+  return TRegionData::FromRect(DeviceReach(D));
+}
+
+// The part of Box that drawing can reach: a turned or skewed rectangle is
+// scanned only there.
+TRect WithinReach(TDc& D, const TRect& Box) {
+  const TRect Reach = DeviceReach(D);
+  return {std::max(Box.Left, Reach.Left), std::max(Box.Top, Reach.Top), std::min(Box.Right, Reach.Right),
+          std::min(Box.Bottom, Reach.Bottom)};
 }
 
 Integer CombineClip(TDc& D, const TRegionData& R, Integer Mode) {
@@ -1912,13 +1925,34 @@ Integer CombineClip(TDc& D, const TRegionData& R, Integer Mode) {
   return ClipResult(D);
 }
 
-// A logical rectangle as a device region (a polygon under rotation).
-TRegionData LogicalRect(TDc& D, Integer L, Integer T, Integer R, Integer B) {
+// A logical rectangle as a device region (a polygon under rotation), as far
+// as it lies inside Within. Turned or skewed, a rectangle of a file may
+// reach across the whole coordinate range: its rows, one band each, are
+// scanned only where they can change what is drawn, so that the cost
+// follows the device's size rather than the numbers in the file.
+TRegionData LogicalRect(TDc& D, Integer L, Integer T, Integer R, Integer B, const TRect& Within) {
   if (D.Xf.IsScaleOnly()) return TRegionData::FromRect(DeviceBox(D, L, T, R, B));
   TRegionBuilder Bld;
-  FillPolygons({{Dev(D, L, T), Dev(D, R, T), Dev(D, R, B), Dev(D, L, B)}}, false,
-               {-(1 << 28), -(1 << 28), 1 << 28, 1 << 28}, Bld);
+  FillPolygons({{Dev(D, L, T), Dev(D, R, T), Dev(D, R, B), Dev(D, L, B)}}, false, Within, Bld);
   return Bld.Take();
+}
+
+// The clip narrowed by a logical rectangle (RGN_AND or RGN_DIFF). The
+// rectangle matters only inside the clip's box; turned or skewed, only
+// inside what drawing can reach, and a clip selected wider than that is
+// first cut to it (beyond the device nothing is drawn either way).
+Integer CombineClipRect(TDc& D, Integer L, Integer T, Integer R, Integer B, Integer Mode) {
+  TRegionData Clip = CurrentClip(D);
+  TRect Within = Clip.Box();
+  if (!D.Xf.IsScaleOnly()) {
+    const TRect Reached = WithinReach(D, Within);
+    if (!(Reached == Within)) {
+      Within = Reached;
+      Clip = CombineRegions(Clip, TRegionData::FromRect(Within), RGN_AND);
+    }
+  }
+  SetClip(D, std::make_shared<TRegionData>(CombineRegions(Clip, LogicalRect(D, L, T, R, B, Within), Mode)));
+  return ClipResult(D);
 }
 
 }  // namespace
@@ -1967,14 +2001,14 @@ Integer IntersectClipRect(HDC Dc, Integer Left, Integer Top, Integer Right, Inte
   TDc* D = LookupDc(Dc);
   if (!D) return RGN_ERROR;
   RecordInts(*D, "IntersectClipRect", {Left, Top, Right, Bottom});
-  return CombineClip(*D, LogicalRect(*D, Left, Top, Right, Bottom), RGN_AND);
+  return CombineClipRect(*D, Left, Top, Right, Bottom, RGN_AND);
 }
 
 Integer ExcludeClipRect(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom) {
   TDc* D = LookupDc(Dc);
   if (!D) return RGN_ERROR;
   RecordInts(*D, "ExcludeClipRect", {Left, Top, Right, Bottom});
-  return CombineClip(*D, LogicalRect(*D, Left, Top, Right, Bottom), RGN_DIFF);
+  return CombineClipRect(*D, Left, Top, Right, Bottom, RGN_DIFF);
 }
 
 Integer OffsetClipRgn(HDC Dc, Integer X, Integer Y) {
@@ -1992,8 +2026,8 @@ Integer OffsetClipRgn(HDC Dc, Integer X, Integer Y) {
 bool RectVisible(HDC Dc, const TRect& Rect) {
   TDc* D = LookupDc(Dc);
   if (!D) return false;
-  const TRegionData R = LogicalRect(*D, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
   const TRegionData V = D->Image() ? D->Visible() : CurrentClip(*D);
+  const TRegionData R = LogicalRect(*D, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, WithinReach(*D, V.Box()));
   return !CombineRegions(R, V, RGN_AND).Empty();
 }
 

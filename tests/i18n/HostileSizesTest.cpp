@@ -149,3 +149,28 @@ TEST_F(HostileSizes, LanguageFileOfOneLargeValueLoads) {
   ExpectPeakMemoryUnderOneGigabyte("a value of 60 MB");
   std::filesystem::remove(File);
 }
+
+// A caption of 60 MB loaded into a form and applied to its button: the
+// memory taken stays a small multiple of the value (testing whether the
+// form's own entry came first folded the whole first entry, 15 times its
+// size).
+TEST_F(HostileSizes, LargeValueAppliedToAFormTakesASmallMultipleOfItsSize) {
+  const size_t Size = 60u << 20;
+  TForm Form(nullptr);
+  Form.SetName("Form1");
+  auto* Button = new TButton(&Form);
+  Button->SetName("Button1");
+  Button->SetParent(&Form);
+  auto* L = new TtrLang(&Form);
+  L->SetNumOfLanguages(2);
+  long Growth = 0;
+  {
+    TStringStream S("[Captions]\r\nTForm.Button1=" + std::string(Size, 'x') + "~!@#short~!@#\r\n");
+    Growth = PeakMemoryGrowthOf([&] { L->LoadAllFromStream(&S, true); });
+  }
+  ASSERT_EQ(L->Captions()->Count(), 1);
+  EXPECT_EQ(Button->Caption().size(), Size);
+  if (Growth >= 0) {
+    EXPECT_LT(Growth, static_cast<long>(8 * Size)) << "bytes taken beyond the stream";
+  }
+}

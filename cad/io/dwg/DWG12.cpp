@@ -208,7 +208,9 @@ public:
   void ReadData(Tdwg12Reader& Reader, TByteReader& In, const Tdwg12Record& R) override {
     auto* I = static_cast<TcdDXFInsert*>(Entity);
     const std::string Name = Reader.BlockNameAt(In.I16());
-    I->SetBlock(I->LookupBlock(Reader.Converter(), Name));
+    TcdDXFBlock* Block = I->LookupBlock(Reader.Converter(), Name);
+    if (Block && Block == Reader.CurrentBlock) Reader.InsertsOfCurrentBlock.push_back(I);
+    else I->SetBlock(Block);
     I->SetBasePoint(Tdwg12Reader::Read2D(In, R));
     TCADPoint3D Scale{1, 1, 1};
     const Word O = R.Options;
@@ -527,6 +529,15 @@ void Tdwg12Reader::ReadLayers() {
 
 void Tdwg12Reader::FinishBlock() {
   FinishPolyline();
+  // Finished again with their block: each meets the block being finished
+  // and is cut and noted as a block inserting itself.
+  std::vector<TcdDXFInsert*> Waiting;
+  Waiting.swap(InsertsOfCurrentBlock);
+  for (TcdDXFInsert* I : Waiting) {
+    I->SetBlock(CurrentBlock);
+    I->SetDeferredConverter(FConverter);
+    FConverter->FinishEntityLoading(I);
+  }
   if (CurrentBlock) FConverter->FinishEntityLoading(CurrentBlock);
   CurrentBlock = nullptr;
 }

@@ -93,6 +93,10 @@ public:
   std::string BlockNameAtOffset(Int64 Offset) const;
   Int64 BlockSectionStart() const { return FBlockStart; }
   TcdDXFBlock* CurrentBlock = nullptr;
+  // Inserts of the open block met inside it: they get their block when it
+  // ends, so that it is never finished before its last entity and the model
+  // cuts the cycle.
+  std::vector<TcdDXFInsert*> InsertsOfCurrentBlock;
   TcdDXFEntity* LastEntity = nullptr;
   // Ends the open block (its end record, the section's end or the next
   // block) and the open polyline.

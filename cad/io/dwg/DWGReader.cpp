@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_set>
 
 // --- Versions and messages ---------------------------------------------------------------
 
@@ -701,6 +702,8 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
     if (Decoder.Model) {
       Vertex = dynamic_cast<TcdDXFVertex*>(E) != nullptr;
       if (!Owner || !Owner->AppendChildEntity(Decoder.Model)) return nullptr;
+      for (TWaitingInsert& W : FWaitingInserts)
+        if (W.Insert == E) W.Owner = Owner;
       if (Vertex) Decoder.Entity = E = Owner->ChildEntityAt(Owner->CountChildEntities() - 1);
     }
   }
@@ -733,7 +736,7 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
     }
   }
   const bool Waiting = std::any_of(FWaitingInserts.begin(), FWaitingInserts.end(),
-                                   [E](const auto& W) { return W.first == E; });
+                                   [E](const TWaitingInsert& W) { return W.Insert == E; });
   // A proxy is finished with its graphics once the tables are read; only a
   // proxy its owner took is listed (a refused one is not drawn). Its
   // geometry counts for its block from now on.
@@ -754,18 +757,51 @@ bool TdwgReader::BlockBeingRead(const TcdDXFEntity* Block) const {
 }
 
 void TdwgReader::WaitForBlock(TcdDXFInsert* Insert, TcdDXFBlock* Block) {
-  FWaitingInserts.emplace_back(Insert, Block);
+  FWaitingInserts.push_back({Insert, Block, nullptr});
 }
+
+namespace {
+
+// The blocks Block reaches through the block references it holds, itself
+// included.
+std::unordered_set<const TcdDXFEntity*> ReachedBlocks(const TcdDXFBlock* Block) {
+  std::unordered_set<const TcdDXFEntity*> Reached{Block};
+  std::vector<const TcdDXFBlock*> Open{Block};
+  while (!Open.empty()) {
+    const TcdDXFBlock* Next = Open.back();
+    Open.pop_back();
+    for (const auto& Child : Next->Children()) {
+      const auto* Insert = dynamic_cast<const TcdDXFInsert*>(Child.get());
+      const TcdDXFBlock* Target = Insert ? Insert->Block() : nullptr;
+      if (Target && Reached.insert(Target).second) Open.push_back(Target);
+    }
+  }
+  return Reached;
+}
+
+}  // namespace
 
 void TdwgReader::ReleaseWaitingInserts(const TcdDXFEntity* Block) {
   std::vector<TcdDXFInsert*> Ready;
+  std::unordered_set<const TcdDXFEntity*> Reached;
+  bool Walked = false;
   for (auto It = FWaitingInserts.begin(); It != FWaitingInserts.end();) {
-    if (It->second == Block) {
-      It->first->SetBlock(It->second);
+    if (It->Block == Block) {
+      TcdDXFInsert* Insert = It->Insert;
+      Insert->SetBlock(It->Block);
       // Looked at again when the block is finished: one inside the block
       // meets it being finished, and the model cuts the cycle.
-      It->first->SetDeferredConverter(FConverter);
-      Ready.push_back(It->first);
+      Insert->SetDeferredConverter(FConverter);
+      // One inside another block that this block reaches closes a longer
+      // cycle: that block was read and finished while this one was read,
+      // so the model never meets the cycle while finishing. It is cut here,
+      // and noted as one inside its own block is.
+      if (It->Owner && It->Owner != Block) {
+        if (!Walked) Reached = ReachedBlocks(It->Block);
+        Walked = true;
+        if (Reached.count(It->Owner)) Insert->CutAsCycle();
+      }
+      Ready.push_back(Insert);
       It = FWaitingInserts.erase(It);
     } else {
       ++It;

@@ -209,7 +209,14 @@ protected:
   Integer FLastPercent = -1;
   Integer FDepth = 0;
   std::vector<const TcdDXFEntity*> FBlocksBeingRead;
-  std::vector<std::pair<TcdDXFInsert*, TcdDXFBlock*>> FWaitingInserts;
+  // An insert waiting for a block being read, and the block that took it
+  // (nullptr until it is taken).
+  struct TWaitingInsert {
+    TcdDXFInsert* Insert;
+    TcdDXFBlock* Block;
+    const TcdDXFEntity* Owner;
+  };
+  std::vector<TWaitingInsert> FWaitingInserts;
   // The decoder whose owner is being read, or the entity it became.
   std::variant<std::monostate, TdwgObject*, TcdDXFEntity*> FCurrent;
 };

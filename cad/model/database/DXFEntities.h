@@ -541,6 +541,9 @@ public:
     FBlock = Value;
     FCycleCut = false;
   }
+  // Marks the reference as closing a cycle of blocks that a reader found
+  // itself: it is never placed nor expanded, and finishing it notes the cycle.
+  void CutAsCycle() { FCycleCut = true; }
   Single Rotation() const { return FRotation; }
   const TCADPoint3D& Scale() const { return FScale; }
   void SetScale(const TCADPoint3D& Value) { FScale = Value; }

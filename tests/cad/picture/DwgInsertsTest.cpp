@@ -220,3 +220,61 @@ TEST(DwgInserts, SelfInsertingBlockLoadsAndPaints) {
     Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
   }
 }
+
+// Blocks that reach themselves through two or three others (a damaged or
+// hostile file): the cycle is cut and noted as a block inserting itself is.
+TEST(DwgInserts, BlockCyclesOfTwoAndThreeAreCutAndNoted) {
+  for (int Length : {1, 2, 3}) {
+    for (int V = 4; V <= 6; ++V) {
+      SCOPED_TRACE("cycle of " + std::to_string(Length) + ", version index " + std::to_string(V));
+      dwgw::TFileWriter W(dwgdraw::Tag(V));
+      // Block K (header 0x60 + 16 K) holds an insert of block K + 1, the
+      // last one an insert of the first, and a line.
+      for (int K = 0; K < Length; ++K) {
+        const uint32_t H = 0x60 + 16 * static_cast<uint32_t>(K);
+        dwgw::TBlockHeader B;
+        B.Name = "C" + std::to_string(K);
+        B.BlockEntity = H + 1;
+        B.FirstEntity = H + 2;
+        B.LastEntity = H + 3;
+        dwgw::TInsertRecord Inner;
+        Inner.Block = 0x60 + 16 * static_cast<uint32_t>((K + 1) % Length);
+        Inner.Base = {1, 1, 0};
+        dwgw::TEntityCommon Owned;
+        Owned.Mode = 0;
+        Owned.Owner = H;
+        for (const dwgw::TObject& O : {dwgw::BlockHeaderObject(V, H, B), dwgw::BlockBeginObject(V, H + 1, H, B.Name),
+                                 dwgw::InsertObject(V, H + 2, Inner, Owned), dwgdraw::Line(V, H + 3, 0, H)})
+          W.Objects.push_back(O);
+      }
+      dwgw::TInsertRecord Outer;
+      Outer.Block = 0x60;
+      W.Objects.push_back(dwgw::InsertObject(V, 0x100, Outer));
+      const dwgw::Bytes Data = W.Build();
+      RegisterDXFImageClass();
+      TMemoryStream S;
+      S.WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
+      S.SetPosition(0);
+      TcdDWGImage Picture;
+      Picture.ReadPictureStream(&S);
+      TcdDXFConverter* C = Picture.Converter();
+      ASSERT_NE(C, nullptr);
+      const auto* Note = C->LoadNotes().Find(CADNoteBlockCycle);
+      ASSERT_NE(Note, nullptr);
+      EXPECT_GE(Note->Count, 1);
+      for (int K = 0; K < Length; ++K) {
+        auto* Block = C->BlockByName("C" + std::to_string(K));
+        ASSERT_NE(Block, nullptr);
+        EXPECT_EQ(Block->CountChildEntities(), 2);
+      }
+      // The drawing is walked once round the cycle, not without end.
+      TCADDrawParams P;
+      P.Matrix = IdentityMatrix4x3();
+      Integer Visits = 0;
+      C->IterateEntities(&P, [&](TcdDXFEntity*) { return ++Visits < 1000; }, nullptr);
+      EXPECT_LT(Visits, 1000);
+      TBitmap Bitmap(64, 64);
+      Picture.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 64, 64});
+    }
+  }
+}

@@ -2,6 +2,7 @@
 #include "platform/graphics/EmfRecords.h"
 
 #include "GdiTestSupport.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -826,4 +827,51 @@ TEST(Metafile, ClipRegionsScaleWithThePicture) {
   DeleteEnhMetaFile(Mf);
   DeleteObject(Round);
   DeleteObject(Red);
+}
+
+// A clip rectangle excluded under a skewed world transform is a slanted band
+// reaching far past the picture: its rows were scanned over the whole 32-bit
+// range (a metafile of some hundred bytes took minutes and hundreds of
+// megabytes to record and to convert to the 16-bit form). Only the rows and
+// columns of the clip it narrows are scanned; the picture stays as it was.
+TEST(Metafile, AClipExcludedUnderASkewedTransformCostsThePictureSize) {
+  const Integer Side = 100;
+  const TRect Frame{0, 0, HundredthsMmAt96(Side), HundredthsMmAt96(Side)};
+  std::vector<Byte> Wmf;
+  TTestSurface S(Side, Side);
+  const long Growth = PeakMemoryGrowthOf([&] {
+    HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+    SetGraphicsMode(Rec, GM_ADVANCED);
+    XFORM Skew{1, 0.5f, 0, 1, 0, 0};
+    SetWorldTransform(Rec, Skew);
+    ExcludeClipRect(Rec, -100000000, 10, 100000000, 20);
+    SelectObject(Rec, GetStockObject(BLACK_BRUSH));
+    SelectObject(Rec, GetStockObject(NULL_PEN));
+    Rectangle(Rec, 0, 0, Side, Side);
+    HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+    ASSERT_NE(Mf, nullptr);
+    EXPECT_LT(GetEnhMetaFileBits(Mf, 0, nullptr), 1024u);
+    PlayEnhMetaFile(S.Dc, Mf, {0, 0, Side, Side});
+    Wmf = EnhMetaFileToPlaceableWmf(Mf);
+    DeleteEnhMetaFile(Mf);
+  });
+  if (Growth >= 0) {
+    EXPECT_LT(Growth, 64L << 20) << "bytes taken beyond what the program held before";
+  }
+  // Inked below the band, blank inside it (x = 0: rows 10..20).
+  EXPECT_EQ(S.At(0, 5), RGB(0, 0, 0));
+  EXPECT_EQ(S.At(0, 15), RGB(255, 255, 255));
+  EXPECT_EQ(S.At(0, 30), RGB(0, 0, 0));
+  // The 16-bit form: its header, a clip and the filled shape, a few records.
+  ASSERT_GE(Wmf.size(), 40u);
+  Integer Records = 0, Fills = 0;
+  for (size_t At = 22 + 18; At + 6 <= Wmf.size(); ++Records) {
+    const Cardinal Words = U32At(Wmf, At), Function = static_cast<Cardinal>(Wmf[At + 4] | (Wmf[At + 5] << 8));
+    ASSERT_GE(Words, 3u);
+    Fills += Function == 0x041B || Function == 0x0324 || Function == 0x0538;
+    if (Function == 0) break;
+    At += Words * 2;
+  }
+  EXPECT_EQ(Fills, 1);
+  EXPECT_LT(Records, 40);
 }

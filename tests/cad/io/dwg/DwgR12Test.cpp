@@ -6,6 +6,7 @@
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGReader.h"
 #include "cad/model/annotations/DXFAnnotations.h"
+#include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
 #include "cad/model/entities/DXFCurves.h"
@@ -277,4 +278,48 @@ TEST(DwgR12, AttributesPolylinesAndTheActiveView) {
   auto* P = dynamic_cast<TcdDXFPolyline*>(Model[1]);
   ASSERT_NE(P, nullptr);
   EXPECT_EQ(P->CountChildEntities(), 2);
+}
+
+// A block that inserts itself ahead of its other entities (a damaged or
+// hostile file): the block keeps them all, the insert is cut and noted, and
+// the drawing is walked without end.
+TEST(DwgR12, BlockInsertingItselfKeepsItsEntitiesAndIsNoted) {
+  dwgw::TR12Writer W;
+  dwgw::Bytes D;
+  dwgw::PutRD(D, 0);
+  dwgw::PutRD(D, 0);
+  auto Insert = [] {
+    dwgw::Bytes I;
+    dwgw::PutRS(I, 0);
+    dwgw::PutRD(I, 1);
+    dwgw::PutRD(I, 1);
+    return dwgw::R12Record(14, 0, 0, 0, {}, I);
+  };
+  W.BlockNames = {{"SELF", 0, 0}};
+  W.BlockRecords = {dwgw::R12Record(12, 0, 0, 0, {}, D), Insert(), R12Line(1), R12Line(2),
+                    dwgw::R12Record(13, 0, 0, 0, {}, {})};
+  W.Entities = {Insert()};
+  TcdDWGConverter C;
+  R12Load(C, W.Build());
+  EXPECT_EQ(C.LoadNotes().Find(Dwg12NoteDamagedRecord), nullptr);
+  const TcdLoadNote* Note = C.LoadNotes().Find(CADNoteBlockCycle);
+  ASSERT_NE(Note, nullptr);
+  EXPECT_EQ(Note->Count, 1);
+  TcdDXFBlock* B = C.BlockByName("SELF");
+  ASSERT_NE(B, nullptr);
+  ASSERT_EQ(B->CountChildEntities(), 3);
+  auto* Inner = dynamic_cast<TcdDXFInsert*>(B->ChildEntityAt(0));
+  ASSERT_NE(Inner, nullptr);
+  EXPECT_EQ(Inner->Block(), B);
+  EXPECT_FALSE(Inner->Placed());
+  const auto Model = R12Model(C);
+  ASSERT_EQ(Model.size(), 1u);
+  auto* Outer = dynamic_cast<TcdDXFInsert*>(Model[0]);
+  ASSERT_NE(Outer, nullptr);
+  EXPECT_TRUE(Outer->Placed());
+  TCADDrawParams P;
+  P.Matrix = IdentityMatrix4x3();
+  Integer Visits = 0;
+  C.IterateEntities(&P, [&](TcdDXFEntity*) { return ++Visits < 1000; }, nullptr);
+  EXPECT_EQ(Visits, 4);  // the outer insert, the cut inner one, the two lines
 }
