@@ -869,6 +869,18 @@ void TcdDXFImage::OnEntitiesBegin(TcdDXFConverter*) {
   StatusText = sCADLoadingEntities;
 }
 
+void TcdDXFImage::ExportStep(Int64 Done, Int64 Total) {
+  if (!OnProgress() || !ProgressEnabled) return;
+  const Integer Tick = static_cast<Integer>(GetTickCount() & ~Cardinal(0xFF));
+  if (!ReportEveryReadingStep && Tick == LastProgressTick) return;
+  LastProgressTick = Tick;
+  // As while reading: windows are painted, no command starts, and Escape
+  // stops the export; what was drawn so far is dropped by the caller.
+  if (Application && Application->ProcessPaintMessages()) throw EAbort("Drawing the picture was cancelled");
+  const Byte Percent = Total > 0 ? static_cast<Byte>(std::clamp<Int64>(Done * 100 / Total, 0, 100)) : 0;
+  TGraphic::Progress(this, psRunning, Percent, false, TRect{0, 0, 0, 0}, StatusText);
+}
+
 void TcdDXFImage::NotifyProgress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,
                                  const TRect& R, const std::string& Msg) {
   if (!ProgressEnabled) return;

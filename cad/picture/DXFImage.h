@@ -216,6 +216,10 @@ public:
   void OnReadingStep(TcdDXFConverter* Sender);
   void OnEntitiesBegin(TcdDXFConverter* Sender);
   void IgnoreEntityEvent(TcdDXFEntity*) {}
+  // Between entities of a metafile export (with a progress handler): the
+  // share drawn as a running stage, at most once a quarter second unless
+  // every step is reported; Escape pressed meanwhile raises EAbort.
+  void ExportStep(Int64 Done, Int64 Total) override;
 
   // --- Metafile export --------------------------------------------------------------
   // A new metafile (the caller owns it) of Width x Height hundredths of a
@@ -331,8 +335,9 @@ public:
   std::string Comment;
   std::string StatusText;
   Integer LastProgressTick = 0;
-  // Reading steps are reported at most once a quarter second; with this set,
-  // each one is, so that a load reports as often however fast it runs.
+  // Reading and export steps are reported at most once a quarter second;
+  // with this set, each one is, so that a load or an export reports as
+  // often however fast it runs.
   inline static bool ReportEveryReadingStep = false;
   std::function<void(TcdDXFImage*)> OnLayoutChanging;
   std::function<void(TcdDXFImage*)> OnLayoutChanged;

@@ -152,13 +152,13 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     if (GetClipBox(CanvasDc, &Clip) != NULLREGION && Clip.Right > Clip.Left && Clip.Bottom > Clip.Top)
       Bounds = {Clip.Left - 2, Clip.Top - 2, Clip.Right + 2, Clip.Bottom + 2};
   }
-  TFillScope Scope;
-  Scope.Region = CreateRectRgn(0, 0, 0, 0);
-  std::vector<std::vector<TPoint>> Devices;
+  // The boundaries' device points one after another, and their counts.
+  FPoints.clear();
+  FCounts.clear();
+  std::vector<TCADPoint2D> Projected;
   for (const TCADPolygon2D& Polygon : Poly->Polygons) {
     if (Polygon.size() < 3) continue;
-    std::vector<TCADPoint2D> Projected;
-    Projected.reserve(Polygon.size());
+    Projected.clear();
     for (const TCADPoint2D& P : Polygon) {
       TCADPoint3D D;
       FFrame.ToDevice3D({P.x, P.y, 0}, D);
@@ -170,13 +170,14 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     }
     Projected = ClipToRect(Projected, Bounds);
     if (Projected.size() < 3) continue;
-    FPolygon.clear();
-    for (const TCADPoint2D& P : Projected) FPolygon.push_back({RoundDevice(P.x), RoundDevice(P.y)});
-    HRGN Part = CreatePolygonRgn(FPolygon.data(), static_cast<Integer>(FPolygon.size()), WINDING);
-    CombineRgn(Scope.Region, Scope.Region, Part, RGN_XOR);
-    DeleteObject(Part);
-    Devices.push_back(FPolygon);
+    for (const TCADPoint2D& P : Projected) FPoints.push_back({RoundDevice(P.x), RoundDevice(P.y)});
+    FCounts.push_back(static_cast<Integer>(Projected.size()));
   }
+  // Each boundary filled by the winding rule, overlaps cancelling by parity;
+  // one scan of all edges, however many boundaries there are.
+  TFillScope Scope;
+  Scope.Region = CreatePolygonParityRgn(FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
+  const size_t Boundaries = FCounts.size();
   if (CanvasDc) Scope.Saved = SaveDC(CanvasDc), Scope.Canvas = CanvasDc;
   // A metafile's clip holds for the fill too.
   if (CanvasDc && FFrame.DrawsToMetafile()) {
@@ -187,7 +188,7 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     DeleteObject(Clip);
   }
   TRect Box;
-  if (GetRgnBox(Scope.Region, &Box) == NULLREGION || Devices.empty()) return;
+  if (GetRgnBox(Scope.Region, &Box) == NULLREGION || Boundaries == 0) return;
 
 
   // The binding of GDI+ is started on first use.
@@ -202,10 +203,10 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool IsMatrix) {
       if (!IsMatrix) return;
       const COLORREF Color = GetDCPenColor(Dc);
-      if (Devices.size() == 1) {
+      if (Boundaries == 1) {
         HBRUSH Brush = CreateSolidBrush(Color);
         HGDIOBJ Old = SelectObject(Dc, Brush);
-        Polygon(Dc, Devices[0].data(), static_cast<Integer>(Devices[0].size()));
+        Polygon(Dc, FPoints.data(), FCounts[0]);
         SelectObject(Dc, Old);
         DeleteObject(Brush);
       } else {
@@ -219,10 +220,10 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     TargetCanvas->Brush()->SetColor(static_cast<TColor>(PenColor));
     FFrame.ApplyColorModeToBrush();
     const COLORREF Fill = static_cast<COLORREF>(TargetCanvas->Brush()->Color());
-    if (Devices.size() == 1) {
+    if (Boundaries == 1) {
       HBRUSH Brush = CreateSolidBrush(Fill);
       HGDIOBJ Old = SelectObject(CanvasDc, Brush);
-      Polygon(CanvasDc, Devices[0].data(), static_cast<Integer>(Devices[0].size()));
+      Polygon(CanvasDc, FPoints.data(), FCounts[0]);
       SelectObject(CanvasDc, Old);
       DeleteObject(Brush);
     } else {

@@ -21,6 +21,7 @@
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -230,9 +231,16 @@ void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   Int64 Own = FDrawing.Converter->LoadedEntityCount();
   for (TcdDXFConverter* X : FDrawing.Converter->ExternalConverters()) Own += X->LoadedEntityCount();
   FDrawing.Converter->BeginDrawBound(CADMaxDrawnEntities + Own);
+  // An export (a drawing of millions of entities takes minutes) reports
+  // its progress and looks at Escape between entities.
+  const bool Export = FState.DrawingToMetafile;
   if (FDrawing.Layout)
     FDrawing.Layout->IterateEntities(
-        FDrawing.Converter, [this](TcdDXFEntity* E) { return DrawEntityCallback(E) != 0; },
+        FDrawing.Converter,
+        [this, Export, Own](TcdDXFEntity* E) {
+          if (Export) FHost.ExportStep(FDrawing.Converter->DrawnCount(), Own);
+          return DrawEntityCallback(E) != 0;
+        },
         [this](TcdDXFEntity* E) { FHost.PaintCompositeEntity(E); });
   if (FDrawing.Converter->DrawCut() && !FDrawing.Converter->LoadNotes().Find(CADNoteDrawingCut))
     FDrawing.Converter->LoadNotes().Add(
@@ -569,6 +577,15 @@ TMetafile* TcdPictureVisit::ExportToMetafile(Integer AWidth, Integer AHeight) {
     });
     FHost.PaintInRect(&Canvas, TRect{0, 0, TcdFrameState::DeviceCoordinate(AWidth / (MX * 100)),
                                      TcdFrameState::DeviceCoordinate(AHeight / (MY * 100))});
+    // Closed here, not by the canvas going: a recording that passed what a
+    // metafile holds (or ran out of memory) fails, and the caller hears it
+    // rather than getting an empty picture.
+    try {
+      Canvas.Close();
+    } catch (const EInvalidGraphic& E) {
+      throw EInvalidGraphic("The drawing could not be drawn into a metafile of " + IntToStr(AWidth) + " x " +
+                            IntToStr(AHeight) + " hundredths of a millimetre: " + E.Message());
+    }
   }
   // A drawing that could not be placed would give an empty picture without
   // a word.

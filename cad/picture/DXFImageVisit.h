@@ -77,6 +77,10 @@ public:
   // The drawing's extents (the axes icon's size).
   virtual Double ExtentsWidth() const = 0;
   virtual Double ExtentsHeight() const = 0;
+  // Between two entities of a metafile export: Done of about Total drawn.
+  // Reports the progress, and stops the export (EAbort) when Escape was
+  // pressed, as a load looks at it.
+  virtual void ExportStep(Int64 Done, Int64 Total) = 0;
 
 protected:
   ~TcdPictureVisitHost() override = default;

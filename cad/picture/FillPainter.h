@@ -16,6 +16,8 @@ public:
 
 private:
   TcdPictureFrame& FFrame;
-  // One boundary's device points, reused from one boundary to the next.
-  std::vector<TPoint> FPolygon;
+  // The boundaries' device points one after another, and their counts;
+  // the room is kept from one fill to the next.
+  std::vector<TPoint> FPoints;
+  std::vector<Integer> FCounts;
 };

@@ -265,6 +265,15 @@ bool RectInRegion(HRGN Region, const TRect& Rect);
 bool EqualRgn(HRGN Region1, HRGN Region2);
 // The region's rectangles, top to bottom and left to right.
 std::vector<TRect> GetRegionRects(HRGN Region);
+// Polygons each filled by the winding rule and combined by parity: a pixel
+// is inside when an odd number of them hold it. The region CreatePolygonRgn
+// (WINDING) of each, combined by RGN_XOR one after another, would give, in
+// one scan of all the edges: its cost follows the edges, not their number
+// squared. Null for a negative count.
+HRGN CreatePolygonParityRgn(const TPoint* Points, const Integer* Counts, Integer Polygons);
+// The spans and crossings that region operations and the parity scan have
+// handled since the start: tests compare the work of two sizes of a task.
+Int64 RegionWorkCount();
 bool FillRgn(HDC Dc, HRGN Region, HBRUSH Brush);
 bool FrameRgn(HDC Dc, HRGN Region, HBRUSH Brush, Integer Width, Integer Height);
 bool InvertRgn(HDC Dc, HRGN Region);

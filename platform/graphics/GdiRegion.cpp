@@ -185,6 +185,7 @@ TRegionData CombineRegions(const TRegionData& A, const TRegionData& B, Integer M
   TRegionData Out;
   static const std::vector<TSpan> None;
   size_t Ia = 0, Ib = 0;
+  Int64 Work = 0;
   for (size_t I = 0; I + 1 < Ys.size(); ++I) {
     const Integer Y = Ys[I];
     while (Ia < A.Bands.size() && A.Bands[Ia].Bottom <= Y) ++Ia;
@@ -192,7 +193,9 @@ TRegionData CombineRegions(const TRegionData& A, const TRegionData& B, Integer M
     const auto& Sa = Ia < A.Bands.size() && A.Bands[Ia].Top <= Y ? A.Bands[Ia].Spans : None;
     const auto& Sb = Ib < B.Bands.size() && B.Bands[Ib].Top <= Y ? B.Bands[Ib].Spans : None;
     AppendBand(Out, Y, Ys[I + 1], CombineSpans(Sa, Sb, Mode));
+    Work += static_cast<Int64>(Sa.size() + Sb.size());
   }
+  AddRegionWork(Work);
   return Out;
 }
 

@@ -376,16 +376,32 @@ void TMetafileCanvas::Close() {
   if (!FDc) return;
   SetHandle(nullptr);
   HDC Dc = std::exchange(FDc, nullptr);
-  HENHMETAFILE H = CloseEnhMetaFile(Dc);
-  if (!H) throw EInvalidGraphic("The recording could not be closed");
+  // A recording that fails leaves the metafile empty: the picture it held
+  // before must not pass for this drawing.
+  HENHMETAFILE H = nullptr;
+  try {
+    H = CloseEnhMetaFile(Dc);
+  } catch (...) {
+    FMetafile->Clear();
+    throw;
+  }
+  if (!H) {
+    FMetafile->Clear();
+    throw EInvalidGraphic("The recording could not be closed");
+  }
   FMetafile->SetHandle(H);
 }
 
 TMetafileCanvas::~TMetafileCanvas() {
-  // A destructor cannot raise: a recording that fails to close (out of
-  // memory too) leaves the metafile as it was.
+  // A destructor cannot raise. Callers close the canvas themselves and hear
+  // a failure; here it is closed while an error unwinds (that error tells
+  // the caller), or by a caller that did not ask. Either way a recording
+  // that fails leaves the metafile empty (Close empties it), never holding
+  // the picture from before as if this drawing were in it.
   try {
     Close();
   } catch (...) {
+    // Emptied even when a change handler raised on the way.
+    if (FMetafile->FHandle) DeleteEnhMetaFile(std::exchange(FMetafile->FHandle, nullptr));
   }
 }

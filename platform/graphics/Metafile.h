@@ -152,8 +152,8 @@ public:
   ~TMetafileCanvas() override;
   // Ends the recording and hands the picture to the metafile; raises when it
   // cannot be had (EInvalidGraphic: larger than a metafile holds; out of
-  // memory). The destructor closes a canvas not closed, and a failure there
-  // leaves the metafile as it was: a caller that must know closes first.
+  // memory), the metafile then empty. The destructor closes a canvas not
+  // closed and cannot raise: callers close first and hear a failure.
   void Close();
 
 private:

@@ -102,6 +102,11 @@ void ScanPolygons(const TPolygonView* Polygons, size_t Count, bool Winding, cons
 // rule, limited to the rows and columns of Bounds.
 void FillPolygons(const std::vector<std::vector<TPointF>>& Polygons, bool Winding,
                   const TRect& Bounds, TRegionBuilder& Out);
+// The pixels that an odd number of the polygons hold, each polygon filled by
+// the winding rule: their regions combined by exclusive-or, in one scan.
+TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, const TRect& Bounds);
+// Counts the spans and crossings region operations handle (RegionWorkCount).
+void AddRegionWork(Int64 Units);
 // The pixels of an ellipse or rounded rectangle inscribed in the pixel box
 // [L, R) x [T, B) (corner sizes 0: a rectangle; corner = box: an ellipse).
 void RoundRectRows(Integer L, Integer T, Integer R, Integer B, Integer CornerW, Integer CornerH,

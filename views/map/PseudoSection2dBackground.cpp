@@ -389,15 +389,23 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
   const Double W = X1 - X0, H = Y1 - Y0, Long = 1000000.0;
   const Integer MW = std::max(1, static_cast<Integer>(std::lround(W >= H ? Long : Long * W / H)));
   const Integer MH = std::max(1, static_cast<Integer>(std::lround(H >= W ? Long : Long * H / W)));
-  // The drawing at the map's size: an Escape pressed meanwhile leaves the
-  // background as it was.
+  // The drawing at the map's size, its share drawn in the status: an Escape
+  // pressed meanwhile stops it (the picture looks between entities) and
+  // leaves the background as it was; so does a drawing too large for a
+  // metafile, said with the file's name.
   if (Status) Status("Drawing " + Name + " ... (Esc stops)");
   if (Stopped()) return false;
   try {
-    Drawing->SetOnProgress(nullptr);
+    Drawing->SetOnProgress([&](TObject*, TProgressStage, Byte Percent, bool, const TRect&, const std::string&) {
+      if (Status) Status("Drawing " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
+    });
     std::unique_ptr<TMetafile> Meta(Drawing->ExportToMetafile(MW, MH));
+    Drawing->SetOnProgress(nullptr);
     if (Stopped()) return false;
     Picture.Assign(Meta.get());
+  } catch (const EAbort&) {
+    if (Status) Status(BackgroundStoppedText);
+    return false;
   } catch (const Exception& E) {
     if (Status) Status("");
     return Refuse(E.Message());

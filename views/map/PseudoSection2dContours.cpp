@@ -624,7 +624,10 @@ public:
     // filled as a union, never with holes.
     SetPolyFillMode(FCanvas->Handle(), WINDING);
   }
-  ~TBandWriter() {
+  // The last run and the gathered sets painted; a failure (out of memory on
+  // the workers) reaches the map, which says so. Left out while an error
+  // unwinds: a destructor that raised then would end the program.
+  void Finish() {
     Flush();
     FBatch.Paint();
   }
@@ -997,4 +1000,5 @@ void FillAllBands(const TContourMap& Map, const std::vector<TColor>& FillColors,
       }
     }
   }
+  Writer.Finish();
 }

@@ -222,6 +222,7 @@ void DrawImageIntoMetafile(TGraphic* Source, TMetafile* Target) {
   Target->SetHeight(H);
   TMetafileCanvas Canvas(Target, nullptr);
   Canvas.StretchDraw(TRect{0, 0, W, H}, Source);
+  Canvas.Close();  // a failed recording is raised, never left unsaid
 }
 
 void ExpandRectToPoint(TRect& Rect, const TPoint& Point) {

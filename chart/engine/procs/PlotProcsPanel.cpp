@@ -379,6 +379,9 @@ TMetafile* TCustomPlotPanel::RenderMetafile(bool Enhanced, const TRect& Rect) {
   {
     TMetafileCanvas MetaCanvas(Meta.get(), nullptr);
     DrawOnDevice(&MetaCanvas, Rect);
+    // A recording that fails (larger than a metafile holds) is raised, not
+    // handed back as an empty picture.
+    MetaCanvas.Close();
   }
   return Meta.release();
 }

@@ -235,3 +235,52 @@ TEST(DxfImageFill, ASolidHatchExportedToAMetafileKeepsItsFillInsideTheClip) {
   EXPECT_EQ(P.At(Side / 4, Side / 2), 0x0000FF);
   EXPECT_EQ(P.At(3 * Side / 4, Side / 2), 0xFFFFFF) << "the clip holds";
 }
+
+namespace {
+
+// One solid hatch of Count square boundaries along the diagonal of a
+// 1000-unit drawing, each in rows of its own.
+std::string DiagonalSquares(Integer Count) {
+  TDxfGroups W;
+  W.BeginEntities();
+  W.G(0, "POINT").G(8, "0").G(10, "0").G(20, "0");
+  W.G(0, "POINT").G(8, "0").G(10, "1000").G(20, "1000");
+  W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, std::to_string(Count).c_str());
+  const Double Step = 1000.0 / Count;
+  for (Integer I = 0; I < Count; ++I) {
+    const std::string A = std::to_string(I * Step), B = std::to_string(I * Step + Step / 2);
+    Square(W, A.c_str(), A.c_str(), B.c_str(), B.c_str());
+  }
+  W.G(98, "0");
+  W.EndSection().Eof();
+  return W.Text();
+}
+
+}  // namespace
+
+// Each boundary was merged into the whole region built before it: a hatch of
+// 30,000 boundaries took 19 s to export, 100,000 minutes. The work of the
+// region (spans and crossings handled) now follows the boundaries' edges.
+TEST(DxfImageFill, AHatchOfManyBoundariesCostsInProportionToThem) {
+  Int64 Work[2] = {0, 0};
+  const Integer Counts[2] = {300, 3000};
+  for (int K = 0; K < 2; ++K) {
+    auto Image = PictureOfDxfText(DiagonalSquares(Counts[K]));
+    const Int64 Before = RegionWorkCount();
+    std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(1000000, 1000000));
+    Work[K] = RegionWorkCount() - Before;
+    ASSERT_TRUE(Meta && Meta->Handle());
+    // The squares play back red along the diagonal, and nowhere else.
+    TBitmapTarget T;
+    PlayEnhMetaFile(T.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, Side, Side});
+    Integer OnDiagonal = 0, Off = 0;
+    for (Integer Y = 0; Y < Side; ++Y)
+      for (Integer X = 0; X < Side; ++X)
+        if (T.At(X, Y) == 0x0000FF) ++(std::abs(X - (Side - 1 - Y)) <= 2 ? OnDiagonal : Off);
+    EXPECT_GT(OnDiagonal, 0) << Counts[K];
+    EXPECT_EQ(Off, 0) << Counts[K];
+  }
+  EXPECT_GT(Work[0], 0);
+  EXPECT_LT(Work[1], 15 * Work[0]) << "work for " << Counts[0] << " and " << Counts[1] << " boundaries: " << Work[0]
+                                   << ", " << Work[1];
+}

@@ -653,3 +653,81 @@ TEST_F(MapBackground, AUtmPlanLiesUnderItsStationWithinAPixel) {
     Map->FMapImage->SetActive(true);
   }
 }
+
+namespace {
+
+// A drawing of Count lines side by side, one unit apart.
+std::string ManyLines(Integer Count) {
+  std::string Text = "0\nSECTION\n2\nENTITIES\n";
+  for (Integer I = 0; I < Count; ++I)
+    Text += "0\nLINE\n8\n0\n10\n" + std::to_string(I) + "\n20\n0\n11\n" + std::to_string(I) + "\n21\n5\n";
+  return Text + "0\nENDSEC\n0\nEOF\n";
+}
+
+}  // namespace
+
+// A drawing whose recording passes what a metafile holds (2 GB, made small
+// here) gave an empty map without a word: the message names the file and
+// says the drawing could not be drawn; the background stays as it was.
+TEST_F(MapBackground, ADrawingTooLargeForAMetafileIsSaidAndTheBackgroundStays) {
+  RegisterDXFImageClass();
+  WriteText("plan.dxf", MapBackgroundCadDrawing());
+  AnswerFile(File("plan.dxf"));
+  QueueDialogAnswer(mrOk);
+  Map->ExecuteCommand(miLoadBackground);
+  const std::vector<Double> Before{1, 4, 4, 1};
+  ASSERT_EQ(Corners(), Before);
+  TGraphic* Shown = Map->FBackgroundImage->Picture()->Graphic();
+  ASSERT_NE(Shown, nullptr);
+
+  WriteText("large.dxf", ManyLines(400));
+  ClearShownDialogs();
+  AnswerFile(File("large.dxf"));
+  QueueDialogAnswer(mrOk);
+  struct TLimit {
+    size_t Before = SetMetafileRecordingLimit(4096);
+    ~TLimit() { SetMetafileRecordingLimit(Before); }
+  } Limit;
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_NE(LastMessage().find(File("large.dxf")), std::string::npos) << LastMessage();
+  EXPECT_NE(LastMessage().find("could not be drawn"), std::string::npos) << LastMessage();
+  EXPECT_EQ(Corners(), Before);
+  EXPECT_EQ(Map->FBackgroundImage->Picture()->Graphic(), Shown);
+  auto* Meta = dynamic_cast<TMetafile*>(Shown);
+  ASSERT_NE(Meta, nullptr);
+  EXPECT_FALSE(Meta->Empty());
+}
+
+// The export at the map's size reports its share drawn, and Escape pressed
+// at such a report stops it before its end (the picture looks between
+// entities): the status says so, the background stays, no message.
+TEST_F(MapBackground, EscapeWhileTheDrawingIsDrawnStopsItBetweenEntities) {
+  TRestore<bool> EveryStep{TcdDXFImage::ReportEveryReadingStep, true};
+  RegisterDXFImageClass();
+  WriteText("plan.dxf", MapBackgroundCadDrawing());
+  AnswerFile(File("plan.dxf"));
+  QueueDialogAnswer(mrOk);
+  Map->ExecuteCommand(miLoadBackground);
+  const std::vector<Double> Before{1, 4, 4, 1};
+  ASSERT_EQ(Corners(), Before);
+  TGraphic* Shown = Map->FBackgroundImage->Picture()->Graphic();
+
+  WriteText("lines.dxf", ManyLines(1000));
+  ClearShownDialogs();
+  AnswerFile(File("lines.dxf"));
+  QueueDialogAnswer(mrOk);
+  std::vector<std::string> Said;
+  Integer Drawing = 0;
+  Map->FOnStatusText = [&](TObject*) {
+    Said.push_back(Map->FStatusText);
+    if (Map->FStatusText.rfind("Drawing lines.dxf: ", 0) == 0 && ++Drawing == 3) PostWindowSystemEscape();
+  };
+  Map->ExecuteCommand(miLoadBackground);
+  Map->FOnStatusText = TStatusTextEvent();
+  EXPECT_EQ(Drawing, 3) << "reports of the share drawn, the last one where Escape was seen";
+  EXPECT_EQ(LastMessage(), "");
+  EXPECT_EQ(Corners(), Before);
+  EXPECT_EQ(Map->FBackgroundImage->Picture()->Graphic(), Shown);
+  ASSERT_FALSE(Said.empty());
+  EXPECT_EQ(Said.back(), "Loading the background stopped; it was not changed");
+}

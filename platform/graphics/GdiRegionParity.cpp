@@ -1,0 +1,149 @@
+// The parity region of many polygons in one scan. Combining polygon regions
+// one after another by exclusive-or costs each step the size of everything
+// combined so far: a hatch of a hundred thousand boundaries took minutes.
+// Here every edge is scanned once, each crossing tells its polygon's winding
+// number, and a pixel is inside when an odd number of polygons wind round
+// it: the very pixels the exclusive-or of their winding regions gives.
+#include "platform/graphics/qt_Gdi.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+
+namespace gdi {
+
+namespace {
+
+std::atomic<Int64> RegionWork{0};
+
+// As the scan conversion of the polygon fills rounds (GdiRegion.cpp).
+Integer ParityCeil(double V) {
+  if (!(V > -2e9)) return -2000000000;
+  if (!(V < 2e9)) return 2000000000;
+  return static_cast<Integer>(std::ceil(V));
+}
+
+struct TParityEdge {
+  double X0, Y0, Slope;  // x at y = Y0; dx/dy
+  Integer RowStart, RowEnd;
+  int Dir;
+  uint32_t Polygon;
+};
+
+struct TCrossing {
+  double X;
+  int Dir;
+  uint32_t Polygon;
+};
+
+}  // namespace
+
+void AddRegionWork(Int64 Units) { RegionWork.fetch_add(Units, std::memory_order_relaxed); }
+
+Int64 RegionWorkDone() { return RegionWork.load(std::memory_order_relaxed); }
+
+TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, const TRect& Bounds) {
+  std::vector<TParityEdge> Edges;
+  for (size_t F = 0; F < Count; ++F) {
+    const TPointF* Poly = Polygons[F].Points;
+    const size_t N = Polygons[F].Count;
+    if (N < 2) continue;
+    for (size_t I = 0; I < N; ++I) {
+      TPointF A = Poly[I], B = Poly[(I + 1) % N];
+      if (A.Y == B.Y || !std::isfinite(A.Y) || !std::isfinite(B.Y) || !std::isfinite(A.X) || !std::isfinite(B.X))
+        continue;
+      int Dir = 1;
+      if (A.Y > B.Y) {
+        std::swap(A, B);
+        Dir = -1;
+      }
+      // Rows whose centre line y + 0.5 lies in [A.Y, B.Y), x as the fills
+      // work it out, so that the crossings round alike.
+      TParityEdge E{A.X, A.Y, (B.X - A.X) / (B.Y - A.Y), ParityCeil(A.Y - 0.5), ParityCeil(B.Y - 0.5), Dir,
+                    static_cast<uint32_t>(F)};
+      E.RowStart = std::max(E.RowStart, Bounds.Top);
+      E.RowEnd = std::min(E.RowEnd, Bounds.Bottom);
+      if (E.RowStart < E.RowEnd) Edges.push_back(E);
+    }
+  }
+  TRegionBuilder Out;
+  if (Edges.empty()) return Out.Take();
+  std::sort(Edges.begin(), Edges.end(),
+            [](const TParityEdge& A, const TParityEdge& B) { return A.RowStart < B.RowStart; });
+  // Winding numbers of the polygons a row crosses; a row sets back only
+  // those it touched.
+  std::vector<int> Winding(Count, 0);
+  std::vector<const TParityEdge*> Active;
+  std::vector<TCrossing> Xs;
+  std::vector<TSpan> Spans;
+  Int64 Work = 0;
+  size_t Next = 0;
+  Integer At = Edges.front().RowStart;
+  while (Next < Edges.size() || !Active.empty()) {
+    if (Active.empty()) At = std::max(At, Edges[Next].RowStart);
+    while (Next < Edges.size() && Edges[Next].RowStart <= At) Active.push_back(&Edges[Next++]);
+    Active.erase(std::remove_if(Active.begin(), Active.end(), [At](const TParityEdge* E) { return E->RowEnd <= At; }),
+                 Active.end());
+    if (Active.empty()) continue;
+    const double Yc = At + 0.5;
+    Xs.clear();
+    for (const TParityEdge* E : Active) Xs.push_back({E->X0 + (Yc - E->Y0) * E->Slope, E->Dir, E->Polygon});
+    std::sort(Xs.begin(), Xs.end(), [](const TCrossing& A, const TCrossing& B) { return A.X < B.X; });
+    Work += static_cast<Int64>(Xs.size());
+    // A pixel takes the state after every crossing that rounds to it or to
+    // a pixel on its left: crossings rounding alike are taken together.
+    Spans.clear();
+    bool Odd = false;
+    for (size_t I = 0; I < Xs.size();) {
+      const Integer From = ParityCeil(Xs[I].X - 0.5);
+      for (; I < Xs.size() && ParityCeil(Xs[I].X - 0.5) == From; ++I) {
+        int& W = Winding[Xs[I].Polygon];
+        const bool Before = W != 0;
+        W += Xs[I].Dir;
+        if (Before != (W != 0)) Odd = !Odd;
+      }
+      if (!Odd || I == Xs.size()) continue;
+      const Integer A = std::max(From, Bounds.Left);
+      const Integer B = std::min(ParityCeil(Xs[I].X - 0.5), Bounds.Right);
+      if (A < B) Spans.push_back({A, B});
+    }
+    for (const TCrossing& X : Xs) Winding[X.Polygon] = 0;
+    Out.AddRow(At, Spans);
+    Work += static_cast<Int64>(Spans.size());
+    ++At;
+  }
+  AddRegionWork(Work);
+  return Out.Take();
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+HRGN CreatePolygonParityRgn(const TPoint* Points, const Integer* Counts, Integer Polygons) {
+  if (Polygons < 0 || (Polygons > 0 && !Counts)) return nullptr;
+  std::vector<TPointF> All;
+  std::vector<TPolygonView> Views;
+  size_t Total = 0;
+  for (Integer I = 0; I < Polygons; ++I) {
+    if (Counts[I] < 0) return nullptr;
+    Total += static_cast<size_t>(Counts[I]);
+  }
+  if (Total > 0 && !Points) return nullptr;
+  All.reserve(Total);
+  for (size_t K = 0; K < Total; ++K) All.push_back({double(Points[K].X), double(Points[K].Y)});
+  Views.reserve(static_cast<size_t>(Polygons));
+  size_t K = 0;
+  for (Integer I = 0; I < Polygons; ++I) {
+    Views.push_back({All.data() + K, static_cast<size_t>(Counts[I])});
+    K += static_cast<size_t>(Counts[I]);
+  }
+  // Regions are not limited by any surface (as CreatePolygonRgn).
+  const TRect Bounds{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28};
+  auto R = std::make_unique<TRegionObject>();
+  R->Data = ParityOfWindingPolygons(Views.data(), Views.size(), Bounds);
+  return AddObject(std::move(R));
+}
+
+Int64 RegionWorkCount() { return RegionWorkDone(); }
