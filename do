@@ -4,6 +4,8 @@
 #   ./do test    the same set-up, then build and run every test through CTest
 #   ./do bench   build and run the benchmarks
 #   ./do asan    build with AddressSanitizer and UBSan in build-asan, run every test
+#   (test and bench stop on a compiler warning in the program's own code,
+#   run does not: its user may have another compiler)
 #   ./do fuzz [seconds] [target...]  build the fuzz targets (or only those
 #                named) with clang and run each a while
 set -euo pipefail
@@ -100,7 +102,7 @@ configure() {  # configure BUILD_DIR extra cmake args...
 case "${1:-run}" in
   run)
     ensure_packages
-    configure build -DSURVEY_BUILD_TESTS=OFF
+    configure build -DSURVEY_BUILD_TESTS=OFF -DSURVEY_WERROR=OFF
     cmake --build build -j "$JOBS" --target Brantel
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       echo "No display: running under xvfb-run."
@@ -111,7 +113,7 @@ case "${1:-run}" in
   test)
     ensure_packages test
     ensure_locales
-    configure build -DSURVEY_BUILD_TESTS=ON
+    configure build -DSURVEY_BUILD_TESTS=ON -DSURVEY_WERROR=ON
     cmake --build build -j "$JOBS"
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 1200
@@ -132,7 +134,7 @@ case "${1:-run}" in
     ;;
   bench)
     ensure_packages bench
-    configure build -DSURVEY_BUILD_BENCH=ON
+    configure build -DSURVEY_BUILD_BENCH=ON -DSURVEY_WERROR=ON
     cmake --build build -j "$JOBS"
     for b in build/bin/bench_*; do
       [ -x "$b" ] && "$b" "${@:2}"

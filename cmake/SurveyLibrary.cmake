@@ -11,6 +11,12 @@ set(SURVEY_WARNINGS -Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND SURVEY_WARNINGS -Wno-restrict)
 endif()
+# `./do test` and `./do bench` stop on a new warning, so that the build stays
+# free of them; `./do run` does not, as its user may build with another
+# compiler, which warns of other things.
+if(SURVEY_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND SURVEY_WARNINGS -Werror)
+endif()
 
 # Every library of the program is registered with its folder (relative to
 # the source root): the links of test programs, benchmarks and fuzz targets

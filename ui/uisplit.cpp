@@ -106,13 +106,13 @@ void TuiCustomSplit::SetSplitPoint(TPoint P) {
 void TuiCustomSplit::SetSplitHPos(TuiPosInt Value) {
   if (Value == FSplitHPos) return;
   UpdateHBar(Value);
-  if (!Loading() && FOnSplitMoveH) FOnSplitMoveH(this);
+  if (!IsLoading() && FOnSplitMoveH) FOnSplitMoveH(this);
 }
 
 void TuiCustomSplit::SetSplitVPos(TuiPosInt Value) {
   if (Value == FSplitVPos) return;
   UpdateVBar(Value);
-  if (!Loading() && FOnSplitMoveV) FOnSplitMoveV(this);
+  if (!IsLoading() && FOnSplitMoveV) FOnSplitMoveV(this);
 }
 
 void TuiCustomSplit::SetSplitHPercent(TuiPercent Value) {
@@ -172,7 +172,7 @@ void TuiCustomSplit::SetSplitVMax(TuiPosInt Value) {
 }
 
 void TuiCustomSplit::UpdateHBar(Integer V) {
-  if (Loading()) {
+  if (IsLoading()) {
     FSplitHPos = V;
     return;
   }
@@ -185,7 +185,7 @@ void TuiCustomSplit::UpdateHBar(Integer V) {
 }
 
 void TuiCustomSplit::UpdateVBar(Integer V) {
-  if (Loading()) {
+  if (IsLoading()) {
     FSplitVPos = V;
     return;
   }
@@ -208,13 +208,13 @@ void TuiCustomSplit::SetThickness(TuiThickness Value) {
 void TuiCustomSplit::SetSplitBevel(TBevelCut Value) {
   if (FSplitBevel == Value) return;
   FSplitBevel = Value;
-  if (!Loading()) Invalidate();
+  if (!IsLoading()) Invalidate();
 }
 
 void TuiCustomSplit::SetSplitColor(TColor Value) {
   if (FSplitColor == Value) return;
   FSplitColor = Value;
-  if (!Loading()) Invalidate();
+  if (!IsLoading()) Invalidate();
 }
 
 void TuiCustomSplit::SetMoveImmediate(bool Value) {
@@ -224,13 +224,13 @@ void TuiCustomSplit::SetMoveImmediate(bool Value) {
 
 void TuiCustomSplit::SetCursor(TCursor Value) {
   TControl::SetCursor(Value);
-  if (Loading()) return;
+  if (IsLoading()) return;
   for (TWinControl* P : FPanes) P->SetCursor(Value);
 }
 
 void TuiCustomSplit::UpdateFrameInset() {
   FFrameInset = BorderWidth() + (BevelOuter() != bvNone ? BevelWidth() : 0) + (BevelInner() != bvNone ? BevelWidth() : 0);
-  if (Loading()) return;
+  if (IsLoading()) return;
   UpdateHBar(FSplitHPos);
   UpdateVBar(FSplitVPos);
 }
@@ -279,7 +279,7 @@ void TuiCustomSplit::AddPane(TWinControl* Pane) {
   FPanes.push_back(Pane);
   SetPaneSplit(Pane, this);
   Pane->FreeNotification(this);
-  if (!Loading()) RealignPanes();
+  if (!IsLoading()) RealignPanes();
 }
 
 void TuiCustomSplit::RemovePane(TWinControl* Pane) {
@@ -331,7 +331,7 @@ void TuiCustomSplit::RealignPanes() {
   TRect R = HandleAllocated() ? ClientRect() : TRect{0, 0, Width(), Height()};
   R = {R.Left + FFrameInset, R.Top + FFrameInset, R.Right - FFrameInset, R.Bottom - FFrameInset};
   ArrangePanes(R);
-  if (!Loading()) Invalidate();
+  if (!IsLoading()) Invalidate();
 }
 
 // --- Life cycle -------------------------------------------------------------------
@@ -350,7 +350,7 @@ void TuiCustomSplit::CreateParams(TCreateParams& Params) {
 
 void TuiCustomSplit::CreateWnd() {
   inherited::CreateWnd();
-  if (!Loading() && !FPositionsReady) PostMessage(Handle(), UM_INITPOSITIONS);
+  if (!IsLoading() && !FPositionsReady) PostMessage(Handle(), UM_INITPOSITIONS);
 }
 
 void TuiCustomSplit::InitPositions() {
@@ -501,7 +501,7 @@ void TuiCustomSplit::Dispatch(TMessage& Message) {
       return;
     case WM_SIZE: {
       inherited::Dispatch(Message);
-      if (Loading() || Width() == 0 || Height() == 0) return;
+      if (IsLoading() || Width() == 0 || Height() == 0) return;
       const Integer X = FSplitHScaled ? NearestInt(Width() / 100.0 * FSplitHPercent) : FSplitHPos;
       const Integer Y = FSplitVScaled ? NearestInt(Height() / 100.0 * FSplitVPercent) : FSplitVPos;
       SetSplitPoint({X, Y});
@@ -534,7 +534,7 @@ TuiCustomMultiSplit::TuiCustomMultiSplit(TComponent* AOwner) : TuiCustomSplit(AO
 void TuiCustomMultiSplit::SetLayout(TuiMultiSplitLayout Value) {
   if (FLayout == Value) return;
   FLayout = Value;
-  if (!Loading()) RealignPanes();
+  if (!IsLoading()) RealignPanes();
 }
 
 void TuiCustomMultiSplit::ArrangePanes(const TRect& In) {

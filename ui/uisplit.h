@@ -154,7 +154,7 @@ protected:
   void InitPositions();
   void MoveDragOutline(TPoint P);
   void DrawOutlineAt(TPoint P);
-  bool Loading() const { return ComponentState().Contains(csLoading); }
+  bool IsLoading() const { return ComponentState().Contains(csLoading); }
   bool WantsArrow(Word Key) const;
   void ApplyHotCursor();
   // Edge colours of the bars.

@@ -678,7 +678,6 @@ void TdxfEntity::TakeGroup(TdxfReader& Reader) {
 void TdxfEntity::ApplyGroups(TdxfReader& Reader) {
   EntitiesFollow = EntitiesFollow && Model;
   if (!Model) return;
-  TcdDXFConverter* C = Reader.Converter();
   Model->SetEntityHandle(HexHandle(S(5)));
   if (!S(8).empty()) {
     Model->SetEntityLayer(Reader.LayerNamed(S(8)));

@@ -114,7 +114,7 @@ void TcdTextPainter::Paint(TcdDXFEntity* Entity) {
   // Bytes that only the default character set shows right.
   const std::string& Value = Text->TextString();
   const bool Special = Value.find_first_of("\x88\xB0\xB1") != std::string::npos;
-  const Byte Charset = Special ? DEFAULT_CHARSET : Settings.TextCharset;
+  const Byte Charset = Special ? Byte(DEFAULT_CHARSET) : Settings.TextCharset;
 
   UpdateDrawScales(DrawParams);
   if (DrawParams.ScaleX == 0) return;

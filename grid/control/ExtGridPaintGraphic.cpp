@@ -241,7 +241,7 @@ void TExtGridPainter::DrawCellGraphic(TCellPaint& P) {
       const bool Pressed = G->CellBoolean();
       const HWND Wnd = FGrid.HandleAllocated() ? FGrid.Handle() : nullptr;
       if (!(FGrid.IsWinXP() && DrawGridThemePart(Wnd, C->Handle(), "button", 1, Pressed ? 3 : 1, B))) {
-        Cardinal State = DFCS_BUTTONPUSH | (Pressed ? DFCS_PUSHED : 0) | (FGrid.ControlLook()->FlatButton() ? DFCS_FLAT : 0);
+        Cardinal State = DFCS_BUTTONPUSH | (Pressed ? DFCS_PUSHED : 0u) | (FGrid.ControlLook()->FlatButton() ? DFCS_FLAT : 0u);
         DrawFrameControl(C->Handle(), B, DFC_BUTTON, State);
       }
       const Integer In = Pressed ? 3 : 2;
@@ -273,8 +273,8 @@ void TExtGridPainter::DrawCheckBox(TCanvas* C, const TRect& R, bool Checked, boo
     case csClassic:
     case csFlat: {
       const Integer X = R.Left + (R.Width() - Size) / 2, Y = R.Top + (R.Height() - Size) / 2;
-      Cardinal State = DFCS_BUTTONCHECK | (Checked ? DFCS_CHECKED : 0) | (Style == csFlat ? DFCS_FLAT : 0) |
-                       (Enabled ? 0 : DFCS_INACTIVE);
+      Cardinal State = DFCS_BUTTONCHECK | (Checked ? DFCS_CHECKED : 0u) | (Style == csFlat ? DFCS_FLAT : 0u) |
+                       (Enabled ? 0u : DFCS_INACTIVE);
       DrawFrameControl(C->Handle(), TRect{X, Y, X + Size, Y + Size}, DFC_BUTTON, State);
       break;
     }
@@ -348,8 +348,8 @@ void TExtGridPainter::DrawRadioGroup(TCanvas* C, const TRect& R, TGridDrawState 
       case csClassic:
       case csFlat: {
         const Integer Grow = Style == csFlat ? 2 : 0;
-        Cardinal St = DFCS_BUTTONRADIO | (Checked ? DFCS_CHECKED : 0) | (Style == csFlat ? DFCS_FLAT : 0) |
-                      (Disabled ? DFCS_INACTIVE : 0);
+        Cardinal St = DFCS_BUTTONRADIO | (Checked ? DFCS_CHECKED : 0u) | (Style == csFlat ? DFCS_FLAT : 0u) |
+                      (Disabled ? DFCS_INACTIVE : 0u);
         DrawFrameControl(C->Handle(), TRect{X, Y, X + S + Grow, Y + S + Grow}, DFC_BUTTON, St);
         break;
       }

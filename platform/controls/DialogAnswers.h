@@ -33,8 +33,9 @@ struct TShownDialog {
   std::string Caption;
   std::string Text;
   Integer Result = 0;
-  // The button texts of a message dialog, in the order shown.
-  std::vector<std::string> Buttons;
+  // The button texts of a "MessageDlg", in the order shown; the other kinds
+  // record none.
+  std::vector<std::string> Buttons = {};
 };
 void RecordShownDialog(TShownDialog Dialog);
 const std::vector<TShownDialog>& ShownDialogs();

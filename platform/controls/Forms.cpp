@@ -307,7 +307,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     Params.Style &= ~(WS_CHILD | WS_CLIPSIBLINGS);
     Params.WndParent = nullptr;
   }
-  const Cardinal Popup = Child ? 0 : WS_POPUP;
+  const Cardinal Popup = Child ? 0u : WS_POPUP;
   switch (FBorderStyle) {
     case bsNone: Params.Style |= Popup; break;
     case bsSingle: Params.Style |= WS_CAPTION | WS_BORDER; break;

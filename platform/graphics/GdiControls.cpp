@@ -109,7 +109,7 @@ bool DrawFrameControl(HDC Dc, TRect& Rect, Cardinal Type, Cardinal State) {
   if (Type == DFC_BUTTON) {
     const Cardinal Kind = State & 0xFF;
     if (Kind & DFCS_BUTTONPUSH) {
-      const Cardinal Look = (State & DFCS_MONO) ? BF_MONO : (State & DFCS_FLAT) ? BF_FLAT : 0;
+      const Cardinal Look = (State & DFCS_MONO) ? BF_MONO : (State & DFCS_FLAT) ? BF_FLAT : 0u;
       DrawEdge(Dc, R, Pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST | Look);
       if (State & DFCS_ADJUSTRECT) Rect = R;
       return true;

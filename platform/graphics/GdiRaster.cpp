@@ -267,11 +267,7 @@ void Advance(TLineStyle& S, Int64 Steps) {
 
 namespace {
 
-// floor(A / B) and ceil(A / B) for B > 0.
-__int128 FloorDiv(__int128 A, __int128 B) {
-  const __int128 Q = A / B;
-  return (A % B != 0 && A < 0) ? Q - 1 : Q;
-}
+// ceil(A / B) for B > 0.
 __int128 CeilDiv(__int128 A, __int128 B) {
   const __int128 Q = A / B;
   return (A % B != 0 && A > 0) ? Q + 1 : Q;

@@ -247,8 +247,9 @@ TEST_F(MainWindowFirstHour, DenseGridPointsAndOutlinesAreLeftOut) {
     Chart()->Repaint();
     EXPECT_EQ(Chart()->OutlinesThinned(), IsDense);
     for (Integer I = 0; I < Chart()->SeriesTotal(); ++I)
-      if (auto* P = dynamic_cast<TPointSeries*>(Chart()->SeriesAt(I)))
-        if (P->ShowInLegend()) EXPECT_EQ(P->Pointer()->Pen()->Visible(), !IsDense);
+      if (auto* P = dynamic_cast<TPointSeries*>(Chart()->SeriesAt(I)); P && P->ShowInLegend()) {
+        EXPECT_EQ(P->Pointer()->Pen()->Visible(), !IsDense);
+      }
   }
   // Zoomed in on the dense map, its grid points are back.
   Form->LoadSurveyData(Dense);

@@ -46,6 +46,7 @@ struct TBlockState {
 
 std::atomic<int> LargeModels{0};
 
+#ifndef CAD_BLOCKS_GLOBAL  // the sanitised build takes every block from the global heap
 // Never destroyed: entities may be freed while the program's statics go.
 TBlockState& BlockState() {
   static TBlockState* S = new TBlockState;
@@ -90,6 +91,7 @@ TBlockRun* NewBlockRun(bool Huge) {
   R->Bump = BlockHeadSize;
   return R;
 }
+#endif
 
 }  // namespace
 

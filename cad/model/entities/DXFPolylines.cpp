@@ -83,7 +83,9 @@ void TcdDXFVertex::SetFaceIndex(Integer Which, Integer Value) {
 // --- TcdDXFPolyline ----------------------------------------------------------------
 
 bool TcdDXFPolyline::AppendChildEntity(std::unique_ptr<TcdDXFEntity>& Entity) {
-  if (!Entity || typeid(*Entity) != typeid(TcdDXFVertex)) return false;
+  if (!Entity) return false;
+  const TcdDXFEntity& Child = *Entity;
+  if (typeid(Child) != typeid(TcdDXFVertex)) return false;
   FVertices.push_back(std::move(static_cast<TcdDXFVertex&>(*Entity)));
   Entity.reset();
   return true;

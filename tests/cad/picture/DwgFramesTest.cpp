@@ -293,7 +293,7 @@ TEST(DwgFrames, ImageWithPolygonClip) {
 // The image's clip is skipped as stored, 128 bits a vertex: the fields read
 // end where the handles begin.
 TEST(DwgFrames, ImageClipSkipEndsAtTheHandles) {
-  for (const std::pair<int, size_t> Clip : {std::pair<int, size_t>{1, 2}, {2, 5}, {2, 0}}) {
+  for (const std::pair<int, size_t>& Clip : {std::pair<int, size_t>{1, 2}, {2, 5}, {2, 0}}) {
     dwgw::TImageValues Im;
     Im.ClipType = Clip.first;
     Im.Clip.assign(Clip.second, {1, 2});
@@ -334,7 +334,9 @@ TEST(DwgFrames, OleFrameDataBoundedByItsObject) {
     EXPECT_EQ(O->Point1(), (TCADPoint3D{8, 2, 0}));
     EXPECT_EQ(O->ObjectType, 3);
     EXPECT_EQ(O->OleFlags, 0x21);
-    if (K.Stored) EXPECT_EQ(static_cast<uint8_t>(O->Data[K.Stored - 1]), static_cast<uint8_t>((K.Stored - 1) * 7));
+    if (K.Stored) {
+      EXPECT_EQ(static_cast<uint8_t>(O->Data[K.Stored - 1]), static_cast<uint8_t>((K.Stored - 1) * 7));
+    }
   }
 }
 
@@ -395,7 +397,9 @@ TEST(DwgFrames, AcisTextBlocksAndBinaryData) {
     EXPECT_FALSE(Solid.TextBlocks);
     EXPECT_EQ(C.Position(), Head + (At + 19) * 8);
     EXPECT_EQ(Solid.Data, FrXor(DwgAcisBinaryToText(Data.data(), At)));
-    if (At == 1399) EXPECT_NE(Solid.Data.find(FrXor("\x7F" "1390")), std::string::npos);
+    if (At == 1399) {
+      EXPECT_NE(Solid.Data.find(FrXor("\x7F" "1390")), std::string::npos);
+    }
   }
   {
     // No marker: the data ends with the object.

@@ -87,8 +87,8 @@ TEST(DwgSeeds, PagedAndRelease12SamplesSeedTheirFuzzers) {
   dwgw::Bytes Plain;
   for (int K = 0; K < 300; ++K) Plain.push_back(static_cast<uint8_t>(K % 7 == 0 ? K : K % 5));
   const auto Page = [&](uint8_t Method, const dwgw::Bytes& Packed) {
-    dwgw::Bytes Seed{Method, static_cast<uint8_t>(Plain.size() >> 8), static_cast<uint8_t>(Plain.size())};
-    Seed.insert(Seed.end(), Packed.begin(), Packed.end());
+    dwgw::Bytes Seed = Packed;
+    Seed.insert(Seed.begin(), {Method, static_cast<uint8_t>(Plain.size() >> 8), static_cast<uint8_t>(Plain.size())});
     return Seed;
   };
   const struct {

@@ -212,7 +212,9 @@ TEST(DxfImageRaster, AMonochromePictureOnBlackIsInverted) {
     Image->PaintInRect(T.Bitmap.Canvas(), {0, 0, RasterSide, RasterSide});
     // The black column would vanish on black: inverted, it shows white.
     EXPECT_EQ(T.At(30, 50), Background == clBlack ? clWhite : clBlack);
-    if (Background == clWhite) EXPECT_EQ(T.At(70, 50), clWhite);
+    if (Background == clWhite) {
+      EXPECT_EQ(T.At(70, 50), clWhite);
+    }
   }
 }
 

@@ -310,7 +310,9 @@ TEST(DxfImageFaults, AMirroredCircleNativeEqualsFlattened) {
   EXPECT_FALSE(InkNear(*Native, 140, 50));
   for (int Y = 0; Y <= 100; ++Y)
     for (int X = 0; X <= 200; ++X) {
-      if (Ink(*Native, X, Y)) EXPECT_TRUE(InkNear(*Flat, X, Y)) << X << "," << Y;
+      if (Ink(*Native, X, Y)) {
+        EXPECT_TRUE(InkNear(*Flat, X, Y)) << X << "," << Y;
+      }
     }
 }
 
@@ -415,7 +417,9 @@ TEST(DxfImageFaults, ClipAndToolsAreTheSameAfterAPaintAndAfterAThrow) {
     GetRgnBox(R, &Box);
     DeleteObject(R);
     EXPECT_EQ(Box, (TRect{5, 6, 70, 80}));
-    if (!Throwing) EXPECT_TRUE(Ink(B, 50, 50));
+    if (!Throwing) {
+      EXPECT_TRUE(Ink(B, 50, 50));
+    }
   }
 }
 

@@ -211,12 +211,13 @@ TEST(RotatedText, InkLiesInTheCellAgainstItsAlignedSides) {
         EXPECT_LE(K.Right, In.Right + 1) << Where;
         EXPECT_GE(K.Top, In.Top - 1) << Where;
         EXPECT_LE(K.Bottom, In.Bottom + 1) << Where;
-        if (H == 0) EXPECT_LE(K.Left - In.Left, Slack) << Where;
-        if (H == 1) EXPECT_LE(In.Right - K.Right, Slack) << Where;
-        if (H == 2) EXPECT_LE(std::abs((K.Left + K.Right) - (In.Left + In.Right)) / 2, Slack) << Where;
-        if (V == 0) EXPECT_LE(K.Top - In.Top, Slack) << Where;
-        if (V == 2) EXPECT_LE(In.Bottom - K.Bottom, Slack) << Where;
-        if (V == 1) EXPECT_LE(std::abs((K.Top + K.Bottom) - (In.Top + In.Bottom)) / 2, Slack) << Where;
+        // Against the aligned side: left, right or centred; top, centred or bottom.
+        const Integer OffH[] = {K.Left - In.Left, In.Right - K.Right,
+                                std::abs((K.Left + K.Right) - (In.Left + In.Right)) / 2};
+        const Integer OffV[] = {K.Top - In.Top, std::abs((K.Top + K.Bottom) - (In.Top + In.Bottom)) / 2,
+                                In.Bottom - K.Bottom};
+        EXPECT_LE(OffH[H], Slack) << Where;
+        EXPECT_LE(OffV[V], Slack) << Where;
       }
 }
 

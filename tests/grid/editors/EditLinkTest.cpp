@@ -63,7 +63,9 @@ TEST_F(EditLink_, NavigationKeysLeaveTheEditorUnlessItWantsThem) {
     SendKeyStroke(C.Key);
     EXPECT_EQ(Link->Editing(), !C.Leaves) << "key " << C.Key;
     EXPECT_EQ(G->Row(), C.RowAfter) << "key " << C.Key;
-    if (C.Leaves) EXPECT_EQ(G->Cells(2, 2), "typed") << "key " << C.Key;
+    if (C.Leaves) {
+      EXPECT_EQ(G->Cells(2, 2), "typed") << "key " << C.Key;
+    }
     delete Form;
     FForms.clear();
   }

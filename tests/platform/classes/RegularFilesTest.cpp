@@ -84,8 +84,9 @@ TEST(RegularFiles, PipesAndDevicesAreRefusedAtOnceNamingTheFile) {
         ADD_FAILURE() << R.Reader << " read " << File;
       } catch (const Exception& E) {
         EXPECT_NE(E.Message().find(File), std::string::npos) << R.Reader << ": " << E.Message();
-        if (File != Folder)
+        if (File != Folder) {
           EXPECT_NE(E.Message().find("Not a regular file"), std::string::npos) << R.Reader << ": " << E.Message();
+        }
       }
     }
     // The settings file: the defaults, a word on why, and nothing written.

@@ -327,7 +327,9 @@ TEST_F(GdiPlusFlat, ImagesFromStreamsAndMetafiles) {
     const GpPoint Points[] = {{0, 0}, {4, 0}, {0, 3}};
     ASSERT_EQ(GdipDrawImagePointsRectI(G, Image, Points, 3, 0, 0, 4, 3, UnitPixel, nullptr, nullptr, nullptr), GpOk);
     EXPECT_PRED3(Near, S.At(0, 0), Source.TopLeft, Source.Tolerance) << Source.File;
-    if (Source.Tolerance == 0) EXPECT_EQ(S.At(3, 2), RGB(130, 140, 30)) << Source.File;
+    if (Source.Tolerance == 0) {
+      EXPECT_EQ(S.At(3, 2), RGB(130, 140, 30)) << Source.File;
+    }
     GdipDeleteGraphics(G);
     GdipDisposeImage(Image);
   }

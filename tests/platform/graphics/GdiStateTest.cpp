@@ -479,7 +479,7 @@ TEST(GdiBlits, CopiesBetween24And32BitsPixelForPixel) {
     PatBlt(Dc, 0, 0, W, H, WHITENESS);
     return B;
   };
-  for (const auto [From, To] : {std::pair{24, 32}, std::pair{32, 24}}) {
+  for (const auto& [From, To] : {std::pair{24, 32}, std::pair{32, 24}}) {
     SCOPED_TRACE(std::to_string(From) + " to " + std::to_string(To) + " bits");
     HDC Src, Dst;
     HBITMAP SB = MakeDib(20, 10, From, Src), DB = MakeDib(24, 16, To, Dst);

@@ -200,7 +200,7 @@ TEST(Strings, SortKeysOrderAsTheLocaleComparison) {
                                           "a\xFF", "Профиль", "пРОФИЛЬ", "straße", "strasse", "abcd", "abc",
                                           // one byte or several per character in the key, side by side
                                           "ı", "İ", "i", "«", "a«b", "a~", "\t", "~", "z", "Z", "a1", "a!", "Ω",
-                                          "ω", "\xC3", "a\xC3b", "日本", "a日", "za", "æ", "ø"};
+                                          "ω", "\xC3", "a\xC3" "b", "日本", "a日", "za", "æ", "ø"};
   for (const std::string& A : Words)
     for (const std::string& B : Words) {
       EXPECT_EQ(IntegerSign(CompareStr(AnsiSortKey(A, true), AnsiSortKey(B, true))), IntegerSign(AnsiCompareStr(A, B)))

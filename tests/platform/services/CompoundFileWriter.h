@@ -54,10 +54,9 @@ inline std::vector<Byte> WriteCompoundFile(const std::vector<TTestStream>& Strea
   }
   for (size_t I = Streams.size() + 1; I < 4; ++I) Put32(Dir, I * 128 + 68, 0xFFFFFFFF), Put32(Dir, I * 128 + 72, 0xFFFFFFFF),
                                                      Put32(Dir, I * 128 + 76, 0xFFFFFFFF);
-  std::vector<Byte> Out = Header;
-  Out.insert(Out.end(), Fat.begin(), Fat.end());
-  Out.insert(Out.end(), Dir.begin(), Dir.end());
-  Out.insert(Out.end(), Data.begin(), Data.end());
+  std::vector<Byte> Out;
+  Out.reserve(3 * S + Data.size());
+  for (const std::vector<Byte>* Part : {&Header, &Fat, &Dir, &Data}) Out.insert(Out.end(), Part->begin(), Part->end());
   return Out;
 }
 

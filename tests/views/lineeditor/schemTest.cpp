@@ -237,7 +237,9 @@ TEST_F(LineEditor, ClosingWithoutAVertexAsksAndYesLeavesWithoutOk) {
     EXPECT_EQ(CanClose, C.CanClose) << C.Answer;
     ASSERT_EQ(ShownDialogs().size(), 1u);
     EXPECT_EQ(ShownDialogs()[0].Text, "Close without survey lines?");
-    if (C.CanClose) EXPECT_NE(Editor->ModalResult(), mrOk);
+    if (C.CanClose) {
+      EXPECT_NE(Editor->ModalResult(), mrOk);
+    }
   }
   // With a vertex it closes without a question.
   Editor->LineVertices()[0].push_back({1, 1});

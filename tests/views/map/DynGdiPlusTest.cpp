@@ -69,7 +69,9 @@ TEST(GdiPlusBinding, ByTheLibraryItFinds) {
     {
       TGDIPlusFull Binding("");
       EXPECT_EQ(Binding.Exists(), C.Exists) << C.Name;
-      if (C.Exists) EXPECT_EQ(Binding.StartupToken(), 5u);
+      if (C.Exists) {
+        EXPECT_EQ(Binding.StartupToken(), 5u);
+      }
     }
     EXPECT_EQ(Calls, C.Calls) << C.Name;
   }

@@ -237,7 +237,7 @@ Integer PixelsNotWithinOne(TBitmap& A, TBitmap& B) {
   const Integer W = A.Width(), H = A.Height();
   for (Integer Y = 0; Y < H; ++Y)
     for (Integer X = 0; X < W; ++X) {
-      const TColor C = A.Image()->GetColor(X, Y) & 0xFFFFFF;
+      const COLORREF C = A.Image()->GetColor(X, Y) & 0xFFFFFF;
       bool Found = (B.Image()->GetColor(X, Y) & 0xFFFFFF) == C;
       for (Integer DY = -1; DY <= 1 && !Found; ++DY)
         for (Integer DX = -1; DX <= 1 && !Found; ++DX) {

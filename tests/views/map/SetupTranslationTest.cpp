@@ -188,8 +188,9 @@ TEST_F(TranslatedSetup, StoredListsHoldTheFormsComponents) {
       TComponent* C = G->Components(I);
       if (TtrCustomLang::HasProperty(C, Prop, trStringKinds) && !dynamic_cast<TCustomEdit*>(C) &&
           !(List == G->trLang1->Captions() && dynamic_cast<TCustomComboBox*>(C)) &&
-          !dynamic_cast<TtrCustomLang*>(C))
+          !dynamic_cast<TtrCustomLang*>(C)) {
         EXPECT_TRUE(Keys.count(C->Name())) << Prop << " of " << C->Name();
+      }
     }
   }
   G->trLang1->SetActiveLanguage(2);

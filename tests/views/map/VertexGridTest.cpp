@@ -97,7 +97,9 @@ TEST(VertexGrid, KeepingTheFirstAtEachPositionAnswersAsTheGridDoesInOrder) {
   Cases.push_back(Lines);
   for (const TCase& C : Cases) {
     const std::vector<unsigned char> Expected = C.Keep.empty() ? Reference(C.X, C.Y) : C.Keep;
-    if (!C.Keep.empty()) EXPECT_EQ(Reference(C.X, C.Y), C.Keep) << C.Name;
+    if (!C.Keep.empty()) {
+      EXPECT_EQ(Reference(C.X, C.Y), C.Keep) << C.Name;
+    }
     for (unsigned Workers : {1u, 4u, 8u}) {
       SetMachineWorkers(Workers);
       EXPECT_EQ(KeepFirstAtEachPosition(C.X.data(), C.Y.data(), C.X.size()), Expected)

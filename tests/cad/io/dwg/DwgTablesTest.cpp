@@ -217,7 +217,9 @@ TEST(DwgTables, FirstActiveViewPortWins) {
     EXPECT_EQ(B->AspectRatio, 2.0);
     // The second one's side view does not make the drawing a non-plan view.
     EXPECT_FALSE(D->Converter.NonPlanView);
-    if (V >= 6) EXPECT_TRUE(A->UCSPerViewport);
+    if (V >= 6) {
+      EXPECT_TRUE(A->UCSPerViewport);
+    }
   }
 }
 

@@ -145,7 +145,9 @@ TEST(DwgProxyGraphics, ChunksBecomeChildrenWithTheirAttributes) {
              ASSERT_TRUE(std::isfinite(Q.x) && std::isfinite(Q.y) && std::isfinite(Q.z)) << K << " " << V;
              const TCADPoint3D& C = Centers[K];
              EXPECT_NEAR(std::hypot(Q.x - C.x, Q.y - C.y, Q.z - C.z), Radii[K], 1e-9);
-             if (K == 0) EXPECT_NEAR(Q.y, 2.0, 1e-12);  // in the plane of the normal
+             if (K == 0) {
+               EXPECT_NEAR(Q.y, 2.0, 1e-12);  // in the plane of the normal
+             }
            }
          }
          // The quarter arc ends at (0, 1, 0).

@@ -241,7 +241,7 @@ TEST_F(CADXrefs, ReferencesToDevicesFoldersAndPipesAreNotRead) {
   std::filesystem::create_directories(Folder + "/folder.dxf");
   const std::string Pipe = Folder + "/pipe.dxf";
   ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
-  for (const std::string Target : {std::string("/dev/zero"), Folder + "/folder.dxf", Pipe}) {
+  for (const std::string& Target : {std::string("/dev/zero"), Folder + "/folder.dxf", Pipe}) {
     SCOPED_TRACE(Target);
     TTestPicture::Loads = 0;
     auto Main = Open(Write("device.dxf", "X " + Target + "\nP 2\n"));

@@ -140,8 +140,9 @@ TEST(CADOutlines, StraightSegmentsAndMitres) {
     C.FinishEntityLoading(&P);
     const auto& O = P.OutlinePoints();
     ASSERT_EQ(O.size(), 4 * (Case.Points.size() - 1));
-    if (!Case.FirstQuad.empty())
+    if (!Case.FirstQuad.empty()) {
       for (size_t K = 0; K < 4; ++K) EXPECT_TRUE(PointNear(O[K], Case.FirstQuad[K], 1e-9)) << K;
+    }
     // No join reaches further than a width from its vertex.
     for (size_t K = 0; K < O.size(); ++K) {
       const TCADPoint3D& V = Case.Points[K / 4 + (K % 4 >= 2 ? 1 : 0)];

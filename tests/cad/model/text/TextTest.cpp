@@ -206,8 +206,11 @@ TEST(TextGeometry, AlignmentPointsForEveryPlacement) {
           const TCADPoint3D Up = TransformPoint3D({0, G.Height, 0}, M);
           const Double Height = Distance3D(Up, TransformPoint3D({0, 0, 0}, M));
           const Double Along = Distance3D(End, Start) / (G.Right - G.Left);
-          if (Align == 5) EXPECT_NEAR(Height, H, Tol) << What;
-          if (Align == 3) EXPECT_NEAR(Along / (Height / G.Height), 1.0, 1e-9) << What;
+          if (Align == 5) {
+            EXPECT_NEAR(Height, H, Tol) << What;
+          } else if (Align == 3) {
+            EXPECT_NEAR(Along / (Height / G.Height), 1.0, 1e-9) << What;
+          }
           break;
         }
       }

@@ -57,7 +57,9 @@ TEST_F(PenBrushTest, ThePenComesBackUnlessTheDialogClosesWithOk) {
       if (C.CloseBox) Dlg->Close();
     });
     EXPECT_EQ(Pen.Color(), C.After) << C.Name;
-    if (!C.Ok) EXPECT_GE(Notified, 2) << C.Name << ": the restore is announced";
+    if (!C.Ok) {
+      EXPECT_GE(Notified, 2) << C.Name << ": the restore is announced";
+    }
   }
 }
 

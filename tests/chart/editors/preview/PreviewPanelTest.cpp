@@ -115,7 +115,9 @@ TEST_F(PreviewPanelTest, DraggingChangesThePanelsMargins) {
     const bool Changed = !(C.Margins == TRect{20, 20, 20, 20});
     EXPECT_EQ(Chart.Chart->PrintProportional(), Dragging && !Changed) << C.Name << ": a drag clears the flag";
     EXPECT_EQ(Dragging, C.Resize || (C.Move && C.From.X == 250)) << C.Name;
-    if (Changed) EXPECT_EQ(Reported, C.Margins) << C.Name;
+    if (Changed) {
+      EXPECT_EQ(Reported, C.Margins) << C.Name;
+    }
     EXPECT_EQ(P->DragPart(), 0) << C.Name;
   }
 }

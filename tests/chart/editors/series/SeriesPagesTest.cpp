@@ -147,7 +147,9 @@ TEST_F(SeriesPagesTest, LineStylesInTheListShowAlsoWithAnInvisibleBorder) {
     DrawPointerStyleEntry(B.Canvas(), Points->Pointer(), static_cast<Integer>(Style), {0, 0, 60, 16}, "");
     const TRect Ink = InkBox(&B, clRed);
     EXPECT_FALSE(Ink.Right <= Ink.Left) << static_cast<Integer>(Style);
-    if (Ink.Right > Ink.Left) EXPECT_LE(Ink.Right, 12) << "the marker lies left of the text";
+    if (Ink.Right > Ink.Left) {
+      EXPECT_LE(Ink.Right, 12) << "the marker lies left of the text";
+    }
   }
 }
 
