@@ -43,11 +43,12 @@ TEST_PACKAGES=(
   xdotool imagemagick
 )
 
-# The DXF reader's peers in bench/compare_dxf_peers.sh: `./do bench` alone
-# installs them.
+# The DXF reader's peers in bench/compare_dxf_peers.sh and the contour map's
+# in bench/compare_map_window.sh: `./do bench` alone installs them.
 BENCH_PACKAGES=(
   libdime-dev
   libgdal-dev
+  python3-matplotlib
 )
 
 ensure_packages() {  # ensure_packages [test|bench]: the test list too (and the bench list)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# The DXF reader's figures a reader gets today are in README.md ("Figures",
+# from compare_dxf_peers.sh); what follows is the log of how they came about.
 # The background path of a drawing as the map takes it (cad_background_probe
 # FILE window: load into the model, export to a metafile at the map's size,
 # the longer side 1,000,000 units, and replay of the metafile into a

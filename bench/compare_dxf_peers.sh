@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# The figures a reader gets today, with the machine's state, are in README.md
+# ("Figures"); what follows is the log of how they came about.
 # Our DXF reader (LoadDxfFile: the read and the model's finishing) against
 # the C++ readers of Debian: dxflib (libdxflib-dev, its data kept in
 # vectors), dime (libdime-dev, its own model) and GDAL/OGR (libgdal-dev,

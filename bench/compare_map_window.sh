@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# The figures a reader gets today, with the machine's state, are in README.md
+# ("Figures"); what follows is the log of how they came about.
 # The window's contour map of a survey of 100 lines of 10,000 stations as a
 # whole process, from the press of the contour-map button to the picture
 # painted at the window's size (bench/map_window_probe.cpp), next to
