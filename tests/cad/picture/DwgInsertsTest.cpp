@@ -5,7 +5,7 @@
 #include "cad/io/dwg/DWGInserts.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "platform/graphics/Graphics.h"
-#include "tests/cad/io/dwg/DwgDrawingSupport.h"
+#include "tests/cad/picture/DwgPictureSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -201,13 +201,8 @@ TEST(DwgInserts, SelfInsertingBlockLoadsAndPaints) {
     W.Objects = {dwgw::BlockHeaderObject(V, 0x60, B), dwgw::BlockBeginObject(V, 0x61, 0x60, "SELF"),
                  dwgw::InsertObject(V, 0x62, Inner, Owned), dwgdraw::Line(V, 0x63, 0, 0x60),
                  dwgw::InsertObject(V, 0x70, Outer)};
-    const dwgw::Bytes Data = W.Build();
-    RegisterDXFImageClass();
-    TMemoryStream S;
-    S.WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
-    S.SetPosition(0);
     TcdDWGImage Picture;
-    Picture.ReadPictureStream(&S);
+    dwgdraw::LoadPicture(Picture, W.Build(), false);
     TcdDXFConverter* C = Picture.Converter();
     ASSERT_NE(C, nullptr);
     EXPECT_NE(C->LoadNotes().Find(CADNoteBlockCycle), nullptr);
@@ -250,13 +245,8 @@ TEST(DwgInserts, BlockCyclesOfTwoAndThreeAreCutAndNoted) {
       dwgw::TInsertRecord Outer;
       Outer.Block = 0x60;
       W.Objects.push_back(dwgw::InsertObject(V, 0x100, Outer));
-      const dwgw::Bytes Data = W.Build();
-      RegisterDXFImageClass();
-      TMemoryStream S;
-      S.WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
-      S.SetPosition(0);
       TcdDWGImage Picture;
-      Picture.ReadPictureStream(&S);
+      dwgdraw::LoadPicture(Picture, W.Build(), false);
       TcdDXFConverter* C = Picture.Converter();
       ASSERT_NE(C, nullptr);
       const auto* Note = C->LoadNotes().Find(CADNoteBlockCycle);
