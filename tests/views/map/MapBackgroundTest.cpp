@@ -94,6 +94,9 @@ protected:
     return Shot->Image()->GetColor(Map->BottomAxis()->CalcPosValue(X), Map->LeftAxis()->CalcPosValue(Y));
   }
   void WriteText(const std::string& Name, const std::string& Text) { std::ofstream(File(Name), std::ios::binary) << Text; }
+  // Loads the small drawing "plan.dxf" as the background, which must lie at
+  // Expected; Shown is the picture it shows.
+  void LoadPlanBackground(const std::vector<Double>& Expected, TGraphic*& Shown);
 
   std::unique_ptr<TPseudoSection2d> Map;
   std::string Folder;
@@ -313,6 +316,17 @@ std::string MapBackgroundCadDrawing() {
 }
 
 }  // namespace
+
+void MapBackground::LoadPlanBackground(const std::vector<Double>& Expected, TGraphic*& Shown) {
+  RegisterDXFImageClass();
+  WriteText("plan.dxf", MapBackgroundCadDrawing());
+  AnswerFile(File("plan.dxf"));
+  QueueDialogAnswer(mrOk);
+  Map->ExecuteCommand(miLoadBackground);
+  ASSERT_EQ(Corners(), Expected);
+  Shown = Map->FBackgroundImage->Picture()->Graphic();
+  ASSERT_NE(Shown, nullptr);
+}
 
 TEST_F(MapBackground, ACadDrawingIsPresetToItsBoxInDrawingUnitsAndLiesInPlace) {
   RegisterDXFImageClass();
@@ -670,15 +684,9 @@ std::string ManyLines(Integer Count) {
 // here) gave an empty map without a word: the message names the file and
 // says the drawing could not be drawn; the background stays as it was.
 TEST_F(MapBackground, ADrawingTooLargeForAMetafileIsSaidAndTheBackgroundStays) {
-  RegisterDXFImageClass();
-  WriteText("plan.dxf", MapBackgroundCadDrawing());
-  AnswerFile(File("plan.dxf"));
-  QueueDialogAnswer(mrOk);
-  Map->ExecuteCommand(miLoadBackground);
   const std::vector<Double> Before{1, 4, 4, 1};
-  ASSERT_EQ(Corners(), Before);
-  TGraphic* Shown = Map->FBackgroundImage->Picture()->Graphic();
-  ASSERT_NE(Shown, nullptr);
+  TGraphic* Shown = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LoadPlanBackground(Before, Shown));
 
   WriteText("large.dxf", ManyLines(400));
   ClearShownDialogs();
@@ -703,14 +711,9 @@ TEST_F(MapBackground, ADrawingTooLargeForAMetafileIsSaidAndTheBackgroundStays) {
 // entities): the status says so, the background stays, no message.
 TEST_F(MapBackground, EscapeWhileTheDrawingIsDrawnStopsItBetweenEntities) {
   TRestore<bool> EveryStep{TcdDXFImage::ReportEveryReadingStep, true};
-  RegisterDXFImageClass();
-  WriteText("plan.dxf", MapBackgroundCadDrawing());
-  AnswerFile(File("plan.dxf"));
-  QueueDialogAnswer(mrOk);
-  Map->ExecuteCommand(miLoadBackground);
   const std::vector<Double> Before{1, 4, 4, 1};
-  ASSERT_EQ(Corners(), Before);
-  TGraphic* Shown = Map->FBackgroundImage->Picture()->Graphic();
+  TGraphic* Shown = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LoadPlanBackground(Before, Shown));
 
   WriteText("lines.dxf", ManyLines(1000));
   ClearShownDialogs();
