@@ -265,7 +265,7 @@ void TdxfReader::ReadGroup() {
 void TdxfReader::NoteDamagedStructure(Integer Line) {
   if (FDamageOpen) return;
   FDamageOpen = true;
-  FConverter->LoadNotes().Add(DxfNoteDamagedStructure, Line);
+  FConverter->LoadNotes().Add(DxfNoteDamagedStructure, Line, "line " + std::to_string(Line));
 }
 
 void TdxfReader::SkipToSection() {

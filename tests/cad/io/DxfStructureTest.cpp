@@ -440,5 +440,6 @@ TEST(DxfStructure, DamagedSectionStructureIsSkippedToTheNextSection) {
   ASSERT_NE(Note, nullptr);
   EXPECT_EQ(Note->Count, 1);
   EXPECT_EQ(Note->FirstPlace, 10);
+  EXPECT_EQ(Note->FirstName, "line 10");
   EXPECT_EQ(C.LoadNotes().Find(DxfNoteTruncated), nullptr);
 }
