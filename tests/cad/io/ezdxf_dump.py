@@ -31,6 +31,7 @@ Only the kinds our reader takes are written (LWPOLYLINE counts as POLYLINE,
                                        ezdxf's recover mode)
 """
 import argparse
+import logging
 import math
 import multiprocessing
 import os
@@ -181,7 +182,14 @@ def read(path):
     try:
         return ezdxf.readfile(path)
     except ezdxf.DXFStructureError:
-        doc, _ = ezdxf.recover.readfile(path)
+        # Its account of each value it mends is no part of the dump.
+        log = logging.getLogger("ezdxf")
+        level = log.level
+        log.setLevel(logging.ERROR)
+        try:
+            doc, _ = ezdxf.recover.readfile(path)
+        finally:
+            log.setLevel(level)
         return doc
 
 
