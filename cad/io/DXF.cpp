@@ -111,6 +111,15 @@ bool DrawsGeometry(const TcdDXFEntity* Model) {
   return Model && (Model->GetEntityKind() != CADKindNone || dynamic_cast<const TcdDXFVertex*>(Model));
 }
 
+// Whether an object's name is Name (letter case and blanks around aside).
+bool IsObjectName(std::string_view Value, std::string_view Name) {
+  Value = Trimmed(Value);
+  if (Value.size() != Name.size()) return false;
+  for (size_t K = 0; K < Name.size(); ++K)
+    if (std::toupper(static_cast<unsigned char>(Value[K])) != Name[K]) return false;
+  return true;
+}
+
 Integer HexHandle(std::string_view V) {
   V = Trimmed(V);
   if (V.empty() || V.size() > 16) return -1;
@@ -144,6 +153,7 @@ TdxfReader::TdxfReader(TcdDXFConverter* Converter) : FConverter(Converter) {
   Converter->SetTextDecoder(&DrawingTextDecoder());
   FRoot = std::make_unique<TdxfEntity>();
   FRoot->Model = Converter->Sections();
+  FRoot->Root = true;
 }
 
 TdxfReader::~TdxfReader() = default;
@@ -249,6 +259,20 @@ void TdxfReader::ReadGroup() {
     FValue = "SEQEND";
   } else if (FCode == 0 && FValue.size() == 3 && FValue == "EOF") {
     FSawEof = true;
+  }
+}
+
+void TdxfReader::NoteDamagedStructure(Integer Line) {
+  if (FDamageOpen) return;
+  FDamageOpen = true;
+  FConverter->LoadNotes().Add(DxfNoteDamagedStructure, Line, "line " + std::to_string(Line));
+}
+
+void TdxfReader::SkipToSection() {
+  for (;;) {
+    ReadGroup();
+    if (FCode != 0) continue;
+    if (AtEnd() || IsObjectName(FValue, "SECTION") || Trimmed(FValue) == "EOF") return;
   }
 }
 
@@ -574,6 +598,15 @@ void TdxfEntity::ReadGroups(TdxfReader& Reader) {
     Reader.ReadGroup();
     const Integer Code = Reader.Code();
     if (Code == 0) break;
+    if (Code != 999) ++GroupCount;
+    // At the top only comments belong before the first section.
+    if (Root) {
+      if (Code == 999)
+        TakeGroup(Reader);
+      else
+        Reader.NoteDamagedStructure(Reader.LineNumber());
+      continue;
+    }
     if (Code == 66)
       EntitiesFollow = Reader.IntValue() != 0;
     else if (Code == 67)
@@ -593,7 +626,28 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
   } Guard{Reader};
   TcdDXFConverter* C = Reader.Converter();
   while (Trimmed(Reader.ValueView()) != "EOF") {
-    std::unique_ptr<TdxfEntity> Handler = CreateDxfHandler(Reader, Reader.ValueView());
+    // Sections stand at the top. What stands there besides them (a
+    // section's second end, objects, groups) is skipped to the next
+    // section; a section met further down ends every object open there
+    // (a section, table or block that lacks its end).
+    const bool Section = IsObjectName(Reader.ValueView(), "SECTION");
+    if (Root) {
+      if (!Section) {
+        if (Reader.SourceEnded()) break;
+        Reader.NoteDamagedStructure(Reader.LineNumber());
+        Reader.SkipToSection();
+        continue;
+      }
+      Reader.SectionBegins();
+    } else if (Section) {
+      Reader.NoteDamagedStructure(Reader.LineNumber());
+      break;
+    }
+    // An end of section followed by groups of its own: those stand outside
+    // any section.
+    const bool SectionEnd = IsObjectName(Reader.ValueView(), "ENDSEC");
+    std::unique_ptr<TdxfEntity> Handler =
+        CreateDxfHandler(Reader, Section ? std::string_view("SECTION") : Reader.ValueView());
     Handler->Parent = this;
     try {
       Handler->ReadObject(Reader);
@@ -602,6 +656,7 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
       throw;
     }
     const bool Seqend = Handler->IsSeqend();
+    if (SectionEnd && Handler->GroupCount > 0) Reader.NoteDamagedStructure(Handler->SourceLine);
     if (Handler->Owned && Handler->NonFiniteCoordinate && DrawsGeometry(Handler->Model)) {
       // At the origin, where its missing coordinate would put it, it would
       // draw what the file does not hold: left out and counted.

@@ -34,6 +34,9 @@ inline constexpr const char* DxfNoteUnknownObject = "objects not read";
 inline constexpr const char* DxfNoteBadOleData = "OLE frames with damaged data";
 inline constexpr const char* DxfNoteCutObject = "objects cut short, left out";
 inline constexpr const char* DxfNoteNonFiniteCoordinate = "entities with coordinates that are not numbers, left out";
+// Groups outside any section, a section's second end, a section that runs
+// into the next SECTION: skipped to the next section, counted per place.
+inline constexpr const char* DxfNoteDamagedStructure = "damaged file structure skipped";
 
 // Whether a load note of DxfNoteUnknownObject names an object that draws
 // nothing (dictionaries, classes, application names, the style objects of
@@ -108,6 +111,16 @@ public:
   std::unordered_set<const TcdDXFLayer*> RecordLayers;
   // Counts an object the reader does not take, by name, in the load notes.
   void NoteUnread(std::string_view Name);
+  // Counts a damaged place of the file's structure at Line, once for a
+  // stretch of damage: the stretch ends where a section begins at the top.
+  void NoteDamagedStructure(Integer Line);
+  void SectionBegins() { FDamageOpen = false; }
+  // Skips groups to the next "0 SECTION" or "0 EOF" (or the end); the
+  // current group is the first one skipped.
+  void SkipToSection();
+  // Whether the text is read to its end (the current group is the one the
+  // end gives).
+  bool SourceEnded() { return AtEnd(); }
   // Notes a damaged OLE frame.
   void NoteBadOle() { FConverter->LoadNotes().Add(DxfNoteBadOleData, FLineNumber); }
   // Whether the groups of the object being read were cut short: the file
@@ -159,6 +172,7 @@ private:
   bool FSawEof = false;
   bool FEndNoted = false;
   bool FObjectCut = false;
+  bool FDamageOpen = false;
   size_t FHandleIndexCount = 0;
   const TcdDXFBlock* FHandleIndexBlock = nullptr;
   std::unordered_map<Integer, TcdDXFEntity*> FHandleIndex;

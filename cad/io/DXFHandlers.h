@@ -62,6 +62,11 @@ public:
   bool NonFiniteCoordinate = false;
   bool EntitiesFollow = false;
   bool PaperSpaceFlag = false;
+  // The drawing's top level (the reader's root): only sections belong
+  // there.
+  bool Root = false;
+  // Groups read into the object, comments left out.
+  Integer GroupCount = 0;
 
   // The model entity: owned until a parent takes it (Owned), or a model
   // already in the drawing (Placed: finished when its children are read).

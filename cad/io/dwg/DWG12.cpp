@@ -12,7 +12,9 @@
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -43,9 +45,9 @@ public:
     bool Flat = (R.Flags & 4) != 0 || R.Version == 0;
     if (In.Remaining() == 32 + Extrusion) Flat = true;
     else if (In.Remaining() == 48 + Extrusion) Flat = false;
-    L->SetPoint(Flat ? Tdwg12Reader::Read2D(In, R) : Tdwg12Reader::Read3D(In));
-    L->SetPoint1(Flat ? Tdwg12Reader::Read2D(In, R) : Tdwg12Reader::Read3D(In));
-    if (R.Options & 1) L->SetExtrusionDir(Tdwg12Reader::Read3D(In));
+    L->SetPoint(Flat ? Tdwg12Reader::Read2D(In, R) : Tdwg12Reader::Read3D(In, R));
+    L->SetPoint1(Flat ? Tdwg12Reader::Read2D(In, R) : Tdwg12Reader::Read3D(In, R));
+    if (R.Options & 1) L->SetExtrusionDir(Tdwg12Reader::Read3D(In, R));
   }
 };
 
@@ -59,8 +61,8 @@ public:
     bool Flat = (R.Flags & 4) != 0;
     if (In.Remaining() == 16 + Extrusion) Flat = true;
     else if (In.Remaining() == 24 + Extrusion) Flat = false;
-    P->SetBasePoint(Flat ? Tdwg12Reader::Read2D(In, R) : Tdwg12Reader::Read3D(In));
-    if (R.Options & 1) P->SetExtrusionDir(Tdwg12Reader::Read3D(In));
+    P->SetBasePoint(Flat ? Tdwg12Reader::Read2D(In, R) : Tdwg12Reader::Read3D(In, R));
+    if (R.Options & 1) P->SetExtrusionDir(Tdwg12Reader::Read3D(In, R));
   }
 };
 
@@ -71,7 +73,7 @@ public:
     C->SetPoint(Tdwg12Reader::Read2D(In, R));
     C->SetRadius(In.F64());
     ReadRest(In, R);
-    if (R.Options & 1) C->SetExtrusionDir(Tdwg12Reader::Read3D(In));
+    if (R.Options & 1) C->SetExtrusionDir(Tdwg12Reader::Read3D(In, R));
   }
   virtual void ReadRest(TByteReader&, const Tdwg12Record&) {}
 };
@@ -144,7 +146,7 @@ public:
     S->SetPoint1(Tdwg12Reader::Read2D(In, R));
     S->SetPoint2(Tdwg12Reader::Read2D(In, R));
     S->SetPoint3(Tdwg12Reader::Read2D(In, R));
-    if (R.Options & 1) S->SetExtrusionDir(Tdwg12Reader::Read3D(In));
+    if (R.Options & 1) S->SetExtrusionDir(Tdwg12Reader::Read3D(In, R));
   }
 };
 
@@ -156,7 +158,7 @@ public:
     bool Flat = FFlat || (R.Flags & 4) != 0;
     if (In.Remaining() == 64) Flat = true;
     else if (In.Remaining() == 96) Flat = false;
-    const auto P = [&] { return Flat ? Tdwg12Reader::Read2D(In, R) : Tdwg12Reader::Read3D(In); };
+    const auto P = [&] { return Flat ? Tdwg12Reader::Read2D(In, R) : Tdwg12Reader::Read3D(In, R); };
     F->SetPoint(P());
     F->SetPoint1(P());
     F->SetPoint2(P());
@@ -207,10 +209,7 @@ class Tdwg12Insert : public Tdwg12Object {
 public:
   void ReadData(Tdwg12Reader& Reader, TByteReader& In, const Tdwg12Record& R) override {
     auto* I = static_cast<TcdDXFInsert*>(Entity);
-    const std::string Name = Reader.BlockNameAt(In.I16());
-    TcdDXFBlock* Block = I->LookupBlock(Reader.Converter(), Name);
-    if (Block && Block == Reader.CurrentBlock) Reader.InsertsOfCurrentBlock.push_back(I);
-    else I->SetBlock(Block);
+    Reader.SetInsertBlock(I, Reader.BlockNameAt(In.I16()));
     I->SetBasePoint(Tdwg12Reader::Read2D(In, R));
     TCADPoint3D Scale{1, 1, 1};
     const Word O = R.Options;
@@ -227,7 +226,7 @@ public:
     if (O & 0x40) ColumnSpacing = In.F64();
     if (O & 0x80) RowSpacing = In.F64();
     I->SetCells(Columns, Rows, ColumnSpacing, RowSpacing);
-    if (O & 0x100) I->SetExtrusionDir(Tdwg12Reader::Read3D(In));
+    if (O & 0x100) I->SetExtrusionDir(Tdwg12Reader::Read3D(In, R));
   }
 };
 
@@ -252,7 +251,7 @@ public:
     }
     if (O & 2) In.F64();
     if (O & 4) In.F64();
-    if (O & 8) P->SetExtrusionDir(Tdwg12Reader::Read3D(In));
+    if (O & 8) P->SetExtrusionDir(Tdwg12Reader::Read3D(In, R));
     if (O & 0x10) P->SetMeshM(In.I16());
     if (O & 0x20) P->SetMeshN(In.I16());
     if (O & 0x40) {
@@ -318,11 +317,25 @@ std::string Tdwg12Reader::ReadText(TByteReader& In) {
   return Kept;
 }
 
+Double Tdwg12Reader::ReadCoordinate(TByteReader& In, const Tdwg12Record& Record) {
+  const Double V = In.F64();
+  if (!std::isfinite(V)) Record.NonFiniteCoordinate = true;
+  return DwgFilterDouble(V);
+}
+
 TCADPoint3D Tdwg12Reader::Read2D(TByteReader& In, const Tdwg12Record& Record) {
   TCADPoint3D P;
-  P.x = DwgFilterDouble(In.F64());
-  P.y = DwgFilterDouble(In.F64());
+  P.x = ReadCoordinate(In, Record);
+  P.y = ReadCoordinate(In, Record);
   P.z = Record.HasElevation ? Record.Elevation : 0.0;
+  return P;
+}
+
+TCADPoint3D Tdwg12Reader::Read3D(TByteReader& In, const Tdwg12Record& Record) {
+  TCADPoint3D P;
+  P.x = ReadCoordinate(In, Record);
+  P.y = ReadCoordinate(In, Record);
+  P.z = ReadCoordinate(In, Record);
   return P;
 }
 
@@ -538,8 +551,84 @@ void Tdwg12Reader::FinishBlock() {
     I->SetDeferredConverter(FConverter);
     FConverter->FinishEntityLoading(I);
   }
+  TcdDXFBlock* Ended = CurrentBlock;
   if (CurrentBlock) FConverter->FinishEntityLoading(CurrentBlock);
   CurrentBlock = nullptr;
+  ReleaseWaitingInserts(Ended);
+}
+
+void Tdwg12Reader::SetInsertBlock(TcdDXFInsert* Insert, const std::string& Name) {
+  // Looked at again once the drawing is read, as the DXF reader does: a
+  // block it waits for keeps the blocks holding it open until then.
+  if (FConverter->Reading()) Insert->SetDeferredConverter(FConverter);
+  TcdDXFBlock* Block = Name.empty() ? nullptr : FConverter->BlockByName(Name);
+  if (Block && Block == CurrentBlock) {
+    InsertsOfCurrentBlock.push_back(Insert);
+    return;
+  }
+  // A block the block-name table lists further on in the block section:
+  // the reference gets it once it is read (its end).
+  if (!Block && CurrentBlock && FConverter->Reading()) {
+    if (!FLastListedKnown) {
+      FLastListedKnown = true;
+      for (const auto& [Listed, Offset] : FBlockNames) {
+        Int64& At = FLastListed[FConverter->FoldName(Listed)];
+        At = std::max(At, FBlockStart + static_cast<Int64>(Offset));
+      }
+    }
+    std::string Folded = FConverter->FoldName(Name);
+    if (const auto It = FLastListed.find(Folded); It != FLastListed.end() && It->second > FReadingAt) {
+      FWaitingInserts.push_back({Insert, Name, std::move(Folded), CurrentBlock});
+      return;
+    }
+  }
+  Insert->SetBlock(Insert->LookupBlock(FConverter, Name));
+}
+
+namespace {
+
+// The blocks Block reaches through the block references it holds, itself
+// included.
+std::unordered_set<const TcdDXFEntity*> Dwg12ReachedBlocks(const TcdDXFBlock* Block) {
+  std::unordered_set<const TcdDXFEntity*> Reached{Block};
+  std::vector<const TcdDXFBlock*> Open{Block};
+  while (!Open.empty()) {
+    const TcdDXFBlock* Next = Open.back();
+    Open.pop_back();
+    for (const auto& Child : Next->Children()) {
+      const auto* Insert = dynamic_cast<const TcdDXFInsert*>(Child.get());
+      const TcdDXFBlock* Target = Insert ? Insert->Block() : nullptr;
+      if (Target && Reached.insert(Target).second) Open.push_back(Target);
+    }
+  }
+  return Reached;
+}
+
+}  // namespace
+
+void Tdwg12Reader::ReleaseWaitingInserts(TcdDXFBlock* Block) {
+  if (FWaitingInserts.empty() || !Block) return;
+  const std::string Folded = FConverter->FoldName(Block->Name());
+  std::vector<TcdDXFInsert*> Ready;
+  std::unordered_set<const TcdDXFEntity*> Reached;
+  bool Walked = false;
+  for (auto It = FWaitingInserts.begin(); It != FWaitingInserts.end();) {
+    if (It->Folded != Folded) {
+      ++It;
+      continue;
+    }
+    TcdDXFInsert* Insert = It->Insert;
+    Insert->SetBlock(Block);
+    Insert->SetDeferredConverter(FConverter);
+    // One inside a block that this block reaches closes a cycle of blocks:
+    // it is cut and noted, as a block inserting itself is.
+    if (!Walked) Reached = Dwg12ReachedBlocks(Block);
+    Walked = true;
+    if (Reached.count(It->Owner)) Insert->CutAsCycle();
+    Ready.push_back(Insert);
+    It = FWaitingInserts.erase(It);
+  }
+  for (TcdDXFInsert* I : Ready) I->FinishLoading(FConverter);
 }
 
 void Tdwg12Reader::FinishPolyline() {
@@ -562,6 +651,10 @@ void Tdwg12Reader::ReadObjects() {
   ReadLayers();
   ReadEntities(FBlockStart, FBlockEnd);
   FinishBlock();
+  // Blocks listed but never read: the references name them missing once
+  // the drawing is read.
+  for (const TWaitingInsert& W : FWaitingInserts) W.Insert->SetBlock(W.Insert->LookupBlock(FConverter, W.Name));
+  FWaitingInserts.clear();
   LastEntity = nullptr;
   const UInt64 PlacedBefore = FPlaced;
   const size_t NotesBefore = FConverter->LoadNotes().Items().size();
@@ -594,6 +687,7 @@ void Tdwg12Reader::ReadEntities(Int64 Start, Int64 End) {
 
 bool Tdwg12Reader::ReadEntity(Int64 Position, Int64 End, Word& Length) {
   if (End - Position < 8) return false;
+  FReadingAt = Position;
   const Byte* Head = FFile + Position;
   Length = static_cast<Word>(Head[2] | Head[3] << 8);
   // A record length of 0 ends the section.
@@ -631,7 +725,7 @@ bool Tdwg12Reader::ReadEntity(Int64 Position, Int64 End, Word& Length) {
     const bool OwnZ = R.Type == 22 || (FVersion >= 1 && (R.Type == 1 || R.Type == 2));
     if ((R.Flags & 4) && !OwnZ) {
       R.HasElevation = true;
-      R.Elevation = DwgFilterDouble(In.F64());
+      R.Elevation = ReadCoordinate(In, R);
     }
     if (R.Flags & 8) In.F64();  // thickness
     if (R.Flags & 0x20) In.Skip(In.U8());
@@ -652,6 +746,17 @@ bool Tdwg12Reader::ReadEntity(Int64 Position, Int64 End, Word& Length) {
     return true;
   }
   if (!D->Model) return true;
+  if (R.NonFiniteCoordinate && (D->Entity->GetEntityKind() != CADKindNone || dynamic_cast<TcdDXFVertex*>(D->Entity))) {
+    // At the origin, where its coordinate would read, it would draw what
+    // the file does not hold: left out and counted, as the DXF reader does.
+    const std::string Name = D->Entity->GetEntityName();
+    FConverter->LoadNotes().Add(DxfNoteNonFiniteCoordinate, static_cast<Integer>(Position),
+                                Name.substr(0, Name.find(' ')));
+    // What follows it (attributes, vertices) has no owner then.
+    if (D->BecomesLast()) LastEntity = nullptr;
+    FConverter->KeepObject(std::move(D->Model));
+    return true;
+  }
   TcdDXFEntity* Owner = D->GetOwner(*this, R);
   TcdDXFEntity* E = D->Entity;
   const bool Vertex = dynamic_cast<TcdDXFVertex*>(E) != nullptr;

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct Tdwg12Record {
   bool HasElevation = false;
   Double Elevation = 0;
   bool PaperSpace = false;
+  // A coordinate of the record (its elevation, a point) was no finite
+  // number: the points read it as 0, the reader leaves the entity out.
+  mutable bool NonFiniteCoordinate = false;
 };
 
 class Tdwg12Reader;
@@ -82,9 +86,14 @@ public:
   // An RS length and that many bytes, of which at most 256 are kept (all are
   // skipped); a negative length is empty.
   static std::string ReadText(TByteReader& In);
-  // (x, y) with the record's elevation as z; (x, y, z).
+  // (x, y) with the record's elevation as z; (x, y, z). A value that is no
+  // finite number reads as 0 and marks the record.
   static TCADPoint3D Read2D(TByteReader& In, const Tdwg12Record& Record);
+  static TCADPoint3D Read3D(TByteReader& In, const Tdwg12Record& Record);
   static TCADPoint3D Read3D(TByteReader& In);
+  // A coordinate: as the double, marking the record when it is no finite
+  // number.
+  static Double ReadCoordinate(TByteReader& In, const Tdwg12Record& Record);
 
   // The block names of the block-name table with their offsets in the block
   // section.
@@ -102,6 +111,9 @@ public:
   // block) and the open polyline.
   void FinishBlock();
   void FinishPolyline();
+  // Gives an insert its block by name: at once when it is read, when it
+  // ends for the open block or one further on in the block section.
+  void SetInsertBlock(TcdDXFInsert* Insert, const std::string& Name);
   TcdDXFEntity* OpenPolyline = nullptr;
 
   std::unique_ptr<Tdwg12Object> CreateDecoder12(Byte Type) const;
@@ -121,6 +133,21 @@ private:
     Int64 Address = 0;
   };
   TTable TableAt(size_t Offset, const char* What, bool Note = true);
+  // Finishes the inserts waiting for Block, which has just ended.
+  void ReleaseWaitingInserts(TcdDXFBlock* Block);
+  struct TWaitingInsert {
+    TcdDXFInsert* Insert;
+    std::string Name;
+    std::string Folded;
+    const TcdDXFBlock* Owner;
+  };
+  std::vector<TWaitingInsert> FWaitingInserts;
+  // The record being read.
+  Int64 FReadingAt = 0;
+  // The last place the block-name table gives each folded name, made at
+  // the first look.
+  std::unordered_map<std::string, Int64> FLastListed;
+  bool FLastListedKnown = false;
   void Step(UInt64 Bytes);
 
   Byte FHead[0x50A] = {};

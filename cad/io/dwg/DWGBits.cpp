@@ -120,6 +120,7 @@ Double TdwgBitCursor::ReadRawDouble() {
   for (int K = 7; K >= 0; --K) Bits = Bits << 8 | B[K];
   Double V;
   std::memcpy(&V, &Bits, sizeof V);
+  if (!std::isfinite(V)) ++FNonFinite;
   return DwgFilterDouble(V);
 }
 
@@ -158,29 +159,57 @@ Double TdwgBitCursor::ReadBitDouble() {
 }
 
 TCADPoint3D TdwgBitCursor::Read2RawDoubles() {
+  const UInt64 Before = FNonFinite;
   const Double X = ReadRawDouble();
   const Double Y = ReadRawDouble();
+  CountCoordinates(Before);
   return {X, Y, 0.0};
 }
 
 TCADPoint3D TdwgBitCursor::Read3RawDoubles() {
+  const UInt64 Before = FNonFinite;
   const Double X = ReadRawDouble();
   const Double Y = ReadRawDouble();
   const Double Z = ReadRawDouble();
+  CountCoordinates(Before);
   return {X, Y, Z};
 }
 
 TCADPoint3D TdwgBitCursor::Read2BitDoubles() {
+  // Pairs of widths, extents, pattern offsets: no position.
   const Double X = ReadBitDouble();
   const Double Y = ReadBitDouble();
   return {X, Y, 0.0};
 }
 
 TCADPoint3D TdwgBitCursor::Read3BitDoubles() {
+  const UInt64 Before = FNonFinite;
   const Double X = ReadBitDouble();
   const Double Y = ReadBitDouble();
   const Double Z = ReadBitDouble();
+  CountCoordinates(Before);
   return {X, Y, Z};
+}
+
+Double TdwgBitCursor::ReadRawCoordinate() {
+  const UInt64 Before = FNonFinite;
+  const Double V = ReadRawDouble();
+  CountCoordinates(Before);
+  return V;
+}
+
+Double TdwgBitCursor::ReadDefaultCoordinate(Double Default) {
+  const UInt64 Before = FNonFinite;
+  const Double V = ReadDefaultDouble(Default);
+  CountCoordinates(Before);
+  return V;
+}
+
+Double TdwgBitCursor::ReadBitCoordinate() {
+  const UInt64 Before = FNonFinite;
+  const Double V = ReadBitDouble();
+  CountCoordinates(Before);
+  return V;
 }
 
 Double TdwgBitCursor::ReadDefaultDouble(Double Default) {
@@ -197,6 +226,7 @@ Double TdwgBitCursor::ReadDefaultDouble(Double Default) {
   }
   Double V;
   std::memcpy(&V, Image, 8);
+  if (!std::isfinite(V)) ++FNonFinite;
   return DwgFilterDouble(V);
 }
 

@@ -96,6 +96,16 @@ public:
   TCADPoint3D Read2BitDoubles();    // 2BD
   TCADPoint3D Read3BitDoubles();    // 3BD
   Double ReadDefaultDouble(Double Default);  // DD
+  // A coordinate read alone (RD, DD, BD): as the double, and counted for
+  // NonFiniteCoordinate as the points above are.
+  Double ReadRawCoordinate();
+  Double ReadDefaultCoordinate(Double Default);
+  Double ReadBitCoordinate();
+  // Whether a point (2RD, 3RD, 3BD) or coordinate read so far held a value
+  // that is no finite number (an infinity or NaN, read as 0): the entity
+  // would stand where the file does not put it. 2BD pairs (widths, extents)
+  // do not count.
+  bool NonFiniteCoordinate() const { return FNonFiniteCoordinate; }
   Double ReadThickness(Byte Version);        // BT
   TCADPoint3D ReadExtrusion(Byte Version);   // BE
   // TV: the bytes as stored (the drawing's code page); a last zero byte is
@@ -117,6 +127,13 @@ private:
   size_t FFileOffset = 0;
   UInt64 FPos = 0;
   UInt64 FEnd = 0;
+  // Doubles read that were no finite numbers.
+  UInt64 FNonFinite = 0;
+  bool FNonFiniteCoordinate = false;
+  // Counts the coordinates read since Before (a count of FNonFinite).
+  void CountCoordinates(UInt64 Before) {
+    if (FNonFinite != Before) FNonFiniteCoordinate = true;
+  }
 };
 
 // Byte-aligned variable-length integers of the object map and the object

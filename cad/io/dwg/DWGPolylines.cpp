@@ -19,7 +19,7 @@ void TdwgPolyline::ReadEntityData(TdwgBitCursor& C) {
   C.ReadBitShort();       // curve type
   C.Read2BitDoubles();    // start and end width
   P->SetThickness(static_cast<Single>(C.ReadThickness(Version)));
-  P->SetPoint({0, 0, C.ReadBitDouble()});
+  P->SetPoint({0, 0, C.ReadBitCoordinate()});
   P->SetExtrusionDir(C.ReadExtrusion(Version));
   if (Version >= DwgR2004) OwnedCount = static_cast<Cardinal>(C.ReadBitLong());
 }
@@ -83,7 +83,7 @@ void TdwgLWPline::ReadEntityData(TdwgBitCursor& C) {
   const Word Flags = static_cast<Word>(C.ReadBitShort());
   P->SetClosed((Flags & 512) != 0);
   if (Flags & 4) P->SetConstantWidth(static_cast<Single>(C.ReadBitDouble()));
-  const Double Elevation = (Flags & 8) ? C.ReadBitDouble() : 0.0;
+  const Double Elevation = (Flags & 8) ? C.ReadBitCoordinate() : 0.0;
   if (Flags & 2) P->SetThickness(static_cast<Single>(C.ReadBitDouble()));
   if (Flags & 1) P->SetExtrusionDir(C.Read3BitDoubles());
   const Integer PointCount = C.ReadBitLong();
@@ -102,8 +102,8 @@ void TdwgLWPline::ReadEntityData(TdwgBitCursor& C) {
     if (K == 0 || Version < DwgR2000) {
       Q = C.Read2RawDoubles();
     } else {
-      Q.x = C.ReadDefaultDouble(Last.x);
-      Q.y = C.ReadDefaultDouble(Last.y);
+      Q.x = C.ReadDefaultCoordinate(Last.x);
+      Q.y = C.ReadDefaultCoordinate(Last.y);
     }
     Q.z = Elevation;
     Last = Q;

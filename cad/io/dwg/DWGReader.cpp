@@ -553,6 +553,11 @@ TcdDXFEntity* TdwgReader::ObjectByHandle(Cardinal Handle, const std::function<bo
 
 namespace {
 
+// Entities that draw something (and vertices, which a polyline draws).
+bool DwgDrawsGeometry(const TcdDXFEntity* Entity) {
+  return Entity && (Entity->GetEntityKind() != CADKindNone || dynamic_cast<const TcdDXFVertex*>(Entity));
+}
+
 struct TDepth {
   explicit TDepth(Integer& D) : FD(D) { ++FD; }
   ~TDepth() { --FD; }
@@ -661,12 +666,25 @@ bool TdwgReader::ReadObjectAt(Int64 Location, Cardinal Handle, size_t Pair, TcdD
       StoreResultByHandle((*Waiting)->Handle, Finished);
       Saved = Finished;
     }
-    FCurrent = Decoder.get();
-    TcdDXFEntity* Owner = Decoder->GetOwner(*this);
-    if (TdwgObject** Still = std::get_if<TdwgObject*>(&FCurrent); Still && *Still == Decoder.get())
-      Result = FinishObject(*Decoder, Owner);
-    else if (TcdDXFEntity** Became = std::get_if<TcdDXFEntity*>(&FCurrent))
-      Result = *Became;
+    if (C.NonFiniteCoordinate() && DwgDrawsGeometry(Decoder->Entity)) {
+      // At the origin, where its coordinate would read, it would draw what
+      // the file does not hold: left out and counted, as the DXF reader does.
+      const std::string Name = Decoder->Entity->GetEntityName();
+      FConverter->LoadNotes().Add(DxfNoteNonFiniteCoordinate, static_cast<Integer>(Location),
+                                  Name.substr(0, Name.find(' ')));
+      // Its owner is still asked, not waited for: the entity names the next
+      // one of its chain there.
+      FCurrent = std::monostate{};
+      Decoder->GetOwner(*this);
+      Result = nullptr;
+    } else {
+      FCurrent = Decoder.get();
+      TcdDXFEntity* Owner = Decoder->GetOwner(*this);
+      if (TdwgObject** Still = std::get_if<TdwgObject*>(&FCurrent); Still && *Still == Decoder.get())
+        Result = FinishObject(*Decoder, Owner);
+      else if (TcdDXFEntity** Became = std::get_if<TcdDXFEntity*>(&FCurrent))
+        Result = *Became;
+    }
   } catch (const EAbort&) {
     throw;
   } catch (const Exception&) {

@@ -17,13 +17,13 @@ void TdwgLine::ReadEntityData(TdwgBitCursor& C) {
     P1 = C.Read3BitDoubles();
   } else {
     const bool ZeroZ = C.ReadBit() != 0;
-    P.x = C.ReadRawDouble();
-    P1.x = C.ReadDefaultDouble(P.x);
-    P.y = C.ReadRawDouble();
-    P1.y = C.ReadDefaultDouble(P.y);
+    P.x = C.ReadRawCoordinate();
+    P1.x = C.ReadDefaultCoordinate(P.x);
+    P.y = C.ReadRawCoordinate();
+    P1.y = C.ReadDefaultCoordinate(P.y);
     if (!ZeroZ) {
-      P.z = C.ReadRawDouble();
-      P1.z = C.ReadDefaultDouble(P.z);
+      P.z = C.ReadRawCoordinate();
+      P1.z = C.ReadDefaultCoordinate(P.z);
     }
   }
   L->SetPoint(P);
@@ -68,14 +68,14 @@ void Tdwg3DFace::ReadEntityData(TdwgBitCursor& C) {
   const bool NoFlags = C.ReadBit() != 0;
   const bool ZeroZ = C.ReadBit() != 0;
   TCADPoint3D P = C.Read2RawDoubles();
-  if (!ZeroZ) P.z = C.ReadRawDouble();
+  if (!ZeroZ) P.z = C.ReadRawCoordinate();
   TCADPoint3D Corners[4];
   Corners[0] = P;
   for (int K = 1; K < 4; ++K) {
     const TCADPoint3D& D = Corners[K - 1];
-    Corners[K].x = C.ReadDefaultDouble(D.x);
-    Corners[K].y = C.ReadDefaultDouble(D.y);
-    Corners[K].z = C.ReadDefaultDouble(D.z);
+    Corners[K].x = C.ReadDefaultCoordinate(D.x);
+    Corners[K].y = C.ReadDefaultCoordinate(D.y);
+    Corners[K].z = C.ReadDefaultCoordinate(D.z);
   }
   E->SetPoint(Corners[0]);
   E->SetPoint1(Corners[1]);

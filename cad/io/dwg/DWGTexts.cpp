@@ -32,14 +32,14 @@ void TdwgText::ReadEntityData(TdwgBitCursor& C) {
     return;
   }
   const Byte D = C.ReadRawChar();
-  const Double E = (D & 1) ? 0.0 : C.ReadRawDouble();
+  const Double E = (D & 1) ? 0.0 : C.ReadRawCoordinate();
   TCADPoint3D Base = C.Read2RawDoubles();
   Base.z = E;
   T->SetBasePoint(Base);
   if (!(D & 2)) {
     TCADPoint3D A;
-    A.x = C.ReadDefaultDouble(Base.x);
-    A.y = C.ReadDefaultDouble(Base.y);
+    A.x = C.ReadDefaultCoordinate(Base.x);
+    A.y = C.ReadDefaultCoordinate(Base.y);
     A.z = E;
     T->SetPoint1(A);
   } else {

@@ -66,13 +66,15 @@ TEST(DxfReader, LineEndsAndBlankLinesReadAlike) {
   }
 }
 
-// 65 sections inside each other: the error names the line where the 65th
+// 65 objects inside each other: the error names the line where the 65th
 // starts, counted over blank lines too, whatever the line ends.
 TEST(DxfReader, NestingIsBoundedAndLinesAreCounted) {
+  // Tables in tables (sections stand at the top only).
   TDxfGroups W;
-  for (int I = 0; I < 70; ++I) W.G(0, "SECTION").G(2, "OTHER");
+  W.G(0, "SECTION").G(2, "OTHER");
+  for (int I = 1; I < 70; ++I) W.G(0, "TABLE").G(2, "OTHER");
   const std::string Lf = ErrorOf(W.Text());
-  EXPECT_NE(Lf.find("test.dxf: DXF read error on line 262: SECTION\r\nobjects nested deeper than 64"),
+  EXPECT_NE(Lf.find("test.dxf: DXF read error on line 262: TABLE\r\nobjects nested deeper than 64"),
             std::string::npos)
       << Lf;
   EXPECT_EQ(ErrorOf(W.WithLineEnds("\r\n")), Lf);
@@ -82,13 +84,14 @@ TEST(DxfReader, NestingIsBoundedAndLinesAreCounted) {
 
 TEST(DxfReader, ErrorValueIsCutAndSeparatorRestored) {
   TDxfGroups W;
-  for (int I = 0; I < 65; ++I) W.G(0, "SECTION").G(2, "OTHER");
-  W.G(0, "SECTION" + std::string(200, 'x')).G(2, "OTHER").Eof();
+  W.G(0, "SECTION").G(2, "OTHER");
+  for (int I = 1; I < 65; ++I) W.G(0, "TABLE").G(2, "OTHER");
+  W.G(0, "TABLE" + std::string(200, 'x')).G(2, "OTHER").Eof();
   FormatSettings.DecimalSeparator = ',';
   const std::string E = ErrorOf(W.Text());
   EXPECT_EQ(FormatSettings.DecimalSeparator, ',');
   FormatSettings.DecimalSeparator = '.';
-  EXPECT_NE(E.find(": SECTION" + std::string(73, 'x') + "\r\n"), std::string::npos) << E;
+  EXPECT_NE(E.find(": TABLE" + std::string(75, 'x') + "\r\n"), std::string::npos) << E;
 }
 
 TEST(DxfReader, FilesThatAreNoDrawingRaiseNamingTheFile) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -346,4 +347,99 @@ TEST(DxfStructure, NestedTurnedReferencesKeepTheBoxOfTheirGeometry) {
   const TcdLoadNote* Deep = C.LoadNotes().Find(CADNoteDeepNesting);
   ASSERT_NE(Deep, nullptr);
   EXPECT_EQ(Deep->Count, 1);
+}
+
+// Damaged structure: a HEADER that ends too early and then goes on with
+// more variables and a second ENDSEC (as one widely used writing library
+// puts it), a section that runs into the next SECTION without its ENDSEC,
+// objects and groups outside any section. Each damaged stretch is skipped
+// to the next SECTION (or the end) and counted once; what follows is read.
+TEST(DxfStructure, DamagedSectionStructureIsSkippedToTheNextSection) {
+  const auto StrayHeaderEnd = [](TDxfGroups& W) {
+    W.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1015").G(0, "ENDSEC");
+    W.G(9, "$DIMASZ").G(40, "2.5").G(9, "$LTSCALE").G(40, "7").G(9, "$INSUNITS").G(70, "0");
+    W.G(0, "ENDSEC");
+  };
+  const auto Tables = [](TDxfGroups& W) {
+    W.G(0, "SECTION").G(2, "TABLES");
+    LayerTable(W, "WALL", "1", "");
+  };
+  const auto Entities = [](TDxfGroups& W) {
+    W.BeginEntities().Line("10", "WALL", 0, 0, 10, 5).G(0, "INSERT").G(8, "0").G(2, "B").G(10, "20").G(20, "0");
+  };
+  const auto Blocks = [](TDxfGroups& W) {
+    W.G(0, "SECTION").G(2, "BLOCKS").G(0, "BLOCK").G(2, "B").G(70, "0");
+    W.Line("20", "0", 0, 0, 1, 1).G(0, "ENDBLK").EndSection();
+  };
+  const auto Stray = [](TDxfGroups& W) {
+    W.G(0, "LINE").G(8, "WALL").G(10, "50").G(20, "50").G(11, "60").G(21, "60");
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TDxfGroups&)> Write;
+    Integer Places;
+  };
+  const TCase Cases[] = {
+      {"sound", [&](TDxfGroups& W) { Tables(W), W.EndSection(), Entities(W), W.EndSection(), Blocks(W); }, 0},
+      {"stray HEADER end",
+       [&](TDxfGroups& W) { StrayHeaderEnd(W), Tables(W), W.EndSection(), Entities(W), W.EndSection(), Blocks(W); },
+       1},
+      {"sections without their end",
+       [&](TDxfGroups& W) { Tables(W), Entities(W), Blocks(W); }, 2},
+      {"all of it",
+       [&](TDxfGroups& W) { StrayHeaderEnd(W), Tables(W), Entities(W), Blocks(W); }, 3},
+      {"an object between sections, then a section's second end",
+       [&](TDxfGroups& W) {
+         Tables(W), W.EndSection(), Stray(W), W.EndSection(), Entities(W), W.EndSection(), Blocks(W);
+       },
+       1},
+      {"groups before the first section and after the last",
+       [&](TDxfGroups& W) {
+         W.G(8, "WALL").G(62, "3");
+         Tables(W), W.EndSection(), Entities(W), W.EndSection(), Blocks(W);
+         W.G(9, "$LTSCALE").G(40, "7").G(0, "ENDSEC");
+         Stray(W);
+       },
+       2},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TDxfGroups W;
+    Case.Write(W);
+    W.Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    ASSERT_EQ(Model(C)->CountChildEntities(), 2);
+    auto* L = Nth<TcdDXFLine>(C, 0);
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(L->GetEntityLayer(), C.LayerByName("WALL"));
+    EXPECT_EQ(C.LayerByName("WALL")->GetColorCode(), TcdDXFConverter::ColorFromIndex(1));
+    ASSERT_NE(Nth<TcdDXFInsert>(C, 1), nullptr);
+    TCADBox3D Box;
+    Nth<TcdDXFInsert>(C, 1)->GetEntityBox(Box);
+    EXPECT_DOUBLE_EQ(Box.x2, 21);  // the reference draws its block
+    EXPECT_DOUBLE_EQ(Box.y1, 1);
+    EXPECT_DOUBLE_EQ(C.LTScale(), 0);  // variables past a damage are skipped
+    const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+    if (Case.Places == 0) {
+      EXPECT_EQ(Note, nullptr);
+      continue;
+    }
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, Case.Places);
+  }
+  // The small file of that writer: its header's first ENDSEC is on line 10.
+  TDxfGroups W;
+  StrayHeaderEnd(W);
+  W.BeginEntities().Line("10", "0", 0, 0, 10, 5).EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  ASSERT_EQ(Model(C)->CountChildEntities(), 1);
+  EXPECT_NE(Nth<TcdDXFLine>(C, 0), nullptr);
+  const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+  ASSERT_NE(Note, nullptr);
+  EXPECT_EQ(Note->Count, 1);
+  EXPECT_EQ(Note->FirstPlace, 10);
+  EXPECT_EQ(Note->FirstName, "line 10");
+  EXPECT_EQ(C.LoadNotes().Find(DxfNoteTruncated), nullptr);
 }

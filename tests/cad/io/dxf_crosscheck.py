@@ -6,9 +6,11 @@ and z88-data.
 Our side runs in one process over the whole list (the dumper given with
 --dumper, built from tests/tools/DxfDumpMain.cpp: it loads each file with
 LoadDxfFile and writes its canonical dump); ezdxf's side in a pool of
-processes (ezdxf_dump.py); compare_dumps.py compares each pair. Where ezdxf
-refuses a file, a clean load or a clear error of ours (one naming the file)
-is enough. A crash of the dumper counts as a failure of the file it was
+processes (ezdxf_dump.py); compare_dumps.py compares each pair. A file ezdxf's reader
+refuses as damaged (a header with a stray ENDSEC, a section without its
+end) is read by its recover mode and compared as any other; where ezdxf
+refuses a file even so, a clean load or a clear error of ours (one naming
+the file) is enough. A crash of the dumper counts as a failure of the file it was
 reading, and the rest of the list goes on in a new process.
 
     dxf_crosscheck.py --dumper BUILD/bin/dxf_dump --work DIR [--jobs N] [FILE...]

@@ -27,8 +27,11 @@ Only the kinds our reader takes are written (LWPOLYLINE counts as POLYLINE,
                                        the dump of the i-th file of LIST
                                        (one path a line) into DIR/i.txt;
                                        "ERROR <message>" for a refused file
+                                       (one refused as damaged is read by
+                                       ezdxf's recover mode)
 """
 import argparse
+import logging
 import math
 import multiprocessing
 import os
@@ -37,6 +40,7 @@ import sys
 import ezdxf
 import ezdxf.bbox
 import ezdxf.disassemble
+import ezdxf.recover
 
 # DXF names our reader has handlers for, and the kind it reports them as.
 HANDLED = {
@@ -171,8 +175,26 @@ def is_curved(e):
     return False
 
 
+def read(path):
+    """ezdxf's document of the file; one its reader refuses for a damaged
+    structure (a stray ENDSEC, a section without its end) through its
+    recover mode, which reads past the damage as ours does."""
+    try:
+        return ezdxf.readfile(path)
+    except ezdxf.DXFStructureError:
+        # Its account of each value it mends is no part of the dump.
+        log = logging.getLogger("ezdxf")
+        level = log.level
+        log.setLevel(logging.ERROR)
+        try:
+            doc, _ = ezdxf.recover.readfile(path)
+        finally:
+            log.setLevel(level)
+        return doc
+
+
 def dump(path):
-    doc = ezdxf.readfile(path)
+    doc = read(path)
     # A release-12 drawing may come without handles (ezdxf then makes its
     # own): its entities are compared in file order.
     no_handles = doc.dxfversion <= "AC1009" and not doc.header.get("$HANDLING", 0)

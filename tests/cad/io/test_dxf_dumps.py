@@ -5,6 +5,7 @@
 Exit code 77 (a skip for CTest) when ezdxf is not installed."""
 import os
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,6 +31,21 @@ def dump(name):
 
 
 class FixtureDumps(unittest.TestCase):
+    def test_a_header_with_a_stray_end_is_read_by_the_recover_mode(self):
+        # The header ends, goes on with a variable, ends again: ezdxf's
+        # reader refuses it, its recover mode reads the line after it.
+        text = ("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n9\n$DIMASZ\n40\n2.5\n0\nENDSEC\n"
+                "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n5\n0\nENDSEC\n0\nEOF\n")
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "stray.dxf")
+            with open(path, "w", encoding="ascii") as f:
+                f.write(text)
+            with self.assertRaises(ezdxf.DXFStructureError):
+                ezdxf.readfile(path)
+            d = compare_dumps.parse(ezdxf_dump.dump(path))
+        self.assertEqual(d["counts"], {"LINE": 1})
+        self.assertEqual(d["extents"], (0.0, 0.0, 0.0, 10.0, 5.0, 0.0))
+
     def test_every_fixture_holds_every_kind_of_its_release(self):
         for name, kinds in (("r12.dxf", R12_KINDS), ("r12_nohandles.dxf", R12_KINDS), ("r2000.dxf", ALL_KINDS),
                             ("r2004_cp1251.dxf", ALL_KINDS), ("r2013_utf8.dxf", ALL_KINDS)):

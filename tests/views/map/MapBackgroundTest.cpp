@@ -535,6 +535,24 @@ TEST_F(MapBackground, ADrawingWithNothingToShowIsRefusedNamingTheFile) {
   }
 }
 
+// A drawing whose header ends too early and goes on with more variables and
+// a second end (as one widely used writing library writes it): placed at
+// its line's box, the skipped stretch named in the notes, never refused as
+// a drawing with nothing to show.
+TEST_F(MapBackground, ADrawingWithAStrayHeaderEndIsPlaced) {
+  RegisterDXFImageClass();
+  WriteText("stray.dxf",
+            "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n9\n$DIMASZ\n40\n2.5\n0\nENDSEC\n"
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1\n20\n1\n11\n4\n21\n4\n0\nENDSEC\n0\nEOF\n");
+  AnswerFile(File("stray.dxf"));
+  QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_EQ(LastMessage().find("nothing to show"), std::string::npos) << LastMessage();
+  EXPECT_NE(LastMessage().find("damaged file structure skipped (1, first: line 10)"), std::string::npos)
+      << LastMessage();
+  EXPECT_EQ(Corners(), (std::vector<Double>{1, 4, 4, 1}));
+}
+
 // A damaged drawing names dozens of "objects" its garbage seems to hold:
 // the message lists a few kinds on one line and counts the rest, and stays
 // a few lines long.

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +25,13 @@ namespace {
 
 constexpr double DecPi = 3.14159265358979323846;
 
-const char* DecTag(int Version) { return Version == 4 ? "AC1012" : Version == 5 ? "AC1014" : "AC1015"; }
+const char* DecTag(int Version) {
+  return Version == 4 ? "AC1012" : Version == 5 ? "AC1014" : Version == 7 ? "AC1018" : "AC1015";
+}
 
 using TDecFields = std::function<void(dwgw::TBitWriter&)>;
 
-// One entity of type Type in a whole file of Version (4..6): the model
+// One entity of type Type in a whole file of Version (4..7): the model
 // layout's entities after the load.
 struct TDecFile {
   TcdDWGConverter Drawing;
@@ -479,5 +482,42 @@ TEST(DwgEntityDecoders, WholeFilesOfEachVersion) {
     const TcdLoadNote* Note = F->Drawing.LoadNotes().Find(DwgPendingKind(Pending));
     ASSERT_NE(Note, nullptr);
     EXPECT_EQ(Note->Count, 1);
+  }
+}
+
+// Entities with a coordinate that is no finite number (NaN, an infinity; in
+// a point, a default double or an elevation) are left out with the DXF
+// reader's note, at every version; a value that is no coordinate (a
+// radius) reads as 0 as before.
+TEST(DwgEntityDecoders, EntitiesWithCoordinatesThatAreNotNumbersAreLeftOut) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const double Inf = std::numeric_limits<double>::infinity();
+  for (int V = 4; V <= 7; ++V) {
+    SCOPED_TRACE(DecTag(V));
+    dwgw::TEntityCommon Common;
+    std::vector<dwgw::TObject> Objects;
+    Objects.push_back(dwgw::EntityObject(V, 0x40, 19, Common, DecLineFields(V, {NaN, 0, 0}, {1, 1, 0})));
+    Objects.push_back(dwgw::EntityObject(V, 0x41, 19, Common, DecLineFields(V, {0, 0, 0}, {1, -Inf, 0})));
+    Objects.push_back(dwgw::PlainTextObject(V, 0x42, Common, Inf, 4, 2, "P1"));
+    Objects.push_back(dwgw::EntityObject(V, 0x43, 18, Common, [V](dwgw::TBitWriter& W) {
+      W.BD3(5, 5, 0);
+      W.BD(std::numeric_limits<double>::quiet_NaN());
+      W.BT(0, V);
+      W.BE(0, 0, 1, V);
+    }));
+    Objects.push_back(dwgw::EntityObject(V, 0x44, 19, Common, DecLineFields(V, {2, 2, 0}, {3, 3, 0})));
+    auto F = DecLoadFile(V, Objects);
+    EXPECT_EQ(F->Drawing.LoadNotes().Find(DwgNoteUnreadable), nullptr);
+    ASSERT_EQ(F->Entities.size(), 2u);
+    auto* Circle = dynamic_cast<TcdDXFCircle*>(F->Entities[0]);
+    ASSERT_NE(Circle, nullptr);
+    EXPECT_EQ(Circle->Radius(), 0);
+    auto* Line = dynamic_cast<TcdDXFLine*>(F->Entities[1]);
+    ASSERT_NE(Line, nullptr);
+    EXPECT_EQ(Line->Point1(), (TCADPoint3D{3, 3, 0}));
+    const TcdLoadNote* Note = F->Drawing.LoadNotes().Find(DxfNoteNonFiniteCoordinate);
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, 3);
+    EXPECT_EQ(Note->FirstName, "LINE");
   }
 }

@@ -2,6 +2,7 @@
 // AC1015 form, the tables (layer colours and off state, dashes, anonymous
 // block names), blocks without their end, owners of vertices and
 // attributes, long texts, and damaged records noted with their offset.
+#include "cad/io/DXF.h"
 #include "cad/io/dwg/DWG12.h"
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/io/dwg/DWGReader.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -322,4 +324,157 @@ TEST(DwgR12, BlockInsertingItselfKeepsItsEntitiesAndIsNoted) {
   Integer Visits = 0;
   C.IterateEntities(&P, [&](TcdDXFEntity*) { return ++Visits < 1000; }, nullptr);
   EXPECT_EQ(Visits, 4);  // the outer insert, the cut inner one, the two lines
+}
+
+namespace {
+
+dwgw::Bytes R12Insert(int16_t Index, double X, double Y) {
+  dwgw::Bytes I;
+  dwgw::PutRS(I, Index);
+  dwgw::PutRD(I, X);
+  dwgw::PutRD(I, Y);
+  return dwgw::R12Record(14, 0, 0, 0, {}, I);
+}
+
+dwgw::Bytes R12BlockBegin() {
+  dwgw::Bytes D;
+  dwgw::PutRD(D, 0);
+  dwgw::PutRD(D, 0);
+  return dwgw::R12Record(12, 0, 0, 0, {}, D);
+}
+
+// The box of the model space's entities.
+TCADBox3D R12ModelBox(TcdDXFConverter& C) {
+  TCADBox3D Box;
+  InitEmptyBox(Box);
+  TcdDXFBlock* Model = C.LayoutAt(0)->Block();
+  for (Integer K = 0; K < Model->CountChildEntities(); ++K) {
+    TCADBox3D B;
+    Model->ChildEntityAt(K)->GetEntityBox(B);
+    UnionBox(Box, B);
+  }
+  return Box;
+}
+
+}  // namespace
+
+// A block that refers to a block the section holds further on: the
+// reference draws it, as the same drawing in DXF does; two blocks that
+// refer to each other are cut where the DXF reader cuts them, and noted.
+TEST(DwgR12, ReferencesToLaterBlocksDrawThemAndCyclesAreNoted) {
+  for (const bool Cycle : {false, true}) {
+    SCOPED_TRACE(Cycle ? "cycle" : "chain");
+    dwgw::TR12Writer W;
+    // OUTER (first) holds a line and a reference to INNER at (10, 0);
+    // INNER holds a line, and in the cycle a reference back to OUTER.
+    W.BlockNames = {{"OUTER", 0, 0}, {"INNER", 0, 4}};
+    W.BlockRecords = {R12BlockBegin(), R12Line(0), R12Insert(1, 10, 0), dwgw::R12Record(13, 0, 0, 0, {}, {}),
+                      R12BlockBegin(), R12Line(2)};
+    if (Cycle) W.BlockRecords.push_back(R12Insert(0, 0, 20));
+    W.BlockRecords.push_back(dwgw::R12Record(13, 0, 0, 0, {}, {}));
+    W.Entities = {R12Insert(0, 0, 0)};
+    TcdDWGConverter C;
+    R12Load(C, W.Build());
+    TCADBox3D Box = R12ModelBox(C);
+    // The DXF form of the drawing.
+    std::string Dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nOUTER\n70\n0\n10\n0\n20\n0\n";
+    Dxf += "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nINSERT\n8\n0\n2\nINNER\n10\n10\n20\n0\n";
+    Dxf += "0\nENDBLK\n0\nBLOCK\n2\nINNER\n70\n0\n10\n0\n20\n0\n";
+    Dxf += "0\nLINE\n8\n0\n10\n2\n20\n0\n30\n0\n11\n3\n21\n1\n31\n0\n";
+    if (Cycle) Dxf += "0\nINSERT\n8\n0\n2\nOUTER\n10\n0\n20\n20\n";
+    Dxf += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nOUTER\n10\n0\n20\n0\n";
+    Dxf += "0\nENDSEC\n0\nEOF\n";
+    TcdDXFConverter D;
+    LoadDxfText(D, Dxf);
+    TCADBox3D Expected = R12ModelBox(D);
+    EXPECT_DOUBLE_EQ(Box.x1, Expected.x1);
+    EXPECT_DOUBLE_EQ(Box.x2, Expected.x2);
+    EXPECT_DOUBLE_EQ(Box.y1, Expected.y1);
+    EXPECT_DOUBLE_EQ(Box.y2, Expected.y2);
+    if (!Cycle) {
+      EXPECT_DOUBLE_EQ(Box.x2, 13);  // INNER's line through the reference
+    }
+    const TcdLoadNote* Note = C.LoadNotes().Find(CADNoteBlockCycle);
+    const TcdLoadNote* DxfNote = D.LoadNotes().Find(CADNoteBlockCycle);
+    ASSERT_EQ(Note != nullptr, Cycle);
+    ASSERT_EQ(DxfNote != nullptr, Cycle);
+    if (Cycle) {
+      EXPECT_EQ(Note->Count, DxfNote->Count);
+    }
+    EXPECT_EQ(C.LoadNotes().Find(CADNoteMissingBlock), nullptr);
+    TcdDXFBlock* Outer = C.BlockByName("OUTER");
+    ASSERT_NE(Outer, nullptr);
+    auto* ToInner = dynamic_cast<TcdDXFInsert*>(Outer->ChildEntityAt(1));
+    ASSERT_NE(ToInner, nullptr);
+    EXPECT_EQ(ToInner->Block(), C.BlockByName("INNER"));
+    EXPECT_EQ(ToInner->Placed(), !Cycle);
+    // The drawing is walked without end.
+    TCADDrawParams P;
+    P.Matrix = IdentityMatrix4x3();
+    Integer Visits = 0;
+    C.IterateEntities(&P, [&](TcdDXFEntity*) { return ++Visits < 1000; }, nullptr);
+    EXPECT_LT(Visits, 20);
+  }
+  // A reference to a block no record holds is noted once the drawing is
+  // read, as in DXF.
+  dwgw::TR12Writer W;
+  W.BlockNames = {{"A", 0, 0}, {"GONE", 0, 99}};
+  W.BlockRecords = {R12BlockBegin(), R12Insert(1, 0, 0), R12Line(0), dwgw::R12Record(13, 0, 0, 0, {}, {})};
+  W.Entities = {R12Insert(0, 0, 0)};
+  TcdDWGConverter C;
+  R12Load(C, W.Build());
+  R12ModelBox(C);
+  const TcdLoadNote* Missing = C.LoadNotes().Find(CADNoteMissingBlock);
+  ASSERT_NE(Missing, nullptr);
+  EXPECT_EQ(Missing->FirstName, "GONE");
+  EXPECT_DOUBLE_EQ(R12ModelBox(C).x2, 1);
+}
+
+// Coordinates that are no finite numbers (NaN, infinities, in a point or in
+// the record's elevation): the entity is left out with the DXF reader's
+// note; what follows it is read.
+TEST(DwgR12, EntitiesWithCoordinatesThatAreNotNumbersAreLeftOut) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const double Inf = std::numeric_limits<double>::infinity();
+  dwgw::TR12Writer W;
+  dwgw::Bytes L;
+  for (double V : {0.0, NaN, 0.0, 1.0, 1.0, 0.0}) dwgw::PutRD(L, V);
+  W.Entities.push_back(dwgw::R12Record(1, 0, 0, 0, {}, L));
+  dwgw::Bytes Circle;
+  dwgw::PutRD(Circle, 1);
+  dwgw::PutRD(Circle, -Inf);
+  dwgw::PutRD(Circle, 2);
+  W.Entities.push_back(dwgw::R12Record(3, 0, 0, 0, {}, Circle));
+  dwgw::Bytes Elevation;
+  dwgw::PutRD(Elevation, Inf);
+  Circle.clear();
+  dwgw::PutRD(Circle, 1);
+  dwgw::PutRD(Circle, 1);
+  dwgw::PutRD(Circle, 2);
+  W.Entities.push_back(dwgw::R12Record(3, 4, 0, 0, Elevation, Circle));
+  // An insert placed at NaN with its attribute: both go.
+  dwgw::Bytes At;
+  dwgw::PutRD(At, 0);
+  dwgw::PutRD(At, 0);
+  dwgw::PutRD(At, 1);
+  dwgw::PutText(At, "42");
+  dwgw::PutText(At, "DEPTH");
+  dwgw::PutRC(At, 0);
+  W.Entities.push_back(R12Insert(-1, NaN, 0));
+  W.Entities.push_back(dwgw::R12Record(16, 0, 0, 0, {}, At));
+  W.Entities.push_back(R12Line(5));
+  const dwgw::Bytes File = W.Build();
+  TcdDWGConverter C;
+  R12Load(C, File);
+  const auto Model = R12Model(C);
+  ASSERT_EQ(Model.size(), 1u);
+  auto* Last = dynamic_cast<TcdDXFLine*>(Model[0]);
+  ASSERT_NE(Last, nullptr);
+  EXPECT_EQ(Last->Point().x, 5);
+  const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteNonFiniteCoordinate);
+  ASSERT_NE(Note, nullptr);
+  EXPECT_EQ(Note->Count, 4);
+  EXPECT_EQ(Note->FirstName, "LINE");
+  EXPECT_EQ(Note->FirstPlace, static_cast<Integer>(W.EntityStart()));
+  EXPECT_EQ(C.LoadNotes().Find(Dwg12NoteDamagedRecord), nullptr);
 }
