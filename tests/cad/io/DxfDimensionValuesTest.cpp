@@ -190,6 +190,25 @@ TEST(DxfDimensionValues, TheMeasurementTheFileStoresIsShown) {
   }
 }
 
+TEST(DxfDimensionValues, ADimensionNamingNoStyleTakesTheStandardRecord) {
+  // The file's "Standard" record sets a suffix and two decimals; the
+  // dimension names no style (group 3 is optional): it writes "12.50 m".
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "DIMSTYLE").G(70, "1");
+  W.G(0, "DIMSTYLE").G(2, "Standard").G(70, "0").G(3, "<> m").G(271, "2");
+  W.G(0, "ENDTAB").G(0, "ENDSEC");
+  W.BeginEntities().G(0, "DIMENSION").G(5, "2A");
+  for (const auto& [Code, Value] : Linear) W.G(Code, Value);
+  TcdDXFConverter C;
+  LoadDxfText(C, W.EndSection().Eof().Text());
+  const TcdDXFDimension* D = TheDimension(C);
+  ASSERT_NE(D, nullptr);
+  EXPECT_EQ(D->Style(), C.DimStyleByName("STANDARD"));
+  const TBuilt B = Built(*D);
+  ASSERT_NE(B.Text, nullptr);
+  EXPECT_EQ(B.Text->TextString(), "12.50 m");
+}
+
 TEST(DxfDimensionValues, ADiametersSuffixMayBringItsOwnSign) {
   // The suffix "%%c<> mm" (or "<> mm") of a diameter 10: one diameter sign.
   const TGroupList Diameter = {{70, "35"}, {10, "4.330127"}, {20, "2.5"},   {11, "-5.2"},
