@@ -351,7 +351,15 @@ int Annotate(TValues& In, TcdDXFConverter* C, TcdDXFEntity* Owner, TcdDXFInsert*
       if (What & 4) D->SetBlock(D->LookupBlock(C, (What & 8 ? "cdDim" : "B") + IntToStr(In.Byte() % 4)));
       if (!Append(Owner, std::move(D), C)) return 1;
       if (What & 16) C->FinishEntityLoading(Raw);  // again: rebuilt in place
-      if (TcdDXFBlock* B = Raw->GeneratedBlock()) Check(C->BlockByName(B->Name()) == B);
+      // A built block and all it places are the builders' own, never a
+      // block of the drawing's named like one of them (the drawing's closed
+      // filled arrowhead aside).
+      if (TcdDXFBlock* B = Raw->GeneratedBlock()) {
+        Check(C->BlockByName(B->Name()) == B && B->Generated);
+        for (const auto& Part : B->Children())
+          if (const auto* I = dynamic_cast<const TcdDXFInsert*>(Part.get()))
+            Check(!I->Block() || I->Block()->Generated || SameText(I->Block()->Name(), CADArrowBlockName));
+      }
       if (What & 32) {
         auto Copy = std::make_unique<TcdDXFDimension>();
         Copy->AssignEntity(*Raw);
@@ -436,7 +444,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   int Entities = 0;
   for (int Step = 0; Step < 3000 && In.Left() > 0 && Entities < 20000; ++Step) {
     const uint8_t Op = In.Byte() % 23;
-    const std::string Name = "B" + IntToStr(In.Byte() % 24);
+    // Now and then a name the builders give their own blocks.
+    static const char* const Ours[] = {CADObliqueBlockName, CADTickBlockName, CADArrowTailBlockName,
+                                       CADLeaderArrowBlockName, "cdDim0", "cdDim1"};
+    const uint8_t Pick = In.Byte();
+    const std::string Name = Pick >= 240 ? std::string(Ours[Pick % 6]) : "B" + IntToStr(Pick % 24);
     switch (Op) {
       case 0: {  // a block; its entities follow
         auto B = std::make_unique<TcdDXFBlock>();

@@ -374,7 +374,9 @@ public:
     if (!Dim) return;
     Dim->LineAngle = LineAngle;
     Dim->LineAngleKnown = true;
-    Dim->SetStyle(Reader.Converter()->DimStyleByName(TrimmedText(S(3))));
+    // A dimension that names no style has the drawing's "STANDARD" one.
+    const std::string StyleName = TrimmedText(S(3));
+    Dim->SetStyle(Reader.Converter()->DimStyleByName(StyleName.empty() ? "STANDARD" : StyleName));
     Dim->SetScale({1, 1, 1});
     Dim->SetDefPoint(P(0));
     Dim->TextPosition = P(1);

@@ -307,7 +307,7 @@ void TdwgDimStyle::ReadObject(TdwgBitCursor& C) {
     C.Advance(2 + 24 + 1 + 24);  // DIMSD1, DIMSD2, DIMTOLJ, DIMJUST, DIMFIT, DIMUPT, DIMTZIN, DIMALTZ, DIMALTTZ
     St->TextAbove = C.ReadRawChar();
     C.ReadBitShort();  // DIMUNIT
-    C.ReadBitShort();  // DIMAUNIT
+    St->AngleUnits = C.ReadBitShort();
     St->Decimals = C.ReadBitShort();
     for (int K = 0; K < 3; ++K) C.ReadBitShort();  // DIMTDEC, DIMALTU, DIMALTTD
   }
@@ -356,6 +356,8 @@ void TdwgDimStyle::ReadObject(TdwgBitCursor& C) {
     St->LineInside = Inside;
     St->AngleDecimals = AngleDecimals;
     St->Decimals = Decimals;
+    for (int K = 0; K < 3; ++K) C.ReadBitShort();  // DIMTDEC, DIMALTU, DIMALTTD
+    St->AngleUnits = C.ReadBitShort();
   } catch (const Exception&) {
     // A record that ends early keeps the values it had.
   }

@@ -8,7 +8,12 @@
 // name holding "cdDim"; the arrow blocks it places ("_CLOSEDFILLED",
 // "cdCLOSEDFILEDEXT", "cdCLOSEDFILEDLINE", "cdOBLIQUE") and the leaders' arrow block
 // ("Filled_arrow_for_leader") are made once per drawing and shared: nothing
-// that uses them changes them.
+// that uses them changes them. Every block the builders make is marked
+// (TcdDXFBlock::Generated) and takes a name the drawing does not hold: a
+// block of the file named like one of ours keeps its content and is never
+// used for ours, and no name the file gives finds one of ours. The one
+// exception is "_CLOSEDFILLED", the name drawings themselves give the
+// closed filled arrowhead: a file's block of that name is the arrow.
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/text/DXFText.h"
 
@@ -29,8 +34,20 @@ inline constexpr const char* CADLeaderArrowBlockName = "Filled_arrow_for_leader"
 inline constexpr const char* CADLeaderArrowOwner = "#NEWBLOCKID";
 
 // The arrow and tick blocks of generated dimensions in the drawing's BLOCKS
-// section, each made only when no block of its name exists.
+// section, each made once ("_CLOSEDFILLED" only when no block of its name
+// exists).
 void EnsureDimensionArrowBlocks(TcdDXFConverter* Converter);
+
+// The shared block the builders made for the name Name (one of the names
+// above) in this drawing; nullptr when none was made yet. A block of the
+// file with that name is never answered.
+TcdDXFBlock* GeneratedSharedBlock(TcdDXFConverter* Converter, const std::string& Name);
+// Marks Block as made by the builders, names it Name or, when the drawing
+// holds a block of that name, "Name~N" with the first free N, appends it to
+// the BLOCKS section and keeps it as the shared block for Name; the block,
+// or nullptr when it could not be added.
+TcdDXFBlock* AppendSharedBlock(TcdDXFConverter* Converter, std::unique_ptr<TcdDXFBlock> Block,
+                               const std::string& Name);
 
 // The measured value as a dimension shows it: fixed point with 4 decimals
 // and at most 7 significant digits ("12.5000"), exponent notation past 7
@@ -46,7 +63,10 @@ std::string FormatDimensionNumber(Double Value, Integer Decimals, Integer ZeroSu
 // The text of a measured length (before the form's prefix) or of an angle
 // in degrees, as the style writes it: a length times the style's linear
 // factor, its decimals and zero suppression, then the suffix ("<>" in the
-// suffix stands for the number); an angle with the angle decimals and "%%d".
+// suffix stands for the number); an angle in the style's angle units
+// (DIMAUNIT: degrees "45.00%%d", degrees/minutes/seconds "45%%d30'",
+// grads "50.00g", radians "0.7854r") with the angle decimals and zero
+// suppression, then the suffix.
 std::string DimensionLengthText(const TcdDXFDimensionStyle& Style, Double Length);
 std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees);
 

@@ -110,6 +110,15 @@ private:
   bool FByBlock;
 };
 
+// The block a built dimension places for one of the shared names: ours,
+// except that the closed filled arrowhead is the drawing's block of that
+// name when the file brings one.
+TcdDXFBlock* DimensionPartBlock(TcdDXFConverter* C, const char* Name) {
+  if (std::string_view(Name) == CADArrowBlockName)
+    if (TcdDXFBlock* Block = C->BlockByName(Name)) return Block;
+  return GeneratedSharedBlock(C, Name);
+}
+
 // The filled arrowhead of length 1 along +x with its tip at the origin.
 std::unique_ptr<TcdDXFEntity> ArrowSolid() {
   auto S = std::make_unique<TcdDXFSolid>();
@@ -170,6 +179,16 @@ std::string ShownValue(const std::string& Override, const std::string& Value) {
   return Shown;
 }
 
+// The value of a radius ("R") or diameter ("%%c") with its prefix, unless
+// the style's suffix brought it already ("R<> mm").
+std::string WithFormPrefix(const std::string& Prefix, const std::string& Value) {
+  auto Starts = [&Value](const std::string& With) {
+    return Value.size() >= With.size() && SameText(Value.substr(0, With.size()), With);
+  };
+  if (Prefix == "R" ? Value.starts_with(Prefix) : Starts(Prefix) || Starts("\\U+2205")) return Value;
+  return Prefix + Value;
+}
+
 // Builds the block of a radius (4), diameter (3), angular (2: two lines,
 // 5: three points), arc-length (8) or ordinate (6) dimension.
 void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) {
@@ -184,7 +203,7 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
   };
   const TcdDXFDimensionStyle& St = *In.Style;
   const bool Ticks = St.TickSize > 0;
-  TcdDXFBlock* Arrow = C->BlockByName(Ticks ? CADObliqueBlockName : CADArrowBlockName);
+  TcdDXFBlock* Arrow = DimensionPartBlock(C, Ticks ? CADObliqueBlockName : CADArrowBlockName);
   // An arrowhead with its tip at P pointing along the direction Degrees
   // (or a tick across the line there).
   auto ArrowAt = [&](const TCADPoint3D& P, Double Degrees) {
@@ -252,7 +271,7 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
       if (!Radius) Point(Centre);
       const Double Value = Measured ? std::fabs(In.Measurement) : Radius ? R : 2 * R;
       const Double W =
-          TextAt(ShownValue(In.Override, (Radius ? "R" : "%%c") + DimensionLengthText(St, Value)), In.T);
+          TextAt(ShownValue(In.Override, WithFormPrefix(Radius ? "R" : "%%c", DimensionLengthText(St, Value))), In.T);
       // The line from the centre (through it for a diameter) to the curve,
       // arrowheads on the curve pointing out. With the text outside the
       // circle the line inside is drawn only when the style asks for it; a
@@ -420,6 +439,35 @@ std::string FormatDimensionNumber(Double Value, Integer Decimals, Integer ZeroSu
 
 namespace {
 
+// An angle as degrees, minutes and seconds ("39%%d48'20\""): the decimals
+// say how far (0 degrees only, 1 and 2 minutes, 3 and 4 seconds, above 4
+// seconds with decimals - 4 decimals, the zero suppression applying to
+// them). Rounded to the last part shown before it is split, so that no
+// part reads 60.
+std::string DegreesMinutesSeconds(Double Degrees, Integer Decimals, Integer Zeros) {
+  Decimals = std::clamp<Integer>(Decimals, 0, 8);
+  if (!std::isfinite(Degrees) || std::fabs(Degrees) >= 1e9) return FormatDimensionValue(Degrees) + "%%d";
+  const Integer Fraction = Decimals > 4 ? Decimals - 4 : 0;
+  long long Scale = 1;
+  for (Integer K = 0; K < Fraction; ++K) Scale *= 10;
+  // The count of the last part shown: degrees, minutes or fractions of a second.
+  const Double PerDegree = Decimals == 0 ? 1 : Decimals <= 2 ? 60 : 3600.0 * static_cast<Double>(Scale);
+  const long long Count = std::llround(std::fabs(Degrees) * PerDegree);
+  const std::string Sign = Degrees < 0 && Count != 0 ? "-" : "";
+  if (Decimals == 0) return Sign + std::to_string(Count) + "%%d";
+  if (Decimals <= 2) return Sign + std::to_string(Count / 60) + "%%d" + std::to_string(Count % 60) + "'";
+  const long long Seconds = Count / Scale, Part = Count % Scale;
+  std::string Text = Sign + std::to_string(Seconds / 3600) + "%%d" + std::to_string(Seconds / 60 % 60) + "'";
+  std::string Whole = std::to_string(Seconds % 60), Digits;
+  if (Fraction > 0) {
+    Digits = std::to_string(Part);
+    Digits.insert(0, static_cast<size_t>(Fraction) - Digits.size(), '0');
+    if (Zeros & 8) Digits.erase(Digits.find_last_not_of('0') + 1);
+    if ((Zeros & 4) && Whole == "0" && !Digits.empty()) Whole.clear();
+  }
+  return Text + Whole + (Digits.empty() ? "" : "." + Digits) + "\"";
+}
+
 // The style's suffix around a number: "<>" stands for it, else appended.
 std::string WithSuffix(const std::string& Number, const std::string& Suffix) {
   if (Suffix.empty()) return Number;
@@ -441,21 +489,53 @@ std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees
   // The angle's zero suppression: 1 leading, 2 trailing (DIMZIN's 4 and 8).
   const Integer Zeros = (Style.AngleZeroSuppression & 3) << 2;
   const Integer Decimals = Style.AngleDecimals < 0 ? Style.Decimals : Style.AngleDecimals;
-  return WithSuffix(FormatDimensionNumber(Degrees, Decimals, Zeros) + "%%d", Style.Suffix);
+  std::string Number;
+  switch (Style.AngleUnits) {
+    case 1: Number = DegreesMinutesSeconds(Degrees, Decimals, Zeros); break;
+    case 2: Number = FormatDimensionNumber(Degrees * 200 / 180, Decimals, Zeros) + "g"; break;
+    case 3: Number = FormatDimensionNumber(Degrees * std::numbers::pi / 180, Decimals, Zeros) + "r"; break;
+    // Degrees, also for the units the builder does not write (surveyor's).
+    default: Number = FormatDimensionNumber(Degrees, Decimals, Zeros) + "%%d"; break;
+  }
+  return WithSuffix(Number, Style.Suffix);
+}
+
+TcdDXFBlock* GeneratedSharedBlock(TcdDXFConverter* Converter, const std::string& Name) {
+  if (!Converter) return nullptr;
+  const auto It = Converter->GeneratedBlockNames.find(Name);
+  if (It == Converter->GeneratedBlockNames.end()) return nullptr;
+  // The name is checked again: a drawing loaded since may hold a block of
+  // its own under it.
+  TcdDXFBlock* Block = Converter->BlockByName(It->second);
+  return Block && Block->Generated ? Block : nullptr;
+}
+
+TcdDXFBlock* AppendSharedBlock(TcdDXFConverter* Converter, std::unique_ptr<TcdDXFBlock> Block,
+                               const std::string& Name) {
+  TcdDXFSection* Blocks = Converter ? Converter->Blocks() : nullptr;
+  if (!Blocks || !Block) return nullptr;
+  std::string Free = Name;
+  for (Integer N = 1; Blocks->FindByName(Free) && N < 0x7FFFFFFF; ++N) Free = Name + "~" + IntToStr(N);
+  Block->SetName(Free);
+  Block->Generated = true;
+  TcdDXFBlock* Result = Block.get();
+  std::unique_ptr<TcdDXFEntity> Entity = std::move(Block);
+  if (!Blocks->AppendChildEntity(Entity)) return nullptr;
+  Converter->GeneratedBlockNames[Name] = Free;
+  return Result;
 }
 
 void EnsureDimensionArrowBlocks(TcdDXFConverter* Converter) {
   if (!Converter || !Converter->Blocks()) return;
   auto Make = [Converter](const char* Name, auto Fill) {
-    if (Converter->Blocks()->FindByName(Name)) return;
+    if (DimensionPartBlock(Converter, Name)) return;
     auto Block = std::make_unique<TcdDXFBlock>();
     Block->SetName(Name);
     Block->SetConverter(Converter);
     TBlockFiller Filler(Converter, Block.get(), false);
     Fill(Filler);
     Converter->FinishEntityLoading(Block.get());
-    std::unique_ptr<TcdDXFEntity> Entity = std::move(Block);
-    Converter->Blocks()->AppendChildEntity(Entity);
+    AppendSharedBlock(Converter, std::move(Block), Name);
   };
   Make(CADArrowBlockName, [](TBlockFiller& F) { F.Add(ArrowSolid()); });
   Make(CADArrowTailBlockName, [](TBlockFiller& F) {
@@ -521,7 +601,7 @@ void TcdDXFDimension::FinishLoading(TcdDXFConverter* Converter) {
   // Nothing is built while a reader works: the block may still come.
   if (C && !C->Reading() && !FBuilding) {
     if (!FBlock && !FPendingName.empty()) SetBlock(LookupBlock(C, FPendingName));
-    if (!FBlock || FBlock->Name().find(CADGeneratedDimensionPrefix) != std::string::npos) {
+    if (!FBlock || FBlock->GeneratedId != 0) {
       FBuilding = true;
       TScopeGuard Done([this] { FBuilding = false; });
       BuildBlock(C);
@@ -588,6 +668,7 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
     FGeneratedId = ++LastId;
     if (FGeneratedId <= 0) FGeneratedId = LastId = 1;
     New->GeneratedId = FGeneratedId;
+    New->Generated = true;
     Block = New.get();
     std::unique_ptr<TcdDXFEntity> Entity = std::move(New);
     if (!C->Blocks()->AppendChildEntity(Entity)) return;
@@ -597,7 +678,7 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   FPendingName.clear();
 
   EnsureDimensionArrowBlocks(C);
-  TcdDXFBlock* ArrowBlock = C->BlockByName(CADArrowBlockName);
+  TcdDXFBlock* ArrowBlock = DimensionPartBlock(C, CADArrowBlockName);
   Block->SetBasePoint({0, 0, 0});
   TBlockFiller Fill(C, Block, true);
 
@@ -681,8 +762,6 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
     const TCADPoint3D U = Unit2D(Minus(DP, D2));
     L[0] = {D2, DP};
     L[1] = {D1, Foot(DP, D1, U)};
-    L[0].S = Plus(L[0].S, Times(U, O));
-    L[1].S = Plus(L[1].S, Times(U, O));
     if (AtPoint) {
       const Double Rise = DP.y - D2.y;
       if (Rise > 0 || (Rise < 0 && T.x < DP.x)) {
@@ -690,8 +769,17 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
         L[1].E = Foot(L[1].E, T, {-U.y, U.x, 0});
       }
     }
-    L[2].S = Minus(L[0].E, Times(U, E));
-    L[3].S = Minus(L[1].E, Times(U, E));
+    // The dimension line runs through the definition point; each extension
+    // line starts the offset off its measured point and ends the extension
+    // beyond the dimension line, along its own direction (the first may
+    // come to the line from the other side).
+    L[2].S = L[0].E;
+    L[3].S = L[1].E;
+    for (TSegment* S : {&L[0], &L[1]}) {
+      const TCADPoint3D Along = Same2D(S->S, S->E) ? U : Unit2D(Minus(S->E, S->S));
+      S->S = Plus(S->S, Times(Along, O));
+      S->E = Plus(S->E, Times(Along, E));
+    }
     // The measured length is the dimension line's: the distance along it.
     Value = Distance2D(L[2].S, L[3].S);
   } else if (Kind == 129) {
@@ -944,10 +1032,10 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   const TCADPoint3D TipA = L[2].S, TipB = L[3].S;
   const bool Inside = K == 0 || K == 1;
   const Double Angle = Inside ? DirectionAngle(TipB, TipA) : DirectionAngle(TipA, TipB);
-  if (TcdDXFBlock* Oblique = Ticks ? C->BlockByName(CADObliqueBlockName) : nullptr) {
+  if (TcdDXFBlock* Oblique = Ticks ? DimensionPartBlock(C, CADObliqueBlockName) : nullptr) {
     Fill.Insert(Oblique, TipA, Angle, A);
     Fill.Insert(Oblique, TipB, Angle, A);
-  } else if (TcdDXFBlock* Arrow = C->BlockByName(ArrowName); Arrow) {
+  } else if (TcdDXFBlock* Arrow = DimensionPartBlock(C, ArrowName); Arrow) {
     Fill.Insert(Arrow, TipA, Angle, A);
     Fill.Insert(Arrow, TipB, Angle + 180, A);
   } else if (ArrowBlock) {
@@ -955,7 +1043,7 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
     Fill.Insert(ArrowBlock, TipB, Angle + 180, A);
   }
   if (!AtPoint)
-    if (TcdDXFBlock* Tick = C->BlockByName(CADTickBlockName)) {
+    if (TcdDXFBlock* Tick = DimensionPartBlock(C, CADTickBlockName)) {
       Fill.Insert(Tick, TipA, Angle + 180, E);
       Fill.Insert(Tick, TipB, Angle + 180, E);
     }

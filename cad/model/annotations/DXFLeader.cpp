@@ -136,7 +136,7 @@ TcdDXFBlock* TcdDXFLeader::FindOrMakeArrowBlock(TcdDXFConverter* Converter) {
     return nullptr;
   };
   if (TcdDXFBlock* B = ByOwner(UpperCase(ArrowBlockHandle))) return B;
-  if (TcdDXFBlock* B = ByOwner(UpperCase(CADLeaderArrowOwner))) return B;
+  if (TcdDXFBlock* B = GeneratedSharedBlock(Converter, CADLeaderArrowBlockName)) return B;
 
   auto Solid = std::make_unique<TcdDXFSolid>();
   Solid->SetPoint({-1, 1.0 / 6, 0});
@@ -156,9 +156,7 @@ TcdDXFBlock* TcdDXFLeader::FindOrMakeArrowBlock(TcdDXFConverter* Converter) {
   Block->AppendChildEntity(Child);
   Converter->FinishEntityLoading(Block.get());
   for (const auto& C : Block->Children()) C->SetColorCode(CADColorByBlock);
-  TcdDXFBlock* Result = Block.get();
-  std::unique_ptr<TcdDXFEntity> Entity = std::move(Block);
-  return Blocks->AppendChildEntity(Entity) ? Result : nullptr;
+  return AppendSharedBlock(Converter, std::move(Block), CADLeaderArrowBlockName);
 }
 
 void TcdDXFLeader::PlaceArrow(TcdDXFConverter* Converter, Integer Index) {

@@ -232,6 +232,9 @@ std::string TcdDXFInsert::GetEntityName() const {
 
 TcdDXFBlock* TcdDXFInsert::LookupBlock(TcdDXFConverter* Converter, const std::string& Name) {
   TcdDXFBlock* B = Converter ? Converter->BlockByName(Name) : nullptr;
+  // A name from the file never means a block the builders made (it can
+  // only be free when they made it: the file lacks that block).
+  if (B && B->Generated) B = nullptr;
   if (B)
     FPendingName.clear();
   else if (FPendingName.empty())

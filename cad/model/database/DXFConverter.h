@@ -11,6 +11,7 @@
 #include "platform/rtl/Types.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -397,6 +398,9 @@ public:
 
   // Plain state of the readers and the picture.
   Integer GeneratedBlockCounter = 0;
+  // The names the builders' shared blocks (arrows, ticks) got in this
+  // drawing, by the name each has when the drawing holds no block of it.
+  std::map<std::string, std::string> GeneratedBlockNames;
   TCADPoint3D ExtentsMin{}, ExtentsMax{};
   bool NonPlanView = false;
   Byte PaperSpace = 0;

@@ -161,6 +161,7 @@ void TcdDXFDimensionStyle::AssignEntity(const TcdDXFEntity& Source) {
   AngleDecimals = S->AngleDecimals;
   ZeroSuppression = S->ZeroSuppression;
   AngleZeroSuppression = S->AngleZeroSuppression;
+  AngleUnits = S->AngleUnits;
   Suffix = S->Suffix;
   TextAbove = S->TextAbove;
   LineInside = S->LineInside;
@@ -187,6 +188,7 @@ bool TcdDXFDimensionStyle::SetByGroup(Integer Code, Double Number, const std::st
     case 172: LineInside = Whole != 0; return true;
     case 179: AngleDecimals = Whole; return true;
     case 271: Decimals = Whole; return true;
+    case 275: AngleUnits = Whole; return true;
     default: return false;
   }
 }

@@ -308,6 +308,7 @@ public:
   Integer AngleDecimals = -1;        // DIMADEC; -1: as Decimals
   Integer ZeroSuppression = 0;       // DIMZIN: 4 leading, 8 trailing zeros dropped
   Integer AngleZeroSuppression = 0;  // DIMAZIN: 1 leading, 2 trailing zeros dropped
+  Integer AngleUnits = 0;            // DIMAUNIT: 0 degrees, 1 deg/min/sec, 2 grads, 3 radians
   std::string Suffix;                // DIMPOST: "<>" stands for the value, else appended
   Integer TextAbove = 0;             // DIMTAD: 0 centred on the dimension line, else beside it
   bool LineInside = false;           // DIMTOFL: a radius keeps its line inside with the text outside
@@ -476,6 +477,9 @@ public:
   // Non-zero for a block a dimension built in this session: the builder's
   // mark, so that no other dimension rebuilds it.
   Integer GeneratedId = 0;
+  // Set on every block the builders make (built dimensions, arrows, ticks):
+  // a name the file gives never finds one of them.
+  bool Generated = false;
   bool IsLayoutBlock() const { return FLayoutBlock; }
   void SetLayoutBlock(bool Value) { FLayoutBlock = Value; }
   // Marked while the block is finished or expanded (cycle protection).
@@ -534,7 +538,7 @@ public:
   virtual bool IsDimensionInsert() const { return false; }
 
   // The named block, or nullptr with the name kept for later (final once
-  // the drawing is read).
+  // the drawing is read). Never one of the blocks the builders made.
   TcdDXFBlock* LookupBlock(TcdDXFConverter* Converter, const std::string& Name);
   TcdDXFBlock* Block() const { return FBlock; }
   void SetBlock(TcdDXFBlock* Value) {

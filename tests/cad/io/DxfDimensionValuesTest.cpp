@@ -2,8 +2,9 @@
 // from its style and its own overrides (the ACAD "DSTYLE" extended data):
 // the texts against those python3-ezdxf's render() shows for the same
 // dimensions (tests/data/cad/dimension_reference.txt, written once by the
-// script beside it), the measurement the file stores, and the placement
-// settings (text above the line, ticks, the radius line inside the circle).
+// script beside it), the measurement the file stores, the dimension line on
+// the definition point, and the placement settings (text above the line,
+// ticks, the radius line inside the circle).
 #include "DxfGroupWriter.h"
 #include "cad/io/DXF.h"
 #include "cad/model/annotations/DXFAnnotations.h"
@@ -134,7 +135,7 @@ TEST(DxfDimensionValues, TextsAsEzdxfRendersThem) {
     EXPECT_EQ(B.Text->TextString(), Shown(Fields[0]));
     ++Cases;
   }
-  EXPECT_EQ(Cases, 23);
+  EXPECT_EQ(Cases, 37);
 }
 
 // The style every case below starts from: sizes as in the reference, four
@@ -187,6 +188,76 @@ TEST(DxfDimensionValues, TheMeasurementTheFileStoresIsShown) {
     double Sweep = std::fmod(B.Arcs[0]->EndAngle() - B.Arcs[0]->StartAngle() + 360.0, 360.0);
     EXPECT_NEAR(Sweep, Case.Sweep, 1e-3);
   }
+}
+
+TEST(DxfDimensionValues, ADimensionNamingNoStyleTakesTheStandardRecord) {
+  // The file's "Standard" record sets a suffix and two decimals; the
+  // dimension names no style (group 3 is optional): it writes "12.50 m".
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "DIMSTYLE").G(70, "1");
+  W.G(0, "DIMSTYLE").G(2, "Standard").G(70, "0").G(3, "<> m").G(271, "2");
+  W.G(0, "ENDTAB").G(0, "ENDSEC");
+  W.BeginEntities().G(0, "DIMENSION").G(5, "2A");
+  for (const auto& [Code, Value] : Linear) W.G(Code, Value);
+  TcdDXFConverter C;
+  LoadDxfText(C, W.EndSection().Eof().Text());
+  const TcdDXFDimension* D = TheDimension(C);
+  ASSERT_NE(D, nullptr);
+  EXPECT_EQ(D->Style(), C.DimStyleByName("STANDARD"));
+  const TBuilt B = Built(*D);
+  ASSERT_NE(B.Text, nullptr);
+  EXPECT_EQ(B.Text->TextString(), "12.50 m");
+}
+
+TEST(DxfDimensionValues, ADiametersSuffixMayBringItsOwnSign) {
+  // The suffix "%%c<> mm" (or "<> mm") of a diameter 10: one diameter sign.
+  const TGroupList Diameter = {{70, "35"}, {10, "4.330127"}, {20, "2.5"},   {11, "-5.2"},
+                               {21, "-3"}, {15, "-4.330127"}, {25, "-2.5"}};
+  for (const char* Suffix : {"%%c<> mm", "%%C<> mm", "<> mm"}) {
+    SCOPED_TRACE(Suffix);
+    TcdDXFConverter C;
+    LoadDxfText(C, DimensionDrawing(Diameter, With(PlainStyle, {{271, "0"}, {3, Suffix}}), {}));
+    const TBuilt B = Built(*TheDimension(C));
+    ASSERT_NE(B.Text, nullptr);
+    EXPECT_EQ(B.Text->TextString(), Shown("%%c10 mm"));
+  }
+}
+
+TEST(DxfDimensionValues, TheDimensionLineRunsThroughTheDefinitionPoint) {
+  // A rotated dimension over 0..20 whose definition point lies at y 10,
+  // its first measured point below the line or above it: the dimension line
+  // and the arrow tips at y 10 whatever the extension (DIMEXE); each
+  // extension line from the offset (DIMEXO) off its measured point to the
+  // extension beyond the line.
+  for (const auto& [Exe, Exo] : {std::pair{3.0, 0.5}, std::pair{1.25, 0.125}})
+    for (const double FirstY : {0.0, 15.0}) {
+      SCOPED_TRACE("DIMEXE " + Exact(Exe) + ", first point at y " + Exact(FirstY));
+      const TGroupList Own = {{70, "32"}, {10, "20"}, {20, "10"}, {11, "10"}, {21, "10"},
+                              {13, "0"},  {23, Exact(FirstY)}, {14, "20"}, {24, "0"}, {50, "0"}};
+      const TGroupList Style = {{41, "0.25"}, {140, "0.25"}, {147, "0.1"}, {271, "2"},
+                                {42, Exact(Exo)}, {44, Exact(Exe)}};
+      TcdDXFConverter C;
+      LoadDxfText(C, DimensionDrawing(Own, Style, {}));
+      const TBuilt B = Built(*TheDimension(C));
+      ASSERT_NE(B.Text, nullptr);
+      EXPECT_EQ(B.Text->TextString(), "20.00");
+      ASSERT_EQ(B.Lines.size(), 4u);
+      auto Near = [](const TCADPoint3D& P, double X, double Y) {
+        return std::fabs(P.x - X) < 1e-9 && std::fabs(P.y - Y) < 1e-9;
+      };
+      // The extension lines (second measured point first).
+      EXPECT_TRUE(Near(B.Lines[0]->Point(), 20, Exo));
+      EXPECT_TRUE(Near(B.Lines[0]->Point1(), 20, 10 + Exe));
+      const double Down = FirstY > 10 ? -1 : 1;
+      EXPECT_TRUE(Near(B.Lines[1]->Point(), 0, FirstY + Down * Exo));
+      EXPECT_TRUE(Near(B.Lines[1]->Point1(), 0, 10 + Down * Exe));
+      // The two halves of the dimension line, from the arrow tips to the text.
+      EXPECT_TRUE(Near(B.Lines[2]->Point(), 20, 10));
+      EXPECT_TRUE(Near(B.Lines[3]->Point(), 0, 10));
+      for (const TcdDXFLine* L : {B.Lines[2], B.Lines[3]}) EXPECT_NEAR(L->Point1().y, 10, 1e-9);
+      ASSERT_EQ(B.Inserts.size(), 4u);  // two arrows, two strokes
+      for (const TcdDXFInsert* I : B.Inserts) EXPECT_NEAR(I->BasePoint().y, 10, 1e-9);
+    }
 }
 
 TEST(DxfDimensionValues, TextAboveTicksAndTheLineInsideFollowTheStyle) {

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Writes dimension_reference.txt: the texts python3-ezdxf's render() gives
 dimensions whose style sets the linear factor (DIMLFAC), the decimals
-(DIMDEC, DIMADEC), zero suppression (DIMZIN, DIMAZIN) and the suffix
-(DIMPOST), in the style record or as the dimension's own overrides (the
-ACAD "DSTYLE" extended data). The independent reference of the values the
+(DIMDEC, DIMADEC), zero suppression (DIMZIN, DIMAZIN), the suffix (DIMPOST,
+also one that brings a radius's own prefix) and the angle units (DIMAUNIT:
+degrees, degrees/minutes/seconds, grads, radians), in the style record or
+as the dimension's own overrides (the ACAD "DSTYLE" extended data). The independent reference of the values the
 CAD model writes when it builds a dimension without its block. Run once;
 the tests read the file and write the drawings themselves.
 
@@ -17,7 +18,8 @@ import os
 import ezdxf
 
 # The style groups the cases set, by ezdxf's attribute names.
-GROUPS = {"dimlfac": 144, "dimdec": 271, "dimadec": 179, "dimzin": 78, "dimazin": 79, "dimpost": 3}
+GROUPS = {"dimlfac": 144, "dimdec": 271, "dimadec": 179, "dimzin": 78, "dimazin": 79, "dimpost": 3,
+          "dimaunit": 275}
 # Every case: the decimal point is ".", sizes fixed.
 BASE = {"dimdsep": ord("."), "dimasz": 0.25, "dimtxt": 0.25, "dimgap": 0.1, "dimexo": 0.125,
         "dimexe": 0.375, "dimtad": 0, "dimtofl": 1, "dimtsz": 0}
@@ -30,6 +32,21 @@ DIAMETER = ("diameter", dict(center=(0, 0), radius=5, angle=30))
 ANGLE = ("angle3p", dict(base=(7, 3), center=(0, 0), p1=(10, 0), p2=(6, 6)))
 ARC = ("arc3p", dict(base=(7, 3), center=(0, 0), p1=(10, 0), p2=(6, 6)))
 ORDINATE = ("ordinate_x", dict(feature_location=(120, 3), offset=(0, 5), origin=(118, 0)))
+# A right angle, one of 39.8056 degrees (39 degrees 48 minutes 20 seconds),
+# a right angle between two lines; a radius of 7.25.
+RIGHT = ("angle3p", dict(base=(5, 5), center=(0, 0), p1=(10, 0), p2=(0, 10)))
+ODD = ("angle3p", dict(base=(7, 3), center=(0, 0), p1=(10, 0), p2=(6, 5)))
+LINES = ("angle2l", dict(base=(5, 5), line1=((0, 2), (0, 10)), line2=((2, 0), (10, 0))))
+RADIUS2 = ("radius", dict(center=(0, 0), radius=7.25, angle=30))
+# The angle cases set every angle value: the style's and ezdxf's defaults differ.
+DEGREES = {"dimdec": 4, "dimzin": 0, "dimadec": 2, "dimazin": 0, "dimaunit": 0}
+
+
+def angle(**values):
+    style = dict(DEGREES)
+    style.update(values)
+    return style
+
 
 # (dimension, style values, override values)
 CASES = [
@@ -56,6 +73,20 @@ CASES = [
     (ARC, {"dimdec": 3, "dimzin": 8, "dimlfac": 10}, {}),
     (ORDINATE, {"dimdec": 2, "dimzin": 0}, {}),
     (ORDINATE, {"dimdec": 3, "dimzin": 8}, {"dimlfac": 2.5}),
+    (RIGHT, angle(dimaunit=2), {}),
+    (RIGHT, angle(dimaunit=3, dimadec=4), {}),
+    (ODD, angle(dimaunit=2, dimazin=2), {}),
+    (ODD, angle(dimaunit=3, dimadec=4, dimazin=3), {}),
+    (RIGHT, angle(dimaunit=1, dimadec=0), {}),
+    (ODD, angle(dimaunit=1, dimadec=2), {}),
+    (ODD, angle(dimaunit=1, dimadec=4), {}),
+    (ANGLE, angle(), {"dimaunit": 2}),
+    (RIGHT, angle(dimaunit=2, dimadec=1), {"dimaunit": 0}),
+    (LINES, angle(dimaunit=3, dimadec=3), {}),
+    (ARC, {"dimdec": 2, "dimzin": 0, "dimaunit": 2}, {}),
+    (RADIUS2, {"dimdec": 0, "dimzin": 0, "dimlfac": 1000, "dimpost": "R<> mm"}, {}),
+    (RADIUS2, {"dimdec": 0, "dimzin": 0, "dimlfac": 1000}, {"dimpost": "R<> mm"}),
+    (RADIUS2, {"dimdec": 1, "dimzin": 0, "dimpost": "<> m"}, {}),
 ]
 
 # The dimension's own groups the drawing needs (no block name: the model
@@ -75,6 +106,8 @@ def add(msp, kind, args, style, override):
         return msp.add_diameter_dim(dimstyle=style, override=override, **args)
     if kind == "angle3p":
         return msp.add_angular_dim_3p(dimstyle=style, override=override, **args)
+    if kind == "angle2l":
+        return msp.add_angular_dim_2l(dimstyle=style, override=override, **args)
     if kind == "arc3p":
         return msp.add_arc_dim_3p(dimstyle=style, override=override, **args)
     return msp.add_ordinate_x_dim(dimstyle=style, override=override, **args)

@@ -142,8 +142,8 @@ TObject DimStyleObject(int Version, uint32_t Handle, const TDimStyleRecord& S) {
           W.RC(static_cast<uint8_t>(S.Zeros));
           W.Bits(0, 2 + 24 + 1 + 24);
           W.RC(static_cast<uint8_t>(S.TextAbove));
-          W.BS(0);
-          W.BS(0);
+          W.BS(0);  // DIMUNIT
+          W.BS(S.AngleUnits);
           W.BS(S.Decimals);
           for (int K = 0; K < 3; ++K) W.BS(0);
         }
@@ -179,6 +179,8 @@ TObject DimStyleObject(int Version, uint32_t Handle, const TDimStyleRecord& S) {
         for (int K = 0; K < 3; ++K) W.BS(0);
         W.BS(0);  // DIMADEC
         W.BS(S.Decimals);
+        for (int K = 0; K < 3; ++K) W.BS(0);  // DIMTDEC, DIMALTU, DIMALTTD
+        W.BS(S.AngleUnits);
       },
       [Version](TBitWriter& W) { WriteRecordOwner(W, Version); });
 }

@@ -62,7 +62,7 @@ struct TDimStyleRecord {
   double TextHeight = 0.18, CenterMark = 0.09, TextGap = 0.09;
   // The value's text and placement.
   std::string Post;
-  int TextAbove = 0, Zeros = 0, Decimals = 4;
+  int TextAbove = 0, Zeros = 0, Decimals = 4, AngleUnits = 0;
   bool LineInside = false;
   double TickSize = 0, LinearFactor = 1;
 };

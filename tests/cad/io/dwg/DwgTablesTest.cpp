@@ -147,6 +147,7 @@ TEST(DwgTables, StylesAndDimensionStyles) {
     Dim.TextAbove = 1;
     Dim.Zeros = 8;
     Dim.Decimals = 2;
+    Dim.AngleUnits = 2;
     Dim.LineInside = true;
     Dim.TickSize = 0.5;
     Dim.LinearFactor = 10;
@@ -181,6 +182,7 @@ TEST(DwgTables, StylesAndDimensionStyles) {
     EXPECT_EQ(Ds->TextAbove, 1);
     EXPECT_EQ(Ds->ZeroSuppression, 8);
     EXPECT_EQ(Ds->Decimals, 2);
+    EXPECT_EQ(Ds->AngleUnits, 2);  // grads
     EXPECT_TRUE(Ds->LineInside);
     EXPECT_EQ(Ds->TickSize, 0.5);
     EXPECT_EQ(Ds->LinearFactor, 10);

@@ -62,15 +62,16 @@ TEST(CADDimensions, RotatedDimensionAgainstHandComputation) {
   EXPECT_EQ(P.Points[0]->BasePoint(), (TCADPoint3D{10, 0, 0}));
   EXPECT_EQ(P.Points[1]->BasePoint(), (TCADPoint3D{0, 0, 0}));
 
-  // Extension lines from the offset up to the definition point's height,
-  // the dimension line one extension below, broken for the text.
+  // Extension lines from the offset to one extension past the definition
+  // point's height, the dimension line through the definition point, broken
+  // for the text.
   ASSERT_EQ(P.Lines.size(), 4u);
   EXPECT_TRUE(Near(P.Lines[0]->Point(), {10, O, 0}));
-  EXPECT_TRUE(Near(P.Lines[0]->Point1(), {10, 5, 0}));
+  EXPECT_TRUE(Near(P.Lines[0]->Point1(), {10, 5 + E, 0}));
   EXPECT_TRUE(Near(P.Lines[1]->Point(), {0, O, 0}));
-  EXPECT_TRUE(Near(P.Lines[1]->Point1(), {0, 5, 0}));
-  EXPECT_TRUE(Near(P.Lines[2]->Point(), {10, 5 - E, 0}));
-  EXPECT_TRUE(Near(P.Lines[3]->Point(), {0, 5 - E, 0}));
+  EXPECT_TRUE(Near(P.Lines[1]->Point1(), {0, 5 + E, 0}));
+  EXPECT_TRUE(Near(P.Lines[2]->Point(), {10, 5, 0}));
+  EXPECT_TRUE(Near(P.Lines[3]->Point(), {0, 5, 0}));
 
   ASSERT_EQ(P.Texts.size(), 1u);
   const TcdDXFText* T = P.Texts[0];
@@ -80,12 +81,12 @@ TEST(CADDimensions, RotatedDimensionAgainstHandComputation) {
   const TCADBox3D TB = BoxOf(T);
   ASSERT_FALSE(IsEmptyBox(TB));
   EXPECT_NEAR((TB.x1 + TB.x2) / 2, 5, 1e-9);  // centred between the ends
-  EXPECT_NEAR(T->BasePoint().y, 5 - E - H / 2, 1e-9);
+  EXPECT_NEAR(T->BasePoint().y, 5 - H / 2, 1e-9);
   // The text fits: 2 arrows + text width + 2 gaps + 4 gaps < 10.
   const Double Width = TB.x2 - TB.x1;
   ASSERT_LT(2 * A + Width + 2 * G + 4 * G, 10);
-  EXPECT_TRUE(Near(P.Lines[2]->Point1(), {TB.x2 + G, 5 - E, 0}, 1e-9));
-  EXPECT_TRUE(Near(P.Lines[3]->Point1(), {TB.x1 - G, 5 - E, 0}, 1e-9));
+  EXPECT_TRUE(Near(P.Lines[2]->Point1(), {TB.x2 + G, 5, 0}, 1e-9));
+  EXPECT_TRUE(Near(P.Lines[3]->Point1(), {TB.x1 - G, 5, 0}, 1e-9));
 
   // Arrows inside, pointing out to the extension lines; ticks with them.
   ASSERT_EQ(P.Arrows.size(), 2u);
@@ -94,17 +95,17 @@ TEST(CADDimensions, RotatedDimensionAgainstHandComputation) {
     EXPECT_EQ(I->Block()->Name(), CADArrowBlockName);
     EXPECT_EQ(I->Scale(), (TCADPoint3D{A, A, A}));
   }
-  EXPECT_TRUE(Near(ArrowTip(P.Arrows[0]), {10, 5 - E, 0}));
-  EXPECT_TRUE(Near(ArrowBody(P.Arrows[0]), {10 - A, 5 - E, 0}));
-  EXPECT_TRUE(Near(ArrowTip(P.Arrows[1]), {0, 5 - E, 0}));
-  EXPECT_TRUE(Near(ArrowBody(P.Arrows[1]), {A, 5 - E, 0}));
+  EXPECT_TRUE(Near(ArrowTip(P.Arrows[0]), {10, 5, 0}));
+  EXPECT_TRUE(Near(ArrowBody(P.Arrows[0]), {10 - A, 5, 0}));
+  EXPECT_TRUE(Near(ArrowTip(P.Arrows[1]), {0, 5, 0}));
+  EXPECT_TRUE(Near(ArrowBody(P.Arrows[1]), {A, 5, 0}));
   for (const TcdDXFInsert* I : P.Ticks) EXPECT_EQ(I->Scale(), (TCADPoint3D{E, E, E}));
 
   // The dimension is placed and drawn through its block.
   const TCADBox3D DB = BoxOf(D);
   EXPECT_NEAR(DB.x1, 0, 1e-9);
   EXPECT_NEAR(DB.x2, 10, 1e-9);
-  EXPECT_NEAR(DB.y1, 5, 1e-9);
+  EXPECT_NEAR(DB.y1, 5 + E, 1e-9);
   Integer Reached = 0;
   for (const TDrawn& Item : DrawDrawing(C))
     if (Item.Insert == D && Item.Entity == T) ++Reached;
@@ -164,14 +165,15 @@ TEST(CADDimensions, AlignedDimensionAtThirtyDegrees) {
   const TParts P = PartsOfDimension(D);
   ASSERT_EQ(P.Lines.size(), 4u);
   // Extension lines perpendicular to the measured segment, from the offset
-  // to the definition point's line.
+  // to one extension past the definition point's line, which the dimension
+  // line runs on.
   EXPECT_TRUE(Near(P.Lines[0]->Point(), {D2.x + O * Normal.x, D2.y + O * Normal.y, 0}));
-  EXPECT_TRUE(Near(P.Lines[0]->Point1(), DP));
+  EXPECT_TRUE(Near(P.Lines[0]->Point1(), {DP.x + E * Normal.x, DP.y + E * Normal.y, 0}));
   EXPECT_TRUE(Near(P.Lines[1]->Point(), {O * Normal.x, O * Normal.y, 0}));
-  EXPECT_TRUE(Near(P.Lines[1]->Point1(), {2 * Normal.x, 2 * Normal.y, 0}));
+  EXPECT_TRUE(Near(P.Lines[1]->Point1(), {(2 + E) * Normal.x, (2 + E) * Normal.y, 0}));
   const TCADPoint3D Start2 = P.Lines[2]->Point(), Start3 = P.Lines[3]->Point();
-  EXPECT_TRUE(Near(Start2, {DP.x - E * Normal.x, DP.y - E * Normal.y, 0}));
-  EXPECT_TRUE(Near(Start3, {(2 - E) * Normal.x, (2 - E) * Normal.y, 0}));
+  EXPECT_TRUE(Near(Start2, DP));
+  EXPECT_TRUE(Near(Start3, {2 * Normal.x, 2 * Normal.y, 0}));
   ASSERT_EQ(P.Texts.size(), 1u);
   EXPECT_EQ(P.Texts[0]->TextString(), "10.0000");
   const TCADBox3D TB = BoxOf(P.Texts[0]);
@@ -190,21 +192,21 @@ TEST(CADDimensions, AlignedDimensionAtThirtyDegrees) {
 TEST(CADDimensions, TextPointDimensions) {
   {
     // Type 128: the dimension line moves to the text point's height; the
-    // text is centred on the point, a little above the line; no ticks.
+    // text is centred on the point, a little above it; no ticks.
     TcdDXFConverter C;
     TcdDXFDimension* D = AddDimension(C, {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {3, 7, 0}, 128, ""});
     const TParts P = PartsOfDimension(D);
     ASSERT_EQ(P.Lines.size(), 4u);
-    EXPECT_TRUE(Near(P.Lines[0]->Point1(), {10, 7, 0}));
-    EXPECT_TRUE(Near(P.Lines[1]->Point1(), {0, 7, 0}));
-    EXPECT_TRUE(Near(P.Lines[2]->Point(), {10, 7 - E, 0}));
-    EXPECT_TRUE(Near(P.Lines[3]->Point(), {0, 7 - E, 0}));
-    // Clear of the text: the whole line, from both ends.
-    EXPECT_TRUE(Near(P.Lines[2]->Point1(), {0, 7 - E, 0}));
-    EXPECT_TRUE(Near(P.Lines[3]->Point1(), {10, 7 - E, 0}));
+    EXPECT_TRUE(Near(P.Lines[0]->Point1(), {10, 7 + E, 0}));
+    EXPECT_TRUE(Near(P.Lines[1]->Point1(), {0, 7 + E, 0}));
+    EXPECT_TRUE(Near(P.Lines[2]->Point(), {10, 7, 0}));
+    EXPECT_TRUE(Near(P.Lines[3]->Point(), {0, 7, 0}));
     ASSERT_EQ(P.Texts.size(), 1u);
     EXPECT_EQ(P.Texts[0]->TextString(), "10.0000");
     const TCADBox3D TB = BoxOf(P.Texts[0]);
+    // The text stands on the line: the line is broken for it.
+    EXPECT_TRUE(Near(P.Lines[2]->Point1(), {TB.x2 + G, 7, 0}, 1e-9));
+    EXPECT_TRUE(Near(P.Lines[3]->Point1(), {TB.x1 - G, 7, 0}, 1e-9));
     EXPECT_NEAR((TB.x1 + TB.x2) / 2, 3, 1e-9);
     EXPECT_NEAR(P.Texts[0]->BasePoint().y, 7 - H / 2 + 1.4 * G, 1e-9);
     EXPECT_EQ(P.Arrows.size(), 2u);
@@ -239,9 +241,9 @@ TEST(CADDimensions, MeasuredAlongTheDimensionLine) {
   TcdDXFDimension* D = AddDimension(C, {{0, 0, 0}, {10, 3, 0}, {10, 5, 0}, {5, 5, 0}, 32, ""});
   const TParts P = PartsOfDimension(D);
   ASSERT_EQ(P.Lines.size(), 4u);
-  EXPECT_TRUE(Near(P.Lines[1]->Point1(), {0, 5, 0}));
-  EXPECT_TRUE(Near(P.Lines[2]->Point(), {10, 5 - E, 0}));
-  EXPECT_TRUE(Near(P.Lines[3]->Point(), {0, 5 - E, 0}));
+  EXPECT_TRUE(Near(P.Lines[1]->Point1(), {0, 5 + E, 0}));
+  EXPECT_TRUE(Near(P.Lines[2]->Point(), {10, 5, 0}));
+  EXPECT_TRUE(Near(P.Lines[3]->Point(), {0, 5, 0}));
   EXPECT_EQ(P.Texts.at(0)->TextString(), "10.0000");
 
   // Overrides: as they stand, "<>" standing for the value.
@@ -359,25 +361,28 @@ TEST(CADDimensions, GeneratedBlocksAreRebuiltInPlaceAndNamedFreely) {
   Named->SetDefPoint({10, -4, 0});
   Named->TextPosition = {5, -4, 0};
   Named->SetLinDefPoint2({10, 0, 0});
+  // (The name finds no built block at all.)
   Named->SetBlock(Named->LookupBlock(&C, "cdDim1"));
-  EXPECT_EQ(Named->Block(), Block);
+  EXPECT_EQ(Named->Block(), nullptr);
   TcdDXFDimension* N = AppendTo(C.ModelLayout()->Block(), std::move(Named), &C);
   EXPECT_NE(N->Block(), Block);
   EXPECT_EQ(N->Block()->Name(), "cdDim3");
   EXPECT_TRUE(Near(PartsOfDimension(D).Lines.at(2)->Point1(), End));
 
-  // A block of the file's own (no "cdDim" in its name) is kept as it is;
-  // a text point on the definition point builds nothing.
+  // A block of the file's own is kept as it is, whatever its name ("cdDim0"
+  // too); a text point on the definition point builds nothing.
   auto Own = std::make_unique<TcdDXFBlock>();
   Own->SetName("*D7");
   TcdDXFBlock* Kept = AppendTo(C.Blocks(), std::move(Own));
-  auto WithBlock = std::make_unique<TcdDXFDimension>();
-  WithBlock->SetBlock(Kept);
-  WithBlock->SetDefPoint({10, 5, 0});
-  WithBlock->TextPosition = {5, 5, 0};
-  TcdDXFDimension* W = AppendTo(C.ModelLayout()->Block(), std::move(WithBlock), &C);
-  EXPECT_EQ(W->Block(), Kept);
-  EXPECT_EQ(Kept->CountChildEntities(), 0);
+  for (TcdDXFBlock* Its : {Kept, Theirs}) {
+    auto WithBlock = std::make_unique<TcdDXFDimension>();
+    WithBlock->SetBlock(Its);
+    WithBlock->SetDefPoint({10, 5, 0});
+    WithBlock->TextPosition = {5, 5, 0};
+    TcdDXFDimension* W = AppendTo(C.ModelLayout()->Block(), std::move(WithBlock), &C);
+    EXPECT_EQ(W->Block(), Its);
+    EXPECT_EQ(Its->CountChildEntities(), 0);
+  }
   TcdDXFDimension* Nothing = AddDimension(C, {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {10, 5, 0}, 0, ""});
   EXPECT_EQ(Nothing->Block(), nullptr);
 }
@@ -425,7 +430,7 @@ TEST(CADDimensions, ReadDimensionsGetTheirBlockWhenTheDrawingIsPrepared) {
   TCADBox3D B;
   C.ModelLayout()->GetEntityBox(B);
   EXPECT_NEAR(B.x2, 10, 1e-9);
-  EXPECT_NEAR(B.y1, 5, 1e-9);
+  EXPECT_NEAR(B.y1, 5 + E, 1e-9);
 
   // A dimension whose named block comes later in the file takes that block.
   TcdDXFConverter Later;
