@@ -360,5 +360,11 @@ void TcdDXFACISEntity::FinishLoading(TcdDXFConverter* Converter) {
       ClearChildren();
     }
   }
+  // Nothing to draw (no modeller text, a text without edges, or one kept in
+  // a form this reader does not take): counted once, where the load tells it.
+  if (Children().empty() && Converter && !FNoted) {
+    Converter->LoadNotes().Add(CADNoteUnreadableSolid, FSourceStart > 0 ? FSourceStart : -1);
+    FNoted = true;
+  }
   TcdDXFGroup::FinishLoading(Converter);
 }
