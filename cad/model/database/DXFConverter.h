@@ -131,6 +131,7 @@ inline constexpr const char* CADNoteBlockCycle = "block references that insert t
 inline constexpr const char* CADNoteMissingBlock = "block references to missing blocks";
 inline constexpr const char* CADNoteMissingXref = "external references not found";
 inline constexpr const char* CADNoteMissingFont = "fonts not found";
+inline constexpr const char* CADNoteUnreadableSolid = "solids and regions without readable geometry";
 inline constexpr const char* CADNoteDeepNesting = "block references nested too deep";
 inline constexpr const char* CADNoteXrefCycle = "external references back to a drawing that refers to them";
 inline constexpr const char* CADNoteXrefDepth = "external references nested too deep";

@@ -272,7 +272,8 @@ public:
   const std::vector<std::string>& SearchPaths() const { return FSearchPaths; }
   const std::string& DefaultFontName() const { return FDefaultFontName; }
   const std::string& DefaultFontPath() const { return FDefaultFontPath; }
-  // ".shx" names no folder held, and font files that were found but did not
+  // ".shx" names no folder held, ".ttf" names neither the folders nor this
+  // machine's fonts know, and font files that were found but did not
   // load (damaged or of another kind), for the drawing's load notes.
   const std::vector<std::string>& MissingFonts() const { return FMissing; }
   const std::vector<std::string>& FailedFonts() const { return FFailed; }

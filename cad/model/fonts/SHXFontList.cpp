@@ -5,6 +5,7 @@
 // ("ROMANS.SHX", "C:\Fonts\romans.shx"): folders and names are kept as given
 // and files are found ignoring the letter case of each name.
 #include "cad/model/fonts/SHX.h"
+#include "cad/model/fonts/TrueTypeFonts.h"
 
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
@@ -117,10 +118,14 @@ void TcdSHXFontList::AddTextStyle(const std::string& StyleName, const std::strin
     }
     return FindInFolders(Name);
   };
+  // A stroke font not found is missing; a TrueType file only when this
+  // machine has no font of that file either (the installed-font table also
+  // knows the files other systems' drawings name, drawn in their faces).
   auto NoteMissing = [&](const std::string& Name) {
     const std::string File = ExtractFileName(Name);
-    if (SameText(ExtractFileExt(File), ".shx") && IndexOfTextIgnoreCase(FMissing, File) < 0)
-      FMissing.push_back(File);
+    const std::string Ext = ExtractFileExt(File);
+    const bool Missing = SameText(Ext, ".shx") || (SameText(Ext, ".ttf") && FontFaceNameOfFile(File).empty());
+    if (Missing && IndexOfTextIgnoreCase(FMissing, File) < 0) FMissing.push_back(File);
   };
 
   std::string Name = WithDefaultExtension(FontFile);

@@ -360,5 +360,13 @@ void TcdDXFACISEntity::FinishLoading(TcdDXFConverter* Converter) {
       ClearChildren();
     }
   }
+  // Nothing to draw (no modeller text, a text without edges, or one kept in
+  // a form this reader does not take): counted once, where the load tells it.
+  if (Children().empty() && Converter && !FNoted) {
+    // The DXF reader gives its place to the inner line with the pen.
+    const Integer Place = FSourceStart > 0 ? FSourceStart : FInnerLine->GetSourceStart();
+    Converter->LoadNotes().Add(CADNoteUnreadableSolid, Place > 0 ? Place : -1);
+    FNoted = true;
+  }
   TcdDXFGroup::FinishLoading(Converter);
 }

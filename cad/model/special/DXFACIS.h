@@ -40,6 +40,8 @@ public:
 
 private:
   std::unique_ptr<TcdDXFPenLine> FInnerLine;
+  // Counted in the load notes as showing nothing.
+  bool FNoted = false;
 };
 
 class TcdDXFRegion : public TcdDXFACISEntity {

@@ -143,6 +143,8 @@ void TcdDXFMText::FinishLoading(TcdDXFConverter* Converter) {
   std::vector<Integer> Stack;
   size_t Pos = 0;
   auto& Children = FOwnBlock->Children();
+  // The style's own weight and slant, which format codes may change.
+  const TmvFontStyles StyleBits = FStyle ? TrueTypeFileStyle(FStyle->FontFile) : 0;
 
   while (Pos < Value.size()) {
     auto F = std::make_unique<TcdDXFText>();
@@ -161,7 +163,7 @@ void TcdDXFMText::FinishLoading(TcdDXFConverter* Converter) {
     F->FFormat->LineFeed = 0;
     F->FFormat->StackKind = 0;
     F->FLineWeight = FLineWeight;
-    F->FFont->SetMvStyle(0);
+    F->FFont->SetMvStyle(StyleBits);
 
     const size_t Before = Pos;
     const Integer Breaks = F->ParseMTextFragment(Value, Pos, Children, Stack);

@@ -33,6 +33,14 @@ bool ContainsUpper(std::string_view S, std::string_view Pattern) {
   return UpperCase(S).find(Pattern) != std::string::npos;
 }
 
+// Bold and italic as an installed entry names them ("Arial Bold (TrueType)").
+TmvFontStyles EntryStyleBits(const std::string& Entry) {
+  TmvFontStyles Style = 0;
+  if (Entry.find(" Italic") != std::string::npos) Style |= MvBit(fmItalic);
+  if (Entry.find(" Bold") != std::string::npos) Style |= MvBit(fmBold);
+  return Style;
+}
+
 // Every code of the text has a glyph in the set already: building would only
 // make a screen canvas and choose a font for nothing.
 bool GlyphsPresent(const TcdTextGlyph& Set, const std::string& Text, const WideString& Wide) {
@@ -49,6 +57,10 @@ bool GlyphsPresent(const TcdTextGlyph& Set, const std::string& Text, const WideS
 TCADMatrix4x3 ScaleMatrix(Double X, Double Y) { return MakeScaleOffsetMatrix({X, Y, 1}, {0, 0, 0}); }
 
 }  // namespace
+
+Byte TrueTypeFileStyle(std::string_view FontFile) {
+  return ContainsUpper(FontFile, ".TTF") ? EntryStyleBits(FontFaceNameOfFile(FontFile)) : 0;
+}
 
 WideString ApplyTextEscapes(std::string_view Value, const std::function<WideString(std::string_view)>& Convert,
                             bool& Handled) {
@@ -263,9 +275,7 @@ void TcdDXFText::ChooseFont() {
   if (ContainsUpper(Name, ".TTF")) {
     const std::string Entry = FontFaceNameOfFile(Name);
     if (Entry.empty()) return;  // keeps its name
-    TmvFontStyles Style = FFont->MvStyle();
-    if (Entry.find(" Italic") != std::string::npos) Style |= MvBit(fmItalic);
-    if (Entry.find(" Bold") != std::string::npos) Style |= MvBit(fmBold);
+    const auto Style = static_cast<TmvFontStyles>(FFont->MvStyle() | EntryStyleBits(Entry));
     const std::string Face = FStyle && !FStyle->FontFaceName.empty() ? FStyle->FontFaceName : StripFontStyleSuffix(Entry);
     FFont->SetName(Face);
     FFont->SetMvStyle(Style);

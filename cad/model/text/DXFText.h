@@ -44,6 +44,13 @@ struct TMTextFragmentFormat {
 WideString ApplyTextEscapes(std::string_view Value, const std::function<WideString(std::string_view)>& Convert,
                             bool& Handled);
 
+// The weight and slant of a TrueType font file, as TmvFontStyles bits: bold
+// and italic as this machine's installed entry of the file names them
+// ("arialbd.ttf", "Arial Bold (TrueType)"); 0 for any other file. A text
+// style's weight and slant: single-line texts and the fragments of
+// multi-line texts take them alike.
+Byte TrueTypeFileStyle(std::string_view FontFile);
+
 class TcdDXFText : public TcdDXFCustomVertex {
 public:
   TcdDXFText();

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -208,6 +211,77 @@ TEST(DxfEntities, EachKindTakesItsGroups) {
     ASSERT_EQ(Block->CountChildEntities(), 1) << Case.Name;
     SCOPED_TRACE(Case.Name);
     Case.Check(Block->ChildEntityAt(0));
+  }
+}
+
+// Modeller text as drawings store it: one group 1 per record, every
+// character but the blanks XOR 0x5F, the record's end too.
+void AcisGroups(TDxfGroups& W, const std::vector<std::string>& Records) {
+  for (const std::string& R : Records) {
+    std::string Line;
+    for (char C : R) Line += C == ' ' ? C : static_cast<char>(C ^ 0x5F);
+    W.G(1, Line + static_cast<char>('\n' ^ 0x5F));
+  }
+}
+
+// Solids, regions and bodies whose modeller text holds nothing to draw
+// (a placeholder of the header alone, no text at all) are counted in a load
+// note; one whose edges are drawn is not.
+TEST(DxfEntities, SolidsWithoutReadableGeometryAreNoted) {
+  const std::vector<std::string> Header = {"400 0 1 0 #", "8 survey 14 ACIS 7.0 NT 24 Mon Dec 14 10:00:00 2026 #",
+                                           "1 9.9999999999999995e-07 1e-10 #"};
+  std::vector<std::string> Placeholder = Header;
+  Placeholder.push_back("End-of-ACIS-data #");
+  // One loop of one straight edge from (0, 0) to (4, 3).
+  const std::vector<std::string> Edge = {
+      "400 0 1 0 #",
+      "body $-1 -1 $-1 $-1 $2 $-1 $-1 #",
+      "lump $-1 -1 $-1 $-1 $3 $1 #",
+      "shell $-1 -1 $-1 $-1 $-1 $4 $2 #",
+      "face $-1 -1 $-1 $-1 $5 $3 $-1 forward single #",
+      "loop $-1 -1 $-1 $-1 $6 $4 #",
+      "coedge $-1 -1 $-1 $6 $6 $-1 $7 forward $5 $-1 #",
+      "edge $-1 -1 $-1 $8 0 $9 1 $6 $12 forward #",
+      "vertex $-1 -1 $-1 $7 $10 #",
+      "vertex $-1 -1 $-1 $7 $11 #",
+      "point $-1 -1 $-1 0 0 0 #",
+      "point $-1 -1 $-1 4 3 0 #",
+      "straight-curve $-1 -1 $-1 0 0 0 0.8 0.6 0 F 0 F 5 #",
+  };
+  const struct {
+    std::vector<const char*> Kinds;
+    Integer Noted;
+  } Cases[] = {
+      {{"REGION"}, 0},
+      {{"3DSOLID", "BODY", "REGION"}, 2},
+      {{"BODY"}, 1},
+  };
+  for (const auto& Case : Cases) {
+    TDxfGroups W;
+    W.Header("AC1015", "").BeginEntities();
+    for (size_t K = 0; K < Case.Kinds.size(); ++K) {
+      W.G(0, Case.Kinds[K]).G(5, std::to_string(0x40 + K)).G(8, "0").G(70, "1");
+      // The first kind holds a placeholder, then none; a region its edge.
+      if (std::string_view(Case.Kinds[K]) == "REGION")
+        AcisGroups(W, Edge);
+      else if (K == 0)
+        AcisGroups(W, Placeholder);
+    }
+    W.EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    const std::string Where = Case.Kinds.front();
+    ASSERT_EQ(Model(C)->CountChildEntities(), static_cast<Integer>(Case.Kinds.size())) << Where;
+    for (size_t K = 0; K < Case.Kinds.size(); ++K) {
+      auto* A = Nth<TcdDXFACISEntity>(C, K);
+      ASSERT_NE(A, nullptr);
+      EXPECT_EQ(A->Children().size(), std::string_view(Case.Kinds[K]) == "REGION" ? 1u : 0u) << Where << " " << K;
+    }
+    const TcdLoadNote* N = C.LoadNotes().Find(CADNoteUnreadableSolid);
+    ASSERT_EQ(N ? N->Count : 0, Case.Noted) << Where;
+    if (N) {
+      EXPECT_GT(N->FirstPlace, 0);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // code page on lines the wrapping made, and the column data that R2018
 // files write after the text's own groups.
 #include "cad/io/DXF.h"
+#include "cad/model/fonts/ExtFonts.h"
 #include "cad/model/text/DXFText.h"
 #include "platform/rtl/Strings.h"
 #include "tests/cad/io/DxfGroupWriter.h"
@@ -151,6 +152,48 @@ TEST(DxfMText, TextsAsTheReferenceReadsThem) {
     ++Count;
   }
   EXPECT_EQ(Count, 4);
+}
+
+// A TrueType style's weight and slant (its file's installed entry, "Arial
+// Bold (TrueType)") reach the single-line text and every fragment of the
+// multi-line text alike; a font code in the text names its own.
+TEST(DxfMText, TrueTypeStyleWeightAndSlantReachTextAndMText) {
+  constexpr TmvFontStyles Bold = MvBit(fmBold), Italic = MvBit(fmItalic);
+  const struct {
+    const char* File;
+    TmvFontStyles Style;
+  } Cases[] = {
+      {"arialbd.ttf", Bold}, {"ariali.ttf", Italic}, {"ARIALBI.TTF", Bold | Italic}, {"arial.ttf", 0},
+  };
+  for (const auto& Case : Cases) {
+    TDxfGroups W;
+    W.Header("AC1015", "ANSI_1252").G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "STYLE");
+    W.G(0, "STYLE").G(2, "LABELS").G(70, "0").G(40, "0").G(41, "1").G(3, Case.File);
+    W.G(0, "ENDTAB").G(0, "ENDSEC").BeginEntities();
+    W.G(0, "TEXT").G(8, "0").G(10, "0").G(20, "0").G(40, "2.5").G(1, "Well 7").G(7, "LABELS");
+    W.G(0, "MTEXT").G(8, "0").G(10, "0").G(20, "10").G(40, "2.5").G(71, "1").G(7, "LABELS");
+    W.G(1, "Well 7\\PDepth {\\C1;12} m");
+    W.G(0, "MTEXT").G(8, "0").G(10, "0").G(20, "20").G(40, "2.5").G(71, "1").G(7, "LABELS");
+    W.G(1, "{\\fArial|b0|i0|c0|p34;plain} {\\fArial|b1|i1|c0|p34;both}");
+    W.EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    auto StyleOf = [](const TcdDXFText& T) { return static_cast<TmvFontStyles>(T.Font()->MvStyle() & (Bold | Italic)); };
+    const auto* T = Nth<TcdDXFText>(C, 0);
+    const auto* M = Nth<TcdDXFMText>(C, 1);
+    const auto* Coded = Nth<TcdDXFMText>(C, 2);
+    ASSERT_TRUE(T && M && Coded) << Case.File;
+    EXPECT_EQ(StyleOf(*T), Case.Style) << Case.File;
+    ASSERT_GE(M->FragmentCount(), 3) << Case.File;
+    for (Integer I = 0; I < M->FragmentCount(); ++I)
+      EXPECT_EQ(StyleOf(*M->Fragment(I)), Case.Style) << Case.File << ": fragment " << I;
+    // The codes win over the style, both ways.
+    std::map<std::string, TmvFontStyles> Coding;
+    for (Integer I = 0; I < Coded->FragmentCount(); ++I)
+      Coding[Trim(WideToUtf8(Coded->Fragment(I)->UnicodeText()))] = StyleOf(*Coded->Fragment(I));
+    EXPECT_EQ(Coding.count("plain") ? Coding["plain"] : 99, 0) << Case.File;
+    EXPECT_EQ(Coding.count("both") ? Coding["both"] : 99, Bold | Italic) << Case.File;
+  }
 }
 
 }  // namespace

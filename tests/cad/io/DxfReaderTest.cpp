@@ -10,6 +10,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Strings.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/cad/io/support/DxfDump.h"
 #include "tests/support/TempFiles.h"
@@ -197,6 +198,39 @@ TEST(DxfReader, AMissingFontIsNotedOnlyWhereATextUsesItsStyle) {
   ASSERT_NE(N, nullptr);
   EXPECT_EQ(N->FirstName, "nofont-anywhere.shx");
   EXPECT_EQ(N->Count, 1);
+}
+
+// A style's TrueType file that neither the drawing's folders nor this
+// machine's fonts hold is noted as a stroke font is; a file of a face the
+// machine knows is not, nor one no text uses.
+TEST(DxfReader, AMissingTrueTypeFileIsNotedAsAFontNotFound) {
+  const struct {
+    const char* File;
+    const char* Entity;
+    bool Noted;
+  } Cases[] = {
+      {"nofont-anywhere.ttf", "TEXT", true},
+      {"C:\\Fonts\\NoFont-Anywhere.TTF", "MTEXT", true},
+      {"nofont-anywhere.ttf", nullptr, false},
+      {"arial.ttf", "TEXT", false},
+      {"ARIALBD.TTF", "MTEXT", false},
+  };
+  for (const auto& Case : Cases) {
+    TDxfGroups W;
+    W.Header("AC1015", "").G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "STYLE");
+    W.G(0, "STYLE").G(2, "STANDARD").G(70, "0").G(40, "0").G(41, "1").G(3, "arial.ttf");
+    W.G(0, "STYLE").G(2, "LABELS").G(70, "0").G(40, "0").G(41, "1").G(3, Case.File);
+    W.G(0, "ENDTAB").G(0, "ENDSEC").BeginEntities().Line("1", "0", 0, 0, 1, 1);
+    if (Case.Entity) W.G(0, Case.Entity).G(8, "0").G(10, "0").G(20, "0").G(40, "1").G(1, "A1").G(7, "LABELS");
+    W.EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    const TcdLoadNote* N = C.LoadNotes().Find(CADNoteMissingFont);
+    ASSERT_EQ(N != nullptr, Case.Noted) << Case.File;
+    if (!N) continue;
+    EXPECT_TRUE(SameText(N->FirstName, "nofont-anywhere.ttf")) << N->FirstName;
+    EXPECT_EQ(N->Count, 1);
+  }
 }
 
 TEST(DxfReader, StoppedLoadEndsWithANote) {

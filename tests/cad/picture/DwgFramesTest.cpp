@@ -532,7 +532,12 @@ TEST(DwgFrames, FrameSamplesReadAndSeedTheFuzzer) {
     S.WriteBuffer(Sample.data(), static_cast<Int64>(Sample.size()));
     S.SetPosition(0);
     LoadDwgStream(C, &S, Tag);
-    dwgdraw::ExpectOnlyMissingFontNotes(C);
+    // Its solid and region hold placeholder text: counted as drawing nothing.
+    for (const TcdLoadNote& N : C.LoadNotes().Items())
+      if (N.Kind != CADNoteMissingFont && N.Kind != CADNoteUnreadableSolid) ADD_FAILURE() << DwgNoteText(N);
+    const TcdLoadNote* Unreadable = C.LoadNotes().Find(CADNoteUnreadableSolid);
+    ASSERT_NE(Unreadable, nullptr);
+    EXPECT_EQ(Unreadable->Count, 2);
     std::string Kinds;
     for (Integer H = 0x40; H <= 0x47; ++H)
       if (TcdDXFEntity* E = FrFindByHandle(C, H)) Kinds += std::string(E->ClassName()) + " ";
@@ -549,8 +554,9 @@ TEST(DwgFrames, FrameSamplesReadAndSeedTheFuzzer) {
 }
 
 // With the drawing's own records: a layout of the paper-space block header,
-// solids on their layers (hidden on a switched-off one), a proxy whose
-// graphics name layers by index.
+// solids on their layers (hidden on a switched-off one; their placeholder
+// text is noted as holding nothing to draw), a proxy whose graphics name
+// layers by index.
 TEST(DwgFrames, WithTheDrawingsRecords) {
   for (int V = 4; V <= 6; ++V) {
     SCOPED_TRACE(FrTag(V));
@@ -583,7 +589,12 @@ TEST(DwgFrames, WithTheDrawingsRecords) {
             dwgw::EntityObject(V, 0x71, 39, OnOff,
                                [](dwgw::TBitWriter& B) { dwgw::WriteAcisTextBlocks(B, {"body $-1 #"}); }),
             dwgw::ProxyObject(V, 0x72, OnL1, G.Build())});
-    for (const TcdLoadNote& N : D->Converter.LoadNotes().Items()) ADD_FAILURE() << DwgNoteText(N);
+    // The solid and the body hold no edge to draw: counted, and nothing else.
+    for (const TcdLoadNote& N : D->Converter.LoadNotes().Items())
+      if (N.Kind != CADNoteUnreadableSolid) ADD_FAILURE() << DwgNoteText(N);
+    const TcdLoadNote* Unreadable = D->Converter.LoadNotes().Find(CADNoteUnreadableSolid);
+    ASSERT_NE(Unreadable, nullptr);
+    EXPECT_EQ(Unreadable->Count, 2);
     TcdDXFLayout* Sheet = nullptr;
     for (Integer K = 0; K < D->Converter.LayoutCount(); ++K)
       if (D->Converter.LayoutAt(K)->Name() == "Plan") Sheet = D->Converter.LayoutAt(K);

@@ -107,6 +107,39 @@ TEST(DxfImageText, AStyleOfAMissingFontStillInksAtTheInsertionPoint) {
   EXPECT_NEAR(Ink.Left, 40, 6);
 }
 
+// A bold TrueType style (its file's installed entry is "Arial Bold") inks
+// a single-line and a multi-line text alike, and both heavier than the
+// regular face does.
+TEST(DxfImageText, ABoldTrueTypeStyleInksTextAndMTextAlike) {
+  const std::string Tables =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nHEAVY\n70\n0\n40\n0\n41\n1\n3\narialbd.ttf\n"
+      "0\nSTYLE\n2\nPLAIN\n70\n0\n40\n0\n41\n1\n3\narial.ttf\n0\nENDTAB\n0\nENDSEC\n";
+  // The pixels the text inks.
+  auto InkOf = [&](bool Multi, const char* Style) {
+    std::string Drawing = TextDrawing([&](TDxfGroups& W) {
+      if (Multi)
+        W.G(0, "MTEXT").G(8, "0").G(62, "1").G(10, "20").G(20, "60").G(40, "10").G(71, "1").G(1, "HHHH").G(7, Style);
+      else
+        ::Text(W, "HHHH", Style);
+    });
+    Drawing.insert(Drawing.find("0\nSECTION\n2\nENTITIES"), Tables);
+    auto Image = PictureOfDxfText(Drawing);
+    TTarget T;
+    TextPaint(*Image, T);
+    Integer Count = 0;
+    for (Integer Y = 3; Y < TextSide - 3; ++Y)
+      for (Integer X = 3; X < TextSide - 3; ++X) Count += T.At(X, Y) != 0xFFFFFF;
+    return Count;
+  };
+  const Integer TextPlain = InkOf(false, "PLAIN"), TextBold = InkOf(false, "HEAVY");
+  const Integer MTextPlain = InkOf(true, "PLAIN"), MTextBold = InkOf(true, "HEAVY");
+  ASSERT_GT(TextPlain, 100);
+  EXPECT_GT(TextBold, TextPlain * 6 / 5) << "the bold face inks more";
+  EXPECT_GT(MTextBold, MTextPlain * 6 / 5) << "the multi-line text is bold too";
+  EXPECT_NEAR(MTextBold, TextBold, TextBold / 10);
+  EXPECT_NEAR(MTextPlain, TextPlain, TextPlain / 10);
+}
+
 TEST(DxfImageText, ABackwardTextMirrorsTheForwardOne) {
   auto Forward = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "FL"); }));
   auto Backward = PictureOfDxfText(TextDrawing([](TDxfGroups& W) { Text(W, "FL").G(71, "2"); }));

@@ -237,6 +237,7 @@ TEST(SHXFontList, StylesFindTheirFontsIgnoringCase) {
       {"S4", FontFolder() + "/romans.shx", FontFolder() + "/ROMANS.SHX", true},
       {"S5", "gothic.shx", FontFolder() + "/SIMPLEX.SHX", false},
       {"S6", "arial.ttf", FontFolder() + "/SIMPLEX.SHX", false},
+      {"S7", "nowhere-font.ttf", FontFolder() + "/SIMPLEX.SHX", false},
   };
   for (const auto& C : Cases) {
     List->AddTextStyle(C.Style, C.FontFile, "", 0, 0, 0, 0, 1);
@@ -247,8 +248,9 @@ TEST(SHXFontList, StylesFindTheirFontsIgnoringCase) {
     EXPECT_EQ(Entry.Object->Found != 0, C.Found) << C.FontFile;
     EXPECT_EQ(Entry.Object->BigFontIndex, -1);
   }
-  // Only missing ".shx" names are noted for the drawing's load notes.
-  EXPECT_EQ(List->MissingFonts(), std::vector<std::string>{"gothic.shx"});
+  // Missing ".shx" names are noted for the drawing's load notes, and ".ttf"
+  // names only when this machine has no font of that file either.
+  EXPECT_EQ(List->MissingFonts(), (std::vector<std::string>{"gothic.shx", "nowhere-font.ttf"}));
   // A missing font strokes with the default font.
   TcdSHXStrokePoints P;
   TcdSHXStrokeResult R;

@@ -174,4 +174,21 @@ TEST(CADACIS, EmptyOrUnreadableTextShowsNothing) {
   }
 }
 
+// What shows nothing is counted once in the load notes, however often it is
+// finished; what draws its edges is not counted.
+TEST(CADACIS, AnEntityWithoutEdgesIsNotedOnce) {
+  TcdDXFConverter C;
+  TcdDXF3dSolid Empty;
+  TcdDXFRegion Square;
+  Square.Data = Encode(AcisSquare());
+  for (int K = 0; K < 2; ++K) {
+    Empty.FinishLoading(&C);
+    Square.FinishLoading(&C);
+  }
+  ASSERT_EQ(Square.Children().size(), 4u);
+  const TcdLoadNote* N = C.LoadNotes().Find(CADNoteUnreadableSolid);
+  ASSERT_NE(N, nullptr);
+  EXPECT_EQ(N->Count, 1);
+}
+
 }  // namespace
