@@ -870,6 +870,8 @@ void TcdDXFImage::OnEntitiesBegin(TcdDXFConverter*) {
 }
 
 void TcdDXFImage::ExportStep(Int64 Done, Int64 Total) {
+  ExportDone = Done;
+  ExportTotal = Total;
   if (!OnProgress() || !ProgressEnabled) return;
   const Integer Tick = static_cast<Integer>(GetTickCount() & ~Cardinal(0xFF));
   if (!ReportEveryReadingStep && Tick == LastProgressTick) return;
@@ -879,6 +881,15 @@ void TcdDXFImage::ExportStep(Int64 Done, Int64 Total) {
   if (Application && Application->ProcessPaintMessages()) throw EAbort("Drawing the picture was cancelled");
   const Byte Percent = Total > 0 ? static_cast<Byte>(std::clamp<Int64>(Done * 100 / Total, 0, 100)) : 0;
   TGraphic::Progress(this, psRunning, Percent, false, TRect{0, 0, 0, 0}, StatusText);
+}
+
+void TcdDXFImage::EntityStep() {
+  if (DrawingToMetafile) ExportStep(ExportDone, ExportTotal);
+}
+
+void TcdDXFImage::ExportEnd() {
+  if (!OnProgress() || !ProgressEnabled) return;
+  if (Application && Application->ProcessPaintMessages()) throw EAbort("Drawing the picture was cancelled");
 }
 
 void TcdDXFImage::NotifyProgress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,

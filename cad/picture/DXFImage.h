@@ -220,6 +220,10 @@ public:
   // share drawn as a running stage, at most once a quarter second unless
   // every step is reported; Escape pressed meanwhile raises EAbort.
   void ExportStep(Int64 Done, Int64 Total) override;
+  // Inside an entity of a metafile export: as ExportStep, with the share of
+  // the last one. Nothing outside an export.
+  void EntityStep() override;
+  void ExportEnd() override;
 
   // --- Metafile export --------------------------------------------------------------
   // A new metafile (the caller owns it) of Width x Height hundredths of a
@@ -335,6 +339,8 @@ public:
   std::string Comment;
   std::string StatusText;
   Integer LastProgressTick = 0;
+  // The share of the last export step (EntityStep reports it again).
+  Int64 ExportDone = 0, ExportTotal = 0;
   // Reading and export steps are reported at most once a quarter second;
   // with this set, each one is, so that a load or an export reports as
   // often however fast it runs.

@@ -30,6 +30,9 @@ ARGB ToArgb(Integer Color) {
   return (A << 24) | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
 }
 
+// The colour of an ARGB value as GDI takes it.
+COLORREF ColorOfArgb(ARGB C) { return ((C >> 16) & 0xFF) | (C & 0xFF00) | ((C & 0xFF) << 16); }
+
 bool IsIndirectColor(Integer Color) {
   return Color == CADColorForeground || Color == CADColorByLayer || Color == CADColorByBlock;
 }
@@ -78,6 +81,9 @@ std::vector<TCADPoint2D> ClipToRect(const std::vector<TCADPoint2D>& In, const TR
   Pass([&](const TCADPoint2D& P) { return P.y <= Bm; }, [&](auto& A, auto& B) { return AtY(A, B, Bm); });
   return Out;
 }
+
+// Boundary points projected between two looks at Escape during an export.
+constexpr size_t StepPoints = 1 << 16;
 
 Integer RoundDevice(Double V) {
   if (!(V > -2147483647.0)) return -2147483647;
@@ -156,7 +162,14 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   FPoints.clear();
   FCounts.clear();
   std::vector<TCADPoint2D> Projected;
+  size_t Since = 0;
   for (const TCADPolygon2D& Polygon : Poly->Polygons) {
+    // A fill of a great many boundaries: an export looks at Escape meanwhile.
+    Since += Polygon.size() + 16;
+    if (Since >= StepPoints) {
+      Since = 0;
+      FFrame.EntityStep();
+    }
     if (Polygon.size() < 3) continue;
     Projected.clear();
     for (const TCADPoint2D& P : Polygon) {
@@ -173,23 +186,8 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     for (const TCADPoint2D& P : Projected) FPoints.push_back({RoundDevice(P.x), RoundDevice(P.y)});
     FCounts.push_back(static_cast<Integer>(Projected.size()));
   }
-  // Each boundary filled by the winding rule, overlaps cancelling by parity;
-  // one scan of all edges, however many boundaries there are.
-  TFillScope Scope;
-  Scope.Region = CreatePolygonParityRgn(FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
   const size_t Boundaries = FCounts.size();
-  if (CanvasDc) Scope.Saved = SaveDC(CanvasDc), Scope.Canvas = CanvasDc;
-  // A metafile's clip holds for the fill too.
-  if (CanvasDc && FFrame.DrawsToMetafile()) {
-    HRGN Clip = CreateRectRgn(0, 0, 0, 0);
-    TRect ClipBox;
-    if (GetClipRgn(CanvasDc, Clip) == 1 && GetRgnBox(Clip, &ClipBox) != NULLREGION)
-      CombineRgn(Scope.Region, Scope.Region, Clip, RGN_AND);
-    DeleteObject(Clip);
-  }
-  TRect Box;
-  if (GetRgnBox(Scope.Region, &Box) == NULLREGION || Boundaries == 0) return;
-
+  if (Boundaries == 0) return;
 
   // The binding of GDI+ is started on first use.
   const bool GdiPlus = Settings.GDIPlusAvailable && LoadGDIPlus() == 0;
@@ -197,6 +195,54 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   auto* Banded = dynamic_cast<TcdDXFGradient*>(Entity);
   const bool IsGradient = Banded || (Gradient && Gradient->GradientType != 0);
   const bool Solid = !IsGradient;
+  // Colours: an indirect colour code (by layer, by block, foreground) is
+  // the resolved pen colour; the alpha rule holds for plain colours.
+  const auto ArgbOf = [&](Integer Code) -> ARGB {
+    if (IsIndirectColor(Code) || Code < 0) return ToArgb(static_cast<Integer>(PenColor));
+    return ToArgb(Code);
+  };
+  const ARGB SolidArgb = Solid && GdiPlus ? ArgbOf(Poly->GetColorCode()) : 0;
+
+  // A solid fill of one boundary recorded into a metafile keeps it as a
+  // polygon, filled by the winding rule (as its region is) when the
+  // metafile is played, at the size it is shown. Its region at the size of
+  // the recording holds a span for every crossing of every row: a boundary
+  // of ten thousand edges that cross one another (a star) gave hundreds of
+  // millions of rectangles, and minutes of work.
+  const bool Metafile = CanvasDc && FFrame.DrawsToMetafile();
+  const bool OpaqueSolid = Solid && GdiPlus && (SolidArgb >> 24) == 255;
+  const bool AsPolygon = Metafile && OpaqueSolid && Boundaries == 1;
+  const bool CanvasNeedsRegion = CanvasDc && !AsPolygon && !(Solid && !GdiPlus && Boundaries == 1);
+  const bool MatrixNeedsRegion = Matrix && Boundaries > 1;
+
+  // Each boundary filled by the winding rule, overlaps cancelling by parity;
+  // one scan of all edges, however many boundaries there are.
+  TFillScope Scope;
+  TRect Box{0, 0, 0, 0};
+  if (CanvasNeedsRegion || MatrixNeedsRegion) {
+    Scope.Region = CreatePolygonParityRgn(FPoints.data(), FCounts.data(), static_cast<Integer>(Boundaries),
+                                          [this] { FFrame.EntityStep(); });
+    // A metafile's clip holds for the fill too.
+    if (Metafile) {
+      HRGN Clip = CreateRectRgn(0, 0, 0, 0);
+      TRect ClipBox;
+      if (GetClipRgn(CanvasDc, Clip) == 1 && GetRgnBox(Clip, &ClipBox) != NULLREGION)
+        CombineRgn(Scope.Region, Scope.Region, Clip, RGN_AND);
+      DeleteObject(Clip);
+    }
+    if (GetRgnBox(Scope.Region, &Box) == NULLREGION) return;
+  } else {
+    // Nothing to fill when the points span no area.
+    TRect Span{FPoints[0].X, FPoints[0].Y, FPoints[0].X, FPoints[0].Y};
+    for (const TPoint& P : FPoints) {
+      Span.Left = std::min(Span.Left, P.X);
+      Span.Top = std::min(Span.Top, P.Y);
+      Span.Right = std::max(Span.Right, P.X);
+      Span.Bottom = std::max(Span.Bottom, P.Y);
+    }
+    if (Span.Right <= Span.Left || Span.Bottom <= Span.Top) return;
+  }
+  if (CanvasDc) Scope.Saved = SaveDC(CanvasDc), Scope.Canvas = CanvasDc;
 
   // The selection matrix: the area in its own colour.
   if (Matrix) {
@@ -216,6 +262,18 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   }
   if (!CanvasDc) return;
 
+  if (AsPolygon) {
+    HBRUSH Brush = CreateSolidBrush(ColorOfArgb(SolidArgb));
+    const HGDIOBJ OldBrush = SelectObject(CanvasDc, Brush);
+    // The area alone, as its region's fill would be.
+    SelectObject(CanvasDc, GetStockObject(NULL_PEN));
+    SetPolyFillMode(CanvasDc, WINDING);
+    Polygon(CanvasDc, FPoints.data(), FCounts[0]);
+    SelectObject(CanvasDc, OldBrush);
+    DeleteObject(Brush);
+    return;
+  }
+
   if (Solid && !GdiPlus) {
     TargetCanvas->Brush()->SetColor(static_cast<TColor>(PenColor));
     FFrame.ApplyColorModeToBrush();
@@ -230,6 +288,14 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
       FillRegionSolid(CanvasDc, Scope.Region, Fill);
     }
     TargetCanvas->Brush()->SetStyle(bsClear);
+    return;
+  }
+
+  // An opaque solid fill of several boundaries recorded into a metafile is
+  // its region filled once (a clip of the region and a fill of its box
+  // recorded the region twice).
+  if (Metafile && OpaqueSolid) {
+    FillRegionSolid(CanvasDc, Scope.Region, ColorOfArgb(SolidArgb));
     return;
   }
 
@@ -248,16 +314,9 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   }
   const GpRect R{Box.Left, Box.Top, Box.Right - Box.Left, Box.Bottom - Box.Top};
 
-  // Colours: an indirect colour code (by layer, by block, foreground) is
-  // the resolved pen colour; the alpha rule holds for plain colours.
-  const auto ArgbOf = [&](Integer Code) -> ARGB {
-    if (IsIndirectColor(Code) || Code < 0) return ToArgb(static_cast<Integer>(PenColor));
-    return ToArgb(Code);
-  };
-
   if (Solid) {
     TcdGDIPlusGraphics G(CanvasDc);
-    TcdGDIPlusSolidBrush Brush(ArgbOf(Poly->GetColorCode()));
+    TcdGDIPlusSolidBrush Brush(SolidArgb);
     G.FillRectWithBrush(&Brush, R);
     return;
   }

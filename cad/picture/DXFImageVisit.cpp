@@ -232,7 +232,8 @@ void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   for (TcdDXFConverter* X : FDrawing.Converter->ExternalConverters()) Own += X->LoadedEntityCount();
   FDrawing.Converter->BeginDrawBound(CADMaxDrawnEntities + Own);
   // An export (a drawing of millions of entities takes minutes) reports
-  // its progress and looks at Escape between entities.
+  // its progress and looks at Escape between entities (and, through
+  // EntityStep, inside one that takes long).
   const bool Export = FState.DrawingToMetafile;
   if (FDrawing.Layout)
     FDrawing.Layout->IterateEntities(
@@ -242,6 +243,9 @@ void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
           return DrawEntityCallback(E) != 0;
         },
         [this](TcdDXFEntity* E) { FHost.PaintCompositeEntity(E); });
+  // Escape pressed while the last entity was drawn (one hatch may take the
+  // whole export) stops it as well: the caller keeps what it showed.
+  if (Export) FHost.ExportEnd();
   if (FDrawing.Converter->DrawCut() && !FDrawing.Converter->LoadNotes().Find(CADNoteDrawingCut))
     FDrawing.Converter->LoadNotes().Add(
         CADNoteDrawingCut, -1,

@@ -81,6 +81,9 @@ public:
   // Reports the progress, and stops the export (EAbort) when Escape was
   // pressed, as a load looks at it.
   virtual void ExportStep(Int64 Done, Int64 Total) = 0;
+  // After the last entity of a metafile export: Escape pressed while it was
+  // drawn stops the export too (EAbort); nothing is reported.
+  virtual void ExportEnd() = 0;
 
 protected:
   ~TcdPictureVisitHost() override = default;

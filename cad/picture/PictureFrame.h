@@ -36,6 +36,10 @@ public:
   virtual bool PaintsCanvas() const = 0;
   // Whether the canvas records a metafile (ExportToMetafile).
   virtual bool DrawsToMetafile() const = 0;
+  // Called now and then inside an entity that takes long to draw (a fill of
+  // very many boundaries or crossings): a metafile export reports and stops
+  // on Escape (EAbort) there as it does between entities; nothing else.
+  virtual void EntityStep() = 0;
   // The canvas pen for the entity (colour, width, style).
   virtual void SetupEntityPen(TcdDXFEntity* Entity) = 0;
   // The colour mode applied to the canvas brush.

@@ -585,28 +585,37 @@ void TEmfWriter::FlushTransform() {
   End(S);
 }
 
-void TEmfWriter::WriteRegion(HRGN Region) {
-  const std::vector<TRect> Rects = GetRegionRects(Region);
-  TRect Box{0, 0, 0, 0};
-  if (!Rects.empty()) {
-    Box = Rects[0];
-    for (const TRect& R : Rects) {
-      Box.Left = std::min(Box.Left, R.Left);
-      Box.Top = std::min(Box.Top, R.Top);
-      Box.Right = std::max(Box.Right, R.Right);
-      Box.Bottom = std::max(Box.Bottom, R.Bottom);
-    }
-  }
-  FOut.U32(32);
-  FOut.U32(1);  // rectangles
-  FOut.U32(static_cast<Cardinal>(Rects.size()));
-  FOut.U32(static_cast<Cardinal>(Rects.size() * 16));
-  WriteRect(Box);
-  for (const TRect& R : Rects) WriteRect(R);
+// The region behind a handle; an empty one for anything else.
+static const gdi::TRegionData& RegionOf(HRGN Region) {
+  static const gdi::TRegionData None;
+  const auto* R = gdi::LookupAs<gdi::TRegionObject>(Region, gdi::TObjKind::Region);
+  return R ? R->Data : None;
 }
 
-Cardinal TEmfWriter::RegionDataSize(HRGN Region) {
-  return static_cast<Cardinal>(32 + 16 * GetRegionRects(Region).size());
+// The rectangles of a region: one a span of each band, counted from the
+// bands without listing them.
+static size_t RegionRectCount(const gdi::TRegionData& Data) {
+  size_t Count = 0;
+  for (const gdi::TBand& B : Data.Bands) Count += B.Spans.size();
+  return Count;
+}
+
+static Cardinal RegionDataSize(size_t Rects) { return static_cast<Cardinal>(32 + 16 * Rects); }
+
+// The region data of a record: a header with the count and box, then the
+// rectangles, written straight from the bands. A region of millions of
+// rectangles (a fill of many small shapes at the size of a map's
+// background) is walked once, and never copied.
+void TEmfWriter::WriteRegion(const gdi::TRegionData& Data, size_t Rects) {
+  const TRect Box = Data.Empty() ? TRect{0, 0, 0, 0} : Data.Box();
+  FOut.U32(32);
+  FOut.U32(1);  // rectangles
+  FOut.U32(static_cast<Cardinal>(Rects));
+  FOut.U32(static_cast<Cardinal>(Rects * 16));
+  WriteRect(Box);
+  for (const gdi::TBand& B : Data.Bands)
+    for (const gdi::TSpan& Sp : B.Spans) WriteRect({Sp.X0, B.Top, Sp.X1, B.Bottom});
+  gdi::AddRegionWork(static_cast<Int64>(Rects));
 }
 
 void TEmfWriter::RegionRecord(Cardinal Type, HRGN Region, const TGdiCall& C) {
@@ -626,24 +635,25 @@ void TEmfWriter::RegionRecord(Cardinal Type, HRGN Region, const TGdiCall& C) {
       BrushSlot = ObjectIndex(EMR_CREATEBRUSHINDIRECT, B);
     }
   }
-  const size_t S = Begin(Type);
-  const std::vector<TRect> Rects = GetRegionRects(Region);
+  const gdi::TRegionData& Data = RegionOf(Region);
+  const size_t Rects = RegionRectCount(Data);
+  // The record's bounds are inclusive.
   TRect Box{0, 0, -1, -1};
-  for (size_t I = 0; I < Rects.size(); ++I) {
-    const TRect R{Rects[I].Left, Rects[I].Top, Rects[I].Right - 1, Rects[I].Bottom - 1};
-    Box = I == 0 ? R : TRect{std::min(Box.Left, R.Left), std::min(Box.Top, R.Top), std::max(Box.Right, R.Right),
-                             std::max(Box.Bottom, R.Bottom)};
+  if (!Data.Empty()) {
+    const TRect B = Data.Box();
+    Box = {B.Left, B.Top, B.Right - 1, B.Bottom - 1};
   }
+  const size_t S = Begin(Type);
   WriteRect(Box);
-  FOut.U32(RegionDataSize(Region));
+  FOut.U32(RegionDataSize(Rects));
   if (Type == EMR_FILLRGN || Type == EMR_FRAMERGN) FOut.U32(BrushSlot);
   if (Type == EMR_FRAMERGN) {
     FOut.I32(Int(C, 0));
     FOut.I32(Int(C, 1));
   }
-  WriteRegion(Region);
+  WriteRegion(Data, Rects);
   End(S);
-  if (!Rects.empty()) {
+  if (Rects > 0) {
     // Region rectangles are device units already.
     if (!FHasBounds) FBounds = Box, FHasBounds = true;
     else
@@ -1072,9 +1082,11 @@ void TEmfWriter::RecordCall(const TGdiCall& C) {
     case TCallKind::ExtSelectClipRgn: {
       const size_t S = Begin(EMR_EXTSELECTCLIPRGN);
       const bool Has = GetObjectType(C.Object) == OBJ_REGION;
-      FOut.U32(Has ? RegionDataSize(C.Object) : 0);
+      const gdi::TRegionData& Data = RegionOf(static_cast<HRGN>(C.Object));
+      const size_t Rects = Has ? RegionRectCount(Data) : 0;
+      FOut.U32(Has ? RegionDataSize(Rects) : 0);
       FOut.U32(static_cast<Cardinal>(Int(C, 0)));
-      if (Has) WriteRegion(C.Object);
+      if (Has) WriteRegion(Data, Rects);
       End(S);
       return;
     }

@@ -7,6 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace gdi {
+class TRegionData;
+}
+
 namespace emf {
 
 class TEmfWriter final : public TGdiRecorder {
@@ -68,8 +72,7 @@ private:
   void SelectPen(HGDIOBJ Pen);
   void SelectFont(HGDIOBJ Font);
   void FlushTransform();
-  void WriteRegion(HRGN Region);
-  Cardinal RegionDataSize(HRGN Region);
+  void WriteRegion(const gdi::TRegionData& Data, size_t Rects);
   void RegionRecord(Cardinal Type, HRGN Region, const TGdiCall& C);
   void PatRecord(const TRect& R, Cardinal Rop);
   void FillRectWith(const TRect& R, HGDIOBJ Brush);

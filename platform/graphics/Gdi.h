@@ -269,10 +269,14 @@ std::vector<TRect> GetRegionRects(HRGN Region);
 // is inside when an odd number of them hold it. The region CreatePolygonRgn
 // (WINDING) of each, combined by RGN_XOR one after another, would give, in
 // one scan of all the edges: its cost follows the edges, not their number
-// squared. Null for a negative count.
-HRGN CreatePolygonParityRgn(const TPoint* Points, const Integer* Counts, Integer Polygons);
+// squared. Null for a negative count. Step, when given, is called now and
+// then during a long scan (about every 65,536 crossings); what it raises
+// ends the scan and reaches the caller, no region made.
+HRGN CreatePolygonParityRgn(const TPoint* Points, const Integer* Counts, Integer Polygons,
+                            const std::function<void()>& Step = {});
 // The spans and crossings that region operations and the parity scan have
-// handled since the start: tests compare the work of two sizes of a task.
+// handled since the start, and the rectangles listed or written into
+// metafile records: tests compare the work of two sizes of a task.
 Int64 RegionWorkCount();
 bool FillRgn(HDC Dc, HRGN Region, HBRUSH Brush);
 bool FrameRgn(HDC Dc, HRGN Region, HBRUSH Brush, Integer Width, Integer Height);

@@ -78,6 +78,7 @@ std::vector<TRect> TRegionData::Rects() const {
   std::vector<TRect> Out;
   for (const auto& B : Bands)
     for (const auto& S : B.Spans) Out.push_back({S.X0, B.Top, S.X1, B.Bottom});
+  AddRegionWork(static_cast<Int64>(Out.size()));
   return Out;
 }
 

@@ -17,6 +17,9 @@ namespace {
 
 std::atomic<Int64> RegionWork{0};
 
+// The crossings and spans between two calls of a scan's step.
+constexpr Int64 StepWork = 1 << 16;
+
 // As the scan conversion of the polygon fills rounds (GdiRegion.cpp).
 Integer ParityCeil(double V) {
   if (!(V > -2e9)) return -2000000000;
@@ -43,7 +46,8 @@ void AddRegionWork(Int64 Units) { RegionWork.fetch_add(Units, std::memory_order_
 
 Int64 RegionWorkDone() { return RegionWork.load(std::memory_order_relaxed); }
 
-TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, const TRect& Bounds) {
+TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, const TRect& Bounds,
+                                    const std::function<void()>& Step) {
   std::vector<TParityEdge> Edges;
   for (size_t F = 0; F < Count; ++F) {
     const TPointF* Poly = Polygons[F].Points;
@@ -77,7 +81,7 @@ TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, 
   std::vector<const TParityEdge*> Active;
   std::vector<TCrossing> Xs;
   std::vector<TSpan> Spans;
-  Int64 Work = 0;
+  Int64 Work = 0, NextStep = Step ? StepWork : -1;
   size_t Next = 0;
   Integer At = Edges.front().RowStart;
   while (Next < Edges.size() || !Active.empty()) {
@@ -112,6 +116,11 @@ TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, 
     Out.AddRow(At, Spans);
     Work += static_cast<Int64>(Spans.size());
     ++At;
+    if (NextStep >= 0 && Work >= NextStep) {
+      AddRegionWork(Work);
+      Work = 0;
+      Step();
+    }
   }
   AddRegionWork(Work);
   return Out.Take();
@@ -121,7 +130,8 @@ TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, 
 
 using namespace gdi;
 
-HRGN CreatePolygonParityRgn(const TPoint* Points, const Integer* Counts, Integer Polygons) {
+HRGN CreatePolygonParityRgn(const TPoint* Points, const Integer* Counts, Integer Polygons,
+                            const std::function<void()>& Step) {
   if (Polygons < 0 || (Polygons > 0 && !Counts)) return nullptr;
   std::vector<TPointF> All;
   std::vector<TPolygonView> Views;
@@ -142,7 +152,7 @@ HRGN CreatePolygonParityRgn(const TPoint* Points, const Integer* Counts, Integer
   // Regions are not limited by any surface (as CreatePolygonRgn).
   const TRect Bounds{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28};
   auto R = std::make_unique<TRegionObject>();
-  R->Data = ParityOfWindingPolygons(Views.data(), Views.size(), Bounds);
+  R->Data = ParityOfWindingPolygons(Views.data(), Views.size(), Bounds, Step);
   return AddObject(std::move(R));
 }
 

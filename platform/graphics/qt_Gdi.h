@@ -104,7 +104,9 @@ void FillPolygons(const std::vector<std::vector<TPointF>>& Polygons, bool Windin
                   const TRect& Bounds, TRegionBuilder& Out);
 // The pixels that an odd number of the polygons hold, each polygon filled by
 // the winding rule: their regions combined by exclusive-or, in one scan.
-TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, const TRect& Bounds);
+// Step, when given, is called about every 65,536 crossings.
+TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, const TRect& Bounds,
+                                    const std::function<void()>& Step = {});
 // Counts the spans and crossings region operations handle (RegionWorkCount).
 void AddRegionWork(Int64 Units);
 // The pixels of an ellipse or rounded rectangle inscribed in the pixel box

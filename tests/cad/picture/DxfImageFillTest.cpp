@@ -2,7 +2,8 @@
 // boundaries, pattern hatches that stroke only their lines, solid fills in
 // the layer's colour, gradients by pixel colours, a pattern too dense to
 // show drawn solid (quickly), and fills exported to a metafile that play back
-// with their colour, inside the metafile's clip.
+// with their colour, inside the metafile's clip, at a cost that follows
+// their boundaries' edges.
 #include "cad/picture/DXFImage.h"
 #include "cad/model/fills/CADFills.h"
 #include "platform/classes/Streams.h"
@@ -15,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -283,4 +286,79 @@ TEST(DxfImageFill, AHatchOfManyBoundariesCostsInProportionToThem) {
   EXPECT_GT(Work[0], 0);
   EXPECT_LT(Work[1], 15 * Work[0]) << "work for " << Counts[0] << " and " << Counts[1] << " boundaries: " << Work[0]
                                    << ", " << Work[1];
+}
+
+namespace {
+
+// One solid hatch of one polyline path of Edges edges winding like a star
+// round (50, 50): vertex I at the angle 2 pi I S / Edges with S next below
+// Edges / 2, so that each edge crosses nearly every other one.
+std::string StarHatch(Integer Edges) {
+  Integer Step = Edges / 2 - 1;
+  while (std::gcd(Edges, Step) != 1) --Step;
+  return FillDrawing([&](TDxfGroups& W) {
+    W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "1");
+    W.G(92, "3").G(72, "0").G(73, "1").G(93, std::to_string(Edges).c_str());
+    for (Integer I = 0; I < Edges; ++I) {
+      const Double A = 2 * M_PI * static_cast<Double>(I) * Step / Edges;
+      W.G(10, std::to_string(50 + 45 * std::cos(A)).c_str()).G(20, std::to_string(50 + 45 * std::sin(A)).c_str());
+    }
+    W.G(97, "0").G(98, "0");
+  });
+}
+
+size_t MetafileBytes(const TMetafile& Meta) { return GetEnhMetaFileBits(Meta.Handle(), 0, nullptr); }
+
+}  // namespace
+
+// A single boundary whose edges cross one another (a star of 10,000 edges)
+// was recorded as its region at the export's size, a span for every
+// crossing of its 32,765 rows: 14 s, and 100,000 edges never ended. The
+// export now keeps the boundary as a polygon, filled when played at the
+// size it is shown; the export and the paint cost in proportion to the
+// edges, and the played fill covers what a paint covers.
+TEST(DxfImageFill, OneBoundaryCrossingItselfManyTimesCostsInProportionToItsEdges) {
+  const Integer Edges[2] = {200, 2000};
+  Int64 ExportWork[2], PaintWork[2];
+  size_t Bytes[2];
+  for (int K = 0; K < 2; ++K) {
+    SCOPED_TRACE(Edges[K]);
+    auto Image = PictureOfDxfText(StarHatch(Edges[K]));
+    Int64 Before = RegionWorkCount();
+    std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(1000000, 1000000));
+    ExportWork[K] = RegionWorkCount() - Before;
+    ASSERT_TRUE(Meta && Meta->Handle());
+    Bytes[K] = MetafileBytes(*Meta);
+    TBitmapTarget Played, Painted;
+    PlayEnhMetaFile(Played.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, Side, Side});
+    Before = RegionWorkCount();
+    FillPaint(*Image, Painted);
+    PaintWork[K] = RegionWorkCount() - Before;
+    // Filled by the winding rule: the middle, wound round many times, is
+    // red, and wedges finer than a pixel run out to the rim; nothing lies
+    // outside the star's circle.
+    const TPoint Middle = FillAt(*Image, 50, 50);
+    EXPECT_EQ(Played.At(Middle.X, Middle.Y), 0x0000FF);
+    Integer Red = 0, PaintedRed = 0, Outside = 0;
+    for (Integer Y = 0; Y < Side; ++Y)
+      for (Integer X = 0; X < Side; ++X) {
+        const bool IsRed = Played.At(X, Y) == 0x0000FF;
+        Red += IsRed;
+        PaintedRed += Painted.At(X, Y) == 0x0000FF;
+        Outside += IsRed && std::hypot(X + 0.5 - Middle.X, Y + 0.5 - Middle.Y) > 0.45 * Side + 2;
+      }
+    const Double Disc = M_PI * (0.45 * Side) * (0.45 * Side);
+    EXPECT_GT(Red, 0.4 * Disc);
+    EXPECT_LT(Red, Disc);
+    EXPECT_EQ(Outside, 0);
+    // Played from its polygon, the fill covers what a paint covers (the
+    // wedges alias differently, pixel by pixel).
+    EXPECT_NEAR(Red, PaintedRed, 0.1 * PaintedRed);
+    // Recorded: the points, not a rectangle for each crossing of a row.
+    EXPECT_LT(ExportWork[K], 16 * Edges[K]) << "region work of the export";
+    EXPECT_LT(Bytes[K], static_cast<size_t>(16 * Edges[K] + 65536)) << "metafile bytes";
+  }
+  EXPECT_GT(PaintWork[0], 0);
+  EXPECT_LT(PaintWork[1], 20 * PaintWork[0]) << "paint work " << PaintWork[0] << ", " << PaintWork[1];
+  EXPECT_LT(Bytes[1], 20 * Bytes[0]);
 }

@@ -125,3 +125,39 @@ TEST(RegionParity, AMetafileCanvasWhoseRecordingFailsLeavesNoPictureBehind) {
   SetMetafileRecordingLimit(Before);
   EXPECT_TRUE(Meta.Empty());
 }
+
+// A region record listed the region's rectangles once for its box, once for
+// its size and once more for its data (a fill of a million small shapes
+// recorded as a map's background took 32 s and 2.66 GB): each record now
+// walks them once.
+TEST(RegionParity, AMetafileRegionRecordWalksItsRectanglesOnce) {
+  TPolygons Squares;
+  for (Integer Y = 0; Y < 100; ++Y)
+    for (Integer X = 0; X < 200; ++X)
+      Squares.push_back({{8 * X, 8 * Y}, {8 * X + 4, 8 * Y}, {8 * X + 4, 8 * Y + 4}, {8 * X, 8 * Y + 4}});
+  HRGN Region = ParityRegion(Squares);
+  const Int64 Rects = static_cast<Int64>(GetRegionRects(Region).size());
+  ASSERT_EQ(Rects, 20000);
+  TMetafile Meta;
+  Meta.SetMMWidth(50000);
+  Meta.SetMMHeight(50000);
+  Int64 FillWork = 0, ClipWork = 0;
+  {
+    TMetafileCanvas Canvas(&Meta, nullptr);
+    HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0));
+    Int64 Before = RegionWorkCount();
+    FillRgn(Canvas.Handle(), Region, Red);
+    FillWork = RegionWorkCount() - Before;
+    Before = RegionWorkCount();
+    ExtSelectClipRgn(Canvas.Handle(), Region, RGN_COPY);
+    ClipWork = RegionWorkCount() - Before;
+    DeleteObject(Red);
+  }
+  DeleteObject(Region);
+  EXPECT_GE(FillWork, Rects);
+  EXPECT_LT(FillWork, Rects + Rects / 2) << "a fill record walks the rectangles once";
+  EXPECT_GE(ClipWork, Rects);
+  EXPECT_LT(ClipWork, 2 * Rects + Rects / 2) << "the DC's clip and the record's data";
+  // Both records hold every rectangle.
+  EXPECT_GE(GetEnhMetaFileBits(Meta.Handle(), 0, nullptr), 2 * 16 * static_cast<Cardinal>(Rects));
+}
