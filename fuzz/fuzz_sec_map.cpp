@@ -1,6 +1,6 @@
 // ".sec" map files are outside text: a file that is taken names a picture
-// that exists and a rectangle of four finite numbers with a width and a
-// height; anything else is refused with a reason.
+// that exists and a rectangle of four finite numbers with a finite width and
+// height other than 0; anything else is refused with a reason.
 #include "views/map/SecMapFile.h"
 
 #include <cmath>
@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     for (const Double V : {R.Left, R.Top, R.Right, R.Bottom})
       if (!std::isfinite(V)) std::abort();
     if (R.Left == R.Right || R.Top == R.Bottom || !Problem.empty()) std::abort();
+    if (!std::isfinite(R.Right - R.Left) || !std::isfinite(R.Bottom - R.Top)) std::abort();
     std::error_code Error;
     if (!std::filesystem::is_regular_file(Map.Picture, Error)) std::abort();
   } else if (Problem.empty()) {

@@ -50,6 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (const TSurveyRecordView R : std::as_const(Records))
     for (Double V : R.Values())
       if (!std::isfinite(V)) __builtin_trap();
+  // Lines ended by CR alone are the same lines: every LF made a CR (a CR LF
+  // pair then leaves a blank line, which is no row) gives the same records.
+  {
+    std::string Cr(reinterpret_cast<const char*>(Data), Size);
+    for (char& C : Cr)
+      if (C == '\n') C = '\r';
+    WriteAllText(FileName, Cr);
+    TSurveyRecords Same;
+    try {
+      LoadSurveyFile(FileName, Same, Host);
+    } catch (const Exception&) {
+      __builtin_trap();
+    }
+    if (!(Same == Records)) __builtin_trap();
+  }
   (void)SurveyReadNotes(Result);
   // What was read, written and read again, is the same records. A value
   // within the 14 written decimals of the reader's 1e-8 threshold may fall

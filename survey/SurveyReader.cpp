@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -363,6 +364,33 @@ struct TOutOfRecordMemory : std::bad_alloc {
 };
 constexpr size_t ReadBlock = size_t{1} << 20;
 
+// Bytes the line sources have looked at to find their lines' ends, added
+// when a source is done.
+std::atomic<Int64> LineBytesScanned{0};
+
+// The Unicode form of a text of 16 or 32-bit units, told by its byte order
+// mark or, without one, by a zero byte beside every character of its
+// beginning (ASCII text in UTF-16); null for text of bytes.
+const char* WideTextForm(const char* Data, size_t Size) {
+  const auto Starts = [&](std::string_view Mark) {
+    return Size >= Mark.size() && std::memcmp(Data, Mark.data(), Mark.size()) == 0;
+  };
+  using namespace std::string_view_literals;
+  if (Starts("\xFF\xFE\0\0"sv)) return "UTF-32 (little-endian)";
+  if (Starts("\0\0\xFE\xFF"sv)) return "UTF-32 (big-endian)";
+  if (Starts("\xFF\xFE"sv)) return "UTF-16 (little-endian)";
+  if (Starts("\xFE\xFF"sv)) return "UTF-16 (big-endian)";
+  const size_t Pairs = std::min<size_t>(Size / 2, 32);
+  if (Pairs < 2) return nullptr;
+  bool Low = true, High = true;  // a zero in every second byte, the other one not
+  for (size_t I = 0; I < Pairs; ++I) {
+    const bool First = Data[2 * I] == 0, Second = Data[2 * I + 1] == 0;
+    Low = Low && !First && Second;
+    High = High && First && !Second;
+  }
+  return Low ? "UTF-16 (little-endian)" : High ? "UTF-16 (big-endian)" : nullptr;
+}
+
 // The lines of a file as it was when it was opened: a file that another
 // program is still writing is read to the size it had then, not followed
 // without end. Lines end at LF, CR LF or CR; a Ctrl+Z ends the text; a UTF-8
@@ -383,8 +411,12 @@ public:
     FLeft = FSizeAtOpen;
     FData.resize(static_cast<size_t>(std::clamp<Int64>(FSizeAtOpen, 4096, ReadBlock)));
     Fill();
+    FWideForm = WideTextForm(FData.data(), FLen);
     if (FLen >= 3 && std::memcmp(FData.data(), "\xEF\xBB\xBF", 3) == 0) FPos = 3;
   }
+  ~TSurveyLineSource() { LineBytesScanned.fetch_add(FScanned, std::memory_order_relaxed); }
+  TSurveyLineSource(const TSurveyLineSource&) = delete;
+  TSurveyLineSource& operator=(const TSurveyLineSource&) = delete;
 
   // The next line, valid until the next call; false at the end of the text.
   bool Next(std::string_view& Line) {
@@ -400,23 +432,35 @@ public:
       }
       char* const Data = FData.data();
       // Most lines end at a LF and hold no CR, Ctrl+Z or capital letter: the
-      // library's search finds the LF and one pass without branches checks
-      // the bytes before it. Other lines go byte by byte, which finds the
-      // end at a CR or Ctrl+Z and lowers the letters.
-      const void* Lf = std::memchr(Data + Scan, '\n', FLen - Scan);
-      const size_t Stop = Lf ? static_cast<size_t>(static_cast<const char*>(Lf) - Data) : FLen;
+      // library's search finds the LF, a second one a CR before it (CR LF
+      // and CR-only text), and one pass without branches checks the bytes
+      // before that. The next LF is looked for once for the lines before it:
+      // searched again for every line, a file of CR-only lines would cost the
+      // rest of its block for each of them.
+      if (FNextLf == NoLf || FNextLf < Scan) {
+        const void* Lf = std::memchr(Data + Scan, '\n', FLen - Scan);
+        FNextLf = Lf ? static_cast<size_t>(static_cast<const char*>(Lf) - Data) : FLen;
+        FScanned += static_cast<Int64>(FNextLf - Scan);
+      }
+      size_t Stop = FNextLf;
+      if (const void* Cr = std::memchr(Data + Scan, '\r', Stop - Scan))
+        Stop = static_cast<size_t>(static_cast<const char*>(Cr) - Data);
       unsigned char Special = 0;
       for (size_t I = Scan; I < Stop; ++I) {
         const unsigned char C = static_cast<unsigned char>(Data[I]);
-        Special |= static_cast<unsigned char>((C == '\r') | (C == CtrlZ) | (static_cast<unsigned char>(C - 'A') < 26));
+        Special |= static_cast<unsigned char>((C == CtrlZ) | (static_cast<unsigned char>(C - 'A') < 26));
       }
+      FScanned += static_cast<Int64>(2 * (Stop - Scan));
+      // Other lines go byte by byte, which finds a Ctrl+Z and lowers the
+      // letters.
       size_t Q = Stop;
       if (Special) {
-        for (Q = Scan; Q < FLen; ++Q) {
+        for (Q = Scan; Q < Stop; ++Q) {
           const char C = Data[Q];
-          if (C == '\n' || C == '\r' || C == CtrlZ) break;
+          if (C == CtrlZ) break;
           if (C >= 'A' && C <= 'Z') Data[Q] = static_cast<char>(C - 'A' + 'a');
         }
+        FScanned += static_cast<Int64>(Q - Scan);
       }
       if (Q < FLen || FLeft == 0) {
         if (Q == FLen && FPos == FLen) return false;
@@ -454,6 +498,9 @@ public:
     }
   }
 
+  // "UTF-16 (little-endian)" and the like when the file is text of 16 or
+  // 32-bit units, whose lines cannot be read as bytes; else null.
+  const char* WideForm() const { return FWideForm; }
   // Lines returned so far: the number of the last one.
   Integer LineCount() const { return FLineCount; }
   // Bytes of the text taken so far, and the file's size at open.
@@ -483,6 +530,7 @@ private:
   // (a line longer than the buffer doubles it).
   void Fill() {
     FlushKept();
+    FNextLf = NoLf;  // the bytes move
     if (FPos > 0) {
       std::memmove(FData.data(), FData.data() + FPos, FLen - FPos);
       FLen -= FPos;
@@ -513,7 +561,13 @@ private:
   size_t FPos = 0, FLen = 0;
   bool FSkipLineFeed = false;  // a CR ended the last line: a LF right after it belongs to it
   bool FAtCtrlZ = false;
+  // Where the next LF at or after the line being looked at stands (FLen:
+  // none in the bytes at hand; NoLf: not looked for since the last read).
+  static constexpr size_t NoLf = std::numeric_limits<size_t>::max();
+  size_t FNextLf = NoLf;
   Integer FLineCount = 0;
+  Int64 FScanned = 0;  // bytes looked at for line ends
+  const char* FWideForm = nullptr;
   std::string* FKeep = nullptr;  // where the lines handed out are gathered
   size_t FKeptFrom = 0;          // the first byte not gathered yet
 };
@@ -583,6 +637,8 @@ bool IsGeometryKeyword(std::string_view LowerLine) {
   while (!Word.empty() && (Word.back() == '=' || Word.back() == ':')) Word.remove_suffix(1);
   return Word == "ab" || Word == "abcd" || Word == "m" || Word == "mn" || Word == "mnop";
 }
+
+Int64 SurveyLineBytesScanned() { return LineBytesScanned.load(std::memory_order_relaxed); }
 
 std::string OriginalLine(std::string_view FileName, Integer LineNumber, size_t MaxLength) {
   std::string Text;
@@ -828,6 +884,11 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   Records.clear();
   Host.SetQuantityControlsVisible(true);
   TSurveyLineSource File(FileName);
+  // Its header would be quoted as garbled text with no column found.
+  if (const char* Form = File.WideForm())
+    throw EConvertError(std::string(FileName) + ": the file is " + Form +
+                        " text, which is not read; survey data files are read as ASCII, UTF-8 (with or without a "
+                        "byte order mark) or text of a one-byte code page: save it in one of these");
 
   TSurveyFileInfo Info;
   std::string_view Line;

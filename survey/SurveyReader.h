@@ -119,6 +119,9 @@ bool IsGeometryKeyword(std::string_view LowerLine);
 // Line LineNumber (from 1) of a file as it stands, at most MaxLength bytes
 // ("" when the file cannot be read or has no such line).
 std::string OriginalLine(std::string_view FileName, Integer LineNumber, size_t MaxLength);
+// The bytes every reading so far has looked at to find where its lines end
+// (a count that grows; the difference over one reading is its cost).
+Int64 SurveyLineBytesScanned();
 
 // ---- Distinct line values --------------------------------------------------
 
@@ -182,7 +185,8 @@ struct TSurveyFileInfo {
 // another program appends meanwhile are not read. Lines are matched in lower
 // case; bytes are taken as they stand, whatever the code page.
 // EConvertError naming the missing columns, with Records empty, when the
-// header has no east, north or value column. EInOutError with the run time's
+// header has no east, north or value column; naming the file's form and the
+// forms that are read when it is UTF-16 or UTF-32 text. EInOutError with the run time's
 // message when the file cannot be opened, or naming the file when it cannot
 // be read to its size at open; Records then holds what was read so far.
 // EOutOfMemory naming the file, the line reached and the records read when

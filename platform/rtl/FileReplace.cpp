@@ -3,10 +3,80 @@
 #include "platform/rtl/FileNames.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// The new file of a save is named after its target: "." + the target's name
+// + ".saving-" + the six characters the system chose. Only names of this
+// form are ever taken for a save's own file.
+constexpr std::string_view SavingMark = ".saving-";
+constexpr size_t ChosenLength = 6;
+
+bool IsSavingName(std::string_view Entry, std::string_view Prefix) {
+  if (Entry.size() != Prefix.size() + ChosenLength || !Entry.starts_with(Prefix)) return false;
+  for (const char C : Entry.substr(Prefix.size()))
+    if (!((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9'))) return false;
+  return true;
+}
+
+// Removes what saves of one target left in Dir when they were killed while
+// writing (a large table leaves as much as the whole file). A save holds its
+// new file locked from its making to its end, so a file that can be locked
+// is left over; one locked by a save still running, here or in another
+// program, stays. So do links, folders, files of other users and files
+// with more than one name: they are no save's.
+void RemoveLeftOverSavingFiles(const std::string& Dir, std::string_view Prefix) {
+  DIR* const Folder = ::opendir(Dir.c_str());
+  if (!Folder) return;
+  const int At = ::dirfd(Folder);
+  while (const dirent* Entry = ::readdir(Folder)) {
+    if (!IsSavingName(Entry->d_name, Prefix)) continue;
+    const int Fd = ::openat(At, Entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (Fd < 0) continue;
+    struct stat Held, Named;
+    if (::fstat(Fd, &Held) == 0 && S_ISREG(Held.st_mode) && Held.st_uid == ::geteuid() && Held.st_nlink == 1 &&
+        ::flock(Fd, LOCK_EX | LOCK_NB) == 0 &&
+        // Still the file under that name: not one put in its place meanwhile.
+        ::fstatat(At, Entry->d_name, &Named, AT_SYMLINK_NOFOLLOW) == 0 && Named.st_dev == Held.st_dev &&
+        Named.st_ino == Held.st_ino)
+      ::unlinkat(At, Entry->d_name, 0);
+    ::close(Fd);  // and the lock with it
+  }
+  ::closedir(Folder);
+}
+
+// Makes and locks the new file: 0, or the system's error code.
+int MakeSavingFile(const std::string& Dir, const std::string& Prefix, TFileReplacement& R) {
+  for (int Attempt = 0;; ++Attempt) {
+    R.TempName = Dir + Prefix + std::string(ChosenLength, 'X');
+    R.Handle = ::mkostemp(R.TempName.data(), O_CLOEXEC);
+    if (R.Handle < 0) {
+      const int Error = errno;
+      R.TempName.clear();
+      return Error;
+    }
+    int Locked;
+    do Locked = ::flock(R.Handle, LOCK_EX);
+    while (Locked != 0 && errno == EINTR);
+    // A file system without locks: the file is written unlocked, and no
+    // save there takes another's file for a left-over one.
+    if (Locked != 0) return 0;
+    // Another save may have found the file between its making and its
+    // lock and taken it for a left-over one: then it has no name any more.
+    struct stat St;
+    if (::fstat(R.Handle, &St) != 0 || St.st_nlink > 0 || Attempt == 100) return 0;
+    ::close(R.Handle);
+  }
+}
+
+}  // namespace
 
 std::string FollowFileLinks(const std::string& FileName) {
   std::string Name = FileName;
@@ -37,38 +107,40 @@ int BeginFileReplacement(const std::string& FileName, TFileReplacement& R) {
   if (::stat(R.Target.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
       ((St.st_mode & 0222) == 0 || ::access(R.Target.c_str(), W_OK) != 0))
     return EACCES;
-  const std::string Dir = ExtractFilePath(R.Target);
-  R.TempName = (Dir.empty() ? std::string("./") : Dir) + "." + ExtractFileName(R.Target) + ".XXXXXX";
-  R.Handle = ::mkostemp(R.TempName.data(), O_CLOEXEC);
-  if (R.Handle < 0) {
-    const int Error = errno;
-    R.TempName.clear();
-    return Error;
-  }
-  return 0;
+  const std::string Path = ExtractFilePath(R.Target);
+  const std::string Dir = Path.empty() ? std::string("./") : Path;
+  const std::string Prefix = "." + ExtractFileName(R.Target) + std::string(SavingMark);
+  RemoveLeftOverSavingFiles(Dir, Prefix);
+  return MakeSavingFile(Dir, Prefix, R);
 }
 
 int CommitFileReplacement(TFileReplacement& R) {
   if (R.Handle < 0) return EBADF;
   int Error = 0;
-  if (!R.TempName.empty()) {
-    struct stat St;
-    const mode_t Mode = ::stat(R.Target.c_str(), &St) == 0 ? (St.st_mode & 07777) : 0644;
-    if (::fchmod(R.Handle, Mode) != 0) Error = errno;
-    if (!Error && ::fsync(R.Handle) != 0) Error = errno;
+  if (R.TempName.empty()) {
+    if (::close(R.Handle) != 0 && errno != EINTR) Error = errno;
+    R.Handle = -1;
+    return Error;
   }
-  if (::close(R.Handle) != 0 && !Error && errno != EINTR) Error = errno;
-  R.Handle = -1;
-  if (R.TempName.empty()) return Error;
+  struct stat St;
+  const mode_t Mode = ::stat(R.Target.c_str(), &St) == 0 ? (St.st_mode & 07777) : 0644;
+  if (::fchmod(R.Handle, Mode) != 0) Error = errno;
+  if (!Error && ::fsync(R.Handle) != 0) Error = errno;
+  // Renamed while it is still open and locked: unlocked, another save
+  // would take it for a left-over file. The bytes are on the disk (fsync),
+  // so closing it afterwards cannot lose them.
   if (!Error && ::rename(R.TempName.c_str(), R.Target.c_str()) != 0) Error = errno;
   if (Error) ::unlink(R.TempName.c_str());
+  ::close(R.Handle);
+  R.Handle = -1;
   R.TempName.clear();
   return Error;
 }
 
 void AbandonFileReplacement(TFileReplacement& R) {
+  // Removed before it is closed, while it is still locked.
+  if (!R.TempName.empty()) ::unlink(R.TempName.c_str());
   if (R.Handle >= 0) ::close(R.Handle);
   R.Handle = -1;
-  if (!R.TempName.empty()) ::unlink(R.TempName.c_str());
   R.TempName.clear();
 }

@@ -17,7 +17,10 @@ struct TFileReplacement {
   int Handle = -1;       // open for reading and writing
 };
 
-// Opens the new file for Target: 0, or the system's error code.
+// Opens the new file for Target (".<name>.saving-XXXXXX" beside it, locked
+// until it is committed or abandoned): 0, or the system's error code. New
+// files that earlier saves of Target left behind when they were killed are
+// removed first; those of saves still running are not.
 int BeginFileReplacement(const std::string& FileName, TFileReplacement& R);
 // Puts the written bytes in the target's place, keeping the old file's
 // permissions (a new file gets 0644), and closes the handle: 0, or the system's

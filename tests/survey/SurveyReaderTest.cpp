@@ -466,6 +466,55 @@ TEST(SurveyFile, MissingColumnsAreNamed) {
   std::remove(Path.c_str());
 }
 
+// A file saved as UTF-16 (or UTF-32) is refused saying so and which forms
+// are read, not by quoting its header as garbled bytes; UTF-8 with its byte
+// order mark and one-byte text are read.
+TEST(SurveyFile, AUtf16FileIsRefusedSayingWhatItIsAndWhatIsRead) {
+  const std::string Path = TestTempPath("survey_utf16.dat");
+  const std::string Text = "Line Station East North Field\r\n1 1 0 0 1e-3\r\n";
+  const auto Wide = [&](const std::string& Mark, bool BigEndian, size_t Width) {
+    std::string Out = Mark;
+    for (const char C : Text) {
+      std::string Unit(Width, '\0');
+      Unit[BigEndian ? Width - 1 : 0] = C;
+      Out += Unit;
+    }
+    return Out;
+  };
+  const struct {
+    std::string Bytes;
+    const char* Form;
+  } Cases[] = {
+      {Wide("\xFF\xFE", false, 2), "UTF-16 (little-endian)"},
+      {Wide("\xFE\xFF", true, 2), "UTF-16 (big-endian)"},
+      {Wide("", false, 2), "UTF-16 (little-endian)"},  // no byte order mark
+      {Wide("", true, 2), "UTF-16 (big-endian)"},
+      {Wide(std::string("\xFF\xFE\0\0", 4), false, 4), "UTF-32 (little-endian)"},
+  };
+  for (const auto& C : Cases) {
+    WriteAllText(Path, C.Bytes);
+    TFakeHost Host;
+    TSurveyRecords Records;
+    try {
+      LoadSurveyFile(Path, Records, Host);
+      ADD_FAILURE() << C.Form << " read";
+    } catch (const EConvertError& E) {
+      EXPECT_NE(E.Message().find(Path + ": the file is " + C.Form + " text"), std::string::npos) << E.Message();
+      EXPECT_NE(E.Message().find("read as ASCII, UTF-8"), std::string::npos) << E.Message();
+      EXPECT_EQ(E.Message().find("header line"), std::string::npos) << E.Message();
+    }
+    EXPECT_TRUE(Records.empty());
+  }
+  for (const std::string& Bytes : {"\xEF\xBB\xBF" + Text, std::string("Line Station East North Field\r\n# Me\xDF\x66\xE4ld\r\n1 1 0 0 1e-3\r\n")}) {
+    WriteAllText(Path, Bytes);
+    TFakeHost Host;
+    TSurveyRecords Records;
+    EXPECT_EQ(ReadSurveyRows(Path, Records, Host).Header.ValueColumn, 4);
+    EXPECT_EQ(Records.size(), 1u);
+  }
+  std::remove(Path.c_str());
+}
+
 TEST(SurveyFile, MissingFileRaisesTheRunTimeMessage) {
   TFakeHost Host;
   TSurveyRecords Records{NewSurveyRecord()};
@@ -527,6 +576,90 @@ TEST(SurveyFile, LineEndsAcrossTheReadsOfALargeFile) {
       EXPECT_EQ(Info.WrongFieldCount.Count, 0) << Pad << LongNote;
       EXPECT_EQ(Info.NoReading.FirstLine, Rows + (LongNote ? 3 : 2)) << Pad << LongNote;
     }
+  }
+  std::remove(Path.c_str());
+}
+
+// The same lines ended by LF, CR LF, CR alone (old Mac text, some
+// instruments' exports) or a mix of the three give the same records and the
+// same line numbers, also with a line end on either side of the first
+// read's end (1 MiB): a CR as its last byte, a CR LF split by it, a CR as
+// the next read's first byte.
+TEST(SurveyFile, LfCrLfAndCrLineEndsGiveTheSameRecords) {
+  const std::string Path = TestTempPath("survey_line_ends.dat");
+  constexpr size_t FirstRead = size_t{1} << 20;
+  const auto Read = [&](const std::string& Text, TSurveyRecords& Records) {
+    WriteAllText(Path, Text);
+    TFakeHost Host;
+    return ReadSurveyRows(Path, Records, Host);
+  };
+  for (const Integer Shift : {-2, -1, 0, 1}) {
+    std::vector<std::string> Lines = {"Line Station East North Field", ""};
+    Lines.push_back("AB= -10 0 10 0 2,5");
+    Lines.push_back("MN= -1 0 1 0");
+    for (Integer I = 0; I < 3000; ++I) {
+      if (I == 1500) Lines.push_back("1 2 3");                // another field count
+      if (I == 2000) Lines.push_back("1 2000 0 0 0");         // no reading
+      Lines.push_back(std::to_string(I / 100) + " " + std::to_string(I) + " " + std::to_string(I % 100) +
+                      ".5 7 " + std::to_string(1 + I % 9) + "E-3");
+    }
+    const auto Joined = [&](Integer Style) {  // 0 LF, 1 CR LF, 2 CR, 3 the three in turn
+      const char* const Ends[] = {"\n", "\r\n", "\r"};
+      const auto End = [&](size_t I) { return std::string(Ends[Style < 3 ? Style : Integer(I % 3)]); };
+      // Line 2, a note, ends where the first read ends (moved by Shift).
+      std::string Text = Lines[0] + End(0);
+      Text += "# " + std::string(FirstRead - 1 + static_cast<size_t>(Shift) - Text.size() - 2, 'N') + End(1);
+      for (size_t I = 2; I < Lines.size(); ++I) Text += Lines[I] + End(I);
+      return Text;
+    };
+    TSurveyRecords Lf;
+    const TSurveyFileInfo LfInfo = Read(Joined(0), Lf);
+    ASSERT_EQ(Lf.size(), 3000u);
+    EXPECT_EQ(LfInfo.NoReading.FirstLine, 2006);
+    EXPECT_EQ(LfInfo.WrongFieldCount.FirstLine, 1505);
+    EXPECT_DOUBLE_EQ(Lf[2999][Slot::Value], 3e-3);
+    for (const Integer Style : {1, 2, 3}) {
+      const std::string Text = Joined(Style);
+      if (Style == 2) {
+        EXPECT_EQ(Text[FirstRead - 1 + static_cast<size_t>(Shift)], '\r') << Shift;
+      }
+      TSurveyRecords Records;
+      const TSurveyFileInfo Info = Read(Text, Records);
+      EXPECT_TRUE(Records == Lf) << "style " << Style << ", shift " << Shift;
+      EXPECT_EQ(Info.NoReading.FirstLine, LfInfo.NoReading.FirstLine) << Style << " " << Shift;
+      EXPECT_EQ(Info.WrongFieldCount.FirstLine, LfInfo.WrongFieldCount.FirstLine) << Style << " " << Shift;
+    }
+  }
+  std::remove(Path.c_str());
+}
+
+// Finding the lines' ends looks at each byte a few times, whatever ends the
+// lines: a file of CR-only lines once cost the rest of its read block for
+// every line (100,000 stations 10 s against 0.23 s with LF).
+TEST(SurveyFile, FindingLineEndsCostsAboutTheFileWhateverEndsTheLines) {
+  const std::string Path = TestTempPath("survey_line_end_cost.dat");
+  std::string Rows;
+  for (Integer I = 0; I < 20000; ++I)
+    Rows += std::to_string(I / 1000) + " " + std::to_string(I) + " " + std::to_string(I % 1000) + " 5 1E-3|";
+  for (const char* End : {"\n", "\r\n", "\r"}) {
+    std::string Text = "Line Station East North Field|AB 0 0 1 0 1|M 0 0 1 0|" + Rows;
+    for (char& C : Text)
+      if (C == '|') C = End[0];
+    if (End[1]) {
+      std::string Pairs;
+      for (char C : Text) Pairs += C == '\r' ? std::string("\r\n") : std::string(1, C);
+      Text = Pairs;
+    }
+    WriteAllText(Path, Text);
+    TFakeHost Host;
+    TSurveyRecords Records;
+    const Int64 Before = SurveyLineBytesScanned();
+    ReadSurveyRows(Path, Records, Host);
+    const Int64 Scanned = SurveyLineBytesScanned() - Before;
+    EXPECT_EQ(Records.size(), 20000u);
+    EXPECT_LE(Scanned, 5 * static_cast<Int64>(Text.size()))
+        << "ends " << (End[1] ? "CR LF" : End[0] == '\r' ? "CR" : "LF") << ": " << Scanned << " bytes looked at for "
+        << Text.size();
   }
   std::remove(Path.c_str());
 }

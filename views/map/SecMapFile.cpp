@@ -40,6 +40,16 @@ bool BackgroundRectHasArea(const TBackgroundRect& R, std::string& Problem) {
     Problem = "\"Top\" and \"Bottom\" are equal: the picture would have no height";
     return false;
   }
+  // Corners near the largest number (+-1e308) are each finite, but the
+  // width or height between them is not: nothing could be drawn to scale.
+  if (!std::isfinite(R.Right - R.Left)) {
+    Problem = "\"Left\" and \"Right\" lie too far apart: the picture's width is no finite number";
+    return false;
+  }
+  if (!std::isfinite(R.Bottom - R.Top)) {
+    Problem = "\"Top\" and \"Bottom\" lie too far apart: the picture's height is no finite number";
+    return false;
+  }
   return true;
 }
 

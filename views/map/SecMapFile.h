@@ -13,7 +13,7 @@ struct TBackgroundRect {
 };
 
 // False, with the reason in Problem, when the rectangle has no width or no
-// height.
+// height, or one that is no finite number.
 bool BackgroundRectHasArea(const TBackgroundRect& Rect, std::string& Problem);
 
 // A ".sec" map file: line 1 the picture's file name, line 2 exactly four

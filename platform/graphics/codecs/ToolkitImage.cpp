@@ -6,12 +6,14 @@
 #include <string>
 
 TRawImage ReadToolkitImage(QImageReader& Reader, QSize Dimensions, const TRawImageLimits& Limits,
-                           const char* Kind) {
+                           const char* Kind, const std::function<std::string()>& Refusal) {
   CheckRawImageSize(Dimensions.width(), Dimensions.height(), Limits, Kind);
   Reader.setAllocationLimit(0);  // our own limit above governs
   QImage Decoded;
-  if (!Reader.read(&Decoded) || Decoded.isNull())
+  if (!Reader.read(&Decoded) || Decoded.isNull()) {
+    if (Refusal) throw EInvalidGraphic(Refusal());
     throw EInvalidGraphic(std::string(Kind) + " image: " + Reader.errorString().toStdString());
+  }
   CheckRawImageSize(Decoded.width(), Decoded.height(), Limits, Kind);
   const QImage Argb = Decoded.convertToFormat(QImage::Format_ARGB32);
 

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -235,6 +238,66 @@ TEST_F(StreamFiles, AtomicStreamWithoutCommitLeavesTheOldFileWhole) {
   { TAtomicFileStream S(Path("never.txt")); S.WriteBuffer("x", 1); }
   EXPECT_EQ(FileText(Name), "old content");
   EXPECT_EQ(FolderEntries(FDir), std::vector<std::string>{"keep.txt"});
+}
+
+// A save killed while it writes leaves its new file beside the target; the
+// next save of that target removes it. Nothing else goes: not the new file
+// of a save of the same target still running (both saves end well), not the
+// left-over file of another target, not a user's hidden file, link or
+// folder whose name merely looks alike.
+TEST_F(StreamFiles, AtomicStreamRemovesWhatAKilledSaveOfItsTargetLeft) {
+  const std::string Name = Path("table.dat");
+  std::ofstream(Name, std::ios::binary) << "old content";
+  const auto KilledSave = [](const std::string& Target) {
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+      TAtomicFileStream S(Target);
+      S.WriteBuffer(std::string(3 << 20, 'k').data(), 3 << 20);
+      ::kill(::getpid(), SIGKILL);
+      ::_exit(0);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    ASSERT_TRUE(WIFSIGNALED(Status));
+  };
+  const std::vector<std::string> Before = FolderEntries(FDir);
+  KilledSave(Name);
+  KilledSave(Path("other.dat"));
+  std::vector<std::string> LeftOver;
+  for (const std::string& Entry : FolderEntries(FDir))
+    if (std::find(Before.begin(), Before.end(), Entry) == Before.end()) LeftOver.push_back(Entry);
+  ASSERT_EQ(LeftOver.size(), 2u);  // the two killed saves' new files
+  EXPECT_EQ(FileText(Name), "old content");
+
+  // Alike, but no save's own.
+  std::set<std::string> Keep;
+  for (const std::string& Entry : LeftOver)
+    if (Entry.find("other") != std::string::npos) Keep.insert(Entry);
+  ASSERT_EQ(Keep.size(), 1u);
+  for (const char* Entry : {".table.dat.backup", ".table.dat.XYZ123", "table.dat.saving-abc123"}) {
+    std::ofstream(Path(Entry)) << "mine";
+    Keep.insert(Entry);
+  }
+  fs::create_directory(Path(".table.dat.saving-folder"));
+  fs::create_symlink(Path("other.dat"), Path(".table.dat.saving-linked"));
+  Keep.insert({".table.dat.saving-folder", ".table.dat.saving-linked", "table.dat"});
+
+  // Two saves of the target at once: the one begun first is still writing
+  // when the second begins, and ends after it.
+  {
+    TAtomicFileStream First(Name);
+    First.WriteBuffer("first", 5);
+    {
+      TAtomicFileStream Second(Name);
+      Second.WriteBuffer("second", 6);
+      Second.Commit();
+    }
+    EXPECT_EQ(FileText(Name), "second");
+    First.Commit();
+  }
+  EXPECT_EQ(FileText(Name), "first");
+  const std::vector<std::string> After = FolderEntries(FDir);
+  EXPECT_EQ(std::set<std::string>(After.begin(), After.end()), Keep);
 }
 
 TEST_F(StreamFiles, AtomicStreamFailuresNameTheFile) {

@@ -194,6 +194,9 @@ TEST_F(MapBackground, SecFilesFindTheirPictureAndNeedFourNumbers) {
                {"three.sec", "scan.bmp\n1 2 3\n", "holds 3 numbers"},
                {"gone.sec", "/no/such/folder/lost.bmp\n1 2 3 4\n", "\"/no/such/folder/lost.bmp\" is neither there"},
                {"flat.sec", "scan.bmp\n1 2 1 4\n", "\"Left\" and \"Right\" are equal"},
+               // Each corner is a number; the extent between them is not.
+               {"wide.sec", "scan.bmp\n-1e308 0 1e308 4\n", "the picture's width is no finite number"},
+               {"tall.sec", "scan.bmp\n0 1.7e308 4 -1.7e308\n", "the picture's height is no finite number"},
                {"empty.sec", "", "names no picture"}};
   for (const auto& C : Cases) {
     WriteText(C.Name, C.Text);
