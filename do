@@ -163,6 +163,8 @@ case "${1:-run}" in
       mkdir -p "build-fuzz/corpus/$name"
       seeds=()
       [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+      # The inputs that once failed (replayed by the tests) seed it too.
+      [ -d "fuzz/findings/$name" ] && seeds+=("fuzz/findings/$name")
       # The files the tests read (and the pictures the libraries embed) are
       # good seeds: each target starts from those of the kinds it reads.
       case $name in

@@ -45,11 +45,30 @@ size_t PeakOf(F&& Work) {
 }
 #else
 // Without the sanitizer's allocator (a crash input replayed by a test
-// program): the work runs, nothing is counted.
+// program): the program that replaces operator new and delete reports each
+// block through Allocated and Released (tests/tools/FuzzReplay.cpp does, so
+// that a replayed input is held to its target's bound); in any other program
+// nothing is counted and the peak is 0.
+inline void Allocated(size_t Size) {
+  if (!Counting) return;
+  Live += Size;
+  if (Live > Peak) Peak = Live;
+}
+
+inline void Released(size_t Size) {
+  if (!Counting) return;
+  Live = Size > Live ? 0 : Live - Size;
+}
+
 template <class F>
 size_t PeakOf(F&& Work) {
+  Live = Peak = 0;
+  Counting = true;
+  struct TStop {
+    ~TStop() { Counting = false; }
+  } Stop;
   Work();
-  return 0;
+  return Peak;
 }
 #endif
 

@@ -16,6 +16,7 @@
 #include "cad/model/fills/CADFills.h"
 #include "cad/model/special/DXFACIS.h"
 #include "cad/model/special/DXFSpecial.h"
+#include "fuzz/FuzzAllocations.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 
@@ -428,9 +429,10 @@ void CheckNoMarks(const TcdDXFConverter* C) {
         if (auto* D = dynamic_cast<const TcdDXFAttdef*>(E.get())) Check(!D->SuppressOnce());
 }
 
-}  // namespace
+// Filled areas made by the input: each may hold its bounded pattern lines.
+int FillsMade = 0;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+void Run(const uint8_t* Data, size_t Size) {
   TValues In(Data, Size);
   // Outlives the drawing (its entities refer to it).
   TcdDXFLineType Dashed;
@@ -630,6 +632,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         std::unique_ptr<TcdCADCurvePolygon> F = MakeFill(In);
         TcdCADCurvePolygon* Raw = F.get();
         ++Entities;
+        ++FillsMade;
         if (Append(Owner, std::move(F), C)) {
           CheckFill(*Raw);
           if (auto* H = dynamic_cast<TcdCADHatch*>(Raw)) {
@@ -700,5 +703,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   C->SetReadingState(false);
   C->PrepareViewAndLayouts();
   C->ReleaseUsage();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  FillsMade = 0;
+  const size_t Peak = FuzzAllocations::PeakOf([&] { Run(Data, Size); });
+  // What the input holds, drawn: a vertex of a few bytes may become a bulge
+  // arc of 4098 points with its dash pieces (16,000 beyond 6 per arc point),
+  // its wide outline and their raised copies, about 3 MB; a filled area its
+  // pattern lines (8 million points, twice while it is made again).
+  if (Peak > (size_t(1) << 20) * Size + (size_t(400) << 20) * static_cast<size_t>(FillsMade) + (64u << 20))
+    __builtin_trap();
   return 0;
 }

@@ -1,16 +1,20 @@
 // Language files of a size a hand can make in a few lines: 300,000 keys,
-// 300,000 sections, one value of 60 MB. Each must load in
-// time near-linear in its size. The suite runs once more as its own CTest
-// entry with a short timeout (tests/CMakeLists.txt): loading entry by entry
-// or section by section into sorted places took minutes for these files.
+// 300,000 sections, one value of 60 MB. Each must load in time near-linear
+// in its size: loading entry by entry or section by section into sorted
+// places took minutes of processor time for these files, and each load is
+// held to a bound of processor seconds (a loaded machine stretches the wall
+// time, not that). The suite runs as its own CTest entry
+// (tests/CMakeLists.txt).
 #include "i18n/trCompExtended.h"
 #include "tests/i18n/I18nTestSupport.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
 namespace {
 
@@ -18,6 +22,17 @@ std::string HostileLanguageFile(const std::string& Name, const std::string& Text
   const std::string File = TestTempFolder("i18n-hostile") + "/" + Name;
   WriteAllText(File, Text);
   return File;
+}
+
+// Processor seconds a load may take: a few times what it takes on a loaded
+// machine, a small part of what the old quadratic ways took.
+constexpr double LoadSeconds = 20 * SanitizerCostFactor;
+
+template <class F>
+void ExpectLoadWithinBound(const char* What, F&& Load) {
+  const double Seconds = CpuSecondsOf(Load);
+  EXPECT_LT(Seconds, LoadSeconds) << What << ": processor seconds";
+  std::cout << What << ": " << Seconds << " processor seconds\n";
 }
 }  // namespace
 
@@ -47,7 +62,7 @@ TEST_F(HostileSizes, LanguageFileOfManyKeysLoads) {
   for (Integer I = 0; I < Keys / 5; ++I) Text += "TTrSetupForm.Item" + IntToStr(I) + ".Text=E~!@#R~!@#\r\n";
   TtrLang* L = Form();
   const std::string File = HostileLanguageFile("keys.lng", Text);
-  L->LoadFromFile(File, true);
+  ExpectLoadWithinBound("300,000 keys", [&] { L->LoadFromFile(File, true); });
   ASSERT_EQ(L->Captions()->Count(), 1);
   EXPECT_EQ(L->Captions()->Strings(0), Entry("Button1|OK|Да|"));
   ASSERT_NE(L->RemovedEntries(), nullptr);
@@ -57,7 +72,7 @@ TEST_F(HostileSizes, LanguageFileOfManyKeysLoads) {
   EXPECT_EQ(L->RemovedEntries()->Strings(2), Entry("Gone10|Text 10|Текст|"));
   EXPECT_EQ(L->ExtendedTranslations()->Count(), Keys / 5);
   // A second load finds every extended item again rather than adding it.
-  L->LoadFromFile(File, false);
+  ExpectLoadWithinBound("300,000 keys again", [&] { L->LoadFromFile(File, false); });
   EXPECT_EQ(L->ExtendedTranslations()->Count(), Keys / 5);
   std::filesystem::remove(File);
 }
@@ -71,7 +86,7 @@ TEST_F(HostileSizes, LanguageFileOfManySectionsLoads) {
   for (Integer I = Sections; I > 0; --I) Text += "[S" + IntToStr(I) + "]\r\n";
   TtrLang* L = Form();
   const std::string File = HostileLanguageFile("sections.lng", Text);
-  L->LoadFromFile(File, true);
+  ExpectLoadWithinBound("300,000 sections", [&] { L->LoadFromFile(File, true); });
   ASSERT_EQ(L->Captions()->Count(), 1);
   EXPECT_EQ(L->Captions()->Strings(0), Entry("Button1|OK|Да|"));
 
@@ -85,7 +100,7 @@ TEST_F(HostileSizes, LanguageFileOfManySectionsLoads) {
   Lines.Add("[s7]");
   Lines.Add("j=later");
   TMemIniFile Ini;
-  Ini.LoadFromLines(&Lines);
+  ExpectLoadWithinBound("300,000 sections in the store", [&] { Ini.LoadFromLines(&Lines); });
   EXPECT_EQ(Ini.SectionCount(), Sections);
   EXPECT_EQ(Ini.GetValue("S1", "k", "?"), "1");
   EXPECT_EQ(Ini.GetValue("s300000", "k", "?"), "300000");
@@ -112,7 +127,7 @@ TEST_F(HostileSizes, LanguageFileOfAMillionSectionsLoads) {
   TtrLang* L = Form();
   const std::string File = HostileLanguageFile("million.lng", Text);
   Text = std::string();
-  L->LoadFromFile(File, true);
+  ExpectLoadWithinBound("a million sections", [&] { L->LoadFromFile(File, true); });
   ASSERT_EQ(L->Captions()->Count(), 1);
   EXPECT_EQ(L->Captions()->Strings(0), Entry("Button1|OK|Да|"));
   ExpectPeakMemoryUnderOneGigabyte("a million sections");
@@ -128,12 +143,14 @@ TEST_F(HostileSizes, LanguageFileOfOneLargeValueLoads) {
     for (Integer I = 0; I < (15 << 20); ++I) Delimiters += "~!@#";
     TtrLang* L = Form();
     const std::string File = HostileLanguageFile("delimiters.lng", Delimiters + "\r\n");
-    try {
-      L->LoadFromFile(File, true);
-      ADD_FAILURE() << "a file of more than 255 languages was loaded";
-    } catch (const ELanguageError& E) {
-      EXPECT_NE(E.Message().find("more than 255 languages"), std::string::npos) << E.Message();
-    }
+    ExpectLoadWithinBound("60 MB of delimiters", [&] {
+      try {
+        L->LoadFromFile(File, true);
+        ADD_FAILURE() << "a file of more than 255 languages was loaded";
+      } catch (const ELanguageError& E) {
+        EXPECT_NE(E.Message().find("more than 255 languages"), std::string::npos) << E.Message();
+      }
+    });
     EXPECT_EQ(L->Captions()->Count(), 0);
     ExpectPeakMemoryUnderOneGigabyte("60 MB of delimiters");
     std::filesystem::remove(File);
@@ -142,7 +159,7 @@ TEST_F(HostileSizes, LanguageFileOfOneLargeValueLoads) {
   TtrLang* L = Form();
   const std::string File = HostileLanguageFile(
       "value.lng", "[Captions]\r\nTTrSetupForm.Button1=" + Value + "~!@#short~!@#\r\n[Hints]\r\nTTrSetupForm.Button1=h\r\n");
-  L->LoadFromFile(File, true);
+  ExpectLoadWithinBound("a value of 60 MB", [&] { L->LoadFromFile(File, true); });
   ASSERT_EQ(L->Captions()->Count(), 1);
   EXPECT_TRUE(L->Captions()->Strings(0) == Entry("Button1|") + Value + Entry("|short|"));
   EXPECT_EQ(L->Hints()->Strings(0), Entry("Button1|h|h|"));
@@ -166,7 +183,8 @@ TEST_F(HostileSizes, LargeValueAppliedToAFormTakesASmallMultipleOfItsSize) {
   long Growth = 0;
   {
     TStringStream S("[Captions]\r\nTForm.Button1=" + std::string(Size, 'x') + "~!@#short~!@#\r\n");
-    Growth = PeakMemoryGrowthOf([&] { L->LoadAllFromStream(&S, true); });
+    Growth = PeakMemoryGrowthOf(
+        [&] { ExpectLoadWithinBound("a value of 60 MB applied", [&] { L->LoadAllFromStream(&S, true); }); });
   }
   ASSERT_EQ(L->Captions()->Count(), 1);
   EXPECT_EQ(Button->Caption().size(), Size);

@@ -43,6 +43,18 @@ inline long ResidentKilobytes(const std::string& Field) {
   return -1;
 }
 
+// The bytes of the heap's blocks in use now, those not yet touched too (a
+// large block is mapped, and costs resident memory only once written): 0
+// under the address sanitizer, whose allocator keeps its own count.
+inline size_t HeapBytesInUse() {
+#ifndef TEST_PEAK_MEMORY_UNCHECKED
+  const struct mallinfo2 M = mallinfo2();
+  return M.uordblks + M.hblkhd;
+#else
+  return 0;
+#endif
+}
+
 template <class F>
 long PeakMemoryGrowthOf(F&& Work) {
 #ifndef TEST_PEAK_MEMORY_UNCHECKED

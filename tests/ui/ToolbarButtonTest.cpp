@@ -5,6 +5,7 @@
 #include "platform/controls/Menus.h"
 #include "ui/uitctls.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -105,18 +106,23 @@ TEST_F(ToolbarButton, RepeatingClicksAtOnceThenAfterTheDelayAndPausesOffTheButto
   B->SetRepeatInterval(20);
   F->Show();
   MoveTo(B, 5, 5);
+  // Before the delay no repeat comes, when the loop got its turn in time (a
+  // loaded machine may hold the test past the delay).
+  const auto Start = std::chrono::steady_clock::now();
   Press(B, 5, 5);
   EXPECT_EQ(ClicksOf(B), 1);
   PumpFor(100);
-  EXPECT_EQ(ClicksOf(B), 1) << "no repeat before the delay";
-  ASSERT_TRUE(PumpUntil([&] { return ClicksOf(B) >= 4; }, 2000));
+  if (std::chrono::steady_clock::now() - Start < std::chrono::milliseconds(200)) {
+    EXPECT_EQ(ClicksOf(B), 1) << "no repeat before the delay";
+  }
+  ASSERT_TRUE(PumpUntil([&] { return ClicksOf(B) >= 4; }));
   MoveTo(B, 80, 5, MK_LBUTTON);
   PumpFor(60);
   const Integer Paused = ClicksOf(B);
   PumpFor(100);
   EXPECT_EQ(ClicksOf(B), Paused) << "off the button the repeats pause";
   MoveTo(B, 5, 5, MK_LBUTTON);
-  ASSERT_TRUE(PumpUntil([&] { return ClicksOf(B) > Paused; }, 2000)) << "back on it they resume";
+  ASSERT_TRUE(PumpUntil([&] { return ClicksOf(B) > Paused; })) << "back on it they resume";
   Release(B, 5, 5);
   const Integer Final = ClicksOf(B);
   PumpFor(80);

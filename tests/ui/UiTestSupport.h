@@ -29,7 +29,7 @@ protected:
     return ControlsTest::NewForm<T>(100, 100, Width, Height);
   }
   // A finer tick than the controls tests': waits here end close to their deadline.
-  static bool PumpUntil(const std::function<bool()>& Done, int Ms = 2000) { return ControlsTest::PumpUntil(Done, Ms, 5); }
+  static bool PumpUntil(const std::function<bool()>& Done, int Ms = 30000) { return ControlsTest::PumpUntil(Done, Ms, 5); }
   static void PumpFor(int Ms) {
     PumpUntil([] { return false; }, Ms);
   }

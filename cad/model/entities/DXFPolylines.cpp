@@ -99,8 +99,12 @@ void TcdDXFPolyline::AddVertex(const TCADPoint3D& Point, Single StartWidth, Sing
   V.SetBulge(Bulge);
 }
 
+// A count the file states, true or not, sizes only a small first block: the
+// vertices read grow the array from there. Thousands of polylines, each
+// stating thousands of vertices and holding one, waited for their finishing
+// with room for all they stated (gigabytes from a file of 600 KB).
 void TcdDXFPolyline::ReserveVertices(Integer Count) {
-  constexpr Integer Bound = 4096;
+  constexpr Integer Bound = 16;
   if (Count > 0) FVertices.reserve(FVertices.size() + static_cast<size_t>(std::min(Count, Bound)));
 }
 

@@ -36,6 +36,16 @@ bool TooManyPieces(Double Length, Double Pattern, Integer Used) {
   return !(Patterns <= 1000) || !(Patterns * Used <= 16000);
 }
 
+// A chain is cut into at most 16,000 points beyond four per point of its
+// own. An arc, a circle or a spline flattened into thousands of pieces, each
+// within the limit of a segment, gave tens of millions of points from one
+// entity of a few bytes (a polyline of a few bulges, 1.4 GB): the points drawn
+// stay a bounded multiple of the points the curve has.
+bool TooManyChainPieces(Double Length, Double Pattern, Integer Used, size_t Points) {
+  const Double Patterns = Length / Pattern;
+  return !(Patterns * Used <= 16000 + 4 * static_cast<Double>(Points));
+}
+
 void DropUnpairedPoint(std::vector<TCADPoint3D>& Out) {
   if (Out.size() % 2 != 0) Out.pop_back();
 }
@@ -145,7 +155,7 @@ void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint
     Total += Lengths[I];
     if (TooManyPieces(Lengths[I], P, N)) Long = true;
   }
-  if (Long || !std::isfinite(Total)) {
+  if (Long || !std::isfinite(Total) || TooManyChainPieces(Total, P, N, Points.size())) {
     for (size_t I = 0; I + 1 < Points.size(); ++I) {
       Out.push_back(Points[I]);
       Out.push_back(Points[I + 1]);

@@ -8,9 +8,11 @@
 #include "cad/model/special/DXFSpecial.h"
 #include "cad/model/text/DXFText.h"
 #include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -282,6 +284,34 @@ TEST(DxfEntities, SolidsWithoutReadableGeometryAreNoted) {
     if (N) {
       EXPECT_GT(N->FirstPlace, 0);
     }
+  }
+}
+
+// A count stated for what follows sizes nothing: 2000 light-weight
+// polylines, each stating 4096 vertices and holding one (80 KB), took room
+// for the vertices they stated until the drawing's finishing, half a
+// gigabyte here and gigabytes for a file of 600 KB. The heap's blocks in use
+// (resident or not) are taken as each entity is made.
+TEST(DxfEntities, PolylinesStatingThousandsOfVerticesTakeRoomForThoseRead) {
+  constexpr int Polylines = 2000;
+  TDxfGroups W;
+  W.BeginEntities();
+  for (int K = 0; K < Polylines; ++K)
+    W.G(0, "LWPOLYLINE").G(8, "0").G(90, "4096").G(70, "0").G(10, std::to_string(K)).G(20, "0");
+  W.EndSection().Eof();
+  const std::string Text = W.Text();
+  TcdDXFConverter C;
+  const size_t Before = HeapBytesInUse();
+  size_t Most = Before;
+  C.OnEntityCreated = [&](TcdDXFEntity*) { Most = std::max(Most, HeapBytesInUse()); };
+  LoadDxfText(C, Text);
+  TcdDXFBlock* Block = C.ModelLayout()->Block();
+  ASSERT_EQ(Block->CountChildEntities(), Polylines);
+  auto* Last = As<TcdDXFPolyline>(Block->ChildEntityAt(Polylines - 1));
+  ASSERT_EQ(Last->VertexCount(), 1);
+  EXPECT_EQ(Last->VertexAt(0)->Point().x, Polylines - 1);
+  if (Before > 0) {
+    EXPECT_LT(Most - Before, size_t(64) << 20) << "bytes taken for " << Text.size() << " bytes of polylines";
   }
 }
 

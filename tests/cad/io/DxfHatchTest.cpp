@@ -5,10 +5,10 @@
 #include "cad/model/core/CADText.h"
 #include "cad/model/fills/CADFills.h"
 #include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/support/CpuTime.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -277,13 +277,15 @@ TEST(DxfHatch, BoundaryCases) {
 
 TEST(DxfHatch, CountsOfTheFileSizeNothing) {
   TcdDXFConverter C;
-  const auto Start = std::chrono::steady_clock::now();
-  auto* H = Read(C, [](TDxfGroups& W) {
-    Hatch(W, "ANSI31", "0").G(91, "2147483647").G(92, "1").G(93, "2147483647");
-    W.G(72, "4").G(94, "2147483647").G(95, "2147483647").G(96, "2147483647").G(10, "0").G(20, "0");
-    W.G(97, "2147483647").G(78, "2147483647").G(53, "0").G(79, "2147483647").G(49, "1");
+  TcdCADCurvePolygon* H = nullptr;
+  const double Seconds = CpuSecondsOf([&] {
+    H = Read(C, [](TDxfGroups& W) {
+      Hatch(W, "ANSI31", "0").G(91, "2147483647").G(92, "1").G(93, "2147483647");
+      W.G(72, "4").G(94, "2147483647").G(95, "2147483647").G(96, "2147483647").G(10, "0").G(20, "0");
+      W.G(97, "2147483647").G(78, "2147483647").G(53, "0").G(79, "2147483647").G(49, "1");
+    });
   });
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
+  EXPECT_LT(Seconds, 5 * SanitizerCostFactor) << "processor seconds";
   auto* Hh = dynamic_cast<TcdCADHatch*>(H);
   ASSERT_NE(Hh, nullptr);
   const Tcd2DSpline* S = SplineOf(*H->Boundaries[0]);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -217,6 +218,35 @@ TEST(CADDashing, CurveContinuesAcrossVertices) {
   Out.clear();
   L.DashCurve(Long, Out, false);
   ExpectPoints(Out, {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 600, 0}});
+}
+
+// A chain of 4000 unit segments (a flattened arc or spline): each segment
+// within its limit of 1000 patterns, the chain cut while its points stay
+// within 16,000 beyond four per chain point, else drawn as its segments
+// (about 900 patterns each gave 7 million points).
+TEST(CADDashing, ChainLimits) {
+  std::vector<TCADPoint3D> Chain;
+  for (int I = 0; I <= 4000; ++I) Chain.push_back({static_cast<Double>(I), 0, 0});
+  const struct {
+    Single Dash;
+    bool Cut;
+  } Cases[] = {{0.25f, true}, {0.00055f, false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Dash);
+    TcdLines L = Pattern({Case.Dash, -Case.Dash});
+    std::vector<TCADPoint3D> Points = Chain, Out;
+    L.DashCurve(Points, Out, false);
+    if (Case.Cut) {
+      EXPECT_GE(Out.size(), 16000u);
+      EXPECT_LE(Out.size(), 16000u + 6 * Chain.size());
+    } else {
+      ASSERT_EQ(Out.size(), 2 * (Chain.size() - 1));
+      for (size_t I = 0; I + 1 < Chain.size(); ++I) {
+        EXPECT_EQ(Out[2 * I], Chain[I]);
+        EXPECT_EQ(Out[2 * I + 1], Chain[I + 1]);
+      }
+    }
+  }
 }
 
 TEST(CADDashing, HatchSegmentPhaseComesFromTheOrigin) {

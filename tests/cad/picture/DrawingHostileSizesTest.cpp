@@ -3,14 +3,17 @@
 // as a binary drawing; external references fanning out level by level; a
 // text of 10^7 characters. Each is read and exported to a metafile as the
 // map's "Load background" does it. The paint stops at its bound and says so,
-// or costs what it shows; every referenced file is read once. The cases run
-// once more as their own CTest entry under a timeout (tests/CMakeLists.txt):
-// these drawings once held the program for minutes and gigabytes.
+// or costs what it shows; every referenced file is read once. The cases
+// count the entities drawn and the files read, and take the memory and the
+// processor time (not the wall clock, which a loaded machine stretches); they
+// run as their own CTest entry (tests/CMakeLists.txt): these drawings once
+// held the program for minutes and gigabytes.
 #include "cad/picture/DXFImage.h"
 #include "cad/picture/DWGImage.h"
 #include "cad/model/text/DXFText.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/dwg/DwgWriter.h"
@@ -232,9 +235,13 @@ TEST(DrawingHostileSizes, TextsOfTenMillionCharactersPaintAsTheirBox) {
     TDxfGroups W;
     W.Header("AC1015", "");
     const std::string Path = HostileFile(Name, W.BeginEntities().Raw(Entity).EndSection().Eof().Text());
-    auto P = LoadAsBackground(Path);
+    std::unique_ptr<TcdDXFImage> P;
     TBitmap Bitmap(2000, 2000);
-    P->PaintInRect(Bitmap.Canvas(), TRect{0, 0, 2000, 2000});
+    const double Seconds = CpuSecondsOf([&] {
+      P = LoadAsBackground(Path);
+      P->PaintInRect(Bitmap.Canvas(), TRect{0, 0, 2000, 2000});
+    });
+    EXPECT_LT(Seconds, 20 * SanitizerCostFactor) << "processor seconds";
     // The box, stretched as the letters are, fills the picture.
     EXPECT_NE(Bitmap.Canvas()->Pixels(1000, 1000), clWhite);
     ExpectPeakMemoryUnderOneGigabyte(Name);

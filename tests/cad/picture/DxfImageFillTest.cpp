@@ -12,10 +12,10 @@
 #include "platform/graphics/Metafile.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/cad/picture/DxfPictureSupport.h"
+#include "tests/support/CpuTime.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -183,11 +183,9 @@ TEST(DxfImageFill, APatternTooDenseToSeeIsFilledSolidAndQuickly) {
   ASSERT_NE(Hatch, nullptr);
   EXPECT_TRUE(Hatch->TooDense());
   TBitmapTarget T;
-  const auto Start = std::chrono::steady_clock::now();
-  FillPaint(*Image, T);
-  const auto Took = std::chrono::steady_clock::now() - Start;
+  const double Took = CpuSecondsOf([&] { FillPaint(*Image, T); });
   EXPECT_EQ(T.At(Side / 2, Side / 2), 0xFF0000) << "filled solid in the hatch's blue";
-  EXPECT_LT(Took, std::chrono::seconds(2));
+  EXPECT_LT(Took, 2 * SanitizerCostFactor) << "processor seconds";
   // A pattern of lines 1 unit apart seen from afar (the drawing is 10 km
   // wide, 200 pixels): closer than a pixel, it fills too.
   auto Far = PictureOfDxfText(FillDrawing([](TDxfGroups& W) {

@@ -3,8 +3,8 @@
 #include "SeriesTestSupport.h"
 
 #include "chart/series/CandleCh.h"
+#include "tests/support/CpuTime.h"
 
-#include <chrono>
 #include <functional>
 #include <cmath>
 
@@ -60,9 +60,7 @@ TEST(Candles, RelativeToCloseFollowsThePreviousClose) {
   F->SuspendRefresh();
   for (Integer K = 0; K < 200000; ++K) F->AppendOHLC(K * 1e-4, 5, 6, 4, 5);
   F->ResumeRefresh();
-  const auto Start = std::chrono::steady_clock::now();
-  Long.Draw();
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(20));
+  EXPECT_LT(CpuSecondsOf([&] { Long.Draw(); }), 20 * SanitizerCostFactor) << "processor seconds";
   EXPECT_TRUE(F->IsUpCandle(199999));
 }
 

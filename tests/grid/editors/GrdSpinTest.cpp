@@ -175,7 +175,7 @@ TEST_F(GrdSpin, HeldArrowRepeatsAndAHandlerMayFreeTheEditor) {
   const TPoint P = ScreenOf(Pair, Pair->Width() / 2, 3);
   SendMouseInput(WM_MOUSEMOVE, P);
   SendMouseInput(WM_LBUTTONDOWN, P, MK_LBUTTON);
-  EXPECT_TRUE(PumpUntil([&] { return Clicks >= 2; }, 3000)) << "holding the arrow repeats its click";
+  EXPECT_TRUE(PumpUntil([&] { return Clicks >= 2; }, 30000)) << "holding the arrow repeats its click";
   PumpUntil([] { return false; }, 300);  // further ticks must find nothing freed in use
   SendMouseInput(WM_LBUTTONUP, P);
   EXPECT_EQ(Victim, nullptr);

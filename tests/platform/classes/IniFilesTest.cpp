@@ -2,6 +2,7 @@
 
 #include "platform/classes/StringList.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/support/CpuTime.h"
 
 #include <gtest/gtest.h>
 
@@ -229,8 +230,9 @@ TEST_F(IniFiles, DamagedFilesDoNotCrash) {
 
 // Files a hand makes in a few lines: 300,000 sections, one value of 20 MB.
 // Every lookup walked all lines (and the section list compared each name with
-// all before it), so reading such a file section by section took hours. This
-// suite runs once more as its own CTest entry with a short timeout
+// all before it), so reading such a file section by section took hours: the
+// reading is held to a bound of processor seconds, which a loaded machine
+// does not stretch. This suite runs as its own CTest entry
 // (tests/CMakeLists.txt).
 class IniFilesHostileSizes : public IniFiles {};
 
@@ -241,6 +243,7 @@ TEST_F(IniFilesHostileSizes, ManySectionsReadOneByOne) {
   for (int I = Sections; I > 0; --I) Text.append("[S").append(std::to_string(I)).append("]\r\nk=").append(std::to_string(I)).append("\r\n");
   Text += "[s5]\r\nk=again\r\nj=only here\r\n";
   Put(Text);
+  const double Start = ProcessCpuSeconds();
   TIniFile Ini(FName);
   TStringList L, Values;
   Ini.ReadSections(&L);
@@ -249,6 +252,7 @@ TEST_F(IniFilesHostileSizes, ManySectionsReadOneByOne) {
   EXPECT_EQ(L[Sections - 1], "S1");
   long long Sum = 0;
   for (Integer I = 0; I < L.Count(); ++I) Sum += Ini.ReadInteger(L[I], "K", 0);
+  EXPECT_LT(ProcessCpuSeconds() - Start, 20 * SanitizerCostFactor) << "processor seconds to read every section";
   EXPECT_EQ(Sum, static_cast<long long>(Sections) * (Sections + 1) / 2);
   // The first of two equal sections counts.
   EXPECT_EQ(Ini.ReadString("S5", "k", "?"), "5");

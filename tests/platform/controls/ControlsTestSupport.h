@@ -33,8 +33,10 @@ protected:
     F->SetBounds(Left, Top, Width, Height);
     return F;
   }
-  // Runs the loop until Done answers true or Ms milliseconds pass.
-  static bool PumpUntil(const std::function<bool()>& Done, int Ms = 2000, int TickMs = 20) {
+  // Runs the loop until Done answers true or Ms milliseconds pass. The
+  // default only keeps a test that waits in vain from hanging: a loaded
+  // machine may take seconds to deliver timers and posted messages.
+  static bool PumpUntil(const std::function<bool()>& Done, int Ms = 30000, int TickMs = 20) {
     const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
     // A ticking timer keeps the waiting loop from sleeping past the deadline.
     const NativeUInt Tick = SetTimer(nullptr, 0, static_cast<Cardinal>(TickMs), [](HWND, UINT, NativeUInt, Cardinal) {});

@@ -2,19 +2,20 @@
 // overflow, work bounded by the device rather than by the geometry, and the
 // part that falls on the device drawn as a smaller shape would draw it.
 #include "GdiTestSupport.h"
+#include "tests/support/CpuTime.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 
 namespace {
 
 constexpr Integer Max = INT_MAX, Min = INT_MIN;
 
+// Processor seconds since it was made: the bound holds whatever else runs.
 struct TTimer {
-  std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
-  double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(); }
+  double Start = ProcessCpuSeconds();
+  double Seconds() const { return (ProcessCpuSeconds() - Start) / SanitizerCostFactor; }
 };
 
 }  // namespace

@@ -121,6 +121,9 @@ TEST(Internet, RequestsWithoutAReplyFailWithTheReason) {
       {"http://", ERROR_INTERNET_INVALID_URL, "not a valid URL"},
   };
   for (const auto& C : Cases) {
+    // Only the silent server is waited for to the end: the others answer,
+    // however slowly a loaded machine lets them.
+    InternetLimits.TimeoutMs = C.Error == ERROR_INTERNET_TIMEOUT ? 400 : 30000;
     std::string Body;
     EXPECT_FALSE(Fetch(C.Url, Body)) << C.Url;
     EXPECT_EQ(LastFailure.Error, C.Error) << C.Url;

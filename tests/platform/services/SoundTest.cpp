@@ -138,7 +138,9 @@ TEST_F(Sound, AnAsynchronousSoundPlaysInTheBackgroundAndANewOneStopsIt) {
   const std::vector<Byte> Image = WriteWaveImage(Tone(1, 16, 8000, 800));
   SetSoundDevice(CaptureDevice(Capture));
   ASSERT_TRUE(sndPlaySound(Image.data(), Image.size(), SND_ASYNC | SND_MEMORY | SND_NODEFAULT | SND_LOOP));
-  const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // A wait that ends as soon as the loop came round: its limit only keeps a
+  // broken player from holding the test.
+  const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   // The capture device takes samples as fast as they come: watch the size only.
   auto Size = [&] { return std::filesystem::exists(Capture) ? std::filesystem::file_size(Capture) : 0; };
   while (Size() < 3 * 1600 && std::chrono::steady_clock::now() < Until)

@@ -235,6 +235,9 @@ TEST(StaticMap, FailedRequestsNameStatusAndAddressButNotTheKey) {
   };
   for (const auto& C : Cases) {
     Reply = C.Reply;
+    // Only the silent server is waited for to the end: the others answer,
+    // however slowly a loaded machine lets them.
+    InternetLimits.TimeoutMs = C.Reply == "silent" ? 300 : 30000;
     try {
       GetStaticMapBitmap(LocalService(Server), 300, 200, 33, 500000, 5240000, 501000, 5241000);
       ADD_FAILURE() << C.Reply << " gave a picture";

@@ -3,11 +3,13 @@
 // begin entities, and draw-order tables.
 #include "cad/io/dwg/DWGTables.h"
 #include "cad/model/core/CADConsts.h"
+#include "cad/model/entities/DXFCurves.h"
 #include "tests/cad/io/dwg/DwgDrawingSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,48 @@ TEST(DwgTables, LayersAndLineTypesAtEveryVersion) {
 
 // From AC1018 the layer colour is a 32-bit value whose top byte says what
 // it is: an index colour stays an index, a colour of its own a plain colour.
+// Forty circles on a layer whose line type fits some 950 times into each of
+// their 47 pieces: each circle made 90,000 dash points (2 MB; 86 MB from a
+// file of 1.7 KB). A circle's pieces are bounded by its own points: it is
+// drawn as them. The file is a seed of the binary drawing's fuzz target,
+// whose replay holds it to the target's memory bound.
+TEST(DwgTables, CirclesOfAFineLineTypeTakeRoomForTheirPoints) {
+  constexpr int V = 6;
+  dwgw::TLineTypeRecord Fine;
+  Fine.Name = "FINE";
+  Fine.Dashes = {0.0007, -0.0007};
+  dwgw::TLayerRecord Layer;
+  Layer.Name = "FINE";
+  Layer.LineType = 0x20;
+  std::vector<dwgw::TObject> Objects = {dwgw::LineTypeObject(V, 0x20, Fine), dwgw::LayerObject(V, 0x10, Layer)};
+  constexpr int Circles = 40;
+  for (int K = 0; K < Circles; ++K) {
+    dwgw::TEntityCommon Common;
+    Common.Layer = 0x10;
+    Objects.push_back(dwgw::EntityObject(V, 0x40 + K, 18, Common, [K](dwgw::TBitWriter& W) {
+      W.BD3(K, 0, 0);
+      W.BD(10);
+      W.BT(0, V);
+      W.BE(0, 0, 1, V);
+    }));
+  }
+  const auto D = dwgdraw::Load(V, Objects);
+  ASSERT_EQ(D->Model()->CountChildEntities(), Circles);
+  for (int K = 0; K < Circles; ++K) {
+    const auto* C = dynamic_cast<const TcdDXFCircle*>(D->Model()->ChildEntityAt(K));
+    ASSERT_NE(C, nullptr);
+    ASSERT_FALSE(C->PatternIsCurve());
+    EXPECT_EQ(C->PatternPoints().size(), 2 * CADCircleSegments) << "circle " << K;
+  }
+  dwgw::TFileWriter W("AC1015");
+  W.Objects = Objects;
+  const dwgw::Bytes Data = W.Build();
+  EXPECT_LT(Data.size(), 2000u);
+  dwgdraw::ExpectSeed(dwgdraw::SeedCorpus().parent_path().parent_path() / "findings" / "fuzz_dwg_ac1015" /
+                          "circles-of-a-fine-line-type.dwg",
+                      Data);
+}
+
 TEST(DwgTables, Ac1018LayerColours) {
   struct TCase {
     Cardinal Stored;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -135,6 +136,43 @@ TEST(CADPolylines, DashedPolylineCutsEverySegmentAndCopiesThePiecesUp) {
   for (size_t I = 0; I < Half; ++I) EXPECT_EQ(Pieces[I + Half].z, Pieces[I].z + 1);
   // The curve keeps its own points (and their copies).
   EXPECT_EQ(P.CurvePoints().size(), 2u * (1 + 49 + 1));
+}
+
+// A bulge arc flattened into 4096 pieces, each just within the limit of a
+// segment (about 950 patterns), made millions of dash points from two
+// vertices (a thick one of four bulges took 1.4 GB). The arc's pieces are
+// bounded by its own points; a pattern the arc holds a few hundred times is
+// still cut.
+TEST(CADPolylines, DashPiecesOfABulgeArcAreBoundedByItsPoints) {
+  const struct {
+    const char* Name;
+    Single Dash;
+    bool Cut;
+  } Cases[] = {{"pattern under a pixel", 2e-5f, false}, {"visible pattern", 0.25f, true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    auto Type = MakeLineType({Case.Dash, -Case.Dash});
+    TcdDXFConverter C;
+    C.SetNumberOfCircleParts(CADMaxCurveParts);
+    TcdDXFPolyline P;
+    P.SetLineType(Type.get());
+    P.SetLineTypeScale(1);
+    P.SetThickness(5);
+    AddVertex(P, {0, 0, 0}, 1);
+    AddVertex(P, {100, 0, 0}, 1);
+    AddVertex(P, {0, 0, 0});
+    C.FinishEntityLoading(&P);
+    const size_t ArcPoints = CADMaxCurveParts + 2;
+    ASSERT_EQ(P.CurvePoints().size(), 2 * (2 * ArcPoints + 1)) << "two arcs, the last vertex and their copies";
+    ASSERT_FALSE(P.PatternIsCurve());
+    const auto& Pieces = P.PatternPoints();
+    EXPECT_LE(Pieces.size(), 2 * 2 * (16000 + 6 * ArcPoints)) << "two arcs and their copies";
+    // Cut, half of the arcs is drawn; else all of them, piece by piece.
+    Double Drawn = 0;
+    for (size_t I = 0; I + 1 < Pieces.size(); I += 2) Drawn += Distance3D(Pieces[I], Pieces[I + 1]);
+    const Double Arcs = 2 * 2 * 50 * std::numbers::pi;
+    EXPECT_NEAR(Drawn / Arcs, Case.Cut ? 0.5 : 1.0, 0.01);
+  }
 }
 
 TEST(CADPolylines, PolygonMeshes) {
