@@ -8,6 +8,11 @@
 // picture's size, for matplotlib's tricontourf and tricontour
 // (bench/peers/tricontourf_png.py). bench/compare_map_window.sh runs both.
 //
+// The map's stages show in the status bar as the window shows them (at most
+// one paint every TForm1::StagePaintSeconds); with MAP_PROBE_PROGRESS=none
+// no progress is shown, with MAP_PROBE_PROGRESS=every each stage is painted
+// (as before the stages were paced): the cost of the progress, measured.
+//
 // It also makes the surveys it is timed on:
 //   map_window_probe FILE make NOISE [LINES STATIONS]
 // writes LINES lines (100) of STATIONS stations (10,000) half a metre apart,
@@ -30,6 +35,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
@@ -86,6 +92,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argc > 2 && std::stoul(argv[2]) > 0) SetMachineWorkers(static_cast<unsigned>(std::stoul(argv[2])));
+    if (const char* Progress = std::getenv("MAP_PROBE_PROGRESS")) {
+      if (std::string(Progress) == "none") TForm1::ProgressBarRows = INT64_MAX;
+      if (std::string(Progress) == "every") TForm1::ProgressClock = [Now = 0.0]() mutable { return Now += 1; };
+    }
     Application->Initialize();
     StartUnits();
     Application->CreateForm(Form1);

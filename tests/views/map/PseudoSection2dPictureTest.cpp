@@ -3,11 +3,15 @@
 
 #include "chart/editors/ChartEditors.h"
 #include "chart/editors/preview/PlotPrevi.h"
+#include "chart/editors/preview/PlotPreviewPanel.h"
 #include "chart/engine/PlotEngine.h"
 #include "chart/engine/canvas/PlotHtml.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Picture.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/services/Printers.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 #include "tests/views/MapTestSupport.h"
 
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <memory>
 #include <string>
 
@@ -100,4 +105,99 @@ TEST_F(MapPictureCommands, PrintPreviewShowsTheChartTheMenuWasOpenedOn) {
   QueueDialogAnswer(A);
   M->FMapMenu->Items()->Items(5)->Click();
   EXPECT_EQ(Previewed, &Other);
+}
+
+namespace {
+
+// The texts drawn on a device context, each with the font it was drawn in.
+struct TTextRun {
+  std::u16string Text;
+  Integer Height = 0;  // the font's height in logical units
+  std::string Face;
+  Integer X = 0, Y = 0;
+  bool operator==(const TTextRun&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TTextRun& R) {
+  return Out << '"' << std::string(R.Text.begin(), R.Text.end()) << "\" " << R.Face << ' ' << R.Height << " at "
+             << R.X << ", " << R.Y;
+}
+
+class TTextRunRecorder : public TGdiRecorder {
+public:
+  std::vector<TTextRun> Runs;
+  void Record(HDC Dc, const TGdiCall& Call) override {
+    (void)Dc;
+    const std::string Name = Call.Name;
+    if (Name == "SelectObject" && GetObjectType(Call.Object) == OBJ_FONT) {
+      GetObject(Call.Object, sizeof FFont, &FFont);
+    } else if (Name == "ExtTextOutW" && Call.Ints.size() >= 2) {
+      Runs.push_back({Call.Text, FFont.lfHeight, LogFontFaceName(FFont), Call.Ints[0], Call.Ints[1]});
+    }
+  }
+
+private:
+  LOGFONTW FFont{};
+};
+
+}  // namespace
+
+// The colour bar's title prints as the preview draws it: the quantity's
+// letter (a Greek one from the symbol face) and its index at the smaller
+// size, each run at the same place and size on the printed page as in the
+// preview (both lay the chart out alike, so their logical units agree).
+TEST_F(MapPictureCommands, ThePrintedColourBarTitleKeepsItsRunsAsPreviewed) {
+  const std::string Titles[] = {"<font name=arial>U<font name=arial size=-3>obs",
+                                "<font name=symbol>r<font name=arial size=-3>a",
+                                "<font name=symbol>s<font name=arial size=-3>a",
+                                "<font name=arial>x<sub>i</sub>, m<super>2</super>"};
+  M->SetBounds(0, 0, 600, 400);
+  LoadSmallMap(M.get());
+  TPrinter* Paper = Printer();
+  const Integer Resolution = Paper->Resolution();
+  const std::string OldOutput = Paper->OutputFileName();
+  TScopeGuard Restore([&] {
+    Paper->SetResolution(Resolution);
+    Paper->SetOutputFileName(OldOutput);
+  });
+  Paper->SetResolution(300);
+  Paper->SetOutputFileName(File("page.pdf"));
+  for (const std::string& Title : Titles) {
+    M->FColorBarTitle = Title;
+    // The runs of the title: those left of the plot's top edge, above the bar.
+    auto TitleRuns = [&](const std::vector<TTextRun>& All) {
+      std::vector<TTextRun> Runs;
+      for (const TTextRun& R : All)
+        if (R.X >= M->PlotRect.Right + 10 && R.Y < M->PlotRect.Top) Runs.push_back(R);
+      return Runs;
+    };
+    TTextRunRecorder Previewed, Printed;
+    TTextRunRecorder* Recording = &Previewed;
+    std::vector<HDC> Recorded;
+    M->SetOnBeforePrint(TPlotPrintEvent([&](TObject*, TCanvas* Canvas, const TRect&) {
+      SetDCRecorder(Canvas->Handle(), Recording);
+      Recorded.push_back(Canvas->Handle());
+    }));
+    TPlotPreviewPanel Preview(nullptr);
+    // The page's device context outlives the recorders: they leave it
+    // before the job ends.
+    Preview.OnAfterDraw = TNotifyEvent([&](TObject*) {
+      for (HDC Dc : Recorded) SetDCRecorder(Dc, nullptr);
+      Recorded.clear();
+    });
+    Preview.SetBounds(0, 0, 500, 700);
+    Preview.SetPanel(M.get());
+    M->SetPrintProportional(false);
+    M->SetPrintMargins({10, 10, 10, 10});
+    std::unique_ptr<TBitmap> Shown(Preview.RenderBitmap(clWhite, {0, 0, 500, 700}, pf24bit));
+    Recording = &Printed;
+    Preview.PrintPanels();
+    M->SetOnBeforePrint(TPlotPrintEvent());
+    const std::vector<TTextRun> A = TitleRuns(Previewed.Runs), B = TitleRuns(Printed.Runs);
+    ASSERT_GE(A.size(), 2u) << Title;
+    EXPECT_EQ(B, A) << Title;
+    // The index is smaller than the letter and sits lower (its baseline with the letter's).
+    EXPECT_LT(std::abs(A[1].Height), std::abs(A[0].Height)) << Title;
+    EXPECT_GT(A[1].Y, A[0].Y) << Title;
+  }
 }
