@@ -199,7 +199,13 @@ bool TOpenDialog::RunNative(std::vector<std::string>& Names) {
   if (TOtherWindowsDisabled Others; Dlg.exec() != QDialog::Accepted) return false;
   Names.clear();
   for (const QString& F : Dlg.selectedFiles()) Names.push_back(F.toStdString());
-  const Integer Sel = static_cast<Integer>(Filters.indexOf(Dlg.selectedNameFilter()));
+  // The chosen entry as the dialog names it: the whole filter, or (its
+  // details hidden) only the text it lists.
+  const QString Chosen = Dlg.selectedNameFilter().simplified();
+  Integer Sel = -1;
+  for (qsizetype I = 0; I < Filters.size() && Sel < 0; ++I)
+    if (Filters[I].simplified() == Chosen || QString::fromStdString(Texts[static_cast<size_t>(I)]).simplified() == Chosen)
+      Sel = static_cast<Integer>(I);
   if (Sel >= 0 && Sel + 1 != FFilterIndex) {
     FFilterIndex = Sel + 1;
     FOnTypeChange(this);

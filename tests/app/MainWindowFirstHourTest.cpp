@@ -352,21 +352,22 @@ TEST_F(MainWindowFirstHour, EverySaveDialogIsTitledAndNamesEachPatternOnce) {
     const char* Command;
     const char* Caption;
     std::function<void()> Run;
+    bool InPreview = false;  // the dialog opens from the print preview window
   } Cases[] = {
       {"Save data", "Save data", [&] { Form->SpeedButton2Click(nullptr); }},
       {"Save picture", "Save picture", [&] { Chart()->ExecuteCommand(6); }},
       {"Save XYZ file", "Save XYZ file", [&] { Chart()->ExecuteCommand(7); }},
       {"Save levels to file", "Save levels to file", [&] { Levels->SpeedButton1Click(nullptr); }},
       {"the palette's save button", "Save as", [&] { Colours->SpeedButton2Click(nullptr); }},
-      {"the print preview's Save", "Save", [&] {
-         TDialogAnswer Preview;
-         Preview.Result = mrOk;
-         Preview.Action = [](TObject* W) { static_cast<TChartPreview*>(W)->Button1Click(nullptr); };
-         QueueDialogAnswer(Preview);
-         Chart()->ExecuteCommand(5);
-       }},
+      {"the print preview's Save", "Save", [&] { Chart()->ExecuteCommand(5); }, true},
   };
   for (const auto& C : Cases) {
+    if (C.InPreview) {
+      TDialogAnswer Preview;
+      Preview.Result = mrOk;
+      Preview.Action = [](TObject* W) { static_cast<TChartPreview*>(W)->Button1Click(nullptr); };
+      QueueDialogAnswer(Preview);
+    }
     std::vector<std::string> Listed;
     std::vector<std::vector<std::string>> Patterns;
     TDialogAnswer Cancel;
@@ -376,8 +377,8 @@ TEST_F(MainWindowFirstHour, EverySaveDialogIsTitledAndNamesEachPatternOnce) {
       Listed = Dialog->FilterTexts();
       for (Integer I = 1; I <= Dialog->FilterCount(); ++I) Patterns.push_back(Dialog->FilterPatterns(I));
     };
-    ClearShownDialogs();
     QueueDialogAnswer(Cancel);
+    ClearShownDialogs();
     C.Run();
     EXPECT_EQ(PendingDialogAnswers(), 0u) << C.Command;
     const auto Shown = std::find_if(ShownDialogs().begin(), ShownDialogs().end(),

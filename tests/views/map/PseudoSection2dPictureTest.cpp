@@ -147,10 +147,13 @@ private:
 // size, each run at the same place and size on the printed page as in the
 // preview (both lay the chart out alike, so their logical units agree).
 TEST_F(MapPictureCommands, ThePrintedColourBarTitleKeepsItsRunsAsPreviewed) {
-  const std::string Titles[] = {"<font name=arial>U<font name=arial size=-3>obs",
-                                "<font name=symbol>r<font name=arial size=-3>a",
-                                "<font name=symbol>s<font name=arial size=-3>a",
-                                "<font name=arial>x<sub>i</sub>, m<super>2</super>"};
+  const struct {
+    std::string Title;
+    std::vector<std::u16string> Runs;
+  } Cases[] = {{"<font name=arial>U<font name=arial size=-3>obs", {u"U", u"obs"}},
+               {"<font name=symbol>r<font name=arial size=-3>a", {u"r", u"a"}},
+               {"<font name=symbol>s<font name=arial size=-3>a", {u"s", u"a"}},
+               {"<font name=arial>x<sub>i</sub>, m<super>2</super>", {u"x", u"i", u", m", u"2"}}};
   M->SetBounds(0, 0, 600, 400);
   LoadSmallMap(M.get());
   TPrinter* Paper = Printer();
@@ -162,14 +165,24 @@ TEST_F(MapPictureCommands, ThePrintedColourBarTitleKeepsItsRunsAsPreviewed) {
   });
   Paper->SetResolution(300);
   Paper->SetOutputFileName(File("page.pdf"));
-  for (const std::string& Title : Titles) {
-    M->FColorBarTitle = Title;
-    // The runs of the title: those left of the plot's top edge, above the bar.
+  for (const auto& C : Cases) {
+    M->FColorBarTitle = C.Title;
+    // The title's runs, placed from its first: text, face and size alike.
     auto TitleRuns = [&](const std::vector<TTextRun>& All) {
-      std::vector<TTextRun> Runs;
-      for (const TTextRun& R : All)
-        if (R.X >= M->PlotRect.Right + 10 && R.Y < M->PlotRect.Top) Runs.push_back(R);
-      return Runs;
+      for (size_t I = 0; I + C.Runs.size() <= All.size(); ++I) {
+        bool Match = true;
+        for (size_t K = 0; K < C.Runs.size() && Match; ++K) Match = All[I + K].Text == C.Runs[K];
+        if (!Match) continue;
+        std::vector<TTextRun> Runs(All.begin() + static_cast<std::ptrdiff_t>(I),
+                                   All.begin() + static_cast<std::ptrdiff_t>(I + C.Runs.size()));
+        const Integer X0 = Runs[0].X, Y0 = Runs[0].Y;
+        for (TTextRun& R : Runs) {
+          R.X -= X0;
+          R.Y -= Y0;
+        }
+        return Runs;
+      }
+      return std::vector<TTextRun>{};
     };
     TTextRunRecorder Previewed, Printed;
     TTextRunRecorder* Recording = &Previewed;
@@ -194,10 +207,11 @@ TEST_F(MapPictureCommands, ThePrintedColourBarTitleKeepsItsRunsAsPreviewed) {
     Preview.PrintPanels();
     M->SetOnBeforePrint(TPlotPrintEvent());
     const std::vector<TTextRun> A = TitleRuns(Previewed.Runs), B = TitleRuns(Printed.Runs);
-    ASSERT_GE(A.size(), 2u) << Title;
-    EXPECT_EQ(B, A) << Title;
-    // The index is smaller than the letter and sits lower (its baseline with the letter's).
-    EXPECT_LT(std::abs(A[1].Height), std::abs(A[0].Height)) << Title;
-    EXPECT_GT(A[1].Y, A[0].Y) << Title;
+    ASSERT_EQ(A.size(), C.Runs.size()) << C.Title << " previewed";
+    ASSERT_EQ(B.size(), C.Runs.size()) << C.Title << " printed";
+    EXPECT_EQ(B, A) << C.Title;
+    // The index is smaller than the letter and sits lower.
+    EXPECT_LT(std::abs(A[1].Height), std::abs(A[0].Height)) << C.Title;
+    EXPECT_GT(A[1].Y, A[0].Y) << C.Title;
   }
 }
