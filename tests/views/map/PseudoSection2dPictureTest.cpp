@@ -215,3 +215,34 @@ TEST_F(MapPictureCommands, ThePrintedColourBarTitleKeepsItsRunsAsPreviewed) {
     EXPECT_GT(A[1].Y, A[0].Y) << C.Title;
   }
 }
+
+// The print preview opens large enough to show its whole page at a readable
+// size: at least two thirds of the screen's height, within its work area,
+// the paper drawn whole in the preview and at least half the screen high.
+TEST_F(MapPictureCommands, ThePrintPreviewOpensLargeEnoughForItsPage) {
+  LoadSmallMap(M.get());
+  TRect Window{0, 0, 0, 0}, Paper{0, 0, 0, 0}, Panel{0, 0, 0, 0};
+  TDialogAnswer A;
+  A.Result = mrOk;
+  A.Action = [&](TObject* Form) {
+    auto* W = static_cast<TChartPreview*>(Form);
+    Window = W->BoundsRect();
+    TPlotPreviewPanel* P = W->PlotPreviewPanel1;
+    std::unique_ptr<TBitmap> Shown(P->RenderBitmap(clWhite, {0, 0, P->Width(), P->Height()}, pf24bit));
+    Paper = P->PaperRect();
+    Panel = {0, 0, P->Width(), P->Height()};
+  };
+  QueueDialogAnswer(A);
+  M->ExecuteCommand(5);
+  const TRect Work = Screen->WorkAreaRect();
+  EXPECT_GE(Window.Height() * 3, Screen->Height() * 2) << "at least two thirds of the screen's height";
+  EXPECT_GE(Window.Left, Work.Left);
+  EXPECT_GE(Window.Top, Work.Top);
+  EXPECT_LE(Window.Right, Work.Right);
+  EXPECT_LE(Window.Bottom, Work.Bottom);
+  EXPECT_GE(Paper.Left, Panel.Left);
+  EXPECT_GE(Paper.Top, Panel.Top);
+  EXPECT_LE(Paper.Right, Panel.Right);
+  EXPECT_LE(Paper.Bottom, Panel.Bottom);
+  EXPECT_GE(Paper.Height() * 2, Screen->Height()) << "the page at a readable size";
+}
