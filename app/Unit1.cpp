@@ -730,14 +730,23 @@ void TForm1::ShowContourMap() {
     HideOpenProgress();
     SetStatusText(1, Before1);
   });
+  // The first stage is painted at once; each later one when the last paint
+  // is StagePaintSeconds old, else it stands in the status bar unpainted
+  // until the next.
+  Double LastPaint = 0;
+  bool Painted = false;
   const auto Stage = [&](const char* Text, Integer Permille) {
     if (!Large || !StatusBar1) return;
     SetStatusText(1, std::string("Building the map: ") + Text);
     FProgressPermille = Permille;
     StatusBar1->Panels()->Items(1)->SetStyle(psOwnerDraw);
+    const Double Now = ProgressClock();
+    if (Painted && Now - LastPaint < StagePaintSeconds) return;
     // Painted to the screen now: the event loop does not run before the map
     // stands. A map being built cannot be cancelled, so Escape is not asked.
     Application->ProcessPaintMessages();
+    LastPaint = Now;
+    Painted = true;
   };
   Stage("stations", 0);
   const Integer Before = Chart1->FNextVertex;

@@ -6,6 +6,8 @@
 #include "survey/DataConfig.h"
 #include "platform/controls/Forms.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -200,6 +202,14 @@ public:
   // the status bar while they open, and so do their maps while they are
   // built. (Tests set a smaller number.)
   static inline Int64 ProgressBarRows = 100000;
+  // A map's stages are painted at most every StagePaintSeconds of
+  // ProgressClock (seconds, steady; tests put a clock of their own): a stage
+  // that follows the last paint sooner waits for the next, as painting costs
+  // the build its time and a stage shown for less is not seen.
+  static inline std::function<Double()> ProgressClock = [] {
+    return std::chrono::duration<Double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  static constexpr Double StagePaintSeconds = 0.15;
   // The open's progress bar, in permille; -1 while none is shown.
   Integer OpenProgressPermille() const { return FProgressPermille; }
 

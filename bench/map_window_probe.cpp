@@ -8,6 +8,12 @@
 // picture's size, for matplotlib's tricontourf and tricontour
 // (bench/peers/tricontourf_png.py). bench/compare_map_window.sh runs both.
 //
+// With MAP_PROBE_PROGRESS set the window is shown, so that the map's stages
+// are painted in its status bar as a user sees them: "paced" at most one
+// paint every TForm1::StagePaintSeconds (as the program does), "every" each
+// stage painted (as before the stages were paced), "none" no progress at
+// all: the cost of the progress, measured.
+//
 // It also makes the surveys it is timed on:
 //   map_window_probe FILE make NOISE [LINES STATIONS]
 // writes LINES lines (100) of STATIONS stations (10,000) half a metre apart,
@@ -30,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
@@ -86,10 +93,17 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argc > 2 && std::stoul(argv[2]) > 0) SetMachineWorkers(static_cast<unsigned>(std::stoul(argv[2])));
+    const char* Progress = std::getenv("MAP_PROBE_PROGRESS");
+    if (Progress && std::string(Progress) == "none") TForm1::ProgressBarRows = INT64_MAX;
+    if (Progress && std::string(Progress) == "every") TForm1::ProgressClock = [Now = 0.0]() mutable { return Now += 1; };
     Application->Initialize();
     StartUnits();
     Application->CreateForm(Form1);
     Form1->SetBounds(0, 0, 1720, 1100);
+    if (Progress) {
+      Form1->Show();
+      Application->ProcessMessages();
+    }
     const auto T0 = std::chrono::steady_clock::now();
     if (!Form1->OpenSurveyFile(argv[1])) {
       std::fprintf(stderr, "%s could not be opened\n", argv[1]);

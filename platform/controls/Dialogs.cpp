@@ -105,10 +105,32 @@ std::vector<std::string> TOpenDialog::FilterPatterns(Integer Index) const {
   return Result;
 }
 
+std::vector<std::string> TOpenDialog::FilterTexts() const {
+  std::vector<std::string> Texts;
+  const auto Parts = SplitAt(FFilter, '|');
+  for (Integer I = 1; I <= FilterCount(); ++I) {
+    const std::string& Description = Parts[static_cast<size_t>(I) * 2 - 2];
+    const std::vector<std::string> Patterns = FilterPatterns(I);
+    const std::string Shown = LowerCase(Description);
+    const bool Named = std::any_of(Patterns.begin(), Patterns.end(), [&Shown](const std::string& P) {
+      return Shown.find(LowerCase(P)) != std::string::npos;
+    });
+    std::string Joined;
+    for (const std::string& P : Patterns) Joined += (Joined.empty() ? "" : " ") + P;
+    Texts.push_back(Named || Joined.empty() ? Description : Description + " (" + Joined + ")");
+  }
+  return Texts;
+}
+
+std::string TOpenDialog::Caption() const {
+  if (!FTitle.empty()) return FTitle;
+  return Saving() ? "Save as" : "Open";
+}
+
 bool TOpenDialog::AcceptNames(std::vector<std::string>& Names) {
   if (Names.empty()) return false;
   if (!FOptions.Contains(ofAllowMultiSelect) && Names.size() > 1) Names.resize(1);
-  const std::string Caption = FTitle.empty() ? (Saving() ? "Save As" : "Open") : FTitle;
+  const std::string Caption = this->Caption();
   for (std::string& Name : Names) {
     if (!FInitialDir.empty() && !std::filesystem::path(Name).is_absolute())
       Name = IncludeTrailingPathDelimiter(FInitialDir) + Name;
@@ -148,7 +170,7 @@ bool TOpenDialog::AcceptNames(std::vector<std::string>& Names) {
 
 bool TOpenDialog::RunNative(std::vector<std::string>& Names) {
   QFileDialog Dlg;
-  Dlg.setWindowTitle(QString::fromStdString(FTitle));
+  Dlg.setWindowTitle(QString::fromStdString(Caption()));
   Dlg.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   Dlg.setFileMode(Saving() ? QFileDialog::AnyFile
                   : FOptions.Contains(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
@@ -156,13 +178,17 @@ bool TOpenDialog::RunNative(std::vector<std::string>& Names) {
                                                           : QFileDialog::AnyFile);
   // Our own prompts run after the dialog, as for answered dialogs.
   Dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  // The dialog filters by the patterns in the last brackets of each entry
+  // and, with their details hidden, lists the entry without them: the text
+  // of FilterTexts, each pattern once.
   QStringList Filters;
+  const std::vector<std::string> Texts = FilterTexts();
   for (Integer I = 1; I <= FilterCount(); ++I) {
-    const auto Parts = SplitAt(FFilter, '|');
     QStringList Pats;
     for (const auto& P : FilterPatterns(I)) Pats << QString::fromStdString(P);
-    Filters << QString::fromStdString(Parts[static_cast<size_t>(I) * 2 - 2]) + " (" + Pats.join(' ') + ")";
+    Filters << QString::fromStdString(Texts[static_cast<size_t>(I) - 1]) + " (" + Pats.join(' ') + ")";
   }
+  Dlg.setOption(QFileDialog::HideNameFilterDetails, true);
   if (!Filters.isEmpty()) {
     Dlg.setNameFilters(Filters);
     if (FFilterIndex >= 1 && FFilterIndex <= Filters.size()) Dlg.selectNameFilter(Filters[FFilterIndex - 1]);
@@ -173,7 +199,13 @@ bool TOpenDialog::RunNative(std::vector<std::string>& Names) {
   if (TOtherWindowsDisabled Others; Dlg.exec() != QDialog::Accepted) return false;
   Names.clear();
   for (const QString& F : Dlg.selectedFiles()) Names.push_back(F.toStdString());
-  const Integer Sel = static_cast<Integer>(Filters.indexOf(Dlg.selectedNameFilter()));
+  // The chosen entry as the dialog names it: the whole filter, or (its
+  // details hidden) only the text it lists.
+  const QString Chosen = Dlg.selectedNameFilter().simplified();
+  Integer Sel = -1;
+  for (qsizetype I = 0; I < Filters.size() && Sel < 0; ++I)
+    if (Filters[I].simplified() == Chosen || QString::fromStdString(Texts[static_cast<size_t>(I)]).simplified() == Chosen)
+      Sel = static_cast<Integer>(I);
   if (Sel >= 0 && Sel + 1 != FFilterIndex) {
     FFilterIndex = Sel + 1;
     FOnTypeChange(this);
@@ -208,7 +240,7 @@ bool TOpenDialog::Execute() {
     for (const std::string& N : Names) FFiles->Add(N);
     FFileName = Names.front();
   }
-  RecordShownDialog({Saving() ? "SaveDialog" : "OpenDialog", FTitle, Ok ? FFileName : "", Ok ? IDOK : IDCANCEL});
+  RecordShownDialog({Saving() ? "SaveDialog" : "OpenDialog", Caption(), Ok ? FFileName : "", Ok ? IDOK : IDCANCEL});
   DoClose();
   return Ok;
 }

@@ -90,6 +90,13 @@ public:
   // The patterns of a filter entry (1-based), e.g. {"*.a", "*.b"}.
   std::vector<std::string> FilterPatterns(Integer Index) const;
   Integer FilterCount() const;
+  // The entries the dialog lists for its filter, each pattern shown once: a
+  // description that names any of its patterns ("PDF files (*.pdf)",
+  // "Bitmap files [*.bmp]") as it stands, any other with its patterns after
+  // it ("Data files (*.dat)").
+  std::vector<std::string> FilterTexts() const;
+  // The dialog's window title: Title, or "Open" / "Save as" when it has none.
+  std::string Caption() const;
 
   const TCloseQueryEvent& OnCanClose() const { return FOnCanClose; }
   void SetOnCanClose(TCloseQueryEvent Value) { FOnCanClose = std::move(Value); }

@@ -9,6 +9,10 @@
 #include "views/lineeditor/schem.h"
 #include "views/map/PseudoSetup.h"
 #include "views/map/contsetun.h"
+#include "views/map/gradsetupun.h"
+
+#include "chart/editors/preview/PlotPrevi.h"
+#include "platform/rtl/Strings.h"
 
 #include "grid/control/ExtGrid.h"
 #include "platform/controls/WinApi.h"
@@ -31,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -324,3 +329,137 @@ TEST_F(MainWindowFirstHour, ALevelTakenWithEnterCountsHoweverEditLevelsCloses) {
 }
 
 }  // namespace
+
+// Every save dialog the program shows is titled by the command that opens
+// it ("Save as" where the command has no name of its own), and lists each
+// file pattern once.
+TEST_F(MainWindowFirstHour, EverySaveDialogIsTitledAndNamesEachPatternOnce) {
+  const std::string File = WriteSurvey("dialogs.dat", "Line Station East North Field", 3, 5, [](Integer L, Integer S) {
+    return std::to_string(10 * S) + " " + std::to_string(10 * L) + " " + std::to_string(1e-4 * (1 + (L + S) % 3));
+  });
+  TScopeGuard Remove([&File] { DeleteFile(File); });
+  Form->SetBounds(0, 0, 800, 600);
+  Form->Show();
+  Form->LoadSurveyData(File);
+  Form->SwitchMode(1);
+  TGradPalette Palette;
+  Palette.Colors = {clRed, clBlue};
+  Palette.Positions = {0, 100};
+  std::unique_ptr<Tcontsetfrm> Levels(CreateForm<Tcontsetfrm>(nullptr));
+  std::unique_ptr<Tgradfrmsetup> Colours(CreateForm<Tgradfrmsetup>(nullptr));
+  Colours->FPalette = &Palette;
+  const struct {
+    const char* Command;
+    const char* Caption;
+    std::function<void()> Run;
+    bool InPreview = false;  // the dialog opens from the print preview window
+  } Cases[] = {
+      {"Save data", "Save data", [&] { Form->SpeedButton2Click(nullptr); }},
+      {"Save picture", "Save picture", [&] { Chart()->ExecuteCommand(6); }},
+      {"Save XYZ file", "Save XYZ file", [&] { Chart()->ExecuteCommand(7); }},
+      {"Save levels to file", "Save levels to file", [&] { Levels->SpeedButton1Click(nullptr); }},
+      {"the palette's save button", "Save as", [&] { Colours->SpeedButton2Click(nullptr); }},
+      {"the print preview's Save", "Save", [&] { Chart()->ExecuteCommand(5); }, true},
+  };
+  for (const auto& C : Cases) {
+    if (C.InPreview) {
+      TDialogAnswer Preview;
+      Preview.Result = mrOk;
+      Preview.Action = [](TObject* W) { static_cast<TChartPreview*>(W)->Button1Click(nullptr); };
+      QueueDialogAnswer(Preview);
+    }
+    std::vector<std::string> Listed;
+    std::vector<std::vector<std::string>> Patterns;
+    TDialogAnswer Cancel;
+    Cancel.Result = IDCANCEL;
+    Cancel.Action = [&](TObject* D) {
+      auto* Dialog = static_cast<TOpenDialog*>(D);
+      Listed = Dialog->FilterTexts();
+      for (Integer I = 1; I <= Dialog->FilterCount(); ++I) Patterns.push_back(Dialog->FilterPatterns(I));
+    };
+    QueueDialogAnswer(Cancel);
+    ClearShownDialogs();
+    C.Run();
+    EXPECT_EQ(PendingDialogAnswers(), 0u) << C.Command;
+    const auto Shown = std::find_if(ShownDialogs().begin(), ShownDialogs().end(),
+                                    [](const TShownDialog& D) { return D.Kind == "SaveDialog"; });
+    ASSERT_NE(Shown, ShownDialogs().end()) << C.Command;
+    EXPECT_EQ(Shown->Caption, C.Caption) << C.Command;
+    ASSERT_EQ(Listed.size(), Patterns.size()) << C.Command;
+    ASSERT_FALSE(Listed.empty()) << C.Command;
+    for (size_t I = 0; I < Listed.size(); ++I)
+      for (const std::string& P : Patterns[I]) {
+        const std::string Text = LowerCase(Listed[I]), Pattern = LowerCase(P);
+        const size_t At = Text.find(Pattern);
+        EXPECT_NE(At, std::string::npos) << C.Command << ": " << Listed[I] << " names " << P;
+        EXPECT_EQ(Text.find(Pattern, At + 1), std::string::npos) << C.Command << ": " << Listed[I] << " names " << P << " twice";
+      }
+  }
+  ClearDialogAnswers();
+}
+
+// A uniform half-space whose values differ in their sixth digit, on both
+// sides of its value, is drawn as its colour bar shows it: one band in the
+// bar's colour and no isoline, on a linear scale and on a logarithmic one
+// (whose middle level lies at the value itself); so is a flat negative set.
+// The points map's dots take one colour, the one its bar shows.
+TEST_F(MainWindowFirstHour, AFlatSurveysMapIsOneBandInTheColourOfItsBar) {
+  const struct {
+    const char* Name;
+    Double Value;
+    Integer Quantity;
+  } Cases[] = {{"37 ohm-m", 37, 1}, {"50 ohm-m", 50, 1}, {"negative", -50, 0}};
+  Form->SetBounds(0, 0, 900, 700);
+  Form->Show();
+  for (const auto& C : Cases) {
+    const std::string File = WriteSurvey(std::string("flat_") + C.Name + ".dat", "Line Station East North Field ro_a",
+                                         6, 12, [&](Integer L, Integer S) {
+                                           const Double V = C.Value * (1 + 1e-6 * ((L * 5 + S * 3) % 7 - 3));
+                                           char Text[80];
+                                           std::snprintf(Text, sizeof Text, "%d %d %.9g %.9g", 50 * S, 100 * L, V, V);
+                                           return std::string(Text);
+                                         });
+    TScopeGuard Remove([&File] { DeleteFile(File); });
+    Form->LoadSurveyData(File);
+    Form->SwitchQuantity(C.Quantity);
+    Form->SwitchMode(1);
+    Chart()->FGridNodeSeries->SetActive(false);
+    for (const bool Log : {false, true}) {
+      if (Log && C.Value < 0) continue;
+      if (Chart()->FLogColorScale != Log) Chart()->ExecuteCommand(0);
+      ASSERT_EQ(Chart()->FLogColorScale, Log) << C.Name;
+      const std::string Case = std::string(C.Name) + (Log ? ", logarithmic" : ", linear");
+      ASSERT_NE(Chart()->FFlatValue, NoDataValue) << Case;
+      std::unique_ptr<TBitmap> Shot(
+          Chart()->RenderBitmap(clWhite, {0, 0, Chart()->Width(), Chart()->Height()}, pf24bit));
+      auto Px = [&](Integer X, Integer Y) { return static_cast<Integer>(Shot->Image()->GetColor(X, Y) & 0xFFFFFF); };
+      const TRect& P = Chart()->PlotRect;
+      const Integer Bar = Px(P.Right + 10 + 7, (P.Top + P.Bottom) / 2 - 20);
+      EXPECT_EQ(Bar, Px(P.Right + 10 + 7, P.Bottom - 5)) << Case << ": the bar is one colour";
+      // The map over the stations' extent, a few pixels in from its edges.
+      const Integer X0 = Chart()->BottomAxis()->CalcPosValue(0) + 3, X1 = Chart()->BottomAxis()->CalcPosValue(550) - 3;
+      const Integer Y0 = Chart()->LeftAxis()->CalcPosValue(500) + 3, Y1 = Chart()->LeftAxis()->CalcPosValue(0) - 3;
+      ASSERT_LT(X0, X1) << Case;
+      ASSERT_LT(std::min(Y0, Y1), std::max(Y0, Y1)) << Case;
+      Integer Other = 0, Total = 0;
+      for (Integer Y = std::min(Y0, Y1); Y <= std::max(Y0, Y1); ++Y)
+        for (Integer X = X0; X <= X1; ++X, ++Total)
+          if (Px(X, Y) != Bar) ++Other;
+      EXPECT_EQ(Other, 0) << Case << ": of " << Total << " map pixels, " << Other << " not in the bar's colour";
+    }
+    // The points map: every dot in one colour, the bar's.
+    Form->SwitchMode(2);
+    std::unique_ptr<TBitmap> Shot(Chart()->RenderBitmap(clWhite, {0, 0, Chart()->Width(), Chart()->Height()}, pf24bit));
+    std::vector<Integer> Seen;
+    for (const aroffloat3dM1& Line : Form->PlanGraphs()->LinePoints())
+      for (const TPlanGraphPoint& Pt : Line) {
+        const Integer X = Chart()->BottomAxis()->CalcPosValue(Pt.X), Y = Chart()->LeftAxis()->CalcPosValue(Pt.Y);
+        Seen.push_back(static_cast<Integer>(Shot->Image()->GetColor(X, Y) & 0xFFFFFF));
+      }
+    ASSERT_EQ(Seen.size(), 72u) << C.Name;
+    EXPECT_EQ(std::count(Seen.begin(), Seen.end(), Seen.front()), 72) << C.Name << ": one colour";
+    EXPECT_EQ(static_cast<TColor>(Seen.front()), ColorToRGB(Form->PlanGraphs()->OneValueColour()) & 0xFFFFFF)
+        << C.Name << ": the colour the bar shows";
+    Form->SwitchMode(0);
+  }
+}

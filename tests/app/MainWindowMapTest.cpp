@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -43,6 +44,11 @@ std::string WriteManyLines(Integer Lines, Integer Stations) {
     for (Integer S = 0; S < Stations; ++S)
       Out << L << ' ' << S + 1 << ' ' << S * 100 << ' ' << 200 + 50 * L << ' ' << (2 + (S + L) % 5) << "e-07\r\n";
   return Name;
+}
+
+// A clock for the build's progress that moves Step seconds at each reading.
+std::function<Double()> SteppingClock(Double Step) {
+  return [Now = 0.0, Step]() mutable { return Now += Step; };
 }
 
 class MainWindowMap : public TMainWindowFixture {
@@ -92,6 +98,8 @@ TEST_F(MainWindowMap, BuildingALargeSurveysMapShowsItsStagesAsTheyCome) {
   Form->LoadSurveyData(File);
   Form->SwitchMode(0);
   const std::string Before = Panel->Text();
+  // Stages a second apart: each is painted.
+  TRestore<std::function<Double()>> Clock{TForm1::ProgressClock, SteppingClock(1)};
   for (const Int64 Rows : {Int64(100), Int64(1000)}) {
     TRestore<Int64> Threshold{TForm1::ProgressBarRows, Rows};
     Drawn.clear();
@@ -128,6 +136,7 @@ TEST_F(MainWindowMap, ALargeMapsStagesReachTheScreenUnderTheBusyCursor) {
   Form->SwitchMode(0);
   Application->ProcessMessages();
   TRestore<Int64> Threshold{TForm1::ProgressBarRows, 100};
+  TRestore<std::function<Double()>> Clock{TForm1::ProgressClock, SteppingClock(1)};
   TStatusPanel* Panel = Form->StatusBar1->Panels()->Items(1);
   std::vector<TCursor> Cursors;
   Integer MapPaints = 0, MapPaintsDuringStages = 0;
@@ -167,6 +176,48 @@ TEST_F(MainWindowMap, ALargeMapsStagesReachTheScreenUnderTheBusyCursor) {
   Application->ProcessMessages();
   EXPECT_EQ(ShownFill(), 0) << "the bar goes once the map stands";
   EXPECT_GT(MapPaints, 0) << "and the map is painted";
+}
+
+// Painting a stage costs the build its time: the stages are painted at most
+// every StagePaintSeconds of the progress clock, the first at once. Counted
+// against a clock that moves a given step at each stage.
+TEST_F(MainWindowMap, ABuildPaintsItsStagesAtMostEveryTenthOfASecond) {
+  Form->LoadSurveyData(WriteManyLines(12, 10));
+  Form->Show();
+  Form->SwitchMode(0);
+  Application->ProcessMessages();
+  TRestore<Int64> Threshold{TForm1::ProgressBarRows, 100};
+  TStatusPanel* Panel = Form->StatusBar1->Panels()->Items(1);
+  std::vector<std::string> Painted;
+  const TDrawPanelEvent Paint = Form->StatusBar1->OnDrawPanel();
+  TScopeGuard Unhook([&] { Form->StatusBar1->SetOnDrawPanel(Paint); });
+  Form->StatusBar1->SetOnDrawPanel([&](TStatusBar* Bar, TStatusPanel* P, const TRect& Rect) {
+    if (P == Panel) Painted.push_back(P->Text());
+    Paint(Bar, P, Rect);
+  });
+  // Four stages, the clock read once at each.
+  const struct {
+    Double Step;
+    std::vector<std::string> Stages;
+  } Cases[] = {
+      {0.001, {"stations"}},
+      {0.05, {"stations", "bands and isolines"}},
+      {0.1, {"stations", "levels"}},
+      {0.2, {"stations", "triangles", "levels", "bands and isolines"}},
+  };
+  for (const auto& C : Cases) {
+    TRestore<std::function<Double()>> Clock{TForm1::ProgressClock, SteppingClock(C.Step)};
+    Painted.clear();
+    Form->SwitchMode(1);
+    std::vector<std::string> Expected;
+    for (const std::string& S : C.Stages) Expected.push_back("Building the map: " + S);
+    EXPECT_EQ(Painted, Expected) << "a stage every " << C.Step << " s";
+    // At most one paint a tenth of a second of the build (the first at its start).
+    const Double Seconds = 3 * C.Step;
+    EXPECT_LE(static_cast<Double>(Painted.size()) - 1, Seconds / 0.1) << "a stage every " << C.Step << " s";
+    Application->ProcessMessages();
+    Form->SwitchMode(0);
+  }
 }
 
 TEST_F(MainWindowMap, SmoothModeKeepsItsFillThroughViewAndQuantitySwitches) {

@@ -12,6 +12,7 @@
 void TMapFiles::SavePicture() {
   auto Dialog = std::make_unique<TSaveDialog>(FChart);
   Dialog->SetFilter("Bitmap files [*.bmp]|*.bmp|PNG files [*.png]|*.png");
+  Dialog->SetTitle("Save picture");
   if (!Dialog->Execute()) return;
   const bool Png = Dialog->FilterIndex() == 2;
   const std::string FileName = ChangeFileExt(Dialog->FileName(), Png ? ".png" : ".bmp");
@@ -25,6 +26,7 @@ void TMapFiles::SavePicture() {
 void TMapFiles::SaveXYZ(const ar3d& Vertices, Integer Count) {
   auto Dialog = std::make_unique<TSaveDialog>(FChart);
   Dialog->SetFilter("XYZ files [*.dat, *.xyz]|*.dat;*.xyz");
+  Dialog->SetTitle("Save XYZ file");
   if (!Dialog->Execute()) return;
   // A name typed with an extension (".xyz") keeps it; a bare one gets ".dat".
   std::string FileName = Dialog->FileName();

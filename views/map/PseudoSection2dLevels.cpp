@@ -10,6 +10,7 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,7 @@ void TMapLevels::RenewLimits(const ar3d& Vertices, Integer N) {
   ChooseColorLimits(FFixedLimits, FLogColorScale, FRobustMin, FRobustMax, FUserMin, FUserMax, FColorMin, FColorMax);
   // Limits widened from one value (a flat set): the colour bar shows that value.
   const bool Narrow =
-      std::fabs(FRobustMax - FRobustMin) <= 1e-5 * std::max(std::fabs(FRobustMin), std::fabs(FRobustMax));
+      std::fabs(FRobustMax - FRobustMin) <= NarrowSpan * std::max(std::fabs(FRobustMin), std::fabs(FRobustMax));
   const bool Robust = FUserMin == FRobustMin && FUserMax == FRobustMax;
   FFlatValue = Narrow && Robust ? (FRobustMin + FRobustMax) / 2 : NoDataValue;
 }
@@ -63,6 +64,39 @@ void TMapLevels::Compute(const ar3d& Vertices, Integer Count, Integer TriangleCo
   // Values lying on a level are moved off it for contouring only: the
   // vertices keep what was measured (exports write it).
   FContourValues = ContourValues(Vertices, Count, FLevels);
+  if (FFlatValue != NoDataValue) {
+    // A flat set is one value, and the map shows it as its colour bar does:
+    // in one band, without an isoline. A level may lie at the value itself
+    // (on a logarithmic scale the middle level does), and values that differ
+    // in their last digits would fall on both sides of it: every value as
+    // close to the flat one as the set is narrow is contoured as one value,
+    // inside the band the bar shows. Values beyond that keep their own.
+    const Double Precision = NarrowSpan * std::max(std::fabs(FRobustMin), std::fabs(FRobustMax));
+    const Double Drawn = FlatContourValue();
+    const Integer N = std::min<Integer>(Count, static_cast<Integer>(FContourValues.size()) - 1);
+    for (Integer I = 1; I <= N; ++I)
+      if (std::fabs(Vertices[static_cast<size_t>(I)].value - FFlatValue) <= Precision)
+        FContourValues[static_cast<size_t>(I)] = Drawn;
+  }
+}
+
+size_t TMapLevels::FlatBand() const {
+  const auto Band = static_cast<size_t>(std::lower_bound(FLevels.begin(), FLevels.end(), FFlatValue) - FLevels.begin());
+  return FFillColors.empty() ? 0 : std::min(Band, FFillColors.size() - 1);
+}
+
+Double TMapLevels::FlatContourValue() const {
+  // The flat value itself, unless it lies on a level (or so near one that
+  // a value interpolated across a triangle could round past it): then the
+  // middle of its band, or a level's spacing beyond the outer level.
+  const size_t Band = FlatBand(), N = FLevels.size();
+  const auto Near = [this](Double Level) { return std::fabs(FFlatValue - Level) <= 1e-9 * std::fabs(Level); };
+  const bool OnLevel = (Band < N && Near(FLevels[Band])) || (Band > 0 && Band - 1 < N && Near(FLevels[Band - 1]));
+  if (!OnLevel || N == 0) return FFlatValue;
+  const Double Spacing = N > 1 ? (FLevels[N - 1] - FLevels[0]) / static_cast<Double>(N - 1) : std::max(std::fabs(FLevels[0]), 1.0);
+  if (Band == 0) return FLevels[0] - Spacing / 2;
+  if (Band >= N) return FLevels[N - 1] + Spacing / 2;
+  return (FLevels[Band - 1] + FLevels[Band]) / 2;
 }
 
 TMapLevelSet TMapLevels::LevelSet() const {
@@ -81,7 +115,13 @@ void TMapLevels::DrawColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std
   // The bar's texts keep their height in the chart's pixels, as the chart's
   // own texts do: a printer's canvas maps those pixels onto the page, where
   // a size in points would be taken at the printer's resolution and come out
-  // several times too large (and cut off at the page's edge).
+  // several times too large (and cut off at the page's edge). The title's
+  // own sizes (a subscript's "size=-3") are points as well: while the bar
+  // is drawn the canvas counts points at the chart's resolution, so that
+  // the title's runs keep the sizes the window shows.
+  const Integer CanvasPpi = Canvas->Font()->PixelsPerInch();
+  TScopeGuard RestorePpi([&] { Canvas->Font()->SetPixelsPerInch(CanvasPpi); });
+  Canvas->Font()->SetPixelsPerInch(FBarFont->PixelsPerInch());
   Canvas->Font()->Assign(FBarFont.get());
   Canvas->Font()->SetHeight(FBarFont->Height());
   Canvas->Pen()->SetColor(clBlack);
@@ -93,9 +133,8 @@ void TMapLevels::DrawColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std
   // that the map gives each value (the bands until the texture is built).
   if (FFlatValue != NoDataValue) {
     // A flat set is one colour: the bar shows it with its value.
-    const auto Band = static_cast<size_t>(std::lower_bound(FLevels.begin(), FLevels.end(), FFlatValue) - FLevels.begin());
     Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->Brush()->SetColor(FFillColors[std::min(Band, FFillColors.size() - 1)]);
+    Canvas->Brush()->SetColor(FFillColors[FlatBand()]);
     Canvas->FillRect(TRect{X0, Y0, X0 + Width, Y0 + Height});
     Canvas->Brush()->SetStyle(bsClear);
     Canvas->MoveTo(X0 + Width, Y0 + Height / 2);

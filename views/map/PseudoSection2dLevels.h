@@ -42,9 +42,11 @@ public:
   bool FShowColorBar = true;
   bool FCustomLevels = false;
   arofdoubleM FLevels;
-  // The one value of a flat set (values closer than 1e-5 of their size),
-  // which the colour bar shows alone; the no-data value otherwise.
+  // The one value of a flat set (values closer than NarrowSpan of their
+  // size), which the colour bar shows alone and the map in one band; the
+  // no-data value otherwise.
   Double FFlatValue = NoDataValue;
+  static constexpr Double NarrowSpan = 1e-5;
   std::vector<bool> FLevelLines;
   arofintM FFillColors, FLineColors;
   std::string FColorBarTitle;
@@ -77,6 +79,12 @@ public:
                     Integer Width, bool SmoothRamp, const TTitleWriter& WriteTitle);
 
 private:
+  // The band of the flat value (the first level at or above it), within the
+  // band colours.
+  size_t FlatBand() const;
+  // The value the flat set is contoured as: inside FlatBand, clear of its levels.
+  Double FlatContourValue() const;
+
   std::unique_ptr<TGradPalette> FFill, FLine;
   std::unique_ptr<TPlotFont> FBarFont;
   arofdoubleM FContourValues;

@@ -133,10 +133,11 @@ public:
   void ComputeValueRange(Integer Quantity);
   // The ramp colour of a value; clNone for a station without a value.
   TColor ColorOfValue(Double Value) const;
-  // The points map of one value (a uniform half-space) whose ramp colour is
-  // the chart's background (the ramp's white middle on a white chart): the
-  // nearest ramp colour that shows on it, which every point and the colour
-  // bar take; clNone otherwise. Set when the series are filled.
+  // The colour of the points map of one value (a uniform half-space), which
+  // every point and the colour bar take: the value's ramp colour, or where
+  // that is the chart's background (the ramp's white middle on a white
+  // chart) the nearest ramp colour that shows on it; clNone for values that
+  // are not one. Set when the series are filled.
   TColor OneValueColour() const { return FOneValueColour; }
   Double OneValue() const { return FOneValue; }
   // The ramp coordinate of a value (not held to 0..1: the bands' colours

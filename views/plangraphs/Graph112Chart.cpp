@@ -197,7 +197,9 @@ TColor setting::FindOneValueColour(Double& Value) const {
   Value = Least + (Most - Least) / 2;
   const TColor Back = FChart->EffectiveBackColor();
   const TColor Own = ColorOfValue(Value);
-  if (StandsOut(Own, Back)) return clNone;
+  // One value is one colour, the points' and the colour bar's alike: its own
+  // ramp colour where that shows on the chart.
+  if (StandsOut(Own, Back)) return Own;
   // One value sits at the origin, where the ramp's middle is: its nearest
   // neighbour on the ramp that shows (below first), so that the points keep
   // the colours of the ramp the user chose.

@@ -104,6 +104,24 @@ void TChartPreview::FormShow(TObject*) {
   TranslateControl(this);
 }
 
+void TChartPreview::SizeToShowPage() {
+  const TRect Work = Screen ? Screen->WorkAreaRect() : TRect{0, 0, 1920, 1080};
+  // What the frame takes around the client area, and the rows and columns
+  // of controls around the preview panel.
+  const Integer FrameW = Width() - ClientWidth(), FrameH = Height() - ClientHeight();
+  const Integer AroundW = ClientWidth() - PlotPreviewPanel1->Width();
+  const Integer AroundH = ClientHeight() - PlotPreviewPanel1->Height();
+  const Integer High = std::min(Work.Height(), std::max(Height(), Work.Height() * 3 / 4));
+  // The page either way round: a panel wider than the landscape page's
+  // shape fits the paper to its height.
+  const TPoint Page = TPlotPreviewPanel::PageSize();
+  const Double Long = std::max({Page.X, Page.Y, 1}), Short = std::max(std::min(Page.X, Page.Y), 1);
+  const Integer PanelH = High - FrameH - AroundH;
+  const Integer PanelW = static_cast<Integer>(std::ceil(PanelH * Long / Short)) + 8;
+  const Integer Wide = std::min(Work.Width(), std::max(Width(), PanelW + AroundW + FrameW));
+  SetBounds(Left(), Top(), Wide, High);
+}
+
 void TChartPreview::ApplyProportionalMargins() {
   TCustomPlotPanel* Panel = PlotPreviewPanel1->Panel();
   if (!Panel) return;
@@ -230,6 +248,7 @@ void TChartPreview::BCloseClick(TObject*) { Close(); }
 void TChartPreview::Button1Click(TObject*) {
   TSaveDialog Dialog(nullptr);
   Dialog.SetFilter("Bitmap files|*.bmp|PNG files|*.png");
+  Dialog.SetTitle("Save");
   if (!Dialog.Execute()) return;
   const bool Png = Dialog.FilterIndex() == 2;
   SavePaperPicture(ChangeFileExt(Dialog.FileName(), Png ? ".png" : ".bmp"), Png);
@@ -338,6 +357,7 @@ void ShowPanelPrintPreview(TComponent* Owner, TCustomPlotPanel* Panel, TClass Na
     Panel->SetPrintProportional(true);
   }
   Form->PlotPreviewPanel1->SetPanel(Panel);
+  Form->SizeToShowPage();
   Form->ShowModal();
 }
 

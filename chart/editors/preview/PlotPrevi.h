@@ -67,6 +67,11 @@ public:
   const TRect& StartingMargins() const { return FStartingMargins; }
 
   void ApplyProportionalMargins();
+  // Sizes the window to show the whole page at a readable size: three
+  // quarters of the screen's work area high (never less than its stored
+  // size), wide enough for a landscape page beside the options, within the
+  // work area. The window opens centred at that size.
+  void SizeToShowPage();
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);

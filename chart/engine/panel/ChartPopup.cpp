@@ -101,6 +101,7 @@ void TCustomChart::SeriesPopupClick(Integer Item) {
       case 2: {
         TSaveDialog Dialog(nullptr);
         Dialog.SetFilter("Text files|*.txt");
+        Dialog.SetTitle("Save");
         if (!Dialog.Execute()) break;
         const std::string FileName = ChangeFileExt(Dialog.FileName(), ".txt");
         Dialog.SetFileName(FileName);

@@ -4,6 +4,7 @@
 #include "chart/engine/procs/PlotProcsPrint.h"
 
 #include "platform/classes/Filer.h"
+#include "platform/controls/Forms.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/RtlMath.h"
@@ -497,8 +498,15 @@ void PrintPanelLaidOut(TCustomPlotPanel* Panel, TCanvas* Canvas, const TRect& Re
   Panel->Printing = true;
   bool Clipped = false;
   TPlotCanvas3D* C = Panel->Canvas3D();
+  // The logical units are the layout's pixels, as on the screen: a size in
+  // points (an HTML text's "size=-3", its subscripts) counts at the screen's
+  // resolution, not at the printer's, or the page would draw runs of other
+  // sizes than the preview.
+  const Integer CanvasPpi = Canvas->Font()->PixelsPerInch();
+  Canvas->Font()->SetPixelsPerInch(Screen->PixelsPerInch());
   TScopeGuard EndPrinting([&] {
     if (Clipped) C->RestoreClip();
+    Canvas->Font()->SetPixelsPerInch(CanvasPpi);
     Panel->Printing = false;
   });
   C->BindCanvas(Canvas);

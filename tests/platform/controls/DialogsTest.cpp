@@ -71,6 +71,47 @@ TEST_F(Dialogs, OpenDialogRefusesAMissingFileAndWaitsForTheNextAnswer) {
   EXPECT_TRUE(Told) << "the user hears why the name was refused";
 }
 
+// The entries a file dialog lists name each pattern once: a description
+// that shows its patterns stands as it is, any other gets them after it.
+TEST_F(Dialogs, FileDialogsListEachPatternOnce) {
+  const struct {
+    const char* Filter;
+    std::vector<std::string> Listed;
+  } Cases[] = {
+      {"PDF files (*.pdf)|*.pdf", {"PDF files (*.pdf)"}},
+      {"Bitmap files [*.bmp]|*.bmp|PNG files [*.png]|*.png", {"Bitmap files [*.bmp]", "PNG files [*.png]"}},
+      {"XYZ files [*.dat, *.xyz]|*.dat;*.xyz", {"XYZ files [*.dat, *.xyz]"}},
+      {"Level files[*.lvl, *.clr]|*.lvl;*.lev;*.clr", {"Level files[*.lvl, *.clr]"}},
+      {"BitMap file|*.bmp|Data file|*.dat|Surfer XYZ file|*.dat",
+       {"BitMap file (*.bmp)", "Data file (*.dat)", "Surfer XYZ file (*.dat)"}},
+      {"Color scale files|*.csf;*.clr", {"Color scale files (*.csf *.clr)"}},
+      {"Plotwick files (*.PWK)|*.pwk", {"Plotwick files (*.PWK)"}},
+      {"All files|*.*", {"All files (*.*)"}},
+      {"", {}},
+  };
+  for (const auto& C : Cases) {
+    TSaveDialog D(nullptr);
+    D.SetFilter(C.Filter);
+    EXPECT_EQ(D.FilterTexts(), C.Listed) << C.Filter;
+  }
+}
+
+// A file dialog without a title of its own is titled by what it does.
+TEST_F(Dialogs, FileDialogsWithoutATitleAreTitledOpenOrSaveAs) {
+  TOpenDialog Open(nullptr);
+  TSaveDialog Save(nullptr), Named(nullptr);
+  Named.SetTitle("Save picture");
+  for (TOpenDialog* D : {&Open, static_cast<TOpenDialog*>(&Save), static_cast<TOpenDialog*>(&Named)}) {
+    QueueDialogAnswer(IDCANCEL);
+    EXPECT_FALSE(D->Execute());
+  }
+  ASSERT_GE(ShownDialogs().size(), 3u);
+  const auto Last = ShownDialogs().end();
+  EXPECT_EQ((Last - 3)->Caption, "Open");
+  EXPECT_EQ((Last - 2)->Caption, "Save as");
+  EXPECT_EQ((Last - 1)->Caption, "Save picture");
+}
+
 TEST_F(Dialogs, OpenDialogTakesSeveralFilesWhenAllowedAndTheFilterChosen) {
   TOpenDialog D(nullptr);
   D.SetFilter("A|*.a|B|*.b");
