@@ -16,6 +16,19 @@
 # 200,000 and 1,000,000 entities.
 #   bench/compare_site_plan.sh [BUILD_DIR] [RUNS] [COUNTS...]
 # PROBE=path/to/dxf_load_probe measures another build of our probe.
+#
+# Measured on the 8-core development machine at load 24-28 (seven other
+# builds beside), medians of three, R2018 (61 MB at 200,000 entities, 302 MB
+# at 1,000,000); the empty plan peaks at 28 MiB before and after:
+#   before (dashes held by every dashed entity, texts with their padding and
+#   their platform font's record): 200,000 entities 313 MiB, 1.50 KB per
+#   entity, 0.93x GDAL (pairs 0.67-1.17); 1,000,000 entities 1344 MiB,
+#   1.38 KB per entity, 1.15x GDAL (pairs 1.15-1.19).
+#   after (dashes cut when drawn, text objects 64 and their fonts 96 bytes
+#   smaller): 200,000 entities 206 MiB, 0.93 KB per entity, 0.67x GDAL
+#   (pairs 0.65-1.13); 1,000,000 entities 821 MiB, 0.83 KB per entity, 0.59x
+#   GDAL (pairs 0.55-0.61).
+# At such a load one run's seconds swing by half: compare the ratios.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}
