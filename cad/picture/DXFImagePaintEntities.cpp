@@ -120,6 +120,7 @@ void TcdEntityPainter::PaintLine(TcdDXFEntity* Entity) {
     } else {
       const auto& Pieces = Line->DrawnPoints();
       for (size_t I = 0; I + 1 < Pieces.size(); I += 2) Box(Pieces[I], Pieces[I + 1]);
+      Line->ReleaseDrawnPoints();
     }
     return;
   }

@@ -82,7 +82,16 @@ void TcdDXFCircle::MakeWorldPoints(Integer Parts, std::vector<TCADPoint3D>& Out)
 }
 
 void TcdDXFCircle::RemakeCurve() const {
-  if (FDrawnParts > 0) MakeWorldPoints(FDrawnParts, FCurvePoints);
+  if (FDrawnParts <= 0) return;
+  if (FCurvePoints.empty()) MakeWorldPoints(FDrawnParts, FCurvePoints);
+  // The pieces of a dashed one: DashCurvePoints of the finishing, on the
+  // same points.
+  if (FPatternIsCurve || !FOwnPattern.empty()) return;
+  thread_local std::vector<TCADPoint3D> Chain;
+  Chain = FCurvePoints;
+  std::vector<TCADPoint3D>& Pieces = FOwnPattern.Items();
+  CopiedScaledLines().DashCurve(Chain, Pieces, Closed());
+  Pieces.shrink_to_fit();
 }
 
 void TcdDXFCircle::FinishLoading(TcdDXFConverter* Converter) {
@@ -97,6 +106,7 @@ void TcdDXFCircle::HoldCurveOnlyWhenDrawn() {
   if (HasThickness() || !FOutline.empty()) return;
   FCurveMadeWhenDrawn = true;
   std::vector<TCADPoint3D>().swap(FCurvePoints);
+  FOwnPattern.clear();
 }
 
 void TcdDXFCircle::RebuildCurvePoints() {
@@ -109,6 +119,12 @@ void TcdDXFCircle::ApplyLineTypePattern() {
   if (ResolveLines().IsSolidPattern()) {
     FOwnPattern.clear();
     FPatternIsCurve = true;
+    return;
+  }
+  // A thin one cuts its pieces when drawn (RemakeCurve), not here.
+  if (!HasThickness()) {
+    FOwnPattern.clear();
+    FPatternIsCurve = false;
     return;
   }
   DashCurvePoints(Closed());

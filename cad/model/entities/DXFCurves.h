@@ -37,6 +37,10 @@ public:
   TcdLines& ResolveLines() const;
   // ResolveLines with the scale LTSCALE x line-type scale.
   TcdLines& ScaledLines() const;
+  // The same pattern and scale in a copy of this thread's own: pieces cut
+  // with it when drawn are those of the finishing, and the shared pattern
+  // is left as it is.
+  TcdLines& CopiedScaledLines() const;
 
   TcdDXFLineType* LineType() const { return FLineType; }
   const TCADPoint3D& Point() const { return FPoint; }
@@ -72,19 +76,24 @@ public:
 
   const TCADPoint3D& Point1() const { return FPoint1; }
   void SetPoint1(const TCADPoint3D& Value) { FPoint1 = Value; }
-  // The pieces to draw, in pairs: the two points, or the dashes. The two
-  // points of a continuous line are made on use, not held between drawings.
+  // The pieces to draw, in pairs: the two points, or the dashes. Both are
+  // made on use after finishing, not held between drawings.
   const std::vector<TCADPoint3D>& DrawnPoints() const {
-    if (FDrawnAreEnds && FDrawnPoints.empty()) FDrawnPoints.Items().assign({FPoint, FPoint1});
+    if ((FDrawnAreEnds || FDashedWhenDrawn) && FDrawnPoints.empty()) MakeDrawnPoints();
     return FDrawnPoints.View();
   }
-  // Frees the two points of a continuous line once drawn.
+  // Frees the drawn points once drawn; any later use makes them again.
   void ReleaseDrawnPoints() const {
-    if (FDrawnAreEnds) FDrawnPoints.clear();
+    if (FDrawnAreEnds || FDashedWhenDrawn) FDrawnPoints.clear();
   }
+  // Whether the drawn points are in memory now.
+  bool HoldsDrawnPoints() const { return !FDrawnPoints.empty(); }
 
 protected:
-  bool FDrawnAreEnds = false;  // the drawn points are Point and Point1
+  void MakeDrawnPoints() const;
+
+  bool FDrawnAreEnds = false;     // the drawn points are Point and Point1
+  bool FDashedWhenDrawn = false;  // the drawn points are the dashes of Point-Point1
   mutable TcdSparseList<TCADPoint3D> FDrawnPoints;
   TCADPoint3D FPoint1;
 };
@@ -291,17 +300,24 @@ public:
     return FCurvePoints;
   }
   // The dash pieces in pairs, or the curve itself when drawn continuous.
+  // The dash pieces of a curve made when drawn are made with it.
   const std::vector<TCADPoint3D>& PatternPoints() const {
-    return FPatternIsCurve ? CurvePoints() : FOwnPattern.View();
+    if (FPatternIsCurve) return CurvePoints();
+    if (FCurveMadeWhenDrawn && FOwnPattern.empty()) RemakeCurve();
+    return FOwnPattern.View();
   }
-  // Frees the points of a curve made when drawn once they are drawn; any
-  // later use makes them again. Other curves keep theirs.
+  // Frees the points (and dash pieces) of a curve made when drawn once they
+  // are drawn; any later use makes them again. Other curves keep theirs.
   void ReleaseDrawnCurve() const {
-    if (FCurveMadeWhenDrawn) std::vector<TCADPoint3D>().swap(FCurvePoints);
+    if (!FCurveMadeWhenDrawn) return;
+    std::vector<TCADPoint3D>().swap(FCurvePoints);
+    if (!FPatternIsCurve) FOwnPattern.clear();
   }
   bool CurveMadeWhenDrawn() const { return FCurveMadeWhenDrawn; }
   // Whether the curve points are in memory now.
   bool HoldsCurvePoints() const { return FCurvePoints.capacity() != 0; }
+  // Whether dash pieces of its own are in memory now.
+  bool HoldsPatternPoints() const { return !FOwnPattern.empty(); }
   bool PatternIsCurve() const { return FPatternIsCurve; }
   // Quadrilaterals of the wide outline, four points each; empty without.
   const std::vector<TCADPoint3D>& OutlinePoints() const { return FOutline.View(); }
@@ -320,16 +336,20 @@ protected:
   // Whether the polyline is a mesh by its counts and flags (known before the
   // curve exists).
   bool IsMeshByDefinition() const;
+  // A polyline of the plain classes without mesh, faces, thickness or
+  // widths: once finished it makes its curve and dashes when drawn.
+  bool IsPlainByDefinition() const;
   Integer CircleParts() const;
   // The curve dashed into the own pattern list (closed: back to the start).
   void DashCurvePoints(bool Closed);
   void ConvertFromOCS(TCADPoint3D& P) const;
-  // Fills FCurvePoints of a curve made when drawn: a plain polyline's from
-  // its vertices.
+  // Fills what is missing of a curve made when drawn, the curve points or
+  // (dashed) the pieces: a plain polyline's from its vertices. What is held
+  // stays as it is.
   virtual void RemakeCurve() const;
 
   TcdSparseList<TCADPoint3D> FOutline;
-  TcdSparseList<TCADPoint3D> FOwnPattern;
+  mutable TcdSparseList<TCADPoint3D> FOwnPattern;
   TcdSparseList<Integer> FFaceIndices;
   std::vector<TcdDXFVertex, TcdModelAllocator<TcdDXFVertex>> FVertices;
   mutable std::vector<TCADPoint3D> FCurvePoints;
@@ -344,6 +364,8 @@ protected:
   bool FHasFaceList = false;
   // The curve points are not held between drawings: RemakeCurve makes them.
   bool FCurveMadeWhenDrawn = false;
+  // While finishing: the curve is built without its dash pieces.
+  bool FDashesWhenDrawn = false;
 
   static TCADBox3D EmptyBox() {
     TCADBox3D B;

@@ -75,6 +75,16 @@ TcdLines& TcdDXFPenLine::ScaledLines() const {
   return Lines;
 }
 
+TcdLines& TcdDXFPenLine::CopiedScaledLines() const {
+  const TcdLines& Lines = ResolveLines();
+  if (Lines.IsSolidPattern()) return const_cast<TcdLines&>(CADSolidLines());
+  thread_local TcdLines Copy;
+  Copy.AssignPattern(Lines);
+  const Double LTScale = FConverter ? FConverter->LTScale() : 1.0;
+  Copy.SetPatternScale(LTScale * static_cast<Double>(FLineTypeScale));
+  return Copy;
+}
+
 void TcdDXFPenLine::EnsureLayer(TcdDXFConverter* Converter) {
   if (!FLayer && Converter) FLayer = Converter->LayerByName("0");
 }
@@ -102,10 +112,23 @@ bool TcdDXFLine::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& C
 void TcdDXFLine::FinishLoading(TcdDXFConverter* Converter) {
   if (Converter) FConverter = Converter;
   EnsureLayer(Converter);
-  TcdLines& Lines = ScaledLines();
   FDrawnPoints.clear();
-  FDrawnAreEnds = Lines.IsSolidPattern();
-  if (!FDrawnAreEnds) Lines.DashSegment(FPoint, FPoint1, FDrawnPoints.Items());
+  // The dashes are cut when drawn: a dashed line holds no more than a
+  // continuous one, however many dashes it has.
+  FDrawnAreEnds = ResolveLines().IsSolidPattern();
+  FDashedWhenDrawn = !FDrawnAreEnds;
+}
+
+void TcdDXFLine::MakeDrawnPoints() const {
+  std::vector<TCADPoint3D>& Points = FDrawnPoints.Items();
+  Points.clear();
+  if (FDrawnAreEnds) {
+    Points.assign({FPoint, FPoint1});
+    return;
+  }
+  TcdLines& Lines = CopiedScaledLines();
+  if (!Lines.IsSolidPattern()) Lines.DashSegment(FPoint, FPoint1, Points);
+  Points.shrink_to_fit();
 }
 
 void TcdDXFLine::AssignEntity(const TcdDXFEntity& Source) {

@@ -173,7 +173,11 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
   // ClosedN). Meshes are told by their counts and flags: their curve, which
   // IsPolygonMesh counts, does not exist yet.
   if (HasThickness() && !IsMeshByDefinition() && Closed()) FFlags = ClosedNFlag;
+  // The dashes of a plain polyline are cut when drawn, not here.
+  const bool Plain = IsPlainByDefinition();
+  FDashesWhenDrawn = Plain;
   RebuildCurvePoints();
+  FDashesWhenDrawn = false;
   ApplyLineTypePattern();
   if (HasThickness() && !IsPolygonMesh()) {
     TCADPoint3D Up{0, 0, FThickness};
@@ -198,34 +202,63 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
   if (!IsEmptyBox(FBox))
     for (const TCADPoint3D& P : FOutline)
       if (std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z)) ExtendBox3D(FBox, P);
-  // A plain polyline (drawn continuous, no mesh, faces, thickness or width)
-  // makes its curve again from the vertices when drawn: its points, bulge
-  // arcs above all, are not held between drawings. Curves of other classes
-  // (splines, leaders, circles) decide for themselves.
-  const std::type_info& Class = typeid(*this);
-  if ((Class == typeid(TcdDXFPolyline) || Class == typeid(TcdDXFLWPolyline) || Class == typeid(TcdDWGPolyline)) &&
-      FPatternIsCurve && FOwnPattern.empty() && FOutline.empty() && !FHasFaceList && !HasThickness() &&
-      !IsMeshByDefinition() && !FVertices.empty()) {
+  // A plain polyline (no mesh, faces, thickness or width) makes its curve,
+  // and its dash pieces when dashed, again from the vertices when drawn: its
+  // points, bulge arcs and dashes above all, are not held between drawings.
+  // Curves of other classes (splines, leaders, circles) decide for
+  // themselves.
+  if (Plain && FOutline.empty() && !FHasFaceList) {
     FCurveMadeWhenDrawn = true;
     std::vector<TCADPoint3D>().swap(FCurvePoints);
+    FOwnPattern.clear();
   }
 }
 
+bool TcdDXFPolyline::IsPlainByDefinition() const {
+  const std::type_info& Class = typeid(*this);
+  if (Class != typeid(TcdDXFPolyline) && Class != typeid(TcdDXFLWPolyline) && Class != typeid(TcdDWGPolyline))
+    return false;
+  if (FVertices.empty() || HasThickness() || IsMeshByDefinition()) return false;
+  // Without any width the wide outline stays empty.
+  if (FConstantWidth != 0 || FDefaultStartWidth != 0 || FDefaultEndWidth != 0) return false;
+  for (const TcdDXFVertex& V : FVertices)
+    if (V.HasWidth() || V.IsFaceRecord()) return false;
+  return true;
+}
+
 void TcdDXFPolyline::RemakeCurve() const {
-  // BuildCurve of the finishing, on the same vertices: the same points.
+  // BuildCurve of the finishing, on the same vertices: the same points. It
+  // makes the curve and the pieces together; a list still held is put
+  // aside meanwhile and kept (a caller may be reading it).
   auto* Self = const_cast<TcdDXFPolyline*>(this);
   const bool PatternIsCurve = FPatternIsCurve;
+  const bool NeedCurve = FCurvePoints.empty();
+  const bool NeedPattern = !FPatternIsCurve && FOwnPattern.empty();
+  std::vector<TCADPoint3D> HeldCurve;
+  TcdSparseList<TCADPoint3D> HeldPattern;
+  if (!NeedCurve) HeldCurve.swap(FCurvePoints);
+  if (!NeedPattern) HeldPattern = std::move(FOwnPattern);
   FCurvePoints.clear();
+  FOwnPattern.clear();
   Self->BuildCurve();
   Self->FPatternIsCurve = PatternIsCurve;
-  FCurvePoints.shrink_to_fit();
+  if (NeedCurve)
+    FCurvePoints.shrink_to_fit();
+  else
+    HeldCurve.swap(FCurvePoints);
+  if (NeedPattern && !FOwnPattern.empty())
+    FOwnPattern.Items().shrink_to_fit();
+  else if (!NeedPattern)
+    FOwnPattern = std::move(HeldPattern);
 }
 
 bool TcdDXFPolyline::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const {
-  const auto& Pattern = PatternPoints();
-  if (AllCorners && Callback && !(FBox.x1 > FBox.x2) && Pattern.size() < 9) {
-    for (const TCADPoint3D& P : Pattern) Callback(P);
-    return true;
+  if (AllCorners && Callback && !(FBox.x1 > FBox.x2)) {
+    const auto& Pattern = PatternPoints();
+    if (Pattern.size() < 9) {
+      for (const TCADPoint3D& P : Pattern) Callback(P);
+      return true;
+    }
   }
   return TcdDXFEntity::ForEachDefiningPoint(AllCorners, Callback);
 }
@@ -260,7 +293,7 @@ void TcdDXFPolyline::DropDerivedLists() {
 }
 
 void TcdDXFPolyline::DashCurvePoints(bool ClosedCurve) {
-  TcdLines& Lines = ScaledLines();
+  TcdLines& Lines = CopiedScaledLines();
   FOwnPattern.clear();
   FPatternIsCurve = false;
   std::vector<TCADPoint3D> Chain = FCurvePoints;  // dashing drops repeated points
@@ -293,9 +326,9 @@ void TcdDXFPolyline::BuildCurve() {
     return;
   }
   const Integer Parts = CircleParts();
-  TcdLines& Lines = ScaledLines();
-  const bool Dashed = !Lines.IsSolidPattern();
-  FPatternIsCurve = !Dashed;
+  TcdLines& Lines = CopiedScaledLines();
+  FPatternIsCurve = Lines.IsSolidPattern();
+  const bool Dashed = !FPatternIsCurve && !FDashesWhenDrawn;
   const bool Wraps = Closed() || ClosedN();
   auto Drawn = [](const TcdDXFVertex& V) { return !V.IsFrameControlPoint() && !V.IsFaceRecord(); };
   // The next vertex that is drawn after I; the first one when the polyline

@@ -106,7 +106,7 @@ void TmvFont::FillLogFont(LOGFONTW& F) {
 // --- TmvExtFont ----------------------------------------------------------------------------
 
 TmvExtFont::~TmvExtFont() {
-  if (FExtHandle) DeleteObject(reinterpret_cast<HGDIOBJ>(FExtHandle));
+  if (FHandle && FHandle->Font) DeleteObject(reinterpret_cast<HGDIOBJ>(FHandle->Font));
 }
 
 void TmvExtFont::Assign(TPersistent* Source) {
@@ -158,11 +158,12 @@ HFONT TmvExtFont::MakeFontHandle() {
   std::lock_guard<std::mutex> Guard(FontHandleLock());
   LOGFONTW Log;
   FillLogFont(Log);
-  if (FExtHandle && SameLogFont(Log, FHandleLog)) return FExtHandle;
-  if (FExtHandle) DeleteObject(reinterpret_cast<HGDIOBJ>(FExtHandle));
-  FExtHandle = CreateFontIndirectW(Log);
-  FHandleLog = Log;
-  return FExtHandle;
+  if (!FHandle) FHandle = std::make_unique<THandle>();
+  if (FHandle->Font && SameLogFont(Log, FHandle->Log)) return FHandle->Font;
+  if (FHandle->Font) DeleteObject(reinterpret_cast<HGDIOBJ>(FHandle->Font));
+  FHandle->Font = CreateFontIndirectW(Log);
+  FHandle->Log = Log;
+  return FHandle->Font;
 }
 
 // --- Copying pictures -----------------------------------------------------------------------

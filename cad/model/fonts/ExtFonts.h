@@ -15,6 +15,7 @@
 #include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 
+#include <memory>
 #include <mutex>
 
 class TMetafile;
@@ -78,9 +79,14 @@ public:
   HFONT MakeFontHandle();
 
 private:
+  // The platform font and the description it was made of: made when the
+  // text is first drawn (a drawing's texts mostly hold none).
+  struct THandle {
+    HFONT Font = nullptr;
+    LOGFONTW Log;
+  };
   SmallInt FWidth = 0, FWeight = 0, FEscapement = 0, FOrientation = 0;
-  HFONT FExtHandle = nullptr;
-  LOGFONTW FHandleLog;
+  std::unique_ptr<THandle> FHandle;
 };
 
 // The width of a condensed font of the face at the given height: two thirds

@@ -224,7 +224,6 @@ void TcdDXFText::AssignEntity(const TcdDXFEntity& Source) {
   FLineWeight = S->FLineWeight;
   VAlign = S->VAlign;
   FReplacement.reset();
-  FDisplayTextW.clear();
   FUnicodeText.clear();
   FParserUnicode = false;
 }

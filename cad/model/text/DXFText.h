@@ -106,7 +106,6 @@ public:
 
   // Results of finishing.
   const WideString& UnicodeText() const { return FUnicodeText; }
-  const std::u16string& DisplayTextW() const { return FDisplayTextW; }
   const TCADMatrix4x3& TextMatrix() const { return FTextMatrix; }
   const TCADMatrix4x3& GDITextMatrix() const { return FTextMatrix; }
   bool GenerationInMatrix() const { return FMatrixBuilt; }
@@ -162,29 +161,31 @@ private:
   void Align(Double A, Double B, Double C, Double XMirror);
   WideString ToWide(std::string_view Bytes) const;
 
-  TCADBox3D FBox;
-  std::unique_ptr<TmvExtFont> FFont;
-  Integer FColor = CADColorByLayer;
-  Double FHeight = 0;
+  // The bytes first (beside the public ones above), then the 4-byte and
+  // the 8-byte values: a drawing holds a text object for every text,
+  // attribute and line of a multi-line text, so padding counts.
+  Byte FGeneration = 0;
   bool FMTextFragment = false;
   bool FParserUnicode = false;  // the parser built the Unicode text
   bool FBarUnderline = false;   // a fraction's bar is its only underline
   bool FMatrixBuilt = false;
-  std::unique_ptr<TcdDXFMText> FReplacement;
+  bool FTrueType = false;
+  Integer FColor = CADColorByLayer;
   Single FObliqueAngle = 0;
-  std::unique_ptr<TMTextFragmentFormat> FFormat;
+  TCADBox3D FBox;
   TCADPoint3D FPoint1{CADUnsetCoordinate, CADUnsetCoordinate, 0};
   TCADPoint3D FExtrusion{0, 0, 1};
   TCADPoint3D FTextOrigin;
   TCADMatrix4x3 FTextMatrix;
-  std::u16string FDisplayTextW;
+  std::unique_ptr<TmvExtFont> FFont;
+  std::unique_ptr<TcdDXFMText> FReplacement;
+  std::unique_ptr<TMTextFragmentFormat> FFormat;
   TcdDXFStyle* FStyle = nullptr;
   std::string FTextString;
-  Byte FGeneration = 0;
-  Double FLineWeight = CADLineWeightByLayer;
   WideString FUnicodeText;
-  bool FTrueType = false;
   std::string FFragmentFontFile;
+  Double FHeight = 0;
+  Double FLineWeight = CADLineWeightByLayer;
   // Working values of one finishing.
   Double FDrawnHeight = 0;
   Double FDrawnWidthFactor = 1;

@@ -27,8 +27,8 @@ TEST(CADLines, ContinuousLineKeepsItsTwoPointsAndBoxGrowsWithThickness) {
   EXPECT_TRUE(L.ForEachDefiningPoint(false, [&](const TCADPoint3D& P) { Defining.push_back(P); }));
   EXPECT_EQ(Defining.size(), 2u);
 
-  // The two points are made on use and may be let go after drawing; a
-  // dashed line keeps its pieces.
+  // The two points are made on use and may be let go after drawing; so are
+  // a dashed line's pieces.
   L.ReleaseDrawnPoints();
   EXPECT_EQ(L.DrawnPoints(), (std::vector<TCADPoint3D>{{0, 0, 0}, {10, 0, 0}}));
   auto Dashes = MakeLineType({4, -1});

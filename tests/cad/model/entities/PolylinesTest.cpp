@@ -354,7 +354,8 @@ TEST(CADPolylines, CurveMadeWhenDrawnEqualsTheHeldOne) {
     C.FinishEntityLoading(&Plain);
     EXPECT_TRUE(Plain.CurvePoints() == Made);
   }
-  // Dashed, thick and mesh polylines keep their curves.
+  // Thick and mesh polylines keep their curves; a dashed one makes its curve
+  // and its pieces when drawn (DashesWhenDrawnTest.cpp).
   TcdDXFConverter C;
   auto Dashes = MakeLineType({1, -0.5});
   TcdDXFPolyline Dashed, Thick, Mesh;
@@ -366,8 +367,8 @@ TEST(CADPolylines, CurveMadeWhenDrawnEqualsTheHeldOne) {
   for (TcdDXFPolyline* P : {&Dashed, &Thick, &Mesh}) {
     AddVertices(*P, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
     C.FinishEntityLoading(P);
-    EXPECT_FALSE(P->CurveMadeWhenDrawn());
-    EXPECT_TRUE(P->HoldsCurvePoints());
+    EXPECT_EQ(P->CurveMadeWhenDrawn(), P == &Dashed);
+    EXPECT_EQ(P->HoldsCurvePoints(), P != &Dashed);
   }
 }
 
