@@ -83,8 +83,8 @@ TEST(DwgTables, LayersAndLineTypesAtEveryVersion) {
 // From AC1018 the layer colour is a 32-bit value whose top byte says what
 // it is: an index colour stays an index, a colour of its own a plain colour.
 // Forty circles on a layer whose line type fits some 950 times into each of
-// their 47 pieces: each circle made 90,000 dash points (2 MB; 86 MB from a
-// file of 1.7 KB). A circle's pieces are bounded by its own points: it is
+// their 48 pieces: each circle made 90,000 dash points (2 MB; 86 MB from a
+// file of 1,887 bytes). A circle's pieces are bounded by its own points: it is
 // drawn as them. The file is a seed of the binary drawing's fuzz target,
 // whose replay holds it to the target's memory bound.
 TEST(DwgTables, CirclesOfAFineLineTypeTakeRoomForTheirPoints) {
@@ -113,7 +113,8 @@ TEST(DwgTables, CirclesOfAFineLineTypeTakeRoomForTheirPoints) {
     const auto* C = dynamic_cast<const TcdDXFCircle*>(D->Model()->ChildEntityAt(K));
     ASSERT_NE(C, nullptr);
     ASSERT_FALSE(C->PatternIsCurve());
-    EXPECT_EQ(C->PatternPoints().size(), 2 * CADCircleSegments) << "circle " << K;
+    // The pieces of its 48 points, closed round.
+    EXPECT_EQ(C->PatternPoints().size(), 2u * (CADCircleSegments + 1)) << "circle " << K;
   }
   dwgw::TFileWriter W("AC1015");
   W.Objects = Objects;
