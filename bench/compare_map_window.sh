@@ -144,6 +144,15 @@
 # 1.30 times it); 5 % noise 1.71 s, 537 MiB; 15 % 2.00 s, 624 MiB; 25 %
 # 1.79 s, 688 MiB; noise alone 2.52 s, 870 MiB. compare_map_contours.sh,
 # quiet, three runs: 2.29-2.49 s, 531-533 MiB, ratio 0.10.
+# The map's stages painted at most every 0.15 s (the first at once): the
+# probe's window shown, MAP_PROBE_PROGRESS=every (each stage painted, as
+# before), =paced (as now) and =none (no progress), in turn, whole processes
+# from start, three or four runs each on the shared machine (other builds
+# beside it): at load 27, paced / every wall 1.09 (median; 0.97-1.59), cpu
+# 1.03; at load 16-18, paced / none wall 1.05 (1.02-1.23), cpu 1.00; at load
+# 19-21, every / none wall 0.87 (0.84-0.95), cpu 0.93. At these loads the four
+# stage paints cost nothing that shows beside the runs' spread; the 20 % seen
+# at load 2 is to be measured again there.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}
