@@ -2,6 +2,7 @@
 #include "cad/io/dwg/DWG12.h"
 
 #include "cad/io/dwg/DWGConverter.h"
+#include "cad/io/dwg/DWGInserts.h"
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/core/CADRecords.h"
 #include "cad/model/database/DXFConverter.h"
@@ -585,27 +586,6 @@ void Tdwg12Reader::SetInsertBlock(TcdDXFInsert* Insert, const std::string& Name)
   Insert->SetBlock(Insert->LookupBlock(FConverter, Name));
 }
 
-namespace {
-
-// The blocks Block reaches through the block references it holds, itself
-// included.
-std::unordered_set<const TcdDXFEntity*> Dwg12ReachedBlocks(const TcdDXFBlock* Block) {
-  std::unordered_set<const TcdDXFEntity*> Reached{Block};
-  std::vector<const TcdDXFBlock*> Open{Block};
-  while (!Open.empty()) {
-    const TcdDXFBlock* Next = Open.back();
-    Open.pop_back();
-    for (const auto& Child : Next->Children()) {
-      const auto* Insert = dynamic_cast<const TcdDXFInsert*>(Child.get());
-      const TcdDXFBlock* Target = Insert ? Insert->Block() : nullptr;
-      if (Target && Reached.insert(Target).second) Open.push_back(Target);
-    }
-  }
-  return Reached;
-}
-
-}  // namespace
-
 void Tdwg12Reader::ReleaseWaitingInserts(TcdDXFBlock* Block) {
   if (FWaitingInserts.empty() || !Block) return;
   const std::string Folded = FConverter->FoldName(Block->Name());
@@ -622,7 +602,7 @@ void Tdwg12Reader::ReleaseWaitingInserts(TcdDXFBlock* Block) {
     Insert->SetDeferredConverter(FConverter);
     // One inside a block that this block reaches closes a cycle of blocks:
     // it is cut and noted, as a block inserting itself is.
-    if (!Walked) Reached = Dwg12ReachedBlocks(Block);
+    if (!Walked) Reached = DwgReachedBlocks(Block);
     Walked = true;
     if (Reached.count(It->Owner)) Insert->CutAsCycle();
     Ready.push_back(Insert);

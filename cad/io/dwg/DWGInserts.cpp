@@ -287,3 +287,18 @@ void DwgInstallInsertDecoders(TdwgDecoderRow* Rows) {
   DwgInsertsRow<TdwgLeader, TcdDXFLeader>(Rows, 45);
   DwgInsertsRow<TdwgHatch, TcdCADHatch>(Rows, 78);
 }
+
+std::unordered_set<const TcdDXFEntity*> DwgReachedBlocks(const TcdDXFBlock* Block) {
+  std::unordered_set<const TcdDXFEntity*> Reached{Block};
+  std::vector<const TcdDXFBlock*> Open{Block};
+  while (!Open.empty()) {
+    const TcdDXFBlock* Next = Open.back();
+    Open.pop_back();
+    for (const auto& Child : Next->Children()) {
+      const auto* Insert = dynamic_cast<const TcdDXFInsert*>(Child.get());
+      const TcdDXFBlock* Target = Insert ? Insert->Block() : nullptr;
+      if (Target && Reached.insert(Target).second) Open.push_back(Target);
+    }
+  }
+  return Reached;
+}

@@ -3,6 +3,7 @@
 // inserts, dimensions of the six kinds, leaders), hatches and splines.
 #include "cad/io/dwg/DWGEntity.h"
 
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -102,3 +103,7 @@ public:
 
 // Fills the dispatch rows of the decoders above.
 void DwgInstallInsertDecoders(TdwgDecoderRow* Rows);
+
+// The blocks Block reaches through the block references it holds, itself
+// included: where a reference waiting for its block would close a cycle.
+std::unordered_set<const TcdDXFEntity*> DwgReachedBlocks(const TcdDXFBlock* Block);

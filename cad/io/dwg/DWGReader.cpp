@@ -778,27 +778,6 @@ void TdwgReader::WaitForBlock(TcdDXFInsert* Insert, TcdDXFBlock* Block) {
   FWaitingInserts.push_back({Insert, Block, nullptr});
 }
 
-namespace {
-
-// The blocks Block reaches through the block references it holds, itself
-// included.
-std::unordered_set<const TcdDXFEntity*> ReachedBlocks(const TcdDXFBlock* Block) {
-  std::unordered_set<const TcdDXFEntity*> Reached{Block};
-  std::vector<const TcdDXFBlock*> Open{Block};
-  while (!Open.empty()) {
-    const TcdDXFBlock* Next = Open.back();
-    Open.pop_back();
-    for (const auto& Child : Next->Children()) {
-      const auto* Insert = dynamic_cast<const TcdDXFInsert*>(Child.get());
-      const TcdDXFBlock* Target = Insert ? Insert->Block() : nullptr;
-      if (Target && Reached.insert(Target).second) Open.push_back(Target);
-    }
-  }
-  return Reached;
-}
-
-}  // namespace
-
 void TdwgReader::ReleaseWaitingInserts(const TcdDXFEntity* Block) {
   std::vector<TcdDXFInsert*> Ready;
   std::unordered_set<const TcdDXFEntity*> Reached;
@@ -815,7 +794,7 @@ void TdwgReader::ReleaseWaitingInserts(const TcdDXFEntity* Block) {
       // so the model never meets the cycle while finishing. It is cut here,
       // and noted as one inside its own block is.
       if (It->Owner && It->Owner != Block) {
-        if (!Walked) Reached = ReachedBlocks(It->Block);
+        if (!Walked) Reached = DwgReachedBlocks(It->Block);
         Walked = true;
         if (Reached.count(It->Owner)) Insert->CutAsCycle();
       }
