@@ -1,7 +1,8 @@
 // What a new user meets in the main window's first hour, through its
 // commands: a quantity without values shows no map, the survey-line legend
-// of a new survey, a uniform survey drawn flat, the status bar after a
-// switch, and a line editor closed without lines.
+// of a new survey, a uniform survey drawn flat and a small body on one in
+// its own colour, the status bar after a switch, and a line editor closed
+// without lines.
 #include "app/Unit1.h"
 #include "app/FileMO.h"
 #include "views/map/PseudoSection2d.h"
