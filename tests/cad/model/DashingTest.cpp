@@ -149,6 +149,8 @@ TEST(CADDashing, SegmentLimits) {
 TEST(CADDashing, SegmentWalkEndsAfterItsPatterns) {
   std::vector<Single> GapFirst(26, 0.001f);
   GapFirst[0] = -1;
+  // Elements of 2^30 count in a pattern of 2^80 but are lost beside
+  // positions of 2^88: the walk fell short of the end by them.
   std::vector<Single> Far = {1e-30f, -std::ldexp(1.0f, 80)};
   for (int I = 0; I < 36; ++I) Far.push_back(I % 2 == 0 ? std::ldexp(1.0f, 30) : -std::ldexp(1.0f, 30));
   const struct {
