@@ -625,6 +625,13 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     ~TDepth() { --R.Depth; }
   } Guard{Reader};
   TcdDXFConverter* C = Reader.Converter();
+  const bool EntityChildren = AmongEntities || HoldsEntities();
+  const bool BlockOpen = InBlock || IsBlock();
+  const auto StrayAmongEntities = [&](std::string_view Word) {
+    if (IsObjectName(Word, "TABLE") || IsObjectName(Word, "ENDTAB")) return true;
+    if (IsObjectName(Word, "ENDBLK")) return !BlockOpen;
+    return HoldsEntities() && IsObjectName(Word, "SEQEND");
+  };
   while (Trimmed(Reader.ValueView()) != "EOF") {
     // Sections stand at the top. What stands there besides them (a
     // section's second end, objects, groups) is skipped to the next
@@ -643,12 +650,26 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
       Reader.NoteDamagedStructure(Reader.LineNumber());
       break;
     }
+    // Among the entities a word of the tables, a block's end outside any
+    // block and a sequence's end where no sequence is open belong nowhere
+    // (hand-edited or badly merged files): ending the section or block
+    // there would lose all that follows, so the word loses only itself
+    // and its own groups. The end of the text is no word.
+    if (EntityChildren && !Reader.SourceEnded() && StrayAmongEntities(Reader.ValueView())) {
+      Reader.NoteDamagedWord(Reader.LineNumber());
+      do
+        Reader.ReadGroup();
+      while (Reader.Code() != 0);
+      continue;
+    }
     // An end of section followed by groups of its own: those stand outside
     // any section.
     const bool SectionEnd = IsObjectName(Reader.ValueView(), "ENDSEC");
     std::unique_ptr<TdxfEntity> Handler =
         CreateDxfHandler(Reader, Section ? std::string_view("SECTION") : Reader.ValueView());
     Handler->Parent = this;
+    Handler->AmongEntities = EntityChildren;
+    Handler->InBlock = BlockOpen;
     try {
       Handler->ReadObject(Reader);
     } catch (...) {

@@ -33,6 +33,10 @@ public:
   virtual bool AnnouncesOwnModel() const { return false; }
   // After the children of the object are read.
   virtual void ChildrenRead(TdxfReader&) {}
+  // Whether the object's children are drawing entities (the ENTITIES and
+  // BLOCKS sections, a block), and whether it is a block.
+  virtual bool HoldsEntities() const { return false; }
+  virtual bool IsBlock() const { return false; }
   // Whether children that finish independently may wait for a batch (the
   // entities of a drawing's layouts: nothing of the model looks at them
   // before the section ends).
@@ -65,6 +69,10 @@ public:
   // The drawing's top level (the reader's root): only sections belong
   // there.
   bool Root = false;
+  // Set by the parent: the object stands among drawing entities, and in a
+  // block.
+  bool AmongEntities = false;
+  bool InBlock = false;
   // Groups read into the object, comments left out.
   Integer GroupCount = 0;
 

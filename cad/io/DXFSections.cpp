@@ -66,7 +66,8 @@ public:
   void ApplyGroups(TdxfReader& Reader) override {
     S(8).clear();
     if (IsHeader()) ApplyHeaderVariable(Reader);
-    if (dynamic_cast<TcdDXFSection*>(Model)) ++Reader.SectionsRead;
+    Section = dynamic_cast<TcdDXFSection*>(Model) != nullptr;
+    if (Section) ++Reader.SectionsRead;
     TdxfEntity::ApplyGroups(Reader);
     EntitiesFollow = true;
     auto* Table = dynamic_cast<TcdDXFTable*>(Model);
@@ -153,6 +154,9 @@ public:
   }
 
   bool BatchesChildFinishing() const override { return Converter != nullptr; }
+  bool HoldsEntities() const override {
+    return Section && (Kind == CADSectionEntities || Kind == CADSectionBlocks);
+  }
 
   // Once the tables are read, layers take their line types by name.
   void ChildrenRead(TdxfReader& Reader) override {
@@ -189,6 +193,8 @@ private:
   }
 
   Integer Kind = -1;
+  // A SECTION (not a TABLE): only sections of entities hold entities.
+  bool Section = false;
   TcdDXFConverter* Converter = nullptr;
   // Entities the model space may still receive (see ApplyGroups).
   size_t EntityRoom = 0;
@@ -348,6 +354,8 @@ private:
 class TdxfBlock : public TdxfEntity {
 public:
   TdxfBlock() { EntitiesFollow = true; }
+  bool HoldsEntities() const override { return true; }
+  bool IsBlock() const override { return true; }
   void TakeGroup(TdxfReader& Reader) override {
     if (Reader.Code() == 330) {
       Owner = Upper(Reader.Value());

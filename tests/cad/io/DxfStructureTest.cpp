@@ -14,6 +14,9 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -442,4 +445,93 @@ TEST(DxfStructure, DamagedSectionStructureIsSkippedToTheNextSection) {
   EXPECT_EQ(Note->FirstPlace, 10);
   EXPECT_EQ(Note->FirstName, "line 10");
   EXPECT_EQ(C.LoadNotes().Find(DxfNoteTruncated), nullptr);
+}
+
+// A word of the tables, or the end of a block or of a sequence where none
+// is open, among the entities (a hand-edited or badly merged file): only
+// the word and its own groups are lost, every entity and block around it is
+// read, and each such place is counted with the line of the first.
+TEST(DxfStructure, StrayStructureWordAmongEntitiesLosesOnlyItself) {
+  enum TPlace { BlocksStart, BlockStart, BlockMiddle, BlockEnd, BetweenBlocks, BlocksEnd, EntitiesStart,
+                EntitiesMiddle, EntitiesEnd, PlaceCount };
+  const char* PlaceNames[] = {"before the first block", "at a block's start", "in a block's middle",
+                              "at a block's end", "between blocks", "after the last block",
+                              "at the start of ENTITIES", "in the middle of ENTITIES", "at the end of ENTITIES"};
+  struct TStray {
+    const char* Word;
+    TPlace Place;
+  };
+  // Writes the drawing with the strays; answers the line of the first.
+  const auto Write = [](TDxfGroups& W, const std::vector<TStray>& Strays) {
+    Integer FirstLine = 0;
+    const auto At = [&](TPlace Place) {
+      for (const TStray& S : Strays) {
+        if (S.Place != Place) continue;
+        const Integer Line = static_cast<Integer>(std::count(W.Text().begin(), W.Text().end(), '\n')) + 2;
+        if (FirstLine == 0) FirstLine = Line;
+        W.G(0, S.Word);
+        if (std::string_view(S.Word) == "TABLE") W.G(2, "LAYER").G(70, "1");
+      }
+    };
+    W.G(0, "SECTION").G(2, "BLOCKS");
+    At(BlocksStart);
+    W.G(0, "BLOCK").G(8, "0").G(2, "B").G(70, "0").G(10, "0").G(20, "0");
+    At(BlockStart);
+    W.Line("20", "0", 0, 0, 1, 1);
+    At(BlockMiddle);
+    W.Line("21", "0", 2, 0, 3, 1);
+    At(BlockEnd);
+    W.G(0, "ENDBLK");
+    At(BetweenBlocks);
+    W.G(0, "BLOCK").G(8, "0").G(2, "C").G(70, "0").G(10, "0").G(20, "0");
+    W.Line("22", "0", 0, 0, 5, 5).G(0, "ENDBLK");
+    At(BlocksEnd);
+    W.EndSection().BeginEntities();
+    At(EntitiesStart);
+    W.Line("10", "0", 0, 0, 1, 0).Line("11", "0", 0, 1, 1, 1);
+    At(EntitiesMiddle);
+    W.G(0, "INSERT").G(5, "12").G(8, "0").G(2, "B").G(10, "10").G(20, "20");
+    W.G(0, "INSERT").G(5, "13").G(8, "0").G(2, "C").G(10, "30").G(20, "0");
+    At(EntitiesEnd);
+    W.EndSection().Eof();
+    return FirstLine;
+  };
+  const auto Check = [&](const std::vector<TStray>& Strays, Integer Places) {
+    TDxfGroups W;
+    const Integer FirstLine = Write(W, Strays);
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    ASSERT_EQ(Model(C)->CountChildEntities(), 4);
+    EXPECT_NE(Nth<TcdDXFLine>(C, 0), nullptr);
+    EXPECT_NE(Nth<TcdDXFLine>(C, 1), nullptr);
+    const struct { size_t Index; const char* Block; Integer Lines; Double X1, X2, Top; } Inserts[] = {
+        {2, "B", 2, 10, 13, 21}, {3, "C", 1, 30, 35, 5}};
+    for (const auto& I : Inserts) {
+      SCOPED_TRACE(I.Block);
+      ASSERT_NE(C.BlockByName(I.Block), nullptr);
+      EXPECT_EQ(C.BlockByName(I.Block)->CountChildEntities(), I.Lines);
+      auto* Insert = Nth<TcdDXFInsert>(C, I.Index);
+      ASSERT_NE(Insert, nullptr);
+      TCADBox3D Box;
+      Insert->GetEntityBox(Box);  // the reference draws its whole block
+      EXPECT_DOUBLE_EQ(Box.x1, I.X1);
+      EXPECT_DOUBLE_EQ(Box.x2, I.X2);
+      EXPECT_DOUBLE_EQ(Box.y1, I.Top);  // y1 is the top
+    }
+    const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, Places);
+    EXPECT_EQ(Note->FirstPlace, FirstLine);
+    EXPECT_EQ(Note->FirstName, "line " + std::to_string(FirstLine));
+  };
+  for (const char* Word : {"ENDTAB", "TABLE", "ENDBLK", "SEQEND"})
+    for (Integer P = 0; P < PlaceCount; ++P) {
+      const auto Place = static_cast<TPlace>(P);
+      // In a block its ENDBLK is its end, not a stray word.
+      if (std::string_view(Word) == "ENDBLK" && Place >= BlockStart && Place <= BlockEnd) continue;
+      SCOPED_TRACE(std::string(Word) + " " + PlaceNames[P]);
+      Check({{Word, Place}}, 1);
+    }
+  SCOPED_TRACE("three places");
+  Check({{"TABLE", BlockMiddle}, {"ENDBLK", BlocksEnd}, {"ENDTAB", EntitiesStart}}, 3);
 }
