@@ -73,6 +73,7 @@ public:
     auto* Table = dynamic_cast<TcdDXFTable*>(Model);
     if (!Table) return;
     const std::string Name = Upper(TrimmedText(S(2)));
+    TableName = Name;
     Table->SetTableName(Name);
     Kind = SectionKindOf(Name);
     TcdDXFConverter* C = Reader.Converter();
@@ -157,6 +158,12 @@ public:
   bool HoldsEntities() const override {
     return Section && (Kind == CADSectionEntities || Kind == CADSectionBlocks);
   }
+  bool IsTable() const override { return !Section; }
+  // A table among entities (a file merged with another's tables) holds its
+  // records only: the first object of another name is the entities' again.
+  bool EndsBefore(std::string_view Word) const override {
+    return AmongEntities && !Section && !IsObjectName(Word, "ENDTAB") && !IsObjectName(Word, TableName);
+  }
 
   // Once the tables are read, layers take their line types by name.
   void ChildrenRead(TdxfReader& Reader) override {
@@ -195,6 +202,7 @@ private:
   Integer Kind = -1;
   // A SECTION (not a TABLE): only sections of entities hold entities.
   bool Section = false;
+  std::string TableName;
   TcdDXFConverter* Converter = nullptr;
   // Entities the model space may still receive (see ApplyGroups).
   size_t EntityRoom = 0;

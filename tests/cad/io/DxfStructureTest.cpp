@@ -447,30 +447,40 @@ TEST(DxfStructure, DamagedSectionStructureIsSkippedToTheNextSection) {
   EXPECT_EQ(C.LoadNotes().Find(DxfNoteTruncated), nullptr);
 }
 
-// A word of the tables, or the end of a block or of a sequence where none
-// is open, among the entities (a hand-edited or badly merged file): only
-// the word and its own groups are lost, every entity and block around it is
-// read, and each such place is counted with the line of the first.
+// A table's end outside a table, a block's end outside a block or a
+// sequence's end where none is open, among the entities (a hand-edited or
+// badly merged file): only the word and its own groups are lost, every
+// entity and block around it is read. A table there is read as far as its
+// records go: a lone TABLE word is lost alike, a whole table merged in
+// gives its records to the drawing's table. Each place is counted, with the
+// line of the first.
 TEST(DxfStructure, StrayStructureWordAmongEntitiesLosesOnlyItself) {
   enum TPlace { BlocksStart, BlockStart, BlockMiddle, BlockEnd, BetweenBlocks, BlocksEnd, EntitiesStart,
                 EntitiesMiddle, EntitiesEnd, PlaceCount };
   const char* PlaceNames[] = {"before the first block", "at a block's start", "in a block's middle",
                               "at a block's end", "between blocks", "after the last block",
                               "at the start of ENTITIES", "in the middle of ENTITIES", "at the end of ENTITIES"};
+  const std::string_view WholeTable = "TABLE of LAYER WALL";
   struct TStray {
-    const char* Word;
+    std::string_view Word;
     TPlace Place;
   };
-  // Writes the drawing with the strays; answers the line of the first.
-  const auto Write = [](TDxfGroups& W, const std::vector<TStray>& Strays) {
+  // Reads the drawing with the strays; answers the line of the first.
+  const auto Load = [&](const std::vector<TStray>& Strays, TcdDXFConverter& C) {
+    TDxfGroups W;
     Integer FirstLine = 0;
     const auto At = [&](TPlace Place) {
       for (const TStray& S : Strays) {
         if (S.Place != Place) continue;
         const Integer Line = static_cast<Integer>(std::count(W.Text().begin(), W.Text().end(), '\n')) + 2;
         if (FirstLine == 0) FirstLine = Line;
+        if (S.Word == WholeTable) {
+          W.G(0, "TABLE").G(2, "LAYER").G(70, "1");
+          W.G(0, "LAYER").G(2, "WALL").G(70, "0").G(62, "1").G(6, "CONTINUOUS").G(0, "ENDTAB");
+          continue;
+        }
         W.G(0, S.Word);
-        if (std::string_view(S.Word) == "TABLE") W.G(2, "LAYER").G(70, "1");
+        if (S.Word == "TABLE") W.G(2, "LAYER").G(70, "1");
       }
     };
     W.G(0, "SECTION").G(2, "BLOCKS");
@@ -488,21 +498,20 @@ TEST(DxfStructure, StrayStructureWordAmongEntitiesLosesOnlyItself) {
     At(BlocksEnd);
     W.EndSection().BeginEntities();
     At(EntitiesStart);
-    W.Line("10", "0", 0, 0, 1, 0).Line("11", "0", 0, 1, 1, 1);
+    W.Line("10", "WALL", 0, 0, 1, 0).Line("11", "0", 0, 1, 1, 1);
     At(EntitiesMiddle);
     W.G(0, "INSERT").G(5, "12").G(8, "0").G(2, "B").G(10, "10").G(20, "20");
     W.G(0, "INSERT").G(5, "13").G(8, "0").G(2, "C").G(10, "30").G(20, "0");
     At(EntitiesEnd);
     W.EndSection().Eof();
+    LoadDxfText(C, W.Text());
     return FirstLine;
   };
   const auto Check = [&](const std::vector<TStray>& Strays, Integer Places) {
-    TDxfGroups W;
-    const Integer FirstLine = Write(W, Strays);
     TcdDXFConverter C;
-    LoadDxfText(C, W.Text());
+    const Integer FirstLine = Load(Strays, C);
     ASSERT_EQ(Model(C)->CountChildEntities(), 4);
-    EXPECT_NE(Nth<TcdDXFLine>(C, 0), nullptr);
+    ASSERT_NE(Nth<TcdDXFLine>(C, 0), nullptr);
     EXPECT_NE(Nth<TcdDXFLine>(C, 1), nullptr);
     const struct { size_t Index; const char* Block; Integer Lines; Double X1, X2, Top; } Inserts[] = {
         {2, "B", 2, 10, 13, 21}, {3, "C", 1, 30, 35, 5}};
@@ -518,17 +527,22 @@ TEST(DxfStructure, StrayStructureWordAmongEntitiesLosesOnlyItself) {
       EXPECT_DOUBLE_EQ(Box.x2, I.X2);
       EXPECT_DOUBLE_EQ(Box.y1, I.Top);  // y1 is the top
     }
+    // The merged table's layer is the drawing's, and the line's.
+    const bool Merged = std::any_of(Strays.begin(), Strays.end(), [&](const TStray& S) { return S.Word == WholeTable; });
+    EXPECT_EQ(Nth<TcdDXFLine>(C, 0)->GetEntityLayer(), C.LayerByName("WALL"));
+    EXPECT_EQ(C.LayerByName("WALL")->GetColorCode() == TcdDXFConverter::ColorFromIndex(1), Merged);
     const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
     ASSERT_NE(Note, nullptr);
     EXPECT_EQ(Note->Count, Places);
     EXPECT_EQ(Note->FirstPlace, FirstLine);
     EXPECT_EQ(Note->FirstName, "line " + std::to_string(FirstLine));
   };
-  for (const char* Word : {"ENDTAB", "TABLE", "ENDBLK", "SEQEND"})
+  for (const std::string_view Word : {std::string_view("ENDTAB"), std::string_view("TABLE"),
+                                      std::string_view("ENDBLK"), std::string_view("SEQEND"), WholeTable})
     for (Integer P = 0; P < PlaceCount; ++P) {
       const auto Place = static_cast<TPlace>(P);
       // In a block its ENDBLK is its end, not a stray word.
-      if (std::string_view(Word) == "ENDBLK" && Place >= BlockStart && Place <= BlockEnd) continue;
+      if (Word == "ENDBLK" && Place >= BlockStart && Place <= BlockEnd) continue;
       SCOPED_TRACE(std::string(Word) + " " + PlaceNames[P]);
       Check({{Word, Place}}, 1);
     }
