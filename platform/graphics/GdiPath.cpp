@@ -264,12 +264,14 @@ bool SelectClipPath(HDC Dc, Integer Mode) {
   TDc* D = LookupDc(Dc);
   if (!Ready(D) || Mode < RGN_AND || Mode > RGN_COPY) return false;
   Record(*D, {"SelectClipPath", {Mode}});
-  if (Recording(*D) && !D->Image()) {
-    // A DC that records without pixels keeps the path's box in its clip,
-    // an outer bound of the clip the record gives when played (at the size
-    // played). The path's own area at the recording's size holds a span for
-    // every crossing of every row: a boundary of ten thousand edges crossing
-    // one another gave hundreds of millions.
+  if (D->Recorder && D->Recorder->KeepsClipPaths() && !D->Image()) {
+    // A DC that records a clip path as such, without pixels of its own,
+    // keeps the path's box in its clip: an outer bound of the clip the
+    // record gives when played (at the size played). The path's own area at
+    // the recording's size holds a span for every crossing of every row: a
+    // boundary of ten thousand edges crossing one another gave hundreds of
+    // millions. (A Windows metafile has no clip path: its writer records
+    // the clip the DC works out.)
     const TRegionData Box = TRegionData::FromRect(PathBox(D->Path));
     if (Mode == RGN_COPY || Mode == RGN_AND) CombineClipRegion(*D, Box, Mode);
     else if (Mode != RGN_DIFF && D->S.Clip) CombineClipRegion(*D, Box, RGN_OR);
