@@ -389,7 +389,19 @@ TEST(GdiClip, AClipPathRecordedInAMetafileIsMadeARegionOnlyWhenPlayed) {
   HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
   ASSERT_TRUE(Mf);
   PlayEnhMetaFile(Played.Dc, Mf, {0, 0, ClipTestW, ClipTestH});
+  // Played 20,000 times as large (the path's points pass a million
+  // pixels), a corner outside the pentagram and the band stays untouched
+  // and the band beside the pentagram is filled: the clip still holds.
+  for (const TPoint& Seen : {TPoint{5, 80}, TPoint{115, 40}}) {
+    constexpr Integer Zoom = 20000;
+    TTestSurface Deep(ClipTestW, ClipTestH);
+    PlayEnhMetaFile(Deep.Dc, Mf,
+                    {60 - Seen.X * Zoom, 45 - Seen.Y * Zoom, 60 + (ClipTestW - Seen.X) * Zoom,
+                     45 + (ClipTestH - Seen.Y) * Zoom});
+    EXPECT_EQ(Deep.At(60, 45), Free.At(Seen.X, Seen.Y)) << "deep in, at " << Seen.X << "," << Seen.Y;
+  }
   DeleteEnhMetaFile(Mf);
+  EXPECT_EQ(Free.At(5, 80), White);
   EXPECT_EQ(Free.At(50, 55), Blue) << "the pentagram's middle, wound twice";
   EXPECT_EQ(Free.At(50, 40), White) << "the band over the pentagram";
   EXPECT_EQ(Free.At(110, 40), Blue) << "the band beside it";
