@@ -7,6 +7,10 @@
 // A pattern whose lines would lie closer than one device pixel, or that the
 // model found too dense to compute, is filled solid in the hatch colour:
 // that is what the eye sees, and it costs one region fill.
+//
+// Recorded into a metafile, a boundary that crosses itself over and over
+// (a star) keeps its shape as a polygon or a clip path, made a region when
+// the metafile is played at the size it is shown.
 #include "cad/picture/FillPainter.h"
 #include "cad/model/fills/CADFills.h"
 #include "cad/model/raster/CADGdiPlus.h"
