@@ -89,13 +89,6 @@ TJpegFault JpegFault(const Byte* Data, size_t Size) {
   }
 }
 
-// What to say of a JPEG the reader refused: what the markers show, else
-// the reader's own words.
-std::string Refusal(const Byte* Data, size_t Size, const QImageReader& Reader) {
-  const TJpegFault Fault = JpegFault(Data, Size);
-  if (Fault.Kind != TJpegFault::None) return "JPEG image: " + Fault.Text;
-  return "JPEG image: the picture data cannot be decoded (" + Reader.errorString().toStdString() + ")";
-}
 
 // The toolkit's reader decodes what it can of damaged picture data, fills the
 // rest, and tells of the damage only in a warning of its log (which goes to
@@ -132,6 +125,16 @@ private:
   std::vector<std::string>* FOuter;
 };
 
+// What to say of a JPEG the reader refused: what the markers show, else
+// the reader's own words (the last its log heard, which say more than its
+// error string).
+std::string Refusal(const Byte* Data, size_t Size, const QImageReader& Reader, const std::vector<std::string>& Heard) {
+  const TJpegFault Fault = JpegFault(Data, Size);
+  if (Fault.Kind != TJpegFault::None) return "JPEG image: " + Fault.Text;
+  const std::string Words = Heard.empty() ? Reader.errorString().toStdString() : Heard.back();
+  return "JPEG image: the picture data cannot be decoded (" + Words + ")";
+}
+
 // Why a JPEG the reader decoded is not whole: its file cut short (the
 // markers show it), or its picture data damaged (the reader's warnings say
 // "Corrupt JPEG data" or "Premature end of JPEG file"). Bytes the reader
@@ -165,7 +168,7 @@ TRawImage DecodeJpeg(const Byte* Data, size_t Size, const TRawImageLimits& Limit
     throw EInvalidGraphic("JPEG image: the data is not a JPEG picture (it does not begin with a JPEG "
                           "start-of-image marker)");
   if (Size > size_t(INT_MAX)) throw EInvalidGraphic("JPEG image: the file is too large");
-  // The reader's words on a refused file are said in the refusal.
+  // What the reader's log says of this file goes into what is said of it.
   TJpegWarnings Warnings;
   const QByteArray Bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(Data), qsizetype(Size));
   QBuffer Buffer;
@@ -174,8 +177,9 @@ TRawImage DecodeJpeg(const Byte* Data, size_t Size, const TRawImageLimits& Limit
   QImageReader Reader(&Buffer, "jpeg");
   // The size is read from the header; check it before any pixel is allocated.
   const QSize Dimensions = Reader.size();
-  if (!Dimensions.isValid()) throw EInvalidGraphic(Refusal(Data, Size, Reader));
-  TRawImage Image = ReadToolkitImage(Reader, Dimensions, Limits, "JPEG", [&] { return Refusal(Data, Size, Reader); });
+  if (!Dimensions.isValid()) throw EInvalidGraphic(Refusal(Data, Size, Reader, Warnings.Heard()));
+  TRawImage Image = ReadToolkitImage(Reader, Dimensions, Limits, "JPEG",
+                                     [&] { return Refusal(Data, Size, Reader, Warnings.Heard()); });
   Image.Incomplete = Incompleteness(Data, Size, Warnings.Heard());
   return Image;
 }

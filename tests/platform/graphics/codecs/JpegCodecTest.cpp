@@ -122,7 +122,8 @@ TEST(JpegPicture, AFileCutShortOrDamagedGivesWhatWasReadAndSaysSo) {
     ASSERT_EQ(Image.Height, 96) << C.Name;
     for (Integer Y = 0; Y < C.RowsRead; ++Y) {
       const uint32_t G = Grey(0, Y);
-      EXPECT_PRED3(JpegNear, Image.Pixel(4, 8 * Y + 4), 0xFF000000u | G << 16 | G << 8 | G, 2) << C.Name << " row " << Y;
+      EXPECT_PRED3(JpegNear, Image.Pixel(4, 8 * Y + 4), 0xFF000000u | G << 16 | G << 8 | G, 2)
+          << C.Name << " row " << Y;
     }
     // What was not read is not the picture's.
     if (C.Said) {
@@ -131,7 +132,8 @@ TEST(JpegPicture, AFileCutShortOrDamagedGivesWhatWasReadAndSaysSo) {
     EXPECT_EQ(Image.Incomplete.empty(), !C.Said) << C.Name << ": " << Image.Incomplete;
 
     const std::string Path = Folder + C.Name;
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(C.Data.data()), std::streamsize(C.Data.size()));
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(C.Data.data()), std::streamsize(C.Data.size()));
     TPicture Picture;
     Picture.LoadFromFile(Path);
     ASSERT_NE(Picture.Graphic(), nullptr) << C.Name;
