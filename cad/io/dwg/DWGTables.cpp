@@ -375,6 +375,20 @@ void TdwgDimStyle::ReadObject(TdwgBitCursor& C) {
   } catch (const Exception&) {
     // A record that ends early keeps the values it had.
   }
+  if (Version < DwgR2000) return;
+  // The arrow blocks by their records' handles, after the owner, the
+  // reactors, the external reference's block, the text style and the
+  // leader's arrow; a handle stream cut short keeps what was read.
+  try {
+    SeekHandles(C);
+    SkipOwnerAndReactors(C);
+    for (int K = 0; K < 3; ++K) ReadHandle(C);
+    for (Integer Code = 342; Code <= 344; ++Code) {
+      const TdwgHandleRef Block = ReadHandle(C);
+      if (Block.Handle != 0) St->SetByGroup(Code, Block.Handle, {});
+    }
+  } catch (const Exception&) {
+  }
 }
 
 // --- View port records ------------------------------------------------------------------------------

@@ -195,7 +195,12 @@ TObject DimStyleObject(int Version, uint32_t Handle, const TDimStyleRecord& S) {
         W.BS(2);  // DIMLUNIT
         W.BS(S.DecimalSeparator);
       },
-      [Version](TBitWriter& W) { WriteRecordOwner(W, Version); });
+      [Version, S](TBitWriter& W) {
+        WriteRecordOwner(W, Version);
+        if (Version < 6) return;
+        for (int K = 0; K < 3; ++K) W.H(5, 0);  // external reference's block, text style, leader arrow
+        for (const uint32_t Block : S.BlockHandles) W.H(5, Block);
+      });
 }
 
 TObject VPortObject(int Version, uint32_t Handle, const TVPortRecord& V) {
