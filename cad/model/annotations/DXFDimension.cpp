@@ -1051,8 +1051,8 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   // have it.
   const bool TurnedInside = Sloped && !St->TextInsideHorizontal && !AtPoint;
   const bool TurnedOutside = Sloped && !St->TextOutsideHorizontal;
-  const TCADPoint3D TextAlong = Unit2D({std::cos(LineDegrees * std::numbers::pi / 180),
-                                    std::sin(LineDegrees * std::numbers::pi / 180), 0});
+  const Double LineRadians = LineDegrees * std::numbers::pi / 180;
+  const TCADPoint3D TextAlong{std::cos(LineRadians), std::sin(LineRadians), 0};
   // Puts the middle of the turned text's box at Centre.
   auto PlaceTurned = [&](const TCADPoint3D& Centre) {
     const TCADPoint3D Across{-TextAlong.y, TextAlong.x, 0};

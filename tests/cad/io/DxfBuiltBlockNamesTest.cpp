@@ -181,7 +181,8 @@ TEST(DxfBuiltBlockNames, TheStylesArrowheadsAreTheFilesBlocksOrOurs) {
     W.G(0, "DIMENSION").G(8, "0").G(3, "V").G(70, "32").G(10, TDxfGroups::Num(Length));
     W.G(20, TDxfGroups::Num(Y + 5)).G(11, TDxfGroups::Num(Length / 2)).G(21, TDxfGroups::Num(Y + 5));
     W.G(13, "0").G(23, TDxfGroups::Num(Y)).G(14, TDxfGroups::Num(Length)).G(24, TDxfGroups::Num(Y)).G(50, "0");
-    if (Code) W.G(1001, "ACAD").G(1000, "DSTYLE").G(1002, "{").G(1070, std::to_string(Code)).G(Group, Value).G(1002, "}");
+    if (Code)
+      W.G(1001, "ACAD").G(1000, "DSTYLE").G(1002, "{").G(1070, std::to_string(Code)).G(Group, Value).G(1002, "}");
   };
   Linear(0, 20, 0, 0, "");
   Linear(20, 20, 5, 1000, "_DOT");
