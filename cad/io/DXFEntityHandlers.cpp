@@ -363,6 +363,10 @@ public:
       case 1000:
         if (Value) Overrides.push_back({XDataCode, 0, Reader.TextValue()});
         return;
+      case 1005:
+        // An arrow block by its record's handle.
+        if (Value) Overrides.push_back({XDataCode, static_cast<Double>(Reader.HandleValue()), {}});
+        return;
       default: return;
     }
   }
@@ -389,8 +393,12 @@ public:
     Dim->SetTextOverride(S(1));
     if (MeasurementGiven && std::isfinite(D(42))) Dim->Measurement = D(42);
     // Kept in the dimension's own copy of its style, in file order.
-    for (const TOverride& O : Overrides)
-      if (O.Code == 3 || (O.Code >= 40 && O.Code <= 289)) Dim->Overrides().SetByGroup(O.Code, O.Number, O.Text);
+    for (const TOverride& O : Overrides) {
+      if (O.Code >= 5 && O.Code <= 7)
+        Dim->Overrides().SetByGroup(O.Code, 0, TrimmedText(O.Text));
+      else if (O.Code == 3 || (O.Code >= 40 && O.Code <= 289) || (O.Code >= 342 && O.Code <= 344))
+        Dim->Overrides().SetByGroup(O.Code, O.Number, O.Text);
+    }
   }
 
 private:

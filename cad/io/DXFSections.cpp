@@ -297,12 +297,19 @@ public:
     auto* St = dynamic_cast<TcdDXFDimensionStyle*>(Model);
     if (!St) return;
     // The sizes 41, 42 and 44 are applied with the record; group 3 is the
-    // suffix here.
+    // suffix here, 5 to 7 name the arrow blocks and 342 to 344 give their
+    // records' handles.
     switch (Reader.Code()) {
       case 41:
       case 42:
       case 44: break;
       case 3: St->SetByGroup(3, 0, Reader.TextValue()); break;
+      case 5:
+      case 6:
+      case 7: St->SetByGroup(Reader.Code(), 0, TrimmedText(Reader.TextValue())); break;
+      case 342:
+      case 343:
+      case 344: St->SetByGroup(Reader.Code(), Reader.HandleValue(), {}); break;
       default:
         if (Reader.Code() >= 70 && Reader.Code() <= 289) St->SetByGroup(Reader.Code(), Reader.FloatValue(), {});
         break;

@@ -105,7 +105,7 @@ void TdwgDimension::ReadObject(TdwgBitCursor& C) {
 }
 
 // The dimension's own style values ("DSTYLE"): pairs of a 70 naming the
-// style group and its value (70 an integer, 40 a number).
+// style group and its value (70 an integer, 40 a number, 5 a handle).
 void TdwgDimension::ReadExtendedData(const TdwgBitCursor& Cursor, UInt64 Start, UInt64 End) {
   Integer Key = 0;
   bool KeyPending = false;
@@ -128,6 +128,14 @@ void TdwgDimension::ReadExtendedData(const TdwgBitCursor& Cursor, UInt64 Start, 
         if (Value) Overrides.emplace_back(Key, Read);
         return TdwgItemUse::Read;
       }
+      case 5: {
+        // An arrow block by its record's handle: the last four of eight bytes.
+        C.Advance(32);
+        Cardinal H = 0;
+        for (int K = 0; K < 4; ++K) H = H << 8 | C.ReadRawChar();
+        if (Value) Overrides.emplace_back(Key, static_cast<Double>(H));
+        return TdwgItemUse::Read;
+      }
       default: return TdwgItemUse::Skip;
     }
   });
@@ -139,7 +147,7 @@ void TdwgDimension::ResolveReferences(TdwgReader& Reader) {
   // The overrides go to the dimension's own copy of the style it now has.
   if (!Overrides.empty() && !D->Style()) D->SetStyle(Reader.Converter()->DimStyleByName("STANDARD"));
   for (const auto& [Code, Value] : Overrides)
-    if (Code >= 40 && Code <= 289) D->Overrides().SetByGroup(Code, Value, {});
+    if ((Code >= 40 && Code <= 289) || (Code >= 342 && Code <= 344)) D->Overrides().SetByGroup(Code, Value, {});
   TdwgInsert::ResolveReferences(Reader);
 }
 

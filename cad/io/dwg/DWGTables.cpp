@@ -299,9 +299,13 @@ void TdwgDimStyle::ReadObject(TdwgBitCursor& C) {
     if (TextSettings) St->Suffix = Suffix;
     ReadObjectText(C, Converter);  // DIMAPOST
   } else {
-    C.Advance(7);  // DIMTOL, DIMLIM, DIMTIH, DIMTOH, DIMSE1, DIMSE2, DIMALT
+    C.Advance(2);  // DIMTOL, DIMLIM
+    St->TextInsideHorizontal = C.ReadBit() != 0;
+    St->TextOutsideHorizontal = C.ReadBit() != 0;
+    C.Advance(3);  // DIMSE1, DIMSE2, DIMALT
     St->LineInside = C.ReadBit() != 0;
-    C.Advance(3);  // DIMSAH, DIMTIX, DIMSOXD
+    St->SeparateArrows = C.ReadBit() != 0;
+    C.Advance(2);  // DIMTIX, DIMSOXD
     C.ReadRawChar();  // DIMALTD
     St->ZeroSuppression = C.ReadRawChar();
     C.Advance(2 + 24 + 1 + 24);  // DIMSD1, DIMSD2, DIMTOLJ, DIMJUST, DIMFIT, DIMUPT, DIMTZIN, DIMALTZ, DIMALTTZ
@@ -318,11 +322,15 @@ void TdwgDimStyle::ReadObject(TdwgBitCursor& C) {
   St->ExtLineExtension = C.ReadBitDouble();
   for (int K = 0; K < 4; ++K) C.ReadBitDouble();  // DIMRND, DIMDLE, DIMTP, DIMTM
   if (Version >= DwgR2000) {
-    C.Advance(6);
+    C.Advance(2);  // DIMTOL, DIMLIM
+    const bool InsideHorizontal = C.ReadBit() != 0, OutsideHorizontal = C.ReadBit() != 0;
+    C.Advance(2);  // DIMSE1, DIMSE2
     const Integer Above = C.ReadBitShort();
     const Integer Zeros = C.ReadBitShort();
     const Integer AngleZeros = C.ReadBitShort();
     if (TextSettings) {
+      St->TextInsideHorizontal = InsideHorizontal;
+      St->TextOutsideHorizontal = OutsideHorizontal;
       St->TextAbove = Above;
       St->ZeroSuppression = Zeros;
       St->AngleZeroSuppression = AngleZeros;
@@ -343,13 +351,16 @@ void TdwgDimStyle::ReadObject(TdwgBitCursor& C) {
   try {
     if (Version < DwgR2000) {
       St->Suffix = ReadObjectText(C, Converter);  // DIMPOST
+      ReadObjectText(C, Converter);               // DIMAPOST
+      for (Integer K = 5; K <= 7; ++K) St->SetByGroup(K, 0, Trim(ReadObjectText(C, Converter)));  // DIMBLK, 1, 2
       return;
     }
     C.ReadBitDouble();  // DIMALTRND
     C.ReadBit();        // DIMALT
     C.ReadBitShort();   // DIMALTD
     const bool Inside = C.ReadBit() != 0;
-    C.Advance(3);                                   // DIMSAH, DIMTIX, DIMSOXD
+    St->SeparateArrows = C.ReadBit() != 0;
+    C.Advance(2);                                   // DIMTIX, DIMSOXD
     for (int K = 0; K < 3; ++K) C.ReadBitShort();  // DIMCLRD, DIMCLRE, DIMCLRT
     const Integer AngleDecimals = C.ReadBitShort();
     const Integer Decimals = C.ReadBitShort();
@@ -358,8 +369,25 @@ void TdwgDimStyle::ReadObject(TdwgBitCursor& C) {
     St->Decimals = Decimals;
     for (int K = 0; K < 3; ++K) C.ReadBitShort();  // DIMTDEC, DIMALTU, DIMALTTD
     St->AngleUnits = C.ReadBitShort();
+    C.ReadBitShort();  // DIMFRAC
+    C.ReadBitShort();  // DIMLUNIT
+    St->SetByGroup(278, C.ReadBitShort(), {});  // DIMDSEP
   } catch (const Exception&) {
     // A record that ends early keeps the values it had.
+  }
+  if (Version < DwgR2000) return;
+  // The arrow blocks by their records' handles, after the owner, the
+  // reactors, the external reference's block, the text style and the
+  // leader's arrow; a handle stream cut short keeps what was read.
+  try {
+    SeekHandles(C);
+    SkipOwnerAndReactors(C);
+    for (int K = 0; K < 3; ++K) ReadHandle(C);
+    for (Integer Code = 342; Code <= 344; ++Code) {
+      const TdwgHandleRef Block = ReadHandle(C);
+      if (Block.Handle != 0) St->SetByGroup(Code, Block.Handle, {});
+    }
+  } catch (const Exception&) {
   }
 }
 

@@ -14,6 +14,12 @@
 // used for ours, and no name the file gives finds one of ours. The one
 // exception is "_CLOSEDFILLED", the name drawings themselves give the
 // closed filled arrowhead: a file's block of that name is the arrow.
+//
+// The style's arrowheads (DIMBLK, or DIMBLK1 and DIMBLK2 with DIMSAH) are the
+// drawing's blocks of those names; for a standard name the drawing lacks
+// ("_OBLIQUE", "_DOT", "_OPEN30", ...) ours, each drawn once in a block of
+// unit size with its tip at the origin pointing along +x, and shared like the
+// others; any other name the drawing lacks is the closed filled arrow.
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/text/DXFText.h"
 
@@ -66,7 +72,8 @@ std::string FormatDimensionNumber(Double Value, Integer Decimals, Integer ZeroSu
 // suffix stands for the number); an angle in the style's angle units
 // (DIMAUNIT: degrees "45.00%%d", degrees/minutes/seconds "45%%d30'",
 // grads "50.00g", radians "0.7854r") with the angle decimals and zero
-// suppression, then the suffix.
+// suppression, then the suffix. Both write the style's decimal separator
+// (DIMDSEP) in the number, not in the suffix.
 std::string DimensionLengthText(const TcdDXFDimensionStyle& Style, Double Length);
 std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees);
 

@@ -129,6 +129,204 @@ std::unique_ptr<TcdDXFEntity> ArrowSolid() {
   return S;
 }
 
+// --- The standard arrowheads ------------------------------------------------------------
+
+// The parts the standard arrowheads are drawn with, in their unit block.
+void AddPolyline(TBlockFiller& F, std::initializer_list<TCADPoint3D> Points, bool Closed, Single Width = 0,
+                 Double Bulge = 0) {
+  auto P = std::make_unique<TcdDXFPolyline>();
+  for (const TCADPoint3D& Point : Points) P->AddVertex(Point, Width, Width, Bulge);
+  P->SetClosed(Closed);
+  F.Add(std::move(P));
+}
+void AddCircle(TBlockFiller& F, Double Radius) {
+  auto C = std::make_unique<TcdDXFCircle>();
+  C->SetPoint({0, 0, 0});
+  C->SetRadius(Radius);
+  F.Add(std::move(C));
+}
+void AddArc(TBlockFiller& F, const TCADPoint3D& Centre, Double Radius, Double Start, Double End) {
+  auto A = std::make_unique<TcdDXFArc>();
+  A->SetPoint(Centre);
+  A->SetRadius(Radius);
+  A->SetStartAngle(Start);
+  A->SetEndAngle(End);
+  F.Add(std::move(A));
+}
+void AddSolid(TBlockFiller& F, const TCADPoint3D& A, const TCADPoint3D& B, const TCADPoint3D& C,
+              const TCADPoint3D& D) {
+  auto S = std::make_unique<TcdDXFSolid>();
+  S->SetPoint(A);
+  S->SetPoint1(B);
+  S->SetPoint2(C);
+  S->SetPoint3(D);
+  F.Add(std::move(S));
+}
+// A filled disc of the given radius about the origin: a closed wide
+// polyline of two half circles.
+void AddDisc(TBlockFiller& F, Double Radius) {
+  AddPolyline(F, {{-Radius / 2, 0, 0}, {Radius / 2, 0, 0}}, true, static_cast<Single>(Radius), 1);
+}
+// The V of an open or closed arrowhead whose sides end H off the line.
+void AddArrowSides(TBlockFiller& F, Double H, bool Closed) {
+  AddPolyline(F, {{-1, H, 0}, {0, 0, 0}, {-1, -H, 0}}, Closed);
+}
+
+// A standard arrowhead: its name (the block name without the leading "_"),
+// whether the dimension line ends at its tip (ticks, small dots, none) or a
+// unit back from it, and its geometry in a block of unit size with the tip
+// at the origin, pointing along +x.
+struct TStandardArrow {
+  const char* Name;
+  bool AtTip;
+  void (*Draw)(TBlockFiller&);
+};
+
+// The side of the default arrowheads; the opening angle of the others.
+constexpr Double ArrowSide = 1.0 / 6;
+const Double Open30Side = std::sin(15 * std::numbers::pi / 180);
+const Double Open90Side = std::sin(45 * std::numbers::pi / 180);
+
+const TStandardArrow StandardArrows[] = {
+    {"CLOSEDFILLED", false, [](TBlockFiller& F) { F.Add(ArrowSolid()); }},
+    {"CLOSEDBLANK", false, [](TBlockFiller& F) { AddArrowSides(F, ArrowSide, true); }},
+    {"CLOSED", false,
+     [](TBlockFiller& F) {
+       AddArrowSides(F, ArrowSide, true);
+       F.Line({0, 0, 0}, {-1, 0, 0});
+     }},
+    {"OPEN", false,
+     [](TBlockFiller& F) {
+       AddArrowSides(F, ArrowSide, false);
+       F.Line({0, 0, 0}, {-1, 0, 0});
+     }},
+    {"OPEN30", false,
+     [](TBlockFiller& F) {
+       AddArrowSides(F, Open30Side, false);
+       F.Line({0, 0, 0}, {-1, 0, 0});
+     }},
+    {"OPEN90", false,
+     [](TBlockFiller& F) {
+       AddArrowSides(F, Open90Side, false);
+       F.Line({0, 0, 0}, {-1, 0, 0});
+     }},
+    {"DOT", false,
+     [](TBlockFiller& F) {
+       F.Line({-0.5, 0, 0}, {-1, 0, 0});
+       AddDisc(F, 0.5);
+     }},
+    {"DOTSMALL", true, [](TBlockFiller& F) { AddDisc(F, 0.125); }},
+    {"DOTBLANK", false,
+     [](TBlockFiller& F) {
+       AddCircle(F, 0.5);
+       F.Line({-0.5, 0, 0}, {-1, 0, 0});
+     }},
+    {"SMALL", true, [](TBlockFiller& F) { AddCircle(F, 0.25); }},
+    {"ORIGIN", false,
+     [](TBlockFiller& F) {
+       AddCircle(F, 0.5);
+       F.Line({0, 0, 0}, {-1, 0, 0});
+     }},
+    {"ORIGIN2", false,
+     [](TBlockFiller& F) {
+       AddCircle(F, 0.5);
+       AddCircle(F, 0.25);
+       F.Line({-0.5, 0, 0}, {-1, 0, 0});
+     }},
+    {"NONE", true, [](TBlockFiller&) {}},
+    {"OBLIQUE", true, [](TBlockFiller& F) { F.Line({-0.5, -0.5, 0}, {0.5, 0.5, 0}); }},
+    {"ARCHTICK", true, [](TBlockFiller& F) { AddPolyline(F, {{-0.5, -0.5, 0}, {0.5, 0.5, 0}}, false, 0.15f); }},
+    {"BOXFILLED", false,
+     [](TBlockFiller& F) {
+       AddSolid(F, {-0.5, -0.5, 0}, {0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0});
+       F.Line({-0.5, 0, 0}, {-1, 0, 0});
+     }},
+    {"BOXBLANK", false,
+     [](TBlockFiller& F) {
+       AddPolyline(F, {{-0.5, -0.5, 0}, {0.5, -0.5, 0}, {0.5, 0.5, 0}, {-0.5, 0.5, 0}}, true);
+       F.Line({-0.5, 0, 0}, {-1, 0, 0});
+     }},
+    {"DATUMFILLED", false,
+     [](TBlockFiller& F) {
+       const Double D = std::tan(std::numbers::pi / 6);
+       AddSolid(F, {0, D, 0}, {0, -D, 0}, {-1, 0, 0}, {-1, 0, 0});
+     }},
+    {"DATUMBLANK", false,
+     [](TBlockFiller& F) {
+       const Double D = std::tan(std::numbers::pi / 6);
+       AddPolyline(F, {{0, D, 0}, {0, -D, 0}, {-1, 0, 0}}, true);
+     }},
+    {"INTEGRAL", true,
+     [](TBlockFiller& F) {
+       const Double R = std::sqrt(0.125);
+       AddArc(F, {-R, 0, 0}, R, 270, 360);
+       AddArc(F, {R, 0, 0}, R, 90, 180);
+     }},
+};
+
+// The standard arrowhead a block name stands for, with or without its
+// leading "_" and in any letter case; nullptr for any other name.
+const TStandardArrow* StandardArrowNamed(std::string_view Name) {
+  if (!Name.empty() && Name[0] == '_') Name.remove_prefix(1);
+  for (const TStandardArrow& A : StandardArrows)
+    if (SameText(Name, A.Name)) return &A;
+  return nullptr;
+}
+
+// The arrowhead of one end of a built dimension: its block, whether the
+// dimension line ends a unit back from its tip (the standard open and blank
+// heads) and whether an arrow outside the extension lines gets a tail.
+struct TArrowHead {
+  TcdDXFBlock* Block = nullptr;
+  bool Default = true;  // the closed filled arrow
+  bool LineToBack = false;
+  bool Tail = false;
+};
+
+// Makes one of our shared blocks (Fill draws its parts) unless it is there.
+template <class TFill>
+TcdDXFBlock* EnsureSharedBlock(TcdDXFConverter* C, const std::string& Name, TFill Fill) {
+  if (TcdDXFBlock* Made = GeneratedSharedBlock(C, Name)) return Made;
+  auto Block = std::make_unique<TcdDXFBlock>();
+  Block->SetName(Name);
+  Block->SetConverter(C);
+  TBlockFiller Filler(C, Block.get(), false);
+  Fill(Filler);
+  C->FinishEntityLoading(Block.get());
+  return AppendSharedBlock(C, std::move(Block), Name);
+}
+
+// The arrowhead the style gives the end End of a dimension (1 the first
+// extension line's, 2 the second's): DIMBLK1 or DIMBLK2 with DIMSAH, else
+// DIMBLK. The drawing's block of that name when it has one, else ours for a
+// standard name, else the closed filled arrow.
+TArrowHead ArrowHeadOf(TcdDXFConverter* C, const TcdDXFDimensionStyle& St, Integer End) {
+  TArrowHead Head;
+  Head.Block = DimensionPartBlock(C, CADArrowBlockName);
+  const size_t Index = St.SeparateArrows && (End == 1 || End == 2) ? static_cast<size_t>(End) : 0;
+  const std::string Name = Trim(St.ArrowBlockHandles[Index] != 0
+                                    ? C->BlockRecordNameByHandle(St.ArrowBlockHandles[Index])
+                                    : St.ArrowBlockNames[Index]);
+  if (Name.empty() || Name == ".") return Head;
+  const TStandardArrow* Standard = StandardArrowNamed(Name);
+  if (Standard == &StandardArrows[0]) return Head;
+  auto Theirs = [C](const std::string& Named) {
+    TcdDXFBlock* B = C->BlockByName(Named);
+    return B && !B->Generated ? B : nullptr;
+  };
+  TcdDXFBlock* Block = Theirs(Name);
+  if (!Block && Standard) {
+    const std::string Underscored = std::string("_") + Standard->Name;
+    Block = Theirs(Underscored);
+    if (!Block) Block = EnsureSharedBlock(C, Underscored, Standard->Draw);
+  }
+  if (!Block) return Head;
+  Head.Block = Block;
+  Head.Default = false;
+  Head.LineToBack = Head.Tail = Standard && !Standard->AtTip;
+  return Head;
+}
+
 
 // --- The other forms: radius, diameter, angles, arc length, ordinates ---------------
 
@@ -203,14 +401,14 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
   };
   const TcdDXFDimensionStyle& St = *In.Style;
   const bool Ticks = St.TickSize > 0;
-  TcdDXFBlock* Arrow = DimensionPartBlock(C, Ticks ? CADObliqueBlockName : CADArrowBlockName);
-  // An arrowhead with its tip at P pointing along the direction Degrees
-  // (or a tick across the line there).
-  auto ArrowAt = [&](const TCADPoint3D& P, Double Degrees) {
+  TcdDXFBlock* Tick = Ticks ? DimensionPartBlock(C, CADObliqueBlockName) : nullptr;
+  // An arrowhead (the style's for the end End) with its tip at P pointing
+  // along the direction Degrees, or a tick across the line there.
+  auto ArrowAt = [&](const TCADPoint3D& P, Double Degrees, Integer End) {
     if (Ticks) {
-      if (Arrow) Fill.Insert(Arrow, P, Normal360(Degrees), 2 * St.TickSize);
-    } else if (Arrow && A > 0) {
-      Fill.Insert(Arrow, P, Normal360(Degrees), A);
+      if (Tick) Fill.Insert(Tick, P, Normal360(Degrees), 2 * St.TickSize);
+    } else if (A > 0) {
+      if (TcdDXFBlock* Arrow = ArrowHeadOf(C, St, End).Block) Fill.Insert(Arrow, P, Normal360(Degrees), A);
     }
   };
   const bool Measured = std::isfinite(In.Measurement) && In.Measurement != 0;
@@ -252,8 +450,8 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
     Arc->SetStartAngle(Normal360(Start));
     Arc->SetEndAngle(Normal360(Start + Sweep));
     Fill.Add(std::move(Arc));
-    ArrowAt(Polar(V, R, Start), Start - 90);
-    ArrowAt(Polar(V, R, Start + Sweep), Start + Sweep + 90);
+    ArrowAt(Polar(V, R, Start), Start - 90, 1);
+    ArrowAt(Polar(V, R, Start + Sweep), Start + Sweep + 90, 2);
   };
 
   switch (In.Form) {
@@ -285,8 +483,8 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
         const TCADPoint3D End = Minus(TCADPoint3D{In.T.x, In.T.y, 0}, Times(U, W / 2));
         if (Dot2D(Minus(End, Near), U) > Tolerance) Fill.Line(Near, End);
       }
-      ArrowAt(P, Out);
-      if (!Radius) ArrowAt(In.DP, Out + 180);
+      ArrowAt(P, Out, 1);
+      if (!Radius) ArrowAt(In.DP, Out + 180, 2);
       return;
     }
     case 2:
@@ -468,6 +666,12 @@ std::string DegreesMinutesSeconds(Double Degrees, Integer Decimals, Integer Zero
   return Text + Whole + (Digits.empty() ? "" : "." + Digits) + "\"";
 }
 
+// A number written with the style's decimal separator in place of the point.
+std::string WithSeparator(std::string Number, Byte Separator) {
+  if (Separator != '.') std::replace(Number.begin(), Number.end(), '.', static_cast<char>(Separator));
+  return Number;
+}
+
 // The style's suffix around a number: "<>" stands for it, else appended.
 std::string WithSuffix(const std::string& Number, const std::string& Suffix) {
   if (Suffix.empty()) return Number;
@@ -482,7 +686,9 @@ std::string DimensionLengthText(const TcdDXFDimensionStyle& Style, Double Length
   // A negative factor is the paper-space form of the same one; none is 1.
   Double Factor = std::fabs(Style.LinearFactor);
   if (!(Factor > 0) || !std::isfinite(Factor)) Factor = 1;
-  return WithSuffix(FormatDimensionNumber(Length * Factor, Style.Decimals, Style.ZeroSuppression), Style.Suffix);
+  return WithSuffix(WithSeparator(FormatDimensionNumber(Length * Factor, Style.Decimals, Style.ZeroSuppression),
+                                  Style.DecimalSeparator),
+                    Style.Suffix);
 }
 
 std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees) {
@@ -497,7 +703,7 @@ std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees
     // Degrees, also for the units the builder does not write (surveyor's).
     default: Number = FormatDimensionNumber(Degrees, Decimals, Zeros) + "%%d"; break;
   }
-  return WithSuffix(Number, Style.Suffix);
+  return WithSuffix(WithSeparator(Number, Style.DecimalSeparator), Style.Suffix);
 }
 
 TcdDXFBlock* GeneratedSharedBlock(TcdDXFConverter* Converter, const std::string& Name) {
@@ -529,13 +735,7 @@ void EnsureDimensionArrowBlocks(TcdDXFConverter* Converter) {
   if (!Converter || !Converter->Blocks()) return;
   auto Make = [Converter](const char* Name, auto Fill) {
     if (DimensionPartBlock(Converter, Name)) return;
-    auto Block = std::make_unique<TcdDXFBlock>();
-    Block->SetName(Name);
-    Block->SetConverter(Converter);
-    TBlockFiller Filler(Converter, Block.get(), false);
-    Fill(Filler);
-    Converter->FinishEntityLoading(Block.get());
-    AppendSharedBlock(Converter, std::move(Block), Name);
+    EnsureSharedBlock(Converter, Name, Fill);
   };
   Make(CADArrowBlockName, [](TBlockFiller& F) { F.Add(ArrowSolid()); });
   Make(CADArrowTailBlockName, [](TBlockFiller& F) {
@@ -837,15 +1037,41 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   const Double Built = Tx->GenerationInMatrix() ? 1 : 0;
   // Moves the text so that its box starts at X, its base at Y.
   auto PlaceText = [&](Double X, Double Y) {
+    Tx->Rotation = 0;
     Tx->SetBasePoint({X - BoxLeft, Y, 0});
+    C->FinishEntityLoading(Tx);
+  };
+  // The value along the dimension line where the style does not keep it
+  // horizontal: turned to the line's direction, read from below or from the
+  // right (a vertical line's value reads upwards).
+  Double LineDegrees = std::fmod(DirectionAngle(L[2].S, L[3].S), 180.0);
+  if (LineDegrees > 90 + 1e-9) LineDegrees -= 180;
+  const bool Sloped = std::fabs(LineDegrees) > 1e-9;
+  // The text at a user's point counts as outside, as the drawing programs
+  // have it.
+  const bool TurnedInside = Sloped && !St->TextInsideHorizontal && !AtPoint;
+  const bool TurnedOutside = Sloped && !St->TextOutsideHorizontal;
+  const Double LineRadians = LineDegrees * std::numbers::pi / 180;
+  const TCADPoint3D TextAlong{std::cos(LineRadians), std::sin(LineRadians), 0};
+  // Puts the middle of the turned text's box at Centre.
+  auto PlaceTurned = [&](const TCADPoint3D& Centre) {
+    const TCADPoint3D Across{-TextAlong.y, TextAlong.x, 0};
+    const Double Right = BoxLeft + W / 2, Above = H / 2;
+    Tx->Rotation = static_cast<Single>(LineDegrees);
+    Tx->SetBasePoint({Centre.x - TextAlong.x * Right - Across.x * Above,
+                      Centre.y - TextAlong.y * Right - Across.y * Above, 0});
     C->FinishEntityLoading(Tx);
   };
 
   // 1. The text centred on the dimension line (or at the text point).
   TCADPoint3D Centre = AtPoint ? T : TCADPoint3D{(L[2].S.x + L[3].S.x) / 2, (L[2].S.y + L[3].S.y) / 2, 0};
+  const bool Turned = AtPoint ? TurnedOutside : TurnedInside;
   Double BaseY = Centre.y - H / 2;
   if (AtPoint) BaseY += (1 + 0.4 * Built) * G;
-  PlaceText(Centre.x - W / 2, BaseY);
+  if (Turned)
+    PlaceTurned(Centre);
+  else
+    PlaceText(Centre.x - W / 2, BaseY);
   // Text above (or, for 4, below) the dimension line: its box moved a gap
   // clear of the line, on the side up the page.
   const bool Beside = !AtPoint && St->TextAbove != 0;
@@ -855,7 +1081,12 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
     if (Up.y < -1e-12 || (std::fabs(Up.y) <= 1e-12 && Up.x > 0)) Up = Times(Up, -1);
     TCADBox3D Placed;
     Tx->GetEntityBox(Placed);
-    if (!IsEmptyBox(Placed)) {
+    if (Turned) {
+      // Turned with the line, the text spans half its height to either side.
+      const Double Shift = St->TextAbove == 4 ? -G - H / 2 : G + H / 2;
+      Centre = Plus(Centre, Times(Up, Shift));
+      PlaceTurned(Centre);
+    } else if (!IsEmptyBox(Placed)) {
       Double Low = std::numeric_limits<Double>::infinity(), High = -Low;
       for (const Double X : {Placed.x1, Placed.x2})
         for (const Double Y : {Placed.y1, Placed.y2}) {
@@ -876,7 +1107,13 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   TCADBox3D Box;
   Tx->GetEntityBox(Box);
   // (Text beside the line leaves it whole; its grown box may touch it.)
-  if (!IsEmptyBox(Box) && !Beside) {
+  if (Turned && !Beside && !AtPoint) {
+    // Along the line the text takes its width and a gap to either side.
+    const TCADPoint3D U = Unit2D(Minus(L[3].S, L[2].S));
+    P1 = Minus(Centre, Times(U, W / 2 + G));
+    P2 = Plus(Centre, Times(U, W / 2 + G));
+    Found = 2;
+  } else if (!IsEmptyBox(Box) && !Beside) {
     if (Built) {
       Box.x1 -= G;
       Box.x2 += G;
@@ -959,6 +1196,14 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
     if (Dist > 0) Phi = std::fabs(Dx) < 1e-6 ? std::asin(std::min(1.0, std::fabs(Dy) / Dist)) : std::atan(std::fabs(Dy / Dx));
     const Double Length = Arrows * A;
     const Double Fifteen = 15 * std::numbers::pi / 180;
+    if (TurnedOutside && !AtPoint && Dist > 0) {
+      // Turned with the line: on its continuation past the leader, a gap on.
+      const TCADPoint3D Out = Unit2D(Minus(N, F));
+      const TCADPoint3D End = Plus(N, Times(Out, Length));
+      Fill.Line(N, End);
+      PlaceTurned(Plus(End, Times(Out, G + W / 2)));
+      return;
+    }
     Double X, Y;
     if (Kind != 129) {
       const Double S = N.x > F.x ? 1 : -1;
@@ -1002,7 +1247,6 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   };
 
   // 4. Applying it.
-  const char* ArrowName = CADArrowBlockName;
   switch (K) {
     case 0:
       L[2].E = P1;
@@ -1017,30 +1261,61 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
       std::swap(L[2].S, L[3].S);
       L[2].E = L[2].S;
       L[3].E = L[3].S;
-      ArrowName = CADArrowTailBlockName;
       if (K == 3 && D - (2 * G + Gap) < G && Kind != 129) TextOutside(2);
       break;
   }
+  // The arrows at the two tips: inside they point out of the dimension line,
+  // outside into it; ticks along the extension lines. The first tip is the
+  // second extension line's unless the arrows went outside (the tips were
+  // exchanged).
+  const TCADPoint3D TipA = L[2].S, TipB = L[3].S;
+  const bool Inside = K == 0 || K == 1;
+  const Double Angle = Inside ? DirectionAngle(TipB, TipA) : DirectionAngle(TipA, TipB);
+  TArrowHead HeadA, HeadB;
+  if (!Ticks) {
+    HeadA = ArrowHeadOf(C, *St, Inside ? 2 : 1);
+    HeadB = ArrowHeadOf(C, *St, Inside ? 1 : 2);
+  }
+  // An open or blank head inside keeps the dimension line off its middle:
+  // the line ends a unit back from the tip.
+  if (Inside)
+    for (TSegment* S : {&L[2], &L[3]})
+      for (const auto& [Tip, Head] : {std::pair{TipA, &HeadA}, std::pair{TipB, &HeadB}}) {
+        if (!Head->LineToBack) continue;
+        const Double Length = Distance2D(S->S, S->E);
+        if (!(Length > Tolerance)) continue;
+        const Double Back = std::min(A, Length);
+        if (Same2D(S->S, Tip))
+          S->S = Plus(S->S, Times(Minus(S->E, S->S), Back / Length));
+        else if (Same2D(S->E, Tip))
+          S->E = Plus(S->E, Times(Minus(S->S, S->E), Back / Length));
+      }
   for (const TSegment& S : L) Fill.Line(S.S, S.E);
   {
     std::unique_ptr<TcdDXFEntity> Owned = std::move(Text);
     Block->AppendChildEntity(Owned);
   }
 
-  // The arrows at the two tips: inside they point out of the dimension line,
-  // outside into it; ticks along the extension lines.
-  const TCADPoint3D TipA = L[2].S, TipB = L[3].S;
-  const bool Inside = K == 0 || K == 1;
-  const Double Angle = Inside ? DirectionAngle(TipB, TipA) : DirectionAngle(TipA, TipB);
+  auto PlaceHead = [&](const TArrowHead& Head, const TCADPoint3D& Tip, Double Degrees) {
+    TcdDXFBlock* Arrow = Head.Block;
+    // Outside, the closed filled arrow comes with its tail; a standard head
+    // gets one drawn behind it.
+    if (!Inside && Head.Default)
+      if (TcdDXFBlock* Tailed = DimensionPartBlock(C, CADArrowTailBlockName)) Arrow = Tailed;
+    if (!Arrow) Arrow = ArrowBlock;
+    if (Arrow) Fill.Insert(Arrow, Tip, Degrees, A);
+    if (!Inside && Head.Tail) {
+      const Double Rad = Degrees * std::numbers::pi / 180;
+      const TCADPoint3D Back{-std::cos(Rad), -std::sin(Rad), 0};
+      Fill.Line(Plus(Tip, Times(Back, A)), Plus(Tip, Times(Back, 2 * A)));
+    }
+  };
   if (TcdDXFBlock* Oblique = Ticks ? DimensionPartBlock(C, CADObliqueBlockName) : nullptr) {
     Fill.Insert(Oblique, TipA, Angle, A);
     Fill.Insert(Oblique, TipB, Angle, A);
-  } else if (TcdDXFBlock* Arrow = DimensionPartBlock(C, ArrowName); Arrow) {
-    Fill.Insert(Arrow, TipA, Angle, A);
-    Fill.Insert(Arrow, TipB, Angle + 180, A);
-  } else if (ArrowBlock) {
-    Fill.Insert(ArrowBlock, TipA, Angle, A);
-    Fill.Insert(ArrowBlock, TipB, Angle + 180, A);
+  } else if (!Ticks) {
+    PlaceHead(HeadA, TipA, Angle);
+    PlaceHead(HeadB, TipB, Angle + 180);
   }
   if (!AtPoint)
     if (TcdDXFBlock* Tick = DimensionPartBlock(C, CADTickBlockName)) {

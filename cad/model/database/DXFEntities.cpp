@@ -166,6 +166,14 @@ void TcdDXFDimensionStyle::AssignEntity(const TcdDXFEntity& Source) {
   TextAbove = S->TextAbove;
   LineInside = S->LineInside;
   TickSize = S->TickSize;
+  DecimalSeparator = S->DecimalSeparator;
+  TextInsideHorizontal = S->TextInsideHorizontal;
+  TextOutsideHorizontal = S->TextOutsideHorizontal;
+  SeparateArrows = S->SeparateArrows;
+  for (int K = 0; K < 3; ++K) {
+    ArrowBlockNames[K] = S->ArrowBlockNames[K];
+    ArrowBlockHandles[K] = S->ArrowBlockHandles[K];
+  }
 }
 
 bool TcdDXFDimensionStyle::SetByGroup(Integer Code, Double Number, const std::string& Text) {
@@ -174,6 +182,26 @@ bool TcdDXFDimensionStyle::SetByGroup(Integer Code, Double Number, const std::st
   const Integer Whole = static_cast<Integer>(std::clamp(Number, -1000.0, 1000.0));
   switch (Code) {
     case 3: Suffix = Text; return true;
+    case 5:
+    case 6:
+    case 7:
+      ArrowBlockNames[Code - 5] = Text;
+      ArrowBlockHandles[Code - 5] = 0;
+      return true;
+    case 342:
+    case 343:
+    case 344:
+      // A handle is a whole number below 2^31; anything else names nothing.
+      ArrowBlockHandles[Code - 342] = Number >= 1 && Number < 2147483648.0 ? static_cast<Integer>(Number) : 0;
+      ArrowBlockNames[Code - 342].clear();
+      return true;
+    case 73: TextInsideHorizontal = Whole != 0; return true;
+    case 74: TextOutsideHorizontal = Whole != 0; return true;
+    case 173: SeparateArrows = Whole != 0; return true;
+    case 278:
+      // A character code; none, or a control character, keeps the point.
+      DecimalSeparator = Whole >= 32 && Whole <= 255 ? static_cast<Byte>(Whole) : '.';
+      return true;
     case 41: ArrowSize = std::fabs(Number); return true;
     case 42: ExtLineOffset = Number; return true;
     case 44: ExtLineExtension = Number; return true;

@@ -291,9 +291,10 @@ public:
   // The name, the sizes and the text settings.
   void AssignEntity(const TcdDXFEntity& Source) override;
   // Sets the value that the style group Code holds (the groups of a style
-  // record, which a dimension's overrides name too): Number for numbers
-  // and switches, Text for the suffix (3). Sizes are magnitudes. False for
-  // a group the style does not keep.
+  // record, which a dimension's overrides name too): Number for numbers,
+  // switches and the arrow blocks' record handles (342 to 344), Text for the
+  // suffix (3) and the arrow block names (5 to 7). Sizes are magnitudes.
+  // False for a group the style does not keep.
   bool SetByGroup(Integer Code, Double Number, const std::string& Text);
   Double ArrowSize = 0.18;
   Double ExtLineExtension = 0.18;
@@ -313,6 +314,18 @@ public:
   Integer TextAbove = 0;             // DIMTAD: 0 centred on the dimension line, else beside it
   bool LineInside = false;           // DIMTOFL: a radius keeps its line inside with the text outside
   Double TickSize = 0;               // DIMTSZ: above 0, oblique strokes instead of arrows
+  Byte DecimalSeparator = '.';       // DIMDSEP: the byte between whole and decimal digits
+  // DIMTIH, DIMTOH: the value inside (outside) the extension lines stays
+  // horizontal; cleared, it turns with the dimension line.
+  bool TextInsideHorizontal = true;
+  bool TextOutsideHorizontal = true;
+  // The arrowheads: DIMBLK for both ends, or DIMBLK1 and DIMBLK2 for the
+  // first and the second end when DIMSAH is set. Each is a block name ("" or
+  // "." the closed filled arrow) or, from the handle groups, the handle of
+  // the block's record (0: none); the one set last counts.
+  bool SeparateArrows = false;       // DIMSAH
+  std::string ArrowBlockNames[3];    // DIMBLK, DIMBLK1, DIMBLK2 (5, 6, 7)
+  Integer ArrowBlockHandles[3] = {};  // the same by record handle (342, 343, 344)
 };
 
 // A viewport table record; the active one ("*ACTIVE") gives the model view.

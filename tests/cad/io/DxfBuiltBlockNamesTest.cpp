@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -156,6 +158,114 @@ TEST(DxfBuiltBlockNames, AFilesBlocksNamedLikeOursKeepTheirContentAndPlaces) {
     return true;
   }, nullptr);
   EXPECT_EQ(Circles, static_cast<Integer>(FilePlaced.size()));
+}
+
+TEST(DxfBuiltBlockNames, TheStylesArrowheadsAreTheFilesBlocksOrOurs) {
+  // The style asks for "_OBLIQUE", which the drawing defines (a circle); the
+  // dimensions override it with a name the drawing lacks ("_DOT", which a
+  // reference of the file names too), a record handle naming nothing, a
+  // name that is no standard one, and open heads inside and outside.
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "DIMSTYLE").G(70, "1");
+  W.G(0, "DIMSTYLE").G(2, "V").G(70, "0").G(41, "0.25").G(140, "0.25").G(147, "0.1").G(42, "0.125");
+  W.G(44, "0.375").G(271, "2").G(5, "_OBLIQUE");
+  W.G(0, "ENDTAB").G(0, "ENDSEC");
+  W.G(0, "SECTION").G(2, "BLOCKS");
+  W.G(0, "BLOCK").G(8, "0").G(2, "_OBLIQUE").G(70, "0").G(10, "0").G(20, "0");
+  W.G(0, "CIRCLE").G(8, "0").G(10, "0").G(20, "0").G(40, "1");
+  W.G(0, "ENDBLK").G(0, "ENDSEC");
+  W.BeginEntities();
+  W.G(0, "INSERT").G(8, "0").G(2, "_DOT").G(10, "0").G(20, "-50");
+  // Linear dimensions over 0..Length at height Y, with one override.
+  auto Linear = [&W](double Y, double Length, int Code, int Group, const char* Value) {
+    W.G(0, "DIMENSION").G(8, "0").G(3, "V").G(70, "32").G(10, TDxfGroups::Num(Length));
+    W.G(20, TDxfGroups::Num(Y + 5)).G(11, TDxfGroups::Num(Length / 2)).G(21, TDxfGroups::Num(Y + 5));
+    W.G(13, "0").G(23, TDxfGroups::Num(Y)).G(14, TDxfGroups::Num(Length)).G(24, TDxfGroups::Num(Y)).G(50, "0");
+    if (Code)
+      W.G(1001, "ACAD").G(1000, "DSTYLE").G(1002, "{").G(1070, std::to_string(Code)).G(Group, Value).G(1002, "}");
+  };
+  Linear(0, 20, 0, 0, "");
+  Linear(20, 20, 5, 1000, "_DOT");
+  Linear(40, 20, 342, 1005, "FFF");
+  Linear(60, 20, 5, 1000, "NoSuchArrow");
+  Linear(80, 20, 5, 1000, "_CLOSEDBLANK");
+  Linear(100, 0.3, 5, 1000, "_OPEN");
+  TcdDXFConverter C;
+  LoadDxfText(C, W.EndSection().Eof().Text());
+
+  std::vector<const TcdDXFDimension*> Dims;
+  const TcdDXFInsert* Reference = nullptr;
+  for (const auto& Child : Model(C)->Children()) {
+    if (const auto* D = dynamic_cast<const TcdDXFDimension*>(Child.get()))
+      Dims.push_back(D);
+    else if (const auto* I = dynamic_cast<const TcdDXFInsert*>(Child.get()))
+      Reference = I;
+  }
+  ASSERT_EQ(Dims.size(), 6u);
+  // The arrowheads of each (the strokes across the line aside), and the
+  // lines of its block.
+  auto Heads = [](const TcdDXFDimension* D) {
+    std::vector<const TcdDXFInsert*> Out;
+    for (const auto& Part : D->Block()->Children())
+      if (const auto* I = dynamic_cast<const TcdDXFInsert*>(Part.get()))
+        if (I->Block() && I->Block()->Name() != CADTickBlockName) Out.push_back(I);
+    return Out;
+  };
+  auto Lines = [](const TcdDXFDimension* D) {
+    std::vector<const TcdDXFLine*> Out;
+    for (const auto& Part : D->Block()->Children())
+      if (Part->GetEntityKind() == CADKindLine) Out.push_back(static_cast<const TcdDXFLine*>(Part.get()));
+    return Out;
+  };
+  const struct {
+    const char* Name;
+    const char* Block;
+    bool Ours;
+  } Expected[] = {{"the drawing's block", "_OBLIQUE", false},
+                  {"a standard name the drawing lacks", "_DOT", true},
+                  {"a handle naming nothing", CADArrowBlockName, true},
+                  {"a name the drawing lacks", CADArrowBlockName, true},
+                  {"blank heads inside", "_CLOSEDBLANK", true},
+                  {"open heads outside", "_OPEN", true}};
+  for (size_t K = 0; K < Dims.size(); ++K) {
+    SCOPED_TRACE(Expected[K].Name);
+    ASSERT_NE(Dims[K]->GeneratedBlock(), nullptr);
+    const auto H = Heads(Dims[K]);
+    ASSERT_EQ(H.size(), 2u);
+    for (const TcdDXFInsert* I : H) {
+      EXPECT_EQ(I->Block()->Name(), Expected[K].Block);
+      EXPECT_EQ(I->Block()->Generated, Expected[K].Ours);
+      EXPECT_DOUBLE_EQ(I->Scale().x, 0.25);
+    }
+  }
+  // The file's reference to "_DOT" finds nothing: ours answers no name.
+  ASSERT_NE(Reference, nullptr);
+  EXPECT_EQ(Reference->Block(), nullptr);
+  // Blank heads inside: the dimension line stops an arrow length short of
+  // each tip (0 and 20), clear of the head's middle.
+  {
+    double Low = 1e9, High = -1e9;
+    for (const TcdDXFLine* L : Lines(Dims[4]))
+      if (std::fabs(L->Point().y - 85) < 1e-9 && std::fabs(L->Point1().y - 85) < 1e-9)
+        for (const double X : {L->Point().x, L->Point1().x}) {
+          Low = std::min(Low, X);
+          High = std::max(High, X);
+        }
+    EXPECT_NEAR(Low, 0.25, 1e-9);
+    EXPECT_NEAR(High, 19.75, 1e-9);
+  }
+  // Open heads outside point into the line, each with a tail of one arrow
+  // length behind it: from 0.25 to 0.5 beyond each tip.
+  {
+    int Tails = 0;
+    for (const TcdDXFLine* L : Lines(Dims[5])) {
+      const double A = std::min(L->Point().x, L->Point1().x), B = std::max(L->Point().x, L->Point1().x);
+      if (std::fabs(L->Point().y - 105) > 1e-9) continue;
+      Tails += (std::fabs(A + 0.5) < 1e-9 && std::fabs(B + 0.25) < 1e-9) ||
+               (std::fabs(A - 0.55) < 1e-9 && std::fabs(B - 0.8) < 1e-9);
+    }
+    EXPECT_EQ(Tails, 2);
+  }
 }
 
 }  // namespace

@@ -55,20 +55,45 @@ std::string Shown(std::string Text) {
 
 bool IntegerGroup(int Code) { return (Code >= 70 && Code <= 79) || (Code >= 170 && Code <= 289); }
 
+// The extended-data group of an override's value.
+int OverrideGroup(int Code) {
+  if (Code == 3 || (Code >= 5 && Code <= 7)) return 1000;
+  if (Code >= 342 && Code <= 344) return 1005;
+  return IntegerGroup(Code) ? 1070 : 1040;
+}
+
 // A drawing of one dimension of the style "V" (Style: its record's groups),
-// with the dimension's own groups and, when given, its overrides.
-std::string DimensionDrawing(const TGroupList& Own, const TGroupList& Style, const TGroupList& Overrides) {
+// with the dimension's own groups and, when given, its overrides; the block
+// records Records (handle, name) and the drawing's own blocks Blocks (a
+// circle of radius 0.5 about (-0.5, 0) each).
+std::string DimensionDrawing(const TGroupList& Own, const TGroupList& Style, const TGroupList& Overrides,
+                             const std::vector<std::pair<std::string, std::string>>& Records = {},
+                             const std::vector<std::string>& Blocks = {}) {
   TDxfGroups W;
   W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "DIMSTYLE").G(70, "1");
   W.G(0, "DIMSTYLE").G(2, "V").G(70, "0");
   for (const auto& [Code, Value] : Style) W.G(Code, Value);
-  W.G(0, "ENDTAB").G(0, "ENDSEC");
+  W.G(0, "ENDTAB");
+  if (!Records.empty()) {
+    W.G(0, "TABLE").G(2, "BLOCK_RECORD").G(70, "1");
+    for (const auto& [Handle, Name] : Records) W.G(0, "BLOCK_RECORD").G(5, Handle).G(2, Name);
+    W.G(0, "ENDTAB");
+  }
+  W.G(0, "ENDSEC");
+  if (!Blocks.empty()) {
+    W.G(0, "SECTION").G(2, "BLOCKS");
+    for (const std::string& Name : Blocks) {
+      W.G(0, "BLOCK").G(8, "0").G(2, Name).G(70, "0").G(10, "0").G(20, "0");
+      W.G(0, "CIRCLE").G(8, "0").G(10, "-0.5").G(20, "0").G(40, "0.5");
+      W.G(0, "ENDBLK");
+    }
+    W.G(0, "ENDSEC");
+  }
   W.BeginEntities().G(0, "DIMENSION").G(5, "2A").G(3, "V");
   for (const auto& [Code, Value] : Own) W.G(Code, Value);
   if (!Overrides.empty()) {
     W.G(1001, "ACAD").G(1000, "DSTYLE").G(1002, "{");
-    for (const auto& [Code, Value] : Overrides)
-      W.G(1070, std::to_string(Code)).G(Code == 3 ? 1000 : IntegerGroup(Code) ? 1070 : 1040, Value);
+    for (const auto& [Code, Value] : Overrides) W.G(1070, std::to_string(Code)).G(OverrideGroup(Code), Value);
     W.G(1002, "}");
   }
   return W.EndSection().Eof().Text();
@@ -136,6 +161,110 @@ TEST(DxfDimensionValues, TextsAsEzdxfRendersThem) {
     ++Cases;
   }
   EXPECT_EQ(Cases, 37);
+}
+
+std::vector<std::string> Split(const std::string& Text, char Separator) {
+  std::vector<std::string> Parts;
+  std::stringstream In(Text);
+  std::string Part;
+  while (std::getline(In, Part, Separator))
+    if (!Part.empty()) Parts.push_back(Part);
+  return Parts;
+}
+
+double RefNumber(const std::string& Text) {
+  double V = 0;
+  std::from_chars(Text.data(), Text.data() + Text.size(), V);
+  return V;
+}
+
+// The difference of two directions in degrees, within a half turn (or,
+// Period 180, within a quarter turn: a line's direction either way).
+double Turn(double A, double B, double Period = 360) {
+  const double D = std::fmod(std::fabs(A - B), Period);
+  return std::min(D, Period - D);
+}
+
+TEST(DxfDimensionValues, BlocksAsEzdxfRendersThem) {
+  // The block of each dimension against the one python3-ezdxf's render()
+  // made (dimension_block_reference.txt, written by the script beside it):
+  // the text with the style's decimal separator, a linear value turned with
+  // its line where the style says so, and the arrowheads the style names
+  // (standard ones, a block of the drawing, by name or by the handle of the
+  // block's record): the same block at the same tip, turned and scaled
+  // alike, its geometry of the same extent.
+  std::ifstream File(SURVEY_TEST_DATA "/cad/dimension_block_reference.txt", std::ios::binary);
+  ASSERT_TRUE(File) << "dimension_block_reference.txt missing";
+  std::string Line;
+  int Cases = 0;
+  while (std::getline(File, Line)) {
+    if (Line.empty() || Line[0] == '#') continue;
+    std::vector<std::string> Fields;
+    std::stringstream In(Line);
+    std::string Field;
+    while (std::getline(In, Field, '\t')) Fields.push_back(Field);
+    Fields.resize(8);
+    SCOPED_TRACE(Line);
+    std::vector<std::pair<std::string, std::string>> Records;
+    for (const std::string& R : Split(Fields[6], '|'))
+      Records.emplace_back(R.substr(0, R.find('=')), R.substr(R.find('=') + 1));
+    TcdDXFConverter C;
+    LoadDxfText(C, DimensionDrawing(ParseGroups(Fields[3]), ParseGroups(Fields[4]), ParseGroups(Fields[5]), Records,
+                                    Split(Fields[7], '|')));
+    const TcdDXFDimension* D = TheDimension(C);
+    ASSERT_NE(D, nullptr);
+    ASSERT_NE(D->GeneratedBlock(), nullptr);
+    const TBuilt B = Built(*D);
+    ASSERT_NE(B.Text, nullptr);
+    EXPECT_EQ(B.Text->TextString(), Shown(Fields[0]));
+    const Integer Form = DimensionForm(D->Flags);
+    // A value turned half a turn still lies along its line: ours reads
+    // upwards where ezdxf's may read downwards.
+    if (Form == 0 || Form == 1) {
+      EXPECT_LT(Turn(B.Text->Rotation, RefNumber(Fields[1]), 180), 1e-4);
+    }
+    ++Cases;
+    // A radius puts its arrow the other way round; an arc's arrows ezdxf
+    // turns a little towards the chord.
+    if (Form == 4) continue;
+    const double Slack = Form == 0 || Form == 1 ? 1e-4 : 1.5;
+    std::vector<const TcdDXFInsert*> Ours;
+    for (const TcdDXFInsert* I : B.Inserts)
+      if (!I->Block() || I->Block()->Name() != CADTickBlockName) Ours.push_back(I);
+    const std::vector<std::string> Heads = Split(Fields[2], ';');
+    EXPECT_EQ(Ours.size(), Heads.size());
+    for (const std::string& Head : Heads) {
+      SCOPED_TRACE(Head);
+      const std::vector<std::string> Parts = Split(Head, '@');
+      ASSERT_EQ(Parts.size(), 3u);
+      const std::vector<std::string> At = Split(Parts[1], ','), Extent = Split(Parts[2], ',');
+      ASSERT_EQ(At.size(), 4u);
+      ASSERT_EQ(Extent.size(), 4u);
+      const TcdDXFInsert* Match = nullptr;
+      for (const TcdDXFInsert* I : Ours)
+        if (std::hypot(I->BasePoint().x - RefNumber(At[0]), I->BasePoint().y - RefNumber(At[1])) < 1e-6) Match = I;
+      ASSERT_NE(Match, nullptr) << "no arrow at that tip";
+      ASSERT_NE(Match->Block(), nullptr);
+      EXPECT_EQ(Match->Block()->Name(), Parts[0]);
+      EXPECT_LT(Turn(Match->Rotation(), RefNumber(At[2])), Slack);
+      EXPECT_DOUBLE_EQ(Match->Scale().x, RefNumber(At[3]));
+      TCADBox3D Box;
+      Match->Block()->GetEntityBox(Box);
+      if (RefNumber(Extent[0]) == 0 && RefNumber(Extent[2]) == 0) {
+        EXPECT_TRUE(IsEmptyBox(Box));
+        continue;
+      }
+      ASSERT_FALSE(IsEmptyBox(Box));
+      // (y1 is the top of our boxes. A wide stroke's box takes its half
+      // width on every side: 0.022 more than ezdxf's for the tick.)
+      constexpr double Near = 0.025;
+      EXPECT_NEAR(Box.x1, RefNumber(Extent[0]), Near);
+      EXPECT_NEAR(Box.y2, RefNumber(Extent[1]), Near);
+      EXPECT_NEAR(Box.x2, RefNumber(Extent[2]), Near);
+      EXPECT_NEAR(Box.y1, RefNumber(Extent[3]), Near);
+    }
+  }
+  EXPECT_GT(Cases, 0);
 }
 
 // The style every case below starts from: sizes as in the reference, four

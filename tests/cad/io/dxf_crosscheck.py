@@ -32,7 +32,8 @@ FIXTURES = os.path.normpath(os.path.join(HERE, "..", "..", "data", "cad", "dxf")
 # same entities and handles). The extents (ours with the dimensions built)
 # agree within the tolerance given in drawing units: the flattening of
 # ezdxf's arcs (0.01) plus a thousandth; texts are no part of the extents.
-TWINS = {"dims_bare.dxf": ("dims_rendered.dxf", 0.011)}
+TWINS = {"dims_bare.dxf": ("dims_rendered.dxf", 0.011),
+         "dims_styled_bare.dxf": ("dims_styled_rendered.dxf", 0.011)}
 PACKAGES = (
     ("librecad-data", "/usr/share/librecad"),
     ("openscad-testing-data", "/usr/share/openscad"),

@@ -135,9 +135,13 @@ TObject DimStyleObject(int Version, uint32_t Handle, const TDimStyleRecord& S) {
           W.TV(S.Post);
           W.TV("");
         } else {
-          W.Bits(0, 7);
-          W.B(S.LineInside);
+          W.Bits(0, 2);
+          W.B(S.InsideHorizontal);
+          W.B(S.OutsideHorizontal);
           W.Bits(0, 3);
+          W.B(S.LineInside);
+          W.B(S.SeparateArrows);
+          W.Bits(0, 2);
           W.RC(0);
           W.RC(static_cast<uint8_t>(S.Zeros));
           W.Bits(0, 2 + 24 + 1 + 24);
@@ -154,7 +158,10 @@ TObject DimStyleObject(int Version, uint32_t Handle, const TDimStyleRecord& S) {
         W.BD(S.ExtLineExtension);
         for (int K = 0; K < 4; ++K) W.BD(0);
         if (Version >= 6) {
-          W.Bits(0, 6);
+          W.Bits(0, 2);
+          W.B(S.InsideHorizontal);
+          W.B(S.OutsideHorizontal);
+          W.Bits(0, 2);
           W.BS(S.TextAbove);
           W.BS(S.Zeros);
           W.BS(0);
@@ -169,20 +176,31 @@ TObject DimStyleObject(int Version, uint32_t Handle, const TDimStyleRecord& S) {
         W.BD(S.TextGap);
         if (Version < 6) {
           W.TV(S.Post);
+          W.TV("");
+          for (const std::string& Block : S.Blocks) W.TV(Block);
           return;
         }
         W.BD(0);  // DIMALTRND
         W.B(0);
         W.BS(2);
         W.B(S.LineInside);
-        W.Bits(0, 3);
+        W.B(S.SeparateArrows);
+        W.Bits(0, 2);
         for (int K = 0; K < 3; ++K) W.BS(0);
         W.BS(0);  // DIMADEC
         W.BS(S.Decimals);
         for (int K = 0; K < 3; ++K) W.BS(0);  // DIMTDEC, DIMALTU, DIMALTTD
         W.BS(S.AngleUnits);
+        W.BS(0);  // DIMFRAC
+        W.BS(2);  // DIMLUNIT
+        W.BS(S.DecimalSeparator);
       },
-      [Version](TBitWriter& W) { WriteRecordOwner(W, Version); });
+      [Version, S](TBitWriter& W) {
+        WriteRecordOwner(W, Version);
+        if (Version < 6) return;
+        for (int K = 0; K < 3; ++K) W.H(5, 0);  // external reference's block, text style, leader arrow
+        for (const uint32_t Block : S.BlockHandles) W.H(5, Block);
+      });
 }
 
 TObject VPortObject(int Version, uint32_t Handle, const TVPortRecord& V) {

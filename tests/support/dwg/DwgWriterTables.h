@@ -65,6 +65,13 @@ struct TDimStyleRecord {
   int TextAbove = 0, Zeros = 0, Decimals = 4, AngleUnits = 0;
   bool LineInside = false;
   double TickSize = 0, LinearFactor = 1;
+  // DIMTIH, DIMTOH, DIMSAH; DIMDSEP (from AC1015); DIMBLK, DIMBLK1 and
+  // DIMBLK2 by name (AC1012 and AC1014) or by their records' handles
+  // (from AC1015).
+  bool InsideHorizontal = true, OutsideHorizontal = true, SeparateArrows = false;
+  int DecimalSeparator = '.';
+  std::string Blocks[3];
+  uint32_t BlockHandles[3] = {};
 };
 TObject DimStyleObject(int Version, uint32_t Handle, const TDimStyleRecord& Style);
 

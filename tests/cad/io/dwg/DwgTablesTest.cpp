@@ -196,6 +196,14 @@ TEST(DwgTables, StylesAndDimensionStyles) {
     Dim.LineInside = true;
     Dim.TickSize = 0.5;
     Dim.LinearFactor = 10;
+    Dim.InsideHorizontal = false;
+    Dim.OutsideHorizontal = false;
+    Dim.SeparateArrows = true;
+    Dim.DecimalSeparator = ',';
+    Dim.Blocks[1] = "_DOT";
+    Dim.Blocks[2] = "_OPEN";
+    Dim.BlockHandles[1] = 0x40;
+    Dim.BlockHandles[2] = 0x41;
     const auto D = dwgdraw::Load(
         V, {dwgw::StyleObject(V, 0x30, Family), dwgw::StyleObject(V, 0x31, Plain), dwgw::DimStyleObject(V, 0x32, Dim)});
     EXPECT_TRUE(D->Converter.LoadNotes().Empty());
@@ -231,6 +239,17 @@ TEST(DwgTables, StylesAndDimensionStyles) {
     EXPECT_TRUE(Ds->LineInside);
     EXPECT_EQ(Ds->TickSize, 0.5);
     EXPECT_EQ(Ds->LinearFactor, 10);
+    EXPECT_FALSE(Ds->TextInsideHorizontal);
+    EXPECT_FALSE(Ds->TextOutsideHorizontal);
+    EXPECT_TRUE(Ds->SeparateArrows);
+    // The separator and the arrows' record handles from AC1015 on, the
+    // arrows' names before it.
+    EXPECT_EQ(Ds->DecimalSeparator, V >= 6 ? ',' : '.');
+    EXPECT_EQ(Ds->ArrowBlockNames[1], V >= 6 ? "" : "_DOT");
+    EXPECT_EQ(Ds->ArrowBlockNames[2], V >= 6 ? "" : "_OPEN");
+    EXPECT_EQ(Ds->ArrowBlockHandles[0], 0);
+    EXPECT_EQ(Ds->ArrowBlockHandles[1], V >= 6 ? 0x40 : 0);
+    EXPECT_EQ(Ds->ArrowBlockHandles[2], V >= 6 ? 0x41 : 0);
   }
 }
 

@@ -12,11 +12,16 @@ inserts, true colours and traces.
                       the cross-check reads for dims_bare.dxf
   colours_arrays.dxf  true colours on entities and a layer, a 3 x 4
                       multiple insert (rotated and scaled), traces
+  dims_styled_bare.dxf, dims_styled_rendered.dxf
+                      the same pair for dimensions whose style or override
+                      sets a decimal comma, the arrowheads (the drawing
+                      carries their blocks, as ezdxf writes them) and the
+                      text along a vertical or sloped dimension line
 
 Run with the system's python3 (it has ezdxf); the files are written beside
-this script:
+this script ("styled" writes the last pair only):
 
-    /usr/bin/python3 tests/data/cad/dxf/make_drawing_fixtures.py
+    /usr/bin/python3 tests/data/cad/dxf/make_drawing_fixtures.py [styled]
 """
 import os
 import sys
@@ -58,6 +63,43 @@ def dimension_drawing():
     return doc, dims
 
 
+def styled_dimension_drawing():
+    doc = ezdxf.new("R2010", setup=False)
+    base = {"dimasz": 0.25, "dimtxt": 0.25, "dimexe": 0.375, "dimexo": 0.125, "dimgap": 0.1, "dimtad": 0,
+            "dimtix": 0, "dimdec": 2, "dimadec": 2, "dimzin": 0, "dimazin": 0}
+    comma = doc.dimstyles.new("COMMA", dxfattribs=dict(base, dimdsep=ord(","), dimtih=0, dimtoh=0))
+    comma.set_arrows(blk="OBLIQUE")
+    dots = doc.dimstyles.new("DOTS", dxfattribs=dict(base, dimsah=1))
+    dots.set_arrows(blk1="DOT", blk2="OPEN30")
+    doc.dimstyles.new("PLAIN", dxfattribs=base)
+    msp = doc.modelspace()
+    attribs = {"layer": "DIMS"}
+    dims = [
+        msp.add_linear_dim(base=(3, 0), p1=(0, 0), p2=(0, 12.3456), angle=90, dimstyle="COMMA",
+                           dxfattribs=attribs),
+        msp.add_aligned_dim(p1=(10, 0), p2=(16, 8), distance=1, dimstyle="COMMA", dxfattribs=attribs),
+        msp.add_linear_dim(base=(20, 3), p1=(20, 0), p2=(32.5, 0), dimstyle="DOTS", dxfattribs=attribs),
+        msp.add_linear_dim(base=(40, 3), p1=(40, 0), p2=(52.5, 0), dimstyle="PLAIN", dxfattribs=attribs,
+                           override={"dimblk": "CLOSEDBLANK", "dimdsep": ord(",")}),
+        msp.add_angular_dim_3p(base=(67, 3), center=(60, 0), p1=(70, 0), p2=(66, 6), dimstyle="DOTS",
+                               dxfattribs=attribs),
+    ]
+    return doc, dims
+
+
+def write_twins(doc, dims, rendered, bare):
+    for d in dims:
+        d.render()
+    doc.saveas(rendered)
+    # The same drawing without the blocks: each dimension keeps its points
+    # and its text point, as a drawing written without blocks has them.
+    for d in dims:
+        name = d.dimension.dxf.geometry
+        d.dimension.dxf.discard("geometry")
+        doc.blocks.delete_block(name, safe=False)
+    doc.saveas(bare)
+
+
 def colours_arrays():
     doc = ezdxf.new("R2010", setup=False)
     orange = doc.layers.new("ORANGE", dxfattribs={"color": 30})
@@ -81,22 +123,19 @@ def colours_arrays():
 
 
 def main():
-    doc, dims = dimension_drawing()
-    for d in dims:
-        d.render()
-    rendered = os.path.join(HERE, "dims_rendered.dxf")
-    doc.saveas(rendered)
-    # The same drawing without the blocks: each dimension keeps its points
-    # and its text point, as a drawing written without blocks has them.
-    for d in dims:
-        name = d.dimension.dxf.geometry
-        d.dimension.dxf.discard("geometry")
-        doc.blocks.delete_block(name, safe=False)
-    bare = os.path.join(HERE, "dims_bare.dxf")
-    doc.saveas(bare)
-    arrays = os.path.join(HERE, "colours_arrays.dxf")
-    colours_arrays().saveas(arrays)
-    for p in (bare, rendered, arrays):
+    written = []
+    if sys.argv[1:] != ["styled"]:
+        doc, dims = dimension_drawing()
+        rendered, bare = os.path.join(HERE, "dims_rendered.dxf"), os.path.join(HERE, "dims_bare.dxf")
+        write_twins(doc, dims, rendered, bare)
+        arrays = os.path.join(HERE, "colours_arrays.dxf")
+        colours_arrays().saveas(arrays)
+        written += [bare, rendered, arrays]
+    doc, dims = styled_dimension_drawing()
+    rendered, bare = os.path.join(HERE, "dims_styled_rendered.dxf"), os.path.join(HERE, "dims_styled_bare.dxf")
+    write_twins(doc, dims, rendered, bare)
+    written += [bare, rendered]
+    for p in written:
         print(p, os.path.getsize(p))
     return 0
 
