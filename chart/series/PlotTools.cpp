@@ -129,7 +129,8 @@ void TChartImageTool::ApplyRotation() {
 }
 
 TRect TChartImageTool::BufferedPartOf(const TRect& Picture) const {
-  const TRect N = NormalizedRect(Picture);
+  TRect N = NormalizedRect(Picture);
+  N = {N.Left - BufferMargin, N.Top - BufferMargin, N.Right + BufferMargin, N.Bottom + BufferMargin};
   if (!FParentChart || FParentChart->View3D()) return N;
   const TRect& P = FParentChart->PlotRect;
   TRect V{std::max(N.Left, P.Left), std::max(N.Top, P.Top), std::min(N.Right, P.Right), std::min(N.Bottom, P.Bottom)};

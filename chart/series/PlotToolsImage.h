@@ -62,6 +62,11 @@ public:
   // whole picture upright in its pixels (only part of it may lie on the
   // buffer). It answers false to have the metafile replayed.
   std::function<bool(HDC Dc, const TRect& Frame)> PaintBuffer;
+  // Pixels the buffer reaches past the picture on each side: a replay draws
+  // the last row and column of its frame too, and wide lines on the edge
+  // past it. The buffer is white where the picture draws nothing, so a
+  // margin suits a chart whose plot is white.
+  Integer BufferMargin = 0;
   // The rectangle of the last painting, in chart pixels (zero at creation).
   TRect PictureRect{0, 0, 0, 0};
   // With PartOnly the bitmap holds only PicturePart of the picture (chart

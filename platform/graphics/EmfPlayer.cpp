@@ -181,7 +181,9 @@ public:
         SinceAsked += Ref.Size;
         if (FStop && SinceAsked >= AskEveryBytes) {
           SinceAsked = 0;
-          if (FStop(Percent(Ref.Offset + Ref.Size))) return Stopped();
+          // Fills gathered are not painted yet: the share stops before them.
+          const size_t Done = FBatch && !FBatch->Empty() ? GatheredFrom : size_t{Ref.Offset} + Ref.Size;
+          if (FStop(Percent(static_cast<double>(Done)))) return Stopped();
         }
       }
       At = FMf.Bytes.size();

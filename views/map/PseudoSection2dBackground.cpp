@@ -597,6 +597,9 @@ bool TMapBackground::LoadFile(const std::string& FileName) {
   if (auto* Meta = dynamic_cast<TMetafile*>(Picture.Graphic())) {
     if (!FImage) Prepare();  // the first background: nothing to keep
     FImage->BufferMetafile = true;
+    // The map's plot is white: the buffer may take in lines of a drawing's
+    // frame and their widths (a lineweight of 2.11 mm is 8 pixels).
+    FImage->BufferMargin = 8;
     const std::string Name = ExtractFileName(FileName);
     const bool Ready = FImage->PlayBuffer(Meta, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, [&](Integer Percent) {
       FSay("Painting " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");

@@ -859,3 +859,24 @@ TEST_F(MapBackground, EscapeStopsAHeavyDrawingUpToItsFirstPaint) {
     EXPECT_EQ(Changed, 0) << "pixels of the map changed";
   }
 }
+// A drawing shown from the picture played while it loaded looks as the
+// drawing played straight onto the map: its lines ending on the drawing's
+// box (the last row and column of the picture) and their widths included.
+TEST_F(MapBackground, APlayedBackgroundLooksAsTheDrawingPlayedOnTheMap) {
+  const std::vector<Double> Before{1, 4, 4, 1};
+  TGraphic* Shown = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LoadPlanBackground(Before, Shown));
+  for (const bool MapShown : {true, false}) {
+    SCOPED_TRACE(MapShown);
+    Map->FMapImage->SetActive(MapShown);
+    Map->FBackgroundImage->BufferMetafile = true;
+    const auto Buffered = Draw();
+    Map->FBackgroundImage->BufferMetafile = false;
+    const auto Played = Draw();
+    Integer Changed = 0;
+    for (Integer Y = 0; Y < Played->Height(); ++Y)
+      for (Integer X = 0; X < Played->Width(); ++X)
+        Changed += Buffered->Image()->GetColor(X, Y) != Played->Image()->GetColor(X, Y);
+    EXPECT_EQ(Changed, 0);
+  }
+}
