@@ -164,7 +164,9 @@ TEST(MetafileFillReplay, APlayAskedToStopStopsInsideAFillAndBetweenRecords) {
          }
        }},
   };
-  TWorkerSetting Setting(2);
+  // On one worker the bands are painted in order, each after its ask: what
+  // a stop leaves unpainted does not depend on how fast threads run.
+  TWorkerSetting Setting(1);
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     const TRect Frame{0, 0, HundredthsMmAt96(Side), HundredthsMmAt96(Side)};
