@@ -148,8 +148,9 @@ void TFillBatch::Paint() {
         const size_t Last = I + 1 < Items ? FItems[static_cast<size_t>(I) + 1].FirstPoint : FPoints.size();
         S.Device.resize(Last - It.FirstPoint);
         for (size_t P = It.FirstPoint; P < Last; ++P)
-          S.Device[P - It.FirstPoint] = FIdentity ? TPointF{static_cast<double>(FPoints[P].X), static_cast<double>(FPoints[P].Y)}
-                                                  : FXf.Map(FPoints[P].X, FPoints[P].Y);
+          S.Device[P - It.FirstPoint] =
+              FIdentity ? TPointF{static_cast<double>(FPoints[P].X), static_cast<double>(FPoints[P].Y)}
+                        : FXf.Map(FPoints[P].X, FPoints[P].Y);
         S.Views.clear();
         size_t At = 0;
         for (Integer F = 0; F < It.Figures; ++F) {

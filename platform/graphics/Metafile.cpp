@@ -93,7 +93,9 @@ HENHMETAFILE CloseEnhMetaFile(HDC Dc) {
   return AddMetaFile(Parse(std::move(Bytes), false));
 }
 
-bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect) { return PlayEnhMetaFile(Dc, MetaFile, Rect, {}); }
+bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect) {
+  return PlayEnhMetaFile(Dc, MetaFile, Rect, {});
+}
 
 bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect, const TPlayStop& Stop) {
   TEnhMetaFileTag* M = LookupMetaFile(MetaFile);

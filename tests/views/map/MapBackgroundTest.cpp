@@ -855,7 +855,8 @@ TEST_F(MapBackground, EscapeStopsAHeavyDrawingUpToItsFirstPaint) {
     const auto After = Draw();
     Integer Changed = 0;
     for (Integer Y = 0; Y < Old->Height(); ++Y)
-      for (Integer X = 0; X < Old->Width(); ++X) Changed += Old->Image()->GetColor(X, Y) != After->Image()->GetColor(X, Y);
+      for (Integer X = 0; X < Old->Width(); ++X)
+        Changed += Old->Image()->GetColor(X, Y) != After->Image()->GetColor(X, Y);
     EXPECT_EQ(Changed, 0) << "pixels of the map changed";
   }
 }
