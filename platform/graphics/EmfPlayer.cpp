@@ -157,8 +157,8 @@ public:
     // Asked with the share of the records' bytes played: a gathered batch
     // counts from its first record to the one that paints it.
     size_t GatheredFrom = 0, At = 0;
-    const double Total = std::max<double>(1, static_cast<double>(FMf.Bytes.size()));
-    auto Percent = [&](double Bytes) { return static_cast<Integer>(std::clamp(Bytes * 100 / Total, 0.0, 100.0)); };
+    const double FileBytes = std::max<double>(1, static_cast<double>(FMf.Bytes.size()));
+    auto Percent = [&](double Bytes) { return static_cast<Integer>(std::clamp(Bytes * 100 / FileBytes, 0.0, 100.0)); };
     if (FBatch && FStop)
       FBatch->SetStop([&](double Share) {
         return FStop(Percent(static_cast<double>(GatheredFrom) + static_cast<double>(At - GatheredFrom) * Share));
