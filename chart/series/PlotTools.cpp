@@ -55,13 +55,18 @@ Double TChartImageTool::YPixelToValue(Double Pixel) const {
 // --- painting ------------------------------------------------------------------------------
 
 TRect TChartImageTool::ComputeRect() {
+  if (FSeries) return RectOfValues(FSeries->LowestX(), FSeries->HighestX(), FSeries->LowestY(), FSeries->HighestY());
+  return RectOfValues(0, 0, 0, 0);
+}
+
+TRect TChartImageTool::RectOfValues(Double LowX, Double HighX, Double LowY, Double HighY) const {
   TRect R{0, 0, 0, 0};
   if (FSeries) {
-    R.Left = FSeries->XValueToScreen(FSeries->LowestX());
-    R.Right = FSeries->XValueToScreen(FSeries->HighestX());
+    R.Left = FSeries->XValueToScreen(LowX);
+    R.Right = FSeries->XValueToScreen(HighX);
     if (HorizInverted) std::swap(R.Left, R.Right);
-    R.Top = FSeries->YValueToScreen(FSeries->HighestY());
-    R.Bottom = FSeries->YValueToScreen(FSeries->LowestY());
+    R.Top = FSeries->YValueToScreen(HighY);
+    R.Bottom = FSeries->YValueToScreen(LowY);
     if (VertInverted) std::swap(R.Top, R.Bottom);
   } else {
     if (TChartAxis* H = ToolHorizAxis()) {
@@ -123,8 +128,9 @@ void TChartImageTool::ApplyRotation() {
   ModifyWorldTransform(Dc, &Turn, MWT_RIGHTMULTIPLY);
 }
 
-TRect TChartImageTool::BufferedPart() const {
-  const TRect N = NormalizedRect(PictureRect);
+TRect TChartImageTool::BufferedPartOf(const TRect& Picture) const {
+  TRect N = NormalizedRect(Picture);
+  N = {N.Left - BufferMargin, N.Top - BufferMargin, N.Right + BufferMargin, N.Bottom + BufferMargin};
   if (!FParentChart || FParentChart->View3D()) return N;
   const TRect& P = FParentChart->PlotRect;
   TRect V{std::max(N.Left, P.Left), std::max(N.Top, P.Top), std::min(N.Right, P.Right), std::min(N.Bottom, P.Bottom)};
@@ -140,6 +146,22 @@ TRect TChartImageTool::BufferTarget() const {
   return T;
 }
 
+bool TChartImageTool::PlayInto(TBitmap& Bitmap, TMetafile* Meta, const TRect& Picture, const TRect& Part,
+                               const TPlayStop& Stop) {
+  const Integer W = Width(Part), H = Height(Part);
+  Bitmap.SetSize(W, H);
+  HDC Dc = Bitmap.Canvas()->Handle();
+  PatBlt(Dc, 0, 0, W, H, WHITENESS);
+  // The metafile is played upright at full size, shifted so that the part
+  // shown lands on the bitmap; a turned picture shows its other end there.
+  const TRect N = NormalizedRect(Picture);
+  const Integer X0 = Picture.Left > Picture.Right ? Part.Right - N.Right : N.Left - Part.Left;
+  const Integer Y0 = Picture.Top > Picture.Bottom ? Part.Bottom - N.Bottom : N.Top - Part.Top;
+  const TRect Frame{X0, Y0, X0 + Width(N), Y0 + Height(N)};
+  if (W <= 0 || H <= 0 || (PaintBuffer && PaintBuffer(Dc, Frame)) || Meta->Empty()) return true;
+  return PlayEnhMetaFile(Dc, Meta->Handle(), Frame, Stop);
+}
+
 void TChartImageTool::BufferTheMetafile(bool SizeChanged) {
   auto* Meta = dynamic_cast<TMetafile*>(FPicture->Graphic());
   if (!BufferMetafile || !Meta) return;
@@ -147,17 +169,36 @@ void TChartImageTool::BufferTheMetafile(bool SizeChanged) {
   if (!(Meta->Modified() || SizeChanged || !(PictureRect == FBufferedPicture) || !(Part == FBufferedPart))) return;
   FBufferedPicture = PictureRect;
   FBufferedPart = Part;
-  const Integer W = Width(Part), H = Height(Part);
-  FWorkBitmap->SetSize(W, H);
-  HDC Dc = FWorkBitmap->Canvas()->Handle();
-  PatBlt(Dc, 0, 0, W, H, WHITENESS);
-  // The metafile is played upright at full size, shifted so that the part
-  // shown lands on the bitmap; a turned picture shows its other end there.
-  const TRect N = NormalizedRect(PictureRect);
-  const Integer X0 = PictureRect.Left > PictureRect.Right ? Part.Right - N.Right : N.Left - Part.Left;
-  const Integer Y0 = PictureRect.Top > PictureRect.Bottom ? Part.Bottom - N.Bottom : N.Top - Part.Top;
-  const TRect Frame{X0, Y0, X0 + Width(N), Y0 + Height(N)};
-  if (W > 0 && H > 0 && !(PaintBuffer && PaintBuffer(Dc, Frame)) && !Meta->Empty()) PlayEnhMetaFile(Dc, Meta->Handle(), Frame);
+  PlayInto(*FWorkBitmap, Meta, PictureRect, Part, {});
+  Meta->SetModified(false);
+}
+
+bool TChartImageTool::PlayBuffer(TMetafile* Meta, Double X0, Double Y0, Double X1, Double Y1, const TPlayStop& Stop,
+                                 TPlayedBuffer& Out) {
+  Out = TPlayedBuffer();
+  if (!BufferMetafile || !Meta) return true;
+  // As ComputeRect would give it once the series holds the corners (the
+  // series stays out of the axes' ranges, so they do not move).
+  const TRect Picture = RectOfValues(std::min(X0, X1), std::max(X0, X1), std::min(Y0, Y1), std::max(Y0, Y1));
+  const TRect Part = BufferedPartOf(Picture);
+  auto Bitmap = std::make_unique<TBitmap>();
+  Bitmap->SetPixelFormat(pf24bit);
+  if (!PlayInto(*Bitmap, Meta, Picture, Part, Stop)) return false;
+  Out.Bitmap = std::move(Bitmap);
+  Out.Picture = Picture;
+  Out.Part = Part;
+  return true;
+}
+
+void TChartImageTool::AdoptBuffer(TPlayedBuffer&& Buffer) {
+  auto* Meta = dynamic_cast<TMetafile*>(FPicture->Graphic());
+  if (!Buffer.Bitmap || !Meta) return;
+  FWorkBitmap = std::move(Buffer.Bitmap);
+  FBufferedPicture = Buffer.Picture;
+  FBufferedPart = Buffer.Part;
+  // The rectangle it was played for counts as painted: the next paint finds
+  // neither a new size nor a changed picture.
+  PictureRect = Buffer.Picture;
   Meta->SetModified(false);
 }
 
@@ -191,7 +232,10 @@ void TChartImageTool::Paint() {
   const bool SizeChanged = PictureRect.Left - PictureRect.Right != Previous.Left - Previous.Right ||
                            PictureRect.Top - PictureRect.Bottom != Previous.Top - Previous.Bottom;
   if (Angle != 0) ApplyRotation();
-  BufferTheMetafile(SizeChanged);
+  // Recorded into a metafile (an export of the chart), a picture the owner
+  // does not paint itself stays drawn as figures, not as the buffer's pixels.
+  const bool Buffered = BufferMetafile && !(C->Metafiling() && !PaintBuffer);
+  if (Buffered) BufferTheMetafile(SizeChanged);
   if (SizeChanged) {
     OnSizeChanged(this);
     OnBeforeDrawResized(this);
@@ -206,7 +250,7 @@ void TChartImageTool::Paint() {
     const TRect& Target = PartOnly && dynamic_cast<TBitmap*>(G) ? PicturePart : PictureRect;
     if (FParentChart->View3D() && !FParentChart->View3DOptions()->Orthogonal()) {
       if (G) C->DrawImageProjected(Target, G, Depth);
-    } else if (BufferMetafile && dynamic_cast<TMetafile*>(G)) {
+    } else if (Buffered && dynamic_cast<TMetafile*>(G)) {
       DrawGraphic(C->ProjectRect(BufferTarget(), Depth), FWorkBitmap.get());
     } else if (Angle != 0) {
       if (G) DrawGraphic({0, 0, G->Width(), G->Height()}, G);

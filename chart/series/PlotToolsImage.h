@@ -5,6 +5,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 
 #include <functional>
@@ -61,6 +62,11 @@ public:
   // whole picture upright in its pixels (only part of it may lie on the
   // buffer). It answers false to have the metafile replayed.
   std::function<bool(HDC Dc, const TRect& Frame)> PaintBuffer;
+  // Pixels the buffer reaches past the picture on each side: a replay draws
+  // the last row and column of its frame too, and wide lines on the edge
+  // past it. The buffer is white where the picture draws nothing, so a
+  // margin suits a chart whose plot is white.
+  Integer BufferMargin = 0;
   // The rectangle of the last painting, in chart pixels (zero at creation).
   TRect PictureRect{0, 0, 0, 0};
   // With PartOnly the bitmap holds only PicturePart of the picture (chart
@@ -76,6 +82,20 @@ public:
   Integer FixedTopPixel = 0, FixedBottomPixel = 0, FixedLeftPixel = 0, FixedRightPixel = 0;
   // Scratch bitmap (24 bits) of the buffered metafile.
   TBitmap* WorkBitmap() const { return FWorkBitmap.get(); }
+  // A metafile's buffer played ahead of the paint that shows it, where the
+  // playing can be stopped, and what it was played for.
+  struct TPlayedBuffer {
+    std::unique_ptr<TBitmap> Bitmap;
+    TRect Picture{0, 0, 0, 0}, Part{0, 0, 0, 0};
+  };
+  // With BufferMetafile: plays Meta into Out as the next paint would once
+  // the series holds the corners (X0, Y0) and (X1, Y1), asking Stop as it
+  // plays. False when Stop answered true; the tool is not changed either way.
+  bool PlayBuffer(TMetafile* Meta, Double X0, Double Y0, Double X1, Double Y1, const TPlayStop& Stop,
+                  TPlayedBuffer& Out);
+  // Takes a buffer played for the picture and the corners the tool now
+  // has: the next paint shows it without playing the metafile again.
+  void AdoptBuffer(TPlayedBuffer&& Buffer);
   // Percent 0..100 of the background showing through the picture.
   Integer Transparency = 0;
 
@@ -87,6 +107,11 @@ public:
 
 private:
   TRect ComputeRect();
+  // The picture's rectangle in chart pixels for corners at these values.
+  TRect RectOfValues(Double LowX, Double HighX, Double LowY, Double HighY) const;
+  // Plays Meta upright at full size into Bitmap, which covers Part of the
+  // picture at Picture (chart pixels).
+  bool PlayInto(TBitmap& Bitmap, TMetafile* Meta, const TRect& Picture, const TRect& Part, const TPlayStop& Stop);
   void ApplyRotation();
   void BufferTheMetafile(bool SizeChanged);
   void Paint();
@@ -98,7 +123,8 @@ private:
   TRect FBufferedPicture{0, 0, 0, 0}, FBufferedPart{0, 0, 0, 0};
   // The part of the picture the buffer covers: in 2-D only what the plot
   // shows (a deep zoom makes the whole picture far larger than the screen).
-  TRect BufferedPart() const;
+  TRect BufferedPart() const { return BufferedPartOf(PictureRect); }
+  TRect BufferedPartOf(const TRect& Picture) const;
   // Where the buffer is drawn: its part, turned as the picture rectangle is.
   TRect BufferTarget() const;
 };

@@ -29,8 +29,8 @@ namespace emf {
 std::unique_ptr<TEnhMetaFileTag> Parse(TByteBuffer Bytes, bool Validate = true);
 
 // Plays the records onto Dc (null: only decodes them, raising on the first
-// malformed one).
-void Play(HDC Dc, const TEnhMetaFileTag& MetaFile, const TRect& Rect);
+// malformed one); false when Stop answered true.
+bool Play(HDC Dc, const TEnhMetaFileTag& MetaFile, const TRect& Rect, const TPlayStop& Stop = {});
 
 // The handle table of live metafiles.
 HENHMETAFILE AddMetaFile(std::unique_ptr<TEnhMetaFileTag> MetaFile);

@@ -142,10 +142,11 @@ HBITMAP DibBitmap(const TRecordDib& D) {
 
 class TPlayer {
 public:
-  TPlayer(HDC Dc, const TEnhMetaFileTag& Mf) : FDc(Dc), FMf(Mf) {}
+  TPlayer(HDC Dc, const TEnhMetaFileTag& Mf, const TPlayStop& Stop = {}) : FDc(Dc), FStop(Stop), FMf(Mf) {}
   ~TPlayer() { Finish(); }
 
-  void Run(const TRect& Rect) {
+  // False when Stop answered true (what was played stays on the DC).
+  bool Run(const TRect& Rect) {
     if (FDc) Start(Rect);
     // Plain polygon fills are gathered and painted together on the workers;
     // any record that could change what they paint paints them first, as
@@ -153,16 +154,41 @@ public:
     std::optional<gdi::TFillBatch> Batch;
     if (FDc) Batch.emplace(FDc);
     FBatch = Batch ? &*Batch : nullptr;
+    // Asked with the share of the records' bytes played: a gathered batch
+    // counts from its first record to the one that paints it.
+    size_t GatheredFrom = 0, At = 0;
+    const double FileBytes = std::max<double>(1, static_cast<double>(FMf.Bytes.size()));
+    auto Percent = [&](double Bytes) { return static_cast<Integer>(std::clamp(Bytes * 100 / FileBytes, 0.0, 100.0)); };
+    if (FBatch && FStop)
+      FBatch->SetStop([&](double Share) {
+        return FStop(Percent(static_cast<double>(GatheredFrom) + static_cast<double>(At - GatheredFrom) * Share));
+      });
+    size_t SinceAsked = 0;
     try {
       for (size_t I = 1; I < FMf.Records.size(); ++I) {
         const TEmfRecordRef& Ref = FMf.Records[I];
         TRecordReader R(FMf.Bytes.data() + Ref.Offset, Ref.Size, Ref.Offset, Ref.Type);
         R.Seek(8);
         if (Ref.Type == EMR_EOF) break;
-        if (FBatch && !FBatch->Empty() && !LeavesFillsAlone(Ref.Type)) FBatch->Paint();
+        At = Ref.Offset;
+        const bool WasEmpty = !FBatch || FBatch->Empty();
+        if (FBatch && !WasEmpty && !LeavesFillsAlone(Ref.Type)) FBatch->Paint();
         Exec(Ref.Type, R);
+        if (FBatch && FBatch->Stopped()) return Stopped();
+        if (WasEmpty && FBatch && !FBatch->Empty()) GatheredFrom = Ref.Offset;
+        // Every so many bytes of records the caller is asked too: a metafile
+        // of very many small figures takes its time as well.
+        SinceAsked += Ref.Size;
+        if (FStop && SinceAsked >= AskEveryBytes) {
+          SinceAsked = 0;
+          // Fills gathered are not painted yet: the share stops before them.
+          const size_t Done = FBatch && !FBatch->Empty() ? GatheredFrom : size_t{Ref.Offset} + Ref.Size;
+          if (FStop(Percent(static_cast<double>(Done)))) return Stopped();
+        }
       }
+      At = FMf.Bytes.size();
       if (FBatch) FBatch->Paint();
+      if (FBatch && FBatch->Stopped()) return Stopped();
     } catch (...) {
       if (FBatch) {
         try {
@@ -174,9 +200,17 @@ public:
       throw;
     }
     FBatch = nullptr;
+    return true;
   }
 
 private:
+  static constexpr size_t AskEveryBytes = size_t{1} << 18;
+
+  bool Stopped() {
+    FBatch = nullptr;
+    return false;
+  }
+
   // Records that change nothing gathered fills paint: the polygon fills
   // themselves (each is gathered or paints the batch first), the creation,
   // selection and deletion of objects, and the text and background settings
@@ -207,6 +241,7 @@ private:
   }
 
   HDC FDc;
+  TPlayStop FStop;
   gdi::TFillBatch* FBatch = nullptr;
   std::vector<TPoint> FPoints;  // the points of the last poly-record
   const TEnhMetaFileTag& FMf;
@@ -1155,9 +1190,9 @@ private:
 
 }  // namespace
 
-void Play(HDC Dc, const TEnhMetaFileTag& MetaFile, const TRect& Rect) {
-  TPlayer P(Dc, MetaFile);
-  P.Run(Rect);
+bool Play(HDC Dc, const TEnhMetaFileTag& MetaFile, const TRect& Rect, const TPlayStop& Stop) {
+  TPlayer P(Dc, MetaFile, Stop);
+  return P.Run(Rect);
 }
 
 }  // namespace emf

@@ -18,6 +18,12 @@ constexpr size_t BatchPoints = size_t{1} << 21;
 // Below this many points the fills are painted on the calling thread.
 constexpr size_t ThreadedPoints = 20000;
 constexpr Integer ItemsABlock = 4096;
+// Rows of a band when a large batch may be stopped between bands: a stop is
+// seen after about this many rows' work on each thread.
+constexpr Integer StopBandRows = 16;
+
+// Thrown by the step between bands when the batch is told to stop.
+struct TBatchStopped {};
 
 bool SameMatrix(const TMatrix& A, const TMatrix& B) {
   return A.M11 == B.M11 && A.M12 == B.M12 && A.M21 == B.M21 && A.M22 == B.M22 && A.Dx == B.Dx && A.Dy == B.Dy;
@@ -35,7 +41,7 @@ bool TFillBatch::Plain() {
 
 void TFillBatch::Add(const TPoint* Points, const Integer* Counts, Integer Figures) {
   TDc* D = LookupDc(FDc);
-  if (!D || Figures <= 0 || !Points || !Counts) return;
+  if (FStopped || !D || Figures <= 0 || !Points || !Counts) return;
   size_t Total = 0;
   for (Integer I = 0; I < Figures; ++I) {
     if (Counts[I] < 2) return;  // PolyPolygon refuses the call
@@ -83,16 +89,21 @@ void TFillBatch::Paint() {
   } Emptied{*this};
   TDc* D = LookupDc(FDc);
   // The DC or its image gone: nothing is left to paint on.
-  if (!D || D->Image() != FImage || !FImage) return;
+  if (FStopped || !D || D->Image() != FImage || !FImage) return;
   const TRect Box = FVisible.Box();
   if (Box.Right <= Box.Left || Box.Bottom <= Box.Top) return;
   const unsigned Workers = FPoints.size() < ThreadedPoints ? 1 : MachineWorkers();
+  // A batch large enough to take a while (many edges across many rows) is
+  // asked between bands whether to stop; smaller ones are asked by the
+  // caller between them.
+  const bool Asking = FStop && FPoints.size() >= ThreadedPoints;
 
   const auto Items = static_cast<Integer>(FItems.size());
   // Bands of rows, each painted by one thread with every fill in order.
   TDibImage& Img = *FImage;
   const Integer Rows = Box.Bottom - Box.Top;
-  const Integer Bands = std::clamp<Integer>(static_cast<Integer>(4 * Workers), 1, std::max<Integer>(1, Rows / 8));
+  Integer Bands = std::clamp<Integer>(static_cast<Integer>(4 * Workers), 1, std::max<Integer>(1, Rows / 8));
+  if (Asking) Bands = std::max(Bands, Rows / StopBandRows);
   const Integer BandRows = (Rows + Bands - 1) / Bands;
   struct TWorkerState {
     TScanScratch Scan;
@@ -102,56 +113,67 @@ void TFillBatch::Paint() {
     TRect Dirty{0, 0, 0, 0};
   };
   std::vector<TWorkerState> State(Workers);
-  RunBlocks(Bands, Workers, [&](Integer Band, unsigned W) {
-    TWorkerState& S = State[W];
-    const TRect Strip{Box.Left, Box.Top + Band * BandRows, Box.Right,
-                      std::min(Box.Bottom, Box.Top + (Band + 1) * BandRows)};
-    if (Strip.Top >= Strip.Bottom) return;
-    size_t Hint = 0;
-    TInk Ink;
-    Integer DirtyTop = Strip.Bottom, DirtyBottom = Strip.Top, DirtyLeft = Box.Right, DirtyRight = Box.Left;
-    const auto PaintRow = [&](Integer Y, const std::vector<TSpan>& Spans) {
-      const TBand* B = FVisible.BandAt(Y, Hint);
-      if (!B) return;
-      for (const TSpan& F : Spans)
-        for (const TSpan& C : B->Spans) {
-          const Integer X0 = std::max(F.X0, C.X0), X1 = std::min(F.X1, C.X1);
-          if (X0 >= X1) continue;
-          PaintRaw(Img, Y, X0, X1, Ink);
-          DirtyTop = std::min(DirtyTop, Y);
-          DirtyBottom = std::max(DirtyBottom, Y + 1);
-          DirtyLeft = std::min(DirtyLeft, X0);
-          DirtyRight = std::max(DirtyRight, X1);
-        }
+  TBlockStep Step;
+  if (Asking)
+    Step = [&](Integer Band) {
+      if (Band > 0 && FStop(static_cast<double>(Band) / Bands)) throw TBatchStopped();
     };
-    for (Integer I = 0; I < Items; ++I) {
-      const TItem& It = FItems[static_cast<size_t>(I)];
-      if (It.Bottom < Strip.Top || It.Top > Strip.Bottom) continue;
-      // The points to device units, as the call maps them.
-      const size_t Last = I + 1 < Items ? FItems[static_cast<size_t>(I) + 1].FirstPoint : FPoints.size();
-      S.Device.resize(Last - It.FirstPoint);
-      for (size_t P = It.FirstPoint; P < Last; ++P)
-        S.Device[P - It.FirstPoint] = FIdentity ? TPointF{static_cast<double>(FPoints[P].X), static_cast<double>(FPoints[P].Y)}
-                                                : FXf.Map(FPoints[P].X, FPoints[P].Y);
-      S.Views.clear();
-      size_t At = 0;
-      for (Integer F = 0; F < It.Figures; ++F) {
-        const auto N = static_cast<size_t>(FCounts[It.FirstCount + static_cast<size_t>(F)]);
-        S.Views.push_back({S.Device.data() + At, N});
-        At += N;
+  try {
+    RunBlocks(Bands, Workers, [&](Integer Band, unsigned W) {
+      TWorkerState& S = State[W];
+      const TRect Strip{Box.Left, Box.Top + Band * BandRows, Box.Right,
+                        std::min(Box.Bottom, Box.Top + (Band + 1) * BandRows)};
+      if (Strip.Top >= Strip.Bottom) return;
+      size_t Hint = 0;
+      TInk Ink;
+      Integer DirtyTop = Strip.Bottom, DirtyBottom = Strip.Top, DirtyLeft = Box.Right, DirtyRight = Box.Left;
+      const auto PaintRow = [&](Integer Y, const std::vector<TSpan>& Spans) {
+        const TBand* B = FVisible.BandAt(Y, Hint);
+        if (!B) return;
+        for (const TSpan& F : Spans)
+          for (const TSpan& C : B->Spans) {
+            const Integer X0 = std::max(F.X0, C.X0), X1 = std::min(F.X1, C.X1);
+            if (X0 >= X1) continue;
+            PaintRaw(Img, Y, X0, X1, Ink);
+            DirtyTop = std::min(DirtyTop, Y);
+            DirtyBottom = std::max(DirtyBottom, Y + 1);
+            DirtyLeft = std::min(DirtyLeft, X0);
+            DirtyRight = std::max(DirtyRight, X1);
+          }
+      };
+      for (Integer I = 0; I < Items; ++I) {
+        const TItem& It = FItems[static_cast<size_t>(I)];
+        if (It.Bottom < Strip.Top || It.Top > Strip.Bottom) continue;
+        // The points to device units, as the call maps them.
+        const size_t Last = I + 1 < Items ? FItems[static_cast<size_t>(I) + 1].FirstPoint : FPoints.size();
+        S.Device.resize(Last - It.FirstPoint);
+        for (size_t P = It.FirstPoint; P < Last; ++P)
+          S.Device[P - It.FirstPoint] =
+              FIdentity ? TPointF{static_cast<double>(FPoints[P].X), static_cast<double>(FPoints[P].Y)}
+                        : FXf.Map(FPoints[P].X, FPoints[P].Y);
+        S.Views.clear();
+        size_t At = 0;
+        for (Integer F = 0; F < It.Figures; ++F) {
+          const auto N = static_cast<size_t>(FCounts[It.FirstCount + static_cast<size_t>(F)]);
+          S.Views.push_back({S.Device.data() + At, N});
+          At += N;
+        }
+        Ink.Color = It.Color;
+        Ink.Rop = It.Rop;
+        ScanPolygons(S.Views.data(), S.Views.size(), It.Winding, Strip, S.Scan, PaintRow);
       }
-      Ink.Color = It.Color;
-      Ink.Rop = It.Rop;
-      ScanPolygons(S.Views.data(), S.Views.size(), It.Winding, Strip, S.Scan, PaintRow);
-    }
-    if (DirtyTop < DirtyBottom) {
-      const TRect R{DirtyLeft, DirtyTop, DirtyRight, DirtyBottom};
-      S.Dirty = S.HasDirty ? TRect{std::min(S.Dirty.Left, R.Left), std::min(S.Dirty.Top, R.Top),
-                                   std::max(S.Dirty.Right, R.Right), std::max(S.Dirty.Bottom, R.Bottom)}
-                           : R;
-      S.HasDirty = true;
-    }
-  });
+      if (DirtyTop < DirtyBottom) {
+        const TRect R{DirtyLeft, DirtyTop, DirtyRight, DirtyBottom};
+        S.Dirty = S.HasDirty ? TRect{std::min(S.Dirty.Left, R.Left), std::min(S.Dirty.Top, R.Top),
+                                     std::max(S.Dirty.Right, R.Right), std::max(S.Dirty.Bottom, R.Bottom)}
+                             : R;
+        S.HasDirty = true;
+      }
+    }, Step);
+  } catch (const TBatchStopped&) {
+    // The bands done stay painted.
+    FStopped = true;
+  }
   for (const TWorkerState& S : State)
     if (S.HasDirty) {
       D->AddDirty(S.Dirty.Top, S.Dirty.Left, S.Dirty.Right);

@@ -94,11 +94,14 @@ HENHMETAFILE CloseEnhMetaFile(HDC Dc) {
 }
 
 bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect) {
+  return PlayEnhMetaFile(Dc, MetaFile, Rect, {});
+}
+
+bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect, const TPlayStop& Stop) {
   TEnhMetaFileTag* M = LookupMetaFile(MetaFile);
   if (!M || !Dc) return false;
   if (Rect.Right == Rect.Left || Rect.Bottom == Rect.Top) return true;
-  Play(Dc, *M, Rect);
-  return true;
+  return Play(Dc, *M, Rect, Stop);
 }
 
 Cardinal GetEnhMetaFileHeader(HENHMETAFILE MetaFile, Cardinal Size, ENHMETAHEADER* Header) {

@@ -10,6 +10,7 @@
 #include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,13 @@ HENHMETAFILE CloseEnhMetaFile(HDC Dc);
 // Plays the records onto Dc, the picture's frame stretched over Rect
 // (logical units of Dc). The DC's state is left as it was.
 bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect);
+// Asked on the calling thread while a metafile plays, every 256 KB of
+// records and between the bands of rows of a large polygon fill, with the
+// share played so far (percent of the file's bytes): true stops the playing.
+using TPlayStop = std::function<bool(Integer Percent)>;
+// The same, asking Stop as it goes: false when Stop answered true (what
+// was played stays on Dc) or nothing could be played.
+bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect, const TPlayStop& Stop);
 
 // Copies the header into Header (Size bytes at most); answers the header's
 // size, or 0 for an invalid handle.

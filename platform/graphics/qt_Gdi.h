@@ -439,6 +439,11 @@ public:
   // Paints what was gathered, and empties the batch.
   void Paint();
   bool Empty() const { return FItems.empty(); }
+  // Asked on the calling thread between bands of rows of a large batch,
+  // with the share of the batch painted (0 .. 1): true stops the painting,
+  // and the batch paints nothing more from then on (Stopped).
+  void SetStop(std::function<bool(double Share)> Value) { FStop = std::move(Value); }
+  bool Stopped() const { return FStopped; }
 
 private:
   struct TItem {
@@ -457,6 +462,8 @@ private:
   bool FIdentity = true;
   TDibImage* FImage = nullptr;
   TRegionData FVisible;
+  std::function<bool(double Share)> FStop;
+  bool FStopped = false;
 };
 
 // Combines a device region with the DC's clip (RGN_AND ... RGN_COPY).

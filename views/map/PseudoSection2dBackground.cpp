@@ -593,6 +593,30 @@ bool TMapBackground::LoadFile(const std::string& FileName) {
   TPicture Picture;
   if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, FSay))
     return false;
+  // A metafile (a drawing above all) is played at the map's size here, not
+  // at the next paint: a drawing of very many edges takes seconds there,
+  // where nothing looks for Escape while the status bar, not yet painted
+  // again, still offers it. Here Escape stops it, and the background
+  // changes only once the picture is ready to be shown.
+  TChartImageTool::TPlayedBuffer Played;
+  if (auto* Meta = dynamic_cast<TMetafile*>(Picture.Graphic())) {
+    if (!FImage) Prepare();  // the first background: nothing to keep
+    FImage->BufferMetafile = true;
+    // The map's plot is white: the buffer may take in lines of a drawing's
+    // frame and their widths (a lineweight of 2.11 mm is 8 pixels).
+    FImage->BufferMargin = 8;
+    const std::string Name = ExtractFileName(FileName);
+    const bool Ready = FImage->PlayBuffer(Meta, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, [&](Integer Percent) {
+      FSay("Painting " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
+      return BackgroundStopRequested && BackgroundStopRequested();
+    }, Played);
+    if (!Ready) {
+      FSay(BackgroundStoppedText);
+      return false;
+    }
+    FSay("");
+  }
   ShowChartBackground(Background(), Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, &Picture);
+  FImage->AdoptBuffer(std::move(Played));
   return true;
 }

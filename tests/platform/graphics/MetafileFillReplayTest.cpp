@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -128,4 +131,70 @@ TEST(MetafileFillReplay, ManyFillsReplayAsDrawnOnOneWorkerAndOnFour) {
   // The scene is no blank.
   EXPECT_EQ(Direct.InkBox(), (TRect{0, 0, Side, Side}));
   DeleteEnhMetaFile(Mf);
+}
+
+// A play that may be stopped asks between bands of rows of one large fill
+// and every so many bytes of records; stopped at its first ask, it answers
+// false and leaves the rest unpainted (the last row here), and the share it
+// gives never goes back. Not stopped, it paints all of it.
+TEST(MetafileFillReplay, APlayAskedToStopStopsInsideAFillAndBetweenRecords) {
+  const Integer Side = 400;
+  const struct {
+    const char* Name;
+    std::function<void(HDC)> Scene;
+  } Cases[] = {
+      {"one round fill of 30,000 vertices",
+       [](HDC Dc) {
+         SelectObject(Dc, GetStockObject(NULL_PEN));
+         SelectObject(Dc, GetStockObject(BLACK_BRUSH));
+         std::vector<TPoint> P;
+         for (Integer I = 0; I < 30000; ++I) {
+           const double A = 2 * M_PI * I / 30000;
+           P.push_back({static_cast<Integer>(std::lround(200 + 300 * std::cos(A))),
+                        static_cast<Integer>(std::lround(200 + 300 * std::sin(A)))});
+         }
+         Polygon(Dc, P.data(), static_cast<Integer>(P.size()));
+       }},
+      {"30,000 lines from top to bottom",
+       [](HDC Dc) {
+         SelectObject(Dc, GetStockObject(BLACK_PEN));
+         for (Integer I = 0; I < 30000; ++I) {
+           const TPoint P[] = {{I % Side, I * Side / 30000}, {I % Side + 1, I * Side / 30000}};
+           Polyline(Dc, P, 2);
+         }
+       }},
+  };
+  // On one worker the bands are painted in order, each after its ask: what
+  // a stop leaves unpainted does not depend on how fast threads run.
+  TWorkerSetting Setting(1);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TRect Frame{0, 0, HundredthsMmAt96(Side), HundredthsMmAt96(Side)};
+    HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+    ASSERT_NE(Rec, nullptr);
+    C.Scene(Rec);
+    HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+    ASSERT_NE(Mf, nullptr);
+    auto LastRowInked = [](const TTestSurface& S) {
+      for (Integer X = 0; X < S.Width; ++X)
+        if (S.At(X, S.Height - 1) != White) return true;
+      return false;
+    };
+    TTestSurface Whole(Side, Side);
+    std::vector<Integer> Shares;
+    EXPECT_TRUE(PlayEnhMetaFile(Whole.Dc, Mf, {0, 0, Side, Side}, [&](Integer Percent) {
+      Shares.push_back(Percent);
+      return false;
+    }));
+    EXPECT_GE(Shares.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(Shares.begin(), Shares.end()));
+    EXPECT_TRUE(LastRowInked(Whole));
+    TTestSurface Stopped(Side, Side);
+    Integer Asked = 0;
+    EXPECT_FALSE(PlayEnhMetaFile(Stopped.Dc, Mf, {0, 0, Side, Side}, [&](Integer) { return ++Asked == 1; }));
+    EXPECT_EQ(Asked, 1);
+    EXPECT_FALSE(LastRowInked(Stopped));
+    EXPECT_NE(Stopped.InkBox(), (TRect{0, 0, 0, 0}));
+    DeleteEnhMetaFile(Mf);
+  }
 }

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <memory>
 #include <random>
@@ -754,4 +755,129 @@ TEST_F(MapBackground, EscapeWhileTheDrawingIsDrawnStopsItBetweenEntities) {
   EXPECT_EQ(Map->FBackgroundImage->Picture()->Graphic(), Shown);
   ASSERT_FALSE(Said.empty());
   EXPECT_EQ(Said.back(), "Loading the background stopped; it was not changed");
+}
+
+namespace {
+
+// One solid green hatch whose boundary is a round polygon of Count
+// vertices, radius 2 about (2.5, 2.5): enough edges that its fill at the
+// map's size is painted band by band of rows.
+std::string RoundHatch(Integer Count) {
+  std::string T = "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n62\n3\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n"
+                  "2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n3\n72\n0\n73\n1\n93\n" + std::to_string(Count) + "\n";
+  for (Integer I = 0; I < Count; ++I) {
+    const Double A = 2 * M_PI * I / Count;
+    T += "10\n" + std::to_string(2.5 + 2 * std::cos(A)) + "\n20\n" + std::to_string(2.5 + 2 * std::sin(A)) + "\n";
+  }
+  return T + "97\n0\n75\n0\n76\n1\n98\n0\n0\nENDSEC\n0\nEOF\n";
+}
+
+}  // namespace
+
+// Escape pressed as a user presses it while a heavy drawing becomes the
+// background: while it is read, while it is drawn at the map's size, and
+// while that picture is painted for the map the first time (the part that
+// takes longest for a fill of very many edges). Each time the old
+// background stays, pixel for pixel, and the status says it was stopped.
+// Loaded to the end, the first paint of the map plays the drawing no more.
+TEST_F(MapBackground, EscapeStopsAHeavyDrawingUpToItsFirstPaint) {
+  TRestore<bool> EveryStep{TcdDXFImage::ReportEveryReadingStep, true};
+  const std::vector<Double> Before{1, 4, 4, 1};
+  TGraphic* Shown = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LoadPlanBackground(Before, Shown));
+  const auto Old = Draw();
+  WriteText("round.dxf", RoundHatch(24000));
+
+  // Through to the end on a map of its own: how often each stage says
+  // "(Esc stops)", the drawing shown, nothing offered once all is done.
+  std::map<std::string, Integer> Reports;
+  const std::vector<std::string> Stages{"Loading round.dxf: ", "Drawing round.dxf: ", "Painting round.dxf: "};
+  {
+    TRestore<std::function<bool()>> NoStop{BackgroundStopRequested, [] { return false; }};
+    auto Scratch = NewMap();
+    LoadSmallMap(Scratch.get());
+    TPseudoSection2d* S = Scratch.get();
+    auto Render = [S] { return std::unique_ptr<TBitmap>(S->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit)); };
+    const auto Plain = Render();
+    std::string Last;
+    Scratch->FOnStatusText = [&](TObject*) {
+      Last = S->FStatusText;
+      for (const std::string& Stage : Stages)
+        if (Last.rfind(Stage, 0) == 0 && Last.find(" % (Esc stops)") != std::string::npos) ++Reports[Stage];
+    };
+    AnswerFile(File("round.dxf"));
+    QueueDialogAnswer(mrOk);
+    Scratch->ExecuteCommand(miLoadBackground);
+    EXPECT_EQ(LastMessage(), "");
+    EXPECT_EQ(Last, "");
+    Integer Played = 0;
+    Scratch->FBackgroundImage->PaintBuffer = [&Played](HDC, const TRect&) { return ++Played, false; };
+    const auto Loaded = Render();
+    EXPECT_EQ(Played, 0) << "the first paint played the drawing again";
+    const Integer X = S->BottomAxis()->CalcPosValue(2.2), Y = S->LeftAxis()->CalcPosValue(2.2);
+    EXPECT_NE(Loaded->Image()->GetColor(X, Y), Plain->Image()->GetColor(X, Y));
+  }
+  // The paint says its share more than twice: a key at its first, middle
+  // and last report are three moments.
+  for (const std::string& Stage : Stages) ASSERT_GE(Reports[Stage], Stage == Stages[2] ? 3 : 1) << Stage;
+
+  const struct {
+    std::string Stage;
+    Integer At;
+  } Moments[] = {{Stages[0], 1},
+                 {Stages[1], 1},
+                 {Stages[2], 1},
+                 {Stages[2], Reports[Stages[2]] / 2},
+                 {Stages[2], Reports[Stages[2]]}};
+  for (const auto& M : Moments) {
+    SCOPED_TRACE(M.Stage + std::to_string(M.At));
+    ClearShownDialogs();
+    ClearDialogAnswers();
+    Integer Seen = 0;
+    bool Pressed = false;
+    std::string Last;
+    Map->FOnStatusText = [&](TObject*) {
+      Last = Map->FStatusText;
+      if (Last.rfind(M.Stage, 0) == 0 && Last.find("(Esc stops)") != std::string::npos && ++Seen == M.At) {
+        Pressed = true;
+        PostWindowSystemEscape();
+      }
+    };
+    AnswerFile(File("round.dxf"));
+    QueueDialogAnswer(mrOk);
+    Map->ExecuteCommand(miLoadBackground);
+    Map->FOnStatusText = TStatusTextEvent();
+    ASSERT_TRUE(Pressed) << "no such moment";
+    EXPECT_EQ(LastMessage(), "");
+    EXPECT_EQ(Corners(), Before);
+    EXPECT_EQ(Map->FBackgroundImage->Picture()->Graphic(), Shown);
+    EXPECT_EQ(Last, "Loading the background stopped; it was not changed");
+    const auto After = Draw();
+    Integer Changed = 0;
+    for (Integer Y = 0; Y < Old->Height(); ++Y)
+      for (Integer X = 0; X < Old->Width(); ++X)
+        Changed += Old->Image()->GetColor(X, Y) != After->Image()->GetColor(X, Y);
+    EXPECT_EQ(Changed, 0) << "pixels of the map changed";
+  }
+}
+// A drawing shown from the picture played while it loaded looks as the
+// drawing played straight onto the map: its lines ending on the drawing's
+// box (the last row and column of the picture) and their widths included.
+TEST_F(MapBackground, APlayedBackgroundLooksAsTheDrawingPlayedOnTheMap) {
+  const std::vector<Double> Before{1, 4, 4, 1};
+  TGraphic* Shown = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LoadPlanBackground(Before, Shown));
+  for (const bool MapShown : {true, false}) {
+    SCOPED_TRACE(MapShown);
+    Map->FMapImage->SetActive(MapShown);
+    Map->FBackgroundImage->BufferMetafile = true;
+    const auto Buffered = Draw();
+    Map->FBackgroundImage->BufferMetafile = false;
+    const auto Played = Draw();
+    Integer Changed = 0;
+    for (Integer Y = 0; Y < Played->Height(); ++Y)
+      for (Integer X = 0; X < Played->Width(); ++X)
+        Changed += Buffered->Image()->GetColor(X, Y) != Played->Image()->GetColor(X, Y);
+    EXPECT_EQ(Changed, 0);
+  }
 }
