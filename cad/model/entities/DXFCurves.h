@@ -227,6 +227,15 @@ private:
   Byte FFlags = 0;
 };
 
+// What the polylines' curves cost, counted for tests and probes (all
+// threads together): the passes over a polyline's vertices that make its
+// drawn points, and the points made on its bulge arcs.
+struct TcdCurveWork {
+  Int64 Passes = 0;
+  Int64 ArcPoints = 0;
+};
+TcdCurveWork PolylineCurveWork();
+
 // 2-D and 3-D polylines, polygon and polyface meshes, and the base of every
 // curve entity.
 class TcdDXFPolyline : public TcdDXFPenLine {

@@ -11,11 +11,15 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <typeinfo>
 
 namespace {
+
+std::atomic<Int64> CurvePasses{0};
+std::atomic<Int64> ArcPointsMade{0};
 
 constexpr Double TwoPi = 2 * std::numbers::pi;
 
@@ -55,6 +59,10 @@ Double AngleBetween(Double A, Double B) {
 TCADBox3D LineBox(const TCADPoint3D& A, const TCADPoint3D& B) { return {A.x, A.y, 0, B.x, B.y, 0}; }
 
 }  // namespace
+
+TcdCurveWork PolylineCurveWork() {
+  return {CurvePasses.load(std::memory_order_relaxed), ArcPointsMade.load(std::memory_order_relaxed)};
+}
 
 // --- TcdDXFVertex -----------------------------------------------------------------
 
@@ -328,6 +336,8 @@ void TcdDXFPolyline::BuildCurve() {
   const Integer Parts = CircleParts();
   TcdLines& Lines = CopiedScaledLines();
   FPatternIsCurve = Lines.IsSolidPattern();
+  CurvePasses.fetch_add(1, std::memory_order_relaxed);
+  Int64 ArcPoints = 0;
   const bool Dashed = !FPatternIsCurve && !FDashesWhenDrawn;
   const bool Wraps = Closed() || ClosedN();
   auto Drawn = [](const TcdDXFVertex& V) { return !V.IsFrameControlPoint() && !V.IsFaceRecord(); };
@@ -376,6 +386,7 @@ void TcdDXFPolyline::BuildCurve() {
         Arc.push_back({C.x + R * Ct, C.y + R * St, P.z + (Q.z - P.z) * K / Parts});
       });
       Arc.push_back(Q);
+      ArcPoints += Parts;
       for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
       if (Dashed) {
         Chain = Arc;
@@ -396,6 +407,7 @@ void TcdDXFPolyline::BuildCurve() {
     }
   }
   FCurvePoints.insert(FCurvePoints.end(), Curve.begin(), Curve.end());
+  ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
   // The scratch list of one huge polyline is not kept for the next ones.
   if (Curve.capacity() > (size_t(1) << 16)) std::vector<TCADPoint3D>().swap(Curve);
 }
