@@ -41,21 +41,20 @@ std::string BulgedZigzag(Integer Count, bool Dashed) {
   return W.EndSection().Eof().Text();
 }
 
-// The metafile size the map asks for: the longer side Long pixels.
-void ExportSize(const TcdDXFImage& Image, Integer Long, Integer& W, Integer& H, double& Scale) {
+// The metafile size the map asks for: the longer side Long hundredths of a
+// millimetre.
+void ExportSize(const TcdDXFImage& Image, Integer Long, Integer& W, Integer& H) {
   const TCADBox3D& Box = Image.DrawingBox;
   const double BW = std::fabs(Box.x2 - Box.x1), BH = std::fabs(Box.y1 - Box.y2);
   W = BW >= BH ? Long : std::max<Integer>(1, static_cast<Integer>(Long * BW / BH));
   H = BH >= BW ? Long : std::max<Integer>(1, static_cast<Integer>(Long * BH / BW));
-  // Pixels per drawing unit, the larger of the two: no arc is drawn larger.
-  Scale = std::max(W / BW, H / BH);
 }
 
 }  // namespace
 
 // Each arc of a 100,000-vertex polyline became 47 pieces whatever its size
-// on the device, and the whole curve was made at the load and again for the
-// export (16 times the time and memory of the same polyline without bulges).
+// on the device, and the whole curve was made at the load and again when
+// drawn (16 times the time and memory of the same polyline without bulges).
 TEST(DxfBulgedPolyline, ArcsAreDividedForTheSizeDrawnAndMadeOnce) {
   const struct {
     const char* Name;
@@ -71,19 +70,20 @@ TEST(DxfBulgedPolyline, ArcsAreDividedForTheSizeDrawnAndMadeOnce) {
     SCOPED_TRACE(C.Name);
     const TcdCurveWork Start = PolylineCurveWork();
     auto Image = PictureOfDxfText(BulgedZigzag(C.Count, C.Dashed));
-    Integer W = 0, H = 0;
-    double Scale = 0;
-    ExportSize(*Image, C.Long, W, H, Scale);
-    std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
-    ASSERT_TRUE(Meta);
-    EXPECT_FALSE(Meta->Empty());
+    // The picture fills the bitmap in x and in y apart: the larger scale.
+    const TCADBox3D& Box = Image->DrawingBox;
+    const double BW = std::fabs(Box.x2 - Box.x1), BH = std::fabs(Box.y1 - Box.y2);
+    const Integer W = C.Long, H = std::max<Integer>(1, static_cast<Integer>(std::lround(C.Long * BH / BW)));
+    const double Scale = std::max(W / BW, H / BH);
+    TBitmap B(W + 1, H + 1);
+    Image->PaintInRect(B.Canvas(), TRect{0, 0, W, H});
     const TcdCurveWork End = PolylineCurveWork();
-    EXPECT_EQ(End.Passes - Start.Passes, 1) << "one pass over the vertices for the load and the export";
+    EXPECT_EQ(End.Passes - Start.Passes, 1) << "one pass over the vertices for the load and the paint";
     // At most a point every two pixels of an arc's length (one at least).
     double Justified = 0;
     for (Integer I = 0; I + 1 < C.Count; ++I) {
-      const double B = std::fabs(ZigzagBulge(I)), Chord = std::sqrt(2.0);
-      const double Radius = Chord * (1 + B * B) / (4 * B), Sweep = 4 * std::atan(B);
+      const double Bulge = std::fabs(ZigzagBulge(I)), Chord = std::sqrt(2.0);
+      const double Radius = Chord * (1 + Bulge * Bulge) / (4 * Bulge), Sweep = 4 * std::atan(Bulge);
       Justified += std::max(1.0, Radius * Sweep * Scale / 2);
     }
     EXPECT_LE(static_cast<double>(End.ArcPoints - Start.ArcPoints), Justified)
@@ -95,10 +95,9 @@ TEST(DxfBulgedPolyline, ArcsAreDividedForTheSizeDrawnAndMadeOnce) {
 // vertices took its whole export (42 s) after the key. It looks as it goes.
 TEST(DxfBulgedPolyline, EscapeStopsAnExportInsideTheOnePolyline) {
   TRestore<bool> EveryStep{TcdDXFImage::ReportEveryReadingStep, true};
-  auto Image = PictureOfDxfText(BulgedZigzag(20000, true));
+  auto Image = PictureOfDxfText(BulgedZigzag(40000, true));
   Integer W = 0, H = 0;
-  double Scale = 0;
-  ExportSize(*Image, 1000000, W, H, Scale);
+  ExportSize(*Image, 1000000, W, H);
   Integer Reports = 0;
   bool Press = false;
   Image->SetOnProgress([&](TObject*, TProgressStage, Byte, bool, const TRect&, const std::string&) {
@@ -116,7 +115,7 @@ TEST(DxfBulgedPolyline, EscapeStopsAnExportInsideTheOnePolyline) {
   Before = PolylineCurveWork();
   EXPECT_THROW(std::unique_ptr<TMetafile>(Image->ExportToMetafile(W, H)), EAbort);
   EXPECT_EQ(Reports, 2) << "seen at the next look";
-  EXPECT_LT(PolylineCurveWork().ArcPoints - Before.ArcPoints, Whole / 2) << "the rest of the curve was not made";
+  EXPECT_LT(PolylineCurveWork().ArcPoints - Before.ArcPoints, Whole / 4) << "the rest of the curve was not made";
 }
 
 // Divided for the size drawn, an arc 40 pixels in radius still covers the
