@@ -1,7 +1,9 @@
 // A polyline of many bulge arcs drawn by the picture: each arc in as many
 // pieces as its size on the device needs, the curve made once for a load and
-// an export, Escape seen inside the one polyline, and arcs that still look
-// like arcs, continuous and dashed.
+// an export, Escape seen inside the one polyline, arcs that still look like
+// arcs, continuous and dashed, and (as a case of the hostile sizes' own CTest
+// entry) 10^5 bulged vertices read and exported at about the cost of the
+// same vertices without bulges.
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
 #include "platform/controls/WinApi.h"
@@ -10,6 +12,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/cad/picture/DxfPictureSupport.h"
+#include "tests/support/CpuTime.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +33,15 @@ const char* const DashedTables =
 double ZigzagBulge(Integer I) { return I % 2 == 0 ? 0.5 : -0.7; }
 
 // One light-weight polyline of Count vertices, vertex I at (I, I mod 2) with
-// the bulges +0.5 and -0.7 in turn (arcs over chords of 1.41), on a layer
-// drawn dashed (0.5, -0.25) or continuous.
-std::string BulgedZigzag(Integer Count, bool Dashed) {
+// the bulges +0.5 and -0.7 in turn (arcs over chords of 1.41) or none, on a
+// layer drawn dashed (0.5, -0.25) or continuous.
+std::string BulgedZigzag(Integer Count, bool Dashed, bool Bulged = true) {
   TDxfGroups W;
   W.G(0, "SECTION").G(2, "TABLES").Raw(DashedTables).G(0, "ENDSEC");
   W.BeginEntities();
   W.G(0, "LWPOLYLINE").G(5, "2F").G(8, Dashed ? "ROUTE" : "0").G(90, std::to_string(Count)).G(70, "0");
   for (Integer I = 0; I < Count; ++I)
-    W.G(10, std::to_string(I)).G(20, std::to_string(I % 2)).G(42, TDxfGroups::Num(ZigzagBulge(I)));
+    W.G(10, std::to_string(I)).G(20, std::to_string(I % 2)).G(42, Bulged ? TDxfGroups::Num(ZigzagBulge(I)) : "0");
   return W.EndSection().Eof().Text();
 }
 
@@ -156,5 +160,31 @@ TEST(DxfBulgedPolyline, ArcsStillFollowTheCircleAtTheSizeDrawn) {
     EXPECT_GT(Inked, Dashed ? 60 : 100);
     EXPECT_EQ(Off, 0) << "ink off the circle";
     EXPECT_GE(Covered, Dashed ? 10 : 18) << "of 18 angles";
+  }
+}
+
+// 10^5 bulged vertices on a dashed layer, read and exported as the map's
+// background, took 16 times the processor time and 8 times the memory of
+// the same vertices without bulges. At most three times now.
+TEST(DxfBulgedPolylineHostileSizes, ReadAndExportedAtAboutTheCostWithoutBulges) {
+  double Seconds[2] = {};
+  long Growth[2] = {};
+  for (const bool Bulged : {false, true}) {
+    SCOPED_TRACE(Bulged ? "bulged" : "straight");
+    const size_t K = Bulged ? 1 : 0;
+    const std::string Text = BulgedZigzag(100000, true, Bulged);
+    const double Start = ProcessCpuSeconds();
+    Growth[K] = PeakMemoryGrowthOf([&] {
+      auto Image = PictureOfDxfText(Text);
+      Integer W = 0, H = 0;
+      ExportSize(*Image, 1000000, W, H);
+      std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+      EXPECT_FALSE(Meta->Empty());
+    });
+    Seconds[K] = ProcessCpuSeconds() - Start;
+  }
+  EXPECT_LT(Seconds[1], 3 * Seconds[0]) << "processor seconds, bulged against straight";
+  if (Growth[0] >= 0 && Growth[1] >= 0) {
+    EXPECT_LT(Growth[1], 3 * Growth[0]) << "bytes taken, bulged against straight";
   }
 }
