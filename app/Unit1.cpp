@@ -917,16 +917,26 @@ void TForm1::SaveSurveyDataFile(const std::string& FileName) {
   Options.UserData = !QuantityControlsVisible();
   Options.LogScaleFlag0 = LogScaleFlags[0];
   Options.FixedReceivers = FixedReceivers;
-  SaveSurveyData(ForceExtension(FileName, ".dat"), SurveyRecords, Options);
-  SetStatusText(0, "Data saved to " + ExtractFileName(FileName));
+  const std::string Note = SaveSurveyData(ForceExtension(FileName, ".dat"), SurveyRecords, Options);
+  TellSaved("Data saved to " + ExtractFileName(FileName), Note);
 }
 
 void TForm1::SaveSurferXYZFile(const std::string& FileName) {
   Integer Skipped = 0;
-  SaveSurferXYZ(FileName, SurveyRecords, !QuantityControlsVisible(), &Skipped);
+  const std::string Note = SaveSurferXYZ(FileName, SurveyRecords, !QuantityControlsVisible(), &Skipped);
   std::string Text = "XYZ table saved to " + ExtractFileName(FileName);
   if (Skipped > 0) Text += "; " + std::to_string(Skipped) + " record(s) without a position or value left out";
-  SetStatusText(0, Text);
+  TellSaved(Text, Note);
+}
+
+void TForm1::TellSaved(const std::string& Text, const std::string& Note) {
+  if (Note.empty()) {
+    SetStatusText(0, Text);
+    return;
+  }
+  SetStatusText(0, Text + "; " + Note);
+  // Its owner may no longer reach the file: said where it cannot be missed.
+  MessageDlg(Text + ".\n" + Note + ".", mtWarning, {mbOK}, 0);
 }
 
 void TForm1::SaveChartBitmap(const std::string& FileName) {
@@ -992,5 +1002,5 @@ void TForm1::SaveChartBitmap(const std::string& FileName) {
   TAtomicFileStream Out(Name);
   Out.WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
   Out.Commit();
-  SetStatusText(0, "Picture saved to " + ExtractFileName(Name));
+  TellSaved("Picture saved to " + ExtractFileName(Name), Out.Note());
 }

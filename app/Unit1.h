@@ -238,6 +238,9 @@ private:
   bool RefuseWhileBusy();
   void ShowStorageError();
   bool ConfirmForcedName(const std::string& Chosen, const std::string& Forced);
+  // A save's message in the status bar; with a note on what the file could
+  // not keep of the one it replaced, also in a warning.
+  void TellSaved(const std::string& Text, const std::string& Note);
 
   bool FBusy = false;                    // a file is being read
   bool FOpenCancelled = false;           // Escape was pressed while it was read

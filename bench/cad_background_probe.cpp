@@ -6,8 +6,10 @@
 // the picture previews do). With "window", the metafile is then replayed
 // into a 1920 x 1080 picture as the map window draws its background, and
 // the line starts with the seconds of the whole path (load, export, replay)
-// for compare_dxf_background.sh. The metafile's size ends the line,
-// with the passes over polyline vertices and the points made on their arcs.
+// for compare_dxf_background.sh; CAD_PROBE_PICTURE=FILE.bmp keeps that
+// picture, to set the pictures of two builds side by side. The metafile's
+// size ends the line, with the passes over polyline vertices and the points
+// made on their arcs.
 //   cad_background_probe FILE [SIZE | window]
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
@@ -73,6 +75,7 @@ int main(int Argc, char** Argv) {
       TBitmap Bitmap(1920, 1080);
       Bitmap.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta.get());
       Replay = std::chrono::duration<double>(TClock::now() - ReplayStart).count();
+      if (const char* Save = std::getenv("CAD_PROBE_PICTURE")) Bitmap.SaveToFile(Save);
       std::cout << FormatFloat("0.000", Load + Export + Replay) << " s: ";
     }
     rusage Usage{};

@@ -10,11 +10,24 @@
 # Measured on the 8-core development machine at load 22: 1.3-1.7 ms against
 # the peer's 127-160 ms for 10,000 vertices (ratio about 0.01), 23-31 ms
 # against 1.10-1.14 s for 100,000 (ratio 0.021-0.027); 2,628 pieces both.
-#   bench/compare_cad_hatch.sh [BUILD_DIR] [RUNS]
+#
+# With "fills" (or "all") it also exports hostile fills as the map's "Load
+# background" does (cad_background_probe FILE window: load, export to a
+# metafile, replay at 1920 x 1080), from bench/make_hostile_hatch.py: a star
+# of 1,000 and 10,000 self-crossing edges as a gradient fill, and the star
+# with eight squares in one solid hatch. Each line gives the wall and
+# processor seconds, the peak memory and the load average at its start, and
+# the 10,000-edge line its ratio to the 1,000-edge one. Target: at most 10 x
+# the time of 1,000 edges and under 512 MB. CAD_BACKGROUND_PROBE names
+# another probe (an older build) to compare with.
+#   bench/compare_cad_hatch.sh [BUILD_DIR] [RUNS] [hatching|fills|all]
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-3}
+WHAT=${3:-hatching}
 PROBE="$BUILD/bin/cad_hatch_probe"
+BACKGROUND=${CAD_BACKGROUND_PROBE:-$BUILD/bin/cad_background_probe}
+HERE=$(cd "$(dirname "$0")" && pwd)
 peer() {  # prints "pieces microseconds"
   /usr/bin/python3 - "$1" <<'PY'
 import math, sys, time
@@ -36,6 +49,34 @@ pieces = sum(1 for _ in hatching.hatch_entity(h))
 print(pieces, int((time.perf_counter() - start) * 1e6))
 PY
 }
+fills() {
+  local dir kind n i line small
+  dir=$(mktemp -d)
+  trap 'rm -rf "$dir"' RETURN
+  for kind in gradient-star star-squares; do
+    for n in 1000 10000; do /usr/bin/python3 "$HERE/make_hostile_hatch.py" "$kind" "$n" "$dir/$kind-$n.dxf"; done
+    for ((i = 1; i <= RUNS; ++i)); do
+      small=""
+      for n in 1000 10000; do
+        local load
+        load=$(cut -d' ' -f1-3 /proc/loadavg)
+        # wall, user, system seconds and peak KB of the whole process
+        line=$(/usr/bin/time -f "%e %U %S %M" "$BACKGROUND" "$dir/$kind-$n.dxf" window 2>&1 >/dev/null | tail -1)
+        awk -v k="$kind" -v n="$n" -v l="$load" -v s="$small" -v t="$line" 'BEGIN {
+          split(t, f, " "); cpu = f[2] + f[3]
+          printf "%-13s %6d edges: %7.2f s wall, %7.2f s processor, %6.0f MiB peak (load %s)", k, n, f[1], cpu, f[4] / 1024, l
+          if (s != "") { split(s, g, " "); printf "   x %.1f the time of 1,000 edges", f[1] / g[1] }
+          printf "\n" }'
+        small=$line
+      done
+    done
+  done
+}
+
+if [ "$WHAT" = fills ]; then
+  fills
+  exit 0
+fi
 for N in 10000 100000; do
   for ((I = 1; I <= RUNS; ++I)); do
     read -r N1 T1 < <("$PROBE" "$N")
@@ -45,3 +86,5 @@ for N in 10000 100000; do
              v, t1 / 1000, n1, t2 / 1000, n2, t1 / t2 }'
   done
 done
+[ "$WHAT" = all ] && fills
+exit 0

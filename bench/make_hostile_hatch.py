@@ -1,11 +1,17 @@
 #!/usr/bin/python3
-"""Writes a DXF drawing of one solid hatch, for hand measurements of fills
-with cad_background_probe (load, export to a metafile, replay in a window).
+"""Writes a DXF drawing of one solid or gradient hatch, for hand measurements
+of fills with cad_background_probe (load, export to a metafile, replay in a
+window).
 
     /usr/bin/python3 bench/make_hostile_hatch.py star K OUTPUT
         one polyline path of K edges winding like a star: vertex i at the
         angle 2 pi i s / K on a circle of radius 1,000 with s = K / 2 - 1,
-        so that each edge crosses nearly every other one (308 KB at 10^4)
+        so that each edge crosses nearly every other one (249 KB at 10^4)
+    /usr/bin/python3 bench/make_hostile_hatch.py gradient-star K OUTPUT
+        the same star filled with a cylinder gradient from red to yellow
+    /usr/bin/python3 bench/make_hostile_hatch.py star-squares K OUTPUT
+        the star and eight squares in one solid hatch: four inside the star
+        (holes) and four overlapping its rim
     /usr/bin/python3 bench/make_hostile_hatch.py pentagons N OUTPUT
     /usr/bin/python3 bench/make_hostile_hatch.py squares N OUTPUT
         N paths of five (four) sides on a square grid over 1,000 x 1,000
@@ -22,26 +28,49 @@ def head(out, paths):
     out.write("210\n0\n220\n0\n230\n1\n2\nSOLID\n70\n1\n71\n0\n91\n%d\n" % paths)
 
 
+def star(count):
+    step = count // 2 - 1
+    while math.gcd(count, step) != 1:
+        step -= 1
+    return [(1000 * math.cos(2 * math.pi * i * step / count),
+             1000 * math.sin(2 * math.pi * i * step / count)) for i in range(count)]
+
+
+def square(cx, cy, r):
+    return [(cx - r, cy - r), (cx + r, cy - r), (cx + r, cy + r), (cx - r, cy + r)]
+
+
 def path(out, points):
     out.write("92\n3\n72\n0\n73\n1\n93\n%d\n" % len(points))
     out.write("".join("10\n%.4f\n20\n%.4f\n" % p for p in points))
     out.write("97\n0\n")
 
 
-def tail(out):
-    out.write("75\n0\n76\n1\n98\n0\n0\nENDSEC\n0\nEOF\n")
+def tail(out, gradient=False):
+    out.write("75\n0\n76\n1\n98\n0\n")
+    if gradient:
+        # Red to yellow, a cylinder across the star.
+        out.write("450\n1\n451\n0\n452\n0\n453\n2\n460\n0\n461\n0\n"
+                  "463\n0\n421\n16711680\n463\n1\n421\n16776960\n470\nCYLINDER\n")
+    out.write("0\nENDSEC\n0\nEOF\n")
 
 
 def main():
     kind, count, output = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     with open(output, "w") as out:
-        if kind == "star":
-            step = count // 2 - 1
-            while math.gcd(count, step) != 1:
-                step -= 1
+        if kind in ("star", "gradient-star"):
+            gradient = kind == "gradient-star"
             head(out, 1)
-            path(out, [(1000 * math.cos(2 * math.pi * i * step / count),
-                        1000 * math.sin(2 * math.pi * i * step / count)) for i in range(count)])
+            path(out, star(count))
+            tail(out, gradient)
+        elif kind == "star-squares":
+            squares = [square(x, y, 80) for x, y in ((-300, 0), (300, 0), (0, -300), (0, 300))]
+            squares += [square(x, y, 150) for x, y in ((-1000, 0), (1000, 0), (0, -1000), (0, 1000))]
+            head(out, 1 + len(squares))
+            path(out, star(count))
+            for s in squares:
+                path(out, s)
+            tail(out)
         else:
             sides = 5 if kind == "pentagons" else 4
             side = max(1, math.ceil(math.sqrt(count)))
@@ -52,7 +81,7 @@ def main():
                 r = 0.4 * cell
                 path(out, [(cx + r * math.cos(2 * math.pi * k / sides + math.pi / 4),
                             cy + r * math.sin(2 * math.pi * k / sides + math.pi / 4)) for k in range(sides)])
-        tail(out)
+            tail(out)
 
 
 if __name__ == "__main__":

@@ -46,8 +46,9 @@ bool SameSlots(const TSurveyRecordView& A, const TSurveyRecordView& B, std::init
 
 // Produces a text piece by piece (Piece returns false after the last) and
 // writes it through an atomic stream: the target is replaced only when all
-// of it was written.
-void WriteInPieces(const std::string& FileName, const std::function<bool(std::string&)>& Piece) {
+// of it was written. What the file could not keep of the one it replaced
+// (its owner, its group) comes back, for the save's message.
+std::string WriteInPieces(const std::string& FileName, const std::function<bool(std::string&)>& Piece) {
   TAtomicFileStream Stream(FileName);
   std::string Buffer;
   Buffer.reserve(ChunkBytes + 4096);
@@ -58,6 +59,7 @@ void WriteInPieces(const std::string& FileName, const std::function<bool(std::st
     if (!Buffer.empty()) Stream.WriteBuffer(Buffer.data(), static_cast<Int64>(Buffer.size()));
   }
   Stream.Commit();
+  return Stream.Note();
 }
 
 constexpr std::initializer_list<size_t> SourceSlots = {Slot::AX, Slot::AY, Slot::BX, Slot::BY,
@@ -223,10 +225,10 @@ std::string SurveyDataText(const TSurveyRecords& Records, const TSurveyWriteOpti
   return Out;
 }
 
-void SaveSurveyData(const std::string& FileName, const TSurveyRecords& Records,
-                    const TSurveyWriteOptions& Options) {
+std::string SaveSurveyData(const std::string& FileName, const TSurveyRecords& Records,
+                           const TSurveyWriteOptions& Options) {
   TSurveyTextWriter Writer(Records, Options);
-  WriteInPieces(FileName, [&Writer](std::string& Out) { return Writer.Next(Out); });
+  return WriteInPieces(FileName, [&Writer](std::string& Out) { return Writer.Next(Out); });
 }
 
 std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, Integer* Skipped) {
@@ -238,11 +240,12 @@ std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, Integer*
   return Out;
 }
 
-void SaveSurferXYZ(const std::string& FileName, const TSurveyRecords& Records, bool UserData,
-                   Integer* Skipped) {
+std::string SaveSurferXYZ(const std::string& FileName, const TSurveyRecords& Records, bool UserData,
+                          Integer* Skipped) {
   TXyzTextWriter Writer(Records, UserData);
-  WriteInPieces(FileName, [&Writer](std::string& Out) { return Writer.Next(Out); });
+  std::string Note = WriteInPieces(FileName, [&Writer](std::string& Out) { return Writer.Next(Out); });
   if (Skipped) *Skipped = Writer.Skipped();
+  return Note;
 }
 
 namespace {

@@ -30,17 +30,19 @@ struct TSurveyWriteOptions {
 std::string SurveyDataText(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
 // Writes SurveyDataText to FileName, in pieces (large tables need not fit in
 // memory twice). The file's error (with its name) when it cannot be written.
-void SaveSurveyData(const std::string& FileName, const TSurveyRecords& Records,
-                    const TSurveyWriteOptions& Options);
+// Gives what the file could not keep of the owner and group of the file it
+// replaced, naming it; empty when it kept both (or was new).
+std::string SaveSurveyData(const std::string& FileName, const TSurveyRecords& Records,
+                           const TSurveyWriteOptions& Options);
 
 // The XYZ table: "East North ro_a  log10(ro_a)" with one row per record that
 // has a resistivity above 0 (user data: "East North data" with the value).
 // Records without a position or a value are left out: the contouring program
 // would take the no-data value for a real one. The count left out goes to
-// Skipped when given.
+// Skipped when given. The save gives what SaveSurveyData gives.
 std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, Integer* Skipped = nullptr);
-void SaveSurferXYZ(const std::string& FileName, const TSurveyRecords& Records, bool UserData,
-                   Integer* Skipped = nullptr);
+std::string SaveSurferXYZ(const std::string& FileName, const TSurveyRecords& Records, bool UserData,
+                          Integer* Skipped = nullptr);
 
 // Writes Dpi as pixels per metre (Dpi * 39.37007874, rounded) into both
 // resolution fields of a BMP file image with a 40-byte info header; other

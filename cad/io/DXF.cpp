@@ -111,7 +111,8 @@ bool DrawsGeometry(const TcdDXFEntity* Model) {
   return Model && (Model->GetEntityKind() != CADKindNone || dynamic_cast<const TcdDXFVertex*>(Model));
 }
 
-// Whether an object's name is Name (letter case and blanks around aside).
+}  // namespace
+
 bool IsObjectName(std::string_view Value, std::string_view Name) {
   Value = Trimmed(Value);
   if (Value.size() != Name.size()) return false;
@@ -119,6 +120,8 @@ bool IsObjectName(std::string_view Value, std::string_view Name) {
     if (std::toupper(static_cast<unsigned char>(Value[K])) != Name[K]) return false;
   return true;
 }
+
+namespace {
 
 Integer HexHandle(std::string_view V) {
   V = Trimmed(V);
@@ -625,6 +628,13 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     ~TDepth() { --R.Depth; }
   } Guard{Reader};
   TcdDXFConverter* C = Reader.Converter();
+  const bool EntityChildren = AmongEntities || HoldsEntities();
+  const bool BlockOpen = InBlock || IsBlock();
+  const auto StrayAmongEntities = [&](std::string_view Word) {
+    if (IsObjectName(Word, "ENDTAB")) return !IsTable();
+    if (IsObjectName(Word, "ENDBLK")) return !BlockOpen;
+    return HoldsEntities() && IsObjectName(Word, "SEQEND");
+  };
   while (Trimmed(Reader.ValueView()) != "EOF") {
     // Sections stand at the top. What stands there besides them (a
     // section's second end, objects, groups) is skipped to the next
@@ -643,12 +653,31 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
       Reader.NoteDamagedStructure(Reader.LineNumber());
       break;
     }
+    if (EndsBefore(Reader.ValueView())) break;
+    // Among the entities a table's end outside a table, a block's end
+    // outside any block and a sequence's end where no sequence is open
+    // belong nowhere (hand-edited or badly merged files): ending the
+    // section or block there would lose all that follows, so the word
+    // loses only itself and its own groups. The end of the text is no word.
+    if (EntityChildren && !Reader.SourceEnded()) {
+      if (StrayAmongEntities(Reader.ValueView())) {
+        Reader.NoteDamagedWord(Reader.LineNumber());
+        do
+          Reader.ReadGroup();
+        while (Reader.Code() != 0);
+        continue;
+      }
+      // A table there is read as a table as far as its records go.
+      if (IsObjectName(Reader.ValueView(), "TABLE")) Reader.NoteDamagedWord(Reader.LineNumber());
+    }
     // An end of section followed by groups of its own: those stand outside
     // any section.
     const bool SectionEnd = IsObjectName(Reader.ValueView(), "ENDSEC");
     std::unique_ptr<TdxfEntity> Handler =
         CreateDxfHandler(Reader, Section ? std::string_view("SECTION") : Reader.ValueView());
     Handler->Parent = this;
+    Handler->AmongEntities = EntityChildren;
+    Handler->InBlock = BlockOpen;
     try {
       Handler->ReadObject(Reader);
     } catch (...) {

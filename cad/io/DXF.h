@@ -36,6 +36,9 @@ inline constexpr const char* DxfNoteCutObject = "objects cut short, left out";
 inline constexpr const char* DxfNoteNonFiniteCoordinate = "entities with coordinates that are not numbers, left out";
 // Groups outside any section, a section's second end, a section that runs
 // into the next SECTION: skipped to the next section, counted per place.
+// Among the entities, the end of a table, a block or a sequence where none
+// is open: only the word is skipped; a table there keeps only its records.
+// Each such word is a place of its own.
 inline constexpr const char* DxfNoteDamagedStructure = "damaged file structure skipped";
 
 // Whether a load note of DxfNoteUnknownObject names an object that draws
@@ -115,6 +118,11 @@ public:
   // stretch of damage: the stretch ends where a section begins at the top.
   void NoteDamagedStructure(Integer Line);
   void SectionBegins() { FDamageOpen = false; }
+  // Counts a word that is skipped alone at Line: a place of its own.
+  void NoteDamagedWord(Integer Line) {
+    NoteDamagedStructure(Line);
+    FDamageOpen = false;
+  }
   // Skips groups to the next "0 SECTION" or "0 EOF" (or the end); the
   // current group is the first one skipped.
   void SkipToSection();

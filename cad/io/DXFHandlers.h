@@ -33,6 +33,14 @@ public:
   virtual bool AnnouncesOwnModel() const { return false; }
   // After the children of the object are read.
   virtual void ChildrenRead(TdxfReader&) {}
+  // Whether the object's children are drawing entities (the ENTITIES and
+  // BLOCKS sections, a block), and whether it is a block or a table.
+  virtual bool HoldsEntities() const { return false; }
+  virtual bool IsBlock() const { return false; }
+  virtual bool IsTable() const { return false; }
+  // Whether the object ends before the object of this name, which is then
+  // its parent's.
+  virtual bool EndsBefore(std::string_view) const { return false; }
   // Whether children that finish independently may wait for a batch (the
   // entities of a drawing's layouts: nothing of the model looks at them
   // before the section ends).
@@ -65,6 +73,10 @@ public:
   // The drawing's top level (the reader's root): only sections belong
   // there.
   bool Root = false;
+  // Set by the parent: the object stands among drawing entities, and in a
+  // block.
+  bool AmongEntities = false;
+  bool InBlock = false;
   // Groups read into the object, comments left out.
   Integer GroupCount = 0;
 
@@ -90,6 +102,10 @@ private:
   std::array<Double, 20> FDoubles{};
   std::array<Integer, 20> FIntegers{};
 };
+
+// Whether an object's name is Name, given in capitals (letter case and
+// blanks around aside).
+bool IsObjectName(std::string_view Value, std::string_view Name);
 
 // A handler for the object name (case-insensitive); a plain handler without
 // a model for names the table lacks.

@@ -66,12 +66,14 @@ public:
   void ApplyGroups(TdxfReader& Reader) override {
     S(8).clear();
     if (IsHeader()) ApplyHeaderVariable(Reader);
-    if (dynamic_cast<TcdDXFSection*>(Model)) ++Reader.SectionsRead;
+    Section = dynamic_cast<TcdDXFSection*>(Model) != nullptr;
+    if (Section) ++Reader.SectionsRead;
     TdxfEntity::ApplyGroups(Reader);
     EntitiesFollow = true;
     auto* Table = dynamic_cast<TcdDXFTable*>(Model);
     if (!Table) return;
     const std::string Name = Upper(TrimmedText(S(2)));
+    TableName = Name;
     Table->SetTableName(Name);
     Kind = SectionKindOf(Name);
     TcdDXFConverter* C = Reader.Converter();
@@ -153,6 +155,15 @@ public:
   }
 
   bool BatchesChildFinishing() const override { return Converter != nullptr; }
+  bool HoldsEntities() const override {
+    return Section && (Kind == CADSectionEntities || Kind == CADSectionBlocks);
+  }
+  bool IsTable() const override { return !Section; }
+  // A table among entities (a file merged with another's tables) holds its
+  // records only: the first object of another name is the entities' again.
+  bool EndsBefore(std::string_view Word) const override {
+    return AmongEntities && !Section && !IsObjectName(Word, "ENDTAB") && !IsObjectName(Word, TableName);
+  }
 
   // Once the tables are read, layers take their line types by name.
   void ChildrenRead(TdxfReader& Reader) override {
@@ -189,6 +200,9 @@ private:
   }
 
   Integer Kind = -1;
+  // A SECTION (not a TABLE): only sections of entities hold entities.
+  bool Section = false;
+  std::string TableName;
   TcdDXFConverter* Converter = nullptr;
   // Entities the model space may still receive (see ApplyGroups).
   size_t EntityRoom = 0;
@@ -348,6 +362,8 @@ private:
 class TdxfBlock : public TdxfEntity {
 public:
   TdxfBlock() { EntitiesFollow = true; }
+  bool HoldsEntities() const override { return true; }
+  bool IsBlock() const override { return true; }
   void TakeGroup(TdxfReader& Reader) override {
     if (Reader.Code() == 330) {
       Owner = Upper(Reader.Value());

@@ -7,6 +7,10 @@
 // A pattern whose lines would lie closer than one device pixel, or that the
 // model found too dense to compute, is filled solid in the hatch colour:
 // that is what the eye sees, and it costs one region fill.
+//
+// Recorded into a metafile, a boundary that crosses itself over and over
+// (a star) keeps its shape as a polygon or a clip path, made a region when
+// the metafile is played at the size it is shown.
 #include "cad/picture/FillPainter.h"
 #include "cad/model/fills/CADFills.h"
 #include "cad/model/raster/CADGdiPlus.h"
@@ -98,6 +102,35 @@ struct TFillScope {
   HRGN Region = nullptr;
   ~TFillScope() {
     if (Canvas && Saved) RestoreDC(Canvas, Saved);
+    if (Region) DeleteObject(Region);
+  }
+};
+
+// A boundary whose edges cross the rows it spans many times over (one that
+// crosses itself, a star) has at a metafile recording's size a region of a
+// span for nearly every crossing of every row: tens of millions for one
+// of a thousand edges. Such a boundary is recorded as a clip path instead,
+// made a region when played at the size it is shown.
+constexpr Int64 ManyCrossings = 1 << 18;
+constexpr Int64 CrossingsPerRow = 16;
+
+bool CrossesItsRowsOften(const TPoint* Points, Integer Count) {
+  Int64 Crossings = 0;
+  Integer Top = Points[0].Y, Bottom = Points[0].Y;
+  for (Integer I = 0; I < Count; ++I) {
+    const TPoint& A = Points[I];
+    const TPoint& B = Points[I + 1 < Count ? I + 1 : 0];
+    Crossings += std::abs(static_cast<Int64>(B.Y) - A.Y);
+    Top = std::min(Top, A.Y);
+    Bottom = std::max(Bottom, A.Y);
+  }
+  return Crossings > ManyCrossings && Crossings > CrossingsPerRow * (static_cast<Int64>(Bottom) - Top);
+}
+
+// A region deleted on every way out.
+struct TRegionHolder {
+  HRGN Region = nullptr;
+  ~TRegionHolder() {
     if (Region) DeleteObject(Region);
   }
 };
@@ -214,12 +247,24 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   const bool AsPolygon = Metafile && OpaqueSolid && Boundaries == 1;
   const bool CanvasNeedsRegion = CanvasDc && !AsPolygon && !(Solid && !GdiPlus && Boundaries == 1);
   const bool MatrixNeedsRegion = Matrix && Boundaries > 1;
+  // Recorded into a metafile, boundaries that cross their rows many times
+  // over make the canvas's clip as paths (SelectRecordedClip).
+  FOften.assign(Boundaries, false);
+  bool Deferred = false;
+  if (Metafile && CanvasNeedsRegion) {
+    size_t First = 0;
+    for (size_t I = 0; I < Boundaries; ++I) {
+      FOften[I] = CrossesItsRowsOften(FPoints.data() + First, FCounts[I]);
+      Deferred = Deferred || FOften[I];
+      First += static_cast<size_t>(FCounts[I]);
+    }
+  }
 
   // Each boundary filled by the winding rule, overlaps cancelling by parity;
   // one scan of all edges, however many boundaries there are.
   TFillScope Scope;
   TRect Box{0, 0, 0, 0};
-  if (CanvasNeedsRegion || MatrixNeedsRegion) {
+  if ((CanvasNeedsRegion && !Deferred) || MatrixNeedsRegion) {
     Scope.Region = CreatePolygonParityRgn(FPoints.data(), FCounts.data(), static_cast<Integer>(Boundaries),
                                           [this] { FFrame.EntityStep(); });
     // A metafile's clip holds for the fill too.
@@ -284,6 +329,12 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
       Polygon(CanvasDc, FPoints.data(), FCounts[0]);
       SelectObject(CanvasDc, Old);
       DeleteObject(Brush);
+    } else if (Deferred) {
+      if (SelectRecordedClip(CanvasDc, Box)) {
+        HBRUSH Brush = CreateSolidBrush(Fill);
+        FillRect(CanvasDc, Box, Brush);
+        DeleteObject(Brush);
+      }
     } else {
       FillRegionSolid(CanvasDc, Scope.Region, Fill);
     }
@@ -294,13 +345,15 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   // An opaque solid fill of several boundaries recorded into a metafile is
   // its region filled once (a clip of the region and a fill of its box
   // recorded the region twice).
-  if (Metafile && OpaqueSolid) {
+  if (Metafile && OpaqueSolid && !Deferred) {
     FillRegionSolid(CanvasDc, Scope.Region, ColorOfArgb(SolidArgb));
     return;
   }
 
   // Clip to the region: its box is painted, the clip shapes it.
-  {
+  if (Deferred) {
+    if (!SelectRecordedClip(CanvasDc, Box)) return;
+  } else {
     TPoint Origin{0, 0};
     LPtoDP(CanvasDc, &Origin, 1);
     HRGN Clip = CreateRectRgn(0, 0, 0, 0);
@@ -416,6 +469,55 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     }
     default: break;
   }
+}
+
+// The canvas's clip for a fill recorded into a metafile: the parity region
+// of the boundaries that cross their rows a few times, then each of the
+// others as a path filled by the winding rule, combined by exclusive-or
+// (the parity of the winding regions, as the region of all of them gives),
+// within the metafile's clip. Played, the paths become regions at the size
+// shown. Box is the clip's box in logical units; false when it is empty.
+bool TcdFillPainter::SelectRecordedClip(HDC Dc, TRect& Box) {
+  TRegionHolder Kept;
+  Kept.Region = CreateRectRgn(0, 0, 0, 0);
+  const bool HadClip = GetClipRgn(Dc, Kept.Region) == 1;
+  std::vector<TPoint> Points;
+  std::vector<Integer> Counts;
+  size_t First = 0;
+  for (size_t I = 0; I < FCounts.size(); ++I) {
+    if (!FOften[I]) {
+      Points.insert(Points.end(), FPoints.begin() + static_cast<std::ptrdiff_t>(First),
+                    FPoints.begin() + static_cast<std::ptrdiff_t>(First + static_cast<size_t>(FCounts[I])));
+      Counts.push_back(FCounts[I]);
+    }
+    First += static_cast<size_t>(FCounts[I]);
+  }
+  bool Started = false;
+  if (!Counts.empty()) {
+    TRegionHolder Few;
+    Few.Region = CreatePolygonParityRgn(Points.data(), Counts.data(), static_cast<Integer>(Counts.size()),
+                                        [this] { FFrame.EntityStep(); });
+    // A region is in device units.
+    TPoint Origin{0, 0};
+    LPtoDP(Dc, &Origin, 1);
+    OffsetRgn(Few.Region, Origin.X, Origin.Y);
+    SelectClipRgn(Dc, Few.Region);
+    Started = true;
+  }
+  SetPolyFillMode(Dc, WINDING);
+  First = 0;
+  for (size_t I = 0; I < FCounts.size(); ++I) {
+    if (FOften[I]) {
+      BeginPath(Dc);
+      Polygon(Dc, FPoints.data() + First, FCounts[I]);
+      EndPath(Dc);
+      SelectClipPath(Dc, Started ? RGN_XOR : RGN_COPY);
+      Started = true;
+    }
+    First += static_cast<size_t>(FCounts[I]);
+  }
+  if (HadClip) ExtSelectClipRgn(Dc, Kept.Region, RGN_AND);
+  return GetClipBox(Dc, &Box) != NULLREGION && Box.Right > Box.Left && Box.Bottom > Box.Top;
 }
 
 // A banded gradient entity: radial from its first to its last colour, or

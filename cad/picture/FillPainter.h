@@ -15,9 +15,13 @@ public:
   void Paint(TcdDXFEntity* Entity);
 
 private:
+  bool SelectRecordedClip(HDC Dc, TRect& Box);
+
   TcdPictureFrame& FFrame;
   // The boundaries' device points one after another, and their counts;
   // the room is kept from one fill to the next.
   std::vector<TPoint> FPoints;
   std::vector<Integer> FCounts;
+  // The boundaries that cross their rows many times over.
+  std::vector<bool> FOften;
 };

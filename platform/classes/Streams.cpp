@@ -321,7 +321,7 @@ TAtomicFileStream::TAtomicFileStream(const std::string& AFileName) : FFileName(A
 }
 
 TAtomicFileStream::~TAtomicFileStream() {
-  TFileReplacement File{FFileName, FTempName, FHandle};
+  TFileReplacement File{FFileName, FTempName, FHandle, {}};
   AbandonFileReplacement(File);
 }
 
@@ -397,7 +397,7 @@ void TAtomicFileStream::Commit() {
   CheckOpen();
   const int WriteError = WriteBuffered();
   // The target is looked up again: links are followed to where they point now.
-  TFileReplacement File{FollowFileLinks(FFileName), FTempName, FHandle};
+  TFileReplacement File{FollowFileLinks(FFileName), FTempName, FHandle, {}};
   FHandle = -1;
   FTempName.clear();
   if (WriteError) {
@@ -405,4 +405,5 @@ void TAtomicFileStream::Commit() {
     Fail("write", WriteError);
   }
   if (const int Error = CommitFileReplacement(File)) Fail("write", Error);
+  FNote = File.Note;
 }

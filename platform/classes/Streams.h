@@ -98,7 +98,8 @@ private:
 
 // Writes a file whole or not at all. The bytes go to a temporary file in the
 // target's folder; Commit flushes it to disk and renames it over the target,
-// which keeps its permissions. Destroyed without Commit, the temporary file is
+// which keeps its permissions and, where the system allows, its owner and
+// group (Note says what it could not keep). Destroyed without Commit, the temporary file is
 // removed and the target stays as it was. Writes are buffered, so that files
 // of any size stream through in large blocks. Every failure raises
 // EFWriteError naming the target.
@@ -118,6 +119,9 @@ public:
   void SetSize(Int64 NewSize) override;
   // Puts the written bytes in the target's place; the stream is closed after.
   void Commit();
+  // After Commit: what the file could not keep of the owner and group of the
+  // one it replaced, naming it, for the save's message; empty when it kept both.
+  const std::string& Note() const { return FNote; }
 
 private:
   // Hands the buffered bytes to the system: 0, or the system's error code.
@@ -128,6 +132,7 @@ private:
 
   std::string FFileName;
   std::string FTempName;
+  std::string FNote;
   int FHandle = -1;
   Int64 FPosition = 0;        // the file's own position, where the buffer starts
   std::vector<Byte> FBuffer;  // written bytes not yet handed to the system

@@ -909,7 +909,11 @@ private:
       }
       case EMR_SELECTCLIPPATH: {
         const Cardinal Mode = R.U32();
-        if (FDc && Mode >= RGN_AND && Mode <= RGN_COPY && PathDrawable()) {
+        // A clip path is scanned only within the working area round the
+        // device, whatever its coordinates: one far beyond the device (a
+        // drawing played at a deep zoom) still clips, where leaving it out
+        // would leave what follows unclipped.
+        if (FDc && Mode >= RGN_AND && Mode <= RGN_COPY) {
           SelectClipPath(FDc, static_cast<Integer>(Mode));
           ReapplyMetaClip();
         }

@@ -27,6 +27,7 @@ public:
   // that runs out of memory, stops there, its bytes freed: drawing goes on
   // unrecorded, and Finish raises.
   void Record(HDC Dc, const TGdiCall& Call) override;
+  bool KeepsClipPaths() const override { return true; }
   // Ends the recording: frees the DC and answers the file image; raises
   // EInvalidGraphic when the recording stopped.
   TByteBuffer Finish();

@@ -305,6 +305,9 @@ bool FillPath(HDC Dc);
 bool StrokeAndFillPath(HDC Dc);
 bool WidenPath(HDC Dc);
 bool FlattenPath(HDC Dc);
+// On an enhanced metafile's DC the clip kept is the path's box, an outer
+// bound: the record gives the path's own clip when played, at the size
+// played.
 bool SelectClipPath(HDC Dc, Integer Mode);
 HRGN PathToRegion(HDC Dc);
 // The path's points (device units) and their types (PT_MOVETO, PT_LINETO,

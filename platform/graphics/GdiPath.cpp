@@ -2,6 +2,7 @@
 // stroked, filled, widened, flattened or turned into a clip or a region.
 #include "platform/graphics/qt_Gdi.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gdi {
@@ -138,6 +139,24 @@ Integer ClampToInt(double V) {
 
 void Consume(TDc& D) { D.Path = TPathData{}; }
 
+// The device pixels that hold every point of the path (a curve lies within
+// its control points).
+TRect PathBox(const TPathData& Path) {
+  double L = 0, T = 0, R = 0, B = 0;
+  bool Any = false;
+  for (const TPointF& P : Path.Points) {
+    if (!std::isfinite(P.X) || !std::isfinite(P.Y)) continue;
+    L = Any ? std::min(L, P.X) : P.X;
+    T = Any ? std::min(T, P.Y) : P.Y;
+    R = Any ? std::max(R, P.X) : P.X;
+    B = Any ? std::max(B, P.Y) : P.Y;
+    Any = true;
+  }
+  if (!Any) return {0, 0, 0, 0};
+  return {ClampToInt(std::floor(L)), ClampToInt(std::floor(T)), ClampToInt(std::ceil(R) + 1),
+          ClampToInt(std::ceil(B) + 1)};
+}
+
 std::vector<std::vector<TPointF>> Rounded(std::vector<std::vector<TPointF>> F) {
   for (auto& L : F)
     for (auto& P : L) P = {std::round(P.X), std::round(P.Y)};
@@ -245,7 +264,20 @@ bool SelectClipPath(HDC Dc, Integer Mode) {
   TDc* D = LookupDc(Dc);
   if (!Ready(D) || Mode < RGN_AND || Mode > RGN_COPY) return false;
   Record(*D, {"SelectClipPath", {Mode}});
-  CombineClipRegion(*D, PathArea(*D, false), Mode);
+  if (D->Recorder && D->Recorder->KeepsClipPaths() && !D->Image()) {
+    // A DC that records a clip path as such, without pixels of its own,
+    // keeps the path's box in its clip: an outer bound of the clip the
+    // record gives when played (at the size played). The path's own area at
+    // the recording's size holds a span for every crossing of every row: a
+    // boundary of ten thousand edges crossing one another gave hundreds of
+    // millions. (A Windows metafile has no clip path: its writer records
+    // the clip the DC works out.)
+    const TRegionData Box = TRegionData::FromRect(PathBox(D->Path));
+    if (Mode == RGN_COPY || Mode == RGN_AND) CombineClipRegion(*D, Box, Mode);
+    else if (Mode != RGN_DIFF && D->S.Clip) CombineClipRegion(*D, Box, RGN_OR);
+  } else {
+    CombineClipRegion(*D, PathArea(*D, false), Mode);
+  }
   Consume(*D);
   return true;
 }

@@ -417,4 +417,7 @@ class TGdiRecorder {
 public:
   virtual ~TGdiRecorder();
   virtual void Record(HDC Dc, const TGdiCall& Call) = 0;
+  // True when a clip path is kept as a path, made a region when played: the
+  // recording DC then keeps only the path's box (SelectClipPath).
+  virtual bool KeepsClipPaths() const { return false; }
 };

@@ -635,12 +635,14 @@ void TCanvas::Refresh() {
 void TGraphic::LoadFromFile(const std::string& FileName) {
   TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
   Progress(this, psStarting, 0, false, {}, FileName);
+  FIncomplete.clear();
   try {
     LoadFromStream(&Stream);
   } catch (Exception& E) {
     E.SetMessage(FileName + ": " + E.Message());
     throw;
   }
+  if (!FIncomplete.empty()) FIncomplete = FileName + ": " + FIncomplete;
   Progress(this, psEnding, 100, true, {0, 0, Width(), Height()}, FileName);
 }
 

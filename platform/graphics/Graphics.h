@@ -275,6 +275,10 @@ public:
   virtual void SaveToFile(const std::string& FileName);
   virtual bool Transparent() const { return FTransparent; }
   virtual void SetTransparent(bool Value);
+  // Why the last load gave only part of the picture (a file cut short or
+  // damaged, shown as far as it was read), after LoadFromFile beginning with
+  // the file's name; empty when the picture was read whole.
+  const std::string& Incomplete() const { return FIncomplete; }
   bool Modified() const { return FModified; }
   void SetModified(bool Value);
   const TNotifyEvent& OnChange() const { return FOnChange; }
@@ -305,6 +309,7 @@ protected:
   // Bitmap, already sized, filled white with this graphic stretched over it.
   void DrawOnWhite(TBitmap* Bitmap);
   bool FTransparent = false;
+  std::string FIncomplete;
 
 private:
   bool FModified = false;

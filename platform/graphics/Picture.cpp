@@ -180,6 +180,7 @@ void TAlphaImage::TakePicture(const TCodecPicture& P) {
   FBitDepth = P.BitDepth;
   FXPixelsPerMetre = P.XPixelsPerMetre;
   FYPixelsPerMetre = P.YPixelsPerMetre;
+  FIncomplete = P.Incomplete;
 }
 
 void TAlphaImage::LoadFromStream(TStream* Stream) {

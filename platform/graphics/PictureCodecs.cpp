@@ -79,6 +79,7 @@ TCodecPicture DecodeCodecPicture(TCodecFormat Format, const Byte* Data, size_t S
   P.Indexed = !Raw.Palette.empty();
   P.XPixelsPerMetre = Raw.XPixelsPerMetre;
   P.YPixelsPerMetre = Raw.YPixelsPerMetre;
+  P.Incomplete = Raw.Incomplete;
   P.Image = ToDib(Raw, Raw.HasAlpha);
   return P;
 }

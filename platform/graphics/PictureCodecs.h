@@ -4,6 +4,7 @@
 #include "platform/graphics/GdiTypes.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct TCodecPicture {
@@ -12,6 +13,7 @@ struct TCodecPicture {
   Integer BitDepth = 8;     // bits per sample (or index) of the source
   bool Indexed = false;     // the source had a colour table
   Cardinal XPixelsPerMetre = 0, YPixelsPerMetre = 0;
+  std::string Incomplete;   // why only part was read ("<format> image: ..."); empty when whole
 };
 
 enum class TCodecFormat { Png, Gif, Jpeg, Tiff };

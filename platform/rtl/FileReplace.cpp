@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -76,6 +78,51 @@ int MakeSavingFile(const std::string& Dir, const std::string& Prefix, TFileRepla
   }
 }
 
+std::string UserName(uid_t Uid) {
+  struct passwd Entry, *Found = nullptr;
+  std::vector<char> Buffer(4096);
+  if (::getpwuid_r(Uid, &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found && Found->pw_name)
+    return Found->pw_name;
+  return std::to_string(Uid);
+}
+
+std::string GroupName(gid_t Gid) {
+  struct group Entry, *Found = nullptr;
+  std::vector<char> Buffer(4096);
+  if (::getgrgid_r(Gid, &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found && Found->gr_name)
+    return Found->gr_name;
+  return std::to_string(Gid);
+}
+
+// Gives the new file the owner and group of the file it replaces: a new file
+// belongs to whoever saves it, and the administrator saving a user's file
+// would take it from its owner. Only the administrator may give a file to
+// another user; anyone may give his own file to a group he belongs to, so
+// where the owner cannot be kept the group still may be. What could not be
+// kept is said in R.Note.
+void KeepOwnership(TFileReplacement& R, const struct stat& Old) {
+  struct stat New;
+  if (::fstat(R.Handle, &New) != 0) return;
+  if (New.st_uid == Old.st_uid && New.st_gid == Old.st_gid) return;
+  if (::fchown(R.Handle, Old.st_uid, Old.st_gid) == 0) return;
+  if (New.st_gid != Old.st_gid && ::fchown(R.Handle, static_cast<uid_t>(-1), Old.st_gid) == 0)
+    New.st_gid = Old.st_gid;
+  const bool OwnerLost = New.st_uid != Old.st_uid;
+  const bool GroupLost = New.st_gid != Old.st_gid;
+  if (!OwnerLost && !GroupLost) return;
+  R.Note = "\"" + R.Target + "\"";
+  if (OwnerLost && GroupLost)
+    R.Note += " now belongs to " + UserName(New.st_uid) + " in group " + GroupName(New.st_gid) + ": its owner " +
+              UserName(Old.st_uid) + " and group " + GroupName(Old.st_gid) + " could not be kept";
+  else if (OwnerLost)
+    R.Note += " now belongs to " + UserName(New.st_uid) + ": its owner " + UserName(Old.st_uid) +
+              " could not be kept";
+  else
+    R.Note += " is now in group " + GroupName(New.st_gid) + ": its group " + GroupName(Old.st_gid) +
+              " could not be kept (a file can be given only to a group its saver belongs to)";
+  if (OwnerLost) R.Note += " (only the administrator can give a file to another user)";
+}
+
 }  // namespace
 
 std::string FollowFileLinks(const std::string& FileName) {
@@ -123,14 +170,22 @@ int CommitFileReplacement(TFileReplacement& R) {
     return Error;
   }
   struct stat St;
-  const mode_t Mode = ::stat(R.Target.c_str(), &St) == 0 ? (St.st_mode & 07777) : 0644;
+  const bool Replaces = ::stat(R.Target.c_str(), &St) == 0;
+  const mode_t Mode = Replaces ? (St.st_mode & 07777) : 0644;
+  R.Note.clear();
+  // Owner and group before the permissions: a change of owner takes the
+  // set-user and set-group bits away.
+  if (Replaces && S_ISREG(St.st_mode)) KeepOwnership(R, St);
   if (::fchmod(R.Handle, Mode) != 0) Error = errno;
   if (!Error && ::fsync(R.Handle) != 0) Error = errno;
   // Renamed while it is still open and locked: unlocked, another save
   // would take it for a left-over file. The bytes are on the disk (fsync),
   // so closing it afterwards cannot lose them.
   if (!Error && ::rename(R.TempName.c_str(), R.Target.c_str()) != 0) Error = errno;
-  if (Error) ::unlink(R.TempName.c_str());
+  if (Error) {
+    ::unlink(R.TempName.c_str());
+    R.Note.clear();
+  }
   ::close(R.Handle);
   R.Handle = -1;
   R.TempName.clear();

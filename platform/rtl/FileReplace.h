@@ -15,6 +15,11 @@ struct TFileReplacement {
   std::string Target;    // the file that gets replaced, links followed
   std::string TempName;  // the new file beside it; empty when writing directly
   int Handle = -1;       // open for reading and writing
+  // After a commit: what the new file could not keep of the replaced file's
+  // owner and group, naming the file (the system lets only the administrator
+  // give a file to another user, and a group only to its members); empty
+  // when it kept both.
+  std::string Note;
 };
 
 // Opens the new file for Target (".<name>.saving-XXXXXX" beside it, locked
@@ -23,8 +28,10 @@ struct TFileReplacement {
 // removed first; those of saves still running are not.
 int BeginFileReplacement(const std::string& FileName, TFileReplacement& R);
 // Puts the written bytes in the target's place, keeping the old file's
-// permissions (a new file gets 0644), and closes the handle: 0, or the system's
-// error code, after which the target is as it was before.
+// permissions (a new file gets 0644) and, as far as the system allows, its
+// owner and group (what it could not keep goes to R.Note), and closes the
+// handle: 0, or the system's error code, after which the target is as it
+// was before.
 int CommitFileReplacement(TFileReplacement& R);
 // Closes and removes the new file: the target stays as it was.
 void AbandonFileReplacement(TFileReplacement& R);

@@ -1,7 +1,8 @@
 // What a new user meets in the main window's first hour, through its
 // commands: a quantity without values shows no map, the survey-line legend
-// of a new survey, a uniform survey drawn flat, the status bar after a
-// switch, and a line editor closed without lines.
+// of a new survey, a uniform survey drawn flat and a small body on one in
+// its own colour, the status bar after a switch, and a line editor closed
+// without lines.
 #include "app/Unit1.h"
 #include "app/FileMO.h"
 #include "views/map/PseudoSection2d.h"
@@ -460,6 +461,65 @@ TEST_F(MainWindowFirstHour, AFlatSurveysMapIsOneBandInTheColourOfItsBar) {
     EXPECT_EQ(std::count(Seen.begin(), Seen.end(), Seen.front()), 72) << C.Name << ": one colour";
     EXPECT_EQ(static_cast<TColor>(Seen.front()), ColorToRGB(Form->PlanGraphs()->OneValueColour()) & 0xFFFFFF)
         << C.Name << ": the colour the bar shows";
+    Form->SwitchMode(0);
+  }
+}
+
+// A small body in a half-space whose values differ in their sixth digit:
+// 15 of 1,000 stations, fewer than the 2 % the robust limits leave out at
+// either end, so those limits see the background alone. The survey is not
+// flat all the same: the colours span background and body, the body shows
+// in the bar's top colour over a background in its bottom one, and the
+// background's noise draws no isoline; on both scales, for a weak body and
+// a strong one.
+TEST_F(MainWindowFirstHour, ASmallBodyInAFlatHalfSpaceShowsInItsOwnColour) {
+  const struct {
+    const char* Name;
+    Double Body;
+  } Cases[] = {{"80 ohm-m", 80}, {"500 ohm-m", 500}};
+  // 25 lines 40 m apart of 40 stations 25 m apart; the body is stations
+  // 18..22 of lines 11..13, centred at 500, 480.
+  const auto InBody = [](Integer L, Integer S) { return L >= 11 && L <= 13 && S >= 18 && S <= 22; };
+  Form->SetBounds(0, 0, 900, 700);
+  Form->Show();
+  for (const auto& C : Cases) {
+    const std::string File = WriteSurvey(std::string("body_") + C.Name + ".dat", "Line Station East North Field ro_a",
+                                         25, 40, [&](Integer L, Integer S) {
+                                           const Double V =
+                                               InBody(L, S) ? C.Body : 50 * (1 + 1e-6 * ((L * 5 + S * 3) % 7 - 3));
+                                           char Text[80];
+                                           std::snprintf(Text, sizeof Text, "%d %d %.9g %.9g", 25 * S, 40 * L, V, V);
+                                           return std::string(Text);
+                                         });
+    TScopeGuard Remove([&File] { DeleteFile(File); });
+    Form->LoadSurveyData(File);
+    Form->SwitchQuantity(1);
+    Form->SwitchMode(1);
+    Chart()->FGridNodeSeries->SetActive(false);
+    for (const bool Log : {false, true}) {
+      if (Chart()->FLogColorScale != Log) Chart()->ExecuteCommand(0);
+      ASSERT_EQ(Chart()->FLogColorScale, Log) << C.Name;
+      const std::string Case = std::string(C.Name) + (Log ? ", logarithmic" : ", linear");
+      std::unique_ptr<TBitmap> Shot(
+          Chart()->RenderBitmap(clWhite, {0, 0, Chart()->Width(), Chart()->Height()}, pf24bit));
+      auto Px = [&](Integer X, Integer Y) { return static_cast<Integer>(Shot->Image()->GetColor(X, Y) & 0xFFFFFF); };
+      const TRect& P = Chart()->PlotRect;
+      const Integer Top = Px(P.Right + 10 + 7, P.Top + 5), Bottom = Px(P.Right + 10 + 7, P.Bottom - 5);
+      EXPECT_NE(Top, Bottom) << Case << ": the bar spans more than one colour";
+      // Every pixel of a patch in map units: how many are not in Colour.
+      const auto Off = [&](Double E0, Double E1, Double N0, Double N1, Integer Colour) {
+        const Integer X0 = Chart()->BottomAxis()->CalcPosValue(E0), X1 = Chart()->BottomAxis()->CalcPosValue(E1);
+        const Integer YA = Chart()->LeftAxis()->CalcPosValue(N0), YB = Chart()->LeftAxis()->CalcPosValue(N1);
+        Integer Count = 0;
+        for (Integer Y = std::min(YA, YB); Y <= std::max(YA, YB); ++Y)
+          for (Integer X = X0; X <= X1; ++X)
+            if (Px(X, Y) != Colour) ++Count;
+        return Count;
+      };
+      EXPECT_EQ(Off(490, 510, 472, 488, Top), 0) << Case << ": the body in the bar's top colour";
+      EXPECT_EQ(Off(25, 375, 40, 360, Bottom), 0) << Case << ": the background in one colour, the bar's bottom one";
+    }
+    if (Chart()->FLogColorScale) Chart()->ExecuteCommand(0);
     Form->SwitchMode(0);
   }
 }

@@ -11,7 +11,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -189,6 +193,55 @@ TEST(SurveyDataFile, AFailedSaveKeepsTheOldFile) {
     FAIL() << "no error writing over a folder";
   } catch (const Exception& E) {
     EXPECT_NE(std::string(E.Message()).find(Folder), std::string::npos) << E.Message();
+  }
+}
+
+// Saved by a user who may not give the file to its owner, a survey file or
+// XYZ table becomes the saver's: the save says so, naming the file, for the
+// message the main window shows.
+TEST(SurveyDataFile, ASaveThatCannotKeepTheOwnerSaysSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user and saving as one needs the administrator";
+  const TLoaded A = Load(WriterDataFile("two_electrode.dat"));
+  const std::string Folder = TempFile("shared_folder");
+  std::filesystem::create_directories(Folder);
+  ASSERT_EQ(::chmod(Folder.c_str(), 0777), 0);
+  const std::string Name = Folder + "/survey.dat";
+  const struct {
+    const char* Writer;
+    std::function<std::string()> Save;
+  } Writers[] = {
+      {"survey data", [&] { return SaveSurveyData(Name, A.Records, OptionsOf(A)); }},
+      {"XYZ table", [&] { return SaveSurferXYZ(Name, A.Records, false); }},
+  };
+  for (const auto& W : Writers) {
+    std::filesystem::remove(Name);
+    WriteText(Name, "old");
+    ASSERT_EQ(::chown(Name.c_str(), 4711, 4711), 0);
+    ASSERT_EQ(::chmod(Name.c_str(), 0666), 0);
+    int Pipe[2];
+    ASSERT_EQ(::pipe(Pipe), 0);
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+      std::string Said = "cannot become the saver";
+      if (::setgid(4712) == 0 && ::setuid(4712) == 0) try {
+          Said = W.Save();
+        } catch (const Exception& E) {
+          Said = E.Message();
+        }
+      (void)!::write(Pipe[1], Said.data(), Said.size());
+      ::_exit(0);
+    }
+    ::close(Pipe[1]);
+    std::string Note;
+    char Buffer[512];
+    for (ssize_t N; (N = ::read(Pipe[0], Buffer, sizeof(Buffer))) > 0;) Note.append(Buffer, size_t(N));
+    ::close(Pipe[0]);
+    ::waitpid(Child, nullptr, 0);
+    struct stat St;
+    ASSERT_EQ(::stat(Name.c_str(), &St), 0);
+    EXPECT_EQ(St.st_uid, 4712u) << W.Writer;
+    EXPECT_NE(Note.find("\"" + Name + "\" now belongs to 4712"), std::string::npos) << W.Writer << ": " << Note;
+    EXPECT_NE(Note.find("owner 4711"), std::string::npos) << W.Writer << ": " << Note;
   }
 }
 

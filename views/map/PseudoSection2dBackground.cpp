@@ -452,6 +452,11 @@ bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& P
   }
   if (!Picture.Graphic() || Picture.Graphic()->Empty())
     return Refuse(PictureFile == FileName ? "the picture is empty" : "its picture \"" + PictureFile + "\" is empty");
+  // A file cut short or damaged still shows what it holds, with a word.
+  if (const std::string& Why = Picture.Graphic()->Incomplete(); !Why.empty())
+    MessageDlg("The background \"" + FileName + "\" is incomplete: " + Why +
+                   ". It is shown as far as it could be read.",
+               mtWarning, {mbOK}, 0);
   return true;
 }
 

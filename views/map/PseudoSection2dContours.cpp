@@ -28,6 +28,10 @@
 
 void SelectionSortDoubles(std::vector<Double>& Values) { std::sort(Values.begin(), Values.end()); }
 
+bool OneValue(Double A, Double B) {
+  return A == B || std::fabs(B - A) <= OneValueSpan * std::max(std::fabs(A), std::fabs(B));
+}
+
 bool RobustLimits(const ar3d& Vertices, Integer N, Double& Minimum, Double& Maximum) {
   N = std::min<Integer>(N, static_cast<Integer>(Vertices.size()) - 1);
   if (N < 1) return false;
@@ -40,7 +44,11 @@ bool RobustLimits(const ar3d& Vertices, Integer N, Double& Minimum, Double& Maxi
   Double Lo = Work[A];
   std::nth_element(Work.begin() + A, Work.begin() + (Last - A), Work.end());
   Double Hi = Work[Last - A];
-  if (Lo == Hi) {
+  // Limits that are one value but for their last digits are equal ones: a
+  // few stations of a body on a uniform background lie among the values
+  // left out, and only the whole range shows them. Widening such limits
+  // as a flat set's would give the body the background's colour.
+  if (OneValue(Lo, Hi)) {
     Lo = *std::min_element(Work.begin(), Work.end());
     Hi = *std::max_element(Work.begin(), Work.end());
   }
@@ -61,10 +69,9 @@ void ChooseColorLimits(bool FixedLimits, bool LogScale, Double RobustMin, Double
     UserMax = RobustMax;
     UserMin = RobustMin;
   }
-  // Limits closer than the values' own precision (1e-5 of their size) are
-  // one value: a uniform half-space is one colour, not the whole palette.
-  if (ColorMin != ColorMax && std::fabs(ColorMax - ColorMin) <= 1e-5 * std::max(std::fabs(ColorMin), std::fabs(ColorMax)))
-    ColorMin = ColorMax = (ColorMin + ColorMax) / 2;
+  // Limits closer than the values' own precision are one value: a uniform
+  // half-space is one colour, not the whole palette.
+  if (ColorMin != ColorMax && OneValue(ColorMin, ColorMax)) ColorMin = ColorMax = (ColorMin + ColorMax) / 2;
   if (ColorMin == ColorMax) {
     ColorMin = ColorMin / 100;
     ColorMax = ColorMax * 100;

@@ -20,15 +20,24 @@ inline constexpr Integer MaxLevelCount = 1000;
 // Sorts ascending in place.
 void SelectionSortDoubles(std::vector<Double>& Values);
 
+// Values closer than this part of their size are one value: their last
+// digits are the noise of a computation or a reading, not a structure.
+inline constexpr Double OneValueSpan = 1e-5;
+
+// Whether A and B are one value in that sense.
+bool OneValue(Double A, Double B);
+
 // Limits that leave out the lowest and highest 2 % of the values of vertices
 // 1..N (round(0.02 N) values each side, halves to even); the smallest and
-// largest value when those two agree. False, limits untouched, when N < 1.
+// largest value when those two are one value (OneValue). False, limits
+// untouched, when N < 1.
 bool RobustLimits(const ar3d& Vertices, Integer N, Double& Minimum, Double& Maximum);
 
 // The colour range: the user's limits when fixed limits are on and both
 // limits are given, ordered, and positive on a logarithmic scale; else the
-// robust limits, which then also become the user's. Equal limits widen to
-// a hundredth and a hundredfold, in ascending order whatever their sign.
+// robust limits, which then also become the user's. Limits that are one
+// value (OneValue) widen to a hundredth and a hundredfold of it, in
+// ascending order whatever its sign.
 void ChooseColorLimits(bool FixedLimits, bool LogScale, Double RobustMin, Double RobustMax, Double& UserMin,
                        Double& UserMax, Double& ColorMin, Double& ColorMax);
 

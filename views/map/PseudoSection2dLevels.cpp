@@ -41,8 +41,7 @@ void TMapLevels::RenewLimits(const ar3d& Vertices, Integer N) {
   if (!RobustLimits(Vertices, N, FRobustMin, FRobustMax)) return;
   ChooseColorLimits(FFixedLimits, FLogColorScale, FRobustMin, FRobustMax, FUserMin, FUserMax, FColorMin, FColorMax);
   // Limits widened from one value (a flat set): the colour bar shows that value.
-  const bool Narrow =
-      std::fabs(FRobustMax - FRobustMin) <= NarrowSpan * std::max(std::fabs(FRobustMin), std::fabs(FRobustMax));
+  const bool Narrow = OneValue(FRobustMin, FRobustMax);
   const bool Robust = FUserMin == FRobustMin && FUserMax == FRobustMax;
   FFlatValue = Narrow && Robust ? (FRobustMin + FRobustMax) / 2 : NoDataValue;
 }

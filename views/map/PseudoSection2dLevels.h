@@ -4,6 +4,7 @@
 // band and line colours and isoline switches, the contouring values, and
 // the colour bar that shows them beside the map. TMapLevels holds them; the
 // map keeps one and shows its fields under their own names.
+#include "views/map/PseudoSection2dContours.h"
 #include "views/map/PseudoSection2dFiles.h"
 
 #include "survey/DataConfig.h"
@@ -46,7 +47,7 @@ public:
   // size), which the colour bar shows alone and the map in one band; the
   // no-data value otherwise.
   Double FFlatValue = NoDataValue;
-  static constexpr Double NarrowSpan = 1e-5;
+  static constexpr Double NarrowSpan = OneValueSpan;
   std::vector<bool> FLevelLines;
   arofintM FFillColors, FLineColors;
   std::string FColorBarTitle;

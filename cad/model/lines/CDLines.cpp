@@ -105,8 +105,11 @@ void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vect
   };
   const bool DotStart = Length(0) == 0 && (N <= 1 || Length(1) < 0);
   const Integer F = Floor(L / P + WholeSlack);
-  // The remainder is split evenly between the first and the last dash.
-  const Double G = F == 0 ? L : (Length(0) + (L - F * P)) / 2;
+  // The remainder is split evenly between the first and the last dash. The
+  // first element's magnitude: a pattern that starts with a gap gave a
+  // negative end, so the walk ran back before the start, back again in the
+  // last pattern, and on for patterns more than the segment holds.
+  const Double G = F == 0 ? L : (std::fabs(Length(0)) + (L - F * P)) / 2;
   AddPoint();
   bool First = true;
   const Int64 Bound = StepBound(F, N, 0);
@@ -123,7 +126,10 @@ void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vect
         ++Done;
         S += std::fabs(Length(FElementIndex));
       }
-      S += G;
+      // The last dash ends at the end. Summed element by element, far from
+      // the origin the small elements are lost to rounding, and the walk
+      // fell short of the end and went on past the patterns it counted.
+      S = First ? S + G : L;
       First = false;
     } else {
       S += std::fabs(Length(FElementIndex));
@@ -164,7 +170,8 @@ void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint
   }
   // A long chain of short segments holds more whole patterns than an Integer.
   const Int64 F = Trunc(std::floor(Total / P + WholeSlack));
-  const Double E = (Length(0) + (Total - static_cast<Double>(F) * P)) / 2;
+  // The ends as a segment's: the first element's magnitude.
+  const Double E = (std::fabs(Length(0)) + (Total - static_cast<Double>(F) * P)) / 2;
   Int64 Done = 0;
   size_t K = 0;  // the current segment: Points[K] to Points[K + 1]
   Double M = Lengths[0];

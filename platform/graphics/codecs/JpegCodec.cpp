@@ -4,29 +4,43 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QtGlobal>
 
+#include <atomic>
 #include <climits>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 // JPEG is decoded by the toolkit's image reader, which the platform already
 // carries, rather than by a JPEG library of its own.
 
 namespace {
 
+// What the markers of a JPEG show wrong with it; Text is empty when nothing.
+struct TJpegFault {
+  enum { None, Truncated, Damaged, Refused } Kind = None;
+  std::string Text;
+};
+
 // Why a JPEG that the toolkit's reader refused cannot be read, found from its
 // markers (the reader itself says little more than "Unknown error"): the file
 // is cut short, damaged, holds no picture, or is a kind of JPEG the reader
-// does not decode. Empty when the markers show nothing wrong.
-std::string JpegFault(const Byte* Data, size_t Size) {
+// does not decode. For a JPEG that the reader decoded, whether its file is cut
+// short: the reader then fills what is missing and says nothing of it.
+TJpegFault JpegFault(const Byte* Data, size_t Size) {
   const auto Truncated = [Size](const char* Where) {
-    return "the file is truncated: it ends after " + std::to_string(Size) + " bytes, " + Where;
+    return TJpegFault{TJpegFault::Truncated,
+                      "the file is truncated: it ends after " + std::to_string(Size) + " bytes, " + Where};
   };
   const auto Unsupported = [](const std::string& Kind) {
-    return "the picture is " + Kind + ", a kind of JPEG that is not read (baseline and progressive JPEG with 8-bit "
-           "samples are)";
+    return TJpegFault{TJpegFault::Refused, "the picture is " + Kind +
+                                               ", a kind of JPEG that is not read (baseline and progressive JPEG "
+                                               "with 8-bit samples are)"};
   };
   const auto Damaged = [](const std::string& What, size_t At) {
-    return "the file is damaged: " + What + " at byte " + std::to_string(At);
+    return TJpegFault{TJpegFault::Damaged, "the file is damaged: " + What + " at byte " + std::to_string(At)};
   };
   bool Frame = false, Arithmetic = false;
   size_t P = 2;  // after the start-of-image marker
@@ -37,7 +51,8 @@ std::string JpegFault(const Byte* Data, size_t Size) {
     while (P < Size && Data[P] == 0xFF) ++P;  // fill bytes
     if (P >= Size) return Truncated(Where);
     const Byte Marker = Data[P++];
-    if (Marker == 0xD9) return "the file holds no picture: its end-of-image marker comes before any picture data";
+    if (Marker == 0xD9)
+      return {TJpegFault::Refused, "the file holds no picture: its end-of-image marker comes before any picture data"};
     if (Marker == 0x01 || (Marker >= 0xD0 && Marker <= 0xD7)) continue;  // markers without a segment
     if (Size - P < 2) return Truncated(Where);
     const size_t Length = size_t(Data[P]) << 8 | Data[P + 1];
@@ -74,12 +89,68 @@ std::string JpegFault(const Byte* Data, size_t Size) {
   }
 }
 
+
+// The toolkit's reader decodes what it can of damaged picture data, fills the
+// rest, and tells of the damage only in a warning of its log (which goes to
+// the standard error). The warnings of a decode are heard on the thread that
+// decodes; every other message goes on to the handler that was there.
+constexpr const char* JpegLogCategory = "qt.gui.imageio.jpeg";
+thread_local std::vector<std::string>* HeardWarnings = nullptr;
+std::atomic<QtMessageHandler> OtherHandler{nullptr};
+
+void HearJpegWarning(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+  if (HeardWarnings && Type == QtWarningMsg && Context.category &&
+      std::strcmp(Context.category, JpegLogCategory) == 0) {
+    HeardWarnings->push_back(Message.toStdString());
+    return;
+  }
+  if (const QtMessageHandler Other = OtherHandler.load()) Other(Type, Context, Message);
+}
+
+class TJpegWarnings {
+public:
+  TJpegWarnings() {
+    static std::once_flag Installed;
+    std::call_once(Installed, [] { OtherHandler = qInstallMessageHandler(HearJpegWarning); });
+    FOuter = HeardWarnings;
+    HeardWarnings = &FHeard;
+  }
+  ~TJpegWarnings() { HeardWarnings = FOuter; }
+  TJpegWarnings(const TJpegWarnings&) = delete;
+  TJpegWarnings& operator=(const TJpegWarnings&) = delete;
+  const std::vector<std::string>& Heard() const { return FHeard; }
+
+private:
+  std::vector<std::string> FHeard;
+  std::vector<std::string>* FOuter;
+};
+
 // What to say of a JPEG the reader refused: what the markers show, else
-// the reader's own words.
-std::string Refusal(const Byte* Data, size_t Size, const QImageReader& Reader) {
-  const std::string Fault = JpegFault(Data, Size);
-  if (!Fault.empty()) return "JPEG image: " + Fault;
-  return "JPEG image: the picture data cannot be decoded (" + Reader.errorString().toStdString() + ")";
+// the reader's own words (the last its log heard, which say more than its
+// error string).
+std::string Refusal(const Byte* Data, size_t Size, const QImageReader& Reader, const std::vector<std::string>& Heard) {
+  const TJpegFault Fault = JpegFault(Data, Size);
+  if (Fault.Kind != TJpegFault::None) return "JPEG image: " + Fault.Text;
+  const std::string Words = Heard.empty() ? Reader.errorString().toStdString() : Heard.back();
+  return "JPEG image: the picture data cannot be decoded (" + Words + ")";
+}
+
+// Why a JPEG the reader decoded is not whole: its file cut short (the
+// markers show it), or its picture data damaged (the reader's warnings say
+// "Corrupt JPEG data" or "Premature end of JPEG file"). Bytes the reader
+// skipped between segments or after the last block of a picture
+// ("extraneous bytes") cost no pixel, and are common in pictures that are
+// whole. Empty when whole.
+std::string Incompleteness(const Byte* Data, size_t Size, const std::vector<std::string>& Warnings) {
+  const TJpegFault Fault = JpegFault(Data, Size);
+  if (Fault.Kind == TJpegFault::Truncated) return "JPEG image: " + Fault.Text;
+  for (const std::string& W : Warnings) {
+    const std::string_view Said(W);
+    if ((Said.starts_with("Corrupt JPEG data") && Said.find("extraneous bytes") == std::string_view::npos) ||
+        Said.starts_with("Premature end of JPEG file"))
+      return "JPEG image: the picture data is damaged (" + W + ")";
+  }
+  return {};
 }
 
 }  // namespace
@@ -97,6 +168,8 @@ TRawImage DecodeJpeg(const Byte* Data, size_t Size, const TRawImageLimits& Limit
     throw EInvalidGraphic("JPEG image: the data is not a JPEG picture (it does not begin with a JPEG "
                           "start-of-image marker)");
   if (Size > size_t(INT_MAX)) throw EInvalidGraphic("JPEG image: the file is too large");
+  // What the reader's log says of this file goes into what is said of it.
+  TJpegWarnings Warnings;
   const QByteArray Bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(Data), qsizetype(Size));
   QBuffer Buffer;
   Buffer.setData(Bytes);
@@ -104,7 +177,9 @@ TRawImage DecodeJpeg(const Byte* Data, size_t Size, const TRawImageLimits& Limit
   QImageReader Reader(&Buffer, "jpeg");
   // The size is read from the header; check it before any pixel is allocated.
   const QSize Dimensions = Reader.size();
-  if (!Dimensions.isValid()) throw EInvalidGraphic(Refusal(Data, Size, Reader));
-  return ReadToolkitImage(Reader, Dimensions, Limits, "JPEG",
-                          [&] { return Refusal(Data, Size, Reader); });
+  if (!Dimensions.isValid()) throw EInvalidGraphic(Refusal(Data, Size, Reader, Warnings.Heard()));
+  TRawImage Image = ReadToolkitImage(Reader, Dimensions, Limits, "JPEG",
+                                     [&] { return Refusal(Data, Size, Reader, Warnings.Heard()); });
+  Image.Incomplete = Incompleteness(Data, Size, Warnings.Heard());
+  return Image;
 }

@@ -6,6 +6,7 @@
 #include "platform/rtl/Types.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // What a decoder accepts before it allocates anything.
@@ -25,6 +26,9 @@ struct TRawImage {
   int TransparentIndex = -1;       // palette entry that is fully transparent, -1 when none
   Cardinal XPixelsPerMetre = 0;    // physical resolution; 0 when not known
   Cardinal YPixelsPerMetre = 0;
+  // Why the picture is not whole (its file cut short or damaged): the pixels
+  // show what was read, the rest as the decoder fills it. Empty when whole.
+  std::string Incomplete;
 
   bool Empty() const { return Width <= 0 || Height <= 0; }
   // Allocates Width * Height pixels of Fill; raises EInvalidGraphic past Limits.

@@ -437,11 +437,11 @@ TEST(DxfReader, NamesAreFoundIgnoringCaseAndUnknownObjectsAreCounted) {
   W.BeginEntities().G(0, "line").G(0, "Line").G(0, "LINE");
   W.G(0, "WIPEOUT").G(66, "1").G(0, "VERTEX").G(10, "1").G(0, "VERTEX").G(10, "2");
   W.G(0, "HATCH").G(2, "SOLID").G(70, "1").G(0, "SEQEND");
-  W.Line("9", "0", 0, 0, 1, 0);  // after the section has ended: read at the top
+  W.Line("9", "0", 0, 0, 1, 0);  // a SEQEND with no sequence open is lost alone: read
   W.Eof();
   TcdDXFConverter C;
   LoadDxfText(C, W.Text());
-  EXPECT_EQ(Model(C)->CountChildEntities(), 6);  // three lines, two vertices, the hatch
+  EXPECT_EQ(Model(C)->CountChildEntities(), 7);  // four lines, two vertices, the hatch
   const TcdLoadNote* Wipeout = C.LoadNotes().Find(std::string(DxfNoteUnknownObject) + ": WIPEOUT");
   ASSERT_NE(Wipeout, nullptr);
   EXPECT_EQ(Wipeout->Count, 1);

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -442,4 +445,107 @@ TEST(DxfStructure, DamagedSectionStructureIsSkippedToTheNextSection) {
   EXPECT_EQ(Note->FirstPlace, 10);
   EXPECT_EQ(Note->FirstName, "line 10");
   EXPECT_EQ(C.LoadNotes().Find(DxfNoteTruncated), nullptr);
+}
+
+// A table's end outside a table, a block's end outside a block or a
+// sequence's end where none is open, among the entities (a hand-edited or
+// badly merged file): only the word and its own groups are lost, every
+// entity and block around it is read. A table there is read as far as its
+// records go: a lone TABLE word is lost alike, a whole table merged in
+// gives its records to the drawing's table. Each place is counted, with the
+// line of the first.
+TEST(DxfStructure, StrayStructureWordAmongEntitiesLosesOnlyItself) {
+  enum TPlace { BlocksStart, BlockStart, BlockMiddle, BlockEnd, BetweenBlocks, BlocksEnd, EntitiesStart,
+                EntitiesMiddle, EntitiesEnd, PlaceCount };
+  const char* PlaceNames[] = {"before the first block", "at a block's start", "in a block's middle",
+                              "at a block's end", "between blocks", "after the last block",
+                              "at the start of ENTITIES", "in the middle of ENTITIES", "at the end of ENTITIES"};
+  const std::string_view WholeTable = "TABLE of LAYER WALL";
+  struct TStray {
+    std::string_view Word;
+    TPlace Place;
+  };
+  // Reads the drawing with the strays; answers the line of the first.
+  const auto Load = [&](const std::vector<TStray>& Strays, TcdDXFConverter& C) {
+    TDxfGroups W;
+    Integer FirstLine = 0;
+    const auto At = [&](TPlace Place) {
+      for (const TStray& S : Strays) {
+        if (S.Place != Place) continue;
+        const Integer Line = static_cast<Integer>(std::count(W.Text().begin(), W.Text().end(), '\n')) + 2;
+        if (FirstLine == 0) FirstLine = Line;
+        if (S.Word == WholeTable) {
+          W.G(0, "TABLE").G(2, "LAYER").G(70, "1");
+          W.G(0, "LAYER").G(2, "WALL").G(70, "0").G(62, "1").G(6, "CONTINUOUS").G(0, "ENDTAB");
+          continue;
+        }
+        W.G(0, S.Word);
+        if (S.Word == "TABLE") W.G(2, "LAYER").G(70, "1");
+      }
+    };
+    W.G(0, "SECTION").G(2, "BLOCKS");
+    At(BlocksStart);
+    W.G(0, "BLOCK").G(8, "0").G(2, "B").G(70, "0").G(10, "0").G(20, "0");
+    At(BlockStart);
+    W.Line("20", "0", 0, 0, 1, 1);
+    At(BlockMiddle);
+    W.Line("21", "0", 2, 0, 3, 1);
+    At(BlockEnd);
+    W.G(0, "ENDBLK");
+    At(BetweenBlocks);
+    W.G(0, "BLOCK").G(8, "0").G(2, "C").G(70, "0").G(10, "0").G(20, "0");
+    W.Line("22", "0", 0, 0, 5, 5).G(0, "ENDBLK");
+    At(BlocksEnd);
+    W.EndSection().BeginEntities();
+    At(EntitiesStart);
+    W.Line("10", "WALL", 0, 0, 1, 0).Line("11", "0", 0, 1, 1, 1);
+    At(EntitiesMiddle);
+    W.G(0, "INSERT").G(5, "12").G(8, "0").G(2, "B").G(10, "10").G(20, "20");
+    W.G(0, "INSERT").G(5, "13").G(8, "0").G(2, "C").G(10, "30").G(20, "0");
+    At(EntitiesEnd);
+    W.EndSection().Eof();
+    LoadDxfText(C, W.Text());
+    return FirstLine;
+  };
+  const auto Check = [&](const std::vector<TStray>& Strays, Integer Places) {
+    TcdDXFConverter C;
+    const Integer FirstLine = Load(Strays, C);
+    ASSERT_EQ(Model(C)->CountChildEntities(), 4);
+    ASSERT_NE(Nth<TcdDXFLine>(C, 0), nullptr);
+    EXPECT_NE(Nth<TcdDXFLine>(C, 1), nullptr);
+    const struct { size_t Index; const char* Block; Integer Lines; Double X1, X2, Top; } Inserts[] = {
+        {2, "B", 2, 10, 13, 21}, {3, "C", 1, 30, 35, 5}};
+    for (const auto& I : Inserts) {
+      SCOPED_TRACE(I.Block);
+      ASSERT_NE(C.BlockByName(I.Block), nullptr);
+      EXPECT_EQ(C.BlockByName(I.Block)->CountChildEntities(), I.Lines);
+      auto* Insert = Nth<TcdDXFInsert>(C, I.Index);
+      ASSERT_NE(Insert, nullptr);
+      TCADBox3D Box;
+      Insert->GetEntityBox(Box);  // the reference draws its whole block
+      EXPECT_DOUBLE_EQ(Box.x1, I.X1);
+      EXPECT_DOUBLE_EQ(Box.x2, I.X2);
+      EXPECT_DOUBLE_EQ(Box.y1, I.Top);  // y1 is the top
+    }
+    // The merged table's layer is the drawing's, and the line's.
+    const bool Merged = std::any_of(Strays.begin(), Strays.end(), [&](const TStray& S) { return S.Word == WholeTable; });
+    EXPECT_EQ(Nth<TcdDXFLine>(C, 0)->GetEntityLayer(), C.LayerByName("WALL"));
+    EXPECT_EQ(C.LayerByName("WALL")->GetColorCode() == TcdDXFConverter::ColorFromIndex(1), Merged);
+    const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, Places);
+    EXPECT_EQ(Note->FirstPlace, FirstLine);
+    EXPECT_EQ(Note->FirstName, "line " + std::to_string(FirstLine));
+  };
+  for (const std::string_view Word : {std::string_view("ENDTAB"), std::string_view("TABLE"),
+                                      std::string_view("ENDBLK"), std::string_view("SEQEND"), WholeTable})
+    for (Integer P = 0; P < PlaceCount; ++P) {
+      const auto Place = static_cast<TPlace>(P);
+      // In a block its ENDBLK is its end, not a stray word.
+      if (Word == "ENDBLK" && Place >= BlockStart && Place <= BlockEnd) continue;
+      SCOPED_TRACE(std::string(Word) + " " + PlaceNames[P]);
+      Check({{Word, Place}}, 1);
+    }
+  SCOPED_TRACE("three places");
+  Check({{"TABLE", BlockMiddle}, {"ENDBLK", BlocksEnd}, {"ENDTAB", EntitiesStart}}, 3);
 }

@@ -142,6 +142,50 @@ TEST(CADDashing, SegmentLimits) {
   EXPECT_EQ(Out.back(), MakePoint3D(1.2, 0, 0));
 }
 
+// The walk ends at the segment's end after the whole patterns it counted:
+// neither a pattern that starts with a gap (its first piece ran back before
+// the start, its last pattern backwards, the walk on for patterns more) nor
+// small elements lost to rounding far from the origin carry it past them.
+TEST(CADDashing, SegmentWalkEndsAfterItsPatterns) {
+  std::vector<Single> GapFirst(26, 0.001f);
+  GapFirst[0] = -1;
+  // Elements of 2^30 count in a pattern of 2^80 but are lost beside
+  // positions of 2^88: the walk fell short of the end by them.
+  std::vector<Single> Far = {1e-30f, -std::ldexp(1.0f, 80)};
+  for (int I = 0; I < 36; ++I) Far.push_back(I % 2 == 0 ? std::ldexp(1.0f, 30) : -std::ldexp(1.0f, 30));
+  const struct {
+    std::vector<Single> Elements;
+    Double Length;
+    size_t MostPoints;  // two ends and a point per element of each whole pattern
+  } Cases[] = {
+      {{-1, 2}, 6, 6},
+      {GapFirst, 610 * 1.025, 2 + 610 * 26},
+      {Far, 421 * (std::ldexp(1.0, 80) + 36 * std::ldexp(1.0, 30)), 2 + 421 * 38},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Length);
+    TcdLines L;
+    for (Single E : C.Elements) L.AddDashLength(E);
+    std::vector<TCADPoint3D> Out;
+    L.DashSegment({0, 0, 0}, {C.Length, 0, 0}, Out);
+    EXPECT_LE(Out.size(), C.MostPoints);
+    ASSERT_GE(Out.size(), 2u);
+    EXPECT_EQ(Out.front().x, 0);
+    EXPECT_EQ(Out.back().x, C.Length);
+    std::vector<TCADPoint3D> Chain = {{0, 0, 0}, {C.Length, 0, 0}}, Pieces;
+    L.DashCurve(Chain, Pieces, false);
+    // The first point off the segment or behind the one before it.
+    auto FirstAmiss = [&](const std::vector<TCADPoint3D>& Points) {
+      for (size_t I = 0; I < Points.size(); ++I)
+        if (!(Points[I].x >= 0 && Points[I].x <= C.Length) || (I > 0 && Points[I].x < Points[I - 1].x))
+          return I;
+      return Points.size();
+    };
+    EXPECT_EQ(FirstAmiss(Out), Out.size()) << "segment";
+    EXPECT_EQ(FirstAmiss(Pieces), Pieces.size()) << "chain";
+  }
+}
+
 TEST(CADDashing, NonFiniteInputsEnd) {
   // Each of these used to loop for ever or build NaN pieces in a loop.
   const struct {

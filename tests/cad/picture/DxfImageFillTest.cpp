@@ -291,17 +291,35 @@ namespace {
 // One solid hatch of one polyline path of Edges edges winding like a star
 // round (50, 50): vertex I at the angle 2 pi I S / Edges with S next below
 // Edges / 2, so that each edge crosses nearly every other one.
-std::string StarHatch(Integer Edges) {
+// With Squares, eight square boundaries follow the star's: four small ones
+// round its middle (holes) and four on its rim, half outside it. With
+// Gradient, the hatch is a red to yellow cylinder gradient.
+std::string StarHatch(Integer Edges, bool Squares = false, bool Gradient = false) {
   Integer Step = Edges / 2 - 1;
   while (std::gcd(Edges, Step) != 1) --Step;
   return FillDrawing([&](TDxfGroups& W) {
-    W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "1");
+    W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, Squares ? "9" : "1");
     W.G(92, "3").G(72, "0").G(73, "1").G(93, std::to_string(Edges).c_str());
     for (Integer I = 0; I < Edges; ++I) {
       const Double A = 2 * M_PI * static_cast<Double>(I) * Step / Edges;
       W.G(10, std::to_string(50 + 45 * std::cos(A)).c_str()).G(20, std::to_string(50 + 45 * std::sin(A)).c_str());
     }
-    W.G(97, "0").G(98, "0");
+    W.G(97, "0");
+    if (Squares) {
+      Square(W, "37", "47", "43", "53");
+      Square(W, "57", "47", "63", "53");
+      Square(W, "47", "37", "53", "43");
+      Square(W, "47", "57", "53", "63");
+      Square(W, "1", "46", "9", "54");
+      Square(W, "91", "46", "99", "54");
+      Square(W, "46", "1", "54", "9");
+      Square(W, "46", "91", "54", "99");
+    }
+    W.G(98, "0");
+    if (Gradient) {
+      W.G(450, "1").G(451, "0").G(460, "0").G(461, "0").G(452, "0").G(453, "2");
+      W.G(463, "0").G(421, "16711680").G(463, "1").G(421, "16776960").G(470, "CYLINDER");
+    }
   });
 }
 
@@ -359,4 +377,86 @@ TEST(DxfImageFill, OneBoundaryCrossingItselfManyTimesCostsInProportionToItsEdges
   EXPECT_GT(PaintWork[0], 0);
   EXPECT_LT(PaintWork[1], 20 * PaintWork[0]) << "paint work " << PaintWork[0] << ", " << PaintWork[1];
   EXPECT_LT(Bytes[1], 20 * Bytes[0]);
+}
+
+// A gradient fill of a star of many self-crossing edges, and a solid fill of
+// several boundaries one of which is such a star, were still recorded as
+// their region at the export's size, a span for every crossing of its
+// 32,765 rows (a star of 10,000 edges: 47 s and 4.2 GB as a gradient). The
+// export now records such a boundary as a clip path, made a region when
+// played at the size it is shown: the export's region work and the
+// metafile's size follow the edges, and the played fill lies where a paint
+// puts it: the gradient inside the star, the small squares holes in it, the
+// rim squares filled outside it, nothing else.
+TEST(DxfImageFill, AStarAmongOtherBoundariesOrAsAGradientCostsInProportionToItsEdges) {
+  struct TCase {
+    const char* Name;
+    bool Squares, Gradient, GdiPlus;
+  };
+  const TCase Cases[] = {
+      {"a gradient star", false, true, true},
+      {"a gradient star without GDI+", false, true, false},
+      {"a star among squares", true, false, true},
+      {"a star among squares without GDI+", true, false, false},
+      {"a gradient star among squares", true, true, true},
+  };
+  const Integer Edges[2] = {200, 2000};
+  const auto White = [](TColor C) { return (C & 0xFFFFFF) == 0xFFFFFF; };
+  const auto Near = [](TColor A, TColor B) {
+    for (int Shift = 0; Shift < 24; Shift += 8)
+      if (std::abs(static_cast<int>((A >> Shift) & 0xFF) - static_cast<int>((B >> Shift) & 0xFF)) > 40) return false;
+    return true;
+  };
+  for (const TCase& C : Cases) {
+    Int64 Work[2];
+    size_t Bytes[2];
+    for (int K = 0; K < 2; ++K) {
+      SCOPED_TRACE(std::string(C.Name) + ", " + std::to_string(Edges[K]) + " edges");
+      auto Image = PictureOfDxfText(StarHatch(Edges[K], C.Squares, C.Gradient));
+      Image->GDIPlusAvailable = C.GdiPlus;
+      const Int64 Before = RegionWorkCount();
+      std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(1000000, 1000000));
+      Work[K] = RegionWorkCount() - Before;
+      ASSERT_TRUE(Meta && Meta->Handle());
+      Bytes[K] = MetafileBytes(*Meta);
+      TBitmapTarget Played, Painted;
+      PlayEnhMetaFile(Played.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, Side, Side});
+      FillPaint(*Image, Painted);
+      const TPoint Middle = FillAt(*Image, 50, 50);
+      EXPECT_FALSE(White(Played.At(Middle.X, Middle.Y)));
+      EXPECT_TRUE(Near(Played.At(Middle.X, Middle.Y), Painted.At(Middle.X, Middle.Y)))
+          << std::hex << Played.At(Middle.X, Middle.Y) << " played, " << Painted.At(Middle.X, Middle.Y) << " painted";
+      if (C.Squares) {
+        for (const TPoint& P : {FillAt(*Image, 40, 50), FillAt(*Image, 50, 60)}) {
+          EXPECT_TRUE(White(Played.At(P.X, P.Y))) << "a hole at " << P.X << "," << P.Y;
+          EXPECT_TRUE(White(Painted.At(P.X, P.Y)));
+        }
+        for (const TPoint& P : {FillAt(*Image, 2.5, 50), FillAt(*Image, 50, 97.5)}) {
+          EXPECT_FALSE(White(Played.At(P.X, P.Y))) << "a rim square outside the star at " << P.X << "," << P.Y;
+          EXPECT_FALSE(White(Painted.At(P.X, P.Y)));
+        }
+      }
+      // Nothing lies outside the star's circle but the rim squares, and the
+      // played fill covers what a paint covers (the wedges finer than a
+      // pixel alias differently).
+      const Double Pixel = Side / 100.0;
+      Integer Filled = 0, PaintedFilled = 0, Outside = 0;
+      for (Integer Y = 0; Y < Side; ++Y)
+        for (Integer X = 0; X < Side; ++X) {
+          const bool IsFilled = !White(Played.At(X, Y));
+          Filled += IsFilled;
+          PaintedFilled += !White(Painted.At(X, Y));
+          const Double Dx = std::fabs(X + 0.5 - Middle.X), Dy = std::fabs(Y + 0.5 - Middle.Y);
+          const bool OnRim = C.Squares && std::min(Dx, Dy) < 4 * Pixel + 2 && std::max(Dx, Dy) > 40 * Pixel;
+          Outside += IsFilled && !OnRim && std::hypot(Dx, Dy) > 45 * Pixel + 2;
+        }
+      EXPECT_EQ(Outside, 0);
+      EXPECT_NEAR(Filled, PaintedFilled, 0.1 * PaintedFilled);
+    }
+    SCOPED_TRACE(C.Name);
+    EXPECT_LT(Work[1] - Work[0], 16 * (Edges[1] - Edges[0]))
+        << "region work of the export: " << Work[0] << ", " << Work[1];
+    EXPECT_LT(static_cast<Int64>(Bytes[1]) - static_cast<Int64>(Bytes[0]), 16 * (Edges[1] - Edges[0]))
+        << "metafile bytes: " << Bytes[0] << ", " << Bytes[1];
+  }
 }

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <set>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -338,4 +340,93 @@ TEST_F(StreamFiles, AtomicStreamWritesThroughLinksAndIntoDevices) {
   Null.WriteBuffer("gone", 4);
   Null.Commit();
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A save replaces the file by a new one, which would belong to whoever saved
+// it: the administrator saving a user's file would take it from its owner,
+// and a file of a shared group would come back in the saver's own group. The
+// new file keeps the owner and group where the system allows it, and the save
+// says, naming the file, what it could not keep. Users without names (ids
+// from 4700 on) stand for the owners and savers.
+TEST_F(StreamFiles, AtomicStreamKeepsTheReplacedFilesOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users and saving as them needs the administrator";
+  ASSERT_EQ(::chmod(FDir.c_str(), 0777), 0);  // the shared folder
+  constexpr uid_t Alice = 4711, Bob = 4712;
+  constexpr gid_t Users = 4801, BobsOwn = 4802;
+  const struct {
+    const char* What;
+    uid_t Saver;                  // 0: the administrator
+    std::vector<gid_t> Groups;    // the saver's, his own first
+    uid_t Owner;
+    gid_t Group;
+    mode_t Mode;
+    uid_t OwnerAfter;
+    gid_t GroupAfter;
+    std::vector<std::string> Said;  // in the note; none: no note
+  } Cases[] = {
+      {"the administrator saves a user's file", 0, {0}, Alice, Users, 0640, Alice, Users, {}},
+      {"the administrator saves a user's set-group file", 0, {0}, Alice, Users, 02750, Alice, Users, {}},
+      {"a user saves his file of a shared group", Bob, {BobsOwn, Users}, Bob, Users, 0664, Bob, Users, {}},
+      {"a user saves another's file of a group of his", Bob, {BobsOwn, Users}, Alice, Users, 0664, Bob, Users,
+       {"now belongs to 4712", "owner 4711"}},
+      {"a user saves another's file of a group not his", Bob, {BobsOwn}, Alice, Users, 0666, Bob, BobsOwn,
+       {"now belongs to 4712 in group 4802", "owner 4711 and group 4801"}},
+  };
+  const std::string Name = Path("survey.dat");
+  for (const auto& C : Cases) {
+    fs::remove(Name);
+    std::ofstream(Name, std::ios::binary) << "old";
+    ASSERT_EQ(::chown(Name.c_str(), C.Owner, C.Group), 0);
+    ASSERT_EQ(::chmod(Name.c_str(), C.Mode), 0);
+    const auto Save = [&Name] {
+      TAtomicFileStream S(Name);
+      S.WriteBuffer("new", 3);
+      S.Commit();
+      return S.Note();
+    };
+    std::string Note;
+    if (C.Saver == 0) {
+      Note = Save();
+    } else {
+      // The saver's own process: who saves is what the system knows of it.
+      int Pipe[2];
+      ASSERT_EQ(::pipe(Pipe), 0);
+      const pid_t Child = ::fork();
+      if (Child == 0) {
+        ::close(Pipe[0]);
+        std::string Said;
+        int Code = 0;
+        if (::setgroups(C.Groups.size(), C.Groups.data()) != 0 || ::setgid(C.Groups[0]) != 0 ||
+            ::setuid(C.Saver) != 0) {
+          Said = "cannot become the saver";
+          Code = 1;
+        } else {
+          try {
+            Said = Save();
+          } catch (const Exception& E) {
+            Said = E.Message();
+            Code = 1;
+          }
+        }
+        (void)!::write(Pipe[1], Said.data(), Said.size());
+        ::_exit(Code);
+      }
+      ::close(Pipe[1]);
+      char Buffer[512];
+      for (ssize_t N; (N = ::read(Pipe[0], Buffer, sizeof(Buffer))) > 0;) Note.append(Buffer, size_t(N));
+      ::close(Pipe[0]);
+      int Status = 0;
+      ::waitpid(Child, &Status, 0);
+      ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << C.What << ": " << Note;
+    }
+    struct stat St;
+    ASSERT_EQ(::stat(Name.c_str(), &St), 0);
+    EXPECT_EQ(FileText(Name), "new") << C.What;
+    EXPECT_EQ(St.st_uid, C.OwnerAfter) << C.What;
+    EXPECT_EQ(St.st_gid, C.GroupAfter) << C.What;
+    EXPECT_EQ(St.st_mode & 07777, C.Mode) << C.What;
+    if (C.Said.empty()) EXPECT_EQ(Note, "") << C.What;
+    else EXPECT_NE(Note.find("\"" + Name + "\""), std::string::npos) << C.What << ": " << Note;
+    for (const std::string& Part : C.Said) EXPECT_NE(Note.find(Part), std::string::npos) << C.What << ": " << Note;
+  }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -330,4 +331,82 @@ TEST(GdiClip, ARegionIntersectedWithARectangleKeepsItsBandsInside) {
     EXPECT_EQ(KindLeft, KindRight) << "round " << Round;
     for (HRGN H : {A, R, Outside, Expected, Left, Right}) DeleteObject(H);
   }
+}
+
+// A clip path selected on a metafile DC was made a region at the
+// recording's size as well: a star of 2,000 edges crossing one another,
+// 30,000 pixels across, held a span for nearly every crossing of its rows
+// before anything was played. The recording keeps the path's box; played,
+// the clip is the path's own: a pentagram by the winding rule (its middle
+// inside) and a rectangle combined by exclusive-or give the pixels the same
+// calls give on a bitmap.
+TEST(GdiClip, AClipPathRecordedInAMetafileIsMadeARegionOnlyWhenPlayed) {
+  const auto Star = [](Integer Cx, Integer Cy, Integer R, int Points, int Step) {
+    std::vector<TPoint> Out;
+    for (int I = 0; I < Points; ++I) {
+      const double A = 2 * M_PI * I * Step / Points;
+      Out.push_back({Cx + static_cast<Integer>(std::lround(R * std::sin(A))),
+                     Cy - static_cast<Integer>(std::lround(R * std::cos(A)))});
+    }
+    return Out;
+  };
+  const TRect Big{0, 0, HundredthsMmAt96(30000), HundredthsMmAt96(30000)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Big);
+  const std::vector<TPoint> Many = Star(15000, 15000, 14000, 2000, 999);
+  SetPolyFillMode(Rec, WINDING);
+  BeginPath(Rec);
+  Polygon(Rec, Many.data(), static_cast<Integer>(Many.size()));
+  EndPath(Rec);
+  ASSERT_TRUE(SelectClipPath(Rec, RGN_COPY));
+  HRGN Held = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(GetClipRgn(Rec, Held), 1);
+  EXPECT_LE(GetRegionRects(Held).size(), 1u) << "rectangles the recording holds for its clip";
+  DeleteObject(Held);
+  DeleteEnhMetaFile(CloseEnhMetaFile(Rec));
+
+  const auto Scene = [&](HDC Dc) {
+    const std::vector<TPoint> Five = Star(50, 46, 40, 5, 2);
+    const TPoint Band[] = {{0, 30}, {ClipTestW, 30}, {ClipTestW, 50}, {0, 50}};
+    SetPolyFillMode(Dc, WINDING);
+    BeginPath(Dc);
+    Polygon(Dc, Five.data(), 5);
+    EndPath(Dc);
+    SelectClipPath(Dc, RGN_COPY);
+    BeginPath(Dc);
+    Polygon(Dc, Band, 4);
+    EndPath(Dc);
+    SelectClipPath(Dc, RGN_XOR);
+    HBRUSH B = CreateSolidBrush(Blue);
+    FillRect(Dc, {0, 0, ClipTestW, ClipTestH}, B);
+    DeleteObject(B);
+  };
+  TTestSurface Free(ClipTestW, ClipTestH), Played(ClipTestW, ClipTestH);
+  Scene(Free.Dc);
+  SelectClipRgn(Free.Dc, nullptr);  // pixels outside the clip read back too
+  const TRect Frame{0, 0, HundredthsMmAt96(ClipTestW), HundredthsMmAt96(ClipTestH)};
+  Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  Scene(Rec);
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  ASSERT_TRUE(Mf);
+  PlayEnhMetaFile(Played.Dc, Mf, {0, 0, ClipTestW, ClipTestH});
+  // Played 20,000 times as large (the path's points pass a million
+  // pixels), a corner outside the pentagram and the band stays untouched
+  // and the band beside the pentagram is filled: the clip still holds.
+  for (const TPoint& Seen : {TPoint{5, 80}, TPoint{115, 40}}) {
+    constexpr Integer Zoom = 20000;
+    TTestSurface Deep(ClipTestW, ClipTestH);
+    PlayEnhMetaFile(Deep.Dc, Mf,
+                    {60 - Seen.X * Zoom, 45 - Seen.Y * Zoom, 60 + (ClipTestW - Seen.X) * Zoom,
+                     45 + (ClipTestH - Seen.Y) * Zoom});
+    EXPECT_EQ(Deep.At(60, 45), Free.At(Seen.X, Seen.Y)) << "deep in, at " << Seen.X << "," << Seen.Y;
+  }
+  DeleteEnhMetaFile(Mf);
+  EXPECT_EQ(Free.At(5, 80), White);
+  EXPECT_EQ(Free.At(50, 55), Blue) << "the pentagram's middle, wound twice";
+  EXPECT_EQ(Free.At(50, 40), White) << "the band over the pentagram";
+  EXPECT_EQ(Free.At(110, 40), Blue) << "the band beside it";
+  Integer Wrong = 0;
+  for (Integer Y = 0; Y < ClipTestH; ++Y)
+    for (Integer X = 0; X < ClipTestW; ++X) Wrong += Played.At(X, Y) != Free.At(X, Y);
+  EXPECT_EQ(Wrong, 0);
 }

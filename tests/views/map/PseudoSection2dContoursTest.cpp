@@ -83,6 +83,16 @@ TEST(MapLevels, RobustLimitsLeaveOutTwoPercentEachSide) {
   EXPECT_EQ(Lo, 3);
   EXPECT_EQ(Hi, 98);
   EXPECT_FALSE(RobustLimits(ValueVertices({}), 0, Lo, Hi));
+  // Limits one value but for the sixth digit count as equal ones: the
+  // smallest and largest value, which take in 15 stations of a body among
+  // 1,000 (fewer than the 20 left out at either end) on a noisy 50.
+  for (const Double Body : {80.0, 20.0}) {
+    std::vector<Double> Survey;
+    for (int I = 0; I < 1000; ++I) Survey.push_back(I % 66 == 0 && I < 990 ? Body : 50 * (1 + 1e-6 * (I % 7 - 3)));
+    ASSERT_TRUE(RobustLimits(ValueVertices(Survey), 1000, Lo, Hi));
+    EXPECT_DOUBLE_EQ(Lo, std::min(Body, 50 * (1 - 3e-6))) << Body;
+    EXPECT_DOUBLE_EQ(Hi, std::max(Body, 50 * (1 + 3e-6))) << Body;
+  }
 }
 
 TEST(MapLevels, ColourLimitsFromTheUserOnlyWhenBothAreGivenAndOrdered) {

@@ -1,6 +1,7 @@
 #include "platform/graphics/codecs/JpegCodec.h"
 
 #include "platform/graphics/Picture.h"
+#include "tests/support/FlatJpeg.h"
 #include "tests/support/TempFiles.h"
 
 #include "CodecTestData.h"
@@ -83,5 +84,66 @@ TEST(JpegPicture, AFileThatCannotBeReadSaysWhyAndNamesIt) {
       EXPECT_NE(E.Message().find(C.Said), std::string::npos) << E.Message();
       EXPECT_EQ(E.Message().find("Unknown error"), std::string::npos) << E.Message();
     }
+  }
+}
+
+// A JPEG of which a third or half is missing, or whose picture data is
+// damaged, still gives the blocks read before the fault (the toolkit's
+// reader fills the rest with grey), and says, naming the file, that the
+// picture is incomplete; a whole one says nothing.
+TEST(JpegPicture, AFileCutShortOrDamagedGivesWhatWasReadAndSaysSo) {
+  // 64 x 96 pixels: each of the 12 block rows its own grey, the last 205.
+  const auto Grey = [](Integer, Integer Y) { return Byte(40 + 15 * Y); };
+  const std::vector<Byte> Whole = FlatBlocksJpeg(64, 96, Grey);
+  size_t Scan = 0;  // the first byte of the picture data
+  for (size_t P = 2; P + 3 < Whole.size() && !Scan; P += 2 + (size_t(Whole[P + 2]) << 8 | Whole[P + 3]))
+    if (Whole[P + 1] == 0xDA) Scan = P + 2 + (size_t(Whole[P + 2]) << 8 | Whole[P + 3]);
+  ASSERT_GT(Scan, 0u);
+  const size_t Data = Whole.size() - 2 - Scan;
+  const auto Cut = [&](size_t Kept) { return std::vector<Byte>(Whole.begin(), Whole.begin() + long(Scan + Kept)); };
+  std::vector<Byte> Damaged = Whole;
+  // 1111 is no code of the size table.
+  for (size_t K = 0; K < 6; ++K) Damaged[Scan + Data / 2 + K] = 0xF7;
+  const struct {
+    const char* Name;
+    std::vector<Byte> Data;
+    Integer RowsRead;  // block rows that show their grey at least
+    const char* Said;  // nullptr: whole, nothing said
+  } Cases[] = {
+      {"whole.jpg", Whole, 12, nullptr},
+      {"third_missing.jpg", Cut(Data * 2 / 3), 7, "the file is truncated: it ends after"},
+      {"half_missing.jpg", Cut(Data / 2), 5, "the file is truncated: it ends after"},
+      {"damaged.jpg", Damaged, 5, "the picture data is damaged (Corrupt JPEG data"},
+  };
+  const std::string Folder = TestTempFolder("jpeg-incomplete") + "/";
+  for (const auto& C : Cases) {
+    const TRawImage Image = DecodeJpeg(C.Data);
+    ASSERT_EQ(Image.Width, 64) << C.Name;
+    ASSERT_EQ(Image.Height, 96) << C.Name;
+    for (Integer Y = 0; Y < C.RowsRead; ++Y) {
+      const uint32_t G = Grey(0, Y);
+      EXPECT_PRED3(JpegNear, Image.Pixel(4, 8 * Y + 4), 0xFF000000u | G << 16 | G << 8 | G, 2)
+          << C.Name << " row " << Y;
+    }
+    // What was not read is not the picture's.
+    if (C.Said) {
+      EXPECT_FALSE(JpegNear(Image.Pixel(60, 92), 0xFFCDCDCDu, 8)) << C.Name;
+    }
+    EXPECT_EQ(Image.Incomplete.empty(), !C.Said) << C.Name << ": " << Image.Incomplete;
+
+    const std::string Path = Folder + C.Name;
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(C.Data.data()), std::streamsize(C.Data.size()));
+    TPicture Picture;
+    Picture.LoadFromFile(Path);
+    ASSERT_NE(Picture.Graphic(), nullptr) << C.Name;
+    EXPECT_EQ(Picture.Width(), 64) << C.Name;
+    const std::string& Said = Picture.Graphic()->Incomplete();
+    if (!C.Said) {
+      EXPECT_EQ(Said, "") << C.Name;
+      continue;
+    }
+    EXPECT_EQ(Said.rfind(Path + ": JPEG image: ", 0), 0u) << Said;
+    EXPECT_NE(Said.find(C.Said), std::string::npos) << Said;
   }
 }
