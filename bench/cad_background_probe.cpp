@@ -7,8 +7,11 @@
 // into a 1920 x 1080 picture as the map window draws its background, and
 // the line starts with the seconds of the whole path (load, export, replay)
 // for compare_dxf_background.sh; CAD_PROBE_PICTURE=FILE.bmp keeps that
-// picture, to set the pictures of two builds side by side.
+// picture, to set the pictures of two builds side by side. The metafile's
+// size ends the line, with the passes over polyline vertices and the points
+// made on their arcs.
 //   cad_background_probe FILE [SIZE | window]
+#include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
 #include "cad/picture/DWGImage.h"
 #include "platform/graphics/Graphics.h"
@@ -79,7 +82,16 @@ int main(int Argc, char** Argv) {
     getrusage(RUSAGE_SELF, &Usage);
     std::cout << "load " << FormatFloat("0.000", Load) << " s, export " << FormatFloat("0.000", Export) << " s";
     if (Window) std::cout << ", replay " << FormatFloat("0.000", Replay) << " s";
-    std::cout << ", peak " << Usage.ru_maxrss / 1024 << " MB\n";
+    std::cout << ", peak " << Usage.ru_maxrss / 1024 << " MB";
+    if (Meta && Meta->Handle()) {
+      ENHMETAHEADER Header;
+      if (GetEnhMetaFileHeader(Meta->Handle(), sizeof(Header), &Header) != 0)
+        std::cout << ", metafile " << Header.nBytes / 1024 << " KB";
+    }
+    const TcdCurveWork Work = PolylineCurveWork();
+    if (Work.Passes > 0)
+      std::cout << ", polyline passes " << Work.Passes << ", arc points " << Work.ArcPoints;
+    std::cout << "\n";
     for (const TcdLoadNote& N : Drawing->Converter()->LoadNotes().Items())
       std::cout << "note: " << N.Kind << " (" << N.Count << (N.FirstName.empty() ? "" : ", first: " + N.FirstName)
                 << ")\n";

@@ -9,6 +9,7 @@
 #include "platform/graphics/Graphics.h"
 
 #include <algorithm>
+#include <cmath>
 
 void TcdPolylinePainter::Paint(TcdDXFEntity* Entity) {
   auto* Polyline = dynamic_cast<TcdDXFPolyline*>(Entity);
@@ -148,6 +149,8 @@ void TcdPolylinePainter::PaintChain(TcdDXFPolyline* Polyline) {
     Integer Count = VisitedCount;
     if (Closed && !Path && Count > 2) Ring[Count++] = Ring[0];
     FFrame.ForEachPaintTarget(Polyline, [&](HDC Dc, bool) { ::Polyline(Dc, Ring, Count); });
+  } else if (Polyline->DrawnFromVertices()) {
+    PaintWalkedChain(Polyline, Continuous, Closed && !Path);
   } else if (Continuous) {
     FFrame.DrawPointChain(Polyline, Polyline->PatternPoints(), Closed && !Path);
   } else {
@@ -159,6 +162,57 @@ void TcdPolylinePainter::PaintChain(TcdDXFPolyline* Polyline) {
     EndPath(Dc);
     StrokePath(Dc);
   });
+}
+
+namespace {
+
+// How far, in drawing units, a piece of an arc may stray from it: half a
+// device pixel at the matrix's largest stretch of a drawing length.
+Double ArcTolerance(const TCADDrawParams& Params) {
+  const auto& M = Params.Matrix.M;
+  // Device x and y of a drawing vector v are A v, A the matrix's first two
+  // columns: the largest stretch is the root of the larger eigenvalue of
+  // A A^T.
+  const Double XX = M[0][0] * M[0][0] + M[1][0] * M[1][0] + M[2][0] * M[2][0];
+  const Double YY = M[0][1] * M[0][1] + M[1][1] * M[1][1] + M[2][1] * M[2][1];
+  const Double XY = M[0][0] * M[0][1] + M[1][0] * M[1][1] + M[2][0] * M[2][1];
+  const Double Stretch = std::sqrt((XX + YY) / 2 + std::hypot((XX - YY) / 2, XY));
+  if (!std::isfinite(Stretch)) return 0;  // every arc in its full number of pieces
+  if (Stretch == 0) return 1e300;         // the drawing lands on one point
+  return 0.5 / Stretch;
+}
+
+}  // namespace
+
+void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Continuous, bool Close) {
+  // Run by run: a polyline of 10^6 arcs never stands whole in memory, and
+  // Escape is looked at between the runs (the export stops there).
+  TcdCurveWalk Walk;
+  Walk.Tolerance = ArcTolerance(FFrame.PaintParams());
+  TCADPoint3D First{}, Last{};
+  bool Started = false;
+  for (bool More = true; More;) {
+    FRun.clear();
+    // A continuous chain goes on from the last point of the run before.
+    if (Continuous && Started) FRun.push_back(Last);
+    More = Polyline->WalkDrawnCurve(Walk, FRun);
+    if (!Continuous) {
+      FFrame.DrawSegmentPairs(Polyline, FRun);
+    } else if (!FRun.empty()) {
+      if (!Started && !More) {
+        FFrame.DrawPointChain(Polyline, FRun, Close);
+        break;
+      }
+      if (!Started) First = FRun.front();
+      Last = FRun.back();
+      Started = true;
+      if (!More && Close) FRun.push_back(First);
+      FFrame.DrawPointChain(Polyline, FRun, false);
+    }
+    if (More) FFrame.EntityStep();
+  }
+  // The scratch list of one huge polyline is not kept for the next ones.
+  if (FRun.capacity() > 2 * Walk.Budget) std::vector<TCADPoint3D>().swap(FRun);
 }
 
 void TcdPolylinePainter::FillWidths(TcdDXFPolyline* Polyline) {

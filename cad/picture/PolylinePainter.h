@@ -26,7 +26,13 @@ public:
   void FillWidths(TcdDXFPolyline* Polyline);
 
 private:
+  // The chain of a polyline drawn from its vertices, walked run by run with
+  // its arcs divided for the size drawn (Close: back to the first point).
+  void PaintWalkedChain(TcdDXFPolyline* Polyline, bool Continuous, bool Close);
+
   TcdPictureFrame& FFrame;
   // The device points of one call, reused from one polyline to the next.
   std::vector<TPoint> FPoints;
+  // The drawing points of one run of a walked chain.
+  std::vector<TCADPoint3D> FRun;
 };

@@ -227,6 +227,30 @@ private:
   Byte FFlags = 0;
 };
 
+// What the polylines' curves cost, counted for tests and probes (all
+// threads together): the passes over a polyline's vertices that make its
+// drawn points, and the points made on its bulge arcs.
+struct TcdCurveWork {
+  Int64 Passes = 0;
+  Int64 ArcPoints = 0;
+};
+TcdCurveWork PolylineCurveWork();
+
+// A walk over the drawn curve of a polyline drawn from its vertices
+// (TcdDXFPolyline::DrawnFromVertices), run by run.
+struct TcdCurveWalk {
+  // How far a piece of a bulge arc may stray from the arc, in drawing units:
+  // each arc gets as few pieces as that allows, at most NumberOfCircleParts.
+  // 0 (or less) gives every arc NumberOfCircleParts pieces.
+  Double Tolerance = 0;
+  // A run ends with the segment that brings its output to this many points.
+  size_t Budget = 16384;
+  // The vertex the next run starts at, and the first drawn one (both kept
+  // by the runs).
+  size_t Next = 0;
+  size_t First = 0;
+};
+
 // 2-D and 3-D polylines, polygon and polyface meshes, and the base of every
 // curve entity.
 class TcdDXFPolyline : public TcdDXFPenLine {
@@ -314,6 +338,18 @@ public:
     if (!FPatternIsCurve) FOwnPattern.clear();
   }
   bool CurveMadeWhenDrawn() const { return FCurveMadeWhenDrawn; }
+  // A plain polyline (no mesh, faces, thickness or width) once finished: its
+  // drawn points are walked from the vertices (WalkDrawnCurve) as it is
+  // drawn, and its box was found from the vertices and arcs alone.
+  bool DrawnFromVertices() const { return FDrawnFromVertices; }
+  // One run of a walk over the drawn curve of a polyline DrawnFromVertices:
+  // appends to Out the points of the curve (continuous) or its dash pieces in
+  // pairs (dashed), segment by segment from Walk.Next, as the finishing
+  // makes them but for the arcs' pieces, until Out holds Walk.Budget points
+  // or the curve ends. Answers whether more runs follow. A continuous curve
+  // goes on from the last point of one run at the first of the next; a
+  // closed one returns to its first point only when drawn closed.
+  bool WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>& Out) const;
   // Whether the curve points are in memory now.
   bool HoldsCurvePoints() const { return FCurvePoints.capacity() != 0; }
   // Whether dash pieces of its own are in memory now.
@@ -331,6 +367,18 @@ protected:
   void DropDerivedLists();
   // The curve of the vertices (bulge arcs flattened, dashes cut).
   void BuildCurve();
+  // The drawn vertex after vertex I (the first one, First, when the
+  // polyline wraps); the vertex count when there is none.
+  size_t NextDrawnVertex(size_t I, size_t First) const;
+  // The points of the segment from vertex I to vertex J (the vertex count:
+  // I ends the curve), its arc in pieces as Tolerance allows (see
+  // TcdCurveWalk): the curve's points into Curve and, with Lines, the dash
+  // pieces into Pieces (each when given). Answers the arc points made.
+  Integer AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines, std::vector<TCADPoint3D>* Curve,
+                        std::vector<TCADPoint3D>* Pieces) const;
+  // The box of the curve of a polyline DrawnFromVertices, from its vertices
+  // and the extremes of its arcs.
+  void VertexCurveBox(TCADBox3D& Box) const;
   // The wide outline over the curve or dash pieces.
   void BuildOutline();
   // Whether the polyline is a mesh by its counts and flags (known before the
@@ -366,6 +414,7 @@ protected:
   bool FCurveMadeWhenDrawn = false;
   // While finishing: the curve is built without its dash pieces.
   bool FDashesWhenDrawn = false;
+  bool FDrawnFromVertices = false;
 
   static TCADBox3D EmptyBox() {
     TCADBox3D B;

@@ -11,11 +11,15 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <typeinfo>
 
 namespace {
+
+std::atomic<Int64> CurvePasses{0};
+std::atomic<Int64> ArcPointsMade{0};
 
 constexpr Double TwoPi = 2 * std::numbers::pi;
 
@@ -54,7 +58,25 @@ Double AngleBetween(Double A, Double B) {
 
 TCADBox3D LineBox(const TCADPoint3D& A, const TCADPoint3D& B) { return {A.x, A.y, 0, B.x, B.y, 0}; }
 
+// Spline frame control points and face records are no points of the curve.
+bool IsDrawnVertex(const TcdDXFVertex& V) { return !V.IsFrameControlPoint() && !V.IsFaceRecord(); }
+
+// The pieces of an arc of radius R over Sweep radians whose chords stray at
+// most Tolerance from it (the sagitta R (1 - cos(a / 2)) of a piece over the
+// angle a), at most Parts; Parts when Tolerance is 0 or less.
+Integer ArcPieces(Double R, Double Sweep, Double Tolerance, Integer Parts) {
+  if (!(Tolerance > 0) || !std::isfinite(R) || !std::isfinite(Sweep)) return Parts;
+  const Double Step = 2 * std::acos(std::max(-1.0, 1 - Tolerance / R));
+  const Double Pieces = std::ceil(std::fabs(Sweep) / Step);
+  if (!(Pieces < Parts)) return Parts;
+  return Pieces < 1 ? 1 : static_cast<Integer>(Pieces);
+}
+
 }  // namespace
+
+TcdCurveWork PolylineCurveWork() {
+  return {CurvePasses.load(std::memory_order_relaxed), ArcPointsMade.load(std::memory_order_relaxed)};
+}
 
 // --- TcdDXFVertex -----------------------------------------------------------------
 
@@ -173,11 +195,22 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
   // ClosedN). Meshes are told by their counts and flags: their curve, which
   // IsPolygonMesh counts, does not exist yet.
   if (HasThickness() && !IsMeshByDefinition() && Closed()) FFlags = ClosedNFlag;
-  // The dashes of a plain polyline are cut when drawn, not here.
+  // The dashes of a plain polyline are cut when drawn, not here; so are its
+  // curve points, which only the box would need: it is found from the
+  // vertices and arcs (a curve of 10^6 arcs, made here and again when drawn,
+  // was most of the time of a load and export).
   const bool Plain = IsPlainByDefinition();
-  FDashesWhenDrawn = Plain;
-  RebuildCurvePoints();
-  FDashesWhenDrawn = false;
+  FDrawnFromVertices = Plain && static_cast<Int64>(FMeshM) * static_cast<Int64>(FMeshN) !=
+                                    static_cast<Int64>(FVertices.size());
+  if (FDrawnFromVertices) {
+    FCurvePoints.clear();
+    DropDerivedLists();
+    FPatternIsCurve = CopiedScaledLines().IsSolidPattern();
+  } else {
+    FDashesWhenDrawn = Plain;
+    RebuildCurvePoints();
+    FDashesWhenDrawn = false;
+  }
   ApplyLineTypePattern();
   if (HasThickness() && !IsPolygonMesh()) {
     TCADPoint3D Up{0, 0, FThickness};
@@ -190,7 +223,10 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
     if (!FPatternIsCurve) Raise(FOwnPattern.Items());
     Raise(FCurvePoints);
   }
-  cad_entities::PointListBox(FCurvePoints, FBox);
+  if (FDrawnFromVertices)
+    VertexCurveBox(FBox);
+  else
+    cad_entities::PointListBox(FCurvePoints, FBox);
   if (FConstantWidth != 0 && !IsEmptyBox(FBox) && std::isfinite(FConstantWidth)) {
     const Double H = std::fabs(FConstantWidth) / 2;
     FBox.x1 -= H;
@@ -253,6 +289,11 @@ void TcdDXFPolyline::RemakeCurve() const {
 }
 
 bool TcdDXFPolyline::ForEachDefiningPoint(bool AllCorners, const TcdPointCallback& Callback) const {
+  // More than 8 vertices give more than 8 pattern points (save where they
+  // coincide): the curve is not made for finding that out.
+  constexpr Integer FewVertices = 8;
+  if (FDrawnFromVertices && !HoldsCurvePoints() && VertexCount() > FewVertices)
+    return TcdDXFEntity::ForEachDefiningPoint(AllCorners, Callback);
   if (AllCorners && Callback && !(FBox.x1 > FBox.x2)) {
     const auto& Pattern = PatternPoints();
     if (Pattern.size() < 9) {
@@ -325,21 +366,16 @@ void TcdDXFPolyline::BuildCurve() {
     }
     return;
   }
-  const Integer Parts = CircleParts();
   TcdLines& Lines = CopiedScaledLines();
   FPatternIsCurve = Lines.IsSolidPattern();
   const bool Dashed = !FPatternIsCurve && !FDashesWhenDrawn;
-  const bool Wraps = Closed() || ClosedN();
-  auto Drawn = [](const TcdDXFVertex& V) { return !V.IsFrameControlPoint() && !V.IsFaceRecord(); };
-  // The next vertex that is drawn after I; the first one when the polyline
-  // wraps; N when there is none.
+  CurvePasses.fetch_add(1, std::memory_order_relaxed);
+  Int64 ArcPoints = 0;
   size_t First = 0;
-  while (First < N && !Drawn(FVertices[First])) ++First;
-  // The dashing routines fill empty lists only. Scratch lists are kept
-  // between polylines.
-  thread_local std::vector<TCADPoint3D> Arc, Chain, Pieces, Curve;
-  // The curve is gathered in the scratch list and stored at its size: one
+  while (First < N && !IsDrawnVertex(FVertices[First])) ++First;
+  // The curve is gathered in a scratch list and stored at its size: one
   // block, no growth left behind in the heap.
+  thread_local std::vector<TCADPoint3D> Curve;
   Curve.clear();
   for (size_t I = 0; I < N; ++I) {
     const TcdDXFVertex& V = FVertices[I];
@@ -348,56 +384,177 @@ void TcdDXFPolyline::BuildCurve() {
       AddFace(V);
       continue;
     }
-    size_t J = I + 1;
-    while (J < N && !Drawn(FVertices[J])) ++J;
-    if (J >= N) J = Wraps ? First : N;
-    TCADPoint3D P = V.Point();
-    if (J >= N) {
-      ConvertFromOCS(P);
-      Curve.push_back(P);
-      continue;
-    }
-    TCADPoint3D Q = FVertices[J].Point();
-    const Double B = V.Bulge();
-    if (!PointsDiffer3D(P, Q)) {
-      ConvertFromOCS(P);
-      Curve.push_back(P);
-    } else if (IsArcBulge(B)) {
-      Double R = 0;
-      const TCADPoint3D C = BulgeCentre(P, Q, B, &R);
-      Double U = AngleAbout(P, C), W = AngleAbout(Q, C);
-      if (B > 0 && U > W) U -= TwoPi;
-      if (B < 0 && W > U) W -= TwoPi;
-      Arc.clear();
-      Arc.reserve(static_cast<size_t>(Parts) + 2);
-      Arc.push_back(P);
-      // z goes from P's to Q's along the arc.
-      cad_entities::SweepAngles(U, (W - U) / Parts, 1, Parts, [&](int K, Double Ct, Double St) {
-        Arc.push_back({C.x + R * Ct, C.y + R * St, P.z + (Q.z - P.z) * K / Parts});
-      });
-      Arc.push_back(Q);
-      for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
-      if (Dashed) {
-        Chain = Arc;
-        Pieces.clear();
-        Lines.DashCurve(Chain, Pieces, false);
-        FOwnPattern.Items().insert(FOwnPattern.Items().end(), Pieces.begin(), Pieces.end());
-      }
-      Curve.insert(Curve.end(), Arc.begin(), Arc.end());
-    } else {
-      ConvertFromOCS(P);
-      Curve.push_back(P);
-      if (Dashed) {
-        ConvertFromOCS(Q);
-        Pieces.clear();
-        Lines.DashSegment(P, Q, Pieces);
-        FOwnPattern.Items().insert(FOwnPattern.Items().end(), Pieces.begin(), Pieces.end());
-      }
-    }
+    ArcPoints += AppendSegment(I, NextDrawnVertex(I, First), 0, Dashed ? &Lines : nullptr, &Curve,
+                               Dashed ? &FOwnPattern.Items() : nullptr);
   }
   FCurvePoints.insert(FCurvePoints.end(), Curve.begin(), Curve.end());
+  ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
   // The scratch list of one huge polyline is not kept for the next ones.
   if (Curve.capacity() > (size_t(1) << 16)) std::vector<TCADPoint3D>().swap(Curve);
+}
+
+size_t TcdDXFPolyline::NextDrawnVertex(size_t I, size_t First) const {
+  const size_t N = FVertices.size();
+  size_t J = I + 1;
+  while (J < N && !IsDrawnVertex(FVertices[J])) ++J;
+  if (J >= N) J = (Closed() || ClosedN()) ? First : N;
+  return J;
+}
+
+Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines,
+                                      std::vector<TCADPoint3D>* Curve, std::vector<TCADPoint3D>* Pieces) const {
+  // The dashing routines fill empty lists only. Scratch lists are kept
+  // between segments and polylines.
+  thread_local std::vector<TCADPoint3D> Arc, Chain, Cut;
+  TCADPoint3D P = FVertices[I].Point();
+  if (J >= FVertices.size()) {
+    ConvertFromOCS(P);
+    if (Curve) Curve->push_back(P);
+    return 0;
+  }
+  TCADPoint3D Q = FVertices[J].Point();
+  const Double B = FVertices[I].Bulge();
+  if (!PointsDiffer3D(P, Q)) {
+    ConvertFromOCS(P);
+    if (Curve) Curve->push_back(P);
+    return 0;
+  }
+  if (!IsArcBulge(B)) {
+    ConvertFromOCS(P);
+    if (Curve) Curve->push_back(P);
+    if (Lines && Pieces) {
+      ConvertFromOCS(Q);
+      Cut.clear();
+      Lines->DashSegment(P, Q, Cut);
+      Pieces->insert(Pieces->end(), Cut.begin(), Cut.end());
+    }
+    return 0;
+  }
+  Double R = 0;
+  const TCADPoint3D C = BulgeCentre(P, Q, B, &R);
+  Double U = AngleAbout(P, C), W = AngleAbout(Q, C);
+  if (B > 0 && U > W) U -= TwoPi;
+  if (B < 0 && W > U) W -= TwoPi;
+  const Integer Parts = ArcPieces(R, W - U, Tolerance, CircleParts());
+  Arc.clear();
+  Arc.reserve(static_cast<size_t>(Parts) + 2);
+  Arc.push_back(P);
+  // z goes from P's to Q's along the arc.
+  cad_entities::SweepAngles(U, (W - U) / Parts, 1, Parts, [&](int K, Double Ct, Double St) {
+    Arc.push_back({C.x + R * Ct, C.y + R * St, P.z + (Q.z - P.z) * K / Parts});
+  });
+  Arc.push_back(Q);
+  for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
+  if (Lines && Pieces) {
+    Chain = Arc;
+    Cut.clear();
+    Lines->DashCurve(Chain, Cut, false);
+    Pieces->insert(Pieces->end(), Cut.begin(), Cut.end());
+  }
+  if (Curve) Curve->insert(Curve->end(), Arc.begin(), Arc.end());
+  return Parts;
+}
+
+bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>& Out) const {
+  const size_t N = FVertices.size();
+  if (!FDrawnFromVertices || Walk.Next >= N) return false;
+  if (Walk.Next == 0) {
+    CurvePasses.fetch_add(1, std::memory_order_relaxed);
+    Walk.First = 0;
+    while (Walk.First < N && !IsDrawnVertex(FVertices[Walk.First])) ++Walk.First;
+  }
+  TcdLines* Lines = FPatternIsCurve ? nullptr : &CopiedScaledLines();
+  const size_t First = Walk.First;
+  Int64 ArcPoints = 0;
+  size_t I = Walk.Next;
+  for (; I < N && Out.size() < Walk.Budget; ++I) {
+    if (!IsDrawnVertex(FVertices[I])) continue;
+    const size_t J = NextDrawnVertex(I, First);
+    if (Lines)
+      ArcPoints += AppendSegment(I, J, Walk.Tolerance, Lines, nullptr, &Out);
+    else
+      ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr);
+  }
+  ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
+  Walk.Next = I;
+  return I < N;
+}
+
+void TcdDXFPolyline::VertexCurveBox(TCADBox3D& Box) const {
+  InitEmptyBox(Box);
+  bool Any = false;
+  auto Add = [&](const TCADPoint3D& P) {
+    if (!(std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z))) return;
+    if (!Any) {
+      Box = {P.x, P.y, P.z, P.x, P.y, P.z};
+      Any = true;
+      return;
+    }
+    Box.x1 = std::min(Box.x1, P.x);
+    Box.x2 = std::max(Box.x2, P.x);
+    Box.y2 = std::min(Box.y2, P.y);
+    Box.y1 = std::max(Box.y1, P.y);
+    Box.z1 = std::min(Box.z1, P.z);
+    Box.z2 = std::max(Box.z2, P.z);
+  };
+  // The object axes in the world: a point of an arc about C at the angle t
+  // is C + R cos t Ax + R sin t Ay (its height along the third axis).
+  TCADPoint3D Ax{1, 0, 0}, Ay{0, 1, 0};
+  ConvertFromOCS(Ax);
+  ConvertFromOCS(Ay);
+  const Double Axes[3][2] = {{Ax.x, Ay.x}, {Ax.y, Ay.y}, {Ax.z, Ay.z}};
+  const size_t N = FVertices.size();
+  size_t First = 0;
+  while (First < N && !IsDrawnVertex(FVertices[First])) ++First;
+  for (size_t I = First; I < N; ++I) {
+    if (!IsDrawnVertex(FVertices[I])) continue;
+    TCADPoint3D P = FVertices[I].Point();
+    const size_t J = NextDrawnVertex(I, First);
+    ConvertFromOCS(P);
+    Add(P);
+    if (J >= N) continue;
+    const TCADPoint3D& PO = FVertices[I].Point();
+    const TCADPoint3D& QO = FVertices[J].Point();
+    const Double B = FVertices[I].Bulge();
+    if (!PointsDiffer3D(PO, QO) || !IsArcBulge(B)) continue;
+    TCADPoint3D Q = QO;
+    ConvertFromOCS(Q);
+    Add(Q);
+    Double R = 0;
+    const TCADPoint3D C = BulgeCentre(PO, QO, B, &R);
+    Double U = AngleAbout(PO, C), W = AngleAbout(QO, C);
+    if (B > 0 && U > W) U -= TwoPi;
+    if (B < 0 && W > U) W -= TwoPi;
+    // Out of the drawing's plane an arc whose height changes along it has
+    // no simple extremes: its points as the curve makes them. (A polyline's
+    // vertices share its elevation as a rule.)
+    const Integer Parts = CircleParts();
+    if (PO.z != QO.z && IsNonDefaultExtrusion(FExtrusion)) {
+      cad_entities::SweepAngles(U, (W - U) / Parts, 1, Parts, [&](int K, Double Ct, Double St) {
+        TCADPoint3D A{C.x + R * Ct, C.y + R * St, PO.z + (QO.z - PO.z) * K / Parts};
+        ConvertFromOCS(A);
+        Add(A);
+      });
+      continue;
+    }
+    // In the plane the height only runs from P's to Q's along the arc:
+    // the extremes of the circle at P's height hold the others.
+    TCADPoint3D Centre{C.x, C.y, PO.z};
+    ConvertFromOCS(Centre);
+    const Double Low = std::min(U, W), High = std::max(U, W);
+    for (const auto& A : Axes) {
+      if (A[0] == 0 && A[1] == 0) continue;
+      // R (A0 cos t + A1 sin t) is largest at atan2(A1, A0) and least half a
+      // turn on: either counts where the arc passes it.
+      const Double Top = std::atan2(A[1], A[0]);
+      for (const Double T0 : {Top, Top + std::numbers::pi})
+        for (const Double T : {T0 - TwoPi, T0, T0 + TwoPi})
+          if (T >= Low && T <= High) {
+            const Double Ct = R * std::cos(T), St = R * std::sin(T);
+            Add({Centre.x + Ct * Ax.x + St * Ay.x, Centre.y + Ct * Ax.y + St * Ay.y, Centre.z + Ct * Ax.z + St * Ay.z});
+          }
+    }
+  }
 }
 
 void TcdDXFPolyline::BuildOutline() {

@@ -319,6 +319,8 @@ TEST(CADPolylines, CurveMadeWhenDrawnEqualsTheHeldOne) {
       {"bulges", {{0.5, 0, 0}, {2.25, 0.5, 0}, {4, -3, 1}, {7, 1, 2}}, {0.4, -0.3, 0, 0.2}, 0, {0, 0, 1}},
       {"closing bulge", {{0, 0, 0}, {2, 0, 0}, {1, 3, 0}}, {0, 0.7, -1}, 1, {0, 0, 1}},
       {"tilted", {{1, 2, 3}, {4, -5, 3}, {9, 1, 3}}, {0.25, 0, 0}, 1, {0.3, 0.4, 0.866}},
+      {"tilted, wide arcs climbing", {{1, 2, 0}, {4, -5, 6}, {9, 1, 3}}, {2.5, -1.5, 4}, 1, {0.6, -0.8, 0.1}},
+      {"upside down", {{1, 2, 0}, {4, -5, 0}, {9, 1, 0}}, {-3, 0.9, 0}, 0, {0, 0, -1}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -345,6 +347,23 @@ TEST(CADPolylines, CurveMadeWhenDrawnEqualsTheHeldOne) {
     }
     EXPECT_TRUE(Plain.PatternIsCurve());
     EXPECT_TRUE(Plain.PatternPoints() == Made);
+    // The box, found without the curve, holds it and meets it on every side
+    // (within what the curve's 47 pieces an arc cut off).
+    TCADBox3D Box;
+    Plain.GetEntityBox(Box);
+    const Double Low[3] = {Box.x1, Box.y2, Box.z1}, High[3] = {Box.x2, Box.y1, Box.z2};
+    for (int K = 0; K < 3; ++K) {
+      Double Least = 1e300, Most = -1e300;
+      for (const TCADPoint3D& Q : Made) {
+        const Double V = K == 0 ? Q.x : K == 1 ? Q.y : Q.z;
+        Least = std::min(Least, V);
+        Most = std::max(Most, V);
+      }
+      EXPECT_LE(Low[K], Least + 1e-9) << "axis " << K;
+      EXPECT_GE(Low[K], Least - 0.05) << "axis " << K;
+      EXPECT_GE(High[K], Most - 1e-9) << "axis " << K;
+      EXPECT_LE(High[K], Most + 0.05) << "axis " << K;
+    }
     Plain.ReleaseDrawnCurve();
     Wide.ReleaseDrawnCurve();
     EXPECT_FALSE(Plain.HoldsCurvePoints());
