@@ -25,6 +25,8 @@ import os
 import ezdxf
 import ezdxf.bbox
 
+from dimension_reference_common import POINTS, add, groups, number
+
 # Every case: sizes fixed, two decimals, arrows inside.
 BASE = {"dimasz": 0.25, "dimtxt": 0.25, "dimgap": 0.1, "dimexo": 0.125, "dimexe": 0.375, "dimtad": 0,
         "dimtsz": 0, "dimdec": 2, "dimzin": 0, "dimdsep": ord(".")}
@@ -79,27 +81,6 @@ CASES = [
     (ALIGNED, {"dimtih": 0, "dimtoh": 0, "dimdsep": ord(",")}, {}),
     (VERTICAL, {"dimtih": 0, "dimtoh": 0, "dimblk": "OBLIQUE", "dimdsep": ord(",")}, {}),
 ]
-
-POINTS = [("defpoint", 10), ("text_midpoint", 11), ("defpoint2", 13), ("defpoint3", 14),
-          ("defpoint4", 15), ("defpoint5", 16)]
-
-
-def add(msp, kind, args, style, override):
-    if kind == "linear":
-        return msp.add_linear_dim(dimstyle=style, override=override, **args)
-    if kind == "aligned":
-        return msp.add_aligned_dim(dimstyle=style, override=override, **args)
-    if kind == "radius":
-        return msp.add_radius_dim(dimstyle=style, override=override, **args)
-    return msp.add_angular_dim_3p(dimstyle=style, override=override, **args)
-
-
-def groups(pairs):
-    return "|".join("%d=%s" % (code, value) for code, value in pairs)
-
-
-def number(value):
-    return ("%.17g" % value) if isinstance(value, float) else str(value)
 
 
 def block_name(name):

@@ -17,6 +17,8 @@ import os
 
 import ezdxf
 
+from dimension_reference_common import POINTS, add, groups, number
+
 # The style groups the cases set, by ezdxf's attribute names.
 GROUPS = {"dimlfac": 144, "dimdec": 271, "dimadec": 179, "dimzin": 78, "dimazin": 79, "dimpost": 3,
           "dimaunit": 275}
@@ -88,37 +90,6 @@ CASES = [
     (RADIUS2, {"dimdec": 0, "dimzin": 0, "dimlfac": 1000}, {"dimpost": "R<> mm"}),
     (RADIUS2, {"dimdec": 1, "dimzin": 0, "dimpost": "<> m"}, {}),
 ]
-
-# The dimension's own groups the drawing needs (no block name: the model
-# builds the block).
-POINTS = [("defpoint", 10), ("text_midpoint", 11), ("defpoint2", 13), ("defpoint3", 14),
-          ("defpoint4", 15), ("defpoint5", 16)]
-
-
-def add(msp, kind, args, style, override):
-    if kind == "linear":
-        return msp.add_linear_dim(dimstyle=style, override=override, **args)
-    if kind == "aligned":
-        return msp.add_aligned_dim(dimstyle=style, override=override, **args)
-    if kind == "radius":
-        return msp.add_radius_dim(dimstyle=style, override=override, **args)
-    if kind == "diameter":
-        return msp.add_diameter_dim(dimstyle=style, override=override, **args)
-    if kind == "angle3p":
-        return msp.add_angular_dim_3p(dimstyle=style, override=override, **args)
-    if kind == "angle2l":
-        return msp.add_angular_dim_2l(dimstyle=style, override=override, **args)
-    if kind == "arc3p":
-        return msp.add_arc_dim_3p(dimstyle=style, override=override, **args)
-    return msp.add_ordinate_x_dim(dimstyle=style, override=override, **args)
-
-
-def groups(pairs):
-    return "|".join("%d=%s" % (code, value) for code, value in pairs)
-
-
-def number(value):
-    return ("%.17g" % value) if isinstance(value, float) else str(value)
 
 
 doc = ezdxf.new("R2000")
