@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -137,18 +138,28 @@ int InsertsOf(const TBuilt& B, const char* BlockName) {
   return N;
 }
 
-TEST(DxfDimensionValues, TextsAsEzdxfRendersThem) {
-  std::ifstream File(SURVEY_TEST_DATA "/cad/dimension_reference.txt", std::ios::binary);
-  ASSERT_TRUE(File) << "dimension_reference.txt missing";
+// The rows of a reference file the ezdxf scripts wrote: tab-separated
+// fields (at least Count of them, the missing ones empty), "#" lines left out.
+std::vector<std::pair<std::string, std::vector<std::string>>> ReferenceRows(const std::string& Name, size_t Count) {
+  std::ifstream File(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
+  EXPECT_TRUE(File) << Name << " missing";
+  std::vector<std::pair<std::string, std::vector<std::string>>> Rows;
   std::string Line;
-  int Cases = 0;
   while (std::getline(File, Line)) {
     if (Line.empty() || Line[0] == '#') continue;
     std::vector<std::string> Fields;
     std::stringstream In(Line);
     std::string Field;
     while (std::getline(In, Field, '\t')) Fields.push_back(Field);
-    Fields.resize(4);
+    Fields.resize(std::max(Fields.size(), Count));
+    Rows.emplace_back(Line, std::move(Fields));
+  }
+  return Rows;
+}
+
+TEST(DxfDimensionValues, TextsAsEzdxfRendersThem) {
+  int Cases = 0;
+  for (const auto& [Line, Fields] : ReferenceRows("dimension_reference.txt", 4)) {
     SCOPED_TRACE(Line);
     TcdDXFConverter C;
     LoadDxfText(C, DimensionDrawing(ParseGroups(Fields[1]), ParseGroups(Fields[2]), ParseGroups(Fields[3])));
@@ -193,17 +204,8 @@ TEST(DxfDimensionValues, BlocksAsEzdxfRendersThem) {
   // (standard ones, a block of the drawing, by name or by the handle of the
   // block's record): the same block at the same tip, turned and scaled
   // alike, its geometry of the same extent.
-  std::ifstream File(SURVEY_TEST_DATA "/cad/dimension_block_reference.txt", std::ios::binary);
-  ASSERT_TRUE(File) << "dimension_block_reference.txt missing";
-  std::string Line;
   int Cases = 0;
-  while (std::getline(File, Line)) {
-    if (Line.empty() || Line[0] == '#') continue;
-    std::vector<std::string> Fields;
-    std::stringstream In(Line);
-    std::string Field;
-    while (std::getline(In, Field, '\t')) Fields.push_back(Field);
-    Fields.resize(8);
+  for (const auto& [Line, Fields] : ReferenceRows("dimension_block_reference.txt", 8)) {
     SCOPED_TRACE(Line);
     std::vector<std::pair<std::string, std::string>> Records;
     for (const std::string& R : Split(Fields[6], '|'))
