@@ -31,3 +31,15 @@ def groups(pairs):
 
 def number(value):
     return ("%.17g" % value) if isinstance(value, float) else str(value)
+
+
+def own_groups(entity):
+    """The dimension's type, points and angle as (code, value) groups."""
+    own = [(70, entity.dxf.dimtype)]
+    for attr, code in POINTS:
+        if entity.dxf.hasattr(attr):
+            p = entity.dxf.get(attr)
+            own += [(code, number(float(p[0]))), (code + 10, number(float(p[1])))]
+    if entity.dxf.hasattr("angle"):
+        own.append((50, number(float(entity.dxf.angle))))
+    return own

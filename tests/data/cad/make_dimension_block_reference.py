@@ -25,7 +25,7 @@ import os
 import ezdxf
 import ezdxf.bbox
 
-from dimension_reference_common import POINTS, add, groups, number
+from dimension_reference_common import add, groups, number, own_groups
 
 # Every case: sizes fixed, two decimals, arrows inside.
 BASE = {"dimasz": 0.25, "dimtxt": 0.25, "dimgap": 0.1, "dimexo": 0.125, "dimexe": 0.375, "dimtad": 0,
@@ -116,13 +116,7 @@ for index, ((kind, args), style_values, override) in enumerate(CASES):
         heads.append("%s@%s,%s,%s,%s@%s" % (insert.dxf.name, number(insert.dxf.insert.x), number(insert.dxf.insert.y),
                                             number(insert.dxf.rotation % 360), number(insert.dxf.xscale),
                                             ",".join("%.6f" % v for v in extents)))
-    own = [(70, entity.dxf.dimtype)]
-    for attr, code in POINTS:
-        if entity.dxf.hasattr(attr):
-            p = entity.dxf.get(attr)
-            own += [(code, number(float(p[0]))), (code + 10, number(float(p[1])))]
-    if entity.dxf.hasattr("angle"):
-        own.append((50, number(float(entity.dxf.angle))))
+    own = own_groups(entity)
     # The drawing: arrows by name in the style, by their records' handles in
     # the overrides.
     records = {}

@@ -17,7 +17,7 @@ import os
 
 import ezdxf
 
-from dimension_reference_common import POINTS, add, groups, number
+from dimension_reference_common import add, groups, number, own_groups
 
 # The style groups the cases set, by ezdxf's attribute names.
 GROUPS = {"dimlfac": 144, "dimdec": 271, "dimadec": 179, "dimzin": 78, "dimazin": 79, "dimpost": 3,
@@ -107,13 +107,7 @@ for index, ((kind, args), style_values, override) in enumerate(CASES):
     texts = [e.text for e in block if e.dxftype() in ("MTEXT", "TEXT")]
     assert len(texts) == 1, texts
     shown = texts[0].replace("°", "%%d")
-    own = [(70, entity.dxf.dimtype)]
-    for attr, code in POINTS:
-        if entity.dxf.hasattr(attr):
-            p = entity.dxf.get(attr)
-            own += [(code, number(float(p[0]))), (code + 10, number(float(p[1])))]
-    if entity.dxf.hasattr("angle"):
-        own.append((50, number(float(entity.dxf.angle))))
+    own = own_groups(entity)
     style = [(GROUPS[k], number(v)) for k, v in sorted(attribs.items()) if k in GROUPS]
     style += [(41, 0.25), (140, 0.25), (147, 0.1), (42, 0.125), (44, 0.375), (77, 0), (172, 1)]
     overrides = [(GROUPS[k], number(v)) for k, v in sorted(override.items())]
