@@ -633,6 +633,9 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
   const auto StrayAmongEntities = [&](std::string_view Word) {
     if (IsObjectName(Word, "ENDTAB")) return !IsTable();
     if (IsObjectName(Word, "ENDBLK")) return !BlockOpen;
+    // Blocks do not nest: a BLOCK inside an open block is no block of its
+    // own, and the ENDBLK that follows is the open block's.
+    if (IsObjectName(Word, "BLOCK")) return BlockOpen;
     return HoldsEntities() && IsObjectName(Word, "SEQEND");
   };
   while (Trimmed(Reader.ValueView()) != "EOF") {
@@ -655,8 +658,9 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     }
     if (EndsBefore(Reader.ValueView())) break;
     // Among the entities a table's end outside a table, a block's end
-    // outside any block and a sequence's end where no sequence is open
-    // belong nowhere (hand-edited or badly merged files): ending the
+    // outside any block, a sequence's end where no sequence is open and a
+    // block's start inside a block belong nowhere (hand-edited or badly
+    // merged files): ending the
     // section or block there would lose all that follows, so the word
     // loses only itself and its own groups. The end of the text is no word.
     if (EntityChildren && !Reader.SourceEnded()) {
@@ -673,6 +677,7 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     // An end of section followed by groups of its own: those stand outside
     // any section.
     const bool SectionEnd = IsObjectName(Reader.ValueView(), "ENDSEC");
+    const bool TextEnd = Reader.SourceEnded();
     std::unique_ptr<TdxfEntity> Handler =
         CreateDxfHandler(Reader, Section ? std::string_view("SECTION") : Reader.ValueView());
     Handler->Parent = this;
@@ -711,7 +716,10 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     } else if (Handler->Placed && Handler->Model) {
       C->FinishEntityLoading(Handler->Model);
     }
-    if (Seqend) break;
+    if (Seqend) {
+      EndRead = !TextEnd;
+      break;
+    }
   }
   if (BatchesChildFinishing()) Reader.FinishDeferred();
 }

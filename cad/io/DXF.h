@@ -37,8 +37,13 @@ inline constexpr const char* DxfNoteNonFiniteCoordinate = "entities with coordin
 // Groups outside any section, a section's second end, a section that runs
 // into the next SECTION: skipped to the next section, counted per place.
 // Among the entities, the end of a table, a block or a sequence where none
-// is open: only the word is skipped; a table there keeps only its records.
-// Each such word is a place of its own.
+// is open, or a block's start inside a block: only the word is skipped; a
+// table there keeps only its records. A block among the entities of a
+// layout that reaches the section's end without its ENDBLK loses only
+// itself: what it gathered is the layouts' again. A polyline's vertices
+// (an insert's attributes) that end without SEQEND end at the first object
+// of another kind, read as itself. Each such word, and each missing end, is
+// a place of its own.
 inline constexpr const char* DxfNoteDamagedStructure = "damaged file structure skipped";
 
 // Whether a load note of DxfNoteUnknownObject names an object that draws

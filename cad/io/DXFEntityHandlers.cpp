@@ -130,11 +130,33 @@ public:
 
 // --- Polylines and curves --------------------------------------------------------------------
 
+// Ends a run of children (a polyline's vertices, an insert's attributes)
+// that lacks its SEQEND: the object that stands in its place is counted.
+void NoteMissingSeqend(TdxfReader& Reader, const TdxfEntity& Object) {
+  // A cut file is noted as such.
+  if (!Object.EndRead && !Reader.SourceEnded()) Reader.NoteDamagedWord(Reader.LineNumber());
+}
+
 class TdxfPolyLine : public TdxfEntity {
 public:
+  TdxfPolyLine() = default;
+  // TakesVertices: a POLYLINE, which owns the VERTEX objects after it.
+  explicit TdxfPolyLine(bool TakesVertices) : FTakesVertices(TakesVertices) {}
   void ApplyGroups(TdxfReader& Reader) override {
     TdxfEntity::ApplyGroups(Reader);
     ApplyPolyline(Reader);
+    // The vertices follow whatever group 66 says: from R2000 on it is
+    // optional, and writers leave it out.
+    if (FTakesVertices) EntitiesFollow = Model != nullptr;
+  }
+  // Only vertices and their SEQEND belong to a polyline: where a writer
+  // leaves the SEQEND out, the next object of another kind is read as
+  // itself.
+  bool EndsBefore(std::string_view Word) const override {
+    return FTakesVertices && !IsObjectName(Word, "VERTEX") && !IsObjectName(Word, "SEQEND");
+  }
+  void ChildrenRead(TdxfReader& Reader) override {
+    if (FTakesVertices) NoteMissingSeqend(Reader, *this);
   }
   // A vertex taken lives on in the polyline's array: the child's model is
   // that one from now on.
@@ -146,6 +168,7 @@ public:
   }
 
 protected:
+  bool FTakesVertices = false;
   void ApplyPolyline(TdxfReader& Reader) {
     ApplyLineType(Reader);
     auto* L = dynamic_cast<TcdDXFPolyline*>(Model);
@@ -321,6 +344,12 @@ public:
     Ins->SetBlock(Ins->LookupBlock(C, S(2)));
     if (!IsDimension()) Ins->SetCells(I(70), I(71), D(44), D(45));
   }
+  // Attributes (group 66) run to their SEQEND, or where a writer leaves it
+  // out, to the next object of another kind, read as itself.
+  bool EndsBefore(std::string_view Word) const override {
+    return !IsObjectName(Word, "ATTRIB") && !IsObjectName(Word, "SEQEND");
+  }
+  void ChildrenRead(TdxfReader& Reader) override { NoteMissingSeqend(Reader, *this); }
 
 protected:
   virtual bool IsDimension() const { return false; }
@@ -687,7 +716,7 @@ std::unique_ptr<TdxfEntity> NewFaceHandler() { return std::make_unique<TdxfFace>
 std::unique_ptr<TdxfEntity> NewImageEntHandler() { return std::make_unique<TdxfImageEnt>(); }
 std::unique_ptr<TdxfEntity> NewPointHandler() { return std::make_unique<TdxfPoint>(); }
 std::unique_ptr<TdxfEntity> NewVertexHandler() { return std::make_unique<TdxfVertex>(); }
-std::unique_ptr<TdxfEntity> NewPolyLineHandler() { return std::make_unique<TdxfPolyLine>(); }
+std::unique_ptr<TdxfEntity> NewPolyLineHandler() { return std::make_unique<TdxfPolyLine>(true); }
 std::unique_ptr<TdxfEntity> NewLWPlineHandler() { return std::make_unique<TdxfLWPline>(); }
 std::unique_ptr<TdxfEntity> NewCircleHandler() { return std::make_unique<TdxfCircle>(); }
 std::unique_ptr<TdxfEntity> NewArcHandler() { return std::make_unique<TdxfCircle>(); }

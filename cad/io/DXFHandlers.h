@@ -41,6 +41,9 @@ public:
   // Whether the object ends before the object of this name, which is then
   // its parent's.
   virtual bool EndsBefore(std::string_view) const { return false; }
+  // Whether the children are placed in the drawing's layouts (the ENTITIES
+  // section).
+  virtual bool HoldsLayoutEntities() const { return false; }
   // Whether children that finish independently may wait for a batch (the
   // entities of a drawing's layouts: nothing of the model looks at them
   // before the section ends).
@@ -70,6 +73,10 @@ public:
   bool NonFiniteCoordinate = false;
   bool EntitiesFollow = false;
   bool PaperSpaceFlag = false;
+  // The children ended with the object's own end (SEQEND, ENDBLK, ENDTAB,
+  // ENDSEC), not with the next object of another kind, the next section,
+  // "EOF" or the end of the text.
+  bool EndRead = false;
   // The drawing's top level (the reader's root): only sections belong
   // there.
   bool Root = false;

@@ -154,7 +154,8 @@ public:
     return true;
   }
 
-  bool BatchesChildFinishing() const override { return Converter != nullptr; }
+  bool BatchesChildFinishing() const override { return HoldsLayoutEntities(); }
+  bool HoldsLayoutEntities() const override { return Converter != nullptr; }
   bool HoldsEntities() const override {
     return Section && (Kind == CADSectionEntities || Kind == CADSectionBlocks);
   }
@@ -388,9 +389,45 @@ public:
     B->SetFlags(static_cast<Byte>(I(70)));
     if (!Owner.empty()) B->SetOwnerHandle(Owner);
   }
+  // The end of the section is the section's, also for a block that lacks
+  // its ENDBLK.
+  bool EndsBefore(std::string_view Word) const override { return IsObjectName(Word, "ENDSEC"); }
+  bool AddChild(TdxfReader& Reader, TdxfEntity& Child) override {
+    if (!TdxfEntity::AddChild(Reader, Child)) return false;
+    if (InLayout()) PaperSpace.push_back(Child.PaperSpaceFlag);
+    return true;
+  }
+  void ChildrenRead(TdxfReader& Reader) override {
+    if (EndRead) return;
+    if (!InLayout()) {
+      // A block of the BLOCKS section without its ENDBLK keeps what it
+      // gathered (nothing else stands there); a cut file is noted as such.
+      if (!Reader.SourceEnded()) Reader.NoteDamagedWord(Reader.LineNumber());
+      return;
+    }
+    // A BLOCK among a layout's entities that no ENDBLK closes is a word
+    // that belongs nowhere (an editing slip): taken as a block it would
+    // hide every entity after it. It loses only itself; what it gathered
+    // goes to the layouts as if it had never stood there.
+    Reader.NoteDamagedWord(SourceLine);
+    auto* B = dynamic_cast<TcdDXFBlock*>(Model);
+    if (!B) return;
+    std::vector<std::unique_ptr<TcdDXFEntity>> Gathered = std::move(B->Children());
+    B->Children().clear();
+    for (size_t K = 0; K < Gathered.size(); ++K) {
+      TdxfEntity Child;
+      Child.SetModel(std::move(Gathered[K]));
+      Child.PaperSpaceFlag = K < PaperSpace.size() && PaperSpace[K];
+      if (!Parent->AddChild(Reader, Child)) Reader.Park(Child.Owned);
+    }
+    DropModel();
+  }
 
 private:
+  bool InLayout() const { return Parent && Parent->HoldsLayoutEntities(); }
   std::string Owner;
+  // Per child taken among a layout's entities: whether it is in paper space.
+  std::vector<bool> PaperSpace;
 };
 
 class TdxfLayout : public TdxfEntity {
