@@ -633,9 +633,11 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
   const auto StrayAmongEntities = [&](std::string_view Word) {
     if (IsObjectName(Word, "ENDTAB")) return !IsTable();
     if (IsObjectName(Word, "ENDBLK")) return !BlockOpen;
-    // Blocks do not nest: a BLOCK inside an open block is no block of its
-    // own, and the ENDBLK that follows is the open block's.
-    if (IsObjectName(Word, "BLOCK")) return BlockOpen;
+    // Blocks do not nest: a BLOCK inside an open block definition is no
+    // block of its own, and the ENDBLK that follows is the open block's.
+    // Among a layout's entities the nearest BLOCK before an ENDBLK is the
+    // one it closes: a block read there is one of those.
+    if (IsObjectName(Word, "BLOCK")) return BlockOpen && !HoldsLayoutEntities();
     return HoldsEntities() && IsObjectName(Word, "SEQEND");
   };
   while (Trimmed(Reader.ValueView()) != "EOF") {

@@ -392,6 +392,9 @@ public:
   // The end of the section is the section's, also for a block that lacks
   // its ENDBLK.
   bool EndsBefore(std::string_view Word) const override { return IsObjectName(Word, "ENDSEC"); }
+  // A block among a layout's entities (or in such a block) may turn out
+  // to be a lone word: then its entities are the layout's.
+  bool HoldsLayoutEntities() const override { return InLayout(); }
   bool AddChild(TdxfReader& Reader, TdxfEntity& Child) override {
     if (!TdxfEntity::AddChild(Reader, Child)) return false;
     if (InLayout()) PaperSpace.push_back(Child.PaperSpaceFlag);
@@ -408,7 +411,8 @@ public:
     // A BLOCK among a layout's entities that no ENDBLK closes is a word
     // that belongs nowhere (an editing slip): taken as a block it would
     // hide every entity after it. It loses only itself; what it gathered
-    // goes to the layouts as if it had never stood there.
+    // goes to what holds it (the layouts, or the block it stands in) as if
+    // it had never stood there.
     Reader.NoteDamagedWord(SourceLine);
     auto* B = dynamic_cast<TcdDXFBlock*>(Model);
     if (!B) return;

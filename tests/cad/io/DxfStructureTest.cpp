@@ -447,9 +447,10 @@ TEST(DxfStructure, DamagedSectionStructureIsSkippedToTheNextSection) {
   EXPECT_EQ(C.LoadNotes().Find(DxfNoteTruncated), nullptr);
 }
 
-// A table's end outside a table, a block's end outside a block or a
-// sequence's end where none is open, among the entities (a hand-edited or
-// badly merged file): only the word and its own groups are lost, every
+// A table's end outside a table, a block's end outside a block, a
+// sequence's end where none is open or a block's start that no ENDBLK
+// closes, among the entities (a hand-edited or badly merged file): only
+// the word and its own groups are lost, every
 // entity and block around it is read. A table there is read as far as its
 // records go: a lone TABLE word is lost alike, a whole table merged in
 // gives its records to the drawing's table. Each place is counted, with the
@@ -538,14 +539,314 @@ TEST(DxfStructure, StrayStructureWordAmongEntitiesLosesOnlyItself) {
     EXPECT_EQ(Note->FirstName, "line " + std::to_string(FirstLine));
   };
   for (const std::string_view Word : {std::string_view("ENDTAB"), std::string_view("TABLE"),
-                                      std::string_view("ENDBLK"), std::string_view("SEQEND"), WholeTable})
+                                      std::string_view("ENDBLK"), std::string_view("SEQEND"),
+                                      std::string_view("BLOCK"), WholeTable})
     for (Integer P = 0; P < PlaceCount; ++P) {
       const auto Place = static_cast<TPlace>(P);
-      // In a block its ENDBLK is its end, not a stray word.
+      // In a block its ENDBLK is its end, not a stray word; outside blocks
+      // in BLOCKS a BLOCK begins a block.
       if (Word == "ENDBLK" && Place >= BlockStart && Place <= BlockEnd) continue;
+      if (Word == "BLOCK" && (Place == BlocksStart || Place == BetweenBlocks || Place == BlocksEnd)) continue;
       SCOPED_TRACE(std::string(Word) + " " + PlaceNames[P]);
       Check({{Word, Place}}, 1);
     }
   SCOPED_TRACE("three places");
   Check({{"TABLE", BlockMiddle}, {"ENDBLK", BlocksEnd}, {"ENDTAB", EntitiesStart}}, 3);
+}
+
+namespace {
+
+// Writes objects as a release writes them: R12 with a layer only; R2000 and
+// later with a handle, an owner and subclass markers.
+class TReleaseGroups {
+public:
+  TReleaseGroups(TDxfGroups& Groups, std::string_view Version) : W(Groups), FHandles(Version != "AC1009") {
+    W.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, Version).EndSection();
+  }
+  TDxfGroups& Head(std::string_view Name, std::string_view Subclass = {}, bool Paper = false) {
+    W.G(0, Name);
+    if (FHandles) W.G(5, Hex(FNext++)).G(330, "1F").G(100, "AcDbEntity");
+    if (Paper) W.G(67, "1");
+    W.G(8, "0");
+    if (FHandles && !Subclass.empty()) W.G(100, Subclass);
+    return W;
+  }
+  TDxfGroups& Block(std::string_view Name) {
+    Head("BLOCK", "AcDbBlockBegin").G(2, Name).G(70, "0").G(10, "0").G(20, "0").G(30, "0");
+    return FHandles ? W : W.G(3, Name);
+  }
+  TDxfGroups& Line(double X1, double Y1, double X2, double Y2, bool Paper = false) {
+    Head("LINE", "AcDbLine", Paper);
+    return W.G(10, TDxfGroups::Num(X1)).G(20, TDxfGroups::Num(Y1)).G(11, TDxfGroups::Num(X2)).G(21, TDxfGroups::Num(Y2));
+  }
+  TDxfGroups& Insert(std::string_view Block, double X, double Y) {
+    return Head("INSERT", "AcDbBlockReference").G(2, Block).G(10, TDxfGroups::Num(X)).G(20, TDxfGroups::Num(Y));
+  }
+  TDxfGroups& Circle(double X, double Y, double R) {
+    Head("CIRCLE", "AcDbCircle").G(10, TDxfGroups::Num(X)).G(20, TDxfGroups::Num(Y));
+    return W.G(40, TDxfGroups::Num(R));
+  }
+  TDxfGroups& Text(double X, double Y, std::string_view Text) {
+    Head("TEXT", "AcDbText").G(10, TDxfGroups::Num(X)).G(20, TDxfGroups::Num(Y)).G(40, "2");
+    return W.G(1, Text);
+  }
+  // A polyline's head: Follow is group 66 ("" leaves it out); then its
+  // vertices and, when Seqend is set, its SEQEND.
+  TDxfGroups& Polyline(std::string_view Follow, bool Closed, const std::vector<std::pair<double, double>>& Points,
+                       bool Seqend, bool Paper = false) {
+    Head("POLYLINE", "AcDb2dPolyline", Paper);
+    if (!Follow.empty()) W.G(66, Follow);
+    W.G(10, "0").G(20, "0").G(30, "0").G(70, Closed ? "1" : "0");
+    for (const auto& [X, Y] : Points)
+      Head("VERTEX", "AcDb2dVertex", Paper).G(10, TDxfGroups::Num(X)).G(20, TDxfGroups::Num(Y)).G(70, "0");
+    if (Seqend) Head("SEQEND", {}, Paper);
+    return W;
+  }
+  // The line the value of the next group will stand on.
+  Integer NextValueLine() const {
+    return static_cast<Integer>(std::count(W.Text().begin(), W.Text().end(), '\n')) + 2;
+  }
+
+private:
+  static std::string Hex(int V) {
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string S;
+    for (; V; V /= 16) S.insert(S.begin(), Digits[V % 16]);
+    return S;
+  }
+  TDxfGroups& W;
+  bool FHandles;
+  int FNext = 0x100;
+};
+
+const std::vector<std::pair<double, double>> Frame40x20 = {{0, 0}, {40, 0}, {40, 20}, {0, 20}};
+
+// The closed 40 x 20 polyline, drawn as its four corners.
+void ExpectFrame40x20(const TcdDXFEntity* Entity) {
+  auto* L = dynamic_cast<const TcdDXFPolyline*>(Entity);
+  ASSERT_NE(L, nullptr);
+  ASSERT_EQ(L->VertexCount(), 4);
+  EXPECT_TRUE(L->IsClosed());
+  EXPECT_DOUBLE_EQ(L->PolyPoints(2).x, 40);
+  EXPECT_DOUBLE_EQ(L->PolyPoints(2).y, 20);
+  TCADBox3D Box;
+  L->GetEntityBox(Box);
+  EXPECT_DOUBLE_EQ(Box.x1, 0);
+  EXPECT_DOUBLE_EQ(Box.x2, 40);
+  EXPECT_DOUBLE_EQ(Box.y1, 20);  // y1 is the top
+  EXPECT_DOUBLE_EQ(Box.y2, 0);
+}
+
+const char* const Releases[] = {"AC1009", "AC1015", "AC1027"};
+
+}  // namespace
+
+// A POLYLINE takes the VERTEX objects after it whatever its group 66 says
+// (from R2000 on the group is optional and writers leave it out), and a
+// vertex run without its SEQEND ends at the next object of another kind,
+// which is read as itself; each missing SEQEND is counted at the line of
+// the object in its place. In model space, paper space and a block.
+TEST(DxfStructure, PolylineTakesItsVerticesWithoutGroup66OrSeqend) {
+  enum TPlace { ModelSpace, PaperSpace, InBlock };
+  const char* PlaceNames[] = {"model space", "paper space", "in a block"};
+  struct TForm {
+    const char* Name;
+    std::string_view Follow;
+    bool Seqend;
+  };
+  const TForm Forms[] = {{"whole", "1", true},
+                         {"without 66", "", true},
+                         {"66 is 0", "0", true},
+                         {"without SEQEND", "1", false},
+                         {"without 66 and SEQEND", "", false}};
+  for (const char* Release : Releases)
+    for (const TForm& Form : Forms)
+      for (const TPlace Place : {ModelSpace, PaperSpace, InBlock}) {
+        SCOPED_TRACE(std::string(Release) + ", " + Form.Name + ", " + PlaceNames[Place]);
+        TDxfGroups W;
+        TReleaseGroups R(W, Release);
+        Integer SeqendLine = 0;
+        // The polyline and a line after it; a circle in model space.
+        const auto Frame = [&](bool Paper) {
+          R.Polyline(Form.Follow, true, Frame40x20, Form.Seqend, Paper);
+          SeqendLine = R.NextValueLine();
+          R.Line(0, -5, 40, -5, Paper);
+        };
+        if (Place == InBlock) {
+          W.G(0, "SECTION").G(2, "BLOCKS");
+          R.Block("P");
+          Frame(false);
+          R.Head("ENDBLK", "AcDbBlockEnd");
+          W.EndSection();
+        }
+        W.BeginEntities();
+        if (Place == InBlock)
+          R.Insert("P", 100, 0);
+        else
+          Frame(Place == PaperSpace);
+        R.Circle(200, 200, 1);
+        W.EndSection().Eof();
+        TcdDXFConverter C;
+        LoadDxfText(C, W.Text());
+
+        TcdDXFBlock* Holder = Place == ModelSpace   ? Model(C)
+                              : Place == PaperSpace ? C.LayoutAt(1)->Block()
+                                                    : C.BlockByName("P");
+        ASSERT_NE(Holder, nullptr);
+        ASSERT_EQ(Holder->CountChildEntities(), Place == ModelSpace ? 3 : 2);
+        ExpectFrame40x20(Holder->ChildEntityAt(0));
+        EXPECT_NE(dynamic_cast<TcdDXFLine*>(Holder->ChildEntityAt(1)), nullptr);
+        ASSERT_EQ(Model(C)->CountChildEntities(), Place == ModelSpace ? 3 : Place == PaperSpace ? 1 : 2);
+        EXPECT_NE(Nth<TcdDXFCircle>(C, Model(C)->CountChildEntities() - 1), nullptr);
+        if (Place == InBlock) {
+          TCADBox3D Box;
+          Nth<TcdDXFInsert>(C, 0)->GetEntityBox(Box);  // the reference draws the frame and the line
+          EXPECT_DOUBLE_EQ(Box.x1, 100);
+          EXPECT_DOUBLE_EQ(Box.x2, 140);
+          EXPECT_DOUBLE_EQ(Box.y1, 20);
+          EXPECT_DOUBLE_EQ(Box.y2, -5);
+        }
+        const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+        if (Form.Seqend) {
+          EXPECT_EQ(Note, nullptr);
+          continue;
+        }
+        ASSERT_NE(Note, nullptr);
+        EXPECT_EQ(Note->Count, 1);
+        EXPECT_EQ(Note->FirstPlace, SeqendLine);
+        EXPECT_EQ(Note->FirstName, "line " + std::to_string(SeqendLine));
+      }
+}
+
+// As a plotting program writes contours: many whole polylines, one-vertex
+// polylines without SEQEND among them (before a polyline, a text, a block's
+// end or the section's end), and texts. Every polyline and text is kept;
+// the note counts the missing SEQENDs.
+TEST(DxfStructure, OneVertexPolylinesWithoutSeqendAmongWholeOnes) {
+  for (const char* Release : Releases) {
+    SCOPED_TRACE(Release);
+    TDxfGroups W;
+    TReleaseGroups R(W, Release);
+    Integer Missing = 0, FirstLine = 0;
+    const auto Lone = [&](double Y) {
+      R.Polyline("1", false, {{0, Y}}, false);
+      ++Missing;
+      if (FirstLine == 0) FirstLine = R.NextValueLine();
+    };
+    // A block of two contours, the second without its SEQEND.
+    W.G(0, "SECTION").G(2, "BLOCKS");
+    R.Block("K");
+    R.Polyline("1", false, {{0, 0}, {1, 1}, {2, 0}}, true);
+    Lone(5);
+    R.Head("ENDBLK", "AcDbBlockEnd");
+    W.EndSection();
+    W.BeginEntities();
+    const int Whole = 60, Texts = 12;
+    int TextsWritten = 0;
+    for (int K = 0; K < Whole; ++K) {
+      R.Polyline("1", false, {{0, double(K)}, {30, K + 0.5}, {60, double(K)}}, true);
+      if (K % 5 == 0) Lone(K + 0.25);
+      if (K % 5 == 1) {
+        Lone(K + 0.25);
+        R.Text(70, K, "level " + std::to_string(K));
+        ++TextsWritten;
+      }
+    }
+    for (; TextsWritten < Texts; ++TextsWritten) R.Text(0, -10 - TextsWritten, "after");
+    R.Insert("K", 100, 0);
+    Lone(-20);  // before the section's end
+    W.EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+
+    int Polylines = 0, Single = 0, TextsRead = 0, Inserts = 0;
+    for (const auto& Child : Model(C)->Children()) {
+      if (auto* L = dynamic_cast<TcdDXFPolyline*>(Child.get())) {
+        ++Polylines;
+        EXPECT_TRUE(L->VertexCount() == 3 || L->VertexCount() == 1);
+        if (L->VertexCount() == 1) ++Single;
+      }
+      if (dynamic_cast<TcdDXFText*>(Child.get())) ++TextsRead;
+      if (dynamic_cast<TcdDXFInsert*>(Child.get())) ++Inserts;
+    }
+    EXPECT_EQ(Polylines, Whole + Missing - 1);
+    EXPECT_EQ(Single, Missing - 1);
+    EXPECT_EQ(TextsRead, Texts);
+    EXPECT_EQ(Inserts, 1);
+    ASSERT_NE(C.BlockByName("K"), nullptr);
+    EXPECT_EQ(C.BlockByName("K")->CountChildEntities(), 2);
+    const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, Missing);
+    EXPECT_EQ(Note->FirstPlace, FirstLine);
+  }
+}
+
+// A "0 BLOCK" among a layout's entities that no ENDBLK closes before the
+// section's end loses only itself and its own groups: the entities after
+// it are read as entities (paper space ones into paper space). Inside a
+// block a BLOCK word is lost alike, and the block keeps its entities. A
+// BLOCK ... ENDBLK pair among entities stays a block there.
+TEST(DxfStructure, LoneBlockAmongEntitiesLosesOnlyItself) {
+  enum TPlace { Entities, EntitiesWithPair, InBlock };
+  const char* PlaceNames[] = {"among entities", "among entities, with a pair", "in a block"};
+  for (const char* Release : Releases)
+    for (const TPlace Place : {Entities, EntitiesWithPair, InBlock}) {
+      SCOPED_TRACE(std::string(Release) + ", " + PlaceNames[Place]);
+      TDxfGroups W;
+      TReleaseGroups R(W, Release);
+      Integer LoneLine = 0;
+      const auto LoneBlock = [&] {
+        LoneLine = R.NextValueLine();
+        R.Block("STRAY");
+      };
+      W.G(0, "SECTION").G(2, "BLOCKS");
+      R.Block("B");
+      R.Line(0, 0, 1, 1);
+      if (Place == InBlock) LoneBlock();
+      R.Line(2, 0, 3, 1);
+      R.Head("ENDBLK", "AcDbBlockEnd");
+      W.EndSection();
+      W.BeginEntities();
+      R.Line(0, 0, 10, 0);
+      if (Place != InBlock) LoneBlock();
+      R.Line(0, 5, 10, 5);
+      R.Line(0, 7, 10, 7, true);
+      if (Place == EntitiesWithPair) {
+        R.Block("PAIR");
+        R.Line(50, 50, 60, 60);
+        R.Head("ENDBLK", "AcDbBlockEnd");
+      }
+      R.Insert("B", 20, 0);
+      R.Polyline("1", true, Frame40x20, true);
+      W.EndSection().Eof();
+      TcdDXFConverter C;
+      LoadDxfText(C, W.Text());
+
+      const size_t Pair = Place == EntitiesWithPair ? 1 : 0;
+      ASSERT_EQ(Model(C)->CountChildEntities(), 4 + Pair);
+      EXPECT_NE(Nth<TcdDXFLine>(C, 0), nullptr);
+      EXPECT_NE(Nth<TcdDXFLine>(C, 1), nullptr);
+      if (Pair) {
+        auto* PairBlock = Nth<TcdDXFBlock>(C, 2);
+        ASSERT_NE(PairBlock, nullptr);
+        EXPECT_EQ(PairBlock->CountChildEntities(), 1);
+      }
+      auto* Insert = Nth<TcdDXFInsert>(C, 2 + Pair);
+      ASSERT_NE(Insert, nullptr);
+      ASSERT_NE(C.BlockByName("B"), nullptr);
+      EXPECT_EQ(C.BlockByName("B")->CountChildEntities(), 2);
+      TCADBox3D Box;
+      Insert->GetEntityBox(Box);  // the reference draws its whole block
+      EXPECT_DOUBLE_EQ(Box.x1, 20);
+      EXPECT_DOUBLE_EQ(Box.x2, 23);
+      ExpectFrame40x20(Model(C)->ChildEntityAt(static_cast<Integer>(3 + Pair)));
+      ASSERT_EQ(C.LayoutAt(1)->Block()->CountChildEntities(), 1);
+      EXPECT_NE(dynamic_cast<TcdDXFLine*>(C.LayoutAt(1)->Block()->ChildEntityAt(0)), nullptr);
+      EXPECT_EQ(C.BlockByName("STRAY"), nullptr);
+      const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+      ASSERT_NE(Note, nullptr);
+      EXPECT_EQ(Note->Count, 1);
+      EXPECT_EQ(Note->FirstPlace, LoneLine);
+    }
 }
