@@ -7,6 +7,7 @@
 #include "cad/model/special/DXFSpecial.h"
 #include "cad/model/text/DXFText.h"
 #include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/cad/io/support/DxfDump.h"
 
 #include <gtest/gtest.h>
 
@@ -849,4 +850,35 @@ TEST(DxfStructure, LoneBlockAmongEntitiesLosesOnlyItself) {
       EXPECT_EQ(Note->Count, 1);
       EXPECT_EQ(Note->FirstPlace, LoneLine);
     }
+}
+
+// Two writers' drawings (tests/data/cad/dxf): an AC1015 closed polyline
+// whose head lacks group 66, with a line; a plotting program's contours
+// whose first, one-vertex polyline lacks its SEQEND, with a line and a text.
+TEST(DxfStructure, DrawingsOfWritersThatLeaveOutGroup66OrSeqend) {
+  {
+    TcdDXFConverter C;
+    LoadDxfFile(C, SURVEY_TEST_DATA "/cad/dxf/polyline_without_66.dxf");
+    ASSERT_EQ(Model(C)->CountChildEntities(), 2);
+    ExpectFrame40x20(Model(C)->ChildEntityAt(0));
+    EXPECT_NE(Nth<TcdDXFLine>(C, 1), nullptr);
+    // The drawing's extents: the frame and the line below it.
+    EXPECT_NE(DumpDxfDrawing(C).find("\nX 0 -5 0 40 20 0\n"), std::string::npos);
+    EXPECT_EQ(C.LoadNotes().Find(DxfNoteDamagedStructure), nullptr);
+  }
+  TcdDXFConverter C;
+  LoadDxfFile(C, SURVEY_TEST_DATA "/cad/dxf/polyline_without_seqend.dxf");
+  ASSERT_EQ(Model(C)->CountChildEntities(), 8);
+  for (Integer K = 0; K < 6; ++K) {
+    auto* L = Nth<TcdDXFPolyline>(C, static_cast<size_t>(K));
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(L->VertexCount(), K == 0 ? 1 : 3);
+  }
+  EXPECT_NE(Nth<TcdDXFLine>(C, 6), nullptr);
+  ASSERT_NE(Nth<TcdDXFText>(C, 7), nullptr);
+  EXPECT_EQ(Nth<TcdDXFText>(C, 7)->TextString(), "after");
+  const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+  ASSERT_NE(Note, nullptr);
+  EXPECT_EQ(Note->Count, 1);
+  EXPECT_EQ(Note->FirstPlace, 20);  // the second POLYLINE, in the first one's SEQEND's place
 }
