@@ -852,9 +852,11 @@ TEST(DxfStructure, LoneBlockAmongEntitiesLosesOnlyItself) {
     }
 }
 
-// Two writers' drawings (tests/data/cad/dxf): an AC1015 closed polyline
-// whose head lacks group 66, with a line; a plotting program's contours
-// whose first, one-vertex polyline lacks its SEQEND, with a line and a text.
+// Two writers' drawings: an AC1015 closed polyline whose head lacks group
+// 66, with a line (tests/data/cad/dxf, where the cross-check compares it
+// with ezdxf's reading); a plotting program's contours whose first,
+// one-vertex polyline lacks its SEQEND, with a line and a text
+// (tests/data/cad: ezdxf refuses it).
 TEST(DxfStructure, DrawingsOfWritersThatLeaveOutGroup66OrSeqend) {
   {
     TcdDXFConverter C;
@@ -867,7 +869,7 @@ TEST(DxfStructure, DrawingsOfWritersThatLeaveOutGroup66OrSeqend) {
     EXPECT_EQ(C.LoadNotes().Find(DxfNoteDamagedStructure), nullptr);
   }
   TcdDXFConverter C;
-  LoadDxfFile(C, SURVEY_TEST_DATA "/cad/dxf/polyline_without_seqend.dxf");
+  LoadDxfFile(C, SURVEY_TEST_DATA "/cad/polyline_without_seqend.dxf");
   ASSERT_EQ(Model(C)->CountChildEntities(), 8);
   for (Integer K = 0; K < 6; ++K) {
     auto* L = Nth<TcdDXFPolyline>(C, static_cast<size_t>(K));
@@ -881,4 +883,44 @@ TEST(DxfStructure, DrawingsOfWritersThatLeaveOutGroup66OrSeqend) {
   ASSERT_NE(Note, nullptr);
   EXPECT_EQ(Note->Count, 1);
   EXPECT_EQ(Note->FirstPlace, 20);  // the second POLYLINE, in the first one's SEQEND's place
+}
+
+// An insert's attributes (group 66) that end without SEQEND end as a
+// polyline's vertices do: at the next object of another kind, read as
+// itself, and counted.
+TEST(DxfStructure, InsertAttributesWithoutSeqendEndAtTheNextObject) {
+  for (const char* Release : Releases)
+    for (const bool Seqend : {true, false}) {
+      SCOPED_TRACE(std::string(Release) + (Seqend ? ", whole" : ", without SEQEND"));
+      TDxfGroups W;
+      TReleaseGroups R(W, Release);
+      W.G(0, "SECTION").G(2, "BLOCKS");
+      R.Block("B");
+      R.Line(0, 0, 1, 1);
+      R.Head("ATTDEF", "AcDbText").G(10, "0").G(20, "0").G(40, "1").G(1, "").G(2, "TAG").G(70, "0");
+      R.Head("ENDBLK", "AcDbBlockEnd");
+      W.EndSection().BeginEntities();
+      R.Insert("B", 20, 0).G(66, "1");
+      R.Head("ATTRIB", "AcDbText").G(10, "20").G(20, "0").G(40, "1").G(1, "value").G(2, "TAG").G(70, "0");
+      if (Seqend) R.Head("SEQEND");
+      const Integer Line = R.NextValueLine();
+      R.Line(0, 5, 10, 5);
+      R.Circle(50, 50, 1);
+      W.EndSection().Eof();
+      TcdDXFConverter C;
+      LoadDxfText(C, W.Text());
+      ASSERT_EQ(Model(C)->CountChildEntities(), 3);
+      ASSERT_NE(Nth<TcdDXFInsert>(C, 0), nullptr);
+      EXPECT_EQ(Nth<TcdDXFInsert>(C, 0)->CountChildEntities(), 1);
+      EXPECT_NE(Nth<TcdDXFLine>(C, 1), nullptr);
+      EXPECT_NE(Nth<TcdDXFCircle>(C, 2), nullptr);
+      const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+      if (Seqend) {
+        EXPECT_EQ(Note, nullptr);
+        continue;
+      }
+      ASSERT_NE(Note, nullptr);
+      EXPECT_EQ(Note->Count, 1);
+      EXPECT_EQ(Note->FirstPlace, Line);
+    }
 }
