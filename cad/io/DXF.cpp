@@ -661,10 +661,10 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     if (EndsBefore(Reader.ValueView())) break;
     // Among the entities a table's end outside a table, a block's end
     // outside any block, a sequence's end where no sequence is open and a
-    // block's start inside a block belong nowhere (hand-edited or badly
-    // merged files): ending the
-    // section or block there would lose all that follows, so the word
-    // loses only itself and its own groups. The end of the text is no word.
+    // block's start inside a block definition belong nowhere (hand-edited
+    // or badly merged files): ending the section or block there would lose
+    // all that follows, so the word loses only itself and its own groups.
+    // The end of the text is no word.
     if (EntityChildren && !Reader.SourceEnded()) {
       if (StrayAmongEntities(Reader.ValueView())) {
         Reader.NoteDamagedWord(Reader.LineNumber());

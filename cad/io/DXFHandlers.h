@@ -41,8 +41,9 @@ public:
   // Whether the object ends before the object of this name, which is then
   // its parent's.
   virtual bool EndsBefore(std::string_view) const { return false; }
-  // Whether the children are placed in the drawing's layouts (the ENTITIES
-  // section).
+  // Whether the children are the entities of the drawing's layouts (the
+  // ENTITIES section, and a block read among them, which may turn out to
+  // be a lone word).
   virtual bool HoldsLayoutEntities() const { return false; }
   // Whether children that finish independently may wait for a batch (the
   // entities of a drawing's layouts: nothing of the model looks at them

@@ -416,14 +416,24 @@ public:
     Reader.NoteDamagedWord(SourceLine);
     auto* B = dynamic_cast<TcdDXFBlock*>(Model);
     if (!B) return;
-    std::vector<std::unique_ptr<TcdDXFEntity>> Gathered = std::move(B->Children());
-    B->Children().clear();
-    for (size_t K = 0; K < Gathered.size(); ++K) {
-      TdxfEntity Child;
-      Child.SetModel(std::move(Gathered[K]));
-      Child.PaperSpaceFlag = K < PaperSpace.size() && PaperSpace[K];
-      if (!Parent->AddChild(Reader, Child)) Reader.Park(Child.Owned);
+    auto& Gathered = B->Children();
+    TdxfEntity Child;
+    size_t K = 0;
+    try {
+      for (; K < Gathered.size(); ++K) {
+        Child.SetModel(std::move(Gathered[K]));
+        Child.PaperSpaceFlag = K < PaperSpace.size() && PaperSpace[K];
+        if (!Parent->AddChild(Reader, Child)) Reader.Park(Child.Owned);
+        Child.DropModel();
+      }
+    } catch (...) {
+      // What is not handed on stays with the block, which is kept: nothing
+      // the drawing may refer to is freed during a read.
+      if (K < Gathered.size() && Child.Owned) Gathered[K] = std::move(Child.Owned);
+      std::erase(Gathered, nullptr);
+      throw;
     }
+    Gathered.clear();
     DropModel();
   }
 
