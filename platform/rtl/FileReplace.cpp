@@ -13,6 +13,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -200,6 +201,35 @@ mode_t ModeForNewOwners(mode_t Old, const TOwnershipKept& Kept, std::vector<std:
   return Mode;
 }
 
+// Gives the new file the replaced file's access list, the users and groups
+// its owner let in beside owner, group and others (a new file would have
+// none, or the folder's default one): without it, the group's permissions,
+// which stand for the list's widest entry, would go to the whole group, and
+// those let in would be shut out. Only where the group was kept, as the
+// list's entry for the file's group would go to the saver's. False when the
+// replaced file had a list that the new one did not get.
+bool KeepAccessList(int Handle, const std::string& Target, bool GroupKept) {
+  static constexpr const char* Name = "system.posix_acl_access";
+  std::vector<char> List;
+  for (int Attempt = 0; Attempt < 3; ++Attempt) {
+    const ssize_t Size = ::getxattr(Target.c_str(), Name, nullptr, 0);
+    if (Size <= 0) break;  // none, or a file system without access lists
+    List.resize(static_cast<size_t>(Size));
+    const ssize_t Got = ::getxattr(Target.c_str(), Name, List.data(), List.size());
+    if (Got >= 0) {
+      List.resize(static_cast<size_t>(Got));
+      break;
+    }
+    List.clear();
+    if (errno != ERANGE) break;  // ERANGE: it grew meanwhile
+  }
+  if (List.empty() || !GroupKept) {
+    ::fremovexattr(Handle, Name);  // one the folder's default gave (none: harmless)
+    return List.empty();
+  }
+  return ::fsetxattr(Handle, Name, List.data(), List.size(), 0) == 0;
+}
+
 }  // namespace
 
 int ResolveFileLinks(const std::string& FileName, std::string& Target, std::string& Why) {
@@ -289,7 +319,10 @@ int CommitFileReplacement(TFileReplacement& R) {
   // Owner and group before the permissions: a change of owner takes the
   // set-user and set-group bits away.
   if (Replaces && S_ISREG(St.st_mode)) {
-    Mode = ModeForNewOwners(St.st_mode, KeepOwnership(R.Handle, St, Said), Said);
+    const TOwnershipKept Kept = KeepOwnership(R.Handle, St, Said);
+    Mode = ModeForNewOwners(St.st_mode, Kept, Said);
+    if (!KeepAccessList(R.Handle, R.Target, !Kept.GroupLost))
+      Said.push_back("lost its access list (the users and groups it let in beside its owner and group)");
     // Its other names stay with the old file, which keeps its content: a
     // copy of a folder made of hard links (as backups are) keeps the
     // version it was made of.

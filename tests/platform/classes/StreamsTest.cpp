@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -608,4 +610,57 @@ TEST_F(StreamFiles, AtomicStreamFollowsALinkInASharedFolderOnlyAsTheSystemDoes) 
     EXPECT_TRUE(fs::is_symlink(Link)) << C.What;
     EXPECT_EQ(FolderEntries(Shared), std::vector<std::string>{"survey.dat"}) << C.What;
   }
+}
+
+namespace {
+
+// An access list as the system stores it: a version, then per entry its
+// kind, permissions and user or group id, all little-endian.
+std::string AccessList(std::initializer_list<std::array<unsigned, 3>> Entries) {
+  std::string Bytes;
+  const auto Put = [&Bytes](unsigned V, int Size) {
+    for (int I = 0; I < Size; ++I) Bytes += static_cast<char>((V >> (8 * I)) & 0xFF);
+  };
+  Put(2, 4);
+  for (const auto& E : Entries) {
+    Put(E[0], 2);
+    Put(E[1], 2);
+    Put(E[2], 4);
+  }
+  return Bytes;
+}
+
+std::string AccessListOf(const std::string& Name) {
+  std::string Bytes(1024, '\0');
+  const ssize_t N = ::getxattr(Name.c_str(), "system.posix_acl_access", Bytes.data(), Bytes.size());
+  return N < 0 ? std::string() : Bytes.substr(0, static_cast<size_t>(N));
+}
+
+}  // namespace
+
+// A file's access list (users and groups let in beside owner, group and
+// others) stays with it. Without it, the group's permissions, which stand
+// for the list's widest entry, would go to the whole group, and the users
+// let in would be shut out.
+TEST_F(StreamFiles, AtomicStreamKeepsTheReplacedFilesAccessList) {
+  constexpr unsigned Any = 0xFFFFFFFF;
+  // user::rw- user:4715:rw- group::--- mask::rw- other::---
+  const std::string List = AccessList({{0x01, 6, Any}, {0x02, 6, 4715}, {0x04, 0, Any}, {0x10, 6, Any}, {0x20, 0, Any}});
+  const std::string Name = Path("survey.dat");
+  std::ofstream(Name, std::ios::binary) << "old";
+  ASSERT_EQ(::chmod(Name.c_str(), 0600), 0);
+  if (::setxattr(Name.c_str(), "system.posix_acl_access", List.data(), List.size(), 0) != 0)
+    GTEST_SKIP() << "the temporary folder's file system keeps no access lists: " << std::strerror(errno);
+  ASSERT_EQ(ModeOf(Name), 0660u);  // the group's bits show the list's widest entry
+  EXPECT_EQ(AtomicSave(Name, "new"), "");
+  EXPECT_EQ(FileText(Name), "new");
+  EXPECT_EQ(AccessListOf(Name), List);
+  EXPECT_EQ(ModeOf(Name), 0660u);
+  // A file without one gets none.
+  const std::string Plain = Path("plain.dat");
+  std::ofstream(Plain, std::ios::binary) << "old";
+  ASSERT_EQ(::chmod(Plain.c_str(), 0640), 0);
+  EXPECT_EQ(AtomicSave(Plain, "new"), "");
+  EXPECT_EQ(AccessListOf(Plain), "");
+  EXPECT_EQ(ModeOf(Plain), 0640u);
 }
