@@ -258,7 +258,8 @@ int ResolveFileLinks(const std::string& FileName, std::string& Target, std::stri
     struct stat Folder;
     if (St.st_uid != ::geteuid() && ::stat(Dir.c_str(), &Folder) == 0 &&
         (Folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && St.st_uid != Folder.st_uid) {
-      Why = "\"" + Target + "\" is a symbolic link of user " + UserName(St.st_uid) + " in \"" + Dir +
+      Why = (Seen.size() == 1 ? std::string("It") : "\"" + Target + "\"") + " is a symbolic link of user " +
+            UserName(St.st_uid) + " in \"" + Dir +
             "\", a folder where everyone may make files: such a link is followed only for its owner or the " +
             "folder's owner (" + UserName(Folder.st_uid) + ")";
       return EACCES;

@@ -357,7 +357,8 @@ TEST_F(StreamFiles, AtomicStreamWritesThroughLinksAndIntoDevices) {
 // on) stand for the owners and savers.
 TEST_F(StreamFiles, AtomicStreamKeepsTheReplacedFilesOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users and saving as them needs the administrator";
-  if (const std::string Why = ClosedToOtherUsers(FDir); !Why.empty()) GTEST_SKIP() << Why;
+  // The savers reach the test's folder through the temporary folder.
+  if (const std::string Why = ClosedToOtherUsers(FDir.parent_path()); !Why.empty()) GTEST_SKIP() << Why;
   ASSERT_EQ(::chmod(FDir.c_str(), 0777), 0);  // the shared folder
   constexpr uid_t Alice = 4711, Bob = 4712;
   constexpr gid_t Users = 4801, BobsOwn = 4802;
@@ -599,8 +600,7 @@ TEST_F(StreamFiles, AtomicStreamFollowsALinkInASharedFolderOnlyAsTheSystemDoes) 
       EXPECT_EQ(Said, "(nothing raised)") << C.What;
       EXPECT_EQ(FileText(C.To), "planted") << C.What;
     } else {
-      EXPECT_EQ(Said, "Cannot create file \"" + Link + "\". \"" + Link + "\" is a symbolic link of user 4713 in \"" +
-                          Shared +
+      EXPECT_EQ(Said, "Cannot create file \"" + Link + "\". It is a symbolic link of user 4713 in \"" + Shared +
                           "\", a folder where everyone may make files: such a link is followed only for its "
                           "owner or the folder's owner (root)")
           << C.What;
@@ -610,6 +610,19 @@ TEST_F(StreamFiles, AtomicStreamFollowsALinkInASharedFolderOnlyAsTheSystemDoes) 
     EXPECT_TRUE(fs::is_symlink(Link)) << C.What;
     EXPECT_EQ(FolderEntries(Shared), std::vector<std::string>{"survey.dat"}) << C.What;
   }
+  // Reached through a link of the saver's own, the planted link is named.
+  std::ofstream(Secret, std::ios::binary) << "root's own";
+  fs::remove(Link);
+  ASSERT_EQ(::chown(Shared.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(Shared.c_str(), 01777), 0);
+  fs::create_symlink(Secret, Link);
+  ASSERT_EQ(::lchown(Link.c_str(), Mallory, Mallory), 0);
+  fs::create_symlink(Link, Path("mine.dat"));
+  EXPECT_EQ(StreamMessageOf<EFCreateError>([&] { AtomicSave(Path("mine.dat"), "planted"); }),
+            "Cannot create file \"" + Path("mine.dat") + "\". \"" + Link + "\" is a symbolic link of user 4713 in \"" +
+                Shared + "\", a folder where everyone may make files: such a link is followed only for its owner or " +
+                "the folder's owner (root)");
+  EXPECT_EQ(FileText(Secret), "root's own");
 }
 
 namespace {
