@@ -314,19 +314,23 @@ int WriteAll(int Handle, const Byte* Data, size_t Count) {
 
 TAtomicFileStream::TAtomicFileStream(const std::string& AFileName) : FFileName(AFileName) {
   TFileReplacement File;
-  if (const int Error = BeginFileReplacement(AFileName, File)) Fail("create", Error);
+  if (const int Error = BeginFileReplacement(AFileName, File)) Fail("create", Error, File.Why);
   FTempName = File.TempName;  // empty: a device or pipe, written directly
   FHandle = File.Handle;
+  FCreated = File.Created;
   FBuffer.reserve(AtomicBufferSize);
 }
 
 TAtomicFileStream::~TAtomicFileStream() {
-  TFileReplacement File{FFileName, FTempName, FHandle, {}};
+  TFileReplacement File;
+  File.Target = FFileName;
+  File.TempName = FTempName;
+  File.Handle = FHandle;
   AbandonFileReplacement(File);
 }
 
-void TAtomicFileStream::Fail(const char* Doing, int Error) const {
-  const std::string Reason = SystemReason(Error);
+void TAtomicFileStream::Fail(const char* Doing, int Error, const std::string& Why) const {
+  const std::string Reason = Why.empty() ? SystemReason(Error) : Why;
   throw EFWriteError("Cannot " + std::string(Doing) + " file \"" + FFileName + "\". " + Reason, Reason);
 }
 
@@ -397,12 +401,16 @@ void TAtomicFileStream::Commit() {
   CheckOpen();
   const int WriteError = WriteBuffered();
   // The target is looked up again: links are followed to where they point now.
-  TFileReplacement File{FollowFileLinks(FFileName), FTempName, FHandle, {}};
+  TFileReplacement File;
+  File.TempName = FTempName;
+  File.Handle = FHandle;
+  File.Created = FCreated;
   FHandle = -1;
   FTempName.clear();
-  if (WriteError) {
+  const int LinkError = ResolveFileLinks(FFileName, File.Target, File.Why);
+  if (WriteError || LinkError) {
     AbandonFileReplacement(File);
-    Fail("write", WriteError);
+    Fail("write", WriteError ? WriteError : LinkError, WriteError ? std::string() : File.Why);
   }
   if (const int Error = CommitFileReplacement(File)) Fail("write", Error);
   FNote = File.Note;

@@ -99,7 +99,8 @@ private:
 // Writes a file whole or not at all. The bytes go to a temporary file in the
 // target's folder; Commit flushes it to disk and renames it over the target,
 // which keeps its permissions and, where the system allows, its owner and
-// group (Note says what it could not keep). Destroyed without Commit, the temporary file is
+// group (Note says what it could not keep, see CommitFileReplacement), or
+// gets those of a new file. Destroyed without Commit, the temporary file is
 // removed and the target stays as it was. Writes are buffered, so that files
 // of any size stream through in large blocks. Every failure raises
 // EFWriteError naming the target.
@@ -119,8 +120,10 @@ public:
   void SetSize(Int64 NewSize) override;
   // Puts the written bytes in the target's place; the stream is closed after.
   void Commit();
-  // After Commit: what the file could not keep of the owner and group of the
-  // one it replaced, naming it, for the save's message; empty when it kept both.
+  // After Commit: what the saver should know, naming the file, for the save's
+  // message: what it could not keep of the owner, group and permissions of
+  // the one it replaced, and that other names of that one keep the old
+  // content; empty when there is nothing to say.
   const std::string& Note() const { return FNote; }
 
 private:
@@ -128,12 +131,14 @@ private:
   int WriteBuffered();
   void Flush();
   void CheckOpen() const;
-  [[noreturn]] void Fail(const char* Doing, int Error) const;
+  // Raises EFWriteError for the file: Why, or the system's reason for Error.
+  [[noreturn]] void Fail(const char* Doing, int Error, const std::string& Why = {}) const;
 
   std::string FFileName;
   std::string FTempName;
   std::string FNote;
   int FHandle = -1;
+  bool FCreated = false;      // the temporary file was made as a new file is
   Int64 FPosition = 0;        // the file's own position, where the buffer starts
   std::vector<Byte> FBuffer;  // written bytes not yet handed to the system
 };

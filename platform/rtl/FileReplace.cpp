@@ -2,14 +2,18 @@
 
 #include "platform/rtl/FileNames.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <random>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,16 +58,33 @@ void RemoveLeftOverSavingFiles(const std::string& Dir, std::string_view Prefix) 
   ::closedir(Folder);
 }
 
-// Makes and locks the new file: 0, or the system's error code.
-int MakeSavingFile(const std::string& Dir, const std::string& Prefix, TFileReplacement& R) {
+// Makes the new file under a name of its own (O_EXCL: never one another
+// program just made): the handle, or -1 with errno set.
+int MakeUniqueFile(const std::string& Dir, const std::string& Prefix, mode_t Mode, std::string& Name) {
+  static constexpr std::string_view Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device Random;
   for (int Attempt = 0;; ++Attempt) {
-    R.TempName = Dir + Prefix + std::string(ChosenLength, 'X');
-    R.Handle = ::mkostemp(R.TempName.data(), O_CLOEXEC);
+    Name = Dir + Prefix;
+    for (size_t I = 0; I < ChosenLength; ++I) Name += Alphabet[Random() % Alphabet.size()];
+    const int Handle = ::open(Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+    if (Handle >= 0 || errno != EEXIST || Attempt == 100) return Handle;
+  }
+}
+
+// Makes and locks the new file: 0, or the system's error code. The file for
+// a target that exists is made readable by the saver alone until it gets
+// the target's permissions at the commit: until then its bytes are nobody
+// else's business. One for a new target is made as every program makes a
+// new file, 0666 less the umask (or as the folder's default access list says).
+int MakeSavingFile(const std::string& Dir, const std::string& Prefix, bool TargetExists, TFileReplacement& R) {
+  for (int Attempt = 0;; ++Attempt) {
+    R.Handle = MakeUniqueFile(Dir, Prefix, TargetExists ? 0600 : 0666, R.TempName);
     if (R.Handle < 0) {
       const int Error = errno;
       R.TempName.clear();
       return Error;
     }
+    R.Created = !TargetExists;
     int Locked;
     do Locked = ::flock(R.Handle, LOCK_EX);
     while (Locked != 0 && errno == EINTR);
@@ -76,6 +97,22 @@ int MakeSavingFile(const std::string& Dir, const std::string& Prefix, TFileRepla
     if (::fstat(R.Handle, &St) != 0 || St.st_nlink > 0 || Attempt == 100) return 0;
     ::close(R.Handle);
   }
+}
+
+// The process's umask, read where the system shows it: setting it to learn
+// it (the only other way) would change it for a moment for every thread.
+mode_t ProcessUmask() {
+  if (FILE* Status = std::fopen("/proc/self/status", "re")) {
+    char Line[256];
+    unsigned Mask = 0;
+    bool Found = false;
+    while (!Found && std::fgets(Line, sizeof(Line), Status)) Found = std::sscanf(Line, "Umask: %o", &Mask) == 1;
+    std::fclose(Status);
+    if (Found) return static_cast<mode_t>(Mask & 0777);
+  }
+  const mode_t Mask = ::umask(022);
+  ::umask(Mask);
+  return Mask;
 }
 
 std::string UserName(uid_t Uid) {
@@ -94,71 +131,174 @@ std::string GroupName(gid_t Gid) {
   return std::to_string(Gid);
 }
 
+std::string Octal(mode_t Mode) {
+  char Text[8];
+  std::snprintf(Text, sizeof(Text), "%04o", static_cast<unsigned>(Mode & 07777));
+  return Text;
+}
+
+// What the new file could not keep of the replaced file's owner and group.
+struct TOwnershipKept {
+  bool OwnerLost = false;
+  bool GroupLost = false;
+  gid_t Group = 0;  // the new file's group
+};
+
 // Gives the new file the owner and group of the file it replaces: a new file
 // belongs to whoever saves it, and the administrator saving a user's file
 // would take it from its owner. Only the administrator may give a file to
 // another user; anyone may give his own file to a group he belongs to, so
 // where the owner cannot be kept the group still may be. What could not be
-// kept is said in R.Note.
-void KeepOwnership(TFileReplacement& R, const struct stat& Old) {
+// kept is said in Said.
+TOwnershipKept KeepOwnership(int Handle, const struct stat& Old, std::vector<std::string>& Said) {
+  TOwnershipKept Kept;
   struct stat New;
-  if (::fstat(R.Handle, &New) != 0) return;
-  if (New.st_uid == Old.st_uid && New.st_gid == Old.st_gid) return;
-  if (::fchown(R.Handle, Old.st_uid, Old.st_gid) == 0) return;
-  if (New.st_gid != Old.st_gid && ::fchown(R.Handle, static_cast<uid_t>(-1), Old.st_gid) == 0)
-    New.st_gid = Old.st_gid;
-  const bool OwnerLost = New.st_uid != Old.st_uid;
-  const bool GroupLost = New.st_gid != Old.st_gid;
-  if (!OwnerLost && !GroupLost) return;
-  R.Note = "\"" + R.Target + "\"";
-  if (OwnerLost && GroupLost)
-    R.Note += " now belongs to " + UserName(New.st_uid) + " in group " + GroupName(New.st_gid) + ": its owner " +
-              UserName(Old.st_uid) + " and group " + GroupName(Old.st_gid) + " could not be kept";
-  else if (OwnerLost)
-    R.Note += " now belongs to " + UserName(New.st_uid) + ": its owner " + UserName(Old.st_uid) +
-              " could not be kept";
-  else
-    R.Note += " is now in group " + GroupName(New.st_gid) + ": its group " + GroupName(Old.st_gid) +
-              " could not be kept (a file can be given only to a group its saver belongs to)";
-  if (OwnerLost) R.Note += " (only the administrator can give a file to another user)";
+  if (::fstat(Handle, &New) != 0) return Kept;
+  Kept.Group = New.st_gid;
+  if (New.st_uid == Old.st_uid && New.st_gid == Old.st_gid) return Kept;
+  if (::fchown(Handle, Old.st_uid, Old.st_gid) == 0) {
+    Kept.Group = Old.st_gid;
+    return Kept;
+  }
+  if (New.st_gid != Old.st_gid && ::fchown(Handle, static_cast<uid_t>(-1), Old.st_gid) == 0)
+    New.st_gid = Kept.Group = Old.st_gid;
+  Kept.OwnerLost = New.st_uid != Old.st_uid;
+  Kept.GroupLost = New.st_gid != Old.st_gid;
+  if (Kept.OwnerLost && Kept.GroupLost)
+    Said.push_back("now belongs to " + UserName(New.st_uid) + " in group " + GroupName(New.st_gid) + ": its owner " +
+                   UserName(Old.st_uid) + " and group " + GroupName(Old.st_gid) + " could not be kept");
+  else if (Kept.OwnerLost)
+    Said.push_back("now belongs to " + UserName(New.st_uid) + ": its owner " + UserName(Old.st_uid) +
+                   " could not be kept");
+  else if (Kept.GroupLost)
+    Said.push_back("is now in group " + GroupName(New.st_gid) + ": its group " + GroupName(Old.st_gid) +
+                   " could not be kept (a file can be given only to a group its saver belongs to)");
+  if (Kept.OwnerLost) Said.back() += " (only the administrator can give a file to another user)";
+  return Kept;
+}
+
+// The replaced file's permissions for a new file that could not keep its
+// owner or group, as careful copying programs give them: a set-user-id bit
+// would run the program as its new owner and a set-group-id bit with its new
+// group, which neither its owner nor the saver chose, so each goes where its
+// owner or group was not kept. A new group may do no more than others could:
+// its members had only the others' permissions on the replaced file.
+mode_t ModeForNewOwners(mode_t Old, const TOwnershipKept& Kept, std::vector<std::string>& Said) {
+  mode_t Mode = Old & 07777;
+  if (Kept.OwnerLost) Mode &= ~mode_t(S_ISUID);
+  if (Kept.GroupLost) Mode &= ~(mode_t(S_ISGID) | (S_IRWXG & ~((Mode & S_IRWXO) << 3)));
+  if (Mode == (Old & 07777)) return Mode;
+  std::vector<std::string> What;
+  const bool UserBit = (Old & S_ISUID) && !(Mode & S_ISUID), GroupBit = (Old & S_ISGID) && !(Mode & S_ISGID);
+  if (UserBit && GroupBit) What.push_back("lost its set-user-id and set-group-id bits");
+  else if (UserBit) What.push_back("lost its set-user-id bit");
+  else if (GroupBit) What.push_back("lost its set-group-id bit");
+  if ((Mode & S_IRWXG) != (Old & S_IRWXG))
+    What.push_back("lets its group " + GroupName(Kept.Group) + " do no more than others could");
+  std::string Text = What[0];
+  if (What.size() > 1) Text += " and " + What[1];
+  Said.push_back(Text + " (mode " + Octal(Old) + " became " + Octal(Mode) + ")");
+  return Mode;
+}
+
+// Gives the new file the replaced file's access list, the users and groups
+// its owner let in beside owner, group and others (a new file would have
+// none, or the folder's default one): without it, the group's permissions,
+// which stand for the list's widest entry, would go to the whole group, and
+// those let in would be shut out. Only where the group was kept, as the
+// list's entry for the file's group would go to the saver's. False when the
+// replaced file had a list that the new one did not get.
+bool KeepAccessList(int Handle, const std::string& Target, bool GroupKept) {
+  static constexpr const char* Name = "system.posix_acl_access";
+  std::vector<char> List;
+  for (int Attempt = 0; Attempt < 3; ++Attempt) {
+    const ssize_t Size = ::getxattr(Target.c_str(), Name, nullptr, 0);
+    if (Size <= 0) break;  // none, or a file system without access lists
+    List.resize(static_cast<size_t>(Size));
+    const ssize_t Got = ::getxattr(Target.c_str(), Name, List.data(), List.size());
+    if (Got >= 0) {
+      List.resize(static_cast<size_t>(Got));
+      break;
+    }
+    List.clear();
+    if (errno != ERANGE) break;  // ERANGE: it grew meanwhile
+  }
+  if (List.empty() || !GroupKept) {
+    ::fremovexattr(Handle, Name);  // one the folder's default gave (none: harmless)
+    return List.empty();
+  }
+  return ::fsetxattr(Handle, Name, List.data(), List.size(), 0) == 0;
 }
 
 }  // namespace
 
-std::string FollowFileLinks(const std::string& FileName) {
-  std::string Name = FileName;
-  for (int Hop = 0; Hop < 40; ++Hop) {
+int ResolveFileLinks(const std::string& FileName, std::string& Target, std::string& Why) {
+  Target = FileName;
+  Why.clear();
+  std::vector<std::pair<dev_t, ino_t>> Seen;  // the links followed
+  std::string Path = "\"" + FileName + "\"";
+  for (;;) {
     struct stat St;
-    if (::lstat(Name.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return Name;
+    if (::lstat(Target.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return 0;
+    if (std::find(Seen.begin(), Seen.end(), std::pair(St.st_dev, St.st_ino)) != Seen.end()) {
+      Why = "Its symbolic links lead in a circle: " + Path;
+      return ELOOP;
+    }
+    // As many as the system follows in one name.
+    if (Seen.size() == 40) {
+      Why = "It leads through more than 40 symbolic links: " + Path;
+      return ELOOP;
+    }
+    Seen.emplace_back(St.st_dev, St.st_ino);
+    // The system's own rule for links in folders where everyone may make
+    // files (sticky and writable for all): followed only for the link's
+    // owner, or when it is the folder's owner's. This save follows the
+    // links itself, so it keeps the rule itself.
+    const std::string Dir = ExtractFileDir(Target).empty() ? std::string(".") : ExtractFileDir(Target);
+    struct stat Folder;
+    if (St.st_uid != ::geteuid() && ::stat(Dir.c_str(), &Folder) == 0 &&
+        (Folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && St.st_uid != Folder.st_uid) {
+      Why = (Seen.size() == 1 ? std::string("It") : "\"" + Target + "\"") + " is a symbolic link of user " +
+            UserName(St.st_uid) + " in \"" + Dir +
+            "\", a folder where everyone may make files: such a link is followed only for its owner or the " +
+            "folder's owner (" + UserName(Folder.st_uid) + ")";
+      return EACCES;
+    }
     std::vector<char> Link(static_cast<size_t>(St.st_size > 0 ? St.st_size : 255) + 1);
-    const ssize_t N = ::readlink(Name.c_str(), Link.data(), Link.size());
-    if (N < 0 || static_cast<size_t>(N) >= Link.size()) return Name;  // changed under us
+    const ssize_t N = ::readlink(Target.c_str(), Link.data(), Link.size());
+    if (N < 0 || static_cast<size_t>(N) >= Link.size()) return 0;  // changed under us
     std::string To(Link.data(), static_cast<size_t>(N));
-    Name = !To.empty() && To[0] == '/' ? To : ExtractFilePath(Name) + To;
+    Target = !To.empty() && To[0] == '/' ? To : ExtractFilePath(Target) + To;
+    Path += " -> \"" + Target + "\"";
   }
-  return Name;
+}
+
+std::string FollowFileLinks(const std::string& FileName) {
+  std::string Target, Why;
+  ResolveFileLinks(FileName, Target, Why);
+  return Target;
 }
 
 int BeginFileReplacement(const std::string& FileName, TFileReplacement& R) {
   R = TFileReplacement{};
-  R.Target = FollowFileLinks(FileName);
+  if (const int Error = ResolveFileLinks(FileName, R.Target, R.Why)) return Error;
   struct stat St;
+  const bool Exists = ::stat(R.Target.c_str(), &St) == 0;
   // A folder in the target's place is refused when the new file is renamed.
-  if (::stat(R.Target.c_str(), &St) == 0 && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode)) {
+  if (Exists && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode)) {
     R.Handle = ::open(R.Target.c_str(), O_WRONLY | O_CLOEXEC);
     return R.Handle < 0 ? errno : 0;
   }
   // A read-only file is not replaced behind the user's back (the rename
   // would go over it, as the folder allows): refused as other programs do,
   // also for the administrator.
-  if (::stat(R.Target.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
-      ((St.st_mode & 0222) == 0 || ::access(R.Target.c_str(), W_OK) != 0))
+  if (Exists && S_ISREG(St.st_mode) && ((St.st_mode & 0222) == 0 || ::access(R.Target.c_str(), W_OK) != 0))
     return EACCES;
   const std::string Path = ExtractFilePath(R.Target);
   const std::string Dir = Path.empty() ? std::string("./") : Path;
   const std::string Prefix = "." + ExtractFileName(R.Target) + std::string(SavingMark);
   RemoveLeftOverSavingFiles(Dir, Prefix);
-  return MakeSavingFile(Dir, Prefix, R);
+  return MakeSavingFile(Dir, Prefix, Exists, R);
 }
 
 int CommitFileReplacement(TFileReplacement& R) {
@@ -171,12 +311,34 @@ int CommitFileReplacement(TFileReplacement& R) {
   }
   struct stat St;
   const bool Replaces = ::stat(R.Target.c_str(), &St) == 0;
-  const mode_t Mode = Replaces ? (St.st_mode & 07777) : 0644;
   R.Note.clear();
+  std::vector<std::string> Said;
+  // A new file made as one keeps the permissions the system gave it; one
+  // made for a target that is gone meanwhile gets them now.
+  const bool SetMode = Replaces || !R.Created;
+  mode_t Mode = Replaces ? (St.st_mode & 07777) : SetMode ? (0666 & ~ProcessUmask()) : 0;
   // Owner and group before the permissions: a change of owner takes the
   // set-user and set-group bits away.
-  if (Replaces && S_ISREG(St.st_mode)) KeepOwnership(R, St);
-  if (::fchmod(R.Handle, Mode) != 0) Error = errno;
+  if (Replaces && S_ISREG(St.st_mode)) {
+    const TOwnershipKept Kept = KeepOwnership(R.Handle, St, Said);
+    Mode = ModeForNewOwners(St.st_mode, Kept, Said);
+    if (!KeepAccessList(R.Handle, R.Target, !Kept.GroupLost))
+      Said.push_back("lost its access list (the users and groups it let in beside its owner and group)");
+    // Its other names stay with the old file, which keeps its content: a
+    // copy of a folder made of hard links (as backups are) keeps the
+    // version it was made of.
+    if (St.st_nlink > 1) {
+      const nlink_t Others = St.st_nlink - 1;
+      Said.push_back(Others == 1 ? "was replaced by a new file: its other name (a hard link) keeps the old content"
+                                 : "was replaced by a new file: its " + std::to_string(Others) +
+                                       " other names (hard links) keep the old content");
+    }
+  }
+  if (!Said.empty()) {
+    R.Note = "\"" + R.Target + "\" " + Said[0];
+    for (size_t I = 1; I < Said.size(); ++I) R.Note += "; it " + Said[I];
+  }
+  if (SetMode && ::fchmod(R.Handle, Mode) != 0) Error = errno;
   if (!Error && ::fsync(R.Handle) != 0) Error = errno;
   // Renamed while it is still open and locked: unlocked, another save
   // would take it for a left-over file. The bytes are on the disk (fsync),

@@ -4,22 +4,38 @@
 // of them were written. A target that is a symbolic link is written through to
 // the file the link points at; a target that exists but is no regular file (a
 // device, a pipe) is written directly, as nothing can be put in its place.
+// The replaced file's other names (hard links) keep the old content.
 #include <string>
 
-// The file a name finally stands for, symbolic links followed (as many as the
-// system follows before it calls it a loop). A name that is no link comes back
-// as it is; so does a dangling link's last target.
+// The file a name finally stands for, symbolic links followed as the system
+// follows them for the saver: 0 with Target set, or the system's error code
+// with Why saying it in words, naming the link: ELOOP for links that lead in
+// a circle (or more of them than the system follows), EACCES for a link in a
+// folder where everyone may make files (sticky and writable for all, as the
+// system's temporary folder) that belongs neither to the saver nor to the
+// folder's owner, which the system would not follow either: someone may have
+// put it there to make the saver write over a file of his own. A name that
+// is no link comes back as it is; so does a dangling link's last target.
+int ResolveFileLinks(const std::string& FileName, std::string& Target, std::string& Why);
+// The same, for a name only looked at: where links are refused, the name
+// reached so far.
 std::string FollowFileLinks(const std::string& FileName);
 
 struct TFileReplacement {
   std::string Target;    // the file that gets replaced, links followed
   std::string TempName;  // the new file beside it; empty when writing directly
   int Handle = -1;       // open for reading and writing
-  // After a commit: what the new file could not keep of the replaced file's
-  // owner and group, naming the file (the system lets only the administrator
-  // give a file to another user, and a group only to its members); empty
-  // when it kept both.
+  // After a commit: what the saver should know, naming the file: what the
+  // new file could not keep of the replaced file's owner and group (the
+  // system lets only the administrator give a file to another user, and a
+  // group only to its members) and the permissions it did not keep for that
+  // reason; that other names of the replaced file keep its old content.
+  // Empty when there is nothing to say (always for a new file).
   std::string Note;
+  // After a refusal of Begin: why, in words, when the system's error code
+  // alone would not say it (a link that is not followed, a loop of links).
+  std::string Why;
+  bool Created = false;  // the new file was made with the permissions of a new file
 };
 
 // Opens the new file for Target (".<name>.saving-XXXXXX" beside it, locked
@@ -28,10 +44,12 @@ struct TFileReplacement {
 // removed first; those of saves still running are not.
 int BeginFileReplacement(const std::string& FileName, TFileReplacement& R);
 // Puts the written bytes in the target's place, keeping the old file's
-// permissions (a new file gets 0644) and, as far as the system allows, its
-// owner and group (what it could not keep goes to R.Note), and closes the
-// handle: 0, or the system's error code, after which the target is as it
-// was before.
+// permissions and, as far as the system allows, its owner and group, and
+// closes the handle: 0, or the system's error code, after which the target
+// is as it was before. A new file gets 0666 less the saver's umask, as files
+// of every other program. Where the owner could not be kept the set-user-id
+// bit goes; where the group could not be kept the set-group-id bit goes and
+// the new group may do no more than others could (what R.Note says).
 int CommitFileReplacement(TFileReplacement& R);
 // Closes and removes the new file: the target stays as it was.
 void AbandonFileReplacement(TFileReplacement& R);

@@ -225,7 +225,13 @@ void TTextFile::Reset() {
 void TTextFile::Rewrite() {
   if (!FAssigned) Fail(ioFileNotAssigned);
   CloseFile();
-  if (const int Err = BeginFileReplacement(FFileName, FBuf->Replacement)) Fail(CodeOfErrno(Err, FFileName, true));
+  if (const int Err = BeginFileReplacement(FFileName, FBuf->Replacement)) {
+    const Integer Code = CodeOfErrno(Err, FFileName, true);
+    // A refusal of the save's own (a link it does not follow) says why.
+    if (!FBuf->Replacement.Why.empty())
+      throw EInOutError(InOutErrorMessage(Code) + ": \"" + FFileName + "\". " + FBuf->Replacement.Why, Code);
+    Fail(Code);
+  }
   FBuf->Fd = FBuf->Replacement.Handle;
   FBuf->Mode = TMode::Output;
   FBuf->Replacing = true;

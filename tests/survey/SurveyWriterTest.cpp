@@ -5,6 +5,7 @@
 #include "survey/SurveyReader.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -197,13 +198,16 @@ TEST(SurveyDataFile, AFailedSaveKeepsTheOldFile) {
 }
 
 // Saved by a user who may not give the file to its owner, a survey file or
-// XYZ table becomes the saver's: the save says so, naming the file, for the
-// message the main window shows.
+// XYZ table becomes the saver's, without the set-user-id bit the owner gave
+// it: the save says so, naming the file, for the message the main window
+// shows. The saver works in a folder of the test's own that he can reach,
+// wherever the checkout lies.
 TEST(SurveyDataFile, ASaveThatCannotKeepTheOwnerSaysSo) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user and saving as one needs the administrator";
+  std::string Why;
+  const std::string Folder = SharedTestFolder("survey_writer_shared", Why);
+  if (Folder.empty()) GTEST_SKIP() << Why;
   const TLoaded A = Load(WriterDataFile("two_electrode.dat"));
-  const std::string Folder = TempFile("shared_folder");
-  std::filesystem::create_directories(Folder);
   ASSERT_EQ(::chmod(Folder.c_str(), 0777), 0);
   const std::string Name = Folder + "/survey.dat";
   const struct {
@@ -217,7 +221,7 @@ TEST(SurveyDataFile, ASaveThatCannotKeepTheOwnerSaysSo) {
     std::filesystem::remove(Name);
     WriteText(Name, "old");
     ASSERT_EQ(::chown(Name.c_str(), 4711, 4711), 0);
-    ASSERT_EQ(::chmod(Name.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(Name.c_str(), 04777), 0);
     int Pipe[2];
     ASSERT_EQ(::pipe(Pipe), 0);
     const pid_t Child = ::fork();
@@ -238,10 +242,13 @@ TEST(SurveyDataFile, ASaveThatCannotKeepTheOwnerSaysSo) {
     ::close(Pipe[0]);
     ::waitpid(Child, nullptr, 0);
     struct stat St;
-    ASSERT_EQ(::stat(Name.c_str(), &St), 0);
+    ASSERT_EQ(::stat(Name.c_str(), &St), 0) << W.Writer << ": " << Note;
     EXPECT_EQ(St.st_uid, 4712u) << W.Writer;
+    EXPECT_EQ(St.st_mode & 07777, 0777u) << W.Writer;
     EXPECT_NE(Note.find("\"" + Name + "\" now belongs to 4712"), std::string::npos) << W.Writer << ": " << Note;
     EXPECT_NE(Note.find("owner 4711"), std::string::npos) << W.Writer << ": " << Note;
+    EXPECT_NE(Note.find("lost its set-user-id bit (mode 4777 became 0777)"), std::string::npos)
+        << W.Writer << ": " << Note;
   }
 }
 

@@ -1,8 +1,11 @@
 #include "platform/classes/Streams.h"
 
+#include "tests/support/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -346,10 +350,15 @@ TEST_F(StreamFiles, AtomicStreamWritesThroughLinksAndIntoDevices) {
 // it: the administrator saving a user's file would take it from its owner,
 // and a file of a shared group would come back in the saver's own group. The
 // new file keeps the owner and group where the system allows it, and the save
-// says, naming the file, what it could not keep. Users without names (ids
-// from 4700 on) stand for the owners and savers.
+// says, naming the file, what it could not keep. A set-user-id bit goes
+// where the owner was not kept and a set-group-id bit where the group was
+// not (they would run the file as someone its owner never chose), and a new
+// group gets no more than others had. Users without names (ids from 4700
+// on) stand for the owners and savers.
 TEST_F(StreamFiles, AtomicStreamKeepsTheReplacedFilesOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users and saving as them needs the administrator";
+  // The savers reach the test's folder through the temporary folder.
+  if (const std::string Why = ClosedToOtherUsers(FDir.parent_path()); !Why.empty()) GTEST_SKIP() << Why;
   ASSERT_EQ(::chmod(FDir.c_str(), 0777), 0);  // the shared folder
   constexpr uid_t Alice = 4711, Bob = 4712;
   constexpr gid_t Users = 4801, BobsOwn = 4802;
@@ -362,15 +371,31 @@ TEST_F(StreamFiles, AtomicStreamKeepsTheReplacedFilesOwnerAndGroup) {
     mode_t Mode;
     uid_t OwnerAfter;
     gid_t GroupAfter;
+    mode_t ModeAfter;
     std::vector<std::string> Said;  // in the note; none: no note
   } Cases[] = {
-      {"the administrator saves a user's file", 0, {0}, Alice, Users, 0640, Alice, Users, {}},
-      {"the administrator saves a user's set-group file", 0, {0}, Alice, Users, 02750, Alice, Users, {}},
-      {"a user saves his file of a shared group", Bob, {BobsOwn, Users}, Bob, Users, 0664, Bob, Users, {}},
-      {"a user saves another's file of a group of his", Bob, {BobsOwn, Users}, Alice, Users, 0664, Bob, Users,
+      {"the administrator saves a user's file", 0, {0}, Alice, Users, 0640, Alice, Users, 0640, {}},
+      {"the administrator saves a user's set-group file", 0, {0}, Alice, Users, 02750, Alice, Users, 02750, {}},
+      {"the administrator saves a user's set-user file", 0, {0}, Alice, Users, 04755, Alice, Users, 04755, {}},
+      {"a user saves his file of a shared group", Bob, {BobsOwn, Users}, Bob, Users, 0664, Bob, Users, 0664, {}},
+      {"a user saves his set-group file of a shared group", Bob, {BobsOwn, Users}, Bob, Users, 02775, Bob, Users,
+       02775, {}},
+      {"a user saves another's file of a group of his", Bob, {BobsOwn, Users}, Alice, Users, 0664, Bob, Users, 0664,
        {"now belongs to 4712", "owner 4711"}},
-      {"a user saves another's file of a group not his", Bob, {BobsOwn}, Alice, Users, 0666, Bob, BobsOwn,
+      {"a user saves another's file of a group not his", Bob, {BobsOwn}, Alice, Users, 0666, Bob, BobsOwn, 0666,
        {"now belongs to 4712 in group 4802", "owner 4711 and group 4801"}},
+      {"a user saves another's set-user file of a group of his", Bob, {BobsOwn, Users}, Alice, Users, 04777, Bob,
+       Users, 0777, {"now belongs to 4712", "; it lost its set-user-id bit (mode 4777 became 0777)"}},
+      {"a user saves another's set-group file of a group not his", Bob, {BobsOwn}, Alice, Users, 02777, Bob,
+       BobsOwn, 0777, {"in group 4802", "; it lost its set-group-id bit (mode 2777 became 0777)"}},
+      {"a user saves another's set-user and set-group file of a group of his", Bob, {BobsOwn, Users}, Alice, Users,
+       06777, Bob, Users, 02777, {"; it lost its set-user-id bit (mode 6777 became 2777)"}},
+      {"a user saves another's set-user and set-group file of a group not his", Bob, {BobsOwn}, Alice, Users, 06777,
+       Bob, BobsOwn, 0777, {"; it lost its set-user-id and set-group-id bits (mode 6777 became 0777)"}},
+      {"a user saves another's file whose group could do more than others", Bob, {BobsOwn}, Alice, Users, 0676, Bob,
+       BobsOwn, 0666, {"; it lets its group 4802 do no more than others could (mode 0676 became 0666)"}},
+      {"a user saves his own set-group file of a group he left", Bob, {BobsOwn}, Bob, Users, 02666, Bob, BobsOwn,
+       0666, {"is now in group 4802", "; it lost its set-group-id bit (mode 2666 became 0666)"}},
   };
   const std::string Name = Path("survey.dat");
   for (const auto& C : Cases) {
@@ -424,9 +449,231 @@ TEST_F(StreamFiles, AtomicStreamKeepsTheReplacedFilesOwnerAndGroup) {
     EXPECT_EQ(FileText(Name), "new") << C.What;
     EXPECT_EQ(St.st_uid, C.OwnerAfter) << C.What;
     EXPECT_EQ(St.st_gid, C.GroupAfter) << C.What;
-    EXPECT_EQ(St.st_mode & 07777, C.Mode) << C.What;
+    EXPECT_EQ(St.st_mode & 07777, C.ModeAfter) << C.What;
     if (C.Said.empty()) EXPECT_EQ(Note, "") << C.What;
     else EXPECT_NE(Note.find("\"" + Name + "\""), std::string::npos) << C.What << ": " << Note;
     for (const std::string& Part : C.Said) EXPECT_NE(Note.find(Part), std::string::npos) << C.What << ": " << Note;
   }
+}
+
+namespace {
+
+std::string AtomicSave(const std::string& Name, const std::string& Text) {
+  TAtomicFileStream S(Name);
+  S.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+  S.Commit();
+  return S.Note();
+}
+
+mode_t ModeOf(const std::string& Name) {
+  struct stat St;
+  return ::stat(Name.c_str(), &St) == 0 ? St.st_mode & 07777 : 0;
+}
+
+// Sets the process's umask for a scope.
+class TUmaskScope {
+public:
+  explicit TUmaskScope(mode_t Mask) : FOld(::umask(Mask)) {}
+  ~TUmaskScope() { ::umask(FOld); }
+
+private:
+  mode_t FOld;
+};
+
+}  // namespace
+
+// A new file gets 0666 less the umask, as every program's: a user who keeps
+// his files private (umask 077) finds his saves private too. A file that
+// is replaced keeps its own permissions whatever the umask.
+TEST_F(StreamFiles, AtomicStreamGivesANewFileThePermissionsTheUmaskAllows) {
+  const struct {
+    mode_t Umask;
+    mode_t Old;  // 0: no file yet
+    mode_t After;
+  } Cases[] = {
+      {077, 0, 0600}, {022, 0, 0644}, {002, 0, 0664}, {027, 0, 0640},
+      {077, 0644, 0644}, {022, 0600, 0600}, {000, 0640, 0640},
+  };
+  const std::string Name = Path("survey.dat");
+  for (const auto& C : Cases) {
+    fs::remove(Name);
+    if (C.Old != 0) {
+      std::ofstream(Name, std::ios::binary) << "old";
+      ASSERT_EQ(::chmod(Name.c_str(), C.Old), 0);
+    }
+    {
+      const TUmaskScope Umask(C.Umask);
+      EXPECT_EQ(AtomicSave(Name, "new"), "");
+    }
+    EXPECT_EQ(FileText(Name), "new");
+    EXPECT_EQ(ModeOf(Name), C.After) << "umask " << std::oct << C.Umask << ", old mode " << C.Old;
+  }
+}
+
+// A file with more names than one (hard links) is replaced under the name
+// saved: its other names keep the old file and its content, which the save
+// says, naming the file (a copy of a folder made of hard links, as backups
+// are made, keeps what it was made of).
+TEST_F(StreamFiles, AtomicStreamSaysThatOtherNamesKeepTheOldContent) {
+  const std::string Name = Path("survey.dat");
+  const struct {
+    int OtherNames;
+    const char* Said;
+  } Cases[] = {
+      {0, ""},
+      {1, "\" was replaced by a new file: its other name (a hard link) keeps the old content"},
+      {2, "\" was replaced by a new file: its 2 other names (hard links) keep the old content"},
+  };
+  for (const auto& C : Cases) {
+    for (const auto& Entry : fs::directory_iterator(FDir)) fs::remove(Entry.path());
+    std::ofstream(Name, std::ios::binary) << "old";
+    for (int I = 0; I < C.OtherNames; ++I) fs::create_hard_link(Name, Path("copy" + std::to_string(I) + ".dat"));
+    const std::string Note = AtomicSave(Name, "new");
+    EXPECT_EQ(Note, C.OtherNames == 0 ? "" : "\"" + Name + C.Said);
+    EXPECT_EQ(FileText(Name), "new");
+    for (int I = 0; I < C.OtherNames; ++I) EXPECT_EQ(FileText(Path("copy" + std::to_string(I) + ".dat")), "old");
+  }
+}
+
+// Links that lead in a circle are refused, naming the file, and stay as
+// they were: no regular file takes the link's place.
+TEST_F(StreamFiles, AtomicStreamRefusesALoopOfLinks) {
+  fs::create_symlink("b", FDir / "a");
+  fs::create_symlink("a", FDir / "b");
+  fs::create_symlink("self", FDir / "self");
+  const struct {
+    const char* Name;
+    std::string Path;
+  } Cases[] = {
+      {"a", "\"" + Path("a") + "\" -> \"" + Path("b") + "\" -> \"" + Path("a") + "\""},
+      {"self", "\"" + Path("self") + "\" -> \"" + Path("self") + "\""},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(StreamMessageOf<EFCreateError>([&] { AtomicSave(Path(C.Name), "new"); }),
+              "Cannot create file \"" + Path(C.Name) + "\". Its symbolic links lead in a circle: " + C.Path);
+  }
+  for (const char* Link : {"a", "b", "self"}) EXPECT_TRUE(fs::is_symlink(FDir / Link)) << Link;
+  EXPECT_EQ(FolderEntries(FDir), (std::vector<std::string>{"a", "b", "self"}));
+}
+
+// The system follows a link in a folder where everyone may make files (the
+// temporary folder: sticky and writable for all) only for the link's owner
+// or when the folder's owner made it, so that nobody can plant a link there
+// that makes another user write over his own file. The save follows links
+// itself and keeps the same rule: the administrator saving "survey.dat" in
+// such a folder, where another user made that name a link to a file in the
+// administrator's private folder (or to a name there that does not exist
+// yet), is refused, and neither file is touched.
+TEST_F(StreamFiles, AtomicStreamFollowsALinkInASharedFolderOnlyAsTheSystemDoes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making links that belong to other users needs the administrator";
+  constexpr uid_t Mallory = 4713, FolderOwner = 4714;
+  const std::string Shared = Path("shared"), Private = Path("private");
+  const std::string Secret = Private + "/secret.dat", Link = Shared + "/survey.dat";
+  fs::create_directory(Private);
+  ASSERT_EQ(::chmod(Private.c_str(), 0700), 0);
+  fs::create_directory(Shared);
+  const struct {
+    const char* What;
+    mode_t FolderMode;
+    uid_t FolderUid;
+    uid_t LinkUid;
+    std::string To;
+    bool Followed;
+  } Cases[] = {
+      {"another user's link to a private file", 01777, 0, Mallory, Secret, false},
+      {"another user's dangling link into a private folder", 01777, 0, Mallory, Private + "/new.dat", false},
+      {"another user's link in his own shared folder", 01777, Mallory, Mallory, Secret, true},
+      {"the folder owner's link, saved by another", 01777, FolderOwner, FolderOwner, Secret, true},
+      {"the saver's own link", 01777, FolderOwner, 0, Secret, true},
+      {"another user's link in a folder that is not sticky", 0777, 0, Mallory, Secret, true},
+  };
+  for (const auto& C : Cases) {
+    std::ofstream(Secret, std::ios::binary) << "root's own";
+    fs::remove(Private + "/new.dat");
+    fs::remove(Link);
+    ASSERT_EQ(::chown(Shared.c_str(), C.FolderUid, 0), 0);
+    ASSERT_EQ(::chmod(Shared.c_str(), C.FolderMode), 0);
+    fs::create_symlink(C.To, Link);
+    ASSERT_EQ(::lchown(Link.c_str(), C.LinkUid, C.LinkUid), 0);
+    const std::string Said = StreamMessageOf<EFCreateError>([&] { AtomicSave(Link, "planted"); });
+    if (C.Followed) {
+      EXPECT_EQ(Said, "(nothing raised)") << C.What;
+      EXPECT_EQ(FileText(C.To), "planted") << C.What;
+    } else {
+      EXPECT_EQ(Said, "Cannot create file \"" + Link + "\". It is a symbolic link of user 4713 in \"" + Shared +
+                          "\", a folder where everyone may make files: such a link is followed only for its "
+                          "owner or the folder's owner (root)")
+          << C.What;
+      EXPECT_EQ(FileText(Secret), "root's own") << C.What;
+      EXPECT_FALSE(fs::exists(Private + "/new.dat")) << C.What;
+    }
+    EXPECT_TRUE(fs::is_symlink(Link)) << C.What;
+    EXPECT_EQ(FolderEntries(Shared), std::vector<std::string>{"survey.dat"}) << C.What;
+  }
+  // Reached through a link of the saver's own, the planted link is named.
+  std::ofstream(Secret, std::ios::binary) << "root's own";
+  fs::remove(Link);
+  ASSERT_EQ(::chown(Shared.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(Shared.c_str(), 01777), 0);
+  fs::create_symlink(Secret, Link);
+  ASSERT_EQ(::lchown(Link.c_str(), Mallory, Mallory), 0);
+  fs::create_symlink(Link, Path("mine.dat"));
+  EXPECT_EQ(StreamMessageOf<EFCreateError>([&] { AtomicSave(Path("mine.dat"), "planted"); }),
+            "Cannot create file \"" + Path("mine.dat") + "\". \"" + Link + "\" is a symbolic link of user 4713 in \"" +
+                Shared + "\", a folder where everyone may make files: such a link is followed only for its owner or " +
+                "the folder's owner (root)");
+  EXPECT_EQ(FileText(Secret), "root's own");
+}
+
+namespace {
+
+// An access list as the system stores it: a version, then per entry its
+// kind, permissions and user or group id, all little-endian.
+std::string AccessList(std::initializer_list<std::array<unsigned, 3>> Entries) {
+  std::string Bytes;
+  const auto Put = [&Bytes](unsigned V, int Size) {
+    for (int I = 0; I < Size; ++I) Bytes += static_cast<char>((V >> (8 * I)) & 0xFF);
+  };
+  Put(2, 4);
+  for (const auto& E : Entries) {
+    Put(E[0], 2);
+    Put(E[1], 2);
+    Put(E[2], 4);
+  }
+  return Bytes;
+}
+
+std::string AccessListOf(const std::string& Name) {
+  std::string Bytes(1024, '\0');
+  const ssize_t N = ::getxattr(Name.c_str(), "system.posix_acl_access", Bytes.data(), Bytes.size());
+  return N < 0 ? std::string() : Bytes.substr(0, static_cast<size_t>(N));
+}
+
+}  // namespace
+
+// A file's access list (users and groups let in beside owner, group and
+// others) stays with it. Without it, the group's permissions, which stand
+// for the list's widest entry, would go to the whole group, and the users
+// let in would be shut out.
+TEST_F(StreamFiles, AtomicStreamKeepsTheReplacedFilesAccessList) {
+  constexpr unsigned Any = 0xFFFFFFFF;
+  // user::rw- user:4715:rw- group::--- mask::rw- other::---
+  const std::string List = AccessList({{0x01, 6, Any}, {0x02, 6, 4715}, {0x04, 0, Any}, {0x10, 6, Any}, {0x20, 0, Any}});
+  const std::string Name = Path("survey.dat");
+  std::ofstream(Name, std::ios::binary) << "old";
+  ASSERT_EQ(::chmod(Name.c_str(), 0600), 0);
+  if (::setxattr(Name.c_str(), "system.posix_acl_access", List.data(), List.size(), 0) != 0)
+    GTEST_SKIP() << "the temporary folder's file system keeps no access lists: " << std::strerror(errno);
+  ASSERT_EQ(ModeOf(Name), 0660u);  // the group's bits show the list's widest entry
+  EXPECT_EQ(AtomicSave(Name, "new"), "");
+  EXPECT_EQ(FileText(Name), "new");
+  EXPECT_EQ(AccessListOf(Name), List);
+  EXPECT_EQ(ModeOf(Name), 0660u);
+  // A file without one gets none.
+  const std::string Plain = Path("plain.dat");
+  std::ofstream(Plain, std::ios::binary) << "old";
+  ASSERT_EQ(::chmod(Plain.c_str(), 0640), 0);
+  EXPECT_EQ(AtomicSave(Plain, "new"), "");
+  EXPECT_EQ(AccessListOf(Plain), "");
+  EXPECT_EQ(ModeOf(Plain), 0640u);
 }

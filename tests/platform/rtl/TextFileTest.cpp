@@ -149,6 +149,12 @@ TEST_F(TextFileTest, ErrorsCarryTheRunTimesCodeAndTheName) {
 
   EXPECT_EQ(ErrorOf([&] { TTextFile F(Dir + "no/such/dir/a.dat"); F.Reset(); }).first, 3);
   EXPECT_EQ(ErrorOf([&] { TTextFile F(Dir + "no/such/dir/a.dat"); F.Rewrite(); }).first, 3);
+  // A link that leads back to itself is no file to write: refused, saying why.
+  std::filesystem::create_symlink("loop.dat", Dir + "loop.dat");
+  EXPECT_EQ(ErrorOf([&] { TTextFile F(Dir + "loop.dat"); F.Rewrite(); }),
+            std::make_pair(3, "Path not found: \"" + Dir + "loop.dat\". Its symbolic links lead in a circle: \"" +
+                                  Dir + "loop.dat\" -> \"" + Dir + "loop.dat\""));
+  EXPECT_TRUE(std::filesystem::is_symlink(Dir + "loop.dat"));
   EXPECT_EQ(ErrorOf([&] { TTextFile F(Dir + "no.dat"); F.Append(); }).first, 2);
   EXPECT_EQ(ErrorOf([&] { TTextFile F(Dir); F.Reset(); }).first, 5);  // a folder
   EXPECT_EQ(ErrorOf([&] { ReadAllText(Missing); }).first, 2);
