@@ -336,6 +336,9 @@ void TPlotExportFormBase::BSaveClick(TObject*) {
     SaveDialogNative->SetFileName("");
     SaveDialogNative->SetDefaultExt(PlotFileExtension);
     SaveDialogNative->SetFilter(MsgPlotwickFilesPwkPwk);
+    // A native chart file is ".pwk" whatever was typed: the dialog asks about that name.
+    SaveDialogNative->SetSaveNameRule(
+        [](const std::string& Chosen, Integer) { return ChangeFileExt(Chosen, "." + PlotFileExtension); });
     if (SaveDialogNative->Execute()) SaveNativeAs(SaveDialogNative->FileName());
   } else if (Page == TabData) {
     SaveDialogData->SetFileName("");

@@ -164,6 +164,26 @@ TEST(ExportDialog, APictureTakesTheFormatItsNameOrFilterEntrySays) {
   EXPECT_EQ(ShownDialogs().front().Text, Dir.File("d.bmp") + " already exists.\nDo you want to replace it?");
 }
 
+TEST(ExportDialog, ANativeSaveAsksAboutThePwkFileItWrites) {
+  TDialogRig R;
+  TTempFolder Dir;
+  R.Page(R.Form->TabNative);
+  std::ofstream(Dir.File("chart.pwk")) << "kept";
+  ClearShownDialogs();
+  TDialogRig::AnswerSave(Dir.File("chart.txt"), 1);
+  QueueDialogAnswer(IDNO);
+  R.Form->BSaveClick(nullptr);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_EQ(ReadBytes(Dir.File("chart.pwk")), "kept");
+  ASSERT_FALSE(ShownDialogs().empty());
+  EXPECT_EQ(ShownDialogs().front().Text, Dir.File("chart.pwk") + " already exists.\nDo you want to replace it?");
+  TDialogRig::AnswerSave(Dir.File("chart.txt"), 1);
+  QueueDialogAnswer(IDYES);
+  R.Form->BSaveClick(nullptr);
+  EXPECT_EQ(Head(Dir.File("chart.pwk"), 4), std::string("\x60\x30\x57\x01", 4));
+  EXPECT_EQ(Dir.Count(), 1u);
+}
+
 TEST(ExportDialog, TheDataFilterEntryChoosesTheDelimiter) {
   TDialogRig R;
   TPlotExportForm* F = R.Form.get();
