@@ -881,35 +881,27 @@ void TForm1::Chart1MouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer
 
 void TForm1::SpeedButton2Click(TObject*) {
   if (RefuseWhileBusy()) return;
+  // The dialog asks before it lets an existing file be replaced, about the
+  // name the chosen kind really writes.
+  SaveDialog1->SetSaveNameRule(SavedDataName);
   if (!SaveDialog1->Execute()) return;
-  const std::string Chosen = SaveDialog1->FileName();
+  const std::string Name = SaveDialog1->FileName();
   switch (SaveDialog1->FilterIndex()) {
-    case 1: {
-      const std::string Name = ForceExtension(Chosen, ".bmp");
-      if (ConfirmForcedName(Chosen, Name)) SaveChartBitmap(Name);
-      break;
-    }
-    case 2: {
-      const std::string Name = ForceExtension(Chosen, ".dat");
-      if (ConfirmForcedName(Chosen, Name)) SaveSurveyDataFile(Name);
-      break;
-    }
-    case 3: {
-      // An XYZ table may be named ".xyz" as well: a typed extension stays.
-      const std::string Name = ExtractFileExt(Chosen).empty() ? Chosen + ".dat" : Chosen;
-      if (ConfirmForcedName(Chosen, Name)) SaveSurferXYZFile(Name);
-      break;
-    }
+    case 1: SaveChartBitmap(Name); break;
+    case 2: SaveSurveyDataFile(Name); break;
+    case 3: SaveSurferXYZFile(Name); break;
     default: break;
   }
 }
 
-bool TForm1::ConfirmForcedName(const std::string& Chosen, const std::string& Forced) {
-  // The dialog asked about the name the user typed; the file actually
-  // written may be another one.
-  if (Forced == Chosen || !FileExists(Forced)) return true;
-  return MessageDlg(Forced + " already exists.\nDo you want to replace it?", mtConfirmation, {mbYes, mbNo}, 0) ==
-         mrYes;
+std::string TForm1::SavedDataName(const std::string& Chosen, Integer FilterIndex) {
+  switch (FilterIndex) {
+    case 1: return ForceExtension(Chosen, ".bmp");
+    case 2: return ForceExtension(Chosen, ".dat");
+    // An XYZ table may be named ".xyz" as well: a typed extension stays.
+    case 3: return ExtractFileExt(Chosen).empty() ? Chosen + ".dat" : Chosen;
+    default: return Chosen;
+  }
 }
 
 void TForm1::SaveSurveyDataFile(const std::string& FileName) {

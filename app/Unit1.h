@@ -237,7 +237,8 @@ private:
   void ClearStationLayout();
   bool RefuseWhileBusy();
   void ShowStorageError();
-  bool ConfirmForcedName(const std::string& Chosen, const std::string& Forced);
+  // The file "Save data" writes for the name chosen under a filter entry.
+  static std::string SavedDataName(const std::string& Chosen, Integer FilterIndex);
   // A save's message in the status bar; with a note on what the file could
   // not keep of the one it replaced, also in a warning.
   void TellSaved(const std::string& Text, const std::string& Note);

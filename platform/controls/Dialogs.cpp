@@ -135,6 +135,8 @@ bool TOpenDialog::AcceptNames(std::vector<std::string>& Names) {
     if (!FInitialDir.empty() && !std::filesystem::path(Name).is_absolute())
       Name = IncludeTrailingPathDelimiter(FInitialDir) + Name;
     if (ExtractFileExt(Name).empty() && !FDefaultExt.empty()) Name += "." + FDefaultExt;
+    // A save is asked about, and returns, the file it will really write.
+    if (Saving() && FSaveNameRule) Name = FSaveNameRule(Name, FFilterIndex);
     const bool Exists = FileExists(Name);
     const std::string Dir = ExtractFileDir(Name);
     if ((FOptions.Contains(ofPathMustExist) || FOptions.Contains(ofFileMustExist)) && !Dir.empty() &&
@@ -194,7 +196,9 @@ bool TOpenDialog::RunNative(std::vector<std::string>& Names) {
     if (FFilterIndex >= 1 && FFilterIndex <= Filters.size()) Dlg.selectNameFilter(Filters[FFilterIndex - 1]);
   }
   if (!FInitialDir.empty()) Dlg.setDirectory(QString::fromStdString(FInitialDir));
-  if (!FFileName.empty()) Dlg.selectFile(QString::fromStdString(FFileName));
+  // Shown again after a refused choice, the dialog offers that choice.
+  const std::string Offered = Names.empty() ? FFileName : Names.front();
+  if (!Offered.empty()) Dlg.selectFile(QString::fromStdString(Offered));
   if (!FDefaultExt.empty()) Dlg.setDefaultSuffix(QString::fromStdString(FDefaultExt));
   if (TOtherWindowsDisabled Others; Dlg.exec() != QDialog::Accepted) return false;
   Names.clear();

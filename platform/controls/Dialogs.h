@@ -98,6 +98,15 @@ public:
   // The dialog's window title: Title, or "Open" / "Save as" when it has none.
   std::string Caption() const;
 
+  // A save's rule for the file it really writes: the name the user chose and
+  // the filter entry in use give the name written (the entry's extension
+  // put in place, say). A save dialog checks that name, asks about it when
+  // it exists (ofOverwritePrompt; "No" keeps the dialog open) and returns it
+  // as FileName. Without a rule the chosen name is written.
+  using TSaveNameRule = std::function<std::string(const std::string& Chosen, Integer FilterIndex)>;
+  const TSaveNameRule& SaveNameRule() const { return FSaveNameRule; }
+  void SetSaveNameRule(TSaveNameRule Value) { FSaveNameRule = std::move(Value); }
+
   const TCloseQueryEvent& OnCanClose() const { return FOnCanClose; }
   void SetOnCanClose(TCloseQueryEvent Value) { FOnCanClose = std::move(Value); }
   const TNotifyEvent& OnTypeChange() const { return FOnTypeChange; }
@@ -107,8 +116,8 @@ public:
 
 protected:
   virtual bool Saving() const { return false; }
-  // Checks the names as the dialog would; false (after telling the user)
-  // when the dialog must stay open.
+  // Checks the names as the dialog would (a save's after its name rule);
+  // false (after telling the user) when the dialog must stay open.
   bool AcceptNames(std::vector<std::string>& Names);
 
 private:
@@ -118,6 +127,7 @@ private:
   Integer FFilterIndex = 1;
   TOpenOptions FOptions = {ofHideReadOnly, ofEnableSizing};
   std::unique_ptr<TStringList> FFiles;
+  TSaveNameRule FSaveNameRule;
   TCloseQueryEvent FOnCanClose;
   TNotifyEvent FOnTypeChange;
 };

@@ -32,8 +32,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -369,6 +371,67 @@ TEST_F(MainWindowCommands, SaveDataWritesTheChosenKind) {
   EXPECT_EQ(Back.size(), 5u) << "the data file was kept";
   Save(1, Base + ".png");
   EXPECT_TRUE(FileExists(Base + ".bmp"));
+}
+
+// Choosing the survey's own file by a slip would lose its station numbers:
+// the save dialog asks first, about the file the chosen kind really writes,
+// and "No" leaves the file alone and the dialog open for another name.
+TEST_F(MainWindowCommands, SaveDataAsksBeforeReplacingTheFileItWillWrite) {
+  Form->OpenSurveyFile(ViewsDataFile("two_electrode.dat"));
+  const std::string Stem = ViewsTempFile("asked"), Survey = Stem + ".dat", Other = ViewsTempFile("asked_other.dat");
+  const std::string Question = Survey + " already exists.\nDo you want to replace it?";
+  const auto Bytes = [](const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const auto AnswerSave = [](Integer Filter, const std::string& Name) {
+    TDialogAnswer A;
+    A.Result = IDOK;
+    A.Text = Name;
+    A.Action = [Filter](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(Filter); };
+    QueueDialogAnswer(A);
+  };
+  const struct {
+    const char* What;
+    Integer Filter;
+    std::string Typed;
+    Integer Answer;  // to the question; 0: none is asked
+  } Cases[] = {
+      {"the survey's own name, no", 2, Survey, IDNO},
+      {"the survey's own name, yes", 2, Survey, IDYES},
+      {"the name the filter's \".dat\" is added to, no", 2, Stem, IDNO},
+      {"the name the filter's \".dat\" is added to, yes", 2, Stem, IDYES},
+      {"an XYZ table under the survey's name, no", 3, Survey, IDNO},
+      {"a picture: the filter makes it \".bmp\"", 1, Survey, 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::ofstream(Survey, std::ios::binary) << "the survey\r\n";
+    for (const std::string& Name : {Other, Stem + ".bmp"}) DeleteFile(Name);
+    ClearShownDialogs();
+    ClearDialogAnswers();
+    AnswerSave(C.Filter, C.Typed);
+    if (C.Answer != 0) QueueDialogAnswer(C.Answer);
+    if (C.Answer == IDNO) AnswerSave(C.Filter, Other);  // the dialog, still open, takes another name
+    Form->SpeedButton2->Click();
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    const auto Asked = std::find_if(ShownDialogs().begin(), ShownDialogs().end(),
+                                    [](const TShownDialog& D) { return D.Kind == "MessageBox"; });
+    if (C.Answer == 0) {
+      EXPECT_EQ(Asked, ShownDialogs().end());
+      EXPECT_TRUE(FileExists(Stem + ".bmp"));
+    } else if (Asked == ShownDialogs().end()) {
+      ADD_FAILURE() << "not asked";
+    } else {
+      EXPECT_EQ(Asked->Caption, "Save data");
+      EXPECT_EQ(Asked->Text, Question);
+    }
+    EXPECT_EQ(Bytes(Survey) == "the survey\r\n", C.Answer != IDYES) << Bytes(Survey).substr(0, 40);
+    EXPECT_EQ(FileExists(Other), C.Answer == IDNO);
+    ASSERT_FALSE(ShownDialogs().empty());
+    EXPECT_EQ(ShownDialogs().back().Kind, "SaveDialog");
+    EXPECT_EQ(ShownDialogs().back().Text, C.Answer == IDNO ? Other : C.Answer == IDYES ? Survey : Stem + ".bmp");
+  }
 }
 
 TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBack) {

@@ -13,10 +13,15 @@ void TMapFiles::SavePicture() {
   auto Dialog = std::make_unique<TSaveDialog>(FChart);
   Dialog->SetFilter("Bitmap files [*.bmp]|*.bmp|PNG files [*.png]|*.png");
   Dialog->SetTitle("Save picture");
+  // The chosen entry's extension is put in place; the dialog asks before
+  // an existing file of that name is replaced.
+  Dialog->SetOptions(Dialog->Options() + TOpenOptions{ofOverwritePrompt});
+  Dialog->SetSaveNameRule([](const std::string& Chosen, Integer FilterIndex) {
+    return ChangeFileExt(Chosen, FilterIndex == 2 ? ".png" : ".bmp");
+  });
   if (!Dialog->Execute()) return;
   const bool Png = Dialog->FilterIndex() == 2;
-  const std::string FileName = ChangeFileExt(Dialog->FileName(), Png ? ".png" : ".bmp");
-  if (!MayReplaceFile(FileName)) return;
+  const std::string FileName = Dialog->FileName();
   // The chart at its own size, written through a temporary file: a failed
   // save keeps the old file, and no bitmap is ever left under a PNG name.
   std::unique_ptr<TBitmap> Picture(FChart->RenderBitmap(clWhite, FChart->DrawingBounds(), pf24bit));
@@ -27,10 +32,11 @@ void TMapFiles::SaveXYZ(const ar3d& Vertices, Integer Count) {
   auto Dialog = std::make_unique<TSaveDialog>(FChart);
   Dialog->SetFilter("XYZ files [*.dat, *.xyz]|*.dat;*.xyz");
   Dialog->SetTitle("Save XYZ file");
-  if (!Dialog->Execute()) return;
   // A name typed with an extension (".xyz") keeps it; a bare one gets ".dat".
-  std::string FileName = Dialog->FileName();
-  if (ExtractFileExt(FileName).empty()) FileName += ".dat";
-  if (!MayReplaceFile(FileName)) return;
-  WriteXYZFile(FileName, Vertices, Count);
+  Dialog->SetOptions(Dialog->Options() + TOpenOptions{ofOverwritePrompt});
+  Dialog->SetSaveNameRule([](const std::string& Chosen, Integer) {
+    return ExtractFileExt(Chosen).empty() ? Chosen + ".dat" : Chosen;
+  });
+  if (!Dialog->Execute()) return;
+  WriteXYZFile(Dialog->FileName(), Vertices, Count);
 }

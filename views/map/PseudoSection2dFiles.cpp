@@ -3,7 +3,6 @@
 
 #include "platform/classes/IniFiles.h"
 #include "platform/classes/Workers.h"
-#include "platform/controls/Dialogs.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Strings.h"
@@ -225,12 +224,6 @@ bool ColorFromText(std::string_view Text, TColor& Color) {
   if (Parts.size() < 3) return false;
   Color = Rgb(Parts[0], Parts[1], Parts[2]);
   return true;
-}
-
-bool MayReplaceFile(const std::string& FileName) {
-  if (!FileExists(FileName)) return true;
-  return MessageDlg("The file \"" + FileName + "\" already exists. Replace it?", mtConfirmation, {mbYes, mbNo}, 0) ==
-         mrYes;
 }
 
 void WriteLevelFile(const std::string& FileName, const TMapLevelSet& Set) {

@@ -41,11 +41,6 @@ std::vector<std::string> SplitQuotedTokens(std::string_view Line);
 // text is neither (no name and fewer than three integers).
 bool ColorFromText(std::string_view Text, TColor& Color);
 
-// Whether a file chosen to be written may be: a file already there (perhaps
-// reached only through the extension given to the name after the dialog)
-// is replaced only when the user says so.
-bool MayReplaceFile(const std::string& FileName);
-
 // Writes the level set as an LVL2 file.
 void WriteLevelFile(const std::string& FileName, const TMapLevelSet& Set);
 

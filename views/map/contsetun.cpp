@@ -293,8 +293,9 @@ void Tcontsetfrm::SpeedButton2Click(TObject*) {
 }
 
 void Tcontsetfrm::SpeedButton1Click(TObject*) {
+  // Level files are ".lvl" whatever was typed; the dialog asks before an
+  // existing one is replaced.
+  SaveDialog1->SetSaveNameRule([](const std::string& Chosen, Integer) { return ChangeFileExt(Chosen, ".lvl"); });
   if (!SaveDialog1->Execute()) return;
-  const std::string FileName = ChangeFileExt(SaveDialog1->FileName(), ".lvl");
-  if (!MayReplaceFile(FileName)) return;
-  WriteLevelFile(FileName, LevelSet());
+  WriteLevelFile(SaveDialog1->FileName(), LevelSet());
 }

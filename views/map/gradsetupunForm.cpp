@@ -269,10 +269,11 @@ void Tgradfrmsetup::SpeedButton1Click(TObject*) {
 }
 
 void Tgradfrmsetup::SpeedButton2Click(TObject*) {
+  // Palette files are ".csf" whatever was typed; the dialog asks before an
+  // existing one is replaced.
+  SaveDialog1->SetSaveNameRule([](const std::string& Chosen, Integer) { return ChangeFileExt(Chosen, ".csf"); });
   if (!FPalette || !SaveDialog1->Execute()) return;
-  const std::string FileName = ChangeFileExt(SaveDialog1->FileName(), ".csf");
-  if (!MayReplaceFile(FileName)) return;
-  WritePaletteFile(FileName, *FPalette);
+  WritePaletteFile(SaveDialog1->FileName(), *FPalette);
   DrawStrip();
 }
 

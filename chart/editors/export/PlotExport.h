@@ -266,6 +266,9 @@ public:
   // entry, else the selected one; a name matching neither gets the
   // format's extension. Answers the name written.
   std::string SavePictureAs(const std::string& FileName, Integer FilterIndex);
+  // The format SavePictureAs writes FileName in, and (in Name) the name it
+  // writes; nil when there is none.
+  TPlotExportFormat* PictureFormatFor(const std::string& FileName, Integer FilterIndex, std::string& Name) const;
   void SaveNativeAs(const std::string& FileName);
   // The data page's filter entry FilterIndex (1..8) chooses the kind and
   // the delimiter before the data are written.

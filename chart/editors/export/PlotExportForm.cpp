@@ -260,34 +260,37 @@ void TPlotExportFormBase::BCopyClick(TObject*) {
   }
 }
 
-std::string TPlotExportFormBase::SavePictureAs(const std::string& FileName, Integer FilterIndex) {
-  TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
-  Screen->SetCursor(crHourGlass);
+TPlotExportFormat* TPlotExportFormBase::PictureFormatFor(const std::string& FileName, Integer FilterIndex,
+                                                         std::string& Name) const {
   const std::string Ext = LowerExtension(FileName);
-  TPlotExportFormat* Format = nullptr;
+  Name = FileName;
   // The name says what the file is: its extension picks the format first.
   for (const auto& F : FFormats) {
-    if (auto* Emf = dynamic_cast<TEMFExportFormat*>(F.get()); Emf && (Ext == "emf" || Ext == "wmf")) {
-      Emf->OptionsForm(true);
-      if (Emf->Options() && Emf->Options()->CBEnhanced) Emf->Options()->CBEnhanced->SetChecked(Ext == "emf");
-      Format = Emf;
-      break;
-    }
-    if (LowerCase(F->DefaultExtension()) == Ext) {
+    if (dynamic_cast<TEMFExportFormat*>(F.get()) && (Ext == "emf" || Ext == "wmf")) return F.get();
+    if (LowerCase(F->DefaultExtension()) == Ext) return F.get();
+  }
+  TPlotExportFormat* Format = nullptr;
+  for (const auto& F : FFormats)
+    if (F->OwnsFilterIndex(FilterIndex)) {
       Format = F.get();
       break;
     }
-  }
-  std::string Name = FileName;
-  if (!Format) {
-    for (const auto& F : FFormats)
-      if (F->OwnsFilterIndex(FilterIndex)) {
-        Format = F.get();
-        break;
-      }
-    if (!Format) Format = SelectedFormat();
-    if (!Format) return std::string();
-    Name = ChangeFileExt(FileName, "." + Format->DefaultExtension());
+  if (!Format) Format = SelectedFormat();
+  if (Format) Name = ChangeFileExt(FileName, "." + Format->DefaultExtension());
+  return Format;
+}
+
+std::string TPlotExportFormBase::SavePictureAs(const std::string& FileName, Integer FilterIndex) {
+  TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
+  Screen->SetCursor(crHourGlass);
+  std::string Name;
+  TPlotExportFormat* Format = PictureFormatFor(FileName, FilterIndex, Name);
+  if (!Format) return std::string();
+  // A metafile's own name says which kind of metafile.
+  const std::string Ext = LowerExtension(FileName);
+  if (auto* Emf = dynamic_cast<TEMFExportFormat*>(Format); Emf && (Ext == "emf" || Ext == "wmf")) {
+    Emf->OptionsForm(true);
+    if (Emf->Options() && Emf->Options()->CBEnhanced) Emf->Options()->CBEnhanced->SetChecked(Ext == "emf");
   }
   ApplySize(Format);
   Format->SavePictureFile(Name);
@@ -323,11 +326,19 @@ void TPlotExportFormBase::BSaveClick(TObject*) {
     SaveDialogPicture->SetDefaultExt(Format->DefaultExtension());
     SaveDialogPicture->SetFilterIndex(Format->DialogFilterIndex());
     SaveDialogPicture->SetFileName("");
+    // The dialog asks about the name the picture is really written under.
+    SaveDialogPicture->SetSaveNameRule([this](const std::string& Chosen, Integer FilterIndex) {
+      std::string Name;
+      return PictureFormatFor(Chosen, FilterIndex, Name) ? Name : Chosen;
+    });
     if (SaveDialogPicture->Execute()) SavePictureAs(SaveDialogPicture->FileName(), SaveDialogPicture->FilterIndex());
   } else if (Page == TabNative) {
     SaveDialogNative->SetFileName("");
     SaveDialogNative->SetDefaultExt(PlotFileExtension);
     SaveDialogNative->SetFilter(MsgPlotwickFilesPwkPwk);
+    // A native chart file is ".pwk" whatever was typed: the dialog asks about that name.
+    SaveDialogNative->SetSaveNameRule(
+        [](const std::string& Chosen, Integer) { return ChangeFileExt(Chosen, "." + PlotFileExtension); });
     if (SaveDialogNative->Execute()) SaveNativeAs(SaveDialogNative->FileName());
   } else if (Page == TabData) {
     SaveDialogData->SetFileName("");

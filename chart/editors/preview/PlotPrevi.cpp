@@ -249,9 +249,14 @@ void TChartPreview::Button1Click(TObject*) {
   TSaveDialog Dialog(nullptr);
   Dialog.SetFilter("Bitmap files|*.bmp|PNG files|*.png");
   Dialog.SetTitle("Save");
+  // The chosen entry's extension is put in place; the dialog asks before
+  // an existing file of that name is replaced.
+  Dialog.SetOptions(Dialog.Options() + TOpenOptions{ofOverwritePrompt});
+  Dialog.SetSaveNameRule([](const std::string& Chosen, Integer FilterIndex) {
+    return ChangeFileExt(Chosen, FilterIndex == 2 ? ".png" : ".bmp");
+  });
   if (!Dialog.Execute()) return;
-  const bool Png = Dialog.FilterIndex() == 2;
-  SavePaperPicture(ChangeFileExt(Dialog.FileName(), Png ? ".png" : ".bmp"), Png);
+  SavePaperPicture(Dialog.FileName(), Dialog.FilterIndex() == 2);
 }
 
 void TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {

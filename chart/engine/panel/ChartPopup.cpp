@@ -102,9 +102,12 @@ void TCustomChart::SeriesPopupClick(Integer Item) {
         TSaveDialog Dialog(nullptr);
         Dialog.SetFilter("Text files|*.txt");
         Dialog.SetTitle("Save");
+        // Saved as ".txt" whatever was typed; the dialog asks before an
+        // existing file of that name is replaced.
+        Dialog.SetOptions(Dialog.Options() + TOpenOptions{ofOverwritePrompt});
+        Dialog.SetSaveNameRule([](const std::string& Chosen, Integer) { return ChangeFileExt(Chosen, ".txt"); });
         if (!Dialog.Execute()) break;
-        const std::string FileName = ChangeFileExt(Dialog.FileName(), ".txt");
-        Dialog.SetFileName(FileName);
+        const std::string FileName = Dialog.FileName();
         const TChartAxis* H = S->ActiveHorizAxis;
         const TChartAxis* V = S->ActiveVertAxis;
         const Double HOffset = H ? H->LabelValueOffset : 0, HFactor = H ? H->LabelValueFactor : 1;

@@ -148,6 +148,38 @@ TEST_F(Dialogs, SaveDialogAsksBeforeOverwriting) {
   EXPECT_FALSE(D.Execute());
 }
 
+// A save that puts the chosen filter entry's extension in place is asked
+// about, and returns, the name it will really write.
+TEST_F(Dialogs, SaveDialogAsksAboutTheNameItsRuleWrites) {
+  TSaveDialog D(nullptr);
+  D.SetFilter("Data|*.dat|Picture|*.bmp");
+  D.SetOptions({ofOverwritePrompt});
+  D.SetSaveNameRule([](const std::string& Chosen, Integer Filter) {
+    return ChangeFileExt(Chosen, Filter == 2 ? ".bmp" : ".dat");
+  });
+  const std::string Existing = MakeFile("survey.dat");
+  const std::string Typed = ChangeFileExt(Existing, "");
+  ClearShownDialogs();
+  QueueDialogAnswer(IDOK, Typed);
+  QueueDialogAnswer(IDNO);
+  TDialogAnswer Picture;  // the same name under the picture entry: nothing to ask
+  Picture.Text = Typed;
+  Picture.Action = [](TObject* Dlg) { static_cast<TSaveDialog*>(Dlg)->SetFilterIndex(2); };
+  QueueDialogAnswer(Picture);
+  ASSERT_TRUE(D.Execute());
+  EXPECT_EQ(D.FileName(), Typed + ".bmp");
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  ASSERT_EQ(ShownDialogs().size(), 2u);
+  EXPECT_EQ(ShownDialogs()[0].Text, Existing + " already exists.\nDo you want to replace it?");
+  EXPECT_EQ(ShownDialogs()[0].Caption, "Save as");
+
+  D.SetFilterIndex(1);
+  QueueDialogAnswer(IDOK, Typed + ".txt");
+  QueueDialogAnswer(IDYES);
+  ASSERT_TRUE(D.Execute());
+  EXPECT_EQ(D.FileName(), Existing);
+}
+
 TEST_F(Dialogs, ColorFontAndPrintDialogsTakeTheirAnswers) {
   TColorDialog C(nullptr);
   QueueDialogAnswer(IDOK, "clRed");

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -128,6 +129,13 @@ TEST(MapCommands, PicturesAndTablesTakeTheFiltersExtensionAndReplaceOnlyWhenAllo
   auto M = NewMap();
   LoadMap(M.get());
   ClearDialogAnswers();
+  // Whether the save dialog asked before replacing the file of that name.
+  const auto Question = [](const std::string& Caption, const std::string& Name) {
+    const auto& Shown = ShownDialogs();
+    return std::any_of(Shown.begin(), Shown.end(), [&](const TShownDialog& D) {
+      return D.Kind == "MessageBox" && D.Caption == Caption && D.Text == Name + " already exists.\nDo you want to replace it?";
+    });
+  };
   // The PNG filter with a ".bmp" name writes a PNG named ".png", and the
   // bitmap filter with a ".png" name a bitmap named ".bmp".
   AnswerSave(Dir.File("map.bmp"), 2);
@@ -137,14 +145,29 @@ TEST(MapCommands, PicturesAndTablesTakeTheFiltersExtensionAndReplaceOnlyWhenAllo
   AnswerSave(Dir.File("other.png"), 1);
   M->ExecuteCommand(miSavePicture);
   EXPECT_EQ(Bytes(Dir.File("other.bmp")).substr(0, 2), "BM");
+  // The picture's own name, chosen again: asked about, and kept on "No".
+  std::ofstream(Dir.File("other.bmp")) << "kept";
+  ClearShownDialogs();
+  AnswerSave(Dir.File("other"), 1);
+  QueueDialogAnswer(mrNo);
+  M->ExecuteCommand(miSavePicture);
+  EXPECT_TRUE(Question("Save picture", Dir.File("other.bmp")));
+  EXPECT_EQ(Bytes(Dir.File("other.bmp")), "kept");
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
 
-  // "survey" becomes "survey.dat": an existing survey file of that name is
-  // replaced only when the user says yes.
+  // "survey" becomes "survey.dat": the dialog asks about that name, and an
+  // existing survey file of that name is replaced only when the user says
+  // yes; "No" keeps the dialog open for another name.
   std::ofstream(Dir.File("survey.dat")) << "the survey";
+  ClearShownDialogs();
   AnswerSave(Dir.File("survey"));
   QueueDialogAnswer(mrNo);
+  AnswerSave(Dir.File("stations"));
   M->ExecuteCommand(miSaveXyz);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_TRUE(Question("Save XYZ file", Dir.File("survey.dat")));
   EXPECT_EQ(Bytes(Dir.File("survey.dat")), "the survey");
+  EXPECT_EQ(Bytes(Dir.File("stations.dat")).substr(0, 7), "X\tY\tZ\r\n");
   AnswerSave(Dir.File("survey"));
   QueueDialogAnswer(mrYes);
   M->ExecuteCommand(miSaveXyz);

@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 namespace {
 
 // The dialog shown for a chart with a red line of three points.
@@ -146,6 +148,40 @@ TEST(ExportDialog, APictureTakesTheFormatItsNameOrFilterEntrySays) {
     EXPECT_EQ(Head(Dir.File(C.Written), 4).substr(0, C.Magic.size()), C.Magic) << C.Name;
   }
   EXPECT_EQ(Dir.Count(), 6u);
+
+  // "d.png" under the bitmap entry is written as "d.bmp", which is there:
+  // the dialog asks about it, and "No" keeps it and leaves the dialog open.
+  std::ofstream(Dir.File("d.bmp"), std::ios::trunc) << "kept";
+  ClearShownDialogs();
+  TDialogRig::AnswerSave(Dir.File("d.png"), 3);
+  QueueDialogAnswer(IDNO);
+  TDialogRig::AnswerSave(Dir.File("g.png"), 3);
+  R.Form->BSaveClick(nullptr);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_EQ(ReadBytes(Dir.File("d.bmp")), "kept");
+  EXPECT_EQ(Head(Dir.File("g.bmp"), 2), "BM");
+  ASSERT_FALSE(ShownDialogs().empty());
+  EXPECT_EQ(ShownDialogs().front().Text, Dir.File("d.bmp") + " already exists.\nDo you want to replace it?");
+}
+
+TEST(ExportDialog, ANativeSaveAsksAboutThePwkFileItWrites) {
+  TDialogRig R;
+  TTempFolder Dir;
+  R.Page(R.Form->TabNative);
+  std::ofstream(Dir.File("chart.pwk")) << "kept";
+  ClearShownDialogs();
+  TDialogRig::AnswerSave(Dir.File("chart.txt"), 1);
+  QueueDialogAnswer(IDNO);
+  R.Form->BSaveClick(nullptr);
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_EQ(ReadBytes(Dir.File("chart.pwk")), "kept");
+  ASSERT_FALSE(ShownDialogs().empty());
+  EXPECT_EQ(ShownDialogs().front().Text, Dir.File("chart.pwk") + " already exists.\nDo you want to replace it?");
+  TDialogRig::AnswerSave(Dir.File("chart.txt"), 1);
+  QueueDialogAnswer(IDYES);
+  R.Form->BSaveClick(nullptr);
+  EXPECT_EQ(Head(Dir.File("chart.pwk"), 4), std::string("\x60\x30\x57\x01", 4));
+  EXPECT_EQ(Dir.Count(), 1u);
 }
 
 TEST(ExportDialog, TheDataFilterEntryChoosesTheDelimiter) {

@@ -16,6 +16,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <fstream>
+
 namespace {
 
 class PreviewWindowTest : public ControlsTest {
@@ -204,6 +206,18 @@ TEST_F(PreviewWindowTest, SaveWritesTheNamedKindOfPicture) {
   QueueDialogAnswer(Answer);
   W->Button1Click(W->Button1);
   EXPECT_EQ(ReadBytes(Dir.File("paper.bmp")).substr(0, 2), "BM");
+  // "paper" under the BMP filter is "paper.bmp", which is there: the dialog
+  // asks, and "No" keeps it.
+  std::ofstream(Dir.File("paper.bmp")) << "kept";
+  ClearShownDialogs();
+  Answer.Text = Dir.File("paper");
+  QueueDialogAnswer(Answer);
+  QueueDialogAnswer(IDNO);
+  W->Button1Click(W->Button1);
+  EXPECT_EQ(ReadBytes(Dir.File("paper.bmp")), "kept");
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  ASSERT_FALSE(ShownDialogs().empty());
+  EXPECT_EQ(ShownDialogs().front().Text, Dir.File("paper.bmp") + " already exists.\nDo you want to replace it?");
   // Cancelled: nothing written.
   QueueDialogAnswer(IDCANCEL);
   W->Button1Click(W->Button1);

@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
-constexpr Integer IdOk = 1, IdCancel = 2;
+constexpr Integer IdOk = 1, IdCancel = 2, IdNo = 7;
 
 // The first point (scanned every pixel) where the chart shows Kind.
 TPoint PopupFindPart(TCustomChart* C, TChartHitKind Kind, TChartAxis* Axis = nullptr) {
@@ -151,10 +154,21 @@ TEST(ChartPopup, SeriesMenuSavesRestoresAndEdits) {
   std::vector<std::string> Lines;
   while (!F.Eof()) Lines.push_back(F.ReadLn());
   F.CloseFile();
-  std::remove(Saved.c_str());
   ASSERT_EQ(Lines.size(), 4u);
   EXPECT_EQ(Lines[0], "X\tY");
   EXPECT_EQ(Lines[2], " 1.00000000000000E+0001\t 6.00000000000000E+0000") << "X times 2, Y plus 1";
+  // Saved again under the same typed name: the dialog asks about the ".txt"
+  // file, and "No" keeps it.
+  std::ofstream(Saved, std::ios::trunc) << "kept";
+  QueueDialogAnswer(IdOk, "Save");
+  QueueDialogAnswer(IdOk, Typed);
+  QueueDialogAnswer(IdNo);
+  C->ProcessMouseDown(mbRight, TShiftState{ssShift, ssRight}, OnSeries.X, OnSeries.Y);
+  Application->ProcessMessages();
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  std::ifstream Kept(Saved);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Kept), {}), "kept");
+  std::remove(Saved.c_str());
 
   // "Default" hands the series' own snapshot to the series settings reader.
   Rig.Line->DefaultSettings = "the snapshot";
