@@ -72,8 +72,9 @@ inline size_t JpegScanStart(const std::vector<Byte>& J) {
 // A greyscale baseline JPEG of Width x Height pixels (multiples of 8) as an
 // encoder writes one of a photograph: Huffman tables of the code lengths of
 // the usual ones (so that data gone wrong mostly still decodes to blocks),
-// each block a few coefficients drawn from Seed.
-inline std::vector<Byte> NoisyJpeg(Integer Width, Integer Height, unsigned Seed) {
+// each block a few coefficients drawn from Seed; with an Interval, a
+// restart marker after every Interval blocks.
+inline std::vector<Byte> NoisyJpeg(Integer Width, Integer Height, unsigned Seed, Integer Interval = 0) {
   std::vector<Byte> J = {0xFF, 0xD8};
   const auto Segment = [&J](Byte Marker, const std::vector<Byte>& Body) {
     J.insert(J.end(), {0xFF, Marker, Byte((Body.size() + 2) >> 8), Byte(Body.size() + 2)});
@@ -83,6 +84,7 @@ inline std::vector<Byte> NoisyJpeg(Integer Width, Integer Height, unsigned Seed)
   Quant[0] = 0;
   Segment(0xDB, Quant);
   Segment(0xC0, {8, Byte(Height >> 8), Byte(Height), Byte(Width >> 8), Byte(Width), 1, 1, 0x11, 0});
+  if (Interval) Segment(0xDD, {Byte(Interval >> 8), Byte(Interval)});
   // The code lengths of the usual luminance tables; the AC values every
   // run (0..15) of every size (1..10), the end of a block and the run of 16
   // zeros, the short ones first.
@@ -140,6 +142,10 @@ inline std::vector<Byte> NoisyJpeg(Integer Width, Integer Height, unsigned Seed)
     return Integer(State >> 8) % (2 * Range + 1) - Range;
   };
   for (Integer B = 0; B < Width / 8 * (Height / 8); ++B) {
+    if (Interval && B && B % Interval == 0) {
+      if (Count) Put(0x7F, 8 - Count);
+      J.insert(J.end(), {0xFF, Byte(0xD0 + (B / Interval - 1) % 8)});
+    }
     const Integer Diff = Draw(40);
     PutNumber(Dc[size_t(SizeOf(Diff))], SizeOf(Diff), Diff);
     Integer K = 1;

@@ -170,6 +170,15 @@ TEST(JpegPicture, DamagedPictureDataIsSaidWhateverTheReaderWarnedFirst) {
     State = State * 1664525u + 1013904223u;
     Scrambled[From + K] = Byte(State >> 24) == 0xFF ? 0xFE : Byte(State >> 24);
   }
+  // With a restart marker every 37 blocks: one left out, or two swapped.
+  const std::vector<Byte> Restarts = NoisyJpeg(800, 600, 7, 37);
+  std::vector<Byte> RestartLost = Restarts, RestartsSwapped = Restarts;
+  std::vector<size_t> At;
+  for (size_t P = JpegScanStart(Restarts); P + 1 < Restarts.size(); ++P)
+    if (Restarts[P] == 0xFF && (Restarts[P + 1] & 0xF8) == 0xD0) At.push_back(P);
+  ASSERT_EQ(At.size(), 800u / 8 * (600 / 8) / 37);
+  RestartLost.erase(RestartLost.begin() + long(At[100]), RestartLost.begin() + long(At[100] + 2));
+  std::swap(RestartsSwapped[At[200] + 1], RestartsSwapped[At[201] + 1]);
   // A JFIF header of revision 2.01 and 4 stray bytes before the first
   // table, which the reader warns of and reads past.
   const size_t Added = 22;
@@ -194,6 +203,9 @@ TEST(JpegPicture, DamagedPictureDataIsSaidWhateverTheReaderWarnedFirst) {
   } Cases[] = {
       {"photo.jpg", Photo, nullptr},
       {"photo_scrambled.jpg", Scrambled, "lost its place"},
+      {"photo_restarts.jpg", Restarts, nullptr},
+      {"photo_restart_lost.jpg", RestartLost, "damaged"},
+      {"photo_restarts_swapped.jpg", RestartsSwapped, "damaged"},
       {"jfif_201_photo.jpg", PhotoWarned, nullptr},
       {"jfif_201_photo_scrambled.jpg", ScrambledWarned, "its picture data lost its place: "},
       {"jfif_201_flat.jpg", FlatWarned, nullptr},
