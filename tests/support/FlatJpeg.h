@@ -161,3 +161,16 @@ inline std::vector<Byte> NoisyJpeg(Integer Width, Integer Height, unsigned Seed,
   J.insert(J.end(), {0xFF, 0xD9});
   return J;
 }
+
+// J with Count random bytes (drawn from Seed) written over its picture data
+// a third of the way in; none of them makes a marker.
+inline std::vector<Byte> ScrambledJpeg(std::vector<Byte> J, size_t Count, uint32_t Seed) {
+  const size_t Scan = JpegScanStart(J);
+  size_t From = Scan + (J.size() - Scan) / 3;
+  while (J[From - 1] == 0xFF) ++From;  // no stuffed byte before them
+  for (size_t K = 0; K < Count && From + K + 2 < J.size(); ++K) {
+    Seed = Seed * 1664525u + 1013904223u;
+    J[From + K] = Byte(Seed >> 24) == 0xFF ? 0xFE : Byte(Seed >> 24);
+  }
+  return J;
+}

@@ -161,15 +161,7 @@ TEST(JpegPicture, DamagedPictureDataIsSaidWhateverTheReaderWarnedFirst) {
   const std::vector<Byte> Photo = NoisyJpeg(800, 600, 7);
   const size_t PhotoScan = JpegScanStart(Photo);
   ASSERT_GT(PhotoScan, 0u);
-  std::vector<Byte> Scrambled = Photo;
-  uint32_t State = 12345;
-  // No marker among them, nor made of a stuffed byte before them.
-  size_t From = PhotoScan + (Photo.size() - PhotoScan) / 3;
-  while (Photo[From - 1] == 0xFF) ++From;
-  for (size_t K = 0; K < 256; ++K) {
-    State = State * 1664525u + 1013904223u;
-    Scrambled[From + K] = Byte(State >> 24) == 0xFF ? 0xFE : Byte(State >> 24);
-  }
+  const std::vector<Byte> Scrambled = ScrambledJpeg(Photo, 256, 12345);
   // With a restart marker every 37 blocks: one left out, or two swapped.
   const std::vector<Byte> Restarts = NoisyJpeg(800, 600, 7, 37);
   std::vector<Byte> RestartLost = Restarts, RestartsSwapped = Restarts;
