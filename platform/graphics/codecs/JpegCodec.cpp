@@ -28,12 +28,15 @@ struct TJpegFault {
 
 // A Huffman table of a DHT segment as decoding needs it: for each code
 // length the largest code of that length (-1: none) and where its values
-// start among Values.
+// start among Values; and for the codes of at most 8 bits, their length and
+// value by the 8 bits that begin with them (length 0: a longer code).
 struct THuffmanTable {
   bool Defined = false;
   int32_t MaxCode[17] = {};
   int32_t Offset[17] = {};  // the value of code C of length L is Values[Offset[L] + C]
   Byte Values[256] = {};
+  Byte ShortLength[256] = {};
+  Byte ShortValue[256] = {};
 };
 
 // Reads a DHT segment's tables into DC and AC; false when it is not one.
@@ -44,73 +47,74 @@ bool ReadHuffmanTables(const Byte* Segment, size_t Length, THuffmanTable (&Dc)[4
     const Byte Kind = Segment[P];
     if ((Kind >> 4) > 1 || (Kind & 15) > 3) return false;
     THuffmanTable& T = ((Kind >> 4) ? Ac : Dc)[Kind & 15];
+    T = {};
     size_t Count = 0;
     for (int L = 1; L <= 16; ++L) Count += Segment[P + size_t(L)];
     if (Count > 256 || Length - P - 17 < Count) return false;
+    std::memcpy(T.Values, Segment + P + 17, Count);
     int32_t Code = 0;
     size_t First = 0;
     for (int L = 1; L <= 16; ++L) {
       const int32_t N = Segment[P + size_t(L)];
       T.Offset[L] = int32_t(First) - Code;
       T.MaxCode[L] = N ? Code + N - 1 : -1;
+      for (int32_t K = 0; L <= 8 && K < N; ++K) {
+        // Every 8 bits that begin with the code (a code that does not fit
+        // in its length belongs to a table the reader refuses).
+        const int32_t From = (Code + K) << (8 - L), To = From + (1 << (8 - L));
+        for (int32_t Bits = From; Bits < To && Bits < 256; ++Bits) {
+          T.ShortLength[Bits] = Byte(L);
+          T.ShortValue[Bits] = T.Values[First + size_t(K)];
+        }
+      }
       Code = (Code + N) << 1;
       First += size_t(N);
     }
-    std::memcpy(T.Values, Segment + P + 17, Count);
     T.Defined = true;
     P += 17 + Count;
   }
   return true;
 }
 
-// The bits of a scan's picture data: stuffed bytes (0xFF 0x00) give 0xFF,
-// a marker ends them.
+// The bits of a scan's picture data, read ahead a few bytes at a time:
+// stuffed bytes (0xFF 0x00) give 0xFF, a marker or the end of the file ends
+// them.
 class TScanBits {
 public:
   TScanBits(const Byte* Data, size_t Size, size_t At) : FData(Data), FSize(Size), FAt(At) {}
-  // The next bit; -1 where a marker or the end of the file comes first.
-  int Bit() {
-    if (FCount == 0) {
-      if (FAt >= FSize) return -1;
-      Byte B = FData[FAt];
-      if (B == 0xFF) {
-        size_t Q = FAt + 1;
-        while (Q < FSize && FData[Q] == 0xFF) ++Q;  // fill bytes
-        if (Q >= FSize || FData[Q] != 0) return -1;
-        FAt = Q + 1;
-      } else {
-        ++FAt;
-      }
-      FByte = B;
-      FCount = 8;
-    }
-    --FCount;
-    return FByte >> FCount & 1;
-  }
-  // Count bits; false where a marker or the end comes first.
+  // Count bits (at most 16) passed; false where a marker or the end comes
+  // first.
   bool Skip(int Count) {
-    for (int K = 0; K < Count; ++K)
-      if (Bit() < 0) return false;
+    if (FBits < Count) Fill();
+    if (FBits < Count) return false;
+    FBits -= Count;
     return true;
   }
   // The value of the next code of T: -1 where a marker or the end comes
   // first, -2 where no code of T begins here.
   int Decode(const THuffmanTable& T) {
+    if (FBits < 16) Fill();
+    if (FBits >= 8) {
+      const unsigned Ahead = unsigned(FBuffer >> (FBits - 8)) & 0xFF;
+      if (const int Length = T.ShortLength[Ahead]) {
+        FBits -= Length;
+        return T.ShortValue[Ahead];
+      }
+    }
     int32_t Code = 0;
     for (int L = 1; L <= 16; ++L) {
-      const int B = Bit();
-      if (B < 0) return -1;
-      Code = Code << 1 | B;
+      if (FBits == 0) return -1;
+      Code = Code << 1 | int32_t(FBuffer >> --FBits & 1);
       if (Code <= T.MaxCode[L]) return T.Values[T.Offset[L] + Code];
     }
     return -2;
   }
-  // The bits left in the byte are padding; the data bytes up to the next
-  // marker (left over when a block sequence ends) are counted; At is then
-  // that marker's first byte, or the end of the file.
+  // The bits left in the last byte read are padding; the data bytes up to
+  // the next marker (left over when a block sequence ends) are counted; At
+  // is then that marker's first byte, or the end of the file.
   size_t ToMarker() {
-    FCount = 0;
-    size_t Left = 0;
+    size_t Left = size_t(FBits / 8);
+    FBits = 0;
     while (FAt < FSize) {
       if (FData[FAt] != 0xFF) {
         ++FAt, ++Left;
@@ -123,7 +127,11 @@ public:
     }
     return Left;
   }
+  // The first byte not yet read: after a fault of Decode or Skip, or after
+  // ToMarker, the marker's (or the end of the file).
   size_t At() const { return FAt; }
+  // The byte of the next bit, as near as the bytes read ahead tell.
+  size_t Position() const { return FAt - size_t(FBits / 8); }
   // The marker at At (after its fill bytes); 0 at the end of the file.
   Byte Marker() const {
     size_t Q = FAt;
@@ -137,16 +145,128 @@ public:
   }
 
 private:
+  // Reads bytes ahead up to a marker or the end of the file.
+  void Fill() {
+    while (FBits <= 56) {
+      if (FAt >= FSize) return;
+      const Byte B = FData[FAt];
+      if (B == 0xFF) {
+        size_t Q = FAt + 1;
+        while (Q < FSize && FData[Q] == 0xFF) ++Q;  // fill bytes
+        if (Q >= FSize || FData[Q] != 0) return;
+        FAt = Q + 1;
+      } else {
+        ++FAt;
+      }
+      FBuffer = FBuffer << 8 | B;
+      FBits += 8;
+    }
+  }
+
   const Byte* FData;
   size_t FSize;
   size_t FAt;
-  Byte FByte = 0;
-  int FCount = 0;
+  uint64_t FBuffer = 0;
+  int FBits = 0;  // the bits of FBuffer not yet taken, its lowest
 };
 
 std::string Hex(Byte Marker) {
   static const char Digits[] = "0123456789abcdef";
   return std::string("0x") + Digits[Marker >> 4] + Digits[Marker & 15];
+}
+
+TJpegFault TruncatedFault(size_t Size, const char* Where) {
+  return {TJpegFault::Truncated, "the file is truncated: it ends after " + std::to_string(Size) + " bytes, " + Where};
+}
+
+TJpegFault DamagedFault(const std::string& What, size_t At) {
+  return {TJpegFault::Damaged, "the file is damaged: " + What + " at byte " + std::to_string(At)};
+}
+
+TJpegFault LeftOverFault(size_t Left, const TScanBits& Bits) {
+  return DamagedFault("its picture data lost its place: " + std::to_string(Left) +
+                          " bytes are left over before the marker " + Hex(Bits.Marker()),
+                      Bits.At());
+}
+
+// After a block sequence that ends a restart interval: nothing before the
+// restart marker Restart (0..7), which Bits then follows.
+TJpegFault FollowRestart(TScanBits& Bits, unsigned& Restart, const Byte* Data, size_t Size) {
+  const size_t Left = Bits.ToMarker();
+  if (Bits.At() >= Size) return TruncatedFault(Size, "inside its picture data");
+  if (Left) return LeftOverFault(Left, Bits);
+  const Byte Found = Bits.Marker(), Wanted = Byte(0xD0 + Restart);
+  if (Found != Wanted)
+    return DamagedFault("the marker " + Hex(Found) + " where the restart marker " + Hex(Wanted) + " belongs",
+                        Bits.At());
+  Restart = (Restart + 1) & 7;
+  Bits = TScanBits(Data, Size, Bits.AfterMarker());
+  return {};
+}
+
+// A component of a sequential scan: its tables and its blocks in one block
+// sequence.
+struct TScanComponent {
+  const THuffmanTable* Dc;
+  const THuffmanTable* Ac;
+  unsigned Blocks;
+};
+
+// Follows the Sequences block sequences of a sequential scan through their
+// codes, with a restart marker after every Interval of them (0: none), up
+// to the marker after the last, where Bits then stands.
+TJpegFault FollowBlocks(TScanBits& Bits, const std::vector<TScanComponent>& Scan, uint64_t Sequences,
+                        unsigned Interval, const Byte* Data, size_t Size) {
+  unsigned Restart = 0;
+  for (uint64_t S = 0; S < Sequences; ++S) {
+    if (Interval && S && S % Interval == 0)
+      if (const TJpegFault F = FollowRestart(Bits, Restart, Data, Size); F.Kind != TJpegFault::None) return F;
+    for (const TScanComponent& C : Scan)
+      for (unsigned B = 0; B < C.Blocks; ++B) {
+        // The DC difference's size and bits, then run and size codes of the
+        // AC coefficients up to the end of the block or its 63rd.
+        int Value = Bits.Decode(*C.Dc);
+        bool Read = Value >= 0 && Bits.Skip(Value & 15);
+        for (unsigned K = 1; Read && K < 64; ++K) {
+          Value = Bits.Decode(*C.Ac);
+          if (Value < 0) break;
+          const unsigned Run = unsigned(Value) >> 4, Length = unsigned(Value) & 15;
+          if (Length) {
+            K += Run;
+            Read = Bits.Skip(int(Length));
+          } else if (Run == 15) {
+            K += 15;  // sixteen zeros
+          } else {
+            break;  // end of block
+          }
+        }
+        if (Value == -2) return DamagedFault("its picture data holds no code of its tables", Bits.Position());
+        if (Value == -1 || !Read) {
+          if (Bits.At() >= Size) return TruncatedFault(Size, "inside its picture data");
+          return DamagedFault("its picture data stops short of its last block at the marker " + Hex(Bits.Marker()),
+                              Bits.At());
+        }
+      }
+  }
+  const size_t Left = Bits.ToMarker();
+  if (Bits.At() >= Size) return TruncatedFault(Size, "after its picture data, before its end-of-image marker");
+  if (Left) return LeftOverFault(Left, Bits);
+  return {};
+}
+
+// Follows the markers of a progressive scan: restart markers in their order
+// where there is an interval, up to the first other marker, where Bits then
+// stands.
+TJpegFault FollowMarkers(TScanBits& Bits, unsigned Interval, const Byte* Data, size_t Size) {
+  unsigned Restart = 0;
+  for (;;) {
+    Bits.ToMarker();
+    if (Bits.At() >= Size) return TruncatedFault(Size, "inside its picture data");
+    const Byte Found = Bits.Marker();
+    if (Found < 0xD0 || Found > 0xD7) return {};
+    if (Interval == 0) return DamagedFault("a stray restart marker " + Hex(Found) + " in its picture data", Bits.At());
+    if (const TJpegFault F = FollowRestart(Bits, Restart, Data, Size); F.Kind != TJpegFault::None) return F;
+  }
 }
 
 // Why a JPEG that the toolkit's reader refused cannot be read, found from its
@@ -161,18 +281,13 @@ std::string Hex(Byte Marker) {
 // byte left over before the marker after it (bytes left over mean that the
 // data lost its place); in a progressive one its markers.
 TJpegFault JpegFault(const Byte* Data, size_t Size, bool Scans = false) {
-  const auto Truncated = [Size](const char* Where) {
-    return TJpegFault{TJpegFault::Truncated,
-                      "the file is truncated: it ends after " + std::to_string(Size) + " bytes, " + Where};
-  };
+  const auto Truncated = [Size](const char* Where) { return TruncatedFault(Size, Where); };
   const auto Unsupported = [](const std::string& Kind) {
     return TJpegFault{TJpegFault::Refused, "the picture is " + Kind +
                                                ", a kind of JPEG that is not read (baseline and progressive JPEG "
                                                "with 8-bit samples are)"};
   };
-  const auto Damaged = [](const std::string& What, size_t At) {
-    return TJpegFault{TJpegFault::Damaged, "the file is damaged: " + What + " at byte " + std::to_string(At)};
-  };
+  const auto Damaged = DamagedFault;
   bool Frame = false, Arithmetic = false, Progressive = false, Scanned = false;
   // What the scans need: the frame's components (id, sampling), its size,
   // the tables and the restart interval in force.
@@ -245,37 +360,8 @@ TJpegFault JpegFault(const Byte* Data, size_t Size, bool Scans = false) {
       if (Arithmetic || Components.empty()) return {};
       Scanned = true;
       TScanBits Bits(Data, Size, P + Length);
-      unsigned Restart = 0;  // the number of the next restart marker
-      // After Interval block sequences (when there is an interval), the
-      // next restart marker in its order, nothing between.
-      const auto AtRestart = [&]() -> TJpegFault {
-        const size_t Left = Bits.ToMarker();
-        if (Bits.At() >= Size) return Truncated("inside its picture data");
-        const Byte Found = Bits.Marker();
-        if (Left) {
-          return Damaged("its picture data lost its place: " + std::to_string(Left) +
-                             " bytes are left over before the marker " + Hex(Found),
-                         Bits.At());
-        }
-        const Byte Wanted = Byte(0xD0 + Restart);
-        if (Found != Wanted)
-          return Damaged("the marker " + Hex(Found) + " where the restart marker " + Hex(Wanted) + " belongs",
-                         Bits.At());
-        Restart = (Restart + 1) & 7;
-        Bits = TScanBits(Data, Size, Bits.AfterMarker());
-        return {};
-      };
       if (Progressive) {
-        // Only the markers: restart markers in their order, where there is
-        // an interval; any other marker ends the scan.
-        for (;;) {
-          Bits.ToMarker();
-          if (Bits.At() >= Size) return Truncated("inside its picture data");
-          const Byte Found = Bits.Marker();
-          if (Found < 0xD0 || Found > 0xD7) break;
-          if (Interval == 0) return Damaged("a stray restart marker " + Hex(Found) + " in its picture data", Bits.At());
-          if (const TJpegFault F = AtRestart(); F.Kind != TJpegFault::None) return F;
-        }
+        if (const TJpegFault F = FollowMarkers(Bits, Interval, Data, Size); F.Kind != TJpegFault::None) return F;
         P = Bits.At();
         continue;
       }
@@ -288,16 +374,12 @@ TJpegFault JpegFault(const Byte* Data, size_t Size, bool Scans = false) {
         HMax = std::max<unsigned>(HMax, C.H);
         VMax = std::max<unsigned>(VMax, C.V);
       }
-      struct TScanned {
-        const THuffmanTable* Dc;
-        const THuffmanTable* Ac;
-        unsigned Blocks;  // in one block sequence
-      };
-      std::vector<TScanned> Scan;
+      std::vector<TScanComponent> Scan;
       uint64_t Sequences = 0;
       for (size_t K = 0; K < Count; ++K) {
         const Byte Id = Segment[1 + 2 * K], Tables = Segment[2 + 2 * K];
-        const auto C = std::find_if(Components.begin(), Components.end(), [Id](const TComponent& X) { return X.Id == Id; });
+        const auto C =
+            std::find_if(Components.begin(), Components.end(), [Id](const TComponent& X) { return X.Id == Id; });
         if (C == Components.end() || (Tables >> 4) > 3 || (Tables & 15) > 3) return {};
         const THuffmanTable& DcTable = Dc[Tables >> 4];
         const THuffmanTable& AcTable = Ac[Tables & 15];
@@ -311,42 +393,10 @@ TJpegFault JpegFault(const Byte* Data, size_t Size, bool Scans = false) {
         }
       }
       if (Count > 1) Sequences = uint64_t((Width + 8 * HMax - 1) / (8 * HMax)) * ((Height + 8 * VMax - 1) / (8 * VMax));
-      const size_t Start = Length - 2 - 3;  // Ss, Se, Ah/Al
-      if (Segment[Start] != 0 || Segment[Start + 1] != 63) return {};
-      for (uint64_t S = 0; S < Sequences; ++S) {
-        if (Interval && S && S % Interval == 0)
-          if (const TJpegFault F = AtRestart(); F.Kind != TJpegFault::None) return F;
-        for (const TScanned& C : Scan)
-          for (unsigned B = 0; B < C.Blocks; ++B) {
-            int Value = Bits.Decode(*C.Dc);
-            bool Read = Value >= 0 && Bits.Skip(Value & 15);
-            for (unsigned K = 1; Read && K < 64; ++K) {
-              Value = Bits.Decode(*C.Ac);
-              if (Value < 0) break;
-              const unsigned Run = unsigned(Value) >> 4, Bits4 = unsigned(Value) & 15;
-              if (Bits4) {
-                K += Run;
-                Read = Bits.Skip(int(Bits4));
-              } else if (Run == 15) {
-                K += 15;
-              } else {
-                break;  // end of block
-              }
-            }
-            if (Value == -2) return Damaged("its picture data holds no code of its tables", Bits.At());
-            if (Value == -1 || !Read) {
-              if (Bits.At() >= Size) return Truncated("inside its picture data");
-              return Damaged("its picture data stops short of its last block at the marker " + Hex(Bits.Marker()),
-                             Bits.At());
-            }
-          }
-      }
-      const size_t Left = Bits.ToMarker();
-      if (Bits.At() >= Size) return Truncated("after its picture data, before its end-of-image marker");
-      if (Left)
-        return Damaged("its picture data lost its place: " + std::to_string(Left) +
-                           " bytes are left over before the marker " + Hex(Bits.Marker()),
-                       Bits.At());
+      const Byte* const Spectrum = Segment + 1 + 2 * Count;  // the first and last coefficient
+      if (Spectrum[0] != 0 || Spectrum[1] != 63) return {};
+      if (const TJpegFault F = FollowBlocks(Bits, Scan, Sequences, Interval, Data, Size); F.Kind != TJpegFault::None)
+        return F;
       P = Bits.At();
       continue;
     }
@@ -402,13 +452,15 @@ std::string Refusal(const Byte* Data, size_t Size, const QImageReader& Reader, c
 // Why a JPEG the reader decoded is not whole: its file cut short, or its
 // picture data damaged, as the reader's warnings say ("Corrupt JPEG data",
 // "Premature end of JPEG file") or, where they do not, its scans show
-// (above). Of the bytes the
-// reader skipped ("extraneous bytes"), those between segments or after the
-// last block of a picture cost no pixel and are common in pictures that are
-// whole; those before the end-of-image marker or a restart marker are left
-// over because the picture data lost its place. Empty when whole.
+// (above). Of the bytes the reader skipped ("extraneous bytes"), those
+// between segments cost no pixel and are common in pictures that are whole;
+// those before the end-of-image marker or a restart marker are left over
+// because the picture data lost its place. Empty when whole.
 std::string Incompleteness(const Byte* Data, size_t Size, const std::vector<std::string>& Warnings) {
-  const TJpegFault Fault = JpegFault(Data, Size, true);
+  // The reader's log tells its first warning, always: where it heard none,
+  // the reader found nothing wrong in the picture data, and the scans need
+  // not be followed.
+  const TJpegFault Fault = JpegFault(Data, Size, !Warnings.empty());
   if (Fault.Kind == TJpegFault::Truncated) return "JPEG image: " + Fault.Text;
   for (const std::string& W : Warnings) {
     const std::string_view Said(W);
