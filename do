@@ -151,6 +151,10 @@ case "${1:-run}" in
     # process-long caches the leak check would otherwise report as ours.
     export LSAN_OPTIONS="suppressions=$ROOT/tests/tools/lsan.supp:print_suppressions=0"
     export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+    # Undefined behaviour stops the run as a crash does (UBSan alone would
+    # report it and go on), so that the fuzzer writes the input that showed
+    # it (crash-<hash>) and the script ends there.
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     if [ ${#only[@]} -gt 0 ]; then
       cmake --build build-fuzz -j "$JOBS" --target "${only[@]}"
     else

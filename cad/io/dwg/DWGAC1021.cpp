@@ -166,7 +166,7 @@ void TcdDwg2007Decompressor::CopyMatch(size_t Offset, size_t Length) {
   const Byte* From = FDest - Offset;
   if (Length >= Offset) {
     for (size_t K = 0; K < Length; ++K) FDest[K] = From[K];
-  } else {
+  } else if (Length) {
     std::memcpy(FDest, From, Length);
   }
   FDest += Length;
@@ -429,7 +429,9 @@ std::vector<Byte> ConvertAC1021File(const Byte* File, size_t Size, TcdLoadNotes&
         if (R.Compressed > SourceLength) throw EdwgError(DwgPageLengthPastSource);
         size_t Written = 0;
         if (R.Compressed == R.Uncompressed) {
-          std::memcpy(Out, Source, static_cast<size_t>(R.Uncompressed));
+          // A page of no bytes has no buffer to copy from (nor, in a rebuilt
+          // file of no bytes, one to copy to).
+          if (R.Uncompressed) std::memcpy(Out, Source, static_cast<size_t>(R.Uncompressed));
           Written = static_cast<size_t>(R.Uncompressed);
         } else {
           TcdDwg2007Decompressor D;
@@ -440,7 +442,7 @@ std::vector<Byte> ConvertAC1021File(const Byte* File, size_t Size, TcdLoadNotes&
                     Format("%s gives %d of its %d bytes", {PageName, static_cast<Int64>(Written),
                                                             static_cast<Int64>(R.Uncompressed)}));
       } catch (const EdwgError& Fault) {
-        std::memset(Out, 0, static_cast<size_t>(R.Uncompressed));
+        if (R.Uncompressed) std::memset(Out, 0, static_cast<size_t>(R.Uncompressed));
         Notes.Add(DwgNoteDamagedPage, Place, PageName + ": " + Fault.Message());
       }
     }

@@ -199,8 +199,9 @@ bool TcdDXFDimensionStyle::SetByGroup(Integer Code, Double Number, const std::st
     case 74: TextOutsideHorizontal = Whole != 0; return true;
     case 173: SeparateArrows = Whole != 0; return true;
     case 278:
-      // A character code; none, or a control character, keeps the point.
-      DecimalSeparator = Whole >= 32 && Whole <= 255 ? static_cast<Byte>(Whole) : '.';
+      // A character code; none, or a control character (DEL among them),
+      // keeps the point.
+      DecimalSeparator = Whole >= 32 && Whole <= 255 && Whole != 127 ? static_cast<Byte>(Whole) : '.';
       return true;
     case 41: ArrowSize = std::fabs(Number); return true;
     case 42: ExtLineOffset = Number; return true;

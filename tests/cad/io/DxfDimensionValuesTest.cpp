@@ -321,6 +321,29 @@ TEST(DxfDimensionValues, TheMeasurementTheFileStoresIsShown) {
   }
 }
 
+TEST(DxfDimensionValues, TheDecimalSeparatorIsAPrintableCharacter) {
+  // DIMDSEP from the style or from the dimension's overrides: a printable
+  // character stands between the whole and the decimal digits; none, a
+  // control character, DEL or what is no character at all keeps the point,
+  // rather than a glyph the fonts do not have.
+  const struct {
+    const char* Code;
+    const char* Text;
+  } Cases[] = {{"44", "12,50"}, {"95", "12_50"}, {"0", "12.50"},   {"9", "12.50"},
+               {"31", "12.50"}, {"127", "12.50"}, {"256", "12.50"}, {"-44", "12.50"}};
+  for (const auto& Case : Cases)
+    for (const bool Override : {false, true}) {
+      SCOPED_TRACE(std::string("DIMDSEP ") + Case.Code + (Override ? " (override)" : " (style)"));
+      const TGroupList Separator = {{278, Case.Code}};
+      TcdDXFConverter C;
+      LoadDxfText(C, DimensionDrawing(Linear, Override ? PlainStyle : With(PlainStyle, Separator),
+                                      Override ? Separator : TGroupList{}));
+      const TBuilt B = Built(*TheDimension(C));
+      ASSERT_NE(B.Text, nullptr);
+      EXPECT_EQ(B.Text->TextString(), Case.Text);
+    }
+}
+
 TEST(DxfDimensionValues, ADimensionNamingNoStyleTakesTheStandardRecord) {
   // The file's "Standard" record sets a suffix and two decimals; the
   // dimension names no style (group 3 is optional): it writes "12.50 m".

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace {
 bool JpegNear(uint32_t A, uint32_t B, int Tolerance) {
@@ -146,4 +147,89 @@ TEST(JpegPicture, AFileCutShortOrDamagedGivesWhatWasReadAndSaysSo) {
     EXPECT_EQ(Said.rfind(Path + ": JPEG image: ", 0), 0u) << Said;
     EXPECT_NE(Said.find(C.Said), std::string::npos) << Said;
   }
+}
+
+// The reader's log says only the first thing it finds wrong with a file, and
+// skipped bytes are harmless between segments. So what a decoded picture is
+// said to be does not rest on its log: random bytes written into the picture
+// data of a photograph make it lose its place (bytes left over before its
+// end-of-image marker, the reader's only word), and a stray marker in the
+// picture data after a harmless first warning (an unknown JFIF revision,
+// bytes before a table) stop it short. Whole pictures, harmless header
+// faults and all, say nothing.
+TEST(JpegPicture, DamagedPictureDataIsSaidWhateverTheReaderWarnedFirst) {
+  const std::vector<Byte> Photo = NoisyJpeg(800, 600, 7);
+  const size_t PhotoScan = JpegScanStart(Photo);
+  ASSERT_GT(PhotoScan, 0u);
+  const std::vector<Byte> Scrambled = ScrambledJpeg(Photo, 256, 12345);
+  // With a restart marker every 37 blocks: one left out, or two swapped.
+  const std::vector<Byte> Restarts = NoisyJpeg(800, 600, 7, 37);
+  std::vector<Byte> RestartLost = Restarts, RestartsSwapped = Restarts;
+  std::vector<size_t> At;
+  for (size_t P = JpegScanStart(Restarts); P + 1 < Restarts.size(); ++P)
+    if (Restarts[P] == 0xFF && (Restarts[P + 1] & 0xF8) == 0xD0) At.push_back(P);
+  ASSERT_EQ(At.size(), 800u / 8 * (600 / 8) / 37);
+  RestartLost.erase(RestartLost.begin() + long(At[100]), RestartLost.begin() + long(At[100] + 2));
+  std::swap(RestartsSwapped[At[200] + 1], RestartsSwapped[At[201] + 1]);
+  // A JFIF header of revision 2.01 and 4 stray bytes before the first
+  // table, which the reader warns of and reads past.
+  const size_t Added = 22;
+  const auto Warned = [](const std::vector<Byte>& J) {
+    static const Byte Header[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 2,
+                                  1,    0,    0,    1,    0, 1,  0,   0,   1,   2,   3, 4};
+    std::vector<Byte> W(J.begin() + 2, J.end());
+    W.insert(W.begin(), std::begin(Header), std::end(Header));
+    return W;
+  };
+  // 64 x 96, each block row its own grey.
+  const std::vector<Byte> Flat = FlatBlocksJpeg(64, 96, [](Integer, Integer Y) { return Byte(40 + 15 * Y); });
+  ASSERT_GT(JpegScanStart(Flat), 0u);
+  const size_t FlatScan = JpegScanStart(Flat) + Added;
+  const std::vector<Byte> FlatWarned = Warned(Flat), PhotoWarned = Warned(Photo), ScrambledWarned = Warned(Scrambled);
+  std::vector<Byte> StrayMarker = FlatWarned;
+  StrayMarker.insert(StrayMarker.begin() + long(FlatScan + (FlatWarned.size() - FlatScan) / 2), {0xFF, 0xD3});
+  const struct {
+    const char* Name;
+    const std::vector<Byte>& Data;
+    const char* Said;  // nullptr: whole
+  } Cases[] = {
+      {"photo.jpg", Photo, nullptr},
+      {"photo_scrambled.jpg", Scrambled, "lost its place"},
+      {"photo_restarts.jpg", Restarts, nullptr},
+      {"photo_restart_lost.jpg", RestartLost, "damaged"},
+      {"photo_restarts_swapped.jpg", RestartsSwapped, "damaged"},
+      {"jfif_201_photo.jpg", PhotoWarned, nullptr},
+      {"jfif_201_photo_scrambled.jpg", ScrambledWarned, "its picture data lost its place: "},
+      {"jfif_201_flat.jpg", FlatWarned, nullptr},
+      {"jfif_201_stray_marker.jpg", StrayMarker, "stops short of its last block at the marker 0xd3"},
+  };
+  const TRawImage Whole = DecodeJpeg(Photo);
+  const std::string Folder = TestTempFolder("jpeg-damaged-scan") + "/";
+  for (const auto& C : Cases) {
+    const std::string Path = Folder + C.Name;
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(C.Data.data()), std::streamsize(C.Data.size()));
+    TPicture Picture;
+    Picture.LoadFromFile(Path);
+    ASSERT_NE(Picture.Graphic(), nullptr) << C.Name;
+    const std::string& Said = Picture.Graphic()->Incomplete();
+    if (!C.Said) {
+      EXPECT_EQ(Said, "") << C.Name;
+      continue;
+    }
+    EXPECT_EQ(Said.rfind(Path + ": JPEG image: ", 0), 0u) << Said;
+    EXPECT_NE(Said.find("damaged"), std::string::npos) << Said;
+    EXPECT_NE(Said.find(C.Said), std::string::npos) << Said;
+  }
+  // The scrambled photograph: shown as far as it was read, wrong below.
+  const TRawImage Damaged = DecodeJpeg(Scrambled);
+  ASSERT_EQ(Damaged.Height, 600);
+  Integer WrongRows = 0;
+  for (Integer Y = 0; Y < 600; ++Y) {
+    bool Same = true;
+    for (Integer X = 0; X < 800 && Same; ++X) Same = Damaged.Pixel(X, Y) == Whole.Pixel(X, Y);
+    WrongRows += !Same;
+  }
+  EXPECT_GT(WrongRows, 300);
+  EXPECT_LT(WrongRows, 600);
 }
