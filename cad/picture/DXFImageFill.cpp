@@ -6,7 +6,8 @@
 //
 // A pattern whose lines would lie closer than one device pixel, or that the
 // model found too dense to compute, is filled solid in the hatch colour:
-// that is what the eye sees, and it costs one region fill.
+// that is what the eye sees, and it costs one region fill. A hatch with more
+// pieces than it keeps has them made here at the size drawn.
 //
 // Recorded into a metafile, a boundary that crosses itself over and over
 // (a star) keeps its shape as a polygon or a clip path, made a region when
@@ -166,6 +167,25 @@ static bool HatchShowsSolid(const TcdCADHatch& Hatch, const TCADMatrix4x3& Matri
   return false;
 }
 
+// The pieces of a hatch that keeps none, made at the size drawn and drawn a
+// batch at a time; false (nothing drawn) when they pass what one drawing of
+// a hatch takes, which is then filled solid.
+bool TcdFillPainter::DrawMadePieces(TcdCADHatch& Hatch, const TCADMatrix4x3& Matrix) {
+  size_t Points = 0;
+  const bool Fits = Hatch.WalkPieces(&Matrix, [&](const std::vector<TCADPoint3D>& Pairs) {
+    Points += Pairs.size();
+    FFrame.EntityStep();
+    return Points <= CADMaxHatchPoints;
+  });
+  if (!Fits) return false;
+  Hatch.WalkPieces(&Matrix, [&](const std::vector<TCADPoint3D>& Pairs) {
+    FFrame.DrawSegmentPairs(&Hatch, Pairs);
+    FFrame.EntityStep();
+    return true;
+  });
+  return true;
+}
+
 void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   const TcdPictureSettings& Settings = FFrame.PaintSettings();
   TCanvas* const TargetCanvas = FFrame.PaintCanvas();
@@ -178,8 +198,11 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   FFrame.SetupEntityPen(Entity);
   auto* Hatch = dynamic_cast<TcdCADHatch*>(Entity);
   if (Hatch && !HatchShowsSolid(*Hatch, DrawParams.Matrix)) {
-    FFrame.DrawSegmentPairs(Entity, Hatch->HatchLines);
-    return;
+    if (!Hatch->PiecesMadeWhenDrawn()) {
+      FFrame.DrawSegmentPairs(Entity, Hatch->HatchLines);
+      return;
+    }
+    if (DrawMadePieces(*Hatch, DrawParams.Matrix)) return;
   }
   const HDC CanvasDc = Canvas ? TargetCanvas->Handle() : nullptr;
   const COLORREF PenColor = Canvas ? static_cast<COLORREF>(TargetCanvas->Pen()->Color()) : 0;

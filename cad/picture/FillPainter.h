@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class TcdCADHatch;
+
 class TcdFillPainter {
 public:
   explicit TcdFillPainter(TcdPictureFrame& Frame) : FFrame(Frame) {}
@@ -15,6 +17,7 @@ public:
   void Paint(TcdDXFEntity* Entity);
 
 private:
+  bool DrawMadePieces(TcdCADHatch& Hatch, const TCADMatrix4x3& Matrix);
   bool SelectRecordedClip(HDC Dc, TRect& Box);
 
   TcdPictureFrame& FFrame;
