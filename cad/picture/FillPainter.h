@@ -25,6 +25,10 @@ private:
   // the room is kept from one fill to the next.
   std::vector<TPoint> FPoints;
   std::vector<Integer> FCounts;
-  // The boundaries that cross their rows many times over.
+  // The boundaries that cross their rows many times over, those turned into
+  // even-odd loops, and the loops' points and counts.
   std::vector<bool> FOften;
+  std::vector<bool> FTurned;
+  std::vector<TPoint> FLoopPoints;
+  std::vector<Integer> FLoopCounts;
 };
