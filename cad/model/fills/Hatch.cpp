@@ -63,6 +63,7 @@ void TcdCADHatch::AssignEntity(const TcdDXFEntity& Source) {
   const auto* S = dynamic_cast<const TcdCADHatch*>(&Source);
   if (!S || S == this) return;
   HatchLines.clear();
+  FMadeWhenDrawn = false;
   PatternLines.clear();
   for (const TCADPatternLine& R : S->PatternLines) {
     TCADPatternLine& C = PatternLines.emplace_back();
