@@ -151,8 +151,7 @@ inline constexpr size_t CADMaxKeptHatchPoints = 1 << 16;
 inline constexpr size_t CADMaxHatchPoints = 8000000;
 // The load note of such hatches (counted once each).
 inline constexpr const char* CADNoteDenseHatch =
-    "pattern hatches too dense to keep their lines (filled solid where the lines lie closer than a pixel, "
-    "dashes finer than a pixel drawn whole)";
+    "pattern hatches too dense to keep (filled solid where their lines lie under a pixel apart)";
 
 // Pattern pieces handed out a batch at a time: pairs of points (z 0).
 // Answering false stops the walk.
