@@ -495,6 +495,8 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
       Int64 Work = OutlineWork;
       First = 0;
       for (size_t I = 0; I < Boundaries; ++I) {
+        // An export looks at Escape meanwhile.
+        if (I % 4096 == 4095) FFrame.EntityStep();
         if (!FOften[I] && Work > 0)
           FTurned[I] = EvenOddLoops(FPoints.data() + First, FCounts[I], Work, FLoopPoints, FLoopCounts);
         Deferred = Deferred || FTurned[I];
