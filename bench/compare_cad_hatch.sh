@@ -20,7 +20,14 @@
 # the 10,000-edge line its ratio to the 1,000-edge one. Target: at most 10 x
 # the time of 1,000 edges and under 512 MB. CAD_BACKGROUND_PROBE names
 # another probe (an older build) to compare with.
-#   bench/compare_cad_hatch.sh [BUILD_DIR] [RUNS] [hatching|fills|all]
+#
+# With "crowds" it runs, the same way, one hatch of 100 and 1,000 stars of 15
+# self-crossing edges all over one spot (solid and gradient) next to the
+# same stars side by side, with the ratio of the two (target: at most 10 x
+# the time side by side, under 1 GB), and 16 and 64 pattern hatches each a
+# 10 x 10 square of 97,000 dashed lines (target: under 700 MB); each from
+# bench/make_hostile_hatch.py.
+#   bench/compare_cad_hatch.sh [BUILD_DIR] [RUNS] [hatching|fills|crowds|all]
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-3}
@@ -73,8 +80,42 @@ fills() {
   done
 }
 
+# wall, user, system seconds and peak KB of the whole process
+measure() { /usr/bin/time -f "%e %U %S %M" "$BACKGROUND" "$1" window 2>&1 >/dev/null | tail -1; }
+crowds() {
+  local dir kind n i line apart
+  dir=$(mktemp -d)
+  trap 'rm -rf "$dir"' RETURN
+  for kind in stars gradient-stars; do
+    for n in 100 1000; do
+      /usr/bin/python3 "$HERE/make_hostile_hatch.py" "$kind" "$n" "$dir/$kind-$n.dxf"
+      /usr/bin/python3 "$HERE/make_hostile_hatch.py" "$kind-apart" "$n" "$dir/$kind-apart-$n.dxf"
+      for ((i = 1; i <= RUNS; ++i)); do
+        line=$(measure "$dir/$kind-$n.dxf")
+        apart=$(measure "$dir/$kind-apart-$n.dxf")
+        awk -v k="$kind" -v n="$n" -v t="$line" -v a="$apart" 'BEGIN {
+          split(t, f, " "); split(a, g, " ")
+          printf "%-14s %5d over one spot: %7.2f s processor, %6.0f MiB peak; side by side %5.2f s, %4.0f MiB   x %.1f\n",
+                 k, n, f[2] + f[3], f[4] / 1024, g[2] + g[3], g[4] / 1024, (f[2] + f[3]) / (g[2] + g[3]) }'
+      done
+    done
+  done
+  for n in 16 64; do
+    /usr/bin/python3 "$HERE/make_hostile_hatch.py" dense-patterns "$n" "$dir/dense-$n.dxf"
+    for ((i = 1; i <= RUNS; ++i)); do
+      line=$(measure "$dir/dense-$n.dxf")
+      awk -v n="$n" -v t="$line" 'BEGIN { split(t, f, " ")
+        printf "dense patterns %3d hatches: %7.2f s processor, %6.0f MiB peak\n", n, f[2] + f[3], f[4] / 1024 }'
+    done
+  done
+}
+
 if [ "$WHAT" = fills ]; then
   fills
+  exit 0
+fi
+if [ "$WHAT" = crowds ]; then
+  crowds
   exit 0
 fi
 for N in 10000 100000; do
@@ -86,5 +127,8 @@ for N in 10000 100000; do
              v, t1 / 1000, n1, t2 / 1000, n2, t1 / t2 }'
   done
 done
-[ "$WHAT" = all ] && fills
+if [ "$WHAT" = all ]; then
+  fills
+  crowds
+fi
 exit 0

@@ -25,7 +25,8 @@
 inline void AddHatchPieces(const TcdDXFEntity* Entity, size_t& Points, size_t& Lines, int Depth = 0) {
   if (!Entity || Depth > 16) return;
   if (const auto* Hatch = dynamic_cast<const TcdCADHatch*>(Entity)) {
-    Points += Hatch->HatchLines.capacity();
+    // One that keeps none held up to what a hatch keeps while it found out.
+    Points += Hatch->PiecesMadeWhenDrawn() ? CADMaxKeptHatchPoints : Hatch->HatchLines.capacity();
     Lines += static_cast<size_t>(Hatch->FamilyLineCount());
   }
   for (Integer I = 0; I < Entity->CountChildEntities(); ++I)

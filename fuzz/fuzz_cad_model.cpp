@@ -296,7 +296,8 @@ std::unique_ptr<TcdCADCurvePolygon> MakeFill(TValues& In) {
 void CheckFill(const TcdCADCurvePolygon& F) {
   if (const auto* H = dynamic_cast<const TcdCADHatch*>(&F)) {
     Check(H->HatchLines.size() % 2 == 0);
-    Check(H->HatchLines.size() <= 8000000 + 32000);
+    Check(H->HatchLines.size() <= CADMaxKeptHatchPoints);
+    Check(!H->PiecesMadeWhenDrawn() || H->HatchLines.empty());
     for (const TCADPoint3D& P : H->HatchLines) Check(P.z == 0);
   }
 }

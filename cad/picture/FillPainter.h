@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class TcdCADHatch;
+
 class TcdFillPainter {
 public:
   explicit TcdFillPainter(TcdPictureFrame& Frame) : FFrame(Frame) {}
@@ -15,6 +17,7 @@ public:
   void Paint(TcdDXFEntity* Entity);
 
 private:
+  bool DrawMadePieces(TcdCADHatch& Hatch, const TCADMatrix4x3& Matrix);
   bool SelectRecordedClip(HDC Dc, TRect& Box);
 
   TcdPictureFrame& FFrame;
@@ -22,6 +25,10 @@ private:
   // the room is kept from one fill to the next.
   std::vector<TPoint> FPoints;
   std::vector<Integer> FCounts;
-  // The boundaries that cross their rows many times over.
+  // The boundaries that cross their rows many times over, those turned into
+  // even-odd loops, and the loops' points and counts.
   std::vector<bool> FOften;
+  std::vector<bool> FTurned;
+  std::vector<TPoint> FLoopPoints;
+  std::vector<Integer> FLoopCounts;
 };

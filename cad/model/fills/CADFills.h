@@ -12,6 +12,7 @@
 #include "cad/model/database/DXFEntities.h"
 #include "cad/model/lines/CDLines.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,6 +142,20 @@ struct TCADPatternLine {
 // A family of a pattern record has at most this many lines; a denser one
 // gives none and marks the hatch too dense (the picture fills it solid).
 inline constexpr Integer CADMaxHatchLinesPerRecord = 100000;
+// A hatch keeps at most this many points of pattern pieces (1.5 MB); one
+// that would have more makes its pieces each time it is drawn, where its
+// lines do not lie closer than a pixel (closer, it is filled solid).
+inline constexpr size_t CADMaxKeptHatchPoints = 1 << 16;
+// The pieces one drawing of a hatch may have; past it the picture fills
+// the hatch solid.
+inline constexpr size_t CADMaxHatchPoints = 8000000;
+// The load note of such hatches (counted once each).
+inline constexpr const char* CADNoteDenseHatch =
+    "pattern hatches too dense to keep (filled solid where their lines lie under a pixel apart)";
+
+// Pattern pieces handed out a batch at a time: pairs of points (z 0).
+// Answering false stops the walk.
+using TcdHatchPieceSink = std::function<bool(const std::vector<TCADPoint3D>& Pairs)>;
 
 class TcdCADHatch : public TcdCADCurvePolygon {
 public:
@@ -152,14 +167,26 @@ public:
   Double GetOwnLineWeight() const override { return FLineWeight; }
   void SetLineWeight(Double Value) override { FLineWeight = Value; }
   void AssignEntity(const TcdDXFEntity& Source) override;
+  void FinishLoading(TcdDXFConverter* Converter) override;
   std::string GetFillName() const override;
   void SetPatternName(const std::string& Value) override { PatternName = Value; }
+  // Keeps the pieces in HatchLines, up to CADMaxKeptHatchPoints.
   void GenerateHatchLines() override;
+
+  // Makes the pattern pieces again and hands them to Sink. With ToDevice
+  // (the boundary plane to device pixels), a dashed record whose pattern is
+  // shorter than a pixel along its lines gives each inside piece whole, as
+  // it looks at that size. False when Sink stopped the walk.
+  bool WalkPieces(const TCADMatrix4x3* ToDevice, const TcdHatchPieceSink& Sink) const;
 
   // A new record at the end; Dashes is created when DashCount > 0.
   TCADPatternLine& AddPatternLine(Integer DashCount = 0);
-  // A record's family was denser than CADMaxHatchLinesPerRecord.
+  // A record's family was denser than CADMaxHatchLinesPerRecord, or its
+  // pieces passed CADMaxHatchPoints.
   bool TooDense() const { return FTooDense; }
+  // The pieces were more than a hatch keeps: HatchLines is empty and the
+  // picture makes them when it draws the hatch (WalkPieces).
+  bool PiecesMadeWhenDrawn() const { return FMadeWhenDrawn; }
   // Lines of all families computed by the last generation (clipped or not).
   Int64 FamilyLineCount() const { return FFamilyLines; }
 
@@ -170,7 +197,12 @@ public:
   Double PatternScale = 1;
 
 private:
+  enum class TWalkEnd { Done, Stopped };
+  TWalkEnd Walk(const TCADMatrix4x3* ToDevice, const TcdHatchPieceSink& Sink, bool& Dense, Int64& Lines) const;
+
   Double FLineWeight = CADLineWeightByLayer;
   bool FTooDense = false;
+  bool FMadeWhenDrawn = false;
+  bool FNoted = false;
   Int64 FFamilyLines = 0;
 };

@@ -6,7 +6,14 @@
 // follow the half-open rule: an edge counts when its ends lie on different
 // sides of the line, an end on the line counting as above it. Even-odd pairs
 // of crossings are the inside pieces.
+//
+// A hatch keeps its pieces when they are few enough (CADMaxKeptHatchPoints);
+// a denser one (a 10-unit square at a spacing of 1e-4 with short dashes has
+// millions) keeps none and the picture makes them each time it draws it, at
+// the size drawn: where its lines lie closer than a pixel it fills the hatch
+// solid instead, and dashes finer than a pixel come whole.
 #include "cad/model/fills/CADFills.h"
+#include "cad/model/database/DXFConverter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +21,11 @@
 
 namespace {
 
-// Work bounds for damaged or absurd patterns: past them the hatch is marked
-// too dense and keeps no pieces (the picture fills it solid).
+// Work bound for damaged or absurd patterns: past it a record gives no
+// pieces and the hatch is marked too dense (the picture fills it solid).
 constexpr Int64 MaxCrossings = 20000000;
-constexpr size_t MaxHatchPoints = 8000000;
+// Pieces handed to a sink at once.
+constexpr size_t BatchPoints = 1 << 14;
 
 struct TRelEdge {
   TCADPoint2D E1, E2;
@@ -55,6 +63,7 @@ void TcdCADHatch::AssignEntity(const TcdDXFEntity& Source) {
   const auto* S = dynamic_cast<const TcdCADHatch*>(&Source);
   if (!S || S == this) return;
   HatchLines.clear();
+  FMadeWhenDrawn = false;
   PatternLines.clear();
   for (const TCADPatternLine& R : S->PatternLines) {
     TCADPatternLine& C = PatternLines.emplace_back();
@@ -73,13 +82,42 @@ void TcdCADHatch::AssignEntity(const TcdDXFEntity& Source) {
   PatternScale = S->PatternScale;
 }
 
+void TcdCADHatch::FinishLoading(TcdDXFConverter* Converter) {
+  TcdCADCurvePolygon::FinishLoading(Converter);
+  if (Converter && !FNoted && (FTooDense || FMadeWhenDrawn)) {
+    Converter->LoadNotes().Add(CADNoteDenseHatch, FSourceStart > 0 ? FSourceStart : -1, PatternName);
+    FNoted = true;
+  }
+}
+
 void TcdCADHatch::GenerateHatchLines() {
   HatchLines.clear();
   FTooDense = false;
+  FMadeWhenDrawn = false;
   FFamilyLines = 0;
+  const TWalkEnd End = Walk(nullptr, [this](const std::vector<TCADPoint3D>& Pairs) {
+    if (HatchLines.size() + Pairs.size() > CADMaxKeptHatchPoints) return false;
+    HatchLines.insert(HatchLines.end(), Pairs.begin(), Pairs.end());
+    return true;
+  }, FTooDense, FFamilyLines);
+  if (End == TWalkEnd::Stopped) {
+    std::vector<TCADPoint3D>().swap(HatchLines);
+    FMadeWhenDrawn = true;
+  }
+}
+
+bool TcdCADHatch::WalkPieces(const TCADMatrix4x3* ToDevice, const TcdHatchPieceSink& Sink) const {
+  bool Dense = false;
+  Int64 Lines = 0;
+  return Walk(ToDevice, Sink, Dense, Lines) == TWalkEnd::Done;
+}
+
+TcdCADHatch::TWalkEnd TcdCADHatch::Walk(const TCADMatrix4x3* ToDevice, const TcdHatchPieceSink& Sink, bool& Dense,
+                                        Int64& Lines) const {
   const TCADBox3D& Box = FBox;
-  if (IsEmptyBox(Box) || Box.x1 == Box.x2 || Box.y1 == Box.y2) return;
-  if (!std::isfinite(Box.x1) || !std::isfinite(Box.x2) || !std::isfinite(Box.y1) || !std::isfinite(Box.y2)) return;
+  if (IsEmptyBox(Box) || Box.x1 == Box.x2 || Box.y1 == Box.y2) return TWalkEnd::Done;
+  if (!std::isfinite(Box.x1) || !std::isfinite(Box.x2) || !std::isfinite(Box.y1) || !std::isfinite(Box.y2))
+    return TWalkEnd::Done;
   // Work relative to the box's lower left corner: survey coordinates keep
   // their precision in the projections.
   const TCADPoint2D C0{std::min(Box.x1, Box.x2), std::min(Box.y1, Box.y2)};
@@ -92,8 +130,15 @@ void TcdCADHatch::GenerateHatchLines() {
   std::vector<Integer> Bucket;
   std::vector<Double> Ts;
   std::vector<TCADPoint3D> Scratch;
+  std::vector<TCADPoint3D> Batch;
+  const auto Flush = [&] {
+    if (Batch.empty()) return true;
+    const bool Go = Sink(Batch);
+    Batch.clear();
+    return Go;
+  };
 
-  for (TCADPatternLine& R : PatternLines) {
+  for (const TCADPatternLine& R : PatternLines) {
     const Double Angle = R.Angle * std::numbers::pi / 180.0;
     const Double C = std::cos(Angle);
     const Double S = std::sin(Angle);
@@ -114,11 +159,11 @@ void TcdCADHatch::GenerateHatchLines() {
     const Double JMinD = std::ceil(Lo), JMaxD = std::floor(Hi);
     if (!(std::fabs(JMinD) < 1e15) || !(std::fabs(JMaxD) < 1e15) || JMaxD < JMinD) continue;
     if (JMaxD - JMinD + 1 > CADMaxHatchLinesPerRecord) {
-      FTooDense = true;
+      Dense = true;
       continue;
     }
     const Integer Count = static_cast<Integer>(JMaxD - JMinD) + 1;
-    FFamilyLines += Count;
+    Lines += Count;
 
     // Edges in line coordinates; bucket them by the lines they cross.
     Edges.clear();
@@ -150,7 +195,7 @@ void TcdCADHatch::GenerateHatchLines() {
       for (Double J = From; J <= To; J += 1) ++Starts[static_cast<size_t>(J - JMinD) + 1];
     }
     if (Total > MaxCrossings) {
-      FTooDense = true;
+      Dense = true;
       continue;
     }
     for (size_t I = 1; I < Starts.size(); ++I) Starts[I] += Starts[I - 1];
@@ -171,7 +216,17 @@ void TcdCADHatch::GenerateHatchLines() {
       DX = -DX;
       DY = -DY;
     }
-    const bool Dashed = R.Dashed != 0 && R.Dashes && !R.Dashes->IsSolidPattern();
+    bool Dashed = R.Dashed != 0 && R.Dashes && !R.Dashes->IsSolidPattern();
+    if (Dashed && ToDevice) {
+      // The pattern's length along the lines, in pixels: under one, the
+      // dashes and gaps run together on the screen.
+      const auto& M = ToDevice->M;
+      Double Period = 0;
+      for (Integer I = 0; I < R.Dashes->ElementCount(); ++I) Period += std::fabs(R.Dashes->ElementAt(I));
+      const Double Dx = Period * (C * M[0][0] + S * M[1][0]), Dy = Period * (C * M[0][1] + S * M[1][1]);
+      const Double Pixels = std::hypot(Dx, Dy);
+      if (std::isfinite(Pixels) && Pixels < 1.0) Dashed = false;
+    }
     std::unique_ptr<TcdLines> Pattern;
     if (Dashed) {
       // From 180 degrees on the elements run the other way; the record
@@ -211,19 +266,17 @@ void TcdCADHatch::GenerateHatchLines() {
         const TCADPoint3D A{Origin.x + Ts[K] * DX, Origin.y + Ts[K] * DY, 0};
         const TCADPoint3D Bp{Origin.x + Ts[K + 1] * DX, Origin.y + Ts[K + 1] * DY, 0};
         if (!Dashed) {
-          HatchLines.push_back(A);
-          HatchLines.push_back(Bp);
+          Batch.push_back(A);
+          Batch.push_back(Bp);
         } else {
           Scratch.clear();
           Pattern->DashSegmentFromOrigin(A, Bp, Scratch, Origin);
-          HatchLines.insert(HatchLines.end(), Scratch.begin(), Scratch.end());
+          Batch.insert(Batch.end(), Scratch.begin(), Scratch.end());
         }
       }
-      if (HatchLines.size() > MaxHatchPoints) {
-        HatchLines.clear();
-        FTooDense = true;
-        return;
-      }
+      if (Batch.size() >= BatchPoints && !Flush()) return TWalkEnd::Stopped;
     }
+    if (!Flush()) return TWalkEnd::Stopped;
   }
+  return TWalkEnd::Done;
 }

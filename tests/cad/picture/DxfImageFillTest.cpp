@@ -13,6 +13,7 @@
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/cad/picture/DxfPictureSupport.h"
 #include "tests/support/CpuTime.h"
+#include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -458,5 +461,169 @@ TEST(DxfImageFill, AStarAmongOtherBoundariesOrAsAGradientCostsInProportionToItsE
         << "region work of the export: " << Work[0] << ", " << Work[1];
     EXPECT_LT(static_cast<Int64>(Bytes[1]) - static_cast<Int64>(Bytes[0]), 16 * (Edges[1] - Edges[0]))
         << "metafile bytes: " << Bytes[0] << ", " << Bytes[1];
+  }
+}
+
+namespace {
+
+// Count pattern hatches, each a 10-unit square (12 apart along x) hatched
+// every Spacing with dashes Dash on, Gap off, in the hatch's blue.
+std::string DenseHatches(Integer Count, const char* Spacing, const char* Dash, const char* Gap, Double Side = 10) {
+  return FillDrawing([&](TDxfGroups& W) {
+    for (Integer I = 0; I < Count; ++I) {
+      const std::string X0 = std::to_string(12.0 * I), X1 = std::to_string(12.0 * I + Side);
+      const std::string Y1 = std::to_string(Side);
+      W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "5").G(2, "DENSE").G(70, "0").G(91, "1");
+      Square(W, X0.c_str(), "0", X1.c_str(), Y1.c_str());
+      W.G(75, "0").G(76, "0").G(52, "0").G(41, "1").G(77, "0").G(78, "1");
+      W.G(53, "0").G(43, "0").G(44, "0").G(45, "0").G(46, Spacing).G(79, "2").G(49, Dash).G(49, Gap).G(98, "0");
+    }
+  });
+}
+
+}  // namespace
+
+// Four 10-unit squares hatched every 1/9,700 with dashes 0.1 on, 0.15 off
+// kept 7.8 million points each at load (16 took 3 GB), never drawn: at any
+// size the drawing is shown the lines lie closer than a pixel and the hatch
+// is filled solid. The load now keeps no pieces of them and says so; the
+// picture is as it was. A pattern whose lines lie pixels apart but that has
+// more pieces than a hatch keeps is drawn as before, its pieces made at the
+// size drawn.
+TEST(DxfImageFill, DensePatternHatchesCostWhatIsShown) {
+  const std::string Text = DenseHatches(4, "0.000103092783", "0.1", "-0.15");
+  std::unique_ptr<TcdDXFImage> Image;
+  const long Grew = PeakMemoryGrowthOf([&] { Image = PictureOfDxfText(Text); });
+  if (Grew >= 0) {
+    EXPECT_LT(Grew, 64L << 20) << "bytes the load took";
+  }
+  const TcdLoadNote* Note = Image->Converter()->LoadNotes().Find(CADNoteDenseHatch);
+  ASSERT_NE(Note, nullptr);
+  EXPECT_EQ(Note->Count, 4);
+  TBitmapTarget T;
+  FillPaint(*Image, T);
+  for (const Double X : {5.0, 41.0}) {
+    const TPoint P = FillAt(*Image, X, 5);
+    EXPECT_EQ(T.At(P.X, P.Y), 0xFF0000) << "filled solid in the hatch's blue at x " << X;
+  }
+
+  // One 100-unit square hatched every 2 units (4 pixels) with dashes of
+  // 0.06 (83,000 points): its lines, not a fill, painted and exported.
+  auto Lines = PictureOfDxfText(DenseHatches(1, "2", "0.06", "-0.06", 100));
+  auto* Hatch = dynamic_cast<TcdCADHatch*>(Model(*Lines->Converter())->Children().back().get());
+  ASSERT_NE(Hatch, nullptr);
+  EXPECT_TRUE(Hatch->PiecesMadeWhenDrawn());
+  TBitmapTarget Painted, Played;
+  FillPaint(*Lines, Painted);
+  std::unique_ptr<TMetafile> Meta(Lines->ExportToMetafile(20000, 20000));
+  ASSERT_TRUE(Meta && Meta->Handle());
+  PlayEnhMetaFile(Played.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, Side, Side});
+  for (TBitmapTarget* B : {&Painted, &Played}) {
+    Integer OnLines = 0, Between = 0;
+    for (Integer Y = 1; Y < 50; ++Y) {
+      const TPoint P = FillAt(*Lines, 50, 2 * Y + 1);
+      const TPoint Q = FillAt(*Lines, 50, 2 * Y);
+      Between += B->At(P.X, P.Y) == 0xFF0000;
+      OnLines += B->At(Q.X, Q.Y) == 0xFF0000 || B->At(Q.X, Q.Y - 1) == 0xFF0000;
+    }
+    EXPECT_GE(OnLines, 45) << (B == &Painted ? "painted" : "played");
+    EXPECT_EQ(Between, 0) << (B == &Painted ? "painted" : "played");
+  }
+}
+
+namespace {
+
+// One hatch of Count boundaries over the middle of the drawing: stars of 15
+// edges each 7 points on, turned and grown a little one after the other;
+// with Same, all the same star; with Touching, a boundary that passes its
+// own middle twice (a bow tie of two triangles), turned one after another.
+std::string StarsOverOneSpot(Integer Count, bool Gradient, bool Same = false, bool Touching = false) {
+  return FillDrawing([&](TDxfGroups& W) {
+    W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1");
+    W.G(91, std::to_string(Count).c_str());
+    for (Integer K = 0; K < Count; ++K) {
+      const Double R = Same ? 45 : 45 * (0.9 + 0.1 * K / Count), Turn = Same ? 0 : 0.37 * K;
+      std::vector<std::pair<Double, Double>> P;
+      if (Touching) {
+        const auto On = [&](Double A) { return std::make_pair(50 + R * std::cos(A + Turn), 50 + R * std::sin(A + Turn)); };
+        P = {{50, 50}, On(0), On(0.5), {50, 50}, On(M_PI), On(M_PI + 0.5)};
+      } else {
+        for (Integer I = 0; I < 15; ++I) {
+          const Double A = 2 * M_PI * I * 7 / 15 + Turn;
+          P.push_back({50 + R * std::cos(A), 50 + R * std::sin(A)});
+        }
+      }
+      W.G(92, "3").G(72, "0").G(73, "1").G(93, std::to_string(P.size()).c_str());
+      for (const auto& [X, Y] : P) W.G(10, std::to_string(X).c_str()).G(20, std::to_string(Y).c_str());
+      W.G(97, "0");
+    }
+    W.G(98, "0");
+    if (Gradient) {
+      W.G(450, "1").G(451, "0").G(460, "0").G(461, "0").G(452, "0").G(453, "2");
+      W.G(463, "0").G(421, "16711680").G(463, "1").G(421, "16776960").G(470, "CYLINDER");
+    }
+  });
+}
+
+}  // namespace
+
+// A thousand stars of 15 self-crossing edges in one hatch over the same spot
+// (each far under what makes a boundary its own clip path) were recorded as
+// their region at the export's size: a span for nearly every crossing of
+// their 32,765 rows, 28 s and 2.7 GB, and as a gradient the export failed.
+// The boundaries of such a hatch are now recorded as loops whose even-odd
+// fill is each one's area (a star's outline), one clip path made a region
+// when played: the export's region work follows the edges, and the played
+// fill is the paint's, star by star (the parity of the stars' areas).
+TEST(DxfImageFill, ManySmallSelfCrossingBoundariesOverOneSpotCostInProportionToTheirEdges) {
+  struct TCase {
+    const char* Name;
+    Integer Count;
+    bool Gradient, Same, Touching;
+  };
+  const TCase Cases[] = {
+      {"100 stars", 100, false, false, false},
+      {"1000 stars", 1000, false, false, false},
+      {"100 gradient stars", 100, true, false, false},
+      {"1000 gradient stars", 1000, true, false, false},
+      {"101 same stars", 101, false, true, false},
+      {"300 bow ties touching themselves", 300, false, false, true},
+  };
+  const auto White = [](TColor C) { return (C & 0xFFFFFF) == 0xFFFFFF; };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Image = PictureOfDxfText(StarsOverOneSpot(C.Count, C.Gradient, C.Same, C.Touching));
+    const Int64 Edges = C.Count * (C.Touching ? 6 : 15);
+    const Int64 Before = RegionWorkCount();
+    std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(1000000, 1000000));
+    const Int64 Work = RegionWorkCount() - Before;
+    ASSERT_TRUE(Meta && Meta->Handle());
+    EXPECT_LT(Work, 64 * Edges) << "region work of the export";
+    TBitmapTarget Played, Painted;
+    PlayEnhMetaFile(Played.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, Side, Side});
+    FillPaint(*Image, Painted);
+    // The stars' wedges are finer than a pixel: the fills agree block by
+    // block, not pixel by pixel.
+    constexpr Integer Block = 10;
+    Integer Filled = 0, PaintedFilled = 0;
+    Double Apart = 0, MostApart = 0;
+    for (Integer BY = 0; BY < Side; BY += Block)
+      for (Integer BX = 0; BX < Side; BX += Block) {
+        Integer A = 0, B = 0;
+        for (Integer Y = BY; Y < BY + Block; ++Y)
+          for (Integer X = BX; X < BX + Block; ++X) {
+            A += !White(Played.At(X, Y));
+            B += !White(Painted.At(X, Y));
+          }
+        Filled += A;
+        PaintedFilled += B;
+        const Double D = std::abs(A - B) / static_cast<Double>(Block * Block);
+        Apart += D;
+        MostApart = std::max(MostApart, D);
+      }
+    EXPECT_GT(PaintedFilled, Side * Side / 20);
+    EXPECT_NEAR(Filled, PaintedFilled, 0.05 * PaintedFilled);
+    EXPECT_LT(Apart / ((Side / Block) * (Side / Block)), 0.06) << "blocks filled unlike the paint";
+    EXPECT_LT(MostApart, 0.4) << "a block filled unlike the paint";
   }
 }

@@ -2,6 +2,7 @@
 // limits, and the independent reference (tests/data/cad/hatch_reference.txt,
 // written once by the script beside it with python3-ezdxf).
 #include "tests/cad/model/fills/FillsTestSupport.h"
+#include "tests/support/PeakMemory.h"
 
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Strings.h"
@@ -155,6 +156,66 @@ TEST(CADHatch, DenseRecordsAreCappedAndFarBasesCostNothing) {
     EXPECT_EQ(H.HatchLines.size(), 2u * 200);
     EXPECT_NEAR(PiecesLength(H.HatchLines), 200 * 100.0, 1e-6);
   }
+}
+
+// A 10-unit square hatched every 1/9,700 with short dashes (0.1 on, 0.15
+// off) kept 7.8 million points, 186 MB, made at every load: 16 such hatches
+// took 3 GB. A hatch now keeps what a few pieces take; one with more makes
+// them when asked, at the size drawn: dashes whose pattern is under a pixel
+// along their lines come whole.
+TEST(CADHatch, ADensePatternKeepsNoPiecesAndMakesThemWhenDrawn) {
+  {
+    TcdCADHatch H;
+    AddLoop(H, Square);
+    AddRecord(H, 0, {0, 0}, {0, 10.0 / 97000}, {0.1f, -0.15f});
+    const long Grew = PeakMemoryGrowthOf([&] { H.FinishLoading(nullptr); });
+    EXPECT_TRUE(H.PiecesMadeWhenDrawn());
+    EXPECT_FALSE(H.TooDense());
+    EXPECT_EQ(H.HatchLines.capacity(), 0u);
+    if (Grew >= 0) {
+      EXPECT_LT(Grew, 16L << 20) << "bytes the finishing took";
+    }
+  }
+  // 1,000 lines of 40 dashes: 80,000 points, more than a hatch keeps.
+  TcdCADHatch H;
+  AddLoop(H, Square);
+  AddRecord(H, 0, {0, 0.005}, {0, 0.01}, {0.1f, -0.15f});
+  H.FinishLoading(nullptr);
+  ASSERT_TRUE(H.PiecesMadeWhenDrawn());
+  EXPECT_TRUE(H.HatchLines.empty());
+  EXPECT_EQ(H.FamilyLineCount(), 1000);
+  const auto Walk = [&](const TCADMatrix4x3* ToDevice, size_t& Points) {
+    std::vector<TCADPoint3D> All;
+    Points = 0;
+    EXPECT_TRUE(H.WalkPieces(ToDevice, [&](const std::vector<TCADPoint3D>& Pairs) {
+      EXPECT_EQ(Pairs.size() % 2, 0u);
+      Points += Pairs.size();
+      All.insert(All.end(), Pairs.begin(), Pairs.end());
+      return true;
+    }));
+    return All;
+  };
+  size_t Exact = 0, Coarse = 0, Fine = 0;
+  // Without a device, and 100 pixels a unit (a pattern of 25 pixels): the
+  // dashes, 40 to a line, 0.4 of its length.
+  const std::vector<TCADPoint3D> Dashes = Walk(nullptr, Exact);
+  EXPECT_EQ(Exact, 1000u * 40 * 2);
+  EXPECT_NEAR(PiecesLength(Dashes), 1000 * 10 * 0.4, 1e-3);
+  TCADMatrix4x3 Zoomed;
+  Zoomed.M[0][0] = 100;
+  Zoomed.M[1][1] = -100;
+  EXPECT_EQ(Walk(&Zoomed, Coarse), Dashes);
+  // Two pixels a unit: the pattern is half a pixel, each line one piece.
+  TCADMatrix4x3 Far;
+  Far.M[0][0] = 2;
+  Far.M[1][1] = -2;
+  const std::vector<TCADPoint3D> Whole = Walk(&Far, Fine);
+  EXPECT_EQ(Fine, 1000u * 2);
+  EXPECT_NEAR(PiecesLength(Whole), 1000 * 10.0, 1e-6);
+  // A sink that answers false stops the walk.
+  Integer Batches = 0;
+  EXPECT_FALSE(H.WalkPieces(nullptr, [&](const std::vector<TCADPoint3D>&) { return ++Batches < 2; }));
+  EXPECT_EQ(Batches, 2);
 }
 
 TEST(CADHatch, MatchesTheIndependentReference) {
