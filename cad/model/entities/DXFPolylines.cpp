@@ -463,7 +463,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
     Walk.First = 0;
     while (Walk.First < N && !IsDrawnVertex(FVertices[Walk.First])) ++Walk.First;
   }
-  TcdLines* Lines = FPatternIsCurve ? nullptr : &CopiedScaledLines();
+  TcdLines* Lines = WalksContinuous(Walk) ? nullptr : &CopiedScaledLines();
   const size_t First = Walk.First;
   Int64 ArcPoints = 0;
   size_t I = Walk.Next;
@@ -478,6 +478,10 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
   Walk.Next = I;
   return I < N;
+}
+
+bool TcdDXFPolyline::WalksContinuous(const TcdCurveWalk& Walk) const {
+  return FPatternIsCurve || CopiedScaledLines().IsFinerThan(Walk.SolidBelow);
 }
 
 void TcdDXFPolyline::VertexCurveBox(TCADBox3D& Box) const {
