@@ -33,9 +33,9 @@ public:
   // elements that take part, times the scale. 0 for a continuous pattern or
   // one without a finite positive length (never cut into pieces).
   Double Period() const;
-  // Whether a whole pattern is shorter than Length drawing units (a device
-  // pixel, say: its dashes run together there and the line looks
-  // continuous). A pattern that cannot cut anything is not.
+  // Whether a whole pattern is shorter than Length drawing units (the
+  // shortest a device can show, say: its dashes cannot be told from the line
+  // there). A pattern that cannot cut anything is not.
   bool IsFinerThan(Double Length) const;
 
   // A straight 3-D segment, the pattern centred on it: the first and the
