@@ -4,6 +4,8 @@
 // snap grid.
 #include "cad/picture/PictureFrameState.h"
 
+#include "cad/picture/PictureFrame.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +22,22 @@ Integer TcdFrameState::SaturatingAdd(Integer A, Int64 B) {
   if (R < -DeviceLimit) return -DeviceLimit;
   return static_cast<Integer>(R);
 }
+
+Double DevicePixelLength(const TCADDrawParams& Params) {
+  const auto& M = Params.Matrix.M;
+  // Device x and y of a drawing vector v are A v, A the matrix's first two
+  // columns: the largest stretch is the root of the larger eigenvalue of
+  // A A^T.
+  const Double XX = M[0][0] * M[0][0] + M[1][0] * M[1][0] + M[2][0] * M[2][0];
+  const Double YY = M[0][1] * M[0][1] + M[1][1] * M[1][1] + M[2][1] * M[2][1];
+  const Double XY = M[0][0] * M[0][1] + M[1][0] * M[1][1] + M[2][0] * M[2][1];
+  const Double Stretch = std::sqrt((XX + YY) / 2 + std::hypot((XX - YY) / 2, XY));
+  if (!std::isfinite(Stretch)) return 0;
+  if (Stretch == 0) return 1e300;
+  return 1 / Stretch;
+}
+
+Double ShortestShownPattern(const TCADDrawParams& Params) { return 2 * DevicePixelLength(Params); }
 
 // --- Device projection ----------------------------------------------------------------------------
 

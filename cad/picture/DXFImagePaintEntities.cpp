@@ -100,6 +100,9 @@ void TcdEntityPainter::PaintLine(TcdDXFEntity* Entity) {
   if (!Line) return;
   FFrame.SetupEntityPen(Entity);
   const bool Continuous = Line->ResolveLines().IsSolidPattern();
+  // Dashes the device cannot show: the line is drawn whole, from its ends,
+  // rather than as up to a thousand pieces.
+  const bool Whole = Continuous || Line->CopiedScaledLines().IsFinerThan(ShortestShownPattern(FFrame.PaintParams()));
   const Double Thickness = Line->Thickness();
   if (Thickness != 0) {
     FPoints.clear();
@@ -115,7 +118,7 @@ void TcdEntityPainter::PaintLine(TcdDXFEntity* Entity) {
       const TPoint Ring[5] = {DA, DB, DB2, DA2, DA};
       FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, Ring, 5); });
     };
-    if (Continuous) {
+    if (Whole) {
       Box(Line->Point(), Line->Point1());
     } else {
       const auto& Pieces = Line->DrawnPoints();
@@ -127,7 +130,7 @@ void TcdEntityPainter::PaintLine(TcdDXFEntity* Entity) {
   const TPoint* ScreenPoints = nullptr;
   Integer ScreenPointCount = 0;
   const bool ScreenPointsValid = FFrame.VisitedScreenPoints(ScreenPoints, ScreenPointCount);
-  if (ScreenPointsValid && Continuous && ScreenPointCount >= 2) {
+  if (ScreenPointsValid && Whole && ScreenPointCount >= 2) {
     const TPoint A = ScreenPoints[0];
     const TPoint B = ScreenPoints[1];
     if (SamePoint(A, B)) {
@@ -138,8 +141,14 @@ void TcdEntityPainter::PaintLine(TcdDXFEntity* Entity) {
     }
     return;
   }
-  if (Continuous) FFrame.DrawPointChain(Entity, Line->DrawnPoints(), false);
-  else FFrame.DrawSegmentPairs(Entity, Line->DrawnPoints());
+  if (Continuous) {
+    FFrame.DrawPointChain(Entity, Line->DrawnPoints(), false);
+  } else if (Whole) {
+    FEnds = {Line->Point(), Line->Point1()};
+    FFrame.DrawPointChain(Entity, FEnds, false);
+  } else {
+    FFrame.DrawSegmentPairs(Entity, Line->DrawnPoints());
+  }
   Line->ReleaseDrawnPoints();
 }
 

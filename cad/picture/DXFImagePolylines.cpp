@@ -150,7 +150,7 @@ void TcdPolylinePainter::PaintChain(TcdDXFPolyline* Polyline) {
     if (Closed && !Path && Count > 2) Ring[Count++] = Ring[0];
     FFrame.ForEachPaintTarget(Polyline, [&](HDC Dc, bool) { ::Polyline(Dc, Ring, Count); });
   } else if (Polyline->DrawnFromVertices()) {
-    PaintWalkedChain(Polyline, Continuous, Closed && !Path);
+    PaintWalkedChain(Polyline, Closed && !Path);
   } else if (Continuous) {
     FFrame.DrawPointChain(Polyline, Polyline->PatternPoints(), Closed && !Path);
   } else {
@@ -164,31 +164,15 @@ void TcdPolylinePainter::PaintChain(TcdDXFPolyline* Polyline) {
   });
 }
 
-namespace {
-
-// How far, in drawing units, a piece of an arc may stray from it: half a
-// device pixel at the matrix's largest stretch of a drawing length.
-Double ArcTolerance(const TCADDrawParams& Params) {
-  const auto& M = Params.Matrix.M;
-  // Device x and y of a drawing vector v are A v, A the matrix's first two
-  // columns: the largest stretch is the root of the larger eigenvalue of
-  // A A^T.
-  const Double XX = M[0][0] * M[0][0] + M[1][0] * M[1][0] + M[2][0] * M[2][0];
-  const Double YY = M[0][1] * M[0][1] + M[1][1] * M[1][1] + M[2][1] * M[2][1];
-  const Double XY = M[0][0] * M[0][1] + M[1][0] * M[1][1] + M[2][0] * M[2][1];
-  const Double Stretch = std::sqrt((XX + YY) / 2 + std::hypot((XX - YY) / 2, XY));
-  if (!std::isfinite(Stretch)) return 0;  // every arc in its full number of pieces
-  if (Stretch == 0) return 1e300;         // the drawing lands on one point
-  return 0.5 / Stretch;
-}
-
-}  // namespace
-
-void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Continuous, bool Close) {
+void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) {
   // Run by run: a polyline of 10^6 arcs never stands whole in memory, and
   // Escape is looked at between the runs (the export stops there).
   TcdCurveWalk Walk;
-  Walk.Tolerance = ArcTolerance(FFrame.PaintParams());
+  // An arc's pieces stray at most half a pixel from it.
+  Walk.Tolerance = DevicePixelLength(FFrame.PaintParams()) / 2;
+  // Dashes the device cannot show are not cut: the curve is drawn as one.
+  Walk.SolidBelow = ShortestShownPattern(FFrame.PaintParams());
+  const bool Continuous = Polyline->WalksContinuous(Walk);
   TCADPoint3D First{}, Last{};
   bool Started = false;
   for (bool More = true; More;) {

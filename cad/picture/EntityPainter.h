@@ -35,4 +35,6 @@ private:
   // The device points of one figure, and the counts of two-point pieces.
   std::vector<TPoint> FPoints;
   std::vector<Integer> FPairCounts;
+  // The two ends of a line drawn whole.
+  std::vector<TCADPoint3D> FEnds;
 };

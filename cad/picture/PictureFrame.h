@@ -18,6 +18,18 @@ class TCanvas;
 class TcdDXFConverter;
 class TcdDXFEntity;
 
+// The drawing length one device pixel spans where the drawing matrix
+// stretches most (a length shorter than it is shorter than a pixel in every
+// direction); 0 when the matrix is not finite, a huge length when it puts
+// the whole drawing on one point.
+Double DevicePixelLength(const TCADDrawParams& Params);
+// The shortest whole line-type pattern, in drawing units, whose dashes this
+// paint can show: two device pixels (of DevicePixelLength). A pattern that
+// repeats within less is drawn continuous: under a pixel its dashes fill
+// the line's pixels as the line does, and from one to two pixels the grid
+// cannot hold its dashes and gaps, only holes scattered by the rounding.
+Double ShortestShownPattern(const TCADDrawParams& Params);
+
 class TcdPictureFrame {
 public:
   virtual ~TcdPictureFrame() = default;

@@ -27,8 +27,9 @@ public:
 
 private:
   // The chain of a polyline drawn from its vertices, walked run by run with
-  // its arcs divided for the size drawn (Close: back to the first point).
-  void PaintWalkedChain(TcdDXFPolyline* Polyline, bool Continuous, bool Close);
+  // its arcs divided for the size drawn, continuous when its dashes are
+  // finer than a pixel (Close: back to the first point).
+  void PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close);
 
   TcdPictureFrame& FFrame;
   // The device points of one call, reused from one polyline to the next.

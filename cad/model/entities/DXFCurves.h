@@ -243,6 +243,12 @@ struct TcdCurveWalk {
   // each arc gets as few pieces as that allows, at most NumberOfCircleParts.
   // 0 (or less) gives every arc NumberOfCircleParts pieces.
   Double Tolerance = 0;
+  // A dashed curve whose whole pattern is shorter than this (drawing units)
+  // is walked as a continuous one: the painter gives the shortest pattern
+  // the device can show (a pattern of 0.75 units on half circles of 1000
+  // drawn at 1000 pixels was millions of pieces that all looked like the
+  // line itself). 0 keeps every pattern's dashes.
+  Double SolidBelow = 0;
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
   // The vertex the next run starts at, and the first drawn one (both kept
@@ -350,6 +356,10 @@ public:
   // goes on from the last point of one run at the first of the next; a
   // closed one returns to its first point only when drawn closed.
   bool WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>& Out) const;
+  // Whether that walk gives the points of the curve (continuous) rather
+  // than dash pieces: a continuous line type, or a pattern shorter than
+  // Walk.SolidBelow.
+  bool WalksContinuous(const TcdCurveWalk& Walk) const;
   // Whether the curve points are in memory now.
   bool HoldsCurvePoints() const { return FCurvePoints.capacity() != 0; }
   // Whether dash pieces of its own are in memory now.

@@ -30,6 +30,11 @@ Double AngleAbout(const TCADPoint3D& P, const TCADPoint3D& C) {
   return A;
 }
 
+// The signed angle a bulge arc turns through (a bulge is the tangent of a
+// quarter of it): from the start point's angle about the centre to the end
+// point's, counter-clockwise when positive.
+Double ArcSweep(Double B) { return 4 * std::atan(B); }
+
 // A bulge that is not finite, or too small to bend anything, is straight.
 bool IsArcBulge(Double B) { return std::isfinite(B) && std::fabs(B) >= 1e-10; }
 
@@ -432,17 +437,20 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
   }
   Double R = 0;
   const TCADPoint3D C = BulgeCentre(P, Q, B, &R);
-  Double U = AngleAbout(P, C), W = AngleAbout(Q, C);
-  if (B > 0 && U > W) U -= TwoPi;
-  if (B < 0 && W > U) W -= TwoPi;
-  const Integer Parts = ArcPieces(R, W - U, Tolerance, CircleParts());
+  const Double Sweep = ArcSweep(B);
+  const Integer Parts = ArcPieces(R, Sweep, Tolerance, CircleParts());
   Arc.clear();
   Arc.reserve(static_cast<size_t>(Parts) + 2);
   Arc.push_back(P);
-  // z goes from P's to Q's along the arc.
-  cad_entities::SweepAngles(U, (W - U) / Parts, 1, Parts, [&](int K, Double Ct, Double St) {
-    Arc.push_back({C.x + R * Ct, C.y + R * St, P.z + (Q.z - P.z) * K / Parts});
-  });
+  // The arc's points at the ends of its pieces, z going from P's to Q's
+  // along it. An arc in one piece ends at Q: no angle is needed (drawn
+  // small, a polyline of 10^6 arcs took most of its time in their angles).
+  if (Parts > 1)
+    cad_entities::SweepAngles(AngleAbout(P, C), Sweep / Parts, 1, Parts, [&](int K, Double Ct, Double St) {
+      Arc.push_back({C.x + R * Ct, C.y + R * St, P.z + (Q.z - P.z) * K / Parts});
+    });
+  else
+    Arc.push_back(Q);
   Arc.push_back(Q);
   for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
   if (Lines && Pieces) {
@@ -463,7 +471,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
     Walk.First = 0;
     while (Walk.First < N && !IsDrawnVertex(FVertices[Walk.First])) ++Walk.First;
   }
-  TcdLines* Lines = FPatternIsCurve ? nullptr : &CopiedScaledLines();
+  TcdLines* Lines = WalksContinuous(Walk) ? nullptr : &CopiedScaledLines();
   const size_t First = Walk.First;
   Int64 ArcPoints = 0;
   size_t I = Walk.Next;
@@ -478,6 +486,10 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
   Walk.Next = I;
   return I < N;
+}
+
+bool TcdDXFPolyline::WalksContinuous(const TcdCurveWalk& Walk) const {
+  return FPatternIsCurve || CopiedScaledLines().IsFinerThan(Walk.SolidBelow);
 }
 
 void TcdDXFPolyline::VertexCurveBox(TCADBox3D& Box) const {
@@ -522,9 +534,7 @@ void TcdDXFPolyline::VertexCurveBox(TCADBox3D& Box) const {
     Add(Q);
     Double R = 0;
     const TCADPoint3D C = BulgeCentre(PO, QO, B, &R);
-    Double U = AngleAbout(PO, C), W = AngleAbout(QO, C);
-    if (B > 0 && U > W) U -= TwoPi;
-    if (B < 0 && W > U) W -= TwoPi;
+    const Double U = AngleAbout(PO, C), W = U + ArcSweep(B);
     // Out of the drawing's plane an arc whose height changes along it has
     // no simple extremes: its points as the curve makes them. (A polyline's
     // vertices share its elevation as a rule.)

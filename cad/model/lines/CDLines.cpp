@@ -71,6 +71,20 @@ void TcdLines::AssignPattern(const TcdLines& Source) {
   FElements = Source.FElements;
 }
 
+Double TcdLines::Period() const {
+  if (IsSolidPattern()) return 0;
+  const Integer Used = 2 * (ElementCount() / 2);
+  Double P = 0;
+  for (Integer I = 0; I < Used; ++I) P += std::fabs(Length(I));
+  P *= FScale;
+  return P > 0 && std::isfinite(P) ? P : 0;
+}
+
+bool TcdLines::IsFinerThan(Double Length) const {
+  const Double P = Period();
+  return P > 0 && P < Length;
+}
+
 Double TcdLines::Prepare(const std::vector<TCADPoint3D>& Out, const char* Operation) {
   if (IsSolidPattern()) throw EListError(std::string("TcdLines.") + Operation + ": FTicks.Count <= 1");
   if (!Out.empty())

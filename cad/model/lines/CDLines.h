@@ -29,6 +29,14 @@ public:
   Single PatternLength() const { return FPatternLength; }
   void ResetElementIndex() { FElementIndex = 0; }
   void AssignPattern(const TcdLines& Source);
+  // The length of one whole pattern in drawing units: the magnitudes of the
+  // elements that take part, times the scale. 0 for a continuous pattern or
+  // one without a finite positive length (never cut into pieces).
+  Double Period() const;
+  // Whether a whole pattern is shorter than Length drawing units (the
+  // shortest a device can show, say: its dashes cannot be told from the line
+  // there). A pattern that cannot cut anything is not.
+  bool IsFinerThan(Double Length) const;
 
   // A straight 3-D segment, the pattern centred on it: the first and the
   // last dash are equally long. A segment longer than 1000 patterns (or one

@@ -99,7 +99,10 @@ TEST(DxfBulgedPolyline, ArcsAreDividedForTheSizeDrawnAndMadeOnce) {
 // vertices took its whole export (42 s) after the key. It looks as it goes.
 TEST(DxfBulgedPolyline, EscapeStopsAnExportInsideTheOnePolyline) {
   TRestore<bool> EveryStep{TcdDXFImage::ReportEveryReadingStep, true};
-  auto Image = PictureOfDxfText(BulgedZigzag(40000, true));
+  // Exported at the map's size its dashes are finer than a pixel and its
+  // arcs one piece each: a run of the walk takes 16,384 vertices, and the
+  // first of them must be well under a quarter of the curve.
+  auto Image = PictureOfDxfText(BulgedZigzag(100000, true));
   Integer W = 0, H = 0;
   ExportSize(*Image, 1000000, W, H);
   Integer Reports = 0;

@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""Writes a DXF drawing of one LWPOLYLINE whose dashes are finer than a pixel
+when it is drawn whole, for hand measurements with cad_background_probe and
+bench/compare_fine_dashes.sh.
+
+    /usr/bin/python3 bench/make_fine_dashes.py SHAPE N LAYER OUTPUT [STEP]
+        SHAPE arcs: N vertices zigzagging between x = 0 and x = 1000, STEP
+            units up each (default 1), with the bulges +1 and -1 in turn (each arc a half
+            circle as wide as the drawing); chords: the same vertices between
+            x = 0 and x = 700 without bulges (straight chords of 700 units)
+        LAYER dashed: the layer's line type is DASHED (dash 0.5, gap 0.25);
+            continuous: the same line type is in the file, the layer draws
+            CONTINUOUS
+    With STEP 1 the drawing is N units tall: its dashes are finer than a
+    pixel at 1000 pixels and at the map's size alike. A small STEP packs the
+    same segments into a drawing about as tall as it is wide, where the map's
+    metafile (some 33,000 pixels along the longer side) shows the dashes.
+
+Plain group text without any library, so that any size writes quickly.
+"""
+import sys
+
+
+def main():
+    shape, count, layer, output = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+    step = float(sys.argv[5]) if len(sys.argv) > 5 else 1.0
+    width = 1000 if shape == "arcs" else 700
+    with open(output, "w") as out:
+        out.write("0\nSECTION\n2\nTABLES\n")
+        out.write("0\nTABLE\n2\nLTYPE\n70\n2\n")
+        out.write("0\nLTYPE\n2\nCONTINUOUS\n70\n0\n3\nSolid line\n72\n65\n73\n0\n40\n0.0\n")
+        out.write("0\nLTYPE\n2\nDASHED\n70\n0\n3\n__ __\n72\n65\n73\n2\n40\n0.75\n49\n0.5\n49\n-0.25\n")
+        out.write("0\nENDTAB\n")
+        out.write("0\nTABLE\n2\nLAYER\n70\n1\n")
+        out.write("0\nLAYER\n2\nROUTE\n70\n0\n62\n1\n6\n%s\n" % ("DASHED" if layer == "dashed" else "CONTINUOUS"))
+        out.write("0\nENDTAB\n0\nENDSEC\n")
+        out.write("0\nSECTION\n2\nENTITIES\n")
+        out.write("0\nLWPOLYLINE\n5\n2F\n8\nROUTE\n90\n%d\n70\n0\n" % count)
+        lines = []
+        for i in range(count):
+            y = round(i * step, 6)
+            lines.append("10\n%d\n20\n%s\n" % (width * (i % 2), "%d" % y if y == int(y) else repr(y)))
+            if shape == "arcs":
+                lines.append("42\n%s\n" % ("1" if i % 2 == 0 else "-1"))
+            if len(lines) > 65536:
+                out.write("".join(lines))
+                lines = []
+        out.write("".join(lines))
+        out.write("0\nENDSEC\n0\nEOF\n")
+
+
+if __name__ == "__main__":
+    main()
