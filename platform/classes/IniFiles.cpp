@@ -100,11 +100,14 @@ TFileStamp StampOf(const std::string& FileName) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason) {
+bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason,
+                         std::string* Note) {
+  if (Note) Note->clear();
   try {
     TAtomicFileStream Stream(FileName);
     Stream.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
     Stream.Commit();
+    if (Note) *Note = Stream.Note();
     return true;
   } catch (const EFWriteError& E) {
     Reason = E.Reason();

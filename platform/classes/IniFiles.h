@@ -108,8 +108,13 @@ private:
 
 // Writes Bytes to FileName through a temporary file in the same folder that
 // is renamed over it, so that the old content stays whole until the new one
-// is complete. False with the system's reason when that fails.
-bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason);
+// is complete. False with the system's reason when that fails. Saved, Note
+// (when given) gets what the saver should be told, naming the file: what the
+// new file could not keep of the old one's owner, group and permissions, and
+// that the old one's other names keep its content (TAtomicFileStream::Note);
+// empty when there is nothing to tell.
+bool WriteFileAtomically(const std::string& FileName, const std::string& Bytes, std::string& Reason,
+                         std::string* Note = nullptr);
 
 // An advisory lock (flock) on a settings file, held for one read-modify-write
 // so that two programs changing the same file at once lose neither's change.

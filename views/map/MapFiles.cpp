@@ -25,7 +25,7 @@ void TMapFiles::SavePicture() {
   // The chart at its own size, written through a temporary file: a failed
   // save keeps the old file, and no bitmap is ever left under a PNG name.
   std::unique_ptr<TBitmap> Picture(FChart->RenderBitmap(clWhite, FChart->DrawingBounds(), pf24bit));
-  SaveBitmapPicture(Picture.get(), FileName, Png);
+  TellSaveNote("Picture saved to " + ExtractFileName(FileName), SaveBitmapPicture(Picture.get(), FileName, Png));
 }
 
 void TMapFiles::SaveXYZ(const ar3d& Vertices, Integer Count) {
@@ -38,5 +38,10 @@ void TMapFiles::SaveXYZ(const ar3d& Vertices, Integer Count) {
     return ExtractFileExt(Chosen).empty() ? Chosen + ".dat" : Chosen;
   });
   if (!Dialog->Execute()) return;
-  WriteXYZFile(Dialog->FileName(), Vertices, Count);
+  const std::string FileName = Dialog->FileName();
+  TellSaveNote("XYZ table saved to " + ExtractFileName(FileName), WriteXYZFile(FileName, Vertices, Count));
+}
+
+void TellSaveNote(const std::string& Saved, const std::string& Note) {
+  if (!Note.empty()) MessageDlg(Saved + ".\n" + Note + ".", mtWarning, {mbOK}, 0);
 }

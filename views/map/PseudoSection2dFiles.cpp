@@ -25,10 +25,12 @@ TColor Rgb(Integer R, Integer G, Integer B) {
   return static_cast<TColor>((R & 255) | ((G & 255) << 8) | ((B & 255) << 16));
 }
 
-void WriteText(const std::string& FileName, const std::string& Text) {
-  std::string Reason;
-  if (!WriteFileAtomically(FileName, Text, Reason))
+// Returns the save's note on the file it replaced (WriteFileAtomically).
+std::string WriteText(const std::string& FileName, const std::string& Text) {
+  std::string Reason, Note;
+  if (!WriteFileAtomically(FileName, Text, Reason, &Note))
     throw EInOutError("Cannot write \"" + FileName + "\": " + Reason);
+  return Note;
 }
 
 [[noreturn]] void Bad(const std::string& FileName, size_t Line, const std::string& What) {
@@ -226,7 +228,7 @@ bool ColorFromText(std::string_view Text, TColor& Color) {
   return true;
 }
 
-void WriteLevelFile(const std::string& FileName, const TMapLevelSet& Set) {
+std::string WriteLevelFile(const std::string& FileName, const TMapLevelSet& Set) {
   std::string Out = "LVL2";
   Out += LineEnd;
   Out += "'Level Flags LColor LStyle LWidth FFGColor FBGColor FPattern FMode";
@@ -240,7 +242,7 @@ void WriteLevelFile(const std::string& FileName, const TMapLevelSet& Set) {
     Out += " \"Black\" \"Solid\" 1 1 1";
     Out += LineEnd;
   }
-  WriteText(FileName, Out);
+  return WriteText(FileName, Out);
 }
 
 void ReadLevelText(std::string_view Text, bool Spectrum, const std::string& FileName, TMapLevelSet& Set) {
@@ -399,7 +401,7 @@ void WriteBlankingFile(const std::string& FileName, const ar3d& Vertices, Intege
 
 // --- point tables ----------------------------------------------------------------------
 
-void WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N, unsigned Workers) {
+std::string WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N, unsigned Workers) {
   N = std::clamp<Integer>(N, 0, static_cast<Integer>(Vertices.size()) - 1);
   auto FormatRows = [&Vertices](Integer From, Integer To, std::string& Out) {
     Out.reserve(static_cast<size_t>(To - From + 1) * 73);
@@ -445,7 +447,7 @@ void WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N, 
     Out += B;
     std::string().swap(B);
   }
-  WriteText(FileName, Out);
+  return WriteText(FileName, Out);
 }
 
 namespace {

@@ -41,8 +41,11 @@ std::vector<std::string> SplitQuotedTokens(std::string_view Line);
 // text is neither (no name and fewer than three integers).
 bool ColorFromText(std::string_view Text, TColor& Color);
 
-// Writes the level set as an LVL2 file.
-void WriteLevelFile(const std::string& FileName, const TMapLevelSet& Set);
+// Writes the level set as an LVL2 file. The map's writers return what the
+// user should be told of the file they replaced (its other names keep the
+// old content, what it could not keep of its owner, group and permissions),
+// empty when nothing.
+std::string WriteLevelFile(const std::string& FileName, const TMapLevelSet& Set);
 
 // Reads a level file (an extension containing "lvl") or a colour spectrum
 // (one containing "clr"). False for any other extension (nothing read).
@@ -66,7 +69,7 @@ void WriteBlankingFile(const std::string& FileName, const ar3d& Vertices, Intege
 // Writes vertices 1..N (their measured values) as an XYZ table.
 // Large tables are formatted by Workers threads side by side (0: MachineWorkers,
 // the calling thread for small tables), with the same bytes whatever their number.
-void WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N, unsigned Workers = 0);
+std::string WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Integer N, unsigned Workers = 0);
 
 // A point of an XYZ table.
 struct TXYZPoint {

@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
 #include "survey/Supermath2d.h"
+#include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2dContours.h"
 #include "views/map/gradsetupun.h"
 #include "views/map/mimalevun.h"
@@ -297,5 +298,6 @@ void Tcontsetfrm::SpeedButton1Click(TObject*) {
   // existing one is replaced.
   SaveDialog1->SetSaveNameRule([](const std::string& Chosen, Integer) { return ChangeFileExt(Chosen, ".lvl"); });
   if (!SaveDialog1->Execute()) return;
-  WriteLevelFile(SaveDialog1->FileName(), LevelSet());
+  const std::string FileName = SaveDialog1->FileName();
+  TellSaveNote("Levels saved to " + ExtractFileName(FileName), WriteLevelFile(FileName, LevelSet()));
 }

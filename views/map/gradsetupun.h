@@ -56,8 +56,10 @@ void ReadSpectrumPaletteText(std::string_view Text, const std::string& FileName,
 // By the name's extension (".csf" or ".clr", any case); false, nothing
 // read, for any other.
 bool ReadPaletteFile(const std::string& FileName, TGradPalette& Palette);
-// Writes the palette (its positions made consistent first) as a ".csf" file.
-void WritePaletteFile(const std::string& FileName, TGradPalette& Palette);
+// Writes the palette (its positions made consistent first) as a ".csf" file;
+// returns what the user should be told of the file it replaced, empty when
+// nothing (WriteFileAtomically).
+std::string WritePaletteFile(const std::string& FileName, TGradPalette& Palette);
 
 // --- The "Color palette" dialog ----------------------------------------------------------
 

@@ -103,7 +103,7 @@ bool ReadPaletteFile(const std::string& FileName, TGradPalette& Palette) {
   return true;
 }
 
-void WritePaletteFile(const std::string& FileName, TGradPalette& Palette) {
+std::string WritePaletteFile(const std::string& FileName, TGradPalette& Palette) {
   Palette.NormalizePositions();
   std::string Out = std::to_string(Palette.Colors.size()) + "\r\n";
   for (size_t I = 0; I < Palette.Colors.size(); ++I) {
@@ -111,6 +111,7 @@ void WritePaletteFile(const std::string& FileName, TGradPalette& Palette) {
     AppendFloatToStrDefault(Out, Palette.Positions[I]);
     Out += "\r\n";
   }
-  std::string Reason;
-  if (!WriteFileAtomically(FileName, Out, Reason)) throw EInOutError("Cannot write \"" + FileName + "\": " + Reason);
+  std::string Reason, Note;
+  if (!WriteFileAtomically(FileName, Out, Reason, &Note)) throw EInOutError("Cannot write \"" + FileName + "\": " + Reason);
+  return Note;
 }

@@ -9,6 +9,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/RtlMath.h"
+#include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2dFiles.h"
 
 #include <algorithm>
@@ -273,7 +274,8 @@ void Tgradfrmsetup::SpeedButton2Click(TObject*) {
   // existing one is replaced.
   SaveDialog1->SetSaveNameRule([](const std::string& Chosen, Integer) { return ChangeFileExt(Chosen, ".csf"); });
   if (!FPalette || !SaveDialog1->Execute()) return;
-  WritePaletteFile(SaveDialog1->FileName(), *FPalette);
+  const std::string FileName = SaveDialog1->FileName();
+  TellSaveNote("Palette saved to " + ExtractFileName(FileName), WritePaletteFile(FileName, *FPalette));
   DrawStrip();
 }
 

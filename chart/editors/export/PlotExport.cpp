@@ -75,15 +75,16 @@ void TPlotExportFormat::SavePictureFile(const std::string& FileName) {
   SaveFileSafely(FileName, [this](TStream* Stream) { WriteToStream(Stream); });
 }
 
-void SaveFileSafely(const std::string& FileName, const std::function<void(TStream* Stream)>& Write) {
+std::string SaveFileSafely(const std::string& FileName, const std::function<void(TStream* Stream)>& Write) {
   // The picture is made in memory first, so that a failure while drawing
   // never touches the file.
   TMemoryStream Memory;
   Write(&Memory);
   const std::string Bytes(static_cast<const char*>(Memory.Memory()), static_cast<size_t>(Memory.Size()));
-  std::string Reason;
-  if (!WriteFileAtomically(FileName, Bytes, Reason))
+  std::string Reason, Note;
+  if (!WriteFileAtomically(FileName, Bytes, Reason, &Note))
     throw EFCreateError("Cannot create file \"" + FileName + "\". " + Reason);
+  return Note;
 }
 
 // --- Options forms ----------------------------------------------------------------------

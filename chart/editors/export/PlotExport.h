@@ -167,8 +167,10 @@ TGraphic* CreateGraphicForExtension(const std::string& Ext);
 
 // Writes a file through a temporary one in the target's folder renamed over
 // it: Write fills the stream; when it or the rename fails the old file stays
-// and the error names the file and the reason.
-void SaveFileSafely(const std::string& FileName, const std::function<void(TStream* Stream)>& Write);
+// and the error names the file and the reason. Saved, it returns what the
+// user should be told of the file it replaced (see WriteFileAtomically),
+// empty when nothing.
+std::string SaveFileSafely(const std::string& FileName, const std::function<void(TStream* Stream)>& Write);
 
 // =====================================================================================
 // The export dialog: copies, saves or e-mails a panel as a picture of any

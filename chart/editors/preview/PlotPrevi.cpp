@@ -288,8 +288,8 @@ void TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {
   SaveBitmapPicture(&Bmp, FileName, Png);
 }
 
-void SaveBitmapPicture(TBitmap* Bitmap, const std::string& FileName, bool Png) {
-  SaveFileSafely(FileName, [&](TStream* Stream) {
+std::string SaveBitmapPicture(TBitmap* Bitmap, const std::string& FileName, bool Png) {
+  return SaveFileSafely(FileName, [&](TStream* Stream) {
     if (Png) WriteBitmapAsPng16(Bitmap, Stream);
     else Bitmap->SaveToStream(Stream);
   });

@@ -124,5 +124,6 @@ void ConvertBitmapFileToPng(const std::string& FileName);
 // The paper of a bitmap as a PNG of 16-bit RGB samples (v * 257 each).
 void WriteBitmapAsPng16(TBitmap* Bitmap, TStream* Stream);
 // Writes the bitmap to FileName as a PNG of 16-bit samples (Png) or as a
-// BMP, through a temporary file: a failed save keeps the old file.
-void SaveBitmapPicture(TBitmap* Bitmap, const std::string& FileName, bool Png);
+// BMP, through a temporary file: a failed save keeps the old file. Returns
+// what the user should be told of the file it replaced (SaveFileSafely).
+std::string SaveBitmapPicture(TBitmap* Bitmap, const std::string& FileName, bool Png);

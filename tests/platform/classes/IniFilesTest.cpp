@@ -216,6 +216,29 @@ TEST_F(IniFiles, WhatCannotBeStoredIsRefused) {
   }
 }
 
+// The whole-file writer tells what the replaced file's other names keep, as
+// the file stream's own saves do: a note naming the file, empty when there
+// is nothing to tell (a new file, a failed save).
+TEST_F(IniFiles, AtomicWriteHandsBackTheNoteOfTheFileItReplaced) {
+  const std::string Copy = (FDir / "backup.ini").string();
+  Put("old");
+  fs::create_hard_link(FName, Copy);
+  std::string Reason, Note = "left from before";
+  ASSERT_TRUE(WriteFileAtomically(FName, "new", Reason, &Note)) << Reason;
+  EXPECT_EQ(Note, "\"" + FName + "\" was replaced by a new file: its other name (a hard link) keeps the old content");
+  EXPECT_EQ(Get(), "new");
+  std::ifstream In(Copy, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "old");
+  // Saved again, the file has one name: nothing to tell.
+  ASSERT_TRUE(WriteFileAtomically(FName, "newer", Reason, &Note)) << Reason;
+  EXPECT_EQ(Note, "");
+  const std::string Missing = (FDir / "no-such-folder" / "settings.ini").string();
+  Note = "left from before";
+  EXPECT_FALSE(WriteFileAtomically(Missing, "x", Reason, &Note));
+  EXPECT_FALSE(Reason.empty());
+  EXPECT_EQ(Note, "");
+}
+
 TEST_F(IniFiles, DamagedFilesDoNotCrash) {
   Put(std::string("\x00\xFF[\n[[]\n=novalue\n[Broken\nk=\xCF\xF0\xE8\xE2\xE5\xF2\n\x00=\x01\n", 37));
   TIniFile Ini(FName);

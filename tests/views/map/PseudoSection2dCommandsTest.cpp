@@ -19,7 +19,9 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -185,6 +187,54 @@ TEST(MapCommands, PicturesAndTablesTakeTheFiltersExtensionAndReplaceOnlyWhenAllo
   QueueDialogAnswer(IDCANCEL);
   M->ExecuteCommand(miSaveXyz);
   EXPECT_EQ(PendingDialogAnswers(), 0u);
+}
+
+// A picture or table saved over a file with a second name (a hard link)
+// replaces the file under the name chosen; the other name keeps the old
+// content, and a warning naming the file says so. A file with one name is
+// replaced without a word.
+TEST(MapCommands, ASaveOverAFileWithASecondNameSaysThatNameKeepsTheOldContent) {
+  TFolder Dir;
+  auto M = NewMap();
+  LoadMap(M.get());
+  const struct {
+    Integer Command;
+    const char* Chosen;
+    const char* Saved;
+    const char* Said;
+  } Cases[] = {
+      {miSavePicture, "map", "map.bmp", "Picture saved to map.bmp"},
+      {miSaveXyz, "stations", "stations.dat", "XYZ table saved to stations.dat"},
+  };
+  const auto Warnings = [] {
+    std::vector<std::string> Texts;
+    for (const TShownDialog& D : ShownDialogs())
+      if (D.Kind == "MessageDlg") Texts.push_back(D.Text);
+    return Texts;
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Saved);
+    const std::string Name = Dir.File(C.Saved), Copy = Dir.File(std::string("copy of ") + C.Saved);
+    std::ofstream(Name) << "old";
+    std::filesystem::create_hard_link(Name, Copy);
+    ClearDialogAnswers();
+    ClearShownDialogs();
+    AnswerSave(Dir.File(C.Chosen));
+    QueueDialogAnswer(mrYes);
+    M->ExecuteCommand(C.Command);
+    EXPECT_NE(Bytes(Name), "old");
+    EXPECT_EQ(Bytes(Copy), "old");
+    EXPECT_EQ(Warnings(), std::vector<std::string>{std::string(C.Said) + ".\n\"" + Name +
+                                                   "\" was replaced by a new file: its other name (a hard "
+                                                   "link) keeps the old content."});
+    // Saved again: the file has one name now.
+    ClearShownDialogs();
+    AnswerSave(Dir.File(C.Chosen));
+    QueueDialogAnswer(mrYes);
+    M->ExecuteCommand(C.Command);
+    EXPECT_EQ(Warnings(), std::vector<std::string>{});
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+  }
 }
 
 TEST(MapCommands, TheRightClickBesideThePlotPopsTheMenuUp) {

@@ -409,6 +409,11 @@ TEST_F(EditLevelsDialog, LevelFilesSavedAndLoadedThroughTheDialogs) {
   EXPECT_EQ(D->FLevels, (arofdoubleM{10, 20, 30}));
 }
 
+TEST_F(EditLevelsDialog, ASaveOverAFileWithASecondNameSaysThatNameKeepsTheOldContent) {
+  ExpectSaveTellsTheSecondNameKeepsTheOldContent(TestTempFolder("edit_levels") + "/linked.lvl",
+                                                 "Levels saved to linked.lvl", [this] { D->SpeedButton1->Click(); });
+}
+
 TEST_F(EditLevelsDialog, EscapeClosesTheDialogUnlessItCancelsAnEdit) {
   G()->SetFocus();
   G()->FocusCell(3, 1, true);  // a level

@@ -234,6 +234,11 @@ TEST_F(ColourPaletteDialog, PalettesSavedAndLoadedThroughTheDialogs) {
   EXPECT_NE(LastMessage().find("mine.txt"), std::string::npos) << LastMessage();
 }
 
+TEST_F(ColourPaletteDialog, ASaveOverAFileWithASecondNameSaysThatNameKeepsTheOldContent) {
+  ExpectSaveTellsTheSecondNameKeepsTheOldContent(TestTempFolder("palette_dialog") + "/linked.csf",
+                                                 "Palette saved to linked.csf", [this] { D->SpeedButton2->Click(); });
+}
+
 TEST(PaletteFiles, TheExampleFileAndSpectra) {
   TGradPalette P;
   P.Colors = {clWhite, clBlack};
