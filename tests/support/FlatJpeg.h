@@ -11,15 +11,39 @@
 #include <utility>
 #include <vector>
 
+// The bytes of a JPEG being written: its segments, then its picture data bit
+// by bit (a 0xFF byte stuffed with a 0).
+struct TJpegBytes {
+  std::vector<Byte> J = {0xFF, 0xD8};
+  unsigned Bits = 0, Count = 0;
+
+  void Segment(Byte Marker, const std::vector<Byte>& Body) {
+    J.insert(J.end(), {0xFF, Marker, Byte((Body.size() + 2) >> 8), Byte(Body.size() + 2)});
+    J.insert(J.end(), Body.begin(), Body.end());
+  }
+  void Put(unsigned Value, unsigned Length) {
+    for (unsigned K = Length; K-- > 0;) {
+      Bits = Bits << 1 | ((Value >> K) & 1);
+      if (++Count == 8) {
+        J.push_back(Byte(Bits));
+        if (Byte(Bits) == 0xFF) J.push_back(0);  // stuffed
+        Bits = Count = 0;
+      }
+    }
+  }
+  // Pads the last byte with ones, as before a marker.
+  void PadToByte() {
+    if (Count) Put(0x7F, 8 - Count);
+  }
+};
+
 // Width and Height are multiples of 8; Grey gives the grey of the block in
 // block column X and block row Y.
 inline std::vector<Byte> FlatBlocksJpeg(Integer Width, Integer Height,
                                         const std::function<Byte(Integer X, Integer Y)>& Grey) {
-  std::vector<Byte> J = {0xFF, 0xD8};
-  const auto Segment = [&J](Byte Marker, const std::vector<Byte>& Body) {
-    J.insert(J.end(), {0xFF, Marker, Byte((Body.size() + 2) >> 8), Byte(Body.size() + 2)});
-    J.insert(J.end(), Body.begin(), Body.end());
-  };
+  TJpegBytes W;
+  std::vector<Byte>& J = W.J;
+  const auto Segment = [&W](Byte Marker, const std::vector<Byte>& Body) { W.Segment(Marker, Body); };
   // Every coefficient quantised by 1.
   std::vector<Byte> Quant(65, 1);
   Quant[0] = 0;
@@ -32,17 +56,7 @@ inline std::vector<Byte> FlatBlocksJpeg(Integer Width, Integer Height,
   Segment(0xC4, Dc);
   Segment(0xC4, {0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00});
   Segment(0xDA, {1, 1, 0x00, 0, 63, 0});
-  unsigned Bits = 0, Count = 0;
-  const auto Put = [&](unsigned Value, unsigned Length) {
-    for (unsigned K = Length; K-- > 0;) {
-      Bits = Bits << 1 | ((Value >> K) & 1);
-      if (++Count == 8) {
-        J.push_back(Byte(Bits));
-        if (Byte(Bits) == 0xFF) J.push_back(0);  // stuffed
-        Bits = Count = 0;
-      }
-    }
-  };
+  const auto Put = [&W](unsigned Value, unsigned Length) { W.Put(Value, Length); };
   Integer Previous = 0;
   for (Integer Y = 0; Y < Height / 8; ++Y)
     for (Integer X = 0; X < Width / 8; ++X) {
@@ -56,7 +70,7 @@ inline std::vector<Byte> FlatBlocksJpeg(Integer Width, Integer Height,
       if (Size) Put(unsigned(Diff >= 0 ? Diff : Diff + (1 << Size) - 1), Size);
       Put(0, 1);  // end of block
     }
-  if (Count) Put(0x7F, 8 - Count);  // padded with ones
+  W.PadToByte();
   J.insert(J.end(), {0xFF, 0xD9});
   return J;
 }
@@ -75,11 +89,9 @@ inline size_t JpegScanStart(const std::vector<Byte>& J) {
 // each block a few coefficients drawn from Seed; with an Interval, a
 // restart marker after every Interval blocks.
 inline std::vector<Byte> NoisyJpeg(Integer Width, Integer Height, unsigned Seed, Integer Interval = 0) {
-  std::vector<Byte> J = {0xFF, 0xD8};
-  const auto Segment = [&J](Byte Marker, const std::vector<Byte>& Body) {
-    J.insert(J.end(), {0xFF, Marker, Byte((Body.size() + 2) >> 8), Byte(Body.size() + 2)});
-    J.insert(J.end(), Body.begin(), Body.end());
-  };
+  TJpegBytes W;
+  std::vector<Byte>& J = W.J;
+  const auto Segment = [&W](Byte Marker, const std::vector<Byte>& Body) { W.Segment(Marker, Body); };
   std::vector<Byte> Quant(65, 4);
   Quant[0] = 0;
   Segment(0xDB, Quant);
@@ -116,17 +128,7 @@ inline std::vector<Byte> NoisyJpeg(Integer Width, Integer Height, unsigned Seed,
   };
   const auto Dc = Codes(DcBits, DcValues), Ac = Codes(AcBits, AcValues);
   Segment(0xDA, {1, 1, 0x00, 0, 63, 0});
-  unsigned Bits = 0, Count = 0;
-  const auto Put = [&](unsigned Value, unsigned Length) {
-    for (unsigned K = Length; K-- > 0;) {
-      Bits = Bits << 1 | ((Value >> K) & 1);
-      if (++Count == 8) {
-        J.push_back(Byte(Bits));
-        if (Byte(Bits) == 0xFF) J.push_back(0);  // stuffed
-        Bits = Count = 0;
-      }
-    }
-  };
+  const auto Put = [&W](unsigned Value, unsigned Length) { W.Put(Value, Length); };
   const auto PutNumber = [&](const std::pair<unsigned, unsigned>& Code, Integer Size, Integer Value) {
     Put(Code.first, Code.second);
     if (Size) Put(unsigned(Value >= 0 ? Value : Value + (1 << Size) - 1), unsigned(Size));
@@ -143,7 +145,7 @@ inline std::vector<Byte> NoisyJpeg(Integer Width, Integer Height, unsigned Seed,
   };
   for (Integer B = 0; B < Width / 8 * (Height / 8); ++B) {
     if (Interval && B && B % Interval == 0) {
-      if (Count) Put(0x7F, 8 - Count);
+      W.PadToByte();
       J.insert(J.end(), {0xFF, Byte(0xD0 + (B / Interval - 1) % 8)});
     }
     const Integer Diff = Draw(40);
@@ -157,7 +159,7 @@ inline std::vector<Byte> NoisyJpeg(Integer Width, Integer Height, unsigned Seed,
     }
     if (K <= 63) Put(Ac[0].first, Ac[0].second);  // end of block
   }
-  if (Count) Put(0x7F, 8 - Count);  // padded with ones
+  W.PadToByte();
   J.insert(J.end(), {0xFF, 0xD9});
   return J;
 }

@@ -515,6 +515,10 @@ void TcdDXFPolyline::VertexCurveBox(TCADBox3D& Box) const {
   ConvertFromOCS(Ax);
   ConvertFromOCS(Ay);
   const Double Axes[3][2] = {{Ax.x, Ay.x}, {Ax.y, Ay.y}, {Ax.z, Ay.z}};
+  // R (A0 cos t + A1 sin t) is largest at atan2(A1, A0) and least half a
+  // turn on: the same angles for every arc of the polyline.
+  Double Tops[3] = {};
+  for (size_t K = 0; K < 3; ++K) Tops[K] = std::atan2(Axes[K][1], Axes[K][0]);
   const size_t N = FVertices.size();
   size_t First = 0;
   while (First < N && !IsDrawnVertex(FVertices[First])) ++First;
@@ -552,12 +556,10 @@ void TcdDXFPolyline::VertexCurveBox(TCADBox3D& Box) const {
     TCADPoint3D Centre{C.x, C.y, PO.z};
     ConvertFromOCS(Centre);
     const Double Low = std::min(U, W), High = std::max(U, W);
-    for (const auto& A : Axes) {
-      if (A[0] == 0 && A[1] == 0) continue;
-      // R (A0 cos t + A1 sin t) is largest at atan2(A1, A0) and least half a
-      // turn on: either counts where the arc passes it.
-      const Double Top = std::atan2(A[1], A[0]);
-      for (const Double T0 : {Top, Top + std::numbers::pi})
+    for (size_t K = 0; K < 3; ++K) {
+      if (Axes[K][0] == 0 && Axes[K][1] == 0) continue;
+      // Either extreme counts where the arc passes it.
+      for (const Double T0 : {Tops[K], Tops[K] + std::numbers::pi})
         for (const Double T : {T0 - TwoPi, T0, T0 + TwoPi})
           if (T >= Low && T <= High) {
             const Double Ct = R * std::cos(T), St = R * std::sin(T);

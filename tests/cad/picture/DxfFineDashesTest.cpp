@@ -98,11 +98,8 @@ bool SamePixels(const TFineDashPicture& A, const TFineDashPicture& B, const TRec
 // The metafile size the map asks for: the longer side 1,000,000 hundredths
 // of a millimetre.
 std::unique_ptr<TMetafile> ExportAsTheMap(TcdDXFImage& Image) {
-  const TCADBox3D& Box = Image.DrawingBox;
-  const double BW = std::fabs(Box.x2 - Box.x1), BH = std::fabs(Box.y1 - Box.y2);
-  const double Long = 1000000;
-  const Integer W = BW >= BH ? 1000000 : std::max<Integer>(1, static_cast<Integer>(Long * BW / BH));
-  const Integer H = BH >= BW ? 1000000 : std::max<Integer>(1, static_cast<Integer>(Long * BH / BW));
+  Integer W = 0, H = 0;
+  ExportSizeAsTheMap(Image, 1000000, W, H);
   return std::unique_ptr<TMetafile>(Image.ExportToMetafile(W, H));
 }
 

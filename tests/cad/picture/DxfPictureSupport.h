@@ -4,6 +4,8 @@
 #include "cad/picture/DXFImage.h"
 #include "platform/classes/Streams.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,4 +19,13 @@ inline std::unique_ptr<TcdDXFImage> PictureOfDxfText(const std::string& Text) {
   Stream.SetPosition(0);
   Image->LoadFromStream(&Stream);
   return Image;
+}
+
+// The metafile size the map asks for: the drawing's longer side Long
+// hundredths of a millimetre, the other in proportion.
+inline void ExportSizeAsTheMap(const TcdDXFImage& Image, Integer Long, Integer& W, Integer& H) {
+  const TCADBox3D& Box = Image.DrawingBox;
+  const double BW = std::fabs(Box.x2 - Box.x1), BH = std::fabs(Box.y1 - Box.y2);
+  W = BW >= BH ? Long : std::max<Integer>(1, static_cast<Integer>(Long * BW / BH));
+  H = BH >= BW ? Long : std::max<Integer>(1, static_cast<Integer>(Long * BH / BW));
 }

@@ -18,6 +18,12 @@ bool JpegNear(uint32_t A, uint32_t B, int Tolerance) {
     if (std::abs(int(A >> Shift & 0xFF) - int(B >> Shift & 0xFF)) > Tolerance) return false;
   return true;
 }
+
+// Writes Data to Path and returns Path.
+std::string WrittenFile(const std::string& Path, const std::vector<Byte>& Data) {
+  std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
+  return Path;
+}
 }  // namespace
 
 // 16 x 8, left half (200, 30, 30), right half (30, 30, 200), quality 95.
@@ -73,9 +79,7 @@ TEST(JpegPicture, AFileThatCannotBeReadSaysWhyAndNamesIt) {
   };
   const std::string Folder = TestTempFolder("jpeg-refused") + "/";
   for (const auto& C : Cases) {
-    const std::string Path = Folder + C.Name;
-    std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(C.Data.data()), std::streamsize(C.Data.size()));
+    const std::string Path = WrittenFile(Folder + C.Name, C.Data);
     TPicture Picture;
     try {
       Picture.LoadFromFile(Path);
@@ -132,9 +136,7 @@ TEST(JpegPicture, AFileCutShortOrDamagedGivesWhatWasReadAndSaysSo) {
     }
     EXPECT_EQ(Image.Incomplete.empty(), !C.Said) << C.Name << ": " << Image.Incomplete;
 
-    const std::string Path = Folder + C.Name;
-    std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(C.Data.data()), std::streamsize(C.Data.size()));
+    const std::string Path = WrittenFile(Folder + C.Name, C.Data);
     TPicture Picture;
     Picture.LoadFromFile(Path);
     ASSERT_NE(Picture.Graphic(), nullptr) << C.Name;
@@ -206,9 +208,7 @@ TEST(JpegPicture, DamagedPictureDataIsSaidWhateverTheReaderWarnedFirst) {
   const TRawImage Whole = DecodeJpeg(Photo);
   const std::string Folder = TestTempFolder("jpeg-damaged-scan") + "/";
   for (const auto& C : Cases) {
-    const std::string Path = Folder + C.Name;
-    std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(C.Data.data()), std::streamsize(C.Data.size()));
+    const std::string Path = WrittenFile(Folder + C.Name, C.Data);
     TPicture Picture;
     Picture.LoadFromFile(Path);
     ASSERT_NE(Picture.Graphic(), nullptr) << C.Name;
