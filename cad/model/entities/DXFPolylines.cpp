@@ -514,11 +514,19 @@ void TcdDXFPolyline::VertexCurveBox(TCADBox3D& Box) const {
   TCADPoint3D Ax{1, 0, 0}, Ay{0, 1, 0};
   ConvertFromOCS(Ax);
   ConvertFromOCS(Ay);
-  const Double Axes[3][2] = {{Ax.x, Ay.x}, {Ax.y, Ay.y}, {Ax.z, Ay.z}};
-  // R (A0 cos t + A1 sin t) is largest at atan2(A1, A0) and least half a
-  // turn on: the same angles for every arc of the polyline.
-  Double Tops[3] = {};
-  for (size_t K = 0; K < 3; ++K) Tops[K] = std::atan2(Axes[K][1], Axes[K][0]);
+  // R (A0 cos t + A1 sin t), a world coordinate of a point of an arc, is
+  // largest where (cos t, sin t) is (A0, A1) made of length 1, and least
+  // opposite: the same directions for every arc of the polyline.
+  Double Tops[3][2] = {};
+  bool HasTop[3] = {};
+  {
+    const Double Axes[3][2] = {{Ax.x, Ay.x}, {Ax.y, Ay.y}, {Ax.z, Ay.z}};
+    for (size_t K = 0; K < 3; ++K) {
+      const Double Length = std::hypot(Axes[K][0], Axes[K][1]);
+      HasTop[K] = Length > 0 && std::isfinite(Length);
+      if (HasTop[K]) Tops[K][0] = Axes[K][0] / Length, Tops[K][1] = Axes[K][1] / Length;
+    }
+  }
   const size_t N = FVertices.size();
   size_t First = 0;
   while (First < N && !IsDrawnVertex(FVertices[First])) ++First;
@@ -538,12 +546,12 @@ void TcdDXFPolyline::VertexCurveBox(TCADBox3D& Box) const {
     Add(Q);
     Double R = 0;
     const TCADPoint3D C = BulgeCentre(PO, QO, B, &R);
-    const Double U = AngleAbout(PO, C), W = U + ArcSweep(B);
     // Out of the drawing's plane an arc whose height changes along it has
     // no simple extremes: its points as the curve makes them. (A polyline's
     // vertices share its elevation as a rule.)
-    const Integer Parts = CircleParts();
     if (PO.z != QO.z && IsNonDefaultExtrusion(FExtrusion)) {
+      const Integer Parts = CircleParts();
+      const Double U = AngleAbout(PO, C), W = U + ArcSweep(B);
       cad_entities::SweepAngles(U, (W - U) / Parts, 1, Parts, [&](int K, Double Ct, Double St) {
         TCADPoint3D A{C.x + R * Ct, C.y + R * St, PO.z + (QO.z - PO.z) * K / Parts};
         ConvertFromOCS(A);
@@ -553,18 +561,23 @@ void TcdDXFPolyline::VertexCurveBox(TCADBox3D& Box) const {
     }
     // In the plane the height only runs from P's to Q's along the arc:
     // the extremes of the circle at P's height hold the others.
+    // Either extreme counts where the arc passes it: a point of the circle
+    // is on the arc when it lies on the arc's side of the chord, right of
+    // P -> Q for a counter-clockwise arc (a positive bulge), left for a
+    // clockwise one. Only near P and Q does the circle come near the chord,
+    // where a point taken or left by rounding is one of them anyway.
     TCADPoint3D Centre{C.x, C.y, PO.z};
     ConvertFromOCS(Centre);
-    const Double Low = std::min(U, W), High = std::max(U, W);
+    const Double ChordX = QO.x - PO.x, ChordY = QO.y - PO.y;
     for (size_t K = 0; K < 3; ++K) {
-      if (Axes[K][0] == 0 && Axes[K][1] == 0) continue;
-      // Either extreme counts where the arc passes it.
-      for (const Double T0 : {Tops[K], Tops[K] + std::numbers::pi})
-        for (const Double T : {T0 - TwoPi, T0, T0 + TwoPi})
-          if (T >= Low && T <= High) {
-            const Double Ct = R * std::cos(T), St = R * std::sin(T);
-            Add({Centre.x + Ct * Ax.x + St * Ay.x, Centre.y + Ct * Ax.y + St * Ay.y, Centre.z + Ct * Ax.z + St * Ay.z});
-          }
+      if (!HasTop[K]) continue;
+      for (const Double Sign : {1.0, -1.0}) {
+        const Double Ct = Sign * Tops[K][0], St = Sign * Tops[K][1];
+        const Double Side = ChordX * (C.y + R * St - PO.y) - ChordY * (C.x + R * Ct - PO.x);
+        if (B > 0 ? Side > 0 : Side < 0) continue;
+        Add({Centre.x + R * (Ct * Ax.x + St * Ay.x), Centre.y + R * (Ct * Ax.y + St * Ay.y),
+             Centre.z + R * (Ct * Ax.z + St * Ay.z)});
+      }
     }
   }
 }

@@ -159,10 +159,7 @@ TEST(DxfBulgedPolyline, ArcsStillFollowTheCircleAtTheSizeDrawn) {
 
 // 10^5 bulged vertices on a dashed layer, read and exported as the map's
 // background, took 16 times the processor time and 8 times the memory of
-// the same vertices without bulges. At most three times the memory now, and
-// four times the time: at the map's size the pattern is finer than a pixel,
-// so the straight twin is drawn as one line and costs little more than its
-// read, while each arc still has its extremes found and its pieces made.
+// the same vertices without bulges. At most three times now.
 TEST(DxfBulgedPolylineHostileSizes, ReadAndExportedAtAboutTheCostWithoutBulges) {
   double Seconds[2] = {};
   long Growth[2] = {};
@@ -170,17 +167,23 @@ TEST(DxfBulgedPolylineHostileSizes, ReadAndExportedAtAboutTheCostWithoutBulges) 
     SCOPED_TRACE(Bulged ? "bulged" : "straight");
     const size_t K = Bulged ? 1 : 0;
     const std::string Text = BulgedZigzag(100000, true, Bulged);
-    const double Start = ProcessCpuSeconds();
-    Growth[K] = PeakMemoryGrowthOf([&] {
-      auto Image = PictureOfDxfText(Text);
-      Integer W = 0, H = 0;
-      ExportSizeAsTheMap(*Image, 1000000, W, H);
-      std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
-      EXPECT_FALSE(Meta->Empty());
-    });
-    Seconds[K] = ProcessCpuSeconds() - Start;
+    // The least of three runs: a tenth of a second of processor time is
+    // easily stretched by what else the machine runs.
+    for (int Run = 0; Run < 3; ++Run) {
+      const double Start = ProcessCpuSeconds();
+      const long Grown = PeakMemoryGrowthOf([&] {
+        auto Image = PictureOfDxfText(Text);
+        Integer W = 0, H = 0;
+        ExportSizeAsTheMap(*Image, 1000000, W, H);
+        std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+        EXPECT_FALSE(Meta->Empty());
+      });
+      const double Spent = ProcessCpuSeconds() - Start;
+      if (Run == 0) Growth[K] = Grown;
+      Seconds[K] = Run == 0 ? Spent : std::min(Seconds[K], Spent);
+    }
   }
-  EXPECT_LT(Seconds[1], 4 * Seconds[0]) << "processor seconds, bulged against straight";
+  EXPECT_LT(Seconds[1], 3 * Seconds[0]) << "processor seconds, bulged against straight";
   if (Growth[0] >= 0 && Growth[1] >= 0) {
     EXPECT_LT(Growth[1], 3 * Growth[0]) << "bytes taken, bulged against straight";
   }

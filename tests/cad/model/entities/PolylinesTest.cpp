@@ -321,6 +321,11 @@ TEST(CADPolylines, CurveMadeWhenDrawnEqualsTheHeldOne) {
       {"tilted", {{1, 2, 3}, {4, -5, 3}, {9, 1, 3}}, {0.25, 0, 0}, 1, {0.3, 0.4, 0.866}},
       {"tilted, wide arcs climbing", {{1, 2, 0}, {4, -5, 6}, {9, 1, 3}}, {2.5, -1.5, 4}, 1, {0.6, -0.8, 0.1}},
       {"upside down", {{1, 2, 0}, {4, -5, 0}, {9, 1, 0}}, {-3, 0.9, 0}, 0, {0, 0, -1}},
+      {"half circles and major arcs both ways",
+       {{0, 0, 0}, {10, 0, 0}, {10, 6, 0}, {3, 6, 0}, {-2, 1, 0}},
+       {1, -2.5, 0.05, 7, -1},
+       1,
+       {0, 0, 1}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
