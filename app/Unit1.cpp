@@ -10,6 +10,7 @@
 #include "survey/SurveyReader.h"
 #include "survey/SurveyWriter.h"
 #include "views/plangraphs/Graph112.h"
+#include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2d.h"
 #include "views/map/VertexGrid.h"
 #include "views/lineeditor/schem.h"
@@ -928,7 +929,7 @@ void TForm1::TellSaved(const std::string& Text, const std::string& Note) {
   }
   SetStatusText(0, Text + "; " + Note);
   // Its owner may no longer reach the file: said where it cannot be missed.
-  MessageDlg(Text + ".\n" + Note + ".", mtWarning, {mbOK}, 0);
+  TellSaveNote(Text, Note);
 }
 
 void TForm1::SaveChartBitmap(const std::string& FileName) {

@@ -16,9 +16,7 @@ void TMapFiles::SavePicture() {
   // The chosen entry's extension is put in place; the dialog asks before
   // an existing file of that name is replaced.
   Dialog->SetOptions(Dialog->Options() + TOpenOptions{ofOverwritePrompt});
-  Dialog->SetSaveNameRule([](const std::string& Chosen, Integer FilterIndex) {
-    return ChangeFileExt(Chosen, FilterIndex == 2 ? ".png" : ".bmp");
-  });
+  Dialog->SetSaveNameRule(BitmapOrPngName);
   if (!Dialog->Execute()) return;
   const bool Png = Dialog->FilterIndex() == 2;
   const std::string FileName = Dialog->FileName();

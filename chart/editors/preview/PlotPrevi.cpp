@@ -252,9 +252,7 @@ void TChartPreview::Button1Click(TObject*) {
   // The chosen entry's extension is put in place; the dialog asks before
   // an existing file of that name is replaced.
   Dialog.SetOptions(Dialog.Options() + TOpenOptions{ofOverwritePrompt});
-  Dialog.SetSaveNameRule([](const std::string& Chosen, Integer FilterIndex) {
-    return ChangeFileExt(Chosen, FilterIndex == 2 ? ".png" : ".bmp");
-  });
+  Dialog.SetSaveNameRule(BitmapOrPngName);
   if (!Dialog.Execute()) return;
   SavePaperPicture(Dialog.FileName(), Dialog.FilterIndex() == 2);
 }
@@ -286,6 +284,10 @@ void TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {
     if (R.Right > R.Left && R.Bottom > R.Top) PrintPanelLaidOut(Item, Bmp.Canvas(), R, PlotPreviewPanel1->PanelLayout(Item));
   }
   SaveBitmapPicture(&Bmp, FileName, Png);
+}
+
+std::string BitmapOrPngName(const std::string& Chosen, Integer FilterIndex) {
+  return ChangeFileExt(Chosen, FilterIndex == 2 ? ".png" : ".bmp");
 }
 
 std::string SaveBitmapPicture(TBitmap* Bitmap, const std::string& FileName, bool Png) {

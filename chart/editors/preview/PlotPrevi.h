@@ -123,6 +123,9 @@ void HidePreviewClosePanel(TChartPreview* Preview);
 void ConvertBitmapFileToPng(const std::string& FileName);
 // The paper of a bitmap as a PNG of 16-bit RGB samples (v * 257 each).
 void WriteBitmapAsPng16(TBitmap* Bitmap, TStream* Stream);
+// The name a save dialog of the entries "Bitmap files" (1) and "PNG files"
+// (2) writes for Chosen: the chosen entry's extension put in place.
+std::string BitmapOrPngName(const std::string& Chosen, Integer FilterIndex);
 // Writes the bitmap to FileName as a PNG of 16-bit samples (Png) or as a
 // BMP, through a temporary file: a failed save keeps the old file. Returns
 // what the user should be told of the file it replaced (SaveFileSafely).

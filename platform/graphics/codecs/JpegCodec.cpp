@@ -1,6 +1,7 @@
 #include "platform/graphics/codecs/JpegCodec.h"
 
 #include "platform/graphics/codecs/qt_ToolkitImage.h"
+#include "platform/rtl/Strings.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -170,10 +171,7 @@ private:
   int FBits = 0;  // the bits of FBuffer not yet taken, its lowest
 };
 
-std::string Hex(Byte Marker) {
-  static const char Digits[] = "0123456789abcdef";
-  return std::string("0x") + Digits[Marker >> 4] + Digits[Marker & 15];
-}
+std::string Hex(Byte Marker) { return "0x" + LowerCase(IntToHex(Cardinal(Marker), 2)); }
 
 TJpegFault TruncatedFault(size_t Size, const char* Where) {
   return {TJpegFault::Truncated, "the file is truncated: it ends after " + std::to_string(Size) + " bytes, " + Where};
