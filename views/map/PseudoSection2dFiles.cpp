@@ -25,13 +25,16 @@ TColor Rgb(Integer R, Integer G, Integer B) {
   return static_cast<TColor>((R & 255) | ((G & 255) << 8) | ((B & 255) << 16));
 }
 
-// Returns the save's note on the file it replaced (WriteFileAtomically).
-std::string WriteText(const std::string& FileName, const std::string& Text) {
+}  // namespace
+
+std::string WriteMapTextFile(const std::string& FileName, const std::string& Text) {
   std::string Reason, Note;
   if (!WriteFileAtomically(FileName, Text, Reason, &Note))
     throw EInOutError("Cannot write \"" + FileName + "\": " + Reason);
   return Note;
 }
+
+namespace {
 
 [[noreturn]] void Bad(const std::string& FileName, size_t Line, const std::string& What) {
   throw EConvertError(FileName + ", line " + std::to_string(Line) + ": " + What);
@@ -242,7 +245,7 @@ std::string WriteLevelFile(const std::string& FileName, const TMapLevelSet& Set)
     Out += " \"Black\" \"Solid\" 1 1 1";
     Out += LineEnd;
   }
-  return WriteText(FileName, Out);
+  return WriteMapTextFile(FileName, Out);
 }
 
 void ReadLevelText(std::string_view Text, bool Spectrum, const std::string& FileName, TMapLevelSet& Set) {
@@ -396,7 +399,7 @@ void WriteBlankingFile(const std::string& FileName, const ar3d& Vertices, Intege
     AppendFloatToStrDefault(Out, P.Y);
     Out += LineEnd;
   }
-  WriteText(FileName, Out);
+  WriteMapTextFile(FileName, Out);
 }
 
 // --- point tables ----------------------------------------------------------------------
@@ -447,7 +450,7 @@ std::string WriteXYZFile(const std::string& FileName, const ar3d& Vertices, Inte
     Out += B;
     std::string().swap(B);
   }
-  return WriteText(FileName, Out);
+  return WriteMapTextFile(FileName, Out);
 }
 
 namespace {

@@ -41,6 +41,10 @@ std::vector<std::string> SplitQuotedTokens(std::string_view Line);
 // text is neither (no name and fewer than three integers).
 bool ColorFromText(std::string_view Text, TColor& Color);
 
+// Writes a text file of the map's whole or not at all (WriteFileAtomically):
+// the save's note on the file it replaced; EInOutError naming the file.
+std::string WriteMapTextFile(const std::string& FileName, const std::string& Text);
+
 // Writes the level set as an LVL2 file. The map's writers return what the
 // user should be told of the file they replaced (its other names keep the
 // old content, what it could not keep of its owner, group and permissions),

@@ -2,13 +2,13 @@
 // written from, a colour gradient.
 #include "views/map/gradsetupun.h"
 
-#include "platform/classes/IniFiles.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
 #include "survey/Supermath2d.h"
+#include "views/map/PseudoSection2dFiles.h"
 
 #include <cmath>
 #include <string>
@@ -111,7 +111,5 @@ std::string WritePaletteFile(const std::string& FileName, TGradPalette& Palette)
     AppendFloatToStrDefault(Out, Palette.Positions[I]);
     Out += "\r\n";
   }
-  std::string Reason, Note;
-  if (!WriteFileAtomically(FileName, Out, Reason, &Note)) throw EInOutError("Cannot write \"" + FileName + "\": " + Reason);
-  return Note;
+  return WriteMapTextFile(FileName, Out);
 }
