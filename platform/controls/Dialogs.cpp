@@ -66,6 +66,17 @@ bool TakeAnswerFor(TObject* Dialog, TDialogAnswer& Answer) {
   if (Answer.Action) Answer.Action(Dialog);
   return true;
 }
+// The question before a file that is there gets replaced: true for "Yes".
+bool ReplaceConfirmed(const std::string& Name, const std::string& Caption) {
+  return AppMessageBox(Name + " already exists.\nDo you want to replace it?", Caption,
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+// The printer dialogs' File row, as their OK takes it: a file of the
+// printer that writes files that is there is replaced only when the user
+// says so.
+bool PrintFileConfirmed(bool FilePrinter, const std::string& FileName, const std::string& Caption) {
+  return !FilePrinter || FileName.empty() || !FileExists(FileName) || ReplaceConfirmed(FileName, Caption);
+}
 }  // namespace
 
 // --- TCommonDialog --------------------------------------------------------------------
@@ -150,10 +161,7 @@ bool TOpenDialog::AcceptNames(std::vector<std::string>& Names) {
                     MB_OK | MB_ICONWARNING);
       return false;
     }
-    if (Saving() && FOptions.Contains(ofOverwritePrompt) && Exists &&
-        AppMessageBox(Name + " already exists.\nDo you want to replace it?", Caption,
-                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-      return false;
+    if (Saving() && FOptions.Contains(ofOverwritePrompt) && Exists && !ReplaceConfirmed(Name, Caption)) return false;
     if (!Saving() && FOptions.Contains(ofCreatePrompt) && !Exists &&
         AppMessageBox(Name + "\nThis file does not exist.\nDo you want to create it?", Caption,
                       MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -472,8 +480,10 @@ bool RunPrinterDialog(const std::string& Title, TPrinterDialogSettings& S, TPage
   UpdateFile();
   QObject::connect(Printers, &QComboBox::currentIndexChanged, &Dlg, [&](int) { UpdateFile(); });
   QObject::connect(Browse, &QPushButton::clicked, &Dlg, [&] {
-    const QString Name =
-        QFileDialog::getSaveFileName(&Dlg, QStringLiteral("Print to file"), File->text(), QStringLiteral("PDF files (*.pdf)"));
+    // Asked about at OK, as a name typed into the row is.
+    const QString Name = QFileDialog::getSaveFileName(&Dlg, QStringLiteral("Print to file"), File->text(),
+                                                      QStringLiteral("PDF files (*.pdf)"), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
     if (!Name.isEmpty()) File->setText(Name);
   });
   auto* Paper = new QComboBox;
@@ -526,6 +536,8 @@ bool RunPrinterDialog(const std::string& Title, TPrinterDialogSettings& S, TPage
       QMessageBox::warning(&Dlg, QStringLiteral("Print"), QStringLiteral("The first page comes after the last."));
       return;
     }
+    if (!PrintFileConfirmed(Printers->currentIndex() == S.FilePrinterIndex, File->text().toStdString(), Title))
+      return;
     Dlg.accept();
   });
   QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dlg, &QDialog::reject);
@@ -556,6 +568,15 @@ bool RunLinkedPrinterDialog(const std::string& Title, Integer& Copies, TPageRang
   if (PrinterLink().Write) PrinterLink().Write(S);
   Copies = S.Copies;
   return true;
+}
+
+// An answered dialog's OK, as RunPrinterDialog's: the printer's file is
+// asked about.
+bool LinkedPrintFileConfirmed(const std::string& Title) {
+  if (!PrinterLink().Read) return true;
+  TPrinterDialogSettings S;
+  PrinterLink().Read(S);
+  return PrintFileConfirmed(S.PrinterIndex == S.FilePrinterIndex, S.FileName, Title);
 }
 
 }  // namespace
@@ -602,6 +623,7 @@ bool TPrintDialog::Execute() {
                     "Print", MB_OK | MB_ICONWARNING);
       continue;
     }
+    if (!LinkedPrintFileConfirmed("Print")) continue;  // "No": the dialog stays open
     Ok = true;
     break;
   }
@@ -628,13 +650,19 @@ TPrinterSetupDialog::TPrinterSetupDialog(TComponent* AOwner) : TCommonDialog(AOw
 
 bool TPrinterSetupDialog::Execute() {
   DoShow();
-  TDialogAnswer Answer;
   bool Ok = false;
-  if (TakeAnswerFor(this, Answer)) {
-    Ok = Answer.Result == IDOK;
-  } else if (!DialogsUnattended()) {
-    Integer Copies = 1;
-    Ok = RunLinkedPrinterDialog("Print Setup", Copies, nullptr);
+  for (;;) {
+    TDialogAnswer Answer;
+    if (!TakeAnswerFor(this, Answer)) {
+      Integer Copies = 1;
+      Ok = !DialogsUnattended() && RunLinkedPrinterDialog("Print Setup", Copies, nullptr);
+      break;
+    }
+    if (Answer.Result != IDOK) break;
+    if (LinkedPrintFileConfirmed("Print Setup")) {
+      Ok = true;
+      break;
+    }
   }
   RecordShownDialog({"PrinterSetupDialog", "Print Setup", "", Ok ? IDOK : IDCANCEL});
   DoClose();

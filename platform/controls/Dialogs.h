@@ -14,6 +14,9 @@
 //   colour dialog    Text a colour ("clRed", "$0000FF", a number).
 //   font dialog      Text "Name,Size[,bold][,italic][,underline][,strikeout]".
 //   print dialog     Text "" for all pages or "From-To" for a page range.
+//   print, set-up    IDOK asks, as the dialogs' OK does, before a file named
+//                    for the printer that writes files (their File row) is
+//                    replaced; "No" takes the next answer.
 //   message dialogs  Result the button id or modal result; InputQuery's Text
 //                    is the text typed.
 // The answer's Action runs on the dialog object before it closes.

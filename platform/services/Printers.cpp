@@ -1,11 +1,12 @@
 #include "platform/services/Printers.h"
 
+#include "platform/classes/Streams.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/qt_Window.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -57,6 +58,9 @@ public:
   virtual void AddPage(const QImage& Page, bool NewPageFirst) = 0;
   virtual void Finish() = 0;
   virtual void Cancel() = 0;
+  // After Finish: what the user should know of the file it replaced (see
+  // TAtomicFileStream::Note); empty when there is nothing to say.
+  virtual std::string Note() const { return {}; }
 };
 
 namespace {
@@ -67,32 +71,99 @@ QPageLayout LayoutFor(Double WidthMM, Double HeightMM, TPrinterOrientation Orien
                      QMarginsF(0, 0, 0, 0));
 }
 
+// The PDF writer's bytes into a file written whole or not at all. The first
+// write that fails is kept with its reason, and the writer is refused what
+// it writes after it.
+class TReplacementDevice : public QIODevice {
+public:
+  explicit TReplacementDevice(TAtomicFileStream& Stream) : FStream(Stream) { open(QIODevice::WriteOnly); }
+  bool isSequential() const override { return true; }
+  // Why a write failed, in the system's words; empty while none did.
+  const std::string& Failure() const { return FFailure; }
+  // The job is thrown away: what the writer still writes goes nowhere.
+  void Drop() { FDropped = true; }
+
+protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* Data, qint64 Size) override {
+    if (FDropped) return Size;
+    if (!FFailure.empty()) return -1;
+    try {
+      FStream.Write(Data, Size);
+      return Size;
+    } catch (const EFWriteError& E) {
+      FFailure = E.Reason();
+    } catch (const Exception& E) {
+      FFailure = E.Message();
+    }
+    return -1;
+  }
+
+private:
+  TAtomicFileStream& FStream;
+  std::string FFailure;
+  bool FDropped = false;
+};
+
+// A PDF file replaces the file of its name as every save does: it is written
+// beside it and takes its place only when the job ends well, so that an
+// aborted or failed job leaves the old file, and every name of it, whole.
 class TPdfJob : public TPrinterJob {
 public:
   TPdfJob(const std::string& FileName, const std::string& Title, Integer Dpi, const QPageLayout& Layout)
-      : FFileName(QString::fromStdString(FileName)), FWriter(FFileName) {
+      : FFileName(FileName), FStream(Open(FileName)), FDevice(*FStream), FWriter(&FDevice) {
     FWriter.setResolution(Dpi);
     FWriter.setTitle(QString::fromStdString(Title));
     FWriter.setCreator(QStringLiteral("Brantel"));
     FWriter.setPageLayout(Layout);
-    if (!FPainter.begin(&FWriter)) throw EPrinter("Cannot write the PDF file " + FileName);
+    if (!FPainter.begin(&FWriter)) Fail("The PDF writer could not start");
+    CheckWritten();
   }
   void AddPage(const QImage& Page, bool NewPageFirst) override {
     if (NewPageFirst) FWriter.newPage();
     FPainter.drawImage(QRect(0, 0, FWriter.width(), FWriter.height()), Page);
+    CheckWritten();
   }
   void Finish() override {
-    if (!FPainter.end()) throw EPrinter("Cannot write the PDF file " + FFileName.toStdString());
+    const bool Ended = FPainter.end();
+    CheckWritten();
+    if (!Ended) Fail("The PDF writer could not finish it");
+    try {
+      FStream->Commit();
+    } catch (const Exception& E) {
+      throw EPrinter(E.Message());
+    }
+    FNote = FStream->Note();
   }
   void Cancel() override {
+    FDevice.Drop();
     if (FPainter.isActive()) FPainter.end();
-    QFile::remove(FFileName);
+    FStream.reset();  // the new file goes, the old one stays
   }
+  std::string Note() const override { return FNote; }
 
 private:
-  QString FFileName;
+  static std::unique_ptr<TAtomicFileStream> Open(const std::string& FileName) {
+    try {
+      return std::make_unique<TAtomicFileStream>(FileName);
+    } catch (const Exception& E) {
+      throw EPrinter(E.Message());
+    }
+  }
+  [[noreturn]] void Fail(const std::string& Why) const {
+    throw EPrinter("Cannot write the PDF file \"" + FFileName + "\". " + Why);
+  }
+  // A page that could not be written fails the job at once, not at its end.
+  void CheckWritten() const {
+    if (!FDevice.Failure().empty()) Fail(FDevice.Failure());
+  }
+
+  std::string FFileName;
+  std::unique_ptr<TAtomicFileStream> FStream;
+  TReplacementDevice FDevice;
   QPdfWriter FWriter;
   QPainter FPainter;
+  std::string FNote;
 };
 
 class TDeviceJob : public TPrinterJob {
@@ -333,11 +404,14 @@ void TPrinter::BeginDoc() {
     Dialog.SetTitle("Print to PDF file");
     Dialog.SetFilter("PDF files (*.pdf)|*.pdf");
     Dialog.SetDefaultExt("pdf");
+    Dialog.SetOptions(Dialog.Options() + TOpenOptions{ofOverwritePrompt});
     Dialog.SetFileName(FTitle.empty() ? "Document.pdf" : FTitle + ".pdf");
     if (!Dialog.Execute()) throw EAbort();
     FileName = Dialog.FileName();
   }
   win::EnsureWidgetApplication();
+  FNote.clear();
+  FJobFileName = FileName;
   const QPageLayout Layout = LayoutFor(FPaperW, FPaperH, FOrientation);
   if (!FileName.empty())
     FJob = std::make_unique<TPdfJob>(FileName, FTitle, FResolution, Layout);
@@ -364,17 +438,23 @@ void TPrinter::NewPage() {
 
 void TPrinter::EndDoc() {
   CheckPrinting(true, "end the document");
-  // The job ends whatever happens while the last page is handed over.
-  struct TEnd {
-    TPrinter* P;
-    ~TEnd() {
-      P->FPrinting = false;
-      P->FJob.reset();
-      P->FPage->Clear();
-    }
-  } End{this};
-  FlushPage();
-  FJob->Finish();
+  {
+    // The job ends whatever happens while the last page is handed over.
+    struct TEnd {
+      TPrinter* P;
+      ~TEnd() {
+        P->FPrinting = false;
+        P->FJob.reset();
+        P->FPage->Clear();
+      }
+    } End{this};
+    FlushPage();
+    FJob->Finish();
+    FNote = FJob->Note();
+  }
+  // Said as every save says it: the user would not learn it otherwise.
+  if (!FNote.empty())
+    MessageDlg("Printed to " + ExtractFileName(FJobFileName) + ".\n" + FNote + ".", mtWarning, {mbOK}, 0);
 }
 
 void TPrinter::Abort() {

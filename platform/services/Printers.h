@@ -7,7 +7,9 @@
 // the printer when the page is finished. Besides the installed printers the
 // list always holds a printer that writes a PDF file; with no printer
 // installed it is the only one and the default. Setting OutputFileName sends
-// the job to that PDF file whatever printer is selected.
+// the job to that PDF file whatever printer is selected. A PDF file is saved
+// as every file is (TAtomicFileStream): written beside the file of its name,
+// which it replaces only when the job ends well.
 #include "platform/classes/Classes.h"
 #include "platform/graphics/Graphics.h"
 
@@ -67,8 +69,11 @@ public:
   void SetOutputFileName(const std::string& Value);
 
   // The job. BeginDoc raises EPrinter when a job is running already;
-  // NewPage and EndDoc when none is. Abort throws the job away (a partly
-  // written PDF file is removed).
+  // NewPage and EndDoc when none is, and when a PDF file cannot be written
+  // (the message names it). Abort throws the job away: a PDF file of that
+  // name stays as it was, and so it does when the job fails or the printer
+  // is freed while it is running. The PDF printer's save dialog asks before
+  // it names a file that is there.
   void BeginDoc();
   void NewPage();
   void EndDoc();
@@ -79,6 +84,11 @@ public:
   Integer PageNumber() const { return FPageNumber; }
   // Pages handed to the printer by the last (or current) job.
   Integer PagesPrinted() const { return FPagesPrinted; }
+  // After a job into a PDF file that replaced one: what the user should
+  // know, naming the file (its other names keep the old content, its owner
+  // could not be kept, ...; see TAtomicFileStream::Note), which EndDoc shows
+  // as a warning; empty when there is nothing to say.
+  const std::string& Note() const { return FNote; }
 
   // The canvas over the current page, at the printer's resolution. Outside a
   // job it answers the page's metrics and what it draws is dropped.
@@ -102,6 +112,7 @@ private:
   Integer FCopies = 1;
   std::string FTitle;
   std::string FOutputFileName;
+  std::string FJobFileName, FNote;  // the job's PDF file (empty: a printer's job), its note
   bool FPrinting = false, FAborted = false;
   Integer FPageNumber = 0, FPagesPrinted = 0;
   std::unique_ptr<TPrinterPage> FPage;

@@ -434,8 +434,8 @@ void TPlotPreviewPanel::PrintPanels() {
     if (OnAfterDraw) OnAfterDraw(this);
     P->EndDoc();
   } catch (...) {
-    P->Abort();
-    if (P->Printing()) P->EndDoc();
+    // A job whose EndDoc failed has ended already: its message goes on.
+    if (P->Printing()) P->Abort();
     throw;
   }
 }

@@ -613,8 +613,8 @@ void TCustomAxisPanel::PrintPageRange(Integer FromPage, Integer ToPage) {
     P->EndDoc();
   } catch (...) {
     FPage = Saved;
-    P->Abort();
-    if (P->Printing()) P->EndDoc();
+    // A job whose EndDoc failed has ended already: its message goes on.
+    if (P->Printing()) P->Abort();
     throw;
   }
 }

@@ -2,19 +2,27 @@
 
 #include "platform/controls/Controls.h"
 #include "platform/controls/DialogAnswers.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/graphics/Gdi.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +39,65 @@ size_t PdfPageCount(const std::string& Pdf) {
 
 std::string TempPdf(const char* Name) {
   return TestTempPath(std::string("printers_test_") + Name + ".pdf");
+}
+
+// A file's content for a message: as it stands when short, else its size
+// and first bytes (a PDF would fill the screen).
+std::string Content(const std::string& FileName) {
+  const std::string Bytes = PrinterReadAll(FileName);
+  return Bytes.size() <= 40 ? Bytes : std::to_string(Bytes.size()) + " bytes: " + Bytes.substr(0, 8) + "...";
+}
+
+// A PDF file printed over: "map.pdf" holding "OLD CONTENT" with a second
+// name (a hard link), alone in a folder of its own, so that whatever a
+// print leaves beside it shows.
+struct TOldPdf {
+  std::string Dir, Name, Copy;
+  explicit TOldPdf(const std::string& Folder)
+      : Dir(TestTempFolder(Folder)), Name(Dir + "/map.pdf"), Copy(Dir + "/copy of map.pdf") {
+    for (const auto& E : std::filesystem::directory_iterator(Dir)) std::filesystem::remove(E.path());
+    std::ofstream(Name, std::ios::binary) << "OLD CONTENT";
+    ::chmod(Name.c_str(), 0640);
+    std::filesystem::create_hard_link(Name, Copy);
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> Names;
+    for (const auto& E : std::filesystem::directory_iterator(Dir)) Names.push_back(E.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  }
+  // Both names still the old file, and nothing beside it.
+  void ExpectWhole() const {
+    EXPECT_EQ(Content(Name), "OLD CONTENT");
+    EXPECT_EQ(Content(Copy), "OLD CONTENT");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"copy of map.pdf", "map.pdf"}));
+  }
+};
+
+std::vector<std::string> ShownTexts(const std::string& Kind) {
+  std::vector<std::string> Texts;
+  for (const TShownDialog& D : ShownDialogs())
+    if (D.Kind == Kind) Texts.push_back(D.Text);
+  return Texts;
+}
+
+std::string ReplaceQuestion(const std::string& Name) { return Name + " already exists.\nDo you want to replace it?"; }
+
+// A finished print over the old PDF: a whole PDF of Pages pages under its
+// name, with its mode; the second name keeps the old content, as the
+// warning says; nothing is left beside it.
+void ExpectReplaced(const TOldPdf& Old, size_t Pages) {
+  const std::string Pdf = PrinterReadAll(Old.Name);
+  EXPECT_EQ(Pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(Pdf.find("%%EOF", Pdf.size() > 16 ? Pdf.size() - 16 : 0), std::string::npos) << "a whole PDF";
+  EXPECT_EQ(PdfPageCount(Pdf), Pages);
+  EXPECT_EQ(Content(Old.Copy), "OLD CONTENT");
+  EXPECT_EQ(std::filesystem::status(Old.Name).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0640));
+  EXPECT_EQ(Old.Entries(), (std::vector<std::string>{"copy of map.pdf", "map.pdf"}));
+  EXPECT_EQ(ShownTexts("MessageDlg"),
+            std::vector<std::string>{"Printed to map.pdf.\n\"" + Old.Name +
+                                     "\" was replaced by a new file: its other name (a hard link) keeps the old content."});
 }
 
 }  // namespace
@@ -113,4 +180,119 @@ TEST(Printer, PdfPrinterAsksForTheFileAndCancelAborts) {
   P.EndDoc();
   EXPECT_EQ(PdfPageCount(PrinterReadAll(File)), 1u);
   std::filesystem::remove(File);
+}
+
+// The PDF printer's file dialog asks before it names a file that is there;
+// "Yes" prints into a new file that takes the old one's place when the job
+// ends, "No" goes back to the dialog, and Cancel there prints nothing.
+TEST(Printer, PrintingOverAnExistingPdfAsksFirstAndReplacesItWhole) {
+  const TOldPdf Old("printers-asked");
+  TPrinter P;
+  P.SetPrinterIndex(P.Printers()->IndexOf(PdfPrinterName));
+  P.SetResolution(72);
+  ClearDialogAnswers();
+  ClearShownDialogs();
+  QueueDialogAnswer(mrOk, Old.Name);
+  QueueDialogAnswer(IDNO);
+  QueueDialogAnswer(mrCancel);
+  EXPECT_THROW(P.BeginDoc(), EAbort);
+  EXPECT_FALSE(P.Printing());
+  EXPECT_EQ(ShownTexts("MessageBox"), std::vector<std::string>{ReplaceQuestion(Old.Name)});
+  Old.ExpectWhole();
+
+  ClearShownDialogs();
+  QueueDialogAnswer(mrOk, Old.Name);
+  QueueDialogAnswer(IDYES);
+  P.BeginDoc();
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  P.Canvas()->Brush()->SetColor(clRed);
+  P.Canvas()->FillRect({10, 10, 200, 100});
+  P.NewPage();
+  // Until the job ends the PDF grows beside the old file.
+  EXPECT_EQ(Content(Old.Name), "OLD CONTENT");
+  EXPECT_EQ(Old.Entries().size(), 3u);
+  P.EndDoc();
+  EXPECT_EQ(ShownTexts("MessageBox"), std::vector<std::string>{ReplaceQuestion(Old.Name)});
+  ExpectReplaced(Old, 2);
+  EXPECT_EQ(P.Note(), "\"" + Old.Name + "\" was replaced by a new file: its other name (a hard link) keeps the old content");
+}
+
+// A name in the File row of the print and printer set-up dialogs is asked
+// about when the dialog is confirmed, as a save dialog's; "No" keeps the
+// dialog open.
+TEST(Printer, TheFileRowOfThePrinterDialogsAsksBeforeAFileIsReplaced) {
+  const TOldPdf Old("printers-file-row");
+  TPrinter* P = Printer();
+  P->SetPrinterIndex(P->Printers()->IndexOf(PdfPrinterName));
+  P->SetOutputFileName(Old.Name);
+  P->SetResolution(72);
+  ClearDialogAnswers();
+  ClearShownDialogs();
+  TPrintDialog Print(nullptr);
+  QueueDialogAnswer(IDOK);
+  QueueDialogAnswer(IDNO);
+  QueueDialogAnswer(IDCANCEL);
+  EXPECT_FALSE(Print.Execute());
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_EQ(ShownTexts("MessageBox"), std::vector<std::string>{ReplaceQuestion(Old.Name)});
+  Old.ExpectWhole();
+
+  ClearShownDialogs();
+  TPrinterSetupDialog Setup(nullptr);
+  QueueDialogAnswer(IDOK);
+  QueueDialogAnswer(IDYES);
+  EXPECT_TRUE(Setup.Execute());
+  EXPECT_EQ(ShownTexts("MessageBox"), std::vector<std::string>{ReplaceQuestion(Old.Name)});
+  ClearShownDialogs();
+  P->BeginDoc();
+  P->EndDoc();
+  ExpectReplaced(Old, 1);
+  P->SetOutputFileName("");
+  P->SetPrinterIndex(-1);
+}
+
+// A job that does not end well leaves the old file and its other name as
+// they were, and nothing beside them.
+TEST(Printer, AJobThatDoesNotEndWellLeavesTheOldFileWhole) {
+  const struct {
+    const char* What;
+    std::function<void(std::unique_ptr<TPrinter>&)> End;
+  } Cases[] = {
+      {"aborted after the first page", [](std::unique_ptr<TPrinter>& P) { P->Abort(); }},
+      {"abandoned while open", [](std::unique_ptr<TPrinter>& P) { P.reset(); }},
+      {"the disk full while the pages are written",
+       [](std::unique_ptr<TPrinter>& P) {
+         // The process may write no more than 64 bytes into a file.
+         rlimit Old{};
+         getrlimit(RLIMIT_FSIZE, &Old);
+         const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+         rlimit Small = Old;
+         Small.rlim_cur = 64;
+         setrlimit(RLIMIT_FSIZE, &Small);
+         std::string Message;
+         try {
+           P->Canvas()->TextOut(20, 20, "second page");
+           P->EndDoc();
+         } catch (const EPrinter& E) {
+           Message = E.Message();
+         }
+         setrlimit(RLIMIT_FSIZE, &Old);
+         std::signal(SIGXFSZ, OldHandler);
+         EXPECT_NE(Message.find("map.pdf"), std::string::npos) << "the failure names the file: " << Message;
+         EXPECT_FALSE(P->Printing());
+       }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const TOldPdf Old("printers-not-ended");
+    auto P = std::make_unique<TPrinter>();
+    P->SetOutputFileName(Old.Name);
+    P->SetResolution(72);
+    P->BeginDoc();
+    P->Canvas()->Brush()->SetColor(clBlue);
+    P->Canvas()->FillRect({10, 10, 300, 300});
+    P->NewPage();
+    C.End(P);
+    Old.ExpectWhole();
+  }
 }

@@ -190,6 +190,30 @@ TEST_F(PreviewPanelTest, PrintingDrawsEachPanelSharpInsideItsMargins) {
   EXPECT_FALSE(ReadBytes(Dir.File("page.pdf")).empty());
 }
 
+// A print whose PDF cannot take the old file's place (a folder of that name
+// came there meanwhile) fails with the message that names the file, not one
+// of the job's end, and leaves the printer ready for the next print.
+TEST_F(PreviewPanelTest, APrintThatCannotBeSavedSaysWhyNamingTheFile) {
+  TTempFolder Dir;
+  auto* Paper = new TTestPrinter(0, 0);
+  TPrinterScope Scope(Paper);
+  Paper->SetResolution(50);
+  Paper->SetOutputFileName(Dir.File("page.pdf"));
+  TLineChart Chart;
+  TPlotPreviewPanel Preview(nullptr);
+  Preview.SetPanel(Chart.Chart.get());
+  Preview.OnAfterDraw = TNotifyEvent([&](TObject*) { std::filesystem::create_directory(Dir.File("page.pdf")); });
+  std::string Message;
+  try {
+    Preview.PrintPanels();
+  } catch (const Exception& E) {
+    Message = E.Message();
+  }
+  EXPECT_NE(Message.find(Dir.File("page.pdf")), std::string::npos) << Message;
+  EXPECT_FALSE(Paper->Printing());
+  EXPECT_TRUE(std::filesystem::is_directory(Dir.File("page.pdf")));
+}
+
 // The page prints what the preview shows: the chart's box (a diagonal line
 // corner to corner of the plot) lies at the same part of the paper in the
 // preview and on the printed page, with proportional margins and without.
