@@ -250,7 +250,10 @@ void TdxfReader::ReadGroup() {
     }
   }
   if (AtEnd()) {
-    if (HaveCode && FCode == 0 && Trimmed(FValue) == "EOF") FSawEof = true;
+    if (HaveCode && FCode == 0 && Trimmed(FValue) == "EOF" && !FSawEof) {
+      FSawEof = true;
+      FEofLine = FLineNumber;
+    }
     if (!FSawEof && !FStopped) {
       FObjectCut = true;
       if (!FEndNoted) {
@@ -260,8 +263,9 @@ void TdxfReader::ReadGroup() {
     }
     FCode = 0;
     FValue = "SEQEND";
-  } else if (FCode == 0 && FValue.size() == 3 && FValue == "EOF") {
+  } else if (FCode == 0 && FValue.size() == 3 && FValue == "EOF" && !FSawEof) {
     FSawEof = true;
+    FEofLine = FLineNumber;
   }
 }
 
@@ -270,6 +274,8 @@ void TdxfReader::NoteDamagedStructure(Integer Line) {
   FDamageOpen = true;
   FConverter->LoadNotes().Add(DxfNoteDamagedStructure, Line, "line " + std::to_string(Line));
 }
+
+bool TdxfReader::AtDrawingEnd() { return !TextCut() && (AtEnd() || Trimmed(FValue) == "EOF"); }
 
 void TdxfReader::SkipToSection() {
   for (;;) {
@@ -630,14 +636,18 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
   TcdDXFConverter* C = Reader.Converter();
   const bool EntityChildren = AmongEntities || HoldsEntities();
   const bool BlockOpen = InBlock || IsBlock();
+  const bool LayoutEntities = HoldsLayoutEntities();
+  // A BLOCK skipped among a layout's entities whose ENDBLK has not come.
+  bool SkippedBlockOpen = false;
   const auto StrayAmongEntities = [&](std::string_view Word) {
     if (IsObjectName(Word, "ENDTAB")) return !IsTable();
     if (IsObjectName(Word, "ENDBLK")) return !BlockOpen;
     // Blocks do not nest: a BLOCK inside an open block definition is no
     // block of its own, and the ENDBLK that follows is the open block's.
-    // Among a layout's entities the nearest BLOCK before an ENDBLK is the
-    // one it closes: a block read there is one of those.
-    if (IsObjectName(Word, "BLOCK")) return BlockOpen && !HoldsLayoutEntities();
+    // A layout holds no blocks: a BLOCK among its entities, with or without
+    // its ENDBLK, is skipped, and what follows it is the layout's (as the
+    // writing programs draw it).
+    if (IsObjectName(Word, "BLOCK")) return BlockOpen || LayoutEntities;
     return HoldsEntities() && IsObjectName(Word, "SEQEND");
   };
   while (Trimmed(Reader.ValueView()) != "EOF") {
@@ -660,21 +670,29 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
     }
     if (EndsBefore(Reader.ValueView())) break;
     // Among the entities a table's end outside a table, a block's end
-    // outside any block, a sequence's end where no sequence is open and a
-    // block's start inside a block definition belong nowhere (hand-edited
-    // or badly merged files): ending the section or block there would lose
-    // all that follows, so the word loses only itself and its own groups.
-    // The end of the text is no word.
-    if (EntityChildren && !Reader.SourceEnded()) {
-      if (StrayAmongEntities(Reader.ValueView())) {
-        Reader.NoteDamagedWord(Reader.LineNumber());
+    // outside any block, a sequence's end where no sequence is open, a
+    // block's start inside a block definition or among a layout's entities,
+    // and anywhere a vertex that no polyline takes belong nowhere
+    // (hand-edited or badly merged files): ending the section or block
+    // there would lose all that follows, and a vertex alone draws nothing,
+    // so the word loses only itself and its own groups. The end of the
+    // text is no word.
+    if (!Reader.SourceEnded()) {
+      const std::string_view Word = Reader.ValueView();
+      const bool LooseVertex = !TakesVertices() && IsObjectName(Word, "VERTEX");
+      if (LooseVertex || (EntityChildren && StrayAmongEntities(Word))) {
+        // A BLOCK ... ENDBLK pair among a layout's entities counts once.
+        const bool SkippedBlockEnd = SkippedBlockOpen && IsObjectName(Word, "ENDBLK");
+        if (!SkippedBlockEnd) Reader.NoteDamagedWord(Reader.LineNumber());
+        if (LayoutEntities && IsObjectName(Word, "BLOCK")) SkippedBlockOpen = true;
+        if (SkippedBlockEnd) SkippedBlockOpen = false;
         do
           Reader.ReadGroup();
         while (Reader.Code() != 0);
         continue;
       }
       // A table there is read as a table as far as its records go.
-      if (IsObjectName(Reader.ValueView(), "TABLE")) Reader.NoteDamagedWord(Reader.LineNumber());
+      if (EntityChildren && IsObjectName(Word, "TABLE")) Reader.NoteDamagedWord(Reader.LineNumber());
     }
     // An end of section followed by groups of its own: those stand outside
     // any section.
@@ -740,9 +758,11 @@ void TdxfEntity::TakeGroup(TdxfReader& Reader) {
     // Only a value read as 0, or one with a "#" (1.#INF), can be one.
     if ((V == 0 || Reader.ValueView().find('#') != std::string_view::npos) && Reader.NonFiniteValue())
       NonFiniteCoordinate = true;
-    if (Code < 20)
+    const Integer Axis = Code / 10 - 1;
+    FAxesGiven |= 1u << (3 * (Code % 10) + Axis);
+    if (Axis == 0)
       Point.x = V;
-    else if (Code < 30)
+    else if (Axis == 1)
       Point.y = V;
     else
       Point.z = V;
@@ -769,7 +789,15 @@ void TdxfEntity::TakeGroup(TdxfReader& Reader) {
   }
 }
 
+void TdxfEntity::ZeroMissingZ() {
+  for (size_t K = 0; K < FPoints.size(); ++K) {
+    const uint32_t Given = FAxesGiven >> (3 * K) & 7;
+    if ((Given & 3) != 0 && (Given & 4) == 0) FPoints[K].z = 0;
+  }
+}
+
 void TdxfEntity::ApplyGroups(TdxfReader& Reader) {
+  ZeroMissingZ();
   EntitiesFollow = EntitiesFollow && Model;
   if (!Model) return;
   Model->SetEntityHandle(HexHandle(S(5)));

@@ -37,13 +37,14 @@ inline constexpr const char* DxfNoteNonFiniteCoordinate = "entities with coordin
 // Groups outside any section, a section's second end, a section that runs
 // into the next SECTION: skipped to the next section, counted per place.
 // Among the entities, the end of a table, a block or a sequence where none
-// is open, or a block's start inside a block: only the word is skipped; a
-// table there keeps only its records. A block among the entities of a
-// layout that reaches the section's end without its ENDBLK loses only
-// itself: what it gathered is the layouts' again. A polyline's vertices
-// (an insert's attributes) that end without SEQEND end at the first object
-// of another kind, read as itself. Each such word, and each missing end, is
-// a place of its own.
+// is open, a block's start inside a block, and a vertex that no polyline
+// takes: only the word is skipped; a table there keeps only its records.
+// A layout holds no blocks: a BLOCK among its entities (and the ENDBLK that
+// closes it) is skipped, the entities after it are the layout's; a pair of
+// them counts once. A polyline's vertices (an insert's attributes) that end
+// without SEQEND end at the first object of another kind, read as itself.
+// A section, table, block or sequence that the drawing's EOF ends lacks its
+// end. Each such word, and each missing end, is a place of its own.
 inline constexpr const char* DxfNoteDamagedStructure = "damaged file structure skipped";
 
 // Whether a load note of DxfNoteUnknownObject names an object that draws
@@ -134,6 +135,15 @@ public:
   // Whether the text is read to its end (the current group is the one the
   // end gives).
   bool SourceEnded() { return AtEnd(); }
+  // Whether the text ended before its EOF group (cut short), or the load
+  // was stopped: what is open there is noted as such, not as damage.
+  bool TextCut() { return AtEnd() && (!FSawEof || FStopped); }
+  // Whether the current group is the drawing's end: its EOF group, or the
+  // end of a text that had one.
+  bool AtDrawingEnd();
+  // The line a missing end is counted at: the current group's, or at the
+  // drawing's end the line of its EOF group.
+  Integer EndPlaceLine() { return FSawEof && AtEnd() ? FEofLine : FLineNumber; }
   // Notes a damaged OLE frame.
   void NoteBadOle() { FConverter->LoadNotes().Add(DxfNoteBadOleData, FLineNumber); }
   // Whether the groups of the object being read were cut short: the file
@@ -183,6 +193,7 @@ private:
   std::string_view ReadLine();
   bool FStopped = false;
   bool FSawEof = false;
+  Integer FEofLine = 0;
   bool FEndNoted = false;
   bool FObjectCut = false;
   bool FDamageOpen = false;

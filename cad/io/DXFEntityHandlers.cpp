@@ -131,10 +131,11 @@ public:
 // --- Polylines and curves --------------------------------------------------------------------
 
 // Ends a run of children (a polyline's vertices, an insert's attributes)
-// that lacks its SEQEND: the object that stands in its place is counted.
+// that lacks its SEQEND: the object that stands in its place is counted,
+// or the drawing's EOF.
 void NoteMissingSeqend(TdxfReader& Reader, const TdxfEntity& Object) {
   // A cut file is noted as such.
-  if (!Object.EndRead && !Reader.SourceEnded()) Reader.NoteDamagedWord(Reader.LineNumber());
+  if (!Object.EndRead && !Reader.TextCut()) Reader.NoteDamagedWord(Reader.EndPlaceLine());
 }
 
 class TdxfPolyLine : public TdxfEntity {
@@ -155,6 +156,7 @@ public:
   bool EndsBefore(std::string_view Word) const override {
     return FTakesVertices && !IsObjectName(Word, "VERTEX") && !IsObjectName(Word, "SEQEND");
   }
+  bool TakesVertices() const override { return FTakesVertices; }
   void ChildrenRead(TdxfReader& Reader) override {
     if (FTakesVertices) NoteMissingSeqend(Reader, *this);
   }
@@ -253,12 +255,15 @@ public:
   void TakeGroup(TdxfReader& Reader) override {
     auto* Sp = dynamic_cast<TcdDXFSpline*>(Model);
     const Integer Code = Reader.Code();
+    // Each point starts anew: one given without its z lies at z = 0.
     if (Sp && Code == 10) {
       if (ControlPending) Sp->ControlPoints.push_back(P(0));
       ControlPending = true;
+      P(0) = {};
     } else if (Sp && Code == 11) {
       if (FitPending) Sp->FitPoints.push_back(P(1));
       FitPending = true;
+      P(1) = {};
     } else if (Sp && Code == 40) {
       Sp->AddKnot(static_cast<Single>(Reader.FloatValue()));
     } else if (Sp && Code == 41) {

@@ -42,9 +42,10 @@ public:
   // its parent's.
   virtual bool EndsBefore(std::string_view) const { return false; }
   // Whether the children are the entities of the drawing's layouts (the
-  // ENTITIES section, and a block read among them, which may turn out to
-  // be a lone word).
+  // ENTITIES section).
   virtual bool HoldsLayoutEntities() const { return false; }
+  // Whether the object takes the VERTEX objects after it (a POLYLINE).
+  virtual bool TakesVertices() const { return false; }
   // Whether children that finish independently may wait for a batch (the
   // entities of a drawing's layouts: nothing of the model looks at them
   // before the section ends).
@@ -55,6 +56,9 @@ public:
   void ReadChildren(TdxfReader& Reader);
   void ApplyLineType(TdxfReader& Reader);
   void ApplyLineWeight();
+  // A point whose x or y the object gives without its z lies at z = 0,
+  // whatever its slot held (an unset marker, a default).
+  void ZeroMissingZ();
 
   // Slots: strings of codes 1..9, points 10..37, doubles 40..59, integers
   // 60..79.
@@ -109,6 +113,8 @@ private:
   std::array<TCADPoint3D, 8> FPoints{};
   std::array<Double, 20> FDoubles{};
   std::array<Integer, 20> FIntegers{};
+  // The axes given per point slot: bits x, y, z of slot n at 3n.
+  uint32_t FAxesGiven = 0;
 };
 
 // Whether an object's name is Name, given in capitals (letter case and

@@ -166,8 +166,11 @@ public:
     return AmongEntities && !Section && !IsObjectName(Word, "ENDTAB") && !IsObjectName(Word, TableName);
   }
 
-  // Once the tables are read, layers take their line types by name.
   void ChildrenRead(TdxfReader& Reader) override {
+    // A section or table that the drawing's EOF ends lacks its end (one
+    // that runs into the next section is counted there).
+    if (!EndRead && Reader.AtDrawingEnd()) Reader.NoteDamagedWord(Reader.EndPlaceLine());
+    // Once the tables are read, layers take their line types by name.
     if (Kind == CADSectionTables) Reader.ResolveLayerLineTypes();
   }
 
@@ -198,6 +201,13 @@ private:
     else if (Name == "$PDSIZE") H.PDSIZE = D(40);
     // Texts of AC1021 and later are UTF-8 whatever the code page says.
     else if (Name == "$ACADVER") Reader.Utf8Texts = ReleaseOf(S(1)) >= 1021;
+    // The next variable starts from empty slots: a value it leaves out (a
+    // point's z) is not the one of the variable before.
+    S(1).clear();
+    S(3).clear();
+    P(0) = {};
+    D(40) = 0;
+    I(70) = 0;
   }
 
   Integer Kind = -1;
@@ -345,6 +355,7 @@ public:
   }
   void ApplyGroups(TdxfReader&) override {
     EntitiesFollow = false;
+    ZeroMissingZ();
     auto* V = dynamic_cast<TcdDXFVport*>(Model);
     if (!V) return;
     V->Name = S(2);
@@ -392,56 +403,14 @@ public:
   // The end of the section is the section's, also for a block that lacks
   // its ENDBLK.
   bool EndsBefore(std::string_view Word) const override { return IsObjectName(Word, "ENDSEC"); }
-  // A block among a layout's entities (or in such a block) may turn out
-  // to be a lone word: then its entities are the layout's.
-  bool HoldsLayoutEntities() const override { return InLayout(); }
-  bool AddChild(TdxfReader& Reader, TdxfEntity& Child) override {
-    if (!TdxfEntity::AddChild(Reader, Child)) return false;
-    if (InLayout()) PaperSpace.push_back(Child.PaperSpaceFlag);
-    return true;
-  }
   void ChildrenRead(TdxfReader& Reader) override {
-    if (EndRead) return;
-    if (!InLayout()) {
-      // A block of the BLOCKS section without its ENDBLK keeps what it
-      // gathered (nothing else stands there); a cut file is noted as such.
-      if (!Reader.SourceEnded()) Reader.NoteDamagedWord(Reader.LineNumber());
-      return;
-    }
-    // A BLOCK among a layout's entities that no ENDBLK closes is a word
-    // that belongs nowhere (an editing slip): taken as a block it would
-    // hide every entity after it. It loses only itself; what it gathered
-    // goes to what holds it (the layouts, or the block it stands in) as if
-    // it had never stood there.
-    Reader.NoteDamagedWord(SourceLine);
-    auto* B = dynamic_cast<TcdDXFBlock*>(Model);
-    if (!B) return;
-    auto& Gathered = B->Children();
-    TdxfEntity Child;
-    size_t K = 0;
-    try {
-      for (; K < Gathered.size(); ++K) {
-        Child.SetModel(std::move(Gathered[K]));
-        Child.PaperSpaceFlag = K < PaperSpace.size() && PaperSpace[K];
-        if (!Parent->AddChild(Reader, Child)) Reader.Park(Child.Owned);
-        Child.DropModel();
-      }
-    } catch (...) {
-      // What is not handed on stays with the block, which is kept: nothing
-      // the drawing may refer to is freed during a read.
-      if (K < Gathered.size() && Child.Owned) Gathered[K] = std::move(Child.Owned);
-      std::erase(Gathered, nullptr);
-      throw;
-    }
-    Gathered.clear();
-    DropModel();
+    // A block without its ENDBLK keeps what it gathered (nothing else
+    // stands in the BLOCKS section); a cut file is noted as such.
+    if (!EndRead && !Reader.TextCut()) Reader.NoteDamagedWord(Reader.EndPlaceLine());
   }
 
 private:
-  bool InLayout() const { return Parent && Parent->HoldsLayoutEntities(); }
   std::string Owner;
-  // Per child taken among a layout's entities: whether it is in paper space.
-  std::vector<bool> PaperSpace;
 };
 
 class TdxfLayout : public TdxfEntity {

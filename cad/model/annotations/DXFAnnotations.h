@@ -73,9 +73,12 @@ std::string FormatDimensionNumber(Double Value, Integer Decimals, Integer ZeroSu
 // (DIMAUNIT: degrees "45.00%%d", degrees/minutes/seconds "45%%d30'",
 // grads "50.00g", radians "0.7854r") with the angle decimals and zero
 // suppression, then the suffix. Both write the style's decimal separator
-// (DIMDSEP) in the number, not in the suffix.
-std::string DimensionLengthText(const TcdDXFDimensionStyle& Style, Double Length);
-std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees);
+// (DIMDSEP) in the number, not in the suffix: a character of Drawing's code
+// page (nullptr: of a drawing that names none), written as its "\U+XXXX"
+// escape past ASCII, or "." where the page has no printable character.
+std::string DimensionLengthText(const TcdDXFDimensionStyle& Style, Double Length,
+                                const TcdDXFConverter* Drawing);
+std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees, const TcdDXFConverter* Drawing);
 
 // The form of a dimension's type flags: the low three bits, or 8 for an arc
 // length.

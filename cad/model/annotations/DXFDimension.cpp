@@ -7,6 +7,7 @@
 #include "cad/model/annotations/DXFAnnotations.h"
 
 #include "cad/model/core/CADConsts.h"
+#include "cad/model/core/CADText.h"
 #include "cad/model/database/DXFConverter.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -468,8 +469,8 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
       Point(P);
       if (!Radius) Point(Centre);
       const Double Value = Measured ? std::fabs(In.Measurement) : Radius ? R : 2 * R;
-      const Double W =
-          TextAt(ShownValue(In.Override, WithFormPrefix(Radius ? "R" : "%%c", DimensionLengthText(St, Value))), In.T);
+      const std::string Length = DimensionLengthText(St, Value, C);
+      const Double W = TextAt(ShownValue(In.Override, WithFormPrefix(Radius ? "R" : "%%c", Length)), In.T);
       // The line from the centre (through it for a diameter) to the curve,
       // arrowheads on the curve pointing out. With the text outside the
       // circle the line inside is drawn only when the style asks for it; a
@@ -555,9 +556,9 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
       std::string Value;
       if (In.Form == 8)
         Value = DimensionLengthText(
-            St, Measured ? std::fabs(In.Measurement) : Distance2D(In.D1, V) * Sweep * std::numbers::pi / 180);
+            St, Measured ? std::fabs(In.Measurement) : Distance2D(In.D1, V) * Sweep * std::numbers::pi / 180, C);
       else
-        Value = DimensionAngleText(St, Measured ? std::fabs(MeasuredDegrees) : Sweep);
+        Value = DimensionAngleText(St, Measured ? std::fabs(MeasuredDegrees) : Sweep, C);
       TextAt(ShownValue(In.Override, Value), In.T);
       return;
     }
@@ -579,7 +580,7 @@ void BuildOwnForm(TcdDXFConverter* C, TBlockFiller& Fill, const TFormInput& In) 
       };
       const Double Start = S * std::min(O, std::fabs(Run));
       const Double Value = Measured ? std::fabs(In.Measurement) : std::fabs(X ? F.x - In.DP.x : F.y - In.DP.y);
-      const std::string Shown = ShownValue(In.Override, DimensionLengthText(St, Value));
+      const std::string Shown = ShownValue(In.Override, DimensionLengthText(St, Value, C));
       if (std::fabs(Cross) <= Tolerance) {
         Fill.Line(At(Start, 0), L);
       } else {
@@ -666,10 +667,40 @@ std::string DegreesMinutesSeconds(Double Degrees, Integer Decimals, Integer Zero
   return Text + Whole + (Digits.empty() ? "" : "." + Digits) + "\"";
 }
 
+// The decimal separator as a drawing text. A byte past ASCII is a
+// character of the drawing's code page, decoded as the drawing's texts are
+// and written as its escape, so that the value holds no byte of a page;
+// where the page has no printable character there (an undefined byte, a
+// control character) the point stays.
+std::string SeparatorText(Byte Separator, const TcdDXFConverter* Drawing) {
+  if (Separator < 0x80) return std::string(1, static_cast<char>(Separator));
+  const std::string Byte1(1, static_cast<char>(Separator));
+  const Integer Page = Drawing ? Drawing->CodePage() : 0;
+  WideString Wide;
+  if (Drawing && Page != 0) Wide = Drawing->SingleByteToWide(Page, Byte1);
+  if (Wide.empty()) Wide = CodePageToWide(Byte1, Page);
+  if (Wide.size() != 1) return ".";
+  const char16_t Char = Wide[0];
+  if (Char < 0xA0 || Char == 0xFFFD || (Char >= 0xD800 && Char <= 0xDFFF)) return ".";
+  static const char Digits[] = "0123456789ABCDEF";
+  std::string Escape = "\\U+";
+  for (int Shift = 12; Shift >= 0; Shift -= 4) Escape += Digits[(Char >> Shift) & 15];
+  return Escape;
+}
+
 // A number written with the style's decimal separator in place of the point.
-std::string WithSeparator(std::string Number, Byte Separator) {
-  if (Separator != '.') std::replace(Number.begin(), Number.end(), '.', static_cast<char>(Separator));
-  return Number;
+std::string WithSeparator(const std::string& Number, Byte Separator, const TcdDXFConverter* Drawing) {
+  if (Separator == '.') return Number;
+  const std::string Text = SeparatorText(Separator, Drawing);
+  std::string Out;
+  Out.reserve(Number.size() + Text.size());
+  for (const char C : Number) {
+    if (C == '.')
+      Out += Text;
+    else
+      Out += C;
+  }
+  return Out;
 }
 
 // The style's suffix around a number: "<>" stands for it, else appended.
@@ -682,16 +713,17 @@ std::string WithSuffix(const std::string& Number, const std::string& Suffix) {
 
 }  // namespace
 
-std::string DimensionLengthText(const TcdDXFDimensionStyle& Style, Double Length) {
+std::string DimensionLengthText(const TcdDXFDimensionStyle& Style, Double Length,
+                                const TcdDXFConverter* Drawing) {
   // A negative factor is the paper-space form of the same one; none is 1.
   Double Factor = std::fabs(Style.LinearFactor);
   if (!(Factor > 0) || !std::isfinite(Factor)) Factor = 1;
   return WithSuffix(WithSeparator(FormatDimensionNumber(Length * Factor, Style.Decimals, Style.ZeroSuppression),
-                                  Style.DecimalSeparator),
+                                  Style.DecimalSeparator, Drawing),
                     Style.Suffix);
 }
 
-std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees) {
+std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees, const TcdDXFConverter* Drawing) {
   // The angle's zero suppression: 1 leading, 2 trailing (DIMZIN's 4 and 8).
   const Integer Zeros = (Style.AngleZeroSuppression & 3) << 2;
   const Integer Decimals = Style.AngleDecimals < 0 ? Style.Decimals : Style.AngleDecimals;
@@ -703,7 +735,7 @@ std::string DimensionAngleText(const TcdDXFDimensionStyle& Style, Double Degrees
     // Degrees, also for the units the builder does not write (surveyor's).
     default: Number = FormatDimensionNumber(Degrees, Decimals, Zeros) + "%%d"; break;
   }
-  return WithSuffix(WithSeparator(Number, Style.DecimalSeparator), Style.Suffix);
+  return WithSuffix(WithSeparator(Number, Style.DecimalSeparator, Drawing), Style.Suffix);
 }
 
 TcdDXFBlock* GeneratedSharedBlock(TcdDXFConverter* Converter, const std::string& Name) {
@@ -931,7 +963,7 @@ void TcdDXFDimension::BuildBlock(TcdDXFConverter* C) {
   const bool Measured = std::isfinite(Measurement) && Measurement != 0;
   auto MakeText = [&]() {
     const std::string Shown =
-        ShownValue(FTextOverride, DimensionLengthText(*St, Measured ? std::fabs(Measurement) : Value));
+        ShownValue(FTextOverride, DimensionLengthText(*St, Measured ? std::fabs(Measurement) : Value, C));
     Text = std::make_unique<TcdDXFText>();
     Tx = Text.get();
     if (C->OnEntityCreated) C->OnEntityCreated(Tx);

@@ -10,6 +10,7 @@
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/text/DXFText.h"
+#include "platform/rtl/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -342,6 +343,44 @@ TEST(DxfDimensionValues, TheDecimalSeparatorIsAPrintableCharacter) {
       ASSERT_NE(B.Text, nullptr);
       EXPECT_EQ(B.Text->TextString(), Case.Text);
     }
+}
+
+// DIMDSEP past 127 is a character of the drawing's code page: the value
+// holds it as its escape, no byte of a page, and shows that character; a
+// byte for which the page has no printable character keeps the point. In a
+// drawing that names no page the separator reads as its other texts do.
+TEST(DxfDimensionValues, ADecimalSeparatorPastAsciiIsACharacterOfTheCodePage) {
+  const struct {
+    const char* Page;
+    const char* Code;
+    const char* Shown;
+  } Cases[] = {{"ANSI_1252", "128", "12\u20AC50"}, {"ANSI_1252", "255", "12\u00FF50"},
+               {"ANSI_1252", "129", "12.50"},        {"ANSI_1251", "128", "12\u040250"},
+               {"ANSI_1251", "255", "12\u044F50"},  {"ANSI_1251", "152", "12.50"}};
+  const auto Ascii = [](const std::string& Text) {
+    return std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+  };
+  for (const auto& Case : Cases)
+    for (const bool Override : {false, true}) {
+      SCOPED_TRACE(std::string(Case.Page) + ", DIMDSEP " + Case.Code + (Override ? " (override)" : " (style)"));
+      const TGroupList Separator = {{278, Case.Code}};
+      TDxfGroups Header;
+      Header.Header("AC1015", Case.Page);
+      TcdDXFConverter C;
+      LoadDxfText(C, Header.Text() + DimensionDrawing(Linear, Override ? PlainStyle : With(PlainStyle, Separator),
+                                                      Override ? Separator : TGroupList{}));
+      const TBuilt B = Built(*TheDimension(C));
+      ASSERT_NE(B.Text, nullptr);
+      EXPECT_TRUE(Ascii(B.Text->TextString())) << B.Text->TextString();
+      EXPECT_EQ(C.TextToUtf8(B.Text->TextString()), Case.Shown);
+      EXPECT_EQ(WideToUtf8(B.Text->UnicodeText()), Case.Shown);  // as drawn
+    }
+  TcdDXFConverter C;
+  LoadDxfFile(C, SURVEY_TEST_DATA "/cad/dimdsep_128.dxf");
+  const TBuilt B = Built(*TheDimension(C));
+  ASSERT_NE(B.Text, nullptr);
+  EXPECT_TRUE(Ascii(B.Text->TextString())) << B.Text->TextString();
+  EXPECT_EQ(C.TextToUtf8(B.Text->TextString()), "12" + C.TextToUtf8("\x80") + "3450");
 }
 
 TEST(DxfDimensionValues, ADimensionNamingNoStyleTakesTheStandardRecord) {

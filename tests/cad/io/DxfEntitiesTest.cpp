@@ -216,6 +216,78 @@ TEST(DxfEntities, EachKindTakesItsGroups) {
   }
 }
 
+// A point given by its x and y alone lies at z = 0: a text's or an
+// attribute's alignment point (whose z stayed the "unset" marker, the
+// finding's drawing box reading z = -93823560581120), a multi-line text's
+// direction, a spline's control and fit points (whose z was the point's
+// before), a header point (whose z was the variable's before).
+TEST(DxfEntities, APointWithoutItsZLiesAtZeroZ) {
+  {
+    TcdDXFConverter C;
+    LoadDxfFile(C, SURVEY_TEST_DATA "/cad/text_alignment_point_without_z.dxf");
+    auto* T = As<TcdDXFText>(C.ModelLayout()->Block()->ChildEntityAt(0));
+    ASSERT_NE(T, nullptr);
+    EXPECT_DOUBLE_EQ(T->Point1().x, 50);
+    EXPECT_DOUBLE_EQ(T->Point1().z, 0);
+    TCADBox3D Box;
+    T->GetEntityBox(Box);
+    EXPECT_DOUBLE_EQ(Box.z1, 0);
+    EXPECT_DOUBLE_EQ(Box.z2, 0);
+  }
+  const TCase ZCases[] = {
+      {"TEXT", [](TDxfGroups& W) { W.G(0, "TEXT").G(1, "a").G(40, "3").G(11, "5").G(21, "6").G(72, "2"); },
+       [](TcdDXFEntity* E) {
+         auto* T = As<TcdDXFText>(E);
+         EXPECT_DOUBLE_EQ(T->Point1().y, 6);
+         EXPECT_DOUBLE_EQ(T->Point1().z, 0);
+       }},
+      {"ATTDEF",
+       [](TDxfGroups& W) { W.G(0, "ATTDEF").G(1, "a").G(2, "T").G(40, "3").G(11, "5").G(21, "6").G(72, "2"); },
+       [](TcdDXFEntity* E) { EXPECT_DOUBLE_EQ(As<TcdDXFText>(E)->Point1().z, 0); }},
+      // The direction along y turns the text by 90 degrees in the xy plane.
+      {"MTEXT", [](TDxfGroups& W) { W.G(0, "MTEXT").G(1, "a").G(40, "3").G(11, "0").G(21, "1"); },
+       [](TcdDXFEntity* E) {
+         auto* M = As<TcdDXFMText>(E);
+         EXPECT_FLOAT_EQ(M->Rotation(), 90);
+         TCADPoint3D Extrusion;
+         M->GetExtrusionDir(Extrusion);
+         EXPECT_DOUBLE_EQ(Extrusion.z, 1);
+       }},
+      {"SPLINE",
+       [](TDxfGroups& W) {
+         W.G(0, "SPLINE").G(71, "1").G(10, "0").G(20, "0").G(30, "5").G(10, "1").G(20, "1");
+         W.G(11, "0").G(21, "0").G(31, "7").G(11, "2").G(21, "2");
+       },
+       [](TcdDXFEntity* E) {
+         auto* S = As<TcdDXFSpline>(E);
+         ASSERT_EQ(S->ControlPoints.size(), 2u);
+         EXPECT_DOUBLE_EQ(S->ControlPoints[0].z, 5);
+         EXPECT_DOUBLE_EQ(S->ControlPoints[1].z, 0);
+         ASSERT_EQ(S->FitPoints.size(), 2u);
+         EXPECT_DOUBLE_EQ(S->FitPoints[1].z, 0);
+       }},
+  };
+  for (const TCase& Case : ZCases) {
+    SCOPED_TRACE(Case.Name);
+    TDxfGroups W;
+    W.BeginEntities();
+    Case.Write(W);
+    W.EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    ASSERT_EQ(C.ModelLayout()->Block()->CountChildEntities(), 1);
+    Case.Check(C.ModelLayout()->Block()->ChildEntityAt(0));
+  }
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "HEADER").G(9, "$UCSORG").G(10, "1").G(20, "2").G(30, "3");
+  W.G(9, "$UCSXDIR").G(10, "0").G(20, "1").EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  EXPECT_DOUBLE_EQ(C.Header().UCSORG.z, 3);
+  EXPECT_DOUBLE_EQ(C.Header().UCSXDIR.y, 1);
+  EXPECT_DOUBLE_EQ(C.Header().UCSXDIR.z, 0);
+}
+
 // Modeller text as drawings store it: one group 1 per record, every
 // character but the blanks XOR 0x5F, the record's end too.
 void AcisGroups(TDxfGroups& W, const std::vector<std::string>& Records) {

@@ -441,7 +441,12 @@ TEST(DxfReader, NamesAreFoundIgnoringCaseAndUnknownObjectsAreCounted) {
   W.Eof();
   TcdDXFConverter C;
   LoadDxfText(C, W.Text());
-  EXPECT_EQ(Model(C)->CountChildEntities(), 7);  // four lines, two vertices, the hatch
+  // Four lines and the hatch: the vertices after the unknown object, which
+  // no polyline takes, are dropped and counted, as are the lone SEQEND and
+  // the section's end the EOF stands in place of.
+  EXPECT_EQ(Model(C)->CountChildEntities(), 5);
+  ASSERT_NE(C.LoadNotes().Find(DxfNoteDamagedStructure), nullptr);
+  EXPECT_EQ(C.LoadNotes().Find(DxfNoteDamagedStructure)->Count, 4);
   const TcdLoadNote* Wipeout = C.LoadNotes().Find(std::string(DxfNoteUnknownObject) + ": WIPEOUT");
   ASSERT_NE(Wipeout, nullptr);
   EXPECT_EQ(Wipeout->Count, 1);

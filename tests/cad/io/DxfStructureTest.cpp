@@ -8,13 +8,16 @@
 #include "cad/model/text/DXFText.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/cad/io/support/DxfDump.h"
+#include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -787,7 +790,8 @@ TEST(DxfStructure, OneVertexPolylinesWithoutSeqendAmongWholeOnes) {
 // section's end loses only itself and its own groups: the entities after
 // it are read as entities (paper space ones into paper space). Inside a
 // block a BLOCK word is lost alike, and the block keeps its entities. A
-// BLOCK ... ENDBLK pair among entities stays a block there.
+// BLOCK ... ENDBLK pair among entities loses its two words alike (its
+// entities are the layout's, as the reference draws them) and counts once.
 TEST(DxfStructure, LoneBlockAmongEntitiesLosesOnlyItself) {
   enum TPlace { Entities, EntitiesWithPair, InBlock };
   const char* PlaceNames[] = {"among entities", "among entities, with a pair", "in a block"};
@@ -829,9 +833,10 @@ TEST(DxfStructure, LoneBlockAmongEntitiesLosesOnlyItself) {
       EXPECT_NE(Nth<TcdDXFLine>(C, 0), nullptr);
       EXPECT_NE(Nth<TcdDXFLine>(C, 1), nullptr);
       if (Pair) {
-        auto* PairBlock = Nth<TcdDXFBlock>(C, 2);
-        ASSERT_NE(PairBlock, nullptr);
-        EXPECT_EQ(PairBlock->CountChildEntities(), 1);
+        auto* PairLine = Nth<TcdDXFLine>(C, 2);
+        ASSERT_NE(PairLine, nullptr);
+        EXPECT_DOUBLE_EQ(PairLine->Point().x, 50);
+        EXPECT_EQ(C.BlockByName("PAIR"), nullptr);
       }
       auto* Insert = Nth<TcdDXFInsert>(C, 2 + Pair);
       ASSERT_NE(Insert, nullptr);
@@ -847,7 +852,7 @@ TEST(DxfStructure, LoneBlockAmongEntitiesLosesOnlyItself) {
       EXPECT_EQ(C.BlockByName("STRAY"), nullptr);
       const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
       ASSERT_NE(Note, nullptr);
-      EXPECT_EQ(Note->Count, 1);
+      EXPECT_EQ(Note->Count, 1 + static_cast<Integer>(Pair));
       EXPECT_EQ(Note->FirstPlace, LoneLine);
     }
 }
@@ -922,5 +927,212 @@ TEST(DxfStructure, InsertAttributesWithoutSeqendEndAtTheNextObject) {
       ASSERT_NE(Note, nullptr);
       EXPECT_EQ(Note->Count, 1);
       EXPECT_EQ(Note->FirstPlace, Line);
+    }
+}
+
+namespace {
+
+std::string FileText(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+// The line of the first value line that reads Value.
+Integer LineOfValue(const std::string& Text, std::string_view Value) {
+  std::istringstream In(Text);
+  std::string Line;
+  for (Integer N = 1; std::getline(In, Line); ++N)
+    if (Line == Value) return N;
+  return 0;
+}
+
+}  // namespace
+
+// What the drawing's EOF ends while it is still open lacks its end: a
+// polyline's vertices without SEQEND, a section without ENDSEC, a block
+// without ENDBLK each count as a place at the EOF's line (the finding's
+// vertices, read whole, said nothing). Where another word stands in the
+// end's place it is counted there; a file cut short before its EOF is
+// noted as cut, not as damaged.
+TEST(DxfStructure, TheDrawingsEndCountsWhatItLeavesOpen) {
+  const std::string Finding = FileText(SURVEY_TEST_DATA "/cad/vertices_then_eof.dxf");
+  const size_t Eof = Finding.rfind("  0\nEOF");
+  ASSERT_NE(Eof, std::string::npos);
+  const std::string Before = Finding.substr(0, Eof), End = Finding.substr(Eof);
+  const Integer EofLine = LineOfValue(Finding, "EOF");
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    Integer Places;
+    Integer FirstPlace;
+    bool Cut;
+  };
+  const TCase Cases[] = {
+      {"vertices, then EOF (the finding)", Finding, 2, EofLine, false},
+      {"vertices, then EOF and a blank line", Finding + "\n", 2, EofLine, false},
+      {"vertices, ENDSEC, EOF", Before + "  0\nENDSEC\n" + End, 1, EofLine, false},
+      {"vertices, SEQEND, EOF", Before + "  0\nSEQEND\n" + End, 1, EofLine + 2, false},
+      {"whole", Before + "  0\nSEQEND\n  0\nENDSEC\n" + End, 0, 0, false},
+      {"cut before its ENDSEC and EOF", Before + "  0\nSEQEND\n999\ncut here\n", 0, 0, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TcdDXFConverter C;
+    LoadDxfText(C, Case.Text);
+    ASSERT_EQ(Model(C)->CountChildEntities(), 2);
+    EXPECT_NE(Nth<TcdDXFLine>(C, 0), nullptr);
+    ExpectFrame40x20(Model(C)->ChildEntityAt(1));
+    EXPECT_EQ(C.LoadNotes().Find(DxfNoteTruncated) != nullptr, Case.Cut);
+    const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+    if (Case.Places == 0) {
+      EXPECT_EQ(Note, nullptr);
+      continue;
+    }
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, Case.Places);
+    EXPECT_EQ(Note->FirstPlace, Case.FirstPlace);
+  }
+  // A block whose ENDBLK and section end the EOF takes the place of.
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "BLOCKS").G(0, "BLOCK").G(8, "0").G(2, "B").G(70, "0").G(10, "0").G(20, "0");
+  W.Line("20", "0", 0, 0, 1, 1).Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  ASSERT_NE(C.BlockByName("B"), nullptr);
+  EXPECT_EQ(C.BlockByName("B")->CountChildEntities(), 1);
+  const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+  ASSERT_NE(Note, nullptr);
+  EXPECT_EQ(Note->Count, 2);
+  EXPECT_EQ(Note->FirstPlace, LineOfValue(W.Text(), "EOF"));
+}
+
+// VERTEX objects that no POLYLINE takes (among the entities, after a whole
+// polyline's SEQEND, in a block) draw nothing: they are dropped as they
+// are read, each counted, and the drawing holds nothing for them (10^6 of
+// them took 164 MB as loose entities).
+TEST(DxfStructure, VerticesWithoutTheirPolylineAreDroppedAndCounted) {
+  {
+    TcdDXFConverter C;
+    LoadDxfFile(C, SURVEY_TEST_DATA "/cad/vertices_without_polyline.dxf");
+    ASSERT_EQ(Model(C)->CountChildEntities(), 2);
+    EXPECT_NE(Nth<TcdDXFLine>(C, 0), nullptr);
+    EXPECT_NE(Nth<TcdDXFLine>(C, 1), nullptr);
+    const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, 3);
+    EXPECT_EQ(Note->FirstPlace, 28);
+  }
+  for (const char* Release : Releases) {
+    SCOPED_TRACE(Release);
+    TDxfGroups W;
+    TReleaseGroups R(W, Release);
+    const auto Loose = [&](double X) { R.Head("VERTEX", "AcDb2dVertex").G(10, TDxfGroups::Num(X)).G(20, "0"); };
+    W.G(0, "SECTION").G(2, "BLOCKS");
+    R.Block("B");
+    Loose(1);
+    R.Line(0, 0, 1, 1);
+    R.Head("ENDBLK", "AcDbBlockEnd");
+    W.EndSection().BeginEntities();
+    const Integer FirstLine = R.NextValueLine();
+    R.Polyline("1", true, Frame40x20, true);
+    Loose(2);
+    Loose(3);
+    R.Insert("B", 100, 0);
+    W.EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    ASSERT_EQ(Model(C)->CountChildEntities(), 2);
+    ExpectFrame40x20(Model(C)->ChildEntityAt(0));
+    EXPECT_NE(Nth<TcdDXFInsert>(C, 1), nullptr);
+    ASSERT_NE(C.BlockByName("B"), nullptr);
+    ASSERT_EQ(C.BlockByName("B")->CountChildEntities(), 1);
+    EXPECT_NE(dynamic_cast<TcdDXFLine*>(C.BlockByName("B")->ChildEntityAt(0)), nullptr);
+    const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, 3);
+    EXPECT_LT(Note->FirstPlace, FirstLine);  // the one in the block
+  }
+  // The heap the drawing holds after reading 200,000 of them, against its
+  // twin of the same size whose objects are of a name the reader drops.
+  const int Count = 200000;
+  const auto Drawing = [&](std::string_view Name) {
+    TDxfGroups W;
+    W.BeginEntities().Line("10", "0", 0, 0, 1, 1);
+    for (int K = 0; K < Count; ++K) W.G(0, Name).G(8, "0").G(10, "1.5").G(20, "2.5");
+    return W.EndSection().Eof().Text();
+  };
+  const auto HeapHeld = [](const std::string& Text, TcdDXFConverter& C) {
+    const size_t Before = HeapBytesInUse();
+    LoadDxfText(C, Text);
+    return static_cast<long>(HeapBytesInUse()) - static_cast<long>(Before);
+  };
+  TcdDXFConverter Vertices, Twin;
+  const long Held = HeapHeld(Drawing("VERTEX"), Vertices);
+  const long TwinHeld = HeapHeld(Drawing("VERTEY"), Twin);
+  ASSERT_EQ(Model(Vertices)->CountChildEntities(), 1);
+  ASSERT_NE(Vertices.LoadNotes().Find(DxfNoteDamagedStructure), nullptr);
+  EXPECT_EQ(Vertices.LoadNotes().Find(DxfNoteDamagedStructure)->Count, Count);
+  if (HeapBytesInUse() > 0) {
+    EXPECT_LT(Held - TwinHeld, 1L << 20) << Held << " bytes held against " << TwinHeld;
+  }
+}
+
+// BLOCK words among a layout's entities never nest: 64 of them (the
+// finding, refused before as "objects nested deeper than 64") or 1,000 lose
+// only themselves, each counted, and every line between them is drawn; a
+// BLOCK ... ENDBLK pair there (the other finding, whose line was not drawn)
+// gives its entities to the layout and counts once.
+TEST(DxfStructure, BlocksAmongEntitiesNeitherNestNorHideTheirEntities) {
+  {
+    TcdDXFConverter C;
+    LoadDxfFile(C, SURVEY_TEST_DATA "/cad/lone_blocks_64.dxf");
+    ASSERT_EQ(Model(C)->CountChildEntities(), 66);
+    const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, 64);
+    EXPECT_EQ(Note->FirstPlace, 28);
+  }
+  {
+    TcdDXFConverter C;
+    LoadDxfFile(C, SURVEY_TEST_DATA "/cad/block_pair_among_entities.dxf");
+    ASSERT_EQ(Model(C)->CountChildEntities(), 3);
+    for (size_t K = 0; K < 3; ++K) {
+      auto* L = Nth<TcdDXFLine>(C, K);
+      ASSERT_NE(L, nullptr);
+      EXPECT_DOUBLE_EQ(L->Point().y, 5.0 * static_cast<double>(K));
+    }
+    EXPECT_EQ(C.BlockByName("P"), nullptr);
+    const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Note->Count, 1);
+    EXPECT_EQ(Note->FirstPlace, 38);
+  }
+  for (const char* Release : Releases)
+    for (const int Blocks : {64, 1000}) {
+      SCOPED_TRACE(std::string(Release) + ", " + std::to_string(Blocks) + " lone BLOCKs and a pair");
+      TDxfGroups W;
+      TReleaseGroups R(W, Release);
+      W.BeginEntities();
+      const Integer FirstLine = R.NextValueLine();
+      for (int K = 0; K < Blocks; ++K) {
+        R.Block("B" + std::to_string(K));
+        R.Line(K, 0, K, 1, K % 2 == 1);
+      }
+      R.Block("PAIR");
+      R.Circle(0, 0, 5);
+      R.Head("ENDBLK", "AcDbBlockEnd");
+      R.Line(0, 0, 0, 1);
+      W.EndSection().Eof();
+      TcdDXFConverter C;
+      LoadDxfText(C, W.Text());
+      ASSERT_EQ(Model(C)->CountChildEntities(), Blocks / 2 + 2);
+      EXPECT_EQ(C.LayoutAt(1)->Block()->CountChildEntities(), Blocks / 2);
+      EXPECT_NE(Nth<TcdDXFCircle>(C, static_cast<size_t>(Blocks / 2)), nullptr);
+      const TcdLoadNote* Note = C.LoadNotes().Find(DxfNoteDamagedStructure);
+      ASSERT_NE(Note, nullptr);
+      EXPECT_EQ(Note->Count, Blocks + 1);
+      EXPECT_EQ(Note->FirstPlace, FirstLine);
     }
 }
