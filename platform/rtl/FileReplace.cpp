@@ -260,7 +260,7 @@ bool RefusedLink(const struct stat& Link, const std::string& Dir, const std::str
   Why = Named + " is a symbolic link of user " + UserName(Link.st_uid) + " in \"" + Dir +
         "\", a folder where everyone may make files: it is not followed for " + UserName(Saver) +
         ", as a link there is followed only for the user who made it, unless the folder's owner made it, so that "
-        "nobody can plant one that makes another user write over his own files";
+        "no one can plant a link there that makes another user write over his own files";
   return true;
 }
 

@@ -564,8 +564,8 @@ namespace {
 std::string NotFollowed(const std::string& Owner, const std::string& Dir) {
   return " is a symbolic link of user " + Owner + " in \"" + Dir +
          "\", a folder where everyone may make files: it is not followed for root, as a link there is followed only "
-         "for the user who made it, unless the folder's owner made it, so that nobody can plant one that makes "
-         "another user write over his own files";
+         "for the user who made it, unless the folder's owner made it, so that no one can plant a link there "
+         "that makes another user write over his own files";
 }
 
 }  // namespace
