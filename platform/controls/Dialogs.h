@@ -1,7 +1,7 @@
 #pragma once
 // The common dialogs (open and save file, colour, font, print, printer
 // set-up) and the message dialogs (MessageDlg, ShowMessage, MessageBox,
-// InputBox, InputQuery).
+// InputBox, InputQuery), with the warning every save gives (TellSaveNote).
 //
 // Every dialog first takes a queued answer (DialogAnswers.h) and only shows
 // itself when there is none; on the off-screen platform an unanswered
