@@ -10,7 +10,6 @@
 #include "survey/SurveyReader.h"
 #include "survey/SurveyWriter.h"
 #include "views/plangraphs/Graph112.h"
-#include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2d.h"
 #include "views/map/VertexGrid.h"
 #include "views/lineeditor/schem.h"

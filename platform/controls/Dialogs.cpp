@@ -758,6 +758,10 @@ Integer MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons B
 
 void ShowMessage(const std::string& Msg) { MessageDlgPos(Msg, mtCustom, {mbOK}, 0, -1, -1); }
 
+void TellSaveNote(const std::string& Saved, const std::string& Note) {
+  if (!Note.empty()) MessageDlg(Saved + ".\n" + Note + ".", mtWarning, {mbOK}, 0);
+}
+
 void ShowMessagePos(const std::string& Msg, Integer X, Integer Y) { MessageDlgPos(Msg, mtCustom, {mbOK}, 0, X, Y); }
 
 Integer MessageBox(HWND, const std::string& Text, const std::string& Caption, Cardinal Flags) {

@@ -1,7 +1,7 @@
 #pragma once
 // The common dialogs (open and save file, colour, font, print, printer
 // set-up) and the message dialogs (MessageDlg, ShowMessage, MessageBox,
-// InputBox, InputQuery).
+// InputBox, InputQuery), with the warning every save gives (TellSaveNote).
 //
 // Every dialog first takes a queued answer (DialogAnswers.h) and only shows
 // itself when there is none; on the off-screen platform an unanswered
@@ -292,6 +292,11 @@ Integer MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons B
 Integer MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx,
                       Integer X, Integer Y);
 void ShowMessage(const std::string& Msg);
+// After a save: Saved ("Picture saved to map.png") with the save's Note as a
+// warning, when the note is not empty (the replaced file's other names keep
+// its old content, it could not keep its owner...: TAtomicFileStream::Note):
+// the user would not learn it otherwise.
+void TellSaveNote(const std::string& Saved, const std::string& Note);
 void ShowMessagePos(const std::string& Msg, Integer X, Integer Y);
 // The window call: the application's message box (flags MB_*, answer ID*).
 Integer MessageBox(HWND Wnd, const std::string& Text, const std::string& Caption, Cardinal Flags);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -230,6 +231,89 @@ bool KeepAccessList(int Handle, const std::string& Target, bool GroupKept) {
   return ::fsetxattr(Handle, Name, List.data(), List.size(), 0) == 0;
 }
 
+// As many symbolic links as the system follows in one name.
+constexpr size_t MaxFollowedLinks = 40;
+
+// The text of the link Name (St its lstat); false when it changed meanwhile.
+bool ReadLink(const std::string& Name, const struct stat& St, std::string& To) {
+  std::vector<char> Link(static_cast<size_t>(St.st_size > 0 ? St.st_size : 255) + 1);
+  const ssize_t N = ::readlink(Name.c_str(), Link.data(), Link.size());
+  if (N < 0 || static_cast<size_t>(N) >= Link.size()) return false;
+  To.assign(Link.data(), static_cast<size_t>(N));
+  return true;
+}
+
+// The system's own rule for links in a folder where everyone may make files
+// (sticky and writable for all, as the temporary folder): such a link is
+// followed only for the user who made it, or for everyone when the folder's
+// owner made it, so that nobody can plant a link there that makes another
+// user write over a file of his own. The save follows links itself, so it
+// keeps the rule itself: true, with Why saying whose link Named (Link its
+// lstat, in the folder Dir) is and why it is not followed, when the rule
+// refuses it to the saver.
+bool RefusedLink(const struct stat& Link, const std::string& Dir, const std::string& Named, std::string& Why) {
+  const uid_t Saver = ::geteuid();
+  struct stat Folder;
+  if (Link.st_uid == Saver || ::stat(Dir.c_str(), &Folder) != 0 ||
+      (Folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || Link.st_uid == Folder.st_uid)
+    return false;
+  Why = Named + " is a symbolic link of user " + UserName(Link.st_uid) + " in \"" + Dir +
+        "\", a folder where everyone may make files: it is not followed for " + UserName(Saver) +
+        ", as a link there is followed only for the user who made it, unless the folder's owner made it, so that "
+        "no one can plant a link there that makes another user write over his own files";
+  return true;
+}
+
+// Walks the folder Dir as the system does when it looks up a name in it,
+// following every symbolic link met on the way (and those on the way its
+// target names): 0, or EACCES for a link the rule above refuses, ELOOP for
+// more links than the system follows, with Why. A name that cannot be
+// looked up ends the walk: the system says what is wrong with it when the
+// file is made.
+int CheckFolderLinks(const std::string& Dir, std::string& Why) {
+  std::string Reached = !Dir.empty() && Dir[0] == '/' ? "/" : "";  // so far: no link on it ("": here)
+  std::vector<std::string> Left;                                       // the names still to walk, the next last
+  const auto Push = [&Left](std::string_view Path) {
+    const size_t First = Left.size();
+    for (size_t At = 0; At < Path.size();) {
+      const size_t End = std::min(Path.find('/', At), Path.size());
+      if (End > At) Left.emplace_back(Path.substr(At, End - At));
+      At = End + 1;
+    }
+    std::reverse(Left.begin() + static_cast<std::ptrdiff_t>(First), Left.end());
+  };
+  Push(Dir);
+  size_t Followed = 0;
+  while (!Left.empty()) {
+    const std::string Name = std::move(Left.back());
+    Left.pop_back();
+    if (Name == ".") continue;
+    const std::string Next = Reached.empty() ? Name : Reached.back() == '/' ? Reached + Name : Reached + "/" + Name;
+    struct stat St;
+    if (::lstat(Next.c_str(), &St) != 0) return 0;
+    if (!S_ISLNK(St.st_mode)) {
+      // No link on the way: ".." is the folder above the one reached.
+      const size_t Slash = Reached.find_last_of('/');
+      const std::string_view Last = Slash == std::string::npos ? std::string_view(Reached)
+                                                               : std::string_view(Reached).substr(Slash + 1);
+      if (Name != ".." || Reached.empty() || Last == "..") Reached = Next;
+      else if (Reached != "/") Reached = Slash == std::string::npos ? "" : Slash == 0 ? "/" : Reached.substr(0, Slash);
+      continue;
+    }
+    if (++Followed > MaxFollowedLinks) {
+      Why = "Its folder \"" + Dir + "\" leads through more than " + std::to_string(MaxFollowedLinks) +
+            " symbolic links";
+      return ELOOP;
+    }
+    if (RefusedLink(St, Reached.empty() ? std::string(".") : Reached, "\"" + Next + "\"", Why)) return EACCES;
+    std::string To;
+    if (!ReadLink(Next, St, To)) return 0;
+    if (!To.empty() && To[0] == '/') Reached = "/";
+    Push(To);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int ResolveFileLinks(const std::string& FileName, std::string& Target, std::string& Why) {
@@ -238,36 +322,24 @@ int ResolveFileLinks(const std::string& FileName, std::string& Target, std::stri
   std::vector<std::pair<dev_t, ino_t>> Seen;  // the links followed
   std::string Path = "\"" + FileName + "\"";
   for (;;) {
+    // The folders first: a link planted among them leads the save astray as
+    // far as one in the file's own name.
+    if (const int Error = CheckFolderLinks(ExtractFileDir(Target), Why)) return Error;
     struct stat St;
     if (::lstat(Target.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return 0;
     if (std::find(Seen.begin(), Seen.end(), std::pair(St.st_dev, St.st_ino)) != Seen.end()) {
       Why = "Its symbolic links lead in a circle: " + Path;
       return ELOOP;
     }
-    // As many as the system follows in one name.
-    if (Seen.size() == 40) {
-      Why = "It leads through more than 40 symbolic links: " + Path;
+    if (Seen.size() == MaxFollowedLinks) {
+      Why = "It leads through more than " + std::to_string(MaxFollowedLinks) + " symbolic links: " + Path;
       return ELOOP;
     }
     Seen.emplace_back(St.st_dev, St.st_ino);
-    // The system's own rule for links in folders where everyone may make
-    // files (sticky and writable for all): followed only for the link's
-    // owner, or when it is the folder's owner's. This save follows the
-    // links itself, so it keeps the rule itself.
     const std::string Dir = ExtractFileDir(Target).empty() ? std::string(".") : ExtractFileDir(Target);
-    struct stat Folder;
-    if (St.st_uid != ::geteuid() && ::stat(Dir.c_str(), &Folder) == 0 &&
-        (Folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && St.st_uid != Folder.st_uid) {
-      Why = (Seen.size() == 1 ? std::string("It") : "\"" + Target + "\"") + " is a symbolic link of user " +
-            UserName(St.st_uid) + " in \"" + Dir +
-            "\", a folder where everyone may make files: such a link is followed only for its owner or the " +
-            "folder's owner (" + UserName(Folder.st_uid) + ")";
-      return EACCES;
-    }
-    std::vector<char> Link(static_cast<size_t>(St.st_size > 0 ? St.st_size : 255) + 1);
-    const ssize_t N = ::readlink(Target.c_str(), Link.data(), Link.size());
-    if (N < 0 || static_cast<size_t>(N) >= Link.size()) return 0;  // changed under us
-    std::string To(Link.data(), static_cast<size_t>(N));
+    if (RefusedLink(St, Dir, Seen.size() == 1 ? std::string("It") : "\"" + Target + "\"", Why)) return EACCES;
+    std::string To;
+    if (!ReadLink(Target, St, To)) return 0;  // changed under us
     Target = !To.empty() && To[0] == '/' ? To : ExtractFilePath(Target) + To;
     Path += " -> \"" + Target + "\"";
   }

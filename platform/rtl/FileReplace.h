@@ -14,8 +14,10 @@
 // folder where everyone may make files (sticky and writable for all, as the
 // system's temporary folder) that belongs neither to the saver nor to the
 // folder's owner, which the system would not follow either: someone may have
-// put it there to make the saver write over a file of his own. A name that
-// is no link comes back as it is; so does a dangling link's last target.
+// put it there to make the saver write over a file of his own. The rule holds
+// for every link on the way, the folders' as the file's own, also for those
+// a link's target leads through. A name that is no link comes back as it is
+// (its folders as they were named); so does a dangling link's last target.
 int ResolveFileLinks(const std::string& FileName, std::string& Target, std::string& Why);
 // The same, for a name only looked at: where links are refused, the name
 // reached so far.

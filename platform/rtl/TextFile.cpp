@@ -225,6 +225,7 @@ void TTextFile::Reset() {
 void TTextFile::Rewrite() {
   if (!FAssigned) Fail(ioFileNotAssigned);
   CloseFile();
+  FNote.clear();
   if (const int Err = BeginFileReplacement(FFileName, FBuf->Replacement)) {
     const Integer Code = CodeOfErrno(Err, FFileName, true);
     // A refusal of the save's own (a link it does not follow) says why.
@@ -286,6 +287,7 @@ void TTextFile::CloseFile() {
       FBuf->Fd = -1;
       CloseHandle();
       if (Err) Fail(CodeOfErrno(Err, FFileName, true));
+      FNote = FBuf->Replacement.Note;
       return;
     }
     const int Fd = FBuf->Fd;

@@ -71,6 +71,10 @@ public:
   void Append();
   // Writes what is buffered and closes; nothing happens when not open.
   void CloseFile();
+  // After the CloseFile that ended a Rewrite: what the user should be told
+  // of the file it replaced (its other names keep the old content, it could
+  // not keep its owner...: TFileReplacement::Note), empty when nothing.
+  const std::string& Note() const { return FNote; }
   void Flush();
   bool IsOpen() const;
 
@@ -96,6 +100,7 @@ private:
   void CloseHandle();
 
   std::string FFileName;
+  std::string FNote;
   bool FAssigned = false;
   Integer FCodePage = TextAutoCodePage;
   std::unique_ptr<TTextFileBuffer> FBuf;

@@ -39,7 +39,3 @@ void TMapFiles::SaveXYZ(const ar3d& Vertices, Integer Count) {
   const std::string FileName = Dialog->FileName();
   TellSaveNote("XYZ table saved to " + ExtractFileName(FileName), WriteXYZFile(FileName, Vertices, Count));
 }
-
-void TellSaveNote(const std::string& Saved, const std::string& Note) {
-  if (!Note.empty()) MessageDlg(Saved + ".\n" + Note + ".", mtWarning, {mbOK}, 0);
-}

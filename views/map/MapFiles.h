@@ -45,12 +45,6 @@ private:
   TCustomAxisPanel* FChart;
 };
 
-// After a save from the map's menu or its dialogs: Saved ("Picture saved to
-// map.png") with the save's Note, as a warning, when the note is not empty
-// (its other names keep the old content, it could not keep its owner...):
-// the user would not learn it otherwise.
-void TellSaveNote(const std::string& Saved, const std::string& Note);
-
 // The hand-over's grid size for FNextVertex (the vertex count plus one):
 // 10 x its square root within 30..200, rounded half to even.
 Integer HandOverGridSize(Integer NextVertex);

@@ -39,7 +39,10 @@ std::function<bool()> BackgroundStopRequested = [] { return Application && Appli
 
 namespace {
 
-constexpr const char* BackgroundStoppedText = "Loading the background stopped; it was not changed";
+// The status after Escape stopped the load of FileName as the background.
+std::string BackgroundStoppedText(const std::string& FileName) {
+  return "Loading the background \"" + FileName + "\" stopped; the background was not changed";
+}
 
 std::string LowerExt(const std::string& FileName) {
   std::string Ext = ExtractFileExt(FileName);
@@ -331,7 +334,7 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
   // An Escape pressed since the last look stops the load: the status says so.
   auto Stopped = [&] {
     if (!BackgroundStopRequested || !BackgroundStopRequested()) return false;
-    if (Status) Status(BackgroundStoppedText);
+    if (Status) Status(BackgroundStoppedText(FileName));
     return true;
   };
   if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
@@ -352,7 +355,7 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
     if (Status) Status("Loading " + Name + " ... (Esc stops)");
     Drawing->LoadFromFile(FileName);
   } catch (const EAbort&) {
-    if (Status) Status(BackgroundStoppedText);
+    if (Status) Status(BackgroundStoppedText(FileName));
     return false;
   } catch (const Exception& E) {
     return Refuse(E.Message());
@@ -404,7 +407,7 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
     if (Stopped()) return false;
     Picture.Assign(Meta.get());
   } catch (const EAbort&) {
-    if (Status) Status(BackgroundStoppedText);
+    if (Status) Status(BackgroundStoppedText(FileName));
     return false;
   } catch (const Exception& E) {
     if (Status) Status("");
@@ -574,7 +577,7 @@ bool TMapBackground::LoadFile(const std::string& FileName) {
           },
           Size, nullptr);
     } catch (const EAbort&) {
-      FSay(BackgroundStoppedText);
+      FSay(BackgroundStoppedText(FileName));
       return false;
     } catch (const Exception& E) {
       FSay("");
@@ -611,7 +614,7 @@ bool TMapBackground::LoadFile(const std::string& FileName) {
       return BackgroundStopRequested && BackgroundStopRequested();
     }, Played);
     if (!Ready) {
-      FSay(BackgroundStoppedText);
+      FSay(BackgroundStoppedText(FileName));
       return false;
     }
     FSay("");

@@ -9,7 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
 #include "survey/Supermath2d.h"
-#include "views/map/MapFiles.h"
+#include "views/map/PseudoSection2dFiles.h"
 #include "views/map/PseudoSection2dContours.h"
 #include "views/map/gradsetupun.h"
 #include "views/map/mimalevun.h"

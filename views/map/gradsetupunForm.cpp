@@ -9,7 +9,6 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/RtlMath.h"
-#include "views/map/MapFiles.h"
 #include "views/map/PseudoSection2dFiles.h"
 
 #include <algorithm>

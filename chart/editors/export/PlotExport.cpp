@@ -68,11 +68,11 @@ void TPlotExportFormat::CopyPicture() {
   PutOnClipboard();
 }
 
-void TPlotExportFormat::SavePictureFile(const std::string& FileName) {
+std::string TPlotExportFormat::SavePictureFile(const std::string& FileName) {
   CheckPanel();
   OptionsForm(true);
   FillDefaultSize();
-  SaveFileSafely(FileName, [this](TStream* Stream) { WriteToStream(Stream); });
+  return SaveFileSafely(FileName, [this](TStream* Stream) { WriteToStream(Stream); });
 }
 
 std::string SaveFileSafely(const std::string& FileName, const std::function<void(TStream* Stream)>& Write) {

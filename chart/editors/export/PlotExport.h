@@ -60,8 +60,9 @@ public:
   // on the clipboard.
   void CopyPicture();
   // Writes the picture to FileName; the old file stays whole when anything
-  // fails, and no partial file is left.
-  void SavePictureFile(const std::string& FileName);
+  // fails, and no partial file is left. Returns what the user should be
+  // told of the file it replaced (SaveFileSafely), empty when nothing.
+  std::string SavePictureFile(const std::string& FileName);
   // Width and Height 0 become the panel's size; raises when the size is
   // beyond the limits above.
   void FillDefaultSize();
@@ -245,7 +246,9 @@ public:
 
   // A new exporter of the data page's choices; none in the base.
   virtual std::unique_ptr<TSeriesData> CreateDataExporter();
-  virtual void WriteNativeFile(const std::string& FileName, bool IncludeData);
+  // Writes the native file; returns what the user should be told of the
+  // file it replaced (TAtomicFileStream::Note), empty when nothing.
+  virtual std::string WriteNativeFile(const std::string& FileName, bool IncludeData);
   virtual bool CanExportData() { return false; }
   // The native file image the Native page copies and measures.
   virtual std::unique_ptr<TMemoryStream> NativeImageStream();
@@ -266,15 +269,18 @@ public:
   // Writes a picture under FileName: the format its extension names (".emf"
   // and ".wmf" both the metafile format), else the one of the chosen filter
   // entry, else the selected one; a name matching neither gets the
-  // format's extension. Answers the name written.
-  std::string SavePictureAs(const std::string& FileName, Integer FilterIndex);
+  // format's extension. Answers the name written; Note, when given, gets
+  // what the user should be told of the file it replaced.
+  std::string SavePictureAs(const std::string& FileName, Integer FilterIndex, std::string* Note = nullptr);
   // The format SavePictureAs writes FileName in, and (in Name) the name it
   // writes; nil when there is none.
   TPlotExportFormat* PictureFormatFor(const std::string& FileName, Integer FilterIndex, std::string& Name) const;
-  void SaveNativeAs(const std::string& FileName);
+  // These two return what the user should be told of the file they
+  // replaced, as WriteNativeFile.
+  std::string SaveNativeAs(const std::string& FileName);
   // The data page's filter entry FilterIndex (1..8) chooses the kind and
   // the delimiter before the data are written.
-  void SaveDataAs(const std::string& FileName, Integer FilterIndex);
+  std::string SaveDataAs(const std::string& FileName, Integer FilterIndex);
   // Hands FileName to the mail program; raises "Can not email Plotwick.
   // Mapi Error: %d" when it does not take it.
   void MailFile(const std::string& FileName, const std::string& Subject);
@@ -311,7 +317,7 @@ class TPlotExportForm : public TPlotExportFormBase {
 public:
   explicit TPlotExportForm(TComponent* AOwner) : TPlotExportFormBase(AOwner) {}
   std::unique_ptr<TSeriesData> CreateDataExporter() override;
-  void WriteNativeFile(const std::string& FileName, bool IncludeData) override;
+  std::string WriteNativeFile(const std::string& FileName, bool IncludeData) override;
   bool CanExportData() override;
   std::unique_ptr<TMemoryStream> NativeImageStream() override;
   void PrepareForPanel() override;

@@ -91,14 +91,15 @@ Integer TPlotExportFormBase::DataFilterIndex() const {
 
 std::unique_ptr<TSeriesData> TPlotExportFormBase::CreateDataExporter() { return nullptr; }
 
-void TPlotExportFormBase::WriteNativeFile(const std::string& FileName, bool) {
-  if (!FPanel) return;
+std::string TPlotExportFormBase::WriteNativeFile(const std::string& FileName, bool) {
+  if (!FPanel) return std::string();
   const bool WasVisible = FPanel->Visible();
   FPanel->SetVisible(true);
   TScopeGuard Restore([&] { FPanel->SetVisible(WasVisible); });
   TAtomicFileStream File(FileName);
   WriteComponent(&File, FPanel);
   File.Commit();
+  return File.Note();
 }
 
 std::unique_ptr<TMemoryStream> TPlotExportFormBase::NativeImageStream() {
@@ -280,7 +281,7 @@ TPlotExportFormat* TPlotExportFormBase::PictureFormatFor(const std::string& File
   return Format;
 }
 
-std::string TPlotExportFormBase::SavePictureAs(const std::string& FileName, Integer FilterIndex) {
+std::string TPlotExportFormBase::SavePictureAs(const std::string& FileName, Integer FilterIndex, std::string* Note) {
   TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
   Screen->SetCursor(crHourGlass);
   std::string Name;
@@ -293,17 +294,18 @@ std::string TPlotExportFormBase::SavePictureAs(const std::string& FileName, Inte
     if (Emf->Options() && Emf->Options()->CBEnhanced) Emf->Options()->CBEnhanced->SetChecked(Ext == "emf");
   }
   ApplySize(Format);
-  Format->SavePictureFile(Name);
+  const std::string Said = Format->SavePictureFile(Name);
+  if (Note) *Note = Said;
   return Name;
 }
 
-void TPlotExportFormBase::SaveNativeAs(const std::string& FileName) {
+std::string TPlotExportFormBase::SaveNativeAs(const std::string& FileName) {
   TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
   Screen->SetCursor(crHourGlass);
-  WriteNativeFile(ChangeFileExt(FileName, "." + PlotFileExtension), CBNativeData->Checked());
+  return WriteNativeFile(ChangeFileExt(FileName, "." + PlotFileExtension), CBNativeData->Checked());
 }
 
-void TPlotExportFormBase::SaveDataAs(const std::string& FileName, Integer FilterIndex) {
+std::string TPlotExportFormBase::SaveDataAs(const std::string& FileName, Integer FilterIndex) {
   // The chosen entry says what to write: "Comma delimited" writes commas,
   // whatever the delimiter list showed.
   if (FilterIndex > 5) {
@@ -315,7 +317,8 @@ void TPlotExportFormBase::SaveDataAs(const std::string& FileName, Integer Filter
   RGTextClick(this);
   TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
   Screen->SetCursor(crHourGlass);
-  if (std::unique_ptr<TSeriesData> Exporter = CreateDataExporter()) Exporter->SaveDataFile(FileName);
+  std::unique_ptr<TSeriesData> Exporter = CreateDataExporter();
+  return Exporter ? Exporter->SaveDataFile(FileName) : std::string();
 }
 
 void TPlotExportFormBase::BSaveClick(TObject*) {
@@ -331,7 +334,10 @@ void TPlotExportFormBase::BSaveClick(TObject*) {
       std::string Name;
       return PictureFormatFor(Chosen, FilterIndex, Name) ? Name : Chosen;
     });
-    if (SaveDialogPicture->Execute()) SavePictureAs(SaveDialogPicture->FileName(), SaveDialogPicture->FilterIndex());
+    if (!SaveDialogPicture->Execute()) return;
+    std::string Note;
+    const std::string Name = SavePictureAs(SaveDialogPicture->FileName(), SaveDialogPicture->FilterIndex(), &Note);
+    TellSaveNote("Picture saved to " + ExtractFileName(Name), Note);
   } else if (Page == TabNative) {
     SaveDialogNative->SetFileName("");
     SaveDialogNative->SetDefaultExt(PlotFileExtension);
@@ -339,12 +345,16 @@ void TPlotExportFormBase::BSaveClick(TObject*) {
     // A native chart file is ".pwk" whatever was typed: the dialog asks about that name.
     SaveDialogNative->SetSaveNameRule(
         [](const std::string& Chosen, Integer) { return ChangeFileExt(Chosen, "." + PlotFileExtension); });
-    if (SaveDialogNative->Execute()) SaveNativeAs(SaveDialogNative->FileName());
+    if (!SaveDialogNative->Execute()) return;
+    const std::string Name = ChangeFileExt(SaveDialogNative->FileName(), "." + PlotFileExtension);
+    TellSaveNote("Chart saved to " + ExtractFileName(Name), SaveNativeAs(Name));
   } else if (Page == TabData) {
     SaveDialogData->SetFileName("");
     SaveDialogData->SetFilter(FDataFilter);
     SaveDialogData->SetFilterIndex(DataFilterIndex());
-    if (SaveDialogData->Execute()) SaveDataAs(SaveDialogData->FileName(), SaveDialogData->FilterIndex());
+    if (!SaveDialogData->Execute()) return;
+    const std::string Name = SaveDialogData->FileName();
+    TellSaveNote("Data saved to " + ExtractFileName(Name), SaveDataAs(Name, SaveDialogData->FilterIndex()));
   }
 }
 
@@ -467,9 +477,9 @@ std::unique_ptr<TSeriesData> TPlotExportForm::CreateDataExporter() {
   return Exporter;
 }
 
-void TPlotExportForm::WriteNativeFile(const std::string& FileName, bool IncludeData) {
-  if (TCustomAxisPanel* C = Chart()) SaveChartToFile(C, FileName, IncludeData, CBNativeFormat->ItemIndex() == 1);
-  else TPlotExportFormBase::WriteNativeFile(FileName, IncludeData);
+std::string TPlotExportForm::WriteNativeFile(const std::string& FileName, bool IncludeData) {
+  if (TCustomAxisPanel* C = Chart()) return SaveChartToFile(C, FileName, IncludeData, CBNativeFormat->ItemIndex() == 1);
+  return TPlotExportFormBase::WriteNativeFile(FileName, IncludeData);
 }
 
 bool TPlotExportForm::CanExportData() { return Chart() && Chart()->SeriesTotal() > 0; }

@@ -98,10 +98,11 @@ void SaveChartToStream(TCustomAxisPanel* Chart, TStream* Stream, bool IncludeDat
   }
 }
 
-void SaveChartToFile(TCustomAxisPanel* Chart, const std::string& FileName, bool IncludeData, bool TextForm) {
+std::string SaveChartToFile(TCustomAxisPanel* Chart, const std::string& FileName, bool IncludeData, bool TextForm) {
   TAtomicFileStream File(AddChartExtension(FileName));
   SaveChartToStream(Chart, &File, IncludeData, TextForm);
   File.Commit();
+  return File.Note();
 }
 
 void SaveChartToStreamForEngine(TComponent* Chart, TStream* Stream, bool WithData, bool TextFormat) {

@@ -50,7 +50,9 @@ bool IsBinaryChartStream(TStream* Stream);
 void SaveChartToStream(TCustomAxisPanel* Chart, TStream* Stream, bool IncludeData, bool TextForm);
 // The same into a file: ".pwk" is added to a name without extension. The
 // old file stays whole when anything fails, and no partial file is left.
-void SaveChartToFile(TCustomAxisPanel* Chart, const std::string& FileName, bool IncludeData, bool TextForm);
+// Returns what the user should be told of the file it replaced
+// (TAtomicFileStream::Note), empty when nothing.
+std::string SaveChartToFile(TCustomAxisPanel* Chart, const std::string& FileName, bool IncludeData, bool TextForm);
 // The text form of a native file image at Source's position. ChartException
 // "Wrong *.pwk file format" for anything that is not one; EReadError for a
 // damaged binary stream.
@@ -89,7 +91,7 @@ public:
   Integer MaxPointCount() const;
   // Clipboard text and file, by the names the export dialog uses.
   void CopyText() { CopyExportToClipboard(); }
-  void SaveDataFile(const std::string& FileName) { SaveToFile(FileName); }
+  std::string SaveDataFile(const std::string& FileName) { return SaveToFile(FileName); }
 
 protected:
   // Detects the content and takes the exported series with their value

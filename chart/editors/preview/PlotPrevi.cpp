@@ -254,10 +254,11 @@ void TChartPreview::Button1Click(TObject*) {
   Dialog.SetOptions(Dialog.Options() + TOpenOptions{ofOverwritePrompt});
   Dialog.SetSaveNameRule(BitmapOrPngName);
   if (!Dialog.Execute()) return;
-  SavePaperPicture(Dialog.FileName(), Dialog.FilterIndex() == 2);
+  const std::string FileName = Dialog.FileName();
+  TellSaveNote("Picture saved to " + ExtractFileName(FileName), SavePaperPicture(FileName, Dialog.FilterIndex() == 2));
 }
 
-void TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {
+std::string TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {
   TScopeGuard DefaultCursor([] { Screen->SetCursor(crDefault); });
   Screen->SetCursor(crHourGlass);
   // The page as it prints, not the preview's small picture of it: the page's
@@ -283,7 +284,7 @@ void TChartPreview::SavePaperPicture(const std::string& FileName, bool Png) {
                   H - MulDiv(M.Bottom, H, 100)};
     if (R.Right > R.Left && R.Bottom > R.Top) PrintPanelLaidOut(Item, Bmp.Canvas(), R, PlotPreviewPanel1->PanelLayout(Item));
   }
-  SaveBitmapPicture(&Bmp, FileName, Png);
+  return SaveBitmapPicture(&Bmp, FileName, Png);
 }
 
 std::string BitmapOrPngName(const std::string& Chosen, Integer FilterIndex) {

@@ -94,8 +94,9 @@ public:
   // "Save": the paper as a BMP or PNG picture.
   void Button1Click(TObject* Sender);
   // Writes the page as it prints (at most MaxSavedPageSide pixels a side):
-  // a BMP, or with Png a PNG of 16-bit RGB samples.
-  void SavePaperPicture(const std::string& FileName, bool Png);
+  // a BMP, or with Png a PNG of 16-bit RGB samples. Returns what the user
+  // should be told of the file it replaced (SaveBitmapPicture).
+  std::string SavePaperPicture(const std::string& FileName, bool Png);
   static constexpr Integer MaxSavedPageSide = 2000;
   static void Publish(TPublisher<TChartPreview>& P);
 

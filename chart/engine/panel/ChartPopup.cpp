@@ -124,6 +124,7 @@ void TCustomChart::SeriesPopupClick(Integer Item) {
           F.WriteLn(Text);
         }
         F.CloseFile();
+        TellSaveNote("Series saved to " + ExtractFileName(FileName), F.Note());
         break;
       }
       default:

@@ -409,10 +409,11 @@ Integer ReadEditorInteger(const std::string& Name, Integer Default) {
 
 void TPlotExportData::CopyExportToClipboard() { Clipboard()->SetAsText(ExportText()); }
 
-void TPlotExportData::SaveToFile(const std::string& FileName) {
+std::string TPlotExportData::SaveToFile(const std::string& FileName) {
   TAtomicFileStream Stream(FileName);
   SaveToStream(&Stream);
   Stream.Commit();
+  return Stream.Note();
 }
 
 void TPlotExportData::SaveToStream(TStream* Stream) {

@@ -120,7 +120,10 @@ class TPlotExportData : public TObject {
 public:
   virtual std::string ExportText() { return std::string(); }
   virtual void CopyExportToClipboard();
-  virtual void SaveToFile(const std::string& FileName);
+  // Through a temporary file: the old one stays whole when anything fails.
+  // Returns what the user should be told of the file it replaced
+  // (TAtomicFileStream::Note), empty when nothing.
+  virtual std::string SaveToFile(const std::string& FileName);
   virtual void SaveToStream(TStream* Stream);
 };
 

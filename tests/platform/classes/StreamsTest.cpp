@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <pwd.h>
 #include <set>
 #include <signal.h>
 #include <sys/stat.h>
@@ -556,6 +557,19 @@ TEST_F(StreamFiles, AtomicStreamRefusesALoopOfLinks) {
   EXPECT_EQ(FolderEntries(FDir), (std::vector<std::string>{"a", "b", "self"}));
 }
 
+namespace {
+
+// The end of the refusal of a link of user Owner in the shared folder Dir,
+// saved by the administrator.
+std::string NotFollowed(const std::string& Owner, const std::string& Dir) {
+  return " is a symbolic link of user " + Owner + " in \"" + Dir +
+         "\", a folder where everyone may make files: it is not followed for root, as a link there is followed only "
+         "for the user who made it, unless the folder's owner made it, so that no one can plant a link there "
+         "that makes another user write over his own files";
+}
+
+}  // namespace
+
 // The system follows a link in a folder where everyone may make files (the
 // temporary folder: sticky and writable for all) only for the link's owner
 // or when the folder's owner made it, so that nobody can plant a link there
@@ -600,10 +614,7 @@ TEST_F(StreamFiles, AtomicStreamFollowsALinkInASharedFolderOnlyAsTheSystemDoes) 
       EXPECT_EQ(Said, "(nothing raised)") << C.What;
       EXPECT_EQ(FileText(C.To), "planted") << C.What;
     } else {
-      EXPECT_EQ(Said, "Cannot create file \"" + Link + "\". It is a symbolic link of user 4713 in \"" + Shared +
-                          "\", a folder where everyone may make files: such a link is followed only for its "
-                          "owner or the folder's owner (root)")
-          << C.What;
+      EXPECT_EQ(Said, "Cannot create file \"" + Link + "\". It" + NotFollowed("4713", Shared)) << C.What;
       EXPECT_EQ(FileText(Secret), "root's own") << C.What;
       EXPECT_FALSE(fs::exists(Private + "/new.dat")) << C.What;
     }
@@ -619,10 +630,74 @@ TEST_F(StreamFiles, AtomicStreamFollowsALinkInASharedFolderOnlyAsTheSystemDoes) 
   ASSERT_EQ(::lchown(Link.c_str(), Mallory, Mallory), 0);
   fs::create_symlink(Link, Path("mine.dat"));
   EXPECT_EQ(StreamMessageOf<EFCreateError>([&] { AtomicSave(Path("mine.dat"), "planted"); }),
-            "Cannot create file \"" + Path("mine.dat") + "\". \"" + Link + "\" is a symbolic link of user 4713 in \"" +
-                Shared + "\", a folder where everyone may make files: such a link is followed only for its owner or " +
-                "the folder's owner (root)");
+            "Cannot create file \"" + Path("mine.dat") + "\". \"" + Link + "\"" + NotFollowed("4713", Shared));
   EXPECT_EQ(FileText(Secret), "root's own");
+}
+
+// The same rule holds for every link on the way to the file, a folder's as
+// the file's own: another user who makes "dirlink" in the temporary folder a
+// link to the administrator's private folder must not lead the
+// administrator's save of "dirlink/secret.dat" there, nor let it make new
+// files there, however the name reaches the link: typed, further up the
+// path, or through a link of the administrator's own.
+TEST_F(StreamFiles, AtomicStreamFollowsAFolderLinkInASharedFolderOnlyAsTheSystemDoes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making links that belong to other users needs the administrator";
+  constexpr uid_t Planter = 65534, FolderOwner = 4714;
+  const struct passwd* Entry = ::getpwuid(Planter);
+  const std::string PlanterName = Entry ? Entry->pw_name : std::to_string(Planter);
+  const std::string Shared = Path("shared"), Private = Path("private"), Planted = Shared + "/dirlink";
+  const std::string Secret = Private + "/secret.dat";
+  fs::create_directory(Private);
+  ASSERT_EQ(::chmod(Private.c_str(), 0700), 0);
+  fs::create_directory(Shared);
+  fs::create_symlink(Planted, Path("mine"));                      // the saver's own folder link
+  fs::create_symlink(Planted + "/secret.dat", Path("mine.dat"));  // and file link
+  const struct {
+    const char* What;
+    mode_t FolderMode;
+    uid_t FolderUid;
+    uid_t LinkUid;
+    std::string To;     // where the planted link leads
+    std::string Saved;  // the name saved
+    std::string Lands;  // the file it writes when followed
+    bool Followed;
+  } Cases[] = {
+      {"another user's folder link", 01777, 0, Planter, Private, Planted + "/secret.dat", Secret, false},
+      {"a new file through it", 01777, 0, Planter, Private, Planted + "/new.dat", Private + "/new.dat", false},
+      {"another user's link further up", 01777, 0, Planter, FDir.string(), Planted + "/private/secret.dat", Secret,
+       false},
+      {"reached through the saver's own folder link", 01777, 0, Planter, Private, Path("mine") + "/secret.dat",
+       Secret, false},
+      {"reached through the saver's own file link", 01777, 0, Planter, Private, Path("mine.dat"), Secret, false},
+      {"relative, then up and down again", 01777, 0, Planter, "../private", Planted + "/../private/secret.dat",
+       Secret, false},
+      {"the folder owner's link, saved by another", 01777, FolderOwner, FolderOwner, Private,
+       Planted + "/secret.dat", Secret, true},
+      {"the saver's own link", 01777, FolderOwner, 0, Private, Planted + "/secret.dat", Secret, true},
+      {"another user's link in a folder that is not sticky", 0777, 0, Planter, Private, Planted + "/secret.dat",
+       Secret, true},
+  };
+  for (const auto& C : Cases) {
+    std::ofstream(Secret, std::ios::binary) << "root's own";
+    fs::remove(Private + "/new.dat");
+    fs::remove(Planted);
+    ASSERT_EQ(::chown(Shared.c_str(), C.FolderUid, 0), 0);
+    ASSERT_EQ(::chmod(Shared.c_str(), C.FolderMode), 0);
+    fs::create_symlink(C.To, Planted);
+    ASSERT_EQ(::lchown(Planted.c_str(), C.LinkUid, C.LinkUid), 0);
+    const std::string Said = StreamMessageOf<EFCreateError>([&] { AtomicSave(C.Saved, "planted"); });
+    if (C.Followed) {
+      EXPECT_EQ(Said, "(nothing raised)") << C.What;
+      EXPECT_EQ(FileText(C.Lands), "planted") << C.What;
+    } else {
+      EXPECT_EQ(Said, "Cannot create file \"" + C.Saved + "\". \"" + Planted + "\"" + NotFollowed(PlanterName, Shared))
+          << C.What;
+      EXPECT_EQ(FileText(Secret), "root's own") << C.What;
+      EXPECT_EQ(FolderEntries(Private), std::vector<std::string>{"secret.dat"}) << C.What;
+    }
+    EXPECT_TRUE(fs::is_symlink(Planted)) << C.What;
+    EXPECT_EQ(FolderEntries(Shared), std::vector<std::string>{"dirlink"}) << C.What;
+  }
 }
 
 namespace {

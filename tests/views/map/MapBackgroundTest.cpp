@@ -64,6 +64,10 @@ protected:
     return std::unique_ptr<TBitmap>(Map->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit));
   }
   std::string File(const std::string& Name) const { return Folder + "/" + Name; }
+  // The status after Escape stopped the load of the file Name: it names it.
+  std::string Stopped(const std::string& Name) const {
+    return "Loading the background \"" + File(Name) + "\" stopped; the background was not changed";
+  }
   void AnswerFile(const std::string& Name) { QueueDialogAnswer(mrOk, Name); }
   void AnswerRect(const std::string& L, const std::string& T, const std::string& R, const std::string& B) {
     TDialogAnswer A;
@@ -256,7 +260,7 @@ TEST_F(MapBackground, APointTableShowsAContourImageFromSevenPoints) {
   EXPECT_EQ(Corners(), (std::vector<Double>{0, 0, 5, 5}));
   ASSERT_GE(Said.size(), 2u);
   EXPECT_EQ(Said.front(), "Reading other.dat: 100 % (Esc stops)");
-  EXPECT_EQ(Said.back(), "Loading the background stopped; it was not changed");
+  EXPECT_EQ(Said.back(), Stopped("other.dat"));
 }
 
 TEST_F(MapBackground, TheMenuOffersBackgroundsBehindEveryKind) {
@@ -464,7 +468,7 @@ TEST_F(MapBackground, EscapeAtAnyProgressReportStopsTheLoad) {
       EXPECT_EQ(Corners(), Before) << Name << " at " << PressedAt;
       EXPECT_EQ(Map->FBackgroundImage->Picture()->Graphic(), Shown) << Name << " at " << PressedAt;
       ASSERT_FALSE(Said.empty());
-      EXPECT_EQ(Said.back(), "Loading the background stopped; it was not changed") << Name << " at " << PressedAt;
+      EXPECT_EQ(Said.back(), Stopped(Name)) << Name << " at " << PressedAt;
     }
     Map->FOnStatusText = TStatusTextEvent();
   }
@@ -754,7 +758,7 @@ TEST_F(MapBackground, EscapeWhileTheDrawingIsDrawnStopsItBetweenEntities) {
   EXPECT_EQ(Corners(), Before);
   EXPECT_EQ(Map->FBackgroundImage->Picture()->Graphic(), Shown);
   ASSERT_FALSE(Said.empty());
-  EXPECT_EQ(Said.back(), "Loading the background stopped; it was not changed");
+  EXPECT_EQ(Said.back(), Stopped("lines.dxf"));
 }
 
 namespace {
@@ -851,7 +855,7 @@ TEST_F(MapBackground, EscapeStopsAHeavyDrawingUpToItsFirstPaint) {
     EXPECT_EQ(LastMessage(), "");
     EXPECT_EQ(Corners(), Before);
     EXPECT_EQ(Map->FBackgroundImage->Picture()->Graphic(), Shown);
-    EXPECT_EQ(Last, "Loading the background stopped; it was not changed");
+    EXPECT_EQ(Last, Stopped("round.dxf"));
     const auto After = Draw();
     Integer Changed = 0;
     for (Integer Y = 0; Y < Old->Height(); ++Y)

@@ -12,6 +12,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/services/Mail.h"
+#include "tests/support/SaveNotes.h"
 
 #include <sys/stat.h>
 
@@ -182,6 +183,30 @@ TEST(ExportDialog, ANativeSaveAsksAboutThePwkFileItWrites) {
   R.Form->BSaveClick(nullptr);
   EXPECT_EQ(Head(Dir.File("chart.pwk"), 4), std::string("\x60\x30\x57\x01", 4));
   EXPECT_EQ(Dir.Count(), 1u);
+}
+
+// Each of the three saves tells what became of the file it replaced, as every
+// save does: here that its other name keeps the old content.
+TEST(ExportDialog, EverySaveTellsTheNoteOfTheFileItReplaced) {
+  TDialogRig R;
+  TTempFolder Dir;
+  const struct {
+    TTabSheet* Page;
+    const char* Name;
+    Integer FilterIndex;
+    const char* Said;
+  } Cases[] = {
+      {R.Form->TabPicture, "chart.bmp", 3, "Picture saved to chart.bmp"},
+      {R.Form->TabData, "data.txt", 2, "Data saved to data.txt"},
+      {R.Form->TabNative, "chart.pwk", 1, "Chart saved to chart.pwk"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Said);
+    R.Page(C.Page);
+    ExpectSaveTellsTheSecondNameKeepsTheOldContent(
+        Dir.File(C.Name), C.Said, [&] { R.Form->BSaveClick(nullptr); },
+        [&C](TObject* D) { static_cast<TOpenDialog*>(D)->SetFilterIndex(C.FilterIndex); });
+  }
 }
 
 TEST(ExportDialog, TheDataFilterEntryChoosesTheDelimiter) {

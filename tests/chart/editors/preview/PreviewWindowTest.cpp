@@ -10,6 +10,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
+#include "tests/support/SaveNotes.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -222,6 +223,16 @@ TEST_F(PreviewWindowTest, SaveWritesTheNamedKindOfPicture) {
   QueueDialogAnswer(IDCANCEL);
   W->Button1Click(W->Button1);
   EXPECT_EQ(Dir.Count(), 2u);
+}
+
+// "Save" over a file with a second name tells that name keeps the old
+// content, as every save tells what became of the file it replaced.
+TEST_F(PreviewWindowTest, SaveTellsTheNoteOfTheFileItReplaced) {
+  TTempFolder Dir;
+  TChartPreview* W = Open();
+  ExpectSaveTellsTheSecondNameKeepsTheOldContent(
+      Dir.File("paper.png"), "Picture saved to paper.png", [W] { W->Button1Click(W->Button1); },
+      [](TObject* D) { static_cast<TSaveDialog*>(D)->SetFilterIndex(2); });
 }
 
 TEST_F(PreviewWindowTest, AFailedSaveKeepsTheOldFileAndNamesIt) {

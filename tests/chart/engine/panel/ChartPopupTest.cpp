@@ -9,6 +9,7 @@
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/TextFile.h"
 #include "tests/support/Restore.h"
+#include "tests/support/SaveNotes.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,15 @@ TEST(ChartPopup, SeriesMenuSavesRestoresAndEdits) {
   EXPECT_EQ(PendingDialogAnswers(), 0u);
   std::ifstream Kept(Saved);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Kept), {}), "kept");
+  // "Yes" over a file with a second name: the save tells that name keeps
+  // the old content, as every save tells what became of the file it replaced.
+  QueueDialogAnswer(IdOk, "Save");
+  ExpectSaveTellsTheSecondNameKeepsTheOldContent(Saved, "Series saved to popup_series_data.txt", [&] {
+    C->ProcessMouseDown(mbRight, TShiftState{ssShift, ssRight}, OnSeries.X, OnSeries.Y);
+    Application->ProcessMessages();
+  });
   std::remove(Saved.c_str());
+  std::remove((Saved + ".backup").c_str());
 
   // "Default" hands the series' own snapshot to the series settings reader.
   Rig.Line->DefaultSettings = "the snapshot";
