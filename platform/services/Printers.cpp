@@ -452,9 +452,7 @@ void TPrinter::EndDoc() {
     FJob->Finish();
     FNote = FJob->Note();
   }
-  // Said as every save says it: the user would not learn it otherwise.
-  if (!FNote.empty())
-    MessageDlg("Printed to " + ExtractFileName(FJobFileName) + ".\n" + FNote + ".", mtWarning, {mbOK}, 0);
+  TellSaveNote("Printed to " + ExtractFileName(FJobFileName), FNote);
 }
 
 void TPrinter::Abort() {
