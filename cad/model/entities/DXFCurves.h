@@ -420,6 +420,9 @@ protected:
   // Lines cut into the dash pieces of an arc. Answers the arc points made.
   Integer AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
                                std::vector<TCADPoint3D>& Out) const;
+  // The first vertex that is a point of the curve (the vertex count when
+  // none is).
+  size_t FirstDrawnVertex() const;
   // The drawn vertex the wide outline goes to from I (not round a polyline
   // closed in N alone), and the one it comes from to I; the vertex count
   // when there is none.

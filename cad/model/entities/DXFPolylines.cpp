@@ -108,9 +108,12 @@ bool MitreJoint(const TCADPoint3D& A, const TCADPoint3D& V, const TCADPoint3D& B
   if (AngleBetween(DirectionAngle(V, A), DirectionAngle(V, B)) < 29) return false;
   const TCADPoint3D DA = UnitDirection(A, V), DB = UnitDirection(V, B);
   TCADPoint3D M = SidePoint(V, DA, -WA2), P = SidePoint(V, DA, WA2);
-  if (!SideLinesMeet(SidePoint(A, DA, -WA1), SidePoint(V, DA, -WA2), SidePoint(V, DB, -WB1), SidePoint(B, DB, -WB2), M) ||
-      !SideLinesMeet(SidePoint(A, DA, WA1), SidePoint(V, DA, WA2), SidePoint(V, DB, WB1), SidePoint(B, DB, WB2), P))
-    return false;
+  for (const Double Side : {-1.0, 1.0}) {
+    TCADPoint3D& At = Side < 0 ? M : P;
+    if (!SideLinesMeet(SidePoint(A, DA, Side * WA1), SidePoint(V, DA, Side * WA2), SidePoint(V, DB, Side * WB1),
+                       SidePoint(B, DB, Side * WB2), At))
+      return false;
+  }
   const Double Reach = 2 * std::fabs(WA2);
   if (!(std::hypot(M.x - V.x, M.y - V.y) <= Reach && std::hypot(P.x - V.x, P.y - V.y) <= Reach)) return false;
   Minus = M;
@@ -376,7 +379,19 @@ void TcdDXFPolyline::ForEachHullPoint(const TcdPointCallback& Callback) const {
   }
   const bool Held = HoldsCurvePoints();
   for (const TCADPoint3D& P : CurvePoints()) Callback(P);
-  for (const TCADPoint3D& P : OutlinePoints()) Callback(P);
+  if (!FDrawnFromVertices) {
+    for (const TCADPoint3D& P : OutlinePoints()) Callback(P);
+  } else if (FWide) {
+    // Segment by segment: the outline of 10^5 arcs is not made whole.
+    thread_local std::vector<TCADPoint3D> Quads;
+    const size_t First = FirstDrawnVertex();
+    for (size_t I = First; I < FVertices.size(); ++I) {
+      if (!IsDrawnVertex(FVertices[I])) continue;
+      Quads.clear();
+      AppendOutlineSegment(I, First, 0, nullptr, Quads);
+      for (const TCADPoint3D& P : Quads) Callback(P);
+    }
+  }
   if (!Held) ReleaseDrawnCurve();
 }
 
@@ -686,6 +701,12 @@ void TcdDXFPolyline::SegmentWidths(const TcdDXFVertex& V, Double& W1, Double& W2
   W2 = CW != 0 ? CW : FTapersByDefaults ? FDefaultEndWidth : V.EndWidth();
 }
 
+size_t TcdDXFPolyline::FirstDrawnVertex() const {
+  size_t First = 0;
+  while (First < FVertices.size() && !IsDrawnVertex(FVertices[First])) ++First;
+  return First;
+}
+
 size_t TcdDXFPolyline::OutlineNext(size_t I, size_t First) const {
   const size_t J = NextDrawnVertex(I, First);
   return J == First && !Closed() ? FVertices.size() : J;
@@ -705,8 +726,7 @@ void TcdDXFPolyline::BuildOutline() const {
   FOutline.clear();
   if (!FWide) return;
   const size_t N = FVertices.size();
-  size_t First = 0;
-  while (First < N && !IsDrawnVertex(FVertices[First])) ++First;
+  const size_t First = FirstDrawnVertex();
   TcdLines* Lines = !FPatternIsCurve && !FDashesWhenDrawn ? &CopiedScaledLines() : nullptr;
   std::vector<TCADPoint3D>& Out = FOutline.Items();
   Int64 ArcPoints = 0;
@@ -724,8 +744,7 @@ bool TcdDXFPolyline::WalkOutline(TcdCurveWalk& Walk, std::vector<TCADPoint3D>& O
   if (!FDrawnFromVertices || !FWide || Walk.Next >= N) return false;
   if (Walk.Next == 0) {
     CurvePasses.fetch_add(1, std::memory_order_relaxed);
-    Walk.First = 0;
-    while (Walk.First < N && !IsDrawnVertex(FVertices[Walk.First])) ++Walk.First;
+    Walk.First = FirstDrawnVertex();
   }
   TcdLines* Lines = WalksContinuous(Walk) ? nullptr : &CopiedScaledLines();
   Int64 ArcPoints = 0;
@@ -844,8 +863,7 @@ void TcdDXFPolyline::BandBox(TCADBox3D& Box) const {
   ConvertFromOCS(Ay);
   const bool OCS = IsNonDefaultExtrusion(FExtrusion);
   const size_t N = FVertices.size();
-  size_t First = 0;
-  while (First < N && !IsDrawnVertex(FVertices[First])) ++First;
+  const size_t First = FirstDrawnVertex();
   for (size_t I = First; I < N; ++I) {
     const TcdDXFVertex& V = FVertices[I];
     if (!IsDrawnVertex(V)) continue;
@@ -880,7 +898,8 @@ void TcdDXFPolyline::BandBox(TCADBox3D& Box) const {
     }
     const Double Outer = R + std::fabs(H);
     const Double ChordX = Q.x - P.x, ChordY = Q.y - P.y;
-    for (const TCADPoint3D& Axis : {TCADPoint3D{Ax.x, Ay.x, 0}, TCADPoint3D{Ax.y, Ay.y, 0}, TCADPoint3D{Ax.z, Ay.z, 0}}) {
+    const TCADPoint3D Axes[3] = {{Ax.x, Ay.x, 0}, {Ax.y, Ay.y, 0}, {Ax.z, Ay.z, 0}};
+    for (const TCADPoint3D& Axis : Axes) {
       const Double Length = std::hypot(Axis.x, Axis.y);
       if (!(Length > 0) || !std::isfinite(Length)) continue;
       for (const Double Sign : {1.0, -1.0}) {

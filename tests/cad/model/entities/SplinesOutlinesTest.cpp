@@ -211,13 +211,21 @@ TEST(CADOutlines, JointsOfOneWidthMitreAndOthersKeepTheirSides) {
     EXPECT_TRUE(PointNear(O[3], Case.EndMinus, 1e-6));
     EXPECT_TRUE(PointNear(O[4], Case.StartMinus, 1e-6));
     EXPECT_TRUE(PointNear(O[5], Case.StartPlus, 1e-6));
-    // The box holds the band and no more.
+    // The box holds the band and no more; so do the points of its hull
+    // (a block's box in a turned reference).
     TCADBox3D Box;
     P.GetEntityBox(Box);
     Double Least = 1e300, Most = -1e300;
     for (const TCADPoint3D& Q : O) Least = std::min(Least, Q.x), Most = std::max(Most, Q.x);
     EXPECT_DOUBLE_EQ(Box.x1, Least);
     EXPECT_DOUBLE_EQ(Box.x2, Most);
+    Double HullLeast = 1e300, HullMost = -1e300;
+    P.ForEachHullPoint([&](const TCADPoint3D& Q) {
+      HullLeast = std::min(HullLeast, Q.x);
+      HullMost = std::max(HullMost, Q.x);
+    });
+    EXPECT_DOUBLE_EQ(HullLeast, Least);
+    EXPECT_DOUBLE_EQ(HullMost, Most);
   }
 }
 
