@@ -3,7 +3,7 @@
 when it is drawn whole, for hand measurements with cad_background_probe and
 bench/compare_fine_dashes.sh.
 
-    /usr/bin/python3 bench/make_fine_dashes.py SHAPE N LAYER OUTPUT [STEP]
+    /usr/bin/python3 bench/make_fine_dashes.py SHAPE N LAYER OUTPUT [STEP] [WIDTH]
         SHAPE arcs: N vertices zigzagging between x = 0 and x = 1000, STEP
             units up each (default 1), with the bulges +1 and -1 in turn (each arc a half
             circle as wide as the drawing); chords: the same vertices between
@@ -15,6 +15,8 @@ bench/compare_fine_dashes.sh.
     pixel at 1000 pixels and at the map's size alike. A small STEP packs the
     same segments into a drawing about as tall as it is wide, where the map's
     metafile (some 33,000 pixels along the longer side) shows the dashes.
+    WIDTH (default 0) gives the polyline that constant width (group 43): a
+    band drawn filled along the curve.
 
 Plain group text without any library, so that any size writes quickly.
 """
@@ -24,6 +26,7 @@ import sys
 def main():
     shape, count, layer, output = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
     step = float(sys.argv[5]) if len(sys.argv) > 5 else 1.0
+    band = float(sys.argv[6]) if len(sys.argv) > 6 else 0.0
     width = 1000 if shape == "arcs" else 700
     with open(output, "w") as out:
         out.write("0\nSECTION\n2\nTABLES\n")
@@ -36,6 +39,8 @@ def main():
         out.write("0\nENDTAB\n0\nENDSEC\n")
         out.write("0\nSECTION\n2\nENTITIES\n")
         out.write("0\nLWPOLYLINE\n5\n2F\n8\nROUTE\n90\n%d\n70\n0\n" % count)
+        if band:
+            out.write("43\n%r\n" % band)
         lines = []
         for i in range(count):
             y = round(i * step, 6)

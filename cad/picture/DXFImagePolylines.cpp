@@ -27,7 +27,7 @@ void TcdPolylinePainter::Paint(TcdDXFEntity* Entity) {
     PaintPolyfaceMesh(Polyline);
   } else {
     PaintChain(Polyline);
-    if (!Polyline->OutlinePoints().empty()) FillWidths(Polyline);
+    if (Polyline->IsWide()) FillWidths(Polyline);
   }
 }
 
@@ -167,11 +167,7 @@ void TcdPolylinePainter::PaintChain(TcdDXFPolyline* Polyline) {
 void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) {
   // Run by run: a polyline of 10^6 arcs never stands whole in memory, and
   // Escape is looked at between the runs (the export stops there).
-  TcdCurveWalk Walk;
-  // An arc's pieces stray at most half a pixel from it.
-  Walk.Tolerance = DevicePixelLength(FFrame.PaintParams()) / 2;
-  // Dashes the device cannot show are not cut: the curve is drawn as one.
-  Walk.SolidBelow = ShortestShownPattern(FFrame.PaintParams());
+  TcdCurveWalk Walk = WalkForThisPaint();
   const bool Continuous = Polyline->WalksContinuous(Walk);
   TCADPoint3D First{}, Last{};
   bool Started = false;
@@ -199,26 +195,118 @@ void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) 
   if (FRun.capacity() > 2 * Walk.Budget) std::vector<TCADPoint3D>().swap(FRun);
 }
 
+TcdCurveWalk TcdPolylinePainter::WalkForThisPaint() {
+  TcdCurveWalk Walk;
+  // An arc's pieces stray at most half a pixel from it.
+  Walk.Tolerance = DevicePixelLength(FFrame.PaintParams()) / 2;
+  // Dashes the device cannot show are not cut: the curve is drawn as one.
+  Walk.SolidBelow = ShortestShownPattern(FFrame.PaintParams());
+  return Walk;
+}
+
 void TcdPolylinePainter::FillWidths(TcdDXFPolyline* Polyline) {
   if (!FFrame.PaintCanvas()) return;
-  const std::vector<TCADPoint3D>& Outline = Polyline->OutlinePoints();
-  FPoints.clear();
-  FPoints.reserve(Outline.size());
-  for (const TCADPoint3D& P : Outline) FPoints.push_back(FFrame.ToDevicePoint(P));
   TBrush* Brush = FFrame.PaintCanvas()->Brush();
   Brush->SetColor(FFrame.PaintCanvas()->Pen()->Color());
   Brush->SetStyle(bsSolid);
   FFrame.ApplyColorModeToBrush();
+  if (!Polyline->DrawnFromVertices()) {
+    FillQuadrilaterals(Polyline, Polyline->OutlinePoints());
+  } else {
+    // Run by run as the chain, its arcs and dashes as the chain's.
+    TcdCurveWalk Walk = WalkForThisPaint();
+    for (bool More = true; More;) {
+      FRun.clear();
+      More = Polyline->WalkOutline(Walk, FRun);
+      FillQuadrilaterals(Polyline, FRun);
+      if (More) FFrame.EntityStep();
+    }
+    if (FRun.capacity() > 2 * Walk.Budget) std::vector<TCADPoint3D>().swap(FRun);
+  }
+  Brush->SetStyle(bsClear);
+}
+
+namespace {
+
+bool SameDevicePoint(const TPoint& A, const TPoint& B) { return A.X == B.X && A.Y == B.Y; }
+
+// How a quadrilateral of device points turns: 1 or -1 when convex (its
+// corners turn one way or not at all), 0 when all four points lie on one
+// line, 2 otherwise (concave, or crossing itself).
+int QuadTurn(const TPoint* Q) {
+  bool Left = false, Right = false;
+  for (int K = 0; K < 4; ++K) {
+    const TPoint &A = Q[K], &B = Q[(K + 1) % 4], &C = Q[(K + 2) % 4];
+    // In doubles: the points may lie anywhere in the 32 bits of the device.
+    const double Cross = (static_cast<double>(B.X) - A.X) * (static_cast<double>(C.Y) - B.Y) -
+                         (static_cast<double>(B.Y) - A.Y) * (static_cast<double>(C.X) - B.X);
+    Left = Left || Cross > 0;
+    Right = Right || Cross < 0;
+  }
+  return Left && Right ? 2 : Left ? 1 : Right ? -1 : 0;
+}
+
+}  // namespace
+
+void TcdPolylinePainter::FillQuadrilaterals(TcdDXFPolyline* Polyline, const std::vector<TCADPoint3D>& Outline) {
+  if (Outline.size() < 4) return;
+  FPoints.clear();
+  FPoints.reserve(Outline.size());
+  for (const TCADPoint3D& P : Outline) FPoints.push_back(FFrame.ToDevicePoint(P));
+  // Quadrilaterals that follow one another edge to edge (the pieces of an
+  // arc, straight segments mitred together, the pieces of one dash) make
+  // one band: its two sides, one polygon. Each band goes the same way round,
+  // so that all of them, filled by the winding rule in one call, cover what
+  // they cover one by one (10^5 wide half circles were millions of
+  // polygons). A quadrilateral that is not convex is filled on its own.
+  FBandPoints.clear();
+  FBandCounts.clear();
+  FLoose.clear();
+  const size_t Count = FPoints.size() / 4 * 4;
+  for (size_t I = 0; I < Count;) {
+    const TPoint* Q = &FPoints[I];
+    int Turn = QuadTurn(Q);
+    I += 4;
+    if (Turn == 2) {
+      FLoose.insert(FLoose.end(), Q, Q + 4);
+      continue;
+    }
+    // One side from the first quadrilateral's second point, the other from
+    // its first: each goes on through the far ends of those that follow.
+    FSide.assign({Q[0], Q[3]});
+    const size_t Start = FBandPoints.size();
+    FBandPoints.push_back(Q[1]);
+    FBandPoints.push_back(Q[2]);
+    for (; I < Count; I += 4) {
+      const TPoint* R = &FPoints[I];
+      if (!SameDevicePoint(R[0], Q[3]) || !SameDevicePoint(R[1], Q[2])) break;
+      const int Next = QuadTurn(R);
+      if (Next == 2 || (Next != 0 && Turn != 0 && Next != Turn)) break;
+      if (Turn == 0) Turn = Next;
+      if (!SameDevicePoint(R[2], FBandPoints.back())) FBandPoints.push_back(R[2]);
+      if (!SameDevicePoint(R[3], FSide.back())) FSide.push_back(R[3]);
+      Q = R;
+    }
+    for (size_t K = FSide.size(); K-- > 0;)
+      if (!SameDevicePoint(FSide[K], FBandPoints.back())) FBandPoints.push_back(FSide[K]);
+    while (FBandPoints.size() - Start > 1 && SameDevicePoint(FBandPoints.back(), FBandPoints[Start]))
+      FBandPoints.pop_back();
+    if (Turn < 0) std::reverse(FBandPoints.begin() + static_cast<std::ptrdiff_t>(Start), FBandPoints.end());
+    // A band on one pixel is that pixel: a polygon of two points.
+    if (FBandPoints.size() - Start == 1) FBandPoints.push_back(FBandPoints.back());
+    FBandCounts.push_back(static_cast<Integer>(FBandPoints.size() - Start));
+  }
   FFrame.ForEachPaintTarget(Polyline, [&](HDC Dc, bool Matrix) {
     if (Matrix) {
       TCanvas* M = SelectionMatrix().GetMatrixCanvas();
       M->Brush()->SetStyle(bsSolid);
       Dc = M->Handle();
     }
-    const Integer OldMode = SetPolyFillMode(Dc, 2);
-    for (size_t I = 0; I + 3 < FPoints.size(); I += 4) Polygon(Dc, FPoints.data() + I, 4);
+    const Integer OldMode = SetPolyFillMode(Dc, WINDING);
+    if (!FBandCounts.empty())
+      PolyPolygon(Dc, FBandPoints.data(), FBandCounts.data(), static_cast<Integer>(FBandCounts.size()));
+    for (size_t I = 0; I + 3 < FLoose.size(); I += 4) Polygon(Dc, FLoose.data() + I, 4);
     SetPolyFillMode(Dc, OldMode);
     if (Matrix) SelectionMatrix().GetMatrixCanvas()->Brush()->SetStyle(bsClear);
   });
-  Brush->SetStyle(bsClear);
 }

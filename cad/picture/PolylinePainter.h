@@ -9,6 +9,7 @@
 #include <vector>
 
 class TcdDXFPolyline;
+struct TcdCurveWalk;
 
 class TcdPolylinePainter {
 public:
@@ -30,10 +31,21 @@ private:
   // its arcs divided for the size drawn, continuous when its dashes are
   // finer than a pixel (Close: back to the first point).
   void PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close);
+  // The walk over a curve drawn from its vertices for the size of this
+  // paint: the arcs' pieces and the dashes it shows.
+  TcdCurveWalk WalkForThisPaint();
+  // Fills the quadrilaterals of a wide outline, four points each.
+  void FillQuadrilaterals(TcdDXFPolyline* Polyline, const std::vector<TCADPoint3D>& Outline);
 
   TcdPictureFrame& FFrame;
   // The device points of one call, reused from one polyline to the next.
   std::vector<TPoint> FPoints;
-  // The drawing points of one run of a walked chain.
+  // The drawing points of one run of a walked chain or outline.
   std::vector<TCADPoint3D> FRun;
+  // The bands of a wide outline (polygons and their point counts), one side
+  // of a band while it is made, and quadrilaterals filled on their own.
+  std::vector<TPoint> FBandPoints;
+  std::vector<Integer> FBandCounts;
+  std::vector<TPoint> FSide;
+  std::vector<TPoint> FLoose;
 };

@@ -342,11 +342,13 @@ public:
     if (!FCurveMadeWhenDrawn) return;
     std::vector<TCADPoint3D>().swap(FCurvePoints);
     if (!FPatternIsCurve) FOwnPattern.clear();
+    FOutline.clear();
   }
   bool CurveMadeWhenDrawn() const { return FCurveMadeWhenDrawn; }
-  // A plain polyline (no mesh, faces, thickness or width) once finished: its
-  // drawn points are walked from the vertices (WalkDrawnCurve) as it is
-  // drawn, and its box was found from the vertices and arcs alone.
+  // A plain polyline (no mesh, faces or thickness) once finished: its drawn
+  // points, and a wide one's outline, are walked from the vertices
+  // (WalkDrawnCurve, WalkOutline) as it is drawn, and its box was found from
+  // the vertices and arcs alone.
   bool DrawnFromVertices() const { return FDrawnFromVertices; }
   // One run of a walk over the drawn curve of a polyline DrawnFromVertices:
   // appends to Out the points of the curve (continuous) or its dash pieces in
@@ -360,13 +362,27 @@ public:
   // than dash pieces: a continuous line type, or a pattern shorter than
   // Walk.SolidBelow.
   bool WalksContinuous(const TcdCurveWalk& Walk) const;
+  // One run of a walk over the wide outline of a polyline DrawnFromVertices,
+  // as WalkDrawnCurve walks its curve: appends the quadrilaterals of the
+  // segments from Walk.Next (as OutlinePoints holds them, but for the arcs'
+  // pieces, and cut into the dashes of the pattern unless WalksContinuous)
+  // until Out holds Walk.Budget points or the polyline ends. Answers whether
+  // more runs follow.
+  bool WalkOutline(TcdCurveWalk& Walk, std::vector<TCADPoint3D>& Out) const;
   // Whether the curve points are in memory now.
   bool HoldsCurvePoints() const { return FCurvePoints.capacity() != 0; }
   // Whether dash pieces of its own are in memory now.
   bool HoldsPatternPoints() const { return !FOwnPattern.empty(); }
   bool PatternIsCurve() const { return FPatternIsCurve; }
-  // Quadrilaterals of the wide outline, four points each; empty without.
-  const std::vector<TCADPoint3D>& OutlinePoints() const { return FOutline.View(); }
+  // Whether a segment has a width: the polyline is drawn as a band.
+  bool IsWide() const { return FWide; }
+  // Quadrilaterals of the wide outline, four points each; empty without. The
+  // outline of a curve made when drawn is made here on first use (and let go
+  // with the curve, ReleaseDrawnCurve).
+  const std::vector<TCADPoint3D>& OutlinePoints() const {
+    if (FCurveMadeWhenDrawn && FWide && FOutline.empty()) BuildOutline();
+    return FOutline.View();
+  }
   // Four vertex numbers per face record; HasFaceList false until one is met.
   const std::vector<Integer>& FaceIndices() const { return FFaceIndices.View(); }
   bool HasFaceList() const { return FHasFaceList; }
@@ -389,13 +405,41 @@ protected:
   // The box of the curve of a polyline DrawnFromVertices, from its vertices
   // and the extremes of its arcs.
   void VertexCurveBox(TCADBox3D& Box) const;
-  // The wide outline over the curve or dash pieces.
-  void BuildOutline();
+  // The constant width, and whether the polyline is wide, from the widths of
+  // the polyline and its vertices.
+  void ResolveWidths();
+  // The widths at the start and end of the segment from vertex V, and
+  // whether it has any.
+  void SegmentWidths(const TcdDXFVertex& V, Double& W1, Double& W2) const;
+  bool SegmentIsWide(const TcdDXFVertex& V) const;
+  // The wide outline: the quadrilaterals of every segment, each arc in
+  // NumberOfCircleParts pieces, dashed as the curve is.
+  void BuildOutline() const;
+  // The quadrilaterals of the segment from drawn vertex I on (First: the
+  // first drawn one) into Out, its arc in pieces as Tolerance allows, with
+  // Lines cut into the dash pieces of an arc. Answers the arc points made.
+  Integer AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
+                               std::vector<TCADPoint3D>& Out) const;
+  // The first vertex that is a point of the curve (the vertex count when
+  // none is).
+  size_t FirstDrawnVertex() const;
+  // The drawn vertex the wide outline goes to from I (not round a polyline
+  // closed in N alone), and the one it comes from to I; the vertex count
+  // when there is none.
+  size_t OutlineNext(size_t I, size_t First) const;
+  size_t OutlinePrevious(size_t I, size_t First) const;
+  // The points of the arc from P to Q of bulge B (in the object's plane):
+  // P, the ends of its pieces (as Tolerance allows, at most
+  // NumberOfCircleParts), Q again; its centre. Answers the pieces.
+  Integer BulgeArc(const TCADPoint3D& P, const TCADPoint3D& Q, Double B, Double Tolerance,
+                   std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre) const;
+  // Widens the box of a polyline DrawnFromVertices by its band.
+  void BandBox(TCADBox3D& Box) const;
   // Whether the polyline is a mesh by its counts and flags (known before the
   // curve exists).
   bool IsMeshByDefinition() const;
-  // A polyline of the plain classes without mesh, faces, thickness or
-  // widths: once finished it makes its curve and dashes when drawn.
+  // A polyline of the plain classes without mesh, faces or thickness: once
+  // finished it makes its curve, dashes and outline when drawn.
   bool IsPlainByDefinition() const;
   Integer CircleParts() const;
   // The curve dashed into the own pattern list (closed: back to the start).
@@ -406,7 +450,7 @@ protected:
   // stays as it is.
   virtual void RemakeCurve() const;
 
-  TcdSparseList<TCADPoint3D> FOutline;
+  mutable TcdSparseList<TCADPoint3D> FOutline;
   mutable TcdSparseList<TCADPoint3D> FOwnPattern;
   TcdSparseList<Integer> FFaceIndices;
   std::vector<TcdDXFVertex, TcdModelAllocator<TcdDXFVertex>> FVertices;
@@ -425,6 +469,10 @@ protected:
   // While finishing: the curve is built without its dash pieces.
   bool FDashesWhenDrawn = false;
   bool FDrawnFromVertices = false;
+  // A segment has a width; without own widths the vertices taper from the
+  // polyline's default start width to its default end width.
+  bool FWide = false;
+  bool FTapersByDefaults = false;
 
   static TCADBox3D EmptyBox() {
     TCADBox3D B;

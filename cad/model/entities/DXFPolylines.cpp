@@ -63,6 +63,64 @@ Double AngleBetween(Double A, Double B) {
 
 TCADBox3D LineBox(const TCADPoint3D& A, const TCADPoint3D& B) { return {A.x, A.y, 0, B.x, B.y, 0}; }
 
+// The unit direction from A to B in the xy plane (left as is when A and B
+// share x and y).
+TCADPoint3D UnitDirection(const TCADPoint3D& A, const TCADPoint3D& B) {
+  TCADPoint3D D{B.x - A.x, B.y - A.y, 0};
+  const Double L = std::hypot(D.x, D.y);
+  if (L > 0) {
+    D.x /= L;
+    D.y /= L;
+  }
+  return D;
+}
+
+// P moved by half of W to the left of the direction D.
+TCADPoint3D SidePoint(const TCADPoint3D& P, const TCADPoint3D& D, Double W) {
+  return {P.x - W / 2 * D.y, P.y + W / 2 * D.x, P.z};
+}
+
+// Where the line through A1 and A2 crosses the one through B1 and B2 (xy,
+// the z of At kept); false when they do not cross in one point.
+bool SideLinesMeet(const TCADPoint3D& A1, const TCADPoint3D& A2, const TCADPoint3D& B1, const TCADPoint3D& B2,
+                   TCADPoint3D& At) {
+  Byte Kind = 0;
+  TCADPoint3D P;
+  IntersectLines2D(LineBox(A1, A2), LineBox(B1, B2), Kind, P);
+  if (Kind != 1 || !std::isfinite(P.x) || !std::isfinite(P.y)) return false;
+  At.x = P.x;
+  At.y = P.y;
+  return true;
+}
+
+// The mitre of the joint at V of the straight wide segments A -> V (widths
+// WA1 at A, WA2 at V) and V -> B (WB1 at V, WB2 at B): where their side
+// lines cross, right with right (Minus) and left with left (Plus). Only a
+// joint of segments that meet at 29 degrees or more with one width on both
+// sides of it is mitred, and only where both points lie within four half
+// widths of V, as far as that angle takes straight sides; elsewhere (false)
+// each segment ends at its plain side points. (The side lines of a tapered
+// segment and of the next one at a slight bend crossed far off: a spike
+// many times the drawing's size.)
+bool MitreJoint(const TCADPoint3D& A, const TCADPoint3D& V, const TCADPoint3D& B, Double WA1, Double WA2, Double WB1,
+                Double WB2, TCADPoint3D& Minus, TCADPoint3D& Plus) {
+  if (WA2 != WB1 || !PointsDiffer3D(A, V) || !PointsDiffer3D(B, V) || !PointsDiffer3D(A, B)) return false;
+  if (AngleBetween(DirectionAngle(V, A), DirectionAngle(V, B)) < 29) return false;
+  const TCADPoint3D DA = UnitDirection(A, V), DB = UnitDirection(V, B);
+  TCADPoint3D M = SidePoint(V, DA, -WA2), P = SidePoint(V, DA, WA2);
+  for (const Double Side : {-1.0, 1.0}) {
+    TCADPoint3D& At = Side < 0 ? M : P;
+    if (!SideLinesMeet(SidePoint(A, DA, Side * WA1), SidePoint(V, DA, Side * WA2), SidePoint(V, DB, Side * WB1),
+                       SidePoint(B, DB, Side * WB2), At))
+      return false;
+  }
+  const Double Reach = 2 * std::fabs(WA2);
+  if (!(std::hypot(M.x - V.x, M.y - V.y) <= Reach && std::hypot(P.x - V.x, P.y - V.y) <= Reach)) return false;
+  Minus = M;
+  Plus = P;
+  return true;
+}
+
 // Spline frame control points and face records are no points of the curve.
 bool IsDrawnVertex(const TcdDXFVertex& V) { return !V.IsFrameControlPoint() && !V.IsFaceRecord(); }
 
@@ -211,6 +269,7 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
     FCurvePoints.clear();
     DropDerivedLists();
     FPatternIsCurve = CopiedScaledLines().IsSolidPattern();
+    ResolveWidths();
   } else {
     FDashesWhenDrawn = Plain;
     RebuildCurvePoints();
@@ -240,14 +299,17 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
     FBox.y2 -= H;
   }
   // A wide band reaches past its centre line by up to half its width.
-  if (!IsEmptyBox(FBox))
+  if (FDrawnFromVertices && FWide)
+    BandBox(FBox);
+  else if (!IsEmptyBox(FBox))
     for (const TCADPoint3D& P : FOutline)
       if (std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z)) ExtendBox3D(FBox, P);
-  // A plain polyline (no mesh, faces, thickness or width) makes its curve,
-  // and its dash pieces when dashed, again from the vertices when drawn: its
-  // points, bulge arcs and dashes above all, are not held between drawings.
-  // Curves of other classes (splines, leaders, circles) decide for
-  // themselves.
+  // A plain polyline (no mesh, faces or thickness) makes its curve, its
+  // dash pieces when dashed and its outline when wide, again from the
+  // vertices when drawn: its points, bulge arcs and dashes above all, are
+  // not held between drawings (10^5 wide half circles held 1.2 GB of
+  // outline). Curves of other classes (splines, leaders, circles) decide
+  // for themselves.
   if (Plain && FOutline.empty() && !FHasFaceList) {
     FCurveMadeWhenDrawn = true;
     std::vector<TCADPoint3D>().swap(FCurvePoints);
@@ -260,10 +322,8 @@ bool TcdDXFPolyline::IsPlainByDefinition() const {
   if (Class != typeid(TcdDXFPolyline) && Class != typeid(TcdDXFLWPolyline) && Class != typeid(TcdDWGPolyline))
     return false;
   if (FVertices.empty() || HasThickness() || IsMeshByDefinition()) return false;
-  // Without any width the wide outline stays empty.
-  if (FConstantWidth != 0 || FDefaultStartWidth != 0 || FDefaultEndWidth != 0) return false;
   for (const TcdDXFVertex& V : FVertices)
-    if (V.HasWidth() || V.IsFaceRecord()) return false;
+    if (V.IsFaceRecord()) return false;
   return true;
 }
 
@@ -319,7 +379,19 @@ void TcdDXFPolyline::ForEachHullPoint(const TcdPointCallback& Callback) const {
   }
   const bool Held = HoldsCurvePoints();
   for (const TCADPoint3D& P : CurvePoints()) Callback(P);
-  for (const TCADPoint3D& P : OutlinePoints()) Callback(P);
+  if (!FDrawnFromVertices) {
+    for (const TCADPoint3D& P : OutlinePoints()) Callback(P);
+  } else if (FWide) {
+    // Segment by segment: the outline of 10^5 arcs is not made whole.
+    thread_local std::vector<TCADPoint3D> Quads;
+    const size_t First = FirstDrawnVertex();
+    for (size_t I = First; I < FVertices.size(); ++I) {
+      if (!IsDrawnVertex(FVertices[I])) continue;
+      Quads.clear();
+      AppendOutlineSegment(I, First, 0, nullptr, Quads);
+      for (const TCADPoint3D& P : Quads) Callback(P);
+    }
+  }
   if (!Held) ReleaseDrawnCurve();
 }
 
@@ -351,7 +423,9 @@ void TcdDXFPolyline::RebuildCurvePoints() {
   DropDerivedLists();
   if (FVertices.empty()) return;
   BuildCurve();
-  if (!IsMeshByDefinition()) BuildOutline();
+  if (IsMeshByDefinition()) return;
+  ResolveWidths();
+  BuildOutline();
 }
 
 void TcdDXFPolyline::BuildCurve() {
@@ -435,8 +509,24 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
     }
     return 0;
   }
+  TCADPoint3D C;
+  const Integer Parts = BulgeArc(P, Q, B, Tolerance, Arc, C);
+  for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
+  if (Lines && Pieces) {
+    Chain = Arc;
+    Cut.clear();
+    Lines->DashCurve(Chain, Cut, false);
+    Pieces->insert(Pieces->end(), Cut.begin(), Cut.end());
+  }
+  if (Curve) Curve->insert(Curve->end(), Arc.begin(), Arc.end());
+  return Parts;
+}
+
+Integer TcdDXFPolyline::BulgeArc(const TCADPoint3D& P, const TCADPoint3D& Q, Double B, Double Tolerance,
+                                  std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre) const {
   Double R = 0;
   const TCADPoint3D C = BulgeCentre(P, Q, B, &R);
+  Centre = C;
   const Double Sweep = ArcSweep(B);
   const Integer Parts = ArcPieces(R, Sweep, Tolerance, CircleParts());
   Arc.clear();
@@ -452,14 +542,6 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
   else
     Arc.push_back(Q);
   Arc.push_back(Q);
-  for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
-  if (Lines && Pieces) {
-    Chain = Arc;
-    Cut.clear();
-    Lines->DashCurve(Chain, Cut, false);
-    Pieces->insert(Pieces->end(), Cut.begin(), Cut.end());
-  }
-  if (Curve) Curve->insert(Curve->end(), Arc.begin(), Arc.end());
   return Parts;
 }
 
@@ -582,14 +664,11 @@ void TcdDXFPolyline::VertexCurveBox(TCADBox3D& Box) const {
   }
 }
 
-void TcdDXFPolyline::BuildOutline() {
-  FOutline.clear();
+void TcdDXFPolyline::ResolveWidths() {
+  FWide = false;
+  FTapersByDefaults = false;
   const size_t N = FVertices.size();
   if (N == 0) return;
-  const bool FromPattern = !FPatternIsCurve && !FOwnPattern.empty();
-  const std::vector<TCADPoint3D>& S = FromPattern ? FOwnPattern.View() : FCurvePoints;
-  const size_t Step = FromPattern ? 2 : 1;
-
   // The constant width: one width all along, or the polyline's default when
   // no vertex has widths of its own (a tapered arrow keeps its taper).
   const TcdDXFVertex& V0 = FVertices[0];
@@ -599,166 +678,241 @@ void TcdDXFPolyline::BuildOutline() {
   // Without widths of their own the vertices take the polyline's default
   // start and end widths: equal ones make a constant width, different ones
   // taper every segment from the one to the other.
-  bool Defaults = false;
+  bool OwnWidths = false;
+  for (const TcdDXFVertex& V : FVertices) OwnWidths = OwnWidths || V.HasWidth();
   if (Uniform) {
     FConstantWidth = V0.StartWidth();
-  } else if (FConstantWidth == 0) {
-    bool OwnWidths = false;
-    for (const TcdDXFVertex& V : FVertices) OwnWidths = OwnWidths || V.HasWidth();
-    if (!OwnWidths) {
-      if (FDefaultEndWidth != FDefaultStartWidth && std::isfinite(FDefaultStartWidth) &&
-          std::isfinite(FDefaultEndWidth))
-        Defaults = true;
-      else
-        FConstantWidth = FDefaultStartWidth;
-    }
+  } else if (FConstantWidth == 0 && !OwnWidths) {
+    if (FDefaultEndWidth != FDefaultStartWidth && std::isfinite(FDefaultStartWidth) && std::isfinite(FDefaultEndWidth))
+      FTapersByDefaults = true;
+    else
+      FConstantWidth = FDefaultStartWidth;
   }
-  const Double CW = std::isfinite(FConstantWidth) ? FConstantWidth : 0.0;
-  const bool OCS = IsNonDefaultExtrusion(FExtrusion);
-  const bool Wraps = Closed();
+  FWide = (std::isfinite(FConstantWidth) && FConstantWidth != 0) || FTapersByDefaults || OwnWidths;
+}
 
-  auto HasWidth = [&](const TcdDXFVertex& V) { return CW != 0 || Defaults || V.HasWidth(); };
-  auto Widths = [&](const TcdDXFVertex& V, Double& W1, Double& W2) {
-    W1 = CW != 0 ? CW : Defaults ? FDefaultStartWidth : V.StartWidth();
-    W2 = CW != 0 ? CW : Defaults ? FDefaultEndWidth : V.EndWidth();
-  };
-  auto Direction = [](const TCADPoint3D& A, const TCADPoint3D& B) {
-    TCADPoint3D D{B.x - A.x, B.y - A.y, 0};
-    const Double L = std::hypot(D.x, D.y);
-    if (L > 0) {
-      D.x /= L;
-      D.y /= L;
-    }
-    return D;
-  };
-  // Offset in OCS (the joins are computed there).
-  auto Side = [](const TCADPoint3D& P, const TCADPoint3D& D, Double W) {
-    return TCADPoint3D{P.x - W / 2 * D.y, P.y + W / 2 * D.x, P.z};
-  };
+bool TcdDXFPolyline::SegmentIsWide(const TcdDXFVertex& V) const {
+  return (std::isfinite(FConstantWidth) && FConstantWidth != 0) || FTapersByDefaults || V.HasWidth();
+}
+
+void TcdDXFPolyline::SegmentWidths(const TcdDXFVertex& V, Double& W1, Double& W2) const {
+  const Double CW = std::isfinite(FConstantWidth) ? FConstantWidth : 0.0;
+  W1 = CW != 0 ? CW : FTapersByDefaults ? FDefaultStartWidth : V.StartWidth();
+  W2 = CW != 0 ? CW : FTapersByDefaults ? FDefaultEndWidth : V.EndWidth();
+}
+
+size_t TcdDXFPolyline::FirstDrawnVertex() const {
+  size_t First = 0;
+  while (First < FVertices.size() && !IsDrawnVertex(FVertices[First])) ++First;
+  return First;
+}
+
+size_t TcdDXFPolyline::OutlineNext(size_t I, size_t First) const {
+  const size_t J = NextDrawnVertex(I, First);
+  return J == First && !Closed() ? FVertices.size() : J;
+}
+
+size_t TcdDXFPolyline::OutlinePrevious(size_t I, size_t First) const {
+  const size_t N = FVertices.size();
+  for (size_t K = I; K > First;)
+    if (IsDrawnVertex(FVertices[--K])) return K;
+  if (!Closed()) return N;
+  for (size_t K = N; K > I + 1;)
+    if (IsDrawnVertex(FVertices[--K])) return K;
+  return N;
+}
+
+void TcdDXFPolyline::BuildOutline() const {
+  FOutline.clear();
+  if (!FWide) return;
+  const size_t N = FVertices.size();
+  const size_t First = FirstDrawnVertex();
+  TcdLines* Lines = !FPatternIsCurve && !FDashesWhenDrawn ? &CopiedScaledLines() : nullptr;
+  std::vector<TCADPoint3D>& Out = FOutline.Items();
+  Int64 ArcPoints = 0;
+  for (size_t I = First; I < N; ++I)
+    if (IsDrawnVertex(FVertices[I])) ArcPoints += AppendOutlineSegment(I, First, 0, Lines, Out);
+  ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
+  if (Out.empty())
+    FOutline.clear();
+  else
+    Out.shrink_to_fit();
+}
+
+bool TcdDXFPolyline::WalkOutline(TcdCurveWalk& Walk, std::vector<TCADPoint3D>& Out) const {
+  const size_t N = FVertices.size();
+  if (!FDrawnFromVertices || !FWide || Walk.Next >= N) return false;
+  if (Walk.Next == 0) {
+    CurvePasses.fetch_add(1, std::memory_order_relaxed);
+    Walk.First = FirstDrawnVertex();
+  }
+  TcdLines* Lines = WalksContinuous(Walk) ? nullptr : &CopiedScaledLines();
+  Int64 ArcPoints = 0;
+  size_t I = Walk.Next;
+  for (; I < N && Out.size() < Walk.Budget; ++I)
+    if (IsDrawnVertex(FVertices[I])) ArcPoints += AppendOutlineSegment(I, Walk.First, Walk.Tolerance, Lines, Out);
+  ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
+  Walk.Next = I;
+  return I < N;
+}
+
+Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
+                                             std::vector<TCADPoint3D>& Out) const {
+  // Scratch lists, kept between segments and polylines.
+  thread_local std::vector<TCADPoint3D> Arc, Chain, Cut;
+  const TcdDXFVertex& Vi = FVertices[I];
+  const size_t N = FVertices.size();
+  const size_t J = OutlineNext(I, First);
+  if (J >= N || !SegmentIsWide(Vi)) return 0;
+  const TcdDXFVertex& Vj = FVertices[J];
+  const TCADPoint3D& Pi = Vi.Point();
+  const TCADPoint3D& Pj = Vj.Point();
+  if (!PointsDiffer3D(Pi, Pj)) return 0;
+  Double W1 = 0, W2 = 0;
+  SegmentWidths(Vi, W1, W2);
+  // The band is made in the object's plane (the joins are computed there).
+  const bool OCS = IsNonDefaultExtrusion(FExtrusion);
   auto Emit = [&](TCADPoint3D P) {
     if (OCS) PointFromOCS(P, FExtrusion);
-    FOutline.push_back(P);
+    Out.push_back(P);
   };
-  auto Meet = [](const TCADPoint3D& A1, const TCADPoint3D& A2, const TCADPoint3D& B1, const TCADPoint3D& B2,
-                 TCADPoint3D& At) {
-    Byte Kind = 0;
-    TCADPoint3D P;
-    IntersectLines2D(LineBox(A1, A2), LineBox(B1, B2), Kind, P);
-    if (Kind != 1 || !std::isfinite(P.x) || !std::isfinite(P.y)) return;
-    At.x = P.x;
-    At.y = P.y;
-  };
-
-  const Integer Parts = CircleParts();
-  size_t LastFound = 0;
-  const size_t Segments = Wraps ? N : N - 1;
-  for (size_t I = 0; I < Segments; ++I) {
-    const TcdDXFVertex& Vi = FVertices[I];
-    if (!HasWidth(Vi)) continue;
-    const size_t J = I + 1 < N ? I + 1 : 0;
-    const TcdDXFVertex& Vj = FVertices[J];
-    const TCADPoint3D& Pi = Vi.Point();
-    const TCADPoint3D& Pj = Vj.Point();
-    Double W1 = 0, W2 = 0;
-    Widths(Vi, W1, W2);
-    const TCADPoint3D D = Direction(Pi, Pj);
-    if (!IsArcBulge(Vi.Bulge())) {
-      if (!PointsDiffer3D(Pi, Pj)) continue;
-      TCADPoint3D S1 = Side(Pi, D, -W1), S2 = Side(Pi, D, W1);
-      TCADPoint3D E2 = Side(Pj, D, W2), E1 = Side(Pj, D, -W2);
-      if (!OCS) {
-        // Start join with the previous straight, wide segment.
-        const bool HasPrev = I > 0 || Wraps;
-        if (HasPrev) {
-          const TcdDXFVertex& Vk = FVertices[I > 0 ? I - 1 : N - 1];
-          const TCADPoint3D& Pk = Vk.Point();
-          if (!IsArcBulge(Vk.Bulge()) && HasWidth(Vk) && PointsDiffer3D(Pk, Pi) &&
-              AngleBetween(DirectionAngle(Pi, Pk), DirectionAngle(Pi, Pj)) >= 29) {
-            Double K1 = 0, K2 = 0;
-            Widths(Vk, K1, K2);
-            const TCADPoint3D DK = Direction(Pk, Pi);
-            Meet(S1, E1, Side(Pk, DK, -K1), Side(Pi, DK, -K2), S1);
-            Meet(S2, E2, Side(Pk, DK, K1), Side(Pi, DK, K2), S2);
-          }
-        }
-        // End join with the next straight segment.
-        const bool HasNext = I + 2 < N || Wraps;
-        if (HasNext && N > 2) {
-          const size_t M = (J + 1) % N;
-          const TCADPoint3D& Pm = FVertices[M].Point();
-          if (!IsArcBulge(Vj.Bulge()) && PointsDiffer3D(Pm, Pj) && PointsDiffer3D(Pm, Pi) &&
-              AngleBetween(DirectionAngle(Pj, Pm), DirectionAngle(Pj, Pi)) >= 29) {
-            Double M1 = 0, M2 = 0;
-            Widths(Vj, M1, M2);
-            const TCADPoint3D DM = Direction(Pj, Pm);
-            const TCADPoint3D Plain1 = E1, Plain2 = E2;
-            Meet(S2, Plain2, Side(Pj, DM, M1), Side(Pm, DM, M2), E2);
-            Meet(S1, Plain1, Side(Pj, DM, -M1), Side(Pm, DM, -M2), E1);
-          }
-        }
+  if (!IsArcBulge(Vi.Bulge())) {
+    const TCADPoint3D D = UnitDirection(Pi, Pj);
+    TCADPoint3D S1 = SidePoint(Pi, D, -W1), S2 = SidePoint(Pi, D, W1);
+    TCADPoint3D E2 = SidePoint(Pj, D, W2), E1 = SidePoint(Pj, D, -W2);
+    if (!OCS) {
+      // The joins with the straight segments before and after.
+      const size_t K = OutlinePrevious(I, First);
+      if (K < N && !IsArcBulge(FVertices[K].Bulge()) && SegmentIsWide(FVertices[K])) {
+        Double K1 = 0, K2 = 0;
+        SegmentWidths(FVertices[K], K1, K2);
+        MitreJoint(FVertices[K].Point(), Pi, Pj, K1, K2, W1, W2, S1, S2);
       }
-      Emit(S1);
-      Emit(S2);
-      Emit(E2);
-      Emit(E1);
+      const size_t M = OutlineNext(J, First);
+      if (M < N && !IsArcBulge(Vj.Bulge())) {
+        Double M1 = 0, M2 = 0;
+        SegmentWidths(Vj, M1, M2);
+        MitreJoint(Pi, Pj, FVertices[M].Point(), W1, W2, M1, M2, E1, E2);
+      }
+    }
+    Emit(S1);
+    Emit(S2);
+    Emit(E2);
+    Emit(E1);
+    return 0;
+  }
+  // A bulge segment: the pieces of its arc, widened along the radii.
+  TCADPoint3D Centre;
+  const Integer Parts = BulgeArc(Pi, Pj, Vi.Bulge(), Tolerance, Arc, Centre);
+  const Double HalfChord = Distance3D(Pi, Pj) / 2;
+  const Double H1 = std::min(W1 / 2, HalfChord), H2 = std::min(W2 / 2, HalfChord);
+  auto Radial = [&Centre](const TCADPoint3D& P) {
+    TCADPoint3D R{P.x - Centre.x, P.y - Centre.y, 0};
+    const Double L = std::hypot(R.x, R.y);
+    if (L > 0) {
+      R.x /= L;
+      R.y /= L;
+    }
+    return R;
+  };
+  auto Quad = [&](const TCADPoint3D& A, Double HA, const TCADPoint3D& B, Double HB) {
+    const TCADPoint3D RA = Radial(A), RB = Radial(B);
+    Emit({A.x + HA * RA.x, A.y + HA * RA.y, A.z});
+    Emit({A.x - HA * RA.x, A.y - HA * RA.y, A.z});
+    Emit({B.x - HB * RB.x, B.y - HB * RB.y, B.z});
+    Emit({B.x + HB * RB.x, B.y + HB * RB.y, B.z});
+  };
+  // Arc holds P, the ends of the pieces (the last at Q) and Q again.
+  const size_t Pieces = Arc.size() - 2;
+  if (!Lines) {
+    // The width changes evenly from piece to piece.
+    const Double Increment = (H2 - H1) / static_cast<Double>(Pieces);
+    for (size_t K = 0; K < Pieces; ++K)
+      Quad(Arc[K], H1 + Increment * static_cast<Double>(K), Arc[K + 1], H1 + Increment * static_cast<Double>(K + 1));
+    return Parts;
+  }
+  // Dashed: a band piece for every dash piece, its width as far along the
+  // arc as the dash's ends lie (by their angle about the centre).
+  Chain = Arc;
+  Cut.clear();
+  Lines->DashCurve(Chain, Cut, false);
+  const TCADPoint3D R0 = Radial(Pi);
+  const Double Sweep = std::fabs(ArcSweep(Vi.Bulge()));
+  const Double Turn = Vi.Bulge() > 0 ? 1 : -1;
+  auto HalfWidthAt = [&](const TCADPoint3D& P) {
+    if (H1 == H2) return H1;
+    const TCADPoint3D R = Radial(P);
+    Double T = Turn * std::atan2(R0.x * R.y - R0.y * R.x, R0.x * R.x + R0.y * R.y);
+    if (T < -1e-9) T += TwoPi;
+    return H1 + (H2 - H1) * std::clamp(T / Sweep, 0.0, 1.0);
+  };
+  for (size_t K = 0; K + 1 < Cut.size(); K += 2) Quad(Cut[K], HalfWidthAt(Cut[K]), Cut[K + 1], HalfWidthAt(Cut[K + 1]));
+  return Parts;
+}
+
+void TcdDXFPolyline::BandBox(TCADBox3D& Box) const {
+  if (IsEmptyBox(Box)) return;
+  auto Add = [&Box](const TCADPoint3D& P) {
+    if (std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z)) ExtendBox3D(Box, P);
+  };
+  thread_local std::vector<TCADPoint3D> Quads;
+  // The object axes in the world, for the extremes of the arcs' outer
+  // edges (as VertexCurveBox finds the arcs' own).
+  TCADPoint3D Ax{1, 0, 0}, Ay{0, 1, 0};
+  ConvertFromOCS(Ax);
+  ConvertFromOCS(Ay);
+  const bool OCS = IsNonDefaultExtrusion(FExtrusion);
+  const size_t N = FVertices.size();
+  const size_t First = FirstDrawnVertex();
+  for (size_t I = First; I < N; ++I) {
+    const TcdDXFVertex& V = FVertices[I];
+    if (!IsDrawnVertex(V)) continue;
+    const size_t J = OutlineNext(I, First);
+    if (J >= N || !SegmentIsWide(V)) continue;
+    const TCADPoint3D& P = V.Point();
+    const TCADPoint3D& Q = FVertices[J].Point();
+    Double W1 = 0, W2 = 0;
+    SegmentWidths(V, W1, W2);
+    // A straight segment's quadrilateral (with its joins), or an arc
+    // whose width changes along it, or one that climbs out of the
+    // drawing's plane: its outline's points.
+    if (!IsArcBulge(V.Bulge()) || W1 != W2 || (OCS && P.z != Q.z) || !PointsDiffer3D(P, Q)) {
+      Quads.clear();
+      AppendOutlineSegment(I, First, 0, nullptr, Quads);
+      for (const TCADPoint3D& X : Quads) Add(X);
       continue;
     }
-    // A bulge segment over the arc points already built.
-    if (S.empty()) continue;
-    TCADPoint3D Wi = Pi, Wj = Pj;
-    ConvertFromOCS(Wi);
-    ConvertFromOCS(Wj);
-    const size_t From = std::max(I, LastFound);
-    size_t G = S.size(), C = S.size();
-    for (size_t K = From; K < S.size(); ++K)
-      if (!PointsDiffer3D(S[K], Wi)) {
-        G = K;
-        break;
+    // An arc of one width: the band's ends, and the extremes of its outer
+    // edge (the circle of the radius and half the width) where the arc
+    // passes them.
+    Double R = 0;
+    const TCADPoint3D C = BulgeCentre(P, Q, V.Bulge(), &R);
+    const Double H = std::min(W1 / 2, Distance3D(P, Q) / 2);
+    for (const TCADPoint3D* E : {&P, &Q}) {
+      const TCADPoint3D D = UnitDirection(C, *E);
+      for (const Double Sign : {1.0, -1.0}) {
+        TCADPoint3D X{E->x + Sign * H * D.x, E->y + Sign * H * D.y, E->z};
+        ConvertFromOCS(X);
+        Add(X);
       }
-    if (G == S.size()) {
-      if (Wraps && !PointsDiffer3D(S[0], Wi)) G = 0;
-      else continue;
     }
-    for (size_t K = G + 1; K < S.size(); ++K)
-      if (!PointsDiffer3D(S[K], Wj)) {
-        C = K;
-        break;
+    const Double Outer = R + std::fabs(H);
+    const Double ChordX = Q.x - P.x, ChordY = Q.y - P.y;
+    const TCADPoint3D Axes[3] = {{Ax.x, Ay.x, 0}, {Ax.y, Ay.y, 0}, {Ax.z, Ay.z, 0}};
+    for (const TCADPoint3D& Axis : Axes) {
+      const Double Length = std::hypot(Axis.x, Axis.y);
+      if (!(Length > 0) || !std::isfinite(Length)) continue;
+      for (const Double Sign : {1.0, -1.0}) {
+        const Double Ct = Sign * Axis.x / Length, St = Sign * Axis.y / Length;
+        // On the arc where it lies on the arc's side of the chord (as
+        // VertexCurveBox tells it).
+        const Double Side = ChordX * (C.y + R * St - P.y) - ChordY * (C.x + R * Ct - P.x);
+        if (V.Bulge() > 0 ? Side > 0 : Side < 0) continue;
+        TCADPoint3D X{C.x + Outer * Ct, C.y + Outer * St, P.z};
+        ConvertFromOCS(X);
+        Add(X);
       }
-    if (C == S.size()) {
-      if (Wraps && !PointsDiffer3D(S[0], Wj)) C = 0;
-      else continue;
     }
-    if (C <= G) continue;
-    TCADPoint3D Centre = BulgeCentre(Pi, Pj, Vi.Bulge());
-    ConvertFromOCS(Centre);
-    const Double HalfChord = Distance3D(S[G], S[C]) / 2;
-    const Double H1 = std::min(W1 / 2, HalfChord), H2 = std::min(W2 / 2, HalfChord);
-    // Spread over the pieces present, so the last piece ends at H2.
-    const Double Increment = (H2 - H1) / static_cast<Double>(C - G);
-    (void)Parts;
-    auto Radial = [&Centre](const TCADPoint3D& P) {
-      TCADPoint3D R{P.x - Centre.x, P.y - Centre.y, 0};
-      const Double L = std::hypot(R.x, R.y);
-      if (L > 0) {
-        R.x /= L;
-        R.y /= L;
-      }
-      return R;
-    };
-    size_t U = G;
-    if (U + 1 < S.size() && !PointsDiffer3D(S[U], S[U + 1])) ++U;
-    for (; U + 1 <= C; U += Step) {
-      const Double Dd = static_cast<Double>(U - G);
-      const Double A = H1 + Increment * Dd, Bw = H1 + Increment * (Dd + 1);
-      const TCADPoint3D& PA = S[U];
-      const TCADPoint3D& PB = U + 1 < S.size() ? S[U + 1] : S[0];
-      const TCADPoint3D RA = Radial(PA), RB = Radial(PB);
-      FOutline.push_back({PA.x + A * RA.x, PA.y + A * RA.y, PA.z});
-      FOutline.push_back({PA.x - A * RA.x, PA.y - A * RA.y, PA.z});
-      FOutline.push_back({PB.x - Bw * RB.x, PB.y - Bw * RB.y, PB.z});
-      FOutline.push_back({PB.x + Bw * RB.x, PB.y + Bw * RB.y, PB.z});
-    }
-    LastFound = C;
   }
 }
 

@@ -303,9 +303,10 @@ TEST(CADPolylines, DefiningPointsAndCopies) {
   EXPECT_NE(Copy.VertexAt(0), P.VertexAt(0));
 }
 
-// A plain polyline lets its curve go after finishing and makes it again from
-// its vertices when asked: the same points, to the bit, as a copy with widths
-// (which keeps its curve for the band) holds.
+// A plain polyline, a wide one too, lets its curve go after finishing and
+// makes it again from its vertices when asked: the same points, to the bit,
+// as a copy with thickness (which keeps its curve, its copy at the thickness
+// behind it) holds.
 TEST(CADPolylines, CurveMadeWhenDrawnEqualsTheHeldOne) {
   struct TCase {
     const char* Name;
@@ -330,25 +331,28 @@ TEST(CADPolylines, CurveMadeWhenDrawnEqualsTheHeldOne) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TcdDXFConverter C;
-    TcdDXFLWPolyline Plain;
-    TcdDXFLWPolyline Wide;
-    for (TcdDXFLWPolyline* P : {&Plain, &Wide}) {
+    TcdDXFLWPolyline Plain, Wide, Thick;
+    for (TcdDXFLWPolyline* P : {&Plain, &Wide, &Thick}) {
       P->SetFlags(Case.Flags);
       P->SetExtrusionDir(Case.Extrusion);
+      if (P == &Thick) P->SetThickness(2);
       const Single Width = P == &Wide ? 0.5f : 0.0f;
       for (size_t I = 0; I < Case.Points.size(); ++I) AddVertex(*P, Case.Points[I], Case.Bulges[I], Width, Width);
       C.FinishEntityLoading(P);
     }
-    EXPECT_TRUE(Plain.CurveMadeWhenDrawn());
-    EXPECT_FALSE(Plain.HoldsCurvePoints());
-    EXPECT_FALSE(Wide.CurveMadeWhenDrawn());
-    ASSERT_FALSE(Wide.OutlinePoints().empty());
+    for (const TcdDXFLWPolyline* P : {&Plain, &Wide}) {
+      EXPECT_TRUE(P->CurveMadeWhenDrawn());
+      EXPECT_FALSE(P->HoldsCurvePoints());
+    }
+    EXPECT_FALSE(Thick.CurveMadeWhenDrawn());
     const std::vector<TCADPoint3D> Made = Plain.CurvePoints();
-    ASSERT_EQ(Made.size(), Wide.CurvePoints().size());
+    ASSERT_EQ(2 * Made.size(), Thick.CurvePoints().size());
+    EXPECT_TRUE(Wide.CurvePoints() == Made);
+    ASSERT_FALSE(Wide.OutlinePoints().empty());
     for (size_t I = 0; I < Made.size(); ++I) {
-      EXPECT_EQ(Made[I].x, Wide.CurvePoints()[I].x) << I;
-      EXPECT_EQ(Made[I].y, Wide.CurvePoints()[I].y) << I;
-      EXPECT_EQ(Made[I].z, Wide.CurvePoints()[I].z) << I;
+      EXPECT_EQ(Made[I].x, Thick.CurvePoints()[I].x) << I;
+      EXPECT_EQ(Made[I].y, Thick.CurvePoints()[I].y) << I;
+      EXPECT_EQ(Made[I].z, Thick.CurvePoints()[I].z) << I;
     }
     EXPECT_TRUE(Plain.PatternIsCurve());
     EXPECT_TRUE(Plain.PatternPoints() == Made);
@@ -371,8 +375,10 @@ TEST(CADPolylines, CurveMadeWhenDrawnEqualsTheHeldOne) {
     }
     Plain.ReleaseDrawnCurve();
     Wide.ReleaseDrawnCurve();
+    Thick.ReleaseDrawnCurve();
     EXPECT_FALSE(Plain.HoldsCurvePoints());
-    EXPECT_TRUE(Wide.HoldsCurvePoints());
+    EXPECT_FALSE(Wide.HoldsCurvePoints());
+    EXPECT_TRUE(Thick.HoldsCurvePoints());
     EXPECT_TRUE(Plain.PolyPoints(static_cast<Integer>(Made.size()) - 1) == Made.back());
     EXPECT_TRUE(Plain.PatternIsCurve());
     C.FinishEntityLoading(&Plain);

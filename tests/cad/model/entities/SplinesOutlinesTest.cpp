@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,6 +150,82 @@ TEST(CADOutlines, StraightSegmentsAndMitres) {
       const TCADPoint3D& V = Case.Points[K / 4 + (K % 4 >= 2 ? 1 : 0)];
       EXPECT_LE(std::hypot(O[K].x - V.x, O[K].y - V.y), 1.5 * Case.Width) << K;
     }
+  }
+}
+
+// Where the widths at a joint differ, or its mitre would reach beyond four
+// half widths, each segment keeps its own side points there: the crossing
+// of tapered sides at a slight bend lay far off (a spike many times the
+// drawing's size). One width at the joint mitres as a constant width does.
+TEST(CADOutlines, JointsOfOneWidthMitreAndOthersKeepTheirSides) {
+  const Double Turn = std::numbers::pi / 6;
+  struct TCase {
+    const char* Name;
+    std::vector<TCADPoint3D> Points;
+    std::vector<std::pair<Single, Single>> Widths;  // of the two segments
+    // The first segment's end points (plus side, minus side) and the second
+    // one's start points (minus side, plus side).
+    TCADPoint3D EndPlus, EndMinus, StartMinus, StartPlus;
+  };
+  const Double Y1 = 0.95 / 0.9975, Y2 = 1.05 / 0.9975;
+  const TCADPoint3D Bend{20, 10 * std::tan(std::numbers::pi / 1800), 0};
+  const Double Bx = 10 + 10 * std::cos(Turn), By = 10 * std::sin(Turn);
+  const std::vector<TCase> Cases = {
+      {"right angle, one width at the joint",
+       {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}},
+       {{1, 2}, {2, 1}},
+       {9 + 0.05 * Y1, Y1, 0},
+       {11 + 0.05 * Y2, -Y2, 0},
+       {11 + 0.05 * Y2, -Y2, 0},
+       {9 + 0.05 * Y1, Y1, 0}},
+      {"0.1 degree bend, tapered from nothing each",
+       {{0, 0, 0}, {10, 0, 0}, Bend},
+       {{0, 0.5f}, {0, 0.5f}},
+       {10, 0.25, 0},
+       {10, -0.25, 0},
+       {10, 0, 0},
+       {10, 0, 0}},
+      // Turned 30 degrees: the right sides, tapered at 29 and 0.5 degrees,
+      // cross 14 units off.
+      {"30 degree turn, right sides tapered almost parallel",
+       {{0, 0, 0}, {10, 0, 0}, {Bx, By, 0}},
+       {{static_cast<Single>(2 + 20 * std::tan(29 * std::numbers::pi / 180)), 2},
+        {2, static_cast<Single>(2 + 20 * std::tan(std::numbers::pi / 360))}},
+       {10, 1, 0},
+       {10, -1, 0},
+       {10 + std::sin(Turn), -std::cos(Turn), 0},
+       {10 - std::sin(Turn), std::cos(Turn), 0}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TcdDXFConverter C;
+    TcdDXFLWPolyline P;
+    for (size_t I = 0; I < 3; ++I) {
+      const auto W = I < 2 ? Case.Widths[I] : std::pair<Single, Single>{0, 0};
+      AddVertex(P, Case.Points[I], 0, W.first, W.second);
+    }
+    C.FinishEntityLoading(&P);
+    const auto& O = P.OutlinePoints();
+    ASSERT_EQ(O.size(), 8u);
+    EXPECT_TRUE(PointNear(O[2], Case.EndPlus, 1e-6));
+    EXPECT_TRUE(PointNear(O[3], Case.EndMinus, 1e-6));
+    EXPECT_TRUE(PointNear(O[4], Case.StartMinus, 1e-6));
+    EXPECT_TRUE(PointNear(O[5], Case.StartPlus, 1e-6));
+    // The box holds the band and no more; so do the points of its hull
+    // (a block's box in a turned reference).
+    TCADBox3D Box;
+    P.GetEntityBox(Box);
+    Double Least = 1e300, Most = -1e300;
+    for (const TCADPoint3D& Q : O) Least = std::min(Least, Q.x), Most = std::max(Most, Q.x);
+    EXPECT_DOUBLE_EQ(Box.x1, Least);
+    EXPECT_DOUBLE_EQ(Box.x2, Most);
+    Double HullLeast = 1e300, HullMost = -1e300;
+    P.ForEachHullPoint([&](const TCADPoint3D& Q) {
+      HullLeast = std::min(HullLeast, Q.x);
+      HullMost = std::max(HullMost, Q.x);
+    });
+    EXPECT_DOUBLE_EQ(HullLeast, Least);
+    EXPECT_DOUBLE_EQ(HullMost, Most);
   }
 }
 

@@ -1,0 +1,214 @@
+// Wide polylines as the picture draws them: two writers' tapered segments
+// at a slight bend without a spike, the band at the size drawn (its dashes
+// where the pattern shows, the band itself where it cannot), and (as cases
+// of the hostile sizes' own CTest entry) 10^5 wide half circles read,
+// painted and exported at about the cost of their twins.
+#include "cad/model/entities/DXFCurves.h"
+#include "cad/picture/DXFImage.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Metafile.h"
+#include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/cad/picture/DxfPictureSupport.h"
+#include "tests/support/CpuTime.h"
+#include "tests/support/PeakMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A layer ROUTE drawn DASHED: dash 0.5, gap 0.25.
+const char* const WideDashTables =
+    "0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n70\n0\n72\n65\n73\n2\n40\n0.75\n49\n0.5\n49\n-0.25\n0\nENDTAB\n"
+    "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nROUTE\n70\n0\n62\n7\n6\nDASHED\n0\nENDTAB\n";
+
+// One light-weight polyline of Count vertices zigzagging between x = 0 and
+// x = Across, Step up each, with the bulges +1 and -1 in turn (half circles
+// as wide as the drawing), of the constant width Band (none when 0); on the
+// dashed layer or the continuous layer 0; the patterns' scale LtScale.
+std::string WideHalfCircles(Integer Count, double Across, double Step, double Band, bool Dashed,
+                            double LtScale = 1) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "HEADER").G(9, "$LTSCALE").G(40, TDxfGroups::Num(LtScale)).G(0, "ENDSEC");
+  W.G(0, "SECTION").G(2, "TABLES").Raw(WideDashTables).G(0, "ENDSEC");
+  W.BeginEntities();
+  W.G(0, "LWPOLYLINE").G(8, Dashed ? "ROUTE" : "0").G(90, std::to_string(Count)).G(70, "0");
+  if (Band != 0) W.G(43, TDxfGroups::Num(Band));
+  for (Integer I = 0; I < Count; ++I)
+    W.G(10, TDxfGroups::Num(I % 2 == 0 ? 0.0 : Across)).G(20, TDxfGroups::Num(I * Step)).G(42, I % 2 == 0 ? "1" : "-1");
+  return W.EndSection().Eof().Text();
+}
+
+TcdDXFPolyline* FirstPolyline(TcdDXFImage& Image) {
+  for (const auto& E : Model(*Image.Converter())->Children())
+    if (auto* P = dynamic_cast<TcdDXFPolyline*>(E.get())) return P;
+  return nullptr;
+}
+
+// The bitmap of the picture at Scale pixels a unit, and its inked pixels.
+struct TWidePicture {
+  std::unique_ptr<TBitmap> Bitmap;
+  long Inked = 0;
+};
+
+TWidePicture PaintedAtScale(TcdDXFImage& Image, double Scale) {
+  const TCADBox3D& Box = Image.DrawingBox;
+  const TRect R{0, 0, static_cast<Integer>(std::lround(std::fabs(Box.x2 - Box.x1) * Scale)),
+                static_cast<Integer>(std::lround(std::fabs(Box.y1 - Box.y2) * Scale))};
+  TWidePicture P{std::make_unique<TBitmap>(R.Right + 1, R.Bottom + 1), 0};
+  Image.PaintInRect(P.Bitmap->Canvas(), R);
+  for (Integer Y = 0; Y <= R.Bottom; ++Y)
+    for (Integer X = 0; X <= R.Right; ++X) P.Inked += P.Bitmap->Canvas()->Pixels(X, Y) != clWhite ? 1 : 0;
+  return P;
+}
+
+bool SameBandPixels(const TWidePicture& A, const TWidePicture& B) {
+  TCanvas* CA = A.Bitmap->Canvas();
+  TCanvas* CB = B.Bitmap->Canvas();
+  if (A.Bitmap->Width() != B.Bitmap->Width() || A.Bitmap->Height() != B.Bitmap->Height()) return false;
+  for (Integer Y = 0; Y < A.Bitmap->Height(); ++Y)
+    for (Integer X = 0; X < A.Bitmap->Width(); ++X)
+      if (CA->Pixels(X, Y) != CB->Pixels(X, Y)) return false;
+  return true;
+}
+
+}  // namespace
+
+// Two writers' polylines (tests/data/cad) of two segments 10 units long
+// that meet at a 0.1 degree bend, each tapering from width 0 to 0.5: a
+// POLYLINE by its default end width (group 41 without 40), an LWPOLYLINE by
+// its vertices' widths. The joint took the crossing of the segments' sides,
+// 133 units off: a wedge from x = -133 to 153. Each segment keeps its own
+// sides now, and the box holds the band, no more.
+TEST(DxfWidePolyline, TaperedSegmentsAtASlightBendKeepTheirSides) {
+  const TCADPoint3D End{19.999985, 0.017453, 0};
+  const double Length = std::hypot(End.x - 10, End.y);
+  const double Dx = (End.x - 10) / Length, Dy = End.y / Length;
+  // Each segment from a point to a quarter unit each side of its end.
+  const TCADPoint3D Expected[8] = {{0, 0, 0},
+                                   {0, 0, 0},
+                                   {10, 0.25, 0},
+                                   {10, -0.25, 0},
+                                   {10, 0, 0},
+                                   {10, 0, 0},
+                                   {End.x - 0.25 * Dy, End.y + 0.25 * Dx, 0},
+                                   {End.x + 0.25 * Dy, End.y - 0.25 * Dx, 0}};
+  for (const char* Name : {"tapered_polyline_slight_bend.dxf", "tapered_lwpolyline_slight_bend.dxf"}) {
+    SCOPED_TRACE(Name);
+    RegisterDXFImageClass();
+    TcdDXFImage Image;
+    Image.LoadFromFile(std::string(SURVEY_TEST_DATA "/cad/") + Name);
+    TcdDXFPolyline* P = FirstPolyline(Image);
+    ASSERT_NE(P, nullptr);
+    const std::vector<TCADPoint3D>& O = P->OutlinePoints();
+    ASSERT_EQ(O.size(), 8u);
+    for (size_t K = 0; K < 8; ++K)
+      EXPECT_TRUE(std::hypot(O[K].x - Expected[K].x, O[K].y - Expected[K].y) < 1e-9)
+          << K << ": " << O[K].x << " " << O[K].y;
+    TCADBox3D Box;
+    P->GetEntityBox(Box);
+    for (const TCADBox3D& B : {Box, Image.DrawingBox}) {
+      EXPECT_NEAR(B.x1, 0, 1e-9);
+      EXPECT_NEAR(B.x2, Expected[7].x, 1e-9);
+      EXPECT_NEAR(B.y1, Expected[6].y, 1e-9);
+      EXPECT_NEAR(B.y2, -0.25, 1e-9);
+    }
+  }
+}
+
+// Drawn from its vertices at the size drawn, a band of half circles still
+// covers its width along the arcs: one half circle of radius 40 and width
+// 20 about (50, 50), one unit a pixel, inked across the band and nowhere
+// beyond it.
+TEST(DxfWidePolyline, TheBandCoversItsWidthAtTheSizeDrawn) {
+  auto Image = PictureOfDxfText(FramedDrawing(
+      [](TDxfGroups& W) {
+        W.G(0, "LWPOLYLINE").G(8, "0").G(90, "2").G(70, "0").G(43, "20");
+        W.G(10, "10").G(20, "50").G(42, "1").G(10, "90").G(20, "50");
+      },
+      WideDashTables, {}, "AC1015"));
+  TBitmap B(101, 101);
+  Image->PaintInRect(B.Canvas(), TRect{0, 0, 100, 100});
+  Integer Off = 0, Missing = 0;
+  for (Integer Y = 0; Y <= 100; ++Y)
+    for (Integer X = 0; X <= 100; ++X) {
+      // The framing points (0, 0) and (100, 100) are not the band's.
+      if ((X < 3 && Y > 97) || (X > 97 && Y < 3)) continue;
+      // Device y runs down: the half circle below y 50 lies below row 50.
+      const double R = std::hypot(X - 50.0, Y - 50.0);
+      const bool Inked = B.Canvas()->Pixels(X, Y) != clWhite;
+      if (Inked && (std::fabs(R - 40) > 11.5 || Y < 49)) ++Off;
+      if (!Inked && std::fabs(R - 40) < 7 && Y > 51) ++Missing;
+    }
+  EXPECT_EQ(Off, 0) << "ink beyond the band";
+  EXPECT_EQ(Missing, 0) << "holes in the band";
+}
+
+// A wide polyline made its dash pieces, and its band of them, whatever the
+// size it was drawn at. Under two pixels a pattern draws the band as its
+// continuous twin does; at ten pixels a unit the gaps cross the band.
+TEST(DxfWidePolyline, TheBandShowsTheDashesThePatternShows) {
+  auto Dashed = PictureOfDxfText(WideHalfCircles(21, 100, 5, 2, true));
+  auto Continuous = PictureOfDxfText(WideHalfCircles(21, 100, 5, 2, false));
+  // One pixel a unit: the pattern repeats every 0.75 pixels.
+  EXPECT_TRUE(SameBandPixels(PaintedAtScale(*Dashed, 1), PaintedAtScale(*Continuous, 1))) << "the continuous band";
+  // Ten pixels a unit: dashes of 5 pixels, gaps of 2.5 across a band of 20.
+  const TWidePicture Zoomed = PaintedAtScale(*Dashed, 10);
+  const TWidePicture ZoomedBand = PaintedAtScale(*Continuous, 10);
+  EXPECT_LT(Zoomed.Inked, ZoomedBand.Inked * 85 / 100) << "the gaps show";
+  EXPECT_GT(Zoomed.Inked, ZoomedBand.Inked / 2);
+}
+
+// 10^5 half circles 1000 units wide, one unit apart, of width 2: on a layer
+// of a 0.75-unit pattern they made every dash and its band at the load
+// (10^4 of them took more than 90 s); on a continuous layer they held an
+// outline of 47 pieces an arc (15 s and 1.2 GB against 0.7 s and 104 MB
+// without width). Read, painted at 1000 pixels and exported as the map's
+// background: the dashed band at most twice its continuous twin, time and
+// memory; the band at most four times the time and twice the memory of the
+// same half circles without width.
+TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwins) {
+  const struct {
+    const char* Name;
+    bool Dashed[2];  // the twin's, the polyline's
+    double Band[2];
+    double Time, Memory;
+  } Cases[] = {
+      {"dashed band against continuous band", {false, true}, {2, 2}, 2, 2},
+      {"band against no width", {false, false}, {0, 2}, 4, 2},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    double Seconds[2] = {};
+    long Growth[2] = {};
+    for (size_t K = 0; K < 2; ++K) {
+      SCOPED_TRACE(K == 0 ? "twin" : "polyline");
+      const std::string Text = WideHalfCircles(100000, 1000, 1, C.Band[K], C.Dashed[K]);
+      // The least of three runs: a second of processor time is easily
+      // stretched by what else the machine runs.
+      for (int Run = 0; Run < 3; ++Run) {
+        const double Start = ProcessCpuSeconds();
+        const long Grown = PeakMemoryGrowthOf([&] {
+          auto Image = PictureOfDxfText(Text);
+          TBitmap B(1001, 1001);
+          Image->PaintInRect(B.Canvas(), TRect{0, 0, 1000, 1000});
+          Integer W = 0, H = 0;
+          ExportSizeAsTheMap(*Image, 1000000, W, H);
+          std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+          EXPECT_FALSE(Meta->Empty());
+        });
+        const double Spent = ProcessCpuSeconds() - Start;
+        if (Run == 0) Growth[K] = Grown;
+        Seconds[K] = Run == 0 ? Spent : std::min(Seconds[K], Spent);
+      }
+    }
+    EXPECT_LT(Seconds[1], C.Time * Seconds[0]) << "processor seconds against the twin";
+    if (Growth[0] >= 0 && Growth[1] >= 0) {
+      EXPECT_LT(Growth[1], C.Memory * Growth[0]) << "bytes taken against the twin";
+    }
+  }
+}
