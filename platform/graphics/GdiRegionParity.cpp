@@ -30,14 +30,14 @@ Integer ParityCeil(double V) {
 struct TParityEdge {
   double X0, Y0, Slope;  // x at y = Y0; dx/dy
   Integer RowStart, RowEnd;
-  int Dir;
-  uint32_t Polygon;
+  int Dir;  // +1 or -1 for an area filled by the winding rule, 2 by the alternate rule
+  uint32_t Area;
 };
 
 struct TCrossing {
-  double X;
+  Integer Column;
   int Dir;
-  uint32_t Polygon;
+  uint32_t Area;
 };
 
 }  // namespace
@@ -46,13 +46,16 @@ void AddRegionWork(Int64 Units) { RegionWork.fetch_add(Units, std::memory_order_
 
 Int64 RegionWorkDone() { return RegionWork.load(std::memory_order_relaxed); }
 
-TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, const TRect& Bounds,
-                                    const std::function<void()>& Step) {
+TRegionData ParityOfAreas(const TPolygonView* Figures, const uint32_t* Areas, size_t Count,
+                          const std::vector<bool>& Alternate, const TRect& Bounds, const std::function<void()>& Step) {
+  const size_t AreaCount = Areas ? Alternate.size() : Count;
   std::vector<TParityEdge> Edges;
   for (size_t F = 0; F < Count; ++F) {
-    const TPointF* Poly = Polygons[F].Points;
-    const size_t N = Polygons[F].Count;
-    if (N < 2) continue;
+    const TPointF* Poly = Figures[F].Points;
+    const size_t N = Figures[F].Count;
+    const uint32_t Area = Areas ? Areas[F] : static_cast<uint32_t>(F);
+    if (N < 2 || Area >= AreaCount) continue;
+    const bool Toggles = Areas && Alternate[Area];
     for (size_t I = 0; I < N; ++I) {
       TPointF A = Poly[I], B = Poly[(I + 1) % N];
       if (A.Y == B.Y || !std::isfinite(A.Y) || !std::isfinite(B.Y) || !std::isfinite(A.X) || !std::isfinite(B.X))
@@ -64,8 +67,8 @@ TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, 
       }
       // Rows whose centre line y + 0.5 lies in [A.Y, B.Y), x as the fills
       // work it out, so that the crossings round alike.
-      TParityEdge E{A.X, A.Y, (B.X - A.X) / (B.Y - A.Y), ParityCeil(A.Y - 0.5), ParityCeil(B.Y - 0.5), Dir,
-                    static_cast<uint32_t>(F)};
+      TParityEdge E{A.X, A.Y, (B.X - A.X) / (B.Y - A.Y), ParityCeil(A.Y - 0.5), ParityCeil(B.Y - 0.5),
+                    Toggles ? 2 : Dir, Area};
       E.RowStart = std::max(E.RowStart, Bounds.Top);
       E.RowEnd = std::min(E.RowEnd, Bounds.Bottom);
       if (E.RowStart < E.RowEnd) Edges.push_back(E);
@@ -75,11 +78,12 @@ TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, 
   if (Edges.empty()) return Out.Take();
   std::sort(Edges.begin(), Edges.end(),
             [](const TParityEdge& A, const TParityEdge& B) { return A.RowStart < B.RowStart; });
-  // Winding numbers of the polygons a row crosses; a row sets back only
-  // those it touched.
-  std::vector<int> Winding(Count, 0);
+  // Winding numbers (crossings, for the alternate rule) of the areas a row
+  // crosses; a row sets back only those it touched.
+  std::vector<int> Winding(AreaCount, 0);
   std::vector<const TParityEdge*> Active;
-  std::vector<TCrossing> Xs;
+  std::vector<TCrossing> Xs, Spare;
+  TColumnOrder Order;
   std::vector<TSpan> Spans;
   Int64 Work = 0, NextStep = Step ? StepWork : -1;
   size_t Next = 0;
@@ -92,27 +96,28 @@ TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, 
     if (Active.empty()) continue;
     const double Yc = At + 0.5;
     Xs.clear();
-    for (const TParityEdge* E : Active) Xs.push_back({E->X0 + (Yc - E->Y0) * E->Slope, E->Dir, E->Polygon});
-    std::sort(Xs.begin(), Xs.end(), [](const TCrossing& A, const TCrossing& B) { return A.X < B.X; });
+    for (const TParityEdge* E : Active)
+      Xs.push_back({ParityCeil(E->X0 + (Yc - E->Y0) * E->Slope - 0.5), E->Dir, E->Area});
+    OrderByColumn(Xs, Spare, Order, [](const TCrossing& C) { return C.Column; });
     Work += static_cast<Int64>(Xs.size());
     // A pixel takes the state after every crossing that rounds to it or to
     // a pixel on its left: crossings rounding alike are taken together.
     Spans.clear();
     bool Odd = false;
     for (size_t I = 0; I < Xs.size();) {
-      const Integer From = ParityCeil(Xs[I].X - 0.5);
-      for (; I < Xs.size() && ParityCeil(Xs[I].X - 0.5) == From; ++I) {
-        int& W = Winding[Xs[I].Polygon];
+      const Integer From = Xs[I].Column;
+      for (; I < Xs.size() && Xs[I].Column == From; ++I) {
+        int& W = Winding[Xs[I].Area];
         const bool Before = W != 0;
-        W += Xs[I].Dir;
-        if (Before != (W != 0)) Odd = !Odd;
+        W = Xs[I].Dir == 2 ? W ^ 1 : W + Xs[I].Dir;
+        Odd = Odd != (Before != (W != 0));
       }
       if (!Odd || I == Xs.size()) continue;
       const Integer A = std::max(From, Bounds.Left);
-      const Integer B = std::min(ParityCeil(Xs[I].X - 0.5), Bounds.Right);
+      const Integer B = std::min(Xs[I].Column, Bounds.Right);
       if (A < B) Spans.push_back({A, B});
     }
-    for (const TCrossing& X : Xs) Winding[X.Polygon] = 0;
+    for (const TCrossing& X : Xs) Winding[X.Area] = 0;
     Out.AddRow(At, Spans);
     Work += static_cast<Int64>(Spans.size());
     ++At;
@@ -124,6 +129,11 @@ TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, 
   }
   AddRegionWork(Work);
   return Out.Take();
+}
+
+TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, const TRect& Bounds,
+                                    const std::function<void()>& Step) {
+  return ParityOfAreas(Polygons, nullptr, Count, {}, Bounds, Step);
 }
 
 }  // namespace gdi
