@@ -160,11 +160,13 @@ static void PaintGradientBands(TcdPictureFrame& Frame, bool GDIPlusAvailable, Tc
                                const TRect& Box, COLORREF PenColor);
 
 // Lines of a record closer than a device pixel, or a record the model
-// refused as too dense: the hatch shows as a solid fill.
+// refused as too dense: the hatch shows as a solid fill. (A record whose
+// lines are all one line is that line.)
 static bool HatchShowsSolid(const TcdCADHatch& Hatch, const TCADMatrix4x3& Matrix) {
   if (Hatch.TooDense()) return true;
   const auto& M = Matrix.M;
   for (const TCADPatternLine& R : Hatch.PatternLines) {
+    if (IsOneLineFamily(R)) continue;
     const Double A = R.Angle * std::numbers::pi / 180.0;
     const Double C = std::cos(A), S = std::sin(A);
     const Double Across = -R.Offset.x * S + R.Offset.y * C;
@@ -215,6 +217,8 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     }
     if (DrawMadePieces(*Hatch, DrawParams.Matrix)) return;
   }
+  // Filled solid: a hatch too dense to keep or to make says so.
+  if (Hatch) Hatch->NoteFilledSolid(FFrame.PaintConverter());
   const HDC CanvasDc = Canvas ? TargetCanvas->Handle() : nullptr;
   const COLORREF PenColor = Canvas ? static_cast<COLORREF>(TargetCanvas->Pen()->Color()) : 0;
 
