@@ -276,9 +276,21 @@ bool SelectClipPath(HDC Dc, Integer Mode) {
     // boundary of ten thousand edges crossing one another gave hundreds of
     // millions. (A Windows metafile has no clip path: its writer records
     // the clip the DC works out.)
-    const TRegionData Box = TRegionData::FromRect(PathBox(D->Path));
-    if (Mode == RGN_COPY || Mode == RGN_AND) CombineClipRegion(*D, Box, Mode);
-    else if (Mode != RGN_DIFF && D->S.Clip) CombineClipRegion(*D, Box, RGN_OR);
+    const TRect Path = PathBox(D->Path);
+    if (Mode == RGN_COPY || Mode == RGN_AND) {
+      CombineClipRegion(*D, TRegionData::FromRect(Path), Mode);
+    } else if (Mode != RGN_DIFF && D->S.Clip) {
+      // The box of the clip and the path: a union of the boxes themselves
+      // cost each path the whole union so far (a fill of 100,000 boundaries
+      // records a clip path of each).
+      TRect Both = Path;
+      if (!D->S.Clip->Empty()) {
+        const TRect C = D->S.Clip->Box();
+        Both = {std::min(C.Left, Path.Left), std::min(C.Top, Path.Top), std::max(C.Right, Path.Right),
+                std::max(C.Bottom, Path.Bottom)};
+      }
+      CombineClipRegion(*D, TRegionData::FromRect(Both), RGN_COPY);
+    }
   } else {
     CombineClipRegion(*D, PathArea(*D, false), Mode);
   }

@@ -92,12 +92,15 @@ struct TScanEdge {
   int Dir;
 };
 // The pixel column a crossing at X rounds to (the centre rule: the first
-// pixel whose centre lies at or beyond X).
+// pixel whose centre lies at or beyond X): ceil(X - 0.5) within +-2e9,
+// without the library's rounding call (a crowded row takes tens of
+// thousands).
 inline Integer CrossingColumn(double X) {
-  const double V = std::ceil(X - 0.5);
+  const double V = X - 0.5;
   if (!(V > -2e9)) return -2000000000;
   if (!(V < 2e9)) return 2000000000;
-  return static_cast<Integer>(V);
+  const int64_t T = static_cast<int64_t>(V);  // toward zero
+  return static_cast<Integer>(T + (V > static_cast<double>(T) ? 1 : 0));
 }
 // Puts the crossings of one row in the order of their pixel columns
 // (ColumnOf non-decreasing): the spans of a row depend on that order only,

@@ -71,9 +71,12 @@ TFamilyEnd SetUpFamily(const TCADPatternLine& R, const TCADPoint2D& C0, Double W
   }
   F.JMin = std::ceil(Lo);
   F.JMax = std::floor(Hi);
-  if (One) F.JMin = F.JMax = Lo <= 0 && 0 <= Hi ? 0 : 1;
+  if (One) {
+    // The one line, where it passes the box.
+    if (!(Lo <= 0 && 0 <= Hi)) return TFamilyEnd::None;
+    F.JMin = F.JMax = 0;
+  }
   if (!(std::fabs(F.JMin) < 1e15) || !(std::fabs(F.JMax) < 1e15) || F.JMax < F.JMin) return TFamilyEnd::None;
-  if (One && F.JMin != 0) return TFamilyEnd::None;
   if (F.JMax - F.JMin + 1 > CADMaxHatchLinesPerRecord) return TFamilyEnd::Dense;
   return TFamilyEnd::Lines;
 }

@@ -711,8 +711,9 @@ TEST(DxfImageFill, ManySmallSelfCrossingBoundariesOverOneSpotCostInProportionToT
 namespace {
 
 // A drawing's cost on the map's path, processor seconds: read, exported at
-// the map's size and played into a picture of a window's size, the least
-// of three runs; Bytes takes the metafile's size.
+// the map's size and played as the map plays its background into the plot
+// (1100 x 620 pixels in a window on a 1280 x 800 screen), the least of
+// three runs; Bytes takes the metafile's size.
 double MapPathSeconds(const std::string& Text, size_t* Bytes = nullptr) {
   double Least = 0;
   for (int Run = 0; Run < 3; ++Run) {
@@ -725,8 +726,8 @@ double MapPathSeconds(const std::string& Text, size_t* Bytes = nullptr) {
       if (Bytes) *Bytes = MetafileBytes(*Meta);
       TBitmap Window;
       Window.SetPixelFormat(pf32bit);
-      Window.SetSize(1920, 1080);
-      PlayEnhMetaFile(Window.Canvas()->Handle(), Meta->Handle(), {0, 0, 1920, 1080});
+      Window.SetSize(1100, 620);
+      PlayEnhMetaFile(Window.Canvas()->Handle(), Meta->Handle(), {0, 0, 1100, 620});
     });
     Least = Run == 0 ? Spent : std::min(Least, Spent);
   }
