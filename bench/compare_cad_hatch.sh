@@ -22,11 +22,12 @@
 # another probe (an older build) to compare with.
 #
 # With "crowds" it runs, the same way, one hatch of 100 and 1,000 stars of 15
-# self-crossing edges all over one spot (solid and gradient) next to the
-# same stars side by side, with the ratio of the two (target: at most 10 x
-# the time side by side, under 1 GB), and 16 and 64 pattern hatches each a
-# 10 x 10 square of 97,000 dashed lines (target: under 700 MB); each from
-# bench/make_hostile_hatch.py.
+# self-crossing edges all over one spot (solid and gradient) and 1,000 of 64,
+# 65 and 256 edges (solid) next to the same stars side by side, with the
+# ratio of the two (target: at most 10 x the time side by side, under 1 GB),
+# and 16, 64 and 1,024 pattern hatches each a 10 x 10 square of 97,000
+# dashed lines next to the same squares solid, with the ratio (target: at
+# most 3 x the solid squares); each from bench/make_hostile_hatch.py.
 #   bench/compare_cad_hatch.sh [BUILD_DIR] [RUNS] [hatching|fills|crowds|all]
 set -euo pipefail
 BUILD=${1:-build}
@@ -83,29 +84,35 @@ fills() {
 # wall, user, system seconds and peak KB of the whole process
 measure() { /usr/bin/time -f "%e %U %S %M" "$BACKGROUND" "$1" window 2>&1 >/dev/null | tail -1; }
 crowds() {
-  local dir kind n i line apart
+  local dir kind n e i line apart solid
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' RETURN
   for kind in stars gradient-stars; do
-    for n in 100 1000; do
-      /usr/bin/python3 "$HERE/make_hostile_hatch.py" "$kind" "$n" "$dir/$kind-$n.dxf"
-      /usr/bin/python3 "$HERE/make_hostile_hatch.py" "$kind-apart" "$n" "$dir/$kind-apart-$n.dxf"
+    for n in 100 1000 1000-64 1000-65 1000-256; do
+      [ "$kind" = gradient-stars ] && [ "${n#*-}" != "$n" ] && continue
+      e=15
+      [ "${n#*-}" != "$n" ] && e=${n#*-}
+      /usr/bin/python3 "$HERE/make_hostile_hatch.py" "$kind" "${n%-*}" "$dir/$kind-$n.dxf" "$e"
+      /usr/bin/python3 "$HERE/make_hostile_hatch.py" "$kind-apart" "${n%-*}" "$dir/$kind-apart-$n.dxf" "$e"
       for ((i = 1; i <= RUNS; ++i)); do
         line=$(measure "$dir/$kind-$n.dxf")
         apart=$(measure "$dir/$kind-apart-$n.dxf")
-        awk -v k="$kind" -v n="$n" -v t="$line" -v a="$apart" 'BEGIN {
+        awk -v k="$kind" -v n="${n%-*}" -v e="$e" -v t="$line" -v a="$apart" 'BEGIN {
           split(t, f, " "); split(a, g, " ")
-          printf "%-14s %5d over one spot: %7.2f s processor, %6.0f MiB peak; side by side %5.2f s, %4.0f MiB   x %.1f\n",
-                 k, n, f[2] + f[3], f[4] / 1024, g[2] + g[3], g[4] / 1024, (f[2] + f[3]) / (g[2] + g[3]) }'
+          printf "%-14s %5d of %3d edges over one spot: %7.2f s processor, %6.0f MiB peak; side by side %5.2f s, %4.0f MiB   x %.1f\n",
+                 k, n, e, f[2] + f[3], f[4] / 1024, g[2] + g[3], g[4] / 1024, (f[2] + f[3]) / (g[2] + g[3]) }'
       done
     done
   done
-  for n in 16 64; do
+  for n in 16 64 1024; do
     /usr/bin/python3 "$HERE/make_hostile_hatch.py" dense-patterns "$n" "$dir/dense-$n.dxf"
+    /usr/bin/python3 "$HERE/make_hostile_hatch.py" solid-squares "$n" "$dir/solid-$n.dxf"
     for ((i = 1; i <= RUNS; ++i)); do
       line=$(measure "$dir/dense-$n.dxf")
-      awk -v n="$n" -v t="$line" 'BEGIN { split(t, f, " ")
-        printf "dense patterns %3d hatches: %7.2f s processor, %6.0f MiB peak\n", n, f[2] + f[3], f[4] / 1024 }'
+      solid=$(measure "$dir/solid-$n.dxf")
+      awk -v n="$n" -v t="$line" -v s="$solid" 'BEGIN { split(t, f, " "); split(s, g, " ")
+        printf "dense patterns %4d hatches: %7.2f s processor, %6.0f MiB peak; solid %5.2f s, %4.0f MiB   x %.1f\n",
+               n, f[2] + f[3], f[4] / 1024, g[2] + g[3], g[4] / 1024, (f[2] + f[3]) / (g[2] + g[3]) }'
     done
   done
 }

@@ -11,8 +11,8 @@
 //
 // Recorded into a metafile, a boundary that crosses itself over and over
 // (a star) keeps its shape as a polygon or a clip path, made a region when
-// the metafile is played at the size it is shown; so do many boundaries that
-// together cross their rows over and over, as one path of even-odd loops.
+// the metafile is played at the size it is shown; so does each of many
+// boundaries that together cross their rows over and over.
 #include "cad/picture/FillPainter.h"
 #include "cad/model/fills/CADFills.h"
 #include "cad/model/raster/CADGdiPlus.h"
@@ -139,193 +139,6 @@ bool CrossesItsRowsOften(const TRowCrossings& R) {
   return R.Crossings > ManyCrossings && R.Crossings > CrossingsPerRow * (static_cast<Int64>(R.Bottom) - R.Top);
 }
 
-// Work for turning the boundaries of one fill into outlines (pairs of edges
-// looked at, crossings found) and the largest boundary turned: past them the
-// rest keep the way a boundary of their own would take.
-constexpr Int64 OutlineWork = Int64{1} << 27;
-constexpr Integer OutlineEdges = 64;
-
-Int64 Cross(Int64 Ax, Int64 Ay, Int64 Bx, Int64 By) { return Ax * By - Ay * Bx; }
-
-int Sign(Int64 V) { return V > 0 ? 1 : (V < 0 ? -1 : 0); }
-
-// The loops whose even-odd fill is the winding fill of one boundary, its
-// points V eight times finer than the device's (the last not repeating the
-// first), appended to Points and Counts in device points: the boundary
-// itself when it does not cross itself, else the outline of its area, its
-// edges cut where they cross. The outline runs where the winding number is
-// 0 on one side of an edge and not on the other; walking along an edge,
-// that number changes by one at each edge crossed.
-enum class TLoopsEnd { Made, Touching, OverWork };
-
-struct TFinePoint {
-  Int64 X, Y;
-};
-
-TLoopsEnd FineLoops(const std::vector<TFinePoint>& V, Int64& Work, std::vector<TPoint>& Points,
-                    std::vector<Integer>& Counts) {
-  using TV = TFinePoint;
-  const size_t N = V.size();
-  const auto Device = [](Double X, Double Y) { return TPoint{RoundDevice(X / 8), RoundDevice(Y / 8)}; };
-  Work -= static_cast<Int64>(N * N / 2);
-  if (Work < 0) return TLoopsEnd::OverWork;
-  const auto Orient = [&](const TV& A, const TV& B, const TV& C) {
-    return Sign(Cross(B.X - A.X, B.Y - A.Y, C.X - A.X, C.Y - A.Y));
-  };
-  const auto Between = [](Int64 A, Int64 B, Int64 X) { return std::min(A, B) <= X && X <= std::max(A, B); };
-  // A point of one edge on the other (touching or overlapping edges).
-  const auto OnSegment = [&](const TV& A, const TV& B, const TV& P) {
-    return Orient(A, B, P) == 0 && Between(A.X, B.X, P.X) && Between(A.Y, B.Y, P.Y);
-  };
-  struct TCut {
-    Double T;
-    size_t Vertex;
-    int Step;  // change of the winding number on the edge's left
-  };
-  std::vector<std::vector<TCut>> Cuts(N);
-  std::vector<TCADPoint2D> Crossings;
-  for (size_t I = 0; I < N; ++I) {
-    const TV &A = V[I], &B = V[(I + 1) % N];
-    // An edge that turns straight back over the one before.
-    const TV& Z = V[(I + N - 1) % N];
-    if (Orient(Z, A, B) == 0 && (A.X - Z.X) * (B.X - A.X) + (A.Y - Z.Y) * (B.Y - A.Y) < 0) return TLoopsEnd::Touching;
-    for (size_t J = I + 2; J < N; ++J) {
-      if (I == 0 && J == N - 1) continue;  // neighbours
-      const TV &C = V[J], &D = V[(J + 1) % N];
-      if (std::max(A.X, B.X) < std::min(C.X, D.X) || std::max(C.X, D.X) < std::min(A.X, B.X) ||
-          std::max(A.Y, B.Y) < std::min(C.Y, D.Y) || std::max(C.Y, D.Y) < std::min(A.Y, B.Y))
-        continue;
-      const int O1 = Orient(A, B, C), O2 = Orient(A, B, D), O3 = Orient(C, D, A), O4 = Orient(C, D, B);
-      if (OnSegment(A, B, C) || OnSegment(A, B, D) || OnSegment(C, D, A) || OnSegment(C, D, B))
-        return TLoopsEnd::Touching;
-      if (O1 * O2 >= 0 || O3 * O4 >= 0) continue;
-      const Int64 Den = Cross(B.X - A.X, B.Y - A.Y, D.X - C.X, D.Y - C.Y);
-      const Double T = static_cast<Double>(Cross(C.X - A.X, C.Y - A.Y, D.X - C.X, D.Y - C.Y)) / Den;
-      const Double U = static_cast<Double>(Cross(C.X - A.X, C.Y - A.Y, B.X - A.X, B.Y - A.Y)) / Den;
-      const size_t K = N + Crossings.size();
-      Crossings.push_back({A.X + T * (B.X - A.X), A.Y + T * (B.Y - A.Y)});
-      // Walking along A-B across C-D, the left side gains one where C-D
-      // runs from right to left under it.
-      const int Step = Den > 0 ? -1 : 1;
-      Cuts[I].push_back({T, K, Step});
-      Cuts[J].push_back({U, K, -Step});
-    }
-    if (--Work < 0) return TLoopsEnd::OverWork;
-  }
-  if (Crossings.empty()) {
-    for (const TV& P : V) Points.push_back(Device(static_cast<Double>(P.X), static_cast<Double>(P.Y)));
-    Counts.push_back(static_cast<Integer>(N));
-    return TLoopsEnd::Made;
-  }
-  Work -= static_cast<Int64>(Crossings.size());
-  if (Work < 0) return TLoopsEnd::OverWork;
-  const auto At = [&](size_t K) -> TCADPoint2D {
-    return K < N ? TCADPoint2D{static_cast<Double>(V[K].X), static_cast<Double>(V[K].Y)} : Crossings[K - N];
-  };
-  // The winding number of the boundary around a point (half-open rows).
-  const auto Winding = [&](Double X, Double Y) {
-    int W = 0;
-    for (size_t I = 0; I < N; ++I) {
-      const TV &A = V[I], &B = V[(I + 1) % N];
-      const Double Side = (B.X - A.X) * (Y - A.Y) - (X - A.X) * (B.Y - A.Y);
-      if (A.Y <= Y && B.Y > Y && Side > 0) ++W;
-      else if (B.Y <= Y && A.Y > Y && Side < 0) --W;
-    }
-    return W;
-  };
-  // The pieces of the outline, as pairs of point numbers.
-  std::vector<std::pair<size_t, size_t>> Kept;
-  for (size_t I = 0; I < N; ++I) {
-    std::vector<TCut>& C = Cuts[I];
-    std::sort(C.begin(), C.end(), [](const TCut& L, const TCut& R) { return L.T < R.T; });
-    const TV &A = V[I], &B = V[(I + 1) % N];
-    const Double Len = std::hypot(static_cast<Double>(B.X - A.X), static_cast<Double>(B.Y - A.Y));
-    const Double T1 = C.empty() ? 1.0 : C.front().T;
-    // Just left of the middle of the first piece.
-    const Double Mx = A.X + (B.X - A.X) * T1 / 2, My = A.Y + (B.Y - A.Y) * T1 / 2;
-    const Double E = 1e-6 / Len;
-    int W = Winding(Mx - (B.Y - A.Y) * E, My + (B.X - A.X) * E);
-    size_t From = I;
-    for (size_t S = 0; S <= C.size(); ++S) {
-      const size_t To = S < C.size() ? C[S].Vertex : (I + 1) % N;
-      // Left W, right W - 1: the outline where exactly one of them is 0.
-      if ((W == 0 || W == 1) && From != To) Kept.emplace_back(From, To);
-      if (S < C.size()) W += C[S].Step;
-      From = To;
-    }
-  }
-  // Chained into loops: every point has an even number of pieces.
-  const size_t Total = N + Crossings.size();
-  std::vector<std::vector<size_t>> Ends(Total);
-  for (size_t E = 0; E < Kept.size(); ++E) {
-    Ends[Kept[E].first].push_back(E);
-    Ends[Kept[E].second].push_back(E);
-  }
-  for (const auto& L : Ends)
-    if (L.size() % 2 != 0) return TLoopsEnd::Touching;
-  std::vector<bool> Used(Kept.size(), false);
-  std::vector<size_t> Next(Total, 0);
-  const size_t PointsBefore = Points.size(), CountsBefore = Counts.size();
-  for (size_t E0 = 0; E0 < Kept.size(); ++E0) {
-    if (Used[E0]) continue;
-    const size_t Start = Kept[E0].first;
-    size_t Here = Start, Loop = 0;
-    for (size_t E = E0;;) {
-      Used[E] = true;
-      const TCADPoint2D P = At(Here);
-      Points.push_back(Device(P.x, P.y));
-      ++Loop;
-      Here = Kept[E].first == Here ? Kept[E].second : Kept[E].first;
-      if (Here == Start) break;
-      std::vector<size_t>& L = Ends[Here];
-      size_t& K = Next[Here];
-      while (K < L.size() && Used[L[K]]) ++K;
-      if (K == L.size()) {
-        Points.resize(PointsBefore);
-        Counts.resize(CountsBefore);
-        return TLoopsEnd::Touching;
-      }
-      E = L[K];
-    }
-    Counts.push_back(static_cast<Integer>(Loop));
-  }
-  return TLoopsEnd::Made;
-}
-
-// The even-odd loops of one boundary (device points). Edges that touch or
-// overlap are tried again with every point moved by less than half a pixel
-// (a pixel of the recording, far under one where it is played); false
-// (nothing appended) past OutlineEdges, the work left in Work or the tries.
-bool EvenOddLoops(const TPoint* In, Integer Count, Int64& Work, std::vector<TPoint>& Points,
-                  std::vector<Integer>& Counts) {
-  std::vector<TFinePoint> V;
-  for (Integer I = 0; I < Count; ++I) {
-    const TFinePoint P{In[I].X, In[I].Y};
-    if (V.empty() || P.X != V.back().X || P.Y != V.back().Y) V.push_back(P);
-  }
-  while (V.size() > 1 && V.front().X == V.back().X && V.front().Y == V.back().Y) V.pop_back();
-  if (V.size() < 3) return true;  // no area
-  if (V.size() > static_cast<size_t>(OutlineEdges)) return false;
-  std::vector<TFinePoint> Fine(V.size());
-  for (Cardinal Try = 0; Try < 3; ++Try) {
-    for (size_t K = 0; K < V.size(); ++K) {
-      // -3 .. 3 eighths of a pixel, the same for the same point and try.
-      Cardinal H = static_cast<Cardinal>(K) * 2654435761u + Try * 40503u;
-      H ^= H >> 15;
-      H *= 2246822519u;
-      H ^= H >> 13;
-      const Int64 Dx = Try ? static_cast<Int64>(H % 7) - 3 : 0, Dy = Try ? static_cast<Int64>((H >> 8) % 7) - 3 : 0;
-      Fine[K] = {V[K].X * 8 + Dx, V[K].Y * 8 + Dy};
-    }
-    switch (FineLoops(Fine, Work, Points, Counts)) {
-      case TLoopsEnd::Made: return true;
-      case TLoopsEnd::OverWork: return false;
-      case TLoopsEnd::Touching: break;
-    }
-  }
-  return false;
-}
-
 // A region deleted on every way out.
 struct TRegionHolder {
   HRGN Region = nullptr;
@@ -347,11 +160,13 @@ static void PaintGradientBands(TcdPictureFrame& Frame, bool GDIPlusAvailable, Tc
                                const TRect& Box, COLORREF PenColor);
 
 // Lines of a record closer than a device pixel, or a record the model
-// refused as too dense: the hatch shows as a solid fill.
+// refused as too dense: the hatch shows as a solid fill. (A record whose
+// lines are all one line is that line.)
 static bool HatchShowsSolid(const TcdCADHatch& Hatch, const TCADMatrix4x3& Matrix) {
   if (Hatch.TooDense()) return true;
   const auto& M = Matrix.M;
   for (const TCADPatternLine& R : Hatch.PatternLines) {
+    if (IsOneLineFamily(R)) continue;
     const Double A = R.Angle * std::numbers::pi / 180.0;
     const Double C = std::cos(A), S = std::sin(A);
     const Double Across = -R.Offset.x * S + R.Offset.y * C;
@@ -402,6 +217,8 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     }
     if (DrawMadePieces(*Hatch, DrawParams.Matrix)) return;
   }
+  // Filled solid: a hatch too dense to keep or to make says so.
+  if (Hatch) Hatch->NoteFilledSolid(FFrame.PaintConverter());
   const HDC CanvasDc = Canvas ? TargetCanvas->Handle() : nullptr;
   const COLORREF PenColor = Canvas ? static_cast<COLORREF>(TargetCanvas->Pen()->Color()) : 0;
 
@@ -471,9 +288,6 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   // Recorded into a metafile, boundaries that cross their rows many times
   // over make the canvas's clip as paths (SelectRecordedClip).
   FOften.assign(Boundaries, false);
-  FTurned.assign(Boundaries, false);
-  FLoopPoints.clear();
-  FLoopCounts.clear();
   bool Deferred = false;
   if (Metafile && CanvasNeedsRegion) {
     size_t First = 0;
@@ -488,20 +302,12 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
       First += static_cast<size_t>(FCounts[I]);
     }
     // Many boundaries that together cross their rows many times over (a
-    // thousand small stars over one spot): each of the others becomes loops
-    // whose even-odd fill is its area, all of them one clip path of the
-    // even-odd rule, made a region when played.
+    // thousand small stars over one spot, whatever their edges): each of
+    // them becomes a clip path of its own too, and a player makes the
+    // parity of their areas in one scan.
     if (CrossesItsRowsOften(All)) {
-      Int64 Work = OutlineWork;
-      First = 0;
-      for (size_t I = 0; I < Boundaries; ++I) {
-        // An export looks at Escape meanwhile.
-        if (I % 4096 == 4095) FFrame.EntityStep();
-        if (!FOften[I] && Work > 0)
-          FTurned[I] = EvenOddLoops(FPoints.data() + First, FCounts[I], Work, FLoopPoints, FLoopCounts);
-        Deferred = Deferred || FTurned[I];
-        First += static_cast<size_t>(FCounts[I]);
-      }
+      FOften.assign(Boundaries, true);
+      Deferred = true;
     }
   }
 
@@ -717,10 +523,8 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
 }
 
 // The canvas's clip for a fill recorded into a metafile: the parity region
-// of the boundaries that cross their rows a few times, the loops the others
-// were turned into as one path filled by the even-odd rule, then each of
-// the boundaries that cross their rows often as a path filled by the
-// winding rule, combined by exclusive-or
+// of the boundaries that cross their rows a few times, then each of the
+// others as a path filled by the winding rule, combined by exclusive-or
 // (the parity of the winding regions, as the region of all of them gives),
 // within the metafile's clip. Played, the paths become regions at the size
 // shown. Box is the clip's box in logical units; false when it is empty.
@@ -732,7 +536,7 @@ bool TcdFillPainter::SelectRecordedClip(HDC Dc, TRect& Box) {
   std::vector<Integer> Counts;
   size_t First = 0;
   for (size_t I = 0; I < FCounts.size(); ++I) {
-    if (!FOften[I] && !FTurned[I]) {
+    if (!FOften[I]) {
       Points.insert(Points.end(), FPoints.begin() + static_cast<std::ptrdiff_t>(First),
                     FPoints.begin() + static_cast<std::ptrdiff_t>(First + static_cast<size_t>(FCounts[I])));
       Counts.push_back(FCounts[I]);
@@ -749,14 +553,6 @@ bool TcdFillPainter::SelectRecordedClip(HDC Dc, TRect& Box) {
     LPtoDP(Dc, &Origin, 1);
     OffsetRgn(Few.Region, Origin.X, Origin.Y);
     SelectClipRgn(Dc, Few.Region);
-    Started = true;
-  }
-  if (!FLoopCounts.empty()) {
-    SetPolyFillMode(Dc, ALTERNATE);
-    BeginPath(Dc);
-    PolyPolygon(Dc, FLoopPoints.data(), FLoopCounts.data(), static_cast<Integer>(FLoopCounts.size()));
-    EndPath(Dc);
-    SelectClipPath(Dc, Started ? RGN_XOR : RGN_COPY);
     Started = true;
   }
   SetPolyFillMode(Dc, WINDING);

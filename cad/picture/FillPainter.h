@@ -25,10 +25,6 @@ private:
   // the room is kept from one fill to the next.
   std::vector<TPoint> FPoints;
   std::vector<Integer> FCounts;
-  // The boundaries that cross their rows many times over, those turned into
-  // even-odd loops, and the loops' points and counts.
+  // The boundaries recorded as clip paths of their own.
   std::vector<bool> FOften;
-  std::vector<bool> FTurned;
-  std::vector<TPoint> FLoopPoints;
-  std::vector<Integer> FLoopCounts;
 };

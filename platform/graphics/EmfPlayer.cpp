@@ -173,6 +173,7 @@ public:
         At = Ref.Offset;
         const bool WasEmpty = !FBatch || FBatch->Empty();
         if (FBatch && !WasEmpty && !LeavesFillsAlone(Ref.Type)) FBatch->Paint();
+        if (FClipPaths.Any && !LeavesGatheredClipAlone(Ref.Type)) SelectClipPaths();
         Exec(Ref.Type, R);
         if (FBatch && FBatch->Stopped()) return Stopped();
         if (WasEmpty && FBatch && !FBatch->Empty()) GatheredFrom = Ref.Offset;
@@ -187,6 +188,7 @@ public:
         }
       }
       At = FMf.Bytes.size();
+      SelectClipPaths();
       if (FBatch) FBatch->Paint();
       if (FBatch && FBatch->Stopped()) return Stopped();
     } catch (...) {
@@ -228,6 +230,33 @@ private:
     }
   }
 
+  // Records that neither read nor change the clip that gathered clip paths
+  // make: the building of the next path and its fill mode, and the clip
+  // path itself (whose own case gathers it or selects the gathered first).
+  bool LeavesGatheredClipAlone(Cardinal Type) const {
+    switch (Type) {
+      case EMR_BEGINPATH: case EMR_ENDPATH: case EMR_SELECTCLIPPATH: case EMR_SETPOLYFILLMODE:
+        return true;
+      case EMR_POLYGON: case EMR_POLYGON16: case EMR_POLYPOLYGON: case EMR_POLYPOLYGON16:
+      case EMR_POLYLINE: case EMR_POLYLINE16: case EMR_POLYLINETO: case EMR_POLYLINETO16:
+      case EMR_POLYBEZIER: case EMR_POLYBEZIER16: case EMR_POLYBEZIERTO: case EMR_POLYBEZIERTO16:
+      case EMR_MOVETOEX: case EMR_LINETO: case EMR_CLOSEFIGURE:
+        return FInPath;
+      default:
+        return false;
+    }
+  }
+
+  // The clip of the gathered clip paths, made in one scan: a fill of a
+  // thousand boundaries over one spot records a clip path of each, combined
+  // by exclusive-or, and combining them one by one cost each the whole clip
+  // made so far.
+  void SelectClipPaths() {
+    if (!FClipPaths.Any || !FDc) return;
+    gdi::SelectGatheredClipPaths(FDc, FClipPaths);
+    ReapplyMetaClip();
+  }
+
   // A polygon fill on the target: gathered while the DC would only fill it,
   // else drawn after what was gathered. False: draw it as the call does.
   bool Gather(const TPoint* Points, const Integer* Counts, Integer Figures) {
@@ -243,6 +272,8 @@ private:
   HDC FDc;
   TPlayStop FStop;
   gdi::TFillBatch* FBatch = nullptr;
+  gdi::TGatheredClipPaths FClipPaths;
+  bool FInPath = false;  // between the records that begin and end a path
   std::vector<TPoint> FPoints;  // the points of the last poly-record
   const TEnhMetaFileTag& FMf;
   TPage FPage;
@@ -948,7 +979,11 @@ private:
         // device, whatever its coordinates: one far beyond the device (a
         // drawing played at a deep zoom) still clips, where leaving it out
         // would leave what follows unclipped.
-        if (FDc && Mode >= RGN_AND && Mode <= RGN_COPY) {
+        // Clip paths combined by exclusive-or are gathered and combined
+        // together.
+        if (FDc && Mode >= RGN_AND && Mode <= RGN_COPY &&
+            !gdi::GatherClipPath(FDc, static_cast<Integer>(Mode), FClipPaths)) {
+          SelectClipPaths();
           SelectClipPath(FDc, static_cast<Integer>(Mode));
           ReapplyMetaClip();
         }
@@ -956,10 +991,19 @@ private:
       }
 
       // --- Paths ---
-      case EMR_BEGINPATH: if (FDc) BeginPath(FDc); return;
-      case EMR_ENDPATH: if (FDc) EndPath(FDc); return;
+      case EMR_BEGINPATH:
+        FInPath = true;
+        if (FDc) BeginPath(FDc);
+        return;
+      case EMR_ENDPATH:
+        FInPath = false;
+        if (FDc) EndPath(FDc);
+        return;
       case EMR_CLOSEFIGURE: if (FDc) CloseFigure(FDc); return;
-      case EMR_ABORTPATH: if (FDc) AbortPath(FDc); return;
+      case EMR_ABORTPATH:
+        FInPath = false;
+        if (FDc) AbortPath(FDc);
+        return;
       case EMR_FILLPATH: if (FDc && PathDrawable()) FillPath(FDc); return;
       case EMR_STROKEPATH: if (FDc && PathDrawable() && PenDrawable()) StrokePath(FDc); return;
       case EMR_STROKEANDFILLPATH: if (FDc && PathDrawable() && PenDrawable()) StrokeAndFillPath(FDc); return;

@@ -113,19 +113,23 @@ TDc* PathDc(HDC Dc, const char* Name) {
 // A finished path is needed by the calls that consume one.
 bool Ready(TDc* D) { return D && !D->InPath && D->Path.Closed && !D->Path.Points.empty(); }
 
-// The area of the path within a working area: the device for painting;
-// for clips and regions the device or the largest device (32767 pixels a
-// side) with as much room again around it. Work grows with the rows filled.
+// Where a path's area is made: the device for painting; for clips and
+// regions the device or the largest device (32767 pixels a side) with as
+// much room again around it. Work grows with the rows filled.
+TRect PathWorkingArea(TDc& D, bool ForPainting) {
+  TRect Box = DeviceBounds(D);
+  if (ForPainting) return Box;
+  constexpr Integer Room = 32767;
+  if (Box.Right <= Box.Left || Box.Bottom <= Box.Top) Box = {0, 0, Room, Room};
+  return {Box.Left - Room, Box.Top - Room, Box.Right + Room, Box.Bottom + Room};
+}
+
+// The area of the path within its working area.
 TRegionData PathArea(TDc& D, bool ForPainting) {
   std::vector<bool> Closed;
   auto Figures = D.Path.Flatten(&Closed);
-  TRect Box = DeviceBounds(D);
+  const TRect Box = PathWorkingArea(D, ForPainting);
   if (ForPainting && Box.Right <= Box.Left) return {};
-  if (!ForPainting) {
-    constexpr Integer Room = 32767;
-    if (Box.Right <= Box.Left || Box.Bottom <= Box.Top) Box = {0, 0, Room, Room};
-    Box = {Box.Left - Room, Box.Top - Room, Box.Right + Room, Box.Bottom + Room};
-  }
   TRegionBuilder B;
   FillPolygons(Figures, D.S.PolyFillMode == WINDING, Box, B);
   return B.Take();
@@ -272,14 +276,65 @@ bool SelectClipPath(HDC Dc, Integer Mode) {
     // boundary of ten thousand edges crossing one another gave hundreds of
     // millions. (A Windows metafile has no clip path: its writer records
     // the clip the DC works out.)
-    const TRegionData Box = TRegionData::FromRect(PathBox(D->Path));
-    if (Mode == RGN_COPY || Mode == RGN_AND) CombineClipRegion(*D, Box, Mode);
-    else if (Mode != RGN_DIFF && D->S.Clip) CombineClipRegion(*D, Box, RGN_OR);
+    const TRect Path = PathBox(D->Path);
+    if (Mode == RGN_COPY || Mode == RGN_AND) {
+      CombineClipRegion(*D, TRegionData::FromRect(Path), Mode);
+    } else if (Mode != RGN_DIFF && D->S.Clip) {
+      // The box of the clip and the path: a union of the boxes themselves
+      // cost each path the whole union so far (a fill of 100,000 boundaries
+      // records a clip path of each).
+      TRect Both = Path;
+      if (!D->S.Clip->Empty()) {
+        const TRect C = D->S.Clip->Box();
+        Both = {std::min(C.Left, Path.Left), std::min(C.Top, Path.Top), std::max(C.Right, Path.Right),
+                std::max(C.Bottom, Path.Bottom)};
+      }
+      CombineClipRegion(*D, TRegionData::FromRect(Both), RGN_COPY);
+    }
   } else {
     CombineClipRegion(*D, PathArea(*D, false), Mode);
   }
   Consume(*D);
   return true;
+}
+
+bool gdi::GatherClipPath(HDC Dc, Integer Mode, TGatheredClipPaths& Paths) {
+  TDc* D = LookupDc(Dc);
+  if (!D || Recording(*D) || (Mode != RGN_XOR && Mode != RGN_COPY)) return false;
+  // Without a finished path SelectClipPath changes nothing.
+  if (!Ready(D)) return true;
+  if (Mode == RGN_COPY) Paths = TGatheredClipPaths{};
+  // The working area of the first path holds for all: the clip that the
+  // ones before change reaches as far.
+  if (!Paths.Any) Paths.Box = PathWorkingArea(*D, false);
+  Paths.Replace = Paths.Replace || Mode == RGN_COPY;
+  Paths.Any = true;
+  const uint32_t Area = static_cast<uint32_t>(Paths.Alternate.size());
+  Paths.Alternate.push_back(D->S.PolyFillMode != WINDING);
+  for (const std::vector<TPointF>& F : D->Path.Flatten(nullptr)) {
+    Paths.Points.insert(Paths.Points.end(), F.begin(), F.end());
+    Paths.FigureSizes.push_back(F.size());
+    Paths.FigureAreas.push_back(Area);
+  }
+  Consume(*D);
+  return true;
+}
+
+void gdi::SelectGatheredClipPaths(HDC Dc, TGatheredClipPaths& Paths) {
+  TDc* D = LookupDc(Dc);
+  if (D && Paths.Any) {
+    std::vector<TPolygonView> Views;
+    Views.reserve(Paths.FigureSizes.size());
+    size_t At = 0;
+    for (const size_t N : Paths.FigureSizes) {
+      Views.push_back({Paths.Points.data() + At, N});
+      At += N;
+    }
+    const TRegionData Area =
+        ParityOfAreas(Views.data(), Paths.FigureAreas.data(), Views.size(), Paths.Alternate, Paths.Box);
+    CombineClipRegion(*D, Area, Paths.Replace ? RGN_COPY : RGN_XOR);
+  }
+  Paths = TGatheredClipPaths{};
 }
 
 HRGN PathToRegion(HDC Dc) {

@@ -290,7 +290,8 @@ void ScanPolygons(const TPolygonView* Polygons, size_t Count, bool Winding, cons
     const double Yc = At + 0.5;
     Xs.clear();
     for (const TScanEdge* E : Active) Xs.push_back({E->X0 + (Yc - E->Y0) * E->Slope, E->Dir});
-    std::sort(Xs.begin(), Xs.end());
+    OrderByColumn(Xs, Scratch.Spare, Scratch.Order,
+                  [](const std::pair<double, int>& C) { return CrossingColumn(C.first); });
     Spans.clear();
     auto Add = [&](double Xa, double Xb) {
       Integer A = std::max(CeilClamp(Xa - 0.5), Bounds.Left);

@@ -3,7 +3,12 @@
 // combined so far: a hatch of a hundred thousand boundaries took minutes.
 // Here every edge is scanned once, each crossing tells its polygon's winding
 // number, and a pixel is inside when an odd number of polygons wind round
-// it: the very pixels the exclusive-or of their winding regions gives.
+// it: the very pixels the exclusive-or of their winding regions gives. An
+// area may be several figures, filled by the winding or the alternate rule
+// (a run of clip paths a metafile combines by exclusive-or). A row depends
+// only on the pixel columns its crossings round to, not on their order
+// within a column: a row crossed tens of thousands of times (a thousand
+// stars over one spot) is ordered by a counting pass over its columns.
 #include "platform/graphics/qt_Gdi.h"
 
 #include <algorithm>
@@ -30,14 +35,10 @@ Integer ParityCeil(double V) {
 struct TParityEdge {
   double X0, Y0, Slope;  // x at y = Y0; dx/dy
   Integer RowStart, RowEnd;
-  int Dir;
-  uint32_t Polygon;
-};
-
-struct TCrossing {
-  double X;
-  int Dir;
-  uint32_t Polygon;
+  // The area (Key >> 2), the edge's direction (Key & 1: downwards) and the
+  // area's rule (Key & 2: alternate); areas number under 2^30, more than
+  // memory holds edges of.
+  uint32_t Key;
 };
 
 }  // namespace
@@ -46,13 +47,16 @@ void AddRegionWork(Int64 Units) { RegionWork.fetch_add(Units, std::memory_order_
 
 Int64 RegionWorkDone() { return RegionWork.load(std::memory_order_relaxed); }
 
-TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, const TRect& Bounds,
-                                    const std::function<void()>& Step) {
+TRegionData ParityOfAreas(const TPolygonView* Figures, const uint32_t* Areas, size_t Count,
+                          const std::vector<bool>& Alternate, const TRect& Bounds, const std::function<void()>& Step) {
+  const size_t AreaCount = Areas ? Alternate.size() : Count;
   std::vector<TParityEdge> Edges;
   for (size_t F = 0; F < Count; ++F) {
-    const TPointF* Poly = Polygons[F].Points;
-    const size_t N = Polygons[F].Count;
-    if (N < 2) continue;
+    const TPointF* Poly = Figures[F].Points;
+    const size_t N = Figures[F].Count;
+    const uint32_t Area = Areas ? Areas[F] : static_cast<uint32_t>(F);
+    if (N < 2 || Area >= AreaCount || Area >= (1u << 30)) continue;
+    const bool Toggles = Areas && Alternate[Area];
     for (size_t I = 0; I < N; ++I) {
       TPointF A = Poly[I], B = Poly[(I + 1) % N];
       if (A.Y == B.Y || !std::isfinite(A.Y) || !std::isfinite(B.Y) || !std::isfinite(A.X) || !std::isfinite(B.X))
@@ -64,8 +68,8 @@ TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, 
       }
       // Rows whose centre line y + 0.5 lies in [A.Y, B.Y), x as the fills
       // work it out, so that the crossings round alike.
-      TParityEdge E{A.X, A.Y, (B.X - A.X) / (B.Y - A.Y), ParityCeil(A.Y - 0.5), ParityCeil(B.Y - 0.5), Dir,
-                    static_cast<uint32_t>(F)};
+      TParityEdge E{A.X, A.Y, (B.X - A.X) / (B.Y - A.Y), ParityCeil(A.Y - 0.5), ParityCeil(B.Y - 0.5),
+                    (Area << 2) | (Toggles ? 2u : 0u) | (Dir > 0 ? 0u : 1u)};
       E.RowStart = std::max(E.RowStart, Bounds.Top);
       E.RowEnd = std::min(E.RowEnd, Bounds.Bottom);
       if (E.RowStart < E.RowEnd) Edges.push_back(E);
@@ -75,44 +79,113 @@ TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, 
   if (Edges.empty()) return Out.Take();
   std::sort(Edges.begin(), Edges.end(),
             [](const TParityEdge& A, const TParityEdge& B) { return A.RowStart < B.RowStart; });
-  // Winding numbers of the polygons a row crosses; a row sets back only
-  // those it touched.
-  std::vector<int> Winding(Count, 0);
-  std::vector<const TParityEdge*> Active;
-  std::vector<TCrossing> Xs;
+  // Winding numbers (crossings, for the alternate rule) of the areas a row
+  // crosses; a row sets back only those it touched.
+  std::vector<int> Winding(AreaCount, 0);
+  // The edges a row crosses, kept in place (a crowded row crosses tens of
+  // thousands, read once a row: as small as they go): each row computes
+  // their columns and keys (area and step), then orders the keys by column.
+  struct TActiveEdge {
+    double X0, Y0, Slope;
+    Integer RowEnd;
+    uint32_t Key;
+  };
+  std::vector<TActiveEdge> Active;
+  std::vector<Integer> Columns;
+  std::vector<uint32_t> Keys, Sorted;
+  std::vector<uint32_t> Ends;
+  std::vector<std::pair<Integer, uint32_t>> Pairs;
   std::vector<TSpan> Spans;
   Int64 Work = 0, NextStep = Step ? StepWork : -1;
   size_t Next = 0;
   Integer At = Edges.front().RowStart;
   while (Next < Edges.size() || !Active.empty()) {
     if (Active.empty()) At = std::max(At, Edges[Next].RowStart);
-    while (Next < Edges.size() && Edges[Next].RowStart <= At) Active.push_back(&Edges[Next++]);
-    Active.erase(std::remove_if(Active.begin(), Active.end(), [At](const TParityEdge* E) { return E->RowEnd <= At; }),
-                 Active.end());
-    if (Active.empty()) continue;
+    for (; Next < Edges.size() && Edges[Next].RowStart <= At; ++Next) {
+      const TParityEdge& E = Edges[Next];
+      Active.push_back({E.X0, E.Y0, E.Slope, E.RowEnd, E.Key});
+    }
     const double Yc = At + 0.5;
-    Xs.clear();
-    for (const TParityEdge* E : Active) Xs.push_back({E->X0 + (Yc - E->Y0) * E->Slope, E->Dir, E->Polygon});
-    std::sort(Xs.begin(), Xs.end(), [](const TCrossing& A, const TCrossing& B) { return A.X < B.X; });
-    Work += static_cast<Int64>(Xs.size());
+    // The edges that end above the row leave (the last one takes the
+    // place: the order of the edges does not matter); the crossings of the
+    // others.
+    for (size_t I = 0; I < Active.size();) {
+      if (Active[I].RowEnd > At) {
+        ++I;
+        continue;
+      }
+      Active[I] = Active.back();
+      Active.pop_back();
+    }
+    const size_t Kept = Active.size();
+    if (Kept == 0) continue;
+    Columns.resize(Kept);
+    Keys.resize(Kept);
+    Integer Lo = 2000000000, Hi = -2000000000;
+    for (size_t I = 0; I < Kept; ++I) {
+      const TActiveEdge& E = Active[I];
+      const Integer C = CrossingColumn(E.X0 + (Yc - E.Y0) * E.Slope);
+      Lo = std::min(Lo, C);
+      Hi = std::max(Hi, C);
+      Columns[I] = C;
+      Keys[I] = E.Key;
+    }
+    Work += static_cast<Int64>(Kept);
     // A pixel takes the state after every crossing that rounds to it or to
-    // a pixel on its left: crossings rounding alike are taken together.
+    // a pixel on its left: crossings rounding alike are taken together, in
+    // any order.
     Spans.clear();
     bool Odd = false;
-    for (size_t I = 0; I < Xs.size();) {
-      const Integer From = ParityCeil(Xs[I].X - 0.5);
-      for (; I < Xs.size() && ParityCeil(Xs[I].X - 0.5) == From; ++I) {
-        int& W = Winding[Xs[I].Polygon];
-        const bool Before = W != 0;
-        W += Xs[I].Dir;
-        if (Before != (W != 0)) Odd = !Odd;
+    Integer SpanFrom = 0;
+    // An area holds the pixel where its count is not 0 (winding) or odd
+    // (alternate).
+    const auto Take = [&](uint32_t Key) {
+      int& W = Winding[Key >> 2];
+      const int Inside = (Key & 2) ? 1 : -1;
+      const bool Before = (W & Inside) != 0;
+      W += (Key & 1) ? -1 : 1;
+      Odd = Odd != (Before != ((W & Inside) != 0));
+    };
+    const auto Turned = [&](bool Was, Integer Column) {
+      if (Odd == Was) return;
+      if (Odd) {
+        SpanFrom = Column;
+        return;
       }
-      if (!Odd || I == Xs.size()) continue;
-      const Integer A = std::max(From, Bounds.Left);
-      const Integer B = std::min(ParityCeil(Xs[I].X - 0.5), Bounds.Right);
+      const Integer A = std::max(SpanFrom, Bounds.Left), B = std::min(Column, Bounds.Right);
       if (A < B) Spans.push_back({A, B});
+    };
+    const int64_t Range = static_cast<int64_t>(Hi) - Lo + 1;
+    if (Range <= static_cast<int64_t>(2 * Kept) + 1024) {
+      // One counting pass over the row's columns.
+      Ends.assign(static_cast<size_t>(Range) + 1, 0);
+      for (const Integer C : Columns) ++Ends[static_cast<size_t>(C - Lo) + 1];
+      for (size_t K = 1; K < Ends.size(); ++K) Ends[K] += Ends[K - 1];
+      Sorted.resize(Kept);
+      for (size_t I = 0; I < Kept; ++I) Sorted[Ends[static_cast<size_t>(Columns[I] - Lo)]++] = Keys[I];
+      size_t P = 0;
+      for (int64_t K = 0; K < Range; ++K) {
+        const size_t End = Ends[static_cast<size_t>(K)];
+        if (P == End) continue;
+        const bool Was = Odd;
+        for (; P < End; ++P) Take(Sorted[P]);
+        Turned(Was, static_cast<Integer>(Lo + K));
+      }
+    } else {
+      Pairs.clear();
+      for (size_t I = 0; I < Kept; ++I) Pairs.push_back({Columns[I], Keys[I]});
+      std::sort(Pairs.begin(), Pairs.end(),
+                [](const std::pair<Integer, uint32_t>& A, const std::pair<Integer, uint32_t>& B) {
+                  return A.first < B.first;
+                });
+      for (size_t I = 0; I < Pairs.size();) {
+        const Integer Column = Pairs[I].first;
+        const bool Was = Odd;
+        for (; I < Pairs.size() && Pairs[I].first == Column; ++I) Take(Pairs[I].second);
+        Turned(Was, Column);
+      }
     }
-    for (const TCrossing& X : Xs) Winding[X.Polygon] = 0;
+    for (const uint32_t Key : Keys) Winding[Key >> 2] = 0;
     Out.AddRow(At, Spans);
     Work += static_cast<Int64>(Spans.size());
     ++At;
@@ -124,6 +197,11 @@ TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, 
   }
   AddRegionWork(Work);
   return Out.Take();
+}
+
+TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, const TRect& Bounds,
+                                    const std::function<void()>& Step) {
+  return ParityOfAreas(Polygons, nullptr, Count, {}, Bounds, Step);
 }
 
 }  // namespace gdi

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -90,10 +91,58 @@ struct TScanEdge {
   Integer RowStart, RowEnd;
   int Dir;
 };
+// The pixel column a crossing at X rounds to (the centre rule: the first
+// pixel whose centre lies at or beyond X): ceil(X - 0.5) within +-2e9,
+// without the library's rounding call (a crowded row takes tens of
+// thousands).
+inline Integer CrossingColumn(double X) {
+  const double V = X - 0.5;
+  if (!(V > -2e9)) return -2000000000;
+  if (!(V < 2e9)) return 2000000000;
+  const int64_t T = static_cast<int64_t>(V);  // toward zero
+  return static_cast<Integer>(T + (V > static_cast<double>(T) ? 1 : 0));
+}
+// Puts the crossings of one row in the order of their pixel columns
+// (ColumnOf non-decreasing): the spans of a row depend on that order only,
+// not on the order of crossings within one column. A row crossed thousands
+// of times within the picture (boundaries crowded over one spot) is ordered
+// by one counting pass over its columns, any other by a sort.
+struct TColumnOrder {
+  std::vector<Integer> Columns;
+  std::vector<uint32_t> Counts;
+};
+template <class T, class ColumnOf>
+void OrderByColumn(std::vector<T>& Xs, std::vector<T>& Spare, TColumnOrder& Scratch, ColumnOf Column) {
+  const size_t N = Xs.size();
+  if (N >= 64) {
+    std::vector<Integer>& Cols = Scratch.Columns;
+    Cols.resize(N);
+    Integer Lo = Column(Xs[0]), Hi = Lo;
+    for (size_t I = 0; I < N; ++I) {
+      Cols[I] = Column(Xs[I]);
+      Lo = std::min(Lo, Cols[I]);
+      Hi = std::max(Hi, Cols[I]);
+    }
+    const int64_t Range = static_cast<int64_t>(Hi) - Lo + 1;
+    if (Range <= static_cast<int64_t>(2 * N) + 1024) {
+      std::vector<uint32_t>& C = Scratch.Counts;
+      C.assign(static_cast<size_t>(Range) + 1, 0);
+      for (size_t I = 0; I < N; ++I) ++C[static_cast<size_t>(Cols[I] - Lo) + 1];
+      for (size_t K = 1; K < C.size(); ++K) C[K] += C[K - 1];
+      Spare.resize(N);
+      for (size_t I = 0; I < N; ++I) Spare[C[static_cast<size_t>(Cols[I] - Lo)]++] = Xs[I];
+      Xs.swap(Spare);
+      return;
+    }
+  }
+  std::sort(Xs.begin(), Xs.end(), [&](const T& A, const T& B) { return Column(A) < Column(B); });
+}
+
 struct TScanScratch {
   std::vector<TScanEdge> Edges;
   std::vector<const TScanEdge*> Active;
-  std::vector<std::pair<double, int>> Xs;
+  std::vector<std::pair<double, int>> Xs, Spare;
+  TColumnOrder Order;
   std::vector<TSpan> Spans;
 };
 void ScanPolygons(const TPolygonView* Polygons, size_t Count, bool Winding, const TRect& Bounds,
@@ -107,6 +156,13 @@ void FillPolygons(const std::vector<std::vector<TPointF>>& Polygons, bool Windin
 // Step, when given, is called about every 65,536 crossings.
 TRegionData ParityOfWindingPolygons(const TPolygonView* Polygons, size_t Count, const TRect& Bounds,
                                     const std::function<void()>& Step = {});
+// The same for areas of several figures each: figure F belongs to area
+// Areas[F], which is filled by the winding rule or, where Alternate says
+// so, by the alternate rule (Areas nullptr: each figure an area of its own,
+// by the winding rule).
+TRegionData ParityOfAreas(const TPolygonView* Figures, const uint32_t* Areas, size_t Count,
+                          const std::vector<bool>& Alternate, const TRect& Bounds,
+                          const std::function<void()>& Step = {});
 // Counts the spans and crossings region operations handle (RegionWorkCount).
 void AddRegionWork(Int64 Units);
 // The pixels of an ellipse or rounded rectangle inscribed in the pixel box
@@ -468,6 +524,28 @@ private:
 
 // Combines a device region with the DC's clip (RGN_AND ... RGN_COPY).
 Integer CombineClipRegion(TDc& Dc, const TRegionData& Region, Integer Mode);
+
+// Clip paths taken from a DC for one combination: each path is an area of
+// its figures (device units), filled by the DC's fill mode of its moment.
+struct TGatheredClipPaths {
+  std::vector<TPointF> Points;
+  std::vector<size_t> FigureSizes;
+  std::vector<uint32_t> FigureAreas;
+  std::vector<bool> Alternate;  // one an area
+  bool Replace = false;         // the first came with RGN_COPY
+  bool Any = false;
+  TRect Box{0, 0, 0, 0};  // where the areas are scanned
+};
+// Takes the DC's finished path as SelectClipPath(Dc, Mode) would take it
+// into the clip, into Paths instead: true for RGN_XOR and RGN_COPY on a DC
+// that does not record (the caller then calls SelectGatheredClipPaths before
+// anything else reads or changes the clip); false for the rest, which the
+// caller hands to SelectClipPath.
+bool GatherClipPath(HDC Dc, Integer Mode, TGatheredClipPaths& Paths);
+// Gives the DC the clip that SelectClipPath gave for each gathered path in
+// turn (exclusive-or is associative): the parity of their areas, made in
+// one scan, combined once. Paths is emptied.
+void SelectGatheredClipPaths(HDC Dc, TGatheredClipPaths& Paths);
 
 // An image from a DIB's header, colour table and bits (BI_RGB, BI_BITFIELDS,
 // BI_RLE8, BI_RLE4); every size is checked against Size. Null with Error set

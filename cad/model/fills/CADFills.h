@@ -139,17 +139,23 @@ struct TCADPatternLine {
   Byte Dashed = 0;
 };
 
+// A record whose offset runs along its lines (or is nought): every line of
+// its family is the same line, drawn once through the base point.
+bool IsOneLineFamily(const TCADPatternLine& R);
+
 // A family of a pattern record has at most this many lines; a denser one
 // gives none and marks the hatch too dense (the picture fills it solid).
 inline constexpr Integer CADMaxHatchLinesPerRecord = 100000;
 // A hatch keeps at most this many points of pattern pieces (1.5 MB); one
-// that would have more makes its pieces each time it is drawn, where its
-// lines do not lie closer than a pixel (closer, it is filled solid).
+// that would have more (by an estimate from its area) makes its pieces each
+// time it is drawn, where its lines do not lie closer than a pixel (closer,
+// it is filled solid).
 inline constexpr size_t CADMaxKeptHatchPoints = 1 << 16;
 // The pieces one drawing of a hatch may have; past it the picture fills
 // the hatch solid.
 inline constexpr size_t CADMaxHatchPoints = 8000000;
-// The load note of such hatches (counted once each).
+// The note of the hatches too dense to keep or to make that the picture
+// filled solid (counted once each, when first so drawn).
 inline constexpr const char* CADNoteDenseHatch =
     "pattern hatches too dense to keep (filled solid where their lines lie under a pixel apart)";
 
@@ -167,7 +173,6 @@ public:
   Double GetOwnLineWeight() const override { return FLineWeight; }
   void SetLineWeight(Double Value) override { FLineWeight = Value; }
   void AssignEntity(const TcdDXFEntity& Source) override;
-  void FinishLoading(TcdDXFConverter* Converter) override;
   std::string GetFillName() const override;
   void SetPatternName(const std::string& Value) override { PatternName = Value; }
   // Keeps the pieces in HatchLines, up to CADMaxKeptHatchPoints.
@@ -189,6 +194,9 @@ public:
   bool PiecesMadeWhenDrawn() const { return FMadeWhenDrawn; }
   // Lines of all families computed by the last generation (clipped or not).
   Int64 FamilyLineCount() const { return FFamilyLines; }
+  // The picture filled the hatch solid: one too dense to keep or to make
+  // counts once in the converter's CADNoteDenseHatch.
+  void NoteFilledSolid(TcdDXFConverter* Converter);
 
   std::string PatternName;
   std::vector<TCADPatternLine> PatternLines;
@@ -199,6 +207,10 @@ public:
 private:
   enum class TWalkEnd { Done, Stopped };
   TWalkEnd Walk(const TCADMatrix4x3* ToDevice, const TcdHatchPieceSink& Sink, bool& Dense, Int64& Lines) const;
+  // The points the pieces of all records would have, from the boundaries'
+  // area and crossings without making them; Dense and Lines as Walk sets
+  // them.
+  Double EstimatePoints(bool& Dense, Int64& Lines) const;
 
   Double FLineWeight = CADLineWeightByLayer;
   bool FTooDense = false;

@@ -9,9 +9,13 @@
 //
 // A hatch keeps its pieces when they are few enough (CADMaxKeptHatchPoints);
 // a denser one (a 10-unit square at a spacing of 1e-4 with short dashes has
-// millions) keeps none and the picture makes them each time it draws it, at
-// the size drawn: where its lines lie closer than a pixel it fills the hatch
-// solid instead, and dashes finer than a pixel come whole.
+// millions), known by an estimate from its area before any piece is made,
+// keeps none and the picture makes them each time it draws it, at the size
+// drawn: where its lines lie closer than a pixel it fills the hatch solid
+// instead (and notes it), and dashes finer than a pixel come whole.
+//
+// A record whose offset runs along its own lines has one line: the line
+// through its base point, dashed and clipped as any other.
 #include "cad/model/fills/CADFills.h"
 #include "cad/model/database/DXFConverter.h"
 
@@ -31,6 +35,58 @@ struct TRelEdge {
   TCADPoint2D E1, E2;
   Double A1, A2;  // line coordinates of the ends (line j passes at A = j)
 };
+
+// The lines of one record's family over the hatch's box, in coordinates
+// relative to the box's lower left corner: line j passes through Br + jO,
+// j from JMin to JMax, and a point's line coordinate is (-x S + y C - BN) /
+// Step. A family of one line (every line the same line) has Step 1, so
+// that its coordinate is the distance across it, and only line 0.
+struct TFamily {
+  Double C = 1, S = 0, Step = 1, BN = 0;
+  TCADPoint2D O{0, 0}, Br{0, 0};
+  Double JMin = 0, JMax = -1;
+  Double LineCoord(Double X, Double Y) const { return (-X * S + Y * C - BN) / Step; }
+  Integer Count() const { return static_cast<Integer>(JMax - JMin) + 1; }
+};
+
+enum class TFamilyEnd { Lines, None, Dense };
+
+TFamilyEnd SetUpFamily(const TCADPatternLine& R, const TCADPoint2D& C0, Double W, Double H, TFamily& F) {
+  const Double Angle = R.Angle * std::numbers::pi / 180.0;
+  F.C = std::cos(Angle);
+  F.S = std::sin(Angle);
+  F.O = {R.Offset.x, R.Offset.y};
+  const Double ON = -F.O.x * F.S + F.O.y * F.C;  // spacing across the lines
+  if (!std::isfinite(ON) || !std::isfinite(std::hypot(F.O.x, F.O.y))) return TFamilyEnd::None;
+  const bool One = IsOneLineFamily(R);
+  F.Step = One ? 1.0 : ON;
+  F.Br = {R.BasePoint.x - C0.x, R.BasePoint.y - C0.y};
+  F.BN = -F.Br.x * F.S + F.Br.y * F.C;
+  if (!std::isfinite(F.BN)) return TFamilyEnd::None;
+  Double Lo = F.LineCoord(0, 0), Hi = Lo;
+  for (const TCADPoint2D& P : {TCADPoint2D{W, 0}, TCADPoint2D{0, H}, TCADPoint2D{W, H}}) {
+    const Double A = F.LineCoord(P.x, P.y);
+    Lo = std::min(Lo, A);
+    Hi = std::max(Hi, A);
+  }
+  F.JMin = std::ceil(Lo);
+  F.JMax = std::floor(Hi);
+  if (One) {
+    // The one line, where it passes the box.
+    if (!(Lo <= 0 && 0 <= Hi)) return TFamilyEnd::None;
+    F.JMin = F.JMax = 0;
+  }
+  if (!(std::fabs(F.JMin) < 1e15) || !(std::fabs(F.JMax) < 1e15) || F.JMax < F.JMin) return TFamilyEnd::None;
+  if (F.JMax - F.JMin + 1 > CADMaxHatchLinesPerRecord) return TFamilyEnd::Dense;
+  return TFamilyEnd::Lines;
+}
+
+// Line j is crossed by an edge when (A1 >= j) != (A2 >= j): floor(lo) < j <=
+// floor(hi), within the family's lines.
+void CrossedLines(const TFamily& F, Double A1, Double A2, Double& From, Double& To) {
+  From = std::max(std::floor(std::min(A1, A2)) + 1, F.JMin);
+  To = std::min(std::floor(std::max(A1, A2)), F.JMax);
+}
 
 std::unique_ptr<TcdLines> ReversedCopy(const TcdLines& Source) {
   auto Copy = std::make_unique<TcdLines>();
@@ -82,12 +138,78 @@ void TcdCADHatch::AssignEntity(const TcdDXFEntity& Source) {
   PatternScale = S->PatternScale;
 }
 
-void TcdCADHatch::FinishLoading(TcdDXFConverter* Converter) {
-  TcdCADCurvePolygon::FinishLoading(Converter);
-  if (Converter && !FNoted && (FTooDense || FMadeWhenDrawn)) {
-    Converter->LoadNotes().Add(CADNoteDenseHatch, FSourceStart > 0 ? FSourceStart : -1, PatternName);
-    FNoted = true;
+void TcdCADHatch::NoteFilledSolid(TcdDXFConverter* Converter) {
+  if (!Converter || FNoted || !(FTooDense || FMadeWhenDrawn)) return;
+  Converter->LoadNotes().Add(CADNoteDenseHatch, FSourceStart > 0 ? FSourceStart : -1, PatternName);
+  FNoted = true;
+}
+
+bool IsOneLineFamily(const TCADPatternLine& R) {
+  const Double Angle = R.Angle * std::numbers::pi / 180.0;
+  const Double Across = -R.Offset.x * std::sin(Angle) + R.Offset.y * std::cos(Angle);
+  return std::fabs(Across) <= 1e-5 * std::hypot(R.Offset.x, R.Offset.y);
+}
+
+Double TcdCADHatch::EstimatePoints(bool& Dense, Int64& Lines) const {
+  Dense = false;
+  Lines = 0;
+  const TCADBox3D& Box = FBox;
+  if (IsEmptyBox(Box) || !std::isfinite(Box.x1) || !std::isfinite(Box.x2) || !std::isfinite(Box.y1) ||
+      !std::isfinite(Box.y2))
+    return 0;
+  const TCADPoint2D C0{std::min(Box.x1, Box.x2), std::min(Box.y1, Box.y2)};
+  const Double W = std::fabs(Box.x2 - Box.x1), H = std::fabs(Box.y1 - Box.y2);
+  if (W == 0 || H == 0) return 0;
+  // The boundaries' area (islands counted as area too: rather more than
+  // less) over the spacing of a family is the length of its lines inside.
+  Double Area = 0;
+  for (const TCADPolygon2D& P : Polygons) {
+    Double Twice = 0;
+    for (size_t I = 0; I < P.size(); ++I) {
+      const TCADPoint2D& A = P[I];
+      const TCADPoint2D& B = P[(I + 1) % P.size()];
+      Twice += (A.x - C0.x) * (B.y - C0.y) - (B.x - C0.x) * (A.y - C0.y);
+    }
+    Area += std::fabs(Twice) / 2;
   }
+  Double Points = 0;
+  for (const TCADPatternLine& R : PatternLines) {
+    TFamily F;
+    const TFamilyEnd End = SetUpFamily(R, C0, W, H, F);
+    if (End == TFamilyEnd::Dense) Dense = true;
+    if (End != TFamilyEnd::Lines) continue;
+    Lines += F.Count();
+    Double Crossings = 0;
+    for (const TCADPolygon2D& P : Polygons) {
+      if (P.size() < 2) continue;
+      for (size_t I = 0; I < P.size(); ++I) {
+        const TCADPoint2D& P1 = P[I];
+        const TCADPoint2D& P2 = P[(I + 1) % P.size()];
+        const Double A1 = F.LineCoord(P1.x - C0.x, P1.y - C0.y), A2 = F.LineCoord(P2.x - C0.x, P2.y - C0.y);
+        if (!std::isfinite(A1) || !std::isfinite(A2)) continue;
+        Double From, To;
+        CrossedLines(F, A1, A2, From, To);
+        if (To >= From) Crossings += To - From + 1;
+      }
+    }
+    if (Crossings > MaxCrossings) {
+      Dense = true;
+      continue;
+    }
+    // The two ends of each inside piece; dashed, the dashes and dots of the
+    // pattern along the lines inside, and a part of one at each end.
+    const bool Dashed = R.Dashed != 0 && R.Dashes && !R.Dashes->IsSolidPattern();
+    const Double Period = Dashed ? R.Dashes->Period() : 0;
+    if (Period > 0) {
+      Integer Shown = 0;
+      for (Integer I = 0; I < R.Dashes->ElementCount() / 2 * 2; ++I) Shown += R.Dashes->ElementAt(I) >= 0;
+      const Double Inside = IsOneLineFamily(R) ? std::hypot(W, H) : Area / std::fabs(F.Step);
+      Points += Shown * (2 * Inside / Period + Crossings);
+    } else {
+      Points += Crossings;
+    }
+  }
+  return Points;
 }
 
 void TcdCADHatch::GenerateHatchLines() {
@@ -95,11 +217,20 @@ void TcdCADHatch::GenerateHatchLines() {
   FTooDense = false;
   FMadeWhenDrawn = false;
   FFamilyLines = 0;
+  // Pieces estimated to be more than a hatch keeps are not made here at all
+  // (a thousand dense hatches took 20 ms each making and dropping 65,536
+  // points); the walk below still stops where the estimate fell short.
+  if (EstimatePoints(FTooDense, FFamilyLines) > static_cast<Double>(CADMaxKeptHatchPoints)) {
+    FMadeWhenDrawn = true;
+    return;
+  }
+  bool Dense = false;
+  Int64 Lines = 0;
   const TWalkEnd End = Walk(nullptr, [this](const std::vector<TCADPoint3D>& Pairs) {
     if (HatchLines.size() + Pairs.size() > CADMaxKeptHatchPoints) return false;
     HatchLines.insert(HatchLines.end(), Pairs.begin(), Pairs.end());
     return true;
-  }, FTooDense, FFamilyLines);
+  }, Dense, Lines);
   if (End == TWalkEnd::Stopped) {
     std::vector<TCADPoint3D>().swap(HatchLines);
     FMadeWhenDrawn = true;
@@ -139,30 +270,13 @@ TcdCADHatch::TWalkEnd TcdCADHatch::Walk(const TCADMatrix4x3* ToDevice, const Tcd
   };
 
   for (const TCADPatternLine& R : PatternLines) {
-    const Double Angle = R.Angle * std::numbers::pi / 180.0;
-    const Double C = std::cos(Angle);
-    const Double S = std::sin(Angle);
-    const TCADPoint2D O{R.Offset.x, R.Offset.y};
-    const Double ON = -O.x * S + O.y * C;  // spacing across the lines
-    const Double OLen = std::hypot(O.x, O.y);
-    if (!std::isfinite(ON) || !std::isfinite(OLen) || !(OLen > 0) || !(std::fabs(ON) > 1e-9 * OLen)) continue;
-    const TCADPoint2D Br{R.BasePoint.x - C0.x, R.BasePoint.y - C0.y};
-    const Double BN = -Br.x * S + Br.y * C;
-    if (!std::isfinite(BN)) continue;
-    auto LineCoord = [&](Double X, Double Y) { return (-X * S + Y * C - BN) / ON; };
-    Double Lo = LineCoord(0, 0), Hi = Lo;
-    for (const TCADPoint2D& P : {TCADPoint2D{W, 0}, TCADPoint2D{0, H}, TCADPoint2D{W, H}}) {
-      const Double A = LineCoord(P.x, P.y);
-      Lo = std::min(Lo, A);
-      Hi = std::max(Hi, A);
-    }
-    const Double JMinD = std::ceil(Lo), JMaxD = std::floor(Hi);
-    if (!(std::fabs(JMinD) < 1e15) || !(std::fabs(JMaxD) < 1e15) || JMaxD < JMinD) continue;
-    if (JMaxD - JMinD + 1 > CADMaxHatchLinesPerRecord) {
-      Dense = true;
-      continue;
-    }
-    const Integer Count = static_cast<Integer>(JMaxD - JMinD) + 1;
+    TFamily F;
+    const TFamilyEnd Set = SetUpFamily(R, C0, W, H, F);
+    if (Set == TFamilyEnd::Dense) Dense = true;
+    if (Set != TFamilyEnd::Lines) continue;
+    const Double C = F.C, S = F.S, JMinD = F.JMin;
+    const TCADPoint2D O = F.O, Br = F.Br;
+    const Integer Count = F.Count();
     Lines += Count;
 
     // Edges in line coordinates; bucket them by the lines they cross.
@@ -174,21 +288,16 @@ TcdCADHatch::TWalkEnd TcdCADHatch::Walk(const TCADMatrix4x3* ToDevice, const Tcd
         const TCADPoint2D& P1 = P[I];
         const TCADPoint2D& P2 = P[(I + 1) % N];
         const TCADPoint2D E1{P1.x - C0.x, P1.y - C0.y}, E2{P2.x - C0.x, P2.y - C0.y};
-        const Double A1 = LineCoord(E1.x, E1.y), A2 = LineCoord(E2.x, E2.y);
+        const Double A1 = F.LineCoord(E1.x, E1.y), A2 = F.LineCoord(E2.x, E2.y);
         if (!std::isfinite(A1) || !std::isfinite(A2)) continue;
         Edges.push_back({E1, E2, A1, A2});
       }
     }
     Starts.assign(static_cast<size_t>(Count) + 1, 0);
     Int64 Total = 0;
-    auto Range = [&](const TRelEdge& E, Double& From, Double& To) {
-      // Line j is crossed when (A1 >= j) != (A2 >= j): floor(lo) < j <= floor(hi).
-      From = std::max(std::floor(std::min(E.A1, E.A2)) + 1, JMinD);
-      To = std::min(std::floor(std::max(E.A1, E.A2)), JMaxD);
-    };
     for (const TRelEdge& E : Edges) {
       Double From, To;
-      Range(E, From, To);
+      CrossedLines(F, E.A1, E.A2, From, To);
       if (To < From) continue;
       Total += static_cast<Int64>(To - From) + 1;
       if (Total > MaxCrossings) break;
@@ -204,7 +313,7 @@ TcdCADHatch::TWalkEnd TcdCADHatch::Walk(const TCADMatrix4x3* ToDevice, const Tcd
       std::vector<Integer> Fill(Starts.begin(), Starts.end() - 1);
       for (size_t K = 0; K < Edges.size(); ++K) {
         Double From, To;
-        Range(Edges[K], From, To);
+        CrossedLines(F, Edges[K].A1, Edges[K].A2, From, To);
         for (Double J = From; J <= To; J += 1)
           Bucket[static_cast<size_t>(Fill[static_cast<size_t>(J - JMinD)]++)] = static_cast<Integer>(K);
       }
@@ -254,8 +363,8 @@ TcdCADHatch::TWalkEnd TcdCADHatch::Walk(const TCADMatrix4x3* ToDevice, const Tcd
         } else if (E.A2 == J) {
           X = E.E2;
         } else {
-          const Double F = (E.A1 - J) / (E.A1 - E.A2);
-          X = {E.E1.x + (E.E2.x - E.E1.x) * F, E.E1.y + (E.E2.y - E.E1.y) * F};
+          const Double T = (E.A1 - J) / (E.A1 - E.A2);
+          X = {E.E1.x + (E.E2.x - E.E1.x) * T, E.E1.y + (E.E2.y - E.E1.y) * T};
         }
         Ts.push_back((X.x - Pj.x) * DX + (X.y - Pj.y) * DY);
       }

@@ -19,9 +19,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -486,10 +488,10 @@ std::string DenseHatches(Integer Count, const char* Spacing, const char* Dash, c
 // Four 10-unit squares hatched every 1/9,700 with dashes 0.1 on, 0.15 off
 // kept 7.8 million points each at load (16 took 3 GB), never drawn: at any
 // size the drawing is shown the lines lie closer than a pixel and the hatch
-// is filled solid. The load now keeps no pieces of them and says so; the
-// picture is as it was. A pattern whose lines lie pixels apart but that has
-// more pieces than a hatch keeps is drawn as before, its pieces made at the
-// size drawn.
+// is filled solid. The load now keeps no pieces of them, and the picture
+// that fills them solid says so; the picture is as it was. A pattern whose
+// lines lie pixels apart but that has more pieces than a hatch keeps is
+// drawn as before, its pieces made at the size drawn.
 TEST(DxfImageFill, DensePatternHatchesCostWhatIsShown) {
   const std::string Text = DenseHatches(4, "0.000103092783", "0.1", "-0.15");
   std::unique_ptr<TcdDXFImage> Image;
@@ -497,11 +499,11 @@ TEST(DxfImageFill, DensePatternHatchesCostWhatIsShown) {
   if (Grew >= 0) {
     EXPECT_LT(Grew, 64L << 20) << "bytes the load took";
   }
+  TBitmapTarget T;
+  FillPaint(*Image, T);
   const TcdLoadNote* Note = Image->Converter()->LoadNotes().Find(CADNoteDenseHatch);
   ASSERT_NE(Note, nullptr);
   EXPECT_EQ(Note->Count, 4);
-  TBitmapTarget T;
-  FillPaint(*Image, T);
   for (const Double X : {5.0, 41.0}) {
     const TPoint P = FillAt(*Image, X, 5);
     EXPECT_EQ(T.At(P.X, P.Y), 0xFF0000) << "filled solid in the hatch's blue at x " << X;
@@ -533,11 +535,89 @@ TEST(DxfImageFill, DensePatternHatchesCostWhatIsShown) {
 
 namespace {
 
+std::unique_ptr<TcdDXFImage> PictureOfFixture(const char* Name) {
+  std::ifstream In(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
+  std::stringstream Text;
+  Text << In.rdbuf();
+  EXPECT_FALSE(Text.str().empty()) << Name;
+  return PictureOfDxfText(Text.str());
+}
+
+}  // namespace
+
+// A 10 x 10 square hatched 0.01 apart with dashes 0.1 on, 0.15 off (80,000
+// points, more than a hatch keeps) was noted "too dense to keep (filled
+// solid ...)" at every load, though on the map, where its lines lie 38
+// pixels apart, it is drawn as lines. The note now comes from a picture
+// that fills such a hatch solid: at 200 pixels its lines lie 0.2 pixels
+// apart.
+TEST(DxfImageFill, TheDenseHatchNoteComesOnlyWhereThePictureFillsSolid) {
+  auto Image = PictureOfFixture("pattern_hatch_80000_points.dxf");
+  const auto* Hatch = dynamic_cast<const TcdCADHatch*>(Model(*Image->Converter())->Children().front().get());
+  ASSERT_NE(Hatch, nullptr);
+  EXPECT_TRUE(Hatch->PiecesMadeWhenDrawn());
+  Integer W = 0, H = 0;
+  ExportSizeAsTheMap(*Image, 1000000, W, H);
+  std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+  ASSERT_TRUE(Meta && Meta->Handle());
+  EXPECT_EQ(Image->Converter()->LoadNotes().Find(CADNoteDenseHatch), nullptr) << "drawn as lines on the map";
+  TBitmapTarget T;
+  FillPaint(*Image, T);
+  EXPECT_EQ(T.At(Side / 2, Side / 2), 0) << "filled solid in black at 200 pixels";
+  const TcdLoadNote* Note = Image->Converter()->LoadNotes().Find(CADNoteDenseHatch);
+  ASSERT_NE(Note, nullptr);
+  EXPECT_EQ(Note->Count, 1);
+  FillPaint(*Image, T);
+  EXPECT_EQ(Note->Count, 1) << "a hatch counts once";
+}
+
+// A pattern family whose offset runs along its own lines (every line the
+// same line, as dxf-doc writes a turned pattern) filled the square solid
+// black without a word. It is its one line: through the origin, up the
+// square's left edge, dashed 1 on, 1 off.
+TEST(DxfImageFill, AFamilyOfOneLineIsThatLineNotAFill) {
+  auto Image = PictureOfFixture("hatch_family_offset_along_its_lines.dxf");
+  TBitmapTarget T;
+  FillPaint(*Image, T);
+  Integer Inked = 0, Away = 0;
+  std::vector<bool> Rows(Side, false);
+  for (Integer Y = 0; Y < Side; ++Y)
+    for (Integer X = 0; X < Side; ++X) {
+      if ((T.At(X, Y) & 0xFFFFFF) == 0xFFFFFF) continue;
+      ++Inked;
+      Away += X > 2;
+      Rows[static_cast<size_t>(Y)] = true;
+    }
+  const auto InkedRows = std::count(Rows.begin(), Rows.end(), true);
+  EXPECT_EQ(Away, 0) << "ink off the line";
+  EXPECT_GT(InkedRows, Side * 2 / 5) << "the dashes";
+  EXPECT_LT(InkedRows, Side * 3 / 5) << "and the gaps between them";
+  EXPECT_EQ(Image->Converter()->LoadNotes().Find(CADNoteDenseHatch), nullptr);
+}
+
+namespace {
+
+// The points of a star of Edges edges about (Cx, Cy): each vertex the
+// largest number of points under Edges / 2 further on that has no divisor
+// in common with Edges (7 of 15, 31 of 64, 32 of 65).
+std::vector<std::pair<Double, Double>> StarPoints(Integer Edges, Double Cx, Double Cy, Double R, Double Turn) {
+  Integer Step = (Edges - 1) / 2;
+  while (Step > 1 && std::gcd(Edges, Step) != 1) --Step;
+  std::vector<std::pair<Double, Double>> P;
+  for (Integer I = 0; I < Edges; ++I) {
+    const Double A = 2 * M_PI * I * Step / Edges + Turn;
+    P.push_back({Cx + R * std::cos(A), Cy + R * std::sin(A)});
+  }
+  return P;
+}
+
 // One hatch of Count boundaries over the middle of the drawing: stars of 15
-// edges each 7 points on, turned and grown a little one after the other;
-// with Same, all the same star; with Touching, a boundary that passes its
-// own middle twice (a bow tie of two triangles), turned one after another.
-std::string StarsOverOneSpot(Integer Count, bool Gradient, bool Same = false, bool Touching = false) {
+// (Edges) edges each 7 points on, turned and grown a little one after the
+// other; with Same, all the same star; with Touching, a boundary that passes
+// its own middle twice (a bow tie of two triangles), turned one after
+// another.
+std::string StarsOverOneSpot(Integer Count, bool Gradient, bool Same = false, bool Touching = false,
+                             Integer Edges = 15) {
   return FillDrawing([&](TDxfGroups& W) {
     W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1");
     W.G(91, std::to_string(Count).c_str());
@@ -548,10 +628,7 @@ std::string StarsOverOneSpot(Integer Count, bool Gradient, bool Same = false, bo
         const auto On = [&](Double A) { return std::make_pair(50 + R * std::cos(A + Turn), 50 + R * std::sin(A + Turn)); };
         P = {{50, 50}, On(0), On(0.5), {50, 50}, On(M_PI), On(M_PI + 0.5)};
       } else {
-        for (Integer I = 0; I < 15; ++I) {
-          const Double A = 2 * M_PI * I * 7 / 15 + Turn;
-          P.push_back({50 + R * std::cos(A), 50 + R * std::sin(A)});
-        }
+        P = StarPoints(Edges, 50, 50, R, Turn);
       }
       W.G(92, "3").G(72, "0").G(73, "1").G(93, std::to_string(P.size()).c_str());
       for (const auto& [X, Y] : P) W.G(10, std::to_string(X).c_str()).G(20, std::to_string(Y).c_str());
@@ -580,6 +657,7 @@ TEST(DxfImageFill, ManySmallSelfCrossingBoundariesOverOneSpotCostInProportionToT
     const char* Name;
     Integer Count;
     bool Gradient, Same, Touching;
+    Integer Edges = 15;
   };
   const TCase Cases[] = {
       {"100 stars", 100, false, false, false},
@@ -588,12 +666,14 @@ TEST(DxfImageFill, ManySmallSelfCrossingBoundariesOverOneSpotCostInProportionToT
       {"1000 gradient stars", 1000, true, false, false},
       {"101 same stars", 101, false, true, false},
       {"300 bow ties touching themselves", 300, false, false, true},
+      {"100 stars of 64 edges", 100, false, false, false, 64},
+      {"100 stars of 65 edges", 100, false, false, false, 65},
   };
   const auto White = [](TColor C) { return (C & 0xFFFFFF) == 0xFFFFFF; };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    auto Image = PictureOfDxfText(StarsOverOneSpot(C.Count, C.Gradient, C.Same, C.Touching));
-    const Int64 Edges = C.Count * (C.Touching ? 6 : 15);
+    auto Image = PictureOfDxfText(StarsOverOneSpot(C.Count, C.Gradient, C.Same, C.Touching, C.Edges));
+    const Int64 Edges = C.Count * (C.Touching ? 6 : C.Edges);
     const Int64 Before = RegionWorkCount();
     std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(1000000, 1000000));
     const Int64 Work = RegionWorkCount() - Before;
@@ -626,4 +706,107 @@ TEST(DxfImageFill, ManySmallSelfCrossingBoundariesOverOneSpotCostInProportionToT
     EXPECT_LT(Apart / ((Side / Block) * (Side / Block)), 0.06) << "blocks filled unlike the paint";
     EXPECT_LT(MostApart, 0.4) << "a block filled unlike the paint";
   }
+}
+
+namespace {
+
+// A drawing's cost on the map's path, processor seconds: read, exported at
+// the map's size and played as the map plays its background into the plot
+// (1100 x 620 pixels in a window on a 1280 x 800 screen), the least of
+// three runs; Bytes takes the metafile's size.
+double MapPathSeconds(const std::string& Text, size_t* Bytes = nullptr) {
+  double Least = 0;
+  for (int Run = 0; Run < 3; ++Run) {
+    const double Spent = CpuSecondsOf([&] {
+      auto Image = PictureOfDxfText(Text);
+      Integer W = 0, H = 0;
+      ExportSizeAsTheMap(*Image, 1000000, W, H);
+      std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+      ASSERT_TRUE(Meta && Meta->Handle());
+      if (Bytes) *Bytes = MetafileBytes(*Meta);
+      TBitmap Window;
+      Window.SetPixelFormat(pf32bit);
+      Window.SetSize(1100, 620);
+      PlayEnhMetaFile(Window.Canvas()->Handle(), Meta->Handle(), {0, 0, 1100, 620});
+    });
+    Least = Run == 0 ? Spent : std::min(Least, Spent);
+  }
+  return Least;
+}
+
+// One solid hatch of 1,000 stars of Edges edges, radius 1,000 to 1,100,
+// all over one spot or side by side 2,500 apart.
+std::string ThousandStars(Integer Edges, bool Apart) {
+  return FillDrawing([&](TDxfGroups& W) {
+    constexpr Integer Count = 1000, Row = 32;
+    W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, std::to_string(Count));
+    for (Integer K = 0; K < Count; ++K) {
+      const Double Cx = Apart ? 2500.0 * (K % Row) : 0, Cy = Apart ? 2500.0 * (K / Row) : 0;
+      const auto P = StarPoints(Edges, Cx, Cy, 1000 * (1 + 0.1 * K / Count), 2 * M_PI * K / (Edges * Count) + 0.37 * K);
+      W.G(92, "3").G(72, "0").G(73, "1").G(93, std::to_string(P.size()));
+      for (const auto& [X, Y] : P) W.G(10, TDxfGroups::Num(X)).G(20, TDxfGroups::Num(Y));
+      W.G(97, "0");
+    }
+    W.G(75, "0").G(76, "1").G(98, "0");
+  });
+}
+
+// Count 10 x 10 squares on a square grid 12 apart, each a hatch of one
+// family of 97,000 lines dashed 0.1 on, 0.15 off, or solid.
+std::string GridOfSquares(Integer Count, bool Dense) {
+  return FillDrawing([&](TDxfGroups& W) {
+    const Integer Row = static_cast<Integer>(std::ceil(std::sqrt(Count)));
+    for (Integer I = 0; I < Count; ++I) {
+      const std::string X0 = TDxfGroups::Num(12.0 * (I % Row)), X1 = TDxfGroups::Num(12.0 * (I % Row) + 10);
+      const std::string Y0 = TDxfGroups::Num(12.0 * (I / Row)), Y1 = TDxfGroups::Num(12.0 * (I / Row) + 10);
+      W.G(0, "HATCH").G(5, "2F").G(8, "0").G(62, "5").G(2, Dense ? "DENSE" : "SOLID").G(70, Dense ? "0" : "1");
+      W.G(91, "1");
+      Square(W, X0.c_str(), Y0.c_str(), X1.c_str(), Y1.c_str());
+      if (Dense) {
+        W.G(75, "0").G(76, "0").G(52, "0").G(41, "1").G(77, "0").G(78, "1");
+        W.G(53, "0").G(43, "0").G(44, "0").G(45, "0").G(46, "0.000103092783").G(79, "2").G(49, "0.1").G(49, "-0.15");
+      } else {
+        W.G(75, "0").G(76, "1");
+      }
+      W.G(98, "0");
+    }
+  });
+}
+
+}  // namespace
+
+// On the map's path, 1,000 self-crossing stars of 64 edges over one spot
+// took 35 times the same stars side by side: each was a clip path of its
+// own, and the played clip combined them one after another, each step the
+// size of the whole clip so far. From 65 edges a star was too large to turn
+// into its outline, and side by side the stars were recorded as their
+// region at the export's size (179 MB of metafile, 9 times the time of 64
+// edges). Now every star of such a fill is a clip path, and the player
+// combines a run of them in one scan: within ten times side by side at any
+// count of edges, and no step from 64 to 65.
+TEST(DxfFillHostileSizes, CrowdedStarsCostWithinTenTimesTheSameStarsSideBySide) {
+  size_t Bytes[2][2] = {};
+  for (const Integer Edges : {15, 64, 65}) {
+    SCOPED_TRACE(std::to_string(Edges) + " edges");
+    size_t Over = 0, Apart = 0;
+    const double OverSeconds = MapPathSeconds(ThousandStars(Edges, false), &Over);
+    const double ApartSeconds = MapPathSeconds(ThousandStars(Edges, true), &Apart);
+    EXPECT_LT(OverSeconds, 10 * ApartSeconds) << "processor seconds over one spot, side by side";
+    if (Edges != 15) {
+      Bytes[Edges - 64][0] = Over;
+      Bytes[Edges - 64][1] = Apart;
+    }
+  }
+  for (const int K : {0, 1}) EXPECT_LT(Bytes[1][K], 2 * Bytes[0][K]) << "metafile bytes, 65 edges against 64";
+}
+
+// 1,024 pattern hatches of 97,000 lines, each a 10 x 10 square, took 15-28
+// ms each (15 s) against 0.04 s for the same squares solid: the load made
+// and dropped 65,536 points of pieces of each before it knew they were more
+// than a hatch keeps. An estimate from the area tells it before any piece is
+// made: within three times the solid squares.
+TEST(DxfFillHostileSizes, DensePatternHatchesCostWithinThreeTimesTheSameSquaresSolid) {
+  const double Dense = MapPathSeconds(GridOfSquares(1024, true));
+  const double Solid = MapPathSeconds(GridOfSquares(1024, false));
+  EXPECT_LT(Dense, 3 * Solid) << "processor seconds, pattern hatches against solid squares";
 }

@@ -333,6 +333,75 @@ TEST(GdiClip, ARegionIntersectedWithARectangleKeepsItsBandsInside) {
   }
 }
 
+// A metafile of a fill over many boundaries that cross one another records
+// a clip path of each, combined by exclusive-or: played one after another,
+// each combination cost the whole clip made so far (a thousand stars over
+// one spot took 15 s). The player combines a run of them in one scan. The
+// pixels are those of the same calls on a bitmap, whatever the fill rule of
+// each path, its figures, and the clip the run starts from; and the region
+// work of the play is about the rows the paths' edges cross.
+TEST(GdiClip, ARunOfClipPathsCombinedByExclusiveOrPlaysAsOneScan) {
+  // Crossings, when given, counts the rows the edges cross.
+  const auto Scene = [](Integer Paths, Int64* Crossings) {
+    return [Paths, Crossings](HDC Dc) {
+      HRGN Oval = CreateEllipticRgn(5, 4, 110, 86);
+      SelectClipRgn(Dc, Oval);
+      DeleteObject(Oval);
+      const auto Figure = [&](const TPoint* P, Integer N) {
+        Polygon(Dc, P, N);
+        for (Integer I = 0; Crossings && I < N; ++I) *Crossings += std::abs(P[(I + 1) % N].Y - P[I].Y);
+      };
+      for (int Run = 0; Run < 2; ++Run) {
+        for (Integer K = 0; K < Paths; ++K) {
+          SetPolyFillMode(Dc, K % 3 == 0 ? ALTERNATE : WINDING);
+          BeginPath(Dc);
+          const int Points = K % 2 ? 7 : 5, Step = K % 2 ? 3 : 2;
+          const double Cx = 60 + 20 * std::sin(K * 0.7), Cy = 45 + 15 * std::cos(K * 0.3), R = 20 + K % 23;
+          std::vector<TPoint> Star;
+          for (int I = 0; I < Points; ++I) {
+            const double A = 2 * M_PI * I * Step / Points + 0.37 * K;
+            Star.push_back({static_cast<Integer>(std::lround(Cx + R * std::cos(A))),
+                            static_cast<Integer>(std::lround(Cy + R * std::sin(A)))});
+          }
+          Figure(Star.data(), Points);
+          if (K % 4 == 1) {  // a second figure in the same path
+            const TPoint Box[] = {{10 + K % 50, 10}, {40 + K % 50, 10}, {40 + K % 50, 30}, {10 + K % 50, 30}};
+            Figure(Box, 4);
+          }
+          EndPath(Dc);
+          // The second run starts afresh from its first path.
+          SelectClipPath(Dc, Run == 1 && K == 0 ? RGN_COPY : RGN_XOR);
+        }
+        HBRUSH B = CreateSolidBrush(Run == 0 ? RGB(0, 0, 255) : RGB(0, 160, 0));
+        FillRect(Dc, {0, Run == 0 ? 0 : 45, ClipTestW, Run == 0 ? 45 : ClipTestH}, B);
+        DeleteObject(B);
+      }
+      SelectClipRgn(Dc, nullptr);
+    };
+  };
+  TTestSurface Direct(ClipTestW, ClipTestH);
+  std::string First;
+  EXPECT_EQ(CountReplayDifferences(Scene(240, nullptr), Direct, First), 0) << First;
+  Integer Filled = 0;
+  for (Integer Y = 0; Y < ClipTestH; ++Y)
+    for (Integer X = 0; X < ClipTestW; ++X) Filled += Direct.At(X, Y) != White;
+  EXPECT_GT(Filled, ClipTestW * ClipTestH / 10);
+  EXPECT_LT(Filled, ClipTestW * ClipTestH * 9 / 10);
+
+  Int64 Crossings = 0;
+  const TRect Frame{0, 0, HundredthsMmAt96(ClipTestW), HundredthsMmAt96(ClipTestH)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  Scene(800, &Crossings)(Rec);
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  ASSERT_TRUE(Mf);
+  TTestSurface Played(ClipTestW, ClipTestH);
+  const Int64 Before = RegionWorkCount();
+  PlayEnhMetaFile(Played.Dc, Mf, {0, 0, ClipTestW, ClipTestH});
+  const Int64 Work = RegionWorkCount() - Before;
+  DeleteEnhMetaFile(Mf);
+  EXPECT_LT(Work, 3 * Crossings) << "region work of playing 1,600 clip paths";
+}
+
 // A clip path selected on a metafile DC was made a region at the
 // recording's size as well: a star of 2,000 edges crossing one another,
 // 30,000 pixels across, held a span for nearly every crossing of its rows

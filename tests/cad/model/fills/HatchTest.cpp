@@ -53,14 +53,67 @@ TEST(CADHatch, FamiliesOfTheSquare) {
     EXPECT_EQ(H.HatchLines.size(), 30u);
     EXPECT_NEAR(PiecesLength(H.HatchLines), Want, 1e-9);
   }
-  {  // Offset along the lines: none, the other record still drawn.
+  {  // Offset along the lines: its one line (x = 0, on the left edge, inside
+     // by the half-open rule), beside the two of the other record.
     TcdCADHatch H;
     AddLoop(H, Square);
     AddRecord(H, 90, {0, 0}, {0, 1});
     AddRecord(H, 0, {0, 0.5}, {0, 5});
     H.FinishLoading(nullptr);
-    EXPECT_EQ(H.HatchLines.size(), 4u);
+    EXPECT_EQ(H.HatchLines.size(), 6u);
+    EXPECT_NEAR(PiecesLength(H.HatchLines), 30, 1e-9);
   }
+}
+
+// A family whose offset runs along its own lines has no distance between
+// them: every line is the same line. It gave no lines, and the picture took
+// the spacing of nought for lines under a pixel apart and filled the hatch
+// solid. It is the one line through the base point, dashed from there and
+// clipped by the boundary as any other line.
+TEST(CADHatch, AFamilyWhoseOffsetRunsAlongItsLinesIsOneLine) {
+  const Double R2 = std::sqrt(2.0);
+  const struct {
+    const char* Name;
+    Double Angle;
+    TCADPoint2D Base, Offset;
+    std::initializer_list<Single> Dashes;
+    size_t Points;
+    Double Length;
+    TCADPoint2D From, To;  // the first and last point
+  } Cases[] = {
+      {"horizontal through (0, 5)", 0, {0, 5}, {3, 0}, {}, 2, 10, {0, 5}, {10, 5}},
+      {"offset nought", 0, {2, 5}, {0, 0}, {}, 2, 10, {0, 5}, {10, 5}},
+      {"45 degrees through (5, 4)", 45, {5, 4}, {2, 2}, {}, 2, 9 * R2, {1, 0}, {10, 9}},
+      {"30 degrees, offset written to six digits", 30, {0, 2}, {1.732051, 1.0}, {}, 2,
+       std::hypot(10, 10 / std::sqrt(3.0)), {0, 2}, {10, 2 + 10 / std::sqrt(3.0)}},
+      // The finding: 90 degrees through the origin on the square's left edge,
+      // dashes 1 on, 1 off from the origin: five dashes up x = 0.
+      {"90 degrees dashed, on the left edge", 90, {0, 0}, {0, 2}, {1, -1}, 10, 5, {0, 0}, {0, 9}},
+      // The base point below the square: the line still, its dashes from
+      // there (half ones at both ends).
+      {"dashed from a base below the square", 90, {5, -0.5}, {0, 3}, {1, -1}, 12, 5, {5, 0}, {5, 10}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TcdCADHatch H;
+    AddLoop(H, Square);
+    AddRecord(H, C.Angle, C.Base, C.Offset, C.Dashes);
+    H.FinishLoading(nullptr);
+    EXPECT_FALSE(H.TooDense());
+    EXPECT_EQ(H.FamilyLineCount(), 1);
+    ASSERT_EQ(H.HatchLines.size(), C.Points);
+    EXPECT_NEAR(PiecesLength(H.HatchLines), C.Length, 1e-6);
+    EXPECT_NEAR(H.HatchLines.front().x, C.From.x, 1e-6);
+    EXPECT_NEAR(H.HatchLines.front().y, C.From.y, 1e-6);
+    EXPECT_NEAR(H.HatchLines.back().x, C.To.x, 1e-6);
+    EXPECT_NEAR(H.HatchLines.back().y, C.To.y, 1e-6);
+  }
+  // A line that misses the boundary's box: nothing.
+  TcdCADHatch H;
+  AddLoop(H, Square);
+  AddRecord(H, 0, {0, 12}, {5, 0});
+  H.FinishLoading(nullptr);
+  EXPECT_TRUE(H.HatchLines.empty());
 }
 
 TEST(CADHatch, IslandsAndVertices) {
