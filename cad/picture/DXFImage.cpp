@@ -283,6 +283,13 @@ void TcdDXFImage::DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADP
   FVisit->DrawSegmentPairs(Entity, Points);
 }
 
+TcdDashWay TcdDXFImage::DashWay(const TcdLines& Lines) const { return FVisit->DashWay(Lines); }
+
+void TcdDXFImage::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines,
+                                     const std::vector<TCADPoint3D>& Points, const std::vector<TcdDashPart>& Parts) {
+  FVisit->DrawRecordedDashes(Entity, Lines, Points, Parts);
+}
+
 void TcdDXFImage::DrawAxesIcon() { FVisit->DrawAxesIcon(); }
 
 TMetafile* TcdDXFImage::ExportToMetafile(Integer AWidth, Integer AHeight) {

@@ -4,6 +4,7 @@
 // thickness and wide polylines; also the fallback of circles, arcs,
 // ellipses and splines (DXFImagePolylines.cpp).
 #include "cad/picture/PictureFrame.h"
+#include "cad/model/lines/CDLines.h"
 #include "platform/rtl/Types.h"
 
 #include <vector>
@@ -24,6 +25,12 @@ public:
   void PaintPolyfaceMesh(TcdDXFPolyline* Polyline);
   void PaintChain(TcdDXFPolyline* Polyline);
   void FillWidths(TcdDXFPolyline* Polyline);
+  // The chain of a dashed curve that holds (or makes) its pieces, as the
+  // paint's way with its pattern has it: its pieces, the line (Close: back
+  // to the first point) or, a curve dashed as one chain, the line recorded
+  // with its pattern (Scratch holds its points meanwhile).
+  static void DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline* Curve, bool Close,
+                              std::vector<TCADPoint3D>& Scratch);
 
 private:
   // The chain of a polyline drawn from its vertices, walked run by run with
@@ -34,6 +41,8 @@ private:
   TcdPictureFrame& FFrame;
   // The device points of one call, reused from one polyline to the next.
   std::vector<TPoint> FPoints;
-  // The drawing points of one run of a walked chain.
+  // The drawing points of one run of a walked chain, and its parts when
+  // recorded with its pattern.
   std::vector<TCADPoint3D> FRun;
+  std::vector<TcdDashPart> FParts;
 };
