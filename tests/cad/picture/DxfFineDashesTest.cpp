@@ -1,7 +1,7 @@
-// Dashed lines, polylines, circles, arcs and ellipses whose pattern the
-// device cannot show: drawn as the line itself, at the cost of a continuous
-// one, while a pattern that shows at the size drawn keeps its dashes, after
-// a zoom too. The map's recording holds the line with its pattern, and its
+// Dashed lines, polylines, circles, arcs, ellipses and splines whose
+// pattern the device cannot show: drawn as the line itself, at the cost of a
+// continuous one, while a pattern that shows at the size drawn keeps its
+// dashes, after a zoom too. The map's recording holds the line with its pattern, and its
 // dashes are cut where it is played, at the size played. As cases of the
 // hostile sizes' own CTest entry, 10^5 half circles or chords, 10^4 half
 // circles packed into a drawing the recording shows them in, and 10^4
@@ -61,11 +61,12 @@ std::string FineDashZigzag(TFineDashShape Shape, Integer Count, double Width, do
   return W.EndSection().Eof().Text();
 }
 
-enum class TFineDashCurve { Circles, Arcs, Ellipses };
+enum class TFineDashCurve { Circles, Arcs, Ellipses, Splines };
 
-// Count circles of radius Radius (arcs of them from 30 to 300 degrees, or
-// ellipses half as high as wide) whose centres lie Step apart along x, on
-// the dashed layer or the continuous layer 0.
+// Count circles of radius Radius (arcs of them from 30 to 300 degrees,
+// ellipses half as high as wide, or cubic splines as wide as the circles
+// waving through their centre) whose centres lie Step apart along x, on the
+// dashed layer or the continuous layer 0.
 std::string FineDashCurves(TFineDashCurve Kind, Integer Count, double Radius, double Step, bool Dashed) {
   TDxfGroups W;
   W.G(0, "SECTION").G(2, "TABLES").Raw(FineDashTables).G(0, "ENDSEC");
@@ -82,6 +83,14 @@ std::string FineDashCurves(TFineDashCurve Kind, Integer Count, double Radius, do
       case TFineDashCurve::Ellipses:
         W.G(0, "ELLIPSE").G(8, Layer).G(10, X).G(20, "0").G(11, R).G(21, "0").G(40, "0.5").G(41, "0").G(42, "6.283185");
         break;
+      case TFineDashCurve::Splines: {
+        W.G(0, "SPLINE").G(8, Layer).G(70, "8").G(71, "3").G(72, "8").G(73, "4");
+        for (const char* K : {"0", "0", "0", "0", "1", "1", "1", "1"}) W.G(40, K);
+        const double Dx[4] = {-1, -1.0 / 3, 1.0 / 3, 1}, Dy[4] = {0, 2, -2, 0};
+        for (int K = 0; K < 4; ++K)
+          W.G(10, TDxfGroups::Num(I * Step + Dx[K] * Radius)).G(20, TDxfGroups::Num(Dy[K] * Radius)).G(30, "0");
+        break;
+      }
     }
   }
   return W.EndSection().Eof().Text();
@@ -101,6 +110,7 @@ const std::vector<TFineDashCase>& FineDashCases() {
       {"circles", [](bool D) { return FineDashCurves(TFineDashCurve::Circles, 5, 20, 30, D); }},
       {"arcs", [](bool D) { return FineDashCurves(TFineDashCurve::Arcs, 5, 20, 30, D); }},
       {"ellipses", [](bool D) { return FineDashCurves(TFineDashCurve::Ellipses, 5, 20, 30, D); }},
+      {"splines", [](bool D) { return FineDashCurves(TFineDashCurve::Splines, 5, 20, 30, D); }},
   };
   return Cases;
 }
@@ -203,7 +213,7 @@ TCost LeastOfThree(const std::function<void()>& Work) {
 // Every dash of a 0.75-unit pattern was cut and drawn whatever the size:
 // drawn at a pixel a unit, half circles of 100 units recorded 30 times the
 // metafile of the same line on a continuous layer, for the same pixels (and
-// circles, arcs and ellipses still did until now). A pattern under two
+// circles, arcs, ellipses and splines still did until now). A pattern under two
 // pixels is drawn as the line; at ten pixels a unit the dashes show, and
 // again at one pixel a unit the line is whole.
 TEST(DxfFineDashes, APatternTheDeviceCannotShowIsDrawnAsTheLine) {
