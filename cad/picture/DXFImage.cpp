@@ -7,6 +7,7 @@
 #include "cad/picture/FillPainter.h"
 #include "cad/picture/PolylinePainter.h"
 #include "cad/picture/RasterPainter.h"
+#include "cad/picture/RecordedDashes.h"
 #include "cad/picture/TextPainter.h"
 
 #include "cad/io/DXF.h"
@@ -130,6 +131,8 @@ void RegisterDXFImageClass() {
   RegisterCADPictureClass(".dxf", [] { return std::unique_ptr<TcdCADPicture>(new TcdDXFImage()); });
   if (!ColorCubePalette) ColorCubePalette = CreateColorCubePalette();
   BindGradientFill();
+  // The drawings recorded as metafiles play their dashes at the size shown.
+  RegisterRecordedDashes();
 }
 
 void UnregisterDXFImageClass() {
