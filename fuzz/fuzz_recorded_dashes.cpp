@@ -8,36 +8,13 @@
 // coordinates, then the comment's data after its tag. Little-endian, as the
 // seed in fuzz/corpus/fuzz_recorded_dashes.
 #include "cad/picture/RecordedDashes.h"
+#include "fuzz/FuzzBitmapDc.h"
 #include "platform/graphics/Gdi.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-namespace {
-
-struct TTarget {
-  HDC Dc = nullptr;
-  HBITMAP Bitmap = nullptr;
-  HGDIOBJ Old = nullptr;
-  TTarget() {
-    Dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO Info;
-    Info.bmiHeader.biWidth = 48;
-    Info.bmiHeader.biHeight = 48;
-    Info.bmiHeader.biBitCount = 32;
-    Bitmap = CreateDIBSection(Dc, Info, DIB_RGB_COLORS, nullptr);
-    Old = SelectObject(Dc, Bitmap);
-  }
-  ~TTarget() {
-    SelectObject(Dc, Old);
-    DeleteDC(Dc);
-    DeleteObject(Bitmap);
-  }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size < 2) return 0;
@@ -48,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (size_t I = 0; I < Count && At + 4 <= Size; ++I, At += 4)
     Points.push_back({static_cast<int16_t>(Data[At] | (Data[At + 1] << 8)),
                       static_cast<int16_t>(Data[At + 2] | (Data[At + 3] << 8))});
-  TTarget T;
+  TFuzzBitmapDc T;
   SetGraphicsMode(T.Dc, GM_ADVANCED);
   XFORM X;
   X.eM11 = Scale;
