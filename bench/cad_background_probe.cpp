@@ -7,10 +7,11 @@
 // into a 1920 x 1080 picture as the map window draws its background, and
 // the line starts with the seconds of the whole path (load, export, replay)
 // for compare_dxf_background.sh; CAD_PROBE_PICTURE=FILE.bmp keeps that
-// picture, to set the pictures of two builds side by side. The metafile's
-// size ends the line, with the passes over polyline vertices and the points
-// made on their arcs.
-//   cad_background_probe FILE [SIZE | window]
+// picture, to set the pictures of two builds side by side. With ZOOM after
+// "window", the picture is played ZOOM times as large, its middle on the
+// 1920 x 1080 pixels (the map zoomed in). The metafile's size ends the line,
+// with the passes over polyline vertices and the points made on their arcs.
+//   cad_background_probe FILE [SIZE | window [ZOOM]]
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
 #include "cad/picture/DWGImage.h"
@@ -22,6 +23,7 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -34,8 +36,8 @@
 int main(int Argc, char** Argv) {
   std::setlocale(LC_ALL, "");
   PinNumericLocale();
-  if (Argc != 2 && Argc != 3) {
-    std::cerr << "usage: cad_background_probe FILE [SIZE | window]\n";
+  if (Argc < 2 || Argc > 4) {
+    std::cerr << "usage: cad_background_probe FILE [SIZE | window [ZOOM]]\n";
     return 2;
   }
   try {
@@ -60,8 +62,9 @@ int main(int Argc, char** Argv) {
     const Integer MH = std::max(1, static_cast<Integer>(H >= W ? Long : Long * H / W));
     const auto ExportStart = TClock::now();
     std::unique_ptr<TMetafile> Meta;
-    const bool Window = Argc == 3 && std::string(Argv[2]) == "window";
-    if (Argc == 3 && !Window) {
+    const bool Window = Argc >= 3 && std::string(Argv[2]) == "window";
+    const double Zoom = Window && Argc == 4 ? std::max(1.0, std::atof(Argv[3])) : 1.0;
+    if (Argc >= 3 && !Window) {
       const Integer Side = std::max(1, std::atoi(Argv[2]));
       TBitmap Bitmap(Side, Side);
       Drawing->PaintInRect(Bitmap.Canvas(), TRect{0, 0, Side, Side});
@@ -73,7 +76,9 @@ int main(int Argc, char** Argv) {
     if (Window) {
       const auto ReplayStart = TClock::now();
       TBitmap Bitmap(1920, 1080);
-      Bitmap.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta.get());
+      const Integer W = static_cast<Integer>(1920 * Zoom), H = static_cast<Integer>(1080 * Zoom);
+      const TRect Frame{960 - W / 2, 540 - H / 2, 960 - W / 2 + W, 540 - H / 2 + H};
+      Bitmap.Canvas()->StretchDraw(Frame, Meta.get());
       Replay = std::chrono::duration<double>(TClock::now() - ReplayStart).count();
       if (const char* Save = std::getenv("CAD_PROBE_PICTURE")) Bitmap.SaveToFile(Save);
       std::cout << FormatFloat("0.000", Load + Export + Replay) << " s: ";

@@ -14,7 +14,8 @@
 # "cut").
 # SIZES in the environment picks the vertex counts (default "100000 1000000"),
 # STEP the rise of each vertex (default 1: a drawing N units tall, whose
-# dashes are finer than a pixel at both sizes).
+# dashes are finer than a pixel at both sizes), SHAPES the drawings (default
+# "arcs chords"; "circles": SIZES circles of radius 500, STEP apart).
 #   bench/compare_fine_dashes.sh [BUILD_DIR] [RUNS] [OTHER] [LIMIT]
 set -euo pipefail
 BUILD=${1:-build}
@@ -26,8 +27,9 @@ DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 HERE=$(dirname "$0")
 SIZES=${SIZES:-"100000 1000000"}
+SHAPES=${SHAPES:-"arcs chords"}
 STEP=${STEP:-1}
-for S in arcs chords; do
+for S in $SHAPES; do
   for N in $SIZES; do
     for L in dashed continuous; do /usr/bin/python3 "$HERE/make_fine_dashes.py" "$S" "$N" "$L" "$DIR/$S-$N-$L.dxf" "$STEP"; done
   done
@@ -41,7 +43,7 @@ measure() {  # measure PROBE FILE MODE: prints "cpu-seconds peak-MB" or "cut"
 }
 declare -A SUM_T SUM_M
 for ((I = 1; I <= RUNS; ++I)); do
-  for S in arcs chords; do
+  for S in $SHAPES; do
     for N in $SIZES; do
       for M in 1000 window; do
         for L in dashed continuous; do
@@ -61,7 +63,7 @@ for ((I = 1; I <= RUNS; ++I)); do
   done
 done
 for TAG in this ${OTHER:+other}; do
-  for S in arcs chords; do
+  for S in $SHAPES; do
     for N in $SIZES; do
       for M in 1000 window; do
         D="$TAG $S $N $M dashed"

@@ -7,7 +7,9 @@ bench/compare_fine_dashes.sh.
         SHAPE arcs: N vertices zigzagging between x = 0 and x = 1000, STEP
             units up each (default 1), with the bulges +1 and -1 in turn (each arc a half
             circle as wide as the drawing); chords: the same vertices between
-            x = 0 and x = 700 without bulges (straight chords of 700 units)
+            x = 0 and x = 700 without bulges (straight chords of 700 units);
+            circles: N CIRCLE entities of radius 500, their centres STEP
+            apart along x (a drawing N * STEP + 1000 units wide)
         LAYER dashed: the layer's line type is DASHED (dash 0.5, gap 0.25);
             continuous: the same line type is in the file, the layer draws
             CONTINUOUS
@@ -38,6 +40,17 @@ def main():
         out.write("0\nLAYER\n2\nROUTE\n70\n0\n62\n1\n6\n%s\n" % ("DASHED" if layer == "dashed" else "CONTINUOUS"))
         out.write("0\nENDTAB\n0\nENDSEC\n")
         out.write("0\nSECTION\n2\nENTITIES\n")
+        if shape == "circles":
+            lines = []
+            for i in range(count):
+                x = round(i * step, 6)
+                lines.append("0\nCIRCLE\n8\nROUTE\n10\n%s\n20\n0\n40\n500\n" % ("%d" % x if x == int(x) else repr(x)))
+                if len(lines) > 65536:
+                    out.write("".join(lines))
+                    lines = []
+            out.write("".join(lines))
+            out.write("0\nENDSEC\n0\nEOF\n")
+            return
         out.write("0\nLWPOLYLINE\n5\n2F\n8\nROUTE\n90\n%d\n70\n0\n" % count)
         if band:
             out.write("43\n%r\n" % band)

@@ -84,6 +84,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Out.clear();
     Lines.DashCurve(Chain, Out, (Mode & 1) != 0);
     CheckPieces(Out, 16010 * (Points.size() + 1));
+    const size_t WholeChain = Out.size();
+    // Cut for a window (a zoomed view), a figure gives no more than whole.
+    const TCADPoint3D& W = Points[Points.size() / 2];
+    const TcdDashWindow Window{std::fmin(W.x, W.y), std::fmin(W.y, W.z), std::fmax(W.x, W.y), std::fmax(W.y, W.z)};
+    std::vector<TCADPoint3D> Cut;
+    for (size_t I = 0; I + 1 < Points.size(); ++I) {
+      Out.clear();
+      Cut.clear();
+      Lines.DashSegment(Points[I], Points[I + 1], Out);
+      Lines.DashSegment(Points[I], Points[I + 1], Cut, &Window);
+      Check(Cut.size() % 2 == 0 && Cut.size() <= Out.size());
+    }
+    Chain = Points;
+    Cut.clear();
+    Lines.DashCurve(Chain, Cut, (Mode & 1) != 0, &Window);
+    Check(Cut.size() % 2 == 0 && Cut.size() <= WholeChain);
   }
 
   // Edges from the same values.

@@ -1,41 +1,18 @@
 // libFuzzer target: the enhanced-metafile reader and player on arbitrary
 // bytes. A file that loads must play onto a bitmap, scaled and mirrored,
 // and convert to the placeable 16-bit metafile form.
+#include "fuzz/FuzzBitmapDc.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-struct TTarget {
-  HDC Dc = nullptr;
-  HBITMAP Bitmap = nullptr;
-  HGDIOBJ Old = nullptr;
-  TTarget() {
-    Dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO Info;
-    Info.bmiHeader.biWidth = 48;
-    Info.bmiHeader.biHeight = 48;
-    Info.bmiHeader.biBitCount = 32;
-    Bitmap = CreateDIBSection(Dc, Info, DIB_RGB_COLORS, nullptr);
-    Old = SelectObject(Dc, Bitmap);
-  }
-  ~TTarget() {
-    SelectObject(Dc, Old);
-    DeleteDC(Dc);
-    DeleteObject(Bitmap);
-  }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   HENHMETAFILE Mf = SetEnhMetaFileBits(static_cast<Cardinal>(Size > 0xFFFFFFFFu ? 0 : Size), Data);
   if (!Mf) return 0;
   {
-    TTarget T;
+    TFuzzBitmapDc T;
     PlayEnhMetaFile(T.Dc, Mf, {0, 0, 48, 48});
     PlayEnhMetaFile(T.Dc, Mf, {40, 45, 3, -7});
   }

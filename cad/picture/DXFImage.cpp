@@ -7,6 +7,7 @@
 #include "cad/picture/FillPainter.h"
 #include "cad/picture/PolylinePainter.h"
 #include "cad/picture/RasterPainter.h"
+#include "cad/picture/RecordedDashes.h"
 #include "cad/picture/TextPainter.h"
 
 #include "cad/io/DXF.h"
@@ -130,6 +131,8 @@ void RegisterDXFImageClass() {
   RegisterCADPictureClass(".dxf", [] { return std::unique_ptr<TcdCADPicture>(new TcdDXFImage()); });
   if (!ColorCubePalette) ColorCubePalette = CreateColorCubePalette();
   BindGradientFill();
+  // The drawings recorded as metafiles play their dashes at the size shown.
+  RegisterRecordedDashes();
 }
 
 void UnregisterDXFImageClass() {
@@ -281,6 +284,13 @@ void TcdDXFImage::DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoi
 
 void TcdDXFImage::DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) {
   FVisit->DrawSegmentPairs(Entity, Points);
+}
+
+TcdDashWay TcdDXFImage::DashWay(const TcdLines& Lines) const { return FVisit->DashWay(Lines); }
+
+void TcdDXFImage::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines,
+                                     const std::vector<TCADPoint3D>& Points, const std::vector<TcdDashPart>& Parts) {
+  FVisit->DrawRecordedDashes(Entity, Lines, Points, Parts);
 }
 
 void TcdDXFImage::DrawAxesIcon() { FVisit->DrawAxesIcon(); }

@@ -4,6 +4,7 @@
 // to the picture's visit: DXFImageFrame.cpp.)
 #include "cad/picture/EntityPainter.h"
 #include "cad/picture/PackedPolylines.h"
+#include "cad/picture/PolylinePainter.h"
 
 #include "cad/model/annotations/DXFAnnotations.h"
 #include "cad/model/core/CADVectors.h"
@@ -102,7 +103,8 @@ void TcdEntityPainter::PaintLine(TcdDXFEntity* Entity) {
   const bool Continuous = Line->ResolveLines().IsSolidPattern();
   // Dashes the device cannot show: the line is drawn whole, from its ends,
   // rather than as up to a thousand pieces.
-  const bool Whole = Continuous || Line->CopiedScaledLines().IsFinerThan(ShortestShownPattern(FFrame.PaintParams()));
+  const TcdDashWay Way = Continuous ? TcdDashWay::Line : FFrame.DashWay(Line->CopiedScaledLines());
+  const bool Whole = Way == TcdDashWay::Line;
   const Double Thickness = Line->Thickness();
   if (Thickness != 0) {
     FPoints.clear();
@@ -146,6 +148,9 @@ void TcdEntityPainter::PaintLine(TcdDXFEntity* Entity) {
   } else if (Whole) {
     FEnds = {Line->Point(), Line->Point1()};
     FFrame.DrawPointChain(Entity, FEnds, false);
+  } else if (Way == TcdDashWay::Recorded) {
+    FEnds = {Line->Point(), Line->Point1()};
+    FFrame.DrawRecordedDashes(Entity, Line->CopiedScaledLines(), FEnds, {TcdDashPart{0, false}});
   } else {
     FFrame.DrawSegmentPairs(Entity, Line->DrawnPoints());
   }
@@ -209,14 +214,18 @@ void TcdEntityPainter::Paint3dFace(TcdDXFEntity* Entity) {
   FFrame.SetupEntityPen(Entity);
   const TCADPoint3D P[4] = {Face->Point(), Face->Point1(), Face->Point2(), Face->Point3()};
   const bool Continuous = Face->ResolveLines().IsSolidPattern();
+  const TcdDashWay Way = Continuous ? TcdDashWay::Line : FFrame.DashWay(Face->ScaledLines());
   std::vector<TCADPoint3D> Pieces;
   for (Integer I = 0; I < 4; ++I) {
     if (Face->InvisibleEdges & (1 << I)) continue;
     const TCADPoint3D& A = P[I];
     const TCADPoint3D& B = P[(I + 1) % 4];
-    if (Continuous) {
+    if (Way == TcdDashWay::Line) {
       FPoints = {FFrame.ToDevicePoint(A), FFrame.ToDevicePoint(B)};
       FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, FPoints.data(), 2); });
+    } else if (Way == TcdDashWay::Recorded) {
+      FEnds = {A, B};
+      FFrame.DrawRecordedDashes(Entity, Face->ScaledLines(), FEnds, {TcdDashPart{0, false}});
     } else {
       Pieces.clear();
       DashEdge(Entity, A, B, Pieces);
@@ -233,6 +242,11 @@ bool PlanView(TcdDXFConverter* C) {
   const TCADPoint3D V = C->ViewDirection();
   return V.x == 0 && V.y == 0 && V.z > 0;
 }
+
+// A continuous curve, or one whose dashes this paint cannot show.
+bool DrawnAsTheLine(TcdPictureFrame& Frame, const TcdDXFCircle& Curve) {
+  return Curve.ResolveLines().IsSolidPattern() || Frame.DashWay(Curve.CopiedScaledLines()) == TcdDashWay::Line;
+}
 }  // namespace
 
 void TcdEntityPainter::PaintCircle(TcdDXFEntity* Entity) {
@@ -241,7 +255,7 @@ void TcdEntityPainter::PaintCircle(TcdDXFEntity* Entity) {
   // The centre of a circle is kept in its object coordinates: only the
   // default extrusion lets it be drawn as a device circle.
   const bool Native = FFrame.PaintSettings().NativeArcs && FFrame.PaintConverter() && !FFrame.PaintConverter()->NonPlanView &&
-                      Circle->ResolveLines().IsSolidPattern() && PlanView(FFrame.PaintConverter()) && !FFrame.HasViewTransform() &&
+                      DrawnAsTheLine(FFrame, *Circle) && PlanView(FFrame.PaintConverter()) && !FFrame.HasViewTransform() &&
                       !IsNonDefaultExtrusion(Circle->Extrusion());
   if (!Native) {
     FFrame.PaintPolyline(Entity);
@@ -273,7 +287,8 @@ void TcdEntityPainter::PaintArc(TcdDXFEntity* Entity) {
     const TcdDXFCircle* Curve;
     ~TRelease() { Curve->ReleaseDrawnCurve(); }
   } Release{Arc};
-  bool Native = FFrame.PaintSettings().NativeArcs && Arc->ResolveLines().IsSolidPattern() && PlanView(FFrame.PaintConverter()) && !FFrame.HasViewTransform();
+  bool Native = FFrame.PaintSettings().NativeArcs && DrawnAsTheLine(FFrame, *Arc) && PlanView(FFrame.PaintConverter()) &&
+                !FFrame.HasViewTransform();
   TCADArcScreenParams Params;
   if (Native) {
     ComputeScreenArc(*Arc, FFrame.PaintParams(), Params);
@@ -318,7 +333,7 @@ void TcdEntityPainter::PaintSpline(TcdDXFEntity* Entity) {
     return;
   }
   if (Spline->PatternIsCurve()) FFrame.DrawPointChain(Entity, Spline->PatternPoints(), false);
-  else FFrame.DrawSegmentPairs(Entity, Spline->PatternPoints());
+  else TcdPolylinePainter::DrawDashedCurve(FFrame, Spline, false, FEnds);
 }
 
 void TcdEntityPainter::PaintLeader(TcdDXFEntity* Entity) {

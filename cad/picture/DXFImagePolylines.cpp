@@ -154,7 +154,7 @@ void TcdPolylinePainter::PaintChain(TcdDXFPolyline* Polyline) {
   } else if (Continuous) {
     FFrame.DrawPointChain(Polyline, Polyline->PatternPoints(), Closed && !Path);
   } else {
-    FFrame.DrawSegmentPairs(Polyline, Polyline->PatternPoints());
+    DrawDashedCurve(FFrame, Polyline, Closed && !Path, FRun);
   }
   if (!Path) return;
   FFrame.ForEachPaintTarget(nullptr, [&](HDC Dc, bool) {
@@ -164,19 +164,46 @@ void TcdPolylinePainter::PaintChain(TcdDXFPolyline* Polyline) {
   });
 }
 
+void TcdPolylinePainter::DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline* Curve, bool Close,
+                                         std::vector<TCADPoint3D>& Scratch) {
+  const TcdLines& Lines = Curve->CopiedScaledLines();
+  switch (Frame.DashWay(Lines)) {
+    case TcdDashWay::Line:
+      // Dashes the device cannot show are not cut: the curve is drawn as one.
+      Frame.DrawPointChain(Curve, Curve->CurvePoints(), Close);
+      return;
+    case TcdDashWay::Recorded:
+      if (!Curve->DashedAsOneChain()) break;
+      Scratch = Curve->CurvePoints();
+      if (Curve->Closed() && !Scratch.empty()) Scratch.push_back(Scratch.front());
+      Frame.DrawRecordedDashes(Curve, Lines, Scratch, {TcdDashPart{0, true}});
+      Scratch.clear();
+      return;
+    case TcdDashWay::Pieces: break;
+  }
+  Frame.DrawSegmentPairs(Curve, Curve->PatternPoints());
+}
+
 void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) {
   // Run by run: a polyline of 10^6 arcs never stands whole in memory, and
   // Escape is looked at between the runs (the export stops there).
   TcdCurveWalk Walk = WalkForThisPaint();
   const bool Continuous = Polyline->WalksContinuous(Walk);
+  // Recorded with its pattern, each run is the curve's points and parts.
+  const TcdLines& Lines = Polyline->CopiedScaledLines();
+  const bool Recorded = !Continuous && FFrame.DashWay(Lines) == TcdDashWay::Recorded;
+  if (Recorded) Walk.Parts = &FParts;
   TCADPoint3D First{}, Last{};
   bool Started = false;
   for (bool More = true; More;) {
     FRun.clear();
+    FParts.clear();
     // A continuous chain goes on from the last point of the run before.
     if (Continuous && Started) FRun.push_back(Last);
     More = Polyline->WalkDrawnCurve(Walk, FRun);
-    if (!Continuous) {
+    if (Recorded) {
+      if (!FParts.empty()) FFrame.DrawRecordedDashes(Polyline, Lines, FRun, FParts);
+    } else if (!Continuous) {
       FFrame.DrawSegmentPairs(Polyline, FRun);
     } else if (!FRun.empty()) {
       if (!Started && !More) {

@@ -9,6 +9,7 @@
 #include "cad/picture/EntityPainter.h"
 #include "cad/picture/FillPainter.h"
 #include "cad/picture/RasterPainter.h"
+#include "cad/picture/RecordedDashes.h"
 #include "cad/picture/TextPainter.h"
 
 #include "cad/model/annotations/DXFAnnotations.h"
@@ -484,6 +485,67 @@ void TcdPictureVisit::DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<T
     const COLORREF Color = PenColorOf(Dc);
     for (const TPoint& D : Dots) SetPixel(Dc, D.X, D.Y, Color);
     if (Pieces > 0) PolyPolyline(Dc, FState.PointBuffer.data(), FState.PairCounts.data(), Pieces);
+  });
+}
+
+TcdDashWay TcdPictureVisit::DashWay(const TcdLines& Lines) const {
+  if (Lines.IsSolidPattern() || Lines.IsFinerThan(ShortestShownPattern(FState.DrawParams))) return TcdDashWay::Line;
+  return RecordedDashScale(Lines) > 0 ? TcdDashWay::Recorded : TcdDashWay::Pieces;
+}
+
+Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines) const {
+  if (!FState.DrawingToMetafile || Lines.ElementCount() > MaxRecordedDashElements) return 0;
+  const auto& M = FState.DrawParams.Matrix.M;
+  // A turn and a scale, mirrored or not, that z does not move: the dashes
+  // cut along the recorded points are those cut along the drawing's.
+  const Double Stretch = std::hypot(M[0][0], M[0][1]);
+  if (!(Stretch > 0) || !std::isfinite(Stretch)) return 0;
+  const Double Slack = 1e-3 * Stretch;
+  const bool Turned = std::fabs(M[0][0] - M[1][1]) <= Slack && std::fabs(M[0][1] + M[1][0]) <= Slack;
+  const bool Mirrored = std::fabs(M[0][0] + M[1][1]) <= Slack && std::fabs(M[0][1] - M[1][0]) <= Slack;
+  if (!(Turned || Mirrored) || !(std::fabs(M[2][0]) <= Slack && std::fabs(M[2][1]) <= Slack)) return 0;
+  const Double Scale = Lines.Scale() * Stretch;
+  return std::isfinite(Scale) && Scale >= 1e-6 ? Scale : 0;
+}
+
+void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines,
+                                         const std::vector<TCADPoint3D>& Points, const std::vector<TcdDashPart>& Parts) {
+  const Double Scale = RecordedDashScale(Lines);
+  if (!(Scale > 0) || Parts.empty() || Points.empty()) return;
+  // The device points as a chain's (points on the pixel of the ones before
+  // are passed over), but for the points where parts start and the last.
+  std::vector<TPoint>& Device = FState.PointBuffer;
+  Device.clear();
+  FRecordedParts.clear();
+  size_t Part = 0;
+  for (size_t I = 0; I < Points.size(); ++I) {
+    const TPoint D = FState.ProjectPoint(Points[I]);
+    const bool Starts = Part < Parts.size() && Parts[Part].First <= I;
+    const size_t N = Device.size();
+    bool Keep = N == 0 || !(Device[N - 1] == D);
+    if (Keep && !Starts && I + 1 < Points.size() && N > 1) {
+      const TPoint& Last = Device[N - 1];
+      const TPoint& Before = Device[N - 2];
+      Keep = !(std::llabs(static_cast<Int64>(D.X) - Last.X) < 2 && std::llabs(static_cast<Int64>(D.Y) - Last.Y) < 2 &&
+               std::llabs(static_cast<Int64>(D.X) - Before.X) <= 1 && std::llabs(static_cast<Int64>(D.Y) - Before.Y) <= 1);
+    }
+    if (Keep) Device.push_back(D);
+    for (; Part < Parts.size() && Parts[Part].First <= I; ++Part)
+      FRecordedParts.push_back({Device.size() - 1, Parts[Part].Chain});
+  }
+  if (Device.size() < 2) {
+    const TPoint Dot = Device.front();
+    FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc)); });
+    return;
+  }
+  RegisterRecordedDashes();
+  const std::vector<Byte> Comment = RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size());
+  const Integer Count = static_cast<Integer>(Device.size());
+  FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
+    // The comment right before its polyline: the selection matrix takes
+    // the line.
+    if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+    Polyline(Dc, Device.data(), Count);
   });
 }
 

@@ -144,6 +144,9 @@ public:
   void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
   void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close);
   void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
+  TcdDashWay DashWay(const TcdLines& Lines) const;
+  void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
+                          const std::vector<TcdDashPart>& Parts);
   void DrawAxesIcon();
 
   // --- Metafile export: a new metafile (the caller owns it) of Width x
@@ -162,6 +165,11 @@ public:
 
 private:
   void SetEntityPenColor(TcdDXFEntity* Entity);
+  // Recording units to a unit of the pattern of Lines where its dashes can
+  // be recorded with their line: a metafile being recorded under a drawing
+  // matrix that keeps lengths in proportion (a plan view, no stretch of one
+  // direction more than another), a pattern a comment holds; else 0.
+  Double RecordedDashScale(const TcdLines& Lines) const;
 
   TcdPictureVisitHost& FHost;
   TcdFrameState& FState;
@@ -172,4 +180,6 @@ private:
   std::unique_ptr<TBrush> FSavedBrush;
   std::unique_ptr<TFont> FSavedFont;
   std::unique_ptr<TPen> FSavedPen;
+  // The parts of a figure recorded with its pattern, in its device points.
+  std::vector<TcdDashPart> FRecordedParts;
 };

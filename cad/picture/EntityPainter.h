@@ -35,6 +35,7 @@ private:
   // The device points of one figure, and the counts of two-point pieces.
   std::vector<TPoint> FPoints;
   std::vector<Integer> FPairCounts;
-  // The two ends of a line drawn whole.
+  // The two ends of a line or edge drawn whole or recorded with its
+  // pattern, the points of a spline recorded so.
   std::vector<TCADPoint3D> FEnds;
 };

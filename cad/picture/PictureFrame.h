@@ -17,6 +17,8 @@
 class TCanvas;
 class TcdDXFConverter;
 class TcdDXFEntity;
+class TcdLines;
+struct TcdDashPart;
 
 // The drawing length one device pixel spans where the drawing matrix
 // stretches most (a length shorter than it is shorter than a pixel in every
@@ -29,6 +31,20 @@ Double DevicePixelLength(const TCADDrawParams& Params);
 // the line's pixels as the line does, and from one to two pixels the grid
 // cannot hold its dashes and gaps, only holes scattered by the rounding.
 Double ShortestShownPattern(const TCADDrawParams& Params);
+
+// How a paint draws a dashed figure.
+enum class TcdDashWay {
+  // Its pieces, cut at the size drawn.
+  Pieces,
+  // As the line itself: the pattern is continuous or repeats within
+  // ShortestShownPattern.
+  Line,
+  // As the line recorded with its pattern (DrawRecordedDashes): a metafile
+  // being recorded, whose dashes this program cuts where it plays the
+  // metafile, at the size it plays it (a map's background shown at a tenth
+  // of the size it was recorded at, or zoomed in).
+  Recorded,
+};
 
 class TcdPictureFrame {
 public:
@@ -74,6 +90,15 @@ public:
   virtual void ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action) = 0;
   // Two-point pieces (the points taken in pairs) in the entity's pen.
   virtual void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) = 0;
+  // How a figure dashed by Lines (its scale set) is drawn in this paint.
+  virtual TcdDashWay DashWay(const TcdLines& Lines) const = 0;
+  // A figure dashed by Lines where DashWay answers Recorded: Points in
+  // drawing units, the pattern starting over on each of Parts (the first
+  // starting at the first point, each ending where the next starts),
+  // recorded as the line of its points in the entity's pen with the
+  // pattern and the parts.
+  virtual void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
+                                  const std::vector<TcdDashPart>& Parts) = 0;
   // A chain of points in the entity's pen, back to the first when Close is
   // set; points on the pixel of the one before are passed over.
   virtual void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) = 0;

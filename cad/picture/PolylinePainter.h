@@ -4,6 +4,7 @@
 // thickness and wide polylines; also the fallback of circles, arcs,
 // ellipses and splines (DXFImagePolylines.cpp).
 #include "cad/picture/PictureFrame.h"
+#include "cad/model/lines/CDLines.h"
 #include "platform/rtl/Types.h"
 
 #include <vector>
@@ -25,6 +26,12 @@ public:
   void PaintPolyfaceMesh(TcdDXFPolyline* Polyline);
   void PaintChain(TcdDXFPolyline* Polyline);
   void FillWidths(TcdDXFPolyline* Polyline);
+  // The chain of a dashed curve that holds (or makes) its pieces, as the
+  // paint's way with its pattern has it: its pieces, the line (Close: back
+  // to the first point) or, a curve dashed as one chain, the line recorded
+  // with its pattern (Scratch holds its points meanwhile).
+  static void DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline* Curve, bool Close,
+                              std::vector<TCADPoint3D>& Scratch);
 
 private:
   // The chain of a polyline drawn from its vertices, walked run by run with
@@ -40,8 +47,10 @@ private:
   TcdPictureFrame& FFrame;
   // The device points of one call, reused from one polyline to the next.
   std::vector<TPoint> FPoints;
-  // The drawing points of one run of a walked chain or outline.
+  // The drawing points of one run of a walked chain or outline, and the
+  // chain's parts when recorded with its pattern.
   std::vector<TCADPoint3D> FRun;
+  std::vector<TcdDashPart> FParts;
   // The bands of a wide outline (polygons and their point counts), one side
   // of a band while it is made, and quadrilaterals filled on their own.
   std::vector<TPoint> FBandPoints;

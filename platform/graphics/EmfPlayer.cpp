@@ -15,12 +15,34 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace emf {
 
 namespace {
+
+// The drawers of commented lines by their tags; a drawer once registered
+// stays where it is (a player keeps its address while it plays).
+struct TLineDrawers {
+  std::mutex Lock;
+  std::map<Cardinal, TCommentedLineDrawer> ByTag;
+};
+
+TLineDrawers& LineDrawers() {
+  static TLineDrawers* Drawers = new TLineDrawers;
+  return *Drawers;
+}
+
+const TCommentedLineDrawer* LineDrawerOf(Cardinal Tag) {
+  TLineDrawers& D = LineDrawers();
+  std::lock_guard<std::mutex> Hold(D.Lock);
+  auto It = D.ByTag.find(Tag);
+  return It == D.ByTag.end() || !It->second ? nullptr : &It->second;
+}
 
 // x' = M11 x + M21 y + Dx, y' = M12 x + M22 y + Dy.
 struct TXf {
@@ -275,6 +297,14 @@ private:
   gdi::TGatheredClipPaths FClipPaths;
   bool FInPath = false;  // between the records that begin and end a path
   std::vector<TPoint> FPoints;  // the points of the last poly-record
+  // A commented line's drawer and data, for the record right after the
+  // comment when that is a polyline.
+  struct TLineComment {
+    const TCommentedLineDrawer* Draw = nullptr;
+    const Byte* Data = nullptr;
+    size_t Size = 0;
+  };
+  TLineComment FLineComment;
   const TEnhMetaFileTag& FMf;
   TPage FPage;
   std::vector<TPage> FSavedPages;
@@ -713,7 +743,27 @@ private:
     DeleteObject(MaskBmp);
   }
 
+  // A comment that starts with a registered tag: its drawer takes the
+  // polyline right after it. Recorded into another metafile, the comment
+  // goes along (and the polyline is recorded as it is).
+  void CommentRecord(TRecordReader& R) {
+    const Cardinal Size = R.U32();
+    // A comment is no drawing: one that does not fit its record is passed
+    // over, as comments always were.
+    if (Size < 4 || Size > R.Remaining()) return;
+    const Byte* Data = R.Block(R.Position(), Size);
+    const TCommentedLineDrawer* Draw = LineDrawerOf(R.U32(R.Position()));
+    if (!Draw || !FDc) return;
+    if (WriterOf(FDc)) {
+      GdiComment(FDc, Size, Data);
+      return;
+    }
+    FLineComment = {Draw, Data + 4, Size - 4};
+  }
+
   void Exec(Cardinal Type, TRecordReader& R) {
+    // The comment before a polyline holds for the next record only.
+    const TLineComment Comment = std::exchange(FLineComment, {});
     switch (Type) {
       // --- Drawing ---
       case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO:
@@ -731,7 +781,10 @@ private:
           case EMR_POLYGON:
             if (!Gather(P.data(), &N, 1)) Polygon(FDc, P.data(), N);
             break;
-          case EMR_POLYLINE: Polyline(FDc, P.data(), N); break;
+          case EMR_POLYLINE:
+            if (!Comment.Draw || !(*Comment.Draw)(FDc, Comment.Data, Comment.Size, P.data(), N))
+              Polyline(FDc, P.data(), N);
+            break;
           case EMR_POLYBEZIERTO: PolyBezierTo(FDc, P.data(), N); break;
           default: PolylineTo(FDc, P.data(), N); break;
         }
@@ -1224,9 +1277,10 @@ private:
         FObjects.erase(It);
         return;
       }
+      case EMR_GDICOMMENT: CommentRecord(R); return;
       default:
-        // Comments, palettes, colour management, layout and the kinds we do
-        // not draw are skipped.
+        // Other comments, palettes, colour management, layout and the kinds
+        // we do not draw are skipped.
         return;
     }
   }
@@ -1240,3 +1294,9 @@ bool Play(HDC Dc, const TEnhMetaFileTag& MetaFile, const TRect& Rect, const TPla
 }
 
 }  // namespace emf
+
+void RegisterCommentedLineDrawer(Cardinal Tag, TCommentedLineDrawer Draw) {
+  emf::TLineDrawers& D = emf::LineDrawers();
+  std::lock_guard<std::mutex> Hold(D.Lock);
+  D.ByTag.emplace(Tag, std::move(Draw));
+}

@@ -27,7 +27,7 @@ enum class TCallKind {
   ExcludeClipRect, OffsetClipRgn, BeginPath, EndPath, CloseFigure, AbortPath, StrokePath,
   FillPath, StrokeAndFillPath, WidenPath, FlattenPath, SelectClipPath, ExtTextOutW, TextOutW,
   BitBlt, StretchBlt, PatBlt, StretchDIBits, SetDIBitsToDevice, AlphaBlend, TransparentBlt,
-  GradientFill, MaskBlt
+  GradientFill, MaskBlt, GdiComment
 };
 
 TCallKind KindOf(const char* Name) {
@@ -72,7 +72,7 @@ TCallKind KindOf(const char* Name) {
       {"PatBlt", TCallKind::PatBlt}, {"StretchDIBits", TCallKind::StretchDIBits},
       {"SetDIBitsToDevice", TCallKind::SetDIBitsToDevice}, {"AlphaBlend", TCallKind::AlphaBlend},
       {"TransparentBlt", TCallKind::TransparentBlt}, {"MaskBlt", TCallKind::MaskBlt},
-      {"GradientFill", TCallKind::GradientFill}};
+      {"GradientFill", TCallKind::GradientFill}, {"GdiComment", TCallKind::GdiComment}};
   // The names are the DC layer's constants: the last kinds found are kept by
   // the name's address, and the name is compared to be sure.
   struct TSeen {
@@ -1006,6 +1006,13 @@ void TEmfWriter::RecordCall(const TGdiCall& C) {
       return;
     }
     case TCallKind::Polyline: WritePoly(EMR_POLYLINE, EMR_POLYLINE16, C.Points); return;
+    case TCallKind::GdiComment: {
+      const size_t S = Begin(EMR_GDICOMMENT);
+      FOut.U32(static_cast<Cardinal>(C.Data.size()));
+      FOut.Bytes(C.Data.data(), C.Data.size());
+      End(S);
+      return;
+    }
     case TCallKind::PolylineTo: WritePoly(EMR_POLYLINETO, EMR_POLYLINETO16, C.Points); return;
     case TCallKind::PolyBezier: WritePoly(EMR_POLYBEZIER, EMR_POLYBEZIER16, C.Points); return;
     case TCallKind::PolyBezierTo: WritePoly(EMR_POLYBEZIERTO, EMR_POLYBEZIERTO16, C.Points); return;

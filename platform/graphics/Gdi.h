@@ -42,6 +42,9 @@ HDC CreateSurfaceDC(TGdiSurface* Surface);
 void SetDCRecorder(HDC Dc, TGdiRecorder* Recorder);
 // The image a DC draws on (the selected bitmap of a memory DC), or null.
 TDibImage* GetDCImage(HDC Dc);
+// Hands Size bytes of Data to the DC's recorder (a metafile's comment
+// record); false, nothing done, on a DC that does not record.
+bool GdiComment(HDC Dc, Cardinal Size, const Byte* Data);
 // Paints the shape Draw paints round the logical point At again at each of
 // Points (logical), pixel for pixel as drawing it there would: Draw runs
 // twice into a scratch image of 2 * Reach + 1 pixels a side centred on At,

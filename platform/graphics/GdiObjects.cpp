@@ -569,6 +569,15 @@ TDibImage* GetDCImage(HDC Dc) {
   return D ? D->Image() : nullptr;
 }
 
+bool GdiComment(HDC Dc, Cardinal Size, const Byte* Data) {
+  TDc* D = LookupDc(Dc);
+  if (!D || !Recording(*D) || (Size > 0 && !Data)) return false;
+  TGdiCall C{"GdiComment"};
+  C.Data.assign(Data, Data + Size);
+  Record(*D, C);
+  return true;
+}
+
 std::shared_ptr<TDibImage> GetBitmapImage(HBITMAP Bitmap) {
   auto* B = LookupAs<TBitmapObject>(Bitmap, TObjKind::Bitmap);
   return B ? B->Image : nullptr;

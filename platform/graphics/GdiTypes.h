@@ -400,8 +400,8 @@ public:
 // One call made on a recorded DC, in a form a metafile writer can turn into
 // its records. Name is the call's name ("LineTo", "SelectObject", ...);
 // Ints hold its integer arguments in order, Points its points, Counts the
-// point counts of the poly-calls, Text its text (UTF-16), Object the handle
-// it names.
+// point counts of the poly-calls, Text its text (UTF-16), Data a comment's
+// bytes, Object the handle it names.
 struct TGdiCall {
   TGdiCall() = default;
   TGdiCall(const char* N, std::vector<Integer> I = {}) : Name(N), Ints(std::move(I)) {}
@@ -410,6 +410,7 @@ struct TGdiCall {
   std::vector<TPoint> Points;
   std::vector<Integer> Counts;
   std::u16string Text;
+  std::vector<Byte> Data;
   HGDIOBJ Object = nullptr;
   HGDIOBJ Object2 = nullptr;  // the brush of FillRgn/FrameRgn, the mask of MaskBlt
 };

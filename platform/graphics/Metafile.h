@@ -58,6 +58,19 @@ using TPlayStop = std::function<bool(Integer Percent)>;
 // was played stays on Dc) or nothing could be played.
 bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect, const TPlayStop& Stop);
 
+// A line a program draws its own way when a metafile is played: a comment
+// record (GdiComment) whose data starts with the program's four-byte Tag,
+// right before the line's polyline record, hands the comment's bytes after
+// the tag and the polyline's points (logical units; Dc's transform is the
+// metafile's there) to Draw, which draws the line on Dc and answers true,
+// or answers false to have the polyline drawn as recorded. A player that
+// does not know the tag (another program's) draws the polyline; played
+// into another recording, the comment goes along with the polyline.
+using TCommentedLineDrawer =
+    std::function<bool(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count)>;
+// The drawer of Tag's lines from now on (a tag's first drawer stays).
+void RegisterCommentedLineDrawer(Cardinal Tag, TCommentedLineDrawer Draw);
+
 // Copies the header into Header (Size bytes at most); answers the header's
 // size, or 0 for an invalid handle.
 Cardinal GetEnhMetaFileHeader(HENHMETAFILE MetaFile, Cardinal Size, ENHMETAHEADER* Header);

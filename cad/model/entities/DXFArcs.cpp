@@ -81,12 +81,12 @@ void TcdDXFCircle::MakeWorldPoints(Integer Parts, std::vector<TCADPoint3D>& Out)
     for (TCADPoint3D& P : Out) PointFromOCS(P, FExtrusion);
 }
 
-void TcdDXFCircle::RemakeCurve() const {
+void TcdDXFCircle::RemakeCurve(bool WithPieces) const {
   if (FDrawnParts <= 0) return;
   if (FCurvePoints.empty()) MakeWorldPoints(FDrawnParts, FCurvePoints);
   // The pieces of a dashed one: DashCurvePoints of the finishing, on the
   // same points.
-  if (FPatternIsCurve || !FOwnPattern.empty()) return;
+  if (!WithPieces || FPatternIsCurve || !FOwnPattern.empty()) return;
   thread_local std::vector<TCADPoint3D> Chain;
   Chain = FCurvePoints;
   std::vector<TCADPoint3D>& Pieces = FOwnPattern.Items();

@@ -249,6 +249,12 @@ struct TcdCurveWalk {
   // drawn at 1000 pixels was millions of pieces that all looked like the
   // line itself). 0 keeps every pattern's dashes.
   Double SolidBelow = 0;
+  // With Parts, a dashed walk cuts no dashes: it gives the curve's points,
+  // each segment whole (to its end point) and appended to Parts as the part
+  // the pattern starts over on, an arc a chain, a straight one a segment
+  // (the dashes are cut later, at another size: a recording when played).
+  // Each run's parts start over at 0.
+  std::vector<TcdDashPart>* Parts = nullptr;
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
   // The vertex the next run starts at, and the first drawn one (both kept
@@ -326,16 +332,20 @@ public:
   // the finishing made. Reading the points may thus write them: one thread
   // at a time reads or draws an entity.
   const std::vector<TCADPoint3D>& CurvePoints() const {
-    if (FCurveMadeWhenDrawn && FCurvePoints.empty()) RemakeCurve();
+    if (FCurveMadeWhenDrawn && FCurvePoints.empty()) RemakeCurve(false);
     return FCurvePoints;
   }
   // The dash pieces in pairs, or the curve itself when drawn continuous.
-  // The dash pieces of a curve made when drawn are made with it.
+  // The dash pieces of a curve made when drawn are made on first use.
   const std::vector<TCADPoint3D>& PatternPoints() const {
     if (FPatternIsCurve) return CurvePoints();
-    if (FCurveMadeWhenDrawn && FOwnPattern.empty()) RemakeCurve();
+    if (FCurveMadeWhenDrawn && FOwnPattern.empty()) RemakeCurve(true);
     return FOwnPattern.View();
   }
+  // Whether its dash pieces are its curve points cut as one chain (back to
+  // the first point when Closed): a circle, arc, ellipse or spline; a
+  // polyline's start over on each segment.
+  virtual bool DashedAsOneChain() const { return false; }
   // Frees the points (and dash pieces) of a curve made when drawn once they
   // are drawn; any later use makes them again. Other curves keep theirs.
   void ReleaseDrawnCurve() const {
@@ -445,10 +455,10 @@ protected:
   // The curve dashed into the own pattern list (closed: back to the start).
   void DashCurvePoints(bool Closed);
   void ConvertFromOCS(TCADPoint3D& P) const;
-  // Fills what is missing of a curve made when drawn, the curve points or
-  // (dashed) the pieces: a plain polyline's from its vertices. What is held
-  // stays as it is.
-  virtual void RemakeCurve() const;
+  // Fills what is missing of a curve made when drawn, the curve points and,
+  // with Pieces, (dashed) its pieces: a plain polyline's from its vertices.
+  // What is held stays as it is.
+  virtual void RemakeCurve(bool Pieces) const;
 
   mutable TcdSparseList<TCADPoint3D> FOutline;
   mutable TcdSparseList<TCADPoint3D> FOwnPattern;
@@ -506,6 +516,7 @@ public:
   void FinishLoading(TcdDXFConverter* Converter) override;
   void RebuildCurvePoints() override;
   void ApplyLineTypePattern() override;
+  bool DashedAsOneChain() const override { return true; }
 
   std::vector<TCADPoint3D> ControlPoints;
   std::vector<TCADPoint3D> FitPoints;
@@ -547,6 +558,7 @@ public:
   void FinishLoading(TcdDXFConverter* Converter) override;
   void RebuildCurvePoints() override;
   void ApplyLineTypePattern() override;
+  bool DashedAsOneChain() const override { return true; }
   // Half axes, direction (cos, sin) of the major axis, end and start angles
   // in degrees.
   virtual void GetArcParameters(Double& Major, Double& Minor, Double& Cos, Double& Sin, Double& End,
@@ -560,7 +572,7 @@ protected:
   void GeneratePoints(TcdDXFConverter* Converter);
   // The points of the parameters in Parts pieces, in world coordinates.
   void MakeWorldPoints(Integer Parts, std::vector<TCADPoint3D>& Out) const;
-  void RemakeCurve() const override;
+  void RemakeCurve(bool Pieces) const override;
   // After finishing: a curve without thickness or outline lets its points go
   // (a circle or arc is drawn natively, or from points made at paint).
   void HoldCurveOnlyWhenDrawn();

@@ -327,21 +327,25 @@ bool TcdDXFPolyline::IsPlainByDefinition() const {
   return true;
 }
 
-void TcdDXFPolyline::RemakeCurve() const {
+void TcdDXFPolyline::RemakeCurve(bool Pieces) const {
   // BuildCurve of the finishing, on the same vertices: the same points. It
-  // makes the curve and the pieces together; a list still held is put
-  // aside meanwhile and kept (a caller may be reading it).
+  // makes the curve and the pieces together (the curve alone when no
+  // pieces are asked for); a list still held is put aside meanwhile and
+  // kept (a caller may be reading it).
   auto* Self = const_cast<TcdDXFPolyline*>(this);
   const bool PatternIsCurve = FPatternIsCurve;
   const bool NeedCurve = FCurvePoints.empty();
-  const bool NeedPattern = !FPatternIsCurve && FOwnPattern.empty();
+  const bool NeedPattern = Pieces && !FPatternIsCurve && FOwnPattern.empty();
   std::vector<TCADPoint3D> HeldCurve;
   TcdSparseList<TCADPoint3D> HeldPattern;
   if (!NeedCurve) HeldCurve.swap(FCurvePoints);
   if (!NeedPattern) HeldPattern = std::move(FOwnPattern);
   FCurvePoints.clear();
   FOwnPattern.clear();
+  const bool DashesWhenDrawn = FDashesWhenDrawn;
+  Self->FDashesWhenDrawn = !NeedPattern;
   Self->BuildCurve();
+  Self->FDashesWhenDrawn = DashesWhenDrawn;
   Self->FPatternIsCurve = PatternIsCurve;
   if (NeedCurve)
     FCurvePoints.shrink_to_fit();
@@ -358,6 +362,10 @@ bool TcdDXFPolyline::ForEachDefiningPoint(bool AllCorners, const TcdPointCallbac
   // coincide): the curve is not made for finding that out.
   constexpr Integer FewVertices = 8;
   if (FDrawnFromVertices && !HoldsCurvePoints() && VertexCount() > FewVertices)
+    return TcdDXFEntity::ForEachDefiningPoint(AllCorners, Callback);
+  // Nor are the dashes of a curve made when drawn cut for it (thousands of
+  // pieces of a circle, where the paint may draw it whole).
+  if (FCurveMadeWhenDrawn && !FPatternIsCurve && !HoldsPatternPoints())
     return TcdDXFEntity::ForEachDefiningPoint(AllCorners, Callback);
   if (AllCorners && Callback && !(FBox.x1 > FBox.x2)) {
     const auto& Pattern = PatternPoints();
@@ -553,17 +561,32 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
     Walk.First = 0;
     while (Walk.First < N && !IsDrawnVertex(FVertices[Walk.First])) ++Walk.First;
   }
-  TcdLines* Lines = WalksContinuous(Walk) ? nullptr : &CopiedScaledLines();
+  const bool Continuous = WalksContinuous(Walk);
+  TcdLines* Lines = Continuous || Walk.Parts ? nullptr : &CopiedScaledLines();
   const size_t First = Walk.First;
   Int64 ArcPoints = 0;
   size_t I = Walk.Next;
   for (; I < N && Out.size() < Walk.Budget; ++I) {
     if (!IsDrawnVertex(FVertices[I])) continue;
     const size_t J = NextDrawnVertex(I, First);
-    if (Lines)
+    if (Lines) {
       ArcPoints += AppendSegment(I, J, Walk.Tolerance, Lines, nullptr, &Out);
-    else
+    } else if (!Continuous) {
+      // The parts the pattern starts over on: the segments that the
+      // dashing cuts (an end vertex or a segment of no length has none).
+      if (J >= N || !PointsDiffer3D(FVertices[I].Point(), FVertices[J].Point())) continue;
+      const bool Arc = IsArcBulge(FVertices[I].Bulge());
+      Walk.Parts->push_back({Out.size(), Arc});
       ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr);
+      // An arc's points end at its end; a straight segment gives its start.
+      if (!Arc) {
+        TCADPoint3D Q = FVertices[J].Point();
+        ConvertFromOCS(Q);
+        Out.push_back(Q);
+      }
+    } else {
+      ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr);
+    }
   }
   ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
   Walk.Next = I;

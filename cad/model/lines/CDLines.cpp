@@ -50,6 +50,41 @@ void DropUnpairedPoint(std::vector<TCADPoint3D>& Out) {
   if (Out.size() % 2 != 0) Out.pop_back();
 }
 
+// The part of the segment from A to B, L long, inside the window, as
+// positions along it from A (From > To when it misses the window).
+void WindowSpan(const TCADPoint3D& A, const TCADPoint3D& B, Double L, const TcdDashWindow& W, Double& From,
+                Double& To) {
+  From = 0;
+  To = L;
+  const auto Clip = [&](Double Start, Double Delta, Double Low, Double High) {
+    if (Delta == 0) {
+      if (Start < Low || Start > High) To = -1;
+      return;
+    }
+    Double T0 = (Low - Start) / Delta * L, T1 = (High - Start) / Delta * L;
+    if (T0 > T1) std::swap(T0, T1);
+    From = std::max(From, T0);
+    To = std::min(To, T1);
+  };
+  Clip(A.x, B.x - A.x, W.Left, W.Right);
+  Clip(A.y, B.y - A.y, W.Top, W.Bottom);
+  if (!(From <= To)) From = L + 1, To = -1;
+}
+
+bool SegmentOutside(const TCADPoint3D& A, const TCADPoint3D& B, const TcdDashWindow& W) {
+  return std::max(A.x, B.x) < W.Left || std::min(A.x, B.x) > W.Right || std::max(A.y, B.y) < W.Top ||
+         std::min(A.y, B.y) > W.Bottom;
+}
+
+// Whole patterns a walk at Pos may pass over before To (a position it will
+// reach), leaving one: none while a piece is open (an odd count of points),
+// none that would bring it to the last pattern, whose end the walk sets.
+Int64 PatternsToPass(Double Pos, Double To, Double Pattern, Int64 Done, Int64 Whole, size_t Points) {
+  if (Points % 2 != 0 || !(To - Pos > 2 * Pattern)) return 0;
+  const Double K = std::floor((To - Pos) / Pattern) - 1;
+  return std::max<Int64>(0, std::min<Int64>(Whole - Done - 1, K < 9e18 ? static_cast<Int64>(K) : Whole));
+}
+
 }  // namespace
 
 Single TcdLines::ElementAt(Integer Index) const {
@@ -97,7 +132,8 @@ Double TcdLines::Prepare(const std::vector<TCADPoint3D>& Out, const char* Operat
   return P;
 }
 
-void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out) {
+void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out,
+                           const TcdDashWindow* Window) {
   const Double P = Prepare(Out, "Line");
   const Integer N = FUsed;
   const Double L = Distance3D(A, B) / FScale;
@@ -124,6 +160,9 @@ void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vect
   // negative end, so the walk ran back before the start, back again in the
   // last pattern, and on for patterns more than the segment holds.
   const Double G = F == 0 ? L : (std::fabs(Length(0)) + (L - F * P)) / 2;
+  // The stretch of the segment a window shows, in pattern units.
+  Double ShownFrom = 0, ShownTo = L;
+  if (Window) WindowSpan(A, B, L, *Window, ShownFrom, ShownTo);
   AddPoint();
   bool First = true;
   const Int64 Bound = StepBound(F, N, 0);
@@ -146,6 +185,12 @@ void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vect
       S = First ? S + G : L;
       First = false;
     } else {
+      if (Window) {
+        // Before the window's stretch, and past it to the last pattern.
+        const Int64 Pass = PatternsToPass(S, S < ShownFrom ? ShownFrom : S > ShownTo ? L : S, P, Done, F, Out.size());
+        S += static_cast<Double>(Pass) * P;
+        Done += Pass;
+      }
       S += std::fabs(Length(FElementIndex));
     }
     if (S > L) S = L;
@@ -155,7 +200,8 @@ void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vect
   DropUnpairedPoint(Out);
 }
 
-void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint3D>& Out, bool Closed) {
+void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint3D>& Out, bool Closed,
+                         const TcdDashWindow* Window) {
   const Double P = Prepare(Out, "Curve");
   const Integer N = FUsed;
   if (Closed && !Points.empty()) Points.push_back(Points.front());
@@ -203,8 +249,15 @@ void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint
   bool First = true;
   bool ChainEnd = false;
   Double Sum = 0;
+  // Whether the current segment lies outside the window.
+  bool Outside = Window && SegmentOutside(Points[0], Points[1], *Window);
   const Int64 Bound = StepBound(F, N, Points.size());
   for (Int64 Step = 0; Step < Bound; ++Step) {
+    if (Flag && Outside && !First && Done != F) {
+      const Int64 Pass = PatternsToPass(Pos, M, P, Done, F, Out.size());
+      Pos += static_cast<Double>(Pass) * P;
+      Done += Pass;
+    }
     if (Flag) {
       if (First || Done == F) {
         if (Length(0) == 0) {
@@ -240,6 +293,7 @@ void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint
     ++K;
     M = Lengths[K];
     Flag = false;
+    Outside = Window && SegmentOutside(Points[K], Points[K + 1], *Window);
   }
   if (ChainEnd) {
     Out.push_back(Points.back());

@@ -8,6 +8,11 @@
 
 #include <vector>
 
+// Where dash pieces can show: an xy box in the points' coordinates.
+struct TcdDashWindow {
+  Double Left = 0, Top = 0, Right = 0, Bottom = 0;  // Left <= Right, Top <= Bottom
+};
+
 class TcdLines {
 public:
   // An empty (continuous) pattern, scale 1.
@@ -42,11 +47,18 @@ public:
   // last dash are equally long. A segment longer than 1000 patterns (or one
   // that would give more than 16,000 points), or a pattern without a finite
   // positive length, gives one piece A-B.
-  void DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out);
+  // With Window, whole patterns of the segment outside it are passed over:
+  // the pieces that meet it are those the segment has, and a few pieces
+  // beside them may come too (the pieces of a zoomed view cost what shows).
+  void DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out,
+                   const TcdDashWindow* Window = nullptr);
   // A chain of points, the pattern continued across the vertices and centred
   // over the whole chain. Points repeated one after the other are removed
-  // from the chain; Closed appends a copy of the first point first.
-  void DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint3D>& Out, bool Closed);
+  // from the chain; Closed appends a copy of the first point first. With
+  // Window, whole patterns on the chain's segments that lie outside it are
+  // passed over, as DashSegment does.
+  void DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint3D>& Out, bool Closed,
+                 const TcdDashWindow* Window = nullptr);
   // A 2-D segment of a hatch line whose pattern phase is fixed by Origin: the
   // pattern starts whole at Origin and at every pattern length from it along
   // the line, so collinear segments line up. Output z is 0.
@@ -66,6 +78,16 @@ private:
   Integer FElementIndex = 0;
   Single FPatternLength = 0;
   Integer FUsed = 0;  // elements taking part in the current operation
+};
+
+// A part of a figure that a pattern starts over on, as the entity's own
+// dashing does (a polyline's segments and arcs each, a circle whole): from
+// point First of the figure's points to the next part's first point (the
+// last part: to the last point), cut as a chain (DashCurve) or, from its
+// first point to its last, as a straight segment (DashSegment).
+struct TcdDashPart {
+  size_t First = 0;
+  bool Chain = false;
 };
 
 // The shared continuous pattern.

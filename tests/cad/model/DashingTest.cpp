@@ -293,6 +293,76 @@ TEST(CADDashing, ChainLimits) {
   }
 }
 
+// Cut for a window (the part of a picture a zoomed view shows), a segment
+// or a chain gives the pieces it gives whole where they meet the window, in
+// their order, and passes over most of the rest: the pieces of a zoomed
+// view cost what it shows.
+TEST(CADDashing, AWindowKeepsThePiecesThatMeetIt) {
+  // Half a circle of radius 1000 in 47 pieces, and a segment of 150 units.
+  std::vector<TCADPoint3D> Arc;
+  for (int I = 0; I <= 47; ++I) {
+    const Double A = 3.14159265358979 * I / 47;
+    Arc.push_back({1000 * std::cos(A), 1000 * std::sin(A), 0});
+  }
+  const TCADPoint3D A{100, 0, 0}, B{-20, 90, 0};
+  const struct {
+    const char* Name;
+    Double At;  // where the window lies along the figure, 0 to 1; beyond: nowhere
+  } Windows[] = {{"middle", 0.5}, {"start", 0}, {"end", 1}, {"nowhere", 9}};
+  const struct {
+    const char* Name;
+    std::vector<Single> Elements;
+  } Patterns[] = {{"dash", {0.5f, -0.25f}}, {"dot", {0, -0.5f}}, {"dash dot", {1, -0.5f, 0, -0.5f}},
+                  {"gap first", {-0.3f, 0.6f}}};
+  for (const auto& Pat : Patterns) {
+    SCOPED_TRACE(Pat.Name);
+    TcdLines L;
+    for (Single E : Pat.Elements) L.AddDashLength(E);
+    for (const bool Chain : {false, true}) {
+      SCOPED_TRACE(Chain ? "chain" : "segment");
+      for (const auto& W : Windows) {
+        SCOPED_TRACE(W.Name);
+        const TCADPoint3D C = W.At > 1 ? TCADPoint3D{5000, 5000, 0}
+                              : Chain  ? Arc[static_cast<size_t>(std::lround(W.At * 47))]
+                                       : TCADPoint3D{A.x + (B.x - A.x) * W.At, A.y + (B.y - A.y) * W.At, 0};
+        const TcdDashWindow Window{C.x - 10, C.y - 10, C.x + 10, C.y + 10};
+        std::vector<TCADPoint3D> Whole, Cut, Points;
+        if (Chain) {
+          Points = Arc;
+          L.DashCurve(Points, Whole, false);
+          Points = Arc;
+          L.DashCurve(Points, Cut, false, &Window);
+        } else {
+          L.DashSegment(A, B, Whole);
+          L.DashSegment(A, B, Cut, &Window);
+        }
+        ASSERT_EQ(Cut.size() % 2, 0U);
+        // The cut pieces are whole ones, in order; every whole one whose
+        // middle lies in the window is among them.
+        size_t J = 0, Meeting = 0;
+        for (size_t I = 0; I + 1 < Whole.size(); I += 2) {
+          const bool Same = J + 1 < Cut.size() && Distance3D(Whole[I], Cut[J]) < 1e-6 &&
+                            Distance3D(Whole[I + 1], Cut[J + 1]) < 1e-6;
+          const Double MX = (Whole[I].x + Whole[I + 1].x) / 2, MY = (Whole[I].y + Whole[I + 1].y) / 2;
+          if (MX >= Window.Left && MX <= Window.Right && MY >= Window.Top && MY <= Window.Bottom) {
+            ++Meeting;
+            EXPECT_TRUE(Same) << "the piece from (" << Whole[I].x << ", " << Whole[I].y << ")";
+          }
+          if (Same) J += 2;
+        }
+        EXPECT_EQ(J, Cut.size()) << "pieces not of the whole";
+        if (W.At <= 1) {
+          EXPECT_GT(Meeting, 0U);
+        }
+        // Past a few patterns a segment (or a piece of the chain) beside
+        // the window, nothing more.
+        EXPECT_LE(Cut.size(), 2 * Meeting + 8 * (Chain ? Arc.size() : 1) * Pat.Elements.size())
+            << "of " << Whole.size();
+      }
+    }
+  }
+}
+
 TEST(CADDashing, HatchSegmentPhaseComesFromTheOrigin) {
   TcdLines L = Pattern({0.5f, -0.25f});
   // Horizontal line through the origin: phase 1.1 mod 0.75 = 0.35, inside a dash.

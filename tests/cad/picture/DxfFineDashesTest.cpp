@@ -1,10 +1,15 @@
-// Dashed lines whose pattern the device cannot show: drawn as the line
-// itself, at the cost of a continuous one, while a pattern that shows at the
-// size drawn keeps its dashes, after a zoom too; and (as a case of the
-// hostile sizes' own CTest entry) 10^5 half circles or chords of a
-// 0.75-unit pattern read, painted and exported at the cost of the same
-// vertices on a continuous layer.
+// Dashed lines, polylines, circles, arcs, ellipses and splines whose
+// pattern the device cannot show: drawn as the line itself, at the cost of a
+// continuous one, while a pattern that shows at the size drawn keeps its
+// dashes, after a zoom too. The map's recording holds the line with its pattern, and its
+// dashes are cut where it is played, at the size played. As cases of the
+// hostile sizes' own CTest entry, 10^5 half circles or chords, 10^4 half
+// circles packed into a drawing the recording shows them in, and 10^4
+// circles of a 0.75-unit pattern read, painted and taken through the map's
+// path at the cost of the same figures on a continuous layer.
 #include "cad/picture/DXFImage.h"
+#include "cad/picture/RecordedDashes.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/cad/io/DxfGroupWriter.h"
@@ -16,8 +21,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +59,60 @@ std::string FineDashZigzag(TFineDashShape Shape, Integer Count, double Width, do
     if (Shape == TFineDashShape::HalfCircles) W.G(42, I % 2 == 0 ? "1" : "-1");
   }
   return W.EndSection().Eof().Text();
+}
+
+enum class TFineDashCurve { Circles, Arcs, Ellipses, Splines };
+
+// Count circles of radius Radius (arcs of them from 30 to 300 degrees,
+// ellipses half as high as wide, or cubic splines as wide as the circles
+// waving through their centre) whose centres lie Step apart along x, on the
+// dashed layer or the continuous layer 0.
+std::string FineDashCurves(TFineDashCurve Kind, Integer Count, double Radius, double Step, bool Dashed) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES").Raw(FineDashTables).G(0, "ENDSEC");
+  W.BeginEntities();
+  const char* Layer = Dashed ? "ROUTE" : "0";
+  const std::string R = TDxfGroups::Num(Radius);
+  for (Integer I = 0; I < Count; ++I) {
+    const std::string X = TDxfGroups::Num(I * Step);
+    switch (Kind) {
+      case TFineDashCurve::Circles: W.G(0, "CIRCLE").G(8, Layer).G(10, X).G(20, "0").G(40, R); break;
+      case TFineDashCurve::Arcs:
+        W.G(0, "ARC").G(8, Layer).G(10, X).G(20, "0").G(40, R).G(50, "30").G(51, "300");
+        break;
+      case TFineDashCurve::Ellipses:
+        W.G(0, "ELLIPSE").G(8, Layer).G(10, X).G(20, "0").G(11, R).G(21, "0").G(40, "0.5").G(41, "0").G(42, "6.283185");
+        break;
+      case TFineDashCurve::Splines: {
+        W.G(0, "SPLINE").G(8, Layer).G(70, "8").G(71, "3").G(72, "8").G(73, "4");
+        for (const char* K : {"0", "0", "0", "0", "1", "1", "1", "1"}) W.G(40, K);
+        const double Dx[4] = {-1, -1.0 / 3, 1.0 / 3, 1}, Dy[4] = {0, 2, -2, 0};
+        for (int K = 0; K < 4; ++K)
+          W.G(10, TDxfGroups::Num(I * Step + Dx[K] * Radius)).G(20, TDxfGroups::Num(Dy[K] * Radius)).G(30, "0");
+        break;
+      }
+    }
+  }
+  return W.EndSection().Eof().Text();
+}
+
+// The drawings of the picture tests, dashed or on the continuous layer.
+struct TFineDashCase {
+  const char* Name;
+  std::function<std::string(bool Dashed)> Drawing;
+};
+
+const std::vector<TFineDashCase>& FineDashCases() {
+  static const std::vector<TFineDashCase> Cases = {
+      {"polyline of half circles", [](bool D) { return FineDashZigzag(TFineDashShape::HalfCircles, 21, 100, 5, D); }},
+      {"polyline of chords", [](bool D) { return FineDashZigzag(TFineDashShape::Chords, 21, 70, 5, D); }},
+      {"lines", [](bool D) { return FineDashZigzag(TFineDashShape::Lines, 21, 70, 5, D); }},
+      {"circles", [](bool D) { return FineDashCurves(TFineDashCurve::Circles, 5, 20, 30, D); }},
+      {"arcs", [](bool D) { return FineDashCurves(TFineDashCurve::Arcs, 5, 20, 30, D); }},
+      {"ellipses", [](bool D) { return FineDashCurves(TFineDashCurve::Ellipses, 5, 20, 30, D); }},
+      {"splines", [](bool D) { return FineDashCurves(TFineDashCurve::Splines, 5, 20, 30, D); }},
+  };
+  return Cases;
 }
 
 // The device size that shows the drawing at Scale pixels a unit.
@@ -103,27 +165,62 @@ std::unique_ptr<TMetafile> ExportAsTheMap(TcdDXFImage& Image) {
   return std::unique_ptr<TMetafile>(Image.ExportToMetafile(W, H));
 }
 
+// The recording played as the map shows it: its frame stretched over Frame
+// (the whole picture, at a zoom far larger than the bitmap) on a bitmap of
+// Width x Height pixels.
+TFineDashPicture PlayedAt(TMetafile& Meta, const TRect& Frame, Integer Width, Integer Height) {
+  TFineDashPicture P{std::make_unique<TBitmap>(Width, Height), 0};
+  PlayEnhMetaFile(P.Bitmap->Canvas()->Handle(), Meta.Handle(), Frame);
+  for (Integer Y = 0; Y < Height; ++Y)
+    for (Integer X = 0; X < Width; ++X) P.Inked += P.Bitmap->Canvas()->Pixels(X, Y) != clWhite ? 1 : 0;
+  return P;
+}
+
+// The work the hostile cases measure: read, painted at 1000 pixels, and
+// taken through the map's path (exported as the map does and played across
+// 1920 x 1080 pixels).
+void ReadPaintedAndShownOnTheMap(const std::string& Text) {
+  auto Image = PictureOfDxfText(Text);
+  TBitmap B(1001, 1001);
+  Image->PaintInRect(B.Canvas(), TRect{0, 0, 1000, 1000});
+  std::unique_ptr<TMetafile> Meta;
+  ASSERT_NO_THROW(Meta = ExportAsTheMap(*Image));
+  TBitmap Shown(1920, 1080);
+  Shown.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta.get());
+}
+
+// The least processor time of three runs of Work, and the peak memory
+// growth of the first.
+struct TCost {
+  double Seconds = 0;
+  long Growth = 0;
+};
+
+TCost LeastOfThree(const std::function<void()>& Work) {
+  TCost C;
+  for (int Run = 0; Run < 3; ++Run) {
+    const double Start = ProcessCpuSeconds();
+    const long Grown = PeakMemoryGrowthOf(Work);
+    const double Spent = ProcessCpuSeconds() - Start;
+    if (Run == 0) C.Growth = Grown;
+    C.Seconds = Run == 0 ? Spent : std::min(C.Seconds, Spent);
+  }
+  return C;
+}
+
 }  // namespace
 
 // Every dash of a 0.75-unit pattern was cut and drawn whatever the size:
 // drawn at a pixel a unit, half circles of 100 units recorded 30 times the
-// metafile of the same line on a continuous layer, for the same pixels. A
-// pattern under two pixels is drawn as the line now; at ten pixels a unit
-// the dashes show, and again at one pixel a unit the line is whole.
+// metafile of the same line on a continuous layer, for the same pixels (and
+// circles, arcs, ellipses and splines still did until now). A pattern under two
+// pixels is drawn as the line; at ten pixels a unit the dashes show, and
+// again at one pixel a unit the line is whole.
 TEST(DxfFineDashes, APatternTheDeviceCannotShowIsDrawnAsTheLine) {
-  const struct {
-    const char* Name;
-    TFineDashShape Shape;
-    double Width;
-  } Cases[] = {
-      {"polyline of half circles", TFineDashShape::HalfCircles, 100},
-      {"polyline of chords", TFineDashShape::Chords, 70},
-      {"lines", TFineDashShape::Lines, 70},
-  };
-  for (const auto& C : Cases) {
+  for (const TFineDashCase& C : FineDashCases()) {
     SCOPED_TRACE(C.Name);
-    auto Dashed = PictureOfDxfText(FineDashZigzag(C.Shape, 21, C.Width, 5, true));
-    auto Continuous = PictureOfDxfText(FineDashZigzag(C.Shape, 21, C.Width, 5, false));
+    auto Dashed = PictureOfDxfText(C.Drawing(true));
+    auto Continuous = PictureOfDxfText(C.Drawing(false));
     // One pixel a unit: the pattern repeats every 0.75 pixels.
     const TRect Fine = RectAtScale(*Dashed, 1);
     const long LineBytes = RecordedBytes(*Continuous, Fine);
@@ -150,6 +247,107 @@ TEST(DxfFineDashes, APatternTheDeviceCannotShowIsDrawnAsTheLine) {
   auto Line = PictureOfDxfText(FineDashZigzag(TFineDashShape::Chords, 21, 70, 5, false, 20));
   const TRect Fine = RectAtScale(*Scaled, 1);
   EXPECT_LT(PaintedAt(*Scaled, Fine).Inked, PaintedAt(*Line, Fine).Inked * 85 / 100) << "scaled 20 times";
+}
+
+// The map records its background at some 33,000 pixels, where these
+// patterns are a hundred pixels and more long, and shows it at a thirtieth
+// of that, or zoomed in. The recording held every dash: shown at a pixel a
+// unit they played as specks and holes. It holds each line with its
+// pattern now: shown at a pixel a unit the line is whole, as the
+// continuous line's recording plays; at ten pixels a unit the dashes show
+// as a paint at that size draws them; zoomed in to forty, the part of the
+// picture the window shows has them.
+TEST(DxfFineDashes, TheMapsRecordingCutsItsDashesAtTheSizeItIsShown) {
+  for (const TFineDashCase& C : FineDashCases()) {
+    SCOPED_TRACE(C.Name);
+    auto Dashed = PictureOfDxfText(C.Drawing(true));
+    auto Continuous = PictureOfDxfText(C.Drawing(false));
+    std::unique_ptr<TMetafile> DashedMeta = ExportAsTheMap(*Dashed), LineMeta = ExportAsTheMap(*Continuous);
+    const TRect Fine = RectAtScale(*Dashed, 1);
+    EXPECT_TRUE(SamePixels(PlayedAt(*DashedMeta, Fine, Fine.Right + 1, Fine.Bottom + 1),
+                           PlayedAt(*LineMeta, Fine, Fine.Right + 1, Fine.Bottom + 1), Fine))
+        << "shown at a pixel a unit";
+
+    const TRect Coarse = RectAtScale(*Dashed, 10);
+    const TFineDashPicture Shown = PlayedAt(*DashedMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
+    const TFineDashPicture Line = PlayedAt(*LineMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
+    EXPECT_LT(Shown.Inked, Line.Inked * 85 / 100) << "the gaps show";
+    EXPECT_GT(Shown.Inked, Line.Inked / 2);
+    const TFineDashPicture Painted = PaintedAt(*Dashed, Coarse);
+    EXPECT_NEAR(Shown.Inked, Painted.Inked, Painted.Inked / 20) << "as a paint at that size draws them";
+
+    // Forty pixels a unit, the window on a point of the line.
+    TPoint On{-1, -1};
+    for (Integer Y = 0; Y <= Coarse.Bottom && On.X < 0; ++Y)
+      for (Integer X = 0; X <= Coarse.Right && On.X < 0; ++X)
+        if (Line.Bitmap->Canvas()->Pixels(X, Y) != clWhite) On = {X, Y};
+    ASSERT_GE(On.X, 0);
+    const TRect Deep = RectAtScale(*Dashed, 40);
+    const TRect Window{200 - 4 * On.X, 200 - 4 * On.Y, 200 - 4 * On.X + Deep.Right, 200 - 4 * On.Y + Deep.Bottom};
+    const TFineDashPicture Zoomed = PlayedAt(*DashedMeta, Window, 400, 400);
+    const TFineDashPicture ZoomedLine = PlayedAt(*LineMeta, Window, 400, 400);
+    EXPECT_GT(ZoomedLine.Inked, 200);
+    EXPECT_LT(Zoomed.Inked, ZoomedLine.Inked * 85 / 100) << "the gaps show zoomed in";
+    EXPECT_GT(Zoomed.Inked, ZoomedLine.Inked / 2);
+  }
+}
+
+// A recording read from a file may hold any bytes in its comments: one that
+// is not sound plays as the line it goes before, a sound one with its
+// dashes (here a straight part and a chain of two segments).
+TEST(DxfFineDashes, ARecordedPatternIsReadWithCare) {
+  RegisterRecordedDashes();
+  TcdLines Lines;
+  Lines.AddDashLength(10);
+  Lines.AddDashLength(-5);
+  const TPoint Points[4] = {{10, 50}, {190, 50}, {190, 150}, {10, 150}};
+  const std::vector<Byte> Sound = RecordedDashesComment(Lines, 1, {{0, false}, {1, true}}, 4);
+  auto Played = [&](const std::vector<Byte>& Comment) {
+    TMetafile Meta;
+    Meta.SetMMWidth(5292);
+    Meta.SetMMHeight(5292);
+    {
+      TMetafileCanvas Canvas(&Meta, nullptr);
+      if (!Comment.empty()) GdiComment(Canvas.Handle(), static_cast<Cardinal>(Comment.size()), Comment.data());
+      Polyline(Canvas.Handle(), Points, 4);
+      Canvas.Close();
+    }
+    return PlayedAt(Meta, {0, 0, 200, 200}, 200, 200).Inked;
+  };
+  const long Line = Played({});
+  EXPECT_GT(Line, 400);
+  EXPECT_LT(Played(Sound), Line * 80 / 100) << "a sound comment";
+  EXPECT_GT(Played(Sound), Line / 2);
+  auto Put = [](std::vector<Byte>& B, size_t At, const void* Value, size_t Size) {
+    std::memcpy(B.data() + At, Value, Size);
+  };
+  const Double NaN = std::nan("");
+  const Single NaNSingle = std::nanf("");
+  const Cardinal Big = 0x7FFFFFFF, One = 1, Two = 2, Nine = 9, Five = 5;
+  const Double Nothing = 0;
+  // The data: tag 0, version 4, scale 8, element count 16, elements 20 and
+  // 24, part count 28, parts 32 and 36.
+  const struct {
+    const char* Name;
+    std::function<void(std::vector<Byte>&)> Spoil;
+  } Flaws[] = {
+      {"cut short", [](std::vector<Byte>& B) { B.resize(B.size() - 3); }},
+      {"another version", [&](std::vector<Byte>& B) { Put(B, 4, &Two, 4); }},
+      {"a scale that is no number", [&](std::vector<Byte>& B) { Put(B, 8, &NaN, 8); }},
+      {"a scale of nothing", [&](std::vector<Byte>& B) { Put(B, 8, &Nothing, 8); }},
+      {"one element", [&](std::vector<Byte>& B) { Put(B, 16, &One, 4); }},
+      {"more elements than it holds", [&](std::vector<Byte>& B) { Put(B, 16, &Big, 4); }},
+      {"an element that is no number", [&](std::vector<Byte>& B) { Put(B, 24, &NaNSingle, 4); }},
+      {"more parts than points", [&](std::vector<Byte>& B) { Put(B, 28, &Five, 4); }},
+      {"a part past the points", [&](std::vector<Byte>& B) { Put(B, 36, &Nine, 4); }},
+      {"parts out of order", [&](std::vector<Byte>& B) { Put(B, 32, &Two, 4); }},
+  };
+  for (const auto& F : Flaws) {
+    std::vector<Byte> Spoilt = Sound;
+    ASSERT_EQ(Spoilt.size(), 40U);
+    F.Spoil(Spoilt);
+    EXPECT_EQ(Played(Spoilt), Line) << F.Name;
+  }
 }
 
 // 10^5 half circles of 1000 units (or straight chords of 700) on a layer
@@ -191,6 +389,37 @@ TEST(DxfFineDashesHostileSizes, ReadPaintedAndExportedAtTheCostOfTheContinuousLi
     EXPECT_LT(Seconds[1], 2 * Seconds[0]) << "processor seconds, dashed against continuous";
     if (Growth[0] >= 0 && Growth[1] >= 0) {
       EXPECT_LT(Growth[1], 2 * Growth[0]) << "bytes taken, dashed against continuous";
+    }
+  }
+}
+
+// 10^4 circles of radius 500 a unit apart on a 0.75-unit pattern (its
+// dashes under a pixel at 1000 pixels, 2.3 pixels long in the map's
+// recording): every dash was cut and recorded, 7 s and 578 MB against
+// 0.12 s for continuous circles, and 10^5 passed the 2 GB a metafile holds.
+// The same 10^4 circles 0.01 apart, and the last round's drawing: half
+// circles 1000 units wide stepping 0.01 up (10^4 of its 10^5), 12 pixels a
+// pattern in the recording, where 10^5 took 11 s and 2.1 GB before the
+// recording was refused. At most twice the continuous figures' cost now.
+TEST(DxfFineDashesHostileSizes, CirclesAndPackedHalfCirclesTakeTheMapsPathAtTheCostOfTheContinuousOnes) {
+  const struct {
+    const char* Name;
+    std::function<std::string(bool Dashed)> Drawing;
+  } Cases[] = {
+      {"10^4 circles", [](bool D) { return FineDashCurves(TFineDashCurve::Circles, 10000, 500, 1, D); }},
+      {"10^4 half circles 0.01 apart",
+       [](bool D) { return FineDashZigzag(TFineDashShape::HalfCircles, 10000, 1000, 0.01, D); }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TCost Cost[2];
+    for (const bool Dashed : {false, true}) {
+      const std::string Text = C.Drawing(Dashed);
+      Cost[Dashed ? 1 : 0] = LeastOfThree([&] { ReadPaintedAndShownOnTheMap(Text); });
+    }
+    EXPECT_LT(Cost[1].Seconds, 2 * Cost[0].Seconds) << "processor seconds, dashed against continuous";
+    if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
+      EXPECT_LT(Cost[1].Growth, 2 * Cost[0].Growth) << "bytes taken, dashed against continuous";
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -874,4 +875,63 @@ TEST(Metafile, AClipExcludedUnderASkewedTransformCostsThePictureSize) {
   }
   EXPECT_EQ(Fills, 1);
   EXPECT_LT(Records, 40);
+}
+
+// A program's own lines: a comment that opens with the program's tag right
+// before a polyline hands the polyline to the drawer the program registered,
+// which draws it its own way or leaves it as recorded. A record between the
+// two, or a tag nobody registered (another program's), leaves the polyline
+// as recorded; played into another recording, the comment goes along.
+TEST(Metafile, ACommentedPolylineGoesToItsProgramsDrawer) {
+  constexpr Cardinal Tag = 0x454E494C;  // "LINE"
+  static std::vector<std::vector<Byte>> Seen;
+  RegisterCommentedLineDrawer(Tag, [](HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count) {
+    Seen.emplace_back(Data, Data + Size);
+    if (Size == 0 || Data[0] != 1) return false;
+    // Its own way: a dot at each point.
+    for (Integer I = 0; I < Count; ++I) SetPixel(Dc, Points[I].X, Points[I].Y, Black);
+    return true;
+  });
+  const TRect Frame{0, 0, HundredthsMmAt96(40), HundredthsMmAt96(40)};
+  const TPoint Line[3] = {{4, 20}, {36, 20}, {36, 4}};
+  auto Record = [&](Cardinal CommentTag, Byte Way, bool Between) {
+    HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+    const Byte Data[5] = {static_cast<Byte>(CommentTag), static_cast<Byte>(CommentTag >> 8),
+                          static_cast<Byte>(CommentTag >> 16), static_cast<Byte>(CommentTag >> 24), Way};
+    EXPECT_TRUE(GdiComment(Rec, 5, Data));
+    if (Between) MoveToEx(Rec, 0, 0);
+    Polyline(Rec, Line, 3);
+    return CloseEnhMetaFile(Rec);
+  };
+  auto Played = [](HENHMETAFILE Mf) {
+    TTestSurface S(40, 40);
+    EXPECT_TRUE(PlayEnhMetaFile(S.Dc, Mf, {0, 0, 40, 40}));
+    DeleteEnhMetaFile(Mf);
+    return S.Picture();
+  };
+  const std::string AsRecorded = Played(Record(Tag + 1, 1, false));
+  EXPECT_TRUE(Seen.empty()) << "another program's tag";
+  EXPECT_GT(std::count(AsRecorded.begin(), AsRecorded.end(), '#'), 40);
+  const std::string Own = Played(Record(Tag, 1, false));
+  EXPECT_EQ(std::count(Own.begin(), Own.end(), '#'), 3) << Own;
+  ASSERT_EQ(Seen.size(), 1U);
+  EXPECT_EQ(Seen[0], std::vector<Byte>{1}) << "the comment's bytes after the tag";
+  EXPECT_EQ(Played(Record(Tag, 0, false)), AsRecorded) << "the drawer declines";
+  Seen.clear();
+  EXPECT_EQ(Played(Record(Tag, 1, true)), AsRecorded) << "a record between";
+  EXPECT_TRUE(Seen.empty());
+  // A DC that does not record takes no comment.
+  TTestSurface Plain(4, 4);
+  const Byte Data[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(GdiComment(Plain.Dc, 4, Data));
+  // Played into a recording (a picture recorded over), the drawer is not
+  // asked there: the comment is recorded with the polyline.
+  HENHMETAFILE First = Record(Tag, 1, false);
+  HDC Again = CreateEnhMetaFile(nullptr, {}, &Frame);
+  EXPECT_TRUE(PlayEnhMetaFile(Again, First, {0, 0, 40, 40}));
+  HENHMETAFILE Copy = CloseEnhMetaFile(Again);
+  DeleteEnhMetaFile(First);
+  Seen.clear();
+  EXPECT_EQ(Played(Copy), Own);
+  EXPECT_EQ(Seen.size(), 1U);
 }

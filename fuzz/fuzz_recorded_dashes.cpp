@@ -1,0 +1,36 @@
+// libFuzzer target: the dashes a metafile's comment gives the polyline after
+// it, as this program's player draws them. The comment comes with the file:
+// whatever its bytes and the points, the drawing must end, and draw nothing
+// for a comment that is not sound.
+//
+// Input: a byte of the transform's scale (2^(byte / 16 - 4) device pixels a
+// unit), a byte of the point count (mod 64), that many points of two 16-bit
+// coordinates, then the comment's data after its tag. Little-endian, as the
+// seed in fuzz/corpus/fuzz_recorded_dashes.
+#include "cad/picture/RecordedDashes.h"
+#include "fuzz/FuzzBitmapDc.h"
+#include "platform/graphics/Gdi.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  if (Size < 2) return 0;
+  const Single Scale = static_cast<Single>(std::ldexp(1.0, Data[0] / 16 - 4));
+  const size_t Count = Data[1] % 64;
+  size_t At = 2;
+  std::vector<TPoint> Points;
+  for (size_t I = 0; I < Count && At + 4 <= Size; ++I, At += 4)
+    Points.push_back({static_cast<int16_t>(Data[At] | (Data[At + 1] << 8)),
+                      static_cast<int16_t>(Data[At + 2] | (Data[At + 3] << 8))});
+  TFuzzBitmapDc T;
+  SetGraphicsMode(T.Dc, GM_ADVANCED);
+  XFORM X;
+  X.eM11 = Scale;
+  X.eM22 = Scale;
+  SetWorldTransform(T.Dc, X);
+  DrawRecordedDashesLine(T.Dc, Data + At, Size - At, Points.data(), static_cast<Integer>(Points.size()));
+  return 0;
+}
