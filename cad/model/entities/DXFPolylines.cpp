@@ -829,15 +829,7 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
   const Integer Parts = BulgeArc(Pi, Pj, Vi.Bulge(), Tolerance, Arc, Centre);
   const Double HalfChord = Distance3D(Pi, Pj) / 2;
   const Double H1 = std::min(W1 / 2, HalfChord), H2 = std::min(W2 / 2, HalfChord);
-  auto Radial = [&Centre](const TCADPoint3D& P) {
-    TCADPoint3D R{P.x - Centre.x, P.y - Centre.y, 0};
-    const Double L = std::hypot(R.x, R.y);
-    if (L > 0) {
-      R.x /= L;
-      R.y /= L;
-    }
-    return R;
-  };
+  auto Radial = [&Centre](const TCADPoint3D& P) { return UnitDirection(Centre, P); };
   auto Quad = [&](const TCADPoint3D& A, Double HA, const TCADPoint3D& B, Double HB) {
     const TCADPoint3D RA = Radial(A), RB = Radial(B);
     Emit({A.x + HA * RA.x, A.y + HA * RA.y, A.z});

@@ -185,15 +185,17 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
     SCOPED_TRACE(C.Name);
     double Seconds[2] = {};
     long Growth[2] = {};
-    for (size_t K = 0; K < 2; ++K) {
-      SCOPED_TRACE(K == 0 ? "twin" : "polyline");
-      const std::string Text = WideHalfCircles(100000, 1000, 1, C.Band[K], C.Dashed[K]);
-      // The least of three runs: a second of processor time is easily
-      // stretched by what else the machine runs.
-      for (int Run = 0; Run < 3; ++Run) {
+    std::string Texts[2];
+    for (size_t K = 0; K < 2; ++K) Texts[K] = WideHalfCircles(100000, 1000, 1, C.Band[K], C.Dashed[K]);
+    // The least of three runs, the twin's and the polyline's in turn: a
+    // second of processor time is easily stretched by what else the machine
+    // runs, and a change of load then weighs on both alike.
+    for (int Run = 0; Run < 3; ++Run) {
+      for (size_t K = 0; K < 2; ++K) {
+        SCOPED_TRACE(K == 0 ? "twin" : "polyline");
         const double Start = ProcessCpuSeconds();
         const long Grown = PeakMemoryGrowthOf([&] {
-          auto Image = PictureOfDxfText(Text);
+          auto Image = PictureOfDxfText(Texts[K]);
           TBitmap B(1001, 1001);
           Image->PaintInRect(B.Canvas(), TRect{0, 0, 1000, 1000});
           Integer W = 0, H = 0;
