@@ -23,6 +23,16 @@ inline constexpr double SanitizerCostFactor = 10;
 inline constexpr double SanitizerCostFactor = 1;
 #endif
 
+// A bound on the ratio of two pieces of work's times is multiplied by this:
+// the sanitizers' checks weigh on some steps more than on others (a loop
+// over many small vectors more than one over a few large ones), so a ratio
+// the program keeps is stretched under them, though far less than a time.
+#ifdef TEST_CPU_TIME_SANITIZED
+inline constexpr double SanitizerRatioFactor = 2;
+#else
+inline constexpr double SanitizerRatioFactor = 1;
+#endif
+
 // Seconds of processor time the program has taken so far.
 inline double ProcessCpuSeconds() {
   timespec T{};

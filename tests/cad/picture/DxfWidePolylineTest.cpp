@@ -208,7 +208,7 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
         Seconds[K] = Run == 0 ? Spent : std::min(Seconds[K], Spent);
       }
     }
-    EXPECT_LT(Seconds[1], C.Time * Seconds[0]) << "processor seconds against the twin";
+    EXPECT_LT(Seconds[1], C.Time * SanitizerRatioFactor * Seconds[0]) << "processor seconds against the twin";
     if (Growth[0] >= 0 && Growth[1] >= 0) {
       EXPECT_LT(Growth[1], C.Memory * Growth[0]) << "bytes taken against the twin";
     }
