@@ -293,6 +293,10 @@ void TcdDXFImage::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines
   FVisit->DrawRecordedDashes(Entity, Lines, Points, Parts);
 }
 
+std::vector<Byte> TcdDXFImage::BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const {
+  return FVisit->BandArcsComment(Lines, Arcs);
+}
+
 void TcdDXFImage::DrawAxesIcon() { FVisit->DrawAxesIcon(); }
 
 TMetafile* TcdDXFImage::ExportToMetafile(Integer AWidth, Integer AHeight) {

@@ -1,8 +1,10 @@
 // Dashes cut where a recording is played: the comment that goes before the
 // polyline of a dashed figure recorded into a metafile, and the drawer the
-// metafile player hands that polyline to.
+// metafile player hands that polyline to; the same for the arcs of a wide
+// dashed band, whose comment goes before their continuous band.
 #include "cad/picture/RecordedDashes.h"
 
+#include "cad/model/entities/CurveSampling.h"
 #include "cad/picture/DXFImageVisit.h"
 #include "platform/classes/ByteReader.h"
 #include "platform/graphics/Gdi.h"
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <numbers>
 
 namespace {
 
@@ -31,6 +34,44 @@ void Put64(std::vector<Byte>& Out, UInt64 V) {
   for (int I = 0; I < 8; ++I) Out.push_back(static_cast<Byte>(V >> (8 * I)));
 }
 
+void PutF64(std::vector<Byte>& Out, Double V) {
+  UInt64 Bits = 0;
+  std::memcpy(&Bits, &V, 8);
+  Put64(Out, Bits);
+}
+
+// The version, the scale and the elements of a pattern, as both comments
+// start.
+void PutPattern(std::vector<Byte>& Out, const TcdLines& Lines, Double Scale) {
+  Put32(Out, CommentVersion);
+  PutF64(Out, Scale);
+  const Integer Elements = Lines.ElementCount();
+  Put32(Out, static_cast<Cardinal>(Elements));
+  for (Integer I = 0; I < Elements; ++I) {
+    const Single E = Lines.ElementAt(I);
+    Cardinal V = 0;
+    std::memcpy(&V, &E, 4);
+    Put32(Out, V);
+  }
+}
+
+// False when the pattern is not sound (EReadError when cut short).
+bool ReadPattern(TByteReader& R, TcdLines& Lines) {
+  if (R.U32() != CommentVersion) return false;
+  const Double Scale = R.F64();
+  if (!std::isfinite(Scale) || Scale < 1e-6) return false;
+  const Cardinal Elements = R.U32();
+  if (Elements < 2 || Elements > static_cast<Cardinal>(MaxRecordedDashElements)) return false;
+  R.NeedItems(Elements, 4);
+  for (Cardinal I = 0; I < Elements; ++I) {
+    const Single E = R.F32();
+    if (!std::isfinite(E)) return false;
+    Lines.AddDashLength(E);
+  }
+  Lines.SetPatternScale(Scale);
+  return true;
+}
+
 // The comment's data, read and checked against the polyline it goes with.
 struct TDashComment {
   TcdLines Lines;
@@ -40,18 +81,7 @@ struct TDashComment {
 bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out) {
   try {
     TByteReader R(Data, Size, "dash comment");
-    if (R.U32() != CommentVersion) return false;
-    const Double Scale = R.F64();
-    if (!std::isfinite(Scale) || Scale < 1e-6) return false;
-    const Cardinal Elements = R.U32();
-    if (Elements < 2 || Elements > static_cast<Cardinal>(MaxRecordedDashElements)) return false;
-    R.NeedItems(Elements, 4);
-    for (Cardinal I = 0; I < Elements; ++I) {
-      const Single E = R.F32();
-      if (!std::isfinite(E)) return false;
-      Out.Lines.AddDashLength(E);
-    }
-    Out.Lines.SetPatternScale(Scale);
+    if (!ReadPattern(R, Out.Lines)) return false;
     const Cardinal Parts = R.U32();
     if (Parts == EverySegment) {
       for (size_t I = 0; I + 1 < Count; ++I) Out.Parts.push_back({I, false});
@@ -72,16 +102,6 @@ bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out)
   }
 }
 
-// The device pixels a logical unit spans where the transform stretches most,
-// and least.
-void Stretches(const XFORM& X, Double& Most, Double& Least) {
-  const Double A = X.eM11, B = X.eM12, C = X.eM21, D = X.eM22;
-  const Double Half = (A * A + B * B + C * C + D * D) / 2;
-  const Double Spread = std::hypot((A * A + B * B - C * C - D * D) / 2, A * C + B * D);
-  Most = std::sqrt(Half + Spread);
-  Least = std::sqrt(std::max(0.0, Half - Spread));
-}
-
 // The logical box Dc can show: false when no bound is known (the transform
 // turns, or the DC has no pixels: a printer, a recording).
 bool ShownLogicalBox(HDC Dc, const XFORM& X, TRect& Box) {
@@ -99,6 +119,44 @@ Double PenWidth(HDC Dc) {
   LOGPEN L;
   if (GetLogPen(Pen, L)) return std::abs(static_cast<Double>(L.lopnWidth.x));
   return 0;
+}
+
+// Where and how finely a comment's dashes are played on a DC.
+struct TPlayWindow {
+  // Device pixels a logical unit spans where the transform stretches most.
+  Double Most = 0;
+  // The logical box that can show, widened by the pen and a few pixels;
+  // without a bound every piece is cut.
+  bool Bounded = false;
+  TcdDashWindow Window;
+  const TcdDashWindow* Cut() const { return Bounded ? &Window : nullptr; }
+  // Whether a logical box meets the window.
+  bool Meets(Double X0, Double Y0, Double X1, Double Y1) const {
+    return !Bounded || !(X1 < Window.Left || X0 > Window.Right || Y1 < Window.Top || Y0 > Window.Bottom);
+  }
+};
+
+// False when Dc's transform is not sound or the pattern of Lines repeats
+// within two pixels of Dc (as ShortestShownPattern has it): the recorded
+// figure is drawn as it is then.
+bool PlayWindowOf(HDC Dc, const TcdLines& Lines, TPlayWindow& Out) {
+  XFORM X;
+  if (!GetWorldTransform(Dc, &X)) return false;
+  Double Most = 0, Least = 0;
+  // The device pixels a logical unit spans where the transform stretches
+  // most, and least.
+  PlaneStretches(X.eM11, X.eM12, X.eM21, X.eM22, Most, Least);
+  if (!(Most > 0) || !std::isfinite(Most)) return false;
+  if (Lines.IsFinerThan(2 / Most)) return false;
+  Out.Most = Most;
+  TRect Shown{0, 0, 0, 0};
+  Out.Bounded = ShownLogicalBox(Dc, X, Shown) && Least > 0;
+  if (!Out.Bounded) return true;
+  // A part whose points lie farther off than the pen and a few pixels
+  // cannot show: its dashes are not cut.
+  const Double Margin = PenWidth(Dc) + 4 / Least;
+  Out.Window = {Shown.Left - Margin, Shown.Top - Margin, Shown.Right + Margin, Shown.Bottom + Margin};
+  return true;
 }
 
 // Logical coordinates of the pieces: the recorded points are whole units.
@@ -146,25 +204,170 @@ private:
   std::vector<Integer> FCounts;
 };
 
+// The arcs of a band's comment, read and checked.
+struct TBandComment {
+  TcdLines Lines;
+  std::vector<TRecordedBandArc> Arcs;
+};
+
+// The most pieces an arc of a band's comment is cut in (a drawing's curves
+// are cut in 4,096 at most).
+constexpr Cardinal MaxBandArcPieces = 1 << 16;
+// The bytes of an arc in the comment: nine doubles and its pieces.
+constexpr size_t BandArcBytes = 9 * 8 + 4;
+// Logical coordinates lie within 32 bits: an arc beyond them is no
+// recording's.
+constexpr Double MaxBandCoordinate = 2147483647.0;
+
+bool ReadBandComment(const Byte* Data, size_t Size, TBandComment& Out) {
+  try {
+    TByteReader R(Data, Size, "band comment");
+    if (!ReadPattern(R, Out.Lines)) return false;
+    const Cardinal Count = R.U32();
+    if (Count == 0) return false;
+    R.NeedItems(Count, BandArcBytes);
+    Out.Arcs.resize(Count);
+    for (TRecordedBandArc& A : Out.Arcs) {
+      for (Double* V : {&A.CentreX, &A.CentreY, &A.UX, &A.UY, &A.VX, &A.VY, &A.Sweep, &A.Half1, &A.Half2}) {
+        *V = R.F64();
+        if (!std::isfinite(*V)) return false;
+      }
+      A.Pieces = R.U32();
+      const Double U = std::hypot(A.UX, A.UY), V = std::hypot(A.VX, A.VY);
+      const Double Reach = std::max(std::fabs(A.CentreX), std::fabs(A.CentreY)) + 2 * std::max(U, V);
+      // An arc whose axes span the plane, narrower than its radius, as the
+      // recording gives it.
+      if (!(std::fabs(A.UX * A.VY - A.UY * A.VX) > 1e-9 * U * V) || !(Reach < MaxBandCoordinate) ||
+          !(A.Sweep > 0 && A.Sweep <= 2 * std::numbers::pi + 1e-9) || !(A.Half1 >= 0 && A.Half1 < 1) ||
+          !(A.Half2 >= 0 && A.Half2 < 1) || A.Pieces == 0 || A.Pieces > MaxBandArcPieces)
+        return false;
+    }
+    return true;
+  } catch (const EReadError&) {
+    return false;
+  }
+}
+
+// The quadrilaterals of a band's dashes filled a batch at a time, each
+// turning the same way, so that the winding rule fills where any of them
+// lies.
+class TQuadBatch {
+public:
+  explicit TQuadBatch(HDC Dc) : FDc(Dc), FOldMode(SetPolyFillMode(Dc, WINDING)) {}
+  ~TQuadBatch() {
+    Flush();
+    SetPolyFillMode(FDc, FOldMode);
+  }
+  TQuadBatch(const TQuadBatch&) = delete;
+  TQuadBatch& operator=(const TQuadBatch&) = delete;
+
+  void Add(const TCADPoint3D (&Quad)[4]) {
+    TPoint Q[4];
+    for (int K = 0; K < 4; ++K) Q[K] = {Logical(Quad[K].x), Logical(Quad[K].y)};
+    Double Twice = 0;
+    for (int K = 0; K < 4; ++K) {
+      const TPoint &A = Q[K], &B = Q[(K + 1) % 4];
+      Twice += static_cast<Double>(A.X) * B.Y - static_cast<Double>(B.X) * A.Y;
+    }
+    if (Twice > 0) std::swap(Q[1], Q[3]);
+    FPoints.insert(FPoints.end(), Q, Q + 4);
+    if (FPoints.size() >= BatchPoints) Flush();
+  }
+
+  void Flush() {
+    const Integer Quads = static_cast<Integer>(FPoints.size() / 4);
+    if (Quads == 0) return;
+    if (static_cast<Integer>(FCounts.size()) < Quads) FCounts.assign(static_cast<size_t>(Quads), 4);
+    PolyPolygon(FDc, FPoints.data(), FCounts.data(), Quads);
+    FPoints.clear();
+  }
+
+private:
+  HDC FDc;
+  Integer FOldMode;
+  std::vector<TPoint> FPoints;
+  std::vector<Integer> FCounts;
+};
+
 }  // namespace
+
+void PlaneStretches(Double A, Double B, Double C, Double D, Double& Most, Double& Least) {
+  const Double Half = (A * A + B * B + C * C + D * D) / 2;
+  const Double Spread = std::hypot((A * A + B * B - C * C - D * D) / 2, A * C + B * D);
+  Most = std::sqrt(Half + Spread);
+  Least = std::sqrt(std::max(0.0, Half - Spread));
+}
+
+std::vector<Byte> RecordedBandsComment(const TcdLines& Lines, Double Scale, const std::vector<TRecordedBandArc>& Arcs) {
+  std::vector<Byte> Out;
+  Out.reserve(24 + 4 * static_cast<size_t>(Lines.ElementCount()) + BandArcBytes * Arcs.size());
+  Put32(Out, RecordedBandsTag);
+  PutPattern(Out, Lines, Scale);
+  Put32(Out, static_cast<Cardinal>(Arcs.size()));
+  for (const TRecordedBandArc& A : Arcs) {
+    for (const Double V : {A.CentreX, A.CentreY, A.UX, A.UY, A.VX, A.VY, A.Sweep, A.Half1, A.Half2}) PutF64(Out, V);
+    Put32(Out, A.Pieces);
+  }
+  return Out;
+}
+
+bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Integer) {
+  TBandComment Comment;
+  if (!ReadBandComment(Data, Size, Comment)) return false;
+  TPlayWindow Play;
+  if (!PlayWindowOf(Dc, Comment.Lines, Play)) return false;
+  TQuadBatch Batch(Dc);
+  std::vector<TCADPoint3D> Chain, Pieces;
+  for (const TRecordedBandArc& A : Comment.Arcs) {
+    const Double Radius = std::max(std::hypot(A.UX, A.UY), std::hypot(A.VX, A.VY));
+    const Double Reach = Radius * (1 + std::max(A.Half1, A.Half2));
+    if (!Play.Meets(A.CentreX - Reach, A.CentreY - Reach, A.CentreX + Reach, A.CentreY + Reach)) continue;
+    // The arc's pieces stray at most half a pixel from it, as drawn.
+    const Integer Parts = cad_entities::ArcPieces(Radius, A.Sweep, 0.5 / Play.Most, static_cast<Integer>(A.Pieces));
+    Chain.clear();
+    cad_entities::SweepAngles(0, A.Sweep / Parts, 0, Parts, [&](int, Double C, Double S) {
+      Chain.push_back({A.CentreX + A.UX * C + A.VX * S, A.CentreY + A.UY * C + A.VY * S, 0});
+    });
+    Pieces.clear();
+    Comment.Lines.DashCurve(Chain, Pieces, false, Play.Cut());
+    // Each piece of a dash widened along the radii of the drawing's arc, its
+    // width as far along the arc as its ends lie: a point's angle and
+    // radial direction are those of (c, s), where it is Centre + U c + V s.
+    const Double Det = A.UX * A.VY - A.UY * A.VX;
+    TCADPoint3D Quad[4];
+    auto Sides = [&](const TCADPoint3D& P, TCADPoint3D& Out, TCADPoint3D& In) {
+      const Double DX = P.x - A.CentreX, DY = P.y - A.CentreY;
+      Double C = (DX * A.VY - DY * A.VX) / Det, S = (A.UX * DY - A.UY * DX) / Det;
+      const Double Norm = std::hypot(C, S);
+      if (Norm > 0) {
+        C /= Norm;
+        S /= Norm;
+      } else {
+        C = 1;
+        S = 0;
+      }
+      Double T = std::atan2(S, C);
+      if (T < -1e-9) T += 2 * std::numbers::pi;
+      const Double H = A.Half1 + (A.Half2 - A.Half1) * std::clamp(T / A.Sweep, 0.0, 1.0);
+      const Double OX = H * (A.UX * C + A.VX * S), OY = H * (A.UY * C + A.VY * S);
+      Out = {P.x + OX, P.y + OY, 0};
+      In = {P.x - OX, P.y - OY, 0};
+    };
+    for (size_t K = 0; K + 1 < Pieces.size(); K += 2) {
+      Sides(Pieces[K], Quad[0], Quad[1]);
+      Sides(Pieces[K + 1], Quad[3], Quad[2]);
+      Batch.Add(Quad);
+    }
+  }
+  return true;
+}
 
 std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, const std::vector<TcdDashPart>& Parts,
                                         size_t Count) {
   std::vector<Byte> Out;
-  const Integer Elements = Lines.ElementCount();
-  Out.reserve(24 + 4 * static_cast<size_t>(Elements) + 4 * Parts.size());
+  Out.reserve(24 + 4 * static_cast<size_t>(Lines.ElementCount()) + 4 * Parts.size());
   Put32(Out, RecordedDashesTag);
-  Put32(Out, CommentVersion);
-  UInt64 Bits = 0;
-  std::memcpy(&Bits, &Scale, 8);
-  Put64(Out, Bits);
-  Put32(Out, static_cast<Cardinal>(Elements));
-  for (Integer I = 0; I < Elements; ++I) {
-    const Single E = Lines.ElementAt(I);
-    Cardinal V = 0;
-    std::memcpy(&V, &E, 4);
-    Put32(Out, V);
-  }
+  PutPattern(Out, Lines, Scale);
   // A polyline of straight segments, each its own part (a polyline of
   // chords, a line), needs no list.
   bool Segments = Parts.size() + 1 == Count;
@@ -183,29 +386,15 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   const size_t N = static_cast<size_t>(Count);
   TDashComment Comment;
   if (!ReadComment(Data, Size, N, Comment)) return false;
-  XFORM X;
-  if (!GetWorldTransform(Dc, &X)) return false;
-  Double Most = 0, Least = 0;
-  Stretches(X, Most, Least);
-  if (!(Most > 0) || !std::isfinite(Most)) return false;
-  // Two pixels of Dc, as ShortestShownPattern has them: the line itself.
-  if (Comment.Lines.IsFinerThan(2 / Most)) return false;
-  TRect Shown{0, 0, 0, 0};
-  const bool Bounded = ShownLogicalBox(Dc, X, Shown) && Least > 0;
-  // A part whose points lie farther off than the pen and a few pixels
-  // cannot show: its dashes are not cut.
-  const Double Margin = Bounded ? PenWidth(Dc) + 4 / Least : 0;
-  const Double Left = Shown.Left - Margin, Right = Shown.Right + Margin;
-  const Double Top = Shown.Top - Margin, Bottom = Shown.Bottom + Margin;
-  const TcdDashWindow Window{Left, Top, Right, Bottom};
-  const TcdDashWindow* Cut = Bounded ? &Window : nullptr;
+  TPlayWindow Play;
+  if (!PlayWindowOf(Dc, Comment.Lines, Play)) return false;
   TPieceBatch Batch(Dc);
   std::vector<TCADPoint3D> Chain, Pieces;
   const std::vector<TcdDashPart>& Parts = Comment.Parts;
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First;
     const size_t Last = K + 1 < Parts.size() ? Parts[K + 1].First : N - 1;
-    if (Bounded) {
+    if (Play.Bounded) {
       Double X0 = Points[First].X, X1 = X0, Y0 = Points[First].Y, Y1 = Y0;
       for (size_t I = First + 1; I <= Last; ++I) {
         X0 = std::min<Double>(X0, Points[I].X);
@@ -213,7 +402,7 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
         Y0 = std::min<Double>(Y0, Points[I].Y);
         Y1 = std::max<Double>(Y1, Points[I].Y);
       }
-      if (X1 < Left || X0 > Right || Y1 < Top || Y0 > Bottom) continue;
+      if (!Play.Meets(X0, Y0, X1, Y1)) continue;
     }
     Pieces.clear();
     const TCADPoint3D A{static_cast<Double>(Points[First].X), static_cast<Double>(Points[First].Y), 0};
@@ -222,9 +411,9 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
       Chain.clear();
       for (size_t I = First; I <= Last; ++I)
         Chain.push_back({static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0});
-      Comment.Lines.DashCurve(Chain, Pieces, false, Cut);
+      Comment.Lines.DashCurve(Chain, Pieces, false, Play.Cut());
     } else {
-      Comment.Lines.DashSegment(A, B, Pieces, Cut);
+      Comment.Lines.DashSegment(A, B, Pieces, Play.Cut());
     }
     Batch.Add(Pieces);
   }
@@ -233,5 +422,8 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
 
 void RegisterRecordedDashes() {
   static std::once_flag Once;
-  std::call_once(Once, [] { RegisterCommentedLineDrawer(RecordedDashesTag, DrawRecordedDashesLine); });
+  std::call_once(Once, [] {
+    RegisterCommentedLineDrawer(RecordedDashesTag, DrawRecordedDashesLine);
+    RegisterCommentedLineDrawer(RecordedBandsTag, DrawRecordedBands);
+  });
 }

@@ -242,15 +242,48 @@ void TcdPolylinePainter::FillWidths(TcdDXFPolyline* Polyline) {
   } else {
     // Run by run as the chain, its arcs and dashes as the chain's.
     TcdCurveWalk Walk = WalkForThisPaint();
+    // Recorded with their pattern, the arcs' bands are whole and their
+    // dashes cut where the recording is played, at the size played (a map's
+    // background is recorded at some 33,000 pixels and shown at a
+    // thirtieth of that, or zoomed in).
+    const TcdLines& Lines = Polyline->CopiedScaledLines();
+    if (!Polyline->WalksContinuous(Walk) && FFrame.DashWay(Lines) == TcdDashWay::Recorded) Walk.BandArcs = &FBandArcs;
     for (bool More = true; More;) {
       FRun.clear();
+      FBandArcs.clear();
       More = Polyline->WalkOutline(Walk, FRun);
-      FillQuadrilaterals(Polyline, FRun);
+      if (FBandArcs.empty())
+        FillQuadrilaterals(Polyline, FRun);
+      else
+        FillRecordedBands(Polyline, Lines);
       if (More) FFrame.EntityStep();
     }
     if (FRun.capacity() > 2 * Walk.Budget) std::vector<TCADPoint3D>().swap(FRun);
   }
   Brush->SetStyle(bsClear);
+}
+
+void TcdPolylinePainter::FillRecordedBands(TcdDXFPolyline* Polyline, const TcdLines& Lines) {
+  const std::vector<Byte> Comment = FFrame.BandArcsComment(Lines, FBandArcs);
+  if (Comment.empty()) {
+    FillQuadrilaterals(Polyline, FRun);
+    return;
+  }
+  // The arcs' quadrilaterals after their comment, the rest (straight
+  // segments, arcs cut here) before.
+  FArcQuads.clear();
+  FOtherQuads.clear();
+  size_t At = 0;
+  for (const TcdBandArc& A : FBandArcs) {
+    FOtherQuads.insert(FOtherQuads.end(), FRun.begin() + static_cast<std::ptrdiff_t>(At),
+                       FRun.begin() + static_cast<std::ptrdiff_t>(A.First));
+    FArcQuads.insert(FArcQuads.end(), FRun.begin() + static_cast<std::ptrdiff_t>(A.First),
+                     FRun.begin() + static_cast<std::ptrdiff_t>(A.End));
+    At = A.End;
+  }
+  FOtherQuads.insert(FOtherQuads.end(), FRun.begin() + static_cast<std::ptrdiff_t>(At), FRun.end());
+  FillQuadrilaterals(Polyline, FOtherQuads);
+  FillQuadrilaterals(Polyline, FArcQuads, &Comment);
 }
 
 namespace {
@@ -275,7 +308,8 @@ int QuadTurn(const TPoint* Q) {
 
 }  // namespace
 
-void TcdPolylinePainter::FillQuadrilaterals(TcdDXFPolyline* Polyline, const std::vector<TCADPoint3D>& Outline) {
+void TcdPolylinePainter::FillQuadrilaterals(TcdDXFPolyline* Polyline, const std::vector<TCADPoint3D>& Outline,
+                                            const std::vector<Byte>* Comment) {
   if (Outline.size() < 4) return;
   FPoints.clear();
   FPoints.reserve(Outline.size());
@@ -330,8 +364,12 @@ void TcdPolylinePainter::FillQuadrilaterals(TcdDXFPolyline* Polyline, const std:
       Dc = M->Handle();
     }
     const Integer OldMode = SetPolyFillMode(Dc, WINDING);
-    if (!FBandCounts.empty())
+    if (!FBandCounts.empty()) {
+      // The comment right before its poly-polygon: the selection matrix
+      // takes the band.
+      if (Comment && !Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment->size()), Comment->data());
       PolyPolygon(Dc, FBandPoints.data(), FBandCounts.data(), static_cast<Integer>(FBandCounts.size()));
+    }
     for (size_t I = 0; I + 3 < FLoose.size(); I += 4) Polygon(Dc, FLoose.data() + I, 4);
     SetPolyFillMode(Dc, OldMode);
     if (Matrix) SelectionMatrix().GetMatrixCanvas()->Brush()->SetStyle(bsClear);

@@ -497,14 +497,16 @@ Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines) const {
   if (!FState.DrawingToMetafile || Lines.ElementCount() > MaxRecordedDashElements) return 0;
   const auto& M = FState.DrawParams.Matrix.M;
   // A turn and a scale, mirrored or not, that z does not move: the dashes
-  // cut along the recorded points are those cut along the drawing's.
-  const Double Stretch = std::hypot(M[0][0], M[0][1]);
-  if (!(Stretch > 0) || !std::isfinite(Stretch)) return 0;
-  const Double Slack = 1e-3 * Stretch;
-  const bool Turned = std::fabs(M[0][0] - M[1][1]) <= Slack && std::fabs(M[0][1] + M[1][0]) <= Slack;
-  const bool Mirrored = std::fabs(M[0][0] + M[1][1]) <= Slack && std::fabs(M[0][1] - M[1][0]) <= Slack;
-  if (!(Turned || Mirrored) || !(std::fabs(M[2][0]) <= Slack && std::fabs(M[2][1]) <= Slack)) return 0;
-  const Double Scale = Lines.Scale() * Stretch;
+  // cut along the recorded points are those cut along the drawing's. A
+  // stretch of one direction up to a hundredth more than another (a map's
+  // rectangle a few units off the drawing's box) is taken as the mean of
+  // the two: no dash is a two-hundredth off.
+  Double Most = 0, Least = 0;
+  PlaneStretches(M[0][0], M[0][1], M[1][0], M[1][1], Most, Least);
+  if (!(Least > 0) || !std::isfinite(Most) || Most > 1.01 * Least) return 0;
+  const Double Slack = 1e-3 * Most;
+  if (!(std::fabs(M[2][0]) <= Slack && std::fabs(M[2][1]) <= Slack)) return 0;
+  const Double Scale = Lines.Scale() * std::sqrt(Most * Least);
   return std::isfinite(Scale) && Scale >= 1e-6 ? Scale : 0;
 }
 
@@ -547,6 +549,26 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
     if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
     Polyline(Dc, Device.data(), Count);
   });
+}
+
+std::vector<Byte> TcdPictureVisit::BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const {
+  const Double Scale = RecordedDashScale(Lines);
+  if (!(Scale > 0) || Arcs.empty()) return {};
+  // Each arc in the recording's units, as its centre, start and quarter
+  // point lie there.
+  std::vector<TRecordedBandArc> Recorded;
+  Recorded.reserve(Arcs.size());
+  for (const TcdBandArc& A : Arcs) {
+    if (!(A.Radius > 0)) return {};
+    TCADPoint3D C, S, Q;
+    FHost.ToDevice3D(A.Centre, C);
+    FHost.ToDevice3D(A.Start, S);
+    FHost.ToDevice3D(A.Quarter, Q);
+    Recorded.push_back({C.x, C.y, S.x - C.x, S.y - C.y, Q.x - C.x, Q.y - C.y, A.Sweep, A.Half1 / A.Radius,
+                        A.Half2 / A.Radius, static_cast<Cardinal>(std::max<Integer>(A.Pieces, 1))});
+  }
+  RegisterRecordedDashes();
+  return RecordedBandsComment(Lines, Scale, Recorded);
 }
 
 // --- Drawing helpers ----------------------------------------------------------------------------------

@@ -147,6 +147,7 @@ public:
   TcdDashWay DashWay(const TcdLines& Lines) const;
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                           const std::vector<TcdDashPart>& Parts);
+  std::vector<Byte> BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const;
   void DrawAxesIcon();
 
   // --- Metafile export: a new metafile (the caller owns it) of Width x
@@ -167,8 +168,9 @@ private:
   void SetEntityPenColor(TcdDXFEntity* Entity);
   // Recording units to a unit of the pattern of Lines where its dashes can
   // be recorded with their line: a metafile being recorded under a drawing
-  // matrix that keeps lengths in proportion (a plan view, no stretch of one
-  // direction more than another), a pattern a comment holds; else 0.
+  // matrix that keeps lengths in proportion (a plan view, no direction
+  // stretched a hundredth more than another), a pattern a comment holds;
+  // else 0.
   Double RecordedDashScale(const TcdLines& Lines) const;
 
   TcdPictureVisitHost& FHost;

@@ -19,6 +19,7 @@ class TcdDXFConverter;
 class TcdDXFEntity;
 class TcdLines;
 struct TcdDashPart;
+struct TcdBandArc;
 
 // The drawing length one device pixel spans where the drawing matrix
 // stretches most (a length shorter than it is shorter than a pixel in every
@@ -99,6 +100,12 @@ public:
   // pattern and the parts.
   virtual void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                                   const std::vector<TcdDashPart>& Parts) = 0;
+  // The comment that records the arcs of a wide band (Arcs, given whole by
+  // a walk of its outline) with the pattern of Lines where DashWay answers
+  // Recorded: it goes right before the poly-polygon of their continuous
+  // band, whose dashes this program cuts where it plays the metafile
+  // (RecordedDashes.h). Empty when they cannot be recorded so.
+  virtual std::vector<Byte> BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const = 0;
   // A chain of points in the entity's pen, back to the first when Close is
   // set; points on the pixel of the one before are passed over.
   virtual void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) = 0;

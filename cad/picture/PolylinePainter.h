@@ -4,6 +4,7 @@
 // thickness and wide polylines; also the fallback of circles, arcs,
 // ellipses and splines (DXFImagePolylines.cpp).
 #include "cad/picture/PictureFrame.h"
+#include "cad/model/entities/DXFCurves.h"
 #include "cad/model/lines/CDLines.h"
 #include "platform/rtl/Types.h"
 
@@ -41,8 +42,13 @@ private:
   // The walk over a curve drawn from its vertices for the size of this
   // paint: the arcs' pieces and the dashes it shows.
   TcdCurveWalk WalkForThisPaint();
-  // Fills the quadrilaterals of a wide outline, four points each.
-  void FillQuadrilaterals(TcdDXFPolyline* Polyline, const std::vector<TCADPoint3D>& Outline);
+  // Fills the quadrilaterals of a wide outline, four points each; with
+  // Comment, recorded right before their poly-polygon.
+  void FillQuadrilaterals(TcdDXFPolyline* Polyline, const std::vector<TCADPoint3D>& Outline,
+                          const std::vector<Byte>* Comment = nullptr);
+  // Fills a run of a wide outline walked with its arcs whole (FRun,
+  // FBandArcs), the arcs' band recorded with the pattern of Lines.
+  void FillRecordedBands(TcdDXFPolyline* Polyline, const TcdLines& Lines);
 
   TcdPictureFrame& FFrame;
   // The device points of one call, reused from one polyline to the next.
@@ -51,6 +57,11 @@ private:
   // chain's parts when recorded with its pattern.
   std::vector<TCADPoint3D> FRun;
   std::vector<TcdDashPart> FParts;
+  // The arcs a run of a wide outline gives whole, and its quadrilaterals
+  // parted into theirs and the others.
+  std::vector<TcdBandArc> FBandArcs;
+  std::vector<TCADPoint3D> FArcQuads;
+  std::vector<TCADPoint3D> FOtherQuads;
   // The bands of a wide outline (polygons and their point counts), one side
   // of a band while it is made, and quadrilaterals filled on their own.
   std::vector<TPoint> FBandPoints;

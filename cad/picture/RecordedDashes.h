@@ -14,6 +14,10 @@
 
 #include <vector>
 
+// The most and the least a plane map x' = A x + C y, y' = B x + D y
+// stretches a length (its singular values).
+void PlaneStretches(Double A, Double B, Double C, Double D, Double& Most, Double& Least);
+
 // The tag that opens the comments ("DASH").
 inline constexpr Cardinal RecordedDashesTag = 0x48534144;
 // The most pattern elements a comment holds; a longer pattern (a damaged
@@ -32,6 +36,39 @@ std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, con
 // repeats within two pixels of Dc: the polyline is drawn as it is then.
 bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count);
 
-// Has the metafile player draw these comments' lines (DrawRecordedDashesLine).
-// Called by every recording that makes them; what once is enough.
+// The tag of the comments of dashed bands ("DSHB"). The arcs of a wide
+// dashed polyline are recorded as their continuous band (the poly-polygon
+// right after the comment, what another program's player fills) with a
+// comment that holds the pattern and the arcs; this program's player cuts
+// the dashes at the size it plays the metafile and fills their band, or
+// fills the band as recorded where the pattern repeats within two pixels.
+inline constexpr Cardinal RecordedBandsTag = 0x42485344;
+
+// An arc of a band in a recording's units, as the drawing's arc lies there
+// (a plan view that may stretch one direction more than another): its
+// centre, the vectors from it to its start (U) and to the point of its circle
+// a quarter turn on the way it sweeps (V), so that its points are Centre + U
+// cos t + V sin t for t from 0 to Sweep (radians, 0 to 2 pi); its half widths
+// at the start and the end as shares of its radius; the pieces it was
+// recorded in (at most as many are cut when played).
+struct TRecordedBandArc {
+  Double CentreX = 0, CentreY = 0, UX = 0, UY = 0, VX = 0, VY = 0, Sweep = 0, Half1 = 0, Half2 = 0;
+  Cardinal Pieces = 1;
+};
+
+// The comment's data, tag first: the pattern of Lines with Scale recording
+// units to a unit of its elements, started over on each of Arcs.
+std::vector<Byte> RecordedBandsComment(const TcdLines& Lines, Double Scale, const std::vector<TRecordedBandArc>& Arcs);
+
+// Fills on Dc the dashes of the band that Data (a comment's data after its
+// tag) gives, cut at the size Dc's transform shows them, on the arcs that can
+// show on Dc, with Dc's brush and pen. False, nothing drawn, when the data is
+// not sound or the pattern repeats within two pixels of Dc: the record after
+// the comment (the continuous band, whose points are Points) is drawn as it
+// is then.
+bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count);
+
+// Has the metafile player draw these comments' lines and bands
+// (DrawRecordedDashesLine, DrawRecordedBands). Called by every recording that
+// makes them; what once is enough.
 void RegisterRecordedDashes();

@@ -298,7 +298,7 @@ private:
   bool FInPath = false;  // between the records that begin and end a path
   std::vector<TPoint> FPoints;  // the points of the last poly-record
   // A commented line's drawer and data, for the record right after the
-  // comment when that is a polyline.
+  // comment when that is a polyline or a poly-polygon.
   struct TLineComment {
     const TCommentedLineDrawer* Draw = nullptr;
     const Byte* Data = nullptr;
@@ -744,7 +744,7 @@ private:
   }
 
   // A comment that starts with a registered tag: its drawer takes the
-  // polyline right after it. Recorded into another metafile, the comment
+  // polyline or poly-polygon right after it. Recorded into another metafile, the comment
   // goes along (and the polyline is recorded as it is).
   void CommentRecord(TRecordReader& R) {
     const Cardinal Size = R.U32();
@@ -809,6 +809,8 @@ private:
         if (!FDc || !PenDrawable()) return;
         if (Type == EMR_POLYPOLYLINE || Type == EMR_POLYPOLYLINE16)
           PolyPolyline(FDc, P.data(), Counts.data(), static_cast<Integer>(Polys));
+        else if (Comment.Draw && (*Comment.Draw)(FDc, Comment.Data, Comment.Size, P.data(), static_cast<Integer>(P.size())))
+          return;
         else if (!Gather(P.data(), Counts.data(), static_cast<Integer>(Polys)))
           PolyPolygon(FDc, P.data(), Counts.data(), static_cast<Integer>(Polys));
         return;

@@ -63,9 +63,11 @@ bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect, const TPl
 // right before the line's polyline record, hands the comment's bytes after
 // the tag and the polyline's points (logical units; Dc's transform is the
 // metafile's there) to Draw, which draws the line on Dc and answers true,
-// or answers false to have the polyline drawn as recorded. A player that
-// does not know the tag (another program's) draws the polyline; played
-// into another recording, the comment goes along with the polyline.
+// or answers false to have the polyline drawn as recorded. A poly-polygon
+// record right after such a comment goes to Draw the same way (its figures'
+// points one after another), a fill the program draws its own way. A
+// player that does not know the tag (another program's) draws the record;
+// played into another recording, the comment goes along with the record.
 using TCommentedLineDrawer =
     std::function<bool(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count)>;
 // The drawer of Tag's lines from now on (a tag's first drawer stays).

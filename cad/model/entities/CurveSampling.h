@@ -47,6 +47,11 @@ inline void PointListBox(const std::vector<TCADPoint3D>& Points, TCADBox3D& Box)
   if (Any) Box = {X1, Y1, Z1, X2, Y2, Z2};
 }
 
+// The pieces of an arc of radius R over Sweep radians whose chords stray at
+// most Tolerance from it (the sagitta R (1 - cos(a / 2)) of a piece over the
+// angle a), at most Parts; Parts when Tolerance is 0 or less.
+Integer ArcPieces(Double R, Double Sweep, Double Tolerance, Integer Parts);
+
 // Calls Emit(K, cos t, sin t) for t = Start + K * Step, K = First..Last.
 // The angles are turned on by one rotation per step and taken afresh every
 // eighth step, which keeps them within a few units in the last place.

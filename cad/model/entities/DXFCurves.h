@@ -236,6 +236,18 @@ struct TcdCurveWork {
 };
 TcdCurveWork PolylineCurveWork();
 
+// An arc of a wide outline given whole by a walk (TcdCurveWalk::BandArcs):
+// its centre, its start and the point of its circle a quarter turn on the
+// way it sweeps, in drawing units; its radius, its sweep (radians), its half
+// widths at the start and the end, the pieces its band was given in, and
+// the run's points that hold them (First to End, four a piece).
+struct TcdBandArc {
+  TCADPoint3D Centre{}, Start{}, Quarter{};
+  Double Radius = 0, Sweep = 0, Half1 = 0, Half2 = 0;
+  Integer Pieces = 0;
+  size_t First = 0, End = 0;
+};
+
 // A walk over the drawn curve of a polyline drawn from its vertices
 // (TcdDXFPolyline::DrawnFromVertices), run by run.
 struct TcdCurveWalk {
@@ -255,6 +267,12 @@ struct TcdCurveWalk {
   // (the dashes are cut later, at another size: a recording when played).
   // Each run's parts start over at 0.
   std::vector<TcdDashPart>* Parts = nullptr;
+  // With BandArcs, a dashed outline walk cuts no dashes on an arc that lies
+  // in the drawing's plane and is narrower than its radius: it gives the
+  // arc's band whole, as a continuous walk does, and appends the arc to
+  // BandArcs (its dashes are cut later, at another size: a recording when
+  // played). Each run's arcs count their points from the run's start.
+  std::vector<TcdBandArc>* BandArcs = nullptr;
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
   // The vertex the next run starts at, and the first drawn one (both kept
@@ -375,9 +393,9 @@ public:
   // One run of a walk over the wide outline of a polyline DrawnFromVertices,
   // as WalkDrawnCurve walks its curve: appends the quadrilaterals of the
   // segments from Walk.Next (as OutlinePoints holds them, but for the arcs'
-  // pieces, and cut into the dashes of the pattern unless WalksContinuous)
-  // until Out holds Walk.Budget points or the polyline ends. Answers whether
-  // more runs follow.
+  // pieces, and cut into the dashes of the pattern unless WalksContinuous,
+  // or given whole with Walk.BandArcs) until Out holds Walk.Budget points or
+  // the polyline ends. Answers whether more runs follow.
   bool WalkOutline(TcdCurveWalk& Walk, std::vector<TCADPoint3D>& Out) const;
   // Whether the curve points are in memory now.
   bool HoldsCurvePoints() const { return FCurvePoints.capacity() != 0; }
@@ -428,8 +446,10 @@ protected:
   // The quadrilaterals of the segment from drawn vertex I on (First: the
   // first drawn one) into Out, its arc in pieces as Tolerance allows, with
   // Lines cut into the dash pieces of an arc. Answers the arc points made.
+  // With BandArcs, an arc is given whole where a walk with them has it
+  // (TcdCurveWalk::BandArcs).
   Integer AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
-                               std::vector<TCADPoint3D>& Out) const;
+                               std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs = nullptr) const;
   // The first vertex that is a point of the curve (the vertex count when
   // none is).
   size_t FirstDrawnVertex() const;

@@ -124,18 +124,15 @@ bool MitreJoint(const TCADPoint3D& A, const TCADPoint3D& V, const TCADPoint3D& B
 // Spline frame control points and face records are no points of the curve.
 bool IsDrawnVertex(const TcdDXFVertex& V) { return !V.IsFrameControlPoint() && !V.IsFaceRecord(); }
 
-// The pieces of an arc of radius R over Sweep radians whose chords stray at
-// most Tolerance from it (the sagitta R (1 - cos(a / 2)) of a piece over the
-// angle a), at most Parts; Parts when Tolerance is 0 or less.
-Integer ArcPieces(Double R, Double Sweep, Double Tolerance, Integer Parts) {
+}  // namespace
+
+Integer cad_entities::ArcPieces(Double R, Double Sweep, Double Tolerance, Integer Parts) {
   if (!(Tolerance > 0) || !std::isfinite(R) || !std::isfinite(Sweep)) return Parts;
   const Double Step = 2 * std::acos(std::max(-1.0, 1 - Tolerance / R));
   const Double Pieces = std::ceil(std::fabs(Sweep) / Step);
   if (!(Pieces < Parts)) return Parts;
   return Pieces < 1 ? 1 : static_cast<Integer>(Pieces);
 }
-
-}  // namespace
 
 TcdCurveWork PolylineCurveWork() {
   return {CurvePasses.load(std::memory_order_relaxed), ArcPointsMade.load(std::memory_order_relaxed)};
@@ -536,7 +533,7 @@ Integer TcdDXFPolyline::BulgeArc(const TCADPoint3D& P, const TCADPoint3D& Q, Dou
   const TCADPoint3D C = BulgeCentre(P, Q, B, &R);
   Centre = C;
   const Double Sweep = ArcSweep(B);
-  const Integer Parts = ArcPieces(R, Sweep, Tolerance, CircleParts());
+  const Integer Parts = cad_entities::ArcPieces(R, Sweep, Tolerance, CircleParts());
   Arc.clear();
   Arc.reserve(static_cast<size_t>(Parts) + 2);
   Arc.push_back(P);
@@ -773,14 +770,15 @@ bool TcdDXFPolyline::WalkOutline(TcdCurveWalk& Walk, std::vector<TCADPoint3D>& O
   Int64 ArcPoints = 0;
   size_t I = Walk.Next;
   for (; I < N && Out.size() < Walk.Budget; ++I)
-    if (IsDrawnVertex(FVertices[I])) ArcPoints += AppendOutlineSegment(I, Walk.First, Walk.Tolerance, Lines, Out);
+    if (IsDrawnVertex(FVertices[I]))
+      ArcPoints += AppendOutlineSegment(I, Walk.First, Walk.Tolerance, Lines, Out, Walk.BandArcs);
   ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
   Walk.Next = I;
   return I < N;
 }
 
 Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
-                                             std::vector<TCADPoint3D>& Out) const {
+                                             std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs) const {
   // Scratch lists, kept between segments and polylines.
   thread_local std::vector<TCADPoint3D> Arc, Chain, Cut;
   const TcdDXFVertex& Vi = FVertices[I];
@@ -839,11 +837,28 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
   };
   // Arc holds P, the ends of the pieces (the last at Q) and Q again.
   const size_t Pieces = Arc.size() - 2;
-  if (!Lines) {
+  const Double Radius = std::hypot(Pi.x - Centre.x, Pi.y - Centre.y);
+  // An arc in a plane parallel to the drawing's, narrower than its radius,
+  // keeps its shape and its band's through a plan view: it can be dashed
+  // there.
+  const bool Whole = !Lines || (BandArcs && FExtrusion.x == 0 && FExtrusion.y == 0 && std::max(H1, H2) < 0.99 * Radius);
+  if (Whole) {
+    const size_t From = Out.size();
     // The width changes evenly from piece to piece.
     const Double Increment = (H2 - H1) / static_cast<Double>(Pieces);
     for (size_t K = 0; K < Pieces; ++K)
       Quad(Arc[K], H1 + Increment * static_cast<Double>(K), Arc[K + 1], H1 + Increment * static_cast<Double>(K + 1));
+    if (!Lines) return Parts;
+    const Double Sweep = std::fabs(ArcSweep(Vi.Bulge()));
+    const Double A = AngleAbout(Pi, Centre) + (Vi.Bulge() > 0 ? 1 : -1) * std::numbers::pi / 2;
+    TcdBandArc Band{Centre, Pi, {Centre.x + Radius * std::cos(A), Centre.y + Radius * std::sin(A), Pi.z},
+                    Radius, Sweep, H1, H2, Parts, From, Out.size()};
+    if (OCS) {
+      PointFromOCS(Band.Centre, FExtrusion);
+      PointFromOCS(Band.Start, FExtrusion);
+      PointFromOCS(Band.Quarter, FExtrusion);
+    }
+    BandArcs->push_back(Band);
     return Parts;
   }
   // Dashed: a band piece for every dash piece, its width as far along the

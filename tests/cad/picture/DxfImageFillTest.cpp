@@ -328,8 +328,6 @@ std::string StarHatch(Integer Edges, bool Squares = false, bool Gradient = false
   });
 }
 
-size_t MetafileBytes(const TMetafile& Meta) { return GetEnhMetaFileBits(Meta.Handle(), 0, nullptr); }
-
 }  // namespace
 
 // A single boundary whose edges cross one another (a star of 10,000 edges)

@@ -3,6 +3,7 @@
 // (the picture class registered as at start-up).
 #include "cad/picture/DXFImage.h"
 #include "platform/classes/Streams.h"
+#include "platform/graphics/Metafile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,3 +30,6 @@ inline void ExportSizeAsTheMap(const TcdDXFImage& Image, Integer Long, Integer& 
   W = BW >= BH ? Long : std::max<Integer>(1, static_cast<Integer>(Long * BW / BH));
   H = BH >= BW ? Long : std::max<Integer>(1, static_cast<Integer>(Long * BH / BW));
 }
+
+// The bytes a recording takes.
+inline size_t MetafileBytes(const TMetafile& Meta) { return GetEnhMetaFileBits(Meta.Handle(), 0, nullptr); }

@@ -1,8 +1,9 @@
 // Wide polylines as the picture draws them: two writers' tapered segments
 // at a slight bend without a spike, the band at the size drawn (its dashes
-// where the pattern shows, the band itself where it cannot), and (as cases
-// of the hostile sizes' own CTest entry) 10^5 wide half circles read,
-// painted and exported at about the cost of their twins.
+// where the pattern shows, the band itself where it cannot, on the map's
+// recording too), and (as cases of the hostile sizes' own CTest entry)
+// 10^4 and 10^5 wide half circles read, painted, exported and played at
+// about the cost of their twins.
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
 #include "platform/graphics/Graphics.h"
@@ -63,6 +64,16 @@ TWidePicture PaintedAtScale(TcdDXFImage& Image, double Scale) {
   Image.PaintInRect(P.Bitmap->Canvas(), R);
   for (Integer Y = 0; Y <= R.Bottom; ++Y)
     for (Integer X = 0; X <= R.Right; ++X) P.Inked += P.Bitmap->Canvas()->Pixels(X, Y) != clWhite ? 1 : 0;
+  return P;
+}
+
+// A recording played with its frame stretched over Frame on a bitmap of
+// Width x Height pixels, as the map shows its background.
+TWidePicture PlayedOn(TMetafile& Meta, const TRect& Frame, Integer Width, Integer Height) {
+  TWidePicture P{std::make_unique<TBitmap>(Width, Height), 0};
+  PlayEnhMetaFile(P.Bitmap->Canvas()->Handle(), Meta.Handle(), Frame);
+  for (Integer Y = 0; Y < Height; ++Y)
+    for (Integer X = 0; X < Width; ++X) P.Inked += P.Bitmap->Canvas()->Pixels(X, Y) != clWhite ? 1 : 0;
   return P;
 }
 
@@ -163,30 +174,99 @@ TEST(DxfWidePolyline, TheBandShowsTheDashesThePatternShows) {
   EXPECT_GT(Zoomed.Inked, ZoomedBand.Inked / 2);
 }
 
+// The map records its background at some 33,000 pixels, where the band's
+// pattern shows: every dash of the band was recorded (10^4 half circles
+// took 10 s and 680 MB against 0.5 s). Its arcs are recorded whole with
+// their pattern now, their dashes cut where the recording is played: the
+// continuous twin's band at a pixel a unit, the gaps at ten pixels as a
+// paint at that size shows them, and zoomed in on the middle of the
+// picture; also where the map's rectangle stretches y a little more than x.
+TEST(DxfWidePolyline, TheMapsRecordingCutsTheBandsDashesAtTheSizeItIsShown) {
+  auto Dashed = PictureOfDxfText(WideHalfCircles(21, 100, 5, 2, true));
+  auto Continuous = PictureOfDxfText(WideHalfCircles(21, 100, 5, 2, false));
+  const TCADBox3D& Box = Dashed->DrawingBox;
+  const double BW = std::fabs(Box.x2 - Box.x1), BH = std::fabs(Box.y1 - Box.y2);
+  for (const double Stretch : {1.0, 1.005}) {
+    SCOPED_TRACE(Stretch);
+    Integer W = 0, H = 0;
+    ExportSizeAsTheMap(*Dashed, 1000000, W, H);
+    H = static_cast<Integer>(std::lround(H * Stretch));
+    std::unique_ptr<TMetafile> DashedMeta(Dashed->ExportToMetafile(W, H));
+    std::unique_ptr<TMetafile> BandMeta(Continuous->ExportToMetafile(W, H));
+    EXPECT_LT(MetafileBytes(*DashedMeta), 2 * MetafileBytes(*BandMeta)) << "no dash recorded";
+
+    auto At = [&](double Scale) {
+      return TRect{0, 0, static_cast<Integer>(std::lround(BW * Scale)),
+                   static_cast<Integer>(std::lround(BH * Scale * Stretch))};
+    };
+    const TRect Fine = At(1);
+    EXPECT_TRUE(SameBandPixels(PlayedOn(*DashedMeta, Fine, Fine.Right + 1, Fine.Bottom + 1),
+                               PlayedOn(*BandMeta, Fine, Fine.Right + 1, Fine.Bottom + 1)))
+        << "the continuous band at a pixel a unit";
+
+    const TRect Coarse = At(10);
+    const TWidePicture Shown = PlayedOn(*DashedMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
+    const TWidePicture Band = PlayedOn(*BandMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
+    EXPECT_LT(Shown.Inked, Band.Inked * 85 / 100) << "the gaps show";
+    EXPECT_GT(Shown.Inked, Band.Inked / 2);
+    if (Stretch == 1.0) {
+      const TWidePicture Painted = PaintedAtScale(*Dashed, 10);
+      EXPECT_NEAR(Shown.Inked, Painted.Inked, Painted.Inked / 20) << "as a paint at that size draws them";
+    }
+    // Every dash on the band: no ink a pixel or more off the continuous
+    // band (the two are rounded apart).
+    long Off = 0;
+    TCanvas* B = Band.Bitmap->Canvas();
+    for (Integer Y = 1; Y < Coarse.Bottom; ++Y)
+      for (Integer X = 1; X < Coarse.Right; ++X) {
+        if (Shown.Bitmap->Canvas()->Pixels(X, Y) == clWhite) continue;
+        bool Near = false;
+        for (Integer DY = -1; DY <= 1 && !Near; ++DY)
+          for (Integer DX = -1; DX <= 1 && !Near; ++DX) Near = B->Pixels(X + DX, Y + DY) != clWhite;
+        Off += Near ? 0 : 1;
+      }
+    EXPECT_EQ(Off, 0) << "ink off the band";
+
+    // Forty pixels a unit, 400 x 400 pixels of the middle.
+    const TRect Deep = At(40);
+    const TRect Window{200 - Deep.Right / 2, 200 - Deep.Bottom / 2, 200 - Deep.Right / 2 + Deep.Right,
+                       200 - Deep.Bottom / 2 + Deep.Bottom};
+    const TWidePicture Zoomed = PlayedOn(*DashedMeta, Window, 400, 400);
+    const TWidePicture ZoomedBand = PlayedOn(*BandMeta, Window, 400, 400);
+    EXPECT_GT(ZoomedBand.Inked, 2000);
+    EXPECT_LT(Zoomed.Inked, ZoomedBand.Inked * 85 / 100) << "the gaps show zoomed in";
+    EXPECT_GT(Zoomed.Inked, ZoomedBand.Inked / 2);
+  }
+}
+
 // 10^5 half circles 1000 units wide, one unit apart, of width 2: on a layer
 // of a 0.75-unit pattern they made every dash and its band at the load
 // (10^4 of them took more than 90 s); on a continuous layer they held an
 // outline of 47 pieces an arc (15 s and 1.2 GB against 0.7 s and 104 MB
-// without width). Read, painted at 1000 pixels and exported as the map's
-// background: the dashed band at most twice its continuous twin, time and
-// memory; the band at most four times the time and twice the memory of the
-// same half circles without width.
+// without width). 10^4 of them, where the map records the pattern's dashes
+// large enough to show, recorded every dash (10 s and 680 MB against 0.5 s
+// and 50 MB). Read, painted at 1000 pixels, exported as the map's
+// background and played across 1920 x 1080 pixels: the dashed band at most
+// twice its continuous twin, time and memory; the band at most four times
+// the time and twice the memory of the same half circles without width.
 TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwins) {
   const struct {
     const char* Name;
+    Integer Count;
     bool Dashed[2];  // the twin's, the polyline's
     double Band[2];
     double Time, Memory;
   } Cases[] = {
-      {"dashed band against continuous band", {false, true}, {2, 2}, 2, 2},
-      {"band against no width", {false, false}, {0, 2}, 4, 2},
+      {"dashed band against continuous band", 100000, {false, true}, {2, 2}, 2, 2},
+      {"dashed band whose dashes the map's recording shows", 10000, {false, true}, {2, 2}, 2, 2},
+      {"band against no width", 100000, {false, false}, {0, 2}, 4, 2},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     double Seconds[2] = {};
     long Growth[2] = {};
     std::string Texts[2];
-    for (size_t K = 0; K < 2; ++K) Texts[K] = WideHalfCircles(100000, 1000, 1, C.Band[K], C.Dashed[K]);
+    for (size_t K = 0; K < 2; ++K) Texts[K] = WideHalfCircles(C.Count, 1000, 1, C.Band[K], C.Dashed[K]);
     // The least of three runs, the twin's and the polyline's in turn: a
     // second of processor time is easily stretched by what else the machine
     // runs, and a change of load then weighs on both alike.
@@ -202,6 +282,8 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
           ExportSizeAsTheMap(*Image, 1000000, W, H);
           std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
           EXPECT_FALSE(Meta->Empty());
+          TBitmap Shown(1920, 1080);
+          Shown.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta.get());
         });
         const double Spent = ProcessCpuSeconds() - Start;
         if (Run == 0) Growth[K] = Grown;
