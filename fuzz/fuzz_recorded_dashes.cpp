@@ -1,12 +1,14 @@
 // libFuzzer target: the dashes a metafile's comment gives the polyline after
-// it, as this program's player draws them. The comment comes with the file:
-// whatever its bytes and the points, the drawing must end, and draw nothing
-// for a comment that is not sound.
+// it, or the band of arcs before whose fill it stands, as this program's
+// player draws them. The comment comes with the file: whatever its bytes
+// and the points, the drawing must end, and draw nothing for a comment that
+// is not sound.
 //
 // Input: a byte of the transform's scale (2^(byte / 16 - 4) device pixels a
-// unit), a byte of the point count (mod 64), that many points of two 16-bit
-// coordinates, then the comment's data after its tag. Little-endian, as the
-// seed in fuzz/corpus/fuzz_recorded_dashes.
+// unit), a byte of the point count (mod 64; its top bit set: a band's
+// comment), that many points of two 16-bit coordinates, then the comment's
+// data after its tag. Little-endian, as the seeds in
+// fuzz/corpus/fuzz_recorded_dashes.
 #include "cad/picture/RecordedDashes.h"
 #include "fuzz/FuzzBitmapDc.h"
 #include "platform/graphics/Gdi.h"
@@ -31,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   X.eM11 = Scale;
   X.eM22 = Scale;
   SetWorldTransform(T.Dc, X);
-  DrawRecordedDashesLine(T.Dc, Data + At, Size - At, Points.data(), static_cast<Integer>(Points.size()));
+  if (Data[1] & 0x80)
+    DrawRecordedBands(T.Dc, Data + At, Size - At, Points.data(), static_cast<Integer>(Points.size()));
+  else
+    DrawRecordedDashesLine(T.Dc, Data + At, Size - At, Points.data(), static_cast<Integer>(Points.size()));
   return 0;
 }

@@ -298,7 +298,7 @@ private:
   bool FInPath = false;  // between the records that begin and end a path
   std::vector<TPoint> FPoints;  // the points of the last poly-record
   // A commented line's drawer and data, for the record right after the
-  // comment when that is a polyline or a poly-polygon.
+  // comment when that is a polyline, a polygon or a poly-polygon.
   struct TLineComment {
     const TCommentedLineDrawer* Draw = nullptr;
     const Byte* Data = nullptr;
@@ -744,7 +744,7 @@ private:
   }
 
   // A comment that starts with a registered tag: its drawer takes the
-  // polyline or poly-polygon right after it. Recorded into another metafile, the comment
+  // polyline, polygon or poly-polygon right after it. Recorded into another metafile, the comment
   // goes along (and the polyline is recorded as it is).
   void CommentRecord(TRecordReader& R) {
     const Cardinal Size = R.U32();
@@ -779,6 +779,7 @@ private:
         switch (Short ? Type - EMR_POLYBEZIER16 + EMR_POLYBEZIER : Type) {
           case EMR_POLYBEZIER: PolyBezier(FDc, P.data(), N); break;
           case EMR_POLYGON:
+            if (Comment.Draw && (*Comment.Draw)(FDc, Comment.Data, Comment.Size, P.data(), N)) break;
             if (!Gather(P.data(), &N, 1)) Polygon(FDc, P.data(), N);
             break;
           case EMR_POLYLINE:

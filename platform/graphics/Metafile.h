@@ -63,9 +63,10 @@ bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect, const TPl
 // right before the line's polyline record, hands the comment's bytes after
 // the tag and the polyline's points (logical units; Dc's transform is the
 // metafile's there) to Draw, which draws the line on Dc and answers true,
-// or answers false to have the polyline drawn as recorded. A poly-polygon
-// record right after such a comment goes to Draw the same way (its figures'
-// points one after another), a fill the program draws its own way. A
+// or answers false to have the polyline drawn as recorded. A polygon or
+// poly-polygon record right after such a comment goes to Draw the same way
+// (a poly-polygon's figures' points one after another), a fill the program
+// draws its own way. A
 // player that does not know the tag (another program's) draws the record;
 // played into another recording, the comment goes along with the record.
 using TCommentedLineDrawer =

@@ -350,6 +350,95 @@ TEST(DxfFineDashes, ARecordedPatternIsReadWithCare) {
   }
 }
 
+// The same for a band's comment, before the poly-polygon of its continuous
+// band (half a ring about (100, 100), radii 48 to 72): a sound one fills
+// its dashes, one that is not plays as the band recorded. The axes are
+// those of a plan view that stretches y a tenth more than x.
+TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
+  RegisterRecordedDashes();
+  TcdLines Lines;
+  Lines.AddDashLength(10);
+  Lines.AddDashLength(-5);
+  TRecordedBandArc Arc;
+  Arc.CentreX = 100;
+  Arc.CentreY = 100;
+  Arc.UX = 60;
+  Arc.VY = 66;
+  Arc.Sweep = 3.14159265358979;
+  Arc.Half1 = Arc.Half2 = 0.2;
+  Arc.Pieces = 32;
+  const std::vector<Byte> Sound = RecordedBandsComment(Lines, 1, {Arc});
+  std::vector<TPoint> Ring;
+  for (const double Share : {1.2, 0.8})
+    for (Integer K = 0; K <= 32; ++K) {
+      const double T = Arc.Sweep * (Share > 1 ? K : 32 - K) / 32;
+      Ring.push_back({static_cast<Integer>(std::lround(100 + Share * 60 * std::cos(T))),
+                      static_cast<Integer>(std::lround(100 + Share * 66 * std::sin(T)))});
+    }
+  const Integer Counts[1] = {static_cast<Integer>(Ring.size())};
+  auto Played = [&](const std::vector<Byte>& Comment) {
+    TMetafile Meta;
+    Meta.SetMMWidth(5292);
+    Meta.SetMMHeight(5292);
+    {
+      TMetafileCanvas Canvas(&Meta, nullptr);
+      Canvas.Brush()->SetColor(clBlack);
+      Canvas.Brush()->SetStyle(bsSolid);
+      Canvas.RequiredState();
+      if (!Comment.empty()) GdiComment(Canvas.Handle(), static_cast<Cardinal>(Comment.size()), Comment.data());
+      PolyPolygon(Canvas.Handle(), Ring.data(), Counts, 1);
+      Canvas.Close();
+    }
+    return PlayedAt(Meta, {0, 0, 200, 200}, 200, 200);
+  };
+  const TFineDashPicture Band = Played({});
+  EXPECT_GT(Band.Inked, 4000);
+  const TFineDashPicture Dashes = Played(Sound);
+  EXPECT_LT(Dashes.Inked, Band.Inked * 80 / 100) << "a sound comment";
+  EXPECT_GT(Dashes.Inked, Band.Inked / 2);
+  long Off = 0;
+  for (Integer Y = 1; Y < 199; ++Y)
+    for (Integer X = 1; X < 199; ++X) {
+      if (Dashes.Bitmap->Canvas()->Pixels(X, Y) == clWhite) continue;
+      bool Near = false;
+      for (Integer DY = -1; DY <= 1 && !Near; ++DY)
+        for (Integer DX = -1; DX <= 1 && !Near; ++DX) Near = Band.Bitmap->Canvas()->Pixels(X + DX, Y + DY) != clWhite;
+      Off += Near ? 0 : 1;
+    }
+  EXPECT_EQ(Off, 0) << "the dashes lie on the band";
+  auto Put = [](std::vector<Byte>& B, size_t At, const void* Value, size_t Size) {
+    std::memcpy(B.data() + At, Value, Size);
+  };
+  const Double NaN = std::nan(""), Nothing = 0, Seven = 7, One = 1, Far = 3e9, Sixty = 60;
+  const Cardinal Two = 2, None = 0, Many = 1 << 20;
+  // The data: tag 0, version 4, scale 8, element count 16, elements 20 and
+  // 24, arc count 28, the arc from 32: centre 32 and 40, U 48 and 56, V 64
+  // and 72, sweep 80, half widths 88 and 96, pieces 104.
+  const struct {
+    const char* Name;
+    std::function<void(std::vector<Byte>&)> Spoil;
+  } Flaws[] = {
+      {"cut short", [](std::vector<Byte>& B) { B.resize(B.size() - 3); }},
+      {"another version", [&](std::vector<Byte>& B) { Put(B, 4, &Two, 4); }},
+      {"no arc", [&](std::vector<Byte>& B) { Put(B, 28, &None, 4); }},
+      {"more arcs than it holds", [&](std::vector<Byte>& B) { Put(B, 28, &Two, 4); }},
+      {"a centre that is no number", [&](std::vector<Byte>& B) { Put(B, 32, &NaN, 8); }},
+      {"beyond 32 bits", [&](std::vector<Byte>& B) { Put(B, 40, &Far, 8); }},
+      {"axes on one line", [&](std::vector<Byte>& B) { Put(B, 64, &Sixty, 8), Put(B, 72, &Nothing, 8); }},
+      {"no sweep", [&](std::vector<Byte>& B) { Put(B, 80, &Nothing, 8); }},
+      {"more than a turn", [&](std::vector<Byte>& B) { Put(B, 80, &Seven, 8); }},
+      {"as wide as its radius", [&](std::vector<Byte>& B) { Put(B, 96, &One, 8); }},
+      {"no pieces", [&](std::vector<Byte>& B) { Put(B, 104, &None, 4); }},
+      {"too many pieces", [&](std::vector<Byte>& B) { Put(B, 104, &Many, 4); }},
+  };
+  for (const auto& F : Flaws) {
+    std::vector<Byte> Spoilt = Sound;
+    ASSERT_EQ(Spoilt.size(), 108U);
+    F.Spoil(Spoilt);
+    EXPECT_EQ(Played(Spoilt).Inked, Band.Inked) << F.Name;
+  }
+}
+
 // 10^5 half circles of 1000 units (or straight chords of 700) on a layer
 // with a 0.75-unit pattern took 40 s (24 s) to paint at 1000 pixels, and the
 // map's export passed the 2 GB a metafile holds; the same vertices on a
