@@ -137,10 +137,7 @@ long RecordedBytes(TcdDXFImage& Image, const TRect& R) {
   return static_cast<long>(Header.nBytes);
 }
 
-struct TFineDashPicture {
-  std::unique_ptr<TBitmap> Bitmap;
-  long Inked = 0;
-};
+using TFineDashPicture = TInkedPicture;
 
 TFineDashPicture PaintedAt(TcdDXFImage& Image, const TRect& R) {
   TFineDashPicture P{std::make_unique<TBitmap>(R.Right + 1, R.Bottom + 1), 0};
@@ -163,17 +160,6 @@ std::unique_ptr<TMetafile> ExportAsTheMap(TcdDXFImage& Image) {
   Integer W = 0, H = 0;
   ExportSizeAsTheMap(Image, 1000000, W, H);
   return std::unique_ptr<TMetafile>(Image.ExportToMetafile(W, H));
-}
-
-// The recording played as the map shows it: its frame stretched over Frame
-// (the whole picture, at a zoom far larger than the bitmap) on a bitmap of
-// Width x Height pixels.
-TFineDashPicture PlayedAt(TMetafile& Meta, const TRect& Frame, Integer Width, Integer Height) {
-  TFineDashPicture P{std::make_unique<TBitmap>(Width, Height), 0};
-  PlayEnhMetaFile(P.Bitmap->Canvas()->Handle(), Meta.Handle(), Frame);
-  for (Integer Y = 0; Y < Height; ++Y)
-    for (Integer X = 0; X < Width; ++X) P.Inked += P.Bitmap->Canvas()->Pixels(X, Y) != clWhite ? 1 : 0;
-  return P;
 }
 
 // The work the hostile cases measure: read, painted at 1000 pixels, and
@@ -396,16 +382,7 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
   const TFineDashPicture Dashes = Played(Sound);
   EXPECT_LT(Dashes.Inked, Band.Inked * 80 / 100) << "a sound comment";
   EXPECT_GT(Dashes.Inked, Band.Inked / 2);
-  long Off = 0;
-  for (Integer Y = 1; Y < 199; ++Y)
-    for (Integer X = 1; X < 199; ++X) {
-      if (Dashes.Bitmap->Canvas()->Pixels(X, Y) == clWhite) continue;
-      bool Near = false;
-      for (Integer DY = -1; DY <= 1 && !Near; ++DY)
-        for (Integer DX = -1; DX <= 1 && !Near; ++DX) Near = Band.Bitmap->Canvas()->Pixels(X + DX, Y + DY) != clWhite;
-      Off += Near ? 0 : 1;
-    }
-  EXPECT_EQ(Off, 0) << "the dashes lie on the band";
+  EXPECT_EQ(InkedAPixelOff(Dashes, Band), 0) << "the dashes lie on the band";
   auto Put = [](std::vector<Byte>& B, size_t At, const void* Value, size_t Size) {
     std::memcpy(B.data() + At, Value, Size);
   };

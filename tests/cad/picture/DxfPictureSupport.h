@@ -3,6 +3,7 @@
 // (the picture class registered as at start-up).
 #include "cad/picture/DXFImage.h"
 #include "platform/classes/Streams.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 
 #include <algorithm>
@@ -33,3 +34,45 @@ inline void ExportSizeAsTheMap(const TcdDXFImage& Image, Integer Long, Integer& 
 
 // The bytes a recording takes.
 inline size_t MetafileBytes(const TMetafile& Meta) { return GetEnhMetaFileBits(Meta.Handle(), 0, nullptr); }
+
+// A picture drawn on a white bitmap, and the pixels it inked.
+struct TInkedPicture {
+  std::unique_ptr<TBitmap> Bitmap;
+  long Inked = 0;
+};
+
+inline long InkedPixels(TBitmap& Bitmap) {
+  long Inked = 0;
+  for (Integer Y = 0; Y < Bitmap.Height(); ++Y)
+    for (Integer X = 0; X < Bitmap.Width(); ++X) Inked += Bitmap.Canvas()->Pixels(X, Y) != clWhite ? 1 : 0;
+  return Inked;
+}
+
+// A recording played as the map shows it: its frame stretched over Frame
+// (the whole picture, at a zoom far larger than the bitmap) on a bitmap of
+// Width x Height pixels.
+inline TInkedPicture PlayedAt(TMetafile& Meta, const TRect& Frame, Integer Width, Integer Height) {
+  TInkedPicture P{std::make_unique<TBitmap>(Width, Height), 0};
+  PlayEnhMetaFile(P.Bitmap->Canvas()->Handle(), Meta.Handle(), Frame);
+  P.Inked = InkedPixels(*P.Bitmap);
+  return P;
+}
+
+// The pixels A inks farther than a pixel from every pixel B inks (two
+// pictures of one figure rounded apart).
+inline long InkedAPixelOff(const TInkedPicture& A, const TInkedPicture& B) {
+  long Off = 0;
+  TCanvas* CA = A.Bitmap->Canvas();
+  TCanvas* CB = B.Bitmap->Canvas();
+  const Integer W = std::min(A.Bitmap->Width(), B.Bitmap->Width());
+  const Integer H = std::min(A.Bitmap->Height(), B.Bitmap->Height());
+  for (Integer Y = 1; Y + 1 < H; ++Y)
+    for (Integer X = 1; X + 1 < W; ++X) {
+      if (CA->Pixels(X, Y) == clWhite) continue;
+      bool Near = false;
+      for (Integer DY = -1; DY <= 1 && !Near; ++DY)
+        for (Integer DX = -1; DX <= 1 && !Near; ++DX) Near = CB->Pixels(X + DX, Y + DY) != clWhite;
+      Off += Near ? 0 : 1;
+    }
+  return Off;
+}

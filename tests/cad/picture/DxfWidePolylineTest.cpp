@@ -51,10 +51,7 @@ TcdDXFPolyline* FirstPolyline(TcdDXFImage& Image) {
 }
 
 // The bitmap of the picture at Scale pixels a unit, and its inked pixels.
-struct TWidePicture {
-  std::unique_ptr<TBitmap> Bitmap;
-  long Inked = 0;
-};
+using TWidePicture = TInkedPicture;
 
 TWidePicture PaintedAtScale(TcdDXFImage& Image, double Scale) {
   const TCADBox3D& Box = Image.DrawingBox;
@@ -62,18 +59,7 @@ TWidePicture PaintedAtScale(TcdDXFImage& Image, double Scale) {
                 static_cast<Integer>(std::lround(std::fabs(Box.y1 - Box.y2) * Scale))};
   TWidePicture P{std::make_unique<TBitmap>(R.Right + 1, R.Bottom + 1), 0};
   Image.PaintInRect(P.Bitmap->Canvas(), R);
-  for (Integer Y = 0; Y <= R.Bottom; ++Y)
-    for (Integer X = 0; X <= R.Right; ++X) P.Inked += P.Bitmap->Canvas()->Pixels(X, Y) != clWhite ? 1 : 0;
-  return P;
-}
-
-// A recording played with its frame stretched over Frame on a bitmap of
-// Width x Height pixels, as the map shows its background.
-TWidePicture PlayedOn(TMetafile& Meta, const TRect& Frame, Integer Width, Integer Height) {
-  TWidePicture P{std::make_unique<TBitmap>(Width, Height), 0};
-  PlayEnhMetaFile(P.Bitmap->Canvas()->Handle(), Meta.Handle(), Frame);
-  for (Integer Y = 0; Y < Height; ++Y)
-    for (Integer X = 0; X < Width; ++X) P.Inked += P.Bitmap->Canvas()->Pixels(X, Y) != clWhite ? 1 : 0;
+  P.Inked = InkedPixels(*P.Bitmap);
   return P;
 }
 
@@ -200,39 +186,28 @@ TEST(DxfWidePolyline, TheMapsRecordingCutsTheBandsDashesAtTheSizeItIsShown) {
                    static_cast<Integer>(std::lround(BH * Scale * Stretch))};
     };
     const TRect Fine = At(1);
-    EXPECT_TRUE(SameBandPixels(PlayedOn(*DashedMeta, Fine, Fine.Right + 1, Fine.Bottom + 1),
-                               PlayedOn(*BandMeta, Fine, Fine.Right + 1, Fine.Bottom + 1)))
+    EXPECT_TRUE(SameBandPixels(PlayedAt(*DashedMeta, Fine, Fine.Right + 1, Fine.Bottom + 1),
+                               PlayedAt(*BandMeta, Fine, Fine.Right + 1, Fine.Bottom + 1)))
         << "the continuous band at a pixel a unit";
 
     const TRect Coarse = At(10);
-    const TWidePicture Shown = PlayedOn(*DashedMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
-    const TWidePicture Band = PlayedOn(*BandMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
+    const TWidePicture Shown = PlayedAt(*DashedMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
+    const TWidePicture Band = PlayedAt(*BandMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
     EXPECT_LT(Shown.Inked, Band.Inked * 85 / 100) << "the gaps show";
     EXPECT_GT(Shown.Inked, Band.Inked / 2);
     if (Stretch == 1.0) {
       const TWidePicture Painted = PaintedAtScale(*Dashed, 10);
       EXPECT_NEAR(Shown.Inked, Painted.Inked, Painted.Inked / 20) << "as a paint at that size draws them";
     }
-    // Every dash on the band: no ink a pixel or more off the continuous
-    // band (the two are rounded apart).
-    long Off = 0;
-    TCanvas* B = Band.Bitmap->Canvas();
-    for (Integer Y = 1; Y < Coarse.Bottom; ++Y)
-      for (Integer X = 1; X < Coarse.Right; ++X) {
-        if (Shown.Bitmap->Canvas()->Pixels(X, Y) == clWhite) continue;
-        bool Near = false;
-        for (Integer DY = -1; DY <= 1 && !Near; ++DY)
-          for (Integer DX = -1; DX <= 1 && !Near; ++DX) Near = B->Pixels(X + DX, Y + DY) != clWhite;
-        Off += Near ? 0 : 1;
-      }
-    EXPECT_EQ(Off, 0) << "ink off the band";
+    // Every dash on the band (the two are rounded apart).
+    EXPECT_EQ(InkedAPixelOff(Shown, Band), 0) << "ink off the band";
 
     // Forty pixels a unit, 400 x 400 pixels of the middle.
     const TRect Deep = At(40);
     const TRect Window{200 - Deep.Right / 2, 200 - Deep.Bottom / 2, 200 - Deep.Right / 2 + Deep.Right,
                        200 - Deep.Bottom / 2 + Deep.Bottom};
-    const TWidePicture Zoomed = PlayedOn(*DashedMeta, Window, 400, 400);
-    const TWidePicture ZoomedBand = PlayedOn(*BandMeta, Window, 400, 400);
+    const TWidePicture Zoomed = PlayedAt(*DashedMeta, Window, 400, 400);
+    const TWidePicture ZoomedBand = PlayedAt(*BandMeta, Window, 400, 400);
     EXPECT_GT(ZoomedBand.Inked, 2000);
     EXPECT_LT(Zoomed.Inked, ZoomedBand.Inked * 85 / 100) << "the gaps show zoomed in";
     EXPECT_GT(Zoomed.Inked, ZoomedBand.Inked / 2);
