@@ -21,7 +21,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   DeleteEnhMetaFile(Mf);
   return 0;
 }
-
-// The font database the text records load lives as long as the process;
-// fontconfig's share of it is not a leak of the reader.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
