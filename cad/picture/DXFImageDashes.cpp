@@ -166,42 +166,59 @@ Integer Logical(Double V) {
   return static_cast<Integer>(std::lround(V));
 }
 
-// The pieces (points in pairs) drawn a batch at a time: a piece within one
-// logical unit is a single pixel, as DrawSegmentPairs draws it.
-class TPieceBatch {
+// Figures of Size points each, drawn a batch at a time: lines or fills.
+class TFigureBatch {
 public:
-  explicit TPieceBatch(HDC Dc) : FDc(Dc), FColor(PenColorOf(Dc)) {}
-  ~TPieceBatch() { Flush(); }
-  TPieceBatch(const TPieceBatch&) = delete;
-  TPieceBatch& operator=(const TPieceBatch&) = delete;
+  TFigureBatch(HDC Dc, Integer Size, bool Fill) : FDc(Dc), FSize(Size), FFill(Fill) {}
+  ~TFigureBatch() { Flush(); }
+  TFigureBatch(const TFigureBatch&) = delete;
+  TFigureBatch& operator=(const TFigureBatch&) = delete;
 
-  void Add(const std::vector<TCADPoint3D>& Pairs) {
-    for (size_t I = 0; I + 1 < Pairs.size(); I += 2) {
-      const TPoint A{Logical(Pairs[I].x), Logical(Pairs[I].y)};
-      const TPoint B{Logical(Pairs[I + 1].x), Logical(Pairs[I + 1].y)};
-      if (A == B) {
-        SetPixel(FDc, A.X, A.Y, FColor);
-        continue;
-      }
-      FPoints.push_back(A);
-      FPoints.push_back(B);
-    }
+  void Add(const TPoint* Figure) {
+    FPoints.insert(FPoints.end(), Figure, Figure + FSize);
     if (FPoints.size() >= BatchPoints) Flush();
   }
 
   void Flush() {
-    const Integer Pieces = static_cast<Integer>(FPoints.size() / 2);
-    if (Pieces == 0) return;
-    if (static_cast<Integer>(FCounts.size()) < Pieces) FCounts.assign(static_cast<size_t>(Pieces), 2);
-    PolyPolyline(FDc, FPoints.data(), FCounts.data(), Pieces);
+    const Integer Figures = static_cast<Integer>(FPoints.size() / static_cast<size_t>(FSize));
+    if (Figures == 0) return;
+    if (static_cast<Integer>(FCounts.size()) < Figures) FCounts.assign(static_cast<size_t>(Figures), FSize);
+    if (FFill)
+      PolyPolygon(FDc, FPoints.data(), FCounts.data(), Figures);
+    else
+      PolyPolyline(FDc, FPoints.data(), FCounts.data(), Figures);
     FPoints.clear();
   }
 
 private:
   HDC FDc;
-  COLORREF FColor;
+  Integer FSize;
+  bool FFill;
   std::vector<TPoint> FPoints;
   std::vector<Integer> FCounts;
+};
+
+// The pieces (points in pairs) drawn a batch at a time: a piece within one
+// logical unit is a single pixel, as DrawSegmentPairs draws it.
+class TPieceBatch {
+public:
+  explicit TPieceBatch(HDC Dc) : FDc(Dc), FColor(PenColorOf(Dc)), FLines(Dc, 2, false) {}
+
+  void Add(const std::vector<TCADPoint3D>& Pairs) {
+    for (size_t I = 0; I + 1 < Pairs.size(); I += 2) {
+      const TPoint Piece[2] = {{Logical(Pairs[I].x), Logical(Pairs[I].y)},
+                               {Logical(Pairs[I + 1].x), Logical(Pairs[I + 1].y)}};
+      if (Piece[0] == Piece[1])
+        SetPixel(FDc, Piece[0].X, Piece[0].Y, FColor);
+      else
+        FLines.Add(Piece);
+    }
+  }
+
+private:
+  HDC FDc;
+  COLORREF FColor;
+  TFigureBatch FLines;
 };
 
 // The arcs of a band's comment, read and checked.
@@ -253,9 +270,9 @@ bool ReadBandComment(const Byte* Data, size_t Size, TBandComment& Out) {
 // lies.
 class TQuadBatch {
 public:
-  explicit TQuadBatch(HDC Dc) : FDc(Dc), FOldMode(SetPolyFillMode(Dc, WINDING)) {}
+  explicit TQuadBatch(HDC Dc) : FDc(Dc), FOldMode(SetPolyFillMode(Dc, WINDING)), FQuads(Dc, 4, true) {}
   ~TQuadBatch() {
-    Flush();
+    FQuads.Flush();
     SetPolyFillMode(FDc, FOldMode);
   }
   TQuadBatch(const TQuadBatch&) = delete;
@@ -270,23 +287,13 @@ public:
       Twice += static_cast<Double>(A.X) * B.Y - static_cast<Double>(B.X) * A.Y;
     }
     if (Twice > 0) std::swap(Q[1], Q[3]);
-    FPoints.insert(FPoints.end(), Q, Q + 4);
-    if (FPoints.size() >= BatchPoints) Flush();
-  }
-
-  void Flush() {
-    const Integer Quads = static_cast<Integer>(FPoints.size() / 4);
-    if (Quads == 0) return;
-    if (static_cast<Integer>(FCounts.size()) < Quads) FCounts.assign(static_cast<size_t>(Quads), 4);
-    PolyPolygon(FDc, FPoints.data(), FCounts.data(), Quads);
-    FPoints.clear();
+    FQuads.Add(Q);
   }
 
 private:
   HDC FDc;
   Integer FOldMode;
-  std::vector<TPoint> FPoints;
-  std::vector<Integer> FCounts;
+  TFigureBatch FQuads;
 };
 
 }  // namespace
