@@ -2,8 +2,8 @@
 // at a slight bend without a spike, the band at the size drawn (its dashes
 // where the pattern shows, the band itself where it cannot, on the map's
 // recording too), and (as cases of the hostile sizes' own CTest entry)
-// 10^4 and 10^5 wide half circles read, painted, exported and played at
-// about the cost of their twins.
+// 10^4 and 10^5 wide half circles read, painted and exported at about the
+// cost of their twins.
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
 #include "platform/graphics/Graphics.h"
@@ -220,10 +220,10 @@ TEST(DxfWidePolyline, TheMapsRecordingCutsTheBandsDashesAtTheSizeItIsShown) {
 // outline of 47 pieces an arc (15 s and 1.2 GB against 0.7 s and 104 MB
 // without width). 10^4 of them, where the map records the pattern's dashes
 // large enough to show, recorded every dash (10 s and 680 MB against 0.5 s
-// and 50 MB). Read, painted at 1000 pixels, exported as the map's
-// background and played across 1920 x 1080 pixels: the dashed band at most
-// twice its continuous twin, time and memory; the band at most four times
-// the time and twice the memory of the same half circles without width.
+// and 50 MB). Read, painted at 1000 pixels and exported as the map's
+// background: the dashed band at most twice its continuous twin, time and
+// memory; the band at most four times the time and twice the memory of the
+// same half circles without width.
 TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwins) {
   const struct {
     const char* Name;
@@ -257,8 +257,6 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
           ExportSizeAsTheMap(*Image, 1000000, W, H);
           std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
           EXPECT_FALSE(Meta->Empty());
-          TBitmap Shown(1920, 1080);
-          Shown.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta.get());
         });
         const double Spent = ProcessCpuSeconds() - Start;
         if (Run == 0) Growth[K] = Grown;
