@@ -838,9 +838,9 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
   // Arc holds P, the ends of the pieces (the last at Q) and Q again.
   const size_t Pieces = Arc.size() - 2;
   const Double Radius = std::hypot(Pi.x - Centre.x, Pi.y - Centre.y);
-  // An arc in a plane parallel to the drawing's, narrower than its radius,
-  // keeps its shape and its band's through a plan view: it can be dashed
-  // there.
+  // An arc in a plane parallel to the drawing's, its half widths clear of
+  // its centre, keeps its shape and its band's through a plan view: it can
+  // be dashed there.
   const bool Whole = !Lines || (BandArcs && FExtrusion.x == 0 && FExtrusion.y == 0 && std::max(H1, H2) < 0.99 * Radius);
   if (Whole) {
     const size_t From = Out.size();

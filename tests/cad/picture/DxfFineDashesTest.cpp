@@ -139,6 +139,17 @@ long RecordedBytes(TcdDXFImage& Image, const TRect& R) {
 
 using TFineDashPicture = TInkedPicture;
 
+// A flaw made in a sound comment's bytes (PutAt: a value's bytes at an
+// offset), which a player must read with care.
+struct TCommentFlaw {
+  const char* Name;
+  std::function<void(std::vector<Byte>&)> Spoil;
+};
+
+void PutAt(std::vector<Byte>& B, size_t At, const void* Value, size_t Size) {
+  std::memcpy(B.data() + At, Value, Size);
+}
+
 TFineDashPicture PaintedAt(TcdDXFImage& Image, const TRect& R) {
   TFineDashPicture P{std::make_unique<TBitmap>(R.Right + 1, R.Bottom + 1), 0};
   Image.PaintInRect(P.Bitmap->Canvas(), R);
@@ -304,29 +315,23 @@ TEST(DxfFineDashes, ARecordedPatternIsReadWithCare) {
   EXPECT_GT(Line, 400);
   EXPECT_LT(Played(Sound), Line * 80 / 100) << "a sound comment";
   EXPECT_GT(Played(Sound), Line / 2);
-  auto Put = [](std::vector<Byte>& B, size_t At, const void* Value, size_t Size) {
-    std::memcpy(B.data() + At, Value, Size);
-  };
   const Double NaN = std::nan("");
   const Single NaNSingle = std::nanf("");
   const Cardinal Big = 0x7FFFFFFF, One = 1, Two = 2, Nine = 9, Five = 5;
   const Double Nothing = 0;
   // The data: tag 0, version 4, scale 8, element count 16, elements 20 and
   // 24, part count 28, parts 32 and 36.
-  const struct {
-    const char* Name;
-    std::function<void(std::vector<Byte>&)> Spoil;
-  } Flaws[] = {
+  const TCommentFlaw Flaws[] = {
       {"cut short", [](std::vector<Byte>& B) { B.resize(B.size() - 3); }},
-      {"another version", [&](std::vector<Byte>& B) { Put(B, 4, &Two, 4); }},
-      {"a scale that is no number", [&](std::vector<Byte>& B) { Put(B, 8, &NaN, 8); }},
-      {"a scale of nothing", [&](std::vector<Byte>& B) { Put(B, 8, &Nothing, 8); }},
-      {"one element", [&](std::vector<Byte>& B) { Put(B, 16, &One, 4); }},
-      {"more elements than it holds", [&](std::vector<Byte>& B) { Put(B, 16, &Big, 4); }},
-      {"an element that is no number", [&](std::vector<Byte>& B) { Put(B, 24, &NaNSingle, 4); }},
-      {"more parts than points", [&](std::vector<Byte>& B) { Put(B, 28, &Five, 4); }},
-      {"a part past the points", [&](std::vector<Byte>& B) { Put(B, 36, &Nine, 4); }},
-      {"parts out of order", [&](std::vector<Byte>& B) { Put(B, 32, &Two, 4); }},
+      {"another version", [&](std::vector<Byte>& B) { PutAt(B, 4, &Two, 4); }},
+      {"a scale that is no number", [&](std::vector<Byte>& B) { PutAt(B, 8, &NaN, 8); }},
+      {"a scale of nothing", [&](std::vector<Byte>& B) { PutAt(B, 8, &Nothing, 8); }},
+      {"one element", [&](std::vector<Byte>& B) { PutAt(B, 16, &One, 4); }},
+      {"more elements than it holds", [&](std::vector<Byte>& B) { PutAt(B, 16, &Big, 4); }},
+      {"an element that is no number", [&](std::vector<Byte>& B) { PutAt(B, 24, &NaNSingle, 4); }},
+      {"more parts than points", [&](std::vector<Byte>& B) { PutAt(B, 28, &Five, 4); }},
+      {"a part past the points", [&](std::vector<Byte>& B) { PutAt(B, 36, &Nine, 4); }},
+      {"parts out of order", [&](std::vector<Byte>& B) { PutAt(B, 32, &Two, 4); }},
   };
   for (const auto& F : Flaws) {
     std::vector<Byte> Spoilt = Sound;
@@ -383,30 +388,24 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
   EXPECT_LT(Dashes.Inked, Band.Inked * 80 / 100) << "a sound comment";
   EXPECT_GT(Dashes.Inked, Band.Inked / 2);
   EXPECT_EQ(InkedAPixelOff(Dashes, Band), 0) << "the dashes lie on the band";
-  auto Put = [](std::vector<Byte>& B, size_t At, const void* Value, size_t Size) {
-    std::memcpy(B.data() + At, Value, Size);
-  };
   const Double NaN = std::nan(""), Nothing = 0, Seven = 7, One = 1, Far = 3e9, Sixty = 60;
   const Cardinal Two = 2, None = 0, Many = 1 << 20;
   // The data: tag 0, version 4, scale 8, element count 16, elements 20 and
   // 24, arc count 28, the arc from 32: centre 32 and 40, U 48 and 56, V 64
   // and 72, sweep 80, half widths 88 and 96, pieces 104.
-  const struct {
-    const char* Name;
-    std::function<void(std::vector<Byte>&)> Spoil;
-  } Flaws[] = {
+  const TCommentFlaw Flaws[] = {
       {"cut short", [](std::vector<Byte>& B) { B.resize(B.size() - 3); }},
-      {"another version", [&](std::vector<Byte>& B) { Put(B, 4, &Two, 4); }},
-      {"no arc", [&](std::vector<Byte>& B) { Put(B, 28, &None, 4); }},
-      {"more arcs than it holds", [&](std::vector<Byte>& B) { Put(B, 28, &Two, 4); }},
-      {"a centre that is no number", [&](std::vector<Byte>& B) { Put(B, 32, &NaN, 8); }},
-      {"beyond 32 bits", [&](std::vector<Byte>& B) { Put(B, 40, &Far, 8); }},
-      {"axes on one line", [&](std::vector<Byte>& B) { Put(B, 64, &Sixty, 8), Put(B, 72, &Nothing, 8); }},
-      {"no sweep", [&](std::vector<Byte>& B) { Put(B, 80, &Nothing, 8); }},
-      {"more than a turn", [&](std::vector<Byte>& B) { Put(B, 80, &Seven, 8); }},
-      {"as wide as its radius", [&](std::vector<Byte>& B) { Put(B, 96, &One, 8); }},
-      {"no pieces", [&](std::vector<Byte>& B) { Put(B, 104, &None, 4); }},
-      {"too many pieces", [&](std::vector<Byte>& B) { Put(B, 104, &Many, 4); }},
+      {"another version", [&](std::vector<Byte>& B) { PutAt(B, 4, &Two, 4); }},
+      {"no arc", [&](std::vector<Byte>& B) { PutAt(B, 28, &None, 4); }},
+      {"more arcs than it holds", [&](std::vector<Byte>& B) { PutAt(B, 28, &Two, 4); }},
+      {"a centre that is no number", [&](std::vector<Byte>& B) { PutAt(B, 32, &NaN, 8); }},
+      {"beyond 32 bits", [&](std::vector<Byte>& B) { PutAt(B, 40, &Far, 8); }},
+      {"axes on one line", [&](std::vector<Byte>& B) { PutAt(B, 64, &Sixty, 8), PutAt(B, 72, &Nothing, 8); }},
+      {"no sweep", [&](std::vector<Byte>& B) { PutAt(B, 80, &Nothing, 8); }},
+      {"more than a turn", [&](std::vector<Byte>& B) { PutAt(B, 80, &Seven, 8); }},
+      {"as wide as its radius", [&](std::vector<Byte>& B) { PutAt(B, 96, &One, 8); }},
+      {"no pieces", [&](std::vector<Byte>& B) { PutAt(B, 104, &None, 4); }},
+      {"too many pieces", [&](std::vector<Byte>& B) { PutAt(B, 104, &Many, 4); }},
   };
   for (const auto& F : Flaws) {
     std::vector<Byte> Spoilt = Sound;
