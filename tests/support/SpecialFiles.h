@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -70,13 +71,20 @@ private:
 };
 
 // A socket bound to a name in the file system, as a program serving others
-// has; nobody connects.
+// has; nobody connects. A socket's name is short (107 bytes): where the
+// test's temporary folder is too deep, it goes to a folder of its own in /tmp.
 class TTestSocketFile {
 public:
   explicit TTestSocketFile(const std::string& Name) : FPath(TestTempPath(Name)) {
-    ::unlink(FPath.c_str());
     sockaddr_un Address{};
     Address.sun_family = AF_UNIX;
+    if (FPath.size() >= sizeof Address.sun_path) {
+      char Folder[] = "/tmp/survey-socket-XXXXXX";
+      if (!::mkdtemp(Folder)) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+      FFolder = Folder;
+      FPath = FFolder + "/" + Name;
+    }
+    ::unlink(FPath.c_str());
     if (FPath.size() >= sizeof Address.sun_path) throw std::runtime_error("socket name too long: " + FPath);
     std::memcpy(Address.sun_path, FPath.c_str(), FPath.size() + 1);
     FSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -86,6 +94,7 @@ public:
   ~TTestSocketFile() {
     ::close(FSocket);
     ::unlink(FPath.c_str());
+    if (!FFolder.empty()) ::rmdir(FFolder.c_str());
   }
   TTestSocketFile(const TTestSocketFile&) = delete;
   TTestSocketFile& operator=(const TTestSocketFile&) = delete;
@@ -98,5 +107,6 @@ public:
 
 private:
   std::string FPath;
+  std::string FFolder;  // made for it, when the temporary folder is too deep
   int FSocket = -1;
 };

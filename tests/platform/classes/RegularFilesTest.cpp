@@ -153,6 +153,9 @@ TEST(RegularFiles, EveryWriterRefusesNamedPipesAndSocketsAtOnceAndWritesDevices)
   };
   TTestFifo Unread("unread.pipe", false), Read("read.pipe", true);
   const TTestSocketFile Socket("file.sock");
+  const std::string Link = TestTempPath("pipe-link.txt");
+  ::unlink(Link.c_str());
+  ASSERT_EQ(::symlink(Unread.Path().c_str(), Link.c_str()), 0);
   const struct {
     const char* What;
     std::string File;
@@ -161,6 +164,7 @@ TEST(RegularFiles, EveryWriterRefusesNamedPipesAndSocketsAtOnceAndWritesDevices)
       {"a pipe no program reads", Unread.Path(), "It is a named pipe, not a file"},
       {"a pipe a program reads", Read.Path(), "It is a named pipe, not a file"},
       {"a socket", Socket.Path(), "It is a socket, not a file"},
+      {"a link to a pipe no program reads", Link, "It is a named pipe, not a file"},
   };
   for (const auto& T : Refused)
     for (const auto& W : Writers) {
@@ -177,6 +181,7 @@ TEST(RegularFiles, EveryWriterRefusesNamedPipesAndSocketsAtOnceAndWritesDevices)
   EXPECT_TRUE(Unread.StillAPipe());
   EXPECT_TRUE(Read.StillAPipe());
   EXPECT_TRUE(Socket.StillASocket());
+  ::unlink(Link.c_str());
   for (const auto& W : Writers) EXPECT_NO_THROW(W.Write("/dev/null")) << W.Writer;
 }
 
