@@ -131,10 +131,12 @@ void THandleStream::SetSize(Int64 NewSize) {
 
 TFileStream::TFileStream(const std::string& AFileName, Word Mode)
     : THandleStream(-1), FFileName(AFileName) {
+  // Written in place, where a pipe or a socket is refused without waiting.
+  std::string Why;
   if ((Mode & fmCreate) == fmCreate) {
-    FHandle = ::open(AFileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    FHandle = OpenFileInPlace(AFileName, O_RDWR | O_CREAT | O_TRUNC, 0666, Why);
     if (FHandle < 0)
-      throw EFCreateError("Cannot create file \"" + AFileName + "\". " + SystemReason(errno));
+      throw EFCreateError("Cannot create file \"" + AFileName + "\". " + (Why.empty() ? SystemReason(errno) : Why));
     return;
   }
   int Access = (Mode & 3) == fmOpenWrite ? O_WRONLY : (Mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
@@ -147,9 +149,9 @@ TFileStream::TFileStream(const std::string& AFileName, Word Mode)
                         (Code == ioNotRegularFile ? InOutErrorMessage(Code) : SystemReason(errno)));
     return;
   }
-  FHandle = ::open(AFileName.c_str(), Access | O_CLOEXEC);
+  FHandle = OpenFileInPlace(AFileName, Access, 0, Why);
   if (FHandle < 0)
-    throw EFOpenError("Cannot open file \"" + AFileName + "\". " + SystemReason(errno));
+    throw EFOpenError("Cannot open file \"" + AFileName + "\". " + (Why.empty() ? SystemReason(errno) : Why));
   // A folder opens for reading on this system but reads nothing: refuse it
   // here, where the message can say why.
   struct stat St;

@@ -72,7 +72,9 @@ protected:
 };
 
 // A file opened by name. Raises EFCreateError / EFOpenError with the reason
-// the system gives.
+// the system gives. Read, it must be a regular file; written, it may also be
+// a device; a named pipe or a socket is refused at once, without waiting for
+// another program at its other end.
 class TFileStream : public THandleStream {
   SURVEY_CLASS(TFileStream, THandleStream)
 public:
@@ -103,7 +105,8 @@ private:
 // gets those of a new file. Destroyed without Commit, the temporary file is
 // removed and the target stays as it was. Writes are buffered, so that files
 // of any size stream through in large blocks. Every failure raises
-// EFWriteError naming the target.
+// EFWriteError naming the target; a named pipe or a socket in the target's
+// place is refused at once, saying so (SpecialFileRefusal).
 class TAtomicFileStream : public TStream {
   SURVEY_CLASS(TAtomicFileStream, TStream)
 public:

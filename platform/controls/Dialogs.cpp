@@ -2,6 +2,7 @@
 #include "platform/controls/DialogAnswers.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/ResStrings.h"
 
@@ -66,6 +67,14 @@ bool TakeAnswerFor(TObject* Dialog, TDialogAnswer& Answer) {
   if (Answer.Action) Answer.Action(Dialog);
   return true;
 }
+// A name no save may write to (a named pipe, a socket) is refused while the
+// dialog is open, so that another can be chosen: true when it was.
+bool SaveNameRefused(const std::string& Name, const std::string& Caption) {
+  const std::string Why = SpecialFileRefusal(Name);
+  if (Why.empty()) return false;
+  AppMessageBox(Name + "\n" + Why + ".", Caption, MB_OK | MB_ICONWARNING);
+  return true;
+}
 // The question before a file that is there gets replaced: true for "Yes".
 bool ReplaceConfirmed(const std::string& Name, const std::string& Caption) {
   return AppMessageBox(Name + " already exists.\nDo you want to replace it?", Caption,
@@ -73,9 +82,10 @@ bool ReplaceConfirmed(const std::string& Name, const std::string& Caption) {
 }
 // The printer dialogs' File row, as their OK takes it: a file of the
 // printer that writes files that is there is replaced only when the user
-// says so.
+// says so, and a name no save may write to is refused.
 bool PrintFileConfirmed(bool FilePrinter, const std::string& FileName, const std::string& Caption) {
-  return !FilePrinter || FileName.empty() || !FileExists(FileName) || ReplaceConfirmed(FileName, Caption);
+  if (!FilePrinter || FileName.empty()) return true;
+  return !SaveNameRefused(FileName, Caption) && (!FileExists(FileName) || ReplaceConfirmed(FileName, Caption));
 }
 }  // namespace
 
@@ -161,6 +171,7 @@ bool TOpenDialog::AcceptNames(std::vector<std::string>& Names) {
                     MB_OK | MB_ICONWARNING);
       return false;
     }
+    if (Saving() && SaveNameRefused(Name, Caption)) return false;
     if (Saving() && FOptions.Contains(ofOverwritePrompt) && Exists && !ReplaceConfirmed(Name, Caption)) return false;
     if (!Saving() && FOptions.Contains(ofCreatePrompt) && !Exists &&
         AppMessageBox(Name + "\nThis file does not exist.\nDo you want to create it?", Caption,

@@ -314,7 +314,48 @@ int CheckFolderLinks(const std::string& Dir, std::string& Why) {
   return 0;
 }
 
+// Why a file of this kind is not written; empty for the kinds that are.
+std::string RefusalOfKind(mode_t Mode) {
+  if (S_ISFIFO(Mode))
+    return "It is a named pipe, not a file: what is written into it is kept nowhere, and writing waits until "
+           "another program reads from it, maybe for ever. Choose another name";
+  if (S_ISSOCK(Mode))
+    return "It is a socket, not a file: nothing can be written into it as into a file. Choose another name";
+  return {};
+}
+
 }  // namespace
+
+std::string SpecialFileRefusal(const std::string& FileName) {
+  struct stat St;
+  return ::stat(FileName.c_str(), &St) == 0 ? RefusalOfKind(St.st_mode) : std::string();
+}
+
+int OpenFileInPlace(const std::string& FileName, int Flags, unsigned Mode, std::string& Why) {
+  Why = SpecialFileRefusal(FileName);
+  if (!Why.empty()) {
+    errno = ENXIO;
+    return -1;
+  }
+  // Not waiting: a pipe put in the file's place since would wait for a reader.
+  const int Handle = ::open(FileName.c_str(), Flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(Mode));
+  if (Handle < 0) {
+    const int Error = errno;
+    if (Error == ENXIO) Why = SpecialFileRefusal(FileName);
+    errno = Error;
+    return -1;
+  }
+  struct stat St;
+  if (::fstat(Handle, &St) == 0 && !(Why = RefusalOfKind(St.st_mode)).empty()) {
+    ::close(Handle);
+    errno = ENXIO;
+    return -1;
+  }
+  // Written as usual from here: a device that is slow to take the bytes is waited for.
+  if (!(Flags & O_NONBLOCK))
+    if (const int Now = ::fcntl(Handle, F_GETFL); Now >= 0) ::fcntl(Handle, F_SETFL, Now & ~O_NONBLOCK);
+  return Handle;
+}
 
 int ResolveFileLinks(const std::string& FileName, std::string& Target, std::string& Why) {
   Target = FileName;
@@ -358,7 +399,7 @@ int BeginFileReplacement(const std::string& FileName, TFileReplacement& R) {
   const bool Exists = ::stat(R.Target.c_str(), &St) == 0;
   // A folder in the target's place is refused when the new file is renamed.
   if (Exists && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode)) {
-    R.Handle = ::open(R.Target.c_str(), O_WRONLY | O_CLOEXEC);
+    R.Handle = OpenFileInPlace(R.Target, O_WRONLY, 0, R.Why);
     return R.Handle < 0 ? errno : 0;
   }
   // A read-only file is not replaced behind the user's back (the rename

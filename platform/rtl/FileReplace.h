@@ -2,10 +2,29 @@
 // Replacing a file so that a failed save keeps the old one whole: the bytes go
 // to a new file beside the target, which takes the target's place only when all
 // of them were written. A target that is a symbolic link is written through to
-// the file the link points at; a target that exists but is no regular file (a
-// device, a pipe) is written directly, as nothing can be put in its place.
-// The replaced file's other names (hard links) keep the old content.
+// the file the link points at; a device in the target's place is written
+// directly, as nothing can be put in its place; a named pipe or a socket is
+// refused (see SpecialFileRefusal). The replaced file's other names (hard
+// links) keep the old content.
 #include <string>
+
+// Why nothing is written to the file a name stands for (links followed as the
+// system follows them), in words; empty when it may be written. A named pipe
+// is refused: what goes into it is kept nowhere, and its open waits, with the
+// program's window frozen, until some other program reads from it, maybe for
+// ever; and one that is read could stop reading and leave the save waiting
+// halfway. A socket cannot be opened as a file at all. A device (/dev/null, a
+// printer's port) is written as it is, and a name that is not there yet gets
+// a new file. Every writer asks this before it opens anything, and a save
+// dialog asks it while the user can still choose another name.
+std::string SpecialFileRefusal(const std::string& FileName);
+
+// Opens FileName for writing in place (a device, or a file a writer changes
+// where it lies): open's Flags and, with O_CREAT, Mode, as the system's open
+// takes them, and never waiting: a named pipe or a socket found there, also
+// one put there after the check, is refused with ENXIO and Why saying it
+// (SpecialFileRefusal's words). The handle, or -1 with errno set.
+int OpenFileInPlace(const std::string& FileName, int Flags, unsigned Mode, std::string& Why);
 
 // The file a name finally stands for, symbolic links followed as the system
 // follows them for the saver: 0 with Target set, or the system's error code
@@ -41,7 +60,8 @@ struct TFileReplacement {
 };
 
 // Opens the new file for Target (".<name>.saving-XXXXXX" beside it, locked
-// until it is committed or abandoned): 0, or the system's error code. New
+// until it is committed or abandoned): 0, or the system's error code (ENXIO
+// with Why for a named pipe or a socket in Target's place). New
 // files that earlier saves of Target left behind when they were killed are
 // removed first; those of saves still running are not.
 int BeginFileReplacement(const std::string& FileName, TFileReplacement& R);

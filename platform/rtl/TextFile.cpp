@@ -48,6 +48,8 @@ Integer CodeOfErrno(int Err, std::string_view FileName, bool Writing) {
     case EMFILE:
     case ENFILE:
       return ioTooManyOpenFiles;
+    case ENXIO:  // a socket, a pipe that is refused, a device with nothing behind it
+      return ioNotRegularFile;
     case EIO:
       return Writing ? 29 : 30;
     default:
@@ -174,6 +176,12 @@ bool TTextFile::IsOpen() const { return FBuf->Mode != TMode::Closed; }
 
 void TTextFile::Fail(Integer Code) const { RaiseInOutError(Code, FFileName); }
 
+void TTextFile::FailSaying(Integer Code, const std::string& Why) const {
+  // A refusal of the writer's own (a link it does not follow, a pipe) says why.
+  if (!Why.empty()) throw EInOutError(InOutErrorMessage(Code) + ": \"" + FFileName + "\". " + Why, Code);
+  Fail(Code);
+}
+
 void TTextFile::CloseHandle() {
   if (FBuf->Replacing)
     AbandonFileReplacement(FBuf->Replacement);
@@ -226,13 +234,8 @@ void TTextFile::Rewrite() {
   if (!FAssigned) Fail(ioFileNotAssigned);
   CloseFile();
   FNote.clear();
-  if (const int Err = BeginFileReplacement(FFileName, FBuf->Replacement)) {
-    const Integer Code = CodeOfErrno(Err, FFileName, true);
-    // A refusal of the save's own (a link it does not follow) says why.
-    if (!FBuf->Replacement.Why.empty())
-      throw EInOutError(InOutErrorMessage(Code) + ": \"" + FFileName + "\". " + FBuf->Replacement.Why, Code);
-    Fail(Code);
-  }
+  if (const int Err = BeginFileReplacement(FFileName, FBuf->Replacement))
+    FailSaying(CodeOfErrno(Err, FFileName, true), FBuf->Replacement.Why);
   FBuf->Fd = FBuf->Replacement.Handle;
   FBuf->Mode = TMode::Output;
   FBuf->Replacing = true;
@@ -242,8 +245,9 @@ void TTextFile::Rewrite() {
 void TTextFile::Append() {
   if (!FAssigned) Fail(ioFileNotAssigned);
   CloseFile();
-  const int Fd = ::open(FFileName.c_str(), O_RDWR | O_CLOEXEC);
-  if (Fd < 0) Fail(CodeOfErrno(errno, FFileName, false));
+  std::string Why;
+  const int Fd = OpenFileInPlace(FFileName, O_RDWR, 0, Why);
+  if (Fd < 0) FailSaying(CodeOfErrno(errno, FFileName, false), Why);
   // An end-of-file mark in the last block would hide what we add.
   const off_t Size = ::lseek(Fd, 0, SEEK_END);
   if (Size > 0) {

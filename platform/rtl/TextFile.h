@@ -67,7 +67,8 @@ public:
   // Writes a new file that replaces the old one at CloseFile (old kept whole on any failure).
   void Rewrite();
   // Opens an existing file for writing at its end; a Ctrl+Z that ends the
-  // file is removed first.
+  // file is removed first. A named pipe or a socket is refused at once, as
+  // Rewrite refuses it.
   void Append();
   // Writes what is buffered and closes; nothing happens when not open.
   void CloseFile();
@@ -92,6 +93,8 @@ public:
 
 private:
   [[noreturn]] void Fail(Integer Code) const;
+  // Fail, with Why after the file's name when it is not empty.
+  [[noreturn]] void FailSaying(Integer Code, const std::string& Why) const;
   void CheckInput() const;
   void CheckOutput() const;
   bool Fill();

@@ -4,8 +4,10 @@
 // as it was when it was opened.
 #include "platform/classes/IniFiles.h"
 #include "platform/classes/Streams.h"
+#include "platform/classes/StringList.h"
 #include "platform/rtl/TextFile.h"
 
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,88 @@ TEST(RegularFiles, PipesAndDevicesAreRefusedAtOnceNamingTheFile) {
   struct stat St;
   ASSERT_EQ(::stat(Fifo.Path().c_str(), &St), 0);
   EXPECT_TRUE(S_ISFIFO(St.st_mode));
+}
+
+// Every writer refuses a named pipe, whether a program reads from it or not,
+// and a socket, at once and naming the file: opened to be written, a pipe
+// waits for a reader (the window frozen, maybe for ever), what goes into it
+// is kept nowhere, and a reader that stops reading leaves the save waiting
+// halfway. A device is written as it is.
+TEST(RegularFiles, EveryWriterRefusesNamedPipesAndSocketsAtOnceAndWritesDevices) {
+  const struct {
+    const char* Writer;
+    std::function<void(const std::string&)> Write;
+  } Writers[] = {
+      {"atomic stream",
+       [](const std::string& F) {
+         TAtomicFileStream S(F);
+         S.WriteBuffer("data", 4);
+         S.Commit();
+       }},
+      {"whole text", [](const std::string& F) { WriteAllText(F, "data"); }},
+      {"text lines",
+       [](const std::string& F) {
+         TTextFile T(F);
+         T.Rewrite();
+         T.WriteLn("data");
+         T.CloseFile();
+       }},
+      {"text lines added",
+       [](const std::string& F) {
+         TTextFile T(F);
+         T.Append();
+         T.WriteLn("data");
+         T.CloseFile();
+       }},
+      {"string list",
+       [](const std::string& F) {
+         TStringList L;
+         L.Add("data");
+         L.SaveToFile(F);
+       }},
+      {"memory stream",
+       [](const std::string& F) {
+         TMemoryStream M;
+         M.WriteBuffer("data", 4);
+         M.SaveToFile(F);
+       }},
+      {"file stream made", [](const std::string& F) { TFileStream(F, fmCreate).WriteBuffer("data", 4); }},
+      {"file stream written", [](const std::string& F) { TFileStream(F, fmOpenWrite).WriteBuffer("data", 4); }},
+      {"file stream read and written",
+       [](const std::string& F) { TFileStream(F, fmOpenReadWrite).WriteBuffer("data", 4); }},
+  };
+  TTestFifo Unread("unread.pipe", false), Read("read.pipe", true);
+  const TTestSocketFile Socket("file.sock");
+  const std::string Link = TestTempPath("pipe-link.txt");
+  ::unlink(Link.c_str());
+  ASSERT_EQ(::symlink(Unread.Path().c_str(), Link.c_str()), 0);
+  const struct {
+    const char* What;
+    std::string File;
+    const char* Said;
+  } Refused[] = {
+      {"a pipe no program reads", Unread.Path(), "It is a named pipe, not a file"},
+      {"a pipe a program reads", Read.Path(), "It is a named pipe, not a file"},
+      {"a socket", Socket.Path(), "It is a socket, not a file"},
+      {"a link to a pipe no program reads", Link, "It is a named pipe, not a file"},
+  };
+  for (const auto& T : Refused)
+    for (const auto& W : Writers) {
+      try {
+        W.Write(T.File);
+        ADD_FAILURE() << W.Writer << " wrote into " << T.What;
+      } catch (const Exception& E) {
+        EXPECT_NE(E.Message().find("\"" + T.File + "\""), std::string::npos) << W.Writer << ": " << E.Message();
+        EXPECT_NE(E.Message().find(T.Said), std::string::npos) << W.Writer << ", " << T.What << ": " << E.Message();
+      }
+    }
+  EXPECT_FALSE(Unread.WriterWaited()) << "a writer waited for a reader of the pipe";
+  EXPECT_EQ(Unread.Received() + Read.Received(), 0u) << "bytes went into a pipe";
+  EXPECT_TRUE(Unread.StillAPipe());
+  EXPECT_TRUE(Read.StillAPipe());
+  EXPECT_TRUE(Socket.StillASocket());
+  ::unlink(Link.c_str());
+  for (const auto& W : Writers) EXPECT_NO_THROW(W.Write("/dev/null")) << W.Writer;
 }
 
 TEST(RegularFiles, ASettingsFileTooLargeGivesTheDefaultsAndIsLeftAlone) {

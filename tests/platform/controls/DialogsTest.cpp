@@ -2,6 +2,7 @@
 #include "StdControlsTestSupport.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/FileNames.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFiles.h"
 
 #include <cstdio>
@@ -146,6 +147,36 @@ TEST_F(Dialogs, SaveDialogAsksBeforeOverwriting) {
   // Unanswered, the prompt takes its default button: No.
   QueueDialogAnswer(IDOK, Existing);
   EXPECT_FALSE(D.Execute());
+}
+
+// A named pipe or a socket chosen to save into is refused while the dialog
+// is open, naming it and saying why, before any question of replacing it:
+// the save would wait for a program to read from the pipe, the window
+// frozen. The dialog stays open for another name.
+TEST_F(Dialogs, SaveDialogRefusesANamedPipeOrASocketAndStaysOpen) {
+  TTestFifo Fifo("dialogs.pipe", false);
+  const TTestSocketFile Socket("dialogs.sock");
+  const std::string Other = TempDir() + "/other.bmp";
+  for (const bool Asks : {true, false}) {
+    TSaveDialog D(nullptr);
+    D.SetOptions(Asks ? TOpenOptions{ofOverwritePrompt} : TOpenOptions{});
+    ClearShownDialogs();
+    QueueDialogAnswer(IDOK, Fifo.Path());
+    QueueDialogAnswer(IDOK);
+    QueueDialogAnswer(IDOK, Socket.Path());
+    QueueDialogAnswer(IDOK);
+    QueueDialogAnswer(IDOK, Other);
+    ASSERT_TRUE(D.Execute()) << Asks;
+    EXPECT_EQ(D.FileName(), Other);
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    std::vector<std::string> Told;
+    for (const TShownDialog& S : ShownDialogs())
+      if (S.Kind == "MessageBox") Told.push_back(S.Text.substr(0, S.Text.find(':')));
+    EXPECT_EQ(Told, (std::vector<std::string>{Fifo.Path() + "\nIt is a named pipe, not a file",
+                                              Socket.Path() + "\nIt is a socket, not a file"}))
+        << Asks;
+  }
+  EXPECT_TRUE(Fifo.StillAPipe());
 }
 
 // A save that puts the chosen filter entry's extension in place is asked

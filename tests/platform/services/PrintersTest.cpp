@@ -4,6 +4,7 @@
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/graphics/Gdi.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -295,4 +296,78 @@ TEST(Printer, AJobThatDoesNotEndWellLeavesTheOldFileWhole) {
     C.End(P);
     Old.ExpectWhole();
   }
+}
+
+// A PDF print to a named pipe (a program reading from it or not) or a socket
+// is refused at once, naming the file: it would wait for a reader with the
+// window frozen. Its file dialogs refuse such a name and stay open for
+// another. A device takes the PDF as before.
+TEST(Printer, APdfPrintToANamedPipeOrASocketIsRefusedAtOnceAndADeviceTakesIt) {
+  TTestFifo Unread("print-unread.pipe", false), Read("print-read.pipe", true);
+  const TTestSocketFile Socket("print.sock");
+  const struct {
+    const char* What;
+    std::string File;
+    const char* Said;
+  } Refused[] = {
+      {"a pipe no program reads", Unread.Path(), "It is a named pipe, not a file"},
+      {"a pipe a program reads", Read.Path(), "It is a named pipe, not a file"},
+      {"a socket", Socket.Path(), "It is a socket, not a file"},
+  };
+  for (const auto& T : Refused) {
+    SCOPED_TRACE(T.What);
+    TPrinter P;
+    P.SetOutputFileName(T.File);
+    P.SetResolution(72);
+    std::string Message;
+    try {
+      P.BeginDoc();
+      P.EndDoc();
+    } catch (const EPrinter& E) {
+      Message = E.Message();
+    }
+    EXPECT_NE(Message.find("\"" + T.File + "\". " + T.Said), std::string::npos) << Message;
+    EXPECT_FALSE(P.Printing());
+
+    // Chosen in the PDF printer's own file dialog, and typed into the File
+    // row of the print dialog: told, and the dialog stays open.
+    const std::string Told = T.File + "\n" + T.Said;
+    P.SetOutputFileName("");
+    P.SetPrinterIndex(P.Printers()->IndexOf(PdfPrinterName));
+    ClearDialogAnswers();
+    ClearShownDialogs();
+    QueueDialogAnswer(mrOk, T.File);
+    QueueDialogAnswer(IDOK);
+    QueueDialogAnswer(mrCancel);
+    EXPECT_THROW(P.BeginDoc(), EAbort);
+    const std::vector<std::string> Shown = ShownTexts("MessageBox");
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].substr(0, Told.size()), Told);
+
+    TPrinter* Shared = Printer();
+    Shared->SetPrinterIndex(Shared->Printers()->IndexOf(PdfPrinterName));
+    Shared->SetOutputFileName(T.File);
+    ClearShownDialogs();
+    TPrintDialog Print(nullptr);
+    QueueDialogAnswer(IDOK);
+    QueueDialogAnswer(IDOK);
+    QueueDialogAnswer(IDCANCEL);
+    EXPECT_FALSE(Print.Execute());
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    EXPECT_EQ(ShownTexts("MessageBox"), Shown);
+    Shared->SetOutputFileName("");
+    Shared->SetPrinterIndex(-1);
+  }
+  EXPECT_FALSE(Unread.WriterWaited()) << "the print waited for a reader of the pipe";
+  EXPECT_EQ(Unread.Received() + Read.Received(), 0u) << "bytes went into a pipe";
+  EXPECT_TRUE(Unread.StillAPipe());
+  EXPECT_TRUE(Socket.StillASocket());
+
+  TPrinter P;
+  P.SetOutputFileName("/dev/null");
+  P.SetResolution(72);
+  P.BeginDoc();
+  P.Canvas()->TextOut(20, 20, "to nowhere");
+  EXPECT_NO_THROW(P.EndDoc());
+  EXPECT_EQ(P.PagesPrinted(), 1);
 }
