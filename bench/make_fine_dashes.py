@@ -30,6 +30,39 @@ Plain group text without any library, so that any size writes quickly.
 import sys
 
 
+def number(v):
+    """A coordinate as group text: an integer without its point."""
+    v = round(v, 6)
+    return "%d" % v if v == int(v) else repr(v)
+
+
+def spline(i, step):
+    """The i-th cubic spline, moved step times (i mod 100, i div 100)."""
+    x, y = (i % 100) * step, (i // 100) * step
+    text = ["0\nSPLINE\n8\nROUTE\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n",
+            "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"]
+    for cx, cy in ((0, 0), (250, 1000), (750, -1000), (1000, 0)):
+        text.append("10\n%s\n20\n%s\n30\n0\n" % (number(x + cx), number(y + cy)))
+    return "".join(text)
+
+
+def vertex(i, step, width, bulged):
+    """The i-th vertex of the zigzag, its bulge +1 or -1 in turn when bulged."""
+    text = "10\n%d\n20\n%s\n" % (width * (i % 2), number(i * step))
+    return text + ("42\n%s\n" % ("1" if i % 2 == 0 else "-1") if bulged else "")
+
+
+def write_in_chunks(out, texts):
+    """Writes the texts 65,536 at a time: any size writes quickly."""
+    chunk = []
+    for text in texts:
+        chunk.append(text)
+        if len(chunk) > 65536:
+            out.write("".join(chunk))
+            chunk = []
+    out.write("".join(chunk))
+
+
 def main():
     shape, count, layer, output = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
     step = float(sys.argv[5]) if len(sys.argv) > 5 else 1.0
@@ -46,46 +79,15 @@ def main():
         out.write("0\nENDTAB\n0\nENDSEC\n")
         out.write("0\nSECTION\n2\nENTITIES\n")
         if shape == "splines":
-            def num(v):
-                v = round(v, 6)
-                return "%d" % v if v == int(v) else repr(v)
-            lines = []
-            for i in range(count):
-                x, y = (i % 100) * step, (i // 100) * step
-                lines.append("0\nSPLINE\n8\nROUTE\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n")
-                lines.append("40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n")
-                for cx, cy in ((0, 0), (250, 1000), (750, -1000), (1000, 0)):
-                    lines.append("10\n%s\n20\n%s\n30\n0\n" % (num(x + cx), num(y + cy)))
-                if len(lines) > 65536:
-                    out.write("".join(lines))
-                    lines = []
-            out.write("".join(lines))
-            out.write("0\nENDSEC\n0\nEOF\n")
-            return
-        if shape == "circles":
-            lines = []
-            for i in range(count):
-                x = round(i * step, 6)
-                lines.append("0\nCIRCLE\n8\nROUTE\n10\n%s\n20\n0\n40\n500\n" % ("%d" % x if x == int(x) else repr(x)))
-                if len(lines) > 65536:
-                    out.write("".join(lines))
-                    lines = []
-            out.write("".join(lines))
-            out.write("0\nENDSEC\n0\nEOF\n")
-            return
-        out.write("0\nLWPOLYLINE\n5\n2F\n8\nROUTE\n90\n%d\n70\n0\n" % count)
-        if band:
-            out.write("43\n%r\n" % band)
-        lines = []
-        for i in range(count):
-            y = round(i * step, 6)
-            lines.append("10\n%d\n20\n%s\n" % (width * (i % 2), "%d" % y if y == int(y) else repr(y)))
-            if shape == "arcs":
-                lines.append("42\n%s\n" % ("1" if i % 2 == 0 else "-1"))
-            if len(lines) > 65536:
-                out.write("".join(lines))
-                lines = []
-        out.write("".join(lines))
+            texts = (spline(i, step) for i in range(count))
+        elif shape == "circles":
+            texts = ("0\nCIRCLE\n8\nROUTE\n10\n%s\n20\n0\n40\n500\n" % number(i * step) for i in range(count))
+        else:
+            out.write("0\nLWPOLYLINE\n5\n2F\n8\nROUTE\n90\n%d\n70\n0\n" % count)
+            if band:
+                out.write("43\n%r\n" % band)
+            texts = (vertex(i, step, width, shape == "arcs") for i in range(count))
+        write_in_chunks(out, texts)
         out.write("0\nENDSEC\n0\nEOF\n")
 
 
