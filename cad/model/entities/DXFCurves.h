@@ -377,9 +377,6 @@ public:
     FOutline.clear();
   }
   bool CurveMadeWhenDrawn() const { return FCurveMadeWhenDrawn; }
-  // Whether its dash pieces are cut from the curve it holds when drawn (a
-  // thin dashed spline), not when finished.
-  bool PiecesWhenDrawn() const { return FPiecesWhenDrawn; }
   // A plain polyline (no mesh, faces or thickness) once finished: its drawn
   // points, and a wide one's outline, are walked from the vertices
   // (WalkDrawnCurve, WalkOutline) as it is drawn, and its box was found from
@@ -547,7 +544,7 @@ public:
   void AssignEntity(const TcdDXFEntity& Source) override;
   void FinishLoading(TcdDXFConverter* Converter) override;
   void RebuildCurvePoints() override;
-  // A thin dashed spline cuts its pieces when drawn (PiecesWhenDrawn): a
+  // A thin dashed spline cuts its pieces when drawn (PatternPoints): a
   // recording or a device that cannot show them draws from the curve.
   void ApplyLineTypePattern() override;
   bool DashedAsOneChain() const override { return true; }

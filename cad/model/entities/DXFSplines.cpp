@@ -113,8 +113,9 @@ void TcdDXFSpline::ApplyLineTypePattern() {
   }
   // A thin one cuts its pieces when drawn, as a circle does: the map's
   // recording and a device that cannot show the pattern draw the curve, and
-  // pieces cut here (a 1000-unit spline on a 0.75-unit pattern: 2,700 of
-  // them) were made only to be dropped. A thick one raises its pieces here.
+  // pieces cut here (2,100 for a spline 1,000 units wide on a 0.75-unit
+  // pattern) were made only to be dropped. A thick one raises its pieces
+  // here.
   if (!HasThickness()) {
     FOwnPattern.clear();
     FPatternIsCurve = false;

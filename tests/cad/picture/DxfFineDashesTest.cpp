@@ -536,7 +536,7 @@ TEST(DxfFineDashesHostileSizes, CirclesAndPackedHalfCirclesTakeTheMapsPathAtTheC
 }
 
 // 1,000 cubic splines 1,000 units wide, 0.01 apart, on a 0.75-unit pattern
-// (the test data's drawing): each spline's 2,700 dashes were cut at the
+// (the test data's drawing): each spline's 2,100 dashes were cut at the
 // load, which the map's recording and a paint at 1000 pixels never used
 // (they draw the curve, with its pattern or whole): 2.3 s and 191 MB
 // against 0.02 s on a continuous layer, 10^4 of them 52 s and 1.1 GB. At
