@@ -15,7 +15,8 @@
 # SIZES in the environment picks the vertex counts (default "100000 1000000"),
 # STEP the rise of each vertex (default 1: a drawing N units tall, whose
 # dashes are finer than a pixel at both sizes), SHAPES the drawings (default
-# "arcs chords"; "circles": SIZES circles of radius 500, STEP apart).
+# "arcs chords"; "circles": SIZES circles of radius 500, STEP apart;
+# "splines": SIZES cubic splines 1000 units wide, STEP apart in rows of 100).
 #   bench/compare_fine_dashes.sh [BUILD_DIR] [RUNS] [OTHER] [LIMIT]
 set -euo pipefail
 BUILD=${1:-build}

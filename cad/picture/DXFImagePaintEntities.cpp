@@ -326,6 +326,11 @@ void TcdEntityPainter::PaintArc(TcdDXFEntity* Entity) {
 void TcdEntityPainter::PaintSpline(TcdDXFEntity* Entity) {
   auto* Spline = dynamic_cast<TcdDXFPolyline*>(Entity);
   if (!Spline) return;
+  // Pieces cut for this drawing are not held beyond it.
+  struct TRelease {
+    const TcdDXFPolyline* Curve;
+    ~TRelease() { Curve->ReleaseDrawnCurve(); }
+  } Release{Spline};
   FPoints.clear();
   FFrame.SetupEntityPen(Entity);
   if (auto* S = dynamic_cast<TcdDXFSpline*>(Entity); S && S->ControlCount() < S->FitCount()) {

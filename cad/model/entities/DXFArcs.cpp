@@ -86,12 +86,7 @@ void TcdDXFCircle::RemakeCurve(bool WithPieces) const {
   if (FCurvePoints.empty()) MakeWorldPoints(FDrawnParts, FCurvePoints);
   // The pieces of a dashed one: DashCurvePoints of the finishing, on the
   // same points.
-  if (!WithPieces || FPatternIsCurve || !FOwnPattern.empty()) return;
-  thread_local std::vector<TCADPoint3D> Chain;
-  Chain = FCurvePoints;
-  std::vector<TCADPoint3D>& Pieces = FOwnPattern.Items();
-  CopiedScaledLines().DashCurve(Chain, Pieces, Closed());
-  Pieces.shrink_to_fit();
+  if (WithPieces) CutDrawnPieces();
 }
 
 void TcdDXFCircle::FinishLoading(TcdDXFConverter* Converter) {

@@ -355,10 +355,11 @@ public:
     return FCurvePoints;
   }
   // The dash pieces in pairs, or the curve itself when drawn continuous.
-  // The dash pieces of a curve made when drawn are made on first use.
+  // The dash pieces of a curve made when drawn, and those cut when drawn,
+  // are made on first use.
   const std::vector<TCADPoint3D>& PatternPoints() const {
     if (FPatternIsCurve) return CurvePoints();
-    if (FCurveMadeWhenDrawn && FOwnPattern.empty()) RemakeCurve(true);
+    if ((FCurveMadeWhenDrawn || FPiecesWhenDrawn) && FOwnPattern.empty()) RemakeCurve(true);
     return FOwnPattern.View();
   }
   // Whether its dash pieces are its curve points cut as one chain (back to
@@ -366,8 +367,10 @@ public:
   // polyline's start over on each segment.
   virtual bool DashedAsOneChain() const { return false; }
   // Frees the points (and dash pieces) of a curve made when drawn once they
-  // are drawn; any later use makes them again. Other curves keep theirs.
+  // are drawn, and the pieces of one whose pieces are cut when drawn; any
+  // later use makes them again. Other curves keep theirs.
   void ReleaseDrawnCurve() const {
+    if (FPiecesWhenDrawn) FOwnPattern.clear();
     if (!FCurveMadeWhenDrawn) return;
     std::vector<TCADPoint3D>().swap(FCurvePoints);
     if (!FPatternIsCurve) FOwnPattern.clear();
@@ -475,6 +478,9 @@ protected:
   Integer CircleParts() const;
   // The curve dashed into the own pattern list (closed: back to the start).
   void DashCurvePoints(bool Closed);
+  // The same when drawn: the curve points held now cut into the own pattern
+  // list, left as it is when that holds pieces already.
+  void CutDrawnPieces() const;
   void ConvertFromOCS(TCADPoint3D& P) const;
   // Fills what is missing of a curve made when drawn, the curve points and,
   // with Pieces, (dashed) its pieces: a plain polyline's from its vertices.
@@ -499,6 +505,8 @@ protected:
   bool FCurveMadeWhenDrawn = false;
   // While finishing: the curve is built without its dash pieces.
   bool FDashesWhenDrawn = false;
+  // The curve is held, its dash pieces are not: PatternPoints cuts them.
+  bool FPiecesWhenDrawn = false;
   bool FDrawnFromVertices = false;
   // A segment has a width; without own widths the vertices taper from the
   // polyline's default start width to its default end width.
@@ -536,6 +544,8 @@ public:
   void AssignEntity(const TcdDXFEntity& Source) override;
   void FinishLoading(TcdDXFConverter* Converter) override;
   void RebuildCurvePoints() override;
+  // A thin dashed spline cuts its pieces when drawn (PatternPoints): a
+  // recording or a device that cannot show them draws from the curve.
   void ApplyLineTypePattern() override;
   bool DashedAsOneChain() const override { return true; }
 
@@ -562,6 +572,8 @@ protected:
   // The curve points of FinishLoading: through the fit points when there are
   // more of them than control points, else from the control points.
   virtual void BuildSplineCurve(Integer Parts);
+  // The curve is held from the finishing; only the pieces are made here.
+  void RemakeCurve(bool Pieces) const override;
 
 private:
   void EvaluateControlPoints(Integer Parts);

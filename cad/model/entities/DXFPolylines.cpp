@@ -360,9 +360,9 @@ bool TcdDXFPolyline::ForEachDefiningPoint(bool AllCorners, const TcdPointCallbac
   constexpr Integer FewVertices = 8;
   if (FDrawnFromVertices && !HoldsCurvePoints() && VertexCount() > FewVertices)
     return TcdDXFEntity::ForEachDefiningPoint(AllCorners, Callback);
-  // Nor are the dashes of a curve made when drawn cut for it (thousands of
-  // pieces of a circle, where the paint may draw it whole).
-  if (FCurveMadeWhenDrawn && !FPatternIsCurve && !HoldsPatternPoints())
+  // Nor are the dashes of a curve made or cut when drawn cut for it
+  // (thousands of pieces of a circle, where the paint may draw it whole).
+  if ((FCurveMadeWhenDrawn || FPiecesWhenDrawn) && !FPatternIsCurve && !HoldsPatternPoints())
     return TcdDXFEntity::ForEachDefiningPoint(AllCorners, Callback);
   if (AllCorners && Callback && !(FBox.x1 > FBox.x2)) {
     const auto& Pattern = PatternPoints();
@@ -410,6 +410,7 @@ void TcdDXFPolyline::ApplyLineTypePattern() {
 void TcdDXFPolyline::DropDerivedLists() {
   FOwnPattern.clear();
   FPatternIsCurve = true;
+  FPiecesWhenDrawn = false;
   FFaceIndices.clear();
   FHasFaceList = false;
   FOutline.clear();
@@ -419,8 +420,21 @@ void TcdDXFPolyline::DashCurvePoints(bool ClosedCurve) {
   TcdLines& Lines = CopiedScaledLines();
   FOwnPattern.clear();
   FPatternIsCurve = false;
+  FPiecesWhenDrawn = false;
   std::vector<TCADPoint3D> Chain = FCurvePoints;  // dashing drops repeated points
   Lines.DashCurve(Chain, FOwnPattern.Items(), ClosedCurve);
+}
+
+void TcdDXFPolyline::CutDrawnPieces() const {
+  if (FPatternIsCurve || !FOwnPattern.empty() || FCurvePoints.empty()) return;
+  // Dashing drops repeated points: it works on a copy, kept between curves
+  // but for that of a huge one.
+  thread_local std::vector<TCADPoint3D> Chain;
+  Chain = FCurvePoints;
+  std::vector<TCADPoint3D>& Pieces = FOwnPattern.Items();
+  CopiedScaledLines().DashCurve(Chain, Pieces, Closed());
+  Pieces.shrink_to_fit();
+  if (Chain.capacity() > (size_t(1) << 16)) std::vector<TCADPoint3D>().swap(Chain);
 }
 
 void TcdDXFPolyline::RebuildCurvePoints() {

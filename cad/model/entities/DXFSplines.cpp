@@ -108,9 +108,25 @@ void TcdDXFSpline::ApplyLineTypePattern() {
   if (ResolveLines().IsSolidPattern()) {
     FOwnPattern.clear();
     FPatternIsCurve = true;
+    FPiecesWhenDrawn = false;
+    return;
+  }
+  // A thin one cuts its pieces when drawn, as a circle does: the map's
+  // recording and a device that cannot show the pattern draw the curve, and
+  // pieces cut here (2,100 for a spline 1,000 units wide on a 0.75-unit
+  // pattern) were made only to be dropped. A thick one raises its pieces
+  // here.
+  if (!HasThickness()) {
+    FOwnPattern.clear();
+    FPatternIsCurve = false;
+    FPiecesWhenDrawn = true;
     return;
   }
   DashCurvePoints(Closed());
+}
+
+void TcdDXFSpline::RemakeCurve(bool Pieces) const {
+  if (Pieces) CutDrawnPieces();
 }
 
 void TcdDXFSpline::EvaluateControlPoints(Integer Parts) {

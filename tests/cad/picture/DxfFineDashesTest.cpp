@@ -7,6 +7,8 @@
 // circles packed into a drawing the recording shows them in, and 10^4
 // circles of a 0.75-unit pattern read, painted and taken through the map's
 // path at the cost of the same figures on a continuous layer.
+#include "cad/model/database/DXFConverter.h"
+#include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
 #include "cad/picture/RecordedDashes.h"
 #include "platform/graphics/Gdi.h"
@@ -22,8 +24,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +209,22 @@ TCost LeastOfThree(const std::function<void()>& Work) {
   return C;
 }
 
+// The text of a drawing of the test data.
+std::string FixtureText(const char* Name) {
+  std::ifstream In(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
+  std::stringstream Text;
+  Text << In.rdbuf();
+  EXPECT_FALSE(Text.str().empty()) << Name;
+  return Text.str();
+}
+
+// The text with every Old replaced by New.
+std::string Replaced(std::string Text, const std::string& Old, const std::string& New) {
+  for (size_t At = Text.find(Old); At != std::string::npos; At = Text.find(Old, At + New.size()))
+    Text.replace(At, Old.size(), New);
+  return Text;
+}
+
 }  // namespace
 
 // Every dash of a 0.75-unit pattern was cut and drawn whatever the size:
@@ -244,6 +264,32 @@ TEST(DxfFineDashes, APatternTheDeviceCannotShowIsDrawnAsTheLine) {
   auto Line = PictureOfDxfText(FineDashZigzag(TFineDashShape::Chords, 21, 70, 5, false, 20));
   const TRect Fine = RectAtScale(*Scaled, 1);
   EXPECT_LT(PaintedAt(*Scaled, Fine).Inked, PaintedAt(*Line, Fine).Inked * 85 / 100) << "scaled 20 times";
+}
+
+// Dash pieces cut for a paint that shows them are let go after it: a
+// drawing of thousands of dashed curves, painted once zoomed in, held every
+// piece for as long as it was kept (and dashed splines held theirs from the
+// load on). The same paint again draws the same pixels.
+TEST(DxfFineDashes, PiecesCutForAPaintAreNotHeldAfterIt) {
+  for (const TFineDashCase& C : FineDashCases()) {
+    SCOPED_TRACE(C.Name);
+    auto Dashed = PictureOfDxfText(C.Drawing(true));
+    const auto& Children = Dashed->Converter()->ModelLayout()->Block()->Children();
+    ASSERT_FALSE(Children.empty());
+    auto Held = [&] {
+      Integer Holding = 0;
+      for (const auto& E : Children) {
+        if (const auto* L = dynamic_cast<const TcdDXFLine*>(E.get())) Holding += L->HoldsDrawnPoints() ? 1 : 0;
+        if (const auto* P = dynamic_cast<const TcdDXFPolyline*>(E.get())) Holding += P->HoldsPatternPoints() ? 1 : 0;
+      }
+      return Holding;
+    };
+    EXPECT_EQ(Held(), 0) << "read";
+    const TRect Coarse = RectAtScale(*Dashed, 10);
+    const TFineDashPicture Zoomed = PaintedAt(*Dashed, Coarse);
+    EXPECT_EQ(Held(), 0) << "painted where the dashes show";
+    EXPECT_TRUE(SamePixels(PaintedAt(*Dashed, Coarse), Zoomed, Coarse)) << "painted again";
+  }
 }
 
 // The map records its background at some 33,000 pixels, where these
@@ -482,6 +528,43 @@ TEST(DxfFineDashesHostileSizes, CirclesAndPackedHalfCirclesTakeTheMapsPathAtTheC
       const std::string Text = C.Drawing(Dashed);
       Cost[Dashed ? 1 : 0] = LeastOfThree([&] { ReadPaintedAndShownOnTheMap(Text); });
     }
+    EXPECT_LT(Cost[1].Seconds, 2 * Cost[0].Seconds) << "processor seconds, dashed against continuous";
+    if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
+      EXPECT_LT(Cost[1].Growth, 2 * Cost[0].Growth) << "bytes taken, dashed against continuous";
+    }
+  }
+}
+
+// 1,000 cubic splines 1,000 units wide, 0.01 apart, on a 0.75-unit pattern
+// (the test data's drawing): each spline's 2,100 dashes were cut at the
+// load, which the map's recording and a paint at 1000 pixels never used
+// (they draw the curve, with its pattern or whole): 2.3 s and 191 MB
+// against 0.02 s on a continuous layer, 10^4 of them 52 s and 1.1 GB. At
+// most twice the continuous splines' time, memory and recording now, read,
+// painted and taken through the map's path.
+TEST(DxfFineDashesHostileSizes, SplinesTakeTheMapsPathAtTheCostOfTheContinuousOnes) {
+  const std::string Fixture = FixtureText("dashed_splines_1000.dxf");
+  const struct {
+    const char* Name;
+    std::function<std::string(bool Dashed)> Drawing;
+  } Cases[] = {
+      {"the 1,000 splines of the test data",
+       [&](bool D) { return D ? Fixture : Replaced(Fixture, "\n6\nDASHED\n0\nENDTAB", "\n6\nCONTINUOUS\n0\nENDTAB"); }},
+      {"10^4 splines 0.01 apart",
+       [](bool D) { return FineDashCurves(TFineDashCurve::Splines, 10000, 500, 0.01, D); }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TCost Cost[2];
+    size_t Bytes[2] = {};
+    for (const bool Dashed : {false, true}) {
+      const std::string Text = C.Drawing(Dashed);
+      ASSERT_NE(Text, C.Drawing(!Dashed));
+      Cost[Dashed ? 1 : 0] = LeastOfThree([&] { ReadPaintedAndShownOnTheMap(Text); });
+      auto Image = PictureOfDxfText(Text);
+      Bytes[Dashed ? 1 : 0] = MetafileBytes(*ExportAsTheMap(*Image));
+    }
+    EXPECT_LE(Bytes[1], 2 * Bytes[0]) << "recording bytes, dashed against continuous";
     EXPECT_LT(Cost[1].Seconds, 2 * Cost[0].Seconds) << "processor seconds, dashed against continuous";
     if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
       EXPECT_LT(Cost[1].Growth, 2 * Cost[0].Growth) << "bytes taken, dashed against continuous";

@@ -1,8 +1,10 @@
-// Dashed lines, polylines, circles and arcs hold no dash pieces between
-// drawings: what a finished one holds does not grow with its number of
-// dashes, and the pieces made when drawn are, to the bit, those a copy that
-// keeps its pieces (a thick one) holds.
+// Dashed lines, polylines, circles, arcs, splines and spline leaders hold no
+// dash pieces between drawings: what a finished one holds does not grow with
+// its number of dashes, and the pieces made when drawn are, to the bit, those
+// a copy that keeps its pieces (a thick one) holds.
 #include "tests/cad/model/entities/EntityTestSupport.h"
+
+#include "cad/model/annotations/DXFAnnotations.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@ namespace {
 bool HoldsPoints(const TcdDXFEntity& E) {
   if (const auto* L = dynamic_cast<const TcdDXFLine*>(&E)) return L->HoldsDrawnPoints();
   const auto& P = dynamic_cast<const TcdDXFPolyline&>(E);
+  // A spline keeps the curve its finishing evaluated; its pieces it does not.
+  if (dynamic_cast<const TcdDXFSpline*>(&E)) return P.HoldsPatternPoints();
   return P.HoldsCurvePoints() || P.HoldsPatternPoints();
 }
 
@@ -74,6 +78,27 @@ TEST(CADDashesWhenDrawn, HeldPointsDoNotGrowWithTheDashCount) {
          A->SetStartAngle(35);
          A->SetEndAngle(290);
          return std::unique_ptr<TcdDXFPenLine>(std::move(A));
+       }},
+      {"spline of control points",
+       [] {
+         auto S = std::make_unique<TcdDXFSpline>();
+         S->ControlPoints = {{0, 0, 0}, {6, 20, 0}, {18, -20, 0}, {30, 2, 0}, {36, 9, 0}};
+         for (const Single K : {0.f, 0.f, 0.f, 0.f, 0.5f, 1.f, 1.f, 1.f, 1.f}) S->AddKnot(K);
+         return std::unique_ptr<TcdDXFPenLine>(std::move(S));
+       }},
+      {"spline through fit points",
+       [] {
+         auto S = std::make_unique<TcdDXFSpline>();
+         S->FitPoints = {{0, 0, 0}, {14, 3, 0}, {20, 15, 0}, {4, 11, 0}};
+         return std::unique_ptr<TcdDXFPenLine>(std::move(S));
+       }},
+      {"spline leader",
+       [] {
+         auto L = std::make_unique<TcdDXFLeader>();
+         L->IsSpline = 1;
+         L->ArrowHeadOn = 0;
+         L->ControlPoints = {{0, 0, 0}, {10, 12, 0}, {25, 4, 0}, {33, 15, 0}};
+         return std::unique_ptr<TcdDXFPenLine>(std::move(L));
        }},
   };
   auto Type = MakeLineType({0.5f, -0.25f});
