@@ -343,6 +343,9 @@ private:
   TPlotCanvas* FCanvas;
   TRect FRect;
   bool FValid = false;
+  // Drawn for paper: the background kept in the page's own pixels.
+  bool FOnDevice = false;
+  TRect FDeviceRect{0, 0, 0, 0};
   std::unique_ptr<TBitmap> FBackground;
 };
 

@@ -554,6 +554,43 @@ TPlotBlend::TPlotBlend(TPlotCanvas* Canvas, const TRect& Rect) : FCanvas(Canvas)
 
 TPlotBlend::~TPlotBlend() = default;
 
+namespace {
+
+// The device pixels a logical rectangle covers on Dc.
+TRect DeviceRectOf(HDC Dc, const TRect& R) {
+  TPoint P[4] = {{R.Left, R.Top}, {R.Right, R.Top}, {R.Left, R.Bottom}, {R.Right, R.Bottom}};
+  LPtoDP(Dc, P, 4);
+  TRect D{P[0].X, P[0].Y, P[0].X, P[0].Y};
+  for (const TPoint& Q : P) {
+    D.Left = std::min(D.Left, Q.X);
+    D.Top = std::min(D.Top, Q.Y);
+    D.Right = std::max(D.Right, Q.X);
+    D.Bottom = std::max(D.Bottom, Q.Y);
+  }
+  D.Left = std::max(0, D.Left);
+  D.Top = std::max(0, D.Top);
+  return D;
+}
+
+// Runs Work with Dc counting in device pixels, its mapping restored after.
+template <class F>
+void InDevicePixels(HDC Dc, F Work) {
+  const Integer Saved = SaveDC(Dc);
+  SetMapMode(Dc, MM_TEXT);
+  SetWindowOrgEx(Dc, 0, 0);
+  SetViewportOrgEx(Dc, 0, 0);
+  ModifyWorldTransform(Dc, nullptr, MWT_IDENTITY);
+  try {
+    Work();
+  } catch (...) {
+    RestoreDC(Dc, Saved);
+    throw;
+  }
+  RestoreDC(Dc, Saved);
+}
+
+}  // namespace
+
 void TPlotBlend::SetBlendRect(const TRect& Rect) {
   TRect N = NormalizedRect(Rect);
   N.Left = std::max(0, N.Left);
@@ -568,17 +605,52 @@ void TPlotBlend::SetBlendRect(const TRect& Rect) {
   FRect = N;
   FValid = N.Right - N.Left > 0 && N.Bottom - N.Top > 0;
   FBackground.reset();
+  FOnDevice = false;
   if (!FValid || !FCanvas->Canvas()) return;
+  HDC Dc = FCanvas->DeviceContext();
+  if (FCanvas->Metafiling()) {
+    // Drawn for paper or into a metafile: a target with pixels (a printer's
+    // page, a picture of one) keeps the background at its own resolution,
+    // which its mapping may make finer than the chart's units; a metafile
+    // keeps none to read back.
+    if (!GetDCImage(Dc)) return;
+    FOnDevice = true;
+    FDeviceRect = DeviceRectOf(Dc, N);
+    const Integer W = FDeviceRect.Right - FDeviceRect.Left, H = FDeviceRect.Bottom - FDeviceRect.Top;
+    if (W <= 0 || H <= 0) {
+      FValid = false;
+      return;
+    }
+    FBackground = std::make_unique<TBitmap>();
+    FBackground->SetPixelFormat(pf24bit);
+    FBackground->SetSize(W, H);
+    InDevicePixels(Dc, [&] {
+      BitBlt(FBackground->Canvas()->Handle(), 0, 0, W, H, Dc, FDeviceRect.Left, FDeviceRect.Top, SRCCOPY);
+    });
+    return;
+  }
   FBackground = std::make_unique<TBitmap>();
   FBackground->SetPixelFormat(pf24bit);
   FBackground->SetSize(N.Right - N.Left, N.Bottom - N.Top);
   // The bound canvas is the buffer's while a buffered frame draws.
-  BitBlt(FBackground->Canvas()->Handle(), 0, 0, N.Right - N.Left, N.Bottom - N.Top, FCanvas->DeviceContext(),
-         N.Left, N.Top, SRCCOPY);
+  BitBlt(FBackground->Canvas()->Handle(), 0, 0, N.Right - N.Left, N.Bottom - N.Top, Dc, N.Left, N.Top, SRCCOPY);
 }
 
 void TPlotBlend::ApplyBlend(Integer Transparency) {
-  if (FCanvas->Metafiling() || !FValid || !FBackground || !FCanvas->Canvas()) return;
+  if (!FValid || !FBackground || !FCanvas->Canvas()) return;
+  if (FOnDevice) {
+    // The saved background over what was drawn, within the clip.
+    HDC Dc = FCanvas->DeviceContext();
+    BLENDFUNCTION F;
+    F.BlendOp = AC_SRC_OVER;
+    F.SourceConstantAlpha = static_cast<Byte>(std::clamp(255 - R((100 - Transparency) * 2.55), 0, 255));
+    InDevicePixels(Dc, [&] {
+      AlphaBlend(Dc, FDeviceRect.Left, FDeviceRect.Top, FBackground->Width(), FBackground->Height(),
+                 FBackground->Canvas()->Handle(), 0, 0, FBackground->Width(), FBackground->Height(), F);
+    });
+    return;
+  }
+  if (FCanvas->Metafiling()) return;
   const Cardinal Align = FCanvas->QueryTextAlign();
   auto* C3 = dynamic_cast<TPlotCanvas3D*>(FCanvas);
   TBitmap* Buffer = C3 ? C3->Buffer() : nullptr;

@@ -223,7 +223,7 @@ TEST(Blending, HalfTransparentRectangleShowsHalfTheBackground) {
   }
 }
 
-TEST(Blending, BufferedFrameBlendsInTheBufferAndMetafileSwitchStaysOpaque) {
+TEST(Blending, BufferedFrameBlendsInTheBufferWithOrWithoutTheMetafileSwitch) {
   StartChartEngineForTests();
   TBitmap Window;
   Window.SetPixelFormat(pf24bit);
@@ -246,10 +246,38 @@ TEST(Blending, BufferedFrameBlendsInTheBufferAndMetafileSwitchStaysOpaque) {
   EXPECT_EQ(Window.Canvas()->Pixels(10, 10), clWhite) << "nothing reaches the screen before the frame ends";
   C.PresentBuffer(Window.Canvas(), Window.Canvas(), {0, 0});
   EXPECT_TRUE(ColorNear(Window.Canvas()->Pixels(10, 10), 0x7F7F7F, 1));
-  EXPECT_EQ(Window.Canvas()->Pixels(40, 10), DrawRed);
+  // Drawn for paper onto pixels, the blend is kept as on the screen: half
+  // the red, half the black under it.
+  EXPECT_TRUE(ColorNear(Window.Canvas()->Pixels(40, 10), 0x00007F, 1)) << std::hex << static_cast<Cardinal>(Window.Canvas()->Pixels(40, 10));
   EXPECT_TRUE(C.RepaintFromBuffer());
   C.ForceRedraw();
   EXPECT_FALSE(C.RepaintFromBuffer());
+}
+
+// Drawn for paper (the metafile switch on, a page's pixels under a mapping
+// that makes each chart unit three pixels): the background shows through at
+// the page's own pixels, one-pixel stripes and all, and only in the blend's
+// rectangle.
+TEST(Blending, OnPaperTheBlendMixesThePagesOwnPixels) {
+  TCanvasRig Rig(180, 180);
+  Rig.Frame(false);
+  HDC Dc = Rig.Bmp.Canvas()->Handle();
+  for (Integer X = 0; X < 180; ++X) PatBlt(Dc, X, 0, 1, 180, X % 2 ? WHITENESS : BLACKNESS);
+  const Integer Saved = SaveDC(Dc);
+  SetMapMode(Dc, MM_ANISOTROPIC);
+  SetWindowExtEx(Dc, 60, 60);
+  SetViewportExtEx(Dc, 180, 180);
+  Rig.Canvas.SetMetafiling(true);
+  TPlotBlend* B = Rig.Canvas.StartBlend({10, 10, 50, 50}, 50);
+  Rig.Canvas.Brush()->SetColor(DrawRed);
+  Rig.Canvas.FillRectArea({10, 10, 60, 60});
+  Rig.Canvas.FinishBlend(B);
+  RestoreDC(Dc, Saved);
+  EXPECT_TRUE(ColorNear(Rig.Px(90, 90), 0x00007F, 2)) << std::hex << static_cast<Cardinal>(Rig.Px(90, 90));
+  EXPECT_TRUE(ColorNear(Rig.Px(91, 90), 0x7F7FFF, 2)) << std::hex << static_cast<Cardinal>(Rig.Px(91, 90));
+  EXPECT_EQ(Rig.Px(165, 90), DrawRed) << "outside the blend's rectangle";
+  EXPECT_EQ(Rig.Px(20, 20), clBlack) << "outside what was drawn";
+  EXPECT_EQ(Rig.Px(21, 20), clWhite);
 }
 
 TEST(Colours, DarkerAndLighterClampPerChannel) {
