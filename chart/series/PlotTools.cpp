@@ -250,7 +250,8 @@ void TChartImageTool::DrawGraphic(const TRect& Rect, TGraphic* Graphic) {
       return;
   }
   TPlotBlend* Blend = Transparency > 0 ? C->StartBlend(NormalizedRect(Rect), Transparency) : nullptr;
-  if (auto* Meta = dynamic_cast<TMetafile*>(Graphic)) PlayEnhMetaFile(Dc, Meta->Handle(), Rect);
+  // A blend into a metafile draws into a layer of its own: the DC is asked again.
+  if (auto* Meta = dynamic_cast<TMetafile*>(Graphic)) PlayEnhMetaFile(C->DeviceContext(), Meta->Handle(), Rect);
   else C->StretchGraphic(Rect, Graphic);
   if (Blend) C->FinishBlend(Blend);
 }

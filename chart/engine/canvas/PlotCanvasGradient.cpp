@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace plotcanvas;
 
@@ -552,7 +553,7 @@ void TPlotCanvas::FinishBlend(TPlotBlend* Blend) {
 
 TPlotBlend::TPlotBlend(TPlotCanvas* Canvas, const TRect& Rect) : FCanvas(Canvas) { SetBlendRect(Rect); }
 
-TPlotBlend::~TPlotBlend() = default;
+TPlotBlend::~TPlotBlend() { EndLayer(); }
 
 namespace {
 
@@ -602,6 +603,8 @@ void TPlotBlend::SetBlendRect(const TRect& Rect) {
   const TRect& F = FCanvas->FrameBounds();
   N.Right = std::min(N.Right, F.Right);
   N.Bottom = std::min(N.Bottom, F.Bottom);
+  EndLayer();
+  FLayer.reset();
   FRect = N;
   FValid = N.Right - N.Left > 0 && N.Bottom - N.Top > 0;
   FBackground.reset();
@@ -612,8 +615,11 @@ void TPlotBlend::SetBlendRect(const TRect& Rect) {
     // Drawn for paper or into a metafile: a target with pixels (a printer's
     // page, a picture of one) keeps the background at its own resolution,
     // which its mapping may make finer than the chart's units; a metafile
-    // keeps none to read back.
-    if (!GetDCImage(Dc)) return;
+    // keeps none to read back, so the drawing goes into a layer of its own.
+    if (!GetDCImage(Dc)) {
+      StartLayer(Dc);
+      return;
+    }
     FOnDevice = true;
     FDeviceRect = DeviceRectOf(Dc, N);
     const Integer W = FDeviceRect.Right - FDeviceRect.Left, H = FDeviceRect.Bottom - FDeviceRect.Top;
@@ -636,7 +642,88 @@ void TPlotBlend::SetBlendRect(const TRect& Rect) {
   BitBlt(FBackground->Canvas()->Handle(), 0, 0, N.Right - N.Left, N.Bottom - N.Top, Dc, N.Left, N.Top, SRCCOPY);
 }
 
+namespace {
+
+// What the layer holds where nothing was drawn on it.
+constexpr Cardinal LayerBlank = 0x00FE01FD;
+
+void CopyCanvasState(TCanvas* From, TCanvas* To) {
+  To->Pen()->Assign(From->Pen());
+  To->Brush()->Assign(From->Brush());
+  To->Font()->Assign(From->Font());
+  HDC F = From->Handle(), T = To->Handle();
+  SetBkColor(T, GetBkColor(F));
+  SetBkMode(T, GetBkMode(F));
+  SetTextColor(T, GetTextColor(F));
+  SetTextAlign(T, GetTextAlign(F));
+  SetROP2(T, GetROP2(F));
+}
+
+}  // namespace
+
+void TPlotBlend::StartLayer(HDC Dc) {
+  TCanvas* Target = FCanvas->Canvas();
+  const Integer W = FRect.Right - FRect.Left, H = FRect.Bottom - FRect.Top;
+  auto Layer = std::make_unique<TBitmap>();
+  Layer->SetPixelFormat(pf24bit);
+  Layer->SetSize(W, H);
+  HDC L = Layer->Canvas()->Handle();
+  HBRUSH Blank = CreateSolidBrush(LayerBlank);
+  FillRect(L, {0, 0, W, H}, Blank);
+  DeleteObject(Blank);
+  // The layer's pixels are the chart's units of the rectangle, turned as the
+  // metafile's drawing is.
+  SetWindowOrgEx(L, FRect.Left, FRect.Top);
+  XFORM Turn;
+  if (GetGraphicsMode(Dc) == GM_ADVANCED && GetWorldTransform(Dc, &Turn)) {
+    SetGraphicsMode(L, GM_ADVANCED);
+    SetWorldTransform(L, Turn);
+  }
+  CopyCanvasState(Target, Layer->Canvas());
+  FLayer = std::move(Layer);
+  FLayerTarget = Target;
+  FCanvas->BindCanvas(FLayer->Canvas());
+}
+
+void TPlotBlend::EndLayer() {
+  if (!FLayerTarget) return;
+  TCanvas* Target = std::exchange(FLayerTarget, nullptr);
+  CopyCanvasState(FLayer->Canvas(), Target);
+  FCanvas->BindCanvas(Target);
+}
+
 void TPlotBlend::ApplyBlend(Integer Transparency) {
+  if (FLayer) {
+    // The layer's drawing, clear where it drew nothing, blended into the
+    // metafile: the record holds the blend.
+    const bool Bound = FLayerTarget != nullptr;
+    TCanvas* Target = FLayerTarget;
+    EndLayer();
+    std::unique_ptr<TBitmap> Layer = std::move(FLayer);
+    if (!Bound || !Target) return;
+    const Integer W = Layer->Width(), H = Layer->Height();
+    TBitmap Clear;
+    Clear.SetPixelFormat(pf32bit);
+    Clear.SetSize(W, H);
+    for (Integer Y = 0; Y < H; ++Y) {
+      const Byte* From = static_cast<const Byte*>(Layer->ScanLine(Y));
+      Byte* To = static_cast<Byte*>(Clear.ScanLine(Y));
+      for (Integer X = 0; X < W; ++X, From += 3, To += 4) {
+        const Cardinal C = From[2] | (From[1] << 8) | (From[0] << 16);  // rows hold blue, green, red
+        const bool Drawn = C != LayerBlank;
+        To[0] = Drawn ? From[0] : 0;
+        To[1] = Drawn ? From[1] : 0;
+        To[2] = Drawn ? From[2] : 0;
+        To[3] = Drawn ? 255 : 0;
+      }
+    }
+    BLENDFUNCTION F;
+    F.BlendOp = AC_SRC_OVER;
+    F.SourceConstantAlpha = static_cast<Byte>(std::clamp(R((100 - Transparency) * 2.55), 0, 255));
+    F.AlphaFormat = AC_SRC_ALPHA;
+    AlphaBlend(Target->Handle(), FRect.Left, FRect.Top, W, H, Clear.Canvas()->Handle(), 0, 0, W, H, F);
+    return;
+  }
   if (!FValid || !FBackground || !FCanvas->Canvas()) return;
   if (FOnDevice) {
     // The saved background over what was drawn, within the clip.

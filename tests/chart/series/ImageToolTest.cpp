@@ -100,12 +100,15 @@ TEST(ImageTool, APictureLiesBehindTheSeriesAtItsSeriesExtent) {
 
 // A half-transparent picture over the series leaves what is under it showing
 // as on the screen: printed onto a page of twice the chart's pixels, and in
-// the chart's metafile (a bitmap picture: the metafile records its blend).
+// the chart's metafile, which records the blend.
 TEST(ImageTool, AHalfTransparentPictureShowsWhatIsUnderItOnPaperAndInAMetafile) {
   const struct {
     const char* Name;
     bool Bitmap, Paper;
-  } Cases[] = {{"bitmap on paper", true, true}, {"metafile on paper", false, true}, {"bitmap in a metafile", true, false}};
+  } Cases[] = {{"bitmap on paper", true, true},
+               {"metafile on paper", false, true},
+               {"bitmap in a metafile", true, false},
+               {"metafile in a metafile", false, false}};
   for (const auto& C : Cases) {
     TImageRig Rig;
     Rig.Line->LinePen()->SetWidth(6);

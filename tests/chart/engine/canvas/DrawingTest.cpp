@@ -1,6 +1,7 @@
 // Solids, gradients, shadows, blending, text and clipping, checked by
 // decisive pixels on a white bitmap.
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Metafile.h"
 #include "tests/chart/engine/ChartEngineTestSupport.h"
 #include "tests/support/Restore.h"
 
@@ -278,6 +279,44 @@ TEST(Blending, OnPaperTheBlendMixesThePagesOwnPixels) {
   EXPECT_EQ(Rig.Px(165, 90), DrawRed) << "outside the blend's rectangle";
   EXPECT_EQ(Rig.Px(20, 20), clBlack) << "outside what was drawn";
   EXPECT_EQ(Rig.Px(21, 20), clWhite);
+}
+
+// Recorded into a metafile, which keeps no pixels to mix: the drawing of the
+// blend is recorded as a blend, clear where it drew nothing, and the drawing
+// after it goes on with what the blend left selected.
+TEST(Blending, IntoAMetafileTheBlendIsRecordedAndTheDrawingGoesOn) {
+  StartChartEngineForTests();
+  TMetafile Meta;
+  Meta.SetWidth(60);
+  Meta.SetHeight(60);
+  {
+    TMetafileCanvas Recording(&Meta, nullptr);
+    TPlotCanvas3D C;
+    C.ApplyBuffered(false);
+    C.BeginFrame(&Recording, nullptr, {0, 0, 60, 60}, false, clWhite);
+    C.ResetDrawingState();
+    C.SetMetafiling(true);
+    C.Brush()->SetColor(DrawBlue);
+    C.FillRectArea({0, 0, 60, 30});
+    TPlotBlend* B = C.StartBlend({10, 10, 50, 50}, 50);
+    C.Brush()->SetColor(DrawRed);
+    C.FillRectArea({10, 10, 30, 50});
+    C.Brush()->SetColor(DrawGreen);
+    C.FinishBlend(B);
+    C.FillRectArea({52, 52, 58, 58});
+  }
+  TBitmap Played;
+  Played.SetPixelFormat(pf24bit);
+  Played.SetSize(60, 60);
+  PatBlt(Played.Canvas()->Handle(), 0, 0, 60, 60, WHITENESS);
+  PlayEnhMetaFile(Played.Canvas()->Handle(), Meta.Handle(), {0, 0, 60, 60});
+  auto Px = [&](Integer X, Integer Y) { return static_cast<TColor>(Played.Image()->GetColor(X, Y)); };
+  EXPECT_TRUE(ColorNear(Px(20, 20), 0x7F007F, 2)) << "red half over blue";
+  EXPECT_TRUE(ColorNear(Px(20, 40), 0x7F7FFF, 2)) << "red half over white";
+  EXPECT_EQ(Px(40, 20), DrawBlue) << "in the blend's rectangle, where it drew nothing";
+  EXPECT_EQ(Px(40, 40), clWhite);
+  EXPECT_EQ(Px(5, 5), DrawBlue);
+  EXPECT_EQ(Px(55, 55), DrawGreen) << "the brush the blend's drawing chose";
 }
 
 TEST(Colours, DarkerAndLighterClampPerChannel) {
