@@ -594,6 +594,9 @@ void InDevicePixels(HDC Dc, F Work) {
 
 void TPlotBlend::SetBlendRect(const TRect& Rect) {
   TRect N = NormalizedRect(Rect);
+  // An empty rectangle only readies the blend (its rectangle comes later):
+  // what is drawn meanwhile is no part of it.
+  const bool Readying = N.Right == N.Left || N.Bottom == N.Top;
   N.Left = std::max(0, N.Left);
   N.Top = std::max(0, N.Top);
   N.Right = std::max(0, N.Right);
@@ -617,7 +620,7 @@ void TPlotBlend::SetBlendRect(const TRect& Rect) {
     // which its mapping may make finer than the chart's units; a metafile
     // keeps none to read back, so the drawing goes into a layer of its own.
     if (!GetDCImage(Dc)) {
-      StartLayer(Dc);
+      if (!Readying) StartLayer(Dc);
       return;
     }
     FOnDevice = true;
