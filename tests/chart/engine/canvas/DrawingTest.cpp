@@ -379,6 +379,48 @@ TEST(Text, NegativeShadowMovesTheTextNotTheShadow) {
   EXPECT_EQ(WithShadow, Rig.Canvas.TextWidthOf("I") + 2) << "the shadow widens the measured text";
 }
 
+// A half-transparent text shadow recorded into a metafile plays back as the
+// screen draws it: the same pixels of text, of shadow over the paper, and of
+// the text's colour nowhere else.
+TEST(Text, AHalfTransparentShadowInAMetafileIsTheScreensShadow) {
+  TPlotFont F;
+  F.SetSize(20);
+  F.Shadow()->SetColor(DrawRed);
+  F.Shadow()->SetBothSizes(3);
+  F.Shadow()->SetTransparency(50);
+  TCanvasRig Screen(200, 60);
+  Screen.Frame(false);
+  Screen.Canvas.ApplyFont(&F);
+  Screen.Canvas.TextAt(20, 10, "HX");
+  TMetafile Meta;
+  Meta.SetWidth(200);
+  Meta.SetHeight(60);
+  {
+    TMetafileCanvas Recording(&Meta, nullptr);
+    TPlotCanvas3D C;
+    C.ApplyBuffered(false);
+    C.BeginFrame(&Recording, nullptr, {0, 0, 200, 60}, false, clWhite);
+    C.ResetDrawingState();
+    C.SetMetafiling(true);
+    C.ApplyFont(&F);
+    C.TextAt(20, 10, "HX");
+  }
+  TBitmap Played;
+  Played.SetPixelFormat(pf24bit);
+  Played.SetSize(200, 60);
+  PatBlt(Played.Canvas()->Handle(), 0, 0, 200, 60, WHITENESS);
+  PlayEnhMetaFile(Played.Canvas()->Handle(), Meta.Handle(), {0, 0, 200, 60});
+  Integer Shadow = 0, Differ = 0;
+  for (Integer Y = 0; Y < 60; ++Y)
+    for (Integer X = 0; X < 200; ++X) {
+      const TColor A = Screen.Px(X, Y), B = static_cast<TColor>(Played.Image()->GetColor(X, Y));
+      Shadow += ColorNear(A, 0x7F7FFF, 2) ? 1 : 0;
+      Differ += ColorNear(A, B, 2) ? 0 : 1;
+    }
+  EXPECT_GT(Shadow, 20) << "the shadow shows half over the paper on the screen";
+  EXPECT_EQ(Differ, 0);
+}
+
 // --- Clipping ------------------------------------------------------------------------------------
 
 namespace {
