@@ -237,7 +237,8 @@ void TChartImageTool::DrawGraphic(const TRect& Rect, TGraphic* Graphic) {
       for (Integer Y = 0; Y < H; ++Y) {
         const Byte* From = static_cast<const Byte*>(Bmp->ScanLine(MirrorY ? H - 1 - Y : Y));
         Byte* To = static_cast<Byte*>(Turned.ScanLine(Y));
-        for (Integer X = 0; X < W; ++X) std::copy_n(From + 3 * static_cast<size_t>(MirrorX ? W - 1 - X : X), 3, To + 3 * static_cast<size_t>(X));
+        for (Integer X = 0; X < W; ++X)
+          std::copy_n(From + 3 * static_cast<size_t>(MirrorX ? W - 1 - X : X), 3, To + 3 * static_cast<size_t>(X));
       }
       Shown = &Turned;
     }

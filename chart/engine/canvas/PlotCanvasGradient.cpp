@@ -699,11 +699,10 @@ void TPlotBlend::ApplyBlend(Integer Transparency) {
   if (FLayer) {
     // The layer's drawing, clear where it drew nothing, blended into the
     // metafile: the record holds the blend.
-    const bool Bound = FLayerTarget != nullptr;
     TCanvas* Target = FLayerTarget;
     EndLayer();
     std::unique_ptr<TBitmap> Layer = std::move(FLayer);
-    if (!Bound || !Target) return;
+    if (!Target) return;
     const Integer W = Layer->Width(), H = Layer->Height();
     TBitmap Clear;
     Clear.SetPixelFormat(pf32bit);

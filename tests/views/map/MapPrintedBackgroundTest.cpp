@@ -136,7 +136,8 @@ protected:
     return P;
   }
   TSeenOnRoute Look(TBitmap* Picture, const TChartPlacement& P) const { return Look(Picture, P, Places()); }
-  TSeenOnRoute Look(TBitmap* Picture, const TChartPlacement& P, const std::vector<std::pair<Double, Double>>& At) const {
+  TSeenOnRoute Look(TBitmap* Picture, const TChartPlacement& P,
+                    const std::vector<std::pair<Double, Double>>& At) const {
     Cardinal Seen[4];
     for (size_t I = 0; I < 4; ++I) {
       const Integer X = static_cast<Integer>(P.OffsetX + P.ScaleX * At[I].first);
@@ -195,7 +196,8 @@ std::vector<std::pair<std::string, TSeenOnRoute>> MapPrintedBackground::AllRoute
       ASSERT_NE(W, nullptr);
       TPlotPreviewPanel* P = W->PlotPreviewPanel1;
       std::unique_ptr<TBitmap> Shown(P->RenderBitmap(clWhite, {0, 0, P->Width(), P->Height()}, pf24bit));
-      Seen.push_back({"print preview", Look(Shown.get(), {Double(Map->PreviewRect.Left), Double(Map->PreviewRect.Top)})});
+      const TChartPlacement InPreview{Double(Map->PreviewRect.Left), Double(Map->PreviewRect.Top)};
+      Seen.push_back({"print preview", Look(Shown.get(), InPreview)});
 
       // The preview's "Save": the page at its own size, the panel laid out
       // as the preview shows it.
@@ -266,9 +268,11 @@ TEST_F(MapPrintedBackground, EveryRouteShowsThePlanThroughTheMapAsTheScreenDoes)
     const TSeenOnRoute& O = Over[I].second;
     const TSeenOnRoute& A = Alone[I].second;
     for (const Integer Shift : {0, 8, 16}) {
-      // Without the plan: the map's blank is white, its colours opaque.
+      // Without the plan: the map's blank is white, its colours the screen's.
       EXPECT_GE(ByteOf(A.OffBandA, Shift), 245) << Route << " alone";
       EXPECT_GE(ByteOf(A.OffBandB, Shift), 245) << Route << " alone";
+      EXPECT_NEAR(ByteOf(A.OnBand, Shift), ByteOf(Alone[0].second.OnBand, Shift), 6) << Route << " alone";
+      EXPECT_NEAR(ByteOf(A.Blank, Shift), ByteOf(Alone[0].second.Blank, Shift), 6) << Route << " alone";
       // Over it: a dark square under white at 50 % is half dark.
       EXPECT_LE(ByteOf(O.OffBandA, Shift), 190) << Route;
       EXPECT_LE(ByteOf(O.OffBandB, Shift), 190) << Route;
