@@ -204,14 +204,17 @@ void TChartImageTool::AdoptBuffer(TPlayedBuffer&& Buffer) {
 
 // Metafiles replay through the platform's playback; bitmaps are blended
 // with the tool's transparency in one pass, so they need no saved background.
+// On paper and in a metafile too: a page blends in its pixels, a metafile
+// records the blend itself, so what is under the picture shows as on the
+// screen. An opaque picture goes there as a plain copy, as it always has.
 void TChartImageTool::DrawGraphic(const TRect& Rect, TGraphic* Graphic) {
   if (!Graphic || Graphic->Empty()) return;
   TPlotCanvas3D* C = FParentChart->Canvas3D();
   C->SyncObjects();
   HDC Dc = C->DeviceContext();
   // A bitmap with a transparent colour must let the chart show through it.
-  if (auto* Bmp = dynamic_cast<TBitmap*>(Graphic);
-      Bmp && !Bmp->Transparent() && Rect.Right > Rect.Left && Rect.Bottom > Rect.Top && !C->Metafiling()) {
+  if (auto* Bmp = dynamic_cast<TBitmap*>(Graphic); Bmp && !Bmp->Transparent() && Rect.Right > Rect.Left &&
+                                                   Rect.Bottom > Rect.Top && (!C->Metafiling() || Transparency > 0)) {
     BLENDFUNCTION Blend;
     const Integer Opacity = 100 - std::clamp(Transparency, 0, 100);
     Blend.SourceConstantAlpha = static_cast<Byte>((255 * Opacity + 50) / 100);
@@ -219,8 +222,37 @@ void TChartImageTool::DrawGraphic(const TRect& Rect, TGraphic* Graphic) {
                    0, Bmp->Width(), Bmp->Height(), Blend))
       return;
   }
+  // A metafile keeps no pixels to mix afterwards: it records the blend of
+  // the picture, turned upright where the rectangle mirrors it (a blend
+  // does not mirror).
+  if (auto* Bmp = dynamic_cast<TBitmap*>(Graphic);
+      Bmp && !Bmp->Transparent() && Transparency > 0 && !GetDCImage(Dc) && Bmp->PixelFormat() == pf24bit) {
+    const bool MirrorX = Rect.Right < Rect.Left, MirrorY = Rect.Bottom < Rect.Top;
+    TBitmap Turned;
+    TBitmap* Shown = Bmp;
+    if (MirrorX || MirrorY) {
+      Turned.SetPixelFormat(pf24bit);
+      Turned.SetSize(Bmp->Width(), Bmp->Height());
+      const Integer W = Bmp->Width(), H = Bmp->Height();
+      for (Integer Y = 0; Y < H; ++Y) {
+        const Byte* From = static_cast<const Byte*>(Bmp->ScanLine(MirrorY ? H - 1 - Y : Y));
+        Byte* To = static_cast<Byte*>(Turned.ScanLine(Y));
+        for (Integer X = 0; X < W; ++X)
+          std::copy_n(From + 3 * static_cast<size_t>(MirrorX ? W - 1 - X : X), 3, To + 3 * static_cast<size_t>(X));
+      }
+      Shown = &Turned;
+    }
+    const TRect N = NormalizedRect(Rect);
+    BLENDFUNCTION Blend;
+    Blend.SourceConstantAlpha = static_cast<Byte>((255 * (100 - std::clamp(Transparency, 0, 100)) + 50) / 100);
+    if (N.Right > N.Left && N.Bottom > N.Top &&
+        AlphaBlend(Dc, N.Left, N.Top, N.Right - N.Left, N.Bottom - N.Top, Shown->Canvas()->Handle(), 0, 0,
+                   Shown->Width(), Shown->Height(), Blend))
+      return;
+  }
   TPlotBlend* Blend = Transparency > 0 ? C->StartBlend(NormalizedRect(Rect), Transparency) : nullptr;
-  if (auto* Meta = dynamic_cast<TMetafile*>(Graphic)) PlayEnhMetaFile(Dc, Meta->Handle(), Rect);
+  // A blend into a metafile draws into a layer of its own: the DC is asked again.
+  if (auto* Meta = dynamic_cast<TMetafile*>(Graphic)) PlayEnhMetaFile(C->DeviceContext(), Meta->Handle(), Rect);
   else C->StretchGraphic(Rect, Graphic);
   if (Blend) C->FinishBlend(Blend);
 }

@@ -575,8 +575,8 @@ bool AlphaBlend(HDC Dest, Integer X, Integer Y, Integer Width, Integer Height, H
                 Integer WidthSrc, Integer HeightSrc, BLENDFUNCTION Blend) {
   TCall C(Dest);
   TDc* S = LookupDc(Source);
-  if (!C.D || !S || !S->Image() || !C.D->Image() || Width < 0 || Height < 0 || WidthSrc < 0 || HeightSrc < 0 ||
-      Blend.BlendOp != AC_SRC_OVER)
+  if (!C.D || !S || !S->Image() || (!C.D->Image() && !Recording(*C.D)) || Width < 0 || Height < 0 ||
+      WidthSrc < 0 || HeightSrc < 0 || Blend.BlendOp != AC_SRC_OVER)
     return false;
   if (Recording(*C.D)) {
     RecordBlit(*C.D, "AlphaBlend",
@@ -584,6 +584,8 @@ bool AlphaBlend(HDC Dest, Integer X, Integer Y, Integer Width, Integer Height, H
                 Blend.SourceConstantAlpha | (Blend.AlphaFormat << 8)},
                Source);
   }
+  // A metafile's DC keeps no pixels: the record is the blend.
+  if (!C.D->Image()) return true;
   const TDibImage& Src = *S->Image();
   TDibImage& Dst = *C.D->Image();
   if (XSrc < 0 || YSrc < 0 || XSrc + static_cast<Int64>(WidthSrc) > Src.Width ||

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -336,35 +337,57 @@ void TWmfRecorder::Blit(const TGdiCall& C, bool Stretch) {
   const Integer W = std::clamp(Ws, 0, Img->Width - Xs), H = std::clamp(Hs, 0, Img->Height - Ys);
   if (W <= 0 || H <= 0) return;
   const TPoint A = Map(Int(0), Int(1)), B = Map(Sum(Int(0), Int(2)), Sum(Int(1), Int(3)));
-  Cardinal Rop = Stretch ? static_cast<Cardinal>(Int(8)) : static_cast<Cardinal>(Int(6));
-  if (std::string_view(C.Name) == "AlphaBlend" || std::string_view(C.Name) == "TransparentBlt") Rop = SRCCOPY;
-  // The source part as a 24-bit DIB.
-  const Integer Row = DibRowBytes(W, 24);
-  TByteWriter P;
-  P.U32(Rop);
-  P.U16(DIB_RGB_COLORS);
-  for (double V : {double(H), double(W), 0.0, 0.0, double(B.Y) - A.Y, double(B.X) - A.X, double(A.Y), double(A.X)}) P.I16(Clamp16(V));
-  P.U32(40);
-  P.I32(W);
-  P.I32(H);
-  P.U16(1);
-  P.U16(24);
-  P.U32(BI_RGB);
-  P.U32(static_cast<Cardinal>(Row * H));
-  P.I32(0);
-  P.I32(0);
-  P.U32(0);
-  P.U32(0);
-  for (Integer Y = H - 1; Y >= 0; --Y) {
-    for (Integer X = 0; X < W; ++X) {
-      const COLORREF Cl = Img->GetColor(Xs + X, Ys + Y);
-      P.U8(GetBValue(Cl));
-      P.U8(GetGValue(Cl));
-      P.U8(GetRValue(Cl));
+  const Cardinal Rop = Stretch ? static_cast<Cardinal>(Int(8)) : static_cast<Cardinal>(Int(6));
+  // The source part as a 24-bit DIB, each pixel as Pixel gives it.
+  auto Dib = [&](Cardinal DibRop, const std::function<COLORREF(Integer, Integer)>& Pixel) {
+    const Integer Row = DibRowBytes(W, 24);
+    TByteWriter P;
+    P.U32(DibRop);
+    P.U16(DIB_RGB_COLORS);
+    for (double V : {double(H), double(W), 0.0, 0.0, double(B.Y) - A.Y, double(B.X) - A.X, double(A.Y), double(A.X)})
+      P.I16(Clamp16(V));
+    P.U32(40);
+    P.I32(W);
+    P.I32(H);
+    P.U16(1);
+    P.U16(24);
+    P.U32(BI_RGB);
+    P.U32(static_cast<Cardinal>(Row * H));
+    P.I32(0);
+    P.I32(0);
+    P.U32(0);
+    P.U32(0);
+    for (Integer Y = H - 1; Y >= 0; --Y) {
+      for (Integer X = 0; X < W; ++X) {
+        const COLORREF Cl = Pixel(Xs + X, Ys + Y);
+        P.U8(GetBValue(Cl));
+        P.U8(GetGValue(Cl));
+        P.U8(GetRValue(Cl));
+      }
+      for (Integer K = W * 3; K < Row; ++K) P.U8(0);
     }
-    for (Integer K = W * 3; K < Row; ++K) P.U8(0);
+    Rec(META_STRETCHDIB, P);
+  };
+  auto Colour = [&](Integer X, Integer Y) { return Img->GetColor(X, Y); };
+  const std::string_view Name(C.Name);
+  if (Name != "AlphaBlend" && Name != "TransparentBlt") {
+    Dib(Rop, Colour);
+    return;
   }
-  Rec(META_STRETCHDIB, P);
+  // A WMF holds neither a blend nor a transparent colour. What lies under
+  // the picture shows where it draws nothing, through a mask: the mask's
+  // black clears the pixels the picture covers (AND), the picture's own
+  // pixels, black where it is clear, go over them (OR). Clear are the
+  // transparent colour, a per-pixel alpha of 0, or else the white of a
+  // picture blended as a whole (its blank paper).
+  const bool PerPixel = Name == "AlphaBlend" && ((Rop >> 8) & AC_SRC_ALPHA) != 0 && Img->BitCount == 32;
+  const COLORREF Key = Name == "TransparentBlt" ? static_cast<COLORREF>(Rop) & 0xFFFFFF : 0xFFFFFF;
+  auto IsClear = [&](Integer X, Integer Y) {
+    if (PerPixel) return Img->Row(Y)[4 * X + 3] == 0;
+    return (Img->GetColor(X, Y) & 0xFFFFFF) == Key;
+  };
+  Dib(SRCAND, [&](Integer X, Integer Y) { return IsClear(X, Y) ? COLORREF(0xFFFFFF) : COLORREF(0); });
+  Dib(SRCPAINT, [&](Integer X, Integer Y) { return IsClear(X, Y) ? COLORREF(0) : Img->GetColor(X, Y); });
 }
 
 void TWmfRecorder::PathCall(const TGdiCall& C) {

@@ -343,7 +343,17 @@ private:
   TPlotCanvas* FCanvas;
   TRect FRect;
   bool FValid = false;
+  // Drawn for paper: the background kept in the page's own pixels.
+  bool FOnDevice = false;
+  TRect FDeviceRect{0, 0, 0, 0};
   std::unique_ptr<TBitmap> FBackground;
+  // Recorded into a metafile: the drawing goes into a layer, which the
+  // metafile then gets as a blend; FLayerTarget is the metafile's canvas
+  // while the layer is bound.
+  std::unique_ptr<TBitmap> FLayer;
+  TCanvas* FLayerTarget = nullptr;
+  void StartLayer(HDC Dc);
+  void EndLayer();
 };
 
 // Mixes Source into Destination at Position so that Opacity percent of the

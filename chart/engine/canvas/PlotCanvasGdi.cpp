@@ -507,7 +507,8 @@ void TPlotCanvas3D::TextAt(Integer X, Integer Y, const std::string& Text) {
       Blend = StartBlend(TR, Sh->Transparency());
     }
     SyncObjects();
-    SetTextColor(Dc, ColorToColorRef(Sh->Color()));
+    // A blend into a metafile draws into a layer: the DC is asked again.
+    SetTextColor(DeviceContext(), ColorToColorRef(Sh->Color()));
     WriteText(SX, SY, Text);
     if (Blend) FinishBlend(Blend);
   }

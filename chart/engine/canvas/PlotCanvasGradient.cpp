@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace plotcanvas;
 
@@ -552,10 +553,50 @@ void TPlotCanvas::FinishBlend(TPlotBlend* Blend) {
 
 TPlotBlend::TPlotBlend(TPlotCanvas* Canvas, const TRect& Rect) : FCanvas(Canvas) { SetBlendRect(Rect); }
 
-TPlotBlend::~TPlotBlend() = default;
+TPlotBlend::~TPlotBlend() { EndLayer(); }
+
+namespace {
+
+// The device pixels a logical rectangle covers on Dc.
+TRect DeviceRectOf(HDC Dc, const TRect& R) {
+  TPoint P[4] = {{R.Left, R.Top}, {R.Right, R.Top}, {R.Left, R.Bottom}, {R.Right, R.Bottom}};
+  LPtoDP(Dc, P, 4);
+  TRect D{P[0].X, P[0].Y, P[0].X, P[0].Y};
+  for (const TPoint& Q : P) {
+    D.Left = std::min(D.Left, Q.X);
+    D.Top = std::min(D.Top, Q.Y);
+    D.Right = std::max(D.Right, Q.X);
+    D.Bottom = std::max(D.Bottom, Q.Y);
+  }
+  D.Left = std::max(0, D.Left);
+  D.Top = std::max(0, D.Top);
+  return D;
+}
+
+// Runs Work with Dc counting in device pixels, its mapping restored after.
+template <class F>
+void InDevicePixels(HDC Dc, F Work) {
+  const Integer Saved = SaveDC(Dc);
+  SetMapMode(Dc, MM_TEXT);
+  SetWindowOrgEx(Dc, 0, 0);
+  SetViewportOrgEx(Dc, 0, 0);
+  ModifyWorldTransform(Dc, nullptr, MWT_IDENTITY);
+  try {
+    Work();
+  } catch (...) {
+    RestoreDC(Dc, Saved);
+    throw;
+  }
+  RestoreDC(Dc, Saved);
+}
+
+}  // namespace
 
 void TPlotBlend::SetBlendRect(const TRect& Rect) {
   TRect N = NormalizedRect(Rect);
+  // An empty rectangle only readies the blend (its rectangle comes later):
+  // what is drawn meanwhile is no part of it.
+  const bool Readying = N.Right == N.Left || N.Bottom == N.Top;
   N.Left = std::max(0, N.Left);
   N.Top = std::max(0, N.Top);
   N.Right = std::max(0, N.Right);
@@ -565,20 +606,140 @@ void TPlotBlend::SetBlendRect(const TRect& Rect) {
   const TRect& F = FCanvas->FrameBounds();
   N.Right = std::min(N.Right, F.Right);
   N.Bottom = std::min(N.Bottom, F.Bottom);
+  EndLayer();
+  FLayer.reset();
   FRect = N;
   FValid = N.Right - N.Left > 0 && N.Bottom - N.Top > 0;
   FBackground.reset();
+  FOnDevice = false;
   if (!FValid || !FCanvas->Canvas()) return;
+  HDC Dc = FCanvas->DeviceContext();
+  if (FCanvas->Metafiling()) {
+    // Drawn for paper or into a metafile: a target with pixels (a printer's
+    // page, a picture of one) keeps the background at its own resolution,
+    // which its mapping may make finer than the chart's units; a metafile
+    // keeps none to read back, so the drawing goes into a layer of its own.
+    if (!GetDCImage(Dc)) {
+      if (!Readying) StartLayer(Dc);
+      return;
+    }
+    FOnDevice = true;
+    FDeviceRect = DeviceRectOf(Dc, N);
+    const Integer W = FDeviceRect.Right - FDeviceRect.Left, H = FDeviceRect.Bottom - FDeviceRect.Top;
+    if (W <= 0 || H <= 0) {
+      FValid = false;
+      return;
+    }
+    FBackground = std::make_unique<TBitmap>();
+    FBackground->SetPixelFormat(pf24bit);
+    FBackground->SetSize(W, H);
+    InDevicePixels(Dc, [&] {
+      BitBlt(FBackground->Canvas()->Handle(), 0, 0, W, H, Dc, FDeviceRect.Left, FDeviceRect.Top, SRCCOPY);
+    });
+    return;
+  }
   FBackground = std::make_unique<TBitmap>();
   FBackground->SetPixelFormat(pf24bit);
   FBackground->SetSize(N.Right - N.Left, N.Bottom - N.Top);
   // The bound canvas is the buffer's while a buffered frame draws.
-  BitBlt(FBackground->Canvas()->Handle(), 0, 0, N.Right - N.Left, N.Bottom - N.Top, FCanvas->DeviceContext(),
-         N.Left, N.Top, SRCCOPY);
+  BitBlt(FBackground->Canvas()->Handle(), 0, 0, N.Right - N.Left, N.Bottom - N.Top, Dc, N.Left, N.Top, SRCCOPY);
+}
+
+namespace {
+
+// What the layer holds where nothing was drawn on it.
+constexpr Cardinal LayerBlank = 0x00FE01FD;
+
+void CopyCanvasState(TCanvas* From, TCanvas* To) {
+  To->Pen()->Assign(From->Pen());
+  To->Brush()->Assign(From->Brush());
+  To->Font()->Assign(From->Font());
+  HDC F = From->Handle(), T = To->Handle();
+  SetBkColor(T, GetBkColor(F));
+  SetBkMode(T, GetBkMode(F));
+  SetTextColor(T, GetTextColor(F));
+  SetTextAlign(T, GetTextAlign(F));
+  SetROP2(T, GetROP2(F));
+}
+
+}  // namespace
+
+void TPlotBlend::StartLayer(HDC Dc) {
+  TCanvas* Target = FCanvas->Canvas();
+  const Integer W = FRect.Right - FRect.Left, H = FRect.Bottom - FRect.Top;
+  auto Layer = std::make_unique<TBitmap>();
+  Layer->SetPixelFormat(pf24bit);
+  Layer->SetSize(W, H);
+  HDC L = Layer->Canvas()->Handle();
+  HBRUSH Blank = CreateSolidBrush(LayerBlank);
+  FillRect(L, {0, 0, W, H}, Blank);
+  DeleteObject(Blank);
+  // The layer's pixels are the chart's units of the rectangle, turned as the
+  // metafile's drawing is.
+  SetWindowOrgEx(L, FRect.Left, FRect.Top);
+  XFORM Turn;
+  if (GetGraphicsMode(Dc) == GM_ADVANCED && GetWorldTransform(Dc, &Turn)) {
+    SetGraphicsMode(L, GM_ADVANCED);
+    SetWorldTransform(L, Turn);
+  }
+  CopyCanvasState(Target, Layer->Canvas());
+  FLayer = std::move(Layer);
+  FLayerTarget = Target;
+  FCanvas->BindCanvas(FLayer->Canvas());
+}
+
+void TPlotBlend::EndLayer() {
+  if (!FLayerTarget) return;
+  TCanvas* Target = std::exchange(FLayerTarget, nullptr);
+  CopyCanvasState(FLayer->Canvas(), Target);
+  FCanvas->BindCanvas(Target);
 }
 
 void TPlotBlend::ApplyBlend(Integer Transparency) {
-  if (FCanvas->Metafiling() || !FValid || !FBackground || !FCanvas->Canvas()) return;
+  if (FLayer) {
+    // The layer's drawing, clear where it drew nothing, blended into the
+    // metafile: the record holds the blend.
+    TCanvas* Target = FLayerTarget;
+    EndLayer();
+    std::unique_ptr<TBitmap> Layer = std::move(FLayer);
+    if (!Target) return;
+    const Integer W = Layer->Width(), H = Layer->Height();
+    TBitmap Clear;
+    Clear.SetPixelFormat(pf32bit);
+    Clear.SetSize(W, H);
+    for (Integer Y = 0; Y < H; ++Y) {
+      const Byte* From = static_cast<const Byte*>(Layer->ScanLine(Y));
+      Byte* To = static_cast<Byte*>(Clear.ScanLine(Y));
+      for (Integer X = 0; X < W; ++X, From += 3, To += 4) {
+        const Cardinal C = From[2] | (From[1] << 8) | (From[0] << 16);  // rows hold blue, green, red
+        const bool Drawn = C != LayerBlank;
+        To[0] = Drawn ? From[0] : 0;
+        To[1] = Drawn ? From[1] : 0;
+        To[2] = Drawn ? From[2] : 0;
+        To[3] = Drawn ? 255 : 0;
+      }
+    }
+    BLENDFUNCTION F;
+    F.BlendOp = AC_SRC_OVER;
+    F.SourceConstantAlpha = static_cast<Byte>(std::clamp(R((100 - Transparency) * 2.55), 0, 255));
+    F.AlphaFormat = AC_SRC_ALPHA;
+    AlphaBlend(Target->Handle(), FRect.Left, FRect.Top, W, H, Clear.Canvas()->Handle(), 0, 0, W, H, F);
+    return;
+  }
+  if (!FValid || !FBackground || !FCanvas->Canvas()) return;
+  if (FOnDevice) {
+    // The saved background over what was drawn, within the clip.
+    HDC Dc = FCanvas->DeviceContext();
+    BLENDFUNCTION F;
+    F.BlendOp = AC_SRC_OVER;
+    F.SourceConstantAlpha = static_cast<Byte>(std::clamp(255 - R((100 - Transparency) * 2.55), 0, 255));
+    InDevicePixels(Dc, [&] {
+      AlphaBlend(Dc, FDeviceRect.Left, FDeviceRect.Top, FBackground->Width(), FBackground->Height(),
+                 FBackground->Canvas()->Handle(), 0, 0, FBackground->Width(), FBackground->Height(), F);
+    });
+    return;
+  }
+  if (FCanvas->Metafiling()) return;
   const Cardinal Align = FCanvas->QueryTextAlign();
   auto* C3 = dynamic_cast<TPlotCanvas3D*>(FCanvas);
   TBitmap* Buffer = C3 ? C3->Buffer() : nullptr;

@@ -1,6 +1,8 @@
 // The axis tools: colour lines drawn and dragged, colour bands with their
 // edge lines, grid bands striping the plot, and axes freed under them.
 #include "ToolsTestSupport.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Metafile.h"
 
 #include <string>
 #include <vector>
@@ -244,6 +246,34 @@ TEST(GridBandTool, AHatchWithoutBackColourShowsTheBackWall) {
   EXPECT_GT(Yellow, Red);
   EXPECT_EQ(Other, 0);
   EXPECT_EQ(Rig.Px(110, 100), clYellow) << "the clear band leaves the wall";
+}
+
+// The chart's metafile shows the bands as the screen does: an opaque one
+// whole, a half-transparent one half over what is under it.
+TEST(GridBandTool, TheChartsMetafileShowsOpaqueAndTransparentBandsAsTheScreen) {
+  TGridRig Rig;
+  Rig.Grid->Band2()->SetTransparency(50);
+  Rig.AddLine({{5, 5}});
+  Rig.Chart->SetAxisVisible(true);
+  Rig.Chart->BottomAxis()->SetFixedRange(0, 10.8);  // a stretch beyond the last tick, striped first
+  Rig.Paint();
+  const TAxisTicks T = Rig.Chart->BottomAxis()->TickPositions;
+  ASSERT_GE(T.size(), 3u);
+  ASSERT_LT(T[0] + 6, Rig.Chart->PlotRect.Right);
+  const Integer Y = Rig.Chart->PlotRect.Top + 7;
+  const Integer First = (T[0] + Rig.Chart->PlotRect.Right) / 2, Blue = (T[0] + T[1]) / 2, Red = (T[1] + T[2]) / 2;
+  EXPECT_TRUE(ColorNear(Rig.Px(Blue, Y), static_cast<TColor>(RGB(127, 127, 255)), 3)) << "on the screen";
+  EXPECT_EQ(Rig.Px(Red, Y), clRed);
+  EXPECT_EQ(Rig.Px(First, Y), clRed);
+  std::unique_ptr<TMetafile> Meta(Rig.Chart->RenderMetafile(true, {0, 0, 220, 220}));
+  TBitmap Played;
+  Played.SetPixelFormat(pf24bit);
+  Played.SetSize(220, 220);
+  PatBlt(Played.Canvas()->Handle(), 0, 0, 220, 220, WHITENESS);
+  PlayEnhMetaFile(Played.Canvas()->Handle(), Meta->Handle(), {0, 0, 220, 220});
+  EXPECT_TRUE(ColorNear(static_cast<TColor>(Played.Image()->GetColor(Blue, Y)), Rig.Px(Blue, Y), 3));
+  EXPECT_EQ(static_cast<TColor>(Played.Image()->GetColor(Red, Y)), clRed);
+  EXPECT_EQ(static_cast<TColor>(Played.Image()->GetColor(First, Y)), clRed);
 }
 
 TEST(AxisTools, ACustomAxisFreedUnderItsToolsLeavesNothingBehind) {

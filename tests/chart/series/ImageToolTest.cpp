@@ -3,6 +3,7 @@
 // metafile, drawn late, and the mouse inside its rectangle.
 #include "SeriesTestSupport.h"
 
+#include "chart/engine/procs/PlotProcsPrint.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 
@@ -95,6 +96,42 @@ TEST(ImageTool, APictureLiesBehindTheSeriesAtItsSeriesExtent) {
   Rig.Tool->Transparency = 50;
   Rig.Draw();
   EXPECT_TRUE(ColorNear(Rig.Px(60, 60), static_cast<TColor>(RGB(127, 127, 255)), 3));
+}
+
+// A half-transparent picture over the series leaves what is under it showing
+// as on the screen: printed onto a page of twice the chart's pixels, and in
+// the chart's metafile, which records the blend.
+TEST(ImageTool, AHalfTransparentPictureShowsWhatIsUnderItOnPaperAndInAMetafile) {
+  const struct {
+    const char* Name;
+    bool Bitmap, Paper;
+  } Cases[] = {{"bitmap on paper", true, true},
+               {"metafile on paper", false, true},
+               {"bitmap in a metafile", true, false},
+               {"metafile in a metafile", false, false}};
+  for (const auto& C : Cases) {
+    TImageRig Rig;
+    Rig.Line->LinePen()->SetWidth(6);
+    if (C.Bitmap) Rig.LoadBitmap(clBlue);
+    else Rig.LoadMetafile(clBlue);
+    Rig.Tool->LateDrawing = true;
+    Rig.Tool->Transparency = 50;
+    const Integer Scale = C.Paper ? 2 : 1;
+    TBitmap Out;
+    Out.SetPixelFormat(pf24bit);
+    Out.SetSize(220 * Scale, 220 * Scale);
+    PatBlt(Out.Canvas()->Handle(), 0, 0, Out.Width(), Out.Height(), WHITENESS);
+    if (C.Paper) {
+      PrintPanelLaidOut(Rig.Chart.get(), Out.Canvas(), {0, 0, 440, 440}, {0, 0, 220, 220});
+    } else {
+      std::unique_ptr<TMetafile> Meta(Rig.Chart->RenderMetafile(true, {0, 0, 220, 220}));
+      PlayEnhMetaFile(Out.Canvas()->Handle(), Meta->Handle(), {0, 0, 220, 220});
+    }
+    auto Px = [&](Integer X, Integer Y) { return static_cast<TColor>(Out.Image()->GetColor(X * Scale, Y * Scale)); };
+    EXPECT_TRUE(ColorNear(Px(60, 60), static_cast<TColor>(RGB(127, 127, 255)), 3)) << C.Name << ": over the paper";
+    EXPECT_TRUE(ColorNear(Px(100, 110), static_cast<TColor>(RGB(127, 0, 127)), 3)) << C.Name << ": over the line";
+    EXPECT_EQ(Px(30, 110), clRed) << C.Name << ": the line beside the picture";
+  }
 }
 
 TEST(ImageTool, InvertedAxesAndPinnedEdgesShapeTheRectangle) {

@@ -1,6 +1,7 @@
 // Solids, gradients, shadows, blending, text and clipping, checked by
 // decisive pixels on a white bitmap.
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Metafile.h"
 #include "tests/chart/engine/ChartEngineTestSupport.h"
 #include "tests/support/Restore.h"
 
@@ -223,7 +224,7 @@ TEST(Blending, HalfTransparentRectangleShowsHalfTheBackground) {
   }
 }
 
-TEST(Blending, BufferedFrameBlendsInTheBufferAndMetafileSwitchStaysOpaque) {
+TEST(Blending, BufferedFrameBlendsInTheBufferWithOrWithoutTheMetafileSwitch) {
   StartChartEngineForTests();
   TBitmap Window;
   Window.SetPixelFormat(pf24bit);
@@ -246,10 +247,76 @@ TEST(Blending, BufferedFrameBlendsInTheBufferAndMetafileSwitchStaysOpaque) {
   EXPECT_EQ(Window.Canvas()->Pixels(10, 10), clWhite) << "nothing reaches the screen before the frame ends";
   C.PresentBuffer(Window.Canvas(), Window.Canvas(), {0, 0});
   EXPECT_TRUE(ColorNear(Window.Canvas()->Pixels(10, 10), 0x7F7F7F, 1));
-  EXPECT_EQ(Window.Canvas()->Pixels(40, 10), DrawRed);
+  // Drawn for paper onto pixels, the blend is kept as on the screen: half
+  // the red, half the black under it.
+  EXPECT_TRUE(ColorNear(Window.Canvas()->Pixels(40, 10), 0x00007F, 1)) << std::hex << static_cast<Cardinal>(Window.Canvas()->Pixels(40, 10));
   EXPECT_TRUE(C.RepaintFromBuffer());
   C.ForceRedraw();
   EXPECT_FALSE(C.RepaintFromBuffer());
+}
+
+// Drawn for paper (the metafile switch on, a page's pixels under a mapping
+// that makes each chart unit three pixels): the background shows through at
+// the page's own pixels, one-pixel stripes and all, and only in the blend's
+// rectangle.
+TEST(Blending, OnPaperTheBlendMixesThePagesOwnPixels) {
+  TCanvasRig Rig(180, 180);
+  Rig.Frame(false);
+  HDC Dc = Rig.Bmp.Canvas()->Handle();
+  for (Integer X = 0; X < 180; ++X) PatBlt(Dc, X, 0, 1, 180, X % 2 ? WHITENESS : BLACKNESS);
+  const Integer Saved = SaveDC(Dc);
+  SetMapMode(Dc, MM_ANISOTROPIC);
+  SetWindowExtEx(Dc, 60, 60);
+  SetViewportExtEx(Dc, 180, 180);
+  Rig.Canvas.SetMetafiling(true);
+  TPlotBlend* B = Rig.Canvas.StartBlend({10, 10, 50, 50}, 50);
+  Rig.Canvas.Brush()->SetColor(DrawRed);
+  Rig.Canvas.FillRectArea({10, 10, 60, 60});
+  Rig.Canvas.FinishBlend(B);
+  RestoreDC(Dc, Saved);
+  EXPECT_TRUE(ColorNear(Rig.Px(90, 90), 0x00007F, 2)) << std::hex << static_cast<Cardinal>(Rig.Px(90, 90));
+  EXPECT_TRUE(ColorNear(Rig.Px(91, 90), 0x7F7FFF, 2)) << std::hex << static_cast<Cardinal>(Rig.Px(91, 90));
+  EXPECT_EQ(Rig.Px(165, 90), DrawRed) << "outside the blend's rectangle";
+  EXPECT_EQ(Rig.Px(20, 20), clBlack) << "outside what was drawn";
+  EXPECT_EQ(Rig.Px(21, 20), clWhite);
+}
+
+// Recorded into a metafile, which keeps no pixels to mix: the drawing of the
+// blend is recorded as a blend, clear where it drew nothing, and the drawing
+// after it goes on with what the blend left selected.
+TEST(Blending, IntoAMetafileTheBlendIsRecordedAndTheDrawingGoesOn) {
+  StartChartEngineForTests();
+  TMetafile Meta;
+  Meta.SetWidth(60);
+  Meta.SetHeight(60);
+  {
+    TMetafileCanvas Recording(&Meta, nullptr);
+    TPlotCanvas3D C;
+    C.ApplyBuffered(false);
+    C.BeginFrame(&Recording, nullptr, {0, 0, 60, 60}, false, clWhite);
+    C.ResetDrawingState();
+    C.SetMetafiling(true);
+    C.Brush()->SetColor(DrawBlue);
+    C.FillRectArea({0, 0, 60, 30});
+    TPlotBlend* B = C.StartBlend({10, 10, 50, 50}, 50);
+    C.Brush()->SetColor(DrawRed);
+    C.FillRectArea({10, 10, 30, 50});
+    C.Brush()->SetColor(DrawGreen);
+    C.FinishBlend(B);
+    C.FillRectArea({52, 52, 58, 58});
+  }
+  TBitmap Played;
+  Played.SetPixelFormat(pf24bit);
+  Played.SetSize(60, 60);
+  PatBlt(Played.Canvas()->Handle(), 0, 0, 60, 60, WHITENESS);
+  PlayEnhMetaFile(Played.Canvas()->Handle(), Meta.Handle(), {0, 0, 60, 60});
+  auto Px = [&](Integer X, Integer Y) { return static_cast<TColor>(Played.Image()->GetColor(X, Y)); };
+  EXPECT_TRUE(ColorNear(Px(20, 20), 0x7F007F, 2)) << "red half over blue";
+  EXPECT_TRUE(ColorNear(Px(20, 40), 0x7F7FFF, 2)) << "red half over white";
+  EXPECT_EQ(Px(40, 20), DrawBlue) << "in the blend's rectangle, where it drew nothing";
+  EXPECT_EQ(Px(40, 40), clWhite);
+  EXPECT_EQ(Px(5, 5), DrawBlue);
+  EXPECT_EQ(Px(55, 55), DrawGreen) << "the brush the blend's drawing chose";
 }
 
 TEST(Colours, DarkerAndLighterClampPerChannel) {
@@ -310,6 +377,48 @@ TEST(Text, NegativeShadowMovesTheTextNotTheShadow) {
   Plain.SetSize(16);
   Rig.Canvas.ApplyFont(&Plain);
   EXPECT_EQ(WithShadow, Rig.Canvas.TextWidthOf("I") + 2) << "the shadow widens the measured text";
+}
+
+// A half-transparent text shadow recorded into a metafile plays back as the
+// screen draws it: the same pixels of text, of shadow over the paper, and of
+// the text's colour nowhere else.
+TEST(Text, AHalfTransparentShadowInAMetafileIsTheScreensShadow) {
+  TPlotFont F;
+  F.SetSize(20);
+  F.Shadow()->SetColor(DrawRed);
+  F.Shadow()->SetBothSizes(3);
+  F.Shadow()->SetTransparency(50);
+  TCanvasRig Screen(200, 60);
+  Screen.Frame(false);
+  Screen.Canvas.ApplyFont(&F);
+  Screen.Canvas.TextAt(20, 10, "HX");
+  TMetafile Meta;
+  Meta.SetWidth(200);
+  Meta.SetHeight(60);
+  {
+    TMetafileCanvas Recording(&Meta, nullptr);
+    TPlotCanvas3D C;
+    C.ApplyBuffered(false);
+    C.BeginFrame(&Recording, nullptr, {0, 0, 200, 60}, false, clWhite);
+    C.ResetDrawingState();
+    C.SetMetafiling(true);
+    C.ApplyFont(&F);
+    C.TextAt(20, 10, "HX");
+  }
+  TBitmap Played;
+  Played.SetPixelFormat(pf24bit);
+  Played.SetSize(200, 60);
+  PatBlt(Played.Canvas()->Handle(), 0, 0, 200, 60, WHITENESS);
+  PlayEnhMetaFile(Played.Canvas()->Handle(), Meta.Handle(), {0, 0, 200, 60});
+  Integer Shadow = 0, Differ = 0;
+  for (Integer Y = 0; Y < 60; ++Y)
+    for (Integer X = 0; X < 200; ++X) {
+      const TColor A = Screen.Px(X, Y), B = static_cast<TColor>(Played.Image()->GetColor(X, Y));
+      Shadow += ColorNear(A, 0x7F7FFF, 2) ? 1 : 0;
+      Differ += ColorNear(A, B, 2) ? 0 : 1;
+    }
+  EXPECT_GT(Shadow, 20) << "the shadow shows half over the paper on the screen";
+  EXPECT_EQ(Differ, 0);
 }
 
 // --- Clipping ------------------------------------------------------------------------------------

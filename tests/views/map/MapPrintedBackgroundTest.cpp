@@ -1,0 +1,288 @@
+// The map over a site plan on every route it leaves the program by: the
+// screen, "Save picture", the print preview's picture, the preview's "Save",
+// a print into a PDF file and the chart's metafile export. Each must show
+// what the screen shows: the plan through the map at the map's transparency,
+// also where the map draws nothing; without a plan the map as it always was.
+#include "views/map/PseudoSection2d.h"
+#include "views/map/PseudoSection2dMenu.h"
+
+#include "cad/picture/DXFImage.h"
+#include "chart/editors/ChartEditors.h"
+#include "chart/editors/export/PlotExport.h"
+#include "chart/editors/preview/PlotPrevi.h"
+#include "chart/editors/preview/PlotPreviewPanel.h"
+#include "chart/engine/PlotEngine.h"
+#include "chart/engine/canvas/PlotHtml.h"
+#include "chart/engine/texts/PlotConst.h"
+#include "platform/controls/DialogAnswers.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/graphics/Picture.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/services/Printers.h"
+#include "tests/support/TempFiles.h"
+#include "tests/views/MapTestSupport.h"
+#include "tests/views/WebMapTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A site plan of 10 x 10 units with three filled squares of dark grey: two
+// off the diagonal band the stations lie in, one on it.
+std::string SitePlanWithSquares() {
+  std::string T;
+  auto G = [&T](int Code, const std::string& Value) { T += std::to_string(Code) + "\n" + Value + "\n"; };
+  G(0, "SECTION"), G(2, "HEADER"), G(9, "$ACADVER"), G(1, "AC1015"), G(0, "ENDSEC");
+  G(0, "SECTION"), G(2, "ENTITIES");
+  G(0, "POINT"), G(8, "0"), G(10, "0"), G(20, "0");
+  G(0, "POINT"), G(8, "0"), G(10, "10"), G(20, "10");
+  auto Square = [&](const char* X0, const char* Y0, const char* X1, const char* Y1) {
+    G(0, "SOLID"), G(8, "0"), G(62, "250");
+    G(10, X0), G(20, Y0), G(11, X1), G(21, Y0), G(12, X0), G(22, Y1), G(13, X1), G(23, Y1);
+  };
+  Square("0.5", "6.5", "2.5", "8.5");
+  Square("6.5", "0.5", "8.5", "2.5");
+  Square("4.2", "4.2", "5.8", "5.8");
+  G(0, "ENDSEC"), G(0, "EOF");
+  return T;
+}
+
+// Where a route's picture holds the chart: picture pixel = Offset + Scale *
+// the chart's own position (in the units it was last laid out in).
+struct TChartPlacement {
+  Double OffsetX = 0, OffsetY = 0, ScaleX = 1, ScaleY = 1;
+};
+
+// What a route shows at the places the test looks at.
+struct TSeenOnRoute {
+  Cardinal OffBandA = 0, OffBandB = 0;  // the squares off the band
+  Cardinal OnBand = 0;                  // the square on it
+  Cardinal Blank = 0;                   // on the band, beside the squares
+};
+
+Integer ByteOf(Cardinal C, Integer Shift) { return static_cast<Integer>((C >> Shift) & 0xFF); }
+
+class MapPrintedBackground : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterViewForms();
+    static bool Started = false;
+    if (!Started) {
+      Started = true;
+      RegisterPictureClasses();
+      RegisterDXFImageClass();
+      PlotCanvasStartup();
+      PlotProcsStartup();
+      PlotHtmlStartup();
+      PlotConstStartup();
+      PlotEngineStartup();
+      StartChartEditorsOnce();
+    }
+    ClearDialogAnswers();
+    ClearShownDialogs();
+    Folder = TestTempFolder("map_printed_background");
+    Map = NewMap();
+    // A band of stations along the diagonal: the map draws nothing in the
+    // corners off it, within its picture.
+    Map->RestartVertices();
+    for (Integer I = 0; I <= 10; ++I)
+      for (Integer J = std::max(0, I - 1); J <= std::min(10, I + 1); ++J) Map->AddPoint("", 0, I, J, I + 2 * J + 1);
+    Map->FChartKind = 1;
+    Map->ApplyChartKind();
+    Map->BuildTriangles(true);
+    Map->ComputeLevels();
+    Map->RedrawMap(Map.get());
+    Map->SetPrintProportional(false);
+    Map->SetPrintMargins({10, 10, 10, 10});
+    TPrinter* Paper = Printer();
+    OldResolution = Paper->Resolution();
+    OldOutput = Paper->OutputFileName();
+    Paper->SetResolution(100);
+  }
+  void TearDown() override {
+    Printer()->SetResolution(OldResolution);
+    Printer()->SetOutputFileName(OldOutput);
+    Map.reset();
+    ClearDialogAnswers();
+  }
+  std::string File(const std::string& Name) const { return Folder + "/" + Name; }
+
+  void LoadPlan() {
+    std::ofstream(File("plan.dxf"), std::ios::binary) << SitePlanWithSquares();
+    QueueDialogAnswer(mrOk, File("plan.dxf"));
+    QueueDialogAnswer(mrOk);  // "Set rectangle": the drawing's own box
+    Map->ExecuteCommand(miLoadBackground);
+    ASSERT_NE(Map->FBackgroundImage, nullptr);
+    ASSERT_TRUE(Map->FBackgroundImage->Active());
+    ASSERT_EQ(Map->FMapImage->Transparency, 50);
+  }
+
+  // The four places looked at, in the chart's units as it was last laid out:
+  // the squares off the band, the one on it, a blank beside them.
+  std::vector<std::pair<Double, Double>> Places() const {
+    std::vector<std::pair<Double, Double>> P;
+    for (const auto& [X, Y] : {std::pair<Double, Double>{1.5, 7.5}, {7.5, 1.5}, {5, 5}, {3, 3.3}})
+      P.push_back({Double(Map->BottomAxis()->CalcPosValue(X)), Double(Map->LeftAxis()->CalcPosValue(Y))});
+    return P;
+  }
+  TSeenOnRoute Look(TBitmap* Picture, const TChartPlacement& P) const { return Look(Picture, P, Places()); }
+  TSeenOnRoute Look(TBitmap* Picture, const TChartPlacement& P,
+                    const std::vector<std::pair<Double, Double>>& At) const {
+    Cardinal Seen[4];
+    for (size_t I = 0; I < 4; ++I) {
+      const Integer X = static_cast<Integer>(P.OffsetX + P.ScaleX * At[I].first);
+      const Integer Y = static_cast<Integer>(P.OffsetY + P.ScaleY * At[I].second);
+      Seen[I] = Picture->Image()->GetColor(X, Y) & 0xFFFFFF;
+    }
+    return {Seen[0], Seen[1], Seen[2], Seen[3]};
+  }
+
+  // The places on every route, each sampled as soon as its picture is made
+  // (the chart's positions are those of its last layout).
+  std::vector<std::pair<std::string, TSeenOnRoute>> AllRoutes();
+
+  std::unique_ptr<TPseudoSection2d> Map;
+  std::string Folder;
+  Integer OldResolution = 0;
+  std::string OldOutput;
+  Integer Round = 0;
+};
+
+std::unique_ptr<TBitmap> LoadedPicture(const std::string& FileName) {
+  TPicture Picture;
+  Picture.LoadFromFile(FileName);
+  auto B = std::make_unique<TBitmap>();
+  B->SetPixelFormat(pf24bit);
+  B->SetSize(Picture.Width(), Picture.Height());
+  B->Canvas()->Draw(0, 0, Picture.Graphic());
+  return B;
+}
+
+std::vector<std::pair<std::string, TSeenOnRoute>> MapPrintedBackground::AllRoutes() {
+  std::vector<std::pair<std::string, TSeenOnRoute>> Seen;
+  ++Round;
+  const std::string N = std::to_string(Round);
+  {
+    std::unique_ptr<TBitmap> Shown(Map->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit));
+    Seen.push_back({"screen", Look(Shown.get(), {})});
+  }
+  {
+    TDialogAnswer A;
+    A.Result = mrOk;
+    A.Text = File("saved" + N + ".png");
+    A.Action = [](TObject* D) { static_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
+    QueueDialogAnswer(A);
+    Map->ExecuteCommand(miSavePicture);
+    Seen.push_back({"Save picture", Look(LoadedPicture(File("saved" + N + ".png")).get(), {})});
+  }
+  {
+    const std::string Pdf = File("printed" + N + ".pdf");
+    std::filesystem::remove(Pdf);
+    Printer()->SetOutputFileName(Pdf);
+    TDialogAnswer A;
+    A.Result = mrOk;
+    A.Action = [&](TObject* Form) {
+      auto* W = dynamic_cast<TChartPreview*>(Form);
+      ASSERT_NE(W, nullptr);
+      TPlotPreviewPanel* P = W->PlotPreviewPanel1;
+      std::unique_ptr<TBitmap> Shown(P->RenderBitmap(clWhite, {0, 0, P->Width(), P->Height()}, pf24bit));
+      const TChartPlacement InPreview{Double(Map->PreviewRect.Left), Double(Map->PreviewRect.Top)};
+      Seen.push_back({"print preview", Look(Shown.get(), InPreview)});
+
+      // The preview's "Save": the page at its own size, the panel laid out
+      // as the preview shows it.
+      const TRect Layout = P->PanelLayout(Map.get());
+      W->SavePaperPicture(File("paper" + N + ".png"), true);
+      // The page prints the panel laid out as the Save did.
+      const auto OnPaper = Places();
+      auto Paper = LoadedPicture(File("paper" + N + ".png"));
+      const TRect M = Map->PrintMargins();
+      const Integer PW = Paper->Width(), PH = Paper->Height();
+      const TRect R{MulDiv(M.Left, PW, 100), MulDiv(M.Top, PH, 100), PW - MulDiv(M.Right, PW, 100),
+                    PH - MulDiv(M.Bottom, PH, 100)};
+      Seen.push_back({"preview Save", Look(Paper.get(), {0, 0, Double(R.Right - R.Left) / Layout.Right,
+                                                          Double(R.Bottom - R.Top) / Layout.Bottom})});
+
+      // Printed into a PDF file, its page rasterised at the printer's resolution.
+      P->PrintPanels();
+      const TRect Page = Map->PrintMarginsToRect();
+      const std::string Png = File("printed");
+      const std::string Command = "pdftoppm -r 100 -singlefile -png '" + Pdf + "' '" + Png + "'";
+      ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
+      auto Printed = LoadedPicture(Png + ".png");
+      const Double FromPageX = Double(Printed->Width()) / Printer()->PageWidth();
+      const Double FromPageY = Double(Printed->Height()) / Printer()->PageHeight();
+      Seen.push_back({"PDF", Look(Printed.get(), {0, 0, FromPageX * (Page.Right - Page.Left) / Layout.Right,
+                                                  FromPageY * (Page.Bottom - Page.Top) / Layout.Bottom},
+                                  OnPaper)});
+    };
+    QueueDialogAnswer(A);
+    Map->ExecuteCommand(miPrintPreview);
+  }
+  {
+    // The chart's metafile export, saved, read back and played.
+    TEMFExportFormat Format;
+    Format.SetPanel(Map.get());
+    Format.SetWidth(600);
+    Format.SetHeight(400);
+    std::unique_ptr<TMetafile> Meta(Format.MakeMetafile());
+    Meta->SaveToFile(File("chart" + N + ".emf"));
+    TMetafile Back;
+    Back.LoadFromFile(File("chart" + N + ".emf"));
+    TBitmap Played;
+    Played.SetPixelFormat(pf24bit);
+    Played.SetSize(600, 400);
+    PatBlt(Played.Canvas()->Handle(), 0, 0, 600, 400, WHITENESS);
+    PlayEnhMetaFile(Played.Canvas()->Handle(), Back.Handle(), {0, 0, 600, 400});
+    Seen.push_back({"metafile export", Look(&Played, {})});
+  }
+  return Seen;
+}
+
+}  // namespace
+
+// Over the plan, every route shows the squares off the band half through
+// the map's blank (darker than the paper), and the one on it through the
+// map's colour; without the plan every route shows the map opaque and its
+// blank white, as before.
+TEST_F(MapPrintedBackground, EveryRouteShowsThePlanThroughTheMapAsTheScreenDoes) {
+  ASSERT_EQ(std::system("command -v pdftoppm > /dev/null"), 0) << "pdftoppm (poppler-utils) rasterises the printed page";
+  LoadPlan();
+  const auto Over = AllRoutes();
+  Map->ExecuteCommand(miRemoveBackground);
+  ASSERT_EQ(Map->FMapImage->Transparency, 0);
+  const auto Alone = AllRoutes();
+  ASSERT_EQ(Over.size(), Alone.size());
+  for (size_t I = 0; I < Over.size(); ++I) {
+    const std::string& Route = Over[I].first;
+    const TSeenOnRoute& O = Over[I].second;
+    const TSeenOnRoute& A = Alone[I].second;
+    for (const Integer Shift : {0, 8, 16}) {
+      // Without the plan: the map's blank is white, its colours the screen's.
+      EXPECT_GE(ByteOf(A.OffBandA, Shift), 245) << Route << " alone";
+      EXPECT_GE(ByteOf(A.OffBandB, Shift), 245) << Route << " alone";
+      EXPECT_NEAR(ByteOf(A.OnBand, Shift), ByteOf(Alone[0].second.OnBand, Shift), 6) << Route << " alone";
+      EXPECT_NEAR(ByteOf(A.Blank, Shift), ByteOf(Alone[0].second.Blank, Shift), 6) << Route << " alone";
+      // Over it: a dark square under white at 50 % is half dark.
+      EXPECT_LE(ByteOf(O.OffBandA, Shift), 190) << Route;
+      EXPECT_LE(ByteOf(O.OffBandB, Shift), 190) << Route;
+      EXPECT_GE(ByteOf(O.OffBandA, Shift), 100) << Route;
+      // The square on the band through the map's colour: half the map's
+      // colour, half the square's (which the blank shows at half with white).
+      const Integer Square = 2 * ByteOf(O.OffBandA, Shift) - 255;
+      EXPECT_NEAR(ByteOf(O.OnBand, Shift), (ByteOf(A.OnBand, Shift) + Square) / 2, 14) << Route;
+      // Beside the squares the plan is blank: the map half over white.
+      EXPECT_NEAR(ByteOf(O.Blank, Shift), (ByteOf(A.Blank, Shift) + 255) / 2, 14) << Route;
+    }
+  }
+}
