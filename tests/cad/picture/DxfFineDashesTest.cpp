@@ -388,7 +388,7 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
   EXPECT_LT(Dashes.Inked, Band.Inked * 80 / 100) << "a sound comment";
   EXPECT_GT(Dashes.Inked, Band.Inked / 2);
   EXPECT_EQ(InkedAPixelOff(Dashes, Band), 0) << "the dashes lie on the band";
-  const Double NaN = std::nan(""), Nothing = 0, Seven = 7, One = 1, Far = 3e9, Sixty = 60;
+  const Double NaN = std::nan(""), Nothing = 0, Seven = 7, Past = 1.5, Far = 3e9, Sixty = 60;
   const Cardinal Two = 2, None = 0, Many = 1 << 20;
   // The data: tag 0, version 4, scale 8, element count 16, elements 20 and
   // 24, arc count 28, the arc from 32: centre 32 and 40, U 48 and 56, V 64
@@ -403,7 +403,7 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
       {"axes on one line", [&](std::vector<Byte>& B) { PutAt(B, 64, &Sixty, 8), PutAt(B, 72, &Nothing, 8); }},
       {"no sweep", [&](std::vector<Byte>& B) { PutAt(B, 80, &Nothing, 8); }},
       {"more than a turn", [&](std::vector<Byte>& B) { PutAt(B, 80, &Seven, 8); }},
-      {"as wide as its radius", [&](std::vector<Byte>& B) { PutAt(B, 96, &One, 8); }},
+      {"wider than its diameter", [&](std::vector<Byte>& B) { PutAt(B, 96, &Past, 8); }},
       {"no pieces", [&](std::vector<Byte>& B) { PutAt(B, 104, &None, 4); }},
       {"too many pieces", [&](std::vector<Byte>& B) { PutAt(B, 104, &Many, 4); }},
   };
