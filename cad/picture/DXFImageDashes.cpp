@@ -251,12 +251,12 @@ bool ReadBandComment(const Byte* Data, size_t Size, TBandComment& Out) {
       }
       A.Pieces = R.U32();
       const Double U = std::hypot(A.UX, A.UY), V = std::hypot(A.VX, A.VY);
-      const Double Reach = std::max(std::fabs(A.CentreX), std::fabs(A.CentreY)) + 2 * std::max(U, V);
-      // An arc whose axes span the plane, narrower than its radius, as the
-      // recording gives it.
+      const Double Reach = std::max(std::fabs(A.CentreX), std::fabs(A.CentreY)) + 3 * std::max(U, V);
+      // An arc whose axes span the plane, its band reaching its centre at
+      // most, as the recording gives it.
       if (!(std::fabs(A.UX * A.VY - A.UY * A.VX) > 1e-9 * U * V) || !(Reach < MaxBandCoordinate) ||
-          !(A.Sweep > 0 && A.Sweep <= 2 * std::numbers::pi + 1e-9) || !(A.Half1 >= 0 && A.Half1 < 1) ||
-          !(A.Half2 >= 0 && A.Half2 < 1) || A.Pieces == 0 || A.Pieces > MaxBandArcPieces)
+          !(A.Sweep > 0 && A.Sweep <= 2 * std::numbers::pi + 1e-9) || !(A.Half1 >= 0 && A.Half1 <= 1) ||
+          !(A.Half2 >= 0 && A.Half2 <= 1) || A.Pieces == 0 || A.Pieces > MaxBandArcPieces)
         return false;
     }
     return true;
@@ -265,35 +265,82 @@ bool ReadBandComment(const Byte* Data, size_t Size, TBandComment& Out) {
   }
 }
 
-// The quadrilaterals of a band's dashes filled a batch at a time, each
-// turning the same way, so that the winding rule fills where any of them
-// lies.
-class TQuadBatch {
+// The dashes of a band filled a batch at a time, each the polygon of its
+// pieces' outer ends forward and inner ends back (one figure however many
+// pieces of the arc it spans), all turning the same way, so that the
+// winding rule fills where any of them lies.
+class TDashBatch {
 public:
-  explicit TQuadBatch(HDC Dc) : FDc(Dc), FOldMode(SetPolyFillMode(Dc, WINDING)), FQuads(Dc, 4, true) {}
-  ~TQuadBatch() {
-    FQuads.Flush();
+  // Dashes wholly outside Window (when given) are passed over.
+  TDashBatch(HDC Dc, const TcdDashWindow* Window)
+      : FDc(Dc), FOldMode(SetPolyFillMode(Dc, WINDING)), FBounded(Window != nullptr) {
+    if (Window) FWindow = *Window;
+  }
+  ~TDashBatch() {
+    Flush();
     SetPolyFillMode(FDc, FOldMode);
   }
-  TQuadBatch(const TQuadBatch&) = delete;
-  TQuadBatch& operator=(const TQuadBatch&) = delete;
+  TDashBatch(const TDashBatch&) = delete;
+  TDashBatch& operator=(const TDashBatch&) = delete;
 
-  void Add(const TCADPoint3D (&Quad)[4]) {
-    TPoint Q[4];
-    for (int K = 0; K < 4; ++K) Q[K] = {Logical(Quad[K].x), Logical(Quad[K].y)};
-    Double Twice = 0;
-    for (int K = 0; K < 4; ++K) {
-      const TPoint &A = Q[K], &B = Q[(K + 1) % 4];
-      Twice += static_cast<Double>(A.X) * B.Y - static_cast<Double>(B.X) * A.Y;
-    }
-    if (Twice > 0) std::swap(Q[1], Q[3]);
-    FQuads.Add(Q);
+  // The sides of the next end of a dash; Starts for the first of a dash.
+  void Add(bool Starts, const TCADPoint3D& Out, const TCADPoint3D& In) {
+    if (Starts) EndDash();
+    FOut.push_back({Logical(Out.x), Logical(Out.y)});
+    FIn.push_back({Logical(In.x), Logical(In.y)});
+  }
+
+  void Flush() {
+    EndDash();
+    if (FCounts.empty()) return;
+    PolyPolygon(FDc, FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
+    FPoints.clear();
+    FCounts.clear();
   }
 
 private:
+  void EndDash() {
+    if (FOut.size() < 2) {
+      FOut.clear();
+      FIn.clear();
+      return;
+    }
+    if (FBounded) {
+      Integer X0 = FOut[0].X, X1 = X0, Y0 = FOut[0].Y, Y1 = Y0;
+      for (const std::vector<TPoint>* Side : {&FOut, &FIn})
+        for (const TPoint& P : *Side) {
+          X0 = std::min(X0, P.X);
+          X1 = std::max(X1, P.X);
+          Y0 = std::min(Y0, P.Y);
+          Y1 = std::max(Y1, P.Y);
+        }
+      if (X1 < FWindow.Left || X0 > FWindow.Right || Y1 < FWindow.Top || Y0 > FWindow.Bottom) {
+        FOut.clear();
+        FIn.clear();
+        return;
+      }
+    }
+    const size_t Start = FPoints.size();
+    FPoints.insert(FPoints.end(), FOut.begin(), FOut.end());
+    FPoints.insert(FPoints.end(), FIn.rbegin(), FIn.rend());
+    FOut.clear();
+    FIn.clear();
+    Double Twice = 0;
+    for (size_t K = Start; K < FPoints.size(); ++K) {
+      const TPoint &A = FPoints[K], &B = FPoints[K + 1 < FPoints.size() ? K + 1 : Start];
+      Twice += static_cast<Double>(A.X) * B.Y - static_cast<Double>(B.X) * A.Y;
+    }
+    if (Twice > 0) std::reverse(FPoints.begin() + static_cast<std::ptrdiff_t>(Start), FPoints.end());
+    FCounts.push_back(static_cast<Integer>(FPoints.size() - Start));
+    if (FPoints.size() >= BatchPoints) Flush();
+  }
+
   HDC FDc;
   Integer FOldMode;
-  TFigureBatch FQuads;
+  bool FBounded;
+  TcdDashWindow FWindow;
+  std::vector<TPoint> FOut, FIn, FPoints;
+  std::vector<Integer> FCounts;
 };
 
 }  // namespace
@@ -323,47 +370,95 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
   if (!ReadBandComment(Data, Size, Comment)) return false;
   TPlayWindow Play;
   if (!PlayWindowOf(Dc, Comment.Lines, Play)) return false;
-  TQuadBatch Batch(Dc);
+  TDashBatch Batch(Dc, Play.Cut());
   std::vector<TCADPoint3D> Chain, Pieces;
   for (const TRecordedBandArc& A : Comment.Arcs) {
-    const Double Radius = std::max(std::hypot(A.UX, A.UY), std::hypot(A.VX, A.VY));
-    const Double Reach = Radius * (1 + std::max(A.Half1, A.Half2));
+    // The arc's radius in the recording's units, as its pattern runs along
+    // it: an arc in a plane tilted away from the drawing's is an ellipse
+    // there, its longer axis the radius; a plan view that stretches one
+    // direction up to a hundredth more than the other is taken at the mean
+    // of the two, as the pattern's scale is.
+    Double Most = 0, Least = 0;
+    PlaneStretches(A.UX, A.UY, A.VX, A.VY, Most, Least);
+    const Double Radius = Most > 1.01 * Least ? Most : std::sqrt(Most * Least);
+    const Double Half = std::max(A.Half1, A.Half2);
+    const Double Reach = Most * (1 + Half);
     if (!Play.Meets(A.CentreX - Reach, A.CentreY - Reach, A.CentreX + Reach, A.CentreY + Reach)) continue;
-    // The arc's pieces stray at most half a pixel from it, as drawn.
-    const Integer Parts = cad_entities::ArcPieces(Radius, A.Sweep, 0.5 / Play.Most, static_cast<Integer>(A.Pieces));
-    Chain.clear();
-    cad_entities::SweepAngles(0, A.Sweep / Parts, 0, Parts, [&](int, Double C, Double S) {
-      Chain.push_back({A.CentreX + A.UX * C + A.VX * S, A.CentreY + A.UY * C + A.VY * S, 0});
-    });
-    Pieces.clear();
-    Comment.Lines.DashCurve(Chain, Pieces, false, Play.Cut());
-    // Each piece of a dash widened along the radii of the drawing's arc, its
-    // width as far along the arc as its ends lie: a point's angle and
-    // radial direction are those of (c, s), where it is Centre + U c + V s.
+    // The arc is cut on its circle, (Radius cos t, Radius sin t) for t from 0
+    // to Sweep, which the recording shows at Centre + (U x + V y) / Radius.
     const Double Det = A.UX * A.VY - A.UY * A.VX;
-    TCADPoint3D Quad[4];
-    auto Sides = [&](const TCADPoint3D& P, TCADPoint3D& Out, TCADPoint3D& In) {
-      const Double DX = P.x - A.CentreX, DY = P.y - A.CentreY;
-      Double C = (DX * A.VY - DY * A.VX) / Det, S = (A.UX * DY - A.UY * DX) / Det;
-      const Double Norm = std::hypot(C, S);
-      if (Norm > 0) {
-        C /= Norm;
-        S /= Norm;
-      } else {
-        C = 1;
-        S = 0;
+    auto ToCircle = [&](Double X, Double Y, Double& CX, Double& CY) {
+      const Double DX = X - A.CentreX, DY = Y - A.CentreY;
+      CX = Radius * (DX * A.VY - DY * A.VX) / Det;
+      CY = Radius * (A.UX * DY - A.UY * DX) / Det;
+    };
+    // The pattern is passed over outside the window widened by the band:
+    // a dash whose middle lies off the view may reach into it.
+    TcdDashWindow Window;
+    if (Play.Bounded) {
+      const TcdDashWindow& W = Play.Window;
+      const Double Wide = Most * Half;
+      bool First = true;
+      for (const Double X : {W.Left - Wide, W.Right + Wide})
+        for (const Double Y : {W.Top - Wide, W.Bottom + Wide}) {
+          Double CX = 0, CY = 0;
+          ToCircle(X, Y, CX, CY);
+          Window = First ? TcdDashWindow{CX, CY, CX, CY}
+                         : TcdDashWindow{std::min(Window.Left, CX), std::min(Window.Top, CY),
+                                         std::max(Window.Right, CX), std::max(Window.Bottom, CY)};
+          First = false;
+        }
+    }
+    // The arc's pieces stray at most half a pixel from it, as drawn.
+    const Integer Parts = cad_entities::ArcPieces(Most, A.Sweep, 0.5 / Play.Most, static_cast<Integer>(A.Pieces));
+    Chain.clear();
+    cad_entities::SweepAngles(0, A.Sweep / Parts, 0, Parts,
+                              [&](int, Double C, Double S) { Chain.push_back({Radius * C, Radius * S, 0}); });
+    // Nearer the centre than Inner (a share of the radius) the pattern
+    // repeats within two pixels, as it does along the whole of a finer one:
+    // the dashes of a band that reaches in there stop there, and the band
+    // within is filled whole (the dashes of a band as wide as its diameter
+    // all meet at its centre).
+    const Double Inner = 2 / (Comment.Lines.Period() * Play.Most);
+    const bool Split = 1 - std::min(A.Half1, A.Half2) < Inner;
+    // A point of the circle as the recording shows it, and the vector from
+    // the centre to the arc along its radius there.
+    auto OnArc = [&](const TCADPoint3D& P, Double& X, Double& Y, Double& RX, Double& RY) {
+      const Double Norm = std::hypot(P.x, P.y);
+      const Double C = Norm > 0 ? P.x / Norm : 1, S = Norm > 0 ? P.y / Norm : 0;
+      X = A.CentreX + (A.UX * P.x + A.VX * P.y) / Radius;
+      Y = A.CentreY + (A.UY * P.x + A.VY * P.y) / Radius;
+      RX = A.UX * C + A.VX * S;
+      RY = A.UY * C + A.VY * S;
+    };
+    if (Split)
+      for (size_t K = 0; K < Chain.size(); ++K) {
+        Double X = 0, Y = 0, RX = 0, RY = 0;
+        OnArc(Chain[K], X, Y, RX, RY);
+        const Double H = A.Half1 + (A.Half2 - A.Half1) * static_cast<Double>(K) / static_cast<Double>(Parts);
+        Batch.Add(K == 0, {X - (1 - Inner) * RX, Y - (1 - Inner) * RY, 0}, {X - H * RX, Y - H * RY, 0});
       }
-      Double T = std::atan2(S, C);
-      if (T < -1e-9) T += 2 * std::numbers::pi;
-      const Double H = A.Half1 + (A.Half2 - A.Half1) * std::clamp(T / A.Sweep, 0.0, 1.0);
-      const Double OX = H * (A.UX * C + A.VX * S), OY = H * (A.UY * C + A.VY * S);
-      Out = {P.x + OX, P.y + OY, 0};
-      In = {P.x - OX, P.y - OY, 0};
+    Pieces.clear();
+    Comment.Lines.DashCurve(Chain, Pieces, false, Play.Bounded ? &Window : nullptr);
+    // Each dash widened along the radii of the drawing's arc, its width as
+    // far along the arc as its points lie; a piece that starts where the one
+    // before it ends (a dash over a point of the chain) goes on its dash.
+    auto Sides = [&](bool Starts, const TCADPoint3D& P) {
+      Double X = 0, Y = 0, RX = 0, RY = 0;
+      OnArc(P, X, Y, RX, RY);
+      Double H = A.Half1;
+      if (A.Half2 != A.Half1) {
+        Double T = std::atan2(P.y, P.x);
+        if (T < -1e-9) T += 2 * std::numbers::pi;
+        H += (A.Half2 - A.Half1) * std::clamp(T / A.Sweep, 0.0, 1.0);
+      }
+      const Double In = Split ? 1 - Inner : H;
+      Batch.Add(Starts, {X + H * RX, Y + H * RY, 0}, {X - In * RX, Y - In * RY, 0});
     };
     for (size_t K = 0; K + 1 < Pieces.size(); K += 2) {
-      Sides(Pieces[K], Quad[0], Quad[1]);
-      Sides(Pieces[K + 1], Quad[3], Quad[2]);
-      Batch.Add(Quad);
+      const bool Goes = K > 0 && Pieces[K].x == Pieces[K - 1].x && Pieces[K].y == Pieces[K - 1].y;
+      if (!Goes) Sides(true, Pieces[K]);
+      Sides(false, Pieces[K + 1]);
     }
   }
   return true;

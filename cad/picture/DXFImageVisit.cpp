@@ -564,8 +564,9 @@ std::vector<Byte> TcdPictureVisit::BandArcsComment(const TcdLines& Lines, const 
     FHost.ToDevice3D(A.Centre, C);
     FHost.ToDevice3D(A.Start, S);
     FHost.ToDevice3D(A.Quarter, Q);
-    Recorded.push_back({C.x, C.y, S.x - C.x, S.y - C.y, Q.x - C.x, Q.y - C.y, A.Sweep, A.Half1 / A.Radius,
-                        A.Half2 / A.Radius, static_cast<Cardinal>(std::max<Integer>(A.Pieces, 1))});
+    // A band as wide as its arc's diameter reaches the centre: no further.
+    Recorded.push_back({C.x, C.y, S.x - C.x, S.y - C.y, Q.x - C.x, Q.y - C.y, A.Sweep, std::min(A.Half1 / A.Radius, 1.0),
+                        std::min(A.Half2 / A.Radius, 1.0), static_cast<Cardinal>(std::max<Integer>(A.Pieces, 1))});
   }
   RegisterRecordedDashes();
   return RecordedBandsComment(Lines, Scale, Recorded);

@@ -45,12 +45,15 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
 inline constexpr Cardinal RecordedBandsTag = 0x42485344;
 
 // An arc of a band in a recording's units, as the drawing's arc lies there
-// (a plan view that may stretch one direction more than another): its
-// centre, the vectors from it to its start (U) and to the point of its circle
-// a quarter turn on the way it sweeps (V), so that its points are Centre + U
-// cos t + V sin t for t from 0 to Sweep (radians, 0 to 2 pi); its half widths
-// at the start and the end as shares of its radius; the pieces it was
-// recorded in (at most as many are cut when played).
+// (a plan view that may stretch one direction more than another, of an arc
+// that may lie in a plane tilted away from the drawing's): its centre, the
+// vectors from it to its start (U) and to the point of its circle a quarter
+// turn on the way it sweeps (V), so that its points are Centre + U cos t + V
+// sin t for t from 0 to Sweep (radians, 0 to 2 pi); its half widths at the
+// start and the end as shares of its radius (1 at most: the band reaches the
+// centre); the pieces it was recorded in (at most as many are cut when
+// played). Its pattern runs along the arc's own length: by t, on the longer
+// of the two axes the vectors span.
 struct TRecordedBandArc {
   Double CentreX = 0, CentreY = 0, UX = 0, UY = 0, VX = 0, VY = 0, Sweep = 0, Half1 = 0, Half2 = 0;
   Cardinal Pieces = 1;

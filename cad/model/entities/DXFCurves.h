@@ -268,8 +268,7 @@ struct TcdCurveWalk {
   // Each run's parts start over at 0.
   std::vector<TcdDashPart>* Parts = nullptr;
   // With BandArcs, a dashed outline walk cuts no dashes on an arc that lies
-  // in a plane parallel to the drawing's, its half widths under 0.99 of its
-  // radius: it gives the
+  // in one plane seen from above (not edge on), of any width: it gives the
   // arc's band whole, as a continuous walk does, and appends the arc to
   // BandArcs (its dashes are cut later, at another size: a recording when
   // played). Each run's arcs count their points from the run's start.

@@ -852,10 +852,14 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
   // Arc holds P, the ends of the pieces (the last at Q) and Q again.
   const size_t Pieces = Arc.size() - 2;
   const Double Radius = std::hypot(Pi.x - Centre.x, Pi.y - Centre.y);
-  // An arc in a plane parallel to the drawing's, its half widths clear of
-  // its centre, keeps its shape and its band's through a plan view: it can
-  // be dashed there.
-  const bool Whole = !Lines || (BandArcs && FExtrusion.x == 0 && FExtrusion.y == 0 && std::max(H1, H2) < 0.99 * Radius);
+  // An arc in one plane keeps its shape and its band's through a plan view
+  // (an ellipse where the plane is tilted, its band along the images of the
+  // radii): it can be dashed there, its pattern along the arc's own length.
+  // One whose z changes along it in a tilted plane, or whose plane is seen
+  // nearly edge on, is cut here.
+  const Double Normal = std::sqrt(FExtrusion.x * FExtrusion.x + FExtrusion.y * FExtrusion.y + FExtrusion.z * FExtrusion.z);
+  const bool Flat = !OCS || (Pi.z == Pj.z && std::fabs(FExtrusion.z) >= 1e-3 * Normal);
+  const bool Whole = !Lines || (BandArcs && Flat && Radius > 0);
   if (Whole) {
     const size_t From = Out.size();
     // The width changes evenly from piece to piece.

@@ -405,15 +405,22 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
   Arc.Half1 = Arc.Half2 = 0.2;
   Arc.Pieces = 32;
   const std::vector<Byte> Sound = RecordedBandsComment(Lines, 1, {Arc});
-  std::vector<TPoint> Ring;
-  for (const double Share : {1.2, 0.8})
-    for (Integer K = 0; K <= 32; ++K) {
-      const double T = Arc.Sweep * (Share > 1 ? K : 32 - K) / 32;
-      Ring.push_back({static_cast<Integer>(std::lround(100 + Share * 60 * std::cos(T))),
-                      static_cast<Integer>(std::lround(100 + Share * 66 * std::sin(T)))});
-    }
-  const Integer Counts[1] = {static_cast<Integer>(Ring.size())};
-  auto Played = [&](const std::vector<Byte>& Comment) {
+  // The continuous band of half widths Half (shares of the radius).
+  auto RingOf = [&](double Half) {
+    std::vector<TPoint> Ring;
+    for (const double Share : {1 + Half, 1 - Half})
+      for (Integer K = 0; K <= 32; ++K) {
+        const double T = Arc.Sweep * (Share > 1 ? K : 32 - K) / 32;
+        Ring.push_back({static_cast<Integer>(std::lround(100 + Share * 60 * std::cos(T))),
+                        static_cast<Integer>(std::lround(100 + Share * 66 * std::sin(T)))});
+      }
+    return Ring;
+  };
+  const std::vector<TPoint> Ring = RingOf(0.2);
+  auto Played = [&](const std::vector<Byte>& Comment, const TRect& Frame = {0, 0, 200, 200},
+                    const std::vector<TPoint>* Band = nullptr) {
+    const std::vector<TPoint>& Points = Band ? *Band : Ring;
+    const Integer Counts[1] = {static_cast<Integer>(Points.size())};
     TMetafile Meta;
     Meta.SetMMWidth(5292);
     Meta.SetMMHeight(5292);
@@ -421,12 +428,15 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
       TMetafileCanvas Canvas(&Meta, nullptr);
       Canvas.Brush()->SetColor(clBlack);
       Canvas.Brush()->SetStyle(bsSolid);
+      // The wide band without an outline: a pen of a unit would be ten
+      // pixels wide where it is played ten times as large.
+      if (Band) Canvas.Pen()->SetStyle(psClear);
       Canvas.RequiredState();
       if (!Comment.empty()) GdiComment(Canvas.Handle(), static_cast<Cardinal>(Comment.size()), Comment.data());
-      PolyPolygon(Canvas.Handle(), Ring.data(), Counts, 1);
+      PolyPolygon(Canvas.Handle(), Points.data(), Counts, 1);
       Canvas.Close();
     }
-    return PlayedAt(Meta, {0, 0, 200, 200}, 200, 200);
+    return PlayedAt(Meta, Frame, 200, 200);
   };
   const TFineDashPicture Band = Played({});
   EXPECT_GT(Band.Inked, 4000);
@@ -434,7 +444,23 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
   EXPECT_LT(Dashes.Inked, Band.Inked * 80 / 100) << "a sound comment";
   EXPECT_GT(Dashes.Inked, Band.Inked / 2);
   EXPECT_EQ(InkedAPixelOff(Dashes, Band), 0) << "the dashes lie on the band";
-  const Double NaN = std::nan(""), Nothing = 0, Seven = 7, One = 1, Far = 3e9, Sixty = 60;
+  // A band nine tenths of its radius wide each side on a 1.5-unit pattern
+  // (pieces of the arc some four patterns long), ten times as large, the
+  // view on its outer side beside its middle (y 195 to 215; the arc itself
+  // at y 166 lies off the view): its dashes show there too.
+  TcdLines Fine;
+  Fine.AddDashLength(1);
+  Fine.AddDashLength(-0.5);
+  TRecordedBandArc WideArc = Arc;
+  WideArc.Half1 = WideArc.Half2 = 0.9;
+  const std::vector<TPoint> WideRing = RingOf(0.9);
+  const TRect Outer{-900, -1950, 1100, 50};
+  const TFineDashPicture OuterBand = Played({}, Outer, &WideRing);
+  const TFineDashPicture OuterDashes = Played(RecordedBandsComment(Fine, 1, {WideArc}), Outer, &WideRing);
+  EXPECT_GT(OuterBand.Inked, 10000);
+  EXPECT_LT(OuterDashes.Inked, OuterBand.Inked * 85 / 100) << "the gaps show beside the view";
+  EXPECT_GT(OuterDashes.Inked, OuterBand.Inked / 2) << "the dashes show beside the view";
+  const Double NaN = std::nan(""), Nothing = 0, Seven = 7, Past = 1.5, Far = 3e9, Sixty = 60;
   const Cardinal Two = 2, None = 0, Many = 1 << 20;
   // The data: tag 0, version 4, scale 8, element count 16, elements 20 and
   // 24, arc count 28, the arc from 32: centre 32 and 40, U 48 and 56, V 64
@@ -449,7 +475,7 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
       {"axes on one line", [&](std::vector<Byte>& B) { PutAt(B, 64, &Sixty, 8), PutAt(B, 72, &Nothing, 8); }},
       {"no sweep", [&](std::vector<Byte>& B) { PutAt(B, 80, &Nothing, 8); }},
       {"more than a turn", [&](std::vector<Byte>& B) { PutAt(B, 80, &Seven, 8); }},
-      {"as wide as its radius", [&](std::vector<Byte>& B) { PutAt(B, 96, &One, 8); }},
+      {"wider than its diameter", [&](std::vector<Byte>& B) { PutAt(B, 96, &Past, 8); }},
       {"no pieces", [&](std::vector<Byte>& B) { PutAt(B, 104, &None, 4); }},
       {"too many pieces", [&](std::vector<Byte>& B) { PutAt(B, 104, &Many, 4); }},
   };

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -31,14 +33,17 @@ const char* const WideDashTables =
 // x = Across, Step up each, with the bulges +1 and -1 in turn (half circles
 // as wide as the drawing), of the constant width Band (none when 0); on the
 // dashed layer or the continuous layer 0; the patterns' scale LtScale.
+// Tilted, the polyline lies in a plane tilted out of the drawing's (its
+// extrusion 0, 0.6, 0.8).
 std::string WideHalfCircles(Integer Count, double Across, double Step, double Band, bool Dashed,
-                            double LtScale = 1) {
+                            double LtScale = 1, bool Tilted = false) {
   TDxfGroups W;
   W.G(0, "SECTION").G(2, "HEADER").G(9, "$LTSCALE").G(40, TDxfGroups::Num(LtScale)).G(0, "ENDSEC");
   W.G(0, "SECTION").G(2, "TABLES").Raw(WideDashTables).G(0, "ENDSEC");
   W.BeginEntities();
   W.G(0, "LWPOLYLINE").G(8, Dashed ? "ROUTE" : "0").G(90, std::to_string(Count)).G(70, "0");
   if (Band != 0) W.G(43, TDxfGroups::Num(Band));
+  if (Tilted) W.G(210, "0").G(220, "0.6").G(230, "0.8");
   for (Integer I = 0; I < Count; ++I)
     W.G(10, TDxfGroups::Num(I % 2 == 0 ? 0.0 : Across)).G(20, TDxfGroups::Num(I * Step)).G(42, I % 2 == 0 ? "1" : "-1");
   return W.EndSection().Eof().Text();
@@ -167,50 +172,76 @@ TEST(DxfWidePolyline, TheBandShowsTheDashesThePatternShows) {
 // continuous twin's band at a pixel a unit, the gaps at ten pixels as a
 // paint at that size shows them, and zoomed in on the middle of the
 // picture; also where the map's rectangle stretches y a little more than x.
+// The same for a band as wide as its arcs' diameter (its dashes wedges that
+// meet at the centres) and for one in a plane tilted out of the drawing's,
+// both of which were still recorded dash by dash.
 TEST(DxfWidePolyline, TheMapsRecordingCutsTheBandsDashesAtTheSizeItIsShown) {
-  auto Dashed = PictureOfDxfText(WideHalfCircles(21, 100, 5, 2, true));
-  auto Continuous = PictureOfDxfText(WideHalfCircles(21, 100, 5, 2, false));
-  const TCADBox3D& Box = Dashed->DrawingBox;
-  const double BW = std::fabs(Box.x2 - Box.x1), BH = std::fabs(Box.y1 - Box.y2);
-  for (const double Stretch : {1.0, 1.005}) {
-    SCOPED_TRACE(Stretch);
-    Integer W = 0, H = 0;
-    ExportSizeAsTheMap(*Dashed, 1000000, W, H);
-    H = static_cast<Integer>(std::lround(H * Stretch));
-    std::unique_ptr<TMetafile> DashedMeta(Dashed->ExportToMetafile(W, H));
-    std::unique_ptr<TMetafile> BandMeta(Continuous->ExportToMetafile(W, H));
-    EXPECT_LT(MetafileBytes(*DashedMeta), 2 * MetafileBytes(*BandMeta)) << "no dash recorded";
+  const struct {
+    const char* Name;
+    Integer Count;
+    double Across, Step, Band, LtScale;
+    bool Tilted;
+    long Off;  // pixels of ink more than a pixel off the band
+  } Bands[] = {
+      {"a band of width 2", 21, 100, 5, 2, 1, false, 0},
+      // Half circles of radius 18, each a half disc of twice that, on a
+      // 3-unit pattern.
+      {"a band as wide as its arcs' diameter", 11, 20, 30, 1000, 4, false, 0},
+      // Ellipses whose pieces are cut apart from the recorded band's: a
+      // dash's corner may round a pixel further out at a few places.
+      {"a band in a tilted plane", 21, 100, 5, 2, 1, true, 8},
+  };
+  for (const auto& C : Bands) {
+    SCOPED_TRACE(C.Name);
+    auto Dashed = PictureOfDxfText(WideHalfCircles(C.Count, C.Across, C.Step, C.Band, true, C.LtScale, C.Tilted));
+    auto Continuous =
+        PictureOfDxfText(WideHalfCircles(C.Count, C.Across, C.Step, C.Band, false, C.LtScale, C.Tilted));
+    const TCADBox3D& Box = Dashed->DrawingBox;
+    const double BW = std::fabs(Box.x2 - Box.x1), BH = std::fabs(Box.y1 - Box.y2);
+    for (const double Stretch : {1.0, 1.005}) {
+      SCOPED_TRACE(Stretch);
+      Integer W = 0, H = 0;
+      ExportSizeAsTheMap(*Dashed, 1000000, W, H);
+      H = static_cast<Integer>(std::lround(H * Stretch));
+      std::unique_ptr<TMetafile> DashedMeta(Dashed->ExportToMetafile(W, H));
+      std::unique_ptr<TMetafile> BandMeta(Continuous->ExportToMetafile(W, H));
+      EXPECT_LT(MetafileBytes(*DashedMeta), 2 * MetafileBytes(*BandMeta)) << "no dash recorded";
 
-    auto At = [&](double Scale) {
-      return TRect{0, 0, static_cast<Integer>(std::lround(BW * Scale)),
-                   static_cast<Integer>(std::lround(BH * Scale * Stretch))};
-    };
-    const TRect Fine = At(1);
-    EXPECT_TRUE(SameBandPixels(PlayedAt(*DashedMeta, Fine, Fine.Right + 1, Fine.Bottom + 1),
-                               PlayedAt(*BandMeta, Fine, Fine.Right + 1, Fine.Bottom + 1)))
-        << "the continuous band at a pixel a unit";
+      // Scale pixels a unit of the wider band's box, at most 2,000 pixels a side.
+      auto At = [&](double Scale) {
+        Scale = std::min(Scale, 2000 / std::max(BW, BH));
+        return TRect{0, 0, static_cast<Integer>(std::lround(BW * Scale)),
+                     static_cast<Integer>(std::lround(BH * Scale * Stretch))};
+      };
+      // Where the pattern repeats within a pixel.
+      const TRect Fine = At(1 / C.LtScale);
+      EXPECT_TRUE(SameBandPixels(PlayedAt(*DashedMeta, Fine, Fine.Right + 1, Fine.Bottom + 1),
+                                 PlayedAt(*BandMeta, Fine, Fine.Right + 1, Fine.Bottom + 1)))
+          << "the continuous band at a pixel a unit";
 
-    const TRect Coarse = At(10);
-    const TWidePicture Shown = PlayedAt(*DashedMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
-    const TWidePicture Band = PlayedAt(*BandMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
-    EXPECT_LT(Shown.Inked, Band.Inked * 85 / 100) << "the gaps show";
-    EXPECT_GT(Shown.Inked, Band.Inked / 2);
-    if (Stretch == 1.0) {
-      const TWidePicture Painted = PaintedAtScale(*Dashed, 10);
-      EXPECT_NEAR(Shown.Inked, Painted.Inked, Painted.Inked / 20) << "as a paint at that size draws them";
+      const TRect Coarse = At(10);
+      const TWidePicture Shown = PlayedAt(*DashedMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
+      const TWidePicture Band = PlayedAt(*BandMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
+      EXPECT_LT(Shown.Inked, Band.Inked * 85 / 100) << "the gaps show";
+      EXPECT_GT(Shown.Inked, Band.Inked / 2);
+      if (Stretch == 1.0) {
+        const TWidePicture Painted = PaintedAtScale(*Dashed, static_cast<double>(Coarse.Right) / BW);
+        EXPECT_NEAR(Shown.Inked, Painted.Inked, Painted.Inked / 20) << "as a paint at that size draws them";
+      }
+      // Every dash on the band (the two are rounded apart).
+      EXPECT_LE(InkedAPixelOff(Shown, Band), C.Off) << "ink off the band";
+
+      // Forty pixels a unit, 400 x 400 pixels of the middle.
+      const TRect Deep{0, 0, static_cast<Integer>(std::lround(BW * 40)),
+                       static_cast<Integer>(std::lround(BH * 40 * Stretch))};
+      const TRect Window{200 - Deep.Right / 2, 200 - Deep.Bottom / 2, 200 - Deep.Right / 2 + Deep.Right,
+                         200 - Deep.Bottom / 2 + Deep.Bottom};
+      const TWidePicture Zoomed = PlayedAt(*DashedMeta, Window, 400, 400);
+      const TWidePicture ZoomedBand = PlayedAt(*BandMeta, Window, 400, 400);
+      EXPECT_GT(ZoomedBand.Inked, 2000);
+      EXPECT_LT(Zoomed.Inked, ZoomedBand.Inked * 85 / 100) << "the gaps show zoomed in";
+      EXPECT_GT(Zoomed.Inked, ZoomedBand.Inked / 2);
     }
-    // Every dash on the band (the two are rounded apart).
-    EXPECT_EQ(InkedAPixelOff(Shown, Band), 0) << "ink off the band";
-
-    // Forty pixels a unit, 400 x 400 pixels of the middle.
-    const TRect Deep = At(40);
-    const TRect Window{200 - Deep.Right / 2, 200 - Deep.Bottom / 2, 200 - Deep.Right / 2 + Deep.Right,
-                       200 - Deep.Bottom / 2 + Deep.Bottom};
-    const TWidePicture Zoomed = PlayedAt(*DashedMeta, Window, 400, 400);
-    const TWidePicture ZoomedBand = PlayedAt(*BandMeta, Window, 400, 400);
-    EXPECT_GT(ZoomedBand.Inked, 2000);
-    EXPECT_LT(Zoomed.Inked, ZoomedBand.Inked * 85 / 100) << "the gaps show zoomed in";
-    EXPECT_GT(Zoomed.Inked, ZoomedBand.Inked / 2);
   }
 }
 
@@ -266,6 +297,62 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
     EXPECT_LT(Seconds[1], C.Time * SanitizerRatioFactor * Seconds[0]) << "processor seconds against the twin";
     if (Growth[0] >= 0 && Growth[1] >= 0) {
       EXPECT_LT(Growth[1], C.Memory * Growth[0]) << "bytes taken against the twin";
+    }
+  }
+}
+
+// On the map's path (read, recorded as the map's background, played across
+// 1920 x 1080 pixels) a wide dashed band whose dashes the recording shows
+// costs at most twice its continuous twin in time, memory and recording:
+// the finding of 100 half circles of radius 500 and width 1000 on a
+// 0.75-unit pattern (2.5 s and a 4.6 MB recording against 0.01 s and 39 KB),
+// and 1,000 half circles of width 2 in a plane tilted out of the drawing's
+// (3 s and 41 MB against 0.2 s and 0.6 MB), each band recorded dash by dash.
+TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContinuousTwins) {
+  std::ifstream File(SURVEY_TEST_DATA "/cad/wide_band_width_of_its_diameter_dashed.dxf", std::ios::binary);
+  const std::string Finding{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(Finding.empty());
+  // Its layer L draws DASHED; the twin's the same layer CONTINUOUS.
+  std::string FindingTwin = Finding;
+  const std::string LayerType = "L\n70\n0\n62\n1\n6\nDASHED";
+  const size_t At = FindingTwin.find(LayerType);
+  ASSERT_NE(At, std::string::npos);
+  FindingTwin.replace(At, LayerType.size(), "L\n70\n0\n62\n1\n6\nCONTINUOUS");
+  const struct {
+    const char* Name;
+    std::string Texts[2];  // the twin's, the band's
+  } Cases[] = {
+      {"a band as wide as its arcs' diameter", {FindingTwin, Finding}},
+      {"a band in a tilted plane",
+       {WideHalfCircles(1000, 1000, 1, 2, false, 1, true), WideHalfCircles(1000, 1000, 1, 2, true, 1, true)}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    double Seconds[2] = {};
+    long Growth[2] = {};
+    size_t Bytes[2] = {};
+    // The least of three runs, the twin's and the band's in turn.
+    for (int Run = 0; Run < 3; ++Run) {
+      for (size_t K = 0; K < 2; ++K) {
+        SCOPED_TRACE(K == 0 ? "twin" : "band");
+        const double Start = ProcessCpuSeconds();
+        const long Grown = PeakMemoryGrowthOf([&] {
+          auto Image = PictureOfDxfText(C.Texts[K]);
+          Integer W = 0, H = 0;
+          ExportSizeAsTheMap(*Image, 1000000, W, H);
+          std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+          Bytes[K] = MetafileBytes(*Meta);
+          EXPECT_GT(PlayedAt(*Meta, {0, 0, 1920, 1080}, 1920, 1080).Inked, 0);
+        });
+        const double Spent = ProcessCpuSeconds() - Start;
+        if (Run == 0) Growth[K] = Grown;
+        Seconds[K] = Run == 0 ? Spent : std::min(Seconds[K], Spent);
+      }
+    }
+    EXPECT_LT(Seconds[1], 2 * SanitizerRatioFactor * Seconds[0]) << "processor seconds against the twin";
+    EXPECT_LT(Bytes[1], 2 * Bytes[0]) << "the recording against the twin's";
+    if (Growth[0] >= 0 && Growth[1] >= 0) {
+      EXPECT_LT(Growth[1], 2 * Growth[0]) << "bytes taken against the twin";
     }
   }
 }
