@@ -1173,6 +1173,17 @@ std::vector<TPointF> RoundPoints(std::vector<TPointF> P) {
   return P;
 }
 
+// The longest radius on the device of an ellipse with logical radii Rx and
+// Ry along the axes: the larger singular value of the transform's columns
+// scaled by them.
+double DeviceMajorRadius(const TDc& D, double Rx, double Ry) {
+  if (D.XfIdentity) return std::max(Rx, Ry);
+  const double Ax = D.Xf.M11 * Rx, Ay = D.Xf.M12 * Rx, Bx = D.Xf.M21 * Ry, By = D.Xf.M22 * Ry;
+  const double Half = (Ax * Ax + Ay * Ay + Bx * Bx + By * By) / 2;
+  const double Spread = std::hypot((Ax * Ax + Ay * Ay - Bx * Bx - By * By) / 2, Ax * Bx + Ay * By);
+  return std::sqrt(Half + Spread);
+}
+
 // Points of an ellipse arc in logical units from the ray through (Xs, Ys) to
 // the ray through (Xe, Ye), in the DC's arc direction.
 std::vector<TPointF> ArcPoints(TDc& D, double L, double T, double R, double B, double Xs, double Ys,
@@ -1206,10 +1217,16 @@ std::vector<TPointF> ArcPoints(TDc& D, double L, double T, double R, double B, d
     for (int I = 0; I <= N; ++I) Out.push_back(At(A0 + Dir * Sweep * I / N));
   } else {
     // An ellipse far larger than the device: fine steps only where the arc
-    // comes near it. A chord strays from the arc by at most M h^2 / 8, M
-    // being the largest radius on the device and h the angle it spans.
-    const double M = std::max(Rx, Ry) * Scale;
-    const TRectF Box = TRectF::Around(DeviceBounds(D), 4);
+    // comes near what can be seen (the clip on the device, widened by the
+    // pen), as a line is cut to it. A chord strays from the arc by at most
+    // M h^2 / 8, h being the angle it spans and M the longest radius of the
+    // ellipse on the device: the transform may stretch one axis far more
+    // than the other (a picture 38 pixels wide and 54 million tall shown in
+    // a window), and the mean of the two scales would take steps of a
+    // millionth of a pixel along the short axis.
+    const double M = DeviceMajorRadius(D, Rx, Ry);
+    const TPenObject* Pen = D.Pen();
+    const TRectF Box = TRectF::Around(DeviceBounds(D), 4 + (Pen ? PenDeviceWidth(D, Pen) : 0));
     auto Near = [&](TPointF P, TPointF Q, double Slack) {
       return std::max(P.X, Q.X) + Slack >= Box.L && std::min(P.X, Q.X) - Slack <= Box.R &&
              std::max(P.Y, Q.Y) + Slack >= Box.T && std::min(P.Y, Q.Y) - Slack <= Box.B;
