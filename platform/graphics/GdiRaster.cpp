@@ -1439,17 +1439,14 @@ namespace {
 
 std::vector<TPointF> BezierPoints(TDc& D, TPointF P0, const TPoint* Points, Integer Count) {
   std::vector<TPointF> Out{P0};
+  // Finely only where the curves can show: the visible pixels widened by
+  // the pen.
+  const TPenObject* Pen = D.Pen();
+  const TRectF Shown = TRectF::Around(DeviceBounds(D), 4 + (Pen ? PenDeviceWidth(D, Pen) : 0));
   for (Integer I = 0; I + 2 < Count; I += 3) {
     const TPointF P1 = Dev(D, Points[I].X, Points[I].Y), P2 = Dev(D, Points[I + 1].X, Points[I + 1].Y),
                   P3 = Dev(D, Points[I + 2].X, Points[I + 2].Y);
-    const double Len = std::hypot(P1.X - P0.X, P1.Y - P0.Y) + std::hypot(P2.X - P1.X, P2.Y - P1.Y) +
-                       std::hypot(P3.X - P2.X, P3.Y - P2.Y);
-    const int N = std::clamp(static_cast<int>(Len / 2), 2, 2000);
-    for (int K = 1; K <= N; ++K) {
-      const double T = double(K) / N, U = 1 - T;
-      Out.push_back({U * U * U * P0.X + 3 * U * U * T * P1.X + 3 * U * T * T * P2.X + T * T * T * P3.X,
-                     U * U * U * P0.Y + 3 * U * U * T * P1.Y + 3 * U * T * T * P2.Y + T * T * T * P3.Y});
-    }
+    FlattenCubic(P0, P1, P2, P3, &Shown, Out);
     P0 = P3;
   }
   return Out;
