@@ -84,31 +84,48 @@ void FlattenCubic(TPointF P0, TPointF P1, TPointF P2, TPointF P3, const TRectF* 
            (C.P0.Y > B.B && C.P1.Y > B.B && C.P2.Y > B.B && C.P3.Y > B.B);
   };
   constexpr int MaxSteps = 2000;
-  // Pieces to do, the first on top.
-  std::vector<TPiece> Todo{{P0, P1, P2, P3, 0}};
-  while (!Todo.empty()) {
-    const TPiece C = Todo.back();
-    Todo.pop_back();
-    const double Len = Length(C);
-    const int N = std::clamp(static_cast<int>(Len / 2), 2, MaxSteps);
-    if (Shown && N > 3 && Off(C)) {
+  // The pieces halved and not done yet, the next on top: none but for a
+  // curve far longer than the device.
+  std::vector<TPiece> Todo;
+  TPiece C{P0, P1, P2, P3, 0};
+  // At least the longest side of the control points' box along each step.
+  auto Reach = [](const TPiece& C) {
+    auto Side = [](TPointF A, TPointF B) { return std::max(std::abs(B.X - A.X), std::abs(B.Y - A.Y)); };
+    return Side(C.P0, C.P1) + Side(C.P1, C.P2) + Side(C.P2, C.P3);
+  };
+  for (;;) {
+    // A piece off what shows, of more than three steps (at least 8 pixels
+    // long), is its control polygon.
+    const bool Cut = Shown && Off(C);
+    if (Cut && Reach(C) >= 8) {
       Out.insert(Out.end(), {C.P1, C.P2, C.P3});
+      if (Todo.empty()) return;
+      C = Todo.back();
+      Todo.pop_back();
       continue;
     }
-    if (Shown && Len / 2 > MaxSteps && C.Depth < 48) {
-      // Halved where the curve runs (de Casteljau).
+    const double Len = Length(C);
+    const int N = std::clamp(static_cast<int>(Len / 2), 2, MaxSteps);
+    if (Cut && N > 3) {
+      Out.insert(Out.end(), {C.P1, C.P2, C.P3});
+    } else if (Shown && Len / 2 > MaxSteps && C.Depth < 48) {
+      // Halved where the curve runs (de Casteljau); the first half next.
       auto Mid = [](TPointF A, TPointF B) { return TPointF{(A.X + B.X) / 2, (A.Y + B.Y) / 2}; };
       const TPointF A = Mid(C.P0, C.P1), B = Mid(C.P1, C.P2), E = Mid(C.P2, C.P3);
       const TPointF F = Mid(A, B), G = Mid(B, E), M = Mid(F, G);
       Todo.push_back({M, G, E, C.P3, C.Depth + 1});
-      Todo.push_back({C.P0, A, F, M, C.Depth + 1});
+      C = {C.P0, A, F, M, C.Depth + 1};
       continue;
+    } else {
+      for (int K = 1; K <= N; ++K) {
+        const double S = double(K) / N, U = 1 - S;
+        Out.push_back({U * U * U * C.P0.X + 3 * U * U * S * C.P1.X + 3 * U * S * S * C.P2.X + S * S * S * C.P3.X,
+                       U * U * U * C.P0.Y + 3 * U * U * S * C.P1.Y + 3 * U * S * S * C.P2.Y + S * S * S * C.P3.Y});
+      }
     }
-    for (int K = 1; K <= N; ++K) {
-      const double S = double(K) / N, U = 1 - S;
-      Out.push_back({U * U * U * C.P0.X + 3 * U * U * S * C.P1.X + 3 * U * S * S * C.P2.X + S * S * S * C.P3.X,
-                     U * U * U * C.P0.Y + 3 * U * U * S * C.P1.Y + 3 * U * S * S * C.P2.Y + S * S * S * C.P3.Y});
-    }
+    if (Todo.empty()) return;
+    C = Todo.back();
+    Todo.pop_back();
   }
 }
 

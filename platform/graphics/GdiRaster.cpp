@@ -1439,6 +1439,7 @@ namespace {
 
 std::vector<TPointF> BezierPoints(TDc& D, TPointF P0, const TPoint* Points, Integer Count) {
   std::vector<TPointF> Out{P0};
+  Out.reserve(static_cast<size_t>(std::max(0, Count)) + 1);
   // Finely only where the curves can show: the visible pixels widened by
   // the pen.
   const TPenObject* Pen = D.Pen();
@@ -1468,7 +1469,10 @@ bool DoBezier(HDC Dc, const TPoint* Points, Integer Count, bool To) {
       D.Path.BezierTo(Dev(D, Rest[I].X, Rest[I].Y), Dev(D, Rest[I + 1].X, Rest[I + 1].Y),
                       Dev(D, Rest[I + 2].X, Rest[I + 2].Y));
   } else {
-    Draw(D, {RoundPoints(BezierPoints(D, Dev(D, Start.X, Start.Y), Rest, N))}, {false});
+    // Moved, not copied: a record of many pieces has many points.
+    std::vector<std::vector<TPointF>> Lines(1);
+    Lines[0] = RoundPoints(BezierPoints(D, Dev(D, Start.X, Start.Y), Rest, N));
+    Draw(D, Lines, {false});
   }
   if (To && N > 0) D.S.CurPos = Rest[N - 1];
   return true;
