@@ -125,7 +125,8 @@ TEST(RecordedCommentsHostileSizes, AFilesBandCommentCostsWhatItsRecordsDraw) {
       Shown[I].SetPixelFormat(pf32bit);
       Shown[I].SetSize(1920, 1080);
       Cost[I] = CommentCostLeastOfThree([&] {
-        for (int Repaint = 0; Repaint < 20; ++Repaint) Shown[I].Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, &Meta[I]);
+        for (int Repaint = 0; Repaint < 20; ++Repaint)
+          Shown[I].Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, &Meta[I]);
       });
     }
     EXPECT_LE(Cost[0].Seconds, 2 * Cost[1].Seconds * SanitizerRatioFactor) << "the twin's: " << Cost[1].Seconds << " s";
