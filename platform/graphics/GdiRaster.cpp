@@ -1211,7 +1211,22 @@ std::vector<TPointF> ArcPoints(TDc& D, double L, double T, double R, double B, d
     return TPointF{RoundWhole(P.X), RoundWhole(P.Y)};
   };
   const double Dir = Ccw ? 1 : -1;
-  if (Needed <= 20000) {
+  // Painted, an ellipse whose box on the device lies off what can be seen
+  // (widened by the pen) shows nothing: its ends and a few points between,
+  // all within its box, whatever its size.
+  bool Unseen = false;
+  if (!D.InPath && D.Image() && Needed > 64) {
+    const TPointF C = Dev(D, Cx, Cy);
+    const double Hx = D.XfIdentity ? Rx : std::abs(D.Xf.M11) * Rx + std::abs(D.Xf.M21) * Ry;
+    const double Hy = D.XfIdentity ? Ry : std::abs(D.Xf.M12) * Rx + std::abs(D.Xf.M22) * Ry;
+    const TPenObject* Pen = D.Pen();
+    const TRectF Box = TRectF::Around(DeviceBounds(D), 5 + (Pen ? PenDeviceWidth(D, Pen) : 0));
+    Unseen = C.X + Hx < Box.L || C.X - Hx > Box.R || C.Y + Hy < Box.T || C.Y - Hy > Box.B;
+  }
+  if (Unseen) {
+    constexpr int Few = 16;
+    for (int I = 0; I <= Few; ++I) Out.push_back(At(A0 + Dir * Sweep * I / Few));
+  } else if (Needed <= 20000) {
     const int N = std::max(2, static_cast<int>(Needed));
     Out.reserve(static_cast<size_t>(N) + 1);
     for (int I = 0; I <= N; ++I) Out.push_back(At(A0 + Dir * Sweep * I / N));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,13 +17,13 @@
 namespace {
 
 // A metafile's bytes written record by record: the header of a picture
-// 1000 hundredths of a millimetre wide and FrameBottom tall on a 1920 x 1080
+// FrameRight hundredths of a millimetre wide and FrameBottom tall on a 1920 x 1080
 // reference device of 508 x 286 mm, a solid pen a pixel wide and a hatched
 // brush.
 class TEmfBytes {
 public:
-  explicit TEmfBytes(Integer FrameBottom) {
-    Put({1, 88, 0, 0, 0, 0, 0, 0, 1000, FrameBottom, 0x464D4520, 0x10000, 0, 0, 3, 0, 0, 0, 1920, 1080, 508, 286});
+  explicit TEmfBytes(Integer FrameBottom, Integer FrameRight = 1000) {
+    Put({1, 88, 0, 0, 0, 0, 0, 0, FrameRight, FrameBottom, 0x464D4520, 0x10000, 0, 0, 3, 0, 0, 0, 1920, 1080, 508, 286});
     Add(38, {1, 0, 0, 0, 0x0000FF});  // a solid red pen, a pixel wide
     Add(37, {1});
     Add(39, {2, 2, 0x00A000, 5});  // a green hatched brush
@@ -163,6 +164,25 @@ std::vector<Byte> BeziersBelow(bool Curves, bool Path) {
   return E.Finish();
 }
 
+// 10^4 whole ellipses of radius Radius some 20,000 pixels above the
+// window, the picture shown at a pixel a unit: pies (a fill and its
+// outline), or ellipses under a world transform that turns them a little.
+std::vector<Byte> EllipsesAbove(Integer Radius, bool Turned) {
+  TEmfBytes E(28600, 50800);
+  if (Turned) {
+    const float Turn[6] = {0.96f, 0.28f, -0.28f, 0.96f, 0, 0};
+    std::vector<Integer> Values(6);
+    std::memcpy(Values.data(), Turn, sizeof Turn);
+    E.Add(35, Values);
+  }
+  for (Integer I = 0; I < 10000; ++I) {
+    const Integer X = I % 1920, Y = -20000;
+    if (Turned) E.Add(42, {X - Radius, Y - Radius, X + Radius, Y + Radius});
+    else E.Add(47, {X - Radius, Y - Radius, X + Radius, Y + Radius, X + Radius, Y, X + Radius, Y});
+  }
+  return E.Finish();
+}
+
 std::vector<Byte> FindingBytes(const char* Name) {
   HENHMETAFILE Mf = GetEnhMetaFile(std::string(SURVEY_TEST_DATA) + "/graphics/" + Name);
   std::vector<Byte> B;
@@ -214,7 +234,9 @@ TEST(MetafileHostileSizes, CurvesOfAHugeBoxCostWhatTheyShow) {
       {"arcs from the current position", TallCurves(55, 1), TallCurves(55, K), true},
       {"ellipses", TallCurves(42, 1), TallCurves(42, K), true},
       {"rounded rectangles", TallCurves(44, 1), TallCurves(44, K), true},
-      // Nothing of these shows.
+      // Nothing of these shows; the twins are as many small ones.
+      {"pies above the window", EllipsesAbove(4000, false), EllipsesAbove(10, false), false},
+      {"turned ellipses above the window", EllipsesAbove(4000, true), EllipsesAbove(10, true), false},
       {"Bezier pieces", BeziersBelow(true, false), BeziersBelow(false, false), false},
       {"a path of Bezier pieces", BeziersBelow(true, true), BeziersBelow(false, true), false},
       {"chord-box-2e31-tall.emf", FindingBytes("chord-box-2e31-tall.emf"), ChordTwin, false},
