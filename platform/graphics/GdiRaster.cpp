@@ -1213,8 +1213,9 @@ std::vector<TPointF> ArcPoints(TDc& D, double L, double T, double R, double B, d
   const double Dir = Ccw ? 1 : -1;
   // Painted, an ellipse whose box on the device lies off what can be seen
   // (widened by the pen) shows nothing: its ends and a few points between,
-  // all within its box, whatever its size.
-  bool Unseen = false;
+  // all within its box, whatever its size. So on a DC without pixels (a
+  // recording, the 16-bit conversion), which records the call only.
+  bool Unseen = !D.InPath && !D.Image();
   if (!D.InPath && D.Image() && Needed > 64) {
     const TPointF C = Dev(D, Cx, Cy);
     const double Hx = D.XfIdentity ? Rx : std::abs(D.Xf.M11) * Rx + std::abs(D.Xf.M21) * Ry;

@@ -214,11 +214,16 @@ std::vector<Byte> TenPies(std::vector<Byte> B) {
 // million pixels shown in the window, took 6-13 s and 343 MB for one record,
 // past a minute for ten: the arc was flattened as if the ellipse were as
 // large on the window in both directions (the mean of the picture's two
-// scales, which differ 2,500-fold), in steps of a millionth of a pixel. The
-// arcs, chords, pies and ellipses (and the Bezier pieces) are flattened by
-// what can be seen: each costs what its twin in ordinary units costs (the
-// least of three runs), and paints the same pixels. The two findings and the
-// pie ten times over cost what ten such chords in ordinary units cost.
+// scales, which differ 2,500-fold), in steps of a thousandth of a pixel.
+// And every ellipse some thousands of pixels across took 20,000 points
+// wherever it lay (10^4 of them off the window, 37-45 s), every Bezier
+// piece 2,000 (10^4 of them, 6 s). The arcs, chords, pies and ellipses (and
+// the Bezier pieces) are flattened by what can be seen: each costs what its
+// twin costs (the least of three runs), played and converted to the 16-bit
+// form, and paints the same pixels. The twins: the same shapes in ordinary
+// units; for the two findings and the pie ten times over, ten chords in
+// ordinary units; for curves off the window, as many small ones (or the
+// polyline of their points).
 TEST(MetafileHostileSizes, CurvesOfAHugeBoxCostWhatTheyShow) {
   struct TCase {
     std::string Name;
@@ -249,13 +254,19 @@ TEST(MetafileHostileSizes, CurvesOfAHugeBoxCostWhatTheyShow) {
     ASSERT_NE(Hostile, nullptr);
     ASSERT_NE(Twin, nullptr);
     TTestSurface S(ShownWidth, ShownHeight);
-    // A few plays a run, as the window repaints: one takes milliseconds.
+    // A few plays a run, as the window repaints (one takes milliseconds),
+    // and the picture's 16-bit form, which plays it on a DC without pixels.
+    size_t Converted[2] = {0, 0};
     const TCost Cost = LeastOfThree([&] {
       for (int I = 0; I < 5; ++I) Play(S, Hostile);
+      Converted[0] = EnhMetaFileToPlaceableWmf(Hostile).size();
     });
     const TCost TwinCost = LeastOfThree([&] {
       for (int I = 0; I < 5; ++I) Play(S, Twin);
+      Converted[1] = EnhMetaFileToPlaceableWmf(Twin).size();
     });
+    EXPECT_GE(Converted[0], 40U);
+    EXPECT_GE(Converted[1], 40U);
     EXPECT_LE(Cost.Seconds, 2 * TwinCost.Seconds * SanitizerRatioFactor) << "the twin's: " << TwinCost.Seconds << " s";
     if (Cost.Growth >= 0 && TwinCost.Growth >= 0) {
       // Beside the picture's own 8 MB.
