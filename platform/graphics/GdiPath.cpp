@@ -83,16 +83,16 @@ void FlattenCubic(TPointF P0, TPointF P1, TPointF P2, TPointF P3, const TRectF* 
            (C.P0.Y < B.T && C.P1.Y < B.T && C.P2.Y < B.T && C.P3.Y < B.T) ||
            (C.P0.Y > B.B && C.P1.Y > B.B && C.P2.Y > B.B && C.P3.Y > B.B);
   };
+  // No more than the length of the control polygon, without a root.
+  auto Reach = [](const TPiece& C) {
+    auto Side = [](TPointF A, TPointF B) { return std::max(std::abs(B.X - A.X), std::abs(B.Y - A.Y)); };
+    return Side(C.P0, C.P1) + Side(C.P1, C.P2) + Side(C.P2, C.P3);
+  };
   constexpr int MaxSteps = 2000;
   // The pieces halved and not done yet, the next on top: none but for a
   // curve far longer than the device.
   std::vector<TPiece> Todo;
   TPiece C{P0, P1, P2, P3, 0};
-  // At least the longest side of the control points' box along each step.
-  auto Reach = [](const TPiece& C) {
-    auto Side = [](TPointF A, TPointF B) { return std::max(std::abs(B.X - A.X), std::abs(B.Y - A.Y)); };
-    return Side(C.P0, C.P1) + Side(C.P1, C.P2) + Side(C.P2, C.P3);
-  };
   for (;;) {
     // A piece off what shows, of more than three steps (at least 8 pixels
     // long), is its control polygon.
