@@ -18,6 +18,11 @@ struct TEnhMetaFileTag {
   ENHMETAHEADER Header;
   std::u16string Description;
   std::vector<TEmfRecordRef> Records;  // header and end-of-file included
+  // Recorded by this process (closed from its own recording DC, or a copy
+  // of such a handle): only then are the comments of the program's
+  // registered drawers honoured. Bytes read from a file or handed in, even
+  // a recording saved and read again, play those comments as plain ones.
+  bool OwnRecording = false;
 };
 
 namespace emf {

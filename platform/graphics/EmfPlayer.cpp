@@ -579,7 +579,10 @@ private:
   }
 
   // The same for the pen: one wider than 65536 pixels on the device.
-  bool PenDrawable() const {
+  bool PenDrawable() const { return PenDeviceWidth() <= 65536; }
+
+  // The pen's width in device pixels, where the transform stretches most.
+  double PenDeviceWidth() const {
     HGDIOBJ Pen = GetCurrentObject(FDc, OBJ_PEN);
     double Width = 0;
     if (GetObjectType(Pen) == OBJ_EXTPEN) {
@@ -590,7 +593,7 @@ private:
       if (GetLogPen(Pen, L)) Width = std::abs(static_cast<double>(L.lopnWidth.x));
     }
     const double Scale = std::max(std::hypot(FComposite.M11, FComposite.M12), std::hypot(FComposite.M21, FComposite.M22));
-    return Width * Scale <= 65536;
+    return Width * Scale;
   }
 
   // The same for a finished path (device units already); one beyond the
@@ -746,19 +749,53 @@ private:
   // A comment that starts with a registered tag: its drawer takes the
   // polyline, polygon or poly-polygon right after it. Recorded into another metafile, the comment
   // goes along (and the polyline is recorded as it is).
+  // Only a recording this process made is taken at its word: a file's
+  // comment may list any amount of work for a drawer (arcs of any size before
+  // a small polygon), so it is a plain comment there, the record after it
+  // drawn as recorded, and played into a recording it is not passed on.
   void CommentRecord(TRecordReader& R) {
     const Cardinal Size = R.U32();
     // A comment is no drawing: one that does not fit its record is passed
     // over, as comments always were.
     if (Size < 4 || Size > R.Remaining()) return;
     const Byte* Data = R.Block(R.Position(), Size);
+    if (!FMf.OwnRecording || !FDc) return;
     const TCommentedLineDrawer* Draw = LineDrawerOf(R.U32(R.Position()));
-    if (!Draw || !FDc) return;
+    if (!Draw) return;
     if (WriterOf(FDc)) {
       GdiComment(FDc, Size, Data);
       return;
     }
     FLineComment = {Draw, Data + 4, Size - 4};
+  }
+
+  // The record after a program's comment, drawn by its drawer: true when
+  // it drew it. Only a record that can show is handed over (its points'
+  // box, widened by the pen, meets the device's pixels): elsewhere what
+  // the comment lists costs nothing, and the record drawn as recorded is
+  // clipped away.
+  bool DrawnByComment(const TLineComment& Comment, const TPoint* P, Integer N) {
+    if (!Comment.Draw || N <= 0) return false;
+    Integer L = P[0].X, T = P[0].Y, Rt = L, B = T;
+    for (Integer I = 1; I < N; ++I) {
+      L = std::min(L, P[I].X);
+      Rt = std::max(Rt, P[I].X);
+      T = std::min(T, P[I].Y);
+      B = std::max(B, P[I].Y);
+    }
+    double X0 = INFINITY, Y0 = INFINITY, X1 = -INFINITY, Y1 = -INFINITY;
+    for (const TPoint Q : {TPoint{L, T}, TPoint{Rt, T}, TPoint{L, B}, TPoint{Rt, B}}) {
+      const double X = FComposite.MapX(Q.X, Q.Y), Y = FComposite.MapY(Q.X, Q.Y);
+      X0 = std::min(X0, X);
+      X1 = std::max(X1, X);
+      Y0 = std::min(Y0, Y);
+      Y1 = std::max(Y1, Y);
+    }
+    const double Margin = PenDeviceWidth() + 2;
+    const TRect& Dev = FDeviceBox;
+    if (X1 + Margin < Dev.Left || X0 - Margin > Dev.Right || Y1 + Margin < Dev.Top || Y0 - Margin > Dev.Bottom)
+      return false;
+    return (*Comment.Draw)(FDc, Comment.Data, Comment.Size, P, N);
   }
 
   void Exec(Cardinal Type, TRecordReader& R) {
@@ -779,12 +816,11 @@ private:
         switch (Short ? Type - EMR_POLYBEZIER16 + EMR_POLYBEZIER : Type) {
           case EMR_POLYBEZIER: PolyBezier(FDc, P.data(), N); break;
           case EMR_POLYGON:
-            if (Comment.Draw && (*Comment.Draw)(FDc, Comment.Data, Comment.Size, P.data(), N)) break;
+            if (DrawnByComment(Comment, P.data(), N)) break;
             if (!Gather(P.data(), &N, 1)) Polygon(FDc, P.data(), N);
             break;
           case EMR_POLYLINE:
-            if (!Comment.Draw || !(*Comment.Draw)(FDc, Comment.Data, Comment.Size, P.data(), N))
-              Polyline(FDc, P.data(), N);
+            if (!DrawnByComment(Comment, P.data(), N)) Polyline(FDc, P.data(), N);
             break;
           case EMR_POLYBEZIERTO: PolyBezierTo(FDc, P.data(), N); break;
           default: PolylineTo(FDc, P.data(), N); break;
@@ -810,7 +846,7 @@ private:
         if (!FDc || !PenDrawable()) return;
         if (Type == EMR_POLYPOLYLINE || Type == EMR_POLYPOLYLINE16)
           PolyPolyline(FDc, P.data(), Counts.data(), static_cast<Integer>(Polys));
-        else if (Comment.Draw && (*Comment.Draw)(FDc, Comment.Data, Comment.Size, P.data(), static_cast<Integer>(P.size())))
+        else if (DrawnByComment(Comment, P.data(), static_cast<Integer>(P.size())))
           return;
         else if (!Gather(P.data(), Counts.data(), static_cast<Integer>(Polys)))
           PolyPolygon(FDc, P.data(), Counts.data(), static_cast<Integer>(Polys));

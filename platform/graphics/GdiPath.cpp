@@ -67,7 +67,69 @@ QPainterPath TPathData::ToQtPath(bool Winding) const {
   return Path;
 }
 
-std::vector<std::vector<TPointF>> TPathData::Flatten(std::vector<bool>* ClosedFlags) const {
+void FlattenCubic(TPointF P0, TPointF P1, TPointF P2, TPointF P3, const TRectF* Shown, std::vector<TPointF>& Out) {
+  struct TPiece {
+    TPointF P0, P1, P2, P3;
+    int Depth;
+  };
+  auto Length = [](const TPiece& C) {
+    return std::hypot(C.P1.X - C.P0.X, C.P1.Y - C.P0.Y) + std::hypot(C.P2.X - C.P1.X, C.P2.Y - C.P1.Y) +
+           std::hypot(C.P3.X - C.P2.X, C.P3.Y - C.P2.Y);
+  };
+  auto Off = [&](const TPiece& C) {
+    const TRectF& B = *Shown;
+    return (C.P0.X < B.L && C.P1.X < B.L && C.P2.X < B.L && C.P3.X < B.L) ||
+           (C.P0.X > B.R && C.P1.X > B.R && C.P2.X > B.R && C.P3.X > B.R) ||
+           (C.P0.Y < B.T && C.P1.Y < B.T && C.P2.Y < B.T && C.P3.Y < B.T) ||
+           (C.P0.Y > B.B && C.P1.Y > B.B && C.P2.Y > B.B && C.P3.Y > B.B);
+  };
+  // No more than the length of the control polygon, without a root.
+  auto Reach = [](const TPiece& C) {
+    auto Side = [](TPointF A, TPointF B) { return std::max(std::abs(B.X - A.X), std::abs(B.Y - A.Y)); };
+    return Side(C.P0, C.P1) + Side(C.P1, C.P2) + Side(C.P2, C.P3);
+  };
+  constexpr int MaxSteps = 2000;
+  // The pieces halved and not done yet, the next on top: none but for a
+  // curve far longer than the device.
+  std::vector<TPiece> Todo;
+  TPiece C{P0, P1, P2, P3, 0};
+  for (;;) {
+    // A piece off what shows, of more than three steps (at least 8 pixels
+    // long), is its control polygon.
+    const bool Cut = Shown && Off(C);
+    if (Cut && Reach(C) >= 8) {
+      Out.insert(Out.end(), {C.P1, C.P2, C.P3});
+      if (Todo.empty()) return;
+      C = Todo.back();
+      Todo.pop_back();
+      continue;
+    }
+    const double Len = Length(C);
+    const int N = std::clamp(static_cast<int>(Len / 2), 2, MaxSteps);
+    if (Cut && N > 3) {
+      Out.insert(Out.end(), {C.P1, C.P2, C.P3});
+    } else if (Shown && Len / 2 > MaxSteps && C.Depth < 48) {
+      // Halved where the curve runs (de Casteljau); the first half next.
+      auto Mid = [](TPointF A, TPointF B) { return TPointF{(A.X + B.X) / 2, (A.Y + B.Y) / 2}; };
+      const TPointF A = Mid(C.P0, C.P1), B = Mid(C.P1, C.P2), E = Mid(C.P2, C.P3);
+      const TPointF F = Mid(A, B), G = Mid(B, E), M = Mid(F, G);
+      Todo.push_back({M, G, E, C.P3, C.Depth + 1});
+      C = {C.P0, A, F, M, C.Depth + 1};
+      continue;
+    } else {
+      for (int K = 1; K <= N; ++K) {
+        const double S = double(K) / N, U = 1 - S;
+        Out.push_back({U * U * U * C.P0.X + 3 * U * U * S * C.P1.X + 3 * U * S * S * C.P2.X + S * S * S * C.P3.X,
+                       U * U * U * C.P0.Y + 3 * U * U * S * C.P1.Y + 3 * U * S * S * C.P2.Y + S * S * S * C.P3.Y});
+      }
+    }
+    if (Todo.empty()) return;
+    C = Todo.back();
+    Todo.pop_back();
+  }
+}
+
+std::vector<std::vector<TPointF>> TPathData::Flatten(std::vector<bool>* ClosedFlags, const TRectF* Shown) const {
   std::vector<std::vector<TPointF>> Out;
   if (ClosedFlags) ClosedFlags->clear();
   for (size_t I = 0; I < Points.size(); ++I) {
@@ -78,15 +140,7 @@ std::vector<std::vector<TPointF>> TPathData::Flatten(std::vector<bool>* ClosedFl
     } else if (T == PT_LINETO) {
       Out.back().push_back(Points[I]);
     } else if (T == PT_BEZIERTO && I + 2 < Points.size()) {
-      const TPointF P0 = Out.back().back(), P1 = Points[I], P2 = Points[I + 1], P3 = Points[I + 2];
-      const double Len = std::hypot(P1.X - P0.X, P1.Y - P0.Y) + std::hypot(P2.X - P1.X, P2.Y - P1.Y) +
-                         std::hypot(P3.X - P2.X, P3.Y - P2.Y);
-      const int N = std::clamp(static_cast<int>(Len / 2), 2, 2000);
-      for (int K = 1; K <= N; ++K) {
-        const double S = double(K) / N, U = 1 - S;
-        Out.back().push_back({U * U * U * P0.X + 3 * U * U * S * P1.X + 3 * U * S * S * P2.X + S * S * S * P3.X,
-                              U * U * U * P0.Y + 3 * U * U * S * P1.Y + 3 * U * S * S * P2.Y + S * S * S * P3.Y});
-      }
+      FlattenCubic(Out.back().back(), Points[I], Points[I + 1], Points[I + 2], Shown, Out.back());
       I += 2;
     }
     if (I < Types.size() && (Types[I] & PT_CLOSEFIGURE) && ClosedFlags && !ClosedFlags->empty())
@@ -127,9 +181,11 @@ TRect PathWorkingArea(TDc& D, bool ForPainting) {
 // The area of the path within its working area.
 TRegionData PathArea(TDc& D, bool ForPainting) {
   std::vector<bool> Closed;
-  auto Figures = D.Path.Flatten(&Closed);
   const TRect Box = PathWorkingArea(D, ForPainting);
   if (ForPainting && Box.Right <= Box.Left) return {};
+  // Curves are flattened finely only where they cross the working area.
+  const TRectF Shown = TRectF::Around(Box, 2);
+  auto Figures = D.Path.Flatten(&Closed, &Shown);
   TRegionBuilder B;
   FillPolygons(Figures, D.S.PolyFillMode == WINDING, Box, B);
   return B.Take();
@@ -142,6 +198,13 @@ Integer ClampToInt(double V) {
 }
 
 void Consume(TDc& D) { D.Path = TPathData{}; }
+
+// What an outline drawn on the device can touch: the visible pixels
+// widened by the pen.
+TRectF ShownForPen(TDc& D) {
+  const TPenObject* Pen = D.Pen();
+  return TRectF::Around(DeviceBounds(D), 4 + (Pen ? PenDeviceWidth(D, Pen) : 0));
+}
 
 // The device pixels that hold every point of the path (a curve lies within
 // its control points).
@@ -204,7 +267,8 @@ bool StrokePath(HDC Dc) {
   TDc* D = PathDc(Dc, "StrokePath");
   if (!Ready(D)) return false;
   std::vector<bool> Closed;
-  auto Figures = Rounded(D->Path.Flatten(&Closed));
+  const TRectF Shown = ShownForPen(*D);
+  auto Figures = Rounded(D->Path.Flatten(&Closed, &Shown));
   StrokePolylines(*D, Figures, Closed);
   D->FlushDirty();
   Consume(*D);
@@ -224,7 +288,8 @@ bool StrokeAndFillPath(HDC Dc) {
   TDc* D = PathDc(Dc, "StrokeAndFillPath");
   if (!Ready(D)) return false;
   std::vector<bool> Closed;
-  auto Figures = D->Path.Flatten(&Closed);
+  const TRectF Shown = ShownForPen(*D);
+  auto Figures = D->Path.Flatten(&Closed, &Shown);
   // Every figure is closed for the fill; the outline closes them too.
   FillAndStroke(*D, PathArea(*D, true), Rounded(Figures), std::vector<bool>(Figures.size(), true));
   D->FlushDirty();

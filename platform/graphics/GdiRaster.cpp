@@ -1173,6 +1173,17 @@ std::vector<TPointF> RoundPoints(std::vector<TPointF> P) {
   return P;
 }
 
+// The longest radius on the device of an ellipse with logical radii Rx and
+// Ry along the axes: the larger singular value of the transform's columns
+// scaled by them.
+double DeviceMajorRadius(const TDc& D, double Rx, double Ry) {
+  if (D.XfIdentity) return std::max(Rx, Ry);
+  const double Ax = D.Xf.M11 * Rx, Ay = D.Xf.M12 * Rx, Bx = D.Xf.M21 * Ry, By = D.Xf.M22 * Ry;
+  const double Half = (Ax * Ax + Ay * Ay + Bx * Bx + By * By) / 2;
+  const double Spread = std::hypot((Ax * Ax + Ay * Ay - Bx * Bx - By * By) / 2, Ax * Bx + Ay * By);
+  return std::sqrt(Half + Spread);
+}
+
 // Points of an ellipse arc in logical units from the ray through (Xs, Ys) to
 // the ray through (Xe, Ye), in the DC's arc direction.
 std::vector<TPointF> ArcPoints(TDc& D, double L, double T, double R, double B, double Xs, double Ys,
@@ -1200,16 +1211,38 @@ std::vector<TPointF> ArcPoints(TDc& D, double L, double T, double R, double B, d
     return TPointF{RoundWhole(P.X), RoundWhole(P.Y)};
   };
   const double Dir = Ccw ? 1 : -1;
-  if (Needed <= 20000) {
+  // Painted, an ellipse whose box on the device lies off what can be seen
+  // (widened by the pen) shows nothing: its ends and a few points between,
+  // all within its box, whatever its size. So on a DC without pixels (a
+  // recording, the 16-bit conversion), which records the call only.
+  bool Unseen = !D.InPath && !D.Image();
+  if (!D.InPath && D.Image() && Needed > 64) {
+    const TPointF C = Dev(D, Cx, Cy);
+    const double Hx = D.XfIdentity ? Rx : std::abs(D.Xf.M11) * Rx + std::abs(D.Xf.M21) * Ry;
+    const double Hy = D.XfIdentity ? Ry : std::abs(D.Xf.M12) * Rx + std::abs(D.Xf.M22) * Ry;
+    const TPenObject* Pen = D.Pen();
+    const TRectF Box = TRectF::Around(DeviceBounds(D), 5 + (Pen ? PenDeviceWidth(D, Pen) : 0));
+    Unseen = C.X + Hx < Box.L || C.X - Hx > Box.R || C.Y + Hy < Box.T || C.Y - Hy > Box.B;
+  }
+  if (Unseen) {
+    constexpr int Few = 16;
+    for (int I = 0; I <= Few; ++I) Out.push_back(At(A0 + Dir * Sweep * I / Few));
+  } else if (Needed <= 20000) {
     const int N = std::max(2, static_cast<int>(Needed));
     Out.reserve(static_cast<size_t>(N) + 1);
     for (int I = 0; I <= N; ++I) Out.push_back(At(A0 + Dir * Sweep * I / N));
   } else {
     // An ellipse far larger than the device: fine steps only where the arc
-    // comes near it. A chord strays from the arc by at most M h^2 / 8, M
-    // being the largest radius on the device and h the angle it spans.
-    const double M = std::max(Rx, Ry) * Scale;
-    const TRectF Box = TRectF::Around(DeviceBounds(D), 4);
+    // comes near what can be seen (the clip on the device, widened by the
+    // pen), as a line is cut to it. A chord strays from the arc by at most
+    // M h^2 / 8, h being the angle it spans and M the longest radius of the
+    // ellipse on the device: the transform may stretch one axis far more
+    // than the other (a picture 38 pixels wide and 54 million tall shown in
+    // a window), and the mean of the two scales would take steps of a
+    // millionth of a pixel along the short axis.
+    const double M = DeviceMajorRadius(D, Rx, Ry);
+    const TPenObject* Pen = D.Pen();
+    const TRectF Box = TRectF::Around(DeviceBounds(D), 4 + (Pen ? PenDeviceWidth(D, Pen) : 0));
     auto Near = [&](TPointF P, TPointF Q, double Slack) {
       return std::max(P.X, Q.X) + Slack >= Box.L && std::min(P.X, Q.X) - Slack <= Box.R &&
              std::max(P.Y, Q.Y) + Slack >= Box.T && std::min(P.Y, Q.Y) - Slack <= Box.B;
@@ -1422,17 +1455,15 @@ namespace {
 
 std::vector<TPointF> BezierPoints(TDc& D, TPointF P0, const TPoint* Points, Integer Count) {
   std::vector<TPointF> Out{P0};
+  Out.reserve(static_cast<size_t>(std::max(0, Count)) + 1);
+  // Finely only where the curves can show: the visible pixels widened by
+  // the pen.
+  const TPenObject* Pen = D.Pen();
+  const TRectF Shown = TRectF::Around(DeviceBounds(D), 4 + (Pen ? PenDeviceWidth(D, Pen) : 0));
   for (Integer I = 0; I + 2 < Count; I += 3) {
     const TPointF P1 = Dev(D, Points[I].X, Points[I].Y), P2 = Dev(D, Points[I + 1].X, Points[I + 1].Y),
                   P3 = Dev(D, Points[I + 2].X, Points[I + 2].Y);
-    const double Len = std::hypot(P1.X - P0.X, P1.Y - P0.Y) + std::hypot(P2.X - P1.X, P2.Y - P1.Y) +
-                       std::hypot(P3.X - P2.X, P3.Y - P2.Y);
-    const int N = std::clamp(static_cast<int>(Len / 2), 2, 2000);
-    for (int K = 1; K <= N; ++K) {
-      const double T = double(K) / N, U = 1 - T;
-      Out.push_back({U * U * U * P0.X + 3 * U * U * T * P1.X + 3 * U * T * T * P2.X + T * T * T * P3.X,
-                     U * U * U * P0.Y + 3 * U * U * T * P1.Y + 3 * U * T * T * P2.Y + T * T * T * P3.Y});
-    }
+    FlattenCubic(P0, P1, P2, P3, &Shown, Out);
     P0 = P3;
   }
   return Out;
@@ -1454,7 +1485,10 @@ bool DoBezier(HDC Dc, const TPoint* Points, Integer Count, bool To) {
       D.Path.BezierTo(Dev(D, Rest[I].X, Rest[I].Y), Dev(D, Rest[I + 1].X, Rest[I + 1].Y),
                       Dev(D, Rest[I + 2].X, Rest[I + 2].Y));
   } else {
-    Draw(D, {RoundPoints(BezierPoints(D, Dev(D, Start.X, Start.Y), Rest, N))}, {false});
+    // Moved, not copied: a record of many pieces has many points.
+    std::vector<std::vector<TPointF>> Lines(1);
+    Lines[0] = RoundPoints(BezierPoints(D, Dev(D, Start.X, Start.Y), Rest, N));
+    Draw(D, Lines, {false});
   }
   if (To && N > 0) D.S.CurPos = Rest[N - 1];
   return true;

@@ -90,7 +90,9 @@ HENHMETAFILE CloseEnhMetaFile(HDC Dc) {
   T.erase(It);
   emf::TByteBuffer Bytes = Rec.Writer->Finish();
   if (!Rec.FileName.empty() && !WriteFile(Rec.FileName, Bytes)) return nullptr;
-  return AddMetaFile(Parse(std::move(Bytes), false));
+  std::unique_ptr<TEnhMetaFileTag> Mf = Parse(std::move(Bytes), false);
+  Mf->OwnRecording = true;
+  return AddMetaFile(std::move(Mf));
 }
 
 bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect) {

@@ -69,6 +69,10 @@ bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect, const TPl
 // draws its own way. A
 // player that does not know the tag (another program's) draws the record;
 // played into another recording, the comment goes along with the record.
+// Only the metafiles this process recorded (closed from its own recording
+// DC, or copied from such a handle) have their comments handed to Draw, and
+// only for a record that can show on Dc: a metafile read from bytes or a
+// file, even one this program saved, draws every record as recorded.
 using TCommentedLineDrawer =
     std::function<bool(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count)>;
 // The drawer of Tag's lines from now on (a tag's first drawer stays).

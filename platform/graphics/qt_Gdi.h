@@ -251,6 +251,8 @@ inline Integer MetricUnitsPerInch(Integer MapMode) {
   }
 }
 
+struct TRectF;
+
 struct TPathData {
   // Device units; each figure is points with PT_* types.
   std::vector<TPointF> Points;
@@ -262,7 +264,9 @@ struct TPathData {
   void CloseFigure();
   void AddQtPath(const QPainterPath& Path);
   QPainterPath ToQtPath(bool Winding) const;
-  std::vector<std::vector<TPointF>> Flatten(std::vector<bool>* ClosedFlags) const;
+  // The figures as polylines; with Shown, a curve's pieces that lie off it
+  // are their control polygons (see FlattenCubic).
+  std::vector<std::vector<TPointF>> Flatten(std::vector<bool>* ClosedFlags, const TRectF* Shown = nullptr) const;
 };
 
 struct TDcState {
@@ -456,6 +460,13 @@ struct TRectF {
     return {Box.Left - Margin, Box.Top - Margin, Box.Right + Margin, Box.Bottom + Margin};
   }
 };
+// Appends the points of the cubic curve from P0 (not appended) by P1 and
+// P2 to P3, a step of some two pixels. With Shown (device units, widened
+// by the pen), a piece of the curve whose control points all lie off one
+// side of it is its control polygon, off it as the curve is, and a piece
+// longer than 2,000 steps is halved until it is not, or lies off it: a
+// curve as long as the coordinates reach costs what can be seen of it.
+void FlattenCubic(TPointF P0, TPointF P1, TPointF P2, TPointF P3, const TRectF* Shown, std::vector<TPointF>& Out);
 // Polylines cut to a working area; Start is the length of the original
 // figure before each piece (for the style phase).
 struct TClippedLines {

@@ -1,4 +1,5 @@
 #include "platform/graphics/Metafile.h"
+#include "platform/classes/Streams.h"
 #include "platform/graphics/EmfRecords.h"
 
 #include "GdiTestSupport.h"
@@ -934,4 +935,94 @@ TEST(Metafile, ACommentedPolylineGoesToItsProgramsDrawer) {
   Seen.clear();
   EXPECT_EQ(Played(Copy), Own);
   EXPECT_EQ(Seen.size(), 1U);
+}
+
+// A program's comment may ask its drawer for any amount of work (a file of a
+// few kilobytes listed arcs of a billion units before a small polygon, and
+// held the window for seconds on every repaint). Only a recording this
+// process made is taken at its word, and its copies; the same bytes read
+// back, from memory, a file or a stream, draw the record as recorded, and
+// played into a new recording the comment is not passed on. Nor is the
+// drawer asked for a record that cannot show on the device.
+TEST(Metafile, AProgramsCommentsAreHonouredOnlyInItsOwnRecordings) {
+  constexpr Cardinal Tag = 0x444E574F;  // "OWND"
+  static Integer Asked = 0;
+  RegisterCommentedLineDrawer(Tag, [](HDC Dc, const Byte*, size_t, const TPoint* Points, Integer Count) {
+    ++Asked;
+    for (Integer I = 0; I < Count; ++I) SetPixel(Dc, Points[I].X, Points[I].Y, Black);
+    return true;
+  });
+  const TRect Frame{0, 0, HundredthsMmAt96(40), HundredthsMmAt96(40)};
+  auto Record = [&](Integer Shift) {
+    HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+    const Byte Data[4] = {'O', 'W', 'N', 'D'};
+    GdiComment(Rec, 4, Data);
+    const TPoint Line[3] = {{4 + Shift, 20}, {36 + Shift, 20}, {36 + Shift, 4}};
+    Polyline(Rec, Line, 3);
+    return CloseEnhMetaFile(Rec);
+  };
+  auto Played = [](HENHMETAFILE Mf, Integer Left = 0) {
+    TTestSurface S(40, 40);
+    EXPECT_TRUE(PlayEnhMetaFile(S.Dc, Mf, {Left, 0, Left + 40, 40}));
+    return S.Picture();
+  };
+  HENHMETAFILE Own = Record(0);
+  ASSERT_NE(Own, nullptr);
+  Asked = 0;
+  const std::string Drawn = Played(Own);
+  EXPECT_EQ(Asked, 1) << "its own recording";
+  EXPECT_EQ(std::count(Drawn.begin(), Drawn.end(), '#'), 3);
+  HENHMETAFILE Copy = CopyEnhMetaFile(Own, {});
+  Asked = 0;
+  EXPECT_EQ(Played(Copy), Drawn) << "a copy of the handle";
+  EXPECT_EQ(Asked, 1);
+  DeleteEnhMetaFile(Copy);
+
+  // The same bytes from elsewhere: the polyline as recorded.
+  const std::vector<Byte> Bits = BitsOf(Own);
+  const std::string File = TempName("own-comment.emf");
+  HENHMETAFILE Saved = CopyEnhMetaFile(Own, File);
+  ASSERT_NE(Saved, nullptr);
+  DeleteEnhMetaFile(Saved);
+  TMetafile Streamed;
+  {
+    TMemoryStream Stream;
+    Stream.Write(Bits.data(), static_cast<Int64>(Bits.size()));
+    Stream.Seek(0, soBeginning);
+    Streamed.LoadFromStream(&Stream);
+  }
+  HENHMETAFILE Loaded = GetEnhMetaFile(File);
+  ASSERT_NE(Loaded, nullptr);
+  // Played into a recording, then that recording played: nothing of the
+  // comment went along.
+  HDC Again = CreateEnhMetaFile(nullptr, {}, &Frame);
+  EXPECT_TRUE(PlayEnhMetaFile(Again, Loaded, {0, 0, 40, 40}));
+  HENHMETAFILE Rerecorded = CloseEnhMetaFile(Again);
+  const struct {
+    const char* Name;
+    HENHMETAFILE Mf;
+  } Foreign[] = {{"bytes handed in", SetEnhMetaFileBits(static_cast<Cardinal>(Bits.size()), Bits.data())},
+                 {"a file", Loaded},
+                 {"a stream", Streamed.Handle()},
+                 {"a recording of a file's picture", Rerecorded}};
+  for (const auto& F : Foreign) {
+    ASSERT_NE(F.Mf, nullptr) << F.Name;
+    Asked = 0;
+    const std::string Picture = Played(F.Mf);
+    EXPECT_EQ(Asked, 0) << F.Name;
+    EXPECT_GT(std::count(Picture.begin(), Picture.end(), '#'), 40) << F.Name << ": the polyline as recorded";
+  }
+  for (const auto& F : Foreign)
+    if (F.Mf != Streamed.Handle()) DeleteEnhMetaFile(F.Mf);
+  std::remove(File.c_str());
+
+  // Its own, where the polyline lies beyond the pixels played on.
+  HENHMETAFILE Beyond = Record(1000);
+  Asked = 0;
+  Played(Beyond);
+  EXPECT_EQ(Asked, 0) << "a polyline off the device";
+  Played(Beyond, -1000);
+  EXPECT_EQ(Asked, 1) << "the same moved onto it";
+  DeleteEnhMetaFile(Beyond);
+  DeleteEnhMetaFile(Own);
 }
