@@ -32,7 +32,8 @@ PACKAGES=(
 # and benchmarks; dxflib is the peer of the DXF reader's benchmark (only the
 # benchmark links it); the drawings of librecad-data, openscad-testing-data and
 # z88-data are read by the DXF cross-check with ezdxf; xdotool and imagemagick
-# drive and shoot the program for docs/make-screenshots.sh.
+# drive and shoot the program for docs/make-screenshots.sh; poppler-utils'
+# pdftoppm rasterises the printed PDF pages the map tests compare.
 TEST_PACKAGES=(
   python3-ezdxf
   libdxflib-dev
@@ -41,6 +42,7 @@ TEST_PACKAGES=(
   python3-pil
   libspreadsheet-parseexcel-perl
   xdotool imagemagick
+  poppler-utils
 )
 
 # The DXF reader's peers in bench/compare_dxf_peers.sh and the contour map's
