@@ -14,6 +14,29 @@ namespace {
 Integer Width(const TRect& R) { return std::abs(R.Left - R.Right); }
 Integer Height(const TRect& R) { return std::abs(R.Top - R.Bottom); }
 
+// The most pixels a picture painted for a page holds (48 MB at 24 bits):
+// beyond it the page gets it somewhat coarser, never the window's pixels.
+constexpr Double MaxPagePicturePixels = 16.0 * 1024 * 1024;
+
+// Device dots per logical unit, across and down, where Rect lands on Dc; 1
+// each where the device is no finer than its logical units (the window, a
+// bitmap of the chart's size, a metafile).
+void DotsPerUnit(HDC Dc, const TRect& Rect, Double& X, Double& Y) {
+  X = Y = 1;
+  const Integer W = Width(Rect), H = Height(Rect);
+  if (W <= 0 || H <= 0) return;
+  TPoint Corners[2] = {{Rect.Left, Rect.Top}, {Rect.Right, Rect.Bottom}};
+  if (!LPtoDP(Dc, Corners, 2)) return;
+  X = std::max(1.0, static_cast<Double>(std::abs(Corners[1].X - Corners[0].X)) / W);
+  Y = std::max(1.0, static_cast<Double>(std::abs(Corners[1].Y - Corners[0].Y)) / H);
+  const Double Pixels = X * W * Y * H;
+  if (Pixels > MaxPagePicturePixels) {
+    const Double Shrink = std::sqrt(MaxPagePicturePixels / Pixels);
+    X = std::max(1.0, X * Shrink);
+    Y = std::max(1.0, Y * Shrink);
+  }
+}
+
 }  // namespace
 
 TChartImageTool::TChartImageTool(TComponent* AOwner) : TPlotCustomToolSeries(AOwner) {
@@ -139,16 +162,19 @@ TRect TChartImageTool::BufferedPartOf(const TRect& Picture) const {
   return V;
 }
 
-TRect TChartImageTool::BufferTarget() const {
-  TRect T = FBufferedPart;
+TRect TChartImageTool::BufferTarget() const { return TargetOf(FBufferedPart); }
+
+TRect TChartImageTool::TargetOf(const TRect& Part) const {
+  TRect T = Part;
   if (PictureRect.Left > PictureRect.Right) std::swap(T.Left, T.Right);
   if (PictureRect.Top > PictureRect.Bottom) std::swap(T.Top, T.Bottom);
   return T;
 }
 
 bool TChartImageTool::PlayInto(TBitmap& Bitmap, TMetafile* Meta, const TRect& Picture, const TRect& Part,
-                               const TPlayStop& Stop) {
-  const Integer W = Width(Part), H = Height(Part);
+                               const TPlayStop& Stop, Double ScaleX, Double ScaleY) {
+  const auto Scaled = [](Integer V, Double S) { return static_cast<Integer>(std::lround(V * S)); };
+  const Integer W = Scaled(Width(Part), ScaleX), H = Scaled(Height(Part), ScaleY);
   Bitmap.SetSize(W, H);
   HDC Dc = Bitmap.Canvas()->Handle();
   PatBlt(Dc, 0, 0, W, H, WHITENESS);
@@ -157,7 +183,8 @@ bool TChartImageTool::PlayInto(TBitmap& Bitmap, TMetafile* Meta, const TRect& Pi
   const TRect N = NormalizedRect(Picture);
   const Integer X0 = Picture.Left > Picture.Right ? Part.Right - N.Right : N.Left - Part.Left;
   const Integer Y0 = Picture.Top > Picture.Bottom ? Part.Bottom - N.Bottom : N.Top - Part.Top;
-  const TRect Frame{X0, Y0, X0 + Width(N), Y0 + Height(N)};
+  const TRect Frame{Scaled(X0, ScaleX), Scaled(Y0, ScaleY), Scaled(X0 + Width(N), ScaleX),
+                    Scaled(Y0 + Height(N), ScaleY)};
   if (W <= 0 || H <= 0 || (PaintBuffer && PaintBuffer(Dc, Frame)) || Meta->Empty()) return true;
   return PlayEnhMetaFile(Dc, Meta->Handle(), Frame, Stop);
 }
@@ -267,7 +294,14 @@ void TChartImageTool::Paint() {
   // Recorded into a metafile (an export of the chart), a picture the owner
   // does not paint itself stays drawn as figures, not as the buffer's pixels.
   const bool Buffered = BufferMetafile && !(C->Metafiling() && !PaintBuffer);
-  if (Buffered) BufferTheMetafile(SizeChanged);
+  // On a page finer than the chart's pixels (a printer, the preview's saved
+  // page) the owner paints the picture at the page's resolution: the
+  // window's buffer stretched there would show its pixels as blocks of dots.
+  Double PageX = 1, PageY = 1;
+  if (Buffered && PaintBuffer && C->Metafiling() && Angle == 0 && !FParentChart->View3D())
+    DotsPerUnit(C->DeviceContext(), BufferedPart(), PageX, PageY);
+  const bool ForPage = PageX > 1 || PageY > 1;
+  if (Buffered && !ForPage) BufferTheMetafile(SizeChanged);
   if (SizeChanged) {
     OnSizeChanged(this);
     OnBeforeDrawResized(this);
@@ -282,6 +316,12 @@ void TChartImageTool::Paint() {
     const TRect& Target = PartOnly && dynamic_cast<TBitmap*>(G) ? PicturePart : PictureRect;
     if (FParentChart->View3D() && !FParentChart->View3DOptions()->Orthogonal()) {
       if (G) C->DrawImageProjected(Target, G, Depth);
+    } else if (Buffered && ForPage && dynamic_cast<TMetafile*>(G)) {
+      const TRect Part = BufferedPart();
+      TBitmap Page;
+      Page.SetPixelFormat(pf24bit);
+      PlayInto(Page, static_cast<TMetafile*>(G), PictureRect, Part, {}, PageX, PageY);
+      DrawGraphic(C->ProjectRect(TargetOf(Part), Depth), &Page);
     } else if (Buffered && dynamic_cast<TMetafile*>(G)) {
       DrawGraphic(C->ProjectRect(BufferTarget(), Depth), FWorkBitmap.get());
     } else if (Angle != 0) {

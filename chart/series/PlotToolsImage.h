@@ -110,8 +110,9 @@ private:
   // The picture's rectangle in chart pixels for corners at these values.
   TRect RectOfValues(Double LowX, Double HighX, Double LowY, Double HighY) const;
   // Plays Meta upright at full size into Bitmap, which covers Part of the
-  // picture at Picture (chart pixels).
-  bool PlayInto(TBitmap& Bitmap, TMetafile* Meta, const TRect& Picture, const TRect& Part, const TPlayStop& Stop);
+  // picture at Picture (chart pixels), at Scale bitmap pixels a chart pixel.
+  bool PlayInto(TBitmap& Bitmap, TMetafile* Meta, const TRect& Picture, const TRect& Part, const TPlayStop& Stop,
+                Double ScaleX = 1, Double ScaleY = 1);
   void ApplyRotation();
   void BufferTheMetafile(bool SizeChanged);
   void Paint();
@@ -127,4 +128,5 @@ private:
   TRect BufferedPartOf(const TRect& Picture) const;
   // Where the buffer is drawn: its part, turned as the picture rectangle is.
   TRect BufferTarget() const;
+  TRect TargetOf(const TRect& Part) const;
 };

@@ -342,8 +342,8 @@ TCustomPlotPanel* TPseudoSection2d::PreviewPanel() { return FPopupChart ? FPopup
 
 void TPseudoSection2d::PlaceLegend(TObject* Sender) {
   (void)Sender;
-  Legend()->SetLeft(PlotRect.Right + LegendGap);
-  Legend()->SetTop(PlotRect.Top);
+  if (Legend()->Left() != PlotRect.Right + LegendGap) Legend()->SetLeft(PlotRect.Right + LegendGap);
+  if (Legend()->Top() != PlotRect.Top) Legend()->SetTop(PlotRect.Top);
 }
 
 void TPseudoSection2d::FitLegendIntoPanel(Integer BesideLegend) {
@@ -526,14 +526,23 @@ void TPseudoSection2d::Publish(TPublisher<TPseudoSection2d>& P) { (void)P; }
 void RegisterPseudoSection2dClasses() { RegisterClass(TPseudoSection2d::StaticClass()); }
 
 void TPseudoSection2d::FireBeforeDrawSeries() {
+  // A page lays the plot out elsewhere at the same size (a margin moves
+  // it): the legend and the colour bar under it follow the plot of this
+  // paint, not the one of the last resize.
+  PlaceLegend(this);
   ThinDenseMarkers();
   TChart::FireBeforeDrawSeries();
 }
 
 void TPseudoSection2d::ThinDenseMarkers() {
   // The axes of this painting are laid out: the stations in view are
-  // counted against the plot's pixels (until there are too many).
-  const Double Pixels = static_cast<Double>(std::max(PlotWidth, 0)) * std::max(PlotHeight, 0);
+  // counted against the plot's pixels (until there are too many). A page
+  // counts against the window's plot, not its own layout (smaller in the
+  // preview, larger with more detail), so that paper shows the markers the
+  // screen shows.
+  const Double Laid = static_cast<Double>(std::max(PlotWidth, 0)) * std::max(PlotHeight, 0);
+  if (!Printing) FScreenPlotPixels = Laid;
+  const Double Pixels = Printing && FScreenPlotPixels > 0 ? FScreenPlotPixels : Laid;
   const Int64 Limit = static_cast<Int64>(Pixels * MaxMarkersPerPixel);
   TChartAxis* H = BottomAxis();
   TChartAxis* V = LeftAxis();

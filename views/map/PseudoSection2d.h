@@ -350,6 +350,9 @@ private:
   // Shows or hides the dense markers for the axes of this painting.
   void ThinDenseMarkers();
   bool FGridNodesThinned = false, FOutlinesThinned = false;
+  // The plot's pixels at the last paint in the window (or "Save picture"):
+  // what the markers' density is counted against, on paper too.
+  Double FScreenPlotPixels = 0;
   TMapSettings GatherSettings() const;
   void Say(const std::string& Text);
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding

@@ -149,14 +149,14 @@ void TMapLevels::DrawColorBar(Integer X0, Integer Y0, TCanvas* Canvas, const std
     const Integer B = N - 1 - R;  // the top band is the highest
     const Integer Top = static_cast<Integer>(Round(Y0 + R * Step)), Bottom = static_cast<Integer>(Round(Y0 + (R + 1) * Step));
     if (Ramp) {
-      // Smooth mode: each row in the texture colour of its place on the bar.
-      Canvas->Pen()->SetWidth(1);
+      // Smooth mode: each row in the texture colour of its place on the bar,
+      // filled (a page's mapping makes a row several dots high).
+      Canvas->Brush()->SetStyle(bsSolid);
       for (Integer Y = Top; Y < Bottom; ++Y) {
         const Double T = 1 - (Y - Y0 + 0.5) / Height;
         const Integer Entry = std::clamp(static_cast<Integer>(std::floor(T * RampSize)), 0, RampSize - 1);
-        Canvas->Pen()->SetColor(static_cast<TColor>(Table[static_cast<size_t>(Entry)]));
-        Canvas->MoveTo(X0, Y);
-        Canvas->LineTo(X0 + Width, Y);
+        Canvas->Brush()->SetColor(static_cast<TColor>(Table[static_cast<size_t>(Entry)]));
+        Canvas->FillRect(TRect{X0, Y, X0 + Width, Y + 1});
       }
     } else {
       Canvas->Brush()->SetStyle(bsSolid);

@@ -207,8 +207,15 @@ bool TMapPicture::Paint(HDC Dc, const TRect& Frame) {
   const Integer Full = std::max(FSource.FullWidth, FSource.FullHeight);
   if (FSource.LevelCount < 1 || FSource.TriangleCount < 3 || Full < 1 || !(FrameWide > 0) || !(FrameHigh > 0)) return true;
   // A frame zoomed beyond a few million pixels takes fewer units a pixel:
-  // the units stay within the integers a point holds.
-  const Double Side = std::min(std::max<Double>(RecordingSide(), MapUnitsPerPixel * std::max(FrameWide, FrameHigh)), 1e9);
+  // the units stay within the integers a point holds. A page's frame holds
+  // several of its dots to a pixel of the picture as the chart lays it out:
+  // the units stay those of the chart's pixels, the points the window's
+  // recording has, drawn finer.
+  const TRect Shown = PictureRect();
+  const Double ShownWide = std::abs(Double(Shown.Right) - Shown.Left), ShownHigh = std::abs(Double(Shown.Bottom) - Shown.Top);
+  const Double Wide = ShownWide > 0 ? std::min(FrameWide, ShownWide) : FrameWide;
+  const Double High = ShownHigh > 0 ? std::min(FrameHigh, ShownHigh) : FrameHigh;
+  const Double Side = std::min(std::max<Double>(RecordingSide(), MapUnitsPerPixel * std::max(Wide, High)), 1e9);
   const Double UnitsX = Side / Full;
   const Double W = std::max<Double>(1, std::lround(FSource.FullWidth * UnitsX)) * FSource.UnitFactor;
   const Double H = std::max<Double>(1, std::lround(FSource.FullHeight * UnitsX)) * FSource.UnitFactor;

@@ -249,7 +249,12 @@ void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidt
   TRect L;
   Renderer.FChart->Legend()->CopyBoundsRect(L);
   const Integer X0 = X + L.Left, Y0 = YOffset + L.Bottom;
-  const Integer N = std::max(20, std::min(150, Renderer.FChart->Height() - Y0 - 10));
+  // The bar ends with the plot of this paint (a page's is shorter than the
+  // window's): below it, in the legend's column, the bottom axis writes its
+  // title.
+  const TRect& Plot = Renderer.FChart->PlotRect;
+  const Integer Room = Plot.Bottom > Plot.Top ? Plot.Bottom - Y0 : Renderer.FChart->Height() - Y0 - 10;
+  const Integer N = std::max(20, std::min(150, Room));
   const auto High = static_cast<Integer>(Ramp.size()) - 1;
   const Double Step = static_cast<Double>(High + 1) / N;
   Canvas->Pen()->SetMode(pmCopy);
@@ -257,11 +262,13 @@ void DrawColorBar(setting& Renderer, Integer X, TCanvas* Canvas, Integer BarWidt
   Canvas->Pen()->SetWidth(1);
   // One value drawn in a colour of its own: the bar shows that colour.
   const TColor One = Renderer.OneValueColour();
+  // Each row filled, not stroked: a page's mapping makes a row several dots
+  // high, which a line of one dot would leave striped.
+  Canvas->Brush()->SetStyle(bsSolid);
   for (Integer K = 0; K <= N; ++K) {
     const Integer I = std::min(High, std::max(0, High - static_cast<Integer>(std::lround(K * Step))));
-    Canvas->Pen()->SetColor(One != clNone ? One : static_cast<TColor>(Ramp[static_cast<size_t>(I)]));
-    Canvas->MoveTo(X0, Y0 + K);
-    Canvas->LineTo(X0 + BarWidth, Y0 + K);
+    Canvas->Brush()->SetColor(One != clNone ? One : static_cast<TColor>(Ramp[static_cast<size_t>(I)]));
+    Canvas->FillRect(TRect{X0, Y0 + K, X0 + BarWidth, Y0 + K + 1});
   }
   Canvas->Pen()->SetColor(clBlack);
   Canvas->Brush()->SetStyle(bsSolid);

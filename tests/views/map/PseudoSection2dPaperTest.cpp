@@ -1,0 +1,351 @@
+// The map on paper beside the map on the screen: the print preview's
+// picture, its "Save" and a print to a PDF file (rasterised), each reached
+// through the map's own "Print preview" command and the preview's buttons.
+#include "views/map/PseudoSection2d.h"
+
+#include "chart/editors/preview/PlotPrevi.h"
+#include "chart/editors/preview/PlotPreviewPanel.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Picture.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/services/Printers.h"
+#include "tests/platform/controls/ControlsTestSupport.h"
+#include "tests/views/MapTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// One picture of the map and where its chart lies on it: chart pixel (x, y)
+// of the painting that made it lands at (OffsetX + x * Scale, OffsetY + y * Scale).
+struct TShot {
+  std::string Route;
+  std::unique_ptr<TBitmap> Picture;
+  Double OffsetX = 0, OffsetY = 0, Scale = 1;
+  TRect Plot{0, 0, 0, 0};  // the chart's plot rectangle as that painting laid it out
+  TRect Legend{0, 0, 0, 0};
+  Integer ToX(Double X) const { return static_cast<Integer>(OffsetX + X * Scale); }
+  Integer ToY(Double Y) const { return static_cast<Integer>(OffsetY + Y * Scale); }
+};
+
+TColor At(const TShot& S, Integer X, Integer Y) {
+  if (X < 0 || Y < 0 || X >= S.Picture->Width() || Y >= S.Picture->Height()) return clWhite;
+  return static_cast<TColor>(S.Picture->Image()->GetColor(X, Y) & 0xFFFFFF);
+}
+
+Integer Channel(TColor C, Integer Shift) { return (static_cast<Integer>(C) >> Shift) & 0xFF; }
+
+Integer Distance(TColor A, TColor B) {
+  Integer D = 0;
+  for (Integer Shift : {0, 8, 16}) D = std::max(D, std::abs(Channel(A, Shift) - Channel(B, Shift)));
+  return D;
+}
+
+std::unique_ptr<TBitmap> LoadPicture(const std::string& FileName) {
+  TPicture P;
+  P.LoadFromFile(FileName);
+  auto B = std::make_unique<TBitmap>();
+  B->SetPixelFormat(pf24bit);
+  B->SetSize(P.Width(), P.Height());
+  B->Canvas()->Draw(0, 0, P.Graphic());
+  return B;
+}
+
+class MapOnPaper : public ControlsTest {
+protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    StartChartLibrary();
+    StartChartEditorsOnce();
+    Dir = std::filesystem::temp_directory_path() / ("map_paper_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    M = std::make_unique<TPseudoSection2d>(nullptr);
+    M->SetBounds(0, 0, 1800, 1000);
+    TPrinter* P = Printer();
+    OldResolution = P->Resolution();
+    OldOutput = P->OutputFileName();
+    P->SetResolution(300);
+  }
+  void TearDown() override {
+    Printer()->SetResolution(OldResolution);
+    Printer()->SetOutputFileName(OldOutput);
+    M.reset();
+    std::filesystem::remove_all(Dir);
+    ControlsTest::TearDown();
+  }
+  std::string File(const std::string& Name) const { return (Dir / Name).string(); }
+
+  // The screen's render, then the print preview opened by the map's own
+  // command: its picture, its "Save" as PNG and its "Print" to a PDF file
+  // rasterised at the printer's resolution.
+  std::vector<TShot> Shoot() {
+    const std::string Name = "page" + std::to_string(++FShots);
+    // The layout of each painting of the chart, in the order they came.
+    struct TLayout {
+      TRect Plot, Panel, Legend;
+    };
+    std::vector<TLayout> Painted;
+    const TNotifyEvent Chained = M->OnAfterDraw;
+    M->OnAfterDraw = TNotifyEvent([&](TObject* Sender) {
+      if (Chained) Chained(Sender);
+      TRect L;
+      M->Legend()->CopyBoundsRect(L);
+      Painted.push_back({M->PlotRect, M->PanelRect, L});
+    });
+    TScopeGuard Unchain([&] { M->OnAfterDraw = Chained; });
+    auto FirstPainting = [&](TShot& Shot) {
+      if (Painted.empty()) return;
+      Shot.Plot = Painted.front().Plot;
+      Shot.Legend = Painted.front().Legend;
+      Painted.clear();
+    };
+    std::vector<TShot> Shots;
+    TShot Screen{"screen", std::unique_ptr<TBitmap>(M->RenderBitmap(clWhite, {0, 0, M->Width(), M->Height()}, pf24bit))};
+    FirstPainting(Screen);
+    Shots.push_back(std::move(Screen));
+    TDialogAnswer A;
+    A.Result = mrOk;
+    A.Action = [&](TObject* Form) {
+      auto* W = dynamic_cast<TChartPreview*>(Form);
+      if (!W) return;
+      TPlotPreviewPanel* P = W->PlotPreviewPanel1;
+      Painted.clear();
+      TShot Preview{"preview", std::unique_ptr<TBitmap>(P->RenderBitmap(clWhite, {0, 0, P->Width(), P->Height()}, pf24bit))};
+      Preview.OffsetX = M->PreviewRect.Left;
+      Preview.OffsetY = M->PreviewRect.Top;
+      FirstPainting(Preview);
+      const Integer LayoutW = M->PreviewRect.Right - M->PreviewRect.Left;
+      Shots.push_back(std::move(Preview));
+
+      TDialogAnswer Save;
+      Save.Result = IDOK;
+      Save.Text = File(Name + ".png");
+      Save.Action = [](TObject* D) { static_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
+      QueueDialogAnswer(Save);
+      W->Button1Click(nullptr);
+      TShot Saved{"preview's Save", LoadPicture(File(Name + ".png"))};
+      {
+        // The saved page places the panel in its margins, the layout's
+        // pixels scaled to them.
+        const TRect G = M->PrintMargins();
+        const Integer SW = Saved.Picture->Width(), SH = Saved.Picture->Height();
+        Saved.Scale = static_cast<Double>(SW - MulDiv(G.Right, SW, 100) - MulDiv(G.Left, SW, 100)) / LayoutW;
+        const TRect Panel = Painted.empty() ? TRect{0, 0, 0, 0} : Painted.front().Panel;
+        Saved.OffsetX = MulDiv(G.Left, SW, 100) - Panel.Left * Saved.Scale;
+        Saved.OffsetY = MulDiv(G.Top, SH, 100) - Panel.Top * Saved.Scale;
+      }
+      FirstPainting(Saved);
+      Shots.push_back(std::move(Saved));
+
+      Printer()->SetOutputFileName(File(Name + ".pdf"));
+      W->BPrintClick(nullptr);
+      const TRect Page = M->PrintMarginsToRect();
+      const std::string Command = "pdftoppm -r " + std::to_string(Printer()->Resolution()) + " -png '" +
+                                  File(Name + ".pdf") + "' '" + File(Name) + "'";
+      ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
+      TShot Pdf{"PDF", LoadPicture(File(Name + "-1.png"))};
+      // The page's logical units are the layout's pixels, the panel moved in
+      // by the margins.
+      if (!Painted.empty())
+        Pdf.Scale = static_cast<Double>(Page.Right - Page.Left) / (Painted.front().Panel.Right - Painted.front().Panel.Left);
+      FirstPainting(Pdf);
+      Shots.push_back(std::move(Pdf));
+    };
+    QueueDialogAnswer(A);
+    M->ExecuteCommand(5);
+    return Shots;
+  }
+
+  std::filesystem::path Dir;
+  std::unique_ptr<TPseudoSection2d> M;
+  Integer OldResolution = 300;
+  Integer FShots = 0;
+  std::string OldOutput;
+};
+
+// Lines east-west, 100 m apart, of 30 stations 10 m apart whose values
+// repeat -3..3; the main window's order of calls for plan graphs (kind 2)
+// or the points map (kind 3).
+void ShowPlanLines(TPseudoSection2d* M, Integer Kind, Integer Lines) {
+  setting* R = M->FPlanGraphs.get();
+  std::vector<aroffloat3dM1> Points;
+  arofstrM Names;
+  for (Integer L = 0; L < Lines; ++L) {
+    aroffloat3dM1 Line;
+    for (Integer I = 0; I < 30; ++I) {
+      TPlanGraphPoint P;
+      P.X = 10.0 * I;
+      P.Y = 100.0 * L;
+      P.Value = (I % 7) - 3;
+      P.SecondValue = NoDataValue;
+      P.RecordIndex = I;
+      Line.push_back(P);
+    }
+    Points.push_back(Line);
+    Names.push_back("L" + std::to_string(L + 1));
+  }
+  R->SetLines(Points, Names);
+  R->SetMinX(0);
+  R->SetMaxX(290);
+  R->SetMinY(0);
+  R->SetMaxY(100.0 * (Lines - 1));
+  M->FChartKind = Kind;
+  M->ApplyChartKind();
+  R->ComputeValueRange(0);
+  R->BuildLineSeries(true, true);
+  R->ResizeImage();
+  R->PlaceLineLabels();
+}
+
+// A contour map of Side x Side stations with the value x + y: its band
+// edges are straight diagonal lines.
+void LoadGridMap(TPseudoSection2d* M, Integer Side) {
+  M->RestartVertices();
+  for (Integer I = 0; I < Side; ++I)
+    for (Integer J = 0; J < Side; ++J) M->AddPoint("", 0, I, J, I + J + 1);
+  M->FChartKind = 1;
+  M->ApplyChartKind();
+  M->BuildTriangles(true);
+  M->ComputeLevels();
+  M->RedrawMap(M);
+}
+
+}  // namespace
+
+// "Display grid point" ticked on a map whose stations the window shows: the
+// preview, its saved page and the printed page show them too, although
+// each lays the plot out smaller than the window (the dots' density is the
+// window's, not the page's).
+TEST_F(MapOnPaper, TheStationDotsShowOnPaperAsOnTheScreen) {
+  LoadGridMap(M.get(), 70);
+  if (!M->FGridNodeSeries->Active()) M->ExecuteCommand(2);
+  ASSERT_TRUE(M->FGridNodeSeries->Active());
+  M->FGridNodeSeries->Pointer()->ChangePointerColor(clFuchsia);  // a colour no band or line has
+  M->FGridNodeSeries->SetSeriesColor(clFuchsia);
+  for (const TShot& S : Shoot()) {
+    Integer Dots = 0;
+    for (Integer Y = 0; Y < S.Picture->Height(); ++Y)
+      for (Integer X = 0; X < S.Picture->Width(); ++X)
+        if (Distance(At(S, X, Y), clFuchsia) < 60) ++Dots;
+    EXPECT_GE(Dots, 4900) << S.Route << ": the 4,900 stations' dots";
+  }
+  EXPECT_FALSE(M->GridNodesThinned());
+}
+
+// The contour map's bands on paper are drawn at the page's resolution: the
+// edge of a band that crosses the map at a slant climbs a dot or two a row
+// as the slope takes it, not in steps as large as the window's pixel
+// spread over the page's dots.
+TEST_F(MapOnPaper, TheBandsReachThePageAtItsResolution) {
+  M->SetBounds(0, 0, 900, 600);
+  LoadGridMap(M.get(), 6);
+  M->FShowIsolines = false;  // only the bands' own edges
+  if (M->FGridNodeSeries->Active()) M->ExecuteCommand(2);
+  M->ExecuteCommand(3);      // no colour bar: its bands would be counted too
+  ASSERT_FALSE(M->FShowColorBar);
+  M->RedrawMap(M.get());
+  const std::vector<TColor> Fill = M->LevelSet().FillColors;
+  ASSERT_GE(Fill.size(), 6u);
+  const TColor Band = Fill[Fill.size() / 2];
+  for (const TShot& S : Shoot()) {
+    if (S.Route == "screen" || S.Route == "preview") continue;  // the window's own resolution
+    // Per row, the leftmost pixel of the band.
+    const Integer W = S.Picture->Width(), H = S.Picture->Height();
+    std::vector<Integer> Left(static_cast<size_t>(H), -1);
+    Integer Leftmost = W;
+    for (Integer Y = 0; Y < H; ++Y)
+      for (Integer X = 0; X < W; ++X)
+        if (Distance(At(S, X, Y), Band) < 24) {
+          Left[static_cast<size_t>(Y)] = X;
+          Leftmost = std::min(Leftmost, X);
+          break;
+        }
+    // Rows where the band's slanted edge is its left side, not the map's.
+    std::vector<Integer> Steps;
+    for (Integer Y = 0; Y + 1 < H; ++Y) {
+      const Integer A = Left[static_cast<size_t>(Y)], B = Left[static_cast<size_t>(Y + 1)];
+      if (A > Leftmost + 2 && B > Leftmost + 2) Steps.push_back(B - A);
+    }
+    ASSERT_GE(Steps.size(), 100u) << S.Route << ": the edge runs over many rows";
+    Double Mean = 0;
+    for (Integer D : Steps) Mean += D;
+    Mean /= static_cast<Double>(Steps.size());
+    Double Worst = 0;
+    for (Integer D : Steps) Worst = std::max(Worst, std::abs(D - Mean));
+    EXPECT_LE(Worst, 1.5) << S.Route << ": the edge steps " << Mean << " dots a row on average, " << Worst << " apart at worst";
+  }
+}
+
+// The plan graphs' and the points map's colour bar stays clear of the
+// bottom axis' title ("X, m", under the plot's right end, in the legend's
+// column) on paper as on the screen, where the page lays the chart out
+// lower than the window and a page's margins move it.
+TEST_F(MapOnPaper, TheColourBarLeavesTheAxisTitleFree) {
+  M->SetBounds(0, 0, 1800, 700);  // a wide window: the page lays it out low
+  for (const Integer Kind : {2, 3}) {
+    ShowPlanLines(M.get(), Kind, 20);  // a tall legend: the bar starts low
+    // Every key colour magenta: the bar is a colour no text has.
+    {
+      setting* R = M->FPlanGraphs.get();
+      std::string Text;
+      R->SettingsToString(Text);
+      std::vector<std::string> Tokens;
+      for (size_t I = 0; I < Text.size();) {
+        const size_t B = Text.find_first_not_of(' ', I);
+        if (B == std::string::npos) break;
+        const size_t E = std::min(Text.find(' ', B), Text.size());
+        Tokens.push_back(Text.substr(B, E - B));
+        I = E;
+      }
+      ASSERT_GE(Tokens.size(), 22u);
+      std::string Magenta;
+      for (size_t I = 0; I < Tokens.size(); ++I) Magenta += " " + (I < 6 ? std::to_string(0xFF00FF) : Tokens[I]);
+      R->SettingsFromString(Magenta);
+      R->BuildLineSeries(true, false);
+    }
+    for (const TShot& S : Shoot()) {
+      // The title's box, as the axis writes it from the plot's corner.
+      TBitmap Measure(8, 8);
+      Measure.Canvas()->Font()->Assign(M->BottomAxis()->Title()->Font());
+      const Integer Wide = Measure.Canvas()->TextWidth("X, m") + 4, High = Measure.Canvas()->TextHeight("X, m") + 2;
+      const Integer X0 = S.ToX(S.Plot.Right + 3), Y0 = S.ToY(S.Plot.Bottom + 3);
+      const Integer X1 = S.ToX(S.Plot.Right + 3 + Wide), Y1 = S.ToY(S.Plot.Bottom + 3 + High);
+      Integer Coloured = 0, Ink = 0;
+      for (Integer Y = Y0; Y < Y1; ++Y)
+        for (Integer X = X0; X < X1; ++X) {
+          const TColor P = At(S, X, Y);
+          if (Distance(P, clFuchsia) < 80) ++Coloured;
+          else if (std::max({Channel(P, 0), Channel(P, 8), Channel(P, 16)}) < 128) ++Ink;
+        }
+      EXPECT_GT(Ink, 0) << "kind " << Kind << ", " << S.Route << ": the title is written there";
+      EXPECT_EQ(Coloured, 0) << "kind " << Kind << ", " << S.Route << ": no ramp over the title";
+    }
+  }
+}
+
+// The points map's gradient ramp is solid on the preview's saved page as on
+// the screen, the preview and the PDF: every row of the bar filled, none
+// left white between the rows that the page's scale spreads apart.
+TEST_F(MapOnPaper, TheRampIsSolidOnEveryRoute) {
+  ShowPlanLines(M.get(), 3, 4);
+  for (const TShot& S : Shoot()) {
+    // The bar hangs 15 pixels below the legend, 7 wide; its top rows hold
+    // the ramp's top (red to yellow, no white).
+    const Integer X = S.ToX(S.Legend.Left + 3.5);
+    const Integer Top = S.ToY(S.Legend.Bottom + 15 + 1), Bottom = S.ToY(S.Legend.Bottom + 15 + 8);
+    ASSERT_GT(Bottom, Top) << S.Route;
+    Integer White = 0;
+    for (Integer Y = Top; Y < Bottom; ++Y)
+      if (Distance(At(S, X, Y), clWhite) < 40) ++White;
+    EXPECT_EQ(White, 0) << S.Route << ": rows " << Top << ".." << Bottom << " of the bar";
+  }
+}
