@@ -6,6 +6,7 @@
 #include "platform/graphics/Metafile.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/WorkCost.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -67,24 +68,6 @@ std::vector<Byte> CommentWithArcs(const std::vector<Byte>& File, Cardinal Count,
   return Out;
 }
 
-// The least processor time of three runs of Work, and the peak memory
-// growth of the first.
-struct TCommentCost {
-  double Seconds = 0;
-  long Growth = 0;
-};
-
-TCommentCost CommentCostLeastOfThree(const std::function<void()>& Work) {
-  TCommentCost C;
-  for (int Run = 0; Run < 3; ++Run) {
-    double Spent = 0;
-    const long Grown = PeakMemoryGrowthOf([&] { Spent = CpuSecondsOf(Work); });
-    if (Run == 0) C.Growth = Grown;
-    C.Seconds = Run == 0 ? Spent : std::min(C.Seconds, Spent);
-  }
-  return C;
-}
-
 }  // namespace
 
 // A metafile of 8.6 KB whose band comment ("DSHB") lists 100 arcs of
@@ -120,11 +103,11 @@ TEST(RecordedCommentsHostileSizes, AFilesBandCommentCostsWhatItsRecordsDraw) {
       std::remove(Files[I].c_str());
     }
     TBitmap Shown[2];
-    TCommentCost Cost[2];
+    TWorkCost Cost[2];
     for (int I = 0; I < 2; ++I) {
       Shown[I].SetPixelFormat(pf32bit);
       Shown[I].SetSize(1920, 1080);
-      Cost[I] = CommentCostLeastOfThree([&] {
+      Cost[I] = WorkCostLeastOfThree([&] {
         for (int Repaint = 0; Repaint < 20; ++Repaint)
           Shown[I].Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, &Meta[I]);
       });

@@ -5,6 +5,7 @@
 #include "GdiTestSupport.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/WorkCost.h"
 
 #include <gtest/gtest.h>
 
@@ -100,24 +101,6 @@ long InkedAPixelOff(const TShown& A, const TShown& B) {
       Off += !Near;
     }
   return Off;
-}
-
-// The least processor time of three runs of Work, and the peak memory
-// growth of the first.
-struct TCost {
-  double Seconds = 0;
-  long Growth = 0;
-};
-
-TCost LeastOfThree(const std::function<void()>& Work) {
-  TCost C;
-  for (int Run = 0; Run < 3; ++Run) {
-    double Spent = 0;
-    const long Grown = PeakMemoryGrowthOf([&] { Spent = CpuSecondsOf(Work); });
-    if (Run == 0) C.Growth = Grown;
-    C.Seconds = Run == 0 ? Spent : std::min(C.Seconds, Spent);
-  }
-  return C;
 }
 
 HENHMETAFILE Loaded(const std::vector<Byte>& Bytes) {
@@ -257,11 +240,11 @@ TEST(MetafileHostileSizes, CurvesOfAHugeBoxCostWhatTheyShow) {
     // A few plays a run, as the window repaints (one takes milliseconds),
     // and the picture's 16-bit form, which plays it on a DC without pixels.
     size_t Converted[2] = {0, 0};
-    const TCost Cost = LeastOfThree([&] {
+    const TWorkCost Cost = WorkCostLeastOfThree([&] {
       for (int I = 0; I < 5; ++I) Play(S, Hostile);
       Converted[0] = EnhMetaFileToPlaceableWmf(Hostile).size();
     });
-    const TCost TwinCost = LeastOfThree([&] {
+    const TWorkCost TwinCost = WorkCostLeastOfThree([&] {
       for (int I = 0; I < 5; ++I) Play(S, Twin);
       Converted[1] = EnhMetaFileToPlaceableWmf(Twin).size();
     });
