@@ -1465,6 +1465,160 @@ bool DoBezier(HDC Dc, const TPoint* Points, Integer Count, bool To) {
 bool PolyBezier(HDC Dc, const TPoint* Points, Integer Count) { return DoBezier(Dc, Points, Count, false); }
 bool PolyBezierTo(HDC Dc, const TPoint* Points, Integer Count) { return DoBezier(Dc, Points, Count, true); }
 
+namespace {
+
+// Figures of at most this many points are looked at for the small figures'
+// fill, and a call of at least this many figures.
+constexpr Integer SmallFigurePoints = 8;
+constexpr Integer SmallFiguresACall = 16;
+
+// The way a figure (device units) turns when it bounds one area without
+// crossing or touching itself: +1 or -1 for the sign of its area (y down),
+// so that its winding number is that or 0 everywhere; 0 when it is not such
+// a figure or comes near enough to it that rounding could tell otherwise.
+int SimpleTurn(const TPointF* Points, size_t Count) {
+  TPointF P[SmallFigurePoints];
+  size_t N = 0;
+  for (size_t I = 0; I < Count; ++I)
+    if (N == 0 || Points[I].X != P[N - 1].X || Points[I].Y != P[N - 1].Y) P[N++] = Points[I];
+  while (N > 1 && P[N - 1].X == P[0].X && P[N - 1].Y == P[0].Y) --N;
+  if (N < 3) return 0;
+  double Size = 0, Twice = 0;
+  for (size_t I = 0; I < N; ++I) {
+    const TPointF &A = P[I], &B = P[(I + 1) % N];
+    Size = std::max({Size, std::fabs(B.X - A.X), std::fabs(B.Y - A.Y)});
+    Twice += A.X * B.Y - B.X * A.Y;
+  }
+  // Products of two sides: within this of zero they are taken as zero.
+  const double Near = 1e-9 * Size * Size;
+  if (!(std::fabs(Twice) > Near)) return 0;
+  auto Side = [&](const TPointF& A, const TPointF& B, const TPointF& C) {
+    const double V = (B.X - A.X) * (C.Y - A.Y) - (B.Y - A.Y) * (C.X - A.X);
+    return V > Near ? 1 : (V < -Near ? -1 : 0);
+  };
+  for (size_t I = 0; I < N; ++I) {
+    const TPointF &A = P[I], &B = P[(I + 1) % N], &C = P[(I + 2) % N];
+    // A side that runs back along the one before it.
+    if (Side(A, B, C) == 0 && (B.X - A.X) * (C.X - B.X) + (B.Y - A.Y) * (C.Y - B.Y) <= 0) return 0;
+    for (size_t J = I + 2; J < N; ++J) {
+      if (I == 0 && J == N - 1) continue;  // neighbours through the first point
+      const TPointF &E = P[J], &F = P[(J + 1) % N];
+      const int S1 = Side(A, B, E), S2 = Side(A, B, F), S3 = Side(E, F, A), S4 = Side(E, F, B);
+      // Sides that cross, touch or come too near to tell.
+      if (S1 * S2 <= 0 && S3 * S4 <= 0) return 0;
+    }
+  }
+  return Twice > 0 ? 1 : -1;
+}
+
+// Many small figures, each bounding one area, that all turn one way (the
+// dashes of a wide band): under the winding rule the pixels filled are those any one of them
+// fills alone, so each is scanned by itself, without an edge table across
+// the whole call, and painted straight to the image; the outlines follow
+// all the fills, as the call paints them. False, with nothing painted, when
+// the call is not such (another fill mode, a mix that paints a pixel
+// differently a second time, a wide or styled pen, points far out).
+bool FillSmallFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integer Polygons) {
+  if (Polygons < SmallFiguresACall || D.S.PolyFillMode != WINDING || !RopIsIdempotentCopy(D.S.Rop2)) return false;
+  TDibImage* Img = D.Image();
+  if (!Img) return false;
+  TPenObject* Pen = D.Pen();
+  const TInk PInk = PenInk(D, Pen);
+  if (!PInk.None && (!IsThin(D, Pen) || !CosmeticStyle(Pen).Pattern.empty())) return false;
+  size_t Total = 0;
+  for (Integer I = 0; I < Polygons; ++I) {
+    if (Counts[I] < 2 || Counts[I] > SmallFigurePoints) return false;
+    Total += static_cast<size_t>(Counts[I]);
+  }
+  const TRect Bounds = DeviceBounds(D);
+  if (Bounds.Right <= Bounds.Left || Bounds.Bottom <= Bounds.Top) return false;
+  // Far enough inside that the outlines are stepped uncut.
+  constexpr double Far = double(1 << 29);
+  std::vector<TPointF> Dev(Total);
+  for (size_t I = 0; I < Total; ++I) {
+    const TPointF P = D.ToDevice(Points[I].X, Points[I].Y);
+    if (!(P.X > Bounds.Left - Far && P.X < Bounds.Right + Far && P.Y > Bounds.Top - Far && P.Y < Bounds.Bottom + Far))
+      return false;
+    Dev[I] = P;
+  }
+  int Turn = 0;
+  for (Integer I = 0, At = 0; I < Polygons; At += Counts[I], ++I) {
+    const int T = SimpleTurn(Dev.data() + At, static_cast<size_t>(Counts[I]));
+    if (T == 0 || (Turn != 0 && T != Turn)) return false;
+    Turn = T;
+  }
+  const TRegionData& Visible = D.Visible();
+  const bool OneRect = Visible.Bands.size() == 1 && Visible.Bands[0].Spans.size() == 1;
+  Integer DirtyTop = INT_MAX, DirtyBottom = INT_MIN, DirtyLeft = INT_MAX, DirtyRight = INT_MIN;
+  const TBrushObject* Brush = D.Brush();
+  const TInk BInk = BrushInk(D, D.Brush());
+  if (Brush && Brush->Style != BS_NULL && !BInk.None) {
+    TScanScratch Scratch;
+    size_t Hint = 0;
+    const std::function<void(Integer, const std::vector<TSpan>&)> Row = [&](Integer Y, const std::vector<TSpan>& Spans) {
+      const TBand* B = Visible.BandAt(Y, Hint);
+      if (!B) return;
+      for (const TSpan& F : Spans)
+        for (const TSpan& C : B->Spans) {
+          const Integer X0 = std::max(F.X0, C.X0), X1 = std::min(F.X1, C.X1);
+          if (X0 >= X1) continue;
+          PaintRaw(*Img, Y, X0, X1, BInk);
+          DirtyTop = std::min(DirtyTop, Y);
+          DirtyBottom = std::max(DirtyBottom, Y + 1);
+          DirtyLeft = std::min(DirtyLeft, X0);
+          DirtyRight = std::max(DirtyRight, X1);
+        }
+    };
+    for (Integer I = 0, At = 0; I < Polygons; At += Counts[I], ++I) {
+      const TPolygonView View{Dev.data() + At, static_cast<size_t>(Counts[I])};
+      ScanPolygons(&View, 1, true, Bounds, Scratch, Row);
+    }
+  }
+  if (DirtyTop < DirtyBottom) {
+    D.AddDirty(DirtyTop, DirtyLeft, DirtyRight);
+    D.AddDirty(DirtyBottom - 1, DirtyLeft, DirtyRight);
+  }
+  if (PInk.None) return true;
+  // The outlines as StrokePolylines steps closed thin lines: each through
+  // its points rounded, a step within one pixel left out.
+  TInk Gap = PInk;
+  Gap.Color = ResolveColor(D.S.BkColor);
+  const TInk* GapInk = D.S.BkMode == OPAQUE ? &Gap : nullptr;
+  const TLineStyle Solid = CosmeticStyle(Pen);
+  const TRect Inside = OneRect ? TRect{Visible.Bands[0].Spans[0].X0, Visible.Bands[0].Top, Visible.Bands[0].Spans[0].X1,
+                                       Visible.Bands[0].Bottom}
+                               : TRect{};
+  Int64 X[SmallFigurePoints], Y[SmallFigurePoints];
+  TThinDirty Dirty;
+  for (Integer I = 0, At = 0; I < Polygons; At += Counts[I], ++I) {
+    const size_t N = static_cast<size_t>(Counts[I]);
+    bool In = OneRect;
+    for (size_t J = 0; J < N; ++J) {
+      X[J] = RoundToInt64(Dev[static_cast<size_t>(At) + J].X);
+      Y[J] = RoundToInt64(Dev[static_cast<size_t>(At) + J].Y);
+      In = In && X[J] >= Inside.Left && X[J] < Inside.Right && Y[J] >= Inside.Top && Y[J] < Inside.Bottom;
+    }
+    TLineStyle Style = Solid;
+    for (size_t J = 0; J < N; ++J) {
+      const size_t K = J + 1 < N ? J + 1 : 0;
+      if (X[K] == X[J] && Y[K] == Y[J]) continue;
+      if (In) {
+        const TThinLine Step = ThinLineOf(X[J], Y[J], X[K], Y[K], false);
+        ThinSteps(*Img, Step, 0, Step.Steps, PInk, Style, Style.Position, GapInk, Dirty);
+      } else {
+        ThinLine(D, X[J], Y[J], X[K], Y[K], PInk, Style, GapInk, false);
+      }
+    }
+  }
+  if (Dirty.MinX <= Dirty.MaxX) {
+    D.AddDirty(static_cast<Integer>(Dirty.MinY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
+    D.AddDirty(static_cast<Integer>(Dirty.MaxY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Polygons) {
   TCall C(Dc);
   if (!C.D || Polygons < 0 || (Polygons > 0 && (!Points || !Counts))) return false;
@@ -1480,10 +1634,23 @@ bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Po
     RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
     return true;
   }
+  // Recorded before the small figures' fill is tried: a figure of fewer
+  // than two points refuses the call first.
+  bool Recorded = false;
+  if (!D.InPath && Polygons >= SmallFiguresACall) {
+    Integer K = 0;
+    for (Integer I = 0; I < Polygons; ++I) {
+      if (Counts[I] < 2) return false;
+      K += Counts[I];
+    }
+    RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
+    Recorded = true;
+    if (FillSmallFigures(D, Points, Counts, Polygons)) return true;
+  }
   std::vector<std::vector<TPointF>> Polys;
   Integer K = 0;
   if (!DevFigures(D, Points, Counts, Polygons, Polys, K)) return false;
-  RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
+  if (!Recorded) RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
   if (D.InPath) {
     for (const auto& P : Polys) PathPolyline(D, P, true, false);
     return true;
