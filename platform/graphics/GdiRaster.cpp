@@ -1511,6 +1511,68 @@ int SimpleTurn(const TPointF* Points, size_t Count) {
   return Twice > 0 ? 1 : -1;
 }
 
+// The spans of one small figure's rows as ScanPolygons finds them under the
+// winding rule (the same edges, crossings and rounding; a row's spans hang
+// only on the order of its crossings' columns), without its tables: handed
+// to Span(Y, X0, X1) within Bounds. The points are finite.
+template <class TSpanFn>
+void ScanSmallFigure(const TPointF* Poly, size_t N, const TRect& Bounds, TSpanFn&& Span) {
+  TScanEdge Edges[SmallFigurePoints];
+  size_t Count = 0;
+  Integer First = INT_MAX, Last = INT_MIN;
+  for (size_t I = 0; I < N; ++I) {
+    TPointF A = Poly[I], B = Poly[I + 1 < N ? I + 1 : 0];
+    if (A.Y == B.Y) continue;
+    int Dir = 1;
+    if (A.Y > B.Y) {
+      std::swap(A, B);
+      Dir = -1;
+    }
+    // Rows whose centre line y + 0.5 lies in [A.Y, B.Y).
+    TScanEdge E{A.X, A.Y, (B.X - A.X) / (B.Y - A.Y), CrossingColumn(A.Y), CrossingColumn(B.Y), Dir};
+    E.RowStart = std::max(E.RowStart, Bounds.Top);
+    E.RowEnd = std::min(E.RowEnd, Bounds.Bottom);
+    if (E.RowStart >= E.RowEnd) continue;
+    First = std::min(First, E.RowStart);
+    Last = std::max(Last, E.RowEnd);
+    Edges[Count++] = E;
+  }
+  for (Integer Y = First; Y < Last; ++Y) {
+    const double Yc = Y + 0.5;
+    double Xs[SmallFigurePoints];
+    Integer Cols[SmallFigurePoints];
+    int Dirs[SmallFigurePoints];
+    size_t K = 0;
+    for (size_t I = 0; I < Count; ++I) {
+      const TScanEdge& E = Edges[I];
+      if (Y < E.RowStart || Y >= E.RowEnd) continue;
+      const double X = E.X0 + (Yc - E.Y0) * E.Slope;
+      const Integer C = CrossingColumn(X);
+      size_t J = K++;
+      for (; J > 0 && Cols[J - 1] > C; --J) {
+        Xs[J] = Xs[J - 1];
+        Cols[J] = Cols[J - 1];
+        Dirs[J] = Dirs[J - 1];
+      }
+      Xs[J] = X;
+      Cols[J] = C;
+      Dirs[J] = E.Dir;
+    }
+    int W = 0;
+    double Start = 0;
+    for (size_t I = 0; I < K; ++I) {
+      const int Before = W;
+      W += Dirs[I];
+      if (Before == 0 && W != 0) Start = Xs[I];
+      if (Before != 0 && W == 0) {
+        const Integer A = std::max(CrossingColumn(Start), Bounds.Left);
+        const Integer B = std::min(Cols[I], Bounds.Right);
+        if (A < B) Span(Y, A, B);
+      }
+    }
+  }
+}
+
 // Many small figures, each bounding one area, that all turn one way (the
 // dashes of a wide band): under the winding rule the pixels filled are those any one of them
 // fills alone, so each is scanned by itself, without an edge table across
@@ -1553,25 +1615,29 @@ bool FillSmallFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integ
   const TBrushObject* Brush = D.Brush();
   const TInk BInk = BrushInk(D, D.Brush());
   if (Brush && Brush->Style != BS_NULL && !BInk.None) {
-    TScanScratch Scratch;
     size_t Hint = 0;
-    const std::function<void(Integer, const std::vector<TSpan>&)> Row = [&](Integer Y, const std::vector<TSpan>& Spans) {
+    const auto Paint = [&](Integer Y, Integer X0, Integer X1) {
+      PaintRaw(*Img, Y, X0, X1, BInk);
+      DirtyTop = std::min(DirtyTop, Y);
+      DirtyBottom = std::max(DirtyBottom, Y + 1);
+      DirtyLeft = std::min(DirtyLeft, X0);
+      DirtyRight = std::max(DirtyRight, X1);
+    };
+    const auto Clipped = [&](Integer Y, Integer X0, Integer X1) {
       const TBand* B = Visible.BandAt(Y, Hint);
       if (!B) return;
-      for (const TSpan& F : Spans)
-        for (const TSpan& C : B->Spans) {
-          const Integer X0 = std::max(F.X0, C.X0), X1 = std::min(F.X1, C.X1);
-          if (X0 >= X1) continue;
-          PaintRaw(*Img, Y, X0, X1, BInk);
-          DirtyTop = std::min(DirtyTop, Y);
-          DirtyBottom = std::max(DirtyBottom, Y + 1);
-          DirtyLeft = std::min(DirtyLeft, X0);
-          DirtyRight = std::max(DirtyRight, X1);
-        }
+      for (const TSpan& C : B->Spans) {
+        const Integer A = std::max(X0, C.X0), E = std::min(X1, C.X1);
+        if (A < E) Paint(Y, A, E);
+      }
     };
     for (Integer I = 0, At = 0; I < Polygons; At += Counts[I], ++I) {
-      const TPolygonView View{Dev.data() + At, static_cast<size_t>(Counts[I])};
-      ScanPolygons(&View, 1, true, Bounds, Scratch, Row);
+      // The spans lie within the visible area's box, which is all of it
+      // where it is one rectangle.
+      if (OneRect)
+        ScanSmallFigure(Dev.data() + At, static_cast<size_t>(Counts[I]), Bounds, Paint);
+      else
+        ScanSmallFigure(Dev.data() + At, static_cast<size_t>(Counts[I]), Bounds, Clipped);
     }
   }
   if (DirtyTop < DirtyBottom) {
