@@ -1389,6 +1389,76 @@ bool DevFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integer Fig
   }
   return true;
 }
+// The device points of a call, false when one lies so far out that a thin
+// line through it would be cut to the work area first (or is not a number).
+bool NearDevicePoints(TDc& D, const TPoint* Points, size_t Total, const TRect& Bounds, std::vector<TPointF>& Dev) {
+  constexpr double Far = double(1 << 29);
+  Dev.resize(Total);
+  const bool Identity = D.XfIdentity;
+  const TMatrix Xf = D.Xf;
+  for (size_t I = 0; I < Total; ++I) {
+    const double Lx = Points[I].X, Ly = Points[I].Y;
+    const TPointF P = Identity ? TPointF{Lx, Ly} : Xf.Map(Lx, Ly);
+    if (!(P.X > Bounds.Left - Far && P.X < Bounds.Right + Far && P.Y > Bounds.Top - Far && P.Y < Bounds.Bottom + Far))
+      return false;
+    Dev[I] = P;
+  }
+  return true;
+}
+
+// Thin lines of a solid pen through device points near the picture (as
+// NearDevicePoints finds them), figure after figure, as StrokePolylines
+// steps them: each through its points rounded, a step within one pixel left
+// out, straight into the image when the visible area is one rectangle that
+// holds every point of the figure.
+void StepThinFigures(TDc& D, const TPointF* Dev, const Integer* Counts, Integer Figures, bool Closed, const TInk& Ink) {
+  TDibImage* Img = D.Image();
+  if (!Img || Ink.None) return;
+  TInk Gap = Ink;
+  Gap.Color = ResolveColor(D.S.BkColor);
+  const TInk* GapInk = D.S.BkMode == OPAQUE ? &Gap : nullptr;
+  const TLineStyle Solid = CosmeticStyle(D.Pen());
+  const TRegionData& Visible = D.Visible();
+  const bool OneRect = Visible.Bands.size() == 1 && Visible.Bands[0].Spans.size() == 1;
+  const TRect Inside = OneRect ? TRect{Visible.Bands[0].Spans[0].X0, Visible.Bands[0].Top, Visible.Bands[0].Spans[0].X1,
+                                       Visible.Bands[0].Bottom}
+                               : TRect{};
+  std::vector<Int64> X, Y;
+  TThinDirty Dirty;
+  size_t At = 0;
+  for (Integer I = 0; I < Figures; ++I) {
+    const size_t N = static_cast<size_t>(Counts[I]);
+    X.resize(std::max(X.size(), N));
+    Y.resize(std::max(Y.size(), N));
+    bool In = OneRect;
+    for (size_t J = 0; J < N; ++J) {
+      X[J] = RoundToInt64(Dev[At + J].X);
+      Y[J] = RoundToInt64(Dev[At + J].Y);
+      In = In && X[J] >= Inside.Left && X[J] < Inside.Right && Y[J] >= Inside.Top && Y[J] < Inside.Bottom;
+    }
+    At += N;
+    TLineStyle Style = Solid;
+    for (size_t J = 0; J + 1 < N + (Closed ? 1 : 0); ++J) {
+      const size_t K = J + 1 < N ? J + 1 : 0;
+      if (X[K] == X[J] && Y[K] == Y[J]) continue;
+      if (In) {
+        const TThinLine Step = ThinLineOf(X[J], Y[J], X[K], Y[K], false);
+        ThinSteps(*Img, Step, 0, Step.Steps, Ink, Style, Style.Position, GapInk, Dirty);
+      } else {
+        ThinLine(D, X[J], Y[J], X[K], Y[K], Ink, Style, GapInk, false);
+      }
+    }
+  }
+  if (Dirty.MinX <= Dirty.MaxX) {
+    D.AddDirty(static_cast<Integer>(Dirty.MinY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
+    D.AddDirty(static_cast<Integer>(Dirty.MaxY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
+  }
+}
+
+// A call of this many figures or more is looked at for the quicker ways of
+// many small figures.
+constexpr Integer SmallFiguresACall = 16;
+
 }  // namespace
 
 bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Polylines) {
@@ -1405,10 +1475,31 @@ bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer P
     RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
     return true;
   }
+  // Many lines of a thin solid pen (the pieces of a dashed line) are
+  // stepped without a list of points for each.
+  bool Recorded = false;
+  if (!D.InPath && Polylines >= SmallFiguresACall) {
+    Integer K = 0;
+    for (Integer I = 0; I < Polylines; ++I) {
+      if (Counts[I] < 2) return false;
+      K += Counts[I];
+    }
+    RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
+    Recorded = true;
+    TPenObject* Pen = D.Pen();
+    const TInk Ink = PenInk(D, Pen);
+    if (Ink.None) return true;
+    std::vector<TPointF> Dev;
+    if (IsThin(D, Pen) && CosmeticStyle(Pen).Pattern.empty() &&
+        NearDevicePoints(D, Points, static_cast<size_t>(K), DeviceBounds(D), Dev)) {
+      StepThinFigures(D, Dev.data(), Counts, Polylines, false, Ink);
+      return true;
+    }
+  }
   std::vector<std::vector<TPointF>> Lines;
   Integer K = 0;
   if (!DevFigures(D, Points, Counts, Polylines, Lines, K)) return false;
-  RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
+  if (!Recorded) RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
   if (D.InPath) {
     for (const auto& L : Lines) PathPolyline(D, L, false, false);
     return true;
@@ -1468,9 +1559,8 @@ bool PolyBezierTo(HDC Dc, const TPoint* Points, Integer Count) { return DoBezier
 namespace {
 
 // Figures of at most this many points are looked at for the small figures'
-// fill, and a call of at least this many figures.
+// fill.
 constexpr Integer SmallFigurePoints = 8;
-constexpr Integer SmallFiguresACall = 16;
 
 // The way a figure (device units) turns when it bounds one area without
 // crossing or touching itself: +1 or -1 for the sign of its area (y down),
@@ -1594,15 +1684,8 @@ bool FillSmallFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integ
   }
   const TRect Bounds = DeviceBounds(D);
   if (Bounds.Right <= Bounds.Left || Bounds.Bottom <= Bounds.Top) return false;
-  // Far enough inside that the outlines are stepped uncut.
-  constexpr double Far = double(1 << 29);
-  std::vector<TPointF> Dev(Total);
-  for (size_t I = 0; I < Total; ++I) {
-    const TPointF P = D.ToDevice(Points[I].X, Points[I].Y);
-    if (!(P.X > Bounds.Left - Far && P.X < Bounds.Right + Far && P.Y > Bounds.Top - Far && P.Y < Bounds.Bottom + Far))
-      return false;
-    Dev[I] = P;
-  }
+  std::vector<TPointF> Dev;
+  if (!NearDevicePoints(D, Points, Total, Bounds, Dev)) return false;
   int Turn = 0;
   for (Integer I = 0, At = 0; I < Polygons; At += Counts[I], ++I) {
     const int T = SimpleTurn(Dev.data() + At, static_cast<size_t>(Counts[I]));
@@ -1645,41 +1728,7 @@ bool FillSmallFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integ
     D.AddDirty(DirtyBottom - 1, DirtyLeft, DirtyRight);
   }
   if (PInk.None) return true;
-  // The outlines as StrokePolylines steps closed thin lines: each through
-  // its points rounded, a step within one pixel left out.
-  TInk Gap = PInk;
-  Gap.Color = ResolveColor(D.S.BkColor);
-  const TInk* GapInk = D.S.BkMode == OPAQUE ? &Gap : nullptr;
-  const TLineStyle Solid = CosmeticStyle(Pen);
-  const TRect Inside = OneRect ? TRect{Visible.Bands[0].Spans[0].X0, Visible.Bands[0].Top, Visible.Bands[0].Spans[0].X1,
-                                       Visible.Bands[0].Bottom}
-                               : TRect{};
-  Int64 X[SmallFigurePoints], Y[SmallFigurePoints];
-  TThinDirty Dirty;
-  for (Integer I = 0, At = 0; I < Polygons; At += Counts[I], ++I) {
-    const size_t N = static_cast<size_t>(Counts[I]);
-    bool In = OneRect;
-    for (size_t J = 0; J < N; ++J) {
-      X[J] = RoundToInt64(Dev[static_cast<size_t>(At) + J].X);
-      Y[J] = RoundToInt64(Dev[static_cast<size_t>(At) + J].Y);
-      In = In && X[J] >= Inside.Left && X[J] < Inside.Right && Y[J] >= Inside.Top && Y[J] < Inside.Bottom;
-    }
-    TLineStyle Style = Solid;
-    for (size_t J = 0; J < N; ++J) {
-      const size_t K = J + 1 < N ? J + 1 : 0;
-      if (X[K] == X[J] && Y[K] == Y[J]) continue;
-      if (In) {
-        const TThinLine Step = ThinLineOf(X[J], Y[J], X[K], Y[K], false);
-        ThinSteps(*Img, Step, 0, Step.Steps, PInk, Style, Style.Position, GapInk, Dirty);
-      } else {
-        ThinLine(D, X[J], Y[J], X[K], Y[K], PInk, Style, GapInk, false);
-      }
-    }
-  }
-  if (Dirty.MinX <= Dirty.MaxX) {
-    D.AddDirty(static_cast<Integer>(Dirty.MinY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
-    D.AddDirty(static_cast<Integer>(Dirty.MaxY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
-  }
+  StepThinFigures(D, Dev.data(), Counts, Polygons, true, PInk);
   return true;
 }
 

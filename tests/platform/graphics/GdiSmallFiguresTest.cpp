@@ -1,7 +1,9 @@
 // Many small figures in one PolyPolygon call (a wide band's dashes) are
 // filled figure by figure when that cannot change a pixel; the same call
 // with one more figure that crosses itself, far off the picture, takes the
-// scan of all figures together. Both must paint the same pixels.
+// scan of all figures together. Both must paint the same pixels; so must
+// many lines in one PolyPolyline call, stepped without a list of points
+// each, and the same with one more line far out.
 #include "tests/platform/graphics/GdiTestSupport.h"
 
 #include <cmath>
@@ -72,6 +74,7 @@ struct TSmallFiguresCase {
   bool Brush = true;   // a blue brush, else none
   bool Clip = false;   // an elliptic clip
   XFORM Transform{1, 0, 0, 1, 0, 0};
+  bool Lines = false;  // drawn as open lines (PolyPolyline)
 };
 
 // The pixels of the call on a 64 x 64 picture, with the figure that sends
@@ -89,12 +92,20 @@ std::vector<COLORREF> PaintSmallFigures(const TSmallFiguresCase& C, bool Decoy) 
   TScopedPen Pen(S.Dc, C.Pen ? CreatePen(PS_SOLID, 0, Red) : static_cast<HPEN>(GetStockObject(NULL_PEN)));
   TScopedBrush Brush(S.Dc, C.Brush ? CreateSolidBrush(Blue) : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
   TSmallFigures F = C.Figures;
-  if (Decoy) {
+  if (Decoy && C.Lines) {
+    // A line through a point near the end of 32 bits, off the picture under
+    // the transforms used with lines.
+    F.Add({{2147483000, 3}, {2147483000, 9}});
+  } else if (Decoy) {
     // A bow tie far off the picture, also under the transforms used.
     const Integer O = -1000000;
     F.Add({{O, O}, {O + 10, O + 10}, {O + 10, O}, {O, O + 10}});
   }
-  EXPECT_TRUE(PolyPolygon(S.Dc, F.Points.data(), F.Counts.data(), static_cast<Integer>(F.Counts.size())));
+  const auto Figures = static_cast<Integer>(F.Counts.size());
+  if (C.Lines)
+    EXPECT_TRUE(PolyPolyline(S.Dc, F.Points.data(), F.Counts.data(), Figures));
+  else
+    EXPECT_TRUE(PolyPolygon(S.Dc, F.Points.data(), F.Counts.data(), Figures));
   std::vector<COLORREF> Out;
   for (Integer Y = 0; Y < 64; ++Y)
     for (Integer X = 0; X < 64; ++X) Out.push_back(S.At(X, Y));
@@ -119,6 +130,9 @@ TEST(GdiSmallFigures, FillFigureByFigureAsTheWholeCallDoes) {
       {"quads turned", SmallQuads(400, 10, 1), WINDING, true, true, false, Turned},
       {"quads mirrored", SmallQuads(400, 1, 1), WINDING, true, true, false, Mirrored},
       {"ring dashes", SmallRingDashes(1)},
+      {"quads as lines", SmallQuads(400, 1, 1), WINDING, true, true, false, {1, 0, 0, 1, 0, 0}, true},
+      {"quads as lines, clipped", SmallQuads(400, 1, 1), WINDING, true, true, true, {1, 0, 0, 1, 0, 0}, true},
+      {"quads as lines, mirrored", SmallQuads(400, 1, 1), WINDING, true, true, false, Mirrored, true},
       {"ring dashes clipped", SmallRingDashes(10), WINDING, true, true, true, Tenth},
   };
   for (const TSmallFiguresCase& C : Cases) {
