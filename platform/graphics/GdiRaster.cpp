@@ -1423,13 +1423,13 @@ void StepThinFigures(TDc& D, const TPointF* Dev, const Integer* Counts, Integer 
   const TRect Inside = OneRect ? TRect{Visible.Bands[0].Spans[0].X0, Visible.Bands[0].Top, Visible.Bands[0].Spans[0].X1,
                                        Visible.Bands[0].Bottom}
                                : TRect{};
-  std::vector<Int64> X, Y;
+  Integer Most = 0;
+  for (Integer I = 0; I < Figures; ++I) Most = std::max(Most, Counts[I]);
+  std::vector<Int64> X(static_cast<size_t>(Most)), Y(static_cast<size_t>(Most));
   TThinDirty Dirty;
   size_t At = 0;
   for (Integer I = 0; I < Figures; ++I) {
     const size_t N = static_cast<size_t>(Counts[I]);
-    X.resize(std::max(X.size(), N));
-    Y.resize(std::max(Y.size(), N));
     bool In = OneRect;
     for (size_t J = 0; J < N; ++J) {
       X[J] = RoundToInt64(Dev[At + J].X);
