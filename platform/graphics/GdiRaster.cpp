@@ -1426,6 +1426,10 @@ void StepThinFigures(TDc& D, const TPointF* Dev, const Integer* Counts, Integer 
   Integer Most = 0;
   for (Integer I = 0; I < Figures; ++I) Most = std::max(Most, Counts[I]);
   std::vector<Int64> X(static_cast<size_t>(Most)), Y(static_cast<size_t>(Most));
+  // A solid pen copied into rows of 32 bits is stepped here.
+  const bool Copy32 = Solid.Pattern.empty() && Ink.Solid && Ink.Rop == R2_COPYPEN && StandardMasks32(*Img);
+  const Cardinal Px = SwapRB(Ink.Color);
+  const ptrdiff_t RowStep = Img->TopDown ? static_cast<ptrdiff_t>(Img->Stride) : -static_cast<ptrdiff_t>(Img->Stride);
   TThinDirty Dirty;
   size_t At = 0;
   for (Integer I = 0; I < Figures; ++I) {
@@ -1441,7 +1445,33 @@ void StepThinFigures(TDc& D, const TPointF* Dev, const Integer* Counts, Integer 
     for (size_t J = 0; J + 1 < N + (Closed ? 1 : 0); ++J) {
       const size_t K = J + 1 < N ? J + 1 : 0;
       if (X[K] == X[J] && Y[K] == Y[J]) continue;
-      if (In) {
+      if (In && Copy32) {
+        // ThinSteps' copy into 32-bit rows, its checks made once for all.
+        const Int64 Dx = X[K] - X[J], Dy = Y[K] - Y[J];
+        const Int64 Adx = Dx < 0 ? -Dx : Dx, Ady = Dy < 0 ? -Dy : Dy;
+        const bool XMajor = Adx >= Ady;
+        const Int64 Major = XMajor ? Adx : Ady, Minor = XMajor ? Ady : Adx;
+        const ptrdiff_t XStep = Dx < 0 ? -4 : 4, YStep = Dy < 0 ? -RowStep : RowStep;
+        const ptrdiff_t MajStep = XMajor ? XStep : YStep, MinStep = XMajor ? YStep : XStep;
+        const Int64 Den = 2 * Major, Inc = 2 * Minor;
+        Int64 R = Major;
+        Byte* Pixel = Img->Row(static_cast<Integer>(Y[J])) + 4 * static_cast<ptrdiff_t>(X[J]);
+        for (Int64 Step = 0; Step < Major; ++Step) {
+          *reinterpret_cast<Cardinal*>(Pixel) = Px;
+          Pixel += MajStep;
+          R += Inc;
+          if (R >= Den) {
+            R -= Den;
+            Pixel += MinStep;
+          }
+        }
+        // The painted box: the first step and the last, which has taken a
+        // minor step wherever the remainder wrapped before it.
+        const Int64 LastMajor = Major - 1, LastMinor = (2 * LastMajor * Minor + Major) / Den;
+        const Int64 SX = Dx < 0 ? -1 : 1, SY = Dy < 0 ? -1 : 1;
+        Dirty.Add(X[J], Y[J]);
+        Dirty.Add(X[J] + SX * (XMajor ? LastMajor : LastMinor), Y[J] + SY * (XMajor ? LastMinor : LastMajor));
+      } else if (In) {
         const TThinLine Step = ThinLineOf(X[J], Y[J], X[K], Y[K], false);
         ThinSteps(*Img, Step, 0, Step.Steps, Ink, Style, Style.Position, GapInk, Dirty);
       } else {
