@@ -1603,15 +1603,43 @@ int SimpleTurn(const TPointF* Points, size_t Count) {
     if (N == 0 || Points[I].X != P[N - 1].X || Points[I].Y != P[N - 1].Y) P[N++] = Points[I];
   while (N > 1 && P[N - 1].X == P[0].X && P[N - 1].Y == P[0].Y) --N;
   if (N < 3) return 0;
+  // The sides, and twice the area about the first point (not about the
+  // origin: a figure far out would lose it to rounding).
+  double Dx[SmallFigurePoints], Dy[SmallFigurePoints];
   double Size = 0, Twice = 0;
   for (size_t I = 0; I < N; ++I) {
-    const TPointF &A = P[I], &B = P[(I + 1) % N];
-    Size = std::max({Size, std::fabs(B.X - A.X), std::fabs(B.Y - A.Y)});
-    Twice += A.X * B.Y - B.X * A.Y;
+    const TPointF &A = P[I], &B = P[I + 1 < N ? I + 1 : 0];
+    Dx[I] = B.X - A.X;
+    Dy[I] = B.Y - A.Y;
+    Size = std::max({Size, std::fabs(Dx[I]), std::fabs(Dy[I])});
+    Twice += (A.X - P[0].X) * (B.Y - P[0].Y) - (B.X - P[0].X) * (A.Y - P[0].Y);
   }
   // Products of two sides: within this of zero they are taken as zero.
   const double Near = 1e-9 * Size * Size;
   if (!(std::fabs(Twice) > Near)) return 0;
+  // Most figures are convex: every corner turns the area's way, clear of
+  // zero, and each direction turns back twice (once around).
+  const int Way = Twice > 0 ? 1 : -1;
+  bool Convex = true;
+  for (size_t I = 0; I < N && Convex; ++I) {
+    const size_t K = I + 1 < N ? I + 1 : 0;
+    const double Turn = Dx[I] * Dy[K] - Dy[I] * Dx[K];
+    Convex = Way > 0 ? Turn > Near : Turn < -Near;
+  }
+  // The signs of the sides' steps in x and in y, in turn round the figure
+  // (a step of zero passed over), change twice each when it goes round once.
+  auto Flips = [N](const double* D) {
+    int Last = 0, First = 0, Count = 0;
+    for (size_t I = 0; I < N; ++I) {
+      const int S = D[I] > 0 ? 1 : (D[I] < 0 ? -1 : 0);
+      if (S == 0) continue;
+      if (Last != 0 && S != Last) ++Count;
+      if (First == 0) First = S;
+      Last = S;
+    }
+    return Count + (Last != 0 && Last != First ? 1 : 0);
+  };
+  if (Convex && Flips(Dx) <= 2 && Flips(Dy) <= 2) return Way;
   auto Side = [&](const TPointF& A, const TPointF& B, const TPointF& C) {
     const double V = (B.X - A.X) * (C.Y - A.Y) - (B.Y - A.Y) * (C.X - A.X);
     return V > Near ? 1 : (V < -Near ? -1 : 0);
