@@ -1757,8 +1757,16 @@ bool FillSmallFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integ
   const TInk BInk = BrushInk(D, D.Brush());
   if (Brush && Brush->Style != BS_NULL && !BInk.None) {
     size_t Hint = 0;
+    // A solid brush copied into rows of 32 bits, as PaintRaw copies it.
+    const bool Copy32 = BInk.Solid && BInk.Rop == R2_COPYPEN && StandardMasks32(*Img);
+    const Cardinal Px = SwapRB(BInk.Color);
     const auto Paint = [&](Integer Y, Integer X0, Integer X1) {
-      PaintRaw(*Img, Y, X0, X1, BInk);
+      if (Copy32) {
+        auto* Row = reinterpret_cast<Cardinal*>(Img->Row(Y));
+        std::fill(Row + X0, Row + X1, Px);
+      } else {
+        PaintRaw(*Img, Y, X0, X1, BInk);
+      }
       DirtyTop = std::min(DirtyTop, Y);
       DirtyBottom = std::max(DirtyBottom, Y + 1);
       DirtyLeft = std::min(DirtyLeft, X0);
