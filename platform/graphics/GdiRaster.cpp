@@ -1418,6 +1418,7 @@ void StepThinFigures(TDc& D, const TPointF* Dev, const Integer* Counts, Integer 
   Gap.Color = ResolveColor(D.S.BkColor);
   const TInk* GapInk = D.S.BkMode == OPAQUE ? &Gap : nullptr;
   const TLineStyle Solid = CosmeticStyle(D.Pen());
+  TLineStyle Style = Solid;
   const TRegionData& Visible = D.Visible();
   const bool OneRect = Visible.Bands.size() == 1 && Visible.Bands[0].Spans.size() == 1;
   const TRect Inside = OneRect ? TRect{Visible.Bands[0].Spans[0].X0, Visible.Bands[0].Top, Visible.Bands[0].Spans[0].X1,
@@ -1441,7 +1442,8 @@ void StepThinFigures(TDc& D, const TPointF* Dev, const Integer* Counts, Integer 
       In = In && X[J] >= Inside.Left && X[J] < Inside.Right && Y[J] >= Inside.Top && Y[J] < Inside.Bottom;
     }
     At += N;
-    TLineStyle Style = Solid;
+    // Each figure's style starts afresh (only its place moves along it).
+    Style.Position = Solid.Position;
     for (size_t J = 0; J + 1 < N + (Closed ? 1 : 0); ++J) {
       const size_t K = J + 1 < N ? J + 1 : 0;
       if (X[K] == X[J] && Y[K] == Y[J]) continue;
@@ -1597,22 +1599,24 @@ constexpr Integer SmallFigurePoints = 8;
 // so that its winding number is that or 0 everywhere; 0 when it is not such
 // a figure or comes near enough to it that rounding could tell otherwise.
 int SimpleTurn(const TPointF* Points, size_t Count) {
-  TPointF P[SmallFigurePoints];
+  // The points without repeats, by reference (an array of points would be
+  // cleared on every call).
+  const TPointF* Q[SmallFigurePoints];
   size_t N = 0;
   for (size_t I = 0; I < Count; ++I)
-    if (N == 0 || Points[I].X != P[N - 1].X || Points[I].Y != P[N - 1].Y) P[N++] = Points[I];
-  while (N > 1 && P[N - 1].X == P[0].X && P[N - 1].Y == P[0].Y) --N;
+    if (N == 0 || Points[I].X != Q[N - 1]->X || Points[I].Y != Q[N - 1]->Y) Q[N++] = &Points[I];
+  while (N > 1 && Q[N - 1]->X == Q[0]->X && Q[N - 1]->Y == Q[0]->Y) --N;
   if (N < 3) return 0;
   // The sides, and twice the area about the first point (not about the
   // origin: a figure far out would lose it to rounding).
   double Dx[SmallFigurePoints], Dy[SmallFigurePoints];
   double Size = 0, Twice = 0;
   for (size_t I = 0; I < N; ++I) {
-    const TPointF &A = P[I], &B = P[I + 1 < N ? I + 1 : 0];
+    const TPointF &A = *Q[I], &B = *Q[I + 1 < N ? I + 1 : 0];
     Dx[I] = B.X - A.X;
     Dy[I] = B.Y - A.Y;
     Size = std::max({Size, std::fabs(Dx[I]), std::fabs(Dy[I])});
-    Twice += (A.X - P[0].X) * (B.Y - P[0].Y) - (B.X - P[0].X) * (A.Y - P[0].Y);
+    Twice += (A.X - Q[0]->X) * (B.Y - Q[0]->Y) - (B.X - Q[0]->X) * (A.Y - Q[0]->Y);
   }
   // Products of two sides: within this of zero they are taken as zero.
   const double Near = 1e-9 * Size * Size;
@@ -1645,12 +1649,12 @@ int SimpleTurn(const TPointF* Points, size_t Count) {
     return V > Near ? 1 : (V < -Near ? -1 : 0);
   };
   for (size_t I = 0; I < N; ++I) {
-    const TPointF &A = P[I], &B = P[(I + 1) % N], &C = P[(I + 2) % N];
+    const TPointF &A = *Q[I], &B = *Q[(I + 1) % N], &C = *Q[(I + 2) % N];
     // A side that runs back along the one before it.
     if (Side(A, B, C) == 0 && (B.X - A.X) * (C.X - B.X) + (B.Y - A.Y) * (C.Y - B.Y) <= 0) return 0;
     for (size_t J = I + 2; J < N; ++J) {
       if (I == 0 && J == N - 1) continue;  // neighbours through the first point
-      const TPointF &E = P[J], &F = P[(J + 1) % N];
+      const TPointF &E = *Q[J], &F = *Q[(J + 1) % N];
       const int S1 = Side(A, B, E), S2 = Side(A, B, F), S3 = Side(E, F, A), S4 = Side(E, F, B);
       // Sides that cross, touch or come too near to tell.
       if (S1 * S2 <= 0 && S3 * S4 <= 0) return 0;
