@@ -1596,8 +1596,9 @@ constexpr Integer SmallFigurePoints = 8;
 
 // The way a figure (device units) turns when it bounds one area without
 // crossing or touching itself: +1 or -1 for the sign of its area (y down),
-// so that its winding number is that or 0 everywhere; 0 when it is not such
-// a figure or comes near enough to it that rounding could tell otherwise.
+// so that its winding number is that or 0 everywhere; 2 when it fills
+// nothing (all its points on one or two spots); 0 when it is none of these
+// or comes near enough to another kind that rounding could tell otherwise.
 int SimpleTurn(const TPointF* Points, size_t Count) {
   // The points without repeats, by reference (an array of points would be
   // cleared on every call).
@@ -1606,7 +1607,9 @@ int SimpleTurn(const TPointF* Points, size_t Count) {
   for (size_t I = 0; I < Count; ++I)
     if (N == 0 || Points[I].X != Q[N - 1]->X || Points[I].Y != Q[N - 1]->Y) Q[N++] = &Points[I];
   while (N > 1 && Q[N - 1]->X == Q[0]->X && Q[N - 1]->Y == Q[0]->Y) --N;
-  if (N < 3) return 0;
+  // One point, or two there and back: each edge has its twin going back
+  // with the same crossings, and the figure fills nothing.
+  if (N < 3) return 2;
   // The sides, and twice the area about the first point (not about the
   // origin: a figure far out would lose it to rounding).
   double Dx[SmallFigurePoints], Dy[SmallFigurePoints];
@@ -1751,6 +1754,7 @@ bool FillSmallFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integ
   int Turn = 0;
   for (Integer I = 0, At = 0; I < Polygons; At += Counts[I], ++I) {
     const int T = SimpleTurn(Dev.data() + At, static_cast<size_t>(Counts[I]));
+    if (T == 2) continue;
     if (T == 0 || (Turn != 0 && T != Turn)) return false;
     Turn = T;
   }

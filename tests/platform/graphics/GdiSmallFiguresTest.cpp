@@ -47,6 +47,22 @@ TSmallFigures SmallQuads(Integer Count, Integer Scale, Integer Turn) {
   return F;
 }
 
+// The quadrilaterals with figures that fill nothing among them: a dash on
+// one pixel (two points, or four on one spot) and a line there and back.
+TSmallFigures SmallQuadsAndDots(Integer Count) {
+  TSmallFigures F = SmallQuads(Count, 1, 1), Out;
+  size_t At = 0;
+  for (size_t I = 0; I < F.Counts.size(); ++I) {
+    const TPoint* Q = F.Points.data() + At;
+    At += static_cast<size_t>(F.Counts[I]);
+    Out.Add({Q[0], Q[1], Q[2], Q[3]});
+    if (I % 5 == 0) Out.Add({Q[2], Q[2]});
+    if (I % 5 == 1) Out.Add({Q[3], Q[3], Q[3], Q[3]});
+    if (I % 5 == 2) Out.Add({Q[0], Q[2], Q[2], Q[0]});
+  }
+  return Out;
+}
+
 // The dashes of rings about one centre, each cut by its outer arc forward
 // and its inner arc back (three points each: not convex), in Unit logical
 // units a pixel.
@@ -130,6 +146,8 @@ TEST(GdiSmallFigures, FillFigureByFigureAsTheWholeCallDoes) {
       {"quads turned", SmallQuads(400, 10, 1), WINDING, true, true, false, Turned},
       {"quads mirrored", SmallQuads(400, 1, 1), WINDING, true, true, false, Mirrored},
       {"ring dashes", SmallRingDashes(1)},
+      {"quads and dots", SmallQuadsAndDots(400)},
+      {"quads and dots, lines", SmallQuadsAndDots(400), WINDING, true, true, false, {1, 0, 0, 1, 0, 0}, true},
       {"quads as lines", SmallQuads(400, 1, 1), WINDING, true, true, false, {1, 0, 0, 1, 0, 0}, true},
       {"quads as lines, clipped", SmallQuads(400, 1, 1), WINDING, true, true, true, {1, 0, 0, 1, 0, 0}, true},
       {"quads as lines, mirrored", SmallQuads(400, 1, 1), WINDING, true, true, false, Mirrored, true},
