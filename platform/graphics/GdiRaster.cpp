@@ -1389,6 +1389,7 @@ bool DevFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integer Fig
   }
   return true;
 }
+
 // The device points of a call, false when one lies so far out that a thin
 // line through it would be cut to the work area first (or is not a number).
 bool NearDevicePoints(TDc& D, const TPoint* Points, size_t Total, const TRect& Bounds, std::vector<TPointF>& Dev) {
@@ -1729,10 +1730,10 @@ void ScanSmallFigure(const TPointF* Poly, size_t N, const TRect& Bounds, TSpanFn
 }
 
 // Many small figures, each bounding one area, that all turn one way (the
-// dashes of a wide band): under the winding rule the pixels filled are those any one of them
-// fills alone, so each is scanned by itself, without an edge table across
-// the whole call, and painted straight to the image; the outlines follow
-// all the fills, as the call paints them. False, with nothing painted, when
+// dashes of a wide band): under the winding rule the pixels filled are
+// those any one of them fills alone, so each is scanned by itself, without
+// an edge table across the whole call, and painted straight to the image;
+// the outlines follow all the fills, as the call paints them. False, with nothing painted, when
 // the call is not such (another fill mode, a mix that paints a pixel
 // differently a second time, a wide or styled pen, points far out).
 bool FillSmallFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integer Polygons) {
