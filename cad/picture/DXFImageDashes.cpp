@@ -159,11 +159,15 @@ bool PlayWindowOf(HDC Dc, const TcdLines& Lines, TPlayWindow& Out) {
   return true;
 }
 
-// Logical coordinates of the pieces: the recorded points are whole units.
+// Logical coordinates of the pieces: the recorded points are whole units,
+// the nearest, halves away from zero (as std::lround, without the library
+// call: a band's dashes take millions).
 Integer Logical(Double V) {
   if (!(V > -2147483647.0)) return -2147483647;
   if (!(V < 2147483647.0)) return 2147483647;
-  return static_cast<Integer>(std::lround(V));
+  const auto T = static_cast<Int64>(V);  // toward zero; V - T is exact
+  const Double F = V - static_cast<Double>(T);
+  return static_cast<Integer>(T + (F >= 0.5 ? 1 : 0) - (F <= -0.5 ? 1 : 0));
 }
 
 // Figures of Size points each, drawn a batch at a time: lines or fills.

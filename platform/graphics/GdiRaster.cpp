@@ -1422,6 +1422,109 @@ bool DevFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integer Fig
   }
   return true;
 }
+
+// The device points of a call, false when one lies so far out that a thin
+// line through it would be cut to the work area first (or is not a number).
+bool NearDevicePoints(TDc& D, const TPoint* Points, size_t Total, const TRect& Bounds, std::vector<TPointF>& Dev) {
+  constexpr double Far = double(1 << 29);
+  Dev.resize(Total);
+  const bool Identity = D.XfIdentity;
+  const TMatrix Xf = D.Xf;
+  for (size_t I = 0; I < Total; ++I) {
+    const double Lx = Points[I].X, Ly = Points[I].Y;
+    const TPointF P = Identity ? TPointF{Lx, Ly} : Xf.Map(Lx, Ly);
+    if (!(P.X > Bounds.Left - Far && P.X < Bounds.Right + Far && P.Y > Bounds.Top - Far && P.Y < Bounds.Bottom + Far))
+      return false;
+    Dev[I] = P;
+  }
+  return true;
+}
+
+// Thin lines of a solid pen through device points near the picture (as
+// NearDevicePoints finds them), figure after figure, as StrokePolylines
+// steps them: each through its points rounded, a step within one pixel left
+// out, straight into the image when the visible area is one rectangle that
+// holds every point of the figure.
+void StepThinFigures(TDc& D, const TPointF* Dev, const Integer* Counts, Integer Figures, bool Closed, const TInk& Ink) {
+  TDibImage* Img = D.Image();
+  if (!Img || Ink.None) return;
+  TInk Gap = Ink;
+  Gap.Color = ResolveColor(D.S.BkColor);
+  const TInk* GapInk = D.S.BkMode == OPAQUE ? &Gap : nullptr;
+  const TLineStyle Solid = CosmeticStyle(D.Pen());
+  TLineStyle Style = Solid;
+  const TRegionData& Visible = D.Visible();
+  const bool OneRect = Visible.Bands.size() == 1 && Visible.Bands[0].Spans.size() == 1;
+  const TRect Inside = OneRect ? TRect{Visible.Bands[0].Spans[0].X0, Visible.Bands[0].Top, Visible.Bands[0].Spans[0].X1,
+                                       Visible.Bands[0].Bottom}
+                               : TRect{};
+  Integer Most = 0;
+  for (Integer I = 0; I < Figures; ++I) Most = std::max(Most, Counts[I]);
+  std::vector<Int64> X(static_cast<size_t>(Most)), Y(static_cast<size_t>(Most));
+  // A solid pen copied into rows of 32 bits is stepped here.
+  const bool Copy32 = Solid.Pattern.empty() && Ink.Solid && Ink.Rop == R2_COPYPEN && StandardMasks32(*Img);
+  const Cardinal Px = SwapRB(Ink.Color);
+  const ptrdiff_t RowStep = Img->TopDown ? static_cast<ptrdiff_t>(Img->Stride) : -static_cast<ptrdiff_t>(Img->Stride);
+  TThinDirty Dirty;
+  size_t At = 0;
+  for (Integer I = 0; I < Figures; ++I) {
+    const size_t N = static_cast<size_t>(Counts[I]);
+    bool In = OneRect;
+    for (size_t J = 0; J < N; ++J) {
+      X[J] = RoundToInt64(Dev[At + J].X);
+      Y[J] = RoundToInt64(Dev[At + J].Y);
+      In = In && X[J] >= Inside.Left && X[J] < Inside.Right && Y[J] >= Inside.Top && Y[J] < Inside.Bottom;
+    }
+    At += N;
+    // Each figure's style starts afresh (only its place moves along it).
+    Style.Position = Solid.Position;
+    for (size_t J = 0; J + 1 < N + (Closed ? 1 : 0); ++J) {
+      const size_t K = J + 1 < N ? J + 1 : 0;
+      if (X[K] == X[J] && Y[K] == Y[J]) continue;
+      if (In && Copy32) {
+        // ThinSteps' copy into 32-bit rows, its checks made once for all.
+        const Int64 Dx = X[K] - X[J], Dy = Y[K] - Y[J];
+        const Int64 Adx = Dx < 0 ? -Dx : Dx, Ady = Dy < 0 ? -Dy : Dy;
+        const bool XMajor = Adx >= Ady;
+        const Int64 Major = XMajor ? Adx : Ady, Minor = XMajor ? Ady : Adx;
+        const ptrdiff_t XStep = Dx < 0 ? -4 : 4, YStep = Dy < 0 ? -RowStep : RowStep;
+        const ptrdiff_t MajStep = XMajor ? XStep : YStep, MinStep = XMajor ? YStep : XStep;
+        const Int64 Den = 2 * Major, Inc = 2 * Minor;
+        Int64 R = Major;
+        Byte* Pixel = Img->Row(static_cast<Integer>(Y[J])) + 4 * static_cast<ptrdiff_t>(X[J]);
+        for (Int64 Step = 0; Step < Major; ++Step) {
+          *reinterpret_cast<Cardinal*>(Pixel) = Px;
+          Pixel += MajStep;
+          R += Inc;
+          if (R >= Den) {
+            R -= Den;
+            Pixel += MinStep;
+          }
+        }
+        // The painted box: the first step and the last, which has taken a
+        // minor step wherever the remainder wrapped before it.
+        const Int64 LastMajor = Major - 1, LastMinor = (2 * LastMajor * Minor + Major) / Den;
+        const Int64 SX = Dx < 0 ? -1 : 1, SY = Dy < 0 ? -1 : 1;
+        Dirty.Add(X[J], Y[J]);
+        Dirty.Add(X[J] + SX * (XMajor ? LastMajor : LastMinor), Y[J] + SY * (XMajor ? LastMinor : LastMajor));
+      } else if (In) {
+        const TThinLine Step = ThinLineOf(X[J], Y[J], X[K], Y[K], false);
+        ThinSteps(*Img, Step, 0, Step.Steps, Ink, Style, Style.Position, GapInk, Dirty);
+      } else {
+        ThinLine(D, X[J], Y[J], X[K], Y[K], Ink, Style, GapInk, false);
+      }
+    }
+  }
+  if (Dirty.MinX <= Dirty.MaxX) {
+    D.AddDirty(static_cast<Integer>(Dirty.MinY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
+    D.AddDirty(static_cast<Integer>(Dirty.MaxY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
+  }
+}
+
+// A call of this many figures or more is looked at for the quicker ways of
+// many small figures.
+constexpr Integer SmallFiguresACall = 16;
+
 }  // namespace
 
 bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Polylines) {
@@ -1438,10 +1541,31 @@ bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer P
     RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
     return true;
   }
+  // Many lines of a thin solid pen (the pieces of a dashed line) are
+  // stepped without a list of points for each.
+  bool Recorded = false;
+  if (!D.InPath && Polylines >= SmallFiguresACall) {
+    Integer K = 0;
+    for (Integer I = 0; I < Polylines; ++I) {
+      if (Counts[I] < 2) return false;
+      K += Counts[I];
+    }
+    RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
+    Recorded = true;
+    TPenObject* Pen = D.Pen();
+    const TInk Ink = PenInk(D, Pen);
+    if (Ink.None) return true;
+    std::vector<TPointF> Dev;
+    if (IsThin(D, Pen) && CosmeticStyle(Pen).Pattern.empty() &&
+        NearDevicePoints(D, Points, static_cast<size_t>(K), DeviceBounds(D), Dev)) {
+      StepThinFigures(D, Dev.data(), Counts, Polylines, false, Ink);
+      return true;
+    }
+  }
   std::vector<std::vector<TPointF>> Lines;
   Integer K = 0;
   if (!DevFigures(D, Points, Counts, Polylines, Lines, K)) return false;
-  RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
+  if (!Recorded) RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
   if (D.InPath) {
     for (const auto& L : Lines) PathPolyline(D, L, false, false);
     return true;
@@ -1499,6 +1623,226 @@ bool DoBezier(HDC Dc, const TPoint* Points, Integer Count, bool To) {
 bool PolyBezier(HDC Dc, const TPoint* Points, Integer Count) { return DoBezier(Dc, Points, Count, false); }
 bool PolyBezierTo(HDC Dc, const TPoint* Points, Integer Count) { return DoBezier(Dc, Points, Count, true); }
 
+namespace {
+
+// Figures of at most this many points are looked at for the small figures'
+// fill.
+constexpr Integer SmallFigurePoints = 8;
+
+// The way a figure (device units) turns when it bounds one area without
+// crossing or touching itself: +1 or -1 for the sign of its area (y down),
+// so that its winding number is that or 0 everywhere; 2 when it fills
+// nothing (all its points on one or two spots); 0 when it is none of these
+// or comes near enough to another kind that rounding could tell otherwise.
+int SimpleTurn(const TPointF* Points, size_t Count) {
+  // The points without repeats, by reference (an array of points would be
+  // cleared on every call).
+  const TPointF* Q[SmallFigurePoints];
+  size_t N = 0;
+  for (size_t I = 0; I < Count; ++I)
+    if (N == 0 || Points[I].X != Q[N - 1]->X || Points[I].Y != Q[N - 1]->Y) Q[N++] = &Points[I];
+  while (N > 1 && Q[N - 1]->X == Q[0]->X && Q[N - 1]->Y == Q[0]->Y) --N;
+  // One point, or two there and back: each edge has its twin going back
+  // with the same crossings, and the figure fills nothing.
+  if (N < 3) return 2;
+  // The sides, and twice the area about the first point (not about the
+  // origin: a figure far out would lose it to rounding).
+  double Dx[SmallFigurePoints], Dy[SmallFigurePoints];
+  double Size = 0, Twice = 0;
+  for (size_t I = 0; I < N; ++I) {
+    const TPointF &A = *Q[I], &B = *Q[I + 1 < N ? I + 1 : 0];
+    Dx[I] = B.X - A.X;
+    Dy[I] = B.Y - A.Y;
+    Size = std::max({Size, std::fabs(Dx[I]), std::fabs(Dy[I])});
+    Twice += (A.X - Q[0]->X) * (B.Y - Q[0]->Y) - (B.X - Q[0]->X) * (A.Y - Q[0]->Y);
+  }
+  // Products of two sides: within this of zero they are taken as zero.
+  const double Near = 1e-9 * Size * Size;
+  if (!(std::fabs(Twice) > Near)) return 0;
+  // Most figures are convex: every corner turns the area's way, clear of
+  // zero, and each direction turns back twice (once around).
+  const int Way = Twice > 0 ? 1 : -1;
+  bool Convex = true;
+  for (size_t I = 0; I < N && Convex; ++I) {
+    const size_t K = I + 1 < N ? I + 1 : 0;
+    const double Turn = Dx[I] * Dy[K] - Dy[I] * Dx[K];
+    Convex = Way > 0 ? Turn > Near : Turn < -Near;
+  }
+  // The signs of the sides' steps in x and in y, in turn round the figure
+  // (a step of zero passed over), change twice each when it goes round once.
+  auto Flips = [N](const double* D) {
+    int Last = 0, First = 0, Count = 0;
+    for (size_t I = 0; I < N; ++I) {
+      const int S = D[I] > 0 ? 1 : (D[I] < 0 ? -1 : 0);
+      if (S == 0) continue;
+      if (Last != 0 && S != Last) ++Count;
+      if (First == 0) First = S;
+      Last = S;
+    }
+    return Count + (Last != 0 && Last != First ? 1 : 0);
+  };
+  if (Convex && Flips(Dx) <= 2 && Flips(Dy) <= 2) return Way;
+  auto Side = [&](const TPointF& A, const TPointF& B, const TPointF& C) {
+    const double V = (B.X - A.X) * (C.Y - A.Y) - (B.Y - A.Y) * (C.X - A.X);
+    return V > Near ? 1 : (V < -Near ? -1 : 0);
+  };
+  for (size_t I = 0; I < N; ++I) {
+    const TPointF &A = *Q[I], &B = *Q[(I + 1) % N], &C = *Q[(I + 2) % N];
+    // A side that runs back along the one before it.
+    if (Side(A, B, C) == 0 && (B.X - A.X) * (C.X - B.X) + (B.Y - A.Y) * (C.Y - B.Y) <= 0) return 0;
+    for (size_t J = I + 2; J < N; ++J) {
+      if (I == 0 && J == N - 1) continue;  // neighbours through the first point
+      const TPointF &E = *Q[J], &F = *Q[(J + 1) % N];
+      const int S1 = Side(A, B, E), S2 = Side(A, B, F), S3 = Side(E, F, A), S4 = Side(E, F, B);
+      // Sides that cross, touch or come too near to tell.
+      if (S1 * S2 <= 0 && S3 * S4 <= 0) return 0;
+    }
+  }
+  return Twice > 0 ? 1 : -1;
+}
+
+// The spans of one small figure's rows as ScanPolygons finds them under the
+// winding rule (the same edges, crossings and rounding; a row's spans hang
+// only on the order of its crossings' columns), without its tables: handed
+// to Span(Y, X0, X1) within Bounds. The points are finite.
+template <class TSpanFn>
+void ScanSmallFigure(const TPointF* Poly, size_t N, const TRect& Bounds, TSpanFn&& Span) {
+  TScanEdge Edges[SmallFigurePoints];
+  size_t Count = 0;
+  Integer First = INT_MAX, Last = INT_MIN;
+  for (size_t I = 0; I < N; ++I) {
+    TPointF A = Poly[I], B = Poly[I + 1 < N ? I + 1 : 0];
+    if (A.Y == B.Y) continue;
+    int Dir = 1;
+    if (A.Y > B.Y) {
+      std::swap(A, B);
+      Dir = -1;
+    }
+    // Rows whose centre line y + 0.5 lies in [A.Y, B.Y).
+    TScanEdge E{A.X, A.Y, (B.X - A.X) / (B.Y - A.Y), CrossingColumn(A.Y), CrossingColumn(B.Y), Dir};
+    E.RowStart = std::max(E.RowStart, Bounds.Top);
+    E.RowEnd = std::min(E.RowEnd, Bounds.Bottom);
+    if (E.RowStart >= E.RowEnd) continue;
+    First = std::min(First, E.RowStart);
+    Last = std::max(Last, E.RowEnd);
+    Edges[Count++] = E;
+  }
+  for (Integer Y = First; Y < Last; ++Y) {
+    const double Yc = Y + 0.5;
+    double Xs[SmallFigurePoints];
+    Integer Cols[SmallFigurePoints];
+    int Dirs[SmallFigurePoints];
+    size_t K = 0;
+    for (size_t I = 0; I < Count; ++I) {
+      const TScanEdge& E = Edges[I];
+      if (Y < E.RowStart || Y >= E.RowEnd) continue;
+      const double X = E.X0 + (Yc - E.Y0) * E.Slope;
+      const Integer C = CrossingColumn(X);
+      size_t J = K++;
+      for (; J > 0 && Cols[J - 1] > C; --J) {
+        Xs[J] = Xs[J - 1];
+        Cols[J] = Cols[J - 1];
+        Dirs[J] = Dirs[J - 1];
+      }
+      Xs[J] = X;
+      Cols[J] = C;
+      Dirs[J] = E.Dir;
+    }
+    int W = 0;
+    double Start = 0;
+    for (size_t I = 0; I < K; ++I) {
+      const int Before = W;
+      W += Dirs[I];
+      if (Before == 0 && W != 0) Start = Xs[I];
+      if (Before != 0 && W == 0) {
+        const Integer A = std::max(CrossingColumn(Start), Bounds.Left);
+        const Integer B = std::min(Cols[I], Bounds.Right);
+        if (A < B) Span(Y, A, B);
+      }
+    }
+  }
+}
+
+// Many small figures, each bounding one area, that all turn one way (the
+// dashes of a wide band): under the winding rule the pixels filled are
+// those any one of them fills alone, so each is scanned by itself, without
+// an edge table across the whole call, and painted straight to the image;
+// the outlines follow all the fills, as the call paints them. False, with nothing painted, when
+// the call is not such (another fill mode, a mix that paints a pixel
+// differently a second time, a wide or styled pen, points far out).
+bool FillSmallFigures(TDc& D, const TPoint* Points, const Integer* Counts, Integer Polygons) {
+  if (Polygons < SmallFiguresACall || D.S.PolyFillMode != WINDING || !RopIsIdempotentCopy(D.S.Rop2)) return false;
+  TDibImage* Img = D.Image();
+  if (!Img) return false;
+  TPenObject* Pen = D.Pen();
+  const TInk PInk = PenInk(D, Pen);
+  if (!PInk.None && (!IsThin(D, Pen) || !CosmeticStyle(Pen).Pattern.empty())) return false;
+  size_t Total = 0;
+  for (Integer I = 0; I < Polygons; ++I) {
+    if (Counts[I] < 2 || Counts[I] > SmallFigurePoints) return false;
+    Total += static_cast<size_t>(Counts[I]);
+  }
+  const TRect Bounds = DeviceBounds(D);
+  if (Bounds.Right <= Bounds.Left || Bounds.Bottom <= Bounds.Top) return false;
+  std::vector<TPointF> Dev;
+  if (!NearDevicePoints(D, Points, Total, Bounds, Dev)) return false;
+  int Turn = 0;
+  for (Integer I = 0, At = 0; I < Polygons; At += Counts[I], ++I) {
+    const int T = SimpleTurn(Dev.data() + At, static_cast<size_t>(Counts[I]));
+    if (T == 2) continue;
+    if (T == 0 || (Turn != 0 && T != Turn)) return false;
+    Turn = T;
+  }
+  const TRegionData& Visible = D.Visible();
+  const bool OneRect = Visible.Bands.size() == 1 && Visible.Bands[0].Spans.size() == 1;
+  Integer DirtyTop = INT_MAX, DirtyBottom = INT_MIN, DirtyLeft = INT_MAX, DirtyRight = INT_MIN;
+  const TBrushObject* Brush = D.Brush();
+  const TInk BInk = BrushInk(D, D.Brush());
+  if (Brush && Brush->Style != BS_NULL && !BInk.None) {
+    size_t Hint = 0;
+    // A solid brush copied into rows of 32 bits, as PaintRaw copies it.
+    const bool Copy32 = BInk.Solid && BInk.Rop == R2_COPYPEN && StandardMasks32(*Img);
+    const Cardinal Px = SwapRB(BInk.Color);
+    const auto Paint = [&](Integer Y, Integer X0, Integer X1) {
+      if (Copy32) {
+        auto* Row = reinterpret_cast<Cardinal*>(Img->Row(Y));
+        std::fill(Row + X0, Row + X1, Px);
+      } else {
+        PaintRaw(*Img, Y, X0, X1, BInk);
+      }
+      DirtyTop = std::min(DirtyTop, Y);
+      DirtyBottom = std::max(DirtyBottom, Y + 1);
+      DirtyLeft = std::min(DirtyLeft, X0);
+      DirtyRight = std::max(DirtyRight, X1);
+    };
+    const auto Clipped = [&](Integer Y, Integer X0, Integer X1) {
+      const TBand* B = Visible.BandAt(Y, Hint);
+      if (!B) return;
+      for (const TSpan& C : B->Spans) {
+        const Integer A = std::max(X0, C.X0), E = std::min(X1, C.X1);
+        if (A < E) Paint(Y, A, E);
+      }
+    };
+    for (Integer I = 0, At = 0; I < Polygons; At += Counts[I], ++I) {
+      // The spans lie within the visible area's box, which is all of it
+      // where it is one rectangle.
+      if (OneRect)
+        ScanSmallFigure(Dev.data() + At, static_cast<size_t>(Counts[I]), Bounds, Paint);
+      else
+        ScanSmallFigure(Dev.data() + At, static_cast<size_t>(Counts[I]), Bounds, Clipped);
+    }
+  }
+  if (DirtyTop < DirtyBottom) {
+    D.AddDirty(DirtyTop, DirtyLeft, DirtyRight);
+    D.AddDirty(DirtyBottom - 1, DirtyLeft, DirtyRight);
+  }
+  if (PInk.None) return true;
+  StepThinFigures(D, Dev.data(), Counts, Polygons, true, PInk);
+  return true;
+}
+
+}  // namespace
+
 bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Polygons) {
   TCall C(Dc);
   if (!C.D || Polygons < 0 || (Polygons > 0 && (!Points || !Counts))) return false;
@@ -1514,10 +1858,23 @@ bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Po
     RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
     return true;
   }
+  // Recorded before the small figures' fill is tried: a figure of fewer
+  // than two points refuses the call first.
+  bool Recorded = false;
+  if (!D.InPath && Polygons >= SmallFiguresACall) {
+    Integer K = 0;
+    for (Integer I = 0; I < Polygons; ++I) {
+      if (Counts[I] < 2) return false;
+      K += Counts[I];
+    }
+    RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
+    Recorded = true;
+    if (FillSmallFigures(D, Points, Counts, Polygons)) return true;
+  }
   std::vector<std::vector<TPointF>> Polys;
   Integer K = 0;
   if (!DevFigures(D, Points, Counts, Polygons, Polys, K)) return false;
-  RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
+  if (!Recorded) RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
   if (D.InPath) {
     for (const auto& P : Polys) PathPolyline(D, P, true, false);
     return true;

@@ -49,6 +49,23 @@ std::string WideHalfCircles(Integer Count, double Across, double Step, double Ba
   return W.EndSection().Eof().Text();
 }
 
+// Count closed light-weight polylines of two half circles each about the
+// origin, the radius 300 + 0.01 i, of width 2, on the dashed layer (its
+// pattern scaled to 3 units, which shows at the map's size) or the
+// continuous layer 0.
+std::string WideRings(Integer Count, bool Dashed) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "HEADER").G(9, "$LTSCALE").G(40, "4").G(0, "ENDSEC");
+  W.G(0, "SECTION").G(2, "TABLES").Raw(WideDashTables).G(0, "ENDSEC");
+  W.BeginEntities();
+  for (Integer I = 0; I < Count; ++I) {
+    const std::string R = TDxfGroups::Num(300 + 0.01 * I);
+    W.G(0, "LWPOLYLINE").G(8, Dashed ? "ROUTE" : "0").G(90, "2").G(70, "1").G(43, "2");
+    W.G(10, "-" + R).G(20, "0").G(42, "1").G(10, R).G(20, "0").G(42, "1");
+  }
+  return W.EndSection().Eof().Text();
+}
+
 TcdDXFPolyline* FirstPolyline(TcdDXFImage& Image) {
   for (const auto& E : Model(*Image.Converter())->Children())
     if (auto* P = dynamic_cast<TcdDXFPolyline*>(E.get())) return P;
@@ -307,7 +324,10 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
 // the finding of 100 half circles of radius 500 and width 1000 on a
 // 0.75-unit pattern (2.5 s and a 4.6 MB recording against 0.01 s and 39 KB),
 // and 1,000 half circles of width 2 in a plane tilted out of the drawing's
-// (3 s and 41 MB against 0.2 s and 0.6 MB), each band recorded dash by dash.
+// (3 s and 41 MB against 0.2 s and 0.6 MB), each band recorded dash by dash;
+// 2,000 rings of width 2 about one centre, whose millions of small dashes
+// played at the window's size were filled and outlined through the scan of
+// each whole batch at 3-4 times their twin's cost.
 TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContinuousTwins) {
   std::ifstream File(SURVEY_TEST_DATA "/cad/wide_band_width_of_its_diameter_dashed.dxf", std::ios::binary);
   const std::string Finding{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
@@ -325,6 +345,7 @@ TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContin
       {"a band as wide as its arcs' diameter", {FindingTwin, Finding}},
       {"a band in a tilted plane",
        {WideHalfCircles(1000, 1000, 1, 2, false, 1, true), WideHalfCircles(1000, 1000, 1, 2, true, 1, true)}},
+      {"rings about one centre", {WideRings(2000, false), WideRings(2000, true)}},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
