@@ -1521,6 +1521,19 @@ void StepThinFigures(TDc& D, const TPointF* Dev, const Integer* Counts, Integer 
   }
 }
 
+// Records a call of figures as it was made, before its points are turned to
+// the device: the number of its points, or -1, nothing recorded, when a
+// figure has fewer than two (the call is refused).
+Integer RecordFigures(TDc& D, const char* Name, const TPoint* Points, const Integer* Counts, Integer Figures) {
+  Integer K = 0;
+  for (Integer I = 0; I < Figures; ++I) {
+    if (Counts[I] < 2) return -1;
+    K += Counts[I];
+  }
+  RecordPoints(D, Name, Points, K, std::vector<Integer>(Counts, Counts + Figures));
+  return K;
+}
+
 // A call of this many figures or more is looked at for the quicker ways of
 // many small figures.
 constexpr Integer SmallFiguresACall = 16;
@@ -1533,24 +1546,14 @@ bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer P
   TDc& D = *C.D;
   if (!D.InPath && !D.Image()) {
     // Recorded only, as Polyline on a DC without pixels.
-    Integer K = 0;
-    for (Integer I = 0; I < Polylines; ++I) {
-      if (Counts[I] < 2) return false;
-      K += Counts[I];
-    }
-    RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
-    return true;
+    return RecordFigures(D, "PolyPolyline", Points, Counts, Polylines) >= 0;
   }
   // Many lines of a thin solid pen (the pieces of a dashed line) are
   // stepped without a list of points for each.
   bool Recorded = false;
   if (!D.InPath && Polylines >= SmallFiguresACall) {
-    Integer K = 0;
-    for (Integer I = 0; I < Polylines; ++I) {
-      if (Counts[I] < 2) return false;
-      K += Counts[I];
-    }
-    RecordPoints(D, "PolyPolyline", Points, K, std::vector<Integer>(Counts, Counts + Polylines));
+    const Integer K = RecordFigures(D, "PolyPolyline", Points, Counts, Polylines);
+    if (K < 0) return false;
     Recorded = true;
     TPenObject* Pen = D.Pen();
     const TInk Ink = PenInk(D, Pen);
@@ -1850,24 +1853,13 @@ bool PolyPolygon(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Po
   // A DC without pixels (a metafile's) has nothing to fill: a map records
   // millions of polygons on one, which need no device points.
   if (!D.InPath && !D.Image()) {
-    Integer K = 0;
-    for (Integer I = 0; I < Polygons; ++I) {
-      if (Counts[I] < 2) return false;
-      K += Counts[I];
-    }
-    RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
-    return true;
+    return RecordFigures(D, "PolyPolygon", Points, Counts, Polygons) >= 0;
   }
   // Recorded before the small figures' fill is tried: a figure of fewer
   // than two points refuses the call first.
   bool Recorded = false;
   if (!D.InPath && Polygons >= SmallFiguresACall) {
-    Integer K = 0;
-    for (Integer I = 0; I < Polygons; ++I) {
-      if (Counts[I] < 2) return false;
-      K += Counts[I];
-    }
-    RecordPoints(D, "PolyPolygon", Points, K, std::vector<Integer>(Counts, Counts + Polygons));
+    if (RecordFigures(D, "PolyPolygon", Points, Counts, Polygons) < 0) return false;
     Recorded = true;
     if (FillSmallFigures(D, Points, Counts, Polygons)) return true;
   }
