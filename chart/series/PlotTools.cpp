@@ -37,6 +37,22 @@ void DotsPerUnit(HDC Dc, const TRect& Rect, Double& X, Double& Y) {
   }
 }
 
+// A 24-bit picture turned upright where it is drawn mirrored: Bmp itself
+// where it is not, else Turned, made here.
+TBitmap* Upright(TBitmap& Bmp, bool MirrorX, bool MirrorY, TBitmap& Turned) {
+  if (!MirrorX && !MirrorY) return &Bmp;
+  const Integer W = Bmp.Width(), H = Bmp.Height();
+  Turned.SetPixelFormat(pf24bit);
+  Turned.SetSize(W, H);
+  for (Integer Y = 0; Y < H; ++Y) {
+    const Byte* From = static_cast<const Byte*>(Bmp.ScanLine(MirrorY ? H - 1 - Y : Y));
+    Byte* To = static_cast<Byte*>(Turned.ScanLine(Y));
+    for (Integer X = 0; X < W; ++X)
+      std::copy_n(From + 3 * static_cast<size_t>(MirrorX ? W - 1 - X : X), 3, To + 3 * static_cast<size_t>(X));
+  }
+  return &Turned;
+}
+
 }  // namespace
 
 TChartImageTool::TChartImageTool(TComponent* AOwner) : TPlotCustomToolSeries(AOwner) {
@@ -239,14 +255,13 @@ void TChartImageTool::DrawGraphic(const TRect& Rect, TGraphic* Graphic) {
   TPlotCanvas3D* C = FParentChart->Canvas3D();
   C->SyncObjects();
   HDC Dc = C->DeviceContext();
+  BLENDFUNCTION Mix;
+  Mix.SourceConstantAlpha = static_cast<Byte>((255 * (100 - std::clamp(Transparency, 0, 100)) + 50) / 100);
   // A bitmap with a transparent colour must let the chart show through it.
   if (auto* Bmp = dynamic_cast<TBitmap*>(Graphic); Bmp && !Bmp->Transparent() && Rect.Right > Rect.Left &&
                                                    Rect.Bottom > Rect.Top && (!C->Metafiling() || Transparency > 0)) {
-    BLENDFUNCTION Blend;
-    const Integer Opacity = 100 - std::clamp(Transparency, 0, 100);
-    Blend.SourceConstantAlpha = static_cast<Byte>((255 * Opacity + 50) / 100);
     if (AlphaBlend(Dc, Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top, Bmp->Canvas()->Handle(), 0,
-                   0, Bmp->Width(), Bmp->Height(), Blend))
+                   0, Bmp->Width(), Bmp->Height(), Mix))
       return;
   }
   // A metafile keeps no pixels to mix afterwards: it records the blend of
@@ -254,27 +269,12 @@ void TChartImageTool::DrawGraphic(const TRect& Rect, TGraphic* Graphic) {
   // does not mirror).
   if (auto* Bmp = dynamic_cast<TBitmap*>(Graphic);
       Bmp && !Bmp->Transparent() && Transparency > 0 && !GetDCImage(Dc) && Bmp->PixelFormat() == pf24bit) {
-    const bool MirrorX = Rect.Right < Rect.Left, MirrorY = Rect.Bottom < Rect.Top;
     TBitmap Turned;
-    TBitmap* Shown = Bmp;
-    if (MirrorX || MirrorY) {
-      Turned.SetPixelFormat(pf24bit);
-      Turned.SetSize(Bmp->Width(), Bmp->Height());
-      const Integer W = Bmp->Width(), H = Bmp->Height();
-      for (Integer Y = 0; Y < H; ++Y) {
-        const Byte* From = static_cast<const Byte*>(Bmp->ScanLine(MirrorY ? H - 1 - Y : Y));
-        Byte* To = static_cast<Byte*>(Turned.ScanLine(Y));
-        for (Integer X = 0; X < W; ++X)
-          std::copy_n(From + 3 * static_cast<size_t>(MirrorX ? W - 1 - X : X), 3, To + 3 * static_cast<size_t>(X));
-      }
-      Shown = &Turned;
-    }
+    TBitmap* Shown = Upright(*Bmp, Rect.Right < Rect.Left, Rect.Bottom < Rect.Top, Turned);
     const TRect N = NormalizedRect(Rect);
-    BLENDFUNCTION Blend;
-    Blend.SourceConstantAlpha = static_cast<Byte>((255 * (100 - std::clamp(Transparency, 0, 100)) + 50) / 100);
     if (N.Right > N.Left && N.Bottom > N.Top &&
         AlphaBlend(Dc, N.Left, N.Top, N.Right - N.Left, N.Bottom - N.Top, Shown->Canvas()->Handle(), 0, 0,
-                   Shown->Width(), Shown->Height(), Blend))
+                   Shown->Width(), Shown->Height(), Mix))
       return;
   }
   TPlotBlend* Blend = Transparency > 0 ? C->StartBlend(NormalizedRect(Rect), Transparency) : nullptr;
