@@ -1282,6 +1282,11 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     throw EOutOfMemory("Not enough memory to read " + std::string(FileName) + ": it stopped at line " +
                        std::to_string(Reached) + " after " + std::to_string(Read) + " records");
   }
+  // The texts on the way name every 99th record: the last one names them all,
+  // so that the bar does not keep a count short of what was read (the line
+  // editor opens over it).
+  if (!Records.empty() && (Records.size() - 1) % ProgressStep != 0)
+    Host.ShowProgress(std::to_string(Records.size()) + " records loaded");
   if (File.TextAfterCtrlZ()) Info.CtrlZLine = File.LineCount() + 1;
   Info.MixedReceivers = AnyFix && AnyOffset;
   // The line is quoted as the file has it (the reading lowered its letters).

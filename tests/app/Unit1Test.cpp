@@ -186,7 +186,8 @@ TEST_F(MainWindow, LineEditorAnsweredOkGivesTheDrawnLines) {
   Editor->LineVertices().push_back({{0, 0}});
   Form->LoadSurveyData(Unit1DataFile("no_line_column.dat"));
   EXPECT_EQ(PendingDialogAnswers(), 0u);
-  EXPECT_EQ(PanelWhileEditing, "1 records loaded");
+  // The editor opens over the number of records read.
+  EXPECT_EQ(PanelWhileEditing, "5 records loaded");
   ASSERT_FALSE(ShownDialogs().empty());
   EXPECT_EQ(ShownDialogs().back().Caption, "Line settings");
 

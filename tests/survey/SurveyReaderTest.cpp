@@ -536,10 +536,25 @@ TEST(SurveyFile, ProgressEvery99Records) {
   TSurveyRecords Records;
   LoadSurveyFile(Path, Records, Host);
   std::remove(Path.c_str());
-  const std::vector<std::string> First(Host.Texts.begin(), Host.Texts.begin() + 3);
+  // Every 99th record on the way, then the number read when the reading ends.
+  const std::vector<std::string> First(Host.Texts.begin(), Host.Texts.begin() + 4);
   EXPECT_EQ(First, (std::vector<std::string>{"1 records loaded", "100 records loaded",
-                                             "199 records loaded"}));
-  EXPECT_EQ(Host.Texts[3], "Sorting...");
+                                             "199 records loaded", "200 records loaded"}));
+  EXPECT_EQ(Host.Texts[4], "Sorting...");
+  // A count the steps reach last is not said twice.
+  for (const Integer Rows : {1, 199, 399}) {
+    std::string Short = "line east north data_user\n";
+    for (Integer I = 0; I < Rows; ++I) Short += "1 " + std::to_string(I) + " 0 1\n";
+    WriteAllText(Path, Short);
+    TFakeHost Again;
+    TSurveyRecords Read;
+    LoadSurveyFile(Path, Read, Again);
+    std::remove(Path.c_str());
+    const auto Sorting = std::find(Again.Texts.begin(), Again.Texts.end(), "Sorting...");
+    ASSERT_NE(Sorting, Again.Texts.begin()) << Rows;
+    EXPECT_EQ(*(Sorting - 1), std::to_string(Rows) + " records loaded");
+    EXPECT_EQ(std::count(Again.Texts.begin(), Sorting, std::to_string(Rows) + " records loaded"), 1) << Rows;
+  }
 }
 
 // Lines are cut at LF, CR LF and CR wherever the file's bytes are read in
