@@ -229,8 +229,15 @@ void TCustomSeries::DrawPointerAt(Integer X, Integer Y, Integer ValueIndex, TCol
   TCanvas3D* C = FParentChart->Canvas3D();
   FPointer->PrepareCanvas(C, Colour);
   FPointer->LastColor = Colour;
+  // A chart that scales its marks draws them where the point falls between
+  // its pixels: stations evenly spaced stay so on a page of finer dots.
+  TPointerPlace Exact{static_cast<Double>(X), static_cast<Double>(Y)};
+  if (FParentChart->MarkScale != 1 && ActiveHorizAxis && ActiveVertAxis && ValueIndex >= 0 &&
+      ValueIndex < PointCount())
+    Exact = {ActiveHorizAxis->ValueToFloatPixel(XValueAt(ValueIndex)),
+             ActiveVertAxis->ValueToFloatPixel(YValueAt(ValueIndex))};
   if (!OnGetPointerStyle) {
-    FPointer->DrawOnParentChart(X, Y, Colour);
+    FPointer->DrawOnParentChart(X, Y, Colour, FPointer->Style(), &Exact);
     return;
   }
   // Whatever the event changes for this one point is put back afterwards,
@@ -264,7 +271,7 @@ void TCustomSeries::DrawPointerAt(Integer X, Integer Y, Integer ValueIndex, TCol
   C->Pen()->SetWidth(Pen->Width());
   C->Pen()->SetColor(Pen->Color() == clDefault ? Colour : Pen->Color());
   if (Br->Style() < 8) C->Brush()->SetStyle(static_cast<TBrushStyle>(Br->Style()));
-  FPointer->DrawOnParentChart(X, Y, Colour, Style);
+  FPointer->DrawOnParentChart(X, Y, Colour, Style, &Exact);
 }
 
 void TCustomSeries::DrawSegment(Integer X, Integer Y, Integer ValueIndex, TColor Colour, bool IsLast) {

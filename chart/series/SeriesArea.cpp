@@ -440,7 +440,9 @@ bool TCustomSeries::PaintRepeatedPointers() {
   if (typeid(*this) != typeid(TPointSeries) && typeid(*this) != typeid(TLineSeries) &&
       typeid(*this) != typeid(THorizLineSeries))
     return false;
-  if (!FParentChart || FParentChart->View3D() || FLinksPoints || FDrawArea || !FPointer->Visible() ||
+  // A page's pointers go to the chart's layer at the window's pixels
+  // (MarkScale), not to the device's pixels that this path repeats.
+  if (!FParentChart || FParentChart->View3D() || FParentChart->MarkScale != 1 || FLinksPoints || FDrawArea || !FPointer->Visible() ||
       OnGetPointerStyle || ShowErrorWhiskers || FPointer->Transparency() != 0 || FPointer->Gradient()->Visible() ||
       IsStacked() || VisibleFirst < 0)
     return false;

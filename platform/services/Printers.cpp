@@ -117,6 +117,9 @@ public:
     FWriter.setCreator(QStringLiteral("Brantel"));
     FWriter.setPageLayout(Layout);
     if (!FPainter.begin(&FWriter)) Fail("The PDF writer could not start");
+    // The page's pixels as drawn: a lossy code would blur thin lines and
+    // small marks into colours the page does not have.
+    FPainter.setRenderHint(QPainter::LosslessImageRendering);
     CheckWritten();
   }
   void AddPage(const QImage& Page, bool NewPageFirst) override {
@@ -177,6 +180,7 @@ public:
     FPrinter.setFullPage(true);
     FPrinter.setPageLayout(Layout);
     if (!FPainter.begin(&FPrinter)) throw EPrinter("Printer " + PrinterName + " cannot start the job");
+    FPainter.setRenderHint(QPainter::LosslessImageRendering);
   }
   void AddPage(const QImage& Page, bool NewPageFirst) override {
     if (NewPageFirst && !FPrinter.newPage()) throw EPrinter("The printer refused a new page");

@@ -534,6 +534,42 @@ void TPseudoSection2d::FireBeforeDrawSeries() {
   TChart::FireBeforeDrawSeries();
 }
 
+void TPseudoSection2d::FireAxesLaidOut() {
+  ScaleMarksForPage();
+  TChart::FireAxesLaidOut();
+}
+
+void TPseudoSection2d::FireAfterDraw() {
+  // The page's scale is its paint's alone: what is drawn between paints
+  // (the plan graphs' bands made at once) is of the window's size.
+  MarkScale = 1;
+  TChart::FireAfterDraw();
+}
+
+void TPseudoSection2d::ScaleMarksForPage() {
+  // A page lays the chart out smaller than the window (or larger, with more
+  // detail) while the views size their markers and bands in pixels: on the
+  // page they take the share of the map they take on the screen, as the
+  // page's pixels a unit of the map against the window's. Texts, pens and
+  // the legend keep the page's layout.
+  const auto PerUnit = [](TChartAxis* A) {
+    const Double Span = std::fabs(A->Maximum() - A->Minimum());
+    const Double Pixels = std::abs(static_cast<Double>(A->ScaleEnd()) - A->ScaleStart());
+    return Span > 0 && Pixels > 0 && std::isfinite(Pixels / Span) ? Pixels / Span : 0.0;
+  };
+  const Double X = PerUnit(BottomAxis()), Y = PerUnit(LeftAxis());
+  if (!Printing) {
+    FScreenPerUnitX = X;
+    FScreenPerUnitY = Y;
+    FScreenPlotRect = PlotRect;
+    MarkScale = 1;
+    return;
+  }
+  MarkScale = X > 0 && Y > 0 && FScreenPerUnitX > 0 && FScreenPerUnitY > 0
+                  ? std::sqrt(X / FScreenPerUnitX * (Y / FScreenPerUnitY))
+                  : 1;
+}
+
 void TPseudoSection2d::ThinDenseMarkers() {
   // The axes of this painting are laid out: the stations in view are
   // counted against the plot's pixels (until there are too many). A page

@@ -343,12 +343,25 @@ public:
   setting& PlanGraphs() override { return *FPlanGraphs; }
   TCustomPlotPanel* PreviewPanel() override;
 
+  // The plot rectangle of the last paint in the window: a page's margins
+  // for the plan graphs' amplitude are counted against it.
+  const TRect& ScreenPlotRect() const { return FScreenPlotRect; }
+
 protected:
+  void FireAxesLaidOut() override;
   void FireBeforeDrawSeries() override;
+  void FireAfterDraw() override;
 
 private:
   // Shows or hides the dense markers for the axes of this painting.
   void ThinDenseMarkers();
+  // Sizes the markers and bands of a page as the window shows them
+  // (MarkScale): the page's pixels a unit of the map against the window's.
+  void ScaleMarksForPage();
+  // The window's pixels a unit of the map, across and up, and its plot, at
+  // its last paint.
+  Double FScreenPerUnitX = 0, FScreenPerUnitY = 0;
+  TRect FScreenPlotRect{0, 0, 0, 0};
   bool FGridNodesThinned = false, FOutlinesThinned = false;
   // The plot's pixels at the last paint in the window (or "Save picture"):
   // what the markers' density is counted against, on paper too.

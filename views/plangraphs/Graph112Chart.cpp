@@ -421,9 +421,11 @@ void setting::BeforeDrawChart(TObject* Sender) {
     FChart->FitLegendIntoPanel(FLinePoints.empty() ? 0 : ColorBarWidth(*this, Canvas, 7) + 2);
   // The axes' ends move in from the frame by the margin, in percent of the
   // plot's size at the last paint (3 % as the contour map keeps, a quarter
-  // at most).
+  // at most); on a page the window's, as the page scales the bands.
   const Integer Margin = AmplitudeMargin();
-  const TRect& P = FChart->PlotRect;
+  const TRect& P = FChart->Printing && FChart->ScreenPlotRect().Right > FChart->ScreenPlotRect().Left
+                       ? FChart->ScreenPlotRect()
+                       : FChart->PlotRect;
   const std::pair<TChartAxis*, Integer> Axes[] = {{FChart->LeftAxis(), P.Bottom - P.Top},
                                                   {FChart->BottomAxis(), P.Right - P.Left}};
   for (const auto& [A, Length] : Axes) {

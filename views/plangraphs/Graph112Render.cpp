@@ -125,7 +125,7 @@ void setting::RenderBands() {
 std::vector<Double> setting::BandsKey() const {
   std::vector<Double> Key = {static_cast<Double>(FImageWidth), static_cast<Double>(FImageHeight), FOrigin,
                              FRangeMin, FRangeMax, FBandScale, static_cast<Double>(FTransparency),
-                             static_cast<Double>(FSecondColor)};
+                             static_cast<Double>(FSecondColor), FChart ? FChart->MarkScale : 1.0};
   if (FImageTool) {
     for (const TRect* R : {&FImageTool->PictureRect, &FImageTool->PicturePart})
       Key.insert(Key.end(), {static_cast<Double>(R->Left), static_cast<Double>(R->Top), static_cast<Double>(R->Right),
@@ -151,6 +151,9 @@ void setting::AddSeriesBands(Integer Line, TChartSeries* Series, Integer Height,
                              std::vector<TRasterBatch>& Batches) const {
   Double UnitsX, UnitsY;
   if (!SeriesUnitsPerPixel(Series, UnitsX, UnitsY)) return;
+  // A band is as wide against the map on a page as in the window.
+  UnitsX *= FChart->MarkScale;
+  UnitsY *= FChart->MarkScale;
   TChartAxis* HA = Series->ActiveHorizAxis;
   TChartAxis* VA = Series->ActiveVertAxis;
 

@@ -2,6 +2,7 @@
 // from its series, pages, the depth layout and the drawing sequence.
 #include "chart/engine/PlotEngine.h"
 
+#include "chart/engine/panel/PlotMarkLayer.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
@@ -776,6 +777,8 @@ void TCustomAxisPanel::PaintContent(const TRect& Rect) {
     PlotRect = Keep;
   }
   ApplyEqualScale(Increments);
+  FireAxesLaidOut();
+  FMarkLayerAsked = FMarkLayerReady = false;
   const Integer W = std::abs(PlotRect.Right - PlotRect.Left), H = std::abs(PlotRect.Bottom - PlotRect.Top);
   const Integer PW = std::abs(FPreviousPlotRect.Right - FPreviousPlotRect.Left),
                 PH = std::abs(FPreviousPlotRect.Bottom - FPreviousPlotRect.Top);
@@ -790,6 +793,10 @@ void TCustomAxisPanel::PaintContent(const TRect& Rect) {
   BroadcastToolEvent(1);
   FireBeforeDrawSeries();
   DrawAllSeries();
+  // The layer's memory goes with the paint.
+  FMarkLayer.reset();
+  FMarkLayerReady = false;
+  FMarkLayerAsked = true;
   BroadcastToolEvent(4);
   if (!FAxisBehind) {
     BroadcastToolEvent(3);
@@ -833,9 +840,24 @@ void TCustomAxisPanel::DrawSeries(TChartSeries* Series) {
   {
     TScopeGuard Guard([&] { if (Clip) C->RestoreClip(); });
     Series->PaintAllPoints();
+    LayMarksOnto();
   }
   DrawMarksOf(Series);
   Series->FinishValuesDrawing();
+}
+
+TPlotMarkLayer* TCustomAxisPanel::MarkLayer() {
+  if (MarkScale == 1 || View3D()) return nullptr;
+  if (!FMarkLayerAsked) {
+    FMarkLayerAsked = true;
+    if (!FMarkLayer) FMarkLayer = std::make_unique<TPlotMarkLayer>();
+    FMarkLayerReady = FMarkLayer->Start(PlotRect, MarkScale);
+  }
+  return FMarkLayerReady ? FMarkLayer.get() : nullptr;
+}
+
+void TCustomAxisPanel::LayMarksOnto() {
+  if (FMarkLayerReady) FMarkLayer->LayOnto(Canvas3D()->DeviceContext());
 }
 
 void TCustomAxisPanel::DrawSharedSlot(TChartSeries* First) {

@@ -28,6 +28,8 @@ constexpr char LegendColumnSeparator = '\x06';
 
 // --- The axis panel -------------------------------------------------------------------------
 
+class TPlotMarkLayer;
+
 class TCustomAxisPanel : public TCustomPlotPanelExtended {
   SURVEY_CLASS(TCustomAxisPanel, TCustomPlotPanelExtended)
 public:
@@ -148,6 +150,14 @@ public:
 
   // --- Printing pages ---
   void PrintPageRange(Integer FromPage, Integer ToPage);
+  // The size the series' pointers are drawn at against their sizes in
+  // pixels (a 2-D chart only). An owner that prints its chart laid out
+  // smaller than the window sets it for the page, so that a marker covers
+  // the share of the plot there that it covers on the screen; 1 otherwise.
+  Double MarkScale = 1;
+  // The layer the pointers of this paint are drawn on while MarkScale is
+  // not 1 (the window's pixels over the plot); null without one.
+  TPlotMarkLayer* MarkLayer();
 
   // --- Drawing ---
   void PaintContent(const TRect& Rect) override;
@@ -165,6 +175,9 @@ public:
   virtual void FireBeforeDrawAxes() { OnBeforeDrawAxes(this); }
   virtual void FireBeforeDrawChart() { OnBeforeDrawChart(this); }
   virtual void FireBeforeDrawSeries() { OnBeforeDrawSeries(this); }
+  // The plot and the axes of this paint are laid out; nothing is drawn
+  // with them yet (tools, series, the plot's resize notice).
+  virtual void FireAxesLaidOut() {}
   virtual void PaintLegendAndTitles(bool BeforeSeries) { (void)BeforeSeries; }
   virtual bool BackWallDrawnLast(Integer Depth);
   virtual void PaintLegendColorBox(const TRect& Rect);
@@ -220,6 +233,12 @@ protected:
   bool FScaleLastPage = true;
   TRect FPreviousPlotRect;
   Integer FDrawCount = 0;
+
+private:
+  // The pointers' layer of a page (MarkScale): asked for once a paint.
+  std::unique_ptr<TPlotMarkLayer> FMarkLayer;
+  bool FMarkLayerAsked = false, FMarkLayerReady = false;
+  void LayMarksOnto();
 };
 
 // --- Shapes with a position, walls, titles ---------------------------------------------------

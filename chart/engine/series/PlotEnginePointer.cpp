@@ -2,6 +2,7 @@
 #include "chart/engine/PlotEngine.h"
 
 #include "chart/engine/texts/PlotConst.h"
+#include "chart/engine/panel/PlotMarkLayer.h"
 
 #include <algorithm>
 
@@ -111,10 +112,23 @@ void TSeriesPointer::PrepareForOwnColor() {
   if (TCustomAxisPanel* C = Chart()) PrepareCanvas(C->Canvas3D(), PointerColor());
 }
 
-void TSeriesPointer::DrawOnParentChart(Integer X, Integer Y, TColor Colour, TSeriesPointerStyle Style) {
+void TSeriesPointer::DrawOnParentChart(Integer X, Integer Y, TColor Colour, TSeriesPointerStyle Style,
+                                       const TPointerPlace* Exact) {
   TCustomAxisPanel* C = Chart();
   if (!C) return;
-  DrawStyledShape(C->Canvas3D(), C->View3D(), X, Y, FHorizSize, FVertSize, Colour, Style);
+  // A page that scales its marks draws the pointer on the chart's layer at
+  // the window's pixels, where the point falls between the page's units (a
+  // blend or a gradient of its own needs the page's pixels under it).
+  TPlotMarkLayer* Layer = FTransparency == 0 && !FGradient->Visible() ? C->MarkLayer() : nullptr;
+  if (!Layer) {
+    DrawStyledShape(C->Canvas3D(), C->View3D(), X, Y, FHorizSize, FVertSize, Colour, Style);
+    return;
+  }
+  const TPoint At = Exact ? Layer->Place(Exact->X, Exact->Y) : Layer->Place(X, Y);
+  const Integer Reach = std::max(FHorizSize, FVertSize) + std::max<Integer>(C->Canvas3D()->Pen()->Width(), 1);
+  Layer->Draw(C->Canvas3D(), At, Reach, [&](TCanvas3D* Canvas) {
+    DrawStyledShape(Canvas, false, At.X, At.Y, FHorizSize, FVertSize, Colour, Style);
+  });
 }
 
 void TSeriesPointer::DrawStyledShape(TCanvas3D* Canvas, bool Is3D, Integer X, Integer Y, Integer H, Integer V,

@@ -5,6 +5,11 @@
 SURVEY_ENUM(TSeriesPointerStyle, psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross, psStar,
             psDiamond, psSmallDot, psNothing, psLeftTriangle, psRightTriangle);
 
+// Where a point falls in the chart's pixels, between them.
+struct TPointerPlace {
+  Double X = 0, Y = 0;
+};
+
 class TSeriesPointer : public TPlotCustomShapeBrushPen {
   SURVEY_CLASS(TSeriesPointer, TPlotCustomShapeBrushPen)
 public:
@@ -43,7 +48,10 @@ public:
   void InflateVertMargins(Integer& Top, Integer& Bottom);
   void PrepareCanvas(TCanvas3D* Canvas, TColor Colour);
   void PrepareForOwnColor();
-  void DrawOnParentChart(Integer X, Integer Y, TColor Colour, TSeriesPointerStyle Style);
+  // At X, Y of the chart; where the chart scales its marks (MarkScale), at
+  // Exact when given: where the point falls between the chart's units.
+  void DrawOnParentChart(Integer X, Integer Y, TColor Colour, TSeriesPointerStyle Style,
+                         const TPointerPlace* Exact = nullptr);
   void DrawOnParentChart(Integer X, Integer Y, TColor Colour) { DrawOnParentChart(X, Y, Colour, FStyle); }
   void DrawStyledShape(TCanvas3D* Canvas, bool Is3D, Integer X, Integer Y, Integer H, Integer V, TColor Colour,
                        TSeriesPointerStyle Style);

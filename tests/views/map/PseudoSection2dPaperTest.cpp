@@ -219,7 +219,90 @@ void LoadGridMap(TPseudoSection2d* M, Integer Side) {
   M->RedrawMap(M);
 }
 
+// Every key colour of the plan graphs and the points map one colour.
+void PaintKeysIn(TPseudoSection2d* M, TColor Colour) {
+  setting* R = M->FPlanGraphs.get();
+  std::string Text;
+  R->SettingsToString(Text);
+  std::vector<std::string> Tokens;
+  for (size_t I = 0; I < Text.size();) {
+    const size_t B = Text.find_first_not_of(' ', I);
+    if (B == std::string::npos) break;
+    const size_t E = std::min(Text.find(' ', B), Text.size());
+    Tokens.push_back(Text.substr(B, E - B));
+    I = E;
+  }
+  ASSERT_GE(Tokens.size(), 22u);
+  std::string Keys;
+  for (size_t I = 0; I < Tokens.size(); ++I) Keys += " " + (I < 6 ? std::to_string(Colour) : Tokens[I]);
+  R->SettingsFromString(Keys);
+  R->BuildLineSeries(true, false);
+}
+
+// The marks of one colour inside a shot's plot: how many pixels they take
+// and the share of their own box that these cover.
+struct TMarkShare {
+  Integer Pixels = 0;
+  Double Share = 0;
+};
+
+TMarkShare MarkShare(const TShot& S, TColor Key, Integer Tolerance) {
+  const Integer X0 = std::max(0, S.ToX(S.Plot.Left)), Y0 = std::max(0, S.ToY(S.Plot.Top));
+  const Integer X1 = std::min(S.Picture->Width(), S.ToX(S.Plot.Right)),
+                Y1 = std::min(S.Picture->Height(), S.ToY(S.Plot.Bottom));
+  TMarkShare Out;
+  Integer L = X1, T = Y1, R = X0, B = Y0;
+  for (Integer Y = Y0; Y < Y1; ++Y)
+    for (Integer X = X0; X < X1; ++X)
+      if (Distance(At(S, X, Y), Key) < Tolerance) {
+        ++Out.Pixels;
+        L = std::min(L, X);
+        R = std::max(R, X + 1);
+        T = std::min(T, Y);
+        B = std::max(B, Y + 1);
+      }
+  if (Out.Pixels > 0) Out.Share = static_cast<Double>(Out.Pixels) / (static_cast<Double>(R - L) * (B - T));
+  return Out;
+}
+
+// On every route the marks cover the share of their box they cover on the
+// screen (within 0.67-1.5 of it), and some are there.
+void ExpectScreenProportions(const std::vector<TShot>& Shots, TColor Key, Integer Tolerance, const std::string& What) {
+  ASSERT_FALSE(Shots.empty());
+  const TMarkShare Screen = MarkShare(Shots.front(), Key, Tolerance);
+  ASSERT_GT(Screen.Pixels, 0) << What << ": the screen shows the marks";
+  for (const TShot& S : Shots) {
+    const TMarkShare Paper = MarkShare(S, Key, Tolerance);
+    EXPECT_GT(Paper.Pixels, 0) << What << ", " << S.Route << ": the marks are there";
+    EXPECT_GE(Paper.Share, 0.67 * Screen.Share) << What << ", " << S.Route << ": " << Paper.Share << " against the screen's " << Screen.Share;
+    EXPECT_LE(Paper.Share, 1.5 * Screen.Share) << What << ", " << S.Route << ": " << Paper.Share << " against the screen's " << Screen.Share;
+  }
+}
+
 }  // namespace
+
+// The marks a view sizes in pixels (a station dot of the contour map, a
+// point of the points map, a plan graph's band) keep on paper the share of
+// the map they have on the screen: the page lays the chart out smaller than
+// the window, and marks of the window's pixels would merge there. Two
+// window sizes: each prints the proportions it shows.
+TEST_F(MapOnPaper, TheMarksKeepTheScreensProportions) {
+  for (const TRect Window : {TRect{0, 0, 1600, 900}, TRect{0, 0, 1920, 1080}}) {
+    const std::string Size = std::to_string(Window.Right) + " x " + std::to_string(Window.Bottom);
+    M->SetBounds(Window.Left, Window.Top, Window.Right, Window.Bottom);
+    LoadGridMap(M.get(), 100);
+    if (!M->FGridNodeSeries->Active()) M->ExecuteCommand(2);
+    ASSERT_TRUE(M->FGridNodeSeries->Active());
+    M->FGridNodeSeries->Pointer()->ChangePointerColor(clFuchsia);  // a colour no band or line has
+    M->FGridNodeSeries->SetSeriesColor(clFuchsia);
+    ExpectScreenProportions(Shoot(), clFuchsia, 60, "contour map, " + Size);
+    for (const Integer Kind : {2, 3}) {
+      ShowPlanLines(M.get(), Kind, 20);
+      PaintKeysIn(M.get(), clFuchsia);
+      ExpectScreenProportions(Shoot(), clFuchsia, 80, (Kind == 2 ? "plan graphs, " : "points map, ") + Size);
+    }
+  }
+}
 
 // "Display grid point" ticked on a map whose stations the window shows: the
 // preview, its saved page and the printed page show them too, although
@@ -232,11 +315,20 @@ TEST_F(MapOnPaper, TheStationDotsShowOnPaperAsOnTheScreen) {
   M->FGridNodeSeries->Pointer()->ChangePointerColor(clFuchsia);  // a colour no band or line has
   M->FGridNodeSeries->SetSeriesColor(clFuchsia);
   for (const TShot& S : Shoot()) {
-    Integer Dots = 0;
-    for (Integer Y = 0; Y < S.Picture->Height(); ++Y)
-      for (Integer X = 0; X < S.Picture->Width(); ++X)
-        if (Distance(At(S, X, Y), clFuchsia) < 60) ++Dots;
-    EXPECT_GE(Dots, 4900) << S.Route << ": the 4,900 stations' dots";
+    // Dots in every tenth of the plot across and down (the preview's page
+    // is small: there a dot may be a pixel, or less than one).
+    Integer Empty = 0;
+    const Double W = S.Plot.Right - S.Plot.Left, H = S.Plot.Bottom - S.Plot.Top;
+    for (Integer I = 0; I < 10; ++I)
+      for (Integer J = 0; J < 10; ++J) {
+        bool Dot = false;
+        const Integer X0 = S.ToX(S.Plot.Left + W * I / 10), X1 = S.ToX(S.Plot.Left + W * (I + 1) / 10);
+        const Integer Y0 = S.ToY(S.Plot.Top + H * J / 10), Y1 = S.ToY(S.Plot.Top + H * (J + 1) / 10);
+        for (Integer Y = Y0; Y < Y1 && !Dot; ++Y)
+          for (Integer X = X0; X < X1 && !Dot; ++X) Dot = Distance(At(S, X, Y), clFuchsia) < 60;
+        if (!Dot) ++Empty;
+      }
+    EXPECT_EQ(Empty, 0) << S.Route << ": tenths of the plot without a station's dot";
   }
   EXPECT_FALSE(M->GridNodesThinned());
 }
@@ -293,25 +385,7 @@ TEST_F(MapOnPaper, TheColourBarLeavesTheAxisTitleFree) {
   M->SetBounds(0, 0, 1800, 700);  // a wide window: the page lays it out low
   for (const Integer Kind : {2, 3}) {
     ShowPlanLines(M.get(), Kind, 20);  // a tall legend: the bar starts low
-    // Every key colour magenta: the bar is a colour no text has.
-    {
-      setting* R = M->FPlanGraphs.get();
-      std::string Text;
-      R->SettingsToString(Text);
-      std::vector<std::string> Tokens;
-      for (size_t I = 0; I < Text.size();) {
-        const size_t B = Text.find_first_not_of(' ', I);
-        if (B == std::string::npos) break;
-        const size_t E = std::min(Text.find(' ', B), Text.size());
-        Tokens.push_back(Text.substr(B, E - B));
-        I = E;
-      }
-      ASSERT_GE(Tokens.size(), 22u);
-      std::string Magenta;
-      for (size_t I = 0; I < Tokens.size(); ++I) Magenta += " " + (I < 6 ? std::to_string(0xFF00FF) : Tokens[I]);
-      R->SettingsFromString(Magenta);
-      R->BuildLineSeries(true, false);
-    }
+    PaintKeysIn(M.get(), clFuchsia);   // the bar is a colour no text has
     for (const TShot& S : Shoot()) {
       // The title's box, as the axis writes it from the plot's corner.
       TBitmap Measure(8, 8);
