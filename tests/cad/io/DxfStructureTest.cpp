@@ -580,6 +580,16 @@ public:
     Head("BLOCK", "AcDbBlockBegin").G(2, Name).G(70, "0").G(10, "0").G(20, "0").G(30, "0");
     return FHandles ? W : W.G(3, Name);
   }
+  // A BLOCKS section of one block: a line and an attribute definition
+  // tagged TAG.
+  TDxfGroups& TaggedBlock(std::string_view Name) {
+    W.G(0, "SECTION").G(2, "BLOCKS");
+    Block(Name);
+    Line(0, 0, 1, 1);
+    Head("ATTDEF", "AcDbText").G(10, "0").G(20, "0").G(40, "1").G(1, "").G(2, "TAG").G(70, "0");
+    Head("ENDBLK", "AcDbBlockEnd");
+    return W.EndSection();
+  }
   TDxfGroups& Line(double X1, double Y1, double X2, double Y2, bool Paper = false) {
     Head("LINE", "AcDbLine", Paper);
     return W.G(10, TDxfGroups::Num(X1)).G(20, TDxfGroups::Num(Y1)).G(11, TDxfGroups::Num(X2)).G(21, TDxfGroups::Num(Y2));
@@ -900,12 +910,7 @@ TEST(DxfStructure, InsertAttributesWithoutSeqendEndAtTheNextObject) {
       SCOPED_TRACE(std::string(Release) + (Seqend ? ", whole" : ", without SEQEND"));
       TDxfGroups W;
       TReleaseGroups R(W, Release);
-      W.G(0, "SECTION").G(2, "BLOCKS");
-      R.Block("B");
-      R.Line(0, 0, 1, 1);
-      R.Head("ATTDEF", "AcDbText").G(10, "0").G(20, "0").G(40, "1").G(1, "").G(2, "TAG").G(70, "0");
-      R.Head("ENDBLK", "AcDbBlockEnd");
-      W.EndSection().BeginEntities();
+      R.TaggedBlock("B").BeginEntities();
       R.Insert("B", 20, 0).G(66, "1");
       R.Head("ATTRIB", "AcDbText").G(10, "20").G(20, "0").G(40, "1").G(1, "value").G(2, "TAG").G(70, "0");
       if (Seqend) R.Head("SEQEND");
@@ -1391,12 +1396,7 @@ TEST(DxfStructure, AnnouncedAttributesOrVerticesThatDoNotComeAreNoted) {
       SCOPED_TRACE(std::string(Release) + ", " + Case.Name);
       TDxfGroups W;
       TReleaseGroups R(W, Release);
-      W.G(0, "SECTION").G(2, "BLOCKS");
-      R.Block("B");
-      R.Line(0, 0, 1, 1);
-      R.Head("ATTDEF", "AcDbText").G(10, "0").G(20, "0").G(40, "1").G(1, "").G(2, "TAG").G(70, "0");
-      R.Head("ENDBLK", "AcDbBlockEnd");
-      W.EndSection().BeginEntities();
+      R.TaggedBlock("B").BeginEntities();
       R.Circle(50, 50, 1);
       const Integer Line = R.NextValueLine();
       if (Case.Polyline)
@@ -1454,12 +1454,7 @@ TEST(DxfStructure, GroupCodesWithLeadingZerosOrBlanks) {
     TDxfGroups W;
     TReleaseGroups R(W, Release);
     LineTypeTable(LayerTable(W.G(0, "SECTION").G(2, "TABLES"), "WALL", "3", "DASHED")).EndSection();
-    W.G(0, "SECTION").G(2, "BLOCKS");
-    R.Block("B");
-    R.Line(0, 0, 1, 1);
-    R.Head("ATTDEF", "AcDbText").G(10, "0").G(20, "0").G(40, "1").G(1, "").G(2, "TAG").G(70, "0");
-    R.Head("ENDBLK", "AcDbBlockEnd");
-    W.EndSection().BeginEntities();
+    R.TaggedBlock("B").BeginEntities();
     R.Line(0, 5, 10, 5);
     R.Head("POINT", "AcDbPoint").G(10, "3").G(20, "4");
     R.Insert("B", 20, 0).G(66, "1");
