@@ -953,9 +953,11 @@ const TDxfHandlerRow* FindRow(std::string_view Name) {
 Integer DxfHandlerTableSize() { return static_cast<Integer>(std::size(HandlerRows)); }
 
 std::unique_ptr<TdxfEntity> CreateDxfHandler(TdxfReader& Reader, std::string_view Name) {
+  // Blanks around the name are no part of it, as around a structure word.
+  Name = Trimmed(Name);
   const TDxfHandlerRow* Row = FindRow(Name);
   if (!Row || !Row->Handler) {
-    Reader.NoteUnread(Trimmed(Name));
+    Reader.NoteUnread(Name);
     return std::make_unique<TdxfEntity>();
   }
   std::unique_ptr<TdxfEntity> Handler = Row->Handler();

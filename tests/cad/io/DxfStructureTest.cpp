@@ -1423,17 +1423,22 @@ namespace {
 
 // The drawing with its group codes written in another form: Zero for code
 // 0, and the others padded to as many characters as Zero has, with zeros
-// or blanks as Zero leads.
-std::string WithCodes(const std::string& Text, const std::string& Zero) {
+// or blanks as Zero leads; with Blanks, the names of objects (the values
+// of code 0) between blanks.
+std::string WithCodes(const std::string& Text, const std::string& Zero, bool Blanks = false) {
   std::istringstream In(Text);
   std::string Out, Line;
+  bool Name = false;
   for (size_t N = 0; std::getline(In, Line); ++N) {
     if (N % 2 == 0) {
-      if (Line == "0") {
+      Name = Line == "0";
+      if (Name) {
         Line = Zero;
       } else if (Zero.size() > 1 && Line.size() < Zero.size()) {
         Line.insert(0, Zero.size() - Line.size(), Zero[0]);
       }
+    } else if (Name && Blanks) {
+      Line = " " + Line + "  ";
     }
     Out += Line + "\n";
   }
@@ -1445,7 +1450,8 @@ std::string WithCodes(const std::string& Text, const std::string& Zero) {
 // A group code is an integer however many zeros or blanks lead it ("0",
 // "00", "000", "0000", " 0", "  0"; "010", " 10"), in the header, the
 // tables, the blocks and among the entities, and before ENDSEC and EOF:
-// every form reads the same drawing, and nothing is cut. The finding's
+// every form reads the same drawing, and nothing is cut; so do names of
+// objects written between blanks (" LINE  "). The finding's
 // "000" before ENDSEC and EOF and a cave-survey program's drawing (which
 // writes its structure codes so) lose nothing either.
 TEST(DxfStructure, GroupCodesWithLeadingZerosOrBlanks) {
@@ -1469,10 +1475,12 @@ TEST(DxfStructure, GroupCodesWithLeadingZerosOrBlanks) {
     const std::string Expected = DumpDxfDrawing(Plain);
     ASSERT_EQ(CountsOf(Model(Plain)),
               (std::map<std::string, int>{{"INSERT", 1}, {"LINE", 2}, {"POINT", 1}, {"POLYLINE", 1}, {"TEXT", 1}}));
-    for (const std::string Zero : {"00", "000", "0000", " 0", "  0", "   0"}) {
-      SCOPED_TRACE("\"" + Zero + "\"");
+    const std::pair<std::string, bool> Forms[] = {{"00", false}, {"000", false}, {"0000", false}, {" 0", false},
+                                                  {"  0", false}, {"   0", false}, {"0", true}};
+    for (const auto& [Zero, Blanks] : Forms) {
+      SCOPED_TRACE("\"" + Zero + "\"" + (Blanks ? ", names between blanks" : ""));
       TcdDXFConverter C;
-      LoadDxfText(C, WithCodes(W.Text(), Zero));
+      LoadDxfText(C, WithCodes(W.Text(), Zero, Blanks));
       EXPECT_EQ(DumpDxfDrawing(C), Expected);
       EXPECT_EQ(NotesOf(C), "");
       ASSERT_NE(C.BlockByName("B"), nullptr);
