@@ -39,7 +39,9 @@ std::string_view Trimmed(std::string_view V) {
   return V.substr(B, E - B);
 }
 
-Integer WholeInteger(std::string_view V) {
+// A decimal integer between blanks, however many zeros lead it ("0",
+// "000", "  0" and "+0" are all 0); false when V is no such number.
+bool ReadWholeInteger(std::string_view V, Integer& Value) {
   // Most values (every group code) are a few digits after spaces: read
   // directly; anything else (signs, other blanks, long numbers) below.
   size_t B = 0;
@@ -47,14 +49,24 @@ Integer WholeInteger(std::string_view V) {
   Integer Digits = 0;
   size_t K = B;
   for (; K < V.size() && K - B < 9 && V[K] >= '0' && V[K] <= '9'; ++K) Digits = Digits * 10 + (V[K] - '0');
-  if (K == V.size() && K > B) return Digits;
+  if (K == V.size() && K > B) {
+    Value = Digits;
+    return true;
+  }
   V = Trimmed(V);
   const char* First = V.data();
   const char* Last = First + V.size();
   if (First != Last && *First == '+') ++First;
+  Integer Read = 0;
+  const auto R = std::from_chars(First, Last, Read);
+  if (R.ec != std::errc() || R.ptr != Last || First == Last) return false;
+  Value = Read;
+  return true;
+}
+
+Integer WholeInteger(std::string_view V) {
   Integer Value = 0;
-  const auto R = std::from_chars(First, Last, Value);
-  return (R.ec == std::errc() && R.ptr == Last && First != Last) ? Value : 0;
+  return ReadWholeInteger(V, Value) ? Value : 0;
 }
 
 // The longest valid leading number; 0 when there is none, or when it does
@@ -232,8 +244,8 @@ void TdxfReader::ReadGroup() {
   } while (Line.empty() && !AtEnd());
   // The code is taken before the value line is read: reading it may move
   // the window.
-  const Integer Code = WholeInteger(Line);
-  const bool NoNumber = Code == 0 && Trimmed(Line) != "0" && Trimmed(Line) != "+0";
+  Integer Code = 0;
+  const bool NoNumber = !ReadWholeInteger(Line, Code);
   const bool HaveCode = !AtEnd();
   if (HaveCode) {
     FCode = Code;
@@ -617,7 +629,7 @@ void TdxfEntity::ReadGroups(TdxfReader& Reader) {
       continue;
     }
     if (Code == 66)
-      EntitiesFollow = Reader.IntValue() != 0;
+      FollowersAnnounced = Reader.IntValue() != 0;
     else if (Code == 67)
       PaperSpaceFlag = Reader.IntValue() != 0;
     else
@@ -710,6 +722,7 @@ void TdxfEntity::ReadChildren(TdxfReader& Reader) {
       throw;
     }
     const bool Seqend = Handler->IsSeqend();
+    if (!Seqend) ++FollowersRead;
     if (SectionEnd && Handler->GroupCount > 0) Reader.NoteDamagedStructure(Handler->SourceLine);
     if (Handler->Owned && Handler->NonFiniteCoordinate && DrawsGeometry(Handler->Model)) {
       // At the origin, where its missing coordinate would put it, it would
@@ -940,9 +953,11 @@ const TDxfHandlerRow* FindRow(std::string_view Name) {
 Integer DxfHandlerTableSize() { return static_cast<Integer>(std::size(HandlerRows)); }
 
 std::unique_ptr<TdxfEntity> CreateDxfHandler(TdxfReader& Reader, std::string_view Name) {
+  // Blanks around the name are no part of it, as around a structure word.
+  Name = Trimmed(Name);
   const TDxfHandlerRow* Row = FindRow(Name);
   if (!Row || !Row->Handler) {
-    Reader.NoteUnread(Trimmed(Name));
+    Reader.NoteUnread(Name);
     return std::make_unique<TdxfEntity>();
   }
   std::unique_ptr<TdxfEntity> Handler = Row->Handler();

@@ -46,6 +46,11 @@ inline constexpr const char* DxfNoteNonFiniteCoordinate = "entities with coordin
 // A section, table, block or sequence that the drawing's EOF ends lacks its
 // end. Each such word, and each missing end, is a place of its own.
 inline constexpr const char* DxfNoteDamagedStructure = "damaged file structure skipped";
+// An INSERT whose group 66 announces attributes, or a POLYLINE, after which
+// none comes and no SEQEND (the next object is another entity, or the
+// section ends): a writer's slip, not nesting. What follows is read as
+// itself; counted at the line of the insert or polyline.
+inline constexpr const char* DxfNoteMissingFollowers = "attributes or vertices announced but missing";
 
 // Whether a load note of DxfNoteUnknownObject names an object that draws
 // nothing (dictionaries, classes, application names, the style objects of

@@ -132,10 +132,17 @@ public:
 
 // Ends a run of children (a polyline's vertices, an insert's attributes)
 // that lacks its SEQEND: the object that stands in its place is counted,
-// or the drawing's EOF.
+// or the drawing's EOF. A run of none is the object's own slip, counted at
+// the object.
 void NoteMissingSeqend(TdxfReader& Reader, const TdxfEntity& Object) {
   // A cut file is noted as such.
-  if (!Object.EndRead && !Reader.TextCut()) Reader.NoteDamagedWord(Reader.EndPlaceLine());
+  if (Object.EndRead || Reader.TextCut()) return;
+  if (Object.FollowersRead == 0) {
+    const std::string Name = Object.Model ? Object.Model->GetEntityName() : std::string();
+    Reader.Converter()->LoadNotes().Add(DxfNoteMissingFollowers, Object.SourceLine, Name.substr(0, Name.find(' ')));
+    return;
+  }
+  Reader.NoteDamagedWord(Reader.EndPlaceLine());
 }
 
 class TdxfPolyLine : public TdxfEntity {
@@ -335,6 +342,8 @@ public:
   TdxfInsert() { D(41) = D(42) = D(43) = 1.0; }
   void ApplyGroups(TdxfReader& Reader) override {
     TdxfEntity::ApplyGroups(Reader);
+    // Attributes follow where group 66 says so; a dimension takes none.
+    EntitiesFollow = Model && FollowersAnnounced && !IsDimension();
     auto* Ins = dynamic_cast<TcdDXFInsert*>(Model);
     if (!Ins) return;
     TcdDXFConverter* C = Reader.Converter();

@@ -76,7 +76,14 @@ public:
   Integer SourceLine = 0;  // the line of the object's name
   // A coordinate group (10..37) held a number that is not finite.
   bool NonFiniteCoordinate = false;
+  // Whether the object's children are read after it. Group 66 says so
+  // only where children belong (a POLYLINE's vertices, an INSERT's
+  // attributes): FollowersAnnounced keeps what it said, and those handlers
+  // decide; on any other object the group is a writer's slip and ignored.
   bool EntitiesFollow = false;
+  bool FollowersAnnounced = false;
+  // Children read (their end, SEQEND or the like, not counted).
+  Integer FollowersRead = 0;
   bool PaperSpaceFlag = false;
   // The children ended with the object's own end (SEQEND, ENDBLK, ENDTAB,
   // ENDSEC), not with the next object of another kind, the next section,

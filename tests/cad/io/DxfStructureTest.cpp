@@ -16,6 +16,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -579,6 +580,16 @@ public:
     Head("BLOCK", "AcDbBlockBegin").G(2, Name).G(70, "0").G(10, "0").G(20, "0").G(30, "0");
     return FHandles ? W : W.G(3, Name);
   }
+  // A BLOCKS section of one block: a line and an attribute definition
+  // tagged TAG.
+  TDxfGroups& TaggedBlock(std::string_view Name) {
+    W.G(0, "SECTION").G(2, "BLOCKS");
+    Block(Name);
+    Line(0, 0, 1, 1);
+    Head("ATTDEF", "AcDbText").G(10, "0").G(20, "0").G(40, "1").G(1, "").G(2, "TAG").G(70, "0");
+    Head("ENDBLK", "AcDbBlockEnd");
+    return W.EndSection();
+  }
   TDxfGroups& Line(double X1, double Y1, double X2, double Y2, bool Paper = false) {
     Head("LINE", "AcDbLine", Paper);
     return W.G(10, TDxfGroups::Num(X1)).G(20, TDxfGroups::Num(Y1)).G(11, TDxfGroups::Num(X2)).G(21, TDxfGroups::Num(Y2));
@@ -899,12 +910,7 @@ TEST(DxfStructure, InsertAttributesWithoutSeqendEndAtTheNextObject) {
       SCOPED_TRACE(std::string(Release) + (Seqend ? ", whole" : ", without SEQEND"));
       TDxfGroups W;
       TReleaseGroups R(W, Release);
-      W.G(0, "SECTION").G(2, "BLOCKS");
-      R.Block("B");
-      R.Line(0, 0, 1, 1);
-      R.Head("ATTDEF", "AcDbText").G(10, "0").G(20, "0").G(40, "1").G(1, "").G(2, "TAG").G(70, "0");
-      R.Head("ENDBLK", "AcDbBlockEnd");
-      W.EndSection().BeginEntities();
+      R.TaggedBlock("B").BeginEntities();
       R.Insert("B", 20, 0).G(66, "1");
       R.Head("ATTRIB", "AcDbText").G(10, "20").G(20, "0").G(40, "1").G(1, "value").G(2, "TAG").G(70, "0");
       if (Seqend) R.Head("SEQEND");
@@ -1135,4 +1141,362 @@ TEST(DxfStructure, BlocksAmongEntitiesNeitherNestNorHideTheirEntities) {
       EXPECT_EQ(Note->Count, Blocks + 1);
       EXPECT_EQ(Note->FirstPlace, FirstLine);
     }
+}
+
+namespace {
+
+// The kinds of a block's entities, in order, as the dump names them.
+std::vector<std::string> KindsOf(const TcdDXFBlock* Block) {
+  std::vector<std::string> Kinds;
+  if (Block)
+    for (const auto& Child : Block->Children()) Kinds.push_back(DxfDumpKindName(*Child));
+  return Kinds;
+}
+
+// The notes of the file's structure, one a line (empty when there are
+// none; a missing font is none of them).
+std::string NotesOf(TcdDXFConverter& C) {
+  const std::string_view Structure[] = {DxfNoteTruncated, DxfNoteUnknownObject, DxfNoteCutObject,
+                                        DxfNoteDamagedStructure, DxfNoteMissingFollowers};
+  std::string Text;
+  for (const TcdLoadNote& N : C.LoadNotes().Items())
+    if (std::any_of(std::begin(Structure), std::end(Structure),
+                    [&](std::string_view K) { return N.Kind.compare(0, K.size(), K) == 0; }))
+      Text += N.Kind + " x" + std::to_string(N.Count) + " at " + std::to_string(N.FirstPlace) + " " + N.FirstName + "\n";
+  return Text;
+}
+
+std::map<std::string, int> CountsOf(const TcdDXFBlock* Block) {
+  std::map<std::string, int> Counts;
+  for (const std::string& Kind : KindsOf(Block)) ++Counts[Kind];
+  return Counts;
+}
+
+// An entity of each kind, written after its head and its group 66.
+struct TFlaggedKind {
+  const char* Name;
+  const char* Subclass;
+  std::function<void(TDxfGroups&)> Groups;
+  const char* Kind;  // as the dump names it
+};
+
+const TFlaggedKind FlaggedKinds[] = {
+    {"LINE", "AcDbLine", [](TDxfGroups& W) { W.G(10, "0").G(20, "0").G(11, "9").G(21, "9"); }, "LINE"},
+    {"3DLINE", "AcDbLine", [](TDxfGroups& W) { W.G(10, "0").G(20, "0").G(11, "9").G(21, "9"); }, "LINE"},
+    {"CIRCLE", "AcDbCircle", [](TDxfGroups& W) { W.G(10, "0").G(20, "0").G(40, "5"); }, "CIRCLE"},
+    {"ARC", "AcDbCircle", [](TDxfGroups& W) { W.G(10, "0").G(20, "0").G(40, "5").G(50, "0").G(51, "90"); }, "ARC"},
+    {"ELLIPSE", "AcDbEllipse",
+     [](TDxfGroups& W) { W.G(10, "0").G(20, "0").G(11, "5").G(21, "0").G(40, "0.5").G(41, "0").G(42, "6.283185307179586"); },
+     "ELLIPSE"},
+    {"POINT", "AcDbPoint", [](TDxfGroups& W) { W.G(10, "3").G(20, "4"); }, "POINT"},
+    {"TEXT", "AcDbText", [](TDxfGroups& W) { W.G(10, "0").G(20, "0").G(40, "2").G(1, "text"); }, "TEXT"},
+    {"MTEXT", "AcDbMText", [](TDxfGroups& W) { W.G(10, "0").G(20, "0").G(40, "2").G(1, "mtext"); }, "MTEXT"},
+    {"ATTDEF", "AcDbText",
+     [](TDxfGroups& W) { W.G(10, "0").G(20, "0").G(40, "2").G(1, "").G(2, "TAG").G(3, "Tag?").G(70, "0"); }, "ATTDEF"},
+    {"SOLID", "AcDbTrace",
+     [](TDxfGroups& W) { W.G(10, "0").G(20, "0").G(11, "1").G(21, "0").G(12, "0").G(22, "1").G(13, "1").G(23, "1"); },
+     "SOLID"},
+    {"TRACE", "AcDbTrace",
+     [](TDxfGroups& W) { W.G(10, "0").G(20, "0").G(11, "1").G(21, "0").G(12, "0").G(22, "1").G(13, "1").G(23, "1"); },
+     "SOLID"},
+    {"3DFACE", "AcDbFace",
+     [](TDxfGroups& W) { W.G(10, "0").G(20, "0").G(11, "1").G(21, "0").G(12, "1").G(22, "1").G(13, "0").G(23, "1"); },
+     "3DFACE"},
+    {"LWPOLYLINE", "AcDbPolyline",
+     [](TDxfGroups& W) { W.G(90, "2").G(70, "0").G(10, "0").G(20, "0").G(10, "7").G(20, "7"); }, "POLYLINE"},
+    {"SPLINE", "AcDbSpline",
+     [](TDxfGroups& W) {
+       W.G(70, "8").G(71, "3").G(72, "8").G(73, "4");
+       for (const char* K : {"0", "0", "0", "0", "1", "1", "1", "1"}) W.G(40, K);
+       W.G(10, "0").G(20, "0").G(10, "1").G(20, "2").G(10, "3").G(20, "2").G(10, "4").G(20, "0");
+     },
+     "SPLINE"},
+    {"LEADER", "AcDbLeader", [](TDxfGroups& W) { W.G(71, "1").G(76, "2").G(10, "0").G(20, "0").G(10, "5").G(20, "5"); },
+     "LEADER"},
+    {"HATCH", "AcDbHatch",
+     [](TDxfGroups& W) {
+       W.G(10, "0").G(20, "0").G(30, "0").G(210, "0").G(220, "0").G(230, "1").G(2, "SOLID").G(70, "1").G(71, "0");
+       W.G(91, "1").G(92, "2").G(72, "0").G(73, "1").G(93, "4");
+       W.G(10, "0").G(20, "0").G(10, "4").G(20, "0").G(10, "4").G(20, "4").G(10, "0").G(20, "4");
+       W.G(97, "0").G(75, "0").G(76, "1").G(98, "0");
+     },
+     "HATCH"},
+    {"DIMENSION", "AcDbDimension",
+     [](TDxfGroups& W) {
+       W.G(10, "0").G(20, "5").G(11, "5").G(21, "6").G(70, "1").G(13, "0").G(23, "0").G(14, "10").G(24, "0");
+     },
+     "DIMENSION"},
+};
+
+}  // namespace
+
+// Group 66 ("entities follow") belongs to a POLYLINE's vertices and an
+// INSERT's attributes. A writer that puts it on any other entity (a layout
+// editor writes it on every line) loses nothing: the entity after it is
+// read as itself, in model space and in a block, and nothing is noted.
+TEST(DxfStructure, Group66OnEntitiesWithoutFollowersIsIgnored) {
+  for (const char* Release : Releases)
+    for (const TFlaggedKind& K : FlaggedKinds)
+      for (const bool InBlock : {false, true}) {
+        SCOPED_TRACE(std::string(Release) + ", " + K.Name + (InBlock ? ", in a block" : ""));
+        TDxfGroups W;
+        TReleaseGroups R(W, Release);
+        const auto Flagged = [&] {
+          R.Head(K.Name, K.Subclass).G(66, "1");
+          K.Groups(W);
+          R.Line(0, 5, 10, 5);
+        };
+        if (InBlock) {
+          W.G(0, "SECTION").G(2, "BLOCKS");
+          R.Block("B");
+          Flagged();
+          R.Head("ENDBLK", "AcDbBlockEnd");
+          W.EndSection();
+        }
+        W.BeginEntities();
+        if (InBlock)
+          R.Insert("B", 100, 0);
+        else
+          Flagged();
+        R.Circle(50, 50, 1);
+        W.EndSection().Eof();
+        TcdDXFConverter C;
+        LoadDxfText(C, W.Text());
+        if (InBlock) {
+          EXPECT_EQ(KindsOf(C.BlockByName("B")), (std::vector<std::string>{K.Kind, "LINE"}));
+          EXPECT_EQ(KindsOf(Model(C)), (std::vector<std::string>{"INSERT", "CIRCLE"}));
+        } else {
+          EXPECT_EQ(KindsOf(Model(C)), (std::vector<std::string>{K.Kind, "LINE", "CIRCLE"}));
+        }
+        EXPECT_EQ(C.LoadNotes().Find(DxfNoteDamagedStructure), nullptr);
+        EXPECT_EQ(C.LoadNotes().Find(DxfNoteMissingFollowers), nullptr);
+      }
+}
+
+// The writers' drawings: lines, circles, texts and solids flagged with
+// group 66 (the layout editor's own output: its polygons' lines, one of
+// twelve per cell read before, and a file refused as nested too deep).
+TEST(DxfStructure, DrawingsWithGroup66OnEveryEntityReadWhole) {
+  struct TCase {
+    const char* File;
+    std::map<std::string, int> Counts;
+  };
+  const TCase Cases[] = {
+      {"/cad/lines_flagged_entities_follow.dxf", {{"LINE", 3}, {"CIRCLE", 1}}},
+      {"/cad/seventy_lines_flagged_entities_follow.dxf", {{"LINE", 70}, {"CIRCLE", 1}}},
+      {"/cad/circles_flagged_entities_follow.dxf", {{"CIRCLE", 2}, {"LINE", 1}}},
+      {"/cad/texts_flagged_entities_follow.dxf", {{"TEXT", 2}, {"LINE", 1}}},
+      {"/cad/solids_flagged_entities_follow.dxf", {{"SOLID", 2}, {"LINE", 1}}},
+      {"/cad/dxf/layout_editor_lines_flagged_entities_follow.dxf", {{"LINE", 137}}},
+      {"/cad/layout_editor_paths_lines_flagged_entities_follow.dxf", {{"LINE", 36}, {"POLYLINE", 5}}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.File);
+    TcdDXFConverter C;
+    LoadDxfFile(C, std::string(SURVEY_TEST_DATA) + Case.File);
+    EXPECT_EQ(CountsOf(Model(C)), Case.Counts);
+    EXPECT_EQ(NotesOf(C), "");
+  }
+  // The paths' polylines keep their vertices.
+  TcdDXFConverter C;
+  LoadDxfFile(C, SURVEY_TEST_DATA "/cad/layout_editor_paths_lines_flagged_entities_follow.dxf");
+  for (const auto& Child : Model(C)->Children())
+    if (auto* L = dynamic_cast<TcdDXFPolyline*>(Child.get())) {
+      EXPECT_GE(L->VertexCount(), 4);
+    }
+}
+
+// A hundred flagged lines with a polyline among them: every line is read,
+// the polyline keeps its vertices, and nothing nests.
+TEST(DxfStructure, HundredFlaggedLinesAroundAPolyline) {
+  for (const char* Release : Releases) {
+    SCOPED_TRACE(Release);
+    TDxfGroups W;
+    TReleaseGroups R(W, Release);
+    W.BeginEntities();
+    const auto FlaggedLine = [&](int K) {
+      R.Head("LINE", "AcDbLine").G(66, "1");
+      W.G(10, "0").G(20, TDxfGroups::Num(K)).G(11, "10").G(21, TDxfGroups::Num(K));
+    };
+    for (int K = 0; K < 50; ++K) FlaggedLine(K);
+    R.Polyline("1", true, Frame40x20, true);
+    for (int K = 50; K < 100; ++K) FlaggedLine(K);
+    W.EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    ASSERT_EQ(Model(C)->CountChildEntities(), 101);
+    ExpectFrame40x20(Model(C)->ChildEntityAt(50));
+    EXPECT_EQ(CountsOf(Model(C)), (std::map<std::string, int>{{"LINE", 100}, {"POLYLINE", 1}}));
+    auto* Last = Nth<TcdDXFLine>(C, 100);
+    ASSERT_NE(Last, nullptr);
+    EXPECT_DOUBLE_EQ(Last->Point().y, 99);
+    EXPECT_EQ(NotesOf(C), "");
+  }
+}
+
+// Group 66 on what is no entity of a layout says nothing either: a block
+// with 66 = 0 keeps its entities, a layer record with 66 = 1 does not take
+// the records after it, nor an attribute the attributes after it, nor a
+// vertex the vertices after it.
+TEST(DxfStructure, Group66OnBlocksRecordsAttributesAndVerticesIsIgnored) {
+  for (const char* Release : Releases) {
+    SCOPED_TRACE(Release);
+    TDxfGroups W;
+    TReleaseGroups R(W, Release);
+    W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "LAYER");
+    for (const char* Name : {"A", "B", "C"}) W.G(0, "LAYER").G(66, "1").G(2, Name).G(70, "0").G(62, "3");
+    W.G(0, "ENDTAB").EndSection();
+    W.G(0, "SECTION").G(2, "BLOCKS");
+    R.Block("B").G(66, "0");
+    R.Line(0, 0, 1, 1);
+    R.Head("ATTDEF", "AcDbText").G(10, "0").G(20, "0").G(40, "1").G(1, "").G(2, "T1").G(70, "0");
+    R.Head("ENDBLK", "AcDbBlockEnd");
+    W.EndSection().BeginEntities();
+    R.Insert("B", 20, 0).G(66, "1");
+    for (const char* Tag : {"T1", "T2"})
+      R.Head("ATTRIB", "AcDbText").G(66, "1").G(10, "20").G(20, "0").G(40, "1").G(1, "v").G(2, Tag).G(70, "0");
+    R.Head("SEQEND");
+    R.Head("POLYLINE", "AcDb2dPolyline").G(66, "1").G(10, "0").G(20, "0").G(70, "1");
+    for (const auto& [X, Y] : Frame40x20)
+      R.Head("VERTEX", "AcDb2dVertex").G(66, "1").G(10, TDxfGroups::Num(X)).G(20, TDxfGroups::Num(Y)).G(70, "0");
+    R.Head("SEQEND");
+    R.Line(0, 5, 10, 5);
+    W.EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    for (const char* Name : {"A", "B", "C"}) {
+      ASSERT_NE(C.LayerByName(Name), nullptr);
+      EXPECT_EQ(C.LayerByName(Name)->GetColorCode(), TcdDXFConverter::ColorFromIndex(3)) << Name;
+    }
+    EXPECT_EQ(KindsOf(C.BlockByName("B")), (std::vector<std::string>{"LINE", "ATTDEF"}));
+    EXPECT_EQ(KindsOf(Model(C)), (std::vector<std::string>{"INSERT", "POLYLINE", "LINE"}));
+    ASSERT_NE(Nth<TcdDXFInsert>(C, 0), nullptr);
+    EXPECT_EQ(Nth<TcdDXFInsert>(C, 0)->CountChildEntities(), 2);
+    ExpectFrame40x20(Model(C)->ChildEntityAt(1));
+    EXPECT_EQ(NotesOf(C), "");
+  }
+}
+
+// An INSERT whose group 66 announces attributes, or a POLYLINE, after
+// which none comes nor a SEQEND (the next object is another entity, or the
+// section ends) is a writer's slip: what follows is the layout's own, and
+// the object is counted at its line in a note of its own.
+TEST(DxfStructure, AnnouncedAttributesOrVerticesThatDoNotComeAreNoted) {
+  struct TCase {
+    const char* Name;
+    bool Polyline;
+    bool AtSectionEnd;
+  };
+  const TCase Cases[] = {{"insert, then a line", false, false},
+                         {"insert, then the section's end", false, true},
+                         {"polyline, then a line", true, false},
+                         {"polyline, then the section's end", true, true}};
+  for (const char* Release : Releases)
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Release) + ", " + Case.Name);
+      TDxfGroups W;
+      TReleaseGroups R(W, Release);
+      R.TaggedBlock("B").BeginEntities();
+      R.Circle(50, 50, 1);
+      const Integer Line = R.NextValueLine();
+      if (Case.Polyline)
+        R.Polyline("1", true, {}, false);
+      else
+        R.Insert("B", 20, 0).G(66, "1");
+      if (!Case.AtSectionEnd) {
+        R.Line(0, 5, 10, 5);
+        R.Text(0, 0, "after");
+      }
+      W.EndSection().Eof();
+      TcdDXFConverter C;
+      LoadDxfText(C, W.Text());
+      std::vector<std::string> Kinds = {"CIRCLE", Case.Polyline ? "POLYLINE" : "INSERT"};
+      if (!Case.AtSectionEnd) Kinds.insert(Kinds.end(), {"LINE", "TEXT"});
+      ASSERT_EQ(KindsOf(Model(C)), Kinds);
+      EXPECT_EQ(Model(C)->ChildEntityAt(1)->CountChildEntities(), 0);
+      EXPECT_EQ(NotesOf(C), std::string(DxfNoteMissingFollowers) + " x1 at " + std::to_string(Line) + " " +
+                                (Case.Polyline ? "POLYLINE" : "INSERT") + "\n");
+    }
+}
+
+namespace {
+
+// The drawing with its group codes written in another form: Zero for code
+// 0, and the others padded to as many characters as Zero has, with zeros
+// or blanks as Zero leads; with Blanks, the names of objects (the values
+// of code 0) between blanks.
+std::string WithCodes(const std::string& Text, const std::string& Zero, bool Blanks = false) {
+  std::istringstream In(Text);
+  std::string Out, Line;
+  bool Name = false;
+  for (size_t N = 0; std::getline(In, Line); ++N) {
+    if (N % 2 == 0) {
+      Name = Line == "0";
+      if (Name) {
+        Line = Zero;
+      } else if (Zero.size() > 1 && Line.size() < Zero.size()) {
+        Line.insert(0, Zero.size() - Line.size(), Zero[0]);
+      }
+    } else if (Name && Blanks) {
+      Line = " " + Line + "  ";
+    }
+    Out += Line + "\n";
+  }
+  return Out;
+}
+
+}  // namespace
+
+// A group code is an integer however many zeros or blanks lead it ("0",
+// "00", "000", "0000", " 0", "  0"; "010", " 10"), in the header, the
+// tables, the blocks and among the entities, and before ENDSEC and EOF:
+// every form reads the same drawing, and nothing is cut; so do names of
+// objects written between blanks (" LINE  "). The finding's
+// "000" before ENDSEC and EOF and a cave-survey program's drawing (which
+// writes its structure codes so) lose nothing either.
+TEST(DxfStructure, GroupCodesWithLeadingZerosOrBlanks) {
+  for (const char* Release : Releases) {
+    SCOPED_TRACE(Release);
+    TDxfGroups W;
+    TReleaseGroups R(W, Release);
+    LineTypeTable(LayerTable(W.G(0, "SECTION").G(2, "TABLES"), "WALL", "3", "DASHED")).EndSection();
+    R.TaggedBlock("B").BeginEntities();
+    R.Line(0, 5, 10, 5);
+    R.Head("POINT", "AcDbPoint").G(10, "3").G(20, "4");
+    R.Insert("B", 20, 0).G(66, "1");
+    R.Head("ATTRIB", "AcDbText").G(10, "20").G(20, "0").G(40, "1").G(1, "value").G(2, "TAG").G(70, "0");
+    R.Head("SEQEND");
+    R.Polyline("1", true, Frame40x20, true);
+    R.Head("LINE", "AcDbLine").G(8, "WALL").G(10, "0").G(20, "9").G(11, "5").G(21, "9");
+    R.Text(0, 0, "last");
+    W.EndSection().Eof();
+    TcdDXFConverter Plain;
+    LoadDxfText(Plain, W.Text());
+    const std::string Expected = DumpDxfDrawing(Plain);
+    ASSERT_EQ(CountsOf(Model(Plain)),
+              (std::map<std::string, int>{{"INSERT", 1}, {"LINE", 2}, {"POINT", 1}, {"POLYLINE", 1}, {"TEXT", 1}}));
+    const std::pair<std::string, bool> Forms[] = {{"00", false}, {"000", false}, {"0000", false}, {" 0", false},
+                                                  {"  0", false}, {"   0", false}, {"0", true}};
+    for (const auto& [Zero, Blanks] : Forms) {
+      SCOPED_TRACE("\"" + Zero + "\"" + (Blanks ? ", names between blanks" : ""));
+      TcdDXFConverter C;
+      LoadDxfText(C, WithCodes(W.Text(), Zero, Blanks));
+      EXPECT_EQ(DumpDxfDrawing(C), Expected);
+      EXPECT_EQ(NotesOf(C), "");
+      ASSERT_NE(C.BlockByName("B"), nullptr);
+      EXPECT_EQ(C.BlockByName("B")->CountChildEntities(), 2);
+      auto* Insert = Nth<TcdDXFInsert>(C, 2);
+      ASSERT_NE(Insert, nullptr);
+      EXPECT_EQ(Insert->CountChildEntities(), 1);
+      EXPECT_EQ(C.LayerByName("WALL")->GetColorCode(), TcdDXFConverter::ColorFromIndex(3));
+    }
+  }
+  TcdDXFConverter Finding;
+  LoadDxfFile(Finding, SURVEY_TEST_DATA "/cad/code_000_before_endsec_and_eof.dxf");
+  EXPECT_EQ(KindsOf(Model(Finding)), (std::vector<std::string>{"LINE", "POINT"}));
+  EXPECT_EQ(NotesOf(Finding), "");
+  TcdDXFConverter Survey;
+  LoadDxfFile(Survey, SURVEY_TEST_DATA "/cad/dxf/cave_survey_codes_000.dxf");
+  EXPECT_EQ(CountsOf(Model(Survey)), (std::map<std::string, int>{{"LINE", 26}, {"POINT", 26}, {"TEXT", 26}}));
+  EXPECT_EQ(NotesOf(Survey), "");
 }
