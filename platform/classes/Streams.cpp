@@ -106,10 +106,8 @@ Int64 THandleStream::Read(void* Buffer, Int64 Count) {
 
 Int64 THandleStream::Write(const void* Buffer, Int64 Count) {
   if (Count <= 0 || FHandle < 0) return 0;
-  ssize_t N;
-  do N = ::write(FHandle, Buffer, static_cast<size_t>(Count));
-  while (N < 0 && errno == EINTR);
-  return N < 0 ? 0 : N;
+  std::string Why;
+  return WriteToFile(FHandle, Buffer, static_cast<size_t>(Count), Why) == 0 ? Count : 0;
 }
 
 Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) {
@@ -164,6 +162,17 @@ TFileStream::TFileStream(const std::string& AFileName, Word Mode)
 
 TFileStream::~TFileStream() {
   if (FHandle >= 0) ::close(FHandle);
+}
+
+Int64 TFileStream::Write(const void* Buffer, Int64 Count) {
+  if (Count <= 0 || FHandle < 0) return 0;
+  std::string Why;
+  const int Error = WriteToFile(FHandle, Buffer, static_cast<size_t>(Count), Why);
+  if (Error == 0) return Count;
+  // Not opened for writing: nothing written, as for every stream.
+  if (Error == EBADF) return 0;
+  const std::string Reason = Why.empty() ? SystemReason(Error) : Why;
+  throw EFWriteError("Cannot write file \"" + FFileName + "\". " + Reason, Reason);
 }
 
 // ---------------------------------------------------------------- TCustomMemoryStream
@@ -299,19 +308,6 @@ namespace {
 // Writes go to the system in blocks of this size; larger writes pass straight through.
 constexpr size_t AtomicBufferSize = 1 << 20;
 
-// All of Count bytes to the file, or the system's error code (EIO when it
-// takes nothing and names no error).
-int WriteAll(int Handle, const Byte* Data, size_t Count) {
-  while (Count > 0) {
-    const ssize_t N = ::write(Handle, Data, Count);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) return N < 0 ? errno : EIO;
-    Data += N;
-    Count -= static_cast<size_t>(N);
-  }
-  return 0;
-}
-
 }  // namespace
 
 TAtomicFileStream::TAtomicFileStream(const std::string& AFileName) : FFileName(AFileName) {
@@ -340,16 +336,18 @@ void TAtomicFileStream::CheckOpen() const {
   if (FHandle < 0) throw EStreamError("The file \"" + FFileName + "\" is already committed");
 }
 
-int TAtomicFileStream::WriteBuffered() {
+int TAtomicFileStream::WriteBuffered(std::string& Why) {
+  Why.clear();
   if (FBuffer.empty()) return 0;
-  const int Error = WriteAll(FHandle, FBuffer.data(), FBuffer.size());
+  const int Error = WriteToFile(FHandle, FBuffer.data(), FBuffer.size(), Why);
   FPosition += static_cast<Int64>(FBuffer.size());
   FBuffer.clear();
   return Error;
 }
 
 void TAtomicFileStream::Flush() {
-  if (const int Error = WriteBuffered()) Fail("write", Error);
+  std::string Why;
+  if (const int Error = WriteBuffered(Why)) Fail("write", Error, Why);
 }
 
 Int64 TAtomicFileStream::Read(void* Buffer, Int64 Count) {
@@ -371,7 +369,8 @@ Int64 TAtomicFileStream::Write(const void* Buffer, Int64 Count) {
   const size_t N = static_cast<size_t>(Count);
   if (FBuffer.size() + N > AtomicBufferSize) Flush();
   if (N >= AtomicBufferSize) {
-    if (const int Error = WriteAll(FHandle, P, N)) Fail("write", Error);
+    std::string Why;
+    if (const int Error = WriteToFile(FHandle, P, N, Why)) Fail("write", Error, Why);
     FPosition += Count;
   } else {
     FBuffer.insert(FBuffer.end(), P, P + N);
@@ -401,7 +400,8 @@ void TAtomicFileStream::SetSize(Int64 NewSize) {
 
 void TAtomicFileStream::Commit() {
   CheckOpen();
-  const int WriteError = WriteBuffered();
+  std::string WriteWhy;
+  const int WriteError = WriteBuffered(WriteWhy);
   // The target is looked up again: links are followed to where they point now.
   TFileReplacement File;
   File.TempName = FTempName;
@@ -412,7 +412,7 @@ void TAtomicFileStream::Commit() {
   const int LinkError = ResolveFileLinks(FFileName, File.Target, File.Why);
   if (WriteError || LinkError) {
     AbandonFileReplacement(File);
-    Fail("write", WriteError ? WriteError : LinkError, WriteError ? std::string() : File.Why);
+    Fail("write", WriteError ? WriteError : LinkError, WriteError ? WriteWhy : File.Why);
   }
   if (const int Error = CommitFileReplacement(File)) Fail("write", Error);
   FNote = File.Note;

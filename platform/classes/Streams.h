@@ -73,14 +73,18 @@ protected:
 
 // A file opened by name. Raises EFCreateError / EFOpenError with the reason
 // the system gives. Read, it must be a regular file; written, it may also be
-// a device; a named pipe or a socket is refused at once, without waiting for
-// another program at its other end.
+// a device, given up when it takes nothing for a few seconds; a named pipe
+// or a socket is refused at once, without waiting for another program at
+// its other end.
 class TFileStream : public THandleStream {
   SURVEY_CLASS(TFileStream, THandleStream)
 public:
   TFileStream(const std::string& AFileName, Word Mode);
   ~TFileStream() override;
   const std::string& FileName() const { return FFileName; }
+  // All of Count bytes, or EFWriteError naming the file (0 when the file
+  // was not opened for writing).
+  Int64 Write(const void* Buffer, Int64 Count) override;
 
 private:
   std::string FFileName;
@@ -106,7 +110,8 @@ private:
 // removed and the target stays as it was. Writes are buffered, so that files
 // of any size stream through in large blocks. Every failure raises
 // EFWriteError naming the target; a named pipe or a socket in the target's
-// place is refused at once, saying so (SpecialFileRefusal).
+// place is refused at once, saying so (SpecialFileRefusal), and a device in
+// its place that takes nothing for a few seconds is given up (WriteToFile).
 class TAtomicFileStream : public TStream {
   SURVEY_CLASS(TAtomicFileStream, TStream)
 public:
@@ -130,8 +135,9 @@ public:
   const std::string& Note() const { return FNote; }
 
 private:
-  // Hands the buffered bytes to the system: 0, or the system's error code.
-  int WriteBuffered();
+  // Hands the buffered bytes to the system: 0, or the system's error code
+  // with Why in words where the code alone would not say it.
+  int WriteBuffered(std::string& Why);
   void Flush();
   void CheckOpen() const;
   // Raises EFWriteError for the file: Why, or the system's reason for Error.

@@ -4,17 +4,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <random>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -346,15 +349,59 @@ int OpenFileInPlace(const std::string& FileName, int Flags, unsigned Mode, std::
     return -1;
   }
   struct stat St;
-  if (::fstat(Handle, &St) == 0 && !(Why = RefusalOfKind(St.st_mode)).empty()) {
+  const bool Known = ::fstat(Handle, &St) == 0;
+  if (Known && !(Why = RefusalOfKind(St.st_mode)).empty()) {
     ::close(Handle);
     errno = ENXIO;
     return -1;
   }
-  // Written as usual from here: a device that is slow to take the bytes is waited for.
-  if (!(Flags & O_NONBLOCK))
+  // A file is written as usual from here. A device stays non-blocking: one
+  // that takes nothing would hold a blocking write for ever, and WriteToFile
+  // waits for it only as long as it takes bytes.
+  const bool Device = Known && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode);
+  if (!(Flags & O_NONBLOCK) && !Device)
     if (const int Now = ::fcntl(Handle, F_GETFL); Now >= 0) ::fcntl(Handle, F_SETFL, Now & ~O_NONBLOCK);
   return Handle;
+}
+
+int WriteToFile(int Handle, const void* Data, size_t Count, std::string& Why) {
+  using Clock = std::chrono::steady_clock;
+  Why.clear();
+  const auto* Next = static_cast<const char*>(Data);
+  Clock::time_point GiveUp = Clock::now() + std::chrono::seconds(DeviceWaitSeconds);
+  bool SaidReady = false;  // the last wait ended with the device saying it takes bytes
+  while (Count > 0) {
+    const ssize_t N = ::write(Handle, Next, Count);
+    if (N > 0) {
+      Next += N;
+      Count -= static_cast<size_t>(N);
+      GiveUp = Clock::now() + std::chrono::seconds(DeviceWaitSeconds);
+      SaidReady = false;
+      continue;
+    }
+    if (N < 0 && errno == EINTR) continue;
+    if (N == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return N < 0 ? errno : EIO;
+    // A device that takes nothing now: waited for until it takes bytes
+    // again, or given up when it took nothing for DeviceWaitSeconds.
+    const auto Left = std::chrono::ceil<std::chrono::milliseconds>(GiveUp - Clock::now());
+    if (Left.count() <= 0) {
+      Why = "It is a device that took nothing for " + std::to_string(DeviceWaitSeconds) +
+            " seconds, and the writing was given up: nothing reads what is written to it (as a terminal nobody "
+            "reads, or a port with nothing connected). Choose another name";
+      return ETIMEDOUT;
+    }
+    // Asked again after a short wait at the latest: a device may have room
+    // again without saying so (a terminal wakes its writers only when much
+    // of it is free). One that said it takes bytes and took none (a driver
+    // without a way to say when it is ready) is asked after a pause, not at
+    // once.
+    if (SaidReady) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pollfd Wait{Handle, POLLOUT, 0};
+    const int Ready = ::poll(&Wait, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(Left.count(), 250)));
+    if (Ready < 0 && errno != EINTR) return errno;
+    SaidReady = Ready > 0;
+  }
+  return 0;
 }
 
 int ResolveFileLinks(const std::string& FileName, std::string& Target, std::string& Why) {

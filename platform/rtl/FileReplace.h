@@ -3,9 +3,11 @@
 // to a new file beside the target, which takes the target's place only when all
 // of them were written. A target that is a symbolic link is written through to
 // the file the link points at; a device in the target's place is written
-// directly, as nothing can be put in its place; a named pipe or a socket is
+// directly, as nothing can be put in its place, and given up when it takes
+// nothing for a few seconds (see WriteToFile); a named pipe or a socket is
 // refused (see SpecialFileRefusal). The replaced file's other names (hard
 // links) keep the old content.
+#include <cstddef>
 #include <string>
 
 // Why nothing is written to the file a name stands for (links followed as the
@@ -23,8 +25,24 @@ std::string SpecialFileRefusal(const std::string& FileName);
 // where it lies): open's Flags and, with O_CREAT, Mode, as the system's open
 // takes them, and never waiting: a named pipe or a socket found there, also
 // one put there after the check, is refused with ENXIO and Why saying it
-// (SpecialFileRefusal's words). The handle, or -1 with errno set.
+// (SpecialFileRefusal's words). A device stays open without waiting, so that
+// WriteToFile can give it up when it takes nothing. The handle, or -1 with
+// errno set.
 int OpenFileInPlace(const std::string& FileName, int Flags, unsigned Mode, std::string& Why);
+
+// How long a write waits for a device that takes nothing (a terminal whose
+// other end nobody reads, a port with no printer behind it) before it gives
+// the device up: long enough for a slow device to catch up, short enough
+// for a user waiting in front of a frozen window.
+inline constexpr int DeviceWaitSeconds = 5;
+
+// Writes all Count bytes of Data to Handle, a file or a device as the
+// openers here give them: 0, or the system's error code (EIO when it takes
+// nothing and names no error). Every writer of files writes through here.
+// A device that took nothing for DeviceWaitSeconds is given up: ETIMEDOUT,
+// with Why saying so in words (empty for the system's own errors). A device
+// that keeps taking bytes, however slowly, is waited for.
+int WriteToFile(int Handle, const void* Data, size_t Count, std::string& Why);
 
 // The file a name finally stands for, symbolic links followed as the system
 // follows them for the saver: 0 with Target set, or the system's error code

@@ -51,6 +51,7 @@ Integer CodeOfErrno(int Err, std::string_view FileName, bool Writing) {
     case ENXIO:  // a socket, a pipe that is refused, a device with nothing behind it
       return ioNotRegularFile;
     case EIO:
+    case ETIMEDOUT:  // a device that took nothing for a while
       return Writing ? 29 : 30;
     default:
       return Err + 1000;  // keeps clear of the run time's codes
@@ -155,13 +156,8 @@ TTextFile::~TTextFile() {
     return;
   }
   if (FBuf->Mode == TMode::Output && FBuf->Pos > 0) {
-    size_t Done = 0;
-    while (Done < FBuf->Pos) {
-      const ssize_t N = ::write(FBuf->Fd, FBuf->Data.data() + Done, FBuf->Pos - Done);
-      if (N < 0 && errno == EINTR) continue;
-      if (N <= 0) break;
-      Done += static_cast<size_t>(N);
-    }
+    std::string Why;
+    WriteToFile(FBuf->Fd, FBuf->Data.data(), FBuf->Pos, Why);
   }
   CloseHandle();
 }
@@ -412,19 +408,15 @@ std::string TTextFile::ReadLn() {
 
 void TTextFile::FlushBuffer() {
   TTextFileBuffer& B = *FBuf;
-  size_t Done = 0;
-  while (Done < B.Pos) {
-    const ssize_t N = ::write(B.Fd, B.Data.data() + Done, B.Pos - Done);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) {
-      const int Err = N < 0 ? errno : ENOSPC;
-      B.Pos = 0;  // what could not be written is lost; say so once
-      B.WriteFailed = true;
-      Fail(CodeOfErrno(Err, FFileName, true));
-    }
-    Done += static_cast<size_t>(N);
-  }
+  if (B.Pos == 0) return;
+  std::string Why;
+  const int Err = WriteToFile(B.Fd, B.Data.data(), B.Pos, Why);
   B.Pos = 0;
+  if (Err) {
+    // What could not be written is lost; said once.
+    B.WriteFailed = true;
+    FailSaying(CodeOfErrno(Err, FFileName, true), Why);
+  }
 }
 
 void TTextFile::WriteBytes(std::string_view Bytes) {

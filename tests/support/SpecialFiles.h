@@ -3,7 +3,8 @@
 // must refuse them. A writer that waits on a pipe for a reader would hang its
 // test: a second after the pipe is made a reader comes, and takes whatever
 // reaches the pipe until the pipe goes, so that such a writer returns, late,
-// and the test fails instead of hanging.
+// and the test fails instead of hanging. And a terminal nobody reads, for
+// the writers that must give it up.
 #include "tests/support/TempFiles.h"
 
 #include <atomic>
@@ -109,4 +110,55 @@ private:
   std::string FPath;
   std::string FFolder;  // made for it, when the temporary folder is too deep
   int FSocket = -1;
+};
+
+// A pseudo-terminal whose other end nobody reads: its device (/dev/pts/N)
+// takes a few kilobytes and then nothing more, as a terminal window that
+// is stopped or gone to the background does. A writer that waits for it
+// would hang its test: half a minute after the terminal is made its other
+// end is read, so that such a writer returns, late, and the test fails
+// instead of hanging.
+class TTestTerminal {
+public:
+  TTestTerminal() {
+    FMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (FMaster < 0 || ::grantpt(FMaster) != 0 || ::unlockpt(FMaster) != 0)
+      throw std::runtime_error(std::string("pseudo-terminal: ") + std::strerror(errno));
+    char Name[256];
+    if (::ptsname_r(FMaster, Name, sizeof Name) != 0)
+      throw std::runtime_error(std::string("ptsname: ") + std::strerror(errno));
+    FPath = Name;
+    FThread = std::thread([this] {
+      const auto Late = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!FDone && std::chrono::steady_clock::now() < Late)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (FDone) return;
+      FReadLate = true;
+      const int Flags = ::fcntl(FMaster, F_GETFL);
+      ::fcntl(FMaster, F_SETFL, Flags | O_NONBLOCK);
+      char Buffer[65536];
+      while (!FDone) {
+        while (::read(FMaster, Buffer, sizeof Buffer) > 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+  ~TTestTerminal() {
+    FDone = true;
+    FThread.join();
+    ::close(FMaster);
+  }
+  TTestTerminal(const TTestTerminal&) = delete;
+  TTestTerminal& operator=(const TTestTerminal&) = delete;
+
+  const std::string& Path() const { return FPath; }
+  // A writer waited: the terminal had to be read to let it go on.
+  bool WriterWaited() const { return FReadLate; }
+
+private:
+  std::string FPath;
+  int FMaster = -1;
+  std::atomic<bool> FDone{false}, FReadLate{false};
+  std::thread FThread;
 };

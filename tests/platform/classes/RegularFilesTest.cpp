@@ -5,6 +5,7 @@
 #include "platform/classes/IniFiles.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/StringList.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/TextFile.h"
 
 #include "tests/support/SpecialFiles.h"
@@ -16,9 +17,12 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <future>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -103,54 +107,63 @@ TEST(RegularFiles, PipesAndDevicesAreRefusedAtOnceNamingTheFile) {
   EXPECT_TRUE(S_ISFIFO(St.st_mode));
 }
 
+// Every way of writing a file: each writes Data into the file of the name.
+struct TFileWriter {
+  const char* Writer;
+  std::function<void(const std::string& File, const std::string& Data)> Write;
+};
+const TFileWriter FileWriters[] = {
+    {"atomic stream",
+     [](const std::string& F, const std::string& D) {
+       TAtomicFileStream S(F);
+       S.WriteBuffer(D.data(), Int64(D.size()));
+       S.Commit();
+     }},
+    {"whole text", [](const std::string& F, const std::string& D) { WriteAllText(F, D); }},
+    {"text lines",
+     [](const std::string& F, const std::string& D) {
+       TTextFile T(F);
+       T.Rewrite();
+       T.WriteLn(D);
+       T.CloseFile();
+     }},
+    {"text lines added",
+     [](const std::string& F, const std::string& D) {
+       TTextFile T(F);
+       T.Append();
+       T.WriteLn(D);
+       T.CloseFile();
+     }},
+    {"string list",
+     [](const std::string& F, const std::string& D) {
+       TStringList L;
+       L.Add(D);
+       L.SaveToFile(F);
+     }},
+    {"memory stream",
+     [](const std::string& F, const std::string& D) {
+       TMemoryStream M;
+       M.WriteBuffer(D.data(), Int64(D.size()));
+       M.SaveToFile(F);
+     }},
+    {"file stream made",
+     [](const std::string& F, const std::string& D) { TFileStream(F, fmCreate).WriteBuffer(D.data(), Int64(D.size())); }},
+    {"file stream written",
+     [](const std::string& F, const std::string& D) {
+       TFileStream(F, fmOpenWrite).WriteBuffer(D.data(), Int64(D.size()));
+     }},
+    {"file stream read and written",
+     [](const std::string& F, const std::string& D) {
+       TFileStream(F, fmOpenReadWrite).WriteBuffer(D.data(), Int64(D.size()));
+     }},
+};
+
 // Every writer refuses a named pipe, whether a program reads from it or not,
 // and a socket, at once and naming the file: opened to be written, a pipe
 // waits for a reader (the window frozen, maybe for ever), what goes into it
 // is kept nowhere, and a reader that stops reading leaves the save waiting
 // halfway. A device is written as it is.
 TEST(RegularFiles, EveryWriterRefusesNamedPipesAndSocketsAtOnceAndWritesDevices) {
-  const struct {
-    const char* Writer;
-    std::function<void(const std::string&)> Write;
-  } Writers[] = {
-      {"atomic stream",
-       [](const std::string& F) {
-         TAtomicFileStream S(F);
-         S.WriteBuffer("data", 4);
-         S.Commit();
-       }},
-      {"whole text", [](const std::string& F) { WriteAllText(F, "data"); }},
-      {"text lines",
-       [](const std::string& F) {
-         TTextFile T(F);
-         T.Rewrite();
-         T.WriteLn("data");
-         T.CloseFile();
-       }},
-      {"text lines added",
-       [](const std::string& F) {
-         TTextFile T(F);
-         T.Append();
-         T.WriteLn("data");
-         T.CloseFile();
-       }},
-      {"string list",
-       [](const std::string& F) {
-         TStringList L;
-         L.Add("data");
-         L.SaveToFile(F);
-       }},
-      {"memory stream",
-       [](const std::string& F) {
-         TMemoryStream M;
-         M.WriteBuffer("data", 4);
-         M.SaveToFile(F);
-       }},
-      {"file stream made", [](const std::string& F) { TFileStream(F, fmCreate).WriteBuffer("data", 4); }},
-      {"file stream written", [](const std::string& F) { TFileStream(F, fmOpenWrite).WriteBuffer("data", 4); }},
-      {"file stream read and written",
-       [](const std::string& F) { TFileStream(F, fmOpenReadWrite).WriteBuffer("data", 4); }},
-  };
   TTestFifo Unread("unread.pipe", false), Read("read.pipe", true);
   const TTestSocketFile Socket("file.sock");
   const std::string Link = TestTempPath("pipe-link.txt");
@@ -167,9 +180,9 @@ TEST(RegularFiles, EveryWriterRefusesNamedPipesAndSocketsAtOnceAndWritesDevices)
       {"a link to a pipe no program reads", Link, "It is a named pipe, not a file"},
   };
   for (const auto& T : Refused)
-    for (const auto& W : Writers) {
+    for (const auto& W : FileWriters) {
       try {
-        W.Write(T.File);
+        W.Write(T.File, "data");
         ADD_FAILURE() << W.Writer << " wrote into " << T.What;
       } catch (const Exception& E) {
         EXPECT_NE(E.Message().find("\"" + T.File + "\""), std::string::npos) << W.Writer << ": " << E.Message();
@@ -182,7 +195,47 @@ TEST(RegularFiles, EveryWriterRefusesNamedPipesAndSocketsAtOnceAndWritesDevices)
   EXPECT_TRUE(Read.StillAPipe());
   EXPECT_TRUE(Socket.StillASocket());
   ::unlink(Link.c_str());
-  for (const auto& W : Writers) EXPECT_NO_THROW(W.Write("/dev/null")) << W.Writer;
+  for (const auto& W : FileWriters) EXPECT_NO_THROW(W.Write("/dev/null", "data")) << W.Writer;
+}
+
+// A device that takes nothing, as a terminal nobody reads, is given up by
+// every writer after a few seconds, naming the file, where a blocking write
+// would wait for ever with the window frozen. The writers run side by side,
+// each into a terminal of its own. /dev/null still takes everything, and
+// /dev/full is still a failure that names the file.
+TEST(RegularFiles, EveryWriterGivesUpADeviceThatTakesNothingNamingIt) {
+  const std::string Data(300 * 1024, 'x');
+  std::vector<std::unique_ptr<TTestTerminal>> Terminals;
+  std::vector<std::future<std::string>> Said;
+  for (const auto& W : FileWriters) {
+    Terminals.push_back(std::make_unique<TTestTerminal>());
+    Said.push_back(std::async(std::launch::async, [&W, &Data, File = Terminals.back()->Path()] {
+      try {
+        W.Write(File, Data);
+        return std::string("written");
+      } catch (const Exception& E) {
+        return E.Message();
+      }
+    }));
+  }
+  for (size_t I = 0; I < Said.size(); ++I) {
+    const std::string Message = Said[I].get();
+    const std::string& File = Terminals[I]->Path();
+    EXPECT_FALSE(Terminals[I]->WriterWaited()) << FileWriters[I].Writer << " waited for the terminal to be read";
+    EXPECT_NE(Message.find("\"" + File + "\""), std::string::npos) << FileWriters[I].Writer << ": " << Message;
+    EXPECT_NE(Message.find("It is a device that took nothing for " + std::to_string(DeviceWaitSeconds) + " seconds"),
+              std::string::npos)
+        << FileWriters[I].Writer << ": " << Message;
+  }
+  for (const auto& W : FileWriters) {
+    EXPECT_NO_THROW(W.Write("/dev/null", Data)) << W.Writer;
+    try {
+      W.Write("/dev/full", Data);
+      ADD_FAILURE() << W.Writer << " wrote into /dev/full";
+    } catch (const Exception& E) {
+      EXPECT_NE(E.Message().find("\"/dev/full\""), std::string::npos) << W.Writer << ": " << E.Message();
+    }
+  }
 }
 
 TEST(RegularFiles, ASettingsFileTooLargeGivesTheDefaultsAndIsLeftAlone) {

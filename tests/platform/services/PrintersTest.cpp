@@ -4,6 +4,7 @@
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/rtl/FileReplace.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFiles.h"
 
@@ -19,8 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -370,4 +373,59 @@ TEST(Printer, APdfPrintToANamedPipeOrASocketIsRefusedAtOnceAndADeviceTakesIt) {
   P.Canvas()->TextOut(20, 20, "to nowhere");
   EXPECT_NO_THROW(P.EndDoc());
   EXPECT_EQ(P.PagesPrinted(), 1);
+}
+
+// A picture of noise, which no compression makes small.
+void FillWithNoise(TBitmap& Picture, Integer Side) {
+  Picture.SetSize(Side, Side);
+  Picture.SetPixelFormat(pf24bit);
+  std::mt19937 Random(141);
+  for (Integer Y = 0; Y < Side; ++Y) {
+    auto* Row = static_cast<Byte*>(Picture.ScanLine(Y));
+    for (Integer X = 0; X < Side * 3; ++X) Row[X] = static_cast<Byte>(Random());
+  }
+}
+
+// A PDF print, and a picture saved beside it, into a terminal nobody reads
+// (its device takes a few kilobytes and then nothing) each end within
+// seconds, failing with a message that names the file, where a blocking
+// write waited for ever with the window frozen. /dev/full fails as before.
+TEST(Printer, APrintAndAPictureIntoATerminalNobodyReadsFailNamingItWithinSeconds) {
+  TTestTerminal PictureTerminal, PrintTerminal;
+  TBitmap Saved, Printed;
+  FillWithNoise(Saved, 400);
+  FillWithNoise(Printed, 400);
+  auto PictureSaid = std::async(std::launch::async, [&] {
+    try {
+      Saved.SaveToFile(PictureTerminal.Path());
+      return std::string("saved");
+    } catch (const Exception& E) {
+      return E.Message();
+    }
+  });
+  const auto PrintInto = [&Printed](const std::string& File) {
+    TPrinter P;
+    P.SetOutputFileName(File);
+    P.SetResolution(100);
+    P.BeginDoc();
+    P.Canvas()->StretchDraw({0, 0, P.PageWidth(), P.PageHeight()}, &Printed);
+    std::string Message = "printed";
+    try {
+      P.EndDoc();
+    } catch (const EPrinter& E) {
+      Message = E.Message();
+    }
+    EXPECT_FALSE(P.Printing()) << File;
+    return Message;
+  };
+  const std::string Said = "\". It is a device that took nothing for " + std::to_string(DeviceWaitSeconds) + " seconds";
+  const std::string PrintSaid = PrintInto(PrintTerminal.Path());
+  EXPECT_NE(PrintSaid.find("\"" + PrintTerminal.Path() + Said), std::string::npos) << PrintSaid;
+  EXPECT_FALSE(PrintTerminal.WriterWaited()) << "the print waited for the terminal to be read";
+  const std::string PictureSaidText = PictureSaid.get();
+  EXPECT_NE(PictureSaidText.find("\"" + PictureTerminal.Path() + Said), std::string::npos) << PictureSaidText;
+  EXPECT_FALSE(PictureTerminal.WriterWaited()) << "the picture's save waited for the terminal to be read";
+
+  const std::string FullSaid = PrintInto("/dev/full");
+  EXPECT_NE(FullSaid.find("\"/dev/full\""), std::string::npos) << FullSaid;
 }
