@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The contour map with "Display grid point" ticked printed A4 at 300 dpi to
+# a PDF file (bench/map_print_probe.cpp) by two builds in turn, so that both
+# see the same machine load: the print's seconds and the PDF's size, for a
+# survey of 10,000 stations (100 x 100) and of 100,000 (317 x 317).
+#   bench/compare_map_print.sh BUILD_DIR OTHER_BUILD_DIR [RUNS] [WIDTH HEIGHT]
+# The builds need -DSURVEY_BUILD_BENCH=ON and the target map_print_probe.
+set -euo pipefail
+A=${1:?usage: compare_map_print.sh BUILD OTHER [RUNS] [WIDTH HEIGHT]}
+B=${2:?usage: compare_map_print.sh BUILD OTHER [RUNS] [WIDTH HEIGHT]}
+RUNS=${3:-3}
+SIZE=("${@:4:2}")
+OUT=$(mktemp -d)
+trap 'rm -rf "$OUT"' EXIT
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+for side in 100 317; do
+  for run in $(seq "$RUNS"); do
+    for build in "$A" "$B"; do
+      printf '%s run %s: ' "$build" "$run"
+      "$build/bin/map_print_probe" "$side" "$OUT/map.pdf" "${SIZE[@]}"
+    done
+  done
+done

@@ -1,0 +1,90 @@
+// The contour map of SIDE x SIDE stations with "Display grid point" ticked,
+// printed A4 at 300 dpi to a PDF file as the print preview prints it, as a
+// whole process: map_print_probe SIDE PDF [WIDTH HEIGHT]
+// The window is WIDTH x HEIGHT (1600 x 900); the map is painted there once
+// first, as the screen shows it. Prints the seconds of the screen's paint
+// and of the print, and the PDF's bytes. bench/compare_map_print.sh runs it
+// on two builds.
+#include "chart/editors/ChartEditors.h"
+#include "chart/editors/preview/PlotPreviewPanel.h"
+#include "chart/series/Series.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Picture.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/services/Printers.h"
+#include "tests/support/ChartLibrary.h"
+#include "views/map/PseudoSection2d.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+double Since(TClock::time_point& T) {
+  const TClock::time_point Now = TClock::now();
+  const double S = std::chrono::duration<double>(Now - T).count();
+  T = Now;
+  return S;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: map_print_probe SIDE PDF [WIDTH HEIGHT]\n");
+    return 2;
+  }
+  try {
+    const auto Side = static_cast<Integer>(std::stol(argv[1]));
+    const std::string Pdf = argv[2];
+    const Integer Width = argc == 5 ? static_cast<Integer>(std::stol(argv[3])) : 1600;
+    const Integer Height = argc == 5 ? static_cast<Integer>(std::stol(argv[4])) : 900;
+    RegisterFormsClasses();
+    RegisterStdControlsClasses();
+    RegisterPictureClasses();
+    StartChartLibraryForTests();
+    ChartEditorsStartup();
+    auto M = std::make_unique<TPseudoSection2d>(nullptr);
+    M->SetBounds(0, 0, Width, Height);
+    // A smooth field over a regular grid of stations.
+    M->RestartVertices();
+    for (Integer I = 0; I < Side; ++I)
+      for (Integer J = 0; J < Side; ++J) M->AddPoint("", 0, I, J, std::sin(I * 0.05) * std::cos(J * 0.03) + 0.001 * I);
+    M->FChartKind = 1;
+    M->ApplyChartKind();
+    M->BuildTriangles(true);
+    M->ComputeLevels();
+    M->RedrawMap(M.get());
+    if (!M->FGridNodeSeries->Active()) M->ExecuteCommand(2);
+    TClock::time_point T = TClock::now();
+    delete M->RenderBitmap(clWhite, {0, 0, Width, Height}, pf24bit);
+    const double Screen = Since(T);
+    std::unique_ptr<TForm> Form(CreateForm<TForm>(nullptr));
+    Form->SetBounds(0, 0, 1100, 800);
+    auto* Preview = new TPlotPreviewPanel(Form.get());
+    Preview->SetParent(Form.get());
+    Preview->SetBounds(0, 0, 1000, 750);
+    Preview->SetPanel(M.get());
+    Form->Show();
+    Application->ProcessMessages();
+    TPrinter* P = Printer();
+    P->SetResolution(300);
+    P->SetOutputFileName(Pdf);
+    Since(T);
+    Preview->PrintPanels();
+    const double Print = Since(T);
+    std::printf("stations %d window %dx%d dots %s screen %.3f s print %.3f s pdf %ju bytes\n", Side * Side, Width,
+                Height, M->GridNodesThinned() ? "thinned" : "shown", Screen, Print,
+                static_cast<uintmax_t>(std::filesystem::file_size(Pdf)));
+    Preview->SetPanel(nullptr);
+    return 0;
+  } catch (const Exception& E) {
+    std::fprintf(stderr, "%s\n", E.Message().c_str());
+    return 1;
+  }
+}
