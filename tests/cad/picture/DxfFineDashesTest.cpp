@@ -335,6 +335,66 @@ TEST(DxfFineDashes, TheMapsRecordingCutsItsDashesAtTheSizeItIsShown) {
   }
 }
 
+// Meta played over Frame into a new recording of Width x Height pixels,
+// and that recording's bytes read back (a file's: this program's comments
+// are not honoured there).
+std::unique_ptr<TMetafile> RerecordedAndReadBack(TMetafile& Meta, const TRect& Frame, Integer Width, Integer Height) {
+  TMetafile Out;
+  Out.SetWidth(Width);
+  Out.SetHeight(Height);
+  {
+    TMetafileCanvas Canvas(&Out, nullptr);
+    PlayEnhMetaFile(Canvas.Handle(), Meta.Handle(), Frame);
+    Canvas.Close();
+  }
+  std::vector<Byte> Bits(GetEnhMetaFileBits(Out.Handle(), 0, nullptr));
+  GetEnhMetaFileBits(Out.Handle(), static_cast<Cardinal>(Bits.size()), Bits.data());
+  auto Back = std::make_unique<TMetafile>();
+  Back->SetHandle(SetEnhMetaFileBits(static_cast<Cardinal>(Bits.size()), Bits.data()));
+  return Back;
+}
+
+// The map's recording played into a metafile that leaves the program (the
+// chart's export) held each line with the comment of its pattern, which a
+// file read back, or another program, draws as the whole line. The new
+// metafile holds the dashes now, cut at its own size: at ten pixels a unit
+// as a paint at that size draws them, at a pixel a unit (a pattern under two
+// pixels) the line; zoomed in to forty, the part the metafile shows has them.
+TEST(DxfFineDashes, TheMapsRecordingPlayedIntoANewOneLeavesItsDashesThere) {
+  for (const TFineDashCase& C : FineDashCases()) {
+    SCOPED_TRACE(C.Name);
+    auto Dashed = PictureOfDxfText(C.Drawing(true));
+    auto Continuous = PictureOfDxfText(C.Drawing(false));
+    std::unique_ptr<TMetafile> DashedMeta = ExportAsTheMap(*Dashed), LineMeta = ExportAsTheMap(*Continuous);
+    const TRect Fine = RectAtScale(*Dashed, 1);
+    const Integer FW = Fine.Right + 1, FH = Fine.Bottom + 1;
+    EXPECT_TRUE(SamePixels(PlayedAt(*RerecordedAndReadBack(*DashedMeta, Fine, FW, FH), Fine, FW, FH),
+                           PlayedAt(*RerecordedAndReadBack(*LineMeta, Fine, FW, FH), Fine, FW, FH), Fine))
+        << "a pixel a unit: the line";
+
+    const TRect Coarse = RectAtScale(*Dashed, 10);
+    const Integer CW = Coarse.Right + 1, CH = Coarse.Bottom + 1;
+    const TFineDashPicture Shown = PlayedAt(*RerecordedAndReadBack(*DashedMeta, Coarse, CW, CH), Coarse, CW, CH);
+    const TFineDashPicture Line = PlayedAt(*LineMeta, Coarse, CW, CH);
+    const TFineDashPicture Painted = PaintedAt(*Dashed, Coarse);
+    EXPECT_LT(Shown.Inked, Line.Inked * 85 / 100) << "the gaps show";
+    EXPECT_NEAR(Shown.Inked, Painted.Inked, Painted.Inked / 20) << "as a paint at that size draws them";
+
+    TPoint On{-1, -1};
+    for (Integer Y = 0; Y <= Coarse.Bottom && On.X < 0; ++Y)
+      for (Integer X = 0; X <= Coarse.Right && On.X < 0; ++X)
+        if (Line.Bitmap->Canvas()->Pixels(X, Y) != clWhite) On = {X, Y};
+    ASSERT_GE(On.X, 0);
+    const TRect Deep = RectAtScale(*Dashed, 40);
+    const TRect Window{200 - 4 * On.X, 200 - 4 * On.Y, 200 - 4 * On.X + Deep.Right, 200 - 4 * On.Y + Deep.Bottom};
+    const TFineDashPicture Zoomed = PlayedAt(*RerecordedAndReadBack(*DashedMeta, Window, 400, 400), {0, 0, 400, 400}, 400, 400);
+    const TFineDashPicture ZoomedLine = PlayedAt(*LineMeta, Window, 400, 400);
+    EXPECT_GT(ZoomedLine.Inked, 200);
+    EXPECT_LT(Zoomed.Inked, ZoomedLine.Inked * 85 / 100) << "the gaps show zoomed in";
+    EXPECT_GT(Zoomed.Inked, ZoomedLine.Inked / 2);
+  }
+}
+
 // A recording read from a file may hold any bytes in its comments: one that
 // is not sound plays as the line it goes before, a sound one with its
 // dashes (here a straight part and a chain of two segments).
@@ -527,6 +587,38 @@ TEST(DxfFineDashesHostileSizes, ReadPaintedAndExportedAtTheCostOfTheContinuousLi
     if (Growth[0] >= 0 && Growth[1] >= 0) {
       EXPECT_LT(Growth[1], 2 * Growth[0]) << "bytes taken, dashed against continuous";
     }
+  }
+}
+
+// The map's recording of 10^5 chords 700 units long on a 7.5-unit pattern
+// (93 patterns each, some three pixels in the recording), played into a new
+// recording of 1000 x 1000 pixels at ten pixels a unit (a chart zoomed in on
+// the plan, exported): only the dashes the new metafile shows are cut and
+// recorded (every dash of the drawing would be 10^7 pieces); bytes and time
+// at most twice the continuous chords'.
+TEST(DxfFineDashesHostileSizes, TheMapsRecordingPlayedIntoAZoomedExportCostsWhatTheExportShows) {
+  long Bytes[2] = {}, Inked[2] = {};
+  TCost Cost[2];
+  for (const bool Dashed : {false, true}) {
+    SCOPED_TRACE(Dashed ? "dashed" : "continuous");
+    const size_t K = Dashed ? 1 : 0;
+    auto Image = PictureOfDxfText(FineDashZigzag(TFineDashShape::Chords, 100000, 700, 1, Dashed, 10));
+    std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
+    const TRect Zoomed = RectAtScale(*Image, 10);
+    const TRect Window{-3000, -500000, Zoomed.Right - 3000, Zoomed.Bottom - 500000};
+    Cost[K] = LeastOfThree([&] {
+      std::unique_ptr<TMetafile> Out = RerecordedAndReadBack(*Meta, Window, 1000, 1000);
+      Bytes[K] = static_cast<long>(GetEnhMetaFileBits(Out->Handle(), 0, nullptr));
+    });
+    Inked[K] = PlayedAt(*RerecordedAndReadBack(*Meta, Window, 1000, 1000), {0, 0, 1000, 1000}, 1000, 1000).Inked;
+    const long Direct = PlayedAt(*Meta, Window, 1000, 1000).Inked;
+    EXPECT_NEAR(Inked[K], Direct, Direct / 20) << "as the recording played on the screen";
+  }
+  EXPECT_LT(Inked[1], Inked[0] * 85 / 100) << "the gaps show";
+  EXPECT_LE(Bytes[1], 2 * Bytes[0]) << "metafile bytes, dashed against continuous";
+  EXPECT_LT(Cost[1].Seconds, 2 * Cost[0].Seconds) << "processor seconds, dashed against continuous";
+  if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
+    EXPECT_LT(Cost[1].Growth, 2 * Cost[0].Growth + (8L << 20)) << "bytes taken, dashed against continuous";
   }
 }
 
